@@ -17,8 +17,8 @@
 
 namespace {
 
-const net_game_info game = {{'q', '7'}, 1, 2, 1024, "VDL_NET", "game", 0,
-                            nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+const net_game_info game = {{'q', '7'}, 1,       2,       1024,    "VDL_NET", "game", 0,
+                            nullptr,    nullptr, nullptr, nullptr, nullptr,   nullptr};
 
 struct Member {
   int s = SOCK_NONE;

@@ -75,14 +75,14 @@ void cb_in(int, const u8*, u32 number) {
 
 // What a member reports of its run.
 struct Report {
-  double fps = -1;          // frames run per second
-  double in_per_s = 0;      // partner frames taken per second
-  double lost_share = 1;    // partner frames that never arrived
-  double join_ms = -1;      // connect to joined (the partner)
+  double fps = -1;        // frames run per second
+  double in_per_s = 0;    // partner frames taken per second
+  double lost_share = 1;  // partner frames that never arrived
+  double join_ms = -1;    // connect to joined (the partner)
 };
 
-const net_game_info game = {{'q', '7'}, 1, 2, 1024, "VDL_BENCH_NET", "game", 0,
-                            nullptr, nullptr, cb_out, cb_in, nullptr, nullptr};
+const net_game_info game = {{'q', '7'}, 1,       2,      1024,  "VDL_BENCH_NET", "game", 0,
+                            nullptr,    nullptr, cb_out, cb_in, nullptr,         nullptr};
 
 const double kFrame = 1.0 / 60.0;
 const double kMeasure = 4.0;
@@ -163,7 +163,6 @@ pid_t start_partner(int port, const int pipe_fd[2]) {
   close(pipe_fd[1]);
   return child;
 }
-
 
 std::atomic<bool> flood_go;
 void start_flood() { flood_go.store(true); }

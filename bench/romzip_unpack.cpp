@@ -44,7 +44,8 @@ namespace {
 std::atomic<long long> heap_live{0}, heap_peak{0};
 [[maybe_unused]] void heap_add(void* p) {
   if (!p) return;
-  const long long now = heap_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) + static_cast<long long>(malloc_usable_size(p));
+  const long long now = heap_live.fetch_add(static_cast<long long>(malloc_usable_size(p))) +
+                        static_cast<long long>(malloc_usable_size(p));
   long long seen = heap_peak.load();
   while (now > seen && !heap_peak.compare_exchange_weak(seen, now)) {
   }
@@ -203,7 +204,8 @@ const fixture& get_fixture() {
     f.total += g.chips[i].size;
   }
   const zw::bytes arc = w.finish();
-  std::ofstream(f.archive, std::ios::binary).write(reinterpret_cast<const char*>(arc.data()), std::streamsize(arc.size()));
+  std::ofstream(f.archive, std::ios::binary)
+      .write(reinterpret_cast<const char*>(arc.data()), std::streamsize(arc.size()));
   f.archive_size = arc.size();
   f.unzip = have_unzip();
   if (!f.unzip) std::printf("unzip is not installed: no comparison (apt-get install unzip)\n");
@@ -279,10 +281,11 @@ void BM_UnpackSetAgainstUnzip(benchmark::State& state) {
     std::snprintf(ratio, sizeof ratio, "%.3f", ours / theirs);
   }
   if (ROMZIP_BENCH_COUNTING) std::snprintf(heap, sizeof heap, "%.1f MB", double(peak) / 1e6);
-  std::printf("romzip (%s workers): %.1f ms, unzip: %s, ratio %s; peak heap %s, budget %.1f MB "
-              "(2 x largest member %.1f MB + archive %.1f MB)\n",
-              workers, n > 0 ? ours / n * 1e3 : 0.0, unzip_ms, ratio, heap, budget / 1e6, double(f.largest) / 1e6,
-              double(f.archive_size) / 1e6);
+  std::printf(
+      "romzip (%s workers): %.1f ms, unzip: %s, ratio %s; peak heap %s, budget %.1f MB "
+      "(2 x largest member %.1f MB + archive %.1f MB)\n",
+      workers, n > 0 ? ours / n * 1e3 : 0.0, unzip_ms, ratio, heap, budget / 1e6, double(f.largest) / 1e6,
+      double(f.archive_size) / 1e6);
 }
 BENCHMARK(BM_UnpackSetAgainstUnzip)->Arg(0)->Arg(1)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -106,8 +106,7 @@ void write_results() {
   samples = static_cast<sample*>(std::calloc(kMaxSamples, sizeof(sample)));
   main_tid = pid_t(syscall(SYS_gettid));
   std::atexit(write_results);
-  if (!vdl_rom_setup("extracted", ".") || !vdl_rom_boot("extracted", vdl_boot) || !vdl_load_data("extracted"))
-    _exit(3);
+  if (!vdl_rom_setup("extracted", ".") || !vdl_rom_boot("extracted", vdl_boot) || !vdl_load_data("extracted")) _exit(3);
   vdl_link_init();
   vdl_h8_init("extracted");
   vdl_render_init("extracted");
@@ -116,7 +115,9 @@ void write_results() {
   sa.sa_sigaction = on_prof;
   sa.sa_flags = SA_SIGINFO | SA_RESTART;
   sigaction(SIGPROF, &sa, nullptr);
-  struct itimerval every_ms {{0, 1000}, {0, 1000}};
+  struct itimerval every_ms {
+    {0, 1000}, { 0, 1000 }
+  };
   setitimer(ITIMER_PROF, &every_ms, nullptr);
   const u32 entry = vdl_power_on();
   kq_jump(entry, entry);
@@ -154,9 +155,12 @@ bool prepare() {
     if (std::sscanf(line, "%llx %c %3999s", &a, &type, name) != 3) continue;
     if (type != 't' && type != 'T') continue;
     int kind = 0;
-    if (std::strlen(name) == 13 && name[0] == 'L' && name[1] == '_' && std::strcmp(name + 10, "_at") == 0) kind = 1;
-    else if (std::strstr(name, "h8") || std::strstr(name, "H8") || std::strstr(name, "k9t4")) kind = 2;
-    else if (std::strstr(line, "/video/") || std::strstr(line, "/core/text_layer.cpp:")) kind = 3;
+    if (std::strlen(name) == 13 && name[0] == 'L' && name[1] == '_' && std::strcmp(name + 10, "_at") == 0)
+      kind = 1;
+    else if (std::strstr(name, "h8") || std::strstr(name, "H8") || std::strstr(name, "k9t4"))
+      kind = 2;
+    else if (std::strstr(line, "/video/") || std::strstr(line, "/core/text_layer.cpp:"))
+      kind = 3;
     if (std::strcmp(name, "_Z12vdl_power_onv") == 0) power_on = a;
     symbols.push_back(symbol{a, kind});
   }
@@ -218,9 +222,12 @@ void run_phase(benchmark::State& state, u32 first, u32 end, const char* press, c
         continue;
       }
       const int k = kind_of(x.pc);
-      if (k == 1) ++g;
-      else if (k == 2) ++s;
-      else if (k == 3) ++v;
+      if (k == 1)
+        ++g;
+      else if (k == 2)
+        ++s;
+      else if (k == 3)
+        ++v;
     }
     if (in_phase) {
       guest = double(g) / in_phase;
@@ -243,9 +250,7 @@ void BM_WholeProgramStage(benchmark::State& state) { run_phase(state, 1700, 2000
 BENCHMARK(BM_WholeProgramStage)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same stage frames with a screenshot of every 60th frame written.
-void BM_WholeProgramStageShots(benchmark::State& state) {
-  run_phase(state, 1700, 2000, "1@600+6,1@640+6", "shots:60");
-}
+void BM_WholeProgramStageShots(benchmark::State& state) { run_phase(state, 1700, 2000, "1@600+6,1@640+6", "shots:60"); }
 BENCHMARK(BM_WholeProgramStageShots)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

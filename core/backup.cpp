@@ -39,7 +39,7 @@ char path_buf[kPathMax + 1];
 const char* backup_path;  // null: the backup file is off
 u8 backup_on;             // 1 while saving is allowed
 u8 backup_saved[BACKUP_DATA];
-char notice[64];          // what a window shows the player about the file
+char notice[64];  // what a window shows the player about the file
 
 u8* bank0() { return vram_mem; }
 
@@ -96,9 +96,10 @@ int keep_aside(const char* path) {
     if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
     const int err = errno != ENOENT ? errno : std::rename(path, aside) == 0 ? 0 : errno;
     if (err) {
-      vdl_log("[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
-              "in this run\n",
-              path, aside, std::strerror(err));
+      vdl_log(
+          "[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
+          "in this run\n",
+          path, aside, std::strerror(err));
       backup_on = 0;
       return 0;
     }
@@ -106,9 +107,10 @@ int keep_aside(const char* path) {
     set_notice(base_name(path), " IS UNUSABLE: KEPT AS ", base_name(aside));
     return 1;
   }
-  vdl_log("[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
-          "RAM is kept in memory only in this run\n",
-          path, path);
+  vdl_log(
+      "[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
+      "RAM is kept in memory only in this run\n",
+      path, path);
   backup_on = 0;
   return 0;
 }

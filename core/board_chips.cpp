@@ -89,20 +89,49 @@ int vdl_chips_read(u32 phys, int size, u32* value) {
     return vdl_k3j6_read((phys - 0x06400000u) / 2, value);
   }
   switch (phys) {
-    case 0x02000000u: *value = vdl_game.k4f6_status | (k4f6.flag ? 0x8000u : 0u); return 1;
-    case 0x02000002u: *value = k4f6.addr; return 1;
-    case 0x02000006u: k4f6.flag = 0; *value = 0; return 1;
-    case 0x02000008u: *value = k4f6.ram[k4f6.addr]; return 1;
-    case 0x0C000006u: *value = 2; return 1;  // ready
-    case 0x0C000010u: *value = k7b3.addr & 0xFFFFu; return 1;
-    case 0x0C000012u: *value = k7b3.addr >> 16; return 1;
-    case 0x0C000014u: *value = k7b3.addr < K7B3_WORDS ? k7b3.mem[k7b3.addr] : 0xFFFFu; return 1;
-    case 0x0C000018u: k7b3.toggle ^= 1; *value = k7b3.toggle; return 1;
-    case 0x0C400000u: *value = k8w2_load(); return 1;
-    case 0x0C400004u: *value = k8w2.addr >> 16; return 1;
-    case 0x0C400006u: *value = k8w2.addr & 0xFFFFu; return 1;
-    case 0x0E800000u: *value = 3; return 1;
-    default: return 0;
+    case 0x02000000u:
+      *value = vdl_game.k4f6_status | (k4f6.flag ? 0x8000u : 0u);
+      return 1;
+    case 0x02000002u:
+      *value = k4f6.addr;
+      return 1;
+    case 0x02000006u:
+      k4f6.flag = 0;
+      *value = 0;
+      return 1;
+    case 0x02000008u:
+      *value = k4f6.ram[k4f6.addr];
+      return 1;
+    case 0x0C000006u:
+      *value = 2;
+      return 1;  // ready
+    case 0x0C000010u:
+      *value = k7b3.addr & 0xFFFFu;
+      return 1;
+    case 0x0C000012u:
+      *value = k7b3.addr >> 16;
+      return 1;
+    case 0x0C000014u:
+      *value = k7b3.addr < K7B3_WORDS ? k7b3.mem[k7b3.addr] : 0xFFFFu;
+      return 1;
+    case 0x0C000018u:
+      k7b3.toggle ^= 1;
+      *value = k7b3.toggle;
+      return 1;
+    case 0x0C400000u:
+      *value = k8w2_load();
+      return 1;
+    case 0x0C400004u:
+      *value = k8w2.addr >> 16;
+      return 1;
+    case 0x0C400006u:
+      *value = k8w2.addr & 0xFFFFu;
+      return 1;
+    case 0x0E800000u:
+      *value = 3;
+      return 1;
+    default:
+      return 0;
   }
 }
 
@@ -115,20 +144,48 @@ int vdl_chips_write(u32 phys, int size, u32 value) {
     return 1;
   }
   switch (phys) {
-    case 0x02000002u: k4f6.addr = v; return 1;
-    case 0x02000004u: k4f6.shift = (k4f6.shift << 16) | v; return 1;
-    case 0x02000006u: k4f6.shift = 0; k4f6.flag = 1; return 1;
-    case 0x02000008u: k4f6.ram[k4f6.addr] = v; return 1;
-    case 0x0200000Eu: vdl_irq_set(IRQ_K3P7, 0); return 1;
-    case 0x0C000000u: k7b3_bank = v; return 1;
-    case 0x0C000004u: k7b3_flags = v; return 1;
-    case 0x0C000010u: k7b3.addr = (k7b3.addr & 0xFFFF0000u) | v; return 1;
-    case 0x0C000012u: k7b3.addr = (k7b3.addr & 0xFFFFu) | (u32(v) << 16); return 1;
-    case 0x0C000014u: k7b3_store(v); return 1;
-    case 0x0C400000u: k8w2_store(v); return 1;
-    case 0x0C400004u: k8w2.addr = (k8w2.addr & 0xFFFFu) | (u32(v) << 16); return 1;
-    case 0x0C400006u: k8w2.addr = (k8w2.addr & 0xFFFF0000u) | v; return 1;
-    default: return 0;
+    case 0x02000002u:
+      k4f6.addr = v;
+      return 1;
+    case 0x02000004u:
+      k4f6.shift = (k4f6.shift << 16) | v;
+      return 1;
+    case 0x02000006u:
+      k4f6.shift = 0;
+      k4f6.flag = 1;
+      return 1;
+    case 0x02000008u:
+      k4f6.ram[k4f6.addr] = v;
+      return 1;
+    case 0x0200000Eu:
+      vdl_irq_set(IRQ_K3P7, 0);
+      return 1;
+    case 0x0C000000u:
+      k7b3_bank = v;
+      return 1;
+    case 0x0C000004u:
+      k7b3_flags = v;
+      return 1;
+    case 0x0C000010u:
+      k7b3.addr = (k7b3.addr & 0xFFFF0000u) | v;
+      return 1;
+    case 0x0C000012u:
+      k7b3.addr = (k7b3.addr & 0xFFFFu) | (u32(v) << 16);
+      return 1;
+    case 0x0C000014u:
+      k7b3_store(v);
+      return 1;
+    case 0x0C400000u:
+      k8w2_store(v);
+      return 1;
+    case 0x0C400004u:
+      k8w2.addr = (k8w2.addr & 0xFFFFu) | (u32(v) << 16);
+      return 1;
+    case 0x0C400006u:
+      k8w2.addr = (k8w2.addr & 0xFFFF0000u) | v;
+      return 1;
+    default:
+      return 0;
   }
 }
 

@@ -20,22 +20,45 @@ enum : u32 {
   R_COP0 = 0x2000,       // coprocessor-0 register n at 0x2000 + 8 * n
   R_HI = 0x3000,
   R_LO = 0x3008,
-  R_ISA_MODE = 0x3F00,   // bit 0 of the last register-jump target
+  R_ISA_MODE = 0x3F00,  // bit 0 of the last register-jump target
 };
 
 enum : int {
-  C0_INDEX = 0, C0_RANDOM = 1, C0_ENTRYLO0 = 2, C0_ENTRYLO1 = 3, C0_BADVADDR = 8,
-  C0_COUNT = 9, C0_ENTRYHI = 10, C0_COMPARE = 11, C0_STATUS = 12, C0_CAUSE = 13,
-  C0_EPC = 14, C0_PRID = 15, C0_CONFIG = 16, C0_LLADDR = 17, C0_WATCHLO = 18,
-  C0_WATCHHI = 19, C0_TAGLO = 28, C0_ERROREPC = 30,
+  C0_INDEX = 0,
+  C0_RANDOM = 1,
+  C0_ENTRYLO0 = 2,
+  C0_ENTRYLO1 = 3,
+  C0_BADVADDR = 8,
+  C0_COUNT = 9,
+  C0_ENTRYHI = 10,
+  C0_COMPARE = 11,
+  C0_STATUS = 12,
+  C0_CAUSE = 13,
+  C0_EPC = 14,
+  C0_PRID = 15,
+  C0_CONFIG = 16,
+  C0_LLADDR = 17,
+  C0_WATCHLO = 18,
+  C0_WATCHHI = 19,
+  C0_TAGLO = 28,
+  C0_ERROREPC = 30,
 };
 constexpr u32 cop0_place(int n) { return R_COP0 + 8u * u32(n); }
 
 // Status and FCSR bits the runtime looks at.
 enum : u32 {
-  ST_IE = 1u << 0, ST_EXL = 1u << 1, ST_ERL = 1u << 2, ST_BEV = 1u << 22,
-  FCSR_C = 1u << 23, FCSR_FS = 1u << 24,
-  FPC_I = 0x1000, FPC_U = 0x2000, FPC_O = 0x4000, FPC_Z = 0x8000, FPC_V = 0x10000, FPC_E = 0x20000,
+  ST_IE = 1u << 0,
+  ST_EXL = 1u << 1,
+  ST_ERL = 1u << 2,
+  ST_BEV = 1u << 22,
+  FCSR_C = 1u << 23,
+  FCSR_FS = 1u << 24,
+  FPC_I = 0x1000,
+  FPC_U = 0x2000,
+  FPC_O = 0x4000,
+  FPC_Z = 0x8000,
+  FPC_V = 0x10000,
+  FPC_E = 0x20000,
 };
 
 inline u64 kq_gpr64(int n) { return be64_load(R.b + 8 * n); }
@@ -67,7 +90,8 @@ extern kq_fcsr_pending_op kq_fcsr_pending;
 void kq_fcsr_settle();
 
 inline u32 kq_fcsr() {
-  if (kq_fcsr_pending.op != 0) [[unlikely]] kq_fcsr_settle();
+  if (kq_fcsr_pending.op != 0) [[unlikely]]
+    kq_fcsr_settle();
   return be32_load(R.b + R_FCSR);
 }
 inline void kq_set_fcsr(u32 v) {

@@ -130,8 +130,7 @@ size_t env_parse(env_reader& r) {
   env_n = env_cap = env_pos = 0;
   for (;;) {
     u32 addr, unused, value, extra;
-    if (!read_tag(r) || !read_hex(r, &addr) || !read_hex(r, &unused) || !read_hex(r, &value) ||
-        !read_hex(r, &extra))
+    if (!read_tag(r) || !read_hex(r, &addr) || !read_hex(r, &unused) || !read_hex(r, &value) || !read_hex(r, &extra))
       break;
     if (!env_keep(addr)) continue;
     if (env_n == env_cap) {

@@ -40,15 +40,19 @@ void kq_jr_other(u32 target) {
 }
 
 void kq_jump(u32 target, u32 origin) {
-  if (kq_fn fn = kq_lookup(target)) fn(target);
-  else kq_report_miss(target, origin);
+  if (kq_fn fn = kq_lookup(target))
+    fn(target);
+  else
+    kq_report_miss(target, origin);
 }
 
 void kq_call_ind(u32 target, u32 origin) {
   const int saved = rd_stop_on;
   rd_stop_on = 0;
-  if (kq_fn fn = kq_lookup(target)) fn(target);
-  else kq_report_miss(target, origin);
+  if (kq_fn fn = kq_lookup(target))
+    fn(target);
+  else
+    kq_report_miss(target, origin);
   rd_stop_on = saved;
 }
 

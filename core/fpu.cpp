@@ -36,14 +36,14 @@ constexpr u32 kSign = 0x80000000u;
 constexpr u32 kAbs = 0x7FFFFFFFu;
 constexpr u32 kExp = 0x7F800000u;
 constexpr u32 kFrac = 0x007FFFFFu;
-constexpr u32 kQuiet = 0x00400000u;        // top fraction bit: set = signalling on the R4650
-constexpr u32 kDefaultNaN = 0xFFC00000u;   // what the host's SSE unit gives for an invalid operation
-constexpr u32 kCauseField = 0x0003F000u;   // FCSR bits 12-17
-constexpr u32 kEnables = 0x00000F80u;      // FCSR bits 7-11
+constexpr u32 kQuiet = 0x00400000u;       // top fraction bit: set = signalling on the R4650
+constexpr u32 kDefaultNaN = 0xFFC00000u;  // what the host's SSE unit gives for an invalid operation
+constexpr u32 kCauseField = 0x0003F000u;  // FCSR bits 12-17
+constexpr u32 kEnables = 0x00000F80u;     // FCSR bits 7-11
 constexpr u32 kEnableV = 0x00000800u;
-constexpr u32 kFlagsAll = 0x0000007Cu;     // FCSR bits 2-6
-constexpr u32 kFlagsVI = 0x00000044u;      // invalid and inexact only
-constexpr double kTiny = 0x1p-126;         // smallest normal single
+constexpr u32 kFlagsAll = 0x0000007Cu;  // FCSR bits 2-6
+constexpr u32 kFlagsVI = 0x00000044u;   // invalid and inexact only
+constexpr double kTiny = 0x1p-126;      // smallest normal single
 constexpr u32 kFpeLogged = 40;
 
 inline bool is_nan(u32 x) { return (x & kAbs) > kExp; }
@@ -129,8 +129,8 @@ inline u32 fcsr_raw() { return be32_load(R.b + R_FCSR); }
 // inexact flag, inexact not enabled and no cause but inexact (the host's mode
 // was checked by the operation that set it).
 void fop_fast_arm(u32 fcsr) {
-  kq_fop_fcsr_be = (fcsr & (kCauseField & ~C_I)) == 0 && (fcsr & 0x84u) == 0x04u ? __builtin_bswap32(fcsr & ~C_I)
-                                                                                 : KQ_FOP_NONE_BE;
+  kq_fop_fcsr_be =
+      (fcsr & (kCauseField & ~C_I)) == 0 && (fcsr & 0x84u) == 0x04u ? __builtin_bswap32(fcsr & ~C_I) : KQ_FOP_NONE_BE;
   kq_fcsr_pending.base_be = kq_fop_fcsr_be;
 }
 
@@ -291,11 +291,16 @@ u32 kq_fp_sqrt(u32 bits) {
   after_mode(x);
   const float r = std::sqrt(x);  // a NaN for negative operands
   u32 c;
-  if (is_denormal(bits)) c = C_E;
-  else if (is_snan(bits)) c = C_V;
-  else if (is_nan(bits) || is_zero(bits) || is_inf(bits)) c = 0;
-  else if (bits & kSign) c = C_V;
-  else c = double(r) * double(r) != double(x) ? C_I : 0;
+  if (is_denormal(bits))
+    c = C_E;
+  else if (is_snan(bits))
+    c = C_V;
+  else if (is_nan(bits) || is_zero(bits) || is_inf(bits))
+    c = 0;
+  else if (bits & kSign)
+    c = C_V;
+  else
+    c = double(r) * double(r) != double(x) ? C_I : 0;
   fcsr_update(c, 'q', kFlagsVI);
   return f32_bits(r);
 }
@@ -337,7 +342,7 @@ void kq_fpe(u32 cause, u32 fcsr, char op) {
     }
     if (cause & C_E) name_append(text, sizeof text, &len, "unimplemented (E: denormal operand / conversion)");
     const char* remark = (enabled & C_Z) && op == '/' ? "other emulations of the board raise it too"
-                                                        : "other emulations do not raise it and use the result";
+                                                      : "other emulations do not raise it and use the result";
     vdl_log("[FPE] f%u at 0x%08X (%c): %s -- the R4650 traps here and the game stops in the boot monitor; %s\n",
             kq_frame, kq_pc, op, text, remark);
     if (n == kFpeLogged) vdl_log("[FPE] (further FP exceptions counted, not printed)\n");

@@ -32,7 +32,7 @@
 namespace {
 
 enum : u32 {
-  TEXT_BANK = 0x06800000,   // text layer: characters and tile map
+  TEXT_BANK = 0x06800000,  // text layer: characters and tile map
   TEXT_DUMP_SIZE = 0x20000,
   WATCH_MAX = 16,
 };
@@ -103,7 +103,8 @@ void watch_load() {
     if (!scan_u32(&q, 16, &a)) {
       const char* s = p + std::strspn(p, " \t");
       const size_t len = std::strcspn(s, ",");
-      if (len) vdl_log("[RAM] VDVR_RAMWATCH: \"%.*s\" is no RAM offset; the list ends there\n", int(len > 64 ? 64 : len), s);
+      if (len)
+        vdl_log("[RAM] VDVR_RAMWATCH: \"%.*s\" is no RAM offset; the list ends there\n", int(len > 64 ? 64 : len), s);
       break;
     }
     watch_addr[watch_count] = a & 0xFFFFFF;

@@ -54,8 +54,19 @@ float poly_f32(const built_poly& p, size_t off) {
   return v;
 }
 enum : size_t {
-  P_VERTS = 0, P_COUNT = 192, P_ZKEY = 196, P_STENCIL = 204, P_CMODE = 208, P_TBASE = 212, P_COLOR = 216,
-  P_BLEND = 220, P_POC = 224, P_VP_X = 232, P_VP_Y = 236, P_OFF_X = 240, P_OFF_Y = 244,
+  P_VERTS = 0,
+  P_COUNT = 192,
+  P_ZKEY = 196,
+  P_STENCIL = 204,
+  P_CMODE = 208,
+  P_TBASE = 212,
+  P_COLOR = 216,
+  P_BLEND = 220,
+  P_POC = 224,
+  P_VP_X = 232,
+  P_VP_Y = 236,
+  P_OFF_X = 240,
+  P_OFF_Y = 244,
 };
 float vert(const built_poly& p, int v, int k) { return poly_f32(p, P_VERTS + size_t(v) * 24 + size_t(k) * 4); }
 
@@ -191,11 +202,12 @@ void gate_widepolys(const built_frame* f, int widemin) {
     float u0 = 0, v0 = 0, u2 = 0, v2 = 0;
     if (n > 0) vert_uv(p, 0, &u0, &v0);
     if (n > 2) vert_uv(p, 2, &u2, &v2);
-    vdl_log("[GATE]  poly %d: n %d x %.1f..%.1f y %.1f..%.1f pal %04X cmode %d tbase %05X zkey %06X vp %d,%d %d,%d st %d "
-            "uv0 %.1f,%.1f uv2 %.1f,%.1f\n",
-            int(idx), n, double(x0), double(x1), double(y0), double(y1), unsigned(poly_i32(p, P_COLOR)),
-            poly_i32(p, P_CMODE), unsigned(poly_i32(p, P_TBASE)), unsigned(poly_i32(p, P_ZKEY)), vpx, vpy, offx, offy, st,
-            double(u0), double(v0), double(u2), double(v2));
+    vdl_log(
+        "[GATE]  poly %d: n %d x %.1f..%.1f y %.1f..%.1f pal %04X cmode %d tbase %05X zkey %06X vp %d,%d %d,%d st %d "
+        "uv0 %.1f,%.1f uv2 %.1f,%.1f\n",
+        int(idx), n, double(x0), double(x1), double(y0), double(y1), unsigned(poly_i32(p, P_COLOR)),
+        poly_i32(p, P_CMODE), unsigned(poly_i32(p, P_TBASE)), unsigned(poly_i32(p, P_ZKEY)), vpx, vpy, offx, offy, st,
+        double(u0), double(v0), double(u2), double(v2));
   }
 }
 

@@ -19,8 +19,38 @@
 namespace g {
 
 enum : int {
-  ZERO = 0, AT, V0, V1, A0, A1, A2, A3, T0, T1, T2, T3, T4, T5, T6, T7,
-  S0, S1, S2, S3, S4, S5, S6, S7, T8, T9, K0, K1, GP, SP, FP, RA,
+  ZERO = 0,
+  AT,
+  V0,
+  V1,
+  A0,
+  A1,
+  A2,
+  A3,
+  T0,
+  T1,
+  T2,
+  T3,
+  T4,
+  T5,
+  T6,
+  T7,
+  S0,
+  S1,
+  S2,
+  S3,
+  S4,
+  S5,
+  S6,
+  S7,
+  T8,
+  T9,
+  K0,
+  K1,
+  GP,
+  SP,
+  FP,
+  RA,
 };
 
 // ---- the guest's single-precision type ------------------------------------
@@ -42,11 +72,15 @@ enum : int {
 struct fr;
 struct fs {
   u32 bits = 0;
-  static fs of_bits(u32 b) { fs v; v.bits = b; return v; }
-  static fr cvt(s32 w);                                               // CVT.S.W
-  static s32 trunc(fs x) { return s32(kq_fp_trunc_w_s(x.bits)); }   // to word, truncating
+  static fs of_bits(u32 b) {
+    fs v;
+    v.bits = b;
+    return v;
+  }
+  static fr cvt(s32 w);                                            // CVT.S.W
+  static s32 trunc(fs x) { return s32(kq_fp_trunc_w_s(x.bits)); }  // to word, truncating
   static fr sqrt(fs x);
-  float host() const { return bits_f32(bits); }  // for tests and logs only
+  float host() const { return bits_f32(bits); }           // for tests and logs only
   fs abs() const { return of_bits(bits & 0x7FFFFFFFu); }  // ABS.S: no exception
 };
 // The result of one operation, not yet named. NEG.S and ABS.S raise nothing
@@ -54,7 +88,11 @@ struct fs {
 struct fr : fs {
   fr() = default;
   explicit fr(fs v) : fs(v) {}  // a helper's result that an operation made
-  static fr of(u32 b) { fr v; v.bits = b; return v; }
+  static fr of(u32 b) {
+    fr v;
+    v.bits = b;
+    return v;
+  }
   fs abs() const& { return fs::abs(); }
   fr abs() && { return of(bits & 0x7FFFFFFFu); }
 };
@@ -84,9 +122,9 @@ bool le(fr&&, fr&&) = delete;
 // would be open the same way.
 template <class... A>
 inline constexpr bool kq_two_fresh_fs = (0 + ... + int(std::is_same_v<A, fr>)) >= 2;
-#define FS_SEQUENCED(name)                                 \
-  template <class... A>                                    \
-    requires ::g::kq_two_fresh_fs<A...>                    \
+#define FS_SEQUENCED(name)            \
+  template <class... A>               \
+  requires ::g::kq_two_fresh_fs<A...> \
   void name(A&&...) = delete
 
 // ---- registers ------------------------------------------------------------------
@@ -145,15 +183,24 @@ inline fs rdf(u32 a) { return fs::of_bits(rd32(a)); }
 inline u64 rd64(u32 a) { return MRD8(a); }
 inline void wr8(u32 a, u8 v) {
   const u32 m = a & 0x0FFFFFFFu;
-  if (m <= 0xFFFFFFu) vdl_ram[m] = v; else kq_write(a, 1, v);
+  if (m <= 0xFFFFFFu)
+    vdl_ram[m] = v;
+  else
+    kq_write(a, 1, v);
 }
 inline void wr16(u32 a, u16 v) {
   const u32 m = a & 0x0FFFFFFFu;
-  if (m <= 0xFFFFFEu) be16_store(vdl_ram + m, v); else kq_write(a, 2, v);
+  if (m <= 0xFFFFFEu)
+    be16_store(vdl_ram + m, v);
+  else
+    kq_write(a, 2, v);
 }
 inline void wr32(u32 a, u32 v) {
   const u32 m = a & 0x0FFFFFFFu;
-  if (m <= 0xFFFFFCu) be32_store(vdl_ram + m, v); else kq_write(a, 4, v);
+  if (m <= 0xFFFFFCu)
+    be32_store(vdl_ram + m, v);
+  else
+    kq_write(a, 4, v);
 }
 inline void wrf(u32 a, fs v) { wr32(a, v.bits); }
 inline void wr64(u32 a, u64 v) { MWR8(a, v); }
@@ -193,7 +240,8 @@ inline void loop(int n) {
   const int depth = kq_call_push(ra);
   kq_tick_point();
   kq_enter(target);
-  if (kq_after_call(depth)) [[unlikely]] return false;
+  if (kq_after_call(depth)) [[unlikely]]
+    return false;
   kq_hot_reg()->pc = ra;
   return true;
 }
@@ -213,7 +261,8 @@ inline void loop(int n) {
   const int depth = kq_call_push(ra);
   kq_tick_point();
   kq_call_ind(target & ~1u, kq_pc);
-  if (kq_after_call(depth)) [[unlikely]] return false;
+  if (kq_after_call(depth)) [[unlikely]]
+    return false;
   kq_hot_reg()->pc = ra;
   return true;
 }
@@ -225,7 +274,8 @@ inline void jr(u32 target) {
   kq_mips_setISAMode(kq_pc);
   target &= ~1u;
   be64_store(R.b + R_JR_TARGET, target);
-  if (kq_return_top(target)) [[likely]] return;
+  if (kq_return_top(target)) [[likely]]
+    return;
   kq_jr_other(target);
 }
 // JR ra.
@@ -234,7 +284,8 @@ inline void ret() {
   R.b[R_ISA_MODE] = R.b[8 * RA + 7] & 1;  // bit 0 of ra: its last byte
   kq_mips_setISAMode(kq_pc);
   be64_store(R.b + R_JR_TARGET, target);
-  if (kq_return_top(target)) [[likely]] return;
+  if (kq_return_top(target)) [[likely]]
+    return;
   kq_jr_other(target);
 }
 // Tail jump to another routine or address; the routine returns right after.
@@ -263,10 +314,9 @@ struct frame {
 
 }  // namespace g
 
-#define GUEST_ROUTINE(start, last, ...)                                                      \
-  extern "C" void L_##start##_at(u32 pc);                                                    \
-  static const u32 kq_entries_##start[] = {0x##start __VA_OPT__(, ) __VA_ARGS__};            \
-  static const kq_registrar kq_registrar_##start(0x##start, 0x##last, L_##start##_at,       \
-                                                 kq_entries_##start,                         \
-                                                 u32(sizeof kq_entries_##start / sizeof(u32))); \
+#define GUEST_ROUTINE(start, last, ...)                                                                   \
+  extern "C" void L_##start##_at(u32 pc);                                                                 \
+  static const u32 kq_entries_##start[] = {0x##start __VA_OPT__(, ) __VA_ARGS__};                         \
+  static const kq_registrar kq_registrar_##start(0x##start, 0x##last, L_##start##_at, kq_entries_##start, \
+                                                 u32(sizeof kq_entries_##start / sizeof(u32)));           \
   extern "C" void L_##start##_at([[maybe_unused]] u32 pc)

@@ -16,9 +16,9 @@ namespace {
 constexpr u64 IO_DEFAULT_MAX = 2000000;
 constexpr int IO_SKIP_MAX = 8;
 
-int io_ready;            // the settings have been read
-FILE* io_log;            // null: nothing is traced
-u32 io_from;             // first frame traced
+int io_ready;  // the settings have been read
+FILE* io_log;  // null: nothing is traced
+u32 io_from;   // first frame traced
 u64 io_max = IO_DEFAULT_MAX;
 u32 io_skip[IO_SKIP_MAX];  // skipped 16-byte blocks
 int io_skip_n;
@@ -54,8 +54,7 @@ void io_setup() {
   if (const char* s = vdl_env("VDL_IOLOG_MAX")) {
     u64 v;
     if (parse_whole(s, 0, &v) < 0) {
-      vdl_log("[VDL] VDL_IOLOG_MAX: '%s' is not a number, keeping %llu lines\n", s,
-              (unsigned long long)IO_DEFAULT_MAX);
+      vdl_log("[VDL] VDL_IOLOG_MAX: '%s' is not a number, keeping %llu lines\n", s, (unsigned long long)IO_DEFAULT_MAX);
     } else {
       io_max = v;
     }

@@ -5,8 +5,16 @@
 #include "core/types.h"
 
 enum : int {
-  IRQ_VBLANK = 0, IRQ_RASTER = 1, IRQ_SUB = 2, IRQ_K3P7 = 3, IRQ_LINK = 4,
-  IRQ_K6H9 = 5, IRQ_K1D5 = 6, IRQ_RS232 = 7, IRQ_TIMER = 8, IRQ_SOURCES = 9,
+  IRQ_VBLANK = 0,
+  IRQ_RASTER = 1,
+  IRQ_SUB = 2,
+  IRQ_K3P7 = 3,
+  IRQ_LINK = 4,
+  IRQ_K6H9 = 5,
+  IRQ_K1D5 = 6,
+  IRQ_RS232 = 7,
+  IRQ_TIMER = 8,
+  IRQ_SOURCES = 9,
 };
 
 void vdl_irq_set(int source, int level);

@@ -16,17 +16,22 @@ int rolls;
 
 void roll() {
   const long mb = cap / (1024 * 1024);
-  std::fprintf(stderr, "[VDL] the log reached its cap of %ld MB (%ld bytes): the lines after this one are in a new %s, these stay in %s\n",
+  std::fprintf(stderr,
+               "[VDL] the log reached its cap of %ld MB (%ld bytes): the lines after this one are in a new %s, these "
+               "stay in %s\n",
                mb, cap, log_name, old_name);
   std::fflush(stderr);
   std::remove(old_name);
   const bool moved = std::rename(log_name, old_name) == 0;
   if (std::freopen(log_name, "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
   const int n =
-      moved ? std::fprintf(stderr, "[VDL] the log rolled at its cap of %ld MB: the earlier lines of this run are in %s\n",
-                           mb, old_name)
-            : std::fprintf(stderr, "[VDL] the log rolled at its cap of %ld MB: the earlier lines of this run were dropped (%s could not be written)\n",
-                           mb, old_name);
+      moved
+          ? std::fprintf(stderr, "[VDL] the log rolled at its cap of %ld MB: the earlier lines of this run are in %s\n",
+                         mb, old_name)
+          : std::fprintf(stderr,
+                         "[VDL] the log rolled at its cap of %ld MB: the earlier lines of this run were dropped (%s "
+                         "could not be written)\n",
+                         mb, old_name);
   written_bytes.store(n > 0 ? n : 0);
   ++rolls;
 }

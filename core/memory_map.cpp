@@ -30,9 +30,12 @@ constexpr u32 WIDE_IO = 0x10000000u;  // register space of the 29-bit boards
 // four remain.
 inline u32 load_be(const u8* m, u32 n) {
   switch (n) {
-    case 1: return m[0];
-    case 2: return be16_load(m);
-    case 4: return be32_load(m);
+    case 1:
+      return m[0];
+    case 2:
+      return be16_load(m);
+    case 4:
+      return be32_load(m);
     default: {
       u32 v = 0;
       for (u32 i = 0; i < n; ++i) v = (v << 8) | m[i];
@@ -45,9 +48,15 @@ inline u32 load_be(const u8* m, u32 n) {
 // 32-bit value are zero).
 inline void store_be(u8* m, u32 n, u32 v) {
   switch (n) {
-    case 1: m[0] = u8(v); return;
-    case 2: be16_store(m, u16(v)); return;
-    case 4: be32_store(m, v); return;
+    case 1:
+      m[0] = u8(v);
+      return;
+    case 2:
+      be16_store(m, u16(v));
+      return;
+    case 4:
+      be32_store(m, v);
+      return;
     default:
       for (u32 i = 0; i < n; ++i) {
         const u32 shift = 8 * (n - 1 - i);
@@ -227,7 +236,7 @@ u32 kq_read(u32 addr, int size) {
 }
 
 void kq_write(u32 addr, int size, u32 value) {
-  kq_fp_mode_unknown();  // see kq_read
+  kq_fp_mode_unknown();       // see kq_read
   if (u32(size) > 8) return;  // see kq_read
   const u32 n = u32(size);
   const bool wide = vdl_game.bus_29bit != 0;

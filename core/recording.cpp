@@ -95,8 +95,8 @@ void replay_step(u32 frame) {
 void record_step(u32 frame) {
   const int off = g_pz31_gun_off;
   if (vdl_inputs == last_inputs && g_pz31_gun_x == last_x && g_pz31_gun_y == last_y && off == last_off) return;
-  std::fprintf(out, "F %u %04X %u %u %d\n", frame, unsigned(vdl_inputs), unsigned(g_pz31_gun_x),
-               unsigned(g_pz31_gun_y), off ? 1 : 0);
+  std::fprintf(out, "F %u %04X %u %u %d\n", frame, unsigned(vdl_inputs), unsigned(g_pz31_gun_x), unsigned(g_pz31_gun_y),
+               off ? 1 : 0);
   std::fflush(out);
   last_inputs = vdl_inputs;
   last_x = g_pz31_gun_x;

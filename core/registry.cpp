@@ -82,8 +82,10 @@ void kq_register(const kq_routine& r) {
 }
 
 void kq_override(u32 addr, kq_fn fn) {
-  if (fn) overrides()[addr] = fn;
-  else overrides().erase(addr);
+  if (fn)
+    overrides()[addr] = fn;
+  else
+    overrides().erase(addr);
   drop_cached(addr);
 }
 
@@ -125,8 +127,10 @@ kq_fn kq_lookup_slow(u32 target) {
 }
 
 void kq_enter_slow(u32 target) {
-  if (kq_fn fn = kq_lookup_slow(target)) fn(target);
-  else kq_report_miss(target, kq_pc);
+  if (kq_fn fn = kq_lookup_slow(target))
+    fn(target);
+  else
+    kq_report_miss(target, kq_pc);
 }
 
 int kq_is_known_start(u32 addr) {

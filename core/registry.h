@@ -7,7 +7,7 @@
 
 struct kq_routine {
   u32 start;
-  u32 last;           // address of its last instruction
+  u32 last;  // address of its last instruction
   kq_fn fn;
   const u32* entries;  // named entries, the start among them
   u32 n_entries;
@@ -30,12 +30,12 @@ extern const kq_known_routine kq_known_routines[];
 extern const u32 kq_known_count;
 int kq_is_known_start(u32 addr);
 
-u32 kq_written_count();  // registered routines
+u32 kq_written_count();        // registered routines
 u32 kq_known_written_count();  // known routine starts that have their routine
 // The i-th registered routine in address order (i < kq_written_count()), or
 // null.
 const kq_routine* kq_written_routine(u32 i);
-void kq_log_written();   // "[VDL] guest routines written: ..." line
+void kq_log_written();  // "[VDL] guest routines written: ..." line
 
 struct kq_registrar {
   kq_registrar(u32 start, u32 last, kq_fn fn, const u32* entries, u32 n) {

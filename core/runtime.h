@@ -80,7 +80,8 @@ inline u32 kq_sp_be() {
 // Records a call; returns the new entry's index (the depth before the push).
 inline int kq_call_push(u32 ret) {
   const u32 n = u32(sh_n);
-  if (n >= u32(KQ_SHADOW_MAX)) [[unlikely]] kq_shadow_overflow();
+  if (n >= u32(KQ_SHADOW_MAX)) [[unlikely]]
+    kq_shadow_overflow();
   kq_shadow_entry& e = kq_shadow[n];
   e.ret = ret;
   e.sp_be = kq_sp_be();
@@ -95,7 +96,8 @@ inline int kq_call_push(u32 ret) {
 int kq_after_call_rare(int depth);
 inline int kq_after_call(int depth) {
   kq_hot_state* h = kq_hot_reg();
-  if (h->sh_target != depth) [[unlikely]] return kq_after_call_rare(depth);
+  if (h->sh_target != depth) [[unlikely]]
+    return kq_after_call_rare(depth);
   h->sh_n = depth;  // the return popped this entry and all above it
   h->sh_target = -1;
   return 0;
@@ -109,15 +111,18 @@ inline int kq_after_call(int depth) {
 int kq_return_search(u32 target);
 inline int kq_return_top(u32 target) {
   const int top = sh_n - 1;
-  if (top < 0) [[unlikely]] return 0;
+  if (top < 0) [[unlikely]]
+    return 0;
   const kq_shadow_entry& e = kq_shadow[u32(top)];
-  if (e.ret != target || e.sp_be != kq_sp_be()) [[unlikely]] return 0;
+  if (e.ret != target || e.sp_be != kq_sp_be()) [[unlikely]]
+    return 0;
   sh_target = top;
   kq_ret_to = target;
   return 1;
 }
 inline int kq_return(u32 target) {
-  if (kq_return_top(target)) [[likely]] return 1;
+  if (kq_return_top(target)) [[likely]]
+    return 1;
   return kq_return_search(target);
 }
 // The rest of a JR whose target is not the top entry's return: a return
@@ -162,8 +167,10 @@ inline kq_fn kq_lookup(u32 target) {
 void kq_enter_slow(u32 target);
 inline void kq_enter(u32 target) {
   const kq_cache_entry& e = kq_fn_cache[(target >> 2) & (KQ_CACHE_SIZE - 1)];
-  if (e.addr == target) [[likely]] e.fn(target);
-  else kq_enter_slow(target);
+  if (e.addr == target) [[likely]]
+    e.fn(target);
+  else
+    kq_enter_slow(target);
 }
 
 // Debugger switches of the translated-code contract; nothing sets them.
@@ -176,7 +183,8 @@ kq_fn rd_lifted_entry(u32 target);
 // ---- time ---------------------------------------------------------------------
 void kq_tick();
 inline void kq_tick_point() {
-  if (kq_budget < 1) [[unlikely]] kq_tick();
+  if (kq_budget < 1) [[unlikely]]
+    kq_tick();
 }
 u64 vdl_cycles_now();
 void vdl_host_step(u32 n);
@@ -249,12 +257,12 @@ inline u32 kq_fop2(u32 a, u32 b) {
   return FOP2(a, b, op);
 }
 #endif
-u32 kq_fp_cvt_s_w(u32 word);          // CVT.S.W
-u32 kq_fp_trunc_w_s(u32 bits);        // single to word, truncating
-u32 kq_fp_sqrt(u32 bits);             // SQRT.S
-int kq_fp_c_eq(u32 a, u32 b);         // C.EQ.S: sets FCSR C, returns it
-int kq_fp_c_lt(u32 a, u32 b);         // C.LT.S
-int kq_fp_c_le(u32 a, u32 b);         // C.LE.S
+u32 kq_fp_cvt_s_w(u32 word);    // CVT.S.W
+u32 kq_fp_trunc_w_s(u32 bits);  // single to word, truncating
+u32 kq_fp_sqrt(u32 bits);       // SQRT.S
+int kq_fp_c_eq(u32 a, u32 b);   // C.EQ.S: sets FCSR C, returns it
+int kq_fp_c_lt(u32 a, u32 b);   // C.LT.S
+int kq_fp_c_le(u32 a, u32 b);   // C.LE.S
 void kq_fpe(u32 cause, u32 fcsr, char op);
 void kq_div0(const char* text);
 void kq_trap(u32 origin, u32 target, const char* text);

@@ -161,8 +161,10 @@ void kq_tick() {
 void vdl_irq_set(int source, int level) {
   if (source < 0 || source >= IRQ_SOURCES) return;
   const u32 before = irq_lines;
-  if (level) irq_on |= 1u << source;
-  else irq_on &= ~(1u << source);
+  if (level)
+    irq_on |= 1u << source;
+  else
+    irq_on &= ~(1u << source);
   u32 lines = 0;
   for (int i = 0; i < IRQ_SOURCES; ++i)
     if (irq_on & (1u << i)) lines |= vdl_game.irq_ip[i];

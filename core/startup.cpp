@@ -91,18 +91,20 @@ void vdl_on_exit() {
   vdl_h8_report();
   vdl_log("[3D] %lu frames: %lu model entries, %lu immediate polygons, %lu polygons drawn; %lu unknown K3P7 commands\n",
           vdl_render_frames, vdl_render_models, vdl_render_immediate, vdl_render_polys, vdl_k3p7_unknown);
-  vdl_log("[VDL] %llu instructions, %u frames, %llu interrupts, %u traps, %u FP exceptions (FCSR %08X); replay: %lu "
-          "device reads replayed, %lu not in the recording\n",
-          (unsigned long long)ins_total, kq_frame, (unsigned long long)kq_n_irq, kq_n_traps, kq_n_fpe, kq_fcsr(),
-          vdl_env_hits, vdl_env_miss);
+  vdl_log(
+      "[VDL] %llu instructions, %u frames, %llu interrupts, %u traps, %u FP exceptions (FCSR %08X); replay: %lu "
+      "device reads replayed, %lu not in the recording\n",
+      (unsigned long long)ins_total, kq_frame, (unsigned long long)kq_n_irq, kq_n_traps, kq_n_fpe, kq_fcsr(),
+      vdl_env_hits, vdl_env_miss);
   kq_log_written();
 }
 
 void vdl_limit_note() {
-  std::printf("The run without window reached its instruction limit of %llu instructions at frame %u and ended; "
-              "vdl%s.log beside the program tells how far the game got. A frame is about 2826920 instructions: "
-              "--headless N runs up to N instructions (3000000 when none is given).\n",
-              (unsigned long long)ins_limit, kq_frame, vdl_instance());
+  std::printf(
+      "The run without window reached its instruction limit of %llu instructions at frame %u and ended; "
+      "vdl%s.log beside the program tells how far the game got. A frame is about 2826920 instructions: "
+      "--headless N runs up to N instructions (3000000 when none is given).\n",
+      (unsigned long long)ins_limit, kq_frame, vdl_instance());
   std::fflush(stdout);
 }
 
@@ -210,9 +212,10 @@ int vd_game_main(int argc, char** argv) {
   const bool window = std::strcmp(mode, "--window") == 0;
   if (!opt_check_start(argc, argv, &ins_limit, problem, sizeof problem)) return start_refused(window, problem);
   if (const char* frames = vdl_env("VDL_MAX_FRAMES"); frames && !window)
-    vdl_log("[VDL] --frames %s (VDL_MAX_FRAMES) ends window mode only: this run without window ends at its "
-            "instruction limit of %llu\n",
-            frames, (unsigned long long)ins_limit);
+    vdl_log(
+        "[VDL] --frames %s (VDL_MAX_FRAMES) ends window mode only: this run without window ends at its "
+        "instruction limit of %llu\n",
+        frames, (unsigned long long)ins_limit);
 
   std::string base = plat_exe_dir();
   while (base.size() > 1 && (base.back() == '/' || base.back() == '\\')) base.pop_back();
@@ -220,8 +223,8 @@ int vd_game_main(int argc, char** argv) {
 
   if (!vdl_rom_setup("extracted", base.c_str()) || !vdl_rom_boot("extracted", vdl_boot) ||
       !vdl_program_image_ok(vdl_boot)) {
-    const char* text = vdl_rom_error[0] ? vdl_rom_error
-                                        : "The game could not read its ROM files in extracted/ (see the log).";
+    const char* text =
+        vdl_rom_error[0] ? vdl_rom_error : "The game could not read its ROM files in extracted/ (see the log).";
     // The log is a file now; say it on the console too, so that a user who
     // started the program from a terminal sees what is missing.
     std::printf("%s\n", text);
@@ -240,8 +243,10 @@ int vd_game_main(int argc, char** argv) {
   if (window) {
     int size = 0, fullscreen = 0;
     for (int i = 2; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--fullscreen") == 0) fullscreen = 1;
-      else size = std::atoi(argv[i]);
+      if (std::strcmp(argv[i], "--fullscreen") == 0)
+        fullscreen = 1;
+      else
+        size = std::atoi(argv[i]);
     }
     if (!vdl_window_open(size, fullscreen)) {
       // The front end says which mode failed, why and what to do; the

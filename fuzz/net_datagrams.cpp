@@ -62,8 +62,10 @@ int out_frame(u8* buf) {
 void on_hint(const char* t, int) { check_text(t, 200); }
 const char* label(int slot) { return slot == 1 ? "P2" : nullptr; }
 
-net_game_info game_v2 = {{'q', '7'}, 1, 2, 64, "FUZZNET", "game", 0, nullptr, nullptr, out_frame, on_frame, on_hint, label};
-net_game_info game_v1 = {{'q', '7'}, 1, 4, 64, "FUZZNET", "game", 1, nullptr, nullptr, out_frame, on_frame, on_hint, label};
+net_game_info game_v2 = {{'q', '7'}, 1,       2,         64,       "FUZZNET", "game", 0,
+                         nullptr,    nullptr, out_frame, on_frame, on_hint,   label};
+net_game_info game_v1 = {{'q', '7'}, 1,       4,         64,       "FUZZNET", "game", 1,
+                         nullptr,    nullptr, out_frame, on_frame, on_hint,   label};
 
 void setup_once() {
   static int done;
@@ -181,8 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* bytes, size_t len) {
         eng_nethost_rx(d, int(n), &sources[src], now_ms);
         if (flags & 1) eng_nethost_tick(now_ms);
         break;
-      case 2: eng_net_discovery_rx(d, int(n), &sources[src], now_ms); break;
-      default: vdl_rooms_rx(d, int(n), &sources[src]); break;
+      case 2:
+        eng_net_discovery_rx(d, int(n), &sources[src], now_ms);
+        break;
+      default:
+        vdl_rooms_rx(d, int(n), &sources[src]);
+        break;
     }
   }
   read_client_texts();

@@ -33,8 +33,8 @@ rom_file rows[5] = {
     {"e.bin", 3000, nullptr, nullptr, 0, 0, nullptr},
 };
 constexpr u32 ROWS = sizeof rows / sizeof rows[0];
-const char* const NAMES[] = {"a.bin", "B.BIN",      "dir/c.bin", "sub/b-alt.bin", "b2.bin", "x/b.bin", "../a.bin",
-                             "d.bin", "folder/",    "inner.zip", "deep.ZIP",      "other",  "e.bin",   "\\d.bin"};
+const char* const NAMES[] = {"a.bin", "B.BIN",   "dir/c.bin", "sub/b-alt.bin", "b2.bin", "x/b.bin", "../a.bin",
+                             "d.bin", "folder/", "inner.zip", "deep.ZIP",      "other",  "e.bin",   "\\d.bin"};
 
 zw::bytes build(FuzzedDataProvider& in, int depth);
 

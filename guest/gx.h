@@ -64,8 +64,10 @@ inline void keep_regs(u32 sp, const saved_reg* s, int n) {
 inline void restore_regs(u32 sp, const saved_reg* s, int n) {
   for (int k = 0; k < n; ++k) {
     const u32 v = g::rd32(sp + s[k].slot);
-    if (s[k].fp) g::f(s[k].reg, g::fs::of_bits(v));
-    else g::r(s[k].reg, v);
+    if (s[k].fp)
+      g::f(s[k].reg, g::fs::of_bits(v));
+    else
+      g::r(s[k].reg, v);
   }
 }
 
@@ -215,9 +217,12 @@ inline u32 io_read(u32 a, int size) {
 }
 inline void io_write(u32 a, int size, u32 v) {
   if (io_hook.write) io_hook.write(a, size, v);
-  if (size == 2) g::wr16(a, u16(v));
-  else if (size == 1) g::wr8(a, u8(v));
-  else g::wr32(a, v);
+  if (size == 2)
+    g::wr16(a, u16(v));
+  else if (size == 1)
+    g::wr8(a, u8(v));
+  else
+    g::wr32(a, v);
 }
 inline u16 io_rd16(u32 a) { return u16(io_read(a, 2)); }
 inline u32 io_rd32(u32 a) { return io_read(a, 4); }

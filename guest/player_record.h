@@ -147,15 +147,17 @@ constexpr u32 kLinkDrivenBit = 0x40000000u;
 constexpr u32 kSideBit = 0x80000000u;
 
 // Fields of a record (offsets from its start).
-constexpr u32 PR_POS = 0;               // three s32: the view position x, y, z
-constexpr u32 PR_ANGLES = 12;           // three s16: the view angles about x, y, z
-constexpr u32 PR_POSE_COPY = 20;        // five words: a copy of +0 .. +19 (the pose commands)
-constexpr u32 PR_TARGET_POS = 40;       // three s32: the target position (the eye position the shots aim from; the end pose's position)
-constexpr u32 PR_TARGET_ANGLES = 52;    // three s16: the target angles
-constexpr u32 PR_OFFSET_POINT = 60;     // three s32: the offset point (the position block; in use while kStateSegmentBit is set)
-constexpr u32 PR_OFFSET_ANGLES = 72;    // three s16: the copy of the target angles beside it
-constexpr u32 PR_OFFSET_STEP = 80;      // three s32: the offset point's step (the drift of what is aimed at the player)
-constexpr u32 PR_STATE = 92;            // word: the state bits below; the record's set-up replaces the whole word
+constexpr u32 PR_POS = 0;         // three s32: the view position x, y, z
+constexpr u32 PR_ANGLES = 12;     // three s16: the view angles about x, y, z
+constexpr u32 PR_POSE_COPY = 20;  // five words: a copy of +0 .. +19 (the pose commands)
+constexpr u32 PR_TARGET_POS =
+    40;  // three s32: the target position (the eye position the shots aim from; the end pose's position)
+constexpr u32 PR_TARGET_ANGLES = 52;  // three s16: the target angles
+constexpr u32 PR_OFFSET_POINT =
+    60;  // three s32: the offset point (the position block; in use while kStateSegmentBit is set)
+constexpr u32 PR_OFFSET_ANGLES = 72;  // three s16: the copy of the target angles beside it
+constexpr u32 PR_OFFSET_STEP = 80;    // three s32: the offset point's step (the drift of what is aimed at the player)
+constexpr u32 PR_STATE = 92;          // word: the state bits below; the record's set-up replaces the whole word
 // Bits of the state word (PR_STATE), one name each; its other bits have no
 // reader. Where routines of different topics read a bit for their own ends,
 // its comment says what each of them takes it for.
@@ -231,32 +233,32 @@ constexpr u32 kStateCommandBit = 0x04000000u;
 // object update's nearest pass lowers it (a distance under the near limit as
 // it is, a longer one less the limit with bit 31 set), and the path's advance
 // steps only while PR_ADVANCE_COUNT stays below it.
-constexpr u32 PR_ADVANCE_BOUND = 96;    // word
-constexpr u32 PR_ADVANCE_COUNT = 100;   // word
-constexpr u32 PR_TRACK_POS = 104;       // s16: frame reached on the track
-constexpr u32 PR_TRACK_LEN = 106;       // s16: the track's frame count
-constexpr u32 PR_COUNTDOWN = 108;       // s16: rests at -30
-constexpr u32 PR_TRACK_ID = 110;        // u16: the track id of the record's (first) track, 0 none
-constexpr u32 PR_NEXT_TRACK = 112;      // s16: track id of the next segment (the second track), -1 none
+constexpr u32 PR_ADVANCE_BOUND = 96;   // word
+constexpr u32 PR_ADVANCE_COUNT = 100;  // word
+constexpr u32 PR_TRACK_POS = 104;      // s16: frame reached on the track
+constexpr u32 PR_TRACK_LEN = 106;      // s16: the track's frame count
+constexpr u32 PR_COUNTDOWN = 108;      // s16: rests at -30
+constexpr u32 PR_TRACK_ID = 110;       // u16: the track id of the record's (first) track, 0 none
+constexpr u32 PR_NEXT_TRACK = 112;     // s16: track id of the next segment (the second track), -1 none
 // The command entries (behaviour objects) of the first and the second track
 // and the per-frame routine kept for the second: a command entry's word +0
 // names a routine descriptor {start routine, per-frame routine}.
-constexpr u32 PR_IDLE_OBJECT = 116;     // word: the first track's command entry (while no segment runs), -1 none
-constexpr u32 PR_SEGMENT_OBJECT = 120;  // word: the running segment's (second track's) command entry, -1 none
-constexpr u32 PR_SEGMENT_ROUTINE = 124; // word: per-frame routine of the running segment
-constexpr u32 PR_STAND_ROUTINE = 128;   // word: the stand-bit routine, stored by the record's set-up
-constexpr u32 PR_START_A = 132;         // word: start routine A, 0 none
-constexpr u32 PR_START_B = 136;         // word: start routine B, 0 none
-constexpr u32 PR_FRAME_ROUTINE_A = 140; // word: per-frame routine paired with PR_START_A
-constexpr u32 PR_FRAME_ROUTINE_B = 144; // word: per-frame routine paired with PR_START_B
-constexpr u32 PR_BLOCK_40 = 148;        // word: the parameter block's word +40
-constexpr u32 PR_BLOCK_48 = 152;        // word: the parameter block's word +48
-constexpr u32 PR_BLOCK_56 = 156;        // u16: from the parameter block's word +56
-constexpr u32 PR_BLOCK_60 = 160;        // word: the parameter block's word +60, 0 for none
-constexpr u32 PR_SHAKE_OFFSET = 164;    // three s32
-constexpr u32 PR_SHAKE_VELOCITY = 176;  // three s32
-constexpr u32 PR_SHAKE_FRAMES = 188;    // s16: shake frames left
-constexpr u32 PR_CALLBACK = 192;        // word: timed per-frame callback routine
+constexpr u32 PR_IDLE_OBJECT = 116;      // word: the first track's command entry (while no segment runs), -1 none
+constexpr u32 PR_SEGMENT_OBJECT = 120;   // word: the running segment's (second track's) command entry, -1 none
+constexpr u32 PR_SEGMENT_ROUTINE = 124;  // word: per-frame routine of the running segment
+constexpr u32 PR_STAND_ROUTINE = 128;    // word: the stand-bit routine, stored by the record's set-up
+constexpr u32 PR_START_A = 132;          // word: start routine A, 0 none
+constexpr u32 PR_START_B = 136;          // word: start routine B, 0 none
+constexpr u32 PR_FRAME_ROUTINE_A = 140;  // word: per-frame routine paired with PR_START_A
+constexpr u32 PR_FRAME_ROUTINE_B = 144;  // word: per-frame routine paired with PR_START_B
+constexpr u32 PR_BLOCK_40 = 148;         // word: the parameter block's word +40
+constexpr u32 PR_BLOCK_48 = 152;         // word: the parameter block's word +48
+constexpr u32 PR_BLOCK_56 = 156;         // u16: from the parameter block's word +56
+constexpr u32 PR_BLOCK_60 = 160;         // word: the parameter block's word +60, 0 for none
+constexpr u32 PR_SHAKE_OFFSET = 164;     // three s32
+constexpr u32 PR_SHAKE_VELOCITY = 176;   // three s32
+constexpr u32 PR_SHAKE_FRAMES = 188;     // s16: shake frames left
+constexpr u32 PR_CALLBACK = 192;         // word: timed per-frame callback routine
 // The callback's working words: the shakes that run in the slot keep their
 // offset and spring rates here.
 constexpr u32 PR_CB_OFFSET = 196;       // three s32: offset x, y, z in the record's own axes
@@ -268,23 +270,24 @@ constexpr u32 PR_CMD_COUNTER = 420;     // word: command counter in 1/256 frame
 constexpr u32 PR_COUNTER = 424;         // word: record counter (travels across the cabinet link)
 constexpr u32 PR_WORK = 428;            // the behaviour work area; its layout belongs to the behaviour in use
 // Views of the work area's first word by the behaviours that use it:
-constexpr u32 PR_WORK_PICK = 428;       // word: the value the value pickers compare (counted while kStateCounterBit is set)
-constexpr u32 PR_WORK_POINT = 428;      // s16: the point-table index of the sound emitters' point modes 1 and 3
-constexpr u32 PR_WORK_HALF = 440;       // s16 of the work area that the info panel shows, the link's items 0x03/0x04 carry and following objects count the changes of
-constexpr u32 PR_WORK_STEP = 444;       // s16 of the work area: a following object's index into its step table
-constexpr u32 PR_WORK_POINT_FIRST = 448;  // s16: the sound emitters' first point-table index of point mode 2
-constexpr u32 PR_WORK_POINT_SECOND = 450; // s16: their second
+constexpr u32 PR_WORK_PICK = 428;   // word: the value the value pickers compare (counted while kStateCounterBit is set)
+constexpr u32 PR_WORK_POINT = 428;  // s16: the point-table index of the sound emitters' point modes 1 and 3
+constexpr u32 PR_WORK_HALF =
+    440;  // s16 of the work area that the info panel shows, the link's items 0x03/0x04 carry and following objects count the changes of
+constexpr u32 PR_WORK_STEP = 444;          // s16 of the work area: a following object's index into its step table
+constexpr u32 PR_WORK_POINT_FIRST = 448;   // s16: the sound emitters' first point-table index of point mode 2
+constexpr u32 PR_WORK_POINT_SECOND = 450;  // s16: their second
 // The work area as the track commands of the record poses lay it out:
 // the bob commands' motion model,
-constexpr u32 PR_BOB_PHASE = 428;          // word: the phase
-constexpr u32 PR_BOB_LEAD = 432;           // u16: index into the lead table
-constexpr u32 PR_BOB_RAMP = 434;           // s16: the frame count kept by the start routine
-constexpr u32 PR_BOB_TRAVEL = 436;         // word: the travel accumulator
-constexpr u32 PR_BOB_PHASE_RATE = 444;     // single
-constexpr u32 PR_BOB_TRAVEL_RATE = 448;    // single
-constexpr u32 PR_BOB_LIFT = 452;           // single: the bob
-constexpr u32 PR_BOB_LIFT_RATE = 456;      // single
-constexpr u32 PR_BOB_LAST_POS = 460;       // three s32: the end point at the last call
+constexpr u32 PR_BOB_PHASE = 428;        // word: the phase
+constexpr u32 PR_BOB_LEAD = 432;         // u16: index into the lead table
+constexpr u32 PR_BOB_RAMP = 434;         // s16: the frame count kept by the start routine
+constexpr u32 PR_BOB_TRAVEL = 436;       // word: the travel accumulator
+constexpr u32 PR_BOB_PHASE_RATE = 444;   // single
+constexpr u32 PR_BOB_TRAVEL_RATE = 448;  // single
+constexpr u32 PR_BOB_LIFT = 452;         // single: the bob
+constexpr u32 PR_BOB_LIFT_RATE = 456;    // single
+constexpr u32 PR_BOB_LAST_POS = 460;     // three s32: the end point at the last call
 // and the sway of the model that hangs beside the record while it bobs (the
 // sway's update routines, over the work area that their installer prepares),
 constexpr u32 PR_SWAY_OFFSET = 472;        // three s32: the sway offsets x, y, z (y is not swayed)
@@ -303,93 +306,98 @@ constexpr u32 PR_CARRY_COPY = 460;         // the end point's angle copy
 constexpr u32 PR_CARRY_TARGET_ID = 468;    // s16: the object's id
 constexpr u32 PR_CARRY_TARGET_CODE = 470;  // s16: its member number
 // the poses placed on a placement entry, blended between two, or turned,
-constexpr u32 PR_PLACE_INDEX = 428;        // s16: the placement index
-constexpr u32 PR_BLEND_POS = 428;          // three s32: the command's own pose
-constexpr u32 PR_BLEND_ANGLES = 440;       // three s16
-constexpr u32 PR_BLEND_INDEX_A = 448;      // s16: the first entry's index
-constexpr u32 PR_BLEND_INDEX_B = 450;      // s16: the second's
-constexpr u32 PR_TURN_INDEX = 428;         // s16: the placement index
-constexpr u32 PR_TURN_DESIGNATOR = 430;    // s16: the designating object
-constexpr u32 PR_TURN_FRAME = 432;         // s16: the frame the turn starts at
+constexpr u32 PR_PLACE_INDEX = 428;      // s16: the placement index
+constexpr u32 PR_BLEND_POS = 428;        // three s32: the command's own pose
+constexpr u32 PR_BLEND_ANGLES = 440;     // three s16
+constexpr u32 PR_BLEND_INDEX_A = 448;    // s16: the first entry's index
+constexpr u32 PR_BLEND_INDEX_B = 450;    // s16: the second's
+constexpr u32 PR_TURN_INDEX = 428;       // s16: the placement index
+constexpr u32 PR_TURN_DESIGNATOR = 430;  // s16: the designating object
+constexpr u32 PR_TURN_FRAME = 432;       // s16: the frame the turn starts at
 // the behaviour objects' track lists, moves, aims and paths,
-constexpr u32 PR_LIST_INDEX = 428;         // s32: track-list entries opened so far, 0 = the list is finished
-constexpr u32 PR_START_POS = 428;          // three s32: the move's start position
-constexpr u32 PR_START_ANGLES = 440;       // three s16: the move's start angles
-constexpr u32 PR_AIM_ID = 428;             // s16: id of the object the end pose aims at
-constexpr u32 PR_AIM_FRAME = 430;          // s16: the frame the aim starts at
-constexpr u32 PR_PATH_FRAME = 440;         // s16: frame reached on the path
-constexpr u32 PR_PATH_COUNT = 442;         // s16: the path's frame count
-constexpr u32 PR_CUE = 444;                // s16: index of the next cue
-constexpr u32 PR_WATCHED = 446;            // s16: id of the watched object that chooses the path
-constexpr u32 PR_PATH_TRACK = 448;         // the track state of the path
-constexpr u32 PR_ALT_TRACK = 644;          // the track state of the alternate path
-constexpr u32 PR_MODE = 840;            // s16: mode halfword, cleared by the player-record step (the sound emitters' point mode)
-constexpr u32 PR_LIGHT = 842;           // 12 bytes: the record's light setting, the fields below
-constexpr u32 PR_LIGHT1 = 842;          // s16: first intensity
-constexpr u32 PR_LIGHT2 = 844;          // s16: second intensity
-constexpr u32 PR_LIGHT_X = 846;         // u16: direction, angle about x
-constexpr u32 PR_LIGHT_Y = 848;         // u16: direction, angle about y
-constexpr u32 PR_LIGHT_RGB = 850;       // three bytes
-constexpr u32 PR_NODE = 856;            // word: address of the record's route node (its parameter and sequence record)
+constexpr u32 PR_LIST_INDEX = 428;    // s32: track-list entries opened so far, 0 = the list is finished
+constexpr u32 PR_START_POS = 428;     // three s32: the move's start position
+constexpr u32 PR_START_ANGLES = 440;  // three s16: the move's start angles
+constexpr u32 PR_AIM_ID = 428;        // s16: id of the object the end pose aims at
+constexpr u32 PR_AIM_FRAME = 430;     // s16: the frame the aim starts at
+constexpr u32 PR_PATH_FRAME = 440;    // s16: frame reached on the path
+constexpr u32 PR_PATH_COUNT = 442;    // s16: the path's frame count
+constexpr u32 PR_CUE = 444;           // s16: index of the next cue
+constexpr u32 PR_WATCHED = 446;       // s16: id of the watched object that chooses the path
+constexpr u32 PR_PATH_TRACK = 448;    // the track state of the path
+constexpr u32 PR_ALT_TRACK = 644;     // the track state of the alternate path
+constexpr u32 PR_MODE = 840;   // s16: mode halfword, cleared by the player-record step (the sound emitters' point mode)
+constexpr u32 PR_LIGHT = 842;  // 12 bytes: the record's light setting, the fields below
+constexpr u32 PR_LIGHT1 = 842;     // s16: first intensity
+constexpr u32 PR_LIGHT2 = 844;     // s16: second intensity
+constexpr u32 PR_LIGHT_X = 846;    // u16: direction, angle about x
+constexpr u32 PR_LIGHT_Y = 848;    // u16: direction, angle about y
+constexpr u32 PR_LIGHT_RGB = 850;  // three bytes
+constexpr u32 PR_NODE = 856;       // word: address of the record's route node (its parameter and sequence record)
 // The current route node's id: its bits 10-11 and 8-9 give the stage (the
 // player update unpacks them), and the link messages carry it as the
 // record's key.
-constexpr u32 PR_NODE_ID = 860;        // s16
-constexpr u32 PR_LINK_NODE_ID = 862;   // s16: the node id the other cabinet sent for a record it drives, -1 none
-constexpr u32 PR_JUMP_ID = 864;        // s16: id of the node to jump to when flags bit 27 is set (item 0x0F's value)
-constexpr u32 PR_OBJECT_KEY = 868;      // word: key of the associated pool object
-constexpr u32 PR_POOL_INDEX = 872;      // s16: pool index of the object the player is linked to
-constexpr u32 PR_OTHER = 876;           // word: address of the other record
-constexpr u32 PR_FLAGS = 880;           // word: the player flags; kSideBit marks player 2's record
-constexpr u32 PR_FLAGS_PREV = 884;      // word: PR_FLAGS as it was when the update began
-constexpr u32 PR_BLEND_MARK = 888;      // u8: blend-start mark
-constexpr u32 PR_PROGRESS = 889;        // u8: progress byte (the continue gauge shows it; the set-up message carries it)
-constexpr u32 PR_REQUESTS = 890;        // u16: request bits
-constexpr u32 PR_MARK_A = 892;          // s16: id of the record's first companion object, -1 (after the set-up) none; the set-up message carries it
-constexpr u32 PR_MARK_B = 894;          // s16: id of its second companion object, likewise
-constexpr u32 PR_NODE_HALF = 896;       // s16: cleared by the set-up and for every new route node
-constexpr u32 PR_SEG_POINTS = 900;      // s32: the first score word
-constexpr u32 PR_POINTS = 904;          // s32: the second score word, never below 0
-constexpr u32 PR_SCORE = 908;           // s32: the score word the status display shows
+constexpr u32 PR_NODE_ID = 860;       // s16
+constexpr u32 PR_LINK_NODE_ID = 862;  // s16: the node id the other cabinet sent for a record it drives, -1 none
+constexpr u32 PR_JUMP_ID = 864;       // s16: id of the node to jump to when flags bit 27 is set (item 0x0F's value)
+constexpr u32 PR_OBJECT_KEY = 868;    // word: key of the associated pool object
+constexpr u32 PR_POOL_INDEX = 872;    // s16: pool index of the object the player is linked to
+constexpr u32 PR_OTHER = 876;         // word: address of the other record
+constexpr u32 PR_FLAGS = 880;         // word: the player flags; kSideBit marks player 2's record
+constexpr u32 PR_FLAGS_PREV = 884;    // word: PR_FLAGS as it was when the update began
+constexpr u32 PR_BLEND_MARK = 888;    // u8: blend-start mark
+constexpr u32 PR_PROGRESS = 889;      // u8: progress byte (the continue gauge shows it; the set-up message carries it)
+constexpr u32 PR_REQUESTS = 890;      // u16: request bits
+constexpr u32 PR_MARK_A =
+    892;  // s16: id of the record's first companion object, -1 (after the set-up) none; the set-up message carries it
+constexpr u32 PR_MARK_B = 894;      // s16: id of its second companion object, likewise
+constexpr u32 PR_NODE_HALF = 896;   // s16: cleared by the set-up and for every new route node
+constexpr u32 PR_SEG_POINTS = 900;  // s32: the first score word
+constexpr u32 PR_POINTS = 904;      // s32: the second score word, never below 0
+constexpr u32 PR_SCORE = 908;       // s32: the score word the status display shows
 // The play times count frames (60 to the second): the time-limit step adds
 // one per unpaused frame of a counting sequence, capped at 359999
 // (just under 100 minutes), and the results screens show them through the time block.
-constexpr u32 PR_TIME_A = 912;          // word: play-time counter in frames
-constexpr u32 PR_TIME_B = 916;          // word: the second play-time counter, in frames
-constexpr u32 PR_SEG_FRAMES = 920;      // word: frames since the segment start, counted up to 17999 (its low half crosses the link)
-constexpr u32 PR_RESULT = 924;          // u16: result bits (areas won, continues taken)
-constexpr u32 PR_SHOTS = 926;           // s16: shots left in the magazine
-constexpr u32 PR_LIVES = 928;           // s16: life counter, started from the settings
-constexpr u32 PR_TIME_LIMIT = 930;      // s16: time-limit countdown in frames, 0 or less not running
-constexpr u32 PR_HOLD = 932;            // u16: hold timer, frames left of the timed state of flags bit 11
-constexpr u32 PR_TIMER18 = 934;         // s16: frames left of the timed state of flags bit 18
-constexpr u32 PR_CHANGES = 936;         // u16: changes of PR_WORK_HALF that a following object counted
-constexpr u32 PR_LAST_SEEN = 938;       // u16: PR_WORK_HALF as that object last saw it
-constexpr u32 PR_FOLLOW_TRACK = 940;    // the track state a following object opens into the record
-constexpr u32 PR_UPDATE = 1136;         // word: the record's own per-frame routine, 0 = none
+constexpr u32 PR_TIME_A = 912;  // word: play-time counter in frames
+constexpr u32 PR_TIME_B = 916;  // word: the second play-time counter, in frames
+constexpr u32 PR_SEG_FRAMES =
+    920;  // word: frames since the segment start, counted up to 17999 (its low half crosses the link)
+constexpr u32 PR_RESULT = 924;        // u16: result bits (areas won, continues taken)
+constexpr u32 PR_SHOTS = 926;         // s16: shots left in the magazine
+constexpr u32 PR_LIVES = 928;         // s16: life counter, started from the settings
+constexpr u32 PR_TIME_LIMIT = 930;    // s16: time-limit countdown in frames, 0 or less not running
+constexpr u32 PR_HOLD = 932;          // u16: hold timer, frames left of the timed state of flags bit 11
+constexpr u32 PR_TIMER18 = 934;       // s16: frames left of the timed state of flags bit 18
+constexpr u32 PR_CHANGES = 936;       // u16: changes of PR_WORK_HALF that a following object counted
+constexpr u32 PR_LAST_SEEN = 938;     // u16: PR_WORK_HALF as that object last saw it
+constexpr u32 PR_FOLLOW_TRACK = 940;  // the track state a following object opens into the record
+constexpr u32 PR_UPDATE = 1136;       // word: the record's own per-frame routine, 0 = none
 
 // Fields of a route node (the record's parameter block, which PR_NODE
 // points at), from its start.
-constexpr u32 NODE_NAME = 4;            // word: address of the node's name
-constexpr u32 NODE_TIME_LIMIT = 9;      // u8: the node's time limit in seconds, 0 and 255 mean 40; the play-time counters run only where it is non-zero
-constexpr u32 NODE_TRACK = 24;          // word: the first track's id, -1 none
-constexpr u32 NODE_TRACK_ID = 26;       // u16: its low half
-constexpr u32 NODE_SETUP_FN = 28;       // word: the first track's command entry, copied to PR_IDLE_OBJECT
-constexpr u32 NODE_NEXT_TRACK = 32;     // word: the follow-on track's id, -1 none
-constexpr u32 NODE_END_FN = 36;         // word: the segment's command entry, copied to PR_SEGMENT_OBJECT
-constexpr u32 NODE_40 = 40;             // word: copied to PR_BLOCK_40
-constexpr u32 NODE_PAIR_A = 44;         // word: -1 or the routine pair of PR_START_A
-constexpr u32 NODE_48 = 48;             // word: copied to PR_BLOCK_48
-constexpr u32 NODE_PAIR_B = 52;         // word: -1 or the routine pair of PR_START_B
-constexpr u32 NODE_56 = 56;             // word: PR_BLOCK_56's value, -1 takes the game part's
-constexpr u32 NODE_60 = 60;             // word: PR_BLOCK_60's value, -1 none
-constexpr u32 NODE_CONDITION = 0x40;    // word: -1 or a condition record, its word +0 the routine
-constexpr u32 NODE_FLAGS = 0x44;        // word: bit 0 the record's state bit 12, bit 6 lets the record leave without the other player
-constexpr u32 NODE_FADE_MODE = 70;      // u8 (of the flags word): the end-of-track fade mode
-constexpr u32 NODE_NEXT = 0x48;         // word: the next node
-constexpr u32 NODE_ALT = 0x4C;          // word: -1 or the alternative node
-constexpr u32 NODE_BRANCH = 0x50;       // word: -1 or a branch record: +0 routine, +4 node
-constexpr u32 NODE_JUMP = 0x54;         // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node; the play-time counters run only at a node without one)
+constexpr u32 NODE_NAME = 4;  // word: address of the node's name
+constexpr u32 NODE_TIME_LIMIT =
+    9;  // u8: the node's time limit in seconds, 0 and 255 mean 40; the play-time counters run only where it is non-zero
+constexpr u32 NODE_TRACK = 24;        // word: the first track's id, -1 none
+constexpr u32 NODE_TRACK_ID = 26;     // u16: its low half
+constexpr u32 NODE_SETUP_FN = 28;     // word: the first track's command entry, copied to PR_IDLE_OBJECT
+constexpr u32 NODE_NEXT_TRACK = 32;   // word: the follow-on track's id, -1 none
+constexpr u32 NODE_END_FN = 36;       // word: the segment's command entry, copied to PR_SEGMENT_OBJECT
+constexpr u32 NODE_40 = 40;           // word: copied to PR_BLOCK_40
+constexpr u32 NODE_PAIR_A = 44;       // word: -1 or the routine pair of PR_START_A
+constexpr u32 NODE_48 = 48;           // word: copied to PR_BLOCK_48
+constexpr u32 NODE_PAIR_B = 52;       // word: -1 or the routine pair of PR_START_B
+constexpr u32 NODE_56 = 56;           // word: PR_BLOCK_56's value, -1 takes the game part's
+constexpr u32 NODE_60 = 60;           // word: PR_BLOCK_60's value, -1 none
+constexpr u32 NODE_CONDITION = 0x40;  // word: -1 or a condition record, its word +0 the routine
+constexpr u32 NODE_FLAGS =
+    0x44;  // word: bit 0 the record's state bit 12, bit 6 lets the record leave without the other player
+constexpr u32 NODE_FADE_MODE = 70;  // u8 (of the flags word): the end-of-track fade mode
+constexpr u32 NODE_NEXT = 0x48;     // word: the next node
+constexpr u32 NODE_ALT = 0x4C;      // word: -1 or the alternative node
+constexpr u32 NODE_BRANCH = 0x50;   // word: -1 or a branch record: +0 routine, +4 node
+constexpr u32 NODE_JUMP =
+    0x54;  // word: -1 or a jump record: two addresses of node ids (a track chain stops at such a node; the play-time counters run only at a node without one)
 
 inline u32 record(u32 index) { return kRecords + kRecordSize * index; }
 inline u32 local_record() { return record(g::rd32(kLocalIndex)); }

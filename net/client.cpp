@@ -14,8 +14,8 @@
 #include "net/log_text.h"
 #include "net/nethost.h"
 
-static const net_game_info g_none = {{'z', 'z'}, 1, 2, 1, "ENG_NET", "game", 0,
-                                     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+static const net_game_info g_none = {{'z', 'z'}, 1,       2,       1,       "ENG_NET", "game", 0,
+                                     nullptr,    nullptr, nullptr, nullptr, nullptr,   nullptr};
 
 // The client's receive buffer, like the LAN host's, holds a few frames of a
 // 50 Mbit/s flood; a poll reads at most NET_CLIENT_DRAIN_MAX datagrams, so
@@ -383,14 +383,22 @@ int net_take_members(const net_msg* m, int off) {
 
 static const char* refusal_text(int reason) {
   switch (reason) {
-    case 1: return "room full";
-    case 2: return "in progress, try later";
-    case 3: return "no such room";
-    case 4: return "another version of the game";
-    case 5: return "too many players from your address";
-    case 6: return "server full";
-    case 7: return "the server refused the request";
-    default: return "refused";
+    case 1:
+      return "room full";
+    case 2:
+      return "in progress, try later";
+    case 3:
+      return "no such room";
+    case 4:
+      return "another version of the game";
+    case 5:
+      return "too many players from your address";
+    case 6:
+      return "server full";
+    case 7:
+      return "the server refused the request";
+    default:
+      return "refused";
   }
 }
 
@@ -550,7 +558,9 @@ void net_handle(const u8* d, int n, u32 now) {
   const int joined = m.version == nc.proto;
   const int in_room = nc.st == ST_LOBBY || nc.st == ST_SESSION;
   switch (m.kind) {
-    case NK_WELCOME: on_welcome(m); break;
+    case NK_WELCOME:
+      on_welcome(m);
+      break;
     case NK_ROSTER:
       if (joined && m.len >= 5) on_roster(m);
       break;
@@ -572,7 +582,8 @@ void net_handle(const u8* d, int n, u32 now) {
     case NK_CHAT_HISTORY:
       if (joined && m.len >= 6 && in_room) net_on_history(&m);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -687,7 +698,8 @@ static void poll_step() {
       if (!nc.poll_paused && g->frame_out) send_frame();
       send_ping(now);
       break;
-    default: break;
+    default:
+      break;
   }
 
   ++nc.n_poll;
@@ -714,7 +726,9 @@ void eng_net_status(char* buf, int size) {
   if (!buf || size <= 0) return;
   const size_t n = size_t(size);
   switch (nc.st) {
-    case ST_CONNECTING: std::snprintf(buf, n, "Connecting to %s ...", nc.srv_text); break;
+    case ST_CONNECTING:
+      std::snprintf(buf, n, "Connecting to %s ...", nc.srv_text);
+      break;
     case ST_LOBBY:
       std::snprintf(buf, n, "%sLobby slot %d, %d player(s), ping %d ms%s%s", eng_nethost_running() ? "Hosting: " : "",
                     nc.my_slot, nc.roster_n, nc.ping_ms, nc.note[0] ? " - " : "", nc.note);

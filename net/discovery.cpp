@@ -86,8 +86,7 @@ void eng_net_discovery_rx(const u8* d, int n, const net_addr* from, u32 now) {
   h.addr = *from;
   char host[64];
   if (!sock_numeric_host(from, host, sizeof host)) std::strcpy(host, "?");
-  const unsigned port = sock_family(from) == SOCK_IPV4 ? unsigned(sock_port(from))
-                                                             : unsigned(eng_net_settings()->port);
+  const unsigned port = sock_family(from) == SOCK_IPV4 ? unsigned(sock_port(from)) : unsigned(eng_net_settings()->port);
   std::snprintf(h.text, sizeof h.text, "%s:%u", host, port);
   if (m.version == 2) {
     net_name_keep(p + 1, nl < NET_NAME_MAX ? nl : NET_NAME_MAX, h.name);

@@ -62,13 +62,13 @@ struct host_slot {
   int roster_owed;  // a member list waits for credit
   s64 share;        // datagrams it may still send now, in thousandths
   u32 share_t;
-  u32 abuse_t0;     // start of the current second of the abuse count
-  int over_n;       // datagrams beyond the share in that second
-  int abuse_secs;   // seconds in a row with datagrams beyond the share
+  u32 abuse_t0;    // start of the current second of the abuse count
+  int over_n;      // datagrams beyond the share in that second
+  int abuse_secs;  // seconds in a row with datagrams beyond the share
   u32 over_total;
   s64 frame_share;  // FRAMEs it may still have relayed now, in thousandths
   u32 frame_share_t;
-  int sent_frame;   // it sent a FRAME in this session, the last at frame_t
+  int sent_frame;  // it sent a FRAME in this session, the last at frame_t
   u32 frame_t;
 };
 
@@ -441,10 +441,11 @@ void drop_over_share(int i, const char* what) {
   if (kept) std::snprintf(kept_text, sizeof kept_text, "the address is kept out for %d s", int(BAN_MS / 1000));
   char secs[32] = "";
   if (h.abuse_secs >= ABUSE_SECONDS) std::snprintf(secs, sizeof secs, " in %d seconds in a row", h.abuse_secs);
-  vdl_log("[NETD] datagrams from %s went beyond the share of one address%s (%u beyond it): slot %d '%s' at that "
-          "address %s; %s\n",
-          shown_addr(&h.addr).text, secs, unsigned(h.over_total), i, net_log_text(h.name, name, sizeof name), what,
-          kept_text);
+  vdl_log(
+      "[NETD] datagrams from %s went beyond the share of one address%s (%u beyond it): slot %d '%s' at that "
+      "address %s; %s\n",
+      shown_addr(&h.addr).text, secs, unsigned(h.over_total), i, net_log_text(h.name, name, sizeof name), what,
+      kept_text);
   free_slot_at(i);
   send_roster_all();
 }
@@ -726,9 +727,8 @@ int eng_nethost_running() { return sk != SOCK_NONE; }
 int eng_nethost_port() { return bound_port; }
 
 void eng_nethost_set_name(const char* text) {
-  const int n = text ? net_text_keep(reinterpret_cast<const u8*>(text), int(strnlen(text, 256)), host_name,
-                                     NET_NAME_MAX)
-                     : 0;
+  const int n =
+      text ? net_text_keep(reinterpret_cast<const u8*>(text), int(strnlen(text, 256)), host_name, NET_NAME_MAX) : 0;
   if (n == 0) std::strcpy(host_name, "HOST");
 }
 
@@ -755,7 +755,9 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
   }
   const u8* p = m.payload;
   switch (m.kind) {
-    case NK_HELLO: on_hello(me, from, m, n, now); break;
+    case NK_HELLO:
+      on_hello(me, from, m, n, now);
+      break;
     case NK_READY:
       if (me >= 0 && m.len >= 1 && state == 0) {
         sl[me].ready = p[0] != 0;
@@ -808,7 +810,9 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
         }
       }
       break;
-    case NK_INFO_REQ: send_info(from, me, m.version, n); break;
+    case NK_INFO_REQ:
+      send_info(from, me, m.version, n);
+      break;
     case NK_CHAT:
       if (me >= 0 && m.len >= 1) on_chat(me, m, now);
       break;
@@ -821,7 +825,8 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
         send_roster_all();
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -37,10 +37,10 @@ enum { NETHOST_BAN_SETS = 512, NETHOST_BAN_WAYS = 8 };
 enum { NETHOST_NO_OFFER = 255 };
 
 struct nethost_stranger {
-  u64 key;       // sock_addr_key of the address; 0 for an unused entry
-  u32 heard;     // when it last sent a datagram
-  u32 due;       // its share: when its next datagram is due
-  u32 offer_t;   // when it was offered a slot
+  u64 key;        // sock_addr_key of the address; 0 for an unused entry
+  u32 heard;      // when it last sent a datagram
+  u32 due;        // its share: when its next datagram is due
+  u32 offer_t;    // when it was offered a slot
   u8 offer_slot;  // NETHOST_NO_OFFER when none
   u8 offer_version;
   char name[NET_NAME_MAX + 1];  // the name of the HELLO that was offered the slot

@@ -52,8 +52,7 @@ void sock_send(int s, const void* data, int len, const net_addr* to) {
     return;
   }
   if (s < 0 || len < 0 || to->len <= 0) return;
-  (void)sendto(s, data, size_t(len), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(to->bytes),
-               socklen_t(to->len));
+  (void)sendto(s, data, size_t(len), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(to->bytes), socklen_t(to->len));
 }
 
 int sock_recv(int s, void* buf, int cap, net_addr* from) {
@@ -174,16 +173,16 @@ int sock_filter_magic(int s, const char magic2[4], int min2, const char* id, con
   enum { UDP = 8 };
   const u32 keep = 0xFFFFFFFFu;
   sock_filter prog[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, UDP + 0),                    // 0: the first four bytes
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, word(magic2), 0, 5),       // 1: not magic2: to 7
-      BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),                         // 2: the length
-      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, u32(UDP + min2), 0, 5),    // 3: too short: drop
-      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, UDP + 10),                  // 4: bytes 10 and 11
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, UDP + 0),                                           // 0: the first four bytes
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, word(magic2), 0, 5),                               // 1: not magic2: to 7
+      BPF_STMT(BPF_LD | BPF_W | BPF_LEN, 0),                                                 // 2: the length
+      BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, u32(UDP + min2), 0, 5),                            // 3: too short: drop
+      BPF_STMT(BPF_LD | BPF_H | BPF_ABS, UDP + 10),                                          // 4: bytes 10 and 11
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, id ? u32(u8(id[0])) << 8 | u8(id[1]) : 0u, 2, 0),  // 5: id: keep
-      BPF_JUMP(BPF_JMP | BPF_JA, id ? 2u : 1u, 0, 0),                // 6: another id: drop
+      BPF_JUMP(BPF_JMP | BPF_JA, id ? 2u : 1u, 0, 0),                                        // 6: another id: drop
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, magic1 ? word(magic1) : 0u, u8(magic1 ? 0 : 1), 1),  // 7
-      BPF_STMT(BPF_RET | BPF_K, keep),                               // 8: keep
-      BPF_STMT(BPF_RET | BPF_K, 0),                                  // 9: drop
+      BPF_STMT(BPF_RET | BPF_K, keep),                                                         // 8: keep
+      BPF_STMT(BPF_RET | BPF_K, 0),                                                            // 9: drop
   };
   sock_fprog fp = {u16(sizeof prog / sizeof prog[0]), prog};
   return setsockopt(s, SOL_SOCKET, SO_ATTACH_FILTER, &fp, sizeof fp) == 0;
@@ -220,8 +219,8 @@ int sock_resolve(const char* host, const char* port, net_addr* out) {
 
 int sock_numeric_host(const net_addr* a, char* buf, int size) {
   if (a->len <= 0 || size <= 0) return 0;
-  return getnameinfo(reinterpret_cast<const sockaddr*>(a->bytes), socklen_t(a->len), buf, socklen_t(size),
-                     nullptr, 0, NI_NUMERICHOST) == 0;
+  return getnameinfo(reinterpret_cast<const sockaddr*>(a->bytes), socklen_t(a->len), buf, socklen_t(size), nullptr, 0,
+                     NI_NUMERICHOST) == 0;
 }
 
 int sock_family(const net_addr* a) {

@@ -79,13 +79,13 @@ inline void le32_store(u8* p, u32 v) {
 
 // A datagram that passed the acceptance rules.
 struct net_msg {
-  int version;       // 2, or 1 for the legacy header
-  int kind;          // header byte 4 alone
+  int version;  // 2, or 1 for the legacy header
+  int kind;     // header byte 4 alone
   u16 seq;
   u16 game_version;  // 0 in version 1
   u16 room;          // 0 in version 1
   const u8* payload;
-  int len;           // payload length
+  int len;  // payload length
 };
 
 // Length, magic, game id and length rules; version 1 only when accept_v1.

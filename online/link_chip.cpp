@@ -71,8 +71,8 @@ void dump_packet(const link_chip* c, int count) {
 // A packet of `count` collected words is complete.
 void packet_done(link_chip* c, int count) {
   const link_hist_entry& newest = c->hist[u16(c->next_id - 1) & (LINK_HIST - 1)];
-  const bool repeat = c->n_sent > 0 && newest.count == count &&
-                      std::memcmp(newest.words, c->txp, size_t(count) * sizeof(u16)) == 0;
+  const bool repeat =
+      c->n_sent > 0 && newest.count == count && std::memcmp(newest.words, c->txp, size_t(count) * sizeof(u16)) == 0;
   if (!repeat) {
     link_hist_entry& e = c->hist[c->next_id & (LINK_HIST - 1)];
     e.id = c->next_id;
@@ -116,8 +116,10 @@ int lc_read(link_chip* c, u32 index, u32* value) {
   index &= 7;
   u32 v = c->reg[index];
   if (c->enabled) {
-    if (index == 0) v = (v & 0xFFF9u) | (c->rx_flag ? 2u : 0u) | (c->tx_busy ? 0u : 4u);
-    else if (index == 5 && !c->tx_busy) v = 0;
+    if (index == 0)
+      v = (v & 0xFFF9u) | (c->rx_flag ? 2u : 0u) | (c->tx_busy ? 0u : 4u);
+    else if (index == 5 && !c->tx_busy)
+      v = 0;
   }
   *value = v;
   return 1;
@@ -127,8 +129,10 @@ void lc_write(link_chip* c, u32 index, u32 value) {
   index &= 7;
   value &= 0xFFFFu;
   if (index == 1) {
-    if (value == 0x000Fu && c->line) set_line(c, false);
-    else if (value == 0xFFFBu && !c->line) set_line(c, true);
+    if (value == 0x000Fu && c->line)
+      set_line(c, false);
+    else if (value == 0xFFFBu && !c->line)
+      set_line(c, true);
     c->reg[1] = u16(c->enabled ? (value & 0x000Fu) : value);
     return;
   }
@@ -203,8 +207,10 @@ void lc_set_ghost(link_chip* c, bool on) {
   c->ghost = on;
   c->gtpl_n = false;
   if (on) {
-    if (c->enabled) rx_clear(c);
-    else lc_set_enabled(c, true);
+    if (c->enabled)
+      rx_clear(c);
+    else
+      lc_set_enabled(c, true);
   } else if (c->enabled) {
     lc_set_enabled(c, false);
   }

@@ -13,13 +13,13 @@
 #include "core/types.h"
 
 enum : int {
-  LINK_WORDS = 2048,     // words kept of one packet
-  LINK_HIST = 64,        // sent packets remembered
-  LINK_RXQ = 48,         // receive-queue entries (47 usable)
-  LINK_STEP = 8000,      // guest instructions per link step
-  LINK_RAM_WORDS = 8192, // halfwords of link RAM
-  LINK_RX_HALF = 0x1000, // first word of the receive half
-  LINK_END = 0x100,      // end-of-packet mark of a link word
+  LINK_WORDS = 2048,      // words kept of one packet
+  LINK_HIST = 64,         // sent packets remembered
+  LINK_RXQ = 48,          // receive-queue entries (47 usable)
+  LINK_STEP = 8000,       // guest instructions per link step
+  LINK_RAM_WORDS = 8192,  // halfwords of link RAM
+  LINK_RX_HALF = 0x1000,  // first word of the receive half
+  LINK_END = 0x100,       // end-of-packet mark of a link word
 };
 
 struct link_hist_entry {
@@ -37,16 +37,16 @@ struct link_rx_entry {
 // program start and are never cleared.
 struct link_status {
   u8 enabled;
-  u8 guest_link;     // guest link-state byte (0x802F3502) non-zero
-  u16 lag;           // guest halfword 0x802F3504
-  u16 state;         // guest halfword 0x802CEDDC
-  u32 tx;            // packets the guest completed, repeats included
-  u32 rx;            // packets delivered into link RAM
-  u32 dropped;       // packets dropped from the receive queue for room
-  u32 bad;           // partner frames with a malformed packet area
-  u32 unframeable;   // reserved, always 0
-  u32 game_errors;   // sum of the guest halfwords 0x802CEDE2/E4/E8
-  u32 skipped;       // partner packet ids missed
+  u8 guest_link;    // guest link-state byte (0x802F3502) non-zero
+  u16 lag;          // guest halfword 0x802F3504
+  u16 state;        // guest halfword 0x802CEDDC
+  u32 tx;           // packets the guest completed, repeats included
+  u32 rx;           // packets delivered into link RAM
+  u32 dropped;      // packets dropped from the receive queue for room
+  u32 bad;          // partner frames with a malformed packet area
+  u32 unframeable;  // reserved, always 0
+  u32 game_errors;  // sum of the guest halfwords 0x802CEDE2/E4/E8
+  u32 skipped;      // partner packet ids missed
 };
 
 struct link_counters {
@@ -55,8 +55,8 @@ struct link_counters {
 
 struct link_chip {
   u16 reg[8];
-  u8* ram;           // 16 KB link RAM, big-endian halfwords
-  bool irq;          // drives interrupt source 4 of the board
+  u8* ram;   // 16 KB link RAM, big-endian halfwords
+  bool irq;  // drives interrupt source 4 of the board
   bool enabled, ghost, tx_busy, rx_flag, line;
   u32 ins_acc;
   u16 txp[LINK_WORDS];
@@ -66,7 +66,7 @@ struct link_chip {
   u32 n_sent;
   link_rx_entry rxq[LINK_RXQ];
   int rxr, rxw;
-  u32 rx_words;      // words of all waiting packets together
+  u32 rx_words;  // words of all waiting packets together
   u16 rx_last;
   bool rx_have;
   s32 self_state;

@@ -87,8 +87,10 @@ int lc_unpack(link_chip* c, const u8* data) {
       bool take = true;
       if (c->rx_have) {
         const s16 d = s16(u16(id - c->rx_last));
-        if (d <= 0) take = false;
-        else if (d > 1) c->st.skipped += u32(d - 1);
+        if (d <= 0)
+          take = false;
+        else if (d > 1)
+          c->st.skipped += u32(d - 1);
       }
       if (take) {
         for (int j = 0; j < m; ++j) words[j] = data[pos + 4 + j];

@@ -21,15 +21,15 @@ enum : int {
 // The side agreement's fields that the frame carries; owned by the online
 // session, which sets them when a session begins.
 struct link_side {
-  bool side_pending;     // the agreement runs: the partner's packets and voice are not read
-  int my_pref;           // side this player asks for (low 2 bits sent)
+  bool side_pending;  // the agreement runs: the partner's packets and voice are not read
+  int my_pref;        // side this player asks for (low 2 bits sent)
   bool my_staying;
-  int partner_pref;      // set by frame_in
+  int partner_pref;  // set by frame_in
   bool partner_staying;
-  bool partner_upstream; // the partner's frames carry the trailer but no side block
+  bool partner_upstream;  // the partner's frames carry the trailer but no side block
   bool partner_known;
-  int partner_slot;      // -1 = none yet
-  int partner_side;      // side the partner took once agreed (0 while it agrees)
+  int partner_slot;  // -1 = none yet
+  int partner_side;  // side the partner took once agreed (0 while it agrees)
 };
 extern link_side vdl_side;
 // Initial values: nothing pending, no preference, partner unknown.

@@ -10,31 +10,31 @@
 // The session as the menu shows it; filled by vdl_online_get_view (zeroed
 // first). The byte offsets are fixed.
 struct online_view {
-  s32 state;            // 0 none, 1 joining, 2 own room waiting, 3 hosting on the LAN, 4 linked, 5 partner dropped
-  s32 side;             // current side, 1 or 2
-  s32 own_side;         // own side from the options
-  char name[16];        // player name
-  char server[64];      // lobby server address
-  char room[5];         // room code
-  char joining[64];     // name of what is being joined
-  u8 room_opening;      // own room still opening
-  char partner[24];     // partner name ("PARTNER" when there is none)
-  s32 ping;             // ms, -1 when none was measured
+  s32 state;         // 0 none, 1 joining, 2 own room waiting, 3 hosting on the LAN, 4 linked, 5 partner dropped
+  s32 side;          // current side, 1 or 2
+  s32 own_side;      // own side from the options
+  char name[16];     // player name
+  char server[64];   // lobby server address
+  char room[5];      // room code
+  char joining[64];  // name of what is being joined
+  u8 room_opening;   // own room still opening
+  char partner[24];  // partner name ("PARTNER" when there is none)
+  s32 ping;          // ms, -1 when none was measured
   u8 link_up;
   u8 link_lagging;
-  s32 drop_seconds;     // since the partner dropped
+  s32 drop_seconds;       // since the partner dropped
   char slot_name[2][24];  // members of slot 0 (P1) and slot 1 (P2)
   u8 slot_is_me[2];
-  char addr[3][20];     // own IPv4 addresses (hosting only)
-  u8 addr_vpn[3];       // the address lies in 100.64.0.0/10
+  char addr[3][20];  // own IPv4 addresses (hosting only)
+  u8 addr_vpn[3];    // the address lies in 100.64.0.0/10
   s32 addr_count;
   u8 voice_on;
   u8 mic_muted;
-  u8 no_mic;            // no microphone permission
-  u8 partner_heard;     // partner's voice heard lately
-  s32 mic_level;        // 0-8
-  s32 partner_level;    // 0-8
-  s32 partner_volume;   // percent
+  u8 no_mic;           // no microphone permission
+  u8 partner_heard;    // partner's voice heard lately
+  s32 mic_level;       // 0-8
+  s32 partner_level;   // 0-8
+  s32 partner_volume;  // percent
   u8 push_to_talk;
   u8 talking;
   u8 join_credit;
@@ -42,13 +42,13 @@ struct online_view {
   char rejoin_room[5];
   char rejoin_partner[24];
   s32 rejoin_side;
-  char join_addr[24];   // local join address, four dotted numbers
-  u8 server_answered;   // the lobby server answered the room query
+  char join_addr[24];  // local join address, four dotted numbers
+  u8 server_answered;  // the lobby server answered the room query
   u8 query_busy;
-  u8 local_search;      // local-network search running
-  char server_name[64]; // server display name
-  s32 room_count;       // lobby rooms
-  s32 players_online;   // on the server
+  u8 local_search;       // local-network search running
+  char server_name[64];  // server display name
+  s32 room_count;        // lobby rooms
+  s32 players_online;    // on the server
 };
 static_assert(offsetof(online_view, partner) == 162 && offsetof(online_view, ping) == 188 &&
                   offsetof(online_view, drop_seconds) == 196 && offsetof(online_view, addr) == 250 &&
@@ -63,8 +63,8 @@ struct online_game {
   char text[40];  // room code, "no code", "another version", or a local host's address
   s32 players;
   s32 max_players;
-  s32 status;     // 0 open, 1 playing, 2 full, 3 another version
-  u8 local;       // found on the local network
+  s32 status;  // 0 open, 1 playing, 2 full, 3 another version
+  u8 local;    // found on the local network
 };
 static_assert(sizeof(online_game) == 80 && offsetof(online_game, status) == 72, "online_game layout");
 

@@ -25,10 +25,26 @@
 namespace {
 
 constexpr online_settings kDefaults = {
-    "PLAYER", ONLINE_DEFAULT_SERVER, {192, 168, 1, 2}, 27750,
-    true, false, 100, false, true, 1, false,
-    0, "", 0, 0, "", false,
-    "", 0, 0,
+    "PLAYER",
+    ONLINE_DEFAULT_SERVER,
+    {192, 168, 1, 2},
+    27750,
+    true,
+    false,
+    100,
+    false,
+    true,
+    1,
+    false,
+    0,
+    "",
+    0,
+    0,
+    "",
+    false,
+    "",
+    0,
+    0,
 };
 
 }  // namespace
@@ -45,7 +61,6 @@ void copy_text(char* out, size_t size, const char* text) {
   std::memcpy(out, text, n);
   out[n] = 0;
 }
-
 
 // A decimal number as atoi reads it, without its overflow: a value beyond the
 // int range is clamped. False when no digits start the text.
@@ -197,7 +212,8 @@ void online_name_filter(const char* text, char out[13]) {
   int n = 0;
   for (const char* p = text; *p && n < 12; ++p) {
     const int ch = std::toupper(static_cast<unsigned char>(*p));
-    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' || ch == '-' || ch == '_') out[n++] = char(ch);
+    if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == ' ' || ch == '-' || ch == '_')
+      out[n++] = char(ch);
   }
   while (n > 0 && out[n - 1] == ' ') --n;
   out[n] = 0;
@@ -228,9 +244,10 @@ bool save_cfg() {
   const int r = vdl_file_replace(&step, &out);
   if (r == REPLACE_REFUSED && !cfg_refusal_told) {
     cfg_refusal_told = true;
-    vdl_log("[ONLINE] %s %s: it is not replaced, and the online settings changed now last only until the program "
-            "ends\n",
-            ONLINE_CFG_FILE, out.why);
+    vdl_log(
+        "[ONLINE] %s %s: it is not replaced, and the online settings changed now last only until the program "
+        "ends\n",
+        ONLINE_CFG_FILE, out.why);
   }
   return r == REPLACE_OK;
 }
@@ -255,8 +272,8 @@ void vdl_online_init() {
   } else {
     std::snprintf(c.name, sizeof c.name, "PLAYER%02u", unsigned(online_perf() % 100));
     if (kind) {
-      vdl_log("[ONLINE] %s is %s, not a settings file: the defaults stand, and it is not replaced\n",
-              ONLINE_CFG_FILE, kind);
+      vdl_log("[ONLINE] %s is %s, not a settings file: the defaults stand, and it is not replaced\n", ONLINE_CFG_FILE,
+              kind);
       cfg_refusal_told = true;
     } else if (err != ENOENT) {
       vdl_log("[ONLINE] cannot read %s (%s): the defaults stand, and the file is not replaced in this run\n",

@@ -8,20 +8,20 @@
 #define ONLINE_CFG_FILE "online.cfg"
 
 struct online_settings {
-  char name[13];        // upper case, at most 12 characters
-  char server[64];      // "host" or "host:port"
-  u8 join_ip[4];        // LAN join address
+  char name[13];    // upper case, at most 12 characters
+  char server[64];  // "host" or "host:port"
+  u8 join_ip[4];    // LAN join address
   int join_port;
   bool cfg_voice, cfg_muted;
-  int cfg_volume;       // partner voice, percent 0..200
+  int cfg_volume;  // partner voice, percent 0..200
   bool cfg_ptt, cfg_join_credit;
-  int home_side;        // cabinet side at start
+  int home_side;  // cabinet side at start
   bool inited;
   // Remembered room (the rejoin offer).
-  int last_room_id;     // 0 = nothing remembered
+  int last_room_id;  // 0 = nothing remembered
   char last_code[5];
   int last_side;
-  s64 last_time;        // seconds since 1970
+  s64 last_time;  // seconds since 1970
   char last_partner[24];
   bool last_seen;
   // Toast line.

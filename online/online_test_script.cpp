@@ -77,8 +77,7 @@ void read_sources() {
   if (script) {
     bool malformed = false;
     ts.count = test_script_parse(script, ts.entries, TEST_ENTRIES_MAX, &malformed);
-    if (malformed)
-      vdl_log("[ONLINE] test script: entry %d is malformed: it and the rest are ignored\n", ts.count + 1);
+    if (malformed) vdl_log("[ONLINE] test script: entry %d is malformed: it and the rest are ignored\n", ts.count + 1);
   }
   ts.t0 = now_ms();
   ts.last_ms = 0;
@@ -166,15 +165,16 @@ void status_line() {
   char net[96];
   eng_net_status(net, sizeof net);
   const char* link = !ls.enabled ? "off" : vdl_link_ghost() ? "stand-in" : "on";
-  vdl_log("[ONLINE] frame %u side P%d link %s alive %d lag %u state %u tx %u rx %u drop %u bad %u/%u game-errors %u "
-          "ping %d | voice %s sent %u received %u lost %u | room %d %s | partner-state %d self %d hold %d "
-          "partner-voice %d | %s\n",
-          ses.sim_frames, qvdl_cabinet_side, link, int(ls.guest_link), unsigned(ls.lag), unsigned(ls.state),
-          unsigned(ls.tx), unsigned(ls.rx), unsigned(ls.dropped), unsigned(ls.unframeable), unsigned(ls.bad),
-          unsigned(ls.game_errors), eng_net_ping_ms(), vs.active ? "on" : "off", unsigned(vs.sent),
-          unsigned(vs.received), unsigned(vs.concealed), ses.room_id, ses.room_code[0] ? ses.room_code : "-",
-          int(guest_byte(prog::kPeerFrameType)), int(vdl_link_self_state()), ses.holding ? 1 : 0,
-          int(vs.partner_has_voice), net);
+  vdl_log(
+      "[ONLINE] frame %u side P%d link %s alive %d lag %u state %u tx %u rx %u drop %u bad %u/%u game-errors %u "
+      "ping %d | voice %s sent %u received %u lost %u | room %d %s | partner-state %d self %d hold %d "
+      "partner-voice %d | %s\n",
+      ses.sim_frames, qvdl_cabinet_side, link, int(ls.guest_link), unsigned(ls.lag), unsigned(ls.state),
+      unsigned(ls.tx), unsigned(ls.rx), unsigned(ls.dropped), unsigned(ls.unframeable), unsigned(ls.bad),
+      unsigned(ls.game_errors), eng_net_ping_ms(), vs.active ? "on" : "off", unsigned(vs.sent), unsigned(vs.received),
+      unsigned(vs.concealed), ses.room_id, ses.room_code[0] ? ses.room_code : "-",
+      int(guest_byte(prog::kPeerFrameType)), int(vdl_link_self_state()), ses.holding ? 1 : 0, int(vs.partner_has_voice),
+      net);
   if (!ses.browsing) return;
   for (int i = 0; i < vdl_rooms_count(); ++i) {
     const vdl_room_info* r = vdl_rooms_get(i);

@@ -11,7 +11,7 @@ enum : int { TEST_ENTRIES_MAX = 128, TEST_COMMAND_MAX = 63, TEST_FILE_SCRIPT_MAX
 
 // One entry "N:command" or "tN:command".
 struct test_entry {
-  bool timed;   // N is milliseconds since the first call, else a session frame
+  bool timed;  // N is milliseconds since the first call, else a session frame
   u32 at;
   char command[TEST_COMMAND_MAX + 1];
 };

@@ -156,8 +156,8 @@ void menu_timeout_tick() {
   const int before = ses.prev_countdown;
   ses.prev_countdown = G;
   if (off) return;
-  const bool ticks = guest_byte(prog::kSequenceModeLow) == 1 && guest_byte(prog::kModeChoiceShown) <= 1 && before >= 1 &&
-                     G == before - 1;
+  const bool ticks = guest_byte(prog::kSequenceModeLow) == 1 && guest_byte(prog::kModeChoiceShown) <= 1 &&
+                     before >= 1 && G == before - 1;
   if (!ticks || G > 30 || ses.mode_restart != 0 || ses.repay != 0) return;
   ses.repay = guest_byte(prog::kPendingCoinsLow) + ses.coin_cost;
   ses.await_trigger = true;
@@ -224,7 +224,9 @@ void payback_tick(bool trigger_edge) {
   const bool open = eng_net_my_room() > 0 || eng_net_session_active() || (eng_net_hosting() && ses.mode == 1);
   if (!open && ses.mode == 3 && ses.room_owner && since < 1620) return;
   vdl_log("[ONLINE] frame %u: %d coins paid back (%s)\n", ses.sim_frames, ses.repay,
-          ses.repay_restart ? "menu restart" : open ? "room open" : "no room");
+          ses.repay_restart ? "menu restart"
+          : open            ? "room open"
+                            : "no room");
   ses.coin_pending += ses.repay;
   ses.repay = 0;
   if (ses.repay_restart) {
@@ -254,8 +256,8 @@ void mode_shot_tick(bool trigger_edge) {
   if (x < 20 || x > 632 || y < 95 || y > 258) return;
   const bool online = connected_any();
   if (online && !hosts_own_room()) {
-    vdl_log("[ONLINE] frame %u: SOLO/LINKED shot without a partner (%d,%d): the ONLINE page opens\n", ses.sim_frames,
-            x, y);
+    vdl_log("[ONLINE] frame %u: SOLO/LINKED shot without a partner (%d,%d): the ONLINE page opens\n", ses.sim_frames, x,
+            y);
     ses.menu_from_mode = true;
     qhost_online_menu(true);
     say("WAITING FOR YOUR PARTNER", 5000);
@@ -274,12 +276,13 @@ void link_health_tick() {
   const u32 sum = st.bad + st.unframeable + st.game_errors + st.skipped;
   const u32 since = now - ses.health_line_ms;
   if ((sum != ses.health_sum && since > 1999) || since >= 30000) {
-    vdl_log("[LINKHEALTH] frame %u P%d lag %u state %u tx %u rx %u skipped %u dropped %u bad %u/%u game-errors %u "
-            "ping %d partner-state %d self %d | holds %u held %u ms longest %u ms\n",
-            ses.sim_frames, qvdl_cabinet_side, unsigned(st.lag), unsigned(st.state), unsigned(st.tx),
-            unsigned(st.rx), unsigned(st.skipped), unsigned(st.dropped), unsigned(st.unframeable), unsigned(st.bad),
-            unsigned(st.game_errors), eng_net_ping_ms(), int(guest_byte(prog::kPeerFrameType)),
-            int(vdl_link_self_state()), unsigned(ses.holds), unsigned(ses.held_ms), unsigned(ses.held_max_ms));
+    vdl_log(
+        "[LINKHEALTH] frame %u P%d lag %u state %u tx %u rx %u skipped %u dropped %u bad %u/%u game-errors %u "
+        "ping %d partner-state %d self %d | holds %u held %u ms longest %u ms\n",
+        ses.sim_frames, qvdl_cabinet_side, unsigned(st.lag), unsigned(st.state), unsigned(st.tx), unsigned(st.rx),
+        unsigned(st.skipped), unsigned(st.dropped), unsigned(st.unframeable), unsigned(st.bad),
+        unsigned(st.game_errors), eng_net_ping_ms(), int(guest_byte(prog::kPeerFrameType)), int(vdl_link_self_state()),
+        unsigned(ses.holds), unsigned(ses.held_ms), unsigned(ses.held_max_ms));
     ses.holds = ses.held_ms = ses.held_max_ms = 0;
     ses.health_line_ms = now;
     ses.health_sum = sum;
@@ -325,9 +328,10 @@ void restart_for_dropin() {
   ses.repay = guest_byte(prog::kPendingCoinsLow) + ses.coin_cost;
   ses.await_trigger = false;
   request_restart();
-  vdl_log("[ONLINE] frame %u: SELECT GAME MODE came up without a partner: P1 restarts so SOLO/LINKED opens (TEST), "
-          "%d coins paid back after\n",
-          ses.sim_frames, ses.repay);
+  vdl_log(
+      "[ONLINE] frame %u: SELECT GAME MODE came up without a partner: P1 restarts so SOLO/LINKED opens (TEST), "
+      "%d coins paid back after\n",
+      ses.sim_frames, ses.repay);
   char text[64];
   if (ses.room_code[0])
     std::snprintf(text, sizeof text, "ROOM %s OPEN - THE ARCADE RESTARTS, COINS KEPT", ses.room_code);

@@ -12,35 +12,35 @@ enum : int { ONLINE_GAME_ROWS = 40 };
 
 struct online_session {
   // Connection (how this machine went online and where it reconnects).
-  int mode;                 // 0 none, 1 LAN host, 2 join an address, 3 lobby room, 4 quick match
-  bool episode;             // sides were agreed with a partner; kept across lost connections
-  char target[64];          // where to reconnect
+  int mode;         // 0 none, 1 LAN host, 2 join an address, 3 lobby room, 4 quick match
+  bool episode;     // sides were agreed with a partner; kept across lost connections
+  char target[64];  // where to reconnect
   char room_code[5];
   int room_id;
   bool room_owner;
-  char pending_code[5];     // a room code being looked up
+  char pending_code[5];  // a room code being looked up
   u32 pending_code_ms;
-  u32 join_started_ms;      // 0 = no connect attempt pending
-  int rejoin_pref;          // side asked for by a rejoin, 0 = none
+  u32 join_started_ms;  // 0 = no connect attempt pending
+  int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
-  u32 sim_frames;           // +1 at the start of every online frame
+  u32 sim_frames;  // +1 at the start of every online frame
   int address_count;
   char addresses[3][20];
 
   // Lobby, side agreement, reconnect.
   bool ready_sent;
   u32 start_sent_ms;
-  bool pending_slot;        // a session start put off while SELECT GAME MODE shows
-  bool sides_agreed;        // the agreement of the current session is done
-  bool side_checked;        // a clash of sides was looked at in this session
+  bool pending_slot;  // a session start put off while SELECT GAME MODE shows
+  bool sides_agreed;  // the agreement of the current session is done
+  bool side_checked;  // a clash of sides was looked at in this session
   u32 side_wait_ms;
   int side_slot;
   u32 partner_gone_ms, lost_ms, retry_ms;
   u32 game_start_frame;
-  int prev_game_mode;       // game-mode byte at the last stand-in tick
-  bool menu_from_mode;      // the ONLINE page was opened by a shot on SELECT GAME MODE
-  int mode_restart;         // frames left of the TEST press
-  u32 init_frame;           // sim_frames of the latest restart request
+  int prev_game_mode;   // game-mode byte at the last stand-in tick
+  bool menu_from_mode;  // the ONLINE page was opened by a shot on SELECT GAME MODE
+  int mode_restart;     // frames left of the TEST press
+  u32 init_frame;       // sim_frames of the latest restart request
   bool p2_init_pending;
 
   // Start hold and coins.
@@ -51,15 +51,15 @@ struct online_session {
   bool prev_coin;
   int coin_pending, coin_fast, coin_pulse, gap;
   int coin_cost;
-  int prev_held;            // credits last frame, -1 = none yet
-  u8 prev_total;            // coin counter last frame
+  int prev_held;  // credits last frame, -1 = none yet
+  u8 prev_total;  // coin counter last frame
   bool credit_given;
   int repay;
   bool repay_restart;
   bool await_trigger;
   bool trigger_pulled;
   bool prev_trigger;
-  u32 keep_toast_frame;     // last "COINS KEPT" reminder, 0 = none yet
+  u32 keep_toast_frame;  // last "COINS KEPT" reminder, 0 = none yet
   bool pressing;
   int prev_countdown;       // SELECT GAME MODE countdown last frame, -1 = none
   u32 contact_toast_frame;  // last "FINISH YOUR GAME" toast
@@ -84,8 +84,8 @@ struct online_session {
   bool menu_online;
   u32 menu_online_ms;
   u32 last_check_ms;
-  bool check_asked;         // the rejoin check has queried the room list
-  u32 partner_lost_since;   // start of status 5 on the ONLINE page, 0 = none
+  bool check_asked;        // the rejoin check has queried the room list
+  u32 partner_lost_since;  // start of status 5 on the ONLINE page, 0 = none
   bool test_talk;
 };
 extern online_session ses;

@@ -81,8 +81,8 @@ void check_clash() {
     return;
   }
   if (!by_staying && ses.side_slot < partner_slot) {
-    vdl_log("[ONLINE] frame %u: the partner also took P%d: it gives way (slot %d before %d)\n", ses.sim_frames,
-            theirs, ses.side_slot, partner_slot);
+    vdl_log("[ONLINE] frame %u: the partner also took P%d: it gives way (slot %d before %d)\n", ses.sim_frames, theirs,
+            ses.side_slot, partner_slot);
     return;
   }
   const int side = 3 - theirs;
@@ -175,8 +175,14 @@ void side_tick() {
   ses.sides_agreed = true;
   const int asks = valid_side(s.partner_pref);
   vdl_log("[ONLINE] frame %u: sides agreed: P%d (slot %d; partner %s, asks %s%s)\n", ses.sim_frames, side,
-          ses.side_slot, !s.partner_known ? "silent" : s.partner_upstream ? "upstream" : "VR",
-          asks == 1 ? "P1" : asks == 2 ? "P2" : "nothing", s.partner_staying ? ", stayed" : "");
+          ses.side_slot,
+          !s.partner_known     ? "silent"
+          : s.partner_upstream ? "upstream"
+                               : "VR",
+          asks == 1   ? "P1"
+          : asks == 2 ? "P2"
+                      : "nothing",
+          s.partner_staying ? ", stayed" : "");
 
   char partner[24];
   roster_partner(partner);
@@ -231,8 +237,8 @@ void standin_tick() {
 
   const bool left = qvdl_cabinet_side == 1;
   const bool hosts_dropin = (eng_net_hosting() && ses.mode == 1) || (ses.mode == 3 && ses.room_owner);
-  const bool not_wanted = !left || no_standin || session ||
-                          (ses.episode && eng_net_connected() && eng_net_roster_count() >= 2);
+  const bool not_wanted =
+      !left || no_standin || session || (ses.episode && eng_net_connected() && eng_net_roster_count() >= 2);
   const bool wanted = !not_wanted && (g == 0 || (!ses.episode && hosts_dropin));
   if (wanted && !vdl_link_ghost()) {
     vdl_link_set_ghost(true);
@@ -258,9 +264,10 @@ void standin_tick() {
     vdl_log("[ONLINE] frame %u: room open: back to SELECT GAME MODE\n", ses.sim_frames);
     if (mode_select_shows()) {
       request_restart();
-      vdl_log("[ONLINE] frame %u: SELECT GAME MODE came up without a partner: P1 restarts so SOLO/LINKED opens "
-              "(TEST)\n",
-              ses.sim_frames);
+      vdl_log(
+          "[ONLINE] frame %u: SELECT GAME MODE came up without a partner: P1 restarts so SOLO/LINKED opens "
+          "(TEST)\n",
+          ses.sim_frames);
       say("ROOM OPEN - THE ARCADE RESTARTS, THEN COIN IN AND SHOOT SOLO/LINKED", 8000);
     } else {
       say("ROOM OPEN - SHOOT SOLO/LINKED", 6000);
@@ -271,8 +278,8 @@ void standin_tick() {
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
-  if (ses.mode && !ses.episode && ses.join_started_ms && !connected && !eng_net_hosting() &&
-      !eng_net_discovering() && now - ses.join_started_ms > 8000) {
+  if (ses.mode && !ses.episode && ses.join_started_ms && !connected && !eng_net_hosting() && !eng_net_discovering() &&
+      now - ses.join_started_ms > 8000) {
     char status[96];
     eng_net_status(status, sizeof status);
     const int was_mode = ses.mode;

@@ -280,13 +280,17 @@ void encode_chunks() {
     level = int(std::sqrt(sum / double(VOICE_CHUNK)));
 
     if (ptt) {
-      if (talk_key) gate_hold = 10;
-      else if (gate_hold > 0) --gate_hold;
+      if (talk_key)
+        gate_hold = 10;
+      else if (gate_hold > 0)
+        --gate_hold;
     } else {
       const int base = dsp_on && since(active_ms) >= 10001 ? 520 : 1040;
       const int threshold = partner_recent() || play_count() > VOICE_CHUNK ? base : 260;
-      if (level > threshold && speech >= 128) gate_hold = 20;
-      else if (gate_hold > 0) --gate_hold;
+      if (level > threshold && speech >= 128)
+        gate_hold = 20;
+      else if (gate_hold > 0)
+        --gate_hold;
     }
 
     const int n = opus_encode(enc, pcm, VOICE_CHUNK, bytes, VOICE_CHUNK_BYTES);
@@ -388,7 +392,9 @@ void vdl_voice_init() {
   read_environment();
   // Without RNNoise the frames pass unchanged with speech probability 1:
   // the gate then listens to the level alone.
-  const char* dsp = !dsp_on ? "off" : vdsp_has_suppressor() ? "on" : "on (echo cancellation only: built without RNNoise)";
+  const char* dsp = !dsp_on                 ? "off"
+                    : vdsp_has_suppressor() ? "on"
+                                            : "on (echo cancellation only: built without RNNoise)";
   vdl_log("[VOICE] %s (Opus %s; echo cancellation and noise suppression %s)\n",
           enc && dec ? "ready" : "codec unavailable", opus_get_version_string(), dsp);
 }

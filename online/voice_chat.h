@@ -20,9 +20,9 @@ enum : int {
 
 struct voice_status {
   u8 active;
-  u8 microphone;       // capture device open or test input in use
+  u8 microphone;  // capture device open or test input in use
   u8 talking;
-  u8 partner_talking;  // a chunk arrived less than 300 ms ago
+  u8 partner_talking;    // a chunk arrived less than 300 ms ago
   u8 partner_has_voice;  // a voice block arrived less than 3,000 ms ago
   u8 no_microphone;
   u8 push_to_talk;

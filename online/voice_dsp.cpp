@@ -80,7 +80,8 @@ void process_frame(vdsp_sink sink) {
     }
   }
   unlock();
-  if (echo && use_echo) speex_echo_cancellation(echo, pend, reference, out);
+  if (echo && use_echo)
+    speex_echo_cancellation(echo, pend, reference, out);
   else
     for (int k = 0; k < VDSP_FRAME; ++k) out[k] = pend[k];
   float p = 1.0f;

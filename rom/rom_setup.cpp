@@ -127,7 +127,9 @@ int vdl_rom_sub(const char* folder, u8* buf, u32 len) {
   return vdl_game.load_sub ? vdl_game.load_sub(folder, buf, len) : 0;
 }
 
-int vdl_rom_io(const char* folder, u8* buf, u32 len) { return vdl_game.load_io ? vdl_game.load_io(folder, buf, len) : 0; }
+int vdl_rom_io(const char* folder, u8* buf, u32 len) {
+  return vdl_game.load_io ? vdl_game.load_io(folder, buf, len) : 0;
+}
 
 // The boot ROM is split over two files: row 2's holds the even bytes, row 1's
 // the odd bytes.

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int SEGMENT = 64;      // members unpacked side by side at most
+constexpr int SEGMENT = 64;  // members unpacked side by side at most
 constexpr int MAX_THREADS = 8;
 
 int g_threads = 0;
@@ -88,8 +88,8 @@ void cannot_write(char* msg, size_t msg_size, const char* folder, const char* na
             "folder writable, or copy the game into a folder of your own",
             folder, sep, name, std::strerror(err), folder);
   else
-    put_msg(msg, msg_size, "cannot write %s%s%s (%s): check the folder \"%s\" and the disk it is on", folder, sep,
-            name, std::strerror(err), folder);
+    put_msg(msg, msg_size, "cannot write %s%s%s (%s): check the folder \"%s\" and the disk it is on", folder, sep, name,
+            std::strerror(err), folder);
 }
 
 // The row's file is in the folder with exactly the row's size.
@@ -165,8 +165,7 @@ int match_row(const zip_entry* e, const rom_file* rows, u32 count, int* quality)
   int noted = -1;
   for (u32 i = 0; i < count; i++) {
     const rom_file& r = rows[i];
-    if (name_is(e->name, e->name_len, r.alt_name ? r.alt_name : r.name) ||
-        name_is(e->name, e->name_len, r.alt_name2)) {
+    if (name_is(e->name, e->name_len, r.alt_name ? r.alt_name : r.name) || name_is(e->name, e->name_len, r.alt_name2)) {
       *quality = 2;
       return int(i);
     }
@@ -204,7 +203,7 @@ struct extraction {
   u8* written;
   u8* overlap;  // per central-directory entry: its bytes overlap another member's
   u64 overlap_count;
-  u64 files;    // members that are not folders
+  u64 files;  // members that are not folders
   char* msg;
   size_t msg_size;
   candidate* seg;
@@ -300,8 +299,8 @@ int run_segment(extraction* x) {
     c.job.row = row;
     // The process id keeps two copies of the program unpacking into the same
     // folder from writing into each other's temporary files.
-    const int n = std::snprintf(c.job.temp_path, sizeof c.job.temp_path, "%s/%s.unpacking-%ld-%u", x->folder,
-                                row->name, long(getpid()), unsigned(g_temp_seq.fetch_add(1)));
+    const int n = std::snprintf(c.job.temp_path, sizeof c.job.temp_path, "%s/%s.unpacking-%ld-%u", x->folder, row->name,
+                                long(getpid()), unsigned(g_temp_seq.fetch_add(1)));
     // A path that does not fit cannot be written; the unpacker then reports
     // it like any other file that cannot be created.
     if (n < 0 || size_t(n) >= sizeof c.job.temp_path) c.job.temp_path[0] = 0;
@@ -369,7 +368,7 @@ int run_segment(extraction* x) {
 #endif
     }
     if (!ok) {
-      const int err = j.result == UNPACK_NOWRITE                  ? j.write_err
+      const int err = j.result == UNPACK_NOWRITE           ? j.write_err
                       : pn > 0 && size_t(pn) < sizeof path ? errno
                                                            : ENAMETOOLONG;
       if (j.result == UNPACK_OK) std::remove(j.temp_path);

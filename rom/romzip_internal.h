@@ -77,13 +77,13 @@ struct unpack_job {
   const char* arc_short;  // the archive's short name for the reasons
   const zip_entry* e;
   const rom_file* row;
-  int overlaps;           // 1: its bytes overlap another member's (a zip bomb)
+  int overlaps;  // 1: its bytes overlap another member's (a zip bomb)
   char temp_path[1100];
   int result;
   char reason[240];
-  int name_len;           // length of the member name the reason begins with
-  int converted;          // 1: the alternative dump was converted
-  int write_err;          // UNPACK_NOWRITE: the system's error code
+  int name_len;   // length of the member name the reason begins with
+  int converted;  // 1: the alternative dump was converted
+  int write_err;  // UNPACK_NOWRITE: the system's error code
   u32 old_crc, new_crc;
 };
 void romzip_unpack(unpack_job* j);

@@ -94,10 +94,14 @@ void set_reason(unpack_job* j, const char* fmt, ...) {
 
 const char* method_suffix(u32 method) {
   switch (method) {
-    case 9: return " (Deflate64, 7-Zip's \"Ultra\")";
-    case 12: return " (BZip2)";
-    case 14: return " (LZMA)";
-    default: return "";
+    case 9:
+      return " (Deflate64, 7-Zip's \"Ultra\")";
+    case 12:
+      return " (BZip2)";
+    case 14:
+      return " (LZMA)";
+    default:
+      return "";
   }
 }
 
@@ -188,8 +192,8 @@ void romzip_unpack(unpack_job* j) {
 
   // Sizes of 4 GiB and more are refused here, before anything is inflated.
   if (e->usize != row->size || e->usize >= FOUR_GIB) {
-    set_reason(j, "\"%.*s\" in %s is %llu bytes, not the %u bytes this game uses (a different or damaged dump)", nl,
-               nm, j->arc_short, (unsigned long long)e->usize, u32(row->size));
+    set_reason(j, "\"%.*s\" in %s is %llu bytes, not the %u bytes this game uses (a different or damaged dump)", nl, nm,
+               j->arc_short, (unsigned long long)e->usize, u32(row->size));
     return;
   }
   if (e->flags & 1) {
@@ -242,7 +246,8 @@ void romzip_unpack(unpack_job* j) {
   else if (made < 0 && j->result == UNPACK_OK)
     j->result = UNPACK_SKIP;
   if (j->result == UNPACK_OK && row->crc && o.crc != row->crc && !(row->alt_crc && o.crc == row->alt_crc))
-    set_reason(j, "\"%.*s\" in %s is not the expected dump (CRC32 %08X, expected %08X): a different version or a "
+    set_reason(j,
+               "\"%.*s\" in %s is not the expected dump (CRC32 %08X, expected %08X): a different version or a "
                "bad dump",
                nl, nm, j->arc_short, o.crc, row->crc);
   if (j->result == UNPACK_OK && convert) {

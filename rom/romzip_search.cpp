@@ -50,14 +50,14 @@ struct search {
   int nfolders;
   file_id tried[MAX_TRIED];
   int ntried;
-  char tried_list[600];  // every archive tried, ", " between
-  char read_list[600];   // those of them that could be read as zip archives
-  char given_list[600];  // those of them that gave files
-  char skipped[600];     // why the others were skipped, "; " between
+  char tried_list[600];                       // every archive tried, ", " between
+  char read_list[600];                        // those of them that could be read as zip archives
+  char given_list[600];                       // those of them that gave files
+  char skipped[600];                          // why the others were skipped, "; " between
   size_t skipped_end[MAX_TRIED + MAX_EMPTY];  // where each entry of it ends
-  int nskipped;          // entries in the text
-  int skipped_total;     // archives skipped, also those left out of the text
-  file_id empty[MAX_EMPTY];  // no archives met (empty, no regular file, unreadable): never tried
+  int nskipped;                               // entries in the text
+  int skipped_total;                          // archives skipped, also those left out of the text
+  file_id empty[MAX_EMPTY];                   // no archives met (empty, no regular file, unreadable): never tried
   int nempty;
 };
 
@@ -101,8 +101,7 @@ void add_folder(search* s, const char* fmt, const char* part) {
     if (getcwd(cwd, sizeof cwd)) {
       const char* rest = given;
       while (rest[0] == '.' && (rest[1] == '/' || !rest[1])) rest += rest[1] ? 2 : 1;
-      n = std::snprintf(dst, sizeof s->folders[0], "%s%s%s", cwd, rest[0] && std::strcmp(cwd, "/") ? "/" : "",
-                        rest);
+      n = std::snprintf(dst, sizeof s->folders[0], "%s%s%s", cwd, rest[0] && std::strcmp(cwd, "/") ? "/" : "", rest);
     } else {
       n = -1;
     }
@@ -366,8 +365,8 @@ void reasons_message(char* msg, size_t msg_size, const char* folder, const rom_f
       if (!add_entry(msg, msg_size, entry, 24)) break;
       named++;
     }
-    if (named < same) add_more(msg, msg_size, named ? " and %u more" : "; the same holds for %u more members",
-                               same - named);
+    if (named < same)
+      add_more(msg, msg_size, named ? " and %u more" : "; the same holds for %u more members", same - named);
   }
   if (!other) return;
   u32 named = 0;
@@ -395,8 +394,7 @@ const rom_file* eng_romzip_missing(const char* folder, const rom_file* chips, u3
     char path[1100];
     const int n = std::snprintf(path, sizeof path, "%s/%s", folder, chips[i].name);
     u64 size = 0;
-    if (n < 0 || size_t(n) >= sizeof path || !romzip_file_size(path, &size) || size != chips[i].size)
-      return &chips[i];
+    if (n < 0 || size_t(n) >= sizeof path || !romzip_file_size(path, &size) || size != chips[i].size) return &chips[i];
   }
   return nullptr;
 }

@@ -145,8 +145,8 @@ void wav_append(int n) {
   }
   wav_frames += take;
   if (wav_frames >= kMaxFrames) {
-    vdl_log("[VDL] sound capture %s is full (%u frames, the WAV size limit): capture ends here\n",
-            wav_path.c_str(), unsigned(wav_frames));
+    vdl_log("[VDL] sound capture %s is full (%u frames, the WAV size limit): capture ends here\n", wav_path.c_str(),
+            unsigned(wav_frames));
     wav_close();
     return;
   }

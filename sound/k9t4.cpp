@@ -214,8 +214,8 @@ void block_stats(const k9t4* c, int n) {
       if (!(v.flags & K9T4_BUSY)) continue;
       vdl_log("[VOX] t%llu v%02d bank %04X start %04X end %04X loop %04X flg %04X frq %04X vol %04X %04X cur %d %d\n",
               (unsigned long long)(k9t4_done / kSecond), k, unsigned(v.bank), unsigned(v.start), unsigned(v.end),
-              unsigned(v.loop), unsigned(v.flags), unsigned(v.frequency), unsigned(v.vol_front),
-              unsigned(v.vol_rear), int(v.cur[0]), int(v.cur[1]));
+              unsigned(v.loop), unsigned(v.flags), unsigned(v.frequency), unsigned(v.vol_front), unsigned(v.vol_rear),
+              int(v.cur[0]), int(v.cur[1]));
     }
   }
   if (!flag("VDL_VOXSTAT", &voxstat)) return;
@@ -235,8 +235,7 @@ void block_stats(const k9t4* c, int n) {
   for (int k = 0; k < 32; ++k) {
     const busy_stat& s = stats[k];
     if (s.runs == 0) continue;
-    vdl_log(" v%d busy %.1fs runs %u max %.2fs;", k, double(s.total) / kSecond, s.runs,
-            double(s.longest) / kSecond);
+    vdl_log(" v%d busy %.1fs runs %u max %.2fs;", k, double(s.total) / kSecond, s.runs, double(s.longest) / kSecond);
   }
   vdl_log("\n");
 }
@@ -263,14 +262,22 @@ u16 k9t4_read(const k9t4* c, u32 index) {
   if (index < K9T4_VOICE_REGS) {
     const k9t4_voice& v = c->voices[index >> 3];
     switch (index & 7) {
-      case 0: return v.vol_front;
-      case 1: return v.vol_rear;
-      case 2: return v.frequency;
-      case 3: return v.flags;
-      case 4: return v.bank;
-      case 5: return v.start;
-      case 6: return v.end;
-      default: return v.loop;
+      case 0:
+        return v.vol_front;
+      case 1:
+        return v.vol_rear;
+      case 2:
+        return v.frequency;
+      case 3:
+        return v.flags;
+      case 4:
+        return v.bank;
+      case 5:
+        return v.start;
+      case 6:
+        return v.end;
+      default:
+        return v.loop;
     }
   }
   if (index == K9T4_CONTROL) return c->control;
@@ -282,14 +289,30 @@ void k9t4_write(k9t4* c, u32 index, u16 value, u16 mask) {
   if (index < K9T4_VOICE_REGS) {
     k9t4_voice& v = c->voices[index >> 3];
     switch (index & 7) {
-      case 0: merge(v.vol_front); break;
-      case 1: merge(v.vol_rear); break;
-      case 2: merge(v.frequency); break;
-      case 3: merge(v.flags); break;
-      case 4: merge(v.bank); break;
-      case 5: merge(v.start); break;
-      case 6: merge(v.end); break;
-      default: merge(v.loop); break;
+      case 0:
+        merge(v.vol_front);
+        break;
+      case 1:
+        merge(v.vol_rear);
+        break;
+      case 2:
+        merge(v.frequency);
+        break;
+      case 3:
+        merge(v.flags);
+        break;
+      case 4:
+        merge(v.bank);
+        break;
+      case 5:
+        merge(v.start);
+        break;
+      case 6:
+        merge(v.end);
+        break;
+      default:
+        merge(v.loop);
+        break;
     }
   } else if (index == K9T4_CONTROL) {
     merge(c->control);

@@ -33,20 +33,20 @@ enum : u32 {
 };
 
 struct k9t4_voice {
-  u32 position;    // bits 16-23 bank, bits 0-15 address
-  u32 phase;       // pitch accumulator (16 bits used)
-  s16 sample;      // the current sample
-  s16 previous;    // the sample before it
-  u16 vol_front;   // register 0: front-left target (high byte), front-right (low)
-  u16 vol_rear;    // register 1: rear-left, rear-right
-  u8 cur[4];       // current volumes FL, FR, RL, RR, moving toward the targets
-  u16 frequency;   // register 2: phase step per output sample
-  u16 flags;       // register 3
-  u16 bank;        // register 4: low byte = wave ROM bank at key-on
-  u16 start;       // register 5: start address; next bank in linked looping
-  u16 end;         // register 6
-  u16 loop;        // register 7
-  u8 speech;       // keyed on from a bank in the speech bank range
+  u32 position;   // bits 16-23 bank, bits 0-15 address
+  u32 phase;      // pitch accumulator (16 bits used)
+  s16 sample;     // the current sample
+  s16 previous;   // the sample before it
+  u16 vol_front;  // register 0: front-left target (high byte), front-right (low)
+  u16 vol_rear;   // register 1: rear-left, rear-right
+  u8 cur[4];      // current volumes FL, FR, RL, RR, moving toward the targets
+  u16 frequency;  // register 2: phase step per output sample
+  u16 flags;      // register 3
+  u16 bank;       // register 4: low byte = wave ROM bank at key-on
+  u16 start;      // register 5: start address; next bank in linked looping
+  u16 end;        // register 6
+  u16 loop;       // register 7
+  u8 speech;      // keyed on from a bank in the speech bank range
 };
 
 struct k9t4 {
@@ -64,10 +64,10 @@ extern k9t4 g_k9t4;
 // Mix settings (audio output sets them from the environment and the game
 // descriptor).
 extern s32 g_k9t4_gain_music, g_k9t4_gain_fx, g_k9t4_gain_voice;  // percent
-extern u32 g_k9t4_music_mask;                                      // voices on the music bus
-extern u32 g_k9t4_speech_mask;                                     // voices on the speech bus
-extern u32 g_k9t4_speech_bank_lo, g_k9t4_speech_bank_hi;           // banks that make a voice speech
-extern u64 k9t4_done;                                              // samples generated since power-on
+extern u32 g_k9t4_music_mask;                                     // voices on the music bus
+extern u32 g_k9t4_speech_mask;                                    // voices on the speech bus
+extern u32 g_k9t4_speech_bank_lo, g_k9t4_speech_bank_hi;          // banks that make a voice speech
+extern u64 k9t4_done;                                             // samples generated since power-on
 
 void k9t4_init(k9t4* chip, const u8* wave, u32 size);
 void k9t4_reset(k9t4* chip);

@@ -12,7 +12,7 @@ PKGS=(
 )
 if [ "${1:-}" = "--tests" ]; then
   PKGS+=(
-    git clang libclang-rt-14-dev
+    git clang clang-format libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev openxr-layer-corevalidation
     xvfb xauth unzip
   )

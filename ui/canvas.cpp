@@ -289,10 +289,18 @@ u32 qc_utf8_next(const char** s) {
   u32 cp;
   // A sequence cut short by the end takes the longest shorter form.
   switch (have) {
-    case 0: cp = b0; break;
-    case 1: cp = (b0 & 0x1F) << 6 | (p[0] & 0x3F); break;
-    case 2: cp = (b0 & 0x0F) << 12 | (p[0] & 0x3F) << 6 | (p[1] & 0x3F); break;
-    default: cp = (b0 & 0x07) << 18 | (p[0] & 0x3F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F); break;
+    case 0:
+      cp = b0;
+      break;
+    case 1:
+      cp = (b0 & 0x1F) << 6 | (p[0] & 0x3F);
+      break;
+    case 2:
+      cp = (b0 & 0x0F) << 12 | (p[0] & 0x3F) << 6 | (p[1] & 0x3F);
+      break;
+    default:
+      cp = (b0 & 0x07) << 18 | (p[0] & 0x3F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F);
+      break;
   }
   *s = reinterpret_cast<const char*>(p + have);
   return cp;

@@ -5,7 +5,7 @@
 #include "core/types.h"
 
 struct qcanvas {
-  u32* px;   // rows top to bottom, the stride equals the width
+  u32* px;  // rows top to bottom, the stride equals the width
   s32 w, h;
   s32 cx0, cy0, cx1, cy1;  // clip (x1, y1 exclusive)
   s32 lx0, ly0, lx1, ly1;  // limit: the bound the clip may not leave

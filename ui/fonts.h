@@ -16,12 +16,12 @@ struct ui_font {
 // One glyph; its bitmap is `h` rows of (w + 1) / 2 bytes at ui_font_bits[bits],
 // two pixels a byte with the left one in the high nibble, coverage 0-15.
 struct ui_glyph {
-  u16 cp;     // code point
-  s8 xoff;    // bitmap's left column from the pen
-  s8 yoff;    // bitmap's top row from the baseline (negative above)
+  u16 cp;   // code point
+  s8 xoff;  // bitmap's left column from the pen
+  s8 yoff;  // bitmap's top row from the baseline (negative above)
   u8 w, h;
-  u16 adv;    // advance in sixteenths of a pixel
-  u32 bits;   // byte offset of the bitmap
+  u16 adv;   // advance in sixteenths of a pixel
+  u32 bits;  // byte offset of the bitmap
 };
 static_assert(sizeof(ui_glyph) == 12, "glyph records are 12 bytes");
 

@@ -13,12 +13,12 @@ menu_state M;
 namespace {
 
 const menu_online_ops kOnline = {
-    vdl_online_get_view,  vdl_online_games,       vdl_online_menu_shown, vdl_online_browse,
-    vdl_online_refresh,   vdl_online_join_game,   vdl_online_host_room,  vdl_online_quick,
-    vdl_online_host_lan,  vdl_online_join_code,   vdl_online_join_ip,    vdl_online_rejoin,
-    vdl_online_leave,     vdl_online_set_name,    vdl_online_set_join_ip, vdl_online_set_server,
-    vdl_online_default_server, vdl_online_set_join_credit, vdl_online_set_voice, vdl_online_set_push_to_talk,
-    vdl_online_toggle_mute, vdl_online_set_volume,
+    vdl_online_get_view,       vdl_online_games,           vdl_online_menu_shown,  vdl_online_browse,
+    vdl_online_refresh,        vdl_online_join_game,       vdl_online_host_room,   vdl_online_quick,
+    vdl_online_host_lan,       vdl_online_join_code,       vdl_online_join_ip,     vdl_online_rejoin,
+    vdl_online_leave,          vdl_online_set_name,        vdl_online_set_join_ip, vdl_online_set_server,
+    vdl_online_default_server, vdl_online_set_join_credit, vdl_online_set_voice,   vdl_online_set_push_to_talk,
+    vdl_online_toggle_mute,    vdl_online_set_volume,
 };
 
 u32 fnv(u32 h, const void* data, size_t n) {
@@ -254,9 +254,7 @@ const menu_online_ops* menu_online = &kOnline;
 
 void menu_set_online_ops(const menu_online_ops* ops) { menu_online = ops ? ops : &kOnline; }
 
-void menu_reset() {
-  std::memset(&M, 0, sizeof M);
-}
+void menu_reset() { std::memset(&M, 0, sizeof M); }
 
 void qmenu_open(int tab) {
   if (tab >= 0 && tab <= 4) M.tab = tab;
@@ -290,8 +288,7 @@ int qmenu_update(qmenu_host* host, const qmenu_input* in) {
   // Pointer: smoothed, snapping after an absence, a jump or a bad time step.
   const bool finite = std::isfinite(in->ptr_x) && std::isfinite(in->ptr_y);
   if (in->ptr_valid && finite) {
-    if ((M.have_raw && (std::fabs(in->ptr_x - M.raw_x) > 3 || std::fabs(in->ptr_y - M.raw_y) > 3)) ||
-        in->trig_pressed)
+    if ((M.have_raw && (std::fabs(in->ptr_x - M.raw_x) > 3 || std::fabs(in->ptr_y - M.raw_y) > 3)) || in->trig_pressed)
       M.stick_mode = false;
     M.raw_x = in->ptr_x;
     M.raw_y = in->ptr_y;

@@ -11,12 +11,12 @@ constexpr int QMENU_W = 1120, QMENU_H = 728;
 // The status fields are refreshed by the front end before every
 // qmenu_update and qmenu_render call.
 struct qmenu_host {
-  int (*menu_get)(int item);            // host items 0-13
-  void (*menu_set)(int item, int value); // changes, applies, saves, logs
-  void (*menu_action)(int n);           // 0 resume, 1 restart game, 2 recenter, 3 restart app
-  s32 boot_side;          // player side the application started with, minus 1
-  s32 boot_resolution;    // resolution preset it started with (0-5)
-  s32 eye_width;          // eye size the headset runs at (0 without one)
+  int (*menu_get)(int item);              // host items 0-13
+  void (*menu_set)(int item, int value);  // changes, applies, saves, logs
+  void (*menu_action)(int n);             // 0 resume, 1 restart game, 2 recenter, 3 restart app
+  s32 boot_side;                          // player side the application started with, minus 1
+  s32 boot_resolution;                    // resolution preset it started with (0-5)
+  s32 eye_width;                          // eye size the headset runs at (0 without one)
   s32 eye_height;
   u8 preset_not_applied;  // the boot preset could not be applied
   u8 options_saved;       // result of the last options save
@@ -26,14 +26,14 @@ struct qmenu_host {
 
 // One frame of input, filled by the front end.
 struct qmenu_input {
-  u8 ptr_valid;            // the aim ray hits the panel
-  float ptr_x, ptr_y;      // canvas pixels
+  u8 ptr_valid;        // the aim ray hits the panel
+  float ptr_x, ptr_y;  // canvas pixels
   u8 trig_pressed, trig_released, trig_held;
   float stick_x, stick_y;  // -1..1, up positive
   s32 key_dx, key_dy;      // key steps: right +1, up +1
   u8 select, back;
-  s32 tab_step;            // -1 left, +1 right
-  double time;             // seconds
+  s32 tab_step;  // -1 left, +1 right
+  double time;   // seconds
 };
 
 // The menu opens on this tab (0-4; other values keep the current one).

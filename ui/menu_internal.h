@@ -6,15 +6,15 @@
 
 // Widget ids: kind << 8 | index.
 enum : int {
-  ID_TAB = 256,          // + tab
-  ID_RESUME = 512,       // bottom row 512-515
-  ID_ROW = 768,          // + item
-  ID_SEG = 1024,         // + item * 8 + choice
-  ID_STEP = 1280,        // + item * 2 (minus), + 1 (plus)
-  ID_SLIDER = 1536,      // + item
-  ID_RESET = 1792,       // + item
-  ID_PRESET = 2048,      // + preset
-  ID_ON = 2304,          // ONLINE page items and buttons
+  ID_TAB = 256,      // + tab
+  ID_RESUME = 512,   // bottom row 512-515
+  ID_ROW = 768,      // + item
+  ID_SEG = 1024,     // + item * 8 + choice
+  ID_STEP = 1280,    // + item * 2 (minus), + 1 (plus)
+  ID_SLIDER = 1536,  // + item
+  ID_RESET = 1792,   // + item
+  ID_PRESET = 2048,  // + preset
+  ID_ON = 2304,      // ONLINE page items and buttons
   ID_CHANGE_NAME = 2310,
   ID_MUTE = 2311,
   ID_BACK = 2313,
@@ -24,19 +24,19 @@ enum : int {
   ID_PAGE_BACK = 2318,
   ID_PAGE_FWD = 2319,
   ID_CHANGE_SERVER = 2320,
-  ID_GAME = 2560,        // + game-list entry
-  ID_KEY = 2816,         // + key
+  ID_GAME = 2560,  // + game-list entry
+  ID_KEY = 2816,   // + key
   ID_CANCEL = 3072,
   ID_CONFIRM = 3073,
   ID_DEFAULT = 3074,
   ID_CLEAR = 3075,
   ID_CASE = 3076,
-  KIND_VOICE = 13,       // box choice "Voice chat"
+  KIND_VOICE = 13,  // box choice "Voice chat"
   ID_VOL_MINUS = 3584,
   ID_VOL_PLUS = 3585,
   ID_VOL_ROW = 3840,
   ID_STRIP = 4096,
-  KIND_CREDIT = 17,      // box choice "Join with a credit"
+  KIND_CREDIT = 17,  // box choice "Join with a credit"
 };
 
 enum : int { MAX_HITS = 200, MAX_FOCI = 120 };
@@ -154,11 +154,11 @@ constexpr u32 C_DIALOG = 0xFF261A10;
 inline bool drawing() { return M.pass == 2; }
 void add_hit(int id, float x, float y, float w, float h);
 void add_focus(int id, int row, float col, int beh);
-bool hovered(int id);   // under the pointer, pointer mode
-bool focused(int id);   // focused, stick mode
+bool hovered(int id);  // under the pointer, pointer mode
+bool focused(int id);  // focused, stick mode
 inline bool hot(int id) { return hovered(id) || focused(id); }
-bool clicked(int id);   // this frame's click, pass 0
-int adjusted(int id);   // this frame's left/right on the widget: -1, +1 or 0
+bool clicked(int id);  // this frame's click, pass 0
+int adjusted(int id);  // this frame's left/right on the widget: -1, +1 or 0
 void set_help(const char* text);
 // Text baseline that centres capitals of the font on a line.
 inline float mid_line(float y, float h, int font) { return y + h / 2 + 0.36f * float(qc_font_size(font)); }

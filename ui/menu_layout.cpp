@@ -23,47 +23,195 @@ struct Row {
 };
 
 const Row GUN_ROWS[] = {
-    {0, "Gun hand", "Either trigger still swaps hands in game",
-     "The hand that starts with the gun. Pulling either trigger in game still swaps hands.", 0, {"LEFT", "RIGHT"}, 2,
-     0, 1, 1, 1, "", 0},
-    {1, "Aim guide", "What shows where you point",
-     "LASER shows where you point. TRACER flashes a streak on each shot. OFF is arcade-pure.", 0,
-     {"LASER", "TRACER", "OFF"}, 3, 0, 2, 1, 0, "", 0},
-    {2, "Gun angle", "Lower it if shots land high", "Tilts the barrel about your hand. + raises it.", 1, {}, 0, -60, 60,
-     1, 0, "\xC2\xB0", 1},
-    {3, "Gun height", "Up or down in your hand", "+ raises the gun relative to the controller.", 1, {}, 0, -200, 200, 5,
-     0, " mm", 1},
-    {4, "Gun depth", "+ pulls it back towards you", "Slides the gun forward or back along the controller.", 1, {}, 0,
-     -200, 200, 5, 0, " mm", 1},
+    {0,
+     "Gun hand",
+     "Either trigger still swaps hands in game",
+     "The hand that starts with the gun. Pulling either trigger in game still swaps hands.",
+     0,
+     {"LEFT", "RIGHT"},
+     2,
+     0,
+     1,
+     1,
+     1,
+     "",
+     0},
+    {1,
+     "Aim guide",
+     "What shows where you point",
+     "LASER shows where you point. TRACER flashes a streak on each shot. OFF is arcade-pure.",
+     0,
+     {"LASER", "TRACER", "OFF"},
+     3,
+     0,
+     2,
+     1,
+     0,
+     "",
+     0},
+    {2,
+     "Gun angle",
+     "Lower it if shots land high",
+     "Tilts the barrel about your hand. + raises it.",
+     1,
+     {},
+     0,
+     -60,
+     60,
+     1,
+     0,
+     "\xC2\xB0",
+     1},
+    {3,
+     "Gun height",
+     "Up or down in your hand",
+     "+ raises the gun relative to the controller.",
+     1,
+     {},
+     0,
+     -200,
+     200,
+     5,
+     0,
+     " mm",
+     1},
+    {4,
+     "Gun depth",
+     "+ pulls it back towards you",
+     "Slides the gun forward or back along the controller.",
+     1,
+     {},
+     0,
+     -200,
+     200,
+     5,
+     0,
+     " mm",
+     1},
 };
 const Row PLAYER_ROWS[] = {
-    {5, "Player", "Left or right cabinet",
-     "Malden (P1, left cabinet) or Orvel (P2, right cabinet). Applies after RESTART APP.", 0,
-     {"P1 MALDEN", "P2 ORVEL"}, 2, 0, 1, 1, 0, "", 0},
-    {6, "Take cover", "",
-     "GRIP: hold either grip to leave cover. DUCK: crouch for real to hide; RECENTER standing up to calibrate.", 0,
-     {"GRIP", "DUCK"}, 2, 0, 1, 1, 0, "", 0},
-    {7, "World size", "100% is life size", "How big the arcade world feels around you.", 1, {}, 0, 25, 400, 5, 100,
-     "%", 0},
-    {8, "View distance", "Pushes the view further away", "Start at 0 cm and add distance if things feel too close.", 1,
-     {}, 0, 0, 100, 5, 0, " cm", 0},
-    {13, "Skip start-up", "Shoot through the memory test and logos",
+    {5,
+     "Player",
+     "Left or right cabinet",
+     "Malden (P1, left cabinet) or Orvel (P2, right cabinet). Applies after RESTART APP.",
+     0,
+     {"P1 MALDEN", "P2 ORVEL"},
+     2,
+     0,
+     1,
+     1,
+     0,
+     "",
+     0},
+    {6,
+     "Take cover",
+     "",
+     "GRIP: hold either grip to leave cover. DUCK: crouch for real to hide; RECENTER standing up to calibrate.",
+     0,
+     {"GRIP", "DUCK"},
+     2,
+     0,
+     1,
+     1,
+     0,
+     "",
+     0},
+    {7,
+     "World size",
+     "100% is life size",
+     "How big the arcade world feels around you.",
+     1,
+     {},
+     0,
+     25,
+     400,
+     5,
+     100,
+     "%",
+     0},
+    {8,
+     "View distance",
+     "Pushes the view further away",
+     "Start at 0 cm and add distance if things feel too close.",
+     1,
+     {},
+     0,
+     0,
+     100,
+     5,
+     0,
+     " cm",
+     0},
+    {13,
+     "Skip start-up",
+     "Shoot through the memory test and logos",
      "ON: a shot during the arcade's start-up (memory test, countdown, logos) runs through it, silent. Not while "
      "linked online.",
-     0, {"OFF", "ON"}, 2, 0, 1, 1, 0, "", 0},
+     0,
+     {"OFF", "ON"},
+     2,
+     0,
+     1,
+     1,
+     0,
+     "",
+     0},
 };
 const Row GRAPHICS_ROWS[] = {
-    {9, "Resolution", "",
-     "Pixels per eye. Higher costs more GPU time. Default follows the headset. Applies after RESTART APP.", 2, {}, 0,
-     0, 5, 1, 0, "", 0},
-    {10, "Texture filtering", "Smooths world textures; text stays sharp", "Applies immediately.", 0, {"ON", "OFF"}, 2,
-     0, 1, 1, 0, "", 0},
+    {9,
+     "Resolution",
+     "",
+     "Pixels per eye. Higher costs more GPU time. Default follows the headset. Applies after RESTART APP.",
+     2,
+     {},
+     0,
+     0,
+     5,
+     1,
+     0,
+     "",
+     0},
+    {10,
+     "Texture filtering",
+     "Smooths world textures; text stays sharp",
+     "Applies immediately.",
+     0,
+     {"ON", "OFF"},
+     2,
+     0,
+     1,
+     1,
+     0,
+     "",
+     0},
 };
 const Row AUDIO_ROWS[] = {
-    {11, "Game volume", "The arcade's sound", "The game's music, guns and voices. Voice chat is not affected.", 1, {},
-     0, 0, 100, 5, 100, "%", 0},
-    {12, "Voice chat volume", "Your partner online; also on the ONLINE tab",
-     "How loud your partner is. Over 100% boosts a quiet microphone.", 1, {}, 0, 0, 200, 10, 100, "%", 0},
+    {11,
+     "Game volume",
+     "The arcade's sound",
+     "The game's music, guns and voices. Voice chat is not affected.",
+     1,
+     {},
+     0,
+     0,
+     100,
+     5,
+     100,
+     "%",
+     0},
+    {12,
+     "Voice chat volume",
+     "Your partner online; also on the ONLINE tab",
+     "How loud your partner is. Over 100% boosts a quiet microphone.",
+     1,
+     {},
+     0,
+     0,
+     200,
+     10,
+     100,
+     "%",
+     0},
 };
 
 const char* const kTabNames[5] = {"GUN", "PLAYER", "GRAPHICS", "AUDIO", "ONLINE"};
@@ -85,9 +233,7 @@ void action(int n) {
   if (M.host && M.host->menu_action) M.host->menu_action(n);
 }
 
-bool player_change_waits() {
-  return M.host && (get(5) != M.host->boot_side || get(9) != M.host->boot_resolution);
-}
+bool player_change_waits() { return M.host && (get(5) != M.host->boot_side || get(9) != M.host->boot_resolution); }
 
 // The background is built once and copied over the limit rectangle.
 void background() {
@@ -531,9 +677,10 @@ void layout(int pass) {
   // the help of a dialog's buttons shows too.
   if (pass == 2) std::memcpy(help_shown, M.help, sizeof help_shown);
   if (M.host && M.host->desktop)
-    set_help(M.stick_mode ? "Arrows: move and change \xC2\xB7 Enter: select \xC2\xB7 Backspace: back \xC2\xB7 Tab: tabs "
-                            "\xC2\xB7 Esc: resume"
-                          : "Point with the mouse and click. Esc resumes the game.");
+    set_help(M.stick_mode
+                 ? "Arrows: move and change \xC2\xB7 Enter: select \xC2\xB7 Backspace: back \xC2\xB7 Tab: tabs "
+                   "\xC2\xB7 Esc: resume"
+                 : "Point with the mouse and click. Esc resumes the game.");
   else
     set_help(M.stick_mode ? "Stick: move and change \xC2\xB7 A: select \xC2\xB7 B: back \xC2\xB7 grips: tabs"
                           : "Point at anything and pull the trigger.");
@@ -549,11 +696,21 @@ void layout(int pass) {
   header();
   tab_strip();
   switch (M.tab) {
-    case 0: settings(GUN_ROWS, 5); break;
-    case 1: settings(PLAYER_ROWS, 5); break;
-    case 2: settings(GRAPHICS_ROWS, 2); break;
-    case 3: settings(AUDIO_ROWS, 2); break;
-    default: online_tab(); break;
+    case 0:
+      settings(GUN_ROWS, 5);
+      break;
+    case 1:
+      settings(PLAYER_ROWS, 5);
+      break;
+    case 2:
+      settings(GRAPHICS_ROWS, 2);
+      break;
+    case 3:
+      settings(AUDIO_ROWS, 2);
+      break;
+    default:
+      online_tab();
+      break;
   }
   help_and_bottom();
   if (drawing()) qc_text_fit(&M.cv, 1, 27, 593, 1062, help_shown, C_GREY, 0);

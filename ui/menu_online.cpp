@@ -29,10 +29,14 @@ struct Keyboard {
 
 Keyboard keyboard(int modal) {
   switch (modal) {
-    case 4: return {"JOIN WITH CODE", kCodeKeys, 9, 592.0f / 9, 4, 720, 86};
-    case 5: return {"YOUR NAME", kNameKeys, 9, (860.0f - 128) / 9, 12, 860, 62};
-    case 6: return {"JOIN BY IP", kPadKeys, 3, 132, 15, 560, 72};
-    default: return {"LOBBY SERVER", M.klower ? kServerLower : kServerKeys, 9, (860.0f - 128) / 9, 63, 860, 72};
+    case 4:
+      return {"JOIN WITH CODE", kCodeKeys, 9, 592.0f / 9, 4, 720, 86};
+    case 5:
+      return {"YOUR NAME", kNameKeys, 9, (860.0f - 128) / 9, 12, 860, 62};
+    case 6:
+      return {"JOIN BY IP", kPadKeys, 3, 132, 15, 560, 72};
+    default:
+      return {"LOBBY SERVER", M.klower ? kServerLower : kServerKeys, 9, (860.0f - 128) / 9, 63, 860, 72};
   }
 }
 
@@ -419,8 +423,9 @@ void browser_screen() {
     if (joinable) add_focus(id, M.frow++, 560, 0);
     const bool hi = joinable ? hot(id) : hovered(id);
     if (hovered(id) || (joinable && focused(id))) {
-      static const char* const kWhy[4] = {"Join this game. You play P2 Orvel.", "They are mid-game. Try again after it.",
-                                          "That room is full.", "That room runs another version of the game."};
+      static const char* const kWhy[4] = {"Join this game. You play P2 Orvel.",
+                                          "They are mid-game. Try again after it.", "That room is full.",
+                                          "That room runs another version of the game."};
       set_help(kWhy[g.status >= 0 && g.status <= 3 ? g.status : 3]);
     }
     if (drawing()) {
@@ -522,8 +527,8 @@ void local_screen() {
     qc_text(&M.cv, 10, x, 289, addr, C_WHITE, 0);
     qc_text(&M.cv, 2, x + w1 + 6, 289, ":27750", C_GREY, 0);
   }
-  para(1, 591, 322, 480, 21, "For a friend over Tailscale / ZeroTier, or one who doesn't show up on the left.",
-       C_GREY, 2);
+  para(1, 591, 322, 480, 21, "For a friend over Tailscale / ZeroTier, or one who doesn't show up on the left.", C_GREY,
+       2);
   const int row = M.frow++;
   if (button(ID_EDIT_ADDR, 591, 355, 200, 44, "EDIT ADDRESS", 5, 0, "Opens a number pad for the address."))
     open_keyboard(6, v.join_addr);
@@ -549,10 +554,18 @@ void online_tab() {
         main_screen();
       }
       break;
-    case 1: joining_screen(); break;
-    case 2: room_screen(); break;
-    case 3: hosting_screen(); break;
-    default: linked_screen(); break;
+    case 1:
+      joining_screen();
+      break;
+    case 2:
+      room_screen();
+      break;
+    case 3:
+      hosting_screen();
+      break;
+    default:
+      linked_screen();
+      break;
   }
 }
 

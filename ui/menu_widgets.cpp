@@ -250,17 +250,17 @@ void icon(int type, float cx, float cy, float s, u32 col) {
       qc_rrect_line(c, cx - 0.48f * s, cy - 0.3f * s, 0.96f * s, 0.6f * s, 0.1f * s, sw * 0.8f, col);
       for (int r = 0; r < 2; ++r)
         for (int k = 0; k < 4; ++k)
-          qc_rrect(c, cx - 0.32f * s + float(k) * 0.18f * s, cy - 0.17f * s + float(r) * 0.16f * s, 0.1f * s,
-                   0.1f * s, 0, col);
+          qc_rrect(c, cx - 0.32f * s + float(k) * 0.18f * s, cy - 0.17f * s + float(r) * 0.16f * s, 0.1f * s, 0.1f * s,
+                   0, col);
       qc_rrect(c, cx - 0.22f * s, cy + 0.13f * s, 0.44f * s, 0.08f * s, 0, col);
       break;
     case 10:
-      for (int k = -1; k <= 1; ++k) qc_line(c, cx - 0.36f * s, cy + float(k) * 0.26f * s, cx + 0.36f * s,
-                                            cy + float(k) * 0.26f * s, sw, col);
+      for (int k = -1; k <= 1; ++k)
+        qc_line(c, cx - 0.36f * s, cy + float(k) * 0.26f * s, cx + 0.36f * s, cy + float(k) * 0.26f * s, sw, col);
       break;
     case 11: {
-      const float p[] = {cx + 0.12f * s, cy - 0.5f * s,  cx - 0.3f * s,  cy + 0.08f * s, cx - 0.02f * s, cy + 0.08f * s,
-                         cx - 0.12f * s, cy + 0.5f * s,  cx + 0.3f * s,  cy - 0.08f * s, cx + 0.02f * s, cy - 0.08f * s};
+      const float p[] = {cx + 0.12f * s, cy - 0.5f * s, cx - 0.3f * s, cy + 0.08f * s, cx - 0.02f * s, cy + 0.08f * s,
+                         cx - 0.12f * s, cy + 0.5f * s, cx + 0.3f * s, cy - 0.08f * s, cx + 0.02f * s, cy - 0.08f * s};
       qc_poly(c, p, 6, col);
       break;
     }
@@ -277,7 +277,8 @@ void icon(int type, float cx, float cy, float s, u32 col) {
       qc_arc(c, cx + 0.05f * s, cy, 0.26f * s, -kPi / 2, kPi / 2, sw, col);
       qc_line(c, cx - 0.02f * s, cy - 0.26f * s, cx + 0.05f * s, cy - 0.26f * s, sw, col);
       qc_line(c, cx - 0.2f * s, cy + 0.26f * s, cx + 0.05f * s, cy + 0.26f * s, sw, col);
-      const float p[] = {cx - 0.46f * s, cy + 0.26f * s, cx - 0.18f * s, cy + 0.08f * s, cx - 0.18f * s, cy + 0.44f * s};
+      const float p[] = {cx - 0.46f * s, cy + 0.26f * s, cx - 0.18f * s,
+                         cy + 0.08f * s, cx - 0.18f * s, cy + 0.44f * s};
       qc_poly(c, p, 3, col);
       break;
     }
@@ -327,8 +328,8 @@ void card(float x, float y, float w, float h, const char* title, u32 title_colou
 void modal_buttons(float px, float py, float pw, const char* confirm) {
   const float cx = px + pw - 32 - 180, kx = cx - 14 - 180;
   const int row = M.frow++;
-  const bool cancel = button(ID_CANCEL, kx, py, 180, 52, "CANCEL", 6, 0,
-                             "Closes this without changing anything. B does the same.");
+  const bool cancel =
+      button(ID_CANCEL, kx, py, 180, 52, "CANCEL", 6, 0, "Closes this without changing anything. B does the same.");
   add_focus(ID_CANCEL, row, kx + 90, 0);
   // The confirm label in the largest font that fits the button.
   const int font = qc_text_width(6, confirm, 0) <= 164 ? 6 : qc_text_width(5, confirm, 0) <= 164 ? 5 : 4;

@@ -142,8 +142,10 @@ void qoptions_load(const char* path, qoptions* o) {
   const char* kind = nullptr;
   std::FILE* f = vdl_open_regular(path, &err, &kind);
   if (!f) {
-    if (kind) vdl_log("[OPTIONS] %s is %s, not a settings file: the defaults stand\n", path, kind);
-    else if (err != ENOENT) vdl_log("[OPTIONS] cannot read %s (%s): the defaults stand\n", path, std::strerror(err));
+    if (kind)
+      vdl_log("[OPTIONS] %s is %s, not a settings file: the defaults stand\n", path, kind);
+    else if (err != ENOENT)
+      vdl_log("[OPTIONS] cannot read %s (%s): the defaults stand\n", path, std::strerror(err));
     return;
   }
   char buf[128];

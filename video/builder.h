@@ -16,17 +16,23 @@ extern unsigned long vdl_render_direct;
 
 // The 17 frame parameters the builder derives from the K5M1 registers.
 enum : u32 {
-  FP_PCOL_R = 0, FP_PCOL_G = 1, FP_PCOL_B = 2,  // polygon colour multipliers (all 0 = off)
-  FP_ALPHA_COLOR = 3,                            // colour bank drawn with alpha
+  FP_PCOL_R = 0,
+  FP_PCOL_G = 1,
+  FP_PCOL_B = 2,       // polygon colour multipliers (all 0 = off)
+  FP_ALPHA_COLOR = 3,  // colour bank drawn with alpha
   FP_ALPHA_PEN = 4,
   FP_ALPHA_LEVEL = 5,
-  FP_FADE_R = 6, FP_FADE_G = 7, FP_FADE_B = 8,
-  FP_FADE = 9,                                   // fade strength after the flash filter
-  FP_FADE_MODE = 10,                             // bit 0 polygons and background, bit 1 2D layer
-  FP_LAYERS = 11,                                // bit 0 3D polygons, bit 2 2D layer
-  FP_BACKGROUND = 12,                            // 0x00RRGGBB
-  FP_DEPTH_CUE = 13,                             // the depth-cue table holds a non-zero byte
-  FP_FOG_R = 14, FP_FOG_G = 15, FP_FOG_B = 16,
+  FP_FADE_R = 6,
+  FP_FADE_G = 7,
+  FP_FADE_B = 8,
+  FP_FADE = 9,         // fade strength after the flash filter
+  FP_FADE_MODE = 10,   // bit 0 polygons and background, bit 1 2D layer
+  FP_LAYERS = 11,      // bit 0 3D polygons, bit 2 2D layer
+  FP_BACKGROUND = 12,  // 0x00RRGGBB
+  FP_DEPTH_CUE = 13,   // the depth-cue table holds a non-zero byte
+  FP_FOG_R = 14,
+  FP_FOG_G = 15,
+  FP_FOG_B = 16,
   FP_COUNT = 17,
 };
 

@@ -91,17 +91,17 @@ struct built_poly {
       s32 zkey;                   // bits 0-20 depth, bits 21-24 priority
       s32 seq;                    // the polygon count when it was made
       s32 stencil;
-      s32 cmode;                  // colour mode, 3 bits
-      s32 tbase;                  // texture base: bits 12-16 of the texel row
-      s32 color;                  // colour bank x 256
-      s32 blend;                  // translucent: averaged with the picture
-      s32 poc;                    // polygon class in the priority mask, always 2
-      s32 alpha;                  // drawn with the alpha level
+      s32 cmode;  // colour mode, 3 bits
+      s32 tbase;  // texture base: bits 12-16 of the texel row
+      s32 color;  // colour bank x 256
+      s32 blend;  // translucent: averaged with the picture
+      s32 poc;    // polygon class in the priority mask, always 2
+      s32 alpha;  // drawn with the alpha level
       s32 vp_size_x, vp_size_y;
       s32 vp_offset_x, vp_offset_y;
-      s32 entry;                  // index of the display-list entry
-      s32 model;                  // model number, -1 for other entries
-      s32 fog;                    // 1: depth cue applies (colour source bit 15 clear)
+      s32 entry;  // index of the display-list entry
+      s32 model;  // model number, -1 for other entries
+      s32 fog;    // 1: depth cue applies (colour source bit 15 clear)
     };
     u8 raw[260];  // the same bytes, for readers that take fields by offset
   };
@@ -126,11 +126,11 @@ static_assert(offsetof(built_poly, model) == 252);
 static_assert(offsetof(built_poly, fog) == 256);
 
 struct built_frame {
-  u8 k5m1_regs[64];         // K5M1 registers 0x00-0x3F as in guest memory
+  u8 k5m1_regs[64];  // K5M1 registers 0x00-0x3F as in guest memory
   u8 gamma_r[256], gamma_g[256], gamma_b[256];
-  u32 palette[32768];       // 0x00RRGGBB
-  u8 text_vram[131072];     // copy of guest 0x06800000
-  s16 scroll_ring[1024];    // text-layer line-scroll ring
+  u32 palette[32768];     // 0x00RRGGBB
+  u8 text_vram[131072];   // copy of guest 0x06800000
+  s16 scroll_ring[1024];  // text-layer line-scroll ring
   s16 yscroll;
   u16 k7b3_sram[131072];
   s32 entry_count;

@@ -69,17 +69,51 @@ GLuint prog_poly, prog_text, prog_gamma;
 
 // Uniform locations, in the order of the name tables.
 enum {
-  UP_T_ROM, UP_T_MAP, UP_T_PAL, UP_T_STEN, UP_SCALE, UP_H, UP_PRIO, UP_PFADE, UP_FF, UP_ALPHA, UP_ALPHA_PEN,
-  UP_PCOL, UP_FCOL, UP_EX, UP_T_NEAR, UP_T_NEARZ, UP_NEAR, UP_DEPTH, UP_KEEP, UP_FILTER, UP_COUNT
+  UP_T_ROM,
+  UP_T_MAP,
+  UP_T_PAL,
+  UP_T_STEN,
+  UP_SCALE,
+  UP_H,
+  UP_PRIO,
+  UP_PFADE,
+  UP_FF,
+  UP_ALPHA,
+  UP_ALPHA_PEN,
+  UP_PCOL,
+  UP_FCOL,
+  UP_EX,
+  UP_T_NEAR,
+  UP_T_NEARZ,
+  UP_NEAR,
+  UP_DEPTH,
+  UP_KEEP,
+  UP_FILTER,
+  UP_COUNT
 };
-const char* const up_names[UP_COUNT] = {"t_rom", "t_map", "t_pal", "t_sten", "u_scale", "u_h", "u_prio",
-                                        "u_pfade", "u_ff", "u_alpha", "u_alpha_pen", "u_pcol", "u_fcol", "u_ex",
-                                        "t_near", "t_nearz", "u_near", "u_depth", "u_keep", "u_filter"};
+const char* const up_names[UP_COUNT] = {"t_rom",   "t_map",   "t_pal",   "t_sten",      "u_scale", "u_h",     "u_prio",
+                                        "u_pfade", "u_ff",    "u_alpha", "u_alpha_pen", "u_pcol",  "u_fcol",  "u_ex",
+                                        "t_near",  "t_nearz", "u_near",  "u_depth",     "u_keep",  "u_filter"};
 enum {
-  UT_T_MIX, UT_T_PAL, UT_T_PRIO, UT_SCALE, UT_H, UT_PASS, UT_FADE, UT_FF, UT_ALPHA, UT_AMASK, UT_C12, UT_C13,
-  UT_FCOL, UT_EX, UT_T_BAND, UT_BARS, UT_COUNT
+  UT_T_MIX,
+  UT_T_PAL,
+  UT_T_PRIO,
+  UT_SCALE,
+  UT_H,
+  UT_PASS,
+  UT_FADE,
+  UT_FF,
+  UT_ALPHA,
+  UT_AMASK,
+  UT_C12,
+  UT_C13,
+  UT_FCOL,
+  UT_EX,
+  UT_T_BAND,
+  UT_BARS,
+  UT_COUNT
 };
-const char* const ut_names[UT_COUNT] = {"t_mix", "t_pal",  "t_prio", "u_scale", "u_h",   "u_pass",
+const char* const ut_names[UT_COUNT] = {"t_mix",  "t_pal", "t_prio",  "u_scale", "u_h",   "u_pass",
                                         "u_fade", "u_ff",  "u_alpha", "u_amask", "u_c12", "u_c13",
                                         "u_fcol", "u_ex",  "t_band",  "u_bars"};
 enum { UG_T_SRC, UG_T_LUT, UG_COUNT };
@@ -217,7 +251,8 @@ void read_settings() {
 }
 
 void attribute(GLuint index, int size, int offset) {
-  gl.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, REC * 4, reinterpret_cast<const void*>(uintptr_t(offset * 4)));
+  gl.VertexAttribPointer(index, size, GL_FLOAT, GL_FALSE, REC * 4,
+                         reinterpret_cast<const void*>(uintptr_t(offset * 4)));
   gl.EnableVertexAttribArray(index);
 }
 

@@ -233,17 +233,28 @@ void direct_entry() {
 // Words after the type word, by the low byte of the type; -1 when unknown.
 int state_size(u16 type) {
   switch (type & 0xFF) {
-    case 0: return 43;
-    case 1: return 1;
-    case 2: return 53;
-    case 9: return 19;
-    case 10: return 47;
-    case 66: return 41;
-    case 70: return 13;
-    case 192: return 33;
-    case 198: return 13;
-    case 200: return 17;
-    default: return -1;
+    case 0:
+      return 43;
+    case 1:
+      return 1;
+    case 2:
+      return 53;
+    case 9:
+      return 19;
+    case 10:
+      return 47;
+    case 66:
+      return 41;
+    case 70:
+      return 13;
+    case 192:
+      return 33;
+    case 198:
+      return 13;
+    case 200:
+      return 17;
+    default:
+      return -1;
   }
 }
 
@@ -296,13 +307,26 @@ void clip_block(const u16* p) {
 
 void state_set(u16 type, const u16* p, u16 header) {
   switch (type) {
-    case 0: immediate(0, p, header == QUAD_HEADER ? 4 : 3); break;
-    case 1: vdl_irq_set(IRQ_K3P7, p[0] & 1); break;
-    case 2: immediate(2, p, 4); break;
-    case 10: immediate(10, p, 4); break;
-    case 70: viewport_offset(p); break;
-    case 200: clip_block(p); break;
-    default: break;  // 9, 66, 192, 198 and unknown types have no effect
+    case 0:
+      immediate(0, p, header == QUAD_HEADER ? 4 : 3);
+      break;
+    case 1:
+      vdl_irq_set(IRQ_K3P7, p[0] & 1);
+      break;
+    case 2:
+      immediate(2, p, 4);
+      break;
+    case 10:
+      immediate(10, p, 4);
+      break;
+    case 70:
+      viewport_offset(p);
+      break;
+    case 200:
+      clip_block(p);
+      break;
+    default:
+      break;  // 9, 66, 192, 198 and unknown types have no effect
   }
 }
 
@@ -310,13 +334,27 @@ void state_set(u16 type, const u16* p, u16 header) {
 
 void geometry_op(u16 h, const u16* w, s32 len) {
   switch ((h >> 4) & 0xF) {
-    case 0: if (len == 4) mat_mat(h, w); break;
-    case 1: if (len == 4) mat_vec(h, w); break;
-    case 2: if (len == 12) mat_mat_immed(h, w); break;
-    case 3: if (len == 9) mat_vec_immed(h, w); break;
-    case 4: if (len == 10) load_matrix(w); break;
-    case 5: if (len == 7) vec_set(w); break;
-    default: ++vdl_k3p7_unknown; break;
+    case 0:
+      if (len == 4) mat_mat(h, w);
+      break;
+    case 1:
+      if (len == 4) mat_vec(h, w);
+      break;
+    case 2:
+      if (len == 12) mat_mat_immed(h, w);
+      break;
+    case 3:
+      if (len == 9) mat_vec_immed(h, w);
+      break;
+    case 4:
+      if (len == 10) load_matrix(w);
+      break;
+    case 5:
+      if (len == 7) vec_set(w);
+      break;
+    default:
+      ++vdl_k3p7_unknown;
+      break;
   }
 }
 
@@ -326,17 +364,33 @@ void register_packet(u16 h, const u16* w, s32 len) {
     case 6:
       if (log_on(unk_log, "VDL_UNKLOG")) vdl_log("[UNK4] f%u %04X %04X\n", kq_frame, h, w[1]);
       break;
-    case 1: k3p7.absolute_priority = s16(w[1]); break;
-    case 2: k3p7.tx = s16(w[1]); break;
-    case 3: k3p7.ty = s16(w[1]); break;
-    case 4: if (len == 1) k3p7.scaling = w[1]; break;
-    case 5: k3p7.model_blend_factor = s16(w[1]); break;
-    case 7: k3p7.light_power = s16(w[1]); break;
-    case 8: k3p7.light_ambient = s16(w[1]); break;
+    case 1:
+      k3p7.absolute_priority = s16(w[1]);
+      break;
+    case 2:
+      k3p7.tx = s16(w[1]);
+      break;
+    case 3:
+      k3p7.ty = s16(w[1]);
+      break;
+    case 4:
+      if (len == 1) k3p7.scaling = w[1];
+      break;
+    case 5:
+      k3p7.model_blend_factor = s16(w[1]);
+      break;
+    case 7:
+      k3p7.light_power = s16(w[1]);
+      break;
+    case 8:
+      k3p7.light_ambient = s16(w[1]);
+      break;
     case 15:
       if ((len != 0 && len == state_size(w[1]) + 1) || h == QUAD_HEADER) state_set(w[1], w + 2, h);
       break;
-    default: ++vdl_k3p7_unknown; break;
+    default:
+      ++vdl_k3p7_unknown;
+      break;
   }
 }
 
@@ -368,7 +422,8 @@ void stream_word(u16 word) {
 }
 
 void direct_buffer_word(u16 word) {
-  if (log_on(direct_log, "VDL_DIRECTLOG")) vdl_log("[DIRECT] frame %u BUF %04X open %d\n", kq_frame, word, k3p7.direct_open);
+  if (log_on(direct_log, "VDL_DIRECTLOG"))
+    vdl_log("[DIRECT] frame %u BUF %04X open %d\n", kq_frame, word, k3p7.direct_open);
   if (!k3p7.direct_open) return;
   if (k3p7.direct_pos <= 0) {
     k3p7.direct_pos = 1;
@@ -411,17 +466,29 @@ void vdl_k3p7_pio(u16 word) {
   k3p7.pio_count = 0;
   const u16* w = k3p7.pio_words;
   switch (h >> 14) {
-    case 0: geometry_op(h, w, len); break;
-    case 1: register_packet(h, w, len); break;
-    case 2: render_model(h, w, len); break;
-    default: flush_packet(h); break;
+    case 0:
+      geometry_op(h, w, len);
+      break;
+    case 1:
+      register_packet(h, w, len);
+      break;
+    case 2:
+      render_model(h, w, len);
+      break;
+    default:
+      flush_packet(h);
+      break;
   }
 }
 
 int vdl_k3p7_write(u32 phys, int size, u32 value) {
   switch (phys) {
-    case 0x0100001Cu: k3p7.dma_source = value; return 1;
-    case 0x01000020u: k3p7.dma_length = value; return 1;
+    case 0x0100001Cu:
+      k3p7.dma_source = value;
+      return 1;
+    case 0x01000020u:
+      k3p7.dma_length = value;
+      return 1;
     case 0x01000024u:
       if ((value & 1) && k3p7.dma_length) dma_run(k3p7.dma_source, k3p7.dma_length);
       return 1;
@@ -429,13 +496,19 @@ int vdl_k3p7_write(u32 phys, int size, u32 value) {
       if (!vdl_game.k3p7_ack_port) return 0;
       vdl_irq_set(IRQ_RASTER, 0);
       return 1;
-    case 0x01000060u: k3p7.pio_count = 0; return 1;
+    case 0x01000060u:
+      k3p7.pio_count = 0;
+      return 1;
     case 0x02000000u:
       if (size != 2) return 0;
       vdl_k3p7_pio(u16(value));
       return 1;
-    case 0x0C800010u: k3p7.stream_count = 0; return 1;
-    case 0x0C800016u: stream_word(u16(value)); return 1;
+    case 0x0C800010u:
+      k3p7.stream_count = 0;
+      return 1;
+    case 0x0C800016u:
+      stream_word(u16(value));
+      return 1;
     case 0x0CC00002u:
       if (!vdl_game.direct_off) {
         k3p7.direct_open = (value & 0xFFFF) != 0;
@@ -445,8 +518,11 @@ int vdl_k3p7_write(u32 phys, int size, u32 value) {
     case 0x0CC00000u:
       if (!vdl_game.direct_off) direct_buffer_word(u16(value));
       return 1;
-    case 0x0D00000Cu: direct_control_word(u16(value)); return 1;
-    default: return 0;
+    case 0x0D00000Cu:
+      direct_control_word(u16(value));
+      return 1;
+    default:
+      return 0;
   }
 }
 

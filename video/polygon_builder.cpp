@@ -35,7 +35,7 @@ constexpr u32 PTROM_SPARE = 256;       // a polygon read never reaches past thes
 constexpr u32 PAIR_WORDS = 0x200000;   // point-ROM words of one pair of files
 constexpr u32 MAX_PAIRS = 4;
 constexpr u32 MAX_DEPTH = 0x1FFFFF;
-constexpr u32 MAX_MODEL_VERTS = 15;    // a header's 4-bit vertex count
+constexpr u32 MAX_MODEL_VERTS = 15;  // a header's 4-bit vertex count
 // Point-ROM words walked per frame: far above what real frames read (the
 // polygon store fills long before), low enough that a display list pointing
 // every entry at empty data cannot stall the worker.
@@ -99,8 +99,10 @@ void float_setting(const char* name, float* value, const char* fallback) {
   const char* text = vdl_env(name);
   if (!text) return;
   double v;
-  if (parse_double(text, &v) && std::fabs(v) < 1e30) *value = float(v);
-  else bad_setting(name, text, fallback);
+  if (parse_double(text, &v) && std::fabs(v) < 1e30)
+    *value = float(v);
+  else
+    bad_setting(name, text, fallback);
 }
 
 // Reads a non-negative integer setting into `value` (left as is when unset or bad).
@@ -108,8 +110,10 @@ void long_setting(const char* name, long* value, long max, const char* fallback)
   const char* text = vdl_env(name);
   if (!text) return;
   long v;
-  if (parse_long(text, &v) && v >= 0 && v <= max) *value = v;
-  else bad_setting(name, text, fallback);
+  if (parse_long(text, &v) && v >= 0 && v <= max)
+    *value = v;
+  else
+    bad_setting(name, text, fallback);
 }
 
 void load_settings() {
@@ -118,10 +122,14 @@ void load_settings() {
   S.loaded = true;
   if (const char* t = vdl_env("ENG_GUN_FLASH")) {
     double v;
-    if (!parse_double(t, &v)) bad_setting("ENG_GUN_FLASH", t, "the menu's level");
-    else if (v < 1.0) S.flash_override = 0;
-    else if (v == 1.0 || v >= 100.0) S.flash_override = 100;
-    else S.flash_override = int(v);
+    if (!parse_double(t, &v))
+      bad_setting("ENG_GUN_FLASH", t, "the menu's level");
+    else if (v < 1.0)
+      S.flash_override = 0;
+    else if (v == 1.0 || v >= 100.0)
+      S.flash_override = 100;
+    else
+      S.flash_override = int(v);
   }
   float_setting("VDL_ZNEAR", &S.znear, "0.0001");
   float_setting("VDL_ZREJECT", &S.zreject, "-1 (off)");
@@ -133,14 +141,18 @@ void load_settings() {
   if (const char* t = vdl_env("VDL_POLYDUMP")) {
     long v;
     const bool by_frame = (t[0] == 'f');
-    if (parse_long(t + (by_frame ? 1 : 0), &v) && v >= 0) (by_frame ? S.polydump_frame : S.polydump_build) = v;
-    else bad_setting("VDL_POLYDUMP", t, "off");
+    if (parse_long(t + (by_frame ? 1 : 0), &v) && v >= 0)
+      (by_frame ? S.polydump_frame : S.polydump_build) = v;
+    else
+      bad_setting("VDL_POLYDUMP", t, "off");
   }
   if (const char* t = vdl_env("VDL_K5M1FRAMES")) {
     long a, b;
     char tail;
-    if (std::sscanf(t, "%ld:%ld%c", &a, &b, &tail) == 2) S.k5m1_from = a, S.k5m1_to = b;
-    else bad_setting("VDL_K5M1FRAMES", t, "off");
+    if (std::sscanf(t, "%ld:%ld%c", &a, &b, &tail) == 2)
+      S.k5m1_from = a, S.k5m1_to = b;
+    else
+      bad_setting("VDL_K5M1FRAMES", t, "off");
   }
   long_setting("VDL_K5M1DUMP", &S.k5m1_dump, 0x7FFFFFFF, "off");
   long_setting("VDL_UVLOG", &S.uvlog_model, 0xFFFF, "off");
@@ -154,8 +166,8 @@ std::atomic<int> flash_level{100};
 
 // ------------------------------------------------------------- frame state
 
-int flash_run;             // consecutive flash frames of the current run
-bool prev_fade_active;     // the previous frame had an active fade
+int flash_run;          // consecutive flash frames of the current run
+bool prev_fade_active;  // the previous frame had an active fade
 unsigned long build_number;
 u8 text_mask[PIC_W * PIC_H];
 u8 band_count[65536];
@@ -172,9 +184,12 @@ void flash_filter(built_frame* f) {
   const u32 mode = reg(f, 0x34), strength = reg(f, 0x32);
   const bool active = (mode & 3) != 0 && strength != 0;
   const bool flash = active && strength >= 240 && reg(f, 0x2C) >= 240 && reg(f, 0x2E) >= 240 && reg(f, 0x30) >= 240;
-  if (!flash) flash_run = 0;
-  else if (flash_run > 0) ++flash_run;
-  else if (!prev_fade_active) flash_run = 1;
+  if (!flash)
+    flash_run = 0;
+  else if (flash_run > 0)
+    ++flash_run;
+  else if (!prev_fade_active)
+    flash_run = 1;
   prev_fade_active = active;
   const int level = S.flash_override >= 0 ? S.flash_override : flash_level.load(std::memory_order_relaxed);
   if (flash_run >= 1 && flash_run <= 2 && level <= 99)
@@ -224,12 +239,12 @@ void k5m1_logs(const built_frame* f) {
 
 struct build_ctx {
   built_frame* f;
-  s32 count;            // polygons made
-  s32 alpha_color;      // parameter 3
-  u32 limit;            // point-ROM words the builder may address
-  u64 walk_left;        // point-ROM words the walk may still read
-  u32 headers_left;     // polygon headers the current entry may still walk
-  s32 entries_cut;      // model entries that ran out of headers
+  s32 count;              // polygons made
+  s32 alpha_color;        // parameter 3
+  u32 limit;              // point-ROM words the builder may address
+  u64 walk_left;          // point-ROM words the walk may still read
+  u32 headers_left;       // polygon headers the current entry may still walk
+  s32 entries_cut;        // model entries that ran out of headers
   unsigned long dropped;  // polygons not made because the store was full
   s32 entries_unwalked;   // model entries skipped for want of walk budget
   int uv_logged;
@@ -255,8 +270,7 @@ void unpack_normal(u32 w, float n[3]) {
   for (int i = 0; i < 3; ++i) n[i] = float(v[i]);
 }
 
-inline double det3(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy,
-                   double cz) {
+inline double det3(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy, double cz) {
   return ax * (by * cz - bz * cy) - ay * (bx * cz - bz * cx) + az * (bx * cy - by * cx);
 }
 inline double det3(const float* a, const float* b, const float* c) {
@@ -298,12 +312,12 @@ inline void keep(build_ctx& c, built_poly* p, s32 stencil, s32 cmode, s32 tbase,
 // The per-entry camera of a model: rows of the vertex matrix, scale,
 // translation and the rotated light direction.
 struct model_xform {
-  s32 irow[3][3];          // vertex matrix rows (transposed when the entry says so)
+  s32 irow[3][3];  // vertex matrix rows (transposed when the entry says so)
   float scale;
   float t[3];
   alignas(16) float light[4];    // unit light vector in view space (fourth place 0)
   alignas(16) float mcol[3][4];  // columns of the untransposed matrix, for normals (fourth place 0)
-  float power, ambient;    // the entry's light power and ambient level
+  float power, ambient;          // the entry's light power and ambient level
 };
 
 void setup_xform(const render_entry& e, model_xform* x) {
@@ -370,8 +384,7 @@ void setup_xform(const render_entry& e, model_xform* x) {
   x->light[3] = 0;
 #else
   double l[3];
-  for (int i = 0; i < 3; ++i)
-    l[i] = double(M[3 * i]) * v0 + double(M[3 * i + 1]) * v1 + double(M[3 * i + 2]) * v2;
+  for (int i = 0; i < 3; ++i) l[i] = double(M[3 * i]) * v0 + double(M[3 * i + 1]) * v1 + double(M[3 * i + 2]) * v2;
   double len = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
   if (len == 0) len = 1;
   for (int i = 0; i < 3; ++i) x->light[i] = float(l[i] / len);
@@ -437,11 +450,11 @@ inline u32 vertex_tex_v(const u32* w) { return ((w[0] >> 24) & 15) * 256 + ((w[2
 
 // One polygon of a model entry as its header words give it.
 struct model_poly {
-  u32 h, a;         // header and attribute words
-  u32 n;            // vertices
+  u32 h, a;  // header and attribute words
+  u32 n;     // vertices
   u32 shade_mode;
-  u32 depth_word;   // 0 without one
-  const u32* sw;    // shade words
+  u32 depth_word;  // 0 without one
+  const u32* sw;   // shade words
 };
 
 // ---- corner numbering
@@ -476,11 +489,11 @@ struct model_numbering {
   // more vertices has at most 4 and was numbered. Its polygons of 3 or 4
   // vertices are then in model_polys, and the walk's totals are kept.
   bool whole;
-  u32 first_poly;    // its first polygon in model_polys
+  u32 first_poly;  // its first polygon in model_polys
   u32 n_polys;
-  u32 n_headers;     // polygon headers walked, the end mark's included
-  u32 words;         // words walked
-  u32 last_at;       // the last header's word offset
+  u32 n_headers;  // polygon headers walked, the end mark's included
+  u32 words;      // words walked
+  u32 last_at;    // the last header's word offset
 };
 
 // A polygon of a whole model as the walk reads it, with the fields of the
@@ -490,10 +503,10 @@ struct numbered_poly {
   alignas(16) s32 look[8];  // cmode, tbase, color, blend, poc, alpha, 0, 0
   model_poly mp;
   s32 stencil, fog;
-  float half;  // the half texel added to its texture coordinates
-  u32 ref;     // its first vertex among the model's numbered vertices
+  float half;     // the half texel added to its texture coordinates
+  u32 ref;        // its first vertex among the model's numbered vertices
   u16 corner[4];  // its vertices' corner numbers (a triangle's fourth is its first)
-  bool flat;   // shade mode 3 with one normal word: every vertex has the first one's shade
+  bool flat;      // shade mode 3 with one normal word: every vertex has the first one's shade
 };
 numbered_poly model_polys[BUILD_MAX_POLYS];
 u32 polys_used;
@@ -560,7 +573,8 @@ void number_model(model_numbering& mn, u32 s, u32 limit, s32 alpha_color) {
     if (n > 4) fits = false;
     numbered_poly* made = nullptr;  // this header's polygon in model_polys
     if (n >= 3 && fits) {
-      if (polys_used + n_polys == BUILD_MAX_POLYS) fits = false;
+      if (polys_used + n_polys == BUILD_MAX_POLYS)
+        fits = false;
       else {
         const u32 a = p[1];
         numbered_poly& np = *(made = &model_polys[polys_used + n_polys++]);
@@ -750,8 +764,10 @@ float light_shade(const model_xform& x, const float n[3]) {
 inline float vertex_shade(u32 shade_mode, const u32* sw, u32 k, float prev, const model_xform& x) {
   switch (shade_mode) {
     case 0:
-    case 1: return float((sw[0] >> (8 * (3 - (k & 3)))) & 0xFF);
-    case 2: return 64.0f;
+    case 1:
+      return float((sw[0] >> (8 * (3 - (k & 3)))) & 0xFF);
+    case 2:
+      return 64.0f;
     default: {
       if (k > 0 && sw[k] == sw[k - 1]) return prev;
       float nv[3];
@@ -873,8 +889,8 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
   // Read component by component: a vertex was just written one float at a time.
   const float* last = in[n == 4 ? 3 : 0];
   auto lane = [&](int i) { return _mm_set_ps(last[i], in[2][i], in[1][i], in[0][i]); };
-  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, entry_camera(e), near,
-                far);
+  project_lanes({lane(CV_X), lane(CV_Y), lane(CV_Z), lane(CV_U), lane(CV_V), lane(CV_S)}, n, poly, entry_camera(e),
+                near, far);
 #else
   const float focal = e->focal;
   const float cx = float(e->vp_size_x), cy = float(e->vp_size_y);
@@ -888,8 +904,8 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
 // their depth span `near` to `far`, into `zkey`. Returns 1 when the polygon
 // stays.
 [[gnu::always_inline]] inline int poly_key(const built_poly* poly, const render_entry* e, int depth_mode,
-                                           u32 depth_word, int sign_bit, u32 magnitude_mask, u32 sign_fill,
-                                           float near, float far, s32* zkey) {
+                                           u32 depth_word, int sign_bit, u32 magnitude_mask, u32 sign_fill, float near,
+                                           float far, s32* zkey) {
   const int n = std::clamp(poly->count, 0, 8);
   if (far < 0) return 0;
   if (S.xycull > 0 && (poly->blend || S.xycull_all))
@@ -897,9 +913,15 @@ inline void project_unclipped(const float (*in)[PV_COMPONENTS], u32 n, built_pol
       if (!(std::fabs(poly->v[k][PV_X]) <= S.xycull && std::fabs(poly->v[k][PV_Y]) <= S.xycull)) return 0;
   double value;
   switch (depth_mode) {
-    case 0: value = double(near + 0.5f); break;
-    case 1: value = double(far + 0.5f); break;
-    default: value = double((near + far) / 2.0f + 0.5f); break;
+    case 0:
+      value = double(near + 0.5f);
+      break;
+    case 1:
+      value = double(far + 0.5f);
+      break;
+    default:
+      value = double((near + far) / 2.0f + 0.5f);
+      break;
   }
   const s64 depth = std::min<s64>(f2i_trunc(value), MAX_DEPTH);
   const s32 prio = e->absolute_priority & 7;
@@ -1020,7 +1042,7 @@ struct entry_fields {
   __m128i sizes;  // 0, 0, vp_size_x, vp_size_y
   __m128i tail;   // vp_offset_x, vp_offset_y, entry, model
   camera_lanes cam;
-  __m128i tx, ty;        // texture offsets
+  __m128i tx, ty;         // texture offsets
   __m128 znear, zreject;  // the near plane and the blend polygons' rejection depth
 };
 
@@ -1051,10 +1073,9 @@ template <bool Numbered>
     const __m128d ax = _mm_set1_pd(X[c0]), ay = _mm_set1_pd(Y[c0]), az = _mm_set1_pd(Z[c0]);
     const __m128d bx = _mm_set_pd(X[c2], X[c1]), by = _mm_set_pd(Y[c2], Y[c1]), bz = _mm_set_pd(Z[c2], Z[c1]);
     const __m128d cx = _mm_set_pd(X[c3], X[c2]), cy = _mm_set_pd(Y[c3], Y[c2]), cz = _mm_set_pd(Z[c3], Z[c2]);
-    const __m128d det =
-        _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(by, cz), _mm_mul_pd(bz, cy))),
-                              _mm_mul_pd(ay, _mm_sub_pd(_mm_mul_pd(bx, cz), _mm_mul_pd(bz, cx)))),
-                   _mm_mul_pd(az, _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx))));
+    const __m128d det = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(by, cz), _mm_mul_pd(bz, cy))),
+                                              _mm_mul_pd(ay, _mm_sub_pd(_mm_mul_pd(bx, cz), _mm_mul_pd(bz, cx)))),
+                                   _mm_mul_pd(az, _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx))));
     if (!(_mm_movemask_pd(_mm_cmpgt_pd(det, _mm_setzero_pd())) & (n >= 4 ? 3 : 1))) return false;
   }
   const float* X = corner_view[0];
@@ -1077,11 +1098,15 @@ template <bool Numbered>
   // the half texel.
   const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex));
   const __m128 halves = _mm_set1_ps(half);
-  const __m128 u = _mm_add_ps(
-      _mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), ef->tx)), halves);
+  const __m128 u =
+      _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_and_si128(uv, _mm_set1_epi32(0xFFFF)), ef->tx)), halves);
   const __m128 t = _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_srli_epi32(uv, 16), ef->ty)), halves);
-  vertex_lanes l{_mm_set_ps(X[c3], X[c2], X[c1], X[c0]), _mm_set_ps(Y[c3], Y[c2], Y[c1], Y[c0]),
-                 _mm_set_ps(Z[c3], Z[c2], Z[c1], Z[c0]), u, t, _mm_set_ps(sh[3], sh[2], sh[1], sh[0])};
+  vertex_lanes l{_mm_set_ps(X[c3], X[c2], X[c1], X[c0]),
+                 _mm_set_ps(Y[c3], Y[c2], Y[c1], Y[c0]),
+                 _mm_set_ps(Z[c3], Z[c2], Z[c1], Z[c0]),
+                 u,
+                 t,
+                 _mm_set_ps(sh[3], sh[2], sh[1], sh[0])};
   if (e.m.mirror) l.x = _mm_xor_ps(l.x, _mm_set1_ps(-0.0f));  // every vertex of these
   const s32 blend = (a >> 10) & 1;
   if (blend && S.zreject >= 0 && _mm_movemask_ps(_mm_cmplt_ps(l.z, ef->zreject)) != 0) return false;
@@ -1109,8 +1134,8 @@ template <bool Numbered>
       __m128i* fields = reinterpret_cast<__m128i*>(poly->raw + offsetof(built_poly, count));
       _mm_storeu_si128(fields, _mm_set_epi32(np->stencil, c.count, zkey, s32(n)));
       _mm_storeu_si128(fields + 1, _mm_load_si128(reinterpret_cast<const __m128i*>(np->look)));
-      _mm_storeu_si128(fields + 2, _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(np->look + 4)),
-                                                ef->sizes));
+      _mm_storeu_si128(fields + 2,
+                       _mm_or_si128(_mm_load_si128(reinterpret_cast<const __m128i*>(np->look + 4)), ef->sizes));
       _mm_storeu_si128(fields + 3, ef->tail);
       poly->fog = np->fog;
       ++c.count;
@@ -1343,8 +1368,10 @@ void display_list(build_ctx& c) {
     switch (e.type) {
       case 1:
         ++vdl_render_models;
-        if (c.walk_left == 0) ++c.entries_unwalked;
-        else model_entry(c, e, i);
+        if (c.walk_left == 0)
+          ++c.entries_unwalked;
+        else
+          model_entry(c, e, i);
         break;
       case 2:
         ++vdl_render_immediate;
@@ -1354,7 +1381,8 @@ void display_list(build_ctx& c) {
         ++vdl_render_direct;
         direct_entry(c, e, i);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 }
@@ -1417,8 +1445,8 @@ void opaque_pens(u16* pens, const u8* mask) {
 #if defined(__SSE2__) || defined(_M_X64)
   const __m128i zero = _mm_setzero_si128(), bit = _mm_set1_epi16(s16(0x8000));
   for (; i + 16 <= PIC_W * PIC_H; i += 16) {
-    const __m128i drawn = _mm_xor_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero),
-                                        _mm_set1_epi8(-1));
+    const __m128i drawn = _mm_xor_si128(
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), zero), _mm_set1_epi8(-1));
     __m128i* p = reinterpret_cast<__m128i*>(pens + i);
     _mm_storeu_si128(p, _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p), bit), _mm_unpacklo_epi8(drawn, drawn)));
     _mm_storeu_si128(p + 1, _mm_and_si128(_mm_or_si128(_mm_loadu_si128(p + 1), bit), _mm_unpackhi_epi8(drawn, drawn)));
@@ -1475,17 +1503,16 @@ void picture_box(const built_poly& p, float box[4]) {
 
 void poly_dump(const built_frame* f) {
   const s32* P = f->params;
-  vdl_log("[K5M1] alpha_color %02X alpha_pen %02X alpha %02X\n", P[FP_ALPHA_COLOR], P[FP_ALPHA_PEN],
-          P[FP_ALPHA_LEVEL]);
+  vdl_log("[K5M1] alpha_color %02X alpha_pen %02X alpha %02X\n", P[FP_ALPHA_COLOR], P[FP_ALPHA_PEN], P[FP_ALPHA_LEVEL]);
   const s32 entries = std::clamp<s32>(f->entry_count, 0, s32(RENDER_MAX_ENTRIES));
   for (s32 i = 0; i < entries; ++i) {
     const render_entry& e = f->entries[i];
     const s16* M = e.m.matrix;
-    vdl_log("[ENTRY] %4d type %d model %5d model2 %5d ap %d v %d %d %d  m %d %d %d / %d %d %d / %d %d %d  scale "
-            "%.3f  blend %d\n",
-            i, e.type, e.m.model, e.m.model2, e.absolute_priority, e.m.light_vector[0], e.m.light_vector[1],
-            e.m.light_vector[2], M[0], M[1], M[2], M[3], M[4], M[5], M[6], M[7], M[8], double(e.m.scale),
-            e.blend_factor);
+    vdl_log(
+        "[ENTRY] %4d type %d model %5d model2 %5d ap %d v %d %d %d  m %d %d %d / %d %d %d / %d %d %d  scale "
+        "%.3f  blend %d\n",
+        i, e.type, e.m.model, e.m.model2, e.absolute_priority, e.m.light_vector[0], e.m.light_vector[1],
+        e.m.light_vector[2], M[0], M[1], M[2], M[3], M[4], M[5], M[6], M[7], M[8], double(e.m.scale), e.blend_factor);
   }
   for (s32 i = 0; i < f->poly_count; ++i) {
     const built_poly& p = f->polys[f->order[i]];
@@ -1495,11 +1522,11 @@ void poly_dump(const built_frame* f) {
       y0 = std::min(y0, p.v[k][PV_Y]), y1 = std::max(y1, p.v[k][PV_Y]);
     }
     const int type = (p.entry >= 0 && p.entry < entries) ? f->entries[p.entry].type : 0;
-    vdl_log("[POLY] %4d entry %4d type %d model %5d  x %6.1f..%6.1f y %6.1f..%6.1f  zkey %07X  tbase %05X cmode %d "
-            "color %04X poc %d vp %d,%d off %d,%d blend %d alpha %d stencil %d\n",
-            int(f->order[i]), p.entry, type, p.model, double(x0), double(x1), double(y0), double(y1), p.zkey, p.tbase,
-            p.cmode, p.color, p.poc, p.vp_size_x, p.vp_size_y, p.vp_offset_x, p.vp_offset_y, p.blend, p.alpha,
-            p.stencil);
+    vdl_log(
+        "[POLY] %4d entry %4d type %d model %5d  x %6.1f..%6.1f y %6.1f..%6.1f  zkey %07X  tbase %05X cmode %d "
+        "color %04X poc %d vp %d,%d off %d,%d blend %d alpha %d stencil %d\n",
+        int(f->order[i]), p.entry, type, p.model, double(x0), double(x1), double(y0), double(y1), p.zkey, p.tbase,
+        p.cmode, p.color, p.poc, p.vp_size_x, p.vp_size_y, p.vp_offset_x, p.vp_offset_y, p.blend, p.alpha, p.stencil);
   }
 }
 
@@ -1637,8 +1664,8 @@ void build(built_frame* f) {
     vdl_log("[3D] frame %lu: polygon store full (%u), %lu further polygons dropped\n", vdl_render_frames,
             unsigned(BUILT_MAX_POLYS), c.dropped);
   if (!mid && c.walk_left == 0)
-    vdl_log("[3D] frame %lu: model data walk stopped after %llu words, %d model entries not built\n",
-            vdl_render_frames, (unsigned long long)WALK_BUDGET, c.entries_unwalked);
+    vdl_log("[3D] frame %lu: model data walk stopped after %llu words, %d model entries not built\n", vdl_render_frames,
+            (unsigned long long)WALK_BUDGET, c.entries_unwalked);
   if (!mid && c.entries_cut) {
     static u32 cut_reports;
     if (cut_reports < CUT_REPORTS)

@@ -52,8 +52,10 @@ int load(const char* folder, const char* name, u8* buffer, size_t length) {
 // A zero-filled buffer of `bytes`; one already allocated is cleared again.
 template <class T>
 bool zeroed(T*& p, size_t bytes) {
-  if (!p) p = static_cast<T*>(std::calloc(1, bytes));
-  else std::memset(p, 0, bytes);
+  if (!p)
+    p = static_cast<T*>(std::calloc(1, bytes));
+  else
+    std::memset(p, 0, bytes);
   return p != nullptr;
 }
 

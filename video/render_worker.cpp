@@ -96,13 +96,14 @@ void settings_load() {
   if ((v = vdl_env("VDL_PIC"))) {
     int s, g, b;
     char extra;
-    if (std::sscanf(v, "%d,%d,%d%c", &s, &g, &b, &extra) == 3 && s >= 0 && s <= 1000 && g >= 1 && g <= 1000 &&
-        b >= 0 && b <= 1000) {
+    if (std::sscanf(v, "%d,%d,%d%c", &s, &g, &b, &extra) == 3 && s >= 0 && s <= 1000 && g >= 1 && g <= 1000 && b >= 0 &&
+        b <= 1000) {
       cfg.pic[0] = s, cfg.pic[1] = g, cfg.pic[2] = b;
     } else {
-      vdl_log("[3D] VDL_PIC=%s is not strength,exponent,brightness in percent (exponent 1-1000, the others 0-1000); "
-              "using 100,100,100\n",
-              v);
+      vdl_log(
+          "[3D] VDL_PIC=%s is not strength,exponent,brightness in percent (exponent 1-1000, the others 0-1000); "
+          "using 100,100,100\n",
+          v);
     }
   }
 
@@ -188,8 +189,7 @@ bool entry_key(const render_entry& e, u64* key) {
     return true;
   }
   if (e.type == 2) {
-    *key = (u64(u16(e.p.poly_word)) << 40) | (u64(u32(e.p.colour)) << 24) | (u32(e.p.attr) & 0xFFFFFFu) |
-           (1ull << 63);
+    *key = (u64(u16(e.p.poly_word)) << 40) | (u64(u32(e.p.colour)) << 24) | (u32(e.p.attr) & 0xFFFFFFu) | (1ull << 63);
     return true;
   }
   return false;

@@ -55,8 +55,8 @@ constexpr u32 NPIX = PIC_W * PIC_H;
 constexpr u8 MARK_2D = 4;
 
 // Working buffers, used by one call at a time.
-u16 mix[NPIX];   // 2D pens without the opaque bit
-u8 prio[NPIX];   // 4 = 2D layer opaque, bit 1 = a polygon drew here
+u16 mix[NPIX];  // 2D pens without the opaque bit
+u8 prio[NPIX];  // 4 = 2D layer opaque, bit 1 = a polygon drew here
 // The near buffer: per pixel the nearest opaque fragment's q, entry id
 // (0 = none) and priority group, kept together so that one access reads all.
 struct near_px {
@@ -123,8 +123,10 @@ void load_settings() {
   RS = raster_settings{};
   RS.loaded = true;
   if (const char* t = vdl_env("VDL_SEAMTEST")) {
-    if (t[0] >= '1' && t[0] <= '3' && t[1] == '\0') RS.seam = t[0] - '0';
-    else vdl_log("[3D] VDL_SEAMTEST=\"%s\" is not 1, 2 or 3; ignored\n", t);
+    if (t[0] >= '1' && t[0] <= '3' && t[1] == '\0')
+      RS.seam = t[0] - '0';
+    else
+      vdl_log("[3D] VDL_SEAMTEST=\"%s\" is not 1, 2 or 3; ignored\n", t);
   }
   RS.hide_model = model_setting("VDL_HIDEMODEL");
   RS.only_model = model_setting("VDL_ONLYMODEL");
@@ -159,11 +161,11 @@ struct alignas(64) tri_rec {
   double long_slope, top_slope, bot_slope;
   float x0, y0, x2, y2;  // top and middle vertex
   poly_state s;
-  s32 poly;              // index in the polygon store
+  s32 poly;  // index in the polygon store
   s16 dx, dy;
-  s16 xlo, xhi;          // columns that may be drawn (viewport coordinates)
-  s16 py0, py1;          // picture rows covered, py0 .. py1 - 1
-  u8 mid_left;           // the middle vertex lies left of the long edge
+  s16 xlo, xhi;  // columns that may be drawn (viewport coordinates)
+  s16 py0, py1;  // picture rows covered, py0 .. py1 - 1
+  u8 mid_left;   // the middle vertex lies left of the long edge
 };
 static_assert(sizeof(tri_rec) == 192);
 constexpr u32 MAX_TRIS = BUILT_MAX_POLYS * 6;
@@ -268,7 +270,8 @@ void seam_span(const poly_state& s, u32 n, s32 len, const double* at, const doub
     const double N = 1.0 / q;
     const s32 u = f2i_trunc(uq * N), v = f2i_trunc(vq * N);
     if (stencil && !stencil_pass(u, v)) continue;
-    if (RS.seam != 3) fb[n] = s.seam_value;
+    if (RS.seam != 3)
+      fb[n] = s.seam_value;
     else if (s.flags & PS_SEAM_PICK)
       fb[n] = (fb[n] == 0xFF00FF) ? 0x202020 : std::min<u32>(fb[n] & 0xFF, 223) * 0x010101 + 0x202020;
   }
@@ -419,9 +422,9 @@ bool skip_model(const built_poly& p) {
 
 // The part of a polygon its triangles share.
 struct poly_frame {
-  s64 dx, dy;        // viewport to picture offset
-  double ylo, yhi;   // rows that may be drawn (viewport coordinates)
-  double xlo, xhi;   // columns that may be drawn
+  s64 dx, dy;       // viewport to picture offset
+  double ylo, yhi;  // rows that may be drawn (viewport coordinates)
+  double xlo, xhi;  // columns that may be drawn
 };
 
 // Sets up the triangle of vertices a, b, c of a polygon into `r`; returns
@@ -521,12 +524,15 @@ void set_up_slice(const built_frame* f, s32 from, s32 to) {
     s.id = u16((p.entry & 0x3FFF) + 1);
     s.group = u8(u32(p.zkey) >> 21);
     s.poc = u8(p.poc);
-    s.seam_value = RS.seam == 1 ? u32(p.zkey) & 0xFFFFFF
-                                : ((u32(p.zkey) >> 9) & 0xFFF) | ((u32(p.entry) * 4096) & 0xFFF000);
+    s.seam_value =
+        RS.seam == 1 ? u32(p.zkey) & 0xFFFFFF : ((u32(p.zkey) >> 9) & 0xFFF) | ((u32(p.entry) * 4096) & 0xFFF000);
     int mixing;
-    if (alpha_active && p.alpha) mixing = MIX_ALPHA;
-    else if (alpha_active) mixing = p.blend ? MIX_PEN_HALF : MIX_PEN_NONE;
-    else mixing = p.blend ? MIX_HALF : MIX_NONE;
+    if (alpha_active && p.alpha)
+      mixing = MIX_ALPHA;
+    else if (alpha_active)
+      mixing = p.blend ? MIX_PEN_HALF : MIX_PEN_NONE;
+    else
+      mixing = p.blend ? MIX_HALF : MIX_NONE;
     s.kind = u8(mixing + (depth ? 5 : 0) + (p.stencil ? 10 : 0));
     const int vc = std::min(p.count, 8);
     for (int j = 2; j < vc; ++j) {
@@ -562,7 +568,8 @@ void bin_slice(const built_frame* f, int c, s32 from, s32 to) {
       const s32 s0 = strip_of(rec_rows[first + j].py0), s1 = strip_of(rec_rows[first + j].py1 - 1);
       if (s1 - s0 < LIST_SPAN)
         for (s32 s = s0; s <= s1; ++s) ++n[s];
-      else big_lists[big++] = u64(u32(i) * 8 + j) << 32 | (first + j);
+      else
+        big_lists[big++] = u64(u32(i) * 8 + j) << 32 | (first + j);
     }
   }
   L.big_count = big - L.big_start;
@@ -605,9 +612,12 @@ u32 strip_records(s32 k, u32* out) {
     }
     for (;;) {
       while (big != big_end && !(rec_rows[u32(*big)].py0 < y1 && rec_rows[u32(*big)].py1 > y0)) ++big;
-      if (own != own_end && (big == big_end || *own < *big)) out[n++] = u32(*own++);
-      else if (big != big_end) out[n++] = u32(*big++);
-      else break;
+      if (own != own_end && (big == big_end || *own < *big))
+        out[n++] = u32(*own++);
+      else if (big != big_end)
+        out[n++] = u32(*big++);
+      else
+        break;
     }
   }
   return n;
@@ -800,16 +810,21 @@ void draw_strip(int w, s32 k) {
     const bool draw_near = near && (r.s.flags & PS_NEAR);
     if (out > room_end) {
       if (draw_near && !out_of_budget(acc, r.poly)) {
-        if (r.s.flags & PS_STENCIL) rows<near_span<true>>(r, r.s, y0, y1, acc);
-        else rows<near_span<false>>(r, r.s, y0, y1, acc);
+        if (r.s.flags & PS_STENCIL)
+          rows<near_span<true>>(r, r.s, y0, y1, acc);
+        else
+          rows<near_span<false>>(r, r.s, y0, y1, acc);
       }
       continue;
     }
     kept = j + 1;
     if (out_of_budget(acc, r.poly)) continue;
-    if (!draw_near) out = keep_rows<false, false>(r, list[j], y0, y1, acc, out);
-    else if (r.s.flags & PS_STENCIL) out = keep_rows<true, true>(r, list[j], y0, y1, acc, out);
-    else out = keep_rows<true, false>(r, list[j], y0, y1, acc, out);
+    if (!draw_near)
+      out = keep_rows<false, false>(r, list[j], y0, y1, acc, out);
+    else if (r.s.flags & PS_STENCIL)
+      out = keep_rows<true, true>(r, list[j], y0, y1, acc, out);
+    else
+      out = keep_rows<true, false>(r, list[j], y0, y1, acc, out);
   }
   // Colour pass: the kept spans, then the rows of the records after them.
   if (seam) {
@@ -827,8 +842,10 @@ void draw_strip(int w, s32 k) {
   for (u32 j = kept; j < n; ++j) {
     const tri_rec& r = recs[list[j]];
     if (out_of_budget(acc, r.poly)) continue;
-    if (seam) rows<seam_span>(r, r.s, y0, y1, acc);
-    else colour_by_kind.fn[r.s.kind](r, r.s, y0, y1, acc);
+    if (seam)
+      rows<seam_span>(r, r.s, y0, y1, acc);
+    else
+      colour_by_kind.fn[r.s.kind](r, r.s, y0, y1, acc);
   }
   if (!seam) finish_rows(y0, y1, acc);
 }

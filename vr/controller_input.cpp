@@ -50,9 +50,7 @@ bool finite_all(const float* v, int n) {
 
 // The pose can be used: located, valid and made of finite numbers only, so
 // that no broken pose reaches the aim point and the gun coordinates.
-bool pose_ok(const ci_pose& p) {
-  return p.ok && finite_all(p.orientation, 4) && finite_all(p.position, 3);
-}
+bool pose_ok(const ci_pose& p) { return p.ok && finite_all(p.orientation, 4) && finite_all(p.position, 3); }
 
 void forget_input() {
   host_forget_edges();
@@ -250,7 +248,7 @@ void controller_step(const ci_frame* frame) {
     }
     const u8 pointer = xr.origin_set ? 1 : 0;
     menu_input(in.time, pointer && fe.gun_tracked, fe.gun_origin, direction, pointer && pressed,
-               pointer && fe.menu_trigger_held, pointer && released, in.stick_x, in.stick_y,
-               (coin || recenter) ? 1 : 0, (aiming || cover_press) ? 1 : 0, tab_step);
+               pointer && fe.menu_trigger_held, pointer && released, in.stick_x, in.stick_y, (coin || recenter) ? 1 : 0,
+               (aiming || cover_press) ? 1 : 0, tab_step);
   }
 }

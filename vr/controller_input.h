@@ -30,16 +30,16 @@ struct ci_pose {
 
 // Everything the step reads in one headset frame, as plain values.
 struct ci_frame {
-  u8 synced;  // the action set was synchronised
-  ci_button pause;        // left menu button
-  ci_button stick_left;   // left stick click (gun angle reset)
-  ci_button stick_right;  // right stick click (weapon hand)
+  u8 synced;                     // the action set was synchronised
+  ci_button pause;               // left menu button
+  ci_button stick_left;          // left stick click (gun angle reset)
+  ci_button stick_right;         // right stick click (weapon hand)
   ci_button lower[2], upper[2];  // face buttons per hand (0 left, 1 right)
   ci_value trigger[2], grip[2];
   ci_pose aim[2];
-  u8 head_tracked;    // the views' position is tracked and the frame is rendered
-  float head_height;  // mean eye height, metres (LOCAL space)
-  u8 key_v;           // the V key is held on the keyboard
+  u8 head_tracked;         // the views' position is tracked and the frame is rendered
+  float head_height;       // mean eye height, metres (LOCAL space)
+  u8 key_v;                // the V key is held on the keyboard
   float stick_x, stick_y;  // the menu's navigation stick
   double time;             // predicted display time, seconds
 };

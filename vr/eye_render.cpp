@@ -250,7 +250,8 @@ u8 xr_headset_frame(host_xr_frame* out) {
   vs.type = XR_TYPE_VIEW_STATE;
   u32 n = 0;
   xr.views[0].type = xr.views[1].type = XR_TYPE_VIEW;
-  const bool located = xr_ok(xrLocateViews(xr.session, &li, &vs, 2, &n, xr.views), "xrLocateViews(session,&li,&vs,2,&n,views)");
+  const bool located =
+      xr_ok(xrLocateViews(xr.session, &li, &vs, 2, &n, xr.views), "xrLocateViews(session,&li,&vs,2,&n,views)");
   host.last_display_time = t;
   const XrViewStateFlags need = XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT;
   const bool tracked = located && n == 2 && (vs.viewStateFlags & need) == need && finite_pose(xr.views[0].pose) &&

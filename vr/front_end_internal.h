@@ -23,13 +23,13 @@ struct fe_tracer {
 
 struct front_end_state {
   // Mode and session (frame loop, events, start-up).
-  u8 desktop;       // no headset: the desktop window is the display
-  u8 running;       // the headset session has begun and not ended
-  u8 focused;       // the headset session (or the desktop window) has input focus
-  u8 paused;        // the pause menu is open
-  u8 quit;          // the frame loop ends at its next pass
-  u8 restart_app;   // start a new copy of the program after the teardown
-  u8 replay_input;  // recorded or scripted inputs drive the game: never write the input word
+  u8 desktop;         // no headset: the desktop window is the display
+  u8 running;         // the headset session has begun and not ended
+  u8 focused;         // the headset session (or the desktop window) has input focus
+  u8 paused;          // the pause menu is open
+  u8 quit;            // the frame loop ends at its next pass
+  u8 restart_app;     // start a new copy of the program after the teardown
+  u8 replay_input;    // recorded or scripted inputs drive the game: never write the input word
   s64 game_deadline;  // headset time (ns) at which the next emulated frame is due; 0 none
 
   // Game input state, turned into the input word once per emulated frame.
@@ -43,8 +43,7 @@ struct front_end_state {
   float nx, ny;  // aim point on the picture, 0..1 from the left and the top
 
   // Controllers.
-  fe_button pause_button, pitch_reset_button, hand_button, coin_button, recenter_button, laser_button,
-      cover_button;
+  fe_button pause_button, pitch_reset_button, hand_button, coin_button, recenter_button, laser_button, cover_button;
   u8 fire_triggers[2][2];  // per hand {armed, fired}
   u8 menu_trigger_armed[2];
   u8 menu_grip_armed[2];

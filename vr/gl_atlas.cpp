@@ -13,8 +13,7 @@ GLuint qgl_atlas_texture(int width, int height, int layers, const void* rgba) {
   GLint max_size = 0, max_layers = 0;
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
   gl.GetIntegerv(GL_MAX_ARRAY_TEXTURE_LAYERS, &max_layers);
-  if (!rgba || width <= 0 || height <= 0 || layers <= 0 || width > max_size || height > max_size ||
-      layers > max_layers)
+  if (!rgba || width <= 0 || height <= 0 || layers <= 0 || width > max_size || height > max_size || layers > max_layers)
     return 0;
   // Queued draws sample the atlas they were queued with.
   qgl_flush();

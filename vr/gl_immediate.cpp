@@ -93,8 +93,7 @@ void init_matrices() {
 void load_matrix() {
   qgl_flush();
   gl.UseProgram(qgl_batch->name);
-  gl.UniformMatrix4fv(matrix_mode == QGL_PROJECTION ? qgl_batch->proj : qgl_batch->view, 1, GL_FALSE,
-                      current_matrix());
+  gl.UniformMatrix4fv(matrix_mode == QGL_PROJECTION ? qgl_batch->proj : qgl_batch->view, 1, GL_FALSE, current_matrix());
 }
 
 bool set_capability(GLenum cap, s32 on) {

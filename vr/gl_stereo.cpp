@@ -40,8 +40,8 @@ GLuint layered_texture(GLenum format, int width, int height) {
   gl.GenTextures(1, &t);
   gl.BindTexture(GL_TEXTURE_2D_ARRAY, t);
   const bool is_depth = format == GL_DEPTH_COMPONENT24;
-  gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(format), width, height, 2, 0,
-                is_depth ? GL_DEPTH_COMPONENT : GL_RGBA, is_depth ? GL_UNSIGNED_INT : GL_UNSIGNED_BYTE, nullptr);
+  gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GLint(format), width, height, 2, 0, is_depth ? GL_DEPTH_COMPONENT : GL_RGBA,
+                is_depth ? GL_UNSIGNED_INT : GL_UNSIGNED_BYTE, nullptr);
   gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.BindTexture(GL_TEXTURE_2D_ARRAY, 0);

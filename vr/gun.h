@@ -43,7 +43,7 @@ struct gun_model {
   u8 animated;      // version 2
   float* vertices;  // vertex_count x 12 floats, the GPU layout
   u32* indices;
-  u8* texels;       // width x height x 4 (version 2: one opaque white texel)
+  u8* texels;  // width x height x 4 (version 2: one opaque white texel)
 };
 
 // Reads and checks a whole model; true when every rule holds. Allocates only
@@ -77,5 +77,5 @@ int qgun_selected();
 void qgun_muzzle(float out[3], const float position[3], const float orientation[4]);
 // Draws the gun and its flash over the scene. A textured model's recoil moves
 // the whole gun: position and orientation are written back (pass copies).
-void qgun_draw(const float view[16], const float projection[16], float position[3], float orientation[4],
-               float recoil, float trigger, float flash);
+void qgun_draw(const float view[16], const float projection[16], float position[3], float orientation[4], float recoil,
+               float trigger, float flash);

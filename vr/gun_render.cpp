@@ -35,7 +35,7 @@ const char kGunVertex[] =
     "out vec3 v_colour;\n"
     "void main() {\n"
     "  vec3 p = position;\n"
-    "  if (part > 1.5) p.z += 0.034 * recoil;\n"           // the slide runs back
+    "  if (part > 1.5) p.z += 0.034 * recoil;\n"            // the slide runs back
     "  else if (part > 0.5) p.z += 0.003 * triggerPull;\n"  // the trigger is pulled
     "  mat4 vm = view * model;\n"
     "  vec4 eye = vm * vec4(p, 1.0);\n"
@@ -147,8 +147,8 @@ bool upload(const gun_model& m, gun_mesh* out) {
   gl.GenTextures(1, &g.texture);
   gl.BindTexture(GL_TEXTURE_2D, g.texture);
   gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, GLsizei(m.width), GLsizei(m.height), 0, GL_RGBA,
-                GL_UNSIGNED_BYTE, m.texels);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, GLsizei(m.width), GLsizei(m.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                m.texels);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
@@ -350,8 +350,8 @@ void qgun_muzzle(float out[3], const float position[3], const float orientation[
   for (int i = 0; i < 3; ++i) out[i] = position[i] + r[i];
 }
 
-void qgun_draw(const float view[16], const float projection[16], float position[3], float orientation[4],
-               float recoil, float trigger, float flash) {
+void qgun_draw(const float view[16], const float projection[16], float position[3], float orientation[4], float recoil,
+               float trigger, float flash) {
   const gun_mesh& mesh = drawn();
   if (!program || !mesh.vao) return;
   const float r = clamp01(recoil);

@@ -4,7 +4,7 @@
 // the online layer and the per-frame rendering.
 #pragma once
 #include "core/types.h"
-#include "online/session.h"      // the online entries the frame loop calls
+#include "online/session.h"     // the online entries the frame loop calls
 #include "video/gl_renderer.h"  // qvdl_draw: the board picture into a framebuffer
 
 // One headset frame as the frame loop sees it.
@@ -35,7 +35,7 @@ struct host_state {
   u64 wall_deadline;      // counter value when the next frame is due (no session)
   u64 desktop_deadline;   // counter value of the desktop pacing
   u32 desktop_frame_number;
-  u8 was_down;            // left mouse button down (with focus) last desktop frame
+  u8 was_down;  // left mouse button down (with focus) last desktop frame
 };
 extern host_state host;
 void host_state_reset();
@@ -50,7 +50,6 @@ constexpr s64 HOST_REANCHOR_NS = 250000000;
 u8 host_deadline_due(s64 t);
 // The counter ticks of one emulated frame: frequency x 1000 / 59906.
 u64 host_wall_period(u64 frequency);
-
 
 // The modules behind the default services.
 u8 host_events();                         // window and headset events

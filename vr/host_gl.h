@@ -3,14 +3,14 @@
 #pragma once
 #include <GL/glcorearb.h>
 
-#define HOST_GL_FUNCTIONS(X)                                    \
-  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                \
-  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                  \
-  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)          \
-  X(PFNGLFLUSHPROC, Flush)                                      \
-  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)  \
-  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                \
-  X(PFNGLINVALIDATEFRAMEBUFFERPROC, InvalidateFramebuffer)      \
+#define HOST_GL_FUNCTIONS(X)                                   \
+  X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)               \
+  X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                 \
+  X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)         \
+  X(PFNGLFLUSHPROC, Flush)                                     \
+  X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer) \
+  X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)               \
+  X(PFNGLINVALIDATEFRAMEBUFFERPROC, InvalidateFramebuffer)     \
   X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)
 
 struct host_gl_api {

@@ -13,9 +13,7 @@ namespace {
 // ever reaches the integer conversion.
 float unit_clamp(float v) { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 
-u16 gun_units(float aim, u16 origin, u16 span) {
-  return u16(s32(unit_clamp(aim) * float(span) + float(origin)));
-}
+u16 gun_units(float aim, u16 origin, u16 span) { return u16(s32(unit_clamp(aim) * float(span) + float(origin))); }
 
 }  // namespace
 

@@ -31,8 +31,8 @@ void hand_switch() {
     if (fe.running) fe_svc.haptic_stop(fe.active_weapon_hand);
     fe.active_weapon_hand = hand;
   }
-  fe_button* buttons[] = {&fe.coin_button, &fe.recenter_button, &fe.pause_button,      &fe.laser_button,
-                          &fe.cover_button, &fe.hand_button,    &fe.pitch_reset_button};
+  fe_button* buttons[] = {&fe.coin_button,  &fe.recenter_button, &fe.pause_button,      &fe.laser_button,
+                          &fe.cover_button, &fe.hand_button,     &fe.pitch_reset_button};
   for (fe_button* b : buttons) *b = fe_button{0, 0};
   std::memset(fe.menu_trigger_armed, 0, sizeof fe.menu_trigger_armed);
   std::memset(fe.menu_grip_armed, 0, sizeof fe.menu_grip_armed);
@@ -60,25 +60,39 @@ u8 fe_save_options() {
 int menu_get(int item) {
   const qoptions& o = fe.options;
   switch (item) {
-    case 0: return o.left_handed ? 0 : 1;
-    case 1: return o.laser_enabled ? 0 : 2 - o.tracer_enabled;
-    case 2: return o.gun_pitch;
-    case 3: return o.gun_offset_y_mm;
-    case 4: return o.gun_offset_z_mm;
-    case 5: return o.player_side - 1;
-    case 6: return o.physical_crouch;
-    case 7: return o.world_scale;
-    case 8: return o.view_distance;
-    case 9: return o.resolution;
-    case 10: return o.texture_filtering ? 0 : 1;
-    case 11: return o.game_volume;
+    case 0:
+      return o.left_handed ? 0 : 1;
+    case 1:
+      return o.laser_enabled ? 0 : 2 - o.tracer_enabled;
+    case 2:
+      return o.gun_pitch;
+    case 3:
+      return o.gun_offset_y_mm;
+    case 4:
+      return o.gun_offset_z_mm;
+    case 5:
+      return o.player_side - 1;
+    case 6:
+      return o.physical_crouch;
+    case 7:
+      return o.world_scale;
+    case 8:
+      return o.view_distance;
+    case 9:
+      return o.resolution;
+    case 10:
+      return o.texture_filtering ? 0 : 1;
+    case 11:
+      return o.game_volume;
     case 12: {
       online_view v;
       fe_svc.online_get_view(&v);
       return v.partner_volume;
     }
-    case 13: return o.skip_startup;
-    default: return 0;
+    case 13:
+      return o.skip_startup;
+    default:
+      return 0;
   }
 }
 

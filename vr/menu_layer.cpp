@@ -56,7 +56,8 @@ void menu_layer_open(s64 format) {
   }
   m.mip_levels = mips;
   u32 n = 0;
-  if (!xr_ok(xrEnumerateSwapchainImages(m.swapchain, 0, &n, nullptr), "xrEnumerateSwapchainImages(swapchain,0,&n,nullptr)") ||
+  if (!xr_ok(xrEnumerateSwapchainImages(m.swapchain, 0, &n, nullptr),
+             "xrEnumerateSwapchainImages(swapchain,0,&n,nullptr)") ||
       n == 0) {
     vdl_log("[XR] menu layer unavailable; the menu is drawn into the picture\n");
     menu_layer_close();
@@ -104,7 +105,8 @@ u8 menu_layer_frame(XrCompositionLayerQuad* quad) {
     XrSwapchainImageWaitInfo wi{};
     wi.type = XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO;
     wi.timeout = XR_INFINITE_DURATION;
-    if (!xr_ok(xrAcquireSwapchainImage(m.swapchain, &ai, &index), "xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index)") ||
+    if (!xr_ok(xrAcquireSwapchainImage(m.swapchain, &ai, &index),
+               "xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index)") ||
         !xr_ok(xrWaitSwapchainImage(m.swapchain, &wi), "xrWaitSwapchainImage(menu_layer.swapchain,&wi)") ||
         index >= m.image_count) {
       // An index the runtime never handed out counts as a failed acquire.

@@ -11,8 +11,8 @@
 #include "vr/quat.h"
 #include "vr/xr_state.h"
 
-void menu_input(double time, u8 tracked, const float origin[3], const float direction[3], u8 press, u8 held,
-                u8 release, float stick_x, float stick_y, u8 select, u8 back, s32 tab_step) {
+void menu_input(double time, u8 tracked, const float origin[3], const float direction[3], u8 press, u8 held, u8 release,
+                float stick_x, float stick_y, u8 select, u8 back, s32 tab_step) {
   qmenu_input in;
   std::memset(&in, 0, sizeof in);
   if (tracked && fe.menu_placed) {

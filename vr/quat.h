@@ -9,9 +9,7 @@ inline void quat_mul(float out[4], const float a[4], const float b[4]) {
   const float w = a[3] * b[3] - a[0] * b[0] - a[1] * b[1] - a[2] * b[2];
   out[0] = x, out[1] = y, out[2] = z, out[3] = w;
 }
-inline void quat_conj(float out[4], const float q[4]) {
-  out[0] = -q[0], out[1] = -q[1], out[2] = -q[2], out[3] = q[3];
-}
+inline void quat_conj(float out[4], const float q[4]) { out[0] = -q[0], out[1] = -q[1], out[2] = -q[2], out[3] = q[3]; }
 // out = q applied to v.
 inline void quat_rotate(float out[3], const float q[4], const float v[3]) {
   const float tx = 2 * (q[1] * v[2] - q[2] * v[1]);

@@ -15,8 +15,8 @@ void pz31_out_poll(u32 bits) {
   if (!(rising & 2)) return;
   const u64 now = fe_svc.ticks_ms();
   fe.recoil_started = now;
-  if (fe.options.tracer_enabled == 1 && fe.options.laser_enabled == 0 && fe.focused && !fe.paused &&
-      fe.gun_tracked && fe.aim_valid) {
+  if (fe.options.tracer_enabled == 1 && fe.options.laser_enabled == 0 && fe.focused && !fe.paused && fe.gun_tracked &&
+      fe.aim_valid) {
     for (int i = 0; i < 3; ++i) {
       fe.tracer.from[i] = fe.gun_origin[i];
       fe.tracer.to[i] = fe.gun_hit[i];

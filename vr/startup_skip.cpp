@@ -26,8 +26,8 @@ u8 skip_update() {
     const double ms = freq ? double(fe_svc.counter() - fe.skip_started) * 1000.0 / double(freq) : 0.0;
     const int frames = left <= 0 ? fe.skip_left : fe.skip_left - left;
     const double speed = ms > 0.0 ? (frames * 1000.0 / 59.906) / ms : 0.0;
-    vdl_log("[BOOT] start-up %s: %d frames in %.0f ms (%.1fx)\n", left <= 0 ? "skipped" : "skip stopped", frames,
-            ms, speed);
+    vdl_log("[BOOT] start-up %s: %d frames in %.0f ms (%.1fx)\n", left <= 0 ? "skipped" : "skip stopped", frames, ms,
+            speed);
   }
   fe.skip_test = 0;
   return fe.skipping;

@@ -36,27 +36,49 @@ void key_down(const SDL_KeyboardEvent& k) {
   }
   if (fe.paused) {
     switch (key) {
-      case SDLK_BACKSPACE: fe.kb_back = 1; break;
-      case SDLK_TAB: fe.kb_tab += (k.keysym.mod & KMOD_SHIFT) ? -1 : 1; break;
+      case SDLK_BACKSPACE:
+        fe.kb_back = 1;
+        break;
+      case SDLK_TAB:
+        fe.kb_tab += (k.keysym.mod & KMOD_SHIFT) ? -1 : 1;
+        break;
       case SDLK_RETURN:
-      case SDLK_KP_ENTER: fe.kb_select = 1; break;
-      case SDLK_RIGHT: fe.kb_nav_x += 1; break;
-      case SDLK_LEFT: fe.kb_nav_x -= 1; break;
-      case SDLK_UP: fe.kb_nav_y += 1; break;
-      case SDLK_DOWN: fe.kb_nav_y -= 1; break;
-      default: break;
+      case SDLK_KP_ENTER:
+        fe.kb_select = 1;
+        break;
+      case SDLK_RIGHT:
+        fe.kb_nav_x += 1;
+        break;
+      case SDLK_LEFT:
+        fe.kb_nav_x -= 1;
+        break;
+      case SDLK_UP:
+        fe.kb_nav_y += 1;
+        break;
+      case SDLK_DOWN:
+        fe.kb_nav_y -= 1;
+        break;
+      default:
+        break;
     }
     return;
   }
   switch (key) {
     case SDLK_5:
-    case SDLK_c: fe_coin_request(); break;
-    case SDLK_l: step_aiming(); break;
+    case SDLK_c:
+      fe_coin_request();
+      break;
+    case SDLK_l:
+      step_aiming();
+      break;
     case SDLK_m:
       if (fe_svc.online_session() && !vdl_online_push_to_talk()) vdl_online_toggle_mute();
       break;
-    case SDLK_r: fe.recenter_requested = 1; break;
-    default: break;
+    case SDLK_r:
+      fe.recenter_requested = 1;
+      break;
+    default:
+      break;
   }
 }
 
@@ -112,8 +134,11 @@ u8 session_state(const XrEventDataSessionStateChanged& e) {
       fe.game_deadline = 0;
       break;
     case XR_SESSION_STATE_LOSS_PENDING:
-    case XR_SESSION_STATE_EXITING: fe.quit = 1; break;
-    default: break;
+    case XR_SESSION_STATE_EXITING:
+      fe.quit = 1;
+      break;
+    default:
+      break;
   }
   const u8 focused = e.state == XR_SESSION_STATE_FOCUSED;
   if (focused != fe.focused) {
@@ -138,15 +163,18 @@ u8 xr_events() {
     if (r == XR_EVENT_UNAVAILABLE) break;
     if (!xr_ok(r, "result")) return 0;
     switch (ev.type) {
-      case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING: fe.quit = 1; break;
+      case XR_TYPE_EVENT_DATA_INSTANCE_LOSS_PENDING:
+        fe.quit = 1;
+        break;
       case XR_TYPE_EVENT_DATA_SESSION_STATE_CHANGED:
         if (!session_state(reinterpret_cast<const XrEventDataSessionStateChanged&>(ev))) return 0;
         break;
-      case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING: fe.recenter_requested = 1; break;
+      case XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING:
+        fe.recenter_requested = 1;
+        break;
       case XR_TYPE_EVENT_DATA_PERF_SETTINGS_EXT: {
         const auto& p = reinterpret_cast<const XrEventDataPerfSettingsEXT&>(ev);
-        vdl_log("[XR] performance domain %d subdomain %d level %d\n", int(p.domain), int(p.subDomain),
-                int(p.toLevel));
+        vdl_log("[XR] performance domain %d subdomain %d level %d\n", int(p.domain), int(p.subDomain), int(p.toLevel));
         break;
       }
       case XR_TYPE_EVENT_DATA_DISPLAY_REFRESH_RATE_CHANGED_FB: {
@@ -156,7 +184,8 @@ u8 xr_events() {
                 double(c.toDisplayRefreshRate));
         break;
       }
-      default: break;
+      default:
+        break;
     }
     if (fe.quit) return 0;
   }

@@ -43,8 +43,8 @@ void xr_perf_add(double wall_ms, s64 period_ns, const double stages[6], double t
   vdl_log("[XRPERF] runtime frame cadence %.2f Hz (display rate is logged separately)\n",
           period_ns < 1 ? 0.0 : 1e9 / double(period_ns));
   vdl_log("[XRSTAGE] input %.2f acquire %.2f world %.2f overlays %.2f release %.2f end %.2f thread %.2f ms\n",
-          profile_parts[0] / n, profile_parts[1] / n, profile_parts[2] / n, profile_parts[3] / n,
-          profile_parts[4] / n, profile_parts[5] / n, profile_thread / n);
+          profile_parts[0] / n, profile_parts[1] / n, profile_parts[2] / n, profile_parts[3] / n, profile_parts[4] / n,
+          profile_parts[5] / n, profile_thread / n);
   xr_perf_reset();
 }
 

@@ -236,8 +236,8 @@ u8 choose_format() {
 u8 create_eye(int i, const XrViewConfigurationView& v, GLint limit, const GLint* dims) {
   xr_eye& e = xr.eyes[i];
   u32 w = 0, h = 0;
-  xr_eye_size(v.recommendedImageRectWidth, v.recommendedImageRectHeight, v.maxImageRectWidth,
-              v.maxImageRectHeight, limit, dims[0], dims[1], fe.options.resolution, &w, &h);
+  xr_eye_size(v.recommendedImageRectWidth, v.recommendedImageRectHeight, v.maxImageRectWidth, v.maxImageRectHeight,
+              limit, dims[0], dims[1], fe.options.resolution, &w, &h);
   if (w == 0 || h == 0) return 0;
   XrSwapchainCreateInfo ci{};
   ci.type = XR_TYPE_SWAPCHAIN_CREATE_INFO;
@@ -260,8 +260,7 @@ u8 create_eye(int i, const XrViewConfigurationView& v, GLint limit, const GLint*
   if (!e.images || !e.framebuffers) return 0;
   for (u32 k = 0; k < n; ++k) e.images[k].type = XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR;
   u32 got = 0;
-  if (!xr_ok(xrEnumerateSwapchainImages(e.swapchain, n, &got,
-                                        reinterpret_cast<XrSwapchainImageBaseHeader*>(e.images)),
+  if (!xr_ok(xrEnumerateSwapchainImages(e.swapchain, n, &got, reinterpret_cast<XrSwapchainImageBaseHeader*>(e.images)),
              "xrEnumerateSwapchainImages(eyes[i].swapchain,n,&n,images)"))
     return 0;
   e.image_count = got < n ? got : n;
@@ -305,13 +304,14 @@ u8 open_headset() {
   rs.type = XR_TYPE_REFERENCE_SPACE_CREATE_INFO;
   rs.referenceSpaceType = XR_REFERENCE_SPACE_TYPE_LOCAL;
   rs.poseInReferenceSpace.orientation.w = 1;
-  if (!xr_ok(xrCreateReferenceSpace(xr.session, &rs, &xr.local_space), "xrCreateReferenceSpace(session,&rs,&local_space)"))
+  if (!xr_ok(xrCreateReferenceSpace(xr.session, &rs, &xr.local_space),
+             "xrCreateReferenceSpace(session,&rs,&local_space)"))
     return 0;
   if (!actions_init()) return 0;
   if (!choose_format()) return 0;
   u32 n = 0;
   if (!XR_CHECK(xrEnumerateViewConfigurationViews(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0,
-                                                   &n, nullptr)))
+                                                  &n, nullptr)))
     return 0;
   if (n != 2) {
     vdl_log("[XR] stereo view configuration reports %u views\n", n);
@@ -320,7 +320,7 @@ u8 open_headset() {
   XrViewConfigurationView v[2] = {};
   v[0].type = v[1].type = XR_TYPE_VIEW_CONFIGURATION_VIEW;
   if (!XR_CHECK(xrEnumerateViewConfigurationViews(xr.instance, xr.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2,
-                                                   &n, v)))
+                                                  &n, v)))
     return 0;
   GLint tex = 0, rb = 0, dims[2] = {0, 0};
   gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &tex);
@@ -357,8 +357,7 @@ u8 open_window() {
   // game would then run unseen until killed. Only a user who asked for such
   // a driver gets it.
   const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
-      !driver_asked(driver)) {
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) && !driver_asked(driver)) {
     stage = STAGE_NO_REAL_WINDOW;
     std::snprintf(stage_detail, sizeof stage_detail, "%s", driver);
     return 0;
@@ -438,10 +437,10 @@ void say_why(const char* mode) {
     case STAGE_HEADSET: {
       // The loader's results before an instance exists have no name to ask
       // for; the two a player meets most are said in words.
-      const char* what = !xr_failed_call[0]                                     ? "the runtime gave no OpenGL session"
-                         : xr_failed_result == XR_ERROR_RUNTIME_UNAVAILABLE      ? "no OpenXR runtime is installed or active"
+      const char* what = !xr_failed_call[0]                                 ? "the runtime gave no OpenGL session"
+                         : xr_failed_result == XR_ERROR_RUNTIME_UNAVAILABLE ? "no OpenXR runtime is installed or active"
                          : xr_failed_result == XR_ERROR_FORM_FACTOR_UNAVAILABLE ? "the runtime finds no headset"
-                                                                                 : "";
+                                                                                : "";
       std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
                     "%s could not start: no OpenXR headset could be opened (%s%s%s). Connect your headset and select "
                     "an OpenXR runtime with OpenGL support, or %s.",

@@ -62,8 +62,8 @@ struct xr_state {
   // Actions.
   XrActionSet action_set;
   XrPath hand_paths[2];
-  XrAction aim_action, trigger_action, grip_action, lower_action, upper_action, pause_action, hand_action,
-      pitch_action, pitch_reset_action, distance_action, haptic_action;
+  XrAction aim_action, trigger_action, grip_action, lower_action, upper_action, pause_action, hand_action, pitch_action,
+      pitch_reset_action, distance_action, haptic_action;
   XrSpace aim_spaces[2];
 
   // Play-space origin and the menu panel (origin space).

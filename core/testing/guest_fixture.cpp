@@ -79,8 +79,8 @@ void GuestTest::check_reports() {
   const u32 fpe = moved(kq_n_fpe, fpe_at_);
   if (traps != traps_want_ || div0 != div0_want_ || fpe != fpe_want_) {
     ADD_FAILURE() << "runtime reports: " << traps << " traps or unfollowed jumps (" << traps_want_ << " declared), "
-                  << div0 << " integer divisions by zero (" << div0_want_ << " declared), " << fpe
-                  << " FP exceptions (" << fpe_want_ << " declared)";
+                  << div0 << " integer divisions by zero (" << div0_want_ << " declared), " << fpe << " FP exceptions ("
+                  << fpe_want_ << " declared)";
   }
 }
 

@@ -15,11 +15,12 @@ int small_fs_mount(const std::string& dir, size_t bytes) {
 }
 
 std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command) {
-  static const int can = std::system("unshare -m sh -c 'd=$(mktemp -d) && mount -t tmpfs -o size=4096 tmpfs \"$d\" "
-                                     "&& umount \"$d\"; s=$?; rmdir \"$d\"; exit $s' >/dev/null 2>&1") == 0;
+  static const int can = std::system(
+                             "unshare -m sh -c 'd=$(mktemp -d) && mount -t tmpfs -o size=4096 tmpfs \"$d\" "
+                             "&& umount \"$d\"; s=$?; rmdir \"$d\"; exit $s' >/dev/null 2>&1") == 0;
   if (!can) return "";
   std::string quoted;
   for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return "unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs -o size=" + std::to_string(bytes) +
-         " tmpfs " + dir + " && " + quoted + "'";
+  return "unshare -m sh -c 'mount --make-rprivate / && mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs " +
+         dir + " && " + quoted + "'";
 }

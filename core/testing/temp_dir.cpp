@@ -12,9 +12,7 @@ std::string slurp(const std::filesystem::path& p) {
   return ss.str();
 }
 
-void spit(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+void spit(const std::filesystem::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
 void TempDirTest::SetUp() {
   old_ = std::filesystem::current_path();

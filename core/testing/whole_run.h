@@ -34,7 +34,6 @@ inline std::string slurp(const std::string& path) {
   return s.str();
 }
 
-
 // What a run left behind.
 struct whole_run {
   int code = -1;
@@ -90,7 +89,7 @@ inline whole_run run_whole(const char* name, u32 frames, const std::string& env 
   const unsigned long long limit = (unsigned long long)(frames * kInstructionsPerFrame);
   const std::string run = "./vdl --headless " + std::to_string(limit);
   r.code = shell_run("cd " + r.dir + " && timeout " + std::to_string(kTimeoutSeconds) + " env -u VDL_INSTANCE " + env +
-                 " " + run + " >stdout.txt 2>stderr.txt </dev/null");
+                     " " + run + " >stdout.txt 2>stderr.txt </dev/null");
   read_run(r);
   std::printf("[WHOLE] %s: %zu routines entered, %u frames, exit code %d\n", name, r.routines.size(), r.frames(),
               r.code);
@@ -116,14 +115,14 @@ inline void expect_clean(const whole_run& r) {
 }
 
 // ---- the game's state words -------------------------------------------------------------
-constexpr u32 kFrameCounter = 0x802CED10u;  // passes of the main loop
-constexpr u32 kTopMode = 0x802CED8Cu;       // top-level mode
-constexpr u32 kSoundRunning = 0x802CEFB0u;  // s16: 1-10 while the sound CPU runs
-constexpr u32 kMemoryResults = 0x802D2F50u; // 17 results of 8 bytes
-constexpr u32 kSceneByte = 0x8033B1F4u;     // the set-up mode's scene
+constexpr u32 kFrameCounter = 0x802CED10u;   // passes of the main loop
+constexpr u32 kTopMode = 0x802CED8Cu;        // top-level mode
+constexpr u32 kSoundRunning = 0x802CEFB0u;   // s16: 1-10 while the sound CPU runs
+constexpr u32 kMemoryResults = 0x802D2F50u;  // 17 results of 8 bytes
+constexpr u32 kSceneByte = 0x8033B1F4u;      // the set-up mode's scene
 constexpr u32 kCredits = 0x802CEE40u;
-constexpr u32 kActiveHead = 0x802CEEACu;    // s16: the object pool's active list
-constexpr u32 kPool = 0x802F4DB0u;          // records of 696 bytes: handler +0, next +6, flags +8
+constexpr u32 kActiveHead = 0x802CEEACu;  // s16: the object pool's active list
+constexpr u32 kPool = 0x802F4DB0u;        // records of 696 bytes: handler +0, next +6, flags +8
 constexpr u32 kPoolRecordSize = 696;
 constexpr u32 kPoolRecords = 400;
 

@@ -195,9 +195,10 @@ TEST_F(BackupTest, UnusableFileIsKeptAsideAndTheBankStartsBlank) {
     vdl_backup_reset();
     std::memset(vram_mem, 0, BACKUP_DATA);
     write_file("vdl_backup.nv", c.bytes);
-    EXPECT_EQ(load(1), "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n"
-                       "[NV] the unusable vdl_backup.nv is kept as " + aside +
-                           "; the next save writes a new vdl_backup.nv\n");
+    EXPECT_EQ(load(1),
+              "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n"
+              "[NV] the unusable vdl_backup.nv is kept as " +
+                  aside + "; the next save writes a new vdl_backup.nv\n");
     EXPECT_TRUE(bank_blank());
     EXPECT_EQ(read_file(aside), c.bytes);
     EXPECT_FALSE(fs::exists("vdl_backup.nv"));
@@ -249,9 +250,10 @@ TEST_F(BackupTest, ReadOnlyFileIsReadButNeverReplaced) {
   const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
   write_file("vdl_backup.nv", image_of(pattern(4)));
   fs::permissions("vdl_backup.nv", read_only);
-  EXPECT_EQ(load(1), "[NV] backup RAM loaded from vdl_backup.nv\n"
-                     "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
-                     "only in this run\n");
+  EXPECT_EQ(load(1),
+            "[NV] backup RAM loaded from vdl_backup.nv\n"
+            "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+            "only in this run\n");
   EXPECT_EQ(bank(), pattern(4));
   EXPECT_STREQ(vdl_backup_notice(), "vdl_backup.nv IS READ-ONLY: BACKUP RAM NOT SAVED");
   set_bank(pattern(5));
@@ -266,9 +268,10 @@ TEST_F(BackupTest, ReadOnlyFileIsReadButNeverReplaced) {
   fs::permissions("vdl_backup.nv", read_only);
   vdl_backup_reset();
   std::memset(vram_mem, 0, BACKUP_DATA);
-  EXPECT_EQ(load(1), "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n"
-                     "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
-                     "only in this run\n");
+  EXPECT_EQ(load(1),
+            "[NV] vdl_backup.nv is damaged or not ours: ignored (the backup RAM starts blank)\n"
+            "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+            "only in this run\n");
   set_bank(pattern(6));
   EXPECT_EQ(save(), "");
   EXPECT_EQ(read_file("vdl_backup.nv"), damaged);
@@ -281,8 +284,9 @@ TEST_F(BackupTest, ReadOnlyFileIsReadButNeverReplaced) {
   load(1);
   fs::permissions("vdl_backup.nv", read_only);
   set_bank(pattern(2));
-  EXPECT_EQ(save(), "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
-                    "only in this run\n");
+  EXPECT_EQ(save(),
+            "[NV] vdl_backup.nv is read-only: it is left as it is, and the backup RAM is kept in memory "
+            "only in this run\n");
   set_bank(pattern(3));
   EXPECT_EQ(save(), "");
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
@@ -295,8 +299,9 @@ TEST_F(BackupTest, FullDiskKeepsTheOldFileAndIsRetried) {
   load(1);
   set_bank(pattern(5));
   fs::create_symlink("/dev/full", "vdl_backup.nv.tmp");
-  EXPECT_EQ(save(), "[NV] writing vdl_backup.nv.tmp failed\n[NV] (No space left on device): the next save tries "
-                    "again\n");
+  EXPECT_EQ(save(),
+            "[NV] writing vdl_backup.nv.tmp failed\n[NV] (No space left on device): the next save tries "
+            "again\n");
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(4)));
   EXPECT_FALSE(fs::is_symlink("vdl_backup.nv.tmp"));
   EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
@@ -323,8 +328,7 @@ TEST_F(BackupTest, FullDiskKeepsTheOldFileAndIsRetried) {
         std::fprintf(stderr, "%skept %d\n", log.c_str(), kept ? 1 : 0);
         std::exit(0);
       },
-      ::testing::ExitedWithCode(0),
-      "no mount here|\\(No space left on device\\): the next save tries again\nkept 1");
+      ::testing::ExitedWithCode(0), "no mount here|\\(No space left on device\\): the next save tries again\nkept 1");
   GTEST_FLAG_SET(death_test_style, style);
 }
 
@@ -367,8 +371,9 @@ TEST_F(BackupTest, TemporaryFileThatCannotBeCreatedSwitchesSavingOff) {
   setenv("VDL_BACKUP", "nodir/b.nv", 1);
   EXPECT_EQ(load(1), "[NV] no nodir/b.nv yet: the backup RAM starts blank (the game sets its defaults)\n");
   set_bank(pattern(1));
-  EXPECT_EQ(save(), "[NV] cannot write nodir/b.nv.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
-                    "memory only in this run\n");
+  EXPECT_EQ(save(),
+            "[NV] cannot write nodir/b.nv.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
+            "memory only in this run\n");
   // Even once the folder exists, this run does not try again.
   fs::create_directory("nodir");
   set_bank(pattern(2));
@@ -399,8 +404,9 @@ TEST_F(BackupTest, OverlongVariableIsRefusedNotCut) {
   ASSERT_NE(vdl_backup_path(), nullptr);
   EXPECT_EQ(std::string(vdl_backup_path()), name);
   set_bank(pattern(1));
-  EXPECT_EQ(save(), "[NV] cannot write " + name + ".tmp\n[NV] (No such file or directory): the backup RAM is kept in "
-                    "memory only in this run\n");
+  EXPECT_EQ(save(), "[NV] cannot write " + name +
+                        ".tmp\n[NV] (No such file or directory): the backup RAM is kept in "
+                        "memory only in this run\n");
 
   // One more and the file is off: nothing read, nothing written.
   vdl_backup_reset();
@@ -438,8 +444,9 @@ TEST_F(BackupTest, SecondCopyStartsFromTheFirstCopysFileAndSavesToItsOwn) {
         write_file("vdl_backup.nv", image_of(pattern(1)));
         const std::string log = load(1);
         int bad = 0;
-        if (log != "[NV] no vdl_2_backup.nv yet: starting from vdl_backup.nv\n"
-                   "[NV] backup RAM loaded from vdl_backup.nv\n") {
+        if (log !=
+            "[NV] no vdl_2_backup.nv yet: starting from vdl_backup.nv\n"
+            "[NV] backup RAM loaded from vdl_backup.nv\n") {
           std::fprintf(stderr, "load log: %s", log.c_str());
           bad = 1;
         }

@@ -190,7 +190,8 @@ TEST_F(BoardTest, K7B3ToggleAndViews) {
     u16 bank;
     int live_offset;
   };
-  for (const bank_case& c : {bank_case{0x0000, 0}, bank_case{0x0004, 256}, bank_case{0xFFFB, 0}, bank_case{0x0007, 256}}) {
+  for (const bank_case& c :
+       {bank_case{0x0000, 0}, bank_case{0x0004, 256}, bank_case{0xFFFB, 0}, bank_case{0x0007, 256}}) {
     wr(0x0C000000u, c.bank);
     EXPECT_EQ(vdl_k7b3_pcz_live(), vdl_k7b3_pcz() + c.live_offset) << std::hex << c.bank;
   }
@@ -282,9 +283,8 @@ TEST_F(BoardTest, PczChangesLogged) {
         put(0x2201FFu, 0xFFFF);
         const std::string out = ::testing::internal::GetCapturedStderr();
         std::fputs(out.c_str(), stderr);
-        std::exit(out ==
-                          "[PCZ] frame 9 pc 80004444: [0FF] 0000 -> 0ABC\n"
-                          "[PCZ] frame 9 pc 80004444: [1FF] 0000 -> FFFF\n"
+        std::exit(out == "[PCZ] frame 9 pc 80004444: [0FF] 0000 -> 0ABC\n"
+                         "[PCZ] frame 9 pc 80004444: [1FF] 0000 -> FFFF\n"
                       ? 0
                       : 1);
       },

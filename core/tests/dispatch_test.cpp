@@ -217,9 +217,9 @@ TEST_F(DispatchTest, ARoutineEndsAtItsLastInstruction) {
   expect_reports(1);  // the jump past the routine's end
   testing::internal::CaptureStderr();
   kq_jump(0x80100900u, 0x80000010u);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find(
-                "-> 0x80100900: jump to an address that is no known instruction"),
-            std::string::npos);
+  EXPECT_NE(
+      testing::internal::GetCapturedStderr().find("-> 0x80100900: jump to an address that is no known instruction"),
+      std::string::npos);
 }
 
 TEST_F(DispatchTest, StubsRecordCallsAndReturnResults) {
@@ -277,8 +277,8 @@ TEST_F(DispatchTest, CacheSlotsEnterOnlyTheirOwnAddress) {
   static_assert(((kLeaf >> 2) & (KQ_CACHE_SIZE - 1)) == 0, "kLeaf uses slot 0");
   kq_override(kLeaf, nullptr);  // no stub: only empties kLeaf's slot
   for (u32 target : {0x00000000u, 0x00000001u, 0x00000004u, 0x00000005u}) jump_traps(target);
-  ASSERT_TRUE(run(kLeaf));                    // slot 0 now holds kLeaf
-  jump_traps(kLeaf + 0x104000u);              // same slot, outside the program
+  ASSERT_TRUE(run(kLeaf));        // slot 0 now holds kLeaf
+  jump_traps(kLeaf + 0x104000u);  // same slot, outside the program
   ASSERT_TRUE(run(kLeaf));
 }
 

@@ -21,8 +21,8 @@ constexpr u32 ONE = 0x3F800000, TWO = 0x40000000, THREE = 0x40400000, FOUR = 0x4
 constexpr u32 ZERO = 0x00000000, NEG_ZERO = 0x80000000, NEG_ONE = 0xBF800000;
 constexpr u32 INF = 0x7F800000, NINF = 0xFF800000;
 constexpr u32 DEFAULT_NAN = 0xFFC00000;
-constexpr u32 SNAN = 0x7FC00000;   // bit 22 set: signalling on the R4650
-constexpr u32 QNAN = 0x7F800001;   // bit 22 clear: quiet on the R4650
+constexpr u32 SNAN = 0x7FC00000;    // bit 22 set: signalling on the R4650
+constexpr u32 QNAN = 0x7F800001;    // bit 22 clear: quiet on the R4650
 constexpr u32 DENORM = 0x00000001;  // 2^-149
 constexpr u32 P2_M70 = 0x1C800000, P2_M70_NEXT = 0x1C800001, P2_M100 = 0x0D800000, P2_P100 = 0x71800000;
 constexpr u32 P2_P40 = 0x53800000, P2_M125 = 0x01000000, ONE_HALF_M126 = 0x00C00000;
@@ -70,10 +70,14 @@ void expect_report(const std::string& log, char op, const char* names) {
 // worked out on the spot (FOP2 for the rest).
 u32 fop_inline(u32 a, u32 b, char op) {
   switch (op) {
-    case '+': return kq_fop2<'+'>(a, b);
-    case '-': return kq_fop2<'-'>(a, b);
-    case '*': return kq_fop2<'*'>(a, b);
-    default: return kq_fop2<'/'>(a, b);
+    case '+':
+      return kq_fop2<'+'>(a, b);
+    case '-':
+      return kq_fop2<'-'>(a, b);
+    case '*':
+      return kq_fop2<'*'>(a, b);
+    default:
+      return kq_fop2<'/'>(a, b);
   }
 }
 
@@ -157,8 +161,7 @@ TEST_P(FopCase, ResultFcsrAndReport) {
     SCOPED_TRACE(form ? "inline" : "FOP2");
     kq_n_fpe = 0;
     u32 r = 0;
-    const std::string log =
-        logged(k.fcsr_in, [&] { r = form ? fop_inline(k.a, k.b, k.op) : FOP2(k.a, k.b, k.op); });
+    const std::string log = logged(k.fcsr_in, [&] { r = form ? fop_inline(k.a, k.b, k.op) : FOP2(k.a, k.b, k.op); });
     EXPECT_EQ(r, k.result) << std::hex << r;
     EXPECT_EQ(kq_fcsr(), k.fcsr_out) << std::hex << kq_fcsr();
     expect_report(log, k.op, k.report);
@@ -310,7 +313,9 @@ TEST_P(EdgeCase, SameUnderEveryRoundingFlushAndEnableSetting) {
           u32 r = 0;
           const std::string log =
               logged(fcsr_in, [&] { r = form ? fop_inline(k.a, k.b, k.op) : FOP2(k.a, k.b, k.op); });
-          SCOPED_TRACE(testing::Message() << (form == 0 ? "FOP2" : form == 1 ? "inline" : "inline, primed")
+          SCOPED_TRACE(testing::Message() << (form == 0   ? "FOP2"
+                                              : form == 1 ? "inline"
+                                                          : "inline, primed")
                                           << ", FCSR in 0x" << std::hex << fcsr_in);
           EXPECT_EQ(r, k.result) << std::hex << r;
           EXPECT_EQ(kq_fcsr(), fcsr_out) << std::hex << kq_fcsr();
@@ -537,8 +542,11 @@ TEST_P(BetweenCase, InlineCauseAtTheNextRead) {
     const unsigned changed = (saved & ~0xFFC0u) | 0x1F80u | 0x8000u | 0x0040u | 0x6000u;  // FTZ, DAZ, toward zero
 #endif
     switch (k.step) {
-      case READ_AT_ONCE: break;
-      case DEVICE_READ: kq_read(0x80001000u, 4); break;
+      case READ_AT_ONCE:
+        break;
+      case DEVICE_READ:
+        kq_read(0x80001000u, 4);
+        break;
       case FCSR_WRITTEN:
         kq_set_fcsr(written);
         want = written;
@@ -568,7 +576,9 @@ TEST_P(BetweenCase, InlineCauseAtTheNextRead) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BetweenCase, ::testing::ValuesIn(kBetweenCases),
-                         [](const testing::TestParamInfo<between_case>& i) { return "case" + std::to_string(i.index); });
+                         [](const testing::TestParamInfo<between_case>& i) {
+                           return "case" + std::to_string(i.index);
+                         });
 
 #if defined(__SSE__)
 // A changed host mode (flush-to-zero, denormals-are-zero, another rounding)
@@ -599,8 +609,10 @@ TEST_F(FpuTest, InlineFormChecksTheHostModeAfterOtherCode) {
     EXPECT_EQ(kq_fop2<'/'>(ONE, THREE), 0x3EAAAAABu);  // checked, and the inline form armed
     testing::internal::CaptureStderr();
     _mm_setcsr((saved & ~0xFFC0u) | 0x1F80u | 0x6000u);
-    if (write) kq_write(0x80001000u, 4, 0);
-    else kq_read(0x80001000u, 4);
+    if (write)
+      kq_write(0x80001000u, 4, 0);
+    else
+      kq_read(0x80001000u, 4);
     const u32 two_thirds = kq_fop2<'/'>(TWO, THREE);
     const unsigned after = _mm_getcsr();
     testing::internal::GetCapturedStderr();

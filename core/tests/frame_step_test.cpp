@@ -25,11 +25,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kSettings[] = {"VDL_PRESS",     "VDL_AIM",      "VDL_ANALOG",     "VDL_REEL",
-                                 "VDL_TEXTDUMP",  "VDL_PCLOG",    "VDVR_RAMWATCH",  "VDVR_RAMDUMP",
-                                 "VDL_MAX_FRAMES", "VDL_REPLAY",  "VDL_GPU_GATE",   "VDL_SHOT",
-                                 "VDL_SHOTS",     "VDL_SHOTLIST", "VDL_BACKUP"};
-
+const char* const kSettings[] = {"VDL_PRESS",    "VDL_AIM",       "VDL_ANALOG",   "VDL_REEL",       "VDL_TEXTDUMP",
+                                 "VDL_PCLOG",    "VDVR_RAMWATCH", "VDVR_RAMDUMP", "VDL_MAX_FRAMES", "VDL_REPLAY",
+                                 "VDL_GPU_GATE", "VDL_SHOT",      "VDL_SHOTS",    "VDL_SHOTLIST",   "VDL_BACKUP"};
 
 void be32(u32 guest, u32 v) { be32_store(vdl_ram + (guest & 0xFFFFFF), v); }
 
@@ -101,9 +99,9 @@ TEST_F(FrameStep, BackupIsSavedEveryThreeHundredFrames) {
 }
 
 TEST_F(FrameStep, WindowFrameAtThreeHundredLogsPlayerStateAndStopsAtTheLimit) {
-  be32(0x802CEE28, 1);                         // local slot 1
-  be32(0x802F3FD4, 1);                         // route
-  be32(0x802F3FD0, 2);                         // mode
+  be32(0x802CEE28, 1);                                   // local slot 1
+  be32(0x802F3FD4, 1);                                   // route
+  be32(0x802F3FD0, 2);                                   // mode
   vdl_ram[(0x802F4060 + 1140 + 883) & 0xFFFFFF] = 0x08;  // slot 1 holds the machine gun
   vdl_ram[0x100] = 5;
   setenv("VDVR_RAMWATCH", "100, 2CEE2B,zz", 1);
@@ -277,7 +275,8 @@ TEST_F(FrameStep, TextLayerDumpedOnItsFrameOnly) {
   setenv("VDL_TEXTDUMP", "t.bin", 1);
   testing::internal::CaptureStderr();
   vblank(1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[VDL] VDL_TEXTDUMP \"t.bin\" needs FRAME:PATH; nothing is dumped\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[VDL] VDL_TEXTDUMP \"t.bin\" needs FRAME:PATH; nothing is dumped\n");
 
   // A junk frame is no frame 0 or 4: nothing is dumped, and the log says so.
   for (const char* junk : {"4x:t.bin", "-4:t.bin", ":t.bin"}) {

@@ -96,9 +96,9 @@ class Gate : public TempDirTest {
 
 TEST_F(Gate, CompareCountsChannelDifferences) {
   std::vector<u32> s(PIC_W * PIC_H, 0x00808080), g = s;
-  g[0] = 0x00828080;     // red +2
-  g[1] = 0x00807E6C;     // green -2, blue -20: over 16
-  g[2] = 0xFF808080;     // the top byte is not compared
+  g[0] = 0x00828080;       // red +2
+  g[1] = 0x00807E6C;       // green -2, blue -20: over 16
+  g[2] = 0xFF808080;       // the top byte is not compared
   g[307199] = 0x00000080;  // red and green -128
   gate_stats st;
   gate_compare(s.data(), g.data(), &st);
@@ -158,7 +158,7 @@ TEST_F(Gate, FullPictureIsWrittenOnlyWhenItFitsTheBuffer) {
 
 TEST_F(Gate, WidePolysLogsTheSummaryAndMarkedOrWidePolygons) {
   frame_->entry_count = 7;
-  add_poly({{0, 0}, {10, 0}, {10, 10}});                 // narrow, unmarked: no line
+  add_poly({{0, 0}, {10, 0}, {10, 10}});                          // narrow, unmarked: no line
   built_poly& wide = add_poly({{-300, 0}, {310, 0}, {310, 20}});  // 610 wide around the centre
   set(wide, 216, 0x1200);
   set(wide, 196, 0xABCDE);
@@ -197,7 +197,7 @@ TEST_F(Gate, WidePolysPlaceVerticesByViewportAndOffsetInDrawOrder) {
   // y = vertex y + 240 - 60 - 7 = vertex y + 173.
   // All are 600 wide (150..750); their heights try the limits -50 and 530.
   struct poly_case {
-    float y0, y1;   // the lowest and highest vertex y
+    float y0, y1;  // the lowest and highest vertex y
     s32 poc, blend;
   } cases[] = {
       {10, 50, 15, 3},     // 0: y 183..223; priority 15 counts as 7
@@ -241,7 +241,8 @@ TEST_F(Gate, WidePolysPlaceVerticesByViewportAndOffsetInDrawOrder) {
   // 600 wide is not wider than 600: only the summary.
   testing::internal::CaptureStderr();
   gate_widepolys(frame_.get(), 600);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[GATE]  0 stencil, 7 blend, prioverchar 0:2 2:2 7:1, 11 entries\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[GATE]  0 stencil, 7 blend, prioverchar 0:2 2:2 7:1, 11 entries\n");
 }
 
 TEST_F(Gate, WidePolysReadAtMostEightVerticesAndNoneForACountBelowZero) {
@@ -332,8 +333,9 @@ std::string gate_line(u32 frame, const std::vector<u32>& soft, const std::vector
   gate_stats st;
   gate_compare(soft.data(), gpu.data(), &st);
   char line[160];
-  std::snprintf(line, sizeof line, "[GATE] frame %u: 1 polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n",
-                frame, double(st.sum) / 921600.0, st.differ, st.over16, double(st.over16) / 3072.0, st.max);
+  std::snprintf(line, sizeof line,
+                "[GATE] frame %u: 1 polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n", frame,
+                double(st.sum) / 921600.0, st.differ, st.over16, double(st.over16) / 3072.0, st.max);
   return line;
 }
 
@@ -369,9 +371,9 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   f->params[FP_LAYERS] = 1;
   const u32 background = 0x00101830u;
   f->params[FP_BACKGROUND] = s32(background);
-  scene::add_poly(f, {{100, 60, 1, 0, 64, 64}, {420, 60, 1, 40, 64, 64}, {420, 380, 1, 40, 104, 64},
-                      {100, 380, 1, 0, 104, 64}},
-                  1, -1);
+  scene::add_poly(
+      f, {{100, 60, 1, 0, 64, 64}, {420, 60, 1, 40, 64, 64}, {420, 380, 1, 40, 104, 64}, {100, 380, 1, 0, 104, 64}}, 1,
+      -1);
   gate_source = f;
   vdl_render_reset();
   vdl_render_build_fn = copy_source;
@@ -407,7 +409,8 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   const std::vector<u32> gpu2 = read_ppm("out/gpu_00002.ppm", &head);
   EXPECT_EQ(head, "P6\n640 480\n255\n");
   ASSERT_EQ(gpu2.size(), PIXELS_OF_PICTURE);
-  EXPECT_NE(log.find(gate_line(2, expected, gpu2)), std::string::npos) << log << "\nwanted " << gate_line(2, expected, gpu2);
+  EXPECT_NE(log.find(gate_line(2, expected, gpu2)), std::string::npos)
+      << log << "\nwanted " << gate_line(2, expected, gpu2);
   // The GPU picture shows the same rectangle: at most a row or column of
   // pixels along its edges apart from the software one.
   gate_stats st;
@@ -431,7 +434,8 @@ TEST_F(Gate, FrameOnItsPeriodDrawsComparesAndWritesBothPictures) {
   const std::vector<u32> gpu4 = read_ppm("out/gpu_00004.ppm", &head);
   ASSERT_EQ(gpu4, gpu2);
   EXPECT_EQ(read_ppm("out/soft_00004.ppm", &head), expected);
-  EXPECT_NE(log.find(gate_line(4, expected, gpu4)), std::string::npos) << log << "\nwanted " << gate_line(4, expected, gpu4);
+  EXPECT_NE(log.find(gate_line(4, expected, gpu4)), std::string::npos)
+      << log << "\nwanted " << gate_line(4, expected, gpu4);
 }
 
 }  // namespace

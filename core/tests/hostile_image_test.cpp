@@ -55,16 +55,16 @@ TEST_P(HostileImage, ProgramEndsWithItsSummaryAndADocumentedCode) {
     const std::string run = "./vdl --headless " + std::to_string(limit) + " --frames " + std::to_string(frames);
     const std::string env = "env -u VDL_INSTANCE " + with_option("ASAN_OPTIONS", "exitcode=86") + " " +
                             with_option("UBSAN_OPTIONS", "exitcode=86");
-    const int code = shell_run("cd " + dir + " && timeout " + std::to_string(kTimeoutSeconds) + " " + env + " " +
-                               run + " >stdout.txt 2>stderr.txt </dev/null");
+    const int code = shell_run("cd " + dir + " && timeout " + std::to_string(kTimeoutSeconds) + " " + env + " " + run +
+                               " >stdout.txt 2>stderr.txt </dev/null");
     const std::string log = slurp(dir + "/vdl.log");
     const std::string err = slurp(dir + "/stderr.txt");
-    const std::string replay = "replay: " + std::string(VDL_HOSTILE_ROMS) + " DIR " + std::to_string(seed) +
-                               " && cp " + VDL_EXE + " DIR/vdl && cd DIR && " + run;
+    const std::string replay = "replay: " + std::string(VDL_HOSTILE_ROMS) + " DIR " + std::to_string(seed) + " && cp " +
+                               VDL_EXE + " DIR/vdl && cd DIR && " + run;
     const bool documented = code == EXIT_OK || code == EXIT_TRAP || code == EXIT_SHADOW_OVERFLOW ||
                             code == EXIT_CAME_BACK || code == EXIT_NO_ERET;
-    EXPECT_TRUE(documented) << "seed " << seed << ": exit code " << code << " (124: no end within "
-                            << kTimeoutSeconds << " s; " << kSanitizerExit << ": sanitizer report)\n"
+    EXPECT_TRUE(documented) << "seed " << seed << ": exit code " << code << " (124: no end within " << kTimeoutSeconds
+                            << " s; " << kSanitizerExit << ": sanitizer report)\n"
                             << replay << "\n"
                             << err.substr(err.size() > 6000 ? err.size() - 6000 : 0) << "\n"
                             << log.substr(log.size() > 4000 ? log.size() - 4000 : 0);

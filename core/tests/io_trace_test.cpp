@@ -59,8 +59,8 @@ class IoTraceTest : public ::testing::Test {
     u32 value;
   };
   static constexpr call calls[] = {
-      {0, "Rc", 0xAD000002u, 2, 0x00FF},   {1, "R?", 0x0E000000u, 4, 0},         {2, "W", 0x0D000004u, 2, 0x1234},
-      {3, "Rm", 0x04400010u, 1, 0x7F},     {3, "W", 0x06A08004u, 4, 0xCAFEF00Du}, {4, "R", 0x0D000010u, 2, 0xBEEF},
+      {0, "Rc", 0xAD000002u, 2, 0x00FF}, {1, "R?", 0x0E000000u, 4, 0},          {2, "W", 0x0D000004u, 2, 0x1234},
+      {3, "Rm", 0x04400010u, 1, 0x7F},   {3, "W", 0x06A08004u, 4, 0xCAFEF00Du}, {4, "R", 0x0D000010u, 2, 0xBEEF},
   };
   [[noreturn]] void run_and_compare(const std::string& want) {
     for (const call& c : calls) {
@@ -115,15 +115,16 @@ TEST_F(IoTraceTest, SettingsSelectTheLines) {
        "VDL_IOLOG_FROM: '4294967296' is not a frame number"},
       // Eight skipped blocks are kept, the last of them included; a ninth is
       // refused with the rest of the text.
-      {nullptr, nullptr, "1000,2000,3000,4000,5000,6000,7000,D000010",
-       [](int i, const call&) { return i != 5; }, ""},
+      {nullptr, nullptr, "1000,2000,3000,4000,5000,6000,7000,D000010", [](int i, const call&) { return i != 5; }, ""},
       {nullptr, nullptr, "1000,2000,3000,4000,5000,6000,7000,8000,D000010", [](int, const call&) { return true; },
        "VDL_IOLOG_SKIP: ignoring 'D000010'"},
   };
   for (const settings& c : cases) {
     auto set = [](const char* name, const char* v) {
-      if (v) setenv(name, v, 1);
-      else unsetenv(name);
+      if (v)
+        setenv(name, v, 1);
+      else
+        unsetenv(name);
     };
     set("VDL_IOLOG_FROM", c.from);
     set("VDL_IOLOG_MAX", c.max);

@@ -125,8 +125,9 @@ TEST_F(LogCap, OldFileNameReplacesOnlyALogEnding) {
     vdl_log_cap_open(c.log);
     vdl_log("[T] %0195d\n", 7);  // 200 bytes: on the cap
     EXPECT_EQ(slurp(c.old).rfind("[T] 0000", 0), 0u) << c.log;
-    EXPECT_EQ(slurp(c.log), std::string("[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in ") +
-                                c.old + "\n")
+    EXPECT_EQ(
+        slurp(c.log),
+        std::string("[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run are in ") + c.old + "\n")
         << c.log;
   }
 }

@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class Recording : public TempDirTest {
  protected:
   void SetUp() override {
@@ -128,9 +127,9 @@ TEST_F(Recording, DamagedLinesAreSkipped) {
   const std::string long_line = "# " + std::string(125, 'x') + "F 1 FFFF 9 9 1\n";
   const std::string text = "F 1 0002 5 6 0\r\n" +  // carriage return tolerated
                            long_line +
-                           "F 1 zz 1 2 0\n"               // no hexadecimal word
-                           "F 1 0001 2 3\n"               // four fields
-                           "G 1 0001 2 3 0\n"             // not a frame line
+                           "F 1 zz 1 2 0\n"    // no hexadecimal word
+                           "F 1 0001 2 3\n"    // four fields
+                           "G 1 0001 2 3 0\n"  // not a frame line
                            "\n"
                            "F 99999999999 0004 7 8 0\n";  // saturates: never due
   set_inputs(0, 0, 0, 0);
@@ -186,7 +185,11 @@ TEST_F(Recording, CheckTakesOnlyFilesThatBeginAsARecording) {
       {"frame.rec", "F 3 0010 10 20 0\n", true, ""},
       {"comment.rec", "# my notes\nF 3 0010 10 20 0\n", false, "it is not an input recording"},
       {"short-frame.rec", "F 3 0010 10 20\n", false, "it is not an input recording"},
-      {"binary.rec", std::string("\x7F" "ELF\x02\x01\x00", 7), false, "it is not an input recording"},
+      {"binary.rec",
+       std::string("\x7F"
+                   "ELF\x02\x01\x00",
+                   7),
+       false, "it is not an input recording"},
       {"empty.rec", "", false, "it is empty, not a recording"},
   };
   for (const Case& c : cases) {

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 class Screenshots : public TempDirTest {
  protected:
   void SetUp() override {

@@ -61,10 +61,10 @@ TEST_F(ScriptedInputs, MalformedEntryEndsTheListWithALogLine) {
     u16 frame5;
     bool logged;
   } cases[] = {
-      {"1@5,zz,2@5", 0x1, true},   // the bad entry ends the list
-      {"1@5,4,2@5", 0x1, true},    // one field is fewer than required
-      {"1@5,2@5,", 0x3, false},    // a trailing "," ends it quietly
-      {"", 0x0, false},            // empty: set, no entries
+      {"1@5,zz,2@5", 0x1, true},                  // the bad entry ends the list
+      {"1@5,4,2@5", 0x1, true},                   // one field is fewer than required
+      {"1@5,2@5,", 0x3, false},                   // a trailing "," ends it quietly
+      {"", 0x0, false},                           // empty: set, no entries
       {"FFFFFFFFFFFFFFFFFFFF@5", 0xFFFF, false},  // saturates, no overflow
   };
   for (const Case& c : cases) {
@@ -93,11 +93,10 @@ TEST_F(ScriptedInputs, AimFollowsTheLatestReachedEntryOnTheGunRange) {
     u32 frame;
     u16 x, y;
   } steps[] = {
-      {9, 1, 2},       // before the first entry: untouched
-      {10, 457, 161},  // 91 + 733 * 0.5 = 457.5, 38 + 247 * 0.5 = 161.5, truncated
-      {19, 457, 161},
-      {20, 824, 38},   // a later entry overrides
-      {30, 0, 2261},   // outside the range: clamped to 0, y far off the picture
+      {9, 1, 2},                      // before the first entry: untouched
+      {10, 457, 161},                 // 91 + 733 * 0.5 = 457.5, 38 + 247 * 0.5 = 161.5, truncated
+      {19, 457, 161}, {20, 824, 38},  // a later entry overrides
+      {30, 0, 2261},                  // outside the range: clamped to 0, y far off the picture
   };
   for (const Step& s : steps) {
     scripted_inputs_frame(s.frame);
@@ -124,7 +123,8 @@ TEST_F(ScriptedInputs, AimThatIsNoNumberIsRejected) {
   setenv("VDL_AIM", "nan:0.5@1", 1);
   testing::internal::CaptureStderr();
   scripted_inputs_frame(1);
-  EXPECT_NE(testing::internal::GetCapturedStderr().find("VDL_AIM: entry \"nan:0.5@1\" is malformed"), std::string::npos);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("VDL_AIM: entry \"nan:0.5@1\" is malformed"),
+            std::string::npos);
   EXPECT_EQ(g_pz31_gun_x, 1);
 }
 

@@ -72,10 +72,10 @@ TEST_F(SlicesTest, TimerRisesWhenCountReachesCompare) {
     int raised;
     u32 count_after;
   } cases[] = {
-      {100, 101, 2, 1, 101},                // Compare = Count + 1: the first step of 1 reaches it
-      {100, 101, 1, 0, 100},                // one instruction is half a Count step
-      {5, 5, 1000, 0, 505},                 // Compare = Count: only after a wrap
-      {0xFFFFFF00u, 5, 1000, 1, 0xF4u},      // ... which happens here
+      {100, 101, 2, 1, 101},             // Compare = Count + 1: the first step of 1 reaches it
+      {100, 101, 1, 0, 100},             // one instruction is half a Count step
+      {5, 5, 1000, 0, 505},              // Compare = Count: only after a wrap
+      {0xFFFFFF00u, 5, 1000, 1, 0xF4u},  // ... which happens here
       {100, 400, 598, 0, 399},
       {100, 400, 600, 1, 400},
   };
@@ -141,9 +141,8 @@ TEST_F(SlicesTest, InterruptWaitsForEnableAndForTheHandlerToEnd) {
     int in_irq;
     u32 taken;
   } cases[] = {
-      {0x0401u, 0, 1},          {0x0401u | ST_EXL, 0, 0}, {0x0401u | ST_ERL, 0, 0},
-      {0x0400u, 0, 0},          {0x0801u, 0, 0},          {0x0401u, 1, 0},
-      {0x0401u | ST_BEV, 0, 1},
+      {0x0401u, 0, 1}, {0x0401u | ST_EXL, 0, 0}, {0x0401u | ST_ERL, 0, 0}, {0x0400u, 0, 0},
+      {0x0801u, 0, 0}, {0x0401u, 1, 0},          {0x0401u | ST_BEV, 0, 1},
   };
   for (const auto& c : cases) {
     kq_runtime_reset(1000);

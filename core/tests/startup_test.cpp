@@ -73,8 +73,8 @@ class ProgramRun : public ::testing::Test {
 
   // Runs the program with `args` (and `env` before it); returns its exit code.
   int run(const std::string& args, const std::string& env = "") {
-    const std::string cmd = "cd " + dir_ + " && env -u VDL_INSTANCE " + env + " ./vdl " + args +
-                            " >stdout.txt 2>stderr.txt </dev/null";
+    const std::string cmd =
+        "cd " + dir_ + " && env -u VDL_INSTANCE " + env + " ./vdl " + args + " >stdout.txt 2>stderr.txt </dev/null";
     const int st = std::system(cmd.c_str());
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
@@ -185,8 +185,7 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
       {"--headless", "VDL_MAX_FRAMES=-3", "--frames \"-3\" (VDL_MAX_FRAMES)", true},
       {"--headless --frames", "", "--frames needs a value after it", true},
       {"--headless --replay recs", "", "--replay \"recs\" (VDL_REPLAY) cannot be replayed: it is a folder", true},
-      {"--headless --replay gone.rec", "", "--replay \"gone.rec\" (VDL_REPLAY) cannot be replayed: No such file",
-       true},
+      {"--headless --replay gone.rec", "", "--replay \"gone.rec\" (VDL_REPLAY) cannot be replayed: No such file", true},
       {"--headless --replay noise.rec", "", "cannot be replayed: it is not an input recording", true},
       {"--headless --replay empty.rec", "", "cannot be replayed: it is empty", true},
       {"--headless --replay pipe.rec", "", "cannot be replayed: it is not a regular file", true},
@@ -238,7 +237,7 @@ std::vector<u8> good_header() {
 TEST_F(ProgramRun, PowersOnWithAGoodProgramImageAndRunsToTheInstructionLimit) {
   make_rom_set();
   std::vector<u8> h = good_header();
-  h[0x13] = 10;  // the other machine number the boot code takes
+  h[0x13] = 10;    // the other machine number the boot code takes
   h[0x06] = 0xEE;  // the version byte is not checked
   boot_bytes(0x20000, h);
   EXPECT_EQ(run("--headless"), EXIT_OK);
@@ -255,8 +254,7 @@ TEST_F(ProgramRun, PowersOnWithAGoodProgramImageAndRunsToTheInstructionLimit) {
                      "ended; vdl.log beside the program tells how far the game got."),
             std::string::npos)
       << out;
-  EXPECT_NE(out.find("--headless N runs up to N instructions (3000000 when none is given)"), std::string::npos)
-      << out;
+  EXPECT_NE(out.find("--headless N runs up to N instructions (3000000 when none is given)"), std::string::npos) << out;
 
   // "--frames" ends window mode only: without window the run goes on to its
   // limit (vertical blanks at 2,826,921 and 5,653,841), and the log says so.
@@ -349,7 +347,8 @@ TEST_F(ProgramRun, SearchesTheFolderItWasStartedFrom) {
   EXPECT_EQ(run_from(start), EXIT_OK);
   const std::string log = file("vdl.log");
   // The set's own name is tried first in every folder, then names like it.
-  EXPECT_NE(log.find("[ROM] unpacked " + start + "/roms/orsek_zqlio.zip, " + start + "/Vandrel2 (1).zip into "
+  EXPECT_NE(log.find("[ROM] unpacked " + start + "/roms/orsek_zqlio.zip, " + start +
+                     "/Vandrel2 (1).zip into "
                      "extracted/\n"),
             std::string::npos)
       << log;
@@ -524,8 +523,10 @@ TEST(SetPairs, AppendToTheSettingAndStopAtTheLengthLimit) {
       {nullptr, 8187, false},
   };
   for (const Case& c : cases) {
-    if (c.before) setenv("ENG_SET", c.before, 1);
-    else unsetenv("ENG_SET");
+    if (c.before)
+      setenv("ENG_SET", c.before, 1);
+    else
+      unsetenv("ENG_SET");
     std::string pair = "K=" + std::string(c.pair - 2, 'k');
     char a0[] = "vdl", a1[] = "--set", a2[] = "A=1", a4[] = "--set=C=3";
     char* argv[] = {a0, a1, a2, a1, pair.data(), a4, nullptr};
@@ -572,10 +573,9 @@ TEST(Numbers, TwentyFourBitFloats) {
     float expect;
   };
   const Case cases[] = {
-      {0x00000001u, 1.0f},         {0x0000FFFFu, -1.0f},       {0x00008000u, -32768.0f},
-      {0x00007FFFu, 32767.0f},     {0x00010003u, 6.0f},        {0x00FF0003u, 1.5f},
-      {0x00800001u, 0x1p-128f},    {0x007F0001u, 0x1p127f},    {0xAB000001u, 1.0f},
-      {0x00050000u, 0.0f},         {0x007F0002u, INFINITY},    {0x00F8FFF0u, -0.0625f},
+      {0x00000001u, 1.0f}, {0x0000FFFFu, -1.0f}, {0x00008000u, -32768.0f}, {0x00007FFFu, 32767.0f},
+      {0x00010003u, 6.0f}, {0x00FF0003u, 1.5f},  {0x00800001u, 0x1p-128f}, {0x007F0001u, 0x1p127f},
+      {0xAB000001u, 1.0f}, {0x00050000u, 0.0f},  {0x007F0002u, INFINITY},  {0x00F8FFF0u, -0.0625f},
   };
   for (const Case& c : cases) EXPECT_EQ(vdl_f24(c.value), c.expect) << std::hex << c.value;
 }

@@ -52,8 +52,10 @@ TEST_F(TrapsTest, OnlyFirstFortyTrapsAreLogged) {
   testing::internal::CaptureStderr();
   // Both kinds share one count.
   for (u32 i = 0; i < 42; ++i) {
-    if (i % 2) kq_mips_trap(0x80001000 + 4 * i, 0x1800);
-    else kq_trap(0x80001000 + 4 * i, 0x80009002, "jump to an address that is no known instruction");
+    if (i % 2)
+      kq_mips_trap(0x80001000 + 4 * i, 0x1800);
+    else
+      kq_trap(0x80001000 + 4 * i, 0x80009002, "jump to an address that is no known instruction");
   }
   const std::string log = testing::internal::GetCapturedStderr();
   const std::string further = "[TRAP] (further traps counted, not printed)\n";
@@ -95,14 +97,17 @@ TEST_P(DivCase, HiLoAndReports) {
   kq_set_lo(0x2222222222222222ull);
   kq_pc = 0x80001234;
   testing::internal::CaptureStderr();
-  if (k.is_signed) kq_div(k.a, k.b);
-  else kq_divu(k.a, k.b);
+  if (k.is_signed)
+    kq_div(k.a, k.b);
+  else
+    kq_divu(k.a, k.b);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(kq_lo(), k.lo) << std::hex << kq_lo();
   EXPECT_EQ(kq_hi(), k.hi) << std::hex << kq_hi();
   EXPECT_EQ(kq_n_div0, k.reports);
-  const std::string line = std::string("[VDL] ") + (k.is_signed ? "signed" : "unsigned") +
-                           " divide by zero at 80001234 (MIPS: the result is undefined, no exception); continuing with 0\n";
+  const std::string line =
+      std::string("[VDL] ") + (k.is_signed ? "signed" : "unsigned") +
+      " divide by zero at 80001234 (MIPS: the result is undefined, no exception); continuing with 0\n";
   EXPECT_EQ(log, k.reports ? line + line : "");
   EXPECT_EQ(kq_n_traps, 0u);
 }
@@ -151,8 +156,10 @@ class MultCase : public TrapsTest, public ::testing::WithParamInterface<mult_cas
 
 TEST_P(MultCase, HiLo) {
   const mult_case& k = GetParam();
-  if (k.is_signed) kq_mult(k.a, k.b);
-  else kq_multu(k.a, k.b);
+  if (k.is_signed)
+    kq_mult(k.a, k.b);
+  else
+    kq_multu(k.a, k.b);
   EXPECT_EQ(kq_lo(), k.lo) << std::hex << kq_lo();
   EXPECT_EQ(kq_hi(), k.hi) << std::hex << kq_hi();
 }
@@ -222,7 +229,6 @@ TEST_F(StopOnTrapTest, FpExceptionExitsWithThree) {
   };
   EXPECT_EXIT(stop_after_fpe(), ::testing::ExitedWithCode(3), "\\[FPE\\] f0 at 0x00000000 \\(/\\): divide-by-zero");
 }
-
 
 // The test-only stop hook: every stop reaches it first with its exit code and
 // reason, a hook that throws hands control back, and the process goes on;

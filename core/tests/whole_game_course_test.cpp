@@ -57,8 +57,7 @@ u16 rec_half(const whole_run& r, u32 field) { return r.half(kRecord0 + field); }
 TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsInCover) {
   const std::string inputs = coins_and_choice() + press(kPedal, 900, 250) + pulls(950, 1100, 10) +
                              press(kPedal, 1230, 200) + pulls(1250, 1280, 10);
-  const whole_run r =
-      run_whole("gun", 1350, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  const whole_run r = run_whole("gun", 1350, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
   // The stage runs long before the choice's countdown would have ended it
   // (frame 1,610 without the shot).
@@ -89,8 +88,8 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
   EXPECT_EQ(s16(rec_half(r, PR_LIVES)), 3);
   // The segment step, the status bits with the reload, the local gun's
   // frame, the aim reading and step, the shot's hit test.
-  for (u32 routine : {0x800A0E5Cu, 0x80034A8Cu, 0x80013170u, 0x80013644u, 0x80090C88u, 0x80091010u, 0x80013BB4u,
-                      0x80084598u})
+  for (u32 routine :
+       {0x800A0E5Cu, 0x80034A8Cu, 0x80013170u, 0x80013644u, 0x80090C88u, 0x80091010u, 0x80013BB4u, 0x80084598u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
@@ -100,12 +99,12 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
 // opens (mode 16); a shot at the picture's centre confirms the references,
 // a shot at its exit box closes it, and the game starts.
 TEST(WholeGameCourse, TriggerAndPedalHeldAtTheStartOpenTheGunAdjustmentBeforeThePlay) {
-  const std::string inputs = press(kCoins, 600, 6) + press(kCoins, 640, 6) + press(kTrigger | kPedal, 600, 80) +
-                             pulls(720, 1000, 12);
+  const std::string inputs =
+      press(kCoins, 600, 6) + press(kCoins, 640, 6) + press(kTrigger | kPedal, 600, 80) + pulls(720, 1000, 12);
   const whole_run r = run_whole("gun adjustment", 1100,
                                 "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@790,0.8875:0.35@850");
   expect_clean(r);
-  EXPECT_EQ(r.word(0x802CE934u), 1u);  // the adjustment asked for
+  EXPECT_EQ(r.word(0x802CE934u), 1u);   // the adjustment asked for
   EXPECT_EQ(r.sword(0x802CEAB4u), 41);  // the screen closed
   EXPECT_EQ(r.sword(kTopMode), 6);
   // The sequence's second mode and its adjustment step; the screen's
@@ -131,7 +130,7 @@ TEST(WholeGameCourse, LivesRunOutAndARefusedContinueEndsTheGame) {
   EXPECT_EQ(s16(rec_half(r, PR_LIVES)), 0);
   EXPECT_EQ(rec_half(r, PR_RESULT) & kContinueTaken, 0u);
   EXPECT_EQ(r.word(kRecord0 + PR_FLAGS) & kFlowBit, kFlowBit);
-  EXPECT_EQ(r.sword(kFlowState), 5);  // closed by the shot at NO
+  EXPECT_EQ(r.sword(kFlowState), 5);                           // closed by the shot at NO
   EXPECT_EQ(r.word(kRecord0 + PR_NODE), r.word(kFirstNodes));  // still the stage node
   // The time limit's step and the hit event; the flow's entry, handler and
   // states 0-3 and 5; the NO display step; the panel screen after the play

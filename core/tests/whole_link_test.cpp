@@ -103,15 +103,16 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     ASSERT_EQ(shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl"), 0);
     ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir + "/models"), 0);
   }
-  const std::string common = "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
-                             "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string run = " VDVR_RAMDUMP=" + dump_list() +
-                          " ./vdl --desktop --no-dialog --frames 2600 >stdout.txt 2>stderr.txt </dev/null";
+  const std::string common =
+      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
+      "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string run =
+      " VDVR_RAMDUMP=" + dump_list() + " ./vdl --desktop --no-dialog --frames 2600 >stdout.txt 2>stderr.txt </dev/null";
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=60 VDL_PRESS=" + join_pulls() + " VDL_NET_SCRIPT=60:join=127.0.0.1:" +
-                           std::to_string(kLanPort) + run;
+                           "VDL_JOIN_WAIT=60 VDL_PRESS=" + join_pulls() +
+                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {

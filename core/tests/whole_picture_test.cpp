@@ -90,7 +90,8 @@ struct chip {
 // data; then colour-set loads and the screens' own settings follow.
 chip start_up(const whole_run& r) {
   chip c;
-  for (u32 i = 0; i < 36; ++i) c.reg[i] = u16(ram8(r, kRegisterImage + 2 * i) << 8 | ram8(r, kRegisterImage + 2 * i + 1));
+  for (u32 i = 0; i < 36; ++i)
+    c.reg[i] = u16(ram8(r, kRegisterImage + 2 * i) << 8 | ram8(r, kRegisterImage + 2 * i + 1));
   for (u32 k = 0; k < 256; ++k) c.gamma[k] = ram8(r, kGammaCurve + k);
   return c;
 }
@@ -205,7 +206,8 @@ std::vector<u32> picture(const chip& c, const text_layer& t, std::vector<u8>* se
           if (see_through) (*see_through)[y * kW + x] = 1;
         }
       }
-      px[y * kW + x] = u32(c.gamma[channel(out, 16)]) << 16 | u32(c.gamma[channel(out, 8)]) << 8 | c.gamma[channel(out, 0)];
+      px[y * kW + x] =
+          u32(c.gamma[channel(out, 16)]) << 16 | u32(c.gamma[channel(out, 8)]) << 8 | c.gamma[channel(out, 0)];
     }
   return px;
 }
@@ -273,8 +275,8 @@ chip test_mode_chip(const whole_run& r, const std::vector<u8>& rom) {
 // the cursor's pen group), 8 frames plain (white), so every shot is one of
 // two pictures, and both show.
 TEST(WholePicture, TestMenuFramesAreTheTextLayerThroughThePaletteAndTheDisplaySettings) {
-  const whole_run r = run_whole("test menu picture", 780,
-                                "VDL_PRESS=8@650+200,80@740+3 VDL_SHOTLIST=.:700-731,752-767");
+  const whole_run r =
+      run_whole("test menu picture", 780, "VDL_PRESS=8@650+200,80@740+3 VDL_SHOTLIST=.:700-731,752-767");
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 0x40);
   const std::vector<u8> rom = data_rom(r);
@@ -320,8 +322,9 @@ TEST(WholePicture, TestMenuFramesAreTheTextLayerThroughThePaletteAndTheDisplaySe
         phases += 'p';
       } else {
         phases += '?';
-        ADD_FAILURE() << s.what << ", frame " << f << ": " << off_highlighted << " pixels differ from the highlighted menu, first "
-                      << a << "; " << off_plain << " from the plain one, first " << b;
+        ADD_FAILURE() << s.what << ", frame " << f << ": " << off_highlighted
+                      << " pixels differ from the highlighted menu, first " << a << "; " << off_plain
+                      << " from the plain one, first " << b;
       }
     }
     EXPECT_NE(phases.find('H'), std::string::npos) << s.what << ": " << phases;

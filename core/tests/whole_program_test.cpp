@@ -38,8 +38,8 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
   const whole_run r = run_whole("attract", 2000);
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 11);
-  for (u32 routine : {0x80017664u, 0x800178D0u, 0x80018660u, 0x80018820u, 0x80018A60u, 0x80018B78u, 0x80018C48u,
-                      0x80018EA0u})
+  for (u32 routine :
+       {0x80017664u, 0x800178D0u, 0x80018660u, 0x80018820u, 0x80018A60u, 0x80018B78u, 0x80018C48u, 0x80018EA0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The ranking display: the sequence advance started it, the wait step
   // held the cycle while its director, scroll, model and row objects ran,

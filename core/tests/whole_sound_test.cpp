@@ -136,8 +136,7 @@ TEST(WholeSound, KeyOnsOfTheMusicAndTheEffectSoundAtTheirPitchAndLevelAndSilence
     u32 from, to, voice, note, len;
   };
   const known notes[] = {
-      {160, 171, 0, 48, 15}, {172, 186, 0, 52, 15}, {187, 201, 0, 55, 15},
-      {500, 518, 1, 60, 6},  {519, 526, 1, 67, 6},
+      {160, 171, 0, 48, 15}, {172, 186, 0, 52, 15}, {187, 201, 0, 55, 15}, {500, 518, 1, 60, 6}, {519, 526, 1, 67, 6},
   };
   const std::vector<key_on> ons = key_ons(r.log);
   for (const known& k : notes) {

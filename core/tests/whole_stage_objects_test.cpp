@@ -17,11 +17,11 @@ using namespace whole_test;
 // Object body fields, from the pool record's start (the body is record +24).
 constexpr u32 kBody = 24;
 constexpr u32 kBodyFlags = kBody + 0;
-constexpr u32 kBodyRegisters = kBody + 60;  // R0-R7
-constexpr u32 kBodyFlagsByte = kBody + 129; // C 1, V 2, Z 4, N 8
+constexpr u32 kBodyRegisters = kBody + 60;   // R0-R7
+constexpr u32 kBodyFlagsByte = kBody + 129;  // C 1, V 2, Z 4, N 8
 constexpr u32 kBodyId = kBody + 130;
-constexpr u32 kBodyCounter = kBody + 108;   // the halfword counter
-constexpr u32 kRemoved = 0x08000000u;       // the object has ended
+constexpr u32 kBodyCounter = kBody + 108;  // the halfword counter
+constexpr u32 kRemoved = 0x08000000u;      // the object has ended
 
 // Records of the active list by their object id.
 std::map<u32, u32> records_by_id(const whole_run& r) {
@@ -48,9 +48,9 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   // Calls of sub-scripts and the return, record fields, world tests, saved
   // fields, binding to a parent, code lists, colour fades, the flash and
   // per-frame-routine commands and the aimed turns.
-  for (u32 routine : {0x800B797Cu, 0x800B7AF8u, 0x800BA46Cu, 0x800BA72Cu, 0x800BAD20u, 0x800BB2D0u, 0x800BB628u,
-                      0x800BB900u, 0x800BCC30u, 0x800BE738u, 0x800C7610u, 0x800C7A2Cu, 0x800C7BD8u, 0x800C7D64u,
-                      0x800C64BCu, 0x800C6944u})
+  for (u32 routine :
+       {0x800B797Cu, 0x800B7AF8u, 0x800BA46Cu, 0x800BA72Cu, 0x800BAD20u, 0x800BB2D0u, 0x800BB628u, 0x800BB900u,
+        0x800BCC30u, 0x800BE738u, 0x800C7610u, 0x800C7A2Cu, 0x800C7BD8u, 0x800C7D64u, 0x800C64BCu, 0x800C6944u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   const std::map<u32, u32> by_id = records_by_id(r);
@@ -80,9 +80,9 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
   // they reach, from every family of them (referred record, globals, flags
   // and marks, object setters, conditions, followers, sine drift, constant
   // answers, value pickers, homing turn, view and placement steps).
-  for (u32 routine : {0x800B7810u, 0x800B7884u, 0x800B7900u, 0x800C9700u, 0x800C9B88u, 0x800C9D0Cu, 0x800C9BC0u,
-                      0x800C9F20u, 0x800CA374u, 0x800CA600u, 0x800CA728u, 0x800CA8E0u, 0x800CAF9Cu, 0x800CB544u,
-                      0x800CBB24u, 0x800CC11Cu})
+  for (u32 routine :
+       {0x800B7810u, 0x800B7884u, 0x800B7900u, 0x800C9700u, 0x800C9B88u, 0x800C9D0Cu, 0x800C9BC0u, 0x800C9F20u,
+        0x800CA374u, 0x800CA600u, 0x800CA728u, 0x800CA8E0u, 0x800CAF9Cu, 0x800CB544u, 0x800CBB24u, 0x800CC11Cu})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   u32 callers = 0;
   for (const auto& [id, rec] : by_id)

@@ -16,13 +16,13 @@ namespace {
 using namespace whole_test;
 
 // Test-menu state words.
-constexpr u32 kPage = 0x802CE7D4u;        // s16 current page
-constexpr u32 kDepth = 0x802CE7DAu;       // s16 page-stack depth
-constexpr u32 kStack = 0x802CFAA0u;       // {page, cursor} halfword pairs
-constexpr u32 kCursor = 0x802CEDF6u;      // s16
-constexpr u32 kSubPage = 0x802CE7DCu;     // s16 bookkeeping sub-page
-constexpr u32 kChoice = 0x802CE7C4u;      // confirmation pages' choice
-constexpr u32 kSettings = 0x802CEE00u;    // 22 bytes
+constexpr u32 kPage = 0x802CE7D4u;      // s16 current page
+constexpr u32 kDepth = 0x802CE7DAu;     // s16 page-stack depth
+constexpr u32 kStack = 0x802CFAA0u;     // {page, cursor} halfword pairs
+constexpr u32 kCursor = 0x802CEDF6u;    // s16
+constexpr u32 kSubPage = 0x802CE7DCu;   // s16 bookkeeping sub-page
+constexpr u32 kChoice = 0x802CE7C4u;    // confirmation pages' choice
+constexpr u32 kSettings = 0x802CEE00u;  // 22 bytes
 constexpr u32 kTestMode = 0x40;
 
 // Scripted presses for a walk through the menu, one action every 8 frames
@@ -39,17 +39,29 @@ std::string walk(const char* actions, u32 first, u32* end) {
   };
   for (const char* a = actions; *a; ++a) {
     switch (*a) {
-      case ' ': continue;
-      case 'D': press("80", t, 3); break;
-      case 'U': press("40", t, 3); break;
-      case 'S': press("100", t, 3); break;
-      case 'T': press("10", t, 3); break;
-      case 'G': press("20", t, 3); break;
+      case ' ':
+        continue;
+      case 'D':
+        press("80", t, 3);
+        break;
+      case 'U':
+        press("40", t, 3);
+        break;
+      case 'S':
+        press("100", t, 3);
+        break;
+      case 'T':
+        press("10", t, 3);
+        break;
+      case 'G':
+        press("20", t, 3);
+        break;
       case 'L':
         press("40", t, 6);
         press("100", t + 2, 3);
         break;
-      default: break;  // W
+      default:
+        break;  // W
     }
     t += 8;
   }
@@ -72,22 +84,24 @@ u8 byte(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
 // top page with the cursor on the bookkeeping line and an empty stack.
 TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
   u32 sound_test = 0, end = 0;
-  std::string presses = walk("US DSS DDSUS USUS DDS"        // system menu
-                             "  DS DSUS DSDS DSUS DS"       // game settings
-                             "  DS DSUS DSUS DSUS DSDS DS"  // play settings, ranking reset
-                             "  DS DSL"                     // status menu: switch test
-                             " DSGWWTWWWWL"                 // one-shot calibration: start, shot, leave
-                             " DSTS"                        // pulse test
-                             " DS DSGWWTWWTWWTWWWWL"        // four-step calibration: start, three shots, leave
-                             " DSS DS DS",                  // sound-CPU status, back to the top
-                             670, &sound_test);
-  presses += walk("  DS DSUUS DSDS DSUSSS DS"  // sound test
-                  "  DS DS DDDDDDDDDUD S DS"   // pattern menu, patterns 0-9
-                  "  DS DSSSSSS DSUS DS",      // bookkeeping
-                  sound_test, &end);
-  const whole_run r = run_whole("test mode pages", end + 40,
-                                "K9T4_KEYLOG=1 VDL_AIM=0.5:0.5@0 VDL_PRESS=8@650+" + std::to_string(end - 610) +
-                                    presses);
+  std::string presses = walk(
+      "US DSS DDSUS USUS DDS"        // system menu
+      "  DS DSUS DSDS DSUS DS"       // game settings
+      "  DS DSUS DSUS DSUS DSDS DS"  // play settings, ranking reset
+      "  DS DSL"                     // status menu: switch test
+      " DSGWWTWWWWL"                 // one-shot calibration: start, shot, leave
+      " DSTS"                        // pulse test
+      " DS DSGWWTWWTWWTWWWWL"        // four-step calibration: start, three shots, leave
+      " DSS DS DS",                  // sound-CPU status, back to the top
+      670, &sound_test);
+  presses += walk(
+      "  DS DSUUS DSDS DSUSSS DS"  // sound test
+      "  DS DS DDDDDDDDDUD S DS"   // pattern menu, patterns 0-9
+      "  DS DSSSSSS DSUS DS",      // bookkeeping
+      sound_test, &end);
+  const whole_run r =
+      run_whole("test mode pages", end + 40,
+                "K9T4_KEYLOG=1 VDL_AIM=0.5:0.5@0 VDL_PRESS=8@650+" + std::to_string(end - 610) + presses);
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), s32(kTestMode));
   // Back on the top page, cursor on its line 5, nothing on the stack.
@@ -95,7 +109,7 @@ TEST(WholeTestMode, TheTestSwitchWalksEveryPageOfTheMenuAndBackToTheTop) {
   EXPECT_EQ(s16(r.half(kDepth)), 0);
   EXPECT_EQ(s16(r.half(kCursor)), 5);
   EXPECT_EQ(s16(r.half(kSubPage)), 0);  // the browser left on sub-page 0
-  EXPECT_EQ(r.word(kChoice), 0u);        // the confirmation pages reset it
+  EXPECT_EQ(r.word(kChoice), 0u);       // the confirmation pages reset it
   // Each edit page stepped its byte once and saved it; leaving the sound
   // test's level pages and the selector edit kept theirs. Every default but
   // the lives (3) is 0 on this set, so up gives the minimum of a range (1)
@@ -163,8 +177,8 @@ TEST(WholeTestMode, DirectEntryCapturesTheGunAndReleasingTheSwitchLeaves) {
   u32 end = 0;
   const std::string presses = walk("WWWW T WWWWWWW", 680, &end);  // the shot at frame 712
   // Two coins first: a credit that leaving the test mode takes.
-  const std::string env = "VDL_AIM=0.5:0.5@0 VDL_PRESS=1@560+6,1@590+6,100@630+30,8@650+" +
-                          std::to_string(end - 650) + presses;
+  const std::string env =
+      "VDL_AIM=0.5:0.5@0 VDL_PRESS=1@560+6,1@590+6,100@630+30,8@650+" + std::to_string(end - 650) + presses;
   // A probe that stops before the shot sees the direct entry.
   const whole_run entry = run_whole("test mode direct entry", 700, env);
   expect_clean(entry);

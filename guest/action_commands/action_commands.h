@@ -26,8 +26,8 @@ inline u32 block_of(s32 k) { return kFirstBlock + kRecordSize * u32(k); }
 using namespace object_record;
 
 // Player record fields.
-using player_record::PR_POS;          // three words: point A
-using player_record::PR_TARGET_POS;   // three words: point B, used while kStateSegmentBit is set
+using player_record::PR_POS;         // three words: point A
+using player_record::PR_TARGET_POS;  // three words: point B, used while kStateSegmentBit is set
 using player_record::PR_STATE;
 using player_record::kStateSegmentBit;
 using player_record::PR_POOL_INDEX;

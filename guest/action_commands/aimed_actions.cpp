@@ -12,11 +12,11 @@ namespace {
 
 // What the two commands do differently.
 struct aimed_form {
-  u32 at;             // first address
-  u32 size;           // command size in bytes
-  bool to_target;     // 16-byte form with a target point
-  u32 rel_consts;     // multiplier, divisor, split (relative mode)
-  u32 abs_consts;     // the same for absolute mode
+  u32 at;          // first address
+  u32 size;        // command size in bytes
+  bool to_target;  // 16-byte form with a target point
+  u32 rel_consts;  // multiplier, divisor, split (relative mode)
+  u32 abs_consts;  // the same for absolute mode
 };
 
 constexpr u32 kFrameSize = 48, kRaSlot = 40, kBuffer = 24;
@@ -130,11 +130,7 @@ void aimed_action(const aimed_form& form) {
 }  // namespace
 
 // Turns the object from its own point, 8-byte command.
-GUEST_ROUTINE(800C64BC, 800C6940) {
-  aimed_action({0x800C64BCu, 8, false, 0x802C1590u, 0x802C159Cu});
-}
+GUEST_ROUTINE(800C64BC, 800C6940) { aimed_action({0x800C64BCu, 8, false, 0x802C1590u, 0x802C159Cu}); }
 
 // Turns the object from the command's target point, walks it there, 16-byte command.
-GUEST_ROUTINE(800C6944, 800C6E18) {
-  aimed_action({0x800C6944u, 16, true, 0x802C15A8u, 0x802C15B4u});
-}
+GUEST_ROUTINE(800C6944, 800C6E18) { aimed_action({0x800C6944u, 16, true, 0x802C15A8u, 0x802C15B4u}); }

@@ -28,7 +28,8 @@ GUEST_ROUTINE(800C81CC, 800C81E4) {
 // Steps for the three channels.
 GUEST_ROUTINE(800C81E8, 800C82BC) {
   const u32 blk = g::r(g::A0);
-  const u32 c0 = g::rd8(blk + in_block(OBJ_CHANNELS) + 1), c1 = g::rd8(blk + in_block(OBJ_CHANNELS) + 2), c2 = g::rd8(blk + in_block(OBJ_CHANNELS) + 3);
+  const u32 c0 = g::rd8(blk + in_block(OBJ_CHANNELS) + 1), c1 = g::rd8(blk + in_block(OBJ_CHANNELS) + 2),
+            c2 = g::rd8(blk + in_block(OBJ_CHANNELS) + 3);
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 d0 = u32(s32(g::rds16(p)));
   const u32 w1 = g::rd32(p + 4);

@@ -97,8 +97,7 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
     if (local_flags() & mask) {
       const u32 colour = g::rd32(kColourTable + 4u * ((w1 >> 4) & 0xFu));
       g::charge(8);
-      if (!gx::call4(prog::kDepthFade, 0x800C7280u, w1 & 0xFu, (w1 >> 16) & 0xFFu, colour, (w0 >> 16) & 0xFFu))
-        return;
+      if (!gx::call4(prog::kDepthFade, 0x800C7280u, w1 & 0xFu, (w1 >> 16) & 0xFFu, colour, (w0 >> 16) & 0xFFu)) return;
     }
   }
   g::pc(0x800C7290u);

@@ -33,7 +33,8 @@ GUEST_ROUTINE(800C6140, 800C62A0) {
   g::wr32(blk + in_block(OBJ_STATE_FLAGS), f);
   g::charge(6);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
-    g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16((g::rd16(blk + in_block(OBJ_TRACK_SELECT)) & 0xFC00u) | (code & 0x3FFu)));
+    g::wr16(blk + in_block(OBJ_TRACK_SELECT),
+            u16((g::rd16(blk + in_block(OBJ_TRACK_SELECT)) & 0xFC00u) | (code & 0x3FFu)));
     g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | OBJF_START_ACTION);
     g::charge(10);
   }

@@ -14,9 +14,9 @@ using prog::kMusicSelect;
 using prog::kNumberedSound;
 constexpr u32 kSoundEncoder = 0x800AE46Cu;
 constexpr u32 kChannelEncoder = 0x800B2250u;
-constexpr u32 kSoundMessage = 0x00030003u;   // priority 3, three frames, not acknowledged
-constexpr u32 kChannelMessage = 0x00010008u; // priority 1, eight frames, not acknowledged
-constexpr u32 kPosition = 0xB4;              // three words: the object's position
+constexpr u32 kSoundMessage = 0x00030003u;    // priority 3, three frames, not acknowledged
+constexpr u32 kChannelMessage = 0x00010008u;  // priority 1, eight frames, not acknowledged
+constexpr u32 kPosition = 0xB4;               // three words: the object's position
 constexpr u32 kFrameSize = 64, kRaSlot = 56, kArg = 16, kLocal = 40;
 
 // The sound set lets this cabinet request sounds and channel settings.

@@ -130,7 +130,8 @@ GUEST_ROUTINE(800C8318, 800C83B4) {
   g::wr16(blk + 0xE0, g::rd16(slot + 4));
   g::wr16(blk + 0xE2, g::rd16(slot + 6));
   g::wr16(blk + 0xE4, 0);
-  g::wr32(blk + in_block(OBJ_CHANNELS), (u32(g::rd8(slot + 8)) << 16) | (u32(g::rd8(slot + 9)) << 8) | g::rd8(slot + 10));
+  g::wr32(blk + in_block(OBJ_CHANNELS),
+          (u32(g::rd8(slot + 8)) << 16) | (u32(g::rd8(slot + 9)) << 8) | g::rd8(slot + 10));
   g::charge(22);
   advance_script(blk, 4);
   g::charge(2);

@@ -9,13 +9,20 @@ namespace aim_model_parts {
 
 using namespace linked_part_aim;
 
-constexpr s32 kAimOff = -255;      // target key: the root has aiming off
-constexpr s32 kAimHeight = 6912;   // taken off the aim point's y before the aim vector
+constexpr s32 kAimOff = -255;     // target key: the root has aiming off
+constexpr s32 kAimHeight = 6912;  // taken off the aim point's y before the aim vector
 
 // The float constants of one routine's aim state, as offsets from its first.
 enum : u32 {
-  K_SETUP_BLEND = 0, K_CHANGE_BLEND = 4, K_STEP = 8, K_LIMIT = 12, K_ONE = 16, K_DIR = 20,
-  K_RISE = 24, K_WLIMIT = 28, K_FALL = 32,
+  K_SETUP_BLEND = 0,
+  K_CHANGE_BLEND = 4,
+  K_STEP = 8,
+  K_LIMIT = 12,
+  K_ONE = 16,
+  K_DIR = 20,
+  K_RISE = 24,
+  K_WLIMIT = 28,
+  K_FALL = 32,
 };
 
 // ---- shared steps ------------------------------------------------------------------------------
@@ -23,8 +30,8 @@ enum : u32 {
 // (PART_AIM_MATRIX). FRAME_DONE: the call ends here.
 struct pose_sites {
   u32 open, eval;
-  u32 scale;     // single: scale of the parent matrix's elements
-  u32 scratch;   // the frame slot that takes the track length
+  u32 scale;    // single: scale of the parent matrix's elements
+  u32 scratch;  // the frame slot that takes the track length
 };
 frame_result animated_pose(u32 part, u32 root, u32 parent, const pose_sites& s);
 

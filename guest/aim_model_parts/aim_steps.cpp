@@ -192,9 +192,18 @@ s32 reference_part(u32 part, s32 track) {
     return -3;
   }
   // Indices past the pool end the walk like the list's end.
-  static constexpr object_pool::part_walk kWalk{
-      .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 12, .kind = 0,
-      .not_object = 0, .wrong = 0, .part = 0, .next_loop = 0, .none = -2, .wrong_kind = -3};
+  static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
+                                                .pass = 0,
+                                                .pass_loop = 0,
+                                                .in_pool = 0,
+                                                .in_pool_loop = 12,
+                                                .kind = 0,
+                                                .not_object = 0,
+                                                .wrong = 0,
+                                                .part = 0,
+                                                .next_loop = 0,
+                                                .none = -2,
+                                                .wrong_kind = -3};
   return object_pool::walk_part_chain(i, track, kWalk);
 }
 

@@ -13,11 +13,11 @@ namespace {
 
 constexpr u32 kFrame = 160, kSlotLength = 24, kSlotVec = 32, kSlotAxis = 64;
 constexpr u32 kSlotS0 = 128, kSlotRa = 144, kSlotF20 = 152, kSlotF22 = 156;
-constexpr u32 kScale = 0x802C181Cu;   // single: scale of the parent matrix's elements
-constexpr u32 kAimK = 0x802C1820u;    // the aim state's constants
-constexpr u32 kAngleK = 0x802C1844u;  // (multiplier, divisor, threshold) of the turn angle
-constexpr u32 kAxisK = 0x802C1850u;   // numerator of the axis normalisation
-constexpr u32 kTurnOne = 0x802C1854u; // minuend of the (one - cos) term
+constexpr u32 kScale = 0x802C181Cu;    // single: scale of the parent matrix's elements
+constexpr u32 kAimK = 0x802C1820u;     // the aim state's constants
+constexpr u32 kAngleK = 0x802C1844u;   // (multiplier, divisor, threshold) of the turn angle
+constexpr u32 kAxisK = 0x802C1850u;    // numerator of the axis normalisation
+constexpr u32 kTurnOne = 0x802C1854u;  // minuend of the (one - cos) term
 constexpr s32 kReferenceTrack = 2;
 
 // The draw matrix: the reference part's turned, or the animated one. False
@@ -64,9 +64,12 @@ bool body(u32 part, u32 sp) {
   g::charge(20);
   g::pc(0x800DA9A8u);
   switch (animated_pose(part, root, parent, {0x800DAA58u, 0x800DAA80u, kScale, sp + kSlotLength})) {
-    case FRAME_UNWIND: return false;
-    case FRAME_DONE: return true;
-    case FRAME_POSED: break;
+    case FRAME_UNWIND:
+      return false;
+    case FRAME_DONE:
+      return true;
+    case FRAME_POSED:
+      break;
   }
   g::pc(0x800DAECCu);
   if (!aim_state(part, root, kAimK, 0x800DB068u, sp + kSlotVec)) return false;

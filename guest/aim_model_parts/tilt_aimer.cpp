@@ -14,8 +14,8 @@ namespace {
 
 constexpr u32 kFrame = 120, kSlotLength = 24, kSlotVec = 32;
 constexpr u32 kSlotS0 = 88, kSlotRa = 104, kSlotF20 = 112;
-constexpr u32 kScale = 0x802C1858u;   // single: scale of the parent matrix's elements
-constexpr u32 kAimK = 0x802C185Cu;    // the aim state's constants
+constexpr u32 kScale = 0x802C1858u;  // single: scale of the parent matrix's elements
+constexpr u32 kAimK = 0x802C185Cu;   // the aim state's constants
 constexpr s32 kReferenceTrack = 10;
 // Singles of the tilt angle.
 constexpr u32 kRowMin = 0x802C1880u;     // minimum length of the reference row
@@ -78,7 +78,8 @@ bool draw_matrix(u32 part) {
     g::charge(20);
     aimed = !g::le(rl, g::rdf(kRowMin));
     if (aimed) {
-      const fs x = g::rdf(part + PART_AIM_DIR), y = g::rdf(part + PART_AIM_DIR + 4), z = g::rdf(part + PART_AIM_DIR + 8);
+      const fs x = g::rdf(part + PART_AIM_DIR), y = g::rdf(part + PART_AIM_DIR + 4),
+               z = g::rdf(part + PART_AIM_DIR + 8);
       const fs xx = x * x;
       const fs yy = y * y;
       fs d2 = xx + yy;
@@ -127,9 +128,12 @@ bool body(u32 part, u32 sp) {
   g::charge(20);
   g::pc(0x800DBA10u);
   switch (animated_pose(part, root, parent, {0x800DBAC0u, 0x800DBAE8u, kScale, sp + kSlotLength})) {
-    case FRAME_UNWIND: return false;
-    case FRAME_DONE: return true;
-    case FRAME_POSED: break;
+    case FRAME_UNWIND:
+      return false;
+    case FRAME_DONE:
+      return true;
+    case FRAME_POSED:
+      break;
   }
   g::pc(0x800DBF34u);
   if (!aim_state(part, root, kAimK, 0x800DC0D0u, sp + kSlotVec)) return false;

@@ -17,9 +17,18 @@ enum : u32 { FRAME = 72, SLOT_P = 24, SLOT_Q = 36, SLOT_D = 48, SLOT_S0 = 60, SL
 // passing over the first records of objects (kind 1) and stopping at the
 // stop bit, a foreign kind or the list's end.
 u32 find_part(s32 start, s32 n) {
-  static constexpr object_pool::part_walk kWalk{
-      .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 6, .in_pool_loop = 0, .kind = 6,
-      .not_object = 0, .wrong = 0, .part = 0, .next_loop = 4, .none = -1, .wrong_kind = -1};
+  static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
+                                                .pass = 0,
+                                                .pass_loop = 0,
+                                                .in_pool = 6,
+                                                .in_pool_loop = 0,
+                                                .kind = 6,
+                                                .not_object = 0,
+                                                .wrong = 0,
+                                                .part = 0,
+                                                .next_loop = 4,
+                                                .none = -1,
+                                                .wrong_kind = -1};
   const s32 i = object_pool::walk_part_chain(start, n, kWalk);
   return i < 0 ? 0 : object_pool::record(i);
 }
@@ -103,11 +112,26 @@ GUEST_ROUTINE(800E4BC8, 800E5084) {
             kind_b = 18;
             g::charge(8);
             break;
-          case kCases[1]: kind_a = 12; kind_b = 19; break;
-          case kCases[2]: kind_a = 44; kind_b = 44; break;
-          case kCases[3]: kind_a = 45; kind_b = 45; break;
-          case kCases[4]: kind_a = 46; kind_b = 46; break;
-          case kCases[5]: kind_a = 47; kind_b = 47; break;
+          case kCases[1]:
+            kind_a = 12;
+            kind_b = 19;
+            break;
+          case kCases[2]:
+            kind_a = 44;
+            kind_b = 44;
+            break;
+          case kCases[3]:
+            kind_a = 45;
+            kind_b = 45;
+            break;
+          case kCases[4]:
+            kind_a = 46;
+            kind_b = 46;
+            break;
+          case kCases[5]:
+            kind_a = 47;
+            kind_b = 47;
+            break;
           default:
             g::jump(entry);  // not a case entry of this command: the core traps
             return;

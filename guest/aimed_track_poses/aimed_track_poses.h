@@ -62,8 +62,8 @@ bool target_position(s16 target, u32* pos);
 
 // The constants and call sites of one track pose's aim.
 struct aim_steps {
-  u32 k_tx, k_ty;           // angle triples of the target's x and y angles
-  u32 at_tx, at_ty;         // the two arctangent calls
+  u32 k_tx, k_ty;    // angle triples of the target's x and y angles
+  u32 at_tx, at_ty;  // the two arctangent calls
   u32 k_damping, k_dead_zone, k_radius, k_gain, k_unit;
 };
 // The target angles (x, y) of the direction v: the rotation of these angles

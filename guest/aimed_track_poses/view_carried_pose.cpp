@@ -42,7 +42,8 @@ bool pose(u32 rec, u32 sp) {
   }
   g::pc(0x8003D650u);
   const fs k = g::rdf(0x802BFF24u);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, f, j, k, o + 4 * j)));
+  for (u32 j = 0; j < 3; ++j)
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, f, j, k, o + 4 * j)));
   if (!gx::call_args(kMatrixProduct, 0x8003D7A4u, 3, f, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX)) return false;
   if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
                      {.k_vertical_y = 0x802BFF28u,

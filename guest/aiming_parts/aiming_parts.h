@@ -20,7 +20,6 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-
 // ---- part record ------------------------------------------------------------------------------
 // The aim state of the layout's PART_AIM_* fields (PART_AIM_HELD among them); the
 // PARTREQ_* bits of PART_REQUESTS (the callback, a spawned piece).
@@ -31,7 +30,7 @@ constexpr s32 kFirstModel = 128;
 
 // ---- piece record: the kind-4 layout of record_layout.h (PIECE_ANCHOR, PIECE_MODEL,
 // PIECE_LIFE, PIECE_ANGLES, PIECE_POS, PIECE_OFFSET, PIECE_FLOOR, PIECE_VEL, PIECE_SPIN) ------------
-constexpr u32 kPieceRoutine = 0x80046574u;   // pieces of the spawning handler
+constexpr u32 kPieceRoutine = 0x80046574u;  // pieces of the spawning handler
 using prog::kFreePiece;
 using prog::kAttachedPiece;
 using prog::kDefaultHandler;
@@ -47,16 +46,16 @@ using prog::kSineTable;
 // ---- routines of other topics -----------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kFindObject;      // (id): v0 = pool index or -1
+using prog::kFindObject;  // (id): v0 = pool index or -1
 using prog::kPlaneAngle;
 using prog::kAtan;
-using prog::kFloatSine;        // f0 = sin f12
+using prog::kFloatSine;  // f0 = sin f12
 using prog::kCos;
 using prog::kAimedPart;
-using prog::kModelPacket;        // model packet (model, position, matrix)
-using prog::kModelPacketAlt;     // second packet kind
-using prog::kModelPacketThird;   // third kind: a3 and sp+16 prefix values
-using object_pool::kAlloc;   // v0 = new pool index or -1
+using prog::kModelPacket;       // model packet (model, position, matrix)
+using prog::kModelPacketAlt;    // second packet kind
+using prog::kModelPacketThird;  // third kind: a3 and sp+16 prefix values
+using object_pool::kAlloc;      // v0 = new pool index or -1
 using prog::kMatrixBlend;
 
 // ---- arithmetic --------------------------------------------------------------------------------
@@ -119,7 +118,7 @@ void world_transform(const pose_layout& L, const records& rec);
 // The target choice and aim point blend of the aiming handlers.
 struct aim_layout {
   u32 choose, players, lookup_call, object_target, compare, blend, end;  // guest pcs
-  u32 new_blend;  // single: blend parameter of a new target taken at weight 0.0
+  u32 new_blend;       // single: blend parameter of a new target taken at weight 0.0
   u32 step, max, one;  // singles: blend step, its maximum, the whole of the blend
 };
 // The target key and, for a target, the target point; restarts the blend on
@@ -140,8 +139,8 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp);
 // A piece spawned from a part's position on request.
 struct spawn_layout {
   u32 take, alloc_call, fields, cos_call, sin_call, attach, end;  // guest pcs
-  u32 angle_factor, angle_divisor;                                 // singles
-  u32 free_routine;      // routine word written with the fields; 0: none there
+  u32 angle_factor, angle_divisor;                                // singles
+  u32 free_routine;                                               // routine word written with the fields; 0: none there
   u32 attached_routine;  // routine word of an attached piece; 0: not written on attachment
 };
 // Takes the spawn request (`requests` holds it; cleared before the

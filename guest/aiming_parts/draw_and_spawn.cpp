@@ -14,13 +14,16 @@ constexpr u16 kPieceTilt = 0xC000;
 
 FS_SEQUENCED(throw_angle);
 // The throw angle: (object angle * factor) / divisor.
-fr throw_angle(u32 obj, fs factor, fs divisor) { return (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * factor) / divisor; }
+fr throw_angle(u32 obj, fs factor, fs divisor) {
+  return (fs::cvt(g::rds16(obj + OBJ_WORLD_ANGLE_Y)) * factor) / divisor;
+}
 
 // The piece at `d` hangs from `anchor` (index i) with its offset from `pos`.
 void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {
   g::wr16(d + PIECE_ANCHOR, u16(i));
   if (S.attached_routine) g::wr32(d + REC_HANDLER, S.attached_routine);
-  for (u32 k = 0; k < 3; ++k) g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(part + PART_POS + 4 * k) - g::rd32(pos + 4 * k));
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(part + PART_POS + 4 * k) - g::rd32(pos + 4 * k));
 }
 
 }  // namespace

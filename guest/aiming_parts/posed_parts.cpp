@@ -10,10 +10,32 @@ namespace {
 
 constexpr pose_layout kPose = {
     {88, 80, {{g::S3, 76, false}, {g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}}, 4},
-    g::S0, g::S3, g::S2, g::S1, 16, 0x802C0440u, false,
-    0x800531F0u, 0x8005320Cu, 0x8005325Cu, 0x80053280u, 0x800532B0u, 0x800532CCu, 0x80053330u, 0x80053350u, 0,
-    0x80053358u, 0x80053364u, 0x8005336Cu, 0x800533A0u, 0x800533B8u, 0x80053530u, 0x800535C0u, 0x800537B0u,
-    0x800539D4u, 0x800539F0u};
+    g::S0,
+    g::S3,
+    g::S2,
+    g::S1,
+    16,
+    0x802C0440u,
+    false,
+    0x800531F0u,
+    0x8005320Cu,
+    0x8005325Cu,
+    0x80053280u,
+    0x800532B0u,
+    0x800532CCu,
+    0x80053330u,
+    0x80053350u,
+    0,
+    0x80053358u,
+    0x80053364u,
+    0x8005336Cu,
+    0x800533A0u,
+    0x800533B8u,
+    0x80053530u,
+    0x800535C0u,
+    0x800537B0u,
+    0x800539D4u,
+    0x800539F0u};
 
 constexpr draw_sites kDrawSites = {0x800539ACu, 0x800539BCu, 0, 0x800539CCu};
 

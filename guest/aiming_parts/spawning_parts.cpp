@@ -20,8 +20,17 @@ constexpr frame_layout kFrame = {56,
                                   {20, 40, true}},
                                  7};
 
-constexpr spawn_layout kSpawn = {0x80053A98u, 0x80053A9Cu, 0x80053ADCu, 0x80053B9Cu, 0x80053BD4u, 0x80053C24u,
-                                 0x80053DA0u, 0x802C0444u, 0x802C0448u, 0,           0};
+constexpr spawn_layout kSpawn = {0x80053A98u,
+                                 0x80053A9Cu,
+                                 0x80053ADCu,
+                                 0x80053B9Cu,
+                                 0x80053BD4u,
+                                 0x80053C24u,
+                                 0x80053DA0u,
+                                 0x802C0444u,
+                                 0x802C0448u,
+                                 0,
+                                 0};
 
 }  // namespace
 

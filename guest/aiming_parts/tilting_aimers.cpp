@@ -30,23 +30,52 @@ struct aimer_layout {
   draw_sites draw;
   spawn_layout spawn;
   bool twin;
-  u32 setup_blend, length;                                                  // singles
-  u32 axis_num, versine, tilt_scale, front_scale, w_up, w_max, w_down;      // singles
-  u32 tilt_cos, tilt_sin;  // sine-table entries of the tilt angle
+  u32 setup_blend, length;                                              // singles
+  u32 axis_num, versine, tilt_scale, front_scale, w_up, w_max, w_down;  // singles
+  u32 tilt_cos, tilt_sin;                                               // sine-table entries of the tilt angle
   u32 blend_call, callback_call;
   u32 at(u32 pc) const { return twin ? twin_pc(pc) : pc; }
 };
 
 constexpr pose_layout make_pose(bool t, u32 scale) {
   auto p = [t](u32 pc) { return t ? twin_pc(pc) : pc; };
-  return {{224, 200,
-           {{g::S3, 196, false}, {g::S2, 192, false}, {g::S1, 188, false}, {g::S0, 184, false}, {26, 220, true},
-            {24, 216, true}, {22, 212, true}, {20, 208, true}},
+  return {{224,
+           200,
+           {{g::S3, 196, false},
+            {g::S2, 192, false},
+            {g::S1, 188, false},
+            {g::S0, 184, false},
+            {26, 220, true},
+            {24, 216, true},
+            {22, 212, true},
+            {20, 208, true}},
            8},
-          g::S2, g::S3, g::S0, -1, 24, scale, true,
-          p(0x80054140u), p(0x8005416Cu), 0, p(0x800541BCu), p(0x800541ECu), p(0x80054208u), p(0x8005426Cu),
-          p(0x8005428Cu), p(0x80054294u), p(0x800542A4u), p(0x800542B0u), p(0x800542B8u), p(0x800542ECu),
-          p(0x80054304u), p(0x8005447Cu), p(0x8005450Cu), p(0x800546FCu), p(0x800554DCu), p(0x80055508u)};
+          g::S2,
+          g::S3,
+          g::S0,
+          -1,
+          24,
+          scale,
+          true,
+          p(0x80054140u),
+          p(0x8005416Cu),
+          0,
+          p(0x800541BCu),
+          p(0x800541ECu),
+          p(0x80054208u),
+          p(0x8005426Cu),
+          p(0x8005428Cu),
+          p(0x80054294u),
+          p(0x800542A4u),
+          p(0x800542B0u),
+          p(0x800542B8u),
+          p(0x800542ECu),
+          p(0x80054304u),
+          p(0x8005447Cu),
+          p(0x8005450Cu),
+          p(0x800546FCu),
+          p(0x800554DCu),
+          p(0x80055508u)};
 }
 
 constexpr aimer_layout make_aimer(bool t) {
@@ -59,11 +88,19 @@ constexpr aimer_layout make_aimer(bool t) {
           {p(0x800551D8u), p(0x800551E4u), p(0x8005521Cu), p(0x800552DCu), p(0x80055314u), p(0x80055364u),
            p(0x800554DCu), 0x802C0494u + c, 0x802C0498u + c, kFreePiece, kAttachedPiece},
           t,
-          0x802C0460u + c, 0x802C0474u + c,
-          0x802C0478u + c, 0x802C047Cu + c, 0x802C0480u + c, 0x802C0484u + c, 0x802C0488u + c, 0x802C048Cu + c,
+          0x802C0460u + c,
+          0x802C0474u + c,
+          0x802C0478u + c,
+          0x802C047Cu + c,
+          0x802C0480u + c,
+          0x802C0484u + c,
+          0x802C0488u + c,
+          0x802C048Cu + c,
           0x802C0490u + c,
-          t ? 0xA02DAD90u : 0xA02DC090u, t ? 0xA02F2D90u : 0xA02D4090u,
-          p(0x800550C8u), p(0x800551CCu)};
+          t ? 0xA02DAD90u : 0xA02DC090u,
+          t ? 0xA02F2D90u : 0xA02D4090u,
+          p(0x800550C8u),
+          p(0x800551CCu)};
 }
 
 constexpr aimer_layout kAimer = make_aimer(false);
@@ -89,8 +126,8 @@ void aim_setup(const aimer_layout& A, u32 part) {
   if (!A.twin) g::wr16(part + PART_AIM_HELD, 0);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wrf(part + PART_AIM_BLEND, g::rdf(A.setup_blend));
-  static constexpr u32 kZero[7] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
-                                   PART_AIM_FROM + 8, PART_AIM_WEIGHT};
+  static constexpr u32 kZero[7] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
+                                   PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
   for (u32 w : kZero) g::wr32(part + w, 0);
   for (u32 k = 0; k < 3; ++k)
     g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(s32(0u - u32(g::rds16(part + PART_MATRIX + 6 + 2 * k)))));
@@ -287,7 +324,8 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + kCross + 4 * k, fs::cvt(elem(om, 1, k)));
   g::wr32(sp + 16, part + PART_AIM_MATRIX);
   g::charge(span(0x80055058u, 0x800550C8u) - 4);
-  if (!gx::call4(kMatrixBlend, A.blend_call, part + PART_MATRIX, sp + kDir, sp + kCross, g::rd32(part + PART_AIM_WEIGHT)))
+  if (!gx::call4(kMatrixBlend, A.blend_call, part + PART_MATRIX, sp + kDir, sp + kCross,
+                 g::rd32(part + PART_AIM_WEIGHT)))
     return false;  // blend the matrix toward the aim
   g::pc(A.at(0x800550D0u));
   if (g::r(g::V0) == 0) {

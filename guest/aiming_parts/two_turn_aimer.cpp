@@ -10,18 +10,45 @@ using namespace aiming_parts;
 
 namespace {
 
-constexpr pose_layout kPose = {
-    {176, 164,
-     {{g::S4, 160, false}, {g::S3, 156, false}, {g::S2, 152, false}, {g::S1, 148, false}, {g::S0, 144, false},
-      {22, 172, true}, {20, 168, true}},
-     7},
-    g::S2, g::S3, g::S4, -1, 16, 0x802C03A0u, true,
-    0x80051B34u, 0x80051B5Cu, 0, 0x80051BACu, 0x80051BDCu, 0x80051BF8u, 0x80051C5Cu, 0x80051C7Cu, 0x80051C84u,
-    0x80051C94u, 0x80051CA0u, 0x80051CA8u, 0x80051CDCu, 0x80051CF4u, 0x80051E6Cu, 0x80051EFCu, 0x800520ECu,
-    0x800531C4u, 0x800531ECu};
+constexpr pose_layout kPose = {{176,
+                                164,
+                                {{g::S4, 160, false},
+                                 {g::S3, 156, false},
+                                 {g::S2, 152, false},
+                                 {g::S1, 148, false},
+                                 {g::S0, 144, false},
+                                 {22, 172, true},
+                                 {20, 168, true}},
+                                7},
+                               g::S2,
+                               g::S3,
+                               g::S4,
+                               -1,
+                               16,
+                               0x802C03A0u,
+                               true,
+                               0x80051B34u,
+                               0x80051B5Cu,
+                               0,
+                               0x80051BACu,
+                               0x80051BDCu,
+                               0x80051BF8u,
+                               0x80051C5Cu,
+                               0x80051C7Cu,
+                               0x80051C84u,
+                               0x80051C94u,
+                               0x80051CA0u,
+                               0x80051CA8u,
+                               0x80051CDCu,
+                               0x80051CF4u,
+                               0x80051E6Cu,
+                               0x80051EFCu,
+                               0x800520ECu,
+                               0x800531C4u,
+                               0x800531ECu};
 
-constexpr aim_layout kAim = {0x80052164u, 0x80052180u, 0x80052288u, 0x8005229Cu, 0x800522F4u, 0x80052370u, 0x80052414u,
-                             0x802C03A8u, 0x802C03ACu, 0x802C03B0u, 0x802C03B4u};
+constexpr aim_layout kAim = {0x80052164u, 0x80052180u, 0x80052288u, 0x8005229Cu, 0x800522F4u, 0x80052370u,
+                             0x80052414u, 0x802C03A8u, 0x802C03ACu, 0x802C03B0u, 0x802C03B4u};
 
 constexpr draw_sites kDrawSites = {0x8005319Cu, 0x800531ACu, 0, 0x800531BCu};
 
@@ -53,8 +80,8 @@ void aim_setup(u32 part) {
   g::wr16(part + PART_AIM_SETUP, 1);
   g::wr16(part + PART_TARGET_KEY, 0xFFFF);
   g::wrf(part + PART_AIM_BLEND, g::rdf(0x802C03A4u));
-  static constexpr u32 kZero[7] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
-                                   PART_AIM_FROM + 8, PART_AIM_WEIGHT};
+  static constexpr u32 kZero[7] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
+                                   PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
   for (u32 w : kZero) g::wr32(part + w, 0);
   for (u32 k = 0; k < 3; ++k) g::wrf(part + PART_AIM_DIR + 4 * k, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * k)));
   g::charge(span(0x800520ECu, 0x80052164u));
@@ -71,8 +98,7 @@ bool aim_vector(const records& rec, u32 sp) {
     const fs t0 = fs::cvt(g::rds32(part + PART_POS + 4 * k));
     pivot[k] = fs::trunc(t0 + (fs::cvt(g::rds16(part + PART_MATRIX + 6 + 2 * k)) * g::rdf(0x802C03B8u)));
   }
-  for (u32 k = 0; k < 3; ++k)
-    g::wrf(sp + kVec + 4 * k, fs::cvt(g::rds32(part + PART_AIM_POINT + 4 * k) - pivot[k]));
+  for (u32 k = 0; k < 3; ++k) g::wrf(sp + kVec + 4 * k, fs::cvt(g::rds32(part + PART_AIM_POINT + 4 * k) - pivot[k]));
   const fs dx = g::rdf(sp + kVec), dy = g::rdf(sp + kVec + 4), dz = g::rdf(sp + kVec + 8);
   const fs t1 = dx * dx;
   const fs t2 = t1 + (dy * dy);

@@ -19,20 +19,20 @@ using object_pool::kRecords;
 // ---- the popup's record: the POP_* view of the object record (record_layout.h) ---------------
 constexpr s32 kPopupKind = 13;
 constexpr s32 kFrames = 40;
-constexpr s32 kDepth = -773;                  // the screen's depth; also its divisor
+constexpr s32 kDepth = -773;  // the screen's depth; also its divisor
 constexpr s32 kScreenHalfWidth = 160;
-constexpr s32 kUpperRows = 121;               // y below this gets the y target
-constexpr u32 kPositiveModels = 0x9F9;        // + amount / 1000
-constexpr u32 kNegativeModels = 0x9EF;        // - amount / 1000
+constexpr s32 kUpperRows = 121;         // y below this gets the y target
+constexpr u32 kPositiveModels = 0x9F9;  // + amount / 1000
+constexpr u32 kNegativeModels = 0x9EF;  // - amount / 1000
 
 // ---- globals ---------------------------------------------------------------------------------
 using prog::kLinkMode;    // s32: 0 unlinked
 using prog::kStateLatch;  // word: with an unlinked cabinet, non-zero blocks popups
 using prog::kGameFlags;   // byte: bit 3 blocks popups
 constexpr u32 kBlockBit = 0x08;
-using prog::kPause;       // s16: popups stand still while set
+using prog::kPause;                         // s16: popups stand still while set
 constexpr u32 kNegativeFlag = 0x802CED0Cu;  // s16: cleared by a negative creation, set by its first run
-using prog::kViewAngles;  // three s16
+using prog::kViewAngles;                    // three s16
 using prog::kCameraOrigin;
 
 // ---- constants in guest data (singles) ------------------------------------------------------------

@@ -35,8 +35,8 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
   }
   g::pc(base + 0x40u);
   const u32 m = sp + kMatrixSlot;
-  if (!gx::call4(kAngleMatrix, base + 0x50u, u32(s32(g::rds16(kViewAngles))),
-                 u32(s32(g::rds16(kViewAngles + 2))), u32(s32(g::rds16(kViewAngles + 4))), m))
+  if (!gx::call4(kAngleMatrix, base + 0x50u, u32(s32(g::rds16(kViewAngles))), u32(s32(g::rds16(kViewAngles + 2))),
+                 u32(s32(g::rds16(kViewAngles + 4))), m))
     return false;
   const fs scale = g::rdf(k.scale);
   for (u32 j = 0; j < 3; ++j) {

@@ -37,10 +37,12 @@ enum class path { detach, posed, unwound };
 path compose(u32 rec, u32 mat, u32 pos, u32 scale, u32 product_site, u32 angles_k, const u32 sites[4],
              const member& v) {
   const fs s = g::rdf(scale + v.k);
-  for (u32 j = 0; j < 3; ++j) g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, s, pos + 4 * j)));
+  for (u32 j = 0; j < 3; ++j)
+    g::wr32(rec + OBJ_WORLD_POS + 4 * j, u32(carried(rec + OBJ_LOCAL_POS, mat, j, s, pos + 4 * j)));
   g::r(g::S0, rec + OBJ_WORLD_MATRIX);
   g::charge(2);
-  if (!gx::call_args(prog::kMatrixProduct, product_site + v.code, 3, mat, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX))
+  if (!gx::call_args(prog::kMatrixProduct, product_site + v.code, 3, mat, rec + OBJ_LOCAL_MATRIX,
+                     rec + OBJ_WORLD_MATRIX))
     return path::unwound;
   const u32 k = angles_k + v.k;
   if (!matrix_angles(rec + OBJ_WORLD_MATRIX, rec + OBJ_WORLD_ANGLES,
@@ -117,8 +119,8 @@ bool draw_and_effects(u32 rec) {
   if (model < 128) return true;
   const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(4);
-  if (!gx::call_args(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u, 3,
-                     u32(model), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
+  if (!gx::call_args(alt ? prog::kModelPacketAlt : prog::kModelPacket, alt ? 0x800DD704u : 0x800DD714u, 3, u32(model),
+                     rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX))
     return false;
   g::pc(0x800DD71Cu);
   g::charge(3);
@@ -127,7 +129,8 @@ bool draw_and_effects(u32 rec) {
   g::pc(0x800DD730u);
   const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(rec + OBJ_MOVED) : 0u;
   g::charge(5);
-  return gx::call_args(kTrailParticles, 0x800DD74Cu, 3, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2), amount);
+  return gx::call_args(kTrailParticles, 0x800DD74Cu, 3, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
+                       amount);
 }
 
 // Step 15 of the quiet twin: no draw and no particles under the no-draw
@@ -149,7 +152,8 @@ bool quiet_draw_and_effects(u32 rec) {
   g::pc(0x800DF070u);
   const u32 amount = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(rec + OBJ_MOVED) : 0u;
   g::charge(5);
-  return gx::call_args(kDustParticles, 0x800DF094u, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2), amount);
+  return gx::call_args(kDustParticles, 0x800DF094u, 2, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, g::r(g::A2),
+                       amount);
 }
 
 // Steps 2 to 15; false while an unwind passes.

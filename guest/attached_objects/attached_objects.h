@@ -17,8 +17,8 @@ using namespace object_record;  // the object record's shared layout
 using object_record::OBJ_FRAME_STATE;
 
 // ---- routines of other parts of the program -----------------------------------------------------
-constexpr u32 kMovementSound = 0x800B4640u;  // (state block, &position words)
-constexpr u32 kTrailParticles = 0x800963D8u; // (&position words, &angles, -, amount): twelve particles
+constexpr u32 kMovementSound = 0x800B4640u;   // (state block, &position words)
+constexpr u32 kTrailParticles = 0x800963D8u;  // (&position words, &angles, -, amount): twelve particles
 using prog::kDustParticles;
 
 // ---- routines of this topic -------------------------------------------------------------------------

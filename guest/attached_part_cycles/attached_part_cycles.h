@@ -23,7 +23,7 @@ using object_pool::record;
 using object_pool::REC_FLAGS;
 
 // ---- part record: the shared part fields and these -------------------------------------------------
-using object_record::PART_ROUTINE;   // 0 = none
+using object_record::PART_ROUTINE;  // 0 = none
 using object_record::PART_OWNER;
 using object_record::PART_PARENT;    // may be the owner
 using object_record::PART_MODEL;     // drawn when 128 or more
@@ -38,19 +38,19 @@ using object_record::RECF_RELEASE;
 constexpr s32 kFirstDrawn = 128;
 
 // ---- owner record --------------------------------------------------------------------------------------
-using object_record::OBJ_STATE_FLAGS;    // negative = the cycle stands still for its parts
+using object_record::OBJ_STATE_FLAGS;  // negative = the cycle stands still for its parts
 using object_record::DRAWF_ALT_BUILDER;
 using object_record::CYCLE_MODEL;
 constexpr u32 kPrefixA3 = 15;
 constexpr u32 kPrefixWord = 0x060E;
 
 // ---- program data and globals --------------------------------------------------------------------------------
-constexpr u32 kPlaceScale = 0x802C1D74u;  // single: matrix halfword to its value
-constexpr u32 kCycleLength = 0x802CED00u; // s16: frames of each ramp
-constexpr u32 kCycleFirst = 0x802CED02u;  // s16: frames left in the first ramp
-constexpr u32 kCycleHold = 0x802CED04u;   // s16: frames left at the hold model
-constexpr u32 kCycleLast = 0x802CED06u;   // s16: frames left in the ramp back
-constexpr s32 kCycleRest = 2714;          // model at rest; the hold model is 2711
+constexpr u32 kPlaceScale = 0x802C1D74u;   // single: matrix halfword to its value
+constexpr u32 kCycleLength = 0x802CED00u;  // s16: frames of each ramp
+constexpr u32 kCycleFirst = 0x802CED02u;   // s16: frames left in the first ramp
+constexpr u32 kCycleHold = 0x802CED04u;    // s16: frames left at the hold model
+constexpr u32 kCycleLast = 0x802CED06u;    // s16: frames left in the ramp back
+constexpr s32 kCycleRest = 2714;           // model at rest; the hold model is 2711
 constexpr s32 kCycleHoldModel = 2711;
 using prog::kPause;
 

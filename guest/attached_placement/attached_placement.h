@@ -17,25 +17,25 @@ using g::fs;
 using namespace object_record;  // the object record's shared layout
 
 // ---- routines of this topic ---------------------------------------------------------------------
-constexpr u32 kRollingTransform = 0x800FFC18u;   // (record): world transform, aim mode 2, then the roll
-constexpr u32 kRollingInstaller = 0x80100A40u;   // (record): prepares it and runs it once
-constexpr u32 kTurningTransform = 0x80100A90u;   // (record): world transform, aim mode 1
+constexpr u32 kRollingTransform = 0x800FFC18u;  // (record): world transform, aim mode 2, then the roll
+constexpr u32 kRollingInstaller = 0x80100A40u;  // (record): prepares it and runs it once
+constexpr u32 kTurningTransform = 0x80100A90u;  // (record): world transform, aim mode 1
 constexpr u32 kTurningInstaller = 0x801018B0u;
-constexpr u32 kAimingTransform = 0x80101900u;    // (record): world transform, aim mode 2
+constexpr u32 kAimingTransform = 0x80101900u;  // (record): world transform, aim mode 2
 constexpr u32 kAimingInstaller = 0x80102720u;
-constexpr u32 kAttachedPose = 0x80102770u;       // (record): composed pose and the positioned sound
-constexpr u32 kFlaggedAttachedPose = 0x80103428u;// (record): sets OBJF_HANDLER_MARK, then kAttachedPose
+constexpr u32 kAttachedPose = 0x80102770u;         // (record): composed pose and the positioned sound
+constexpr u32 kFlaggedAttachedPose = 0x80103428u;  // (record): sets OBJF_HANDLER_MARK, then kAttachedPose
 
 // ---- routines of other parts of the program ------------------------------------------------------
-using placement_steps::kAngleBlend;     // (record): smooths the local angles of a link-fed record
-using placement_steps::kRollResponse;   // (record): the roll in answer to sideways movement
-using placement_steps::kTrackTarget;    // (record, yaw, mode): turns the record toward its aim
-using object_sounds::kObjectSound;       // (state block, &position words): the object's own sound
+using placement_steps::kAngleBlend;    // (record): smooths the local angles of a link-fed record
+using placement_steps::kRollResponse;  // (record): the roll in answer to sideways movement
+using placement_steps::kTrackTarget;   // (record, yaw, mode): turns the record toward its aim
+using object_sounds::kObjectSound;     // (state block, &position words): the object's own sound
 
 // ---- record fields beyond the shared layout -------------------------------------------------------
-using object_record::OBJF_LINK_FED;       // the closing hand-over is left out for it
-using object_record::OBJF_HANDLER_MARK;   // set by kFlaggedAttachedPose
-using object_record::OBJF_ONE_FRAME;      // cleared on every unpaused frame
+using object_record::OBJF_LINK_FED;      // the closing hand-over is left out for it
+using object_record::OBJF_HANDLER_MARK;  // set by kFlaggedAttachedPose
+using object_record::OBJF_ONE_FRAME;     // cleared on every unpaused frame
 
 // ---- constants -------------------------------------------------------------------------------------
 // An angle conversion reads a triple of singles: multiplier, divisor,
@@ -52,7 +52,7 @@ enum : u32 {
   BLK_PARENT_ANGLES = 0x04,  // four triples, 12 bytes apart
   BLK_YAW = 0x34,            // the triple of the yaw handed on
   BLK_NODE_SCALE = 0x40,
-  BLK_NODE_ANGLES = 0x44,    // four triples, 12 bytes apart
+  BLK_NODE_ANGLES = 0x44,  // four triples, 12 bytes apart
 };
 constexpr angle_triples triples_at(u32 first) { return {first, first + 12, first + 24, first + 36}; }
 // The pose routine's constants: parent frame and node frame.

@@ -71,8 +71,7 @@ GUEST_ROUTINE(80102770, 80103424) {
       if (!gx::call3(prog::kMatrixProduct, node_path ? 0x80102FC8u : 0x801029F8u, matrix, rec + OBJ_LOCAL_MATRIX,
                      rec + OBJ_WORLD_MATRIX))
         return;
-      if (!world_angles(rec, node_path ? kPoseNodeAngles : kPoseParentAngles,
-                        node_path ? 0x80102FD0u : 0x80102A00u))
+      if (!world_angles(rec, node_path ? kPoseNodeAngles : kPoseParentAngles, node_path ? 0x80102FD0u : 0x80102A00u))
         return;
     }
   }

@@ -11,10 +11,10 @@ namespace attached_placement {
 namespace {
 
 struct transform_kind {
-  u32 self;         // the routine's address (sites are laid out from it)
-  u32 block;        // its 29 constants
-  u32 mode;         // aim mode handed to the aim step
-  bool roll;        // the roll response follows the aim step
+  u32 self;   // the routine's address (sites are laid out from it)
+  u32 block;  // its 29 constants
+  u32 mode;   // aim mode handed to the aim step
+  bool roll;  // the roll response follows the aim step
 };
 
 constexpr transform_kind kRolling = {kRollingTransform, kRollingBlock, 2, true};

@@ -26,12 +26,12 @@ using prog::kPause;
 
 // ---- routines of other parts of the program -----------------------------------------------------
 using prog::kObjectUpdate;
-using prog::kAngleMatrix;      // Q14 rotation of three angles (z, x, y order)
-using prog::kRotYXZ;    // Q14 rotation of three angles, other order
-using prog::kMatrixProduct;    // D = L x R in Q14
-using prog::kArctan;         // f0 = atan2(f12, f14)
-using prog::kModelPacket;          // queue a model-draw packet
-using prog::kModelPacketAlt;       // the same, other packet form
+using prog::kAngleMatrix;     // Q14 rotation of three angles (z, x, y order)
+using prog::kRotYXZ;          // Q14 rotation of three angles, other order
+using prog::kMatrixProduct;   // D = L x R in Q14
+using prog::kArctan;          // f0 = atan2(f12, f14)
+using prog::kModelPacket;     // queue a model-draw packet
+using prog::kModelPacketAlt;  // the same, other packet form
 
 // ---- routines of this topic ------------------------------------------------------------------------
 using prog::kAttachedPose;

@@ -29,10 +29,18 @@ bool turned_pose(u32 rec, u32 turn, s32 y, u32 origin, u32 at_turn, u32 k_pos, u
 // middle row gives y), stored at `out` (x, y, z): the steps the orientation
 // solver takes, with this routine's conversions, sites and charges.
 bool part_angles(u32 q, u32 out) {
-  object_math::angle_solver s{object_math::conv_at(0x802BFEB4u), object_math::conv_at(0x802BFEC0u),
-                              object_math::conv_at(0x802BFECCu), object_math::conv_at(0x802BFED8u),
-                              object_math::conv_at(0x802BFEE4u), 0x8003CADCu, 0x8003CB70u, 0x8003CBECu,
-                              0x8003CC98u, 0x8003CE34u, false, true};
+  object_math::angle_solver s{object_math::conv_at(0x802BFEB4u),
+                              object_math::conv_at(0x802BFEC0u),
+                              object_math::conv_at(0x802BFECCu),
+                              object_math::conv_at(0x802BFED8u),
+                              object_math::conv_at(0x802BFEE4u),
+                              0x8003CADCu,
+                              0x8003CB70u,
+                              0x8003CBECu,
+                              0x8003CC98u,
+                              0x8003CE34u,
+                              false,
+                              true};
   s.charge = {8, 0, 0, 0, 10, 50, 8};
   s.entry_pc = 0x8003CA84u;
   return object_math::matrix_angles(q, s, out, out + 2, out + 4);

@@ -29,7 +29,8 @@ fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
     *code = -1;
     return true;
   }
-  static constexpr target_choice::choice kChoice{0x800F7D9Cu, 0, 2, 3, 5, 14, 30, 10, BEAM_TARGET, 0, kNoUsableTarget, false};
+  static constexpr target_choice::choice kChoice{0x800F7D9Cu,     0,    2, 3, 5, 14, 30, 10, BEAM_TARGET, 0,
+                                                 kNoUsableTarget, false};
   u32 t = 0;
   if (!target_choice::choose(kChoice, rec, root, code, &t)) return false;
   if (t != 0 && g::rd32(t + object_pool::REC_HANDLER) == kFiringHandler) *kind = g::rds32(t + TARGET_FIRE_KIND);

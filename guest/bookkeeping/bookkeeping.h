@@ -21,8 +21,8 @@ using prog::kPrintDigits;
 constexpr u32 kHoursMinutesSep = 0x802C29F0u;
 constexpr u32 kHoursSecondsSep = 0x802C29F8u;
 
-using prog::kBlockWrite;  // (backup block, source): 255 bytes
-constexpr u32 kFirstBackupBlock = 3;       // blocks 3 to 6 hold the block
+using prog::kBlockWrite;              // (backup block, source): 255 bytes
+constexpr u32 kFirstBackupBlock = 3;  // blocks 3 to 6 hold the block
 // The writes of backup blocks 3 to 6 from the block's four 200-byte parts,
 // all from the call at `site` (false while an unwind passes).
 [[nodiscard]] bool save_all(u32 site);

@@ -9,9 +9,9 @@ using namespace bookkeeping;
 
 namespace {
 
-using prog::kBlockRead;   // (block, destination, bytes, defaults)
+using prog::kBlockRead;  // (block, destination, bytes, defaults)
 constexpr u32 kSize = 644;
-constexpr u32 kPart = 200;                // bytes of the block per backup block
+constexpr u32 kPart = 200;  // bytes of the block per backup block
 constexpr u16 kMarker = 2000;
 using prog::kReinit;
 

@@ -52,9 +52,12 @@ void draw_table_page(u32 at, const table_page& p) {
 // The histograms of finished games and the link count.
 GUEST_ROUTINE(80011868, 80011BD0) {
   gx::frame fr(40, 32);
-  static constexpr struct { s32 col, row; u32 text; } kLabels[] = {
-      {16, 2, kTitle}, {35, 2, 0x802C2AB0u}, {4, 5, 0x802C2AB4u}, {23, 5, 0x802C2AC4u}, {3, 7, 0x802C2AD4u},
-      {22, 7, 0x802C2AE8u},
+  static constexpr struct {
+    s32 col, row;
+    u32 text;
+  } kLabels[] = {
+      {16, 2, kTitle},      {35, 2, 0x802C2AB0u}, {4, 5, 0x802C2AB4u},
+      {23, 5, 0x802C2AC4u}, {3, 7, 0x802C2AD4u},  {22, 7, 0x802C2AE8u},
   };
   u32 site = 0x80011888u;
   for (const auto& l : kLabels) {
@@ -73,7 +76,10 @@ GUEST_ROUTINE(80011868, 80011BD0) {
     g::pc(0x80011950u);
     g::loop(3);
   }
-  static constexpr struct { s32 col; u32 offset; } kColumns[] = {{8, 0x50}, {14, 0x78}, {27, 0xA0}, {33, 0xC8}};
+  static constexpr struct {
+    s32 col;
+    u32 offset;
+  } kColumns[] = {{8, 0x50}, {14, 0x78}, {27, 0xA0}, {33, 0xC8}};
   for (s32 i = 0; i < 10; ++i) {
     u32 s = 0x800119A0u;
     for (const auto& c : kColumns) {
@@ -94,16 +100,24 @@ GUEST_ROUTINE(80011868, 80011BD0) {
 }
 
 // Kind 1, groups 0-4.
-GUEST_ROUTINE(80011BD4, 80011DB4) { draw_table_page(0x80011BD4u, {0x802F3E14u, 0x802C2BACu, 0x802C2BB0u, 0x8011AC20u}); }
+GUEST_ROUTINE(80011BD4, 80011DB4) {
+  draw_table_page(0x80011BD4u, {0x802F3E14u, 0x802C2BACu, 0x802C2BB0u, 0x8011AC20u});
+}
 
 // Kind 1, groups 5-9.
-GUEST_ROUTINE(80011DB8, 80011F98) { draw_table_page(0x80011DB8u, {0x802F3E78u, 0x802C2BE8u, 0x802C2BECu, 0x8011AC40u}); }
+GUEST_ROUTINE(80011DB8, 80011F98) {
+  draw_table_page(0x80011DB8u, {0x802F3E78u, 0x802C2BE8u, 0x802C2BECu, 0x8011AC40u});
+}
 
 // Kind 2, groups 0-4.
-GUEST_ROUTINE(80011F9C, 8001217C) { draw_table_page(0x80011F9Cu, {0x802F3EDCu, 0x802C2BFCu, 0x802C2C00u, 0x8011AC20u}); }
+GUEST_ROUTINE(80011F9C, 8001217C) {
+  draw_table_page(0x80011F9Cu, {0x802F3EDCu, 0x802C2BFCu, 0x802C2C00u, 0x8011AC20u});
+}
 
 // Kind 2, groups 5-9.
-GUEST_ROUTINE(80012180, 80012360) { draw_table_page(0x80012180u, {0x802F3F40u, 0x802C2C10u, 0x802C2C14u, 0x8011AC40u}); }
+GUEST_ROUTINE(80012180, 80012360) {
+  draw_table_page(0x80012180u, {0x802F3F40u, 0x802C2C10u, 0x802C2C14u, 0x8011AC40u});
+}
 
 // Bookkeeping page a0: title, page number and label, then the page itself.
 GUEST_ROUTINE(80012364, 8001241C) {

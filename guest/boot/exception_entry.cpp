@@ -14,9 +14,9 @@ using namespace boot;
 namespace {
 
 enum : u32 {
-  FCSR_KEEP = 0xFFFC0FFFu,    // clears the FCSR cause bits
-  CAUSE_KEEP = 0xFF7FFFFFu,   // clears Cause.IV
-  STATUS_KEEP = 0xFFFFFFFCu,  // clears IE and EXL
+  FCSR_KEEP = 0xFFFC0FFFu,     // clears the FCSR cause bits
+  CAUSE_KEEP = 0xFF7FFFFFu,    // clears Cause.IV
+  STATUS_KEEP = 0xFFFFFFFCu,   // clears IE and EXL
   IP_WORDS = HANDLERS + 0x60,  // table words 24-31, one per interrupt-pending bit
   TIMER_PERIOD = 0x0043D11Cu,
 };
@@ -47,8 +47,10 @@ void save_program(u32 k1, bool wide) {
   const u32 cause = g::mfc0(C0_CAUSE);
   for (int n = 1; n < 32; ++n) {
     if (!saved_register(n)) continue;
-    if (wide) g::wr64(ctx + pc_slot(n), g::r64(n));
-    else g::wr32(ctx + pc_slot(n) + 4, g::r(n));
+    if (wide)
+      g::wr64(ctx + pc_slot(n), g::r64(n));
+    else
+      g::wr32(ctx + pc_slot(n) + 4, g::r(n));
   }
   if (wide) {
     g::wr64(ctx + PC_HI, kq_hi());
@@ -227,11 +229,30 @@ namespace {
 
 const char* exception_name(u32 code) {
   static const char* const names[32] = {
-      "interrupt", "TLB modification", "TLB miss on load", "TLB miss on store",
-      "address error on load", "address error on store", "bus error on fetch", "bus error on data",
-      "system call", "breakpoint", "reserved instruction", "coprocessor unusable",
-      "integer overflow", "trap", nullptr, "floating-point exception",
-      nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "watch",
+      "interrupt",
+      "TLB modification",
+      "TLB miss on load",
+      "TLB miss on store",
+      "address error on load",
+      "address error on store",
+      "bus error on fetch",
+      "bus error on data",
+      "system call",
+      "breakpoint",
+      "reserved instruction",
+      "coprocessor unusable",
+      "integer overflow",
+      "trap",
+      nullptr,
+      "floating-point exception",
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      "watch",
   };
   return code < 32 ? names[code] : nullptr;
 }
@@ -244,9 +265,10 @@ void boot::log_program_stop(u32 old_level) {
   const u32 ctx = g::rd32(state(MS_CONTEXT));
   if (old_level == 1) {
     const u32 ra = g::rd32(ctx + PC_EPC);
-    vdl_log("[VDL] the game program stopped in the boot monitor: a boot ROM service called from 0x%08X "
-            "waits for the monitor's debugger\n",
-            ra - 8);
+    vdl_log(
+        "[VDL] the game program stopped in the boot monitor: a boot ROM service called from 0x%08X "
+        "waits for the monitor's debugger\n",
+        ra - 8);
     return;
   }
   // The exception that entered the monitor: the program_context when the
@@ -269,13 +291,15 @@ void boot::log_program_stop(u32 old_level) {
     int ip = -1;
     for (int n = 7; n >= 0 && ip < 0; --n)
       if (lines & (0x100u << n)) ip = n;
-    if (ip >= 0) std::snprintf(what, sizeof what, "interrupt on line IP%d with no handler", ip);
-    else std::snprintf(what, sizeof what, "interrupt with no enabled line pending");
+    if (ip >= 0)
+      std::snprintf(what, sizeof what, "interrupt on line IP%d with no handler", ip);
+    else
+      std::snprintf(what, sizeof what, "interrupt with no enabled line pending");
   } else if (const char* name = exception_name(code)) {
     std::snprintf(what, sizeof what, "%s (exception code %u)", name, code);
   } else {
     std::snprintf(what, sizeof what, "exception code %u", code);
   }
-  vdl_log("[VDL] the game program stopped in the boot monitor: %s at 0x%08X (Cause 0x%08X, Status 0x%08X)\n", what,
-          epc, cause, status);
+  vdl_log("[VDL] the game program stopped in the boot monitor: %s at 0x%08X (Cause 0x%08X, Status 0x%08X)\n", what, epc,
+          cause, status);
 }

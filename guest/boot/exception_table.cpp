@@ -71,17 +71,29 @@ GUEST_ROUTINE(BFC01730, BFC01768) {
 
 namespace {
 
-enum : u32 { BLOCK_80 = 0xBFC015ECu, BLOCK_100 = 0xBFC015F4u, BLOCK_200 = 0xBFC015FCu, BLOCK_400 = 0xBFC01604u, BLOCK_2 = 0xBFC0160Cu };
+enum : u32 {
+  BLOCK_80 = 0xBFC015ECu,
+  BLOCK_100 = 0xBFC015F4u,
+  BLOCK_200 = 0xBFC015FCu,
+  BLOCK_400 = 0xBFC01604u,
+  BLOCK_2 = 0xBFC0160Cu
+};
 
 // The event bit of a two-instruction block, 0 for an address that is none.
 u32 block_bit(u32 addr) {
   switch (addr) {
-    case BLOCK_80: return 0x80;
-    case BLOCK_100: return 0x100;
-    case BLOCK_200: return 0x200;
-    case BLOCK_400: return 0x400;
-    case BLOCK_2: return 0x2;
-    default: return 0;
+    case BLOCK_80:
+      return 0x80;
+    case BLOCK_100:
+      return 0x100;
+    case BLOCK_200:
+      return 0x200;
+    case BLOCK_400:
+      return 0x400;
+    case BLOCK_2:
+      return 0x2;
+    default:
+      return 0;
   }
 }
 

@@ -208,8 +208,7 @@ GUEST_ROUTINE(BFC05FA0, BFC06064) {
   const u32 data = g::r(g::A1);
   const s32 count = g::rs(g::A2);
   const u32 buf = tx_buffer();
-  if (buf == 0 || data == 0 || handle < 0 || count < 0 || link_limit() < u32(count) + 12)
-    return b.leave(0xFFFFFFFFu);
+  if (buf == 0 || data == 0 || handle < 0 || count < 0 || link_limit() < u32(count) + 12) return b.leave(0xFFFFFFFFu);
   g::charge(6);
   g::wr8(buf + MF_PAYLOAD, u8(handle));
   if (!copy(buf + MF_PAYLOAD + 4, data, u32(count), 0xBFC06018u)) return;
@@ -237,9 +236,12 @@ GUEST_ROUTINE(BFC06084, BFC06158) {
   const u32 offset = g::r(g::A1);
   const u32 letter = g::r(g::A2);
   u32 origin;
-  if (letter == 'c') origin = 1;
-  else if (letter < 100 ? letter == 'b' : letter == 't') origin = letter == 'b' ? 2 : 0;
-  else return b.leave(0xFFFFFFFFu);
+  if (letter == 'c')
+    origin = 1;
+  else if (letter < 100 ? letter == 'b' : letter == 't')
+    origin = letter == 'b' ? 2 : 0;
+  else
+    return b.leave(0xFFFFFFFFu);
   const u32 buf = tx_buffer();
   if (buf == 0 || handle < 0) return b.leave(0xFFFFFFFFu);
   g::wr8(buf + MF_PAYLOAD, u8(handle));

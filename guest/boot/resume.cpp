@@ -105,8 +105,10 @@ GUEST_ROUTINE(BFC01030, BFC011EC, 0xBFC01054) {
   const bool wide = (flags & 0x80u) != 0;
   auto load = [&](int n) {
     const u32 slot = ctx + 8 * u32(n - 1);
-    if (wide) g::r64(n, g::rd64(slot));
-    else g::r(n, g::rd32(slot + 4));
+    if (wide)
+      g::r64(n, g::rd64(slot));
+    else
+      g::r(n, g::rd32(slot + 4));
   };
   auto hilo = [&](u32 off) { return wide ? g::rd64(ctx + off) : sext(g::rd32(ctx + off + 4)); };
   set_lo(hilo(PC_LO));

@@ -18,9 +18,10 @@ u32 receive_limit(u32 port_rec) {
   static bool told;
   if (!told) {
     told = true;
-    vdl_log("[VDL] boot ROM: the monitor port's largest frame of %u bytes does not fit its %u-byte buffers; "
-            "frames are received up to %u bytes\n",
-            n, FRAME_BUFFER_SIZE, FRAME_BUFFER_SIZE);
+    vdl_log(
+        "[VDL] boot ROM: the monitor port's largest frame of %u bytes does not fit its %u-byte buffers; "
+        "frames are received up to %u bytes\n",
+        n, FRAME_BUFFER_SIZE, FRAME_BUFFER_SIZE);
   }
   return FRAME_BUFFER_SIZE;
 }

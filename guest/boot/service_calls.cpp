@@ -26,8 +26,10 @@ void complete() {
   g::r(g::A1, ctx);
   g::wr16(state(MS_LEVEL), 1);
   g::wr32(state(MS_PENDING), 0);
-  if (flags < 0) g::wr64(ctx + pc_slot(g::V0), g::r64(g::V0));
-  else g::wr32(ctx + pc_slot(g::V0) + 4, g::r(g::V0));
+  if (flags < 0)
+    g::wr64(ctx + pc_slot(g::V0), g::r64(g::V0));
+  else
+    g::wr32(ctx + pc_slot(g::V0) + 4, g::r(g::V0));
   g::r(g::SP, g::r(g::SP) + RESUME_BUFFER);
   g::charge(12);
   g::jump(RESUME);
@@ -65,8 +67,10 @@ GUEST_ROUTINE(BFC011F0, BFC013B8, SERVICE_DONE) {
   const bool wide = g::rds8(state(MS_FLAGS)) < 0;
   const u32 ctx = g::rd32(state(MS_CONTEXT));
   auto store = [&](int n) {
-    if (wide) g::wr64(ctx + pc_slot(n), g::r64(n));
-    else g::wr32(ctx + pc_slot(n) + 4, g::r(n));
+    if (wide)
+      g::wr64(ctx + pc_slot(n), g::r64(n));
+    else
+      g::wr32(ctx + pc_slot(n) + 4, g::r(n));
   };
   g::wr32(ctx + PC_STATUS, caller_status | 2u);
   store(g::GP);

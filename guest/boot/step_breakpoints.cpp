@@ -59,9 +59,12 @@ GUEST_ROUTINE(BFC024D0, BFC0258C) {
       if ((w & mask) == g::rd32(e)) {
         flags = g::rd32(e + 8);
         u32 target = 0;
-        if (flags & CT_REGISTER) target = rs == 0 ? 0 : g::rd32(ctx + pc_slot(int(rs)) + 4);
-        else if (flags & CT_REGION) target = (at & 0xF0000000u) | jump;
-        else if (flags & (CT_DELAY | CT_FALLS)) target = at + branch;
+        if (flags & CT_REGISTER)
+          target = rs == 0 ? 0 : g::rd32(ctx + pc_slot(int(rs)) + 4);
+        else if (flags & CT_REGION)
+          target = (at & 0xF0000000u) | jump;
+        else if (flags & (CT_DELAY | CT_FALLS))
+          target = at + branch;
         g::wr32(result, target);
         g::charge(8);
         break;

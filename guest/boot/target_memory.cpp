@@ -103,13 +103,19 @@ GUEST_ROUTINE(BFC0176C, BFC01840) {
   // The counter runs down from n - 1 and stops when it turns negative.
   for (s32 c = s32(n - 1); c >= 0; --c) {
     switch (size) {
-      case 2: g::wr16(addr, u16(lo)); break;
-      case 4: g::wr32(addr, lo); break;
+      case 2:
+        g::wr16(addr, u16(lo));
+        break;
+      case 4:
+        g::wr32(addr, lo);
+        break;
       case 8:
         g::wr32(addr, hi);
         g::wr32(addr + 4, lo);
         break;
-      default: g::wr8(addr, u8(lo)); break;
+      default:
+        g::wr8(addr, u8(lo));
+        break;
     }
     addr += size;
     g::loop(size == 8 ? 5 : 4);
@@ -128,15 +134,21 @@ GUEST_ROUTINE(BFC01844, BFC01928) {
   g::charge(8);
   for (s32 c = s32(n - 1); c >= 0; --c) {
     switch (size) {
-      case 2: g::wr16(dst, g::rd16(src)); break;
-      case 4: g::wr32(dst, g::rd32(src)); break;
+      case 2:
+        g::wr16(dst, g::rd16(src));
+        break;
+      case 4:
+        g::wr32(dst, g::rd32(src));
+        break;
       case 8: {
         const u32 w0 = g::rd32(src), w1 = g::rd32(src + 4);
         g::wr32(dst, w0);
         g::wr32(dst + 4, w1);
         break;
       }
-      default: g::wr8(dst, g::rd8(src)); break;
+      default:
+        g::wr8(dst, g::rd8(src));
+        break;
     }
     dst += size;
     src += size;

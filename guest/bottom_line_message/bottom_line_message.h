@@ -18,15 +18,15 @@ constexpr u32 kMessageScreen = 0x80009E3Cu;  // (screen-mode table entry): the m
 constexpr u32 kLeaveMessage = 0x80009ED0u;   // leaves the message screen
 constexpr u32 kShowMessage = 0x80009C00u;    // (message, colour 0x00RRGGBB): the bottom line
 using prog::kPanelWidth;
-using prog::kPanelDraw;                      // (column, row, panel kind)
-using prog::kFillTile;                       // (column, row, tile, width), fifth: height
-constexpr u32 kStatusBands = 0x800CDC40u;    // the two status bands
+using prog::kPanelDraw;                    // (column, row, panel kind)
+using prog::kFillTile;                     // (column, row, tile, width), fifth: height
+constexpr u32 kStatusBands = 0x800CDC40u;  // the two status bands
 
 // ---- globals and guest data -------------------------------------------------------------------------
-using prog::kPause;                  // s16: non-zero while play is paused
-using text_layer::kScreenMode;         // s32: the text layer's screen mode
-using play_records::kPanelOn;        // s32: a panel stands in columns 6-38 of rows 1-2
-using prog::kLinkMode;               // s32: 0 = not linked; panels are drawn only while non-zero
+using prog::kPause;                          // s16: non-zero while play is paused
+using text_layer::kScreenMode;               // s32: the text layer's screen mode
+using play_records::kPanelOn;                // s32: a panel stands in columns 6-38 of rows 1-2
+using prog::kLinkMode;                       // s32: 0 = not linked; panels are drawn only while non-zero
 constexpr u32 kPostedMessage = 0x802F404Eu;  // byte: bits 0-6 the message, bit 7 the record's colour
 constexpr u32 kThresholds = 0x80240290u;     // sixteen s32: smallest message passed, by message number & 15
 constexpr u32 kCentredPanel = 0x22;          // the panel of messages 3, 6 and 9

@@ -87,8 +87,7 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::charge(14);
   } else {
     g::charge(3);
-    if (g::rds32(kScreenMode) == 2 &&
-        !gx::call1(kMessageScreen, 0x801040E4u, u32(s32(g::rds16(rec + MSG_NUMBER)))))
+    if (g::rds32(kScreenMode) == 2 && !gx::call1(kMessageScreen, 0x801040E4u, u32(s32(g::rds16(rec + MSG_NUMBER)))))
       return;
   }
 

@@ -30,8 +30,7 @@ constexpr s16 kPieceLife = 90;
 // objects and kind 2 part records.
 
 // Part record fields of the attached-part handlers.
-enum : u32 {
-};
+enum : u32 {};
 
 // ---- globals and guest data ---------------------------------------------------------------------
 using prog::kPause;
@@ -44,14 +43,14 @@ constexpr u32 kStretchScale = 0x802C027Cu;
 constexpr u32 kStretchDiagonal = 0x802C0280u;
 
 // ---- routines ------------------------------------------------------------------------------------
-using object_pool::kAlloc;       // pool index or -1
-using prog::kFloatSine;           // f0 := sin f12
+using object_pool::kAlloc;  // pool index or -1
+using prog::kFloatSine;     // f0 := sin f12
 using prog::kCos;
-using prog::kRotationSelect;  // selects the draw builder's rotation routine
-using prog::kModelDraw;     // model, x, y, z, three angles on the stack
-using prog::kModelPacket;      // model, position, matrix
-using prog::kModelPacketThird;        // model, position, matrix, two operands
-using prog::kModelPacketAlt;       // model, position, matrix
+using prog::kRotationSelect;    // selects the draw builder's rotation routine
+using prog::kModelDraw;         // model, x, y, z, three angles on the stack
+using prog::kModelPacket;       // model, position, matrix
+using prog::kModelPacketThird;  // model, position, matrix, two operands
+using prog::kModelPacketAlt;    // model, position, matrix
 using prog::kDefaultHandler;
 using prog::kFreePiece;
 using prog::kAttachedPiece;

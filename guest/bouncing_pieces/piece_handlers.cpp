@@ -43,7 +43,8 @@ void bounce(u32 r) {
   g::wr32(r + PIECE_VEL + 4, u32(div_toward_zero(s32(0u - g::rd32(r + PIECE_VEL + 4)), 2)));
   g::wr32(r + PIECE_VEL, u32(div_toward_zero(g::rds32(r + PIECE_VEL), 1)));
   g::wr32(r + PIECE_VEL + 8, u32(div_toward_zero(g::rds32(r + PIECE_VEL + 8), 1)));
-  for (u32 i = 0; i < 3; ++i) g::wr16(r + PIECE_SPIN + 2 * i, u16(div_toward_zero(g::rds16(r + PIECE_SPIN + 2 * i), 1)));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr16(r + PIECE_SPIN + 2 * i, u16(div_toward_zero(g::rds16(r + PIECE_SPIN + 2 * i), 1)));
   g::charge(30);
 }
 
@@ -143,7 +144,8 @@ GUEST_ROUTINE(80046938, 80046C60) {
     }
     spin(r);
     for (u32 i = 0; i < 3; ++i) add32(r + PIECE_OFFSET + 4 * i, g::rd32(r + PIECE_VEL + 4 * i));
-    for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PIECE_OFFSET + 4 * i));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(r + PIECE_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PIECE_OFFSET + 4 * i));
     g::charge(30);
     gravity_and_drag(r);
   }

@@ -15,7 +15,8 @@ fr heading(u32 owner, u32 factor, u32 divisor) {
 
 // The offset of the piece from an anchor point.
 void offset_from(u32 r, u32 src, u32 point) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_OFFSET + 4 * i, g::rd32(src + PART_POS + 4 * i) - g::rd32(point + 4 * i));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(r + PIECE_OFFSET + 4 * i, g::rd32(src + PART_POS + 4 * i) - g::rd32(point + 4 * i));
   g::charge(15);
 }
 
@@ -32,7 +33,8 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   g::wr16(r + PIECE_LIFE, u16(kPieceLife));
   g::charge(22);
 
-  g::wr32(r + PIECE_FLOOR, g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : (OBJ_WORLD_POS + 4))));
+  g::wr32(r + PIECE_FLOOR,
+          g::rd32(owner + ((g::rd16(owner + OBJ_DRAW_FLAGS) & 0x20) ? OBJ_ALT_HEIGHT : (OBJ_WORLD_POS + 4))));
   for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + PART_POS + 4 * i));
   g::wr16(r + PIECE_ANGLES, 0xC000);
   g::wr16(r + PIECE_ANGLES + 2, 0);

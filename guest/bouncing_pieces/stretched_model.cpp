@@ -43,22 +43,28 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
     d[n] = fs::cvt(s32(sq));
   }
   int far;
-  if (g::le(d[1], d[0])) far = g::le(d[2], d[0]) ? 0 : 2;
-  else far = g::le(d[2], d[1]) ? 1 : 2;
+  if (g::le(d[1], d[0]))
+    far = g::le(d[2], d[0]) ? 0 : 2;
+  else
+    far = g::le(d[2], d[1]) ? 1 : 2;
   // Instructions up to the call, by path: 140 unstretched with point 3 the
   // farthest; 5 more for point 1, 7 more for point 2, 1 more for a negative
   // largest squared distance.
   int cost = 140 + (far == 0 ? 5 : far == 1 ? 7 : 0);
   const fs zero = fs::of_bits(0);
   fs r = zero;
-  if (g::lt(d[far], zero)) cost += 1;
-  else r = fs::sqrt(d[far]);
+  if (g::lt(d[far], zero))
+    cost += 1;
+  else
+    r = fs::sqrt(d[far]);
 
   u32 drawn = mat;
   if (g::lt(g::rdf(kStretchRadius), r)) {
     s32 s = fs::trunc((r * g::rdf(kStretchGain)) / g::rdf(kStretchRadius));
-    if (s > 32767) s = 32767, cost += 1;
-    else if (s < -32767) s = -32767, cost += 1;
+    if (s > 32767)
+      s = 32767, cost += 1;
+    else if (s < -32767)
+      s = -32767, cost += 1;
     const fs a = fs::cvt(s - 16384);
     const fs fx = fs::cvt(off[far][0]), fy = fs::cvt(off[far][1]), fz = fs::cvt(off[far][2]);
     const fs xx = fx * fx;

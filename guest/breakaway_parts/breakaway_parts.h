@@ -25,7 +25,7 @@ using object_record::TURNED_VEL_Z;
 constexpr s32 kTurnOffsetY = -5632;  // the turning parts hang this far below their frame's origin
 
 // Routines of other topics.
-using prog::kAngleMatrix;                   // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+using prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
 using prog::kPlacePart;
 using prog::kLoosePart;
 

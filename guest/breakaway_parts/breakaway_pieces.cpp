@@ -11,10 +11,10 @@ namespace {
 
 struct breakaway_piece {
   u32 start;
-  int n;           // the member
-  s32 x, z;        // offset (y is -1779 for all)
-  int k;           // low bit of the pair
-  u32 constants;   // the nine conversion singles
+  int n;          // the member
+  s32 x, z;       // offset (y is -1779 for all)
+  int k;          // low bit of the pair
+  u32 constants;  // the nine conversion singles
 };
 
 constexpr s32 kPieceOffsetY = -1779;

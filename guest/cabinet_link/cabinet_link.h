@@ -22,18 +22,18 @@ inline u32 link_word(u32 i) { return kLinkRam + 2u * i; }
 inline u32 rx_word(u32 j) { return kReceiveArea + 2u * (j & 0x0FFFu); }
 
 // ---- the driver -----------------------------------------------------------------------------
-constexpr u32 kTxLeft = 0x802CEDE0u;     // s16: words of the packet not yet handed over
-constexpr u32 kTxSends = 0x802CEDE6u;    // s16: sends of the newest packet still to start
-constexpr u32 kTxBuf = 0x802CEDEAu;      // s16: word index of the newest packet's buffer
-constexpr u32 kRxHead = 0x802CEDDEu;     // s16: next ring slot to fill
-constexpr u32 kRxDone = 0x802CEDDAu;     // s16: slot taken in last
-using prog::kLinkNoEndCount;      // u16 counts
+constexpr u32 kTxLeft = 0x802CEDE0u;   // s16: words of the packet not yet handed over
+constexpr u32 kTxSends = 0x802CEDE6u;  // s16: sends of the newest packet still to start
+constexpr u32 kTxBuf = 0x802CEDEAu;    // s16: word index of the newest packet's buffer
+constexpr u32 kRxHead = 0x802CEDDEu;   // s16: next ring slot to fill
+constexpr u32 kRxDone = 0x802CEDDAu;   // s16: slot taken in last
+using prog::kLinkNoEndCount;           // u16 counts
 using prog::kLinkBadMarkerCount;
 using prog::kLinkBadSumCount;
-constexpr u32 kRxRing = 0x802F30A0u;     // 16 slots: count, start word, end-mark distance
+constexpr u32 kRxRing = 0x802F30A0u;  // 16 slots: count, start word, end-mark distance
 constexpr u32 kRingSlots = 16;
 inline u32 ring_slot(u32 k) { return kRxRing + 6u * k; }
-constexpr u32 kEndSearch = 8;            // words looked at for the end mark
+constexpr u32 kEndSearch = 8;  // words looked at for the end mark
 
 constexpr u32 kReset = 0x8000C30Cu;
 constexpr u32 kService = 0x8000BEACu;
@@ -42,17 +42,17 @@ constexpr u32 kReceive = 0x8000BD24u;
 using prog::kEmptyHook;
 
 // ---- the packet layer -----------------------------------------------------------------------
-using prog::kLinkFrameCounter;        // u16
-using prog::kLinkState;      // u16
-using prog::kLinkFrameAt;        // u16
-using prog::kPeerFrameType;   // byte
+using prog::kLinkFrameCounter;           // u16
+using prog::kLinkState;                  // u16
+using prog::kLinkFrameAt;                // u16
+using prog::kPeerFrameType;              // byte
 constexpr u32 kPeerField = 0x802F3503u;  // byte
-using prog::kLinkInLength;   // u16
-using prog::kLinkInData;     // 1024 bytes
+using prog::kLinkInLength;               // u16
+using prog::kLinkInData;                 // 1024 bytes
 constexpr u32 kRxCopy = 0x802F3510u;     // bytes 1 .. N-3 of the packet taken in
-using prog::kLinkOutLength;  // u16
-using prog::kLinkOutData;    // 1024 bytes
-using prog::kLinkOutType;    // byte
+using prog::kLinkOutLength;              // u16
+using prog::kLinkOutData;                // 1024 bytes
+using prog::kLinkOutType;                // byte
 using prog::kOwnStamp;
 using prog::kPeerStamp;
 using prog::kPeerSide;

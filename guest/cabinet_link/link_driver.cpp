@@ -171,8 +171,10 @@ GUEST_ROUTINE(8000BD24, 8000BEA8) {
   wr(0, r0 & 0xFFFDu);
   g::pc(0x8000BD38u);
   g::charge(6);
-  if (g::rds16(kTxSends) >= 0) rearm_both(0x8000BD48u);
-  else rearm_receive(0x8000BD60u);
+  if (g::rds16(kTxSends) >= 0)
+    rearm_both(0x8000BD48u);
+  else
+    rearm_receive(0x8000BD60u);
 
   g::pc(0x8000BD78u);
   u32 e = rd(6) & 0x0FFFu;

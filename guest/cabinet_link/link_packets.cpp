@@ -86,9 +86,12 @@ bool field_byte(u32 seq, u32* byte) {
     if (target != kFieldCases[field]) continue;
     g::pc(target);
     u32 nibble;
-    if (field <= 7) nibble = g::rd32(kOwnStamp) >> (28 - 4 * field);
-    else if (field == 8) nibble = g::rd8(kSideSetting);
-    else nibble = g::rd8(kLinkSetting);
+    if (field <= 7)
+      nibble = g::rd32(kOwnStamp) >> (28 - 4 * field);
+    else if (field == 8)
+      nibble = g::rd8(kSideSetting);
+    else
+      nibble = g::rd8(kLinkSetting);
     *byte = 16 * field + (nibble & 0xFu);
     g::charge(5);
     return true;

@@ -75,7 +75,8 @@ GUEST_ROUTINE(80043248, 80043A60) {
     const u32 mode = g::rd32(rec + OBJ_STATE_FLAGS);
     const s16 ai = g::rds16(rec + ANCHOR_INDEX);
     g::charge(12);
-    if (!(mode & OBJF_LINK_FED) && object_pool::in_pool(ai) && (mode & OBJF_START_ACTION) && (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
+    if (!(mode & OBJF_LINK_FED) && object_pool::in_pool(ai) && (mode & OBJF_START_ACTION) &&
+        (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_ANCHORED))
       pose_copy(rec, pool_record(ai));
   }
 
@@ -151,8 +152,10 @@ GUEST_ROUTINE(80043248, 80043A60) {
   const u32 wm = rec + OBJ_WORLD_MATRIX, saved = fr.sp() + 16;
   copy_halves(wm, saved, 9);
   fs wl = w;
-  if (g::lt(w, zero())) wl = zero();
-  else if (g::lt(kb(0x28), w)) wl = kb(0x28);
+  if (g::lt(w, zero()))
+    wl = zero();
+  else if (g::lt(kb(0x28), w))
+    wl = kb(0x28);
   const fs wa = kb(0x2C) - wl;
   fs bl[6];
   for (u32 i = 0; i < 6; ++i) {

@@ -44,7 +44,8 @@ bool blink_step(u32 rec, u32 b, u32 div_at, u32 draw_site) {
   if (g::rds16(b + BT_COUNT) < -1) g::wr16(b + BT_COUNT, g::rd16(b + BT_PERIOD));
   g::charge(12);
   if (g::rds16(b + BT_COUNT) < 0) {
-    if (!gx::call_args(kModelPacket, draw_site, 3, kBlinkModel, kCameraOrigin, kViewMatrix)) return false;  // view model
+    if (!gx::call_args(kModelPacket, draw_site, 3, kBlinkModel, kCameraOrigin, kViewMatrix))
+      return false;  // view model
     g::wr16(ts, u16(g::rd16(ts) | TRACKSEL_THIRD_BUILDER));
     g::charge(4);
   } else {

@@ -16,26 +16,26 @@ using object_record::TRACKSEL_ANCHORED;
 using namespace track_objects;
 
 // ---- routines of this topic ----------------------------------------------------------------------
-constexpr u32 kBlinkTimer = 0x80041308u;      // (record, blink timer)
-constexpr u32 kAttachedObject = 0x80041480u;  // handler
-constexpr u32 kBlinkObject = 0x80042304u;     // handler
+constexpr u32 kBlinkTimer = 0x80041308u;         // (record, blink timer)
+constexpr u32 kAttachedObject = 0x80041480u;     // handler
+constexpr u32 kBlinkObject = 0x80042304u;        // handler
 constexpr u32 kBlinkScreenObject = 0x80042484u;  // handler
-constexpr u32 kUprightObject = 0x80042618u;   // handler
-constexpr u32 kModelObject = 0x80042BFCu;     // handler
-constexpr u32 kEnvelopeObject = 0x80042C48u;  // handler
+constexpr u32 kUprightObject = 0x80042618u;      // handler
+constexpr u32 kModelObject = 0x80042BFCu;        // handler
+constexpr u32 kEnvelopeObject = 0x80042C48u;     // handler
 using prog::kAnchoredBlend;
 
 // Model-draw packet builders of other parts of the program.
-using prog::kModelPacket;         // (model, &position, &matrix)
-using prog::kModelPacketThird;   // the same, a3 and the fifth argument as parameters
-using prog::kModelPacketAlt; // the same with its own prefix
+using prog::kModelPacket;       // (model, &position, &matrix)
+using prog::kModelPacketThird;  // the same, a3 and the fifth argument as parameters
+using prog::kModelPacketAlt;    // the same with its own prefix
 
 // ---- blink timer (four halfwords) ------------------------------------------------------------------
 enum : u32 { BT_ON = 0, BT_SEEN = 2, BT_COUNT = 4, BT_PERIOD = 6 };
 constexpr s16 kBlinkDefaultPeriod = 20;
 constexpr u32 kBlinkModel = 0x14F0;
 using object_record::DRAWF_ALT_BUILDER;  // the blink records also hold their blink count at -1 under it
-constexpr s16 kFirstModel = 128;      // models below are not drawn
+constexpr s16 kFirstModel = 128;         // models below are not drawn
 
 // The blink step on the timer at `b` of record `rec`: the period default,
 // the start and stop against the threshold, the countdown, and the view

@@ -24,7 +24,8 @@ gate_flow track_gates(u32 rec, u32 update_site) {
   }
   g::charge(3);
   if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
-    if (!gx::call_args(kObjectUpdate, update_site, 1, rec + OBJ_STATE_FLAGS)) return GATE_UNWIND;  // the generic object update
+    if (!gx::call_args(kObjectUpdate, update_site, 1, rec + OBJ_STATE_FLAGS))
+      return GATE_UNWIND;  // the generic object update
   }
   return GATE_ON;
 }

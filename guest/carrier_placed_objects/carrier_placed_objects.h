@@ -12,8 +12,8 @@ namespace carrier_placed_objects {
 using namespace object_record;
 
 // ---- routines ---------------------------------------------------------------------------------------
-constexpr u32 kChainSpawner = 0x801066E4u;   // spawns a chain of followers once
-constexpr u32 kVariantModel = 0x801074D8u;   // drawn with one of three consecutive models
+constexpr u32 kChainSpawner = 0x801066E4u;  // spawns a chain of followers once
+constexpr u32 kVariantModel = 0x801074D8u;  // drawn with one of three consecutive models
 
 // ---- record fields particular to these handlers ------------------------------------------------------
 // The parent is OBJ_PARENT_INDEX; OBJ_PARENT_PART names a part record (kind
@@ -30,8 +30,8 @@ constexpr u32 kVariantModel = 0x801074D8u;   // drawn with one of three consecut
 struct handler_data {
   u32 consts;
   u32 update_site, matrix_site;
-  u32 product_site[2];   // parent, part
-  u32 atan_site[2][4];   // gimbal heading, heading, pitch, roll
+  u32 product_site[2];  // parent, part
+  u32 atan_site[2][4];  // gimbal heading, heading, pitch, roll
   // Where the steps start: update and removal test, local matrix, path
   // choice, parent test, parent path, part test, detach, part path, no
   // carrier, and the angle steps of the parent and the part path.

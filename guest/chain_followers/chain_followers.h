@@ -36,7 +36,7 @@ constexpr u32 kPartnerAxis = 0x802C220Cu;  // x of the partner direction when th
 constexpr u32 kNearLimit = 0x802C2210u;    // squared partner distance below which the pull is fixed
 constexpr u32 kNearPull = 0x802C2214u;
 constexpr u32 kFarPullNum = 0x802C2218u, kFarPullDiv = 0x802C221Cu;
-constexpr u32 kStepScale = 0x802C2220u;    // position change per unit of velocity
+constexpr u32 kStepScale = 0x802C2220u;  // position change per unit of velocity
 constexpr u32 kDamping = 0x802C2224u;
 constexpr u32 kPitchMul = 0x802C2228u, kPitchDiv = 0x802C222Cu, kPitchLimit = 0x802C2230u;
 constexpr u32 kHeadingMul = 0x802C2234u, kHeadingDiv = 0x802C2238u, kHeadingLimit = 0x802C223Cu;

@@ -13,28 +13,28 @@ using gx::call4;
 using gx::call5;
 
 // ---- flow-state block (17 words, s32) -----------------------------------------------------------
-constexpr u32 kFlowState = 0x802CE85Cu;      // index of the flow-state table
-constexpr u32 kDisplayStep = 0x802CE860u;    // index of the display-step table
-constexpr u32 kSecondStep = 0x802CE864u;     // index of the second display-step table
-constexpr u32 kShotFlag = 0x802CE868u;       // shot code of the frame
+constexpr u32 kFlowState = 0x802CE85Cu;    // index of the flow-state table
+constexpr u32 kDisplayStep = 0x802CE860u;  // index of the display-step table
+constexpr u32 kSecondStep = 0x802CE864u;   // index of the second display-step table
+constexpr u32 kShotFlag = 0x802CE868u;     // shot code of the frame
 constexpr u32 kAimMode = 0x802CE86Cu;
-constexpr u32 kSkipEnable = 0x802CE870u;     // 1: a button press may skip a second
-constexpr u32 kCountdown = 0x802CE874u;      // frames left to decide
+constexpr u32 kSkipEnable = 0x802CE870u;  // 1: a button press may skip a second
+constexpr u32 kCountdown = 0x802CE874u;   // frames left to decide
 constexpr u32 kCountdownStopped = 0x802CE878u;
 constexpr u32 kPromptClosed = 0x802CE87Cu;
 constexpr u32 kAimDelay = 0x802CE880u;
 constexpr u32 kEndTimer = 0x802CE884u;
 constexpr u32 kWaitCounter = 0x802CE888u;
-constexpr u32 kFlowFrames = 0x802CE88Cu;   // flow frames not paused
+constexpr u32 kFlowFrames = 0x802CE88Cu;  // flow frames not paused
 constexpr u32 kPromptShown = 0x802CE890u;
-constexpr u32 kLinkStatus = 0x802CE894u;     // 0 not linked, 1 other not in the prompt, 2 both in it
+constexpr u32 kLinkStatus = 0x802CE894u;  // 0 not linked, 1 other not in the prompt, 2 both in it
 constexpr u32 kYesAvailable = 0x802CE898u;
 constexpr u32 kAnimCounter = 0x802CE89Cu;
 // Beside the block: the idle display's lower-area marker and the gauge words.
-constexpr u32 kLowerMarker = 0x802CE858u;    // s32: -1 panel layout, else the credit item's column
-constexpr u32 kGaugeTarget = 0x802CE8A0u;    // s32: last segment to show, -1 none
-constexpr u32 kGaugeShown = 0x802CE8A4u;     // s32: last segment shown so far
-constexpr u32 kSegmentWords = 0x802CFC20u;   // 60 words: 0 hidden, 0x20 shown
+constexpr u32 kLowerMarker = 0x802CE858u;   // s32: -1 panel layout, else the credit item's column
+constexpr u32 kGaugeTarget = 0x802CE8A0u;   // s32: last segment to show, -1 none
+constexpr u32 kGaugeShown = 0x802CE8A4u;    // s32: last segment shown so far
+constexpr u32 kSegmentWords = 0x802CFC20u;  // 60 words: 0 hidden, 0x20 shown
 
 constexpr s32 kCountdownStart = 1259;
 constexpr s32 kAimDelayStart = 40;
@@ -44,17 +44,17 @@ enum : s32 { LINK_NONE = 0, LINK_OTHER_OUT = 1, LINK_BOTH_IN = 2 };
 enum : s32 { FLOW_GO_ON = 0, FLOW_CONTINUE = 1, FLOW_LEAVE = 2, FLOW_MODE19 = -1 };
 constexpr s32 kStateYesTaken = 4;
 constexpr s32 kStateClosing = 5;
-constexpr s32 kStepIdle = 3;   // the idle display step
+constexpr s32 kStepIdle = 3;  // the idle display step
 constexpr s32 kStepYes = 4;
 constexpr s32 kStepNo = 6;
 
 // ---- routine tables and picture data (game program data) ------------------------------------------
-constexpr u32 kStateTable = 0x8022A78Cu;     // 6 routine addresses
-constexpr u32 kDisplayTable = 0x8022A760u;   // 8 routine addresses
-constexpr u32 kSecondTable = 0x8022A780u;    // 3 routine addresses
-constexpr u32 kSlideTable = 0x8011AC78u;     // 18 s32: the YES picture's left column
-constexpr u32 kHighlights = 0x8011AC60u;     // 3 pairs of colours: YES, NO
-constexpr u32 kGaugeGroups = 0x8011ACC0u;    // 6 words: first palette entry of each group
+constexpr u32 kStateTable = 0x8022A78Cu;    // 6 routine addresses
+constexpr u32 kDisplayTable = 0x8022A760u;  // 8 routine addresses
+constexpr u32 kSecondTable = 0x8022A780u;   // 3 routine addresses
+constexpr u32 kSlideTable = 0x8011AC78u;    // 18 s32: the YES picture's left column
+constexpr u32 kHighlights = 0x8011AC60u;    // 3 pairs of colours: YES, NO
+constexpr u32 kGaugeGroups = 0x8011ACC0u;   // 6 words: first palette entry of each group
 inline u32 highlight_yes(s32 k) { return g::rd32(kHighlights + 8u * u32(k)); }
 inline u32 highlight_no(s32 k) { return g::rd32(kHighlights + 8u * u32(k) + 4u); }
 inline s32 slide(s32 c) { return g::rds32(kSlideTable + 4u * u32(c)); }
@@ -106,17 +106,17 @@ constexpr u16 kHoldFrames = 240;
 
 using prog::kLinkMode;
 using prog::kLinkTimeout;
-using prog::kGamePart;       // 1-based part of the game
+using prog::kGamePart;  // 1-based part of the game
 using prog::kGameFlags;
 constexpr u8 kEndFlowBit = 0x02;
 using prog::kStartLives;     // settings byte
-using prog::kContinuePrice;          // s32: credits a continue costs
+using prog::kContinuePrice;  // s32: credits a continue costs
 using prog::kCredits;        // s32
 using prog::kCreditAdded;
-using prog::kShotX;          // u16, 0-639
-using prog::kShotY;          // u16, 0-479
+using prog::kShotX;  // u16, 0-639
+using prog::kShotY;  // u16, 0-479
 using prog::kSoundSet;
-using prog::kProjectionParam;     // s16
+using prog::kProjectionParam;  // s16
 constexpr u32 kDepthC0 = 0x802BF880u, kDepthC1 = 0x802BF884u, kDepthC2 = 0x802BF888u, kDepthC3 = 0x802BF88Cu;
 
 // Shot boxes: (value - low) below the width, unsigned.
@@ -138,8 +138,8 @@ using prog::kFlowEntry;
 constexpr u32 kState1 = 0x800166D4u;
 constexpr u32 kState2 = 0x8001685Cu;
 constexpr u32 kState3 = 0x80016938u;
-constexpr u32 kContinueExit = 0x80016A50u;      // a0 = record
-constexpr u32 kLeaveExit = 0x80016AE4u;         // a0 = record
+constexpr u32 kContinueExit = 0x80016A50u;  // a0 = record
+constexpr u32 kLeaveExit = 0x80016AE4u;     // a0 = record
 using prog::kFlowHandler;
 using prog::kFlowAim;
 using prog::kCountdownReceive;
@@ -155,13 +155,13 @@ constexpr u32 kState5 = 0x800170BCu;
 // ---- routines of other parts ---------------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-using prog::kTileBlock;          // (column, row, entry, width), fifth: height
+using prog::kTileBlock;  // (column, row, entry, width), fifth: height
 using prog::kFillTile;
 using prog::kFillEntry;
 using prog::kPaletteEntry;
-constexpr u32 kColourCopy = 0x80002E94u;     // a0 = colour number
+constexpr u32 kColourCopy = 0x80002E94u;  // a0 = colour number
 using prog::kPaletteRotate;
-using prog::kModelDrawPrefixed;      // model, x, y, z; angles, extra on the stack
+using prog::kModelDrawPrefixed;  // model, x, y, z; angles, extra on the stack
 using prog::kPanelDraw;
 using prog::kPanelWidth;
 using prog::kPlayFiling;
@@ -177,7 +177,7 @@ using prog::kCoinsToCredits;
 using prog::kForcedRefresh;
 using prog::kTan;
 using prog::kAimStep;
-using prog::kFadeUp;   // (colour, frames)
+using prog::kFadeUp;  // (colour, frames)
 using prog::kStatsLeave;
 using prog::kSoundRequest;
 constexpr u32 kCountdownSend = 0x800B2514u;  // a0 = value: link command 0x70

@@ -182,8 +182,10 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
 
   g::pc(0x80016D68u);
   u32 w = g::rd32(rec + PR_FLAGS);
-  if (g::rd32(kPromptClosed) != 0) w &= ~kContinuePromptBit;
-  else w |= kContinuePromptBit;
+  if (g::rd32(kPromptClosed) != 0)
+    w &= ~kContinuePromptBit;
+  else
+    w |= kContinuePromptBit;
   g::wr32(rec + PR_FLAGS, w);
   g::charge(8);
 

@@ -81,8 +81,10 @@ GUEST_ROUTINE(800166D4, 80016858) {
   }
   g::pc(0x8001682Cu);
   g::charge(4);
-  if (g::rds32(kWaitCounter) >= kWaitFrames) result(0, 0x80016834u);
-  else result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
+  if (g::rds32(kWaitCounter) >= kWaitFrames)
+    result(0, 0x80016834u);
+  else
+    result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
   g::pc(0x80016848u);
   g::charge(3);
   fr.pop();

@@ -19,7 +19,7 @@ struct piece {
   u32 entry;
   s32 width;
 };
-constexpr piece kPieces[6] = {{3, 0x13E2, 6}, {9, 0x13EE, 5}, {14, 0x13F8, 6},
+constexpr piece kPieces[6] = {{3, 0x13E2, 6},  {9, 0x13EE, 5},  {14, 0x13F8, 6},
                               {20, 0x1404, 5}, {25, 0x140E, 6}, {31, 0x141A, 6}};
 }  // namespace
 

@@ -13,7 +13,7 @@ constexpr u32 kColumn = 10;
 constexpr u32 kMonthCopy = 0x10;  // the month table's copy in the frame
 
 struct field_rule {
-  u32 pos;       // text position of the tens digit
+  u32 pos;        // text position of the tens digit
   s32 low, high;  // values; one step past an end gives the other end
 };
 constexpr field_rule kFields[] = {{0, 0, 99}, {3, 1, 12}, {6, 1, 31}, {14, 0, 23}, {17, 0, 59}, {20, 0, 59}};

@@ -34,7 +34,7 @@ constexpr s32 kTestMode = 0x40;
 using prog::kSwitchReport;      // u16
 using prog::kTestSwitchReport;  // s16: non-zero forces switch bit 0x0004
 using prog::kCoinReport;        // s16: the coin count, -1 while the mailbox is busy
-using prog::kSoundInit;      // s16: set by the sound system set-up
+using prog::kSoundInit;         // s16: set by the sound system set-up
 
 // Bookkeeping words (in the bookkeeping block at 0x802F3D20).
 constexpr u32 kBookCoins = 0x802F3D24u;
@@ -61,7 +61,7 @@ using prog::kSpendCredits;
 constexpr u32 kBookkeepingFrame = 0x80012AACu;
 using prog::kSoundSetup;
 using prog::kSoundRequest;
-constexpr u32 kCoinMailbox = 0x8009D2B8u;   // a0 = coins; v0 = 0 when taken, else a0
+constexpr u32 kCoinMailbox = 0x8009D2B8u;  // a0 = coins; v0 = 0 when taken, else a0
 using prog::kPulseStep;
 
 // ---- real-time clock ---------------------------------------------------------------------------
@@ -74,8 +74,8 @@ constexpr u32 kRtcRead = 0x8000ADECu;
 constexpr u32 kRtcSet = 0x8000AF84u;
 
 // The clock-setting screen.
-constexpr u32 kClockEditText = 0x802CEDC0u;  // 23 bytes
-constexpr u32 kClockField = 0x802CEDB0u;     // s32, 0-5
+constexpr u32 kClockEditText = 0x802CEDC0u;    // 23 bytes
+constexpr u32 kClockField = 0x802CEDB0u;       // s32, 0-5
 constexpr u32 kMonthDayOffsets = 0x8011A930u;  // 13 words
 
 // ---- the auto-repeat rule ---------------------------------------------------------------------

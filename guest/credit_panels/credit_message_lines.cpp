@@ -53,8 +53,10 @@ bool shortfall_display(u32 at, s32 row, s32 anchor, align a, u32 attr) {
     return print(at + 0x64, x, row, g::rd32(message(MSG_ENOUGH) + MSG_TEXT), attr);
   }
   u32 e;
-  if (c.low == 0) e = c.high == 1 ? MSG_FIRST_ONE : MSG_FIRST_MANY;
-  else e = n == 1 ? MSG_MORE_ONE : MSG_MORE_MANY;
+  if (c.low == 0)
+    e = c.high == 1 ? MSG_FIRST_ONE : MSG_FIRST_MANY;
+  else
+    e = n == 1 ? MSG_MORE_ONE : MSG_MORE_MANY;
   g::pc(at + 0x6C);
   const s32 prefix = message_length(MSG_INSERT);
   g::charge(12);

@@ -13,9 +13,9 @@ using gx::call4;
 using gx::call5;
 
 // ---- coin state (kept by the credit code) ------------------------------------------------
-using prog::kCredits;    // s32: coins in
-using prog::kCreditAdded;     // non-zero: a coin has just come in
-using prog::kStartPrice;  // s32: coins a credit takes
+using prog::kCredits;      // s32: coins in
+using prog::kCreditAdded;  // non-zero: a coin has just come in
+using prog::kStartPrice;   // s32: coins a credit takes
 using prog::kStepCounter;  // 0x20 blinks the panel line, 0x40 switches the message form
 using prog::kPause;
 using prog::kTextAttr;
@@ -40,25 +40,25 @@ constexpr u32 kMessage0Text = 0x8011ADC4u;
 constexpr u32 kMessageSize = 8;
 enum : u32 { MSG_LENGTH = 0, MSG_TEXT = 4 };
 enum : u32 {
-  MSG_NO_SETTING = 0,   // fraction display, no coin setting
-  MSG_COINS = 1,        // fraction display, count not above the setting
-  MSG_SURPLUS = 2,      // fraction display, count above the setting
-  MSG_ENOUGH = 3,       // shortfall display, nothing wanted
-  MSG_INSERT = 4,       // shortfall display prefix
-  MSG_FIRST_ONE = 5,    // suffix: none in, one wanted
-  MSG_FIRST_MANY = 6,   // suffix: none in, several wanted
-  MSG_MORE_ONE = 7,     // suffix: some in, one more wanted
-  MSG_MORE_MANY = 8,    // suffix: some in, several more wanted
+  MSG_NO_SETTING = 0,  // fraction display, no coin setting
+  MSG_COINS = 1,       // fraction display, count not above the setting
+  MSG_SURPLUS = 2,     // fraction display, count above the setting
+  MSG_ENOUGH = 3,      // shortfall display, nothing wanted
+  MSG_INSERT = 4,      // shortfall display prefix
+  MSG_FIRST_ONE = 5,   // suffix: none in, one wanted
+  MSG_FIRST_MANY = 6,  // suffix: none in, several wanted
+  MSG_MORE_ONE = 7,    // suffix: some in, one more wanted
+  MSG_MORE_MANY = 8,   // suffix: some in, several more wanted
 };
 constexpr u32 kBlankChar = 32, kSlashChar = 47, kDigitChar = 48;
 
 // ---- other topics' routines ------------------------------------------------------------------
 using text_layer::kPutTile;
 using text_layer::kPrint;
-using prog::kPanelDraw;   // (column, row, panel kind)
+using prog::kPanelDraw;  // (column, row, panel kind)
 using prog::kPanelWidth;
-constexpr u32 kDigitBlock = 0x80009910u;  // (column, row, value): a 2 x 3 digit
-constexpr u32 kSequenceRow = 0x80024840u; // -> text row of the screen sequence's credit line, or -1
+constexpr u32 kDigitBlock = 0x80009910u;   // (column, row, value): a 2 x 3 digit
+constexpr u32 kSequenceRow = 0x80024840u;  // -> text row of the screen sequence's credit line, or -1
 
 // ---- placement -------------------------------------------------------------------------------
 // Alignment pair: start column = anchor - (m x width) / d.

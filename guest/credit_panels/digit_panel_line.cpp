@@ -31,11 +31,15 @@ line layout(s32 low, s32 high) {
   l.n = high - low;
   g::charge(8);
   if (low != 0) {
-    if (l.n != 1) l = {{5, 2, 3, 4}, l.n};
-    else l = {{1, 2, 3, kNoEntry}, l.n};
+    if (l.n != 1)
+      l = {{5, 2, 3, 4}, l.n};
+    else
+      l = {{1, 2, 3, kNoEntry}, l.n};
   } else {
-    if (high != 1) l = {{1, 3, 4, kNoEntry}, l.n};
-    else l = {{1, 6, kNoEntry, kNoEntry}, l.n};
+    if (high != 1)
+      l = {{1, 3, 4, kNoEntry}, l.n};
+    else
+      l = {{1, 6, kNoEntry, kNoEntry}, l.n};
   }
   return l;
 }

@@ -37,8 +37,7 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   if (!gx::call5(kFillEntry, 0x8001D91Cu, col, u32(row - 2), kBoxTile, width, 3)) return;
   g::pc(0x8001D924u);
   g::charge(2);
-  if (!gx::call5(kDigitLine, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1))
-    return;
+  if (!gx::call5(kDigitLine, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;
   g::charge(2);
   fr.pop();
   g::ret();

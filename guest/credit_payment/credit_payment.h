@@ -11,7 +11,7 @@ namespace credit_payment {
 
 // ---- routines of this topic -------------------------------------------------------------
 using prog::kCreditBox;
-constexpr u32 kCreditLine = 0x8001D958u;    // the credit line on row 26
+constexpr u32 kCreditLine = 0x8001D958u;  // the credit line on row 26
 using prog::kBlankRow26;
 using prog::kBlankRows18;
 using prog::kPayCredits;
@@ -20,23 +20,23 @@ using prog::kForcedRefresh;
 constexpr u32 kEmpty = 0x8001DF7Cu;
 
 // ---- the pools (kept by the coin handler) --------------------------------------------------
-using prog::kPendingCoins;  // s32
-using prog::kServiceCredits;       // s32
+using prog::kPendingCoins;    // s32
+using prog::kServiceCredits;  // s32
 using prog::kCoins;
 using prog::kReadCredits;
 using prog::kSpendCoins;
 using prog::kSpendCredits;
 
 // ---- settings and derived words --------------------------------------------------------------
-using prog::kSettings;     // byte, valid 1-9
+using prog::kSettings;                          // byte, valid 1-9
 constexpr u32 kSetContinuePrice = 0x802CEE01u;  // byte, valid 1-9
 constexpr u32 kSetFreePlay = 0x802CEE02u;       // byte, non-zero: free play
-using prog::kStartPrice;        // s32, 0 in free play
-using prog::kContinuePrice;     // s32, 0 in free play
-using prog::kCredits;       // s32, 0-255
-using prog::kCreditAdded;       // 1 in a frame whose refresh saw the total go up
+using prog::kStartPrice;                        // s32, 0 in free play
+using prog::kContinuePrice;                     // s32, 0 in free play
+using prog::kCredits;                           // s32, 0-255
+using prog::kCreditAdded;                       // 1 in a frame whose refresh saw the total go up
 using prog::kFrameCounter;
-constexpr u32 kRefreshFrame = 0x802CE918u;      // frame of the last refresh
+constexpr u32 kRefreshFrame = 0x802CE918u;  // frame of the last refresh
 constexpr s32 kTotalLimit = 255;
 constexpr u32 kDefaultStartPrice = 2, kDefaultContinuePrice = 1;
 
@@ -51,7 +51,7 @@ using prog::kFillEntry;
 using prog::kDigitLine;
 using prog::kMeasureLine;
 using prog::kMessageTable;
-constexpr u32 kBoxTile = 0x14D4;            // tile-table entry of the box background
+constexpr u32 kBoxTile = 0x14D4;  // tile-table entry of the box background
 constexpr u32 kLineRow = 26;
 constexpr u32 kLineAttr = 0xE000;
 constexpr u32 kBlankChar = 0x20;

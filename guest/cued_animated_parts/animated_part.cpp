@@ -27,7 +27,8 @@ constexpr u32 kFrameSize = 56, kRaSlot = 52, kPoint = 16, kScratch = 28, kS0 = 3
 // Squared distance of the point from a player record's position.
 fr distance_sq(u32 point, u32 player) {
   fs d[3];
-  for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(point + 4 * k) - g::rd32(player + player_record::PR_POS + 4 * k)));
+  for (u32 k = 0; k < 3; ++k)
+    d[k] = fs::cvt(s32(g::rd32(point + 4 * k) - g::rd32(player + player_record::PR_POS + 4 * k)));
   const fs x2 = d[0] * d[0];
   const fs y2 = d[1] * d[1];
   const fs s = x2 + y2;
@@ -90,7 +91,8 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
                                 m.matrix, part + PART_MATRIX);
     g::charge(3);
     if (g::rds16(part + PART_MODEL) >= 128) {
-      if (!gx::call4(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+      if (!gx::call4(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+                     part + PART_MATRIX))
         return;
       if (object_pool::part_routine(part, {.read_pc = 0,
                                            .test_charge = 4,
@@ -124,7 +126,8 @@ sound:
     // The sound point: a step ahead along the third row of the orientation.
     const u32 point = fr.sp() + kPoint;
     for (u32 k = 0; k < 3; ++k)
-      g::wr32(point + 4 * k, g::rd32(part + PART_POS + 4 * k) + 4u * u32(s32(g::rds16(part + PART_MATRIX + 12 + 2 * k))));
+      g::wr32(point + 4 * k,
+              g::rd32(part + PART_POS + 4 * k) + 4u * u32(s32(g::rds16(part + PART_MATRIX + 12 + 2 * k))));
     g::charge(15);
     const u32 local = g::rd32(player_record::kLocalIndex);
     g::pc(0x800F0560u);
@@ -135,8 +138,7 @@ sound:
     if (nearer && g::rd16(g::rd32(kSoundSet) + 4) != 0) {
       if (!gx::call4(kSoundCodePick, 0x800F0680u, kSoundId)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
-      if (!gx::call4(kSoundRequest, 0x800F06A0u, code, fr.sp() + kPoint, 0,
-                     u32(s32(g::rds16(g::r(g::S1) + REC_ID)))))
+      if (!gx::call4(kSoundRequest, 0x800F06A0u, code, fr.sp() + kPoint, 0, u32(s32(g::rds16(g::r(g::S1) + REC_ID)))))
         return;
     }
   }

@@ -27,12 +27,12 @@ constexpr s32 kSoundFrames = 33;  // the part clears the root's flag after this 
 constexpr u32 kSoundId = 0xC2;
 
 // ---- globals, constants and routines --------------------------------------------------------
-constexpr u32 kOffsetScale = 0x802C1C78u;   // single: per Q14 unit of the mount matrix
-using prog::kSoundSet;                      // word: address of four halfword switches; +4 this sound
+constexpr u32 kOffsetScale = 0x802C1C78u;  // single: per Q14 unit of the mount matrix
+using prog::kSoundSet;                     // word: address of four halfword switches; +4 this sound
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kModelPacket;
-constexpr u32 kSpawnFollower = 0x800EFE18u;      // (part, root, mount)
+constexpr u32 kSpawnFollower = 0x800EFE18u;  // (part, root, mount)
 using prog::kSoundCodePick;
 using prog::kSoundRequest;
 

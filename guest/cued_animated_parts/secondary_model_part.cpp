@@ -21,10 +21,10 @@ using spinning_parts::PART_OWNER;
 namespace {
 
 constexpr u32 kFrameSize = 96, kRaSlot = 92, kScratch = 16, kDiff = 24;
-constexpr u32 kPartScale = 0x802C1C80u;    // single: per Q14 unit of the mount matrix
-constexpr u32 kSecondScale = 0x802C1C84u;  // single: per Q14 unit of the part's matrix
-constexpr u32 kPull = 0x802C1C88u;         // single: how far the secondary moves toward the view
-constexpr u32 kRowScale = 0x802C1C8Cu;     // single: rows 0 and 1 of the secondary's matrix
+constexpr u32 kPartScale = 0x802C1C80u;           // single: per Q14 unit of the mount matrix
+constexpr u32 kSecondScale = 0x802C1C84u;         // single: per Q14 unit of the part's matrix
+constexpr u32 kPull = 0x802C1C88u;                // single: how far the secondary moves toward the view
+constexpr u32 kRowScale = 0x802C1C8Cu;            // single: rows 0 and 1 of the secondary's matrix
 constexpr u32 kRow2ScaleBit1Set = 0x802C1C90u;    // single: row 2 while bit 1 of the counter is set
 constexpr u32 kRow2ScaleBit1Clear = 0x802C1C94u;  // single: row 2 while it is clear
 constexpr s32 kSecondZ = -21376;
@@ -75,12 +75,13 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   if (pose == POSE_START) {
     const u32 entry = u32(pose_maths::track_number(part, g::r(g::S1)));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE, sp + kScratch))
+    if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
+                   sp + kScratch))
       return;
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))), g::r(g::S0) + PART_TRACK_STATE,
-                 g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
+  if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))),
+                 g::r(g::S0) + PART_TRACK_STATE, g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
     return;
   const u32 p = g::r(g::S0);
   g::charge(4);

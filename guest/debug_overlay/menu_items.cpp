@@ -10,9 +10,9 @@ using namespace debug_overlay;
 
 namespace {
 
-using prog::kPlayerHitEvent;   // (record, value): player-record event (player records)
-constexpr u32 kNoEffect = 0x800850DCu;      // empty routine (spawners)
-constexpr u32 kNoEffectArg = 0x800850E4u;   // empty routine taking a0 (spawners)
+using prog::kPlayerHitEvent;               // (record, value): player-record event (player records)
+constexpr u32 kNoEffect = 0x800850DCu;     // empty routine (spawners)
+constexpr u32 kNoEffectArg = 0x800850E4u;  // empty routine taking a0 (spawners)
 constexpr u32 kOpenPageA = 0x800D2A38u, kOpenPageB = 0x800D2C2Cu;
 constexpr u32 kViewerOpenA = 0x800D0A00u, kViewerOpenB = 0x800D0A4Cu;
 
@@ -108,9 +108,12 @@ GUEST_ROUTINE(800D1550, 800D1564) { flip(0x100000, 1); }
 // The three-state setting of bits 24-25: off, first, second, off.
 GUEST_ROUTINE(800D1568, 800D15C0) {
   u32 f = g::rd32(kFlowFlags);
-  if (!(f & FL_THREE_STATE_1)) f = (f | FL_THREE_STATE_1) & ~FL_THREE_STATE_2;
-  else if (!(f & FL_THREE_STATE_2)) f |= FL_THREE_STATE_2;
-  else f &= ~(FL_THREE_STATE_1 | FL_THREE_STATE_2);
+  if (!(f & FL_THREE_STATE_1))
+    f = (f | FL_THREE_STATE_1) & ~FL_THREE_STATE_2;
+  else if (!(f & FL_THREE_STATE_2))
+    f |= FL_THREE_STATE_2;
+  else
+    f &= ~(FL_THREE_STATE_1 | FL_THREE_STATE_2);
   g::wr32(kFlowFlags, f);
   g::charge(14);
   g::ret();
@@ -187,8 +190,7 @@ GUEST_ROUTINE(800D1994, 800D1A0C) {
   const bool set = (g::rd32(kFlowFlags) & FL_PANEL) != 0;
   g::charge(7);
   if (!show(set, 0x802C3F14u, 0x802C3F18u, 0x800D19C8u)) return;
-  if (!gx::call5(kPrintHex, 0x800D19F0u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4,
-                 ATTR_NUMBER))
+  if (!gx::call5(kPrintHex, 0x800D19F0u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4, ATTR_NUMBER))
     return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);

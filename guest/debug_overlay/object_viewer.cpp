@@ -209,19 +209,40 @@ GUEST_ROUTINE(800D2208, 800D2578) {
     cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
     g::charge(24);
   }
-  auto add32 = [](u32 addr, s32 d) { g::wr32(addr, g::rd32(addr) + u32(d)); g::charge(5); };
-  auto add16 = [](u32 addr, u32 d) { g::wr16(addr, u16(g::rd16(addr) + d)); g::charge(5); };
-  auto held = [](u32 bit) { g::charge(3); return (g::rd16(kP2Held) & bit) != 0; };
+  auto add32 = [](u32 addr, s32 d) {
+    g::wr32(addr, g::rd32(addr) + u32(d));
+    g::charge(5);
+  };
+  auto add16 = [](u32 addr, u32 d) {
+    g::wr16(addr, u16(g::rd16(addr) + d));
+    g::charge(5);
+  };
+  auto held = [](u32 bit) {
+    g::charge(3);
+    return (g::rd16(kP2Held) & bit) != 0;
+  };
   if (held(0x0004)) {
     if (held(0x0020)) add16(R + 250, 0u - t);
     if (held(0x0010)) add16(R + 250, t);
     if (held(0x0080)) add32(R + 196, s);
     if (held(0x0040)) add32(R + 196, -s);
   } else {
-    if (held(0x0020)) { add32(R + 192, -cos_step); add32(R + 200, sin_step); }
-    if (held(0x0010)) { add32(R + 192, cos_step); add32(R + 200, -sin_step); }
-    if (held(0x0080)) { add32(R + 192, -sin_step); add32(R + 200, -cos_step); }
-    if (held(0x0040)) { add32(R + 192, sin_step); add32(R + 200, cos_step); }
+    if (held(0x0020)) {
+      add32(R + 192, -cos_step);
+      add32(R + 200, sin_step);
+    }
+    if (held(0x0010)) {
+      add32(R + 192, cos_step);
+      add32(R + 200, -sin_step);
+    }
+    if (held(0x0080)) {
+      add32(R + 192, -sin_step);
+      add32(R + 200, -cos_step);
+    }
+    if (held(0x0040)) {
+      add32(R + 192, sin_step);
+      add32(R + 200, cos_step);
+    }
   }
   g::charge(3);
   if ((g::rd16(kP2New) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
@@ -261,12 +282,23 @@ GUEST_ROUTINE(800D257C, 800D2908) {
     kind k;
     s32 value_col;
   } fields[] = {
-      {2, 17, kLabelId, REC_ID, H16, 23},  {3, 17, kLabelWord36, 36, W32, 19},   {4, 17, kLabelPosX, OBJ_LOCAL_POS, W32, 19},
-      {5, 17, kLabelPosY, OBJ_LOCAL_POS + 4, W32, 19},  {6, 17, kLabelPosZ, OBJ_LOCAL_POS + 8, W32, 19},  {7, 17, kLabelAngleX, OBJ_LOCAL_ANGLES, H16, 23},
-      {8, 17, kLabelAngleY, OBJ_LOCAL_ANGLES + 2, H16, 23},  {9, 17, kLabelAngleZ, OBJ_LOCAL_ANGLES + 4, H16, 23},  {10, 17, kLabelStateFlags, OBJ_STATE_FLAGS, W32, 19},
-      {2, 28, kLabelByte152, 152, B8, 36},   {3, 28, kLabelBoundId, OBJ_BOUND_ID, H16, 34},  {4, 28, kLabelHalf164, 164, H16, 34},
-      {6, 28, kLabelDrawFlags, OBJ_DRAW_FLAGS, H16, 34},  {7, 28, kLabelHalf168, 168, H16, 34},  {8, 28, kLabelHalf132, 132, H16, 34},
-      {9, 28, kLabelByte134, 134, B8, 36},   {10, 28, kLabelTrackFrame, OBJ_TRACK_FRAME, H16, 34},
+      {2, 17, kLabelId, REC_ID, H16, 23},
+      {3, 17, kLabelWord36, 36, W32, 19},
+      {4, 17, kLabelPosX, OBJ_LOCAL_POS, W32, 19},
+      {5, 17, kLabelPosY, OBJ_LOCAL_POS + 4, W32, 19},
+      {6, 17, kLabelPosZ, OBJ_LOCAL_POS + 8, W32, 19},
+      {7, 17, kLabelAngleX, OBJ_LOCAL_ANGLES, H16, 23},
+      {8, 17, kLabelAngleY, OBJ_LOCAL_ANGLES + 2, H16, 23},
+      {9, 17, kLabelAngleZ, OBJ_LOCAL_ANGLES + 4, H16, 23},
+      {10, 17, kLabelStateFlags, OBJ_STATE_FLAGS, W32, 19},
+      {2, 28, kLabelByte152, 152, B8, 36},
+      {3, 28, kLabelBoundId, OBJ_BOUND_ID, H16, 34},
+      {4, 28, kLabelHalf164, 164, H16, 34},
+      {6, 28, kLabelDrawFlags, OBJ_DRAW_FLAGS, H16, 34},
+      {7, 28, kLabelHalf168, 168, H16, 34},
+      {8, 28, kLabelHalf132, 132, H16, 34},
+      {9, 28, kLabelByte134, 134, B8, 36},
+      {10, 28, kLabelTrackFrame, OBJ_TRACK_FRAME, H16, 34},
   };
   u32 site = 0x800D25D0u;
   for (const auto& f : fields) {

@@ -72,10 +72,17 @@ GUEST_ROUTINE(800D0670, 800D089C) {
     const u32 fl = g::rd16(rec + REC_FLAGS);
     if ((fl & 0x0001) && !(fl & 0x8000)) {
       const u32 cls = g::rd32(rec + 24);
-      if (cls & 0x00800000) ++n[6];
-      else if (!(cls & 0x10)) ++n[1];
-      else if (cls & 0x20) { ++n[2]; if (cls & 0x40) ++n[3]; }
-      else { ++n[4]; if (cls & 0x40) ++n[5]; }
+      if (cls & 0x00800000)
+        ++n[6];
+      else if (!(cls & 0x10))
+        ++n[1];
+      else if (cls & 0x20) {
+        ++n[2];
+        if (cls & 0x40) ++n[3];
+      } else {
+        ++n[4];
+        if (cls & 0x40) ++n[5];
+      }
       g::charge(12);
     }
     g::loop(8);
@@ -129,8 +136,7 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
     g::charge(3);
     if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
       if (!gx::call4(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
-      if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
-        return;
+      if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems)) return;
     }
   }
   g::charge(2);

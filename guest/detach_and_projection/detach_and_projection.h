@@ -18,7 +18,7 @@ using prog::kPause;
 using prog::kDetachHandler;
 constexpr u32 kProjectionHandler = 0x800FE1C0u;
 
-constexpr u32 kDetachLimit = 0x802C1F1Cu;   // single: x at or below lets the fragment go
+constexpr u32 kDetachLimit = 0x802C1F1Cu;  // single: x at or below lets the fragment go
 using prog::kAttachedPiece;
 // The fragment: a kind-4 piece (PIECE_ANCHOR, PIECE_POS).
 
@@ -26,6 +26,5 @@ using prog::kProjectionParam;
 constexpr s32 kDefaultProjection = 1440;
 // The shared object layout, with the projection object's PROJECTION_FACTOR.
 using namespace object_record;
-
 
 }  // namespace detach_and_projection

@@ -81,11 +81,10 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
 GUEST_ROUTINE(800CD0B8, 800CD16C) {
   gx::frame fr(40, 32);
   if (!gx::call3(kViewMover, 0x800CD0D0u, kViewRecord, u32(s32(g::rds16(kHeld))), 0)) return;
-  if (!gx::call4(kViewRotation, 0x800CD0ECu, u32(s32(g::rds16(kViewRecord + 12))),
-                 u32(s32(g::rds16(kViewRecord + 14))), u32(s32(g::rds16(kViewRecord + 16))), 4))
+  if (!gx::call4(kViewRotation, 0x800CD0ECu, u32(s32(g::rds16(kViewRecord + 12))), u32(s32(g::rds16(kViewRecord + 14))),
+                 u32(s32(g::rds16(kViewRecord + 16))), 4))
     return;
-  if (!gx::call3(kSetViewOrigin, 0x800CD100u, g::rd32(kViewRecord), g::rd32(kViewRecord + 4),
-                 g::rd32(kViewRecord + 8)))
+  if (!gx::call3(kSetViewOrigin, 0x800CD100u, g::rd32(kViewRecord), g::rd32(kViewRecord + 4), g::rd32(kViewRecord + 8)))
     return;
   if (!g::call(kRunInstalled, 0x800CD108u)) return;
   g::wr32(fr.sp() + 16, 0);

@@ -41,7 +41,7 @@ using player_record::PR_TIME_LIMIT;
 // ---- aim and status display ---------------------------------------------------------------
 constexpr u32 kAimAngles = 0x802CE9F4u;    // three s16 view angles
 constexpr u32 kStepCounter = 0x802CE9FCu;  // s32, 0..4
-using prog::kStatusMessage;  // s16 of the status display
+using prog::kStatusMessage;                // s16 of the status display
 constexpr s32 kModeAimStatus = 0x20;
 using prog::kMusicSelect;
 using prog::kStatusReset;
@@ -58,21 +58,21 @@ constexpr u32 kBackupTitle = 0x802C316Cu, kBackupPrompt1 = 0x80134120u, kBackupR
               kBackupFailed = 0x802C3194u, kBackupPassed = 0x802C319Cu, kBackupPrompt2 = 0x8013413Cu;
 
 // ---- cabinet-link test --------------------------------------------------------------------
-constexpr u32 kLinkSeed = 0x802CEA44u;     // link_test_seed
-using prog::kLinkOutLength;    // u16
+constexpr u32 kLinkSeed = 0x802CEA44u;  // link_test_seed
+using prog::kLinkOutLength;             // u16
 using prog::kLinkOutData;
-using prog::kLinkOutType;      // u8
-using prog::kLinkInLength;     // u16
+using prog::kLinkOutType;   // u8
+using prog::kLinkInLength;  // u16
 using prog::kLinkInData;
-using prog::kPeerFrameType;       // u8
-using prog::kLinkFrameAt;       // u16
+using prog::kPeerFrameType;  // u8
+using prog::kLinkFrameAt;    // u16
 using prog::kLinkFrameCounter;
-constexpr u32 kLinkChip = 0xA6400000u;     // register n at + 2n
+constexpr u32 kLinkChip = 0xA6400000u;  // register n at + 2n
 constexpr s32 kModeLinkTest = 0x3B;
 
 // ---- sound test ---------------------------------------------------------------------------
-constexpr u32 kSoundCode = 0x802CEA3Cu;    // sound_test_code, s32
-constexpr u32 kSoundLevel = 0x802CEA40u;   // sound_test_level, four bytes
+constexpr u32 kSoundCode = 0x802CEA3Cu;   // sound_test_code, s32
+constexpr u32 kSoundLevel = 0x802CEA40u;  // sound_test_level, four bytes
 using prog::kSoundShared;
 constexpr s32 kModeSoundTest = 61;
 constexpr u32 kSoundStop = 0x8009D1E4u;
@@ -82,22 +82,31 @@ using prog::kChannelStop;
 using prog::kChannelBusy;
 
 // ---- scene view ---------------------------------------------------------------------------
-constexpr u32 kSceneView = 0x802D1630u;      // scene_view
+constexpr u32 kSceneView = 0x802D1630u;  // scene_view
 enum : u32 {
-  SV_X = 0, SV_Y = 4, SV_Z = 8, SV_ANGLE_A = 12, SV_HEADING = 14, SV_ANGLE_C = 16,
-  SV_ROUTINE = 140, SV_ROUTINE2 = 144, SV_LIST = 148, SV_LIST2 = 152, SV_INDEX = 156,
+  SV_X = 0,
+  SV_Y = 4,
+  SV_Z = 8,
+  SV_ANGLE_A = 12,
+  SV_HEADING = 14,
+  SV_ANGLE_C = 16,
+  SV_ROUTINE = 140,
+  SV_ROUTINE2 = 144,
+  SV_LIST = 148,
+  SV_LIST2 = 152,
+  SV_INDEX = 156,
 };
-constexpr u32 kScenePresets = 0x80230D40u;   // scene_preset_table, 8 entries of 8 bytes
-constexpr u32 kScenePreset = 0x802CEA30u;    // scene_preset
+constexpr u32 kScenePresets = 0x80230D40u;  // scene_preset_table, 8 entries of 8 bytes
+constexpr u32 kScenePreset = 0x802CEA30u;   // scene_preset
 constexpr u32 kSceneParamIndex = 0x802CEA34u;
 constexpr u32 kSceneParamValue = 0x802CEA38u;  // single
 using prog::kMoverPosition;
-constexpr u32 kSceneModels = 0x80230D84u;    // 8-byte records, model number at +2
+constexpr u32 kSceneModels = 0x80230D84u;  // 8-byte records, model number at +2
 using prog::kRayOrigin;
 using prog::kRayDirection;
 constexpr u32 kHitResult = 0x802CEA20u;
-constexpr u32 kParamUp = 0x802C1150u, kParamDown = 0x802C1154u, kParamSpeed = 0x802C1158u,
-              kAngleScale = 0x802C115Cu, kAngleDivisor = 0x802C1160u;
+constexpr u32 kParamUp = 0x802C1150u, kParamDown = 0x802C1154u, kParamSpeed = 0x802C1158u, kAngleScale = 0x802C115Cu,
+              kAngleDivisor = 0x802C1160u;
 constexpr s32 kModeSceneView = 63;
 constexpr u32 kLoadPreset = 0x8008E508u;
 constexpr u32 kFreeMarks = 0x800961F8u;
@@ -111,8 +120,8 @@ using prog::kReset;
 using prog::kCos;
 
 // ---- colour value -------------------------------------------------------------------------
-constexpr u32 kColourValue = 0x802CEA48u;    // colour_edit_value
-constexpr u32 kColourSelect = 0x802CEA4Cu;   // colour_edit_select, s32
+constexpr u32 kColourValue = 0x802CEA48u;   // colour_edit_value
+constexpr u32 kColourSelect = 0x802CEA4Cu;  // colour_edit_select, s32
 constexpr s32 kModeColour = 74;
 // The colour value screen's three labels, printed at (15, 2), (2, 4) and (22, 4).
 constexpr u32 kColourLabels[3] = {0x802C3280u, 0x802C328Cu, 0x802C32A0u};

@@ -14,7 +14,7 @@ GUEST_ROUTINE(8008DB78, 8008DCAC) {
     u32 string, col, row, attr;
   };
   static constexpr text kTexts[] = {
-      {0x802C31B4u, 15, 2, kHighlight}, {0x802C31C4u, 1, 8, kHighlight}, {0x802C31D0u, 1, 13, kHighlight},
+      {0x802C31B4u, 15, 2, kHighlight}, {0x802C31C4u, 1, 8, kHighlight},  {0x802C31D0u, 1, 13, kHighlight},
       {0x802C31E0u, 1, 18, kHighlight}, {0x802C31F0u, 1, 23, kHighlight}, {0x802C31FCu, 5, 9, kLabel},
       {0x802C3204u, 5, 10, kLabel},     {0x802C320Cu, 5, 11, kLabel},     {0x802C31FCu, 5, 14, kLabel},
       {0x802C3204u, 5, 15, kLabel},     {0x802C320Cu, 5, 16, kLabel},

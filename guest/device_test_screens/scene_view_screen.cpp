@@ -68,8 +68,8 @@ bool table_view(u32 sp) {
     g::wr32(sp + 20, u32(s32(g::rds16(ang + 2))));
     g::wr32(sp + 24, u32(s32(g::rds16(ang + 4))));
     g::charge(9);
-    if (!gx::call4(prog::kModelDraw, 0x8008EA40u, u32(s32(g::rds16(kSceneModels + 8 * (n - 1) + 2))),
-                   g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8)))
+    if (!gx::call4(prog::kModelDraw, 0x8008EA40u, u32(s32(g::rds16(kSceneModels + 8 * (n - 1) + 2))), g::rd32(pos),
+                   g::rd32(pos + 4), g::rd32(pos + 8)))
       return false;
     g::loop(4);
   }
@@ -205,8 +205,10 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   struct field {
     u32 addr, size, col, row, digits;
   };
-  static constexpr field kFields[] = {{kSceneView + SV_HEADING, 2, 6, 24, 4}, {kSceneView + SV_X, 4, 2, 25, 8},
-                                      {kSceneView + SV_Y, 4, 2, 26, 8},       {kSceneView + SV_Z, 4, 2, 27, 8},
+  static constexpr field kFields[] = {{kSceneView + SV_HEADING, 2, 6, 24, 4},
+                                      {kSceneView + SV_X, 4, 2, 25, 8},
+                                      {kSceneView + SV_Y, 4, 2, 26, 8},
+                                      {kSceneView + SV_Z, 4, 2, 27, 8},
                                       {kRecords + PR_COUNTER, 4, 2, 28, 8}};
   u32 site = 0x8008ECACu;
   for (const field& f : kFields) {

@@ -25,10 +25,10 @@ using player_record::PR_BLOCK_60;
 using player_record::PR_FRAME_ROUTINE_A;
 using player_record::PR_FRAME_ROUTINE_B;
 constexpr u32 kNone = 0xFFFFFFFFu;
-constexpr u32 kModelChoice = 0x802C32FCu;  // five s16 model numbers
-using prog::kViewMarker;   // s16: 2 once the view routine ran in the pass
-using prog::kLinkFrameCounter;  // u16
-constexpr u32 kClearOverlay = 0x800094E8u;      // clears the halfword 0x802CED30
+constexpr u32 kModelChoice = 0x802C32FCu;   // five s16 model numbers
+using prog::kViewMarker;                    // s16: 2 once the view routine ran in the pass
+using prog::kLinkFrameCounter;              // u16
+constexpr u32 kClearOverlay = 0x800094E8u;  // clears the halfword 0x802CED30
 using prog::kEmptyHook;
 
 // ---- hit test ---------------------------------------------------------------------------------

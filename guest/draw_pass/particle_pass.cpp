@@ -49,7 +49,8 @@ GUEST_ROUTINE(800953C0, 800957D0) {
       bool go = true;
       if (kind == 0) {
         const s32 m = step_model(kStepFirst, v);
-        if (m < 0) go = false;
+        if (m < 0)
+          go = false;
         else {
           if (!draw_part(e, m, x, y, z, h, 0x800954A8u)) return;
           space(e, 51200, x, z, h);
@@ -57,7 +58,8 @@ GUEST_ROUTINE(800953C0, 800957D0) {
       }
       if (go && kind <= 1) {
         const s32 m = step_model(kStepSecond, v);
-        if (m < 0) go = false;
+        if (m < 0)
+          go = false;
         else {
           if (!draw_part(e, m, x, y, z, h, 0x80095588u)) return;
           space(e, 25600, x, z, h);

@@ -9,7 +9,7 @@ using namespace draw_pass;
 
 namespace {
 
-constexpr u32 kSections = 0x8023DF40u;    // 14 x {A, B, steps address, step count}
+constexpr u32 kSections = 0x8023DF40u;  // 14 x {A, B, steps address, step count}
 constexpr u32 kStripMatrix = 0x8023DFE8u;
 constexpr u32 kStripAngle = 0x802CEABCu;  // s32; its low half is returned by the angle routine
 constexpr u32 kStripSection = 0x802CEACCu;
@@ -121,8 +121,7 @@ GUEST_ROUTINE(80095958, 80096178) {
       if (w.g >= segments(w.s)) w.forward();
       g::loop(6);
     }
-    if (!gx::call6(kPrefixedDraw, 0x80095E00u, 0x984, 0, 0, g::rd32(kViewZ) - 0x460000u, kStripMatrix, 0x6000))
-      return;
+    if (!gx::call6(kPrefixedDraw, 0x80095E00u, 0x984, 0, 0, g::rd32(kViewZ) - 0x460000u, kStripMatrix, 0x6000)) return;
   } else {
     w.g += 4;
     while (w.g >= segments(w.s)) {
@@ -136,8 +135,7 @@ GUEST_ROUTINE(80095958, 80096178) {
       if (w.g < 0) w.backward();
       g::loop(6);
     }
-    if (!gx::call6(kPrefixedDraw, 0x80096100u, 0x984, 0u - w.xw, 0, g::rd32(kViewZ) + 0x460000u, kStripMatrix,
-                   0x6000))
+    if (!gx::call6(kPrefixedDraw, 0x80096100u, 0x984, 0u - w.xw, 0, g::rd32(kViewZ) + 0x460000u, kStripMatrix, 0x6000))
       return;
   }
   if (!g::call(kParticlePass, 0x80096118u)) return;

@@ -18,7 +18,7 @@ struct dip_setup {
   factor first;   // m0 .. m5
   factor second;  // m6 .. m8
   u32 handler;
-  u32 dip_at;     // the DIP test's first instruction
+  u32 dip_at;  // the DIP test's first instruction
 };
 
 void rescale(u32 rec, u32 from, u32 to, factor f) {
@@ -59,8 +59,8 @@ void run_setup(const dip_setup& s) {
   g::ret();
 }
 
-constexpr factor k21_32{21, 5, 7}, k13_64{13, 6, 7}, k1_4{1, 2, 3}, k13_16{13, 4, 7}, k3_32{3, 5, 5},
-    k1_8{1, 3, 3}, k3_4{3, 2, 5}, k1_2{1, 1, 3};
+constexpr factor k21_32{21, 5, 7}, k13_64{13, 6, 7}, k1_4{1, 2, 3}, k13_16{13, 4, 7}, k3_32{3, 5, 5}, k1_8{1, 3, 3},
+    k3_4{3, 2, 5}, k1_2{1, 1, 3};
 
 }  // namespace
 }  // namespace drawn_records

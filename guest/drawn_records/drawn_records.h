@@ -42,13 +42,13 @@ constexpr u32 kFacingSequence = 0x80087AB8u;
 constexpr u32 kFixedSequence = 0x80087E34u;
 
 // ---- routines of other parts of the program -------------------------------------------------
-using prog::kModelPacket;                        // (model, &position, &matrix)
+using prog::kModelPacket;  // (model, &position, &matrix)
 using prog::kBlendPacket;
-using prog::kModelDrawPrefixed;                  // (model, x, y, z), angles and parameter at sp+16..28
+using prog::kModelDrawPrefixed;  // (model, x, y, z), angles and parameter at sp+16..28
 using prog::kModelPacketParam;
-using prog::kModelPacketAlt;                     // (model, &position, &matrix)
+using prog::kModelPacketAlt;  // (model, &position, &matrix)
 using prog::kRowTimes;
-using prog::kMatrixProduct;                      // (right, left, dest)
+using prog::kMatrixProduct;  // (right, left, dest)
 using prog::kParentFrameSpawner;
 using prog::kRandomByte;
 using prog::kCameraProject;
@@ -57,15 +57,15 @@ using prog::kScreenMarker;
 // ---- globals and program data ------------------------------------------------------------------
 using prog::kPause;
 using prog::kSineTable;
-using prog::kCameraOrigin;                       // three s32
+using prog::kCameraOrigin;  // three s32
 using prog::kViewMatrix;
-using prog::kCameraMatrix;  // nine Q14 s16 of the negated angles
-using prog::kViewAngleY;         // s16: the second view angle
-constexpr u32 kFixedMatrix = 0x802C2F58u;        // nine Q14 s16 in program data
-constexpr u32 kReference = 0x802C2F4Cu;          // three singles: the facing reference vector
-using prog::kSideTag;     // u16: 2222 or 7777
-constexpr u32 kDipSeqDefault = 0x8014CD88u;      // model sequence chosen by DIP bit 0x0040 set
-constexpr u32 kDipSeqAlternate = 0x8014CDE0u;    // and by the bit clear
+using prog::kCameraMatrix;                     // nine Q14 s16 of the negated angles
+using prog::kViewAngleY;                       // s16: the second view angle
+constexpr u32 kFixedMatrix = 0x802C2F58u;      // nine Q14 s16 in program data
+constexpr u32 kReference = 0x802C2F4Cu;        // three singles: the facing reference vector
+using prog::kSideTag;                          // u16: 2222 or 7777
+constexpr u32 kDipSeqDefault = 0x8014CD88u;    // model sequence chosen by DIP bit 0x0040 set
+constexpr u32 kDipSeqAlternate = 0x8014CDE0u;  // and by the bit clear
 using prog::kDipSwitches;
 using prog::kSide;
 
@@ -76,7 +76,7 @@ constexpr u32 kAttachScale = 0x802C1068u;
 constexpr u32 kAttach2Scale = 0x802C106Cu;
 constexpr u32 kBlendScale = 0x802C1070u;
 constexpr u32 kViewSequenceScale = 0x802C1074u;
-constexpr u32 kFacingConsts = 0x802C1078u;       // distance, direction, cross, row
+constexpr u32 kFacingConsts = 0x802C1078u;  // distance, direction, cross, row
 constexpr u32 kFixedSequenceScale = 0x802C1088u;
 
 // ---- model sequences ---------------------------------------------------------------------------

@@ -8,9 +8,9 @@ namespace drawn_records {
 namespace {
 
 struct attachment {
-  bool twin;        // keeps rec in s0; swaps the follower for the second one
-  u32 scale;        // the scale single K
-  u32 base;         // the first address of the shared steps (no parent test)
+  bool twin;  // keeps rec in s0; swaps the follower for the second one
+  u32 scale;  // the scale single K
+  u32 base;   // the first address of the shared steps (no parent test)
   int ra_slot;
 };
 

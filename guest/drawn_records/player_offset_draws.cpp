@@ -14,7 +14,7 @@ using player_record::PR_SHAKE_FRAMES;  // s16: its scale
 struct player_offset {
   bool third_frame;  // skips the frames that leave 2 when divided by 3
   s32 divisor;
-  u32 shift;         // of the shared steps from the vector on, against the first routine
+  u32 shift;  // of the shared steps from the vector on, against the first routine
 };
 
 void run_player_offset(const player_offset& po) {

@@ -74,7 +74,8 @@ GUEST_ROUTINE(80085460, 800854FC) {
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);
   g::charge(6);
-  if (!gx::call4(kParentFrameSpawner, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2))) return;  // effect start
+  if (!gx::call4(kParentFrameSpawner, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2)))
+    return;  // effect start
   g::pc(0x800854E8u);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
@@ -186,9 +187,8 @@ GUEST_ROUTINE(80085874, 8008592C) {
   g::r(g::A2, rec);
   g::charge(3);
   const s32 n = sequence_step(rec);
-  if (n >= 0 &&
-      !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))), rec + SEQ_POS,
-                 rec + SEQ_MATRIX))
+  if (n >= 0 && !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))),
+                           rec + SEQ_POS, rec + SEQ_MATRIX))
     return;
   g::pc(0x80085920u);
   g::charge(2);  // the return is charged with the call
@@ -228,8 +228,7 @@ static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
   g::r(g::A3, rec);
   g::charge(3);
   const s32 n = sequence_step(rec);
-  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site))
-    return;
+  if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site)) return;
   g::pc(ret_pc);
   g::charge(2);  // the return is charged with the call
   fr.pop();
@@ -319,8 +318,7 @@ GUEST_ROUTINE(80087424, 80087548) {
     g::r(g::T0, g::hi());
     const s16 rem = s16(gf - 3 * q);
     g::charge(14);
-    if (rem == 2 &&
-        !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u))
+    if (rem == 2 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u))
       return;
   }
   g::pc(0x80087538u);

@@ -102,7 +102,8 @@ void update(const pair& p) {
     g::charge(10);
     if ((g::rd32(pl + PR_STATE) & kStateSegmentBit) && !(g::rd32(pl + PR_FLAGS) & player_record::kOpenToShotsBit)) {
       fs d[3];
-      for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(src + ARRIVAL_POS + 4 * k) - g::rd32(pl + player_record::PR_POS + 4 * k)));
+      for (u32 k = 0; k < 3; ++k)
+        d[k] = fs::cvt(s32(g::rd32(src + ARRIVAL_POS + 4 * k) - g::rd32(pl + player_record::PR_POS + 4 * k)));
       const fs s = square_sum(d[0], d[1], d[2]);
       g::charge(24);
       if (g::lt(s, g::rdf(p.limit)) && !gx::call2(kRegisterCallback, p.update + 0xF8, kFiveStepShake, 6)) return;

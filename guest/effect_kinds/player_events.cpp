@@ -10,7 +10,8 @@ namespace {
 // A player can take the event while it is open to shots and its hits are not held.
 bool can_take_event(u32 p) {
   g::charge(8);
-  return (g::rd32(p + PR_FLAGS) & player_record::kOpenToShotsBit) && !(g::rd32(p + PR_FLAGS) & player_record::kHitsHeldBit);
+  return (g::rd32(p + PR_FLAGS) & player_record::kOpenToShotsBit) &&
+         !(g::rd32(p + PR_FLAGS) & player_record::kHitsHeldBit);
 }
 
 }  // namespace
@@ -68,9 +69,12 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
   const s32 code = g::rds32(obj + PART_ORDER_CODE);
   g::charge(12);
   u32 p;
-  if (code == 3) p = kRecords;
-  else if (code == 4) p = kRecord1;
-  else return done();
+  if (code == 3)
+    p = kRecords;
+  else if (code == 4)
+    p = kRecord1;
+  else
+    return done();
   if (!can_take_event(p)) return done();
   if (!gx::call2(kPlayerHitEvent, 0x80079BF4u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
   done();

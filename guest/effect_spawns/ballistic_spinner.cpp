@@ -120,7 +120,8 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
     }
     for (u32 i = 0; i < 3; ++i)
       g::wr16(r + PIECE_ANGLES + 2 * i, u16(g::rd16(r + PIECE_ANGLES + 2 * i) + g::rd16(r + PIECE_SPIN + 2 * i)));
-    for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_POS + 4 * i) + g::rd32(r + PIECE_VEL + 4 * i));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_POS + 4 * i) + g::rd32(r + PIECE_VEL + 4 * i));
     g::wr32(r + PIECE_VEL + 4, g::rd32(r + PIECE_VEL + 4) - 46);
     g::charge(30);
   }
@@ -130,14 +131,21 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
   const s32 p1 = q14(mul(sx, sz));
   const s32 p2 = q14(mul(sx, cz));
   const s32 m[9] = {
-      q14(s32(u32(mul(sy, p1)) + u32(mul(cy, cz)))), q14(mul(cx, sz)), q14(s32(u32(mul(cy, p1)) - u32(mul(sy, cz)))),
-      q14(s32(u32(mul(sy, p2)) - u32(mul(cy, sz)))), q14(mul(cx, cz)), q14(s32(u32(mul(sy, sz)) + u32(mul(cy, p2)))),
-      q14(mul(cx, sy)),                              s32(0u - u32(sx)), q14(mul(cx, cy)),
+      q14(s32(u32(mul(sy, p1)) + u32(mul(cy, cz)))),
+      q14(mul(cx, sz)),
+      q14(s32(u32(mul(cy, p1)) - u32(mul(sy, cz)))),
+      q14(s32(u32(mul(sy, p2)) - u32(mul(cy, sz)))),
+      q14(mul(cx, cz)),
+      q14(s32(u32(mul(sy, sz)) + u32(mul(cy, p2)))),
+      q14(mul(cx, sy)),
+      s32(0u - u32(sx)),
+      q14(mul(cx, cy)),
   };
   const u32 mat = fr.sp() + 16;
   for (u32 i = 0; i < 9; ++i) g::wr16(mat + 2 * i, u16(m[i]));
   g::charge(80);
-  if (!gx::call4(kModelPacketParam, 0x8007CA24u, u32(s32(g::rds16(r + PIECE_MODEL))), r + PIECE_POS, mat, 0x2000)) return;
+  if (!gx::call4(kModelPacketParam, 0x8007CA24u, u32(s32(g::rds16(r + PIECE_MODEL))), r + PIECE_POS, mat, 0x2000))
+    return;
   g::pc(0x8007CA2Cu);
   g::charge(3);
   fr.pop();

@@ -34,24 +34,24 @@ constexpr u32 kBallisticAtanX[3] = {0x802C0E84u, 0x802C0E88u, 0x802C0E8Cu};  // 
 constexpr u32 kBallisticAtanY[3] = {0x802C0E90u, 0x802C0E94u, 0x802C0E98u};
 
 // ---- routines of other parts of the program ------------------------------------------------------
-using prog::kRandomByte;      // v0 = 0..255
-using prog::kSoundCodePick;           // (code): v0 = the variant to request
-using prog::kSoundRequest;  // (code, &position, delay, owner)
-using object_pool::kAlloc;         // v0 = index or -1
+using prog::kRandomByte;     // v0 = 0..255
+using prog::kSoundCodePick;  // (code): v0 = the variant to request
+using prog::kSoundRequest;   // (code, &position, delay, owner)
+using object_pool::kAlloc;   // v0 = index or -1
 using prog::kRegisterCallback;
 using prog::kFiveStepShake;
 using prog::kSequenceDraw;
-using prog::kArctan;              // f0 := atan2(f12, f14)
-using prog::kModelPacketParam;             // (model, &position, &matrix, parameter)
+using prog::kArctan;            // f0 := atan2(f12, f14)
+using prog::kModelPacketParam;  // (model, &position, &matrix, parameter)
 using prog::kFadeDown;          // (colour, frames)
-using prog::kTimedFlash;                 // (colour, frames)
+using prog::kTimedFlash;        // (colour, frames)
 using prog::kPlayerOffsetDraw3;
 using prog::kPlayerOffsetDraw;
 using prog::kAngledDraw2;
 
 // ---- globals and guest data ----------------------------------------------------------------------------
-constexpr u32 kSeqTableClear = 0x802302F0u;  // event sequence table, DIP bit 0x40 clear
-constexpr u32 kSeqTableSet = 0x802302E0u;    // the same, bit set
+constexpr u32 kSeqTableClear = 0x802302F0u;                     // event sequence table, DIP bit 0x40 clear
+constexpr u32 kSeqTableSet = 0x802302E0u;                       // the same, bit set
 constexpr u32 kScreenPointSeq[2] = {0x801501F4u, 0x801501FCu};  // by the side byte
 using prog::kSideSetting;
 constexpr u32 kEventParams[2][3] = {{0x802C0EA0u, 0x802C0EA4u, 0x802C0EA8u},   // codes 11, 101

@@ -106,7 +106,8 @@ void trigger(const trigger_member& m) {
     if (p == g::rd32(player_record::kLocalIndex)) {
       const u32 rec = player_record::record(p);
       g::charge(8);
-      if ((g::rd32(rec + player_record::PR_STATE) & player_record::kStateSegmentBit) != 0 && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
+      if ((g::rd32(rec + player_record::PR_STATE) & player_record::kStateSegmentBit) != 0 &&
+          (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
         g::pc(m.start + 0x60);
         const u32 ix = g::rd32(src) - g::rd32(rec + player_record::PR_POS);
         const u32 iy = g::rd32(src + 4) - g::rd32(rec + player_record::PR_POS + 4);
@@ -137,11 +138,11 @@ constexpr u32 kBuildA = 0x8011B510u, kBuildB = 0x8011B518u, kBuildC = 0x8011B520
 constexpr u32 kPlus = 0x00004000u, kMinus = 0xFFFFC000u;
 
 constexpr spawn_member kSpawns[] = {
-    {0x8007AF9Cu, kSeqA, 0x41, kBuildA, 0, kMinus},     {0x8007B230u, kSeqA, 0x41, kBuildA, 0, kPlus},
-    {0x8007B4C4u, kSeqA, 0x41, kBuildB, kPlus, 0},      {0x8007B758u, kSeqA, 0x41, kBuildB, kMinus, 0},
-    {0x8007B9ECu, kSeqB, 0x3C, kBuildC, 0, 0},          {0x8007BC80u, kSeqB, 0x3C, kBuildA, 0, kMinus},
-    {0x8007BF14u, kSeqB, 0x3C, kBuildA, 0, kPlus},      {0x8007C1A8u, kSeqB, 0x3C, kBuildB, kPlus, 0},
-    {0x8007C43Cu, kSeqB, 0x3C, kBuildB, kMinus, 0},     {0x8007C6D0u, kSeqB, 0x3C, kBuildC, 0, 0},
+    {0x8007AF9Cu, kSeqA, 0x41, kBuildA, 0, kMinus}, {0x8007B230u, kSeqA, 0x41, kBuildA, 0, kPlus},
+    {0x8007B4C4u, kSeqA, 0x41, kBuildB, kPlus, 0},  {0x8007B758u, kSeqA, 0x41, kBuildB, kMinus, 0},
+    {0x8007B9ECu, kSeqB, 0x3C, kBuildC, 0, 0},      {0x8007BC80u, kSeqB, 0x3C, kBuildA, 0, kMinus},
+    {0x8007BF14u, kSeqB, 0x3C, kBuildA, 0, kPlus},  {0x8007C1A8u, kSeqB, 0x3C, kBuildB, kPlus, 0},
+    {0x8007C43Cu, kSeqB, 0x3C, kBuildB, kMinus, 0}, {0x8007C6D0u, kSeqB, 0x3C, kBuildC, 0, 0},
 };
 
 constexpr trigger_member kTriggers[] = {

@@ -15,7 +15,7 @@ struct saved {
   int reg;
   u32 slot;
 };
-constexpr saved kSaved[] = {{g::S0, 72}, {g::S1, 76}, {g::S2, 80}, {g::S3, 84}, {g::S4, 88},
+constexpr saved kSaved[] = {{g::S0, 72}, {g::S1, 76}, {g::S2, 80},  {g::S3, 84},  {g::S4, 88},
                             {g::S5, 92}, {g::S6, 96}, {g::S7, 100}, {g::FP, 104}, {g::RA, 108}};
 
 void copy_words(u32 dst, u32 src, int n) {
@@ -37,8 +37,9 @@ void world_pose() {
     return;
   }
   // Linked: the local matrix from the local angles first.
-  if (!gx::call4(kAngleMatrix, 0x8006AA9Cu, u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES + 2))),
-                 u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES + 4))), r + OBJ_LOCAL_MATRIX))
+  if (!gx::call4(kAngleMatrix, 0x8006AA9Cu, u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(r + OBJ_LOCAL_ANGLES + 4))),
+                 r + OBJ_LOCAL_MATRIX))
     return;
   g::pc(0x8006AAA4u);
   const s32 p = g::rds16(r + OBJ_PARENT_INDEX), q = g::rds16(r + OBJ_PARENT_PART);
@@ -123,8 +124,9 @@ void placement() {
   g::pc(kPlacement);
   copy_words(s + SEQ_POS, r + OBJ_WORLD_POS, 3);
   g::charge(6);
-  if (!gx::call4(kAngleMatrix, 0x8006B5E8u, u32(s32(g::rds16(r + OBJ_WORLD_ANGLES))), u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 2))),
-                 u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 4))), s + SEQ_MATRIX))
+  if (!gx::call4(kAngleMatrix, 0x8006B5E8u, u32(s32(g::rds16(r + OBJ_WORLD_ANGLES))),
+                 u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 2))), u32(s32(g::rds16(r + OBJ_WORLD_ANGLES + 4))),
+                 s + SEQ_MATRIX))
     return;
   g::pc(0x8006B5F0u);
   g::wr32(s + EMITTED_PARAMS, g::rd32(r + EMITTER_PARAMS));
@@ -138,18 +140,42 @@ void placement() {
   const u32 target = g::rd32(kSecondTable + 4u * u32(k - 1));
   g::charge(6);
   switch (target) {
-    case kLevelScatter: fragment_setup(false); return;
-    case kOrientedPad: g::charge(1); [[fallthrough]];
-    case kOriented: fragment_setup(true); return;
-    case kBillboard: billboard_setup(); return;
-    case kGroup1: spawn_group(1); return;
-    case kGroup1 + kGroupStride: spawn_group(2); return;
-    case kGroup1 + 2 * kGroupStride: spawn_group(3); return;
-    case kGroup1 + 3 * kGroupStride: spawn_group(4); return;
-    case kFirstWord: first_word_kind(); return;
-    case kByDistance: distance_kind(); return;
-    case kKindFinish: kind_finish(k); return;
-    default: g::jump(target); return;  // the core resolves or reports it
+    case kLevelScatter:
+      fragment_setup(false);
+      return;
+    case kOrientedPad:
+      g::charge(1);
+      [[fallthrough]];
+    case kOriented:
+      fragment_setup(true);
+      return;
+    case kBillboard:
+      billboard_setup();
+      return;
+    case kGroup1:
+      spawn_group(1);
+      return;
+    case kGroup1 + kGroupStride:
+      spawn_group(2);
+      return;
+    case kGroup1 + 2 * kGroupStride:
+      spawn_group(3);
+      return;
+    case kGroup1 + 3 * kGroupStride:
+      spawn_group(4);
+      return;
+    case kFirstWord:
+      first_word_kind();
+      return;
+    case kByDistance:
+      distance_kind();
+      return;
+    case kKindFinish:
+      kind_finish(k);
+      return;
+    default:
+      g::jump(target);
+      return;  // the core resolves or reports it
   }
 }
 
@@ -211,9 +237,15 @@ void gates() {
   const u32 target = g::rd32(kFirstTable + 4u * u32(k - 1));
   g::charge(6);
   switch (target) {
-    case kLinkSelect: link_select(); return;
-    case kSpawn: spawn(); return;
-    default: g::jump(target); return;  // the core resolves or reports it
+    case kLinkSelect:
+      link_select();
+      return;
+    case kSpawn:
+      spawn();
+      return;
+    default:
+      g::jump(target);
+      return;  // the core resolves or reports it
   }
 }
 
@@ -242,19 +274,47 @@ GUEST_ROUTINE(8006A864, 8006C908, kLinkSelect, kSpawn, kLevelScatter, kOrientedP
               kGroup1 + kGroupStride, kGroup1 + 2 * kGroupStride, kGroup1 + 3 * kGroupStride, kFirstWord, kByDistance,
               kKindFinish) {
   switch (pc) {
-    case kLinkSelect: link_select(); return;
-    case kSpawn: spawn(); return;
-    case kLevelScatter: fragment_setup(false); return;
-    case kOrientedPad: g::charge(1); [[fallthrough]];
-    case kOriented: fragment_setup(true); return;
-    case kBillboard: billboard_setup(); return;
-    case kGroup1: spawn_group(1); return;
-    case kGroup1 + kGroupStride: spawn_group(2); return;
-    case kGroup1 + 2 * kGroupStride: spawn_group(3); return;
-    case kGroup1 + 3 * kGroupStride: spawn_group(4); return;
-    case kFirstWord: first_word_kind(); return;
-    case kByDistance: distance_kind(); return;
-    case kKindFinish: kind_finish(g::rs(g::S5)); return;
-    default: gates(); return;
+    case kLinkSelect:
+      link_select();
+      return;
+    case kSpawn:
+      spawn();
+      return;
+    case kLevelScatter:
+      fragment_setup(false);
+      return;
+    case kOrientedPad:
+      g::charge(1);
+      [[fallthrough]];
+    case kOriented:
+      fragment_setup(true);
+      return;
+    case kBillboard:
+      billboard_setup();
+      return;
+    case kGroup1:
+      spawn_group(1);
+      return;
+    case kGroup1 + kGroupStride:
+      spawn_group(2);
+      return;
+    case kGroup1 + 2 * kGroupStride:
+      spawn_group(3);
+      return;
+    case kGroup1 + 3 * kGroupStride:
+      spawn_group(4);
+      return;
+    case kFirstWord:
+      first_word_kind();
+      return;
+    case kByDistance:
+      distance_kind();
+      return;
+    case kKindFinish:
+      kind_finish(g::rs(g::S5));
+      return;
+    default:
+      gates();
+      return;
   }
 }

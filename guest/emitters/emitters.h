@@ -19,25 +19,24 @@ using object_pool::record;
 // ---- the emitter record: the EMITTER_* fields of the object record's layout ---------------------
 enum : u32 {
   SF_TRIGGER = 0x2u,
-  SF_FRAME = 0x10000u,      // cleared on every run that passes the gates
-  SF_RUN = 0x100000u,       // set on every run
+  SF_FRAME = 0x10000u,  // cleared on every run that passes the gates
+  SF_RUN = 0x100000u,   // set on every run
   SF_FINISHED = 0x08000000u,
 };
-
 
 // ---- the new record: a kind-5 sequence record (SEQ_*) with the EMITTED_* view of its kinds' fields
 
 // ---- the routine and its interior entries -------------------------------------------------------
 constexpr u32 kEmitter = 0x8006A864u;
 constexpr u32 kEmitterLast = 0x8006C908u;
-constexpr u32 kLinkSelect = 0x8006A950u;   // first dispatch: link selection
-constexpr u32 kSpawn = 0x8006A998u;        // phase 3
-constexpr u32 kPlacement = 0x8006B5C4u;    // phase 5
+constexpr u32 kLinkSelect = 0x8006A950u;  // first dispatch: link selection
+constexpr u32 kSpawn = 0x8006A998u;       // phase 3
+constexpr u32 kPlacement = 0x8006B5C4u;   // phase 5
 constexpr u32 kLevelScatter = 0x8006B61Cu;
 constexpr u32 kOrientedPad = 0x8006B80Cu;  // the empty instruction before the oriented block
 constexpr u32 kOriented = 0x8006B810u;
 constexpr u32 kBillboard = 0x8006BA74u;
-constexpr u32 kGroup1 = 0x8006BB8Cu;       // level n at kGroup1 + 0x2C0 * (n - 1)
+constexpr u32 kGroup1 = 0x8006BB8Cu;  // level n at kGroup1 + 0x2C0 * (n - 1)
 constexpr u32 kGroupStride = 0x2C0u;
 constexpr u32 kGroupEnd = 0x8006C68Cu;
 constexpr u32 kFirstWord = 0x8006C6C0u;
@@ -51,19 +50,19 @@ constexpr u32 kSecondTable = 0x8011B4E0u;  // nine code addresses, kinds 1..9
 // ---- program data --------------------------------------------------------------------------------
 using prog::kKindTable;
 constexpr s32 kKinds = 461;
-using prog::kSineTable;         // Q14 sine table through the uncached alias
-using prog::kViewAngleY;   // s16
-using prog::kCameraOrigin;   // 3 x s32
-using prog::kDipSwitches;          // u16 DIP switch word
-constexpr u32 kDipKinds = 0x0040u;         // clear: kind 11 -> 13, 403 -> 405
-constexpr u32 kParentLits = 0x802C0A18u;   // K, then four triples
+using prog::kSineTable;                   // Q14 sine table through the uncached alias
+using prog::kViewAngleY;                  // s16
+using prog::kCameraOrigin;                // 3 x s32
+using prog::kDipSwitches;                 // u16 DIP switch word
+constexpr u32 kDipKinds = 0x0040u;        // clear: kind 11 -> 13, 403 -> 405
+constexpr u32 kParentLits = 0x802C0A18u;  // K, then four triples
 constexpr u32 kPartLits = 0x802C0A4Cu;
 
 // ---- routines called ----------------------------------------------------------------------------
 using prog::kObjectUpdate;
 using object_pool::kAlloc;
 using prog::kAngleMatrix;
-using prog::kMatrixProduct;     // (B, A, out): out = A x B
+using prog::kMatrixProduct;  // (B, A, out): out = A x B
 using prog::kRowTimes;
 using prog::kArctan;
 using prog::kRandomByte;
@@ -75,7 +74,7 @@ using prog::kViewSequence;
 
 // ---- the routine's frame -------------------------------------------------------------------------
 constexpr u32 kFrame = 120;
-constexpr u32 kScratch = 16;   // three words at sp + 16..24
+constexpr u32 kScratch = 16;  // three words at sp + 16..24
 
 inline u32 kind_entry(s32 k) { return kKindTable + 8u * u32(k); }
 inline bool valid_kind(s32 k) { return u32(k) - 1u < u32(kKinds); }

@@ -64,7 +64,8 @@ void fragment_setup(bool oriented) {
     g::charge(12);
     if (!gx::call3(kRowTimes, 0x8006B880u, s + SEQ_MATRIX, s + EMITTED_VEL, sp + kScratch)) return;
     g::pc(0x8006B888u);
-    for (u32 i = 0; i < 3; ++i) g::wr32(s + SEQ_POS + 4 * i, g::rd32(s + SEQ_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(s + SEQ_POS + 4 * i, g::rd32(s + SEQ_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
     g::charge(12);
     if (!draw(0x8006B8E8u, r1)) return;
     heading(s, r1, hx, hz);

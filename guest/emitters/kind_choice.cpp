@@ -60,8 +60,10 @@ void kind_finish(s32 k) {
   g::pc(0x8006C85Cu);
   const u32 dip = gx::io_rd16(kDipSwitches);
   if ((dip & kDipKinds) == 0) {
-    if (k == 11) k = 13;
-    else if (k == 403) k = 405;
+    if (k == 11)
+      k = 13;
+    else if (k == 403)
+      k = 405;
   }
   const u32 e = kind_entry(k);
   g::wr32(s + SEQ_TABLE, g::rd32(e));

@@ -14,11 +14,11 @@ struct variant {
   u32 matrix, position;  // fields of the followed record
   u32 lits;              // K, then the triples (degenerate y, y, x, z)
   u32 product_ret, atan_degenerate_ret, atan_y_ret, atan_x_ret, atan_z_ret;
-  u32 slot;              // stack word holding r + 258 across the last arctangent
+  u32 slot;  // stack word holding r + 258 across the last arctangent
 };
 constexpr variant kParent = {OBJ_WORLD_MATRIX, OBJ_WORLD_POS, kParentLits, 0x8006AC4Cu, 0x8006ACB4u,
-                             0x8006AD08u,   0x8006ADD4u,   0x8006AF6Cu, 36};
-constexpr variant kPartRec = {PART_MATRIX, PART_POS, kPartLits, 0x8006B1F4u, 0x8006B25Cu,
+                             0x8006AD08u,      0x8006ADD4u,   0x8006AF6Cu, 36};
+constexpr variant kPartRec = {PART_MATRIX, PART_POS,    kPartLits,   0x8006B1F4u, 0x8006B25Cu,
                               0x8006B2D4u, 0x8006B3A8u, 0x8006B540u, 44};
 
 }  // namespace
@@ -40,7 +40,8 @@ bool linked_pose(u32 r, u32 s, bool part) {
                             .counted_loop = false});
 
   // B: the world matrix.
-  if (!gx::call3(kMatrixProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX)) return false;
+  if (!gx::call3(kMatrixProduct, v.product_ret - 8, s + v.matrix, r + OBJ_LOCAL_MATRIX, r + OBJ_WORLD_MATRIX))
+    return false;
 
   // C: the world angles; the z angle's address waits in the stack word
   // across the last arctangent.

@@ -91,7 +91,8 @@ void spawn_group(u32 level) {
 void group_end() {
   const u32 r = g::r(g::S7), sp = g::r(g::SP);
   g::pc(kGroupEnd);
-  for (u32 i = 0; i < 3; ++i) g::wr32(r + SEQ_POS + 4 * i, g::rd32(r + SEQ_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(r + SEQ_POS + 4 * i, g::rd32(r + SEQ_POS + 4 * i) + g::rd32(sp + kScratch + 4 * i));
   g::charge(12);
   emitter_exit();
 }

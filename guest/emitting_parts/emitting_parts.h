@@ -17,18 +17,18 @@ using g::fs;
 using namespace multipart_models;
 
 // ---- routines of this topic ------------------------------------------------------------------
-constexpr u32 kSpawningPart = 0x800DF68Cu;   // sound, emitter and timed bursts
-constexpr u32 kMeasuredPart = 0x800E0144u;   // movement measure, emitter three times the distance
-constexpr u32 kLaggingPart = 0x800E0B54u;    // drawn one run late, sound by player choice
+constexpr u32 kSpawningPart = 0x800DF68Cu;  // sound, emitter and timed bursts
+constexpr u32 kMeasuredPart = 0x800E0144u;  // movement measure, emitter three times the distance
+constexpr u32 kLaggingPart = 0x800E0B54u;   // drawn one run late, sound by player choice
 
 // ---- owner record fields: the shared REC_BLOCK (the block the sound routines
 // take), REC_ID, OBJ_SOUND_POS, OBJ_MOVED and OBJ_DRAW_FLAGS with its
 // EMITTING_* bits; a lagging part's fields: the LAG_* views of the layout.
 
 // ---- routines of other topics ----------------------------------------------------------------
-constexpr u32 kMovementSound = 0x800B49E8u;        // (block, &point)
-constexpr u32 kMovementSoundByPlayer = 0x800B47BCu; // (block, &point)
-constexpr u32 kMovementMeasure = 0x800B3AA0u;      // (block, &point): no sound
+constexpr u32 kMovementSound = 0x800B49E8u;          // (block, &point)
+constexpr u32 kMovementSoundByPlayer = 0x800B47BCu;  // (block, &point)
+constexpr u32 kMovementMeasure = 0x800B3AA0u;        // (block, &point): no sound
 using prog::kDustParticles;
 using prog::kPairedSpawn;
 using prog::kArctan;
@@ -45,11 +45,15 @@ constexpr u32 conversion(u32 block, int k) { return block + 4u + 12u * u32(k - 1
 // ---- the frame every member keeps ----------------------------------------------------------------
 enum : u32 {
   FRAME_SIZE = 64,
-  SLOT_ANGLES = 16,   // emit_angles: three s16
-  SLOT_COUNT = 24,    // the halfword the track open fills
-  SLOT_S0 = 32, SLOT_S1 = 36, SLOT_S2 = 40, SLOT_S3 = 44,
+  SLOT_ANGLES = 16,  // emit_angles: three s16
+  SLOT_COUNT = 24,   // the halfword the track open fills
+  SLOT_S0 = 32,
+  SLOT_S1 = 36,
+  SLOT_S2 = 40,
+  SLOT_S3 = 44,
   SLOT_RA = 48,
-  SLOT_F20 = 56, SLOT_F22 = 60,
+  SLOT_F20 = 56,
+  SLOT_F22 = 60,
 };
 
 // Steps of one member up to the draw: the related records, the flag merge,

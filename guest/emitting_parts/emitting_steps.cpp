@@ -108,8 +108,7 @@ bool movement_dust(const sound_and_dust& d, const records& rec, u32 sp) {
   g::pc(d.strength_pc);
   const u32 strength = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_SOUND_ON) ? g::rd32(owner + OBJ_MOVED) : 0u;
   g::charge(6);
-  return gx::call4(kDustParticles, d.dust_site, part + d.point, angles, u32(s32(g::rds16(owner + REC_ID))),
-                   strength);
+  return gx::call4(kDustParticles, d.dust_site, part + d.point, angles, u32(s32(g::rds16(owner + REC_ID))), strength);
 }
 
 }  // namespace emitting_parts

@@ -15,8 +15,8 @@ void copy_pose(u32 part) {
 
 // The movement sound picks its code by the players; sound and dust at the
 // drawn position.
-constexpr sound_and_dust kSoundAndDust = {kMovementSoundByPlayer, 0x800E1200u, LAG_DRAWN_POSITION, kLaggingConsts,
-                                          0x800E1250u, 0x800E15E0u, 0x800E15F8u};
+constexpr sound_and_dust kSoundAndDust = {
+    kMovementSoundByPlayer, 0x800E1200u, LAG_DRAWN_POSITION, kLaggingConsts, 0x800E1250u, 0x800E15E0u, 0x800E15F8u};
 
 }  // namespace
 

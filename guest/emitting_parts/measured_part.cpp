@@ -16,7 +16,8 @@ GUEST_ROUTINE(800E0144, 800E0B50) {
     const u32 part = rec.part, owner = rec.root;
     g::pc(L.draw_call - 0xC);
     g::charge(3);
-    if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+    if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+                   part + PART_MATRIX))
       return;
     g::charge(3);
     if (g::rds16(kPause) == 0) {

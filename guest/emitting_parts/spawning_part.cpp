@@ -14,8 +14,8 @@ struct burst {
 constexpr burst kBursts[4] = {
     {258, 20, -0x1200, 0x1A5FF}, {258, 44, -0xAB80, 0x40500}, {260, 20, 0x1200, 0x1A5FF}, {260, 44, 0xAB80, 0x40500}};
 
-constexpr sound_and_dust kSoundAndDust = {kMovementSound, 0x800DFC90u, PART_POS, kSpawningConsts,
-                                          0x800DFCE0u, 0x800E0060u, 0x800E0078u};
+constexpr sound_and_dust kSoundAndDust = {kMovementSound, 0x800DFC90u, PART_POS,   kSpawningConsts,
+                                          0x800DFCE0u,    0x800E0060u, 0x800E0078u};
 
 }  // namespace
 
@@ -30,7 +30,8 @@ GUEST_ROUTINE(800DF68C, 800E0140) {
     const u32 part = rec.part, owner = rec.root;
     g::pc(L.draw_call - 0xC);
     g::charge(3);
-    if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+    if (!gx::call3(kModelPacket, L.draw_call, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+                   part + PART_MATRIX))
       return;
     g::charge(3);
     if (g::rds16(kPause) == 0) {

@@ -48,7 +48,8 @@ void run_swing(const swing& s) {
   const u32 mode = flag(s.mask) ? 1u : 2u;
   g::charge(4);
   g::pc(s.base + 0xB0);
-  if (!gx::call5(kAngleStep, s.base + 0xB0, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode)) return;
+  if (!gx::call5(kAngleStep, s.base + 0xB0, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode))
+    return;
   if (!gx::call1(kAttachedPose, s.base + 0xB8, rec)) return;
   g::pc(s.base + 0xC0);
   if (!sound_check(rec, s.mask, s.base + 0xC0)) return;

@@ -24,8 +24,8 @@ constexpr u32 kSwingSound = 74;
 
 using prog::kAngleStep;
 using prog::kAttachedPose;
-using prog::kSoundCodePick;                // (code): v0 = the code to request
-using prog::kSoundRequest;                 // (code, &position, delay, owner)
+using prog::kSoundCodePick;  // (code): v0 = the code to request
+using prog::kSoundRequest;   // (code, &position, delay, owner)
 using prog::kSoundSet;
 
 }  // namespace flag_swings

@@ -20,12 +20,21 @@ constexpr launch_block kBlocks[5] = {
 // The launch block a table word (or an interior entry) names: 0-4, -1 none.
 int block_of(u32 word) {
   switch (word) {
-    case 0x80071870u: return 0;
-    case 0x80071A68u: return 1;
-    case 0x80071D80u: case 0x80071D84u: return 2;
-    case 0x800720E4u: case 0x800720E8u: return 3;
-    case 0x80072400u: case 0x80072404u: return 4;
-    default: return -1;
+    case 0x80071870u:
+      return 0;
+    case 0x80071A68u:
+      return 1;
+    case 0x80071D80u:
+    case 0x80071D84u:
+      return 2;
+    case 0x800720E4u:
+    case 0x800720E8u:
+      return 3;
+    case 0x80072400u:
+    case 0x80072404u:
+      return 4;
+    default:
+      return -1;
   }
 }
 

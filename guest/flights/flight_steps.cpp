@@ -42,9 +42,15 @@ void draw_matrix(u32 rec, u32 at) {
   const s32 t = q14(mul(sz, sx));
   const s32 u = q14(mul(cz, sx));
   const s32 m[9] = {
-      q14(mul(cz, cy) + mul(sy, t)), q14(mul(sz, cx)), q14(mul(cy, t) - mul(cz, sy)),
-      q14(mul(sy, u) - mul(sz, cy)), q14(mul(cz, cx)), q14(mul(sz, sy) + mul(cy, u)),
-      q14(mul(sy, cx)),              -sx,              q14(mul(cy, cx)),
+      q14(mul(cz, cy) + mul(sy, t)),
+      q14(mul(sz, cx)),
+      q14(mul(cy, t) - mul(cz, sy)),
+      q14(mul(sy, u) - mul(sz, cy)),
+      q14(mul(cz, cx)),
+      q14(mul(sz, sy) + mul(cy, u)),
+      q14(mul(sy, cx)),
+      -sx,
+      q14(mul(cy, cx)),
   };
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 2 * i, u16(m[i]));
   g::charge(70);
@@ -83,7 +89,8 @@ bool launch(u32 rec, const launch_block& b) {
   u16 a;
   if (!arctan_angle(-g::rdf(rec + FLIGHT_VEL + 4), h, b.elevation, b.elevation_site, &a)) return false;
   g::wr16(rec + FLIGHT_ANGLES, a);
-  if (!arctan_angle(g::rdf(rec + FLIGHT_VEL), g::rdf(rec + FLIGHT_VEL + 8), b.heading, b.heading_site, &a)) return false;
+  if (!arctan_angle(g::rdf(rec + FLIGHT_VEL), g::rdf(rec + FLIGHT_VEL + 8), b.heading, b.heading_site, &a))
+    return false;
   g::wr16(rec + FLIGHT_HEADING, a);
   g::wr16(rec + FLIGHT_SPIN, 0);
   g::wr16(rec + FLIGHT_FRAMES, u16(b.cap));

@@ -35,11 +35,11 @@ using player_record::kPlayer1Bit;
 using player_record::kPlayer2Bit;
 
 // ---- globals and data of the program ---------------------------------------------------------
-using prog::kCameraOrigin; // three s32: the view origin
-using prog::kSineTable;           // 65,537 Q14 halfwords (uncached view)
-using prog::kStillDrift;     // drift vector of the program's data
-constexpr u32 kCountdownTable = 0x8011B528u; // six code addresses, kinds 6..11 (uncarried)
-constexpr u32 kCarriedTable = 0x8011B540u;   // six code addresses, kinds 6..11 (carried)
+using prog::kCameraOrigin;                    // three s32: the view origin
+using prog::kSineTable;                       // 65,537 Q14 halfwords (uncached view)
+using prog::kStillDrift;                      // drift vector of the program's data
+constexpr u32 kCountdownTable = 0x8011B528u;  // six code addresses, kinds 6..11 (uncarried)
+constexpr u32 kCarriedTable = 0x8011B540u;    // six code addresses, kinds 6..11 (carried)
 using prog::kDescriptorPlain;
 constexpr u32 kDescriptorScaled = 0x8014DF8Cu;
 constexpr u32 kDescriptorScaledB = 0x8014E008u;
@@ -60,14 +60,14 @@ constexpr u32 kTimedFlight = 0x80070CBCu;
 constexpr u32 kCountdown = 0x80071298u;
 using prog::kCarriedLaunch;
 using prog::kParentFrame;
-constexpr u32 kSpinFlight = 0x80076CACu;     // flight handler of the kind handlers' topic
-constexpr u32 kPlainFlight = 0x80078240u;    // flight handler of the kind handlers' topic
+constexpr u32 kSpinFlight = 0x80076CACu;   // flight handler of the kind handlers' topic
+constexpr u32 kPlainFlight = 0x80078240u;  // flight handler of the kind handlers' topic
 using prog::kAttach2;
-using prog::kModelPacket;      // (model, &position words, &Q14 matrix)
+using prog::kModelPacket;  // (model, &position words, &Q14 matrix)
 using prog::kArctan;
 using prog::kMatrixProduct;
 using prog::kPointTransform;
-using prog::kSoundCodePick;    // (cue): v0 = sound code
+using prog::kSoundCodePick;  // (cue): v0 = sound code
 
 // ---- small steps -------------------------------------------------------------------------------
 inline bool paused() { return g::rds16(prog::kPause) != 0; }
@@ -103,11 +103,11 @@ bool draw_model(u32 rec, u32 mat, u32 site);
 
 // The launch that aims a carried record and installs its flight handler.
 struct launch_block {
-  u32 distance;              // per-frame distance
-  u32 elevation, heading;    // multiplier, divisor, threshold each
-  s32 cap;                   // frame cap
+  u32 distance;            // per-frame distance
+  u32 elevation, heading;  // multiplier, divisor, threshold each
+  s32 cap;                 // frame cap
   u32 handler;
-  bool speed;                // stores the speed +80
+  bool speed;  // stores the speed +80
   u32 elevation_site, heading_site, handler_site;
 };
 bool launch(u32 rec, const launch_block& b);
@@ -125,20 +125,19 @@ struct creator {
   u16 kind;
   u32 table, first_player, second_player, join;
   u16 cue;
-  bool owner_linked;   // the sound's owner is the linked record's id (else 0x10000)
+  bool owner_linked;  // the sound's owner is the linked record's id (else 0x10000)
   creator_point point;
-  bool launcher;       // +172 := the caller's index
+  bool launcher;  // +172 := the caller's index
   creator_turn turn;
-  u32 turn_at;         // stack offset of the local turning matrix
-  bool link_first;     // kind-5 +24 := the linked index at once (else the caller's)
-  bool link_at_end;    // kind-5 +24 := the linked index after a scaling block
-  bool sqrt_guard;     // the distance square root tested against 0 first
-  u32 consts[3];       // K0..K3 of the selectors 2, 3, 4
+  u32 turn_at;       // stack offset of the local turning matrix
+  bool link_first;   // kind-5 +24 := the linked index at once (else the caller's)
+  bool link_at_end;  // kind-5 +24 := the linked index after a scaling block
+  bool sqrt_guard;   // the distance square root tested against 0 first
+  u32 consts[3];     // K0..K3 of the selectors 2, 3, 4
   u32 scaled_descriptor;
   creator_result result;
   u32 exit_at;
-  u32 alloc_site, transform_site, voice_site, request_site, parent_site, alloc2_site, random_site,
-      product_site;
+  u32 alloc_site, transform_site, voice_site, request_site, parent_site, alloc2_site, random_site, product_site;
 };
 void create(const creator& c);
 

@@ -31,11 +31,28 @@ void launch_block_at(u32 h, u32 site) {
 // names no launch block of this routine.
 bool block_of(u32 word, u32* h, u32* site) {
   switch (word) {
-    case 0x800712F0u: case 0x800712F4u: *h = kFreeFlight; *site = 0x800712FCu; return true;
-    case 0x80071308u: case 0x8007130Cu: *h = kTimedFlight; *site = 0x80071314u; return true;
-    case 0x80071320u: case 0x80071324u: *h = kSpinFlight; *site = 0x8007132Cu; return true;
-    case 0x80071338u: case 0x8007133Cu: *h = kPlainFlight; *site = 0x80071344u; return true;
-    default: return false;
+    case 0x800712F0u:
+    case 0x800712F4u:
+      *h = kFreeFlight;
+      *site = 0x800712FCu;
+      return true;
+    case 0x80071308u:
+    case 0x8007130Cu:
+      *h = kTimedFlight;
+      *site = 0x80071314u;
+      return true;
+    case 0x80071320u:
+    case 0x80071324u:
+      *h = kSpinFlight;
+      *site = 0x8007132Cu;
+      return true;
+    case 0x80071338u:
+    case 0x8007133Cu:
+      *h = kPlainFlight;
+      *site = 0x80071344u;
+      return true;
+    default:
+      return false;
   }
 }
 

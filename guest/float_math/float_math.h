@@ -14,15 +14,15 @@ using g::fs;
 
 // ---- routines ----------------------------------------------------------------------------
 using prog::kSqrt;
-constexpr u32 kAbs = 0x8002893Cu;          // f12 = x: f0 = |x|
-constexpr u32 kTanReduced = 0x80028960u;   // f12 = x, a1 = word for n: f0 = tan of the reduced x
+constexpr u32 kAbs = 0x8002893Cu;         // f12 = x: f0 = |x|
+constexpr u32 kTanReduced = 0x80028960u;  // f12 = x, a1 = word for n: f0 = tan of the reduced x
 using prog::kTan;
-using prog::kFloatSine;          // f12 = x: f0 = sine
+using prog::kFloatSine;  // f12 = x: f0 = sine
 using prog::kCos;
 using prog::kAtan;
-constexpr u32 kAsin = 0x80028D70u;         // f12 = x: f0 = arcsine
+constexpr u32 kAsin = 0x80028D70u;  // f12 = x: f0 = arcsine
 using prog::kAcos;
-constexpr u32 kNormalise = 0x80028F1Cu;    // a0 = three singles, scaled to unit length in place
+constexpr u32 kNormalise = 0x80028F1Cu;  // a0 = three singles, scaled to unit length in place
 
 // ---- small-data constants (singles) ----------------------------------------------------------
 // Square root: start bound and divisor of Newton's step.
@@ -37,10 +37,10 @@ struct reduction {
 };
 constexpr reduction kTanReducedConst{0x802BF908u, 0x802BF910u, 0x802BF90Cu, 0x802BF914u, 0x802BF918u, 0x802BF91Cu};
 constexpr reduction kTanConst{0x802BF920u, 0x802BF924u, 0x802BF928u, 0x802BF92Cu, 0x802BF930u, 0x802BF934u};
-constexpr u32 kTanOdd = 0x802BF938u;       // K of K / t for an odd n
-constexpr u32 kSinScale = 0x802BF93Cu;     // the sine's argument is divided by it first
+constexpr u32 kTanOdd = 0x802BF938u;    // K of K / t for an odd n
+constexpr u32 kSinScale = 0x802BF93Cu;  // the sine's argument is divided by it first
 constexpr reduction kSinConst{0x802BF940u, 0x802BF944u, 0x802BF948u, 0x802BF94Cu, 0x802BF950u, 0x802BF954u};
-constexpr u32 kCosShift = 0x802BF958u;     // the cosine's value is (this - |x|) / kCosScale; also its D
+constexpr u32 kCosShift = 0x802BF958u;  // the cosine's value is (this - |x|) / kCosScale; also its D
 constexpr u32 kCosScale = 0x802BF95Cu;
 constexpr reduction kCosConst{0x802BF958u, 0x802BF960u, 0x802BF964u, 0x802BF968u, 0x802BF96Cu, 0x802BF970u};
 

@@ -21,40 +21,40 @@ constexpr u32 kFlowFlags = 0x8033B1FCu;    // word of flow flags
 constexpr u32 kSoundOnFlag = 0x08000000u;  // flow flag: sound enabled
 using prog::kSceneRoutines;
 
-constexpr s32 kLastStep = 41;   // the step after it is the cycle's first
+constexpr s32 kLastStep = 41;  // the step after it is the cycle's first
 constexpr u8 kCycleStart = 20;
 
 // ---- the dispatcher's flags ----------------------------------------------------------------
-using prog::kTextReset;  // s16: text layer already cleared and set up this frame
-using prog::kEndRequest; // s16: 1 ends the step, 2 also goes back to the cycle's first
+using prog::kTextReset;   // s16: text layer already cleared and set up this frame
+using prog::kEndRequest;  // s16: 1 ends the step, 2 also goes back to the cycle's first
 
 // ---- game-state steps ---------------------------------------------------------------------
-constexpr u32 kStepFrames = 0x802CE8F4u;  // s32: frames of the current step (one of the steps)
-constexpr u32 kStateResult = 0x802CE8F8u; // s32: -1 state not active, 0 running, 1 ended
-constexpr u32 kPrevResult = 0x802CE8FCu;  // s32: the state result of the frame before
-constexpr u32 kStepStarted = 0x802CE904u; // s32: 1 once a step has started
-using prog::kGameCycle;   // s32: 0, 1, 2, 0, ...
-constexpr u32 kPanelList = 0x8022A860u;   // panel list of the scrolling panel band
+constexpr u32 kStepFrames = 0x802CE8F4u;   // s32: frames of the current step (one of the steps)
+constexpr u32 kStateResult = 0x802CE8F8u;  // s32: -1 state not active, 0 running, 1 ended
+constexpr u32 kPrevResult = 0x802CE8FCu;   // s32: the state result of the frame before
+constexpr u32 kStepStarted = 0x802CE904u;  // s32: 1 once a step has started
+using prog::kGameCycle;                    // s32: 0, 1, 2, 0, ...
+constexpr u32 kPanelList = 0x8022A860u;    // panel list of the scrolling panel band
 
 // ---- screen-sequence steps ----------------------------------------------------------------
 constexpr u32 kSequenceParity = 0x802CE90Cu;  // u16: runs of the sequence at step 16
-using prog::kCycleBit;  // s16: 0 or 1, flipped at each other run
+using prog::kCycleBit;                        // s16: 0 or 1, flipped at each other run
 
 // ---- other globals -------------------------------------------------------------------------
 using text_layer::kScreenMode;
 using prog::kTextAttr;
-using prog::kSoundEnable; // s16
+using prog::kSoundEnable;  // s16
 using prog::kPause;
 using prog::kSide;
 
 // ---- other topics' routines ------------------------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-using prog::kRasterSplit;     // (position, value); negative: no raster line
+using prog::kRasterSplit;  // (position, value); negative: no raster line
 using prog::kFillTile;
 using prog::kBackdrop;
 using prog::kK5m1Reg2A;
-using prog::kDisplayBits;       // (a0 != 0, a1 != 0)
+using prog::kDisplayBits;  // (a0 != 0, a1 != 0)
 using prog::kSequenceParams;
 using prog::kSequenceStart;
 using prog::kSequenceStep;
@@ -64,8 +64,8 @@ using prog::kStopAllButCoin;
 using prog::kMusicSelect;
 using prog::kDemoSoundRule;
 using prog::kLeaveWishInput;
-constexpr u32 kPanelBand = 0x80019AB0u;      // (list, offset, draw now)
-constexpr u32 kPanelBandFrame = 0x80019C78u; // (step)
+constexpr u32 kPanelBand = 0x80019AB0u;       // (list, offset, draw now)
+constexpr u32 kPanelBandFrame = 0x80019C78u;  // (step)
 using prog::kStateStep;
 using prog::kSetWindow;
 using prog::kStatusBands;

@@ -12,27 +12,24 @@ namespace {
 // One start/step pair: how its start routine sets the screen up, which game
 // state it plays and which state of the 14-state machine it steps.
 struct pair {
-  u32 start_at, step;      // the start routine's address, the step routine
-  s32 mode;                // text screen mode
-  bool mode_always;        // set the mode up even when it is the current one
+  u32 start_at, step;  // the start routine's address, the step routine
+  s32 mode;            // text screen mode
+  bool mode_always;    // set the mode up even when it is the current one
   u32 layer, fade, fade_frames, bands, switches;
-  bool panel_band;         // the scrolling panel band and the text window
+  bool panel_band;              // the scrolling panel band and the text window
   s32 band_linked, band_alone;  // the band's start offset by the side word
-  bool cycle;              // counts the game cycle on
+  bool cycle;                   // counts the game cycle on
   u32 state_start, state_frame, state_end;
   u32 machine_state;
   u8 step_number;
 };
 
-constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2, false, 0x60, 0x01000000u, 20, 0, 1,
-                          false, 0, 0, false,
-                          0x8001E340u, 0x8001E4B0u, 0x8001E660u, 8, 31};
-constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8, false, 0, 0x01000000u, 20, 1, 1,
-                          true, -64, -736, true,
-                          0x8001E66Cu, 0x8001E82Cu, 0x8001E97Cu, 6, 37};
-constexpr pair kBandPair{0x8001A994u, 0x8001AA80u, 0, true, 0, 0x02000000u, 30, 1, 0,
-                         true, 0, -672, false,
-                         0x8001E100u, 0x8001E228u, 0x8001E334u, 5, 25};
+constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2, false, 0x60,        0x01000000u, 20,          0, 1,
+                          false,       0,           0, false, 0x8001E340u, 0x8001E4B0u, 0x8001E660u, 8, 31};
+constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8,    false, 0,           0x01000000u, 20,          1, 1,
+                          true,        -64,         -736, true,  0x8001E66Cu, 0x8001E82Cu, 0x8001E97Cu, 6, 37};
+constexpr pair kBandPair{0x8001A994u, 0x8001AA80u, 0,    true,  0,           0x02000000u, 30,          1, 0,
+                         true,        0,           -672, false, 0x8001E100u, 0x8001E228u, 0x8001E334u, 5, 25};
 
 // Guest addresses of a routine's steps, in order: each step lies `n`
 // instructions after the one before.

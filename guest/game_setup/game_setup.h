@@ -19,8 +19,8 @@ using prog::kRecRatioBase;
 constexpr u32 kRecEndPos = 0x802F3FCCu;
 
 // ---- link words of the game-state block -------------------------------------------------------
-using prog::kLinkMode;    // 2 while linked
-using prog::kSide;  // 0 or 1
+using prog::kLinkMode;  // 2 while linked
+using prog::kSide;      // 0 or 1
 using prog::kLinkTimeout;
 using prog::kGameFlags;
 using prog::kPeerFrameType;  // byte
@@ -43,20 +43,20 @@ using prog::kBufClear;
 using prog::kBufSetWindow;
 using prog::kProjection;
 using prog::kProjection2;
-using prog::kViewRotation;     // (x, y, z, axis order)
+using prog::kViewRotation;  // (x, y, z, axis order)
 using prog::kSetViewOrigin;
-using prog::kRotationSelect; // a0 = entry of the indirect-call table
+using prog::kRotationSelect;  // a0 = entry of the indirect-call table
 using prog::kLightColour;
 
 // ---- routines the set-up calls ---------------------------------------------------------------------
 using prog::kSetSendSwitch;
 using prog::kSeedRandom;
 using prog::kDisplayBits;
-using prog::kRasterSplit;     // (line, a1)
+using prog::kRasterSplit;  // (line, a1)
 using prog::kBackdrop;
-using prog::kFadeDown;           // (colour | flag, frames)
+using prog::kFadeDown;  // (colour | flag, frames)
 using prog::kClearPage;
-using prog::kSetTextMode;       // a0 = screen mode
+using prog::kSetTextMode;  // a0 = screen mode
 using object_pool::kInit;
 using prog::kResetGameState;
 using prog::kLinkTrackReset;

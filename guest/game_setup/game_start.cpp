@@ -19,7 +19,7 @@ bool display_reset_calls(u32 at) {
   if (!g::call(kBufClear, at + 0x10)) return false;
   if (!gx::call4(kBufSetWindow, at + 0x1C, 17, 12, 16, 12)) return false;
   g::pc(at + 0x24);
-  g::wr32(g::r(g::SP) + 16, 0);                                     // fifth and sixth arguments
+  g::wr32(g::r(g::SP) + 16, 0);  // fifth and sixth arguments
   g::wr32(g::r(g::SP) + 20, 0);
   g::charge(2);
   if (!gx::call4(kProjection, at + 0x3C, 0x5A0, 320, 240, 0)) return false;
@@ -27,7 +27,7 @@ bool display_reset_calls(u32 at) {
   if (!gx::call4(kViewRotation, at + 0x5C, 0, 0, 0, 4)) return false;
   if (!gx::call_args(kSetViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
   if (!gx::call_args(kRotationSelect, at + 0x70, 1, 2)) return false;
-  return gx::call_args(kLightColour, at + 0x7C, 2, 0xFFFFFF);            // K5M1 colour white
+  return gx::call_args(kLightColour, at + 0x7C, 2, 0xFFFFFF);  // K5M1 colour white
 }
 
 // The new-game record: kind 3 when forced, 2 when linked, else 1; link kind 2
@@ -106,30 +106,30 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   }
   new_game_record(false, 0x80012D10u);
 
-  if (!g::call(kSeedRandom, 0x80012D5Cu)) return;                     // random seeds
-  if (!gx::call_args(kDisplayBits, 0x80012D64u, 2, 1, 1)) return;    // K5M1 on/off bits
+  if (!g::call(kSeedRandom, 0x80012D5Cu)) return;                            // random seeds
+  if (!gx::call_args(kDisplayBits, 0x80012D64u, 2, 1, 1)) return;            // K5M1 on/off bits
   if (!gx::call_args(kRasterSplit, 0x80012D70u, 2, 0xFFFFFFFFu, 0)) return;  // raster line -1
-  if (!gx::call_args(kBackdrop, 0x80012D78u, 1, 0)) return;          // colour black
-  if (!gx::call_args(kFadeDown, 0x80012D84u, 2, 0x2000000u, 30)) return;  // 30-frame fade
-  if (!g::call(kClearPage, 0x80012D8Cu)) return;                      // text page cleared
-  if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;          // text mode 2
+  if (!gx::call_args(kBackdrop, 0x80012D78u, 1, 0)) return;                  // colour black
+  if (!gx::call_args(kFadeDown, 0x80012D84u, 2, 0x2000000u, 30)) return;     // 30-frame fade
+  if (!g::call(kClearPage, 0x80012D8Cu)) return;                             // text page cleared
+  if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;               // text mode 2
   if (!display_reset_calls(0x80012D9Cu)) return;
-  if (!g::call(kInit, 0x80012E64u)) return;                       // object pool
-  if (!g::call(kResetGameState, 0x80012E6Cu)) return;                 // game-state block
-  if (!g::call(kLinkTrackReset, 0x80012E74u)) return;                 // link change tracking
+  if (!g::call(kInit, 0x80012E64u)) return;            // object pool
+  if (!g::call(kResetGameState, 0x80012E6Cu)) return;  // game-state block
+  if (!g::call(kLinkTrackReset, 0x80012E74u)) return;  // link change tracking
 
   // The right-hand cabinet takes the second route before the word is loaded.
   g::pc(0x80012E8Cu);
   g::charge(2);
   qvdl_cabinet_prepare_player();
   const u32 route = g::rd32(kSide);
-  if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;     // both player records
+  if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;  // both player records
 
   if (!g::call(kCountersReset, 0x80012E98u)) return;  // five game words
   if (!g::call(kEmptyRoutine, 0x80012EA0u)) return;
-  if (!g::call(kStatusReset, 0x80012EA8u)) return;    // status display
-  if (!g::call(kPlayGlobals, 0x80012EB0u)) return;    // play globals
-  if (!g::call(kCoinDisarm, 0x80012EB8u)) return;      // game-flow halfword
+  if (!g::call(kStatusReset, 0x80012EA8u)) return;  // status display
+  if (!g::call(kPlayGlobals, 0x80012EB0u)) return;  // play globals
+  if (!g::call(kCoinDisarm, 0x80012EB8u)) return;   // game-flow halfword
   g::pc(0x80012EC0u);
   g::wr32(kTopMode, kPlayMode);
   g::charge(2);
@@ -149,15 +149,15 @@ GUEST_ROUTINE(80012EE4, 80012F7C) {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
     g::charge(3);
   }
-  if (!g::call(kLocalFrame, 0x80012F0Cu)) return;      // this cabinet's play work
-  if (!g::call(kRecordDriver, 0x80012F14u)) return;  // this cabinet's player-record driver
-  if (!g::call(kShots, 0x80012F1Cu)) return;              // this cabinet's shots
-  if (!g::call(kHookCaller, 0x80012F24u)) return;        // player-record hooks
-  if (!g::call(kRecordsUpdate, 0x80012F2Cu)) return;      // both player records
-  if (!g::call(kObjectPass, 0x80012F34u)) return;         // every active object
-  if (!g::call(kFrameEnd3d, 0x80012F3Cu)) return;         // end of the 3D frame
-  if (!g::call(kShotHit, 0x80012F44u)) return;     // second shot step
-  if (!g::call(kLinkSend, 0x80012F4Cu)) return;           // outgoing link frame
+  if (!g::call(kLocalFrame, 0x80012F0Cu)) return;            // this cabinet's play work
+  if (!g::call(kRecordDriver, 0x80012F14u)) return;          // this cabinet's player-record driver
+  if (!g::call(kShots, 0x80012F1Cu)) return;                 // this cabinet's shots
+  if (!g::call(kHookCaller, 0x80012F24u)) return;            // player-record hooks
+  if (!g::call(kRecordsUpdate, 0x80012F2Cu)) return;         // both player records
+  if (!g::call(kObjectPass, 0x80012F34u)) return;            // every active object
+  if (!g::call(kFrameEnd3d, 0x80012F3Cu)) return;            // end of the 3D frame
+  if (!g::call(kShotHit, 0x80012F44u)) return;               // second shot step
+  if (!g::call(kLinkSend, 0x80012F4Cu)) return;              // outgoing link frame
   if (!gx::call_args(kCoinStep, 0x80012F54u, 1, 0)) return;  // game flow
   g::charge(3);
   fr.pop();

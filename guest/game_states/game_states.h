@@ -18,9 +18,9 @@ using credit_payment::call3;
 // ---- prompt machine ---------------------------------------------------------------------------
 using prog::kStateStep;
 using prog::kState11Step;
-constexpr u32 kPromptState = 0x802CE914u;   // s32, 0-13
-using prog::kStepCounter;   // s32, frames in the current state
-constexpr u32 kStateTable = 0x8022A880u;    // 14 routine addresses
+constexpr u32 kPromptState = 0x802CE914u;  // s32, 0-13
+using prog::kStepCounter;                  // s32, frames in the current state
+constexpr u32 kStateTable = 0x8022A880u;   // 14 routine addresses
 constexpr u32 kStateCount = 14;
 constexpr u32 kFallbackState = 13;
 using prog::kPause;
@@ -36,50 +36,50 @@ constexpr u32 kPlayALatch = 0x802CF004u;
 constexpr u32 kPlayBLatch = 0x802CF000u;
 using prog::kStateLatch;
 
-using prog::kStateTimer;     // s32, 7,200 at the start
-constexpr u32 kPlayAFreeze = 0x802CEE4Cu;    // merged into the pause halfword for the frame
+using prog::kStateTimer;                   // s32, 7,200 at the start
+constexpr u32 kPlayAFreeze = 0x802CEE4Cu;  // merged into the pause halfword for the frame
 using prog::kPauseCopy;
 constexpr u32 kPlayBTimer = 0x802CEE58u;
 constexpr u32 kPlayBFreeze = 0x802CEE50u;
 constexpr u32 kPlayBSavedPause = 0x802CEE5Cu;
-constexpr u32 kPlayCTimer = 0x802CE91Cu;     // s32, 3,600 at the start
-using prog::kStatusMessage;     // halfword cleared by the start of play B
+constexpr u32 kPlayCTimer = 0x802CE91Cu;  // s32, 3,600 at the start
+using prog::kStatusMessage;               // halfword cleared by the start of play B
 constexpr s32 kPlayFrames = 7200, kPlayCFrames = 3600;
-constexpr s32 kPlayABitsAt = 7198;           // timer value that switches the K5M1 bits to (1, 1)
-constexpr s32 kPlayCFadeAt = 31;             // timer value that starts the fade to black
+constexpr s32 kPlayABitsAt = 7198;  // timer value that switches the K5M1 bits to (1, 1)
+constexpr s32 kPlayCFadeAt = 31;    // timer value that starts the fade to black
 constexpr s32 kFullCountdown = 2400;
 
 // ---- shared words --------------------------------------------------------------------------------
-using player_record::kLocalIndex;    // own record index, 0 or 1
+using player_record::kLocalIndex;  // own record index, 0 or 1
 using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::record;
 using player_record::PR_FLAGS;
 using player_record::PR_LIVES;
 using player_record::PR_TIME_LIMIT;  // s16: the time-limit countdown
-using player_record::kFrozenBit;  // set on both records while a linked state runs
+using player_record::kFrozenBit;     // set on both records while a linked state runs
 using prog::kLinkMode;
 using prog::kSide;
 using prog::kLinkTimeout;
-using prog::kGameFlags;      // byte; bit 7
+using prog::kGameFlags;  // byte; bit 7
 constexpr u8 kCoordinatorBit = 0x80;
 constexpr u32 kOwnStamp = 0x802CEFECu, kPeerStamp = 0x802CEFE8u;
 using prog::kPeerFrameType;  // byte
 using prog::kSoundSetNumber;
-using prog::kGameCycle;   // s32, 0-2
-using prog::kLinkSetting;   // byte; low three bits pick play B's tile block
+using prog::kGameCycle;    // s32, 0-2
+using prog::kLinkSetting;  // byte; low three bits pick play B's tile block
 
 // ---- data of the program -------------------------------------------------------------------------
 constexpr u32 kPlayAOwnData = 0x80149BA0u, kPlayAOtherData = 0x80149BFCu;
 constexpr u32 kPlayBOwnData = 0x8014B638u, kPlayBOtherData = 0x8014B694u;
-constexpr u32 kPlayCPairs = 0x8022A8D0u;     // 3 entries of two data pointers
-constexpr u32 kStepMessage = 0x802C2DBCu;    // printed when the linked machine's step is negative
+constexpr u32 kPlayCPairs = 0x8022A8D0u;   // 3 entries of two data pointers
+constexpr u32 kStepMessage = 0x802C2DBCu;  // printed when the linked machine's step is negative
 
 // ---- routines of other parts ----------------------------------------------------------------------
 using prog::kDisplayReset;
-using prog::kDisplayBits;       // (a0 != 0, a1 != 0)
+using prog::kDisplayBits;  // (a0 != 0, a1 != 0)
 using prog::kTileBlock;
-using prog::kFrameEnd3d;       // end-of-frame 3D sequence
+using prog::kFrameEnd3d;  // end-of-frame 3D sequence
 using prog::kSetSendSwitch;
 using prog::kFadeDown;
 using prog::kFallDelayed;

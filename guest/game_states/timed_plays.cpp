@@ -272,8 +272,10 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   u32 side = g::rd32(kSide);
   s32 k = side == 0 ? sel % 3 : s32(u32(sel) + 1u) % 3;
   g::charge(side == 0 ? 44 : 45);
-  if (k < 0) k = 0;
-  else if (k >= 3) k = 2;
+  if (k < 0)
+    k = 0;
+  else if (k >= 3)
+    k = 2;
   const u32 entry = kPlayCPairs + 8u * u32(k);
   g::charge(4);
   if (side == 0) {
@@ -287,8 +289,7 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
     if (!gx::call4(kRecordInit, 0x8001E7C0u, g::rd32(kLocalIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
     g::pc(0x8001E7C8u);
     g::charge(6);
-    if (!gx::call4(kRecordInit, 0x8001E7E4u, 1 - g::rd32(kLocalIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0))
-      return;
+    if (!gx::call4(kRecordInit, 0x8001E7E4u, 1 - g::rd32(kLocalIndex), g::rd32(entry + 4), kOtherFlagsSide1, 0)) return;
   }
   g::pc(0x8001E80Cu);
   g::wr32(kStateLatch, 1);

@@ -12,9 +12,9 @@ namespace ground_aligned_parts {
 using g::fs;
 using namespace multipart_models;  // brings in the object record's layout
 
-constexpr u32 kQuadNormal = 0x800E2F70u;   // (&c0, &c1, &c2, &c3), &normal at sp+16
-constexpr u32 kAxisBasis = 0x800E320Cu;    // (&y axis, &reference, &matrix)
-constexpr u32 kGroundPart = 0x800E33D0u;   // handler: a0 = the part record
+constexpr u32 kQuadNormal = 0x800E2F70u;  // (&c0, &c1, &c2, &c3), &normal at sp+16
+constexpr u32 kAxisBasis = 0x800E320Cu;   // (&y axis, &reference, &matrix)
+constexpr u32 kGroundPart = 0x800E33D0u;  // handler: a0 = the part record
 
 // The part record's own fields are the GROUND_* view of record_layout.h;
 // the corners' and the centre's height offsets within GROUND_OFFSETS.
@@ -32,12 +32,12 @@ constexpr s32 kCornerHalf = 0x6400;
 // Singles of the ground rule.
 constexpr u32 kNormalLength = 0x802C1AB0u;
 constexpr u32 kRowLength = 0x802C1AB4u;
-constexpr u32 kRange1Height = 0x802C1AB8u;     // slope, base
-constexpr u32 kRange2Height = 0x802C1AC0u;     // slope, base, base
-constexpr u32 kRange3Corner = 0x802C1ACCu;     // slope, base, subtracted
-constexpr u32 kRange3Centre = 0x802C1AD8u;     // slope, base, subtracted
-constexpr u32 kRange4Corner = 0x802C1AE4u;     // slope, base
-constexpr u32 kRange4Centre = 0x802C1AECu;     // slope, base
+constexpr u32 kRange1Height = 0x802C1AB8u;  // slope, base
+constexpr u32 kRange2Height = 0x802C1AC0u;  // slope, base, base
+constexpr u32 kRange3Corner = 0x802C1ACCu;  // slope, base, subtracted
+constexpr u32 kRange3Centre = 0x802C1AD8u;  // slope, base, subtracted
+constexpr u32 kRange4Corner = 0x802C1AE4u;  // slope, base
+constexpr u32 kRange4Centre = 0x802C1AECu;  // slope, base
 
 // Sine-table entries of the range-1 tilt: cos and sin of 0xFF1D.
 constexpr u32 kTiltCos = 0x3F1D;

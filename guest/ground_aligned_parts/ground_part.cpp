@@ -10,12 +10,16 @@ namespace {
 
 enum : u32 {
   FRAME = 160,
-  NORMAL_ARG = 16,     // outgoing fifth argument
-  CORNERS3 = 24,       // four corners of range 3, three s32 each
-  NORMAL3 = 72,        // three s16
+  NORMAL_ARG = 16,  // outgoing fifth argument
+  CORNERS3 = 24,    // four corners of range 3, three s32 each
+  NORMAL3 = 72,     // three s16
   CORNERS4 = 80,
   NORMAL4 = 128,
-  SLOT_S0 = 136, SLOT_S1 = 140, SLOT_S2 = 144, SLOT_S3 = 148, SLOT_RA = 152,
+  SLOT_S0 = 136,
+  SLOT_S1 = 140,
+  SLOT_S2 = 144,
+  SLOT_S3 = 148,
+  SLOT_RA = 152,
 };
 
 // Mp with column 1 cleared.
@@ -140,7 +144,8 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
     g::wr32(part + PART_POS + 4, u32(y));
     g::wr32(part + PART_POS + 8, u32(z));
     g::charge(12);
-    if (!gx::call3(kModelPacket, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS, part + PART_MATRIX))
+    if (!gx::call3(kModelPacket, 0x800E3A74u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+                   part + PART_MATRIX))
       return;
   }
   g::pc(0x800E3A7Cu);

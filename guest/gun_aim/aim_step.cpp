@@ -161,8 +161,10 @@ GUEST_ROUTINE(80091010, 800911B4) {
   g::pc(0x80091024u);
   latch_switches();
   u32 fire = 0;
-  if (mode >= 21) fire = (g::rd32(kAimInputHeld) >> 7) & 2;
-  else if (mode != 0) fire = (g::rd32(kAimInputPressed) >> 8) & 1;
+  if (mode >= 21)
+    fire = (g::rd32(kAimInputHeld) >> 7) & 2;
+  else if (mode != 0)
+    fire = (g::rd32(kAimInputPressed) >> 8) & 1;
   g::charge(8);
   if (!call4(kAimRead, 0x80091074u, kAimX, kAimY, fire)) return;
   g::pc(0x8009107Cu);

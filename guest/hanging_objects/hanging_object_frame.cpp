@@ -89,12 +89,12 @@ steps_end frame_steps(u32 rec, const routine_data& d) {
 using namespace hanging_objects;
 
 namespace {
-constexpr routine_data kData{0x802C1B00u,
-                             0x800E510Cu,
-                             0x800E515Cu,
-                             {0x800E5348u, 0x800E5918u},
-                             {{0x800E53B0u, 0x800E5404u, 0x800E54D0u, 0x800E5668u},
-                              {0x800E5980u, 0x800E59F8u, 0x800E5ACCu, 0x800E5C64u}}};
+constexpr routine_data kData{
+    0x802C1B00u,
+    0x800E510Cu,
+    0x800E515Cu,
+    {0x800E5348u, 0x800E5918u},
+    {{0x800E53B0u, 0x800E5404u, 0x800E54D0u, 0x800E5668u}, {0x800E5980u, 0x800E59F8u, 0x800E5ACCu, 0x800E5C64u}}};
 }  // namespace
 
 // a0 = the object record.

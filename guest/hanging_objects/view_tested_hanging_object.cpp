@@ -8,12 +8,12 @@ using g::fs;
 
 namespace {
 
-constexpr routine_data kData{0x802C1B68u,
-                             0x800E5DDCu,
-                             0x800E5E2Cu,
-                             {0x800E6018u, 0x800E65E8u},
-                             {{0x800E6080u, 0x800E60D4u, 0x800E61A0u, 0x800E6338u},
-                              {0x800E6650u, 0x800E66C8u, 0x800E679Cu, 0x800E6934u}}};
+constexpr routine_data kData{
+    0x802C1B68u,
+    0x800E5DDCu,
+    0x800E5E2Cu,
+    {0x800E6018u, 0x800E65E8u},
+    {{0x800E6080u, 0x800E60D4u, 0x800E61A0u, 0x800E6338u}, {0x800E6650u, 0x800E66C8u, 0x800E679Cu, 0x800E6934u}}};
 
 constexpr u32 kViewFactor = 0x802C1BD0u;  // single: factor of W's elements in the view offset
 constexpr u32 kNear = 0x802C1BD4u;        // single: a point this close is seen
@@ -57,8 +57,7 @@ bool visibility(u32 rec, u32 sp) {
     g::loop(20);
   }
   g::charge(12);
-  if (e[0] >= -kBoxX && e[0] <= kBoxX && e[1] >= kBoxYLow && e[1] <= kBoxYHigh && e[2] >= kBoxZLow &&
-      e[2] <= kBoxZHigh)
+  if (e[0] >= -kBoxX && e[0] <= kBoxX && e[1] >= kBoxYLow && e[1] <= kBoxYHigh && e[2] >= kBoxZLow && e[2] <= kBoxZHigh)
     return true;
   if (!gx::call3(prog::kMatrixProduct, 0x800E6C58u, tm, prog::kViewMatrix, rm)) return false;
   const fs wx = fs::cvt(s32(0u - u32(g::rds16(rm + 12))));

@@ -24,8 +24,8 @@ using prog::kSendDirect;
 using prog::kWaitDma;
 
 // Inputs as the system layer's reader leaves them.
-using prog::kP1Held;  // player 1's bits, 1 = active
-using prog::kP1Pressed;    // player 1's bits that became 1 at the last reading
+using prog::kP1Held;     // player 1's bits, 1 = active
+using prog::kP1Pressed;  // player 1's bits that became 1 at the last reading
 
 // ---- K7B3 and K2R8 drivers, cache, parameter words ---------------------------------------
 using prog::kBankMode0;
@@ -58,8 +58,8 @@ enum : u32 { ITEM_BASE = 0, ITEM_SIZE = 4, ITEM_WIDTH = 8, ITEM_STEP = 12, ITEM_
 enum : u32 { ACCESS_BEGIN = 0, ACCESS_READ = 4, ACCESS_WRITE = 8, ACCESS_END = 12 };
 using prog::kItemNames;
 using prog::kItemNameEnds;
-constexpr u32 kWidthLabel = 0x802BE37Cu;    // address of the label before the width
-constexpr u32 kPatterns = 0x801DEC88u;      // 32 halfwords
+constexpr u32 kWidthLabel = 0x802BE37Cu;  // address of the label before the width
+constexpr u32 kPatterns = 0x801DEC88u;    // 32 halfwords
 constexpr u32 kPatternCount = 32;
 inline u32 item(u32 i) { return kTestItems + kItemSize * i; }
 
@@ -101,15 +101,15 @@ constexpr u32 kPatternState = 0x802D304Cu;  // s32: -1 none, 0 pattern A, 1 patt
 constexpr u32 kPageIndex = 0x802D3050u;     // s32: position in the page table
 constexpr u32 kPageTable = 0x802BF710u;     // 13 page-routine addresses
 constexpr s32 kPageCount = 13;
-constexpr u32 kBackground = 0x802BF748u;    // red[8], green[8], blue[8]
+constexpr u32 kBackground = 0x802BF748u;  // red[8], green[8], blue[8]
 
-constexpr u32 kPageChange = 0x8011882Cu;    // a0 = page number
+constexpr u32 kPageChange = 0x8011882Cu;        // a0 = page number
 constexpr u32 kBackgroundColour = 0x80119180u;  // a0 = frame count
-constexpr u32 kDrawQuad = 0x80118F4Cu;      // a0 = quad record
-constexpr u32 kLoadCorners = 0x801190DCu;   // a0 = quad record, a1 = address of a list cursor
+constexpr u32 kDrawQuad = 0x80118F4Cu;          // a0 = quad record
+constexpr u32 kLoadCorners = 0x801190DCu;       // a0 = quad record, a1 = address of a list cursor
 constexpr u32 kPatternA = 0x80118884u;
 constexpr u32 kPatternB = 0x80118CBCu;
-constexpr u32 kBankFill = 0x80118EA0u;      // (bank, red, green, blue)
+constexpr u32 kBankFill = 0x80118EA0u;  // (bank, red, green, blue)
 constexpr u32 kCharsetCopy = 0x80118EF0u;
 constexpr u32 kPczLoad = 0x80118F24u;
 
@@ -131,8 +131,15 @@ constexpr u32 kPczTable = 0x802BF310u;
 // The quad record: the unpacked form of one K3P7 direct quad.
 constexpr u32 kQuadSize = 72;
 enum : u32 {
-  Q_SORT = 0, Q_BANK = 4, Q_W3_HIGH = 6, Q_W3_LOW = 8, Q_FLAG = 10, Q_MODE = 12, Q_TEX = 14,
-  Q_CORNERS = 16, Q_CORNER_SIZE = 14,
+  Q_SORT = 0,
+  Q_BANK = 4,
+  Q_W3_HIGH = 6,
+  Q_W3_LOW = 8,
+  Q_FLAG = 10,
+  Q_MODE = 12,
+  Q_TEX = 14,
+  Q_CORNERS = 16,
+  Q_CORNER_SIZE = 14,
 };
 enum : u32 { C_U = 0, C_V = 2, C_X = 4, C_Y = 6, C_DEPTH = 8, C_DEPTH_EXP = 10, C_SHADE = 12 };
 inline constexpr u32 corner(u32 c, u32 field) { return Q_CORNERS + Q_CORNER_SIZE * c + field; }

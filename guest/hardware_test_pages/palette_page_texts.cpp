@@ -41,7 +41,7 @@ void captions(u32 site, s32 count, u32 records) {
 }
 
 constexpr std::initializer_list<reg_write> kColourRegs = {{0x24, 0}, {0x26, 0x007F}, {0x28, 0x000F},
-                                                          {0x0A, 0},  {0x0C, 0},      {0x0E, 0}};
+                                                          {0x0A, 0}, {0x0C, 0},      {0x0E, 0}};
 
 }  // namespace
 

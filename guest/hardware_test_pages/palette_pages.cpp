@@ -30,7 +30,7 @@ GUEST_ROUTINE(801174A0, 80117548) {
   g::charge(5);
   if (!g::call(kBankMode0, 0x80117514u)) return;  // low bank bits 0
   if (!g::call(kWaitBlankEnd, 0x8011751Cu)) return;
-  if (!g::call(kPatternFill, 0x80117524u)) return;       // K7B3 SRAM words from the table
+  if (!g::call(kPatternFill, 0x80117524u)) return;  // K7B3 SRAM words from the table
   if (!g::call(kBankMode2, 0x8011752Cu)) return;    // low bank bits 2: quads to K3P7
   if (!g::call(kWaitBlankEnd, 0x80117534u)) return;
   g::pc(0x8011753Cu);

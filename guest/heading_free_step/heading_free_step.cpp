@@ -7,7 +7,7 @@
 
 namespace {
 using prog::kObjectStep;
-constexpr u32 kHeadingTurn = 0x00040000u;    // in the record's word +24
+constexpr u32 kHeadingTurn = 0x00040000u;  // in the record's word +24
 }  // namespace
 
 // a0 = the pool record.

@@ -19,7 +19,7 @@ using prog::kFindBody;
 using prog::kArctan;
 
 using object_record::PLACED_LAST_HEADING;
-using object_record::OBJ_STATE_FLAGS;   // bit 9 holds the tracking
+using object_record::OBJ_STATE_FLAGS;  // bit 9 holds the tracking
 using object_record::OBJ_PARENT_INDEX;
 using object_record::PLACED_REFERENCE_ID;
 using object_record::PLACED_X_RATE;
@@ -27,11 +27,11 @@ using object_record::PLACED_Y_RATE;
 using object_record::OBJ_WORLD_POS;
 using object_record::OBJ_LOCAL_ANGLES;  // the x angle first
 using object_record::OBJ_LOCAL_ANGLE_Y;
-using object_record::OBJ_DRAW_FLAGS;    // DRAWF_AIMING: players by DRAWF_TARGET_1/2
+using object_record::OBJ_DRAW_FLAGS;  // DRAWF_AIMING: players by DRAWF_TARGET_1/2
 using object_record::DRAWF_AIMING;
 using object_record::DRAWF_TARGET_1;
 using object_record::DRAWF_TARGET_2;
-using object_record::OBJ_TARGET_ID;     // -1 = none
+using object_record::OBJ_TARGET_ID;  // -1 = none
 using object_record::OBJ_WORLD_MATRIX;
 using object_record::PLACED_HOLD;
 

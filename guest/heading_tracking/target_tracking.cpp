@@ -81,7 +81,8 @@ GUEST_ROUTINE(800FE2B8, 800FE8D8) {
     g::wr32(rec + PLACED_Y_RATE, 0);
     g::charge(4);
     if (object_pool::in_pool(g::rds16(rec + OBJ_PARENT_INDEX))) {  // an index past the pool is no parent
-      g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(heading - g::rd16(rec + PLACED_LAST_HEADING) + g::rd16(rec + OBJ_LOCAL_ANGLE_Y)));
+      g::wr16(rec + OBJ_LOCAL_ANGLE_Y,
+              u16(heading - g::rd16(rec + PLACED_LAST_HEADING) + g::rd16(rec + OBJ_LOCAL_ANGLE_Y)));
       g::charge(7);
     }
     return leave();

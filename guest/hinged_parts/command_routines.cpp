@@ -20,9 +20,9 @@ void command(u32 keep, u32 set, int own, bool word_in_v0) {
 
 }  // namespace
 
-GUEST_ROUTINE(8010D1B4, 8010D1D8) { command(0xFFF9FFFFu, 0x00040000u, 10, true); }   // follow
-GUEST_ROUTINE(8010D1DC, 8010D1F8) { command(0xFFF9FFFFu, 0, 8, false); }             // shut
-GUEST_ROUTINE(8010D1FC, 8010D220) { command(0xFFF9FFFFu, 0x00020000u, 10, true); }   // open
+GUEST_ROUTINE(8010D1B4, 8010D1D8) { command(0xFFF9FFFFu, 0x00040000u, 10, true); }  // follow
+GUEST_ROUTINE(8010D1DC, 8010D1F8) { command(0xFFF9FFFFu, 0, 8, false); }            // shut
+GUEST_ROUTINE(8010D1FC, 8010D220) { command(0xFFF9FFFFu, 0x00020000u, 10, true); }  // open
 GUEST_ROUTINE(8010D2BC, 8010D2D4) { command(~0u, 0x00010000u, 7, false); }
 GUEST_ROUTINE(8010D2D8, 8010D2F4) { command(0xFFFEFFFFu, 0, 8, false); }
 GUEST_ROUTINE(8010D394, 8010D3A8) { command(~0u, 0x00008000u, 6, true); }

@@ -11,12 +11,12 @@ namespace {
 
 struct hinge {
   u32 start;
-  u32 gain;             // single K of the pull
-  s32 dir;              // +1 opens toward positive angles, -1 toward negative ones
-  u32 open_sound;       // at the start of an opening
-  u32 bounce_sound;     // at a bounce at the shut end
+  u32 gain;          // single K of the pull
+  s32 dir;           // +1 opens toward positive angles, -1 toward negative ones
+  u32 open_sound;    // at the start of an opening
+  u32 bounce_sound;  // at a bounce at the shut end
   u32 frame, ra_slot, s0_slot;
-  bool follows;         // takes the follow command (2) and shuts slowly from below a quarter turn
+  bool follows;  // takes the follow command (2) and shuts slowly from below a quarter turn
 };
 constexpr hinge kOpen{0x8010CA28u, kOpenGain, 1, 0xD7, 0xD6, 24, 20, 16, false};
 constexpr hinge kMirror{0x8010CC10u, kMirrorGain, -1, 0xD9, 0xD8, 24, 20, 16, false};

@@ -21,7 +21,7 @@ using g::fs;
 // ---- part record fields beyond the shared layout ----------------------------------------------
 using linked_parts::PART_MODEL_ALT;  // s16: second model number
 using linked_parts::PART_ANGLES;     // three s16: local angles about x, y, z
-using linked_parts::PART_OFFSET;      // three s32: local offset in the parent's frame
+using linked_parts::PART_OFFSET;     // three s32: local offset in the parent's frame
 // The part's swing state (HINGE_SWING, HINGE_RATE), its second point (PART_POINT) and that
 // point's world position (PART_POINT_POS): the object record's layout.
 // Bits of HINGE_SWING and its four states.
@@ -29,9 +29,9 @@ enum : u32 {
   SWING_SET_UP = 0x001,
   SWING_OPEN_SIDE = 0x010,
   SWING_MOVING = 0x100,
-  SWING_CLOSED = 0x001,   // closed at rest
+  SWING_CLOSED = 0x001,  // closed at rest
   SWING_OPENING = 0x111,
-  SWING_OPEN = 0x011,     // open at rest
+  SWING_OPEN = 0x011,  // open at rest
   SWING_CLOSING = 0x101,
 };
 constexpr s32 kOpenLimit = 0x4C00;  // the open angle of the hinges
@@ -41,7 +41,7 @@ constexpr s32 kOpenLimit = 0x4C00;  // the open angle of the hinges
 
 // ---- the part command word ----------------------------------------------------------------------
 using prog::kPartCommandWord;
-using prog::kGameState;                  // 0x802F4000: the block's base, left in v0 by some setters
+using prog::kGameState;  // 0x802F4000: the block's base, left in v0 by some setters
 
 // ---- player records (the follow command) -------------------------------------------------------
 using player_record::kFlags0;   // player 1's flags word; bit 24 picks the first record
@@ -75,10 +75,10 @@ using prog::kModelPacketAlt;    // the same, second packet form
 using prog::kModelPacketThird;  // the same with a3 and the word at sp + 16
 using prog::kPause;
 using prog::kRandomByte;
-using prog::kRotYXZ;            // (x, y, z, out): Q14 Ry.Rx.Rz
-using prog::kSoundCodePick;     // (code): v0 = the code to request
-using prog::kSoundRequest;      // (code, &position words, delay, owner)
-using prog::kSoundSet;          // word: the sound set's switches; +4 these sounds
+using prog::kRotYXZ;         // (x, y, z, out): Q14 Ry.Rx.Rz
+using prog::kSoundCodePick;  // (code): v0 = the code to request
+using prog::kSoundRequest;   // (code, &position words, delay, owner)
+using prog::kSoundSet;       // word: the sound set's switches; +4 these sounds
 using prog::kBlendPacket;
 
 // ---- shared steps -------------------------------------------------------------------------------

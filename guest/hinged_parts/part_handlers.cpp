@@ -67,8 +67,10 @@ void hinged_part(const hinged& h) {
   }
   // The command, read after the set-up: a part just set up gets its initial one.
   u32 command;
-  if (h.shift == 16) command = g::rd16(kPartCommandWord) & 1u;  // the halfword's low bit is bit 16 of the word
-  else command = (g::rd32(kPartCommandWord) & h.field) >> h.shift;
+  if (h.shift == 16)
+    command = g::rd16(kPartCommandWord) & 1u;  // the halfword's low bit is bit 16 of the word
+  else
+    command = (g::rd32(kPartCommandWord) & h.field) >> h.shift;
   g::charge(4);
   if (!gx::call2(h.swing, h.start + 0x78u, part, command)) return;
   if (!gx::call1(kAttachedPartStep, h.start + 0x80u, g::r(g::S0))) return;
@@ -78,8 +80,8 @@ void hinged_part(const hinged& h) {
   g::ret();
 }
 
-constexpr hinged kFollowPart{0x8010D110u, SWING_OPEN, kOpenLimit, -13696, -15360, 0x00060000u, 0x00020000u, 17,
-                             kSwingFollow, 19};
+constexpr hinged kFollowPart{0x8010D110u, SWING_OPEN,  kOpenLimit, -13696,       -15360,
+                             0x00060000u, 0x00020000u, 17,         kSwingFollow, 19};
 constexpr hinged kBit16Part{0x8010D224u, SWING_CLOSED, 0, -13696, -44800, 0x00010000u, 0, 16, kSwingOpen, 16};
 constexpr hinged kBit15Part{0x8010D2F8u, SWING_CLOSED, 0, -13696, -70400, 0x00008000u, 0, 15, kSwingOpen, 17};
 constexpr hinged kBit14Part{0x8010D44Cu, SWING_CLOSED, 0, 13696, -44800, 0x00004000u, 0, 14, kSwingMirror, 16};

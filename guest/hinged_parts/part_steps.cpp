@@ -30,8 +30,7 @@ bool draw_chosen(u32 part, u32 root, u32 linked, u32 site) {
   const u32 mode = g::rd16(root + OBJ_TRACK_SELECT);
   g::charge(3);
   if (mode & TRACKSEL_THIRD_BUILDER)
-    return gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15,
-                     0x0000060Eu);
+    return gx::call5(kModelPacketThird, site + 0x14u, u32(model), part + PART_POS, part + PART_MATRIX, 15, 0x0000060Eu);
   return gx::call3(kModelPacket, site + 0x30u, u32(model), part + PART_POS, part + PART_MATRIX);
 }
 

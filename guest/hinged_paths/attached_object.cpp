@@ -53,8 +53,8 @@ bool world_angles(u32 s, u32 lits, u32 site) {
 
 // The pose copies leave the matrix; the angle steps' calls from 0x8006CB10
 // (parent) and 0x8006D030 (part).
-constexpr carrier_pose kPose = {0x8006CA10u, false, 14, kParentLits, kPartLits, 0x8006CB10u, 0x8006D030u, 0x1A0u, 0x30u,
-                                world_angles};
+constexpr carrier_pose kPose = {0x8006CA10u, false,       14,     kParentLits, kPartLits,
+                                0x8006CB10u, 0x8006D030u, 0x1A0u, 0x30u,       world_angles};
 
 }  // namespace
 
@@ -113,7 +113,8 @@ GUEST_ROUTINE(8006C90C, 8006D5A4) {
     g::charge(10);
   } else if (g::rds16(s + OBJ_FRAME_STATE) != 0) {
     g::wr16(s + OBJ_FRAME_STATE, 2);
-    if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
+    if ((g::rd32(s + OBJ_STATE_FLAGS) & HINGED_HOLD) == 0)
+      g::wr16(s + OBJ_TRACK_FRAME, u16(g::rd16(s + OBJ_TRACK_FRAME) + 1));
     g::charge(10);
   }
 

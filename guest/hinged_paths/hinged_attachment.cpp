@@ -99,16 +99,18 @@ bool world_angles(u32 s, u32 lits, u32 site) {
 
 // The pose copies take the matrix; the angle steps' calls from 0x8006E300
 // (parent) and 0x8006E900 (part).
-constexpr carrier_pose kPose = {0x8006E0B0u, true, 32, kParentLits, kPartLits, 0x8006E300u, 0x8006E900u, 0x1C0u, 0x50u,
-                                world_angles};
+constexpr carrier_pose kPose = {0x8006E0B0u, true,        32,     kParentLits, kPartLits,
+                                0x8006E300u, 0x8006E900u, 0x1C0u, 0x50u,       world_angles};
 
 // The pose in the parent's frame and the draw; false while an unwind passes.
 bool pose_and_draw(u32 s) {
-  if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))),
-                 u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))), s + OBJ_LOCAL_MATRIX))
+  if (!gx::call4(kRotYXZ, 0x8006E0A8u, u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(s + OBJ_LOCAL_ANGLES + 4))),
+                 s + OBJ_LOCAL_MATRIX))
     return false;
   if (!pose_in_carrier(kPose, s)) return false;
-  return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS, s + OBJ_WORLD_MATRIX);
+  return gx::call3(kModelPacket, 0x8006ED5Cu, u32(s32(g::rds16(s + OBJ_MODEL))), s + OBJ_WORLD_POS,
+                   s + OBJ_WORLD_MATRIX);
 }
 
 }  // namespace

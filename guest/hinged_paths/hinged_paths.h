@@ -24,21 +24,21 @@ using object_pool::record;
 
 // ---- routines called -------------------------------------------------------------------------------
 using prog::kObjectUpdate;
-using prog::kMatrixProduct;     // (B, A, out): out = A x B
+using prog::kMatrixProduct;  // (B, A, out): out = A x B
 using prog::kArctan;
-using prog::kModelPacket;      // (model, &position, &matrix)
-using prog::kModelPacketParam;      // (model, &position, &matrix, parameter)
-using prog::kRotYXZ;    // (x, y, z, out): Ry.Rx.Rz
-using prog::kAngleMatrix;  // (x, y, z, out): Rz.Rx.Ry
+using prog::kModelPacket;       // (model, &position, &matrix)
+using prog::kModelPacketParam;  // (model, &position, &matrix, parameter)
+using prog::kRotYXZ;            // (x, y, z, out): Ry.Rx.Rz
+using prog::kAngleMatrix;       // (x, y, z, out): Rz.Rx.Ry
 using prog::kRandomByte;
-constexpr u32 kKeyEval = 0x8006EF9Cu;        // (kind, &key, owner, &out): v0 0, 1, 2
-constexpr u32 kPathEval = 0x8006FC20u;       // (kind, length, time, record) + 3 stack words
+constexpr u32 kKeyEval = 0x8006EF9Cu;   // (kind, &key, owner, &out): v0 0, 1, 2
+constexpr u32 kPathEval = 0x8006FC20u;  // (kind, length, time, record) + 3 stack words
 
 // ---- program data and globals ----------------------------------------------------------------------
-using prog::kSineTable;           // Q14 sine table through the uncached alias
+using prog::kSineTable;  // Q14 sine table through the uncached alias
 using prog::kKindTable;
 using prog::kViewMatrix;
-using prog::kDipSwitches;            // u16 DIP switch word
+using prog::kDipSwitches;  // u16 DIP switch word
 
 inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }

@@ -72,7 +72,8 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   } else {
     return true;
   }
-  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m, u32(s32(g::rds16(s + ANIM_PART_PARAM))));
+  return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m,
+                   u32(s32(g::rds16(s + ANIM_PART_PARAM))));
 }
 
 // The frame list at L; false while an unwind passes.
@@ -207,7 +208,8 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   for (u32 k = 0; k < 3; ++k) {
     const s32 a = mul(t, mul(t, g::rds32(s + ANIM_PART_ACCEL + 4 * k)));
     const s32 half = s32(u32(a) + (a < 0 ? 1u : 0u)) >> 1;
-    const u32 v = u32(g::rds32(s + ANIM_PART_OFFSET + 4 * k)) + (u32(mul(t, g::rds32(s + ANIM_PART_VELOCITY + 4 * k))) + u32(half));
+    const u32 v = u32(g::rds32(s + ANIM_PART_OFFSET + 4 * k)) +
+                  (u32(mul(t, g::rds32(s + ANIM_PART_VELOCITY + 4 * k))) + u32(half));
     g::wr32(s + PART_OFFSET + 4 * k, v);
   }
   g::charge(45);

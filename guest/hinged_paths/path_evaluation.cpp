@@ -86,9 +86,7 @@ GUEST_ROUTINE(8006FC20, 80070498) {
     g::charge(4);
     finish(0);
   };
-  auto key_eval = [&](u32 key, u32 area, u32 site) {
-    return gx::call4(kKeyEval, site, u32(kind), key, rec, area);
-  };
+  auto key_eval = [&](u32 key, u32 area, u32 site) { return gx::call4(kKeyEval, site, u32(kind), key, rec, area); };
   auto copy_out = [&](u32 area) {
     for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(area + 4 * j));
     g::charge(6);
@@ -188,12 +186,18 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   g::pc(0x8006FEA0u);
   const u32 p = e - kKeySize, nn = n + kKeySize;
   vec3 ta, tb;
-  if (g::rds16(start) == 0) ta = tangent(n, e);
-  else if (g::rds32(p + K_CURVE) == 0) ta = tangent(e, p);
-  else ta = tangent(n, p);
-  if (duration(n) <= 0) tb = tangent(n, e);
-  else if (g::rds32(n + K_CURVE) == 0) tb = tangent(nn, n);
-  else tb = tangent(nn, e);
+  if (g::rds16(start) == 0)
+    ta = tangent(n, e);
+  else if (g::rds32(p + K_CURVE) == 0)
+    ta = tangent(e, p);
+  else
+    ta = tangent(n, p);
+  if (duration(n) <= 0)
+    tb = tangent(n, e);
+  else if (g::rds32(n + K_CURVE) == 0)
+    tb = tangent(nn, n);
+  else
+    tb = tangent(nn, e);
   vec3 chord;
   for (u32 j = 0; j < 3; ++j) chord.x[j] = fs::cvt(s32(g::rd32(area_b + 4 * j) - g::rd32(area_a + 4 * j)));
   const fs l = length(chord);

@@ -116,7 +116,8 @@ GUEST_ROUTINE(8007049C, 80070810) {
 
   // Time limits.
   if (g::rds16(s + OBJ_TRACK_FRAME) < 0) g::wr16(s + OBJ_TRACK_FRAME, 0);
-  if (s32(g::rds16(s + OBJ_FRAME_COUNT)) - 1 < g::rds16(s + OBJ_TRACK_FRAME)) g::wr16(s + OBJ_TRACK_FRAME, u16(g::rds16(s + OBJ_FRAME_COUNT) - 1));
+  if (s32(g::rds16(s + OBJ_FRAME_COUNT)) - 1 < g::rds16(s + OBJ_TRACK_FRAME))
+    g::wr16(s + OBJ_TRACK_FRAME, u16(g::rds16(s + OBJ_FRAME_COUNT) - 1));
   g::charge(12);
 
   // Load request.

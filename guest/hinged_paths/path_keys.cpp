@@ -14,8 +14,8 @@ using player_record::PR_FLAGS;
 using player_record::PR_OFFSET_POINT;
 constexpr u32 kKindPlayerScale = 0x802C0B6Cu;  // parent frame reached from kinds 1 and 2
 constexpr u32 kPlayerFrameScale = 0x802C0B70u;
-constexpr u32 kKindFrameScale = 0x802C0B74u;   // parent frame reached from kinds 3 and 4
-constexpr u32 kOtherScale = 0x802C0B78u;       // parent frame of the other kinds
+constexpr u32 kKindFrameScale = 0x802C0B74u;  // parent frame reached from kinds 3 and 4
+constexpr u32 kOtherScale = 0x802C0B78u;      // parent frame of the other kinds
 constexpr u32 kPartScale = 0x802C0B7Cu;
 
 // The player answering to code c (1 or 2): 0 or 1, or -1 for none (no record

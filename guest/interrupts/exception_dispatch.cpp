@@ -47,10 +47,10 @@ struct saved_reg {
   u32 slot;
 };
 constexpr saved_reg kSavedRegs[] = {
-    {g::AT, F_AT}, {g::V0, F_V0}, {g::V1, F_V1}, {g::A2, F_A2}, {g::A3, F_A3},
-    {g::T0, F_T0}, {g::T1, F_T0 + 4}, {g::T2, F_T0 + 8}, {g::T3, F_T0 + 12},
-    {g::T4, F_T0 + 16}, {g::T5, F_T0 + 20}, {g::T6, F_T0 + 24}, {g::T7, F_T0 + 28},
-    {g::T8, F_T8}, {g::T9, F_T9}, {g::GP, F_GP}, {g::FP, F_FP}, {g::RA, F_RA},
+    {g::AT, F_AT},      {g::V0, F_V0},      {g::V1, F_V1},      {g::A2, F_A2},      {g::A3, F_A3},
+    {g::T0, F_T0},      {g::T1, F_T0 + 4},  {g::T2, F_T0 + 8},  {g::T3, F_T0 + 12}, {g::T4, F_T0 + 16},
+    {g::T5, F_T0 + 20}, {g::T6, F_T0 + 24}, {g::T7, F_T0 + 28}, {g::T8, F_T8},      {g::T9, F_T9},
+    {g::GP, F_GP},      {g::FP, F_FP},      {g::RA, F_RA},
 };
 
 }  // namespace

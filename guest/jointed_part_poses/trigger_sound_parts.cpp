@@ -8,10 +8,10 @@
 using namespace jointed_part_poses;
 
 namespace {
-constexpr u32 kScale = 0x802C1BF4u;        // single: matrix factor of the pose
+constexpr u32 kScale = 0x802C1BF4u;  // single: matrix factor of the pose
 constexpr s32 kHoldFrames = 33;
 constexpr u32 kSoundCode = 194;
-constexpr u32 kSoundRise = 0x9600u;        // added to the third coordinate of the sound point
+constexpr u32 kSoundRise = 0x9600u;  // added to the third coordinate of the sound point
 }  // namespace
 
 // a0 = the part record.
@@ -73,7 +73,8 @@ GUEST_ROUTINE(800E9810, 800E9ED8) {
     g::wr32(v + 8, g::rd32(part + PART_POS + 8) + kSoundRise);
     const u32 player = player_record::record(g::rd32(player_record::kLocalIndex));
     g::charge(16);
-    if ((g::rd32(player + player_record::PR_FLAGS) & player_record::kPlayer1Bit) && g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
+    if ((g::rd32(player + player_record::PR_FLAGS) & player_record::kPlayer1Bit) &&
+        g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
       if (!gx::call1(prog::kSoundCodePick, 0x800E9E68u, kSoundCode)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       if (!gx::call4(prog::kSoundRequest, 0x800E9E80u, code, v, 0, u32(s32(g::rds16(l.root + REC_ID))))) return;

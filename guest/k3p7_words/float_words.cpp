@@ -61,8 +61,10 @@ GUEST_ROUTINE(800298CC, 800299B4) {
     out += 4;  // in the loop branch's delay slot
     g::r(g::T0, k + 1);
     g::r(g::A1, out);
-    if (k < 3) g::loop((lo & 0x8000u) ? 29 : 25);
-    else g::charge((lo & 0x8000u) ? 29 : 25);
+    if (k < 3)
+      g::loop((lo & 0x8000u) ? 29 : 25);
+    else
+      g::charge((lo & 0x8000u) ? 29 : 25);
   }
   g::charge(1);
   fr.pop();

@@ -135,8 +135,9 @@ GUEST_ROUTINE(80029370, 800297E4) {
   g::pc(0x800296E8u);
   const u32 fw = g::r(g::V0);
   const u32 vw = (g::rd16(sp + kUSlot) & 0xFFFu) + ((neg_v & 0xFFFu) << 12);
-  put(out, 57, {0x4F0E, 70, 0, (fw >> 12) & 0xFFu, (fw & 0xFFFu) << 4, ((fw >> 16) & 0xF0u) + p14, 0x1010, 8,
-                0x4020, vw >> 16, vw & 0xFFFFu, 0x7F, 0xF800, 0x7F, 0xF800});
+  put(out, 57,
+      {0x4F0E, 70, 0, (fw >> 12) & 0xFFu, (fw & 0xFFFu) << 4, ((fw >> 16) & 0xF0u) + p14, 0x1010, 8, 0x4020, vw >> 16,
+       vw & 0xFFFFu, 0x7F, 0xF800, 0x7F, 0xF800});
   g::charge(14);
 
   // The fixed block.

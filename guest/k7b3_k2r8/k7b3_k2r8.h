@@ -25,8 +25,8 @@ constexpr u32 kWindowLines = 250;
 // ---- K7B3 registers (16 bits each) ----------------------------------------------------------
 using prog::kK7b3Bank;
 using prog::kBankReadback;
-constexpr u32 kFlags = 0xAC000004u;         // bit 0: switch
-constexpr u32 kChipStatus = 0xAC000006u;    // bit 3 busy, bit 1 stream port ready
+constexpr u32 kFlags = 0xAC000004u;       // bit 0: switch
+constexpr u32 kChipStatus = 0xAC000006u;  // bit 3 busy, bit 1 stream port ready
 constexpr u32 kSetupA = 0xAC000008u;
 constexpr u32 kSetupB = 0xAC00000Au;
 constexpr u32 kCounter1 = 0xAC00000Cu;
@@ -54,7 +54,7 @@ constexpr u32 kSramWords = 0x18000u;  // the block of the upload and the pattern
 constexpr u32 kPczHalf0 = 0x220000u;
 constexpr u32 kPczHalf1 = 0x220100u;
 constexpr u32 kPczEntries = 256;
-constexpr u32 kRunWords = 64;  // a paced transfer waits for the window before each run
+constexpr u32 kRunWords = 64;              // a paced transfer waits for the window before each run
 constexpr u32 kFillPattern = 0x8022A9A0u;  // 256 halfwords: 64 groups of 4
 
 // ---- routines --------------------------------------------------------------------------------

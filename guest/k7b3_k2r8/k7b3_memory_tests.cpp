@@ -9,11 +9,11 @@ using namespace k7b3_k2r8;
 namespace {
 
 struct line_test {
-  u32 at;          // address of the routine
-  u32 base;        // base word address
-  u32 lines;       // address lines tested
-  bool pcz;        // the PCZ table's values and mask, and no raster wait
-  int before_wait; // instruction counts of the stretches of the routine
+  u32 at;           // address of the routine
+  u32 base;         // base word address
+  u32 lines;        // address lines tested
+  bool pcz;         // the PCZ table's values and mask, and no raster wait
+  int before_wait;  // instruction counts of the stretches of the routine
   int setup;
   int write_line;
   int before_check;

@@ -12,8 +12,10 @@ namespace {
 // One word between guest memory and the data port.
 void move_word(bool write, u32 at, u32 addr) {
   g::pc(at);
-  if (write) gx::io_wr16(kDataPort, g::rd16(addr));
-  else g::wr16(addr, gx::io_rd16(kDataPort));
+  if (write)
+    gx::io_wr16(kDataPort, g::rd16(addr));
+  else
+    g::wr16(addr, gx::io_rd16(kDataPort));
 }
 
 // Count words from or to the halfwords at `mem`, the word address selected

@@ -13,7 +13,7 @@ using namespace drawn_records;
 
 // ---- routines of this topic ------------------------------------------------------------------
 using prog::kPairedSpawn;
-constexpr u32 kViewScaledDraw = 0x800E1640u;    // handler: key list drawn scaled about the view origin
+constexpr u32 kViewScaledDraw = 0x800E1640u;  // handler: key list drawn scaled about the view origin
 using prog::kViewTurnedPair;
 using prog::kViewTurnedSingle;
 

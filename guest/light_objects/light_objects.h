@@ -28,16 +28,16 @@ using player_record::kRecordSize;
 using player_record::kLocalIndex;
 using player_record::local_record;
 using player_record::PR_FLAGS;
-using prog::kPause;   // s16
+using prog::kPause;  // s16
 
 using player_record::PR_LIGHT1;     // s16: first intensity
 using player_record::PR_LIGHT2;     // s16: second intensity
 using player_record::PR_LIGHT_X;    // u16: direction, angle about x
 using player_record::PR_LIGHT_Y;    // u16: direction, angle about y
 using player_record::PR_LIGHT_RGB;  // three bytes
-using player_record::kPlayer1Bit;  // light group bit 2 of the object
-using player_record::kPlayer2Bit;  // light group bit 3
-using player_record::kPlayerBit;   // only records in play take the light
+using player_record::kPlayer1Bit;   // light group bit 2 of the object
+using player_record::kPlayer2Bit;   // light group bit 3
+using player_record::kPlayerBit;    // only records in play take the light
 
 using prog::kMoverPosition;  // s32 T, read only
 
@@ -50,7 +50,7 @@ constexpr u32 kMarkLightHandler = 0x800A9C28u;
 using prog::kObjectUpdate;
 using prog::kObjectSound;
 using prog::kAngleMatrix;
-using prog::kMatrixProduct;        // (B, A, D): D = A x B, Q14
+using prog::kMatrixProduct;  // (B, A, D): D = A x B, Q14
 using prog::kArctan;
 
 // ---- float literals of the mark light ---------------------------------------------------------------
@@ -80,12 +80,12 @@ inline u32 to_unsigned(g::fs v, g::fs bound, bool* bound_path) {
 // which marks the pool record for release. Instructions of the steps, as
 // each routine has them.
 struct update_costs {
-  int entry;       // up to and with the pause test
-  int skip_test;   // the test of +0x29C
-  int want_test;   // the test of +0x20
-  int goes_on;     // clear and end test, object goes on
-  int ended;       // clear, end test, release mark and the way to the return
-  u32 site;        // the call of the object update
+  int entry;      // up to and with the pause test
+  int skip_test;  // the test of +0x29C
+  int want_test;  // the test of +0x20
+  int goes_on;    // clear and end test, object goes on
+  int ended;      // clear, end test, release mark and the way to the return
+  u32 site;       // the call of the object update
 };
 enum update_result { UPDATE_GOES_ON, UPDATE_PAUSED, UPDATE_ENDED, UPDATE_UNWOUND };
 update_result update_and_end_test(u32 rec, const update_costs& c);

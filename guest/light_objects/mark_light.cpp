@@ -78,8 +78,8 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
 
   // The elevation, a quarter turn up.
   g::pc(0x800A9978u);
-  const u16 elevation = u16(
-      to_unsigned((g::f(0) * lit(kElevationK1)) / lit(kElevationK2), lit(kElevationBound), &bound) + 0x4000u);
+  const u16 elevation =
+      u16(to_unsigned((g::f(0) * lit(kElevationK1)) / lit(kElevationK2), lit(kElevationBound), &bound) + 0x4000u);
   g::wr16(sp + 0x20, elevation);
   g::wr16(sp + 0x24, 0);
   g::charge(14 + (bound ? 3 : 0));

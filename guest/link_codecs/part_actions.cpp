@@ -11,9 +11,18 @@ u32 action_record(s32 head) {
   g::charge(3);
   // The chain's end, the next object's head and a record of another kind all
   // answer no record.
-  static constexpr object_pool::part_walk kWalk{
-      .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 4, .in_pool_loop = 0, .kind = 3,
-      .not_object = 0, .wrong = 0, .part = 2, .next_loop = 3, .none = -1, .wrong_kind = -1};
+  static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
+                                                .pass = 0,
+                                                .pass_loop = 0,
+                                                .in_pool = 4,
+                                                .in_pool_loop = 0,
+                                                .kind = 3,
+                                                .not_object = 0,
+                                                .wrong = 0,
+                                                .part = 2,
+                                                .next_loop = 3,
+                                                .none = -1,
+                                                .wrong_kind = -1};
   const s32 i = object_pool::walk_part_chain(j, object_pool::part_with_routine(), kWalk);
   return i >= 0 ? record(i) : 0;
 }

@@ -51,8 +51,10 @@ void take_item(u32 base, u32 width, u32 field) {
   const u32 v = width == 2 ? in.h() : in.w();
   g::charge(width == 2 ? 10 : 16);
   if (g::rd32(kLinkTimeout) != 0 && (g::rd32(rec + PR_FLAGS) & kLinkDrivenBit)) {
-    if (width == 2) g::wr16(rec + field, u16(v));
-    else g::wr32(rec + field, v);
+    if (width == 2)
+      g::wr16(rec + field, u16(v));
+    else
+      g::wr32(rec + field, v);
     g::charge(5);
   }
   give(a0 + width);

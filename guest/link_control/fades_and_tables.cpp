@@ -7,7 +7,7 @@ using namespace link_control;
 
 namespace {
 
-constexpr u32 kTableOpcodes = 0x80135AC0u;     // bytes by kind
+constexpr u32 kTableOpcodes = 0x80135AC0u;  // bytes by kind
 using prog::kColourTable;
 constexpr u32 kTableParams[2] = {0x8033A768u, 0x8033A76Au};  // P0, P1 per parameter set
 using prog::kFadeDown;

@@ -12,11 +12,11 @@ namespace {
 using link_codecs::kStreamPtr;
 
 using prog::kSoundSet;
-constexpr u32 kFrameLow = 0x802CED13u;    // byte: low byte of the frame counter
-using prog::kGameFlags;    // byte: bit 7 = this cabinet sends the play counters
+constexpr u32 kFrameLow = 0x802CED13u;  // byte: low byte of the frame counter
+using prog::kGameFlags;                 // byte: bit 7 = this cabinet sends the play counters
 constexpr u32 kLinkTimeout = link_codecs::kLinkTimeout;
-constexpr u32 kShotsEvents = 0x802F3FE4u, kShots = 0x802F3FE8u;          // ours
-constexpr u32 kPeerEvents = 0x802F3FE6u, kPeerShots = 0x802F3FEAu;       // the other's
+constexpr u32 kShotsEvents = 0x802F3FE4u, kShots = 0x802F3FE8u;     // ours
+constexpr u32 kPeerEvents = 0x802F3FE6u, kPeerShots = 0x802F3FEAu;  // the other's
 constexpr u32 kRankingBytes = 190;
 
 using prog::kNumberedSound;

@@ -16,9 +16,9 @@ using link_codecs::reader;
 using link_codecs::writer;
 
 // ---- player records ---------------------------------------------------------------------------
-using player_record::kRecords;  // player index 0 (the records' size is player_record::kRecordSize)
-using player_record::kRecord1;  // player index 1
-using player_record::kLocalIndex;     // word: this cabinet's player record
+using player_record::kRecords;     // player index 0 (the records' size is player_record::kRecordSize)
+using player_record::kRecord1;     // player index 1
+using player_record::kLocalIndex;  // word: this cabinet's player record
 using player_record::PR_FLAGS;
 using player_record::PR_STATE;
 using player_record::PR_TIME_A;
@@ -75,8 +75,8 @@ constexpr u32 VR_BYTES = 8;  // three bytes
 // ---- routines of other topics ----------------------------------------------------------------------
 using prog::kObjectEyeProject;
 using prog::kPointDisplay;
-constexpr u32 kFlash = 0x800C7BA0u;       // (flash code)
-constexpr u32 kCallback = 0x800C7D2Cu;    // (callback code)
+constexpr u32 kFlash = 0x800C7BA0u;                          // (flash code)
+constexpr u32 kCallback = 0x800C7D2Cu;                       // (callback code)
 constexpr u32 kTimedValues[2] = {0x800A1844u, 0x800A18ACu};  // (&four halfwords, frames)
 
 }  // namespace link_control

@@ -18,7 +18,8 @@ s32 diff24(u32 now, u32 before) { return s32((now - before) << 8) >> 8; }
 // a0 = object block, a1 = three words: the new position.
 GUEST_ROUTINE(800B3AA0, 800B3BB4) {
   const u32 d = g::r(g::A0), pos = g::r(g::A1);
-  const u32 x0 = g::rd32(d + in_block(OBJ_SOUND_POS)), y0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 4), z0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 8);
+  const u32 x0 = g::rd32(d + in_block(OBJ_SOUND_POS)), y0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 4),
+            z0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 8);
   g::charge(8);
   if ((x0 | y0 | z0) == 0) {
     g::wr32(d + in_block(OBJ_MOVED), 0);

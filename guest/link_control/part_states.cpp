@@ -10,9 +10,9 @@ using namespace link_control;
 namespace {
 
 constexpr u32 kOp = 0x56;
-constexpr u32 kEnd = 0xFFFE;       // ends the list
-constexpr u32 kMaxValues = 24;     // the most a message carries
-constexpr u32 kSelf = 0xFFFCu;     // value of the first mask's bit 0
+constexpr u32 kEnd = 0xFFFE;    // ends the list
+constexpr u32 kMaxValues = 24;  // the most a message carries
+constexpr u32 kSelf = 0xFFFCu;  // value of the first mask's bit 0
 
 u32 bits(u32 m) {
   u32 n = 0;
@@ -33,7 +33,8 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   gx::frame fr(48, 40);
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
-  const u32 id = g::rd16(d + in_block(REC_ID)), first = g::rd32(d + in_block(OBJ_PRESET_PARTS)), second = g::rd32(d + in_block(OBJ_VALUE_PARTS));
+  const u32 id = g::rd16(d + in_block(REC_ID)), first = g::rd32(d + in_block(OBJ_PRESET_PARTS)),
+            second = g::rd32(d + in_block(OBJ_VALUE_PARTS));
   out.b(kOp);
   out.h(id);
   out.w(first);

@@ -79,7 +79,7 @@ GUEST_ROUTINE(80014E50, 80014F38) {
     g::charge(10);
   }
   if (!g::call(kRecordDriver, 0x80014F04u)) return;  // this cabinet's player record
-  if (!g::call(kHookCaller, 0x80014F0Cu)) return;   // its hooks
+  if (!g::call(kHookCaller, 0x80014F0Cu)) return;    // its hooks
   if (!g::call(kObjectPass, 0x80014F14u)) return;    // every active object
   if (!g::call(kLinkSend, 0x80014F1Cu)) return;      // outgoing link frame
   g::pc(0x80014F24u);

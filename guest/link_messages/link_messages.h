@@ -16,16 +16,16 @@ constexpr u32 kRecords = 0x8033A770u;
 constexpr u32 kRecordSize = 84;
 constexpr s32 kRecordCount = 32;
 enum : u32 {
-  MSG_PREV = 0,       // s16: previous record on its list, -1 at the head
-  MSG_NEXT = 2,       // s16: next record on its list, -1 at the tail
-  MSG_PRIORITY = 4,   // s16: 0 most urgent
-  MSG_LENGTH = 6,     // u16: payload bytes
-  MSG_LIMIT = 8,      // s16: frames to be written into
-  MSG_SENT = 10,      // s16: frames written into so far
-  MSG_ID = 12,        // byte: record index (bits 0-4), generation (bits 5-7)
-  MSG_FLAGS = 13,     // byte: see FLAG_*
-  MSG_ON_DONE = 16,   // word: completion routine or 0
-  MSG_PAYLOAD = 20,   // 64 bytes of encoded link commands
+  MSG_PREV = 0,      // s16: previous record on its list, -1 at the head
+  MSG_NEXT = 2,      // s16: next record on its list, -1 at the tail
+  MSG_PRIORITY = 4,  // s16: 0 most urgent
+  MSG_LENGTH = 6,    // u16: payload bytes
+  MSG_LIMIT = 8,     // s16: frames to be written into
+  MSG_SENT = 10,     // s16: frames written into so far
+  MSG_ID = 12,       // byte: record index (bits 0-4), generation (bits 5-7)
+  MSG_FLAGS = 13,    // byte: see FLAG_*
+  MSG_ON_DONE = 16,  // word: completion routine or 0
+  MSG_PAYLOAD = 20,  // 64 bytes of encoded link commands
 };
 constexpr u32 kPayloadSize = 64;
 enum : u32 {
@@ -50,7 +50,7 @@ constexpr u32 kIdIndex = 0x1F, kIdGeneration = 0xE0, kGenerationStep = 0x20;
 inline u32 record(s32 i) { return kRecords + kRecordSize * u32(i); }
 
 // ---- queue globals -----------------------------------------------------------------------------
-constexpr u32 kSendHead = 0x802CEBB0u;   // s32, -1 empty
+constexpr u32 kSendHead = 0x802CEBB0u;  // s32, -1 empty
 constexpr u32 kSendTail = 0x802CEBB4u;
 constexpr u32 kFreeHead = 0x802CEBB8u;
 constexpr u32 kFreeTail = 0x802CEBBCu;
@@ -95,8 +95,8 @@ constexpr u32 kLateAckText = 0x802C35F4u;
 // ---- the routines ---------------------------------------------------------------------------------------
 using prog::kInitQueue;
 using prog::kSetSendSwitch;
-constexpr u32 kRemove = 0x800A9E10u;      // (index, reasons)
-using prog::kLinkQueue;       // (encoder, argument, completion, request word)
+constexpr u32 kRemove = 0x800A9E10u;  // (index, reasons)
+using prog::kLinkQueue;               // (encoder, argument, completion, request word)
 constexpr u32 kSendPass = 0x800AA330u;
 using prog::kQueueMonitor;
 using prog::kCloseFrame;

@@ -11,15 +11,19 @@ void link_messages::swap_with_previous(s32 i) {
   const s32 before = prev_of(j);
   const s32 after = next_of(i);
   g::charge(8);
-  if (before >= 0) set_next(before, i);
-  else g::wr32(kSendHead, u32(i));
+  if (before >= 0)
+    set_next(before, i);
+  else
+    g::wr32(kSendHead, u32(i));
   set_prev(i, before);
   set_next(i, j);
   set_prev(j, i);
   set_next(j, after);
   g::charge(10);
-  if (after >= 0) set_prev(after, j);
-  else g::wr32(kSendTail, u32(j));
+  if (after >= 0)
+    set_prev(after, j);
+  else
+    g::wr32(kSendTail, u32(j));
   g::charge(4);
 }
 
@@ -94,8 +98,10 @@ GUEST_ROUTINE(800A9E10, 800A9F58) {
   const s32 nn = next_of(i);
   const s32 free_tail = g::rds32(kFreeTail);
   g::charge(10);
-  if (g::rds32(kFreeHead) < 0) g::wr32(kFreeHead, u32(i));
-  else set_next(free_tail, i);
+  if (g::rds32(kFreeHead) < 0)
+    g::wr32(kFreeHead, u32(i));
+  else
+    set_next(free_tail, i);
   g::charge(8);
   g::pc(0x800A9EB0u);
   set_prev(i, free_tail);
@@ -103,11 +109,15 @@ GUEST_ROUTINE(800A9E10, 800A9F58) {
   g::wr32(kFreeTail, u32(i));
   g::charge(6);
   g::pc(0x800A9ED0u);
-  if (pp >= 0) set_next(pp, nn);
-  else g::wr32(kSendHead, u32(nn));
+  if (pp >= 0)
+    set_next(pp, nn);
+  else
+    g::wr32(kSendHead, u32(nn));
   g::charge(8);
-  if (nn >= 0) set_prev(nn, pp);
-  else g::wr32(kSendTail, u32(pp));
+  if (nn >= 0)
+    set_prev(nn, pp);
+  else
+    g::wr32(kSendTail, u32(pp));
   g::pc(0x800A9F40u);
   g::charge(8);
   fr.pop();
@@ -184,8 +194,10 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   const s32 n = next_of(i);
   const s32 tail = g::rds32(kSendTail);
   g::charge(10);
-  if (g::rds32(kSendHead) < 0) g::wr32(kSendHead, u32(i));
-  else set_next(tail, i);
+  if (g::rds32(kSendHead) < 0)
+    g::wr32(kSendHead, u32(i));
+  else
+    set_next(tail, i);
   g::charge(8);
   set_prev(i, tail);
   set_next(i, -1);
@@ -219,8 +231,10 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   g::pc(0x800AA1F0u);
   g::wr32(kFreeHead, u32(n));
   g::charge(3);
-  if (n >= 0) set_prev(n, -1);
-  else g::wr32(kFreeTail, 0xFFFFFFFFu);
+  if (n >= 0)
+    set_prev(n, -1);
+  else
+    g::wr32(kFreeTail, 0xFFFFFFFFu);
   g::charge(4);
 
   // The encoder writes the payload; v0 = the address past its last byte.

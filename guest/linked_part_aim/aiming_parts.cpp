@@ -13,27 +13,44 @@ namespace {
 
 // What differs between the twins, and their call sites.
 struct twin {
-  u32 lit;               // block of fourteen float literals
-  s32 kick_offset;       // standing kick angle
+  u32 lit;          // block of fourteen float literals
+  s32 kick_offset;  // standing kick angle
   frame_sites frame;
   u32 find_site, look_site;
   draw_sites draw;
 };
 // Literal roles, as offsets into a twin's block.
 enum : u32 {
-  L_SCALE = 0, L_SETUP_BLEND = 4, L_CHANGE_BLEND = 8, L_STEP = 12, L_LIMIT = 16, L_ONE = 20, L_DIR = 24,
-  L_AXIS = 28, L_ROT_ONE = 32, L_MAT = 36, L_FACING = 40, L_RISE = 44, L_WLIMIT = 48, L_FALL = 52,
+  L_SCALE = 0,
+  L_SETUP_BLEND = 4,
+  L_CHANGE_BLEND = 8,
+  L_STEP = 12,
+  L_LIMIT = 16,
+  L_ONE = 20,
+  L_DIR = 24,
+  L_AXIS = 28,
+  L_ROT_ONE = 32,
+  L_MAT = 36,
+  L_FACING = 40,
+  L_RISE = 44,
+  L_WLIMIT = 48,
+  L_FALL = 52,
 };
 // Frame layout of both twins (216 bytes).
 enum : u32 {
-  FRAME_SIZE = 216, SLOT_COUNT = 24, SLOT_F = 32, SLOT_U = 48,
-  SLOT_S0 = 176, SLOT_RA = 192, SLOT_F20 = 200,
+  FRAME_SIZE = 216,
+  SLOT_COUNT = 24,
+  SLOT_F = 32,
+  SLOT_U = 48,
+  SLOT_S0 = 176,
+  SLOT_RA = 192,
+  SLOT_F20 = 200,
 };
 
-constexpr twin kAim{0x802C0628u, -128, {0x8005B7B0u, 0x8005B7D8u}, 0x8005BC48u, 0x8005C55Cu,
-                    {0x8005C644u, 0x8005C678u, 0x8005C6A0u}};
-constexpr twin kKickAim{0x802C0660u, 0, {0x8005C928u, 0x8005C950u}, 0x8005CDC0u, 0x8005D6D4u,
-                        {0x8005D7BCu, 0x8005D7F0u, 0x8005D818u}};
+constexpr twin kAim{0x802C0628u, -128,        {0x8005B7B0u, 0x8005B7D8u},
+                    0x8005BC48u, 0x8005C55Cu, {0x8005C644u, 0x8005C678u, 0x8005C6A0u}};
+constexpr twin kKickAim{0x802C0660u, 0,           {0x8005C928u, 0x8005C950u},
+                        0x8005CDC0u, 0x8005D6D4u, {0x8005D7BCu, 0x8005D7F0u, 0x8005D818u}};
 
 void enter(gx::frame& fr) {
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, SLOT_S0 + 4u * u32(i));
@@ -120,10 +137,14 @@ s32 kick_angle(u32 kick, const twin& t) {
   const s32 k = g::rds16(kick + LINKED_KICK);
   g::charge(8);
   switch (k) {
-    case 1: return t.kick_offset - 2730;
-    case 2: return t.kick_offset - 4368;
-    case 3: return t.kick_offset - 5460;
-    default: return sub(t.kick_offset, k);
+    case 1:
+      return t.kick_offset - 2730;
+    case 2:
+      return t.kick_offset - 4368;
+    case 3:
+      return t.kick_offset - 5460;
+    default:
+      return sub(t.kick_offset, k);
   }
 }
 
@@ -146,7 +167,8 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
   const fs f = g::rdf(L + L_DIR) / dist;
   if ((theta & 0xFFFF) != 0) {
     const fs n[3] = {d[0] * f, d[1] * f, d[2] * f};
-    const fs a[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 6), cvt16(owner + OBJ_WORLD_MATRIX + 8), cvt16(owner + OBJ_WORLD_MATRIX + 10)};
+    const fs a[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 6), cvt16(owner + OBJ_WORLD_MATRIX + 8),
+                     cvt16(owner + OBJ_WORLD_MATRIX + 10)};
     // The cross product's elements in order, each truncated before the next.
     const fs t2 = a[1] * n[2];
     const s32 ax0 = fs::trunc(t2 - n[1] * a[2]);
@@ -168,7 +190,8 @@ bool aim(u32 part, u32 owner, u32 kick, const twin& t) {
     }
     g::charge(110);
   }
-  const fs b[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14), cvt16(owner + OBJ_WORLD_MATRIX + 16)};
+  const fs b[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
+                   cvt16(owner + OBJ_WORLD_MATRIX + 16)};
   const fs t9 = b[0] * d[0];
   const fs t10 = t9 + b[1] * d[1];
   const fs q = ((t10 + b[2] * d[2]) * f) * g::rdf(L + L_FACING);
@@ -247,9 +270,13 @@ void aiming_part(const twin& t, bool grand) {
   g::charge(grand ? 12 : 8);
   g::pc(t.frame.open - 0x100);
   switch (frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, t.lit + L_SCALE, t.frame)) {
-    case FRAME_UNWIND: return;
-    case FRAME_DONE: leave(fr); return;
-    case FRAME_POSED: break;
+    case FRAME_UNWIND:
+      return;
+    case FRAME_DONE:
+      leave(fr);
+      return;
+    case FRAME_POSED:
+      break;
   }
   setup(part, t);
   if (!acquire(part, owner, t)) return;

@@ -12,13 +12,18 @@ namespace {
 
 // Frame layout (200 bytes).
 enum : u32 {
-  FRAME_SIZE = 200, SLOT_COUNT = 16, SLOT_O = 24, SLOT_S = 48, SLOT_B = 72,
-  SLOT_S0 = 152, SLOT_RA = 176, SLOT_F20 = 184,
+  FRAME_SIZE = 200,
+  SLOT_COUNT = 16,
+  SLOT_O = 24,
+  SLOT_S = 48,
+  SLOT_B = 72,
+  SLOT_S0 = 152,
+  SLOT_RA = 176,
+  SLOT_F20 = 184,
 };
 
 constexpr u32 kWhole = 0x802C0744u, kScale = 0x802C0748u;
-constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length = 0x802C0754u,
-              kRow2Length = 0x802C0758u;
+constexpr u32 kWeightBound = 0x802C074Cu, kMixWhole = 0x802C0750u, kRow1Length = 0x802C0754u, kRow2Length = 0x802C0758u;
 constexpr u32 kThrowFactor = 0x802C075Cu, kThrowDiv = 0x802C0760u;
 
 constexpr frame_sites kFrame{0x8005F8C4u, 0x8005F9C8u};
@@ -114,8 +119,10 @@ void give_back(u32 part, u32 owner) {
 bool blend_orientation(u32 part, u32 owner, u32 pm, u32 sp) {
   g::pc(0x8005FC20u);
   fs w = g::rdf(owner + MULTIPART_WEIGHT);
-  if (g::lt(w, fzero())) w = fzero();
-  else if (g::lt(g::rdf(kWeightBound), w)) w = g::rdf(kWeightBound);
+  if (g::lt(w, fzero()))
+    w = fzero();
+  else if (g::lt(g::rdf(kWeightBound), w))
+    w = g::rdf(kWeightBound);
   const fs u = g::rdf(kMixWhole) - w;
   fs b[6];
   for (u32 k = 0; k < 6; ++k) {
@@ -182,7 +189,7 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr16(fr + PIECE_MODEL, g::rd16(part + PART_SPAWN_MODEL + 2));
   g::wr16(fr + PIECE_LIFE, u16(kFragmentLife));
   const u32 floor = (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) ? g::rd32(owner + OBJ_ALT_HEIGHT)
-                                                                      : g::rd32(owner + OBJ_WORLD_POS + 4);
+                                                                         : g::rd32(owner + OBJ_WORLD_POS + 4);
   g::wr32(fr + PIECE_FLOOR, floor);
   for (u32 k = 0; k < 3; ++k) g::wr32(fr + PIECE_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   g::wr16(fr + PIECE_ANGLES, 0xC000);
@@ -284,11 +291,11 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
   world_position(part, pm, pp, kScale);
   if (blend != 0) {
     g::pc(0x8005FBF0u);
-    if (!gx::call4(kRotYXZ, 0x8005FC00u, u32(g::rds16(part + PART_ANGLES)),
-                   u32(g::rds16(part + PART_ANGLES + 2)), u32(g::rds16(part + PART_ANGLES + 4)), sp + SLOT_O))
+    if (!gx::call4(kRotYXZ, 0x8005FC00u, u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
+                   u32(g::rds16(part + PART_ANGLES + 4)), sp + SLOT_O))
       return false;
-    if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_ANGLES)),
-                   u32(g::rds16(b + PART_ANGLES + 2)), u32(g::rds16(b + PART_ANGLES + 4)), sp + SLOT_S))
+    if (!gx::call4(kRotYXZ, 0x8005FC18u, u32(g::rds16(b + PART_ANGLES)), u32(g::rds16(b + PART_ANGLES + 2)),
+                   u32(g::rds16(b + PART_ANGLES + 4)), sp + SLOT_S))
       return false;
     if (!blend_orientation(part, owner, pm, sp)) return false;
   } else {

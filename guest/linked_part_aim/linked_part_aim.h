@@ -34,22 +34,22 @@ using g::fs;
 
 // ---- guest data -----------------------------------------------------------------------------------
 using prog::kRestMatrix;
-using prog::kSineTable;        // Q14 sine, read through the uncached alias
-constexpr s32 kNoDrawBelow = 128;         // model numbers below it draw nothing
+using prog::kSineTable;            // Q14 sine, read through the uncached alias
+constexpr s32 kNoDrawBelow = 128;  // model numbers below it draw nothing
 
 // ---- routines of other parts of the program ------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kMatrixBlend;
-using prog::kModelPacket;    // (model, &pos, &matrix)
-using prog::kModelPacketThird;      // (model, &pos, &matrix, 15, 1550 at sp+16)
-using prog::kModelPacketAlt;      // (model, &pos, &matrix)
+using prog::kModelPacket;       // (model, &pos, &matrix)
+using prog::kModelPacketThird;  // (model, &pos, &matrix, 15, 1550 at sp+16)
+using prog::kModelPacketAlt;    // (model, &pos, &matrix)
 using prog::kPlaneAngle;
 using prog::kAtan;
-using prog::kFloatSine;          // f12 -> f0
+using prog::kFloatSine;  // f12 -> f0
 using prog::kCos;
-using prog::kRotYXZ;  // (x, y, z, &out): Ry.Rx.Rz
-using prog::kMatrixProduct;       // (P, B, D): D = B x P
+using prog::kRotYXZ;         // (x, y, z, &out): Ry.Rx.Rz
+using prog::kMatrixProduct;  // (P, B, D): D = B x P
 using prog::kDefaultHandler;
 using prog::kFreePiece;
 using prog::kAttachedPiece;

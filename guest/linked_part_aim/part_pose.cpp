@@ -31,8 +31,7 @@ bool open_track(u32 part, u32 owner, u32 scratch, u32 site) {
 bool eval_track(u32 part, u32 owner, u32 site) {
   const s32 frame = g::rds16(owner + OBJ_TRACK_FRAME);
   g::charge(1);
-  return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET,
-                   part + PART_ANGLES);
+  return gx::call4(kTrackEval, site, u32(frame), part + PART_TRACK_STATE, part + PART_OFFSET, part + PART_ANGLES);
 }
 
 void mirror_pose(u32 part, u32 owner) {
@@ -40,9 +39,7 @@ void mirror_pose(u32 part, u32 owner) {
   if (pose_maths::mirror_track(part, owner)) g::charge(9);
 }
 
-static bool parent_is_owner(u32 part) {
-  return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER);
-}
+static bool parent_is_owner(u32 part) { return g::rds16(part + PART_PARENT) == g::rds16(part + PART_OWNER); }
 u32 parent_matrix(u32 part, u32 owner, u32 parent) {
   return parent_is_owner(part) ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
 }

@@ -12,8 +12,13 @@ namespace {
 
 // Frame layout (192 bytes).
 enum : u32 {
-  FRAME_SIZE = 192, SLOT_COUNT = 16, SLOT_OWNER_AXIS = 40,
-  SLOT_S0 = 160, SLOT_RA = 180, SLOT_F20 = 184, SLOT_F22 = 188,
+  FRAME_SIZE = 192,
+  SLOT_COUNT = 16,
+  SLOT_OWNER_AXIS = 40,
+  SLOT_S0 = 160,
+  SLOT_RA = 180,
+  SLOT_F20 = 184,
+  SLOT_F22 = 188,
 };
 
 constexpr u32 kScale = 0x802C0698u, kSetupBlend = 0x802C069Cu;
@@ -24,10 +29,9 @@ constexpr u32 kChangeBlend = 0x802C06A0u, kStep = 0x802C06A4u, kLimit = 0x802C06
               kRise = 0x802C06D0u, kWeightLimit = 0x802C06D4u, kFall = 0x802C06D8u;
 // Aim turn literals.
 constexpr u32 kBiasY = 0x802C06DCu, kBiasBase = 0x802C06E0u, kBias = 0x802C06E4u, kBiasMirror = 0x802C06E8u,
-              kTurn1Factor = 0x802C06ECu, kTurn1Div = 0x802C06F0u, kTurn1Wrap = 0x802C06F4u,
-              kTurn1Axis = 0x802C06F8u, kTurn1Whole = 0x802C06FCu, kTurn2Factor = 0x802C0730u,
-              kTurn2Div = 0x802C0734u, kTurn2Wrap = 0x802C0738u, kTurn2Axis = 0x802C073Cu,
-              kTurn2Whole = 0x802C0740u;
+              kTurn1Factor = 0x802C06ECu, kTurn1Div = 0x802C06F0u, kTurn1Wrap = 0x802C06F4u, kTurn1Axis = 0x802C06F8u,
+              kTurn1Whole = 0x802C06FCu, kTurn2Factor = 0x802C0730u, kTurn2Div = 0x802C0734u, kTurn2Wrap = 0x802C0738u,
+              kTurn2Axis = 0x802C073Cu, kTurn2Whole = 0x802C0740u;
 // The six literals of an angle measurement: Hi, Zero, Lo, Neg, One, Off.
 constexpr u32 kAngleOwner = 0x802C0700u, kAngleAim = 0x802C0718u;
 
@@ -172,7 +176,8 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
   g::charge(50);
   bool aimed = false;
   if (!g::le(dist, fzero())) {
-    const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14), cvt16(owner + OBJ_WORLD_MATRIX + 16)};
+    const fs m[3] = {cvt16(owner + OBJ_WORLD_MATRIX + 12), cvt16(owner + OBJ_WORLD_MATRIX + 14),
+                     cvt16(owner + OBJ_WORLD_MATRIX + 16)};
     const fs f = g::rdf(kDirScale) / dist;
     const fs t3 = m[0] * d[0];
     const fs t4 = t3 + m[1] * d[1];
@@ -289,13 +294,11 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
     g::wrf(sp + SLOT_OWNER_AXIS + 4 * i, o[i]);
   }
   g::charge(12);
-  if (!gx::call3(kPlaneAngle, 0x8005E91Cu, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12,
-                 parent + PART_MATRIX))
+  if (!gx::call3(kPlaneAngle, 0x8005E91Cu, sp + SLOT_OWNER_AXIS, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
   const fs a_owner = g::f(0);
   g::f(20, a_owner);
-  if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_MATRIX + 12,
-                 parent + PART_MATRIX))
+  if (!gx::call3(kPlaneAngle, 0x8005E938u, part + PART_AIM_DIR, parent + PART_MATRIX + 12, parent + PART_MATRIX))
     return false;
   g::pc(0x8005E940u);
   fs a_aim = g::f(0);
@@ -333,8 +336,7 @@ bool turn(u32 part, u32 owner, u32 parent, u32 sp) {
   g::pc(0x8005F170u);
   if (!angle_between(ad, part + PART_MATRIX + 6, kAngleAim, 0x8005F240u, &b_aim)) return false;
   g::pc(0x8005F250u);
-  const s32 a2[3] = {g::rds16(part + PART_MATRIX), g::rds16(part + PART_MATRIX + 2),
-                     g::rds16(part + PART_MATRIX + 4)};
+  const s32 a2[3] = {g::rds16(part + PART_MATRIX), g::rds16(part + PART_MATRIX + 2), g::rds16(part + PART_MATRIX + 4)};
   fs g2 = ((b_aim - b_owner) * g::rdf(part + PART_AIM_WEIGHT)) * g::rdf(kTurn2Factor);
   g2 = g2 / g::rdf(kTurn2Div);
   g::charge(14);

@@ -13,20 +13,27 @@ const fs kZero = fs::of_bits(0);
 
 struct aim_member {
   member m;
-  u32 lit;      // the sixteen aim literals
-  u32 dir_slot; // direction to the aim point, then the perpendicular vector
-  u32 c_slot;   // cross product
+  u32 lit;       // the sixteen aim literals
+  u32 dir_slot;  // direction to the aim point, then the perpendicular vector
+  u32 c_slot;    // cross product
   u32 find_site, turn_site;
 };
 
 constexpr aim_member kAimed = {
     {0x8004FE70u, 112, 108, 104, 100, 96, 16, false, true, kAimLiterals, 0x8004FEF4u, 0x8004FF98u, 0x80050BD0u},
-    kAimLiterals, 24, 40, 0x8005055Cu, 0x80050B44u,
+    kAimLiterals,
+    24,
+    40,
+    0x8005055Cu,
+    0x80050B44u,
 };
 constexpr aim_member kAimed3 = {
-    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0x80050C98u, 0x80050D3Cu, 0x80051970u,
-     true},
-    kAimLiterals3, 32, 48, 0x80051300u, 0x800518E8u,
+    {0x80050C14u, 120, 116, 112, 108, 104, 24, false, true, kAimLiterals3, 0x80050C98u, 0x80050D3Cu, 0x80051970u, true},
+    kAimLiterals3,
+    32,
+    48,
+    0x80051300u,
+    0x800518E8u,
 };
 
 fs lit(const aim_member& a, u32 role) { return g::rdf(a.lit + role); }

@@ -58,7 +58,8 @@ pose_result pose(const member& m, u32 sp) {
     g::charge(4);
     if (d != -2) {
       g::charge(2);
-      if (d < 0) rest = true;
+      if (d < 0)
+        rest = true;
       else {
         g::charge(3);
         rest = g::rds16(part + PART_MODEL) < 128;

@@ -36,7 +36,7 @@ using prog::kPointSlot1;  // three s32 each
 using prog::kPointSlot3;
 using prog::kPointSlot2;
 using prog::kRestMatrix;  // nine s16
-using prog::kSineTable;         // Q14 sine table, uncached alias
+using prog::kSineTable;   // Q14 sine table, uncached alias
 
 // Scale literals of the pose.
 constexpr u32 kScaleGSpan = 0x802C02D4u;
@@ -56,9 +56,21 @@ constexpr u32 kTurnRow2 = 0x802C0318u, kTurnRow1 = 0x802C031Cu;
 constexpr u32 kAimLiterals = 0x802C0320u;
 constexpr u32 kAimLiterals3 = 0x802C0360u;
 enum : u32 {
-  AIM_POS = 0x00, AIM_T_SETUP = 0x04, AIM_T_NEW = 0x08, AIM_T_STEP = 0x0C, AIM_T_MAX = 0x10,
-  AIM_T_BASE = 0x14, AIM_INV = 0x18, AIM_COS = 0x1C, AIM_DIR = 0x20, AIM_COS_MIN = 0x24,
-  AIM_PERP = 0x28, AIM_PERP_INV = 0x2C, AIM_TURN = 0x30, AIM_W_UP = 0x34, AIM_W_MAX = 0x38,
+  AIM_POS = 0x00,
+  AIM_T_SETUP = 0x04,
+  AIM_T_NEW = 0x08,
+  AIM_T_STEP = 0x0C,
+  AIM_T_MAX = 0x10,
+  AIM_T_BASE = 0x14,
+  AIM_INV = 0x18,
+  AIM_COS = 0x1C,
+  AIM_DIR = 0x20,
+  AIM_COS_MIN = 0x24,
+  AIM_PERP = 0x28,
+  AIM_PERP_INV = 0x2C,
+  AIM_TURN = 0x30,
+  AIM_W_UP = 0x34,
+  AIM_W_MAX = 0x38,
   AIM_W_DOWN = 0x3C,
 };
 
@@ -76,10 +88,10 @@ using prog::kPlaneAngle;
 using prog::kTrackOpen;
 using prog::kTrackEval;
 using prog::kModelPacket;       // (model, &position words, &Q14 matrix)
-using prog::kModelPacketAlt; // the same, second packet form
+using prog::kModelPacketAlt;    // the same, second packet form
 using prog::kModelPacketThird;  // (model, &position, &matrix, value), stack: word
 using prog::kFindObject;
-using prog::kArctan;    // f12 = y, f14 = x: f0 = angle
+using prog::kArctan;  // f12 = y, f14 = x: f0 = angle
 
 // ---- shared steps -----------------------------------------------------------------------------
 inline u32 half(u16 v) { return u32(s32(s16(v))); }  // a halfword sign-extended to a register
@@ -95,15 +107,15 @@ inline fr guarded_root(fs sum) {
 
 // How one member of the linked part family poses and draws.
 struct member {
-  u32 start;       // the routine's first address (its steps' pcs are placed from it)
-  u32 frame;       // stack frame size
+  u32 start;  // the routine's first address (its steps' pcs are placed from it)
+  u32 frame;  // stack frame size
   u32 ra_slot, s2_slot, s1_slot, s0_slot;
-  u32 count_slot;  // frame-count halfword of the track open
-  bool rest;       // the rest-pose form
-  bool aim;        // the aim members (set-up flag cleared on reopen)
-  u32 scale;       // scale literal of the world position
+  u32 count_slot;                       // frame-count halfword of the track open
+  bool rest;                            // the rest-pose form
+  bool aim;                             // the aim members (set-up flag cleared on reopen)
+  u32 scale;                            // scale literal of the world position
   u32 open_site, eval_site, draw_site;  // the calls' addresses
-  bool third = false;  // the third draw form (owner +0x122 bit 0x1000)
+  bool third = false;                   // the third draw form (owner +0x122 bit 0x1000)
 };
 
 // Outcome of the pose steps.

@@ -169,9 +169,9 @@ GUEST_ROUTINE(800B2FF4, 800B3078) {
   g::wr32(kSetupTimeout, 0);
   for (u32 a : kStateFlags) g::wr32(a, 0);
   g::charge(7);
-  if (!g::call(kInitQueue, 0x800B3040u)) return;  // empty queue, fresh received-id table
+  if (!g::call(kInitQueue, 0x800B3040u)) return;                  // empty queue, fresh received-id table
   if (!gx::call_args(kSetSendSwitch, 0x800B3048u, 1, 0)) return;  // queue off
-  if (!g::call(kSelectEntry0, 0x800B3050u)) return;  // selection entry 0 to the game state
+  if (!g::call(kSelectEntry0, 0x800B3050u)) return;               // selection entry 0 to the game state
   if (!gx::call_args(kPackRanking, 0x800B3060u, 3, kRankingTable, kOwnRanking)) return;
   g::charge(2);
   fr.pop();

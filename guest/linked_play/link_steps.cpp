@@ -36,7 +36,7 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   g::charge(2);
   if (!g::call(kPlayerBlock, 0x800B27C8u)) return;  // message 0x02
   g::charge(1);
-  if (!g::call(kEncode0x6F, 0x800B27D0u)) return;   // message 0x6F when due
+  if (!g::call(kEncode0x6F, 0x800B27D0u)) return;  // message 0x6F when due
   g::pc(0x800B27D8u);
   s32 i = object_pool::first_active();
   g::charge(4);

@@ -95,7 +95,9 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   g::charge(2);
   {
     const u32 b = g::r(g::S1);
-    if (!gx::call_args(kBindById, 0x800AFA20u, 4, b, u32(g::rds16(b + in_block(OBJ_PARENT_ID))), u32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))) return;
+    if (!gx::call_args(kBindById, 0x800AFA20u, 4, b, u32(g::rds16(b + in_block(OBJ_PARENT_ID))),
+                       u32(g::rds16(b + in_block(OBJ_PARENT_PART_NO)))))
+      return;
   }
   g::pc(0x800AFA28u);
   const u32 b = g::r(g::S1);

@@ -8,11 +8,27 @@
 using namespace linked_play;
 
 s32 linked_play::part_lookup(s32 i, s32 slot) {
-  static constexpr object_pool::part_search kSearch{
-      .kind = 4, .object = 0, .object_next = 0, .owner = 3, .owner_tested = 0, .owner_next = 0, .wrong = 0,
-      .chain = 3, .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
-      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 0, .kind = 6,
-               .not_object = 0, .wrong = 0, .part = 0, .next_loop = 6, .none = PART_NONE, .wrong_kind = PART_KIND}};
+  static constexpr object_pool::part_search kSearch{.kind = 4,
+                                                    .object = 0,
+                                                    .object_next = 0,
+                                                    .owner = 3,
+                                                    .owner_tested = 0,
+                                                    .owner_next = 0,
+                                                    .wrong = 0,
+                                                    .chain = 3,
+                                                    .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
+                                                    .walk = {.pass_pc = 0,
+                                                             .pass = 0,
+                                                             .pass_loop = 0,
+                                                             .in_pool = 0,
+                                                             .in_pool_loop = 0,
+                                                             .kind = 6,
+                                                             .not_object = 0,
+                                                             .wrong = 0,
+                                                             .part = 0,
+                                                             .next_loop = 6,
+                                                             .none = PART_NONE,
+                                                             .wrong_kind = PART_KIND}};
   return object_pool::find_part_number(i, slot, kSearch);
 }
 

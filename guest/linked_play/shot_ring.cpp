@@ -87,7 +87,7 @@ GUEST_ROUTINE(800B3188, 800B3318) {
     const s32 bonus = chain_bonus(n, 0x800B3250u);
     if (bonus > 0) {
       if (!gx::call_args(kAddPoints, 0x800B32D0u, 6, own_player(), u32(bonus))) return;  // adds to the score
-      if (!gx::call_args(kShowBonus, 0x800B32E0u, 1, u32(bonus))) return;  // status display
+      if (!gx::call_args(kShowBonus, 0x800B32E0u, 1, u32(bonus))) return;                // status display
     }
   }
   g::pc(0x800B32F0u);

@@ -82,8 +82,7 @@ GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots(0x4D, 0x800AFAD8u); }
 // Decoder of 0x4D: creates the object unless recently created.
 GUEST_ROUTINE(800AFB78, 800AFCD8) {
   decode_object(
-      14, 0x800AFB78u,
-      [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
+      14, 0x800AFB78u, [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
       [](u32 blk, u32 a0) {
         decode_state_slots(blk, a0, 30);
         return true;

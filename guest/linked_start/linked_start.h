@@ -9,7 +9,6 @@
 
 namespace linked_start {
 
-
 // ---- modes ------------------------------------------------------------------------------------
 using prog::kTopMode;
 constexpr s32 kModeNoLink = 5;
@@ -36,8 +35,8 @@ constexpr u32 kFailureText = 0x802C2CBCu;  // zero-terminated, game data
 // ---- routines of other parts ------------------------------------------------------------------------
 using prog::kNewGameStart;
 using prog::kSeedRandom;
-using prog::kDisplayBits;         // (a0 != 0, a1 != 0)
-using prog::kRasterSplit;       // (line, split scroll)
+using prog::kDisplayBits;  // (a0 != 0, a1 != 0)
+using prog::kRasterSplit;  // (line, split scroll)
 using prog::kBackdrop;
 using prog::kFadeDown;
 using prog::kClearPage;

@@ -41,9 +41,12 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
 
   const s32 a = g::rds16(root + OBJ_PARENT_INDEX), b = g::rds16(root + OBJ_PARENT_PART);
   s32 link;
-  if (a < 0) link = -1;
-  else if (b >= 0 && b != a) link = b;
-  else link = a;
+  if (a < 0)
+    link = -1;
+  else if (b >= 0 && b != a)
+    link = b;
+  else
+    link = a;
   g::wr16(rec + PART_OWNER, u16(link));
   g::wr16(rec + PART_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   for (u32 k = 0; k < 3; ++k) g::wr32(rec + FOLLOWER_START_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
@@ -54,10 +57,14 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   const u32 h = g::rd16(root + OBJ_LOCAL_ANGLE_Y);
   if (!gx::call4(kWindowHex, 0x800EFF40u, h, 4)) return;
   u32 id;
-  if (h - 0x1000u > 0xBFFFu) id = 0x1AB;
-  else if (h < 0x5000u) id = 0x1AD;
-  else if (h > 0x8FFFu) id = 0x1AC;
-  else id = 0x1AA;
+  if (h - 0x1000u > 0xBFFFu)
+    id = 0x1AB;
+  else if (h < 0x5000u)
+    id = 0x1AD;
+  else if (h > 0x8FFFu)
+    id = 0x1AC;
+  else
+    id = 0x1AA;
   g::charge(10);
   if (!gx::call4(kOpenById, 0x800EFF98u, id, 1, g::r(g::S2) + PART_TRACK_STATE, fr.sp() + kScratch)) return;
   leave();

@@ -28,15 +28,14 @@ constexpr s32 kBlendFrames = 30;
 using spinning_parts::PART_MATRIX;
 using spinning_parts::PART_POS;
 
-
 // ---- constants and routines ----------------------------------------------------------------
-constexpr u32 kOffsetScale = 0x802C1C5Cu;  // Kq: per Q14 unit of the linked matrix
-constexpr u32 kBlendDivisor = 0x802C1C60u; // Kd: divides the frame number
-constexpr u32 kBlendUnit = 0x802C1C64u;    // Ke: unit of the position blend
-constexpr u32 kWeightCap = 0x802C1C68u;    // Kc: upper bound of the orientation weight
-constexpr u32 kOrientUnit = 0x802C1C6Cu;   // Ko: unit of the orientation blend
-constexpr u32 kRow3Length = 0x802C1C70u;   // Kr3
-constexpr u32 kRow2Length = 0x802C1C74u;   // Kr2
+constexpr u32 kOffsetScale = 0x802C1C5Cu;   // Kq: per Q14 unit of the linked matrix
+constexpr u32 kBlendDivisor = 0x802C1C60u;  // Kd: divides the frame number
+constexpr u32 kBlendUnit = 0x802C1C64u;     // Ke: unit of the position blend
+constexpr u32 kWeightCap = 0x802C1C68u;     // Kc: upper bound of the orientation weight
+constexpr u32 kOrientUnit = 0x802C1C6Cu;    // Ko: unit of the orientation blend
+constexpr u32 kRow3Length = 0x802C1C70u;    // Kr3
+constexpr u32 kRow2Length = 0x802C1C74u;    // Kr2
 
 using prog::kPause;
 using prog::kTrackEval;

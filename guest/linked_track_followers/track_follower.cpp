@@ -27,7 +27,8 @@ fs length(fs s) {
 }
 
 void copy_start(u32 rec) {
-  for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2 * k, g::rd16(rec + FOLLOWER_START_MATRIX + 2 * k));
+  for (u32 k = 0; k < 9; ++k)
+    g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2 * k, g::rd16(rec + FOLLOWER_START_MATRIX + 2 * k));
   g::charge(27);
 }
 
@@ -120,7 +121,8 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
   };
   // The end test: the track first, then the link. A link past the pool's
   // last record counts as none.
-  if (g::rds16(rec + FOLLOWER_FRAME) >= g::rds16(rec + (PART_TRACK_STATE + 2)) && g::rds16(rec + PART_MODEL) >= 128) return end();
+  if (g::rds16(rec + FOLLOWER_FRAME) >= g::rds16(rec + (PART_TRACK_STATE + 2)) && g::rds16(rec + PART_MODEL) >= 128)
+    return end();
   const s32 li = g::rds16(rec + PART_OWNER);
   g::charge(8);
   if (!spinning_parts::in_pool(li)) return end();
@@ -129,17 +131,20 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
   const s32 kind = g::rds16(link + REC_KIND);
   g::charge(6);
   spinning_parts::mount_frame m;
-  if (kind == object_pool::KIND_OBJECT) m = {link + OBJ_WORLD_POS, link + OBJ_WORLD_MATRIX};
-  else if (kind == object_pool::KIND_PART) m = {link + PART_POS, link + PART_MATRIX};
-  else return end();
+  if (kind == object_pool::KIND_OBJECT)
+    m = {link + OBJ_WORLD_POS, link + OBJ_WORLD_MATRIX};
+  else if (kind == object_pool::KIND_PART)
+    m = {link + PART_POS, link + PART_MATRIX};
+  else
+    return end();
 
-  if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOLLOWER_FRAME))), rec + PART_TRACK_STATE, rec + PART_OFFSET,
-                 rec + PART_ANGLES))
+  if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOLLOWER_FRAME))), rec + PART_TRACK_STATE,
+                 rec + PART_OFFSET, rec + PART_ANGLES))
     return;
   g::pc(0x800EF5B0u);
   spinning_parts::place(rec, m, kOffsetScale);
-  spinning_parts::rotate_into(g::rd16(rec + PART_ANGLES), g::rd16(rec + PART_ANGLES + 2), g::rd16(rec + PART_ANGLES + 4),
-                              m.matrix, rec + PART_MATRIX);
+  spinning_parts::rotate_into(g::rd16(rec + PART_ANGLES), g::rd16(rec + PART_ANGLES + 2),
+                              g::rd16(rec + PART_ANGLES + 4), m.matrix, rec + PART_MATRIX);
 
   const s32 n = g::rds16(rec + FOLLOWER_FRAME);
   u32 drawn = rec + PART_MATRIX;

@@ -126,7 +126,8 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
   g::charge(8);
   bool detach = false;
   if (obj_index < 0) {
-    copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
+    copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX,
+              OBJ_WORLD_MATRIX);
   } else if (part_index == obj_index || part_index < 0) {
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FB220u);
@@ -166,7 +167,8 @@ GUEST_ROUTINE(800FB104, 800FC34C) {
     g::pc(0x800FBD90u);
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
-    copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
+    copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX,
+              OBJ_LOCAL_MATRIX);
     g::wr16(rec + OBJ_MODEL, 0xFFFFu);
     g::charge(4);
   }

@@ -28,22 +28,22 @@ inline u32 group_mask(u32 g) { return 3u << group_shift(g); }
 
 // ---- attached part-state object (an object record) ------------------------------------------
 using object_record::OBJ_STATE_FLAGS;
-using object_record::REC_DESCRIPTOR;   // 0 = no per-frame update
+using object_record::REC_DESCRIPTOR;  // 0 = no per-frame update
 using object_record::OBJ_PARENT_INDEX;
 using object_record::OBJ_PARENT_PART;
 using object_record::OBJ_LOCAL_POS;
 using object_record::OBJ_LOCAL_ANGLES;
 using object_record::OBJ_WORLD_ANGLES;
 using object_record::OBJ_LOCAL_MATRIX;
-using object_record::OBJ_HIT_TEST;     // called by the shot test
-using object_record::OBJ_MODEL;        // base model, part n draws model + n
+using object_record::OBJ_HIT_TEST;  // called by the shot test
+using object_record::OBJ_MODEL;     // base model, part n draws model + n
 using object_record::OBJ_SKIP_UPDATE;
 using object_record::MARKED_COUNTER;
 using object_record::MARKED_EVENTS;
 using object_record::OBJF_REMOVE;
 using object_record::OBJF_NO_DRAW;
 using object_record::DRAWF_ALT_BUILDER;
-constexpr u32 kStateKeepMask = 0xFFFEFFFFu; // bit 16 cleared on every unpaused call
+constexpr u32 kStateKeepMask = 0xFFFEFFFFu;  // bit 16 cleared on every unpaused call
 
 // ---- routines of this topic -------------------------------------------------------------------
 constexpr u32 kAttachedObject = 0x800FB104u;  // (record, variant byte): v0 = byte | events
@@ -55,10 +55,10 @@ constexpr u32 kMarkCounters[4] = {0x800FAAC8u, 0x800FABA0u, 0x800FAC78u, 0x800FA
 
 // ---- part points and the effect records left at them ---------------------------------------
 using prog::kPartPointTable;
-constexpr u32 kPointEntrySize = 28;           // key byte (0xFF ends), then triples A, B, C of 24-bit values
+constexpr u32 kPointEntrySize = 28;  // key byte (0xFF ends), then triples A, B, C of 24-bit values
 using prog::kUnpackVector;
 using prog::kFollower;
-constexpr u32 kEffectParams = 0x8014E4E8u;    // its parameter record
+constexpr u32 kEffectParams = 0x8014E4E8u;  // its parameter record
 constexpr u32 kEffectSound = 0xFC;
 constexpr u32 kEffectKind = 5;
 // The effect record: a kind-5 sequence record (SEQ_*).

@@ -33,9 +33,7 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
   g::pc(0x800FCE74u);
   const bool paused = g::rds16(prog::kPause) != 0;
   g::charge(19);
-  auto draw = [&](u32 i, u32 site) {
-    return gx::call3(prog::kModelPacket, site, u32(s32(s16(base + i))), pos, mat);
-  };
+  auto draw = [&](u32 i, u32 site) { return gx::call3(prog::kModelPacket, site, u32(s32(s16(base + i))), pos, mat); };
   auto leave = [&]() {
     g::r(g::V0, state);
     restore_all(fr);

@@ -10,11 +10,11 @@
 namespace matrices {
 
 // ---- routines ------------------------------------------------------------------------------
-using prog::kMatrixProduct;          // (B, A, P): P := A x B
+using prog::kMatrixProduct;  // (B, A, P): P := A x B
 using prog::kRowTimes;
 using prog::kRowTimesFull;
-using prog::kPointTransform;       // (M, v, t, w): w := v x M + t
-constexpr u32 kTransformFull = 0x8008F528u;   // (M, v, t, w): the same at full precision
+using prog::kPointTransform;                 // (M, v, t, w): w := v x M + t
+constexpr u32 kTransformFull = 0x8008F528u;  // (M, v, t, w): the same at full precision
 using prog::kAdjugate;
 using prog::kRotXYZ;
 using prog::kRotXZY;
@@ -23,7 +23,7 @@ constexpr u32 kRotYZX = 0x8008FBECu;
 using prog::kAngleMatrix;
 constexpr u32 kRotZYX = 0x8008FEDCu;
 using prog::kSelectedRotation;
-using prog::kRotationSelect;     // a0 -> kBuilderIndex
+using prog::kRotationSelect;  // a0 -> kBuilderIndex
 
 // ---- data ----------------------------------------------------------------------------------
 constexpr u32 kBuilderTable = 0x80230DB0u;  // code addresses, one word per entry

@@ -151,8 +151,8 @@ GUEST_ROUTINE(8008F59C, 8008F778) {
   };
   for (int k = 0; k < 9; ++k) {
     const term& t = kTerms[k];
-    s32 diff = s32(u32(el(m, t.a[0], t.a[1]) * el(m, t.b[0], t.b[1])) -
-                   u32(el(m, t.c[0], t.c[1]) * el(m, t.e[0], t.e[1])));
+    s32 diff =
+        s32(u32(el(m, t.a[0], t.a[1]) * el(m, t.b[0], t.b[1])) - u32(el(m, t.c[0], t.c[1]) * el(m, t.e[0], t.e[1])));
     if (diff < 0) {
       diff += 0x3FFF;
       g::charge(1);

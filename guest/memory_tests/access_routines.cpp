@@ -100,11 +100,11 @@ GUEST_ROUTINE(8011548C, 801154D4) {
 GUEST_ROUTINE(801154D8, 8011551C) {
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!g::call(kK7b3Init, 0x801154E0u)) return;        // K7B3 initialisation
+  if (!g::call(kK7b3Init, 0x801154E0u)) return;      // K7B3 initialisation
   if (!g::call(kBankMode0, 0x801154E8u)) return;     // bank register := its bit 2
-  if (!g::call(kWaitBlankEnd, 0x801154F0u)) return;        // end of a vertical blank
+  if (!g::call(kWaitBlankEnd, 0x801154F0u)) return;  // end of a vertical blank
   for (;;) {
-    if (!g::call(kStableLine, 0x801154F8u)) return;     // line << 1 | in vblank
+    if (!g::call(kStableLine, 0x801154F8u)) return;  // line << 1 | in vblank
     g::pc(0x80115500u);
     g::charge(4);
     if ((g::r(g::V0) & 0xFFFFu) >= 20u) break;

@@ -18,9 +18,9 @@ enum : u32 {
 constexpr s32 kLastDigit = 14;
 
 struct sums {
-  u32 sum;    // full 32-bit sum
-  u32 a0;     // the address after the area
-  u32 low;    // the byte-sum loop's last low byte
+  u32 sum;  // full 32-bit sum
+  u32 a0;   // the address after the area
+  u32 low;  // the byte-sum loop's last low byte
 };
 
 // Sum of the halfwords of [a, a + 2n): 5 instructions a halfword.
@@ -30,8 +30,10 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
     g::pc(at);
     s += g::rd16(a);
     a += 2;
-    if (k + 1 < n) g::loop(5);
-    else g::charge(5);
+    if (k + 1 < n)
+      g::loop(5);
+    else
+      g::charge(5);
   }
   return {s, a, 0};
 }
@@ -47,8 +49,10 @@ sums byte_sum(u32 a, u32 n, u32 at) {
     low = g::rd16(a) & 0xFFu;
     s += high + low;
     a += 2;
-    if (k + 1 < n) g::loop(9);
-    else g::charge(9);
+    if (k + 1 < n)
+      g::loop(9);
+    else
+      g::charge(9);
   }
   return {s, a, low};
 }

@@ -347,8 +347,10 @@ GUEST_ROUTINE(80119754, 80119808) {
       g::charge(6);
       if (target == kWaitReturn) break;
       u32 bit;
-      if (target == kWaitStatusA) bit = 0x0800u;
-      else if (target == kWaitStatusB) bit = 0x0400u;
+      if (target == kWaitStatusA)
+        bit = 0x0800u;
+      else if (target == kWaitStatusB)
+        bit = 0x0400u;
       else {
         g::jr(target);  // no case of this switch: the core reports it
         return;

@@ -56,11 +56,11 @@ constexpr u32 kPassedText = 0x801DEE54u;
 constexpr u32 kErrorLabel = 0x802BE384u;
 
 // ---- the checksum page -----------------------------------------------------------------------------
-constexpr u32 kAreaStart = 0x802D3030u;   // u32
-constexpr u32 kAreaLength = 0x802D3034u;  // u32
-constexpr u32 kDigitCursor = 0x802D3038u; // s32, 0..14
-constexpr u32 kWordSum = 0x802D303Cu;     // u16
-constexpr u32 kByteSum = 0x802D303Eu;     // u16
+constexpr u32 kAreaStart = 0x802D3030u;       // u32
+constexpr u32 kAreaLength = 0x802D3034u;      // u32
+constexpr u32 kDigitCursor = 0x802D3038u;     // s32, 0..14
+constexpr u32 kWordSum = 0x802D303Cu;         // u16
+constexpr u32 kByteSum = 0x802D303Eu;         // u16
 constexpr u32 kChecksumLabels = 0x802BE3E0u;  // five text records
 
 // ---- the interrupt check ---------------------------------------------------------------------------
@@ -79,8 +79,8 @@ constexpr u32 kCheckPassMark = 0x801E24D8u;
 constexpr u32 kCheckFailMark = 0x801E24D4u;
 constexpr u32 kDroppedText = 0x801E243Cu;
 constexpr u32 kCheckPrompt = 0x801E2400u;
-constexpr u32 kSourceCount = 9;      // sources the switches know
-constexpr s32 kCheckBound = 0x7FFFF; // last iteration of the verify and wait loops
+constexpr u32 kSourceCount = 9;       // sources the switches know
+constexpr s32 kCheckBound = 0x7FFFF;  // last iteration of the verify and wait loops
 
 // ---- inputs and the text page --------------------------------------------------------------------
 using prog::kP1Pressed;  // word: player-1 bits newly set at the last input read
@@ -92,7 +92,7 @@ using prog::kK4f6Status;
 using prog::kK4f6Address;
 using prog::kK4f6Flag;
 using prog::kK4f6Data;
-constexpr u32 kK4f6Idle = 0x008Eu;      // the status with the flag clear
+constexpr u32 kK4f6Idle = 0x008Eu;  // the status with the flag clear
 using prog::kK3p7Unclaimed;
 using prog::kK3p7CounterReset;
 using prog::kK8w2Data;
@@ -111,7 +111,7 @@ constexpr u32 kSecondItem = 0x80115978u;  // (item, name row)
 constexpr u32 kNextRow = 0x80115E0Cu;     // (row, item): name row of the next item
 constexpr u32 kErrorLine = 0x80115E50u;   // (row, address, expected, found)
 constexpr u32 kItem8Full = 0x80115F28u;
-constexpr u32 kPageBreak = 0x80116AACu;   // empty
+constexpr u32 kPageBreak = 0x80116AACu;  // empty
 using prog::kHalfwordSum;
 constexpr u32 kByteSumRoutine = 0x80116AE8u;
 using prog::kInterruptCheck;

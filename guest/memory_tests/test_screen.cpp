@@ -12,10 +12,10 @@ namespace {
 // The list display's frame: the record tables it builds at every call.
 enum : u32 {
   FRAME = 1200,
-  PAGE1 = 16,      // 24 text records
-  PAGE2 = 400,     // 17 text records
-  ROWS = 672,      // copy of the row table
-  MARKS = 744,     // copy of the data-bit marks
+  PAGE1 = 16,             // 24 text records
+  PAGE2 = 400,            // 17 text records
+  ROWS = 672,             // copy of the row table
+  MARKS = 744,            // copy of the data-bit marks
   SAVED_S0 = FRAME - 28,  // s0-s5, then ra at FRAME - 4
   RECORD = 16,
 };
@@ -28,10 +28,10 @@ struct name_record {
   u32 word;
 };
 constexpr name_record kPage1Names[] = {
-    {1, 7, 0x802BE2A4u},  {20, 7, 0x802BE2A8u},  {1, 9, 0x802BE2ACu},  {20, 9, 0x802BE2B0u},  {1, 11, 0x802BE2B4u},
-    {20, 11, 0x802BE2B8u}, {27, 11, 0x802BE2C0u}, {34, 11, 0x802BE2C8u}, {1, 15, 0x802BE2CCu}, {20, 15, 0x802BE2D0u},
-    {1, 17, 0x802BE2D4u}, {20, 17, 0x802BE2D8u}, {1, 19, 0x802BE2DCu}, {20, 19, 0x802BE2E0u}, {1, 21, 0x802BE2E4u},
-    {20, 21, 0x802BE2E8u}, {1, 25, 0x802BE2ECu}, {20, 25, 0x802BE2F0u},
+    {1, 7, 0x802BE2A4u},   {20, 7, 0x802BE2A8u},  {1, 9, 0x802BE2ACu},   {20, 9, 0x802BE2B0u},  {1, 11, 0x802BE2B4u},
+    {20, 11, 0x802BE2B8u}, {27, 11, 0x802BE2C0u}, {34, 11, 0x802BE2C8u}, {1, 15, 0x802BE2CCu},  {20, 15, 0x802BE2D0u},
+    {1, 17, 0x802BE2D4u},  {20, 17, 0x802BE2D8u}, {1, 19, 0x802BE2DCu},  {20, 19, 0x802BE2E0u}, {1, 21, 0x802BE2E4u},
+    {20, 21, 0x802BE2E8u}, {1, 25, 0x802BE2ECu},  {20, 25, 0x802BE2F0u},
 };
 
 void put_record(u32 at, s32 col, s32 row, u32 attr, u32 text) {
@@ -163,8 +163,8 @@ GUEST_ROUTINE(8011474C, 80115378) {
   // Data bits 15 down to 0.
   for (s32 b = 15; b >= 0; --b) {
     g::pc(0x80114FF0u);
-    const u32 code = ((u32(g::rd16(result(i) + RESULT_ONES)) >> b) & 1u) +
-                     2u * ((u32(g::rd16(result(i) + RESULT_ZEROS)) >> b) & 1u);
+    const u32 code =
+        ((u32(g::rd16(result(i) + RESULT_ONES)) >> b) & 1u) + 2u * ((u32(g::rd16(result(i) + RESULT_ZEROS)) >> b) & 1u);
     const u32 mark = g::rd32(sp + MARKS + 4 * code);
     const s32 row = g::rds32(sp + ROWS + 4 * i);
     g::charge(code == 0 ? 20 : 21);

@@ -29,8 +29,8 @@ constexpr u32 kDumpSaves = kDumpBuffer + kSegmentBytes;  // s0, s1, s2
 struct dump {
   u32 code;
   u32 data_port;
-  u32 size;      // bytes
-  u32 open_at;   // call site of the opening message
+  u32 size;     // bytes
+  u32 open_at;  // call site of the opening message
 };
 
 // The transfer of one chip; `before` and `after` are the chip's own steps.

@@ -8,8 +8,8 @@ using namespace message_device;
 
 namespace {
 constexpr u32 kBlocksFrame = 7720;
-constexpr u32 kAddrSlot = 16;    // the K7B3 address between its two uses
-constexpr u32 kBufferA = 24;     // 1,280 halfwords: one run
+constexpr u32 kAddrSlot = 16;        // the K7B3 address between its two uses
+constexpr u32 kBufferA = 24;         // 1,280 halfwords: one run
 constexpr u32 kBufferB = 24 + 2560;  // 2,560 halfwords: one line
 constexpr u32 kPointRun = 1280;
 }  // namespace

@@ -10,14 +10,14 @@
 namespace message_device {
 
 // ---- device registers (16-bit, uncached) -------------------------------------------------
-constexpr u32 kTxLength = 0xAE008102u;   // 16 + payload bytes of the message to send
-constexpr u32 kRxFlag = 0xAE008106u;     // non-zero while a peer message waits; 0 releases it
-constexpr u32 kTxControl = 0xAE008108u;  // 1 starts a send; bit 0 reads 1 while one runs
-constexpr u32 kRxCommand = 0xAE008200u;  // received halfword 0: the command
-constexpr u32 kRxToken = 0xAE008202u;    // received halfword 1: the token
-constexpr u32 kRxParams = 0xAE008204u;   // received halfwords 2 on
-constexpr u32 kTxHeader = 0xAE00A400u;   // 8 header halfwords
-constexpr u32 kTxPayload = 0xAE00A410u;  // payload halfwords
+constexpr u32 kTxLength = 0xAE008102u;     // 16 + payload bytes of the message to send
+constexpr u32 kRxFlag = 0xAE008106u;       // non-zero while a peer message waits; 0 releases it
+constexpr u32 kTxControl = 0xAE008108u;    // 1 starts a send; bit 0 reads 1 while one runs
+constexpr u32 kRxCommand = 0xAE008200u;    // received halfword 0: the command
+constexpr u32 kRxToken = 0xAE008202u;      // received halfword 1: the token
+constexpr u32 kRxParams = 0xAE008204u;     // received halfwords 2 on
+constexpr u32 kTxHeader = 0xAE00A400u;     // 8 header halfwords
+constexpr u32 kTxPayload = 0xAE00A410u;    // payload halfwords
 constexpr u32 kDispatchEnd = 0xAE00FFFAu;  // read at the end of every dispatch
 
 // ---- message header ------------------------------------------------------------------------
@@ -26,7 +26,7 @@ constexpr u32 kCodeClose = 0x5963;
 constexpr u32 kCodeDisplay = 0xA7B3;
 constexpr u32 kCodeK4f6 = 0xA4F6;
 constexpr u32 kCodeK8w2 = 0xA8E2;
-constexpr u32 kSegmentBytes = 6656;      // at most one segment
+constexpr u32 kSegmentBytes = 6656;  // at most one segment
 
 // ---- the module's routines ------------------------------------------------------------------
 constexpr u32 kDisplayTransfer = 0x8008C374u;  // the whole K7B3 display transfer
@@ -37,8 +37,8 @@ constexpr u32 kSendPayload = 0x8008C914u;      // (token, payload, bytes, code),
 constexpr u32 kSendHeader = 0x8008CA98u;       // (token, code), does not wait
 constexpr u32 kOpenDisplay = 0x8008D2D0u;      // opening handshake; v0 = the pending token
 constexpr u32 kCloseTransfer = 0x8008D3A4u;
-constexpr u32 kSendBlock = 0x8008D3C4u;        // (address, halfwords)
-constexpr u32 kCommandTable = 0x80230D20u;     // six routine addresses
+constexpr u32 kSendBlock = 0x8008D3C4u;     // (address, halfwords)
+constexpr u32 kCommandTable = 0x80230D20u;  // six routine addresses
 constexpr u32 kCommands = 6;
 
 // ---- K7B3, K8W2, K4F6, K2R8 ------------------------------------------------------------------

@@ -16,7 +16,7 @@ constexpr u32 kRotationOrder = 4;
 
 using prog::kProjection;
 using prog::kRotationSelect;
-constexpr u32 kDrawModel = 0x80005E54u;     // (model, x, y, z), fifth to seventh: angles
-constexpr u32 kQueueSend = 0x800033ACu;     // send the 3D command queue now
+constexpr u32 kDrawModel = 0x80005E54u;  // (model, x, y, z), fifth to seventh: angles
+constexpr u32 kQueueSend = 0x800033ACu;  // send the 3D command queue now
 
 }  // namespace model_display

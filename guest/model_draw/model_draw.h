@@ -9,10 +9,10 @@
 namespace model_draw {
 
 // ---- draw queue and packet cells ---------------------------------------------------------
-using render3d::kMatrixSlot;  // 16-bit: matrix and vector slot S of the next packet
+using render3d::kMatrixSlot;    // 16-bit: matrix and vector slot S of the next packet
 using render3d::kModelSum;      // 16-bit per-frame model cost total
 using render3d::kModelValues;   // data ROM: 16-bit cost per model
-using render3d::kCameraOrigin;   // x, y, z words, subtracted from positions
+using render3d::kCameraOrigin;  // x, y, z words, subtracted from positions
 
 // Geometry-chip slots every packet names.
 constexpr u16 kModelMatrix = 83;     // the model's rotation, per packet
@@ -22,12 +22,12 @@ constexpr u16 kLightVector = 63;     // the light direction in world space, load
 constexpr u16 kLightRegister = 0x8000;
 
 // ---- routines of other libraries -----------------------------------------------------------
-constexpr u32 kCommit = 0x8000327Cu;          // queue commit: a0 = the packet's end
+constexpr u32 kCommit = 0x8000327Cu;  // queue commit: a0 = the packet's end
 using prog::kSelectedRotation;
-using prog::kRotationSelect;      // axis order of kSelectedRotation
+using prog::kRotationSelect;  // axis order of kSelectedRotation
 using prog::kRowTimes;
 using prog::kViewRotation;
-constexpr u32 kDirectDraw = 0x8000871Cu;      // four direct entries from three points
+constexpr u32 kDirectDraw = 0x8000871Cu;  // four direct entries from three points
 
 // ---- graphics start-up ---------------------------------------------------------------------
 constexpr u32 kSetupBlock = 0x802022C0u;  // program data: K3P7 command words sent by DMA

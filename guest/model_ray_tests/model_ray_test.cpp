@@ -67,7 +67,8 @@ void edge_to_block(const ray_call& c, u32 off) {
 
 // Origin offset := ray origin - world vertex.
 void origin_offset(const ray_call& c) {
-  for (u32 i = 0; i < 3; ++i) g::wr32(c.at(W_ORIGIN) + 4 * i, g::rd32(c.origin + 4 * i) - g::rd32(c.at(W_VERTEX) + 4 * i));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(c.at(W_ORIGIN) + 4 * i, g::rd32(c.origin + 4 * i) - g::rd32(c.at(W_VERTEX) + 4 * i));
   g::charge(12);
 }
 
@@ -91,8 +92,10 @@ struct inline_phase {
   u32 sites[3];  // base vertex, edge 1, edge 2 (0: edge 2 always floats)
   bool triangle;
 };
-constexpr inline_phase kTriangles{MESH_LIST_A, kTriangleScale, kTrianglePhase, {0x8007DE68u, 0x8007E044u, 0x8007E248u}, true};
-constexpr inline_phase kParallelograms{MESH_LIST_B, kParallelogramScale, kParallelogramPhase, {0x8007E794u, 0x8007E970u, 0}, false};
+constexpr inline_phase kTriangles{
+    MESH_LIST_A, kTriangleScale, kTrianglePhase, {0x8007DE68u, 0x8007E044u, 0x8007E248u}, true};
+constexpr inline_phase kParallelograms{
+    MESH_LIST_B, kParallelogramScale, kParallelogramPhase, {0x8007E794u, 0x8007E970u, 0}, false};
 
 bool run_inline_phase(ray_call& c, u32 model_index, const inline_phase& ph) {
   u32 p = g::rd32(kPartPointTable + 12 * model_index + ph.list_word);

@@ -17,15 +17,15 @@ using g::fs;
 constexpr u32 kTwoTriangleTest = 0x8007D7F0u;  // (&origin offset, &direction, &face block, &rounded hit)
 using prog::kUnpackVector;
 using prog::kModelRayTest;
-constexpr u32 kObjectRayTest = 0x8007FAB0u;    // (&origin, &direction, record, &hit point): v0 = surface code
+constexpr u32 kObjectRayTest = 0x8007FAB0u;  // (&origin, &direction, record, &hit point): v0 = surface code
 using prog::kNoHitHandler;
 using prog::kRowTimes;
-using prog::kPointTransform;   // (&Q14 matrix, &three words, &translation, &out)
+using prog::kPointTransform;  // (&Q14 matrix, &three words, &translation, &out)
 
 // ---- the model face table -------------------------------------------------------------------
 using prog::kPartPointTable;
 constexpr u32 kMeshBase = 128;
-constexpr u32 kMeshCount = 6092;         // model numbers 128..6219
+constexpr u32 kMeshCount = 6092;  // model numbers 128..6219
 enum : u32 { MESH_LIST_A = 0, MESH_LIST_B = 4, MESH_LIST_C = 8 };
 constexpr u8 kListEnd = 0xFF;
 constexpr u32 kTriSize = 28;    // tag, base vertex, edge 1, edge 2

@@ -38,7 +38,8 @@ GUEST_ROUTINE(8007FAB0, 8007FB94) {
   const u32 table = g::rd32(rec + l->table);
   const u32 block = fr.sp() + kResultBlock;
   g::charge(6);
-  if (!gx::call6(kModelRayTest, 0x8007FB14u, model, rec + l->position, rec + l->orientation, origin, dir, block)) return;
+  if (!gx::call6(kModelRayTest, 0x8007FB14u, model, rec + l->position, rec + l->orientation, origin, dir, block))
+    return;
   g::pc(0x8007FB1Cu);
   const u32 code = g::r(g::V0);
   g::charge(2);

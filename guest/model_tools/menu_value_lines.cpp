@@ -59,8 +59,10 @@ void model_line(bool first, u32 start) {
   // Model numbers 0-127 are skipped.
   g::charge(4);
   if (u32(v) < 128) {
-    if (s < 0) v = -1;
-    else if (s > 0) v = 128;
+    if (s < 0)
+      v = -1;
+    else if (s > 0)
+      v = 128;
     g::wr32(own, u32(v));
     g::charge(5);
   }

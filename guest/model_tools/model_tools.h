@@ -17,7 +17,7 @@ using gx::call4;
 using gx::call5;
 
 // ---- routines of other families ---------------------------------------------------------
-using prog::kClearPage;     // blanks the text page
+using prog::kClearPage;  // blanks the text page
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using text_layer::kPrintDec;
@@ -27,17 +27,17 @@ using prog::kViewRotation;
 using prog::kSetViewOrigin;
 using prog::kProjection;
 using prog::kProjection2;
-using prog::kLightSetup;         // power, three angles; fifth axis order, sixth ambient
+using prog::kLightSetup;  // power, three angles; fifth axis order, sixth ambient
 using prog::kLightColour;
 using prog::kModelDraw;
-constexpr u32 kModelDrawRegs = 0x80006AB4u; // as kModelDraw, eighth and ninth K3P7 register values
-using prog::kRotationSelect; // selects the rotation routine of later matrices
-using prog::kDepthFade;    // (curve, entries, colour, frames)
+constexpr u32 kModelDrawRegs = 0x80006AB4u;  // as kModelDraw, eighth and ninth K3P7 register values
+using prog::kRotationSelect;                 // selects the rotation routine of later matrices
+using prog::kDepthFade;                      // (curve, entries, colour, frames)
 using prog::kTrackOpen;
 using prog::kInitBody;
 using object_pool::kInit;
-using object_pool::kAllocChain;     // a0 = n: index of a chain of n records, or negative
-using object_pool::kObjectPass;      // every active record's handler once
+using object_pool::kAllocChain;  // a0 = n: index of a chain of n records, or negative
+using object_pool::kObjectPass;  // every active record's handler once
 using prog::kRecordLoad;
 using prog::kGroupSearch;
 using prog::kSpawnSearch;
@@ -70,8 +70,17 @@ using prog::kHeld;
 using prog::kDescriptorB;
 constexpr u32 kAdjPageStride = 12;
 constexpr u32 kAdjItemSize = 28;
-enum : u32 { ITEM_LABEL = 0, ITEM_ACTION = 4, ITEM_DEFAULT = 8, ITEM_DEFAULT_STEP = 12, ITEM_MAX = 16,
-             ITEM_DIGITS = 20, ITEM_FLAGS = 22, ITEM_X = 24, ITEM_Y = 26 };
+enum : u32 {
+  ITEM_LABEL = 0,
+  ITEM_ACTION = 4,
+  ITEM_DEFAULT = 8,
+  ITEM_DEFAULT_STEP = 12,
+  ITEM_MAX = 16,
+  ITEM_DIGITS = 20,
+  ITEM_FLAGS = 22,
+  ITEM_X = 24,
+  ITEM_Y = 26
+};
 constexpr u32 kAdjSelectorNames = 0x8022FE38u;
 using prog::kToolState0;
 using prog::kToolState1;
@@ -82,23 +91,23 @@ constexpr u32 kAdjTopLine = 0x8011B034u;
 constexpr u32 kAdjBottom1 = 0x8011B03Cu, kAdjBottom2 = 0x8011B060u;
 
 // ---- tool work area ---------------------------------------------------------------------------------
-using prog::kSearchResult;   // spawn-list / track-bank search, failed spawn
-using prog::kGroupResult;    // model-group search
-using prog::kToolPage;       // screen state 0-7
-using prog::kTimerState;     // 0 running, 1 stopped, 2 editing, 3 timed wait
+using prog::kSearchResult;  // spawn-list / track-bank search, failed spawn
+using prog::kGroupResult;   // model-group search
+using prog::kToolPage;      // screen state 0-7
+using prog::kTimerState;    // 0 running, 1 stopped, 2 editing, 3 timed wait
 using prog::kBankRequest;
 using prog::kPlayControl;
 constexpr u32 kSpawnBlockWord = 0x802D0528u;
 constexpr u32 kSlotCount = 0x802D052Cu;
-constexpr u32 kSpawnLists = 0x802D0530u;     // 8 words
+constexpr u32 kSpawnLists = 0x802D0530u;  // 8 words
 using prog::kSpawnBlock;
 using prog::kTrackBankCount;
-using prog::kTrackBanks;     // 8 words
+using prog::kTrackBanks;  // 8 words
 using prog::kTrackBlock;
 using prog::kGroupCount;
-using prog::kGroupTable;         // 8 words
+using prog::kGroupTable;  // 8 words
 using prog::kGroupBlock;
-using prog::kTapCounters;    // 5 bytes
+using prog::kTapCounters;  // 5 bytes
 using prog::kSelectedSlot;
 using prog::kLastFrame;
 using prog::kSlotReload;
@@ -107,32 +116,32 @@ constexpr u32 kWait = 0x802D05BCu;
 using prog::kFirstModel;
 using prog::kLastModel;
 using prog::kModelGroup;
-constexpr u32 kLeader = 0x802D05CCu;         // s16
+constexpr u32 kLeader = 0x802D05CCu;                                             // s16
 constexpr u32 kSlotA = 0x802D05D0u, kSlotB = 0x802D05E0u, kSlotC = 0x802D05F0u;  // 8 s16 each
 using prog::kTableToggle;
 constexpr u32 kCopyA = 0x802D0608u, kCopyB = 0x802D0618u, kCopyC = 0x802D0628u;
-using prog::kPointP;         // 3 words, then 3 angle halfwords at 0x802D0644
+using prog::kPointP;  // 3 words, then 3 angle halfwords at 0x802D0644
 using prog::kPointAngles;
 constexpr u32 kPointLoaded = 0x802D0650u, kPointAnglesLoaded = 0x802D065Cu;
 constexpr u32 kPointRecall = 0x802D0664u;
 constexpr u32 kPointKeep = 0x802D0668u, kPointAnglesKeep = 0x802D0674u;
 using prog::kToolTrack;
-using prog::kTrackFrames;    // halfword
-using prog::kTrackFrame;     // halfword
+using prog::kTrackFrames;  // halfword
+using prog::kTrackFrame;   // halfword
 using prog::kTrackBankIndex;
-using prog::kToolViewOrigin;    // 3 words, then 3 angle halfwords at 0x802D075C
+using prog::kToolViewOrigin;  // 3 words, then 3 angle halfwords at 0x802D075C
 using prog::kToolViewAngles;
 constexpr u32 kViewLoaded = 0x802D0768u, kViewAnglesLoaded = 0x802D0774u;
 using prog::kViewRecall;
 constexpr u32 kViewKeep = 0x802D0780u, kViewAnglesKeep = 0x802D078Cu;
 using prog::kSceneColour;
 using prog::kStepSize;
-using prog::kLightPower;     // s16
+using prog::kLightPower;  // s16
 using prog::kAmbient;
 constexpr u32 kLightAngle0 = 0x802D07A0u, kLightAngle1 = 0x802D07A2u, kLightAngle2 = 0x802D07A4u;
 using prog::kLightAxes;
-using prog::kDepthCurve;    // byte
-using prog::kDepthLength;    // s16
+using prog::kDepthCurve;   // byte
+using prog::kDepthLength;  // s16
 constexpr u32 kBuiltInTrackBank = 0x8011B200u;
 constexpr u32 kNoModelText = 0x8011B2F0u;
 
@@ -149,8 +158,10 @@ using object_pool::kPool;
   u32 a[4] = {0, 0, 0, 0};
   u32 i = 0;
   for (const u32 v : args) {
-    if (i < 4) a[i] = v;
-    else g::wr32(sp + 16 + 4 * (i - 4), v);
+    if (i < 4)
+      a[i] = v;
+    else
+      g::wr32(sp + 16 + 4 * (i - 4), v);
     ++i;
   }
   g::charge(int(i > 4 ? i - 4 : 0));

@@ -113,8 +113,7 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
   const u32 sideways = u32(side_sign * step);
   g::charge(4);
   if (!callv(kSteppedView, site,
-             {sh(kHeld), u32(v), sideways, sideways, 0x80, 0x100, p.pos, p.pos + 4, p.pos + 8, p.angles,
-              p.angles + 2}))
+             {sh(kHeld), u32(v), sideways, sideways, 0x80, 0x100, p.pos, p.pos + 4, p.pos + 8, p.angles, p.angles + 2}))
     return false;
   if (side_sign > 0) {
     // Aim the viewpoint at the objects while 0x004 and 0x400 are held.
@@ -131,14 +130,14 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
 }
 
 bool state_view() {
-  recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep}, {kViewLoaded, kViewAnglesLoaded},
-         4800, 64000, 0x8002DAD4u);
+  recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep},
+         {kViewLoaded, kViewAnglesLoaded}, 4800, 64000, 0x8002DAD4u);
   return move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u);
 }
 
 bool state_point() {
-  recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded},
-         0, 0, 0x8002DD5Cu);
+  recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded}, 0,
+         0, 0x8002DD5Cu);
   return move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu);
 }
 
@@ -402,9 +401,11 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   if (!callv(kLightSetup, 0x8002D7B0u,
              {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightAxes), sh(kAmbient)}))
     return;
-  if (!call4(kSetViewOrigin, 0x8002D7C8u, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4), g::rd32(kToolViewOrigin + 8)))
+  if (!call4(kSetViewOrigin, 0x8002D7C8u, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
+             g::rd32(kToolViewOrigin + 8)))
     return;
-  if (!call4(kViewRotation, 0x8002D7E4u, sh(kToolViewAngles), sh(kToolViewAngles + 2), sh(kToolViewAngles + 4), 4)) return;
+  if (!call4(kViewRotation, 0x8002D7E4u, sh(kToolViewAngles), sh(kToolViewAngles + 2), sh(kToolViewAngles + 4), 4))
+    return;
   if (!call4(kRotationSelect, 0x8002D7ECu, 2)) return;
   // 2: no model group without its block.
   g::pc(0x8002D7F4u);

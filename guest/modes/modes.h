@@ -8,17 +8,17 @@
 
 namespace modes {
 
-constexpr u32 kTopMode = startup::kTopMode;     // s32: the current top-level mode
+constexpr u32 kTopMode = startup::kTopMode;  // s32: the current top-level mode
 using prog::kGameStateTable;
 constexpr u32 kFrameCounter = startup::kFrameCounter;
-constexpr u32 kDispatchReturn = 0x8000A394u;      // where the mode routine returns to
+constexpr u32 kDispatchReturn = 0x8000A394u;  // where the mode routine returns to
 
 // Empty routines: the first returns -1, whatever it is passed.
 using prog::kEmptyHook;
 constexpr u32 kVblankHook = 0x8000A2A8u;
 
 // ---- mode-select menu ----------------------------------------------------------------------
-constexpr u32 kMenuTable = 0x8022A3B8u;  // 8-byte menus: item array address, s16 item count
+constexpr u32 kMenuTable = 0x8022A3B8u;   // 8-byte menus: item array address, s16 item count
 constexpr u32 kMenuCursor = 0x802CFA80u;  // s16 per depth
 constexpr u32 kMenuStack = 0x802CFA90u;   // s16 per depth: menu number shown
 constexpr u32 kMenuLevel = 0x802CFA9Au;   // s16

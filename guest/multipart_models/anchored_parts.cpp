@@ -9,22 +9,30 @@ using namespace multipart_models;
 
 namespace {
 
-constexpr layout kFirst = {
-    80, 76, {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}}, 3, 16, g::S0, g::S2, g::S1,
-    0x802C02CCu,
-    0x8004C4ACu, 0x8004C4C4u, 0x8004C514u, 0x8004C544u, 0x8004C560u, 0x8004C5C4u, 0x8004C5ECu, 0x8004C600u,
-    0x8004C634u, 0x8004C64Cu, 0x8004C7C4u, 0x8004C854u, 0x8004CA44u, 0x8004CA78u, 0x8004CAD0u, 0x8004CAE8u,
-    0x8004C5E4u, 0x8004C5F8u, 0x8004CA88u, 0, 0x8004CA98u};
+constexpr layout kFirst = {80,          76,          {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}},
+                           3,           16,          g::S0,
+                           g::S2,       g::S1,       0x802C02CCu,
+                           0x8004C4ACu, 0x8004C4C4u, 0x8004C514u,
+                           0x8004C544u, 0x8004C560u, 0x8004C5C4u,
+                           0x8004C5ECu, 0x8004C600u, 0x8004C634u,
+                           0x8004C64Cu, 0x8004C7C4u, 0x8004C854u,
+                           0x8004CA44u, 0x8004CA78u, 0x8004CAD0u,
+                           0x8004CAE8u, 0x8004C5E4u, 0x8004C5F8u,
+                           0x8004CA88u, 0,           0x8004CA98u};
 
 // The second copy: every guest pc 0x640 higher, its own scale.
-constexpr layout kSecond = {
-    80, 76, {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}}, 3, 16, g::S0, g::S2, g::S1,
-    0x802C02D0u,
-    0x8004CAECu, 0x8004CB04u, 0x8004CB54u, 0x8004CB84u, 0x8004CBA0u, 0x8004CC04u, 0x8004CC2Cu, 0x8004CC40u,
-    0x8004CC74u, 0x8004CC8Cu, 0x8004CE04u, 0x8004CE94u, 0x8004D084u, 0x8004D0B8u, 0x8004D110u, 0x8004D128u,
-    0x8004CC24u, 0x8004CC38u, 0x8004D0C8u, 0, 0x8004D0D8u};
+constexpr layout kSecond = {80,          76,          {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}},
+                            3,           16,          g::S0,
+                            g::S2,       g::S1,       0x802C02D0u,
+                            0x8004CAECu, 0x8004CB04u, 0x8004CB54u,
+                            0x8004CB84u, 0x8004CBA0u, 0x8004CC04u,
+                            0x8004CC2Cu, 0x8004CC40u, 0x8004CC74u,
+                            0x8004CC8Cu, 0x8004CE04u, 0x8004CE94u,
+                            0x8004D084u, 0x8004D0B8u, 0x8004D110u,
+                            0x8004D128u, 0x8004CC24u, 0x8004CC38u,
+                            0x8004D0C8u, 0,           0x8004D0D8u};
 
-using prog::kPointSlot3;   // x, y, z words
+using prog::kPointSlot3;  // x, y, z words
 using prog::kPointSlot1;
 
 void run(const layout& L, u32 anchor) {

@@ -16,19 +16,32 @@ struct hide_layout {
 constexpr s32 kPlaceOnly = -2;  // root look: evaluated and placed, not drawn
 
 // ra, s2, s1, s0; s1 = part, s2 = root, s0 = parent.
-constexpr hide_layout kHide = {
-    {80, 76, {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}}, 3, 16, g::S1, g::S2, g::S0, 0x802C02A8u,
-     0x800496A8u, 0x800496C0u, 0x80049710u, 0x80049740u, 0x8004975Cu, 0x800497C0u, 0x80049810u, 0x80049824u,
-     0x80049858u, 0x80049870u, 0x800499E8u, 0x80049A78u, 0x80049C68u, 0x80049C90u, 0x80049D9Cu, 0x80049DB4u,
-     0x800497E0u, 0x8004981Cu, 0x80049CA0u, 0, 0x80049CB0u},
-    0x800497E8u, 0x80049CC0u};
+constexpr hide_layout kHide = {{80,          76,          {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}},
+                                3,           16,          g::S1,
+                                g::S2,       g::S0,       0x802C02A8u,
+                                0x800496A8u, 0x800496C0u, 0x80049710u,
+                                0x80049740u, 0x8004975Cu, 0x800497C0u,
+                                0x80049810u, 0x80049824u, 0x80049858u,
+                                0x80049870u, 0x800499E8u, 0x80049A78u,
+                                0x80049C68u, 0x80049C90u, 0x80049D9Cu,
+                                0x80049DB4u, 0x800497E0u, 0x8004981Cu,
+                                0x80049CA0u, 0,           0x80049CB0u},
+                               0x800497E8u,
+                               0x80049CC0u};
 
 constexpr hide_layout kHideThird = {
-    {88, 84, {{g::S2, 80, false}, {g::S1, 76, false}, {g::S0, 72, false}}, 3, 24, g::S1, g::S2, g::S0, 0x802C02B8u,
-     0x8004A748u, 0x8004A760u, 0x8004A7B0u, 0x8004A7E0u, 0x8004A7FCu, 0x8004A860u, 0x8004A8B0u, 0x8004A8C4u,
-     0x8004A8F8u, 0x8004A910u, 0x8004AA88u, 0x8004AB18u, 0x8004AD08u, 0x8004AD30u, 0x8004AE6Cu, 0x8004AE84u,
-     0x8004A880u, 0x8004A8BCu, 0x8004AD40u, 0x8004AD6Cu, 0x8004AD80u},
-    0x8004A888u, 0x8004AD90u};
+    {88,          84,          {{g::S2, 80, false}, {g::S1, 76, false}, {g::S0, 72, false}},
+     3,           24,          g::S1,
+     g::S2,       g::S0,       0x802C02B8u,
+     0x8004A748u, 0x8004A760u, 0x8004A7B0u,
+     0x8004A7E0u, 0x8004A7FCu, 0x8004A860u,
+     0x8004A8B0u, 0x8004A8C4u, 0x8004A8F8u,
+     0x8004A910u, 0x8004AA88u, 0x8004AB18u,
+     0x8004AD08u, 0x8004AD30u, 0x8004AE6Cu,
+     0x8004AE84u, 0x8004A880u, 0x8004A8BCu,
+     0x8004AD40u, 0x8004AD6Cu, 0x8004AD80u},
+    0x8004A888u,
+    0x8004AD90u};
 
 // The hide gate: true when the part is to be hidden (its offset x is then
 // already 0).

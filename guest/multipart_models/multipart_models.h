@@ -23,7 +23,7 @@ using g::fs;
 // ---- part record: the oscillation's OSC_* views, the PARTREQ_* bits of PART_REQUESTS ------------
 
 // ---- root object record: DRAWF_NO_PART_DRAW leaves out the object-model parts -------------------
-constexpr s32 kFirstModel = 128;      // model numbers below are not drawn
+constexpr s32 kFirstModel = 128;  // model numbers below are not drawn
 
 // ---- debris record: a kind-4 piece (PIECE_*) ---------------------------------------------------
 using prog::kFreePiece;
@@ -38,10 +38,10 @@ using prog::kPause;
 // ---- routines of other topics ----------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kModelPacket;         // model packet: (model, position, matrix)
-using prog::kModelPacketAlt;      // the same, second packet kind
-using prog::kModelPacketThird;    // the same with two prefix values: a3 and sp+16
-using object_pool::kAlloc;    // v0 = new pool index or -1
+using prog::kModelPacket;       // model packet: (model, position, matrix)
+using prog::kModelPacketAlt;    // the same, second packet kind
+using prog::kModelPacketThird;  // the same with two prefix values: a3 and sp+16
+using object_pool::kAlloc;      // v0 = new pool index or -1
 using prog::kFloatSine;         // f0 = sin f12
 using prog::kCos;
 using prog::kRandomByte;

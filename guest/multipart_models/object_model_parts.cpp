@@ -9,18 +9,22 @@ using namespace multipart_models;
 namespace {
 
 // ra, s2, s1, s0; s0 = part, s1 = root, s2 = parent.
-constexpr layout kLayout = {
-    144, 140, {{g::S2, 136, false}, {g::S1, 132, false}, {g::S0, 128, false}}, 3, 16, g::S0, g::S1, g::S2,
-    0x802C02C4u,
-    0x8004BBC8u, 0x8004BBE0u, 0x8004BC30u, 0x8004BC60u, 0x8004BC7Cu, 0x8004BCE0u, 0x8004BD08u, 0x8004BD1Cu,
-    0x8004BD50u, 0x8004BD68u, 0x8004BEE0u, 0x8004BF70u, 0x8004C160u, 0x8004C194u, 0x8004C490u, 0x8004C4A8u,
-    0x8004BD00u, 0x8004BD14u, 0x8004C1A4u, 0, 0x8004C1B4u};
+constexpr layout kLayout = {144,         140,         {{g::S2, 136, false}, {g::S1, 132, false}, {g::S0, 128, false}},
+                            3,           16,          g::S0,
+                            g::S1,       g::S2,       0x802C02C4u,
+                            0x8004BBC8u, 0x8004BBE0u, 0x8004BC30u,
+                            0x8004BC60u, 0x8004BC7Cu, 0x8004BCE0u,
+                            0x8004BD08u, 0x8004BD1Cu, 0x8004BD50u,
+                            0x8004BD68u, 0x8004BEE0u, 0x8004BF70u,
+                            0x8004C160u, 0x8004C194u, 0x8004C490u,
+                            0x8004C4A8u, 0x8004BD00u, 0x8004BD14u,
+                            0x8004C1A4u, 0,           0x8004C1B4u};
 
 constexpr u32 kModelTest = 0x8004C1BCu, kSecondPlace = 0x8004C1DCu, kSecondMatrix = 0x8004C344u;
 constexpr u32 kSecondAnchor = 0x8004C468u, kSecondDraw = 0x8004C480u, kSecondDrawCall = 0x8004C488u;
 constexpr u32 kSecondScale = 0x802C02C8u;  // single
-constexpr u32 kPosSlot = 40;     // three s32 in the frame
-constexpr u32 kMatrixSlot = 56;  // nine Q14 s16 in the frame, column-major
+constexpr u32 kPosSlot = 40;               // three s32 in the frame
+constexpr u32 kMatrixSlot = 56;            // nine Q14 s16 in the frame, column-major
 
 // Steps 17 to 21: the root's own model at the part's (x, 0, z) in the root's frame.
 bool object_model(const records& rec, u32 sp) {

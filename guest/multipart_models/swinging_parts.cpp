@@ -17,19 +17,33 @@ constexpr u32 kStepBase = 0x380;  // phase step 0x380..0x3BF
 
 // ra, s2, s1, s0; s0 = part, s2 = root, s1 = parent.
 constexpr swing_layout kSwing = {
-    {80, 76, {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}}, 3, 16, g::S0, g::S2, g::S1, 0x802C02BCu,
-     0x8004AE88u, 0x8004AEA0u, 0x8004AEF0u, 0x8004AF20u, 0x8004AF3Cu, 0x8004AFA0u, 0x8004AFC8u, 0x8004B054u,
-     0x8004B088u, 0x8004B0A0u, 0x8004B218u, 0x8004B2A8u, 0x8004B498u, 0x8004B4CCu, 0x8004B4F4u, 0x8004B50Cu,
-     0x8004AFC0u, 0x8004AFD4u, 0x8004B4DCu, 0, 0x8004B4ECu},
-    0x8004AFDCu, 0x8004B034u};
+    {80,          76,          {{g::S2, 72, false}, {g::S1, 68, false}, {g::S0, 64, false}},
+     3,           16,          g::S0,
+     g::S2,       g::S1,       0x802C02BCu,
+     0x8004AE88u, 0x8004AEA0u, 0x8004AEF0u,
+     0x8004AF20u, 0x8004AF3Cu, 0x8004AFA0u,
+     0x8004AFC8u, 0x8004B054u, 0x8004B088u,
+     0x8004B0A0u, 0x8004B218u, 0x8004B2A8u,
+     0x8004B498u, 0x8004B4CCu, 0x8004B4F4u,
+     0x8004B50Cu, 0x8004AFC0u, 0x8004AFD4u,
+     0x8004B4DCu, 0,           0x8004B4ECu},
+    0x8004AFDCu,
+    0x8004B034u};
 
 // ra, s2, s1, s0; s0 = part, s1 = root, s2 = parent.
 constexpr swing_layout kSwingThird = {
-    {88, 84, {{g::S2, 80, false}, {g::S1, 76, false}, {g::S0, 72, false}}, 3, 24, g::S0, g::S1, g::S2, 0x802C02C0u,
-     0x8004B510u, 0x8004B528u, 0x8004B578u, 0x8004B5A8u, 0x8004B5C4u, 0x8004B628u, 0x8004B650u, 0x8004B6DCu,
-     0x8004B710u, 0x8004B728u, 0x8004B8A0u, 0x8004B930u, 0x8004BB20u, 0x8004BB54u, 0x8004BBACu, 0x8004BBC4u,
-     0x8004B648u, 0x8004B65Cu, 0x8004BB64u, 0x8004BB90u, 0x8004BBA4u},
-    0x8004B664u, 0x8004B6BCu};
+    {88,          84,          {{g::S2, 80, false}, {g::S1, 76, false}, {g::S0, 72, false}},
+     3,           24,          g::S0,
+     g::S1,       g::S2,       0x802C02C0u,
+     0x8004B510u, 0x8004B528u, 0x8004B578u,
+     0x8004B5A8u, 0x8004B5C4u, 0x8004B628u,
+     0x8004B650u, 0x8004B6DCu, 0x8004B710u,
+     0x8004B728u, 0x8004B8A0u, 0x8004B930u,
+     0x8004BB20u, 0x8004BB54u, 0x8004BBACu,
+     0x8004BBC4u, 0x8004B648u, 0x8004B65Cu,
+     0x8004BB64u, 0x8004BB90u, 0x8004BBA4u},
+    0x8004B664u,
+    0x8004B6BCu};
 
 // The swing step, right after the track evaluation.
 bool swing(const swing_layout& S, const records& rec) {

@@ -15,8 +15,8 @@ using namespace object_record;  // the object record's shared layout
 using g::fr;
 using g::fs;
 
-enum : s32 { KIND_SPAWNED = 4 };             // the spawned record: a piece (PIECE_* fields)
-constexpr u32 OWN_FLAGS_TRACK = 0x4001;      // flag bits kept by the track-driven routines
+enum : s32 { KIND_SPAWNED = 4 };                                  // the spawned record: a piece (PIECE_* fields)
+constexpr u32 OWN_FLAGS_TRACK = 0x4001;                           // flag bits kept by the track-driven routines
 constexpr u32 kShotBits = RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL;  // the part's bits 1 and 2, kept across the merge
 
 // ---- records -----------------------------------------------------------------------------
@@ -41,12 +41,12 @@ using prog::kPause;
 using prog::kBlendedPart;
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kRotYXZ;     // (x, y, z, nine halfwords): Q14 rotation
+using prog::kRotYXZ;          // (x, y, z, nine halfwords): Q14 rotation
 using prog::kMatrixProduct;   // (P, L, D): D = L x P, Q14
-using prog::kModelPacket;         // (model, &position, &matrix)
-using prog::kModelPacketAlt;      // the same, second packet variant
+using prog::kModelPacket;     // (model, &position, &matrix)
+using prog::kModelPacketAlt;  // the same, second packet variant
 using object_pool::kAlloc;
-using prog::kFloatSine;         // f0 = sin f12
+using prog::kFloatSine;  // f0 = sin f12
 using prog::kCos;
 using prog::kRandomByte;
 
@@ -63,7 +63,6 @@ using sine_table::cosine;
 inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 inline s32 q14(u32 x) { return s32(x) >> 14; }
 inline fs zero() { return fs::of_bits(0); }
-
 
 // The hold oscillation after a track evaluation (guest pc `at`, the random
 // byte called at `random_site`): while the object's frame equals the one seen

@@ -45,8 +45,15 @@ enum : u32 {
   F_A = 24,      // rotation of the part's angles
   F_B = 48,      // rotation of the linked part's angles
   F_R = 72,      // local matrix
-  F_S0 = 160, F_S1 = 164, F_S2 = 168, F_S3 = 172, F_S4 = 176, F_RA = 180,
-  F_F20 = 184, F_F22 = 188, F_F24 = 192,
+  F_S0 = 160,
+  F_S1 = 164,
+  F_S2 = 168,
+  F_S3 = 172,
+  F_S4 = 176,
+  F_RA = 180,
+  F_F20 = 184,
+  F_F22 = 188,
+  F_F24 = 192,
 };
 
 enum flow { UNWIND, GO_ON, EXIT };
@@ -133,7 +140,8 @@ flow set_up(step& s, entry& e) {
     g::pc(s.p1(0x80061110u));
     g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) & 0xFFF9u));
     g::wr16(s.part + MULTIPART_LINK, 0xFFFF);
-    static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET, PART_POS + 8, PART_POS + 4, PART_POS};
+    static constexpr u32 kCleared[6] = {PART_OFFSET + 8, PART_OFFSET + 4, PART_OFFSET,
+                                        PART_POS + 8,    PART_POS + 4,    PART_POS};
     for (u32 w : kCleared) g::wr32(s.part + w, 0);
     u32 last = 0;
     for (u32 k = 0; k < 9; ++k) {
@@ -161,8 +169,8 @@ flow track_phase(step& s, entry e) {
     g::pc(s.p1(0x80061400u));
     const s32 id = pose_maths::track_number(s.part, s.obj);
     g::charge(span(0x80061400u, 0x80061420u) - 4);
-    if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id),
-                   s.part + PART_TRACK_STATE, s.sp + F_COUNT))
+    if (!gx::call4(kTrackOpen, s.p1(0x80061420u), g::rd32(s.obj + OBJ_TRACK_BANK), u32(id), s.part + PART_TRACK_STATE,
+                   s.sp + F_COUNT))
       return UNWIND;  // opens the part's track entry
     g::charge(2);
   } else if (e == SEARCH) {
@@ -253,8 +261,10 @@ flow blend(step& s) {
 
   g::pc(s.p3(0x800619A8u));
   fs u = s.weight;
-  if (g::lt(u, zero())) u = zero();
-  else if (g::lt(s.k(C_CLAMP), u)) u = s.k(C_CLAMP);
+  if (g::lt(u, zero()))
+    u = zero();
+  else if (g::lt(s.k(C_CLAMP), u))
+    u = s.k(C_CLAMP);
   const fs w = s.k(C_WBASE) - u;
   fs b[6];
   for (u32 i = 0; i < 6; ++i) {

@@ -49,8 +49,8 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   u32 src = obj;  // gives the model number and the two flag bits
   bool draw;
   if (!second) {
-    draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128 && g::rds16(obj + OBJ_MODEL) >= 128 &&
-           !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
+    draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128 &&
+           g::rds16(obj + OBJ_MODEL) >= 128 && !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
   } else {
     // Drawn only for an object record in the pool that carries no part of
     // another (an index outside the pool is none).
@@ -94,7 +94,8 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       g::wr16(sp + 60 + 2 * c, u16(q14(mul(m0, sn) + mul(m2, cs))));
     }
     g::charge(span(start, last) - 60);
-    if (!gx::call3(kModelPacket, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48)) return;  // model packet
+    if (!gx::call3(kModelPacket, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48))
+      return;  // model packet
   }
   g::pc(last - 0x0Cu);
   fr.restore(g::S0, 80);

@@ -49,7 +49,8 @@ void turn_stretch(u32 sp, u32 rot) {
     const s32 m0 = g::rds16(sp + F_MATRIX + 2 * c), m1 = g::rds16(sp + F_MATRIX + 6 + 2 * c),
               m2 = g::rds16(sp + F_MATRIX + 12 + 2 * c);
     for (u32 r = 0; r < 3; ++r) {
-      const u32 sum = mul(g::rds16(rot + 6 * r), m0) + mul(g::rds16(rot + 6 * r + 2), m1) + mul(g::rds16(rot + 6 * r + 4), m2);
+      const u32 sum =
+          mul(g::rds16(rot + 6 * r), m0) + mul(g::rds16(rot + 6 * r + 2), m1) + mul(g::rds16(rot + 6 * r + 4), m2);
       g::wr16(sp + F_MATRIX + 6 * r + 2 * c, u16(q14(sum)));
     }
   }
@@ -109,8 +110,10 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
     }
     // The farthest point; point 1 wins every tie, point 2 a tie with point 3.
     u32 pick;
-    if (g::le(q[1], q[0])) pick = g::le(q[2], q[0]) ? 0 : 2;
-    else pick = g::le(q[2], q[1]) ? 1 : 2;
+    if (g::le(q[1], q[0]))
+      pick = g::le(q[2], q[0]) ? 0 : 2;
+    else
+      pick = g::le(q[2], q[1]) ? 1 : 2;
     for (u32 a = 0; a < 3; ++a) g::wr32(sp + F_CHOSEN + 4 * a, g::rd32(sp + F_OFFSETS + 16 * pick + 4 * a));
     const fs dist = g::lt(q[pick], zero()) ? zero() : fs::sqrt(q[pick]);
     g::charge(110);

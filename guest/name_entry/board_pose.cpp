@@ -97,8 +97,8 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   }
   if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
   g::pc(0x80021CF0u);
-  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, rec + PART_MATRIX,
-                 u32(s32(g::rds16(rec + NAME_FADE)))))
+  if (!gx::call4(kModelPacketParam, 0x80021D10u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS,
+                 rec + PART_MATRIX, u32(s32(g::rds16(rec + NAME_FADE)))))
     return;
   g::pc(0x80021D48u);
   g::charge(3);
@@ -131,13 +131,16 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     const s32 h = sine(u32(theta) + 0x4000u) / 2;
     const s32 t = 0x2000 - h;
     g::charge(16);
-    static const u32 fields[6] = {PART_OFFSET, PART_OFFSET + 4, PART_OFFSET + 8, PART_ANGLES, PART_ANGLES + 2, PART_ANGLES + 4};
+    static const u32 fields[6] = {PART_OFFSET, PART_OFFSET + 4, PART_OFFSET + 8,
+                                  PART_ANGLES, PART_ANGLES + 2, PART_ANGLES + 4};
     for (u32 i = 0; i < 6; ++i) {
       g::pc(0x80021E00u + 0x20u * i);
       const fs v = ((fs::cvt(t) * g::rdf(kEaseScale)) * g::rdf(kSlide + 8u * i)) + g::rdf(kSlide + 8u * i + 4u);
       const s32 iv = fs::trunc(v);
-      if (i < 3) g::wr32(rec + fields[i], u32(iv));
-      else g::wr16(rec + fields[i], u16(iv));
+      if (i < 3)
+        g::wr32(rec + fields[i], u32(iv));
+      else
+        g::wr16(rec + fields[i], u16(iv));
       g::charge(8);
     }
   }

@@ -112,8 +112,7 @@ GUEST_ROUTINE(800226F8, 80022928) {
   g::charge(3);
   if (state == 1) {
     g::charge(3);
-    if (g::rds16(kTrigger) == 1 && u32(u32(g::rd16(kShotX)) - 528u) < 80u &&
-        u32(u32(g::rd16(kShotY)) - 280u) < 64u) {
+    if (g::rds16(kTrigger) == 1 && u32(u32(g::rd16(kShotX)) - 528u) < 80u && u32(u32(g::rd16(kShotY)) - 280u) < 64u) {
       g::wr16(kTrigger, 0);
       g::wr16(kHitCell, kEndCell);
       g::charge(10);

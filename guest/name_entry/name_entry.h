@@ -15,28 +15,28 @@ using rankings::fill;
 using rankings::tiles;
 
 // ---- state block ------------------------------------------------------------------------------
-constexpr u32 kOwnName = 0x802CE95Cu;    // three codes (30 = blank)
-constexpr u32 kOtherName = 0x802CE960u;  // the other cabinet's three codes
-constexpr u32 kKey = 0x802CE964u;        // s32: the ranking key of the row being named
-constexpr u32 kPlace = 0x802CE968u;      // s32: 1-20
-constexpr u32 kFrames = 0x802CE96Cu;     // 16-bit frame counter of the screen
-constexpr u32 kTimeLeft = 0x802CE96Eu;   // s16
-constexpr u32 kTableFlag = 0x802CE970u;  // s16: 0 one name, else two names
-constexpr u32 kOtherTaken = 0x802CE972u; // s16
-constexpr u32 kState = 0x802CE974u;      // s16: 0-4
-constexpr u32 kOtherState = 0x802CE976u; // s16
-constexpr u32 kTrigger = 0x802CE978u;    // s16: this frame's trigger result, 1 = a shot
-constexpr u32 kCount = 0x802CE97Au;      // s16: characters entered
-constexpr u32 kHitCell = 0x802CE97Cu;    // s16: -1, 0-31, 100
+constexpr u32 kOwnName = 0x802CE95Cu;     // three codes (30 = blank)
+constexpr u32 kOtherName = 0x802CE960u;   // the other cabinet's three codes
+constexpr u32 kKey = 0x802CE964u;         // s32: the ranking key of the row being named
+constexpr u32 kPlace = 0x802CE968u;       // s32: 1-20
+constexpr u32 kFrames = 0x802CE96Cu;      // 16-bit frame counter of the screen
+constexpr u32 kTimeLeft = 0x802CE96Eu;    // s16
+constexpr u32 kTableFlag = 0x802CE970u;   // s16: 0 one name, else two names
+constexpr u32 kOtherTaken = 0x802CE972u;  // s16
+constexpr u32 kState = 0x802CE974u;       // s16: 0-4
+constexpr u32 kOtherState = 0x802CE976u;  // s16
+constexpr u32 kTrigger = 0x802CE978u;     // s16: this frame's trigger result, 1 = a shot
+constexpr u32 kCount = 0x802CE97Au;       // s16: characters entered
+constexpr u32 kHitCell = 0x802CE97Cu;     // s16: -1, 0-31, 100
 constexpr u32 kBlankCode = 30, kDeleteCell = 31, kEndCell = 100;
 
 // ---- other guest words -----------------------------------------------------------------------
 using prog::kPause;
 using prog::kTopMode;
 constexpr u32 kShotX = 0x802CEF52u, kShotY = 0x802CEF84u;
-using prog::kViewAngles; // three halfwords
-using prog::kCameraOrigin; // three words
-using prog::kSineTable;       // Q14 halfwords, uncached alias
+using prog::kViewAngles;    // three halfwords
+using prog::kCameraOrigin;  // three words
+using prog::kSineTable;     // Q14 halfwords, uncached alias
 using prog::kSideSetting;
 using prog::kGameFlags;
 using prog::kPeerStatus;
@@ -57,7 +57,7 @@ using namespace object_record;
 // ---- single-precision constants of the program's data ---------------------------------------
 constexpr u32 kChildMatrixScale = 0x802BF8A0u, kAxisScale = 0x802BF8A4u, kQ14Unit = 0x802BF8A8u;
 constexpr u32 kEaseScale = 0x802BF8ACu;
-constexpr u32 kSlide = 0x802BF8B0u;  // six (span, start) pairs: +116, +120, +124, +110, +112, +114
+constexpr u32 kSlide = 0x802BF8B0u;        // six (span, start) pairs: +116, +120, +124, +110, +112, +114
 constexpr u32 kOffsetUnits = 0x802BF8E0u;  // three: divide, multiply, divide
 constexpr u32 kBoardMatrixScale = 0x802BF8ECu;
 
@@ -69,17 +69,17 @@ constexpr u32 kNameField = 0x80022A9Cu, kPrompt = 0x80022BE8u, kTimer = 0x80022C
 constexpr u32 kController = 0x800230C0u, kStep = 0x800237F4u, kStart = 0x800238FCu;
 constexpr u32 kWaiting = 0x80023AC4u, kGun = 0x80023B4Cu;
 // Steps of the controller by state (the step table's entries).
-constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 0x800235E8u,
-              kStepStore = 0x8002362Cu, kStepNone = 0x800237CCu;
+constexpr u32 kStepWait = 0x800235B8u, kStepSend = 0x800235D4u, kStepExchange = 0x800235E8u, kStepStore = 0x8002362Cu,
+              kStepNone = 0x800237CCu;
 
 // ---- routines of other subsystems ---------------------------------------------------------------
 using prog::kAngleMatrix;  // (x, y, z, out): Q14 matrix, v0 = out
 using prog::kMatrixProduct;
-using prog::kModelPacketParam;          // (model, position, matrix, parameter)
-using prog::kModelDrawPrefixed;       // (model, x, y, z), +16..+24 angles, +28 parameter
-using prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
-using prog::kPanelDraw;       // (column, row, kind)
-using prog::kLightSetup;    // (a0, x, y, z), +16 selector, +20 word
+using prog::kModelPacketParam;   // (model, position, matrix, parameter)
+using prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 parameter
+using prog::kModelDraw;          // (model, x, y, z), +16..+24 angles
+using prog::kPanelDraw;          // (column, row, kind)
+using prog::kLightSetup;         // (a0, x, y, z), +16 selector, +20 word
 using prog::kAimStep;
 using prog::kViewVoice;
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;

@@ -34,8 +34,10 @@ GUEST_ROUTINE(800213D4, 8002145C) {
   g::pc(0x8002141Cu);
   const u32 e = g::rd32(kExitCode);
   g::charge(4);
-  if (e == 3) g::wr32(name_entry::kTopMode, 7);
-  else if (e != 0) g::wr32(name_entry::kTopMode, 5);
+  if (e == 3)
+    g::wr32(name_entry::kTopMode, 7);
+  else if (e != 0)
+    g::wr32(name_entry::kTopMode, 5);
   if (!g::call(kLinkSend, 0x80021444u)) return;
   g::pc(0x8002144Cu);
   g::charge(3);

@@ -22,11 +22,27 @@ void resolve(u32 b, s32 p) {
   // The part chain's search: -2 at the chain's end or its stop bit, -3 at a
   // record of another kind. A part record's group index is used as it is:
   // the scan goes on from the next index of the record it names.
-  static constexpr object_pool::part_search kSearch{
-      .kind = 0, .object = 4, .object_next = 0, .owner = 6, .owner_tested = 0, .owner_next = 0, .wrong = 4,
-      .chain = 0, .outside_owner = object_pool::OUTSIDE_OWNER_READ_AS_IT_IS,
-      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 6, .in_pool = 0, .in_pool_loop = 0, .kind = 0,
-               .not_object = 0, .wrong = 0, .part = 0, .next_loop = 0, .none = -2, .wrong_kind = -3}};
+  static constexpr object_pool::part_search kSearch{.kind = 0,
+                                                    .object = 4,
+                                                    .object_next = 0,
+                                                    .owner = 6,
+                                                    .owner_tested = 0,
+                                                    .owner_next = 0,
+                                                    .wrong = 4,
+                                                    .chain = 0,
+                                                    .outside_owner = object_pool::OUTSIDE_OWNER_READ_AS_IT_IS,
+                                                    .walk = {.pass_pc = 0,
+                                                             .pass = 0,
+                                                             .pass_loop = 6,
+                                                             .in_pool = 0,
+                                                             .in_pool_loop = 0,
+                                                             .kind = 0,
+                                                             .not_object = 0,
+                                                             .wrong = 0,
+                                                             .part = 0,
+                                                             .next_loop = 0,
+                                                             .none = -2,
+                                                             .wrong_kind = -3}};
   g::wr16(b + in_block(OBJ_PARENT_PART), u16(object_pool::find_part_number(i, p, kSearch)));
 }
 
@@ -65,8 +81,10 @@ GUEST_ROUTINE(800B52D4, 800B547C) {
   g::pc(0x800B52D8u);
   g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(n));
   g::charge(4);
-  if (!object_pool::in_pool(s16(n))) g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);  // no object
-  else g::wr16(b + in_block(OBJ_PARENT_ID), g::rd16(rec(s16(n)) + REC_ID));
+  if (!object_pool::in_pool(s16(n)))
+    g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);  // no object
+  else
+    g::wr16(b + in_block(OBJ_PARENT_ID), g::rd16(rec(s16(n)) + REC_ID));
   g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
   g::charge(4);
   resolve(b, s16(p));

@@ -29,7 +29,9 @@ GUEST_ROUTINE(800B5A78, 800B5BC4) {
   g::wr16(b + in_block(OBJ_TRACK_SELECT), 0);
   g::wr16(b + in_block(OBJ_ACTION_REPEATS), 0);
   g::wr16(b + in_block(OBJ_REMOVAL), 4);
-  for (u32 off : {in_block(OBJ_SUBSCRIPT), in_block(OBJ_REACTION), in_block(OBJ_FOLLOW_UP_A), in_block(OBJ_FOLLOW_UP_B)}) g::wr32(b + off, 0xFFFFFFFFu);
+  for (u32 off :
+       {in_block(OBJ_SUBSCRIPT), in_block(OBJ_REACTION), in_block(OBJ_FOLLOW_UP_A), in_block(OBJ_FOLLOW_UP_B)})
+    g::wr32(b + off, 0xFFFFFFFFu);
   g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
   g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
   g::charge(30);
@@ -53,7 +55,9 @@ GUEST_ROUTINE(800B5A78, 800B5BC4) {
   g::wr16(b + in_block(OBJ_TARGET_ID), 0xFFFF);
   g::wr32(b + in_block(OBJ_VALUE_PARTS), 0);
   g::wr32(b + in_block(OBJ_PRESET_PARTS), 0);
-  for (u32 off : {in_block(OBJ_ACTION_CODE), (in_block(OBJ_CODES) + 4), (in_block(OBJ_CODES) + 2), in_block(OBJ_CODES), in_block(OBJ_POINTS)}) g::wr16(b + off, 0);
+  for (u32 off : {in_block(OBJ_ACTION_CODE), (in_block(OBJ_CODES) + 4), (in_block(OBJ_CODES) + 2), in_block(OBJ_CODES),
+                  in_block(OBJ_POINTS)})
+    g::wr16(b + off, 0);
   g::wr16(b + in_block(OBJ_EXTRA_ANNOUNCE), 0xFFFF);
   g::wr8(b + in_block(OBJ_ACTION_TIMER), 0);
   g::wr8(b + in_block(OBJ_AWARD_STEP), 0xFF);

@@ -16,7 +16,8 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
   const u32 b = g::r(g::A0), pos = g::r(g::A1);
   g::pc(0x800B4FBCu);
   const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
-  const u32 px = g::rd32(b + in_block(OBJ_SOUND_POS)), py = g::rd32(b + in_block(OBJ_SOUND_POS) + 4), pz = g::rd32(b + in_block(OBJ_SOUND_POS) + 8);
+  const u32 px = g::rd32(b + in_block(OBJ_SOUND_POS)), py = g::rd32(b + in_block(OBJ_SOUND_POS) + 4),
+            pz = g::rd32(b + in_block(OBJ_SOUND_POS) + 8);
   g::charge(12);
   if (px == 0 && py == 0 && pz == 0) {
     g::wr32(b + in_block(OBJ_MOVED), 0);
@@ -45,7 +46,9 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     if (v < 0) v = 0;
     if (v >= 0x7FFF) v = 0x7FFF;
     g::charge(8);
-    if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + (in_block(OBJ_SCRIPT_REGS) + 2)))), pos, 0, 0, u32(v))) return;
+    if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + (in_block(OBJ_SCRIPT_REGS) + 2)))), pos, 0, 0,
+                   u32(v)))
+      return;
   }
   g::charge(4);
   fr.restore(g::S0, 20);

@@ -38,8 +38,8 @@ using object_pool::is_shared;  // the object is shared with the other cabinet
 // ---- data of the program ---------------------------------------------------------------------------
 using prog::kReactionScript;
 using prog::kSharedRoutines;
-constexpr u32 kDefaultEntry = 0x80240C18u;  // per-player entry used for -1
-constexpr u32 kJumpThreshold = 0x802C1510u; // float: distance counted as a jump
+constexpr u32 kDefaultEntry = 0x80240C18u;   // per-player entry used for -1
+constexpr u32 kJumpThreshold = 0x802C1510u;  // float: distance counted as a jump
 
 // ---- keyed-object ring -----------------------------------------------------------------------------
 constexpr u32 kRing = 0x802D2030u;       // four entries {word key, s16 index, spare}
@@ -48,16 +48,16 @@ inline u32 ring_entry(u32 n) { return kRing + 8u * (n & 3u); }
 
 // ---- game-state globals ------------------------------------------------------------------------------
 using prog::kGameState;
-using prog::kMusicTrack;    // s16: current track, -1 = none
-using prog::kSideFlags1;       // bytes: per-player status
+using prog::kMusicTrack;  // s16: current track, -1 = none
+using prog::kSideFlags1;  // bytes: per-player status
 using prog::kSideFlags2;
 constexpr u32 kUnused38 = 0x802CF038u;
 constexpr u32 kUnused3C = 0x802CF03Cu;
-constexpr u32 kMarkerCount = 0x802CF030u;   // s32: frames of the count-down marker left
-constexpr u32 kMarkerPoint = 0x802CF028u;   // two s32: its screen point
+constexpr u32 kMarkerCount = 0x802CF030u;  // s32: frames of the count-down marker left
+constexpr u32 kMarkerPoint = 0x802CF028u;  // two s32: its screen point
 using prog::kGamePart;
 using prog::kStagePoint;
-using prog::kStateLatch;     // word: flag of one game state
+using prog::kStateLatch;  // word: flag of one game state
 constexpr u32 kValueSlot1Bytes = 0x8033A758u;
 constexpr u32 kValueSlot2Bytes = 0x8033A764u;
 constexpr u32 kMarkerModel = 0x13D9u;
@@ -73,9 +73,9 @@ constexpr u32 kRemoveFlags = 4;             // not acknowledged, four frames
 constexpr u32 kAckFlags = 0x01000020u;      // acknowledged, 32 frames
 
 // ---- routines of other topics ------------------------------------------------------------------------
-using prog::kCreateObject;        // (key): v0 = new pool index or -1
+using prog::kCreateObject;  // (key): v0 = new pool index or -1
 using prog::kObjectProject;
-using prog::kFindObject;                    // (id): v0 = pool index or -1
+using prog::kFindObject;  // (id): v0 = pool index or -1
 using prog::kFindBody;
 using prog::kCacheEnter;
 using prog::kCacheRemove;
@@ -86,12 +86,12 @@ constexpr u32 kTargetPlayer = 0x800B7740u;  // (body, -, choice)
 using prog::kActivation;
 using prog::kRequestMod;
 using prog::kMusicSelect;
-constexpr u32 kRecordFromBlock = 0x800A0BEC;// (player record)
+constexpr u32 kRecordFromBlock = 0x800A0BEC;  // (player record)
 using prog::kRankingEntry;
 using prog::kSetSlot1;
 using prog::kSetSlot2;
 using prog::kStatusSwitch;
-using prog::kModelDrawPrefixed;             // (model, x, y, z), angles at +16..+24, prefix +28
+using prog::kModelDrawPrefixed;  // (model, x, y, z), angles at +16..+24, prefix +28
 
 // ---- routines of this topic ----------------------------------------------------------------------------
 using prog::kMovementSound;
@@ -116,12 +116,12 @@ using prog::kRestartScript;
 using prog::kRunBoth;
 using prog::kRunBothArg;
 using prog::kCreateCopy;
-constexpr u32 kCompanions = 0x800B6094u;     // (player record)
+constexpr u32 kCompanions = 0x800B6094u;  // (player record)
 using prog::kSelectMusic;
 using prog::kApplyBlock;
 using prog::kApplyBlockFull;
 using prog::kScreenMarker;
-constexpr u32 kOwnMarker = 0x800B6910u;      // (record)
+constexpr u32 kOwnMarker = 0x800B6910u;  // (record)
 using prog::kCopyService;
 
 }  // namespace object_bodies

@@ -10,9 +10,7 @@ using namespace object_bodies;
 namespace {
 
 // Queues the removal message 0x20 for a body; the queue's answer is not used.
-bool queue_remove(u32 b, u32 site) {
-  return gx::call4(kLinkQueue, site, kEncodeRemove, b, 0, kRemoveFlags);
-}
+bool queue_remove(u32 b, u32 site) { return gx::call4(kLinkQueue, site, kEncodeRemove, b, 0, kRemoveFlags); }
 
 }  // namespace
 
@@ -72,7 +70,8 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
     if (live(g::rd16(r + REC_FLAGS))) {
       const u32 other = r + object_pool::REC_BLOCK;
       g::charge(6);
-      if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & OBJF_BOUND) && g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
+      if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & OBJF_BOUND) &&
+          g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
         if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
         g::pc(0x800B5DA8u);
       }

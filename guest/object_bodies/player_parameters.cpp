@@ -58,7 +58,8 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x800B6404u);
-  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~(player_record::kNodeDoneBit | player_record::kDoneByConditionBit | player_record::kAdvanceBit));
+  g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~(player_record::kNodeDoneBit | player_record::kDoneByConditionBit |
+                                                      player_record::kAdvanceBit));
   g::wr8(rec + PR_BLEND_MARK, 0);
   g::wr16(rec + PR_NODE_HALF, 0);
   g::wr32(rec + PR_UPDATE, 0);
@@ -101,9 +102,11 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   const u16 fl = g::rd16(p + 70);
   g::charge(4);
   if (!(fl & 0x10u)) {
-    const u32 f24 = (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer1Bit) | ((fl & 4u) ? player_record::kPlayer1Bit : 0u);
+    const u32 f24 =
+        (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer1Bit) | ((fl & 4u) ? player_record::kPlayer1Bit : 0u);
     g::wr32(rec + PR_FLAGS, f24);
-    const u32 f25 = (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer2Bit) | ((fl & 8u) ? player_record::kPlayer2Bit : 0u);
+    const u32 f25 =
+        (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer2Bit) | ((fl & 8u) ? player_record::kPlayer2Bit : 0u);
     g::wr32(rec + PR_FLAGS, f25);
     g::charge(16);
   }

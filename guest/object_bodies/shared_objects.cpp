@@ -23,10 +23,14 @@ GUEST_ROUTINE(800B5FC0, 800B6090) {
   } else {
     const u32 b = body(i);
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 0x80800010u);
-    if (bit21) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_FLAG_GUARD);
-    else g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_FLAG_GUARD);
-    if (player) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
-    else g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & ~DRAWF_SECOND_PLAYER));
+    if (bit21)
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_FLAG_GUARD);
+    else
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_FLAG_GUARD);
+    if (player)
+      g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
+    else
+      g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & ~DRAWF_SECOND_PLAYER));
     g::r(g::V0, u32(i));
     g::charge(22);
   }
@@ -75,8 +79,10 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
   g::wr16(b + in_block(OBJ_TRACK_SELECT), u16(first ? pair | 0x2000u : pair & ~0x2000u));
   g::wr16(b + in_block(OBJ_PARTNER_SPARE), 0);
   g::charge(18);
-  if (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
-  if (!(g::rd8(prog::kGameFlags) & 0x80u)) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
+  if (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit)
+    g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
+  if (!(g::rd8(prog::kGameFlags) & 0x80u))
+    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
   g::charge(10);
   *made = b;
   return STEP_MADE;

@@ -25,8 +25,8 @@ struct frame_source {
 frame_source source(u32 consts, u32 at) {
   return {consts,
           at,
-          {conv_at(consts + 4), conv_at(consts + 16), conv_at(consts + 28), conv_at(consts + 40),
-           conv_at(consts + 52), at + 0xA0, at + 0xF8, at + 0x150, at + 0x1C0, at + 0x2E8, false, true}};
+          {conv_at(consts + 4), conv_at(consts + 16), conv_at(consts + 28), conv_at(consts + 40), conv_at(consts + 52),
+           at + 0xA0, at + 0xF8, at + 0x150, at + 0x1C0, at + 0x2E8, false, true}};
 }
 const frame_source kBound = source(kBoundConstants, 0x80030F80u);
 const frame_source kReference = source(kReferenceConstants, 0x80031350u);
@@ -46,9 +46,11 @@ bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
-  if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX)) return false;
+  if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX))
+    return false;
   g::pc(src.matmul_site + 8);
-  return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES, obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4);
+  return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES,
+                                    obj + OBJ_WORLD_ANGLES + 2, obj + OBJ_WORLD_ANGLES + 4);
 }
 
 // Copies three words, three halfwords and nine halfwords (position, angles,
@@ -94,8 +96,7 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
       bool detach = ended;
       if (!ended) {
         if (ref < 0 || ref == b) {
-          if (!follow(obj, record(b) + OBJ_WORLD_POS, record(b) + OBJ_WORLD_MATRIX, kBound))
-            return;
+          if (!follow(obj, record(b) + OBJ_WORLD_POS, record(b) + OBJ_WORLD_MATRIX, kBound)) return;
         } else if (g::rds16(record(ref) + REC_KIND) == KIND_PART) {
           g::charge(4);
           if (!follow(obj, record(ref) + PART_POS, record(ref) + PART_MATRIX, kReference)) return;
@@ -118,8 +119,7 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     const u32 state = g::rd32(obj + OBJ_STATE_FLAGS);
     g::charge(3);
     if (state & OBJF_ACTIVATE) {
-      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE)))
-        return;
+      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE))) return;
       g::pc(0x80031ABCu);
       const u32 v = g::r(g::V0);
       u32 w = g::rd32(obj + OBJ_STATE_FLAGS);

@@ -38,16 +38,16 @@ using object_pool::kInsertChain;
 
 // ---- routines of other topics ------------------------------------------------------------------
 using prog::kInitBody;
-using prog::kObjectUpdate;    // (state block): the per-frame update
-using prog::kFindObject;     // (id): v0 = index or -1
-using prog::kRotXYZ;    // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
+using prog::kObjectUpdate;  // (state block): the per-frame update
+using prog::kFindObject;    // (id): v0 = index or -1
+using prog::kRotXYZ;        // (x, y, z, out): Q14 matrix of axis order Rx.Ry.Rz
 using prog::kNoHitHandler;
 using prog::kSequenceDraw;
 using prog::kFollower;
 
 // ---- routines of this topic ----------------------------------------------------------------------
 using prog::kDefaultHandler;
-using prog::kCreateObject;          // (descriptor): v0 = index or -1
+using prog::kCreateObject;  // (descriptor): v0 = index or -1
 using prog::kCreateMultiPart;
 constexpr u32 kAttachParts = 0x80031F94u;     // (index, type): v0 = index or -1
 constexpr u32 kInteractionOff = 0x80032334u;  // (object selector): v0 = 0 or -1
@@ -84,7 +84,7 @@ enum : u32 {
 constexpr u32 kMaxChain = 400;  // the pool's records: no chain is longer
 
 // ---- objects by type ---------------------------------------------------------------------------
-using prog::kKindTable;   // 8 bytes per type 1..461: data address, handler
+using prog::kKindTable;  // 8 bytes per type 1..461: data address, handler
 constexpr u32 kTypes = 461;
 constexpr u32 kTypeJumps = 0x8011B430u;   // code addresses for types 26..39
 constexpr u32 kMarker2222 = 0x80033424u;  // the jump table's three landing points

@@ -63,9 +63,7 @@ GUEST_ROUTINE(800343E0, 8003461C) {
   const g::fs p21 = -(s0c1 * c2);
   const g::fs e21 = p21 + s1 * s2;
   const g::fs e[9] = {
-      e00, e01, e02,
-      e10, e11, s0,
-      e20, e21, c0 * c1,
+      e00, e01, e02, e10, e11, s0, e20, e21, c0 * c1,
   };
   for (u32 i = 0; i < 9; ++i) {
     g::wr16(out + 2 * i, u16(u32(g::fs::trunc(e[i] * scale))));

@@ -21,7 +21,6 @@ using object_pool::kPool;
 using object_pool::kRecordSize;
 using object_pool::record;
 
-
 // The frame of a record of kind 1 or 2 (position and orientation matrix);
 // none for any other kind.
 struct record_frame {
@@ -36,10 +35,10 @@ inline record_frame frame_of(u32 rec) {
 }
 
 // ---- routines of other topics ------------------------------------------------------------------
-using prog::kRotYXZ;      // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
-using prog::kMatrixProduct;        // (a, b, out): out := b x a, Q14
+using prog::kRotYXZ;         // (x, y, z, out): Q14 matrix of axis order Ry.Rx.Rz
+using prog::kMatrixProduct;  // (a, b, out): out := b x a, Q14
 using prog::kArctan;
-using prog::kFloatSine;          // f0 := sin f12
+using prog::kFloatSine;  // f0 := sin f12
 using prog::kCos;
 using prog::kCameraProject;
 
@@ -47,17 +46,17 @@ using prog::kCameraProject;
 using prog::kEyeProject;
 using prog::kObjectProject;
 using prog::kObjectEyeProject;
-constexpr u32 kObjectPosition = 0x80033104u; // (object, part, three words)
+constexpr u32 kObjectPosition = 0x80033104u;  // (object, part, three words)
 using prog::kOrientation;
 using prog::kPointInFrame;
 using prog::kFloatRotation;
-constexpr u32 kJulianDay = 0x80034620u;      // (year, month, day)
+constexpr u32 kJulianDay = 0x80034620u;  // (year, month, day)
 
 // ---- single-precision constants ---------------------------------------------------------------
 constexpr u32 kEyeScale = 0x802BFAF0u, kEyeFactor = 0x802BFAF4u, kEyeLimit = 0x802BFAF8u;
 constexpr u32 kObjEyeScale = 0x802BFAFCu, kObjEyeFactor = 0x802BFB00u, kObjEyeLimit = 0x802BFB04u;
 constexpr u32 kPartEyeScale = 0x802BFB08u, kPartEyeFactor = 0x802BFB0Cu, kPartEyeLimit = 0x802BFB10u;
-constexpr u32 kSolverAngles = 0x802BFB18u;   // five conversions of three constants each
+constexpr u32 kSolverAngles = 0x802BFB18u;  // five conversions of three constants each
 constexpr u32 kSolverScale = 0x802BFB54u;
 constexpr u32 kFrameScale = 0x802BFB58u;
 constexpr u32 kRotationMul = 0x802BFB60u, kRotationDiv = 0x802BFB64u, kRotationScale = 0x802BFB68u;
@@ -96,9 +95,7 @@ struct selection {
 };
 selection resolve_selectors(s32 object, s32 part);
 // The position that the part selector picks in the resolved record.
-inline u32 selected_position(s32 index, s32 part) {
-  return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS);
-}
+inline u32 selected_position(s32 index, s32 part) { return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS); }
 
 // ---- a point in an object's frame -------------------------------------------------------------
 // result_j = trunc(d . row j of (K x O)) with d = point - origin (32-bit

@@ -119,10 +119,18 @@ enum : u32 { F_R = 16, F_P = 36, F_OT = 56, F_DIFF = 76, F_S0 = 88, F_RA = 120, 
 // State-block fields (pool record + 24).
 enum : u32 { BLOCK_POSITION = 180, BLOCK_ANGLES = 230 };
 
-const angle_solver kSolver{conv_at(kSolverAngles),      conv_at(kSolverAngles + 12), conv_at(kSolverAngles + 24),
-                           conv_at(kSolverAngles + 36), conv_at(kSolverAngles + 48), 0x80033BD0u,
-                           0x80033C74u,                 0x80033D1Cu,                 0x80033DA0u,
-                           0x80033F94u,                 true,                        false};
+const angle_solver kSolver{conv_at(kSolverAngles),
+                           conv_at(kSolverAngles + 12),
+                           conv_at(kSolverAngles + 24),
+                           conv_at(kSolverAngles + 36),
+                           conv_at(kSolverAngles + 48),
+                           0x80033BD0u,
+                           0x80033C74u,
+                           0x80033D1Cu,
+                           0x80033DA0u,
+                           0x80033F94u,
+                           true,
+                           false};
 
 }  // namespace
 

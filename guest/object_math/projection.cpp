@@ -52,11 +52,27 @@ selection resolve_selectors(s32 object, s32 part) {
   // The search's two answers lie outside the halfword range that a part 0's
   // owner field may hold: either one selects nothing.
   constexpr s32 kNoRecord = -0x10000, kOtherKind = -0x10001;
-  static constexpr object_pool::part_search kSearch{
-      .kind = 8, .object = 0, .object_next = 0, .owner = 0, .owner_tested = 0, .owner_next = 6, .wrong = 0,
-      .chain = 3, .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
-      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 0, .kind = 10,
-               .not_object = 0, .wrong = 0, .part = 0, .next_loop = 5, .none = kNoRecord, .wrong_kind = kOtherKind}};
+  static constexpr object_pool::part_search kSearch{.kind = 8,
+                                                    .object = 0,
+                                                    .object_next = 0,
+                                                    .owner = 0,
+                                                    .owner_tested = 0,
+                                                    .owner_next = 6,
+                                                    .wrong = 0,
+                                                    .chain = 3,
+                                                    .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
+                                                    .walk = {.pass_pc = 0,
+                                                             .pass = 0,
+                                                             .pass_loop = 0,
+                                                             .in_pool = 0,
+                                                             .in_pool_loop = 0,
+                                                             .kind = 10,
+                                                             .not_object = 0,
+                                                             .wrong = 0,
+                                                             .part = 0,
+                                                             .next_loop = 5,
+                                                             .none = kNoRecord,
+                                                             .wrong_kind = kOtherKind}};
   constexpr selection kNone{false, -1};
   s32 found;
   g::charge(4);

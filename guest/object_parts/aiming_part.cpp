@@ -118,10 +118,11 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     g::wr16(part + PART_AIM_SETUP, 1);
     g::wr16(part + PART_TARGET_KEY, u16(kNoTarget));
     g::wr32(part + PART_AIM_BLEND, g::rd32(AIM_T_SETUP));
-    for (u32 o : std::initializer_list<u32>{PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8,
-                                            PART_AIM_FROM + 8, PART_AIM_WEIGHT})
+    for (u32 o : std::initializer_list<u32>{PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
+                                            PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT})
       g::wr32(part + o, 0);
-    for (u32 i = 0; i < 3; ++i) g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(g::rds16(part + PART_AIM_MATRIX + 12 + 2 * i)));
+    for (u32 i = 0; i < 3; ++i)
+      g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(g::rds16(part + PART_AIM_MATRIX + 12 + 2 * i)));
     g::charge(26);
   }
 
@@ -211,8 +212,8 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
     copy_world(part);
   } else {
-    if (!gx::call4(kTurnToward, 0x800DA834u, part + PART_AIM_MATRIX, part + PART_AIM_DIR, g::rd32(part + PART_AIM_WEIGHT),
-                   part + PART_MATRIX))
+    if (!gx::call4(kTurnToward, 0x800DA834u, part + PART_AIM_MATRIX, part + PART_AIM_DIR,
+                   g::rd32(part + PART_AIM_WEIGHT), part + PART_MATRIX))
       return;  // turn toward the aim
     g::pc(0x800DA83Cu);
     g::charge(2);

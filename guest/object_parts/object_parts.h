@@ -41,18 +41,18 @@ constexpr u32 kZonePartScale = 0x802C1714u;    // Q14 entry to a factor
 constexpr u32 kZonePartHeight = 0x802C1718u;   // z to the marker height
 constexpr u32 kZonePartHeadMul = 0x802C171Cu;  // arctangent to angle: multiply, divide
 constexpr u32 kZonePartHeadDiv = 0x802C1720u;
-constexpr u32 kZonePartHeadWrap = 0x802C1724u; // unsigned-conversion threshold
+constexpr u32 kZonePartHeadWrap = 0x802C1724u;  // unsigned-conversion threshold
 constexpr u32 kMarkerModel = 0x17E3;
 constexpr s32 kMarkerTilt = -2641;
 constexpr u32 kHandOverSound = 0x86;
 using prog::kEncodeObjectHit;
-constexpr u32 kLinkFlags = 0x00020004u;       // priority 2, four frames, no acknowledgement
+constexpr u32 kLinkFlags = 0x00020004u;  // priority 2, four frames, no acknowledgement
 
 // Fields of a swinging part: the SWINGING_PART_* views of the layout.
 constexpr u32 kSwingScale = 0x802C1768u;  // single: Q14 entry to a factor
 
 // Fields of a detaching part.
-constexpr s16 kFinished = -200;  // DETACH_FINISHED once the hook ran or the part came off
+constexpr s16 kFinished = -200;            // DETACH_FINISHED once the hook ran or the part came off
 constexpr u32 kDetachScale = 0x802C1734u;  // single: Q14 entry to a factor
 // Angle conversions of the detach (multiplier, divisor, threshold each).
 constexpr u32 kDetachTurnZ0 = 0x802C1738u, kDetachTurnY = 0x802C1744u, kDetachTurnZ = 0x802C1750u,
@@ -69,9 +69,16 @@ constexpr s32 kNoTarget = -255;
 constexpr s32 kAimLift = 5120;
 // Literals of the aiming part.
 enum : u32 {
-  AIM_SCALE = 0x802C17F4u, AIM_T_SETUP = 0x802C17F8u, AIM_T_SNAP = 0x802C17FCu, AIM_T_STEP = 0x802C1800u,
-  AIM_T_MAX = 0x802C1804u, AIM_UNIT = 0x802C1808u, AIM_LENGTH = 0x802C180Cu, AIM_W_UP = 0x802C1810u,
-  AIM_W_MAX = 0x802C1814u, AIM_W_DOWN = 0x802C1818u,
+  AIM_SCALE = 0x802C17F4u,
+  AIM_T_SETUP = 0x802C17F8u,
+  AIM_T_SNAP = 0x802C17FCu,
+  AIM_T_STEP = 0x802C1800u,
+  AIM_T_MAX = 0x802C1804u,
+  AIM_UNIT = 0x802C1808u,
+  AIM_LENGTH = 0x802C180Cu,
+  AIM_W_UP = 0x802C1810u,
+  AIM_W_MAX = 0x802C1814u,
+  AIM_W_DOWN = 0x802C1818u,
 };
 using prog::kTurnToward;
 using prog::kFindObject;
@@ -104,7 +111,7 @@ using arrival_block::ARRIVAL_PLAYER;  // and the player asked about
 using prog::kModelPacketAlt;
 using prog::kModelPacketThird;
 using prog::kPartPoseChosen;
-constexpr u32 kMovementSound = 0x800B44C8u;     // (sound block, &position): movement sound
+constexpr u32 kMovementSound = 0x800B44C8u;  // (sound block, &position): movement sound
 
 using sine_table::cosine;
 using sine_table::sine;

@@ -52,7 +52,8 @@ bool draw_part(u32 part, u32 root, u32 sp, u32 site) {
   g::charge(3);
   if (m < kFirstDrawnModel) return true;
   g::charge(4);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) return gx::call3(kModelPacketAlt, site, u32(m), part + PART_POS, part + PART_MATRIX);
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200)
+    return gx::call3(kModelPacketAlt, site, u32(m), part + PART_POS, part + PART_MATRIX);
   g::charge(4);
   if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     g::wr32(sp + 16, 0x060E);

@@ -86,8 +86,10 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
     if (g::rds16(kPause) == 0) {
       const s32 s = g::rds32(part + SWINGING_PART_STATE);
       g::charge(4);
-      if (s == 3 && hold == 0) settle(part);
-      else if (s == 2) swing(part, dir);
+      if (s == 3 && hold == 0)
+        settle(part);
+      else if (s == 2)
+        swing(part, dir);
     }
     place_in_parent({.position_pc = 0x800D7C00u,
                      .orient_pc = 0x800D7D80u,

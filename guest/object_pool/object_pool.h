@@ -9,10 +9,10 @@
 namespace object_pool {
 
 // ---- the records ---------------------------------------------------------------------------
-constexpr u32 kPool = 0x802F4DB0u;   // record i at kPool + kRecordSize * i
+constexpr u32 kPool = 0x802F4DB0u;  // record i at kPool + kRecordSize * i
 constexpr u32 kRecordSize = 696;
 constexpr s32 kRecords = 400;
-constexpr s32 kNone = -1;            // "no record" in every index field and global
+constexpr s32 kNone = -1;  // "no record" in every index field and global
 
 // Record i. The index is a signed 16-bit value and is not tested: the
 // arithmetic wraps like the guest's.

@@ -48,16 +48,20 @@ bool take(s32 n, s32* first, s32* last, s32* after) {
 // The free list loses its taken head run: `after` becomes its head.
 void detach(s32 after) {
   set_global(kFreeHead, after);
-  if (after == kNone) set_global(kFreeTail, kNone);
-  else set_prev(after, kNone);
+  if (after == kNone)
+    set_global(kFreeTail, kNone);
+  else
+    set_prev(after, kNone);
   g::charge(6);
 }
 
 // first..last (already linked in order) at the active list's tail.
 void append_active(s32 first, s32 last) {
   const s32 tail = global(kActiveTail);
-  if (global(kActiveHead) == kNone) set_global(kActiveHead, first);
-  else set_next(tail, first);
+  if (global(kActiveHead) == kNone)
+    set_global(kActiveHead, first);
+  else
+    set_next(tail, first);
   set_prev(first, tail);
   set_global(kActiveTail, last);
   set_next(last, kNone);
@@ -67,8 +71,10 @@ void append_active(s32 first, s32 last) {
 // first..last between record r and its successor on the active list.
 void insert_after(s32 r, s32 first, s32 last) {
   const s32 s = next_of(r);
-  if (s == kNone) set_global(kActiveTail, last);
-  else set_prev(s, last);
+  if (s == kNone)
+    set_global(kActiveTail, last);
+  else
+    set_prev(s, last);
   set_next(r, first);
   set_prev(first, r);
   set_next(last, s);
@@ -78,8 +84,10 @@ void insert_after(s32 r, s32 first, s32 last) {
 // first..last at the free list's tail.
 void append_free(s32 first, s32 last) {
   const s32 tail = global(kFreeTail);
-  if (global(kFreeHead) == kNone) set_global(kFreeHead, first);
-  else set_next(tail, first);
+  if (global(kFreeHead) == kNone)
+    set_global(kFreeHead, first);
+  else
+    set_next(tail, first);
   set_prev(first, tail);
   set_global(kFreeTail, last);
   set_next(last, kNone);
@@ -89,10 +97,14 @@ void append_free(s32 first, s32 last) {
 // The active list closes over a run that left it: p and s are the run's
 // neighbours as they were before it moved.
 void close_gap(s32 p, s32 s) {
-  if (p == kNone) set_global(kActiveHead, s);
-  else set_next(p, s);
-  if (s == kNone) set_global(kActiveTail, p);
-  else set_prev(s, p);
+  if (p == kNone)
+    set_global(kActiveHead, s);
+  else
+    set_next(p, s);
+  if (s == kNone)
+    set_global(kActiveTail, p);
+  else
+    set_prev(s, p);
   g::charge(12);
 }
 

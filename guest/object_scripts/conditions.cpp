@@ -41,8 +41,7 @@ GUEST_ROUTINE(800B7214, 800B7254) {
 
 // The arms, each entered only by the evaluator's jump, with C V Z N in t0-t3.
 GUEST_ROUTINE(800B7258, 800B7330, 0x800B726Cu, 0x800B729Cu, 0x800B72BCu, 0x800B72D4u, 0x800B72DCu, 0x800B72E4u,
-              0x800B72ECu, 0x800B72F4u, 0x800B72FCu, 0x800B7304u, 0x800B730Cu, 0x800B7314u, 0x800B731Cu,
-              0x800B732Cu) {
+              0x800B72ECu, 0x800B72F4u, 0x800B72FCu, 0x800B7304u, 0x800B730Cu, 0x800B7314u, 0x800B731Cu, 0x800B732Cu) {
   const u32 c = g::r(g::T0), v = g::r(g::T1), z = g::r(g::T2), n = g::r(g::T3);
   u32 x = 0;
   int cost = 3;
@@ -53,25 +52,54 @@ GUEST_ROUTINE(800B7258, 800B7330, 0x800B726Cu, 0x800B729Cu, 0x800B72BCu, 0x800B7
       cost = 10;
       break;
     }
-    case 0x800B726Cu: x = (!z && n == v) ? 1u : 0u; cost = 12; break;  // GT
+    case 0x800B726Cu:
+      x = (!z && n == v) ? 1u : 0u;
+      cost = 12;
+      break;             // GT
     case 0x800B729Cu: {  // LT
       const u32 part = v ? 0u : n;
       x = n ? part : (part | v);
       cost = 7;
       break;
     }
-    case 0x800B72BCu: x = n == v ? 1u : 0u; cost = 6; break;  // GE
-    case 0x800B72D4u: x = n; break;                           // MI
-    case 0x800B72DCu: x = n ^ 1u; break;                      // PL
-    case 0x800B72E4u: x = v; break;                           // VS
-    case 0x800B72ECu: x = v ^ 1u; break;                      // VC
-    case 0x800B72F4u: x = z; break;                           // EQ
-    case 0x800B72FCu: x = z ^ 1u; break;                      // NE
-    case 0x800B7304u: x = c; break;                           // CS
-    case 0x800B730Cu: x = c ^ 1u; break;                      // CC
-    case 0x800B7314u: x = c | z; break;                       // LS
-    case 0x800B731Cu: x = (c | z) ^ 1u; cost = 5; break;      // HI
-    default: x = 0; break;                                    // F (0x800B732C)
+    case 0x800B72BCu:
+      x = n == v ? 1u : 0u;
+      cost = 6;
+      break;  // GE
+    case 0x800B72D4u:
+      x = n;
+      break;  // MI
+    case 0x800B72DCu:
+      x = n ^ 1u;
+      break;  // PL
+    case 0x800B72E4u:
+      x = v;
+      break;  // VS
+    case 0x800B72ECu:
+      x = v ^ 1u;
+      break;  // VC
+    case 0x800B72F4u:
+      x = z;
+      break;  // EQ
+    case 0x800B72FCu:
+      x = z ^ 1u;
+      break;  // NE
+    case 0x800B7304u:
+      x = c;
+      break;  // CS
+    case 0x800B730Cu:
+      x = c ^ 1u;
+      break;  // CC
+    case 0x800B7314u:
+      x = c | z;
+      break;  // LS
+    case 0x800B731Cu:
+      x = (c | z) ^ 1u;
+      cost = 5;
+      break;  // HI
+    default:
+      x = 0;
+      break;  // F (0x800B732C)
   }
   g::r(g::V0, x);
   g::charge(cost);

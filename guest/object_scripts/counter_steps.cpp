@@ -42,7 +42,8 @@ void counter_step(u32 start, bool by_amount) {
           g::ret();
           return;
         }
-        if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + in_block(REC_ID)))), kRefusedText)) return;
+        if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + in_block(REC_ID)))), kRefusedText))
+          return;
       }
     }
     if (!gx::call1(kFindByKey, start + 0xC0, key)) return;

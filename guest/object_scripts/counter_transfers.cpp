@@ -8,8 +8,10 @@ namespace {
 
 // Stores v in the counter that bit 12 of the command word selects.
 void store_counter(u32 b, u32 w0, u32 v) {
-  if (w0 & 0x1000u) g::wr8(b + in_block(OBJ_COUNT8), u8(v));
-  else g::wr16(b + in_block(OBJ_COUNT16), u16(v));
+  if (w0 & 0x1000u)
+    g::wr8(b + in_block(OBJ_COUNT8), u8(v));
+  else
+    g::wr16(b + in_block(OBJ_COUNT16), u16(v));
 }
 
 }  // namespace

@@ -28,9 +28,19 @@ u8 mul_flags(u32 a, u32 m, u32 r) {
 
 u32 arith(arith_op op, u32 a, u32 m, u32 div_at, u32 overflow_at, u8& flags) {
   switch (op) {
-    case arith_op::set: flags = nz(m); return m;
-    case arith_op::add: { const u32 r = a + m; flags = add_flags(a, m, r); return r; }
-    case arith_op::sub: { const u32 r = a - m; flags = sub_flags(a, m, r); return r; }
+    case arith_op::set:
+      flags = nz(m);
+      return m;
+    case arith_op::add: {
+      const u32 r = a + m;
+      flags = add_flags(a, m, r);
+      return r;
+    }
+    case arith_op::sub: {
+      const u32 r = a - m;
+      flags = sub_flags(a, m, r);
+      return r;
+    }
     case arith_op::mul: {
       g::mult(a, m);
       const u32 r = g::lo();
@@ -43,10 +53,18 @@ u32 arith(arith_op op, u32 a, u32 m, u32 div_at, u32 overflow_at, u8& flags) {
       flags = nz(r);
       return r;
     }
-    case arith_op::and_: flags = nz(a & m); return a & m;
-    case arith_op::or_: flags = nz(a | m); return a | m;
-    case arith_op::xor_: flags = nz(a ^ m); return a ^ m;
-    case arith_op::cmp: flags = sub_flags(a, m, a - m); return a;
+    case arith_op::and_:
+      flags = nz(a & m);
+      return a & m;
+    case arith_op::or_:
+      flags = nz(a | m);
+      return a | m;
+    case arith_op::xor_:
+      flags = nz(a ^ m);
+      return a ^ m;
+    case arith_op::cmp:
+      flags = sub_flags(a, m, a - m);
+      return a;
   }
   return 0;
 }

@@ -28,7 +28,8 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
   }
   g::pc(base + 0x18u);
   g::charge(8);
-  const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u), sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
+  const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u),
+            sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
     g::wr32(rec + in_block(OBJ_MOVED), 0);
     g::charge(2);
@@ -77,8 +78,10 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
   }
   g::charge(4);
   if (sound_switch(kObjectSwitch) != 0) {
-    if (p < 0) p = 0;
-    else if (p >= 0x7FFF) p = 0x7FFF;
+    if (p < 0)
+      p = 0;
+    else if (p >= 0x7FFF)
+      p = 0x7FFF;
     g::charge(8);
     if (!gx::call5(kRequestMod, site, code, pos, 0, owner, u32(p))) return;
   }

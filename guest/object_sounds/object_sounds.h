@@ -14,13 +14,13 @@ namespace object_sounds {
 using player_record::PR_FLAGS;
 
 // ---- sound set ------------------------------------------------------------------------------
-using prog::kSoundSetNumber;     // word: the last set selected
-using prog::kSoundSet;  // word: address of the set's four s16 switches
-using prog::kSoundEnable;   // s16: 0 = only code 0xAF accepted
-constexpr u32 kSetTable = 0x8023F6C0u;      // four sets of four s16 switches
-constexpr u32 kSubstituteSet = 0x802C365Cu; // in place of sets 0-2 while the setting is 0
-using prog::kDemoSetting;   // byte: 0 replaces sets 0-2
-constexpr u32 kOnceFlag = 0x802CEBFCu;      // word: the once-only sound was requested
+using prog::kSoundSetNumber;                                           // word: the last set selected
+using prog::kSoundSet;                                                 // word: address of the set's four s16 switches
+using prog::kSoundEnable;                                              // s16: 0 = only code 0xAF accepted
+constexpr u32 kSetTable = 0x8023F6C0u;                                 // four sets of four s16 switches
+constexpr u32 kSubstituteSet = 0x802C365Cu;                            // in place of sets 0-2 while the setting is 0
+using prog::kDemoSetting;                                              // byte: 0 replaces sets 0-2
+constexpr u32 kOnceFlag = 0x802CEBFCu;                                 // word: the once-only sound was requested
 constexpr u32 kMusicSwitch = 0, kRecordSwitch = 2, kObjectSwitch = 4;  // offsets in a set
 
 // ---- object record sound fields --------------------------------------------------------------
@@ -41,23 +41,23 @@ using object_record::DRAWF_TARGET_2;
 constexpr u32 kParamConsts = 0x802C14D4u;  // eight singles C0-C7
 
 // ---- player records and voice tables -------------------------------------------------------
-using player_record::PR_OFFSET_POINT;  // the position the record's sounds are placed at
-using player_record::PR_SHOTS;         // the voice cues speak only while it is non-zero
+using player_record::PR_OFFSET_POINT;                          // the position the record's sounds are placed at
+using player_record::PR_SHOTS;                                 // the voice cues speak only while it is non-zero
 constexpr u32 kVoices0 = 0x8023F6E0u, kVoices1 = 0x8023F6E8u;  // four u16 codes each
 constexpr u32 kCharFlags0 = 0x802F404Fu, kCharFlags1 = 0x802F4050u;
-using prog::kSideSetting;  // byte
+using prog::kSideSetting;      // byte
 using player_record::kFlags0;  // the two records' flags words
 using player_record::kFlags1;
 using prog::kCameraOrigin;
 
 // ---- routines -------------------------------------------------------------------------------
-constexpr u32 kParams = 0x800B3BB8u;       // (record, &new position)
+constexpr u32 kParams = 0x800B3BB8u;  // (record, &new position)
 using prog::kSelectSet;
 using prog::kSoundOn;
 using prog::kVoiceCue;
 using prog::kVoiceCue2;
 using prog::kViewVoice;
-constexpr u32 kVoiceEntry = 0x800B4138u;   // (table, entry, &position)
+constexpr u32 kVoiceEntry = 0x800B4138u;  // (table, entry, &position)
 constexpr u32 kViewSoundD2 = 0x800B41D4u;
 using prog::kOnceSound;
 using prog::kOnceClear;
@@ -69,7 +69,7 @@ using prog::kParamSound9C;
 // The sound interface (read by address only).
 using prog::kRandomByte;
 using prog::kSoundCodePick;  // (code): v0 = code to request
-using prog::kSoundRequest;  // (code, &position, delay, owner)
+using prog::kSoundRequest;   // (code, &position, delay, owner)
 using prog::kRequestMod;
 using prog::kStopAll;
 

@@ -26,8 +26,10 @@ void parameter_sound(u32 base, u32 code) {
     g::r(g::A3, owner);
     g::charge(2);
     if (sound_switch(kObjectSwitch) != 0) {
-      if (p < 0) p = 0;
-      else if (p >= 0x7FFF) p = 0x7FFF;
+      if (p < 0)
+        p = 0;
+      else if (p >= 0x7FFF)
+        p = 0x7FFF;
       g::charge(8);
       if (!gx::call5(kRequestMod, base + 0x64u, code, pos, 0, owner, u32(p))) return;
     }

@@ -16,7 +16,8 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
   g::r(g::A2, rec);
   g::pc(0x800B3BBCu);
   g::charge(8);
-  const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u), sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
+  const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u),
+            sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
     g::wr32(rec + in_block(OBJ_MOVED), 0);
     g::charge(2);
@@ -38,8 +39,10 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const u32 player = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
     const fs c2 = g::rdf(kParamConsts + 8u);
     const fs qx = diff24(g::rd32(player + player_record::PR_POS), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c2;
-    const fs qy = diff24(g::rd32(player + player_record::PR_POS + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u)) * g::rdf(kParamConsts + 8u);
-    const fs qz = diff24(g::rd32(player + player_record::PR_POS + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u)) * g::rdf(kParamConsts + 8u);
+    const fs qy = diff24(g::rd32(player + player_record::PR_POS + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u)) *
+                  g::rdf(kParamConsts + 8u);
+    const fs qz = diff24(g::rd32(player + player_record::PR_POS + 8u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u)) *
+                  g::rdf(kParamConsts + 8u);
     const fs t2 = qx * qx;
     const fs t3 = t2 + (qy * qy);
     const fs t = t3 + (qz * qz);

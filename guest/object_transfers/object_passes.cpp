@@ -103,9 +103,15 @@ GUEST_ROUTINE(800C8F10, 800C90B8) {
     const u32 flags = g::rd32(b);
     s32 answer = 0;
     switch (state_class(flags)) {
-      case 2: if (!queue(0x800C8FC8u, kEncClass2, b, &answer)) return; break;
-      case 0: if (!queue(0x800C8FECu, kEncClass0, b, &answer)) return; break;
-      case 1: if (!queue(0x800C9010u, kEncClass1, b, &answer)) return; break;
+      case 2:
+        if (!queue(0x800C8FC8u, kEncClass2, b, &answer)) return;
+        break;
+      case 0:
+        if (!queue(0x800C8FECu, kEncClass0, b, &answer)) return;
+        break;
+      case 1:
+        if (!queue(0x800C9010u, kEncClass1, b, &answer)) return;
+        break;
       default:
         if (!(flags & 0x00080000u) && !queue(0x800C9038u, kEncClass3, b, &answer)) return;
         break;

@@ -14,7 +14,7 @@ constexpr u32 kReqState = 0x802CEC04u;     // s32: state 0-3
 constexpr u32 kReqCounter = 0x802CEC08u;   // s32: frames left of the current wait
 constexpr u32 kReqArgument = 0x802CEC0Cu;  // word: non-zero selects the variant with bit 6
 constexpr u32 kReqHandlers = 0x8023FC90u;  // four handler addresses in the program's data
-using prog::kHoldFlag;     // word: the local player record's driver pauses while set
+using prog::kHoldFlag;                     // word: the local player record's driver pauses while set
 
 using prog::kReqStart;
 using prog::kReqStep;
@@ -28,7 +28,7 @@ constexpr u32 kReqState3 = 0x800C9444u;
 // frame, 0-7 the other cabinet's copy of this cabinet's byte.
 using prog::kGameFlags;  // 0x802F3FFC
 using prog::kLinkTimeout;
-using prog::kGamePart;  // s32: tested for 1 by the last request state
+using prog::kGamePart;    // s32: tested for 1 by the last request state
 using prog::kStagePoint;  // s32: likewise
 
 // Player record 0 fields adjusted when a request of the variant ends.
@@ -44,19 +44,19 @@ using player_record::PR_STATE;
 using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 using player_record::PR_TRACK_POS;
-using player_record::PR_RESULT;    // u16: the result bits
+using player_record::PR_RESULT;  // u16: the result bits
 using player_record::kStateSegmentBit;
 using player_record::kStateDirectionBit;
 
 // Object id table and the transfer passes.
-constexpr u32 kIdTable = 0x802D2050u;   // 128 halfwords: ids of the objects to send
+constexpr u32 kIdTable = 0x802D2050u;  // 128 halfwords: ids of the objects to send
 constexpr u32 kIdCapacity = 128;
-constexpr u32 kIdCount = 0x802CEC14u;   // s32
-constexpr u32 kIdPos = 0x802CEC18u;     // s32: next id a pass sends
-constexpr u32 kPassPause = 0x802CEC1Cu; // s32: calls the state pass skips
-using prog::kStartKeys; // halfword: record 0 +0x35C at the table's filling
-constexpr u32 kSaved35C1 = 0x802CEC26u; // halfword: record 1 +0x35C
-constexpr u32 kSendState = 0x802CEC10u; // s32: state of the transfer send machine
+constexpr u32 kIdCount = 0x802CEC14u;       // s32
+constexpr u32 kIdPos = 0x802CEC18u;         // s32: next id a pass sends
+constexpr u32 kPassPause = 0x802CEC1Cu;     // s32: calls the state pass skips
+using prog::kStartKeys;                     // halfword: record 0 +0x35C at the table's filling
+constexpr u32 kSaved35C1 = 0x802CEC26u;     // halfword: record 1 +0x35C
+constexpr u32 kSendState = 0x802CEC10u;     // s32: state of the transfer send machine
 constexpr u32 kOverflowText = 0x802C3DCCu;  // message string in the program's data
 
 constexpr u32 kFillIds = 0x800C8DA8u;
@@ -93,17 +93,17 @@ constexpr u32 kSendGame53 = 0x800C95E8u;
 constexpr u32 kSendSaveView = 0x800C9630u;
 constexpr u32 kSendView54 = 0x800C9664u;
 constexpr u32 kSendEnd = 0x800C96ACu;
-using prog::kViewBlock;     // 60 bytes: view parameters, value slots, colour pairs
-constexpr u32 kSaveView = 0x800950A8u;      // (block): view parameters into it
-constexpr u32 kRestoreView = 0x800950D8u;   // (block): view parameters from it
+using prog::kViewBlock;                    // 60 bytes: view parameters, value slots, colour pairs
+constexpr u32 kSaveView = 0x800950A8u;     // (block): view parameters into it
+constexpr u32 kRestoreView = 0x800950D8u;  // (block): view parameters from it
 
 // Applying received blocks.
 using prog::kAfterGameBlock;
 using prog::kAfterViewBlock;
-using prog::kSideFlags1;    // byte: flags of side 1; bit 1 the last gauge change climbed
-using prog::kSideFlags2;    // byte: flags of side 2
-using prog::kMusicTrack;    // halfword: current track, 0xFFFF none
-constexpr u32 kColourPair1 = 0x8033A768u;   // curve | colour index << 4, entry count
+using prog::kSideFlags1;                   // byte: flags of side 1; bit 1 the last gauge change climbed
+using prog::kSideFlags2;                   // byte: flags of side 2
+using prog::kMusicTrack;                   // halfword: current track, 0xFFFF none
+constexpr u32 kColourPair1 = 0x8033A768u;  // curve | colour index << 4, entry count
 constexpr u32 kColourPair2 = 0x8033A76Au;
 using prog::kColourTable;
 using prog::kGaugeChange;

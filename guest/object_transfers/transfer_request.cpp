@@ -101,13 +101,15 @@ GUEST_ROUTINE(800C9444, 800C94E0) {
     g::ret();
     return;
   }
-  g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) & ~(player_record::kLinkDrivenBit | player_record::kAltTakenBit));
+  g::wr32(kRecords + PR_FLAGS,
+          g::rd32(kRecords + PR_FLAGS) & ~(player_record::kLinkDrivenBit | player_record::kAltTakenBit));
   if (g::rd32(kGamePart) == 1 && g::rd32(kStagePoint) == 1 && g::rd8(kRecords + PR_PROGRESS) < 6) {
     g::wr16(kRecords + PR_RESULT, u16(g::rd16(kRecords + PR_RESULT) & 0xDFFF));
   } else {
     g::wr16(kRecords + PR_RESULT, u16(g::rd16(kRecords + PR_RESULT) | 0x2000));
   }
-  if ((g::rd32(kRecords + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) == kStateSegmentBit) g::wr16(kRecords + PR_TRACK_POS, 0);
+  if ((g::rd32(kRecords + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) == kStateSegmentBit)
+    g::wr16(kRecords + PR_TRACK_POS, 0);
   g::r(g::V0, 1);
   g::charge(34);
   g::ret();

@@ -26,7 +26,8 @@ void swap_contexts(u32 b) {
   xh(in_block(OBJ_SCRIPT_WAIT), in_block(OBJ_SCRIPT2_WAIT));
   xh(in_block(OBJ_SCRIPT_LOOP), in_block(OBJ_SCRIPT2_LOOP));
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
-  const u16 packed = u16(g::rd8(b + in_block(OBJ_SCRIPT_DEPTH)) | (u32(g::rd8(b + in_block(OBJ_SCRIPT_CC))) << 8) | ((w & OBJF_WAITING) ? 0x8000u : 0u));
+  const u16 packed = u16(g::rd8(b + in_block(OBJ_SCRIPT_DEPTH)) | (u32(g::rd8(b + in_block(OBJ_SCRIPT_CC))) << 8) |
+                         ((w & OBJF_WAITING) ? 0x8000u : 0u));
   const u16 old = g::rd16(b + in_block(OBJ_SCRIPT2_STATE));
   g::wr16(b + in_block(OBJ_SCRIPT2_STATE), packed);
   g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(old & 0xFF));
@@ -138,7 +139,8 @@ bool pair_side(u32 b) {
     g::charge(6);
   }
   const u32 rec0 = player_record::record(0);
-  const bool second = ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u) != ((g::rd32(rec0 + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
+  const bool second = ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) >> 8) & 1u) !=
+                      ((g::rd32(rec0 + PR_FLAGS) & player_record::kSecondSetBit) ? 1u : 0u);
   const u32 p = second ? player_record::record(1) : rec0;
   const u32 pf = g::rd32(p + PR_FLAGS);
   const bool own = player_record::is_local(pf, g::rd32(player_record::kLocalIndex));

@@ -33,7 +33,7 @@ constexpr u32 kHandlerTable = 0x8023F6F0u;  // 256 handler addresses by command 
 constexpr u32 kFrameScript = 0x8023FC40u;   // the common frame script
 constexpr u32 kNearLimit = 0x802C1520u;     // float: distance threshold T
 constexpr u32 kStaleText = 0x802C3CA8u;     // text after a stale copy's id
-using prog::kSideFlags1;   // bit 0 read by the pair-side choice
+using prog::kSideFlags1;                    // bit 0 read by the pair-side choice
 using prog::kSideFlags2;
 constexpr u32 kScriptEnd = 0xFFFFFFFFu;
 
@@ -56,10 +56,10 @@ using prog::kRemoveBody;
 using prog::kWindowHex;
 using prog::kPutChar;
 using prog::kWindowPrint;
-constexpr u32 kPush = 0x800B7340u;          // (word, body): return-stack push
-constexpr u32 kPop = 0x800B736Cu;           // (body): v0 = popped word or 0
-constexpr u32 kCondition = 0x800B7214u;     // (code, body): v0 = 1 when it holds
-using prog::kFindByKey;     // (key): v0 = pool index, or -1
+constexpr u32 kPush = 0x800B7340u;       // (word, body): return-stack push
+constexpr u32 kPop = 0x800B736Cu;        // (body): v0 = popped word or 0
+constexpr u32 kCondition = 0x800B7214u;  // (code, body): v0 = 1 when it holds
+using prog::kFindByKey;                  // (key): v0 = pool index, or -1
 
 }  // namespace object_update
 

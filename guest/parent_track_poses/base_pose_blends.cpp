@@ -82,7 +82,7 @@ GUEST_ROUTINE(800374D8, 8003850C) {
     g::ret();
     return;
   }
-  static constexpr pose1_sites kPose1{0x80037560u, 0x80037580u, 0x8003759Cu, 0x800375A4u,
+  static constexpr pose1_sites kPose1{0x80037560u, 0x80037580u, 0x8003759Cu,    0x800375A4u,
                                       0x800376B8u, 0x800378ECu, kGrowingScale1, kGrowingAngles1};
   if (!pose1(x, p, r, m1, m2, kPose1)) return;
 
@@ -91,8 +91,7 @@ GUEST_ROUTINE(800374D8, 8003850C) {
   g::charge(3);
   if (!track_eval(frames(x.track) - 1, x.track, pe, re, 0x80037C30u)) return;
   g::pc(0x80037C38u);
-  for (u32 j = 0; j < 3; ++j)
-    g::wr32(q + 4 * j, (g::rd32(p + 4 * j) + g::rd32(x.d_pos + 4 * j)) - g::rd32(pe + 4 * j));
+  for (u32 j = 0; j < 3; ++j) g::wr32(q + 4 * j, (g::rd32(p + 4 * j) + g::rd32(x.d_pos + 4 * j)) - g::rd32(pe + 4 * j));
   g::charge(15);
   for (u32 j = 0; j < 3; ++j)
     g::wr16(r + 2 * j, u16((g::rd16(x.e_ang + 2 * j) - g::rd16(re + 2 * j)) + g::rd16(r + 2 * j)));
@@ -137,7 +136,7 @@ GUEST_ROUTINE(80038510, 8003952C) {
     g::ret();
     return;
   }
-  static constexpr pose1_sites kPose1{0x80038598u, 0x800385B8u, 0x800385D4u, 0x800385DCu,
+  static constexpr pose1_sites kPose1{0x80038598u, 0x800385B8u, 0x800385D4u,       0x800385DCu,
                                       0x800386F0u, 0x80038924u, kEasedBlendScale1, kEasedBlendAngles1};
   if (!pose1(x, p, gang, r1, l1, kPose1)) return;
 

@@ -13,13 +13,13 @@ using namespace object_record;  // the object record's shared layout
 
 // ---- routines of other topics ------------------------------------------------------------------
 using prog::kTrackEval;
-using prog::kAngleMatrix;   // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
+using prog::kAngleMatrix;  // (angle x, y, z, &nine Q14 halfwords): Rz.Rx.Ry, sine table
 using prog::kFloatRotation;
 using prog::kArctan;
 
 // ---- routines of this topic ---------------------------------------------------------------------
 using prog::kReaimedStartEnd;
-constexpr u32 kReaimedBoth = 0x800355CCu;      // start and end pose anchored
+constexpr u32 kReaimedBoth = 0x800355CCu;  // start and end pose anchored
 using prog::kReaimedStart;
 using prog::kPoseOnObject;
 using prog::kEasedPoseOnObject;
@@ -41,36 +41,37 @@ constexpr u32 kEndAngleSize = 18;
 using object_pool::kPool;
 using object_pool::kRecordSize;
 enum : u32 {
-  ALT_POSITION = 140, ALT_MATRIX = 208,    // kind 2 run by the alternative handler
+  ALT_POSITION = 140,
+  ALT_MATRIX = 208,  // kind 2 run by the alternative handler
 };
 constexpr u16 RECF_FREE = 0x8000;
 constexpr u32 kAltHandler = 0x800E6E7Cu;
 using object_pool::record;
 
 // ---- literals of the game's data (single precision, gp area) --------------------------------------
-constexpr u32 kObjectScale = 0x802BFB8Cu;       // Q14 entry to a factor: pose in an object's frame
-constexpr u32 kObjectAngles = 0x802BFB90u;      // its angle conversions (four triples)
-constexpr u32 kEasedScale = 0x802BFBC0u;        // the eased variant's scale
-constexpr u32 kEasedAngles = 0x802BFBC4u;       // its angle conversions
-constexpr u32 kEasedOne = 0x802BFBF4u;          // c of the eighth-power ease
-constexpr u32 kParentScale = 0x802BFBF8u;       // pose on a parent pose
+constexpr u32 kObjectScale = 0x802BFB8Cu;   // Q14 entry to a factor: pose in an object's frame
+constexpr u32 kObjectAngles = 0x802BFB90u;  // its angle conversions (four triples)
+constexpr u32 kEasedScale = 0x802BFBC0u;    // the eased variant's scale
+constexpr u32 kEasedAngles = 0x802BFBC4u;   // its angle conversions
+constexpr u32 kEasedOne = 0x802BFBF4u;      // c of the eighth-power ease
+constexpr u32 kParentScale = 0x802BFBF8u;   // pose on a parent pose
 constexpr u32 kParentAngles = 0x802BFBFCu;
-constexpr u32 kGrowingScale1 = 0x802BFC2Cu;     // two-pose blend, pose 1
+constexpr u32 kGrowingScale1 = 0x802BFC2Cu;  // two-pose blend, pose 1
 constexpr u32 kGrowingAngles1 = 0x802BFC30u;
-constexpr u32 kGrowingScale2 = 0x802BFC60u;     // pose 2
+constexpr u32 kGrowingScale2 = 0x802BFC60u;  // pose 2
 constexpr u32 kGrowingAngles2 = 0x802BFC64u;
 constexpr u32 kGrowingOne = 0x802BFC94u;        // c: pose 1 weighs c - w
 constexpr u32 kEasedBlendScale1 = 0x802BFC98u;  // eased two-pose blend, pose 1
 constexpr u32 kEasedBlendAngles1 = 0x802BFC9Cu;
 constexpr u32 kEasedBlendScale2 = 0x802BFCCCu;  // pose 2
 constexpr u32 kEasedBlendAngles2 = 0x802BFCD0u;
-constexpr u32 kEaseSpanCap = 0x802BFD00u;       // cap of the ease's span
-constexpr u32 kEaseLateWeight = 0x802BFD04u;    // pose 1's weight from frame 80 on
-constexpr u32 kEaseMid = 0x802BFD08u;           // mid-point, factor and addend of the second half
-constexpr u32 kEaseC1 = 0x802BFD0Cu;            // second half: c1 - 2t
-constexpr u32 kEaseC2 = 0x802BFD10u;            // second half: c2 - square
-constexpr u32 kEaseK = 0x802BFD14u;             // first half's factor
-constexpr u32 kEaseOne = 0x802BFD18u;           // pose 2 weighs c - u
+constexpr u32 kEaseSpanCap = 0x802BFD00u;     // cap of the ease's span
+constexpr u32 kEaseLateWeight = 0x802BFD04u;  // pose 1's weight from frame 80 on
+constexpr u32 kEaseMid = 0x802BFD08u;         // mid-point, factor and addend of the second half
+constexpr u32 kEaseC1 = 0x802BFD0Cu;          // second half: c1 - 2t
+constexpr u32 kEaseC2 = 0x802BFD10u;          // second half: c2 - square
+constexpr u32 kEaseK = 0x802BFD14u;           // first half's factor
+constexpr u32 kEaseOne = 0x802BFD18u;         // pose 2 weighs c - u
 
 // ---- shared steps ------------------------------------------------------------------------------------
 inline u32 half(u32 a) { return u32(s32(g::rds16(a))); }  // a halfword sign-extended into a register

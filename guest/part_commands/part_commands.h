@@ -33,7 +33,7 @@ using object_record::COMMANDED_RATE;
 
 // Routines of other topics.
 using prog::kAngleStep;
-using prog::kRotYXZ;                      // (x, y, z, out): Q14 matrix
+using prog::kRotYXZ;  // (x, y, z, out): Q14 matrix
 using prog::kPlacePart;
 
 }  // namespace part_commands

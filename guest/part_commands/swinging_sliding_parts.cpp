@@ -44,7 +44,8 @@ void run_moving_part(const moving_part& p) {
   }
   const u32 mode = (g::rd32(kStateFields) & p.bit) ? 1u : 2u;
   g::charge(5);
-  if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + COMMANDED_RATE, u32(p.far_end), u32(p.rest_end), mode)) return;
+  if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + COMMANDED_RATE, u32(p.far_end), u32(p.rest_end), mode))
+    return;
   g::wr16(rec + COMMANDED_BIT, u16(command_bit(g::rd32(kStateFields), p.bit)));
   if (p.slides) {
     g::wr32(rec + PART_OFFSET + 4, u32(s32(g::rds16(rec + PART_ANGLE_Y))));

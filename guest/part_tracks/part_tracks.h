@@ -20,11 +20,11 @@ using bouncing_pieces::pool_record;
 // view of the layout.
 
 using prog::kPause;
-using prog::kSineTable;          // 65,537 s16, read uncached
+using prog::kSineTable;  // 65,537 s16, read uncached
 using prog::kRestMatrix;
-constexpr u32 kScaleK = 0x802C0284u;        // Q14 element -> float
+constexpr u32 kScaleK = 0x802C0284u;  // Q14 element -> float
 constexpr u32 kFactor = 0x802C0288u, kDivisor = 0x802C028Cu;
-constexpr u32 kScaleK2 = 0x802C0290u;       // the same three for the variant
+constexpr u32 kScaleK2 = 0x802C0290u;  // the same three for the variant
 constexpr u32 kFactor2 = 0x802C0294u, kDivisor2 = 0x802C0298u;
 
 using prog::kTrackOpen;

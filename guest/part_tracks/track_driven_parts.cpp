@@ -16,11 +16,11 @@ using namespace part_tracks;
 namespace {
 
 struct variant {
-  u32 base;        // the routine's first address
-  u32 frame;       // frame size
-  u32 scratch;     // frame offset of the track opener's frame-count halfword
+  u32 base;     // the routine's first address
+  u32 frame;    // frame size
+  u32 scratch;  // frame offset of the track opener's frame-count halfword
   u32 k, factor, divisor;
-  bool builders;   // the object's flags choose among three draw builders
+  bool builders;  // the object's flags choose among three draw builders
 };
 
 void run_part(const variant& v) {
@@ -52,12 +52,13 @@ void run_part(const variant& v) {
   if (state == 1) {
     const u32 number = u32(pose_maths::track_number(p, o));
     g::charge(8);
-    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), number, p + PART_TRACK_STATE, sp + v.scratch))
+    if (!gx::call4(kTrackOpen, v.base + 0xB0, g::rd32(o + OBJ_TRACK_BANK), number, p + PART_TRACK_STATE,
+                   sp + v.scratch))
       return;
   }
   g::charge(3);
-  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE, p + PART_OFFSET,
-                 p + PART_ANGLES))
+  if (!gx::call4(kTrackEval, v.base + 0xD0, u32(s32(g::rds16(o + OBJ_TRACK_FRAME))), p + PART_TRACK_STATE,
+                 p + PART_OFFSET, p + PART_ANGLES))
     return;
   g::pc(v.base + 0xD8);
   g::charge(4);
@@ -95,7 +96,8 @@ void run_part(const variant& v) {
       ok = gx::call_args(bouncing_pieces::kModelPacketAlt, site, 3, u32(model), p + PART_POS, p + PART_MATRIX);
     } else if (v.builders && (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
       g::charge(6);
-      ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15, 1550);
+      ok = gx::call5(bouncing_pieces::kModelPacketThird, site + 0x10, u32(model), p + PART_POS, p + PART_MATRIX, 15,
+                     1550);
     } else {
       g::charge(v.builders ? 6 : 0);
       ok = gx::call_args(bouncing_pieces::kModelPacket, site + 0x20, 3, u32(model), p + PART_POS, p + PART_MATRIX);
@@ -134,9 +136,7 @@ void run_part(const variant& v) {
 }  // namespace
 
 // The part routine, drawn with the plain builder.
-GUEST_ROUTINE(80047A20, 80048340) {
-  run_part({0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false});
-}
+GUEST_ROUTINE(80047A20, 80048340) { run_part({0x80047A20u, 120, 0x58, kScaleK, kFactor, kDivisor, false}); }
 
 // Runs the part routine, then steps the model number from the first model
 // of the cycle up to the last and round again while the game is not paused.
@@ -168,6 +168,4 @@ GUEST_ROUTINE(80048344, 800483CC) {
 }
 
 // The part routine with the draw builder chosen by the object's flags.
-GUEST_ROUTINE(800483D0, 80048D44) {
-  run_part({0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true});
-}
+GUEST_ROUTINE(800483D0, 80048D44) { run_part({0x800483D0u, 128, 0x60, kScaleK2, kFactor2, kDivisor2, true}); }

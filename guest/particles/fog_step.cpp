@@ -38,7 +38,7 @@ GUEST_ROUTINE(80098250, 80098428) {
         g::pc(0x800983A0u);
         g::loop(4);
       }
-      if (!g::call(kFlagSet, 0x800983B8u)) return;  // depth-cue table on
+      if (!g::call(kFlagSet, 0x800983B8u)) return;                                  // depth-cue table on
       if (!gx::call1(kDepthCueLoad, 0x800983C8u, kFogCurrent + kFogTable)) return;  // upload
       g::pc(0x800983D0u);
       g::wr32(kFogFrames, g::rd32(kFogFrames) - 1);

@@ -15,11 +15,11 @@ using namespace draw_pass;
 using prog::kRandomByte;  // v0 = 0..255
 
 // ---- fog and depth-cue transition ---------------------------------------------------------
-using prog::kFogTarget;   // red, green, blue (8.8), then 256 table entries
+using prog::kFogTarget;  // red, green, blue (8.8), then 256 table entries
 using prog::kFogCurrent;
-constexpr u32 kFogTable = 6;              // offset of the table in a fog record
-using prog::kFogFrames;   // s32: steps left
-constexpr u32 kFogRed = 0xA6A0800Au;      // K5M1 fog colour registers
+constexpr u32 kFogTable = 6;          // offset of the table in a fog record
+using prog::kFogFrames;               // s32: steps left
+constexpr u32 kFogRed = 0xA6A0800Au;  // K5M1 fog colour registers
 constexpr u32 kFogGreen = 0xA6A0800Cu;
 constexpr u32 kFogBlue = 0xA6A0800Eu;
 using prog::kFlagSet;

@@ -57,7 +57,8 @@ bool view_across() { return u32(g::rd16(kViewAngleY)) - 0x4001u < 0x7FFFu; }
 inline u32 half(s32 v) { return u32(s32(s16(v))); }
 
 [[nodiscard]] bool centre_model(u32 site, u32 turn) {
-  return draw(site, 0x7E9u, g::rd32(kCameraOrigin), g::rd32(kCameraOrigin + 4u) + 0x1DC00u, g::rd32(kCameraOrigin + 8u), turn);
+  return draw(site, 0x7E9u, g::rd32(kCameraOrigin), g::rd32(kCameraOrigin + 4u) + 0x1DC00u, g::rd32(kCameraOrigin + 8u),
+              turn);
 }
 
 // Mode 0: 24 models along z following the layout time.
@@ -133,8 +134,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     const u32 turn = half(0x8000 - r);
     const s32 x = fs::trunc(cs * radius);
     const s32 z = fs::trunc(sn * radius);
-    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(x), 0, u32(z), turn))
-      return false;
+    if (!draw(0x800998A8u, u32(s32(g::rds16(kRing1Models + 2u * u32(q)))), u32(x), 0, u32(z), turn)) return false;
     g::pc(0x800998B0u);
     g::charge(4);
     if (q == 2 || q == 7) {
@@ -143,8 +143,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       g::pc(0x800998E8u);
       const s32 x = fs::trunc(cs * radius);
       const s32 z = fs::trunc(sn * radius);
-      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn))
-        return false;
+      if (!draw(0x80099918u, q == 2 ? 0x7EEu : 0x7EDu, u32(x), 0, u32(z), turn)) return false;
     } else if (q == 4 || q == 1) {
       struct extra {
         u32 c1, c2, c3, c4;
@@ -222,8 +221,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
     const u32 turn = half(r);
     const s32 x = fs::trunc(cs * radius);
     const s32 z = fs::trunc(sn * radius);
-    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(x), 0, u32(z), turn))
-      return false;
+    if (!draw(0x80099D30u, u32(s32(g::rds16(kRing2Models + 2u * u32(q)))), u32(x), 0, u32(z), turn)) return false;
     g::pc(0x80099D38u);
     g::charge(3);
     if ((q & 3) == 3) {
@@ -232,8 +230,7 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       g::pc(0x80099D68u);
       const s32 x = fs::trunc(cs * inner);
       const s32 z = fs::trunc(sn * inner);
-      if (!draw(0x80099DA0u, 0x7EBu, u32(x), 0xF00u, u32(z), turn))
-        return false;
+      if (!draw(0x80099DA0u, 0x7EBu, u32(x), 0xF00u, u32(z), turn)) return false;
     }
     g::pc(0x80099DA8u);
     r += 1024;

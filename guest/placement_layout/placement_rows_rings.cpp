@@ -77,53 +77,109 @@ void rows(u32 sp, fs phase) {
 
 // One ring pass of modes 1 and 2.
 struct ring {
-  bool second;          // slots 11-6 instead of 5-0
-  bool mirrored;        // mode 2
-  u32 start, end;       // guest range of the pass
-  u32 sites[6];         // cosine, sine, arc turn, arc entry 24, arc gap p, arc gap θ
+  bool second;     // slots 11-6 instead of 5-0
+  bool mirrored;   // mode 2
+  u32 start, end;  // guest range of the pass
+  u32 sites[6];    // cosine, sine, arc turn, arc entry 24, arc gap p, arc gap θ
   u32 threshold;
   u32 x_factor, z_factor;
   u32 h1, h2, h3;
-  u32 s1, s2, s24;      // turn scale, divisor, entry 24's scale
+  u32 s1, s2, s24;  // turn scale, divisor, entry 24's scale
   u32 g1, g2;
 };
 
 const ring kRings[4] = {
-    {false, false, 0x80098AE8u, 0x80098D40u,
+    {false,
+     false,
+     0x80098AE8u,
+     0x80098D40u,
      {0x80098C0Cu, 0x80098C1Cu, 0x80098C78u, 0x80098CBCu, 0x80098D1Cu, 0x80098D28u},
-     0x802C11D4u, 0x802C11D8u, 0x802C11DCu, 0x802C11E8u, 0x802C11E0u, 0x802C11E4u,
-     0x802C11CCu, 0x802C11D0u, 0x802C11CCu, 0x802C11F0u, 0x802C11ECu},
-    {true, false, 0x80098D44u, 0x80098F88u,
+     0x802C11D4u,
+     0x802C11D8u,
+     0x802C11DCu,
+     0x802C11E8u,
+     0x802C11E0u,
+     0x802C11E4u,
+     0x802C11CCu,
+     0x802C11D0u,
+     0x802C11CCu,
+     0x802C11F0u,
+     0x802C11ECu},
+    {true,
+     false,
+     0x80098D44u,
+     0x80098F88u,
      {0x80098E6Cu, 0x80098E88u, 0x80098EF4u, 0, 0x80098F60u, 0x80098F6Cu},
-     0x802C1208u, 0x802C120Cu, 0x802C1210u, 0x802C1200u, 0x802C1214u, 0x802C11FCu,
-     0x802C1218u, 0x802C121Cu, 0, 0x802C1200u, 0x802C11FCu},
-    {false, true, 0x80098F94u, 0x800991DCu,
+     0x802C1208u,
+     0x802C120Cu,
+     0x802C1210u,
+     0x802C1200u,
+     0x802C1214u,
+     0x802C11FCu,
+     0x802C1218u,
+     0x802C121Cu,
+     0,
+     0x802C1200u,
+     0x802C11FCu},
+    {false,
+     true,
+     0x80098F94u,
+     0x800991DCu,
      {0x800990BCu, 0x800990CCu, 0x80099124u, 0x80099168u, 0x800991B8u, 0x800991C4u},
-     0x802C122Cu, 0x802C1230u, 0x802C1234u, 0x802C123Cu, 0x802C1238u, 0x802C1224u,
-     0x802C1240u, 0x802C1228u, 0x802C1244u, 0x802C1248u, 0x802C1224u},
-    {true, true, 0x800991E0u, 0x80099420u,
+     0x802C122Cu,
+     0x802C1230u,
+     0x802C1234u,
+     0x802C123Cu,
+     0x802C1238u,
+     0x802C1224u,
+     0x802C1240u,
+     0x802C1228u,
+     0x802C1244u,
+     0x802C1248u,
+     0x802C1224u},
+    {true,
+     true,
+     0x800991E0u,
+     0x80099420u,
      {0x80099318u, 0x80099334u, 0x800993A0u, 0, 0x80099400u, 0x8009940Cu},
-     0x802C1260u, 0x802C1264u, 0x802C1268u, 0x802C1258u, 0x802C126Cu, 0x802C1254u,
-     0x802C1270u, 0x802C1274u, 0, 0x802C1258u, 0x802C1254u},
+     0x802C1260u,
+     0x802C1264u,
+     0x802C1268u,
+     0x802C1258u,
+     0x802C126Cu,
+     0x802C1254u,
+     0x802C1270u,
+     0x802C1274u,
+     0,
+     0x802C1258u,
+     0x802C1254u},
 };
 
 // The ring radius; B is read afresh at each use.
 fr radius(int pass) {
   switch (pass) {
-    case 0: return g::fr(c(0x802C11C8u));
-    case 1: return c(0x802C11F8u) - c(kLayoutB);
-    case 2: return g::fr(c(0x802C1220u));
-    default: return c(kLayoutB) + c(0x802C1250u);
+    case 0:
+      return g::fr(c(0x802C11C8u));
+    case 1:
+      return c(0x802C11F8u) - c(kLayoutB);
+    case 2:
+      return g::fr(c(0x802C1220u));
+    default:
+      return c(kLayoutB) + c(0x802C1250u);
   }
 }
 
 // The value the sway and hop step takes from the running path value.
 fr sway_value(int pass, fs p) {
   switch (pass) {
-    case 0: return p * c(0x802C11C8u);
-    case 1: return (p * c(0x802C11F8u)) + c(0x802C1204u);
-    case 2: return ((-p) * c(0x802C1220u)) / c(0x802C1224u);
-    default: return (((-p) * c(0x802C1250u)) / c(0x802C1254u)) + c(0x802C125Cu);
+    case 0:
+      return p * c(0x802C11C8u);
+    case 1:
+      return (p * c(0x802C11F8u)) + c(0x802C1204u);
+    case 2:
+      return ((-p) * c(0x802C1220u)) / c(0x802C1224u);
+    default:
+      return (((-p) * c(0x802C1250u)) / c(0x802C1254u)) + c(0x802C125Cu);
   }
 }
 
@@ -139,9 +195,18 @@ s32 turn(const ring& rg, fs a, fs theta, s32 sway, u32 scale) {
   fs theta, p;
   g::pc(rg.start);
   switch (pass) {
-    case 0: theta = fs::of_bits(0); p = phase; break;
-    case 1: theta = c(kLayoutA) / c(0x802C11F4u); p = phase + theta; break;
-    case 2: theta = fs::of_bits(0); p = -phase; break;
+    case 0:
+      theta = fs::of_bits(0);
+      p = phase;
+      break;
+    case 1:
+      theta = c(kLayoutA) / c(0x802C11F4u);
+      p = phase + theta;
+      break;
+    case 2:
+      theta = fs::of_bits(0);
+      p = -phase;
+      break;
     default:
       p = (-phase) - (c(kLayoutA) / c(0x802C124Cu));
       theta = (-c(kLayoutA)) / c(0x802C124Cu);

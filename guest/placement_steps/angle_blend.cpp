@@ -25,7 +25,8 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
         g::charge(7);
       }
     }
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PLACED_REF_ANGLES + 4 * j, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2 * j))));
+    for (u32 j = 0; j < 3; ++j)
+      g::wr32(rec + PLACED_REF_ANGLES + 4 * j, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2 * j))));
     g::charge(6);
   }
   fr.restore(g::S0, 16);

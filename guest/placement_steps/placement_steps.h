@@ -30,7 +30,7 @@ constexpr u32 kRollGain1 = 0x802C1F74u, kRollGain2 = 0x802C1F78u;
 constexpr u32 kRollDamp = 0x802C1F7Cu, kRollSpring = 0x802C1F80u;
 
 // The per-frame placement routine of a tracked object and its installer.
-constexpr u32 kTrackedPlacement = 0x800FED2Cu;  // (record)
+constexpr u32 kTrackedPlacement = 0x800FED2Cu;     // (record)
 constexpr u32 kTrackedPlacementArm = 0x800FFBC8u;  // (record): arms and runs it
 using prog::kTrackTarget;
 using prog::kAxisSway;

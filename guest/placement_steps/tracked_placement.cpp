@@ -60,7 +60,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
   if (!gx::call1(kAngleBlend, 0x800FEDC8u, rec)) return;
   g::pc(0x800FEDD0u);
   if (!gx::call4(prog::kAngleMatrix, 0x800FEDE4u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
-                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))), rec + OBJ_LOCAL_MATRIX))
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
+                 rec + OBJ_LOCAL_MATRIX))
     return;
   g::pc(0x800FEDECu);
   u32 heading = g::rd16(rec + OBJ_LOCAL_ANGLES + 2);
@@ -75,7 +76,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     g::charge(18);
   };
   if (obj_index < 0) {
-    marked_parts::copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX, OBJ_WORLD_MATRIX);
+    marked_parts::copy_pose(rec, OBJ_LOCAL_POS, OBJ_WORLD_POS, OBJ_LOCAL_ANGLES, OBJ_WORLD_ANGLES, OBJ_LOCAL_MATRIX,
+                            OBJ_WORLD_MATRIX);
   } else if (part_index == obj_index || part_index < 0) {
     const u32 p = object_pool::record(obj_index);
     g::pc(0x800FEE40u);
@@ -117,7 +119,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
     g::pc(0x800FF920u);
     g::wr16(rec + OBJ_PARENT_INDEX, 0xFFFFu);
     g::wr16(rec + OBJ_PARENT_PART, 0xFFFFu);
-    marked_parts::copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX, OBJ_LOCAL_MATRIX);
+    marked_parts::copy_pose(rec, OBJ_WORLD_POS, OBJ_LOCAL_POS, OBJ_WORLD_ANGLES, OBJ_LOCAL_ANGLES, OBJ_WORLD_MATRIX,
+                            OBJ_LOCAL_MATRIX);
     g::charge(3);
   }
 

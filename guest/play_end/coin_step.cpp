@@ -38,7 +38,7 @@ GUEST_ROUTINE(80015B80, 80015C28) {
   if (g::rd16(kCoinArmed) != 0) {
     if (!g::call(kCoinsToCredits, 0x80015BD8u)) return;  // coins to credits
   } else {
-    if (!g::call(kForcedRefresh, 0x80015BE8u)) return;   // coin settings again, then coins to credits
+    if (!g::call(kForcedRefresh, 0x80015BE8u)) return;  // coin settings again, then coins to credits
   }
   g::pc(0x80015BF0u);
   g::wr16(kCoinArmed, 1);

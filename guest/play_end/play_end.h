@@ -24,7 +24,7 @@ using player_record::kSecondSetBit;  // the ranking's time slot
 using player_record::kSideBit;
 constexpr u16 kReloadBit = 0x2;
 using player_record::NODE_TIME_LIMIT;
-using player_record::NODE_JUMP;     // -1 lets the play-time counters run
+using player_record::NODE_JUMP;  // -1 lets the play-time counters run
 constexpr s32 kTimeCap = 359999;
 constexpr s32 kDefaultLimit = 2400;
 constexpr s32 kWarnBelow = 701;
@@ -32,13 +32,13 @@ constexpr u32 kWarnSound = 0x111;
 
 // ---- globals --------------------------------------------------------------------------------------
 using prog::kPause;
-using prog::kFlowFlags;   // word; bit 2 holds the time limit
+using prog::kFlowFlags;  // word; bit 2 holds the time limit
 using prog::kSoundSet;
 using prog::kTopMode;
-constexpr u32 kScreenCount = 0x802CE84Cu; // s32: screen countdown
-constexpr u32 kNameEntry = 0x802CE850u;   // word: 1 when the ranking started a name entry
-constexpr u32 kCoinArmed = 0x802CE854u;   // u16
-constexpr u32 kCoinLink = 0x802CE856u;    // u16: link flag of the mode-21 screen
+constexpr u32 kScreenCount = 0x802CE84Cu;  // s32: screen countdown
+constexpr u32 kNameEntry = 0x802CE850u;    // word: 1 when the ranking started a name entry
+constexpr u32 kCoinArmed = 0x802CE854u;    // u16
+constexpr u32 kCoinLink = 0x802CE856u;     // u16: link flag of the mode-21 screen
 using prog::kCreditAdded;
 using prog::kStateTimer;
 constexpr s32 kScreenFrames = 240;
@@ -46,7 +46,7 @@ constexpr s32 kScreenFrames = 240;
 // ---- link/play and game-state blocks ------------------------------------------------------------
 using prog::kLinkMode;
 using prog::kLinkTimeout;
-using prog::kGamePart;        // 1-based part of the game
+using prog::kGamePart;  // 1-based part of the game
 using prog::kStagePoint;
 using prog::kGameFlags;
 constexpr u8 kScreenBit = 0x02;
@@ -96,7 +96,7 @@ enum : u32 {
 // ---- routines of this topic -----------------------------------------------------------------------
 using prog::kEmptyRoutine;
 using prog::kReloadRequest;
-constexpr u32 kLimitStep = 0x80014BA8u;      // a0 = record
+constexpr u32 kLimitStep = 0x80014BA8u;  // a0 = record
 using prog::kLocalCounters;
 using prog::kRankingEntry;
 constexpr u32 kContinueEndSetup = 0x8001541Cu;
@@ -104,14 +104,14 @@ constexpr u32 kContinueEndStep = 0x80015550u;
 constexpr u32 kCreditEndSetup = 0x800155ECu;
 constexpr u32 kCreditEndStep = 0x80015710u;
 constexpr u32 kHandoverMode = 0x800157D0u;
-constexpr u32 kLetterRow = 0x8001581Cu;      // (&text, x, y, z), fifth: parameter, sixth: spacing
+constexpr u32 kLetterRow = 0x8001581Cu;  // (&text, x, y, z), fifth: parameter, sixth: spacing
 constexpr u32 kWordStep = 0x80015958u;
 constexpr u32 kWordSetup = 0x80015AE8u;
 using prog::kCoinDisarm;
 using prog::kCoinStep;
 
 // ---- routines of other parts ------------------------------------------------------------------------
-using prog::kPlayerHitEvent;      // (record, value)
+using prog::kPlayerHitEvent;  // (record, value)
 using prog::kSoundRequest;
 using prog::kRankInsert;
 using prog::kNameEntrySet;
@@ -123,20 +123,20 @@ using prog::kCopyRefs;
 using prog::kDisplayBits;
 using prog::kReset;
 using prog::kScrollClear;
-using prog::kFadeDown;         // (colour | mode bits, frames)
-using prog::kFadeUp;        // (colour | mode bits, frames)
+using prog::kFadeDown;  // (colour | mode bits, frames)
+using prog::kFadeUp;    // (colour | mode bits, frames)
 using prog::kClearPage;
 using prog::kPlayFiling;
 using prog::kGameEnd;
 using prog::kBackdrop;
-using prog::kSetTextMode;       // a0 = text screen mode
-using prog::kPanelDraw;          // (column, row, panel)
+using prog::kSetTextMode;  // a0 = text screen mode
+using prog::kPanelDraw;    // (column, row, panel)
 using prog::kSelectSet;
 using prog::kLinkReceive;
 using prog::kLinkSend;
-using prog::kModelDrawPrefixed;      // (model, x, y, z), stack: three angles, parameter
+using prog::kModelDrawPrefixed;  // (model, x, y, z), stack: three angles, parameter
 
-constexpr u32 kFadeBlack = 0x02000000u;      // black with the fade hardware's mode bit
+constexpr u32 kFadeBlack = 0x02000000u;  // black with the fade hardware's mode bit
 
 // Call sites of a routine in order: each call takes the next site, eight
 // bytes on from the last.

@@ -139,7 +139,7 @@ GUEST_ROUTINE(800134A0, 80013640) {
   g::r(g::S0, rec);
   g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
   g::charge(14);
-  if (!gx::call_args(kStatusBits, 0x800134E8u, 1, rec)) return;  // local status bits, reload
+  if (!gx::call_args(kStatusBits, 0x800134E8u, 1, rec)) return;    // local status bits, reload
   if (!gx::call_args(kAutoUpdate, 0x800134F0u, 1, other)) return;  // the other player's record
   g::pc(0x800134F8u);
   g::wr16(kStatusMessage, 0);
@@ -154,7 +154,7 @@ GUEST_ROUTINE(800134A0, 80013640) {
   g::pc(0x800135C0u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
-    if (!g::call(kStatsFrame, 0x800135D4u)) return;   // statistics and ranking screens
+    if (!g::call(kStatsFrame, 0x800135D4u)) return;  // statistics and ranking screens
   } else {
     if (!g::call(kStatusDisplay, 0x800135DCu)) return;  // in-game status display
   }

@@ -24,27 +24,27 @@ constexpr u32 kHint7Timer = 0x802CE808u;     // s32
 constexpr u32 kHint8Count = 0x802CE80Cu;     // s32
 constexpr u32 kHint8Latch = 0x802CE810u;     // 1: the second hint was given
 constexpr u32 kPanelOn = 0x802CEE1Cu;        // 1: the blinking panel is on the text layer
-using prog::kJumpCount;      // s32: jump-ready countdown
+using prog::kJumpCount;                      // s32: jump-ready countdown
 using prog::kGameFlags;
 constexpr u8 kAutoFireBit = 0x08;
 constexpr s32 kAutoFireFrames = 100;
 
 // ---- pause and frame step ----------------------------------------------------------------------
 using prog::kPause;
-using prog::kFlowFlags;      // word; bit 0x100: frame step requested
+using prog::kFlowFlags;  // word; bit 0x100: frame step requested
 constexpr u32 kStepBit = 0x100;
-using prog::kSwitchNew;         // new presses of the system switch word
-using prog::kSwitchHeld;        // held system switches
-using prog::kP2Repeat;       // player-2 auto-repeat bits
-using prog::kDipSwitches;            // DIP switches (16-bit chip read)
+using prog::kSwitchNew;    // new presses of the system switch word
+using prog::kSwitchHeld;   // held system switches
+using prog::kP2Repeat;     // player-2 auto-repeat bits
+using prog::kDipSwitches;  // DIP switches (16-bit chip read)
 
 // ---- link and route words ---------------------------------------------------------------------
 using prog::kLinkMode;
 using prog::kLinkTimeout;
-constexpr u32 kRouteTable = 0x802F3FECu;     // four first route nodes
-using prog::kGamePart;     // game-progress words
+constexpr u32 kRouteTable = 0x802F3FECu;  // four first route nodes
+using prog::kGamePart;                    // game-progress words
 using prog::kStagePoint;
-using prog::kRecFrames;      // play record: record frames, game frames
+using prog::kRecFrames;  // play record: record frames, game frames
 using prog::kRecGameFrames;
 using prog::kStatusMessage;  // u16: hint shown by the status display
 using prog::kSoundSet;
@@ -94,18 +94,18 @@ using prog::kStatusDisplay;
 
 // ---- shots, jump prompt and automatic fire ---------------------------------------------------------
 namespace play_records {
-constexpr u32 kShotWord = 0x802CE7FCu;       // low byte: shot code of the frame
-constexpr u32 kShotCode = 0x802CE7FFu;       // its low byte
+constexpr u32 kShotWord = 0x802CE7FCu;  // low byte: shot code of the frame
+constexpr u32 kShotCode = 0x802CE7FFu;  // its low byte
 constexpr u32 kEmptyReset = 0x802CE7F4u;
 constexpr u32 kEmptyFrames = 0x802CE7F8u;
-constexpr u32 kBlink = 0x802CEE20u;          // blink counter of the jump prompt panel
-using prog::kRayOrigin;      // three words
-using prog::kRayDirection;         // three single floats
-constexpr u32 kScreenDepth = 0x802BF870u;    // single float
-constexpr u32 kDirScale = 0x802BF874u;       // single float
+constexpr u32 kBlink = 0x802CEE20u;        // blink counter of the jump prompt panel
+using prog::kRayOrigin;                    // three words
+using prog::kRayDirection;                 // three single floats
+constexpr u32 kScreenDepth = 0x802BF870u;  // single float
+constexpr u32 kDirScale = 0x802BF874u;     // single float
 using prog::kScreenMode;
 using prog::kRecRatioBase;
-constexpr u32 kLinkShots = 0x802F3FE8u;      // u16
+constexpr u32 kLinkShots = 0x802F3FE8u;  // u16
 using player_record::kFlags0;
 using player_record::kFlags1;
 using player_record::PR_FLAGS;
@@ -127,11 +127,11 @@ using prog::kShots;
 using prog::kShotHit;
 using prog::kFlowAim;
 using prog::kAimStep;
-using prog::kPanelDraw;          // (column, row, kind)
-using prog::kFillTile;      // (column, row, tile, width), fifth: height
+using prog::kPanelDraw;  // (column, row, kind)
+using prog::kFillTile;   // (column, row, tile, width), fifth: height
 using prog::kVoiceCue;
 using prog::kTargetChoice;
-using prog::kAngleMatrix;         // (angle x, angle y, angle z, &nine halfwords)
+using prog::kAngleMatrix;  // (angle x, angle y, angle z, &nine halfwords)
 using prog::kResolveShot;
 using prog::kQueueOutcome;
 constexpr u32 kLinkEventsStep = 0x800B3490u;

@@ -188,7 +188,8 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::charge(3);
   if (g::rd32(kShotWord) & 1u) return fr.pop(), g::ret();
   g::charge(4);
-  if ((g::rd32(rec + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) != kStateSegmentBit) return fr.pop(), g::ret();
+  if ((g::rd32(rec + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) != kStateSegmentBit)
+    return fr.pop(), g::ret();
   if (!gx::call4(kTargetChoice, 0x80013A40u, sp + kXY, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 0)) return;
   g::pc(0x80013A48u);
   const u32 t = g::r(g::V0);

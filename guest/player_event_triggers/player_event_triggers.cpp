@@ -11,7 +11,7 @@ using player_record::PR_FLAGS;
 using player_record::kOpenToShotsBit;
 using player_record::kHitsHeldBit;
 constexpr u32 kEvent = 0x67;
-constexpr u32 kSelector = 492;     // word of the caller's record: 3 player 0, 4 player 1
+constexpr u32 kSelector = 492;  // word of the caller's record: 3 player 0, 4 player 1
 
 // The flag tests and the event; true when the event routine was called.
 // False in `ok` while an unwind passes.

@@ -6,7 +6,7 @@
 
 namespace player_hit_relays {
 
-using object_record::PLAYER_CHOICE;  // the players the hit reaches
+using object_record::PLAYER_CHOICE;      // the players the hit reaches
 constexpr u32 kPlayerHit = 0x80079A4Cu;  // (player 0 or 1, kind flag): v0 = 1 passed, 0 not taking hits
 
 }  // namespace player_hit_relays

@@ -36,8 +36,8 @@ using player_record::PR_STATE;
 using player_record::kStateSegmentBit;
 
 using player_record::PR_OFFSET_STEP;  // three words added to a shot's position
-using player_record::PR_NODE_ID;  // read as the stage code: bits 10-11 and 8-9
-using player_record::NODE_ALT;    // the route node's word that the object report tests against -1
+using player_record::PR_NODE_ID;      // read as the stage code: bits 10-11 and 8-9
+using player_record::NODE_ALT;        // the route node's word that the object report tests against -1
 
 // player_flags bits
 using player_record::kAutoGunBit;
@@ -54,7 +54,7 @@ constexpr u32 kHitBlockers = kLinkDrivenBit | kNodeDoneBit | kHitsHeldBit;  // 0
 constexpr s16 kFullMagazine = 9;
 
 // ---- per-frame words -------------------------------------------------------------------------
-using prog::kPause;       // s16
+using prog::kPause;                           // s16
 constexpr u32 kStageCodeHi = 0x802CE9B8u;     // bits 10-11 of the stage code plus 1
 constexpr u32 kStageCodeLo = 0x802CE9BCu;     // bits 8-9 of the stage code
 constexpr u32 kAutoStandDelay = 0x802CE9C0u;  // s32
@@ -62,15 +62,15 @@ constexpr u32 kDemoStandDelay = 0x802CE9C4u;  // s32
 constexpr u32 kAutoHoldFrames = 0x802CE9C8u;  // s32
 constexpr u32 kDemoShot = 0x802CE9CCu;
 constexpr u32 kPlayerShot = 0x802CE9D0u;
-constexpr u32 kDemoAimX = 0x802CE9D8u;        // then the aim y word
+constexpr u32 kDemoAimX = 0x802CE9D8u;  // then the aim y word
 constexpr u32 kDemoAimY = 0x802CE9DCu;
 constexpr u32 kShotRequest = 0x802CEE68u;
 constexpr u32 kShotY = 0x802CEE6Cu;
 constexpr u32 kShotX = 0x802CEE70u;
 constexpr u32 kStandInput = 0x802CEE74u;
-using prog::kLinkMode;       // the object report runs while it is 1
+using prog::kLinkMode;  // the object report runs while it is 1
 using prog::kGameState;
-constexpr u32 kHoldOffRestart = 0x80000;      // bit of the game-state word
+constexpr u32 kHoldOffRestart = 0x80000;  // bit of the game-state word
 constexpr s32 kHoldOffFrames = 300;
 using prog::kSoundSet;
 
@@ -110,20 +110,20 @@ using prog::kPlayerShotRay;
 using prog::kPartnerUpdate;
 
 // ---- routines of other parts of the program ------------------------------------------------------
-constexpr u32 kHitReaction = 0x8007CD9Cu;   // a0 = hit code: red fade and the code's effects
+constexpr u32 kHitReaction = 0x8007CD9Cu;  // a0 = hit code: red fade and the code's effects
 using prog::kSoundRequest;
 using prog::kFlowEntry;
-using prog::kRotYXZ;      // (angle x, angle y, angle z, buffer): v0 = buffer
-constexpr u32 kViewPointSink = 0x8007D204u; // a0 = a turned point (empty)
+using prog::kRotYXZ;                         // (angle x, angle y, angle z, buffer): v0 = buffer
+constexpr u32 kViewPointSink = 0x8007D204u;  // a0 = a turned point (empty)
 using prog::kSplitFields;
 using prog::kStatusBits;
 using prog::kRandomByte;
 using prog::kVoiceCue2;
 using prog::kVoiceCue;
-using prog::kFindByKey;    // a0 = key: v0 = pool index or -1
+using prog::kFindByKey;  // a0 = key: v0 = pool index or -1
 using prog::kRemoveByOwner;
 using prog::kViewRay;
-constexpr u32 kShotEffect = 0x8007D118u;    // (picture x, picture y)
+constexpr u32 kShotEffect = 0x8007D118u;  // (picture x, picture y)
 using prog::kResolveShot;
 using prog::kObjectEyeProject;
 

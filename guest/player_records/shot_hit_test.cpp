@@ -92,7 +92,8 @@ GUEST_ROUTINE(800270DC, 80027598) {
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80027100u + 12 * i);
-    d[i] = s32((g::rd32(s + ARRIVAL_POS + 4 * i) + g::rd32(rec + PR_OFFSET_STEP + 4 * i)) - g::rd32(rec + PR_POS + 4 * i));
+    d[i] =
+        s32((g::rd32(s + ARRIVAL_POS + 4 * i) + g::rd32(rec + PR_OFFSET_STEP + 4 * i)) - g::rd32(rec + PR_POS + 4 * i));
   }
   g::charge(15);
   u32 m;

@@ -44,11 +44,11 @@ using player_record::kSecondSetBit;  // the character: its sound codes and side-
 using player_record::kSideBit;
 using player_record::kStateCountDownBit;  // the stand-bit routine sets it from kStandBit
 
-constexpr u32 kSoundStop = 0x802CE814u;     // s16: sound-stop countdown
+constexpr u32 kSoundStop = 0x802CE814u;  // s16: sound-stop countdown
 using prog::kJumpCount;
 using prog::kSoundSet;
-using prog::kSideFlags1;     // character with flag bit 1 clear
-using prog::kSideFlags2;     // character with flag bit 1 set
+using prog::kSideFlags1;  // character with flag bit 1 clear
+using prog::kSideFlags2;  // character with flag bit 1 set
 using prog::kStartLives;  // settings byte
 
 // ---- routines of this topic ----------------------------------------------------------------------
@@ -85,7 +85,7 @@ using player_record::kTakeAltBit;
 using player_record::kTakeBranchBit;
 using player_record::kMayLeaveBit;
 using player_record::kJumpBit;
-using prog::kMusicTrack;    // s16: music track playing now
+using prog::kMusicTrack;  // s16: music track playing now
 constexpr u32 kAdvance = 0x80013E9Cu;
 constexpr u32 kMarkDone = 0x80013FA8u;
 constexpr u32 kNodeCheck = 0x80014074u;

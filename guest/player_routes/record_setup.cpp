@@ -30,7 +30,6 @@ using player_record::PR_TIME_A;
 using player_record::PR_TIME_B;
 using player_record::PR_TIME_LIMIT;
 
-
 namespace {
 
 struct field {
@@ -85,17 +84,21 @@ GUEST_ROUTINE(80013D44, 80013E98) {
       {PR_SHOTS, 2, 9},
   };
   for (const field& f : fields) {
-    if (f.size == 4) g::wr32(rec + f.off, f.value);
-    else if (f.size == 2) g::wr16(rec + f.off, u16(f.value));
-    else g::wr8(rec + f.off, u8(f.value));
+    if (f.size == 4)
+      g::wr32(rec + f.off, f.value);
+    else if (f.size == 2)
+      g::wr16(rec + f.off, u16(f.value));
+    else
+      g::wr8(rec + f.off, u8(f.value));
   }
   g::wr16(rec + PR_LIVES, g::rd8(kStartLives));
-  const field rest[] = {{PR_TIME_LIMIT, 2, 2400}, {PR_HOLD, 2, 0},     {PR_TIMER18, 2, 0},
-                        {PR_LAST_SEEN, 2, 0},      {PR_CHANGES, 2, 0},  {PR_UPDATE, 4, 0},
-                        {PR_NODE, 4, node}};
+  const field rest[] = {{PR_TIME_LIMIT, 2, 2400}, {PR_HOLD, 2, 0},   {PR_TIMER18, 2, 0}, {PR_LAST_SEEN, 2, 0},
+                        {PR_CHANGES, 2, 0},       {PR_UPDATE, 4, 0}, {PR_NODE, 4, node}};
   for (const field& f : rest) {
-    if (f.size == 4) g::wr32(rec + f.off, f.value);
-    else g::wr16(rec + f.off, u16(f.value));
+    if (f.size == 4)
+      g::wr32(rec + f.off, f.value);
+    else
+      g::wr16(rec + f.off, u16(f.value));
   }
   g::charge(90);
   if (which == 0) {

@@ -60,8 +60,10 @@ GUEST_ROUTINE(80014260, 80014790) {
     clear_bits(a, kDecisionsOpenBit);
     g::charge(8);
     if (flags(a) & kTakeAltBit) {
-      if (flags(b) & kAltTakenBit) clear_bits(a, kTakeAltBit | kAltTakenBit);  // the other has it
-      else set_bits(a, kAltTakenBit);                                        // claimed
+      if (flags(b) & kAltTakenBit)
+        clear_bits(a, kTakeAltBit | kAltTakenBit);  // the other has it
+      else
+        set_bits(a, kAltTakenBit);  // claimed
       g::charge(8);
     }
     g::charge(3);
@@ -90,8 +92,10 @@ GUEST_ROUTINE(80014260, 80014790) {
       g::charge(4);
       if (flags(b) & kTakeAltBit) {
         clear_bits(b, kDecisionsOpenBit);
-        if (flags(a) & kAltTakenBit) clear_bits(b, kTakeAltBit | kAltTakenBit);
-        else set_bits(b, kAltTakenBit);
+        if (flags(a) & kAltTakenBit)
+          clear_bits(b, kTakeAltBit | kAltTakenBit);
+        else
+          set_bits(b, kAltTakenBit);
         g::charge(12);
       }
       g::charge(3);
@@ -100,8 +104,10 @@ GUEST_ROUTINE(80014260, 80014790) {
         if (shared()) {
           if (a_decided()) {
             clear_bits(b, kDecisionsOpenBit);
-            if (flags(a) & kTakeBranchBit) set_bits(b, kTakeBranchBit);
-            else clear_bits(b, kTakeBranchBit);
+            if (flags(a) & kTakeBranchBit)
+              set_bits(b, kTakeBranchBit);
+            else
+              clear_bits(b, kTakeBranchBit);
             g::charge(10);
           }
         } else {

@@ -32,9 +32,9 @@ constexpr u32 kZoneScale = 0x802C1700u;
 constexpr u32 kZoneLow = 0x802C1704u;
 constexpr u32 kZoneHigh = 0x802C1708u;
 // Bounds of the third local coordinate.
-constexpr s32 kDepthNear = 3699;     // w must be below
-constexpr s32 kDepthFar = -11013;    // w must not be below
-constexpr u32 kZoneEvent = 0x67;     // the event value handed on
+constexpr s32 kDepthNear = 3699;   // w must be below
+constexpr s32 kDepthFar = -11013;  // w must not be below
+constexpr u32 kZoneEvent = 0x67;   // the event value handed on
 
 using prog::kRotYXZ;
 using prog::kPlayerHitEvent;

@@ -31,7 +31,8 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   g::charge(12);
   if ((g::rd32(pl + PR_FLAGS) & kOpenToShotsBit) == 0) return leave(fr, 0);
   const u32 sp = fr.sp();
-  for (u32 i = 0; i < 3; ++i) g::wr32(sp + 32 + 4 * i, g::rd32(blk + ARRIVAL_POS + 4 * i) - g::rd32(pl + PR_POS + 4 * i));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(sp + 32 + 4 * i, g::rd32(blk + ARRIVAL_POS + 4 * i) - g::rd32(pl + PR_POS + 4 * i));
   g::charge(12);
   for (u32 i = 0; i < 3; ++i) {
     const u32 neg = 0u - u32(g::rd16(pl + PR_ANGLES + 2 * i));

@@ -57,8 +57,10 @@ carrier_path choose_carrier(u32 rec, const carrier_choice& c, u32* parent, u32* 
       pc_at(c.pcs.part_test);
       g::charge(c.charge.part);
       *part = object_pool::record(q);
-      if (removed(*parent)) path = PATH_LET_GO;
-      else path = g::rds16(*part + REC_KIND) == KIND_PART ? PATH_PART : PATH_LET_GO;
+      if (removed(*parent))
+        path = PATH_LET_GO;
+      else
+        path = g::rds16(*part + REC_KIND) == KIND_PART ? PATH_PART : PATH_LET_GO;
     }
   }
   if (path == PATH_FREE) {

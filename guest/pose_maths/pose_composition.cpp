@@ -130,15 +130,18 @@ void rest_pose(u32 part, word_order order, u32 matrix) {
     for (u32 field : {PART_OFFSET, PART_POS})
       for (u32 i = 0; i < 3; ++i) g::wr32(part + field + 4 * (order == WORDS_DOWN ? 2 - i : i), 0);
   }
-  for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, matrix ? g::rd16(matrix + 2 * k) : (k % 4 == 0 ? 0x4000 : 0));
+  for (u32 k = 0; k < 9; ++k)
+    g::wr16(part + PART_MATRIX + 2 * k, matrix ? g::rd16(matrix + 2 * k) : (k % 4 == 0 ? 0x4000 : 0));
 }
 
 void copy_pose(u32 rec, pose_way way, pose_matrix matrix) {
   using namespace object_record;
   const bool to_world = way == LOCAL_TO_WORLD;
   const u32 pos_to = to_world ? OBJ_WORLD_POS : OBJ_LOCAL_POS, pos_from = to_world ? OBJ_LOCAL_POS : OBJ_WORLD_POS;
-  const u32 ang_to = to_world ? OBJ_WORLD_ANGLES : OBJ_LOCAL_ANGLES, ang_from = to_world ? OBJ_LOCAL_ANGLES : OBJ_WORLD_ANGLES;
-  const u32 mat_to = to_world ? OBJ_WORLD_MATRIX : OBJ_LOCAL_MATRIX, mat_from = to_world ? OBJ_LOCAL_MATRIX : OBJ_WORLD_MATRIX;
+  const u32 ang_to = to_world ? OBJ_WORLD_ANGLES : OBJ_LOCAL_ANGLES,
+            ang_from = to_world ? OBJ_LOCAL_ANGLES : OBJ_WORLD_ANGLES;
+  const u32 mat_to = to_world ? OBJ_WORLD_MATRIX : OBJ_LOCAL_MATRIX,
+            mat_from = to_world ? OBJ_LOCAL_MATRIX : OBJ_WORLD_MATRIX;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + pos_to + 4 * i, g::rd32(rec + pos_from + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + ang_to + 2 * i, g::rd16(rec + ang_from + 2 * i));
   if (matrix == POSE_WITH_MATRIX)

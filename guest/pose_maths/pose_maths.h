@@ -105,18 +105,26 @@ struct world_angle_lengths {
 // The forms the routines' code takes, by name: every root guarded and both
 // lengths tested; the x root alone guarded, both lengths tested; plain
 // roots, both lengths tested; plain roots and no length tested.
-constexpr world_angle_lengths kRootsGuardedLengthsTested{
-    .h_root = ROOT_ZERO_BELOW_ZERO, .u_root = ROOT_ZERO_BELOW_ZERO, .w_root = ROOT_ZERO_BELOW_ZERO,
-    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr world_angle_lengths kXRootGuardedLengthsTested{
-    .h_root = ROOT_ZERO_BELOW_ZERO, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
-    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr world_angle_lengths kRootsPlainLengthsTested{
-    .h_root = ROOT_PLAIN, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
-    .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO, .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
-constexpr world_angle_lengths kRootsPlainLengthsUntested{
-    .h_root = ROOT_PLAIN, .u_root = ROOT_PLAIN, .w_root = ROOT_PLAIN,
-    .u_test = LENGTH_NOT_TESTED, .w_test = LENGTH_NOT_TESTED};
+constexpr world_angle_lengths kRootsGuardedLengthsTested{.h_root = ROOT_ZERO_BELOW_ZERO,
+                                                         .u_root = ROOT_ZERO_BELOW_ZERO,
+                                                         .w_root = ROOT_ZERO_BELOW_ZERO,
+                                                         .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                                         .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kXRootGuardedLengthsTested{.h_root = ROOT_ZERO_BELOW_ZERO,
+                                                         .u_root = ROOT_PLAIN,
+                                                         .w_root = ROOT_PLAIN,
+                                                         .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                                         .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kRootsPlainLengthsTested{.h_root = ROOT_PLAIN,
+                                                       .u_root = ROOT_PLAIN,
+                                                       .w_root = ROOT_PLAIN,
+                                                       .u_test = LENGTH_EXIT_NOT_ABOVE_ZERO,
+                                                       .w_test = LENGTH_EXIT_NOT_ABOVE_ZERO};
+constexpr world_angle_lengths kRootsPlainLengthsUntested{.h_root = ROOT_PLAIN,
+                                                         .u_root = ROOT_PLAIN,
+                                                         .w_root = ROOT_PLAIN,
+                                                         .u_test = LENGTH_NOT_TESTED,
+                                                         .w_test = LENGTH_NOT_TESTED};
 
 // What one routine's copy of the steps charges between its tick points (the
 // four arctangent calls): `entry` for z cleared and the pole test, `pole`

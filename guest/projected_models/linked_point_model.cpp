@@ -20,7 +20,8 @@ s32 linked_model(s32 m) {
   g::charge(5);
   if (m != candidate) return m;
   const u32 i = g::rd32(player_record::kLocalIndex);
-  const u32 w = g::rd32(player_record::record(1u - i) + PR_FLAGS) & (player_record::kSideBit | player_record::kLinkDrivenBit);
+  const u32 w =
+      g::rd32(player_record::record(1u - i) + PR_FLAGS) & (player_record::kSideBit | player_record::kLinkDrivenBit);
   g::charge(10);
   if (i == 0 ? w == player_record::kSideBit : w == 0) {
     g::charge(2);

@@ -10,10 +10,10 @@ using namespace projected_models;
 namespace {
 struct choice {
   u32 start;
-  u32 threshold;       // float word
-  u32 own;             // the part routine of the handler's kind
-  bool keeps_s0;       // the record kept in s0 (saved in the frame)
-  bool clears_done;    // PART_AIM_SETUP cleared after the shared routine
+  u32 threshold;     // float word
+  u32 own;           // the part routine of the handler's kind
+  bool keeps_s0;     // the record kept in s0 (saved in the frame)
+  bool clears_done;  // PART_AIM_SETUP cleared after the shared routine
 };
 
 // The part is set up once (saved flag bits, no linked index), then one of
@@ -30,7 +30,8 @@ void choose_part_routine(const choice& c) {
   g::pc(c.start + 0x10);
   g::charge(3);
   if (g::rd16(rec + MULTIPART_SAVED_FLAGS) == 0) {
-    g::wr16(rec + MULTIPART_SAVED_FLAGS, u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & (RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL))));
+    g::wr16(rec + MULTIPART_SAVED_FLAGS,
+            u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & (RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL))));
     g::wr16(rec + MULTIPART_LINK, 0xFFFF);
     g::charge(6);
   }
@@ -70,18 +71,10 @@ void choose_part_routine(const choice& c) {
 }  // namespace
 
 // Part handlers: a0 = the part record.
-GUEST_ROUTINE(80064D28, 80064DBC) {
-  choose_part_routine({0x80064D28u, kPartThreshold0, kPartModel0, false, false});
-}
-GUEST_ROUTINE(80064DC0, 80064E60) {
-  choose_part_routine({0x80064DC0u, kPartThreshold1, kPartModel1, true, true});
-}
-GUEST_ROUTINE(80064E64, 80064F04) {
-  choose_part_routine({0x80064E64u, kPartThreshold2, kAimedPart, true, true});
-}
-GUEST_ROUTINE(80064F08, 80064FA8) {
-  choose_part_routine({0x80064F08u, kPartThreshold3, kPartModel3, true, true});
-}
+GUEST_ROUTINE(80064D28, 80064DBC) { choose_part_routine({0x80064D28u, kPartThreshold0, kPartModel0, false, false}); }
+GUEST_ROUTINE(80064DC0, 80064E60) { choose_part_routine({0x80064DC0u, kPartThreshold1, kPartModel1, true, true}); }
+GUEST_ROUTINE(80064E64, 80064F04) { choose_part_routine({0x80064E64u, kPartThreshold2, kAimedPart, true, true}); }
+GUEST_ROUTINE(80064F08, 80064FA8) { choose_part_routine({0x80064F08u, kPartThreshold3, kPartModel3, true, true}); }
 
 // Track part run on the entry 128 below: a0 = the part record.
 GUEST_ROUTINE(80064CE8, 80064D24) {

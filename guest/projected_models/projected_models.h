@@ -41,11 +41,11 @@ constexpr s32 kProjected = -773;            // status (and view depth) of a poin
 constexpr s32 kNotProjected = 1;
 
 // Float constants of the program's data: three consecutive words each.
-constexpr u32 kProjectionK = 0x802C07F4u;    // S, K, L of the camera projection routine
-constexpr u32 kLinkedProjK = 0x802C0800u;    // S, K, L of the linked-point model
-constexpr u32 kLinkedGradeK = 0x802C080Cu;   // c1, c2, c3 of its depth-graded value
-constexpr u32 kScreenProjK = 0x802C0880u;    // S, K, L of the screen-aligned attached model
-constexpr u32 kScreenGradeK = 0x802C088Cu;   // c1, c2, c3 of its depth-graded value
+constexpr u32 kProjectionK = 0x802C07F4u;   // S, K, L of the camera projection routine
+constexpr u32 kLinkedProjK = 0x802C0800u;   // S, K, L of the linked-point model
+constexpr u32 kLinkedGradeK = 0x802C080Cu;  // c1, c2, c3 of its depth-graded value
+constexpr u32 kScreenProjK = 0x802C0880u;   // S, K, L of the screen-aligned attached model
+constexpr u32 kScreenGradeK = 0x802C088Cu;  // c1, c2, c3 of its depth-graded value
 // Placement scales and angle sets (multiplier, divisor, threshold at each
 // address; four: y with the third row vertical, y, x, z).
 constexpr u32 kScreenParentScale = 0x802C0818u;
@@ -71,21 +71,21 @@ constexpr s32 kSwappedModel = 0x13D7;
 
 // ---- routines of other parts of the program ---------------------------------------------------
 using prog::kObjectUpdate;
-using prog::kAngleMatrix;  // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
-using prog::kMatrixProduct;    // (right, left, dest): dest := left x right, Q14
+using prog::kAngleMatrix;    // (x, y, z, nine halfwords): Q14 Rz.Rx.Ry
+using prog::kMatrixProduct;  // (right, left, dest): dest := left x right, Q14
 using prog::kArctan;
-using prog::kModelPacket;     // (model, &position words, &Q14 matrix)
-using prog::kModelDrawPrefixed; // (model, x, y, z view), angles at sp+16..24, value at sp+28
+using prog::kModelPacket;        // (model, &position words, &Q14 matrix)
+using prog::kModelDrawPrefixed;  // (model, x, y, z view), angles at sp+16..24, value at sp+28
 using prog::kPartStep;
-constexpr u32 kTrackPart = 0x80064108u;     // (part record): opens the track entry PART_NO when due
-constexpr u32 kPartModel0 = 0x8004AE88u;    // (part record): multi-part model routines
+constexpr u32 kTrackPart = 0x80064108u;   // (part record): opens the track entry PART_NO when due
+constexpr u32 kPartModel0 = 0x8004AE88u;  // (part record): multi-part model routines
 constexpr u32 kPartModel1 = 0x80051B34u;
 using prog::kAimedPart;
 constexpr u32 kPartModel3 = 0x800531F0u;
 
 // ---- routines of this topic -------------------------------------------------------------------
-constexpr u32 kTrackLowered = 0x80064CE8u;   // handler
-constexpr u32 kPartChoice0 = 0x80064D28u;    // handlers
+constexpr u32 kTrackLowered = 0x80064CE8u;  // handler
+constexpr u32 kPartChoice0 = 0x80064D28u;   // handlers
 constexpr u32 kPartChoice1 = 0x80064DC0u;
 constexpr u32 kPartChoice2 = 0x80064E64u;
 constexpr u32 kPartChoice3 = 0x80064F08u;
@@ -108,9 +108,9 @@ s32 depth_grade(s32 z, u32 k);
 
 // Guest-address places of one attached handler's frame step.
 struct attach_sites {
-  u32 start;          // first instruction
-  u32 update;         // jal of the object update
-  u32 local_matrix;   // jal of the angle matrix
+  u32 start;         // first instruction
+  u32 update;        // jal of the object update
+  u32 local_matrix;  // jal of the angle matrix
 };
 // Steps 1-2 of the attached handlers: the object update and release unless
 // paused, then the local matrix from the local angles.

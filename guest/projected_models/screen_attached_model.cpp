@@ -41,23 +41,30 @@ GUEST_ROUTINE(80065674, 800665F0) {
     g::ret();
   };
   switch (attach_entry(rec, {0x80065674u, 0x800656E0u, 0x80065768u})) {
-    case ENTRY_UNWOUND: return;
-    case ENTRY_RELEASED: return leave();
-    case ENTRY_ON: break;
+    case ENTRY_UNWOUND:
+      return;
+    case ENTRY_RELEASED:
+      return leave();
+    case ENTRY_ON:
+      break;
   }
   g::pc(0x80065770u);
   u32 carrier = 0;
   switch (choose_carrier(rec, &carrier)) {
-    case CARRIER_NONE: copy_local_to_world(rec); break;
-    case CARRIER_LOST: detach(rec); break;
+    case CARRIER_NONE:
+      copy_local_to_world(rec);
+      break;
+    case CARRIER_LOST:
+      detach(rec);
+      break;
     case CARRIER_PARENT:
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu, 0x800658F4u))
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kScreenParentScale, 0x8006577Cu,
+                 0x800658F4u))
         return;
       if (!world_angles(rec, kScreenParentAngles, 0x80065908u)) return;
       break;
     case CARRIER_PART:
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu, 0x80065EC4u))
-        return;
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kScreenPartScale, 0x80065D4Cu, 0x80065EC4u)) return;
       if (!world_angles(rec, kScreenPartAngles, 0x80065ED8u)) return;
       break;
   }

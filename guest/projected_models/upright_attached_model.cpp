@@ -108,9 +108,12 @@ GUEST_ROUTINE(800665F4, 8006768C) {
     g::ret();
   };
   switch (attach_entry(rec, {0x800665F4u, 0x80066660u, 0x800666E8u})) {
-    case ENTRY_UNWOUND: return;
-    case ENTRY_RELEASED: return leave();
-    case ENTRY_ON: break;
+    case ENTRY_UNWOUND:
+      return;
+    case ENTRY_RELEASED:
+      return leave();
+    case ENTRY_ON:
+      break;
   }
   g::pc(0x800666F0u);
   u32 carrier = 0;
@@ -127,15 +130,15 @@ GUEST_ROUTINE(800665F4, 8006768C) {
       g::charge(2);
       break;
     case CARRIER_PARENT:
-      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u, 0x80066878u))
+      if (!place(rec, carrier + OBJ_WORLD_MATRIX, carrier + OBJ_WORLD_POS, kUprightParentScale, 0x80066700u,
+                 0x80066878u))
         return;
       if (!world_angles(rec, kUprightParentAngles, 0x8006688Cu)) return;
       g::pc(0x80066C20u);
       height = carrier_height(carrier);
       break;
     case CARRIER_PART: {
-      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u))
-        return;
+      if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u)) return;
       if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u)) return;
       g::pc(0x8006725Cu);
       const u32 owner = record(g::rds16(carrier + PART_OWNER));

@@ -7,8 +7,8 @@
 
 namespace random_gen {
 
-constexpr u32 kSeed = 0x802CEC8Cu;          // u32: state of the seeded generator
-constexpr u32 kCounter = 0x802CEC90u;       // u32: state of the counter generator
+constexpr u32 kSeed = 0x802CEC8Cu;     // u32: state of the seeded generator
+constexpr u32 kCounter = 0x802CEC90u;  // u32: state of the counter generator
 using prog::kAzimuths;
 constexpr u32 kTableMask = 0x1FF;
 using prog::kFrameCounter;
@@ -16,6 +16,6 @@ using prog::kFrameCounter;
 using prog::kSeedRandom;
 using prog::kRandomByte;   // v0 = 0..255
 using prog::kRandomByteB;  // v0 = 0..255
-using prog::kRandomRange;        // (low, high): v0 = a 16-bit value from low to high
+using prog::kRandomRange;  // (low, high): v0 = a 16-bit value from low to high
 
 }  // namespace random_gen

@@ -106,8 +106,14 @@ GUEST_ROUTINE(80024878, 80024ABC) {
   const s32 s = (t - 6000 * m) / 100;
   const s32 h = t - 100 * (t / 100);
   g::charge(20);
-  const u32 chars[8] = {m < 10 ? 0x20u : u32(0x30 + m / 10), u32(0x30 + m % 10), 0x27, u32(0x30 + s / 10),
-                        u32(0x30 + s % 10), 0x22, u32(0x30 + h / 10), u32(0x30 + h % 10)};
+  const u32 chars[8] = {m < 10 ? 0x20u : u32(0x30 + m / 10),
+                        u32(0x30 + m % 10),
+                        0x27,
+                        u32(0x30 + s / 10),
+                        u32(0x30 + s % 10),
+                        0x22,
+                        u32(0x30 + h / 10),
+                        u32(0x30 + h % 10)};
   for (u32 i = 0; i < 8; ++i) {
     g::charge(6);
     if (!put_tile(0x800248D8u + 0x28u * i, c + s32(i), row, chars[i])) return;

@@ -21,8 +21,8 @@ constexpr u32 kCounter = 0x802CE994u;    // s32: unpaused frames since the direc
 constexpr u32 kScroll = 0x802CE998u;     // s32: the table's pixel line at the window's top
 constexpr u32 kTimer = 0x802CE99Cu;      // s32: frames left of phase 2
 using prog::kPause;
-using prog::kPeerBlock;  // byte: the merge runs while it is 1 or 2
-constexpr u32 kPeerPacked = 0x8033B2F8u; // the linked cabinet's packed table
+using prog::kPeerBlock;                   // byte: the merge runs while it is 1 or 2
+constexpr u32 kPeerPacked = 0x8033B2F8u;  // the linked cabinet's packed table
 using prog::kSideSetting;
 
 // ---- objects ---------------------------------------------------------------------------------
@@ -61,11 +61,11 @@ using prog::kYScrollWord;
 using prog::kBackdrop;
 using prog::kDisplayBits;
 using prog::kDisplayReset;
-using prog::kLightSetup;  // (a0, x, y, z), +16 selector, +20 word
-using prog::kModelDrawPrefixed;     // (model, x, y, z), +16..+24 angles, +28 parameter
+using prog::kLightSetup;         // (a0, x, y, z), +16 selector, +20 word
+using prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 parameter
 constexpr u32 kPoolReset = 0x80030130u, kPoolAlloc = 0x8003050Cu, kPoolPass = 0x80030C4Cu;
-using prog::kFadeDown;        // (colour, frames): from the colour to the picture
-using prog::kFadeUp;       // (colour, frames): from the picture to the colour
+using prog::kFadeDown;  // (colour, frames): from the colour to the picture
+using prog::kFadeUp;    // (colour, frames): from the picture to the colour
 
 using object_pool::record;
 

@@ -99,8 +99,10 @@ GUEST_ROUTINE(800243BC, 80024604) {
     if (!unpack_name(w, e + ROW_NAME2, 0x80024468u)) return;
     g::pc(0x80024498u);
     f = g::rd8(e + ROW_FLAGS);
-    if (f == 0x30) f = 0x32;
-    else if (f != 0) f |= 1;
+    if (f == 0x30)
+      f = 0x32;
+    else if (f != 0)
+      f |= 1;
     g::wr8(e + ROW_FLAGS, f);
     g::wr32(e + ROW_SCORE, u32(g::rd8(p + 4)) << 16 | u32(g::rd8(p + 5)) << 8 | g::rd8(p + 6));
     g::loop(20);

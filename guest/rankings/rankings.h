@@ -22,20 +22,20 @@ constexpr u32 kTableSize = kRows * ROW_SIZE;
 
 // ---- the two tables ------------------------------------------------------------------------
 constexpr u32 kTable0 = 0x802F4B20u;     // one-name rows (selector 0)
-using prog::kRankingTable;     // two-name rows (selector non-zero), exchanged when linked
+using prog::kRankingTable;               // two-name rows (selector non-zero), exchanged when linked
 constexpr u32 kDefaults0 = 0x801510E0u;  // program data, 20 rows each
 constexpr u32 kDefaults1 = 0x80151270u;
-constexpr u32 kTagString0 = 0x802C2E00u; // "vdS0" in program data
-constexpr u32 kTagString1 = 0x802C2E08u; // "vdL0"
+constexpr u32 kTagString0 = 0x802C2E00u;  // "vdS0" in program data
+constexpr u32 kTagString1 = 0x802C2E08u;  // "vdL0"
 constexpr u32 kBlock0 = 7, kBlock1 = 8;
-constexpr u32 kImage = 0x802CFD10u;      // block image: tag, rows 0-4, then unused bytes
+constexpr u32 kImage = 0x802CFD10u;  // block image: tag, rows 0-4, then unused bytes
 constexpr u32 kImageRows = kImage + 4;
 constexpr u32 kSavedRows = 5;
 constexpr u32 kLoadBytes = 104;
 
 // ---- packed table and the received table ---------------------------------------------------
 constexpr u32 kPackedSize = 190;
-constexpr u32 kPackedTimes = 140;     // ten 5-byte time records after twenty 7-byte entries
+constexpr u32 kPackedTimes = 140;  // ten 5-byte time records after twenty 7-byte entries
 constexpr u32 kReceived = 0x802CFE10u;
 constexpr u32 kReceivedFlag = 0x802CE980u;  // word: 1 once a packed table was taken
 constexpr u32 kSearchIndex = 0x802CE984u;   // word: where the merge's next search starts
@@ -45,17 +45,17 @@ constexpr u32 kCharMap = 0x8022A970u;  // byte k: the character of code k (32 by
 constexpr u32 kCodedChars = 30;        // codes searched when encoding; 30 is the blank
 
 // ---- glyph entries of the tile table ---------------------------------------------------------
-constexpr u32 kNameGlyphs = 0x421Bu;     // 2x2, 4 entries a code
-constexpr u32 kPlaceDigits = 0x4297u;    // 2x3, 6 entries a digit
-constexpr u32 kPlaceEndings = 0x42CFu;   // 2x2 endings of the values 0-3
-constexpr u32 kPlaceEndingN = 0x42DFu;   // 2x2 ending of the values 4 and above
-constexpr u32 kNumberDigits = 0x43A8u;   // 2x3
-constexpr u32 kTimeDigits = 0x43E4u;     // 3x4, 12 entries a digit
+constexpr u32 kNameGlyphs = 0x421Bu;    // 2x2, 4 entries a code
+constexpr u32 kPlaceDigits = 0x4297u;   // 2x3, 6 entries a digit
+constexpr u32 kPlaceEndings = 0x42CFu;  // 2x2 endings of the values 0-3
+constexpr u32 kPlaceEndingN = 0x42DFu;  // 2x2 ending of the values 4 and above
+constexpr u32 kNumberDigits = 0x43A8u;  // 2x3
+constexpr u32 kTimeDigits = 0x43E4u;    // 3x4, 12 entries a digit
 constexpr u32 kBlankTile = 0x20;
 
 // ---- routines -------------------------------------------------------------------------------
-constexpr u32 kCodeOf = 0x80021478u;     // character -> code
-constexpr u32 kCharOf = 0x80021460u;     // code -> character
+constexpr u32 kCodeOf = 0x80021478u;  // character -> code
+constexpr u32 kCharOf = 0x80021460u;  // code -> character
 constexpr u32 kPlaceGlyphs = 0x800214ACu;
 constexpr u32 kNameGlyphRow = 0x80021644u;
 constexpr u32 kNumberGlyphs = 0x80021724u;
@@ -70,8 +70,8 @@ constexpr u32 kMerge = 0x80024650u;
 // Other subsystems.
 using prog::kBlockWrite;
 using prog::kBlockRead;
-using prog::kTileBlock;       // (column, row, first entry, width), fifth: height
-using prog::kFillTile;        // (column, row, tile, width), fifth: height
+using prog::kTileBlock;  // (column, row, first entry, width), fifth: height
+using prog::kFillTile;   // (column, row, tile, width), fifth: height
 
 inline u32 table_of(u32 selector) { return selector == 0 ? kTable0 : kRankingTable; }
 

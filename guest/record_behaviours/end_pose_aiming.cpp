@@ -28,11 +28,27 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
   const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
   // The record of part `wanted` of the linked object: -2 at the chain's end
   // or its stop bit, -3 at a record of another kind.
-  static constexpr object_pool::part_search kSearch{
-      .kind = 8, .object = 0, .object_next = 0, .owner = 3, .owner_tested = 0, .owner_next = 0, .wrong = 0,
-      .chain = 3, .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
-      .walk = {.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 6, .in_pool_loop = 0, .kind = 0,
-               .not_object = 2, .wrong = 0, .part = 3, .next_loop = 4, .none = -2, .wrong_kind = -3}};
+  static constexpr object_pool::part_search kSearch{.kind = 8,
+                                                    .object = 0,
+                                                    .object_next = 0,
+                                                    .owner = 3,
+                                                    .owner_tested = 0,
+                                                    .owner_next = 0,
+                                                    .wrong = 0,
+                                                    .chain = 3,
+                                                    .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
+                                                    .walk = {.pass_pc = 0,
+                                                             .pass = 0,
+                                                             .pass_loop = 0,
+                                                             .in_pool = 6,
+                                                             .in_pool_loop = 0,
+                                                             .kind = 0,
+                                                             .not_object = 2,
+                                                             .wrong = 0,
+                                                             .part = 3,
+                                                             .next_loop = 4,
+                                                             .none = -2,
+                                                             .wrong_kind = -3}};
   *target = object_pool::find_part_number(i, s32(wanted), kSearch);
   return true;
 }

@@ -119,8 +119,7 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
     const u32 id = g::rd32(entry + 4);
     g::wr16(rec + PR_NEXT_TRACK, u16(id));
     g::charge(8);
-    if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN))
-      return;
+    if (!gx::call4(kOpenById, base + 0x2B0, id & 0xFFFFu, 0xFFFFFFFFu, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
     g::pc(base + 0x2B8);
     for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_START_POS + w, g::rd32(entry + 8 + w));
     g::charge(8);
@@ -141,8 +140,8 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
   g::wr32(sp + 20, rec);
   g::wr32(sp + 24, rec + PR_ANGLES);
   g::charge(6);
-  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + PR_START_POS,
-                 rec + PR_TARGET_POS))
+  if (!gx::call4(kReaimedStartEnd, base + 0x33C, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
+                 rec + PR_START_POS, rec + PR_TARGET_POS))
     return;
   g::charge(3);
   fr.pop();

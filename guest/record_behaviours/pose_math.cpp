@@ -29,8 +29,7 @@ void linear_pose(u32 rec, u32 target_pos, u32 target_angles, u32 angle_stride) {
 bool offset_point(u32 rec, u32 buf, u32 scale, u32 vector, u32 site) {
   g::charge(4);
   if (!gx::call4(kAngleMatrix, site, u32(s32(g::rds16(rec + PR_TARGET_ANGLES))),
-                 u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))), u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4))),
-                 buf))
+                 u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 2))), u32(s32(g::rds16(rec + PR_TARGET_ANGLES + 4))), buf))
     return false;
   g::pc(site + 8);
   const g::fs s = g::rdf(scale);

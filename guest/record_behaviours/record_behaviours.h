@@ -41,19 +41,19 @@ using player_record::PR_SWAY_VELOCITY;
 using player_record::PR_SWAY_START_ANGLES;
 // Behaviour objects: word +0 the routine table (entry 0 start, entry 1 per frame).
 enum : u32 {
-  LIN_LENGTH = 4,          // low halfword
-  LIN_TARGET = 8,          // three words
-  LIN_ANGLES = 22,         // signed halfwords at +22, +26, +30
-  POSE_TARGET = 4,         // three words (24-bit values)
-  POSE_ANGLES = 18,        // low halfwords of the words +16, +20, +24
-  WAIT_TRACK = 4,          // word: track id in the low halfword
-  WAIT_KEY = 8,            // word: pool search key
-  AIM_ID_AT = 4,           // word: address of the watched id
-  AIM_FRAME = 10,          // low halfword of word +8
-  PATH_TRACK_ID = 6,       // u16
-  PATH_ALT_ID = 10,        // u16 (layout B)
-  PATH_WATCHED_AT = 12,    // word: address of the watched id (layout B)
-  PATH_CUES_A = 8,         // cue list, 20-byte entries
+  LIN_LENGTH = 4,        // low halfword
+  LIN_TARGET = 8,        // three words
+  LIN_ANGLES = 22,       // signed halfwords at +22, +26, +30
+  POSE_TARGET = 4,       // three words (24-bit values)
+  POSE_ANGLES = 18,      // low halfwords of the words +16, +20, +24
+  WAIT_TRACK = 4,        // word: track id in the low halfword
+  WAIT_KEY = 8,          // word: pool search key
+  AIM_ID_AT = 4,         // word: address of the watched id
+  AIM_FRAME = 10,        // low halfword of word +8
+  PATH_TRACK_ID = 6,     // u16
+  PATH_ALT_ID = 10,      // u16 (layout B)
+  PATH_WATCHED_AT = 12,  // word: address of the watched id (layout B)
+  PATH_CUES_A = 8,       // cue list, 20-byte entries
   PATH_CUES_B = 16,
 };
 constexpr u32 kCueSize = 20;
@@ -96,12 +96,12 @@ constexpr u32 kInstallCountIdle = 0x800A4044u, kInstallCountSegment = 0x800A4070
 constexpr u32 kEmptyRoutine = 0x800A409Cu;
 
 // ---- routines of other parts of the program ------------------------------------------------------------
-using prog::kAngleMatrix;       // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
+using prog::kAngleMatrix;  // (x, y, z, buffer): Q14 matrix Rz Rx Ry, v0 = buffer
 using prog::kReaimedStart;
 using prog::kReaimedStartEnd;
 using prog::kFindByKey;
-using prog::kFindBody;      // a0 = id: v0 = record + 24, or -1
-using prog::kFindObject;      // a0 = id: v0 = pool index, or -1
+using prog::kFindBody;    // a0 = id: v0 = record + 24, or -1
+using prog::kFindObject;  // a0 = id: v0 = pool index, or -1
 using prog::kAimSetupB;
 using prog::kTrackPoseB;
 using prog::kLinkAge;

@@ -61,8 +61,8 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
   g::wr32(fr.sp() + 16, rec);
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
   g::charge(4);
-  if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK,
-                 rec + PR_START_POS, rec + PR_START_ANGLES))
+  if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + PR_START_POS,
+                 rec + PR_START_ANGLES))
     return;
   g::pc(0x800A279Cu);
   end_mirror(rec);

@@ -21,7 +21,7 @@ using player_record::PR_CALLBACK_COUNT;
 using player_record::PR_CALLBACK_LIMIT;
 using player_record::PR_POS;
 using player_record::PR_STATE;
-using prog::kPause;   // s16: non-zero while paused
+using prog::kPause;  // s16: non-zero while paused
 
 // This cabinet's record, formed as the program forms it (32-bit wrap).
 
@@ -31,7 +31,7 @@ using player_record::kStateCallbackBit;
 
 // ---- routines --------------------------------------------------------------------------------
 using prog::kRegisterCallback;
-constexpr u32 kNoCallback = 0x800A78A8u;        // empty
+constexpr u32 kNoCallback = 0x800A78A8u;  // empty
 constexpr u32 kRandomSpringShake = 0x800A78B0u;
 using prog::kWaveShake;
 using prog::kFadingSpringShake;
@@ -49,8 +49,8 @@ constexpr u32 kWaveTable = 0x8023F47Cu;      // 12 signed bytes
 constexpr u32 kFadingTable = 0x8023F488u;    // 16 unsigned bytes
 constexpr u32 kFiveY = 0x8023F498u;          // 5 signed bytes each
 constexpr u32 kFiveX = 0x8023F4A0u;
-constexpr u32 kNineX = 0x8023F4A8u;          // 9 signed bytes
-constexpr u32 kSixY = 0x8023F4B4u;           // 6 signed bytes each
+constexpr u32 kNineX = 0x8023F4A8u;  // 9 signed bytes
+constexpr u32 kSixY = 0x8023F4B4u;   // 6 signed bytes each
 constexpr u32 kSixX = 0x8023F4BCu;
 // Scale singles of the offset application, one per shake.
 constexpr u32 kScaleRandomSpring = 0x802C13F0u;

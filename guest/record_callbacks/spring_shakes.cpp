@@ -37,7 +37,6 @@ void spring_step(u32 rec, u32 targets) {
 // program makes after it.
 s32 by_length(s32 n, s32 length, u32 at) { return gx::div_checked(u32(n), u32(length), at, 40, at + 0x20); }
 
-
 }  // namespace
 
 // A damped spring chasing random targets: the amplitude comes from a short

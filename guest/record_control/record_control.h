@@ -90,17 +90,17 @@ inline void end_mirror(u32 rec) {
 }
 
 // ---- play globals ------------------------------------------------------------------------------
-using prog::kViewInUse;  // word: this cabinet's record
-using prog::kLightInUse;   // word: its light setting (+842)
-using prog::kProjectionParam;    // s16: projection value, 1440 by default
+using prog::kViewInUse;        // word: this cabinet's record
+using prog::kLightInUse;       // word: its light setting (+842)
+using prog::kProjectionParam;  // s16: projection value, 1440 by default
 constexpr s16 kViewDefault = 1440;
-constexpr u32 kSeenA = 0x802CEFD8u;        // word: start routine A last seen
-constexpr u32 kSeenB = 0x802CEFCCu;        // word: start routine B last seen
+constexpr u32 kSeenA = 0x802CEFD8u;  // word: start routine A last seen
+constexpr u32 kSeenB = 0x802CEFCCu;  // word: start routine B last seen
 using prog::kSegmentOpened;
-using prog::kTopMode;    // word
+using prog::kTopMode;  // word
 using prog::kPause;
-using prog::kHoldFlag;    // word
-using player_record::kFlags0;     // record 0's +880
+using prog::kHoldFlag;         // word
+using player_record::kFlags0;  // record 0's +880
 
 // Light slots: target, previous target, transition length, frames left.
 using prog::kViewBlock;
@@ -142,13 +142,13 @@ using text_layer::kPutTile;
 using prog::kPrint;
 using prog::kPrintDec;
 using prog::kPrintHex;
-using prog::kDisplayBits;    // (a, b): K5M1 switch register
+using prog::kDisplayBits;  // (a, b): K5M1 switch register
 using prog::kLightColour;
 using prog::kLightSetup;
-using prog::kViewRotation;    // (x, y, z, selector)
+using prog::kViewRotation;  // (x, y, z, selector)
 using prog::kSetViewOrigin;
-constexpr u32 kProjection = 0x80004134u;    // a0 = projection value
-using prog::kModelDrawPrefixed;     // (model, x, y, z), then three angles and a prefix word
+constexpr u32 kProjection = 0x80004134u;  // a0 = projection value
+using prog::kModelDrawPrefixed;           // (model, x, y, z), then three angles and a prefix word
 using prog::kEmptyHook;
 using prog::kStandRoutine;
 using prog::kOpenById;
@@ -157,9 +157,9 @@ using prog::kFadeDown;
 using prog::kFadeUp;
 using prog::kFadeStop;
 using prog::kDrawPass;
-using prog::kDepthFade;   // (curve, entries, colour, frames)
+using prog::kDepthFade;  // (curve, entries, colour, frames)
 using prog::kSegmentOpen;
-constexpr u32 kGauge = 0x800CDC94u;         // in-game gauge display
+constexpr u32 kGauge = 0x800CDC94u;  // in-game gauge display
 using prog::kRandomByte;
 
 }  // namespace record_control

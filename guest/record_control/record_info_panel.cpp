@@ -27,8 +27,7 @@ GUEST_ROUTINE(800A1DAC, 800A1F24) {
   g::pc(0x800A1E54u);
   g::charge(4);
   if ((g::rd32(rec + PR_STATE) & kStatePathBit) != 0) {
-    if (!gx::call5(kPrintDec, 0x800A1E84u, c + 11, r + 1, u32(s32(g::rds16(rec + PR_WORK_HALF))), 4, 0xC000))
-      return;
+    if (!gx::call5(kPrintDec, 0x800A1E84u, c + 11, r + 1, u32(s32(g::rds16(rec + PR_WORK_HALF))), 4, 0xC000)) return;
   } else {
     g::charge(4);
     if ((g::rd32(rec + PR_STATE) & kStateCounterBit) != 0) {

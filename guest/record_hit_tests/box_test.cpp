@@ -13,9 +13,9 @@ namespace {
 enum : u32 { F_VEC = 16, F_P0 = 32, F_P1 = 48, F_E1 = 64, F_E2 = 80, F_E3 = 96 };
 
 struct face_def {
-  u32 corner;     // F_P0 or F_P1
-  u32 u, v;       // edge slots
-  bool negate;    // faces of the second corner run their edges backwards
+  u32 corner;   // F_P0 or F_P1
+  u32 u, v;     // edge slots
+  bool negate;  // faces of the second corner run their edges backwards
 };
 constexpr face_def kFaces[6] = {
     {F_P0, F_E1, F_E2, false}, {F_P0, F_E3, F_E2, false}, {F_P0, F_E3, F_E1, false},

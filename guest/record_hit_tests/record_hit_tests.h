@@ -37,7 +37,7 @@ constexpr u32 kFaces1 = 0x80082384u;
 constexpr u32 kFaces2 = 0x80082808u;
 constexpr u32 kFaces8 = 0x80082CCCu;
 // Q14 transforms of the matrices topic.
-constexpr u32 kTransformPoint = matrices::kPointTransform;   // (m, v, t, out): out = v x m >> 14 + t
+constexpr u32 kTransformPoint = matrices::kPointTransform;  // (m, v, t, out): out = v x m >> 14 + t
 using prog::kRowTimes;
 
 // ---- constants of the cylinder tests ----------------------------------------------------------

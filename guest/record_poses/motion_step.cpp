@@ -24,8 +24,8 @@ using player_record::PR_BOB_LIFT_RATE;
 using player_record::PR_BOB_LAST_POS;
 
 using prog::kLeads;
-constexpr u32 kOffset = 0x80135A90u;     // three s32: the end point's offset
-using prog::kSineTable;       // Q14 sine table, uncached
+constexpr u32 kOffset = 0x80135A90u;  // three s32: the end point's offset
+using prog::kSineTable;               // Q14 sine table, uncached
 
 // Single-precision literals.
 constexpr u32 kScale = 0x802C137Cu, kSpring = 0x802C1380u, kDamp = 0x802C1384u, kPhaseLimit = 0x802C1388u;
@@ -92,7 +92,8 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::wrf(rec + PR_BOB_TRAVEL_RATE, t2);
   g::charge(10);
   g::pc(0x800A4A70u);
-  g::wr32(rec + PR_BOB_TRAVEL, g::rd32(rec + PR_BOB_TRAVEL) + to_unsigned(t2 * g::rdf(kTravelScale), g::rdf(kTravelLimit)));
+  g::wr32(rec + PR_BOB_TRAVEL,
+          g::rd32(rec + PR_BOB_TRAVEL) + to_unsigned(t2 * g::rdf(kTravelScale), g::rdf(kTravelLimit)));
   g::charge(4);
 
   // The end point's change starts from the old end point.
@@ -137,8 +138,8 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   g::charge(18);
 
   // End point.
-  if (!gx::call4(kAngleMatrix, 0x800A4BC0u, half(g::rd16(rec + PR_TARGET_ANGLES)), half(g::rd16(rec + PR_TARGET_ANGLES + 2)),
-                 half(g::rd16(rec + PR_TARGET_ANGLES + 4)), sp + kMatrix))
+  if (!gx::call4(kAngleMatrix, 0x800A4BC0u, half(g::rd16(rec + PR_TARGET_ANGLES)),
+                 half(g::rd16(rec + PR_TARGET_ANGLES + 2)), half(g::rd16(rec + PR_TARGET_ANGLES + 4)), sp + kMatrix))
     return;
   s32 m[9];
   read_matrix(g::r(g::V0), m);
@@ -153,7 +154,8 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   for (u32 j = 0; j < 3; ++j) g::wr32(rec + PR_OFFSET_POINT + 4 * j, sext24(g::rd32(rec + PR_OFFSET_POINT + 4 * j)));
   for (u32 j = 0; j < 3; ++j) g::wr16(rec + PR_OFFSET_ANGLES + 2 * j, g::rd16(rec + PR_TARGET_ANGLES + 2 * j));
   for (u32 j = 0; j < 3; ++j)
-    g::wr32(rec + PR_OFFSET_STEP + 4 * j, g::rd32(rec + PR_OFFSET_STEP + 4 * j) + g::rd32(rec + PR_OFFSET_POINT + 4 * j));
+    g::wr32(rec + PR_OFFSET_STEP + 4 * j,
+            g::rd32(rec + PR_OFFSET_STEP + 4 * j) + g::rd32(rec + PR_OFFSET_POINT + 4 * j));
   g::charge(26);
   fr.restore(g::S0, kS0Slot);
   g::charge(2);

@@ -128,10 +128,11 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   }
   g::pc(0x800A5AA8u);
-  if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES))
+  if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + PR_CARRY_POS,
+                 rec + PR_CARRY_ANGLES))
     return;
-  if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT, sp + 0x18,
-                    0x800A5AD8u))
+  if (!offset_point(rec + PR_CARRY_POS, rec + PR_CARRY_ANGLES, kStartOffset, kOwnFactor, rec + PR_CARRY_POINT,
+                    sp + 0x18, 0x800A5AD8u))
     return;
   copy_halves(rec + PR_CARRY_ANGLES, rec + PR_CARRY_COPY);
   copy_pose(rec);
@@ -176,15 +177,16 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   if (g::rds16(rec + PR_CARRY_TARGET_CODE) >= 0) {
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_OFFSET_STEP + 4 * i, 0u - g::rd32(rec + PR_OFFSET_POINT + 4 * i));
     g::charge(9);
-    if (!pose_on(rec, last_frame(rec), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES,
-                 0x800A5EFCu))
+    if (!pose_on(rec, last_frame(rec), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_TARGET_POS,
+                 rec + PR_TARGET_ANGLES, 0x800A5EFCu))
       return;
     if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
                       sp + 0x18, 0x800A5F10u))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
     for (u32 i = 0; i < 3; ++i)
-      g::wr32(rec + PR_OFFSET_STEP + 4 * i, g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
+      g::wr32(rec + PR_OFFSET_STEP + 4 * i,
+              g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
     g::charge(12);
   }
   g::pc(0x800A60C4u);

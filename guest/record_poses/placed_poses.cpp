@@ -222,7 +222,8 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
   if (!placed_end(rec, sp, kFrameOffset, kFrameFactor, 0x800A6810u, 0x800A685Cu, 0x800A6870u)) return;
   g::pc(0x800A6A00u);
   for (u32 i = 0; i < 3; ++i)
-    g::wr32(rec + PR_OFFSET_STEP + 4 * i, g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
+    g::wr32(rec + PR_OFFSET_STEP + 4 * i,
+            g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
   e.leave();
 }

@@ -59,8 +59,10 @@ GUEST_ROUTINE(800A6CB0, 800A6D28) {
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 2);
-  for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_BLEND_POS + 4 * i, g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 0x0C + 4 * i));
-  for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_BLEND_ANGLES + 2 * i, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x1A + 4 * i));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr32(rec + PR_BLEND_POS + 4 * i, g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 0x0C + 4 * i));
+  for (u32 i = 0; i < 3; ++i)
+    g::wr16(rec + PR_BLEND_ANGLES + 2 * i, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x1A + 4 * i));
   g::wr16(rec + PR_BLEND_INDEX_A, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x06));
   g::wr16(rec + PR_BLEND_INDEX_B, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 0x0A));
   g::charge(29);

@@ -24,11 +24,27 @@ bool find_object(u16 id, u32 site, s32* index) {
 s32 group_member(s32 r, s32 member) {
   g::charge(2);
   if (r < 0) return -1;
-  static constexpr object_pool::part_search kSearch{
-      .kind = 12, .object = 2, .object_next = 2, .owner = 4, .owner_tested = 2, .owner_next = 10, .wrong = 3,
-      .chain = 0, .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
-      .walk = {.pass_pc = 0, .pass = 2, .pass_loop = 0, .in_pool = 12, .in_pool_loop = 0, .kind = 3,
-               .not_object = 0, .wrong = 2, .part = 3, .next_loop = 4, .none = -2, .wrong_kind = -3}};
+  static constexpr object_pool::part_search kSearch{.kind = 12,
+                                                    .object = 2,
+                                                    .object_next = 2,
+                                                    .owner = 4,
+                                                    .owner_tested = 2,
+                                                    .owner_next = 10,
+                                                    .wrong = 3,
+                                                    .chain = 0,
+                                                    .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
+                                                    .walk = {.pass_pc = 0,
+                                                             .pass = 2,
+                                                             .pass_loop = 0,
+                                                             .in_pool = 12,
+                                                             .in_pool_loop = 0,
+                                                             .kind = 3,
+                                                             .not_object = 0,
+                                                             .wrong = 2,
+                                                             .part = 3,
+                                                             .next_loop = 4,
+                                                             .none = -2,
+                                                             .wrong_kind = -3}};
   return object_pool::find_part_number(r, member, kSearch);
 }
 

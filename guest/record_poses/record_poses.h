@@ -32,16 +32,16 @@ using player_record::PR_UPDATE;
 using prog::kPause;
 using prog::kSoundSet;
 
-using player_record::PR_POSE_COPY;      // five words: copy of +0x00..+0x13
-using player_record::PR_TARGET_POS;     // three s32: end pose position
-using player_record::PR_TARGET_ANGLES;  // three s16: end pose angles
-using player_record::PR_OFFSET_POINT;   // three s32: end point
-using player_record::PR_OFFSET_ANGLES;  // three s16: copy of the end pose angles
-using player_record::PR_OFFSET_STEP;    // three s32: end point change over the last call
-using player_record::PR_IDLE_OBJECT;    // u32: first-track command entry
-using player_record::PR_SEGMENT_OBJECT; // u32: second-track command entry
-using player_record::PR_WORK;           // the sub-block of the command in force
-using player_record::PR_MODE;           // s16: mode halfword
+using player_record::PR_POSE_COPY;       // five words: copy of +0x00..+0x13
+using player_record::PR_TARGET_POS;      // three s32: end pose position
+using player_record::PR_TARGET_ANGLES;   // three s16: end pose angles
+using player_record::PR_OFFSET_POINT;    // three s32: end point
+using player_record::PR_OFFSET_ANGLES;   // three s16: copy of the end pose angles
+using player_record::PR_OFFSET_STEP;     // three s32: end point change over the last call
+using player_record::PR_IDLE_OBJECT;     // u32: first-track command entry
+using player_record::PR_SEGMENT_OBJECT;  // u32: second-track command entry
+using player_record::PR_WORK;            // the sub-block of the command in force
+using player_record::PR_MODE;            // s16: mode halfword
 
 // Bits of the state word.
 using player_record::kStateEndBit;
@@ -68,8 +68,8 @@ using object_record::RECF_FINDABLE;  // on the base record of a group: the next 
 using object_record::REC_FLAGS;
 using object_record::REC_KIND;
 using object_record::REC_NEXT;
-using object_record::WATCHED_ID;     // s16: the id a designating object designates
-using object_record::WATCHED_PART;   // u8: its member number
+using object_record::WATCHED_ID;    // s16: the id a designating object designates
+using object_record::WATCHED_PART;  // u8: its member number
 
 // ---- placement table -------------------------------------------------------------------------------
 using prog::kPlacements;  // 16-byte entries
@@ -106,8 +106,8 @@ constexpr u32 kTurnPose = 0x800A72E0u;
 using prog::kFindObject;
 using prog::kFindBody;  // a0 = id: v0 = record + 0x18 or -1
 using prog::kLinkAge;
-using prog::kAngleMatrix;        // (angle x, y, z, &nine Q14 halfwords): v0 = a3
-using prog::kModelDraw;       // (model, x, y, z), stack: angles x, y, z
+using prog::kAngleMatrix;  // (angle x, y, z, &nine Q14 halfwords): v0 = a3
+using prog::kModelDraw;    // (model, x, y, z), stack: angles x, y, z
 using prog::kSoundRequest;
 using prog::kRequestMod;
 using prog::kTrackEval;

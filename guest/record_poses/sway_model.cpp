@@ -33,7 +33,6 @@ struct axis {
 constexpr axis kAxes[2] = {{PR_POS, PR_BOB_LAST_POS, PR_SWAY_OFFSET, PR_SWAY_VELOCITY},
                            {PR_POS + 8, PR_BOB_LAST_POS + 8, PR_SWAY_OFFSET + 8, PR_SWAY_VELOCITY + 8}};
 
-
 // The sway step: each axis's velocity pulled toward the movement since the
 // last step and back toward rest, then the offsets moved by the velocities.
 // The rounding adds of the divisions run only for negative operands.
@@ -80,7 +79,8 @@ bool carry_offset(u32 sp, s32 x, s32 y, s32 z, u32 pos, u32 angles, u32 factor, 
 bool draw(u32 rec, u32 sp, u32 site) {
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + kDrawArgs + 4 * i, half(g::rd16(rec + PR_TARGET_ANGLES + 2 * i)));
   return gx::call4(kModelDraw, site, kModel, g::rd32(rec + PR_SWAY_OFFSET) + g::rd32(sp + kCarried),
-                   g::rd32(rec + PR_TARGET_POS + 4) - 0x3000u, g::rd32(rec + PR_SWAY_OFFSET + 8) + g::rd32(sp + kCarried + 8));
+                   g::rd32(rec + PR_TARGET_POS + 4) - 0x3000u,
+                   g::rd32(rec + PR_SWAY_OFFSET + 8) + g::rd32(sp + kCarried + 8));
 }
 
 // The routine's end: s0, s1 and ra back, the frame released.

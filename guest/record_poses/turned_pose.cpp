@@ -78,8 +78,8 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
   g::charge(22);
   if (!entry_fetch(g::rds16(rec + PR_TURN_INDEX), sp + 0x18, sp + 0x28, 0x800A70C0u)) return;
   if (!end_pose(rec, sp + 0x18, sp + 0x28, 0x800A710Cu)) return;
-  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT, sp + 0x18,
-                    0x800A7120u))
+  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kStartOffset, kStartFactor, rec + PR_OFFSET_POINT,
+                    sp + 0x18, 0x800A7120u))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   g::pc(0x800A72A0u);
@@ -139,13 +139,15 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   if (!end_pose(rec, sp + 0x40, sp + 0x50, 0x800A7620u)) return;
   g::pc(0x800A7628u);
   g::charge(6);
-  if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1) copy_halves(rec + PR_ANGLES, rec + PR_TARGET_ANGLES);
-  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT, sp + 0x40,
-                    0x800A7660u))
+  if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1)
+    copy_halves(rec + PR_ANGLES, rec + PR_TARGET_ANGLES);
+  if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
+                    sp + 0x40, 0x800A7660u))
     return;
   copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
   for (u32 i = 0; i < 3; ++i)
-    g::wr32(rec + PR_OFFSET_STEP + 4 * i, g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
+    g::wr32(rec + PR_OFFSET_STEP + 4 * i,
+            g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
   g::charge(9);
   g::pc(0x800A7818u);
   fr.restore(g::S0, 0x58);

@@ -52,8 +52,12 @@ GUEST_ROUTINE(800C9D0C, 800C9D44) {
 }
 
 GUEST_ROUTINE(800C9F58, 800C9F68) { done(mode1(), 5); }
-GUEST_ROUTINE(800CA014, 800CA03C) { done(mode1() && !(g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 10); }
-GUEST_ROUTINE(800CA040, 800CA064) { done(mode1() && (g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 9); }
+GUEST_ROUTINE(800CA014, 800CA03C) {
+  done(mode1() && !(g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 10);
+}
+GUEST_ROUTINE(800CA040, 800CA064) {
+  done(mode1() && (g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 9);
+}
 GUEST_ROUTINE(800CA068, 800CA08C) { done(mode1() && g::rd32(kGameFlagWord) == 0, 9); }
 GUEST_ROUTINE(800CA090, 800CA0B4) { done(mode1() && g::rd32(kGameFlagWord) != 0, 9); }
 

@@ -95,7 +95,8 @@ GUEST_ROUTINE(800CA374, 800CA570) {
       g::wr16(o + in_block(TRACK_TARGET_YAW), u16(g::rd32(e + 28)));
       g::charge(10);
       if (!gx::call4(kActionHelper, 0x800CA4B0u, code, 1, 0x800, o)) return;
-      g::wr32(o + in_block(OBJ_STATE_FLAGS), (g::rd32(o + in_block(OBJ_STATE_FLAGS)) | TRACKF_TRAIL | TRACKF_TURN | TRACKF_END_POINT) & ~TRACKF_SCALE);
+      g::wr32(o + in_block(OBJ_STATE_FLAGS),
+              (g::rd32(o + in_block(OBJ_STATE_FLAGS)) | TRACKF_TRAIL | TRACKF_TURN | TRACKF_END_POINT) & ~TRACKF_SCALE);
       g::charge(5);
     }
     // The counter walks toward the record's target: by one when within 3,
@@ -104,8 +105,10 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     const s32 diff = s16(u16(g::rd16(p + PR_TRACK_LEN) - (g::rd16(p + PR_TRACK_POS) + 1u) - cur));
     if (diff != 0) {
       s32 move;
-      if (diff >= -3 && diff <= 3) move = diff > 0 ? 1 : -1;
-      else move = (diff < 0 ? diff + 3 : diff) >> 2;
+      if (diff >= -3 && diff <= 3)
+        move = diff > 0 ? 1 : -1;
+      else
+        move = (diff < 0 ? diff + 3 : diff) >> 2;
       g::wr16(o + in_block(FOLLOW_COUNTER), u16(cur + u32(move)));
     }
     g::wr16(o + in_block(OBJ_TRACK_FRAME), g::rd16(o + in_block(FOLLOW_COUNTER)));

@@ -12,8 +12,8 @@
 
 namespace record_predicates {
 
-using player_record::kRecords;                              // 0x802F4060
-using player_record::kRecord1;                              // 0x802F44D4
+using player_record::kRecords;  // 0x802F4060
+using player_record::kRecord1;  // 0x802F44D4
 using player_record::kLocalIndex;
 using player_record::PR_FLAGS;
 using prog::kLinkMode;
@@ -34,15 +34,15 @@ using player_record::PR_BLEND_MARK;
 using player_record::PR_CHANGES;
 using player_record::PR_FOLLOW_TRACK;
 using player_record::PR_LAST_SEEN;
-using player_record::PR_NODE;          // the parameter block's address
+using player_record::PR_NODE;  // the parameter block's address
 using player_record::PR_POINTS;
 using player_record::PR_SEG_FRAMES;
-using player_record::PR_SEG_POINTS;    // the order the pickers compare
+using player_record::PR_SEG_POINTS;  // the order the pickers compare
 using player_record::PR_STATE;
 using player_record::kStateSegmentBit;
 using player_record::kStateEndBit;
 using player_record::kStatePathBit;
-using player_record::PR_TARGET_POS;    // its y word is copied less 0x3000 into a following object
+using player_record::PR_TARGET_POS;  // its y word is copied less 0x3000 into a following object
 using player_record::PR_TRACK_LEN;
 using player_record::PR_TRACK_POS;
 using player_record::PR_WORK_HALF;
@@ -57,50 +57,50 @@ using player_record::kStateCounterBit;  // lets PR_WORK_PICK count
 using object_record::in_block;
 using object_record::OBJ_STATE_FLAGS;
 using object_record::OBJ_SCRIPT_REGS;
-using object_record::OBJ_SCRIPT_CC;      // the predicates' byte sets its Z flag (4)
+using object_record::OBJ_SCRIPT_CC;  // the predicates' byte sets its Z flag (4)
 using object_record::OBJ_AGE;
-using object_record::OBJ_PARTNER_ID;     // the word at it is cleared by the drift's clears
-using object_record::OBJ_LOCAL_POS;      // its y word receives the sine step
+using object_record::OBJ_PARTNER_ID;  // the word at it is cleared by the drift's clears
+using object_record::OBJ_LOCAL_POS;   // its y word receives the sine step
 using object_record::OBJ_WORLD_POS;
 using object_record::OBJ_LOCAL_ANGLES;
 using object_record::OBJ_LOCAL_ANGLE_Y;  // turned by the homing and eased turns
 using object_record::OBJ_LOCAL_ANGLE_Z;  // driven by the turn rate
 using object_record::OBJ_WORLD_ANGLES;   // the homing turn's matrix angles
-using object_record::OBJ_DRAW_FLAGS;     // DRAWF_TARGET_1/2 the player selection, DRAWF_SECOND_PLAYER the referred record
+using object_record::OBJ_DRAW_FLAGS;  // DRAWF_TARGET_1/2 the player selection, DRAWF_SECOND_PLAYER the referred record
 using object_record::OBJ_TRACK_FRAME;
 using object_record::OBJ_TRACK_SELECT;
-using object_record::OBJ_TARGET_ID;      // the homing turn's target object, -1 a player
+using object_record::OBJ_TARGET_ID;  // the homing turn's target object, -1 a player
 using object_record::OBJ_ACTION_SETUP;
-using object_record::TIMED_START;        // the eased turn's start, target, steps left and cleared word
+using object_record::TIMED_START;  // the eased turn's start, target, steps left and cleared word
 using object_record::TIMED_END;
 using object_record::TIMED_LEFT;
 using object_record::TIMED_CLEARED;
 using object_record::EASED_RUNNING;
 using object_record::DRIFT_TURN_RATE;
 using object_record::FOLLOW_COUNTER;
-using object_record::TRACK_TARGET;       // the record followers copy a step-table entry's target here
+using object_record::TRACK_TARGET;  // the record followers copy a step-table entry's target here
 using object_record::TRACK_TARGET_YAW;
 using object_record::TRACKF_TRAIL;
 using object_record::TRACKF_TURN;
 using object_record::TRACKF_END_POINT;
 using object_record::TRACKF_SCALE;
 using object_record::TRACKSEL_NUMBER;
-using object_record::OBJF_LINK_FED;      // objects fed by the link are held out of these routines
-using object_record::OBJF_WAITING;       // the two-phase and eased-turn marker
+using object_record::OBJF_LINK_FED;  // objects fed by the link are held out of these routines
+using object_record::OBJF_WAITING;   // the two-phase and eased-turn marker
 using object_record::DRAWF_TARGET_1;
 using object_record::DRAWF_TARGET_2;
-using object_record::DRAWF_AIMING;        // the homing turn aims at a player only with it
+using object_record::DRAWF_AIMING;  // the homing turn aims at a player only with it
 
 // Routines of other topics.
 using prog::kPlayerOf;
 using prog::kRunBoth;
 using prog::kRunBothArg;
-using prog::kFindObject;                      // (id): v0 = pool index or -1
-using prog::kFindBody;                        // (id): v0 = the object's script block or -1
-using prog::kActionHelper;                    // (code, repeats, flags, block)
-using prog::kAngleMatrix;                     // (x, y, z, nine halfwords): Q14 matrix
-using prog::kArctan;                          // f0 := atan2(f12, f14)
-using prog::kSineTable;                       // Q14 sine halfwords, read uncached
+using prog::kFindObject;    // (id): v0 = pool index or -1
+using prog::kFindBody;      // (id): v0 = the object's script block or -1
+using prog::kActionHelper;  // (code, repeats, flags, block)
+using prog::kAngleMatrix;   // (x, y, z, nine halfwords): Q14 matrix
+using prog::kArctan;        // f0 := atan2(f12, f14)
+using prog::kSineTable;     // Q14 sine halfwords, read uncached
 using prog::kOpenById;
 using prog::kWindowHex;
 

@@ -84,8 +84,10 @@ GUEST_ROUTINE(800CAE80, 800CAF98) {
     g::wr32(o + in_block(TIMED_START), g::rd16(o + in_block(OBJ_LOCAL_ANGLE_Y)));
     g::wr32(o + in_block(TIMED_END), g::r(g::A1) & 0xFFFF);
     const s32 d0 = s32(g::rd32(o + in_block(TIMED_END)) - g::rd32(o + in_block(TIMED_START)));
-    if (0x8000 < d0) g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) - 0x10000);
-    else if (d0 < -0x8000) g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) + 0x10000);
+    if (0x8000 < d0)
+      g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) - 0x10000);
+    else if (d0 < -0x8000)
+      g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) + 0x10000);
     g::charge(24);
   }
   const u32 start = g::rd32(o + in_block(TIMED_START));

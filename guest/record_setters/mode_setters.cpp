@@ -8,8 +8,8 @@ using namespace record_setters;
 namespace {
 
 constexpr u32 kLeaveMode = 3;
-constexpr u32 kBlock = 0x80230C90u;         // 36 halfwords
-constexpr u32 kBlockDefaults = 0x80230CD8u; // their first values, right after the block
+constexpr u32 kBlock = 0x80230C90u;          // 36 halfwords
+constexpr u32 kBlockDefaults = 0x80230CD8u;  // their first values, right after the block
 constexpr u32 kBlockHalfwords = 36;
 constexpr u32 kBlockWordA = 0x802C3150u;
 constexpr u32 kBlockWordB = 0x802C3152u;
@@ -61,8 +61,10 @@ GUEST_ROUTINE(8008C330, 8008C370) {
   for (u32 i = 0; i < kBlockHalfwords; ++i) {
     g::pc(0x8008C348u);
     g::wr16(kBlock + 2 * i, g::rd16(kBlockDefaults + 2 * i));
-    if (i + 1 < kBlockHalfwords) g::loop(6);
-    else g::charge(6);
+    if (i + 1 < kBlockHalfwords)
+      g::loop(6);
+    else
+      g::charge(6);
   }
   g::pc(0x8008C35Cu);
   g::r(g::V0, kBlockWordAValue);

@@ -57,7 +57,7 @@ s32 carried(u32 offset, u32 matrix, u32 j, fs k, u32 parent_pos);
 // ---- globals --------------------------------------------------------------------------------------
 constexpr u32 kCreationCounter = 0x802CEF3Au;  // u16: +1 for every sprite set up
 constexpr s32 kMaxAge = 49;                    // a looping sprite this far behind releases itself
-using prog::kSideTag;          // s16: frame-table variant
+using prog::kSideTag;                          // s16: frame-table variant
 constexpr u16 kVariantA = 0x08AE;
 constexpr u16 kVariantB = 0x1E61;
 using prog::kPause;
@@ -65,24 +65,24 @@ using prog::kFrameCounter;
 using prog::kTopMode;
 using prog::kDipSwitches;
 using prog::kViewMatrix;
-using prog::kCameraMatrix;    // nine s16 Q14: the matrix of the negated view angles
+using prog::kCameraMatrix;  // nine s16 Q14: the matrix of the negated view angles
 using prog::kCameraOrigin;
 using prog::kStateFields;
 
 // ---- program data -----------------------------------------------------------------------------------
-constexpr u32 kFacingMatrix = 0x802C2F6Cu;   // nine s16 Q14: left factor of the facing matrix
-constexpr u32 kOneShotScale = 0x802C10BCu;   // float: parent matrix halfword to its value
-constexpr u32 kOffsetScale = 0x802C10B8u;    // float: the same for the offset set-up
-constexpr u32 kFollowScale = 0x802C10C0u;    // float: the same for the first follow handler
+constexpr u32 kFacingMatrix = 0x802C2F6Cu;      // nine s16 Q14: left factor of the facing matrix
+constexpr u32 kOneShotScale = 0x802C10BCu;      // float: parent matrix halfword to its value
+constexpr u32 kOffsetScale = 0x802C10B8u;       // float: the same for the offset set-up
+constexpr u32 kFollowScale = 0x802C10C0u;       // float: the same for the first follow handler
 constexpr u32 kStateFollowScale = 0x802C10C4u;  // float: the same for the second
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
-using prog::kModelPacket;        // (model, &position, &matrix)
-using prog::kModelPacketParam;          // (model, &position, &matrix, parameter)
-using prog::kMatrixProduct;                      // (right, left, dest): dest := left x right
-constexpr u32 kTransform = matrices::kPointTransform; // (M, v, t, w): w := v x M + t
-constexpr u32 kRotXYZ = matrices::kRotXYZ;       // (x, y, z, out)
-using prog::kAngleMatrix;                        // (x, y, z, out)
+using prog::kModelPacket;                              // (model, &position, &matrix)
+using prog::kModelPacketParam;                         // (model, &position, &matrix, parameter)
+using prog::kMatrixProduct;                            // (right, left, dest): dest := left x right
+constexpr u32 kTransform = matrices::kPointTransform;  // (M, v, t, w): w := v x M + t
+constexpr u32 kRotXYZ = matrices::kRotXYZ;             // (x, y, z, out)
+using prog::kAngleMatrix;                              // (x, y, z, out)
 using prog::kRandomByte;
 using prog::kArctan;
 using prog::kCreateByType;

@@ -20,9 +20,9 @@ constexpr u32 kCopyMatrix = 32;  // nine halfwords in the frame
 
 // What sets the two forms of the per-frame step apart.
 struct form {
-  u32 at;          // first instruction
-  bool param;      // the draw parameter, the drawer with it, no in-place draw while f <= 4
-  u32 fall;        // float: the y speed's change per frame
+  u32 at;      // first instruction
+  bool param;  // the draw parameter, the drawer with it, no in-place draw while f <= 4
+  u32 fall;    // float: the y speed's change per frame
 };
 
 void step(const form& v) {
@@ -154,7 +154,8 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
     int shift;
     bool back;
   };
-  const corner corners[3] = {{SEQ_MATRIX + 6, 49, 7, false}, {SEQ_MATRIX + 12, 7961, 14, false}, {SEQ_MATRIX + 6, 49, 7, true}};
+  const corner corners[3] = {
+      {SEQ_MATRIX + 6, 49, 7, false}, {SEQ_MATRIX + 12, 7961, 14, false}, {SEQ_MATRIX + 6, 49, 7, true}};
   for (u32 c = 0; c < 3; ++c) {
     const corner& k = corners[c];
     g::pc(0x8008B900u + 0x70u * c);

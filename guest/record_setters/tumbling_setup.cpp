@@ -45,8 +45,10 @@ void setup(const form& v) {
   g::charge(8);
   enum { general, flat, upright } kind = general;
   if (m10 == 0) {
-    if (m11 == 0) kind = flat;
-    else if (m12 == 0 && m11 >= 0) kind = upright;
+    if (m11 == 0)
+      kind = flat;
+    else if (m12 == 0 && m11 >= 0)
+      kind = upright;
   }
 
   if (kind == flat) {

@@ -11,10 +11,10 @@ using namespace render3d;
 
 namespace {
 
-constexpr u32 kEndBlock = 0x80202EF0u;      // 116 bytes to K3P7 with K7B3 in bank state 2
-constexpr u32 kCloseBlock = 0x80202F68u;    // 88 bytes to K3P7 at every frame end
-constexpr u32 kK7b3Block = 0x80202FC0u;     // to K7B3 in bank state 1
-constexpr u32 kStreamTable = 0x8011A080u;   // 20 halfwords for the command stream
+constexpr u32 kEndBlock = 0x80202EF0u;     // 116 bytes to K3P7 with K7B3 in bank state 2
+constexpr u32 kCloseBlock = 0x80202F68u;   // 88 bytes to K3P7 at every frame end
+constexpr u32 kK7b3Block = 0x80202FC0u;    // to K7B3 in bank state 1
+constexpr u32 kStreamTable = 0x8011A080u;  // 20 halfwords for the command stream
 constexpr u32 kStreamControl = 0xAC800010u;
 constexpr u32 kStreamData = 0xAC800012u;
 constexpr u32 kStreamWord = 0xAC800016u;
@@ -91,8 +91,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
   // matrix; vector 0x3F := matrix 0x55 transposed times vector 0x3D.
   g::pc(0x80003788u);
   const u32 length = u32(s32(g::rds16(kLightLength)));
-  u16 packet[24] = {0x0057, 0x003D, 0x0000, 0x0000, u16(length >> 16), u16(length), 0x0000, 0x0000,
-                    0x004A, 0x0055};
+  u16 packet[24] = {0x0057, 0x003D, 0x0000, 0x0000, u16(length >> 16), u16(length), 0x0000, 0x0000, 0x004A, 0x0055};
   for (int i = 0; i < 9; ++i) packet[10 + i] = g::rd16(kLightMatrix + 2 * u32(i));
   const u16 tail[5] = {0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
   for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];

@@ -10,33 +10,33 @@ namespace render3d {
 // ---- command queue ----------------------------------------------------------------------
 constexpr u32 kQueueBuffer = 0x802CF1E0u;
 constexpr u32 kQueueStart = (kQueueBuffer & 0xFFFFFFF0u) + 16;  // 0x802CF1F0
-constexpr u32 kScratchPacket = 0x802CF9B0u;  // packets built while the queue is inactive
-constexpr u32 kWritePointer = 0x802CE768u;   // 32-bit: just past the last committed packet
-constexpr u32 kPacketCount = 0x802CE76Cu;    // 16-bit
-constexpr u32 kMatrixSlot = 0x802CE76Eu;     // 16-bit: the model packets' matrix number
-constexpr u32 kQueueMode = 0x802CE790u;      // 16-bit: 0 idle, 1 frame open, 2 closed
-constexpr u32 kModelSum = 0x802CE78Eu;       // 16-bit per-frame model sum
-constexpr u32 kSetupParam1 = 0x802CE78Au;    // 16-bit, sent after the set-up word 0x4701
-constexpr u32 kSetupParam2 = 0x802CE78Cu;    // 16-bit, sent after the set-up word 0x4801
-constexpr u32 kModelValues = 0xA8018000u;    // data ROM: 16-bit value per model
-constexpr u32 kBatchPackets = 31;            // a batch goes out at its 31st packet ...
-constexpr s32 kBatchBytes = 1601;            // ... or once it ends this far past the start
+constexpr u32 kScratchPacket = 0x802CF9B0u;                     // packets built while the queue is inactive
+constexpr u32 kWritePointer = 0x802CE768u;                      // 32-bit: just past the last committed packet
+constexpr u32 kPacketCount = 0x802CE76Cu;                       // 16-bit
+constexpr u32 kMatrixSlot = 0x802CE76Eu;                        // 16-bit: the model packets' matrix number
+constexpr u32 kQueueMode = 0x802CE790u;                         // 16-bit: 0 idle, 1 frame open, 2 closed
+constexpr u32 kModelSum = 0x802CE78Eu;                          // 16-bit per-frame model sum
+constexpr u32 kSetupParam1 = 0x802CE78Au;                       // 16-bit, sent after the set-up word 0x4701
+constexpr u32 kSetupParam2 = 0x802CE78Cu;                       // 16-bit, sent after the set-up word 0x4801
+constexpr u32 kModelValues = 0xA8018000u;                       // data ROM: 16-bit value per model
+constexpr u32 kBatchPackets = 31;                               // a batch goes out at its 31st packet ...
+constexpr s32 kBatchBytes = 1601;                               // ... or once it ends this far past the start
 
 // ---- per-frame protocol -------------------------------------------------------------------
-constexpr u32 kParamMark = 0x802CE748u;     // 16-bit: frame starts left to convert the block
-constexpr u32 kParamBlock = 0x802CE750u;    // 20 bytes: float scale, then 16-bit values
-constexpr u32 kParamWords = 0x802CF120u;    // the chip words made from the block
-constexpr u32 kParamLength = 0x802CE764u;   // 32-bit: their length in bytes
-constexpr u32 kLightLength = 0x802CE770u;   // 16-bit Q14
-constexpr u32 kLightMatrix = 0x802CE778u;   // nine Q14 halfwords
+constexpr u32 kParamMark = 0x802CE748u;       // 16-bit: frame starts left to convert the block
+constexpr u32 kParamBlock = 0x802CE750u;      // 20 bytes: float scale, then 16-bit values
+constexpr u32 kParamWords = 0x802CF120u;      // the chip words made from the block
+constexpr u32 kParamLength = 0x802CE764u;     // 32-bit: their length in bytes
+constexpr u32 kLightLength = 0x802CE770u;     // 16-bit Q14
+constexpr u32 kLightMatrix = 0x802CE778u;     // nine Q14 halfwords
 constexpr u32 kEndBlockSwitch = 0x802CED30u;  // 16-bit: frame end sends the end block
 
 // ---- view ------------------------------------------------------------------------------------
-using prog::kViewAngles;      // x, y, z, then the axis-order selector
+using prog::kViewAngles;  // x, y, z, then the axis-order selector
 using prog::kViewMatrix;
-using prog::kCameraMatrix;   // of the negated angles
-using prog::kCameraOrigin;      // x, y, z words
-constexpr u32 kBuildersA = 0x8020317Cu;       // six rotation-matrix builders
+using prog::kCameraMatrix;               // of the negated angles
+using prog::kCameraOrigin;               // x, y, z words
+constexpr u32 kBuildersA = 0x8020317Cu;  // six rotation-matrix builders
 constexpr u32 kBuildersB = 0x80203194u;
 
 // ---- chip registers ------------------------------------------------------------------------

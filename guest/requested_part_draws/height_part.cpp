@@ -27,7 +27,8 @@ GUEST_ROUTINE(800E2184, 800E284C) {
       g::charge(3);
     }
     g::charge(5);
-    if (g::rds16(part + HEIGHT_PART_STATE) == HEIGHT_ARMED && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) == kHeightTrack) {
+    if (g::rds16(part + HEIGHT_PART_STATE) == HEIGHT_ARMED &&
+        (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) == kHeightTrack) {
       g::wr16(part + HEIGHT_PART_STATE, HEIGHT_TRACKED);
       g::charge(2);
     }

@@ -16,9 +16,9 @@ using g::fs;
 using namespace multipart_models;
 
 // ---- routines of this topic ------------------------------------------------------------------
-constexpr u32 kRequestPart = 0x800E1B24u;   // hook and spawn requests after the draw
-constexpr u32 kHeightPart = 0x800E2184u;    // height state machine after the draw
-constexpr u32 kFollowPart = 0x800E2850u;    // follows its parent while hidden
+constexpr u32 kRequestPart = 0x800E1B24u;  // hook and spawn requests after the draw
+constexpr u32 kHeightPart = 0x800E2184u;   // height state machine after the draw
+constexpr u32 kFollowPart = 0x800E2850u;   // follows its parent while hidden
 
 // ---- part record fields beyond multipart_models': HEIGHT_PART_STATE (a view of the layout) ----
 // and the PARTREQ_* bits of PART_REQUESTS. The height part's states:
@@ -30,11 +30,11 @@ constexpr s32 kPoseOnly = -2;      // owner display: posed, not drawn
 // OBJ_DRAW_SELECT (the display) ----
 
 // ---- constants and routines of other topics ----------------------------------------------------
-constexpr u32 kPartRestMatrix = 0x802C41BCu;   // nine Q14 halfwords
+constexpr u32 kPartRestMatrix = 0x802C41BCu;  // nine Q14 halfwords
 constexpr u32 kRequestScale = 0x802C1A94u;
 constexpr u32 kHeightScale = 0x802C1A98u;
-constexpr u32 kLowHeight = 0x802C1A9Cu;        // single: below it the alternative model
-constexpr u32 kArmHeight = 0x802C1AA0u;        // single: at or above it the machine arms
+constexpr u32 kLowHeight = 0x802C1A9Cu;  // single: below it the alternative model
+constexpr u32 kArmHeight = 0x802C1AA0u;  // single: at or above it the machine arms
 constexpr u32 kFollowScale = 0x802C1AA4u;
 using prog::kLoosePart;
 using prog::kViewTurnedPair;

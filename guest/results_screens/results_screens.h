@@ -22,16 +22,16 @@ using namespace object_record;
 // Request bits.
 enum : u32 {
   RQ_HEADING = 0x0001,
-  RQ_PAGE = 0x0002,      // once
+  RQ_PAGE = 0x0002,  // once
   RQ_TOTALS = 0x0004,
   RQ_TIME = 0x0008,
   RQ_COUNT = 0x0010,
   RQ_PHASE_STEP = 0x0020,  // once
-  RQ_WINNER = 0x0040,    // once
+  RQ_WINNER = 0x0040,      // once
   RQ_RATIOS = 0x0080,
-  RQ_FADE_OUT = 0x0100,  // once
-  RQ_FINAL = 0x0200,     // once
-  RQ_FADE_MODE = 0x0400, // once
+  RQ_FADE_OUT = 0x0100,   // once
+  RQ_FINAL = 0x0200,      // once
+  RQ_FADE_MODE = 0x0400,  // once
 };
 
 // ---- player records -----------------------------------------------------------------------------
@@ -45,8 +45,8 @@ using player_record::kSecondSetBit;  // the set whose results slots the record f
 using player_record::kLinkDrivenBit;
 using player_record::PR_STATE;
 using player_record::kStateSegmentBit;  // takes the caption down
-using player_record::PR_TIME_A;  // time 1 in frames
-using player_record::PR_TIME_B;  // time 2 in frames
+using player_record::PR_TIME_A;         // time 1 in frames
+using player_record::PR_TIME_B;         // time 2 in frames
 inline u32 own_record() { return record(g::rd32(kLocalIndex)); }
 inline u32 other_record() { return record(1u - g::rd32(kLocalIndex)); }
 
@@ -71,15 +71,17 @@ inline bool clear_other_slots(u16 mask, int charge) {
   return true;
 }
 // The slots of the side a player record's flags name.
-inline const link_control::copies& side_slots(u32 player) { return kCopies[(g::rd32(player + PR_FLAGS) & kSecondSetBit) ? 1 : 0]; }
-constexpr u32 kBonus = 0x802CED08u;       // s32: the area's time bonus
-constexpr u32 kBonusTable1 = 0x80240974u; // 16-byte entries per area: limit, base, step, amount
-constexpr u32 kBonusTable2 = 0x80240A08u; // the same while the link state is not 1
+inline const link_control::copies& side_slots(u32 player) {
+  return kCopies[(g::rd32(player + PR_FLAGS) & kSecondSetBit) ? 1 : 0];
+}
+constexpr u32 kBonus = 0x802CED08u;        // s32: the area's time bonus
+constexpr u32 kBonusTable1 = 0x80240974u;  // 16-byte entries per area: limit, base, step, amount
+constexpr u32 kBonusTable2 = 0x80240A08u;  // the same while the link state is not 1
 enum : u32 { BT_LIMIT = 0, BT_BASE = 4, BT_STEP = 8, BT_AMOUNT = 12, BT_SIZE = 16 };
 
 // ---- link words, counter pairs and rankings -----------------------------------------------------
-using prog::kLinkMode;   // s32: 1 selects the one-side layouts
-using prog::kSide;       // s32: this cabinet's side
+using prog::kLinkMode;  // s32: 1 selects the one-side layouts
+using prog::kSide;      // s32: this cabinet's side
 using prog::kGamePart;
 using prog::kStagePoint;
 using prog::kPause;
@@ -93,30 +95,30 @@ constexpr s32 kClosingScreen = 9;             // statistics screen index of the 
 constexpr u16 kNoAreas = 0x1000;              // the other side's area mask before its results arrive
 
 // ---- routines -------------------------------------------------------------------------------------
-constexpr u32 kAreaStep = 0x8010437Cu;     // (record)
-constexpr u32 kAreaClose = 0x80104958u;    // (record)
+constexpr u32 kAreaStep = 0x8010437Cu;   // (record)
+constexpr u32 kAreaClose = 0x80104958u;  // (record)
 constexpr u32 kAreaScreen = 0x80104B14u;
 constexpr u32 kAreaScreenPhased = 0x80104BBCu;
 constexpr u32 kClosingResults = 0x80104C98u;
 constexpr u32 kAreaCaption = 0x8010518Cu;
-using statistics_screen::kOpen;           // (index, layout variant)
-using statistics_screen::kStartFlash;     // statistics phase 1
-using statistics_screen::kFinalPhase;     // statistics phase 2
+using statistics_screen::kOpen;        // (index, layout variant)
+using statistics_screen::kStartFlash;  // statistics phase 1
+using statistics_screen::kFinalPhase;  // statistics phase 2
 using statistics_screen::kHeading;
 using statistics_screen::kArmLabel;
-using statistics_screen::kSidePanels;     // (side 0 total, side 1 total, side 0 mask, side 1 mask)
-using statistics_screen::kTotalRow;       // (count)
-using statistics_screen::kTimeBlock;      // (frames, bonus)
+using statistics_screen::kSidePanels;  // (side 0 total, side 1 total, side 0 mask, side 1 mask)
+using statistics_screen::kTotalRow;    // (count)
+using statistics_screen::kTimeBlock;   // (frames, bonus)
 using statistics_screen::kResultMarks;
-using statistics_screen::kPercentPanel;   // (side 0 ratio, side 1 ratio)
+using statistics_screen::kPercentPanel;  // (side 0 ratio, side 1 ratio)
 using statistics_screen::kReset;
-using statistics_screen::kK5m1Regs24;     // (a, b, c): the three K5M1 registers
-using prog::kFadeUp;                      // (colour, frames)
-using prog::kObjectUpdate;                // (state block)
+using statistics_screen::kK5m1Regs24;       // (a, b, c): the three K5M1 registers
+using prog::kFadeUp;                        // (colour, frames)
+using prog::kObjectUpdate;                  // (state block)
 constexpr u32 kSendResults = 0x800B1710u;   // (player record): link command 0x5D or 0x5E
 constexpr u32 kSendRankings = 0x800B2674u;  // (packed table): link command 0x73
 constexpr u32 kSendCounters = 0x800B26D8u;  // link command 0x74
-using rankings::kPackRanking;            // (table, buffer)
+using rankings::kPackRanking;               // (table, buffer)
 using rankings::kClearReceived;
 using rankings::kMerge;
 constexpr u32 kSetCaption = 0x800CF6B4u;  // (caption index, negative none)

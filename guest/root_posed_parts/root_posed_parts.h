@@ -13,7 +13,7 @@ using namespace hinged_parts;
 // ---- part record fields, by kind ----------------------------------------------------------------
 // The six-step parts' STEP_* and the morph-in and animated parts' MORPH_*
 // views of the layout; STEP_REQUEST in the root's OBJ_STATE_FLAGS.
-constexpr s32 kSixth = 10923;          // a sixth of a turn, rounded up
+constexpr s32 kSixth = 10923;  // a sixth of a turn, rounded up
 
 // ---- program data --------------------------------------------------------------------------------
 constexpr u32 kStepScale = 0x802C241Cu;      // single: placement scale of the forward six-step part

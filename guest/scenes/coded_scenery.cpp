@@ -38,30 +38,53 @@ choice pick(s32 code, s32 sub) {
   }
   if (code >= 431 && code <= 443)
     return by_sub(sub,
-                  {{210, kList431Sub210}, {266, kList431Sub266}, {280, kList431Sub280}, {413, kList431Sub413},
-                   {476, kList431Sub476}, {545, kList431Sub545}, {645, kList431Sub645}},
+                  {{210, kList431Sub210},
+                   {266, kList431Sub266},
+                   {280, kList431Sub280},
+                   {413, kList431Sub413},
+                   {476, kList431Sub476},
+                   {545, kList431Sub545},
+                   {645, kList431Sub645}},
                   kList431Sub0);
   if (code >= 204 && code <= 208) return {kList204, 338};
   if (code >= 448 && code <= 451) return {kList204, 338};
   switch (code) {
-    case 185: return {kList185, 198};
-    case 186: return {kList186, 198};
-    case 200: return {kList200, 198};
-    case 201: return {kList201, 198};
-    case 202: return {kList202, 268};
-    case 203: return {kList203, 268};
-    case 213: return {kList213, 268};
-    case 214: return {kList214, 338};
-    case 429: return {kList429, 198};
-    case 430: return {kList430, 198};
-    case 444: return {kList444, 198};
-    case 445: return {kList445, 198};
-    case 446: return {kList446, 268};
-    case 447: return {kList447, 268};
-    case 452: return {kList452, 338};
-    case 457: return {kList457, 268};
-    case 458: return {kList458, 338};
-    default: return {kListDefault, 198};
+    case 185:
+      return {kList185, 198};
+    case 186:
+      return {kList186, 198};
+    case 200:
+      return {kList200, 198};
+    case 201:
+      return {kList201, 198};
+    case 202:
+      return {kList202, 268};
+    case 203:
+      return {kList203, 268};
+    case 213:
+      return {kList213, 268};
+    case 214:
+      return {kList214, 338};
+    case 429:
+      return {kList429, 198};
+    case 430:
+      return {kList430, 198};
+    case 444:
+      return {kList444, 198};
+    case 445:
+      return {kList445, 198};
+    case 446:
+      return {kList446, 268};
+    case 447:
+      return {kList447, 268};
+    case 452:
+      return {kList452, 338};
+    case 457:
+      return {kList457, 268};
+    case 458:
+      return {kList458, 338};
+    default:
+      return {kListDefault, 198};
   }
 }
 
@@ -102,8 +125,8 @@ GUEST_ROUTINE(80092A1C, 80093160) {
     const s32 model = g::rds16(e);
     g::charge(3);
     if (model == -1) break;
-    if (!angle_draw(0x80093080u, u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0,
-                    sx16(g::rd16(e + 16)), 0))
+    if (!angle_draw(0x80093080u, u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0, sx16(g::rd16(e + 16)),
+                    0))
       return;
     g::pc(0x80093088u);
     g::loop(3);

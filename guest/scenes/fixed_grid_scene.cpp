@@ -19,7 +19,8 @@ GUEST_ROUTINE(80092944, 80092A18) {
   g::charge(5);
   if (!gx::call2(kTileGrid, 0x80092960u, kGrid, 100)) return;
   g::pc(0x80092968u);
-  const u32 h = (g::rd32(rec + PR_STATE) & kStateSegmentBit) ? g::rd16(rec + PR_NEXT_TRACK) : g::rd16(rec + PR_TRACK_ID);
+  const u32 h =
+      (g::rd32(rec + PR_STATE) & kStateSegmentBit) ? g::rd16(rec + PR_NEXT_TRACK) : g::rd16(rec + PR_TRACK_ID);
   const u32 k = u32(s32(s16(u16(h - 208))));
   g::charge(8);
   u32 target = kDrawBoth;
@@ -38,8 +39,11 @@ GUEST_ROUTINE(80092944, 80092A18) {
       if (!gx::call3(kPacketDraw, 0x800929D8u, 0x7D7, kFixedPos, kFixedMatrix)) return;
       if (!gx::call3(kPacketDraw, 0x800929F0u, 0x7D8, kFixedPos, kFixedMatrix)) return;
       break;
-    case kDone: break;
-    default: g::jump(target); return;  // the core resolves or reports it
+    case kDone:
+      break;
+    default:
+      g::jump(target);
+      return;  // the core resolves or reports it
   }
   g::pc(kDone);
   g::charge(5);

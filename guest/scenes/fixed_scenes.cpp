@@ -6,11 +6,11 @@
 using namespace scenes;
 
 namespace {
-constexpr u32 kSwayA = 0x80232CA4u;    // three swaying-model records
-constexpr u32 kMarkersA = 0x80232CD4u; // four marker records
-constexpr u32 kSwayB = 0x80232D14u;    // four swaying-model records
-constexpr u32 kMarkersB = 0x80232D54u; // eighteen marker records
-constexpr u32 kGridPair = 0x8014223Cu; // two consecutive tile grids
+constexpr u32 kSwayA = 0x80232CA4u;     // three swaying-model records
+constexpr u32 kMarkersA = 0x80232CD4u;  // four marker records
+constexpr u32 kSwayB = 0x80232D14u;     // four swaying-model records
+constexpr u32 kMarkersB = 0x80232D54u;  // eighteen marker records
+constexpr u32 kGridPair = 0x8014223Cu;  // two consecutive tile grids
 constexpr u32 kOneMarker = 0x80232B94u;
 constexpr u32 kHalfSize = 0x2000;
 

@@ -18,8 +18,8 @@ GUEST_ROUTINE(80093310, 80093888) {
   const grid_walk w = grid_probe(kGrid, 0x80093390u);
   const u32 hit_base = g::rd16(kGrid + 24);
   g::charge(4);
-  u32 j = 0;   // list position
-  s32 k = 0;   // visits
+  u32 j = 0;  // list position
+  s32 k = 0;  // visits
   bool phase2 = false;
   while (k < 80) {
     g::pc(0x80093430u);

@@ -35,9 +35,9 @@ bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
     const s32 az = sine_table::sine(t) / div;
     const u32 ay = sx16(g::rd16(kViewAngleY));
     g::charge(30);
-    const bool ok = scale ? scaled_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay,
-                                        u32(az), scale)
-                          : angle_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az));
+    const bool ok =
+        scale ? scaled_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az), scale)
+              : angle_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az));
     if (!ok) return false;
     g::pc(site + 8);
     g::loop(3);

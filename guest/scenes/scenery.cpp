@@ -7,8 +7,8 @@ using namespace scenes;
 
 namespace {
 
-constexpr u32 kPieces = 0x80231710u;       // 8-byte {X, Z} in units of 128; negative X ends
-constexpr u32 kPlaced = 0x80136480u;       // 20-byte entries, model -1 ends
+constexpr u32 kPieces = 0x80231710u;  // 8-byte {X, Z} in units of 128; negative X ends
+constexpr u32 kPlaced = 0x80136480u;  // 20-byte entries, model -1 ends
 constexpr u32 kNearModel = 0x050Cu;
 constexpr u32 kFarModel = 0x0538u;
 constexpr u32 kNearLimit = 0x802C1180u;
@@ -51,8 +51,10 @@ GUEST_ROUTINE(800923E4, 8009270C) {
   const s32 vx = g::rds32(kViewX);
   u32 i = 0;
   g::charge(8);
-  if (u32(vx) - 0xE0001u <= 0x17FFEu) i = 29;
-  else if (g::rds32(kViewZ) > 0x45880) i = 8;
+  if (u32(vx) - 0xE0001u <= 0x17FFEu)
+    i = 29;
+  else if (g::rds32(kViewZ) > 0x45880)
+    i = 8;
   for (;; ++i) {
     g::pc(0x80092470u);
     const u32 e = kPieces + 8 * i;
@@ -66,8 +68,10 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       const fs d = t0 + dz * dz;
       g::charge(16);
       u32 model = 0;
-      if (g::lt(d, g::rdf(kNearLimit))) model = kNearModel + i;
-      else if (g::lt(d, g::rdf(kFarLimit))) model = near_only(i) ? kNearModel + i : kFarModel + i;
+      if (g::lt(d, g::rdf(kNearLimit)))
+        model = kNearModel + i;
+      else if (g::lt(d, g::rdf(kFarLimit)))
+        model = near_only(i) ? kNearModel + i : kFarModel + i;
       g::charge(6);
       if (model && !gx::call3(kPacketDraw, 0x800924F0u, model, kFixedPos, kFixedMatrix)) return;
     }

@@ -6,7 +6,7 @@
 using namespace scenes;
 
 namespace {
-constexpr u32 kCell = 0xFFFE0000u;   // the tiles' 0x20000 grid
+constexpr u32 kCell = 0xFFFE0000u;  // the tiles' 0x20000 grid
 constexpr s32 kFloorY = -80000;
 constexpr u32 kScrollRate = 853;
 }  // namespace

@@ -34,8 +34,10 @@ void start(u32 base, direction dir, extra ex) {
   s32 limit = 0;
   if (ex == extra::limit) {
     limit = s32(a2);
-    if (limit < 0) limit = 0;
-    else if (limit > 255) limit = 255;
+    if (limit < 0)
+      limit = 0;
+    else if (limit > 255)
+      limit = 255;
     g::charge(6);
   }
   g::wr32(kLimit, u32(limit));
@@ -118,8 +120,10 @@ GUEST_ROUTINE(800914D0, 800915FC) {
   }
   s32 s = (now < 0 ? now + 15 : now) >> 4;
   g::charge(5);
-  if (s >= 255) s = 255;
-  else if (s < 0) s = 0;
+  if (s >= 255)
+    s = 255;
+  else if (s < 0)
+    s = 0;
   const s32 limit = g::rds32(kLimit);
   g::charge(3);
   if (limit != 0) {

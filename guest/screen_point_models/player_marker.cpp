@@ -15,7 +15,9 @@ using player_record::kSecondSetBit;    // sound 0x10 in place of 0x0F
 using player_record::kPlayer1Bit;
 using player_record::kPlayer2Bit;
 
-u32 local_flags() { return g::rd32(player_record::kFlags0 + player_record::kRecordSize * g::rd32(player_record::kLocalIndex)); }
+u32 local_flags() {
+  return g::rd32(player_record::kFlags0 + player_record::kRecordSize * g::rd32(player_record::kLocalIndex));
+}
 
 }  // namespace
 
@@ -86,8 +88,8 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   g::charge(4);
   if (g::rd16(rec + SCREEN_POINT_BLINK) & 8) return leave();
   g::pc(0x80103DC4u);
-  if (!screen_draw(fr.sp(), 0x80103E1Cu, g::rds16(rec + OBJ_MODEL), g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 65536,
-                   0, 0x4000))
+  if (!screen_draw(fr.sp(), 0x80103E1Cu, g::rds16(rec + OBJ_MODEL), g::rds32(rec + SCREEN_POINT_X),
+                   g::rds32(rec + SCREEN_POINT_Y), 65536, 0, 0x4000))
     return;
   g::pc(0x80103E28u);
   const u32 n = g::rd16(rec + SCREEN_POINT_DIRECTION) & 7u;

@@ -74,7 +74,8 @@ void one_model(u32 at, s32 depth, int table) {
     g::charge(4);
     model = g::rds32(kStandInput) != 0 ? g::rds16(rec + OBJ_MODEL) : g::rds16(rec + OBJ_MODEL_LAST);
   }
-  if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), depth, 0, 0x4000))
+  if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), depth,
+                   0, 0x4000))
     return;
   f.leave();
 }
@@ -115,11 +116,13 @@ GUEST_ROUTINE(80103878, 80103A68) {
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
   const s32 model = setting_model(rec, kFarOffsets, kFarBase);
-  if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 57344, 0, 0x4000))
+  if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 57344,
+                   0, 0x4000))
     return;
   g::pc(0x801039B8u);
   const s32 y = s32(g::rd32(rec + SCREEN_POINT_Y) - 36u);
-  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), y, 86016, 0, 0x2000)) return;
+  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), y, 86016, 0, 0x2000))
+    return;
   f.leave();
 }
 
@@ -158,8 +161,8 @@ GUEST_ROUTINE(80103ED4, 80104008) {
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
   const s32 angle = direction_angle(g::rd16(rec + SCREEN_POINT_DIRECTION));
-  if (!screen_draw(f.fr.sp(), 0x80103FF0u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 65536,
-                   angle, 0x2000))
+  if (!screen_draw(f.fr.sp(), 0x80103FF0u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X),
+                   g::rds32(rec + SCREEN_POINT_Y), 65536, angle, 0x2000))
     return;
   f.leave();
 }

@@ -13,9 +13,18 @@ constexpr u32 kTypeSide0 = 76, kTypeSide1 = 88;
 // The part of kind 2 tagged 17 along the chain from index j: its index, -2
 // at the chain's end or a stop mark, -3 at a part of another kind.
 s32 search(s32 j) {
-  static constexpr object_pool::part_walk kWalk{
-      .pass_pc = 0x80019780u, .pass = 4, .pass_loop = 0, .in_pool = 6, .in_pool_loop = 0, .kind = 4,
-      .not_object = 2, .wrong = 0, .part = 3, .next_loop = 4, .none = -2, .wrong_kind = -3};
+  static constexpr object_pool::part_walk kWalk{.pass_pc = 0x80019780u,
+                                                .pass = 4,
+                                                .pass_loop = 0,
+                                                .in_pool = 6,
+                                                .in_pool_loop = 0,
+                                                .kind = 4,
+                                                .not_object = 2,
+                                                .wrong = 0,
+                                                .part = 3,
+                                                .next_loop = 4,
+                                                .none = -2,
+                                                .wrong_kind = -3};
   return object_pool::walk_part_chain(j, 17, kWalk);
 }
 
@@ -41,7 +50,9 @@ GUEST_ROUTINE(80019670, 80019884) {
 
   const u32 p = pool_record(first);
   g::pc(0x800196B0u);
-  g::wr32(p + object_record::OBJ_STATE_FLAGS, (g::rd32(p + object_record::OBJ_STATE_FLAGS) & ~object_record::OBJF_LINK_FED) | object_record::OBJF_START_ACTION);
+  g::wr32(
+      p + object_record::OBJ_STATE_FLAGS,
+      (g::rd32(p + object_record::OBJ_STATE_FLAGS) & ~object_record::OBJF_LINK_FED) | object_record::OBJF_START_ACTION);
   g::wr16(p + object_record::OBJ_TRACK_SELECT, 612);
   g::wr32(p + object_record::OBJ_LOCAL_POS, u32(-18432));
   g::wr32(p + (object_record::OBJ_LOCAL_POS + 4), 31631);

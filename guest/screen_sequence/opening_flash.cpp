@@ -84,7 +84,8 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   } else {
     g::charge(12);
     if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
-        g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) && !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
+        g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) &&
+        !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
       g::pc(0x80018914u);
       g::wr8(kAligned, 1);
       const u32 d = g::rd16(kLinkFrameAt);

@@ -13,19 +13,19 @@ namespace screen_sequence {
 using namespace setup_mode;
 
 // ---- timers and flags of the sequences -------------------------------------------------------------
-constexpr u32 kMainTimer = 0x802CE8B8u;     // s16: frames left, published in local +6
-constexpr u32 kLimitTimer = 0x802CE8BAu;    // s16
-constexpr u32 kSecondTimer = 0x802CE8BCu;   // s16: the title's second timer
-constexpr u32 kElapsed = 0x802CE8BEu;       // s16: frames since the title's set-up
-constexpr u32 kCueState = 0x802CE8C0u;      // s16: 0 none, 1, 2 cues done, 3 over, 100 silent
-constexpr u32 kReaction = 0x802CE8C2u;      // u8: the title has reacted
-constexpr u32 kAligned = 0x802CE8C3u;       // u8: the opening's timer follows the other cabinet
-constexpr u32 kOverlayTimer = 0x802CE8C4u;  // s32: overlay screen of scenes 0 and 1
-constexpr u32 kPlacedObject = 0x802CE8C8u;  // s16: first part of the placed object
+constexpr u32 kMainTimer = 0x802CE8B8u;        // s16: frames left, published in local +6
+constexpr u32 kLimitTimer = 0x802CE8BAu;       // s16
+constexpr u32 kSecondTimer = 0x802CE8BCu;      // s16: the title's second timer
+constexpr u32 kElapsed = 0x802CE8BEu;          // s16: frames since the title's set-up
+constexpr u32 kCueState = 0x802CE8C0u;         // s16: 0 none, 1, 2 cues done, 3 over, 100 silent
+constexpr u32 kReaction = 0x802CE8C2u;         // u8: the title has reacted
+constexpr u32 kAligned = 0x802CE8C3u;          // u8: the opening's timer follows the other cabinet
+constexpr u32 kOverlayTimer = 0x802CE8C4u;     // s32: overlay screen of scenes 0 and 1
+constexpr u32 kPlacedObject = 0x802CE8C8u;     // s16: first part of the placed object
 constexpr u32 kWindowCountdown = 0x802CE8CCu;  // s32
-constexpr u32 kScreenTimer = 0x802CE8D4u;   // s32: timed screens of scenes 8-11, 14, 15
-constexpr u32 kStateResult = 0x802CE8D8u;   // s32: the game state's latest result
-constexpr u32 kStateBefore = 0x802CE8DCu;   // s32: the result of the frame before
+constexpr u32 kScreenTimer = 0x802CE8D4u;      // s32: timed screens of scenes 8-11, 14, 15
+constexpr u32 kStateResult = 0x802CE8D8u;      // s32: the game state's latest result
+constexpr u32 kStateBefore = 0x802CE8DCu;      // s32: the result of the frame before
 
 // ---- panel strip ------------------------------------------------------------------------------------
 constexpr u32 kStripPos = 0x802CE8E0u;    // s32: position in scroll units, 16 a column
@@ -38,7 +38,7 @@ using prog::kTextAttr;
 
 // ---- other words read by the screens ---------------------------------------------------------------
 using prog::kGameCycle;  // s32: cycle counter of the panel screens
-using prog::kCycleBit;      // u16
+using prog::kCycleBit;   // u16
 using prog::kSoundSet;
 using object_pool::kPool;
 inline u32 pool_record(s32 i) { return object_pool::record(i); }
@@ -62,8 +62,8 @@ constexpr u32 kSecondOverlaySetup = 0x8001A400u, kSecondOverlayStep = 0x8001A58C
 using text_layer::kPutTile;
 using prog::kFillTile;
 using prog::kK5m1Reg2A;
-using prog::kModelDraw;         // (model, x, y, z), three angles on the stack
-using prog::kPanelDraw;         // (column, row, panel)
+using prog::kModelDraw;  // (model, x, y, z), three angles on the stack
+using prog::kPanelDraw;  // (column, row, panel)
 using prog::kPanelWidth;
 constexpr u32 kPanelColumns = 0x80009974u;  // (column, row, panel, first), fifth: columns
 constexpr u32 kFixedScreen = 0x80009B58u;   // the fixed text screen of the alternative set
@@ -72,7 +72,7 @@ constexpr u32 kSaveBooks = 0x800125A4u;
 using prog::kBlankRows18;
 constexpr u32 kStateStart = 0x8001DF90u, kStateFrame = 0x8001E040u;
 using prog::kCreateMultiPart;
-using prog::kAimStep;           // v0: 1 a shot on the screen, 2 off it
+using prog::kAimStep;  // v0: 1 a shot on the screen, 2 off it
 using prog::kFadeDown;
 using prog::kFadeUp;
 using prog::kFallLimited;
@@ -101,16 +101,14 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
 }
 
 // Colours: the K5M1 register 0xA6A0802A at 0xFF, background black.
-[[nodiscard]] inline bool colours(u32 at) {
-  return gx::call4(kK5m1Reg2A, at, 0xFF) && gx::call4(kBackdrop, at + 8, 0);
-}
+[[nodiscard]] inline bool colours(u32 at) { return gx::call4(kK5m1Reg2A, at, 0xFF) && gx::call4(kBackdrop, at + 8, 0); }
 
 // Projection, view, rotation entry 2, white light and the member's light.
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
-  return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) &&
-         gx::call4(kProjection2, at + 16, 0, 0, 0) && gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) &&
-         gx::call4(kSetViewOrigin, at + 48, 0, 0, 0) && gx::call4(kRotationSelect, at + 56, 2) &&
-         gx::call4(kLightColour, at + 64, 0x00FFFFFFu) && call_stack(kLightSetup, at + 80, l0, l1, l2, l3, {l4, l5});
+  return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) && gx::call4(kProjection2, at + 16, 0, 0, 0) &&
+         gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) && gx::call4(kSetViewOrigin, at + 48, 0, 0, 0) &&
+         gx::call4(kRotationSelect, at + 56, 2) && gx::call4(kLightColour, at + 64, 0x00FFFFFFu) &&
+         call_stack(kLightSetup, at + 80, l0, l1, l2, l3, {l4, l5});
 }
 
 // Music off, sounds off, the demo-sound rule.

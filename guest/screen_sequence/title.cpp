@@ -170,7 +170,8 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
         g::charge(5);
         if (g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
           g::charge(5);
-          if (g::rds16(kMainTimer) < g::rds16(kPeerBlock + REC_TIMER)) g::wr16(kMainTimer, g::rd16(kPeerBlock + REC_TIMER));
+          if (g::rds16(kMainTimer) < g::rds16(kPeerBlock + REC_TIMER))
+            g::wr16(kMainTimer, g::rd16(kPeerBlock + REC_TIMER));
           set_scene(19);
         } else {
           g::charge(3);

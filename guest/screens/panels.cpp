@@ -12,11 +12,16 @@ namespace {
 u32 relocated(u32 base) {
   if (g::rds32(kScreenMode) == 8) return base;
   switch (base) {
-    case 0xE15: return 0x14D5;
-    case 0xE39: return 0x14F9;
-    case 0xE9C: return 0x155C;
-    case 0xED2: return 0x1592;
-    default: return base;
+    case 0xE15:
+      return 0x14D5;
+    case 0xE39:
+      return 0x14F9;
+    case 0xE9C:
+      return 0x155C;
+    case 0xED2:
+      return 0x1592;
+    default:
+      return base;
   }
 }
 

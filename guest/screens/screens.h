@@ -16,21 +16,21 @@ using gx::call5;
 // ---- text and display library routines ---------------------------------------------------
 using prog::kClearPage;
 using prog::kSetTextMode;
-using prog::kRasterSplit;   // a0 = line (negative: none), a1 = split word
+using prog::kRasterSplit;  // a0 = line (negative: none), a1 = split word
 using text_layer::kPutTile;
 using text_layer::kPrint;
 using text_layer::kPrintDec;
 using text_layer::kPrintDigits;
-using prog::kTileBlock;        // (column, row, entry, width), fifth: height
-constexpr u32 kWindow = 0x8000280Cu;       // as kTileBlock, sixth: source row length
+using prog::kTileBlock;               // (column, row, entry, width), fifth: height
+constexpr u32 kWindow = 0x8000280Cu;  // as kTileBlock, sixth: source row length
 using prog::kFillTile;
 using prog::kFillEntry;
 using prog::kPaletteEntry;
 using prog::kBackdrop;
-using prog::kDisplayBits;     // (a0 != 0, a1 != 0)
+using prog::kDisplayBits;  // (a0 != 0, a1 != 0)
 using prog::kViewRotation;
 using prog::kSetViewOrigin;
-using prog::kModelDrawPrefixed;    // model-draw packet builder
+using prog::kModelDrawPrefixed;  // model-draw packet builder
 using prog::kFadeDown;
 using prog::kFadeUp;
 using prog::kFadeStop;
@@ -58,14 +58,14 @@ constexpr u32 kMessageBank = 0x7F, kMessageColourEntry = 0xE1;
 
 // ---- countdown, fixed text screen, display reset ---------------------------------------------
 constexpr u32 kWaitCountdown = 0x802CE798u;  // 16-bit
-using prog::kSoundRunning;   // s16: non-zero while the sound CPU runs
-using prog::kScreenSetting;  // settings byte: 1 shows the fixed text screen
+using prog::kSoundRunning;                   // s16: non-zero while the sound CPU runs
+using prog::kScreenSetting;                  // settings byte: 1 shows the fixed text screen
 using render3d::kEndBlockSwitch;
 
 // ---- timed model scene --------------------------------------------------------------------------
 constexpr u32 kSceneFrame = 0x802CE7A0u;   // s32
 constexpr u32 kSceneModels = 0x80229EB0u;  // 16-byte entries
-using prog::kPause;    // s16: 1 = paused
+using prog::kPause;                        // s16: 1 = paused
 constexpr s32 kSceneEnd = 216;
 
 // A call without arguments.

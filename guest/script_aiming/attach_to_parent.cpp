@@ -37,7 +37,8 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
     const s16 k = g::rds16(c);
     g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(k == -1 ? 0 : k));
     g::charge(6);
-    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO)))))) return;
+    if (!gx::call3(kBindByIndex, 0x800BCCD4u, b, u32(s32(n)), u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART_NO))))))
+      return;
     g::pc(0x800BCCDCu);
     g::charge(5);
     if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
@@ -51,8 +52,8 @@ GUEST_ROUTINE(800BCC30, 800BCD7C) {
       }
     }
     g::pc(0x800BCD18u);
-    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))), b + in_block(OBJ_LOCAL_POS),
-                   b + in_block(OBJ_LOCAL_ANGLES)))
+    if (!gx::call4(kOrientation, 0x800BCD30u, b, u32(s32(g::rds16(b + in_block(OBJ_PARENT_PART)))),
+                   b + in_block(OBJ_LOCAL_POS), b + in_block(OBJ_LOCAL_ANGLES)))
       return;
   }
   g::pc(0x800BCD38u);

@@ -18,7 +18,8 @@ GUEST_ROUTINE(800BE2D0, 800BE678) {
   u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::charge(4);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
-    for (u32 i = 0; i < 3; ++i) g::wr32(b + in_block(OBJ_MOVE_START) + 4 * i, g::rd32(b + in_block(OBJ_LOCAL_POS) + 4 * i));
+    for (u32 i = 0; i < 3; ++i)
+      g::wr32(b + in_block(OBJ_MOVE_START) + 4 * i, g::rd32(b + in_block(OBJ_LOCAL_POS) + 4 * i));
     const s16 c = g::rds16(cmd);
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(c < 0 ? -s32(c) : s32(c)));
     g::charge(14);

@@ -63,11 +63,20 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
   g::charge(8);
   switch (m) {
-    case 0: f = u16((f | 0x10) & ~0x20); break;
-    case 1: f = u16(f & ~0x30); break;
-    case 2: f = u16((f & ~0x10) | 0x20); break;
-    case 3: f = u16(f | 0x30); break;
-    default: break;
+    case 0:
+      f = u16((f | 0x10) & ~0x20);
+      break;
+    case 1:
+      f = u16(f & ~0x30);
+      break;
+    case 2:
+      f = u16((f & ~0x10) | 0x20);
+      break;
+    case 3:
+      f = u16(f | 0x30);
+      break;
+    default:
+      break;
   }
   g::wr16(b + in_block(OBJ_DRAW_FLAGS), f);
   g::charge(5);

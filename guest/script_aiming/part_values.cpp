@@ -16,9 +16,18 @@ s32 find_part(s16 part) {
   if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
   const s32 i = next_index(cur);
   g::charge(3);
-  static constexpr part_walk kWalk{.pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 5, .in_pool_loop = 0,
-                                   .kind = 0, .not_object = 0, .wrong = 0, .part = 3, .next_loop = 4,
-                                   .none = -2, .wrong_kind = -3};
+  static constexpr part_walk kWalk{.pass_pc = 0,
+                                   .pass = 0,
+                                   .pass_loop = 0,
+                                   .in_pool = 5,
+                                   .in_pool_loop = 0,
+                                   .kind = 0,
+                                   .not_object = 0,
+                                   .wrong = 0,
+                                   .part = 3,
+                                   .next_loop = 4,
+                                   .none = -2,
+                                   .wrong_kind = -3};
   return walk_part_chain(i, part, kWalk);
 }
 

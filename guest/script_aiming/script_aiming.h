@@ -12,7 +12,7 @@ namespace script_aiming {
 
 using player_record::PR_FLAGS;
 using player_record::PR_STATE;
-using player_record::PR_OFFSET_POINT;   // the aim point while kStateSegmentBit is set
+using player_record::PR_OFFSET_POINT;  // the aim point while kStateSegmentBit is set
 using player_record::kStateSegmentBit;
 
 using namespace object_record;  // the object record's shared layout
@@ -37,13 +37,13 @@ using prog::kOrientation;
 using prog::kRunBoth;
 using prog::kPlayerOf;
 using prog::kPerPlayerValue;
-using prog::kActionHelper;  // (action, state, options, block)
-constexpr u32 kAwardValue = 0x800B3894u;   // (player, option bit, value, set-up bits): points awarded
-constexpr u32 kAwardStep = 0x800B37C8u;    // (player, option bit, step, set-up bits): table amount awarded
+using prog::kActionHelper;                // (action, state, options, block)
+constexpr u32 kAwardValue = 0x800B3894u;  // (player, option bit, value, set-up bits): points awarded
+constexpr u32 kAwardStep = 0x800B37C8u;   // (player, option bit, step, set-up bits): table amount awarded
 using prog::kWindowPrint;
 using prog::kObjectEyeProject;
 using prog::kPointDisplay;
-constexpr u32 kEncodePoints = 0x800B1478u; // encoder of link message 0x5A
+constexpr u32 kEncodePoints = 0x800B1478u;  // encoder of link message 0x5A
 using prog::kRunBothArg;
 using prog::kActionRequest;
 constexpr u32 kRandomAction = 0x800BEE00u;  // (block, &entries, count): one entry's action at random
@@ -58,10 +58,10 @@ constexpr u32 kActionFlags = 0x00020004u;   // priority 2, send limit 4 frames, 
 constexpr u32 kEncodeAttach = 0x800AE678u;  // encoder of link message 0x3C
 constexpr u32 kEncodePartA = 0x800AE78Cu;   // encoder of link message 0x3D
 constexpr u32 kEncodePartB = 0x800AEC90u;   // encoder of link message 0x3F
-constexpr u32 kEncodePreset = 0x800AEA10u; // encoder of link message 0x3E
-constexpr u32 kEncodeHeight = 0x800AEFBCu; // encoder of link message 0x41
-constexpr u32 kEncodeShared = 0x800AEED4u; // encoder of link message 0x40
-constexpr u32 kEncodeTurn = 0x800B1CC4u;   // encoder of link message 0x67
+constexpr u32 kEncodePreset = 0x800AEA10u;  // encoder of link message 0x3E
+constexpr u32 kEncodeHeight = 0x800AEFBCu;  // encoder of link message 0x41
+constexpr u32 kEncodeShared = 0x800AEED4u;  // encoder of link message 0x40
+constexpr u32 kEncodeTurn = 0x800B1CC4u;    // encoder of link message 0x67
 using prog::kPartStates;
 constexpr u32 kAcked = 0x01000020u;         // acknowledged, priority 0, send limit 32 frames
 constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, send limit 3 frames

@@ -6,8 +6,8 @@ using namespace script_aiming;
 
 namespace {
 
-constexpr u32 kSwapped = 0x1000u;           // script flag: the secondary context runs
-constexpr u32 kStopScript = 0x8023FC60u;    // fixed script a stopped secondary script goes to
+constexpr u32 kSwapped = 0x1000u;         // script flag: the secondary context runs
+constexpr u32 kStopScript = 0x8023FC60u;  // fixed script a stopped secondary script goes to
 
 }  // namespace
 

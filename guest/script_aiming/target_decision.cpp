@@ -16,7 +16,7 @@ constexpr u32 kSlotB = player_record::kPlayer2Bit;
 using prog::kLinkSetting;  // low three bits choose the factor
 using prog::kChanceScales;
 using prog::kNoEntriesText;
-using prog::kRandomByteB;    // v0 = 0..255 from the counter source
+using prog::kRandomByteB;  // v0 = 0..255 from the counter source
 constexpr u32 kFrame = 104;
 
 // Mask of the players eligible for selection bit `bit`: bit 0 player 0, bit 1 player 1.
@@ -26,7 +26,9 @@ u32 eligible(u32 b, u32 bit) {
   for (u32 p = 0; p < 2; ++p) {
     const u32 rec = player_record::record(p);
     g::charge(8);
-    if ((g::rd32(rec + PR_FLAGS) & need) == need && g::rds16(rec + player_record::PR_POOL_INDEX) == g::rds16(b + in_block(OBJ_BOUND_INDEX))) mask |= 1u << p;
+    if ((g::rd32(rec + PR_FLAGS) & need) == need &&
+        g::rds16(rec + player_record::PR_POOL_INDEX) == g::rds16(b + in_block(OBJ_BOUND_INDEX)))
+      mask |= 1u << p;
   }
   return mask;
 }
@@ -132,7 +134,9 @@ GUEST_ROUTINE(800BEE8C, 800BFEF0) {
       if (!gx::call1(kEmptyDecision, 0x800BF1E0u, kNoEntriesText)) return;
       return finish();
     }
-    if (!pick_entry(b, g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))), c1, r, 0x800BF270u)) return;
+    if (!pick_entry(b, g::rd32(src + (slot_a ? in_block(OBJ_STATE_SLOT_A) : in_block(OBJ_STATE_SLOT_B))), c1, r,
+                    0x800BF270u))
+      return;
     return finish();
   }
 

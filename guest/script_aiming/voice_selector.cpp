@@ -21,10 +21,22 @@ void switch_bit0(u32 off, bool on) {
 
 }  // namespace
 
-GUEST_ROUTINE(800BD6C4, 800BD6D8) { g::pc(0x800BD6C4u); switch_bit0(47, false); }
-GUEST_ROUTINE(800BD6DC, 800BD6F0) { g::pc(0x800BD6DCu); switch_bit0(47, true); }
-GUEST_ROUTINE(800BD6F4, 800BD708) { g::pc(0x800BD6F4u); switch_bit0(48, false); }
-GUEST_ROUTINE(800BD70C, 800BD720) { g::pc(0x800BD70Cu); switch_bit0(48, true); }
+GUEST_ROUTINE(800BD6C4, 800BD6D8) {
+  g::pc(0x800BD6C4u);
+  switch_bit0(47, false);
+}
+GUEST_ROUTINE(800BD6DC, 800BD6F0) {
+  g::pc(0x800BD6DCu);
+  switch_bit0(47, true);
+}
+GUEST_ROUTINE(800BD6F4, 800BD708) {
+  g::pc(0x800BD6F4u);
+  switch_bit0(48, false);
+}
+GUEST_ROUTINE(800BD70C, 800BD720) {
+  g::pc(0x800BD70Cu);
+  switch_bit0(48, true);
+}
 
 // ---- two-bit voice selector settings ---------------------------------------------------------
 
@@ -48,8 +60,14 @@ void set_two_bits(u32 byte_addr) {
 
 }  // namespace
 
-GUEST_ROUTINE(800BD878, 800BD8E4) { g::pc(0x800BD878u); set_two_bits(0x802F404Fu); }
-GUEST_ROUTINE(800BD8E8, 800BD954) { g::pc(0x800BD8E8u); set_two_bits(0x802F4050u); }
+GUEST_ROUTINE(800BD878, 800BD8E4) {
+  g::pc(0x800BD878u);
+  set_two_bits(0x802F404Fu);
+}
+GUEST_ROUTINE(800BD8E8, 800BD954) {
+  g::pc(0x800BD8E8u);
+  set_two_bits(0x802F4050u);
+}
 
 // The argument routine command: shared routine 0x6B or 0x6C by the player
 // kind, with the two-bit argument built from the command, on both cabinets.

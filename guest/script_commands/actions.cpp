@@ -54,8 +54,10 @@ bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
   const u32 e = g::rd32(cands + 4 * k);
   g::wr16(b + in_block(OBJ_SELECTED_ACTION), u16(e));
   g::charge(12);
-  if (e & 0x10000) set_flag_bits(b, kVariant);
-  else set_flag_bits(b, 0, kVariant);
+  if (e & 0x10000)
+    set_flag_bits(b, kVariant);
+  else
+    set_flag_bits(b, 0, kVariant);
   return true;
 }
 
@@ -94,8 +96,10 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
   if (g::rds16(b + in_block(OBJ_ACTION_REPEATS)) == 0) {
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     g::charge(3);
-    if (window > 0) open_window(b);
-    else close_window(b);
+    if (window > 0)
+      open_window(b);
+    else
+      close_window(b);
     s32 s = g::rds16(cmd);
     if (s == -1) s = kNoAction;
     g::r(g::S1, u32(s));
@@ -104,7 +108,8 @@ GUEST_ROUTINE(800BB91C, 800BBA94) {
     g::wr16(b + 316, u16(s));
     g::charge(10);
     const u32 opts = (g::rd32(b + in_block(OBJ_STATE_FLAGS)) << 9) & 0x1000;
-    if (!gx::call4(kActionHelper, 0x800BB9D0u, g::rd16(b + in_block(OBJ_SELECTED_ACTION)), 1, opts, b)) return;  // start the action
+    if (!gx::call4(kActionHelper, 0x800BB9D0u, g::rd16(b + in_block(OBJ_SELECTED_ACTION)), 1, opts, b))
+      return;  // start the action
     g::pc(0x800BB9D8u);
     g::charge(3);
     if (s16(s) != s16(kNoAction)) set_flag_bits(b, kActionRuns, kActionHeld);
@@ -142,8 +147,10 @@ GUEST_ROUTINE(800BBA98, 800BBB4C) {
     const s16 n = g::rds16(g::rd32(b + in_block(OBJ_SCRIPT_PC)));
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(n));
     g::charge(5);
-    if (n > 0) open_window(b);
-    else close_window(b);
+    if (n > 0)
+      open_window(b);
+    else
+      close_window(b);
     set_flag_bits(b, SF_WAITING);
     mark_busy(b);
     g::wr8(b + in_block(OBJ_ACTION_TIMER), 0);
@@ -215,7 +222,8 @@ GUEST_ROUTINE(800BBD48, 800BBE80) {
   g::pc(0x800BBE24u);
   g::charge(4);
   if (m == 0 && g::rd8(b + in_block(OBJ_ACTION_TIMER)) == 0) {
-    if (!gx::call1(kCountA, 0x800BBE3Cu, g::rd16(b + in_block(OBJ_SELECTED_ACTION)))) return;  // frame count of the bank
+    if (!gx::call1(kCountA, 0x800BBE3Cu, g::rd16(b + in_block(OBJ_SELECTED_ACTION))))
+      return;  // frame count of the bank
     g::pc(0x800BBE44u);
     g::wr8(b + in_block(OBJ_ACTION_TIMER), u8(g::r(g::V0)));
     g::charge(2);

@@ -44,7 +44,8 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
       g::charge(3);
       if (key != -1) {
         g::charge(12);
-        if (player_key() == u32(key)) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
+        if (player_key() == u32(key))
+          g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
       }
     }
   }

@@ -53,7 +53,8 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
     const u32 b = block_of(i);
     g::pc(0x800B9FF0u);
     g::charge(14);
-    if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_SPARED) != 0 || b == self || g::rds16(b + in_block(REC_ID)) == s16(spared)) {
+    if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_SPARED) != 0 || b == self ||
+        g::rds16(b + in_block(REC_ID)) == s16(spared)) {
       g::loop(2);
       continue;
     }

@@ -13,9 +13,9 @@ namespace {
 
 constexpr u32 kSelf = 0x800BC004u;
 constexpr u32 kFrame = 96;
-constexpr u32 kD = 16;       // three words: the rotated position
-constexpr u32 kM = 32;       // nine halfwords: the frame matrix
-constexpr u32 kSaveS = 56;   // s0-s5 at +56..+76
+constexpr u32 kD = 16;      // three words: the rotated position
+constexpr u32 kM = 32;      // nine halfwords: the frame matrix
+constexpr u32 kSaveS = 56;  // s0-s5 at +56..+76
 constexpr u32 kRa = 80;
 constexpr u32 kSaveF20 = 88, kSaveF22 = 92;
 
@@ -101,7 +101,9 @@ void leave(u32 sp) {
 bool top(u32 sp, u32 n, u32 s) {
   const u32 m = sp + kM;
   rotated(sp, n + kAbsPos, s, kTopScale, 0x800BC044u);
-  for (u32 k = 0; k < 3; ++k) g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) + g::rd32(sp + kD + 4 * k));
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k,
+            g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) + g::rd32(sp + kD + 4 * k));
   g::charge(10);
   if (!gx::call4(prog::kRotYXZ, 0x800BC1D4u, u32(s32(g::rds16(n + kAbsAng))), u32(s32(g::rds16(n + kAbsAng + 2))),
                  u32(s32(g::rds16(n + kAbsAng + 4))), m))
@@ -199,7 +201,9 @@ bool parent_step(u32 sp, s32 index, u32 n, u32 s) {
     product(m, s, 0x800BC894u);
   }
   rotated(sp, p + in_block(OBJ_LOCAL_POS), m, kParentScale, 0x800BCA68u);
-  for (u32 k = 0; k < 3; ++k) g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) - g::rd32(sp + kD + 4 * k));
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(n + in_block(OBJ_LOCAL_POS) + 4 * k,
+            g::rd32(n + in_block(OBJ_LOCAL_POS) + 4 * k) - g::rd32(sp + kD + 4 * k));
   g::charge(10);
   return gx::call3(kSelf, 0x800BCBF8u, u32(s32(g::rds16(p + kParent))), n, m);  // the parent's own parent
 }

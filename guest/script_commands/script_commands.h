@@ -42,18 +42,18 @@ using prog::kRunBoth;
 using prog::kFindByKey;
 using prog::kReloadRequest;
 using prog::kEmptyMessage;
-constexpr u32 kNoticeText = 0x802C3D0Cu;    // game data: the notice text it is handed
+constexpr u32 kNoticeText = 0x802C3D0Cu;  // game data: the notice text it is handed
 using prog::kRandomRange;
-using prog::kActionHelper;   // (action, state, options, block)
+using prog::kActionHelper;  // (action, state, options, block)
 
 using prog::kRestartScript;
-constexpr u32 kEncodeEvent = 0x800ACC58u;   // encoder of the event message 0x1F
-constexpr u32 kEncodeLink = 0x800AF3D8u;    // encoder of the link message 0x45
+constexpr u32 kEncodeEvent = 0x800ACC58u;  // encoder of the event message 0x1F
+constexpr u32 kEncodeLink = 0x800AF3D8u;   // encoder of the link message 0x45
 using prog::kCountA;
 using prog::kReactionScript;
 
-constexpr u32 kFlagsUnacked4 = 4;            // priority 0, send limit 4 frames
-constexpr u32 kFlagsAcked32 = 0x01000020u;   // acknowledged, priority 0, send limit 32 frames
+constexpr u32 kFlagsUnacked4 = 4;           // priority 0, send limit 4 frames
+constexpr u32 kFlagsAcked32 = 0x01000020u;  // acknowledged, priority 0, send limit 32 frames
 
 constexpr u32 kBlocks = object_pool::kPool + object_pool::REC_BLOCK;  // script block of record 0
 inline u32 block_of(s32 index) { return kBlocks + object_pool::kRecordSize * u32(index); }
@@ -65,7 +65,9 @@ inline bool sends(u32 flags) { return (flags & SF_SENDS) != 0 || (flags & SF_SEN
 inline bool block_sends(u32 block) { return sends(g::rd32(block + in_block(OBJ_STATE_FLAGS))); }
 
 // Command pointer += n (read again: a call may have moved it).
-inline void advance(u32 block, u32 n) { g::wr32(block + in_block(OBJ_SCRIPT_PC), g::rd32(block + in_block(OBJ_SCRIPT_PC)) + n); }
+inline void advance(u32 block, u32 n) {
+  g::wr32(block + in_block(OBJ_SCRIPT_PC), g::rd32(block + in_block(OBJ_SCRIPT_PC)) + n);
+}
 
 // A record of the pool is live when bit 0 of its flags is set and bit 15 clear.
 inline bool live(u32 rec) {

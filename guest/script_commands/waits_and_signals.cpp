@@ -27,7 +27,8 @@ bool linked_live(s16 id) {
   while (i >= 0) {
     const u32 rec = object_pool::record(i);
     const u32 b = rec + object_pool::REC_BLOCK;
-    if (live(rec) && (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_LINKED) != 0 && g::rds16(b + in_block(OBJ_BOUND_ID)) == id) {
+    if (live(rec) && (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_LINKED) != 0 &&
+        g::rds16(b + in_block(OBJ_BOUND_ID)) == id) {
       g::charge(14);
       return true;
     }
@@ -71,8 +72,10 @@ GUEST_ROUTINE(800BA850, 800BA9E0) {
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(n));
     g::charge(8);
-    if (n == 0) advance(b, 4);
-    else g::wr32(b + in_block(OBJ_STATE_FLAGS), w | SF_WAITING);
+    if (n == 0)
+      advance(b, 4);
+    else
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), w | SF_WAITING);
     g::ret();
     return;
   }
@@ -171,8 +174,10 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
     const u16 n = u16(g::r(g::V0));
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), n);
     g::charge(5);
-    if (n != 0) g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_WAITING);
-    else done = true;
+    if (n != 0)
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_WAITING);
+    else
+      done = true;
   } else {
     g::pc(0x800BAA68u);
     const u16 left = u16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1);

@@ -109,7 +109,8 @@ GUEST_ROUTINE(800BB278, 800BB2CC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB278u);
   g::charge(5);
-  bool yes = (g::rd32(player_record::record(0) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
+  bool yes =
+      (g::rd32(player_record::record(0) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
   if (!yes) {
     yes = (g::rd32(player_record::record(1) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
     g::charge(4);
@@ -124,8 +125,7 @@ GUEST_ROUTINE(800BB2D0, 800BB320) {
   g::pc(0x800BB2D0u);
   const u32 v = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::charge(8);
-  const bool yes = g::rd32(player_record::record(0) + PR_NODE) == v ||
-                   g::rd32(player_record::record(1) + PR_NODE) == v;
+  const bool yes = g::rd32(player_record::record(0) + PR_NODE) == v || g::rd32(player_record::record(1) + PR_NODE) == v;
   answer(b, yes, 8);
   g::ret();
 }

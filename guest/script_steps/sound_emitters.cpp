@@ -13,9 +13,9 @@ using g::fs;
 namespace {
 
 struct Emitter {
-  u32 entry;        // point-table entry the object sits on
-  bool home_low;    // home group: indices below 6 (else 6 and above)
-  bool offset_x_minus;  // heading offset: x minus and z plus (else the opposite)
+  u32 entry;                                            // point-table entry the object sits on
+  bool home_low;                                        // home group: indices below 6 (else 6 and above)
+  bool offset_x_minus;                                  // heading offset: x minus and z plus (else the opposite)
   u32 k_project_i, k_offset2, k_project_j, k_offset13;  // float constants
 };
 
@@ -79,7 +79,8 @@ void emitter(const Emitter& em, u32 base) {
   const u32 sp = fr.sp(), rec = g::r(g::A0);
   g::charge(3);
   // Placement on the emitter's own entry.
-  if (!gx::call3(kEntryCopy, base + 0x10, em.entry, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES))) return;
+  if (!gx::call3(kEntryCopy, base + 0x10, em.entry, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES)))
+    return;
   for (u32 k = 0; k < 3; ++k) {
     const u32 at = rec + in_block(OBJ_LOCAL_POS) + 4 * k;
     g::wr32(at, u32(low24(g::rd32(at))));

@@ -7,7 +7,9 @@ using namespace script_steps;
 
 namespace {
 
-void set_action(u32 rec, u32 code) { g::wr16(rec + in_block(OBJ_TRACK_SELECT), u16((g::rd16(rec + in_block(OBJ_TRACK_SELECT)) & kActionKeep) | code)); }
+void set_action(u32 rec, u32 code) {
+  g::wr16(rec + in_block(OBJ_TRACK_SELECT), u16((g::rd16(rec + in_block(OBJ_TRACK_SELECT)) & kActionKeep) | code));
+}
 
 // A later pass of a timed wait: true when the pass count reaches `count`.
 bool count_pass(u32 rec, u32 count) {
@@ -41,7 +43,8 @@ GUEST_ROUTINE(800CB2FC, 800CB38C) {
   if ((g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING) == 0) {
     set_action(rec, 1);
     g::wr16(rec + in_block(PASS_COUNTER), u16((n & 0xFF) << 8));
-    g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING | OBJF_START_ACTION);
+    g::wr32(rec + in_block(OBJ_STATE_FLAGS),
+            g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING | OBJF_START_ACTION);
     g::charge(14);
     g::pc(0x800CB350u);
     if (!g::call(kDecideMain, 0x800CB350u)) return;

@@ -113,10 +113,12 @@ GUEST_ROUTINE(800CB624, 800CB754) {
     if (w == 0) g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), 1);
     const s32 vb = g::rds32(list + 4u * i);
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
-    set_goal(rec, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, vb, kListDivisor, g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6A0u);
+    set_goal(rec, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, vb, kListDivisor,
+             g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6A0u);
     const s32 va = g::rds32(list + 4u * i);
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
-    set_goal(rec, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, va, kListDivisor, g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6F0u);
+    set_goal(rec, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, va, kListDivisor,
+             g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6F0u);
     g::charge(34);
   }
   g::r(g::A0, rec);
@@ -155,7 +157,11 @@ GUEST_ROUTINE(800CB758, 800CB7D0) {
 }
 
 // Goal and rate of A from (a1, a2).
-GUEST_ROUTINE(800CB7D4, 800CB814) { single_setup(in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, kDivisorA, 0x800CB7E0u); }
+GUEST_ROUTINE(800CB7D4, 800CB814) {
+  single_setup(in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, kDivisorA, 0x800CB7E0u);
+}
 
 // Goal and rate of B from (a1, a2).
-GUEST_ROUTINE(800CB818, 800CB858) { single_setup(in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, kDivisorB, 0x800CB824u); }
+GUEST_ROUTINE(800CB818, 800CB858) {
+  single_setup(in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, kDivisorB, 0x800CB824u);
+}

@@ -8,12 +8,12 @@ namespace sequence_handlers {
 namespace {
 
 struct facing_blend {
-  bool facing;     // builds the facing matrix instead of copying the view matrix
-  u32 scale;       // factor of the scale word
-  u32 weight;      // the weight's full scale
-  u32 single_at;   // jal of the single draw with the draw matrix
-  u32 start_at;    // jal of the start-frame draw
-  u32 blend_at;    // jal of the blended draw
+  bool facing;    // builds the facing matrix instead of copying the view matrix
+  u32 scale;      // factor of the scale word
+  u32 weight;     // the weight's full scale
+  u32 single_at;  // jal of the single draw with the draw matrix
+  u32 start_at;   // jal of the start-frame draw
+  u32 blend_at;   // jal of the blended draw
   u32 epilogue;
 };
 

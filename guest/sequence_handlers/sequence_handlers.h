@@ -13,14 +13,14 @@ using namespace drawn_records;
 
 // ---- routines of this topic ------------------------------------------------------------------
 using prog::kPicker;
-constexpr u32 kFirstStubs = 0x800881D8u;     // 27 stubs of 48 bytes: periods 1..9 of kViewSequence,
-                                             // kFixedSequence, then kPicker
-constexpr u32 kFacingBlend = 0x800886E8u;    // blends with the view matrix
-constexpr u32 kFacingBlend2 = 0x80088A54u;   // blends with the facing matrix
+constexpr u32 kFirstStubs = 0x800881D8u;    // 27 stubs of 48 bytes: periods 1..9 of kViewSequence,
+                                            // kFixedSequence, then kPicker
+constexpr u32 kFacingBlend = 0x800886E8u;   // blends with the view matrix
+constexpr u32 kFacingBlend2 = 0x80088A54u;  // blends with the facing matrix
 constexpr u32 kDriftSequence = 0x8008900Cu;
 constexpr u32 kDriftFixedSequence = 0x80089530u;
 constexpr u32 kDriftPicker = 0x80089A70u;
-constexpr u32 kSecondStubs = 0x80089AC8u;    // 9 stubs: periods 1..3 of the drifting pair, then kDriftPicker
+constexpr u32 kSecondStubs = 0x80089AC8u;  // 9 stubs: periods 1..3 of the drifting pair, then kDriftPicker
 using prog::kFollowMarker;
 constexpr u32 kStubSize = 48;
 

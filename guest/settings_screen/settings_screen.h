@@ -20,12 +20,12 @@ constexpr u32 kTableB = kDescriptorB + DESC_VALUES;  // word: address of value t
 constexpr u32 kEntriesA = 15, kEntriesB = 8;
 
 // ---- settings image: backup-RAM block 0 ------------------------------------------------------
-constexpr u32 kTag = 0x8022FE2Cu;    // 8 bytes of program data
+constexpr u32 kTag = 0x8022FE2Cu;  // 8 bytes of program data
 constexpr u32 kTagBytes = 8;
 constexpr u32 kImage = 0x802F4CB0u;  // 160 bytes
 constexpr u32 kImageBytes = 160;
-constexpr u32 kImageB = 8;           // value word 1 of table B entries 0-7
-constexpr u32 kImageA = 40;          // value words 0 and 1 of table A entries 0-14
+constexpr u32 kImageB = 8;   // value word 1 of table B entries 0-7
+constexpr u32 kImageA = 40;  // value words 0 and 1 of table A entries 0-14
 constexpr u32 kBlock = 0;
 
 // ---- screen ------------------------------------------------------------------------------------

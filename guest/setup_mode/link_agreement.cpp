@@ -41,11 +41,16 @@ GUEST_ROUTINE(80017350, 80017444) {
       const u32 phase_case = g::rd32(kPhaseCases + 4 * idx);
       g::charge(4);
       switch (phase_case) {
-        case 0x800173E8u: return result(0x800173E8u, 6, 2);
-        case 0x800173F0u: return result(0x800173F0u, 7, 2);
-        case 0x800173F8u: return result(0x800173F8u, 8, 2);
-        case 0x80017400u: return result(0x80017400u, 11, 2);
-        case 0x80017408u: return result(0x80017408u, 9, 2);
+        case 0x800173E8u:
+          return result(0x800173E8u, 6, 2);
+        case 0x800173F0u:
+          return result(0x800173F0u, 7, 2);
+        case 0x800173F8u:
+          return result(0x800173F8u, 8, 2);
+        case 0x80017400u:
+          return result(0x80017400u, 11, 2);
+        case 0x80017408u:
+          return result(0x80017408u, 9, 2);
         case 0x80017410u: {
           g::pc(0x80017410u);
           const s8 peer_scene = g::rds8(kPeerBlock + REC_SCENE);
@@ -58,9 +63,12 @@ GUEST_ROUTINE(80017350, 80017444) {
           return;
       }
     }
-    case 0x8001742Cu: return result(0x8001742Cu, 5, 2);
-    case 0x80017434u: return result(0x80017434u, 2, 2);
-    case 0x8001743Cu: return result(0x8001743Cu, 1, 2);
+    case 0x8001742Cu:
+      return result(0x8001742Cu, 5, 2);
+    case 0x80017434u:
+      return result(0x80017434u, 2, 2);
+    case 0x8001743Cu:
+      return result(0x8001743Cu, 1, 2);
     default:
       g::pc(0x8001739Cu);
       g::jump(status_case);

@@ -270,9 +270,12 @@ GUEST_ROUTINE(800178D0, 800183DC) {
   const u32 entry = g::rd32(kSceneCases + 4 * u32(sc));
   g::charge(5);
   switch (scene_case(entry, code)) {
-    case flow::on: break;
-    case flow::unwind: return;
-    case flow::jumped: return;
+    case flow::on:
+      break;
+    case flow::unwind:
+      return;
+    case flow::jumped:
+      return;
   }
 
   // The wanted text screen.

@@ -221,7 +221,10 @@ next candidate_pass(u32 sp) {
     g::wr32(kDepthKey, g::rd32(e));
     const s16 kind = g::rds16(rec + object_pool::REC_KIND);
     g::charge(12);
-    const u32 word = kind == 2 ? u32(PART_HIT_TEST) : kind == 1 ? u32(OBJ_HIT_TEST) : kind == 12 ? u32(FLIGHT_HIT_TEST) : 0u;
+    const u32 word = kind == 2    ? u32(PART_HIT_TEST)
+                     : kind == 1  ? u32(OBJ_HIT_TEST)
+                     : kind == 12 ? u32(FLIGHT_HIT_TEST)
+                                  : 0u;
     const u32 site = kind == 2 ? 0x80084A60u : kind == 1 ? 0x80084C08u : 0x80084D84u;
     const u32 test = word ? g::rd32(rec + word) : 0;
     g::charge(4);

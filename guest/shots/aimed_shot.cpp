@@ -8,7 +8,7 @@ using namespace shots;
 
 namespace {
 
-constexpr u32 kPerFrame = 0x802C0DD8u;                                       // distance per frame
+constexpr u32 kPerFrame = 0x802C0DD8u;  // distance per frame
 constexpr u32 kPitchMul = 0x802C0DDCu, kPitchDiv = 0x802C0DE0u, kPitchTop = 0x802C0DE4u;
 constexpr u32 kHeadMul = 0x802C0DE8u, kHeadDiv = 0x802C0DECu, kHeadTop = 0x802C0DF0u;
 constexpr drift_switch kSwitch = {0x8011B630u, 0x800779D0u, 0x800779E0u, 0x800779ECu};
@@ -119,7 +119,8 @@ GUEST_ROUTINE(80077908, 8007823C) {
   for (u32 k = 0; k < 3; ++k) g::wrf(a + FLIGHT_VEL + 4 * k, g::rdf(a + FLIGHT_VEL + 4 * k) / frames);
   // The handler adds the drift every frame: take it out once.
   const u32 dr = g::rd32(a + FLIGHT_DRIFT);
-  for (u32 k = 0; k < 3; ++k) g::wr32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k) - g::rd32(dr + 4 * k));
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k, g::rd32(a + FLIGHT_ARRIVAL_BLOCK + 4 * k) - g::rd32(dr + 4 * k));
   for (u32 k = 0; k < 3; ++k)
     g::wrf(a + FLIGHT_FPOS + 4 * k, g::rdf(a + FLIGHT_FPOS + 4 * k) - fs::cvt(g::rds32(dr + 4 * k)));
   g::charge(70);

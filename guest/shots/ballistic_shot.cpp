@@ -17,7 +17,9 @@ bool target_ready(u32 rec) {
   g::charge(8);
   if (sel == 0) return g::rd32(kRecords + PR_FLAGS) & player_record::kOpenToShotsBit;
   if (sel == 1) return g::rd32(kRecord1 + PR_FLAGS) & player_record::kOpenToShotsBit;
-  if (sel == 2) return (g::rd32(kRecords + PR_FLAGS) & player_record::kOpenToShotsBit) || (g::rd32(kRecord1 + PR_FLAGS) & player_record::kOpenToShotsBit);
+  if (sel == 2)
+    return (g::rd32(kRecords + PR_FLAGS) & player_record::kOpenToShotsBit) ||
+           (g::rd32(kRecord1 + PR_FLAGS) & player_record::kOpenToShotsBit);
   return false;
 }
 
@@ -30,7 +32,9 @@ void finish(u32 rec) {
 bool hit_player(u32 index, u32 site) {
   const u32 p = player_record::record(index);
   g::charge(6);
-  if ((g::rd32(p + PR_FLAGS) & (player_record::kOpenToShotsBit | player_record::kHitsHeldBit)) != player_record::kOpenToShotsBit) return true;
+  if ((g::rd32(p + PR_FLAGS) & (player_record::kOpenToShotsBit | player_record::kHitsHeldBit)) !=
+      player_record::kOpenToShotsBit)
+    return true;
   return gx::call2(kPlayerHitEvent, site, p, 12);
 }
 
@@ -140,6 +144,7 @@ GUEST_ROUTINE(80079154, 80079664) {
   if (!gx::call4(kRotXYZ, 0x80079624u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
                  u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), fr.sp() + 16))
     return;
-  if (!gx::call3(kModelPacket, 0x80079648u, u32(s32(g::rds16(rec + FLIGHT_MODEL))), rec + FLIGHT_POS, fr.sp() + 16)) return;
+  if (!gx::call3(kModelPacket, 0x80079648u, u32(s32(g::rds16(rec + FLIGHT_MODEL))), rec + FLIGHT_POS, fr.sp() + 16))
+    return;
   done();
 }

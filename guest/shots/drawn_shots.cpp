@@ -23,23 +23,65 @@ struct member {
   u32 test_site, impact_site, pick_site, request_site, draw_site;
 };
 
-constexpr member kSpinning = {END_SOUND, 30, true, true, true, false,
-                              {0x80076CB8u, 0x80076CC4u, 0x80076CD0u, 0x80076CE8u, 0x80076D08u, 0x80076D40u,
-                               0x80076D8Cu, 0x80076D54u, 0x80076DA8u, 0x80076DE0u, 0, 0x80076EACu, 0x80076EBCu,
-                               0x80076FE8u, 0x80076FFCu},
-                              0x80076D38u, 0x80076D7Cu, 0x80076DB8u, 0x80076DD0u, 0x80076FF4u};
-constexpr member kAnimated = {END_SILENT, 30, false, true, true, true,
-                              {0x80077594u, 0x800775A0u, 0x800775ACu, 0x800775C4u, 0x800775E4u, 0x8007761Cu,
-                               0x80077690u, 0x80077628u, 0x80077648u, 0x800776ACu, 0x80077778u, 0x8007779Cu,
-                               0x800777ACu, 0x800778E0u, 0x800778F4u},
-                              0x80077614u, 0x80077680u, 0x80077658u, 0x80077670u, 0x800778ECu};
-constexpr member kPlain = {END_SILENT, 240, false, false, false, false,
-                           {0x8007824Cu, 0x80078258u, 0x80078264u, 0x8007827Cu, 0x8007829Cu, 0x800782D4u,
-                            0x800782DCu, 0, 0, 0x800782F8u, 0, 0x800783B8u, 0x800783C8u, 0x800784F4u, 0x80078508u},
-                           0x800782CCu, 0, 0, 0, 0x80078500u};
+constexpr member kSpinning = {
+    END_SOUND,
+    30,
+    true,
+    true,
+    true,
+    false,
+    {0x80076CB8u, 0x80076CC4u, 0x80076CD0u, 0x80076CE8u, 0x80076D08u, 0x80076D40u, 0x80076D8Cu, 0x80076D54u,
+     0x80076DA8u, 0x80076DE0u, 0, 0x80076EACu, 0x80076EBCu, 0x80076FE8u, 0x80076FFCu},
+    0x80076D38u,
+    0x80076D7Cu,
+    0x80076DB8u,
+    0x80076DD0u,
+    0x80076FF4u};
+constexpr member kAnimated = {
+    END_SILENT,
+    30,
+    false,
+    true,
+    true,
+    true,
+    {0x80077594u, 0x800775A0u, 0x800775ACu, 0x800775C4u, 0x800775E4u, 0x8007761Cu, 0x80077690u, 0x80077628u,
+     0x80077648u, 0x800776ACu, 0x80077778u, 0x8007779Cu, 0x800777ACu, 0x800778E0u, 0x800778F4u},
+    0x80077614u,
+    0x80077680u,
+    0x80077658u,
+    0x80077670u,
+    0x800778ECu};
+constexpr member kPlain = {END_SILENT,
+                           240,
+                           false,
+                           false,
+                           false,
+                           false,
+                           {0x8007824Cu, 0x80078258u, 0x80078264u, 0x8007827Cu, 0x8007829Cu, 0x800782D4u, 0x800782DCu,
+                            0, 0, 0x800782F8u, 0, 0x800783B8u, 0x800783C8u, 0x800784F4u, 0x80078508u},
+                           0x800782CCu,
+                           0,
+                           0,
+                           0,
+                           0x80078500u};
 
-enum { P_PAUSE, P_HIDE, P_LIFE, P_END, P_TEST, P_ANSWER, P_ZERO, P_OTHER, P_SOUND, P_MOTION, P_FRAME, P_DRAWTEST,
-       P_MATRIX, P_DRAW, P_RETURN };
+enum {
+  P_PAUSE,
+  P_HIDE,
+  P_LIFE,
+  P_END,
+  P_TEST,
+  P_ANSWER,
+  P_ZERO,
+  P_OTHER,
+  P_SOUND,
+  P_MOTION,
+  P_FRAME,
+  P_DRAWTEST,
+  P_MATRIX,
+  P_DRAW,
+  P_RETURN
+};
 
 // The rotation matrix of the shot's three angles (Rz.Rx.Ry, the two
 // products of an element added before their one shift), at `dest`.
@@ -49,9 +91,9 @@ void angle_matrix(u32 rec, u32 dest) {
   const s32 p = sra14(mul(sx, sz)), q = sra14(mul(sx, cz));
   auto sum = [](s32 a, s32 b) { return sra14(s32(u32(a) + u32(b))); };
   auto dif = [](s32 a, s32 b) { return sra14(s32(u32(a) - u32(b))); };
-  const s32 m[9] = {sum(mul(cy, cz), mul(p, sy)), sra14(mul(cx, sz)),         dif(mul(p, cy), mul(sy, cz)),
-                    dif(mul(q, sy), mul(cy, sz)), sra14(mul(cx, cz)),         sum(mul(sy, sz), mul(q, cy)),
-                    sra14(mul(cx, sy)),           s32(u32(0) - u32(sx)),      sra14(mul(cx, cy))};
+  const s32 m[9] = {sum(mul(cy, cz), mul(p, sy)), sra14(mul(cx, sz)),    dif(mul(p, cy), mul(sy, cz)),
+                    dif(mul(q, sy), mul(cy, sz)), sra14(mul(cx, cz)),    sum(mul(sy, sz), mul(q, cy)),
+                    sra14(mul(cx, sy)),           s32(u32(0) - u32(sx)), sra14(mul(cx, cy))};
   for (u32 k = 0; k < 9; ++k) g::wr16(dest + 2 * k, u16(m[k]));
   g::charge(75);
 }

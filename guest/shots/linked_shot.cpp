@@ -25,8 +25,8 @@ GUEST_ROUTINE(80077010, 80077584) {
   };
   const shot_plan sp = {9,           0x17BF,      {0x8011B618u, 0x800770C8u, 0x800770D8u, 0x800770E4u},
                         false,       4,           0x2F,
-                        true,        0x80077024u, 0x80077268u, 0x80077290u, 0x800772A8u,
-                        0x800772E8u};
+                        true,        0x80077024u, 0x80077268u,
+                        0x80077290u, 0x800772A8u, 0x800772E8u};
   u32 n = 0;
   const shot_result made = spawn_shot(sp, par, fr.sp() + 16, &n);
   if (made == SHOT_UNWIND) return;

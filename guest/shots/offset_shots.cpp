@@ -17,14 +17,50 @@ struct member {
   bool rolled;  // else the view matrix
 };
 
-constexpr member kKind9 = {80, 72, 68, 64, 60, 56,
-                           {9, 0x17BF, {0x8011B648u, 0x800785D4u, 0x800785E4u, 0x800785F0u}, false, 0, 0x2F, true,
-                            0x8007852Cu, 0x800786C0u, 0x800786E8u, 0x80078700u, 0x80078740u},
-                           0x80078750u, 0x8014E0E4u, 0x8014E0B0u, true};
-constexpr member kKind11 = {56, 48, 44, 40, 36, 32,
-                            {11, 0x17C1, {0x8011B660u, 0x80078A14u, 0x80078A24u, 0x80078A30u}, false, 0, 0x32, true,
-                             0x8007896Cu, 0x80078B00u, 0x80078B28u, 0x80078B40u, 0x80078B80u},
-                            0x80078B90u, 0x8014E084u, 0x8014E058u, false};
+constexpr member kKind9 = {80,
+                           72,
+                           68,
+                           64,
+                           60,
+                           56,
+                           {9,
+                            0x17BF,
+                            {0x8011B648u, 0x800785D4u, 0x800785E4u, 0x800785F0u},
+                            false,
+                            0,
+                            0x2F,
+                            true,
+                            0x8007852Cu,
+                            0x800786C0u,
+                            0x800786E8u,
+                            0x80078700u,
+                            0x80078740u},
+                           0x80078750u,
+                           0x8014E0E4u,
+                           0x8014E0B0u,
+                           true};
+constexpr member kKind11 = {56,
+                            48,
+                            44,
+                            40,
+                            36,
+                            32,
+                            {11,
+                             0x17C1,
+                             {0x8011B660u, 0x80078A14u, 0x80078A24u, 0x80078A30u},
+                             false,
+                             0,
+                             0x32,
+                             true,
+                             0x8007896Cu,
+                             0x80078B00u,
+                             0x80078B28u,
+                             0x80078B40u,
+                             0x80078B80u},
+                            0x80078B90u,
+                            0x8014E084u,
+                            0x8014E058u,
+                            false};
 
 void spawn(const member& m) {
   const u32 par = g::r(g::A0);

@@ -21,11 +21,31 @@ struct member {
   u32 sites[7];
 };
 
-constexpr member kKind8 = {8,  40, 36, 32, 28, 24, -1, true, 6, {0x8011B5E8u, 0x8007564Cu, 0x8007565Cu, 0x80075668u},
-                           0x8014DF8Cu, 0x802C0D78u,
+constexpr member kKind8 = {8,
+                           40,
+                           36,
+                           32,
+                           28,
+                           24,
+                           -1,
+                           true,
+                           6,
+                           {0x8011B5E8u, 0x8007564Cu, 0x8007565Cu, 0x80075668u},
+                           0x8014DF8Cu,
+                           0x802C0D78u,
                            {0x800755ACu, 0x80075800u, 0x80075818u, 0x80075830u, 0x8007587Cu, 0x8007588Cu, 0x8007592Cu}};
-constexpr member kKind7 = {7,  56, 52, 48, 44, 40, 16, false, 5, {0x8011B600u, 0x80075F14u, 0x80075F24u, 0x80075F30u},
-                           0x8014E008u, 0x802C0D88u,
+constexpr member kKind7 = {7,
+                           56,
+                           52,
+                           48,
+                           44,
+                           40,
+                           16,
+                           false,
+                           5,
+                           {0x8011B600u, 0x80075F14u, 0x80075F24u, 0x80075F30u},
+                           0x8014E008u,
+                           0x802C0D88u,
                            {0x80075E74u, 0x800760C0u, 0x800760D8u, 0x800760F0u, 0x8007613Cu, 0x8007614Cu, 0x800761ECu}};
 
 constexpr u32 kSound = 0x30;
@@ -46,8 +66,8 @@ void spawn(const member& m) {
     fr.pop();
     g::ret();
   };
-  const shot_plan sp = {m.kind,      0x0E1E,      m.sw,        m.parent_index, m.entries, kSound, false,
-                        m.sites[0], m.sites[1], m.sites[2], m.sites[3],     m.sites[4]};
+  const shot_plan sp = {m.kind, 0x0E1E,     m.sw,       m.parent_index, m.entries,  kSound,
+                        false,  m.sites[0], m.sites[1], m.sites[2],     m.sites[3], m.sites[4]};
   u32 n = 0;
   const shot_result made = spawn_shot(sp, par, m.vec_slot < 0 ? 0 : fr.sp() + u32(m.vec_slot), &n);
   if (made == SHOT_UNWIND) return;

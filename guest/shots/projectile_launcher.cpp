@@ -78,9 +78,15 @@ GUEST_ROUTINE(80079668, 800799CC) {
   }
   s32 sel;
   switch (block) {
-    case BLK_BOTH: sel = 2; break;
-    case BLK_P0: sel = 0; break;
-    case BLK_P1: sel = 1; break;
+    case BLK_BOTH:
+      sel = 2;
+      break;
+    case BLK_P0:
+      sel = 0;
+      break;
+    case BLK_P1:
+      sel = 1;
+      break;
     case BLK_P0_DRIFT:
       sel = 0;
       g::wr32(p + FLIGHT_DRIFT, kRecords + PR_OFFSET_STEP);
@@ -89,7 +95,9 @@ GUEST_ROUTINE(80079668, 800799CC) {
       sel = 1;
       g::wr32(p + FLIGHT_DRIFT, kRecord1 + PR_OFFSET_STEP);
       break;
-    case BLK_NONE: sel = -1; break;
+    case BLK_NONE:
+      sel = -1;
+      break;
     default:
       g::jump(block);
       return;
@@ -118,7 +126,8 @@ GUEST_ROUTINE(80079668, 800799CC) {
   if (g::lt(lift, up0)) return release();
   if (g::lt(up0, lift)) g::wrf(p + FLIGHT_VEL + 4, fs::sqrt(lift));
   // Descent from the top of the arc to the target's height.
-  const u32 d = (g::rd32(p + FLIGHT_POS + 4) + g::rd32(par + PART_ORDER_PARAM) - g::rd32(p + FLIGHT_ARRIVAL_BLOCK + 4)) << 1;
+  const u32 d = (g::rd32(p + FLIGHT_POS + 4) + g::rd32(par + PART_ORDER_PARAM) - g::rd32(p + FLIGHT_ARRIVAL_BLOCK + 4))
+                << 1;
   const fs fall = fs::cvt(s32(d)) / g::rdf(kDescentDiv);
   g::charge(12);
   if (g::lt(fall, fs::of_bits(0))) return release();

@@ -110,7 +110,8 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
     for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
     g::charge(8);
   }
-  if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + FLIGHT_POS)) return SHOT_UNWIND;
+  if (!gx::call4(kPointTransform, sp.transform_site, par + PART_MATRIX, vec, par + PART_POS, n + FLIGHT_POS))
+    return SHOT_UNWIND;
   u32 owner = 0x10000;
   if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
   g::charge(5);

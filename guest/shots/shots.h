@@ -43,30 +43,30 @@ using player_record::PR_FLAGS;
 using player_record::PR_POOL_INDEX;
 using player_record::PR_STATE;
 using player_record::kStateSegmentBit;
-using prog::kCameraOrigin;       // three s32
+using prog::kCameraOrigin;  // three s32
 using prog::kViewMatrix;
-using prog::kSineTable;         // Q14 sine table, uncached alias
-using prog::kStillDrift; // three words
+using prog::kSineTable;   // Q14 sine table, uncached alias
+using prog::kStillDrift;  // three words
 
 // ---- routines ---------------------------------------------------------------------------------
 using object_pool::kAlloc;
-using prog::kPointTransform;     // (matrix, vector, translation, result)
-using prog::kMatrixProduct;        // (B, A, P): P = A x B
+using prog::kPointTransform;  // (matrix, vector, translation, result)
+using prog::kMatrixProduct;   // (B, A, P): P = A x B
 using prog::kRotXYZ;
-using prog::kAngleMatrix;                   // (x, y, z, nine halfwords), Rz.Rx.Ry
-using prog::kSoundCodePick;     // (code): v0 = the code to request
-using prog::kSoundRequest;                  // (code, position, delay, owner)
+using prog::kAngleMatrix;    // (x, y, z, nine halfwords), Rz.Rx.Ry
+using prog::kSoundCodePick;  // (code): v0 = the code to request
+using prog::kSoundRequest;   // (code, position, delay, owner)
 using prog::kRandomByte;
 using prog::kParentFrame;
-using prog::kModelPacket;    // (model, position, matrix)
-using prog::kArctan;         // f0 = atan2(f12, f14)
+using prog::kModelPacket;  // (model, position, matrix)
+using prog::kArctan;       // f0 = atan2(f12, f14)
 using prog::kEyeProject;
 using prog::kCameraProject;
 using prog::kRegisterCallback;
 using prog::kFadingSpringShake;
-using prog::kTimedFlash;         // (colour, frames)
-using prog::kFadeDown;                      // (colour, frames)
-using prog::kPlayerHitEvent;      // (player record, event code)
+using prog::kTimedFlash;      // (colour, frames)
+using prog::kFadeDown;        // (colour, frames)
+using prog::kPlayerHitEvent;  // (player record, event code)
 using prog::kShotAtLocal;
 
 // Handlers stored in new records.

@@ -8,13 +8,13 @@
 
 namespace sine_table {
 
-constexpr u32 kTable = 0x802D3090u;          // 65,537 s16 entries
-using prog::kSineTable;  // the alias the build writes through
+constexpr u32 kTable = 0x802D3090u;  // 65,537 s16 entries
+using prog::kSineTable;              // the alias the build writes through
 constexpr u32 kEntries = 0x10001;
-constexpr u32 kScale = 0x802BF860u;          // single: angle scale
-constexpr u32 kDivisor = 0x802BF864u;        // single: angle divisor
-constexpr u32 kAmplitude = 0x802BF868u;      // single: amplitude
-using prog::kFloatSine;           // single-precision sine: f12 in, f0 out
+constexpr u32 kScale = 0x802BF860u;      // single: angle scale
+constexpr u32 kDivisor = 0x802BF864u;    // single: angle divisor
+constexpr u32 kAmplitude = 0x802BF868u;  // single: amplitude
+using prog::kFloatSine;                  // single-precision sine: f12 in, f0 out
 
 inline u32 entry(u32 i) { return kTable + 2u * i; }
 

@@ -15,24 +15,24 @@ using prog::kPartCommandWord;
 constexpr u32 kSoundTrigger = 0x802CECD4u;  // s16: 1 start sound, 2 stop sound; cleared by each step
 
 // The first and second sliding part (one travel, start and stop sounds).
-constexpr u32 kFirstState = 0x802CECCCu;    // s16: working copy of the state during a step
-constexpr u32 kFirstTravel = 0x802CECCEu;   // s16
+constexpr u32 kFirstState = 0x802CECCCu;   // s16: working copy of the state during a step
+constexpr u32 kFirstTravel = 0x802CECCEu;  // s16
 constexpr u32 kSecondState = 0x802CECD0u;
 constexpr u32 kSecondTravel = 0x802CECD2u;
-constexpr u32 kFirstKeep = 0x1FFFFFFFu;     // bits 29-31: first part's state
-constexpr u32 kSecondKeep = 0xE7FFFFFFu;    // bits 27-28: second part's state
+constexpr u32 kFirstKeep = 0x1FFFFFFFu;   // bits 29-31: first part's state
+constexpr u32 kSecondKeep = 0xE7FFFFFFu;  // bits 27-28: second part's state
 
 // The two-way parts A and B.
 constexpr u32 kTravelA = 0x802CECD6u;
 constexpr u32 kTravelB = 0x802CECD8u;
-constexpr u32 kKeepA = 0xF9FFFFFFu;         // bits 25-26
-constexpr u32 kKeepB = 0xFE7FFFFFu;         // bits 23-24
+constexpr u32 kKeepA = 0xF9FFFFFFu;  // bits 25-26
+constexpr u32 kKeepB = 0xFE7FFFFFu;  // bits 23-24
 
 // The two-stage instances 1 and 2: value 1, value 2, wait counter.
 constexpr u32 kStage1Values = 0x802CECDAu;  // +0 value 1, +2 value 2, +4 wait counter
 constexpr u32 kStage2Values = 0x802CECE0u;
-constexpr u32 kKeep1 = 0xFF9FFFFFu;         // bits 21-22
-constexpr u32 kKeep2 = 0xFFE7FFFFu;         // bits 19-20
+constexpr u32 kKeep1 = 0xFF9FFFFFu;  // bits 21-22
+constexpr u32 kKeep2 = 0xFFE7FFFFu;  // bits 19-20
 
 // ---- the data of the sliding step -----------------------------------------------------------
 constexpr u32 kSlideScale = 0x802C1BE8u;     // single: matrix factor of the sliding step

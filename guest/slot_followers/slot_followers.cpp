@@ -21,7 +21,8 @@ void follower(const twin& t) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::charge(6);
-  if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) != 0) {  // a shared object (or one asked to be)
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) !=
+      0) {  // a shared object (or one asked to be)
     const u32 p = (g::rd32(t.slot_word) & kSecondSetBit) ? 1u : 0u;
     g::r(g::S1, p);
     const u32 w = g::rd32(player_record::record(p) + PR_FLAGS);

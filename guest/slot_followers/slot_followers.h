@@ -29,11 +29,11 @@ constexpr u32 kFollowerB = 0x800E44F8u;  // slot from player 1's word, object ty
 constexpr u32 kPlaceHook = 0x800E5088u;  // (_, &source, &destination)
 
 // Start-slot tables (entry p at + size x p).
-using track_followers::kSlotObject;    // s32: followed record, -1 none
-using track_followers::kSideAngles;  // three s16
-using track_followers::kSlotStart;     // three s32
-using track_followers::kSideBank;    // address of the slot's track data
-using track_followers::kSlotRoutine;    // place hook
+using track_followers::kSlotObject;   // s32: followed record, -1 none
+using track_followers::kSideAngles;   // three s16
+using track_followers::kSlotStart;    // three s32
+using track_followers::kSideBank;     // address of the slot's track data
+using track_followers::kSlotRoutine;  // place hook
 
 constexpr u32 kStartBlockA = 0x802757C4u;  // position, angle words, a word, track data from +28
 constexpr u32 kStartBlockB = 0x80275ACCu;

@@ -15,7 +15,8 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
   g::r(g::S1, rec);
   g::pc(start + 0x14);
   g::charge(8);
-  if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) != 0) {  // a shared object (or one asked to be)
+  if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) !=
+      0) {  // a shared object (or one asked to be)
     const u32 s = (g::rd32(slot_word) & kSecondSetBit) ? 1u : 0u;
     g::r(g::S0, s);
     g::charge(6);

@@ -44,8 +44,10 @@ GUEST_ROUTINE(8009EEA8, 8009EF24) {
         g::wr16(e + RQ_STATE, 0);
         g::charge(1);
       }
-      if (i + 1 < kRequestCount) g::loop(9);
-      else g::charge(9);
+      if (i + 1 < kRequestCount)
+        g::loop(9);
+      else
+        g::charge(9);
     }
   }
   g::pc(0x8009EF14u);
@@ -136,8 +138,10 @@ GUEST_ROUTINE(8009EFFC, 8009F178) {
         }
       }
     }
-    if (i + 1 < kRequestCount) g::loop(3);
-    else g::charge(3);
+    if (i + 1 < kRequestCount)
+      g::loop(3);
+    else
+      g::charge(3);
   }
   g::charge(2);
   g::ret();

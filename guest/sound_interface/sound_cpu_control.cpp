@@ -50,8 +50,10 @@ void clear_shared(u32 at) {
   for (u32 k = 0; k < kSharedHalfwords; ++k) {
     g::pc(at);
     gx::io_wr16(shared(2 * k), 0);
-    if (k + 1 < kSharedHalfwords) g::loop(4);
-    else g::charge(4);
+    if (k + 1 < kSharedHalfwords)
+      g::loop(4);
+    else
+      g::charge(4);
   }
 }
 
@@ -87,11 +89,10 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
     u32 offset, value;
   };
   static constexpr word kFirst[] = {
-      {0x30F4, 0x0001}, {0x3068, 0}, {0x306A, 0x3163}, {0x300A, 0}, {0x3050, 0x004C},
-      {0x3052, 0}, {0x3054, 0}, {0x3056, 0}, {0x3058, 0x00FF}, {0x305A, 0x00FF},
-      {0x305C, 0x00FF}, {0x3060, 0x0100}, {0x3062, 0x0100}, {0x3064, 0x0100}, {0x3066, 0x0100},
-      {0x306C, 0x5000}, {0x306E, 0x5000}, {0x3070, 0x5000}, {0x3072, 0}, {0x3074, 0},
-      {0x3076, 0}, {0x305E, 0x3163},
+      {0x30F4, 0x0001}, {0x3068, 0},      {0x306A, 0x3163}, {0x300A, 0},      {0x3050, 0x004C}, {0x3052, 0},
+      {0x3054, 0},      {0x3056, 0},      {0x3058, 0x00FF}, {0x305A, 0x00FF}, {0x305C, 0x00FF}, {0x3060, 0x0100},
+      {0x3062, 0x0100}, {0x3064, 0x0100}, {0x3066, 0x0100}, {0x306C, 0x5000}, {0x306E, 0x5000}, {0x3070, 0x5000},
+      {0x3072, 0},      {0x3074, 0},      {0x3076, 0},      {0x305E, 0x3163},
   };
   static constexpr word kLast[] = {
       {0x3A00, 0x3163}, {0x3100, 0x0100}, {0x3480, 0x0100}, {0x3482, 0x0100},
@@ -111,8 +112,10 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
     const u32 hi = g::rd8(kSetupHalfwords + 2 * i);
     const u32 lo = g::rd8(kSetupHalfwords + 2 * i + 1);
     gx::io_wr16(shared(0x2010 + 2 * i), (hi << 8) + lo);
-    if (i < 18) g::loop(9);
-    else g::charge(9);
+    if (i < 18)
+      g::loop(9);
+    else
+      g::charge(9);
   }
   at = 0x8009CE60u;
   for (const word& w : kLast) {
@@ -122,7 +125,7 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
     at += 4;
   }
   if (!gx::call4(kSettingSend, 0x8009CEB8u, kSetupSettings)) return;  // the program's setting bytes
-  if (!g::call(kSavedSettingsSend, 0x8009CEC0u)) return;  // then the saved ones (settings module)
+  if (!g::call(kSavedSettingsSend, 0x8009CEC0u)) return;              // then the saved ones (settings module)
   g::pc(0x8009CEC8u);
   g::wr16(kSoundFlags, 0);
   g::charge(3);

@@ -49,8 +49,10 @@ GUEST_ROUTINE(8009CCD4, 8009CD08) {
   g::pc(0x8009CCD8u);
   u32 flags = g::rd16(kSoundFlags);
   g::charge(4);
-  if (g::r(g::A1) != 0) flags |= g::r(g::A0);
-  else flags &= ~g::r(g::A0);
+  if (g::r(g::A1) != 0)
+    flags |= g::r(g::A0);
+  else
+    flags &= ~g::r(g::A0);
   g::wr16(kSoundFlags, u16(flags));
   g::pc(0x8009CCF8u);
   gx::io_wr16(shared(SH_FLAG_MIRROR), g::rd16(kSoundFlags));

@@ -44,8 +44,10 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
     b = x < 0 ? -64 : x > 0 ? 64 : 0;
     g::charge(5);
   }
-  if (b < -64) b = -64;
-  else if (b >= 65) b = 64;
+  if (b < -64)
+    b = -64;
+  else if (b >= 65)
+    b = 64;
   g::pc(0x8009E50Cu);
   g::wr32(g::r(g::S2), u32(b));
   g::charge(6);

@@ -16,8 +16,8 @@ constexpr u32 kEndFactor = 0x802C1330u;  // float applied to each Q14 element
 constexpr u32 kOffsetX = 0x802C34A0u, kOffsetY = 0x802C34A4u, kOffsetZ = 0x802C34A8u;
 using prog::kSegmentOpened;
 using prog::kOpenById;
-using prog::kTrackEval;   // (frame, track state, three words, three halfwords)
-using prog::kAngleMatrix;    // (three angles, buffer): Q14 matrix
+using prog::kTrackEval;    // (frame, track state, three words, three halfwords)
+using prog::kAngleMatrix;  // (three angles, buffer): Q14 matrix
 using prog::kSegmentStart;
 using prog::kOnceSound;
 constexpr s16 kNoLength = -30;
@@ -205,8 +205,7 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
     g::charge(5);
-    if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK,
-                   rec + PR_TRACK_LEN))
+    if (!gx::call4(kOpenById, 0x800A0EACu, g::rd16(rec + PR_NEXT_TRACK), kNone, rec + PR_TRACK, rec + PR_TRACK_LEN))
       return;
     g::pc(0x800A0EB4u);
     g::wr16(rec + PR_COUNTDOWN, 0xFFFFu);  // length unknown while the follow-on track runs

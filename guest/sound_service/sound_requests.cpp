@@ -63,8 +63,8 @@ GUEST_ROUTINE(8009FB1C, 8009FE78) {
   if (kind >= kRefreshKind) {
     for (u32 i = 0; i < kRequestCount; ++i) {
       const u32 e = request(i);
-      const bool hit = g::rds16(e + RQ_STATE) == RS_PLAYING && g::rds16(e + RQ_CODE) == code &&
-                       g::rd32(e + RQ_OWNER) == owner;
+      const bool hit =
+          g::rds16(e + RQ_STATE) == RS_PLAYING && g::rds16(e + RQ_CODE) == code && g::rd32(e + RQ_OWNER) == owner;
       g::loop(8);
       if (!hit) continue;
       g::wr32(kLastEntry, e);

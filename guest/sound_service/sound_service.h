@@ -32,23 +32,23 @@ enum : s32 { RS_FREE = 0, RS_REQUESTED = 1, RS_STARTING = 2, RS_PLAYING = 3 };
 constexpr s32 kKeepAlive = 15;
 
 // ---- flags and pointers ----------------------------------------------------------------------
-using prog::kSoundEnable;     // s16: 0 sound off, 1 and 2 on
-using prog::kSoundInit;   // s16: 1 once the sound system is set up
+using prog::kSoundEnable;                // s16: 0 sound off, 1 and 2 on
+using prog::kSoundInit;                  // s16: 1 once the sound system is set up
 constexpr u32 kLastEntry = 0x802CEB20u;  // word: entry stored or refreshed last
 using prog::kPause;
 
 // ---- music variables --------------------------------------------------------------------------
-using prog::kCurrentTrack;    // s16
-using prog::kRequestedTrack;  // s16, -1 none
-using prog::kMusicStop;       // word
-using prog::kMusicPosition;    // word
-using prog::kPositionFrames;  // s32, -1 not counting
-using prog::kPositionInterval;  // s32
-using prog::kMusicState;      // u16: this cabinet's music state word
-using prog::kPeerMusicState;  // u16: the other cabinet's
-constexpr s32 kFadingTrack = 0x110;           // commanded with bit 0x2000, dropped once idle
-constexpr s32 kFirstTrack = 0x101;            // freshly started at position 0
-constexpr s32 kWindowTrack = 0x10A;           // resynchronised only in two position windows
+using prog::kCurrentTrack;           // s16
+using prog::kRequestedTrack;         // s16, -1 none
+using prog::kMusicStop;              // word
+using prog::kMusicPosition;          // word
+using prog::kPositionFrames;         // s32, -1 not counting
+using prog::kPositionInterval;       // s32
+using prog::kMusicState;             // u16: this cabinet's music state word
+using prog::kPeerMusicState;         // u16: the other cabinet's
+constexpr s32 kFadingTrack = 0x110;  // commanded with bit 0x2000, dropped once idle
+constexpr s32 kFirstTrack = 0x101;   // freshly started at position 0
+constexpr s32 kWindowTrack = 0x10A;  // resynchronised only in two position windows
 
 // Music parameter slots.
 enum : u32 { P_START_POSITION = 226, P_POSITION = 228, P_TRACK_VALUE = 240 };
@@ -87,14 +87,14 @@ using prog::kSendLevels;
 using prog::kChannelStart;
 constexpr u32 kChannelStartB = 0x8009D9CCu;  // (channel, sound): 0x6000 + sound
 using prog::kChannelStop;
-constexpr u32 kChannelRelease = 0x8009DA0Cu; // a0 = channel: bit 0x2000 set
-constexpr u32 kParamWrite = 0x8009DA30u;     // (slot, value)
-constexpr u32 kParamRead = 0x8009DA4Cu;      // a0 = slot; v0 = value
+constexpr u32 kChannelRelease = 0x8009DA0Cu;  // a0 = channel: bit 0x2000 set
+constexpr u32 kParamWrite = 0x8009DA30u;      // (slot, value)
+constexpr u32 kParamRead = 0x8009DA4Cu;       // a0 = slot; v0 = value
 using prog::kChannelBusy;
-constexpr u32 kDefaults = 0x8009DA84u;       // default settings, all channels stopped
+constexpr u32 kDefaults = 0x8009DA84u;  // default settings, all channels stopped
 using prog::kSoundActive;
-constexpr u32 kNearest = 0x8009EFFCu;        // nearest requests of codes 0x9A and 0x9C
-constexpr u32 kScaledSettings = 0x8009F17Cu; // setting bytes scaled to 6/10
+constexpr u32 kNearest = 0x8009EFFCu;         // nearest requests of codes 0x9A and 0x9C
+constexpr u32 kScaledSettings = 0x8009F17Cu;  // setting bytes scaled to 6/10
 using prog::kSavedSettingsSend;
 
 // The routines of this topic.

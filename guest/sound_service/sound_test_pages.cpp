@@ -10,13 +10,13 @@ using namespace sound_service;
 
 namespace {
 
-constexpr u32 kCursor = 0x802CEB58u;     // s32
-constexpr u32 kTestValue = 0x802CEB5Cu;  // s32
-constexpr u32 kSlotNumber = 0x802CEB60u; // word, 0-255
-constexpr u32 kSlotValue = 0x802CEB64u;  // word, 0-0xFFFF
+constexpr u32 kCursor = 0x802CEB58u;      // s32
+constexpr u32 kTestValue = 0x802CEB5Cu;   // s32
+constexpr u32 kSlotNumber = 0x802CEB60u;  // word, 0-255
+constexpr u32 kSlotValue = 0x802CEB64u;   // word, 0-0xFFFF
 using prog::kTopMode;
 constexpr u32 kHeld = 0x802CEDA0u, kNew = 0x802CED9Eu, kRepeat = 0x802CED92u;  // u16 switch words
-constexpr u32 kSoundText = 0xA4400400u;  // 15 halfwords, high byte first
+constexpr u32 kSoundText = 0xA4400400u;                                        // 15 halfwords, high byte first
 constexpr u32 kTextHalfwords = 15;
 constexpr u32 kTextBuffer = 24;  // 30 bytes in the per-frame routine's frame
 
@@ -36,10 +36,10 @@ struct label {
   s32 col, row;
   u32 text;
 };
-constexpr label kLabelsA[7] = {{6, 5, 0x802C341Cu},  {6, 7, 0x802C3428u},  {6, 9, 0x802C3434u}, {6, 11, 0x802C3440u},
+constexpr label kLabelsA[7] = {{6, 5, 0x802C341Cu},  {6, 7, 0x802C3428u},  {6, 9, 0x802C3434u},  {6, 11, 0x802C3440u},
                                {4, 13, 0x802C344Cu}, {4, 16, 0x802C3458u}, {20, 16, 0x802C3468u}};
-constexpr label kLabelsB[5] = {{6, 5, 0x802C341Cu}, {6, 7, 0x802C3428u}, {6, 9, 0x802C3434u}, {6, 11, 0x802C3440u},
-                               {4, 13, 0x802C348Cu}};
+constexpr label kLabelsB[5] = {
+    {6, 5, 0x802C341Cu}, {6, 7, 0x802C3428u}, {6, 9, 0x802C3434u}, {6, 11, 0x802C3440u}, {4, 13, 0x802C348Cu}};
 
 // Call sites of a routine, one after the other in its range.
 struct sites {
@@ -163,8 +163,10 @@ bool page_frame(bool a, u32 sp, sites s) {
       if (!call0(kSaveSettings, s.next())) return false;
     } else if (item == 4) {
       const s32 t = g::rds32(kTestValue);
-      if (raise) g::wr32(kTestValue, u32(t + 1));
-      else if (t > 0) g::wr32(kTestValue, u32(t - 1));
+      if (raise)
+        g::wr32(kTestValue, u32(t + 1));
+      else if (t > 0)
+        g::wr32(kTestValue, u32(t - 1));
       g::charge(4);
     } else if (a && item == 5) {
       g::wr32(kSlotNumber, (g::rd32(kSlotNumber) + (raise ? 1u : 0xFFFFFFFFu)) & 0xFFu);

@@ -41,8 +41,10 @@ GUEST_ROUTINE(80116F60, 80117278) {
   for (u32 k = 0; k < kSharedHalfwords; ++k) {
     g::pc(0x80116FB0u);
     gx::io_wr16(shared(2 * k), 0);
-    if (k + 1 < kSharedHalfwords) g::loop(5);
-    else g::charge(5);
+    if (k + 1 < kSharedHalfwords)
+      g::loop(5);
+    else
+      g::charge(5);
   }
   g::charge(1);
   delay_loop(100, 4);

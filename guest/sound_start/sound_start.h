@@ -20,7 +20,7 @@ enum : u32 {
   SH_RESULT_1 = 0x3018,  // 0xFFFF counts as pass
   SH_RESULT_2 = 0x301A,
   SH_CLEAR_B = 0x3068,
-  SH_REQUEST_2 = 0x306A, // second request 0x3163, acknowledged by 0
+  SH_REQUEST_2 = 0x306A,  // second request 0x3163, acknowledged by 0
 };
 constexpr u32 kRequest = 0x3163u;
 constexpr u32 kAnswer = 0x7601u;

@@ -8,10 +8,10 @@ namespace sounding_attached_parts {
 
 using namespace emitting_parts;
 
-constexpr u32 kSoundingPart = 0x800E3AA8u;   // handler: a0 = the part record
-constexpr u32 kTimedPart = 0x800E4070u;      // handler: a0 = the part record
+constexpr u32 kSoundingPart = 0x800E3AA8u;  // handler: a0 = the part record
+constexpr u32 kTimedPart = 0x800E4070u;     // handler: a0 = the part record
 
-constexpr u32 kSoundingScale = 0x802C1AF4u;  // single: matrix scale
+constexpr u32 kSoundingScale = 0x802C1AF4u;    // single: matrix scale
 constexpr u32 kMovementSoundB3 = 0x800B4E30u;  // (block, &point)
 
 // The timed part counts its runs in TIMED_AGE (a view of the layout).

@@ -33,18 +33,18 @@ constexpr u32 kDirectedSlot1 = 0x80085288u;
 constexpr u32 kDirectedSlot0 = 0x80085324u;
 constexpr u32 kSpawnKinds36 = 0x800853C0u;
 // Other topics.
-constexpr u32 kSoundChoose = sound_interface::kVariant;  // (code): v0 = the code or a free alternate
+constexpr u32 kSoundChoose = sound_interface::kVariant;   // (code): v0 = the code or a free alternate
 constexpr u32 kQueueMessage = link_messages::kLinkQueue;  // (encoder, argument, completion, flags)
-constexpr u32 kEncodeNewObject = 0x800ADFDCu;    // encoder of link command 0x35
-constexpr u32 kNewObjectFlags = 0x00030003u;     // priority 3, 3 frames, not acknowledged
+constexpr u32 kEncodeNewObject = 0x800ADFDCu;             // encoder of link command 0x35
+constexpr u32 kNewObjectFlags = 0x00030003u;              // priority 3, 3 frames, not acknowledged
 using prog::kFollower;
 using prog::kSequenceDraw;
 using prog::kOffsetSetup;
 
 // ---- data ---------------------------------------------------------------------------------------
-constexpr u32 kCueTable = 0x8011B720u;     // eight words: case block of each cue
+constexpr u32 kCueTable = 0x8011B720u;  // eight words: case block of each cue
 using prog::kKindTable;
-constexpr u32 kSlots = 0x802CE9E8u;        // two s16: last record of each replacement slot
+constexpr u32 kSlots = 0x802CE9E8u;  // two s16: last record of each replacement slot
 using prog::kSideTag;
 constexpr u16 kSideTag0 = 0x08AE, kSideTag1 = 0x1E61;
 using prog::kGameFlags;  // bit 0x08: held, nothing is made
@@ -78,9 +78,7 @@ using pose_maths::arctan;
   g::charge(10);
   return arctan(g::rdf(dir + 4), h, site);
 }
-[[nodiscard]] inline bool heading(u32 dir, u32 site) {
-  return arctan(-g::rdf(dir), -g::rdf(dir + 8), site);
-}
+[[nodiscard]] inline bool heading(u32 dir, u32 site) { return arctan(-g::rdf(dir), -g::rdf(dir + 8), site); }
 
 // The header every spawner writes into a new record.
 inline void header(u32 rec, s32 index, u16 flags) {

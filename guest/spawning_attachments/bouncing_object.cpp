@@ -8,7 +8,7 @@ using namespace spawning_attachments;
 
 namespace {
 
-constexpr u32 kDrag = 0x802C0A10u;          // float: horizontal drag factor
+constexpr u32 kDrag = 0x802C0A10u;  // float: horizontal drag factor
 using prog::kViewSequence;
 constexpr u32 kFrame = 56;
 
@@ -61,7 +61,8 @@ bool step(u32 rec, bool* ended) {
   }
   g::pc(0x8006A0F0u);
   for (u32 i = 0; i < 3; ++i)
-    g::wr16(rec + EMITTED_TUMBLE + 2 * i, u16(g::rd16(rec + EMITTED_TUMBLE + 2 * i) + g::rd16(rec + EMITTED_SPIN + 2 * i)));
+    g::wr16(rec + EMITTED_TUMBLE + 2 * i,
+            u16(g::rd16(rec + EMITTED_TUMBLE + 2 * i) + g::rd16(rec + EMITTED_SPIN + 2 * i)));
   for (u32 i = 0; i < 3; ++i)
     g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + EMITTED_VEL + 4 * i));
   g::wr32(rec + EMITTED_VEL + 4, g::rd32(rec + EMITTED_VEL + 4) - g::rd32(rec + EMITTED_GRAVITY));

@@ -25,8 +25,8 @@ s32 model_of(u32 e) { return g::rds16(e + 2); }
 bool draw(u32 rec, u32 sp, s32 model) {
   g::pc(0x8006A56Cu);
   const u32 num = u32(s32(g::rds16(rec + EMITTED_PHASE))) << 16;
-  const u32 angle = u32(gx::div_checked(num, u32(s32(g::rds16(rec + EMITTED_PERIOD))), 0x8006A574u, 38, 0x8006A598u)) &
-                    0xFFFFu;
+  const u32 angle =
+      u32(gx::div_checked(num, u32(s32(g::rds16(rec + EMITTED_PERIOD))), 0x8006A574u, 38, 0x8006A598u)) & 0xFFFFu;
   const s32 s = g::rds16(kSineTable + 2 * angle);
   g::wr32(sp + kPosSlot, u32(g::rds32(rec + SEQ_POS) + q14_toward_zero(s, g::rds32(rec + EMITTED_SWAY))));
   g::wr32(sp + kPosSlot + 4, g::rd32(rec + SEQ_POS + 4));
@@ -63,10 +63,8 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
     g::pc(0x8006A418u);
     const s32 s0 = s16(u16(u32(g::rds32(rec + EMITTED_SCALE_H) >> 8)));
     const s32 s1 = s16(u16(u32(g::rds32(rec + EMITTED_SCALE_V) >> 8)));
-    for (u32 i = 0; i < 3; ++i)
-      g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s0, g::rds16(kViewMatrix + 2 * i))));
-    for (u32 i = 3; i < 6; ++i)
-      g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s1, g::rds16(kViewMatrix + 2 * i))));
+    for (u32 i = 0; i < 3; ++i) g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s0, g::rds16(kViewMatrix + 2 * i))));
+    for (u32 i = 3; i < 6; ++i) g::wr16(sp + kMatrixSlot + 2 * i, u16(q14_floor(s1, g::rds16(kViewMatrix + 2 * i))));
     for (u32 i = 6; i < 9; ++i) g::wr16(sp + kMatrixSlot + 2 * i, g::rd16(kViewMatrix + 2 * i));
     g::charge(50);
 
@@ -124,9 +122,11 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
         g::wr32(rec + SEQ_POS + 4 * i, g::rd32(rec + SEQ_POS + 4 * i) + g::rd32(rec + EMITTED_VEL + 4 * i));
       g::charge(12);
       const g::fs t0 = fs::cvt(g::rds32(rec + EMITTED_SCALE_V));
-      g::wr32(rec + EMITTED_SCALE_V, u32(fs::trunc((t0 * fs::cvt(g::rds32(rec + EMITTED_FACTOR_V))) * g::rdf(kGrowth))));
+      g::wr32(rec + EMITTED_SCALE_V,
+              u32(fs::trunc((t0 * fs::cvt(g::rds32(rec + EMITTED_FACTOR_V))) * g::rdf(kGrowth))));
       const g::fs t1 = fs::cvt(g::rds32(rec + EMITTED_SCALE_H));
-      g::wr32(rec + EMITTED_SCALE_H, u32(fs::trunc((t1 * fs::cvt(g::rds32(rec + EMITTED_FACTOR_H))) * g::rdf(kGrowth))));
+      g::wr32(rec + EMITTED_SCALE_H,
+              u32(fs::trunc((t1 * fs::cvt(g::rds32(rec + EMITTED_FACTOR_H))) * g::rdf(kGrowth))));
       g::charge(20);
       g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
       g::wr16(rec + EMITTED_PHASE, u16(g::rd16(rec + EMITTED_PHASE) + 1u));

@@ -32,7 +32,6 @@ struct member {
 constexpr member kPlain{0x80067690u, 80, 76, 64, 0x802C0908u, 16, false};
 constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
 
-
 // The owner and parent of a part, and the part's flags rebuilt from theirs.
 // Returns false when the part is hidden (bit 0x8000), and for a part that
 // hangs on nothing (an index outside the pool): it is left alone.

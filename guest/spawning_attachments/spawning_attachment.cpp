@@ -36,19 +36,23 @@ struct pose_copy {
   u32 atan_at[5];
   u32 product_at;
 };
-constexpr pose_copy kSpawnParent{0x80068714u, 0x802C0910u,
+constexpr pose_copy kSpawnParent{0x80068714u,
+                                 0x802C0910u,
                                  {0x802C0914u, 0x802C0920u, 0x802C092Cu, 0x802C0938u, 0x802C0944u},
                                  {0x80068904u, 0x80068974u, 0x800689C8u, 0x80068A74u, 0x80068C10u},
                                  0x80068898u};
-constexpr pose_copy kSpawnPart{0x80068D3Cu, 0x802C0950u,
+constexpr pose_copy kSpawnPart{0x80068D3Cu,
+                               0x802C0950u,
                                {0x802C0954u, 0x802C0960u, 0x802C096Cu, 0x802C0978u, 0x802C0984u},
                                {0x80068F2Cu, 0x80068FC0u, 0x8006903Cu, 0x800690E8u, 0x80069284u},
                                0x80068EC0u};
-constexpr pose_copy kFrameParent{0x80069408u, 0x802C0990u,
+constexpr pose_copy kFrameParent{0x80069408u,
+                                 0x802C0990u,
                                  {0x802C0994u, 0x802C09A0u, 0x802C09ACu, 0x802C09B8u, 0x802C09C4u},
                                  {0x800695F8u, 0x80069668u, 0x800696BCu, 0x80069768u, 0x80069904u},
                                  0x8006958Cu};
-constexpr pose_copy kFramePart{0x80069A3Cu, 0x802C09D0u,
+constexpr pose_copy kFramePart{0x80069A3Cu,
+                               0x802C09D0u,
                                {0x802C09D4u, 0x802C09E0u, 0x802C09ECu, 0x802C09F8u, 0x802C0A04u},
                                {0x80069C2Cu, 0x80069CC0u, 0x80069D3Cu, 0x80069DE8u, 0x80069F84u},
                                0x80069BC0u};

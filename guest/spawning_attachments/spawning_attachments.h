@@ -35,8 +35,8 @@ using prog::kKindTable;
 
 // ---- attached record (the spawning attachment): the SPAWNER_* fields of the object record's layout,
 // OBJF_REMOVE (also read in the parent) and the SPAWNER_* bits of OBJ_STATE_FLAGS
-constexpr u32 kSpawnKinds = 462;         // kinds 0 .. 461 may be spawned
-constexpr u32 kSwitchKind = 11;          // the kind that the DIP switches may turn into kSwitchedKind
+constexpr u32 kSpawnKinds = 462;  // kinds 0 .. 461 may be spawned
+constexpr u32 kSwitchKind = 11;   // the kind that the DIP switches may turn into kSwitchedKind
 constexpr u32 kSwitchedKind = 13;
 using prog::kDipSwitches;
 constexpr u16 kDipKindBit = 0x0040;
@@ -48,24 +48,24 @@ using prog::kBlendedDraw;
 // DRAWF_NO_PART_DRAW in its OBJ_DRAW_FLAGS leaves out the flattened draw.
 using prog::kRestMatrix;  // nine s16 in guest data
 using prog::kSineTable;
-using prog::kCameraOrigin;       // three s32
+using prog::kCameraOrigin;  // three s32
 using prog::kViewMatrix;
 constexpr u32 kViewpointModel = 0x14F0;
 using prog::kAttachedPose;
 
 // ---- routines of other parts of the program ---------------------------------------------------------------
 using prog::kObjectUpdate;
-using object_pool::kAlloc;  // v0 = new pool index, negative when full
-using prog::kRotYXZ;    // (x, y, z, dest): Q14 Ry.Rx.Rz
-using prog::kRotXYZ;    // (x, y, z, dest): Q14 Rx.Ry.Rz
-using prog::kMatrixProduct;    // (right, left, dest): dest = left x right
-using prog::kArctan;         // f0 = atan2(y = f12, x = f14)
-using prog::kModelPacket;          // (model, &position, &matrix)
-using prog::kModelPacketAlt;  // the same with a prefixed packet
-using prog::kModelPacketThird;    // the same with two parameters (a3, sp + 16)
+using object_pool::kAlloc;      // v0 = new pool index, negative when full
+using prog::kRotYXZ;            // (x, y, z, dest): Q14 Ry.Rx.Rz
+using prog::kRotXYZ;            // (x, y, z, dest): Q14 Rx.Ry.Rz
+using prog::kMatrixProduct;     // (right, left, dest): dest = left x right
+using prog::kArctan;            // f0 = atan2(y = f12, x = f14)
+using prog::kModelPacket;       // (model, &position, &matrix)
+using prog::kModelPacketAlt;    // the same with a prefixed packet
+using prog::kModelPacketThird;  // the same with two parameters (a3, sp + 16)
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kModelDraw;                      // (model, x, y, z), angles at sp + 16..24
+using prog::kModelDraw;  // (model, x, y, z), angles at sp + 16..24
 using prog::kPause;
 using prog::kRotationSelect;
 

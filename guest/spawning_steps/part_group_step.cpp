@@ -33,10 +33,14 @@ constexpr part_fix kGroupB[3] = {
 
 s32 shaped(s32 m, dir_form f) {
   switch (f) {
-    case HALF: return m >> 1;
-    case NEG: return -m;
-    case NEG_HALF: return (-m) >> 1;
-    default: return m;
+    case HALF:
+      return m >> 1;
+    case NEG:
+      return -m;
+    case NEG_HALF:
+      return (-m) >> 1;
+    default:
+      return m;
   }
 }
 

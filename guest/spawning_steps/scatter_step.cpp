@@ -16,8 +16,7 @@ struct form {
   u32 scale;
   u32 model;
 };
-constexpr form kForms[4] = {
-    {0x802C1D64u, 0x7B8}, {0x802C1D68u, 0x7B6}, {0x802C1D6Cu, 0x7B6}, {0x802C1D70u, 0x7B7}};
+constexpr form kForms[4] = {{0x802C1D64u, 0x7B8}, {0x802C1D68u, 0x7B6}, {0x802C1D6Cu, 0x7B6}, {0x802C1D70u, 0x7B7}};
 
 }  // namespace
 

@@ -17,7 +17,7 @@ using g::fs;
 using object_pool::record;
 
 // ---- shapes: per id an array of 28-byte items of three packed vectors -------------------------------
-constexpr u32 kShapeTable = 0x8015BF70u;   // 12 bytes per id from 128: word +0 the item array, 0 = none
+constexpr u32 kShapeTable = 0x8015BF70u;  // 12 bytes per id from 128: word +0 the item array, 0 = none
 constexpr u32 kShapeEntrySize = 12;
 constexpr s32 kFirstShapeId = 128;
 constexpr u32 kItemSize = 28;
@@ -29,8 +29,8 @@ enum : u32 {
 constexpr u32 kWeightDivisor = 0x802C1D60u;  // single: a random byte over it is a weight
 
 // ---- the scattered records ----------------------------------------------------------------------
-constexpr s32 kScatterShape = 0x7B6;   // shape id of the scatter (also a model of the scatter step)
-constexpr u32 kScatterBatch = 8;       // points per item, two items
+constexpr s32 kScatterShape = 0x7B6;               // shape id of the scatter (also a model of the scatter step)
+constexpr u32 kScatterBatch = 8;                   // points per item, two items
 constexpr u32 kKindEntryA = 28, kKindEntryB = 32;  // entries of the kind table a random bit chooses
 // A scattered record is a sequence record (SEQ_* fields): SEQ_PARENT -1,
 // SEQ_FRAME 0, SEQ_TABLE the kind's data word, SEQ_POS and SEQ_MATRIX.
@@ -38,12 +38,12 @@ using prog::kKindTable;  // 8 bytes per kind: word +0 the data, word +4 the hand
 
 // ---- the scatter step's record and globals --------------------------------------------------------------
 // Its record's set-up flag is SCATTER_STARTED.
-using object_pool::OBJ_MODEL;          // negative until the step converts the record
+using object_pool::OBJ_MODEL;  // negative until the step converts the record
 using object_pool::OBJ_WORLD_POS;
 using object_pool::OBJ_WORLD_MATRIX;
-using state_mailboxes::kStateFields;   // word: bit 3 scatter done; bits 16-19 the group requests
+using state_mailboxes::kStateFields;  // word: bit 3 scatter done; bits 16-19 the group requests
 constexpr u32 kScatterDone = 0x8;
-constexpr u32 kBlinkBit = 0x20;        // of the link frame counter: chooses the third form
+constexpr u32 kBlinkBit = 0x20;  // of the link frame counter: chooses the third form
 using prog::kLinkFrameCounter;
 using prog::kPause;
 using prog::kCameraOrigin;

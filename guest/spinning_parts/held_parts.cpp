@@ -30,8 +30,8 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
     g::wr16(part + PART_ANGLE_Y, u16(g::rd32(root + h.root_word)));
     g::wr16(part + PART_ANGLE_Z, 0);
     g::charge(14);
-    if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLES))),
-                   u32(s32(g::rds16(part + PART_ANGLE_Y))), 0, part + SPIN_COPY_MATRIX))
+    if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLE_Y))),
+                   0, part + SPIN_COPY_MATRIX))
       return;
     g::r(g::A0, g::r(g::S0));
     g::charge(1);
@@ -45,9 +45,7 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
 
 }  // namespace
 
-GUEST_ROUTINE(800EC514, 800EC5A0) {
-  hold({0x6400, 0x13100, 0, SPIN_HOLD_ANGLE_1}, 0x800EC578u, 0x800EC588u);
-}
+GUEST_ROUTINE(800EC514, 800EC5A0) { hold({0x6400, 0x13100, 0, SPIN_HOLD_ANGLE_1}, 0x800EC578u, 0x800EC588u); }
 
 GUEST_ROUTINE(800EC5A4, 800EC634) {
   hold({0xA000, u32(-0x13100), 0x8000, SPIN_HOLD_ANGLE_2}, 0x800EC60Cu, 0x800EC61Cu);

@@ -6,10 +6,10 @@
 using namespace spinning_parts;
 
 namespace {
-constexpr u32 kMountScale = 0x802C1C00u;  // single: per Q14 unit of the mount matrix
-constexpr u32 kAxisShift = 0x802C1C04u;   // single: cross model's shift along the spin axis
-constexpr u32 kCrossScaleX = 0x802C1C08u; // single: scale of the cross model's row 0
-constexpr u32 kCrossScaleYZ = 0x802C1C0Cu;// single: scale of its rows 1 and 2
+constexpr u32 kMountScale = 0x802C1C00u;    // single: per Q14 unit of the mount matrix
+constexpr u32 kAxisShift = 0x802C1C04u;     // single: cross model's shift along the spin axis
+constexpr u32 kCrossScaleX = 0x802C1C08u;   // single: scale of the cross model's row 0
+constexpr u32 kCrossScaleYZ = 0x802C1C0Cu;  // single: scale of its rows 1 and 2
 constexpr u16 kFirstRate = 0x7AA;
 constexpr s32 kFastRate = 512;
 constexpr u32 kGhostStep = 400;

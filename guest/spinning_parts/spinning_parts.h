@@ -27,9 +27,9 @@ using object_pool::REC_FLAGS;
 using prog::kFrameCounter;
 using prog::kPause;
 using prog::kCameraOrigin;
-constexpr u32 kSlotStamp = 0x802CECE8u;    // s32: frame of the part recorded as nearest sound
-constexpr u32 kSlotDistance = 0x802CECECu; // single: its squared distance from the view origin
-constexpr u32 kSlotPos = 0x802CECF0u;      // three s32: its position
+constexpr u32 kSlotStamp = 0x802CECE8u;     // s32: frame of the part recorded as nearest sound
+constexpr u32 kSlotDistance = 0x802CECECu;  // single: its squared distance from the view origin
+constexpr u32 kSlotPos = 0x802CECF0u;       // three s32: its position
 
 // ---- routines of other topics ------------------------------------------------------------------
 using prog::kModelPacket;

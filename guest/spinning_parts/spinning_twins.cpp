@@ -14,16 +14,16 @@ constexpr s32 kGhostStep = 400;
 
 struct twin_member {
   u32 offset_y, offset_z, angle_a;
-  bool turned_over;  // the ghost step's sign follows the spin rate's opposite
+  bool turned_over;                                    // the ghost step's sign follows the spin rate's opposite
   u32 mount_scale, main_view_scale, ghost_view_scale;  // the view scales only for the scaled pair
-  u32 base;          // the routine's first address (call sites below are offsets from it)
+  u32 base;  // the routine's first address (call sites below are offsets from it)
 };
 
 constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u};
 constexpr twin_member kPlain2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C14u, 0, 0, 0x800EB8F8u};
 constexpr twin_member kScaled1 = {0x6400, 0x13100, 0, false, 0x802C1C18u, 0x802C1C1Cu, 0x802C1C20u, 0x800EC638u};
-constexpr twin_member kScaled2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C24u, 0x802C1C28u, 0x802C1C2Cu,
-                                  0x800ED468u};
+constexpr twin_member kScaled2 = {0xA000,      u32(-0x13100), 0x8000,      true,
+                                  0x802C1C24u, 0x802C1C28u,   0x802C1C2Cu, 0x800ED468u};
 
 // Frame layout: the view-scaled position of the main copy and of the ghosts.
 constexpr u32 kFrameSize = 72, kRaSlot = 68, kMainPos = 16, kGhostPos = 28, kS0 = 48, kS1 = 52, kS2 = 56;
@@ -43,8 +43,7 @@ void view_scaled(u32 part, u32 scale, u32 out) {
 // Squared distance of the part from the view origin.
 fr view_distance(u32 part) {
   fs e[3];
-  for (u32 j = 0; j < 3; ++j)
-    e[j] = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
+  for (u32 j = 0; j < 3; ++j) e[j] = fs::cvt(s32(g::rd32(part + PART_POS + 4 * j) - g::rd32(kCameraOrigin + 4 * j)));
   fs d = e[0] * e[0];
   d = d + e[1] * e[1];
   g::charge(20);

@@ -9,8 +9,8 @@ using namespace start_screens;
 namespace {
 
 constexpr u32 kBodyTable = 0x8011AE40u;  // bodies of link-state codes 1-10
-constexpr u32 kBodyStill = 0x8001F50Cu, kBodyMoving = 0x8001F5DCu, kBodyChoice = 0x8001F714u,
-              kBodySync = 0x8001F7ECu, kBodyDefault = 0x8001F978u;
+constexpr u32 kBodyStill = 0x8001F50Cu, kBodyMoving = 0x8001F5DCu, kBodyChoice = 0x8001F714u, kBodySync = 0x8001F7ECu,
+              kBodyDefault = 0x8001F978u;
 
 // Column 9 (side 1) or 3 and column 4 (side 1) or 3, the side read anew.
 u32 c9() { return side1() ? 9u : 3u; }

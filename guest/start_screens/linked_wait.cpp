@@ -9,8 +9,8 @@ using namespace start_screens;
 namespace {
 
 constexpr u32 kStretchTable = 0x8011AEF0u;  // stretches of codes 1-11
-constexpr u32 kFollowNear = 0x80020DE4u, kFollow = 0x80020E34u, kPhaseEnd = 0x80020E90u,
-              kOtherMode = 0x80020EDCu, kStartClosing = 0x80020F1Cu, kCountDown = 0x80020F2Cu;
+constexpr u32 kFollowNear = 0x80020DE4u, kFollow = 0x80020E34u, kPhaseEnd = 0x80020E90u, kOtherMode = 0x80020EDCu,
+              kStartClosing = 0x80020F1Cu, kCountDown = 0x80020F2Cu;
 
 // Panel 22 at column 11, row 20, blanked first while bit 4 of the frame
 // counter is set.

@@ -12,27 +12,27 @@ using namespace start_screens;
 namespace {
 
 using prog::kStopAllButCoin;
-using prog::kBackdrop;     // (colour)
+using prog::kBackdrop;  // (colour)
 using prog::kProjection;
 using prog::kProjection2;
 using prog::kLightColour;
 using prog::kDepthFade;
-using prog::kRandomByte;         // v0 = random byte
-using prog::kRasterSplit;     // (line, word)
+using prog::kRandomByte;   // v0 = random byte
+using prog::kRasterSplit;  // (line, word)
 using prog::kStatusBands;
-using prog::kDisplayBits;    // (a, b)
+using prog::kDisplayBits;  // (a, b)
 using prog::kFadeDown;
 using prog::kMusicSelect;
 using prog::kAimReset;
 using object_pool::kInit;
-using prog::kLightSetup; // (scale, a, b, c), +16 selector, +20
+using prog::kLightSetup;  // (scale, a, b, c), +16 selector, +20
 using prog::kFrameEnd3d;
 
-using prog::kSwitchHeld;     // halfword
-using prog::kLinkFrameCounter;    // halfword
-using prog::kSoundEnable;    // halfword
-constexpr u32 kSweepDivisor = 0x802BF890u;   // single
-using prog::kSineTable;           // Q14 halfwords, uncached view
+using prog::kSwitchHeld;                    // halfword
+using prog::kLinkFrameCounter;              // halfword
+using prog::kSoundEnable;                   // halfword
+constexpr u32 kSweepDivisor = 0x802BF890u;  // single
+using prog::kSineTable;                     // Q14 halfwords, uncached view
 
 // v0's low byte after a random draw.
 bool random_byte(u32 site, u32* byte) {

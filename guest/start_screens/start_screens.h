@@ -52,51 +52,51 @@ constexpr u32 kModeFrame = 0x8002127Cu;      // top-level mode 15: one frame
 using prog::kAimStep;
 using prog::kViewVoice;
 using prog::kSetViewOrigin;
-using prog::kViewRotation;     // (a, b, c, axis order)
-using prog::kRotationSelect;   // (matrix routine entry)
-using prog::kModelDraw;    // (model, x, y, z), +16..+24 angles
+using prog::kViewRotation;    // (a, b, c, axis order)
+using prog::kRotationSelect;  // (matrix routine entry)
+using prog::kModelDraw;       // (model, x, y, z), +16..+24 angles
 using prog::kPeerCountdown;
-using prog::kSetTextMode;      // (text-layer mode)
+using prog::kSetTextMode;  // (text-layer mode)
 using prog::kK5m1Reg2A;
-constexpr u32 kLinkDecision = 0x800B2F20u;   // (link mode 0, 1 or 2)
-constexpr u32 kLinkReceive = 0x800B2E48u;    // takes in the other cabinet's link frame
-constexpr u32 kLinkSend = 0x800B2BBCu;       // sends this cabinet's link frame
+constexpr u32 kLinkDecision = 0x800B2F20u;  // (link mode 0, 1 or 2)
+constexpr u32 kLinkReceive = 0x800B2E48u;   // takes in the other cabinet's link frame
+constexpr u32 kLinkSend = 0x800B2BBCu;      // sends this cabinet's link frame
 using prog::kFadeUp;
 using prog::kAdjustOpen;
 using prog::kAdjustStep;
 
 // ---- words of the sequence ------------------------------------------------------------------
-constexpr u32 kAimMode = 0x802CE928u;        // s32
+constexpr u32 kAimMode = 0x802CE928u;  // s32
 constexpr u32 kExitCode = 0x802CE92Cu;
-constexpr u32 kTimer = 0x802CE930u;          // s32, frames
+constexpr u32 kTimer = 0x802CE930u;  // s32, frames
 constexpr u32 kAdjustFlag = 0x802CE934u;
 constexpr u32 kClosingFlag = 0x802CE938u;
-using prog::kClosingCount;   // s32
-constexpr u32 kSweepPhase = 0x802CE940u;     // halfword
-constexpr u32 kSweepHigh = 0x802CE944u;      // s32
-constexpr u32 kSweepLow = 0x802CE948u;       // s32
-constexpr u32 kStallTimer = 0x802CE954u;     // s16
-constexpr u32 kWaitPhase = 0x802CE956u;      // s16
-constexpr u32 kPanelSet = 0x802CE958u;       // s16
-constexpr u32 kMusicFlag = 0x802CE95Au;      // halfword
+using prog::kClosingCount;                // s32
+constexpr u32 kSweepPhase = 0x802CE940u;  // halfword
+constexpr u32 kSweepHigh = 0x802CE944u;   // s32
+constexpr u32 kSweepLow = 0x802CE948u;    // s32
+constexpr u32 kStallTimer = 0x802CE954u;  // s16
+constexpr u32 kWaitPhase = 0x802CE956u;   // s16
+constexpr u32 kPanelSet = 0x802CE958u;    // s16
+constexpr u32 kMusicFlag = 0x802CE95Au;   // halfword
 using prog::kTopMode;
-using prog::kSideTag;     // halfword
+using prog::kSideTag;  // halfword
 constexpr u16 kMarkerSide0 = 2222, kMarkerSide1 = 7777;
-using prog::kLinkFrameAt;    // halfword of the incoming link frame
-constexpr u32 kCountdown = 0x8033B204u;      // s32, screen_sync_block + 20
-constexpr u32 kFrameCopy = 0x8033B208u;      // screen_sync_block + 24
-constexpr u32 kStepTable = 0x8022A8F0u;      // 13 routine addresses
+using prog::kLinkFrameAt;                // halfword of the incoming link frame
+constexpr u32 kCountdown = 0x8033B204u;  // s32, screen_sync_block + 20
+constexpr u32 kFrameCopy = 0x8033B208u;  // screen_sync_block + 24
+constexpr u32 kStepTable = 0x8022A8F0u;  // 13 routine addresses
 constexpr u32 kSteps = 13;
 
 constexpr u32 kFadeColour = 0x02000000u;
 constexpr s32 kClosingStart = -16384;
 constexpr u32 kBlankTile = 32;
 constexpr u32 kArrowStill = 2425, kArrowMoving = 2389;
-constexpr u32 kDigitEntries = 2461;          // digit d: 12 entries from 2461 + 12 d
+constexpr u32 kDigitEntries = 2461;  // digit d: 12 entries from 2461 + 12 d
 
 // ---- backdrop models ---------------------------------------------------------------------------
 constexpr u32 kModelFloor = 3486, kModelUpper = 3010, kModelAdjust = 3011, kModelFront = 3012;
-constexpr u32 kFloorZ = 0xFFFFF000u;         // -4096
+constexpr u32 kFloorZ = 0xFFFFF000u;  // -4096
 constexpr u32 kBackZ = 0x00FF8400u, kFrontZ = 0x00FF7000u;
 
 // The call sites of a stretch of code, handed out in order: each call of a

@@ -18,10 +18,10 @@ constexpr u32 kBootImmHigh = 0xBFC00002u;
 constexpr u32 kBootImmLow = 0xBFC00006u;
 
 using prog::kFrameCounter;
-using prog::kTopMode;     // index into the game-state handler table
+using prog::kTopMode;  // index into the game-state handler table
 using prog::kGameStateTable;
 using prog::kGameStateAux;  // cleared with the game-state word
 using prog::kDipSwitches;
-constexpr u16 kDipSystemLayer = 0x0002u;    // run the system layer's start-up
+constexpr u16 kDipSystemLayer = 0x0002u;  // run the system layer's start-up
 
 }  // namespace startup

@@ -20,10 +20,10 @@ using multipart_models::RECF_RELEASE;
 using multipart_models::kFirstModel;
 
 using prog::kPartRoutine;
-constexpr u32 kModuleObject = 0x800F7784u;                // an object routine of the neighbouring module
+constexpr u32 kModuleObject = 0x800F7784u;  // an object routine of the neighbouring module
 using prog::kModelPacket;
 using prog::kRandomMarking;
-constexpr u32 kGroupBaseModel = 0xAAFu;      // group k draws models 0xAAF + 8k .. + 7
+constexpr u32 kGroupBaseModel = 0xAAFu;  // group k draws models 0xAAF + 8k .. + 7
 
 // The part routines with 32 further models, by group.
 constexpr u32 kFurtherModelParts[4] = {0x800FC910u, 0x800FC9BCu, 0x800FCA68u, 0x800FCB14u};

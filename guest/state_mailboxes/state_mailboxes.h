@@ -21,7 +21,7 @@ constexpr u16 kRequestValue = 0x7FFF;
 using prog::kGameState;
 using prog::kStateFields;
 using prog::kPartCommandWord;
-constexpr u32 kStopBit = 0x00800000u;      // bit 23 of kPartCommandWord
+constexpr u32 kStopBit = 0x00800000u;  // bit 23 of kPartCommandWord
 
 // ---- program data: the models a threshold swap puts in place ----------------------------------------
 constexpr u32 kSwapTableA = 0x80240240u;  // u16 per model 5643 .. 5660
@@ -30,7 +30,7 @@ constexpr u32 kSwapFirstA = 5643, kSwapCountA = 18;
 constexpr u32 kSwapFirstB = 6060, kSwapCountB = 16;
 
 // ---- routines of other parts of the program ------------------------------------------------------------
-using part_tracks::kPartRoutine;          // (part): the key-framed part step and draw
+using part_tracks::kPartRoutine;  // (part): the key-framed part step and draw
 using prog::kOfferEvent67;
 
 }  // namespace state_mailboxes

@@ -26,10 +26,14 @@ namespace {
     const s16 i = g::rds16(kIndex);
     g::charge(8);
     u32 model = 0;
-    if (i == 2) model = 0xA04u;
-    else if (i == 5) model = 0xA05u;
-    else if (i == 7) model = 0xA06u;
-    else if (i == 8) model = 0xA07u;
+    if (i == 2)
+      model = 0xA04u;
+    else if (i == 5)
+      model = 0xA05u;
+    else if (i == 7)
+      model = 0xA06u;
+    else if (i == 8)
+      model = 0xA07u;
     if (model != 0) {
       const u32 sp = g::r(g::SP);
       g::wr32(sp + 16u, 0);

@@ -164,8 +164,10 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
         const s32 col = g::rds32(rec + 8u), width = g::rds32(rec + 12u), height = g::rds32(rec + 16u);
         const s32 row = g::rds32(kScrollNextRow);
         g::charge(8);
-        if (picture != 57) place(col, row, g::rds32(kTileStarts + 4u * u32(picture)), s, width, height);
-        else place_special(col, row, s, width, height);
+        if (picture != 57)
+          place(col, row, g::rds32(kTileStarts + 4u * u32(picture)), s, width, height);
+        else
+          place_special(col, row, s, width, height);
         g::pc(0x8009CAE0u);
         g::wr32(kScrollNextRow, u32(g::rds32(kScrollNextRow) + height + g::rds32(rec + kLineBytes)));
         g::wr32(kScrollLine, u32(g::rds32(kScrollLine) + 1));

@@ -11,9 +11,7 @@ namespace {
 constexpr int kKept[] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
 
 // Item k's mark: the side's style when the mask's bit 8 - k is set.
-u32 mark(u32 mask_shifted, u32 base, s32 k) {
-  return (mask_shifted & 0x100u) ? base + u32(k % 3) : 801u + u32(k % 3);
-}
+u32 mark(u32 mask_shifted, u32 base, s32 k) { return (mask_shifted & 0x100u) ? base + u32(k % 3) : 801u + u32(k % 3); }
 
 // The blink entry of the current item, the index read again.
 u32 blink() { return 801u + u32(s32(g::rds16(kIndex)) % 3); }
@@ -110,9 +108,12 @@ GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
       const s16 sel = g::rds16(kSelector);
       g::charge(4);
       bool ok;
-      if (sel == 0) ok = one_side(false, v0, mask0);
-      else if (g::rds16(kSelector) == 1) ok = one_side(true, v1, mask1);
-      else ok = both_sides(v0, v1, mask0, mask1);
+      if (sel == 0)
+        ok = one_side(false, v0, mask0);
+      else if (g::rds16(kSelector) == 1)
+        ok = one_side(true, v1, mask1);
+      else
+        ok = both_sides(v0, v1, mask0, mask1);
       if (!ok) return;
       g::pc(0x8009B434u);
       g::charge(4);

@@ -24,7 +24,7 @@ using prog::kScreenMode;
 using prog::kPause;
 using prog::kClearPage;
 using prog::kSetTextMode;
-using prog::kTileBlock;     // (column, row, entry, width), fifth: height
+using prog::kTileBlock;  // (column, row, entry, width), fifth: height
 using prog::kTileBlockMirrored;
 using prog::kFillEntry;
 using prog::kRiseLimited;
@@ -32,21 +32,21 @@ using prog::kModelDrawPrefixed;  // (model, x, y, z), angles +16..24, +28 parame
 
 // ---- the screen's routines ------------------------------------------------------------------
 constexpr u32 kBackdrop = 0x8009A4FCu;
-constexpr u32 kOpen = 0x8009A5FCu;           // (index, selector)
+constexpr u32 kOpen = 0x8009A5FCu;  // (index, selector)
 constexpr u32 kStartFlash = 0x8009A6B0u;
 constexpr u32 kFinalPhase = 0x8009A714u;
 constexpr u32 kHeading = 0x8009A724u;
 constexpr u32 kLabels = 0x8009A968u;
 constexpr u32 kArmLabel = 0x8009AA7Cu;
-constexpr u32 kLargeNumber = 0x8009A1B0u;    // (column, row, value)
-constexpr u32 kMediumNumber = 0x8009A2FCu;   // (column, row, value)
-constexpr u32 kMarkRow = 0x8009A438u;        // (column, row, nine-bit mask)
-constexpr u32 kSidePanels = 0x8009AA98u;     // (side 0 value, side 1 value, side 0 mask, side 1 mask)
-constexpr u32 kTotalRow = 0x8009B494u;       // (value)
-constexpr u32 kTimeBlock = 0x8009B640u;      // (duration in frames, 60 to the second, bonus)
+constexpr u32 kLargeNumber = 0x8009A1B0u;   // (column, row, value)
+constexpr u32 kMediumNumber = 0x8009A2FCu;  // (column, row, value)
+constexpr u32 kMarkRow = 0x8009A438u;       // (column, row, nine-bit mask)
+constexpr u32 kSidePanels = 0x8009AA98u;    // (side 0 value, side 1 value, side 0 mask, side 1 mask)
+constexpr u32 kTotalRow = 0x8009B494u;      // (value)
+constexpr u32 kTimeBlock = 0x8009B640u;     // (duration in frames, 60 to the second, bonus)
 constexpr u32 kResultMarks = 0x8009B9E0u;
-constexpr u32 kPercentValue = 0x8009BA68u;   // (column, row, tenths of a per cent)
-constexpr u32 kPercentPanel = 0x8009BC90u;   // (side 0 value, side 1 value)
+constexpr u32 kPercentValue = 0x8009BA68u;  // (column, row, tenths of a per cent)
+constexpr u32 kPercentPanel = 0x8009BC90u;  // (side 0 value, side 1 value)
 using prog::kReset;
 using prog::kStatsLeave;
 using prog::kStatsFrame;
@@ -54,11 +54,11 @@ using prog::kStatsFrame;
 // ---- palette, fades and the status display ------------------------------------------------
 using prog::kColourToEntry;
 using prog::kPaletteRotate;
-using prog::kFadeDown;   // (colour, frames): from the colour to the picture
-using prog::kFadeUp;       // (colour, frames): from the picture to the colour
+using prog::kFadeDown;  // (colour, frames): from the colour to the picture
+using prog::kFadeUp;    // (colour, frames): from the picture to the colour
 using prog::kFallLimited;
 using prog::kFadeStop;
-constexpr u32 kHideStatus = 0x800CDBC4u;     // hides the in-game status display
+constexpr u32 kHideStatus = 0x800CDBC4u;  // hides the in-game status display
 
 // ---- tile-table entries ---------------------------------------------------------------------
 constexpr u32 kLargeDigit = 11;   // + 6 d: 2 x 3
@@ -85,16 +85,16 @@ constexpr u32 kSpecialPicture = 0xABD6D870u;  // picture 57: 29 characters
 constexpr u32 kSlots = 0xA6804000u;           // character slots of 8 KB
 using prog::kTileTableMain;
 using prog::kTilemap;
-constexpr u32 kBeamStatus = 0xA682000Eu;      // K2R8 halfword; bit 0 holds the scroll
-using prog::kFillTile;   // (column, row, cell, width), fifth: height
+constexpr u32 kBeamStatus = 0xA682000Eu;  // K2R8 halfword; bit 0 holds the scroll
+using prog::kFillTile;                    // (column, row, cell, width), fifth: height
 using prog::kYScrollWord;
 using prog::kXScrollWord;
 constexpr u32 kPaletteSet = 0x80002B30u;
 using prog::kK5m1Reg2A;
 constexpr u32 kK5m1Regs24 = 0x800030DCu;
-constexpr u32 kLoadPicture = 0x8009C5C0u;     // (picture, slot)
+constexpr u32 kLoadPicture = 0x8009C5C0u;  // (picture, slot)
 using prog::kScrollStart;
-constexpr u32 kPlacePicture = 0x8009C6FCu;    // (column, row, index, slot), +16 width, +20 height
+constexpr u32 kPlacePicture = 0x8009C6FCu;  // (column, row, index, slot), +16 width, +20 height
 using prog::kScrollStep;
 using prog::kScrollClear;
 

@@ -33,9 +33,7 @@ s32 digit_run(u32 site, s32 v, s32 right, s32 row, u32 base, s32 max, bool* ok) 
 bool paused() { return g::rds16(kPause) != 0; }
 bool blank(u32 site, s32 col, s32 row, s32 w, s32 h) { return fill(site, col, row, kBlankTile, w, h); }
 bool blank_message(u32 site) { return blank(site, 9, 11, 22, 6); }
-bool message_block(u32 site) {
-  return block(site, 9, 11, 0x233, 16, 6) && block(site + 0x18, 25, 11, 0x293, 6, 6);
-}
+bool message_block(u32 site) { return block(site, 9, 11, 0x233, 16, 6) && block(site + 0x18, 25, 11, 0x293, 6, 6); }
 u32 sound_pos() { return g::r(g::SP) + kSoundPos; }
 
 // The message sound: 0x0E or 0x0D, only when none of that code is active,

@@ -11,31 +11,31 @@
 namespace status_display {
 
 // ---- state block ---------------------------------------------------------------------
-constexpr u32 kPanelFrames = 0x802CEC28u;   // s16: frames of the state panel
-constexpr u32 kPrevCount = 0x802CEC2Au;     // s16: count seen the previous frame
-constexpr u32 kLossCountdown = 0x802CEC2Cu; // s16
-constexpr u32 kIconsShown = 0x802CEC2Eu;    // s16
-constexpr u32 kTransition = 0x802CEC30u;    // s16: 0 idle, 1-59 running, 60 finished
-constexpr u32 kGauge = 0x802CEC32u;         // s16: 0 empty .. 0x2C00 full
-constexpr u32 kGaugeStep = 0x802CEC34u;     // s16
-constexpr u32 kLowerKey = 0x802CEC36u;      // s16: last key of the lower message panel
+constexpr u32 kPanelFrames = 0x802CEC28u;    // s16: frames of the state panel
+constexpr u32 kPrevCount = 0x802CEC2Au;      // s16: count seen the previous frame
+constexpr u32 kLossCountdown = 0x802CEC2Cu;  // s16
+constexpr u32 kIconsShown = 0x802CEC2Eu;     // s16
+constexpr u32 kTransition = 0x802CEC30u;     // s16: 0 idle, 1-59 running, 60 finished
+constexpr u32 kGauge = 0x802CEC32u;          // s16: 0 empty .. 0x2C00 full
+constexpr u32 kGaugeStep = 0x802CEC34u;      // s16
+constexpr u32 kLowerKey = 0x802CEC36u;       // s16: last key of the lower message panel
 constexpr u32 kMessageCounter = 0x802CEC38u;
 constexpr u32 kPressCounter = 0x802CEC3Au;
-constexpr u32 kPanelsShown = 0x802CEC3Cu;   // s16
-constexpr u32 kNumberA = 0x802CEC3Eu;       // s16, at most 99
+constexpr u32 kPanelsShown = 0x802CEC3Cu;  // s16
+constexpr u32 kNumberA = 0x802CEC3Eu;      // s16, at most 99
 constexpr u32 kNumberACountdown = 0x802CEC40u;
-constexpr u32 kNumberA2 = 0x802CEC44u;      // s32: second value of number A
-constexpr u32 kBandFlag = 0x802CEC48u;      // s16
-constexpr u32 kSelector = 0x802CEC4Au;      // s16: centre-panel selector
-constexpr u32 kNumberB = 0x802CEC4Cu;       // s16
+constexpr u32 kNumberA2 = 0x802CEC44u;  // s32: second value of number A
+constexpr u32 kBandFlag = 0x802CEC48u;  // s16
+constexpr u32 kSelector = 0x802CEC4Au;  // s16: centre-panel selector
+constexpr u32 kNumberB = 0x802CEC4Cu;   // s16
 constexpr u32 kNumberBCountdown = 0x802CEC4Eu;
-using prog::kStatusMessage;    // s16
-constexpr u32 kEnable = 0x802CF066u;        // s16
+using prog::kStatusMessage;           // s16
+constexpr u32 kEnable = 0x802CF066u;  // s16
 
 constexpr s32 kGaugeFull = 0x2C00;
 
 // ---- particles -------------------------------------------------------------------------
-constexpr u32 kParticles = 0x8033B3C0u;     // 8 records of 40 bytes
+constexpr u32 kParticles = 0x8033B3C0u;  // 8 records of 40 bytes
 constexpr u32 kParticleSize = 40;
 constexpr u32 kParticleCount = 8;
 constexpr u32 kParticleModel = 0xD95;
@@ -51,24 +51,24 @@ using player_record::PR_TIME_LIMIT;  // the timer
 using player_record::PR_SCORE;
 using prog::kScreenMode;
 using prog::kPause;
-using prog::kTileBlock;        // (column, row, first entry, width), +16 height
-using prog::kFillTile;          // (column, row, tile, width), +16 height
+using prog::kTileBlock;  // (column, row, first entry, width), +16 height
+using prog::kFillTile;   // (column, row, tile, width), +16 height
 using prog::kTileBlockMirrored;
 using prog::kFillEntry;
-using prog::kSetTextMode;    // (mode)
-using prog::kModelDrawPrefixed;  // (model, x, y, z), +16..+24 angles, +28 packet word
-constexpr u32 kViewValue = 0x80004174u;             // v0 = the view value
+using prog::kSetTextMode;                // (mode)
+using prog::kModelDrawPrefixed;          // (model, x, y, z), +16..+24 angles, +28 packet word
+constexpr u32 kViewValue = 0x80004174u;  // v0 = the view value
 using prog::kStatsFrame;
-constexpr u32 kMessagePanels = 0x800CD4E4u;         // the per-frame message panels
+constexpr u32 kMessagePanels = 0x800CD4E4u;  // the per-frame message panels
 using prog::kSoundActive;
 using prog::kSoundRequest;  // (code, &position words, delay, owner)
 using prog::kPanelWidth;
-constexpr u32 kPanelHeight = 0x800098F0u;           // (panel kind): v0 = its height
-using prog::kPanelDraw;        // (column, row, panel kind)
+constexpr u32 kPanelHeight = 0x800098F0u;  // (panel kind): v0 = its height
+using prog::kPanelDraw;                    // (column, row, panel kind)
 using prog::kPaletteEntry;
-using prog::kSwitchNew;        // u16: bit 0x100 the press of the message
-using prog::kSoundSet;          // word: sound set; its halfword +2 the message sound
-constexpr u32 kStatePanels = 0x8023FD2Eu;           // s16 per panel state: panel kind, negative none
+using prog::kSwitchNew;                    // u16: bit 0x100 the press of the message
+using prog::kSoundSet;                     // word: sound set; its halfword +2 the message sound
+constexpr u32 kStatePanels = 0x8023FD2Eu;  // s16 per panel state: panel kind, negative none
 constexpr u32 kBlankTile = text_layer::kBlank;
 constexpr u32 kBandTile = 0xA01B;
 

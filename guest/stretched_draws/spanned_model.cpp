@@ -11,8 +11,8 @@ using namespace stretched_draws;
 namespace {
 
 constexpr u32 kFrame = 48, kRaSlot = 40, kBuilt = 16;
-constexpr u32 kAxisZ = 0x802C1CDCu;   // single a: third component of the axis
-constexpr u32 kAxisY = 0x802C1CE0u;   // single b: second component of the axis
+constexpr u32 kAxisZ = 0x802C1CDCu;      // single a: third component of the axis
+constexpr u32 kAxisY = 0x802C1CE0u;      // single b: second component of the axis
 constexpr u32 kRowLength = 0x802C1CE4u;  // single c: length of the built third row
 // Per point: its globals, and the slope and offset of its y over its z.
 struct point_slot {

@@ -85,7 +85,8 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
   base_turn(r1, sp + kBase);
 
   g::pc(0x800F2A20u);
-  const s32 i2 = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
+  const s32 i2 =
+      find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_SECOND), g::rds16(rec + object_pool::REC_INDEX));
   if (!object_pool::in_pool(i2)) return leave();
   const u32 r2 = object_pool::record(i2);
   g::wr32(kPoint2, g::rd32(r2 + PART_POS));

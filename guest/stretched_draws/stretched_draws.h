@@ -48,8 +48,8 @@ constexpr s32 kUnitScale = 0x4000;
 
 // ---- records found by id --------------------------------------------------------------------------------
 enum : u32 {
-  IDB_Y = 0,         // s32: the common y when not 0
-  IDB_FIRST = 4,     // s16 ids of the three records to find
+  IDB_Y = 0,      // s32: the common y when not 0
+  IDB_FIRST = 4,  // s16 ids of the three records to find
   IDB_SECOND = 6,
   IDB_THIRD = 8,
 };
@@ -127,8 +127,9 @@ u32 drawn_matrix(const stretch_constants& k, fs q, u32 offset, u32 base, u32 str
 // ---- routines ---------------------------------------------------------------------------------------
 constexpr u32 kScaledDraw = 0x800F255Cu;     // (model, &pos, &matrix, word; sx, sz, columns)
 constexpr u32 kStretchedDraw = 0x800F27D8u;  // (record, draw word)
-constexpr u32 kLimitSquashDraw = 0x800F3624u;  // (record, draw word, x limit, x dir; z limit, z dir): v0 = 1 both squashed
-constexpr u32 kSpanDraw = 0x800474DCu;       // (&Q14 matrix, model): the model spanned by the three point globals
+constexpr u32 kLimitSquashDraw =
+    0x800F3624u;                        // (record, draw word, x limit, x dir; z limit, z dir): v0 = 1 both squashed
+constexpr u32 kSpanDraw = 0x800474DCu;  // (&Q14 matrix, model): the model spanned by the three point globals
 using prog::kCameraOrigin;
 using prog::kSineTable;
 using prog::kModelPacketParam;

@@ -39,7 +39,8 @@ GUEST_ROUTINE(800D3100, 800D3278) {
   if (g::rds16(prog::kPause) == 0) {
     g::charge(5);
     if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!gx::call1(prog::kObjectUpdate, 0x800D3160u, rec + object_pool::REC_BLOCK)) return;  // one frame of the object
+      if (!gx::call1(prog::kObjectUpdate, 0x800D3160u, rec + object_pool::REC_BLOCK))
+        return;  // one frame of the object
     }
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);

@@ -45,8 +45,9 @@ void tipping(u32 base, bool lowered) {
       g::charge(12);
     }
   }
-  if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Y))),
-                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Z))), rec + OBJ_LOCAL_MATRIX))
+  if (!gx::call4(prog::kRotXYZ, base + 0x100u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                 u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Y))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLE_Z))),
+                 rec + OBJ_LOCAL_MATRIX))
     return;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
@@ -70,11 +71,11 @@ GUEST_ROUTINE(800D4DC8, 800D4E54) {
   const s32 index = g::rds16(part + PART_OWNER);
   g::charge(12);
   // An owner index past the pool names no owner: no sound.
-  const bool sound = object_pool::in_pool(index) &&
-                     g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0 && g::rds16(prog::kPause) == 0 &&
-                     g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= 128;
-  if (sound && !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK,
-                          part + PART_POS))
+  const bool sound = object_pool::in_pool(index) && g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0 &&
+                     g::rds16(prog::kPause) == 0 && g::rds16(part + PART_TRACK_STATE) != 0 &&
+                     g::rds16(part + PART_MODEL) >= 128;
+  if (sound &&
+      !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
     return;  // the part's movement sound
   fr.pop();
   g::ret();

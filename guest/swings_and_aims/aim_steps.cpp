@@ -34,8 +34,10 @@ s32 local(const fs (&e)[3][3], int r, const s32 (&d)[3]) {
 void step(u32 at, s16 a, int shift) {
   const s32 q = s32(a) >> shift;
   g::charge(6);
-  if (q != 0) g::wr16(at, u16(g::rd16(at) + u32(q)));
-  else if (a > 0) g::wr16(at, u16(g::rd16(at) + 1u));
+  if (q != 0)
+    g::wr16(at, u16(g::rd16(at) + u32(q)));
+  else if (a > 0)
+    g::wr16(at, u16(g::rd16(at) + 1u));
 }
 
 }  // namespace

@@ -8,10 +8,18 @@ using namespace swings_and_aims;
 
 namespace {
 
-constexpr carried_layout kLayout{
-    kAimingConsts, 0x80109DA8u, 0x80109DE4u, 0, 0x80109E34u, 0x80109E9Cu, 0x8010A024u, 0x8010A470u, 0x8010A620u,
-    {0x8010A08Cu, 0x8010A0E0u, 0x8010A1ACu, 0x8010A344u}, {0x8010A688u, 0x8010A700u, 0x8010A7D4u, 0x8010A96Cu},
-    true};
+constexpr carried_layout kLayout{kAimingConsts,
+                                 0x80109DA8u,
+                                 0x80109DE4u,
+                                 0,
+                                 0x80109E34u,
+                                 0x80109E9Cu,
+                                 0x8010A024u,
+                                 0x8010A470u,
+                                 0x8010A620u,
+                                 {0x8010A08Cu, 0x8010A0E0u, 0x8010A1ACu, 0x8010A344u},
+                                 {0x8010A688u, 0x8010A700u, 0x8010A7D4u, 0x8010A96Cu},
+                                 true};
 constexpr saves kSaves{24, 8, 64, 68};
 
 }  // namespace

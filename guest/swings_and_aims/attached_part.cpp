@@ -98,8 +98,7 @@ GUEST_ROUTINE(8010AEA0, 8010B21C) {
       if (!gx::call3(kModelPacketAlt, 0x8010B18Cu, u32(model), pos, mtx)) return;
     } else if (g::rd16(RT + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
       g::charge(2);
-      if (!gx::call5(kModelPacketThird, 0x8010B1BCu, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5))
-        return;
+      if (!gx::call5(kModelPacketThird, 0x8010B1BCu, u32(model), pos, mtx, kThirdBuilderA3, kThirdBuilderArg5)) return;
     } else {
       g::charge(2);
       if (!gx::call3(kModelPacket, 0x8010B1D4u, u32(model), pos, mtx)) return;

@@ -24,7 +24,6 @@ void place(u32 rec, u32 X, u32 Q, u32 k) {
                             .counted_loop = false});
 }
 
-
 // The world angles from the world matrix M: x from M21, y from M20 and M22,
 // z from rows 0 and 2. `k` is the first of the four triples (y of the
 // upright case, y, x, z); false while an unwind passes.

@@ -10,9 +10,9 @@ namespace {
 
 struct group {
   u32 k;
-  u32 start;       // the head routine's first instruction
-  u16 state;       // initial swing state
-  u16 rest;        // rest angle
+  u32 start;  // the head routine's first instruction
+  u16 state;  // initial swing state
+  u16 rest;   // rest angle
 };
 constexpr group kGroups[8] = {
     {0, 0x801091D8u, 0x1010, 0x4000}, {1, 0x801092DCu, 0x1010, 0xC000}, {2, 0x801093E0u, 0x0010, 0xC000},
@@ -99,9 +99,9 @@ void pulse(const group& G, u32 at) {
 }  // namespace
 
 #define SWING_GROUP(K, HEAD, HEAD_LAST, SET, SET_LAST, CLEAR, CLEAR_LAST, PULSE, PULSE_LAST) \
-  GUEST_ROUTINE(HEAD, HEAD_LAST) { head(kGroups[K]); }                                      \
-  GUEST_ROUTINE(SET, SET_LAST) { set_request(kGroups[K], 0x##SET##u); }                     \
-  GUEST_ROUTINE(CLEAR, CLEAR_LAST) { clear_request(kGroups[K], 0x##CLEAR##u); }             \
+  GUEST_ROUTINE(HEAD, HEAD_LAST) { head(kGroups[K]); }                                       \
+  GUEST_ROUTINE(SET, SET_LAST) { set_request(kGroups[K], 0x##SET##u); }                      \
+  GUEST_ROUTINE(CLEAR, CLEAR_LAST) { clear_request(kGroups[K], 0x##CLEAR##u); }              \
   GUEST_ROUTINE(PULSE, PULSE_LAST) { pulse(kGroups[K], 0x##PULSE##u); }
 
 SWING_GROUP(0, 801091D8, 80109264, 80109268, 80109280, 80109284, 801092A0, 801092A4, 801092D8)

@@ -103,9 +103,12 @@ GUEST_ROUTINE(8010837C, 8010850C) {
   const s32 r = g::rds16(rt);
   const s32 q = r / 15;
   g::charge(16);
-  if (q != 0) g::wr16(rt, u16(r - q));
-  else if (r > 0) g::wr16(rt, u16(r - 1));
-  else if (r < 0) g::wr16(rt, u16(r + 1));
+  if (q != 0)
+    g::wr16(rt, u16(r - q));
+  else if (r > 0)
+    g::wr16(rt, u16(r - 1));
+  else if (r < 0)
+    g::wr16(rt, u16(r + 1));
 
   const u32 s = g::rd16(st);
   const u32 rest = g::rd16(rec + SWINGING_REST);

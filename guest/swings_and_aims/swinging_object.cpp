@@ -7,10 +7,18 @@ using namespace swings_and_aims;
 
 namespace {
 
-constexpr carried_layout kLayout{
-    kSwingingConsts, 0x80108524u, 0x80108560u, 0x801085A4u, 0x801085B8u, 0x80108620u, 0x801087A4u, 0x80108BF0u,
-    0x80108D74u, {0x8010880Cu, 0x80108860u, 0x8010892Cu, 0x80108AC4u},
-    {0x80108DDCu, 0x80108E54u, 0x80108F28u, 0x801090C0u}, false};
+constexpr carried_layout kLayout{kSwingingConsts,
+                                 0x80108524u,
+                                 0x80108560u,
+                                 0x801085A4u,
+                                 0x801085B8u,
+                                 0x80108620u,
+                                 0x801087A4u,
+                                 0x80108BF0u,
+                                 0x80108D74u,
+                                 {0x8010880Cu, 0x80108860u, 0x8010892Cu, 0x80108AC4u},
+                                 {0x80108DDCu, 0x80108E54u, 0x80108F28u, 0x801090C0u},
+                                 false};
 constexpr saves kSaves{16, 7, 48, 52};
 
 }  // namespace

@@ -73,7 +73,7 @@ constexpr u32 kSwingMotionStep = 0x8010837Cu;   // (record)
 constexpr u32 kSwingingObject = 0x80108510u;    // (record): update, swing, place, draw
 constexpr u32 kYAimStep = 0x80109A00u;          // (record)
 constexpr u32 kXAimStep = 0x8010AB10u;          // (part, root + 24)
-using carried_objects::kBlinkTimer;              // (record, &timer): counts down, draws the marker model
+using carried_objects::kBlinkTimer;             // (record, &timer): counts down, draws the marker model
 using prog::kArctan;
 using prog::kAngleMatrix;
 using prog::kMatrixProduct;
@@ -97,12 +97,12 @@ inline s32 pool_index_at(u32 addr) { return object_pool::pool_index(g::rds16(add
 // kind-2 link record (or their own values), the world angles, and a detach
 // when the carrier goes. A layout gives each one's addresses.
 struct carried_layout {
-  u32 consts;                       // the 26 floats
-  u32 pause_read, update_call;      // guest pcs
-  u32 swing_call;                   // the swing motion step after the update, 0 none
+  u32 consts;                   // the 26 floats
+  u32 pause_read, update_call;  // guest pcs
+  u32 swing_call;               // the swing motion step after the update, 0 none
   u32 matrix_call, parent_place, parent_product, link_place, link_product;
-  u32 parent_atan[4], link_atan[4]; // the arctangent calls of the two angle steps
-  bool parent_flags;                // takes the parent's aim-control halfword
+  u32 parent_atan[4], link_atan[4];  // the arctangent calls of the two angle steps
+  bool parent_flags;                 // takes the parent's aim-control halfword
 };
 enum carried_flow { CARRIED_UNWIND, CARRIED_REMOVED, CARRIED_PLACED };
 // Runs the stages on the record from the pause test up to the member's own

@@ -19,17 +19,19 @@ namespace {
 
 // What tells the two pairs apart.
 struct pair_kind {
-  u32 setup, frame;    // the routines (pcs of the per-frame steps are placed from `frame`)
-  int shift;           // the field's position in the state word
-  u32 keep, one;       // first-call write: word AND keep OR one
-  u32 drive;           // drive while word AND drive
-  u16 rest;            // the swing's rest angle written on the drive path
-  s32 dir;             // the swinging part's direction
-  u32 lit;             // the literal block
+  u32 setup, frame;           // the routines (pcs of the per-frame steps are placed from `frame`)
+  int shift;                  // the field's position in the state word
+  u32 keep, one;              // first-call write: word AND keep OR one
+  u32 drive;                  // drive while word AND drive
+  u16 rest;                   // the swing's rest angle written on the drive path
+  s32 dir;                    // the swinging part's direction
+  u32 lit;                    // the literal block
   u32 frame_site, part_site;  // the set-up routine's two calls
 };
-constexpr pair_kind kPairA = {kSetupA, kFrameA, 30, 0x3FFFFFFFu, 0x40000000u, 0xC0000000u, 0x00B6, -1, kLiteralsA, 0x800D80D8u, 0x800D80ECu};
-constexpr pair_kind kPairB = {kSetupB, kFrameB, 28, 0xCFFFFFFFu, 0x10000000u, 0x30000000u, 0xFF4A, 1, kLiteralsB, 0x800D8F70u, 0x800D8F84u};
+constexpr pair_kind kPairA = {kSetupA, kFrameA, 30,         0x3FFFFFFFu, 0x40000000u, 0xC0000000u,
+                              0x00B6,  -1,      kLiteralsA, 0x800D80D8u, 0x800D80ECu};
+constexpr pair_kind kPairB = {kSetupB, kFrameB, 28,         0xCFFFFFFFu, 0x10000000u, 0x30000000u,
+                              0xFF4A,  1,       kLiteralsB, 0x800D8F70u, 0x800D8F84u};
 
 void setup(const pair_kind& k) {
   gx::frame fr(24, 16);
@@ -46,8 +48,10 @@ void setup(const pair_kind& k) {
     const u32 root = kPool + kRecordSize * u32(l);
     const s32 kind = g::rds16(root + REC_KIND);
     s32 q = -3;
-    if (kind == 1) q = l;
-    else if (kind == 2) q = g::rds16(root + PART_OWNER);
+    if (kind == 1)
+      q = l;
+    else if (kind == 2)
+      q = g::rds16(root + PART_OWNER);
     g::wr16(rec + PART_PARENT, u16(q));
     g::wr32(rec + REC_HANDLER, k.frame);
     g::charge(24);
@@ -140,9 +144,18 @@ void per_frame(const pair_kind& k) {
       g::charge(6);
       // The part numbered 2 along the chain; an index past the pool ends the
       // walk as the end of the list does.
-      static constexpr object_pool::part_walk kWalk{
-          .pass_pc = 0, .pass = 0, .pass_loop = 0, .in_pool = 0, .in_pool_loop = 0, .kind = 0,
-          .not_object = 0, .wrong = 0, .part = 0, .next_loop = 16, .none = -2, .wrong_kind = -3};
+      static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
+                                                    .pass = 0,
+                                                    .pass_loop = 0,
+                                                    .in_pool = 0,
+                                                    .in_pool_loop = 0,
+                                                    .kind = 0,
+                                                    .not_object = 0,
+                                                    .wrong = 0,
+                                                    .part = 0,
+                                                    .next_loop = 16,
+                                                    .none = -2,
+                                                    .wrong_kind = -3};
       r = object_pool::walk_part_chain(i, 2, kWalk);
       g::charge(6);
     }
@@ -154,7 +167,8 @@ void per_frame(const pair_kind& k) {
     static constexpr u32 kTransposed[9] = {0, 6, 12, 2, 8, 14, 4, 10, 16};
     for (u32 n = 0; n < 9; ++n) g::wr16(sp + 0x20 + 2 * n, g::rd16(par + PART_MATRIX + kTransposed[n]));
     g::charge(30);
-    if (!gx::call3(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX, rec + SWITCHED_RELATIVE)) return;
+    if (!gx::call3(prog::kMatrixProduct, 0x800D833Cu + off, sp + 0x20, rec + PART_MATRIX, rec + SWITCHED_RELATIVE))
+      return;
     g::pc(0x800D8344u + off);
     g::r(g::S3, rec + PART_ANGLES);
     g::r(g::S6, rec + PART_ANGLES + 2);

@@ -34,8 +34,13 @@ constexpr u32 kSetupB = 0x800D8EE4u, kFrameB = 0x800D8F9Cu;
 // threshold), then the capture scale and the drive scale.
 constexpr u32 kLiteralsA = 0x802C176Cu, kLiteralsB = 0x802C17B0u;
 enum : u32 {
-  LIT_CASE1 = 0x00, LIT_CASE2 = 0x0C, LIT_CASE3_Z = 0x18, LIT_CASE3_X = 0x24, LIT_CASE3_Y = 0x30,
-  LIT_CAPTURE = 0x3C, LIT_DRIVE = 0x40,
+  LIT_CASE1 = 0x00,
+  LIT_CASE2 = 0x0C,
+  LIT_CASE3_Z = 0x18,
+  LIT_CASE3_X = 0x24,
+  LIT_CASE3_Y = 0x30,
+  LIT_CAPTURE = 0x3C,
+  LIT_DRIVE = 0x40,
 };
 
 }  // namespace switched_parts

@@ -215,7 +215,9 @@ GUEST_ROUTINE(801142B0, 8011448C) {
   if (!position(&start, 0x801142E0u)) return;
   bool gave_up = false;
   g::pc(0x801142E8u);
-  if (!poll_status(start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u)) return;
+  if (!poll_status(
+          start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u))
+    return;
   if (gave_up) {
     if (!g::call(kK4f6Ack, 0x80114330u)) return;
   } else {
@@ -237,7 +239,9 @@ GUEST_ROUTINE(801142B0, 8011448C) {
   }
   if (!position(&start, 0x801143B0u)) return;
   g::pc(0x801143B8u);
-  if (!poll_status(start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u)) return;
+  if (!poll_status(
+          start, [](u16 s) { return (s & 0x000Eu) == 0x000Eu; }, &gave_up, 0x801143D0u))
+    return;
   if (!g::call(kWaitDip8, 0x80114470u)) return;
   if (!g::call(kK4f6Ack, 0x80114478u)) return;
   g::pc(0x80114480u);
@@ -270,8 +274,7 @@ GUEST_ROUTINE(801144CC, 80114548) {
   const u32 x = (gx::io_rd16(kDipSwitches) & 0x0008u) != 0 ? 0x3103u : 0x2000u;
   g::charge(7);
   g::pc(0x801144ECu);
-  for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u,
-                0x0010u}) {
+  for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u, 0x0010u}) {
     gx::io_wr16(kK4f6Status, w);
     g::charge(2);
   }
@@ -281,7 +284,8 @@ GUEST_ROUTINE(801144CC, 80114548) {
 // Wait for the K4F6 idle status 0x008E.
 GUEST_ROUTINE(8011454C, 8011458C) {
   g::pc(0x8011454Cu);
-  wait_for(k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u);
+  wait_for(
+      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u);
   g::ret();
 }
 

@@ -42,7 +42,7 @@ constexpr u32 tile_addr(s32 col, s32 row) { return kTilemap + kRowBytes * u32(ro
 // write a digit's value (0-15) as its code.
 constexpr u32 kLineBreak = 0x0A;  // in the line-break printers only; elsewhere the digit A
 constexpr u32 kSpace = 0x20;
-constexpr u32 kBarGlyph = 0x14;   // the side bar's piece
+constexpr u32 kBarGlyph = 0x14;  // the side bar's piece
 
 // Attributes the check screens and test pages pass (the attribute is ORed
 // with the character unmasked).
@@ -60,30 +60,30 @@ constexpr u32 record(u32 list, u32 k) { return list + REC_SIZE * k; }
 // The text library: a0-a3 = column, row, attribute, string or value; a fifth
 // argument at sp + 16.
 using prog::kClearText;
-constexpr u32 kClearWindow = 0x801136D8u;    // (left column, top row): 40 x 30 tiles
-constexpr u32 kPrintLines = 0x80113720u;     // string; 0x0A goes to the start column of the next row
-constexpr u32 kPrintOver = 0x80113780u;      // as kPrintLines; a space leaves its tile as it is
+constexpr u32 kClearWindow = 0x801136D8u;  // (left column, top row): 40 x 30 tiles
+constexpr u32 kPrintLines = 0x80113720u;   // string; 0x0A goes to the start column of the next row
+constexpr u32 kPrintOver = 0x80113780u;    // as kPrintLines; a space leaves its tile as it is
 using prog::kPrintString;
 using prog::kPrintRecords;
 using prog::kPrintBlinking;
-constexpr u32 kPrintHex2 = 0x80113944u;      // bits 0-7
+constexpr u32 kPrintHex2 = 0x80113944u;  // bits 0-7
 using prog::kPrintHex4;
 using prog::kPrintHex8;
 using prog::kPrintHexN;
 using prog::kPrintDecN;
-constexpr u32 kSideBar = 0x80113B40u;        // column 39 of rows 31-0 := 0xF014
-constexpr u32 kSideBarOff = 0x80113B6Cu;     // column 39 of rows 31-0 := 0xF020
-constexpr u32 kPutTile = 0x80113C40u;        // (column, row, attribute, character)
-constexpr u32 kGlyphAddress = 0x80113C68u;   // v0 := kGlyphRam + 128 a0
+constexpr u32 kSideBar = 0x80113B40u;       // column 39 of rows 31-0 := 0xF014
+constexpr u32 kSideBarOff = 0x80113B6Cu;    // column 39 of rows 31-0 := 0xF020
+constexpr u32 kPutTile = 0x80113C40u;       // (column, row, attribute, character)
+constexpr u32 kGlyphAddress = 0x80113C68u;  // v0 := kGlyphRam + 128 a0
 
 // Text-layer set-up.
 using prog::kTextStartup;
 constexpr u32 kScrollSetup = 0x80113C78u;
 constexpr u32 kLoadGlyphs = 0x80113CCCu;
-constexpr u32 kTextColour = 0x80113B98u;     // a0 = colour 0-7 of kTextColours
-constexpr u32 kSystemGlyphSet = 0x801E24E0u; // 960 glyphs in program data
-constexpr u32 kTextColours = 0x801DEAB0u;    // 8 colours of R, G, B bytes
-constexpr u32 kTextColourEntry = 0x7FF0;     // the palette entry kTextColour sets
+constexpr u32 kTextColour = 0x80113B98u;      // a0 = colour 0-7 of kTextColours
+constexpr u32 kSystemGlyphSet = 0x801E24E0u;  // 960 glyphs in program data
+constexpr u32 kTextColours = 0x801DEAB0u;     // 8 colours of R, G, B bytes
+constexpr u32 kTextColourEntry = 0x7FF0;      // the palette entry kTextColour sets
 constexpr u32 kK2r8X = 0xA6820000u, kK2r8Y = 0xA6820002u, kK2r8Reg4 = 0xA6820004u;
 constexpr u32 kK2r8Reg6 = 0xA6820006u, kK2r8Raster = 0xA6820008u;
 
@@ -107,12 +107,12 @@ constexpr u32 kInputPoll = 0x80113170u;
 
 // ---- sound CPU status copies ---------------------------------------------------------------
 using prog::kSoundShared;
-constexpr u32 kSoundEight = 0xA4403400u;  // eight halfwords ...
+constexpr u32 kSoundEight = 0xA4403400u;      // eight halfwords ...
 constexpr u32 kSoundEightCopy = 0x8033C100u;  // ... copied as words here
 constexpr u32 kSoundSeq = 0xA440300Eu, kSoundBusy = 0xA4403006u, kSoundAck = 0xA44030F2u;
 constexpr u32 kSound3144 = 0xA4403144u, kSound3380 = 0xA4403380u, kSound3382 = 0xA4403382u;
 constexpr u32 kSound32C0 = 0xA44032C0u, kSound32C2 = 0xA44032C2u;
-constexpr u32 kSeqSeen = 0x802BDD90u;   // halfword: the sequence halfword last taken
+constexpr u32 kSeqSeen = 0x802BDD90u;  // halfword: the sequence halfword last taken
 using prog::kBusyEscape;
 constexpr u32 kMerged = 0x802CF0D0u, kMergedEdges = 0x802CF084u, kStatus080 = 0x802CF080u;
 constexpr u32 kStatusBit3144 = 0x802CF0ACu, kStatusBit3380 = 0x802CF0F4u, kRise3380 = 0x802CF0B8u;
@@ -127,7 +127,7 @@ using prog::kTestTick;
 using prog::kK5m1;
 constexpr u32 k5m1_reg(u32 r) { return kK5m1 + 2u * r; }
 using prog::kBackgroundRed;
-constexpr u32 kK5m1Switch = 0xA6A0803Au;   // follows kK5m1Flag
+constexpr u32 kK5m1Switch = 0xA6A0803Au;  // follows kK5m1Flag
 using prog::kK5m1LayerReg;
 constexpr u32 kGammaR = 0xA6A08200u, kGammaG = 0xA6A08400u, kGammaB = 0xA6A08600u;
 constexpr u32 kPlaneR = 0xA6A10000u, kPlaneG = 0xA6A20000u, kPlaneB = 0xA6A30000u;
@@ -135,9 +135,9 @@ using prog::kDataRomBank0;
 constexpr u32 kPaletteRomBytes = 0x18000;
 constexpr u32 kK5m1RegTable = 0x802BDDA0u;  // 36 halfwords: registers 0-35
 constexpr u32 kK5m1Regs = 36;
-constexpr u32 kGammaTable = 0x802BDDF8u;    // 256 halfwords
-constexpr u32 kK5m1Flag = 0x802BDFF8u;      // halfword, 0 or 1
-constexpr u32 kHighColours = 0x801E8B60u;   // 256 x R, G, B bytes: entries 0x7F00-0x7FFF
+constexpr u32 kGammaTable = 0x802BDDF8u;   // 256 halfwords
+constexpr u32 kK5m1Flag = 0x802BDFF8u;     // halfword, 0 or 1
+constexpr u32 kHighColours = 0x801E8B60u;  // 256 x R, G, B bytes: entries 0x7F00-0x7FFF
 constexpr u32 kFlagText0 = 0x801DEAD0u, kFlagText1 = 0x801DEADCu;
 
 using prog::kK5m1Setup;
@@ -146,7 +146,7 @@ using prog::kK5m1LayersOn;
 using prog::kK5m1LayersOff;
 constexpr u32 kK5m1SwitchOn = 0x80113D9Cu;
 constexpr u32 kK5m1SwitchOff = 0x80113DB8u;
-constexpr u32 kK5m1Toggle = 0x80113DD0u;     // (column, row, attribute); v0 = new flag
+constexpr u32 kK5m1Toggle = 0x80113DD0u;  // (column, row, attribute); v0 = new flag
 constexpr u32 kK5m1SwitchLoad = 0x80113E38u;
 constexpr u32 kK5m1LoadRegs = 0x80113E50u;
 constexpr u32 kK5m1Nothing = 0x80113E88u;
@@ -166,18 +166,18 @@ using prog::kK8w2Data;
 using prog::kK8w2Control;
 constexpr u32 kStreamControl = 0xAC800010u, kStreamData = 0xAC800012u, kStreamCommand = 0xAC800016u;
 constexpr u32 kDirectData = 0xACC00000u, kDirectOpen = 0xACC00002u;
-using prog::kVblankCount;  // non-zero once a vblank was counted: waits end
+using prog::kVblankCount;                     // non-zero once a vblank was counted: waits end
 constexpr u32 kOwnDirectEntry = 0x802BE000u;  // 28 halfwords
 constexpr u32 kCloseBlock = 0x802BE038u;      // 88 bytes sent at each frame end
 constexpr u32 kCloseBlockBytes = 0x58;
-constexpr u32 kStreamBlock = 0x801DEAF0u;     // 40 halfwords for the command stream
+constexpr u32 kStreamBlock = 0x801DEAF0u;  // 40 halfwords for the command stream
 constexpr u32 kDirectWords = 28;
-constexpr s32 kLineWrap = 525;   // added to a position word below its start
-constexpr s32 kLineLimit = 32;   // position units a status poll may last
+constexpr s32 kLineWrap = 525;     // added to a position word below its start
+constexpr s32 kLineLimit = 32;     // position units a status poll may last
 constexpr s32 kServiceFrom = 501;  // the frame end serves K4F6 from this position word
 
 using prog::kSendDirect;
-constexpr u32 kSendBlock = 0x8011403Cu;    // (address, bytes)
+constexpr u32 kSendBlock = 0x8011403Cu;  // (address, bytes)
 using prog::kFrameStart;
 using prog::kFrameEnd;
 using prog::kK8w2Write;
@@ -195,18 +195,18 @@ using prog::kBankMode2;
 using prog::kStreamEntry;
 using prog::kIsMode1;
 using prog::kIsMode2;
-constexpr u32 kTitleSetup = 0x80010A68u;      // 3D title display: set-up
-constexpr u32 kTitleFrame = 0x80010AACu;      // 3D title display: one frame
+constexpr u32 kTitleSetup = 0x80010A68u;  // 3D title display: set-up
+constexpr u32 kTitleFrame = 0x80010AACu;  // 3D title display: one frame
 using prog::kLeaveTest;
-constexpr u32 kViewSetup = 0x80114608u;       // 3D view set-up list by DMA
-constexpr u32 kPatternStart = 0x801174A0u;    // palette pattern pages: start
-constexpr u32 kPatternDraw = 0x8011754Cu;     // (value, step first)
+constexpr u32 kViewSetup = 0x80114608u;     // 3D view set-up list by DMA
+constexpr u32 kPatternStart = 0x801174A0u;  // palette pattern pages: start
+constexpr u32 kPatternDraw = 0x8011754Cu;   // (value, step first)
 
 // ---- the device-test page's words and data ---------------------------------------------------
-using prog::kDeviceStep;      // step word of the device-test page
+using prog::kDeviceStep;  // step word of the device-test page
 using prog::kHeaderRecords;
-using prog::kPaletteSave;     // red, green, blue: 256 halfwords each
-constexpr u32 kLineSettled = 520;             // position word at which a frame closes
+using prog::kPaletteSave;          // red, green, blue: 256 halfwords each
+constexpr u32 kLineSettled = 520;  // position word at which a frame closes
 
 // ---- host helpers shared by the drivers' routines -------------------------------------------
 

@@ -86,8 +86,10 @@ void hex_digits(u32 value, s32 n, Shift shift, bool looped) {
   for (s32 k = 0; k < n; ++k) {
     put(addr, attr | ((value >> shift(k)) & 0xFu));
     addr += 2;
-    if (looped) g::loop(6);
-    else g::charge(4);
+    if (looped)
+      g::loop(6);
+    else
+      g::charge(4);
   }
 }
 
@@ -180,21 +182,24 @@ GUEST_ROUTINE(801138B8, 80113940) {
 // Two hexadecimal digits of bits 0-7.
 GUEST_ROUTINE(80113944, 80113978) {
   g::pc(0x80113944u);
-  hex_digits(g::r(g::A3) & 0xFFu, 2, [](s32 k) { return u32(4 - 4 * k); }, false);
+  hex_digits(
+      g::r(g::A3) & 0xFFu, 2, [](s32 k) { return u32(4 - 4 * k); }, false);
   g::ret();
 }
 
 // Four hexadecimal digits of bits 0-15.
 GUEST_ROUTINE(8011397C, 801139D8) {
   g::pc(0x8011397Cu);
-  hex_digits(g::r(g::A3) & 0xFFFFu, 4, [](s32 k) { return u32(12 - 4 * k); }, true);
+  hex_digits(
+      g::r(g::A3) & 0xFFFFu, 4, [](s32 k) { return u32(12 - 4 * k); }, true);
   g::ret();
 }
 
 // Eight hexadecimal digits.
 GUEST_ROUTINE(801139DC, 80113A84) {
   g::pc(0x801139DCu);
-  hex_digits(g::r(g::A3), 8, [](s32 k) { return u32(28 - 4 * k); }, false);
+  hex_digits(
+      g::r(g::A3), 8, [](s32 k) { return u32(28 - 4 * k); }, false);
   g::ret();
 }
 
@@ -203,7 +208,8 @@ GUEST_ROUTINE(801139DC, 80113A84) {
 GUEST_ROUTINE(80113A88, 80113AD0) {
   g::pc(0x80113A88u);
   const s32 n = s32(gx::arg(4));
-  hex_digits(g::r(g::A3), n, [n](s32 k) { return u32(4 * (n - 1 - k)) & 31u; }, true);
+  hex_digits(
+      g::r(g::A3), n, [n](s32 k) { return u32(4 * (n - 1 - k)) & 31u; }, true);
   g::ret();
 }
 

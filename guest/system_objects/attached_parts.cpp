@@ -61,8 +61,8 @@ void place(u32 k_at, u32 at) {
   // World matrix := local rotation x parent's matrix.
   const u32 local = sp + 16;
   g::pc(at + 0x150);
-  if (!call4(kRotYXZ, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))),
-             u32(s32(g::rds16(part + PART_ANGLES + 2))), u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
+  if (!call4(kRotYXZ, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLES + 2))),
+             u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
   if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX)) return;
   g::pc(at + 0x178);

@@ -16,7 +16,7 @@ using gx::call4;
 using gx::call5;
 
 // ---- the object pool --------------------------------------------------------------------------
-using object_pool::kPool;            // 400 records
+using object_pool::kPool;  // 400 records
 using object_pool::kRecordSize;
 using object_pool::kActiveHead;  // s16: first index of the active list, negative = empty
 // Record i and its object block (the record from +24 on). The index is a
@@ -29,18 +29,18 @@ inline u32 block_of(s32 index) { return record(index) + object_pool::REC_BLOCK; 
 // position is OBJ_LOCAL_POS); the state word's bits are the OBJF_* ones.
 
 // ---- part records: their roots' fields are TIME_ROOT_FRAMES and the SLIDER_* fields of the object record's layout
-constexpr u32 kScale = 0x802C2460u;     // single: offset scale of the placement
-constexpr u32 kScaleCopy = 0x802C2470u; // single: the same for the placement's copy
+constexpr u32 kScale = 0x802C2460u;      // single: offset scale of the placement
+constexpr u32 kScaleCopy = 0x802C2470u;  // single: the same for the placement's copy
 
 // ---- shared words ---------------------------------------------------------------------------------
-using prog::kPause;     // s16: non-zero while paused
-using prog::kPauseCopy;     // word: copy of the pause halfword
-using prog::kTopMode;     // word
+using prog::kPause;      // s16: non-zero while paused
+using prog::kPauseCopy;  // word: copy of the pause halfword
+using prog::kTopMode;    // word
 using prog::kFrameCounter;
-using prog::kCameraOrigin;    // three words x, y, z
+using prog::kCameraOrigin;  // three words x, y, z
 using prog::kSoundSet;
-constexpr u32 kSoundSwitch = 4;             // the switch of the mover's sounds
-using prog::kMoverPosition; // word published by the track mover
+constexpr u32 kSoundSwitch = 4;  // the switch of the mover's sounds
+using prog::kMoverPosition;      // word published by the track mover
 
 // ---- object-id cache and id tables ----------------------------------------------------------------
 constexpr u32 kIdCache = 0x8033B500u;  // 256 entries {u16 id, s16 index}; id 0xFFFF = empty
@@ -53,7 +53,7 @@ constexpr u32 kIdTableB = 0x802404D0u;
 constexpr u32 kMotionStep = 0x8010E140u;
 constexpr u32 kMoverHandler = 0x8010E2E4u;
 constexpr u32 kMoverSetup = 0x8010E538u;
-constexpr u32 kPlace = 0x8010E564u;      // (part, root, parent)
+constexpr u32 kPlace = 0x8010E564u;  // (part, root, parent)
 constexpr u32 kSmoothHandler = 0x8010E744u;
 constexpr u32 kPlaceCopy = 0x8010F2F8u;  // (part, root, parent), the copy's scale
 using prog::kCacheEmpty;
@@ -70,12 +70,12 @@ using prog::kAgeDropped;
 using prog::kRegisterCallback;
 using prog::kWaveShake;
 using prog::kSixStepShake;
-using prog::kSoundCodePick;   // (code): v0 = the variant to request
+using prog::kSoundCodePick;  // (code): v0 = the variant to request
 using prog::kSoundRequest;
-using prog::kRotYXZ;       // (angle x, angle y, angle z, out): Q14 matrix
-using prog::kMatrixProduct;         // (a, b, out): out := b x a, Q14
-using prog::kModelPacket;      // (model, position, matrix)
-using prog::kModelDrawPrefixed;// (model, x, y, z), stack: angles x, y, z, extra
+using prog::kRotYXZ;             // (angle x, angle y, angle z, out): Q14 matrix
+using prog::kMatrixProduct;      // (a, b, out): out := b x a, Q14
+using prog::kModelPacket;        // (model, position, matrix)
+using prog::kModelDrawPrefixed;  // (model, x, y, z), stack: angles x, y, z, extra
 using prog::kScrollStart;
 using prog::kScrollStep;
 using prog::kScrollClear;

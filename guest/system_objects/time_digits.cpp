@@ -16,11 +16,16 @@ enum class digit { minutes, tens_of_seconds, seconds, tenths, hundredths };
 // Truncating division and the remainder with the dividend's sign.
 s32 work_out(digit which, s32 t) {
   switch (which) {
-    case digit::minutes: return (t / 3600) % 10;
-    case digit::tens_of_seconds: return ((t / 60) % 60) / 10;
-    case digit::seconds: return (t / 60) % 10;
-    case digit::tenths: return (t % 60) / 6;
-    case digit::hundredths: return ((t % 60) * 100 / 60) % 10;
+    case digit::minutes:
+      return (t / 3600) % 10;
+    case digit::tens_of_seconds:
+      return ((t / 60) % 60) / 10;
+    case digit::seconds:
+      return (t / 60) % 10;
+    case digit::tenths:
+      return (t % 60) / 6;
+    case digit::hundredths:
+      return ((t % 60) * 100 / 60) % 10;
   }
   return 0;
 }

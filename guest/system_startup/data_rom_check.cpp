@@ -18,8 +18,8 @@ constexpr u32 kPrompt = 0x801DE088u;
 
 constexpr u32 kBankSize = 0x01000000u;
 constexpr u32 kChunks = 10;
-constexpr u32 kChunkBytes = kBankSize / kChunks;        // 0x199999
-constexpr u32 kChunkStride = (kBankSize / 20) * 2;      // 0x199998
+constexpr u32 kChunkBytes = kBankSize / kChunks;    // 0x199999
+constexpr u32 kChunkStride = (kBankSize / 20) * 2;  // 0x199998
 constexpr s32 kTitleRow = 10, kDetailRow = 11;
 
 // One pass over the ten chunks: each chunk's 16-bit sum handed to `add`,

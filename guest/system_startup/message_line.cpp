@@ -246,11 +246,20 @@ GUEST_ROUTINE(80111030, 80111128) {
   g::charge(10);
   s32 dc = 0, dr = 0;  // any other direction sets no step
   switch (dir) {
-    case 0: dc = 1; break;
-    case 1: dr = 1; break;
-    case 2: dc = -1; break;
-    case 3: dr = -1; break;
-    default: break;
+    case 0:
+      dc = 1;
+      break;
+    case 1:
+      dr = 1;
+      break;
+    case 2:
+      dc = -1;
+      break;
+    case 3:
+      dr = -1;
+      break;
+    default:
+      break;
   }
   g::charge(6);
   if (pieces > 0) {

@@ -37,9 +37,9 @@ GUEST_ROUTINE(8011069C, 80110964) {
     g::r(g::S1, g::rd32(fr.sp() + 24));
   };
 
-  if (!g::call(kSoundHold, 0x801106ACu)) return;    // sound CPU held in reset
+  if (!g::call(kSoundHold, 0x801106ACu)) return;  // sound CPU held in reset
   if (!g::call(kItem8Test, 0x801106B4u)) return;  // memory-test item 8 and its companion
-  if (!g::call(kSoundRun, 0x801106BCu)) return;     // sound CPU started
+  if (!g::call(kSoundRun, 0x801106BCu)) return;   // sound CPU started
 
   g::pc(0x801106C4u);
   g::wr32(kBannerFlag, 0);
@@ -80,7 +80,7 @@ GUEST_ROUTINE(8011069C, 80110964) {
   if (!call4(kMsgPlace, 0x801107D4u, 4, 27, 0x8000u)) return;
   if (!call4(kMsgSelect, 0x801107DCu, 0)) return;
   if (!call4(kPieceLine, 0x801107F4u, 4, 27, 32, 0)) return;  // the progress line
-  if (!g::call(kBringUp, 0x801107FCu)) return;             // start and handshake
+  if (!g::call(kBringUp, 0x801107FCu)) return;                // start and handshake
   g::pc(0x80110804u);
   g::r(g::S1, g::r(g::V0));
   const s32 result = g::rs(g::S1);

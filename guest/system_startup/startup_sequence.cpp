@@ -16,9 +16,9 @@ struct step {
 // Steps 4-11 of the start-up: display off, K5M1 and palette, text layer,
 // input ports, display off and on again, message line reset and hidden.
 constexpr step kDeviceSetup[] = {
-    {kK5m1LayersOff, 0x80110034u},    {kK5m1Setup, 0x8011003Cu}, {kTextStartup, 0x80110044u},
-    {kProbePorts, 0x8011004Cu}, {kK5m1LayersOff, 0x80110054u},  {kK5m1LayersOn, 0x8011005Cu},
-    {kMsgReset, 0x80110064u},   {kMsgHide, 0x8011006Cu},   {kTimerStart, 0x80110074u},
+    {kK5m1LayersOff, 0x80110034u}, {kK5m1Setup, 0x8011003Cu},     {kTextStartup, 0x80110044u},
+    {kProbePorts, 0x8011004Cu},    {kK5m1LayersOff, 0x80110054u}, {kK5m1LayersOn, 0x8011005Cu},
+    {kMsgReset, 0x80110064u},      {kMsgHide, 0x8011006Cu},       {kTimerStart, 0x80110074u},
 };
 
 // The check screens after the sound check when switch 2 is off.

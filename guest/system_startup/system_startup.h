@@ -18,13 +18,13 @@ constexpr u32 kTimerEntry = kHandlerTable + 4 * 8;
 constexpr u32 kTickCount = 0x802CF0E4u;   // timer interrupts taken so far
 constexpr u32 kLampWord = 0x802C2E4Cu;    // lamp image, inverted every 16th tick
 constexpr u32 kBannerFlag = 0x802BD1B0u;  // 1 = the timer prints the banner on row 1
-using prog::kP1Pressed;   // player-1 inputs newly pressed at the last read
-using prog::kBusyEscape;  // ends the sound status copy's busy wait early
+using prog::kP1Pressed;                   // player-1 inputs newly pressed at the last read
+using prog::kBusyEscape;                  // ends the sound status copy's busy wait early
 constexpr u32 kBanner = 0x801DE020u;      // banner string
 
 constexpr u32 kTimerHandler = 0x8011099Cu;
-constexpr u32 kTimerPeriod = 0x0010E820u;  // in Count units (two instructions each)
-constexpr u32 kStatusKeep = 0xFFFF40FEu;   // IE and IM0-IM5 off, the rest kept
+constexpr u32 kTimerPeriod = 0x0010E820u;    // in Count units (two instructions each)
+constexpr u32 kStatusKeep = 0xFFFF40FEu;     // IE and IM0-IM5 off, the rest kept
 constexpr u32 kStatusTimerOn = 0x00008001u;  // IM7 and IE
 
 // ---- board registers -----------------------------------------------------------------------
@@ -41,10 +41,10 @@ constexpr u32 kSoundReportC = 0xA440301Au;
 using prog::kDataRomBank0;
 
 // ---- message line ----------------------------------------------------------------------------
-constexpr u32 kMsgTick = 0x802BD1C0u;       // s32: steps counted
-constexpr u32 kMsgShown = 0x802BD1C4u;      // 1 = the step prints
-constexpr u32 kMsgDrawn = 0x802BD1C8u;      // 1 = a frame stands at the place
-constexpr u32 kMsgNumber = 0x802BD1CCu;     // 0 idle sequence, else the run sequence
+constexpr u32 kMsgTick = 0x802BD1C0u;    // s32: steps counted
+constexpr u32 kMsgShown = 0x802BD1C4u;   // 1 = the step prints
+constexpr u32 kMsgDrawn = 0x802BD1C8u;   // 1 = a frame stands at the place
+constexpr u32 kMsgNumber = 0x802BD1CCu;  // 0 idle sequence, else the run sequence
 constexpr u32 kMsgColumn = 0x802BD1D0u;
 constexpr u32 kMsgRow = 0x802BD1D4u;
 constexpr u32 kMsgAttribute = 0x802BD1D8u;

@@ -13,8 +13,10 @@ struct half_read {
   s32 col;
   u32 site;
 };
-constexpr half_read kHalves[] = {
-    {kK4f6High, 9, 0x80112854u}, {kK4f6Low, 13, 0x8011286Cu}, {kK4f6High, 19, 0x80112884u}, {kK4f6Low, 23, 0x8011289Cu}};
+constexpr half_read kHalves[] = {{kK4f6High, 9, 0x80112854u},
+                                 {kK4f6Low, 13, 0x8011286Cu},
+                                 {kK4f6High, 19, 0x80112884u},
+                                 {kK4f6Low, 23, 0x8011289Cu}};
 
 }  // namespace
 

@@ -13,7 +13,7 @@ struct bit_line {
   s32 row;
   u32 bit;
 };
-constexpr bit_line kBitLines[] = {{5, 15}, {7, 10}, {9, 9},   {11, 8},  {13, 7},  {15, 6},
+constexpr bit_line kBitLines[] = {{5, 15}, {7, 10}, {9, 9},  {11, 8}, {13, 7}, {15, 6},
                                   {17, 5}, {19, 4}, {21, 3}, {23, 2}, {25, 1}, {27, 0}};
 
 }  // namespace

@@ -63,9 +63,9 @@ void start_page(u32 base, u32 setup, s32 next) {
 GUEST_ROUTINE(80111130, 8011116C) {
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!g::call(kK5m1Setup, 0x80111138u)) return;     // K5M1 registers and palette planes
-  if (!g::call(kTextStartup, 0x80111140u)) return;   // text-layer start-up
-  if (!g::call(kProbePorts, 0x80111148u)) return;    // serial input ports' probe
+  if (!g::call(kK5m1Setup, 0x80111138u)) return;    // K5M1 registers and palette planes
+  if (!g::call(kTextStartup, 0x80111140u)) return;  // text-layer start-up
+  if (!g::call(kProbePorts, 0x80111148u)) return;   // serial input ports' probe
   g::pc(0x80111150u);
   g::wr32(kTestTick, 0);
   g::charge(2);
@@ -82,15 +82,15 @@ GUEST_ROUTINE(80111130, 8011116C) {
 GUEST_ROUTINE(80111170, 801112C0) {
   gx::frame fr(24, 16);
   busy_wait(0x8011117Cu);
-  if (!g::call(kFrameEnd, 0x80111194u)) return;      // K3P7 frame end
+  if (!g::call(kFrameEnd, 0x80111194u)) return;  // K3P7 frame end
   if (!wait_for_line(0x8011119Cu)) return;
-  if (!g::call(kK8w2Write, 0x801111B0u)) return;   // K8W2 control
+  if (!g::call(kK8w2Write, 0x801111B0u)) return;  // K8W2 control
   for (;;) {
     g::pc(0x801111B8u);
     g::wr32(kTestTick, g::rd32(kTestTick) + 1);
     g::charge(4);
     if (!g::call(kWaitBlankEnd, 0x801111C8u)) return;  // wait for the end of vertical blank
-    if (!g::call(kReadInputs, 0x801111D0u)) return;      // both players' inputs
+    if (!g::call(kReadInputs, 0x801111D0u)) return;    // both players' inputs
     // The per-frame exchange with the sound CPU.
     g::pc(0x801111D8u);
     const u16 status = g::rd16(kSoundStatus);
@@ -112,7 +112,7 @@ GUEST_ROUTINE(80111170, 801112C0) {
     g::loop(2);
   }
   if (!g::call(kWaitBlankEnd, 0x80111228u)) return;
-  if (!g::call(kFrameStart, 0x80111230u)) return;    // K3P7 frame start
+  if (!g::call(kFrameStart, 0x80111230u)) return;  // K3P7 frame start
   busy_wait(0x80111238u);
   g::pc(0x801112B0u);
   g::r(g::V0, 1);
@@ -163,8 +163,7 @@ GUEST_ROUTINE(801113B4, 801114E8) {
     g::charge(5);
   } else {
     g::pc(0x8011142Cu);
-    if (!call4(kPrintBlinking, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT,
-               kMenuRecords))
+    if (!call4(kPrintBlinking, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT, kMenuRecords))
       return;
   }
   if (!g::call(kFrameStart, 0x80111450u)) return;

@@ -79,7 +79,7 @@ GUEST_ROUTINE(80112754, 801127C8) {
   const u32 n = g::r(g::A0);
   gx::frame fr(24, 16);
   g::charge(2);
-  if (!g::call(kK4f6Ack, 0x80112764u)) return;   // K4F6 acknowledge
+  if (!g::call(kK4f6Ack, 0x80112764u)) return;    // K4F6 acknowledge
   if (!g::call(kK3p7Setup, 0x8011276Cu)) return;  // K3P7 register set-up
   g::pc(0x80112774u);
   gx::io_wr16(kK4f6Flag, 0);

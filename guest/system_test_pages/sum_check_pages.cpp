@@ -21,10 +21,10 @@ struct sum_page {
   s32 next_state;
 };
 
-constexpr sum_page kK4f6Page{kK4f6SumCount, kK4f6SumTable, kK4f6SumItem, kK4f6SumPosition, kK4f6SumsLow,
-                             kK4f6SumsHigh, kK4f6SumRecords, 8, 7};
-constexpr sum_page kRomPage{kRomSumCount, kRomSumTable, kRomSumItem, kRomSumPosition, kRomSumsLow,
-                            kRomSumsHigh, kRomSumRecords, 12, 9};
+constexpr sum_page kK4f6Page{
+    kK4f6SumCount, kK4f6SumTable, kK4f6SumItem, kK4f6SumPosition, kK4f6SumsLow, kK4f6SumsHigh, kK4f6SumRecords, 8, 7};
+constexpr sum_page kRomPage{
+    kRomSumCount, kRomSumTable, kRomSumItem, kRomSumPosition, kRomSumsLow, kRomSumsHigh, kRomSumRecords, 12, 9};
 
 // Starter of a sum page (both have the same code at their own addresses):
 // position, item and sums to 0, the page's records, the expected sums in
@@ -59,8 +59,8 @@ void start_sum_page(u32 base, const sum_page& p) {
   }
   if (!g::call(kMsgShow, base + 0xC0)) return;
   if (!call4(kMsgPlace, base + 0xD4, 4, 25, ATTR_MESSAGE, 0, 3)) return;
-  if (!call4(kMsgSelect, base + 0xDC, 0, 0, 0, 0, 1)) return;  // the idle sequence
-  if (!call4(kPieceLine, base + 0xF0, 4, 25, 0x20, 0)) return;   // 32 pieces rightwards
+  if (!call4(kMsgSelect, base + 0xDC, 0, 0, 0, 0, 1)) return;   // the idle sequence
+  if (!call4(kPieceLine, base + 0xF0, 4, 25, 0x20, 0)) return;  // 32 pieces rightwards
   g::pc(base + 0xF8);
   g::wr32(kPageState, u32(p.next_state));
   g::r(g::V0, 0);
@@ -122,7 +122,7 @@ GUEST_ROUTINE(80111750, 80111A50) {
   g::wr32(kK4f6SumItem, item);
   g::charge(8);
   if (s32(item) < g::rds32(kK4f6SumCount)) {
-    if (!g::call(kK4f6Ack, 0x80111778u)) return;   // K4F6 acknowledge
+    if (!g::call(kK4f6Ack, 0x80111778u)) return;    // K4F6 acknowledge
     if (!g::call(kK3p7Setup, 0x80111780u)) return;  // K3P7 register set-up
     g::pc(0x80111788u);
     gx::io_wr16(kK4f6Flag, 0);

@@ -11,12 +11,12 @@
 namespace system_test_pages {
 
 // ---- the page machine ----------------------------------------------------------------------------
-constexpr u32 kPageState = 0x802D2900u;    // s32: state 1-9, index into kPageTable
-constexpr u32 kPageTable = 0x802BD208u;    // 10 handler words (program data)
-using prog::kTestTick;     // frames since the entry
-constexpr u32 kMenuCursor = 0x802D2904u;   // s32: highlighted test-menu item, 0-3
-constexpr u32 kTitleRecords = 0x802BD230u; // 3 text records
-constexpr u32 kMenuRecords = 0x802BD260u;  // 4 text records, one per item
+constexpr u32 kPageState = 0x802D2900u;     // s32: state 1-9, index into kPageTable
+constexpr u32 kPageTable = 0x802BD208u;     // 10 handler words (program data)
+using prog::kTestTick;                      // frames since the entry
+constexpr u32 kMenuCursor = 0x802D2904u;    // s32: highlighted test-menu item, 0-3
+constexpr u32 kTitleRecords = 0x802BD230u;  // 3 text records
+constexpr u32 kMenuRecords = 0x802BD260u;   // 4 text records, one per item
 constexpr s32 kMenuItems = 4;
 
 // Sound exchange of every loop frame.
@@ -32,8 +32,8 @@ constexpr int kBusyPassCost = 5;
 constexpr u32 kLineWaitEnd = 520;
 
 // ---- player-1 input words and the roles of their bits ------------------------------------------
-using prog::kP1Held;  // held word
-using prog::kP1Pressed;   // newly-pressed word
+using prog::kP1Held;     // held word
+using prog::kP1Pressed;  // newly-pressed word
 enum : u32 {
   KEY_SELECT = 0x0008,    // newly pressed
   KEY_NEXT = 0x0040,      // newly pressed
@@ -53,10 +53,10 @@ inline bool choose_pressed() {
 enum : u32 { ATTR_PASS = 0x4000, ATTR_FAIL = 0x2000, ATTR_HIGHLIGHT = 0x2000, ATTR_MESSAGE = 0x8000 };
 
 // ---- sum-check pages ----------------------------------------------------------------------------
-constexpr u32 kK4f6SumCount = 0x802BD1F8u;   // s32 (program data)
-constexpr u32 kK4f6SumTable = 0x802BD1FCu;   // address of {low, high} halfword pairs
-constexpr u32 kRomSumCount = 0x802BD200u;    // s32 (program data)
-constexpr u32 kRomSumTable = 0x802BD204u;    // address of {low-byte, high-byte} pairs
+constexpr u32 kK4f6SumCount = 0x802BD1F8u;  // s32 (program data)
+constexpr u32 kK4f6SumTable = 0x802BD1FCu;  // address of {low, high} halfword pairs
+constexpr u32 kRomSumCount = 0x802BD200u;   // s32 (program data)
+constexpr u32 kRomSumTable = 0x802BD204u;   // address of {low-byte, high-byte} pairs
 constexpr u32 kK4f6SumRecords = 0x802BD2A0u;
 constexpr u32 kRomSumRecords = 0x802BD2C0u;
 constexpr u32 kSumPassText = 0x801DE424u;
@@ -75,25 +75,32 @@ constexpr u32 kDataRom1 = 0xAA000000u;
 
 // ---- device-test page ------------------------------------------------------------------------------
 using prog::kDeviceStep;
-constexpr u32 kSelection = 0x802D2930u;   // s32: device-test menu selection, 0-5
-constexpr u32 kStepTable = 0x802BD86Cu;   // routine words indexed by the step word
-constexpr u32 kItemTable = 0x802BD874u;   // 8-byte entries {set-up, run}
+constexpr u32 kSelection = 0x802D2930u;  // s32: device-test menu selection, 0-5
+constexpr u32 kStepTable = 0x802BD86Cu;  // routine words indexed by the step word
+constexpr u32 kItemTable = 0x802BD874u;  // 8-byte entries {set-up, run}
 using prog::kHeaderRecords;
-constexpr u32 kTest3Records = 0x802BDA34u;   // 2 text records
+constexpr u32 kTest3Records = 0x802BDA34u;       // 2 text records
 constexpr u32 kDeviceMenuRecords = 0x802BDA94u;  // 6 text records
 constexpr s32 kDeviceMenuItems = 6;
-enum : s32 { STEP_MENU = 1, STEP_TEST0 = 3, STEP_TEST1 = 5, STEP_TEST2 = 7, STEP_TEST3 = 9,
-             STEP_TEST4 = 11, STEP_RAM_VIEW = 15 };
+enum : s32 {
+  STEP_MENU = 1,
+  STEP_TEST0 = 3,
+  STEP_TEST1 = 5,
+  STEP_TEST2 = 7,
+  STEP_TEST3 = 9,
+  STEP_TEST4 = 11,
+  STEP_RAM_VIEW = 15
+};
 
 // K4F6 status and flag tests.
 constexpr u32 kTest0Records = 0x802BD8C4u;  // 15 text records
 constexpr u32 kTest1Records = 0x802BD9B4u;  // 2 text records
 using prog::kMatchAttrs;
-constexpr u32 kMatchTexts = 0x802BDB5Cu;    // 2 string words: match, mismatch
+constexpr u32 kMatchTexts = 0x802BDB5Cu;  // 2 string words: match, mismatch
 constexpr u32 kK4f6Expected = 0x008Eu;
 
 // Register read-back test.
-constexpr u32 kTest2Records = 0x802BD9D4u;  // 10 text records
+constexpr u32 kTest2Records = 0x802BD9D4u;      // 10 text records
 constexpr u32 kReadbackExpected = 0x802BDB84u;  // 65 words, word i for register 0x40 + i - 1
 constexpr u32 kReadbackMarks = 0x802BDB6Cu;     // 2 string words: match, mismatch
 constexpr u32 kReadbackAttrs = 0x802BDB74u;     // 2 words: match, mismatch
@@ -102,15 +109,15 @@ constexpr s32 kRegisters = 64;
 constexpr s32 kReadbackPasses = 10;
 
 // K4F6 RAM view.
-constexpr u32 kViewAddress = 0x802D2938u;  // start address of the view
-constexpr u32 kViewCursor = 0x802D293Cu;   // s32: digit 0-7 of the address
-constexpr u32 kAddressSteps = 0x802BDD40u; // 8 words
-constexpr u32 kCursorMark = 0x801DEA84u;   // string
+constexpr u32 kViewAddress = 0x802D2938u;   // start address of the view
+constexpr u32 kViewCursor = 0x802D293Cu;    // s32: digit 0-7 of the address
+constexpr u32 kAddressSteps = 0x802BDD40u;  // 8 words
+constexpr u32 kCursorMark = 0x801DEA84u;    // string
 
 // Test-colour palette set-up.
 constexpr u32 kTest4Records = 0x802BDA54u;  // 2 text records
 constexpr u32 kTestColours = 0x801DE784u;   // 256 {red, green, blue} bytes
-using prog::kPaletteSave;      // 256 halfwords each
+using prog::kPaletteSave;                   // 256 halfwords each
 constexpr u32 kSavedGreen = 0x802D2B40u;
 constexpr u32 kSavedBlue = 0x802D2D40u;
 using prog::kPlaneTopR;

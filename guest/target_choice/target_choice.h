@@ -26,18 +26,18 @@ u32 targetable_object(s32 index);
 // One routine's choice: the lookup's call site and the charges between its
 // steps, where the target point goes and how the answers read.
 struct choice {
-  u32 find_site;            // the object lookup by id
-  int entry;                // after the id is read
-  int call_args;            // the lookup's argument
-  int lookup;               // after the lookup's answer
-  int object;               // after the record's address
-  int object_done;          // after an object target's point and code
-  int players;              // after the players' tests
-  int player_done;          // after a player target's point and code
-  u32 point;                // the target point's three words in the part record
-  s32 player_drop;          // a player is aimed at this far below its position
-  s32 no_target;            // the code of an object that may not be aimed at, and of no admitted player
-  bool keeps_lookup_answer; // a negative lookup answer is the code as it is (else -1)
+  u32 find_site;             // the object lookup by id
+  int entry;                 // after the id is read
+  int call_args;             // the lookup's argument
+  int lookup;                // after the lookup's answer
+  int object;                // after the record's address
+  int object_done;           // after an object target's point and code
+  int players;               // after the players' tests
+  int player_done;           // after a player target's point and code
+  u32 point;                 // the target point's three words in the part record
+  s32 player_drop;           // a player is aimed at this far below its position
+  s32 no_target;             // the code of an object that may not be aimed at, and of no admitted player
+  bool keeps_lookup_answer;  // a negative lookup answer is the code as it is (else -1)
 };
 
 // The code of the target and its point: -1 or the routine's own "none",

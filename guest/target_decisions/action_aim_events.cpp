@@ -22,8 +22,8 @@ bool aim_point(u32 p, u32 offset, u32 scale_at, u32 frame_sp, u32 site, point* o
   const u32 pl = player_record::record(p);
   const u32 m = frame_sp + FRAME_MATRIX;
   g::charge(4);
-  if (!gx::call4(prog::kAngleMatrix, site, u32(s32(g::rds16(pl + PR_OFFSET_ANGLES))), u32(s32(g::rds16(pl + PR_OFFSET_ANGLES + 2))),
-                 u32(s32(g::rds16(pl + PR_OFFSET_ANGLES + 4))), m))
+  if (!gx::call4(prog::kAngleMatrix, site, u32(s32(g::rds16(pl + PR_OFFSET_ANGLES))),
+                 u32(s32(g::rds16(pl + PR_OFFSET_ANGLES + 2))), u32(s32(g::rds16(pl + PR_OFFSET_ANGLES + 4))), m))
     return false;
   const g::fs f = g::rdf(scale_at);
   const g::fs o0 = g::fs::cvt(s32(g::rd32(offset))), o1 = g::fs::cvt(s32(g::rd32(offset + 4))),

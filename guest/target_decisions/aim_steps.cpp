@@ -20,9 +20,18 @@ s32 chain_search() {
   const s32 i = object_pool::next_index(cur);
   g::charge(1);
   // An index past the pool ends the walk like the list's end.
-  static constexpr object_pool::part_walk kWalk{
-      .pass_pc = 0, .pass = 2, .pass_loop = 0, .in_pool = 4, .in_pool_loop = 0, .kind = 3,
-      .not_object = 0, .wrong = 0, .part = 2, .next_loop = 2, .none = -2, .wrong_kind = -3};
+  static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
+                                                .pass = 2,
+                                                .pass_loop = 0,
+                                                .in_pool = 4,
+                                                .in_pool_loop = 0,
+                                                .kind = 3,
+                                                .not_object = 0,
+                                                .wrong = 0,
+                                                .part = 2,
+                                                .next_loop = 2,
+                                                .none = -2,
+                                                .wrong_kind = -3};
   return object_pool::walk_part_chain(i, object_pool::part_with_routine(), kWalk);
 }
 

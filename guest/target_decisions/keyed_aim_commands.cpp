@@ -170,7 +170,8 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
       if (repetition_due(obj)) {
         const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
         g::charge(3);
-        const keyed_result k = keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u});
+        const keyed_result k =
+            keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u});
         if (k == KEYED_UNWIND) return;
         if (k == KEYED_AIMED) count_repetition(obj);
       }

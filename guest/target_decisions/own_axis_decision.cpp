@@ -22,7 +22,8 @@ bool own_axis_aim(u32 obj, u32 frame_sp) {
   const u32 m = frame_sp + FRAME_MATRIX;
   g::charge(4);
   if (!gx::call4(prog::kAngleMatrix, 0x800C4900u, u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES)))),
-                 u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES) + 2))), u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES) + 4))), m))
+                 u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES) + 2))),
+                 u32(s32(g::rds16(obj + in_block(OBJ_WORLD_ANGLES) + 4))), m))
     return false;
   const s32 d = g::rds16(m + 16);
   g::charge(3);

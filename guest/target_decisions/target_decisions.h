@@ -41,28 +41,28 @@ using player_record::kLinkDrivenBit;
 // ---- program data -------------------------------------------------------------------------------
 using prog::kRequestRoutines;
 using prog::kChanceScales;
-using prog::kLinkSetting;  // u8: setting byte 5 of the settings copy
-constexpr u32 kNoTargetText = 0x802C3D58u; // handed to the empty message routine
+using prog::kLinkSetting;                      // u8: setting byte 5 of the settings copy
+constexpr u32 kNoTargetText = 0x802C3D58u;     // handed to the empty message routine
 constexpr u32 kScaleFromScript = 0x802C1588u;  // float: aim offsets of script commands
 constexpr u32 kScaleFromTable = 0x802C158Cu;   // float: aim offsets of aim tables
 
 // ---- routines called ------------------------------------------------------------------------------
-using prog::kLinkQueue;        // (encoder, block, completion, flags): queues a link message
+using prog::kLinkQueue;  // (encoder, block, completion, flags): queues a link message
 using prog::kEncodeAction;
-constexpr u32 kEncodeOrder = 0x800AD114u;  // aim order, 18 bytes
-constexpr u32 kEncodeShort = 0x800AD874u;  // short aim order, 4 bytes
-constexpr u32 kEncodeShortB = 0x800ADCA4u; // short aim order from the second opcode table
-constexpr u32 kEncode2F = 0x800ADA9Cu;     // link message 0x2F
-constexpr u32 kAimFlags = 0x00020004u;     // priority 2, 4 frames, not acknowledged
-constexpr u32 kOrderFlags = 0x00030003u;   // priority 3, 3 frames, not acknowledged
+constexpr u32 kEncodeOrder = 0x800AD114u;   // aim order, 18 bytes
+constexpr u32 kEncodeShort = 0x800AD874u;   // short aim order, 4 bytes
+constexpr u32 kEncodeShortB = 0x800ADCA4u;  // short aim order from the second opcode table
+constexpr u32 kEncode2F = 0x800ADA9Cu;      // link message 0x2F
+constexpr u32 kAimFlags = 0x00020004u;      // priority 2, 4 frames, not acknowledged
+constexpr u32 kOrderFlags = 0x00030003u;    // priority 3, 3 frames, not acknowledged
 
 using prog::kActionHelper;
 using prog::kEmptyDecision;
-using prog::kFindByKey;    // (key): v0 = pool index of the keyed object, or -1
+using prog::kFindByKey;  // (key): v0 = pool index of the keyed object, or -1
 using prog::kActionRequest;
 using prog::kAimNear;
 using prog::kAimClose;
-constexpr u32 kSpotDecision = 0x800BEE8Cu; // (selector, object, chance word): v0 = target number or 0
+constexpr u32 kSpotDecision = 0x800BEE8Cu;  // (selector, object, chance word): v0 = target number or 0
 constexpr u32 kTargetDecision = 0x800BFEF4u;
 using random_gen::kRandomByteB;
 using random_gen::kRandomByte;

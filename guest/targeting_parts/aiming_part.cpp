@@ -68,7 +68,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
     g::wr16(rec + PART_AIM_SETUP, 1);
     g::wr16(rec + PART_TARGET_FLIPPED, 0xFFFE);
     g::wrf(rec + PART_AIM_BLEND, g::rdf(kBlendFirst));
-    const u32 cleared[] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
+    const u32 cleared[] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
+                           PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
     for (u32 off : cleared) g::wr32(rec + off, 0);
     g::pc(0x800F6200u);
     for (u32 j = 0; j < 3; ++j) g::wrf(rec + PART_AIM_DIR + 4 * j, cvt_s16(rec + PART_MATRIX + 12 + 2 * j));
@@ -98,7 +99,8 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
           for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_FROM + 4 * j, g::rd32(rec + PART_AIM_POINT + 4 * j));
         } else {
           for (u32 j = 0; j < 3; ++j)
-            g::wr32(rec + PART_AIM_FROM + 4 * j, 2u * g::rd32(rec + PART_POS + 4 * j) - g::rd32(rec + PART_AIM_POINT + 4 * j));
+            g::wr32(rec + PART_AIM_FROM + 4 * j,
+                    2u * g::rd32(rec + PART_POS + 4 * j) - g::rd32(rec + PART_AIM_POINT + 4 * j));
         }
         g::wr32(rec + PART_AIM_BLEND, 0);
         g::charge(22);
@@ -163,9 +165,11 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
 
   if (aimed) {
     g::pc(0x800F6700u);
-    for (u32 j = 0; j < 3; ++j) g::wr32(rec + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + PART_AIM_DIR + 4 * j))));
+    for (u32 j = 0; j < 3; ++j)
+      g::wr32(rec + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(rec + PART_AIM_DIR + 4 * j))));
     g::charge(9);
-    if (!gx::call3(kRowTimes, 0x800F6730u, rec + PART_TURN_MATRIX, rec + PART_AIM_DIR_WORDS, rec + PART_AIM_DIR_LOCAL)) return;
+    if (!gx::call3(kRowTimes, 0x800F6730u, rec + PART_TURN_MATRIX, rec + PART_AIM_DIR_WORDS, rec + PART_AIM_DIR_LOCAL))
+      return;
     const u32 r = g::r(g::S0);
     const s32 lx = g::rds32(r + PART_AIM_DIR_LOCAL), ly = g::rds32(r + PART_AIM_DIR_LOCAL + 4),
               lz = g::rds32(r + PART_AIM_DIR_LOCAL + 8);

@@ -15,8 +15,8 @@ namespace {
 
 struct loose_aiming_part {
   u32 start;
-  u32 field;      // F: the request bit and the done bit above it
-  s32 x;          // offset x
+  u32 field;  // F: the request bit and the done bit above it
+  s32 x;      // offset x
   int flip_bit;
   u32 model;
   bool negate_spin;

@@ -33,26 +33,25 @@ using player_record::kFlags1;
 using player_record::kRecords;
 using player_record::kRecordSize;
 using player_record::PR_POOL_INDEX;
-constexpr s32 kPivotDrop = 6912;  // the aim pivot lies this far below the part
-constexpr s32 kTargetDrop = 5120; // a player is aimed at this far below its position
+constexpr s32 kPivotDrop = 6912;   // the aim pivot lies this far below the part
+constexpr s32 kTargetDrop = 5120;  // a player is aimed at this far below its position
 
 // Singles of the aim.
 constexpr u32 kQ14ToSingle = 0x802C1D78u, kBlendFirst = 0x802C1D7Cu, kBlendNewTarget = 0x802C1D80u,
-              kBlendStep = 0x802C1D84u, kBlendMax = 0x802C1D88u, kBlendOne = 0x802C1D8Cu,
-              kDirLength = 0x802C1D90u, kWeightUp = 0x802C1D94u, kWeightMax = 0x802C1D98u,
-              kWeightDown = 0x802C1D9Cu, kPitchScale = 0x802C1DA0u, kPitchDiv = 0x802C1DA4u,
-              kPitchLimit = 0x802C1DA8u, kHeadingScale = 0x802C1DACu, kHeadingDiv = 0x802C1DB0u,
-              kHeadingLimit = 0x802C1DB4u;
+              kBlendStep = 0x802C1D84u, kBlendMax = 0x802C1D88u, kBlendOne = 0x802C1D8Cu, kDirLength = 0x802C1D90u,
+              kWeightUp = 0x802C1D94u, kWeightMax = 0x802C1D98u, kWeightDown = 0x802C1D9Cu, kPitchScale = 0x802C1DA0u,
+              kPitchDiv = 0x802C1DA4u, kPitchLimit = 0x802C1DA8u, kHeadingScale = 0x802C1DACu,
+              kHeadingDiv = 0x802C1DB0u, kHeadingLimit = 0x802C1DB4u;
 
 // Routines of other topics.
 using prog::kFindObject;
-using matrices::kRowTimes;                  // (&matrix, &vector words, &result words)
+using matrices::kRowTimes;  // (&matrix, &vector words, &result words)
 using prog::kArctan;
 using prog::kAngleMatrix;
 using prog::kMatrixProduct;
 using prog::kModelPacket;
 using prog::kModelPacketAlt;
 using prog::kModelPacketThird;
-constexpr u32 kTargetingPart = 0x800F6024u;    // (record): place, aim, draw, one-shot
+constexpr u32 kTargetingPart = 0x800F6024u;  // (record): place, aim, draw, one-shot
 
 }  // namespace targeting_parts

@@ -16,8 +16,9 @@ namespace {
 constexpr u32 kFrame = 64, kRaSlot = 52, kF20Slot = 56, kDiff = 24;
 constexpr u32 kTFirst = 0x802C1CA0u, kTNewTarget = 0x802C1CA4u, kTStep = 0x802C1CA8u, kTMax = 0x802C1CACu,
               kTBase = 0x802C1CB0u, kDirLen = 0x802C1CB4u, kWUp = 0x802C1CB8u, kWMax = 0x802C1CBCu,
-              kWDown = 0x802C1CC0u, kTurnPitchMul = 0x802C1CC4u, kTurnPitchDiv = 0x802C1CC8u, kTurnPitchLim = 0x802C1CCCu,
-              kTurnYawMul = 0x802C1CD0u, kTurnYawDiv = 0x802C1CD4u, kTurnYawLim = 0x802C1CD8u;
+              kWDown = 0x802C1CC0u, kTurnPitchMul = 0x802C1CC4u, kTurnPitchDiv = 0x802C1CC8u,
+              kTurnPitchLim = 0x802C1CCCu, kTurnYawMul = 0x802C1CD0u, kTurnYawDiv = 0x802C1CD4u,
+              kTurnYawLim = 0x802C1CD8u;
 constexpr s32 kHoldMode = 0, kRunMode = 2;
 
 // Single to word against a limit, as the compiler converts to unsigned.
@@ -70,7 +71,8 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
     g::wr16(part + PART_AIM_SETUP, 1);
     g::wr16(part + PART_TARGET_FLIPPED, 0xFFFF);
     g::wrf(part + PART_AIM_BLEND, g::rdf(kTFirst));
-    const u32 cleared[] = {PART_AIM_TARGET, PART_AIM_FROM, PART_AIM_TARGET + 4, PART_AIM_FROM + 4, PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
+    const u32 cleared[] = {PART_AIM_TARGET,     PART_AIM_FROM,     PART_AIM_TARGET + 4, PART_AIM_FROM + 4,
+                           PART_AIM_TARGET + 8, PART_AIM_FROM + 8, PART_AIM_WEIGHT};
     for (u32 off : cleared) g::wr32(part + off, 0);
     for (u32 j = 0; j < 3; ++j) g::wrf(part + PART_AIM_DIR + 4 * j, fs::cvt(g::rds16(part + PART_MATRIX + 12 + 2 * j)));
     g::charge(26);
@@ -175,9 +177,11 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
 
   if (turn) {
     g::pc(0x800F1860u);
-    for (u32 j = 0; j < 3; ++j) g::wr32(p + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + PART_AIM_DIR + 4 * j))));
+    for (u32 j = 0; j < 3; ++j)
+      g::wr32(p + PART_AIM_DIR_WORDS + 4 * j, u32(fs::trunc(g::rdf(p + PART_AIM_DIR + 4 * j))));
     g::charge(9);
-    if (!gx::call3(kRowTimes, 0x800F1890u, p + PART_TURN_MATRIX, p + PART_AIM_DIR_WORDS, p + PART_AIM_DIR_LOCAL)) return;
+    if (!gx::call3(kRowTimes, 0x800F1890u, p + PART_TURN_MATRIX, p + PART_AIM_DIR_WORDS, p + PART_AIM_DIR_LOCAL))
+      return;
     const u32 r = g::r(g::S0);
     g::pc(0x800F18A0u);
     const fs lx = fs::cvt(g::rds32(r + PART_AIM_DIR_LOCAL));

@@ -11,7 +11,7 @@ namespace {
 constexpr u32 kBookkeepingPage = 0x80012364u;  // a0 = bookkeeping page
 using prog::kBookkeepingSubpage;
 constexpr s32 kSubpages = 6;
-constexpr u32 kClearPage = 29;                 // the clear-bookkeeping question
+constexpr u32 kClearPage = 29;  // the clear-bookkeeping question
 constexpr u32 kLeaveText = 0x802C2660u, kNextText = 0x802C293Cu, kClearText = 0x802C2948u;
 constexpr s32 kItemColumn = 10;
 

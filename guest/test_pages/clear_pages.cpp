@@ -10,7 +10,7 @@ using namespace test_pages;
 namespace {
 
 constexpr u32 kFirstOption = 0x802C2598u, kSecondOption = 0x802C2594u, kBlankOption = 0x802C26C8u;
-constexpr u32 kSettingsLoad = 0x80010308u;     // settings from backup block 2, checked
+constexpr u32 kSettingsLoad = 0x80010308u;  // settings from backup block 2, checked
 using prog::kSavedSettingsSend;
 using prog::kClearAll;
 using prog::kReinit;

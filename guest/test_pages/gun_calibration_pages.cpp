@@ -17,8 +17,8 @@ using prog::kCaptureStep;
 constexpr u32 kHRef = 0x802CEE0Cu, kVRef = 0x802CEE0Eu, kScaleUp = 0x802CEE12u, kScaleDown = 0x802CEE14u;
 constexpr u32 kScaleUpDefault = 0x802C24DEu, kScaleDownDefault = 0x802C24E0u;
 constexpr u32 kCentreH = 0x802CE7E0u, kCentreV = 0x802CE7E4u;  // words: the centre shot
-constexpr u32 SW_START = 0x0080;        // in switch_new
-constexpr u32 SW_LEAVE_HELD = 0x1000;   // in switch_now, with confirm: leave
+constexpr u32 SW_START = 0x0080;                               // in switch_new
+constexpr u32 SW_LEAVE_HELD = 0x1000;                          // in switch_now, with confirm: leave
 
 bool colour(u32 site, u32 rgb) { return screens::call4(screens::kBackdrop, site, rgb); }
 

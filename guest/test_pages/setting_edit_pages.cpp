@@ -18,7 +18,7 @@ struct edit_page {
   shown how;
   u32 table;  // value texts of a text-valued byte
   u32 low, high;
-  u32 site;   // first call site
+  u32 site;  // first call site
 };
 
 bool run_page(const edit_page& p) {
@@ -65,21 +65,9 @@ bool page(const edit_page& p) {
 
 }  // namespace
 
-GUEST_ROUTINE(8000CAB0, 8000CC10) {
-  page({0x00, 7, 0x802C2654u, shown::decimal_with_text, 0, 1, 9, 0x8000CAC0u});
-}
-GUEST_ROUTINE(8000CC14, 8000CD74) {
-  page({0x01, 9, 0x802C2644u, shown::decimal_with_text, 0, 1, 9, 0x8000CC24u});
-}
-GUEST_ROUTINE(8000CD78, 8000CE98) {
-  page({0x02, 12, 0x802C2638u, shown::text, 0x8022A464u, 0, 1, 0x8000CD88u});
-}
-GUEST_ROUTINE(8000D128, 8000D250) {
-  page({0x04, 7, 0x802C26B8u, shown::decimal, 0, 1, 9, 0x8000D138u});
-}
-GUEST_ROUTINE(8000D254, 8000D378) {
-  page({0x05, 9, 0x802C26ACu, shown::text, 0x8022A410u, 0, 4, 0x8000D264u});
-}
-GUEST_ROUTINE(8000D37C, 8000D49C) {
-  page({0x07, 11, 0x802C269Cu, shown::text, 0x8022A458u, 0, 1, 0x8000D38Cu});
-}
+GUEST_ROUTINE(8000CAB0, 8000CC10) { page({0x00, 7, 0x802C2654u, shown::decimal_with_text, 0, 1, 9, 0x8000CAC0u}); }
+GUEST_ROUTINE(8000CC14, 8000CD74) { page({0x01, 9, 0x802C2644u, shown::decimal_with_text, 0, 1, 9, 0x8000CC24u}); }
+GUEST_ROUTINE(8000CD78, 8000CE98) { page({0x02, 12, 0x802C2638u, shown::text, 0x8022A464u, 0, 1, 0x8000CD88u}); }
+GUEST_ROUTINE(8000D128, 8000D250) { page({0x04, 7, 0x802C26B8u, shown::decimal, 0, 1, 9, 0x8000D138u}); }
+GUEST_ROUTINE(8000D254, 8000D378) { page({0x05, 9, 0x802C26ACu, shown::text, 0x8022A410u, 0, 4, 0x8000D264u}); }
+GUEST_ROUTINE(8000D37C, 8000D49C) { page({0x07, 11, 0x802C269Cu, shown::text, 0x8022A458u, 0, 1, 0x8000D38Cu}); }

@@ -8,7 +8,7 @@ using namespace test_pages;
 
 namespace {
 
-using prog::kBlockRead;   // (block, destination, bytes, defaults)
+using prog::kBlockRead;  // (block, destination, bytes, defaults)
 using prog::kSendLevels;
 constexpr u32 kSettingsSize = 22;
 

@@ -29,39 +29,65 @@ enum step_rule {
 struct item {
   u32 byte;
   item_kind kind;
-  s32 width;   // digits
-  u32 texts;   // text table
+  s32 width;  // digits
+  u32 texts;  // text table
   step_rule rule;
 };
 constexpr item kItemTable[kItems] = {
-    {0x00, DIGITS, 1, 0, WRAP_1_9},          {0x01, DIGITS, 1, 0, WRAP_1_9},
-    {0x02, TEXT, 0, 0x8022A464u, TOGGLE},    {0x04, DIGITS, 1, 0, WRAP_1_9},
-    {0x05, TEXT, 0, 0x8022A410u, CYCLE_0_4}, {0x06, TEXT, 0, 0x8022A448u, TOGGLE},
-    {0x07, TEXT, 0, 0x8022A458u, CYCLE_0_1}, {0x08, DIGITS, 2, 0, LEVEL},
-    {0x09, DIGITS, 2, 0, LEVEL},             {0x0A, DIGITS, 2, 0, LEVEL},
-    {0x0B, DIGITS, 2, 0, LEVEL},             {0x10, TEXT, 0, 0x8022A424u, DOWN_ONLY},
+    {0x00, DIGITS, 1, 0, WRAP_1_9},
+    {0x01, DIGITS, 1, 0, WRAP_1_9},
+    {0x02, TEXT, 0, 0x8022A464u, TOGGLE},
+    {0x04, DIGITS, 1, 0, WRAP_1_9},
+    {0x05, TEXT, 0, 0x8022A410u, CYCLE_0_4},
+    {0x06, TEXT, 0, 0x8022A448u, TOGGLE},
+    {0x07, TEXT, 0, 0x8022A458u, CYCLE_0_1},
+    {0x08, DIGITS, 2, 0, LEVEL},
+    {0x09, DIGITS, 2, 0, LEVEL},
+    {0x0A, DIGITS, 2, 0, LEVEL},
+    {0x0B, DIGITS, 2, 0, LEVEL},
+    {0x10, TEXT, 0, 0x8022A424u, DOWN_ONLY},
 };
 
 u8 increased(step_rule rule, u8 v) {
   switch (rule) {
-    case WRAP_1_9: { const u8 n = u8(v + 1); return n == 10 ? 1 : n; }
-    case TOGGLE: return v == 0 ? 1 : 0;
-    case CYCLE_0_4: { const u8 n = u8(v + 1); return n >= 5 ? 0 : n; }
-    case CYCLE_0_1: { const u8 n = u8(v + 1); return n >= 2 ? 0 : n; }
-    case LEVEL: return v < 64 ? u8(v + 1) : v;
-    case DOWN_ONLY: return 0;
+    case WRAP_1_9: {
+      const u8 n = u8(v + 1);
+      return n == 10 ? 1 : n;
+    }
+    case TOGGLE:
+      return v == 0 ? 1 : 0;
+    case CYCLE_0_4: {
+      const u8 n = u8(v + 1);
+      return n >= 5 ? 0 : n;
+    }
+    case CYCLE_0_1: {
+      const u8 n = u8(v + 1);
+      return n >= 2 ? 0 : n;
+    }
+    case LEVEL:
+      return v < 64 ? u8(v + 1) : v;
+    case DOWN_ONLY:
+      return 0;
   }
   return v;
 }
 
 u8 decreased(step_rule rule, u8 v) {
   switch (rule) {
-    case WRAP_1_9: { const u8 n = u8(v - 1); return n == 0 ? 9 : n; }
-    case TOGGLE: return v == 0 ? 1 : 0;
-    case CYCLE_0_4: return v == 0 ? 4 : u8(v - 1);
-    case CYCLE_0_1: return v == 0 ? 1 : u8(v - 1);
-    case LEVEL: return v > 0 ? u8(v - 1) : v;
-    case DOWN_ONLY: return v > 0 ? u8(v - 1) : v;
+    case WRAP_1_9: {
+      const u8 n = u8(v - 1);
+      return n == 0 ? 9 : n;
+    }
+    case TOGGLE:
+      return v == 0 ? 1 : 0;
+    case CYCLE_0_4:
+      return v == 0 ? 4 : u8(v - 1);
+    case CYCLE_0_1:
+      return v == 0 ? 1 : u8(v - 1);
+    case LEVEL:
+      return v > 0 ? u8(v - 1) : v;
+    case DOWN_ONLY:
+      return v > 0 ? u8(v - 1) : v;
   }
   return v;
 }

@@ -8,7 +8,7 @@ using namespace test_pages;
 
 namespace {
 
-using prog::kSoundSettings;      // the four sound levels, sent together
+using prog::kSoundSettings;  // the four sound levels, sent together
 using prog::kSendLevels;
 using prog::kSoundTestCode;
 constexpr s32 kLevelMax = 64;

@@ -17,8 +17,8 @@ using prog::kChannelBusy;
 using prog::kChannelStart;
 using prog::kChannelStop;
 using prog::kCancelRequest;
-constexpr u32 kStatusText = 0x8009D220u;   // (buffer, length)
-constexpr u32 kBuffer = 16;                // in the step's frame
+constexpr u32 kStatusText = 0x8009D220u;  // (buffer, length)
+constexpr u32 kBuffer = 16;               // in the step's frame
 constexpr u32 kBufferLength = 97;
 
 constexpr u32 kLines = 0x8022A610u;
@@ -106,8 +106,7 @@ GUEST_ROUTINE(8000E368, 8000E65C) {
   g::pc(0x8000E4E8u);
   const u32 code = g::rd32(kSoundTestCode);
   g::charge(4);
-  if (!screens::call5(screens::kPrintDigits, 0x8000E510u, 22, 12, code, 3,
-                      code == 0 ? ATTR_DEFAULT : ATTR_SELECTED))
+  if (!screens::call5(screens::kPrintDigits, 0x8000E510u, 22, 12, code, 3, code == 0 ? ATTR_DEFAULT : ATTR_SELECTED))
     return;
   if (!screens::call0(kSoundCheck, 0x8000E518u)) return;
   if (!footer(0x8000E534u, 26)) return;

@@ -11,8 +11,8 @@ constexpr u32 kSwitchLines = 0x8011AA68u;  // 8 entries: name address, s16 mask
 constexpr u32 kCountTexts = 0x802C27F4u;   // 4 words: text for 1000 q .. 1000 q + 999
 constexpr u32 kNotHeldWord = 0x8022A450u;
 constexpr u32 kHeldWord = 0x8022A454u;
-constexpr u32 kCoinState = 0x8009D2F8u;   // v0 = the shared coin-state halfword
-constexpr u32 kLinesCopy = 24;             // the tables' copies in the frame
+constexpr u32 kCoinState = 0x8009D2F8u;  // v0 = the shared coin-state halfword
+constexpr u32 kLinesCopy = 24;           // the tables' copies in the frame
 constexpr u32 kCountsCopy = kLinesCopy + 64;
 constexpr u32 kLeave = 0x1200;
 

@@ -11,14 +11,14 @@ namespace {
 
 constexpr u32 kLines = 0x8022A640u;
 constexpr s32 kLineCount = 4;
-constexpr u32 kChoiceByte = 0x10;              // settings byte shown as a word
-constexpr u32 kChoiceTexts = 0x8022A424u;      // text address per value
-using prog::kDateText;         // the date and time as text
+constexpr u32 kChoiceByte = 0x10;          // settings byte shown as a word
+constexpr u32 kChoiceTexts = 0x8022A424u;  // text address per value
+using prog::kDateText;                     // the date and time as text
 using prog::kSystemPagesEnter;
 using prog::kSystemPagesRun;
-constexpr u32 kSoundColdStart = 0x8009D184u;    // restart the sound CPU from scratch
-constexpr u32 kDisplayStart = 0x800004D8u;      // the display part of the start-up
-constexpr u32 BUTTON_3 = 0x0008;                // first player's new presses
+constexpr u32 kSoundColdStart = 0x8009D184u;  // restart the sound CPU from scratch
+constexpr u32 kDisplayStart = 0x800004D8u;    // the display part of the start-up
+constexpr u32 BUTTON_3 = 0x0008;              // first player's new presses
 
 u32 choice_text() {
   g::charge(5);

@@ -13,7 +13,7 @@ using prog::kTopMode;
 constexpr u32 MODE_TEST = 0x40, MODE_AFTER_TEST = 2;
 constexpr u32 SW_TEST = 0x0004, SW_SIDE = 0x0040, SW_DIRECT = 0x4000;  // in switch_now
 constexpr u32 DIP_TEST_OFF = 0x0001, DIP_BYTE6_OFF = 0x0040;
-using prog::kSoundRunning;   // s16: frames the sound CPU has run, up to 10
+using prog::kSoundRunning;  // s16: frames the sound CPU has run, up to 10
 using prog::kSoundInit;
 using prog::kPause;
 using prog::kBookkeepingSubpage;
@@ -26,11 +26,11 @@ using prog::kSpendCoins;
 using prog::kReadCredits;
 using prog::kSpendCredits;
 constexpr u32 kWord730 = 0x80002700u, kWord734 = 0x800026F4u;  // a0 = value
-using prog::kDisplayBits;  // (a0, a1): K5M1 control switches
+using prog::kDisplayBits;                                      // (a0, a1): K5M1 control switches
 using prog::kFadeStop;
-using prog::kDepthFade;  // (curve, entries, colour, frames)
-using prog::kRasterSplit;       // (line request, word)
-using prog::kFadeDown;        // (colour, frames)
+using prog::kDepthFade;    // (curve, entries, colour, frames)
+using prog::kRasterSplit;  // (line request, word)
+using prog::kFadeDown;     // (colour, frames)
 using prog::kSoundSetup;
 using prog::kChannelStop;
 using prog::kCopyRefs;

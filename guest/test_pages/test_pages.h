@@ -11,19 +11,19 @@
 namespace test_pages {
 
 // ---- the page frame ---------------------------------------------------------------------------
-constexpr u32 kTestPage = 0x802CE7D4u;   // s16: index into kPageTable
-constexpr u32 kPageDepth = 0x802CE7DAu;  // s16: entries in use on the stack
-constexpr u32 kPageStack = 0x802CFAA0u;  // 4-byte entries: page, cursor
-constexpr u32 kCursor = 0x802CEDF6u;     // s16
-constexpr u32 kIdle = 0x802CEDF8u;       // u16: passes since the last step or confirm
+constexpr u32 kTestPage = 0x802CE7D4u;       // s16: index into kPageTable
+constexpr u32 kPageDepth = 0x802CE7DAu;      // s16: entries in use on the stack
+constexpr u32 kPageStack = 0x802CFAA0u;      // 4-byte entries: page, cursor
+constexpr u32 kCursor = 0x802CEDF6u;         // s16
+constexpr u32 kIdle = 0x802CEDF8u;           // u16: passes since the last step or confirm
 constexpr u32 kConfirmChoice = 0x802CE7C4u;  // word: answer of the two-way pages
 constexpr u32 kPageTable = 0x8022A690u;
 constexpr u32 kFrameCounter = startup::kFrameCounter;
 constexpr u32 kFooterWord = 0x802C2550u;  // address of the footer text
 
 // ---- settings -------------------------------------------------------------------------------------
-using prog::kSettings;   // 22 bytes, backup block 2
-constexpr u32 kDefaults = 0x802C24CCu;   // default of settings byte i at + i
+using prog::kSettings;                  // 22 bytes, backup block 2
+constexpr u32 kDefaults = 0x802C24CCu;  // default of settings byte i at + i
 constexpr u32 kSettingsBlock = 2;
 using prog::kBlockWrite;  // (block, address): writes a backup-RAM block
 inline u32 setting(u32 i) { return kSettings + i; }
@@ -34,9 +34,9 @@ constexpr u32 kSwitchNew = controls::kSwitchNew;
 constexpr u32 kSwitchNow = controls::kSwitchHeld;
 using prog::kSwitchRepeat;
 enum : u32 {
-  SW_CONFIRM = 0x0200,  // in switch_new
-  SW_NEXT = 0x2000,     // in switch_repeat: next line, value down
-  SW_PREVIOUS = 0x1000, // in switch_repeat: previous line, value up
+  SW_CONFIRM = 0x0200,   // in switch_new
+  SW_NEXT = 0x2000,      // in switch_repeat: next line, value down
+  SW_PREVIOUS = 0x1000,  // in switch_repeat: previous line, value up
 };
 enum : u32 { ATTR_NORMAL = 0xE000, ATTR_SELECTED = 0xD000, ATTR_DEFAULT = 0xF000 };
 
@@ -80,7 +80,7 @@ u32 value_attr(u32 byte, u32 default_byte);
 using prog::kAimStep;
 enum : s32 { GUN_MARKING = -2, GUN_PLAIN = -1 };
 using prog::kRawGunX;  // u16: 0 = no reading
-using prog::kRawGunY;    // u16: bits 14-15 flags
+using prog::kRawGunY;  // u16: bits 14-15 flags
 // The 4 x 4 target with its top row at `top`, columns 18-21.
 [[nodiscard]] bool gun_target(u32 site, s32 top, u32 attr);
 // After a gun step that reported a shot: clears the vertical reading's flag

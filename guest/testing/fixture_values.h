@@ -24,8 +24,10 @@ inline constexpr q14_matrix kFrameB = {-5009, 12007, 3011, 8009, -2011, 10007, 1
 
 // The same idea for single-precision matrices: distinct values, none 0 or
 // 1, no symmetric pair, none a power of two (so a scale shows in every bit).
-inline constexpr f_matrix kFloatFrameA = {0.75f, -0.3125f, 0.4375f, 0.1875f, 0.6875f, -0.5625f, -0.8125f, 0.15625f, 0.9375f};
-inline constexpr f_matrix kFloatFrameB = {-0.6875f, 0.8125f, 0.3125f, 0.5625f, -0.1875f, 0.9375f, 0.4375f, 0.28125f, -0.75f};
+inline constexpr f_matrix kFloatFrameA = {0.75f,    -0.3125f, 0.4375f,  0.1875f, 0.6875f,
+                                          -0.5625f, -0.8125f, 0.15625f, 0.9375f};
+inline constexpr f_matrix kFloatFrameB = {-0.6875f, 0.8125f, 0.3125f,  0.5625f, -0.1875f,
+                                          0.9375f,  0.4375f, 0.28125f, -0.75f};
 
 // Three angles (0x10000 = a full turn) that turn all three axes, none a
 // quarter turn, so no sine or cosine is 0 or 1; kAngles2 differs in each.
@@ -66,8 +68,9 @@ inline q14_matrix q14_product(const q14_matrix& l, const q14_matrix& p) {
   q14_matrix o{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j)
-      o[size_t(3 * i + j)] = s16(q14(s64(l[size_t(3 * i)]) * p[size_t(j)] + s64(l[size_t(3 * i + 1)]) * p[size_t(3 + j)] +
-                                     s64(l[size_t(3 * i + 2)]) * p[size_t(6 + j)]));
+      o[size_t(3 * i + j)] =
+          s16(q14(s64(l[size_t(3 * i)]) * p[size_t(j)] + s64(l[size_t(3 * i + 1)]) * p[size_t(3 + j)] +
+                  s64(l[size_t(3 * i + 2)]) * p[size_t(6 + j)]));
   return o;
 }
 
@@ -122,8 +125,7 @@ struct part_pose {
   std::array<s32, 3> pos;
   q14_matrix matrix;
 };
-inline part_pose expected_part_pose(bool mirrored, const q14_matrix& frame, const std::array<s32, 3>& origin,
-                                    float k) {
+inline part_pose expected_part_pose(bool mirrored, const q14_matrix& frame, const std::array<s32, 3>& origin, float k) {
   const std::array<s32, 3> local = {mirrored ? -kTrackOffset[0] : kTrackOffset[0], kTrackOffset[1], kTrackOffset[2]};
   const s32 b = mirrored ? s16(-kAngles[1]) : kAngles[1];
   const s32 c = mirrored ? s16(-kAngles[2]) : kAngles[2];

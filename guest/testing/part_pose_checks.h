@@ -13,11 +13,11 @@ namespace fixture {
 
 // Where one routine's records keep what the pose reads and writes.
 struct part_pose_layout {
-  u32 part, root, parent;     // the records
-  u32 scale;                  // the position scale (a single)
-  u32 parent_field;           // the part's parent index (s16)
-  s16 root_index;             // the root's pool index
-  u32 mirror_field;           // the root's halfword whose bit 1 mirrors the part
+  u32 part, root, parent;         // the records
+  u32 scale;                      // the position scale (a single)
+  u32 parent_field;               // the part's parent index (s16)
+  s16 root_index;                 // the root's pool index
+  u32 mirror_field;               // the root's halfword whose bit 1 mirrors the part
   u32 root_pos, root_matrix;      // offsets of the root's own frame
   u32 parent_pos, parent_matrix;  // offsets of the parent part's frame
   u32 sine_table;

@@ -34,20 +34,26 @@ inline u32 word(rng& r) {
   const u64 x = r.next();
   const u32 lo = u32(x), hi = u32(x >> 32);
   switch (hi % 16) {
-    case 0: case 1: case 2: case 3:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
       return kRamBase + (lo % kProgramRam & ~3u);  // a RAM address
     case 4: {
       const u32 n = kq_written_count();
       if (n) return kq_written_routine(lo % n)->start;  // a routine address
       return lo;
     }
-    case 5: case 6: case 7:
+    case 5:
+    case 6:
+    case 7:
       return lo % 64;  // a small count, index or flag
     case 8:
       return u32(-s32(lo % 16));  // a small negative value
     case 9:
       return 0;
-    case 10: case 11: {
+    case 10:
+    case 11: {
       const float f = float(s32(lo % 20001u) - 10000) / 8.0f;  // a float of plausible size
       u32 b;
       std::memcpy(&b, &f, 4);

@@ -30,7 +30,7 @@ inline std::ostream& operator<<(std::ostream& os, const chip_write& w) {
 
 namespace routine_test {
 inline std::vector<chip_write> writes;
-inline std::vector<u32> reads;                    // addresses of chip reads, in order
+inline std::vector<u32> reads;                   // addresses of chip reads, in order
 inline std::map<u32, std::deque<u32>> scripted;  // per address; the last value repeats
 inline void on_write(u32 addr, int size, u32 value) { writes.push_back({addr, size, value}); }
 inline int on_read(u32 addr, int, u32* value) {

@@ -146,7 +146,8 @@ struct scanner {
       if (!v) {
         ++dynamic_targets;
         if (e - b >= 3 && (t[e - 2].s == "." || t[e - 2].s == "->")) target_fields.insert(topic(fi) + "/" + t[e - 1].s);
-        if (e - b >= 4 && t[b].k == scan::tok::id && t[b + 1].s == "[" && t[e - 1].s == "]") target_arrays.insert(topic(fi) + "/" + t[b].s);
+        if (e - b >= 4 && t[b].k == scan::tok::id && t[b + 1].s == "[" && t[e - 1].s == "]")
+          target_arrays.insert(topic(fi) + "/" + t[b].s);
         return;
       }
       for (uint64_t a : *v) {
@@ -185,7 +186,8 @@ struct scanner {
         continue;
       }
       const std::string why = miss(uint32_t(a));
-      if (!why.empty()) faults.push_back(place(fi, at) + ": " + what + " " + hex(a) + " (" + text(fi, b, e) + "): " + why);
+      if (!why.empty())
+        faults.push_back(place(fi, at) + ": " + what + " " + hex(a) + " (" + text(fi, b, e) + "): " + why);
     }
   }
 
@@ -202,8 +204,8 @@ struct scanner {
           check_table_value(fi, i, i + 1, e, "case", false);
         } else if (t[i].k == scan::tok::punct && (t[i].s == "==" || t[i].s == "!=")) {
           auto stop = [&](const std::string& s) {
-            return s == "(" || s == ")" || s == "&&" || s == "||" || s == ";" || s == "," || s == "?" || s == ":" || s == "=" ||
-                   s == "{" || s == "}" || s == "return" || s == "!" || s == "==" || s == "!=";
+            return s == "(" || s == ")" || s == "&&" || s == "||" || s == ";" || s == "," || s == "?" || s == ":" ||
+                   s == "=" || s == "{" || s == "}" || s == "return" || s == "!" || s == "==" || s == "!=";
           };
           int r = i + 1, d = 0;
           while (r < n && (d > 0 || !stop(t[r].s) || (t[r].s == "(" && r > i + 1 && t[r - 1].k == scan::tok::id))) {
@@ -237,8 +239,15 @@ struct scanner {
         bool fn = false, skip = false;
         for (int k = j + 1; k < close; ++k) {
           const std::string& s = t[k].s;
-          if (s == "(" || s == "{" || s == "[") { if (d == 0 && s == "(") fn = true; ++d; continue; }
-          if (s == ")" || s == "}" || s == "]") { --d; continue; }
+          if (s == "(" || s == "{" || s == "[") {
+            if (d == 0 && s == "(") fn = true;
+            ++d;
+            continue;
+          }
+          if (s == ")" || s == "}" || s == "]") {
+            --d;
+            continue;
+          }
           if (d > 0) continue;
           if (s == "=") skip = true;
           if (s == ";" || s == ",") {
@@ -291,7 +300,8 @@ struct scanner {
             for (const auto& el : elems) {
               if (t[el.first].s != "{") continue;
               const auto inner = scan::program::args(t, el.first);
-              if (f < int(inner.size())) check_table_value(fi, inner[f].first, inner[f].first, inner[f].second, "called entry", true);
+              if (f < int(inner.size()))
+                check_table_value(fi, inner[f].first, inner[f].first, inner[f].second, "called entry", true);
             }
           }
         }
@@ -299,7 +309,6 @@ struct scanner {
       }
     }
   }
-
 };
 
 void run(scanner& s, const std::string& root) {
@@ -318,23 +327,24 @@ void run(scanner& s, const std::string& root) {
 TEST(GuestCallTargets, TheScanFollowsNamesAndHelpers) {
   const auto root = std::filesystem::temp_directory_path() / ("call_scan_" + std::to_string(getpid()));
   std::filesystem::create_directories(root / "topic");
-  std::ofstream(root / "topic/topic.h") << "#pragma once\n"
-                                            "namespace prog { constexpr u32 kA = 0x80002B30u; constexpr u32 kBad = kA + 4; }\n"
-                                            "namespace topic {\n"
-                                            "using prog::kA;\n"
-                                            "constexpr u32 kOwn = 0x80002B30u;\n"
-                                            "inline bool via(u32 site, u32 routine) { return g::call(routine, site); }\n"
-                                            "}\n";
+  std::ofstream(root / "topic/topic.h")
+      << "#pragma once\n"
+         "namespace prog { constexpr u32 kA = 0x80002B30u; constexpr u32 kBad = kA + 4; }\n"
+         "namespace topic {\n"
+         "using prog::kA;\n"
+         "constexpr u32 kOwn = 0x80002B30u;\n"
+         "inline bool via(u32 site, u32 routine) { return g::call(routine, site); }\n"
+         "}\n";
   std::ofstream(root / "topic/calls.cpp") << "#include \"topic/topic.h\"\n"
-                                              "namespace { using prog::kBad; }\n"
-                                              "namespace topic {\n"
-                                              "void f(u32 kA) { (void)g::call(kA, 1); }\n"
-                                              "void h() { const u32 kA = prog::kBad; (void)g::call(kA, 2); }\n"
-                                              "void k() { (void)via(0x10, kOwn); }\n"
-                                              "void m(bool b) { (void)g::call(b ? kA : kBad, 3); }\n"
-                                              "}\n"
-                                              "namespace al = prog;\n"
-                                              "void n() { g::jump(al::kA); g::jump(kBad); }\n";
+                                             "namespace { using prog::kBad; }\n"
+                                             "namespace topic {\n"
+                                             "void f(u32 kA) { (void)g::call(kA, 1); }\n"
+                                             "void h() { const u32 kA = prog::kBad; (void)g::call(kA, 2); }\n"
+                                             "void k() { (void)via(0x10, kOwn); }\n"
+                                             "void m(bool b) { (void)g::call(b ? kA : kBad, 3); }\n"
+                                             "}\n"
+                                             "namespace al = prog;\n"
+                                             "void n() { g::jump(al::kA); g::jump(kBad); }\n";
   scanner s;
   run(s, root.string());
   std::filesystem::remove_all(root);
@@ -357,20 +367,20 @@ TEST(GuestCallTargets, TheScanChecksTablesAndComparisons) {
   std::filesystem::create_directories(root / "palette");
   std::filesystem::create_directories(root / "other");
   std::ofstream(root / "palette/colours.cpp") << "GUEST_ROUTINE(80002B30, 80002CE4) {\n"
-                                                  "  switch (pc) { case 0x80002B34u: break; }\n"
-                                                  "}\n";
+                                                 "  switch (pc) { case 0x80002B34u: break; }\n"
+                                                 "}\n";
   std::ofstream(root / "other/tables.cpp") << "constexpr u32 kTable[2] = {0x80002B30u, 0x80002B38u};\n"
-                                               "struct step { u32 routine; u32 site; };\n"
-                                               "const step kSteps[2] = {{0x80002B30u, 1}, {0x80002B3Cu, 2}};\n"
-                                               "void r(int i, u32 w) {\n"
-                                               "  if (w == 0x80002B34u) return;\n"
-                                               "  (void)g::call(kSteps[i].routine, kSteps[i].site);\n"
-                                               "}\n";
+                                              "struct step { u32 routine; u32 site; };\n"
+                                              "const step kSteps[2] = {{0x80002B30u, 1}, {0x80002B3Cu, 2}};\n"
+                                              "void r(int i, u32 w) {\n"
+                                              "  if (w == 0x80002B34u) return;\n"
+                                              "  (void)g::call(kSteps[i].routine, kSteps[i].site);\n"
+                                              "}\n";
   scanner s;
   run(s, root.string());
   std::filesystem::remove_all(root);
-  EXPECT_EQ(s.internal_blocks, 1);   // the case label of the palette routine
-  EXPECT_EQ(s.table_addresses, 6);   // that label, the comparison, two table words, two called entries
+  EXPECT_EQ(s.internal_blocks, 1);  // the case label of the palette routine
+  EXPECT_EQ(s.table_addresses, 6);  // that label, the comparison, two table words, two called entries
   const std::vector<std::string> want = {
       "other/tables.cpp:5: compared with 80002B34 (0x80002B34u): inside",
       "other/tables.cpp:1: table word 80002B38 (0x80002B38u): inside",
@@ -394,10 +404,11 @@ TEST(GuestCallTargets, EveryConstantCallTargetIsARoutineEntry) {
   std::string list;
   for (const auto& f : s.faults) list += "  " + f + "\n";
   EXPECT_TRUE(s.faults.empty()) << s.faults.size() << " calls or table addresses go nowhere:\n" << list;
-  std::printf("[scan] %zu files, %zu functions, %zu call helpers; %d constant call targets, %d computed; %d table addresses, "
-              "%d of them blocks of their own topic's routines\n",
-              s.p.files.size(), s.p.fns.size(), s.wrappers.size(), s.constant_targets, s.dynamic_targets, s.table_addresses,
-              s.internal_blocks);
+  std::printf(
+      "[scan] %zu files, %zu functions, %zu call helpers; %d constant call targets, %d computed; %d table addresses, "
+      "%d of them blocks of their own topic's routines\n",
+      s.p.files.size(), s.p.fns.size(), s.wrappers.size(), s.constant_targets, s.dynamic_targets, s.table_addresses,
+      s.internal_blocks);
   // A scanner that lost its way would find next to nothing and pass.
   EXPECT_GE(s.p.files.size(), 800u);
   EXPECT_GE(s.constant_targets, 3000);

@@ -18,11 +18,11 @@ TEST_F(GxTest, MadLoAddsTheSignedProductToHiLo) {
     s32 a, b;
     u32 want_hi, want_lo;
   } rows[] = {
-      {0x12345678u, 100, 7, -3, 0x12345678u, 79},                         // no carry: HI kept
-      {0x12345678u, 5, -2, 3, 0x12345677u, 0xFFFFFFFFu},                  // a borrow from HI
-      {0x12345678u, 0xFFFFFFFFu, 1, 1, 0x12345679u, 0},                   // a carry into HI
+      {0x12345678u, 100, 7, -3, 0x12345678u, 79},                          // no carry: HI kept
+      {0x12345678u, 5, -2, 3, 0x12345677u, 0xFFFFFFFFu},                   // a borrow from HI
+      {0x12345678u, 0xFFFFFFFFu, 1, 1, 0x12345679u, 0},                    // a carry into HI
       {0, 0x80000000u, 0x7FFFFFFF, 0x7FFFFFFF, 0x3FFFFFFFu, 0x80000001u},  // a product above 32 bits
-      {7, 0, -0x7FFFFFFF - 1, 2, 6, 0},                                   // -2^32: HI falls by 1
+      {7, 0, -0x7FFFFFFF - 1, 2, 6, 0},                                    // -2^32: HI falls by 1
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.first << " " << r.a << " " << r.b);

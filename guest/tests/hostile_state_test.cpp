@@ -45,7 +45,7 @@ namespace {
 
 constexpr int kShards = 12;
 constexpr u32 kHostSite = 0xFFFFFFF0u;  // ra of the test's call: 0xFFFFFFF8
-constexpr int kHangSeconds = 60;         // wall time of one run before it counts as a hang
+constexpr int kHangSeconds = 60;        // wall time of one run before it counts as a hang
 
 // ---- settings -----------------------------------------------------------------------
 u32 env_u32(const char* name, u32 def, int base = 10) {
@@ -67,11 +67,12 @@ long long now_ms() {
 
 void print_replay(const char* what) {
   char line[1024];
-  const int n = std::snprintf(line, sizeof line,
-                              "\n[HOSTILE] %s in routine entry %08X, seed %u\n[HOSTILE] replay: VDL_HOSTILE_ROUTINE=%08X "
-                              "VDL_HOSTILE_SEED=%u %s --gtest_filter='*/0'\n",
-                              what, unsigned(cur_addr.load()), unsigned(cur_seed.load()), unsigned(cur_addr.load()),
-                              unsigned(cur_seed.load()), exe_path);
+  const int n =
+      std::snprintf(line, sizeof line,
+                    "\n[HOSTILE] %s in routine entry %08X, seed %u\n[HOSTILE] replay: VDL_HOSTILE_ROUTINE=%08X "
+                    "VDL_HOSTILE_SEED=%u %s --gtest_filter='*/0'\n",
+                    what, unsigned(cur_addr.load()), unsigned(cur_seed.load()), unsigned(cur_addr.load()),
+                    unsigned(cur_seed.load()), exe_path);
   if (n > 0) (void)!write(2, line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
 }
 
@@ -144,13 +145,16 @@ void run_one(u32 entry, u32 seed, u32 limit, tally& t) {
   try {
     kq_pc = kHostSite;
     const bool ok = g::call(entry);
-    if (ok && sh_n == 0) ++t.returned;
-    else ++t.long_jump;
+    if (ok && sh_n == 0)
+      ++t.returned;
+    else
+      ++t.long_jump;
   } catch (const stop_thrown& s) {
     const std::string& why = s.reason;
     if (s.code == EXIT_TRAP) {
       ++t.trapped;
-      if (why == "routine not written yet") ++t.unwritten;
+      if (why == "routine not written yet")
+        ++t.unwritten;
       else if (why.find("no named entry") != std::string::npos || why.find("no known instruction") != std::string::npos)
         ++t.no_entry;
     } else if (s.code == EXIT_OK) {
@@ -253,15 +257,16 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   gx::io_hook = {nullptr, nullptr};
 
   const tally& t = job.t;
-  std::printf("[HOSTILE] shard %d: %zu entries x %u seeds = %llu runs: %llu returned, %llu trapped (%llu at routines not "
-              "written yet, %llu at no entry), %llu long jumps, %llu at the limit, fatal stops: %llu came back without a "
-              "return, %llu shadow overflows, %llu without eret, %llu other\n",
-              shard, job.entries.size(), job.seeds, (unsigned long long)t.runs, (unsigned long long)t.returned,
-              (unsigned long long)t.trapped, (unsigned long long)t.unwritten, (unsigned long long)t.no_entry,
-              (unsigned long long)t.long_jump, (unsigned long long)t.limit, (unsigned long long)t.came_back,
-              (unsigned long long)t.overflow, (unsigned long long)t.no_eret, (unsigned long long)t.other_stop);
-  EXPECT_EQ(t.runs, t.returned + t.trapped + t.long_jump + t.limit + t.came_back + t.overflow + t.no_eret +
-                        t.other_stop);
+  std::printf(
+      "[HOSTILE] shard %d: %zu entries x %u seeds = %llu runs: %llu returned, %llu trapped (%llu at routines not "
+      "written yet, %llu at no entry), %llu long jumps, %llu at the limit, fatal stops: %llu came back without a "
+      "return, %llu shadow overflows, %llu without eret, %llu other\n",
+      shard, job.entries.size(), job.seeds, (unsigned long long)t.runs, (unsigned long long)t.returned,
+      (unsigned long long)t.trapped, (unsigned long long)t.unwritten, (unsigned long long)t.no_entry,
+      (unsigned long long)t.long_jump, (unsigned long long)t.limit, (unsigned long long)t.came_back,
+      (unsigned long long)t.overflow, (unsigned long long)t.no_eret, (unsigned long long)t.other_stop);
+  EXPECT_EQ(t.runs,
+            t.returned + t.trapped + t.long_jump + t.limit + t.came_back + t.overflow + t.no_eret + t.other_stop);
   // Every known routine is written, so no run may end at a missing one.
   EXPECT_EQ(t.unwritten, 0u);
 }

@@ -31,10 +31,10 @@ enum class frame_kind { ns, cls, enm, fn, block, init };
 struct def {
   enum kind { constant, variable, alias, function } k;
   std::string name;
-  std::string ns;   // enclosing namespaces joined by "::" ("" global); "@" for anonymous ones
+  std::string ns;  // enclosing namespaces joined by "::" ("" global); "@" for anonymous ones
   int file;
-  int at;           // token index of the name
-  int fn;           // enclosing function (index) or -1 at namespace scope
+  int at;                      // token index of the name
+  int fn;                      // enclosing function (index) or -1 at namespace scope
   int expr_b = 0, expr_e = 0;  // initializer tokens
   std::string target = {};     // alias: the qualified name it brings in
   int func = -1;               // function: its index
@@ -54,10 +54,10 @@ struct file {
   std::string path;  // relative to the scanned root
   bool header;
   std::vector<tok> t;
-  std::vector<int> fn_at;           // per token: innermost function or -1
-  std::vector<int> ns_at;           // per token: index into namespaces
+  std::vector<int> fn_at;  // per token: innermost function or -1
+  std::vector<int> ns_at;  // per token: index into namespaces
   std::vector<std::string> namespaces;
-  std::map<std::string, std::string> ns_aliases;        // namespace a = b::c
+  std::map<std::string, std::string> ns_aliases;  // namespace a = b::c
 };
 
 inline bool is_id_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
@@ -71,27 +71,51 @@ inline std::vector<tok> lex(const std::string& s) {
   const size_t n = s.size();
   while (i < n) {
     const char c = s[i];
-    if (c == '\n') { ++line; ++i; line_start = true; continue; }
-    if (c == ' ' || c == '\t' || c == '\r') { ++i; continue; }
+    if (c == '\n') {
+      ++line;
+      ++i;
+      line_start = true;
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      ++i;
+      continue;
+    }
     if (c == '#' && line_start) {  // a preprocessor line, with its continuations
       while (i < n && s[i] != '\n') {
-        if (s[i] == '\\' && i + 1 < n && s[i + 1] == '\n') { ++line; i += 2; continue; }
+        if (s[i] == '\\' && i + 1 < n && s[i + 1] == '\n') {
+          ++line;
+          i += 2;
+          continue;
+        }
         ++i;
       }
       continue;
     }
     line_start = false;
-    if (c == '/' && i + 1 < n && s[i + 1] == '/') { while (i < n && s[i] != '\n') ++i; continue; }
+    if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      while (i < n && s[i] != '\n') ++i;
+      continue;
+    }
     if (c == '/' && i + 1 < n && s[i + 1] == '*') {
       i += 2;
-      while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) { if (s[i] == '\n') ++line; ++i; }
+      while (i + 1 < n && !(s[i] == '*' && s[i + 1] == '/')) {
+        if (s[i] == '\n') ++line;
+        ++i;
+      }
       i += 2;
       continue;
     }
     if (c == '"' || c == '\'') {
       const int l = line;
       ++i;
-      while (i < n && s[i] != c) { if (s[i] == '\\') ++i; else if (s[i] == '\n') ++line; ++i; }
+      while (i < n && s[i] != c) {
+        if (s[i] == '\\')
+          ++i;
+        else if (s[i] == '\n')
+          ++line;
+        ++i;
+      }
       ++i;
       out.push_back({tok::str, "", l});
       continue;
@@ -103,20 +127,29 @@ inline std::vector<tok> lex(const std::string& s) {
       i = j;
       continue;
     }
-    if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
+    if (std::isdigit(static_cast<unsigned char>(c)) ||
+        (c == '.' && i + 1 < n && std::isdigit(static_cast<unsigned char>(s[i + 1])))) {
       size_t j = i;
       const bool hex = c == '0' && i + 1 < n && (s[i + 1] == 'x' || s[i + 1] == 'X');
       while (j < n) {
         const char d = s[j];
-        if (is_id_char(d) || d == '.' || (d == '\'' && j + 1 < n && std::isalnum(static_cast<unsigned char>(s[j + 1])))) { ++j; continue; }
-        if (!hex && (d == '+' || d == '-') && (s[j - 1] == 'e' || s[j - 1] == 'E')) { ++j; continue; }
+        if (is_id_char(d) || d == '.' ||
+            (d == '\'' && j + 1 < n && std::isalnum(static_cast<unsigned char>(s[j + 1])))) {
+          ++j;
+          continue;
+        }
+        if (!hex && (d == '+' || d == '-') && (s[j - 1] == 'e' || s[j - 1] == 'E')) {
+          ++j;
+          continue;
+        }
         break;
       }
       out.push_back({tok::num, s.substr(i, j - i), line});
       i = j;
       continue;
     }
-    static const char* const two[] = {"::", "->", "<<", ">>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=", "|=", "&=", "++", "--"};
+    static const char* const two[] = {
+        "::", "->", "<<", ">>", "==", "!=", "<=", ">=", "&&", "||", "+=", "-=", "|=", "&=", "++", "--"};
     bool done = false;
     for (const char* p : two) {
       if (i + 1 < n && s[i] == p[0] && s[i + 1] == p[1]) {
@@ -136,15 +169,17 @@ inline std::vector<tok> lex(const std::string& s) {
 // A literal's value; nothing for floats.
 inline std::optional<uint64_t> number(const std::string& s) {
   std::string d;
-  for (char c : s) if (c != '\'') d += c;
+  for (char c : s)
+    if (c != '\'') d += c;
   const bool hex = d.size() > 2 && d[0] == '0' && (d[1] == 'x' || d[1] == 'X');
-  if (!hex && (d.find('.') != std::string::npos || d.find('e') != std::string::npos || d.find('E') != std::string::npos ||
-               d.back() == 'f' || d.back() == 'F'))
+  if (!hex && (d.find('.') != std::string::npos || d.find('e') != std::string::npos ||
+               d.find('E') != std::string::npos || d.back() == 'f' || d.back() == 'F'))
     return std::nullopt;
   while (!d.empty() && (d.back() == 'u' || d.back() == 'U' || d.back() == 'l' || d.back() == 'L')) d.pop_back();
   try {
     size_t used = 0;
-    const uint64_t v = hex ? std::stoull(d.substr(2), &used, 16) : std::stoull(d, &used, d.size() > 1 && d[0] == '0' ? 8 : 10);
+    const uint64_t v =
+        hex ? std::stoull(d.substr(2), &used, 16) : std::stoull(d, &used, d.size() > 1 && d[0] == '0' ? 8 : 10);
     if (used != (hex ? d.size() - 2 : d.size())) return std::nullopt;
     return v;
   } catch (...) {
@@ -165,7 +200,8 @@ struct program {
       const auto p = e.path();
       const std::string rel = std::filesystem::relative(p, root).generic_string();
       // The tests' own folders and fixtures are no part of the program.
-      if (rel.rfind("tests/", 0) == 0 || rel.find("/tests/") != std::string::npos || rel.rfind("testing/", 0) == 0) continue;
+      if (rel.rfind("tests/", 0) == 0 || rel.find("/tests/") != std::string::npos || rel.rfind("testing/", 0) == 0)
+        continue;
       if (p.extension() != ".cpp" && p.extension() != ".h") continue;
       paths.push_back(p);
     }
@@ -196,8 +232,10 @@ struct program {
     int d = 0;
     for (int j = i; j < int(t.size()); ++j) {
       if (t[j].k != tok::punct) continue;
-      if (t[j].s == o) ++d;
-      else if (t[j].s == c && --d == 0) return j;
+      if (t[j].s == o)
+        ++d;
+      else if (t[j].s == c && --d == 0)
+        return j;
     }
     return int(t.size()) - 1;
   }
@@ -207,8 +245,10 @@ struct program {
     int d = 0;
     for (int j = i; j >= 0; --j) {
       if (t[j].k != tok::punct) continue;
-      if (t[j].s == c) ++d;
-      else if (t[j].s == o && --d == 0) return j;
+      if (t[j].s == c)
+        ++d;
+      else if (t[j].s == o && --d == 0)
+        return j;
     }
     return 0;
   }
@@ -221,10 +261,17 @@ struct program {
     bool in_default = false;
     for (int j = b + 1; j < e; ++j) {
       const tok& x = t[j];
-      if (x.k == tok::punct && (x.s == "(" || x.s == "[" || x.s == "{" || x.s == "<")) ++d;
-      else if (x.k == tok::punct && (x.s == ")" || x.s == "]" || x.s == "}" || x.s == ">")) --d;
-      else if (d == 0 && x.k == tok::punct && x.s == ",") { out.push_back(last); last.clear(); in_default = false; continue; }
-      else if (d == 0 && x.k == tok::punct && x.s == "=") in_default = true;
+      if (x.k == tok::punct && (x.s == "(" || x.s == "[" || x.s == "{" || x.s == "<"))
+        ++d;
+      else if (x.k == tok::punct && (x.s == ")" || x.s == "]" || x.s == "}" || x.s == ">"))
+        --d;
+      else if (d == 0 && x.k == tok::punct && x.s == ",") {
+        out.push_back(last);
+        last.clear();
+        in_default = false;
+        continue;
+      } else if (d == 0 && x.k == tok::punct && x.s == "=")
+        in_default = true;
       if (d == 0 && !in_default && x.k == tok::id) last = x.s;
     }
     if (!last.empty() || !out.empty()) out.push_back(last);
@@ -238,8 +285,8 @@ struct program {
 
   struct frame {
     frame_kind k;
-    int fn;         // function index for fn frames
-    int close;      // token index of the closing brace
+    int fn;                  // function index for fn frames
+    int close;               // token index of the closing brace
     std::string enum_scope;  // enum frames: the scope its enumerators live in
   };
 
@@ -256,19 +303,29 @@ struct program {
     f.namespaces.push_back("");
     std::vector<frame> st;
     std::vector<int> ns_depth;  // st size at each namespace push
-    int stmt = 0;  // first token of the current statement
+    int stmt = 0;               // first token of the current statement
     int cur_ns = 0;
-    auto cur_fn = [&]() { for (int k = int(st.size()) - 1; k >= 0; --k) if (st[k].k == frame_kind::fn) return st[k].fn; return -1; };
+    auto cur_fn = [&]() {
+      for (int k = int(st.size()) - 1; k >= 0; --k)
+        if (st[k].k == frame_kind::fn) return st[k].fn;
+      return -1;
+    };
     auto top = [&]() { return st.empty() ? frame_kind::ns : st.back().k; };
     auto set_ns = [&]() {
       const std::string s = join(ns);
       auto it = std::find(f.namespaces.begin(), f.namespaces.end(), s);
-      if (it == f.namespaces.end()) { f.namespaces.push_back(s); cur_ns = int(f.namespaces.size()) - 1; }
-      else cur_ns = int(it - f.namespaces.begin());
+      if (it == f.namespaces.end()) {
+        f.namespaces.push_back(s);
+        cur_ns = int(f.namespaces.size()) - 1;
+      } else
+        cur_ns = int(it - f.namespaces.begin());
     };
     for (int i = 0; i < n; ++i) {
       while (!st.empty() && i > st.back().close) {
-        if (st.back().k == frame_kind::ns) { ns.pop_back(); set_ns(); }
+        if (st.back().k == frame_kind::ns) {
+          ns.pop_back();
+          set_ns();
+        }
         st.pop_back();
         stmt = i;
       }
@@ -279,33 +336,50 @@ struct program {
         const frame_kind in = top();
         frame fr{frame_kind::block, -1, close_of(t, i), ""};
         const tok* p = i > 0 ? &t[i - 1] : nullptr;
-        bool head_ns = stmt < i && t[stmt].k == tok::id && (t[stmt].s == "namespace" || (t[stmt].s == "inline" && stmt + 1 < i && t[stmt + 1].s == "namespace"));
+        bool head_ns =
+            stmt < i && t[stmt].k == tok::id &&
+            (t[stmt].s == "namespace" || (t[stmt].s == "inline" && stmt + 1 < i && t[stmt + 1].s == "namespace"));
         bool head_cls = false, head_enum = false, enum_class = false;
         std::string cls_name;
         for (int j = stmt; j < i; ++j) {
-          if (t[j].k != tok::id) { if (t[j].s == "(" || t[j].s == "=") break; continue; }
+          if (t[j].k != tok::id) {
+            if (t[j].s == "(" || t[j].s == "=") break;
+            continue;
+          }
           if (t[j].s == "struct" || t[j].s == "class" || t[j].s == "union") {
-            if (!head_enum) head_cls = true;
-            else enum_class = true;
+            if (!head_enum)
+              head_cls = true;
+            else
+              enum_class = true;
             if (j + 1 < i && t[j + 1].k == tok::id) cls_name = t[j + 1].s;
           }
-          if (t[j].s == "enum") { head_enum = true; head_cls = false; if (j + 1 < i && t[j + 1].k == tok::id) cls_name = t[j + 1].s; }
+          if (t[j].s == "enum") {
+            head_enum = true;
+            head_cls = false;
+            if (j + 1 < i && t[j + 1].k == tok::id) cls_name = t[j + 1].s;
+          }
         }
         if (head_enum && enum_class) {
           for (int j = stmt; j < i; ++j)
-            if (t[j].s == "class" || t[j].s == "struct") { if (j + 1 < i && t[j + 1].k == tok::id) cls_name = t[j + 1].s; break; }
+            if (t[j].s == "class" || t[j].s == "struct") {
+              if (j + 1 < i && t[j + 1].k == tok::id) cls_name = t[j + 1].s;
+              break;
+            }
         }
         if (in == frame_kind::init) {
           fr.k = frame_kind::init;
-        } else if (p && p->k == tok::punct && (p->s == "=" || p->s == "," || p->s == "(" || p->s == "[" || p->s == "{" || p->s == "?" ||
-                                              (p->s == ":" && in == frame_kind::init))) {
+        } else if (p && p->k == tok::punct &&
+                   (p->s == "=" || p->s == "," || p->s == "(" || p->s == "[" || p->s == "{" || p->s == "?" ||
+                    (p->s == ":" && in == frame_kind::init))) {
           fr.k = frame_kind::init;
         } else if (p && p->k == tok::id && p->s == "return") {
           fr.k = frame_kind::init;
         } else if (head_ns && in == frame_kind::ns) {
           fr.k = frame_kind::ns;
           std::string name;
-          for (int j = stmt; j < i; ++j) if (t[j].k == tok::id && t[j].s != "namespace" && t[j].s != "inline") name += (name.empty() ? "" : "::") + t[j].s;
+          for (int j = stmt; j < i; ++j)
+            if (t[j].k == tok::id && t[j].s != "namespace" && t[j].s != "inline")
+              name += (name.empty() ? "" : "::") + t[j].s;
           ns.push_back(name.empty() ? "@" + f.path : name);
           set_ns();
           f.fn_at[i] = cur_fn();
@@ -322,12 +396,17 @@ struct program {
         } else if (p && p->k == tok::punct && p->s == ")") {
           const int o = open_of(t, i - 1);
           const tok* q = o > 0 ? &t[o - 1] : nullptr;
-          if (q && q->k == tok::id && is_control(q->s)) fr.k = frame_kind::block;
-          else if (q && q->k == tok::punct && q->s == "]") fr.k = frame_kind::fn;  // a lambda
-          else if (in == frame_kind::ns || in == frame_kind::cls) fr.k = frame_kind::fn;
-          else fr.k = frame_kind::block;
+          if (q && q->k == tok::id && is_control(q->s))
+            fr.k = frame_kind::block;
+          else if (q && q->k == tok::punct && q->s == "]")
+            fr.k = frame_kind::fn;  // a lambda
+          else if (in == frame_kind::ns || in == frame_kind::cls)
+            fr.k = frame_kind::fn;
+          else
+            fr.k = frame_kind::block;
           if (fr.k == frame_kind::fn) fr.fn = add_function(fi, o, i, q && q->s == "]", cur_fn(), join(ns));
-        } else if (p && p->k == tok::id && (p->s == "const" || p->s == "noexcept" || p->s == "override" || p->s == "mutable") &&
+        } else if (p && p->k == tok::id &&
+                   (p->s == "const" || p->s == "noexcept" || p->s == "override" || p->s == "mutable") &&
                    (in == frame_kind::ns || in == frame_kind::cls || (i > 1 && t[i - 2].s == ")"))) {
           int k = i - 1;
           while (k > 0 && t[k].k == tok::id) --k;
@@ -336,9 +415,11 @@ struct program {
             fr.k = frame_kind::fn;
             fr.fn = add_function(fi, o, i, o > 0 && t[o - 1].s == "]", cur_fn(), join(ns));
           }
-        } else if (p && p->k == tok::id && p->s != "else" && p->s != "do" && p->s != "try" && (in == frame_kind::fn || in == frame_kind::block)) {
+        } else if (p && p->k == tok::id && p->s != "else" && p->s != "do" && p->s != "try" &&
+                   (in == frame_kind::fn || in == frame_kind::block)) {
           fr.k = frame_kind::init;  // T x{...}
-        } else if (p && p->k == tok::id && p->s != "else" && p->s != "do" && p->s != "try" && in == frame_kind::ns && stmt < i) {
+        } else if (p && p->k == tok::id && p->s != "else" && p->s != "do" && p->s != "try" && in == frame_kind::ns &&
+                   stmt < i) {
           fr.k = frame_kind::init;
         }
         st.push_back(fr);
@@ -346,7 +427,10 @@ struct program {
         if (fr.k == frame_kind::fn) f.fn_at[i] = fr.fn;
         continue;
       }
-      if (x.k == tok::punct && x.s == "}") { stmt = i + 1; continue; }
+      if (x.k == tok::punct && x.s == "}") {
+        stmt = i + 1;
+        continue;
+      }
       const frame_kind in = top();
       if (in == frame_kind::init) continue;
       if (x.k == tok::punct && x.s == ";") {
@@ -354,15 +438,17 @@ struct program {
         stmt = i + 1;
         continue;
       }
-      if (x.k == tok::punct && x.s == ":" && (in == frame_kind::block || in == frame_kind::fn || in == frame_kind::cls)) {
+      if (x.k == tok::punct && x.s == ":" &&
+          (in == frame_kind::block || in == frame_kind::fn || in == frame_kind::cls)) {
         // A case label, a label, an access specifier: a new statement starts after it.
-        if (stmt < i && (t[stmt].s == "case" || t[stmt].s == "default" || t[stmt].s == "public" || t[stmt].s == "private" ||
-                         t[stmt].s == "protected" || i == stmt + 1)) {
+        if (stmt < i && (t[stmt].s == "case" || t[stmt].s == "default" || t[stmt].s == "public" ||
+                         t[stmt].s == "private" || t[stmt].s == "protected" || i == stmt + 1)) {
           stmt = i + 1;
           continue;
         }
       }
-      if (in == frame_kind::enm && x.k == tok::id && i + 1 < n && (t[i + 1].s == "=" || t[i + 1].s == "," || t[i + 1].s == "}") &&
+      if (in == frame_kind::enm && x.k == tok::id && i + 1 < n &&
+          (t[i + 1].s == "=" || t[i + 1].s == "," || t[i + 1].s == "}") &&
           (i == 0 || t[i - 1].s == "{" || t[i - 1].s == ",")) {
         def d{def::constant, x.s, st.back().enum_scope, fi, i, -1};
         if (t[i + 1].s == "=") {
@@ -381,8 +467,8 @@ struct program {
         add_def(d);
       }
       // Declarations with an initializer: `[const|constexpr] T name = expr` (also after a comma).
-      if (x.k == tok::punct && x.s == "=" && i > 0 && t[i - 1].k == tok::id && (in == frame_kind::ns || in == frame_kind::fn ||
-                                                                                   in == frame_kind::block || in == frame_kind::cls)) {
+      if (x.k == tok::punct && x.s == "=" && i > 0 && t[i - 1].k == tok::id &&
+          (in == frame_kind::ns || in == frame_kind::fn || in == frame_kind::block || in == frame_kind::cls)) {
         int pd = 0;
         bool is_const = false, decl = false;
         for (int j = stmt; j < i - 1; ++j) {
@@ -390,7 +476,10 @@ struct program {
           if (t[j].s == ")" || t[j].s == "]") --pd;
           if (t[j].k == tok::id && (t[j].s == "const" || t[j].s == "constexpr")) is_const = true;
           if (t[j].k == tok::id && t[j].s != "return" && t[j].s != "using") decl = true;
-          if (t[j].s == "." || t[j].s == "->" || t[j].s == "using") { decl = false; break; }
+          if (t[j].s == "." || t[j].s == "->" || t[j].s == "using") {
+            decl = false;
+            break;
+          }
         }
         if (t[stmt].s == "for" || t[stmt].s == "if" || t[stmt].s == "while" || t[stmt].s == "switch") {
           // `for (u32 i = 0; ...)`, `if (const u32 x = ...; ...)`: a local name
@@ -403,9 +492,13 @@ struct program {
           int dd = 0;
           while (e < n) {
             const std::string& s = t[e].s;
-            if (s == "(" || s == "[" || s == "{") ++dd;
-            else if (s == ")" || s == "]" || s == "}") { if (dd == 0) break; --dd; }
-            else if (dd == 0 && (s == ";" || s == ",")) break;
+            if (s == "(" || s == "[" || s == "{")
+              ++dd;
+            else if (s == ")" || s == "]" || s == "}") {
+              if (dd == 0) break;
+              --dd;
+            } else if (dd == 0 && (s == ";" || s == ","))
+              break;
             ++e;
           }
           def d{is_const ? def::constant : def::variable, t[i - 1].s, join(ns), fi, i - 1, cur_fn()};
@@ -490,13 +583,16 @@ struct program {
   };
 
   static bool ns_prefix(const std::string& pre, const std::string& full) {
-    return pre.empty() || full == pre || (full.size() > pre.size() && full.compare(0, pre.size(), pre) == 0 && full.compare(pre.size(), 2, "::") == 0);
+    return pre.empty() || full == pre ||
+           (full.size() > pre.size() && full.compare(0, pre.size(), pre) == 0 &&
+            full.compare(pre.size(), 2, "::") == 0);
   }
   static bool anon(const std::string& ns) { return ns.find('@') != std::string::npos; }
 
   // Is function `g` the function at `w` or one that encloses it (a lambda's parents)?
   bool encloses(int g, int fn) const {
-    for (int k = fn; k >= 0; k = fns[k].parent) if (k == g) return true;
+    for (int k = fn; k >= 0; k = fns[k].parent)
+      if (k == g) return true;
     return false;
   }
 
@@ -546,7 +642,8 @@ struct program {
     }
     // Parameters of the function (and of the functions a lambda sits in).
     for (int k = fn; k >= 0; k = fns[k].parent)
-      for (const auto& p : fns[k].params) if (p == name) return nullptr;
+      for (const auto& p : fns[k].params)
+        if (p == name) return nullptr;
     // Locals before the use, nearest first.
     const def* best = nullptr;
     for (auto it = range.first; it != range.second; ++it) {
@@ -565,7 +662,8 @@ struct program {
         for (auto it = range.first; it != range.second; ++it) {
           const def& d = it->second;
           if (d.fn >= 0 || !member(d)) continue;
-          if (pass == 0 ? d.file != w.file : (d.file == w.file || (!files[d.file].header && d.k != def::function) || anon(d.ns)))
+          if (pass == 0 ? d.file != w.file
+                        : (d.file == w.file || (!files[d.file].header && d.k != def::function) || anon(d.ns)))
             continue;
           return resolve_alias(&d, depth);
         }
@@ -574,7 +672,8 @@ struct program {
       auto dr = defs.equal_range("@using");
       for (auto it = dr.first; it != dr.second; ++it) {
         const def& u = it->second;
-        const bool here = u.fn >= 0 ? (u.file == w.file && encloses(u.fn, fn) && u.at < w.at) : member(u) && (u.file == w.file || files[u.file].header);
+        const bool here = u.fn >= 0 ? (u.file == w.file && encloses(u.fn, fn) && u.at < w.at)
+                                    : member(u) && (u.file == w.file || files[u.file].header);
         if (!here) continue;
         if (const def* d = lookup(name, u.target, where{w.file, u.at}, depth + 1)) return d;
       }
@@ -644,19 +743,34 @@ struct program {
         }
         const uint64_t a = (*l)[0], b = (*r)[0];
         uint64_t v = 0;
-        if (op == "+") v = a + b;
-        else if (op == "-") v = a - b;
-        else if (op == "*") v = a * b;
-        else if (op == "/") { if (!b) return std::nullopt; v = a / b; }
-        else if (op == "%") { if (!b) return std::nullopt; v = a % b; }
-        else if (op == "<<") v = a << (b & 63);
-        else if (op == ">>") v = (a & 0xFFFFFFFFu) >> (b & 63);
-        else if (op == "|") v = a | b;
-        else if (op == "&") v = a & b;
-        else if (op == "^") v = a ^ b;
-        else if (op == "==") v = (a & 0xFFFFFFFFu) == (b & 0xFFFFFFFFu);
-        else if (op == "!=") v = (a & 0xFFFFFFFFu) != (b & 0xFFFFFFFFu);
-        else return std::nullopt;
+        if (op == "+")
+          v = a + b;
+        else if (op == "-")
+          v = a - b;
+        else if (op == "*")
+          v = a * b;
+        else if (op == "/") {
+          if (!b) return std::nullopt;
+          v = a / b;
+        } else if (op == "%") {
+          if (!b) return std::nullopt;
+          v = a % b;
+        } else if (op == "<<")
+          v = a << (b & 63);
+        else if (op == ">>")
+          v = (a & 0xFFFFFFFFu) >> (b & 63);
+        else if (op == "|")
+          v = a | b;
+        else if (op == "&")
+          v = a & b;
+        else if (op == "^")
+          v = a ^ b;
+        else if (op == "==")
+          v = (a & 0xFFFFFFFFu) == (b & 0xFFFFFFFFu);
+        else if (op == "!=")
+          v = (a & 0xFFFFFFFFu) != (b & 0xFFFFFFFFu);
+        else
+          return std::nullopt;
         l = std::vector<uint64_t>{v};
       }
       return l;
@@ -673,15 +787,18 @@ struct program {
       return primary();
     }
     static bool type_name(const std::string& s) {
-      return s == "u32" || s == "s32" || s == "u16" || s == "s16" || s == "u8" || s == "s8" || s == "int" || s == "unsigned" ||
-             s == "uint32_t" || s == "int32_t" || s == "u64" || s == "s64";
+      return s == "u32" || s == "s32" || s == "u16" || s == "s16" || s == "u8" || s == "s8" || s == "int" ||
+             s == "unsigned" || s == "uint32_t" || s == "int32_t" || s == "u64" || s == "s64";
     }
     // Calls, subscripts and members after a name: read over, not evaluated.
     void postfix() {
       while (i < e) {
-        if (at("(") || at("[")) i = close_of(t, i) + 1;
-        else if ((at(".") || at("->")) && i + 1 < e) i += 2;
-        else break;
+        if (at("(") || at("["))
+          i = close_of(t, i) + 1;
+        else if ((at(".") || at("->")) && i + 1 < e)
+          i += 2;
+        else
+          break;
       }
     }
     vals primary() {
@@ -691,7 +808,10 @@ struct program {
         vals v = expr();
         if (!at(")")) return std::nullopt;
         ++i;
-        if (at("(") || at("[") || at(".") || at("->")) { postfix(); return std::nullopt; }
+        if (at("(") || at("[") || at(".") || at("->")) {
+          postfix();
+          return std::nullopt;
+        }
         return v;
       }
       if (t[i].k == tok::num) {
@@ -755,9 +875,14 @@ struct program {
     for (int j = open + 1; j < close; ++j) {
       const std::string& s = t[j].s;
       if (t[j].k != tok::punct) continue;
-      if (s == "(" || s == "[" || s == "{") ++d;
-      else if (s == ")" || s == "]" || s == "}") --d;
-      else if (d == 0 && s == ",") { out.push_back({b, j}); b = j + 1; }
+      if (s == "(" || s == "[" || s == "{")
+        ++d;
+      else if (s == ")" || s == "]" || s == "}")
+        --d;
+      else if (d == 0 && s == ",") {
+        out.push_back({b, j});
+        b = j + 1;
+      }
     }
     if (close > open + 1) out.push_back({b, close});
     return out;

@@ -18,9 +18,9 @@ constexpr u32 font(u32 offset) { return kFontArea + offset; }
 
 struct glyph_set {
   u32 src;
-  u32 first;      // first destination glyph
+  u32 first;  // first destination glyph
   u32 count;
-  bool counted;   // its size goes into the next-free-glyph word
+  bool counted;  // its size goes into the next-free-glyph word
 };
 
 // The K5M1 calls of a body: register 0x2A, registers 0x24-0x28, colour set.
@@ -53,20 +53,41 @@ struct mode_body {
 constexpr mode_body kBodies[] = {
     {0x80000AACu, {}, 0, 0, nullptr, extra::none, ending::ret},  // 0: glyphs 91-959 transparent
     {0x80000AD0u,
-     {{font(0x0), 0, 91, false}, {font(0x2D80), 992, 32, false}, {0x801FFEECu, 27, 5, false},
+     {{font(0x0), 0, 91, false},
+      {font(0x2D80), 992, 32, false},
+      {0x801FFEECu, 27, 5, false},
       {font(0x4800), 16, 7, false}},
-     4, 0, &kMenu, extra::none, ending::ret},
-    {0x80000BA4u, {{font(0x5000), 32, 64, false}, {font(0x8000), 91, 710, true}}, 2, 0, &kMenu, extra::none,
+     4,
+     0,
+     &kMenu,
+     extra::none,
+     ending::ret},
+    {0x80000BA4u,
+     {{font(0x5000), 32, 64, false}, {font(0x8000), 91, 710, true}},
+     2,
+     0,
+     &kMenu,
+     extra::none,
      ending::tail},
     {0x80000C20u, {{0x802031B0u, 91, 468, true}}, 1, 0, &kMode3, extra::alt_tiles, ending::tail},
     {0x80000C74u, {{font(0x31C80), 91, 470, true}}, 1, 0, &kPlainD, extra::none, ending::tail},
     {0x80000CC4u, {{0x8021D730u, 91, 393, true}}, 1, 0, &kPlainD, extra::alt_tiles, ending::tail},
     {0x80000D30u, {{font(0x5A580), 91, 179, true}}, 1, 0, &kPlainF, extra::none, ending::tail},
     {0x80000D70u, {{font(0x5FF00), 91, 407, true}}, 1, 0, &kMode7, extra::none, ending::tail},
-    {0x80000DC8u, {{font(0x4B600), 91, 479, true}, {0x8020016Cu, 570, 64, false}}, 2, 634, &kBright,
-     extra::small_font_8, ending::tail},
-    {0x80000E78u, {{font(0x6CA80), 91, 709, true}, {0x8020016Cu, 800, 64, false}}, 2, 864, &kPlainD,
-     extra::small_font_9, ending::tail},
+    {0x80000DC8u,
+     {{font(0x4B600), 91, 479, true}, {0x8020016Cu, 570, 64, false}},
+     2,
+     634,
+     &kBright,
+     extra::small_font_8,
+     ending::tail},
+    {0x80000E78u,
+     {{font(0x6CA80), 91, 709, true}, {0x8020016Cu, 800, 64, false}},
+     2,
+     864,
+     &kPlainD,
+     extra::small_font_9,
+     ending::tail},
     {0x80000F38u, {{font(0x82D00), 91, 669, true}}, 1, 864, nullptr, extra::none, ending::ret},
     {0x80000F78u, {{font(0x97B80), 91, 481, true}}, 1, 864, nullptr, extra::none, ending::ret},
     {0x80000FC0u, {{font(0xA6C00), 91, 855, true}}, 1, 0, &kBright, extra::entry_7f0d, ending::tail},

@@ -10,7 +10,7 @@ namespace text_layer {
 // ---- text bank ---------------------------------------------------------------------------
 using prog::kGlyphRam;
 using prog::kTilemap;
-constexpr u32 kBlank = 0x0020;        // the blank tile word (no attribute)
+constexpr u32 kBlank = 0x0020;  // the blank tile word (no attribute)
 constexpr u32 kHexDigits = 0x802C2480u;
 
 // The word of (column, row). Nothing is clipped: a column past 63 lands in
@@ -27,8 +27,8 @@ using prog::kTileTable;
 using prog::kTextAttr;
 constexpr u32 kNextFreeGlyph = 0x802CE740u;
 using prog::kFontArea;
-constexpr u32 kModeTable = 0x8011A000u;     // 30 code addresses, one per mode
-constexpr u32 kModeGlyphBase = 91;          // the first glyph of a mode's own sets
+constexpr u32 kModeTable = 0x8011A000u;  // 30 code addresses, one per mode
+constexpr u32 kModeGlyphBase = 91;       // the first glyph of a mode's own sets
 using prog::kTileTableMain;
 constexpr u32 kTileTableAlt = 0x801FDE68u;
 
@@ -45,11 +45,11 @@ using prog::kK2r8Reg6;
 using prog::kK2r8Raster;
 using prog::kRasterPort;
 using prog::kK2r8Status;
-constexpr u32 kXScrollBias = 860;           // scroll 0 shows tilemap column 0 at the left edge
+constexpr u32 kXScrollBias = 860;  // scroll 0 shows tilemap column 0 at the left edge
 using prog::kK3p7Unclaimed;
 
 // ---- the library's print routines (print.cpp), for their callers --------------------------
-constexpr u32 kPutTile = 0x80001694u;      // (column, row, character, attribute)
+constexpr u32 kPutTile = 0x80001694u;  // (column, row, character, attribute)
 using prog::kPrint;
 using prog::kPrintDec;
 using prog::kPrintDigits;

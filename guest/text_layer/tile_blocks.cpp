@@ -39,24 +39,23 @@ void draw_block(s32 col, s32 row, s32 first, s32 width, s32 height, u32 base, la
 // Block: a2 first entry, a3 width, fifth height.
 GUEST_ROUTINE(8000270C, 80002788) {
   g::pc(0x8000270Cu);
-  draw_block(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(gx::arg(4)), kModeGlyphBase,
-             layout::plain, 0);
+  draw_block(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(gx::arg(4)), kModeGlyphBase, layout::plain, 0);
   g::ret();
 }
 
 // Mirrored block: each row filled from its right end.
 GUEST_ROUTINE(8000278C, 80002808) {
   g::pc(0x8000278Cu);
-  draw_block(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(gx::arg(4)), kModeGlyphBase,
-             layout::mirrored, 0);
+  draw_block(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(gx::arg(4)), kModeGlyphBase, layout::mirrored,
+             0);
   g::ret();
 }
 
 // Block cut from a picture whose rows are the sixth argument long.
 GUEST_ROUTINE(8000280C, 80002890) {
   g::pc(0x8000280Cu);
-  draw_block(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(gx::arg(4)), kModeGlyphBase,
-             layout::cut, s32(gx::arg(5)));
+  draw_block(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), s32(gx::arg(4)), kModeGlyphBase, layout::cut,
+             s32(gx::arg(5)));
   g::ret();
 }
 
@@ -99,7 +98,6 @@ GUEST_ROUTINE(80002978, 80002A04) {
   const u32 rec = g::r(g::A2);
   const u32 base = g::rd32(kNextFreeGlyph);
   g::charge(6);
-  draw_block(g::rs(g::A0), g::rs(g::A1), g::rds16(rec), g::rds16(rec + 2), g::rds16(rec + 4), base, layout::plain,
-             0);
+  draw_block(g::rs(g::A0), g::rs(g::A1), g::rds16(rec), g::rds16(rec + 2), g::rds16(rec + 4), base, layout::plain, 0);
   g::ret();
 }

@@ -15,7 +15,7 @@ constexpr u32 kPages = 11;
 
 // ---- text layer ------------------------------------------------------------------------------
 using prog::kTilemap;
-constexpr u32 kClearCell = 0x0320;           // tile 0x320, colour group 0
+constexpr u32 kClearCell = 0x0320;  // tile 0x320, colour group 0
 constexpr s32 kVisibleColumns = 40, kVisibleRows = 30;
 inline u32 cell(s32 col, s32 row) { return text_layer::cell(col, row); }
 
@@ -29,15 +29,15 @@ constexpr u32 kHomeXScroll = 0x035C;  // tilemap column 0 at the left edge
 constexpr u32 kHomeReg4 = 0x0087;
 constexpr u32 kNoRasterLine = 0x01FF;
 using prog::kBackgroundRed;
-constexpr u32 kPageGlyphs = 0x8022B38Cu;     // 8,512 halfwords: 133 tiles
+constexpr u32 kPageGlyphs = 0x8022B38Cu;  // 8,512 halfwords: 133 tiles
 constexpr u32 kGlyphHalfwords = 8512;
-constexpr u32 kGlyphDest = 0xA6818000u;      // text character RAM, tile 0x300
-constexpr u32 kPageColours = 0x8022F58Cu;    // 768 halfwords: 256 red, 256 green, 256 blue
+constexpr u32 kGlyphDest = 0xA6818000u;    // text character RAM, tile 0x300
+constexpr u32 kPageColours = 0x8022F58Cu;  // 768 halfwords: 256 red, 256 green, 256 blue
 constexpr u32 kColourEntries = 256;
 using prog::kPlaneTopR;
 using prog::kPlaneTopG;
 using prog::kPlaneTopB;
-constexpr u32 kDelayLast = 0x2FFFF;          // the busy wait's last counter value
+constexpr u32 kDelayLast = 0x2FFFF;  // the busy wait's last counter value
 
 // ---- routines ------------------------------------------------------------------------------
 using prog::kPatternDisplayPrep;
@@ -76,6 +76,6 @@ inline constexpr page_worker kWorkers[kPages] = {
 
 // ---- page blocks and tile lines (program data, big-endian) ----------------------------------
 enum : u32 { BLOCK_X = 0, BLOCK_Y = 4, BLOCK_STEP = 8, BLOCK_LINES = 12 };  // then {repeat, line} pairs
-enum : s32 { LINE_RUNS = 0, LINE_CELLS = 1 };  // tile-line kinds
+enum : s32 { LINE_RUNS = 0, LINE_CELLS = 1 };                               // tile-line kinds
 
 }  // namespace text_pages

@@ -11,7 +11,7 @@ namespace text_window {
 
 using prog::kTilemap;
 constexpr u32 kBlank = text_layer::kBlank;
-constexpr u32 kDigits = 0x802C3EB0u;      // 16 digit characters, program data
+constexpr u32 kDigits = 0x802C3EB0u;  // 16 digit characters, program data
 constexpr u32 kTab = 9, kNewline = 10;
 inline u32 cell(s32 col, s32 row) { return kTilemap + u32(row) * 128u + u32(col) * 2u; }
 
@@ -25,14 +25,14 @@ constexpr u32 kCurRow = 0x802CEC5Eu;   // from the top row
 constexpr u32 kLastCol = 0x802CEC60u;  // right - left
 constexpr u32 kLastRow = 0x802CEC62u;  // bottom - top
 constexpr u32 kAttr = 0x802CEC64u;
-constexpr u32 kSwitch = 0x802CEC66u;   // 0: nothing is drawn
+constexpr u32 kSwitch = 0x802CEC66u;  // 0: nothing is drawn
 constexpr s32 kMaxRight = 39, kMaxBottom = 29;
 
-constexpr u32 kInit = 0x800CFA78u;      // (switch)
+constexpr u32 kInit = 0x800CFA78u;  // (switch)
 using prog::kSetWindow;
 using prog::kWindowClear;
-constexpr u32 kSetSwitch = 0x800CFBD4u; // (value; negative toggles)
-constexpr u32 kSetCursor = 0x800CFC90u; // (column, row)
+constexpr u32 kSetSwitch = 0x800CFBD4u;  // (value; negative toggles)
+constexpr u32 kSetCursor = 0x800CFC90u;  // (column, row)
 using prog::kWindowAttr;
 using prog::kPutChar;
 constexpr u32 kScroll = 0x800CF970u;
@@ -50,7 +50,7 @@ constexpr u32 kBufCurRow = 0x802CEC7Cu;
 constexpr u32 kBufLastCol = 0x802CEC80u;
 constexpr u32 kBufLastRow = 0x802CEC84u;
 constexpr u32 kBufAttr = 0x802CEC88u;
-constexpr u32 kBuffer = 0x802D2580u;    // 16 rows of 16 cells
+constexpr u32 kBuffer = 0x802D2580u;  // 16 rows of 16 cells
 constexpr s32 kBufCells = 16;
 inline u32 buf_cell(s32 row, s32 col) { return kBuffer + 32u * u32(row) + 2u * u32(col); }
 

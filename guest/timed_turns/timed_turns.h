@@ -13,6 +13,6 @@ namespace timed_turns {
 // TURNED_PACKED (the third turns).
 using namespace object_record;  // the object record's shared layout
 
-constexpr s32 kThird = 21845;      // 0x5555: a third of a turn, three make 65535
+constexpr s32 kThird = 21845;  // 0x5555: a third of a turn, three make 65535
 
 }  // namespace timed_turns

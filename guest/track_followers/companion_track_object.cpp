@@ -72,8 +72,8 @@ bool placement(u32 rec, u32 link) {
       local_from_world(rec);
       return true;
     }
-    return place(rec, primary + OBJ_WORLD_MATRIX, primary + OBJ_WORLD_POS, g::rdf(kPrimaryK), 0x80045A90u, kPrimaryAngles,
-                 0x80045AB0u);
+    return place(rec, primary + OBJ_WORLD_MATRIX, primary + OBJ_WORLD_POS, g::rdf(kPrimaryK), 0x80045A90u,
+                 kPrimaryAngles, 0x80045AB0u);
   }
   g::pc(0x80045E48u);
   const u32 second = pool_record(q);

@@ -42,8 +42,8 @@ bool hand_over(u32 rec, u32 link) {
     const u32 bank = g::rd32(kBankTableA + 8 * id);
     g::wr32(link + OBJ_TRACK_BANK, bank);
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OBJ_TRACK_ENTRY)) - 128), link + OBJ_TRACK_STATE,
-                   link + OBJ_FRAME_COUNT))
+    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OBJ_TRACK_ENTRY)) - 128),
+                   link + OBJ_TRACK_STATE, link + OBJ_FRAME_COUNT))
       return false;
     g::pc(0x80044FB8u);
   } else {
@@ -73,7 +73,8 @@ bool before_step(u32 rec, bool* done) {
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     const s32 partner = g::rds16(rec + OBJ_COMPANION);
-    if (object_pool::in_pool(partner)) g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
+    if (object_pool::in_pool(partner))
+      g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
     g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
     g::charge(14);
     *done = true;
@@ -142,7 +143,8 @@ bool before_step(u32 rec, bool* done) {
   } else {
     const s32 lim = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + TRANSITION_SPAN));
     g::charge(10);
-    handover = !(g::rds16(rec + OBJ_TRACK_FRAME) < lim) && (w & 0x8000) && object_pool::in_pool(g::rds16(rec + ANCHOR_INDEX));
+    handover =
+        !(g::rds16(rec + OBJ_TRACK_FRAME) < lim) && (w & 0x8000) && object_pool::in_pool(g::rds16(rec + ANCHOR_INDEX));
   }
   if (handover) return hand_over(rec, pool_record(g::rds16(rec + ANCHOR_INDEX)));
   return true;

@@ -38,8 +38,9 @@ GUEST_ROUTINE(80043AE4, 80044B24) {
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(side(kSlotStart, p, 12) + 4 * i));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(side(kSideAngles, p, 6) + 2 * i));
     g::charge(24);
-    if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))),
-                   u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))), rec + OBJ_LOCAL_MATRIX))
+    if (!gx::call4(kRotYXZ, 0x80043BA8u, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES))),
+                   u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2))), u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 4))),
+                   rec + OBJ_LOCAL_MATRIX))
       return;
     g::pc(0x80043BB0u);
     g::wr16(rec + OBJ_TRACK_FRAME, 0);

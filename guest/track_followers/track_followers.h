@@ -39,7 +39,7 @@ using prog::kSideAngles;
 using prog::kSlotStart;
 using prog::kSideBank;
 using prog::kSlotRoutine;
-using player_record::kRecords;     // + 1140p
+using player_record::kRecords;       // + 1140p
 using player_record::PR_FLAGS;       // bit 1 the record's side
 using player_record::PR_STATE;       // kStatePathBit: the follower runs
 using player_record::PR_TARGET_POS;  // the hook's argument
@@ -62,14 +62,14 @@ constexpr u32 kRatioDefault = 0x802C01E0u;
 // ---- routines of other parts of the program --------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kRotYXZ;       // angles x, y, z -> Q14 matrix at a3
-using prog::kMatrixProduct;         // a2 := a1 x a0 (Q14)
-using prog::kArctan;          // f0 := angle of (f14, f12)
+using prog::kRotYXZ;         // angles x, y, z -> Q14 matrix at a3
+using prog::kMatrixProduct;  // a2 := a1 x a0 (Q14)
+using prog::kArctan;         // f0 := angle of (f14, f12)
 using prog::kInitBody;
 using prog::kObjectUpdate;
 using prog::kObjectStep;
 using prog::kAnchoredBlend;
-using prog::kFindObject;       // object id -> pool index or -1
+using prog::kFindObject;  // object id -> pool index or -1
 
 // ---- routines of this topic ---------------------------------------------------------------------
 constexpr u32 kFollower = 0x80043AE4u;

@@ -134,7 +134,9 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
   for (u32 j = 0; j < 3; ++j) {
     s32 col[3];
     for (u32 i = 0; i < 3; ++i)
-      col[i] = s32(u32(f[3 * i]) * u32(mm[j]) + u32(f[3 * i + 1]) * u32(mm[3 + j]) + u32(f[3 * i + 2]) * u32(mm[6 + j])) >> 14;
+      col[i] =
+          s32(u32(f[3 * i]) * u32(mm[j]) + u32(f[3 * i + 1]) * u32(mm[3 + j]) + u32(f[3 * i + 2]) * u32(mm[6 + j])) >>
+          14;
     for (u32 i = 0; i < 3; ++i) g::wr16(m + 2 * (3 * i + j), u16(col[i]));
     g::charge(40);
   }
@@ -151,7 +153,8 @@ bool carrier_transform(u32 rec, u32 cm, u32 origin, u32 k, u32 site) {
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
-  return gx::call_args(kMatrixProduct, site, 3, cm, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX);  // world := local x carrier
+  return gx::call_args(kMatrixProduct, site, 3, cm, rec + OBJ_LOCAL_MATRIX,
+                       rec + OBJ_WORLD_MATRIX);  // world := local x carrier
 }
 
 void free_copy(u32 rec) {

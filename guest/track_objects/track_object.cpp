@@ -23,8 +23,10 @@ void peer_step(u32 rec, u32 mode) {
   const s32 d = s32(g::rds16(rec + OBJ_FRAME_LAST)) - s32(g::rds16(rec + OBJ_FRAME_PREV));
   const u16 delta = u16(p - g::rd16(rec + OBJ_PEER_LAST));
   u16 speed = g::rd16(rec + OBJ_FRAME_SPEED);
-  if (d > 0) speed = u16(speed + delta);
-  else if (d < 0) speed = u16(speed - delta);
+  if (d > 0)
+    speed = u16(speed + delta);
+  else if (d < 0)
+    speed = u16(speed - delta);
   g::wr16(rec + OBJ_FRAME_SPEED, speed);
   const u16 frame = u16(g::rd16(rec + OBJ_TRACK_FRAME) + speed);
   g::wr16(rec + OBJ_TRACK_FRAME, frame);

@@ -37,9 +37,9 @@ using prog::kViewMatrix;
 using prog::kScreenMode;
 using prog::kSineTable;
 using prog::kBankTableA;
-constexpr s32 kTrackNumbers = 825;        // 1..824 valid
+constexpr s32 kTrackNumbers = 825;  // 1..824 valid
 using prog::kLinkTimeout;
-using prog::kLinkFrameAt;   // u16
+using prog::kLinkFrameAt;  // u16
 
 // Float literals of the core routine.
 constexpr u32 kDefaultScale = 0x802BFF58u;
@@ -49,7 +49,7 @@ constexpr u32 kTipQ = 0x802BFF6Cu;
 constexpr u32 kTrailQ = 0x802BFFACu, kTrailD = 0x802BFFB0u, kTrailT = 0x802BFFB4u;
 constexpr u32 kTrailS = 0x802BFFB8u;  // five S, one per site
 constexpr u32 kRunQ1 = 0x802BFFCCu, kRunQ2 = 0x802BFFD0u;
-constexpr u32 kLocalConv = 0x802BFFD4u;     // five sites of S, D, T
+constexpr u32 kLocalConv = 0x802BFFD4u;  // five sites of S, D, T
 constexpr u32 kParentK = 0x802C0010u;
 constexpr u32 kParentConv = 0x802C0014u;
 constexpr u32 kPartK = 0x802C0050u;
@@ -65,11 +65,11 @@ using prog::kObjectStep;
 using prog::kObjectUpdate;
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kRotYXZ;    // (x, y, z, &nine halfwords): Ry.Rx.Rz
+using prog::kRotYXZ;         // (x, y, z, &nine halfwords): Ry.Rx.Rz
 using prog::kAngleMatrix;    // (x, y, z, &nine halfwords): Rz.Rx.Ry
-using prog::kMatrixProduct;         // (B, A, D): D = A x B
+using prog::kMatrixProduct;  // (B, A, D): D = A x B
 using prog::kArctan;
-using object_pool::kAlloc;       // v0 = index or -1
+using object_pool::kAlloc;  // v0 = index or -1
 using prog::kFindObject;
 
 // ---- the core routine's frame ---------------------------------------------------------------------

@@ -24,8 +24,7 @@ bool evaluate(u32 rec, u32 sp, s32 f, bool mirror, fs q, u32 site) {
   const s32 height = g::rds32(rec + OBJ_HEIGHT_OFFSET);
   g::charge(8);
   if (height == 0) {
-    for (u32 i = 0; i < 3; ++i)
-      g::wr32(rec + OBJ_LOCAL_POS + 4 * i, u32(w[i]) + u32(s32(g::rds16(ps + 2 * i))));
+    for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, u32(w[i]) + u32(s32(g::rds16(ps + 2 * i))));
     g::charge(12);
     return true;
   }

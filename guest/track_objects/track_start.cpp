@@ -64,8 +64,7 @@ bool prepare_run(u32 rec, u32 sp) {
   g::charge(4);
   if (mf & PARTC_SCALE) {
     const fs k = g::rdf(kScaleUnit);
-    for (u32 i = 0; i < 3; ++i)
-      g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + TRACK_TARGET + 2 * i)) * k);
+    for (u32 i = 0; i < 3; ++i) g::wrf(rec + OBJ_TRACK_SCALE + 4 * i, cvt(g::rds16(rec + TRACK_TARGET + 2 * i)) * k);
     g::charge(16);
   }
   const bool heading = (g::rd32(rec + OBJ_STATE_FLAGS) & TRACKF_HEADING) != 0;
@@ -129,8 +128,8 @@ bool bend_run(u32 rec, u32 sp) {
   for (u32 i = 0; i < 3; ++i) acc[i] = g::rds32(rec + OBJ_LOCAL_POS + 4 * i);
   const u32 m = sp + FR_ACC_MATRIX;
   g::charge(8);
-  if (!gx::call4(kRotYXZ, 0x8003E24Cu, half(g::rd16(rec + OBJ_LOCAL_ANGLES)),
-                 half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
+  if (!gx::call4(kRotYXZ, 0x8003E24Cu, half(g::rd16(rec + OBJ_LOCAL_ANGLES)), half(g::rd16(rec + OBJ_LOCAL_ANGLES + 2)),
+                 half(g::rd16(rec + OBJ_LOCAL_ANGLES + 4)), m))
     return false;
   const s32 n = link_count(rec);
   const bool mirror = (g::rd16(rec + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;

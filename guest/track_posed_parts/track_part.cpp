@@ -15,7 +15,6 @@ namespace {
 // +24, s0-s3 at +88..+100, ra at +104.
 constexpr u32 kCountSlot = 16, kScaledSlot = 24;
 
-
 void leave(const gx::frame& fr) {
   fr.restore(g::S3, 100);
   fr.restore(g::S2, 96);
@@ -69,8 +68,8 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
     g::pc(0x800FD83Cu);
     const s16 entry = s16(pose_maths::track_number(part, obj));
     g::charge(6);
-    if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)),
-                   part + PART_TRACK_STATE, fr.sp() + kCountSlot))
+    if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)), part + PART_TRACK_STATE,
+                   fr.sp() + kCountSlot))
       return;
   }
   g::pc(0x800FD868u);
@@ -125,8 +124,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   const s32 qx = g::rds16(scale), qy = g::rds16(scale + 2), qz = g::rds16(scale + 4);
   g::charge(8);
   if (mode == 0 && qx == qy && qy == qz) {
-    if (!gx::call4(kModelPacketParam, 0x800FDCF0u, u32(model), part + PART_POS, part + PART_MATRIX, u32(qz)))
-      return;
+    if (!gx::call4(kModelPacketParam, 0x800FDCF0u, u32(model), part + PART_POS, part + PART_MATRIX, u32(qz))) return;
     return leave(fr);
   }
   const s32 q[3] = {qx, qy, qz};

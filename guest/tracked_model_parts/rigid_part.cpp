@@ -31,8 +31,8 @@ GUEST_ROUTINE(800DE260, 800DE3C0) {
     g::pc(0x800DE380u);
     const bool alt = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
     g::charge(5);
-    if (!gx::call3(alt ? kModelPacketAlt : kModelPacket, alt ? 0x800DE394u : 0x800DE3ACu, u32(g::rds16(part + PART_MODEL)),
-                   part + PART_POS, part + PART_MATRIX))
+    if (!gx::call3(alt ? kModelPacketAlt : kModelPacket, alt ? 0x800DE394u : 0x800DE3ACu,
+                   u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))
       return;
   }
   g::pc(0x800DE3B4u);

@@ -140,8 +140,8 @@ bool body(u32 part, u32 sp) {
   g::pc(0x800DDDC4u);
   const bool alt = (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(5);
-  if (!gx::call3(alt ? kModelPacketAlt : kModelPacket, alt ? 0x800DDDDCu : 0x800DDDF4u, u32(g::rds16(part + PART_MODEL)),
-                 part + PART_POS, part + PART_MATRIX))
+  if (!gx::call3(alt ? kModelPacketAlt : kModelPacket, alt ? 0x800DDDDCu : 0x800DDDF4u,
+                 u32(g::rds16(part + PART_MODEL)), part + PART_POS, part + PART_MATRIX))
     return false;
   g::pc(0x800DDDFCu);
   g::charge(3);

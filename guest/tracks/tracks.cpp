@@ -329,8 +329,10 @@ GUEST_ROUTINE(80034B84, 800352C4) {
     u32 v = 0;
     if (!channel_value(state, k, f, gr, &v)) return;
     g::pc(k < 3 ? 0x80034F80u : 0x800352A8u);
-    if (k < 3) g::wr32(words + 4u * k, v);
-    else g::wr16(halves + 2u * (k - 3u), u16(v));
+    if (k < 3)
+      g::wr32(words + 4u * k, v);
+    else
+      g::wr16(halves + 2u * (k - 3u), u16(v));
     g::loop(4);
   }
   g::pc(0x800352C4u);

@@ -8,11 +8,11 @@
 namespace tracks {
 
 // ---- routines ---------------------------------------------------------------------------------
-using prog::kTrackOpen;        // (bank, track index, state, count halfword)
+using prog::kTrackOpen;  // (bank, track index, state, count halfword)
 using prog::kOpenById;
 using prog::kCountA;
-constexpr u32 kCountB = 0x80034B58u;      // (bank id): the same, second table
-using prog::kTrackEval;    // (frame, state, three words, three halfwords)
+constexpr u32 kCountB = 0x80034B58u;  // (bank id): the same, second table
+using prog::kTrackEval;               // (frame, state, three words, three halfwords)
 
 // ---- bank tables (8-byte entries, word +0 = bank address; id 0 = no track) --------------------
 using prog::kBankTableA;
@@ -22,8 +22,8 @@ constexpr u32 kLimitB = 646;
 inline u32 bank_entry(u32 table, u32 id) { return table + 8u * id; }
 
 // ---- kind and dispatch tables -------------------------------------------------------------------
-constexpr u32 kKinds2 = 0x8011B470u;      // four s16: kind word of a two-bit field (channels 0-2)
-constexpr u32 kKinds1 = 0x8011B478u;      // two s16: kind word of a one-bit field (channels 3-5)
+constexpr u32 kKinds2 = 0x8011B470u;          // four s16: kind word of a two-bit field (channels 0-2)
+constexpr u32 kKinds1 = 0x8011B478u;          // two s16: kind word of a one-bit field (channels 3-5)
 constexpr u32 kDispatchWide = 0x8011B480u;    // five code addresses for kind words 0-4, channels 0-2
 constexpr u32 kDispatchNarrow = 0x8011B498u;  // the same for channels 3-5
 
@@ -50,20 +50,20 @@ constexpr u32 kKeyFrames = 0x4000;  // frames from here on read 0 from a key str
 
 // ---- track state (196 bytes, owned by the caller) ---------------------------------------------
 enum : u32 {
-  STATE_FORMAT = 0,   // s16
-  STATE_COUNT = 2,    // u16
-  STATE_TABLES = 4,   // per-frame tables: six table addresses at +4 + 4k
+  STATE_FORMAT = 0,  // s16
+  STATE_COUNT = 2,   // u16
+  STATE_TABLES = 4,  // per-frame tables: six table addresses at +4 + 4k
 };
 // Channel k of a stream-format track owns the 32 bytes from +4 + 32k.
 enum : u32 {
-  CH_DATA = 4,        // u32: the channel's data
-  CH_FRAME = 8,       // s32: frame of the current key
-  CH_NEXT_FRAME = 12, // s32: frame of the next key
-  CH_VALUE = 16,      // s32: current value
-  CH_NEXT_VALUE = 20, // s32: value of the next key
-  CH_READ = 24,       // u32: read position in the key stream
-  CH_CORRECTION = 28, // u32: one byte before the next key's corrections, 0 = none
-  CH_KIND = 32,       // s32: kind word
+  CH_DATA = 4,         // u32: the channel's data
+  CH_FRAME = 8,        // s32: frame of the current key
+  CH_NEXT_FRAME = 12,  // s32: frame of the next key
+  CH_VALUE = 16,       // s32: current value
+  CH_NEXT_VALUE = 20,  // s32: value of the next key
+  CH_READ = 24,        // u32: read position in the key stream
+  CH_CORRECTION = 28,  // u32: one byte before the next key's corrections, 0 = none
+  CH_KIND = 32,        // s32: kind word
 };
 inline u32 channel(u32 state, u32 k) { return state + 32u * k; }
 

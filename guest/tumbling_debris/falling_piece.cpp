@@ -16,7 +16,8 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
   bool draw = g::rds16(prog::kPause) != 0;
   if (!draw) {
     for (u32 i = 0; i < 3; ++i)
-      g::wr16(rec + PIECE_ANGLES + 2 * i, u16(u32(g::rd16(rec + PIECE_ANGLES + 2 * i)) + g::rd16(rec + PIECE_SPIN + 2 * i)));
+      g::wr16(rec + PIECE_ANGLES + 2 * i,
+              u16(u32(g::rd16(rec + PIECE_ANGLES + 2 * i)) + g::rd16(rec + PIECE_SPIN + 2 * i)));
     for (u32 i = 0; i < 3; ++i)
       g::wr32(rec + PIECE_POS + 4 * i, g::rd32(rec + PIECE_POS + 4 * i) + g::rd32(rec + PIECE_VEL + 4 * i));
     g::charge(24);

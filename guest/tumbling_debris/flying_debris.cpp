@@ -45,8 +45,8 @@ void draw(const gx::frame& fr, u32 rec) {
   g::r(g::S1, m);
   g::pc(0x800D5628u);
   g::charge(6);
-  if (!gx::call4(kRotXYZ, 0x800D5638u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))), u32(s32(g::rds16(rec + FLIGHT_HEADING))),
-                 u32(s32(g::rds16(rec + FLIGHT_SPIN))), m))
+  if (!gx::call4(kRotXYZ, 0x800D5638u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
+                 u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), m))
     return;  // the orientation of the three angles
   g::pc(0x800D5640u);
   const u32 angle = u32(s32(g::rds16(rec + DEBRIS_DRAW_ANGLE)));
@@ -106,7 +106,8 @@ void draw(const gx::frame& fr, u32 rec) {
   g::wr32(sp + 20, u32(s32(s16(u16(heading)))));
   g::wr32(sp + 24, 0);
   g::charge(7);
-  if (!gx::call4(kModelDraw, 0x800D5848u, kMarkerModel, g::rd32(rec + FLIGHT_POS), u32(height), g::rd32(rec + FLIGHT_POS + 8)))
+  if (!gx::call4(kModelDraw, 0x800D5848u, kMarkerModel, g::rd32(rec + FLIGHT_POS), u32(height),
+                 g::rd32(rec + FLIGHT_POS + 8)))
     return;  // the floor marker
   leave(fr);
 }
@@ -174,8 +175,8 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
     g::wr32(n + SEQ_TABLE, g::rd32(kHandOverTable));
     for (u32 i = 0; i < 3; ++i) g::wr32(n + SEQ_POS + 4 * i, g::rd32(rec + FLIGHT_POS + 4 * i));
     g::charge(36);
-    if (!gx::call4(kRotXYZ, 0x800D5080u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))), u32(s32(g::rds16(rec + FLIGHT_HEADING))),
-                   u32(s32(g::rds16(rec + FLIGHT_SPIN))), n + SEQ_MATRIX))
+    if (!gx::call4(kRotXYZ, 0x800D5080u, u32(s32(g::rds16(rec + FLIGHT_ANGLES))),
+                   u32(s32(g::rds16(rec + FLIGHT_HEADING))), u32(s32(g::rds16(rec + FLIGHT_SPIN))), n + SEQ_MATRIX))
       return;  // the sequence's orientation from the debris' angles
     g::pc(0x800D5088u);
     g::r(g::S0, g::rd32(rec + FLIGHT_OWNER));
@@ -229,8 +230,10 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
       const fs t = fs::cvt((s32(r) - 128) * 2);
       g::wrf(rec + DEBRIS_TILT_RATE, t);
       g::charge(6);
-      if (g::lt(kZero, t)) g::wrf(rec + DEBRIS_TILT_RATE, t + g::rdf(FLY_KICK_UP));
-      else g::wrf(rec + DEBRIS_TILT_RATE, t - g::rdf(FLY_KICK_DOWN));
+      if (g::lt(kZero, t))
+        g::wrf(rec + DEBRIS_TILT_RATE, t + g::rdf(FLY_KICK_UP));
+      else
+        g::wrf(rec + DEBRIS_TILT_RATE, t - g::rdf(FLY_KICK_DOWN));
       const fs a = fs::cvt(g::rds16(rec + FLIGHT_SPIN)) + g::rdf(rec + DEBRIS_TILT_RATE);
       g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(a))));
       g::charge(12);
@@ -248,8 +251,10 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
         const fs sum = p0 + p1;
         g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(fs::cvt(a) - sum))));
         const fs w2 = g::rdf(rec + DEBRIS_TILT_RATE);
-        if (g::lt(kZero, w2)) g::wrf(rec + DEBRIS_TILT_RATE, -w2.abs());
-        else g::wrf(rec + DEBRIS_TILT_RATE, w2.abs() * g::rdf(FLY_SETTLE_TILT));
+        if (g::lt(kZero, w2))
+          g::wrf(rec + DEBRIS_TILT_RATE, -w2.abs());
+        else
+          g::wrf(rec + DEBRIS_TILT_RATE, w2.abs() * g::rdf(FLY_SETTLE_TILT));
         g::charge(24);
       } else if (a < 0) {
         const fs p0 = w.abs() * g::rdf(FLY_SETTLE_W_NEG);
@@ -257,8 +262,10 @@ GUEST_ROUTINE(800D4F80, 800D5874) {
         const fs sum = p0 + p1;
         g::wr16(rec + FLIGHT_SPIN, u16(u32(fs::trunc(fs::cvt(a) + sum))));
         const fs w2 = g::rdf(rec + DEBRIS_TILT_RATE);
-        if (g::lt(w2, kZero)) g::wrf(rec + DEBRIS_TILT_RATE, w2.abs());
-        else g::wrf(rec + DEBRIS_TILT_RATE, w2.abs() + w2.abs());
+        if (g::lt(w2, kZero))
+          g::wrf(rec + DEBRIS_TILT_RATE, w2.abs());
+        else
+          g::wrf(rec + DEBRIS_TILT_RATE, w2.abs() + w2.abs());
         g::charge(26);
       } else {
         g::charge(3);

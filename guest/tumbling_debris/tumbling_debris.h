@@ -26,7 +26,6 @@ inline u32 pool_record(s32 index) { return object_pool::record(index); }
 // falling piece (kind 4, PIECE_*): the object record's shared layout.
 using namespace object_record;
 
-
 // Floor heights: T(z) = 4471 for z <= 0, 72311 beyond 0x40000, else
 // trunc(z x slope) + 4792.
 constexpr s32 kFloorFlat = 4471;
@@ -36,39 +35,39 @@ constexpr s32 kFloorSlopeEnd = 0x40000;
 
 // Literals of the flying debris (singles of the small-data area).
 enum : u32 {
-  FLY_SPIN_STEP = 0x802C16A0u,   // spin rate to the sequence's turn
+  FLY_SPIN_STEP = 0x802C16A0u,  // spin rate to the sequence's turn
   FLY_GRAVITY = 0x802C16A4u,
   FLY_SLOPE = 0x802C16A8u,       // floor slope
   FLY_LOUD = 0x802C16ACu,        // contact sound below this vertical velocity
   FLY_BOUNCE_MUL = 0x802C16B0u,  // restitution: (r x mul) / div + base
   FLY_BOUNCE_DIV = 0x802C16B4u,
   FLY_BOUNCE_BASE = 0x802C16B8u,
-  FLY_KICK_UP = 0x802C16BCu,     // tilt kick offsets
+  FLY_KICK_UP = 0x802C16BCu,  // tilt kick offsets
   FLY_KICK_DOWN = 0x802C16C0u,
-  FLY_SETTLE = 0x802C16C4u,      // settling threshold
+  FLY_SETTLE = 0x802C16C4u,  // settling threshold
   FLY_SETTLE_W_POS = 0x802C16C8u,
   FLY_SETTLE_V_POS = 0x802C16CCu,
   FLY_SETTLE_TILT = 0x802C16D0u,
   FLY_SETTLE_W_NEG = 0x802C16D4u,
   FLY_SETTLE_V_NEG = 0x802C16D8u,
   FLY_SETTLED_SPIN = 0x802C16DCu,
-  FLY_SPIN_X = 0x802C16E0u,      // spin rate to the angle about x
-  FLY_SPIN_DRAW = 0x802C16E4u,   // spin rate to the drawing angle
-  FLY_NEAR = 0x802C16E8u,        // approach window
+  FLY_SPIN_X = 0x802C16E0u,     // spin rate to the angle about x
+  FLY_SPIN_DRAW = 0x802C16E4u,  // spin rate to the drawing angle
+  FLY_NEAR = 0x802C16E8u,       // approach window
   FLY_CLOSE = 0x802C16ECu,
   FLY_MARK_SLOPE = 0x802C16F0u,  // floor-marker slope
   FLY_HEAD_MUL = 0x802C16F4u,    // arctangent to angle: multiply, divide
   FLY_HEAD_DIV = 0x802C16F8u,
-  FLY_HEAD_WRAP = 0x802C16FCu,   // unsigned-conversion threshold
+  FLY_HEAD_WRAP = 0x802C16FCu,  // unsigned-conversion threshold
 };
-constexpr s32 kFarLimit = -163840;   // released when the forward coordinate drops below
+constexpr s32 kFarLimit = -163840;  // released when the forward coordinate drops below
 constexpr s32 kApproachShift = 6400;
 constexpr u32 kContactSound = 0xEC;
 constexpr u32 kDebrisModel = 2430;
 constexpr u32 kMarkerModel = 0x17E3;
 constexpr s32 kMarkerTilt = -2641;
 using prog::kEncodeTargetHit;
-constexpr u32 kLinkFlags = 0x00020004u;    // priority 2, four frames, no acknowledgement
+constexpr u32 kLinkFlags = 0x00020004u;  // priority 2, four frames, no acknowledgement
 // The player flags of the vertical pull: open to shots, hits not held.
 constexpr u32 kZoneMask = player_record::kOpenToShotsBit | player_record::kHitsHeldBit;
 constexpr u32 kZoneWant = player_record::kOpenToShotsBit;
@@ -84,9 +83,9 @@ constexpr u32 kLaunchSpin = 0x802C1710u;     // single: initial spin rate
 constexpr u32 kPlayerTarget0 = 0x802F4088u;  // player record 0 + 0x28
 constexpr u32 kPlayerTarget1 = 0x802F44FCu;  // player record 1 + 0x28
 
-constexpr u32 kFallGravity = 0x802C1728u;    // single: taken off vy each frame
-constexpr u32 kFallSlope = 0x802C172Cu;      // single: slope of the floor height
-constexpr u32 kFallSpin = 0x802C1730u;       // single: rate to the sequence's turn
+constexpr u32 kFallGravity = 0x802C1728u;  // single: taken off vy each frame
+constexpr u32 kFallSlope = 0x802C172Cu;    // single: slope of the floor height
+constexpr u32 kFallSpin = 0x802C1730u;     // single: rate to the sequence's turn
 using prog::kHandOverTable;
 constexpr u32 kLandSound = 0x86;
 

@@ -21,7 +21,7 @@ constexpr u32 kFirstPieceModel = 0xAAFu;
 
 // Routines of other topics.
 using prog::kRotXZY;
-using prog::kModelPacket;               // (model, &position words, &Q14 matrix)
+using prog::kModelPacket;  // (model, &position words, &Q14 matrix)
 using prog::kRandomMarking;
 
 }  // namespace tumbling_pieces

@@ -53,7 +53,8 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   g::wrf(sp + 52, ny);
   const fs nz = g::rdf(sp + 56) * inv;
   g::wrf(sp + 56, nz);
-  const fs ux = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6)), uy = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 2)),
+  const fs ux = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6)),
+           uy = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 2)),
            uz = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 6 + 4));
   const fs t0 = uy * nz;
   g::wr32(sp + 64, u32(fs::trunc(t0 - (ny * uz))));
@@ -61,7 +62,8 @@ void tilt(const aim_layout& A, const records& rec, u32 sp, u32 angle, fs inv) {
   g::wr32(sp + 68, u32(fs::trunc(t1 - (nz * ux))));
   const fs t2 = ux * ny;
   g::wr32(sp + 72, u32(fs::trunc(t2 - (nx * uy))));
-  for (u32 k = 0; k < 3; ++k) g::wr32(sp + 80 + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + 32 + 4 * k));
+  for (u32 k = 0; k < 3; ++k)
+    g::wr32(sp + 80 + 4 * k, g::rd32(part + PART_AIM_POINT + 4 * k) - g::rd32(sp + 32 + 4 * k));
 
   g::pc(A.tilt_step + 0xE0);
   const fs m = length_of_words(sp + 64);
@@ -175,7 +177,8 @@ bool aim_update(const aim_layout& A, const records& rec, u32 sp, s32 code, bool 
 
     g::pc(A.facing);
     const fs vx = g::rdf(sp + 48), vy = g::rdf(sp + 52), vz = g::rdf(sp + 56);
-    const fs wx = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12)), wy = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 2)),
+    const fs wx = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12)),
+             wy = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 2)),
              wz = fs::cvt(g::rds16(owner + OBJ_WORLD_MATRIX + 12 + 4));
     const fs f = g::f(24);
     const fs t0 = wx * vx;
@@ -268,7 +271,8 @@ bool draw_part(const aim_layout& A, const records& rec, u32 sp) {
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(span(A.draw, A.third_call + 8) - 9);
-    if (!gx::call3(kModelPacketThird, A.third_call, u32(m), pos, mat)) return false;  // model packet with two prefix values
+    if (!gx::call3(kModelPacketThird, A.third_call, u32(m), pos, mat))
+      return false;  // model packet with two prefix values
     g::charge(2);
     return true;
   }

@@ -114,7 +114,8 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     g::pc(L.restart);
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_RESET_AIM) {
       g::wr16(part + PART_AIM_SETUP, 0);
-      if (L.clears_selector) g::wr16(owner + TURNING_SELECT, u16(g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER));
+      if (L.clears_selector)
+        g::wr16(owner + TURNING_SELECT, u16(g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER));
       g::charge(span(L.restart, L.eval));
     } else {
       g::charge(4);

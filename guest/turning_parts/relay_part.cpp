@@ -10,26 +10,56 @@ using namespace turning_parts;
 namespace {
 
 // ra, s2, s1, s0, f26, f24, f22, f20; s0 = part, s1 = owner, s2 = parent.
-constexpr pose_layout kPose = {
-    208, 188,
-    {{g::S2, 184, false}, {g::S1, 180, false}, {g::S0, 176, false}, {26, 204, true}, {24, 200, true},
-     {22, 196, true}, {20, 192, true}},
-    7, 24, g::S0, g::S1, g::S2, 0x802C05B8u,
-    0x80059194u, 0x800591BCu, 0x8005920Cu, 0x8005923Cu, 0x80059258u, 0x800592BCu, 0x800592E4u, 0x800592F4u,
-    0x80059308u, 0x8005933Cu, 0x80059354u, 0x800594CCu, 0x8005974Cu,
-    0x800592DCu, 0x80059300u, 0x8005A400u, 0x8005A428u, false};
+constexpr pose_layout kPose = {208,
+                               188,
+                               {{g::S2, 184, false},
+                                {g::S1, 180, false},
+                                {g::S0, 176, false},
+                                {26, 204, true},
+                                {24, 200, true},
+                                {22, 196, true},
+                                {20, 192, true}},
+                               7,
+                               24,
+                               g::S0,
+                               g::S1,
+                               g::S2,
+                               0x802C05B8u,
+                               0x80059194u,
+                               0x800591BCu,
+                               0x8005920Cu,
+                               0x8005923Cu,
+                               0x80059258u,
+                               0x800592BCu,
+                               0x800592E4u,
+                               0x800592F4u,
+                               0x80059308u,
+                               0x8005933Cu,
+                               0x80059354u,
+                               0x800594CCu,
+                               0x8005974Cu,
+                               0x800592DCu,
+                               0x80059300u,
+                               0x8005A400u,
+                               0x8005A428u,
+                               false};
 
 constexpr target_layout kTarget = {{0x8005974Cu, 0x800597D0u, 0x802C05BCu, false, 1, true},
-                                   0x800597D0u, 0x800597E0u, 0x800597E8u, 0x80059908u, 0x8005990Cu,
-                                   0x80059978u, false};
+                                   0x800597D0u,
+                                   0x800597E0u,
+                                   0x800597E8u,
+                                   0x80059908u,
+                                   0x8005990Cu,
+                                   0x80059978u,
+                                   false};
 
-constexpr aim_layout kAim = {0x802C05C0u, TILT_PARENT, WEIGHT_PARENT_FLAG,
-                             0x80059984u, 0x8005998Cu, 0x800599F4u, 0x80059A18u, 0x80059A98u, 0x80059AC8u,
-                             0x80059B58u, 0x80059B68u, 0x80059FDCu, 0x8005A080u, 0x8005A0E4u, 0x8005A1C8u,
-                             0x8005A1FCu, 0x8005A170u, 0x8005A20Cu, 0x8005A238u, 0x8005A24Cu};
+constexpr aim_layout kAim = {0x802C05C0u, TILT_PARENT, WEIGHT_PARENT_FLAG, 0x80059984u, 0x8005998Cu,
+                             0x800599F4u, 0x80059A18u, 0x80059A98u,        0x80059AC8u, 0x80059B58u,
+                             0x80059B68u, 0x80059FDCu, 0x8005A080u,        0x8005A0E4u, 0x8005A1C8u,
+                             0x8005A1FCu, 0x8005A170u, 0x8005A20Cu,        0x8005A238u, 0x8005A24Cu};
 
-constexpr u32 kTiltStep = 200;     // the parent's tilt source falls by this per frame
-constexpr u16 kEventTilt = 0x071C; // and is set to this when an event is handled
+constexpr u32 kTiltStep = 200;      // the parent's tilt source falls by this per frame
+constexpr u16 kEventTilt = 0x071C;  // and is set to this when an event is handled
 constexpr u32 kEventCall = 0x8005A2A8u;
 
 // The first record after the starting point that may take the event: its

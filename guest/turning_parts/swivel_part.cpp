@@ -10,21 +10,46 @@ using namespace turning_parts;
 namespace {
 
 // ra, s4, s3, s2, s1, s0, f22, f20; s2 = part, s3 = owner, s4 = parent.
-constexpr pose_layout kPose = {
-    176, 164,
-    {{g::S4, 160, false}, {g::S3, 156, false}, {g::S2, 152, false}, {g::S1, 148, false}, {g::S0, 144, false},
-     {22, 172, true}, {20, 168, true}},
-    7, 16, g::S2, g::S3, g::S4, 0x802C04DCu,
-    0x800568D8u, 0x80056900u, 0x80056950u, 0x80056980u, 0x8005699Cu, 0x80056A00u, 0x80056A28u, 0x80056A38u,
-    0x80056A4Cu, 0x80056A80u, 0x80056A98u, 0x80056C10u, 0x80056E90u,
-    0x80056A20u, 0x80056A44u, 0x80058074u, 0x8005809Cu, false};
+constexpr pose_layout kPose = {176,
+                               164,
+                               {{g::S4, 160, false},
+                                {g::S3, 156, false},
+                                {g::S2, 152, false},
+                                {g::S1, 148, false},
+                                {g::S0, 144, false},
+                                {22, 172, true},
+                                {20, 168, true}},
+                               7,
+                               16,
+                               g::S2,
+                               g::S3,
+                               g::S4,
+                               0x802C04DCu,
+                               0x800568D8u,
+                               0x80056900u,
+                               0x80056950u,
+                               0x80056980u,
+                               0x8005699Cu,
+                               0x80056A00u,
+                               0x80056A28u,
+                               0x80056A38u,
+                               0x80056A4Cu,
+                               0x80056A80u,
+                               0x80056A98u,
+                               0x80056C10u,
+                               0x80056E90u,
+                               0x80056A20u,
+                               0x80056A44u,
+                               0x80058074u,
+                               0x8005809Cu,
+                               false};
 
 // The aim direction starts along the world matrix's row 2.
 constexpr init_layout kInit = {0x80056E90u, 0x80056F08u, 0x802C04E0u, false, 2, false};
 
 // Only the model choice and the draw of this layout are used: two builders.
-constexpr aim_layout kDrawing = {0, TILT_OWN, WEIGHT_OWN_FLAG, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                 0x80058018u, 0x8005804Cu, 0, 0x8005805Cu, 0, 0x8005806Cu};
+constexpr aim_layout kDrawing = {0, TILT_OWN, WEIGHT_OWN_FLAG, 0,           0, 0,           0, 0,          0, 0, 0, 0,
+                                 0, 0,        0x80058018u,     0x8005804Cu, 0, 0x8005805Cu, 0, 0x8005806Cu};
 
 fs k(u32 a) { return g::rdf(a); }
 

@@ -40,13 +40,13 @@ using prog::kPause;
 // ---- routines of other topics --------------------------------------------------------------
 using prog::kTrackOpen;
 using prog::kTrackEval;
-using prog::kFindObject;    // (id): v0 = pool index or -1
+using prog::kFindObject;  // (id): v0 = pool index or -1
 using prog::kPlaneAngle;
 using prog::kAtan;
 using prog::kMatrixBlend;
-using prog::kModelPacket;        // model packet (model, position, matrix)
-using prog::kModelPacketAlt;     // the same, second packet kind
-using prog::kModelPacketThird;   // the same with a3 and the word at sp+16
+using prog::kModelPacket;       // model packet (model, position, matrix)
+using prog::kModelPacketAlt;    // the same, second packet kind
+using prog::kModelPacketThird;  // the same with a3 and the word at sp+16
 
 // ---- small arithmetic ----------------------------------------------------------------------
 // The Q14 sine-table entry of an angle (its low 16 bits).
@@ -96,10 +96,10 @@ flow pose(const pose_layout& L, records& rec, u32 sp);
 // The first-frame initialisation of the aim state.
 struct init_layout {
   u32 pc, next;
-  u32 progress;       // single copied into PART_AIM_BLEND
-  bool clears_aiming; // writes PART_AIM_HELD = 0
-  u32 row;            // world matrix row copied into the aim direction
-  bool negate;        // the row is negated first
+  u32 progress;        // single copied into PART_AIM_BLEND
+  bool clears_aiming;  // writes PART_AIM_HELD = 0
+  u32 row;             // world matrix row copied into the aim direction
+  bool negate;         // the row is negated first
 };
 void init_aim(const init_layout& I, u32 part);
 
@@ -146,9 +146,9 @@ void store_identity(u32 dest);
 
 // ---- second phase of the family ------------------------------------------------------------------
 enum tilt_rule {
-  TILT_OWN,        // (part TURNING_TILT >> 2) + 0x800
-  TILT_PARENT,     // 0 - parent TURNING_TILT
-  TILT_CHOICE,     // three fixed angles for 1, 2, 3, else 0x1000 + (TURNING_TILT >> 3)
+  TILT_OWN,     // (part TURNING_TILT >> 2) + 0x800
+  TILT_PARENT,  // 0 - parent TURNING_TILT
+  TILT_CHOICE,  // three fixed angles for 1, 2, 3, else 0x1000 + (TURNING_TILT >> 3)
 };
 enum weight_rule {
   WEIGHT_OWN_FLAG,     // writes PART_AIM_HELD

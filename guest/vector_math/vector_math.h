@@ -9,10 +9,10 @@
 namespace vector_math {
 
 // ---- routines ------------------------------------------------------------------------------
-using prog::kArctan;          // f12 = y, f14 = x; f0 = angle in radians
+using prog::kArctan;                          // f12 = y, f14 = x; f0 = angle in radians
 constexpr u32 kNormalisedCopy = 0x80028FCCu;  // f12, f14, a2 = bits of z; a3 = output
-constexpr u32 kTanReduced = 0x80029200u;     // f12 = x, a1 = word for n; f0 = reduced tangent
-constexpr u32 kTan = 0x8002928Cu;            // f12 = x; f0 = tangent
+constexpr u32 kTanReduced = 0x80029200u;      // f12 = x, a1 = word for n; f0 = reduced tangent
+constexpr u32 kTan = 0x8002928Cu;             // f12 = x; f0 = tangent
 
 // ---- two-argument arctangent -----------------------------------------------------------------
 constexpr u32 kAtanYNegative = 0x802BF9E0u;  // x = 0, y negative or NaN
@@ -24,8 +24,8 @@ constexpr u32 kAtanLowerNum = 0x802BF9F4u;   // numerator below the middle range
 constexpr u32 kAtanOne = 0x802BF9F8u;        // added to the continued fraction's tail
 constexpr u32 kAtanFromA = 0x802BF9FCu;      // minuends of the reciprocal ranges
 constexpr u32 kAtanFromB = 0x802BFA00u;
-constexpr u32 kAtanAddLow = 0x802BFA04u;     // middle range, x not positive, result not above 0
-constexpr u32 kAtanAddHigh = 0x802BFA08u;    // middle range, x not positive, result above 0
+constexpr u32 kAtanAddLow = 0x802BFA04u;   // middle range, x not positive, result not above 0
+constexpr u32 kAtanAddHigh = 0x802BFA08u;  // middle range, x not positive, result above 0
 
 // ---- square root of the normalised copy -------------------------------------------------------
 constexpr u32 kRootStart = 0x802BF9D8u;    // least start estimate
@@ -37,8 +37,8 @@ constexpr u32 kRootDivisor = 0x802BF9DCu;  // Newton step: (s / x + x) / divisor
 struct tangent_consts {
   u32 divisor, add_nonneg, add_neg, high, low, one, odd;
 };
-constexpr tangent_consts kTanReducedConsts{0x802BFA10u, 0x802BFA18u, 0x802BFA14u, 0x802BFA1Cu,
-                                           0x802BFA20u, 0x802BFA24u, 0};
+constexpr tangent_consts kTanReducedConsts{
+    0x802BFA10u, 0x802BFA18u, 0x802BFA14u, 0x802BFA1Cu, 0x802BFA20u, 0x802BFA24u, 0};
 constexpr tangent_consts kTanConsts{0x802BFA28u, 0x802BFA2Cu, 0x802BFA30u, 0x802BFA34u,
                                     0x802BFA38u, 0x802BFA3Cu, 0x802BFA40u};
 

@@ -13,10 +13,10 @@ using namespace multipart_models;  // the part and object fields
 
 using object_record::VIEW_FACING_COUNTER;  // u16: unpaused calls, up to 16
 constexpr u32 kViewFacingPart = 0x800FA870u;
-constexpr u32 kAngleScale = 0x802C1E9Cu;  // single: K1
-constexpr u32 kAngleDivisor = 0x802C1EA0u; // single: K2
+constexpr u32 kAngleScale = 0x802C1E9Cu;    // single: K1
+constexpr u32 kAngleDivisor = 0x802C1EA0u;  // single: K2
 using prog::kPlaneAngle;
-constexpr u32 kParamPacket = 0x80004C90u; // model packet with two parameters: a3 and sp + 16
-using prog::kCameraOrigin;                // the view origin
+constexpr u32 kParamPacket = 0x80004C90u;  // model packet with two parameters: a3 and sp + 16
+using prog::kCameraOrigin;                 // the view origin
 
 }  // namespace view_facing_parts

@@ -13,18 +13,28 @@ namespace {
 
 // Where the entry tables can send the frame.
 enum class step {
-  free_view, recall, playback, bank_list, stepping, bank_choice, rewind, wait_release, wait_press, settings,
-  settings_run, tail,
+  free_view,
+  recall,
+  playback,
+  bank_list,
+  stepping,
+  bank_choice,
+  rewind,
+  wait_release,
+  wait_press,
+  settings,
+  settings_run,
+  tail,
 };
 struct place {
   u32 addr;
   step at;
 };
 constexpr place kPlaces[] = {
-    {kFreeView, step::free_view},       {kRecallCycle, step::recall},     {kPlayback, step::playback},
-    {kBankList, step::bank_list},       {kStepping, step::stepping},      {kBankChoice, step::bank_choice},
-    {kRewind, step::rewind},            {kWaitRelease, step::wait_release}, {kWaitPress, step::wait_press},
-    {kSettings, step::settings},        {kSettingsRun, step::settings_run}, {kTail, step::tail},
+    {kFreeView, step::free_view}, {kRecallCycle, step::recall},       {kPlayback, step::playback},
+    {kBankList, step::bank_list}, {kStepping, step::stepping},        {kBankChoice, step::bank_choice},
+    {kRewind, step::rewind},      {kWaitRelease, step::wait_release}, {kWaitPress, step::wait_press},
+    {kSettings, step::settings},  {kSettingsRun, step::settings_run}, {kTail, step::tail},
 };
 
 // The place a computed jump lands on; false for any other address, which
@@ -95,7 +105,8 @@ void view_to(u32 pos, u32 ang) {
   const s32 state = word(kToolPage), sub = word(kTimerState);
   g::charge(8);
   if (state != 1 && state != 7 && sub != 1) {
-    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles)) return false;
+    if (!gx::call4(kTrackEval, 0x8002EC24u, u32(half(kTrackFrame)), kToolTrack, kToolViewOrigin, kToolViewAngles))
+      return false;
   }
   g::pc(0x8002EC2Cu);
   g::charge(4);
@@ -106,10 +117,12 @@ void view_to(u32 pos, u32 ang) {
 
   g::pc(0x8002EC44u);
   g::charge(6);
-  if (!gx::call_args(kSetViewOrigin, 0x8002EC60u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4), g::rd32(kToolViewOrigin + 8)))
+  if (!gx::call_args(kSetViewOrigin, 0x8002EC60u, 3, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
+                     g::rd32(kToolViewOrigin + 8)))
     return false;
   g::charge(6);
-  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)), u32(half(kToolViewAngles + 4)), 4))
+  if (!gx::call4(kViewRotation, 0x8002EC84u, u32(half(kToolViewAngles)), u32(half(kToolViewAngles + 2)),
+                 u32(half(kToolViewAngles + 4)), 4))
     return false;
   if (!gx::call_args(kRotationSelect, 0x8002EC8Cu, 1, 2)) return false;
   if (!view_values(0x8002ECB0u)) return false;
@@ -389,7 +402,8 @@ step stepping() {
       g::charge(2);
     }
     g::charge(4);
-    if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kTrackBanks + 4u * u32(bank)), 0, kToolTrack, kTrackFrames)) return false;
+    if (!gx::call4(kTrackOpen, 0x8002F644u, g::rd32(kTrackBanks + 4u * u32(bank)), 0, kToolTrack, kTrackFrames))
+      return false;
     g::pc(0x8002F64Cu);
     set_half(kTrackFrame, 0);
     g::charge(2);

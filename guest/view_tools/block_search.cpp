@@ -17,10 +17,10 @@ struct search {
 };
 
 constexpr search kGroups{0x8002ACA0u, kGroupTag, {0xA8780000u, 0xAA780000u, 0}, 2, kGroupBlock, kGroupResult};
-constexpr search kSpawns{0x8002B5B8u, kSpawnTag, {0xA8100000u, 0xA8700000u, 0xAA700000u}, 3, kSpawnBlock,
-                         kSearchResult};
-constexpr search kTracks{0x8002E688u, kTrackTag, {0xA8140000u, 0xA8740000u, 0xAA740000u}, 3, kTrackBlock,
-                         kSearchResult};
+constexpr search kSpawns{0x8002B5B8u, kSpawnTag,   {0xA8100000u, 0xA8700000u, 0xAA700000u},
+                         3,           kSpawnBlock, kSearchResult};
+constexpr search kTracks{0x8002E688u, kTrackTag,   {0xA8140000u, 0xA8740000u, 0xAA740000u},
+                         3,           kTrackBlock, kSearchResult};
 
 // v0 = 0 and the place in the result word when one matched, else v0 = 1.
 void run_search(const search& s) {

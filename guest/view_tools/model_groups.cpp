@@ -56,8 +56,10 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
         if (!gx::call4(kModelDraw, 0x8002AEDCu, half(model), u32(x), u32(y), u32(z))) return;
       }
       g::pc(0x8002AEE4u);
-      if (count < n) g::loop(3);
-      else g::charge(3);
+      if (count < n)
+        g::loop(3);
+      else
+        g::charge(3);
     }
   }
   g::pc(0x8002AF14u);

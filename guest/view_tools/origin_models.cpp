@@ -11,8 +11,10 @@ GUEST_ROUTINE(800299C0, 800299F4) {
   g::pc(0x800299C0u);
   const bool held = (g::rd16(controls::kSwitchHeld) & 0x80u) != 0;
   g::charge(6);
-  if (held) g::wr32(flags, g::rd32(flags) & ~kStateCountDownBit);
-  else g::wr32(flags, g::rd32(flags) | kStateCountDownBit);
+  if (held)
+    g::wr32(flags, g::rd32(flags) & ~kStateCountDownBit);
+  else
+    g::wr32(flags, g::rd32(flags) | kStateCountDownBit);
   g::charge(4);
   g::ret();
 }

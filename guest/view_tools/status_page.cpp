@@ -6,11 +6,11 @@ using namespace view_tools;
 
 namespace {
 
-constexpr u32 kShownFlag = 0x802D0088u;     // not 0: one string, 0: the other
-constexpr u32 kNamedRecord = 0x802D0090u;   // a record whose word +4 names a string
-constexpr u32 kShownNumber = 0x802D0100u;   // s16
-constexpr u32 kShownBits = 0x802D00F4u;     // bit 0 chooses a string
-constexpr u32 kFirstView = 0x802D0098u;     // two viewpoint records
+constexpr u32 kShownFlag = 0x802D0088u;    // not 0: one string, 0: the other
+constexpr u32 kNamedRecord = 0x802D0090u;  // a record whose word +4 names a string
+constexpr u32 kShownNumber = 0x802D0100u;  // s16
+constexpr u32 kShownBits = 0x802D00F4u;    // bit 0 chooses a string
+constexpr u32 kFirstView = 0x802D0098u;    // two viewpoint records
 constexpr u32 kSecondView = 0x802D0070u;
 constexpr u32 kRowLabels[4] = {0x8011B0F4u, 0x8011B10Cu, 0x8011B114u, 0x8011B11Cu};
 constexpr u32 kFlagOn = 0x8011B104u, kFlagOff = 0x8011B0FCu;

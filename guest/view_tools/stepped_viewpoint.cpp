@@ -12,8 +12,8 @@ namespace {
 
 constexpr u32 kFrame = 64;
 constexpr u32 kRaSlot = 36;
-constexpr u32 kPi = 0x40490FDBu;         // single-precision pi, built in the code
-constexpr u32 kHalfTurn = 0x47000000u;   // 32768.0
+constexpr u32 kPi = 0x40490FDBu;        // single-precision pi, built in the code
+constexpr u32 kHalfTurn = 0x47000000u;  // 32768.0
 
 // One tap-or-hold counter: the step amount of this call for the bit pair.
 s32 counter_step(u32 counter, u32 buttons, u32 up, u32 down, s32 step) {

@@ -29,8 +29,10 @@ void round_step() {
 void clamp_half(u32 field, s32 high) {
   const s32 v = g::rds16(field);
   g::charge(6);
-  if (v < 0) g::wr16(field, 0);
-  else if (v > high) g::wr16(field, u16(high));
+  if (v < 0)
+    g::wr16(field, 0);
+  else if (v > high)
+    g::wr16(field, u16(high));
 }
 
 }  // namespace

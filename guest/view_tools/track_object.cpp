@@ -15,10 +15,10 @@ namespace {
 
 constexpr u32 kFrame = 136;
 constexpr u32 kRaSlot = 128;
-constexpr u32 kMove = 24;      // three words: the frame's translation d
-constexpr u32 kTurn = 40;      // three halfwords: the frame's angle increment e
+constexpr u32 kMove = 24;  // three words: the frame's translation d
+constexpr u32 kTurn = 40;  // three halfwords: the frame's angle increment e
 constexpr u32 kTurnMatrix = 48;
-constexpr u32 kProduct = 72;   // nine halfwords (and a tenth, copied along)
+constexpr u32 kProduct = 72;  // nine halfwords (and a tenth, copied along)
 
 // Record fields: the object record's layout.
 using namespace object_record;
@@ -100,8 +100,8 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   if (g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + OBJ_FRAME_COUNT)) {
     g::wr16(rec + OBJ_FRAME_STATE, 1);
     g::charge(3);
-    if (!gx::call4(kTrackOpen, 0x8002BE1Cu, g::rd32(rec + OBJ_TRACK_BANK), half(g::rd16(rec + OBJ_TRACK_ENTRY)), rec + OBJ_TRACK_STATE,
-                   rec + OBJ_FRAME_COUNT))
+    if (!gx::call4(kTrackOpen, 0x8002BE1Cu, g::rd32(rec + OBJ_TRACK_BANK), half(g::rd16(rec + OBJ_TRACK_ENTRY)),
+                   rec + OBJ_TRACK_STATE, rec + OBJ_FRAME_COUNT))
       return;
     g::pc(0x8002BE24u);
     bool reload = true;
@@ -126,8 +126,9 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
       g::charge(18);
     }
     g::pc(0x8002BEE4u);
-    if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + OBJ_WORLD_ANGLES)), half(g::rd16(rec + OBJ_WORLD_ANGLES + 2)),
-                   half(g::rd16(rec + OBJ_WORLD_ANGLES + 4)), rec + OBJ_WORLD_MATRIX))
+    if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + OBJ_WORLD_ANGLES)),
+                   half(g::rd16(rec + OBJ_WORLD_ANGLES + 2)), half(g::rd16(rec + OBJ_WORLD_ANGLES + 4)),
+                   rec + OBJ_WORLD_MATRIX))
       return;
   }
 
@@ -178,7 +179,9 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::pc(0x8002C130u);
   g::charge(4);
   if (g::rds16(rec + OBJ_MODEL) >= 128) {
-    if (!gx::call4(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS, rec + OBJ_WORLD_MATRIX)) return;
+    if (!gx::call4(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS,
+                   rec + OBJ_WORLD_MATRIX))
+      return;
   }
 
   // The three angles read back from the new matrix.

@@ -131,8 +131,7 @@ GUEST_ROUTINE(8002A684, 8002AC9C) {
     if (flags() & kFlagLightPage) {
       if (!gx::call_args(kLightEditor, 0x8002AB78u, 3, kLightCopy, half(g::rd16(controls::kP1Repeat)))) return;
     } else {
-      if (!gx::call_args(kViewMover, 0x8002ABA4u, 5, kViewCopy, half(g::rd16(controls::kP1Now)),
-                         g::rd32(kSpeedIndex)))
+      if (!gx::call_args(kViewMover, 0x8002ABA4u, 5, kViewCopy, half(g::rd16(controls::kP1Now)), g::rd32(kSpeedIndex)))
         return;
     }
   }

@@ -64,7 +64,8 @@ TEST_F(Client, HelloIsResentEvery500msWithOneSequenceUntilTheServerIsGivenUp) {
 TEST_F(Client, HelloCarriesNameRoomRequestAndLimitsIn128Bytes) {
   eng_net_set_name("ABCDEFGHIJKLMNOPQRST");  // 20 characters: 16 go on the wire
   eng_net_room_request = -1;
-  std::snprintf(eng_net_room_request_name, sizeof eng_net_room_request_name, "%s", "Room\x01 name that is far too long");
+  std::snprintf(eng_net_room_request_name, sizeof eng_net_room_request_name, "%s",
+                "Room\x01 name that is far too long");
   const Dgram h = connect_hello();
   const std::vector<u8> p = h.payload();
   ASSERT_EQ(p.size(), 128u);
@@ -231,9 +232,16 @@ TEST_F(Client, WelcomesShortOfTheirMinimumAreIgnored) {
 }
 
 TEST_F(Client, RefusalsEndOfflineWithTheirReason) {
-  const char* texts[] = {"refused", "room full", "in progress, try later", "no such room",
-                         "another version of the game", "too many players from your address", "server full",
-                         "the server refused the request", "refused", "refused"};
+  const char* texts[] = {"refused",
+                         "room full",
+                         "in progress, try later",
+                         "no such room",
+                         "another version of the game",
+                         "too many players from your address",
+                         "server full",
+                         "the server refused the request",
+                         "refused",
+                         "refused"};
   for (int reason = 0; reason <= 9; ++reason) {
     eng_net_disconnect();
     const Dgram h = connect_hello();
@@ -351,10 +359,9 @@ TEST_F(Client, FramesGoOutNumberedAndComeInRisingPerSlot) {
   EXPECT_TRUE(server.take_kind(NK_FRAME).empty());
 
   const std::vector<std::vector<u8>> in = {
-      frame(0xABCD, 7, 1, 32),  frame(0xABCD, 7, 1, 32),  frame(0xABCD, 6, 1, 32),
-      frame(0xABCD, 8, 1, 32),  frame(0xABCD, 9, 0, 32),  frame(0xABCE, 10, 1, 32),
-      frame(0xABCD, 11, 16, 32), frame(0xABCD, 12, 1, 31), frame(0xABCD, 13, 1, 33),
-      frame(0xABCD, 2, 3, 32),
+      frame(0xABCD, 7, 1, 32),  frame(0xABCD, 7, 1, 32),  frame(0xABCD, 6, 1, 32),   frame(0xABCD, 8, 1, 32),
+      frame(0xABCD, 9, 0, 32),  frame(0xABCE, 10, 1, 32), frame(0xABCD, 11, 16, 32), frame(0xABCD, 12, 1, 31),
+      frame(0xABCD, 13, 1, 33), frame(0xABCD, 2, 3, 32),
   };
   for (const auto& p : in) send(NK_FRAME, p);
   eng_net_poll_paused();
@@ -378,8 +385,8 @@ TEST_F(Client, SessionSurvivesSilenceAndEndsByTheServersRoster) {
   eng_net_poll();
   EXPECT_FALSE(eng_net_session_active());
   EXPECT_TRUE(eng_net_connected());
-  EXPECT_EQ(calls.events, (std::vector<std::string>{"begin 0 2", "end",
-                                                    "hint Online: the match is over - back in the lobby 300"}));
+  EXPECT_EQ(calls.events,
+            (std::vector<std::string>{"begin 0 2", "end", "hint Online: the match is over - back in the lobby 300"}));
   char line[200];
   ASSERT_TRUE(eng_net_chat_line(eng_net_chat_count() - 1, line, sizeof line));
   EXPECT_STREQ(line + 8, "* the match session ended: back in the lobby");
@@ -392,8 +399,9 @@ TEST_F(Client, DroppedByTheServerRejoinsWithinThePoll) {
   send(NK_WELCOME, welcome(255, {}, 32, 8));
   eng_net_poll_paused();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "[NET] the server dropped us (mid race): rejoining\n");
-  EXPECT_EQ(calls.events, (std::vector<std::string>{
-                              "begin 0 2", "end", "hint Online: connection to the server was lost mid match - rejoining 240"}));
+  EXPECT_EQ(calls.events,
+            (std::vector<std::string>{"begin 0 2", "end",
+                                      "hint Online: connection to the server was lost mid match - rejoining 240"}));
   EXPECT_EQ(status(), "Connecting to " + server_text() + " ...");
   std::vector<Dgram> h = server.take_kind(NK_HELLO);
   ASSERT_EQ(h.size(), 1u);

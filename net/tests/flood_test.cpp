@@ -188,11 +188,21 @@ class Flood : public ::testing::Test {
 void member_flood(Peer& p, const net_addr& host, int n, u32 sid, int slot) {
   for (int i = 0; i < n; ++i) {
     switch (i % 5) {
-      case 0: p.send(host, NK_READY, {u8(i & 1)}, u16(i)); break;
-      case 1: p.send(host, NK_PING, ping_payload(u32(i))); break;
-      case 2: p.send(host, NK_RENAME, {1, u8('a' + i % 26)}); break;
-      case 3: p.send(host, NK_CHAT, text("spam")); break;
-      default: p.send(host, NK_FRAME, frame(sid, u32(i), slot, 32)); break;
+      case 0:
+        p.send(host, NK_READY, {u8(i & 1)}, u16(i));
+        break;
+      case 1:
+        p.send(host, NK_PING, ping_payload(u32(i)));
+        break;
+      case 2:
+        p.send(host, NK_RENAME, {1, u8('a' + i % 26)});
+        break;
+      case 3:
+        p.send(host, NK_CHAT, text("spam"));
+        break;
+      default:
+        p.send(host, NK_FRAME, frame(sid, u32(i), slot, 32));
+        break;
     }
   }
 }
@@ -217,8 +227,8 @@ TEST_F(Flood, AJoinedStrangerFloodingAt20kASecondLeavesTheHostingClientAlone) {
   const net_addr stranger_addr = stranger.addr();
   char addr_text[80];
   sock_addr_text(&stranger_addr, addr_text, sizeof addr_text);
-  const size_t at =
-      log.find("[NETD] datagrams from " + std::string(addr_text) + " went beyond the share of one address in 3 seconds in a row (");
+  const size_t at = log.find("[NETD] datagrams from " + std::string(addr_text) +
+                             " went beyond the share of one address in 3 seconds in a row (");
   ASSERT_NE(at, std::string::npos) << log;
   // (by then named by its own RENAMEs)
   EXPECT_NE(log.find("): slot 1 '", at), std::string::npos) << log;

@@ -123,7 +123,8 @@ TEST_F(Gate, AutoLeadCoversOnePingOfFramesPlusTwo) {
   join();
   struct Case {
     int ping, lead;
-  } cases[] = {{0, 2}, {16, 3}, {17, 4}, {50, 5}, {100, 8}, {1000, 62}, {5000, 302}};  // 60 x 16 = 960 rounds up to 1; 60 x 50 = 3000 stays 3
+  } cases[] = {{0, 2},   {16, 3},    {17, 4},    {50, 5},
+               {100, 8}, {1000, 62}, {5000, 302}};  // 60 x 16 = 960 rounds up to 1; 60 x 50 = 3000 stays 3
   for (const Case& c : cases) {
     set_ping(c.ping);
     EXPECT_EQ(eng_net_ping_ms(), c.ping);

@@ -212,7 +212,7 @@ TEST_F(LanPlay, AHostThatComesBackMakesItsClientRejoin) {
     g_now += 100;
     eng_net_poll();
   }
-  EXPECT_TRUE(eng_net_session_active());  // silence alone never ends a session
+  EXPECT_TRUE(eng_net_session_active());        // silence alone never ends a session
   ASSERT_TRUE(eng_nethost_start(port, &game));  // ... and comes back knowing no one
 
   testing::internal::CaptureStderr();
@@ -222,8 +222,9 @@ TEST_F(LanPlay, AHostThatComesBackMakesItsClientRejoin) {
   }
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("[NET] the server dropped us (mid race): rejoining\n"), std::string::npos) << log;
-  EXPECT_EQ(calls.events, (std::vector<std::string>{
-                              "begin 0 2", "end", "hint Online: connection to the server was lost mid match - rejoining 240"}));
+  EXPECT_EQ(calls.events,
+            (std::vector<std::string>{"begin 0 2", "end",
+                                      "hint Online: connection to the server was lost mid match - rejoining 240"}));
   for (int i = 0; i < 5 && !eng_net_connected(); ++i) eng_net_poll();
   EXPECT_TRUE(eng_net_connected());
   EXPECT_EQ(eng_net_slot(), 0);

@@ -37,7 +37,9 @@ class Lobby : public ClientTest {
 TEST_F(Lobby, NameChangesAreSentOnceAndCleaned) {
   eng_net_set_name("");
   EXPECT_STREQ(eng_net_name(), "PLAYER");
-  eng_net_set_name("A\nB\x7F" "C");
+  eng_net_set_name(
+      "A\nB\x7F"
+      "C");
   EXPECT_STREQ(eng_net_name(), "ABC");
   join();
   eng_net_set_name("Bob");
@@ -150,8 +152,8 @@ TEST_F(Lobby, ChatLinesAreCutCleanedAndNeverBlank) {
       {std::string(100, 'x'), true, std::string(96, 'x')},
       {"     ", false, ""},
       {"", false, ""},
-      {"hi \xE2\x82", true, "hi"},             // an unfinished 3-byte character goes
-      {"caf\xC3\xA9", true, "caf\xC3\xA9"},    // a finished one stays
+      {"hi \xE2\x82", true, "hi"},           // an unfinished 3-byte character goes
+      {"caf\xC3\xA9", true, "caf\xC3\xA9"},  // a finished one stays
       {"a\tb\r\nc   ", true, "abc"},
   };
   for (const Case& c : cases) {
@@ -536,8 +538,11 @@ TEST_F(Lobby, DiscoveryBusyNeedsRoomsAndNoneOpenAndTakesUpTo512Bytes) {
     int listed;
     bool busy;
   } cases[] = {
-      {1, 0, 0, 1, true},   {3, 0, 0, 1, true},  {0, 0, 0, 1, false}, {2, 1, 0, 1, false},
-      {0, 2, 0, 1, false},  // open rooms without rooms: not busy
+      {1, 0, 0, 1, true},
+      {3, 0, 0, 1, true},
+      {0, 0, 0, 1, false},
+      {2, 1, 0, 1, false},
+      {0, 2, 0, 1, false},                  // open rooms without rooms: not busy
       {1, 1, 512 - NET_HDR - 9, 1, false},  // 512 bytes in all
       {1, 1, 513 - NET_HDR - 9, 0, false},  // 513 bytes
   };
@@ -551,8 +556,8 @@ TEST_F(Lobby, DiscoveryBusyNeedsRoomsAndNoneOpenAndTakesUpTo512Bytes) {
     if (!c.listed) continue;
     char label[120];
     ASSERT_TRUE(eng_net_found(n, label, sizeof label, nullptr, 0));
-    EXPECT_EQ(std::string(label), "Hx  127.0.0.1:" + std::to_string(40200 + n) + "  4 player(s)" +
-                                      (c.busy ? "  [race running]" : ""))
+    EXPECT_EQ(std::string(label),
+              "Hx  127.0.0.1:" + std::to_string(40200 + n) + "  4 player(s)" + (c.busy ? "  [race running]" : ""))
         << c.rooms << " " << c.open;
     ++n;
   }
@@ -597,8 +602,8 @@ TEST_F(Lobby, DiscoveryAsksInBothVersionsAndReadsVersionOneAnswers) {
   const Case cases[] = {
       {{0, 5, 3, 'O', 'l', 'd'}, 41001, "Old  127.0.0.1:41001  5 player(s)"},
       {{2, 7, 3, 'B', 's', 'y'}, 41002, "Bsy  127.0.0.1:41002  7 player(s)  [race running]"},
-      {{0, 5, 3, 'O', 'l'}, 41003, nullptr},  // one byte short of its name
-      {{0, 5}, 41004, nullptr},               // no name length
+      {{0, 5, 3, 'O', 'l'}, 41003, nullptr},                                 // one byte short of its name
+      {{0, 5}, 41004, nullptr},                                              // no name length
       {{1, 6, 0}, 41005, "  127.0.0.1:41005  6 player(s)  [race running]"},  // 3 bytes, no name
   };
   int n = 0;

@@ -143,8 +143,8 @@ inline void put16(std::vector<u8>& p, u16 v) {
 inline void put32(std::vector<u8>& p, u32 v) {
   for (int i = 0; i < 4; ++i) p.push_back(u8(v >> (8 * i)));
 }
-inline std::vector<u8> welcome(int slot, const std::vector<Member>& ms, int frame_size, int reason = 0,
-                               int started = 0, u32 sid = 0, int max_players = 2) {
+inline std::vector<u8> welcome(int slot, const std::vector<Member>& ms, int frame_size, int reason = 0, int started = 0,
+                               u32 sid = 0, int max_players = 2) {
   std::vector<u8> p = {u8(slot), u8(started)};
   put32(p, sid);
   p.push_back(u8(reason));
@@ -215,8 +215,8 @@ inline void cb_hint(const char* t, int frames) {
 inline const char* cb_label(int slot) { return slot == 1 ? "P2" : ""; }
 
 inline net_game_info test_game(u16 frame_size = 32, u8 max_players = 2, u32 accept_v1 = 0) {
-  net_game_info g = {{'t', '9'}, 3, max_players, frame_size, "TNET", "match", accept_v1,
-                     cb_begin, cb_end, cb_out, cb_in, cb_hint, cb_label};
+  net_game_info g = {{'t', '9'}, 3,      max_players, frame_size, "TNET",  "match", accept_v1,
+                     cb_begin,   cb_end, cb_out,      cb_in,      cb_hint, cb_label};
   return g;
 }
 

@@ -269,8 +269,8 @@ TEST_F(Host, FramesAreRelayedUnchangedToTheOthersOnly) {
 
   const std::vector<u8> good = a.build(NK_FRAME, frame(sid, 0, 0, 32, 0x5A));
   a.send_raw(host, good);
-  a.send(host, NK_FRAME, frame(sid, 1, 1, 32));        // another member's slot
-  a.send(host, NK_FRAME, frame(sid + 1, 2, 0, 32));    // another session
+  a.send(host, NK_FRAME, frame(sid, 1, 1, 32));      // another member's slot
+  a.send(host, NK_FRAME, frame(sid + 1, 2, 0, 32));  // another session
   std::vector<u8> short_frame = frame(sid, 3, 0, 32);
   short_frame.pop_back();
   a.send(host, NK_FRAME, short_frame);
@@ -377,12 +377,17 @@ TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
   };
   // A right-to-left override and a C1 control (raw and UTF-8 encoded) in a name.
   Peer b;
-  EXPECT_EQ(timeout_line(b, "B\xE2\x80\xAE" "x\x9B" "y\xC2\x9B"),
+  EXPECT_EQ(timeout_line(b,
+                         "B\xE2\x80\xAE"
+                         "x\x9B"
+                         "y\xC2\x9B"),
             "[NETD] timeout slot 1 'B\\xE2\\x80\\xAEx\\x9By\\xC2\\x9B'\n");
   // A left-to-right mark, and a name of 16 bytes that ends in the first
   // byte of a letter: the name is cut before the letter, the mark escaped.
   Peer c;
-  EXPECT_EQ(timeout_line(c, "\xE2\x80\x8E" "ABCDEFGHIJKL\xC3"),
+  EXPECT_EQ(timeout_line(c,
+                         "\xE2\x80\x8E"
+                         "ABCDEFGHIJKL\xC3"),
             "[NETD] timeout slot 1 '\\xE2\\x80\\x8EABCDEFGHIJKL'\n");
 }
 
@@ -612,8 +617,9 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(first.take_kind(NK_PONG).size(), 1u);
     if (c.newcomer_first) {
-      EXPECT_EQ(log, "[NETD] slot 1 'HOLD' given to an address it was offered to that answered: it had sent only "
-                     "HELLOs since it joined\n");
+      EXPECT_EQ(log,
+                "[NETD] slot 1 'HOLD' given to an address it was offered to that answered: it had sent only "
+                "HELLOs since it joined\n");
       std::vector<Dgram> r = own.take_kind(NK_ROSTER);
       ASSERT_EQ(r.size(), 1u);
       EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "NEW"}}));
@@ -680,7 +686,8 @@ TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {
     bool frames;
     bool leave;
     u32 end_after;
-  } cases[] = {{"time limit", true, false, 900001}, {"no traffic", false, false, 90001}, {"everyone left", false, true, 0}};
+  } cases[] = {
+      {"time limit", true, false, 900001}, {"no traffic", false, false, 90001}, {"everyone left", false, true, 0}};
   for (const Case& c : cases) {
     start(game);
     Peer a, b;

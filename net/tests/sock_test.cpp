@@ -36,15 +36,15 @@ std::vector<int> arriving(const char* id, const char* magic1, const std::vector<
 
 TEST(Sock, TheSystemDropsWhatIsNoMessageBeforeItIsBuffered) {
   const std::vector<std::string> sent = {
-      "WJT2xxxxxxt9xxxx",       // 16 bytes, magic and id: kept
-      "WJT2xxxxxxt9xxx",        // one byte short of a header
-      "WJT2xxxxxxt8xxxx",       // another game's id
-      "WJT2xxxxxxu9xxxx",       // the id's first byte differs
-      "WJT1xxxxxxt9xxxx",       // another magic
-      "KQN1xxxxxx",             // the legacy magic, 10 bytes
-      std::string(64, 'z'),     // junk
-      "WJT2xxxxxxt9xxxxyyyy",   // 20 bytes: kept
-      "WJT",                    // shorter than a magic
+      "WJT2xxxxxxt9xxxx",      // 16 bytes, magic and id: kept
+      "WJT2xxxxxxt9xxx",       // one byte short of a header
+      "WJT2xxxxxxt8xxxx",      // another game's id
+      "WJT2xxxxxxu9xxxx",      // the id's first byte differs
+      "WJT1xxxxxxt9xxxx",      // another magic
+      "KQN1xxxxxx",            // the legacy magic, 10 bytes
+      std::string(64, 'z'),    // junk
+      "WJT2xxxxxxt9xxxxyyyy",  // 20 bytes: kept
+      "WJT",                   // shorter than a magic
   };
   std::vector<int> got = arriving("t9", nullptr, sent);
   if (got == std::vector<int>{-1}) GTEST_SKIP() << "this system has no socket filter: the host drops junk itself";

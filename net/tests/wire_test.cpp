@@ -115,7 +115,11 @@ TEST(Wire, TextFilterAndUtf8TailCut) {
     int after_cut;
   } cases[] = {
       {"plain", 16, "plain", 5},
-      {std::string("a\0b\x1f" "c\x7f" "d\n", 8), 16, "abcd", 4},
+      {std::string("a\0b\x1f"
+                   "c\x7f"
+                   "d\n",
+                   8),
+       16, "abcd", 4},
       {"\xC3\xA9t\xC3\xA9", 16, "\xC3\xA9t\xC3\xA9", 5},
       {"ab\xC3", 16, "ab\xC3", 2},
       {"ab\xE2\x82", 16, "ab\xE2\x82", 2},
@@ -138,14 +142,14 @@ TEST(Wire, NamesAreCutOnACharacterBoundaryAtSixteenBytes) {
     std::string in;
     std::string kept;
   } cases[] = {
-      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"},                               // 16 of 17 plain bytes
-      {"ABCDEFGHIJKLMN\xC3\xA9", "ABCDEFGHIJKLMN\xC3\xA9"},                  // a letter in bytes 15-16
-      {"ABCDEFGHIJKLMNO\xC3\xA9", "ABCDEFGHIJKLMNO"},                         // the 16th byte starts one
-      {"ABCDEFGHIJKLM\xE2\x82\xAC", "ABCDEFGHIJKLM\xE2\x82\xAC"},            // a sign in bytes 14-16
-      {"ABCDEFGHIJKLMN\xE2\x82\xAC", "ABCDEFGHIJKLMN"},                      // two of its three bytes fit
-      {"ABCDEFGHIJKL\xF0\x9F\x98\x80", "ABCDEFGHIJKL\xF0\x9F\x98\x80"},    // four bytes, 13-16
-      {"ABCDEFGHIJKLM\xF0\x9F\x98\x80", "ABCDEFGHIJKLM"},                   // three of four fit
-      {std::string("AB\x01\xC3\xA9", 5), "AB\xC3\xA9"},                     // controls go first
+      {"ABCDEFGHIJKLMNOPQ", "ABCDEFGHIJKLMNOP"},                         // 16 of 17 plain bytes
+      {"ABCDEFGHIJKLMN\xC3\xA9", "ABCDEFGHIJKLMN\xC3\xA9"},              // a letter in bytes 15-16
+      {"ABCDEFGHIJKLMNO\xC3\xA9", "ABCDEFGHIJKLMNO"},                    // the 16th byte starts one
+      {"ABCDEFGHIJKLM\xE2\x82\xAC", "ABCDEFGHIJKLM\xE2\x82\xAC"},        // a sign in bytes 14-16
+      {"ABCDEFGHIJKLMN\xE2\x82\xAC", "ABCDEFGHIJKLMN"},                  // two of its three bytes fit
+      {"ABCDEFGHIJKL\xF0\x9F\x98\x80", "ABCDEFGHIJKL\xF0\x9F\x98\x80"},  // four bytes, 13-16
+      {"ABCDEFGHIJKLM\xF0\x9F\x98\x80", "ABCDEFGHIJKLM"},                // three of four fit
+      {std::string("AB\x01\xC3\xA9", 5), "AB\xC3\xA9"},                  // controls go first
   };
   for (const Case& c : cases) {
     char out[NET_NAME_MAX + 1];
@@ -167,8 +171,7 @@ TEST(Wire, EntriesAreReadOnlyInsideThePayload) {
   net_member ms[NET_SLOTS];
   ASSERT_EQ(net_read_members(p.data(), int(p.size()), 0, ms), 2);
   EXPECT_STREQ(ms[1].name, "ABCDEFGHIJKLMNOP");
-  for (size_t cut = 0; cut < p.size(); ++cut)
-    EXPECT_EQ(net_read_members(p.data(), int(cut), 0, ms), -1) << cut;
+  for (size_t cut = 0; cut < p.size(); ++cut) EXPECT_EQ(net_read_members(p.data(), int(cut), 0, ms), -1) << cut;
   p[0] = 17;
   EXPECT_EQ(net_read_members(p.data(), int(p.size()), 0, ms), -1);
   // A count of 16, the most a list holds, is read; the list read from an

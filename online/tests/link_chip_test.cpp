@@ -27,9 +27,7 @@ std::vector<u8> history_bytes(const link_chip* c, u16 id) {
 
 class LinkChip : public ::testing::Test {
  protected:
-  void SetUp() override {
-    lc_set_enabled(t.get(), true);
-  }
+  void SetUp() override { lc_set_enabled(t.get(), true); }
   test_chip t;
 };
 

@@ -196,8 +196,7 @@ TEST_F(LinkUnpack, MalformedPacketAreasEndTheFrame) {
     const u32 bad = x->st.bad;
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(lc_unpack(x.get(), k.f.data()), -1) << k.what;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("[LINK] bad payload entry") != std::string::npos,
-              k.logged)
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("[LINK] bad payload entry") != std::string::npos, k.logged)
         << k.what;
     EXPECT_EQ(x->st.bad, bad + 1) << k.what;
     EXPECT_EQ((x->rxw - x->rxr + LINK_RXQ) % LINK_RXQ, k.queued) << k.what;

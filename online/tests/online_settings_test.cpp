@@ -45,15 +45,10 @@ TEST_F(OnlineSettings, NameFilter) {
     const char* name;
   };
   const Case cases[] = {
-      {"name=ab-c_d!e  ", "AB-C_DE"},
-      {"name= lead", " LEAD"},
-      {"name=!!!", "PLAYER"},
+      {"name=ab-c_d!e  ", "AB-C_DE"}, {"name= lead", " LEAD"}, {"name=!!!", "PLAYER"},
       {"name=   ", "PLAYER"},  // blanks alone: every one trimmed
-      {"name= ", "PLAYER"},
-      {"name=a ", "A"},
-      {"name=abcdefghijklmnop", "ABCDEFGHIJKL"},
-      {"name=\x1b[31mred", "31MRED"},
-      {"server=x", "PLAYER"},
+      {"name= ", "PLAYER"},           {"name=a ", "A"},        {"name=abcdefghijklmnop", "ABCDEFGHIJKL"},
+      {"name=\x1b[31mred", "31MRED"}, {"server=x", "PLAYER"},
   };
   for (const Case& k : cases) {
     start(std::string(k.line) + "\n");
@@ -76,7 +71,8 @@ TEST_F(OnlineSettings, EveryKeyIsRead) {
   EXPECT_EQ(c.cfg_volume, 55);
   EXPECT_TRUE(c.cfg_ptt);
   EXPECT_FALSE(c.cfg_join_credit);
-  EXPECT_NE(log.find("[ONLINE] ready: name ANN, server lobby.test:1234, link version 1, voice on\n"), std::string::npos);
+  EXPECT_NE(log.find("[ONLINE] ready: name ANN, server lobby.test:1234, link version 1, voice on\n"),
+            std::string::npos);
   // The server keeps its first 63 printable characters.
   start("server=" + std::string(62, 's') + "\x01" + "tuv\n");
   EXPECT_EQ(std::string(online_cfg.server), std::string(62, 's') + "t");
@@ -90,14 +86,14 @@ TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
     int volume;
   };
   const Case cases[] = {
-      {"join=10.0.0.7", 7, 27750, 100},     {"join=10.0.0.7:0", 7, 27750, 100},
+      {"join=10.0.0.7", 7, 27750, 100},       {"join=10.0.0.7:0", 7, 27750, 100},
       {"join=10.0.0.7:70000", 7, 27750, 100}, {"join=256.0.0.7:80", 2, 27750, 100},
-      {"join=10.0.0", 2, 27750, 100},       {"voice_volume=250", 2, 27750, 200},
-      {"voice_volume=-5", 2, 27750, 0},     {"voice_volume=99999999999999", 2, 27750, 200},
-      {"join=10.0.0.255:1", 255, 1, 100},   {"join=10.0.0.7:65535", 7, 65535, 100},
+      {"join=10.0.0", 2, 27750, 100},         {"voice_volume=250", 2, 27750, 200},
+      {"voice_volume=-5", 2, 27750, 0},       {"voice_volume=99999999999999", 2, 27750, 200},
+      {"join=10.0.0.255:1", 255, 1, 100},     {"join=10.0.0.7:65535", 7, 65535, 100},
       {"join=10.0.0.7:65536", 7, 27750, 100}, {"join=10.0.0.256:80", 2, 27750, 100},
-      {"join=10.0.256.7:80", 2, 27750, 100}, {"join=10.256.0.7:80", 2, 27750, 100},
-      {"voice_volume=200", 2, 27750, 200},  {"voice_volume=0", 2, 27750, 0},
+      {"join=10.0.256.7:80", 2, 27750, 100},  {"join=10.256.0.7:80", 2, 27750, 100},
+      {"voice_volume=200", 2, 27750, 200},    {"voice_volume=0", 2, 27750, 0},
   };
   for (const Case& k : cases) {
     start(std::string(k.line) + "\n");
@@ -105,12 +101,14 @@ TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
     EXPECT_EQ(online_cfg.join_port, k.port) << k.line;
     EXPECT_EQ(online_cfg.cfg_volume, k.volume) << k.line;
   }
-  EXPECT_NE(start("join=300.1.1.1\nvoice_volume=x\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
-            std::string::npos);
+  EXPECT_NE(
+      start("join=300.1.1.1\nvoice_volume=x\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
+      std::string::npos);
   // 0 and 200 are good values, -1 and 201 bad ones.
   EXPECT_EQ(start("voice_volume=200\nvoice_volume=0\n").find("bad value"), std::string::npos);
-  EXPECT_NE(start("voice_volume=201\nvoice_volume=-1\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
-            std::string::npos);
+  EXPECT_NE(
+      start("voice_volume=201\nvoice_volume=-1\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
+      std::string::npos);
 }
 
 TEST_F(OnlineSettings, RejoinLine) {
@@ -123,12 +121,12 @@ TEST_F(OnlineSettings, RejoinLine) {
   const Case cases[] = {
       {"rejoin=12 ACDE 2 " + std::to_string(now - 43198) + " BOB_X", 12, false},
       {"rejoin=12 ACDE 2 " + std::to_string(now - 43199) + " BOB_X", 12, false},  // the oldest still offered
-      {"rejoin=12 ACDE 2 " + std::to_string(now - 43200) + " BOB", 0, false},    // too old: dropped silently
-      {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0, true},             // side 3
-      {"rejoin=12 ACDE 0 " + std::to_string(now) + " BOB", 0, true},             // side 0
-      {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0, true},             // B is no code letter
+      {"rejoin=12 ACDE 2 " + std::to_string(now - 43200) + " BOB", 0, false},     // too old: dropped silently
+      {"rejoin=12 ACDE 3 " + std::to_string(now) + " BOB", 0, true},              // side 3
+      {"rejoin=12 ACDE 0 " + std::to_string(now) + " BOB", 0, true},              // side 0
+      {"rejoin=12 ACBE 1 " + std::to_string(now) + " BOB", 0, true},              // B is no code letter
       {"rejoin=0 ACDE 1 " + std::to_string(now) + " BOB", 0, true},
-      {"rejoin=1 ACDE 1 " + std::to_string(now) + " BOB", 1, false},  // the lowest room number
+      {"rejoin=1 ACDE 1 " + std::to_string(now) + " BOB", 1, false},          // the lowest room number
       {"rejoin=4294967308 ACDE 1 " + std::to_string(now) + " BOB", 0, true},  // beyond int: refused, not wrapped to 12
       {"rejoin=12 ACDE 1 -9223372036854775808 BOB", 0, false},
       {"rejoin=12 ACDE 1", 0, true},  // three fields
@@ -158,7 +156,8 @@ TEST_F(OnlineSettings, FirstStartWritesANumberedName) {
   EXPECT_EQ(online_cfg.home_side, 2);
   ASSERT_EQ(std::strlen(online_cfg.name), 8u);
   EXPECT_EQ(std::string(online_cfg.name, 6), "PLAYER");
-  EXPECT_EQ(slurp("online.cfg"), std::string("name=") + online_cfg.name + "\nserver=" ONLINE_DEFAULT_SERVER
+  EXPECT_EQ(slurp("online.cfg"), std::string("name=") + online_cfg.name +
+                                     "\nserver=" ONLINE_DEFAULT_SERVER
                                      "\njoin=192.168.1.2:27750\nvoice=1\nmic_muted=0\nvoice_volume=100\n"
                                      "push_to_talk=0\njoin_credit=1\n");
   EXPECT_FALSE(std::filesystem::exists("online.cfg.tmp"));
@@ -243,8 +242,8 @@ TEST_F(OnlineSettings, LinesThatAreNoSettingAreLoggedAndIgnored) {
 // A line is read whole however long: the tail of a long comment never sets
 // the server; a line over 127 characters is ignored whole and logged.
 TEST_F(OnlineSettings, LongLinesAreIgnoredWhole) {
-  const std::string log = start("name=ann\nserver=" + std::string(118, 'h') + ":1\n#" + std::string(126, 'x') +
-                                "server=evil:1\nvoice=0\n");
+  const std::string log =
+      start("name=ann\nserver=" + std::string(118, 'h') + ":1\n#" + std::string(126, 'x') + "server=evil:1\nvoice=0\n");
   EXPECT_STREQ(online_cfg.name, "ANN");
   EXPECT_FALSE(online_cfg.cfg_voice);
   // The 127-character line is judged (its server cut to 63 characters).

@@ -60,7 +60,8 @@ TEST(TestScriptParse, EntriesAndWhereReadingStops) {
 }
 
 TEST(TestScriptParse, OutputPathsStayInsideTheProgramFolder) {
-  for (const char* ok : {"voice.wav", "out/voice.wav", "./a..b/c.wav", "..wav"}) EXPECT_TRUE(test_path_inside(ok)) << ok;
+  for (const char* ok : {"voice.wav", "out/voice.wav", "./a..b/c.wav", "..wav"})
+    EXPECT_TRUE(test_path_inside(ok)) << ok;
   for (const char* bad : {"", "/tmp/voice.wav", "\\\\server\\x.wav", "C:\\x.wav", "c:x.wav", "../voice.wav",
                           "out/../../voice.wav", "out\\..\\x", "..", "a/\x01.wav"})
     EXPECT_FALSE(test_path_inside(bad)) << bad;
@@ -108,7 +109,8 @@ TEST_F(TestScript, NumberValuesOnBothSidesOfTheirRanges) {
   const std::string log =
       run("script=2:freeze=-1;3:freeze=60001;4:freeze=0;5:talk=1;6:talk=0;7:talk= 1;8:talk=;9:talk=2x\n", 10);
   EXPECT_NE(log.find("[ONLINE] test: freeze=-1 refused: no number of milliseconds from 0 to 60000\n"),
-            std::string::npos) << log;
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("[ONLINE] test: freeze=60001 refused: no number of milliseconds from 0 to 60000\n"),
             std::string::npos);
   EXPECT_NE(log.find("[ONLINE] test frame 4: freeze 0\n"), std::string::npos);

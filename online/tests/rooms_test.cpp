@@ -140,7 +140,10 @@ TEST_F(Rooms, RoomListsAreCleanedCutAndTheirCodesFound) {
 
   // The printable range ends on both sides: 0x1F and 0x7F go, 0x20 and 0x7E stay.
   std::vector<u8> edge = {1};
-  room(edge, 9, "\x1f" "a b~\x7f" "c");
+  room(edge, 9,
+       "\x1f"
+       "a b~\x7f"
+       "c");
   answer_rooms(edge);
   ASSERT_EQ(vdl_rooms_count(), 1);
   EXPECT_STREQ(vdl_rooms_get(0)->name, "a b~c");

@@ -50,7 +50,8 @@ inline void reset_online(int port) {
   *eng_net_settings() = net_settings{port, "127.0.0.1", {"127.0.0.1", "", "", ""}, 5000};
   link_chip* c = vdl_link_chip();
   lc_init(c, c->ram, true);
-  for (u32 a : {u32(prog::kPeerFrameType), u32(prog::kPendingCoinsLow), u32(prog::kBookCoinsLow), u32(prog::kLinkModeLow), u32(prog::kSequenceModeLow), u32(prog::kModeChoiceShown),
+  for (u32 a : {u32(prog::kPeerFrameType), u32(prog::kPendingCoinsLow), u32(prog::kBookCoinsLow),
+                u32(prog::kLinkModeLow), u32(prog::kSequenceModeLow), u32(prog::kModeChoiceShown),
                 u32(prog::kModeChoiceCountdown), u32(prog::kModeChoiceCountdown + 1)})
     ram_byte(a) = 0;
   kq_frame = 0;
@@ -67,7 +68,7 @@ inline void start_online(const std::string& name, int side, const std::string& e
 }
 
 struct TestGuest {
-  u8 tag = 'A';          // second byte of every packet it sends
+  u8 tag = 'A';  // second byte of every packet it sends
   bool coin_was = false;
   u32 sent = 0;
   u32 from_partner = 0;  // packets whose second byte is the partner's tag
@@ -78,9 +79,7 @@ struct TestGuest {
   bool drive_partner_state = true;  // false: the test writes the partner link state
 
   // The coin switch as the I/O board reports it to the game.
-  static bool coin_switch() {
-    return ((vdl_inputs & IN_COIN) && !vdl_link_hold_start()) || vdl_link_coin_inject();
-  }
+  static bool coin_switch() { return ((vdl_inputs & IN_COIN) && !vdl_link_hold_start()) || vdl_link_coin_inject(); }
 
   void frame() {
     kq_frame += 1;
@@ -111,7 +110,8 @@ struct TestGuest {
       lc_step(c, LINK_STEP);
     }
     // The game's own view of its partner: linked while packets come in.
-    if (drive_partner_state) ram_byte(prog::kPeerFrameType) = (c->enabled && kq_frame - last_rx_frame < 60 && last_rx_frame) ? 2 : 0;
+    if (drive_partner_state)
+      ram_byte(prog::kPeerFrameType) = (c->enabled && kq_frame - last_rx_frame < 60 && last_rx_frame) ? 2 : 0;
   }
 };
 

@@ -30,9 +30,9 @@ TEST_F(SessionGlue, LeadLimitFromTheAutomaticLead) {
   struct Case {
     int ping, lead, limit;
   } cases[] = {
-      {0, 2, 8},      {50, 5, 11},   // 3000 / 1000 = 3
-      {66, 6, 12},    {67, 7, 12},   // 3960 rounds up to 4; 4020 to 5
-      {166, 12, 12},  {167, 13, 13},  // 9960 to 10; 10020 to 11
+      {0, 2, 8},     {50, 5, 11},    // 3000 / 1000 = 3
+      {66, 6, 12},   {67, 7, 12},    // 3960 rounds up to 4; 4020 to 5
+      {166, 12, 12}, {167, 13, 13},  // 9960 to 10; 10020 to 11
       {250, 17, 17},
   };
   for (const Case& c : cases) {
@@ -127,8 +127,8 @@ TEST_F(SessionGlue, GameCostIsLearnedFromCreditsAndCoins) {
   // Starts taking 1 and 2 credits; no change is no start; one taking 3
   // while a coin came in; 16, the most a start takes, also with a coin in;
   // a rise, and a drop of 17, are no game start.
-  for (const Case k : {Case{19, 0, 1}, Case{17, 0, 2}, Case{17, 0, 2}, Case{15, 1, 3}, Case{0, 1, 16},
-                       Case{20, 0, 16}, Case{3, 0, 16}}) {
+  for (const Case k : {Case{19, 0, 1}, Case{17, 0, 2}, Case{17, 0, 2}, Case{15, 1, 3}, Case{0, 1, 16}, Case{20, 0, 16},
+                       Case{3, 0, 16}}) {
     ram_byte(prog::kPendingCoinsLow) = u8(k.credits_after);
     ram_byte(prog::kBookCoinsLow) = u8(ram_byte(prog::kBookCoinsLow) + k.coins_in);
     frame();
@@ -242,7 +242,8 @@ TEST_F(SessionGlue, SelectGameModeRunningOutKeepsTheCoinsForTheTrigger) {
   EXPECT_EQ(ses.coin_pending, 6);
   EXPECT_EQ(ses.coin_fast, 6);
   EXPECT_FALSE(ses.await_trigger);
-  EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(asked + 40) + ": trigger: 6 coins paid back, SELECT GAME MODE "
+  EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(asked + 40) +
+                     ": trigger: 6 coins paid back, SELECT GAME MODE "
                      "again\n"),
             std::string::npos)
       << log;
@@ -286,12 +287,12 @@ TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
     u8 partner_state = 0;
   } cases[] = {
       {114, 87, nullptr, 2},  // a partner's link state: no shot
-      {113, 87, nullptr},   // x 22 x 640 / 733 = 19.2
-      {816, 171, nullptr},  // x 725 x 640 / 733 = 633.0
-      {114, 86, nullptr},   // y 48 x 480 / 247 = 93.3
-      {815, 172, nullptr},  // y 134 x 480 / 247 = 260.4
+      {113, 87, nullptr},     // x 22 x 640 / 733 = 19.2
+      {816, 171, nullptr},    // x 725 x 640 / 733 = 633.0
+      {114, 86, nullptr},     // y 48 x 480 / 247 = 93.3
+      {815, 172, nullptr},    // y 134 x 480 / 247 = 260.4
       {815, 171, "632,258"},  // 724 x 640 / 733 = 632.2, 133 x 480 / 247 = 258.5
-      {114, 87, "20,95"},  // 23 x 640 / 733 = 20.1, 49 x 480 / 247 = 95.2; its pay-back follows
+      {114, 87, "20,95"},     // 23 x 640 / 733 = 20.1, 49 x 480 / 247 = 95.2; its pay-back follows
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << k.gx << "," << k.gy);
@@ -309,9 +310,9 @@ TEST_F(SessionGlue, AShotAtSoloLinkedWithoutAPartnerHostsARoom) {
     frame();
     const std::string log = testing::internal::GetCapturedStderr();
     vdl_inputs &= u16(~IN_TRIGGER);
-    const std::string line = k.at ? "[ONLINE] frame 4: SOLO/LINKED shot without a partner (" + std::string(k.at) +
-                                        "): hosting a room\n"
-                                  : "SOLO/LINKED shot";
+    const std::string line =
+        k.at ? "[ONLINE] frame 4: SOLO/LINKED shot without a partner (" + std::string(k.at) + "): hosting a room\n"
+             : "SOLO/LINKED shot";
     EXPECT_EQ(log.find(line) != std::string::npos, k.at != nullptr) << log;
     EXPECT_EQ(ses.room_owner, k.at != nullptr);
     EXPECT_EQ(ses.repay, k.at ? 1 + 4 : 0);
@@ -351,8 +352,7 @@ TEST_F(SessionGlue, CoinsWaitFor1620FramesWhileTheOwnRoomOpens) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(ses.repay, 0);
     EXPECT_EQ(ses.coin_pending, 3);
-    EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(due) + ": 3 coins paid back (no room)\n"),
-              std::string::npos)
+    EXPECT_NE(log.find("[ONLINE] frame " + std::to_string(due) + ": 3 coins paid back (no room)\n"), std::string::npos)
         << log;
   }
 }

@@ -25,13 +25,13 @@ double wall_s() {
 
 // What one copy saw while it ran.
 struct Seen {
-  bool linked = false;       // an episode with the link on and the stand-in off
-  int side = 0;              // side when first linked
-  bool dropped = false;      // the session ended during the episode
-  bool relinked = false;     // linked again after that
+  bool linked = false;    // an episode with the link on and the stand-in off
+  int side = 0;           // side when first linked
+  bool dropped = false;   // the session ended during the episode
+  bool relinked = false;  // linked again after that
   int side_again = 0;
-  bool back_toast = false;   // "... IS BACK - LINKED AGAIN"
-  u32 partner_packets = 0;   // packets of the partner's test guest
+  bool back_toast = false;  // "... IS BACK - LINKED AGAIN"
+  u32 partner_packets = 0;  // packets of the partner's test guest
 };
 
 // Runs one copy until it has linked, lost and linked again (or time is up).
@@ -154,10 +154,8 @@ TEST_F(SessionPair, LinkOnComplementarySidesThenReconnectAfterADrop) {
   const size_t standin = log.find("drop-in open: the stand-in answers until a partner links");
   ASSERT_NE(standin, std::string::npos);
   EXPECT_NE(log.find("drop-in open: the stand-in answers until a partner links", standin + 1), std::string::npos);
-  EXPECT_NE(child_log.find("sides agreed: P2 (slot 1; partner VR, asks P1, stayed)"), std::string::npos)
-      << child_log;
-  EXPECT_NE(child_log.find("[ONLINE] test frame 40: join 127.0.0.1:" + std::to_string(port) + "\n"),
-            std::string::npos);
+  EXPECT_NE(child_log.find("sides agreed: P2 (slot 1; partner VR, asks P1, stayed)"), std::string::npos) << child_log;
+  EXPECT_NE(child_log.find("[ONLINE] test frame 40: join 127.0.0.1:" + std::to_string(port) + "\n"), std::string::npos);
   EXPECT_NE(child_log.find("[ONLINE] online-test.txt: script '40:join=127.0.0.1:"), std::string::npos);
   EXPECT_NE(child_log.find("[ONLINE] frame 300 side P"), std::string::npos);  // status lines
   EXPECT_NE(child_log.find("[NET] the server dropped us (mid race): rejoining\n"), std::string::npos) << child_log;

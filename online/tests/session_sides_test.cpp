@@ -49,8 +49,8 @@ TEST_F(SessionSides, WhoBecomesPlayerOne) {
   struct Case {
     const char* what;
     int slot;
-    bool staying;   // this machine was in an episode (keeps its side)
-    int pref;       // side asked for: the side kept, or a rejoin's wish
+    bool staying;  // this machine was in an episode (keeps its side)
+    int pref;      // side asked for: the side kept, or a rejoin's wish
     int partner_pref;
     bool partner_staying;
     bool frames;      // the partner sends frames at all

@@ -199,7 +199,7 @@ TEST_F(VoiceChat, BlockTakesAtMostFourChunksThatFitTheRoom) {
   EXPECT_EQ(vdl_voice_pack(buf, 8), 0);  // below 9 bytes: nothing
   EXPECT_EQ(vdl_voice_pack(buf, 9), 8);  // 9: the block without a chunk
   EXPECT_EQ(buf[7], 0);
-  const Block small = pack(20);          // no chunk fits in 20 bytes
+  const Block small = pack(20);  // no chunk fits in 20 bytes
   EXPECT_EQ(small.count, 0);
   const Block k = pack();
   EXPECT_EQ(k.count, 4);
@@ -255,7 +255,11 @@ TEST_F(VoiceChat, MalformedBlocksFromThePartnerAreRefused) {
 TEST_F(VoiceChat, ABlockOfEightBytesFillsTheRoomExactly) {
   const std::vector<u8> empty = block_bytes(160, {});
   ASSERT_EQ(empty.size(), 8u);
-  struct Case { int room; int length; bool heard; };
+  struct Case {
+    int room;
+    int length;
+    bool heard;
+  };
   for (const Case& k : {Case{7, 4, false}, Case{8, 5, false}, Case{8, 4, true}}) {
     now_ms += 10000;  // whatever came before is long past
     voice_status st;
@@ -360,7 +364,7 @@ TEST_F(VoiceLoop, PlaybackStopsAfterQuietAndRestartsAtTheNextChunk) {
   voice_status before, after;
   vdl_voice_get_status(&before);
   now_ms += 251;
-  vdl_voice_tick();  // nothing ahead and 251 ms quiet: playback stops
+  vdl_voice_tick();                                  // nothing ahead and 251 ms quiet: playback stops
   b = block_bytes(u16(first_seq + 3), {chunks[3]});  // the next start is this chunk
   vdl_voice_unpack(b.data(), int(b.size()));
   vdl_voice_tick();
@@ -388,7 +392,7 @@ TEST_F(VoiceLoop, PlaybackGoesOnAfterMoreThanSixChunksLost) {
   }
   vdl_voice_get_status(&after);
   EXPECT_EQ(after.concealed, before.concealed);  // the gap is skipped, not concealed
-  EXPECT_GT(heard, 4 * 1764);                     // chunks 10-13 were played too
+  EXPECT_GT(heard, 4 * 1764);                    // chunks 10-13 were played too
 }
 
 TEST_F(VoiceLoop, LinkFrameGivesPacketsPriorityOverVoice) {
@@ -407,7 +411,7 @@ TEST_F(VoiceLoop, LinkFrameGivesPacketsPriorityOverVoice) {
   ASSERT_EQ(frame_out(f), 1);
   EXPECT_EQ(f[0], 1);
   EXPECT_EQ(f[1 + 4 + (1012 - 5 - w + 1)], 0);  // no "VC" after it
-  EXPECT_EQ(vdl_voice_wanted_bytes(), w);        // the chunks still wait
+  EXPECT_EQ(vdl_voice_wanted_bytes(), w);       // the chunks still wait
   // One byte less and the voice block follows the packet.
   guest_send(c, c->ram, packet_words(std::vector<u8>(size_t(1012 - 5 - w), 2)));
   ASSERT_EQ(frame_out(f), 1);

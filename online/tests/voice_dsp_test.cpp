@@ -87,12 +87,9 @@ TEST_F(VoiceDsp, OutputTimelineIsSmoothedUnlessFarOffOrRestartingLate) {
     s64 placed;
   };
   const Case cases[] = {
-      {1200, false, 0},  // smoothed: right after the first block
-      {1201, false, 1201},
-      {-1201, false, -1201},
-      {25, true, 25},  // ran dry and restarts late
-      {24, true, 0},
-      {-25, true, 0},  // ran dry but came early: smoothed like any other
+      {1200, false, 0},                                            // smoothed: right after the first block
+      {1201, false, 1201}, {-1201, false, -1201}, {25, true, 25},  // ran dry and restarts late
+      {24, true, 0},       {-25, true, 0},                         // ran dry but came early: smoothed like any other
       {300, false, 0},
   };
   s64 base = 100000;  // each case on its own stretch of the timeline
@@ -156,10 +153,9 @@ TEST_F(VoiceDsp, MicrophoneDriftPastItsLimitMovesTheFrameAnEighth) {
     s16 heard;
   };
   const Case cases[] = {
-      {985, 0, 631},    // covers t0 + 972 on: reference 12 and 13
-      {985, 1, 686},
-      {984, 1, 25},     // no step: covers t0 + 960 on
-      {-985, 13, 25},   // covers t0 + 948 on: reference 1 at index 13
+      {985, 0, 631},                 // covers t0 + 972 on: reference 12 and 13
+      {985, 1, 686},  {984, 1, 25},  // no step: covers t0 + 960 on
+      {-985, 13, 25},                // covers t0 + 948 on: reference 1 at index 13
       {-985, 14, 80},
   };
   s64 t0 = 4000000;
@@ -235,7 +231,7 @@ TEST_F(VoiceDsp, SyntheticEchoAddsTheDelayedReferenceScaled) {
 TEST_F(VoiceDsp, ReferenceOlderThanTheRingCountsAsSilence) {
   const auto block = ramp(256);
   vdsp_played(block.data(), 256, 10000, false);
-  vdsp_reset();  // timeline re-synchronises on the next block
+  vdsp_reset();                                              // timeline re-synchronises on the next block
   vdsp_played(block.data(), 256, 10000 + VDSP_RING, false);  // same ring slots, newer times
   auto r = reference_at(10000);
   for (int k = 0; k < 140; ++k) ASSERT_EQ(r[size_t(k)], 0) << k;

@@ -31,8 +31,10 @@
 namespace {
 
 void set_or_clear(const char* name, const char* value) {
-  if (value) setenv(name, value, 1);
-  else unsetenv(name);
+  if (value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
 }
 
 // A child's start: no audio device (no capture thread), the clock under the
@@ -171,19 +173,14 @@ TEST_F(VoiceModes, LowTwoBitsChooseTheCleanUpAndBadValuesKeepItOn) {
   };
   const Case cases[] = {
       {nullptr, kCancelled, true, false},  // unset: both
-      {"0", 1000, false, false},
-      {"1", kCancelled, true, false},
-      {"2", 3000, true, false},  // suppressor only: the microphone as it came
-      {"3", kCancelled, true, false},
-      {"4", 1000, false, false},  // only the low two bits count
-      {"5", kCancelled, true, false},
-      {"6", 3000, true, false},
+      {"0", 1000, false, false},          {"1", kCancelled, true, false},
+      {"2", 3000, true, false},                                       // suppressor only: the microphone as it came
+      {"3", kCancelled, true, false},     {"4", 1000, false, false},  // only the low two bits count
+      {"5", kCancelled, true, false},     {"6", 3000, true, false},
       {"-2", 3000, true, false},  // ...11110: suppressor only
-      {"-4", 1000, false, false},
-      {"x", kCancelled, true, true},
+      {"-4", 1000, false, false},         {"x", kCancelled, true, true},
       {"2x", kCancelled, true, true},  // a number with more after it is no number
-      {"0 ", kCancelled, true, true},
-      {"", kCancelled, true, true},
+      {"0 ", kCancelled, true, true},     {"", kCancelled, true, true},
   };
   for (const Case& k : cases) {
     const std::string name = k.dsp ? std::string("\"") + k.dsp + "\"" : "unset";
@@ -199,8 +196,9 @@ TEST_F(VoiceModes, LowTwoBitsChooseTheCleanUpAndBadValuesKeepItOn) {
     }
     EXPECT_NE(log.find(k.dsp_on ? on : off), std::string::npos) << name << ": " << log;
     EXPECT_EQ(log.find(bad) != std::string::npos, k.bad_value) << name << ": " << log;
-    EXPECT_EQ(log.find("VDL_VOICE_ECHO ignored: echo cancellation and noise suppression are off\n") != std::string::npos,
-              !k.dsp_on)
+    EXPECT_EQ(
+        log.find("VDL_VOICE_ECHO ignored: echo cancellation and noise suppression are off\n") != std::string::npos,
+        !k.dsp_on)
         << name << ": " << log;
     EXPECT_EQ(log.find("[VOICE] synthetic echo: gain 0.50, delay 0 samples\n") != std::string::npos, k.dsp_on)
         << name << ": " << log;
@@ -253,7 +251,7 @@ TEST_F(VoiceModes, GateThresholdHalvesAfterTenSecondsOfCleanUp) {
     int talking;
   };
   const Case cases[] = {
-      {"2", 10001, 521, 1}, {"2", 10001, 520, 0}, {"2", 10000, 521, 0}, {"2", 10000, 1041, 1},
+      {"2", 10001, 521, 1},  {"2", 10001, 520, 0}, {"2", 10000, 521, 0},  {"2", 10000, 1041, 1},
       {"2", 10000, 1040, 0}, {"0", 10001, 521, 0}, {"0", 10001, 1041, 1},
   };
   for (const Case& k : cases) {

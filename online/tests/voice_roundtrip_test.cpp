@@ -144,8 +144,10 @@ void run_round_trip() {
     const int n = vdl_voice_pack(block, 1012);
     if (n > 8) {
       ++blocks;
-      if (rng() % 10 == 0) ++lost;
-      else vdl_voice_unpack(block, n);
+      if (rng() % 10 == 0)
+        ++lost;
+      else
+        vdl_voice_unpack(block, n);
     }
     for (int i = 0; i < 1472; ++i) vdl_voice_mix();
     clock += 1000.0 / 59.906;

@@ -79,7 +79,8 @@ class RomTest : public ::testing::Test {
   // Every file of the table at its size (sparse, no data written).
   void make_set() {
     fs::create_directory("extracted");
-    for (u32 i = 0; i < vdl_game.chip_count; ++i) make_file(fs::path("extracted") / row(i + 1).name, row(i + 1).size, i, {});
+    for (u32 i = 0; i < vdl_game.chip_count; ++i)
+      make_file(fs::path("extracted") / row(i + 1).name, row(i + 1).size, i, {});
   }
 
   std::string setup(int* ok) {
@@ -96,9 +97,10 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
   int ok = -1;
   const std::string log = setup(&ok);
   EXPECT_EQ(ok, 0);
-  EXPECT_EQ(log.rfind("[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the program)\n",
-                      0),
-            0u)
+  EXPECT_EQ(
+      log.rfind("[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the program)\n",
+                0),
+      0u)
       << log;
   EXPECT_NE(log.find("\n[ROM] Put vandrel2.zip (Vandrel II, US ZQL3 Ver. B) in the roms/ folder beside the game.\n"),
             std::string::npos)
@@ -166,9 +168,14 @@ TEST_F(RomTest, LogNamesEveryArchiveUnpacked) {
   const std::string here = fs::current_path().string();
   EXPECT_EQ(log,
             "[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the program)\n"
-            "[ROM] unpacked 21 files from " + here + "/Vandrel2 (1).zip into extracted/\n"
-            "[ROM] unpacked 1 file from " + here + "/roms/ORSEK_ZQLIO.ZIP into extracted/\n"
-            "[ROM] unpacked " + here + "/Vandrel2 (1).zip, " + here + "/roms/ORSEK_ZQLIO.ZIP into extracted/\n");
+            "[ROM] unpacked 21 files from " +
+                here +
+                "/Vandrel2 (1).zip into extracted/\n"
+                "[ROM] unpacked 1 file from " +
+                here +
+                "/roms/ORSEK_ZQLIO.ZIP into extracted/\n"
+                "[ROM] unpacked " +
+                here + "/Vandrel2 (1).zip, " + here + "/roms/ORSEK_ZQLIO.ZIP into extracted/\n");
 }
 
 TEST_F(RomTest, FilesOfAnotherSizeCountAsMissing) {

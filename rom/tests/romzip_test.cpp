@@ -140,8 +140,9 @@ bytes with_tail(bytes b, size_t n) {
   return b;
 }
 
-const std::string SPLIT = "set.zip is one part of a split archive (made with zip -s): join the parts into one archive "
-                          "with \"zip -s 0 set.zip --out set-whole.zip\" in their folder";
+const std::string SPLIT =
+    "set.zip is one part of a split archive (made with zip -s): join the parts into one archive "
+    "with \"zip -s 0 set.zip --out set-whole.zip\" in their folder";
 const std::string UNSUPPORTED = ", which this program cannot read (re-zip it with ordinary Deflate or Store)";
 
 // The member behind another one (so that its offset is not 0), with the
@@ -193,17 +194,20 @@ std::vector<archive_case> archive_cases() {
        },
        {1, {{ALPHA, A}}, -1, "", ""}},
       {"deflated behind a local extra field, none in the central header",
-       [] { return archive({with(deflated("beta.bin", B), [](member& m) { m.local_extra = timestamp_field(true); })}); },
+       [] {
+         return archive({with(deflated("beta.bin", B), [](member& m) { m.local_extra = timestamp_field(true); })});
+       },
        {1, {{BETA, B}}, -1, "", ""}},
       {"Zip64 member whose local header carries its own Zip64 field",
        [] {
-         return archive({with(deflated("gamma.bin", C), [](member& m) {
-           m.zip64 = true;
-           bytes sizes;
-           zw::put64(sizes, C.size());
-           zw::put64(sizes, deflate_raw(C).size());
-           m.local_extra = extra_field(0x0001, sizes);
-         })},
+         return archive({with(deflated("gamma.bin", C),
+                              [](member& m) {
+                                m.zip64 = true;
+                                bytes sizes;
+                                zw::put64(sizes, C.size());
+                                zw::put64(sizes, deflate_raw(C).size());
+                                m.local_extra = extra_field(0x0001, sizes);
+                              })},
                         true);
        },
        {1, {{GAMMA, C}}, -1, "", ""}},
@@ -235,37 +239,55 @@ std::vector<archive_case> archive_cases() {
        [] { return zip64_member(stored("alpha.bin", A), 3); },
        {1, {{ALPHA, A}}, -1, "", ""}},
       {"folder entries skipped, name after the folder in another case",
-       [] { return archive({stored("ROMS/", {}), stored("ROMS\\", {}), deflated("ROMS/ALPHA.BIN", A)}); },
+       [] {
+         return archive({stored("ROMS/", {}), stored("ROMS\\", {}), deflated("ROMS/ALPHA.BIN", A)});
+       },
        {1, {{ALPHA, A}}, -1, "", ""}},
       {"exact name later replaces the name found in a folder",
-       [] { return archive({deflated("old/alpha.bin", pattern(1000, 7)), stored("Alpha.Bin", A)}); },
+       [] {
+         return archive({deflated("old/alpha.bin", pattern(1000, 7)), stored("Alpha.Bin", A)});
+       },
        {1, {{ALPHA, A}}, -1, "", ""}},
       {"a weaker match after a stronger one is not used",
-       [] { return archive({stored("alpha.bin", A), deflated("old/alpha.bin", pattern(1000, 7))}); },
+       [] {
+         return archive({stored("alpha.bin", A), deflated("old/alpha.bin", pattern(1000, 7))});
+       },
        {1, {{ALPHA, A}}, -1, "", ""}},
       {"size and CRC-32 match under any name",
-       [] { return archive({deflated("whatever/other-name.dat", C)}); }, {1, {{GAMMA, C}}, -1, "", ""}},
+       [] { return archive({deflated("whatever/other-name.dat", C)}); },
+       {1, {{GAMMA, C}}, -1, "", ""}},
       {"size and CRC-32 match replaces a name match",
-       [] { return archive({deflated("gamma.bin", pattern(4096, 9)), deflated("elsewhere.rom", C)}); },
+       [] {
+         return archive({deflated("gamma.bin", pattern(4096, 9)), deflated("elsewhere.rom", C)});
+       },
        {1, {{GAMMA, C}}, GAMMA, notexp, ""}},
       {"preferred name", [] { return archive({deflated("SUB/ETA-ALT.BIN", G)}); }, {1, {{ETA, G}}, -1, "", ""}},
       {"third name", [] { return archive({deflated("eta2.bin", G)}); }, {1, {{ETA, G}}, -1, "", ""}},
       {"third name after a folder", [] { return archive({deflated("x/ETA2.bin", G)}); }, {1, {{ETA, G}}, -1, "", ""}},
       {"the preferred name after a folder is no match",
-       [] { return archive({deflated("x/eta-alt.bin", G)}); }, {0, {}, -1, "", ""}},
+       [] { return archive({deflated("x/eta-alt.bin", G)}); },
+       {0, {}, -1, "", ""}},
       {"table name beside a preferred one, replaced by the preferred one",
-       [] { return archive({deflated("eta.bin", pattern(900, 8)), deflated("sub/eta-alt.bin", G)}); },
+       [] {
+         return archive({deflated("eta.bin", pattern(900, 8)), deflated("sub/eta-alt.bin", G)});
+       },
        {1, {{ETA, G}}, -1, "", ""}},
       {"preferred name, then the table name is not used",
-       [] { return archive({deflated("sub/eta-alt.bin", G), deflated("eta.bin", pattern(900, 8))}); },
+       [] {
+         return archive({deflated("sub/eta-alt.bin", G), deflated("eta.bin", pattern(900, 8))});
+       },
        {1, {{ETA, G}}, -1, "", ""}},
-      {"alternative dump converted", [] { return archive({deflated("delta-old.bin", flipped(D))}); },
+      {"alternative dump converted",
+       [] { return archive({deflated("delta-old.bin", flipped(D))}); },
        {1, {{DELTA, D}}, -1, "", ""}},
-      {"alternative dump whose conversion fails", [] { return archive({deflated("eps-alt.bin", flipped(E))}); },
+      {"alternative dump whose conversion fails",
+       [] { return archive({deflated("eps-alt.bin", flipped(E))}); },
        {0, {}, EPSILON, noconv, ""}},
       {"alternative dump without a conversion is kept as it is",
-       [] { return archive({stored("zeta.bin", flipped(F))}); }, {1, {{ZETA, flipped(F)}}, -1, "", ""}},
-      {"not the expected dump", [] { return archive({deflated("gamma.bin", pattern(4096, 9))}); },
+       [] { return archive({stored("zeta.bin", flipped(F))}); },
+       {1, {{ZETA, flipped(F)}}, -1, "", ""}},
+      {"not the expected dump",
+       [] { return archive({deflated("gamma.bin", pattern(4096, 9))}); },
        {0, {}, GAMMA, notexp, ""}},
       {"other size",
        [] { return archive({stored("alpha.bin", pattern(999, 1))}); },
@@ -288,19 +310,24 @@ std::vector<archive_case> archive_cases() {
         "\"alpha.bin\" in set.zip is 4294968296 bytes, not the 1000 bytes this game uses (a different or damaged "
         "dump)",
         ""}},
-      {"encrypted", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.flags = 1; })}); },
+      {"encrypted",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.flags = 1; })}); },
        {0, {}, ALPHA, "\"alpha.bin\" in set.zip is encrypted (password-protected zip)", ""}},
       {"method 14",
-       [] {
-         return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 14; })});
-       },
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 14; })}); },
        {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 14 (LZMA)" + UNSUPPORTED, ""}},
-      {"method 9", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 9; })}); },
-       {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 9 (Deflate64, 7-Zip's \"Ultra\")" + UNSUPPORTED,
+      {"method 9",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 9; })}); },
+       {0,
+        {},
+        ALPHA,
+        "\"alpha.bin\" in set.zip is compressed with method 9 (Deflate64, 7-Zip's \"Ultra\")" + UNSUPPORTED,
         ""}},
-      {"method 12", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 12; })}); },
+      {"method 12",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 12; })}); },
        {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 12 (BZip2)" + UNSUPPORTED, ""}},
-      {"method 99", [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 99; })}); },
+      {"method 99",
+       [] { return archive({with(stored("alpha.bin", A), [](member& m) { m.method = 99; })}); },
        {0, {}, ALPHA, "\"alpha.bin\" in set.zip is compressed with method 99" + UNSUPPORTED, ""}},
       {"stored with unequal sizes",
        [] {
@@ -402,13 +429,15 @@ std::vector<archive_case> archive_cases() {
          return w.finish(false, trailing(65535));
        },
        {1, {{ALPHA, A}}, -1, "", ""}},
-      {"end record at the edge of the search", [] { return with_tail(archive({stored("alpha.bin", A)}), 65536); },
+      {"end record at the edge of the search",
+       [] { return with_tail(archive({stored("alpha.bin", A)}), 65536); },
        {1, {{ALPHA, A}}, -1, "", ""}},
-      {"end record beyond the search", [] { return with_tail(archive({stored("alpha.bin", A)}), 65537); },
+      {"end record beyond the search",
+       [] { return with_tail(archive({stored("alpha.bin", A)}), 65537); },
        {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
-      {"no end record", [] { return pattern(5000, 8); },
-       {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
-      {"shorter than an end record", [] { return bytes(21, 0); },
+      {"no end record", [] { return pattern(5000, 8); }, {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
+      {"shorter than an end record",
+       [] { return bytes(21, 0); },
        {-1, {}, -1, "", "set.zip is not a zip file (or is damaged)"}},
       // "zip -s" writes the central directory and the end record into the
       // last part, with the member offsets counted from the first part.
@@ -431,7 +460,8 @@ std::vector<archive_case> archive_cases() {
       // An archive inside is known by a name of at least 5 characters
       // ending in ".zip": ".zip" alone is no name.
       {"a member named only \".zip\" is not opened",
-       [] { return archive({stored(".zip", archive({stored("alpha.bin", A)}))}); }, {0, {}, -1, "", ""}},
+       [] { return archive({stored(".zip", archive({stored("alpha.bin", A)}))}); },
+       {0, {}, -1, "", ""}},
       {"a member named \"a.zip\" is opened",
        [] { return archive({stored("a.ZIP", archive({stored("alpha.bin", A)}))}); },
        {1, {{ALPHA, A}}, -1, "", ""}},
@@ -556,10 +586,10 @@ TEST_P(RomzipTest, MemberAtTheArchiveEnd) {
     int written;
     std::string why;
   } cases[] = {
-      {arc.size(), 1, ""},            // the data's last byte is the archive's
+      {arc.size(), 1, ""},  // the data's last byte is the archive's
       {arc.size() - 1, 0, cut},
-      {local_off + 30u, 0, cut},      // the local header whole, its name cut
-      {local_off + 29u, 0, bad},      // the local header cut
+      {local_off + 30u, 0, cut},  // the local header whole, its name cut
+      {local_off + 29u, 0, bad},  // the local header cut
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
@@ -639,10 +669,11 @@ TEST_P(RomzipTest, FilePresentAtItsSizeIsNeverReplaced) {
 
 TEST_P(RomzipTest, FailedBetterMemberKeepsTheWeakerOneWritten) {
   char msg[300] = "";
-  const bytes arc = zw::archive({zw::deflated("dir/alpha.bin", A), zw::with(zw::deflated("alpha.bin", A), [](zw::member& m) {
-                                   m.set_crc = true;
-                                   m.crc_value = 1;
-                                 })});
+  const bytes arc =
+      zw::archive({zw::deflated("dir/alpha.bin", A), zw::with(zw::deflated("alpha.bin", A), [](zw::member& m) {
+                     m.set_crc = true;
+                     m.crc_value = 1;
+                   })});
   EXPECT_EQ(extract(arc, msg, sizeof msg), 1);
   EXPECT_EQ(read_file("out/alpha.bin"), A);
   EXPECT_EQ(std::string(g_why[ALPHA]), "\"alpha.bin\" in set.zip fails its checksum (the zip is damaged)");
@@ -652,8 +683,8 @@ TEST_P(RomzipTest, FailedBetterMemberKeepsTheWeakerOneWritten) {
 
 TEST_P(RomzipTest, ArchivesInsideAreOpenedOneLevelDeep) {
   const bytes deepest = zw::archive({zw::stored("zeta.bin", F)});
-  const bytes inner1 = zw::archive({zw::deflated("alpha.bin", A), zw::stored("beta.bin", B),
-                                    zw::stored("deep.zip", deepest)});
+  const bytes inner1 =
+      zw::archive({zw::deflated("alpha.bin", A), zw::stored("beta.bin", B), zw::stored("deep.zip", deepest)});
   const bytes inner2 = zw::archive({zw::deflated("gamma.bin", C)});
   const bytes outer = zw::archive({zw::deflated("sets/vandrel2.zip", inner1), zw::stored("orsek_zqlio.ZIP", inner2),
                                    zw::stored("readme.txt", bytes(50, 'r'))});
@@ -684,14 +715,16 @@ TEST_P(RomzipTest, BrokenInnerArchivesAreSkippedQuietly) {
       zw::with(zw::deflated("locked.zip", inner), [](zw::member& m) { m.flags = 1; }),
       zw::with(zw::stored("lzma.zip", inner), [](zw::member& m) { m.method = 14; }),
       zw::stored("tiny.zip", bytes(21, 0)),
-      zw::with(zw::deflated("liar.zip", inner), [](zw::member& m) {  // says 2 GiB, holds a few bytes
-        m.set_usize = true;
-        m.usize_value = 0x7FFFFFFF;
-      }),
-      zw::with(zw::deflated("too-big.zip", inner), [](zw::member& m) {
-        m.set_usize = true;
-        m.usize_value = 0x80000000u;
-      }),
+      zw::with(zw::deflated("liar.zip", inner),
+               [](zw::member& m) {  // says 2 GiB, holds a few bytes
+                 m.set_usize = true;
+                 m.usize_value = 0x7FFFFFFF;
+               }),
+      zw::with(zw::deflated("too-big.zip", inner),
+               [](zw::member& m) {
+                 m.set_usize = true;
+                 m.usize_value = 0x80000000u;
+               }),
       zw::stored("junk.zip", pattern(400, 3)),
   };
   for (const zw::member& m : broken) {
@@ -718,7 +751,11 @@ TEST_P(RomzipTest, InnerArchiveSizeBoundsAtAndOnePast) {
   u64 cap = 64ull << 20;
   for (const rom_file& r : rows) cap += 4 * r.size;
   const u64 c = 65100;  // compressed bytes: 1,032 x 65,102 lies above the cap
-  struct claim { const char* name; u64 csize, usize; bool named; };
+  struct claim {
+    const char* name;
+    u64 csize, usize;
+    bool named;
+  };
   const claim claims[] = {
       {"ratio-at.zip", c, 1032 * (c + 2) - 1, true},
       {"ratio-past.zip", c, 1032 * (c + 2), false},
@@ -777,8 +814,9 @@ TEST_P(RomzipTest, AnArchiveThatCannotBeReadSaysWhy) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(eng_romzip_extract("huge.zip", "out", rows, ROWS, msg, sizeof msg), -1);
   testing::internal::GetCapturedStderr();
-  EXPECT_STREQ(msg, "cannot read huge.zip (it is far larger than this ROM set can be, so it is not read): this is "
-                    "not the game's archive");
+  EXPECT_STREQ(msg,
+               "cannot read huge.zip (it is far larger than this ROM set can be, so it is not read): this is "
+               "not the game's archive");
   ASSERT_EQ(mkfifo("pipe.zip", 0644), 0);
   EXPECT_EQ(eng_romzip_extract("pipe.zip", "out", rows, ROWS, msg, sizeof msg), -1);
   EXPECT_STREQ(msg, "cannot open pipe.zip: it is a named pipe (FIFO), not an archive file");
@@ -822,17 +860,18 @@ TEST_P(RomzipTest, ManyMembersGiveTheSameResultAsOneAfterTheOther) {
     const int k = i % 6;
     if (k == 0) ms.push_back(zw::deflated("a" + std::to_string(i) + "/alpha.bin", pattern(1000, 100 + i)));
     if (k == 1) ms.push_back(zw::deflated("beta.bin", i < 80 ? pattern(3000, 200 + i) : B));
-    if (k == 2) ms.push_back(zw::with(zw::deflated("gamma.bin", C), [&](zw::member& m) {
-      m.set_crc = i != 86;  // all but the last fail their checksum
-      m.crc_value = i;
-    }));
+    if (k == 2)
+      ms.push_back(zw::with(zw::deflated("gamma.bin", C), [&](zw::member& m) {
+        m.set_crc = i != 86;  // all but the last fail their checksum
+        m.crc_value = i;
+      }));
     if (k == 3) ms.push_back(zw::stored("x/zeta.bin", pattern(700, 300 + i)));
     if (k == 4) ms.push_back(zw::stored("epsilon.bin", bytes(3, 0)));
     if (k == 5) ms.push_back(zw::deflated("ALPHA.BIN", i == 47 ? A : pattern(999, 1)));
   }
   char msg[300] = "";
   EXPECT_EQ(extract(zw::archive(ms), msg, sizeof msg), 4);
-  EXPECT_EQ(read_file("out/alpha.bin"), A);         // quality 2 at member 47, never replaced
+  EXPECT_EQ(read_file("out/alpha.bin"), A);                  // quality 2 at member 47, never replaced
   EXPECT_EQ(read_file("out/beta.bin"), pattern(3000, 201));  // the first quality-2 member wins
   EXPECT_EQ(read_file("out/zeta.bin"), pattern(700, 303));   // the first quality-0 member
   EXPECT_EQ(listing("out"), (std::vector<std::string>{"alpha.bin", "beta.bin", "gamma.bin", "zeta.bin"}));
@@ -982,16 +1021,18 @@ TEST_P(RomzipSearchTest, TheStartFolderIsSearchedInsteadOfTheWorkingDirectory) {
   const int ok = setup(msg, sizeof msg, (root + "/game").c_str());
   const std::string out = here(testing::internal::GetCapturedStdout());
   EXPECT_EQ(ok, 1);
-  EXPECT_EQ(out, "Unpacking ROMs from start/roms/vandrel2.zip into out ...\n"
-                 "Unpacking ROMs from start/roms/orsek_zqlio.zip into out ...\n"
-                 "ROMs unpacked.\n");
+  EXPECT_EQ(out,
+            "Unpacking ROMs from start/roms/vandrel2.zip into out ...\n"
+            "Unpacking ROMs from start/roms/orsek_zqlio.zip into out ...\n"
+            "ROMs unpacked.\n");
   EXPECT_EQ(here(msg), "start/roms/vandrel2.zip, start/roms/orsek_zqlio.zip");
   EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
   fs::remove_all("out");
   fs::remove_all(root + "/start/roms");
   EXPECT_EQ(setup(msg, sizeof msg, (root + "/game").c_str()), 0);
-  EXPECT_EQ(here(msg), "still missing alpha.bin -- no vandrel2.zip found (looked in: start, start/roms, game, "
-                       "game/roms)");
+  EXPECT_EQ(here(msg),
+            "still missing alpha.bin -- no vandrel2.zip found (looked in: start, start/roms, game, "
+            "game/roms)");
   eng_romzip_start_dir[0] = 0;
   fs::current_path(root);
 }
@@ -1004,8 +1045,9 @@ TEST_P(RomzipSearchTest, RowWithAReasonNamesIt) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 0);
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(msg), "alpha.bin cannot be used: \"alpha.bin\" in vandrel2.zip is compressed with method 14 "
-                              "(LZMA), which this program cannot read (re-zip it with ordinary Deflate or Store)");
+  EXPECT_EQ(std::string(msg),
+            "alpha.bin cannot be used: \"alpha.bin\" in vandrel2.zip is compressed with method 14 "
+            "(LZMA), which this program cannot read (re-zip it with ordinary Deflate or Store)");
 }
 
 TEST_P(RomzipSearchTest, RowWithoutAReasonIsStillMissing) {
@@ -1047,18 +1089,20 @@ struct message_case {
 const std::string NOT_ZIP = "roms/vandrel2.zip is not a zip file (or is damaged)";
 const std::string CUT = "roms/vandrel2.zip is damaged: the file is cut short (an incomplete download or copy?)";
 const std::string UNPACKING = "Unpacking ROMs from roms/vandrel2.zip into out ...\n";
-const std::string SPLIT_HINT = "; if your ROM set keeps it in a separate zip (a split or non-merged set without "
-                               "devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the files "
-                               "this game uses)";
-const std::string SPLIT_PART = "roms/vandrel2.zip is one part of a split archive (made with zip -s): join the parts "
-                               "into one archive with \"zip -s 0 vandrel2.zip --out vandrel2-whole.zip\" in their "
-                               "folder";
+const std::string SPLIT_HINT =
+    "; if your ROM set keeps it in a separate zip (a split or non-merged set without "
+    "devices), put that zip in the roms folder too (docs/ROM_CHECKSUMS.md lists the files "
+    "this game uses)";
+const std::string SPLIT_PART =
+    "roms/vandrel2.zip is one part of a split archive (made with zip -s): join the parts "
+    "into one archive with \"zip -s 0 vandrel2.zip --out vandrel2-whole.zip\" in their "
+    "folder";
 const std::string ENCRYPTED = " in vandrel2.zip is encrypted (password-protected zip)";
 
 // A member for every row of the private table, each changed as asked.
 bytes every_row(const std::function<void(int, zw::member&)>& change, std::vector<zw::member> more = {}) {
-  std::vector<zw::member> ms = {zw::stored("alpha.bin", A),   zw::deflated("beta.bin", B),
-                                zw::deflated("gamma.bin", C), zw::deflated("delta.bin", D),
+  std::vector<zw::member> ms = {zw::stored("alpha.bin", A),     zw::deflated("beta.bin", B),
+                                zw::deflated("gamma.bin", C),   zw::deflated("delta.bin", D),
                                 zw::deflated("epsilon.bin", E), zw::stored("zeta.bin", F),
                                 zw::stored("eta.bin", G)};
   for (int i = 0; i < ROWS; i++) change(i, ms[i]);
@@ -1082,8 +1126,11 @@ std::vector<message_case> message_cases() {
        false, "still missing alpha.bin -- " + CUT, UNPACKING + "  (" + CUT + " -- skipped)\n",
        "[ROM] " + CUT + " -- skipped\n"},
       {"the first bytes of an archive only, fewer than an end record",
-       [] { put_vandrel({'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0}); }, false, "still missing alpha.bin -- " + CUT,
-       UNPACKING + "  (" + CUT + " -- skipped)\n", "[ROM] " + CUT + " -- skipped\n"},
+       [] {
+         put_vandrel({'P', 'K', 3, 4, 20, 0, 0, 0, 8, 0});
+       },
+       false, "still missing alpha.bin -- " + CUT, UNPACKING + "  (" + CUT + " -- skipped)\n",
+       "[ROM] " + CUT + " -- skipped\n"},
       {"a file that is no zip",
        [] {
          const std::string page = "<html>not found</html>\n";
@@ -1118,8 +1165,10 @@ std::vector<message_case> message_cases() {
          put_vandrel(zw::archive({zw::stored("alpha.bin", A)}));
          fs::create_hard_link("roms/vandrel2.zip", "roms/vandrel2-copy.zip");
        },
-       true, "still missing beta.bin -- no file of that name in roms/vandrel2.zip (it belongs at the top level of "
-             "the zip)" + SPLIT_HINT,
+       true,
+       "still missing beta.bin -- no file of that name in roms/vandrel2.zip (it belongs at the top level of "
+       "the zip)" +
+           SPLIT_HINT,
        UNPACKING, "[ROM] unpacked 1 file from roms/vandrel2.zip into out/\n"},
       {"every member encrypted", [=] { put_vandrel(every_row(lock_all)); }, false,
        "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for all 7 members", UNPACKING,
@@ -1152,8 +1201,10 @@ std::vector<message_case> message_cases() {
          }));
        },
        false,
-       "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"gamma.bin\"; \"beta.bin\" in "
-       "vandrel2.zip is compressed with method 12 (BZip2)" + UNSUPPORTED,
+       "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED +
+           "; the same holds for \"gamma.bin\"; \"beta.bin\" in "
+           "vandrel2.zip is compressed with method 12 (BZip2)" +
+           UNSUPPORTED,
        UNPACKING, "[ROM] unpacked 4 files from roms/vandrel2.zip into out/\n"},
       // Only regular files are opened: a named pipe is not waited on, a
       // device not read without end.
@@ -1162,16 +1213,14 @@ std::vector<message_case> message_cases() {
          fs::create_directory("roms");
          mkfifo("roms/vandrel2.zip", 0644);
        },
-       false,
-       "still missing alpha.bin -- roms/vandrel2.zip is a named pipe (FIFO), not an archive file", "",
+       false, "still missing alpha.bin -- roms/vandrel2.zip is a named pipe (FIFO), not an archive file", "",
        "[ROM] roms/vandrel2.zip is a named pipe (FIFO), not an archive file -- skipped\n"},
       {"a link to an endless device",
        [] {
          fs::create_directory("roms");
          fs::create_symlink("/dev/zero", "roms/vandrel2.zip");
        },
-       false,
-       "still missing alpha.bin -- roms/vandrel2.zip is a character device, not an archive file", "",
+       false, "still missing alpha.bin -- roms/vandrel2.zip is a character device, not an archive file", "",
        "[ROM] roms/vandrel2.zip is a character device, not an archive file -- skipped\n"},
       {"a folder", [] { fs::create_directories("roms/vandrel2.zip"); }, false,
        "still missing alpha.bin -- roms/vandrel2.zip is a folder, not an archive file", "",
@@ -1282,7 +1331,8 @@ TEST_P(RomzipSearchTest, SameReasonsFromTwoArchivesAreNamedOneByOne) {
   EXPECT_EQ(setup(msg, sizeof msg), 0);
   testing::internal::GetCapturedStderr();
   testing::internal::GetCapturedStdout();
-  EXPECT_EQ(std::string(msg), "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"beta.bin\"");
+  EXPECT_EQ(std::string(msg),
+            "alpha.bin cannot be used: \"alpha.bin\"" + ENCRYPTED + "; the same holds for \"beta.bin\"");
 }
 
 TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {
@@ -1293,8 +1343,9 @@ TEST_P(RomzipSearchTest, BrokenArchivesAreSkippedAndTriedOnce) {
   testing::internal::CaptureStdout();
   EXPECT_EQ(setup(msg, sizeof msg), 1);
   const std::string out = here(testing::internal::GetCapturedStdout());
-  const std::string once = "Unpacking ROMs from roms/vandrel2.zip into out ...\n"
-                           "  (roms/vandrel2.zip is not a zip file (or is damaged) -- skipped)\n";
+  const std::string once =
+      "Unpacking ROMs from roms/vandrel2.zip into out ...\n"
+      "  (roms/vandrel2.zip is not a zip file (or is damaged) -- skipped)\n";
   ASSERT_NE(out.find(once), std::string::npos);
   EXPECT_EQ(out.find("roms/vandrel2.zip into", out.find(once) + once.size()), std::string::npos);
   EXPECT_NE(out.find("Unpacking ROMs from roms/vandrel2-b.zip into out ...\n"), std::string::npos);

@@ -54,7 +54,7 @@ struct member {
   bool set_local_off = false;
   uint64_t local_off_value = 0;
   bool bad_local_signature = false;
-  std::string local_name;   // a different name in the local header when set
+  std::string local_name;  // a different name in the local header when set
   // Extra fields as written: in the local header, and in the central header
   // after the Zip64 field. Archivers write other fields, or other lengths of
   // the same fields, in the two places.

@@ -40,19 +40,19 @@ task block_write(u32 rec) {
 }
 
 // Sets the continuation and runs the iterator.
-#define FIELD_HANDLER(AT, CONT_AT)          \
-  SUB_ROUTINE(AT, AT + 7) {                 \
-    set16(C::CONT, u16(CONT_AT));           \
-    co_await go(sd_at::FIELD_ITERATOR);     \
-    co_return;                              \
+#define FIELD_HANDLER(AT, CONT_AT)      \
+  SUB_ROUTINE(AT, AT + 7) {             \
+    set16(C::CONT, u16(CONT_AT));       \
+    co_await go(sd_at::FIELD_ITERATOR); \
+    co_return;                          \
   }
 
 // Continuation that sets the pan mode beside a pan position field.
-#define PAN_MODE_CONT(AT, MODE)              \
-  SUB_ROUTINE(AT, AT + 10) {                 \
-    op(2);                                   \
-    wr8((er(2) & 0xFFFFFF) + 0x0B, MODE);    \
-    co_return rts();                         \
+#define PAN_MODE_CONT(AT, MODE)           \
+  SUB_ROUTINE(AT, AT + 10) {              \
+    op(2);                                \
+    wr8((er(2) & 0xFFFFFF) + 0x0B, MODE); \
+    co_return rts();                      \
   }
 
 }  // namespace

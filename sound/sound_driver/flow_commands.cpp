@@ -197,17 +197,39 @@ SUB_ROUTINE(sd_at::CONDITIONAL, 0x4FC2) {
   const u8 saved = rd8(C::SAVED_FLAGS);
   bool take;
   switch (flags & 0x0F) {
-    case 0: take = b == a; break;
-    case 1: take = b != a; break;
-    case 2: take = b <= a; break;
-    case 3: take = b >= a; break;
-    case 4: take = b < a; break;
-    case 5: take = b > a; break;
-    case 6: take = !(saved & CCR_C); break;
-    case 7: take = (saved & CCR_C) != 0; break;
-    case 8: take = !(saved & CCR_Z); break;
-    case 9: take = (saved & CCR_Z) != 0; break;
-    default: take = false; break;
+    case 0:
+      take = b == a;
+      break;
+    case 1:
+      take = b != a;
+      break;
+    case 2:
+      take = b <= a;
+      break;
+    case 3:
+      take = b >= a;
+      break;
+    case 4:
+      take = b < a;
+      break;
+    case 5:
+      take = b > a;
+      break;
+    case 6:
+      take = !(saved & CCR_C);
+      break;
+    case 7:
+      take = (saved & CCR_C) != 0;
+      break;
+    case 8:
+      take = !(saved & CCR_Z);
+      break;
+    case 9:
+      take = (saved & CCR_Z) != 0;
+      break;
+    default:
+      take = false;
+      break;
   }
   charge(8);
   go_to(take ? yes : no);

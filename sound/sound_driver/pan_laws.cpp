@@ -32,10 +32,22 @@ void law_b(u32 base) {
   u8 l[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   br();
   switch (u >> 6) {
-    case 0: l[0] = a; l[1] = b; break;
-    case 1: l[1] = a; l[3] = b; break;
-    case 2: l[3] = a; l[2] = b; break;
-    default: l[2] = a; l[0] = b; break;
+    case 0:
+      l[0] = a;
+      l[1] = b;
+      break;
+    case 1:
+      l[1] = a;
+      l[3] = b;
+      break;
+    case 2:
+      l[3] = a;
+      l[2] = b;
+      break;
+    default:
+      l[2] = a;
+      l[0] = b;
+      break;
   }
   out(l);
 }

@@ -41,7 +41,9 @@ SUB_ROUTINE(sd_at::VARIABLE_OP, 0x4E72) {
   int carry = -1;  // -1 keeps the saved carry
   u16 res = d;
   switch (flags & 0x0F) {
-    case 0: res = s; break;
+    case 0:
+      res = s;
+      break;
     case 1: {
       const u32 sum = u32(d) + s;
       res = u16(sum);
@@ -76,10 +78,17 @@ SUB_ROUTINE(sd_at::VARIABLE_OP, 0x4E72) {
       res = s == 0 ? 0 : u16(st % s);
       break;
     }
-    case 7: res = d & s; break;
-    case 8: res = d | s; break;
-    case 9: res = d ^ s; break;
-    default: break;
+    case 7:
+      res = d & s;
+      break;
+    case 8:
+      res = d | s;
+      break;
+    case 9:
+      res = d ^ s;
+      break;
+    default:
+      break;
   }
   wr16(da, res);
   saved = u8(saved & ~(CCR_N | CCR_Z | CCR_V));
@@ -101,10 +110,18 @@ SUB_ROUTINE(sd_at::MEMORY_OP, 0x5844) {
   const u32 v = sd::var_addr(n);
   op(3);
   switch (mode) {
-    case 0: wr8(v, rd8(a)); break;
-    case 1: wr16(v, rd16(a)); break;
-    case 2: wr8(a, rd8(v)); break;
-    default: wr16(a, rd16(v)); break;
+    case 0:
+      wr8(v, rd8(a));
+      break;
+    case 1:
+      wr16(v, rd16(a));
+      break;
+    case 2:
+      wr8(a, rd8(v));
+      break;
+    default:
+      wr16(a, rd16(v));
+      break;
   }
   co_return rts();
 }

@@ -274,8 +274,7 @@ SUB_ROUTINE(sp_at::CLOCK_DECODE, 0x07B7) {
   const u8 minute = u8(r[2] & 0x7F);
   const u8 second = u8(r[1] & 0x7F);
   charge(6 * 6);
-  if (year >= 0x9A || month >= 0x13 || day >= 0x32 || hour >= 0x24 || minute >= 0x61 || second >= 0x61)
-    co_return rts();
+  if (year >= 0x9A || month >= 0x13 || day >= 0x32 || hour >= 0x24 || minute >= 0x61 || second >= 0x61) co_return rts();
   op(2);
   br();
   const u16 century = year < 0x70 ? 0x2000 : 0x1900;

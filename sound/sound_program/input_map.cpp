@@ -33,7 +33,7 @@ const map_kind kMaps[] = {
 
 }  // namespace
 
-#define FILL16(first, count, value, pc) \
+#define FILL16(first, count, value, pc)  \
   for (u32 i_ = 0; i_ < (count); ++i_) { \
     op(1);                               \
     wr16((first) + 2 * i_, (value));     \
@@ -41,7 +41,7 @@ const map_kind kMaps[] = {
     br();                                \
     co_await tick(pc);                   \
   }
-#define FILL8(first, count, value, pc) \
+#define FILL8(first, count, value, pc)   \
   for (u32 i_ = 0; i_ < (count); ++i_) { \
     op(1);                               \
     wr8((first) + i_, (value));          \
@@ -70,9 +70,9 @@ SUB_ROUTINE(sp_at::MAILBOX_TABLES, 0x0E5D) {
   FILL16(M::MAP_SCREEN, 4, 0xFFFF, 0x0CC8);
   FILL16(M::MAP_ROTARY, 8, 0xFFFF, 0x0CD0);
 
-  FILL16(M::PUB_SWITCH, 64, 0, 0x0CD8);     // current and ORed switch words
-  FILL16(M::PUB_TIMER, 64, 0, 0x0CE0);      // timer counts and decrement requests
-  FILL16(M::PUB_COIN, 128, 0, 0x0CE8);      // coin counts, decrements, conditions, test words
+  FILL16(M::PUB_SWITCH, 64, 0, 0x0CD8);  // current and ORed switch words
+  FILL16(M::PUB_TIMER, 64, 0, 0x0CE0);   // timer counts and decrement requests
+  FILL16(M::PUB_COIN, 128, 0, 0x0CE8);   // coin counts, decrements, conditions, test words
   FILL16(M::PUB_ANALOG, 32, 0, 0x0CF0);
   FILL16(M::OUTPUT_VALUES, 8, 0, 0x0CF8);
   FILL16(M::AOUT_VALUES, 8, 0, 0x0D00);

@@ -248,9 +248,9 @@ SUB_ROUTINE(sp_at::BOARD_BITS, 0x126D) {
   const u8 h = rh(0), l = rl(0);
   auto bit = [](u8 v, int n) { return u16((v >> n) & 1); };
   charge(2 * 3 * 12);
-  const u16 w = u16(bit(h, 7) << 15 | bit(h, 3) << 13 | bit(h, 2) << 12 | bit(h, 1) << 11 | bit(h, 0) << 10 |
-                    bit(h, 4) << 9 | bit(h, 5) << 8 | bit(h, 6) << 7 | bit(l, 1) << 6 | bit(l, 2) << 5 |
-                    bit(l, 3) << 4);
+  const u16 w =
+      u16(bit(h, 7) << 15 | bit(h, 3) << 13 | bit(h, 2) << 12 | bit(h, 1) << 11 | bit(h, 0) << 10 | bit(h, 4) << 9 |
+          bit(h, 5) << 8 | bit(h, 6) << 7 | bit(l, 1) << 6 | bit(l, 2) << 5 | bit(l, 3) << 4);
   r(0, w);
   co_return rts();
 }

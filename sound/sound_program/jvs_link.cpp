@@ -15,19 +15,19 @@ void sp_family_jvs_link() {}
 
 namespace {
 
-constexpr u16 kReplyWait = 0x09EC;   // time-out counts of one reply wait (1.2 ms)
-constexpr u16 kFirstByte = 0x1000;   // long wait: counts until the first byte
-constexpr u16 kNextByte = 0x5000;    // long wait: counts between bytes
+constexpr u16 kReplyWait = 0x09EC;  // time-out counts of one reply wait (1.2 ms)
+constexpr u16 kFirstByte = 0x1000;  // long wait: counts until the first byte
+constexpr u16 kNextByte = 0x5000;   // long wait: counts between bytes
 
 }  // namespace
 
 // Waits until channel 0 can take a byte.
-#define WAIT_TDRE(pc)                         \
-  for (;;) {                                  \
-    const bool empty_ = btst(RG::SSR0, 7);    \
-    br();                                     \
-    if (empty_) break;                        \
-    co_await idle(pc, 10);                    \
+#define WAIT_TDRE(pc)                      \
+  for (;;) {                               \
+    const bool empty_ = btst(RG::SSR0, 7); \
+    br();                                  \
+    if (empty_) break;                     \
+    co_await idle(pc, 10);                 \
   }
 
 SUB_ROUTINE(sp_at::JVS_SETUP, 0x1A81) {

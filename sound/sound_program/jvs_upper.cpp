@@ -23,12 +23,12 @@ enum : u8 { RESTART_DONE = 0x3D, RESTART_FAILED = 0x3E };
 }  // namespace
 
 // Waits until channel 0 can take a byte.
-#define WAIT_TDRE(pc)                         \
-  for (;;) {                                  \
-    const bool empty_ = btst(RG::SSR0, 7);    \
-    br();                                     \
-    if (empty_) break;                        \
-    co_await idle(pc, 10);                    \
+#define WAIT_TDRE(pc)                      \
+  for (;;) {                               \
+    const bool empty_ = btst(RG::SSR0, 7); \
+    br();                                  \
+    if (empty_) break;                     \
+    co_await idle(pc, 10);                 \
   }
 
 // Vendor set-up: arms the link watchdog of a node whose flag word has bit 9

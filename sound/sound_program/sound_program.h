@@ -106,8 +106,8 @@ enum : u32 {
   COUNTDOWN = 0x084052,
   TICK_MARK = 0x084054,
   SKIP_VENDOR_SETUP = 0x084055,
-  CLOCK_WORDS = 0x084060,  // century and year, month, day
-  CLOCK_HOUR = 0x084064,   // weekday, hour
+  CLOCK_WORDS = 0x084060,   // century and year, month, day
+  CLOCK_HOUR = 0x084064,    // weekday, hour
   CLOCK_SECOND = 0x084066,  // minute, second
   CLOCK_RAW = 0x084068,     // r7 ... r1 (r1 at 0x08406E)
   CLOCK_PASS = 0x08406F,
@@ -325,14 +325,14 @@ enum : u8 {
 // Tables and texts the program reads from its ROM.
 namespace sp_rom {
 enum : u32 {
-  CLOCK_LIMITS = 0x0734,    // eight (minimum, limit) byte pairs
+  CLOCK_LIMITS = 0x0734,      // eight (minimum, limit) byte pairs
   VOLUME_ADDRESSES = 0x09F6,  // seven bytes
-  METER_BITS_ALT = 0x148C,  // two port B bit numbers when 0x08300C is non-zero
+  METER_BITS_ALT = 0x148C,    // two port B bit numbers when 0x08300C is non-zero
   METER_BITS = 0x148E,
-  MECH_BITS = 0x1490,       // three sample bit numbers
-  CONFIG_WORDS = 0x16CA,    // 32-bit words ended by 0, up to the next routine
+  MECH_BITS = 0x1490,     // three sample bit numbers
+  CONFIG_WORDS = 0x16CA,  // 32-bit words ended by 0, up to the next routine
   CONFIG_END = 0x16DE,
-  IDENT_ENTRIES = 0x237E,   // (string address, flag word) pairs ended by address 0
+  IDENT_ENTRIES = 0x237E,  // (string address, flag word) pairs ended by address 0
   IDENT_ENTRIES_END = 0x23C2,
   IDENT_PREFIX = 0x23C2,
   FEATURE_REQUEST = 0x2570,  // length byte, commands, 0
@@ -543,27 +543,27 @@ void sp_family_jvs_upper();
 // back. Written as a statement: GCC 12 lays some coroutine frames out wrongly
 // (the resume pointer not first) when the awaited call stands in an if
 // condition of a routine that has no loop before it.
-#define SP_CALL(TARGET, RET)                                   \
-  do {                                                         \
+#define SP_CALL(TARGET, RET)                                  \
+  do {                                                        \
     const bool back_ = co_await sprog::call((TARGET), (RET)); \
-    if (!back_) co_return;                                     \
+    if (!back_) co_return;                                    \
   } while (0)
 // A call of the trace record writer (code, value, return address).
-#define SP_TRACE(CODE, VALUE, RET)                                        \
-  do {                                                                    \
-    const bool back_ = co_await sprog::trace((CODE), (VALUE), (RET));    \
-    if (!back_) co_return;                                                \
+#define SP_TRACE(CODE, VALUE, RET)                                    \
+  do {                                                                \
+    const bool back_ = co_await sprog::trace((CODE), (VALUE), (RET)); \
+    if (!back_) co_return;                                            \
   } while (0)
 
 // A request in the transmit buffer sent and its reply awaited: the reply flag
 // cleared, the line driver on, send sync, send frame, wait for a reply, check
 // the reply. The calls return to SITE, SITE + 4, SITE + 8 and SITE + 12.
-#define SP_SEND_AND_WAIT(SITE)                                          \
-  sprog::set8(sp_ram::REPLY_READY, 0);                                     \
-  sprog::bset(sp_reg::PBDR, 0);                                            \
-  SP_CALL(sp_at::SEND_SYNC, (SITE));                                    \
-  SP_CALL(sp_at::SEND_FRAME, (SITE) + 4);                               \
-  SP_CALL(sp_at::WAIT_REPLY, (SITE) + 8);                               \
+#define SP_SEND_AND_WAIT(SITE)            \
+  sprog::set8(sp_ram::REPLY_READY, 0);    \
+  sprog::bset(sp_reg::PBDR, 0);           \
+  SP_CALL(sp_at::SEND_SYNC, (SITE));      \
+  SP_CALL(sp_at::SEND_FRAME, (SITE) + 4); \
+  SP_CALL(sp_at::WAIT_REPLY, (SITE) + 8); \
   SP_CALL(sp_at::CHECK_REPLY, (SITE) + 12)
 
 namespace sprog {

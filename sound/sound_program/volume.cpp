@@ -24,15 +24,15 @@ u8 scaled(u32 v, u16 scale) {
 }
 
 // Waits until channel 1 can take a byte, then sends it.
-#define VOL_PUT(value, pc)                  \
-  for (;;) {                                  \
-    const bool empty_ = btst(RG::SSR1, 7);    \
-    br();                                     \
-    if (empty_) break;                        \
-    co_await idle(pc, 10);                    \
-  }                                           \
-  op(1);                                      \
-  wr8(RG::TDR1, value);                       \
+#define VOL_PUT(value, pc)                 \
+  for (;;) {                               \
+    const bool empty_ = btst(RG::SSR1, 7); \
+    br();                                  \
+    if (empty_) break;                     \
+    co_await idle(pc, 10);                 \
+  }                                        \
+  op(1);                                   \
+  wr8(RG::TDR1, value);                    \
   bclr(RG::SSR1, 7)
 
 }  // namespace

@@ -58,8 +58,8 @@ TEST_F(AudioOut, FoldsToStereoWithVolumeAndClamp) {
       {50, 100, -200, 50, 1, 75, -99},  // truncated toward zero
       {0, 30000, -30000, 1, 1, 0, 0},
       {100, 32767, -32768, 32767, -32768, 32767, -32768},
-      {150, 100, 0, 0, 0, 100, 0},  // the volume is a percentage of at most 100
-      {-20, 100, -200, 50, 1, 0, 0},  // and of at least 0
+      {150, 100, 0, 0, 0, 100, 0},                     // the volume is a percentage of at most 100
+      {-20, 100, -200, 50, 1, 0, 0},                   // and of at least 0
       {100, 32000, -32000, 768, -769, 32767, -32768},  // sums of 32768 and -32769: one past each end
       {100, 32000, -32000, 767, -768, 32767, -32768},  // sums on each end
   };

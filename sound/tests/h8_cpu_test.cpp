@@ -155,17 +155,17 @@ TEST_F(H8Cpu, ShiftAndRotateFlags) {
       {'a', 0xC0, 8, 0, 0x80, CCR_N | CCR_C},  // sign kept
       {'s', 0x01, 8, CCR_N, 0x00, CCR_Z | CCR_C},
       {'r', 0x81, 8, 0, 0xC0, CCR_N | CCR_C},
-      {'r', 0x80, 8, CCR_C, 0xC0, CCR_N},       // the sign is copied, bit 0 goes to C
+      {'r', 0x80, 8, CCR_C, 0xC0, CCR_N},  // the sign is copied, bit 0 goes to C
       {'r', 0x4002, 16, 0, 0x2001, 0},
       {'L', 0x8000, 16, 0, 0x0001, CCR_C},
       {'R', 0x00000001, 32, 0, 0x80000000, CCR_N | CCR_C},
       {'X', 0x80, 8, CCR_C, 0x01, CCR_C},
       {'X', 0x00, 8, 0, 0x00, CCR_Z},
-      {'X', 0x01, 8, CCR_C, 0x03, 0},            // C comes in at bit 0, bit 7 goes out
+      {'X', 0x01, 8, CCR_C, 0x03, 0},  // C comes in at bit 0, bit 7 goes out
       {'X', 0x80, 8, 0, 0x00, CCR_Z | CCR_C},
       {'x', 0x01, 8, CCR_C, 0x80, CCR_N | CCR_C},
       {'x', 0x02, 8, CCR_I | CCR_H | CCR_V, 0x01, CCR_I | CCR_H},
-      {'x', 0x80, 8, CCR_C, 0xC0, CCR_N},        // C comes in at the top, bit 0 goes out
+      {'x', 0x80, 8, CCR_C, 0xC0, CCR_N},  // C comes in at the top, bit 0 goes out
       {'x', 0x01, 8, 0, 0x00, CCR_Z | CCR_C},
   };
   for (const auto& r : rows) {

@@ -43,7 +43,7 @@ namespace {
 constexpr int kShards = 2;  // per program
 constexpr int kHangSeconds = 60;
 constexpr u32 kSubReturn = 0x07FFF0;  // return addresses no routine holds
-constexpr u32 kIoReturn = 0x8000;  // past the ROM (its 0xFF fill runs to the end)
+constexpr u32 kIoReturn = 0x8000;     // past the ROM (its 0xFF fill runs to the end)
 const char* const kProgName[H8_PROGRAMS] = {"sub", "io"};
 
 u32 env_u32(const char* name, u32 def) {
@@ -64,12 +64,12 @@ long long now_ms() {
 
 void print_replay(const char* what) {
   char line[1024];
-  const int n = std::snprintf(line, sizeof line,
-                              "\n[HOSTILE] %s in %s routine entry %06X, seed %u\n[HOSTILE] replay: "
-                              "VDL_HOSTILE_ROUTINE=%s:%06X VDL_HOSTILE_SEED=%u %s --gtest_filter='*/0'\n",
-                              what, kProgName[cur_prog.load()], unsigned(cur_addr.load()), unsigned(cur_seed.load()),
-                              kProgName[cur_prog.load()], unsigned(cur_addr.load()), unsigned(cur_seed.load()),
-                              exe_path);
+  const int n =
+      std::snprintf(line, sizeof line,
+                    "\n[HOSTILE] %s in %s routine entry %06X, seed %u\n[HOSTILE] replay: "
+                    "VDL_HOSTILE_ROUTINE=%s:%06X VDL_HOSTILE_SEED=%u %s --gtest_filter='*/0'\n",
+                    what, kProgName[cur_prog.load()], unsigned(cur_addr.load()), unsigned(cur_seed.load()),
+                    kProgName[cur_prog.load()], unsigned(cur_addr.load()), unsigned(cur_seed.load()), exe_path);
   if (n > 0) (void)!write(2, line, size_t(n) < sizeof line ? size_t(n) : sizeof line - 1);
 }
 void on_death() {
@@ -153,8 +153,10 @@ class H8HostileState : public h8test::H8Board, public ::testing::WithParamInterf
     for (int n = 0; n < 8; ++n) c->er[n] = u32(r.next());
     // The stack in the CPU's RAM in most runs, anywhere in the rest.
     const bool wild_sp = r.below(8) == 0;
-    if (prog == H8_SUB) c->er[7] = wild_sp ? c->er[7] : 0xFFFF00u - (r.below(0x1F0) & ~1u);
-    else c->er[7] = wild_sp ? c->er[7] & 0xFFFF : 0xFF7Eu - (r.below(0x3000) & ~1u);
+    if (prog == H8_SUB)
+      c->er[7] = wild_sp ? c->er[7] : 0xFFFF00u - (r.below(0x1F0) & ~1u);
+    else
+      c->er[7] = wild_sp ? c->er[7] & 0xFFFF : 0xFF7Eu - (r.below(0x3000) & ~1u);
     c->ccr = u8(r.next());
     c->sleeping = 0;
     const u32 ret = prog == H8_SUB ? kSubReturn : kIoReturn;
@@ -164,8 +166,10 @@ class H8HostileState : public h8test::H8Board, public ::testing::WithParamInterf
     run_to(c, p, c->states + limit, prog == H8_SUB ? vdlsub_run : vdlio_run);
     ++t.runs;
     if (vdl_h8_untranslated != stops) {
-      if ((c->pc & c->addr_mask) == ret) ++t.returned;
-      else ++t.untranslated;
+      if ((c->pc & c->addr_mask) == ret)
+        ++t.returned;
+      else
+        ++t.untranslated;
     } else if (c->sleeping) {
       ++t.slept;
     } else {
@@ -234,14 +238,14 @@ TEST_P(H8HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   }
   done = true;
   watch.join();
-  std::printf("[HOSTILE] %s shard %d: %zu entries x %u seeds = %llu runs: %llu returned, %llu untranslated stops, %llu "
-              "asleep, %llu at the limit\n",
-              kProgName[run_prog], shard, entries.size(), seeds, (unsigned long long)t.runs,
-              (unsigned long long)t.returned, (unsigned long long)t.untranslated, (unsigned long long)t.slept,
-              (unsigned long long)t.limit);
+  std::printf(
+      "[HOSTILE] %s shard %d: %zu entries x %u seeds = %llu runs: %llu returned, %llu untranslated stops, %llu "
+      "asleep, %llu at the limit\n",
+      kProgName[run_prog], shard, entries.size(), seeds, (unsigned long long)t.runs, (unsigned long long)t.returned,
+      (unsigned long long)t.untranslated, (unsigned long long)t.slept, (unsigned long long)t.limit);
   EXPECT_EQ(t.runs, t.returned + t.untranslated + t.slept + t.limit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shards, H8HostileState, ::testing::Range(0, H8_PROGRAMS * kShards));
+INSTANTIATE_TEST_SUITE_P(Shards, H8HostileState, ::testing::Range(0, H8_PROGRAMS* kShards));
 
 }  // namespace

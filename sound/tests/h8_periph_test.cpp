@@ -154,10 +154,9 @@ TEST_F(H8Periph, EightBitTimerDividers) {
     u8 stcr, tcr;
     s64 d;  // 0: does not count
   } rows[] = {
-      {0, 0x00, 0x00, 0},    {0, 0x00, 0x01, 8},  {0, 0x00, 0x02, 64},   {0, 0x00, 0x03, 1024},
-      {0, 0x01, 0x00, 0},    {0, 0x01, 0x01, 2},  {0, 0x01, 0x02, 32},   {0, 0x01, 0x03, 256},
-      {1, 0x00, 0x01, 8},    {1, 0x00, 0x02, 64}, {1, 0x00, 0x03, 1024}, {1, 0x02, 0x00, 0},
-      {1, 0x02, 0x01, 2},    {1, 0x02, 0x02, 128}, {1, 0x02, 0x03, 2048},
+      {0, 0x00, 0x00, 0},    {0, 0x00, 0x01, 8},  {0, 0x00, 0x02, 64},  {0, 0x00, 0x03, 1024}, {0, 0x01, 0x00, 0},
+      {0, 0x01, 0x01, 2},    {0, 0x01, 0x02, 32}, {0, 0x01, 0x03, 256}, {1, 0x00, 0x01, 8},    {1, 0x00, 0x02, 64},
+      {1, 0x00, 0x03, 1024}, {1, 0x02, 0x00, 0},  {1, 0x02, 0x01, 2},   {1, 0x02, 0x02, 128},  {1, 0x02, 0x03, 2048},
       {0, 0x02, 0x01, 8},    {1, 0x01, 0x02, 64},  // the other timer's bit does not count
       {0, 0x01, 0x05, 0},    {1, 0x02, 0x07, 0},   // external clock: not counted
   };
@@ -249,7 +248,7 @@ TEST_F(H8Periph, FreeRunningCounter) {
 TEST_F(H8Periph, FreeRunningCounterDividers) {
   const struct {
     u8 tcr;
-    s64 d;  // 0: does not count
+    s64 d;                                                              // 0: does not count
   } rows[] = {{0x00, 2}, {0x01, 8}, {0x02, 32}, {0x03, 0}, {0xFD, 8}};  // only bits 0-1 pick
   for (const auto& r : rows) {
     make(H8P_3334);
@@ -384,12 +383,9 @@ TEST_F(H8Periph, SerialFrameLengths) {
     s64 tx, tend;  // the frame starts at the first sampling point after 5
     u32 ext = 0;
   } rows[] = {
-      {0x00, 0x70, 8 + 9 * 128 + 64, 8 + 10 * 128},
-      {0x40, 0x70, 8 + 8 * 128 + 64, 8 + 9 * 128},
-      {0x20, 0x70, 8 + 10 * 128 + 64, 8 + 11 * 128},
-      {0x08, 0x70, 8 + 9 * 128 + 64, 8 + 11 * 128},
-      {0x01, 0x70, 32 + 9 * 512 + 256, 32 + 10 * 512},
-      {0x00, 0x72, 9 + 9 * 147 + 73, 9 + 10 * 147},
+      {0x00, 0x70, 8 + 9 * 128 + 64, 8 + 10 * 128},         {0x40, 0x70, 8 + 8 * 128 + 64, 8 + 9 * 128},
+      {0x20, 0x70, 8 + 10 * 128 + 64, 8 + 11 * 128},        {0x08, 0x70, 8 + 9 * 128 + 64, 8 + 11 * 128},
+      {0x01, 0x70, 32 + 9 * 512 + 256, 32 + 10 * 512},      {0x00, 0x72, 9 + 9 * 147 + 73, 9 + 10 * 147},
       {0x00, 0x72, 12 + 9 * 200 + 100, 12 + 10 * 200, 200},  // an external bit time of 200
   };
   for (const auto& r : rows) {
@@ -809,7 +805,7 @@ TEST_F(H8Periph, EightBitTimerLongStretchFromAboveTheClearingRegister) {
     make(H8P_3334);
     wr(0xC8, r.tcr);
     wr(r.reg, 0x10);
-    wr(0xCC, 0xF0);  // TCNT
+    wr(0xCC, 0xF0);            // TCNT
     at(8 * (0x10 + 517) - 4);  // in one step
     EXPECT_EQ(p.tmr[0].tcnt, 7) << int(r.tcr);
     EXPECT_EQ(p.tmr[0].tcsr & 0x20, 0x20) << int(r.tcr) << ": the wrap";

@@ -100,7 +100,7 @@ inline std::vector<u8> sub_rom_image() {
 // supervision steps.
 constexpr const char* kSoundIdent = "SOUND TEST";
 constexpr const char* kSoundVersion = "1.02";
-constexpr u32 kBoardNameAt = 0x07F000;  // text of the board table's entry
+constexpr u32 kBoardNameAt = 0x07F000;   // text of the board table's entry
 constexpr u32 kBoardFlags = 0x00410201;  // vendor type 0x41, vendor set-up, vendor transfer
 constexpr u32 kConfigWords[] = {0x00123456, 0x00ABCDEF};
 constexpr u8 kVolumeAddresses[7] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76};

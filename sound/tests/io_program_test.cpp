@@ -79,10 +79,14 @@ TEST_F(IoProgram, GunPositionIsAveraged) {
     u16 x, y;
     u8 off;
     u16 want_x, want_y;
-  } rows[] = {{457, 161, 0, 457, 161}, {91, 38, 0, 91, 38}, {824, 285, 0, 824, 285}, {500, 200, 1, 0, 0},
+  } rows[] = {{457, 161, 0, 457, 161},
+              {91, 38, 0, 91, 38},
+              {824, 285, 0, 824, 285},
+              {500, 200, 1, 0, 0},
               // A second reading of 0 (y + 1 wrapped) takes the first in its place; bit 15
               // of the first is kept apart: (0x7FFF + 0x7FFF) / 2 | 0x8000, (0 + 0x8001) / 2 | 0x8000.
-              {457, 0xFFFF, 0, 457, 0xFFFF}, {457, 0x8000, 0, 457, 0xC000}};
+              {457, 0xFFFF, 0, 457, 0xFFFF},
+              {457, 0x8000, 0, 457, 0xC000}};
   for (const auto& r : rows) {
     g_pz31_gun_x = r.x;
     g_pz31_gun_y = r.y;
@@ -203,7 +207,12 @@ TEST_F(IoProgram, CoinMeterGivesOwedPulsesInTurn) {
     passes(1);
     seen += (p6() & 0x40) ? '1' : '0';
   }
-  EXPECT_EQ(seen, "111111" "0000000" "111111" "0000000" "0000");
+  EXPECT_EQ(seen,
+            "111111"
+            "0000000"
+            "111111"
+            "0000000"
+            "0000");
   EXPECT_EQ(ram8(M::METER_OWED), 0);
 }
 

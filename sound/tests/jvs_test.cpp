@@ -213,7 +213,8 @@ TEST_F(Jvs, BusResetOnlyWithItsArgument) {
 // Command codes from 0x80 are unknown without a look at the handler table,
 // even where the word after the table's 128 entries names a handler.
 TEST_F(Jvs, CodesFrom0x80AreUnknown) {
-  for (int k = 0; k < 2; ++k) h8b::io_rom[iop_rom::COMMANDS + 0x100 + k] = h8b::io_rom[iop_rom::COMMANDS + 2 * 0x11 + k];
+  for (int k = 0; k < 2; ++k)
+    h8b::io_rom[iop_rom::COMMANDS + 0x100 + k] = h8b::io_rom[iop_rom::COMMANDS + 2 * 0x11 + k];
   EXPECT_EQ(hex(one(frame(1, {0x7F}))), hex({0xE0, 0x00, 0x02, 0x02, 0x04})) << "0x7F: no handler";
   EXPECT_EQ(hex(one(frame(1, {0x80}))), hex({0xE0, 0x00, 0x02, 0x02, 0x04}));
 }

@@ -73,10 +73,22 @@ TEST_F(K9t4, LoopModesPlayTheirSamplesInOrder) {
       {"one shot ends and replaces its end sample", K9T4_NO_INTERP, 1, 0, 3, 0, {1, 2, 3, -1, -1, -1}, false},
       {"loop", K9T4_NO_INTERP | K9T4_LOOP, 1, 0, 3, 1, {1, 2, 3, 4, 2, 3, 4, 2, 3}, true},
       {"reverse one shot", K9T4_NO_INTERP | K9T4_REVERSE, 1, 5, 2, 0, {6, 5, 4, -1, -1}, false},
-      {"bidirectional", K9T4_NO_INTERP | K9T4_LOOP | K9T4_REVERSE, 1, 0, 4, 1,
-       {1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4}, true},
-      {"linked loop continues in the start register's bank", K9T4_NO_INTERP | K9T4_LOOP | K9T4_LINK, 1, 2, 2, 1,
-       {3, 0x22, 0x33, 0x22, 0x33}, true},
+      {"bidirectional",
+       K9T4_NO_INTERP | K9T4_LOOP | K9T4_REVERSE,
+       1,
+       0,
+       4,
+       1,
+       {1, 2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4},
+       true},
+      {"linked loop continues in the start register's bank",
+       K9T4_NO_INTERP | K9T4_LOOP | K9T4_LINK,
+       1,
+       2,
+       2,
+       1,
+       {3, 0x22, 0x33, 0x22, 0x33},
+       true},
       {"end equals start without loop", K9T4_NO_INTERP, 1, 4, 4, 0, {-1, -1}, false},
       {"beyond the wave ROM reads 0", K9T4_NO_INTERP | K9T4_LOOP, 9, 0, 2, 0, {0, 0, 0, 0}, true},
   };
@@ -121,7 +133,7 @@ TEST_F(K9t4, MuLawAnchorsAndSamples) {
   const struct {
     int index;
     s16 value;
-  } anchors[] = {{0, 0},     {1, 32},    {16, 512},  {24, 1024},   {48, 4096},   {100, 17408},
+  } anchors[] = {{0, 0},       {1, 32},    {16, 512},   {24, 1024},    {48, 4096},   {100, 17408},
                  {127, 31232}, {128, -32}, {144, -544}, {228, -17440}, {255, -31264}};
   for (const auto& a : anchors) EXPECT_EQ(chip_.mulaw[a.index], a.value) << a.index;
   wave_[0x10000] = 100;

@@ -67,17 +67,17 @@ inline rom_image driver_rom() {
   r.vector(0, kSubEntry);
   r.vector(26, sd_at::TIME_IRQ);
   r.vector(30, sd_at::TICK_IRQ);
-  const u16 hooks[24] = {sd_at::RETURN_A,       sd_at::RETURN_A,     sd_at::SLOT_PASS,      sd_at::SEQUENCE_START,
-                         sd_at::HAND_VOICE,     sd_at::TRACK_STEP,   sd_at::VOICE_UPDATE,   sd_at::SEARCH_ROW,
-                         sd_at::FREE_VOICE,     sd_at::FREE_VOICE,   sd_at::HAND_VOICE,     sd_at::RETURN_B,
-                         sd_at::NOTE_START,     sd_at::PORTAMENTO,   sd_at::PAN_OUTPUT,     sd_at::PITCH_ENVELOPE,
-                         sd_at::LFO_ENTRY,      sd_at::VOL_ENV_ENTRY, sd_at::NOTE_EVENT,    sd_at::VOICE_PASS,
-                         sd_at::WANT_VOICE,     sd_at::SAMPLE_CHAIN, sd_at::PAN_LAW_B_ROM,  sd_at::PAN_LAW_A_TABLE};
+  const u16 hooks[24] = {sd_at::RETURN_A,   sd_at::RETURN_A,      sd_at::SLOT_PASS,     sd_at::SEQUENCE_START,
+                         sd_at::HAND_VOICE, sd_at::TRACK_STEP,    sd_at::VOICE_UPDATE,  sd_at::SEARCH_ROW,
+                         sd_at::FREE_VOICE, sd_at::FREE_VOICE,    sd_at::HAND_VOICE,    sd_at::RETURN_B,
+                         sd_at::NOTE_START, sd_at::PORTAMENTO,    sd_at::PAN_OUTPUT,    sd_at::PITCH_ENVELOPE,
+                         sd_at::LFO_ENTRY,  sd_at::VOL_ENV_ENTRY, sd_at::NOTE_EVENT,    sd_at::VOICE_PASS,
+                         sd_at::WANT_VOICE, sd_at::SAMPLE_CHAIN,  sd_at::PAN_LAW_B_ROM, sd_at::PAN_LAW_A_TABLE};
   for (u32 i = 0; i < 24; ++i) r.be16(sd_rom::HOOK_DEFAULTS + 2 * i, hooks[i]);
-  const u16 commands[] = {sd_at::RETURN_END,  sd_at::NOTE,        sd_at::VOLUME,     sd_at::NOTE_VAR,
+  const u16 commands[] = {sd_at::RETURN_END,  sd_at::NOTE,        sd_at::VOLUME,           sd_at::NOTE_VAR,
                           sd_at::FIELD_PLAIN, sd_at::FIELD_VOICE, sd_at::FIELD_INSTRUMENT, sd_at::SET_TRACK_BYTE,
-                          sd_at::JUMP,        sd_at::CALL,        sd_at::REPEAT,     sd_at::FINAL_PASS,
-                          sd_at::VARIABLE_OP, sd_at::CONDITIONAL, sd_at::START_SLOT, sd_at::POKE_WORD};
+                          sd_at::JUMP,        sd_at::CALL,        sd_at::REPEAT,           sd_at::FINAL_PASS,
+                          sd_at::VARIABLE_OP, sd_at::CONDITIONAL, sd_at::START_SLOT,       sd_at::POKE_WORD};
   for (u32 i = 0; i < std::size(commands); ++i) r.be16(sd_rom::COMMAND_DEFAULTS + 2 * i, commands[i]);
   for (u32 i = 0; i < 128; ++i) r.be16(sd_rom::RATES + 2 * i, u16(i << 8));
   for (u32 i = 0; i < 64; ++i) r.b[sd_rom::PAN_TABLE + i] = u8(i);
@@ -89,7 +89,7 @@ inline rom_image driver_rom() {
   // Instrument 0: bank 1, looping 0-7; instrument 1: one shot 0x10-0x14.
   r.le16(kInstruments, 0x8800);
   r.le16(kInstruments + 2, 0x8810);
-    const u16 i0[6] = {0x0000, 0x0001, 0x0002, 0x0000, 0x0007, 0x0000};
+  const u16 i0[6] = {0x0000, 0x0001, 0x0002, 0x0000, 0x0007, 0x0000};
   const u16 i1[6] = {0x0000, 0x0001, 0x0000, 0x0010, 0x0014, 0x0000};
   for (u32 i = 0; i < 6; ++i) {
     r.le16(0x8800 + 2 * i, i0[i]);
@@ -123,6 +123,5 @@ inline h8r::task test_start(u32) {
 inline h8r::task test_idle(u32) {
   for (;;) co_await h8r::idle(kSubEntry + 0x40, 4);
 }
-
 
 }  // namespace sdtest

@@ -92,10 +92,9 @@ class SoundDriver : public H8Board {
   // instrument 0, field 0x0E set to `pan_field` and field 0x03 to 2, played
   // on a freshly booted board.
   void play_pan_note(u8 pan_field) {
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                   C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, pan_field, C_FIELD, 0x80, 0x03, 0x02,
-                   C_NOTE, 0x80, 0x30, 0xFF});
+    rom_.sequence(0, 0x9000, {C_TRACK, 0x07,      0x01,    C_TRACK, 0x09,         0x40, C_FIELD, 0x80, 0x11,    0x02,
+                              C_CLAIM, 0x80,      0x15,    0x01,    C_INSTRUMENT, 0x80, 0x00,    0x00, C_FIELD, 0x80,
+                              0x0E,    pan_field, C_FIELD, 0x80,    0x03,         0x02, C_NOTE,  0x80, 0x30,    0xFF});
     boot();
     request(0, 0);
   }
@@ -110,9 +109,9 @@ class SoundDriver : public H8Board {
   // Note 48 on voice 2 from channel 0 of slot 0, with one more channel field
   // set (an envelope number); returns after the note's first driver tick.
   void play_note(u8 field, u8 value) {
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                   C_FIELD, 0x80, field, value, C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+    rom_.sequence(0, 0x9000, {C_TRACK,      0x07,    0x01, C_TRACK, 0x09,   0x40,    C_FIELD, 0x80,  0x11,
+                              0x02,         C_CLAIM, 0x80, 0x15,    0x01,   C_FIELD, 0x80,    field, value,
+                              C_INSTRUMENT, 0x80,    0x00, 0x00,    C_NOTE, 0x80,    0x30,    0xFF});
     boot();
     request(0, 0);
     run_driver_ticks(2);
@@ -124,14 +123,14 @@ class SoundDriver : public H8Board {
 
 // One note on voice 5 from channel 0 of slot 0, released three steps later.
 const std::initializer_list<u8> kOneNote = {
-    C_TRACK, 0x07, 0x01,              // step multiplier 1
-    C_TRACK, 0x09, 0x40,              // tempo 0x40: a step is a tick
-    C_FIELD, 0x80, 0x11, 0x05,        // channel 0 plays voice 5
-    C_CLAIM, 0x80, 0x15, 0x40,        // and claims it with priority 0x40
-    C_INSTRUMENT, 0x80, 0x00, 0x00,   // instrument 0
-    C_NOTE, 0x80, 0x30,               // note 48: the step ends
-    0x82,                             // two steps without commands
-    C_NOTE, 0x80, 0x7F,               // key-off
+    C_TRACK,      0x07, 0x01,        // step multiplier 1
+    C_TRACK,      0x09, 0x40,        // tempo 0x40: a step is a tick
+    C_FIELD,      0x80, 0x11, 0x05,  // channel 0 plays voice 5
+    C_CLAIM,      0x80, 0x15, 0x40,  // and claims it with priority 0x40
+    C_INSTRUMENT, 0x80, 0x00, 0x00,  // instrument 0
+    C_NOTE,       0x80, 0x30,        // note 48: the step ends
+    0x82,                            // two steps without commands
+    C_NOTE,       0x80, 0x7F,        // key-off
     C_END,
 };
 
@@ -205,9 +204,9 @@ TEST_F(SoundDriver, NoteDelayAndAttenuationVariable) {
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 5;
   auto due_with = [&](u8 delay) {
     rom_ = driver_rom();
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
-                   C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x08, delay, C_NOTE, 0x80, 0x30, 0xFF});
+    rom_.sequence(0, 0x9000, {C_TRACK, 0x07,    0x01, C_TRACK, 0x09,   0x40,         C_FIELD, 0x80, 0x11,
+                              0x05,    C_CLAIM, 0x80, 0x15,    0x40,   C_INSTRUMENT, 0x80,    0x00, 0x00,
+                              C_FIELD, 0x80,    0x08, delay,   C_NOTE, 0x80,         0x30,    0xFF});
     boot();
     request(0, 0);
     run_driver_ticks(6);
@@ -219,9 +218,9 @@ TEST_F(SoundDriver, NoteDelayAndAttenuationVariable) {
   EXPECT_EQ(u16(due_with(3) - plain), 0xC0);
 
   rom_ = driver_rom();
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
-                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x1C, 0x06, C_NOTE, 0x80, 0x30, 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07,    0x01, C_TRACK, 0x09,   0x40,         C_FIELD, 0x80, 0x11,
+                            0x05,    C_CLAIM, 0x80, 0x15,    0x40,   C_INSTRUMENT, 0x80,    0x00, 0x00,
+                            C_FIELD, 0x80,    0x1C, 0x06,    C_NOTE, 0x80,         0x30,    0xFF});
   boot();
   poke16(sd_ram::VARS + 2 * 6, 0x7730);
   request(0, 0);
@@ -238,8 +237,8 @@ TEST_F(SoundDriver, NoteDelayAndAttenuationVariable) {
 // back the attenuations: level 0 is attenuation 0xFF.
 TEST_F(SoundDriver, PanLawBInEachQuarter) {
   struct row {
-    u8 p, mask;        // pan position, high byte of the pan mask
-    u16 front, rear;   // levels L0:L1 and L2:L3
+    u8 p, mask;       // pan position, high byte of the pan mask
+    u16 front, rear;  // levels L0:L1 and L2:L3
   } rows[] = {
       {0x00, 0xFF, 0xDFE0, 0x0000},  // u 0x20, i 32: L0 T[32], L1 T[31]
       {0x30, 0xFF, 0x00EF, 0x00D0},  // u 0x50, i 16: L1 T[16], L3 T[47]
@@ -249,8 +248,8 @@ TEST_F(SoundDriver, PanLawBInEachQuarter) {
       {0xC5, 0x3F, 0xDAE5, 0x0000},  // masked to 0x05: u 0x25, quarter 0
   };
   auto sequence = [&](u8 mode) {
-    std::vector<u8> s = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
-                         C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, mode};
+    std::vector<u8> s = {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x80,    0x11, 0x05, C_CLAIM,
+                         0x80,    0x15, 0x40, C_INSTRUMENT, 0x80, 0x00, 0x00,    C_FIELD, 0x80, 0x0E, mode};
     for (const row& r : rows) s.insert(s.end(), {C_FIELD, 0x80, 0x03, r.p, C_NOTE, 0x80, 0x30});
     // Mode 0x7D: the position comes from V[6] at every update.
     s.insert(s.end(), {C_FIELD, 0x80, 0x0E, 0x7D, C_FIELD, 0x80, 0x03, 0x06, C_NOTE, 0x80, 0x30, 0xFF});
@@ -360,9 +359,8 @@ TEST_F(SoundDriver, VoiceUpdateTakesThePitchVariableAndEndsWithTheSample) {
   EXPECT_EQ(g_k9t4.voices[2].frequency, 0x2200);
 
   // Instrument 1 plays 0x10-0x14 once.
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_INSTRUMENT, 0x80, 0x00, 0x01, C_NOTE, 0x80, 0x30, 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x80,   0x11, 0x02, C_CLAIM,
+                            0x80,    0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x01,    C_NOTE, 0x80, 0x30, 0xFF});
   boot();
   request(0, 0);
   run_driver_ticks(2);
@@ -382,10 +380,9 @@ TEST_F(SoundDriver, PanLawAOnBothFormsWithSignedPositionsAndSaturation) {
     u16 v;            // V[6]: p:q
     u16 front, rear;  // levels L0:L1 and L2:L3
   };
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
-                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x0E, 0x40, C_FIELD, 0x80, 0x03, 0x06,
-                 C_NOTE, 0x80, 0x30, 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01,    C_TRACK, 0x09,         0x40, C_FIELD, 0x80, 0x11,    0x05,
+                            C_CLAIM, 0x80, 0x15,    0x40,    C_INSTRUMENT, 0x80, 0x00,    0x00, C_FIELD, 0x80,
+                            0x0E,    0x40, C_FIELD, 0x80,    0x03,         0x06, C_NOTE,  0x80, 0x30,    0xFF});
   for (u32 i = 0; i < 64; ++i) rom_.b[sd_rom::PAN_TABLE + i] = u8(4 * i);
   auto play_rows = [&](const char* law, std::initializer_list<row> rows) {
     boot();
@@ -400,31 +397,30 @@ TEST_F(SoundDriver, PanLawAOnBothFormsWithSignedPositionsAndSaturation) {
   };
   // Table form: i = (p + 63) >> 1 and j = (q + 63) >> 1, both signed.
   play_rows("table", {
-      // i 39, j 23: L0 156+160 and L1 96+160 saturate, L2 156+92, L3 96+92.
-      {0x10F0, 0x0000, 0x0743},
-      // i 0, j 63: L0 0+0, L1 252+0, L2 0+252, L3 252+252 saturates.
-      {0xC13F, 0xFF03, 0x0300},
-      // i 63, j 63: L0 252+0, L1 0+0, L2 252+252 saturates, L3 0+252.
-      {0x3F3F, 0x03FF, 0x0003},
-  });
+                         // i 39, j 23: L0 156+160 and L1 96+160 saturate, L2 156+92, L3 96+92.
+                         {0x10F0, 0x0000, 0x0743},
+                         // i 0, j 63: L0 0+0, L1 252+0, L2 0+252, L3 252+252 saturates.
+                         {0xC13F, 0xFF03, 0x0300},
+                         // i 63, j 63: L0 252+0, L1 0+0, L2 252+252 saturates, L3 0+252.
+                         {0x3F3F, 0x03FF, 0x0003},
+                     });
   // Linear form: p >= 0 sets L0 = L2 = 4p (8 bits), else L1 = L3 = 4 NOT p;
   // q >= 0 adds 4q to L2 and L3, else 4 NOT q to L0 and L1, saturating.
   rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * 23, sd_at::PAN_LAW_A_LINEAR);
   play_rows("linear", {
-      {0x1030, 0xBFFF, 0x003F},  // L 0x40, 0, 0x40 + 0xC0 saturates, 0xC0
-      {0xF0E8, 0xA367, 0xFFC3},  // L 0x5C, 0x3C + 0x5C, 0, 0x3C
-      {0x507F, 0xBFFF, 0x0003},  // 4p and 4q keep 8 bits: L 0x40, 0, 0xFF, 0xFC
-      {0x7F00, 0x03FF, 0x03FF},  // L 0xFC, 0, 0xFC, 0
-      {0x8080, 0x0300, 0xFF03},  // L 0xFC, 0xFC + 0xFC saturates, 0, 0xFC
-  });
+                          {0x1030, 0xBFFF, 0x003F},  // L 0x40, 0, 0x40 + 0xC0 saturates, 0xC0
+                          {0xF0E8, 0xA367, 0xFFC3},  // L 0x5C, 0x3C + 0x5C, 0, 0x3C
+                          {0x507F, 0xBFFF, 0x0003},  // 4p and 4q keep 8 bits: L 0x40, 0, 0xFF, 0xFC
+                          {0x7F00, 0x03FF, 0x03FF},  // L 0xFC, 0, 0xFC, 0
+                          {0x8080, 0x0300, 0xFF03},  // L 0xFC, 0xFC + 0xFC saturates, 0, 0xFC
+                      });
 }
 
 TEST_F(SoundDriver, VolumeEnvelopeFallsHoldsAndReleases) {
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_FIELD, 0x80, 0x06, 0x01,  // volume envelope 1
-                 C_FIELD, 0x80, 0x09, 0x14,  // release after 20 ticks
-                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK,      0x07, 0x01, C_TRACK, 0x09,    0x40, C_FIELD, 0x80, 0x11, 0x02,
+                            C_CLAIM,      0x80, 0x15, 0x01,    C_FIELD, 0x80, 0x06,    0x01,  // volume envelope 1
+                            C_FIELD,      0x80, 0x09, 0x14,                                   // release after 20 ticks
+                            C_INSTRUMENT, 0x80, 0x00, 0x00,    C_NOTE,  0x80, 0x30,    0xFF});
   boot();
   request(0, 0);
   run_driver_ticks(2);
@@ -455,8 +451,8 @@ TEST_F(SoundDriver, VolumeEnvelopeFallsHoldsAndReleases) {
 // passes its target; each lands on the target x 256 + 0x80.
 TEST_F(SoundDriver, VolumeEnvelopeFallsLandOnTheirTargets) {
   rom_.le16(kVolEnv + 2, 0x8A10);
-  rom_.bytes(0x8A10, {0x10, 0x4F,   // step R[0x10] = 0x1000 down to 0x4F
-                      0x08, 0x40,   // step R[0x08] = 0x0800 down to 0x40
+  rom_.bytes(0x8A10, {0x10, 0x4F,  // step R[0x10] = 0x1000 down to 0x4F
+                      0x08, 0x40,  // step R[0x08] = 0x0800 down to 0x40
                       0xFE, 0xFF});
   play_note(0x06, 0x02);  // volume envelope 2
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
@@ -483,10 +479,10 @@ TEST_F(SoundDriver, VolumeEnvelopeFallsLandOnTheirTargets) {
 // the following one starts in the same tick.
 TEST_F(SoundDriver, VolumeEnvelopeRisesLandOnTheirTargets) {
   rom_.le16(kVolEnv + 2, 0x8A10);
-  rom_.bytes(0x8A10, {0x10, 0x20,   // step R[0x10] = 0x1000 down to 0x20
-                      0x08, 0x2C,   // step R[0x08] = 0x0800 up to 0x2C
-                      0x08, 0x3C,   // and up to 0x3C
-                      0x04, 0x10,   // step R[0x04] = 0x0400 down to 0x10
+  rom_.bytes(0x8A10, {0x10, 0x20,  // step R[0x10] = 0x1000 down to 0x20
+                      0x08, 0x2C,  // step R[0x08] = 0x0800 up to 0x2C
+                      0x08, 0x3C,  // and up to 0x3C
+                      0x04, 0x10,  // step R[0x04] = 0x0400 down to 0x10
                       0xFE, 0xFF});
   play_note(0x06, 0x02);  // volume envelope 2
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
@@ -525,10 +521,10 @@ class PitchEnvelope : public SoundDriver {
 };
 
 TEST_F(PitchEnvelope, GlidesBetweenPointsChangesRateAndLoops) {
-  play({0x50, 0x90,                // rate, depth
-        0x64, 0x7A, 0x50,          // points
-        0xFD, 0xA0, 0x40,          // new rate and depth; the loop starts after them
-        0x60, 0x68, 0xFE});        // points, loop
+  play({0x50, 0x90,          // rate, depth
+        0x64, 0x7A, 0x50,    // points
+        0xFD, 0xA0, 0x40,    // new rate and depth; the loop starts after them
+        0x60, 0x68, 0xFE});  // points, loop
   struct Tick {
     u16 value, offset;
     u8 cur, phase, rate, depth;
@@ -614,15 +610,15 @@ TEST_F(PitchEnvelope, EndsAtTheCurrentPointAndDepthZeroLeavesTheOffset) {
 // the way left, so the glide slows near the note; a step that reaches or
 // passes the note ends on it.
 TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_INSTRUMENT, 0x80, 0x00, 0x00,
-                 C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30,  // 0x3040 at once
-                 0x84,
-                 C_FIELD, 0x80, 0x0D, 0x20, C_NOTE, 0x80, 0x33,  // up to 0x3340 at speed 0x20
-                 0xA8,
-                 C_FIELD, 0x80, 0x04, 0x14, C_NOTE, 0x80, 0x31,  // down to 0x3114
-                 0xFF});
+  rom_
+      .sequence(
+          0,
+          0x9000, {C_TRACK, 0x07,    0x01, C_TRACK, 0x09,   0x40,         C_FIELD, 0x80, 0x11,
+                   0x02,    C_CLAIM, 0x80, 0x15,    0x01,   C_INSTRUMENT, 0x80,    0x00, 0x00,
+                   C_FIELD, 0x80,    0x04, 0x40,    C_NOTE, 0x80,         0x30,           // 0x3040 at once
+                   0x84,    C_FIELD, 0x80, 0x0D,    0x20,   C_NOTE,       0x80,    0x33,  // up to 0x3340 at speed 0x20
+                   0xA8,    C_FIELD, 0x80, 0x04,    0x14,   C_NOTE,       0x80,    0x31,  // down to 0x3114
+                   0xFF});
   boot();
   request(0, 0);
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
@@ -635,12 +631,10 @@ TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
   const std::vector<u16> want = {
       0x0000, 0x3040,
       // up: 0x0300 to go, k = 3, steps of 0x20 x 4 / 2 = 0x40, then 0x30, 0x20, 0x10
-      0x3080, 0x30B0, 0x30E0, 0x3110, 0x3140, 0x3170, 0x3190, 0x31B0, 0x31D0, 0x31F0, 0x3210, 0x3230, 0x3250,
-      0x3260, 0x3270, 0x3280, 0x3290, 0x32A0, 0x32B0, 0x32C0, 0x32D0, 0x32E0, 0x32F0, 0x3300, 0x3310, 0x3320,
-      0x3330, 0x3340,
+      0x3080, 0x30B0, 0x30E0, 0x3110, 0x3140, 0x3170, 0x3190, 0x31B0, 0x31D0, 0x31F0, 0x3210, 0x3230, 0x3250, 0x3260,
+      0x3270, 0x3280, 0x3290, 0x32A0, 0x32B0, 0x32C0, 0x32D0, 0x32E0, 0x32F0, 0x3300, 0x3310, 0x3320, 0x3330, 0x3340,
       // down: -0x022C to go, k = -3, steps of 0x20 x -4 / 2 = -0x40, then -0x30, -0x20; the last passes
-      0x3300, 0x32D0, 0x32A0, 0x3270, 0x3240, 0x3210, 0x31F0, 0x31D0, 0x31B0, 0x3190, 0x3170, 0x3150, 0x3130,
-      0x3114};
+      0x3300, 0x32D0, 0x32A0, 0x3270, 0x3240, 0x3210, 0x31F0, 0x31D0, 0x31B0, 0x3190, 0x3170, 0x3150, 0x3130, 0x3114};
   EXPECT_EQ(path, want);
 }
 
@@ -652,13 +646,13 @@ TEST_F(SoundDriver, PortamentoGlidesAndSlowsTowardTheNote) {
 // targets by one with the first step and stop on them.
 TEST_F(SoundDriver, PortamentoStopsOneShortOrPassesByOne) {
   rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_INSTRUMENT, 0x80, 0x00, 0x00,
-                 C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0x88,                         // 0x3040 at once
-                 C_FIELD, 0x80, 0x0D, 0x40, C_FIELD, 0x80, 0x04, 0x61, C_NOTE, 0x80, 0x30, 0x88,
-                 C_FIELD, 0x80, 0x0D, 0x20, C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0x88,
-                 C_FIELD, 0x80, 0x0D, 0x42, C_FIELD, 0x80, 0x04, 0x60, C_NOTE, 0x80, 0x30, 0x88,
-                 C_FIELD, 0x80, 0x0D, 0x21, C_FIELD, 0x80, 0x04, 0x40, C_NOTE, 0x80, 0x30, 0xFF});
+                {C_TRACK, 0x07, 0x01,         C_TRACK, 0x09,    0x40, C_FIELD, 0x80, 0x11,   0x02, C_CLAIM, 0x80,
+                 0x15,    0x01, C_INSTRUMENT, 0x80,    0x00,    0x00, C_FIELD, 0x80, 0x04,   0x40, C_NOTE,  0x80,
+                 0x30,    0x88,  // 0x3040 at once
+                 C_FIELD, 0x80, 0x0D,         0x40,    C_FIELD, 0x80, 0x04,    0x61, C_NOTE, 0x80, 0x30,    0x88,
+                 C_FIELD, 0x80, 0x0D,         0x20,    C_FIELD, 0x80, 0x04,    0x40, C_NOTE, 0x80, 0x30,    0x88,
+                 C_FIELD, 0x80, 0x0D,         0x42,    C_FIELD, 0x80, 0x04,    0x60, C_NOTE, 0x80, 0x30,    0x88,
+                 C_FIELD, 0x80, 0x0D,         0x21,    C_FIELD, 0x80, 0x04,    0x40, C_NOTE, 0x80, 0x30,    0xFF});
   boot();
   request(0, 0);
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
@@ -679,12 +673,12 @@ TEST_F(SoundDriver, PortamentoStopsOneShortOrPassesByOne) {
 // one's complemented, / 4 with the top three bits set.
 TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
   rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
-  rom_.bytes(0x8608, {0x0C,         // sawtooth
-                      0x02,         // delay
-                      0x50, 0x20,   // speed, depth
-                      0x70, 0x25,   // their targets
-                      0x08, 0x02}); // their steps: R[8] = 0x0800, R[2] = 0x0200
-  play_note(0x0C, 0x02);  // LFO 2
+  rom_.bytes(0x8608, {0x0C,                                              // sawtooth
+                      0x02,                                              // delay
+                      0x50, 0x20,                                        // speed, depth
+                      0x70, 0x25,                                        // their targets
+                      0x08, 0x02});                                      // their steps: R[8] = 0x0800, R[2] = 0x0200
+  play_note(0x0C, 0x02);                                                 // LFO 2
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
   EXPECT_EQ(ram8(vr + sd_vc::LFO_DELAY), 1) << "the first tick counted the delay down";
   EXPECT_EQ(ram16(vr + sd_vc::LFO_OFFSET), 0);
@@ -699,8 +693,7 @@ TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
       {0x6000, 0x2400, 0xB8, 0xFD77},  // 0x24 x 0x48 = 0x0A20: ~ 0xF5DF, / 4 = 0x3D77, | 0xE000
       {0x6800, 0x2500, 0x20, 0x0128},  // the depth passes 0x25: 0x25 x 0x20 / 4
       {0x7000, 0x2500, 0x90, 0xFBF3},  // the speed reaches 0x70; 0x25 x 0x70 = 0x1030
-      {0x7000, 0x2500, 0x00, 0x0000},
-      {0x7000, 0x2500, 0x70, 0x040C},
+      {0x7000, 0x2500, 0x00, 0x0000}, {0x7000, 0x2500, 0x70, 0x040C},
   };
   for (size_t t = 0; t < std::size(ticks); ++t) {
     const Tick& k = ticks[t];
@@ -718,14 +711,14 @@ TEST_F(SoundDriver, LfoSawtoothAfterItsDelay) {
 // x 8, value = base +- f x 2 x (slope AND 0x7F) / 256 by the slope's bit 7.
 TEST_F(SoundDriver, LfoTableShapeReadsItsPointsSlopesAndFractions) {
   const u32 shape1 = 0x6FA3 + 2 * 16;
-  rom_.bytes(shape1 - 1, {0x10, 0x05,    // k = 0: base 0x10, up 5
-                          0x30, 0x83,    // k = 1: base 0x30, down 3
-                          0xC0, 0x10,    // k = 2: base 0xC0, up 16
-                          0x00, 0x40,    // k = 3: base 0, up 64
-                          0x77, 0x01,    // k = 4
-                          0x22, 0x99});  // k = 5: base 0x22
+  rom_.bytes(shape1 - 1, {0x10, 0x05,                                     // k = 0: base 0x10, up 5
+                          0x30, 0x83,                                     // k = 1: base 0x30, down 3
+                          0xC0, 0x10,                                     // k = 2: base 0xC0, up 16
+                          0x00, 0x40,                                     // k = 3: base 0, up 64
+                          0x77, 0x01,                                     // k = 4
+                          0x22, 0x99});                                   // k = 5: base 0x22
   rom_.bytes(0x6FA3 + 2 * 32 - 1, {0x7F, 0x7F, 0x7F, 0x7F, 0x7F, 0x7F});  // shape 2, not used
-  rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
+  rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});   // record 1, not used
   rom_.bytes(0x8608, {0x01, 0x00, 0x28, 0x10, 0x28, 0x10, 0x08, 0x02});
   play_note(0x0C, 0x02);
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
@@ -770,7 +763,9 @@ TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
       // 0x0D, glide: the high byte is the target, the low byte the position,
       // compared as signed values; a move that would reach or pass the target
       // draws a new one instead.
-      {0x0D, 0x2B, 0x5500,
+      {0x0D,
+       0x2B,
+       0x5500,
        {{0xAA00, 0x0000},    // equal: target 0xAA drawn, no output
         {0xAAD5, 0xFF53},    // 0 - 0x2B toward -0x56: 0xD5; 0x10 x 0x2B = 0x2B0, ~ 0xFD4F, / 4, | 0xE000
         {0x54D5, 0xFF53},    // -0x56 reaches the target: 0x54 drawn, the position stays
@@ -779,18 +774,22 @@ TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
         {0xA82B, 0x00AC}}},  // 0x56 passes 0x54: 0xA8 drawn
       // The same glide with speed 0x2A, whose steps land on the targets:
       // landing on one draws the next as passing it does, upward too.
-      {0x0D, 0x2A, 0x5500,
+      {0x0D,
+       0x2A,
+       0x5500,
        {{0xAA00, 0x0000},
-        {0xAAD6, 0xFF57},    // 0x10 x 0x2A = 0x2A0, ~ 0xFD5F, / 4, | 0xE000
+        {0xAAD6, 0xFF57},  // 0x10 x 0x2A = 0x2A0, ~ 0xFD5F, / 4, | 0xE000
         {0xAAAC, 0xFEAF},
-        {0x54AC, 0xFEAF},    // -0x7E passes -0x56: 0x54 drawn
+        {0x54AC, 0xFEAF},  // -0x7E passes -0x56: 0x54 drawn
         {0x54D6, 0xFF57},
         {0x5400, 0x0000},
         {0x542A, 0x00A8},
         {0xA82A, 0x00A8}}},  // 0x54 reaches 0x54: 0xA8 drawn, the position stays
       // 0x0E, hold: the high byte counts ticks up to the speed, then a value
       // is drawn and the count starts again.
-      {0x0E, 0x03, 0x5500,
+      {0x0E,
+       0x03,
+       0x5500,
        {{0x0100, 0x0000},
         {0x0200, 0x0000},
         {0x00AA, 0xFEA7},  // 0xAA: magnitude 0x56, 0x10 x 0x56 = 0x560, ~ 0xFA9F, / 4 = 0x3EA7
@@ -799,8 +798,10 @@ TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
         {0x0054, 0x0150}}},  // 0x10 x 0x54 / 4
       // Above 0x0E, hold of random length: the high byte counts down; below 0
       // it restarts at a draw modulo the speed, then the value is drawn.
-      {0x0F, 0x07, 0x5500,
-       {{0x0254, 0x0150},    // 0xAA mod 7 = 2, value 0x54
+      {0x0F,
+       0x07,
+       0x5500,
+       {{0x0254, 0x0150},  // 0xAA mod 7 = 2, value 0x54
         {0x0154, 0x0150},
         {0x0054, 0x0150},
         {0x0050, 0x0140},    // 0xA8 mod 7 = 0, value 0x50
@@ -812,9 +813,9 @@ TEST_F(SoundDriver, LfoRandomShapesDrawFromGeneratorB) {
     rom_ = driver_rom();
     rom_.bytes(0x8600, {0x00, 0x09, 0x11, 0x22, 0x33, 0x44, 0x05, 0x06});  // record 1, not used
     rom_.bytes(0x8608, {sh.shape, 0x00, sh.speed, 0x10, sh.speed, 0x10, 0x08, 0x02});
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                   C_FIELD, 0x80, 0x0C, 0x02, C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+    rom_.sequence(0, 0x9000, {C_TRACK,      0x07,    0x01, C_TRACK, 0x09,   0x40,    C_FIELD, 0x80, 0x11,
+                              0x02,         C_CLAIM, 0x80, 0x15,    0x01,   C_FIELD, 0x80,    0x0C, 0x02,
+                              C_INSTRUMENT, 0x80,    0x00, 0x00,    C_NOTE, 0x80,    0x30,    0xFF});
     boot();
     h8b::sub_wr16(nullptr, sd_ctx::RAND_B, sh.state);
     request(0, 0);
@@ -837,10 +838,10 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeMovesWrapsAndEnds) {
   rom_.le16(0x8500, 0x8C00);  // envelope 1, not used
   rom_.bytes(0x8C00, {0x01, 0x40, 0x80});
   rom_.le16(0x8502, 0x8C10);
-  rom_.bytes(0x8C10, {0x02, 0xF0,   // delay 2, start at 0xF0
-                      0x10, 0x20,   // up to 0x20
-                      0xF8, 0x10,   // down to 0x10
-                      0x80});       // end
+  rom_.bytes(0x8C10, {0x02, 0xF0,  // delay 2, start at 0xF0
+                      0x10, 0x20,  // up to 0x20
+                      0xF8, 0x10,  // down to 0x10
+                      0x80});      // end
   play_pan_note(0x7E);
   const u32 vr = sd_ram::VOICES + sd_vc::SIZE * 2;
   std::vector<u16> path;
@@ -876,8 +877,8 @@ TEST_F(SoundDriver, OnePositionPanEnvelopeLoopsBackToItsMark) {
   }
   // Each tick: 0x1000 at the start, then the way up in two steps, down in
   // two, up in one, and from the loop the same three again.
-  EXPECT_EQ(path, (std::vector<u16>{0x1000, 0x2000, 0x3000, 0x2800, 0x2000, 0x3000, 0x2800, 0x2000, 0x3000, 0x2800,
-                                    0x2000}));
+  EXPECT_EQ(path,
+            (std::vector<u16>{0x1000, 0x2000, 0x3000, 0x2800, 0x2000, 0x3000, 0x2800, 0x2000, 0x3000, 0x2800, 0x2000}));
 }
 
 // A one-position pan envelope whose steps miss their targets by one: R[5] =
@@ -1011,12 +1012,10 @@ TEST_F(SoundDriver, TwoPositionPanEnvelopeSharesTheStepByTheLongerWay) {
   }
   const std::vector<At> want = {
       {0x1000, 0x2000, 0x01CC, 0x0600, 1},  // the start's tick reads the first segment
-      {0x11CC, 0x2600, 0x01CC, 0x0600, 1},
-      {0x1398, 0x2A00, 0x0200, 0x0355, 0},  // 0x2C00 passed 0x2A: both on target
-      {0x1198, 0x2D55, 0x0200, 0x0355, 0},
-      {0x0F98, 0x2A00, 0x0200, 0x0355, 0},  // the second swings back below 0x2D
-      {0x0E98, 0x2D55, 0x0E54, 0x7D00, 1},  // 0x0D98 passed 0x0E
-      {0x1CEC, 0xB055, 0x0E54, 0x7D00, 1},  // 0x2D55 - 0x7D00
+      {0x11CC, 0x2600, 0x01CC, 0x0600, 1}, {0x1398, 0x2A00, 0x0200, 0x0355, 0},  // 0x2C00 passed 0x2A: both on target
+      {0x1198, 0x2D55, 0x0200, 0x0355, 0}, {0x0F98, 0x2A00, 0x0200, 0x0355, 0},  // the second swings back below 0x2D
+      {0x0E98, 0x2D55, 0x0E54, 0x7D00, 1},                                       // 0x0D98 passed 0x0E
+      {0x1CEC, 0xB055, 0x0E54, 0x7D00, 1},                                       // 0x2D55 - 0x7D00
   };
   ASSERT_EQ(path.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -1118,9 +1117,8 @@ class SampleChain : public SoundDriver {
     rom_.le16(kInstruments + 4, 0x8820);
     u32 at = 0x8820;
     for (u16 w : rec) rom_.le16(at, w), at += 2;
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                   C_INSTRUMENT, 0x80, 0x00, 0x02, C_NOTE, 0x80, 0x30, 0xFF});
+    rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x80,   0x11, 0x02, C_CLAIM,
+                              0x80,    0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x02,    C_NOTE, 0x80, 0x30, 0xFF});
     boot();
     request(0, 0);
     for (int t = 0; t < 6 && ram8(vr + sd_vc::CHAIN_STATE) != 0x7F; ++t) run_driver_ticks(1);
@@ -1170,12 +1168,12 @@ TEST_F(SampleChain, AStepWithBit5JumpsToTheNextPiece) {
   const u16 piece[] = {0x0030, 0x8103, 0x0031, 0x0039, 0x0032};  // start, flags, loop, end, next
   for (u32 i = 0; i < std::size(piece); ++i) rom_.le16(0x8860 + 2 * i, piece[i]);
   play({0x0000, 0x0001, 0x0022, 0x0010, 0x0014,
-        0x0011,          // the chain's first start
-        0x0022,          // p + 0x0A: no bit 15; then the step's flags, bit 5 set, bit 0 clear
-        0x0012,          // the chain's first loop
-        0x0017,          // the step's end
-        0x8000,          // the step's p + 8: bit 15, so
-        0x8860});        // p + 0x0A is the next piece
+        0x0011,    // the chain's first start
+        0x0022,    // p + 0x0A: no bit 15; then the step's flags, bit 5 set, bit 0 clear
+        0x0012,    // the chain's first loop
+        0x0017,    // the step's end
+        0x8000,    // the step's p + 8: bit 15, so
+        0x8860});  // p + 0x0A is the next piece
   EXPECT_EQ(ram16(vr + sd_vc::VOL_ENV), 0x0000) << "no bit 15 at p + 0x0A";
   run_driver_ticks(1);
   EXPECT_EQ(chip.end, 0x0017);
@@ -1295,25 +1293,27 @@ TEST_F(SoundDriver, TempoRampsUpAndDownAndTheTempoList) {
     const char* what;
     std::vector<u8> setup;
     std::vector<u32> states;  // the first ones seen, each once
-  } cases[] = {
-      {"ramp up",
-       {C_TRACK, 0x0C, 0x90, C_TRACK, 0x0D, 0xFF},
-       {0x4800FF, 0x5100FF, 0x5B20FF, 0x6684FF, 0x7354FF, 0x81BEFF, 0x91F5FF, 0xA433FF, 0xB8B9FF, 0xCFD0FF,
-        0xE9CAFF, 0xFFCA00}},  // 0xE9CA x 0x12000 = 0x107034000
-      {"ramp down",
-       {C_TRACK, 0x0C, 0x70, C_TRACK, 0x0D, 0xFF},
-       {0x3800FF, 0x3100FF, 0x2AE0FF, 0x2584FF, 0x20D3FF, 0x1CB8FF, 0x1921FF, 0x15FCFF, 0x133CFF, 0x10D4FF,
-        0x0EB9FF, 0x0CE1FF, 0x0B44FF, 0x09DBFF, 0x089FFF, 0x078BFF, 0x0699FF, 0x05C5FF, 0x050CFF, 0x046AFF,
-        0x03DCFF, 0x0360FF, 0x02F4FF, 0x0295FF, 0x0242FF, 0x01F9FF, 0x01B9FF, 0x0181FF, 0x0150FF, 0x0126FF,
-        0x0101FF, 0x010100}},  // 0x0101 x 0xE000 = 0xE0E000: below 0x1000000
-      // 0x0110 x 0xF000 = 0xFF0000: just below; 0x0100 x 0x10000 = 0x1000000: on it.
-      {"ramp to 0xFF00", {C_TRACK, 0x09, 0x01, C_TRACK, 0x08, 0x10, C_TRACK, 0x0C, 0x78, C_TRACK, 0x0D, 0xFF},
-       {0x011000}},
-      {"ramp at 0x10000", {C_TRACK, 0x09, 0x01, C_TRACK, 0x0C, 0x80, C_TRACK, 0x0D, 0xFF}, {0x0100FF}},
-      {"list of 0x50, 0x60, 0xFF from 0x9100",
-       {C_TRACK, 0x02, 0x91, C_TRACK, 0x03, 0x00, C_TRACK, 0x04, 0x91, C_TRACK, 0x05, 0x00, C_TRACK, 0x0D, 0x03},
-       {0x500002, 0x600001, 0x5000FE, 0x6000FD, 0x5000FE, 0x6000FD}},
-  };
+  } cases[] =
+      {
+          {"ramp up",
+           {C_TRACK, 0x0C, 0x90, C_TRACK, 0x0D, 0xFF},
+           {0x4800FF, 0x5100FF, 0x5B20FF, 0x6684FF, 0x7354FF, 0x81BEFF, 0x91F5FF, 0xA433FF, 0xB8B9FF, 0xCFD0FF,
+            0xE9CAFF, 0xFFCA00}},  // 0xE9CA x 0x12000 = 0x107034000
+          {"ramp down",
+           {C_TRACK, 0x0C, 0x70, C_TRACK, 0x0D, 0xFF},
+           {0x3800FF, 0x3100FF, 0x2AE0FF, 0x2584FF, 0x20D3FF, 0x1CB8FF, 0x1921FF, 0x15FCFF, 0x133CFF,
+            0x10D4FF, 0x0EB9FF, 0x0CE1FF, 0x0B44FF, 0x09DBFF, 0x089FFF, 0x078BFF, 0x0699FF, 0x05C5FF,
+            0x050CFF, 0x046AFF, 0x03DCFF, 0x0360FF, 0x02F4FF, 0x0295FF, 0x0242FF, 0x01F9FF, 0x01B9FF,
+            0x0181FF, 0x0150FF, 0x0126FF, 0x0101FF, 0x010100}},  // 0x0101 x 0xE000 = 0xE0E000: below 0x1000000
+          // 0x0110 x 0xF000 = 0xFF0000: just below; 0x0100 x 0x10000 = 0x1000000: on it.
+          {"ramp to 0xFF00",
+           {C_TRACK, 0x09, 0x01, C_TRACK, 0x08, 0x10, C_TRACK, 0x0C, 0x78, C_TRACK, 0x0D, 0xFF},
+           {0x011000}},
+          {"ramp at 0x10000", {C_TRACK, 0x09, 0x01, C_TRACK, 0x0C, 0x80, C_TRACK, 0x0D, 0xFF}, {0x0100FF}},
+          {"list of 0x50, 0x60, 0xFF from 0x9100",
+           {C_TRACK, 0x02, 0x91, C_TRACK, 0x03, 0x00, C_TRACK, 0x04, 0x91, C_TRACK, 0x05, 0x00, C_TRACK, 0x0D, 0x03},
+           {0x500002, 0x600001, 0x5000FE, 0x6000FD, 0x5000FE, 0x6000FD}},
+      };
   for (const auto& c : cases) {
     rom_ = driver_rom();
     std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40};
@@ -1329,8 +1329,8 @@ TEST_F(SoundDriver, TempoRampsUpAndDownAndTheTempoList) {
     std::vector<u32> seen;
     for (int t = 0; t < 60 && seen.size() < c.states.size(); ++t) {
       run_driver_ticks(1);
-      const u32 st = u32(ram8(tr + sd_trk::TEMPO)) << 16 | u32(ram8(tr + sd_trk::FRACTION)) << 8 |
-                     ram8(tr + sd_trk::MODE);
+      const u32 st =
+          u32(ram8(tr + sd_trk::TEMPO)) << 16 | u32(ram8(tr + sd_trk::FRACTION)) << 8 | ram8(tr + sd_trk::MODE);
       if (st != 0 && (seen.empty() || seen.back() != st)) seen.push_back(st);
     }
     EXPECT_EQ(seen, c.states) << c.what;
@@ -1374,19 +1374,19 @@ TEST_F(SoundDriver, VariablesLoopsAndConditions) {
   // division and modulo by zero and a multiplication with a high word.
   rom_.sequence(0, 0x9000,
                 {
-                    C_VAROP, 0x21, 0x00, 0x01,                 // 0x9000: V0 += 1
-                    C_REPEAT, 0x02, 0x00, 0x90, 0x00,          // 0x9004: twice more
-                    C_VAROP, 0x21, 0x01, 0x01,                 // 0x9009: V1 += 1
-                    C_FINAL, 0x03, 0x16, 0x90, 0x00,           // 0x900D: on the third arrival to 0x9016
-                    C_JUMP, 0x09, 0x90, 0x00,                  // 0x9012
-                    C_VAROP, 0x20, 0x02, 0x10,                 // 0x9016: V2 := 0x10
-                    C_VAROP, 0x24, 0x02, 0x00,                 // 0x901A: V2 := V2 / 0
-                    C_VAROP, 0x25, 0x03, 0x00,                 // 0x901E: V3 := V3 mod 0
-                    C_VAROP, 0x30, 0x04, 0x00, 0x30,           // 0x9022: V4 := 0x3000
-                    C_VAROP, 0x33, 0x04, 0x00, 0x10,           // 0x9027: V4 := high word of V4 x 0x1000
-                    C_COND, 0xA2, 0x05, 0x05, 0x3B, 0x90, 0x00, 0x36, 0x90, 0x00,  // 0x902C: 5 <= 5
-                    C_VAROP, 0x30, 0x05, 0xEE, 0xEE,           // 0x9036: (false) V5 := 0xEEEE
-                    C_VAROP, 0x30, 0x05, 0x55, 0x00,           // 0x903B: (true) V5 := 0x0055
+                    C_VAROP,  0x21, 0x00, 0x01,        // 0x9000: V0 += 1
+                    C_REPEAT, 0x02, 0x00, 0x90, 0x00,  // 0x9004: twice more
+                    C_VAROP,  0x21, 0x01, 0x01,        // 0x9009: V1 += 1
+                    C_FINAL,  0x03, 0x16, 0x90, 0x00,  // 0x900D: on the third arrival to 0x9016
+                    C_JUMP,   0x09, 0x90, 0x00,        // 0x9012
+                    C_VAROP,  0x20, 0x02, 0x10,        // 0x9016: V2 := 0x10
+                    C_VAROP,  0x24, 0x02, 0x00,        // 0x901A: V2 := V2 / 0
+                    C_VAROP,  0x25, 0x03, 0x00,        // 0x901E: V3 := V3 mod 0
+                    C_VAROP,  0x30, 0x04, 0x00, 0x30,  // 0x9022: V4 := 0x3000
+                    C_VAROP,  0x33, 0x04, 0x00, 0x10,  // 0x9027: V4 := high word of V4 x 0x1000
+                    C_COND,   0xA2, 0x05, 0x05, 0x3B, 0x90, 0x00, 0x36, 0x90, 0x00,  // 0x902C: 5 <= 5
+                    C_VAROP,  0x30, 0x05, 0xEE, 0xEE,                                // 0x9036: (false) V5 := 0xEEEE
+                    C_VAROP,  0x30, 0x05, 0x55, 0x00,                                // 0x903B: (true) V5 := 0x0055
                     C_END,
                 });
   boot();
@@ -1411,10 +1411,9 @@ TEST_F(SoundDriver, EndOfSequenceStopsEachVoiceItsWay) {
   } rows[] = {{0x00, 0, "loop"}, {0x80, 0, "loop"}, {0x01, 0, "cut"}, {0x00, 1, "release"}};
   for (const auto& r : rows) {
     rom_ = driver_rom();
-    rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,
-                   C_FIELD, 0x80, 0x1D, r.cut, C_FIELD, 0x80, 0x06, r.envelope, C_INSTRUMENT, 0x80, 0x00, 0x00,
-                   C_NOTE, 0x80, 0x30, C_END});
+    rom_.sequence(0, 0x9000, {C_TRACK,      0x07, 0x01, C_TRACK, 0x09,   0x40, C_FIELD, 0x80,    0x11, 0x05, C_CLAIM,
+                              0x80,         0x15, 0x40, C_FIELD, 0x80,   0x1D, r.cut,   C_FIELD, 0x80, 0x06, r.envelope,
+                              C_INSTRUMENT, 0x80, 0x00, 0x00,    C_NOTE, 0x80, 0x30,    C_END});
     boot();
     request(0, 0);
     run_driver_ticks(2);
@@ -1441,21 +1440,51 @@ TEST_F(SoundDriver, EndOfSequenceStopsEachVoiceItsWay) {
 // when only the follower is. Note n sounds at frequency 0x400 + 0x40 n.
 TEST_F(SoundDriver, FollowerPlaysItsLeadersNote) {
   rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
-                 C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,  // channel 0: voice 5
-                 C_FIELD, 0x40, 0x11, 0x06, C_CLAIM, 0x40, 0x15, 0x40,  // channel 1: voice 6
-                 C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
-                 C_FIELD, 0x40, 0x14, 0x01,  // channel 1 follows channel 0
-                 C_NOTE, 0x80, 0x30,         // step 1: the leader only
-                 C_NOTE, 0xC0, 0x20, 0x24,   // step 2: both, each its own
-                 C_NOTE, 0x40, 0x28,         // step 3: the follower only
+                {C_TRACK,
+                 0x07,
+                 0x01,
+                 C_TRACK,
+                 0x09,
+                 0x40,
+                 C_FIELD,
+                 0x80,
+                 0x11,
+                 0x05,
+                 C_CLAIM,
+                 0x80,
+                 0x15,
+                 0x40,  // channel 0: voice 5
+                 C_FIELD,
+                 0x40,
+                 0x11,
+                 0x06,
+                 C_CLAIM,
+                 0x40,
+                 0x15,
+                 0x40,  // channel 1: voice 6
+                 C_INSTRUMENT | 0x40,
+                 0xC0,
+                 0x00,
+                 0x00,
+                 C_FIELD,
+                 0x40,
+                 0x14,
+                 0x01,  // channel 1 follows channel 0
+                 C_NOTE,
+                 0x80,
+                 0x30,  // step 1: the leader only
+                 C_NOTE,
+                 0xC0,
+                 0x20,
+                 0x24,  // step 2: both, each its own
+                 C_NOTE,
+                 0x40,
+                 0x28,  // step 3: the follower only
                  0xFF});
   boot();
   request(0, 0);
   run_driver_ticks(1);
-  const struct {
-    u16 leader, follower;
-  } steps[] = {{0x1000, 0x1000}, {0x0C00, 0x0D00}, {0x0C00, 0x0E00}};
+  const struct { u16 leader, follower; } steps[] = {{0x1000, 0x1000}, {0x0C00, 0x0D00}, {0x0C00, 0x0E00}};
   for (const auto& st : steps) {
     run_driver_ticks(1);
     EXPECT_EQ(g_k9t4.voices[5].frequency, st.leader);
@@ -1467,14 +1496,46 @@ TEST_F(SoundDriver, FollowerPlaysItsLeadersNote) {
 // 7); with 9 it follows none.
 TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
   rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
-                 C_FIELD, 0x80, 0x11, 0x05, C_CLAIM, 0x80, 0x15, 0x40,  // channel 0: voice 5
-                 C_FIELD, 0x01, 0x11, 0x06, C_CLAIM, 0x01, 0x15, 0x40,  // channel 7: voice 6
-                 C_INSTRUMENT | 0x40, 0x81, 0x00, 0x00,
-                 C_FIELD, 0x80, 0x14, 0x08,  // channel 0 follows channel 7
-                 C_NOTE, 0x01, 0x30,         // step 1: the leader only
-                 C_FIELD, 0x80, 0x14, 0x09,  // leader 9: none
-                 C_NOTE, 0x01, 0x24,         // step 2: the leader only
+                {C_TRACK,
+                 0x07,
+                 0x01,
+                 C_TRACK,
+                 0x09,
+                 0x40,
+                 C_FIELD,
+                 0x80,
+                 0x11,
+                 0x05,
+                 C_CLAIM,
+                 0x80,
+                 0x15,
+                 0x40,  // channel 0: voice 5
+                 C_FIELD,
+                 0x01,
+                 0x11,
+                 0x06,
+                 C_CLAIM,
+                 0x01,
+                 0x15,
+                 0x40,  // channel 7: voice 6
+                 C_INSTRUMENT | 0x40,
+                 0x81,
+                 0x00,
+                 0x00,
+                 C_FIELD,
+                 0x80,
+                 0x14,
+                 0x08,  // channel 0 follows channel 7
+                 C_NOTE,
+                 0x01,
+                 0x30,  // step 1: the leader only
+                 C_FIELD,
+                 0x80,
+                 0x14,
+                 0x09,  // leader 9: none
+                 C_NOTE,
+                 0x01,
+                 0x24,  // step 2: the leader only
                  0xFF});
   boot();
   request(0, 0);
@@ -1493,15 +1554,12 @@ TEST_F(SoundDriver, FollowerOfTheLastChannelAndOfNone) {
 // ends, its column is cleared and slot 2 is the greatest; when slot 2 ends,
 // slot 0 is left. Channel c of slot s is record 0xA000 + 0x20 (8 s + c).
 TEST_F(SoundDriver, EqualPrioritiesGiveTheVoiceToTheFirstSlot) {
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x05, C_CLAIM, 0x01, 0x15, 0x30,
-                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30, 0xFF});
-  rom_.sequence(1, 0x9100,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04, 0x15, 0x40,
-                 C_INSTRUMENT, 0x04, 0x00, 0x00, C_NOTE, 0x04, 0x30, 0x84, C_END});
-  rom_.sequence(2, 0x9200,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x02, 0x11, 0x05, C_CLAIM, 0x02, 0x15, 0x40,
-                 C_INSTRUMENT, 0x02, 0x00, 0x00, C_NOTE, 0x02, 0x30, 0x8A, C_END});
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x01,   0x11, 0x05, C_CLAIM,
+                            0x01,    0x15, 0x30, C_INSTRUMENT, 0x01, 0x00, 0x00,    C_NOTE, 0x01, 0x30, 0xFF});
+  rom_.sequence(1, 0x9100, {C_TRACK, 0x07, 0x01,         C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04,
+                            0x15,    0x40, C_INSTRUMENT, 0x04,    0x00, 0x00, C_NOTE,  0x04, 0x30, 0x84, C_END});
+  rom_.sequence(2, 0x9200, {C_TRACK, 0x07, 0x01,         C_TRACK, 0x09, 0x40, C_FIELD, 0x02, 0x11, 0x05, C_CLAIM, 0x02,
+                            0x15,    0x40, C_INSTRUMENT, 0x02,    0x00, 0x00, C_NOTE,  0x02, 0x30, 0x8A, C_END});
   boot();
   request(0, 0);
   request(1, 1);
@@ -1529,9 +1587,8 @@ TEST_F(SoundDriver, EqualPrioritiesGiveTheVoiceToTheFirstSlot) {
 // slot ends, its column is cleared and the empty row leaves the search
 // word as it was.
 TEST_F(SoundDriver, TheLastSlotIsSearchedAndAnEmptyRowKeepsTheSearchWord) {
-  rom_.sequence(1, 0x9100,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x09, C_CLAIM, 0x01, 0x15, 0x22,
-                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30, 0x84, C_END});
+  rom_.sequence(1, 0x9100, {C_TRACK, 0x07, 0x01,         C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x09, C_CLAIM, 0x01,
+                            0x15,    0x22, C_INSTRUMENT, 0x01,    0x00, 0x00, C_NOTE,  0x01, 0x30, 0x84, C_END});
   boot();
   request(31, 1);
   run_driver_ticks(3);
@@ -1556,15 +1613,13 @@ TEST_F(SoundDriver, TheLastSlotIsSearchedAndAnEmptyRowKeepsTheSearchWord) {
 TEST_F(SoundDriver, AnEqualClaimTakesTheVoiceFromItsHolder) {
   rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * 20, sd_at::TAKE_VOICE);
   for (u32 h : {4u, 7u, 8u}) rom_.be16(sd_rom::HOOK_DEFAULTS + 2 * h, sd_at::RETURN_A);
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x01, 0x11, 0x05, C_CLAIM, 0x01, 0x15, 0x40,
-                 C_INSTRUMENT, 0x01, 0x00, 0x00, C_NOTE, 0x01, 0x30,  // step 1
-                 C_CLAIM, 0x01, 0x15, 0x40, C_NOTE, 0x01, 0x30,       // step 2: taken back
-                 C_CLAIM, 0x01, 0x15, 0x40, C_NOTE, 0x01, 0x30,       // step 3: claimed by the holder
-                 0xFF});
-  rom_.sequence(1, 0x9100,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x04, 0x11, 0x05, C_CLAIM, 0x04, 0x15, 0x40,
-                 C_INSTRUMENT, 0x04, 0x00, 0x00, C_NOTE, 0x04, 0x30, 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK,      0x09,   0x40, C_FIELD, 0x01,   0x11, 0x05, C_CLAIM,
+                            0x01,    0x15, 0x40, C_INSTRUMENT, 0x01,   0x00, 0x00,    C_NOTE, 0x01, 0x30,  // step 1
+                            C_CLAIM, 0x01, 0x15, 0x40,         C_NOTE, 0x01, 0x30,  // step 2: taken back
+                            C_CLAIM, 0x01, 0x15, 0x40,         C_NOTE, 0x01, 0x30,  // step 3: claimed by the holder
+                            0xFF});
+  rom_.sequence(1, 0x9100, {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x04,   0x11, 0x05, C_CLAIM,
+                            0x04,    0x15, 0x40, C_INSTRUMENT, 0x04, 0x00, 0x00,    C_NOTE, 0x04, 0x30, 0xFF});
   boot();
   request(0, 0);
   request(1, 1);
@@ -1590,15 +1645,13 @@ TEST_F(SoundDriver, AnEqualClaimTakesTheVoiceFromItsHolder) {
 TEST_F(SoundDriver, NoteEventsCarryTiesAndTheRetriggerDelay) {
   constexpr u8 C_RETRIGGER = 16;
   rom_.be16(sd_rom::COMMAND_DEFAULTS + 2 * C_RETRIGGER, sd_at::RETRIGGER);
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x12, 0x02,
-                 C_FIELD, 0x40, 0x11, 0x03, C_CLAIM, 0x40, 0x15, 0x01, C_FIELD, 0x40, 0x13, 0x00,
-                 C_NOTE, 0x80, 0x30,       // tied
-                 C_RETRIGGER, 0x80, 0x02,  // tied
-                 C_NOTE, 0x80, 0x31,
-                 C_NOTE, 0x40, 0x32,       // channel 1 alone
-                 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK,     0x07, 0x01,    C_TRACK, 0x09,         0x40, C_FIELD, 0x80, 0x11,    0x02,
+                            C_CLAIM,     0x80, 0x15,    0x01,    C_INSTRUMENT, 0x80, 0x00,    0x00, C_FIELD, 0x80,
+                            0x12,        0x02, C_FIELD, 0x40,    0x11,         0x03, C_CLAIM, 0x40, 0x15,    0x01,
+                            C_FIELD,     0x40, 0x13,    0x00,    C_NOTE,       0x80, 0x30,  // tied
+                            C_RETRIGGER, 0x80, 0x02,                                        // tied
+                            C_NOTE,      0x80, 0x31,    C_NOTE,  0x40,         0x32,        // channel 1 alone
+                            0xFF});
   boot();
   const u32 v2 = sd_ram::VOICES + sd_vc::SIZE * 2, v3 = sd_ram::VOICES + sd_vc::SIZE * 3;
   const u8 w2 = ram8(v2 + sd_vc::QUEUE_WRITE), w3 = ram8(v3 + sd_vc::QUEUE_WRITE);
@@ -1628,18 +1681,72 @@ TEST_F(SoundDriver, NoteEventsCarryTiesAndTheRetriggerDelay) {
 // 3; each event's due time tells its step.
 TEST_F(SoundDriver, ChordsAndTheNoStepFlag) {
   rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
-                 C_FIELD, 0x80, 0x11, 0x02, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_FIELD, 0x40, 0x11, 0x03, C_CLAIM, 0x40, 0x15, 0x01, C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
-                 C_TRACK, 0x13, 0x02,
-                 C_NOTE, 0x80, 0x30, C_NOTE, 0x80, 0x31, C_NOTE, 0x80, 0x32,  // step 1
-                 C_NOTE, 0x80, 0x33,                                          // step 2
-                 C_TRACK, 0x17, 0x80,
-                 C_NOTE, 0xC0, 0x40, 0x41, C_NOTE | 0x40, 0xC0, 0x42,         // parsed only
-                 C_TRACK, 0x17, 0x01,
-                 C_NOTE, 0x80, 0x34, C_NOTE, 0x80, 0x35,                      // step 3 goes on
-                 C_TRACK, 0x17, 0x00,
-                 C_NOTE, 0x80, 0x36,                                          // and ends
+                {C_TRACK,
+                 0x07,
+                 0x01,
+                 C_TRACK,
+                 0x09,
+                 0x40,
+                 C_FIELD,
+                 0x80,
+                 0x11,
+                 0x02,
+                 C_CLAIM,
+                 0x80,
+                 0x15,
+                 0x01,
+                 C_FIELD,
+                 0x40,
+                 0x11,
+                 0x03,
+                 C_CLAIM,
+                 0x40,
+                 0x15,
+                 0x01,
+                 C_INSTRUMENT | 0x40,
+                 0xC0,
+                 0x00,
+                 0x00,
+                 C_TRACK,
+                 0x13,
+                 0x02,
+                 C_NOTE,
+                 0x80,
+                 0x30,
+                 C_NOTE,
+                 0x80,
+                 0x31,
+                 C_NOTE,
+                 0x80,
+                 0x32,  // step 1
+                 C_NOTE,
+                 0x80,
+                 0x33,  // step 2
+                 C_TRACK,
+                 0x17,
+                 0x80,
+                 C_NOTE,
+                 0xC0,
+                 0x40,
+                 0x41,
+                 C_NOTE | 0x40,
+                 0xC0,
+                 0x42,  // parsed only
+                 C_TRACK,
+                 0x17,
+                 0x01,
+                 C_NOTE,
+                 0x80,
+                 0x34,
+                 C_NOTE,
+                 0x80,
+                 0x35,  // step 3 goes on
+                 C_TRACK,
+                 0x17,
+                 0x00,
+                 C_NOTE,
+                 0x80,
+                 0x36,  // and ends
                  0xFF});
   boot();
   const u32 v2 = sd_ram::VOICES + sd_vc::SIZE * 2, v3 = sd_ram::VOICES + sd_vc::SIZE * 3;
@@ -1678,8 +1785,8 @@ class SplitMap : public SoundDriver {
   // events (the voice's queue holds eight).
   std::vector<played> play(u8 field, u8 command, const std::vector<u8>& values,
                            const std::vector<std::pair<u32, u16>>& vars = {}) {
-    std::vector<u8> code = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x02,
-                            C_CLAIM, 0x80, 0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x00, C_FIELD, 0x80, 0x10, field};
+    std::vector<u8> code = {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x80,    0x11, 0x02, C_CLAIM,
+                            0x80,    0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x00,    C_FIELD, 0x80, 0x10, field};
     for (u8 v : values) code.insert(code.end(), {command, 0x80, v});
     code.push_back(0xFF);
     rom_.le16(kSeqTable, 0x9000);
@@ -1708,12 +1815,33 @@ class SplitMap : public SoundDriver {
   // map 2, whose zones give other presets: a map read at another place or
   // stride, or a zone at another offset, gives another source.
   void three_maps() {
-    map(0, 0x0E, {{0xB1, 0x7F}, {0xB2, 0x7F}, {0xB3, 0x7F}, {0xB4, 0x7F},
-                  {0xB5, 0x7F}, {0xB6, 0x7F}, {0xB7, 0x7F}, {0xB8, 0x7F}});
-    map(1, 0x5A, {{0x21, 0x20}, {0x00, 0x28}, {0x43, 0x30}, {0x54, 0x38},
-                  {0x65, 0x40}, {0x76, 0x48}, {0x87, 0x50}, {0x98, 0x10}});
-    map(2, 0x0F, {{0xC1, 0x80}, {0xC2, 0xC0}, {0xC3, 0xFF}, {0xC4, 0xFF},
-                  {0xC5, 0xFF}, {0xC6, 0xFF}, {0xC7, 0xFF}, {0xC8, 0xFF}});
+    map(0, 0x0E,
+        {{0xB1, 0x7F},
+         {0xB2, 0x7F},
+         {0xB3, 0x7F},
+         {0xB4, 0x7F},
+         {0xB5, 0x7F},
+         {0xB6, 0x7F},
+         {0xB7, 0x7F},
+         {0xB8, 0x7F}});
+    map(1, 0x5A,
+        {{0x21, 0x20},
+         {0x00, 0x28},
+         {0x43, 0x30},
+         {0x54, 0x38},
+         {0x65, 0x40},
+         {0x76, 0x48},
+         {0x87, 0x50},
+         {0x98, 0x10}});
+    map(2, 0x0F,
+        {{0xC1, 0x80},
+         {0xC2, 0xC0},
+         {0xC3, 0xFF},
+         {0xC4, 0xFF},
+         {0xC5, 0xFF},
+         {0xC6, 0xFF},
+         {0xC7, 0xFF},
+         {0xC8, 0xFF}});
   }
 };
 
@@ -1722,11 +1850,11 @@ class SplitMap : public SoundDriver {
 // the next; past the seventh zone the eighth is taken although its limit
 // (0x10) is below the note.
 TEST_F(SplitMap, EachZoneUpToItsLimit) {
-  const std::vector<played> want = {
-      {0x00, 0xE210}, {0x1F, 0xE210}, {0x20, 0xA000}, {0x21, 0xA000}, {0x27, 0xA000}, {0x28, 0xE430},
-      {0x29, 0xE430}, {0x2F, 0xE430}, {0x30, 0xE540}, {0x31, 0xE540}, {0x37, 0xE540}, {0x38, 0xE650},
-      {0x39, 0xE650}, {0x3F, 0xE650}, {0x40, 0xE760}, {0x41, 0xE760}, {0x47, 0xE760}, {0x48, 0xE870},
-      {0x49, 0xE870}, {0x4F, 0xE870}, {0x50, 0xE980}, {0x51, 0xE980}, {0x7E, 0xE980}};
+  const std::vector<played> want = {{0x00, 0xE210}, {0x1F, 0xE210}, {0x20, 0xA000}, {0x21, 0xA000}, {0x27, 0xA000},
+                                    {0x28, 0xE430}, {0x29, 0xE430}, {0x2F, 0xE430}, {0x30, 0xE540}, {0x31, 0xE540},
+                                    {0x37, 0xE540}, {0x38, 0xE650}, {0x39, 0xE650}, {0x3F, 0xE650}, {0x40, 0xE760},
+                                    {0x41, 0xE760}, {0x47, 0xE760}, {0x48, 0xE870}, {0x49, 0xE870}, {0x4F, 0xE870},
+                                    {0x50, 0xE980}, {0x51, 0xE980}, {0x7E, 0xE980}};
   for (size_t at = 0; at < want.size(); at += 8) {
     std::vector<u8> notes;
     for (size_t i = at; i < want.size() && i < at + 8; ++i) notes.push_back(want[i].value);
@@ -1789,8 +1917,8 @@ TEST_F(SoundDriver, VariableOperations) {
   const struct {
     u8 dest;
     u16 d;
-    u8 flags;              // operation and operand form
-    std::vector<u8> src;   // source operand bytes
+    u8 flags;             // operation and operand form
+    std::vector<u8> src;  // source operand bytes
     u16 result;
   } rows[] = {
       {0x10, 0xFFF0, 0x31, {0x20, 0x00}, 0x0010},  // add, 16-bit immediate: wraps
@@ -1799,21 +1927,18 @@ TEST_F(SoundDriver, VariableOperations) {
       {0x13, 0x00FF, 0x33, {0x01, 0x01}, 0xFFFF},  // product 0xFFFF: its low word
       {0x14, 0x8000, 0x34, {0x03, 0x00}, 0x2AAA},  // unsigned division
       {0x15, 0x8001, 0x35, {0x10, 0x00}, 0x0001},  // unsigned modulo
-      {0x16, 0xF0F0, 0x37, {0x3C, 0x3C}, 0x3030},
-      {0x17, 0xF0F0, 0x38, {0x3C, 0x3C}, 0xFCFC},
-      {0x18, 0xF0F0, 0x39, {0x3C, 0x3C}, 0xCCCC},
-      {0x19, 0x1234, 0x21, {0xFF}, 0x1333},        // one-byte immediate
-      {0x1A, 0x000A, 0x02, {0x30}, 0x0007},        // source V[0x30] = 3
-      {0x1B, 0x000A, 0x12, {0x31}, 0x0007},        // source V[V[0x31]] = V[0x30]
+      {0x16, 0xF0F0, 0x37, {0x3C, 0x3C}, 0x3030}, {0x17, 0xF0F0, 0x38, {0x3C, 0x3C}, 0xFCFC},
+      {0x18, 0xF0F0, 0x39, {0x3C, 0x3C}, 0xCCCC}, {0x19, 0x1234, 0x21, {0xFF}, 0x1333},  // one-byte immediate
+      {0x1A, 0x000A, 0x02, {0x30}, 0x0007},                                              // source V[0x30] = 3
+      {0x1B, 0x000A, 0x12, {0x31}, 0x0007},                                              // source V[V[0x31]] = V[0x30]
       {0x1C, 0x0035, 0x61, {0x05}, 0x0035},        // destination V[V[0x1C]] = V[0x35]
       {0x1D, 0x0000, 0x36, {0xE8, 0x03}, 521},     // random: 0xAA01 mod 1000
       {0x1E, 0x0000, 0x36, {0xE8, 0x03}, 506},     // then 0x5402 mod 1000
       {0x1F, 0x1111, 0x36, {0x00, 0x00}, 0x0000},  // random mod 0
   };
-  std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40,
-                         C_VAROP, 0x30, 0x30, 0x03, 0x00,  // V[0x30] := 3
-                         C_VAROP, 0x30, 0x31, 0x30, 0x00,  // V[0x31] := 0x30
-                         C_VAROP, 0x30, 0x35, 100, 0x00};  // V[0x35] := 100
+  std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x30, 0x30, 0x03, 0x00,  // V[0x30] := 3
+                         C_VAROP, 0x30, 0x31, 0x30,    0x00,                                         // V[0x31] := 0x30
+                         C_VAROP, 0x30, 0x35, 100,     0x00};                                        // V[0x35] := 100
   for (const auto& r : rows) {
     seq.insert(seq.end(), {C_VAROP, 0x30, r.dest, u8(r.d), u8(r.d >> 8), C_VAROP, r.flags, r.dest});
     seq.insert(seq.end(), r.src.begin(), r.src.end());
@@ -1826,18 +1951,18 @@ TEST_F(SoundDriver, VariableOperations) {
   constexpr u8 C_MEMORY = 16, C_POKE_BYTE = 17;
   rom_.be16(sd_rom::COMMAND_DEFAULTS + 2 * C_MEMORY, sd_at::MEMORY_OP);
   rom_.be16(sd_rom::COMMAND_DEFAULTS + 2 * C_POKE_BYTE, sd_at::POKE_BYTE);
-  seq.insert(seq.end(), {C_VAROP, 0x30, 0x20, 0x11, 0x11, C_MEMORY, 0x00, 0x20, 0x00, 0x03, 0x08,  // V20 high := 0xAB
-                         C_MEMORY, 0x01, 0x21, 0x00, 0x03, 0x08,                                // V21 := 0xABCD
-                         C_VAROP, 0x30, 0x22, 0x78, 0x56, C_MEMORY, 0x02, 0x22, 0x02, 0x03, 0x08,  // 0x80302 := 0x56
-                         C_VAROP, 0x30, 0x23, 0xBC, 0x9A, C_MEMORY, 0x03, 0x23, 0x04, 0x03, 0x08,  // 0x80304 := 0x9ABC
-                         C_MEMORY, 0x04, C_VAROP, 0x30, 0x24, 0x42, 0x00,
-                         C_MEMORY, 0x83, C_VAROP, 0x30, 0x25, 0x43, 0x00,
-                         C_VAROP, 0x30, 0x26, 0x57, 0x13, C_MEMORY, 0x84, 0x26, 0x06, 0x03, 0x08,  // 0x80306 := 0x1357
-                         // Byte pokes; four keys name the slot and voice counts.
-                         C_POKE_BYTE, 0x84, 0x54, 0x1F, C_POKE_BYTE, 0x84, 0x44, 0x1E, C_POKE_BYTE, 0x82, 0x54, 0x1F,
-                         C_POKE_BYTE, 0x82, 0x44, 0x1E, C_POKE_BYTE, 0x10, 0x03, 0x77,
-                         // A call returns to the command after it.
-                         C_CALL, 0x00, 0x98, 0x00, C_VAROP, 0x30, 0x28, 0x02, 0x00, C_END});
+  seq.insert(seq.end(),
+             {C_VAROP, 0x30, 0x20, 0x11, 0x11, C_MEMORY, 0x00, 0x20, 0x00, 0x03, 0x08,  // V20 high := 0xAB
+              C_MEMORY, 0x01, 0x21, 0x00, 0x03, 0x08,                                   // V21 := 0xABCD
+              C_VAROP, 0x30, 0x22, 0x78, 0x56, C_MEMORY, 0x02, 0x22, 0x02, 0x03, 0x08,  // 0x80302 := 0x56
+              C_VAROP, 0x30, 0x23, 0xBC, 0x9A, C_MEMORY, 0x03, 0x23, 0x04, 0x03, 0x08,  // 0x80304 := 0x9ABC
+              C_MEMORY, 0x04, C_VAROP, 0x30, 0x24, 0x42, 0x00, C_MEMORY, 0x83, C_VAROP, 0x30, 0x25, 0x43, 0x00, C_VAROP,
+              0x30, 0x26, 0x57, 0x13, C_MEMORY, 0x84, 0x26, 0x06, 0x03, 0x08,  // 0x80306 := 0x1357
+              // Byte pokes; four keys name the slot and voice counts.
+              C_POKE_BYTE, 0x84, 0x54, 0x1F, C_POKE_BYTE, 0x84, 0x44, 0x1E, C_POKE_BYTE, 0x82, 0x54, 0x1F, C_POKE_BYTE,
+              0x82, 0x44, 0x1E, C_POKE_BYTE, 0x10, 0x03, 0x77,
+              // A call returns to the command after it.
+              C_CALL, 0x00, 0x98, 0x00, C_VAROP, 0x30, 0x28, 0x02, 0x00, C_END});
   rom_.bytes(0x9800, {C_VAROP, 0x30, 0x27, 0x01, 0x00, C_END});
   rom_.le16(kSeqTable, 0x9000);
   for (u32 i = 0; i < seq.size(); ++i) rom_.b[0x9000 + i] = seq[i];
@@ -1876,8 +2001,8 @@ TEST_F(SoundDriver, VariableFlagsGeneratorAFromZeroAndThePitchOffsetKey) {
   for (const auto& r : rows) {
     rom_ = driver_rom();
     rom_.sequence(0, 0x9000,
-                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x30, 0x10, u8(r.d), u8(r.d >> 8),
-                   C_VAROP, 0x31, 0x10, 0x01, 0x00, C_END});
+                  {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x30, 0x10, u8(r.d), u8(r.d >> 8), C_VAROP, 0x31,
+                   0x10, 0x01, 0x00, C_END});
     boot();
     request(0, 0);
     run_driver_ticks(3);
@@ -1886,8 +2011,8 @@ TEST_F(SoundDriver, VariableFlagsGeneratorAFromZeroAndThePitchOffsetKey) {
   }
   rom_ = driver_rom();
   rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x36, 0x40, 0x07, 0x00,
-                 C_POKE, 0xDC, 0x00, 0x23, 0x01, C_END});
+                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_VAROP, 0x36, 0x40, 0x07, 0x00, C_POKE, 0xDC, 0x00, 0x23,
+                 0x01, C_END});
   boot();
   h8b::sub_wr16(nullptr, sd_ctx::RAND_A, 0);
   request(0, 0);
@@ -1905,22 +2030,22 @@ TEST_F(SoundDriver, VariableFlagsGeneratorAFromZeroAndThePitchOffsetKey) {
 // in its own variable.
 TEST_F(SoundDriver, ConditionalJumps) {
   const struct {
-    std::vector<u8> pre;   // commands run before the condition
+    std::vector<u8> pre;  // commands run before the condition
     u8 flags;
     std::vector<u8> left, right;
     u16 taken;  // 1 true, 2 false
   } rows[] = {
-      {{}, 0xA0, {5}, {5}, 1},                // 0: b = a
+      {{}, 0xA0, {5}, {5}, 1},  // 0: b = a
       {{}, 0xA0, {5}, {6}, 2},
-      {{}, 0xA1, {5}, {6}, 1},                // 1: b != a
+      {{}, 0xA1, {5}, {6}, 1},  // 1: b != a
       {{}, 0xA1, {5}, {5}, 2},
-      {{}, 0xA2, {5}, {6}, 2},                // 2: b <= a
+      {{}, 0xA2, {5}, {6}, 2},  // 2: b <= a
       {{}, 0xA2, {5}, {4}, 1},
-      {{}, 0xA3, {5}, {4}, 2},                // 3: b >= a
+      {{}, 0xA3, {5}, {4}, 2},  // 3: b >= a
       {{}, 0xA3, {5}, {5}, 1},
-      {{}, 0xA4, {5}, {5}, 2},                // 4: b < a
-      {{}, 0xE4, {0x00, 0x80}, {1}, 1},       // 1 < 0x8000 unsigned
-      {{}, 0xB5, {1}, {0x00, 0x80}, 1},       // 5: b > a, 0x8000 > 1 unsigned
+      {{}, 0xA4, {5}, {5}, 2},           // 4: b < a
+      {{}, 0xE4, {0x00, 0x80}, {1}, 1},  // 1 < 0x8000 unsigned
+      {{}, 0xB5, {1}, {0x00, 0x80}, 1},  // 5: b > a, 0x8000 > 1 unsigned
       {{}, 0xA5, {5}, {5}, 2},
       {{C_VAROP, 0x30, 0x40, 0xFF, 0xFF, C_VAROP, 0x21, 0x40, 0x01}, 0xA7, {0}, {0}, 1},  // 7: carry set
       {{C_VAROP, 0x30, 0x40, 0xFF, 0xFF, C_VAROP, 0x21, 0x40, 0x01}, 0xA6, {0}, {0}, 2},  // 6: carry clear
@@ -1934,9 +2059,9 @@ TEST_F(SoundDriver, ConditionalJumps) {
       // a clear carry is saved too
       {{C_VAROP, 0x30, 0x40, 0xFF, 0xFF, C_VAROP, 0x21, 0x40, 0x01, C_VAROP, 0x27, 0x40, 0x00}, 0xA7, {0}, {0}, 1},
       // AND keeps the carry
-      {{C_VAROP, 0x30, 0x41, 0x07, 0x00}, 0x20, {0x41}, {7}, 1},        // left V[0x41] = 7
-      {{C_VAROP, 0x30, 0x42, 0x41, 0x00}, 0x60, {0x42}, {7}, 1},        // left V[V[0x42]] = V[0x41]
-      {{C_VAROP, 0x30, 0x43, 0x42, 0x00}, 0x90, {0x41}, {0x43}, 1},     // right V[V[0x43]] = V[0x42] = 0x41
+      {{C_VAROP, 0x30, 0x41, 0x07, 0x00}, 0x20, {0x41}, {7}, 1},     // left V[0x41] = 7
+      {{C_VAROP, 0x30, 0x42, 0x41, 0x00}, 0x60, {0x42}, {7}, 1},     // left V[V[0x42]] = V[0x41]
+      {{C_VAROP, 0x30, 0x43, 0x42, 0x00}, 0x90, {0x41}, {0x43}, 1},  // right V[V[0x43]] = V[0x42] = 0x41
   };
   std::vector<u8> seq = {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40};
   u32 at = 0x9000;
@@ -1969,20 +2094,24 @@ TEST_F(SoundDriver, OverrunsStayInsideSharedRam) {
     const u32 at = 0xA000 + 0x100 * d, next = at + 0x100;
     rom_.bytes(at, {C_CALL, u8(next), u8(next >> 8), 0x00, C_END});
   }
-  rom_.bytes(0xAA00, {C_FIELD, 0x80, 0x11, 0xC8,                 // channel 0: voice 200
-                      C_CLAIM, 0x80, 0x15, 0x01,
-                      C_FIELD, 0x40, 0x11, 0x07,                 // channel 1: voice 7
-                      C_CLAIM, 0x40, 0x15, 0x01,
-                      C_INSTRUMENT | 0x40, 0xC0, 0x00, 0x00,
-                      C_POKE, 0xDC, 0x00, 0xFF, 0xFF,            // global pitch offset 0xFFFF
-                      C_FIELD | 0x40, 0xC0, 0x0B, 0xFF,          // transpose 0xFF
-                      C_FIELD | 0x40, 0xC0, 0x02, 0xFF,          // volume 0xFF
-                      C_TRACK, 0x13, 0x0A,                       // a chord of eleven notes
-                      0x41, 0x40, 0x01, 0x41, 0x40, 0x02, 0x41, 0x40, 0x03, 0x41, 0x40, 0x04,
-                      0x41, 0x40, 0x05, 0x41, 0x40, 0x06, 0x41, 0x40, 0x07, 0x41, 0x40, 0x08,
-                      0x41, 0x40, 0x09, 0x41, 0x40, 0x0A, 0x41, 0x40, 0x0B,
-                      0x41, 0x80, 0x30,                          // a note on voice 200
-                      0x81, C_END});
+  rom_.bytes(0xAA00, {C_FIELD,        0x80, 0x11, 0xC8,  // channel 0: voice 200
+                      C_CLAIM,        0x80, 0x15, 0x01,   C_FIELD,
+                      0x40,           0x11, 0x07,  // channel 1: voice 7
+                      C_CLAIM,        0x40, 0x15, 0x01,   C_INSTRUMENT | 0x40,
+                      0xC0,           0x00, 0x00, C_POKE, 0xDC,
+                      0x00,           0xFF, 0xFF,        // global pitch offset 0xFFFF
+                      C_FIELD | 0x40, 0xC0, 0x0B, 0xFF,  // transpose 0xFF
+                      C_FIELD | 0x40, 0xC0, 0x02, 0xFF,  // volume 0xFF
+                      C_TRACK,        0x13, 0x0A,        // a chord of eleven notes
+                      0x41,           0x40, 0x01, 0x41,   0x40,
+                      0x02,           0x41, 0x40, 0x03,   0x41,
+                      0x40,           0x04, 0x41, 0x40,   0x05,
+                      0x41,           0x40, 0x06, 0x41,   0x40,
+                      0x07,           0x41, 0x40, 0x08,   0x41,
+                      0x40,           0x09, 0x41, 0x40,   0x0A,
+                      0x41,           0x40, 0x0B, 0x41,   0x80,
+                      0x30,  // a note on voice 200
+                      0x81,           C_END});
   boot();
   request(0, 0);
   run_driver_ticks(2);
@@ -2008,9 +2137,8 @@ TEST_F(SoundDriver, OneSecondThroughTheWholeSoundPath) {
   const std::string wav = dir + "/second.wav";
   setenv("VDL_WAV", wav.c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  rom_.sequence(0, 0x9000,
-                {C_TRACK, 0x07, 0x01, C_TRACK, 0x09, 0x40, C_FIELD, 0x80, 0x11, 0x00, C_CLAIM, 0x80, 0x15, 0x01,
-                 C_INSTRUMENT, 0x80, 0x00, 0x00, C_NOTE, 0x80, 0x30, 0xFF});
+  rom_.sequence(0, 0x9000, {C_TRACK, 0x07, 0x01, C_TRACK,      0x09, 0x40, C_FIELD, 0x80,   0x11, 0x00, C_CLAIM,
+                            0x80,    0x15, 0x01, C_INSTRUMENT, 0x80, 0x00, 0x00,    C_NOTE, 0x80, 0x30, 0xFF});
   boot();
   testing::internal::CaptureStderr();
   vdl_audio_open();

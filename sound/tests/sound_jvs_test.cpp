@@ -18,8 +18,7 @@ class SoundJvs : public SoundBoard {
     qvdl_cabinet_side = 1;
     boot();
     start_sub();
-    ASSERT_TRUE(run_until([] { return m16(M::BUS_PROGRESS) >> 8 == 0x35 || m16(M::BUS_PROGRESS) >> 8 == 0x36; },
-                          4000))
+    ASSERT_TRUE(run_until([] { return m16(M::BUS_PROGRESS) >> 8 == 0x35 || m16(M::BUS_PROGRESS) >> 8 == 0x36; }, 4000))
         << "bus start did not end";
     ASSERT_TRUE(run_passes(3));
   }

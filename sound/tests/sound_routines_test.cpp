@@ -423,9 +423,7 @@ TEST_F(SoundRoutines, CreditAndTimerEdges) {
 
   // Timer counts: a request up to the count is taken off it.
   const u32 timer = blk(0) + nb::TIMERS;
-  const struct {
-    u16 count, request, after, left;
-  } timers[] = {{5, 6, 5, 6}, {5, 5, 0, 0}, {5, 4, 1, 0}, {5, 0, 5, 0}};
+  const struct { u16 count, request, after, left; } timers[] = {{5, 6, 5, 6}, {5, 5, 0, 0}, {5, 4, 1, 0}, {5, 0, 5, 0}};
   for (const auto& t : timers) {
     p16(timer, t.count);
     p16(M::TIMER_DEC, t.request);
@@ -534,8 +532,18 @@ TEST_F(SoundRoutines, CoinMetersPulseInTurnOnTheirOwnBits) {
     m0 += (h8b::sub_pb >> 2) & 1 ? '1' : '0';
     m1 += (h8b::sub_pb >> 3) & 1 ? '1' : '0';
   }
-  EXPECT_EQ(m0, "111111" "0000000" "111111" "0000000" "0000");
-  EXPECT_EQ(m1, "111111" "0000000" "0000000" "0000000" "000");
+  EXPECT_EQ(m0,
+            "111111"
+            "0000000"
+            "111111"
+            "0000000"
+            "0000");
+  EXPECT_EQ(m1,
+            "111111"
+            "0000000"
+            "0000000"
+            "0000000"
+            "000");
   EXPECT_EQ(m8(M::MECH + 4), 0);
   p16(M::METER_SELECT, 1);
   p8(M::MECH + 4, 1);
@@ -607,8 +615,8 @@ TEST_F(SoundRoutines, VendorStatesStepByEveryTakingNodesAnswer) {
     u32 state;
     u8 index;
     u16 passes;
-    u8 after[3];   // addresses 1, 2, 0x1F
-    u8 report2;    // address 2's report
+    u8 after[3];  // addresses 1, 2, 0x1F
+    u8 report2;   // address 2's report
     u32 next;
     u8 sequence, next_index;
     u16 next_passes, request, refused, result;
@@ -616,37 +624,182 @@ TEST_F(SoundRoutines, VendorStatesStepByEveryTakingNodesAnswer) {
       // A block's sub-block: low nibble 1 accepts (other bits aside), top two
       // bits both set refuses, anything else repeats.
       {"block accepted", sp_at::VT_BLOCK, 2, 9, {0x01, 0x41, 0x81}, 1, sp_at::VT_BLOCK, 0x42, 3, 10, kReq, 0, 0x1234},
-      {"fourth sub-block", sp_at::VT_BLOCK, 3, 9, {0x01, 0x01, 0x11}, 1, sp_at::VT_FINISH_BLOCK, 0x42, 4, 0, kReq, 0,
+      {"fourth sub-block",
+       sp_at::VT_BLOCK,
+       3,
+       9,
+       {0x01, 0x01, 0x11},
+       1,
+       sp_at::VT_FINISH_BLOCK,
+       0x42,
+       4,
+       0,
+       kReq,
+       0,
        0x1234},
-      {"block: low nibble 2", sp_at::VT_BLOCK, 2, 9, {0x01, 0x02, 0x01}, 1, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0,
+      {"block: low nibble 2",
+       sp_at::VT_BLOCK,
+       2,
+       9,
+       {0x01, 0x02, 0x01},
+       1,
+       sp_at::VT_BLOCK,
+       0x41,
+       2,
+       10,
+       kReq,
+       0,
        0x1234},
-      {"block: low nibble 0", sp_at::VT_BLOCK, 2, 9, {0x01, 0x01, 0x10}, 1, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0,
+      {"block: low nibble 0",
+       sp_at::VT_BLOCK,
+       2,
+       9,
+       {0x01, 0x01, 0x10},
+       1,
+       sp_at::VT_BLOCK,
+       0x41,
+       2,
+       10,
+       kReq,
+       0,
        0x1234},
       {"block: report 2", sp_at::VT_BLOCK, 2, 9, {0x01, 0x01, 0x01}, 2, sp_at::VT_BLOCK, 0x41, 2, 10, kReq, 0, 0x1234},
       {"block refused", sp_at::VT_BLOCK, 2, 9, {0x01, 0xC1, 0x01}, 1, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq, 0x1234},
-      {"refused, then a repeat", sp_at::VT_BLOCK, 2, 9, {0xC0, 0x02, 0x01}, 1, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq,
+      {"refused, then a repeat",
+       sp_at::VT_BLOCK,
+       2,
+       9,
+       {0xC0, 0x02, 0x01},
+       1,
+       sp_at::VT_ABORT,
+       0x41,
+       2,
+       0,
+       0,
+       kReq,
        0x1234},
-      {"refused, then a bad report", sp_at::VT_BLOCK, 2, 9, {0xC0, 0x01, 0x01}, 2, sp_at::VT_ABORT, 0x41, 2, 0, 0, kReq,
+      {"refused, then a bad report",
+       sp_at::VT_BLOCK,
+       2,
+       9,
+       {0xC0, 0x01, 0x01},
+       2,
+       sp_at::VT_ABORT,
+       0x41,
+       2,
+       0,
+       0,
+       kReq,
        0x1234},
-      {"a repeat, then refused by the last", sp_at::VT_BLOCK, 2, 9, {0x02, 0x01, 0xC1}, 1, sp_at::VT_ABORT, 0x41, 2, 0,
-       0, kReq, 0x1234},
-      {"block: one top bit", sp_at::VT_BLOCK, 2, 9, {0x81, 0x41, 0x01}, 1, sp_at::VT_BLOCK, 0x42, 3, 10, kReq, 0, 0x1234},
+      {"a repeat, then refused by the last",
+       sp_at::VT_BLOCK,
+       2,
+       9,
+       {0x02, 0x01, 0xC1},
+       1,
+       sp_at::VT_ABORT,
+       0x41,
+       2,
+       0,
+       0,
+       kReq,
+       0x1234},
+      {"block: one top bit",
+       sp_at::VT_BLOCK,
+       2,
+       9,
+       {0x81, 0x41, 0x01},
+       1,
+       sp_at::VT_BLOCK,
+       0x42,
+       3,
+       10,
+       kReq,
+       0,
+       0x1234},
       // The finish of a block.
-      {"finish accepted", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x21, 0x01}, 1, sp_at::VT_IDLE, 0x41, 4, 0, 0, 0, 0x1234},
-      {"finish repeated", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x03, 0x01}, 1, sp_at::VT_FINISH_BLOCK, 0x41, 4, 10,
-       kReq, 0, 0x1234},
-      {"finish refused", sp_at::VT_FINISH_BLOCK, 4, 9, {0x01, 0x01, 0xC2}, 1, sp_at::VT_ABORT, 0x41, 4, 0, 0, kReq,
+      {"finish accepted",
+       sp_at::VT_FINISH_BLOCK,
+       4,
+       9,
+       {0x01, 0x21, 0x01},
+       1,
+       sp_at::VT_IDLE,
+       0x41,
+       4,
+       0,
+       0,
+       0,
+       0x1234},
+      {"finish repeated",
+       sp_at::VT_FINISH_BLOCK,
+       4,
+       9,
+       {0x01, 0x03, 0x01},
+       1,
+       sp_at::VT_FINISH_BLOCK,
+       0x41,
+       4,
+       10,
+       kReq,
+       0,
+       0x1234},
+      {"finish refused",
+       sp_at::VT_FINISH_BLOCK,
+       4,
+       9,
+       {0x01, 0x01, 0xC2},
+       1,
+       sp_at::VT_ABORT,
+       0x41,
+       4,
+       0,
+       0,
+       kReq,
        0x1234},
       // The start: a non-zero byte accepts (0xC0 too: no refusal here), 2
       // marks the result; a 0 repeats, up to 128 passes.
       {"start accepted", sp_at::VT_START, 0, 9, {0x01, 0x02, 0xC0}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0, 0x8688},
       {"start: a 0", sp_at::VT_START, 0, 126, {0x03, 0x02, 0x00}, 1, sp_at::VT_START, 0x41, 0, 127, kReq, 0, 0x8688},
-      {"start: a 0 at pass 128", sp_at::VT_START, 0, 127, {0x00, 0x01, 0x01}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0,
+      {"start: a 0 at pass 128",
+       sp_at::VT_START,
+       0,
+       127,
+       {0x00, 0x01, 0x01},
+       1,
+       sp_at::POLLING,
+       0x41,
+       0,
+       0,
+       0,
+       0,
        0x1234},
       // The abort: up to 128 passes.
-      {"abort: report 2", sp_at::VT_ABORT, 0, 126, {0x01, 0x01, 0x01}, 2, sp_at::VT_ABORT, 0x41, 0, 127, kReq, 0,
+      {"abort: report 2",
+       sp_at::VT_ABORT,
+       0,
+       126,
+       {0x01, 0x01, 0x01},
+       2,
+       sp_at::VT_ABORT,
+       0x41,
+       0,
+       127,
+       kReq,
+       0,
        0x1234},
-      {"abort: report 2 at pass 128", sp_at::VT_ABORT, 0, 127, {0x01, 0x01, 0x01}, 2, sp_at::POLLING, 0x41, 0, 0, 0, 0,
+      {"abort: report 2 at pass 128",
+       sp_at::VT_ABORT,
+       0,
+       127,
+       {0x01, 0x01, 0x01},
+       2,
+       sp_at::POLLING,
+       0x41,
+       0,
+       0,
+       0,
+       0,
        0x1234},
       {"abort accepted", sp_at::VT_ABORT, 0, 9, {0x00, 0xC0, 0x05}, 1, sp_at::POLLING, 0x41, 0, 0, 0, 0, 0x1234},
   };
@@ -759,7 +912,7 @@ TEST_F(SoundRoutines, SupervisionKeepsABusWithANodeBelow0x40FailedPolls) {
     u32 node;
     u16 status, failed;
     bool kept;
-  } rows[] = {{1, 3, 0x003F, true}, {1, 3, 0x0040, false}, {31, 3, 0x003F, true},
+  } rows[] = {{1, 3, 0x003F, true},   {1, 3, 0x0040, false}, {31, 3, 0x003F, true},
               {31, 3, 0x0040, false}, {1, 4, 0x0000, false}, {1, 2, 0x0000, false}};
   for (const auto& r : rows) {
     run(sp_at::INFO_CLEAR);
@@ -786,8 +939,8 @@ TEST_F(SoundRoutines, VendorStartBytesComeFromTheBoardText) {
     std::string text, bytes;
   } cases[] = {
       {"BOARD;AB12;C;xyz78;rest", "ABC78   "},
-      {"B;QR;;abcd;e", "QR d    "},  // an empty field; the fifth is ';'
-      {"A;BC;D", "        "},          // two ';' only
+      {"B;QR;;abcd;e", "QR d    "},                           // an empty field; the fifth is ';'
+      {"A;BC;D", "        "},                                 // two ';' only
       {";;" + std::string(98, 'x') + ";abcdef", "        "},  // the third ';' at 100
   };
   for (const Case& c : cases) {
@@ -1046,11 +1199,11 @@ TEST_F(SoundRoutines, FeatureListFillsTheBlockAndTheRecord) {
     r.insert(r.end(), list.begin(), list.end());
     g_answer = [r](const request&) { return r; };
   };
-  reply_with({0x01, 0x03, 0x14, 0x00, 0x02, 0x03, 0x00, 0x00, 0x03, 0x09, 0x00, 0x00, 0x04, 0x05, 0x00, 0x00,
-              0x05, 0x00, 0x00, 0x00, 0x06, 0x0A, 0x0B, 0x05, 0x10, 0x07, 0x00, 0x00, 0x11, 0x08, 0x00, 0x00,
-              0x12, 0x41, 0x00, 0x00, 0x13, 0x06, 0x00, 0x00, 0x14, 0x1E, 0x02, 0x00, 0x15, 0x00, 0x00, 0x00,
-              0x16, 0x01, 0x01, 0x00, 0x21, 0x01, 0x08, 0x00,  // no function; 0x21 is not 0x01
-              0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x00});  // after the end mark: not read
+  reply_with({0x01, 0x03, 0x14, 0x00, 0x02, 0x03, 0x00, 0x00, 0x03, 0x09, 0x00, 0x00, 0x04, 0x05, 0x00,
+              0x00, 0x05, 0x00, 0x00, 0x00, 0x06, 0x0A, 0x0B, 0x05, 0x10, 0x07, 0x00, 0x00, 0x11, 0x08,
+              0x00, 0x00, 0x12, 0x41, 0x00, 0x00, 0x13, 0x06, 0x00, 0x00, 0x14, 0x1E, 0x02, 0x00, 0x15,
+              0x00, 0x00, 0x00, 0x16, 0x01, 0x01, 0x00, 0x21, 0x01, 0x08, 0x00,  // no function; 0x21 is not 0x01
+              0x00, 0x00, 0x00, 0x00, 0x01, 0x01, 0x01, 0x00});                  // after the end mark: not read
   const u32 b = blk(1), i = inf(1);
   run(sp_at::FEATURES, 0, b);
   EXPECT_EQ(h8b::sub.er[0] & 0xFF, 1u);
@@ -1062,11 +1215,25 @@ TEST_F(SoundRoutines, FeatureListFillsTheBlockAndTheRecord) {
   const struct {
     u32 at;
     u8 v;
-  } bytes[] = {{b + nb::PLAYERS, 2},      {b + nb::SW_BYTES, 3},    {b + nb::SLOTS, 2},       {b + nb::ANALOG_CH, 8},
-               {b + nb::ROTARY_CH, 4},    {b + nb::KEYCODE, 1},     {b + nb::SCREEN_XBITS, 0x0A},
-               {b + nb::SCREEN_YBITS, 0x0B}, {b + nb::SCREEN_CH, 4}, {b + nb::CARD, 7},       {b + nb::HOPPER, 8},
-               {b + nb::OUT_BYTES, 8},    {b + nb::AOUT_CH, 4},     {b + nb::CHAR_W, 0x1E},   {b + nb::CHAR_H, 2},
-               {b + nb::BACKUP, 1},       {i + ni::ROTARY, 5},      {i + ni::SCREEN, 5},      {i + ni::AOUT, 6}};
+  } bytes[] = {{b + nb::PLAYERS, 2},
+               {b + nb::SW_BYTES, 3},
+               {b + nb::SLOTS, 2},
+               {b + nb::ANALOG_CH, 8},
+               {b + nb::ROTARY_CH, 4},
+               {b + nb::KEYCODE, 1},
+               {b + nb::SCREEN_XBITS, 0x0A},
+               {b + nb::SCREEN_YBITS, 0x0B},
+               {b + nb::SCREEN_CH, 4},
+               {b + nb::CARD, 7},
+               {b + nb::HOPPER, 8},
+               {b + nb::OUT_BYTES, 8},
+               {b + nb::AOUT_CH, 4},
+               {b + nb::CHAR_W, 0x1E},
+               {b + nb::CHAR_H, 2},
+               {b + nb::BACKUP, 1},
+               {i + ni::ROTARY, 5},
+               {i + ni::SCREEN, 5},
+               {i + ni::AOUT, 6}};
   for (const auto& x : bytes) EXPECT_EQ(m8(x.at), x.v) << std::hex << x.at;
   EXPECT_EQ(m16(i + ni::SWITCHES), 0x0314) << "players x 256 + switches, as reported";
   EXPECT_EQ(m16(i + ni::COINS), 3);
@@ -1079,7 +1246,7 @@ TEST_F(SoundRoutines, FeatureListFillsTheBlockAndTheRecord) {
     u8 code, p1, p2;
     u32 at;
     u8 v;
-  } rounding[] = {{0x01, 1, 8, nb::SW_BYTES, 1}, {0x01, 1, 9, nb::SW_BYTES, 2}, {0x01, 1, 32, nb::SW_BYTES, 4},
+  } rounding[] = {{0x01, 1, 8, nb::SW_BYTES, 1},  {0x01, 1, 9, nb::SW_BYTES, 2},   {0x01, 1, 32, nb::SW_BYTES, 4},
                   {0x01, 1, 33, nb::SW_BYTES, 4}, {0x12, 56, 0, nb::OUT_BYTES, 7}, {0x12, 57, 0, nb::OUT_BYTES, 8}};
   for (const auto& r : rounding) {
     reply_with({r.code, r.p1, r.p2, 0x00, 0x00, 0x00, 0x00, 0x00});
@@ -1156,9 +1323,9 @@ class StandardPoll : public SoundRoutines {
     const struct {
       u32 at;
       u8 v;
-    } setup[] = {{nb::PRESENT, 1},   {nb::PLAYERS, 2},     {nb::SW_BYTES, 3}, {nb::SLOTS, 2},
-                 {nb::ANALOG_CH, 2}, {nb::ROTARY_CH, 1},   {nb::SCREEN_CH, 2}, {nb::SCREEN_NEXT, 1},
-                 {nb::VENDOR, 0x41}, {nb::OUT_BYTES, 1},   {nb::OUTPUTS, 0x80}};
+    } setup[] = {{nb::PRESENT, 1},   {nb::PLAYERS, 2},   {nb::SW_BYTES, 3},  {nb::SLOTS, 2},
+                 {nb::ANALOG_CH, 2}, {nb::ROTARY_CH, 1}, {nb::SCREEN_CH, 2}, {nb::SCREEN_NEXT, 1},
+                 {nb::VENDOR, 0x41}, {nb::OUT_BYTES, 1}, {nb::OUTPUTS, 0x80}};
     for (const auto& x : setup) p8(b + x.at, x.v);
     p16(b + nb::COINS, 0x0C05);
     p16(b + nb::COINS + 2, 1);
@@ -1180,8 +1347,8 @@ TEST_F(StandardPoll, OneFrameAsksForEverythingAndTheReplyFillsTheBlock) {
   g_answer = [this](const request&) { return good_; };
   poll();
   ASSERT_EQ(g_requests.size(), 1u);
-  EXPECT_EQ(g_requests[0], (request{0x01, 19, 0x20, 0x02, 0x03, 0x30, 0x01, 0x00, 0x02, 0x21, 0x02, 0x22, 0x02, 0x23,
-                                    0x01, 0x25, 0x02, 0x32, 0x01, 0x80}));
+  EXPECT_EQ(g_requests[0], (request{0x01, 19,   0x20, 0x02, 0x03, 0x30, 0x01, 0x00, 0x02, 0x21,
+                                    0x02, 0x22, 0x02, 0x23, 0x01, 0x25, 0x02, 0x32, 0x01, 0x80}));
   const u32 b = blk(1);
   EXPECT_EQ(m8(b + nb::TEST), 0x80);
   // Three bytes a player: two switch records and two timer records each.
@@ -1251,23 +1418,42 @@ TEST_F(StandardPoll, ALostDecrementIsJudgedByTheCoinCount) {
     const char* name;
     std::vector<u8> coins;  // the reply to the coin read; empty: none
     u16 count, cond, pending;
-    u32 flag;         // the counter that moves
+    u32 flag;             // the counter that moves
     u16 stored = 0x0C05;  // slot 1's count before the poll
   } rows[] = {
       {"count moved: applied", {0x01, 0x01, 0x4C, 0x03, 0x0C, 0x06}, 0x0C03, 0x4000, 0, M::RECOVERY_APPLIED},
-      {"count unchanged: still pending", {0x01, 0x01, 0x0C, 0x05, 0x0C, 0x07}, 0x0C05, 0x0000, 2,
-       M::RECOVERY_PENDING},
+      {"count unchanged: still pending", {0x01, 0x01, 0x0C, 0x05, 0x0C, 0x07}, 0x0C05, 0x0000, 2, M::RECOVERY_PENDING},
       {"no coin read: dropped", {}, 0x0C05, 0x0000, 0, M::RECOVERY_FAILED},
       // An unchanged count whose upper six bits (bits 8-13) are zero is
       // taken as applied too; the condition bits above it do not count.
-      {"small count unchanged: applied", {0x01, 0x01, 0x00, 0x05, 0x0C, 0x06}, 0x0005, 0x0000, 0,
-       M::RECOVERY_APPLIED, 0x0005},
-      {"condition bits over a small unchanged count: applied", {0x01, 0x01, 0xC0, 0xFF, 0x0C, 0x06}, 0x00FF, 0xC000, 0,
-       M::RECOVERY_APPLIED, 0x00FF},
-      {"bit 8 of an unchanged count: pending", {0x01, 0x01, 0x01, 0x00, 0x0C, 0x07}, 0x0100, 0x0000, 2,
-       M::RECOVERY_PENDING, 0x0100},
-      {"bit 13 of an unchanged count: pending", {0x01, 0x01, 0x60, 0x05, 0x0C, 0x07}, 0x2005, 0x4000, 2,
-       M::RECOVERY_PENDING, 0x2005},
+      {"small count unchanged: applied",
+       {0x01, 0x01, 0x00, 0x05, 0x0C, 0x06},
+       0x0005,
+       0x0000,
+       0,
+       M::RECOVERY_APPLIED,
+       0x0005},
+      {"condition bits over a small unchanged count: applied",
+       {0x01, 0x01, 0xC0, 0xFF, 0x0C, 0x06},
+       0x00FF,
+       0xC000,
+       0,
+       M::RECOVERY_APPLIED,
+       0x00FF},
+      {"bit 8 of an unchanged count: pending",
+       {0x01, 0x01, 0x01, 0x00, 0x0C, 0x07},
+       0x0100,
+       0x0000,
+       2,
+       M::RECOVERY_PENDING,
+       0x0100},
+      {"bit 13 of an unchanged count: pending",
+       {0x01, 0x01, 0x60, 0x05, 0x0C, 0x07},
+       0x2005,
+       0x4000,
+       2,
+       M::RECOVERY_PENDING,
+       0x2005},
   };
   for (const auto& r : rows) {
     SetUp();
@@ -1371,9 +1557,9 @@ TEST_F(SoundRoutines, CoinMechanismPulseLengths) {
     int closed, open, reclosed;
     u16 counted;
   } rows[] = {
-      {0, 1, 5, 0, 0},    {0, 2, 5, 0, 1},    {0, 0x3F, 5, 0, 1}, {0, 0x40, 5, 0, 0}, {1, 0x40, 5, 0, 0},
-      {2, 0x40, 5, 0, 1}, {2, 0xEE, 5, 0, 1}, {2, 0xEF, 5, 0, 0}, {2, 0x100, 5, 0, 0}, {0, 2, 4, 0, 0},
-      {0, 2, 4, 1, 0},
+      {0, 1, 5, 0, 0},     {0, 2, 5, 0, 1},    {0, 0x3F, 5, 0, 1}, {0, 0x40, 5, 0, 0},
+      {1, 0x40, 5, 0, 0},  {2, 0x40, 5, 0, 1}, {2, 0xEE, 5, 0, 1}, {2, 0xEF, 5, 0, 0},
+      {2, 0x100, 5, 0, 0}, {0, 2, 4, 0, 0},    {0, 2, 4, 1, 0},
   };
   for (const auto& r : rows) {
     run(sp_at::MAILBOX_TABLES);
@@ -1411,7 +1597,12 @@ TEST_F(SoundRoutines, ClockBytesDecodedWithinTheirLimits) {
     u16 status;
   } rows[] = {
       {"2024-12-31 day 2 23:59:59 with every other bit set",
-       {0xD9, 0xD9, 0xE3, 0x1A, 0x2F, 0x4F, 0xF2}, true, 0x20241231, 0x0223, 0x5959, 0x4933},
+       {0xD9, 0xD9, 0xE3, 0x1A, 0x2F, 0x4F, 0xF2},
+       true,
+       0x20241231,
+       0x0223,
+       0x5959,
+       0x4933},
       {"year 0x99", {0x59, 0x59, 0x23, 0x12, 0x23, 0x91, 0x09}, true, 0x19991231, 0x0223, 0x5959, 0},
       {"year 0x9A", {0x59, 0x59, 0x23, 0x12, 0x23, 0xA1, 0x09}, false, 0, 0, 0, 0},
       {"month 0x13", {0x59, 0x59, 0x23, 0x12, 0x33, 0x41, 0x02}, false, 0, 0, 0, 0},
@@ -1475,8 +1666,8 @@ TEST_F(StandardPoll, EqualCountAndAnalogOutputsInTheRequest) {
   p16(b + nb::AOUTS, 0x1234);
   poll();
   ASSERT_GE(g_requests.size(), 1u);
-  EXPECT_EQ(g_requests[0], (request{0x01, 23, 0x20, 0x02, 0x03, 0x30, 0x01, 0x00, 0x02, 0x21, 0x02, 0x22, 0x02, 0x23,
-                                    0x01, 0x25, 0x02, 0x32, 0x01, 0x80, 0x33, 0x01, 0x12, 0x34}));
+  EXPECT_EQ(g_requests[0], (request{0x01, 23,   0x20, 0x02, 0x03, 0x30, 0x01, 0x00, 0x02, 0x21, 0x02, 0x22,
+                                    0x02, 0x23, 0x01, 0x25, 0x02, 0x32, 0x01, 0x80, 0x33, 0x01, 0x12, 0x34}));
 }
 
 // A node's failed polls count up to 0xFFF0 and stay there.
@@ -1498,8 +1689,11 @@ TEST_F(SoundRoutines, FailedPollsStopAt0xFFF0) {
     u16 failed;
     bool reply;
     u16 next;
-  } rows[] = {{0x0005, false, 0x0006}, {0xFFEF, false, 0xFFF0}, {0xFFF0, false, 0xFFF0},
-              {0xFFF0, true, 0x0000},  {0x0005, true, 0x0000}};
+  } rows[] = {{0x0005, false, 0x0006},
+              {0xFFEF, false, 0xFFF0},
+              {0xFFF0, false, 0xFFF0},
+              {0xFFF0, true, 0x0000},
+              {0x0005, true, 0x0000}};
   sub_routine(kDriver + 0x100, answered_poll);
   for (const auto& r : rows) {
     p32(b + nb::POLL, r.reply ? kDriver + 0x100 : silent);
@@ -1539,8 +1733,10 @@ TEST_F(SoundRoutines, IdentificationStepsTakeThreeTries) {
     u16 error, nodes;
     size_t features, idents;  // requests of each kind sent
   } rows[] = {
-      {0x11, 2, 0x0000, 1, 3, 1}, {0x11, 3, 0x3201, 0, 3, 0},
-      {0x10, 2, 0x0000, 1, 1, 3}, {0x10, 3, 0x3301, 0, 1, 3},
+      {0x11, 2, 0x0000, 1, 3, 1},
+      {0x11, 3, 0x3201, 0, 3, 0},
+      {0x10, 2, 0x0000, 1, 1, 3},
+      {0x10, 3, 0x3301, 0, 1, 3},
   };
   for (const auto& r : rows) {
     p8(blk(1) + nb::PRESENT, 1);

@@ -192,10 +192,21 @@ TEST_F(SubBus, ReelWind) {
   struct row {
     int n, before, after;
   } rows[] = {// the size of a move counts, its sign does not: the direction turns at the ends
-              {100, 0, 100}, {100, 100, 0}, {30, 0, -30}, {-500, -30, 70}, {1, 70, 71}, {60, 71, 11},
+              {100, 0, 100},
+              {100, 100, 0},
+              {30, 0, -30},
+              {-500, -30, 70},
+              {1, 70, 71},
+              {60, 71, 11},
               // a size of 101 moves by 100; -120 and 120 are reached, one past them turns
-              {101, 11, -89}, {31, -89, -120}, {1, -120, -119}, {100, -119, -19}, {100, -19, 81},
-              {39, 81, 120}, {1, 120, 119}, {-101, 119, 19}};
+              {101, 11, -89},
+              {31, -89, -120},
+              {1, -120, -119},
+              {100, -119, -19},
+              {100, -19, 81},
+              {39, 81, 120},
+              {1, 120, 119},
+              {-101, 119, 19}};
   for (const auto& r : rows) {
     EXPECT_EQ(vdl_reel_wind(r.n), r.before) << r.n;
     EXPECT_EQ(s16(vdl_rotary_in), r.after) << r.n;

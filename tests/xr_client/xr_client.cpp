@@ -88,8 +88,21 @@ bool gl_function(const char* name, F* out) {
 int gl_open(const char* display_name, gl_context* gl) {
   gl->display = XOpenDisplay(display_name);
   if (!gl->display) return fail("cannot open the X display");
-  const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
-                            GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DOUBLEBUFFER, True, None};
+  const int attributes[] = {GLX_X_RENDERABLE,
+                            True,
+                            GLX_DRAWABLE_TYPE,
+                            GLX_WINDOW_BIT,
+                            GLX_RENDER_TYPE,
+                            GLX_RGBA_BIT,
+                            GLX_RED_SIZE,
+                            8,
+                            GLX_GREEN_SIZE,
+                            8,
+                            GLX_BLUE_SIZE,
+                            8,
+                            GLX_DOUBLEBUFFER,
+                            True,
+                            None};
   int n = 0;
   GLXFBConfig* configs = glXChooseFBConfig(gl->display, DefaultScreen(gl->display), attributes, &n);
   if (!configs || n == 0) return fail("no GLX frame-buffer configuration");
@@ -137,7 +150,8 @@ int create_instance(bool misuse) {
   std::vector<XrExtensionProperties> extensions(n, record<XrExtensionProperties>(XR_TYPE_EXTENSION_PROPERTIES));
   XR_CHECK(xrEnumerateInstanceExtensionProperties(nullptr, n, &n, extensions.data()));
   bool gl = false;
-  for (const XrExtensionProperties& e : extensions) gl |= std::strcmp(e.extensionName, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME) == 0;
+  for (const XrExtensionProperties& e : extensions)
+    gl |= std::strcmp(e.extensionName, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME) == 0;
   if (!gl) return fail("the runtime offers no OpenGL binding");
   const char* const wanted[] = {XR_KHR_OPENGL_ENABLE_EXTENSION_NAME};
   auto ci = record<XrInstanceCreateInfo>(XR_TYPE_INSTANCE_CREATE_INFO);
@@ -187,16 +201,16 @@ int query_system(const gl_context& gl, system_info* sys) {
   if (!stereo) return fail("no stereo view configuration");
   auto vp = record<XrViewConfigurationProperties>(XR_TYPE_VIEW_CONFIGURATION_PROPERTIES);
   XR_CHECK(xrGetViewConfigurationProperties(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, &vp));
-  XR_CHECK(xrEnumerateViewConfigurationViews(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &n,
-                                             nullptr));
+  XR_CHECK(
+      xrEnumerateViewConfigurationViews(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &n, nullptr));
   if (n != 2) return fail("stereo without two views");
   for (XrViewConfigurationView& v : sys->views) v = record<XrViewConfigurationView>(XR_TYPE_VIEW_CONFIGURATION_VIEW);
   XR_CHECK(xrEnumerateViewConfigurationViews(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2, &n,
                                              sys->views));
   std::printf("eye images: %ux%u\n", sys->views[0].recommendedImageRectWidth, sys->views[0].recommendedImageRectHeight);
 
-  XR_CHECK(xrEnumerateEnvironmentBlendModes(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &n,
-                                            nullptr));
+  XR_CHECK(
+      xrEnumerateEnvironmentBlendModes(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0, &n, nullptr));
   std::vector<XrEnvironmentBlendMode> modes(n);
   XR_CHECK(xrEnumerateEnvironmentBlendModes(instance, sys->id, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, n, &n,
                                             modes.data()));
@@ -324,7 +338,7 @@ struct frame_stats {
   float head_height = 0;
   XrDuration period = 0;
   std::chrono::steady_clock::time_point first;  // the first rendered frame's wait
-  double seconds = 0;                            // from then to the last one's
+  double seconds = 0;                           // from then to the last one's
 };
 
 bool finite_unit(const XrQuaternionf& q) {

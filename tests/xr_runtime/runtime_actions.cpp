@@ -32,10 +32,10 @@ const char* const PROFILE = "/interaction_profiles/oculus/touch_controller";
 
 // The paths the touch-controller profile offers, per hand.
 bool profile_path(const std::string& p) {
-  static const char* const common[] = {"/input/squeeze/value", "/input/trigger/value",  "/input/trigger/touch",
-                                       "/input/thumbstick",    "/input/thumbstick/x",   "/input/thumbstick/y",
+  static const char* const common[] = {"/input/squeeze/value",    "/input/trigger/value",    "/input/trigger/touch",
+                                       "/input/thumbstick",       "/input/thumbstick/x",     "/input/thumbstick/y",
                                        "/input/thumbstick/click", "/input/thumbstick/touch", "/input/thumbrest/touch",
-                                       "/input/grip/pose",     "/input/aim/pose",       "/output/haptic"};
+                                       "/input/grip/pose",        "/input/aim/pose",         "/output/haptic"};
   static const char* const left[] = {"/input/x/click", "/input/x/touch", "/input/y/click", "/input/y/touch",
                                      "/input/menu/click"};
   static const char* const right[] = {"/input/a/click", "/input/a/touch", "/input/b/click", "/input/b/touch",
@@ -108,8 +108,10 @@ XRAPI_ATTR XrResult XRAPI_CALL create_action(XrActionSet set, const XrActionCrea
     case XR_ACTION_TYPE_FLOAT_INPUT:
     case XR_ACTION_TYPE_VECTOR2F_INPUT:
     case XR_ACTION_TYPE_POSE_INPUT:
-    case XR_ACTION_TYPE_VIBRATION_OUTPUT: break;
-    default: return refuse("xrCreateAction", XR_ERROR_VALIDATION_FAILURE, "action type");
+    case XR_ACTION_TYPE_VIBRATION_OUTPUT:
+      break;
+    default:
+      return refuse("xrCreateAction", XR_ERROR_VALIDATION_FAILURE, "action type");
   }
   action_obj a{id(set), ci->actionName, ci->actionType, {}, {}, {}};
   for (uint32_t i = 0; i < ci->countSubactionPaths; ++i) {
@@ -221,7 +223,8 @@ XRAPI_ATTR XrResult XRAPI_CALL bound_sources(XrSession session, const XrBoundSou
   if (!info || info->type != XR_TYPE_BOUND_SOURCES_FOR_ACTION_ENUMERATE_INFO)
     return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_VALIDATION_FAILURE, "bad enumerate info");
   auto a = rt.actions.find(id(info->action));
-  if (a == rt.actions.end()) return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_HANDLE_INVALID, "unknown action");
+  if (a == rt.actions.end())
+    return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_HANDLE_INVALID, "unknown action");
   if (!rt.action_sets[a->second.set].attached)
     return refuse("xrEnumerateBoundSourcesForAction", XR_ERROR_ACTIONSET_NOT_ATTACHED, "set not attached");
   std::vector<XrPath> paths;
@@ -257,8 +260,7 @@ XRAPI_ATTR XrResult XRAPI_CALL source_name(XrSession session, const XrInputSourc
               capacity, count, out);
 }
 
-XRAPI_ATTR XrResult XRAPI_CALL create_action_space(XrSession session, const XrActionSpaceCreateInfo* ci,
-                                                   XrSpace* out) {
+XRAPI_ATTR XrResult XRAPI_CALL create_action_space(XrSession session, const XrActionSpaceCreateInfo* ci, XrSpace* out) {
   if (XrResult r = enter("xrCreateActionSpace")) return r;
   if (!valid_session(session)) return XR_ERROR_HANDLE_INVALID;
   if (!ci || !out || ci->type != XR_TYPE_ACTION_SPACE_CREATE_INFO)
@@ -287,7 +289,8 @@ action_state combine(const action_obj& a, XrPath sub) {
     auto src = rt.sources.find(b);
     if (src == rt.sources.end()) continue;
     const source& v = src->second;
-    const bool is_bool = b.size() > 6 && (b.compare(b.size() - 6, 6, "/click") == 0 || b.compare(b.size() - 6, 6, "/touch") == 0);
+    const bool is_bool =
+        b.size() > 6 && (b.compare(b.size() - 6, 6, "/click") == 0 || b.compare(b.size() - 6, 6, "/touch") == 0);
     const float value = is_bool ? (v.b ? 1.0f : 0.0f) : v.f;
     s.b = s.b || (is_bool ? v.b : v.f > 0.5f);
     if (std::fabs(value) > std::fabs(s.f)) s.f = value;
@@ -322,7 +325,8 @@ XRAPI_ATTR XrResult XRAPI_CALL sync_actions(XrSession session, const XrActionsSy
       now.b_changed = now.active && old.active && now.b != old.b;
       now.f_changed = now.active && old.active && now.f != old.f;
       now.v_changed = now.active && old.active && (now.v.x != old.v.x || now.v.y != old.v.y);
-      now.last_change = now.b_changed || now.f_changed || now.v_changed || !old.active ? rt.last_waited : old.last_change;
+      now.last_change =
+          now.b_changed || now.f_changed || now.v_changed || !old.active ? rt.last_waited : old.last_change;
       old = now;
     }
   }

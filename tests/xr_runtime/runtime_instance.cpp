@@ -37,7 +37,7 @@ struct negotiate_runtime_request {
 constexpr uint32_t RUNTIME_INTERFACE_VERSION = 1;
 
 XRAPI_ATTR XrResult XRAPI_CALL get_instance_proc_addr(XrInstance instance, const char* name,
-                                                       PFN_xrVoidFunction* function);
+                                                      PFN_xrVoidFunction* function);
 }  // namespace
 
 XRT_EXPORT XrResult xrNegotiateLoaderRuntimeInterface(const negotiate_loader_info* info,
@@ -133,7 +133,7 @@ bool enabled(const char* extension) {
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL enumerate_extensions(const char* layer, uint32_t capacity, uint32_t* count,
-                                                     XrExtensionProperties* out) {
+                                                    XrExtensionProperties* out) {
   if (XrResult r = enter("xrEnumerateInstanceExtensionProperties", false)) return r;
   if (layer) return XR_ERROR_API_LAYER_NOT_PRESENT;
   if (!count) return refuse("xrEnumerateInstanceExtensionProperties", XR_ERROR_VALIDATION_FAILURE, "no count");
@@ -199,10 +199,12 @@ XRAPI_ATTR XrResult XRAPI_CALL result_to_string(XrInstance instance, XrResult va
   const char* name = nullptr;
   switch (value) {
 #define TXR_RESULT_NAME(n, v) \
-  case n: name = #n; break;
+  case n:                     \
+    name = #n;                \
+    break;
     XR_LIST_ENUM_XrResult(TXR_RESULT_NAME)
 #undef TXR_RESULT_NAME
-    default: break;
+        default : break;
   }
   if (name)
     std::snprintf(buffer, XR_MAX_RESULT_STRING_SIZE, "%s", name);
@@ -223,7 +225,7 @@ XRAPI_ATTR XrResult XRAPI_CALL get_system(XrInstance instance, const XrSystemGet
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL gl_requirements(XrInstance instance, XrSystemId system,
-                                                XrGraphicsRequirementsOpenGLKHR* out) {
+                                               XrGraphicsRequirementsOpenGLKHR* out) {
   if (XrResult r = enter("xrGetOpenGLGraphicsRequirementsKHR")) return r;
   if (!valid_instance(instance)) return XR_ERROR_HANDLE_INVALID;
   if (system != 1) return refuse("xrGetOpenGLGraphicsRequirementsKHR", XR_ERROR_SYSTEM_INVALID, "unknown system");
@@ -256,7 +258,7 @@ XRAPI_ATTR XrResult XRAPI_CALL string_to_path(XrInstance instance, const char* t
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL path_to_string(XrInstance instance, XrPath path, uint32_t capacity, uint32_t* count,
-                                               char* buffer) {
+                                              char* buffer) {
   if (XrResult r = enter("xrPathToString")) return r;
   if (!valid_instance(instance)) return XR_ERROR_HANDLE_INVALID;
   const std::string* text = path_text(path);
@@ -286,10 +288,12 @@ XRAPI_ATTR XrResult XRAPI_CALL structure_type_to_string(XrInstance instance, XrS
   const char* name = nullptr;
   switch (value) {
 #define TXR_TYPE_NAME(n, v) \
-  case n: name = #n; break;
+  case n:                   \
+    name = #n;              \
+    break;
     XR_LIST_ENUM_XrStructureType(TXR_TYPE_NAME)
 #undef TXR_TYPE_NAME
-    default: break;
+        default : break;
   }
   if (name)
     std::snprintf(buffer, XR_MAX_STRUCTURE_NAME_SIZE, "%s", name);
@@ -322,17 +326,16 @@ XRAPI_ATTR XrResult XRAPI_CALL system_properties(XrInstance instance, XrSystemId
   return XR_SUCCESS;
 }
 
-XRAPI_ATTR XrResult XRAPI_CALL enumerate_view_configurations(XrInstance instance, XrSystemId system,
-                                                              uint32_t capacity, uint32_t* count,
-                                                              XrViewConfigurationType* out) {
+XRAPI_ATTR XrResult XRAPI_CALL enumerate_view_configurations(XrInstance instance, XrSystemId system, uint32_t capacity,
+                                                             uint32_t* count, XrViewConfigurationType* out) {
   if (XrResult r = system_call("xrEnumerateViewConfigurations", instance, system)) return r;
-  return fill("xrEnumerateViewConfigurations", std::vector<XrViewConfigurationType>{XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO},
-              capacity, count, out);
+  return fill("xrEnumerateViewConfigurations",
+              std::vector<XrViewConfigurationType>{XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO}, capacity, count, out);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL view_configuration_properties(XrInstance instance, XrSystemId system,
-                                                              XrViewConfigurationType type,
-                                                              XrViewConfigurationProperties* out) {
+                                                             XrViewConfigurationType type,
+                                                             XrViewConfigurationProperties* out) {
   if (XrResult r = system_call("xrGetViewConfigurationProperties", instance, system)) return r;
   if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
   if (!out || out->type != XR_TYPE_VIEW_CONFIGURATION_PROPERTIES)
@@ -343,8 +346,8 @@ XRAPI_ATTR XrResult XRAPI_CALL view_configuration_properties(XrInstance instance
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL enumerate_blend_modes(XrInstance instance, XrSystemId system,
-                                                      XrViewConfigurationType type, uint32_t capacity,
-                                                      uint32_t* count, XrEnvironmentBlendMode* out) {
+                                                     XrViewConfigurationType type, uint32_t capacity, uint32_t* count,
+                                                     XrEnvironmentBlendMode* out) {
   if (XrResult r = system_call("xrEnumerateEnvironmentBlendModes", instance, system)) return r;
   if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
   return fill("xrEnumerateEnvironmentBlendModes", std::vector<XrEnvironmentBlendMode>{XR_ENVIRONMENT_BLEND_MODE_OPAQUE},
@@ -387,7 +390,7 @@ PFN_xrVoidFunction instance_function(const char* name) {
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL get_instance_proc_addr(XrInstance instance, const char* name,
-                                                       PFN_xrVoidFunction* function) {
+                                                      PFN_xrVoidFunction* function) {
   if (!name || !function) return XR_ERROR_VALIDATION_FAILURE;
   *function = nullptr;
   if (!instance) {
@@ -471,8 +474,8 @@ const std::vector<txr_performance_record>& txr_performance() { return rt.perform
 const std::vector<float>& txr_rate_requests() { return rt.rate_requests; }
 const std::vector<std::string>& txr_errors() { return rt.errors; }
 int txr_live_objects() {
-  return int((rt.instance != 0) + (rt.session != 0) + rt.spaces.size() + rt.swapchains.size() +
-             rt.action_sets.size() + rt.actions.size());
+  return int((rt.instance != 0) + (rt.session != 0) + rt.spaces.size() + rt.swapchains.size() + rt.action_sets.size() +
+             rt.actions.size());
 }
 const std::string& txr_application_name() { return rt.application; }
 const std::vector<std::string>& txr_enabled_extensions() { return rt.extensions; }

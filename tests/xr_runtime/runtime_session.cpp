@@ -87,8 +87,7 @@ XRAPI_ATTR XrResult XRAPI_CALL create_session(XrInstance instance, const XrSessi
   if (!rt.requirements_asked)
     return refuse("xrCreateSession", XR_ERROR_GRAPHICS_REQUIREMENTS_CALL_MISSING, "graphics requirements not asked");
   if (rt.session) return refuse("xrCreateSession", XR_ERROR_LIMIT_REACHED, "a session exists");
-  const auto* binding =
-      find_next<XrGraphicsBindingOpenGLXlibKHR>(ci->next, XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR);
+  const auto* binding = find_next<XrGraphicsBindingOpenGLXlibKHR>(ci->next, XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR);
   if (!binding) return refuse("xrCreateSession", XR_ERROR_GRAPHICS_DEVICE_INVALID, "no Xlib OpenGL binding");
   // The binding must describe the context current on this thread.
   using current_fn = GLXContext (*)();
@@ -162,12 +161,12 @@ XRAPI_ATTR XrResult XRAPI_CALL request_exit(XrSession session) {
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL create_reference_space(XrSession session, const XrReferenceSpaceCreateInfo* ci,
-                                                       XrSpace* out) {
+                                                      XrSpace* out) {
   if (XrResult r = session_call("xrCreateReferenceSpace", session)) return r;
   if (!ci || !out || ci->type != XR_TYPE_REFERENCE_SPACE_CREATE_INFO)
     return refuse("xrCreateReferenceSpace", XR_ERROR_VALIDATION_FAILURE, "bad create info");
-  if (ci->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_LOCAL && ci->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_VIEW &&
-      ci->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+  if (ci->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_LOCAL &&
+      ci->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_VIEW && ci->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
     return refuse("xrCreateReferenceSpace", XR_ERROR_REFERENCE_SPACE_UNSUPPORTED, "unknown type");
   const XrQuaternionf& q = ci->poseInReferenceSpace.orientation;
   if (std::fabs(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w - 1.0f) > 0.01f)
@@ -179,7 +178,7 @@ XRAPI_ATTR XrResult XRAPI_CALL create_reference_space(XrSession session, const X
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL enumerate_reference_spaces(XrSession session, uint32_t capacity, uint32_t* count,
-                                                           XrReferenceSpaceType* out) {
+                                                          XrReferenceSpaceType* out) {
   if (XrResult r = session_call("xrEnumerateReferenceSpaces", session)) return r;
   return fill("xrEnumerateReferenceSpaces",
               std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
@@ -190,8 +189,7 @@ XRAPI_ATTR XrResult XRAPI_CALL enumerate_reference_spaces(XrSession session, uin
 // The play area: a square of STAGE_SIDE metres around the stage origin.
 constexpr float STAGE_SIDE = 2.0f;
 
-XRAPI_ATTR XrResult XRAPI_CALL reference_space_bounds(XrSession session, XrReferenceSpaceType type,
-                                                      XrExtent2Df* out) {
+XRAPI_ATTR XrResult XRAPI_CALL reference_space_bounds(XrSession session, XrReferenceSpaceType type, XrExtent2Df* out) {
   if (XrResult r = session_call("xrGetReferenceSpaceBoundsRect", session)) return r;
   if (type != XR_REFERENCE_SPACE_TYPE_LOCAL && type != XR_REFERENCE_SPACE_TYPE_VIEW &&
       type != XR_REFERENCE_SPACE_TYPE_STAGE)
@@ -256,8 +254,8 @@ XRAPI_ATTR XrResult XRAPI_CALL locate_space(XrSpace space, XrSpace base, XrTime 
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL enumerate_view_configuration_views(XrInstance instance, XrSystemId system,
-                                                                   XrViewConfigurationType type, uint32_t capacity,
-                                                                   uint32_t* count, XrViewConfigurationView* out) {
+                                                                  XrViewConfigurationType type, uint32_t capacity,
+                                                                  uint32_t* count, XrViewConfigurationView* out) {
   if (XrResult r = enter("xrEnumerateViewConfigurationViews")) return r;
   if (!valid_instance(instance)) return XR_ERROR_HANDLE_INVALID;
   if (system != 1) return refuse("xrEnumerateViewConfigurationViews", XR_ERROR_SYSTEM_INVALID, "unknown system");
@@ -307,7 +305,8 @@ XRAPI_ATTR XrResult XRAPI_CALL wait_frame(XrSession session, const XrFrameWaitIn
   if (rt.lost) return XR_ERROR_SESSION_LOST;
   if (wi && wi->type != XR_TYPE_FRAME_WAIT_INFO)
     return refuse("xrWaitFrame", XR_ERROR_VALIDATION_FAILURE, "bad wait info");
-  if (!fs || fs->type != XR_TYPE_FRAME_STATE) return refuse("xrWaitFrame", XR_ERROR_VALIDATION_FAILURE, "bad frame state");
+  if (!fs || fs->type != XR_TYPE_FRAME_STATE)
+    return refuse("xrWaitFrame", XR_ERROR_VALIDATION_FAILURE, "bad frame state");
   if (!rt.running) return refuse("xrWaitFrame", XR_ERROR_SESSION_NOT_RUNNING, "not running");
   if (rt.frames_waited > 0 && !rt.frame_begun)
     return refuse("xrWaitFrame", XR_ERROR_CALL_ORDER_INVALID, "a waited frame was never begun");
@@ -355,7 +354,8 @@ XrResult sub_image(const XrSwapchainSubImage& s, txr_view_record* out) {
     return refuse("xrEndFrame", XR_ERROR_LAYER_INVALID, "swapchain has no released image or one still acquired");
   const XrRect2Di& r = s.imageRect;
   if (r.offset.x < 0 || r.offset.y < 0 || r.extent.width <= 0 || r.extent.height <= 0 ||
-      uint32_t(r.offset.x + r.extent.width) > c->second.width || uint32_t(r.offset.y + r.extent.height) > c->second.height)
+      uint32_t(r.offset.x + r.extent.width) > c->second.width ||
+      uint32_t(r.offset.y + r.extent.height) > c->second.height)
     return refuse("xrEndFrame", XR_ERROR_SWAPCHAIN_RECT_INVALID, "image rectangle outside the swapchain");
   if (s.imageArrayIndex != 0) return refuse("xrEndFrame", XR_ERROR_VALIDATION_FAILURE, "array index");
   out->swapchain = s.swapchain;
@@ -392,7 +392,8 @@ XrResult layer(const XrCompositionLayerBaseHeader* h, txr_layer_record* out) {
       r.fov = v.fov;
       out->views.push_back(r);
     }
-    if (out->views[0].swapchain == out->views[1].swapchain && out->views[0].rect.offset.x == out->views[1].rect.offset.x)
+    if (out->views[0].swapchain == out->views[1].swapchain &&
+        out->views[0].rect.offset.x == out->views[1].rect.offset.x)
       return refuse("xrEndFrame", XR_ERROR_LAYER_INVALID, "both eyes show the same image");
     return XR_SUCCESS;
   }
@@ -416,7 +417,8 @@ XrResult layer(const XrCompositionLayerBaseHeader* h, txr_layer_record* out) {
 XRAPI_ATTR XrResult XRAPI_CALL end_frame(XrSession session, const XrFrameEndInfo* ei) {
   if (XrResult r = session_call("xrEndFrame", session)) return r;
   if (rt.lost) return XR_ERROR_SESSION_LOST;
-  if (!ei || ei->type != XR_TYPE_FRAME_END_INFO) return refuse("xrEndFrame", XR_ERROR_VALIDATION_FAILURE, "bad end info");
+  if (!ei || ei->type != XR_TYPE_FRAME_END_INFO)
+    return refuse("xrEndFrame", XR_ERROR_VALIDATION_FAILURE, "bad end info");
   if (!rt.running) return refuse("xrEndFrame", XR_ERROR_SESSION_NOT_RUNNING, "not running");
   if (!rt.frame_begun) return refuse("xrEndFrame", XR_ERROR_CALL_ORDER_INVALID, "no begun frame");
   rt.frame_begun = false;

@@ -24,7 +24,7 @@ namespace txr {
 constexpr uint32_t MAX_LAYERS = 16;
 
 struct space_obj {
-  bool action;                   // an action space, else a reference space
+  bool action;  // an action space, else a reference space
   XrReferenceSpaceType reference;
   uint64_t action_id;
   XrPath subaction;
@@ -61,7 +61,7 @@ struct action_obj {
   std::string name;
   XrActionType type;
   std::vector<XrPath> subactions;
-  std::vector<std::string> bindings;  // input or output source paths
+  std::vector<std::string> bindings;      // input or output source paths
   std::map<XrPath, action_state> states;  // per subaction path (0: any hand)
 };
 

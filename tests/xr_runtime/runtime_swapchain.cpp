@@ -85,8 +85,7 @@ XRAPI_ATTR XrResult XRAPI_CALL create_swapchain(XrSession session, const XrSwapc
   gl->GenTextures(GLsizei(s.textures.size()), s.textures.data());
   for (uint32_t t : s.textures) {
     gl->BindTexture(GL_TEXTURE_2D, t);
-    gl->TexStorage2D(GL_TEXTURE_2D, GLsizei(ci->mipCount), GLenum(ci->format), GLsizei(ci->width),
-                     GLsizei(ci->height));
+    gl->TexStorage2D(GL_TEXTURE_2D, GLsizei(ci->mipCount), GLenum(ci->format), GLsizei(ci->width), GLsizei(ci->height));
   }
   gl->BindTexture(GL_TEXTURE_2D, GLuint(bound));
   if (gl->GetError() != GL_NO_ERROR) {
@@ -182,12 +181,9 @@ void txr::swapchains_clear(bool delete_textures) {
 
 PFN_xrVoidFunction txr::swapchain_function(const char* name) {
   static const named_function table[] = {
-      {"xrEnumerateSwapchainFormats", fn(enumerate_formats)},
-      {"xrCreateSwapchain", fn(create_swapchain)},
-      {"xrDestroySwapchain", fn(destroy_swapchain)},
-      {"xrEnumerateSwapchainImages", fn(enumerate_images)},
-      {"xrAcquireSwapchainImage", fn(acquire_image)},
-      {"xrWaitSwapchainImage", fn(wait_image)},
+      {"xrEnumerateSwapchainFormats", fn(enumerate_formats)}, {"xrCreateSwapchain", fn(create_swapchain)},
+      {"xrDestroySwapchain", fn(destroy_swapchain)},          {"xrEnumerateSwapchainImages", fn(enumerate_images)},
+      {"xrAcquireSwapchainImage", fn(acquire_image)},         {"xrWaitSwapchainImage", fn(wait_image)},
       {"xrReleaseSwapchainImage", fn(release_image)},
   };
   return find_function(table, name);

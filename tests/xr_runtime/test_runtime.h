@@ -30,7 +30,7 @@ struct txr_config {
   bool refresh_rate_extension = true;
   bool performance_extension = true;
   std::vector<float> refresh_rates{72.0f, 90.0f, 120.0f};
-  float refresh_rate = 90.0f;        // current rate; the frame period follows it
+  float refresh_rate = 90.0f;  // current rate; the frame period follows it
   // xrWaitFrame blocks until the next display period begins, as a headset
   // does; tests and benchmarks turn this off to run frames at full speed.
   bool pace_frames = true;

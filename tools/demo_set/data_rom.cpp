@@ -16,7 +16,7 @@ namespace {
 
 constexpr u32 kDataSize = 0x2000000;  // bank A then bank B, 16 MB each
 constexpr u32 kDataBank = 0x1000000;
-constexpr u32 kPlane = 0x8000;         // palette entries per colour plane
+constexpr u32 kPlane = 0x8000;            // palette entries per colour plane
 constexpr u32 kFilledEntries = 32 * 256;  // banks 0-31
 constexpr u32 kColourSets = 0x1D14A70;    // physical 0x0BD14A70: 768 bytes a set
 constexpr u32 kColourSetCount = 6;        // sets 0-5 lie before the font area
@@ -24,10 +24,10 @@ constexpr u32 kFont = 0x1D15C70;          // physical 0x0BD15C70
 constexpr u32 kFontSize = 0x18A900;       // up to the end of the last mode's set
 
 // Glyph sets of the font area the set draws, by their offset in it.
-constexpr u32 kBaseFont = 0x0;       // glyphs 0-90: characters 0x20-0x5A at their codes
-constexpr u32 kLowerFont = 0x2D80;   // glyphs 992-1023: characters 0x5B-0x7A
-constexpr u32 kSymbols = 0x4800;     // glyphs 16-22
-constexpr u32 kPictures = 0x4B600;   // glyphs 91-569 of the attract's screen mode
+constexpr u32 kBaseFont = 0x0;      // glyphs 0-90: characters 0x20-0x5A at their codes
+constexpr u32 kLowerFont = 0x2D80;  // glyphs 992-1023: characters 0x5B-0x7A
+constexpr u32 kSymbols = 0x4800;    // glyphs 16-22
+constexpr u32 kPictures = 0x4B600;  // glyphs 91-569 of the attract's screen mode
 
 // Text characters: full ink 0 (the fixed colour of each pen group), half
 // ink 1 and the shadow 2 from the colour set, a faint edge 14, which the

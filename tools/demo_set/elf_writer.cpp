@@ -9,9 +9,9 @@ namespace demo {
 void elf_header(u8* b, u32 entry, u32 segments) {
   std::memset(b, 0, kElfHeaderSize);
   be32_store(b + 0, 0x7F454C46u);
-  b[4] = 1;  // 32-bit
-  b[5] = 2;  // big-endian
-  b[6] = 1;  // version
+  b[4] = 1;               // 32-bit
+  b[5] = 2;               // big-endian
+  b[6] = 1;               // version
   be16_store(b + 16, 2);  // executable
   be16_store(b + 18, 8);  // MIPS
   be32_store(b + 20, 1);

@@ -11,8 +11,7 @@ namespace {
 constexpr u32 kFlowStates = 0x8022A78Cu;    // 6 routines by flow state
 constexpr u32 kDisplaySteps = 0x8022A760u;  // 8 routines by display step
 constexpr u32 kSecondSteps = 0x8022A780u;   // 3 routines by second display step
-constexpr u32 kFlowStateRoutines[6] = {0x80017024u, 0x800166D4u, 0x8001685Cu,
-                                       0x80016938u, 0x80017090u, 0x800170BCu};
+constexpr u32 kFlowStateRoutines[6] = {0x80017024u, 0x800166D4u, 0x8001685Cu, 0x80016938u, 0x80017090u, 0x800170BCu};
 // Step 0 of each table is one of the two empty routines.
 constexpr u32 kDisplayStepRoutines[8] = {0x80016E8Cu, 0x80016E94u, 0x80015C30u, 0x80015D24u,
                                          0x80016EACu, 0x80015F88u, 0x80016F64u, 0x80016084u};
@@ -32,9 +31,9 @@ constexpr u32 kRankingDefaults[2] = {0x801510E0u, 0x80151270u};  // 20 rows of 2
 constexpr u32 kRows = 20, kRowSize = 20;
 constexpr u32 kNameFloats = 0x802BF8A0u;  // the board's and cells' single-precision constants
 
-constexpr u32 kSlide = 0x8011AC78u;       // 18 s32: the YES picture's left column by animation step
-constexpr u32 kHighlights = 0x8011AC60u;  // 3 pairs: YES colour, NO colour (0x00RRGGBB)
-constexpr u32 kGaugeGroups = 0x8011ACC0u; // 6 words: first palette entry of each group of ten
+constexpr u32 kSlide = 0x8011AC78u;           // 18 s32: the YES picture's left column by animation step
+constexpr u32 kHighlights = 0x8011AC60u;      // 3 pairs: YES colour, NO colour (0x00RRGGBB)
+constexpr u32 kGaugeGroups = 0x8011ACC0u;     // 6 words: first palette entry of each group of ten
 constexpr u32 kDepthConstants = 0x802BF880u;  // 4 floats: the prompt model's depth from the projection
 }  // namespace
 
@@ -57,15 +56,15 @@ void put_game_end_tables(guest_image& img) {
   // its offset is taken in thousandths.
   const float q14 = 1.0f / 16384.0f;
   const float name_floats[] = {
-      q14, 1.0f, 16384.0f, q14,   // cells' matrix scale, axis scale, Q14 unit; the ease scale
-      0.0f, 0.0f,                 // x offset: span, start
-      300000.0f, -300000.0f,      // y offset
-      0.0f, -773000.0f,           // z offset
-      0.0f, 0.0f,                 // angle +110
-      -16384.0f, 16384.0f,        // angle +112
-      0.0f, 0.0f,                 // angle +114
-      1000.0f, 1.0f, 1.0f,        // offset units: divide, multiply, divide
-      q14,                        // the board's matrix scale
+      q14,       1.0f,       16384.0f, q14,  // cells' matrix scale, axis scale, Q14 unit; the ease scale
+      0.0f,      0.0f,                       // x offset: span, start
+      300000.0f, -300000.0f,                 // y offset
+      0.0f,      -773000.0f,                 // z offset
+      0.0f,      0.0f,                       // angle +110
+      -16384.0f, 16384.0f,                   // angle +112
+      0.0f,      0.0f,                       // angle +114
+      1000.0f,   1.0f,       1.0f,           // offset units: divide, multiply, divide
+      q14,                                   // the board's matrix scale
   };
   for (u32 i = 0; i < sizeof name_floats / sizeof name_floats[0]; ++i) img.wf(kNameFloats + 4 * i, name_floats[i]);
   // The rankings' defaults (a set's own): ten named rows with falling keys
@@ -79,8 +78,8 @@ void put_game_end_tables(guest_image& img) {
         for (u32 i = 0; i < 3; ++i) img.w8(row + 4 * n + i, u8(named ? 'A' + (k + i + n) % 26 : ' '));
         img.w8(row + 4 * n + 3, 0);
       }
-      img.w32(row + 8, named ? 100000u - 10000u * k : 0u);         // key: higher first
-      img.w32(row + 12, named ? 180000u + 6000u * k : 599999u);    // hundredths of a second
+      img.w32(row + 8, named ? 100000u - 10000u * k : 0u);          // key: higher first
+      img.w32(row + 12, named ? 180000u + 6000u * k : 599999u);     // hundredths of a second
       img.w8(row + 16, named ? u8(0x20 | (t ? 0x10 | 2 : 1)) : 0);  // names given, their count
     }
   }

@@ -72,8 +72,10 @@ std::vector<guest_image::run> guest_image::runs() const {
   std::vector<run> out;
   for (const auto& [n, pg] : pages_) {
     const u32 first = n * kPage;
-    if (!out.empty() && out.back().end == first) out.back().end = first + kPage;
-    else out.push_back({first, first + kPage});
+    if (!out.empty() && out.back().end == first)
+      out.back().end = first + kPage;
+    else
+      out.push_back({first, first + kPage});
   }
   return out;
 }

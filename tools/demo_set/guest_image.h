@@ -15,7 +15,7 @@ class guest_image {
   void w8(u32 addr, u8 v);
   void w16(u32 addr, u16 v);
   void w32(u32 addr, u32 v);
-  void wf(u32 addr, float v);  // single-precision, big-endian
+  void wf(u32 addr, float v);            // single-precision, big-endian
   void str(u32 addr, const char* text);  // with its zero byte
   void bytes(u32 addr, const void* data, u32 n);
   u8 r8(u32 addr) const;

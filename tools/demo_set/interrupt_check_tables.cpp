@@ -55,8 +55,12 @@ void put_interrupt_check_tables(guest_image& img) {
   const struct {
     u32 source;
     const char* name;
-  } checked[5] = {  // not the timer: the system layer's timer handler, enabled all along, takes and clears it
-      {SOFT0, "SOFTWARE 0"}, {SOFT1, "SOFTWARE 1"}, {VBLANK, "V-BLANK"}, {RASTER, "RASTER"}, {SOUND, "SOUND CPU"}};
+  } checked[5] = {// not the timer: the system layer's timer handler, enabled all along, takes and clears it
+                  {SOFT0, "SOFTWARE 0"},
+                  {SOFT1, "SOFTWARE 1"},
+                  {VBLANK, "V-BLANK"},
+                  {RASTER, "RASTER"},
+                  {SOUND, "SOUND CPU"}};
   for (u32 i = 0; i < 5; ++i) {
     img.w32(kSources + 4 * i, checked[i].source);
     img.w32(kNames + 4 * i, img.alloc_str(checked[i].name));
@@ -65,10 +69,10 @@ void put_interrupt_check_tables(guest_image& img) {
   }
   img.str(0x801E23E8u, "INTERRUPT TEST");  // title, 16 bytes
   img.str(0x801E23F8u, "STUCK");           // line did not drop
-  img.str(0x801E2400u, "PUSH TRIGGER");     // prompt after a failure
-  img.str(0x801E243Cu, "LINE CLEARED");     // over the progress line
-  img.str(0x801E24D4u, "NG");               // fail mark
-  img.str(0x801E24D8u, "OK");               // pass mark
+  img.str(0x801E2400u, "PUSH TRIGGER");    // prompt after a failure
+  img.str(0x801E243Cu, "LINE CLEARED");    // over the progress line
+  img.str(0x801E24D4u, "NG");              // fail mark
+  img.str(0x801E24D8u, "OK");              // pass mark
 }
 
 }  // namespace demo

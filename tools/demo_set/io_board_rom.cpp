@@ -31,7 +31,7 @@ void put_io_board_rom(std::vector<u8>& rom) {
     u8 code;
     u16 handler;
   } commands[] = {
-      {0x10, iop_at::CMD_IDENTIFY}, {0x11, iop_at::CMD_REVISION}, {0x12, iop_at::CMD_JVS_REV},
+      {0x10, iop_at::CMD_IDENTIFY}, {0x11, iop_at::CMD_REVISION},  {0x12, iop_at::CMD_JVS_REV},
       {0x13, iop_at::CMD_COMM_VER}, {0x14, iop_at::CMD_FUNCTIONS}, {0x15, iop_at::CMD_BOARD_ID},
       {0x20, iop_at::CMD_SWITCHES}, {0x21, iop_at::CMD_COINS},     {0x25, iop_at::CMD_SCREEN},
       {0x30, iop_at::CMD_COIN_DEC}, {0x32, iop_at::CMD_OUTPUT},    {0x70, iop_at::CMD_MAKER},

@@ -34,8 +34,7 @@ constexpr u32 kStoredHandler = 0x80085500u;  // plays the sequence at +28
 constexpr u32 kNamedSequences[] = {0x8014CC80u, 0x8014CCACu, 0x8014CCD8u, 0x8014CD88u, 0x8014CDB4u, 0x8014CDE0u};
 // The effect spawns' rotation-builder words (chosen): three of the Q14
 // rotation builders, (x, y, z angles, matrix).
-constexpr u32 kBuilderWords[][2] = {
-    {0x8011B510u, 0x8008F8F4u}, {0x8011B518u, 0x8008FBECu}, {0x8011B520u, 0x8008FD64u}};
+constexpr u32 kBuilderWords[][2] = {{0x8011B510u, 0x8008F8F4u}, {0x8011B518u, 0x8008FBECu}, {0x8011B520u, 0x8008FD64u}};
 
 }  // namespace
 

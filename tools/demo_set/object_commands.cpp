@@ -26,11 +26,10 @@ constexpr u32 kRoutineTable = 0x80150F00u;  // code addresses by routine number
 constexpr u32 kRoutineCount = 117;
 constexpr u32 kEmptyRoutine = 0x800B7204u;
 constexpr u32 kRoutines[][2] = {
-    {0x5E, 0x800BD6DCu}, {0x5F, 0x800BD6C4u}, {0x60, 0x800BD70Cu}, {0x61, 0x800BD6F4u},
-    {0x62, 0x800C7390u}, {0x63, 0x800C741Cu}, {0x64, 0x800C74A8u}, {0x65, 0x800C9A00u},
-    {0x66, 0x800C9A98u}, {0x67, 0x800C9A18u}, {0x68, 0x800C9AB0u}, {0x69, 0x800C72C0u},
-    {0x6A, 0x800C72F8u}, {0x6B, 0x800BD878u}, {0x6C, 0x800BD8E8u}, {0x6D, 0x800B720Cu},
-    {0x71, 0x800C7060u}, {0x72, 0x800C7330u},
+    {0x5E, 0x800BD6DCu}, {0x5F, 0x800BD6C4u}, {0x60, 0x800BD70Cu}, {0x61, 0x800BD6F4u}, {0x62, 0x800C7390u},
+    {0x63, 0x800C741Cu}, {0x64, 0x800C74A8u}, {0x65, 0x800C9A00u}, {0x66, 0x800C9A98u}, {0x67, 0x800C9A18u},
+    {0x68, 0x800C9AB0u}, {0x69, 0x800C72C0u}, {0x6A, 0x800C72F8u}, {0x6B, 0x800BD878u}, {0x6C, 0x800BD8E8u},
+    {0x6D, 0x800B720Cu}, {0x71, 0x800C7060u}, {0x72, 0x800C7330u},
 };
 
 // The flash colours and the per-frame routines of the player record that
@@ -48,8 +47,8 @@ constexpr u32 kR1 = 1u << 12, kR2From = 2u << 16;
 
 struct command_case {
   u32 handler;
-  u32 bits;                  // word 0 without its code
-  std::vector<u32> operands; // the words after word 0
+  u32 bits;                   // word 0 without its code
+  std::vector<u32> operands;  // the words after word 0
 };
 
 // Special operand words, resolved when the script is written.
@@ -85,11 +84,21 @@ const std::vector<command_case>& command_cases() {
       // on with the next command either way), after a compare that leaves
       // N and C set.
       {0x800B8D7Cu, kR1, {0x0F0Fu}},
-      {0x800B79E4u, 0x0u << 8, {}}, {0x800B79E4u, 0x1u << 8, {}}, {0x800B79E4u, 0x2u << 8, {}},
-      {0x800B79E4u, 0x3u << 8, {}}, {0x800B79E4u, 0x4u << 8, {}}, {0x800B79E4u, 0x5u << 8, {}},
-      {0x800B79E4u, 0x6u << 8, {}}, {0x800B79E4u, 0x7u << 8, {}}, {0x800B79E4u, 0x8u << 8, {}},
-      {0x800B79E4u, 0x9u << 8, {}}, {0x800B79E4u, 0xAu << 8, {}}, {0x800B79E4u, 0xBu << 8, {}},
-      {0x800B79E4u, 0xCu << 8, {}}, {0x800B79E4u, 0xDu << 8, {}}, {0x800B79E4u, 0xEu << 8, {}},
+      {0x800B79E4u, 0x0u << 8, {}},
+      {0x800B79E4u, 0x1u << 8, {}},
+      {0x800B79E4u, 0x2u << 8, {}},
+      {0x800B79E4u, 0x3u << 8, {}},
+      {0x800B79E4u, 0x4u << 8, {}},
+      {0x800B79E4u, 0x5u << 8, {}},
+      {0x800B79E4u, 0x6u << 8, {}},
+      {0x800B79E4u, 0x7u << 8, {}},
+      {0x800B79E4u, 0x8u << 8, {}},
+      {0x800B79E4u, 0x9u << 8, {}},
+      {0x800B79E4u, 0xAu << 8, {}},
+      {0x800B79E4u, 0xBu << 8, {}},
+      {0x800B79E4u, 0xCu << 8, {}},
+      {0x800B79E4u, 0xDu << 8, {}},
+      {0x800B79E4u, 0xEu << 8, {}},
       {0x800B79E4u, 0xFu << 8, {}},
       // Calls, returns and the redirect.
       {0x800B797Cu, 0, {kSubScript}},
@@ -100,9 +109,9 @@ const std::vector<command_case>& command_cases() {
       {0x800BA198u, 0, {}},
       {0x800BA1A8u, 0, {}},
       {0x800BA5FCu, 0, {}},
-      {0x800BA1B8u, 10u << 16, {}},   // until frame 10
-      {0x800BA850u, 3u << 16, {}},    // three frames
-      {0x800BBA98u, 2u << 16, {}},    // two frames, window open
+      {0x800BA1B8u, 10u << 16, {}},  // until frame 10
+      {0x800BA850u, 3u << 16, {}},   // three frames
+      {0x800BBA98u, 2u << 16, {}},   // two frames, window open
       // Activation with a parameter and a key, record fields, actions.
       {0x800BA3C8u, 0x0200u << 16, {0}},
       {0x800BA46Cu, 0, {0x1000, 0x0200, 0x2000}},
@@ -179,36 +188,162 @@ const std::vector<command_case>& command_cases() {
 // one that keeps answering 0 here (a condition of play that does not hold,
 // a step that goes on).
 constexpr u32 kAnswerDone[] = {
-    0x800C9700u, 0x800C980Cu, 0x800C9920u, 0x800C9990u, 0x800C9A00u, 0x800C9A18u, 0x800C9A30u, 0x800C9A98u,
-    0x800C9AB0u, 0x800C9AC8u, 0x800C9B30u, 0x800C9B48u, 0x800C9B58u, 0x800C9B64u, 0x800C9B78u, 0x800C9BC0u,
-    0x800C9BFCu, 0x800C9C0Cu, 0x800C9C34u, 0x800C9C94u, 0x800C9CE8u, 0x800C9D0Cu, 0x800C9D48u, 0x800C9D60u,
-    0x800C9D80u, 0x800C9DA4u, 0x800C9DACu, 0x800C9DB4u, 0x800C9DC4u, 0x800C9DE4u, 0x800C9EFCu, 0x800C9F20u,
-    0x800C9F58u, 0x800C9F6Cu, 0x800C9FA4u, 0x800C9FDCu, 0x800CA014u, 0x800CA068u, 0x800CA1C0u, 0x800CA2FCu,
-    0x800CA310u, 0x800CA374u, 0x800CA580u, 0x800CA58Cu, 0x800CA5DCu, 0x800CA600u, 0x800CA728u, 0x800CA730u,
-    0x800CA738u, 0x800CA740u, 0x800CA858u, 0x800CA8E0u, 0x800CAA1Cu, 0x800CAA24u, 0x800CABA8u, 0x800CAD2Cu,
-    0x800CAD6Cu, 0x800CAD7Cu, 0x800CADA8u, 0x800CADB8u, 0x800CADE4u, 0x800CAE5Cu, 0x800CAE80u, 0x800CAF9Cu,
+    0x800C9700u,
+    0x800C980Cu,
+    0x800C9920u,
+    0x800C9990u,
+    0x800C9A00u,
+    0x800C9A18u,
+    0x800C9A30u,
+    0x800C9A98u,
+    0x800C9AB0u,
+    0x800C9AC8u,
+    0x800C9B30u,
+    0x800C9B48u,
+    0x800C9B58u,
+    0x800C9B64u,
+    0x800C9B78u,
+    0x800C9BC0u,
+    0x800C9BFCu,
+    0x800C9C0Cu,
+    0x800C9C34u,
+    0x800C9C94u,
+    0x800C9CE8u,
+    0x800C9D0Cu,
+    0x800C9D48u,
+    0x800C9D60u,
+    0x800C9D80u,
+    0x800C9DA4u,
+    0x800C9DACu,
+    0x800C9DB4u,
+    0x800C9DC4u,
+    0x800C9DE4u,
+    0x800C9EFCu,
+    0x800C9F20u,
+    0x800C9F58u,
+    0x800C9F6Cu,
+    0x800C9FA4u,
+    0x800C9FDCu,
+    0x800CA014u,
+    0x800CA068u,
+    0x800CA1C0u,
+    0x800CA2FCu,
+    0x800CA310u,
+    0x800CA374u,
+    0x800CA580u,
+    0x800CA58Cu,
+    0x800CA5DCu,
+    0x800CA600u,
+    0x800CA728u,
+    0x800CA730u,
+    0x800CA738u,
+    0x800CA740u,
+    0x800CA858u,
+    0x800CA8E0u,
+    0x800CAA1Cu,
+    0x800CAA24u,
+    0x800CABA8u,
+    0x800CAD2Cu,
+    0x800CAD6Cu,
+    0x800CAD7Cu,
+    0x800CADA8u,
+    0x800CADB8u,
+    0x800CADE4u,
+    0x800CAE5Cu,
+    0x800CAE80u,
+    0x800CAF9Cu,
     0x800CBB24u,
     // Setters of the game-state words, the part command word and the
     // module state word's group fields that script data calls.
-    0x800F1240u, 0x800F125Cu, 0x800F1270u, 0x800F1D10u, 0x800F1D34u, 0x800F1D58u, 0x800F2540u, 0x800F58D4u,
-    0x800F5908u, 0x8010D1FCu, 0x8010D2BCu, 0x8010D394u, 0x8010D4E4u, 0x8010D5B0u, 0x8010D1B4u, 0x8010D1DCu,
-    0x8010D2D8u, 0x8010D3ACu, 0x8010D4FCu, 0x8010D5C8u, 0x800F3544u, 0x800F3564u, 0x800F35E8u, 0x800F3608u,
-    0x800F5E04u, 0x800D4D38u, 0x800E4A0Cu, 0x800E4A28u, 0x800E4A48u, 0x800E4A64u, 0x800D9D7Cu, 0x800D9D9Cu,
-    0x800D9DBCu, 0x800D9DE4u, 0x800D41ACu, 0x800D42A4u, 0x800D439Cu, 0x800D4494u, 0x800D4CE8u, 0x800FA7A0u, 0x800FA7D4u, 0x800FA808u, 0x800FA83Cu,
+    0x800F1240u,
+    0x800F125Cu,
+    0x800F1270u,
+    0x800F1D10u,
+    0x800F1D34u,
+    0x800F1D58u,
+    0x800F2540u,
+    0x800F58D4u,
+    0x800F5908u,
+    0x8010D1FCu,
+    0x8010D2BCu,
+    0x8010D394u,
+    0x8010D4E4u,
+    0x8010D5B0u,
+    0x8010D1B4u,
+    0x8010D1DCu,
+    0x8010D2D8u,
+    0x8010D3ACu,
+    0x8010D4FCu,
+    0x8010D5C8u,
+    0x800F3544u,
+    0x800F3564u,
+    0x800F35E8u,
+    0x800F3608u,
+    0x800F5E04u,
+    0x800D4D38u,
+    0x800E4A0Cu,
+    0x800E4A28u,
+    0x800E4A48u,
+    0x800E4A64u,
+    0x800D9D7Cu,
+    0x800D9D9Cu,
+    0x800D9DBCu,
+    0x800D9DE4u,
+    0x800D41ACu,
+    0x800D42A4u,
+    0x800D439Cu,
+    0x800D4494u,
+    0x800D4CE8u,
+    0x800FA7A0u,
+    0x800FA7D4u,
+    0x800FA808u,
+    0x800FA83Cu,
     // Effects that events leave behind, run on the body as their source:
     // the drawn effects' updates and the spawn triggers.
-    0x8007A05Cu, 0x8007A340u, 0x8007A624u, 0x8007A908u, 0x8007ABECu, 0x8007AE80u, 0x8007B114u, 0x8007B3A8u,
-    0x8007B63Cu, 0x8007B8D0u, 0x8007BB64u, 0x8007BDF8u, 0x8007C08Cu, 0x8007C320u, 0x8007C5B4u, 0x8007CC80u,
-    0x8007CA44u, 0x8007D204u,
+    0x8007A05Cu,
+    0x8007A340u,
+    0x8007A624u,
+    0x8007A908u,
+    0x8007ABECu,
+    0x8007AE80u,
+    0x8007B114u,
+    0x8007B3A8u,
+    0x8007B63Cu,
+    0x8007B8D0u,
+    0x8007BB64u,
+    0x8007BDF8u,
+    0x8007C08Cu,
+    0x8007C320u,
+    0x8007C5B4u,
+    0x8007CC80u,
+    0x8007CA44u,
+    0x8007D204u,
     // The timed turns of the body's angle fields to the next third of a
     // turn: a2 = 3 calls, done on the third.
-    0x800F736Cu, 0x800F7474u,
+    0x800F736Cu,
+    0x800F7474u,
 };
 constexpr u32 kAnswerLater[] = {
-    0x800C9B88u, 0x800C9E20u, 0x800C9E44u, 0x800C9EDCu, 0x800C9EECu, 0x800CA040u, 0x800CA090u,
-    0x800CA0B8u, 0x800CA13Cu, 0x800CA574u, 0x800CB624u, 0x800CBC98u, 0x800CC11Cu,
+    0x800C9B88u,
+    0x800C9E20u,
+    0x800C9E44u,
+    0x800C9EDCu,
+    0x800C9EECu,
+    0x800CA040u,
+    0x800CA090u,
+    0x800CA0B8u,
+    0x800CA13Cu,
+    0x800CA574u,
+    0x800CB624u,
+    0x800CBC98u,
+    0x800CC11Cu,
     // The flight creators, with the body as the caller record.
-    0x80072A38u, 0x80073268u, 0x80073AA4u, 0x80074254u, 0x800749FCu, 0x80074F6Cu,
+    0x80072A38u,
+    0x80073268u,
+    0x80073AA4u,
+    0x80074254u,
+    0x800749FCu,
+    0x80074F6Cu,
 };
 
 // Routines that a script calls only after a set-up routine: the view
@@ -223,10 +358,14 @@ constexpr u32 kCallShort = 0x800B7810u, kCallLong[2] = {0x800B7884u, 0x800B7900u
 
 u32 resolve(u32 word, u32 sub, u32 ret, u32 peer) {
   switch (word) {
-    case kSubScript: return sub;
-    case kReturnScript: return ret;
-    case kPeerKey: return peer;
-    default: return word;
+    case kSubScript:
+      return sub;
+    case kReturnScript:
+      return ret;
+    case kPeerKey:
+      return peer;
+    default:
+      return word;
   }
 }
 

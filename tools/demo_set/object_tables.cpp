@@ -21,11 +21,11 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kCommandTable = 0x8023F6F0u;  // 256 handler addresses by command code
-constexpr u32 kConditionArms = 0x80135B40u; // 16 arm entries by condition code
-constexpr u32 kFrameScript = 0x8023FC40u;   // run before every object's own script
-constexpr u32 kRestartScript = 0x8023FC54u; // where a restarted object's script goes on
-constexpr u32 kPartLayouts = 0x80230360u;   // word per multi-part type 1..584
+constexpr u32 kCommandTable = 0x8023F6F0u;   // 256 handler addresses by command code
+constexpr u32 kConditionArms = 0x80135B40u;  // 16 arm entries by condition code
+constexpr u32 kFrameScript = 0x8023FC40u;    // run before every object's own script
+constexpr u32 kRestartScript = 0x8023FC54u;  // where a restarted object's script goes on
+constexpr u32 kPartLayouts = 0x80230360u;    // word per multi-part type 1..584
 constexpr u32 kTypeCount = 584;
 constexpr u32 kDefaultHandler = 0x80030DA0u;  // runs the object's script each frame
 // The sliding parts' step: its state dispatch, states 1-6.
@@ -34,23 +34,20 @@ constexpr u32 kSlideTargets[6] = {0x800E7A90u, 0x800E7CDCu, 0x800E7B40u, 0x800E7
 
 // Command codes of this set (chosen).
 enum : u32 {
-  C_NOP = 0x01,        // no operation
-  C_BRANCH = 0x02,     // conditional branch
-  C_ACTIVATE = 0x03,   // activate now with parameter A (the multi-part type)
-  C_CREATE_LIST = 0x04, // create every entry of a list
-  C_RESUME = 0x05,      // the common frame script's end: the object's own script resumes
+  C_NOP = 0x01,          // no operation
+  C_BRANCH = 0x02,       // conditional branch
+  C_ACTIVATE = 0x03,     // activate now with parameter A (the multi-part type)
+  C_CREATE_LIST = 0x04,  // create every entry of a list
+  C_RESUME = 0x05,       // the common frame script's end: the object's own script resumes
 };
 constexpr u32 kFirstFreeCode = 0x06;
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
 constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
-constexpr u32 kShootersPause = 120;        // frames between the last wave and the shooters
+constexpr u32 kShootersPause = 120;  // frames between the last wave and the shooters
 constexpr u32 kCommands[][2] = {
     {0x00, 0x800B751Cu},  // a zero word is a no-op too
-    {C_NOP, 0x800B751Cu},
-    {C_BRANCH, 0x800B79E4u},
-    {C_ACTIVATE, 0x800BA330u},
-    {C_CREATE_LIST, 0x800B9C4Cu},
-    {C_RESUME, 0x800B7710u},
+    {C_NOP, 0x800B751Cu},         {C_BRANCH, 0x800B79E4u}, {C_ACTIVATE, 0x800BA330u},
+    {C_CREATE_LIST, 0x800B9C4Cu}, {C_RESUME, 0x800B7710u},
 };
 
 // Condition arms in code order (chosen): T, F, HI, LS, CC, CS, NE, EQ, VC,

@@ -30,7 +30,7 @@ constexpr u32 kPartHandlers[] = {
     0x800F34DCu, 0x800F5C34u, 0x800F5E1Cu,                                         // stretched, cycles
     0x800F6024u, 0x800F6A1Cu, 0x800F6B50u,                                         // targeting
     0x800F6C8Cu, 0x800F6E30u, 0x800F6FF0u, 0x800F71A0u,                            // breakaway turning
-    0x800F7B28u, 0x800F8530u, 0x800F85A0u, 0x800F8838u, 0x800F8898u,  // beam, sides
+    0x800F7B28u, 0x800F8530u, 0x800F85A0u, 0x800F8838u, 0x800F8898u,               // beam, sides
     0x800F88F8u, 0x800F8A60u, 0x800F8BD4u, 0x800F8D48u,                            // tumbling pieces
     0x800F8EBCu, 0x800F94F0u, 0x800F9B28u, 0x800FA164u,                            // breakaway pieces
     0x800FAAC8u, 0x800FABA0u, 0x800FAC78u, 0x800FAD50u,                            // mark counters
@@ -59,11 +59,11 @@ constexpr u32 kObjectHandlers[] = {
     0x800D4AD8u, 0x800D4BBCu, 0x800D4C98u, 0x800D4CB4u, 0x800D4CD0u, 0x800D4D74u,  //
     0x800D4E60u, 0x800D6574u,                                                      // debris
     0x801018B0u, 0x80102720u, 0x80100A40u, 0x80100A90u,                            // placed in the world
-    0x80042304u, 0x80042484u, 0x80042618u, 0x80042BFCu, 0x80042C48u,  // track, carried
+    0x80042304u, 0x80042484u, 0x80042618u, 0x80042BFCu, 0x80042C48u,               // track, carried
     0x80043248u, 0x8003C398u, 0x8003DC10u,                                         //
-    0x800DCA60u, 0x800DE3C4u, 0x8010E538u,               // attached, chains
+    0x800DCA60u, 0x800DE3C4u, 0x8010E538u,                                         // attached, chains
     0x800855BCu, 0x80085874u, 0x80085930u, 0x80085A50u, 0x80086614u, 0x80086908u,  // sequence draws
-    0x80086F70u, 0x800870BCu, 0x80087424u,  //
+    0x80086F70u, 0x800870BCu, 0x80087424u,                                         //
     0x8008A9F8u, 0x8008ADF0u,                                                      // set-ups
     0x800DF340u, 0x80043A64u, 0x8006A864u,                                         // steps, followers
     0x80044B80u, 0x8007049Cu, 0x8003A9F0u,                                         //
@@ -120,7 +120,7 @@ constexpr u32 kShotSpawners[] = {
     0x80077908u,                                         // aimed shot
 };
 constexpr u32 kActionPick = 0x800BEE00u;  // (object, table, entries): files one entry's action
-constexpr u32 kCallLong = 0x800B7884u;     // routine call, a1 and a2 from the command
+constexpr u32 kCallLong = 0x800B7884u;    // routine call, a1 and a2 from the command
 constexpr u32 kWaitFrames = 0x800BA850u;
 constexpr u16 kShooterModel = 0x40;
 constexpr u32 kShotFrames = 60;  // the longest flight of a shot
@@ -132,7 +132,7 @@ constexpr u32 kCreateList = 0x800B9C4Cu;
 // to six in turn), and the action's point: ahead of the part and 8,192
 // below it, where a thrown projectile comes down (code 0, the first word of
 // the action code table: no end test).
-constexpr s16 kSpawnPoints[6][3] = {{0, 0, 256}, {128, 0, 256}, {-128, 0, 256},
+constexpr s16 kSpawnPoints[6][3] = {{0, 0, 256},   {128, 0, 256},  {-128, 0, 256},
                                     {0, 128, 256}, {0, -128, 256}, {64, 64, 256}};
 constexpr s32 kActionPoint[3] = {2048, -8192, 8192};
 
@@ -167,7 +167,7 @@ u32 put_shooters(guest_image& img) {
     // find free records in the pool.
     const u32 s = img.alloc(8 + 20 * kFilings + 16);
     img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
-    img.w32(s + 4, kScriptEnd);                             // no action once activated
+    img.w32(s + 4, kScriptEnd);                           // no action once activated
     u32 at = s + 8;
     for (u32 f = 0; f < kFilings; ++f, at += 20) {
       img.w32(at + 0, command(img, kWaitFrames, (f ? kFilingGap : 3u) << 16));

@@ -31,10 +31,14 @@ void glyph_char(u8* out, u8 ch, const glyph_inks& inks) {
     for (s32 x = 0; x < 16; ++x) {
       const u32 c = coverage(src, x, y);
       u8 v = inks.field;
-      if (c >= 11) v = inks.ink;
-      else if (c >= 5) v = inks.mid;
-      else if (c >= 1) v = inks.edge;
-      else if (coverage(src, x - 1, y - 1) >= 11) v = inks.shadow;
+      if (c >= 11)
+        v = inks.ink;
+      else if (c >= 5)
+        v = inks.mid;
+      else if (c >= 1)
+        v = inks.edge;
+      else if (coverage(src, x - 1, y - 1) >= 11)
+        v = inks.shadow;
       put_pixel(out, u32(x), u32(y), v);
     }
 }

@@ -47,16 +47,14 @@ constexpr register_value kRegisters[] = {
     {0x24, 0x01}, {0x26, 0x02}, {0x28, 0x03},  // blend range 0x01-0x02 and blend colour 3, until a
     {0x2A, 0x20},                              // screen mode sets its own; blend strength
     {0x36, 0x7F},                              // text pens: bank 127, the colour set
-    {0x3A, 0x01},
-    {0x3E, 0x05},                              // 3D layer and text layer on
+    {0x3A, 0x01}, {0x3E, 0x05},                // 3D layer and text layer on
 };
 
 // The system layer's register table: its text pens in bank 127 too (where
 // its colour table goes), the other settings unlike the game's image.
 constexpr register_value kSystemRegisterValues[] = {
-    {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x40},  // background: blue
-    {0x24, 0x04}, {0x26, 0x05}, {0x28, 0x06}, {0x2A, 0x30},
-    {0x36, 0x7F}, {0x3E, 0x04},                // text layer only
+    {0x10, 0x00}, {0x12, 0x00}, {0x14, 0x40},                                            // background: blue
+    {0x24, 0x04}, {0x26, 0x05}, {0x28, 0x06}, {0x2A, 0x30}, {0x36, 0x7F}, {0x3E, 0x04},  // text layer only
 };
 
 // The pictures' glyph set (glyphs 91 on in the attract's screen mode): 1 a
@@ -74,10 +72,20 @@ struct panel_picture {
 
 constexpr panel_picture kPanels[] = {
     // The title's banner, centred on column 20 at row 22.
-    {.number = 0x15, .routine = kStriped, .first = 0x100, .width = 24, .height = 3, .colour = 0xB,
+    {.number = 0x15,
+     .routine = kStriped,
+     .first = 0x100,
+     .width = 24,
+     .height = 3,
+     .colour = 0xB,
      .rows = {"========================", " -- DEMONSTRATION SET --", "=#=#=#=#=#=#=#=#=#=#=#=#"}},
     // The prompt of the opening (column 13, row 14) and of the title (row 25).
-    {.number = 0x1B, .routine = kOnePiece, .first = 0x40, .width = 14, .height = 2, .colour = 0xC,
+    {.number = 0x1B,
+     .routine = kOnePiece,
+     .first = 0x40,
+     .width = 14,
+     .height = 2,
+     .colour = 0xC,
      .rows = {"SHOOT TO START", "=#=#=#=#=#=#=#", nullptr}},
 };
 
@@ -100,7 +108,8 @@ void put_panel(guest_image& img, const panel_picture& p) {
   while (true) {
     const u32 w = (p.routine == kStriped && left >= 19) ? 16 : left;
     for (u32 r = 0; r < p.height; ++r)
-      for (u32 c = 0; c < w; ++c) img.w32(kTileTable + 4 * entry++, picture_glyph(p.rows[r][column + c]) | p.colour << 12);
+      for (u32 c = 0; c < w; ++c)
+        img.w32(kTileTable + 4 * entry++, picture_glyph(p.rows[r][column + c]) | p.colour << 12);
     if (w == left) break;
     column += w;
     left -= w;
@@ -138,10 +147,14 @@ void put_system_text(guest_image& img) {
   u8 g[kGlyphBytes];
   for (u32 code = 0; code < kSystemGlyphsDrawn; ++code) {
     const char* hex = "0123456789ABCDEF";
-    if (code < 16) glyph_char(g, u8(hex[code]), inks);
-    else if (code == 0x14) glyph_char(g, '|', inks);
-    else if (code >= 0x20 && code < 0x7F) glyph_char(g, u8(code), inks);
-    else glyph_fill(g, kClearPixel);
+    if (code < 16)
+      glyph_char(g, u8(hex[code]), inks);
+    else if (code == 0x14)
+      glyph_char(g, '|', inks);
+    else if (code >= 0x20 && code < 0x7F)
+      glyph_char(g, u8(code), inks);
+    else
+      glyph_fill(g, kClearPixel);
     img.bytes(kSystemGlyphs + code * kGlyphBytes, g, kGlyphBytes);
   }
 }

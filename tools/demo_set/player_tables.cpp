@@ -48,8 +48,10 @@ void track(guest_image& img, u32 id, u16 frames, const pose& from, const pose& t
   for (u32 k = 0; k < 6; ++k) {
     for (u32 f = 0; f < frames; ++f) {
       const s32 v = a[k] + (b[k] - a[k]) * s32(f) / s32(frames > 1 ? frames - 1 : 1);
-      if (k < 3) img.w32(words + 4u * (k * frames + f), u32(v));
-      else img.w16(halves + 2u * ((k - 3) * frames + f), u16(v));
+      if (k < 3)
+        img.w32(words + 4u * (k * frames + f), u32(v));
+      else
+        img.w16(halves + 2u * ((k - 3) * frames + f), u16(v));
     }
   }
   img.w32(kBankTableB + 8 * id, bank);

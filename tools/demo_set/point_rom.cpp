@@ -40,8 +40,8 @@ constexpr u32 kCornerU[4] = {0, 31, 31, 0}, kCornerV[4] = {0, 0, 31, 31};
 // distance.
 void quad(point_words& p, const s32 (*corners)[3], u32 bank, bool last) {
   p.put((demo_stage::kTextureBase << 24) | (4u << 8) | (last ? kLast : 0));  // 4 vertices, shade mode 0
-  p.put(0x80000000u | bank << 24);  // no culling, no blending
-  p.put(0xC0C0C0C0u);               // the four corners' shades (above the full 63)
+  p.put(0x80000000u | bank << 24);                                           // no culling, no blending
+  p.put(0xC0C0C0C0u);  // the four corners' shades (above the full 63)
   for (u32 k = 0; k < 4; ++k) {
     const u32 u = kCornerU[k], v = kCornerV[k];
     p.put(s24(corners[k][0]) | (u >> 8) << 28 | (v >> 8) << 24);

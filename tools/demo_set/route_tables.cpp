@@ -56,9 +56,28 @@ constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
 
 // Node (parameter block) fields.
 enum : u32 {
-  N_ID = 0, N_TIME_LIMIT = 9, N_COMPANION_A = 12, N_COMPANION_B = 16, N_KEY = 20, N_TRACK = 24, N_SETUP_FN = 28,
-  N_NEXT_TRACK = 32, N_END_FN = 36, N_40 = 40, N_PAIR_A = 44, N_48 = 48, N_PAIR_B = 52, N_56 = 56, N_60 = 60,
-  N_CONDITION = 64, N_MUSIC = 68, N_FLAGS = 70, N_NEXT = 72, N_ALT = 76, N_BRANCH = 80, N_JUMP = 84,
+  N_ID = 0,
+  N_TIME_LIMIT = 9,
+  N_COMPANION_A = 12,
+  N_COMPANION_B = 16,
+  N_KEY = 20,
+  N_TRACK = 24,
+  N_SETUP_FN = 28,
+  N_NEXT_TRACK = 32,
+  N_END_FN = 36,
+  N_40 = 40,
+  N_PAIR_A = 44,
+  N_48 = 48,
+  N_PAIR_B = 52,
+  N_56 = 56,
+  N_60 = 60,
+  N_CONDITION = 64,
+  N_MUSIC = 68,
+  N_FLAGS = 70,
+  N_NEXT = 72,
+  N_ALT = 76,
+  N_BRANCH = 80,
+  N_JUMP = 84,
   N_VALUE = 88,
 };
 
@@ -74,8 +93,8 @@ void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script
   // its end.
   img.w32(at + N_TRACK, kPlayerApproachTrack);
   img.w32(at + N_NEXT_TRACK, kPlayerSpotTrack);
-  img.w32(at + N_40, grid);  // the scenery: first tile grid
-  img.w32(at + N_48, kNone);  // no second grid
+  img.w32(at + N_40, grid);       // the scenery: first tile grid
+  img.w32(at + N_48, kNone);      // no second grid
   img.w16(at + N_MUSIC, 0xFFFF);  // keep the music
   // Bit 0 clear: the segment is not ended the moment it starts; no status
   // switch; the continue prompt may run.

@@ -54,7 +54,7 @@ void put_scene_tables(guest_image& img) {
       c = (n == 12 || n == 13) ? kCaseGameState : kCaseNone;
       r = timed[n - 8];
     } else if (n >= 20 && n <= 29) {
-      static const u32 cycle[10] = {0x80019A58u, 0x80018820u, 0x80018A60u, 0x80018B78u, 0x80018C48u,
+      static const u32 cycle[10] = {0x80019A58u, 0x80018820u, 0x80018A60u, 0x80018B78u,    0x80018C48u,
                                     0x80018EA0u, 0x80018C48u, 0x80018EA0u, kRankingsStart, kRankingsWait};
       c = n >= 28 ? kCaseSequence : kCaseCycle;
       r = cycle[n - 20];

@@ -23,7 +23,7 @@ constexpr u16 kInstrumentTable = 0x8140;
 constexpr u16 kInstrument = 0x8300;
 constexpr u16 kMusic = 0x8400, kEffect = 0x8480;
 constexpr u16 kWaveBank = 1;
-constexpr u32 kCycle = 256;             // samples in the wave's cycle
+constexpr u32 kCycle = 256;              // samples in the wave's cycle
 constexpr double kOutputRate = 88200.0;  // the chip's output samples a second
 
 void w16(std::vector<u8>& rom, u32 at, u16 v) { be16_store(&rom[at], v); }
@@ -87,22 +87,23 @@ void put_driver_tables(std::vector<u8>& rom) {
   // the portamento, which brings the voice's pitch to its note); hooks
   // without one get a routine that only returns.
   const u16 hooks[24] = {
-      sd_at::RETURN_A,       sd_at::RETURN_B,     sd_at::SLOT_PASS,       sd_at::SEQUENCE_START,
-      sd_at::RETURN_A,       sd_at::TRACK_STEP,   sd_at::VOICE_UPDATE,    sd_at::RETURN_A,
-      sd_at::RETURN_A,       sd_at::RETURN_A,     sd_at::RETURN_A,        sd_at::RETURN_A,
-      sd_at::NOTE_START,     sd_at::PORTAMENTO,   sd_at::PAN_OUTPUT,      sd_at::RETURN_A,
-      sd_at::RETURN_A,       sd_at::RETURN_A,     sd_at::NOTE_EVENT,      sd_at::VOICE_PASS,
-      sd_at::TAKE_VOICE,     sd_at::SAMPLE_CHAIN, sd_at::PAN_LAW_B_RAM,   sd_at::PAN_LAW_A_TABLE,
+      sd_at::RETURN_A,   sd_at::RETURN_B,     sd_at::SLOT_PASS,     sd_at::SEQUENCE_START,  sd_at::RETURN_A,
+      sd_at::TRACK_STEP, sd_at::VOICE_UPDATE, sd_at::RETURN_A,      sd_at::RETURN_A,        sd_at::RETURN_A,
+      sd_at::RETURN_A,   sd_at::RETURN_A,     sd_at::NOTE_START,    sd_at::PORTAMENTO,      sd_at::PAN_OUTPUT,
+      sd_at::RETURN_A,   sd_at::RETURN_A,     sd_at::RETURN_A,      sd_at::NOTE_EVENT,      sd_at::VOICE_PASS,
+      sd_at::TAKE_VOICE, sd_at::SAMPLE_CHAIN, sd_at::PAN_LAW_B_RAM, sd_at::PAN_LAW_A_TABLE,
   };
   for (u32 i = 0; i < 24; ++i) w16(rom, sd_rom::HOOK_DEFAULTS + 2 * i, hooks[i]);
   w16(rom, sd_rom::HOOK_DEFAULTS + 48, 0);
   // Command handlers by command number (the numbering is the set's own).
   const u16 commands[] = {
-      sd_at::RETURN_END, sd_at::NOTE,         sd_at::NOTE_VAR,       sd_at::VOLUME,        sd_at::VOLUME_VAR,
-      sd_at::RETRIGGER,  sd_at::RETRIGGER_VAR, sd_at::PAN,           sd_at::PAN_VAR,       sd_at::CALL,
-      sd_at::JUMP,       sd_at::REPEAT,       sd_at::FINAL_PASS,     sd_at::VARIABLE_OP,   sd_at::CONDITIONAL,
-      sd_at::POKE_BYTE,  sd_at::POKE_WORD,    sd_at::SET_TRACK_BYTE, sd_at::TEMPO_RAMP,    sd_at::TEMPO_LIST,
-      sd_at::START_SLOT, sd_at::FIELD_PLAIN,  sd_at::FIELD_VOICE,    sd_at::MEMORY_OP,     sd_at::ENVELOPE_NUMBERS,
+      sd_at::RETURN_END,       sd_at::NOTE,           sd_at::NOTE_VAR,      sd_at::VOLUME,
+      sd_at::VOLUME_VAR,       sd_at::RETRIGGER,      sd_at::RETRIGGER_VAR, sd_at::PAN,
+      sd_at::PAN_VAR,          sd_at::CALL,           sd_at::JUMP,          sd_at::REPEAT,
+      sd_at::FINAL_PASS,       sd_at::VARIABLE_OP,    sd_at::CONDITIONAL,   sd_at::POKE_BYTE,
+      sd_at::POKE_WORD,        sd_at::SET_TRACK_BYTE, sd_at::TEMPO_RAMP,    sd_at::TEMPO_LIST,
+      sd_at::START_SLOT,       sd_at::FIELD_PLAIN,    sd_at::FIELD_VOICE,   sd_at::MEMORY_OP,
+      sd_at::ENVELOPE_NUMBERS,
   };
   const u32 n = sizeof commands / sizeof commands[0];
   for (u32 i = 0; i < n; ++i) w16(rom, sd_rom::COMMAND_DEFAULTS + 2 * i, commands[i]);
@@ -137,8 +138,14 @@ void put_pitch_and_level_tables(std::vector<u8>& rom) {
 // two sequences. The command bytes are indices into the command list above;
 // a byte with bit 7 set waits.
 enum : u8 {
-  END = 0, NOTE = 1, JUMP = 10, SET_TRACK = 17, FIELD = 21, CLAIM_VOICE = 22,
-  CH0 = 0x80, KEY_OFF = 0x7F,
+  END = 0,
+  NOTE = 1,
+  JUMP = 10,
+  SET_TRACK = 17,
+  FIELD = 21,
+  CLAIM_VOICE = 22,
+  CH0 = 0x80,
+  KEY_OFF = 0x7F,
 };
 void put_sound_data(std::vector<u8>& rom) {
   for (u32 n = 0; n < kSequenceEntries; ++n) {
@@ -155,8 +162,8 @@ void put_sound_data(std::vector<u8>& rom) {
   // 0x10), instrument 0 with its changed bit, the centre pan position, the
   // step length (multiplier x tempo).
   auto head = [](u8 voice, u8 multiplier, u8 tempo) {
-    return std::vector<u8>{FIELD, CH0, 0x11, voice, CLAIM_VOICE, CH0, 0x15, 0x10, FIELD, CH0, 0x00, 0x80,
-                           FIELD, CH0, 0x03, 0x00, SET_TRACK, 0x07, multiplier, SET_TRACK, 0x09, tempo};
+    return std::vector<u8>{FIELD, CH0,   0x11, voice, CLAIM_VOICE, CH0,       0x15, 0x10,       FIELD,     CH0,  0x00,
+                           0x80,  FIELD, CH0,  0x03,  0x00,        SET_TRACK, 0x07, multiplier, SET_TRACK, 0x09, tempo};
   };
   // The music: voice 0, a C major arpeggio, a rest, round again.
   std::vector<u8> music = head(0, 16, 120);

@@ -14,9 +14,9 @@
 namespace demo {
 
 namespace {
-constexpr u32 kSoundRecords = 0x8023E7A0u;  // 10 bytes a code
-constexpr u32 kVariantLists = 0x8023F2CCu;  // 16 bytes a list: four codes, -1 for none
-constexpr u32 kSoundKinds = 0x8023F38Cu;    // 12 bytes a kind
+constexpr u32 kSoundRecords = 0x8023E7A0u;                    // 10 bytes a code
+constexpr u32 kVariantLists = 0x8023F2CCu;                    // 16 bytes a list: four codes, -1 for none
+constexpr u32 kSoundKinds = 0x8023F38Cu;                      // 12 bytes a kind
 constexpr u32 kCodes = (kVariantLists - kSoundRecords) / 10;  // the records end where the lists begin
 constexpr u32 kListWords = (kSoundKinds - kVariantLists) / 4;
 constexpr u32 kNoCode = 0xFFFFFFFFu;
@@ -85,9 +85,9 @@ constexpr u32 kSoundSets = 0x8023F6C0u, kSetCount = 4, kSwitches = 4;
 
 void record(guest_image& img, u32 code, u16 kind, u16 sound) {
   const u32 r = kSoundRecords + 10 * code;
-  img.w16(r + 0, u16(3 + code % 24));         // channel
-  img.w16(r + 2, sound);                      // sound number, or the variant list
-  img.w16(r + 4, u16(8 * (code % 32)));       // parameter base
+  img.w16(r + 0, u16(3 + code % 24));    // channel
+  img.w16(r + 2, sound);                 // sound number, or the variant list
+  img.w16(r + 4, u16(8 * (code % 32)));  // parameter base
   img.w16(r + 6, kind);
   img.w16(r + 8, u16(0x1000 + 0x10 * code));  // second-word value
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace demo_stage;
 
-constexpr u32 kPlane = 0x8000;  // bytes of one colour plane of the palette
+constexpr u32 kPlane = 0x8000;   // bytes of one colour plane of the palette
 constexpr u32 kTileBytes = 256;  // 16 x 16 texels of 8 bits
 constexpr u32 kMapRow = 256;     // tile-map entries per row of tiles
 

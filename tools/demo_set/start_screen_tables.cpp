@@ -36,9 +36,9 @@ void put_start_screen_tables(guest_image& img) {
   // codes of a peer in play or its opening (2, 7, 8) close, the rest (not
   // linked) end in single play.
   const u32 screens[10] = {kSD, kS1, kS3, kSD, kS3, kS3, kS2, kS2, kSD, kSD};
-  const u32 ends[11] = {kEndSingle,  kEndClosing, kEndLinked,  kEndSingle, kEndStep6, kEndStep6,
+  const u32 ends[11] = {kEndSingle,  kEndClosing, kEndLinked, kEndSingle, kEndStep6, kEndStep6,
                         kEndClosing, kEndClosing, kEndSingle, kEndSingle, kEndSingle};
-  const u32 decisions[11] = {kDecSingle,  kDecClosing, kDecLinked,  kDecSingle, kDecStep6, kDecStep6,
+  const u32 decisions[11] = {kDecSingle,  kDecClosing, kDecLinked, kDecSingle, kDecStep6, kDecStep6,
                              kDecClosing, kDecClosing, kDecSingle, kDecSingle, kDecSingle};
   for (u32 c = 0; c < 10; ++c) img.w32(kLinkedScreens + 4 * c, screens[c]);
   for (u32 c = 0; c < 11; ++c) {

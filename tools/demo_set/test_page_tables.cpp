@@ -112,14 +112,17 @@ void put_menu(guest_image& img, u32 table, const menu_line* lines, u32 n) {
 // gun's capture-and-test screen, which no line opens: it is left only with
 // the test mode.
 constexpr menu_line kTopLines[7] = {
-    {8, 5, "GAME SETTINGS", kGameSettings}, {8, 7, "PLAY SETTINGS", kPlaySettings}, {8, 9, "STATUS", kStatusMenu},
-    {8, 11, "SOUND TEST", kSoundTest},      {8, 13, "PATTERN TEST", kPatternMenu}, {8, 15, "BOOKKEEPING", kBookkeeping},
+    {8, 5, "GAME SETTINGS", kGameSettings}, {8, 7, "PLAY SETTINGS", kPlaySettings},
+    {8, 9, "STATUS", kStatusMenu},          {8, 11, "SOUND TEST", kSoundTest},
+    {8, 13, "PATTERN TEST", kPatternMenu},  {8, 15, "BOOKKEEPING", kBookkeeping},
     {8, 17, "SYSTEM", kSystemMenu},
 };
 // The settings menus: line 0 goes back, the others open the edit page of
 // the value on their row.
-constexpr menu_line kGameSettingLines[4] = {
-    {5, 20, "EXIT", 0}, {5, 7, "COINS", kEditCoinsA}, {5, 9, "CREDITS", kEditCoinsB}, {5, 12, "FREE PLAY", kEditCoinSwitch}};
+constexpr menu_line kGameSettingLines[4] = {{5, 20, "EXIT", 0},
+                                            {5, 7, "COINS", kEditCoinsA},
+                                            {5, 9, "CREDITS", kEditCoinsB},
+                                            {5, 12, "FREE PLAY", kEditCoinSwitch}};
 constexpr menu_line kPlaySettingLines[5] = {{5, 20, "EXIT", 0},
                                             {5, 7, "LIVES", kEditLives},
                                             {5, 9, "LEVEL", kEditLevel},
@@ -136,8 +139,10 @@ constexpr menu_line kSoundLines[4] = {
     {5, 22, "EXIT", 0}, {5, 7, "LEVEL A", kLevelA}, {5, 9, "LEVEL B", kLevelB}, {5, 12, "SOUND NUMBER", kSoundNumber}};
 // The system menu: line 1 opens a full page, lines 2 and 3 edit in place
 // (the selector on row 15, the clear on row 17).
-constexpr menu_line kSystemLines[4] = {
-    {5, 20, "EXIT", 0}, {5, 22, "VERSION", kNotice}, {5, 15, "SELECTOR", kSelectorEdit}, {5, 17, "CLEAR ALL", kClearAll}};
+constexpr menu_line kSystemLines[4] = {{5, 20, "EXIT", 0},
+                                       {5, 22, "VERSION", kNotice},
+                                       {5, 15, "SELECTOR", kSelectorEdit},
+                                       {5, 17, "CLEAR ALL", kClearAll}};
 
 constexpr u32 kTopTable = 0x8022A46Cu, kGameSettingTable = 0x8022A4C0u, kPlaySettingTable = 0x8022A4F0u;
 constexpr u32 kStatusTable = 0x8022A52Cu, kThreeLineTable = 0x8022A568u, kPatternLines = 0x8022A58Cu;
@@ -150,11 +155,11 @@ void put_texts(guest_image& img, u32 table, std::initializer_list<const char*> t
 }
 
 constexpr u32 kFooterWord = 0x802C2550u;
-constexpr u32 kCountTexts = 0x802C27F4u;     // 4 words
-constexpr u32 kSwitchLines = 0x8011AA68u;    // 8 lines of 8 bytes: name, mask
-constexpr u32 kPatternCases = 0x8011AF40u;   // 11 case addresses
+constexpr u32 kCountTexts = 0x802C27F4u;    // 4 words
+constexpr u32 kSwitchLines = 0x8011AA68u;   // 8 lines of 8 bytes: name, mask
+constexpr u32 kPatternCases = 0x8011AF40u;  // 11 case addresses
 constexpr u32 kFirstPatternCase = 0x80026764u;
-constexpr u32 kTargetTiles = 0x8022A670u;    // 4 x 4 halfwords
+constexpr u32 kTargetTiles = 0x8022A670u;  // 4 x 4 halfwords
 
 // The bookkeeping's six sub-pages: the totals, the histograms, then the
 // four tables of games by group (two kinds, groups 0-4 and 5-9).
@@ -226,7 +231,7 @@ void put_test_page_tables(guest_image& img) {
   put_menu(img, kSoundTable, kSoundLines, 4);
   put_menu(img, kSystemTable, kSystemLines, 4);
   // The pattern menu's back line and its ten patterns (page field not read).
-  static const char* const patterns[11] = {"EXIT",     "PATTERN 0", "PATTERN 1", "PATTERN 2", "PATTERN 3", "PATTERN 4",
+  static const char* const patterns[11] = {"EXIT",      "PATTERN 0", "PATTERN 1", "PATTERN 2", "PATTERN 3", "PATTERN 4",
                                            "PATTERN 5", "PATTERN 6", "PATTERN 7", "PATTERN 8", "PATTERN 9"};
   for (u32 i = 0; i < 11; ++i) {
     const menu_line line = {12, u16(4 + 2 * i), patterns[i], 0};
@@ -252,8 +257,8 @@ void put_test_page_tables(guest_image& img) {
   static const struct {
     const char* name;
     u16 mask;
-  } switches[8] = {{"COIN", 0x0001}, {"TEST", 0x0004}, {"SERVICE", 0x0008}, {"TRIGGER", 0x0100},
-                   {"PEDAL", 0x0080}, {"UP", 0x1000},  {"DOWN", 0x2000},    {"ENTER", 0x4200}};
+  } switches[8] = {{"COIN", 0x0001},  {"TEST", 0x0004}, {"SERVICE", 0x0008}, {"TRIGGER", 0x0100},
+                   {"PEDAL", 0x0080}, {"UP", 0x1000},   {"DOWN", 0x2000},    {"ENTER", 0x4200}};
   for (u32 i = 0; i < 8; ++i) {
     img.w32(kSwitchLines + 8 * i, img.alloc_str(switches[i].name));
     img.w16(kSwitchLines + 8 * i + 4, switches[i].mask);

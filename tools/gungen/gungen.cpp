@@ -69,8 +69,7 @@ struct Mesh {
     const uint32_t base = uint32_t(vertices.size());
     const float us[4] = {m.region.u0, m.region.u1, m.region.u1, m.region.u0};
     const float vs[4] = {m.region.v0, m.region.v0, m.region.v1, m.region.v1};
-    for (int i = 0; i < 4; ++i)
-      vertices.push_back({t.point(c[i]), t.normal(n), m.colour, m.part, us[i], vs[i]});
+    for (int i = 0; i < 4; ++i) vertices.push_back({t.point(c[i]), t.normal(n), m.colour, m.part, us[i], vs[i]});
     V3 a = c[0], b = c[1], d = c[2];
     const bool flip = dot(cross(b - a, d - a), n) < 0;
     const uint32_t order[6] = {0, 1, 2, 0, 2, 3};
@@ -97,8 +96,10 @@ struct Mesh {
       const float a0 = step * float(i), a1 = step * float(i + 1);
       const V3 n0 = {std::cos(a0), std::sin(a0), 0}, n1 = {std::cos(a1), std::sin(a1), 0};
       const uint32_t base = uint32_t(vertices.size());
-      const V3 pts[4] = {{x + r * n0.x, y + r * n0.y, z0}, {x + r * n1.x, y + r * n1.y, z0},
-                         {x + r * n1.x, y + r * n1.y, z1}, {x + r * n0.x, y + r * n0.y, z1}};
+      const V3 pts[4] = {{x + r * n0.x, y + r * n0.y, z0},
+                         {x + r * n1.x, y + r * n1.y, z0},
+                         {x + r * n1.x, y + r * n1.y, z1},
+                         {x + r * n0.x, y + r * n0.y, z1}};
       const V3 ns[4] = {n0, n1, n1, n0};
       const float us[4] = {m.region.u0, m.region.u1, m.region.u1, m.region.u0};
       const float vs[4] = {m.region.v0, m.region.v0, m.region.v1, m.region.v1};
@@ -314,8 +315,7 @@ void put_f32(std::string& out, float f) {
   put_u32(out, u);
 }
 
-bool write_model(const std::string& path, const Mesh& m, V3 muzzle, const std::vector<uint8_t>* texture,
-                 int tex_size) {
+bool write_model(const std::string& path, const Mesh& m, V3 muzzle, const std::vector<uint8_t>* texture, int tex_size) {
   std::string out = texture ? "VDGUN001" : "VDGUN002";
   put_u32(out, uint32_t(m.vertices.size()));
   put_u32(out, uint32_t(m.indices.size()));

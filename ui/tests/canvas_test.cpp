@@ -218,8 +218,8 @@ TEST(CanvasShapes, PolygonSupersamplingEvenOdd) {
   const float star[] = {20, 2, 31, 36, 2, 14, 38, 14, 9, 36};
   qc_poly(&s.c, star, 5, WHITE);
   EXPECT_EQ(s.at(20, 20), 0u);
-  EXPECT_EQ(s.at(20, 8), WHITE);   // top point
-  EXPECT_EQ(s.at(8, 15), WHITE);   // left point
+  EXPECT_EQ(s.at(20, 8), WHITE);  // top point
+  EXPECT_EQ(s.at(8, 15), WHITE);  // left point
   EXPECT_EQ(s.at(0, 0), 0u);
 }
 
@@ -284,11 +284,13 @@ TEST(CanvasText, Utf8DecodingNeverReadsPastTheEnd) {
       {"A\xC2\xB7", {'A', 0xB7}},
       {"\xE2\x80\xA6x", {0x2026, 'x'}},
       {"\xF0\x9F\x98\x80", {0x1F600}},
-      {"\x80\xBF", {0x80, 0xBF}},            // stray continuation bytes
-      {"\xC3" "A", {(0xC3 & 0x1F) << 6 | ('A' & 0x3F)}},  // not validated
-      {"\xE2\x80", {(0xE2 & 0x1F) << 6}},    // cut short: shorter form
+      {"\x80\xBF", {0x80, 0xBF}},  // stray continuation bytes
+      {"\xC3"
+       "A",
+       {(0xC3 & 0x1F) << 6 | ('A' & 0x3F)}},  // not validated
+      {"\xE2\x80", {(0xE2 & 0x1F) << 6}},     // cut short: shorter form
       {"\xF0\x9F\x98", {(0xF0 & 0x0F) << 12 | 0x1F << 6 | 0x18}},
-      {"\xE2", {0xE2}},                       // a lead byte alone
+      {"\xE2", {0xE2}},  // a lead byte alone
   };
   for (const Utf8Case& k : cases) {
     // Exactly the bytes and their terminator, so a read beyond shows up.
@@ -330,7 +332,11 @@ TEST(CanvasText, GlyphPlacementAndMeasuring) {
   const int ab = f0['A' - 32].adv + f0['B' - 32].adv;
   EXPECT_EQ(qc_text_width(0, "AB", 0), (ab + 8) / 16);
   EXPECT_EQ(qc_text_width(0, "AB", 3), (ab + 8) / 16 + 3);
-  EXPECT_EQ(qc_text_width(0, "A\xF0\x9F\x98\x80" "B", 3), (ab + 8) / 16 + 3);  // emoji not found
+  EXPECT_EQ(qc_text_width(0,
+                          "A\xF0\x9F\x98\x80"
+                          "B",
+                          3),
+            (ab + 8) / 16 + 3);  // emoji not found
   EXPECT_EQ(qc_text_width(0, nullptr, 3), 0);
   EXPECT_EQ(qc_text_width(0, "", 3), 0);
   EXPECT_EQ(qc_text_width(12, "AB", 0), 0);
@@ -347,7 +353,10 @@ TEST(CanvasText, LowerCaseInDisplayFontsAndMissingCharacters) {
   EXPECT_GT(lower.touched(), 100);
 
   Canvas emoji(200, 40), plain(200, 40);
-  EXPECT_EQ(qc_text(&emoji.c, 2, 5, 30, "A\xF0\x9F\x98\x80" "B", WHITE, 1),
+  EXPECT_EQ(qc_text(&emoji.c, 2, 5, 30,
+                    "A\xF0\x9F\x98\x80"
+                    "B",
+                    WHITE, 1),
             qc_text(&plain.c, 2, 5, 30, "AB", WHITE, 1));
   EXPECT_EQ(emoji.px, plain.px);
 

@@ -46,8 +46,7 @@ inline bool open_context(std::string* why) {
   if (!e.lib) return fail("no libEGL.so.1");
   e.get_proc = reinterpret_cast<PFNEGLGETPROCADDRESSPROC>(SDL_LoadFunction(e.lib, "eglGetProcAddress"));
   if (!e.get_proc) return fail("no eglGetProcAddress");
-  auto platform_display =
-      reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(e.get_proc("eglGetPlatformDisplayEXT"));
+  auto platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(e.get_proc("eglGetPlatformDisplayEXT"));
   auto initialize = reinterpret_cast<PFNEGLINITIALIZEPROC>(e.get_proc("eglInitialize"));
   auto bind_api = reinterpret_cast<PFNEGLBINDAPIPROC>(e.get_proc("eglBindAPI"));
   auto create = reinterpret_cast<PFNEGLCREATECONTEXTPROC>(e.get_proc("eglCreateContext"));
@@ -56,11 +55,11 @@ inline bool open_context(std::string* why) {
     return fail("EGL lacks the surfaceless platform functions");
   e.display = platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
   EGLint major = 0, minor = 0;
-  if (e.display == EGL_NO_DISPLAY || !initialize(e.display, &major, &minor))
-    return fail("no surfaceless EGL display");
+  if (e.display == EGL_NO_DISPLAY || !initialize(e.display, &major, &minor)) return fail("no surfaceless EGL display");
   if (!bind_api(EGL_OPENGL_API)) return fail("EGL cannot bind desktop OpenGL");
-  const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 3,
-                          EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+  const EGLint attrs[] = {
+      EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+      EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   e.context = create(e.display, nullptr, EGL_NO_CONTEXT, attrs);
   if (e.context == EGL_NO_CONTEXT) return fail("no OpenGL 4.3 core context");
   if (!make_current(e.display, EGL_NO_SURFACE, EGL_NO_SURFACE, e.context)) {

@@ -205,7 +205,7 @@ TEST_F(MenuInput, StickModeEndsWhenThePointerMovesMoreThanThreePixels) {
     float dx, dy;
     bool leaves;
   } cases[] = {
-      {3.0f, 0.0f, false}, {3.5f, 0.0f, true}, {0.0f, 3.0f, false}, {0.0f, 3.5f, true},
+      {3.0f, 0.0f, false},  {3.5f, 0.0f, true},  {0.0f, 3.0f, false},  {0.0f, 3.5f, true},
       {-3.0f, 0.0f, false}, {-3.5f, 0.0f, true}, {0.0f, -3.0f, false}, {0.0f, -3.5f, true},
   };
   for (const auto& c : cases) {
@@ -472,9 +472,9 @@ TEST_F(MenuInput, HoverIsKeptSixPixelsOutOnEverySide) {
     float x, y;
     bool kept;
   } cases[] = {
-      {"left, 5.5 out", x0 - 5.5f, my, true},  {"left, 6.5 out", x0 - 6.5f, my, false},
-      {"right, 5.5 out", x1 + 5.5f, my, true}, {"right, 6.5 out", x1 + 6.5f, my, false},
-      {"top, 5.5 out", mx, y0 - 5.5f, true},   {"top, 6.5 out", mx, y0 - 6.5f, false},
+      {"left, 5.5 out", x0 - 5.5f, my, true},   {"left, 6.5 out", x0 - 6.5f, my, false},
+      {"right, 5.5 out", x1 + 5.5f, my, true},  {"right, 6.5 out", x1 + 6.5f, my, false},
+      {"top, 5.5 out", mx, y0 - 5.5f, true},    {"top, 6.5 out", mx, y0 - 6.5f, false},
       {"bottom, 5.5 out", mx, y1 + 5.5f, true}, {"bottom, 6.5 out", mx, y1 + 6.5f, false},
   };
   for (const auto& c : cases) {

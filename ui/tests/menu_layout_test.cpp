@@ -167,11 +167,11 @@ TEST_F(MenuLayout, ChoiceRowsStepBothWaysAndSelectAtBothEnds) {
     int to;
   };
   const Case cases[] = {
-      {0, 1, 0, -1, false, 2}, {0, 1, 0, 1, false, 1}, {0, 1, 2, 1, false, 0}, {0, 1, 2, -1, false, 1},
-      {0, 1, 0, 0, true, 1},   {0, 1, 1, 0, true, 2},  {0, 1, 2, 0, true, 0},
-      {1, 6, 0, -1, false, 1}, {1, 6, 1, 1, false, 0}, {1, 6, 1, 0, true, 0},  {1, 6, 0, 0, true, 1},
-      {2, 9, 0, -1, false, 5}, {2, 9, 5, 1, false, 0}, {2, 9, 5, -1, false, 4}, {2, 9, 0, 1, false, 1},
-      {2, 9, 4, 0, true, 5},   {2, 9, 5, 0, true, 0},
+      {0, 1, 0, -1, false, 2}, {0, 1, 0, 1, false, 1},  {0, 1, 2, 1, false, 0}, {0, 1, 2, -1, false, 1},
+      {0, 1, 0, 0, true, 1},   {0, 1, 1, 0, true, 2},   {0, 1, 2, 0, true, 0},  {1, 6, 0, -1, false, 1},
+      {1, 6, 1, 1, false, 0},  {1, 6, 1, 0, true, 0},   {1, 6, 0, 0, true, 1},  {2, 9, 0, -1, false, 5},
+      {2, 9, 5, 1, false, 0},  {2, 9, 5, -1, false, 4}, {2, 9, 0, 1, false, 1}, {2, 9, 4, 0, true, 5},
+      {2, 9, 5, 0, true, 0},
   };
   for (const Case& k : cases) {
     qmenu_open(k.tab);
@@ -193,9 +193,8 @@ TEST_F(MenuLayout, EveryPartOfARowShowsItsHelp) {
     const std::string* help;
   };
   const Case cases[] = {
-      {ID_SEG + 8, &aim},         {ID_SEG + 9, &aim},          {ID_SEG + 10, &aim},
-      {ID_STEP + 6, &height},     {ID_STEP + 7, &height},      {ID_SLIDER + 3, &height},
-      {ID_RESET + 3, &height},
+      {ID_SEG + 8, &aim},     {ID_SEG + 9, &aim},       {ID_SEG + 10, &aim},     {ID_STEP + 6, &height},
+      {ID_STEP + 7, &height}, {ID_SLIDER + 3, &height}, {ID_RESET + 3, &height},
   };
   for (const Case& k : cases) {
     const Rect r = rect(k.id);

@@ -135,15 +135,15 @@ TEST_F(MenuOnline, VoiceRowStepsLeftAndRight) {
     Calls want;
   };
   const Case cases[] = {
-      {true, false, -1, {"set_voice 0"}},                           // OPEN MIC, left: OFF
-      {true, false, 1, {"set_push_to_talk 1"}},                     // OPEN MIC, right: PUSH TO TALK
-      {true, true, -1, {"set_push_to_talk 0"}},                     // PUSH TO TALK, left: OPEN MIC
-      {true, true, 1, {"set_voice 0"}},                             // PUSH TO TALK, right: OFF
-      {false, false, 1, {"set_push_to_talk 0", "set_voice 1"}},     // OFF, right: OPEN MIC
-      {false, false, -1, {"set_push_to_talk 1", "set_voice 1"}},    // OFF, left: PUSH TO TALK
-      {true, false, 0, {"set_push_to_talk 1"}},                     // OPEN MIC, select: PUSH TO TALK
-      {true, true, 0, {"set_voice 0"}},                             // PUSH TO TALK, select: OFF
-      {false, false, 0, {"set_push_to_talk 0", "set_voice 1"}},     // OFF, select: OPEN MIC
+      {true, false, -1, {"set_voice 0"}},                         // OPEN MIC, left: OFF
+      {true, false, 1, {"set_push_to_talk 1"}},                   // OPEN MIC, right: PUSH TO TALK
+      {true, true, -1, {"set_push_to_talk 0"}},                   // PUSH TO TALK, left: OPEN MIC
+      {true, true, 1, {"set_voice 0"}},                           // PUSH TO TALK, right: OFF
+      {false, false, 1, {"set_push_to_talk 0", "set_voice 1"}},   // OFF, right: OPEN MIC
+      {false, false, -1, {"set_push_to_talk 1", "set_voice 1"}},  // OFF, left: PUSH TO TALK
+      {true, false, 0, {"set_push_to_talk 1"}},                   // OPEN MIC, select: PUSH TO TALK
+      {true, true, 0, {"set_voice 0"}},                           // PUSH TO TALK, select: OFF
+      {false, false, 0, {"set_push_to_talk 0", "set_voice 1"}},   // OFF, select: OPEN MIC
   };
   for (const Case& c : cases) {
     view.voice_on = c.voice_on;

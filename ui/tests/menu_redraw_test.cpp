@@ -82,8 +82,8 @@ TEST_F(MenuRedraw, PartialRedrawsMatchAWholeRedraw) {
   qmenu_open(1);
   frame();
   render();
-  const int path[] = {ID_ROW + 6, ID_SEG + 6 * 8 + 1, ID_STEP + 7 * 2 + 1, ID_SLIDER + 8, ID_TAB + 3, ID_RESUME,
-                      ID_RESUME + 3};
+  const int path[] = {ID_ROW + 6, ID_SEG + 6 * 8 + 1, ID_STEP + 7 * 2 + 1, ID_SLIDER + 8,
+                      ID_TAB + 3, ID_RESUME,          ID_RESUME + 3};
   for (int id : path) {
     rest(id);
     render();

@@ -29,8 +29,8 @@ bool same(const qoptions& a, const qoptions& b) {
          a.left_handed == b.left_handed && a.gun_pitch == b.gun_pitch && a.world_scale == b.world_scale &&
          a.view_distance == b.view_distance && a.tracer_enabled == b.tracer_enabled &&
          a.gun_offset_y_mm == b.gun_offset_y_mm && a.gun_offset_z_mm == b.gun_offset_z_mm &&
-         a.player_side == b.player_side && a.texture_filtering == b.texture_filtering &&
-         a.resolution == b.resolution && a.game_volume == b.game_volume && a.skip_startup == b.skip_startup;
+         a.player_side == b.player_side && a.texture_filtering == b.texture_filtering && a.resolution == b.resolution &&
+         a.game_volume == b.game_volume && a.skip_startup == b.skip_startup;
 }
 
 class OptionsFile : public ::testing::Test {
@@ -101,19 +101,30 @@ struct LineCase {
 
 TEST_F(OptionsFile, EachLineJudgedOnItsOwn) {
   const LineCase cases[] = {
-      {"world_scale=24\n", 100, 0, 1, 1},    {"world_scale=401\n", 100, 0, 1, 1},
-      {"world_scale=25\n", 25, 0, 1, 1},     {"world_scale=400\n", 400, 0, 1, 1},
-      {"world_scale=400", 400, 0, 1, 1},     {"world_scale=\t+150 \r\n", 150, 0, 1, 1},
-      {"gun_pitch= -60\n", 100, -60, 1, 1},  {"gun_pitch=-60x\n", 100, 0, 1, 1},
-      {"gun_pitch=\n", 100, 0, 1, 1},        {" gun_pitch=5\n", 100, 0, 1, 1},
-      {"gun_pitch =5\n", 100, 0, 1, 1},      {"gun_pitch=- 5\n", 100, 0, 1, 1},
-      {"gun_pitch=0x10\n", 100, 0, 1, 1},    {"gun_pitch=5 6\n", 100, 0, 1, 1},
+      {"world_scale=24\n", 100, 0, 1, 1},
+      {"world_scale=401\n", 100, 0, 1, 1},
+      {"world_scale=25\n", 25, 0, 1, 1},
+      {"world_scale=400\n", 400, 0, 1, 1},
+      {"world_scale=400", 400, 0, 1, 1},
+      {"world_scale=\t+150 \r\n", 150, 0, 1, 1},
+      {"gun_pitch= -60\n", 100, -60, 1, 1},
+      {"gun_pitch=-60x\n", 100, 0, 1, 1},
+      {"gun_pitch=\n", 100, 0, 1, 1},
+      {" gun_pitch=5\n", 100, 0, 1, 1},
+      {"gun_pitch =5\n", 100, 0, 1, 1},
+      {"gun_pitch=- 5\n", 100, 0, 1, 1},
+      {"gun_pitch=0x10\n", 100, 0, 1, 1},
+      {"gun_pitch=5 6\n", 100, 0, 1, 1},
       {"gun_pitch=99999999999999999999999\n", 100, 0, 1, 1},
       {"gun_pitch=-4294967236\n", 100, 0, 1, 1},
-      {"player_side=0\n", 100, 0, 1, 1},     {"player_side=3\n", 100, 0, 1, 1},
-      {"player_side=2\n", 100, 0, 2, 1},     {"laser_enabled=2\n", 100, 0, 1, 1},
-      {"laser_enabled=0\n", 100, 0, 1, 0},   {"laser_enabled=-1\n", 100, 0, 1, 1},
-      {"gun_pitch:7\n", 100, 0, 1, 1},      {"gun_pitch7\n", 100, 0, 1, 1},  // the key ends at "="
+      {"player_side=0\n", 100, 0, 1, 1},
+      {"player_side=3\n", 100, 0, 1, 1},
+      {"player_side=2\n", 100, 0, 2, 1},
+      {"laser_enabled=2\n", 100, 0, 1, 1},
+      {"laser_enabled=0\n", 100, 0, 1, 0},
+      {"laser_enabled=-1\n", 100, 0, 1, 1},
+      {"gun_pitch:7\n", 100, 0, 1, 1},
+      {"gun_pitch7\n", 100, 0, 1, 1},  // the key ends at "="
       {"world_scalex=50\n", 100, 0, 1, 1},
   };
   for (const LineCase& c : cases) {
@@ -134,11 +145,11 @@ TEST_F(OptionsFile, EachKeyTakesBothEndsOfItsRangeAndNothingPast) {
     const char* key;
     int lo, hi;
   } keys[] = {
-      {"resolution", 0, 5},          {"texture_filtering", 0, 1}, {"laser_enabled", 0, 1},
-      {"physical_crouch", 0, 1},     {"left_handed", 0, 1},       {"gun_pitch", -60, 60},
-      {"world_scale", 25, 400},      {"view_distance", 0, 100},   {"tracer_enabled", 0, 1},
+      {"resolution", 0, 5},           {"texture_filtering", 0, 1},    {"laser_enabled", 0, 1},
+      {"physical_crouch", 0, 1},      {"left_handed", 0, 1},          {"gun_pitch", -60, 60},
+      {"world_scale", 25, 400},       {"view_distance", 0, 100},      {"tracer_enabled", 0, 1},
       {"gun_offset_y_mm", -200, 200}, {"gun_offset_z_mm", -200, 200}, {"player_side", 1, 2},
-      {"game_volume", 0, 100},       {"skip_startup", 0, 1},
+      {"game_volume", 0, 100},        {"skip_startup", 0, 1},
   };
   for (const auto& k : keys) {
     const std::string key = k.key;
@@ -172,9 +183,9 @@ TEST_F(OptionsFile, LongLinesAreIgnoredWhole) {
     s32 pitch, side;
     bool logged;
   } cases[] = {
-      {"gun_pitch=" + std::string(114, ' ') + "-60", -60, 1, false},   // 127 characters: judged
-      {"gun_pitch=" + std::string(115, ' ') + "-60", 0, 1, true},      // 128: ignored
-      {"gun_pitch=" + std::string(114, ' ') + "-60\r", -60, 1, false}, // the CR belongs to the line end
+      {"gun_pitch=" + std::string(114, ' ') + "-60", -60, 1, false},    // 127 characters: judged
+      {"gun_pitch=" + std::string(115, ' ') + "-60", 0, 1, true},       // 128: ignored
+      {"gun_pitch=" + std::string(114, ' ') + "-60\r", -60, 1, false},  // the CR belongs to the line end
       {std::string(127, '#') + "player_side=2", 0, 1, true},
       {std::string(126, '#') + "player_side=2", 0, 1, true},
       {std::string(5000, '#') + "player_side=2", 0, 1, true},
@@ -206,7 +217,7 @@ TEST_F(OptionsFile, WhatIsNoFileGivesTheDefaults) {
 
 TEST_F(OptionsFile, GarbageHugeLinesAndBinaryKeepTheValidSettings) {
   std::string text = "view_distance=30\n";
-  text += std::string(5000, 'x') + "\n";        // a long line, ignored whole
+  text += std::string(5000, 'x') + "\n";                // a long line, ignored whole
   text += "gun_pitch=" + std::string(300, '7') + "\n";  // a long line of digits
   text += std::string("\0\xff\x01world_scale=33\n", 18);
   text += "skip_startup=1\n";

@@ -246,11 +246,11 @@ TEST_F(Present, LayerModeCutsAHoleWithThePanelAlpha) {
   const std::vector<float> p = ortho(1.4f, 1.4f);
   qui_draw_menu(kIdentity, p.data(), kOrigin, kUpright, &host, now, 1);
   const std::vector<u32> px = t.read();
-  EXPECT_EQ(channel(px[0], 3), 255);               // outside: alpha cleared to 1
+  EXPECT_EQ(channel(px[0], 3), 255);  // outside: alpha cleared to 1
   EXPECT_EQ(channel(px[5 * 200 + 100], 3), 255);
-  const u32 mid = px[100 * 200 + 100];             // inside: 1 - panel alpha (245 or opaque)
+  const u32 mid = px[100 * 200 + 100];  // inside: 1 - panel alpha (245 or opaque)
   EXPECT_LE(channel(mid, 3), 10 + 1);
-  EXPECT_EQ(channel(px[0], 2), 191);               // colour outside untouched
+  EXPECT_EQ(channel(px[0], 2), 191);  // colour outside untouched
 }
 
 TEST_F(Present, ToastImageAndItsUpload) {
@@ -285,9 +285,9 @@ TEST_F(Present, ToastImageAndItsUpload) {
       for (int col = 0; col < 16; ++col) {
         const u8 b = g[row * 8 + col / 2];
         const int v = (col & 1) ? (b & 15) : (b >> 4);
-        const u32 want = v < 15 ? towards_white(10, v) | towards_white(16, v) << 8 | towards_white(24, v) << 16 |
-                                      0xFF000000u
-                                : 0xE118100Au;
+        const u32 want =
+            v < 15 ? towards_white(10, v) | towards_white(16, v) << 8 | towards_white(24, v) << 16 | 0xFF000000u
+                   : 0xE118100Au;
         EXPECT_EQ(px(left + col, top + row), want) << c << " " << col << "," << row;
       }
   };
@@ -380,7 +380,14 @@ TEST(ToastImage, BytesOutsideTheFontLeaveBlankCells) {
   for (int i = 0; i < 128; ++i) ASSERT_EQ(builtin_font[i], 0xFF) << i;  // the blank: every nibble 15
   std::vector<u8> blank(size_t(TOAST_W) * TOAST_MAX_H * 4), other(blank.size());
   ASSERT_EQ(toast_build("A B", blank.data()), 40);
-  for (const char* text : {"A\x1F" "B", "A\x01" "B", "A\x80" "B", "A\xFF" "B"}) {
+  for (const char* text : {"A\x1F"
+                           "B",
+                           "A\x01"
+                           "B",
+                           "A\x80"
+                           "B",
+                           "A\xFF"
+                           "B"}) {
     std::fill(other.begin(), other.end(), 0);
     ASSERT_EQ(toast_build(text, other.data()), 40);
     EXPECT_TRUE(other == blank) << int(u8(text[1]));

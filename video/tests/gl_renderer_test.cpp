@@ -193,8 +193,7 @@ class GpuTest : public ::testing::Test {
   // A rectangle whose texture coordinates run from (u0, v0) to (u1, v1).
   built_poly& rect(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1, s32 bank = 1,
                    float q = 1, float s = 64) {
-    return add({{x0, y0, q, u0, v0, s}, {x1, y0, q, u1, v0, s}, {x1, y1, q, u1, v1, s}, {x0, y1, q, u0, v1, s}},
-               bank);
+    return add({{x0, y0, q, u0, v0, s}, {x1, y0, q, u1, v0, s}, {x1, y1, q, u1, v1, s}, {x0, y1, q, u0, v1, s}}, bank);
   }
 
   // Draws the frame in software and on the GPU (through the front end's
@@ -236,8 +235,8 @@ class GpuTest : public ::testing::Test {
     const gate_stats st = compare();
     const std::string what = describe(name.c_str(), st);
     const long loose = over(lim.step);
-    const bool good = loose <= lim.beyond_step && double(st.over16) <= lim.over16 &&
-                      double(st.sum) / 921600.0 <= lim.mean;
+    const bool good =
+        loose <= lim.beyond_step && double(st.over16) <= lim.over16 && double(st.sum) / 921600.0 <= lim.mean;
     EXPECT_TRUE(good) << what << "; " << loose << " px more than " << lim.step << " apart (limits: " << lim.beyond_step
                       << " px, " << lim.over16 << " px > 16, mean " << lim.mean << ")";
     if (!good)
@@ -279,15 +278,16 @@ TEST_F(GpuTest, FeaturesMatchTheSoftwarePicture) {
       {"perspective_texture_and_shade",
        [](GpuTest& t) {
          // q falls from 1 to 0.25 to the right; shade runs past 63.
-         t.add({{20.3f, 30.2f, 1, 0.3f, 64.2f, 0}, {400.7f, 40.1f, 0.25f, 255.6f, 64.2f, 80},
-                {380.2f, 300.6f, 0.25f, 255.6f, 127.7f, 80}, {30.4f, 280.9f, 1, 0.3f, 127.7f, 0}},
+         t.add({{20.3f, 30.2f, 1, 0.3f, 64.2f, 0},
+                {400.7f, 40.1f, 0.25f, 255.6f, 64.2f, 80},
+                {380.2f, 300.6f, 0.25f, 255.6f, 127.7f, 80},
+                {30.4f, 280.9f, 1, 0.3f, 127.7f, 0}},
                3);
        }},
       {"colour_modes",
        [](GpuTest& t) {
          for (int m = 0; m < 8; ++m)
-           t.rect(10.3f + 78 * m, 40.2f, 80.6f + 78 * m, 400.7f, 0.37f, 70.21f, 60.71f, 100.93f, 4 + m)
-               .cmode = m;
+           t.rect(10.3f + 78 * m, 40.2f, 80.6f + 78 * m, 400.7f, 0.37f, 70.21f, 60.71f, 100.93f, 4 + m).cmode = m;
        }},
       {"tile_flips_and_texture_base",
        [](GpuTest& t) {
@@ -452,7 +452,7 @@ TEST_F(GpuTest, AlphaBlendAndTwoDBlendOverBlackAreExact) {
     const char* name;
     bool two_d;
     bool blend;
-    u32 colour;    // of the pens drawn
+    u32 colour;  // of the pens drawn
     u32 expected;
   };
   const exact_case cases[] = {
@@ -534,8 +534,8 @@ TEST_F(GpuTest, CompositeScenesMatchTheSoftwarePicture) {
 // centre row cy, focal length f in pixels): a point lifted with it lands on
 // its picture position again. Column-major; clip z stays 0.
 void camera_projection(float out[16], float cx, float cy, float focal) {
-  const float m[16] = {focal / 320, 0, 0, 0, 0, focal / 240, 0, 0, (320 - cx) / 320, (cy - 240) / 240, 0, -1,
-                       0,           0, 0, 0};
+  const float m[16] = {focal / 320,      0, 0,  0, 0, focal / 240, 0, 0, (320 - cx) / 320,
+                       (cy - 240) / 240, 0, -1, 0, 0, 0,           0};
   std::memcpy(out, m, sizeof m);
 }
 // The front end's flat view camera (centre 320, 240, focal length 500).
@@ -593,8 +593,7 @@ TEST_F(GpuTest, InternalSizeFollowsTheRequestAndReadBacksSampleBoardPixels) {
   std::vector<u8> full(size_t(1280) * 960 * 3);
   EXPECT_EQ(vdl_gl_read_full(full.data(), NPIX * 3 - 1), 0);
   ASSERT_EQ(vdl_gl_read_full(full.data(), NPIX * 3), 640);
-  for (size_t i = 0; i < NPIX; ++i)
-    ASSERT_EQ(rgb(full[i * 3], full[i * 3 + 1], full[i * 3 + 2]), small[i]) << i;
+  for (size_t i = 0; i < NPIX; ++i) ASSERT_EQ(rgb(full[i * 3], full[i * 3 + 1], full[i * 3 + 2]), small[i]) << i;
 
   // Twice the size: the read-back takes internal pixel (2j + 1, 2i + 1)
   // for board pixel (j, i); the full read-back is what went into the
@@ -731,8 +730,8 @@ TEST_F(GpuTest, DrawRequestsOutsideTheTextureSizesKeepTheInternalSize) {
     int expect_w;  // the internal width afterwards
   };
   const size_case cases[] = {
-      {16385, 480, 640}, {640, 16385, 640}, {0, 480, 640}, {640, 0, 640}, {-640, 480, 640},
-      {16384, 2, 16384}, {1, 1, 1},         {640, 480, 640},
+      {16385, 480, 640}, {640, 16385, 640}, {0, 480, 640}, {640, 0, 640},
+      {-640, 480, 640},  {16384, 2, 16384}, {1, 1, 1},     {640, 480, 640},
   };
   for (const size_case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h));
@@ -885,8 +884,7 @@ TEST_F(GpuSetup, ResolutionAndWidescreenSettings) {
       {"1", nullptr, 1, 0, nullptr},
       {"-3", nullptr, 1, 0, nullptr},
       {"2x", nullptr, 1, 0, "[GPU] VDL_RES=\"2x\" is not a number; using 1\n"},
-      {"99999999999999999999", nullptr, 1, 0,
-       "[GPU] VDL_RES=\"99999999999999999999\" is not a number; using 1\n"},
+      {"99999999999999999999", nullptr, 1, 0, "[GPU] VDL_RES=\"99999999999999999999\" is not a number; using 1\n"},
       {nullptr, "1.78", 1, 107, nullptr},
       {nullptr, "1.34", 1, 0, nullptr},
       // 1.35 x 240 + 0.5 = 324.5: 4 columns; 16 / 9 gives 426.67 + 0.5.

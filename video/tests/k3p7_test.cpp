@@ -125,9 +125,12 @@ TEST_F(K3p7Test, RegisterPackets) {
     s16 expect;
   };
   const reg_case cases[] = {
-      {0x4101, 0x8001, &k3p7.absolute_priority, s16(0x8001)}, {0x4201, 0x0010, &k3p7.tx, 0x0010},
-      {0x4301, 0xFFF0, &k3p7.ty, -16},                         {0x4501, 0x1234, &k3p7.model_blend_factor, 0x1234},
-      {0x4701, 0x0042, &k3p7.light_power, 0x42},               {0x4801, 0x0024, &k3p7.light_ambient, 0x24},
+      {0x4101, 0x8001, &k3p7.absolute_priority, s16(0x8001)},
+      {0x4201, 0x0010, &k3p7.tx, 0x0010},
+      {0x4301, 0xFFF0, &k3p7.ty, -16},
+      {0x4501, 0x1234, &k3p7.model_blend_factor, 0x1234},
+      {0x4701, 0x0042, &k3p7.light_power, 0x42},
+      {0x4801, 0x0024, &k3p7.light_ambient, 0x24},
   };
   for (const reg_case& c : cases) {
     pio({c.header, c.w1});
@@ -146,7 +149,7 @@ TEST_F(K3p7Test, RegisterPackets) {
 
 TEST_F(K3p7Test, MatrixProductsInFixedPoint) {
   const s16 a[9] = {0x4000, 0x2000, 0, 0, 0x4000, 0x2000, 0x2000, 0, 0x4000};  // rows (1 .5 0) (0 1 .5) (.5 0 1)
-  const s16 b[9] = {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0};               // rows (1 0 0) (0 0 1) (0 -1 0)
+  const s16 b[9] = {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0};                // rows (1 0 0) (0 0 1) (0 -1 0)
   load_matrix(1, a);
   load_matrix(2, b);
   EXPECT_EQ(matrix(1), std::vector<s16>(a, a + 9));
@@ -543,8 +546,8 @@ TEST_F(K3p7Test, CommandStreamBlocks) {
     u16 p7, p8;
     s16 x, y;
   };
-  const vp_case vps[] = {{0x0000, 0x0005, 5, 0}, {0x00FF, 0xFFFF, -1, 1}, {0xAB80, 0x07FF, 2047, 2048},
-                         {0x0012, 0x3800, -2048, -0x123}};
+  const vp_case vps[] = {
+      {0x0000, 0x0005, 5, 0}, {0x00FF, 0xFFFF, -1, 1}, {0xAB80, 0x07FF, 2047, 2048}, {0x0012, 0x3800, -2048, -0x123}};
   for (const vp_case& c : vps) {
     stream({0x0046, 0, 0, 0, 0, 0, 0, 0, c.p7, c.p8, 0, 0, 0, 0});
     EXPECT_EQ(k3p7.vp_offset_x, c.x) << std::hex << c.p7 << " " << c.p8;
@@ -558,10 +561,10 @@ TEST_F(K3p7Test, ClipBlocksFormFloatsAndTheViewportSize) {
     u32 bits;
   };
   const value_case values[] = {
-      {{46, 1}, 0x3F800000u},                               // 1.0
-      {{46, 0xFFFF}, 0xBF800000u},                          // -1.0
-      {{46, 0x8000}, 0xC7000000u},                          // -32768 (not shifted)
-      {{0, 0x4000}, f32_bits(std::ldexp(1.0f, -32))},       // 16384 x 2^-46
+      {{46, 1}, 0x3F800000u},                          // 1.0
+      {{46, 0xFFFF}, 0xBF800000u},                     // -1.0
+      {{46, 0x8000}, 0xC7000000u},                     // -32768 (not shifted)
+      {{0, 0x4000}, f32_bits(std::ldexp(1.0f, -32))},  // 16384 x 2^-46
       {{9, 0x1234}, f32_bits(std::ldexp(4660.0f, -37))},
       {{0x1FF, 3}, 0x28C00000u},  // only the low byte of e; exponent field (255 + 96 - 14) mod 256 = 81
       {{46, 0}, 0u},
@@ -581,10 +584,10 @@ TEST_F(K3p7Test, ClipBlocksFormFloatsAndTheViewportSize) {
   };
   const size_case sizes[] = {
       {{46, 4}, {46, 2}, {46, 60}, 240, 120},
-      {{46, 1}, {160, 0x6000}, {46, 1}, 0, 0},            // value 10 NaN: the x86 conversion's low 16 bits
-      {{46, 0xFFFF}, {46, 0xFFFE}, {45, 63}, 32, 63},     // |v2| 1, |v10| 2, |v23| 31.5
-      {{46, 1}, {46, 0}, {46, 1}, 32, 63},                // value 10 zero: unchanged
-      {{159, 0x8000}, {159, 0x8000}, {46, 1}, 0, 0},      // infinities
+      {{46, 1}, {160, 0x6000}, {46, 1}, 0, 0},         // value 10 NaN: the x86 conversion's low 16 bits
+      {{46, 0xFFFF}, {46, 0xFFFE}, {45, 63}, 32, 63},  // |v2| 1, |v10| 2, |v23| 31.5
+      {{46, 1}, {46, 0}, {46, 1}, 32, 63},             // value 10 zero: unchanged
+      {{159, 0x8000}, {159, 0x8000}, {46, 1}, 0, 0},   // infinities
       // |v23| 60.75 x |v10| 2 = 121.5 rounds to 122; 122 x 5.5 / 2 = 335.5 to 336.
       {{45, 11}, {46, 2}, {44, 243}, 336, 122},
   };

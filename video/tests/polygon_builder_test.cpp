@@ -35,8 +35,8 @@ class BuilderTest : public ::testing::Test {
   scene::frame_ptr f = scene::alloc_frame();
 
   void SetUp() override {
-    for (const char* name : {"VDL_ZNEAR", "VDL_ZREJECT", "VDL_XYCULL", "VDL_XYCULL_ALL", "VDL_ZJITTER",
-                             "ENG_GUN_FLASH", "VDL_POLYDUMP", "VDL_ZFIGHT"})
+    for (const char* name : {"VDL_ZNEAR", "VDL_ZREJECT", "VDL_XYCULL", "VDL_XYCULL_ALL", "VDL_ZJITTER", "ENG_GUN_FLASH",
+                             "VDL_POLYDUMP", "VDL_ZFIGHT"})
       unsetenv(name);
     builder_settings_reload();
     building_mid = 0;
@@ -226,11 +226,8 @@ TEST_F(BuilderTest, EachVertexLitByItsOwnNormalWord) {
     std::vector<float> expect;
   };
   const mixed cases[] = {
-      {{A, A, A, B}, {50, 50, 50, 10}},
-      {{A, A, B, B}, {50, 50, 10, 10}},
-      {{B, A, A, A}, {10, 50, 50, 50}},
-      {{A, A, B}, {50, 50, 10}},
-      {{A, B, A}, {50, 10, 50}},
+      {{A, A, A, B}, {50, 50, 50, 10}}, {{A, A, B, B}, {50, 50, 10, 10}}, {{B, A, A, A}, {10, 50, 50, 50}},
+      {{A, A, B}, {50, 50, 10}},        {{A, B, A}, {50, 10, 50}},
   };
   for (const mixed& c : cases) {
     SetUp();
@@ -273,8 +270,12 @@ TEST_F(BuilderTest, BackFaceCullingAndMirror) {
   {
     scene::model_writer w{R};
     w.begin(8);
-    w.poly(0, 0, {{-UNIT, -UNIT, 0, 0, 0}, {UNIT, -UNIT, 0, 0, 0}, {UNIT, UNIT, 0, 0, 0}, {0, 2 * UNIT, 0, 0, 0},
-                  {-UNIT / 2, UNIT, 0, 0, 0}});
+    w.poly(0, 0,
+           {{-UNIT, -UNIT, 0, 0, 0},
+            {UNIT, -UNIT, 0, 0, 0},
+            {UNIT, UNIT, 0, 0, 0},
+            {0, 2 * UNIT, 0, 0, 0},
+            {-UNIT / 2, UNIT, 0, 0, 0}});
     w.end();
   }
   render_entry e = scene::model_entry(5, 0, 0, 4 * UNIT);
@@ -287,8 +288,8 @@ TEST_F(BuilderTest, BackFaceCullingAndMirror) {
   EXPECT_FLOAT_EQ(poly(0).v[0][PV_X], 400);
   EXPECT_FLOAT_EQ(poly(0).v[1][PV_X], 240);
   ASSERT_EQ(poly(1).count, 5);
-  EXPECT_FLOAT_EQ(poly(1).v[3][PV_X], 320);                   // x = 0 stays
-  EXPECT_FLOAT_EQ(poly(1).v[4][PV_X], 320 - 80.0f / 2);       // the fifth vertex is not mirrored
+  EXPECT_FLOAT_EQ(poly(1).v[3][PV_X], 320);              // x = 0 stays
+  EXPECT_FLOAT_EQ(poly(1).v[4][PV_X], 320 - 80.0f / 2);  // the fifth vertex is not mirrored
   EXPECT_FLOAT_EQ(poly(1).v[2][PV_X], 320 - 80.0f);
 }
 
@@ -312,8 +313,9 @@ TEST_F(BuilderTest, NearPlaneClipping) {
   // Through the builder with the near plane at 1 unit: a quad tilted from
   // z = 0 to z = 2 becomes a quad from z = 1, a quad behind disappears.
   setenv_reload("VDL_ZNEAR", "1");
-  one_model(5, 0, 0, {{-UNIT, -UNIT, -UNIT, 0, 0}, {UNIT, -UNIT, -UNIT, 0, 0}, {UNIT, UNIT, UNIT, 0, 0},
-                      {-UNIT, UNIT, UNIT, 0, 0}});
+  one_model(
+      5, 0, 0,
+      {{-UNIT, -UNIT, -UNIT, 0, 0}, {UNIT, -UNIT, -UNIT, 0, 0}, {UNIT, UNIT, UNIT, 0, 0}, {-UNIT, UNIT, UNIT, 0, 0}});
   one_model(6, 0, 0, square(1, -0.5f));
   scene::add_entry(f.get(), scene::model_entry(5, 0, 0, UNIT));
   scene::add_entry(f.get(), scene::model_entry(6, 0, 0, UNIT));
@@ -327,8 +329,10 @@ TEST_F(BuilderTest, NearPlaneClipping) {
 
 TEST_F(BuilderTest, DepthModesWordsAndPriorities) {
   // A quad tilted from z = 2 to z = 6 units: near 32768, far 98304.
-  const std::vector<pvert> tilt = {{-UNIT, -UNIT, -2 * UNIT, 0, 0}, {UNIT, -UNIT, -2 * UNIT, 0, 0},
-                                   {UNIT, UNIT, 2 * UNIT, 0, 0}, {-UNIT, UNIT, 2 * UNIT, 0, 0}};
+  const std::vector<pvert> tilt = {{-UNIT, -UNIT, -2 * UNIT, 0, 0},
+                                   {UNIT, -UNIT, -2 * UNIT, 0, 0},
+                                   {UNIT, UNIT, 2 * UNIT, 0, 0},
+                                   {-UNIT, UNIT, 2 * UNIT, 0, 0}};
   struct key_case {
     u32 mode;
     u32 depth_word;
@@ -340,9 +344,9 @@ TEST_F(BuilderTest, DepthModesWordsAndPriorities) {
       {2, 0, 65536, 2},
       {3, 0, 65536, 2},
       {0, 100, 32868, 2},
-      {0, 0x3FF9C, 32668, 2},                   // bias -100 (18-bit signed)
-      {0, 3u << 18, 32768, 5},                  // priority +3
-      {0, 0x20000 | (0x1FFFF - 40000), 0, 2},   // large negative bias clamps at 0
+      {0, 0x3FF9C, 32668, 2},                  // bias -100 (18-bit signed)
+      {0, 3u << 18, 32768, 5},                 // priority +3
+      {0, 0x20000 | (0x1FFFF - 40000), 0, 2},  // large negative bias clamps at 0
       {1, 0x1FFFF, 98304 + 0x1FFFF, 2},
       {0, (1u << 21) | 0x1234 | (7u << 18), 0x1C1234, 2},  // fixed depth (bits 0-20), no added priority
   };
@@ -391,9 +395,9 @@ TEST_F(BuilderTest, ImmediatePolygons) {
   scene::add_entry(f.get(), e);
   e.p.depth = 0x20000 | 50;  // bit 17 is not the sign here: +50
   e.p.colour = 0x1100;
-  e.p.poly_word = 0x0200;    // two vertices: nothing
+  e.p.poly_word = 0x0200;  // two vertices: nothing
   scene::add_entry(f.get(), e);
-  e.p.poly_word = 0x0F00;    // more than 4: four
+  e.p.poly_word = 0x0F00;  // more than 4: four
   scene::add_entry(f.get(), e);
   build(f.get());
   ASSERT_EQ(f->poly_count, 2);
@@ -570,9 +574,9 @@ TEST_F(BuilderTest, WhatYieldsNoPolygons) {
 }
 
 TEST_F(BuilderTest, FramesParametersAndBackground) {
-  const u8 regs[][2] = {{0x00, 1}, {0x02, 2}, {0x04, 3}, {0x1E, 4}, {0x20, 5}, {0x22, 6}, {0x2C, 0x40},
-                        {0x2E, 0x80}, {0x30, 0xC0}, {0x32, 0x3F}, {0x34, 1}, {0x3E, 5}, {0x0A, 11},
-                        {0x0C, 12}, {0x0E, 13}, {0x10, 0x10}, {0x12, 0x20}, {0x14, 0xFF}};
+  const u8 regs[][2] = {{0x00, 1},    {0x02, 2},    {0x04, 3},    {0x1E, 4},    {0x20, 5},    {0x22, 6},
+                        {0x2C, 0x40}, {0x2E, 0x80}, {0x30, 0xC0}, {0x32, 0x3F}, {0x34, 1},    {0x3E, 5},
+                        {0x0A, 11},   {0x0C, 12},   {0x0E, 13},   {0x10, 0x10}, {0x12, 0x20}, {0x14, 0xFF}};
   for (const auto& r : regs) scene::set_reg(f.get(), r[0], r[1]);
   f->k5m1_regs[0x32] = 0x7F;  // high bytes are not read
   build(f.get());
@@ -645,8 +649,8 @@ TEST_F(BuilderTest, FlashFilterBoundsOfEachValueAndOfTheLevel) {
     u8 strength, r, g, b;
     s32 want;  // a flash: strength x 50 x 50 / 10000; else the strength as set
   } cases[] = {
-      {240, 255, 255, 255, 60},  {239, 255, 255, 255, 239}, {255, 240, 250, 250, 63}, {255, 239, 250, 250, 255},
-      {255, 250, 240, 250, 63},  {255, 250, 239, 250, 255}, {255, 250, 250, 240, 63}, {255, 250, 250, 239, 255},
+      {240, 255, 255, 255, 60}, {239, 255, 255, 255, 239}, {255, 240, 250, 250, 63}, {255, 239, 250, 250, 255},
+      {255, 250, 240, 250, 63}, {255, 250, 239, 250, 255}, {255, 250, 250, 240, 63}, {255, 250, 250, 239, 255},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(frame(0, 0, 0, 0, 0), 0);
@@ -685,9 +689,9 @@ TEST_F(BuilderTest, TwoDLayerAndSideBands) {
     vram[0x1E000 + (row * 64 + col) * 2 + 1] = u8(ch);
   };
   for (u32 c = 0; c < 40; ++c) {
-    tile(0, c, c < 10 ? 2 : 1);  // rows 0-15: pen 1 is the majority
-    tile(1, c, c < 20 ? 2 : 1);  // rows 16-31: a tie goes to the value that got there first
-    tile(2, c, c == 17 ? 3 : 1); // rows 32-47: row 37 has one transparent pixel
+    tile(0, c, c < 10 ? 2 : 1);   // rows 0-15: pen 1 is the majority
+    tile(1, c, c < 20 ? 2 : 1);   // rows 16-31: a tie goes to the value that got there first
+    tile(2, c, c == 17 ? 3 : 1);  // rows 32-47: row 37 has one transparent pixel
     // Rows 64-79: 30 characters of pen 1 in their left half and pen 2 in
     // the right, then 10 of pen 2. The samples every 8 pixels count pen 2
     // 30 + 20 times and pen 1 30 times; every 16 pixels would see 30 of pen 1.
@@ -755,8 +759,8 @@ TEST_F(BuilderTest, DepthCueTable) {
   EXPECT_EQ(table[8191], 3);
   pcz[2] = pcz[3] = 0;
   pcz[3] = 300;
-  pcz[4] = 200;                               // below the running top: ignored
-  pcz[7] = 9000;                              // capped at 8192
+  pcz[4] = 200;   // below the running top: ignored
+  pcz[7] = 9000;  // capped at 8192
   EXPECT_EQ(build_depth_cue(pcz, table), 1);
   EXPECT_EQ(table[99], 0);
   EXPECT_EQ(table[100], 3);
@@ -983,8 +987,7 @@ TEST_F(BuilderTest, DebugDumpsNameEntriesPolygonsAndCloseKeys) {
   testing::internal::CaptureStderr();
   build(f.get());
   log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("entries 0/1 models 5/5 dz 10 overlap 100% box 240,160-400,320 FLIP\n"), std::string::npos)
-      << log;
+  EXPECT_NE(log.find("entries 0/1 models 5/5 dz 10 overlap 100% box 240,160-400,320 FLIP\n"), std::string::npos) << log;
   // In-between builds dump nothing.
   building_mid = 1;
   testing::internal::CaptureStderr();
@@ -1047,9 +1050,10 @@ void write_varied_models(scene::roms& R) {
   w.begin(21);
   for (u32 k = 0; k < 12; ++k) {
     const s32 a = s32(UNIT / 3 + s32(k) * 500);
-    w.poly((k % 4) << 19, (0x30 + k) << 24, {{-a, -a, 0, 0, 0}, {a, -a, a, 64, 0}, {a, a, 0, 64, 64}, {-a, a, -a, 0, 64}},
-           0x20304050, {scene::normal_word(0, 0, -255), scene::normal_word(0, 100, -255),
-                        scene::normal_word(100, 0, -255), scene::normal_word(0, 0, -255)});
+    w.poly((k % 4) << 19, (0x30 + k) << 24,
+           {{-a, -a, 0, 0, 0}, {a, -a, a, 64, 0}, {a, a, 0, 64, 64}, {-a, a, -a, 0, 64}}, 0x20304050,
+           {scene::normal_word(0, 0, -255), scene::normal_word(0, 100, -255), scene::normal_word(100, 0, -255),
+            scene::normal_word(0, 0, -255)});
   }
   w.end();
 }
@@ -1122,8 +1126,10 @@ TEST_F(BuilderTest, VariedScenesMatchStoredBuilds) {
   write_varied_models(R);
   const u64 stored[2] = {0x8b5355dde675d518ull, 0xd71b12a514286bf8ull};
   for (int k = 0; k < 2; ++k) {
-    if (k == 0) scene::cube_scene(f.get(), 10000, 11);
-    else varied_scene(f.get());
+    if (k == 0)
+      scene::cube_scene(f.get(), 10000, 11);
+    else
+      varied_scene(f.get());
     scene::set_reg(f.get(), 0x3E, 0x05);
     std::memset(f->text_vram + 128, 0x12, 128);
     build(f.get());
@@ -1164,9 +1170,15 @@ TEST_F(BuilderTest, WholeFrameRecordsMatchStoredBytes) {
                          0xaf594cbfa7da670full};
   for (int k = 0; k < 5; ++k) {
     switch (k) {
-      case 0: scene::cube_scene(f.get(), 10000, 11); break;
-      case 1: varied_scene(f.get()); break;
-      case 2: scene::cube_scene(f.get(), RENDER_MAX_ENTRIES, 3, 2.0f, 60.0f); break;
+      case 0:
+        scene::cube_scene(f.get(), 10000, 11);
+        break;
+      case 1:
+        varied_scene(f.get());
+        break;
+      case 2:
+        scene::cube_scene(f.get(), RENDER_MAX_ENTRIES, 3, 2.0f, 60.0f);
+        break;
       case 3:
         varied_scene(f.get());
         setenv_reload("VDL_ZJITTER", "5");

@@ -33,10 +33,10 @@ class RenderRomsTest : public ::testing::Test {
     make(vdl_game.map_tex_roms[0], 4 * MB);
     make(vdl_game.map_tex_roms[1], 2 * MB);
     for (u32 i = 2; i < 6; ++i) make(vdl_game.map_tex_roms[i], 8 * MB);
-    poke(vdl_game.point_roms[0], 0, {0x34, 0x12, 0x01, 0x00});  // pair 0 high: words 0x1234, 0x0001
-    poke(vdl_game.point_roms[1], 0, {0x78, 0x56});               // pair 0 low: word 0x5678
-    poke(vdl_game.point_roms[4], 14, {0xCD, 0xAB});              // pair 2 high: word 7
-    poke(vdl_game.point_roms[5], 14, {0x02, 0x01});              // pair 2 low: word 7
+    poke(vdl_game.point_roms[0], 0, {0x34, 0x12, 0x01, 0x00});    // pair 0 high: words 0x1234, 0x0001
+    poke(vdl_game.point_roms[1], 0, {0x78, 0x56});                // pair 0 low: word 0x5678
+    poke(vdl_game.point_roms[4], 14, {0xCD, 0xAB});               // pair 2 high: word 7
+    poke(vdl_game.point_roms[5], 14, {0x02, 0x01});               // pair 2 low: word 7
     poke(vdl_game.map_tex_roms[0], 8, {0x00, 0x00, 0x34, 0x12});  // tile-map words 4 and 5
     poke(vdl_game.map_tex_roms[1], 2, {0xA3});                    // nibbles of entries 4 and 5
     poke(vdl_game.map_tex_roms[4], 0, {0x77});                    // texture file 2
@@ -87,7 +87,7 @@ TEST_F(RenderRomsTest, LoadsAndDecodesAFullSet) {
 TEST_F(RenderRomsTest, MissingOrShortFilesAreLoggedAndClearTheFlag) {
   struct bad_case {
     const char* name;
-    u64 size;  // 0: remove the file
+    u64 size;         // 0: remove the file
     const char* log;  // after the path
   };
   const bad_case cases[] = {

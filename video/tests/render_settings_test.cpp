@@ -16,10 +16,14 @@ namespace {
 // "VDL_DEPTH_TOL"; null leaves one unset), then the switch turned to `set`;
 // prints "on A keep K then B" and exits 0.
 [[noreturn]] void report(const char* depth, const char* tol, int set) {
-  if (depth) setenv("VDL_DEPTH", depth, 1);
-  else unsetenv("VDL_DEPTH");
-  if (tol) setenv("VDL_DEPTH_TOL", tol, 1);
-  else unsetenv("VDL_DEPTH_TOL");
+  if (depth)
+    setenv("VDL_DEPTH", depth, 1);
+  else
+    unsetenv("VDL_DEPTH");
+  if (tol)
+    setenv("VDL_DEPTH_TOL", tol, 1);
+  else
+    unsetenv("VDL_DEPTH_TOL");
   const int on = vdl_depth_on();
   const float keep = vdl_depth_keep();
   vdl_depth_set(set);
@@ -60,10 +64,9 @@ TEST(RenderSettings, DepthSwitchFromTheEnvironmentOrTheGameAndItsTolerance) {
   // Refused tolerances are logged and leave 2 %.
   for (const char* tol : {"100.01", "-0.01", "5x", "", "x", "1e999", "nan", "inf"}) {
     SCOPED_TRACE(tol);
-    const std::string line = std::string("\\[3D\\] VDL_DEPTH_TOL=\"") + tol +
-                             "\" is not a percentage from 0 to 100; using 2\n";
-    EXPECT_EXIT(report(nullptr, tol, 1), testing::ExitedWithCode(0),
-                "^" + line + "on 1 keep 0.980000 then 1\n$");
+    const std::string line =
+        std::string("\\[3D\\] VDL_DEPTH_TOL=\"") + tol + "\" is not a percentage from 0 to 100; using 2\n";
+    EXPECT_EXIT(report(nullptr, tol, 1), testing::ExitedWithCode(0), "^" + line + "on 1 keep 0.980000 then 1\n$");
   }
 }
 

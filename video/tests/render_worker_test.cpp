@@ -412,8 +412,8 @@ TEST_F(RenderWorkerTest, RegisterBankDumpAtTheNamedFrameEnd) {
     const char* value;
     bool work_folder;  // "work/" exists in the current folder
     int frame_ends;
-    int dumped_at;     // the frame end whose bank is in the file, -1 none
-    const char* log;   // expected in the log
+    int dumped_at;    // the frame end whose bank is in the file, -1 none
+    const char* log;  // expected in the log
   };
   const dump_case cases[] = {
       {"2", true, 4, 2, "[K5M1] frame 2 -> work/k5m1ram.bin\n"},
@@ -542,9 +542,8 @@ TEST_F(RenderWorkerTest, ListLogAndTheSmoothingSwitch) {
     int on;
   };
   const switch_case cases[] = {
-      {nullptr, -1, 0}, {nullptr, 1, 1}, {nullptr, 0, 0},     {"1", -1, 1},
-      {"1", 0, 1},      {"0", 1, 0},     {"10", -1, 1},       {"01", 1, 0},
-      {"2", -1, 0},     {"", 1, 0},
+      {nullptr, -1, 0}, {nullptr, 1, 1}, {nullptr, 0, 0}, {"1", -1, 1}, {"1", 0, 1},
+      {"0", 1, 0},      {"10", -1, 1},   {"01", 1, 0},    {"2", -1, 0}, {"", 1, 0},
   };
   for (const switch_case& c : cases) {
     SCOPED_TRACE(std::string(c.env ? c.env : "unset") + " set " + std::to_string(c.set));
@@ -581,7 +580,10 @@ TEST_F(RenderWorkerTest, NoWaitPictureIsTheFrontFramesAndListCountsAreBounded) {
   struct count_case {
     s32 count, taken;
   };
-  const count_case cases[] = {{-3, 0}, {0, 0}, {1, 1}, {s32(RENDER_MAX_ENTRIES), s32(RENDER_MAX_ENTRIES)},
+  const count_case cases[] = {{-3, 0},
+                              {0, 0},
+                              {1, 1},
+                              {s32(RENDER_MAX_ENTRIES), s32(RENDER_MAX_ENTRIES)},
                               {s32(RENDER_MAX_ENTRIES) + 1, s32(RENDER_MAX_ENTRIES)}};
   for (const count_case& c : cases) {
     SCOPED_TRACE(c.count);
@@ -851,8 +853,11 @@ TEST_F(InBetweenTest, ModelEntriesAreLerpedOrCutByTheirMoves) {
       {"moved 250, under a third of the old: lerped", at(850, -20, 10), at(600, -20, 10), false, at(725, -20, 10)},
       // Row 2 from (10000, 3000, -2000) to (4542, 7000, -1000): cosine
       // 0.76586, below 0.766.
-      {"last row turned past the cosine bound: cut", row(at(100, 200, 300), 2, 10000, 3000, -2000),
-       row(at(110, 200, 300, 2.25f, 301), 2, 4542, 7000, -1000), true, {}},
+      {"last row turned past the cosine bound: cut",
+       row(at(100, 200, 300), 2, 10000, 3000, -2000),
+       row(at(110, 200, 300, 2.25f, 301), 2, 4542, 7000, -1000),
+       true,
+       {}},
       // Row 0 to (3877, 6000, -1000): cosine 0.76645; direction (0.75367,
       // 0.56795, -0.16660) / 0.96097, length (10630.1 + 7211.7) / 2.
       {"first row turned within the cosine bound: lerped", row(at(100, 200, 300), 0, 10000, 3000, -2000),
@@ -866,8 +871,7 @@ TEST_F(InBetweenTest, ModelEntriesAreLerpedOrCutByTheirMoves) {
       // (0.97174, 0.10483, -0.15724) / 0.99526, length 4770.2.
       // Rows (32767, +-10000, 0), 34259.9 long, meet in (1, 0, 0) x 34259.9:
       // held at 32767, and at -32768 on the negative side.
-      {"rows longer than 16 bits are clamped",
-       row(row(at(100, 200, 300), 0, 32767, 10000, 0), 1, 10000, -32767, 0),
+      {"rows longer than 16 bits are clamped", row(row(at(100, 200, 300), 0, 32767, 10000, 0), 1, 10000, -32767, 0),
        row(row(at(110, 200, 300, 2.25f, 301), 0, 32767, -10000, 0), 1, -10000, -32767, 0), false,
        row(row(at(105, 200, 300, 1.875f, 201), 0, 32767, 0, 0), 1, 0, -32768, 0)},
       {"a row of length 1 is lerped", row(at(100, 200, 300), 2, 9000, 2000, -3000),
@@ -946,8 +950,8 @@ TEST_F(InBetweenTest, TooFewMatchesOrTooManyCutsTakeTheNewListWhole) {
   // taken whole), the others as the case says.
   struct replace_case {
     const char* what;
-    u16 models[4];   // of the new list (old: 7, 8, 9, 10)
-    bool jump_7;     // model 7 jumps far: a cut
+    u16 models[4];  // of the new list (old: 7, 8, 9, 10)
+    bool jump_7;    // model 7 jumps far: a cut
     bool replaced;
   };
   const replace_case cases[] = {

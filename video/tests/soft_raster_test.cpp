@@ -142,8 +142,7 @@ TEST_F(RasterTest, PerspectiveCorrectTextureAndShade) {
   for (u32 u = 0; u < 256; ++u)
     for (u32 v = 0; v < 16; ++v) R.texel(u, v) = u8(u);
   // q falls from 1 to 0.25 across x = 0..256; u runs 0..255, shade 0..64.
-  add({{0, 0, 1, 0, 0.5f, 0}, {256, 0, 0.25f, 255, 0.5f, 64}, {256, 8, 0.25f, 255, 0.5f, 64},
-       {0, 8, 1, 0, 0.5f, 0}},
+  add({{0, 0, 1, 0, 0.5f, 0}, {256, 0, 0.25f, 255, 0.5f, 64}, {256, 8, 0.25f, 255, 0.5f, 64}, {0, 8, 1, 0, 0.5f, 0}},
       1);
   draw();
   int checked = 0;
@@ -168,18 +167,16 @@ TEST_F(RasterTest, TileMapFlipsSwapsColourModesAndTextureBase) {
     u32 pen;  // palette index within the bank
   };
   const tex_case cases[] = {
-      {0x33, 0x45, 0, 0, 0, 0x53},               // row 5, column 3
-      {0x33, 0x45, 0, 1, 0, 0xA3},               // v flipped: row 10
-      {0x33, 0x45, 0, 2, 0, 0x5C},               // u flipped: column 12
-      {0x33, 0x45, 0, 4, 0, 0x35},               // swapped
-      {0x33, 0x45, 0, 7, 0, 0xCA},               // all three
-      {0x33, 0x45, 0x1000, 0, 0, 0x53},          // texture base adds rows: map entry 0x10403
-      {0x33, 0x45, 0, 0, 2, 0xE0 + 0x5},         // 4-bit pens, high nibble
-      {0x33, 0x45, 0, 0, 3, 0xE0 + 0x3},         // low nibble
-      {0x33, 0x45, 0, 0, 4, 0xEC + 1},           // 2-bit pens: 0x53 = 01 01 00 11
-      {0x33, 0x45, 0, 0, 5, 0xEC + 1},
-      {0x33, 0x45, 0, 0, 6, 0xEC + 0},
-      {0x33, 0x45, 0, 0, 7, 0xEC + 3},
+      {0x33, 0x45, 0, 0, 0, 0x53},        // row 5, column 3
+      {0x33, 0x45, 0, 1, 0, 0xA3},        // v flipped: row 10
+      {0x33, 0x45, 0, 2, 0, 0x5C},        // u flipped: column 12
+      {0x33, 0x45, 0, 4, 0, 0x35},        // swapped
+      {0x33, 0x45, 0, 7, 0, 0xCA},        // all three
+      {0x33, 0x45, 0x1000, 0, 0, 0x53},   // texture base adds rows: map entry 0x10403
+      {0x33, 0x45, 0, 0, 2, 0xE0 + 0x5},  // 4-bit pens, high nibble
+      {0x33, 0x45, 0, 0, 3, 0xE0 + 0x3},  // low nibble
+      {0x33, 0x45, 0, 0, 4, 0xEC + 1},    // 2-bit pens: 0x53 = 01 01 00 11
+      {0x33, 0x45, 0, 0, 5, 0xEC + 1},   {0x33, 0x45, 0, 0, 6, 0xEC + 0}, {0x33, 0x45, 0, 0, 7, 0xEC + 3},
   };
   for (const tex_case& c : cases) {
     SetUp();
@@ -202,8 +199,8 @@ TEST_F(RasterTest, StencilCutsByTexelColumn) {
   // row 2: word ((u >> 4) | (v x 64)).
   f->k7b3_sram[2 * 64 + 0] = 0xA5A5;
   f->k7b3_sram[2 * 64 + 1] = 0x0F0F;
-  built_poly& p = add({{0, 0, 1, 0, 2.5f, 64}, {32, 0, 1, 32, 2.5f, 64}, {32, 4, 1, 32, 2.5f, 64},
-                       {0, 4, 1, 0, 2.5f, 64}});
+  built_poly& p =
+      add({{0, 0, 1, 0, 2.5f, 64}, {32, 0, 1, 32, 2.5f, 64}, {32, 4, 1, 32, 2.5f, 64}, {0, 4, 1, 0, 2.5f, 64}});
   p.stencil = 1;
   draw();
   for (u32 u = 0; u < 32; ++u) {
@@ -396,8 +393,8 @@ TEST_F(RasterTest, TwoDLayerBehindAndOverPolygonsThenGamma) {
   draw();
   auto gam = [](u32 c) { return rgb(255 - R8(c), G8(c), B8(c)); };
   const u32 poly = rgb(251, 251, 251);
-  EXPECT_EQ(at(10, 10), gam(rgb(0xC0, 0x10, 0x10)));  // 2D over the background
-  EXPECT_EQ(at(100, 100), gam(rgb(0xC0, 0x10, 0x10))); // 2D over the polygon
+  EXPECT_EQ(at(10, 10), gam(rgb(0xC0, 0x10, 0x10)));    // 2D over the background
+  EXPECT_EQ(at(100, 100), gam(rgb(0xC0, 0x10, 0x10)));  // 2D over the polygon
   auto mixc = [](u32 a, u32 b) { return (a * (255 - 0x7F) + b * (0x7F + 1)) >> 8; };
   EXPECT_EQ(at(101, 100), gam(rgb(mixc(0x10, 251), mixc(0xC0, 251), mixc(0x10, 251))));  // blended with the polygon
   EXPECT_EQ(at(102, 100), gam(poly));
@@ -549,10 +546,8 @@ TEST_F(RasterTest, DebugModelFiltersAndSeamPictures) {
   b.blend = 1;
   const u32 white = rgb(251, 251, 251), half = rgb(125, 125, 125);
   const seam_case cases[] = {
-      {"VDL_HIDEMODEL", "3", 0, half},
-      {"VDL_ONLYMODEL", "3", white, 0},
-      {"VDL_SEAMTEST", "1", 0x1ABCDE, 0},
-      {"VDL_SEAMTEST", "2", ((0x1ABCDE >> 9) & 0xFFF) | 0x12000, 0x1000},
+      {"VDL_HIDEMODEL", "3", 0, half},           {"VDL_ONLYMODEL", "3", white, 0},
+      {"VDL_SEAMTEST", "1", 0x1ABCDE, 0},        {"VDL_SEAMTEST", "2", ((0x1ABCDE >> 9) & 0xFFF) | 0x12000, 0x1000},
       {"VDL_SEAMTEST", "3", 0xFF00FF, 0x202020},  // only blend or alpha polygons
   };
   for (const seam_case& c : cases) {
@@ -664,9 +659,9 @@ TEST_F(RasterTest, FillBudgetSkipsTheLastDrawsAndSaysSo) {
     } else {
       EXPECT_EQ(log.find("fill budget"), std::string::npos) << log;
     }
-    EXPECT_EQ(at(5, 5), c.top_left);      // strip 0, below the diagonal
-    EXPECT_EQ(at(600, 5), c.top_right);   // strip 0, above it
-    EXPECT_EQ(at(5, 470), c.bottom_left); // strip 29
+    EXPECT_EQ(at(5, 5), c.top_left);       // strip 0, below the diagonal
+    EXPECT_EQ(at(600, 5), c.top_right);    // strip 0, above it
+    EXPECT_EQ(at(5, 470), c.bottom_left);  // strip 29
   }
 }
 
@@ -708,10 +703,14 @@ void random_frame(built_frame* f, scene::roms& R, u32 seed) {
   for (s32 i = 0; i < 2600; ++i) {
     const u32 kind = rng.next() % 100;
     float size;
-    if (kind < 70) size = 0.3f + rng.unit() * 12;  // most are small
-    else if (kind < 95) size = 12 + rng.unit() * 50;
-    else if (kind < 99) size = 60 + rng.unit() * 340;
-    else size = 2000 + rng.unit() * 1e6f;
+    if (kind < 70)
+      size = 0.3f + rng.unit() * 12;  // most are small
+    else if (kind < 95)
+      size = 12 + rng.unit() * 50;
+    else if (kind < 99)
+      size = 60 + rng.unit() * 340;
+    else
+      size = 2000 + rng.unit() * 1e6f;
     const int count = (rng.next() % 4 == 0) ? 3 + int(rng.next() % 6) : (rng.next() % 2 ? 3 : 4);
     const float cx = rng.unit() * 760 - 60, cy = rng.unit() * 580 - 50;
     const float turn = rng.unit() * 6.2831853f;
@@ -750,11 +749,13 @@ void random_frame(built_frame* f, scene::roms& R, u32 seed) {
     const float x0 = float(k % 8) * 80 + ((k & 1) ? 0.5f : 0.0f), y0 = float(k / 8) * 80 + ((k & 2) ? 0.5f : 0.0f);
     const float x1 = x0 + 40 + float(k % 3), y1 = y0 + 30 + float(k % 5);
     const float q0 = 0.3f + 0.1f * float(k % 4), q1 = 1.0f;
-    scene::add_poly(f, {{x0, y0, q0, 0, 0, 40}, {x1, y0, q1, 64, 0, 50}, {x1, y1, q0, 64, 64, 60}, {x0, y1, q1, 0, 64, 20}},
-                    s32(k), s32(k / 2));
-    scene::add_poly(f, {{x1, y0, q1, 0, 0, 40}, {x1 + 20, y0, q1, 64, 0, 50}, {x1 + 20, y1, q0, 64, 64, 60},
-                        {x1, y1, q0, 0, 64, 20}},
-                    s32(k), s32(k / 2));
+    scene::add_poly(
+        f, {{x0, y0, q0, 0, 0, 40}, {x1, y0, q1, 64, 0, 50}, {x1, y1, q0, 64, 64, 60}, {x0, y1, q1, 0, 64, 20}}, s32(k),
+        s32(k / 2));
+    scene::add_poly(
+        f,
+        {{x1, y0, q1, 0, 0, 40}, {x1 + 20, y0, q1, 64, 0, 50}, {x1 + 20, y1, q0, 64, 64, 60}, {x1, y1, q0, 0, 64, 20}},
+        s32(k), s32(k / 2));
   }
   scene::add_poly(f, {{0, 0, 1, 0, 0, 64}, {640, 0, 1, 0, 0, 64}, {640, 480, 1, 0, 0, 64}}, 3, 900);
   scene::add_poly(f, {{-0.5f, 479.5f, 1, 0, 0, 64}, {639.5f, -0.5f, 1, 0, 0, 64}, {640.5f, 480.5f, 1, 0, 0, 64}}, 4,
@@ -862,10 +863,11 @@ TEST_F(RasterTest, CrowdsOfTallSliversMatchStoredPicture) {
   for (int i = 0; i < 1500; ++i) {
     const float x = rng.unit() * 700 - 30, w = 0.5f + rng.unit() * 5, lean = rng.unit() * 80 - 40;
     const float q0 = 0.05f + rng.unit() * 2, q1 = 0.05f + rng.unit() * 2;
-    built_poly& p = add({{x, -12.0f + rng.unit() * 8, q0, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
-                         {x + w + lean, 490.0f + rng.unit() * 8, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
-                         {x + lean, 486.0f, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70}},
-                        s32(rng.next() % 128), s32(rng.next() % 300));
+    built_poly& p =
+        add({{x, -12.0f + rng.unit() * 8, q0, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
+             {x + w + lean, 490.0f + rng.unit() * 8, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70},
+             {x + lean, 486.0f, q1, rng.unit() * 512, rng.unit() * 512, rng.unit() * 70}},
+            s32(rng.next() % 128), s32(rng.next() % 300));
     p.stencil = rng.next() % 5 == 0;
     p.cmode = s32(rng.next() % 8);
     p.blend = rng.next() % 6 == 0;

@@ -84,11 +84,11 @@ TEST_F(Aim, EdgesCountAsHits) {
   ASSERT_TRUE(qvr_triangle(0, &t));
   ASSERT_EQ(t.v[1][0], 1.0f);
   ASSERT_EQ(t.v[2][1], 1.0f);
-  EXPECT_TRUE(aim(0, 0, 0, 0, 0, -2));   // on the long edge: u + w = 1
+  EXPECT_TRUE(aim(0, 0, 0, 0, 0, -2));  // on the long edge: u + w = 1
   EXPECT_EQ(hit[2], -2.0f);
   EXPECT_TRUE(aim(0, 0, 0, -1, 0, -2));  // on the left edge: u = 0
   EXPECT_EQ(hit[0], -1.0f);
-  aim(0, 0, 0, 0.01f, 0.01f, -2);        // just beyond the long edge: the plane
+  aim(0, 0, 0, 0.01f, 0.01f, -2);  // just beyond the long edge: the plane
   EXPECT_NEAR(hit[2], -2.5f, 1e-6f);
 }
 
@@ -143,10 +143,10 @@ TEST_F(Aim, BothEndsOfThePictureCountAndOnePixelBeyondDoesNot) {
     bool on;
     float nx, ny;
   } cases[] = {
-      {1.6f, 0, true, 1.0f, 0.5f},        {1.605f, 0, false, 641.0f / 640, 0.5f},
-      {-1.6f, 0, true, 0.0f, 0.5f},       {-1.605f, 0, false, -1.0f / 640, 0.5f},
-      {0, -1.2f, true, 0.5f, 1.0f},       {0, -1.205f, false, 0.5f, 481.0f / 480},
-      {0, 1.2f, true, 0.5f, 0.0f},        {0, 1.205f, false, 0.5f, -1.0f / 480},
+      {1.6f, 0, true, 1.0f, 0.5f},  {1.605f, 0, false, 641.0f / 640, 0.5f},
+      {-1.6f, 0, true, 0.0f, 0.5f}, {-1.605f, 0, false, -1.0f / 640, 0.5f},
+      {0, -1.2f, true, 0.5f, 1.0f}, {0, -1.205f, false, 0.5f, 481.0f / 480},
+      {0, 1.2f, true, 0.5f, 0.0f},  {0, 1.205f, false, 0.5f, -1.0f / 480},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(aim(0, 0, 0, c.x, c.y, -2.5f), c.on) << c.x << "," << c.y;

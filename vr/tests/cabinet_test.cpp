@@ -51,7 +51,7 @@ TEST_F(Cabinet, SideComesFromTheOptionsFile) {
 TEST_F(Cabinet, PlayerTwoRouteOnlyOnTheLinkedRightCabinet) {
   struct Case {
     int side;
-    u8 link[4];  // the link-state word, big-endian
+    u8 link[4];   // the link-state word, big-endian
     u8 route[4];  // the cabinet-side word
     bool taken;
   };

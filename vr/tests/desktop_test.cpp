@@ -71,16 +71,16 @@ TEST(DesktopAim, BothEdgesOfThePictureAndTheBars) {
     bool valid;
   } cases[] = {
       // 1920 x 1080 in a 960 x 540 window: the picture spans x 240..1680.
-      {1920, 1080, 960, 540, 120, 0, 0.0f, 0.0f, true},              // 2 x 120 = 240: the left edge
-      {1920, 1080, 960, 540, 119, 0, -2.0f / 1440, 0.0f, false},     // over the left bar
-      {1920, 1080, 960, 540, 840, 540, 1.0f, 1.0f, true},            // 1680: the right edge, the bottom
-      {1920, 1080, 960, 540, 841, 270, 1442.0f / 1440, 0.5f, false}, // over the right bar
+      {1920, 1080, 960, 540, 120, 0, 0.0f, 0.0f, true},               // 2 x 120 = 240: the left edge
+      {1920, 1080, 960, 540, 119, 0, -2.0f / 1440, 0.0f, false},      // over the left bar
+      {1920, 1080, 960, 540, 840, 540, 1.0f, 1.0f, true},             // 1680: the right edge, the bottom
+      {1920, 1080, 960, 540, 841, 270, 1442.0f / 1440, 0.5f, false},  // over the right bar
       {1920, 1080, 960, 540, 480, 270, 0.5f, 0.5f, true},
       // 1000 x 1000 in a 500 x 500 window: the picture spans y 125..875.
-      {1000, 1000, 500, 500, 250, 62, 0.5f, -1.0f / 750, false},     // 124: over the top bar
-      {1000, 1000, 500, 500, 250, 63, 0.5f, 1.0f / 750, true},       // 126
-      {1000, 1000, 500, 500, 250, 437, 0.5f, 749.0f / 750, true},    // 874
-      {1000, 1000, 500, 500, 250, 438, 0.5f, 751.0f / 750, false},   // 876: over the bottom bar
+      {1000, 1000, 500, 500, 250, 62, 0.5f, -1.0f / 750, false},    // 124: over the top bar
+      {1000, 1000, 500, 500, 250, 63, 0.5f, 1.0f / 750, true},      // 126
+      {1000, 1000, 500, 500, 250, 437, 0.5f, 749.0f / 750, true},   // 874
+      {1000, 1000, 500, 500, 250, 438, 0.5f, 751.0f / 750, false},  // 876: over the bottom bar
   };
   for (const auto& c : cases) {
     desktop_aim(c.W, c.H, c.win_w, c.win_h, c.mx, c.my);

@@ -82,8 +82,9 @@ TEST_F(GlOffscreen, AtlasLayersAndRefusedAtlases) {
     int w, h, layers;
     bool pixels;
   };
-  const Case refused[] = {{1, 1, 2, false}, {0, 1, 1, true},          {1, -1, 1, true},
-                          {1, 1, 0, true},  {max_size + 1, 1, 1, true}, {1, 1, max_layers + 1, true}};
+  const Case refused[] = {{1, 1, 2, false},           {0, 1, 1, true},
+                          {1, -1, 1, true},           {1, 1, 0, true},
+                          {max_size + 1, 1, 1, true}, {1, 1, max_layers + 1, true}};
   for (const Case& c : refused)
     EXPECT_EQ(qgl_atlas_texture(c.w, c.h, c.layers, c.pixels ? red_blue : nullptr), 0u) << c.w << "x" << c.h;
   layer_quad(1);
@@ -212,8 +213,7 @@ TEST_F(GlOffscreen, ColourLookUpKeepsEveryPixelInItsPlace) {
   for (int row = 0; row < 4; ++row)
     for (int col = 0; col < 4; ++col) {
       const u32 p = px[size_t(row) * 4 + size_t(col)];
-      const int want[4] = {255 - in(row, col, 0), in(row, col, 1) / 2, in(row, col, 2) == 192 ? 9 : 0,
-                           in(row, col, 3)};
+      const int want[4] = {255 - in(row, col, 0), in(row, col, 1) / 2, in(row, col, 2) == 192 ? 9 : 0, in(row, col, 3)};
       for (int k = 0; k < 4; ++k)
         EXPECT_EQ(int((p >> (8 * k)) & 0xFF), want[k]) << row << "," << col << " channel " << k;
     }

@@ -84,15 +84,12 @@ TEST(GunModel, HeaderLimits) {
     bool ok;
   };
   const Case cases[] = {
-      {false, 0, 6, 0, 0, false},          {false, 1, 6, 0, 0, true},
-      {false, 100000, 6, 0, 0, true},      {false, 100001, 6, 0, 0, false},
-      {false, 0xFFFFFFFF, 6, 0, 0, false}, {false, 4, 0, 0, 0, false},
-      {false, 4, 3, 0, 0, true},           {false, 4, 301, 0, 0, false},
-      {false, 4, 300000, 0, 0, true},      {false, 4, 300003, 0, 0, false},
-      {false, 4, 0xFFFFFFFF, 0, 0, false}, {true, 4, 6, 0, 1, false},
-      {true, 4, 6, 1, 0, false},           {true, 4, 6, 2048, 1, true},
-      {true, 4, 6, 2049, 1, false},        {true, 4, 6, 1, 2048, true},
-      {true, 4, 6, 1, 2049, false},        {true, 4, 6, 0xFFFFFFFF, 0xFFFFFFFF, false},
+      {false, 0, 6, 0, 0, false},      {false, 1, 6, 0, 0, true},           {false, 100000, 6, 0, 0, true},
+      {false, 100001, 6, 0, 0, false}, {false, 0xFFFFFFFF, 6, 0, 0, false}, {false, 4, 0, 0, 0, false},
+      {false, 4, 3, 0, 0, true},       {false, 4, 301, 0, 0, false},        {false, 4, 300000, 0, 0, true},
+      {false, 4, 300003, 0, 0, false}, {false, 4, 0xFFFFFFFF, 0, 0, false}, {true, 4, 6, 0, 1, false},
+      {true, 4, 6, 1, 0, false},       {true, 4, 6, 2048, 1, true},         {true, 4, 6, 2049, 1, false},
+      {true, 4, 6, 1, 2048, true},     {true, 4, 6, 1, 2049, false},        {true, 4, 6, 0xFFFFFFFF, 0xFFFFFFFF, false},
   };
   for (const Case& c : cases) {
     GunFile f;

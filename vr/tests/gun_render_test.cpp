@@ -107,8 +107,10 @@ TEST_F(GunRender, RefusedFilesLeaveThePreviousModel) {
   wide.height = 1;
   nan_muzzle.muzzle[0] = std::nanf("");
   const std::string whole = good.bytes();
-  const std::string files[] = {whole + "x", whole.substr(0, whole.size() - 1), whole.substr(0, 20),
-                               bad_index.bytes(), bad_part.bytes(), wide.bytes(), nan_muzzle.bytes(), ""};
+  const std::string files[] = {whole + "x",         whole.substr(0, whole.size() - 1),
+                               whole.substr(0, 20), bad_index.bytes(),
+                               bad_part.bytes(),    wide.bytes(),
+                               nan_muzzle.bytes(),  ""};
   for (const std::string& bytes : files) {
     u8 ok = 1;
     EXPECT_EQ(load(0, write("bad.vdgun", bytes), &ok), "[GUN] model initialization failed: bad.vdgun\n");
@@ -264,7 +266,7 @@ TEST_F(GunRender, TheGunIsDrawnOverTheSceneAndTheFlashAddsLight) {
   const long flashed = brightness(frame(2.0f));
   EXPECT_GT(flashed, gun + 1000);
   EXPECT_EQ(brightness(frame(1.0f)), flashed);  // the strength stops at 1
-  qgun_select(1);  // the machine-gun flash size, with the pistol drawn
+  qgun_select(1);                               // the machine-gun flash size, with the pistol drawn
   EXPECT_GT(brightness(frame(1.0f)), flashed);
 
   GLint value = 0;

@@ -28,10 +28,9 @@ inline XrPosef pose(float x, float y, float z, float qx = 0, float qy = 0, float
   return p;
 }
 
-constexpr XrSpaceLocationFlags TRACKED = XR_SPACE_LOCATION_ORIENTATION_VALID_BIT |
-                                         XR_SPACE_LOCATION_POSITION_VALID_BIT |
-                                         XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT |
-                                         XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
+constexpr XrSpaceLocationFlags TRACKED =
+    XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT |
+    XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT;
 
 // One X server for the whole program: the system's GLX keeps data per
 // display connection, and a new server for every test only adds chances for
@@ -107,7 +106,8 @@ class HeadsetTest : public TempDirTest {
     return logged([] { return vdl_vr_open(); }) != 0;
   }
   void close() {
-    if (xr.window || xr.instance || xr.sdl_up) logged([] {
+    if (xr.window || xr.instance || xr.sdl_up)
+      logged([] {
         pz31_host_close();
         return 0;
       });

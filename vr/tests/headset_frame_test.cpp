@@ -181,8 +181,7 @@ TEST_F(HeadsetFrame, RecentringTakesTheHeadAsTheNewOrigin) {
 
   // The runtime's reference-space change recentres.
   XrEventDataBuffer e{};
-  reinterpret_cast<XrEventDataReferenceSpaceChangePending&>(e).type =
-      XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
+  reinterpret_cast<XrEventDataReferenceSpaceChangePending&>(e).type = XR_TYPE_EVENT_DATA_REFERENCE_SPACE_CHANGE_PENDING;
   txr_push_event(e);
   ASSERT_TRUE(frame()) << log;
   EXPECT_NEAR(xr.origin[0], 1.0f, 1e-5f);
@@ -306,8 +305,7 @@ TEST_F(HeadsetFrame, AFailedMenuLayerFallsBackToThePicture) {
   // The first menu frame's third acquire (after the two eyes) is the menu's.
   txr_fail("xrAcquireSwapchainImage", XR_ERROR_RUNTIME_FAILURE, 2);
   ASSERT_TRUE(frame()) << log;
-  EXPECT_TRUE(logs("[XR] xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index): XR_ERROR_RUNTIME_FAILURE\n"))
-      << log;
+  EXPECT_TRUE(logs("[XR] xrAcquireSwapchainImage(menu_layer.swapchain,&ai,&index): XR_ERROR_RUNTIME_FAILURE\n")) << log;
   EXPECT_TRUE(logs("[XR] menu layer failed; the menu is drawn into the picture\n")) << log;
   EXPECT_FALSE(xr.menu_layer.available);
   EXPECT_EQ(txr_frames().back().layers.size(), 1u);

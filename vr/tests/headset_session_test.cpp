@@ -151,8 +151,9 @@ TEST_F(HeadsetTest, TheSkipsPerformanceLevelAndItsFailureLine) {
     xr_set_performance(1);
     return 0;
   });
-  EXPECT_TRUE(logs("[XR] set_performance(session,XR_PERF_SETTINGS_DOMAIN_CPU_EXT,boost?XR_PERF_SETTINGS_LEVEL_BOOST_EXT:"
-                   "XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT): XR_ERROR_RUNTIME_FAILURE\n"))
+  EXPECT_TRUE(
+      logs("[XR] set_performance(session,XR_PERF_SETTINGS_DOMAIN_CPU_EXT,boost?XR_PERF_SETTINGS_LEVEL_BOOST_EXT:"
+           "XR_PERF_SETTINGS_LEVEL_SUSTAINED_HIGH_EXT): XR_ERROR_RUNTIME_FAILURE\n"))
       << log;
   EXPECT_EQ(txr_performance().size(), begun + 2);
 }
@@ -165,7 +166,8 @@ TEST_F(HeadsetTest, TheStartUpLogsTheOptionsItRead) {
        "laser_enabled=0\nphysical_crouch=1\nleft_handed=1\ngun_pitch=-7\nworld_scale=80\nview_distance=35\n");
   ASSERT_TRUE(open()) << log;
   char scale[160];
-  std::snprintf(scale, sizeof scale, "[VR SCALE] %.6f reconstructed units/metre; world size 80%%; view distance 35 cm\n",
+  std::snprintf(scale, sizeof scale,
+                "[VR SCALE] %.6f reconstructed units/metre; world size 80%%; view distance 35 cm\n",
                 double(qvr_units_per_meter));
   EXPECT_TRUE(logs(scale)) << log;
   EXPECT_TRUE(

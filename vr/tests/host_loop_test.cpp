@@ -95,9 +95,7 @@ class HostLoop : public ::testing::Test {
 
 TEST_F(HostLoop, GameKeepsItsRateAtEveryDisplayRate) {
   // 600 emulated frames last 600 / 59.906 s, whatever the display runs at.
-  const struct {
-    double hz;
-  } rates[] = {{120.0}, {90.0}, {72.0}, {59.906}, {50.0}, {30.0}};
+  const struct { double hz; } rates[] = {{120.0}, {90.0}, {72.0}, {59.906}, {50.0}, {30.0}};
   for (const auto& r : rates) {
     SetUp();
     F.period = s64(1e9 / r.hz);
@@ -206,7 +204,7 @@ TEST_F(HostLoop, DeadlineKeepsItsGridInsideTheQuarterSecondAndReanchorsPastIt) {
       {D - 250000001, 1, D - 250000001 + 16692818},  // 4,766,385,817
       {D - 250000000, 0, D},
       {D - 1, 0, D},
-      {D, 1, D + 16692818},                          // 5,016,692,818
+      {D, 1, D + 16692818},  // 5,016,692,818
       {D + 1, 1, D + 16692818},
       {D + 250000000, 1, D + 16692818},
       {D + 250000001, 1, D + 250000001 + 16692818},  // 5,266,692,819
@@ -250,7 +248,7 @@ TEST_F(HostLoop, WallClockKeepsItsGridInsideTheQuarterSecondAndReanchorsPastIt) 
     u64 now, next;
     int desktop_sleeps;  // 1 ms sleeps of the desktop pass until `next`
   } cases[] = {
-      {D + 750000, D + 50078, 0},           // already past it
+      {D + 750000, D + 50078, 0},            // already past it
       {D + 750001, D + 750001 + 50078, 17},  // 17 x 3,000 = 51,000 >= 50,078
   };
   for (const auto& c : cases) {
@@ -297,14 +295,12 @@ TEST(RefreshRate, MatchWindowOnBothSidesAndTheRuntimesOrder) {
   const struct {
     float preference, chosen;
   } cases[] = {
-      {79.95f, 80},   // 0.05 below 80: a match above the preference
-      {79.85f, 72},   // 0.15 below 80: the highest below
-      {80.05f, 80},   // 0.05 above 80
-      {100, 90},      // the highest below, not the last below (80)
-      {60, 72},       // the lowest, not the first (120) nor the last (80)
-      {0, 120},
-      {-90, 120},
-      {std::numeric_limits<float>::infinity(), 120},
+      {79.95f, 80},  // 0.05 below 80: a match above the preference
+      {79.85f, 72},  // 0.15 below 80: the highest below
+      {80.05f, 80},  // 0.05 above 80
+      {100, 90},     // the highest below, not the last below (80)
+      {60, 72},      // the lowest, not the first (120) nor the last (80)
+      {0, 120},     {-90, 120}, {std::numeric_limits<float>::infinity(), 120},
   };
   for (const auto& c : cases) EXPECT_EQ(qrefresh_choose(rates, 4, c.preference), c.chosen) << c.preference;
   // The first rate within the window wins.
@@ -352,8 +348,8 @@ TEST(EyeSize, EachLimitClampsItsOwnSideAndPresetsFitOnTheirLimits) {
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_EQ(w, c.w) << c.what;
     EXPECT_EQ(h, c.h) << c.what;
-    const std::string line = "[XR] resolution preset exceeds runtime/GPU limits; using default " +
-                             std::to_string(c.w) + "x" + std::to_string(c.h) + "\n";
+    const std::string line = "[XR] resolution preset exceeds runtime/GPU limits; using default " + std::to_string(c.w) +
+                             "x" + std::to_string(c.h) + "\n";
     EXPECT_EQ(log, c.refused ? line : "") << c.what;
   }
 }
@@ -422,8 +418,9 @@ TEST_F(RateCheck, TheCheckFallsTwoSecondsAfterTheFirstFrame) {
   EXPECT_EQ(R.gets, 0);
   EXPECT_EQ(check(6999999999), "");
   EXPECT_EQ(R.gets, 0);
-  EXPECT_EQ(check(7000000000), "[XR] display verified 90 Hz; requested 120 Hz\n"
-                               "[XR] display request 120 Hz attempt 2: accepted (not yet confirmed)\n");
+  EXPECT_EQ(check(7000000000),
+            "[XR] display verified 90 Hz; requested 120 Hz\n"
+            "[XR] display request 120 Hz attempt 2: accepted (not yet confirmed)\n");
   EXPECT_EQ(R.gets, 1);
   EXPECT_EQ(R.requests, std::vector<float>{120.0f});
   EXPECT_EQ(xr.rate_attempts, 2);
@@ -460,8 +457,9 @@ TEST_F(RateCheck, AtMostThreeAttemptsAndAFailedReadCountsAsAMismatch) {
   EXPECT_EQ(xr.rate_attempts, 3);
   EXPECT_EQ(xr.rate_check_time, 9000000000);
   R.get_result = XR_SUCCESS;
-  EXPECT_EQ(check(9000000000), "[XR] display verified 90 Hz; requested 120 Hz\n"
-                               "[XR] runtime retained its display rate; no further requests this focus session\n");
+  EXPECT_EQ(check(9000000000),
+            "[XR] display verified 90 Hz; requested 120 Hz\n"
+            "[XR] runtime retained its display rate; no further requests this focus session\n");
   EXPECT_EQ(xr.rate_attempts, 4);
   EXPECT_EQ(R.requests.size(), 1u);
   EXPECT_EQ(xr.rate_check_time, 11000000000);

@@ -53,7 +53,7 @@ TEST_F(InputBackend, InitReadsTheReplayAndScriptedInputSwitches) {
     const char* press;
     int expected;
   };
-  const Case cases[] = {{nullptr, nullptr, 0}, {"", nullptr, 1},   {"session.rec", nullptr, 1},
+  const Case cases[] = {{nullptr, nullptr, 0}, {"", nullptr, 1},     {"session.rec", nullptr, 1},
                         {nullptr, "", 1},      {nullptr, "1@60", 1}, {"session.rec", "10@5+3", 1}};
   for (const Case& c : cases) {
     for (auto [name, value] : {std::pair{"VDL_REPLAY", c.replay}, std::pair{"VDL_PRESS", c.press}}) {

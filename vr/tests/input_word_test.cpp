@@ -96,8 +96,8 @@ TEST_F(InputWord, GunCoordinatesFollowTheClampedAimPoint) {
     u16 x, y;
   };
   const Case cases[] = {
-      {0.0f, 0.0f, 91, 38},     {1.0f, 1.0f, 824, 285},   {0.5f, 0.5f, 457, 161},  {-0.5f, 2.0f, 91, 285},
-      {nan, nan, 91, 38},       {inf, -inf, 824, 38},     {1e30f, -1e30f, 824, 38}, {0.25f, 0.75f, 274, 223},
+      {0.0f, 0.0f, 91, 38}, {1.0f, 1.0f, 824, 285}, {0.5f, 0.5f, 457, 161},   {-0.5f, 2.0f, 91, 285},
+      {nan, nan, 91, 38},   {inf, -inf, 824, 38},   {1e30f, -1e30f, 824, 38}, {0.25f, 0.75f, 274, 223},
   };
   for (const Case& c : cases) {
     fe.nx = c.nx;

@@ -70,10 +70,10 @@ TEST_F(MenuPointer, TheHitBecomesBothCanvasCoordinates) {
     float x, y;    // the canvas position
   };
   const Case cases[] = {
-      {0.0f, 0.0f, 560.0f, 364.0f},        // the centre
-      {0.35f, 0.2275f, 840.0f, 182.0f},    // up and right
-      {-0.575f, -0.4f, 100.0f, 684.0f},    // down and left
-      {0.0f, 0.4525f, 560.0f, 2.0f},       // 2 pixels below the top edge
+      {0.0f, 0.0f, 560.0f, 364.0f},      // the centre
+      {0.35f, 0.2275f, 840.0f, 182.0f},  // up and right
+      {-0.575f, -0.4f, 100.0f, 684.0f},  // down and left
+      {0.0f, 0.4525f, 560.0f, 2.0f},     // 2 pixels below the top edge
   };
   for (const Case& c : cases) {
     float miss_x, miss_y, end[3];
@@ -105,11 +105,11 @@ TEST_F(MenuPointer, EachCanvasEdgeHalfAPixelInsideAndOutside) {
     float x, y;  // the canvas position when on
   };
   const Case cases[] = {
-      {"inside the left edge", -0.699375f, 0.1f, true, 0.5f, 284.0f},     // (0.1 / -0.91 + 0.5) x 728 = 284
+      {"inside the left edge", -0.699375f, 0.1f, true, 0.5f, 284.0f},  // (0.1 / -0.91 + 0.5) x 728 = 284
       {"outside the left edge", -0.700625f, 0.1f, false, 0, 0},
       {"inside the right edge", 0.699375f, -0.1f, true, 1119.5f, 444.0f},  // (-0.1 / -0.91 + 0.5) x 728 = 444
       {"outside the right edge", 0.700625f, -0.1f, false, 0, 0},
-      {"inside the top edge", 0.14f, 0.454375f, true, 672.0f, 0.5f},      // (0.14 / 1.4 + 0.5) x 1120 = 672
+      {"inside the top edge", 0.14f, 0.454375f, true, 672.0f, 0.5f},  // (0.14 / 1.4 + 0.5) x 1120 = 672
       {"outside the top edge", 0.14f, 0.455625f, false, 0, 0},
       {"inside the bottom edge", -0.14f, -0.454375f, true, 448.0f, 727.5f},
       {"outside the bottom edge", -0.14f, -0.455625f, false, 0, 0},

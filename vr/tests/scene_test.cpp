@@ -55,21 +55,18 @@ TEST_F(Scene, LayerOfAPolygon) {
     int layer;
   };
   const Case cases[] = {
-      {-1, 10, 100, 100, 200, 200, 1},          // entry outside the list
-      {3, 10, 100, 100, 200, 200, 1},           // entry index = entry count
-      {immediate, -1, 100, 100, 200, 200, 0},   // immediate polygon: world
-      {quad, -1, 100, 100, 200, 200, 1},        // direct quad: flat
-      {model, 10, 100, 100, 200, 200, 0},       // ordinary model
-      {model, 3474, 100, 100, 200, 200, 1},     // overlay models
-      {model, 3477, 100, 100, 200, 200, 1},
-      {model, 5077, 100, 100, 200, 200, 1},
-      {model, 5082, 100, 100, 200, 200, 1},
-      {model, 6083, 100, 100, 200, 200, 1},
-      {model, 5083, 100, 100, 200, 200, 0},
-      {model, 3478, 0, -10, 640, 60, 2},        // top band
-      {model, 3478, 0, 420, 640, 490, 2},       // bottom band
-      {model, 3478, 0, 100, 640, 300, 1},       // across the middle
-      {model, 3478, 2, -10, 640, 60, 1},        // not the full width
+      {-1, 10, 100, 100, 200, 200, 1},         // entry outside the list
+      {3, 10, 100, 100, 200, 200, 1},          // entry index = entry count
+      {immediate, -1, 100, 100, 200, 200, 0},  // immediate polygon: world
+      {quad, -1, 100, 100, 200, 200, 1},       // direct quad: flat
+      {model, 10, 100, 100, 200, 200, 0},      // ordinary model
+      {model, 3474, 100, 100, 200, 200, 1},    // overlay models
+      {model, 3477, 100, 100, 200, 200, 1},   {model, 5077, 100, 100, 200, 200, 1},
+      {model, 5082, 100, 100, 200, 200, 1},   {model, 6083, 100, 100, 200, 200, 1},
+      {model, 5083, 100, 100, 200, 200, 0},   {model, 3478, 0, -10, 640, 60, 2},  // top band
+      {model, 3478, 0, 420, 640, 490, 2},                                         // bottom band
+      {model, 3478, 0, 100, 640, 300, 1},                                         // across the middle
+      {model, 3478, 2, -10, 640, 60, 1},                                          // not the full width
   };
   for (const Case& c : cases) {
     built_poly& p = f.rect(c.entry, c.model, c.x0, c.y0, c.x1, c.y1, 2.0f);
@@ -94,11 +91,10 @@ TEST_F(Scene, BandTestOnEachOfItsBounds) {
     int layer;
   };
   const Case cases[] = {
-      {1, -10, 639, 60, 2},        {1.5f, -10, 640, 60, 1},     {0, -10, 638.5f, 60, 1},
-      {0, 0, 640, 60, 2},          {0, 0.5f, 640, 60, 1},       {0, -10, 640, 239.5f, 2},
-      {0, -10, 640, 240, 1},       {0, -10, 640, 0, 1},         {0, -10, 640, 0.5f, 2},
-      {0, 240, 640, 490, 1},       {0, 240.5f, 640, 490, 2},    {0, 479.5f, 640, 490, 2},
-      {0, 480, 640, 490, 1},       {0, 420, 640, 480, 2},       {0, 420, 640, 479.5f, 1},
+      {1, -10, 639, 60, 2},   {1.5f, -10, 640, 60, 1},  {0, -10, 638.5f, 60, 1},  {0, 0, 640, 60, 2},
+      {0, 0.5f, 640, 60, 1},  {0, -10, 640, 239.5f, 2}, {0, -10, 640, 240, 1},    {0, -10, 640, 0, 1},
+      {0, -10, 640, 0.5f, 2}, {0, 240, 640, 490, 1},    {0, 240.5f, 640, 490, 2}, {0, 479.5f, 640, 490, 2},
+      {0, 480, 640, 490, 1},  {0, 420, 640, 480, 2},    {0, 420, 640, 479.5f, 1},
   };
   for (const Case& c : cases) {
     const float xs[4] = {c.x0, c.x1, c.x1, c.x0}, ys[4] = {c.y0, c.y0, c.y1, c.y1};

@@ -50,8 +50,8 @@ TEST_F(WindowKeys, GameKeysWhileTheMenuIsClosedAndNotTheMenuKeys) {
   EXPECT_EQ(fe.coin_frames, 0);
   press(SDLK_r);
   EXPECT_EQ(fe.recenter_requested, 1);
-  for (SDL_Keycode k : {SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_KP_ENTER, SDLK_RIGHT, SDLK_LEFT, SDLK_UP,
-                        SDLK_DOWN})
+  for (SDL_Keycode k :
+       {SDLK_BACKSPACE, SDLK_TAB, SDLK_RETURN, SDLK_KP_ENTER, SDLK_RIGHT, SDLK_LEFT, SDLK_UP, SDLK_DOWN})
     press(k);
   EXPECT_EQ(fe.kb_back + fe.kb_select, 0);
   EXPECT_EQ(fe.kb_tab, 0);

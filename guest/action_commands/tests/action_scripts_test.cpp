@@ -28,7 +28,10 @@ class ActionScriptsTest : public GuestRoutineTest {
 };
 
 TEST_F(ActionScriptsTest, StartingRunsCallTheHelperAndKeepTheCommand) {
-  struct c { u32 routine, size, w0, w1, w2; u32 code, count; };
+  struct c {
+    u32 routine, size, w0, w1, w2;
+    u32 code, count;
+  };
   for (const c& k : {
            c{0x800C62A4u, 8, 0x03001512u, 0xAAAA0123u, 0, 0x0123, 3},
            c{0x800C62A4u, 8, 0x80000912u, 0x00000044u, 0, 0x0044, 0xFFFFFF80u},
@@ -57,11 +60,15 @@ TEST_F(ActionScriptsTest, CountedCommandWaitsReplaysAndEnds) {
   poke32(kCmd, 0x03001512u);
   poke16(blk + in_block(OBJ_ACTION_REPEATS), 3);
   poke16(blk + in_block(OBJ_FRAME_COUNT), 7);
-  struct step { s16 frame; u32 flags_after; s16 count_after; u32 script_after, v0; };
+  struct step {
+    s16 frame;
+    u32 flags_after;
+    s16 count_after;
+    u32 script_after, v0;
+  };
   // A frame of -1 (0xFFFF, read signed) is below the last frame 6 and waits.
   for (const step& s : {step{-1, 0x40, 3, kCmd, 0}, step{5, 0x40, 3, kCmd, 0}, step{6, 0x42, 2, kCmd, 0},
-                        step{7, 0x42, 1, kCmd, 0},
-                        step{6, 0x40, 0, kCmd + 8, kCmd + 8}}) {
+                        step{7, 0x42, 1, kCmd, 0}, step{6, 0x40, 0, kCmd + 8, kCmd + 8}}) {
     poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     poke16(blk + in_block(OBJ_TRACK_FRAME), u16(s.frame));
     ASSERT_TRUE(go(0x800C62A4u));
@@ -95,7 +102,10 @@ TEST_F(ActionScriptsTest, SlotTableOwnOrLinked) {
   poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 24, 0x0666);
   poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 28, 0x0E77);
   poke16(linked + (in_block(OBJ_SCRIPT_REGS) + 2) + 28, 0x0777);
-  struct c { u32 w; u32 code; };
+  struct c {
+    u32 w;
+    u32 code;
+  };
   int n = 0;
   for (const c& k : {c{0x030B0012u, 0x0222}, c{0x03030012u, 0x0111}, c{0xFE020012u, 0x0333}, c{0x020F0012u, 0x0777},
                      c{0x01070012u, 0x0E77}, c{0x01060012u, 0x0666}}) {
@@ -139,8 +149,12 @@ TEST_F(ActionScriptsTest, KeptTurnFieldsAroundTheAction) {
 }
 
 TEST_F(ActionScriptsTest, CommandTurnValuesAndTheirStandIn) {
-  struct c { u16 h4, h8, h10; u16 w138, w13a, w13c; };
-  for (const c& k : {c{0xFFFF, 0xFFFF, 0xFFFF, 0x2000, 0x2000, 0x2000}, c{0x7FFF, 0x0001, 0x8000, 0x7FFF, 0x8000, 0x0001}}) {
+  struct c {
+    u16 h4, h8, h10;
+    u16 w138, w13a, w13c;
+  };
+  for (const c& k :
+       {c{0xFFFF, 0xFFFF, 0xFFFF, 0x2000, 0x2000, 0x2000}, c{0x7FFF, 0x0001, 0x8000, 0x7FFF, 0x8000, 0x0001}}) {
     SetUp();
     poke32(kCmd, 0x00000412u);
     poke16(kCmd + 4, k.h4);

@@ -39,10 +39,14 @@ class AimedActionsTest : public GuestRoutineTest {
     });
     // Relative and absolute constants of both forms: multiplier, divisor, split.
     for (u32 c : {0x802C1590u, 0x802C15A8u}) {
-      pokef(c, 2.0f); pokef(c + 4, 0.5f); pokef(c + 8, 32768.0f);
+      pokef(c, 2.0f);
+      pokef(c + 4, 0.5f);
+      pokef(c + 8, 32768.0f);
     }
     for (u32 c : {0x802C159Cu, 0x802C15B4u}) {
-      pokef(c, 4.0f); pokef(c + 4, 1.0f); pokef(c + 8, 32768.0f);
+      pokef(c, 4.0f);
+      pokef(c + 4, 1.0f);
+      pokef(c + 8, 32768.0f);
     }
   }
   void player(u32 rec, u32 flags, s16 id, u32 mode, s32 x, s32 z) {
@@ -62,7 +66,11 @@ class AimedActionsTest : public GuestRoutineTest {
 };
 
 TEST_F(AimedActionsTest, GivenAngles) {
-  struct c { u32 w0; u16 e2; u16 want; };
+  struct c {
+    u32 w0;
+    u16 e2;
+    u16 want;
+  };
   for (const c& k : {c{0x00640012u, 0x1111, 100}, c{0x80000212u, 0x9000, 0x1000}, c{0x00050212u, 0xFFFE, 3}}) {
     SetUp();
     poke16(blk + 0xE2, k.e2);
@@ -83,17 +91,26 @@ TEST_F(AimedActionsTest, GivenAngles) {
 
 TEST_F(AimedActionsTest, AimsAtTheChosenPlayer) {
   struct c {
-    u16 sel; s16 want_id; u32 f0, f1; s16 id0, id1; u32 w0, w1; float atan;
-    u32 want_point; float want_x, want_z; u16 want;
+    u16 sel;
+    s16 want_id;
+    u32 f0, f1;
+    s16 id0, id1;
+    u32 w0, w1;
+    float atan;
+    u32 want_point;
+    float want_x, want_z;
+    u16 want;
   };
   const u32 rel = 0xFFFF0212u, abs = 0xFFFF0012u;
   for (const c& k : {
            // Player 0 only (bit 2 selects bit 24): absolute, 6 * 4 = 24, offset added.
-           c{4, -1, 0x01008000u, 0x02008000u, 7, 8, abs, 0x00100001u, 6.0f, kRec0, 0x00800000 - 0x01000000, 16, 24 + 16},
+           c{4, -1, 0x01008000u, 0x02008000u, 7, 8, abs, 0x00100001u, 6.0f, kRec0, 0x00800000 - 0x01000000, 16,
+             24 + 16},
            // Both qualify: player 0 still; no offset (0xFFFF); relative 1.5*2/0.5 = 6.
            c{12, -1, 0x03008000u, 0x03008000u, 7, 8, rel, 0xFFFF0001u, 1.5f, kRec0, 0x00800000 - 0x01000000, 16, 6},
            // Player 1 only by its id; split: 20000 * 4 = 80000 >= 32768.
-           c{12, 8, 0x03008000u, 0x03008000u, 7, 8, abs, 0x8000FFFFu, 20000.0f, kRec1 + PR_TARGET_POS, -3, 5, u16(80000 - 32768 + 0x8000)},
+           c{12, 8, 0x03008000u, 0x03008000u, 7, 8, abs, 0x8000FFFFu, 20000.0f, kRec1 + PR_TARGET_POS, -3, 5,
+             u16(80000 - 32768 + 0x8000)},
        }) {
     SetUp();
     poke16(blk + in_block(OBJ_DRAW_FLAGS), k.sel);
@@ -129,7 +146,13 @@ TEST_F(AimedActionsTest, NoPlayerLeavesTheAngleAndStillStarts) {
 }
 
 TEST_F(AimedActionsTest, WaitsAndEnds) {
-  struct c { u32 routine; s16 count, frame; u32 want_flags; s16 want_count; u32 want_script; };
+  struct c {
+    u32 routine;
+    s16 count, frame;
+    u32 want_flags;
+    s16 want_count;
+    u32 want_script;
+  };
   for (const c& k : {c{kOwn, 1, 3, 0x640, 1, kCmd}, c{kOwn, -1, 4, 0x642, -1, kCmd}, c{kOwn, 2, 4, 0x642, 1, kCmd},
                      c{kOwn, 1, 4, 0x440, 0, kCmd + 8}, c{kTarget, 1, 4, 0x040, 0, kCmd + 16}}) {
     SetUp();
@@ -137,7 +160,9 @@ TEST_F(AimedActionsTest, WaitsAndEnds) {
     poke16(blk + in_block(OBJ_ACTION_REPEATS), u16(k.count));
     poke16(blk + in_block(OBJ_TRACK_FRAME), u16(k.frame));
     poke16(blk + in_block(OBJ_FRAME_COUNT), 5);
-    poke32(blk + 0x138, 0x11u); poke32(blk + 0x13C, 0x22u); poke32(blk + 0x140, 0x33u);
+    poke32(blk + 0x138, 0x11u);
+    poke32(blk + 0x13C, 0x22u);
+    poke32(blk + 0x140, 0x33u);
     g::r(g::A0, blk);
     ASSERT_TRUE(run(k.routine));
     EXPECT_EQ(g::rd32(blk + in_block(OBJ_STATE_FLAGS)), k.want_flags);
@@ -183,7 +208,8 @@ TEST_F(AimedActionsTest, EachFormAndModeConvertsThroughItsOwnConstants) {
   struct c {
     u32 routine, w0;
     u16 want;
-  } cases[] = {{kOwn, 0xFFFF0212u, 20}, {kOwn, 0xFFFF0012u, 30}, {kTarget, 0xFFFF0212u, 28}, {kTarget, 0xFFFF0012u, 44}};
+  } cases[] = {
+      {kOwn, 0xFFFF0212u, 20}, {kOwn, 0xFFFF0012u, 30}, {kTarget, 0xFFFF0212u, 28}, {kTarget, 0xFFFF0012u, 44}};
   const float k[4][2] = {{1.75f, 0.875f}, {2.25f, 0.75f}, {3.5f, 1.25f}, {2.75f, 0.625f}};
   const u32 at[4] = {0x802C1590u, 0x802C159Cu, 0x802C15A8u, 0x802C15B4u};
   for (const auto& t : cases) {

@@ -48,7 +48,13 @@ class ColourCommandsTest : public GuestRoutineTest {
 };
 
 TEST_F(ColourCommandsTest, DepthTransition) {
-  struct c { u32 w0, fl, fo; bool msg; u8 side_code; bool local; u32 pair1, pair2; };
+  struct c {
+    u32 w0, fl, fo;
+    bool msg;
+    u8 side_code;
+    bool local;
+    u32 pair1, pair2;
+  };
   const u32 unset = 0xA5A5A5A5u;
   for (const c& k : {
            c{0x00050017u, 0x01000000u, 0x01000002u, false, 0, false, unset, unset},
@@ -115,18 +121,58 @@ TEST_F(ColourCommandsTest, FadesSendForTheOtherCabinetAndActHere) {
   const std::vector<u8> none;
   // Frames 0x8C (W0 bits 23-16, top bit set), W0's top byte 0xFF reaching nothing.
   for (const c& k : {
-           c{0x800C7610u, 0x02000000u, 0x20, 0x01000000u, 0x01000000u, {0x02, 0, 0, 0, 0x8C}, 0x800B1DA0u,
-             prog::kFadeDown, 0x02000000u, 0x8C, 0, true},
+           c{0x800C7610u,
+             0x02000000u,
+             0x20,
+             0x01000000u,
+             0x01000000u,
+             {0x02, 0, 0, 0, 0x8C},
+             0x800B1DA0u,
+             prog::kFadeDown,
+             0x02000000u,
+             0x8C,
+             0,
+             true},
            c{0x800C7764u, 0x00123456u, 0x10, 0x01000000u, 0x01000000u, none, 0, prog::kFadeUp, 0x00123456u, 0x8C, 0,
              true},
-           c{0x800C7764u, 0x00123456u, 0x00800010u, 0, 0x01000000u, {0, 0x12, 0x34, 0x56, 0x8C}, 0x800B1E5Cu, 0, 0, 0,
-             0, false},
-           c{0x800C78B8u, 0x80FF8000u, 0x20, 0x01000002u, 0x01000000u, {0, 0xFF, 0x80, 0x00, 0x80, 0x8C},
-             0x800B1F18u, 0x800917E0u, 0x00FF8000u, 0x8C, 0x80, true},
+           c{0x800C7764u,
+             0x00123456u,
+             0x00800010u,
+             0,
+             0x01000000u,
+             {0, 0x12, 0x34, 0x56, 0x8C},
+             0x800B1E5Cu,
+             0,
+             0,
+             0,
+             0,
+             false},
+           c{0x800C78B8u,
+             0x80FF8000u,
+             0x20,
+             0x01000002u,
+             0x01000000u,
+             {0, 0xFF, 0x80, 0x00, 0x80, 0x8C},
+             0x800B1F18u,
+             0x800917E0u,
+             0x00FF8000u,
+             0x8C,
+             0x80,
+             true},
            c{0x800C7A2Cu, 0x7F000001u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 1, 0x8C, 0x7F, true},
            // A limit of 0 (W1's top byte clear) is still passed as the third argument.
-           c{0x800C78B8u, 0x00A1B2C3u, 0x20, 0x01000002u, 0x01000000u, {0, 0xA1, 0xB2, 0xC3, 0x00, 0x8C},
-             0x800B1F18u, 0x800917E0u, 0x00A1B2C3u, 0x8C, 0, true},
+           c{0x800C78B8u,
+             0x00A1B2C3u,
+             0x20,
+             0x01000002u,
+             0x01000000u,
+             {0, 0xA1, 0xB2, 0xC3, 0x00, 0x8C},
+             0x800B1F18u,
+             0x800917E0u,
+             0x00A1B2C3u,
+             0x8C,
+             0,
+             true},
            c{0x800C7A2Cu, 0x00123456u, 0x20, 0x01000000u, 0, none, 0, 0x8009186Cu, 0x00123456u, 0x8C, 0, true},
        }) {
     SetUp();

@@ -28,8 +28,12 @@ class FaceObjectTest : public GuestRoutineTest {
       g::f(0, g::fs::of_bits(f32_bits(answers[atan_args.size() - 1])));
     });
     // Yaw: x 4 / 1, split at 100; pitch: x 2 / 1, split at 100000.
-    pokef(0x802C15C0u, 4.0f); pokef(0x802C15C4u, 1.0f); pokef(0x802C15C8u, 100.0f);
-    pokef(0x802C15CCu, 2.0f); pokef(0x802C15D0u, 1.0f); pokef(0x802C15D4u, 100000.0f);
+    pokef(0x802C15C0u, 4.0f);
+    pokef(0x802C15C4u, 1.0f);
+    pokef(0x802C15C8u, 100.0f);
+    pokef(0x802C15CCu, 2.0f);
+    pokef(0x802C15D0u, 1.0f);
+    pokef(0x802C15D4u, 100000.0f);
     poke16(blk + 0xE0, 0x1111);
     poke16(blk + 0xE2, 0x2222);
     poke16(blk + 0xE4, 0x3333);

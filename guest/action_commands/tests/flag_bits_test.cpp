@@ -27,7 +27,10 @@ class FlagBitsTest : public GuestRoutineTest {
 };
 
 TEST_F(FlagBitsTest, SelectionBits) {
-  struct c { u32 w; u16 before, after; };
+  struct c {
+    u32 w;
+    u16 before, after;
+  };
   for (const c& k : {c{0x00000217u, 0xFFFF, 0xFFFB}, c{0xFFFFFC17u, 0x0000, 0x0000}, c{0x00000317u, 0x1230, 0x123C}}) {
     SetUp();
     ASSERT_TRUE(go(0x800C8594u, k.w, 0x80000000u, k.before));
@@ -39,7 +42,10 @@ TEST_F(FlagBitsTest, SelectionBits) {
 }
 
 TEST_F(FlagBitsTest, Bit11AndClearedWords) {
-  struct c { u32 w, flags; u16 before, after; };
+  struct c {
+    u32 w, flags;
+    u16 before, after;
+  };
   for (const c& k : {c{0x00000117u, 0, 0x0000, 0x0800}, c{0xFFFFFE17u, 0, 0xFFFF, 0xF7FF},
                      c{0x00000117u, 0x80000000u, 0x1234, 0x1234},
                      // Only bit 31 holds the object out: every other flag bit set still writes.

@@ -49,14 +49,21 @@ class FlashCommandsTest : public GuestRoutineTest {
 };
 
 TEST_F(FlashCommandsTest, CommandsSendAndAct) {
-  struct c { u32 routine, w, flags, fl, fo; bool msg; u32 value; u32 target, a0, a1; bool local; };
+  struct c {
+    u32 routine, w, flags, fl, fo;
+    bool msg;
+    u32 value;
+    u32 target, a0, a1;
+    bool local;
+  };
   for (const c& k : {
            c{kFlashCmd, 0x00C10317u, 0, 0x01000000u, 0x02000000u, true, 0xC1, prog::kTimedFlash, 0xC0000003u, 1, true},
            c{kFlashCmd, 0xC1000317u, 0, 0x01000000u, 0x02000000u, true, 0, prog::kTimedFlash, 0xC0000000u, 0, true},
            c{kFlashCmd, 0x00800117u, 0x10, 0x01000000u, 0x01000000u, false, 0, prog::kTimedFlash, 0xC0000002u, 0, true},
            c{kFlashCmd, 0x00800117u, 0x00800010u, 0, 0x01000000u, true, 0x80, 0, 0, 0, false},
            c{kFlashCmd, 0x00FF0017u, 0, 0x03000000u, 0x03000000u, false, 0, 0, 0, 0, false},
-           c{kRoutineCmd, 0xC0050217u, 0x20, 0x02000000u, 0x02000000u, true, 0xC005, kFrameRoutine, 0x80100030u, 5, true},
+           c{kRoutineCmd, 0xC0050217u, 0x20, 0x02000000u, 0x02000000u, true, 0xC005, kFrameRoutine, 0x80100030u, 5,
+             true},
            c{kRoutineCmd, 0x40000217u, 0x20, 0x02000000u, 0, false, 0, kFrameRoutine, 0x80100010u, 0, true},
        }) {
     SetUp();
@@ -98,11 +105,15 @@ TEST_F(FlashCommandsTest, RefusedMessageKeepsTheCommand) {
 }
 
 TEST_F(FlashCommandsTest, ReceivingRoutinesUseTheirBits) {
-  struct c { u32 routine, a0, target, want0, want1; };
-  for (const c& k : {c{kFlashRecv, 0x1FF, prog::kTimedFlash, 0xC0000003u, 63}, c{kFlashRecv, 0x41, prog::kTimedFlash, 0xC0000001u, 1},
-                     c{kRoutineRecv, 0x1C005, kFrameRoutine, 0x80100030u, 5}, c{kRoutineRecv, 0x3FFF, kFrameRoutine, 0x80100000u, 0x3FFF},
-                     // bits 14-15 = 2 (bit 16 set above them): the third routine, frames 0x123
-                     c{kRoutineRecv, 0x18123, kFrameRoutine, 0x80100020u, 0x123}}) {
+  struct c {
+    u32 routine, a0, target, want0, want1;
+  };
+  for (const c& k :
+       {c{kFlashRecv, 0x1FF, prog::kTimedFlash, 0xC0000003u, 63},
+        c{kFlashRecv, 0x41, prog::kTimedFlash, 0xC0000001u, 1}, c{kRoutineRecv, 0x1C005, kFrameRoutine, 0x80100030u, 5},
+        c{kRoutineRecv, 0x3FFF, kFrameRoutine, 0x80100000u, 0x3FFF},
+        // bits 14-15 = 2 (bit 16 set above them): the third routine, frames 0x123
+        c{kRoutineRecv, 0x18123, kFrameRoutine, 0x80100020u, 0x123}}) {
     SetUp();
     g::r(g::A0, k.a0);
     ASSERT_TRUE(run(k.routine));

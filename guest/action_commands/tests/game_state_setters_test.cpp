@@ -37,12 +37,16 @@ TEST_F(GameStateSettersTest, WholeStores) {
 }
 
 TEST_F(GameStateSettersTest, Bit20InvertedSense) {
-  struct c { u32 routine, a0; u8 init1, init2, want1, want2; u32 v0; };
-  for (const c& k : {c{0x800C72C0u, 0x00010000u, 0xDF, 0x00, 0xFF, 0x00, 0xFF},
-                     c{0x800C72C0u, 0x8000u, 0xFF, 0x20, 0xDF, 0x20, 0xDF},
-                     c{0x800C72F8u, 0, 0xDF, 0x00, 0xDF, 0x20, 0x20},
-                     c{0x800C7330u, 0, 0xDF, 0x00, 0xFF, 0x20, 0x802F4020u},
-                     c{0x800C7330u, 1, 0xFF, 0x21, 0xDF, 0x01, 0x802F4020u}}) {
+  struct c {
+    u32 routine, a0;
+    u8 init1, init2, want1, want2;
+    u32 v0;
+  };
+  for (const c& k :
+       {c{0x800C72C0u, 0x00010000u, 0xDF, 0x00, 0xFF, 0x00, 0xFF},
+        c{0x800C72C0u, 0x8000u, 0xFF, 0x20, 0xDF, 0x20, 0xDF}, c{0x800C72F8u, 0, 0xDF, 0x00, 0xDF, 0x20, 0x20},
+        c{0x800C7330u, 0, 0xDF, 0x00, 0xFF, 0x20, 0x802F4020u},
+        c{0x800C7330u, 1, 0xFF, 0x21, 0xDF, 0x01, 0x802F4020u}}) {
     SetUp();
     poke8(kSideFlags1, k.init1);
     poke8(kSideFlags2, k.init2);
@@ -58,7 +62,12 @@ TEST_F(GameStateSettersTest, Bit20InvertedSense) {
 }
 
 TEST_F(GameStateSettersTest, GaugeStartersForThisCabinetsSide) {
-  struct c { u32 routine, a0, local_flags; u8 init1, init2, want1, want2; bool gauge; u32 v0; };
+  struct c {
+    u32 routine, a0, local_flags;
+    u8 init1, init2, want1, want2;
+    bool gauge;
+    u32 v0;
+  };
   for (const c& k : {
            c{0x800C7390u, 0x0000FFFFu, 0, 0xFF, 0x00, 0xFD, 0x00, true, 0x1234},
            c{0x800C7390u, 0x00000003u, 2, 0x00, 0x00, 0x02, 0x00, false, 2},

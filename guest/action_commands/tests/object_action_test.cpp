@@ -23,9 +23,12 @@ class ObjectActionTest : public GuestRoutineTest {
 };
 
 TEST_F(ObjectActionTest, RepeatCountEncoding) {
-  struct c { u32 a1; u16 want; };
-  for (const c& k : {c{0, 0xFFFF}, c{1, 1}, c{0x7FFF, 0x7FFF}, c{0x8000, 1}, c{0xFFFF, 1},
-                     c{0xFFFFFFFFu, 1}, c{0x12345, 0x2345}, c{0x18000, 1}}) {
+  struct c {
+    u32 a1;
+    u16 want;
+  };
+  for (const c& k : {c{0, 0xFFFF}, c{1, 1}, c{0x7FFF, 0x7FFF}, c{0x8000, 1}, c{0xFFFF, 1}, c{0xFFFFFFFFu, 1},
+                     c{0x12345, 0x2345}, c{0x18000, 1}}) {
     SetUp();
     poke32(blk + in_block(OBJ_STATE_FLAGS), 0x40);
     ASSERT_TRUE(go(5, k.a1, 0));
@@ -37,7 +40,10 @@ TEST_F(ObjectActionTest, RepeatCountEncoding) {
 }
 
 TEST_F(ObjectActionTest, OptionsCodeAndRequest) {
-  struct c { u32 flags, code, opt, want_flags; u16 want_action, want_options; };
+  struct c {
+    u32 flags, code, opt, want_flags;
+    u16 want_action, want_options;
+  };
   // Action word starts 0x3C55 (bits 10-13 set, code 0x055), options 0xFFFF.
   for (const c& k : {
            // a2 = 0 clears the four option bits; bits 7, 10, 11 always cleared.

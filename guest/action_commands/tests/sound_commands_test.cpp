@@ -50,19 +50,31 @@ class SoundCommandsTest : public GuestRoutineTest {
   }
   static std::vector<u8> block(u16 n, u32 x, u32 y, u32 z, u16 d) {
     std::vector<u8> b(24, 0);
-    b[0] = u8(n >> 8); b[1] = u8(n);
+    b[0] = u8(n >> 8);
+    b[1] = u8(n);
     for (u32 i = 0; i < 4; ++i) {
       b[4 + i] = u8(x >> (24 - 8 * i));
       b[8 + i] = u8(y >> (24 - 8 * i));
       b[12 + i] = u8(z >> (24 - 8 * i));
     }
-    b[16] = u8(d >> 8); b[17] = u8(d);
+    b[16] = u8(d >> 8);
+    b[17] = u8(d);
     return b;
   }
 };
 
 TEST_F(SoundCommandsTest, FamilyRequestsAndSends) {
-  struct c { u32 routine; std::vector<u32> words; u32 flags; u16 sound_on; bool stop; u16 n; u16 d; bool local, msg; u32 size; };
+  struct c {
+    u32 routine;
+    std::vector<u32> words;
+    u32 flags;
+    u16 sound_on;
+    bool stop;
+    u16 n;
+    u16 d;
+    bool local, msg;
+    u32 size;
+  };
   for (const c& k : {
            c{kAtObject, {0x0123FF17u}, 0, 1, false, 0x0123, 0, true, true, 4},
            c{kAtObject, {0xFFFF0517u}, 0, 1, true, 0xFFFF, 5, true, true, 4},
@@ -115,15 +127,23 @@ TEST_F(SoundCommandsTest, FamilyRequestsAndSends) {
 }
 
 TEST_F(SoundCommandsTest, ChoiceAmongSounds) {
-  struct c { u32 w0, w1; int random; u16 want; };  // random < 0: none drawn; want 0: nothing played
+  struct c {
+    u32 w0, w1;
+    int random;
+    u16 want;
+  };  // random < 0: none drawn; want 0: nothing played
   for (const c& k : {
            c{0xFFFF0017u, 0x00020003u, -1, 0},
            c{0x00010017u, 0xFFFF0003u, -1, 1},
-           c{0x00010017u, 0x0002FFFFu, 127, 1}, c{0x00010017u, 0x0002FFFFu, 0x180, 2},
+           c{0x00010017u, 0x0002FFFFu, 127, 1},
+           c{0x00010017u, 0x0002FFFFu, 0x180, 2},
            c{0x00010017u, 0x0002FFFFu, 0x17F, 1},  // bit 8 set: only the low byte counts
-           c{0x00010017u, 0x00020003u, 85, 1}, c{0x00010017u, 0x00020003u, 86, 2},
-           c{0x00010017u, 0x00020003u, 0x155, 1}, c{0x00010017u, 0x00020003u, 0x1AA, 2},
-           c{0x00010017u, 0x00020003u, 170, 2}, c{0x00010017u, 0x00020003u, 171, 3},
+           c{0x00010017u, 0x00020003u, 85, 1},
+           c{0x00010017u, 0x00020003u, 86, 2},
+           c{0x00010017u, 0x00020003u, 0x155, 1},
+           c{0x00010017u, 0x00020003u, 0x1AA, 2},
+           c{0x00010017u, 0x00020003u, 170, 2},
+           c{0x00010017u, 0x00020003u, 171, 3},
            c{0x00010017u, 0x0002FFFEu, 255, 0xFFFE},
        }) {
     SetUp();
@@ -143,7 +163,9 @@ TEST_F(SoundCommandsTest, ChoiceAmongSounds) {
 }
 
 TEST_F(SoundCommandsTest, HeldOutObjectOnlyMovesOn) {
-  struct c { u32 routine, size; };
+  struct c {
+    u32 routine, size;
+  };
   for (const c& k : {c{kAtObject, 4}, c{kAtCommand, 16}, c{kFixed, 4}, c{kChoice, 8}, c{0x800C8B4Cu, 4}}) {
     SetUp();
     poke32(blk + in_block(OBJ_STATE_FLAGS), 0x80000000u);
@@ -162,9 +184,13 @@ TEST_F(SoundCommandsTest, StopMusicAndChannelSetting) {
   EXPECT_EQ(calls()[0].a[1], 0u);
   EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_PC)), kCmd + 4);
 
-  struct c { u32 flags; u16 sound_on; std::vector<u32> want; };
-  for (const c& k : {c{0, 1, {kChannels, kLinkQueue}}, c{0, 0, {kLinkQueue}}, c{0x10, 1, {kChannels}},
-                     c{0x80000010u, 0, {}}}) {
+  struct c {
+    u32 flags;
+    u16 sound_on;
+    std::vector<u32> want;
+  };
+  for (const c& k :
+       {c{0, 1, {kChannels, kLinkQueue}}, c{0, 0, {kLinkQueue}}, c{0x10, 1, {kChannels}}, c{0x80000010u, 0, {}}}) {
     SetUp();
     poke32(blk + in_block(OBJ_STATE_FLAGS), k.flags);
     poke16(kSoundSetAt + 4, k.sound_on);

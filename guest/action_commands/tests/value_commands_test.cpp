@@ -28,7 +28,9 @@ class ValueCommandsTest : public GuestRoutineTest {
 };
 
 TEST_F(ValueCommandsTest, SevenBitValueWithFlag) {
-  struct c { u32 w, value; };
+  struct c {
+    u32 w, value;
+  };
   // Only a high halfword of -1 reads as 0: 0xFFFE keeps its low seven bits
   // (0x7E), with bit 8 as 0x80 on top (0xFE).
   for (const c& k : {c{0xFFFF0123u, 0x80}, c{0xFFFF0023u, 0}, c{0x00850023u, 0x05}, c{0x12340123u, 0xB4},
@@ -48,7 +50,11 @@ TEST_F(ValueCommandsTest, SevenBitValueWithFlag) {
 
 TEST_F(ValueCommandsTest, CodeBySideSet) {
   // The value is the signed high halfword as it stands: -1 stays -1 here.
-  struct c { u32 w, f0, f1; int code; u32 value; };
+  struct c {
+    u32 w, f0, f1;
+    int code;
+    u32 value;
+  };
   for (const c& k : {
            c{0xFFFE0017u, 0x01000000u, 0x02000002u, -1, 0},  // no selection bits
            c{0xFFFE0317u, 0x01000000u, 0x02000002u, 0x64, 0xFFFFFFFEu},

@@ -50,7 +50,13 @@ class ValueSlotsTest : public GuestRoutineTest {
 };
 
 TEST_F(ValueSlotsTest, HalfwordsForTheSelectedSides) {
-  struct c { u32 w0, f0, f1, flags; bool msg; u8 side_code; std::vector<u32> setters; u32 n; };
+  struct c {
+    u32 w0, f0, f1, flags;
+    bool msg;
+    u8 side_code;
+    std::vector<u32> setters;
+    u32 n;
+  };
   for (const c& k : {
            c{0xFFFF0317u, 0x01000000u, 0x02000002u, 0, true, 2, {kSetSlot1, kSetSlot2}, 1},
            c{0x012C0117u, 0x01000002u, 0x01000002u, 0, true, 1, {kSetSlot2}, 300},
@@ -83,14 +89,19 @@ TEST_F(ValueSlotsTest, HalfwordsForTheSelectedSides) {
 }
 
 TEST_F(ValueSlotsTest, ChannelBytesForTheSelectedSides) {
-  struct c { u32 f0, f1; bool s1, s2; u8 side_code; };
+  struct c {
+    u32 f0, f1;
+    bool s1, s2;
+    u8 side_code;
+  };
   for (const c& k : {c{0x01000000u, 0x01000002u, true, true, 2}, c{0x01000002u, 0x01000002u, false, true, 1},
                      c{0x01000000u, 0, true, false, 0}}) {
     SetUp();
     ASSERT_TRUE(go(kChannelBytes, {0x00000117u, 0xEE123456u}, k.f0, k.f1));
     ASSERT_EQ(count(kLinkQueue), 1);
     EXPECT_EQ(calls_of(kLinkQueue)[0].a[0], 0x800B1BFCu);
-    EXPECT_EQ(std::vector<u8>(sent.begin(), sent.begin() + 7), (std::vector<u8>{0, 0, 0, k.side_code, 0x12, 0x34, 0x56}));
+    EXPECT_EQ(std::vector<u8>(sent.begin(), sent.begin() + 7),
+              (std::vector<u8>{0, 0, 0, k.side_code, 0x12, 0x34, 0x56}));
     for (u32 i = 0; i < 3; ++i) {
       EXPECT_EQ(g::rd8(kSlot1 + 8 + i), k.s1 ? u8(0x12 + 0x22 * i) : u8(0xA8 + i));
       EXPECT_EQ(g::rd8(kSlot2 + 8 + i), k.s2 ? u8(0x12 + 0x22 * i) : u8(0xB4 + i));
@@ -117,7 +128,10 @@ TEST_F(ValueSlotsTest, RefusedMessageTouchesNoSlot) {
 }
 
 TEST_F(ValueSlotsTest, CopiesTheChosenSidesSlot) {
-  struct c { u32 w0, f0, f1; u32 slot; };
+  struct c {
+    u32 w0, f0, f1;
+    u32 slot;
+  };
   for (const c& k : {c{0x00000117u, 0x01000000u, 0x01000002u, kSlot1}, c{0x00000117u, 0x02000000u, 0x00000002u, kSlot2},
                      c{0x00000317u, 0x01000000u, 0x02000002u, kSlot1}, c{0x00000017u, 0x02000002u, 0, kSlot2}}) {
     SetUp();

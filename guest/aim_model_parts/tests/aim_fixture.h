@@ -39,8 +39,8 @@ constexpr u32 kCallback = 0x80300000u;
 class AimTest : public GuestRoutineTest {
  protected:
   static constexpr s32 kRoot = 20, kParent = 21, kPart = 22, kTarget = 30;
-  const u32 root = object_pool::record(kRoot), parent = object_pool::record(kParent),
-            part = object_pool::record(kPart), target = object_pool::record(kTarget);
+  const u32 root = object_pool::record(kRoot), parent = object_pool::record(kParent), part = object_pool::record(kPart),
+            target = object_pool::record(kTarget);
   const u32 p0 = player_record::record(0), p1 = player_record::record(1);
   std::array<s16, 3> track_angles = {0, 0, 0};
   vec track_pos = {10, 20, 30};
@@ -56,14 +56,23 @@ class AimTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) pokef(m.k + 4 * i, aim_k[i]);
     pokef(m.scale, 1.0f / 16384.0f);
     // The turn about the reference axis: angle times 3, over 7, no threshold, unit axis, one = 16384.
-    for (auto [a, v] : {std::pair{0x802C1844u, 3.0f}, {0x802C1848u, 7.0f}, {0x802C184Cu, 2147483648.0f},
-                        {0x802C1850u, 1.0f}, {0x802C1854u, 16384.0f}})
+    for (auto [a, v] : {std::pair{0x802C1844u, 3.0f},
+                        {0x802C1848u, 7.0f},
+                        {0x802C184Cu, 2147483648.0f},
+                        {0x802C1850u, 1.0f},
+                        {0x802C1854u, 16384.0f}})
       pokef(a, v);
     // The tilt: no minimum lengths, cosines -1 / 0 / 1 special, angles 0x4300 + 100, 0x4300 - 40,
     // the arctangent taken from 0x4300 + 201, the angle converted times 7, over 5.
-    for (auto [a, v] : {std::pair{0x802C1880u, 0.0f}, {0x802C1884u, 0.0f}, {0x802C1888u, -1.0f},
-                        {0x802C188Cu, 17252.0f}, {0x802C1890u, 17112.0f}, {0x802C1894u, 1.0f},
-                        {0x802C1898u, 17353.0f}, {0x802C189Cu, 7.0f}, {0x802C18A0u, 5.0f},
+    for (auto [a, v] : {std::pair{0x802C1880u, 0.0f},
+                        {0x802C1884u, 0.0f},
+                        {0x802C1888u, -1.0f},
+                        {0x802C188Cu, 17252.0f},
+                        {0x802C1890u, 17112.0f},
+                        {0x802C1894u, 1.0f},
+                        {0x802C1898u, 17353.0f},
+                        {0x802C189Cu, 7.0f},
+                        {0x802C18A0u, 5.0f},
                         {0x802C18A4u, 2147483648.0f}})
       pokef(a, v);
     sine(0, 0, 16384);

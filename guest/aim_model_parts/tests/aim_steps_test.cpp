@@ -38,8 +38,8 @@ TEST_P(AimStepsTest, FlagsPhasesAndGuards) {
       {0x8000, 2, 0, 300, true, -1, false, false},  // released: nothing
       {0x0000, 0, 0, 300, true, -1, false, false},  // reset, not drawn
       {0x0000, 1, 0, 300, true, 4, true, true},
-      {0x0000, 1, 2, 300, true, 5, true, true},     // mirrored: the second track number
-      {0x0000, 2, 0, 127, true, -1, false, true},   // no evaluation, still drawn
+      {0x0000, 1, 2, 300, true, 5, true, true},    // mirrored: the second track number
+      {0x0000, 2, 0, 127, true, -1, false, true},  // no evaluation, still drawn
       {0x0000, 2, 0, 128, true, -1, true, true},
       {0x0000, 2, 0, 300, false, -1, false, true},  // no track
   };
@@ -128,9 +128,20 @@ TEST_P(AimStepsTest, AnimatedMatrixInTheParentsFrame) {
 // that is no power of two), mirrored and not, with the whole sine table: the
 // world position and the animated matrix against the step-by-step pose.
 TEST_P(AimStepsTest, AnimatedPoseOnEveryAxisOnFullFrames) {
-  const fixture::part_pose_layout L = {part, root, parent, m().scale, PART_PARENT, s16(kRoot), OBJ_PART_CONTROL,
-                                       OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, prog::kSineTable,
-                                       PART_POS, PART_AIM_MATRIX};
+  const fixture::part_pose_layout L = {part,
+                                       root,
+                                       parent,
+                                       m().scale,
+                                       PART_PARENT,
+                                       s16(kRoot),
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       prog::kSineTable,
+                                       PART_POS,
+                                       PART_AIM_MATRIX};
   const auto start = [&] {
     SetUp();
     poke16(part + PART_TRACK_STATE, 0xFFFF);
@@ -138,7 +149,8 @@ TEST_P(AimStepsTest, AnimatedPoseOnEveryAxisOnFullFrames) {
     put(parent + PART_POS, {-3011, 8009, -1013});
     stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
   };
-  fixture::check_part_pose(L, start, [&] { return go(); }, [this] { TearDown(); });
+  fixture::check_part_pose(
+      L, start, [&] { return go(); }, [this] { TearDown(); });
 }
 
 TEST_P(AimStepsTest, FirstCallSetsUpTheAimFields) {
@@ -163,12 +175,12 @@ TEST_P(AimStepsTest, FirstCallSetsUpTheAimFields) {
 
 TEST_P(AimStepsTest, TargetChoice) {
   struct target_case {
-    u16 flags;    // root +282
-    s16 id;       // root +348
-    s16 match;    // root +156
-    u32 s0, s1;   // player status words
-    s16 k0, k1;   // player keys
-    s32 found;    // lookup result
+    u16 flags;   // root +282
+    s16 id;      // root +348
+    s16 match;   // root +156
+    u32 s0, s1;  // player status words
+    s16 k0, k1;  // player keys
+    s32 found;   // lookup result
     u32 object_flags;
     s16 key;
     vec target;
@@ -180,15 +192,15 @@ TEST_P(AimStepsTest, TargetChoice) {
       {0x0088, -1, -1, 0x01008000u, 0x02008000u, 0, 0, -1, 0, 1, pl1},
       {0x008C, -1, -1, 0x01008000u, 0x02008000u, 0, 0, -1, 0, -1, none},  // both: none
       {0x0080, -1, -1, 0x01008000u, 0x02008000u, 0, 0, -1, 0, -1, none},  // no eligibility
-      {0x0084, -1, -1, 0x01000000u, 0, 0, 0, -1, 0, -1, none},             // not in play
-      {0x008C, -1, 7, 0x01008000u, 0x02008000u, 7, 3, -1, 0, 0, pl0},      // keys decide
+      {0x0084, -1, -1, 0x01000000u, 0, 0, 0, -1, 0, -1, none},            // not in play
+      {0x008C, -1, 7, 0x01008000u, 0x02008000u, 7, 3, -1, 0, 0, pl0},     // keys decide
       {0x008C, -1, 7, 0x01008000u, 0x02008000u, 3, 7, -1, 0, 1, pl1},
       {0x0084, -1, 7, 0x01008000u, 0, 3, 7, -1, 0, -1, none},
-      {0x0080, 5, -1, 0, 0, 0, 0, -1, 0, -1, none},                        // no such object
-      {0x0080, 5, -1, 0, 0, 0, 0, kTarget, 0x40, 7, obj},                  // id + 2
+      {0x0080, 5, -1, 0, 0, 0, 0, -1, 0, -1, none},        // no such object
+      {0x0080, 5, -1, 0, 0, 0, 0, kTarget, 0x40, 7, obj},  // id + 2
       {0x0080, 0, -1, 0, 0, 0, 0, kTarget, 0x40, 2, obj},
-      {0x0080, 5, -1, 0, 0, 0, 0, kTarget, 0x08000000u, -1, none},         // not targetable
-      {0x0080, 5, -1, 0, 0, 0, 0, 450, 0x40, -1, none},                    // past the pool: none
+      {0x0080, 5, -1, 0, 0, 0, 0, kTarget, 0x08000000u, -1, none},  // not targetable
+      {0x0080, 5, -1, 0, 0, 0, 0, 450, 0x40, -1, none},             // past the pool: none
   };
   for (const auto& c : cases) {
     SetUp();
@@ -257,9 +269,9 @@ TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
   // Player 0 at (100, 7112, 300); the current aim point (0, 6912, 0).
   const blend_case cases[] = {
       {-1, 0.0f, 1.0f, {100, 7112, 300}, 0.75f, {100, 7112, 300}},  // from the target, the change value
-      {-1, 0.5f, 1.0f, {0, 6912, 0}, 0.25f, {25, 6962, 75}},         // from the point, from 0
-      {-1, 0.5f, 0.125f, {0, 6912, 0}, 0.125f, {12, 6937, 37}},      // the step capped
-      {0, 0.5f, 1.0f, {1, 2, 3}, 0.875f, {87, 6223, 262}},           // the same key: the blend goes on
+      {-1, 0.5f, 1.0f, {0, 6912, 0}, 0.25f, {25, 6962, 75}},        // from the point, from 0
+      {-1, 0.5f, 0.125f, {0, 6912, 0}, 0.125f, {12, 6937, 37}},     // the step capped
+      {0, 0.5f, 1.0f, {1, 2, 3}, 0.875f, {87, 6223, 262}},          // the same key: the blend goes on
   };
   for (const auto& c : cases) {
     SetUp();
@@ -283,8 +295,8 @@ TEST_P(AimStepsTest, NewTargetRestartsTheBlend) {
 
 TEST_P(AimStepsTest, DirectionAndWeight) {
   struct weight_case {
-    u16 flags;    // 0x80 aiming on (no target: key -1)
-    vec target;   // where the aim point settles (blend 1)
+    u16 flags;   // 0x80 aiming on (no target: key -1)
+    vec target;  // where the aim point settles (blend 1)
     float weight;
     std::array<float, 3> dir;
     float new_weight;
@@ -292,7 +304,7 @@ TEST_P(AimStepsTest, DirectionAndWeight) {
   const std::array<float, 3> old = {0.5f, 0.25f, 0.125f};
   const weight_case cases[] = {
       {0x0080, {3, 4 + 6912, 0}, 0.5f, {6.0f, 8.0f, 0.0f}, 0.75f},   // valid, no target: rises
-      {0x0080, {0, 6912, -5}, 0.875f, {0.0f, 0.0f, -10.0f}, 1.0f},  // capped
+      {0x0080, {0, 6912, -5}, 0.875f, {0.0f, 0.0f, -10.0f}, 1.0f},   // capped
       {0x0000, {3, 4 + 6912, 0}, 0.5f, {6.0f, 8.0f, 0.0f}, 0.375f},  // aiming off: falls, direction still set
       {0x0080, {0, 6912, 0}, 0.5f, old, 0.375f},                     // no length: falls, direction kept
       {0x0000, {0, 6912, 0}, 0.0f, old, 0.0f},                       // floored at 0
@@ -322,7 +334,7 @@ TEST_P(AimStepsTest, ReferencePartSearch) {
     const char* what;
     s16 root_kind;
     std::vector<std::array<s32, 4>> chain;  // index, kind, flags, track; linked in order
-    s32 found;                             // the record whose matrix is taken, -1 none
+    s32 found;                              // the record whose matrix is taken, -1 none
   };
   const search_case cases[] = {
       {"first", 1, {{40, 2, 0, t}}, 40},

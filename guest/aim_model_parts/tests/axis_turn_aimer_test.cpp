@@ -63,7 +63,12 @@ TEST_F(AxisTurnAimerTest, TurnsTheReferenceMatrix) {
       {"no axis", 2.0f, 0.5f, none, 1.0f, {16384, 0, 0, 0, 0, 0, 0, -16384, 0}, {16384, 0, 0, 0, 0, 0, 0, -16384, 0}},
       // axis (0, 3, 4) scaled by 5/5: R = [100 200 -150; -200 15584 -1200; 150 -1200 -1500]
       // (146656, 195408 and 260644 keep their low 16 bits), then R x S
-      {"general axis", 2.0f, 0.5f, none, 5.0f, {16384, 0, 0, 0, 3, 4, 0, -16384, 0},
+      {"general axis",
+       2.0f,
+       0.5f,
+       none,
+       5.0f,
+       {16384, 0, 0, 0, 3, 4, 0, -16384, 0},
        {100, 150, 0, -200, 1202, 3, 150, 1499, -1}},
       // weight 0: the animated matrix, no angle
       {"weight 0", 2.0f, 0.0f, none, 1.0f, z_axis, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
@@ -124,9 +129,8 @@ TEST_F(AxisTurnAimerTest, TurnsAFullReferenceAboutAFullAxis) {
   const float k = 16001.0f - c;
   volatile float p = (ux * uy) * k, e = uz * sn, q = (ux * uz) * k, h = uy * sn, r = (uy * uz) * k, f = ux * sn;
   volatile float d0 = (ux * ux) * k, d1 = (uy * uy) * k, d2 = (uz * uz) * k;
-  const fixture::q14_matrix R = {s16(s32(d0 + c)), s16(s32(p + e)),  s16(s32(q - h)),
-                                 s16(s32(p - e)),  s16(s32(d1 + c)), s16(s32(r + f)),
-                                 s16(s32(q + h)),  s16(s32(r - f)),  s16(s32(d2 + c))};
+  const fixture::q14_matrix R = {s16(s32(d0 + c)), s16(s32(p + e)), s16(s32(q - h)), s16(s32(p - e)), s16(s32(d1 + c)),
+                                 s16(s32(r + f)),  s16(s32(q + h)), s16(s32(r - f)), s16(s32(d2 + c))};
   EXPECT_EQ(fixture::get_q14(part + PART_MATRIX), fixture::q14_product(R, S));
   EXPECT_EQ(fixture::get_q14(ref + PART_MATRIX), S);
 }

@@ -180,7 +180,8 @@ TEST_F(TiltAimerTest, TiltOfAFullRotationTimesAFullReference) {
   for (size_t i = 0; i < 3; ++i) {
     s32 row[3];
     for (size_t j = 0; j < 3; ++j)
-      row[j] = (s32(want[3 * i]) * want[j] + s32(want[3 * i + 1]) * want[3 + j] + s32(want[3 * i + 2]) * want[6 + j]) >> 14;
+      row[j] =
+          (s32(want[3 * i]) * want[j] + s32(want[3 * i + 1]) * want[3 + j] + s32(want[3 * i + 2]) * want[6 + j]) >> 14;
     for (size_t j = 0; j < 3; ++j) want[3 * i + j] = s16(row[j]);
   }
   EXPECT_EQ(fixture::get_q14(part + PART_MATRIX), want);
@@ -196,7 +197,7 @@ TEST_F(TiltAimerTest, OneShotRoutine) {
   };
   const shot_case cases[] = {
       {0x0003, kCallback, 2, true, 0x0002},
-      {0x0001, 0, 2, false, 0x0000},         // cleared, nothing to call
+      {0x0001, 0, 2, false, 0x0000},  // cleared, nothing to call
       {0x0002, kCallback, 2, false, 0x0002},
       {0x0001, kCallback, 0, false, 0x0001},  // a reset ends the call first
   };

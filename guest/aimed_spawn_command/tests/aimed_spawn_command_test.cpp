@@ -34,7 +34,10 @@ class AimedSpawnCommandTest : public GuestRoutineTest {
       const u32 q = g::r(g::A0), d = g::r(g::A1), sp = g::r(g::SP);
       spawns.push_back({{g::rds32(q), g::rds32(q + 4), g::rds32(q + 8)},
                         {bits_f32(g::rd32(d)), bits_f32(g::rd32(d + 4)), bits_f32(g::rd32(d + 8))},
-                        g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20)});
+                        g::r(g::A2),
+                        g::r(g::A3),
+                        g::rd32(sp + 16),
+                        g::rd32(sp + 20)});
     });
     for (u32 i = 0; i < 6; ++i) poke32(kCaseTable + 4 * i, kCases[5 - i]);  // selector i -> case 5 - i
     script_read(kDipSwitches, {0x00FF});
@@ -115,8 +118,8 @@ TEST_F(AimedSpawnCommandTest, OffsetInTheAnchorsFrameEveryTermShows) {
   ASSERT_EQ(spawns.size(), 1u);
   const vec3 want = fixture::part_position(kOffset, fixture::kFrameA, kOrigin, kScale);
   EXPECT_EQ(spawns[0].q, want);
-  EXPECT_EQ(spawns[0].d, (std::array<float, 3>{float(want[0] - kFrom[0]), float(want[1] - kFrom[1]),
-                                               float(want[2] - kFrom[2])}));
+  EXPECT_EQ(spawns[0].d,
+            (std::array<float, 3>{float(want[0] - kFrom[0]), float(want[1] - kFrom[1]), float(want[2] - kFrom[2])}));
 }
 
 TEST_F(AimedSpawnCommandTest, PartSearch) {
@@ -126,11 +129,11 @@ TEST_F(AimedSpawnCommandTest, PartSearch) {
     s16 anchor_kind;
     s32 n;
     bool found;
-    s32 from;  // record whose point is the target
+    s32 from;        // record whose point is the target
     s16 owner = 20;  // the kind-2 anchor's owner index
   } cases[] = {
-      {1, 0, true, 10}, {1, 4, true, 11}, {1, 6, true, 13}, {1, 8, false, 0}, {1, 5, false, 0},
-      {2, 0, true, 20}, {2, 6, true, 13}, {3, 0, false, 0},
+      {1, 0, true, 10},     {1, 4, true, 11},      {1, 6, true, 13}, {1, 8, false, 0},
+      {1, 5, false, 0},     {2, 0, true, 20},      {2, 6, true, 13}, {3, 0, false, 0},
       {2, 0, false, 0, -1}, {2, 0, false, 0, 400},  // an owner index outside the pool: no owner record
   };
   for (const auto& c : cases) {
@@ -171,9 +174,9 @@ TEST_F(AimedSpawnCommandTest, SelectorsAndKinds) {
     bool spawns;
     u32 kind_a, kind_b;
   } cases[] = {
-      {5, 0x00FF, true, 11, 18}, {5, 0x00BF, true, 13, 18}, {4, 0x00BF, true, 12, 19}, {3, 0, true, 44, 44},
-      {2, 0, true, 45, 45},      {1, 0, true, 46, 46},      {0, 0, true, 47, 47},      {6, 0, false, 0, 0},
-      {0xFFFFFFFFu, 0, false, 0, 0},
+      {5, 0x00FF, true, 11, 18}, {5, 0x00BF, true, 13, 18}, {4, 0x00BF, true, 12, 19},
+      {3, 0, true, 44, 44},      {2, 0, true, 45, 45},      {1, 0, true, 46, 46},
+      {0, 0, true, 47, 47},      {6, 0, false, 0, 0},       {0xFFFFFFFFu, 0, false, 0, 0},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -70,7 +70,8 @@ TEST_F(BasedTrackPoseTest, ZeroPoseLandsOnTheBasePosition) {
   put(kBasePos, vec{-12345, 678, 90000});
   put(kOutAng, angles{0x11, 0x22, 0x33});
   ASSERT_TRUE(pose(2, 0, 0xFFFFFFFFu, 1));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFloatRotation, kTrackEval, attached_poses::kAngleMatrix, attached_poses::kArctan}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kFloatRotation, kTrackEval, attached_poses::kAngleMatrix, attached_poses::kArctan}));
   EXPECT_EQ(get(kOutPos), (vec{-12345, 678, 90000}));
   EXPECT_EQ(get_angles(kOutAng), (angles{0, 0, 0}));
   EXPECT_EQ(calls_of(kTrackEval)[0].a[3], kOutAng);
@@ -89,8 +90,8 @@ TEST_F(BasedTrackPoseTest, PlacesAndComposesWithTheBase) {
   EXPECT_EQ(rot[0].a[0], 0x0300u);
   EXPECT_EQ(rot[0].a[2], 0xFFFFFE00u);
   const matrix m = rotation_yx(base[0], base[1], base[2]);
-  EXPECT_EQ(get(kOutPos), (vec{carry(m, 0, track_pos, 1000), carry(m, 1, track_pos, -2000),
-                               carry(m, 2, track_pos, 300000)}));
+  EXPECT_EQ(get(kOutPos),
+            (vec{carry(m, 0, track_pos, 1000), carry(m, 1, track_pos, -2000), carry(m, 2, track_pos, 300000)}));
   const auto tr = calls_of(attached_poses::kAngleMatrix);
   ASSERT_EQ(tr.size(), 1u);
   EXPECT_EQ(tr[0].a[1], 0xFFFFF800u);
@@ -168,7 +169,8 @@ TEST_F(BasedTrackPoseTest, FullPoseShowsEveryTerm) {
     s16 kind;
     u32 field;
   };
-  for (const carrier_case& c : {carrier_case{1, attached_poses::OBJ_WORLD_POS}, carrier_case{2, attached_poses::PART_POS}}) {
+  for (const carrier_case& c :
+       {carrier_case{1, attached_poses::OBJ_WORLD_POS}, carrier_case{2, attached_poses::PART_POS}}) {
     SetUp();
     put_triple(0x802BFD20u, tx_k);
     put_triple(0x802BFD2Cu, ty_k);

@@ -50,13 +50,13 @@ TEST_F(ModelCyclingTest, StepsThroughTheRunAFrameAtATime) {
   };
   const cycle_case cases[] = {
       {0, 200, 203, 1 << 30, {200, 201, 202, 203, 200, 201}, 200},
-      {0, 300, 300, 1 << 30, {300, 300, 300}, 300},          // no run
-      {300, 290, 300, 1 << 30, {290, 290, 290}, 300},        // first equal to last: no run either
-      {310, 305, 300, 1 << 30, {305, 305, 305}, 310},        // last below first
-      {0, 200, 203, 1, {200, 201, 201, 201}, 200},           // paused from the second frame
-      {0, 0, 5, 1 << 30, {0, 1, 2, 3, 4, 5, 1, 2}, 1},       // first latched on the second frame
-      {-3, 202, 203, 1 << 30, {202, 203, -3, -2}, -3},      // a negative first is taken as it stands
-      {150, 140, 152, 1 << 30, {140, 141, 142}, 150},        // climbs into the run
+      {0, 300, 300, 1 << 30, {300, 300, 300}, 300},              // no run
+      {300, 290, 300, 1 << 30, {290, 290, 290}, 300},            // first equal to last: no run either
+      {310, 305, 300, 1 << 30, {305, 305, 305}, 310},            // last below first
+      {0, 200, 203, 1, {200, 201, 201, 201}, 200},               // paused from the second frame
+      {0, 0, 5, 1 << 30, {0, 1, 2, 3, 4, 5, 1, 2}, 1},           // first latched on the second frame
+      {-3, 202, 203, 1 << 30, {202, 203, -3, -2}, -3},           // a negative first is taken as it stands
+      {150, 140, 152, 1 << 30, {140, 141, 142}, 150},            // climbs into the run
       {150, 160, 152, 1 << 30, {160, 150, 151, 152, 150}, 150},  // above the run: back to its first
   };
   for (const auto& c : cases) {

@@ -79,7 +79,8 @@ TEST_F(ViewCarriedPoseTest, CarriedByTheOneQualifyingPlayerElseTheCamera) {
       o = get(p + PR_POS);
       EXPECT_EQ(calls_of(kMatrixProduct)[0].a[0], kSp + 16);
     }
-    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))
+    EXPECT_EQ(get(self + OBJ_WORLD_POS),
+              (vec{carry(f, 0, local, o[0]), carry(f, 1, local, o[1]), carry(f, 2, local, o[2])}))
         << c.carrier;
     const matrix w = product(rotation(la[0], la[1], la[2]), f);
     EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
@@ -101,8 +102,11 @@ TEST_F(ViewCarriedPoseTest, EntryAndDrawFollowTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, OBJF_REMOVE, 500, 0, true, 0},    {1, OBJF_REMOVE, 500, 0, false, kModelPacket}, {0, 0, 127, 0, false, 0},
-      {0, 0, 128, 0x0200, false, kModelPacketAlt}, {0, OBJF_NO_DRAW, 900, 0, false, 0},
+      {0, OBJF_REMOVE, 500, 0, true, 0},
+      {1, OBJF_REMOVE, 500, 0, false, kModelPacket},
+      {0, 0, 127, 0, false, 0},
+      {0, 0, 128, 0x0200, false, kModelPacketAlt},
+      {0, OBJF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -159,7 +163,8 @@ TEST_F(ViewCarriedPoseTest, FullCarriersShowEveryTerm) {
     int carrier;  // player index, or -1 for the camera
   };
   const float k = 3.0f / 65536.0f;
-  for (const carrier_case& c : {carrier_case{object_record::DRAWF_TARGET_1, 0}, carrier_case{object_record::DRAWF_TARGET_2, 1}, carrier_case{0, -1}}) {
+  for (const carrier_case& c : {carrier_case{object_record::DRAWF_TARGET_1, 0},
+                                carrier_case{object_record::DRAWF_TARGET_2, 1}, carrier_case{0, -1}}) {
     SetUp();
     record(kSelf, 0, local, angles{fixture::kAngles2[0], fixture::kAngles2[1], fixture::kAngles2[2]});
     pokef(0x802BFF24u, k);

@@ -91,8 +91,8 @@ TEST_F(WorldTrackPoseTest, AimsAtLivePartsAndHeadsOnly) {
     bool usable;
   };
   const target_case cases[] = {
-      {1, 0, 5, true},        {2, 0, 0xFFFF0005u, true}, {3, 0, 5, false},
-      {1, 0x8000, 5, false},  {1, 0, 0x00018005u, false}, {1, 0, 0xFFFFFFFEu, false},
+      {1, 0, 5, true},       {2, 0, 0xFFFF0005u, true},  {3, 0, 5, false},
+      {1, 0x8000, 5, false}, {1, 0, 0x00018005u, false}, {1, 0, 0xFFFFFFFEu, false},
       {1, 0, 0, true},  // index 0 is a record like any other
   };
   for (const auto& c : cases) {
@@ -104,7 +104,7 @@ TEST_F(WorldTrackPoseTest, AimsAtLivePartsAndHeadsOnly) {
     poke16(t + attached_poses::REC_KIND, u16(c.kind));
     poke16(t + attached_poses::REC_FLAGS, c.flags);
     put(t + attached_poses::OBJ_WORLD_POS, vec{1300, -1400, 1400});  // a kind 1 record's position
-    put(t + attached_poses::PART_POS, vec{-500, 600, 1600});      // a kind 2 record's position
+    put(t + attached_poses::PART_POS, vec{-500, 600, 1600});         // a kind 2 record's position
     put(pivot_entry(kAimPivotB, 3), vec{1000, -1000, 1000});
     const u32 e = state_entry(kAimStateB, 3);
     put_state(e, {{0x0300, 0x0400, 0x0500}, {0, 0, 0x0111}, {0, 0, 0x0222}});
@@ -135,10 +135,10 @@ TEST_F(WorldTrackPoseTest, EasesTheAimOffsetIntoTheTrackAngles) {
     angles out;
   };
   const ease_case cases[] = {
-      {3, 3, {0, 0, 0}, {50, -60, 70}, {100, -200, 300}},                  // not yet started
-      {3, 7, {10, 10, 10}, {60, -50, 80}, {150, -260, 370}},              // last frame: the whole offset
+      {3, 3, {0, 0, 0}, {50, -60, 70}, {100, -200, 300}},                // not yet started
+      {3, 7, {10, 10, 10}, {60, -50, 80}, {150, -260, 370}},             // last frame: the whole offset
       {3, 5, {0, -0x7000, 0}, {0, 0x7000, 0}, {100, s16(-22728), 300}},  // -200 + 57344 x 0.75, the long way
-      {3, 15, {0, 0, 0}, {50, 0, 0}, {-50, -200, 300}},                   // past the end: weight -3
+      {3, 15, {0, 0, 0}, {50, 0, 0}, {-50, -200, 300}},                  // past the end: weight -3
   };
   for (const auto& c : cases) {
     SetUp();
@@ -255,8 +255,8 @@ TEST_F(WorldTrackPoseTest, FullAimShowsEveryTerm) {
   const float sx = float(d[0]) * float(d[0]);
   const float h = std::sqrt(sx + float(d[2]) * float(d[2]));
   EXPECT_EQ(fixture::asked(atans), (std::vector<fixture::atan_args>{{float(d[1]), h}, {-float(d[0]), -float(d[2])}}));
-  const aim_state after = steered(before, fixture::conv_angle(0.3125f, tx_k), fixture::conv_angle(-0.4375f, ty_k),
-                                  kFullAim);
+  const aim_state after =
+      steered(before, fixture::conv_angle(0.3125f, tx_k), fixture::conv_angle(-0.4375f, ty_k), kFullAim);
   EXPECT_EQ(get_state(e), after);
   EXPECT_EQ(get_angles(kOutAng), eased(track_ang, after, 5, 2, 9, kFullAim.k1));
   EXPECT_EQ(get(kOutPos), track_pos);

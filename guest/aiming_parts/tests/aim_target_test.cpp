@@ -76,16 +76,16 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
   };
   constexpr vec3 kOld = {-1, -2, -3};
   const target_case cases[] = {
-      {0x0004, -1, -1, 0x01008000, 0, 0x02008000, 0, 0, 0, -1, kOld},           // aiming off
+      {0x0004, -1, -1, 0x01008000, 0, 0x02008000, 0, 0, 0, -1, kOld},              // aiming off
       {0x0084, -1, -1, 0x01008000, 0xFFFF, 0x02008000, 0, 0, 0, 0, {11, 12, 13}},  // player 0 only admitted
       {0x0088, -1, -1, 0x01008000, 0, 0x02008000, 0, 0, 0, 1, {21, 22, 23}},       // player 1 only admitted
-      {0x008C, -1, -1, 0x01008000, 0, 0x02008000, 0, 0, 0, -1, kOld},            // both qualify: none
-      {0x008C, -1, 5, 0x01008000, 5, 0x02008000, 6, 0, 0, 0, {11, 12, 13}},      // the filter picks player 0
-      {0x008C, -1, 5, 0x01008000, 4, 0x02008000, 6, 0, 0, -1, kOld},             // no id matches
-      {0x008C, -1, -1, 0x01000000, 0, 0x03008000, 0, 0, 0, 1, {21, 22, 23}},     // player 0 not active
-      {0x0080, 7, -1, 0, 0, 0, 0, kTargetIndex, 0x40, 9, {31, 32, 33}},          // object found
-      {0x0080, 7, -1, 0, 0, 0, 0, kTargetIndex, 0x3F, -1, kOld},                 // found, not aimable
-      {0x0080, 7, -1, 0, 0, 0, 0, -1, 0x40, -1, kOld},                           // not found
+      {0x008C, -1, -1, 0x01008000, 0, 0x02008000, 0, 0, 0, -1, kOld},              // both qualify: none
+      {0x008C, -1, 5, 0x01008000, 5, 0x02008000, 6, 0, 0, 0, {11, 12, 13}},        // the filter picks player 0
+      {0x008C, -1, 5, 0x01008000, 4, 0x02008000, 6, 0, 0, -1, kOld},               // no id matches
+      {0x008C, -1, -1, 0x01000000, 0, 0x03008000, 0, 0, 0, 1, {21, 22, 23}},       // player 0 not active
+      {0x0080, 7, -1, 0, 0, 0, 0, kTargetIndex, 0x40, 9, {31, 32, 33}},            // object found
+      {0x0080, 7, -1, 0, 0, 0, 0, kTargetIndex, 0x3F, -1, kOld},                   // found, not aimable
+      {0x0080, 7, -1, 0, 0, 0, 0, -1, 0x40, -1, kOld},                             // not found
   };
   for (const variant& v : kVariants) {
     for (const target_case& c : cases) {
@@ -103,8 +103,8 @@ TEST_F(AimTargetTest, ChoiceOfTheTarget) {
       });
       set_pos(kPart + PART_AIM_TARGET, kOld);
       run_part(v.routine);
-      const std::string what = "routine " + std::to_string(v.routine) + " aim " + std::to_string(c.aim) + " key " +
-                               std::to_string(c.key);
+      const std::string what =
+          "routine " + std::to_string(v.routine) + " aim " + std::to_string(c.aim) + " key " + std::to_string(c.key);
       EXPECT_EQ(s16(peek16(kPart + PART_TARGET_KEY)), c.key) << what;
       EXPECT_EQ(get_pos(kPart + PART_AIM_TARGET), c.target) << what;
       const auto looks = calls_of(kFindObject);
@@ -176,8 +176,7 @@ TEST_F(AimTargetTest, BlendParameterClampsAtItsMaximum) {
       set_pos(kPart + PART_AIM_TARGET, {400, -400, 8});
       run_part(v.routine);
       EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), c.after);
-      EXPECT_EQ(get_pos(kPart + PART_AIM_POINT),
-                (vec3{s32(400 * c.after), s32(-400 * c.after), s32(8 * c.after)}));
+      EXPECT_EQ(get_pos(kPart + PART_AIM_POINT), (vec3{s32(400 * c.after), s32(-400 * c.after), s32(8 * c.after)}));
     }
   }
 }

@@ -117,8 +117,11 @@ class AimTest : public GuestRoutineTest {
 
   void record_packet(u32 routine) {
     note(routine);
-    packets.push_back({routine, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, get_pos(g::r(g::A1)),
-                       get_mat(g::r(g::A2)), peek32(g::r(g::SP) + 16)});
+    packets.push_back({routine,
+                       {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)},
+                       get_pos(g::r(g::A1)),
+                       get_mat(g::r(g::A2)),
+                       peek32(g::r(g::SP) + 16)});
   }
 
   void set_pos(u32 a, vec3 v) {
@@ -148,10 +151,9 @@ class AimTest : public GuestRoutineTest {
   // what the handler needs besides the pose; `check` checks more after a run.
   void check_full_pose(u32 routine, u32 scale, const std::function<void()>& extra = nullptr,
                        const std::function<void()>& check = nullptr) {
-    const fixture::part_pose_layout L = {kPart,           kObject,         kParent,          scale,
-                                         PART_PARENT,     s16(kObjectIndex), OBJ_PART_CONTROL, OBJ_WORLD_POS,
-                                         OBJ_WORLD_MATRIX, PART_POS,       PART_MATRIX,      kSineTable,
-                                         PART_POS,        PART_MATRIX};
+    const fixture::part_pose_layout L = {
+        kPart,         kObject,          kParent,  scale,       PART_PARENT, s16(kObjectIndex), OBJ_PART_CONTROL,
+        OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, kSineTable,  PART_POS,          PART_MATRIX};
     const auto start = [&] {
       SetUp();
       for (u32 s : kScales) pokef(s, 7.0f / 65536.0f);

@@ -70,11 +70,11 @@ TEST_F(MatrixBlendTest, ComplementShowsInTheBlendedRowTwo) {
     float v0, v2;  // 16384 m, 16384 w
   };
   const complement_case cases[] = {
-      {-0.5f, 32768.0f, 0.0f},      // clamped at 0: m = 2 - 0
-      {-0.0f, 16384.0f, 0.0f},      // -0 is not below 0: m = 1 - (-0)
-      {0.25f, 12288.0f, 4096.0f},   // unclamped: m = 1 - 0.25, not 2 - 0.25
-      {1.0f, 0.0f, 16384.0f},       // the maximum is not clamped: m = 1 - 1
-      {1.5f, 16384.0f, 16384.0f},   // clamped at 1: m = 2 - 1, not 1 - 1
+      {-0.5f, 32768.0f, 0.0f},     // clamped at 0: m = 2 - 0
+      {-0.0f, 16384.0f, 0.0f},     // -0 is not below 0: m = 1 - (-0)
+      {0.25f, 12288.0f, 4096.0f},  // unclamped: m = 1 - 0.25, not 2 - 0.25
+      {1.0f, 0.0f, 16384.0f},      // the maximum is not clamped: m = 1 - 1
+      {1.5f, 16384.0f, 16384.0f},  // clamped at 1: m = 2 - 1, not 1 - 1
   };
   const u32 v = kStackTop - 24 + 12;
   for (const complement_case& c : cases) {

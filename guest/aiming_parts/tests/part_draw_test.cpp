@@ -10,7 +10,7 @@ namespace {
 
 struct variant {
   u32 routine;
-  bool third;  // the handler has the third packet builder
+  bool third;                     // the handler has the third packet builder
   u32 draw_ra, alt_ra, third_ra;  // return addresses of the builders' calls
 };
 constexpr variant kVariants[] = {
@@ -33,15 +33,14 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
   struct draw_case {
     s16 look, model, alt;
     u16 aim_flags, draw_flags;
-    s32 drawn;  // model, or -1
+    s32 drawn;    // model, or -1
     int builder;  // 0 plain, 1 second kind, 2 third kind (1 plain without it)
   };
   const draw_case cases[] = {
-      {0, 200, 300, 0, 0, 200, 0},        {1, 200, 300, 0, 0, 300, 0},
-      {1, 200, 100, 0, 0, 200, 0},        {1, 200, 127, 0, 0, 200, 0},
-      {-1, 200, 300, 0, 0, -1, 0},        {1, 127, 300, 0, 0, -1, 0},
-      {0, 128, 300, 0, 0, 128, 0},        {0, 200, 300, 0x0200, 0, 200, 1},
-      {0, 200, 300, 0, 0x1000, 200, 2},   {0, 200, 300, 0x0200, 0x1000, 200, 1},
+      {0, 200, 300, 0, 0, 200, 0},           {1, 200, 300, 0, 0, 300, 0},      {1, 200, 100, 0, 0, 200, 0},
+      {1, 200, 127, 0, 0, 200, 0},           {-1, 200, 300, 0, 0, -1, 0},      {1, 127, 300, 0, 0, -1, 0},
+      {0, 128, 300, 0, 0, 128, 0},           {0, 200, 300, 0x0200, 0, 200, 1}, {0, 200, 300, 0, 0x1000, 200, 2},
+      {0, 200, 300, 0x0200, 0x1000, 200, 1},
   };
   for (const variant& v : kVariants) {
     for (const draw_case& c : cases) {
@@ -58,12 +57,16 @@ TEST_F(PartDrawTest, ModelAndBuilder) {
       }
       ASSERT_EQ(packets.size(), 1u) << std::hex << v.routine;
       const packet& p = packets[0];
-      const u32 want = c.builder == 1 ? kModelPacketAlt : (c.builder == 2 && v.third) ? kModelPacketThird : kModelPacket;
+      const u32 want = c.builder == 1                ? kModelPacketAlt
+                       : (c.builder == 2 && v.third) ? kModelPacketThird
+                                                     : kModelPacket;
       EXPECT_EQ(p.routine, want) << std::hex << v.routine << " " << c.draw_flags;
       EXPECT_EQ(p.a[0], u32(c.drawn));
       EXPECT_EQ(p.a[1], kPart + PART_POS);
       EXPECT_EQ(p.a[2], kPart + PART_MATRIX);
-      EXPECT_EQ(ras_of(want), std::vector<u32>{want == kModelPacket ? v.draw_ra : want == kModelPacketAlt ? v.alt_ra : v.third_ra});
+      EXPECT_EQ(ras_of(want), std::vector<u32>{want == kModelPacket      ? v.draw_ra
+                                               : want == kModelPacketAlt ? v.alt_ra
+                                                                         : v.third_ra});
       if (want == kModelPacketThird) {
         EXPECT_EQ(p.a[3], 15u);
         EXPECT_EQ(p.arg5, 0x060Eu);

@@ -9,8 +9,8 @@ namespace {
 
 struct variant {
   u32 routine;
-  u32 open_out;     // frame offset of the track open's out halfword
-  u32 frame;        // frame size
+  u32 open_out;  // frame offset of the track open's out halfword
+  u32 frame;     // frame size
   u32 open_site, eval_site;
   u32 setup_blend;  // blend parameter the aim set-up stores; 0: no aim set-up
 };

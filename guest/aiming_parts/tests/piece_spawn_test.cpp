@@ -93,10 +93,17 @@ class PieceSpawnTest : public AimTest {
     // Speed 128 + (y & 31) = 133 in the direction (256 * 2) / 4 = 128:
     // trunc(-0.5 * 133), y from 256 + (z & 0x1FF), trunc(0.25 * 133).
     // Spins: 512 + the low byte of x (0xCB), 256 - (x & 31), 0.
-    piece_image::free_piece(want, {v.free_routine, kPieceIndex, 0x1234, high ? -777 : 2000, kPos,
-                                   {0xC000, 0, 0x345 + 2432}, {-66, 256 + 0x34, 33}, {512 + 0xCB, 256 - 11, 0}});
+    piece_image::free_piece(want, {v.free_routine,
+                                   kPieceIndex,
+                                   0x1234,
+                                   high ? -777 : 2000,
+                                   kPos,
+                                   {0xC000, 0, 0x345 + 2432},
+                                   {-66, 256 + 0x34, 33},
+                                   {512 + 0xCB, 256 - 11, 0}});
     if (anchor >= 0) {
-      piece_image::anchored(want, anchor, v.attached_routine, {kPos[0] - from[0], kPos[1] - from[1], kPos[2] - from[2]});
+      piece_image::anchored(want, anchor, v.attached_routine,
+                            {kPos[0] - from[0], kPos[1] - from[1], kPos[2] - from[2]});
     }
     want.check();
   }
@@ -119,12 +126,10 @@ TEST_F(PieceSpawnTest, RequestTakenOnlyFromALivePart) {
     u16 after;
   };
   const request_case cases[] = {
-      {0x0002, 0, 2, kPieceIndex, true, 0x0000},
-      {0x8006, 0, 1, kPieceIndex, true, 0x8004},
-      {0x0004, 0, 2, kPieceIndex, false, 0x0004},
-      {0x0002, 0x8000, 2, kPieceIndex, false, 0x0002},  // released
-      {0x0002, 0, 0, kPieceIndex, false, 0x0002},       // object state 0
-      {0x0002, 0, 2, -1, true, 0x0000},                 // pool full: the request is used up
+      {0x0002, 0, 2, kPieceIndex, true, 0x0000},  {0x8006, 0, 1, kPieceIndex, true, 0x8004},
+      {0x0004, 0, 2, kPieceIndex, false, 0x0004}, {0x0002, 0x8000, 2, kPieceIndex, false, 0x0002},  // released
+      {0x0002, 0, 0, kPieceIndex, false, 0x0002},                                                   // object state 0
+      {0x0002, 0, 2, -1, true, 0x0000},  // pool full: the request is used up
   };
   for (const variant& v : kVariants) {
     for (const request_case& c : cases) {
@@ -206,7 +211,7 @@ TEST_F(PieceSpawnTest, AttachmentToACandidate) {
       {kObjIndex, -1, 0, 0x80030DA0u, 1, 2, -1, none},  // a new object's routine
       {kObjIndex, -1, 0, 0x80099990u, 2, 2, -1, none},
       {kObjIndex, kPartRecIndex, 0, 0x80030DA0u, 5, 2, kPartRecIndex, {10, 20, 30}},  // second path: Q's kind
-      {kObjIndex, kPartRecIndex, 0x08000000u, 0x80099990u, 1, 2, -1, none},  // P's flag counts
+      {kObjIndex, kPartRecIndex, 0x08000000u, 0x80099990u, 1, 2, -1, none},           // P's flag counts
       {kObjIndex, kPartRecIndex, 0, 0x80099990u, 1, 1, -1, none},
       {-1, kPartRecIndex, 0, 0x80099990u, 1, 2, -1, none},
   };

@@ -53,10 +53,9 @@ TEST_F(PosedPartsTest, GrandparentOfAPartOnTheObject) {
 // shows.
 TEST_F(PosedPartsTest, ExtraTurnOnAFullPoseByAFullMatrix) {
   const fixture::q14_matrix grand = {7013, 10009, -3019, -6029, 2017, 12011, 11027, -5011, 4019};
-  const fixture::part_pose_layout L = {kPart,           kObject,         kParent,          kScales[1],
-                                       PART_PARENT,     s16(kObjectIndex), OBJ_PART_CONTROL, OBJ_WORLD_POS,
-                                       OBJ_WORLD_MATRIX, PART_POS,       PART_MATRIX,      kSineTable,
-                                       PART_POS,        PART_MATRIX};
+  const fixture::part_pose_layout L = {
+      kPart,         kObject,          kParent,  kScales[1],  PART_PARENT, s16(kObjectIndex), OBJ_PART_CONTROL,
+      OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, kSineTable,  PART_POS,          PART_MATRIX};
   for (bool on_root : {false, true}) {
     for (bool mirrored : {false, true}) {
       SetUp();
@@ -69,9 +68,9 @@ TEST_F(PosedPartsTest, ExtraTurnOnAFullPoseByAFullMatrix) {
       poke16(kObject + PART_PARENT, kGrandIndex);
       fixture::prepare_part_pose(L, on_root, mirrored);
       run_part(kRoutine);
-      const auto want = fixture::expected_part_pose(mirrored, on_root ? fixture::kFrameB : fixture::kFrameA,
-                                                    on_root ? fixture::kDecoyPos : fixture::kFramePos,
-                                                    fixture::kPartScale);
+      const auto want =
+          fixture::expected_part_pose(mirrored, on_root ? fixture::kFrameB : fixture::kFrameA,
+                                      on_root ? fixture::kDecoyPos : fixture::kFramePos, fixture::kPartScale);
       EXPECT_EQ(fixture::words3(kPart + PART_POS), want.pos) << on_root << mirrored;
       EXPECT_EQ(part_mat(), fixture::q14_product(want.matrix, grand)) << on_root << mirrored;
       TearDown();

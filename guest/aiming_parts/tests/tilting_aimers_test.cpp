@@ -49,23 +49,25 @@ class TiltingAimersTest : public AimTest {
     poke16(kObject + OBJ_DRAW_SELECT, 0xFFFF);
     for (const variant& v : kVariants) {
       const u32 c = v.c;
-      pokef(0x802C0470u + c, 1.0f);           // the whole of the blend
-      pokef(0x802C0474u + c, 100.0f);         // length of the direction
-      pokef(0x802C0478u + c, 1.0f);           // unit axis
-      pokef(0x802C047Cu + c, 16384.0f);       // versine minuend
-      pokef(0x802C0480u + c, 1.0f / 16384);   // Q14 tilt to singles
-      pokef(0x802C0484u + c, 1.0f / 16384);   // front test scale
-      pokef(0x802C0488u + c, 0.25f);          // weight up
-      pokef(0x802C048Cu + c, 1.0f);           // its maximum
-      pokef(0x802C0490u + c, 0.125f);         // weight down
-      pokef(0x802C0460u + c, 0.5f);           // blend after the set-up
+      pokef(0x802C0470u + c, 1.0f);          // the whole of the blend
+      pokef(0x802C0474u + c, 100.0f);        // length of the direction
+      pokef(0x802C0478u + c, 1.0f);          // unit axis
+      pokef(0x802C047Cu + c, 16384.0f);      // versine minuend
+      pokef(0x802C0480u + c, 1.0f / 16384);  // Q14 tilt to singles
+      pokef(0x802C0484u + c, 1.0f / 16384);  // front test scale
+      pokef(0x802C0488u + c, 0.25f);         // weight up
+      pokef(0x802C048Cu + c, 1.0f);          // its maximum
+      pokef(0x802C0490u + c, 0.125f);        // weight down
+      pokef(0x802C0460u + c, 0.5f);          // blend after the set-up
     }
     fill(kRecords, 1140, 0);
     poke32(kRecords + PR_FLAGS, 0x01008000u);
     stub(kMatrixBlend, [this](u32) {
       note(kMatrixBlend);
       const u32 sp = g::r(g::SP);
-      blends.push_back({{g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, get_vec(g::r(g::A1)), get_vec(g::r(g::A2)),
+      blends.push_back({{g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)},
+                        get_vec(g::r(g::A1)),
+                        get_vec(g::r(g::A2)),
                         peek32(sp + 16)});
       set_mat(peek32(sp + 16), kTurnZ);
       g::r(g::V0, blend_result);
@@ -205,8 +207,7 @@ TEST_F(TiltingAimersTest, TiltOnATurnedObjectWithItsOwnConstants) {
       SetUp();
       use(v);
       tilt(v);
-      const float length = 150.0f, axis_num = 1.375f, versine = 16000.0f, q14_factor = 3.0f / 65536.0f,
-                  w_max = 0.6875f;
+      const float length = 150.0f, axis_num = 1.375f, versine = 16000.0f, q14_factor = 3.0f / 65536.0f, w_max = 0.6875f;
       pokef(0x802C0474u + v.c, length);
       pokef(0x802C0478u + v.c, axis_num);
       pokef(0x802C047Cu + v.c, versine);
@@ -233,8 +234,7 @@ TEST_F(TiltingAimersTest, TiltOnATurnedObjectWithItsOwnConstants) {
       // D turned by the tilt as a row vector, then the front value.
       std::array<float, 3> w{};
       for (size_t j = 0; j < 3; ++j) {
-        const float t0 = float(t[j]) * q14_factor, t1 = float(t[3 + j]) * q14_factor,
-                    t2 = float(t[6 + j]) * q14_factor;
+        const float t0 = float(t[j]) * q14_factor, t1 = float(t[3 + j]) * q14_factor, t2 = float(t[6 + j]) * q14_factor;
         w[j] = float(s32(((dx * t0) + (dy * t1)) + (dz * t2)));
       }
       const float p = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * s) * c.front;
@@ -268,8 +268,8 @@ TEST_F(TiltingAimersTest, MatrixTurnThroughTheBlend) {
     mat9 after;
   };
   const turn_case cases[] = {
-      {0.5f, 1, true, kTurnZ},      // kept
-      {0.5f, 0, true, kIdentity},   // the blend failed
+      {0.5f, 1, true, kTurnZ},        // kept
+      {0.5f, 0, true, kIdentity},     // the blend failed
       {0.125f, 1, false, kIdentity},  // falls to 0: no turn
   };
   for (const variant& v : kVariants) {
@@ -314,7 +314,7 @@ TEST_F(TiltingAimersTest, CallbackAndSpawnRequests) {
   };
   const request_case cases[] = {
       {0x0001, kCallback, 0, true, false, 0x0000},
-      {0x0003, 0, 0, false, true, 0x0000},          // no callback: bit 0 still cleared
+      {0x0003, 0, 0, false, true, 0x0000},              // no callback: bit 0 still cleared
       {0x0001, kCallback, 0x0002, true, true, 0x0000},  // the callback asks for a piece
       {0x0002, kCallback, 0x0002, false, true, 0x0000},
       {0x0004, kCallback, 0, false, false, 0x0004},

@@ -108,11 +108,11 @@ TEST_F(TwoTurnAimerTest, ConeTestAndAimWeight) {
     bool updated;
   };
   const weight_case cases[] = {
-      {9.0f, true, 10, 0.5f, 0.75f, true},      // inside the cone: the weight rises
-      {9.0f, true, 10, 0.9f, 1.0f, true},       // up to its maximum
-      {10.0f, true, 10, 0.5f, 0.375f, false},   // on the cone's edge: outside
-      {9.0f, false, 10, 0.5f, 0.375f, true},    // no target: updated, but falls
-      {9.0f, true, 0, 0.1f, 0.0f, false},       // aim point on the pivot: falls to 0
+      {9.0f, true, 10, 0.5f, 0.75f, true},     // inside the cone: the weight rises
+      {9.0f, true, 10, 0.9f, 1.0f, true},      // up to its maximum
+      {10.0f, true, 10, 0.5f, 0.375f, false},  // on the cone's edge: outside
+      {9.0f, false, 10, 0.5f, 0.375f, true},   // no target: updated, but falls
+      {9.0f, true, 0, 0.1f, 0.0f, false},      // aim point on the pivot: falls to 0
   };
   for (const weight_case& c : cases) {
     SetUp();
@@ -207,8 +207,8 @@ TEST_F(TwoTurnAimerTest, TurnsWithScaledConstantsOnATurnedParent) {
     fixture::fill_sine_table(kSineTable);
     poke16(kPart + PART_PARENT, kParentIndex);
     set_mat(kParent + PART_MATRIX, pm);
-    pokef(0x802C03C8u, 1e30f);               // outside the cone: the aim vector stays
-    pokef(kPart + PART_AIM_WEIGHT, 1.0f);    // 0.875 after the fall
+    pokef(0x802C03C8u, 1e30f);             // outside the cone: the aim vector stays
+    pokef(kPart + PART_AIM_WEIGHT, 1.0f);  // 0.875 after the fall
     const std::array<float, 3> aim = {0.5f, 2.0f, 1.5f};
     set_vec(kPart + PART_AIM_DIR, aim);
     plane_angles = {c.a1, 200.0f};
@@ -251,7 +251,8 @@ TEST_F(TwoTurnAimerTest, TurnsWithScaledConstantsOnATurnedParent) {
     EXPECT_EQ(part_mat(), turned) << c.a1;
     // Second turn about the turned first row by (5000 - 0) weighted.
     const u32 n2 = angle(5000.0f, 0.0f, m2, d2, 1e9f);
-    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), fixture::axis_turn({turned[0], turned[1], turned[2]}, n2, s2, k2)) << c.a1;
+    EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), fixture::axis_turn({turned[0], turned[1], turned[2]}, n2, s2, k2))
+        << c.a1;
     EXPECT_EQ(count(kAtan), 0);
   }
 }

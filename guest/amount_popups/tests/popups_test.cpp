@@ -194,13 +194,13 @@ TEST_F(PopupsTest, OnlyWholeThousandsUpToTenThousandInAnOpenStateCreate) {
       {s32(0x80000000u), 1, 0, 0, 5, false, false},
       {10000, 1, 0, 0, 5, true, true},
       {-10000, 1, 0, 0, 5, true, true},
-      {1000, 0, 1, 0, 5, false, false},     // unlinked with the latch set
+      {1000, 0, 1, 0, 5, false, false},  // unlinked with the latch set
       {1000, 0, 0, 0, 5, true, true},
       {1000, 2, 1, 0, 5, true, true},       // the latch counts only unlinked
       {1000, 1, 0, 0x08, 5, false, false},  // blocked by the game flags
       {1000, 1, 0, 0xF7, 5, true, true},
-      {1000, 1, 0, 0, -1, true, false},     // pool full
-      {1000, 1, 0, 0, 400, true, false},    // no such record
+      {1000, 1, 0, 0, -1, true, false},   // pool full
+      {1000, 1, 0, 0, 400, true, false},  // no such record
   };
   for (const auto& c : cases) {
     SetUp();
@@ -225,16 +225,11 @@ TEST_F(PopupsTest, CreatedRecordByAmountAndPlace) {
     u16 flag_after;  // the loss flag, 7 before
   };
   const create_case cases[] = {
-      {1000, 200, 120, 2554, kPositive, 0.0f, 33.0f, 7},
-      {10000, -160, 121, 2563, kPositive, -160.0f, 0.0f, 7},
-      {2000, 160, -5, 2555, kPositive, 160.0f, 33.0f, 7},
-      {4000, -161, 121, 2557, kPositive, 0.0f, 0.0f, 7},
-      {-1000, -1, 0, 2544, kNegative, 11.5f, 33.0f, 0},
-      {-10000, 0, 121, 2553, kNegative, -22.25f, 0.0f, 0},
-      {-3000, 160, 500, 2546, kNegative, -22.25f, 0.0f, 0},
-      {-1000, 161, 0, 2544, kNegative, 0.0f, 33.0f, 0},
-      {-1000, -161, 0, 2544, kNegative, 0.0f, 33.0f, 0},
-      {-1000, -160, 0, 2544, kNegative, 11.5f, 33.0f, 0},
+      {1000, 200, 120, 2554, kPositive, 0.0f, 33.0f, 7},    {10000, -160, 121, 2563, kPositive, -160.0f, 0.0f, 7},
+      {2000, 160, -5, 2555, kPositive, 160.0f, 33.0f, 7},   {4000, -161, 121, 2557, kPositive, 0.0f, 0.0f, 7},
+      {-1000, -1, 0, 2544, kNegative, 11.5f, 33.0f, 0},     {-10000, 0, 121, 2553, kNegative, -22.25f, 0.0f, 0},
+      {-3000, 160, 500, 2546, kNegative, -22.25f, 0.0f, 0}, {-1000, 161, 0, 2544, kNegative, 0.0f, 33.0f, 0},
+      {-1000, -161, 0, 2544, kNegative, 0.0f, 33.0f, 0},    {-1000, -160, 0, 2544, kNegative, 11.5f, 33.0f, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -262,8 +257,8 @@ TEST_F(PopupsTest, GainDrawnInFrontOfTheView) {
   // x 10 but float x 12.75, y 20, depth -773, 33 frames left, spring target 2.
   popup(10, 20, -773, 33, 12.75f, 2.0f, 99.0f, 0.0f);
   frame(kPositive);
-  EXPECT_EQ(s32(peek32(kRec + POP_POS)), 12);        // the float x truncated, before the spring
-  EXPECT_EQ(s32(peek32(kRec + POP_POS + 4)), 22);    // + 33 / 16
+  EXPECT_EQ(s32(peek32(kRec + POP_POS)), 12);      // the float x truncated, before the spring
+  EXPECT_EQ(s32(peek32(kRec + POP_POS + 4)), 22);  // + 33 / 16
   EXPECT_EQ(s32(peek32(kRec + POP_POS + 8)), -774);
   // (2 - 12.75) / 2.5 - 0 / 1.25 = -4.3; x 12.75 - 4.3.
   const spring_result sp = spring(12.75f, 2.0f, 0.0f);
@@ -315,18 +310,18 @@ TEST_F(PopupsTest, GainMotionScaleAndCountdown) {
     u16 flags_after;
   };
   const gain_case cases[] = {
-      {0, 0, 40, 1.0f, 2554, true, 22, 1, height::grow, 39, 0},       // first run: scale 0
-      {0, 0, 36, 0.0f, 2554, true, 22, 1, height::grow, 35, 0},       // 4 / 2.5
-      {0, 0, 35, 0.0f, 2554, true, 22, 1, height::dip, 34, 0},        // 1.75 - 10 / 6.25
-      {0, 0, 31, 0.0f, 2554, true, 21, 1, height::dip, 30, 0},        // 1.75 - 18 / 6.25
-      {0, 0, 30, 0.0f, 2554, true, 21, 1, height::steady, 29, 0},     // steady 0.75
+      {0, 0, 40, 1.0f, 2554, true, 22, 1, height::grow, 39, 0},    // first run: scale 0
+      {0, 0, 36, 0.0f, 2554, true, 22, 1, height::grow, 35, 0},    // 4 / 2.5
+      {0, 0, 35, 0.0f, 2554, true, 22, 1, height::dip, 34, 0},     // 1.75 - 10 / 6.25
+      {0, 0, 31, 0.0f, 2554, true, 21, 1, height::dip, 30, 0},     // 1.75 - 18 / 6.25
+      {0, 0, 30, 0.0f, 2554, true, 21, 1, height::steady, 29, 0},  // steady 0.75
       {0, 0, 16, 0.0f, 2554, true, 21, 1, height::steady, 15, 0},
       {0, 0, 15, 0.0f, 2554, true, 20, 1, height::steady, 14, 0},
       {0, 0, 1, 0.0f, 2554, true, 20, 1, height::steady, 0, 0x8000},  // last drawn run
       {0, 0, 5, 0.0f, 0, true, 20, 0, height::steady, 4, 0},          // model 0: counted, not drawn
       {0, 0, 5, 0.0f, -3, true, 20, 0, height::steady, 4, 0},
-      {1, 0, 40, 1.0f, 2554, false, 20, 1, height::grow, 40, 0},      // paused: frozen, drawn
-      {1, 0x8000, 1, 0.0f, 2554, false, 20, 1, height::steady, 1, 0x8000},  // paused ignores the mark
+      {1, 0, 40, 1.0f, 2554, false, 20, 1, height::grow, 40, 0},              // paused: frozen, drawn
+      {1, 0x8000, 1, 0.0f, 2554, false, 20, 1, height::steady, 1, 0x8000},    // paused ignores the mark
       {0, 0x8000, 20, 0.0f, 2554, false, 20, 0, height::steady, 20, 0x8000},  // marked: nothing
   };
   for (const auto& c : cases) {
@@ -355,7 +350,7 @@ TEST_F(PopupsTest, GainMotionScaleAndCountdown) {
 // position scale.
 TEST_F(PopupsTest, LossHeightScaleByFramesLeft) {
   const std::pair<s16, height> cases[] = {
-      {40, height::grow}, {37, height::grow}, {36, height::grow}, {35, height::dip},
+      {40, height::grow}, {37, height::grow},   {36, height::grow},   {35, height::dip},
       {31, height::dip},  {30, height::steady}, {29, height::steady},
   };
   for (const auto& [frames, scale] : cases) {
@@ -386,18 +381,18 @@ TEST_F(PopupsTest, LossSlideAndFlag) {
     s16 frames_after;
   };
   const loss_case cases[] = {
-      {0, 0, 0, 40, 100, 20, 0.0f, 0.0f, 85, 20, 1, 1, 0, 39},           // first run claims the flag
-      {0, 1, 1, 40, 100, 20, 100.0f, 0.0f, 115, 20, 1, 1, 0, 39},        // equal target: up
-      {0, 1, 1, 31, 40, 20, 50.0f, 0.0f, 41, 20, 1, 1, 0, 30},           // 3 x 1 / 2 = 1
-      {0, 1, 1, 30, 40, 20, 50.0f, 0.0f, 40, 20, 1, 1, 0, 29},           // step 0
-      {0, 1, 1, 29, 40, 20, 50.0f, 10.0f, 40, 17, 1, 1, 0, 28},          // then y by 29 / 8
+      {0, 0, 0, 40, 100, 20, 0.0f, 0.0f, 85, 20, 1, 1, 0, 39},     // first run claims the flag
+      {0, 1, 1, 40, 100, 20, 100.0f, 0.0f, 115, 20, 1, 1, 0, 39},  // equal target: up
+      {0, 1, 1, 31, 40, 20, 50.0f, 0.0f, 41, 20, 1, 1, 0, 30},     // 3 x 1 / 2 = 1
+      {0, 1, 1, 30, 40, 20, 50.0f, 0.0f, 40, 20, 1, 1, 0, 29},     // step 0
+      {0, 1, 1, 29, 40, 20, 50.0f, 10.0f, 40, 17, 1, 1, 0, 28},    // then y by 29 / 8
       {0, 1, 1, 16, 40, 20, 50.0f, 30.0f, 40, 22, 1, 1, 0, 15},
       {0, 1, 1, 7, 40, 20, 50.0f, 30.0f, 40, 20, 1, 1, 0, 6},
       {0, 1, 1, 8, 40, 20, 50.0f, 19.5f, 40, 19, 1, 1, 0, 7},
-      {0, 1, 0, 20, 40, 20, 50.0f, 30.0f, 40, 20, 0, 0, 0x8000, 20},     // a newer loss ended it
-      {1, 1, 0, 20, 40, 20, 50.0f, 30.0f, 40, 20, 1, 0, 0x8000, 20},     // paused: ended, still drawn
-      {1, 0, 0, 40, 100, 20, 0.0f, 0.0f, 100, 20, 1, 1, 0, 40},          // paused first run
-      {0, 1, 1, 1, 40, 20, 50.0f, 30.0f, 40, 20, 1, 1, 0x8000, 0},       // last drawn run
+      {0, 1, 0, 20, 40, 20, 50.0f, 30.0f, 40, 20, 0, 0, 0x8000, 20},  // a newer loss ended it
+      {1, 1, 0, 20, 40, 20, 50.0f, 30.0f, 40, 20, 1, 0, 0x8000, 20},  // paused: ended, still drawn
+      {1, 0, 0, 40, 100, 20, 0.0f, 0.0f, 100, 20, 1, 1, 0, 40},       // paused first run
+      {0, 1, 1, 1, 40, 20, 50.0f, 30.0f, 40, 20, 1, 1, 0x8000, 0},    // last drawn run
   };
   for (const auto& c : cases) {
     SetUp();

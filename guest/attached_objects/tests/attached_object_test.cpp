@@ -29,10 +29,10 @@ constexpr u32 kPlain = 0x8000453Cu, kAlt = 0x80006FDCu;
 
 // The conversion triples (multiplier, divisor, split): pole, y, x, z of the
 // parent path, then pole, y, x, z of the part-record path.
-constexpr std::array<float, 3> kConv[8] = {
-    {12000.0f, 3.0f, 2147483648.0f}, {14000.0f, 5.0f, 1073741824.0f}, {18000.0f, 9.0f, 536870912.0f},
-    {20000.0f, 11.0f, 268435456.0f}, {13000.0f, 6.0f, 134217728.0f},  {15000.0f, 7.0f, 67108864.0f},
-    {17000.0f, 10.0f, 33554432.0f},  {19000.0f, 12.0f, 16777216.0f}};
+constexpr std::array<float, 3> kConv[8] = {{12000.0f, 3.0f, 2147483648.0f}, {14000.0f, 5.0f, 1073741824.0f},
+                                           {18000.0f, 9.0f, 536870912.0f},  {20000.0f, 11.0f, 268435456.0f},
+                                           {13000.0f, 6.0f, 134217728.0f},  {15000.0f, 7.0f, 67108864.0f},
+                                           {17000.0f, 10.0f, 33554432.0f},  {19000.0f, 12.0f, 16777216.0f}};
 // What the arctangent answers on its first, second and third call.
 constexpr float kAtanResult[3] = {0.75f, -1.25f, 2.5f};
 // The angles those give (result * multiplier / divisor, truncated, low 16
@@ -122,11 +122,10 @@ TEST_P(AttachedObjectTest, EntryUpdatesAndReleases) {
     bool updated, released;
   };
   const entry_case cases[] = {
-      {0, 0, 5, false, true, false},
-      {0, 0, 5, true, true, true},     // removal requested: released, nothing drawn
-      {0, 2, 5, false, false, false},  // skipped once
-      {0, 0, 0, false, false, false},  // no key: no update
-      {1, 2, 5, true, false, false},   // paused: no update, removal waits, still drawn
+      {0, 0, 5, false, true, false},  {0, 0, 5, true, true, true},  // removal requested: released, nothing drawn
+      {0, 2, 5, false, false, false},                               // skipped once
+      {0, 0, 0, false, false, false},                               // no key: no update
+      {1, 2, 5, true, false, false},                                // paused: no update, removal waits, still drawn
   };
   for (const auto& c : cases) {
     SetUp();
@@ -160,10 +159,9 @@ TEST_P(AttachedObjectTest, LinksChooseTheFrame) {
     expect e;
   };
   const link_case cases[] = {
-      {kA, kA, false, 2, PARENT}, {kA, -1, false, 2, PARENT}, {kA, kB, false, 2, PART},
-      {-1, kB, false, 2, ALONE},  {kA, kA, true, 2, DETACH},  {kA, kB, true, 2, DETACH},
-      {kA, kB, false, 1, DETACH},
-      {450, kB, false, 2, ALONE},   // an index past the pool is no link
+      {kA, kA, false, 2, PARENT},  {kA, -1, false, 2, PARENT}, {kA, kB, false, 2, PART},
+      {-1, kB, false, 2, ALONE},   {kA, kA, true, 2, DETACH},  {kA, kB, true, 2, DETACH},
+      {kA, kB, false, 1, DETACH},  {450, kB, false, 2, ALONE},  // an index past the pool is no link
       {kA, 450, false, 2, PARENT},
   };
   for (const auto& c : cases) {
@@ -247,7 +245,8 @@ TEST_P(AttachedObjectTest, RecordZeroIsALink) {
       write(r0 + PART_MATRIX, kIdentity);
     }
     ASSERT_TRUE(go());
-    EXPECT_EQ(get(self + OBJ_WORLD_POS), part ? (std::array<s32, 3>{120, 240, 360}) : (std::array<s32, 3>{1010, -1980, 60}))
+    EXPECT_EQ(get(self + OBJ_WORLD_POS),
+              part ? (std::array<s32, 3>{120, 240, 360}) : (std::array<s32, 3>{1010, -1980, 60}))
         << part;
     ASSERT_EQ(count(kProduct), 1) << part;
     EXPECT_EQ(calls_of(kProduct)[0].a[0], part ? r0 + PART_MATRIX : r0 + OBJ_WORLD_MATRIX) << part;
@@ -313,7 +312,7 @@ TEST_P(AttachedObjectTest, DrawSoundAndParticles) {
     u16 draw_flags;
     u32 state;
     s16 pause;
-    u32 draw;       // builder called, 0 = none
+    u32 draw;  // builder called, 0 = none
     bool sound;
     bool emits;
     u32 amount;

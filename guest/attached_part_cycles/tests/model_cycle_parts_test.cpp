@@ -122,7 +122,7 @@ TEST_F(ModelCyclePartsTest, PauseNegativeOwnerAndFirstRun) {
       poke16(part + 14, u16(c.first_run));
       poke32(owner + 24, c.owner_state);
       poke16(kPause, c.pause);
-      poke16(owner + 286, 2700);  // the step recorded earlier: model 2700 (first twin)
+      poke16(owner + 286, 2700);    // the step recorded earlier: model 2700 (first twin)
       poke16(owner + 290, 0x0000);  // code 0 recorded earlier: model 2711 (second twin)
       ASSERT_TRUE(go(routine));
       const std::array<u16, 4> got = {peek16(kCycleLength), peek16(kCycleFirst), peek16(kCycleHold),

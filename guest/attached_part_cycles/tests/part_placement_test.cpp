@@ -112,7 +112,7 @@ TEST_F(PartPlacementTest, FlagsAreMergedAfterTheOwnBitsAreStored) {
       {kOwnerIdx, 0x0000, 0x4007, 0x0000, 0x0000, true},  // the others' own bits are not taken
       {kOwnerIdx, 0x0001, 0x0000, 0x8000, 0x8001, false},
       {kOwnerIdx, 0x4002, 0x8008, 0x0000, 0xC00A, false},
-      {kPartIdx, 0x0FF9, 0x0000, 0x0020, 0x0021, true},   // its own 0x0FF8 cleared before the read
+      {kPartIdx, 0x0FF9, 0x0000, 0x0020, 0x0021, true},  // its own 0x0FF8 cleared before the read
   };
   for (const auto& c : rows) {
     SetUp();

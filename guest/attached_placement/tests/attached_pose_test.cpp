@@ -169,7 +169,8 @@ TEST_F(AttachedPoseTest, EveryTermAndEveryTripleOfBothPaths) {
     place(kAttachedPose);
     const auto& frame = on_node ? node_frame : fixture::kFrameB;
     const std::array<s32, 3> origin = words(on_node ? kNode + PART_POS : kParent + OBJ_WORLD_POS);
-    EXPECT_EQ(words(kRec + OBJ_WORLD_POS), fixture::part_position(local, frame, origin, on_node ? node_scale : parent_scale))
+    EXPECT_EQ(words(kRec + OBJ_WORLD_POS),
+              fixture::part_position(local, frame, origin, on_node ? node_scale : parent_scale))
         << on_node;
     const auto want = fixture::world_angles(fixture::kFrameA, answers, on_node ? node_set : parent_set);
     EXPECT_EQ(fixture::asked(atan_args), want.asked) << on_node;

@@ -21,12 +21,12 @@ TEST_F(AttachedTransformsTest, UpdateEndAndPause) {
   };
   const step_case cases[] = {
       {0, 0, 1, 0x00010001u, 0, true, 0x00000001u, 0, false, true, true},
-      {0, 5, 1, 0, 0, false, 0, 0, false, true, true},            // one update left out
-      {0, 0, 0, 0, 0, false, 0, 0, false, true, true},            // no key word
+      {0, 5, 1, 0, 0, false, 0, 0, false, true, true},  // one update left out
+      {0, 0, 0, 0, 0, false, 0, 0, false, true, true},  // no key word
       {0, 0, 1, 0x08010000u, 0, true, 0x08000000u, 0, true, false, false},
-      {0, 0, 1, 0, 0x08000000u, true, 0x08000000u, 0, true, false, false},  // ended by the update
-      {1, 5, 1, 0x08010000u, 0, false, 0x08010000u, 5, false, true, false}, // paused: placed only
-      {0, 0, 1, 0x80000000u, 0, true, 0x80000000u, 0, false, true, false},  // link-fed: no hand-over
+      {0, 0, 1, 0, 0x08000000u, true, 0x08000000u, 0, true, false, false},   // ended by the update
+      {1, 5, 1, 0x08010000u, 0, false, 0x08010000u, 5, false, true, false},  // paused: placed only
+      {0, 0, 1, 0x80000000u, 0, true, 0x80000000u, 0, false, true, false},   // link-fed: no hand-over
   };
   for (const auto& c : cases) {
     SetUp();
@@ -46,7 +46,8 @@ TEST_F(AttachedTransformsTest, UpdateEndAndPause) {
     EXPECT_EQ(peek16(kRec + REC_FLAGS), c.released ? 0x8001u : 0x0001u);
     EXPECT_EQ(count(kAngleBlend), c.placed ? 1 : 0);
     EXPECT_EQ(count(prog::kAngleMatrix), c.placed ? 1 : 0);
-    EXPECT_EQ(words(kRec + OBJ_WORLD_POS), c.placed ? (std::array<s32, 3>{100, 200, 300}) : (std::array<s32, 3>{-7, -14, -21}));
+    EXPECT_EQ(words(kRec + OBJ_WORLD_POS),
+              c.placed ? (std::array<s32, 3>{100, 200, 300}) : (std::array<s32, 3>{-7, -14, -21}));
     EXPECT_EQ(count(kTrackTarget), c.handed_on ? 1 : 0);
     EXPECT_EQ(count(kRollResponse), c.handed_on ? 1 : 0);
     TearDown();

@@ -61,7 +61,8 @@ class PlacementTest : public GuestRoutineTest {
     atan_args.clear();
     atan_results.clear();
     angle_args.clear();
-    stub(prog::kObjectUpdate, [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_sets); });
+    stub(prog::kObjectUpdate,
+         [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_sets); });
     stub(kAngleBlend);
     stub(prog::kAngleMatrix, [this](u32) {
       angle_args.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)});
@@ -112,9 +113,7 @@ class PlacementTest : public GuestRoutineTest {
     for (u32 e = 0; e < 9; ++e) m[e] = s16(peek16(a + 2 * e));
     return m;
   }
-  std::array<s32, 3> words(u32 a) {
-    return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))};
-  }
+  std::array<s32, 3> words(u32 a) { return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))}; }
   std::array<u16, 3> halves(u32 a) { return {peek16(a), peek16(a + 2), peek16(a + 4)}; }
   void attach(s16 parent, s16 node) {
     poke16(kRec + OBJ_PARENT_INDEX, u16(parent));

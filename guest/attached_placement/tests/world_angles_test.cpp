@@ -15,7 +15,7 @@ class WorldAnglesTest : public PlacementTest {};
 TEST_F(WorldAnglesTest, AnglesFromTheMatrix) {
   struct angle_case {
     mat9 matrix;
-    std::array<u16, 3> angles;  // +0xFE, +0x100, +0x102
+    std::array<u16, 3> angles;                  // +0xFE, +0x100, +0x102
     std::vector<std::pair<float, float>> atan;  // (y, x) before the yaw's
   };
   // Multipliers: flat 2, second 3, first 5, third 7; every arctangent is 1.
@@ -52,12 +52,12 @@ TEST_F(WorldAnglesTest, ConversionOfTheYaw) {
     u32 a1;
   };
   const yaw_case cases[] = {
-      {1, 98304, 1, 1e9f, 0xFFFF8000u},   // 0x18000: low 16 bits, sign-extended
-      {1, 98304, 1, 98304, 0},            // at the threshold: 0x80000000
-      {1, 98304, 1, 98303, 1},            // above: (q - k) | 0x80000000
-      {1, 20, 4, 1e9f, 5},                // the divisor divides
-      {-1, 5, 1, 1e9f, 0xFFFFFFFBu},      // below zero: plain truncation
-      {-1, 5, 2, 1e9f, 0xFFFFFFFEu},      // -2.5 truncates toward zero
+      {1, 98304, 1, 1e9f, 0xFFFF8000u},  // 0x18000: low 16 bits, sign-extended
+      {1, 98304, 1, 98304, 0},           // at the threshold: 0x80000000
+      {1, 98304, 1, 98303, 1},           // above: (q - k) | 0x80000000
+      {1, 20, 4, 1e9f, 5},               // the divisor divides
+      {-1, 5, 1, 1e9f, 0xFFFFFFFBu},     // below zero: plain truncation
+      {-1, 5, 2, 1e9f, 0xFFFFFFFEu},     // -2.5 truncates toward zero
   };
   for (const auto& c : cases) {
     SetUp();

@@ -40,11 +40,11 @@ TEST_P(AttachedPoseTest, EntryUpdatesReleasesOrPoses) {
     bool updated, released;
   };
   const entry_case cases[] = {
-      {0, 0, 5, false, false, true, false},  // the update runs, the record is posed
-      {0, 0, 5, true, false, true, true},    // the object ended in its update: released
-      {0, 2, 5, false, false, false, false}, // skipped once
-      {0, 0, 0, false, true, false, true},   // no key: no update, the removal still tested
-      {1, 2, 5, false, true, false, false},  // paused: posed and drawn even when removed
+      {0, 0, 5, false, false, true, false},   // the update runs, the record is posed
+      {0, 0, 5, true, false, true, true},     // the object ended in its update: released
+      {0, 2, 5, false, false, false, false},  // skipped once
+      {0, 0, 0, false, true, false, true},    // no key: no update, the removal still tested
+      {1, 2, 5, false, true, false, false},   // paused: posed and drawn even when removed
   };
   for (const auto& c : cases) {
     SetUp();
@@ -95,8 +95,10 @@ TEST_P(AttachedPoseTest, ChoosesTheCarrierFromParentAndPart) {
     u32 carrier;  // a0 of the product; 0 for none
   };
   const path_case cases[] = {
-      {kParent, kParent, rec(kParent) + OBJ_WORLD_MATRIX}, {kParent, -1, rec(kParent) + OBJ_WORLD_MATRIX},
-      {kParent, -3, rec(kParent) + OBJ_WORLD_MATRIX},      {kParent, kPart, rec(kPart) + PART_MATRIX},
+      {kParent, kParent, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, -1, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, -3, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, kPart, rec(kPart) + PART_MATRIX},
       {-1, kPart, 0},
   };
   for (const auto& c : cases) {
@@ -125,7 +127,8 @@ TEST_P(AttachedPoseTest, ChoosesTheCarrierFromParentAndPart) {
 TEST_P(AttachedPoseTest, FollowsParentAndPartRecords) {
   for (bool on_part : {false, true}) {
     SetUp();
-    const matrix carrier = {5442, 1957, 15330, -4047, 15865, -590, -14915, -3590, 5753};  // the turn (0x0900, -0x3100, 0x0500)
+    const matrix carrier = {5442, 1957,   15330, -4047, 15865,
+                            -590, -14915, -3590, 5753};  // the turn (0x0900, -0x3100, 0x0500)
     const vec origin = {100000, -2000, 333};
     const vec local = {1500, -270, 9001};
     const angles la = {0x0400, 0x1800, -0x0300};
@@ -178,7 +181,8 @@ TEST_P(AttachedPoseTest, EveryTripleOfBothHalves) {
       stub(kMatrixProduct, [world](u32) { fixture::put(g::r(g::A2), world); });
       stub(kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
       ASSERT_TRUE(go());
-      const auto want = fixture::world_angles(world, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
+      const auto want =
+          fixture::world_angles(world, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
       EXPECT_EQ(fixture::asked(atans), want.asked) << on_part;
       const angles a = get_angles(self + OBJ_WORLD_ANGLES);
       EXPECT_EQ((std::array<u16, 3>{u16(a[0]), u16(a[1]), u16(a[2])}), want.angles) << on_part;
@@ -256,7 +260,8 @@ TEST_P(AttachedPoseTest, DetachesFromAnEndedOrInvalidCarrier) {
     bool parent_removed;
     s16 part_kind;
   };
-  const detach_case cases[] = {{-1, true, 2}, {kParent, true, 2}, {kPart, true, 2}, {kPart, false, 1}, {kPart, false, 3}};
+  const detach_case cases[] = {
+      {-1, true, 2}, {kParent, true, 2}, {kPart, true, 2}, {kPart, false, 1}, {kPart, false, 3}};
   for (const auto& c : cases) {
     SetUp();
     record(kSelf, 0, {1, 2, 3}, {4, 5, 6}, kParent, c.part);
@@ -290,8 +295,12 @@ TEST_P(AttachedPoseTest, DrawsModelsFromOneHundredTwentyEight) {
     u32 builder;  // 0 for none
   };
   const draw_case cases[] = {
-      {127, false, 0, 0},          {128, false, 0, kModelPacket},        {-1, false, 0, 0},
-      {500, true, 0x0200, 0},      {500, false, 0x0200, kModelPacketAlt}, {500, false, 0x0100, kModelPacket},
+      {127, false, 0, 0},
+      {128, false, 0, kModelPacket},
+      {-1, false, 0, 0},
+      {500, true, 0x0200, 0},
+      {500, false, 0x0200, kModelPacketAlt},
+      {500, false, 0x0100, kModelPacket},
       {500, false, 0x0400, kModelPacket},
   };
   for (const auto& c : cases) {

@@ -34,7 +34,8 @@ class PoseTest : public GuestRoutineTest {
     for (u32 first : {0x802BFDB4u, 0x802BFDE8u, 0x802BFE1Cu, 0x802BFE50u, 0x802BFE84u, 0x802BFEF4u, 0x802BFF28u})
       for (u32 t = 0; t < 4; ++t) triple(first + 12 * t);
     for (u32 t = 0; t < 5; ++t) triple(0x802BFEB4u + 12 * t);
-    stub(attached_poses::kAngleMatrix, [](u32) { write(g::r(g::A3), rotation(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
+    stub(attached_poses::kAngleMatrix,
+         [](u32) { write(g::r(g::A3), rotation(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
     stub(attached_poses::kRotYXZ,
          [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
     stub(attached_poses::kMatrixProduct, [](u32) {
@@ -65,16 +66,28 @@ class PoseTest : public GuestRoutineTest {
   static matrix rotation(s32 x, s32 y, s32 z) {
     const s32 sx = sine(s16(x)), cx = cosine(s16(x)), sy = sine(s16(y)), cy = cosine(s16(y)), sz = sine(s16(z)),
               cz = cosine(s16(z));
-    return {s16(q(cz, cy) + q(sy, q(sz, sx))), s16(q(sz, cx)), s16(q(cy, q(sz, sx)) - q(cz, sy)),
-            s16(q(sy, q(cz, sx)) - q(sz, cy)), s16(q(cz, cx)), s16(q(cy, q(cz, sx)) + q(sz, sy)),
-            s16(q(sy, cx)), s16(-sx), s16(q(cy, cx))};
+    return {s16(q(cz, cy) + q(sy, q(sz, sx))),
+            s16(q(sz, cx)),
+            s16(q(cy, q(sz, sx)) - q(cz, sy)),
+            s16(q(sy, q(cz, sx)) - q(sz, cy)),
+            s16(q(cz, cx)),
+            s16(q(cy, q(cz, sx)) + q(sz, sy)),
+            s16(q(sy, cx)),
+            s16(-sx),
+            s16(q(cy, cx))};
   }
   static matrix rotation_yx(s32 x, s32 y, s32 z) {
     const s32 sx = sine(s16(x)), cx = cosine(s16(x)), sy = sine(s16(y)), cy = cosine(s16(y)), sz = sine(s16(z)),
               cz = cosine(s16(z));
-    return {s16(q(cz, cy) - q(sz, q(sy, sx))), s16(q(cz, q(sy, sx)) + q(sz, cy)), s16(-q(sy, cx)),
-            s16(-q(sz, cx)), s16(q(cz, cx)), s16(sx),
-            s16(q(cz, sy) + q(sz, q(cy, sx))), s16(q(sz, sy) - q(cz, q(cy, sx))), s16(q(cy, cx))};
+    return {s16(q(cz, cy) - q(sz, q(sy, sx))),
+            s16(q(cz, q(sy, sx)) + q(sz, cy)),
+            s16(-q(sy, cx)),
+            s16(-q(sz, cx)),
+            s16(q(cz, cx)),
+            s16(sx),
+            s16(q(cz, sy) + q(sz, q(cy, sx))),
+            s16(q(sz, sy) - q(cz, q(cy, sx))),
+            s16(q(cy, cx))};
   }
   // l x r in Q14.
   static matrix product(const matrix& l, const matrix& r) {

@@ -62,15 +62,15 @@ TEST_F(YTurnPoseTest, ParentPassesOnOnlyItsYTurn) {
 TEST_F(YTurnPoseTest, PartRecordTurnsByTheYAngleOfItsMatrix) {
   struct part_case {
     matrix q;
-    s32 y;  // expected recovered y, within 3
+    s32 y;              // expected recovered y, within 3
     angles xz_of_part;  // x, -, z stored in the frame (x checked when not 1)
     int atans;
   };
   const part_case cases[] = {
-      {kIdentity, 0, {0, 0, 0}, 1},                                  // case 2
-      {rotation_yx(0, 0x1C00, 0), 0x1C00, {0, 0, 0}, 1},            // a pure y turn
-      {rotation_yx(0, -0x3000, 0x0800), -0x3000, {0, 0, 0x0800}, 3}, // z only: y recovered
-      {rotation_yx(0x0900, 0x2000, 0), 0x2000, {0x0900, 0, 0}, 3},   // x only: y recovered
+      {kIdentity, 0, {0, 0, 0}, 1},                                   // case 2
+      {rotation_yx(0, 0x1C00, 0), 0x1C00, {0, 0, 0}, 1},              // a pure y turn
+      {rotation_yx(0, -0x3000, 0x0800), -0x3000, {0, 0, 0x0800}, 3},  // z only: y recovered
+      {rotation_yx(0x0900, 0x2000, 0), 0x2000, {0x0900, 0, 0}, 3},    // x only: y recovered
   };
   for (const auto& c : cases) {
     SetUp();
@@ -163,8 +163,10 @@ TEST_F(YTurnPoseTest, SharesTheEntryAndDrawOfTheFamily) {
     u32 builder;
   };
   const entry_case cases[] = {
-      {0, OBJF_REMOVE, 500, 0, true, 0},           {1, OBJF_REMOVE, 500, 0, false, kModelPacket},
-      {0, 0, 127, 0, false, 0},                   {0, 0, 128, 0x0200, false, kModelPacketAlt},
+      {0, OBJF_REMOVE, 500, 0, true, 0},
+      {1, OBJF_REMOVE, 500, 0, false, kModelPacket},
+      {0, 0, 127, 0, false, 0},
+      {0, 0, 128, 0x0200, false, kModelPacketAlt},
       {0, OBJF_NO_DRAW, 900, 0, false, 0},
   };
   for (const auto& c : cases) {
@@ -216,14 +218,16 @@ class YTurnFullTest : public YTurnPoseTest {
   void expect_world(s32 y, const vec& origin, float k, const fixture::world_angle_consts& set,
                     const std::vector<float>& answers, std::vector<fixture::atan_args> asked_before) {
     const matrix turn = rotation_yx(0, y, 0);
-    const auto pos = fixture::part_position({local_[0], local_[1], local_[2]}, turn, {origin[0], origin[1], origin[2]}, k);
+    const auto pos =
+        fixture::part_position({local_[0], local_[1], local_[2]}, turn, {origin[0], origin[1], origin[2]}, k);
     EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{pos[0], pos[1], pos[2]}));
     const matrix w = product(rotation(la_[0], la_[1], la_[2]), turn);
     EXPECT_EQ(read(self + OBJ_WORLD_MATRIX), w);
     const auto back = fixture::world_angles(w, answers, set);
     asked_before.insert(asked_before.end(), back.asked.begin(), back.asked.end());
     EXPECT_EQ(fixture::asked(atans), asked_before);
-    EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES), (angles{s16(back.angles[0]), s16(back.angles[1]), s16(back.angles[2])}));
+    EXPECT_EQ(get_angles(self + OBJ_WORLD_ANGLES),
+              (angles{s16(back.angles[0]), s16(back.angles[1]), s16(back.angles[2])}));
   }
 };
 

@@ -96,8 +96,10 @@ TEST_F(BlockStoreTest, TheFirstReadOfAnUnformattedRamFormatsItAndRestoresTheDefa
   EXPECT_TRUE(signature_intact());
   EXPECT_EQ(peek32(kGameStateAux), 1u);
   for (u32 k = kFirstSlot; k <= kLastSlot; ++k) {
-    if (k == 4 || k == 64) EXPECT_TRUE(slot_holds(slot(k), kDefaults)) << k;
-    else EXPECT_TRUE(slot_cleared(slot(k))) << k;
+    if (k == 4 || k == 64)
+      EXPECT_TRUE(slot_holds(slot(k), kDefaults)) << k;
+    else
+      EXPECT_TRUE(slot_cleared(slot(k))) << k;
   }
   EXPECT_TRUE(canary_intact());
   for (u32 i = 0; i < 22; ++i) EXPECT_EQ(peek8(kDst + i), peek8(kDefaults + i)) << i;
@@ -133,9 +135,9 @@ TEST_F(BlockStoreTest, DamagedSignatureCopiesAreRewrittenAndTheDataStays) {
   source(kSrc, 1);
   write(2, kSrc);
   poke32(kGameStateAux, 0x77);
-  poke16(cell(kStartAddress, 10 * 4 + 9), kSig[9] ^ 1);   // copy 4, last character
+  poke16(cell(kStartAddress, 10 * 4 + 9), kSig[9] ^ 1);       // copy 4, last character
   poke16(cell(kStartAddress, 10 * 7 + 0), 0x0100 | kSig[0]);  // copy 7: a high byte alone is no damage
-  poke16(cell(kStartAddress, 10 * 9 + 3), 0x7F);            // copy 9, 0xFF read as 0x7F
+  poke16(cell(kStartAddress, 10 * 9 + 3), 0x7F);              // copy 9, 0xFF read as 0x7F
   EXPECT_EQ(read(2, kDst, 255, 0), 0u);
   EXPECT_EQ(peek16(cell(kStartAddress, 49)), kSig[9]);
   EXPECT_EQ(peek16(cell(kStartAddress, 93)), kSig[3]);

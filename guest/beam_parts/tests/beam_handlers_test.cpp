@@ -46,8 +46,10 @@ TEST_F(BeamHandlersTest, SetUpAndCall) {
       poke16(kRec + PART_TARGET_KEY, 7);
       g::r(g::A0, kRec);
       g::r(g::S0, 0x5050);
-      EXPECT_EQ(spent(c.routine), cost(started ? c.routine == 0x800F8530u ? 14 : 15
-                                               : c.routine == 0x800F8530u ? 28 : 29, 1));
+      EXPECT_EQ(spent(c.routine), cost(started                    ? c.routine == 0x800F8530u ? 14 : 15
+                                       : c.routine == 0x800F8530u ? 28
+                                                                  : 29,
+                                       1));
       const auto call = calls_of(kBeamPart);
       ASSERT_EQ(call.size(), 1u);
       EXPECT_EQ(call[0].a[0], kRec);

@@ -119,12 +119,8 @@ TEST_F(BeamPartTest, SpinLevel) {
     u16 spin, spin_after;
     u16 angle_after;  // the z angle starts at 0xF000
   } cases[] = {
-      {true, 0, 3584, 3840, 0xFF00},
-      {true, 0, 3840, 4096, 0x0000},
-      {true, 0, 4000, 4096, 0x0000},
-      {false, 0, 256, 0, 0xF000},
-      {false, 0, 100, 0, 0xF000},
-      {false, 0, 4096, 3840, 0xFF00},
+      {true, 0, 3584, 3840, 0xFF00}, {true, 0, 3840, 4096, 0x0000}, {true, 0, 4000, 4096, 0x0000},
+      {false, 0, 256, 0, 0xF000},    {false, 0, 100, 0, 0xF000},    {false, 0, 4096, 3840, 0xFF00},
       {true, 1, 3584, 3584, 0xF000},  // paused: both hold
   };
   for (const auto& c : cases) {
@@ -205,14 +201,14 @@ TEST_F(BeamPartTest, TargetCodeAndBeamLevel) {
   } cases[] = {
       {0x84, -1, 0, 0, 0, 256, 0, 512},
       {0x84, -1, 0, 0, 0, 3900, 0, 4096},
-      {0x8C, -1, 0, 0, 0x02008000u, 1000, -255, 0},   // both players: no usable target
-      {0x88, -1, 0, 0, 0, 1000, -255, 0},             // none
-      {0x04, -1, 0, 0, 0, 1000, -1, 744},             // targeting off: fades
+      {0x8C, -1, 0, 0, 0x02008000u, 1000, -255, 0},  // both players: no usable target
+      {0x88, -1, 0, 0, 0, 1000, -255, 0},            // none
+      {0x04, -1, 0, 0, 0, 1000, -1, 744},            // targeting off: fades
       {0x04, -1, 0, 0, 0, 200, -1, 0},
       {0x80, 7, 0xFFFFFFFFu, 0x40, 0, 1000, -1, 744},  // failed lookup
-      {0x80, 7, 9, 0xBF, 0, 1000, -255, 0},           // bit 0x40 clear
+      {0x80, 7, 9, 0xBF, 0, 1000, -255, 0},            // bit 0x40 clear
       {0x80, 7, 9, 0x40, 0, 1000, 9, 1256},
-      {0x80, 7, 400, 0x40, 0, 1000, -1, 744},         // outside the pool: as a failed lookup
+      {0x80, 7, 400, 0x40, 0, 1000, -1, 744},  // outside the pool: as a failed lookup
   };
   for (const auto& c : cases) {
     SetUp();
@@ -285,15 +281,13 @@ TEST_F(BeamPartTest, FireCountdown) {
     u16 countdown, after;
     bool fires;
   } cases[] = {
-      {5, kFiringHandler, 0, 0, 1, true},
-      {5, kFiringHandler, 0, 3, 2, false},
-      {5, kFiringHandler, 1, 0, 0, false},     // paused: holds
+      {5, kFiringHandler, 0, 0, 1, true},      {5, kFiringHandler, 0, 3, 2, false},
+      {5, kFiringHandler, 1, 0, 0, false},      // paused: holds
       {5, kFiringHandler, 1, 0xFFFF, 1, true},  // already below 0
-      {1, kFiringHandler, 0, 0, 1, true},      // the first kind that fires
-      {46, kFiringHandler, 0, 0, 1, true},     // the last
-      {47, kFiringHandler, 0, 0, 0, false},
-      {0, kFiringHandler, 0, 0, 0, false},
-      {5, 0x80070498u, 0, 0, 0, false},        // another handler: no fire kind
+      {1, kFiringHandler, 0, 0, 1, true},       // the first kind that fires
+      {46, kFiringHandler, 0, 0, 1, true},      // the last
+      {47, kFiringHandler, 0, 0, 0, false},    {0, kFiringHandler, 0, 0, 0, false},
+      {5, 0x80070498u, 0, 0, 0, false},  // another handler: no fire kind
   };
   for (const auto& c : cases) {
     SetUp();
@@ -326,15 +320,15 @@ TEST_F(BeamPartTest, GroundHeight) {
     std::array<u32, 3> point;
     std::pair<float, float> second_atan;
   } cases[] = {
-      {0x80, -800, 0, {0, 0, 4417 + 600}, {800, 600}},                // |h| = 800: doubled
-      {0x80, 1000, 0, {0, 1800, 4417 + 600}, {800, 600}},             // h = -1000
+      {0x80, -800, 0, {0, 0, 4417 + 600}, {800, 600}},     // |h| = 800: doubled
+      {0x80, 1000, 0, {0, 1800, 4417 + 600}, {800, 600}},  // h = -1000
       // h = -800: |h| equals |2 dy| with the other sign, still doubled (on the
       // line it would be dy -800, dz -600)
       {0x80, 800, 0, {0, 1600, 4417 + 600}, {800, 600}},
       // h = 799, just under: dz = 300 x 799 / 400 = 599.25, dy = 799
       {0x80, -799, 0, {0, 0, 4417 + 599}, {799, 599.25f}},
-      {0x80, -100, 0, {0, 0, 4417 + 75}, {100, 75}},                  // h = 100: dz = 300 x 100 / 400
-      {0xA0, -800, -700, {0, u32(-700), 4417 + 75}, {100, 75}},       // bit 0x20: +0xF4, h = 100
+      {0x80, -100, 0, {0, 0, 4417 + 75}, {100, 75}},             // h = 100: dz = 300 x 100 / 400
+      {0xA0, -800, -700, {0, u32(-700), 4417 + 75}, {100, 75}},  // bit 0x20: +0xF4, h = 100
   };
   for (const auto& c : cases) {
     SetUp();
@@ -370,8 +364,8 @@ TEST_F(BeamPartTest, EveryTermOnPrimeFrames) {
   // 7000 x 4 = 28000 and 9000 x 3 = 27000: each conversion lies between the
   // two limits, so that either triple's limit read for the other shows.
   const std::vector<float> kAnswers = {7000.0f, 9000.0f};
-  const auto& kWorld = fixture::kFrameB;      // what the product leaves as the part's world matrix
-  const auto& kTurned = fixture::kFrameA;     // what the angle matrix builds
+  const auto& kWorld = fixture::kFrameB;   // what the product leaves as the part's world matrix
+  const auto& kTurned = fixture::kFrameA;  // what the angle matrix builds
   constexpr s32 kMuzzle = 4417;
   const std::array<s32, 3> kTargets[] = {{8000, -6500, 8400}, {-9100, 15300, 2600}};
   for (const auto& target : kTargets) {

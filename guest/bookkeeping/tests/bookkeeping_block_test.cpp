@@ -72,8 +72,9 @@ TEST_F(BookkeepingBlockTest, LoadReadsFourPartsAndKeepsAValidBlock) {
   store_valid(2000);
   stored.erase(5);  // both copies of block 5 bad
   ASSERT_TRUE(run(0x80012420u));
-  EXPECT_EQ(reads, (std::vector<transfer>{{3, kBlock, 200, 0}, {4, kBlock + 200, 200, 0}, {5, kBlock + 400, 200, 0},
-                                          {6, kBlock + 600, 44, 0}}));
+  EXPECT_EQ(reads,
+            (std::vector<transfer>{
+                {3, kBlock, 200, 0}, {4, kBlock + 200, 200, 0}, {5, kBlock + 400, 200, 0}, {6, kBlock + 600, 44, 0}}));
   EXPECT_TRUE(writes.empty());
   EXPECT_EQ(peek16(kBlock), 2000u);
   EXPECT_EQ(peek8(kBlock + 2), 3u);
@@ -97,7 +98,7 @@ TEST_F(BookkeepingBlockTest, LoadReinitialisesAWrongOrMissingMarker) {
     EXPECT_EQ(writes, all_saves()) << marker;
     EXPECT_EQ(peek16(kBlock), 2000u);
     for (u32 i = 2; i < 644; ++i) ASSERT_EQ(peek8(kBlock + i), 0u) << i;
-    EXPECT_EQ(stored[6][44], 0x5Au);  // the 211 bytes after the block go along
+    EXPECT_EQ(stored[6][44], 0x5Au);    // the 211 bytes after the block go along
     EXPECT_EQ(stored[6][0x38], 0x12u);  // the play record
     TearDown();
   }

@@ -65,14 +65,12 @@ TEST_F(BookkeepingPagesTest, TotalsPageTableTakesEachKindsOwnWords) {
   } cells[] = {
       // Row 13: the sum of each kind's two time words (62 + 7, 184 + 68,
       // 306 + 609 minutes, with 2468 frames that add no minute).
-      {13, 13, "___1:09"}, {22, 13, "___4:12"}, {31, 13, "__15:15"},
-      {13, 14, "___1:02"}, {22, 14, "___3:04"}, {31, 14, "___5:06"},
-      {13, 15, "___0:07"}, {22, 15, "___1:08"}, {31, 15, "__10:09"},
+      {13, 13, "___1:09"}, {22, 13, "___4:12"}, {31, 13, "__15:15"}, {13, 14, "___1:02"}, {22, 14, "___3:04"},
+      {31, 14, "___5:06"}, {13, 15, "___0:07"}, {22, 15, "___1:08"}, {31, 15, "__10:09"},
   };
   for (const auto& c : cells) EXPECT_EQ(cells_text(c.col, c.row, 7, 0xD000), c.shown) << c.col << "," << c.row;
   const char* counts[6] = {"______11", "______22", "______33", "______44", "______55", "______66"};
-  for (s32 i = 0; i < 6; ++i)
-    EXPECT_EQ(cells_text(13 + 9 * (i % 3), 17 + i / 3, 8, 0xD000), counts[i]) << i;
+  for (s32 i = 0; i < 6; ++i) EXPECT_EQ(cells_text(13 + 9 * (i % 3), 17 + i / 3, 8, 0xD000), counts[i]) << i;
 }
 
 TEST_F(BookkeepingPagesTest, HistogramPage) {
@@ -104,8 +102,8 @@ TEST_F(BookkeepingPagesTest, HistogramPage) {
 TEST_F(BookkeepingPagesTest, TablePagesShowTheirGroupsUnsigned) {
   struct Case {
     u32 routine, base;
-  } cases[] = {{0x80011BD4u, 0x802F3E14u}, {0x80011DB8u, 0x802F3E78u}, {0x80011F9Cu, 0x802F3EDCu},
-               {0x80012180u, 0x802F3F40u}};
+  } cases[] = {
+      {0x80011BD4u, 0x802F3E14u}, {0x80011DB8u, 0x802F3E78u}, {0x80011F9Cu, 0x802F3EDCu}, {0x80012180u, 0x802F3F40u}};
   for (const auto& c : cases) {
     SetUp();
     canary_rows(9, 21);

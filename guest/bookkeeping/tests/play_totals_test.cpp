@@ -98,7 +98,7 @@ TEST_F(PlayTotalsTest, FilingAGameByItsBuckets) {
       {2, 0, 0, 5, 0, 1, {{0x78, 1}, {0xC8, 1}}, {{0x1BC + 2, 1}}},
       {1, 0, 0, 0, 7, 2, {{0x50, 1}, {0xA0, 1}}, {{0xF4 + 4, 1}}},
       {1, 0, 0, 0xFFFFFFFFu, 1, 0, {{0x50 + 36, 1}, {0xA0, 1}}, {{0xF4, 1}}},  // 10c - 1 wraps: bucket 9
-      {1, 0, 9, 1, 1, 10, {{0x50 + 36, 1}, {0xA0, 1}}, {}},  // end position past the table: not filed
+      {1, 0, 9, 1, 1, 10, {{0x50 + 36, 1}, {0xA0, 1}}, {}},                    // end position past the table: not filed
       {3, 100, 1, 1, 1, 1, {}, {}},
       {0, 100, 1, 1, 1, 1, {}, {}},
   };

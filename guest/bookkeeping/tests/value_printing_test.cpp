@@ -64,9 +64,8 @@ TEST_F(ValuePrintingTest, HoursMinutesAndSeconds) {
     const char* shown;  // hours (4), separator, minutes, separator's 4th character, seconds
     u32 attr;
   } cases[] = {
-      {59, "___0A00D00", 0xF000},        {60, "___0A00D01", 0xD000},
-      {119, "___0A00D01", 0xD000},       {216000, "___1A00D00", 0xD000},
-      {2147483647, "9942A03D14", 0xD000},
+      {59, "___0A00D00", 0xF000},     {60, "___0A00D01", 0xD000},         {119, "___0A00D01", 0xD000},
+      {216000, "___1A00D00", 0xD000}, {2147483647, "9942A03D14", 0xD000},
   };
   for (const auto& c : cases) {
     SetUp();

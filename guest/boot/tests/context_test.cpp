@@ -55,8 +55,10 @@ class Context : public BootTest {
   void put_registers(bool wide) {
     for (u32 n = 1; n < 32; ++n) {
       const u32 slot = CONTEXT + 8 * (n - 1);
-      if (wide) g::wr64(slot, 0x0000000100000000ull * n + 0x1000 + n);
-      else poke32(slot + 4, 0x1000 + n);
+      if (wide)
+        g::wr64(slot, 0x0000000100000000ull * n + 0x1000 + n);
+      else
+        poke32(slot + 4, 0x1000 + n);
     }
   }
 };
@@ -96,10 +98,21 @@ TEST_F(Context, SaveKeepsEachRegisterInItsSlot) {
     u32 off;
   };
   const slot_case slots[] = {
-      {0, PC_COP0_0},       {1, PC_COP0_0 + 4},  {2, PC_COP0_0 + 8},   {3, PC_COP0_0 + 12},
-      {C0_BADVADDR, PC_BADVADDR}, {C0_COUNT, PC_COUNT}, {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID},
-      {C0_CONFIG, PC_CONFIG}, {17, PC_COP0_17},  {18, PC_COP0_18},     {19, PC_COP0_19},
-      {26, PC_ECC},         {27, PC_CACHEERR},   {C0_TAGLO, PC_TAGLO},
+      {0, PC_COP0_0},
+      {1, PC_COP0_0 + 4},
+      {2, PC_COP0_0 + 8},
+      {3, PC_COP0_0 + 12},
+      {C0_BADVADDR, PC_BADVADDR},
+      {C0_COUNT, PC_COUNT},
+      {C0_COMPARE, PC_COMPARE},
+      {C0_PRID, PC_PRID},
+      {C0_CONFIG, PC_CONFIG},
+      {17, PC_COP0_17},
+      {18, PC_COP0_18},
+      {19, PC_COP0_19},
+      {26, PC_ECC},
+      {27, PC_CACHEERR},
+      {C0_TAGLO, PC_TAGLO},
   };
   for (const slot_case& c : slots) kq_set_cop0(c.reg, 0xC0DE0000u + u32(c.reg));
   for (int n = 0; n < 32; ++n) g::f(n, g::fs::of_bits(0x3F800000u + u32(n)));
@@ -140,9 +153,10 @@ TEST_F(Context, RestoreTakesEachRegisterFromItsSlot) {
     u32 off;
   };
   const slot_case slots[] = {
-      {0, PC_COP0_0},  {1, PC_COP0_0 + 4}, {2, PC_COP0_0 + 8}, {3, PC_COP0_0 + 12}, {C0_BADVADDR, PC_BADVADDR},
-      {C0_COUNT, PC_COUNT}, {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID}, {17, PC_COP0_17}, {18, PC_COP0_18},
-      {19, PC_COP0_19},
+      {0, PC_COP0_0},           {1, PC_COP0_0 + 4},         {2, PC_COP0_0 + 8},
+      {3, PC_COP0_0 + 12},      {C0_BADVADDR, PC_BADVADDR}, {C0_COUNT, PC_COUNT},
+      {C0_COMPARE, PC_COMPARE}, {C0_PRID, PC_PRID},         {17, PC_COP0_17},
+      {18, PC_COP0_18},         {19, PC_COP0_19},
   };
   for (const slot_case& c : slots) poke32(CONTEXT + c.off, 0x00C0DE00u + u32(c.reg));
   poke32(CONTEXT + PC_STATUS, 0);

@@ -236,8 +236,8 @@ TEST_F(LoadRecords, AnElfRecordHandsTheWholeJobToTheLoader) {
     put(0, 13, file, 1);
     ASSERT_TRUE(call(LOAD_RECORDS, kList, 1));
     EXPECT_EQ(v0(), file ? 0x55u : 0u);
-    const std::vector<u32> want = file ? std::vector<u32>{CACHE_SYNC, 0xBFC00B00u, ELF_LOADER}
-                                       : std::vector<u32>{CACHE_SYNC, 0xBFC00B00u};
+    const std::vector<u32> want =
+        file ? std::vector<u32>{CACHE_SYNC, 0xBFC00B00u, ELF_LOADER} : std::vector<u32>{CACHE_SYNC, 0xBFC00B00u};
     ASSERT_EQ(called_addrs(), want);
     EXPECT_EQ(calls()[1].a[0], 0x2000u);
   }

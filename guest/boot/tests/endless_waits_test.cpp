@@ -32,8 +32,10 @@ void lamp_watch() {
   std::fprintf(stderr, "lamps %02X\n", leds);
   if (signal_value(last_leds)) {
     const u32 length = count - last_change;
-    if (length >= kPhase - 1000 && length <= kPhase + 1000) std::fprintf(stderr, "phase ok\n");
-    else std::fprintf(stderr, "phase of %u Count ticks\n", length);
+    if (length >= kPhase - 1000 && length <= kPhase + 1000)
+      std::fprintf(stderr, "phase ok\n");
+    else
+      std::fprintf(stderr, "phase of %u Count ticks\n", length);
   }
   last_leds = leds;
   last_change = count;
@@ -72,14 +74,10 @@ struct damage {
 // progress values never show.
 TEST_F(EndlessWait, BadImageHeadersStopThePowerOnWithTheImageSignal) {
   const damage damages[] = {
-      {"magic", [](elf_spec& s) { s.magic = 0x7F454C47u; }},
-      {"e_machine 0", [](elf_spec& s) { s.machine = 0; }},
-      {"e_machine 3", [](elf_spec& s) { s.machine = 3; }},
-      {"64-bit class", [](elf_spec& s) { s.cls = 2; }},
-      {"little-endian data", [](elf_spec& s) { s.data = 1; }},
-      {"e_phentsize", [](elf_spec& s) { s.phentsize = 0x38; }},
-      {"e_phnum 0", [](elf_spec& s) { s.phnum = 0; }},
-      {"e_shentsize", [](elf_spec& s) { s.shentsize = 0x40; }},
+      {"magic", [](elf_spec& s) { s.magic = 0x7F454C47u; }},   {"e_machine 0", [](elf_spec& s) { s.machine = 0; }},
+      {"e_machine 3", [](elf_spec& s) { s.machine = 3; }},     {"64-bit class", [](elf_spec& s) { s.cls = 2; }},
+      {"little-endian data", [](elf_spec& s) { s.data = 1; }}, {"e_phentsize", [](elf_spec& s) { s.phentsize = 0x38; }},
+      {"e_phnum 0", [](elf_spec& s) { s.phnum = 0; }},         {"e_shentsize", [](elf_spec& s) { s.shentsize = 0x40; }},
   };
   for (const damage& d : damages) {
     SCOPED_TRACE(d.name);
@@ -154,9 +152,13 @@ TEST_F(EndlessWait, LampPhaseEndsAtTheFirstCountAboveItsDeadline) {
     std::vector<std::pair<int, u32>> want;
   };
   const phase_case cases[] = {
-      {"two phases", kStart, {kEnd - 1, kEnd, kEnd + 1, kEnd + 2, kNext - 1, kNext, kNext + 1, kNext + 2},
+      {"two phases",
+       kStart,
+       {kEnd - 1, kEnd, kEnd + 1, kEnd + 2, kNext - 1, kNext, kNext + 1, kNext + 2},
        {{0x0F, kStart}, {0xFF, kEnd + 1}, {0x0F, kNext + 1}}},
-      {"deadline beyond the wrap", kWrapStart, {0xFFFFFFFFu, 0x00000010u, kWrapEnd, kWrapEnd + 1, kWrapEnd + 2},
+      {"deadline beyond the wrap",
+       kWrapStart,
+       {0xFFFFFFFFu, 0x00000010u, kWrapEnd, kWrapEnd + 1, kWrapEnd + 2},
        {{0x0F, kWrapStart}, {0xFF, kWrapEnd + 1}}},
   };
   for (const phase_case& c : cases) {

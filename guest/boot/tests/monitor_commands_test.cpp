@@ -638,8 +638,14 @@ TEST_F(Commands, SyncCommandMapsItsFlagsAndAnswersAfterwards) {
   };
   // Bits 7 and 6 pass on in place, each alone too; bit 0 is inverted; the
   // others are dropped.
-  for (const sync_case c : {sync_case{0x00, 1}, {0x01, 0}, {0xC1, 0xC0}, {0x3E, 1}, {0x80, 0x81}, {0x40, 0x41},
-                            {0x81, 0x80}, {0x41, 0x40}}) {
+  for (const sync_case c : {sync_case{0x00, 1},
+                            {0x01, 0},
+                            {0xC1, 0xC0},
+                            {0x3E, 1},
+                            {0x80, 0x81},
+                            {0x40, 0x41},
+                            {0x81, 0x80},
+                            {0x41, 0x40}}) {
     SCOPED_TRACE(int(c.flags));
     events.clear();
     sent.clear();

@@ -153,16 +153,20 @@ TEST_F(PowerOn, VariantsOfImageSwitchesAndRangesGiveTheirOutcomes) {
       {"any version byte", [](elf_spec& s) { s.version = 0x5A; }, 0x00FF, kRam, outcome::started},
       {"no pattern test", [](elf_spec&) {}, 0x00FD, kRam, outcome::started},
       {"no start after load", [](elf_spec&) {}, 0x00FB, kRam, outcome::loaded_not_started},
-      {"destination not writable", [](elf_spec&) {}, 0x00FF, {{0x80000000u, 0x803EFFFFu, 1, 0xF}},
+      {"destination not writable",
+       [](elf_spec&) {},
+       0x00FF,
+       {{0x80000000u, 0x803EFFFFu, 1, 0xF}},
        outcome::load_refused},
-      {"destination in no range", [](elf_spec&) {}, 0x00FF, {{0x80100000u, 0x803EFFFFu, 3, 0xF}},
+      {"destination in no range",
+       [](elf_spec&) {},
+       0x00FF,
+       {{0x80100000u, 0x803EFFFFu, 3, 0xF}},
        outcome::load_refused},
       {"segment runs past its range", [](elf_spec& s) { s.segments[2].vaddr = 0x803EFFF0u; }, 0x00FF, kRam,
        outcome::load_refused},
-      {"huge file size", [](elf_spec& s) { s.segments[0].filesz = 0xFFFFFFF0u; }, 0x00FF, kRam,
-       outcome::load_refused},
-      {"huge memory size", [](elf_spec& s) { s.segments[2].memsz = 0xFFFFFFFFu; }, 0x00FF, kRam,
-       outcome::load_refused},
+      {"huge file size", [](elf_spec& s) { s.segments[0].filesz = 0xFFFFFFF0u; }, 0x00FF, kRam, outcome::load_refused},
+      {"huge memory size", [](elf_spec& s) { s.segments[2].memsz = 0xFFFFFFFFu; }, 0x00FF, kRam, outcome::load_refused},
       // Word accesses only, and a range that ends two bytes into the last
       // segment's first word: nothing fits, the transfer ends there.
       {"range ending inside a word",
@@ -171,14 +175,18 @@ TEST_F(PowerOn, VariantsOfImageSwitchesAndRangesGiveTheirOutcomes) {
          s.segments[2].filesz = 0x40;
          s.segments[2].memsz = 0x40;
        },
-       0x00FF, {{0x80000000u, 0x80020002u, 3, 0x4}}, outcome::load_refused},
+       0x00FF,
+       {{0x80000000u, 0x80020002u, 3, 0x4}},
+       outcome::load_refused},
       {"file offset past the image", [](elf_spec& s) { s.segments[0].offset = 0xFFFFFF00u; }, 0x00FF, kRam,
        outcome::started},
-      {"header table past the image", [](elf_spec& s) { s.phoff = 0x7FFFFFF0u; }, 0x00FF, kRam,
-       outcome::started},
+      {"header table past the image", [](elf_spec& s) { s.phoff = 0x7FFFFFF0u; }, 0x00FF, kRam, outcome::started},
       {"more headers than written", [](elf_spec& s) { s.phnum = 0x40; }, 0x00FF, kRam, outcome::started},
-      {"no loadable segment", [](elf_spec& s) { for (auto& g : s.segments) g.type = 4; }, 0x00FF, kRam,
-       outcome::started},
+      {"no loadable segment",
+       [](elf_spec& s) {
+         for (auto& g : s.segments) g.type = 4;
+       },
+       0x00FF, kRam, outcome::started},
   };
   for (const variant& v : variants) {
     SCOPED_TRACE(v.name);

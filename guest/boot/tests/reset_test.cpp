@@ -104,7 +104,7 @@ TEST_F(Reset, PowerOnReachesTheMonitorStartWithItsStateAndLampProgress) {
   put_elf(small_program());
   monitor = at_monitor{};
   kq_override(boot::MONITOR_START, monitor_start);
-  poke32(0x80001FF8u, 0xDEADBEEFu);  // inside the data cache's 8 KB
+  poke32(0x80001FF8u, 0xDEADBEEFu);                                    // inside the data cache's 8 KB
   for (int n : {0, 1, 2, 3, 18, 19}) kq_set_cop0(n, 0x100u + u32(n));  // each cleared by the reset
   ASSERT_TRUE(run(boot::RESET));
   ASSERT_EQ(monitor.times, 1);

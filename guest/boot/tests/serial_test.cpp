@@ -16,12 +16,12 @@ constexpr u32 kAcia = 0x80380000u;  // status at +1, data at +3
 constexpr u32 kLock = 0x80380100u;
 constexpr u32 kMonitor = 0x80380200u;
 
-std::vector<u32> sent;  // bytes given to the byte send routine
-std::deque<s32> line;   // what the poll routine delivers next (-1 when empty)
-int looks;              // calls of the lock routine
-u32 count_step;         // Count ticks that pass per look
+std::vector<u32> sent;     // bytes given to the byte send routine
+std::deque<s32> line;      // what the poll routine delivers next (-1 when empty)
+int looks;                 // calls of the lock routine
+u32 count_step;            // Count ticks that pass per look
 std::deque<u32> count_at;  // Count at each look, before count_step takes over
-int byte_after_looks;   // a byte arrives in the ring after that many looks
+int byte_after_looks;      // a byte arrives in the ring after that many looks
 
 void ring_put(u8 b) {
   const u32 w = g::rd8(SERIAL + SS_WRITE);
@@ -196,10 +196,16 @@ TEST_F(Serial, PollEndsAPeriodAtTheFirstCountPastItsDeadline) {
   };
   const period_case cases[] = {
       {"one period", 1, kStart, {kDeadline - 1, kDeadline, kDeadline + 1, kDeadline + 2}, 3},
-      {"two periods", 2, kStart,
-       {kDeadline - 1, kDeadline, kDeadline + 1, kSecond - 1, kSecond, kSecond + 1, kSecond + 2}, 6},
-      {"deadline beyond the wrap", 1, kWrapStart,
-       {0xFFFFFFFEu, 0x00000005u, kWrapDeadline, kWrapDeadline + 1, kWrapDeadline + 2}, 4},
+      {"two periods",
+       2,
+       kStart,
+       {kDeadline - 1, kDeadline, kDeadline + 1, kSecond - 1, kSecond, kSecond + 1, kSecond + 2},
+       6},
+      {"deadline beyond the wrap",
+       1,
+       kWrapStart,
+       {0xFFFFFFFEu, 0x00000005u, kWrapDeadline, kWrapDeadline + 1, kWrapDeadline + 2},
+       4},
   };
   for (const period_case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -23,10 +23,17 @@ TEST_F(TargetMemory, RangeLookupFindsTheEntryHoldingTheAddress) {
               {0xA0000000u, 0xA00000FFu, 1, 4},
               {0xBFC00000u, 0xBFFFFFFFu, 1, 7}});
   const std::pair<u32, u32> cases[] = {
-      {0x00001000u, kRangeEntries},      {0x00001FFFu, kRangeEntries},      {0x00000FFFu, 0},
-      {0x80000000u, kRangeEntries + 16}, {0x803FFFFFu, kRangeEntries + 16}, {0x80400000u, 0},
-      {0xA0000080u, kRangeEntries + 32}, {0xA0000100u, 0},                  {0xBFFFFFFFu, kRangeEntries + 48},
-      {0xFFFFFFFFu, 0},                  {0x00000000u, 0},
+      {0x00001000u, kRangeEntries},
+      {0x00001FFFu, kRangeEntries},
+      {0x00000FFFu, 0},
+      {0x80000000u, kRangeEntries + 16},
+      {0x803FFFFFu, kRangeEntries + 16},
+      {0x80400000u, 0},
+      {0xA0000080u, kRangeEntries + 32},
+      {0xA0000100u, 0},
+      {0xBFFFFFFFu, kRangeEntries + 48},
+      {0xFFFFFFFFu, 0},
+      {0x00000000u, 0},
   };
   for (const auto& [addr, entry] : cases) {
     ASSERT_TRUE(call(RANGE_LOOKUP, addr));
@@ -42,10 +49,9 @@ TEST_F(TargetMemory, WidthChoiceTakesTheWidestWidthDividingAddressAndBound) {
     u32 addr, mask, bound, want;
   };
   const width_case cases[] = {
-      {0x80001000u, 7, 6, 2},    {0x80001000u, 7, 0x100, 4}, {0x80001002u, 4, 8, 0},
-      {0x80001001u, 1, 1, 1},    {0x80001000u, 0, 8, 0},     {0x80001000u, 7, 0, 0},
-      {0x80001000u, 0xF, 16, 8}, {0x80001008u, 0xF, 7, 1},   {0x80001004u, 0xF, 0x100, 4},
-      {0x80001000u, 0xFF, 32, 8},
+      {0x80001000u, 7, 6, 2},       {0x80001000u, 7, 0x100, 4}, {0x80001002u, 4, 8, 0},    {0x80001001u, 1, 1, 1},
+      {0x80001000u, 0, 8, 0},       {0x80001000u, 7, 0, 0},     {0x80001000u, 0xF, 16, 8}, {0x80001008u, 0xF, 7, 1},
+      {0x80001004u, 0xF, 0x100, 4}, {0x80001000u, 0xFF, 32, 8},
   };
   for (const width_case& c : cases) {
     ASSERT_TRUE(call(WIDTH_CHOICE, c.addr, c.mask, c.bound));
@@ -104,11 +110,11 @@ class Checked : public TargetMemory {
  protected:
   void SetUp() override {
     TargetMemory::SetUp();
-    put_ranges({{0x80100000u, 0x801000FFu, 3, 0x7},   // words and smaller
-                {0x80100100u, 0x801001FFu, 3, 0x4},   // words only
-                {0x80100200u, 0x801002FFu, 1, 0x7},   // read only
-                {0x80100300u, 0x80100305u, 3, 0x4},   // ends inside its second word
-                {0x80100400u, 0x801004FFu, 3, 0x8}}); // doublewords only
+    put_ranges({{0x80100000u, 0x801000FFu, 3, 0x7},    // words and smaller
+                {0x80100100u, 0x801001FFu, 3, 0x4},    // words only
+                {0x80100200u, 0x801002FFu, 1, 0x7},    // read only
+                {0x80100300u, 0x80100305u, 3, 0x4},    // ends inside its second word
+                {0x80100400u, 0x801004FFu, 3, 0x8}});  // doublewords only
     fill(0x80100000u, 0x500, 0xCC);
     for (u32 i = 0; i < 0x20; ++i) poke8(0x80200000u + i, u8(0x40 + i));
   }

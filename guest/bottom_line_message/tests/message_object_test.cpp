@@ -81,10 +81,10 @@ TEST_F(MessageObjectTest, StartStepAndMessageScreen) {
   const start_case cases[] = {
       {0, 3, 0, 9, true, 0x22},
       {0, 6, 0, 9, true, 0x22},
-      {0, 9, 1, 9, true, 0x22},                // paused: the start still runs
+      {0, 9, 1, 9, true, 0x22},  // paused: the start still runs
       {0, 4, 0, 9, true, -1},
-      {0, 0x8003, 0, 9, true, -1},             // signed: not 3
-      {1, 4, 0, 2, true, kCentredPanel},        // mode 2 selects the screen again
+      {0, 0x8003, 0, 9, true, -1},        // signed: not 3
+      {1, 4, 0, 2, true, kCentredPanel},  // mode 2 selects the screen again
       {1, 4, 0, 9, false, kCentredPanel},
   };
   for (const auto& c : cases) {
@@ -125,11 +125,9 @@ TEST_F(MessageObjectTest, ObjectStepBeforeTheEndTest) {
     bool updated;
   };
   const step_case cases[] = {
-      {0, 1, true},
-      {0, 0x80000000u, true},
-      {3, 1, false},       // skipped this call
-      {0xFFFF, 1, false},  // any non-zero skip halfword
-      {0, 0, false},       // no key word
+      {0, 1, true},       {0, 0x80000000u, true}, {3, 1, false},  // skipped this call
+      {0xFFFF, 1, false},                                         // any non-zero skip halfword
+      {0, 0, false},                                              // no key word
   };
   for (const auto& c : cases) {
     SetUp();
@@ -162,16 +160,16 @@ TEST_F(MessageObjectTest, CentredPanelWindowByAge) {
   };
   const std::vector<tile_fill> none;
   const panel_case cases[] = {
-      {1, 0, 0, 1, 9, 10, true, none, 13},          // age 2: the window opens
-      {118, 0, 1, 1, 9, 12, true, none, 12},        // age 119: the last frame
-      {119, 1, 1, 1, 9, 38, true, none, 0},         // paused: the age holds at 119
-      {0, 0, 0, 1, 9, 10, false, none, 0},          // age 1
+      {1, 0, 0, 1, 9, 10, true, none, 13},                            // age 2: the window opens
+      {118, 0, 1, 1, 9, 12, true, none, 12},                          // age 119: the last frame
+      {119, 1, 1, 1, 9, 38, true, none, 0},                           // paused: the age holds at 119
+      {0, 0, 0, 1, 9, 10, false, none, 0},                            // age 1
       {119, 0, 0x0101, 1, 9, 10, false, {{13, 10, 0x20, 12, 3}}, 0},  // age 120: blanked once, bit 0 cleared
       {119, 0, 1, 1, 9, 40, false, {{u32(-1), 10, 0x20, 12, 3}}, 0},  // (37 - 40) / 2 toward zero
-      {120, 0, 0, 1, 9, 10, false, none, 0},        // never drawn: nothing to blank
-      {130, 1, 0x8001, 1, 9, 10, false, none, 0},   // flags negative: not above 0
-      {0x7FFF, 0, 1, 1, 9, 10, false, none, 0},     // age 0x8000: negative and outside
-      {5, 0, 0, 0, 9, 10, false, none, 0},          // not linked
+      {120, 0, 0, 1, 9, 10, false, none, 0},                          // never drawn: nothing to blank
+      {130, 1, 0x8001, 1, 9, 10, false, none, 0},                     // flags negative: not above 0
+      {0x7FFF, 0, 1, 1, 9, 10, false, none, 0},                       // age 0x8000: negative and outside
+      {5, 0, 0, 0, 9, 10, false, none, 0},                            // not linked
       {5, 0, 0, 1, 7, 10, false, none, 0},
       {5, 0, 0, 1, 2, 10, false, none, 0},
   };
@@ -221,16 +219,16 @@ TEST_F(MessageObjectTest, PostedMessageBytes) {
     u32 state_after;
   };
   const post_case cases[] = {
-      {0x85, 0x85, 4, false, 0, 0, 0x85, 0x00000002u},   // unchanged: bit 1 kept
-      {0x05, -1, 4, false, 0, 0, -1, 0},                 // below the threshold 14
-      {0x00, -1, 4, true, 0, 0x00FFFFFFu, 0, 0},         // 0 always passes
-      {0x0E, -1, 4, true, 14, 0x00FFFFFFu, 0x0E, 0},     // at the threshold
-      {0x0D, -1, 4, false, 0, 0, -1, 0},                 // one below it
-      {0x0F, -1, 4, true, 15, 0x00FFFFFFu, 0x0F, 0},     // one above it
-      {0x80, 0x00, 4, true, 0, 0x00123456u, 0x80, 0},    // number 0 with bit 7: blanked in the record's colour
-      {0x8E, 0x0E, 4, true, 14, 0x00123456u, 0x8E, 0},   // bit 7 only: the record's colour
-      {0x14, -1, 0x15, false, 0, 0, -1, 0},              // entry 5 (low four bits): 100
-      {0x03, -1, 6, true, 3, 0x00FFFFFFu, 3, 0},         // threshold -5, compared signed
+      {0x85, 0x85, 4, false, 0, 0, 0x85, 0x00000002u},  // unchanged: bit 1 kept
+      {0x05, -1, 4, false, 0, 0, -1, 0},                // below the threshold 14
+      {0x00, -1, 4, true, 0, 0x00FFFFFFu, 0, 0},        // 0 always passes
+      {0x0E, -1, 4, true, 14, 0x00FFFFFFu, 0x0E, 0},    // at the threshold
+      {0x0D, -1, 4, false, 0, 0, -1, 0},                // one below it
+      {0x0F, -1, 4, true, 15, 0x00FFFFFFu, 0x0F, 0},    // one above it
+      {0x80, 0x00, 4, true, 0, 0x00123456u, 0x80, 0},   // number 0 with bit 7: blanked in the record's colour
+      {0x8E, 0x0E, 4, true, 14, 0x00123456u, 0x8E, 0},  // bit 7 only: the record's colour
+      {0x14, -1, 0x15, false, 0, 0, -1, 0},             // entry 5 (low four bits): 100
+      {0x03, -1, 6, true, 3, 0x00FFFFFFu, 3, 0},        // threshold -5, compared signed
   };
   for (const auto& c : cases) {
     SetUp();
@@ -263,15 +261,15 @@ TEST_F(MessageObjectTest, EndStepsClearTheTextLayer) {
   };
   const tile_fill kPanelArea = {13, 10, 0x20, 12, 3}, kTopArea = {6, 1, 0x20, 33, 2};
   const end_case cases[] = {
-      {0, 0x22, 1, 1, 1, 3, {}, false, 1},                  // never started: nothing
+      {0, 0x22, 1, 1, 1, 3, {}, false, 1},  // never started: nothing
       {1, 0x22, 1, 1, 1, 3, {kPanelArea, kTopArea}, true, 0},
-      {1, 0x22, 0, 1, 1, 3, {kTopArea}, true, 0},          // panel not drawn
+      {1, 0x22, 0, 1, 1, 3, {kTopArea}, true, 0},  // panel not drawn
       {1, -1, 1, 1, 1, 3, {kTopArea}, true, 0},
-      {1, 0x22, 1, 1, 0, 3, {kPanelArea}, true, 1},        // not linked: top panel stays
+      {1, 0x22, 1, 1, 0, 3, {kPanelArea}, true, 1},  // not linked: top panel stays
       {1, 0x22, 1, 0, 1, 3, {kPanelArea}, true, 0},
-      {1, -1, 0, 0, 0, 1, {}, false, 0},                   // messages 0 and 1 stay
+      {1, -1, 0, 0, 0, 1, {}, false, 0},  // messages 0 and 1 stay
       {1, -1, 0, 0, 0, 2, {}, true, 0},
-      {1, -1, 0, 0, 0, 0xFFFF, {}, true, 0},               // compared unsigned
+      {1, -1, 0, 0, 0, 0xFFFF, {}, true, 0},  // compared unsigned
   };
   for (const auto& c : cases) {
     SetUp();

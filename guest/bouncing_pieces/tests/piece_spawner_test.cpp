@@ -64,8 +64,14 @@ class SpawnerTest : public GuestRoutineTest {
 // and +72 = trunc(-0.25 x 133) = -33; +68 = 0x100 + 0x1FF = 767; +76 =
 // 0x200 + 0x23 = 547; +78 = 0x100 - 3 = 253.
 void free_piece_fields(fixture::record_image& w, u32 floor) {
-  piece_image::free_piece(w, {kFreePiece, kPiece, 0x0A91, s32(floor), {0x123, 0x25, 0x3FF}, {0xC000, 0, 2996},
-                              {-66, 767, -33}, {547, 253, 0}});
+  piece_image::free_piece(w, {kFreePiece,
+                              kPiece,
+                              0x0A91,
+                              s32(floor),
+                              {0x123, 0x25, 0x3FF},
+                              {0xC000, 0, 2996},
+                              {-66, 767, -33},
+                              {547, 253, 0}});
 }
 
 TEST_F(SpawnerTest, FullPoolGivesZeroAndWritesNothing) {

@@ -65,10 +65,10 @@ TEST_F(StretchTest, NearPointsDrawTheCallersMatrixAtTheCentre) {
     point centre;
     s32 cost;
   } cases[] = {
-      {{7, 8, 9}, {7, 8, 9}, {7, 8, 9}, {7, 8, 9}, 150},        // all equal: point 1
-      {{-4, -2, -1}, {0, 0, 0}, {0, 0, 5}, {-1, 0, 1}, 150},    // point 1 farthest
-      {{0, 0, 0}, {10, 0, 0}, {-5, 0, 0}, {1, 0, 0}, 152},      // point 2 farthest
-      {{0, 0, 0}, {-5, 0, 0}, {10, 0, 0}, {1, 0, 0}, 145},  // point 3 farthest
+      {{7, 8, 9}, {7, 8, 9}, {7, 8, 9}, {7, 8, 9}, 150},      // all equal: point 1
+      {{-4, -2, -1}, {0, 0, 0}, {0, 0, 5}, {-1, 0, 1}, 150},  // point 1 farthest
+      {{0, 0, 0}, {10, 0, 0}, {-5, 0, 0}, {1, 0, 0}, 152},    // point 2 farthest
+      {{0, 0, 0}, {-5, 0, 0}, {10, 0, 0}, {1, 0, 0}, 145},    // point 3 farthest
   };
   for (const auto& c : cases) {
     SetUp();
@@ -149,13 +149,13 @@ TEST_F(StretchTest, StretchFactorBoundsAndPathCosts) {
     float gain;
     s32 cost;
   } cases[] = {
-      {16384.0f * 0.8f, 419},      // s = 26214: within bounds
-      {40000.9f / 2.0f, 420},      // s = 40000.9 -> 32767
-      {-40000.0f / 2.0f, 420},     // s = -40000 -> -32767
-      {16383.5f, 419},             // s = 32767: on the upper bound, kept
-      {16384.0f, 420},             // s = 32768 -> 32767
-      {-16383.5f, 419},            // s = -32767: on the lower bound, kept
-      {-16384.0f, 420},            // s = -32768 -> -32767
+      {16384.0f * 0.8f, 419},   // s = 26214: within bounds
+      {40000.9f / 2.0f, 420},   // s = 40000.9 -> 32767
+      {-40000.0f / 2.0f, 420},  // s = -40000 -> -32767
+      {16383.5f, 419},          // s = 32767: on the upper bound, kept
+      {16384.0f, 420},          // s = 32768 -> 32767
+      {-16383.5f, 419},         // s = -32767: on the lower bound, kept
+      {-16384.0f, 420},         // s = -32768 -> -32767
   };
   for (const auto& c : cases) {
     SetUp();
@@ -211,8 +211,9 @@ TEST_F(StretchTest, FullStretchShowsEveryTerm) {
   const float ux = fx * k, uy = fy * k, uz = fz * k;
   const float p = a * ux, q = a * uy, w = a * uz;
   auto e = [](float v) { return s16(s32(v)); };
-  const matrix m = {e(p * ux + 15011.0f), e(p * uy), e(p * uz), e(p * uy), e(q * uy + 15011.0f), e(q * uz),
-                    e(p * uz), e(q * uz), e(w * uz + 15011.0f)};
+  const matrix m = {e(p * ux + 15011.0f), e(p * uy), e(p * uz), e(p * uy),
+                    e(q * uy + 15011.0f), e(q * uz), e(p * uz), e(q * uz),
+                    e(w * uz + 15011.0f)};
   EXPECT_EQ(drawn, fixture::q14_product(fixture::kFrameA, m));
   EXPECT_NE(drawn_at, kMatrix);
   EXPECT_EQ(centre, (point{0, 0, 0}));

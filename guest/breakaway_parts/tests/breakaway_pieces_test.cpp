@@ -97,16 +97,13 @@ TEST_F(BreakawayPiecesTest, PairAndModelDecide) {
     s16 model;
     bool drawn, breaks;
   } cases[] = {
-      {0, 0, 200, true, false},
-      {1, 0, 200, true, true},
-      {1, 1, 200, true, false},   // the reset mark clears the request first
-      {1, -5, 200, true, false},
-      {0, 0, -1, true, true},     // a negative model breaks off
-      {0, 0, 0, true, false},     // model 0 is not negative
-      {1, 0, -2, true, true},     // both: one loose piece
-      {2, 0, 200, false, false},  // the broken-off bit alone: gone at once
-      {3, 0, 200, false, false},
-      {3, 1, 200, true, false},   // the reset mark clears a done pair too
+      {0, 0, 200, true, false},  {1, 0, 200, true, true},
+      {1, 1, 200, true, false},                             // the reset mark clears the request first
+      {1, -5, 200, true, false}, {0, 0, -1, true, true},    // a negative model breaks off
+      {0, 0, 0, true, false},                               // model 0 is not negative
+      {1, 0, -2, true, true},                               // both: one loose piece
+      {2, 0, 200, false, false},                            // the broken-off bit alone: gone at once
+      {3, 0, 200, false, false}, {3, 1, 200, true, false},  // the reset mark clears a done pair too
   };
   for (const auto& m : kMembers) {
     for (const auto& c : cases) {
@@ -258,7 +255,8 @@ TEST_F(BreakawayPiecesTest, EachMemberThroughItsOwnTriples) {
       });
       ASSERT_TRUE(run(m.routine));
       const auto k = fixture::row_one_consts(m.n);  // yaw (level), yaw, pitch
-      const s32 m0 = c.mat[0], m2 = c.mat[2], m3 = c.mat[3], m4 = c.mat[4], m5 = c.mat[5], m6 = c.mat[6], m7 = c.mat[7], m8 = c.mat[8];
+      const s32 m0 = c.mat[0], m2 = c.mat[2], m3 = c.mat[3], m4 = c.mat[4], m5 = c.mat[5], m6 = c.mat[6], m7 = c.mat[7],
+                m8 = c.mat[8];
       std::vector<fixture::atan_args> asked;
       u16 x = 0, y = 0;
       if (m6 == 0 && m8 == 0) {

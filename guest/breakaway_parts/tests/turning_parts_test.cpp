@@ -37,9 +37,9 @@ class TurningPartsTest : public GuestRoutineTest {
     poke32(kRec + PART_OFFSET + 4, 1);
     poke16(kRec + PART_ANGLES, 0x1111);
     poke16(kRec + PART_ANGLES + 2, 0x2222);
-    poke16(kLinked + TURNED_ANGLE, 0x8000);           // full form: half a turn
-    poke16(kLinked + TURNED_PACKED, 0xFFFF);    // packed: 0x3FF << 6 = 0xFFC0
-    poke16(kLinked + TURNED_VEL_X, 0x8000);          // -32768
+    poke16(kLinked + TURNED_ANGLE, 0x8000);   // full form: half a turn
+    poke16(kLinked + TURNED_PACKED, 0xFFFF);  // packed: 0x3FF << 6 = 0xFFC0
+    poke16(kLinked + TURNED_VEL_X, 0x8000);   // -32768
     poke16(kLinked + TURNED_VEL_Z, 300);
     poke16(kPiece + PIECE_ANCHOR, 7);
     poke16(kPiece + PIECE_SPIN, 0x0100);
@@ -55,16 +55,14 @@ class TurningPartsTest : public GuestRoutineTest {
 TEST_F(TurningPartsTest, BreakOffPairStates) {
   struct Case {
     bool started;
-    u32 pair;        // before the call
-    bool released;   // bit 15 of +8 set, nothing drawn
+    u32 pair;       // before the call
+    bool released;  // bit 15 of +8 set, nothing drawn
     bool spawns;
     u32 pair_after;
   } cases[] = {
       {false, 1, false, false, 0},  // a request before the first call is cleared
-      {false, 3, false, false, 0},
-      {true, 0, false, false, 0},
-      {true, 1, false, true, 3},
-      {true, 2, true, false, 2},    // the broken-off bit alone releases
+      {false, 3, false, false, 0}, {true, 0, false, false, 0},
+      {true, 1, false, true, 3},   {true, 2, true, false, 2},  // the broken-off bit alone releases
       {true, 3, true, false, 3},
   };
   for (const auto& m : kMembers) {

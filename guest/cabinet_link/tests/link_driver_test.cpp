@@ -27,14 +27,21 @@ class LinkDriverTest : public LinkTest {
 }  // namespace
 
 TEST_F(LinkDriverTest, TheResetPutsTheChipAndTheCountersIntoAKnownState) {
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount, kLinkInLength, kLinkOutLength})
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount,
+                kLinkInLength, kLinkOutLength})
     poke16(w, 0x1111);
   poke16(kTxLeft, 77);
   poke16(kLinkFrameCounter, 5);
   ASSERT_TRUE(run(kReset));
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{reg(1), 2, 0x00FF}, {reg(2), 2, 0}, {reg(3), 2, 3},
-                                                     {reg(4), 2, 0}, {reg(5), 2, 0}, {reg(6), 2, 0}, {reg(7), 2, 0}}));
-  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount, kLinkInLength, kLinkOutLength})
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{reg(1), 2, 0x00FF},
+                                                    {reg(2), 2, 0},
+                                                    {reg(3), 2, 3},
+                                                    {reg(4), 2, 0},
+                                                    {reg(5), 2, 0},
+                                                    {reg(6), 2, 0},
+                                                    {reg(7), 2, 0}}));
+  for (u32 w : {kRxDone, kRxHead, kTxBuf, kTxSends, kLinkNoEndCount, kLinkBadMarkerCount, kLinkBadSumCount,
+                kLinkInLength, kLinkOutLength})
     EXPECT_EQ(peek16(w), 0u) << std::hex << w;
   EXPECT_EQ(peek16(kTxLeft), 77u);
   EXPECT_EQ(peek16(kLinkFrameCounter), 5u);
@@ -99,7 +106,15 @@ TEST_F(LinkDriverTest, PiecesSplitAt256WordsAndRearmingClearsOnlyTheInterruptBit
       {"busy", 0x0101, 300, 2, 0, 0, {{reg(1), 2, 0xC359}}, 300, 2},
       {"256 left", 0, 256, 2, 0, 0, {{reg(3), 2, 3}, {reg(5), 2, 255}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}}, 1, 2},
       {"255 left", 0, 255, 2, 0, 0, {{reg(3), 2, 3}, {reg(5), 2, 255}, {reg(1), 2, 0xC359}, {reg(3), 2, 2}}, 0, 2},
-      {"a negative count left is no piece", 0, -5, 0, 0, 0, {{reg(3), 2, 3}, {reg(5), 2, 0}, {reg(1), 2, 0xC35D}}, -5, -1},
+      {"a negative count left is no piece",
+       0,
+       -5,
+       0,
+       0,
+       0,
+       {{reg(3), 2, 3}, {reg(5), 2, 0}, {reg(1), 2, 0xC35D}},
+       -5,
+       -1},
       {"a send of 256 words",
        0,
        0,

@@ -156,7 +156,8 @@ TEST_F(LinkPacketsTest, TheFirstIntakeAfterTheResetSkipsTheEmptyRing) {
 TEST_F(LinkPacketsTest, TheSequenceFollowsThePeers) {
   struct Case {
     u16 own, received, own_after, lag;
-  } cases[] = {{100, 99, 100, 1}, {100, 97, 98, 1}, {100, 101, 102, 1}, {1, 65535, 1, 2}, {100, 100, 100, 0}, {0, 0xFFFC, 0xFFFD, 1}};
+  } cases[] = {{100, 99, 100, 1}, {100, 97, 98, 1},   {100, 101, 102, 1},
+               {1, 65535, 1, 2},  {100, 100, 100, 0}, {0, 0xFFFC, 0xFFFD, 1}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kLinkFrameCounter, c.own);

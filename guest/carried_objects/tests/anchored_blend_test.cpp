@@ -96,9 +96,12 @@ TEST_F(AnchoredBlendTest, StartCopyBeforeTheTrackObject) {
     u16 select;
     bool paused, copied;
   } cases[] = {
-      {OBJF_START_ACTION, kAnchor, 0x8000, false, true},   {OBJF_START_ACTION | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
-      {OBJF_START_ACTION, -1, 0x8000, false, false},       {0, kAnchor, 0x8000, false, false},
-      {OBJF_START_ACTION, kAnchor, 0x4000, false, false},  {OBJF_START_ACTION, kAnchor, 0x8000, true, false},
+      {OBJF_START_ACTION, kAnchor, 0x8000, false, true},
+      {OBJF_START_ACTION | OBJF_LINK_FED, kAnchor, 0x8000, false, false},
+      {OBJF_START_ACTION, -1, 0x8000, false, false},
+      {0, kAnchor, 0x8000, false, false},
+      {OBJF_START_ACTION, kAnchor, 0x4000, false, false},
+      {OBJF_START_ACTION, kAnchor, 0x8000, true, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -124,10 +127,10 @@ TEST_F(AnchoredBlendTest, WeightFollowsTheCurves) {
     float weight;
     bool copied;
   } cases[] = {
-      {8, 1, 0x8000, 0.125f, true},  {8, 2, 0x8000, 0.5f, false},  {8, 3, 0x8000, 0.875f, false},
-      {8, 4, 0x8000, 1.0f, false},   {8, 5, 0x8000, 1.0f, false},  {8, 6, 0x4000, 0.0625f, false},
-      {8, 7, 0x4000, 0.0f, false},   {8, 7, 0xC000, 0.0f, true},   {8, 9, 0xC000, 0.25f, true},  // past the end: t < 0
-      {4, 1, 0xC000, 1.0f, true},    // both windows: the blend-out value is kept
+      {8, 1, 0x8000, 0.125f, true},  {8, 2, 0x8000, 0.5f, false},   {8, 3, 0x8000, 0.875f, false},
+      {8, 4, 0x8000, 1.0f, false},   {8, 5, 0x8000, 1.0f, false},   {8, 6, 0x4000, 0.0625f, false},
+      {8, 7, 0x4000, 0.0f, false},   {8, 7, 0xC000, 0.0f, true},    {8, 9, 0xC000, 0.25f, true},  // past the end: t < 0
+      {4, 1, 0xC000, 1.0f, true},  // both windows: the blend-out value is kept
       {62, 15, 0x8000, 0.5f, false}, {61, 15, 0x8000, 0.5f, false}, {1, 0, 0x8000, 1.0f, false},
       {-3, 0, 0x8000, 1.0f, false},
   };
@@ -231,7 +234,7 @@ namespace {
 class AnchoredBlendFullTest : public AnchoredBlendTest {
  protected:
   // K15C .. K190 in order.
-  static constexpr float kK[14] = {1.75f,  0.4375f, 1.875f, 0.9375f, 1.3125f, 0.5625f, 0.5f,
+  static constexpr float kK[14] = {1.75f,   0.4375f, 1.875f,  0.9375f, 1.3125f, 0.5625f,  0.5f,
                                    1.0625f, 0.6875f, 1.5625f, 0.6875f, 1.1875f, 15000.0f, 13000.0f};
   void SetUp() override {
     AnchoredBlendTest::SetUp();
@@ -294,8 +297,10 @@ TEST_F(AnchoredBlendFullTest, EveryConstantAndBothMatricesShow) {
     }
     EXPECT_EQ(get3(rec + OBJ_WORLD_POS), pos);
     float wm = w;
-    if (w < 0.0f) wm = 0.0f;
-    else if (kK[10] < w) wm = kK[10];
+    if (w < 0.0f)
+      wm = 0.0f;
+    else if (kK[10] < w)
+      wm = kK[10];
     const float wa = kK[11] - wm;
     float b[6];
     for (size_t k = 0; k < 6; ++k) {

@@ -52,10 +52,8 @@ TEST_F(AttachedObjectTest, UpdateGateAndRelease) {
     bool released, fresh, transformed;
     s16 skip_after;
   } cases[] = {
-      {false, 0, 0, 1, 1, false, false, true, 0},
-      {false, 0, 1, 1, 0, false, false, true, 0},
-      {false, 0, 0, 0, 0, false, false, true, 0},
-      {false, OBJF_REMOVE, 0, 0, 0, true, false, false, 0},
+      {false, 0, 0, 1, 1, false, false, true, 0},         {false, 0, 1, 1, 0, false, false, true, 0},
+      {false, 0, 0, 0, 0, false, false, true, 0},         {false, OBJF_REMOVE, 0, 0, 0, true, false, false, 0},
       {true, OBJF_REMOVE, 2, 1, 0, false, true, true, 2},
   };
   for (const auto& c : cases) {
@@ -93,11 +91,17 @@ TEST_F(AttachedObjectTest, CarrierIsChosenByTheTwoIndices) {
     s16 kind;
     Way way;
   } cases[] = {
-      {-1, 5, 0, 2, FREE},     {3, 3, 0, 2, PARENT},           {3, -1, 0, 2, PARENT},
-      {3, 7, 0, 2, PART},      {3, 7, OBJF_REMOVE, 2, DETACH},  {3, 7, 0, 1, DETACH},
+      {-1, 5, 0, 2, FREE},
+      {3, 3, 0, 2, PARENT},
+      {3, -1, 0, 2, PARENT},
+      {3, 7, 0, 2, PART},
+      {3, 7, OBJF_REMOVE, 2, DETACH},
+      {3, 7, 0, 1, DETACH},
       {3, 3, OBJF_REMOVE, 2, DETACH},
       // An index past the pool names none: no carrier, or the parent itself.
-      {400, -1, 0, 2, FREE},   {512, -1, 0, 2, FREE},          {3, 400, 0, 2, PARENT},
+      {400, -1, 0, 2, FREE},
+      {512, -1, 0, 2, FREE},
+      {3, 400, 0, 2, PARENT},
       {3, 0x7FFF, 0, 2, PARENT},
   };
   for (const auto& c : cases) {
@@ -168,9 +172,7 @@ TEST_F(AttachedObjectTest, WorldAnglesFromRowTwo) {
       {-1, {16384, 0, 0, 0, 0, 16384, 0, 0, 0}, {{-0.0f, 16384.0f}}, {0x4000, 1, 0}},
       {-1,
        {100, 200, 300, 0, -16384, 0, 3, 4, 5},
-       {{3.0f, 5.0f},
-        {-4.0f, std::sqrt(34.0f)},
-        {-400.0f / std::sqrt(1700.0f), -400.0f / std::sqrt(34.0f)}},
+       {{3.0f, 5.0f}, {-4.0f, std::sqrt(34.0f)}, {-400.0f / std::sqrt(1700.0f), -400.0f / std::sqrt(34.0f)}},
        {3, 2, 4}},
   };
   for (const auto& c : cases) {
@@ -248,13 +250,13 @@ TEST_F(AttachedObjectTest, EachCarrierThroughItsOwnScaleAndTriples) {
     set3(rec + OBJ_LOCAL_POS, fixture::kTrackOffset);
     set_ang3(rec + OBJ_LOCAL_ANGLES, {0x4000, 0, 0});
     run_attached();
-    EXPECT_EQ(get3(rec + OBJ_WORLD_POS),
-              fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
-                                     on_part ? k_part : k_parent))
+    EXPECT_EQ(get3(rec + OBJ_WORLD_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
+                                                                fixture::kFramePos, on_part ? k_part : k_parent))
         << on_part;
     const mat3 w = mat_mul(rot_zxy(0x4000, 0, 0), fixture::kFrameA);
     EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), w) << on_part;
-    const auto want = fixture::world_angles(w, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
+    const auto want =
+        fixture::world_angles(w, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
     EXPECT_EQ(fixture::asked(arctan_args), want.asked) << on_part;
     EXPECT_EQ(get_ang3(rec + OBJ_WORLD_ANGLES), want.angles) << on_part;
     TearDown();

@@ -39,9 +39,8 @@ class CarriedTest : public TrackTest {
     draws.clear();
     core_calls = 0;
     on_core = nullptr;
-    stub(kAngleMatrix, [](u32) {
-      put_matrix(g::r(g::A3), rot_zxy(u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2))));
-    });
+    stub(kAngleMatrix,
+         [](u32) { put_matrix(g::r(g::A3), rot_zxy(u16(g::r(g::A0)), u16(g::r(g::A1)), u16(g::r(g::A2)))); });
     for (u32 r : {kModelPacket, kModelPacketThird, kModelPacketAlt})
       stub(r, [this, r](u32) {
         draws.push_back({r, g::r(g::A0), g::r(g::A1), g::r(g::A2), r == kModelPacketThird ? g::r(g::A3) : 0,

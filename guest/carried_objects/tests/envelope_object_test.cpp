@@ -73,8 +73,8 @@ TEST_F(EnvelopeObjectTest, PeerCopyTakesEachRequestOnce) {
     s16 seq_after, in_left, out_left;
   } cases[] = {
       {4, (5u << 26) | (3u << 13) | 2u, 5, 3, 2},
-      {5, (5u << 26) | (3u << 13) | 2u, 5, 0, 0},           // the same number again
-      {5, (0u << 26) | (3u << 13) | 2u, -32767, 0, 0},      // none published
+      {5, (5u << 26) | (3u << 13) | 2u, 5, 0, 0},       // the same number again
+      {5, (0u << 26) | (3u << 13) | 2u, -32767, 0, 0},  // none published
       {5, (63u << 26) | (3u << 13) | 2u, -32767, 0, 0},
       {-32767, (5u << 26) | (0x1FFDu << 13) | 4u, 5, 3, 4},  // negative rise: magnitudes, stored negative
   };
@@ -209,11 +209,10 @@ TEST_F(EnvelopeObjectTest, ReleaseWithTheCarrierOrOnDetach) {
     bool released;
     s16 p_after;
   } cases[] = {
-      {3, -1, OBJF_REMOVE, 0, false, true, 3},
-      {3, -1, 0, 0x8000, false, true, 3},
-      {3, -1, 0, 0, true, true, -1},    // the track object detached it
+      {3, -1, OBJF_REMOVE, 0, false, true, 3}, {3, -1, 0, 0x8000, false, true, 3},
+      {3, -1, 0, 0, true, true, -1},      // the track object detached it
       {-1, -1, 0, 0, false, false, -99},  // never carried
-      {3, 7, 0, 0, false, false, 3},    // on a part record
+      {3, 7, 0, 0, false, false, 3},      // on a part record
       {3, -1, 0, 0, false, false, 3},
   };
   for (const auto& c : cases) {

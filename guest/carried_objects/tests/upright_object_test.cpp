@@ -88,7 +88,12 @@ TEST_F(UprightObjectTest, CarrierKeepsOnlyItsHeadingDuringTheCall) {
       {3, 3, kTilted, 4660, {5.0f, 6.0f}, {2000, 0, -1000, 0, 0x4000, 0, 1000, 0, 2000}, false},
       {3, 7, kTilted, 4660, {5.0f, 6.0f}, {2000, 0, -1000, 0, 0x4000, 0, 1000, 0, 2000}, true},
       // Third row vertical: the heading from row 0, with its own literals.
-      {3, -1, {100, 200, 300, 400, 500, 600, 0, 700, 0}, 100, {-300.0f, 100.0f}, {400, 0, -300, 0, 0x4000, 0, 300, 0, 400},
+      {3,
+       -1,
+       {100, 200, 300, 400, 500, 600, 0, 700, 0},
+       100,
+       {-300.0f, 100.0f},
+       {400, 0, -300, 0, 0x4000, 0, 300, 0, 400},
        false},
   };
   for (const auto& c : cases) {
@@ -161,10 +166,10 @@ TEST_F(UprightObjectTest, HeadingThroughEachRowsOwnTriple) {
   };
   // Row 2: (r x 7) / 2.5, split 9000; row 0: (r x 5) / 1.25, split 6000.
   const tc cases[] = {
-      {kTilted, 2571.25f, 7199},                                       // 7199.5: below the split
+      {kTilted, 2571.25f, 7199},                                           // 7199.5: below the split
       {kTilted, 3215.0f, u16(u32(s32(9002.0f - 9000.0f)) | 0x80000000u)},  // above it
-      {{100, 200, 300, 400, 500, 600, 0, 700, 0}, 1499.5f, 5998},      // row 0 below its split
-      {{100, 200, 300, 400, 500, 600, 0, 700, 0}, 1500.0f, 0},        // on it: f - split = 0 with bit 31
+      {{100, 200, 300, 400, 500, 600, 0, 700, 0}, 1499.5f, 5998},          // row 0 below its split
+      {{100, 200, 300, 400, 500, 600, 0, 700, 0}, 1500.0f, 0},             // on it: f - split = 0 with bit 31
   };
   for (const tc& c : cases) {
     SetUp();

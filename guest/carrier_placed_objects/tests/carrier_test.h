@@ -28,7 +28,8 @@ struct handler {
   const char* name;
   u32 entry, consts;
 };
-const handler kHandlers[] = {{"chain spawner", kChainSpawner, 0x802C224Cu}, {"variant model", kVariantModel, 0x802C22B4u}};
+const handler kHandlers[] = {{"chain spawner", kChainSpawner, 0x802C224Cu},
+                             {"variant model", kVariantModel, 0x802C22B4u}};
 
 // Multipliers of the gimbal heading, heading, pitch and roll triples.
 constexpr float kMul[4] = {1000, 1100, 1200, 1300};

@@ -135,20 +135,25 @@ TEST_F(PlacementTest, EachPathThroughItsOwnScaleAndTriples) {
         for (u32 path = 0; path < 2; ++path) {
           const u32 base = h.consts + 52 * path;
           pokef(base, kScales[path]);
-          fixture::put_consts(base + 4, base + 16, base + 28, base + 40, path ? fixture::kAngleSetB : fixture::kAngleSetA);
+          fixture::put_consts(base + 4, base + 16, base + 28, base + 40,
+                              path ? fixture::kAngleSetB : fixture::kAngleSetA);
         }
         atan_results.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
         poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
         poke16(kRec + OBJ_PARENT_PART, u16(on_part ? kPartIdx : -1));
         words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});
         if (on_part)
-          fixture::put_holders(kPart + PART_MATRIX, kPart + PART_POS, kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS);
+          fixture::put_holders(kPart + PART_MATRIX, kPart + PART_POS, kParent + OBJ_WORLD_MATRIX,
+                               kParent + OBJ_WORLD_POS);
         else
-          fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kPart + PART_MATRIX, kPart + PART_POS);
+          fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kPart + PART_MATRIX,
+                               kPart + PART_POS);
         world.assign(m->begin(), m->end());
         go(h.entry);
-        const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, fixture::kFramePos, kScales[on_part ? 1 : 0]);
-        EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]})) << h.name << " " << on_part;
+        const auto pos =
+            fixture::part_position(kLocalPos, fixture::kFrameA, fixture::kFramePos, kScales[on_part ? 1 : 0]);
+        EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]}))
+            << h.name << " " << on_part;
         const auto want =
             fixture::world_angles(*m, fixture::kAtanAnswers, on_part ? fixture::kAngleSetB : fixture::kAngleSetA);
         std::vector<fixture::atan_args> asked;

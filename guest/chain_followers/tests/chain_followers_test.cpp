@@ -30,7 +30,7 @@ class ChainFollowersTest : public GuestRoutineTest {
   std::vector<atan_call> atans;
   std::deque<float> atan_results;
   std::vector<s16> matrix{0x4000, -0x4000, -1, 1, 3, -3, 0x7FFF, -0x8000, 2};  // what the matrix builder writes
-  std::vector<u32> weights;  // the draw's fifth argument
+  std::vector<u32> weights;                                                    // the draw's fifth argument
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -94,9 +94,7 @@ class ChainFollowersTest : public GuestRoutineTest {
   void velocity(std::vector<float> v) {
     for (u32 i = 0; i < 3; ++i) pokef(kRec + FOLLOWER_VELOCITY + 4 * i, v[i]);
   }
-  std::vector<s32> words_at(u32 at) {
-    return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))};
-  }
+  std::vector<s32> words_at(u32 at) { return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))}; }
   std::vector<float> velocity_at() {
     return {peekf(kRec + FOLLOWER_VELOCITY), peekf(kRec + FOLLOWER_VELOCITY + 4), peekf(kRec + FOLLOWER_VELOCITY + 8)};
   }
@@ -168,12 +166,26 @@ TEST_F(ChainFollowersTest, StartSpreadsTheMemberAroundTheSpawnPoint) {
     std::vector<s32> moved;
   } cases[] = {
       // θ = 0: t = r sθ = 0, so only z moves, by r cθ = 8 x 1.
-      {"elevation 0x40", 2, 0x40, 0x80, {{0x0000, 0}, {0x4000, 0x4000}, {0x8000, 0x1000}, {0xC000, -0x2000}}, {0, 0, 8}},
+      {"elevation 0x40",
+       2,
+       0x40,
+       0x80,
+       {{0x0000, 0}, {0x4000, 0x4000}, {0x8000, 0x1000}, {0xC000, -0x2000}},
+       {0, 0, 8}},
       // θ = -0x4000: sθ from entry 0xC000 (-1), cθ from entry 0 (0.25);
       // φ = 0x100: sφ 0.5, cφ -0.25. t = -8: x -8 x -0.25, y -8 x 0.5, z 8 x 0.25.
-      {"elevation 0x00", 2, 0x00, 0x01, {{0xC000, -0x4000}, {0x0000, 0x1000}, {0x0100, 0x2000}, {0x4100, -0x1000}}, {2, -4, 2}},
-      {"elevation 0x80: bit 7 has no effect", 2, 0x80, 0x01,
-       {{0xC000, -0x4000}, {0x0000, 0x1000}, {0x0100, 0x2000}, {0x4100, -0x1000}}, {2, -4, 2}},
+      {"elevation 0x00",
+       2,
+       0x00,
+       0x01,
+       {{0xC000, -0x4000}, {0x0000, 0x1000}, {0x0100, 0x2000}, {0x4100, -0x1000}},
+       {2, -4, 2}},
+      {"elevation 0x80: bit 7 has no effect",
+       2,
+       0x80,
+       0x01,
+       {{0xC000, -0x4000}, {0x0000, 0x1000}, {0x0100, 0x2000}, {0x4100, -0x1000}},
+       {2, -4, 2}},
       // θ = 0x3F00 (sθ 0.75, cθ 0.5), φ = 0xFF00 (sφ -0.125, cφ = entry 0x3F00
       // 0.75); r = 6, t = 4.5: x trunc 3.375, y trunc -0.5625 (toward 0), z 3.
       {"elevation and azimuth 0xFF", 1, 0xFF, 0xFF, {{0x3F00, 0x3000}, {0x7F00, 0x2000}, {0xFF00, -0x0800}}, {3, 0, 3}},
@@ -222,21 +234,21 @@ TEST_F(ChainFollowersTest, StepSteersIntegratesAndTurns) {
   EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{100, 200, 300}));
   EXPECT_EQ(atans, (std::vector<atan_call>{{3.75f, 3.125f}, {1.875f, 2.5f}}));
   EXPECT_EQ(half(kRec + FOLLOWER_ANGLES), 6);  // (3 x 6) / 1.5 = 12, halved
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kArctan, prog::kArctan, prog::kAngleMatrix,
-                                              drawn_records::kBlendPacket}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{prog::kArctan, prog::kArctan, prog::kAngleMatrix, drawn_records::kBlendPacket}));
 }
 
 TEST_F(ChainFollowersTest, TargetIsTheFollowedDrawnPositionOrTheSpawnersWorldPosition) {
   struct Case {
     const char* what;
     s16 followed;
-    std::vector<s32> target;  // where the target is put (relative to the drawn position)
+    std::vector<s32> target;      // where the target is put (relative to the drawn position)
     std::vector<float> velocity;  // (3, 2, 4) after thrust 8 along u, damped by 0.625
   } cases[] = {
-      {"another follower: its drawn position", kFollowedIdx, {}, {1.875f, -3.75f, 2.5f}},   // (3, -6, 4)
+      {"another follower: its drawn position", kFollowedIdx, {}, {1.875f, -3.75f, 2.5f}},  // (3, -6, 4)
       {"the spawner: its world position", kSpawnerIdx, {}, {1.875f, 1.25f, 7.5f}},         // (3, 2, 12)
       {"on the target: no direction, no thrust", kFollowedIdx, {100, 200, 300}, {1.875f, 1.25f, 2.5f}},
-      {"x axis", kFollowedIdx, {104, 200, 300}, {6.875f, 1.25f, 2.5f}},                    // (11, 2, 4)
+      {"x axis", kFollowedIdx, {104, 200, 300}, {6.875f, 1.25f, 2.5f}},  // (11, 2, 4)
   };
   for (const Case& c : cases) {
     SetUp();
@@ -331,11 +343,11 @@ TEST_F(ChainFollowersTest, PitchIsStoredAtHalfItsConvertedValue) {
     u16 expected;
   } cases[] = {
       // (a x 6) / 1.5 = 4a, then halved.
-      {0.75f, 0x0001},     // 3 -> 1
-      {-0.75f, 0xFFFF},    // -3 -> -1
-      {10000, 0x0E20},     // 40000 from the limit 32768 up: 7232, halved
-      {8192, 0x0000},      // at the limit exactly: 0
-      {-0.25f, 0x0000},    // -1 halved toward zero
+      {0.75f, 0x0001},   // 3 -> 1
+      {-0.75f, 0xFFFF},  // -3 -> -1
+      {10000, 0x0E20},   // 40000 from the limit 32768 up: 7232, halved
+      {8192, 0x0000},    // at the limit exactly: 0
+      {-0.25f, 0x0000},  // -1 halved toward zero
   };
   for (const Case& c : cases) {
     SetUp();
@@ -466,12 +478,9 @@ TEST_F(ChainFollowersTest, DrawnOnlyWithABaseModelFromMemberTwoOn) {
     bool drawn;
     u32 a0, a1;
   } cases[] = {
-      {0, 5, 0, false, 0, 0},
-      {-1, 5, 0, false, 0, 0},
-      {100, 0, 0, false, 0, 0},
-      {100, 1, 0, false, 0, 0},
-      {1, 2, 0, true, 2, 1},
-      {0x7FFF, 2, 1, true, 0xFFFF8001u, 0xFFFF8000u},  // model numbers cut to 16 bits
+      {0, 5, 0, false, 0, 0},   {-1, 5, 0, false, 0, 0},
+      {100, 0, 0, false, 0, 0}, {100, 1, 0, false, 0, 0},
+      {1, 2, 0, true, 2, 1},    {0x7FFF, 2, 1, true, 0xFFFF8001u, 0xFFFF8000u},  // model numbers cut to 16 bits
   };
   for (const Case& c : cases) {
     SetUp();

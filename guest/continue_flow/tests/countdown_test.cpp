@@ -21,7 +21,7 @@ TEST_F(CountdownTest, StepCountsUnlessPausedOrStopped) {
       // running
       {0, 0, 0, 1259, -1, 0, 0, 1258, 1258, 101, -1, 7},
       {0, 2, 0, 1, 5, 0, 0, 0, 0, 101, 4, 7},
-      {0, 0, 0, 0, 1, 0, 0, 0, 0, 101, 0, 1},   // the aim delay runs out: aim mode 1
+      {0, 0, 0, 0, 1, 0, 0, 0, 0, 101, 0, 1},  // the aim delay runs out: aim mode 1
       {0, 0, 0, -3, 0, 0, 0, -3, -3, 101, 0, 7},
       // link status 1 holds the countdown at its start, paused or not
       {0, 1, 0, 17, -1, 0, 0, 1258, 1258, 101, -1, 7},
@@ -79,8 +79,10 @@ TEST_F(CountdownTest, DisplayShowsSecondsAndTurnsTheRing) {
     g::r(g::A0, u32(r.f));
     ASSERT_TRUE(run(kCountdownDisplay));
     SCOPED_TRACE(r.f);
-    expect_calls({block(15, 9, 0x1294, 10, 10), block(17, 12, 0x1426 + 12 * u32(r.tens), 3, 4),
-                  block(20, 12, 0x1426 + 12 * u32(r.units), 3, 4), {kPaletteRotate, 80, 91, u32(r.turn), 0, 0}});
+    expect_calls({block(15, 9, 0x1294, 10, 10),
+                  block(17, 12, 0x1426 + 12 * u32(r.tens), 3, 4),
+                  block(20, 12, 0x1426 + 12 * u32(r.units), 3, 4),
+                  {kPaletteRotate, 80, 91, u32(r.turn), 0, 0}});
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
   }
@@ -101,8 +103,8 @@ TEST_F(CountdownTest, ReceiverTakesOnlyALongerCountdownWhileBothAreInThePrompt) 
     s32 link, own, value, after;
   };
   const row rows[] = {
-      {0, 0x2000, 2, 100, 116, 116},  {0, 0x2000, 2, 100, 115, 100}, {1, 0x80002000u, 2, 100, 0x7FFF, 0x7FFF},
-      {0, 0x2000, 2, 100, 0, 100},    {0, 0x2000, 1, 100, 500, 100}, {0, 0x2000, 0, 100, 500, 100},
+      {0, 0x2000, 2, 100, 116, 116},      {0, 0x2000, 2, 100, 115, 100}, {1, 0x80002000u, 2, 100, 0x7FFF, 0x7FFF},
+      {0, 0x2000, 2, 100, 0, 100},        {0, 0x2000, 1, 100, 500, 100}, {0, 0x2000, 0, 100, 500, 100},
       {0, 0xFFFFDFFFu, 2, 100, 500, 100}, {1, 0x2000, 2, -20, -4, -4},
   };
   for (const row& r : rows) {

@@ -11,9 +11,9 @@ namespace {
 const u32 kStates[6] = {kState0, kState1, kState2, kState3, kState4, kState5};
 const u32 kSteps[8] = {kEmptyStep, kAnimStart, kSlideIn, kIdleDisplay, kYesStep, kNoSlideOut, kNoStep, kYesSlideOut};
 const u32 kSeconds[3] = {kEmptyStep2, kGaugeSetUp, kGaugeFill};
-const u32 kOthers[] = {kCountdownStep, kCountdownDisplay, kState11Step, kCountdownSend, kBlankRow26, kPlayFiling,
-                       kContinueStart,    kClearPage,        kSetTextMode, kTimersClear,  kStatusShow,     kReloadRequest,
-                       kAimStep};
+const u32 kOthers[] = {kCountdownStep, kCountdownDisplay, kState11Step, kCountdownSend, kBlankRow26,
+                       kPlayFiling,    kContinueStart,    kClearPage,   kSetTextMode,   kTimersClear,
+                       kStatusShow,    kReloadRequest,    kAimStep};
 
 class FlowHandlerTest : public FlowTest {
  protected:
@@ -128,8 +128,8 @@ TEST_F(FlowHandlerTest, FrameRunsTheTablesInOrder) {
     countdown_result = 1;
     ASSERT_TRUE(run_handler());
     SCOPED_TRACE(r.state);
-    std::vector<std::pair<u32, u32>> want = {{kStates[r.state], X}, {kCountdownStep, X}, {kSteps[r.step], X},
-                                             {kSeconds[r.second], X}};
+    std::vector<std::pair<u32, u32>> want = {
+        {kStates[r.state], X}, {kCountdownStep, X}, {kSteps[r.step], X}, {kSeconds[r.second], X}};
     if (r.shown) {
       want.push_back({kCountdownDisplay, 777});
       want.push_back({kState11Step, X});
@@ -150,8 +150,8 @@ TEST_F(FlowHandlerTest, LinkStatusAndTheCountdownCommand) {
     s32 sent;  // -1: nothing sent
   };
   const row rows[] = {
-      {2, 16, 0x00006000u, 0, 0, 2, 777}, {2, 1, 0xFFFFFFFFu, 1, 0, 2, 0}, {2, 16, 0x80006000u, 0, 1, 2, 777},
-      {2, 16, 0x00002000u, 0, 0, 1, -1},  {2, 16, 0x00004000u, 0, 0, 1, -1}, {2, 0, 0x00006000u, 0, 0, 0, -1},
+      {2, 16, 0x00006000u, 0, 0, 2, 777},    {2, 1, 0xFFFFFFFFu, 1, 0, 2, 0},   {2, 16, 0x80006000u, 0, 1, 2, 777},
+      {2, 16, 0x00002000u, 0, 0, 1, -1},     {2, 16, 0x00004000u, 0, 0, 1, -1}, {2, 0, 0x00006000u, 0, 0, 0, -1},
       {2, 0xFFFFFFFFu, 0x6000, 0, 0, 0, -1}, {1, 16, 0x00006000u, 0, 0, 0, -1}, {3, 16, 0x6000, 0, 0, 0, -1},
   };
   for (const row& r : rows) {
@@ -164,8 +164,8 @@ TEST_F(FlowHandlerTest, LinkStatusAndTheCountdownCommand) {
     poke32(record(1 - r.index) + PR_FLAGS, r.other_flags);
     poke32(kCountdownStopped, r.stopped);
     ASSERT_TRUE(run_handler());
-    SCOPED_TRACE(testing::Message() << "link " << r.link << " timeout " << s32(r.timeout) << " other "
-                                    << std::hex << r.other_flags);
+    SCOPED_TRACE(testing::Message() << "link " << r.link << " timeout " << s32(r.timeout) << " other " << std::hex
+                                    << r.other_flags);
     EXPECT_EQ(s32(peek32(kLinkStatus)), r.status);
     const auto sent = calls_of(kCountdownSend);
     if (r.sent < 0) {
@@ -186,7 +186,8 @@ struct exit_row {
 };
 
 TEST_F(FlowHandlerTest, ExitsRestoreTheRecordAndEndTheFrame) {
-  for (const exit_row& r : {exit_row{true, true}, exit_row{true, false}, exit_row{false, true}, exit_row{false, false}}) {
+  for (const exit_row& r :
+       {exit_row{true, true}, exit_row{true, false}, exit_row{false, true}, exit_row{false, false}}) {
     SetUp();
     poke32(rec + PR_FLAGS, 0xFFFFF7FFu);  // every bit but the hits-held bit
     poke32(kLinkMode, 2);
@@ -198,8 +199,14 @@ TEST_F(FlowHandlerTest, ExitsRestoreTheRecordAndEndTheFrame) {
     std::vector<std::pair<u32, u32>> want;
     if (r.through_handler) want.push_back({kStates[2], X});
     if (r.continue_exit) {
-      want.insert(want.end(), {{kBlankRow26, X}, {kPlayFiling, X}, {kContinueStart, X}, {kClearPage, X},
-                               {kSetTextMode, 2}, {kTimersClear, X}, {kStatusShow, X}, {kReloadRequest, rec}});
+      want.insert(want.end(), {{kBlankRow26, X},
+                               {kPlayFiling, X},
+                               {kContinueStart, X},
+                               {kClearPage, X},
+                               {kSetTextMode, 2},
+                               {kTimersClear, X},
+                               {kStatusShow, X},
+                               {kReloadRequest, rec}});
     } else {
       want.insert(want.end(), {{kBlankRow26, X}, {kTimersClear, X}, {kReloadRequest, rec}});
     }
@@ -221,7 +228,7 @@ TEST_F(FlowHandlerTest, ModeNineteenAndTheForcedEnd) {
   struct row {
     s32 result;  // of the flow state
     s32 state, step;
-    s32 left;    // the countdown step's result
+    s32 left;  // the countdown step's result
     u8 flags;
     // expected
     s32 state_after, step_after, timer_after;
@@ -229,16 +236,14 @@ TEST_F(FlowHandlerTest, ModeNineteenAndTheForcedEnd) {
   };
   const s32 T = 0x5A000884;
   const row rows[] = {
-      {0, 2, 3, 500, 0xFD, 2, 3, T, false},
-      {0, 2, 3, 0, 0xFD, 5, 6, 60, true},    // time is up in the idle display
-      {0, 3, 2, -1, 0x00, 5, 0, 30, true},   // elsewhere: 30 frames, no step
-      {0, 2, 3, 500, 0x02, 5, 6, 60, true},  // the game flag ends the flow
-      {0, 4, 4, 500, 0x02, 4, 4, T, false},  // but not after YES
-      {0, 4, 4, 0, 0x00, 5, 0, 30, true},
-      {0, 0, 1, 1, 0x02, 5, 0, 30, true},    // also in the flow's first frame
-      {-1, 5, 6, 1, 0x00, 5, 6, T, false},   // mode 19, the frame goes on
-      {-1, 5, 6, 0, 0x00, 5, 6, T, true},    // already closing: only the countdown
-      {7, 1, 1, 1, 0x00, 1, 1, T, false},    // other results: go on
+      {0, 2, 3, 500, 0xFD, 2, 3, T, false}, {0, 2, 3, 0, 0xFD, 5, 6, 60, true},  // time is up in the idle display
+      {0, 3, 2, -1, 0x00, 5, 0, 30, true},                                       // elsewhere: 30 frames, no step
+      {0, 2, 3, 500, 0x02, 5, 6, 60, true},                                      // the game flag ends the flow
+      {0, 4, 4, 500, 0x02, 4, 4, T, false},                                      // but not after YES
+      {0, 4, 4, 0, 0x00, 5, 0, 30, true},   {0, 0, 1, 1, 0x02, 5, 0, 30, true},  // also in the flow's first frame
+      {-1, 5, 6, 1, 0x00, 5, 6, T, false},                                       // mode 19, the frame goes on
+      {-1, 5, 6, 0, 0x00, 5, 6, T, true},                                        // already closing: only the countdown
+      {7, 1, 1, 1, 0x00, 1, 1, T, false},                                        // other results: go on
   };
   for (const row& r : rows) {
     SetUp();
@@ -308,7 +313,8 @@ TEST_F(FlowHandlerDeathTest, ATableWordThatNamesNoRoutineTraps) {
   struct row {
     u32 table, index_word;
   };
-  for (const row& r : {row{kStateTable, kFlowState}, row{kDisplayTable, kDisplayStep}, row{kSecondTable, kSecondStep}}) {
+  for (const row& r :
+       {row{kStateTable, kFlowState}, row{kDisplayTable, kDisplayStep}, row{kSecondTable, kSecondStep}}) {
     SetUp();
     poke32(r.index_word, 1);
     poke32(r.table + 4, 0x00C0FFECu);

@@ -23,10 +23,11 @@ class FlowScenarioTest : public FlowTest {
     for (u32 i = 0; i < 6; ++i) poke32(kStateTable + 4 * i, states[i]);
     for (u32 i = 0; i < 8; ++i) poke32(kDisplayTable + 4 * i, steps[i]);
     for (u32 i = 0; i < 3; ++i) poke32(kSecondTable + 4 * i, seconds[i]);
-    for (u32 a : {kForcedRefresh, kStatusDisplay, kStatsLeave, kClearPage, kSetTextMode, kTileBlock, kFillTile, kFillEntry,
-                  kPaletteEntry, kColourCopy, kPaletteRotate, kModelDrawPrefixed, kPanelDraw, kPanelWidth, kCreditBox,
-                  kSoundRequest, kViewVoice, kAutoFireOpen, kState11Step, kCountdownSend,
-                  kBlankRow26, kPlayFiling, kContinueStart, kTimersClear, kStatusShow, kReloadRequest})
+    for (u32 a :
+         {kForcedRefresh, kStatusDisplay, kStatsLeave,  kClearPage,     kSetTextMode,       kTileBlock,     kFillTile,
+          kFillEntry,     kPaletteEntry,  kColourCopy,  kPaletteRotate, kModelDrawPrefixed, kPanelDraw,     kPanelWidth,
+          kCreditBox,     kSoundRequest,  kViewVoice,   kAutoFireOpen,  kState11Step,       kCountdownSend, kBlankRow26,
+          kPlayFiling,    kContinueStart, kTimersClear, kStatusShow,    kReloadRequest})
       stub(a);
     stub(kCoinsToCredits, [this](u32) {
       poke32(kCreditAdded, s32(peek32(kCredits)) < credits ? 1 : 0);

@@ -48,9 +48,22 @@ TEST_F(FlowStatesTest, StateZeroSetsTheStartValuesThenRunsStateOne) {
   EXPECT_EQ(count(kState1), 1);
   EXPECT_EQ(g::r(g::V0), 0u);
   const std::vector<u32> want = {1,  // flow state
-                                 block_value(kDisplayStep), block_value(kSecondStep),
-                                 0, 0, 0, 1259, 1, 1, 0xFFFFFFFFu, block_value(kEndTimer), 0, 0, 0,
-                                 block_value(kLinkStatus), 0, block_value(kAnimCounter)};
+                                 block_value(kDisplayStep),
+                                 block_value(kSecondStep),
+                                 0,
+                                 0,
+                                 0,
+                                 1259,
+                                 1,
+                                 1,
+                                 0xFFFFFFFFu,
+                                 block_value(kEndTimer),
+                                 0,
+                                 0,
+                                 0,
+                                 block_value(kLinkStatus),
+                                 0,
+                                 block_value(kAnimCounter)};
   EXPECT_EQ(seen, want);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -65,8 +78,8 @@ TEST_F(FlowStatesTest, StateOneWaitsThenSetsThePromptUp) {
     u32 result;
   };
   const row rows[] = {
-      {0, 0, 0x06, 1, true, false, 2},   {0, 69, 0xFD, 70, true, false, 0}, {0, 70, 0x02, 71, false, true, 0},
-      {1, 5, 0x02, 5, false, false, 2},  {1, 75, 0x02, 75, false, false, 0}, {0, 71, 0x02, 72, false, true, 0},
+      {0, 0, 0x06, 1, true, false, 2},  {0, 69, 0xFD, 70, true, false, 0},  {0, 70, 0x02, 71, false, true, 0},
+      {1, 5, 0x02, 5, false, false, 2}, {1, 75, 0x02, 75, false, false, 0}, {0, 71, 0x02, 72, false, true, 0},
   };
   for (const row& r : rows) {
     SetUp();
@@ -79,7 +92,8 @@ TEST_F(FlowStatesTest, StateOneWaitsThenSetsThePromptUp) {
     std::vector<flow_call> want = {{kCoinsToCredits, 0, 0, 0, 0, 0}};
     if (r.status) want.push_back({kStatusDisplay, 0, 0, 0, 0, 0});
     if (r.setup) {
-      want.insert(want.end(), {{kStatsLeave, 0, 0, 0, 0, 0}, {kClearPage, 0, 0, 0, 0, 0}, {kSetTextMode, 7, 0, 0, 0, 0}});
+      want.insert(want.end(),
+                  {{kStatsLeave, 0, 0, 0, 0, 0}, {kClearPage, 0, 0, 0, 0, 0}, {kSetTextMode, 7, 0, 0, 0, 0}});
       want.push_back({kSoundRequest, 19, 0, 0, 0, 0});
       want.insert(want.end(), {block(2, 4, 0x10F6, 16, 5), block(18, 4, 0x1146, 16, 5), block(34, 4, 0x1196, 4, 5)});
       for (auto& c : log)
@@ -116,8 +130,8 @@ TEST_F(FlowStatesTest, PromptVoiceByTheLocalRecordAndTheSoundSet) {
     s32 code;  // -1: no request
   };
   const row rows[] = {
-      {0, 0x00000000u, 1, 19}, {0, 0x00000002u, 0x8000, 20}, {1, 0x80000002u, 1, 20}, {1, 0x80000000u, 1, 19},
-      {0, 0x80000000u, 1, -1},  // the record at the index is not this cabinet's
+      {0, 0x00000000u, 1, 19}, {0, 0x00000002u, 0x8000, 20}, {1, 0x80000002u, 1, 20},
+      {1, 0x80000000u, 1, 19}, {0, 0x80000000u, 1, -1},  // the record at the index is not this cabinet's
       {1, 0x00000002u, 1, -1}, {0, 0x00000002u, 0, -1},
   };
   for (const row& r : rows) {
@@ -169,7 +183,7 @@ TEST_F(FlowStatesTest, CreditsAndShotsInStatesTwoAndThree) {
       {kState2, 2, 3, 0, 0, 1, 1, 592, 200, 16, 2, 3, T, K, true, false, false},
       {kState2, 2, 3, 0, 0, 1, 1, 500, 288, 16, 2, 3, T, K, true, false, false},
       {kState2, 2, 3, 0, 0, 1, 1, 415, 200, 16, 2, 3, T, K, true, false, false},
-      {kState2, 2, 3, 0, 0, 1, 1, 100, 200, 16, 2, 3, T, K, true, false, false},  // YES box: not yet
+      {kState2, 2, 3, 0, 0, 1, 1, 100, 200, 16, 2, 3, T, K, true, false, false},   // YES box: not yet
       {kState2, 2, 3, 0, 0, 1, 2, 500, 200, 16, 2, 3, T, K, false, false, false},  // off-screen shot
       // state 3: YES box pays, the automatic-fire window only without the link
       {kState3, 3, 3, 0, 1, 1, 1, 48, 176, 0, 4, 4, 60, K, true, true, true},
@@ -195,8 +209,8 @@ TEST_F(FlowStatesTest, CreditsAndShotsInStatesTwoAndThree) {
     poke32(kLinkTimeout, r.timeout);
     shot(r.flag, r.x, r.y);
     ASSERT_TRUE(run(r.routine));
-    SCOPED_TRACE(testing::Message() << std::hex << r.routine << std::dec << " shot " << r.flag << " at " << r.x
-                                    << "," << r.y << " credits " << r.credits);
+    SCOPED_TRACE(testing::Message() << std::hex << r.routine << std::dec << " shot " << r.flag << " at " << r.x << ","
+                                    << r.y << " credits " << r.credits);
     std::vector<flow_call> want = {{kCoinsToCredits, 0, 0, 0, 0, 0}};
     if (r.sound) want.push_back({kViewVoice, 0, 0, 0, 0, 0});
     if (r.pay) want.push_back({kPayCredits, u32(r.price), 1, 0, 0, 0});
@@ -242,10 +256,10 @@ TEST_F(FlowStatesTest, ClosingTimersCountUnlessPaused) {
     bool fade;
   };
   const row rows[] = {
-      {kState4, 60, 0, 59, 0, false}, {kState4, 1, 0, 0, 1, false},   {kState4, 0, 0, 0, 1, false},
-      {kState4, 5, 1, 5, 0, false},   {kState4, -3, 0, -3, 0, false},
-      {kState5, 21, 0, 20, 0, true},  {kState5, 20, 0, 19, 0, false}, {kState5, 1, 0, 0, -1, false},
-      {kState5, 0, 0, 0, -1, false},  {kState5, 21, -1, 21, 0, false}, {kState5, -1, 0, -1, 0, false},
+      {kState4, 60, 0, 59, 0, false},  {kState4, 1, 0, 0, 1, false},   {kState4, 0, 0, 0, 1, false},
+      {kState4, 5, 1, 5, 0, false},    {kState4, -3, 0, -3, 0, false}, {kState5, 21, 0, 20, 0, true},
+      {kState5, 20, 0, 19, 0, false},  {kState5, 1, 0, 0, -1, false},  {kState5, 0, 0, 0, -1, false},
+      {kState5, 21, -1, 21, 0, false}, {kState5, -1, 0, -1, 0, false},
   };
   for (const row& r : rows) {
     SetUp();

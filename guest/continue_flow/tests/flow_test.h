@@ -20,8 +20,8 @@ struct flow_call {
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const flow_call& c) {
-  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", "
-            << c.a4 << "}" << std::dec;
+  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", " << c.a4
+            << "}" << std::dec;
 }
 
 class FlowTest : public GuestRoutineTest {
@@ -43,9 +43,7 @@ class FlowTest : public GuestRoutineTest {
   void log_calls(std::initializer_list<u32> addrs) {
     for (u32 a : addrs) stub(a, [this, a](u32) { log.push_back(now(a)); });
   }
-  flow_call now(u32 a) {
-    return {a, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(g::r(g::SP) + 16)};
-  }
+  flow_call now(u32 a) { return {a, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(g::r(g::SP) + 16)}; }
   std::vector<u32> routines() const {
     std::vector<u32> v;
     for (const auto& c : log) v.push_back(c.addr);
@@ -82,7 +80,8 @@ class FlowTest : public GuestRoutineTest {
     for (size_t i = 0; i < want.size(); ++i) {
       flow_call got = log[i];
       const u32 a = want[i].addr;
-      if (a != continue_flow::kTileBlock && a != continue_flow::kFillTile && a != continue_flow::kFillEntry) got.a4 = want[i].a4;
+      if (a != continue_flow::kTileBlock && a != continue_flow::kFillTile && a != continue_flow::kFillEntry)
+        got.a4 = want[i].a4;
       EXPECT_EQ(got, want[i]) << i;
     }
   }

@@ -13,8 +13,7 @@ namespace {
 struct model_args {
   u32 model, x, y, z, a5, a6, a7, a8;
   bool operator==(const model_args& o) const {
-    return model == o.model && x == o.x && y == o.y && z == o.z && a5 == o.a5 && a6 == o.a6 && a7 == o.a7 &&
-           a8 == o.a8;
+    return model == o.model && x == o.x && y == o.y && z == o.z && a5 == o.a5 && a6 == o.a6 && a7 == o.a7 && a8 == o.a8;
   }
 };
 
@@ -104,7 +103,7 @@ TEST_F(IdleDisplayTest, CreditLayoutPatchesOrDrawsTheModelAndBlanksOnAChange) {
     bool model, blanks;
   };
   const row rows[] = {
-      {0, 11, 11, false, false}, {7, 11, 12, false, true}, {8, 11, 11, true, false},
+      {0, 11, 11, false, false}, {7, 11, 12, false, true},  {8, 11, 11, true, false},
       {20, -1, 11, true, true},  {33, -1, 11, false, true},  // patch from column -1 first
   };
   for (const row& r : rows) {
@@ -114,10 +113,14 @@ TEST_F(IdleDisplayTest, CreditLayoutPatchesOrDrawsTheModelAndBlanksOnAChange) {
     ASSERT_TRUE(run(kIdleDisplay));
     SCOPED_TRACE(r.counter);
     const u32 k = u32((r.counter / 16) % 3);
-    std::vector<flow_call> want = {block(2, 10, 0x121F, 13, 9), colour(25, 0xA0A000), colour(26, 0xB0B000 + 0x10 * k),
+    std::vector<flow_call> want = {block(2, 10, 0x121F, 13, 9),
+                                   colour(25, 0xA0A000),
+                                   colour(26, 0xB0B000 + 0x10 * k),
                                    {kCreditBox, 21, 0, 0, 0, 0}};
-    if (r.model) want.push_back({kModelDrawPrefixed, 0x13DA, u32(-31199), 1356, u32(-339125), 0});
-    else want.push_back({kFillEntry, u32(r.marker), 19, 0x14D4, 2, 3});
+    if (r.model)
+      want.push_back({kModelDrawPrefixed, 0x13DA, u32(-31199), 1356, u32(-339125), 0});
+    else
+      want.push_back({kFillEntry, u32(r.marker), 19, 0x14D4, 2, 3});
     if (r.blanks) want.push_back(fill(1, 19, 0x20, 38, 3));
     for (auto& c : log)
       if (c.addr == kModelDrawPrefixed) c.a4 = 0;
@@ -143,9 +146,9 @@ TEST_F(IdleDisplayTest, ModelDepthFollowsTheProjectionThroughTheTangent) {
   // z = -((n * 131072) / 773) with the product wrapping at 32 bits.
   const row rows[] = {
       {1440, 2.0f, 4.0f, 3.0f, 1000.0f, 0.5f, -339125},
-      {1440, 2.0f, 4.0f, 3.0f, 10000.0f, 0.5f, 2164977},   // 20000 << 17 wraps negative
+      {1440, 2.0f, 4.0f, 3.0f, 10000.0f, 0.5f, 2164977},  // 20000 << 17 wraps negative
       {-1440, 0.1f, 3.0f, 7.0f, 999.0f, -0.25f, 677572},  // n = -3996
-      {1440, 0.1f, 3.0f, 7.0f, 1.0f, 0.75f, -169},         // n = 1
+      {1440, 0.1f, 3.0f, 7.0f, 1.0f, 0.75f, -169},        // n = 1
   };
   for (const row& r : rows) {
     SetUp();

@@ -26,11 +26,26 @@ TEST_F(PictureStepsTest, SlideInMovesBothPicturesOneTableStep) {
     bool advances;
   };
   const row rows[] = {
-      {0, 1, {block(49, 9, 0x11AA, 13, 9), fill(48, 9, 0x20, 1, 9), block(42, 10, 0x12F8, 13, 9), fill(55, 10, 0x20, 1, 9)}, false},
-      {14, 0, {block(63, 9, 0x121F, 13, 9), fill(62, 9, 0x20, 1, 9), block(28, 10, 0x12F8, 13, 9), fill(41, 10, 0x20, 1, 9)}, false},
-      {15, 1, {block(0, 10, 0x11AA, 13, 9), fill(63, 9, 0x20, 1, 9), block(27, 10, 0x12F8, 13, 9), fill(40, 10, 0x20, 1, 9)}, false},
-      {16, 5, {block(1, 10, 0x11AA, 13, 9), fill(0, 10, 0x20, 1, 9), block(26, 10, 0x12F8, 13, 9), fill(39, 10, 0x20, 1, 9)}, false},
-      {17, 0, {block(2, 10, 0x121F, 13, 9), fill(1, 10, 0x20, 1, 9), block(25, 10, 0x12F8, 13, 9), fill(38, 10, 0x20, 1, 9)}, true},
+      {0,
+       1,
+       {block(49, 9, 0x11AA, 13, 9), fill(48, 9, 0x20, 1, 9), block(42, 10, 0x12F8, 13, 9), fill(55, 10, 0x20, 1, 9)},
+       false},
+      {14,
+       0,
+       {block(63, 9, 0x121F, 13, 9), fill(62, 9, 0x20, 1, 9), block(28, 10, 0x12F8, 13, 9), fill(41, 10, 0x20, 1, 9)},
+       false},
+      {15,
+       1,
+       {block(0, 10, 0x11AA, 13, 9), fill(63, 9, 0x20, 1, 9), block(27, 10, 0x12F8, 13, 9), fill(40, 10, 0x20, 1, 9)},
+       false},
+      {16,
+       5,
+       {block(1, 10, 0x11AA, 13, 9), fill(0, 10, 0x20, 1, 9), block(26, 10, 0x12F8, 13, 9), fill(39, 10, 0x20, 1, 9)},
+       false},
+      {17,
+       0,
+       {block(2, 10, 0x121F, 13, 9), fill(1, 10, 0x20, 1, 9), block(25, 10, 0x12F8, 13, 9), fill(38, 10, 0x20, 1, 9)},
+       true},
   };
   for (const row& r : rows) {
     SetUp();
@@ -58,12 +73,28 @@ TEST_F(PictureStepsTest, SlideOutsMoveTheOtherPictureWhileTheChosenColourFlashes
   };
   const row rows[] = {
       // NO slide-out: YES colour of pair counter mod 3, NO black.
-      {kNoSlideOut, 17, 0, 1, {colour(25, 0xA0A000), colour(26, 0), fill(25, 10, 0x20, 1, 9), block(26, 10, 0x12F8, 13, 9)}},
-      {kNoSlideOut, 1, 4, 1, {colour(25, 0xA0A010), colour(26, 0), fill(41, 10, 0x20, 1, 9), block(42, 10, 0x12F8, 13, 9)}},
+      {kNoSlideOut,
+       17,
+       0,
+       1,
+       {colour(25, 0xA0A000), colour(26, 0), fill(25, 10, 0x20, 1, 9), block(26, 10, 0x12F8, 13, 9)}},
+      {kNoSlideOut,
+       1,
+       4,
+       1,
+       {colour(25, 0xA0A010), colour(26, 0), fill(41, 10, 0x20, 1, 9), block(42, 10, 0x12F8, 13, 9)}},
       {kNoSlideOut, 0, 5, 1, {colour(25, 0xA0A020), colour(26, 0), fill(42, 10, 0x20, 1, 9)}},
       // YES slide-out: YES black, NO colour of the pair.
-      {kYesSlideOut, 17, 3, 0, {colour(25, 0), colour(26, 0xB0B000), fill(14, 10, 0x20, 1, 9), block(1, 10, 0x121F, 13, 9)}},
-      {kYesSlideOut, 1, 7, 1, {colour(25, 0), colour(26, 0xB0B010), fill(62, 10, 0x20, 1, 9), block(49, 9, 0x11AA, 13, 9)}},
+      {kYesSlideOut,
+       17,
+       3,
+       0,
+       {colour(25, 0), colour(26, 0xB0B000), fill(14, 10, 0x20, 1, 9), block(1, 10, 0x121F, 13, 9)}},
+      {kYesSlideOut,
+       1,
+       7,
+       1,
+       {colour(25, 0), colour(26, 0xB0B010), fill(62, 10, 0x20, 1, 9), block(49, 9, 0x11AA, 13, 9)}},
       {kYesSlideOut, 0, 2, 1, {colour(25, 0), colour(26, 0xB0B020), fill(61, 10, 0x20, 1, 9)}},
   };
   for (const row& r : rows) {

@@ -66,19 +66,15 @@ TEST_F(ProgressGaugeTest, FillShowsSegmentsUpToTheProgress) {
     s32 shown_after;
   };
   const row rows[] = {
-      {1, 4, 0, 0, 0, -1, -1, 0},        // not even segment 0
-      {1, 5, 0, 0, 2, 0, 0, 0},          // only segment 0
-      {1, 9, 0, 0, 3, 0, 0, 0},
-      {2, 0, 0, 5, 4, 19, 5, 6},
-      {2, 99, 0, 19, 6, 38, 19, 20},
-      {2, 100, 0, 19, 7, 39, 19, 19},    // odd frame: redrawn, not grown
-      {2, 105, 0, 19, 7, 39, 19, 19},    // 105 / 5 - 1 = 20: held at 19
-      {4, 5, 0, 3, 8, 59, 3, 4},         // 20 x 3 + 0 = 60: held at 59
-      {3, 255, 0, 59, 8, 59, 59, 59},
-      {3, 255, 0, -1, 8, 59, -1, 0},
-      {2, 50, 1, 7, 8, 29, -1, 7},       // paused: only the target
-      {0, 255, 0, 3, 8, -1, -1, 3},
-      {4, 255, 0, 70, 8, 59, 59, 59},    // past the third part: held at the last segment
+      {1, 4, 0, 0, 0, -1, -1, 0},  // not even segment 0
+      {1, 5, 0, 0, 2, 0, 0, 0},    // only segment 0
+      {1, 9, 0, 0, 3, 0, 0, 0},       {2, 0, 0, 5, 4, 19, 5, 6},
+      {2, 99, 0, 19, 6, 38, 19, 20},  {2, 100, 0, 19, 7, 39, 19, 19},  // odd frame: redrawn, not grown
+      {2, 105, 0, 19, 7, 39, 19, 19},                                  // 105 / 5 - 1 = 20: held at 19
+      {4, 5, 0, 3, 8, 59, 3, 4},                                       // 20 x 3 + 0 = 60: held at 59
+      {3, 255, 0, 59, 8, 59, 59, 59}, {3, 255, 0, -1, 8, 59, -1, 0},
+      {2, 50, 1, 7, 8, 29, -1, 7},                                     // paused: only the target
+      {0, 255, 0, 3, 8, -1, -1, 3},   {4, 255, 0, 70, 8, 59, 59, 59},  // past the third part: held at the last segment
       {100, 255, 0, 3, 8, 59, 3, 4},
   };
   for (const row& r : rows) {

@@ -107,11 +107,11 @@ TEST_F(CoinsTest, ACoinIsCountedWhenTheReportedCountRises) {
     s16 report;
     s32 coins, seen;
   } steps[] = {
-      {5, 1, 5},    // from 0: one coin
-      {8, 2, 8},    // rising by 3: still one coin
-      {-1, 2, 8},   // mailbox busy: nothing read
-      {8, 2, 8},    // unchanged
-      {6, 2, 6},    // falling: nothing counted, followed
+      {5, 1, 5},   // from 0: one coin
+      {8, 2, 8},   // rising by 3: still one coin
+      {-1, 2, 8},  // mailbox busy: nothing read
+      {8, 2, 8},   // unchanged
+      {6, 2, 6},   // falling: nothing counted, followed
       {7, 3, 7},
   };
   for (const auto& s : steps) {

@@ -52,8 +52,10 @@ TEST_F(SerialInputsTest, AHeldKeyRepeatsOnItsPressFrameThe30thAndEveryFourthFrom
     ASSERT_TRUE(run(kRead));
     EXPECT_EQ(peek16(kP1Now), 0x0080u);
     EXPECT_EQ(peek16(kP1New), frame == 0 ? 0x0080u : 0u);
-    if (peek16(kP1Repeat) == 0x0080u) repeats.push_back(frame);
-    else EXPECT_EQ(peek16(kP1Repeat), 0u);
+    if (peek16(kP1Repeat) == 0x0080u)
+      repeats.push_back(frame);
+    else
+      EXPECT_EQ(peek16(kP1Repeat), 0u);
     EXPECT_EQ(peek16(kP2Now), 0u);
   }
   EXPECT_EQ(repeats, (std::vector<int>{0, 30, 32, 36, 40}));

@@ -13,15 +13,14 @@ constexpr u32 kRowGiver = kSequenceRow;
 
 struct line_routine {
   u32 addr;
-  s32 row, first;       // row (for the one that asks, what it is given), first column of the run
-  s32 fraction_col;     // where "COINS" (length 6 + 3) starts
-  s32 shortfall_col;    // where "INSERT" (6 + 1 + "FIRST" 5) starts
-  bool attr_word;       // blanks and text in the text attribute word
+  s32 row, first;     // row (for the one that asks, what it is given), first column of the run
+  s32 fraction_col;   // where "COINS" (length 6 + 3) starts
+  s32 shortfall_col;  // where "INSERT" (6 + 1 + "FIRST" 5) starts
+  bool attr_word;     // blanks and text in the text attribute word
 };
 const line_routine kRoutines[] = {
-    {0x8001C350u, 28, 17, 30, 27, true},  {0x8001C67Cu, 28, 9, 16, 14, true},
-    {0x8001CC78u, 17, 9, 16, 14, false},  {0x8001CF88u, 23, 1, 1, 1, false},
-    {0x8001D298u, 12, 1, 1, 1, false},    {0x8001D5C8u, 28, 17, 30, 27, false},
+    {0x8001C350u, 28, 17, 30, 27, true}, {0x8001C67Cu, 28, 9, 16, 14, true}, {0x8001CC78u, 17, 9, 16, 14, false},
+    {0x8001CF88u, 23, 1, 1, 1, false},   {0x8001D298u, 12, 1, 1, 1, false},  {0x8001D5C8u, 28, 17, 30, 27, false},
 };
 
 class CreditMessageLinesTest : public CreditTest {
@@ -53,12 +52,26 @@ TEST_F(CreditMessageLinesTest, EachCoinStateShowsItsMessageInBothForms) {
     u32 counter;
     const char* msg;
   } cases[] = {
-      {1, 2, 0x40, "COINS_1/2"},     {2, 2, 0x40, "COINS_2/2"},      {3, 2, 0x40, "SURPLUS3/2"},
-      {12, 2, 0x40, "SURPLUS9/2"},   {-4, 2, 0x40, "COINS_0/2"},     {12, 14, 0x40, "COINS_9/9"},
-      {0, 12, 0x40, "COINS_0/9"},    {10, 10, 0x40, "COINS_9/9"},    {3, 10, 0x00, "INSERT6MANYMORE"},    {5, 0, 0x40, "FREE"},           {5, -3, 0x7F, "FREE"},
-      {0, 1, 0x00, "INSERT1ONE"},    {0, 3, 0x3F, "INSERT3FIRST"},   {2, 3, 0x80, "INSERT1MORE"},
-      {1, 3, 0x00, "INSERT2MANYMORE"},   {-4, 2, 0x00, "INSERT2FIRST"},  {3, 12, 0x00, "INSERT6MANYMORE"},
-      {12, 2, 0x00, "READY"},        {12, 14, 0x00, "READY"},        {2, 0, 0xBF, "READY"},
+      {1, 2, 0x40, "COINS_1/2"},
+      {2, 2, 0x40, "COINS_2/2"},
+      {3, 2, 0x40, "SURPLUS3/2"},
+      {12, 2, 0x40, "SURPLUS9/2"},
+      {-4, 2, 0x40, "COINS_0/2"},
+      {12, 14, 0x40, "COINS_9/9"},
+      {0, 12, 0x40, "COINS_0/9"},
+      {10, 10, 0x40, "COINS_9/9"},
+      {3, 10, 0x00, "INSERT6MANYMORE"},
+      {5, 0, 0x40, "FREE"},
+      {5, -3, 0x7F, "FREE"},
+      {0, 1, 0x00, "INSERT1ONE"},
+      {0, 3, 0x3F, "INSERT3FIRST"},
+      {2, 3, 0x80, "INSERT1MORE"},
+      {1, 3, 0x00, "INSERT2MANYMORE"},
+      {-4, 2, 0x00, "INSERT2FIRST"},
+      {3, 12, 0x00, "INSERT6MANYMORE"},
+      {12, 2, 0x00, "READY"},
+      {12, 14, 0x00, "READY"},
+      {2, 0, 0xBF, "READY"},
       {2, 2, 0x00, "READY"},
   };
   for (const auto& c : cases) {
@@ -80,8 +93,8 @@ TEST_F(CreditMessageLinesTest, EachRoutineHasItsRowRunPlacementAndAttributes) {
       coins(fraction ? 1 : 0, fraction ? 2 : 3);
       poke32(kStepCounter, fraction ? 0x40 : 0);
       ASSERT_TRUE(run(r.addr));
-      const std::string want = fraction ? expected(r, r.fraction_col, "COINS_1/2")
-                                        : expected(r, r.shortfall_col, "INSERT3FIRST");
+      const std::string want =
+          fraction ? expected(r, r.fraction_col, "COINS_1/2") : expected(r, r.shortfall_col, "INSERT3FIRST");
       EXPECT_EQ(row(r), want) << std::hex << r.addr << " " << fraction;
       // The rows around stay as they were.
       EXPECT_TRUE(untouched(r.first, r.row - 1));

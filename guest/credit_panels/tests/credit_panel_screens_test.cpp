@@ -11,13 +11,13 @@ namespace {
 
 struct screen {
   u32 addr;
-  s32 row;        // panel row; 0 for the fraction display alone
-  s32 text_col;   // where "COINS" (length 6 + 3) starts on row 28
+  s32 row;       // panel row; 0 for the fraction display alone
+  s32 text_col;  // where "COINS" (length 6 + 3) starts on row 28
   u32 attr;
 };
 const screen kScreens[] = {
-    {0x8001B4B0u, 0, 30, 0xE000},  {0x8001B634u, 0, 30, 0xE000},  {0x8001B7B8u, 19, 30, 0xD000},
-    {0x8001BA88u, 19, 30, 0xE000}, {0x8001BD58u, 19, 1, 0xC000},  {0x8001C9A8u, 21, 1, 0xE000},
+    {0x8001B4B0u, 0, 30, 0xE000},  {0x8001B634u, 0, 30, 0xE000}, {0x8001B7B8u, 19, 30, 0xD000},
+    {0x8001BA88u, 19, 30, 0xE000}, {0x8001BD58u, 19, 1, 0xC000}, {0x8001C9A8u, 21, 1, 0xE000},
 };
 
 class CreditPanelScreensTest : public CreditTest {

@@ -19,8 +19,8 @@ struct arg_record {
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const arg_record& r) {
-  return os << std::hex << "{" << r.addr << ": " << r.a0 << ", " << r.a1 << ", " << r.a2 << ", " << r.a3 << ", "
-            << r.a4 << "}" << std::dec;
+  return os << std::hex << "{" << r.addr << ": " << r.a0 << ", " << r.a1 << ", " << r.a2 << ", " << r.a3 << ", " << r.a4
+            << "}" << std::dec;
 }
 
 class CreditTest : public GuestRoutineTest {

@@ -119,12 +119,12 @@ TEST_F(DigitPanelLineTest, TheBoxEndsWithTheLastPanelAndStartsAtTheSmallerGap) {
     s32 low, high, code;
     std::pair<s32, s32> box;
   } cases[] = {
-      {0, 1, 1, {15, 10}},   // lead 1, trail 1: one column in on each side
-      {0, 5, 1, {11, 17}},   // lead 1, trail 3
-      {4, 5, 2, {1, 19}},    // lead 1, trail 0: one column before the first panel
-      {2, 7, 0, {20, 26}},   // lead 0, trail 3
-      {-2, 12, 3, {21, 17}}, // limits as in drawing
-      {3, 3, 1, {18, 5}},    // entry 0 alone
+      {0, 1, 1, {15, 10}},    // lead 1, trail 1: one column in on each side
+      {0, 5, 1, {11, 17}},    // lead 1, trail 3
+      {4, 5, 2, {1, 19}},     // lead 1, trail 0: one column before the first panel
+      {2, 7, 0, {20, 26}},    // lead 0, trail 3
+      {-2, 12, 3, {21, 17}},  // limits as in drawing
+      {3, 3, 1, {18, 5}},     // entry 0 alone
   };
   for (const auto& c : cases) {
     SetUp();

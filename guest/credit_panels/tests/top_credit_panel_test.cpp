@@ -50,8 +50,8 @@ TEST_F(TopCreditPanelTest, BlinkPhasesAndTheMessageRow) {
     s16 pause;
     bool line, blanked;
   } cases[] = {
-      {0x20, 0, 0, false, true},  {0x60, 1, 1, false, true}, {0x00, 0, 0, true, false},
-      {0x40, 0, 1, true, true},   {0x1F, 1, 0, true, true},
+      {0x20, 0, 0, false, true}, {0x60, 1, 1, false, true}, {0x00, 0, 0, true, false},
+      {0x40, 0, 1, true, true},  {0x1F, 1, 0, true, true},
   };
   for (const auto& c : cases) {
     SetUp();

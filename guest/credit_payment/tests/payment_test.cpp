@@ -33,7 +33,7 @@ class PaymentTest : public GuestRoutineTest {
     });
     poke32(kCoinsUsed, 1000);
     poke32(kCreditsUsed, 2000);
-    poke32(kCoinsUsed - 4, 0xC0FFEEu);   // the words around must not move
+    poke32(kCoinsUsed - 4, 0xC0FFEEu);  // the words around must not move
     poke32(kCreditsUsed + 4, 0xBEEFu);
   }
   void pools(s32 coins, s32 credits) {
@@ -73,7 +73,7 @@ TEST_F(PaymentTest, PaymentTakesFromThePoolsInTheOrderAsked) {
       {0, 1, 3, 1, 0, 0, 0, 1, 0xFFFFFFFFu, {{kSpendCoins, 0}, {kSpendCredits, 1}}},
       // Credits first, unbooked; every order but 0 and 1.
       {1, 5, 2, 2, 1, 3, 0, 0, 0, {{kSpendCredits, 2}}},
-      {4, 3, 3, 2, 4, 0, 0, 0, 0, {{kSpendCredits, 3}}},  // credits just enough
+      {4, 3, 3, 2, 4, 0, 0, 0, 0, {{kSpendCredits, 3}}},                    // credits just enough
       {2, 1, 3, 2, 0, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},  // both pools just enough
       {4, 1, 3, 2, 2, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},
       {4, 1, 3, -1, 2, 0, 0, 0, 0, {{kSpendCredits, 1}, {kSpendCoins, 2}}},
@@ -83,8 +83,8 @@ TEST_F(PaymentTest, PaymentTakesFromThePoolsInTheOrderAsked) {
     SetUp();
     pools(c.coins, c.credits);
     ASSERT_TRUE(pay(c.n, c.order));
-    const std::string at = std::to_string(c.coins) + "," + std::to_string(c.credits) + " pay " +
-                           std::to_string(c.n) + " order " + std::to_string(c.order);
+    const std::string at = std::to_string(c.coins) + "," + std::to_string(c.credits) + " pay " + std::to_string(c.n) +
+                           " order " + std::to_string(c.order);
     EXPECT_EQ(uses, c.uses) << at;
     EXPECT_EQ(s32(peek32(kPendingCoins)), c.coins_after) << at;
     EXPECT_EQ(s32(peek32(kServiceCredits)), c.credits_after) << at;
@@ -112,7 +112,7 @@ TEST_F(PaymentTest, RefreshSetsPricesFromTheSettings) {
   struct Case {
     u8 start, cont, free;
     u32 start_price, cont_price;
-  } cases[] = {{3, 2, 0, 3, 2}, {0, 0, 0, 2, 1}, {9, 10, 0, 9, 1}, {1, 9, 0, 1, 9},
+  } cases[] = {{3, 2, 0, 3, 2},     {0, 0, 0, 2, 1}, {9, 10, 0, 9, 1},  {1, 9, 0, 1, 9},
                {255, 200, 0, 2, 1}, {3, 2, 1, 0, 0}, {0, 0, 0x80, 0, 0}};
   for (const auto& c : cases) {
     SetUp();

@@ -145,11 +145,11 @@ TEST_F(AnimatedPartTest, DrawCallbackAndSpawnRequests) {
   const u32 kEval = cap::kTrackEval, kSpawn = cap::kSpawnFollower;
   const req_case cases[] = {
       {200, 1, 0, kCallback, {kEval, kModelPacket}, 0},
-      {200, 1, 3, kCallback, {kEval, kModelPacket, kCallback, kSpawn}, 0},   // callback first, then spawn
-      {127, 1, 1, kCallback, {}, 1},                                   // not played, request pending
-      {127, 1, 3, kCallback, {kEval, kSpawn}, 1},                      // played for the spawn, not drawn
-      {128, 1, 1, 0, {kEval, kModelPacket}, 0},                               // no callback word: bit cleared
-      {200, 0, 3, kCallback, {kSpawn}, 1},                             // no track: only the spawn
+      {200, 1, 3, kCallback, {kEval, kModelPacket, kCallback, kSpawn}, 0},  // callback first, then spawn
+      {127, 1, 1, kCallback, {}, 1},                                        // not played, request pending
+      {127, 1, 3, kCallback, {kEval, kSpawn}, 1},                           // played for the spawn, not drawn
+      {128, 1, 1, 0, {kEval, kModelPacket}, 0},                             // no callback word: bit cleared
+      {200, 0, 3, kCallback, {kSpawn}, 1},                                  // no track: only the spawn
   };
   for (const req_case& c : cases) {
     SetUp();
@@ -195,26 +195,26 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
     u16 signals;
     u16 seen, frames;
     u32 local;
-    vec3 d0, d1;   // player records' offsets from the sound point
+    vec3 d0, d1;  // player records' offsets from the sound point
     u16 sw;
     bool request;
     u16 seen_after, frames_after, signals_after;
   };
   const sound_case cases[] = {
       {0x0801, 0x800, 12, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0x800, 13, 0x0801},  // held: counts, silent
-      {0x0001, 0x800, 12, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0, 0, 0x0001},  // flag clear: both reset
-      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 9}, 1, true, 0x800, 1, 0x0800},    // rising edge, nearer
-      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 5}, 1, true, 0x800, 1, 0x0800},    // a tie requests
-      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 4}, 1, false, 0x800, 1, 0x0800},   // the other is nearer
-      {0x0800, 0, 0, 1, {3, 4, 0}, {0, 0, 4}, 1, true, 0x800, 1, 0x0800},    // ... unless it is this one
-      {0x0800, 0, 0, 1, {3, 4, 0}, {0, 0, 9}, 1, false, 0x800, 1, 0x0800},   // this one farther than player 0
+      {0x0001, 0x800, 12, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0, 0, 0x0001},       // flag clear: both reset
+      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 9}, 1, true, 0x800, 1, 0x0800},         // rising edge, nearer
+      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 5}, 1, true, 0x800, 1, 0x0800},         // a tie requests
+      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 4}, 1, false, 0x800, 1, 0x0800},        // the other is nearer
+      {0x0800, 0, 0, 1, {3, 4, 0}, {0, 0, 4}, 1, true, 0x800, 1, 0x0800},         // ... unless it is this one
+      {0x0800, 0, 0, 1, {3, 4, 0}, {0, 0, 9}, 1, false, 0x800, 1, 0x0800},        // this one farther than player 0
       // Offsets off every axis, so that each square shows: 4 + 36 + 9 = 49 against 36.
       {0x0800, 0, 0, 0, {2, 6, 3}, {0, 0, 6}, 1, false, 0x800, 1, 0x0800},
       {0x0800, 0, 0, 0, {0, 0, 6}, {2, 6, 3}, 1, true, 0x800, 1, 0x0800},
-      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 9}, 0, false, 0x800, 1, 0x0800},   // switch off
+      {0x0800, 0, 0, 0, {3, 4, 0}, {0, 0, 9}, 0, false, 0x800, 1, 0x0800},  // switch off
       {0x0800, 0x800, 31, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0x800, 32, 0x0800},
-      {0x0800, 0x800, 32, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0, 33, 0x0000}, // 33rd frame clears the flag
-      {0x0800, 0, 33, 0, {3, 4, 0}, {0, 0, 9}, 1, true, 0, 34, 0x0000},      // raised again: edge, cleared again
+      {0x0800, 0x800, 32, 0, {3, 4, 0}, {0, 0, 9}, 1, false, 0, 33, 0x0000},  // 33rd frame clears the flag
+      {0x0800, 0, 33, 0, {3, 4, 0}, {0, 0, 9}, 1, true, 0, 34, 0x0000},       // raised again: edge, cleared again
   };
   for (const sound_case& c : cases) {
     SetUp();
@@ -255,10 +255,20 @@ TEST_F(AnimatedPartTest, SoundOnTheRisingEdgeForTheNearerCabinet) {
 // element and different from the other, and an offset scale that is no
 // power of two: every term of the pose.
 TEST_F(AnimatedPartTest, PoseTurnedOnEveryAxisOnEitherFrame) {
-  const fixture::part_pose_layout L = {kPart,          kRoot,       kMount,           cap::kOffsetScale,
-                                       PART_PARENT,    kRootIndex,  OBJ_PART_CONTROL, OBJ_WORLD_POS,
-                                       OBJ_WORLD_MATRIX, PART_POS,  PART_MATRIX,      prog::kSineTable,
-                                       PART_POS,       PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kRoot,
+                                       kMount,
+                                       cap::kOffsetScale,
+                                       PART_PARENT,
+                                       kRootIndex,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       prog::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   fixture::check_part_pose(
       L,
       [this] {

@@ -48,7 +48,7 @@ class SecondaryModelPartTest : public GuestRoutineTest {
     poke32(kRoot + 0x27C, kBank);
     set_vec(kRoot + 0xCC, {1000, 2000, 3000});
     set_matrix(kRoot + 0x248, kTurn);
-    poke16(0xA02D3090u, 0);                 // sine of 0
+    poke16(0xA02D3090u, 0);                    // sine of 0
     poke16(0xA02D3090u + 2 * 0x4000, 0x4000);  // cosine of 0
     const float singles[] = {1.0f / 16384, 1.0f / 16384, 256.0f, 0.5f, 0.25f, 2.0f};
     for (u32 i = 0; i < 6; ++i) pokef(0x802C1C80u + 4 * i, singles[i]);
@@ -98,8 +98,8 @@ TEST_F(SecondaryModelPartTest, OwnerOrMountOutsideThePoolLeavesThePartAlone) {
     bool acts;
   };
   const index_case cases[] = {
-      {399, 399, true}, {51, 399, true}, {400, 51, false}, {51, 400, false},
-      {0x7FFF, 51, false}, {51, 0x7FFF, false}, {-2, 51, false}, {51, -2, false},
+      {399, 399, true},    {51, 399, true},     {400, 51, false}, {51, 400, false},
+      {0x7FFF, 51, false}, {51, 0x7FFF, false}, {-2, 51, false},  {51, -2, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -140,10 +140,30 @@ TEST_F(SecondaryModelPartTest, ThePartsPoseOnItsRootOrMount) {
   };
   const matrix kMountTurn = {0, 16384, 0, -16384, 0, 0, 0, 0, 16384};  // (x, y, z) -> (-y, x, z)
   const row rows[] = {
-      {"evaluate on the root", 51, 2, 0, {10, 20, 30}, {0, 0, 0}, 0, 0, {10, 20, 30}, {0, 0, 0}, {1010, 1970, 3020},
+      {"evaluate on the root",
+       51,
+       2,
+       0,
+       {10, 20, 30},
+       {0, 0, 0},
+       0,
+       0,
+       {10, 20, 30},
+       {0, 0, 0},
+       {1010, 1970, 3020},
        kTurn},
-      {"open, mirrored", 51, 1, 2, {10, 20, 30}, {0, -32768, 5}, 1, 5, {-10, 20, 30}, {0, -32768, -5},
-       {990, 1970, 3020}, kTurn},
+      {"open, mirrored",
+       51,
+       1,
+       2,
+       {10, 20, 30},
+       {0, -32768, 5},
+       1,
+       5,
+       {-10, 20, 30},
+       {0, -32768, -5},
+       {990, 1970, 3020},
+       kTurn},
       {"open", 51, 1, 0xFFFD, {10, 20, 30}, {0, 0, 0}, 1, 4, {10, 20, 30}, {0, 0, 0}, {1010, 1970, 3020}, kTurn},
       {"on a mount", 52, 2, 0, {10, 20, 30}, {0, 0, 0}, 0, 0, {10, 20, 30}, {0, 0, 0}, {-20, 10, 30}, kMountTurn},
   };
@@ -197,7 +217,8 @@ TEST_F(SecondaryModelPartTest, ThePoseTurnedOnEveryAxisOnTheRootOrAMount) {
     offset = fixture::kTrackOffset;
     angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
   };
-  fixture::check_part_pose(L, start, [this] { return go(); }, [this] { TearDown(); });
+  fixture::check_part_pose(
+      L, start, [this] { return go(); }, [this] { TearDown(); });
 }
 
 TEST_F(SecondaryModelPartTest, RestPoseReleaseAndUndrawnModels) {
@@ -248,7 +269,7 @@ TEST_F(SecondaryModelPartTest, APartThatIsItsOwnRootTakesOnlyTheMountsBits) {
   poke16(kPart + 0x62, 52);
   poke16(kPart + 8, 0xFFFF);  // its own release mark goes before the merge
   poke16(kMount + 8, 0x0010);
-  poke16(kPart + 0x284, 0);   // as the root: the rest pose
+  poke16(kPart + 0x284, 0);  // as the root: the rest pose
   ASSERT_TRUE(go());
   EXPECT_EQ(peek16(kPart + 8), 0x4017u);
   EXPECT_EQ(get_matrix(kPart + 0xBC), (matrix{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}));
@@ -264,7 +285,7 @@ TEST_F(SecondaryModelPartTest, TheSecondaryEveryOtherCallWithAlternatingScale) {
   poke32(kPart + 0x94, 0x0505);
   poke16(kPart + 0xD0, 0x0123);
   poke16(kPart + 0xD2, 0x0456);
-  ASSERT_TRUE(go());             // counter 1: drawn, row 2 scaled by 2
+  ASSERT_TRUE(go());  // counter 1: drawn, row 2 scaled by 2
   EXPECT_EQ(peek16(kPart + 0x0E), 1u);
   EXPECT_EQ(get_vec(kPart + 0x8C), (vec{0, 0, -21376}));
   const auto a = calls_of(prog::kAngleMatrix);
@@ -313,8 +334,8 @@ TEST_F(SecondaryModelPartTest, TheCounterAndThePause) {
     u16 angle_after;
   };
   const row rows[] = {
-      {0xFFFF, 0, 0, false, 0x4000},       // wraps to 0: even
-      {3, 1, 3, true, 0x4000},             // paused on an odd count: drawn, nothing turns
+      {0xFFFF, 0, 0, false, 0x4000},  // wraps to 0: even
+      {3, 1, 3, true, 0x4000},        // paused on an odd count: drawn, nothing turns
       {4, 1, 4, false, 0x4000},
       {4, 0, 5, true, 0xC000},
   };

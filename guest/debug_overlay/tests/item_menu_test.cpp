@@ -45,8 +45,8 @@ TEST_F(ItemMenuTest, UpAndDownMoveTheSelectionAroundTheRing) {
     u16 repeat;
     s32 want_sel, want_first;
   } cases[] = {
-      {0, 0, 4, 18, BTN_UP, 17, 17},   {3, 0, 4, 18, BTN_DOWN, 4, 1},  {17, 14, 4, 18, BTN_DOWN, 0, 15},
-      {3, 0, 4, 4, BTN_DOWN, 0, 1},    {5, 5, 4, 18, BTN_UP | BTN_DOWN, 5, 4}, {2, 0, 4, 18, BTN_UP, 1, 0},
+      {0, 0, 4, 18, BTN_UP, 17, 17}, {3, 0, 4, 18, BTN_DOWN, 4, 1},          {17, 14, 4, 18, BTN_DOWN, 0, 15},
+      {3, 0, 4, 4, BTN_DOWN, 0, 1},  {5, 5, 4, 18, BTN_UP | BTN_DOWN, 5, 4}, {2, 0, 4, 18, BTN_UP, 1, 0},
       {2, 0, 4, 18, 0, 2, 0},
   };
   for (const auto& c : cases) {

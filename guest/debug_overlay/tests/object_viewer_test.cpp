@@ -34,8 +34,14 @@ class ObjectViewerTest : public OverlayTest {
 
 TEST_F(ObjectViewerTest, ListsTakeLiveRecordsByKind) {
   stub(kViewerClose);
-  chain({{3, 0x0001, 0x00800010}, {7, 0x8001, 0x20}, {12, 0x0000, 0x20}, {20, 0x0001, 0x30},
-         {21, 0x0001, 0x10}, {22, 0x0001, 0x50}, {23, 0x0001, 0x40}, {24, 0x0001, 0x0}});
+  chain({{3, 0x0001, 0x00800010},
+         {7, 0x8001, 0x20},
+         {12, 0x0000, 0x20},
+         {20, 0x0001, 0x30},
+         {21, 0x0001, 0x10},
+         {22, 0x0001, 0x50},
+         {23, 0x0001, 0x40},
+         {24, 0x0001, 0x0}});
   ASSERT_TRUE(run(kListKindA));
   EXPECT_EQ(list(), (std::vector<s16>{3, 20}));
   ASSERT_TRUE(run(kListKindB));
@@ -151,8 +157,8 @@ TEST_F(ObjectViewerTest, SelectorStepsWrapAndApplyEntries) {
     u16 p1, sw;
     u32 want;
     std::vector<u32> applied;
-  } cases[] = {{20, 0x20, 0, 0, {0}}, {0, 0x10, 0, 20, {20}}, {5, 0, 0x1000, 6, {6}}, {5, 0, 0x2000, 4, {4}},
-               {7, 0x30, 0, 7, {8, 7}}, {7, 0, 0, 7, {}}};
+  } cases[] = {{20, 0x20, 0, 0, {0}},  {0, 0x10, 0, 20, {20}},  {5, 0, 0x1000, 6, {6}},
+               {5, 0, 0x2000, 4, {4}}, {7, 0x30, 0, 7, {8, 7}}, {7, 0, 0, 7, {}}};
   for (const auto& c : cases) {
     SetUp();
     stub(kApplyEntry);
@@ -238,24 +244,24 @@ TEST_F(ObjectViewerTest, ObjectPanelShowsTheNameAndSeventeenFields) {
     u32 addr, a0, a1, a2, a3;
   };
   const line want[] = {
-      {kPrint, 17, 1, 0x802C4078u, 0xF000},       {kPrint, 17, 1, 0x80360000u, 0xF000},
-      {kPrint, 17, 2, 0x802C4090u, 0xE000},       {kPrintHex, 23, 2, 0xFFFF8001u, 4},
-      {kPrint, 17, 3, 0x802C4098u, 0xE000},       {kPrintHex, 19, 3, 0x12345678u, 8},
-      {kPrint, 17, 4, 0x802C409Cu, 0xE000},       {kPrintHex, 19, 4, 0xFFFFFF38u, 8},
-      {kPrint, 17, 5, 0x802C40A0u, 0xE000},       {kPrintHex, 19, 5, 0x00000007u, 8},
-      {kPrint, 17, 6, 0x802C40A4u, 0xE000},       {kPrintHex, 19, 6, 0x80000000u, 8},
-      {kPrint, 17, 7, 0x802C40A8u, 0xE000},       {kPrintHex, 23, 7, 0x00007FFFu, 4},
-      {kPrint, 17, 8, 0x802C40B0u, 0xE000},       {kPrintHex, 23, 8, 0xFFFFFFFEu, 4},
-      {kPrint, 17, 9, 0x802C40B8u, 0xE000},       {kPrintHex, 23, 9, 0x00000102u, 4},
-      {kPrint, 17, 10, 0x802C40C0u, 0xE000},      {kPrintHex, 19, 10, 0x02000001u, 8},
-      {kPrint, 28, 2, 0x802C40C4u, 0xE000},       {kPrintHex, 36, 2, 0x000000A5u, 2},
-      {kPrint, 28, 3, 0x802C40D0u, 0xE000},       {kPrintHex, 34, 3, 0xFFFF9ABCu, 4},
-      {kPrint, 28, 4, 0x802C40D8u, 0xE000},       {kPrintHex, 34, 4, 0x00000001u, 4},
-      {kPrint, 28, 6, 0x802C40E0u, 0xE000},       {kPrintHex, 34, 6, 0xFFFFC000u, 4},
-      {kPrint, 28, 7, 0x802C40E8u, 0xE000},       {kPrintHex, 34, 7, 0x00001234u, 4},
-      {kPrint, 28, 8, 0x802C40F0u, 0xE000},       {kPrintHex, 34, 8, 0xFFFFFEDCu, 4},
-      {kPrint, 28, 9, 0x802C40F8u, 0xE000},       {kPrintHex, 36, 9, 0x00000080u, 2},
-      {kPrint, 28, 10, 0x802C4104u, 0xE000},      {kPrintHex, 34, 10, 0xFFFF8000u, 4},
+      {kPrint, 17, 1, 0x802C4078u, 0xF000},  {kPrint, 17, 1, 0x80360000u, 0xF000},
+      {kPrint, 17, 2, 0x802C4090u, 0xE000},  {kPrintHex, 23, 2, 0xFFFF8001u, 4},
+      {kPrint, 17, 3, 0x802C4098u, 0xE000},  {kPrintHex, 19, 3, 0x12345678u, 8},
+      {kPrint, 17, 4, 0x802C409Cu, 0xE000},  {kPrintHex, 19, 4, 0xFFFFFF38u, 8},
+      {kPrint, 17, 5, 0x802C40A0u, 0xE000},  {kPrintHex, 19, 5, 0x00000007u, 8},
+      {kPrint, 17, 6, 0x802C40A4u, 0xE000},  {kPrintHex, 19, 6, 0x80000000u, 8},
+      {kPrint, 17, 7, 0x802C40A8u, 0xE000},  {kPrintHex, 23, 7, 0x00007FFFu, 4},
+      {kPrint, 17, 8, 0x802C40B0u, 0xE000},  {kPrintHex, 23, 8, 0xFFFFFFFEu, 4},
+      {kPrint, 17, 9, 0x802C40B8u, 0xE000},  {kPrintHex, 23, 9, 0x00000102u, 4},
+      {kPrint, 17, 10, 0x802C40C0u, 0xE000}, {kPrintHex, 19, 10, 0x02000001u, 8},
+      {kPrint, 28, 2, 0x802C40C4u, 0xE000},  {kPrintHex, 36, 2, 0x000000A5u, 2},
+      {kPrint, 28, 3, 0x802C40D0u, 0xE000},  {kPrintHex, 34, 3, 0xFFFF9ABCu, 4},
+      {kPrint, 28, 4, 0x802C40D8u, 0xE000},  {kPrintHex, 34, 4, 0x00000001u, 4},
+      {kPrint, 28, 6, 0x802C40E0u, 0xE000},  {kPrintHex, 34, 6, 0xFFFFC000u, 4},
+      {kPrint, 28, 7, 0x802C40E8u, 0xE000},  {kPrintHex, 34, 7, 0x00001234u, 4},
+      {kPrint, 28, 8, 0x802C40F0u, 0xE000},  {kPrintHex, 34, 8, 0xFFFFFEDCu, 4},
+      {kPrint, 28, 9, 0x802C40F8u, 0xE000},  {kPrintHex, 36, 9, 0x00000080u, 2},
+      {kPrint, 28, 10, 0x802C4104u, 0xE000}, {kPrintHex, 34, 10, 0xFFFF8000u, 4},
   };
   const auto& got = calls();
   ASSERT_EQ(got.size(), std::size(want));

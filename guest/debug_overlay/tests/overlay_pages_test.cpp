@@ -82,16 +82,23 @@ TEST_F(OverlayPagesTest, InstallEndAndSlotCall) {
 TEST_F(OverlayPagesTest, FlagItemsChangeOnlyTheirBits) {
   struct Case {
     u32 routine, before, after;
-  } cases[] = {{0x800D1534u, 0, 0x10008}, {0x800D1534u, 0x8, 0x10000},
+  } cases[] = {{0x800D1534u, 0, 0x10008},
+               {0x800D1534u, 0x8, 0x10000},
                {0x800D1534u, 0x80010001, 0x80010009},  // bit 16 already set: it stays set
                {0x800D1568u, 0, 0x01000000},
-               {0x800D1568u, 0x01000000, 0x03000000}, {0x800D1568u, 0x03000005, 0x5}, {0x800D1568u, 0x02000000, 0x01000000},
-               {0x800D14F8u, 0x3, 0x2}, {0x800D1550u, 0x100001, 0x1}, {0x800D17C8u, 0x1, 0x201},
+               {0x800D1568u, 0x01000000, 0x03000000},
+               {0x800D1568u, 0x03000005, 0x5},
+               {0x800D1568u, 0x02000000, 0x01000000},
+               {0x800D14F8u, 0x3, 0x2},
+               {0x800D1550u, 0x100001, 0x1},
+               {0x800D17C8u, 0x1, 0x201},
                // The flips of bits 0 and 20 the other way, from clear to set,
                // and the bit 9 item, which sets: a word with bit 9 already set
                // keeps it, one with every other bit set gains it.
-               {0x800D14F8u, 0xFFFFFFFEu, 0xFFFFFFFFu}, {0x800D1550u, 0x00000006u, 0x00100006u},
-               {0x800D17C8u, 0x00000205u, 0x00000205u}, {0x800D17C8u, 0xFFFFFDFFu, 0xFFFFFFFFu}};
+               {0x800D14F8u, 0xFFFFFFFEu, 0xFFFFFFFFu},
+               {0x800D1550u, 0x00000006u, 0x00100006u},
+               {0x800D17C8u, 0x00000205u, 0x00000205u},
+               {0x800D17C8u, 0xFFFFFDFFu, 0xFFFFFFFFu}};
   for (const auto& c : cases) {
     poke32(kFlowFlags, c.before);
     ASSERT_TRUE(run(c.routine));
@@ -106,9 +113,9 @@ TEST_F(OverlayPagesTest, ValueItemsShowTheirSetting) {
   ASSERT_TRUE(call(0x800D17DCu, 20, 14));
   poke16(kSelectedId, 0x00AB);
   ASSERT_TRUE(call(0x800D1994u, 10, 3));
-  EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{20, 14, 0x802C3F14u, ATTR_LABEL},
-                                                            {20, 14, 0x802C3F18u, ATTR_TEXT},
-                                                            {10, 3, 0x802C3F18u, ATTR_TEXT}}));
+  EXPECT_EQ(args_of(kPrint),
+            (std::vector<std::vector<u32>>{
+                {20, 14, 0x802C3F14u, ATTR_LABEL}, {20, 14, 0x802C3F18u, ATTR_TEXT}, {10, 3, 0x802C3F18u, ATTR_TEXT}}));
   EXPECT_EQ(args_of(kPrintHex)[0], (std::vector<u32>{14, 3, 0xAB, 4}));
 }
 
@@ -130,12 +137,9 @@ TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
     u32 down;
     u16 want, want_partner;
   } cases[] = {
-      {0x800D2CECu, kLevel1, 0x3FC0, 0x0100, 0, 0x4000, 0},
-      {0x800D2CECu, kLevel1, 0x2000, 0x2000, 0, 0x2080, 0x1F80},
-      {0x800D2CECu, kLevel1, 0x0040, 0x0100, 1, 0, 0x0100},
-      {0x800D2D68u, kLevel2, 0x2000, 0x2000, 0, 0x2080, 0x1F80},
-      {0x800D2DE4u, 0x80100000u, 0xFF00, 0, 0, 0x0100, 0},
-      {0x800D2DE4u, 0x80100000u, 0x0100, 0, 1, 0xFF00, 0},
+      {0x800D2CECu, kLevel1, 0x3FC0, 0x0100, 0, 0x4000, 0}, {0x800D2CECu, kLevel1, 0x2000, 0x2000, 0, 0x2080, 0x1F80},
+      {0x800D2CECu, kLevel1, 0x0040, 0x0100, 1, 0, 0x0100}, {0x800D2D68u, kLevel2, 0x2000, 0x2000, 0, 0x2080, 0x1F80},
+      {0x800D2DE4u, 0x80100000u, 0xFF00, 0, 0, 0x0100, 0},  {0x800D2DE4u, 0x80100000u, 0x0100, 0, 1, 0xFF00, 0},
   };
   for (const auto& c : cases) {
     const u32 partner = c.at == kLevel1 ? kLevel2 : kLevel1;
@@ -167,7 +171,8 @@ TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
   stub_seq(kMenuBStep, {0, 1});
   ASSERT_TRUE(run(0x800D2B40u));
   ASSERT_TRUE(run(0x800D2B40u));
-  EXPECT_EQ(args_of(0x8009842Cu), (std::vector<std::vector<u32>>{{5, 0x40, 0x00330001u, 0}, {2, 0x10, 0x00770001u, 0}}));
+  EXPECT_EQ(args_of(0x8009842Cu),
+            (std::vector<std::vector<u32>>{{5, 0x40, 0x00330001u, 0}, {2, 0x10, 0x00770001u, 0}}));
   EXPECT_EQ(count(kEndInstalled), 1);
   EXPECT_EQ(args_of(kBlankBlock)[0], (std::vector<u32>{1, 10, 16, 3}));
 }
@@ -208,18 +213,18 @@ TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
       {"mixed list",
        5,
        {
-           {5, 9, 0x8001, 0x0070},          // released: not counted
-           {9, 2, 0x0001, 0x00800070},      // count 6 only
-           {2, 12, 0x0001, 0x0070},         // counts 2 and 3
-           {12, 30, 0x0003, 0x0050},        // counts 4 and 5
-           {30, 7, 0x0001, 0x0030},         // count 2 only
-           {7, 3, 0x0001, 0x0000},          // count 1
-           {3, 40, 0x0000, 0x00800000},     // not active: not counted
-           {40, 41, 0x0001, 0xFF7FFF4Fu},   // 0x10 clear: count 1, whatever 0x20 and 0x40
-           {41, 0, 0x7FFF, 0x0010},         // count 4 only
-           {0, 1, 0x0001, 0x00800010},      // count 6
-           {1, -2, 0x0001, 0x0060},         // count 1; -2 ends the list too
-           {6, 8, 0x0001, 0x0000},          // not on the list
+           {5, 9, 0x8001, 0x0070},         // released: not counted
+           {9, 2, 0x0001, 0x00800070},     // count 6 only
+           {2, 12, 0x0001, 0x0070},        // counts 2 and 3
+           {12, 30, 0x0003, 0x0050},       // counts 4 and 5
+           {30, 7, 0x0001, 0x0030},        // count 2 only
+           {7, 3, 0x0001, 0x0000},         // count 1
+           {3, 40, 0x0000, 0x00800000},    // not active: not counted
+           {40, 41, 0x0001, 0xFF7FFF4Fu},  // 0x10 clear: count 1, whatever 0x20 and 0x40
+           {41, 0, 0x7FFF, 0x0010},        // count 4 only
+           {0, 1, 0x0001, 0x00800010},     // count 6
+           {1, -2, 0x0001, 0x0060},        // count 1; -2 ends the list too
+           {6, 8, 0x0001, 0x0000},         // not on the list
        },
        {3, 2, 1, 2, 1, 2}},
       // A next index on both sides of the pool's end: the pool's last record
@@ -318,8 +323,10 @@ TEST_F(OverlayPagesTest, PlayerRecordItemsSendTheEventForTheOwnRecord) {
 TEST_F(OverlayPagesTest, FlipItemsOfBitsOneAndTwoTurnTheirBitEitherWay) {
   struct Case {
     u32 routine, before, after;
-  } cases[] = {{0x800D150Cu, 0x80000009u, 0x8000000Bu}, {0x800D150Cu, 0xFFFFFFFFu, 0xFFFFFFFDu},
-               {0x800D1520u, 0x0000000Bu, 0x0000000Fu}, {0x800D1520u, 0xFFFFFFFFu, 0xFFFFFFFBu}};
+  } cases[] = {{0x800D150Cu, 0x80000009u, 0x8000000Bu},
+               {0x800D150Cu, 0xFFFFFFFFu, 0xFFFFFFFDu},
+               {0x800D1520u, 0x0000000Bu, 0x0000000Fu},
+               {0x800D1520u, 0xFFFFFFFFu, 0xFFFFFFFBu}};
   for (const auto& c : cases) {
     poke32(kFlowFlags, c.before);
     ASSERT_TRUE(run(c.routine));

@@ -23,10 +23,18 @@ TEST_F(HandlersTest, FragmentLetsGoAtOrBelowTheLimit) {
     bool detached;
   };
   const detach_case cases[] = {
-      {99, 100.0f, true},  {100, 100.0f, true},  {101, 100.0f, false}, {-5, -4.0f, true}, {-4, -4.0f, true},
-      {-3, -4.0f, false},  {0, std::nanf(""), false},
+      {99, 100.0f, true},
+      {100, 100.0f, true},
+      {101, 100.0f, false},
+      {-5, -4.0f, true},
+      {-4, -4.0f, true},
+      {-3, -4.0f, false},
+      {0, std::nanf(""), false},
       // A limit between two words: the word is converted, not the limit.
-      {-7, -6.5f, true},   {-6, -6.5f, false},   {250, 250.75f, true}, {251, 250.75f, false},
+      {-7, -6.5f, true},
+      {-6, -6.5f, false},
+      {250, 250.75f, true},
+      {251, 250.75f, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -56,9 +64,18 @@ TEST_F(HandlersTest, ProjectionValueScaledTowardZero) {
     u16 value;
   };
   const scale_case cases[] = {
-      {8192, 0, 1440},   {4096, 0, 720},        {-8192, 0, u16(-1440)}, {1, 0, 1440},
-      {5, 0, 1440},      {-1, 0, 1440},         {-5, 0, 1440},          {6, 0, 1},
-      {-6, 0, 0xFFFF},   {16384, 1, 1440},      {4096, 0xFFFFFFFEu, 720}, {-16384, 3, 1440},
+      {8192, 0, 1440},
+      {4096, 0, 720},
+      {-8192, 0, u16(-1440)},
+      {1, 0, 1440},
+      {5, 0, 1440},
+      {-1, 0, 1440},
+      {-5, 0, 1440},
+      {6, 0, 1},
+      {-6, 0, 0xFFFF},
+      {16384, 1, 1440},
+      {4096, 0xFFFFFFFEu, 720},
+      {-16384, 3, 1440},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -88,12 +105,12 @@ TEST_F(HandlersTest, ProjectionPrologue) {
   };
   const prologue_case cases[] = {
       {0, 1, 0, 0x00010001u, true, 0x00000001u, 0x0004, true},
-      {0, 0, 0, 0x00010001u, false, 0x00000001u, 0x0004, true},       // no key: no update
-      {0, 1, 3, 0x00010001u, false, 0x00000001u, 0x0004, true},       // skip once
-      {0, 1, 0, 0x08010000u, true, 0x08000000u, 0x8004, false},       // removal: release, no value
-      {0, 1, 0, 0xF7FFFFFFu, true, 0xF7FEFFFFu, 0x0004, true},       // only bit 16 cleared
+      {0, 0, 0, 0x00010001u, false, 0x00000001u, 0x0004, true},  // no key: no update
+      {0, 1, 3, 0x00010001u, false, 0x00000001u, 0x0004, true},  // skip once
+      {0, 1, 0, 0x08010000u, true, 0x08000000u, 0x8004, false},  // removal: release, no value
+      {0, 1, 0, 0xF7FFFFFFu, true, 0xF7FEFFFFu, 0x0004, true},   // only bit 16 cleared
       {0, 1, 0, 0xFFFFFFFFu, true, 0xFFFEFFFFu, 0x8004, false},
-      {1, 1, 3, 0x08010000u, false, 0x08010000u, 0x0004, true},       // paused: only the value
+      {1, 1, 3, 0x08010000u, false, 0x08010000u, 0x0004, true},  // paused: only the value
   };
   for (const auto& c : cases) {
     SetUp();

@@ -17,8 +17,8 @@ class FreeViewpointTest : public GuestRoutineTest {
   void record(u32 addr) {
     stub(addr, [this](u32) {
       const u32 sp = g::r(g::SP);
-      stacked.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20),
-                         peek32(sp + 24)});
+      stacked.push_back(
+          {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20), peek32(sp + 24)});
     });
   }
   void adjust(u32 routine, u32 down) {
@@ -111,14 +111,15 @@ TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
   poke8(kGameFlags, 0x05);
   poke32(kLinkTimeout, 9);
   ASSERT_TRUE(run(0x800CCF3Cu));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kDisplayReset, kInstallOverlay, kMenuOpen, kInit, kResetGameState,
-                                              kCreateObject, kBindById, kObjectPass}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kClearPage, kDisplayReset, kInstallOverlay, kMenuOpen, kInit,
+                                              kResetGameState, kCreateObject, kBindById, kObjectPass}));
   EXPECT_EQ(peek32(kTuneCount), 3u);
   EXPECT_EQ(peek32(kTuneA), 0x3F7D2F1Bu);
   EXPECT_EQ(peek32(kTuneB), 0x3B83126Fu);
   EXPECT_EQ(peek32(kTuneC), 0x3E99999Au);
   EXPECT_EQ(calls_of(kInstallOverlay)[0].a[0], kMenuRoutine);
-  EXPECT_EQ(std::vector<u32>(stacked[0].begin(), stacked[0].begin() + 6), (std::vector<u32>{1, 11, 16, 4, 4, kMenuItems}));
+  EXPECT_EQ(std::vector<u32>(stacked[0].begin(), stacked[0].begin() + 6),
+            (std::vector<u32>{1, 11, 16, 4, 4, kMenuItems}));
   EXPECT_EQ(peek32(kLinkMode), 1u);
   EXPECT_EQ(peek32(kLinkTimeout), 0u);
   EXPECT_EQ(peek8(kGameFlags), 0x85);

@@ -122,7 +122,8 @@ TEST_F(LinkMessageTestTest, StartClearsSetsUpAndRunsTheFirstStep) {
   EXPECT_EQ((std::vector<u32>{w.a[0], w.a[1], w.a[2], w.a[3]}), (std::vector<u32>{22, 0, 17, 16}));
   for (u32 k = 0; k < 4; ++k) {
     const auto p = calls_of(kPrint)[k];
-    EXPECT_EQ((std::vector<u32>{p.a[0], p.a[1], p.a[2], p.a[3]}), (std::vector<u32>{22, 20 + k, kLabels + 12 * k, 0xF000}));
+    EXPECT_EQ((std::vector<u32>{p.a[0], p.a[1], p.a[2], p.a[3]}),
+              (std::vector<u32>{22, 20 + k, kLabels + 12 * k, 0xF000}));
   }
   EXPECT_EQ(count(kCloseFrame), 1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -136,7 +137,8 @@ TEST_F(LinkMessageTestTest, FrameReadsWithTheDecodersOnlyForTypeFive) {
     ASSERT_TRUE(run(0x800CCBB4u));
     EXPECT_EQ(calls_of(kInterpret)[0].a[0], table);
     EXPECT_EQ(count(kLinkQueue), 0);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kInterpret, kCloseFrame, kQueueMonitor, kPrintDec, kPrintDec, kPrintDec}));
+    EXPECT_EQ(called_addrs(),
+              (std::vector<u32>{kInterpret, kCloseFrame, kQueueMonitor, kPrintDec, kPrintDec, kPrintDec}));
     EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 5u);
     TearDown();
   }
@@ -224,8 +226,8 @@ TEST_F(LinkMessageTestTest, CountersAndTheRatioOnlyWhileALastNumberStands) {
     poke32(kSkipped, u32(c.skipped));
     poke32(kLastSeq, u32(c.last));
     ASSERT_TRUE(run(0x800CCBB4u));
-    std::vector<std::vector<u32>> expect{{31, 20, 2, 4, 0xD000}, {31, 21, u32(c.skipped), 4, 0xD000},
-                                         {31, 22, u32(c.last), 8, 0xE000}};
+    std::vector<std::vector<u32>> expect{
+        {31, 20, 2, 4, 0xD000}, {31, 21, u32(c.skipped), 4, 0xD000}, {31, 22, u32(c.last), 8, 0xE000}};
     if (c.ratio_row) expect.push_back({31, 23, c.ratio, 5, 0xD000});
     EXPECT_EQ(printed, expect) << c.last;
     TearDown();

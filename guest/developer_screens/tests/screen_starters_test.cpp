@@ -40,7 +40,7 @@ TEST_F(ScreenStartersTest, RankingEntryGoesInAndItsNameEntryOpens) {
 TEST_F(ScreenStartersTest, RandomSequenceTakesABitAndOneToTwenty) {
   struct Case {
     u32 first, second, b, n;
-  } cases[] = {{0x03, 12, 1, 1}, {0x02, 13, 0, 2}, {0xFF, 0, 1, 1},
+  } cases[] = {{0x03, 12, 1, 1},   {0x02, 13, 0, 2},   {0xFF, 0, 1, 1},
                {0x00, 243, 0, 19}, {0x01, 244, 1, 20}, {0x00, 255, 0, 20}};
   for (const auto& c : cases) {
     SetUp();

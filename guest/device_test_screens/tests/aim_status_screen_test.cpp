@@ -30,16 +30,16 @@ TEST_F(AimStatusScreenTest, SetUpPreparesViewDisplayAndRecordThenSelectsItsMode)
   poke32(kAimAngles, 0x11112222u);
   poke16(kAimAngles + 4, 0x3333);
   ASSERT_TRUE(run(kSetUp));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{prog::kBackdrop, kMusicSelect, prog::kClearPage, kStatusReset,
-                                              prog::kProjection, kProjection2, prog::kViewRotation,
-                                              prog::kSetViewOrigin, prog::kRotationSelect}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{prog::kBackdrop, kMusicSelect, prog::kClearPage, kStatusReset, prog::kProjection,
+                              kProjection2, prog::kViewRotation, prog::kSetViewOrigin, prog::kRotationSelect}));
   EXPECT_EQ(calls()[0].a[0], 0x00C0C0C0u);
   EXPECT_EQ(calls()[1].a[0], 0x106u);
   const auto& p = calls()[4];
   EXPECT_EQ((std::vector<u32>{p.a[0], p.a[1], p.a[2], p.a[3], g::rd32(p.sp + 16), sixth}),
             (std::vector<u32>{0x5A0, 0x140, 0xF0, 0, 0, 0}));
-  for (int k : {5, 7}) EXPECT_EQ((std::vector<u32>{calls()[k].a[0], calls()[k].a[1], calls()[k].a[2]}),
-                                 (std::vector<u32>{0, 0, 0}));
+  for (int k : {5, 7})
+    EXPECT_EQ((std::vector<u32>{calls()[k].a[0], calls()[k].a[1], calls()[k].a[2]}), (std::vector<u32>{0, 0, 0}));
   EXPECT_EQ((std::vector<u32>{calls()[6].a[0], calls()[6].a[1], calls()[6].a[2], calls()[6].a[3]}),
             (std::vector<u32>{0, 0, 0, 4}));
   EXPECT_EQ(calls()[8].a[0], 2u);
@@ -55,7 +55,7 @@ TEST_F(AimStatusScreenTest, CountdownFollowsThePassCounter) {
   struct Case {
     s32 n;
     u16 countdown;
-  } cases[] = {{0, 5999}, {5999, 0}, {6000, 5999}, {-1, 6000}, {123456789, u16(5999 - 123456789 % 6000)},
+  } cases[] = {{0, 5999},     {5999, 0}, {6000, 5999}, {-1, 6000}, {123456789, u16(5999 - 123456789 % 6000)},
                {-12001, 6000}};
   for (const auto& c : cases) {
     SetUp();
@@ -78,12 +78,12 @@ TEST_F(AimStatusScreenTest, ShotCounterCountsRegisteredShotsOnlyWithTheFlagClear
     u32 passed;  // the aim step's argument
     u16 after;
   } cases[] = {
-      {8, 5, 1, 0, 5, 5},              // flag set: never counted
+      {8, 5, 1, 0, 5, 5},  // flag set: never counted
       {0, 5, 1, 0, 5, 4},
-      {0, 5, 0, 0, 5, 5},              // no shot
-      {0, 0, 1, 0, 0, 0xFFFF},         // past 0
+      {0, 5, 0, 0, 5, 5},                      // no shot
+      {0, 0, 1, 0, 0, 0xFFFF},                 // past 0
       {0, 0xFFFF, 2, 0, 0xFFFFFFFFu, 0xFFFE},  // passed as -1
-      {0, 3, 1, 0x0080, 3, 8},         // the switch refills after the count
+      {0, 3, 1, 0x0080, 3, 8},                 // the switch refills after the count
   };
   for (const auto& c : cases) {
     SetUp();
@@ -104,11 +104,8 @@ TEST_F(AimStatusScreenTest, CountersStepAndWrap) {
     u32 step, step_after;
     u16 state_after;
   } cases[] = {
-      {0, 4, 4, 0, 4},
-      {0x8001, 4, 9, 0, 9},
-      {0x8000, 0x7FFF, 0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFD},
-      {3, 2, 0, 1, 0},
-      {2, 1, 3, 4, 3},  // the last value kept before the wrap
+      {0, 4, 4, 0, 4}, {0x8001, 4, 9, 0, 9}, {0x8000, 0x7FFF, 0xFFFFFFFDu, 0xFFFFFFFEu, 0xFFFD},
+      {3, 2, 0, 1, 0}, {2, 1, 3, 4, 3},  // the last value kept before the wrap
   };
   for (const auto& c : cases) {
     SetUp();

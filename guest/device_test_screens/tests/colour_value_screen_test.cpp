@@ -35,15 +35,12 @@ TEST_F(ColourValueScreenTest, StepsChangeOnlyTheSelectedComponent) {
   } cases[] = {
       {0x00FF1234u, 0, 0x0040, 0x00001234u, 0},  // no carry out of red
       {0x00123400u, 2, 0x0080, 0x001234FFu, 2},  // no borrow into green
-      {0x0012FF34u, 1, 0x0040, 0x00120034u, 1},
-      {0x00120034u, 1, 0x0080, 0x0012FF34u, 1},
-      {0x00000000u, 0, 0x0080, 0x00FF0000u, 0},
-      {0x00123456u, 0, 0x00C0, 0x00123456u, 0},  // +1 then -1
+      {0x0012FF34u, 1, 0x0040, 0x00120034u, 1}, {0x00120034u, 1, 0x0080, 0x0012FF34u, 1},
+      {0x00000000u, 0, 0x0080, 0x00FF0000u, 0}, {0x00123456u, 0, 0x00C0, 0x00123456u, 0},  // +1 then -1
       {0x00123456u, 2, 0x0240, 0x00123457u, 3},  // the old selection changes, then it moves
       {0x00123456u, 3, 0x00C0, 0x00123456u, 3},  // no component
       {0x00123456u, 7, 0x0200, 0x00123456u, 8},  // below 9: kept
-      {0x00123456u, 8, 0x0200, 0x00123456u, 0},
-      {0x00123456u, -4, 0x0200, 0x00123456u, -3},
+      {0x00123456u, 8, 0x0200, 0x00123456u, 0}, {0x00123456u, -4, 0x0200, 0x00123456u, -3},
   };
   for (const auto& c : cases) {
     SetUp();

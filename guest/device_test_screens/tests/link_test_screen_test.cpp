@@ -23,13 +23,12 @@ TEST_F(LinkTestScreenTest, SetUpPrintsTheLabelsAndSeedsTheFrames) {
   poke8(kLinkOutType + 1, 0x77);
   ASSERT_TRUE(run(kSetUp));
   EXPECT_EQ(called_addrs().front(), prog::kClearPage);
-  EXPECT_EQ(prints, (std::vector<printed>{
-                        str(15, 2, 0x802C31B4u, kHighlight), str(1, 8, 0x802C31C4u, kHighlight),
-                        str(1, 13, 0x802C31D0u, kHighlight), str(1, 18, 0x802C31E0u, kHighlight),
-                        str(1, 23, 0x802C31F0u, kHighlight), str(5, 9, 0x802C31FCu, kLabel),
-                        str(5, 10, 0x802C3204u, kLabel), str(5, 11, 0x802C320Cu, kLabel),
-                        str(5, 14, 0x802C31FCu, kLabel), str(5, 15, 0x802C3204u, kLabel),
-                        str(5, 16, 0x802C320Cu, kLabel)}));
+  EXPECT_EQ(prints, (std::vector<printed>{str(15, 2, 0x802C31B4u, kHighlight), str(1, 8, 0x802C31C4u, kHighlight),
+                                          str(1, 13, 0x802C31D0u, kHighlight), str(1, 18, 0x802C31E0u, kHighlight),
+                                          str(1, 23, 0x802C31F0u, kHighlight), str(5, 9, 0x802C31FCu, kLabel),
+                                          str(5, 10, 0x802C3204u, kLabel), str(5, 11, 0x802C320Cu, kLabel),
+                                          str(5, 14, 0x802C31FCu, kLabel), str(5, 15, 0x802C3204u, kLabel),
+                                          str(5, 16, 0x802C320Cu, kLabel)}));
   EXPECT_EQ(peek8(kLinkOutType), 5u);
   EXPECT_EQ(peek8(kLinkOutType + 1), 0x77u);
   EXPECT_EQ(peek32(kLinkSeed), 99u);
@@ -83,11 +82,11 @@ TEST_F(LinkTestScreenTest, ReadOutShowsBuffersRegistersAndCounters) {
   poke16(kP1New, kLeaveBit);
   ASSERT_TRUE(run(kFrame));
   std::vector<printed> expect{
-      hex(2, 27, 0x1E4, 4, kValue),  hex(8, 27, 0x1E2, 4, kValue),  hex(14, 27, 0x1E8, 4, kValue),
-      hex(2, 25, 0x1234, 2, kValue), hex(5, 25, 0x4444, 4, kValue), hex(10, 25, 0x6666, 4, kValue),
+      hex(2, 27, 0x1E4, 4, kValue),   hex(8, 27, 0x1E2, 4, kValue),   hex(14, 27, 0x1E8, 4, kValue),
+      hex(2, 25, 0x1234, 2, kValue),  hex(5, 25, 0x4444, 4, kValue),  hex(10, 25, 0x6666, 4, kValue),
       hex(15, 25, 0x5555, 4, kValue), hex(20, 25, 0x7777, 4, kValue), dec(10, 9, 71, 4, kLabel),
-      dec(10, 10, 5, 4, kLabel),     dec(10, 11, 200, 4, kLabel),   dec(10, 14, 300, 4, kLabel),
-      dec(10, 15, 6, 4, kLabel),     dec(10, 16, 255, 4, kLabel),   dec(32, 2, 0xFFFF, 6, kLabel),
+      dec(10, 10, 5, 4, kLabel),      dec(10, 11, 200, 4, kLabel),    dec(10, 14, 300, 4, kLabel),
+      dec(10, 15, 6, 4, kLabel),      dec(10, 16, 255, 4, kLabel),    dec(32, 2, 0xFFFF, 6, kLabel),
       hex(2, 19, 0xABCD, 2, kValue)};
   for (u32 i = 0; i < 12; ++i) expect.push_back(hex(5 + 3 * i, 19, 0x10 * i + 1, 2, kLabel));
   EXPECT_EQ(prints, expect);

@@ -37,12 +37,10 @@ TEST_F(SceneViewScreenTest, HeldBitsMoveTheViewpointOrChangeTheParameter) {
     float value_after;
     bool param_call;
   } cases[] = {
-      {0x0800, 1, -3, 1.5f, false},          // back: minus sine/16 (-16 -> -1) and cosine/16 (48 -> 3)
-      {0x0008, -1, 3, 1.5f, false},
-      {0x0808, 1, -3, 1.5f, false},          // back only
-      {0x0C08, 0, 0, 1.5f + 0.25f, true},    // the modifier: the value rises only
-      {0x0408, 0, 0, 1.5f - 0.125f, true},
-      {0x0400, 0, 0, 1.5f, false},
+      {0x0800, 1, -3, 1.5f, false},  // back: minus sine/16 (-16 -> -1) and cosine/16 (48 -> 3)
+      {0x0008, -1, 3, 1.5f, false},        {0x0808, 1, -3, 1.5f, false},  // back only
+      {0x0C08, 0, 0, 1.5f + 0.25f, true},                                 // the modifier: the value rises only
+      {0x0408, 0, 0, 1.5f - 0.125f, true}, {0x0400, 0, 0, 1.5f, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -97,11 +95,8 @@ TEST_F(SceneViewScreenTest, HeadingHeightAndCountersFromHeldBits) {
     u16 heading, heading_after;
     s32 y_after;
   } cases[] = {
-      {0x0020, 0xFF00, 0x0000, 100},
-      {0x0010, 0x0000, 0xFF00, 100},
-      {0x0030, 0x1000, 0x1100, 100},
-      {0x00C0, 0x1000, 0x1000, 356},
-      {0x0040, 0x1000, 0x1000, -156},
+      {0x0020, 0xFF00, 0x0000, 100}, {0x0010, 0x0000, 0xFF00, 100},  {0x0030, 0x1000, 0x1100, 100},
+      {0x00C0, 0x1000, 0x1000, 356}, {0x0040, 0x1000, 0x1000, -156},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -183,10 +178,10 @@ TEST_F(SceneViewScreenTest, PlainViewDrawShotAndReadOut) {
   u32 mode_at_draw = 0;
   stub(kDrawPass, [&](u32) { mode_at_draw = peek32(kTopMode); });
   ASSERT_TRUE(run(kPass));
-  EXPECT_EQ(only({kReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep, kWorldModels,
-                  kSetMode, prog::kModelDraw}),
-            (std::vector<u32>{kReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep,
-                              kWorldModels}));
+  EXPECT_EQ(
+      only({kReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep, kWorldModels, kSetMode,
+            prog::kModelDraw}),
+      (std::vector<u32>{kReset, prog::kViewRotation, prog::kSetViewOrigin, kDrawPass, prog::kAimStep, kWorldModels}));
   EXPECT_EQ(mode_at_draw, 3u);
   const auto r = calls_of(prog::kViewRotation)[0];
   EXPECT_EQ((std::vector<u32>{r.a[0], r.a[1], r.a[2], r.a[3]}), (std::vector<u32>{0xFFFF8001u, 0xFFFFC000u, 3, 4}));
@@ -214,8 +209,8 @@ TEST_F(SceneViewScreenTest, PresetSixDrawsSevenModelsWithZeroAngles) {
   std::vector<std::vector<u32>> draws;
   stub(prog::kModelDraw, [&](u32) {
     const u32 sp = g::r(g::SP);
-    draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20),
-                     g::rd32(sp + 24)});
+    draws.push_back(
+        {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24)});
   });
   ASSERT_TRUE(run(kPass));
   const std::vector<std::vector<u32>> expect{
@@ -269,8 +264,8 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
   std::vector<std::vector<u32>> draws;
   stub(prog::kModelDraw, [&](u32) {
     const u32 sp = g::r(g::SP);
-    draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20),
-                     g::rd32(sp + 24)});
+    draws.push_back(
+        {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24)});
   });
   ASSERT_TRUE(run(kPass));
   EXPECT_EQ(calls_of(kEntryCopy)[0].a[0], 5u);
@@ -284,9 +279,9 @@ TEST_F(SceneViewScreenTest, PresetFourViewsFromTheDrawingTableAndDrawsItsEntries
   EXPECT_EQ((std::vector<u32>{o.a[0], o.a[1], o.a[2]}), (std::vector<u32>{6000, 564, 800}));
   ASSERT_EQ(draws.size(), 11u);
   for (u32 n = 1; n <= 11; ++n) {
-    const std::vector<u32> expect = n == 5 ? std::vector<u32>{u32(s32(s16(0x8005))), 5000, 500, 50, 0, 0x100, 0}
-                                           : std::vector<u32>{u32(s32(s16(0x8000 + n))), n * 1000, n * 100, n * 10,
-                                                              0, 0x1000 + n, 0};
+    const std::vector<u32> expect =
+        n == 5 ? std::vector<u32>{u32(s32(s16(0x8005))), 5000, 500, 50, 0, 0x100, 0}
+               : std::vector<u32>{u32(s32(s16(0x8000 + n))), n * 1000, n * 100, n * 10, 0, 0x1000 + n, 0};
     EXPECT_EQ(draws[n - 1], expect);
   }
   EXPECT_EQ(peek32(kSceneParamIndex), 0u);

@@ -12,8 +12,7 @@ struct printed {
   u32 routine;
   u32 col, row, value, size, attr;  // size: digits or width; 0 for strings
   bool operator==(const printed& o) const {
-    return routine == o.routine && col == o.col && row == o.row && value == o.value && size == o.size &&
-           attr == o.attr;
+    return routine == o.routine && col == o.col && row == o.row && value == o.value && size == o.size && attr == o.attr;
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const printed& p) {

@@ -40,9 +40,8 @@ TEST_F(SoundTestScreenTest, ReadOutShowsTheSharedRamAndItsTexts) {
   const std::string status(120, 's');
   shared_text(0x04402010u, status);
   shared_text(0x04402090u, "err");
-  const u32 words[] = {0x04403000u, 0x0440300Eu, 0x0440300Au, 0x04403018u, 0x04402000u, 0x04402002u,
-                       0x04402080u, 0x04402082u, 0x04403010u, 0x04403012u, 0x04403014u, 0x04403016u,
-                       0x0440208Cu, 0x0440208Eu};
+  const u32 words[] = {0x04403000u, 0x0440300Eu, 0x0440300Au, 0x04403018u, 0x04402000u, 0x04402002u, 0x04402080u,
+                       0x04402082u, 0x04403010u, 0x04403012u, 0x04403014u, 0x04403016u, 0x0440208Cu, 0x0440208Eu};
   for (u32 w : words) shared16(w, u16(w & 0xFFFF));
   poke32(kSoundCode, 0x7FF + 5);
   poke8(kSoundLevel, 33);

@@ -56,16 +56,16 @@ class ParticlePassTest : public SceneTest {
 
 TEST_F(ParticlePassTest, DrawsEachParticleByKindThenFreesIt) {
   particle(0, 2, 0, 0x4000, 1000, -50, 2000, 0x1000, 0x4000, 0x123);
-  particle(1, 5, 0, 0x4000, 1, -50, 2, 0, 0, 0x123);       // second table ends: first part only
-  particle(2, 15, 3, 0x4000, 3, -50, 4, 0, 0, 0x123);      // kind 3: 4775
-  particle(3, 16, 3, 0x4000, 5, -50, 6, 0, 0, 0x123);      // none
-  particle(4, -3, 3, 0x4000, 7, -50, 8, 0, 0, 0x123);      // 4767
-  particle(5, 1, 4, 0x4000, 9, -50, 9, 0, 0, 0x123);       // none
-  particle(6, 1, -1, 0x4000, 9, -50, 9, 0, 0, 0x123);      // none
-  particle(7, 1, 2, 0x4000, 11, -50, 12, 0, 0x8001, 0x123); // third part only
-  particle(8, 1, 1, 0x4000, 13, -50, 14, 0, 0, 0x123);     // second and third
+  particle(1, 5, 0, 0x4000, 1, -50, 2, 0, 0, 0x123);         // second table ends: first part only
+  particle(2, 15, 3, 0x4000, 3, -50, 4, 0, 0, 0x123);        // kind 3: 4775
+  particle(3, 16, 3, 0x4000, 5, -50, 6, 0, 0, 0x123);        // none
+  particle(4, -3, 3, 0x4000, 7, -50, 8, 0, 0, 0x123);        // 4767
+  particle(5, 1, 4, 0x4000, 9, -50, 9, 0, 0, 0x123);         // none
+  particle(6, 1, -1, 0x4000, 9, -50, 9, 0, 0, 0x123);        // none
+  particle(7, 1, 2, 0x4000, 11, -50, 12, 0, 0x8001, 0x123);  // third part only
+  particle(8, 1, 1, 0x4000, 13, -50, 14, 0, 0, 0x123);       // second and third
   particle(9, 1, 0, -0x2000, 100, -50, 200, 0, 0x1000, 0x123);
-  particle(63, 20, 0, 0x4000, 15, -50, 16, 0, 0, 0x123);   // stage 20: first table ends at once
+  particle(63, 20, 0, 0x4000, 15, -50, 16, 0, 0, 0x123);  // stage 20: first table ends at once
   ASSERT_TRUE(run(kParticlePass));
   const std::vector<drawn> want = {
       {kSelect, 1},
@@ -129,8 +129,12 @@ TEST_F(ParticlePassTest, StepTableLookup) {
   };
   pairs(kT1, {{0x500, -5}, {0x501, 10}, {0x502, 10}, {0x503, 20}});
   pairs(kT2, {{-2, 30}, {0x601, 40}});
-  for (const auto& c : std::vector<lookup_case>{{107, -6, 0x500}, {107, -5, 0x501}, {107, 9, 0x501},
-                                                {107, 10, 0x503}, {107, 20, 0xFFFFFFFFu}, {108, 0, 0xFFFFFFFFu},
+  for (const auto& c : std::vector<lookup_case>{{107, -6, 0x500},
+                                                {107, -5, 0x501},
+                                                {107, 9, 0x501},
+                                                {107, 10, 0x503},
+                                                {107, 20, 0xFFFFFFFFu},
+                                                {108, 0, 0xFFFFFFFFu},
                                                 {109, 99, 0x700}}) {
     g::r(g::A0, c.table);
     g::r(g::A1, u32(c.value));
@@ -185,8 +189,10 @@ TEST_F(FlipPanelTest, FieldLaysOutRowsByHeadingAndAdvancesTheCounter) {
     }
     want.push_back({kSelect, 2});
     for (auto& d : log)
-      if (d.addr == kSelect) d.a1 = d.a2 = d.a3 = 0;
-      else d.a2 = d.a3 = 0;
+      if (d.addr == kSelect)
+        d.a1 = d.a2 = d.a3 = 0;
+      else
+        d.a2 = d.a3 = 0;
     EXPECT_EQ(log, want);
     EXPECT_EQ(peek32(kEffectCounter), c.pause ? 41u : 42u);
     TearDown();

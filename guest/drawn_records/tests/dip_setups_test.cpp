@@ -62,8 +62,10 @@ TEST_F(DipSetupsTest, SwitchBitChoosesTheModelSequence) {
     u32 dsw;
     u32 sequence_after;
   } cases[] = {
-      {0x80086124u, kDipSeqDefault, 0x00FF, kDipSeqDefault},   {0x80086124u, kDipSeqDefault, 0x00BF, kDipSeqAlternate},
-      {0x80085F1Cu, kDipSeqDefault, 0x04BF, kDipSeqAlternate}, {0x8008654Cu, kDipSeqAlternate, 0x0000, kDipSeqAlternate},
+      {0x80086124u, kDipSeqDefault, 0x00FF, kDipSeqDefault},
+      {0x80086124u, kDipSeqDefault, 0x00BF, kDipSeqAlternate},
+      {0x80085F1Cu, kDipSeqDefault, 0x04BF, kDipSeqAlternate},
+      {0x8008654Cu, kDipSeqAlternate, 0x0000, kDipSeqAlternate},
   };
   for (const auto& c : cases) {
     SetUp();

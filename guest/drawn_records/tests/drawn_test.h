@@ -106,8 +106,8 @@ inline constexpr mat9 kIdentity{16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
 struct facing_consts4 {
   float distance, direction, cross, row;
 };
-inline mat9 expected_facing(const vec3& camera, const vec3& pos, const std::array<float, 3>& u,
-                            const facing_consts4& k, const mat9& view) {
+inline mat9 expected_facing(const vec3& camera, const vec3& pos, const std::array<float, 3>& u, const facing_consts4& k,
+                            const mat9& view) {
   const float dx = float(s32(u32(camera[0]) - u32(pos[0])));
   const float dy = float(s32(u32(camera[1]) - u32(pos[1])));
   const float dz = float(s32(u32(camera[2]) - u32(pos[2])));

@@ -36,9 +36,9 @@ TEST_F(FacingSequenceTest, FacingMatrixOrViewMatrix) {
     mat9 want;
   } cases[] = {
       {{100, 200, 33068}, 1, 0, 0, {0, -16384, 0, 16384, 0, 0, 0, 0, 16384}},
-      {{100, 200, 300}, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},     // at the view origin
-      {{100, 200, 16684}, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},     // too near
-      {{100, 200, 33068}, 0, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},    // reference along the direction
+      {{100, 200, 300}, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},    // at the view origin
+      {{100, 200, 16684}, 1, 0, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // too near
+      {{100, 200, 33068}, 0, 0, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9}},  // reference along the direction
   };
   for (const auto& c : cases) {
     SetUp();

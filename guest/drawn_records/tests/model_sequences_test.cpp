@@ -30,7 +30,7 @@ TEST_F(ModelSequencesTest, StepPeriodSetsTheFrameRate) {
     s16 frame_after;
     u16 countdown_after;
   } cases[] = {
-      {0, 0, 3, 3, 0},  {1, 1, 4, 2, 1},       {9, 0, 11, 2, 9},
+      {0, 0, 3, 3, 0},  {1, 1, 4, 2, 1},           {9, 0, 11, 2, 9},
       {9, 0, 10, 1, 0}, {5, 0x8000, 1, 0, 0x7FFF}, {5, 0x8001, 1, 1, 5},
   };
   for (u32 routine : {kViewSequence, kFixedSequence}) {
@@ -64,7 +64,7 @@ TEST_F(ModelSequencesTest, EachHandlerDrawsWithItsMatrix) {
     int products;
     s32 model;  // -1: nothing drawn
   } cases[] = {
-      {kViewSequence, -1, 0, -1}, {kViewSequence, 4, 0, 41}, {kViewSequence, 6, 0, -1},
+      {kViewSequence, -1, 0, -1},  {kViewSequence, 4, 0, 41},  {kViewSequence, 6, 0, -1},
       {kFixedSequence, -1, 0, -1}, {kFixedSequence, 2, 1, 40}, {kFixedSequence, 6, 1, -1},
   };
   for (const auto& c : cases) {
@@ -188,7 +188,7 @@ TEST_F(ModelSequencesTest, CarriedOnAFullFrameWithItsOwnScale) {
       set3(kRec + SEQ_OFFSET, fixture::kTrackOffset);
       handle(routine);
       EXPECT_EQ(get3(kRec + SEQ_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
-                                                            fixture::kFramePos, routine == kViewSequence ? k1 : k2))
+                                                             fixture::kFramePos, routine == kViewSequence ? k1 : k2))
           << std::hex << routine << " " << kind;
       TearDown();
     }

@@ -124,7 +124,7 @@ TEST_F(ParentAttachmentTest, LocalOffsetOnAFullFrameWithItsOwnScale) {
       }
       handle(routine);
       const float k = routine == kAttach ? k1 : k2;
-      const vec3 want = kind != 3 ? fixture::along_rows(d, fixture::kFrameA, k)
+      const vec3 want = kind != 3            ? fixture::along_rows(d, fixture::kFrameA, k)
                         : routine == kAttach ? vec3{765, 1507, 2272}
                                              : vec3{1275, 2512, 3787};
       EXPECT_EQ(get3(kRec + SEQ_OFFSET), want) << std::hex << routine << " " << kind;
@@ -143,8 +143,8 @@ TEST_F(ParentAttachmentTest, ParentIndexAtThePoolsEnd) {
     s16 parent;
     bool attached;
   } cases[] = {
-      {kAttach, 399, true}, {kAttach2, 399, true}, {kAttach, 400, false}, {kAttach2, 400, false},
-      {kAttach, 0x7FFF, false}, {kAttach2, -2, false},
+      {kAttach, 399, true},   {kAttach2, 399, true},    {kAttach, 400, false},
+      {kAttach2, 400, false}, {kAttach, 0x7FFF, false}, {kAttach2, -2, false},
   };
   for (const auto& c : cases) {
     SetUp();

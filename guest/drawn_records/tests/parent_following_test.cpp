@@ -80,7 +80,7 @@ TEST_F(ParentFollowingTest, CarriedPositionOnAFullFrameWithItsOwnScale) {
       set3(kRec + SEQ_OFFSET, fixture::kTrackOffset);
       handle(routine);
       EXPECT_EQ(get3(kRec + SEQ_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,
-                                                            fixture::kFramePos, routine == kFollower ? k1 : k2))
+                                                             fixture::kFramePos, routine == kFollower ? k1 : k2))
           << std::hex << routine << " " << kind;
       TearDown();
     }
@@ -118,8 +118,8 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
     poke16(kPar + DRAWN_SIGNALS, c.par_signal);
     poke16(kLnk + DRAWN_SIGNALS, c.lnk_signal);
     handle(c.routine);
-    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.detached ? kSequenceDraw : kFollower) << std::hex << c.routine << " "
-                                                                                 << c.kind;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), c.detached ? kSequenceDraw : kFollower)
+        << std::hex << c.routine << " " << c.kind;
     EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), c.detached ? -1 : 20);
     EXPECT_EQ(get3(kRec + SEQ_POS), (c.detached ? vec3{-1, -2, -3} : vec3{110, 80, 130}));
     EXPECT_EQ(count(kSequenceDraw), 1);

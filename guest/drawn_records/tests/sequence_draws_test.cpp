@@ -14,8 +14,8 @@ TEST_F(SequenceDrawsTest, EveryMemberPlaysItsSequenceThroughItsBuilder) {
   struct Member {
     u32 routine, builder;
   } members[] = {
-      {kSequenceDraw, kModelPacket},       {kSequenceDrawParam, kModelPacketParam}, {kSequenceDrawAlt, kModelPacketAlt},
-      {kAngledDraw2, kModelDrawPrefixed},  {kAngledDraw, kModelDrawPrefixed},       {kTurnedDraw, kModelPacketParam},
+      {kSequenceDraw, kModelPacket},      {kSequenceDrawParam, kModelPacketParam}, {kSequenceDrawAlt, kModelPacketAlt},
+      {kAngledDraw2, kModelDrawPrefixed}, {kAngledDraw, kModelDrawPrefixed},       {kTurnedDraw, kModelPacketParam},
   };
   for (const auto& m : members) {
     SetUp();
@@ -87,10 +87,10 @@ TEST_F(SequenceDrawsTest, FrameOffsetDrawCountsTheModelUp) {
     bool released;
     s16 frame_after;
   } cases[] = {
-      {200, 9, -1, false, 10}, {200, 10, 200, false, 11}, {200, 15, 205, false, 16},
-      {200, 19, 209, false, 20}, {200, 20, -1, true, 20}, {100, 10, -1, true, 10}, {118, 19, -1, true, 19},
-      {119, 19, 128, false, 20},  // model 128: drawn
-      {119, 18, -1, true, 18},    // model 127: released
+      {200, 9, -1, false, 10},   {200, 10, 200, false, 11}, {200, 15, 205, false, 16},
+      {200, 19, 209, false, 20}, {200, 20, -1, true, 20},   {100, 10, -1, true, 10},
+      {118, 19, -1, true, 19},   {119, 19, 128, false, 20},  // model 128: drawn
+      {119, 18, -1, true, 18},                               // model 127: released
   };
   for (const auto& c : cases) {
     SetUp();
@@ -158,7 +158,7 @@ TEST_F(SequenceDrawsTest, DriftMovesThenScalesTheVelocityAfterAnUnpausedDraw) {
 }
 
 TEST_F(SequenceDrawsTest, TurnedDrawRotatesByTheSecondViewAngle) {
-  poke16(kViewAngleY, 0xD000);  // -0x3000
+  poke16(kViewAngleY, 0xD000);             // -0x3000
   poke16(kSineTable + 2 * 0x1000, 15137);  // cos: entry (A + 0x4000) & 0xFFFF
   poke16(kSineTable + 2 * 0xD000, u16(-12540));
   sequence({{0, 5}, {9, -1}});
@@ -201,9 +201,12 @@ TEST_F(SequenceDrawsTest, BlendedDrawWeighsTheNextModelIn) {
     s32 a0, a1;
     s32 weight;
   } cases[] = {
-      {0, kModelPacket, 10, s32(kRec + SEQ_POS), 0}, {1, kBlendPacket, 20, 10, 250},
-      {3, kBlendPacket, 20, 10, 750},               {4, kModelPacket, 20, s32(kRec + SEQ_POS), 0},
-      {8, kModelPacket, 30, s32(kRec + SEQ_POS), 0}, {11, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
+      {0, kModelPacket, 10, s32(kRec + SEQ_POS), 0},
+      {1, kBlendPacket, 20, 10, 250},
+      {3, kBlendPacket, 20, 10, 750},
+      {4, kModelPacket, 20, s32(kRec + SEQ_POS), 0},
+      {8, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
+      {11, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
   };
   for (const auto& c : cases) {
     draws.clear();
@@ -247,8 +250,11 @@ TEST_F(SequenceDrawsTest, BlendedDrawWeighsByTheSpanOfItsOwnSteps) {
     u32 builder;
     s32 a0, a1, weight;
   } cases[] = {
-      {3, kBlendPacket, 20, 10, 225}, {11, kBlendPacket, 30, 20, 125}, {15, kBlendPacket, 30, 20, 625},
-      {16, kModelPacket, 30, s32(kRec + SEQ_POS), 0}, {20, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
+      {3, kBlendPacket, 20, 10, 225},
+      {11, kBlendPacket, 30, 20, 125},
+      {15, kBlendPacket, 30, 20, 625},
+      {16, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
+      {20, kModelPacket, 30, s32(kRec + SEQ_POS), 0},
   };
   for (const auto& c : cases) {
     draws.clear();

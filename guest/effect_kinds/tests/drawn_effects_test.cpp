@@ -51,10 +51,14 @@ class DrawnEffectsTest : public ShotsTest {
 };
 
 TEST_F(DrawnEffectsTest, InitSoundsByClassAndSpawnsTheRecord) {
-  struct c { s32 cls; u32 r2; u32 sound; };  // sound 0: none
-  const c cases[] = {{0, 25, 0x3A}, {5, 26, 0x39}, {-2, 229, 0x39}, {10, 230, 0x3B}, {7, 0, 0x30},
-                     {8, 0, 0x30},  {-1, 0, 0},
-                     {3, 0x119, 0x3A}, {4, 0x1E5, 0x39}};  // bit 8 set over 25 and 229: the low byte counts
+  struct c {
+    s32 cls;
+    u32 r2;
+    u32 sound;
+  };  // sound 0: none
+  const c cases[] = {
+      {0, 25, 0x3A}, {5, 26, 0x39}, {-2, 229, 0x39},  {10, 230, 0x3B}, {7, 0, 0x30},
+      {8, 0, 0x30},  {-1, 0, 0},    {3, 0x119, 0x3A}, {4, 0x1E5, 0x39}};  // bit 8 set over 25 and 229: the low byte counts
   for (const pair_t& p : kPairs)
     for (const c& t : cases) {
       SetUp();
@@ -138,10 +142,18 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
   // Player 0 is (1, -4, -8) away, 9 (81); player 1 (2, -6, 9), 11 (121):
   // every axis and each square distinct, so that a dropped or repeated term
   // shows. Limit 100.
-  struct c { s32 cls; u32 player; u32 local; u32 flags; u32 state; float limit; bool shake; };
+  struct c {
+    s32 cls;
+    u32 player;
+    u32 local;
+    u32 flags;
+    u32 state;
+    float limit;
+    bool shake;
+  };
   const c cases[] = {
-      {6, 0, 0, 1, 0, 100.0f, true},   {6, 0, 0, 1, 0, 81.0f, false},  {6, 1, 0, 1, 0, 100.0f, false},
-      {6, 1, 1, 1, 0, 100.0f, false},  {6, 1, 1, 1, 0, 145.0f, true},  {6, 0, 0, 0, 0, 100.0f, false},
+      {6, 0, 0, 1, 0, 100.0f, true},     {6, 0, 0, 1, 0, 81.0f, false},  {6, 1, 0, 1, 0, 100.0f, false},
+      {6, 1, 1, 1, 0, 100.0f, false},    {6, 1, 1, 1, 0, 145.0f, true},  {6, 0, 0, 0, 0, 100.0f, false},
       {6, 0, 0, 1, 0x40, 100.0f, false}, {5, 0, 0, 1, 0, 100.0f, false}, {7, 0, 0, 1, 0, 100.0f, false},
   };
   for (const pair_t& p : kPairs)
@@ -159,8 +171,7 @@ TEST_F(DrawnEffectsTest, UpdateShakesTheViewOfTheNearPlayer) {
       g::r(g::A0, kSrc);
       ASSERT_TRUE(run(p.update));
       EXPECT_EQ(g::r(g::V0), 0x77u);
-      const std::vector<u32> want =
-          t.shake ? std::vector<u32>{kRegisterCallback, p.init} : std::vector<u32>{p.init};
+      const std::vector<u32> want = t.shake ? std::vector<u32>{kRegisterCallback, p.init} : std::vector<u32>{p.init};
       EXPECT_EQ(called_addrs(), want) << std::hex << p.update << std::dec << " " << t.cls << " " << t.limit;
       if (t.shake) {
         EXPECT_EQ(calls()[0].a[0], kFiveStepShake);

@@ -22,7 +22,13 @@ class LaunchStubsTest : public GuestRoutineTest {
 };
 
 TEST_F(LaunchStubsTest, ThrowWithTheModel) {
-  struct c { u32 routine; u16 code; u32 model; u16 code_after; u16 code2_after; };
+  struct c {
+    u32 routine;
+    u16 code;
+    u32 model;
+    u16 code_after;
+    u16 code2_after;
+  };
   const c cases[] = {
       {0x800799D0u, 0x1535, 0x17C0, 0x1532, 0xFFFE}, {0x800799D0u, 0x1532, 0x17C0, 0x1532, 0x0777},
       {0x800799D0u, 0x9535, 0x17C0, 0x9535, 0x0777}, {0x80079A0Cu, 0x1535, 0x17C2, 0x1535, 0x0777},

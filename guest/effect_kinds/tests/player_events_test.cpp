@@ -30,10 +30,15 @@ class PlayerEventsTest : public GuestRoutineTest {
 };
 
 TEST_F(PlayerEventsTest, EventByPlayerIndex) {
-  struct c { u32 index, sel; u32 state; u32 v0; u32 code; };
+  struct c {
+    u32 index, sel;
+    u32 state;
+    u32 v0;
+    u32 code;
+  };
   const c cases[] = {
-      {0, 0, 0x40, 1, 100},   {1, 5, 0x40, 1, 101},       {1, 1, 0x840, 0, 0}, {0, 0, 0x800, 0, 0},
-      {2, 0, 0x40, 0, 0},     {0xFFFFFFFFu, 0, 0x40, 0, 0},
+      {0, 0, 0x40, 1, 100}, {1, 5, 0x40, 1, 101}, {1, 1, 0x840, 0, 0},
+      {0, 0, 0x800, 0, 0},  {2, 0, 0x40, 0, 0},   {0xFFFFFFFFu, 0, 0x40, 0, 0},
   };
   for (const c& t : cases) {
     SetUp();
@@ -54,13 +59,22 @@ TEST_F(PlayerEventsTest, EventByPlayerIndex) {
 }
 
 TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
-  struct c { s32 target; u16 frame; u32 s0, s1; std::vector<u32> hit; };
+  struct c {
+    s32 target;
+    u16 frame;
+    u32 s0, s1;
+    std::vector<u32> hit;
+  };
   const c cases[] = {
-      {3, 286, 0x40, 0x40, {kRecords, 100}}, {3, 287, 0x40, 0x40, {kRecords, 101}},
-      {4, 290, 0x40, 0x40, {kRecord1, 101}}, {4, 291, 0x40, 0x40, {kRecord1, 100}},
-      {4, 0xFD20, 0x40, 0x40, {kRecord1, 101}}, {4, 0x0320, 0x40, 0x40, {kRecord1, 100}},  // bit 9 counts: 800
+      {3, 286, 0x40, 0x40, {kRecords, 100}},
+      {3, 287, 0x40, 0x40, {kRecords, 101}},
+      {4, 290, 0x40, 0x40, {kRecord1, 101}},
+      {4, 291, 0x40, 0x40, {kRecord1, 100}},
+      {4, 0xFD20, 0x40, 0x40, {kRecord1, 101}},
+      {4, 0x0320, 0x40, 0x40, {kRecord1, 100}},  // bit 9 counts: 800
       {3, 288, 0x840, 0x40, {}},
-      {4, 288, 0x40, 0, {}},                 {2, 288, 0x40, 0x40, {}},
+      {4, 288, 0x40, 0, {}},
+      {2, 288, 0x40, 0x40, {}},
       {5, 288, 0x40, 0x40, {}},
   };
   for (const c& t : cases) {
@@ -98,10 +112,15 @@ TEST_F(PlayerEventsTest, SoundOffKeepsTheEvent) {
 }
 
 TEST_F(PlayerEventsTest, Queries) {
-  struct c { u32 routine; u32 local; u32 s0, s1; u32 v0; };
+  struct c {
+    u32 routine;
+    u32 local;
+    u32 s0, s1;
+    u32 v0;
+  };
   const c cases[] = {
-      {0x80079E58u, 0, 0x40, 0, 0}, {0x80079E58u, 0, 0, 0x40, 1}, {0x80079E58u, 1, 0x40, 0, 1},
-      {0x80079E58u, 1, 0xFFBF, 0x40, 0}, {0x80079E7Cu, 0, 0, 0, 1}, {0x80079E84u, 0, 0, 0, 0},
+      {0x80079E58u, 0, 0x40, 0, 0},      {0x80079E58u, 0, 0, 0x40, 1}, {0x80079E58u, 1, 0x40, 0, 1},
+      {0x80079E58u, 1, 0xFFBF, 0x40, 0}, {0x80079E7Cu, 0, 0, 0, 1},    {0x80079E84u, 0, 0, 0, 0},
       {0x80079E8Cu, 0, 0, 0, 44},
   };
   for (const c& t : cases) {

@@ -251,10 +251,15 @@ TEST_F(BallisticHandlerTest, PausedObjectIsDrawnWithItsMatrixButStaysPut) {
   EXPECT_EQ(s32(peek32(kRec + 40)), 1000);
   EXPECT_EQ(peek16(kRec + 30), 0x1000);
   const s32 p1 = (sx * sz) >> 14, p2 = (sx * cz) >> 14;
-  const std::vector<u16> want = {
-      u16((sy * p1 + cy * cz) >> 14), u16((cx * sz) >> 14), u16((cy * p1 - sy * cz) >> 14),
-      u16((sy * p2 - cy * sz) >> 14), u16((cx * cz) >> 14), u16((sy * sz + cy * p2) >> 14),
-      u16((cx * sy) >> 14),           u16(-sx),             u16((cx * cy) >> 14)};
+  const std::vector<u16> want = {u16((sy * p1 + cy * cz) >> 14),
+                                 u16((cx * sz) >> 14),
+                                 u16((cy * p1 - sy * cz) >> 14),
+                                 u16((sy * p2 - cy * sz) >> 14),
+                                 u16((cx * cz) >> 14),
+                                 u16((sy * sz + cy * p2) >> 14),
+                                 u16((cx * sy) >> 14),
+                                 u16(-sx),
+                                 u16((cx * cy) >> 14)};
   ASSERT_EQ(matrices.size(), 1u);
   EXPECT_EQ(matrices[0], want);
   EXPECT_EQ(want[4], u16(-13672));  // (16000 * -14000) >> 14, rounded down

@@ -86,12 +86,9 @@ TEST_F(SingleFaceTest, RayPlaneTestRejectsParallelBackwardAndFarRays) {
     float lower, upper, dz, limit;
     u32 v0;
   } cases[] = {
-      {"window excludes -100", -200, 200, -1, 100, 0},
-      {"on the window's upper bound", -200, -100, -1, 100, 1},
-      {"on the window's lower bound", -100, 200, -1, 100, 1},
-      {"behind the origin", -0.5f, 0.5f, 1, 100, 0},
-      {"beyond the limit", -0.5f, 0.5f, -1, 4.99f, 0},
-      {"at the limit", -0.5f, 0.5f, -1, 5, 1},
+      {"window excludes -100", -200, 200, -1, 100, 0},        {"on the window's upper bound", -200, -100, -1, 100, 1},
+      {"on the window's lower bound", -100, 200, -1, 100, 1}, {"behind the origin", -0.5f, 0.5f, 1, 100, 0},
+      {"beyond the limit", -0.5f, 0.5f, -1, 4.99f, 0},        {"at the limit", -0.5f, 0.5f, -1, 5, 1},
   };
   for (u32 routine : {kRectangle, kTriangle}) {
     const face_consts& k = routine == kRectangle ? kRectangleConsts : kRightTriangleConsts;
@@ -134,4 +131,3 @@ TEST_F(SingleFaceTest, EachRoutineReadsItsOwnWindowAndAddend) {
 }
 
 }  // namespace
-

@@ -70,7 +70,8 @@ TEST_F(SpawnTest, EachMemberMakesItsRecord) {
     fixture::record_image want(kIndex);
     ASSERT_TRUE(spawn(m.spawn));
     EXPECT_EQ(g::r(g::V0), 1u);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRandomByte, kSoundCodePick, kSoundRequest, kAlloc, kBuilders[m.builder]}));
+    EXPECT_EQ(called_addrs(),
+              (std::vector<u32>{kRandomByte, kSoundCodePick, kSoundRequest, kAlloc, kBuilders[m.builder]}));
     EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], m.sound);
     const auto req = calls_of(kSoundRequest)[0];
     EXPECT_EQ(req.a[0], 0xFFFFFFF0u);  // the variant, sign-extended from 16 bits
@@ -101,8 +102,8 @@ TEST_F(SpawnTest, EventKindAndSoundSetChooseTheSound) {
     s32 sound;  // -1: none requested
     u32 v0;
   } cases[] = {
-      {9, true, -1, 0},    {-1, true, -1, 1},  {7, true, 0x30, 1}, {8, true, 0x30, 1}, {-2, true, 0x3C, 1},
-      {0, true, 0x3C, 1},  {6, true, 0x3C, 1}, {10, true, 0x3C, 1}, {6, false, -1, 1},
+      {9, true, -1, 0},   {-1, true, -1, 1},  {7, true, 0x30, 1},  {8, true, 0x30, 1}, {-2, true, 0x3C, 1},
+      {0, true, 0x3C, 1}, {6, true, 0x3C, 1}, {10, true, 0x3C, 1}, {6, false, -1, 1},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -145,7 +146,8 @@ TEST_F(SpawnTest, AllocatedIndexAtThePoolsEnd) {
 }
 
 TEST_F(SpawnTest, RandomByteBecomesAHalfTurnSignedAngle) {
-  for (auto [r, angle] : std::vector<std::pair<u32, u32>>{{0, 0}, {0x7F, 0x7F00}, {0x80, 0xFFFF8000u}, {0xFF, 0xFFFFFF00u}}) {
+  for (auto [r, angle] :
+       std::vector<std::pair<u32, u32>>{{0, 0}, {0x7F, 0x7F00}, {0x80, 0xFFFF8000u}, {0xFF, 0xFFFFFF00u}}) {
     SetUp();
     stub_ret(kRandomByte, r);
     ASSERT_TRUE(spawn(0x8007C6D0u));

@@ -73,8 +73,13 @@ TEST_F(EmitterHandlerTest, NewRecordIsSetUpAndTakesItsKind) {
     u16 key;
     u32 expect;
   };
-  for (const key_case c : {key_case{0, 0x4000}, {1, 1}, {0x9000, 0x7FFF}, {0x1234, 0x1234}, {0x7FFF, 0x7FFF},
-                           {0x7FFE, 0x7FFE}, {0x8000, 0x7FFF}}) {
+  for (const key_case c : {key_case{0, 0x4000},
+                           {1, 1},
+                           {0x9000, 0x7FFF},
+                           {0x1234, 0x1234},
+                           {0x7FFF, 0x7FFF},
+                           {0x7FFE, 0x7FFE},
+                           {0x8000, 0x7FFF}}) {
     SetUp();
     fresh();
     poke16(em + EMITTER_NEW_KEY, c.key);
@@ -148,8 +153,16 @@ TEST_F(EmitterHandlerTest, LinkSelectionGivesTheLinkIndex) {
     u16 link;
   };
   // Indices past the pool name no record: no parent, or the parent itself.
-  for (const link_case c : {link_case{3, 7, 7}, {3, 3, 3}, {3, -1, 3}, {-1, 7, 0xFFFF}, {399, 7, 7}, {3, 399, 399},
-                            {400, 7, 0xFFFF}, {0x7FFF, 7, 0xFFFF}, {3, 400, 3}, {3, 0x7FFF, 3}}) {
+  for (const link_case c : {link_case{3, 7, 7},
+                            {3, 3, 3},
+                            {3, -1, 3},
+                            {-1, 7, 0xFFFF},
+                            {399, 7, 7},
+                            {3, 399, 399},
+                            {400, 7, 0xFFFF},
+                            {0x7FFF, 7, 0xFFFF},
+                            {3, 400, 3},
+                            {3, 0x7FFF, 3}}) {
     SetUp();
     poke32(kFirstTable, kLinkSelect);
     poke32(kSecondTable, kFirstWord);
@@ -199,7 +212,8 @@ TEST_F(EmitterHandlerTest, BrokenLinkKeepsTheLastWorldPose) {
     bool parent_finished;
     s16 part_kind;
   };
-  for (const break_case c : {break_case{"parent finished", -1, true, 2}, {"part finished parent", kPart, true, 2},
+  for (const break_case c : {break_case{"parent finished", -1, true, 2},
+                             {"part finished parent", kPart, true, 2},
                              {"part of kind 3", kPart, false, 3}}) {
     SetUp();
     poke16(em + OBJ_PARENT_INDEX, kParent);
@@ -327,7 +341,8 @@ TEST_F(EmitterHandlerTest, SecondTableHoldsKindsOneToNine) {
   for (const auto& c : cases) {
     SetUp();
     kind(c.kind);
-    for (const u32 a : {kSecondTable - 4, kSecondTable, kSecondTable + 4 * 8, kSecondTable + 4 * 9}) poke32(a, kFirstWord);
+    for (const u32 a : {kSecondTable - 4, kSecondTable, kSecondTable + 4 * 8, kSecondTable + 4 * 9})
+      poke32(a, kFirstWord);
     poke32(nr + SEQ_TABLE, 0xEEEEEEEEu);
     poke16(nr + REC_FLAGS, 0x4000);
     params({33});
@@ -378,8 +393,10 @@ TEST_F(EmitterHandlerTest, LinkedPoseIndicesAtThePoolsEnd) {
     s16 parent, part;
     u32 carrier_matrix;  // 0: no linked pose
   } cases[] = {
-      {399, 399, record(399) + OBJ_WORLD_MATRIX}, {kParent, 399, record(399) + PART_MATRIX},
-      {400, kPart, 0},                            {0x7FFF, kPart, 0},
+      {399, 399, record(399) + OBJ_WORLD_MATRIX},
+      {kParent, 399, record(399) + PART_MATRIX},
+      {400, kPart, 0},
+      {0x7FFF, kPart, 0},
       {kParent, 400, record(kParent) + OBJ_WORLD_MATRIX},
   };
   for (const auto& c : cases) {

@@ -60,7 +60,8 @@ class EmitterTest : public GuestRoutineTest {
       vec v;
       for (int j = 0; j < 3; ++j)
         v[j] = s32(u32(g::rds32(in)) * u32(m[j]) + u32(g::rds32(in + 4)) * u32(m[3 + j]) +
-                   u32(g::rds32(in + 8)) * u32(m[6 + j])) >> 14;
+                   u32(g::rds32(in + 8)) * u32(m[6 + j])) >>
+               14;
       for (int j = 0; j < 3; ++j) g::wr32(out + 4 * j, u32(v[j]));
       g::r(g::V0, out);
     });

@@ -70,7 +70,9 @@ TEST_F(KindBlocksTest, FragmentHeadingLiesInTheRange) {
     u32 heading;
   };
   const heading_case cases[] = {
-      {0x1000, 0x3000, 0, 0x1000}, {0x1000, 0x3000, 255, 0x3000}, {0x1000, 0x3000, 128, 0x1000 + 0x2000 * 128 / 255},
+      {0x1000, 0x3000, 0, 0x1000},
+      {0x1000, 0x3000, 255, 0x3000},
+      {0x1000, 0x3000, 128, 0x1000 + 0x2000 * 128 / 255},
       {0x3000, 0x1000, 128, 0x3000 - 0x2000 * 128 / 255},  // a range that runs backwards
       {0x7000, -0x7000, 255, 0x9000},                      // signed low halves
       // Only the low halves span the range, read as signed (0x7000 to -0x7000):
@@ -171,8 +173,8 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     s32 kind;
     bool kept;
   };
-  for (const board_case c : {board_case{0x4000, 5, true}, {0, 461, true}, {0x1234, 1, true}, {0x1234, 0, false},
-                             {-0x2000, 462, false}}) {
+  for (const board_case c :
+       {board_case{0x4000, 5, true}, {0, 461, true}, {0x1234, 1, true}, {0x1234, 0, false}, {-0x2000, 462, false}}) {
     SetUp();
     block(kBillboard);
     poke16(em + EMITTER_NEW_KEY, 0x1234);
@@ -203,7 +205,11 @@ TEST_F(KindBlocksTest, BillboardSwaysAcrossTheView) {
     fixture::record_image& w = spawned(0x123400, {0, 0, 0}, {0, 0, 0});
     w.w32(REC_HANDLER, c.kept ? kFacingObject : kEmptyHandler).w16(REC_FLAGS, c.kept ? 0x4000 : 0xC000);
     if (c.kept) w.w32(SEQ_TABLE, 0xDA000000u + u32(c.kind));
-    w.w16(EMITTED_LIFE, 300).w16(EMITTED_BLINK, 40).w32(EMITTED_VEL, 1).w32(EMITTED_VEL + 4, u32(-2)).w32(EMITTED_VEL + 8, 3);
+    w.w16(EMITTED_LIFE, 300)
+        .w16(EMITTED_BLINK, 40)
+        .w32(EMITTED_VEL, 1)
+        .w32(EMITTED_VEL + 4, u32(-2))
+        .w32(EMITTED_VEL + 8, 3);
     w.w32(EMITTED_SCALE_H, 0x123400).w32(EMITTED_FACTOR_V, 0x11).w32(EMITTED_FACTOR_H, 0x22);
     w.w16(EMITTED_PERIOD, 64).w16(EMITTED_PHASE, 0);
     w.w32(EMITTED_SWAY, u32((1000 * cosine(c.view)) >> 14)).w32(EMITTED_SWAY + 4, u32((1000 * -sine(c.view)) >> 14));
@@ -220,9 +226,9 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     SetUp();
     block(kGroup1 + kGroupStride * (level - 1));
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
-    poke32(kind_entry(31) + 4, 0);  // no handler: the default one, mapped
-    params({30, 0, 5, 0, 0x3FFF, 1, 2, 3, 0x9000,  //
-            31, 10, 0, 0, 0, 4, 5, 6, 1,             //
+    poke32(kind_entry(31) + 4, 0);                   // no handler: the default one, mapped
+    params({30, 0,   5, 0, 0x3FFF, 1, 2, 3, 0x9000,  //
+            31, 10,  0, 0, 0,      4, 5, 6, 1,       //
             32, -10, 0, 0, 0x4000, 7, 8, 9, 2,       //
             462});
     stub_seq(kAlloc, {u32(kNew), 21, 22});
@@ -232,8 +238,8 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
     fixture::stale_record(22, 0x71);
     fixture::record_image w1(21), w2(22);
     ASSERT_TRUE(go());
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kCounterpart, kAlloc,
-                                                kCounterpart, kAlloc, kCounterpart}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAlloc, kAngleMatrix, kCounterpart, kAlloc, kCounterpart,
+                                                kAlloc, kCounterpart}));
     EXPECT_EQ(calls_of(kCounterpart)[1].a[0], kViewSequence);
     EXPECT_EQ(peek32(nr + REC_HANDLER), 0xC0000000u + 30 + 0x100);
     EXPECT_EQ(peek32(nr + SEQ_TABLE), 0xDA000000u + 30);
@@ -302,10 +308,10 @@ TEST_F(KindBlocksTest, GroupMakesChildrenAroundTheNewRecord) {
 TEST_F(KindBlocksTest, GroupStopsAtAFullPool) {
   block(kGroup1);
   put(em + OBJ_LOCAL_POS, {100, 200, 300});
-  params({30, 1, 1, 1, 0x40000000, 0, 0, 0, 0,  //
-          31, 10, 0, 0, 0, 0, 0, 0, 0,            //
-          32, 20, 0, 0, 0, 0, 0, 0, 0,            //
-          33, 30, 0, 0, 0, 0, 0, 0, 0,            //
+  params({30, 1,  1, 1, 0x40000000, 0, 0, 0, 0,  //
+          31, 10, 0, 0, 0,          0, 0, 0, 0,  //
+          32, 20, 0, 0, 0,          0, 0, 0, 0,  //
+          33, 30, 0, 0, 0,          0, 0, 0, 0,  //
           0});
   stub_seq(kAlloc, {u32(kNew), 21, 22, 0xFFFFFFFFu});
   ASSERT_TRUE(go());
@@ -326,9 +332,9 @@ TEST_F(KindBlocksTest, GroupAllocationAtThePoolsEnd) {
     fill(record(399), 16, 0xEE);
     block(kGroup1);
     put(em + OBJ_LOCAL_POS, {100, 200, 300});
-    params({30, 1, 1, 1, 0x40000000, 0, 0, 0, 0,  //
-            31, 10, 0, 0, 0, 0, 0, 0, 0,            //
-            32, 20, 0, 0, 0, 0, 0, 0, 0,            //
+    params({30, 1,  1, 1, 0x40000000, 0, 0, 0, 0,  //
+            31, 10, 0, 0, 0,          0, 0, 0, 0,  //
+            32, 20, 0, 0, 0,          0, 0, 0, 0,  //
             0});
     stub_seq(kAlloc, {u32(kNew), u32(s32(edge.index)), 22});
     ASSERT_TRUE(go());
@@ -366,8 +372,11 @@ TEST_F(KindBlocksTest, FirstWordGivesTheKindAndTheLink) {
     u16 link;
     bool kept;
   };
-  for (const first_case c : {first_case{-1, 461, 0xFFFF, true}, {12, 7, 12, true}, {-1, 462, 0xFFFF, false},
-                             {12, 0, 12, false}, {-1, -5, 0xFFFF, false}}) {
+  for (const first_case c : {first_case{-1, 461, 0xFFFF, true},
+                             {12, 7, 12, true},
+                             {-1, 462, 0xFFFF, false},
+                             {12, 0, 12, false},
+                             {-1, -5, 0xFFFF, false}}) {
     SetUp();
     block(kFirstWord);
     poke32(kFirstTable, kLinkSelect);
@@ -439,7 +448,7 @@ TEST_F(KindBlocksTest, KindFinishSwapsKindsByTheDipSwitch) {
     u32 dip;
     u32 kind, taken;
   };
-  const dip_case cases[] = {{0x00FF, 11, 11},  {0x00BF, 11, 13},  {0x04BF, 11, 13}, {0x00BF, 403, 405},
+  const dip_case cases[] = {{0x00FF, 11, 11},   {0x00BF, 11, 13}, {0x04BF, 11, 13}, {0x00BF, 403, 405},
                             {0x00FF, 403, 403}, {0x00BF, 12, 12}, {0x00BF, 13, 13}, {0x00BF, 404, 404}};
   for (const auto& c : cases) {
     SetUp();

@@ -44,8 +44,11 @@ TEST_F(LinkedPoseTest, AnglesOfTheWorldMatrix) {
       {"row 2 downright", {3, 0, 5, 0, 0, 16384, 0, -16384, 0}, {60000}, {{-5, 3}}, {0xC000, 20000, 0}},
       {"level", kIdentity, {100}, {{0, 16384}}, {0, 200, 0}},
       // Upside down: the x angle from row 2, the z angle from row 0.
-      {"upside down", {16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
-       {1, 2, 3}, {{0, -16384}, {0, 16384}, {0, -16384}}, {4, 2, 6}},
+      {"upside down",
+       {16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {1, 2, 3},
+       {{0, -16384}, {0, 16384}, {0, -16384}},
+       {4, 2, 6}},
   };
   for (bool part : {false, true}) {
     for (const auto& c : cases) {
@@ -117,4 +120,3 @@ TEST_F(LinkedPoseTest, EachPathThroughItsOwnScaleAndTriples) {
 }
 
 }  // namespace
-

@@ -80,8 +80,8 @@ class EmittingTest : public GuestRoutineTest {
     });
     stub(kDustParticles, [this](u32) {
       const u32 a = g::r(g::A1);
-      emits.push_back({g::r(g::A0), get3(g::r(g::A0)), {g::rds16(a), g::rds16(a + 2), g::rds16(a + 4)}, g::r(g::A2),
-                       g::r(g::A3)});
+      emits.push_back(
+          {g::r(g::A0), get3(g::r(g::A0)), {g::rds16(a), g::rds16(a + 2), g::rds16(a + 4)}, g::r(g::A2), g::r(g::A3)});
     });
     stub(kArctan, [this](u32) {
       atans.push_back({bits_f32(g::f(12).bits), bits_f32(g::f(14).bits)});
@@ -183,7 +183,8 @@ class EmittingTest : public GuestRoutineTest {
         const auto e = fixture::row_one_angles(want.matrix, {50.5f, 60.25f, 70.75f}, fixture::row_one_consts(b), no_z);
         EXPECT_EQ(fixture::asked(atans), e.asked) << on_owner << mirrored;
         ASSERT_EQ(emits.size(), 1u);
-        EXPECT_EQ(emits[0].angles, (ang3{s16(e.angles[0]), s16(e.angles[1]), s16(e.angles[2])})) << on_owner << mirrored;
+        EXPECT_EQ(emits[0].angles, (ang3{s16(e.angles[0]), s16(e.angles[1]), s16(e.angles[2])}))
+            << on_owner << mirrored;
         TearDown();
       }
     }

@@ -14,11 +14,9 @@ TEST_F(SpawningPartTest, FlagMergeAndRelease) {
   struct Case {
     u16 part, owner, parent, want;
   } cases[] = {
-      {0x4007, 0x0000, 0x0000, 0x4007},
-      {0x0000, 0x4007, 0x0010, 0x0010},  // the owner's 0x4007 are not taken
-      {0xFFFF, 0x0100, 0x0020, 0x4127},
-      {0x0001, 0x8000, 0x0000, 0x8001},  // released owner
-      {0x0001, 0x0000, 0x8008, 0x8009},  // released parent
+      {0x4007, 0x0000, 0x0000, 0x4007}, {0x0000, 0x4007, 0x0010, 0x0010},  // the owner's 0x4007 are not taken
+      {0xFFFF, 0x0100, 0x0020, 0x4127}, {0x0001, 0x8000, 0x0000, 0x8001},  // released owner
+      {0x0001, 0x0000, 0x8008, 0x8009},                                    // released parent
   };
   for (const auto& c : cases) {
     SetUp();
@@ -187,13 +185,22 @@ TEST_F(SpawningPartTest, MatrixAnglesOfTheThreeCases) {
       {"A: row 1 up", {3, 4, 5, 0, 0, 0x4000, 6, 7, 8}, {100.0f}, {{4.0f, 3.0f}}, {0x4000, 0, 100}},
       {"A: row 1 down", {3, 4, 5, 0, 0, -0x4000, 6, 7, 8}, {100.0f}, {{4.0f, 3.0f}}, {-0x4000, 0, 100}},
       // u = (4, 3, 0), w = (0, 0, 25): a = (16 + 9) / 5, b = 125 / 25.
-      {"C: m10 not 0", {4, -3, 5, 3, 4, 0, 0, 0, 0}, {1.0f, 2.0f, 3.0f}, {{-3.0f, 4.0f}, {0.0f, 5.0f}, {-5.0f, 5.0f}},
+      {"C: m10 not 0",
+       {4, -3, 5, 3, 4, 0, 0, 0, 0},
+       {1.0f, 2.0f, 3.0f},
+       {{-3.0f, 4.0f}, {0.0f, 5.0f}, {-5.0f, 5.0f}},
        {2, 3, 1}},
       // u = (3, 0, 0), w = (0, -12, 9): a = 15 / 3, b = (-72 + 63) / 15 = -0.6.
-      {"C: m12 not 0", {5, 6, 7, 0, 3, 4, 0, 0, 0}, {1.0f, 2.0f, 3.0f}, {{-0.0f, 3.0f}, {4.0f, 3.0f}, {0.6f, 5.0f}},
+      {"C: m12 not 0",
+       {5, 6, 7, 0, 3, 4, 0, 0, 0},
+       {1.0f, 2.0f, 3.0f},
+       {{-0.0f, 3.0f}, {4.0f, 3.0f}, {0.6f, 5.0f}},
        {2, 3, 1}},
       // u = (-2^14, 0, 0), w = (0, 0, 2^28): a = -2^28 / 2^14, b = 0 (m02 = 0).
-      {"C: m11 negative", {0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000}, {0, 0, 0}, {{-0.0f, -16384.0f}, {0.0f, 16384.0f}, {-0.0f, -16384.0f}},
+      {"C: m11 negative",
+       {0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000},
+       {0, 0, 0},
+       {{-0.0f, -16384.0f}, {0.0f, 16384.0f}, {-0.0f, -16384.0f}},
        {0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -218,11 +225,10 @@ TEST_F(SpawningPartTest, AngleConversion) {
     float factor, divisor, threshold, atan;
     s16 want;
   } cases[] = {
-      {3, 2, 4096, 5, 7},          // x 3 / 2 = 7.5, toward zero
-      {1, 1, 1000, 1500, 500},     // at or above the threshold: reduced
-      {1, 1, 1000, 1000, 0},       // the threshold itself
-      {1, 1, 1000, 999, 999},
-      {1, 1, 4096, -5.5f, -5},     // toward zero
+      {3, 2, 4096, 5, 7},                                // x 3 / 2 = 7.5, toward zero
+      {1, 1, 1000, 1500, 500},                           // at or above the threshold: reduced
+      {1, 1, 1000, 1000, 0},                             // the threshold itself
+      {1, 1, 1000, 999, 999},  {1, 1, 4096, -5.5f, -5},  // toward zero
   };
   for (const auto& c : cases) {
     SetUp();
@@ -245,9 +251,14 @@ TEST_F(SpawningPartTest, TimedBursts) {
     bool spawns;
     s32 x, z;
   } cases[] = {
-      {258, 20, true, -0x1200, 0x1A5FF}, {0xFD02, 20, true, -0x1200, 0x1A5FF}, {258, 21, false, 0, 0},
-      {258, 44, true, -0xAB80, 0x40500}, {259, 20, false, 0, 0},               {260, 20, true, 0x1200, 0x1A5FF},
-      {260, 44, true, 0xAB80, 0x40500},  {0x0104 | 0x0400, 44, true, 0xAB80, 0x40500},
+      {258, 20, true, -0x1200, 0x1A5FF},
+      {0xFD02, 20, true, -0x1200, 0x1A5FF},
+      {258, 21, false, 0, 0},
+      {258, 44, true, -0xAB80, 0x40500},
+      {259, 20, false, 0, 0},
+      {260, 20, true, 0x1200, 0x1A5FF},
+      {260, 44, true, 0xAB80, 0x40500},
+      {0x0104 | 0x0400, 44, true, 0xAB80, 0x40500},
   };
   for (const auto& c : cases) {
     SetUp();

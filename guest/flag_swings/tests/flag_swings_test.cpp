@@ -85,10 +85,9 @@ TEST_F(FlagSwingsTest, ModeLimitsAndSound) {
     u16 seen_after;
   } cases[] = {
       {kSwingA, 0x80000000u, 0, 1, 1, 2, 1},  // first sighting: before and after the step
-      {kSwingA, 0x80000000u, 1, 1, 1, 0, 1},
-      {kSwingA, 0x40000000u, 1, 1, 2, 0, 0},  // the other routine's bit
-      {kSwingA, 0x80000000u, 0, 0, 1, 0, 1},  // sounds off: the edge is consumed
-      {kSwingB, 0x40000000u, 0, 1, 1, 1, 1},  // one check only
+      {kSwingA, 0x80000000u, 1, 1, 1, 0, 1}, {kSwingA, 0x40000000u, 1, 1, 2, 0, 0},  // the other routine's bit
+      {kSwingA, 0x80000000u, 0, 0, 1, 0, 1},                                         // sounds off: the edge is consumed
+      {kSwingB, 0x40000000u, 0, 1, 1, 1, 1},                                         // one check only
       {kSwingB, 0x80000000u, 0, 1, 2, 0, 0},
   };
   for (const auto& c : cases) {

@@ -46,7 +46,8 @@ class CarriedLaunchTest : public FlightTest {
     // against thresholds of their own that these answers stay below.
     for (int b = 0; b < 5; ++b) {
       set3f(consts(b) + 4, {float(b + 1) * elevation_divisor(b), elevation_divisor(b), 30000.0f + 1000.0f * float(b)});
-      set3f(consts(b) + 16, {float(10 * (b + 1)) * heading_divisor(b), heading_divisor(b), 35000.0f + 1000.0f * float(b)});
+      set3f(consts(b) + 16,
+            {float(10 * (b + 1)) * heading_divisor(b), heading_divisor(b), 35000.0f + 1000.0f * float(b)});
     }
     const u32 table[6] = {kBlockEntry[0], kBlockEntry[1], kBlockEntry[2], kBlockEntry[3], kBlockEntry[4], 0x80072720u};
     for (u32 i = 0; i < 6; ++i) poke32(kCarriedTable + 4 * i, table[i]);
@@ -113,8 +114,8 @@ TEST_F(CarriedLaunchTest, CarrierIndexAtThePoolsEnd) {
     pool_bounds::copy_record(kParentIndex, 399);
     poke16(kRec + FLIGHT_PARENT, u16(c.index));
     run_carried();
-    const std::array<float, 3> pos = c.carried ? std::array<float, 3>{800.0f, 2100.0f, 3300.0f}
-                                               : std::array<float, 3>{-1.0f, -2.0f, -3.0f};
+    const std::array<float, 3> pos =
+        c.carried ? std::array<float, 3>{800.0f, 2100.0f, 3300.0f} : std::array<float, 3>{-1.0f, -2.0f, -3.0f};
     EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), pos) << c.index;
     EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), u16(c.index)) << c.index;
     EXPECT_EQ(peek16(kRec + FLIGHT_COUNTDOWN), 4) << c.index;
@@ -141,8 +142,8 @@ TEST_F(CarriedLaunchTest, LinkedIndexOfAPartCarrierAtThePoolsEnd) {
     poke32(object_pool::record(-2) + OBJ_STATE_FLAGS, 0);
     poke16(kParent + PART_OWNER, u16(e.index));
     run_carried();
-    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), e.in_pool ? (std::array<float, 3>{105.0f, 206.0f, 307.0f})
-                                                   : (std::array<float, 3>{-1.0f, -2.0f, -3.0f}));
+    EXPECT_EQ(get3f(kRec + FLIGHT_FPOS),
+              e.in_pool ? (std::array<float, 3>{105.0f, 206.0f, 307.0f}) : (std::array<float, 3>{-1.0f, -2.0f, -3.0f}));
     EXPECT_EQ(peek16(kRec + FLIGHT_PARENT), e.in_pool ? u16(kParentIndex) : 0xFFFF);
     TearDown();
   }
@@ -158,7 +159,8 @@ TEST_F(CarriedLaunchTest, EachKindCarriesThroughItsOwnScale) {
     poke16(kParent + REC_KIND, u16(kind));
     // The kind-1 origin overlaps the last kind-2 element: one frame only.
     fixture::put(kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX), fixture::kFrameA);
-    set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS), {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS),
+         {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
     set3(kRec + FLIGHT_POS, {fixture::kTrackOffset[0], fixture::kTrackOffset[1], fixture::kTrackOffset[2]});
     run_carried();
     const auto w = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
@@ -255,7 +257,9 @@ TEST_F(CarriedLaunchTest, LaunchBlocksOffEveryAxisWithTheirOwnThresholds) {
     EXPECT_EQ(peek16(kRec + FLIGHT_ANGLES), cases[b].elevation) << b;
     EXPECT_EQ(peek16(kRec + FLIGHT_HEADING), u16(10 * (b + 1))) << b;
     EXPECT_EQ(s16(peek16(kRec + FLIGHT_FRAMES)), n) << b;
-    EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f / float(n), 1200.0f / float(n), 400.0f / float(n)})) << b;
+    EXPECT_EQ(get3f(kRec + FLIGHT_VEL),
+              (std::array<float, 3>{300.0f / float(n), 1200.0f / float(n), 400.0f / float(n)}))
+        << b;
     EXPECT_EQ(get3(kRec + FLIGHT_DEST), (std::array<s32, 3>{309, 1218, 427})) << b;
     EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{9.0f, 18.0f, 27.0f})) << b;
     EXPECT_EQ(peekf(kRec + FLIGHT_SPEED), b == 2 ? 1300.0f : 99.0f) << b;

@@ -64,7 +64,8 @@ class CreatorsTest : public FlightTest {
     poke16(kCaller + PART_OWNER, u16(kLinkIndex));
     poke32(kCaller + PART_POINT_TABLE, kPoints);
     for (u32 n = 0; n < 6; ++n)
-      for (u32 k = 0; k < 3; ++k) poke16(kPoints + 6 * n + 2 * k, u16(s16(k == 2 ? -s32(10 * n + 3) : s32(10 * n + k + 1))));
+      for (u32 k = 0; k < 3; ++k)
+        poke16(kPoints + 6 * n + 2 * k, u16(s16(k == 2 ? -s32(10 * n + 3) : s32(10 * n + k + 1))));
     set3(kCaller + PART_POS, {1000, 2000, 3000});
     put9(kCaller + PART_MATRIX, {0x4000, 200, 300, -400, 0x4000, -600, 700, -800, 0x4000});
     poke32(kCaller + PART_ORDER_CODE, 0);
@@ -168,7 +169,7 @@ TEST_F(CreatorsTest, RecordsCallsAndSoundOfEachCreator) {
     creator_images want;
     ASSERT_TRUE(create_with(c)) << n;
     SCOPED_TRACE(n);
-    std::vector<u32> order = {object_pool::kAlloc, kPointTransform, kSoundCodePick, prog::kSoundRequest,
+    std::vector<u32> order = {object_pool::kAlloc, kPointTransform,     kSoundCodePick,   prog::kSoundRequest,
                               kParentFrame,        object_pool::kAlloc, prog::kRandomByte};
     if (n >= 2 && n <= 4) order.push_back(kMatrixProduct);
     EXPECT_EQ(called_addrs(), order) << n;
@@ -279,11 +280,16 @@ TEST_F(CreatorsTest, SelectorDriftScalingPathAndResult) {
     bool scaled;
     u32 v0;
   } cases[] = {
-      {0, 0, kStillDrift, false, 0x11E0},      {1, 1, kStillDrift, false, 0x11E0},
-      {2, 1, kStillDrift, true, kLinkIndex},   {3, 0, kP1 + PR_OFFSET_STEP, true, kLinkIndex},
-      {3, 1, kP1 + PR_OFFSET_STEP, false, 0x11E0},   {4, 1, kP2 + PR_OFFSET_STEP, true, kLinkIndex},
-      {4, 0, kP2 + PR_OFFSET_STEP, false, 0x11E0},   {5, 0, kStillDrift, false, 1},
-      {9, 1, kStillDrift, false, 1},           {-7, 0, kStillDrift, false, 0x11E0},
+      {0, 0, kStillDrift, false, 0x11E0},
+      {1, 1, kStillDrift, false, 0x11E0},
+      {2, 1, kStillDrift, true, kLinkIndex},
+      {3, 0, kP1 + PR_OFFSET_STEP, true, kLinkIndex},
+      {3, 1, kP1 + PR_OFFSET_STEP, false, 0x11E0},
+      {4, 1, kP2 + PR_OFFSET_STEP, true, kLinkIndex},
+      {4, 0, kP2 + PR_OFFSET_STEP, false, 0x11E0},
+      {5, 0, kStillDrift, false, 1},
+      {9, 1, kStillDrift, false, 1},
+      {-7, 0, kStillDrift, false, 0x11E0},
   };
   for (int n = 0; n < 6; ++n) {
     for (const auto& c : cases) {
@@ -325,28 +331,48 @@ TEST_F(CreatorsTest, ScalingByTheDistanceFromTheView) {
   // 0x80000000, which keeps 0.
   struct Case {
     float k0, k1, k2, k3;
-    float scale;  // 0: unscaled
-    mat9 want[3];  // rows form, creator 2, creators 3 and 4
+    float scale;     // 0: unscaled
+    mat9 want[3];    // rows form, creator 2, creators 3 and 4
     u32 beyond = 0;  // products out of the word's range: one FP report each
   } cases[] = {
-      {100.0f, 0.01f, 1.0f, 0.5f, 6.0f,
+      {100.0f,
+       0.01f,
+       1.0f,
+       0.5f,
+       6.0f,
        {{26000, -660, -27892, -32160, -4836, 23804, 2400, -32768, 3600},
         {25340, 30634, 2964, 31732, -24908, 2634, -4200, 4800, -32768},
         {23582, -28438, 324, 27334, 24020, -3960, 4200, -4800, -32768}}},
       {500.0f, 0.01f, 1.0f, 0.5f, 0.0f, {kTurned[0], kTurned[2], kTurned[3]}},
-      {4.0f, 0.01f, 1.0f, 0.5f, 4.0f,
+      {4.0f,
+       0.01f,
+       1.0f,
+       0.5f,
+       4.0f,
        {{-4512, -440, 25096, -21440, -3224, -5976, 1600, 0, 2400},
         {-4952, -23268, 1976, -22536, 5240, 1756, -2800, 3200, 0},
         {-6124, 24732, 216, -25468, -5832, -2640, 2800, -3200, 0}}},
-      {100.0f, 0.001f, 0.0f, 0.75f, 0.75f,
+      {100.0f,
+       0.001f,
+       0.0f,
+       0.75f,
+       0.75f,
        {{11442, -82, 4705, -4020, -604, 11167, 300, -12288, 450},
         {11359, -4362, 370, -4225, -11305, 329, -525, 600, -12288},
         {11139, 4637, 40, -4775, 11194, -495, 525, -600, 12288}}},
-      {100.0f, 0.001f, 0.0f, 0.5f, 0.5f,
+      {100.0f,
+       0.001f,
+       0.0f,
+       0.5f,
+       0.5f,
        {{7628, -55, 3137, -2680, -403, 7445, 200, -8192, 300},
         {7573, -2908, 247, -2817, -7537, 219, -350, 400, -8192},
         {7426, 3091, 27, -3183, 7463, -330, 350, -400, 8192}}},
-      {100.0f, 0.01f, 1.0f, 1.0e6f, 1.0e6f,
+      {100.0f,
+       0.01f,
+       1.0f,
+       1.0e6f,
+       1.0e6f,
        {{0, -30592, 0, 0, 27264, 0, -31744, 0, 17920},
         {0, 0, -10368, 0, 0, -25664, -9984, 2048, 0},
         {0, 0, -1664, 0, 0, 13056, 9984, -2048, 0}},
@@ -468,7 +494,8 @@ TEST_F(CreatorsTest, AllocatedIndexAtThePoolsEnd) {
         EXPECT_EQ(count(prog::kRandomByte), 0);
         EXPECT_EQ(peek32(object_pool::record(399) + REC_HANDLER), 0xCCCCCCCCu);
       }
-      for (u32 o = 0; o < object_pool::kRecordSize; o += 4) ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
+      for (u32 o = 0; o < object_pool::kRecordSize; o += 4)
+        ASSERT_EQ(peek32(object_pool::record(400) + o), 0x01010101u);
       TearDown();
     }
   }

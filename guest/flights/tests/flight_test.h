@@ -84,9 +84,7 @@ class FlightTest : public GuestRoutineTest {
   void set3f(u32 a, std::array<float, 3> v) {
     for (u32 k = 0; k < 3; ++k) pokef(a + 4 * k, v[k]);
   }
-  std::array<s32, 3> get3(u32 a) {
-    return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))};
-  }
+  std::array<s32, 3> get3(u32 a) { return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))}; }
   std::array<float, 3> get3f(u32 a) { return {peekf(a), peekf(a + 4), peekf(a + 8)}; }
   void put9(u32 a, const mat9& m) {
     for (u32 i = 0; i < 9; ++i) poke16(a + 2 * i, u16(m[i]));

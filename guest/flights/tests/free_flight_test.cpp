@@ -74,8 +74,8 @@ TEST_F(FreeFlightTest, SaturationAndDragTable) {
   } cases[] = {
       {2.0e6f, 0, 0x007FFFFF, 1.0f},
       {-2.0e6f, 0, s32(0xFF800001u), 1.0f},
-      {-7.9f, 0xFFFFFFFFu, -7, 2.0f},    // no drag with the "none" word
-      {12.75f, kArrival, 12, 2.0f},       // no drag with an arrival routine
+      {-7.9f, 0xFFFFFFFFu, -7, 2.0f},  // no drag with the "none" word
+      {12.75f, kArrival, 12, 2.0f},    // no drag with an arrival routine
   };
   for (const auto& c : cases) {
     SetUp();
@@ -162,8 +162,8 @@ TEST_F(FreeFlightTest, EachSaturationReadsItsOwnLimits) {
     float v;
     s32 word;
   } cases[] = {
-      {500.75f, 500},      {-500.75f, -500},     {1000.0f, 1000}, {-1000.0f, -1000},
-      {1000.0625f, 0x007FFFFF}, {-1000.0625f, s32(0xFF800001u)},
+      {500.75f, 500},    {-500.75f, -500},         {1000.0f, 1000},
+      {-1000.0f, -1000}, {1000.0625f, 0x007FFFFF}, {-1000.0625f, s32(0xFF800001u)},
   };
   // Sources 0-2: the velocity into the arrival block; 3-5: the float
   // position into the integer position.

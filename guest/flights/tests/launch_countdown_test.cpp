@@ -71,8 +71,8 @@ TEST_F(CountdownTest, KindDispatch) {
   struct Case {
     u16 kind;
     u32 handler;  // 0: released
-  } cases[] = {{6, kFreeFlight}, {7, kTimedFlight}, {8, kSpinFlight}, {9, kPlainFlight}, {10, kTimedFlight},
-               {11, 0},          {5, 0},            {12, 0},           {0x8006, 0}};
+  } cases[] = {{6, kFreeFlight}, {7, kTimedFlight}, {8, kSpinFlight}, {9, kPlainFlight}, {10, kTimedFlight}, {11, 0},
+               {5, 0},           {12, 0},           {0x8006, 0}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + FLIGHT_COUNTDOWN, 1);

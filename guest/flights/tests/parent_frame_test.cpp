@@ -99,7 +99,8 @@ TEST_F(ParentFrameTest, FullFrameOfEitherKind) {
     pokef(kLocalScale, k);
     // The kind-1 origin overlaps the last kind-2 element: one frame only.
     fixture::put(kParent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX), fixture::kFrameA);
-    set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS), {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
+    set3(kParent + (kind == 1 ? OBJ_WORLD_POS : PART_POS),
+         {fixture::kFramePos[0], fixture::kFramePos[1], fixture::kFramePos[2]});
     const std::array<s32, 3> d = {6013, -4021, 11003};
     const std::array<s32, 3> world = {fixture::kFramePos[0] + d[0], fixture::kFramePos[1] + d[1],
                                       fixture::kFramePos[2] + d[2]};
@@ -113,4 +114,3 @@ TEST_F(ParentFrameTest, FullFrameOfEitherKind) {
 }
 
 }  // namespace
-

@@ -66,7 +66,8 @@ TEST_F(TimedFlightTest, LinkedFlightFollowsTheLineFromTheLaunchPoint) {
   // Distance sqrt(300^2 + 1200^2 + 400^2) = 1300, 5 frames left at speed
   // 10: 50/1300 of the way back (11.5, 46.2, 15.4 units).
   const float k = (10.0f * 5.0f) / 1300.0f, m = -10.0f / 1300.0f;
-  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS), (std::array<float, 3>{300.0f * k + 1000.0f, 1200.0f * k + 2000.0f, 400.0f * k + 3000.0f}));
+  EXPECT_EQ(get3f(kRec + FLIGHT_FPOS),
+            (std::array<float, 3>{300.0f * k + 1000.0f, 1200.0f * k + 2000.0f, 400.0f * k + 3000.0f}));
   EXPECT_EQ(get3(kRec + FLIGHT_POS), (std::array<s32, 3>{1011, 2046, 3015}));
   EXPECT_EQ(get3f(kRec + FLIGHT_VEL), (std::array<float, 3>{300.0f * m, 1200.0f * m, 400.0f * m}));
   ASSERT_EQ(atans.size(), 2u);
@@ -213,8 +214,7 @@ TEST_F(TimedFlightTest, DrawGateOnBothSidesOfZero) {
     s16 delay, pause;
     bool drawn;
     s16 after;
-  } cases[] = {{2, 0, false, 1}, {1, 0, true, 0}, {0, 0, true, 0},
-               {1, 1, false, 1}, {0, 1, true, 0}, {-3, 1, true, 0}};
+  } cases[] = {{2, 0, false, 1}, {1, 0, true, 0}, {0, 0, true, 0}, {1, 1, false, 1}, {0, 1, true, 0}, {-3, 1, true, 0}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + FLIGHT_DRAW_DELAY, u16(c.delay));

@@ -101,9 +101,8 @@ TEST_F(ArctangentTest, TheRangeCodesAndTheirCosts) {
   struct Case {
     float x;
     s32 code, cost;
-  } cases[] = {{0.5f, 0, 434},   {1.0f, 0, 434},  {-1.0f, 0, 434},          {upper, 0, 434},
-               {lower, 0, 434},  {2.0f, 1, 430},  {-3.0f, -1, 437},         {ulps(upper, 1), 1, 430},
-               {ulps(lower, 1), -1, 437}};
+  } cases[] = {{0.5f, 0, 434}, {1.0f, 0, 434},   {-1.0f, 0, 434},          {upper, 0, 434},          {lower, 0, 434},
+               {2.0f, 1, 430}, {-3.0f, -1, 437}, {ulps(upper, 1), 1, 430}, {ulps(lower, 1), -1, 437}};
   for (const auto& c : cases) {
     EXPECT_EQ(spent(kAtan, c.x), c.cost) << c.x;
     EXPECT_EQ(s32(g::r(g::A1)), c.code) << c.x;

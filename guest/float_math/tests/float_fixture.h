@@ -15,8 +15,8 @@
 namespace float_ref {
 
 constexpr float kHalfPi = 1.57079637f;
-constexpr float kHigh = 1.5703125f;                 // 201 / 128: n x kHigh is exact
-constexpr float kLow = -4.83826794e-4f;             // added back: r = (v - n H) + n L
+constexpr float kHigh = 1.5703125f;      // 201 / 128: n x kHigh is exact
+constexpr float kLow = -4.83826794e-4f;  // added back: r = (v - n H) + n L
 constexpr u32 kNaN = 0x7FC00001u;
 
 inline u32 bits(float x) { return f32_bits(x); }

@@ -80,8 +80,9 @@ TEST_F(SquareRootTest, AbsoluteValueFlipsTheSignOnlyWhenZeroIsNotAtMostX) {
     u32 x, want;
     bool invalid;
   } cases[] = {
-      {bits(2.5f), bits(2.5f), false}, {bits(-2.5f), bits(2.5f), false}, {0x80000000u, 0x80000000u, false},
-      {0u, 0u, false},                 {0xFF800000u, 0x7F800000u, false}, {kNaN, kNaN ^ 0x80000000u, true},
+      {bits(2.5f), bits(2.5f), false},   {bits(-2.5f), bits(2.5f), false},
+      {0x80000000u, 0x80000000u, false}, {0u, 0u, false},
+      {0xFF800000u, 0x7F800000u, false}, {kNaN, kNaN ^ 0x80000000u, true},
   };
   for (const auto& c : cases) {
     g::ctc1(0);

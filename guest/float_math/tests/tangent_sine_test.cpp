@@ -51,7 +51,8 @@ class TangentSineTest : public FloatMathTest {
   u32 n_word() { return peek32(kStackTop - 8); }
 };
 
-const float kArgs[] = {0.0f, 0.001f, 0.5f, 1.0f, -1.0f, 1.5f, 3.0f, -3.0f, 3.14159265f, 6.0f, 10.0f, -100.0f, 12345.678f};
+const float kArgs[] = {0.0f,  0.001f,      0.5f, 1.0f,  -1.0f,   1.5f,      3.0f,
+                       -3.0f, 3.14159265f, 6.0f, 10.0f, -100.0f, 12345.678f};
 
 }  // namespace
 
@@ -298,9 +299,9 @@ TEST_F(TangentSineTest, EachPathCostsItsInstructions) {
     float x;
     s32 cost;
   } cases[] = {
-      {kFloatSine, 1.0f, 115},  {kFloatSine, -1.0f, 113}, {kFloatSine, 4.0f, 116},          {kCos, 1.0f, 121},
-      {kCos, -1.0f, 122}, {kCos, 4.0f, 120},  {kTan, 0.5f, 111},          {kTan, -0.5f, 109},
-      {kTan, 1.0f, 117},  {kTan, -1.0f, 115}, {kTanReduced, 1.0f, 101},   {kTanReduced, -1.0f, 99},
+      {kFloatSine, 1.0f, 115}, {kFloatSine, -1.0f, 113}, {kFloatSine, 4.0f, 116},  {kCos, 1.0f, 121},
+      {kCos, -1.0f, 122},      {kCos, 4.0f, 120},        {kTan, 0.5f, 111},        {kTan, -0.5f, 109},
+      {kTan, 1.0f, 117},       {kTan, -1.0f, 115},       {kTanReduced, 1.0f, 101}, {kTanReduced, -1.0f, 99},
   };
   for (const auto& c : cases) EXPECT_EQ(spent(c.routine, c.x), c.cost) << std::hex << c.routine << " " << c.x;
 }

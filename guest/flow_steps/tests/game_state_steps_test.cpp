@@ -27,8 +27,8 @@ class GameStateStepsTest : public FlowTest {
   void SetUp() override {
     FlowTest::SetUp();
     for (u32 a : {kClearPage, kSetTextMode, kK5m1Reg2A, kBackdrop, kFadeDown, kStatusBands, kDisplayBits, kPanelBand,
-                  kMusicSelect, kStopAllButCoin, kSetWindow, kDemoSoundRule, kPanelBandFrame, kStateStep, kLeaveWishInput,
-                  kFillTile})
+                  kMusicSelect, kStopAllButCoin, kSetWindow, kDemoSoundRule, kPanelBandFrame, kStateStep,
+                  kLeaveWishInput, kFillTile})
       record(a);
     for (const auto& p : kPairs) {
       record(p.state_start);
@@ -47,16 +47,45 @@ class GameStateStepsTest : public FlowTest {
 
 TEST_F(GameStateStepsTest, StartRoutinesSetTheScreenUpStartTheStateAndRunTheFirstFrame) {
   const std::vector<flow_call> want[3] = {
-      {{kClearPage, {}}, {kSetTextMode, {2}}, {kK5m1Reg2A, {0x60}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
-       {kStatusBands, {0}}, {kDisplayBits, {1, 1}}, {kMusicSelect, {kNone}}, {kStopAllButCoin, {}}, {0x8001E340u, {}},
-       {kDemoSoundRule, {}}, {0x8001A740u, {}}},
-      {{kClearPage, {}}, {kSetTextMode, {8}}, {kK5m1Reg2A, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x01000000, 20}},
-       {kStatusBands, {1}}, {kDisplayBits, {1, 1}}, {kPanelBand, {kPanelList, u32(-64), 1}}, {kMusicSelect, {kNone}},
-       {kStopAllButCoin, {}}, {0x8001E66Cu, {}}, {kSetWindow, {20, 6, 19, 8}}, {kDemoSoundRule, {}},
+      {{kClearPage, {}},
+       {kSetTextMode, {2}},
+       {kK5m1Reg2A, {0x60}},
+       {kBackdrop, {0}},
+       {kFadeDown, {0x01000000, 20}},
+       {kStatusBands, {0}},
+       {kDisplayBits, {1, 1}},
+       {kMusicSelect, {kNone}},
+       {kStopAllButCoin, {}},
+       {0x8001E340u, {}},
+       {kDemoSoundRule, {}},
+       {0x8001A740u, {}}},
+      {{kClearPage, {}},
+       {kSetTextMode, {8}},
+       {kK5m1Reg2A, {0}},
+       {kBackdrop, {0}},
+       {kFadeDown, {0x01000000, 20}},
+       {kStatusBands, {1}},
+       {kDisplayBits, {1, 1}},
+       {kPanelBand, {kPanelList, u32(-64), 1}},
+       {kMusicSelect, {kNone}},
+       {kStopAllButCoin, {}},
+       {0x8001E66Cu, {}},
+       {kSetWindow, {20, 6, 19, 8}},
+       {kDemoSoundRule, {}},
        {0x8001A8F0u, {}}},
-      {{kClearPage, {}}, {kSetTextMode, {0}}, {kK5m1Reg2A, {0}}, {kBackdrop, {0}}, {kFadeDown, {0x02000000, 30}},
-       {kStatusBands, {1}}, {kDisplayBits, {0, 0}}, {kPanelBand, {kPanelList, 0, 1}}, {kMusicSelect, {kNone}},
-       {kStopAllButCoin, {}}, {0x8001E100u, {}}, {kSetWindow, {20, 6, 19, 8}}, {kDemoSoundRule, {}},
+      {{kClearPage, {}},
+       {kSetTextMode, {0}},
+       {kK5m1Reg2A, {0}},
+       {kBackdrop, {0}},
+       {kFadeDown, {0x02000000, 30}},
+       {kStatusBands, {1}},
+       {kDisplayBits, {0, 0}},
+       {kPanelBand, {kPanelList, 0, 1}},
+       {kMusicSelect, {kNone}},
+       {kStopAllButCoin, {}},
+       {0x8001E100u, {}},
+       {kSetWindow, {20, 6, 19, 8}},
+       {kDemoSoundRule, {}},
        {0x8001AA80u, {}}},
   };
   for (int i = 0; i < 3; ++i) {
@@ -131,9 +160,8 @@ TEST_F(GameStateStepsTest, StepRoutinesEndTheStateAndMoveTheFlowOn) {
     int step;  // -1: the pair's own step number
     int next;  // -1: unchanged, -2: the pair's number + 1
   } cases[] = {
-      {0, 0, -1, -1}, {-1, 0, -1, -1}, {1, 0, -1, -2}, {5, 1, -1, -2}, {0, 1, -1, -2},
-      {0, -3, -1, -2}, {0, 2, -1, 20}, {-1, 2, 33, 20}, {1, 0, 41, 20}, {1, 0, 40, 41},
-      {1, 0, 127, -2},  // 128 is below 42 as a signed byte: kept
+      {0, 0, -1, -1}, {-1, 0, -1, -1}, {1, 0, -1, -2}, {5, 1, -1, -2}, {0, 1, -1, -2},  {0, -3, -1, -2},
+      {0, 2, -1, 20}, {-1, 2, 33, 20}, {1, 0, 41, 20}, {1, 0, 40, 41}, {1, 0, 127, -2},  // 128 is below 42 as a signed byte: kept
   };
   for (const auto& p : kPairs) {
     for (const auto& c : cases) {

@@ -17,8 +17,8 @@ class ScreenSequenceStepsTest : public FlowTest {
  protected:
   void SetUp() override {
     FlowTest::SetUp();
-    for (u32 a : {kClearPage, kRasterSplit, kStatusBands, kStopAllButCoin, kMusicSelect, kDemoSoundRule, kSequenceParams,
-                  kSequenceStart, kFadeStop, kLeaveWishInput, kStateStep})
+    for (u32 a : {kClearPage, kRasterSplit, kStatusBands, kStopAllButCoin, kMusicSelect, kDemoSoundRule,
+                  kSequenceParams, kSequenceStart, kFadeStop, kLeaveWishInput, kStateStep})
       record(a);
     record(kNextRoutine, [this] { step_in_next = peek8(kFlowStep); });
     record_ret(kSequenceStep, 0);
@@ -44,9 +44,9 @@ TEST_F(ScreenSequenceStepsTest, AdvanceStartsTheSequenceAndRunsTheNextStepAtOnce
   poke32(kFlowFlags, 0xFFFFFFFFu);
   advance(22);
   const std::vector<flow_call> want{
-      {kClearPage, {}},       {kRasterSplit, {kNone, 0}}, {kStatusBands, {0}}, {kStopAllButCoin, {}},
-      {kMusicSelect, {kNone}},      {kDemoSoundRule, {}},  {kSequenceParams, {1, 0}}, {kSequenceStart, {}},
-      {kNextRoutine, {}},
+      {kClearPage, {}},          {kRasterSplit, {kNone, 0}}, {kStatusBands, {0}},
+      {kStopAllButCoin, {}},     {kMusicSelect, {kNone}},    {kDemoSoundRule, {}},
+      {kSequenceParams, {1, 0}}, {kSequenceStart, {}},       {kNextRoutine, {}},
   };
   EXPECT_EQ(calls_like(want), want);
   EXPECT_EQ(step_in_next, 23);
@@ -117,9 +117,9 @@ TEST_F(ScreenSequenceStepsTest, WaitStepsMoveOnWhenTheSequenceEndsOrTheFlowAsks)
     s16 request, pause;
     u8 step, next;
   } cases[] = {
-      {0, 0, 0, 30, 30},  {1, 0, 0, 30, 31},  {-1, 0, 0, 30, 31}, {0, 1, 0, 30, 31},
-      {0, 2, 1, 30, 20},  {1, 0, 0, 41, 20},  {0, 0, 1, 41, 41},  {5, 2, 0, 25, 20},
-      {1, 0, 0, 40, 41},  {1, 0, 0, 127, 128},  // 128 is below 42 as a signed byte: kept
+      {0, 0, 0, 30, 30}, {1, 0, 0, 30, 31},   {-1, 0, 0, 30, 31}, {0, 1, 0, 30, 31},
+      {0, 2, 1, 30, 20}, {1, 0, 0, 41, 20},   {0, 0, 1, 41, 41},  {5, 2, 0, 25, 20},
+      {1, 0, 0, 40, 41}, {1, 0, 0, 127, 128},  // 128 is below 42 as a signed byte: kept
   };
   for (const u32 routine : {kWait, kWaitMarked}) {
     for (const auto& c : cases) {

@@ -18,15 +18,16 @@ struct call6 {
   }
 };
 std::ostream& operator<<(std::ostream& os, const call6& c) {
-  return os << std::hex << "{" << c.addr << ": " << c.a0 << "," << c.a1 << "," << c.a2 << "," << c.a3 << ","
-            << c.a4 << "," << c.a5 << "}" << std::dec;
+  return os << std::hex << "{" << c.addr << ": " << c.a0 << "," << c.a1 << "," << c.a2 << "," << c.a3 << "," << c.a4
+            << "," << c.a5 << "}" << std::dec;
 }
 
 const std::vector<call6> kResetCalls = {
-    {kSetWindow, 20, 2, 19, 8, 0, 0},  {kWindowAttr, 0xF000, 0, 0, 0, 0, 0}, {kBufClear, 0, 0, 0, 0, 0, 0},
-    {kBufSetWindow, 17, 12, 16, 12, 0, 0}, {kProjection, 0x5A0, 320, 240, 0, 0, 0}, {kProjection2, 0, 0, 0, 0, 0, 0},
-    {kViewRotation, 0, 0, 0, 4, 0, 0},    {kSetViewOrigin, 0, 0, 0, 0, 0, 0},     {kRotationSelect, 2, 0, 0, 0, 0, 0},
-    {kLightColour, 0xFFFFFF, 0, 0, 0, 0, 0}};
+    {kSetWindow, 20, 2, 19, 8, 0, 0},        {kWindowAttr, 0xF000, 0, 0, 0, 0, 0},
+    {kBufClear, 0, 0, 0, 0, 0, 0},           {kBufSetWindow, 17, 12, 16, 12, 0, 0},
+    {kProjection, 0x5A0, 320, 240, 0, 0, 0}, {kProjection2, 0, 0, 0, 0, 0, 0},
+    {kViewRotation, 0, 0, 0, 4, 0, 0},       {kSetViewOrigin, 0, 0, 0, 0, 0, 0},
+    {kRotationSelect, 2, 0, 0, 0, 0, 0},     {kLightColour, 0xFFFFFF, 0, 0, 0, 0, 0}};
 
 class GameStartTest : public GuestRoutineTest {
  protected:
@@ -89,8 +90,8 @@ TEST_F(GameStartTest, RecordStartsSetKindAndLinkKind) {
     u32 kind, link_kind;
   };
   const row rows[] = {
-      {kNewGameStart, 1, 0, 0, 0, 3, 0},  {kNewGameStart, 1, 2, 0, 3, 3, 1},  {kNewGameStart, 0, 2, 0, 4, 2, 2},
-      {kNewGameStart, 0, 1, 0, 5, 1, 0},  {kNewGameStart, 0, 0, 16, 3, 1, 2}, {kNewGameStart, 0, 0, -1, 3, 1, 1},
+      {kNewGameStart, 1, 0, 0, 0, 3, 0},   {kNewGameStart, 1, 2, 0, 3, 3, 1},  {kNewGameStart, 0, 2, 0, 4, 2, 2},
+      {kNewGameStart, 0, 1, 0, 5, 1, 0},   {kNewGameStart, 0, 0, 16, 3, 1, 2}, {kNewGameStart, 0, 0, -1, 3, 1, 1},
       {kNewGameStart, 0, 0, 1, 3, 1, 2},  // a timeout of 1 is positive, -1 is not
       {kContinueStart, 0, 2, 16, 3, 4, 1}, {kContinueStart, 0, 0, 0, 5, 4, 0}, {kContinueStart, 0, 0, 0, 4, 4, 2},
   };
@@ -138,8 +139,8 @@ TEST_F(GameStartTest, GameEndStoresThePositionThenFilesTheGame) {
 }
 
 TEST_F(GameStartTest, GameStepRunsTheFrameInOrderAndClaimsCoordinationWhileUnlinked) {
-  const std::vector<u32> order = {kLinkReceive, kLocalFrame, kRecordDriver, kShots, kHookCaller,
-                                   kRecordsUpdate, kObjectPass, kFrameEnd3d, kShotHit, kLinkSend, kCoinStep};
+  const std::vector<u32> order = {kLinkReceive, kLocalFrame, kRecordDriver, kShots,    kHookCaller, kRecordsUpdate,
+                                  kObjectPass,  kFrameEnd3d, kShotHit,      kLinkSend, kCoinStep};
   for (s32 timeout : {0, 16, 1}) {
     SetUp();
     for (u32 a : order) record(a, a == kCoinStep ? 1 : 0);
@@ -167,11 +168,9 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
     u8 flags_after;
   };
   const row rows[] = {
-      {1, 2, 16, 0, 5, 1, 2, 2, 0, 0xC5},  // side 0 of a live link: coordinator
-      {1, 2, 16, 1, 5, 1, 2, 2, 1, 0x45},
-      {1, 0, 0, 0, 5, 0, 1, 0, 0, 0x45},   // alone: bit left for the first step
-      {1, 0, 0, 0, 4, 0, 1, 2, 0, 0x45},
-      {2, 1, 0, 0, 3, 0, 1, 1, 1, 0x45},   // right-hand cabinet takes route 1
+      {1, 2, 16, 0, 5, 1, 2, 2, 0, 0xC5},                                     // side 0 of a live link: coordinator
+      {1, 2, 16, 1, 5, 1, 2, 2, 1, 0x45}, {1, 0, 0, 0, 5, 0, 1, 0, 0, 0x45},  // alone: bit left for the first step
+      {1, 0, 0, 0, 4, 0, 1, 2, 0, 0x45},  {2, 1, 0, 0, 3, 0, 1, 1, 1, 0x45},  // right-hand cabinet takes route 1
       {2, 0, 0, 0, 3, 0, 1, 1, 0, 0x45},
   };
   for (const row& r : rows) {
@@ -181,10 +180,10 @@ TEST_F(GameStartTest, SetUpRunsTheWholeSequence) {
     poke32(kSide, r.route);
     poke8(kGameFlags, 0x45);
     const std::pair<u32, int> callees[] = {
-        {kSetSendSwitch, 1}, {kSeedRandom, 0}, {kDisplayBits, 2}, {kRasterSplit, 2}, {kBackdrop, 1}, {kFadeDown, 2},
-        {kClearPage, 0},    {kSetTextMode, 1},   {kInit, 0},    {kResetGameState, 0}, {kLinkTrackReset, 0},
-        {kPlayerInit, 1},   {kCountersReset, 0}, {kEmptyRoutine, 0},    {kStatusReset, 0}, {kPlayGlobals, 0},
-        {kCoinDisarm, 0}};
+        {kSetSendSwitch, 1},  {kSeedRandom, 0}, {kDisplayBits, 2},   {kRasterSplit, 2},  {kBackdrop, 1},
+        {kFadeDown, 2},       {kClearPage, 0},  {kSetTextMode, 1},   {kInit, 0},         {kResetGameState, 0},
+        {kLinkTrackReset, 0}, {kPlayerInit, 1}, {kCountersReset, 0}, {kEmptyRoutine, 0}, {kStatusReset, 0},
+        {kPlayGlobals, 0},    {kCoinDisarm, 0}};
     for (auto [a, n] : callees) record(a, n);
     record_display();
     u32 record_kind_at_seed = 0, mode_at_step = 0;

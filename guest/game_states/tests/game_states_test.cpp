@@ -26,13 +26,13 @@ std::ostream& operator<<(std::ostream& os, const callv& c) {
 
 // Every callee and how many of a0-a3 (then +16) it reads.
 const std::map<u32, int> kCallees = {
-    {kDisplayReset, 0}, {kDisplayBits, 2},      {kTileBlock, 5},      {kFrameEnd3d, 0},       {kSetSendSwitch, 1},
-    {kFadeDown, 2},     {kFallDelayed, 3}, {kFadeUp, 2},         {kCountersReset, 0},    {kAutoUpdate, 1},
-    {kDemoUpdate, 1}, {kDemoShotRay, 0}, {kPlayerUpdate, 1},  {kPlayerShotRay, 0},   {kPartnerUpdate, 1},
-    {kInit, 0},     {kObjectPass, 0},      {kWindowPrint, 1},    {kLinkTrackReset, 0}, {kRecordInit, 4},
-    {kRecordsUpdate, 0}, {kEmptyRoutine, 0}, {kLocalCounters, 0},    {kPlayGlobals, 0},    {kRecordDriver, 0},
-    {kHookCaller, 0},     {kReset, 0},    {kStatsFrame, 0},     {kSelectSet, 1},    {kSoundOn, 0},
-    {kResetGameState, 0}, {kReqStart, 1}, {kReqStep, 0},   {kStatusDisplay, 0},  {kStatusReset, 0},
+    {kDisplayReset, 0},   {kDisplayBits, 2},  {kTileBlock, 5},     {kFrameEnd3d, 0},     {kSetSendSwitch, 1},
+    {kFadeDown, 2},       {kFallDelayed, 3},  {kFadeUp, 2},        {kCountersReset, 0},  {kAutoUpdate, 1},
+    {kDemoUpdate, 1},     {kDemoShotRay, 0},  {kPlayerUpdate, 1},  {kPlayerShotRay, 0},  {kPartnerUpdate, 1},
+    {kInit, 0},           {kObjectPass, 0},   {kWindowPrint, 1},   {kLinkTrackReset, 0}, {kRecordInit, 4},
+    {kRecordsUpdate, 0},  {kEmptyRoutine, 0}, {kLocalCounters, 0}, {kPlayGlobals, 0},    {kRecordDriver, 0},
+    {kHookCaller, 0},     {kReset, 0},        {kStatsFrame, 0},    {kSelectSet, 1},      {kSoundOn, 0},
+    {kResetGameState, 0}, {kReqStart, 1},     {kReqStep, 0},       {kStatusDisplay, 0},  {kStatusReset, 0},
 };
 
 constexpr u32 kRec0 = 0x802F4060u, kRec1 = 0x802F44D4u;
@@ -57,8 +57,7 @@ class GameStatesTest : public GuestRoutineTest {
         const u32 v[5] = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(g::r(g::SP) + 16)};
         for (int i = 0; i < nargs; ++i) c.args.push_back(v[i]);
         seen.push_back(c);
-        if (a == kAutoUpdate || a == kPlayerUpdate || a == kDemoUpdate || a == kPartnerUpdate ||
-            a == kRecordDriver)
+        if (a == kAutoUpdate || a == kPlayerUpdate || a == kDemoUpdate || a == kPartnerUpdate || a == kRecordDriver)
           pause_seen.push_back(s16(peek16(kPause)));
         if (a == kReqStep) g::r(g::V0, u32(machine_result));
         // The play frame's routines may change the pause halfword; plays A
@@ -201,8 +200,8 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
       {kPlayBStart, 0, kPlayBOwnData, 0x8000, kPlayBOtherData, 0x80008002u},
       {kPlayBStart, 7, kPlayBOwnData, 0x8002, kPlayBOtherData, 0x80008000u},
   };
-  const std::vector<u32> common = {kCountersReset, kDisplayReset, kSetSendSwitch, kSoundOn, kPlayGlobals,
-                                   kInit,    kResetGameState, kLinkTrackReset};
+  const std::vector<u32> common = {kCountersReset, kDisplayReset, kSetSendSwitch,  kSoundOn,
+                                   kPlayGlobals,   kInit,         kResetGameState, kLinkTrackReset};
   for (const auto& c : cases) {
     SetUp();
     poke32(kSide, c.side);
@@ -226,9 +225,8 @@ TEST_F(GameStatesTest, TimedPlaysSetUpTheirWordsLinkAndRecords) {
     }
     EXPECT_EQ(calls_to(kSetSendSwitch)[0].args, std::vector<u32>{0});
     EXPECT_EQ(calls_to(kSelectSet)[0].args, std::vector<u32>{a ? 0u : 2u});
-    EXPECT_EQ(calls_to(kRecordInit),
-              (std::vector<callv>{{kRecordInit, {0, c.own_data, c.own_flags, 0}},
-                                  {kRecordInit, {1, c.other_data, c.other_flags, 0}}}));
+    EXPECT_EQ(calls_to(kRecordInit), (std::vector<callv>{{kRecordInit, {0, c.own_data, c.own_flags, 0}},
+                                                         {kRecordInit, {1, c.other_data, c.other_flags, 0}}}));
     EXPECT_EQ(peek32(a ? kStateTimer : kPlayBTimer), 7200u);
     EXPECT_EQ(peek32(a ? kPlayAFreeze : kPlayBFreeze), 0u);
     EXPECT_EQ(peek32(a ? kPauseCopy : kPlayBSavedPause), 0xFFFFFFFEu);
@@ -273,11 +271,11 @@ TEST_F(GameStatesTest, PlayCPicksItsDataPairBySelectorAndSide) {
     poke32(kGameCycle, u32(c.selector));
     poke32(kSide, c.side);
     ASSERT_TRUE(run(kPlayCStart));
-    const std::vector<callv> expect =
-        c.side == 0 ? std::vector<callv>{{kRecordInit, {0, 0x2000u + c.k, 0x8000, 0}},
-                                         {kRecordInit, {1, 0x1000u + c.k, 0x80008002u, 0}}}
-                    : std::vector<callv>{{kRecordInit, {0, 0x1000u + c.k, 0x8002, 0}},
-                                         {kRecordInit, {1, 0x2000u + c.k, 0x80008000u, 0}}};
+    const std::vector<callv> expect = c.side == 0
+                                          ? std::vector<callv>{{kRecordInit, {0, 0x2000u + c.k, 0x8000, 0}},
+                                                               {kRecordInit, {1, 0x1000u + c.k, 0x80008002u, 0}}}
+                                          : std::vector<callv>{{kRecordInit, {0, 0x1000u + c.k, 0x8002, 0}},
+                                                               {kRecordInit, {1, 0x2000u + c.k, 0x80008000u, 0}}};
     EXPECT_EQ(calls_to(kRecordInit), expect) << c.selector << " side " << c.side;
     EXPECT_EQ(peek32(kPlayCTimer), 3600u);
     EXPECT_EQ(calls_to(kFadeDown)[0].args, (std::vector<u32>{0x02000000u, 30}));
@@ -292,8 +290,7 @@ TEST_F(GameStatesTest, PlayAFrameCountsUnpausedFramesWithTheFreezeMerged) {
   // First counted frame: no K5M1 call; then at 7,198 the bits go to (1, 1).
   EXPECT_EQ(frame(kPlayAFrame), 0);
   EXPECT_EQ(addrs(), cat({kAutoUpdate, kAutoUpdate}, kPlayFrameTail));
-  EXPECT_EQ(calls_to(kAutoUpdate),
-            (std::vector<callv>{{kAutoUpdate, {kRec0}}, {kAutoUpdate, {kRec1}}}));
+  EXPECT_EQ(calls_to(kAutoUpdate), (std::vector<callv>{{kAutoUpdate, {kRec0}}, {kAutoUpdate, {kRec1}}}));
   EXPECT_EQ(frame(kPlayAFrame), 0);
   EXPECT_EQ(peek32(kStateTimer), 7198u);
   EXPECT_EQ(frame(kPlayAFrame), 0);
@@ -341,8 +338,11 @@ TEST_F(GameStatesTest, PlayBFrameFollowsThePeerSoundSetAndDrawsTheFreezeBlock) {
     u32 freeze;
     s16 countdown;
     bool sound_call, block;
-  } cases[] = {{4, 0, 100, false, false}, {3, 0, 100, true, false}, {3, 1, 2400, false, false},
-               {0, 1, 2399, true, true},  {0, 1, -5, false, true}};
+  } cases[] = {{4, 0, 100, false, false},
+               {3, 0, 100, true, false},
+               {3, 1, 2400, false, false},
+               {0, 1, 2399, true, true},
+               {0, 1, -5, false, true}};
   for (const auto& c : cases) {
     poke8(kPeerFrameType, c.peer_type);
     poke32(kPlayBFreeze, c.freeze);

@@ -65,11 +65,11 @@ TEST_F(PromptMachineTest, CounterCountsFramesOfAState) {
     u32 rose;
     s32 counter;
   } frames[] = {
-      {3, 0, 0, 1}, {3, 0, 0, 2}, {3, 0, 0, 3},  // counting
-      {4, 0, 0, 1}, {3, 0, 0, 1}, {3, 0, 0, 2},  // a change and back restarts
-      {3, 1, 0, 2}, {3, -1, 0, 2},               // paused: frozen
-      {5, 1, 0, 0}, {5, 1, 0, 0}, {5, 0, 0, 1},  // change while paused
-      {5, 0, 0, 2}, {5, 0, 1, 1}, {5, 0, 0, 2},  // credits rose: restart
+      {3, 0, 0, 1}, {3, 0, 0, 2},  {3, 0, 0, 3},  // counting
+      {4, 0, 0, 1}, {3, 0, 0, 1},  {3, 0, 0, 2},  // a change and back restarts
+      {3, 1, 0, 2}, {3, -1, 0, 2},                // paused: frozen
+      {5, 1, 0, 0}, {5, 1, 0, 0},  {5, 0, 0, 1},  // change while paused
+      {5, 0, 0, 2}, {5, 0, 1, 1},  {5, 0, 0, 2},  // credits rose: restart
       {5, 1, 1, 0}, {6, 0, 1, 1},
   };
   for (const auto& f : frames) {
@@ -89,7 +89,8 @@ TEST_F(PromptMachineTest, State11StepDrawsTheCreditLineDirectly) {
     s16 pause;
     u32 rose;
     s32 counter;
-  } cases[] = {{11, 6, 0, 0, 7}, {11, 6, 1, 0, 6}, {2, 6, 0, 0, 1}, {2, 6, 1, 0, 0}, {11, 6, 0, 1, 1}, {11, 6, 1, 1, 0}};
+  } cases[] = {{11, 6, 0, 0, 7}, {11, 6, 1, 0, 6}, {2, 6, 0, 0, 1},
+               {2, 6, 1, 0, 0},  {11, 6, 0, 1, 1}, {11, 6, 1, 1, 0}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kPromptState, c.state_before);

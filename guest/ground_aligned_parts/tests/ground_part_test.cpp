@@ -57,7 +57,8 @@ class GroundPartTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) poke16(kParent + PART_MATRIX + 2 * i, u16(kMp[i]));
     // Heights: range 1 1000, range 2 2000, corners of range 3 99, centre 2999,
     // corners of range 4 100 + x / 256, centre 4000; offsets 1..5.
-    const float k[17] = {16384, 16384, 0, 1000, 0, 1999.5f, 0.5f, 0, 100, 0.5f, 0, 3000, 0.5f, 1.0f / 256, 100, 0, 4000};
+    const float k[17] = {16384, 16384, 0,    1000, 0,          1999.5f, 0.5f, 0,   100,
+                         0.5f,  0,     3000, 0.5f, 1.0f / 256, 100,     0,    4000};
     for (u32 i = 0; i < 17; ++i) pokef(kNormalLength + 4 * i, k[i]);
     for (u32 i = 0; i < 5; ++i) poke32(kPart + GROUND_OFFSETS + 4 * i, i + 1);
     poke16(prog::kSineTable + 2 * kTiltCos, 0x2000);

@@ -148,13 +148,13 @@ TEST_F(AdjustScreenTest, CentreShotWithinTheLimitBecomesTheWorkingReference) {
       {1, 0x300 + 127, 0x8100, true},   // 6 x 127 = 762
       {1, 0x300 + 128, 0x8100, false},  // 768
       {1, 0x300 - 127, 0x8100, true},
-      {2, 0x300, 0x8100 + 47, true},    // dy 94: 752 (an unusable point is judged by its raw reading)
-      {1, 0x300, 0x8100 + 48, false},   // dy 96: 768
-      {1, 0x300, 0x40FF, true},         // dy -2, bit 14 dropped
+      {2, 0x300, 0x8100 + 47, true},        // dy 94: 752 (an unusable point is judged by its raw reading)
+      {1, 0x300, 0x8100 + 48, false},       // dy 96: 768
+      {1, 0x300, 0x40FF, true},             // dy -2, bit 14 dropped
       {1, 0x300 + 20, 0x8100 + 44, false},  // 120 + 704 = 824
       {1, 0x300 - 5, 0x8100 - 46, true},    // dx -5, dy -92: 30 + 736 = 766, the largest sum below
-      {0, 0x300, 0x8100, false},        // no shot
-      {1, 1, 0x8100, false},            // raw x 1 is ignored
+      {0, 0x300, 0x8100, false},            // no shot
+      {1, 1, 0x8100, false},                // raw x 1 is ignored
       // Raw x and the stored references are signed: dx = -8 - -5 = -3,
       // dy = 0 - -40 = 40: 18 + 320 = 338.
       {1, 0xFFF8, 0x8000, true, -5, -40},
@@ -268,8 +268,8 @@ TEST_F(AdjustScreenTest, DigitsAndColoursFollowTimerAndFrame) {
     u32 tens, units;
     u32 f8, f10, colour;
   } cases[] = {
-      {0, 13, 1799, 2, 9, 1, 1, 55},   {0, 100, 600, 1, 0, 12, 10, 51}, {0, 59, 59, 0, 0, 7, 5, 48},
-      {0, 60, 1200, 2, 0, 7, 6, 57},   {1, 100, 659, 1, 0, 12, 0, 51},  {2, 3, 5, 0, 0, 0, 0, 51},
+      {0, 13, 1799, 2, 9, 1, 1, 55}, {0, 100, 600, 1, 0, 12, 10, 51}, {0, 59, 59, 0, 0, 7, 5, 48},
+      {0, 60, 1200, 2, 0, 7, 6, 57}, {1, 100, 659, 1, 0, 12, 0, 51},  {2, 3, 5, 0, 0, 0, 0, 51},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -74,18 +74,12 @@ TEST_F(AimStepTest, ModesChooseFireModePulseRayAndMark) {
     bool ray, mark;
     u32 v0;
   } cases[] = {
-      {0, 0x0000, 0x0100, 1, 0, -1, false, false, 0},
-      {1, 0x0000, 0x0100, 1, 1, 1, true, true, 1},
-      {20, 0x0100, 0x0100, 1, 0, -1, true, true, 1},
-      {7, 0x0000, 0x0100, 2, 1, 1, false, false, 2},
-      {7, 0x0000, 0x0080, 0, 0, -1, false, false, 0},
-      {21, 0x0100, 0x0100, 0, 2, -1, false, false, 0},
-      {21, 0x0100, 0x0100, 1, 2, 2, true, true, 1},
-      {99, 0x0000, 0x0100, 0, 2, 2, false, false, 0},
-      {21, 0x0000, 0x0000, 2, 0, 2, false, false, 2},
-      {-1, 0x0000, 0x0100, 1, 1, 3, true, false, 1},
-      {-2, 0x0000, 0x0100, 1, 1, 3, true, true, 1},
-      {-2, 0x0100, 0x0100, 1, 0, -1, true, true, 1},
+      {0, 0x0000, 0x0100, 1, 0, -1, false, false, 0}, {1, 0x0000, 0x0100, 1, 1, 1, true, true, 1},
+      {20, 0x0100, 0x0100, 1, 0, -1, true, true, 1},  {7, 0x0000, 0x0100, 2, 1, 1, false, false, 2},
+      {7, 0x0000, 0x0080, 0, 0, -1, false, false, 0}, {21, 0x0100, 0x0100, 0, 2, -1, false, false, 0},
+      {21, 0x0100, 0x0100, 1, 2, 2, true, true, 1},   {99, 0x0000, 0x0100, 0, 2, 2, false, false, 0},
+      {21, 0x0000, 0x0000, 2, 0, 2, false, false, 2}, {-1, 0x0000, 0x0100, 1, 1, 3, true, false, 1},
+      {-2, 0x0000, 0x0100, 1, 1, 3, true, true, 1},   {-2, 0x0100, 0x0100, 1, 0, -1, true, true, 1},
       {-5, 0x0000, 0x8100, 1, 1, 3, true, false, 1},
   };
   for (const auto& c : cases) {
@@ -186,8 +180,8 @@ TEST_F(AimStepTest, MarksDrawTheModelOfTheirAgeAndCountDown) {
   auto draw = [](u32 model, u32 i) {
     return rec(kModelDrawPrefixed, model, 100 + i - 320, 240 - (200 + i), u32(-772), 0, 0, 0, 16);
   };
-  EXPECT_EQ(records, (std::vector<arg_record>{draw(0x100, 0), draw(0x100, 1), draw(0x200, 2), draw(0x300, 6),
-                                               draw(0x300, 7)}));
+  EXPECT_EQ(records,
+            (std::vector<arg_record>{draw(0x100, 0), draw(0x100, 1), draw(0x200, 2), draw(0x300, 6), draw(0x300, 7)}));
   const s16 after[] = {11, 9, 8, 0, 0, -3, 3, 1};
   for (u32 i = 0; i < kMarkSlots; ++i) EXPECT_EQ(half(mark(i)), after[i]) << i;
 
@@ -204,8 +198,9 @@ TEST_F(AimStepTest, MarksDrawTheModelOfTheirAgeAndCountDown) {
   poke16(mark(0) + 2, u16(-32));
   poke16(mark(0) + 4, u16(-16));
   ASSERT_TRUE(run(kMarksDraw));
-  EXPECT_EQ(records, (std::vector<arg_record>{rec(kModelDrawPrefixed, 0x400, u32(-32 - 320), u32(240 + 16),
-                                                  u32(-772), 0, 0, 0, 16)}));
+  EXPECT_EQ(
+      records,
+      (std::vector<arg_record>{rec(kModelDrawPrefixed, 0x400, u32(-32 - 320), u32(240 + 16), u32(-772), 0, 0, 0, 16)}));
 }
 
 TEST_F(AimStepTest, AnAnimationEndingEarlyDrawsNothingButMarksAge) {

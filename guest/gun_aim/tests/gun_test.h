@@ -56,8 +56,8 @@ class GunTest : public GuestRoutineTest {
       if (r.addr == addr) v.push_back(r);
     return v;
   }
-  static arg_record rec(u32 addr, u32 a0 = 0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0, u32 s0 = 0, u32 s1 = 0,
-                        u32 s2 = 0, u32 s3 = 0) {
+  static arg_record rec(u32 addr, u32 a0 = 0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0, u32 s0 = 0, u32 s1 = 0, u32 s2 = 0,
+                        u32 s3 = 0) {
     return {addr, {a0, a1, a2, a3}, {s0, s1, s2, s3}};
   }
 

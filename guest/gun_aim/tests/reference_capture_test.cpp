@@ -50,8 +50,8 @@ TEST_F(ReferenceCaptureTest, ScreenDrawsTheTargetAroundTheCentre) {
     mark_saved();
     ASSERT_TRUE(run(routine));
     expect_saved();
-    std::vector<arg_record> want = {rec(kClearPage),          rec(kXScrollWord, 0),          rec(kYScrollWord, 0),
-                                    rec(kSetTextMode, 22),    rec(kPanelDraw, 3, 6, 29),     rec(kPanelDraw, 2, 23, 30)};
+    std::vector<arg_record> want = {rec(kClearPage),       rec(kXScrollWord, 0),      rec(kYScrollWord, 0),
+                                    rec(kSetTextMode, 22), rec(kPanelDraw, 3, 6, 29), rec(kPanelDraw, 2, 23, 30)};
     for (u32 r = 0; r < 8; ++r)
       for (u32 c = 0; c < 10; ++c)
         want.push_back(rec(kPutTile, 15 + c, 11 + r, r == 7 && c == 9 ? 0xFFFF8001u : 100 * r + c, 0xD000));
@@ -111,9 +111,9 @@ TEST_F(ReferenceCaptureTest, ShowingStateDrawsTheCursorThenRestarts) {
     poke32(kAimX, 0xFFFFFFFFu);
     poke32(kAimY, 500);
     ASSERT_TRUE(capture_step(restart));
-    EXPECT_EQ(records, (std::vector<arg_record>{rec(kBackdrop, 0x00D0D0D0u), rec(kAimStep, 1),
-                                                rec(kModelDrawPrefixed, 0x0DC8, u32(-321), u32(-260), u32(-772), 0, 0, 0,
-                                                    96)}));
+    EXPECT_EQ(records,
+              (std::vector<arg_record>{rec(kBackdrop, 0x00D0D0D0u), rec(kAimStep, 1),
+                                       rec(kModelDrawPrefixed, 0x0DC8, u32(-321), u32(-260), u32(-772), 0, 0, 0, 96)}));
     EXPECT_EQ(half(kCaptureState), restart ? 0 : 3);
     TearDown();
   }

@@ -58,7 +58,11 @@ TEST_F(ViewRayTest, DirectionIsThePointTimesTheRawMatrixScaled) {
       // The centre: the third row alone, times d and s.
       {mixed, 320, 240, 3.0f, 0.5f, {16384 * 1.5f, -8192 * 1.5f, 19 * 1.5f}},
       // Off the screen: nothing is clamped. vx = -330, vy = -260.
-      {mixed, -10, 500, 1.0f, 2.0f,
+      {mixed,
+       -10,
+       500,
+       1.0f,
+       2.0f,
        {2.0f * (3 * -330 + -11 * -260 + 16384), 2.0f * (-5 * -330 + 13 * -260 + -8192),
         2.0f * (7 * -330 + 17 * -260 + 19)}},
   };

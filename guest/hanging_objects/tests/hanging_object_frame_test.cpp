@@ -132,19 +132,23 @@ TEST_F(HangingObjectFrameTest, EachPathThroughItsOwnScaleAndTriples) {
       for (u32 path = 0; path < 2; ++path) {
         const u32 base = consts + 52 * path;
         pokef(base, kScales[path]);
-        fixture::put_consts(base + 4, base + 16, base + 28, base + 40, path ? fixture::kAngleSetB : fixture::kAngleSetA);
+        fixture::put_consts(base + 4, base + 16, base + 28, base + 40,
+                            path ? fixture::kAngleSetB : fixture::kAngleSetA);
       }
       stub(prog::kArctan, fixture::answering_arctan(atans, fixture::kAtanAnswers));
       poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));
       poke16(kRec + OBJ_PARENT_PART, u16(on_carrier ? kCarrierIdx : -1));
       words(kRec + OBJ_LOCAL_POS, {kLocalPos[0], kLocalPos[1], kLocalPos[2]});
       if (on_carrier)
-        fixture::put_holders(kCarrier + PART_MATRIX, kCarrier + PART_POS, kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS);
+        fixture::put_holders(kCarrier + PART_MATRIX, kCarrier + PART_POS, kParent + OBJ_WORLD_MATRIX,
+                             kParent + OBJ_WORLD_POS);
       else
-        fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kCarrier + PART_MATRIX, kCarrier + PART_POS);
+        fixture::put_holders(kParent + OBJ_WORLD_MATRIX, kParent + OBJ_WORLD_POS, kCarrier + PART_MATRIX,
+                             kCarrier + PART_POS);
       world.assign(m->begin(), m->end());
       go(kFrame);
-      const auto pos = fixture::part_position(kLocalPos, fixture::kFrameA, fixture::kFramePos, kScales[on_carrier ? 1 : 0]);
+      const auto pos =
+          fixture::part_position(kLocalPos, fixture::kFrameA, fixture::kFramePos, kScales[on_carrier ? 1 : 0]);
       EXPECT_EQ(words_at(kRec + OBJ_WORLD_POS), (std::vector<s32>{pos[0], pos[1], pos[2]})) << on_carrier;
       const auto want =
           fixture::world_angles(*m, fixture::kAtanAnswers, on_carrier ? fixture::kAngleSetB : fixture::kAngleSetA);
@@ -188,9 +192,7 @@ TEST_F(HangingObjectFrameTest, DetachKeepsLastFramesPlacement) {
     s16 carrier;
     s16 carrier_kind;
     bool holder_ending;
-  } cases[] = {{"carrier not kind 2", 30, 1, false},
-               {"owner ending", 30, 2, true},
-               {"parent ending", -1, 2, true}};
+  } cases[] = {{"carrier not kind 2", 30, 1, false}, {"owner ending", 30, 2, true}, {"parent ending", -1, 2, true}};
   for (const Case& c : cases) {
     SetUp();
     poke16(kRec + OBJ_PARENT_INDEX, u16(kParentIdx));

@@ -45,9 +45,9 @@ TEST_F(ViewTestedHangingObjectTest, BoxAroundTheObject) {
     std::vector<s32> d;
     bool inside;
   } cases[] = {
-      {{33011, 0, 0}, true},     {{-33011, 0, 0}, true},      {{33012, 0, 0}, false},  {{-33012, 0, 0}, false},
-      {{0, -12823, 0}, true},    {{0, -12824, 0}, false},     {{0, 66521, 0}, true},   {{0, 66522, 0}, false},
-      {{0, 0, -214888}, true},   {{0, 0, -214889}, false},    {{0, 0, 48016}, true},   {{0, 0, 48017}, false},
+      {{33011, 0, 0}, true},      {{-33011, 0, 0}, true},   {{33012, 0, 0}, false}, {{-33012, 0, 0}, false},
+      {{0, -12823, 0}, true},     {{0, -12824, 0}, false},  {{0, 66521, 0}, true},  {{0, 66522, 0}, false},
+      {{0, 0, -214888}, true},    {{0, 0, -214889}, false}, {{0, 0, 48016}, true},  {{0, 0, 48017}, false},
       {{0x00FFFFFF, 0, 0}, true},  // the difference wraps at 24 bits: -1
   };
   for (const Case& c : cases) {

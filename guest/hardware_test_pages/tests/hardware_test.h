@@ -17,7 +17,6 @@ class HardwareTest : public GuestRoutineTest {
     quads.clear();
   }
 
-
   // The direct-buffer writer: keeps the entry at a0 and returns `result`.
   std::vector<quad_entry> quads;
   void sink_quads(u32 result = 0) {

@@ -88,10 +88,8 @@ TEST_F(MemoryTestEntriesTest, AGroupStepMovesOnWhenTheItemIsDoneOrSkipped) {
     bool next;
     s32 own;  // instructions of the group step itself
   } cases[] = {
-      {1, 0x0000, 0, false, 19},
-      {1, 0x0DFF, 0, false, 19},  // every bit but the skip bit
-      {0, 0x0000, 0, true, 24},
-      {1, 0x0200, 1, true, 29},
+      {1, 0x0000, 0, false, 19},  {1, 0x0DFF, 0, false, 19},  // every bit but the skip bit
+      {0, 0x0000, 0, true, 24},   {1, 0x0200, 1, true, 29},
       {0, 0x0000, -1, false, 19},  // done at the last position: stays
       {1, 0x0200, -1, false, 24},  // skip at the last position: no effect
   };

@@ -90,7 +90,7 @@ class MemoryTestPageTest : public HardwareTest {
   std::map<u32, u16> mem;
   std::vector<device_op> ops;
   std::function<u16(u32, u16)> flip;  // bits a read returns inverted
-  std::vector<u32> digits;           // digit counts on the stack at the number prints
+  std::vector<u32> digits;            // digit counts on the stack at the number prints
 };
 
 }  // namespace
@@ -134,11 +134,10 @@ TEST_F(MemoryTestPageTest, TheMaskFollowsTheWidthAndTheLimitWraps) {
     u16 mask;
     u32 limit;
   } cases[] = {
-      {kArea, 4, 16, 0xFFFF, kArea + 4},      {kArea, 4, 8, 0x00FF, kArea + 4},
-      {kArea, 4, 0, 0x0000, kArea + 4},       {kArea, 4, 12, 0x0FFF, kArea + 4},
-      {kArea, 4, 32, 0x0000, kArea + 4},      // shift count modulo 32
-      {kArea, 4, 24, 0xFFFF, kArea + 4},      // low 16 bits of 0xFFFFFF
-      {0xFFFFFFF0u, 0x20, 16, 0xFFFF, 0x10},  // 32-bit sum
+      {kArea, 4, 16, 0xFFFF, kArea + 4},     {kArea, 4, 8, 0x00FF, kArea + 4},  {kArea, 4, 0, 0x0000, kArea + 4},
+      {kArea, 4, 12, 0x0FFF, kArea + 4},     {kArea, 4, 32, 0x0000, kArea + 4},  // shift count modulo 32
+      {kArea, 4, 24, 0xFFFF, kArea + 4},                                         // low 16 bits of 0xFFFFFF
+      {0xFFFFFFF0u, 0x20, 16, 0xFFFF, 0x10},                                     // 32-bit sum
   };
   for (const auto& c : cases) {
     poke_words(item(16), {c.base, c.size, c.width, 4, kAccess});
@@ -158,11 +157,8 @@ TEST_F(MemoryTestPageTest, AStoppedOrPausedPageDoesNothing) {
     bool tests;
     s32 row_after;
   } cases[] = {
-      {0, 7, 0, 0, 0, false, 7},
-      {1, 25, 0, 0x0EFF, 7, false, 25},  // every bit but 8 held: still paused
-      {1, 25, 0x0001, 0, 0x77, true, 7},
-      {1, 30, 0x0800, 0, 0x77, true, 7},
-      {1, 25, 0, 0x0100, 0x77, true, 7},
+      {0, 7, 0, 0, 0, false, 7},         {1, 25, 0, 0x0EFF, 7, false, 25},  // every bit but 8 held: still paused
+      {1, 25, 0x0001, 0, 0x77, true, 7}, {1, 30, 0x0800, 0, 0x77, true, 7}, {1, 25, 0, 0x0100, 0x77, true, 7},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -230,8 +226,7 @@ TEST_F(MemoryTestPageTest, FromTheVerticalBlankOnTestingWaitsForLineTen) {
     std::vector<u32> want = c.before_test;
     want.push_back(kRead);
     ASSERT_GE(order.size(), 3 + want.size());
-    EXPECT_EQ(std::vector<u32>(order.begin() + 3, order.begin() + 3 + long(want.size())), want)
-        << c.positions[0];
+    EXPECT_EQ(std::vector<u32>(order.begin() + 3, order.begin() + 3 + long(want.size())), want) << c.positions[0];
     TearDown();
   }
   // A poll below line 10 costs 6 of the step's own and the reader (a stub
@@ -257,10 +252,11 @@ TEST_F(MemoryTestPageTest, AMismatchIsListedAndEndsTheSlice) {
     ASSERT_EQ(p0 & 0x0100, 0);
     if (c.listed) {
       EXPECT_EQ(ops, iteration(kArea, p0, 0x0142, p0 | 0x0100));
-      EXPECT_EQ(args_of(kPrintString), (std::vector<std::array<u32, 4>>{{3, 12, 0, kTextProgress},
-                                                                  {3, 12, 0x2000, kTextMismatch}}));
-      EXPECT_EQ(args_of(kPrintHexN), (std::vector<std::array<u32, 4>>{
-                                         {11, 12, 0, kArea}, {11, 12, 0, kArea}, {22, 12, 0, p0}, {29, 12, 0, p0 | 0x0100u}}));
+      EXPECT_EQ(args_of(kPrintString),
+                (std::vector<std::array<u32, 4>>{{3, 12, 0, kTextProgress}, {3, 12, 0x2000, kTextMismatch}}));
+      EXPECT_EQ(args_of(kPrintHexN),
+                (std::vector<std::array<u32, 4>>{
+                    {11, 12, 0, kArea}, {11, 12, 0, kArea}, {22, 12, 0, p0}, {29, 12, 0, p0 | 0x0100u}}));
       EXPECT_EQ(digits, (std::vector<u32>{8, 8, 4, 4}));
       EXPECT_EQ(peek32(kPageRow), 13u);
       EXPECT_EQ(peek16(kPagePattern), 1u);

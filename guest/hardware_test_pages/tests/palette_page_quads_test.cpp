@@ -112,8 +112,8 @@ TEST_F(PalettePageQuadsTest, SingleQuadPagesDrawTheirTemplateChanged) {
     u32 mode;
     u16 x0, y0, x3, y3;
   } cases[] = {
-      {0x80117DE8u, 1, 0x1000, 0x2000, 0x1030, 0x2030},                            // page 3: colour mode 1
-      {0x80117EC0u, 0x0A, 1, 2, 7, 8},                                             // page 4: corners from the data
+      {0x80117DE8u, 1, 0x1000, 0x2000, 0x1030, 0x2030},  // page 3: colour mode 1
+      {0x80117EC0u, 0x0A, 1, 2, 7, 8},                   // page 4: corners from the data
       {0x80118630u, 0x0A, u16(0x1000 - 288), u16(0x2000 - 320), u16(0x1030 - 288), u16(0x2030 - 320)},  // page 11
   };
   for (const auto& c : cases) {
@@ -139,7 +139,7 @@ TEST_F(PalettePageQuadsTest, PageFiveTakesShadesExponentsAndBankFromEachItem) {
     const u32 it = kList + 2 + 34 * i;
     corner_item(it, u16(0x6000 + 0x100 * i));
     poke_halves(it + 16, {u16(0x10 + i), u16(0x20 + i), u16(0x30 + i), u16(0x1F0 + i),  // shades
-                          u16(0x01 + i), u16(0x02 + i), u16(0x03 + i), u16(0x7F - i),    // exponents
+                          u16(0x01 + i), u16(0x02 + i), u16(0x03 + i), u16(0x7F - i),   // exponents
                           u16(0x40 + 3 * i)});                                          // bank
   }
   ASSERT_TRUE(run(0x80117F84u));

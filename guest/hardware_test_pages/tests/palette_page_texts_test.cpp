@@ -68,10 +68,18 @@ TEST_F(PalettePageTextsTest, CaptionPrintersPrintTheirRecords) {
     u32 routine;
     std::vector<std::pair<u32, u32>> prints;  // count, records
   } cases[] = {
-      {0x80117BFCu, {{1, 0x802BE6B0u}}},  {0x80117D64u, {{1, 0x802BE74Cu}}},  {0x80117DC0u, {{9, 0x802BE75Cu}}},
-      {0x80117E98u, {{13, 0x802BE834u}}}, {0x80117F5Cu, {{1, 0x802BE914u}}},  {0x801180E8u, {{9, 0x802BEA38u}}},
-      {0x801181FCu, {{1, 0x802BEB4Cu}}},  {0x80118264u, {{3, 0x802BEBA4u}}},  {0x8011843Cu, {{1, 0x802BEBF4u}}},
-      {0x801184B4u, {{1, 0x802BEC94u}}},  {0x80118608u, {{1, 0x802BED30u}}},  {0x80118714u, {{1, 0x802BED88u}}},
+      {0x80117BFCu, {{1, 0x802BE6B0u}}},
+      {0x80117D64u, {{1, 0x802BE74Cu}}},
+      {0x80117DC0u, {{9, 0x802BE75Cu}}},
+      {0x80117E98u, {{13, 0x802BE834u}}},
+      {0x80117F5Cu, {{1, 0x802BE914u}}},
+      {0x801180E8u, {{9, 0x802BEA38u}}},
+      {0x801181FCu, {{1, 0x802BEB4Cu}}},
+      {0x80118264u, {{3, 0x802BEBA4u}}},
+      {0x8011843Cu, {{1, 0x802BEBF4u}}},
+      {0x801184B4u, {{1, 0x802BEC94u}}},
+      {0x80118608u, {{1, 0x802BED30u}}},
+      {0x80118714u, {{1, 0x802BED88u}}},
       {0x801187CCu, {{1, 0x802BEEB8u}, {1, 0x802BE914u}}},
   };
   for (const auto& c : cases) {

@@ -41,8 +41,8 @@ class PalettePagesDeathTest : public PalettePagesTest {};
 }  // namespace
 
 TEST_F(PalettePagesTest, TheEntryLoadsTheScreenAndStartsAtTheFirstPage) {
-  const std::vector<u32> order{kClearText,  kPatternA,     kCharsetCopy, kPczLoad,     kBankMode0,
-                               kWaitBlankEnd, kPatternFill,     kBankMode2, kWaitBlankEnd};
+  const std::vector<u32> order{kClearText,    kPatternA,    kCharsetCopy, kPczLoad,     kBankMode0,
+                               kWaitBlankEnd, kPatternFill, kBankMode2,   kWaitBlankEnd};
   s32 state_at_pattern = 0;
   std::vector<u16> regs_at_bank_clear;
   for (u32 r : order) stub(r);
@@ -107,8 +107,7 @@ TEST_F(PalettePagesTest, EachPageRoutineChangesPageSetsTheBackgroundAndRunsItsBo
 TEST_F(PalettePagesTest, TheFirstFrameAfterTheEntryClearsAndLaterFramesDoNot) {
   // The real page change and background routines under the step; the page
   // bodies stubbed.
-  for (u32 r : {kClearText, kPatternA, kCharsetCopy, kPczLoad, kBankMode0, kWaitBlankEnd, kPatternFill,
-                kBankMode2})
+  for (u32 r : {kClearText, kPatternA, kCharsetCopy, kPczLoad, kBankMode0, kWaitBlankEnd, kPatternFill, kBankMode2})
     stub(r);
   for (const auto& p : kPages)
     for (u32 r : {p.registers, p.captions, p.quads}) stub(r);

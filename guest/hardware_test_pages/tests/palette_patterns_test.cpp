@@ -99,7 +99,8 @@ TEST_F(PalettePatternsTest, PatternALoadsUnlessItIsLoaded) {
     for (u32 b = 8; b <= 126; ++b) {
       const auto& f = fills[4 + b - 8];
       const u32 t = (b - 8) % 3;
-      EXPECT_EQ((std::vector<u32>(f.a, f.a + 4)), (std::vector<u32>{b, 0x11 + 0x10 * t, 0x12 + 0x10 * t, 0x13 + 0x10 * t}));
+      EXPECT_EQ((std::vector<u32>(f.a, f.a + 4)),
+                (std::vector<u32>{b, 0x11 + 0x10 * t, 0x12 + 0x10 * t, 0x13 + 0x10 * t}));
     }
     expect_ramps();
     TearDown();

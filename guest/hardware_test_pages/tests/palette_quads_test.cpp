@@ -132,8 +132,7 @@ TEST_F(PaletteQuadsTest, CornerListsAreWalkedSixteenBytesAQuad) {
 // (written apart, after its depth) too: 0xE0 + k packs as 0x20 + k.
 TEST_F(PaletteQuadsTest, EveryCornersExponentKeepsSixBits) {
   sink_quads(0x3C);
-  for (u32 k = 0; k < 4; ++k)
-    poke_halves(kRec + corner(k, C_DEPTH_EXP), {u16(0xE0 + k), u16(0x30 + k)});
+  for (u32 k = 0; k < 4; ++k) poke_halves(kRec + corner(k, C_DEPTH_EXP), {u16(0xE0 + k), u16(0x30 + k)});
   g::r(g::A0, kRec);
   ASSERT_TRUE(run(kDrawQuad));
   ASSERT_EQ(quads.size(), 1u);

@@ -31,7 +31,7 @@ TEST_F(ViewDmaTest, TheBlockIsBuiltInTheFrameAndSentByOneTransfer) {
     std::vector<u32> record;
     stub(kViewWords, [&](u32) {
       const u32 rec = g::r(g::A0);
-      record = {g::rd32(rec), g::rd16(rec + 4),  g::rd16(rec + 6),  g::rd16(rec + 8), g::rd16(rec + 10),
+      record = {g::rd32(rec),      g::rd16(rec + 4),  g::rd16(rec + 6),  g::rd16(rec + 8), g::rd16(rec + 10),
                 g::rd16(rec + 12), g::rd16(rec + 14), g::rd16(rec + 16), g::rd16(rec + 18)};
       for (u32 k = 0; k < 186; k += 2) g::wr16(g::r(g::A1) + k, u16(0x4000 + k));
       g::r(g::V0, 186);

@@ -49,8 +49,8 @@ class TargetTrackingTest : public GuestRoutineTest {
     for (u32 j = 0; j < 3; ++j) {
       poke32(kRec + OBJ_WORLD_POS + 4 * j, 1000);
       poke32(kTarget + OBJ_WORLD_POS + 4 * j, 1000 - 10 * (j + 1));  // L = (10, 20, 30)
-      poke32(kPlayer1 + 4 * j, 1000 - (j + 1));               // L = (1, 2, 3)
-      poke32(kPlayer2 + 4 * j, 1000 - 100 * (j + 1));         // L = (100, 200, 300)
+      poke32(kPlayer1 + 4 * j, 1000 - (j + 1));                      // L = (1, 2, 3)
+      poke32(kPlayer2 + 4 * j, 1000 - 100 * (j + 1));                // L = (100, 200, 300)
     }
     // The id lookup: id 0x33 is the reference record, 0x44 the target.
     stub(kFindBody, [this](u32) {
@@ -91,11 +91,11 @@ TEST_F(TargetTrackingTest, HoldOnlyRemembersTheHeading) {
 
 TEST_F(TargetTrackingTest, TargetChoice) {
   struct choice_case {
-    s16 ref_id;        // on the record
-    s16 target_id;     // on the reference record
-    u16 flags;         // on the reference record
+    s16 ref_id;     // on the record
+    s16 target_id;  // on the reference record
+    u16 flags;      // on the reference record
     u32 st1, st2;
-    float l0, l2;      // the target in the record's frame, 0 = no target
+    float l0, l2;  // the target in the record's frame, 0 = no target
     bool target;
   };
   const choice_case cases[] = {
@@ -104,11 +104,11 @@ TEST_F(TargetTrackingTest, TargetChoice) {
       {-1, -1, 0x84, 0x01008000u, 0, 1, 3, true},
       {-1, -1, 0x88, 0x02008000u, 0x02008000u, 100, 300, true},  // both: the second
       {-1, -1, 0x88, 0x01008000u, 0x02008000u, 100, 300, true},
-      {-1, -1, 0x84, 0x01000000u, 0, 0, 0, false},    // no bit 15
+      {-1, -1, 0x84, 0x01000000u, 0, 0, 0, false},            // no bit 15
       {-1, -1, 0x0C, 0x03008000u, 0x03008000u, 0, 0, false},  // no bit 7
       {-1, -1, 0x80, 0x03008000u, 0x03008000u, 0, 0, false},  // mask 0
-      {0x33, -1, 0x84, 0x01008000u, 0, 1, 3, true},   // the reference's settings, not the own id 0x44
-      {0x66, -1, 0x84, 0x01008000u, 0, 1, 3, true},   // not found: the record's own
+      {0x33, -1, 0x84, 0x01008000u, 0, 1, 3, true},           // the reference's settings, not the own id 0x44
+      {0x66, -1, 0x84, 0x01008000u, 0, 1, 3, true},           // not found: the record's own
   };
   for (const auto& c : cases) {
     SetUp();
@@ -145,8 +145,8 @@ TEST_F(TargetTrackingTest, TargetChoice) {
 TEST_F(TargetTrackingTest, EveryTargetIdButMinusOneIsLookedUp) {
   struct id_case {
     s16 id;
-    u32 found;         // the lookup's answer, or 0xFFFFFFFF
-    float l0, l2;      // the target's offset in the record's frame
+    u32 found;     // the lookup's answer, or 0xFFFFFFFF
+    float l0, l2;  // the target's offset in the record's frame
   };
   const id_case cases[] = {
       {0, pool(0) + 24, 11, 13},
@@ -204,8 +204,8 @@ TEST_F(TargetTrackingTest, NoTargetFollowsTheReferenceHeadingWithAParent) {
     s16 parent;
     bool turns;
   };
-  for (const parent_case c : {parent_case{-1, false}, {-32768, false}, {0, true}, {7, true}, {399, true},
-                              {400, false}, {0x7FFF, false}}) {
+  for (const parent_case c :
+       {parent_case{-1, false}, {-32768, false}, {0, true}, {7, true}, {399, true}, {400, false}, {0x7FFF, false}}) {
     SetUp();
     poke16(kRec + OBJ_PARENT_INDEX, u16(c.parent));
     poke16(kRec + OBJ_LOCAL_ANGLE_Y, 0xFFF0);
@@ -241,8 +241,8 @@ TEST_F(TargetTrackingTest, ElevationStep) {
   };
   // x-rate 8, damping 0.5 (4), gain 0.25 on s16(p - 512); none for p in 513..1023.
   const elevation_case cases[] = {
-      {512.0f, 14, 4.0f}, {513.0f, 14, 4.0f}, {1023.0f, 14, 4.0f}, {1024.0f, 142, 132.0f},
-      {0.0f, 0, -124.0f},  // 10 - 124 is negative: 0
+      {512.0f, 14, 4.0f},     {513.0f, 14, 4.0f}, {1023.0f, 14, 4.0f},
+      {1024.0f, 142, 132.0f}, {0.0f, 0, -124.0f},  // 10 - 124 is negative: 0
   };
   for (const auto& c : cases) {
     SetUp();
@@ -294,13 +294,13 @@ TEST_F(TargetTrackingTest, DragBandOfModeZero) {
   };
   // drag = rate^2 / 4; r1 = rate + theta.
   const drag_case cases[] = {
-      {4.0f, 0.0f, 10.0f, 2.0f, 2.0f},     // inside the band: r1 / 2
-      {4.0f, 0.0f, 4.0f, 4.0f, 2.0f},      // bounds included
-      {4.0f, 10.0f, 3.0f, 2.0f, 10.0f},    // above: 14 - 4
-      {-4.0f, 10.0f, 3.0f, 2.0f, 2.0f},    // r1 = 6 >= 0: 6 - 4
-      {-4.0f, -10.0f, 3.0f, 2.0f, -10.0f}, // r1 = -14: -14 + 4
-      {4.0f, -4.0f, 3.0f, 2.0f, -4.0f},    // r1 = 0 counts as not negative: 0 - 4
-      {4.0f, 0.0f, 10.0f, 5.0f, 0.0f},     // below the low bound: 4 - 4
+      {4.0f, 0.0f, 10.0f, 2.0f, 2.0f},      // inside the band: r1 / 2
+      {4.0f, 0.0f, 4.0f, 4.0f, 2.0f},       // bounds included
+      {4.0f, 10.0f, 3.0f, 2.0f, 10.0f},     // above: 14 - 4
+      {-4.0f, 10.0f, 3.0f, 2.0f, 2.0f},     // r1 = 6 >= 0: 6 - 4
+      {-4.0f, -10.0f, 3.0f, 2.0f, -10.0f},  // r1 = -14: -14 + 4
+      {4.0f, -4.0f, 3.0f, 2.0f, -4.0f},     // r1 = 0 counts as not negative: 0 - 4
+      {4.0f, 0.0f, 10.0f, 5.0f, 0.0f},      // below the low bound: 4 - 4
   };
   for (const auto& c : cases) {
     SetUp();
@@ -342,7 +342,7 @@ TEST_F(TargetTrackingTest, TheOwnFrameAndEveryConstantShow) {
       {"mode 1, heading above the split", 1, 1234.5f, 0.0f, 4000.0f, 60000.0f},  // 938: in the dead zone
       {"mode 1, heading on the split", 1, 1234.5f, 0.0f, 4938.0f, 60000.0f},     // 0
       {"mode 1, heading just below the split", 1, 1234.5f, 0.0f, 4938.5f, 60000.0f},
-      {"mode 2, elevation pushed", 2, -1234.5f, 700.25f, 60000.0f, 60000.0f},  // e = 1400.5, p = 1400
+      {"mode 2, elevation pushed", 2, -1234.5f, 700.25f, 60000.0f, 60000.0f},         // e = 1400.5, p = 1400
       {"mode 2, elevation above the split", 2, -1234.5f, 700.25f, 60000.0f, 900.0f},  // p = 500 | bit 31
       {"mode 2, elevation on the split", 2, -1234.5f, 700.25f, 60000.0f, 1400.5f},
       {"mode 0, drag inside the band", 0, 1234.5f, 0.0f, 60000.0f, 60000.0f},
@@ -423,8 +423,10 @@ TEST_F(TargetTrackingTest, TheOwnFrameAndEveryConstantShow) {
     } else {
       const float drag = (y_rate * y_rate) * k.ydrag;
       const float r1 = y_rate + float(s16(u16(u))) * k.ydraggain;
-      if (k.high < drag || drag < k.low) next = 0.0f <= r1 ? r1 - drag : r1 + drag;
-      else next = r1 / k.dragdiv;
+      if (k.high < drag || drag < k.low)
+        next = 0.0f <= r1 ? r1 - drag : r1 + drag;
+      else
+        next = r1 / k.dragdiv;
     }
     EXPECT_EQ(peekf(kRec + PLACED_Y_RATE), next) << c.what;
     EXPECT_EQ(peek16(kRec + OBJ_LOCAL_ANGLE_Y), u16(s32(float(100) + next))) << c.what;

@@ -15,11 +15,11 @@ struct Command {
   s32 instructions;
 };
 const Command kCommands[] = {
-    {0x8010D1B4u, 0xFFF9FFFFu, 0x00040000u, true, 10},  {0x8010D1DCu, 0xFFF9FFFFu, 0, false, 8},
-    {0x8010D1FCu, 0xFFF9FFFFu, 0x00020000u, true, 10},  {0x8010D2BCu, ~0u, 0x00010000u, false, 7},
-    {0x8010D2D8u, 0xFFFEFFFFu, 0, false, 8},            {0x8010D394u, ~0u, 0x00008000u, true, 6},
-    {0x8010D3ACu, 0xFFFF7FFFu, 0, false, 8},            {0x8010D4E4u, ~0u, 0x00004000u, true, 6},
-    {0x8010D4FCu, 0xFFFFBFFFu, 0, false, 7},            {0x8010D5B0u, ~0u, 0x00002000u, true, 6},
+    {0x8010D1B4u, 0xFFF9FFFFu, 0x00040000u, true, 10}, {0x8010D1DCu, 0xFFF9FFFFu, 0, false, 8},
+    {0x8010D1FCu, 0xFFF9FFFFu, 0x00020000u, true, 10}, {0x8010D2BCu, ~0u, 0x00010000u, false, 7},
+    {0x8010D2D8u, 0xFFFEFFFFu, 0, false, 8},           {0x8010D394u, ~0u, 0x00008000u, true, 6},
+    {0x8010D3ACu, 0xFFFF7FFFu, 0, false, 8},           {0x8010D4E4u, ~0u, 0x00004000u, true, 6},
+    {0x8010D4FCu, 0xFFFFBFFFu, 0, false, 7},           {0x8010D5B0u, ~0u, 0x00002000u, true, 6},
     {0x8010D5C8u, 0xFFFFDFFFu, 0, false, 7},
 };
 

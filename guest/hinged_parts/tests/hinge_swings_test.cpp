@@ -45,8 +45,7 @@ struct Hinge {
   s32 dir;  // +1 opens toward positive angles
   u32 open_sound, bounce_sound;
 };
-const Hinge kHinges[] = {
-    {kSwingOpen, 1, 0xD7, 0xD6}, {kSwingMirror, -1, 0xD9, 0xD8}, {kSwingFollow, 1, 0xD9, 0xD8}};
+const Hinge kHinges[] = {{kSwingOpen, 1, 0xD7, 0xD6}, {kSwingMirror, -1, 0xD9, 0xD8}, {kSwingFollow, 1, 0xD9, 0xD8}};
 
 // Commands at rest; the follow hinge starts shutting with rate -1 below a
 // quarter turn.
@@ -114,11 +113,11 @@ TEST_F(HingeSwingsTest, PullOfEachHinge) {
     u32 gain_bits;  // its own K; the others' are 1.0 and would show
     s16 rate_after;
   } cases[] = {
-      {kSwingOpen, 0x100, 0x3C800000u, 0x80},      // 256 - 8192/64
-      {kSwingMirror, 0x100, 0x3C800000u, 0x180},   // 256 + 8192/64
-      {kSwingFollow, 0x100, 0x3D000000u, 0},       // 256 - 8192/32
-      {kSwingOpen, -3, 0x38800000u, -3},           // -3 - 0.5 = -3.5 -> -3 (toward zero)
-      {kSwingMirror, -3, 0x38800000u, -2},         // -3 + 0.5 = -2.5 -> -2
+      {kSwingOpen, 0x100, 0x3C800000u, 0x80},     // 256 - 8192/64
+      {kSwingMirror, 0x100, 0x3C800000u, 0x180},  // 256 + 8192/64
+      {kSwingFollow, 0x100, 0x3D000000u, 0},      // 256 - 8192/32
+      {kSwingOpen, -3, 0x38800000u, -3},          // -3 - 0.5 = -3.5 -> -3 (toward zero)
+      {kSwingMirror, -3, 0x38800000u, -2},        // -3 + 0.5 = -2.5 -> -2
   };
   for (const Case& c : cases) {
     SetUp();
@@ -154,7 +153,7 @@ TEST_F(HingeSwingsTest, EndsOfTheCurrentSide) {
       {SWING_CLOSING, -4, -600, SWING_CLOSING, -4, 150, -150, true},          // bounce with sound
       {SWING_CLOSING, -4, -601, SWING_CLOSING, -4, 151, -150, true},          // -601 >> 2 = -151; 601 >> 2 = 150
       {SWING_CLOSING, -4, -513, SWING_CLOSING, -4, 129, -128, true},
-      {SWING_CLOSING, -4, -512, SWING_CLOSED, 0, -512, 512, false},           // stop
+      {SWING_CLOSING, -4, -512, SWING_CLOSED, 0, -512, 512, false},  // stop
       {SWING_CLOSING, -1, 0, SWING_CLOSED, 0, 0, 0, false},
       {SWING_CLOSING, -4, 5, SWING_CLOSING, -4, 5, -5, false},                // going up: unchanged
       {SWING_CLOSING, 0, -100, SWING_CLOSING, 0, -100, 100, false},           // the end needs -1
@@ -197,8 +196,10 @@ TEST_F(HingeSwingsTest, Frames) {
     SetUp();
     g::r(g::S0, 0x5050505Au);
     std::vector<u32> seen;
-    stub(kSecondPoint, [&](u32) { seen = {g::r(g::SP), peek32(g::r(g::SP) + (h.routine == kSwingFollow ? 28 : 20)),
-                                           peek32(g::r(g::SP) + (h.routine == kSwingFollow ? 24 : 16))}; });
+    stub(kSecondPoint, [&](u32) {
+      seen = {g::r(g::SP), peek32(g::r(g::SP) + (h.routine == kSwingFollow ? 28 : 20)),
+              peek32(g::r(g::SP) + (h.routine == kSwingFollow ? 24 : 16))};
+    });
     part(SWING_CLOSED, 0, 0);
     go(h.routine, 1);
     EXPECT_EQ(seen, (std::vector<u32>{kStackTop - (h.routine == kSwingFollow ? 32 : 24), kHostSite + 8, 0x5050505Au}));
@@ -228,14 +229,12 @@ TEST_F(FollowTest, TargetFromThePlayersTrack) {
     s16 s, count;
     s16 target;
   } cases[] = {
-      {true, false, 3, 5, 0x4C00},   // no track open: s = n = 1
-      {true, true, 77, 2, 0x4C00},   // n = 1: the open angle, whatever the frame
-      {true, true, 0, 5, 0x0800},    // n = 4
-      {true, true, 2, 5, 0x2000},
-      {true, true, 4, 5, 0x3800},
-      {true, true, 5, 10, 0x22AA},   // 61440 / 9 = 6826
-      {false, true, 2, 5, 0x2000},   // the second record, whatever the first holds
-      {true, true, -1, 5, -0x400},   // a negative frame: -12288 / 4 + 0x800
+      {true, false, 3, 5, 0x4C00},  // no track open: s = n = 1
+      {true, true, 77, 2, 0x4C00},  // n = 1: the open angle, whatever the frame
+      {true, true, 0, 5, 0x0800},   // n = 4
+      {true, true, 2, 5, 0x2000},  {true, true, 4, 5, 0x3800}, {true, true, 5, 10, 0x22AA},  // 61440 / 9 = 6826
+      {false, true, 2, 5, 0x2000},  // the second record, whatever the first holds
+      {true, true, -1, 5, -0x400},  // a negative frame: -12288 / 4 + 0x800
   };
   for (const Case& c : cases) {
     SetUp();

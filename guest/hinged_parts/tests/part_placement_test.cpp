@@ -28,11 +28,8 @@ TEST_F(PartPlacementTest, PositionInTheParentsFrame) {
     bool on_part;
     std::array<s32, 3> offset;
   } cases[] = {
-      {false, {1237, -2081, 733}},
-      {true, {1237, -2081, 733}},
-      {false, {-30011, 17003, -9001}},
-      {true, {-30011, 17003, -9001}},
-      {true, {0, 0, 0}},  // exactly the parent's position
+      {false, {1237, -2081, 733}},    {true, {1237, -2081, 733}}, {false, {-30011, 17003, -9001}},
+      {true, {-30011, 17003, -9001}}, {true, {0, 0, 0}},  // exactly the parent's position
   };
   for (const Case& c : cases) {
     SetUp();
@@ -132,8 +129,8 @@ TEST_F(PartPlacementTest, FlagsAndRelease) {
     u16 own, root, parent, result;
     bool placed;
   } cases[] = {
-      {0x400F, 0x0010, 0x4020, 0x4037, true},   // own 0x0008 dropped, parent 0x4000 not taken
-      {0x8000, 0x0000, 0x0000, 0x0000, true},   // the part's own release bit does not survive
+      {0x400F, 0x0010, 0x4020, 0x4037, true},  // own 0x0008 dropped, parent 0x4000 not taken
+      {0x8000, 0x0000, 0x0000, 0x0000, true},  // the part's own release bit does not survive
       {0x4005, 0x8000, 0x0000, 0xC005, false},
       {0x0002, 0x0000, 0x8008, 0x800A, false},
   };
@@ -148,7 +145,7 @@ TEST_F(PartPlacementTest, FlagsAndRelease) {
     fill(kPart + PART_MATRIX, 18, 0x5A);
     go(kAttachedPartStep);
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.result) << std::hex << c.own;
-    EXPECT_EQ(peek32(kPart + PART_POS), c.placed ? 10u : 0x5A5A5A5Au  /* the parent's x, zero offset */);
+    EXPECT_EQ(peek32(kPart + PART_POS), c.placed ? 10u : 0x5A5A5A5Au /* the parent's x, zero offset */);
     EXPECT_EQ(calls().size(), c.placed ? 3u : 0u);
     EXPECT_EQ(peek32(kPart + PART_MATRIX), 0x5A5A5A5Au);  // the product is stubbed
     TearDown();

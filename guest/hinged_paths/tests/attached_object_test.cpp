@@ -142,7 +142,8 @@ TEST_F(AttachedObjectTest, LetsGoOfAFinishedParentOrAWrongPart) {
     bool finished;
     s16 kind;
   };
-  for (const let_go_case c : {let_go_case{"finished parent", -1, true, 2}, {"part of kind 1", kPart, false, 1},
+  for (const let_go_case c : {let_go_case{"finished parent", -1, true, 2},
+                              {"part of kind 1", kPart, false, 1},
                               {"finished parent, good part", kPart, true, 2}}) {
     SetUp();
     poke16(s + OBJ_PARENT_INDEX, kParent);
@@ -210,7 +211,10 @@ TEST_F(AttachedObjectTest, WorldAnglesOfTheWorldMatrix) {
       {"row 2 up", {0, -16384, 0, 16384, 0, 0, 0, 16384, 0}, {30000}, {{0, 0}}, {0x4000, 60000, 0}},
       {"row 2 down", {3, 0, 5, 0, 0, 16384, 0, -16384, 0}, {60000}, {{-5, 3}}, {0xC000, 20000, 0}},
       {"level", kIdentity, {100}, {{0, 16384}}, {0, 200, 0}},
-      {"upside down", {16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {1, 2, 3}, {{0, -16384}, {0, 16384}, {0, -16384}},
+      {"upside down",
+       {16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {1, 2, 3},
+       {{0, -16384}, {0, 16384}, {0, -16384}},
        {4, 2, 6}},
   };
   for (const auto& c : cases) {
@@ -297,7 +301,8 @@ TEST_F(AttachedObjectTest, EachPathPlacesThroughItsOwnScale) {
     const auto want = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
                                              part ? 5.0f / 65536.0f : 3.0f / 65536.0f);
     EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{want[0], want[1], want[2]})) << part;
-    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0], part ? record(kPart) + PART_MATRIX : record(kParent) + OBJ_WORLD_MATRIX);
+    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0],
+              part ? record(kPart) + PART_MATRIX : record(kParent) + OBJ_WORLD_MATRIX);
     TearDown();
   }
 }

@@ -26,10 +26,10 @@ TEST_F(CubicBlendTest, WeightsWithTheProgramsConstants) {
     float k1, k2, p0, p1, m0, m1, t, want;
   };
   const blend_case cases[] = {
-      {3, -2, 0, 0, 1, 0, 0.5f, 0.125f},   // the textbook weights
-      {3, -2, 7, 9, 100, -100, 0, 7},      // t = 0: the start value, tangents add nothing
-      {3, -2, 7, 9, 100, -100, 1, 9},      // t = 1: the end value
-      {5, 7, 2, 3, 4, 8, 0.5f, 5.875f},    // 0 + 6.375 + 0.5 - 1
+      {3, -2, 0, 0, 1, 0, 0.5f, 0.125f},  // the textbook weights
+      {3, -2, 7, 9, 100, -100, 0, 7},     // t = 0: the start value, tangents add nothing
+      {3, -2, 7, 9, 100, -100, 1, 9},     // t = 1: the end value
+      {5, 7, 2, 3, 4, 8, 0.5f, 5.875f},   // 0 + 6.375 + 0.5 - 1
   };
   for (const auto& c : cases) {
     SetUp();

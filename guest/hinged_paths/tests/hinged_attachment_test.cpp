@@ -164,7 +164,8 @@ TEST_F(HingedAttachmentTest, LetsGoAndKeepsThePreviousWorldPose) {
     bool finished;
     s16 kind;
   };
-  for (const let_go_case c : {let_go_case{"finished parent", 7, true, 2}, {"part of kind 3", kPart, false, 3},
+  for (const let_go_case c : {let_go_case{"finished parent", 7, true, 2},
+                              {"part of kind 3", kPart, false, 3},
                               {"finished parent, good part", kPart, true, 2}}) {
     SetUp();
     poke16(s + OBJ_PARENT_INDEX, kParent);
@@ -199,8 +200,12 @@ TEST_F(HingedAttachmentTest, AttachedPoseAndWorldAngles) {
       {"row 1 along z", false, {3, 5, 0, 0, 0, 16384, 0, -16384, 0}, {30000}, {{5, 3}}, {0x4000, 0, 60000}},
       {"row 1 along -z", true, {3, 5, 0, 0, 0, -16384, 0, 16384, 0}, {60000}, {{5, 3}}, {0xC000, 0, 20000}},
       {"level", false, {0, 0, -16384, 0, 16384, 0, 16384, 0, 0}, {100}, {{16384, 0}}, {0, 200, 0}},
-      {"upside down", true, {16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {1, 2, 3},
-       {{0, -16384}, {0, 16384}, {0, -16384}}, {4, 6, 2}},
+      {"upside down",
+       true,
+       {16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {1, 2, 3},
+       {{0, -16384}, {0, 16384}, {0, -16384}},
+       {4, 6, 2}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -214,7 +219,8 @@ TEST_F(HingedAttachmentTest, AttachedPoseAndWorldAngles) {
     stub(kRotYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
     atan_results.assign(c.results.begin(), c.results.end());
     ASSERT_TRUE(go()) << c.name;
-    EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{1000 + c.w[0] / 1024, 2000 + c.w[1] / 1024, 3000 + c.w[2] / 1024})) << c.name;
+    EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{1000 + c.w[0] / 1024, 2000 + c.w[1] / 1024, 3000 + c.w[2] / 1024}))
+        << c.name;
     EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0], frame + (c.part ? PART_MATRIX : OBJ_WORLD_MATRIX)) << c.name;
     ASSERT_EQ(atans.size(), c.expect.size()) << c.name;
     for (size_t i = 0; i < atans.size(); ++i) {
@@ -279,7 +285,8 @@ TEST_F(HingedAttachmentTest, EachPathPlacesThroughItsOwnScale) {
     const auto want = fixture::part_position(fixture::kTrackOffset, fixture::kFrameA, fixture::kFramePos,
                                              part ? 5.0f / 65536.0f : 3.0f / 65536.0f);
     EXPECT_EQ(get(s + OBJ_WORLD_POS), (vec{want[0], want[1], want[2]})) << part;
-    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0], part ? record(kPart) + PART_MATRIX : record(kParent) + OBJ_WORLD_MATRIX);
+    EXPECT_EQ(calls_of(kMatrixProduct).at(0).a[0],
+              part ? record(kPart) + PART_MATRIX : record(kParent) + OBJ_WORLD_MATRIX);
     TearDown();
   }
 }

@@ -167,8 +167,9 @@ TEST_F(PartRecordTest, PathAndWorldPoseTurnedOnEveryAxis) {
   // x: 100 + 77 - 122 (-245 / 2); y: -200 - 91 + 171 (343 / 2); z: 300 + 119 - 73 (-147 / 2).
   const vec offset = {55, -120, 346};
   EXPECT_EQ(get(s + 116), offset);
-  EXPECT_EQ(read(s + 188),
-            fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), om));
+  EXPECT_EQ(
+      read(s + 188),
+      fixture::q14_product(fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), om));
   EXPECT_EQ(get(s + 128), fixture::part_position(offset, om, fixture::kFramePos, scale));
 }
 
@@ -188,9 +189,8 @@ TEST_F(PartRecordTest, FrameListPlaysRepeatsHoldsOrDrops) {
     s32 repeat_after;
   };
   const list_case cases[] = {
-      {1, 0, 500, 1, kList, 1},   {1, 7, 500, 8, kList, 1},  {1, 8, 501, 9, kList, 1},
-      {1, 15, 501, 16, kList, 1}, {1, 16, -1, 16, 0, 0},     {0, 16, 501, 9, kList, 0},
-      {-1, 16, -1, 1, kList, -1}, {2, 16, -1, 1, kList, 1},
+      {1, 0, 500, 1, kList, 1}, {1, 7, 500, 8, kList, 1},  {1, 8, 501, 9, kList, 1},   {1, 15, 501, 16, kList, 1},
+      {1, 16, -1, 16, 0, 0},    {0, 16, 501, 9, kList, 0}, {-1, 16, -1, 1, kList, -1}, {2, 16, -1, 1, kList, 1},
   };
   for (const auto& c : cases) {
     SetUp();

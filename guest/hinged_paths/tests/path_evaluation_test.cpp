@@ -18,8 +18,8 @@ inline u32 key(int i) { return kPath + 24u * u32(i); }
 
 class PathEvaluationTest : public HingedTest {
  protected:
-  std::map<u32, u32> results;   // key address -> evaluator result
-  bool fixed = false;           // positions (7, 7, 7) instead of the keys' words
+  std::map<u32, u32> results;  // key address -> evaluator result
+  bool fixed = false;          // positions (7, 7, 7) instead of the keys' words
   void SetUp() override {
     HingedTest::SetUp();
     results.clear();
@@ -113,13 +113,13 @@ TEST_F(PathEvaluationTest, PlayersPointsAndFractionLimits) {
   results[key(1)] = 1;
   EXPECT_EQ(eval(key(0), 0, 10), -1);  // the single next key is a player's point
   results[key(1)] = 2;
-  EXPECT_EQ(eval(key(0), 0, 5), 5);    // inside the interval the code is returned
+  EXPECT_EQ(eval(key(0), 0, 5), 5);  // inside the interval the code is returned
   EXPECT_EQ(get(kOut), (vec{50, 0, 0}));
-  pokef(0x802C0B8Cu, 0.4f);           // a fraction at the bound gives the next key
+  pokef(0x802C0B8Cu, 0.4f);  // a fraction at the bound gives the next key
   EXPECT_EQ(eval(key(0), 0, 5), -2);
   EXPECT_EQ(get(kOut), (vec{100, 0, 0}));
   pokef(0x802C0B8Cu, 1.0f);
-  pokef(0x802C0B88u, 20.0f);          // a short interval is divided by the minimum
+  pokef(0x802C0B88u, 20.0f);  // a short interval is divided by the minimum
   EXPECT_EQ(eval(key(0), 0, 5), 5);
   EXPECT_EQ(get(kOut), (vec{25, 0, 0}));
 }

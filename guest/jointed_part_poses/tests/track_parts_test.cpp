@@ -96,9 +96,20 @@ TEST_F(TrackPartsTest, RotationOrderAndMirroredTurn) {
 // from each other): every term of both passes, the current one with its
 // factor and the next one with its own.
 TEST_F(TrackPartsTest, BothPassesTurnedOnEveryAxisOnEitherFrame) {
-  const fixture::part_pose_layout L = {kPart,       kRoot,            kParentPart,   kCurrentFactor,   PART_PARENT,
-                                       kRootIdx,    OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX, sine_table::kSineTable, PART_POS, PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kRoot,
+                                       kParentPart,
+                                       kCurrentFactor,
+                                       PART_PARENT,
+                                       kRootIdx,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       sine_table::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   const float next = 5.0f / 65536.0f;
   bool on_root = false, mirrored = false;
   const auto start = [&] {
@@ -113,9 +124,9 @@ TEST_F(TrackPartsTest, BothPassesTurnedOnEveryAxisOnEitherFrame) {
     // The next frame's pass, checked here with its own factor.
     on_root = s16(peek16(kPart + PART_PARENT)) == kRootIdx;
     mirrored = (peek16(kRoot + OBJ_PART_CONTROL) & 2) != 0;
-    const auto want = fixture::expected_part_pose(mirrored, on_root ? fixture::kFrameB : fixture::kFrameA,
-                                                  fixture::words3(on_root ? kRoot + OBJ_WORLD_POS : kParentPart + PART_POS),
-                                                  next);
+    const auto want =
+        fixture::expected_part_pose(mirrored, on_root ? fixture::kFrameB : fixture::kFrameA,
+                                    fixture::words3(on_root ? kRoot + OBJ_WORLD_POS : kParentPart + PART_POS), next);
     EXPECT_EQ(fixture::words3(kPart + JOINTED_NEXT_POS), want.pos) << on_root << mirrored;
     EXPECT_EQ(fixture::get_q14(kPart + JOINTED_NEXT_MATRIX), want.matrix) << on_root << mirrored;
     return true;
@@ -143,7 +154,10 @@ TEST_F(TrackPartsTest, RootStates) {
     u16 mirror;
     bool reset, opened;
     u32 index;
-  } cases[] = {{0, 0, true, false, 0}, {1, 0, false, true, 5}, {1, 2, false, true, 6}, {2, 2, false, false, 0},
+  } cases[] = {{0, 0, true, false, 0},
+               {1, 0, false, true, 5},
+               {1, 2, false, true, 6},
+               {2, 2, false, false, 0},
                {-1, 0, false, false, 0}};
   for (const Case& c : cases) {
     SetUp();

@@ -53,9 +53,20 @@ TEST_F(TriggerSoundPartsTest, OnePassAtTheRootsFrame) {
 // from each other) and a factor that is no power of two: every term of the
 // pose.
 TEST_F(TriggerSoundPartsTest, PoseTurnedOnEveryAxisOnEitherFrame) {
-  const fixture::part_pose_layout L = {kPart,       kRoot,            kParentPart,   kFactor,          PART_PARENT,
-                                       kRootIdx,    OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX, sine_table::kSineTable, PART_POS, PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kRoot,
+                                       kParentPart,
+                                       kFactor,
+                                       PART_PARENT,
+                                       kRootIdx,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       sine_table::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   const auto start = [this] {
     SetUp();
     poke16(kPart + PART_PARENT, u16(kParentIdx));

@@ -82,7 +82,7 @@ class ViewBlockTest : public GuestRoutineTest {
     });
   }
   void put_constants(const constants& k) {
-    const u32 at[8] = {kAngleDivisor, kQuadrant, kRoundNonNeg, kRoundNeg,
+    const u32 at[8] = {kAngleDivisor, kQuadrant,  kRoundNonNeg,   kRoundNeg,
                        kReduceSub,    kReduceAdd, kFractionFirst, kOddNumerator};
     for (u32 i = 0; i < 8; ++i) pokef(at[i], k.k[i]);
   }
@@ -107,8 +107,7 @@ class ViewBlockTest : public GuestRoutineTest {
     const std::vector<u16> got = block();
     for (u32 i = 0; i < 93; ++i) {
       if (got[i] != want[i]) {
-        ADD_FAILURE() << "theta " << theta << ": halfword " << i << " is " << std::hex << got[i] << ", not "
-                      << want[i];
+        ADD_FAILURE() << "theta " << theta << ": halfword " << i << " is " << std::hex << got[i] << ", not " << want[i];
         return;
       }
     }
@@ -135,9 +134,21 @@ class ViewBlockTest : public GuestRoutineTest {
     chip(v, 55, p.f);
     const u32 fw = chip_from_single(f32_bits(p.f));
     const u32 vw = (r.u & 0xFFFu) + (((0u - r.v) & 0xFFFu) << 12);
-    const u16 viewport[15] = {0x4F0E, 70, 0, u16((fw >> 12) & 0xFF), u16((fw & 0xFFF) << 4),
-                              u16(((fw >> 16) & 0xF0) + (r.p14 & 7)), 0x1010, 8, 0x4020, u16(vw >> 16),
-                              u16(vw), 0x7F, 0xF800, 0x7F, 0xF800};
+    const u16 viewport[15] = {0x4F0E,
+                              70,
+                              0,
+                              u16((fw >> 12) & 0xFF),
+                              u16((fw & 0xFFF) << 4),
+                              u16(((fw >> 16) & 0xF0) + (r.p14 & 7)),
+                              0x1010,
+                              8,
+                              0x4020,
+                              u16(vw >> 16),
+                              u16(vw),
+                              0x7F,
+                              0xF800,
+                              0x7F,
+                              0xF800};
     for (u32 i = 0; i < 15; ++i) v[57 + i] = viewport[i];
     const u16 fixed[21] = {0x4F14, 9, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 31, 0xFFFF};
     for (u32 i = 0; i < 21; ++i) v[72 + i] = fixed[i];
@@ -173,8 +184,8 @@ TEST_F(ViewBlockTest, SixConversionsInOrderEachAfterTheWordsBeforeIt) {
   const view_record r{0.8f, 256, 192, 40, -16, 12, 0, 0, 0};
   build(r);
   const planes p = reference(r);
-  EXPECT_EQ(converted, (std::vector<u32>{f32_bits(p.a), f32_bits(p.b), f32_bits(p.c), f32_bits(p.d),
-                                         f32_bits(p.e), f32_bits(p.f)}));
+  EXPECT_EQ(converted, (std::vector<u32>{f32_bits(p.a), f32_bits(p.b), f32_bits(p.c), f32_bits(p.d), f32_bits(p.e),
+                                         f32_bits(p.f)}));
   EXPECT_EQ(written, (std::vector<u32>{7, 15, 26, 34, 47, 55}));
   expect_block(expected(r), r.theta);
   EXPECT_NE(p.a, p.b);
@@ -186,7 +197,7 @@ TEST_F(ViewBlockTest, RecordsAtTheEdges) {
     view_record r;
     s32 n;  // the reduction quotient kept in the frame
   } cases[] = {
-      {{-2.0f, 320, 240, 1, 0, 0, 7, 0, 0}, -1},             // negative: the other addend, odd quotient
+      {{-2.0f, 320, 240, 1, 0, 0, 7, 0, 0}, -1},  // negative: the other addend, odd quotient
       {{2.0f, 320, 240, 1, 0, 0, 7, 0, 0}, 1},
       {{1.0f, 100, 80, -3, 5, -7, 0xFFFF, 0x123, 0x001}, 0},  // viewport offsets, three bits of P14
       {{1.0f, 100, 80, 0, 0, 0, 0, 0xFFFF, 0xF000}, 0},
@@ -232,10 +243,10 @@ TEST_F(ViewBlockTest, EachConstantOfTheTangentIsItsOwn) {
     float theta;
     s32 n;  // q = theta / 1.75 / 1.5, plus 0.375 or -0.625, truncated
   } cases[] = {
-      {3.0f, 1},    // q = 1.143
-      {6.0f, 2},    // q = 2.286
-      {-3.0f, -1},  // q = -1.143 - 0.625 = -1.768
-      {1.1f, 0},    // q = 0.419
+      {3.0f, 1},      // q = 1.143
+      {6.0f, 2},      // q = 2.286
+      {-3.0f, -1},    // q = -1.143 - 0.625 = -1.768
+      {1.1f, 0},      // q = 0.419
       {1.70625f, 1},  // q = 0.65 + 0.375 = 1.025; over K4 it would be 0.624 + 0.375 = 0.999
   };
   for (const auto& c : cases) {

@@ -23,8 +23,8 @@ TEST_F(K7b3RegistersTest, SetUpWaitsWhileBusyThenWritesTheRegistersAndWaitsForAB
     script_read(kChipStatus, c.status);
     EXPECT_EQ(spent(kK7b3Init), cost(c.own, 1));
     EXPECT_EQ(reads_of(kChipStatus), c.polls);
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{
-                                 {kK7b3Bank, 2, 0}, {kFlags, 2, 0}, {kSetupA, 2, 0x0047}, {kSetupB, 2, 0xFFF2}}));
+    EXPECT_EQ(chip_writes(),
+              (std::vector<chip_write>{{kK7b3Bank, 2, 0}, {kFlags, 2, 0}, {kSetupA, 2, 0x0047}, {kSetupB, 2, 0xFFF2}}));
     EXPECT_EQ(called_addrs(), std::vector<u32>{kWaitBlankEnd});
     EXPECT_EQ(calls()[0].sp, kStackTop - 24);
     EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -82,7 +82,9 @@ TEST_F(K7b3RegistersTest, FlagsBitZeroSetAndCleared) {
     u32 routine;
     u32 flags;
     u32 written;
-  } cases[] = {{kFlagSet, 0x8000, 0x8001}, {kFlagSet, 0x0001, 0x0001}, {kFlagClear, 0xFFFF, 0xFFFE},
+  } cases[] = {{kFlagSet, 0x8000, 0x8001},
+               {kFlagSet, 0x0001, 0x0001},
+               {kFlagClear, 0xFFFF, 0xFFFE},
                {kFlagClear, 0x1230, 0x1230}};
   for (const auto& c : cases) {
     SetUp();
@@ -130,13 +132,13 @@ TEST_F(K7b3RegistersTest, CounterScalings) {
     u32 v0;
     s64 budget;
   } cases[] = {
-      {kCounter1By533, kCounter1, 0, 0, 19},          {kCounter1By533, kCounter1, 532, 0, 19},
-      {kCounter1By533, kCounter1, 533, 1, 19},        {kCounter1By533, kCounter1, 65535, 122, 19},
-      {kCounter2By533, kCounter2, 1066, 2, 19},       {kCounter2By533, kCounter2, 65535, 122, 19},
-      {kCounter1By53, kCounter1, 52, 0, 25},          {kCounter1By53, kCounter1, 52999, 999, 25},
-      {kCounter1By53, kCounter1, 53000, 1000, 25},    {kCounter1By53, kCounter1, 53052, 1000, 25},
-      {kCounter1By53, kCounter1, 53053, 1000, 26},    {kCounter1By53, kCounter1, 65535, 1000, 26},
-      {kCounter2By53, kCounter2, 5300, 100, 25},      {kCounter2By53, kCounter2, 60000, 1000, 26},
+      {kCounter1By533, kCounter1, 0, 0, 19},       {kCounter1By533, kCounter1, 532, 0, 19},
+      {kCounter1By533, kCounter1, 533, 1, 19},     {kCounter1By533, kCounter1, 65535, 122, 19},
+      {kCounter2By533, kCounter2, 1066, 2, 19},    {kCounter2By533, kCounter2, 65535, 122, 19},
+      {kCounter1By53, kCounter1, 52, 0, 25},       {kCounter1By53, kCounter1, 52999, 999, 25},
+      {kCounter1By53, kCounter1, 53000, 1000, 25}, {kCounter1By53, kCounter1, 53052, 1000, 25},
+      {kCounter1By53, kCounter1, 53053, 1000, 26}, {kCounter1By53, kCounter1, 65535, 1000, 26},
+      {kCounter2By53, kCounter2, 5300, 100, 25},   {kCounter2By53, kCounter2, 60000, 1000, 26},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -155,8 +157,8 @@ TEST_F(K7b3RegistersTest, StreamSendsHalfwordsTwoToTwentySevenWhenThePortIsReady
     s64 own;
   } cases[] = {
       {{0x0002}, 322},
-      {{0xFFFD, 0x0000, 0x0002}, 322 + 2 + 12},                        // the first halfword waits two reads
-      {{0x0002, 0x0000, 0x0002}, 322 + 2 + 6},                         // the second one waits
+      {{0xFFFD, 0x0000, 0x0002}, 322 + 2 + 12},  // the first halfword waits two reads
+      {{0x0002, 0x0000, 0x0002}, 322 + 2 + 6},   // the second one waits
   };
   for (const auto& c : cases) {
     SetUp();

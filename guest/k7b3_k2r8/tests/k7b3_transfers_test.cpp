@@ -134,8 +134,19 @@ TEST_F(K7b3TransfersTest, PatternFillRepeatsEachGroupSixteenTimesPerRun) {
   ASSERT_EQ(data.size(), kSramWords);
   struct Word {
     u32 at, entry;
-  } words[] = {{0, 0}, {1, 1}, {3, 3}, {4, 0}, {60, 0}, {63, 3}, {64, 4}, {67, 7}, {128, 8},
-               {4095, 255}, {4096, 0}, {4160, 4}, {kSramWords - 1, 255}};
+  } words[] = {{0, 0},
+               {1, 1},
+               {3, 3},
+               {4, 0},
+               {60, 0},
+               {63, 3},
+               {64, 4},
+               {67, 7},
+               {128, 8},
+               {4095, 255},
+               {4096, 0},
+               {4160, 4},
+               {kSramWords - 1, 255}};
   for (const auto& w : words) EXPECT_EQ(data[w.at], 0xA000 + w.entry) << w.at;
 }
 
@@ -156,7 +167,7 @@ TEST_F(K7b3TransfersTest, TableSearchFindsTheLargestIndexBelowTheKey) {
   poke16(kTable, 0xFFFF);  // entry 0 is never read
   struct Case {
     u32 key, index;
-  } cases[] = {{35, 3},   {0, 0},      {0xFFFF, 255}, {0x10023, 3}, {10, 0},  {11, 1},
+  } cases[] = {{35, 3},     {0, 0},      {0xFFFF, 255}, {0x10023, 3}, {10, 0},         {11, 1},
                {2550, 254}, {2551, 255}, {1280, 127},   {1281, 128},  {0x7FFF0000u, 0}};
   for (const auto& c : cases) {
     SetUp();

@@ -35,10 +35,20 @@ TEST_F(PairedSpawnTest, PointInTheOwnersFrame) {
   } cases[] = {
       // m = 1..9 (x 1024, scale 1/1024), local (3, 0, -5): row 0 and row 2
       // weighted, row 1 (huge) weighted by 0.
-      {"rows, not columns", 1.0f / 1024, {1024, 2048, 3072, 32767, -32768, 32767, 7168, 8192, 9216},
-       {100, 200, 300}, 3, -5, {68, 166, 264}},
+      {"rows, not columns",
+       1.0f / 1024,
+       {1024, 2048, 3072, 32767, -32768, 32767, 7168, 8192, 9216},
+       {100, 200, 300},
+       3,
+       -5,
+       {68, 166, 264}},
       // Halves truncate toward zero on both sides.
-      {"truncation toward zero", 1.0f / 32768, {0x4000, 0x4000, 0, 0, 0, 0, 0, 0, 0x4000}, {0, 0, 0}, -3, 3,
+      {"truncation toward zero",
+       1.0f / 32768,
+       {0x4000, 0x4000, 0, 0, 0, 0, 0, 0, 0x4000},
+       {0, 0, 0},
+       -3,
+       3,
        {-1, -1, 1}},
   };
   for (const auto& c : cases) {
@@ -59,9 +69,8 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
     std::vector<u32> pool;
     int made;
   } cases[] = {
-      {{40, 41}, 2}, {{40, u32(-1)}, 1}, {{u32(-1)}, 0},
-      {{0, 1}, 2},  // index 0 is a record
-      {{400}, 0},   // an index past the pool is none
+      {{40, 41}, 2}, {{40, u32(-1)}, 1}, {{u32(-1)}, 0}, {{0, 1}, 2},  // index 0 is a record
+      {{400}, 0},                                                      // an index past the pool is none
   };
   for (const auto& c : cases) {
     SetUp();
@@ -92,9 +101,7 @@ TEST_F(PairedSpawnTest, TwoRecordsOrSoManyAsThePoolGives) {
     // Each record made holds its set-up and the point over its leftovers
     // (the matrix is the builder's, stubbed); every other record keeps all
     // of its leftovers.
-    static constexpr struct {
-      u32 list, param;
-    } kMade[2] = {{kListA, 0x1AE1}, {kListB, 0x1333}};
+    static constexpr struct { u32 list, param; } kMade[2] = {{kListA, 0x1AE1}, {kListB, 0x1333}};
     for (auto& [index, want] : images) {
       SCOPED_TRACE(index);
       for (int i = 0; i < c.made; ++i) {

@@ -47,13 +47,12 @@ TEST_F(ViewScaledDrawTest, WalkOfTheKeyList) {
     s16 frame_after;
     bool released;
   } cases[] = {
-      {2, false, -1, 3, false},   // waiting before the first start frame
-      {2, true, -1, 2, false},    // waiting, paused
-      {3, false, 100, 4, false},  // a start frame is inclusive
-      {6, false, 100, 7, false},
-      {7, false, 300, 8, false},  // entry 1 starts where entry 2 does: never shown
-      {7, true, 300, 7, false},   // drawn while paused, the counter stays
-      {11, false, -1, 11, true},  // the ending entry's start frame ends the record
+      {2, false, -1, 3, false},                              // waiting before the first start frame
+      {2, true, -1, 2, false},                               // waiting, paused
+      {3, false, 100, 4, false},                             // a start frame is inclusive
+      {6, false, 100, 7, false}, {7, false, 300, 8, false},  // entry 1 starts where entry 2 does: never shown
+      {7, true, 300, 7, false},                              // drawn while paused, the counter stays
+      {11, false, -1, 11, true},                             // the ending entry's start frame ends the record
   };
   for (const auto& c : cases) {
     SetUp();
@@ -81,15 +80,15 @@ TEST_F(ViewScaledDrawTest, PointAndParameter) {
     u32 want_param;
   } cases[] = {
       {{1000, -2000, 64}, {1016, -1968, 0}, 0x1333, {1008, -1984, 32}, 4761},
-      {{0, 0, 0}, {-3, 3, -1}, 0x1999, {-1, 1, 0}, 6348},               // toward zero
+      {{0, 0, 0}, {-3, 3, -1}, 0x1999, {-1, 1, 0}, 6348},  // toward zero
       // The sum truncated, not the origin plus a truncated term: -998.5, 1002.5, -5.5.
       {{-1000, 1001, -7}, {-997, 1004, -4}, 0x1333, {-998, 1002, -5}, 4761},
       // x: the difference wraps in 32 bits to -0x60000000 (as floats it would be
       // +0xA0000000): -0x50000000 - 0x30000000.
       {{-0x50000000, 0, 0}, {0x50000000, 0, 0}, 0x1333, {s32(0x80000000u), 0, 0}, 4761},
-      {{0, 0, 0}, {0, 0, 0}, 0x00011333, {0, 0, 0}, 68249},             // the whole word
-      {{0, 0, 0}, {0, 0, 0}, u32(-5), {0, 0, 0}, u32(-5)},              // shift rounds down
-      {{0, 0, 0}, {0, 0, 0}, 0x00030000, {0, 0, 0}, u32(-71680)},       // 32-bit product
+      {{0, 0, 0}, {0, 0, 0}, 0x00011333, {0, 0, 0}, 68249},        // the whole word
+      {{0, 0, 0}, {0, 0, 0}, u32(-5), {0, 0, 0}, u32(-5)},         // shift rounds down
+      {{0, 0, 0}, {0, 0, 0}, 0x00030000, {0, 0, 0}, u32(-71680)},  // 32-bit product
   };
   for (const auto& c : cases) {
     SetUp();

@@ -52,14 +52,10 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
     std::vector<u32> pool;
     int made;
   } cases[] = {
-      {kViewTurnedPair, {40, 41}, 2},
-      {kViewTurnedPair, {40, u32(-1)}, 1},
-      {kViewTurnedPair, {u32(-1)}, 0},
-      {kViewTurnedSingle, {40}, 1},
-      {kViewTurnedSingle, {u32(-1)}, 0},
-      {kViewTurnedPair, {0, 1}, 2},  // index 0 is a record
-      {kViewTurnedSingle, {0}, 1},
-      {kViewTurnedPair, {400}, 0},  // an index past the pool is none
+      {kViewTurnedPair, {40, 41}, 2},    {kViewTurnedPair, {40, u32(-1)}, 1},
+      {kViewTurnedPair, {u32(-1)}, 0},   {kViewTurnedSingle, {40}, 1},
+      {kViewTurnedSingle, {u32(-1)}, 0}, {kViewTurnedPair, {0, 1}, 2},  // index 0 is a record
+      {kViewTurnedSingle, {0}, 1},       {kViewTurnedPair, {400}, 0},   // an index past the pool is none
       {kViewTurnedSingle, {400}, 0},
   };
   for (const auto& c : cases) {
@@ -75,9 +71,10 @@ TEST_F(ViewTurnedSpawnsTest, SetUpsAndAnExhaustedPool) {
     struct made {
       u32 handler, list, param;
     };
-    const std::vector<made> kinds = c.routine == kViewTurnedPair
-                                        ? std::vector<made>{{kViewScaledDraw, kListB, 0x1333}, {kViewScaledDraw, kListA, 0x1999}}
-                                        : std::vector<made>{{kSequenceDrawParam, kListA, 0x2333}};
+    const std::vector<made> kinds =
+        c.routine == kViewTurnedPair
+            ? std::vector<made>{{kViewScaledDraw, kListB, 0x1333}, {kViewScaledDraw, kListA, 0x1999}}
+            : std::vector<made>{{kSequenceDrawParam, kListA, 0x2333}};
     for (auto& [index, want] : images) {
       SCOPED_TRACE(index);
       for (int i = 0; i < c.made; ++i) {

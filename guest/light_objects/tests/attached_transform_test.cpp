@@ -58,9 +58,14 @@ TEST_F(AttachedTransformTest, CarrierIsChosenByTheTwoIndices) {
     s16 p, j;
     u32 matrix;  // the carrier matrix handed to the product; 0: no product
   } cases[] = {
-      {-1, 7, 0},   {-1, -1, 0},  {-2, 3, 0},   {3, -1, object_pool::record(3) + OBJ_WORLD_MATRIX},
-      {3, 3, object_pool::record(3) + OBJ_WORLD_MATRIX}, {3, -5, object_pool::record(3) + OBJ_WORLD_MATRIX},
-      {3, 7, object_pool::record(7) + PART_MATRIX},     {7, 3, object_pool::record(3) + PART_MATRIX},
+      {-1, 7, 0},
+      {-1, -1, 0},
+      {-2, 3, 0},
+      {3, -1, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {3, 3, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {3, -5, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {3, 7, object_pool::record(7) + PART_MATRIX},
+      {7, 3, object_pool::record(3) + PART_MATRIX},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -86,8 +91,12 @@ TEST_F(AttachedTransformTest, CarrierIndicesAtThePoolsEnd) {
     s16 p, j;
     u32 matrix;  // 0: no product
   } cases[] = {
-      {399, -1, object_pool::record(399) + OBJ_WORLD_MATRIX}, {400, -1, 0}, {0x7FFF, 3, 0}, {-400, 3, 0},
-      {3, 399, object_pool::record(399) + PART_MATRIX},       {3, 400, object_pool::record(3) + OBJ_WORLD_MATRIX},
+      {399, -1, object_pool::record(399) + OBJ_WORLD_MATRIX},
+      {400, -1, 0},
+      {0x7FFF, 3, 0},
+      {-400, 3, 0},
+      {3, 399, object_pool::record(399) + PART_MATRIX},
+      {3, 400, object_pool::record(3) + OBJ_WORLD_MATRIX},
       {3, 0x7FFF, object_pool::record(3) + OBJ_WORLD_MATRIX},
   };
   for (const auto& c : cases) {
@@ -114,9 +123,20 @@ TEST_F(AttachedTransformTest, WorldPositionIsTheLocalOneThroughTheCarriersMatrix
     vec3 local, at, want;
   } cases[] = {
       {"identity", false, kIdentity, 1.0f / 16384, {10, -20, 30}, {1000, 2000, -3000}, {1010, 1980, -2970}},
-      {"rows", false, {0, 0x4000, 0, 0, 0, -0x4000, 0x4000, 0, 0}, 1.0f / 16384, {10, -20, 30}, {0, 0, 0}, {30, 10, 20}},
+      {"rows",
+       false,
+       {0, 0x4000, 0, 0, 0, -0x4000, 0x4000, 0, 0},
+       1.0f / 16384,
+       {10, -20, 30},
+       {0, 0, 0},
+       {30, 10, 20}},
       {"part", true, {0, 0x4000, 0, 0, 0, -0x4000, 0x4000, 0, 0}, 1.0f / 16384, {10, -20, 30}, {5, 5, 5}, {35, 15, 25}},
-      {"scaled", true, {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, -0x2000}, 1.0f / 16384, {100, 100, 100}, {0, 0, 0},
+      {"scaled",
+       true,
+       {0x2000, 0, 0, 0, 0x2000, 0, 0, 0, -0x2000},
+       1.0f / 16384,
+       {100, 100, 100},
+       {0, 0, 0},
        {50, 50, -50}},
       {"toward zero", false, kIdentity, 1.0f / 65536, {-11, 11, -3}, {0, 0, 0}, {-2, 2, 0}},
   };
@@ -154,12 +174,24 @@ TEST_F(AttachedTransformTest, WorldAnglesFromTheWorldMatrix) {
       {"level, part", true, {0, 0, 0, 0, 1, 0, 0x1000, 0, 0x3000}, {100}, {0, 1300, 0}, 1},
       {"level, bound", false, {0, 0, 0, 0, 1, 0, 0x1000, 0, 0x3000}, {11000}, {0, 33000 - 32768, 0}, 1},
       {"upside down", false, {0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000}, {10, 20, 30}, {100, 30, 210}, 3},
-      {"general", false, {0x3000, 0x1000, -0x2000, 0x0800, 0x3800, 0x1000, 0x1000, -0x1400, 0x3400},
-       {10, 20, -30}, {100, 30, u16(-210)}, 3},
-      {"general, part", true, {0x3000, 0x1000, -0x2000, 0x0800, 0x3800, 0x1000, 0x1000, -0x1400, 0x3400},
-       {10, 20, 30}, {340, 130, 570}, 3},
-      {"general, bound", false, {0x3000, 0x1000, -0x2000, 0x0800, 0x3800, 0x1000, 0x1000, -0x1400, 0x3400},
-       {20000, 7000, 5000}, {35000 - 32768, 60000 - 32768, 35000 - 32768}, 3},
+      {"general",
+       false,
+       {0x3000, 0x1000, -0x2000, 0x0800, 0x3800, 0x1000, 0x1000, -0x1400, 0x3400},
+       {10, 20, -30},
+       {100, 30, u16(-210)},
+       3},
+      {"general, part",
+       true,
+       {0x3000, 0x1000, -0x2000, 0x0800, 0x3800, 0x1000, 0x1000, -0x1400, 0x3400},
+       {10, 20, 30},
+       {340, 130, 570},
+       3},
+      {"general, bound",
+       false,
+       {0x3000, 0x1000, -0x2000, 0x0800, 0x3800, 0x1000, 0x1000, -0x1400, 0x3400},
+       {20000, 7000, 5000},
+       {35000 - 32768, 60000 - 32768, 35000 - 32768},
+       3},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -293,10 +325,9 @@ TEST_F(AttachedTransformTest, WorldPositionOnAFullFrameWithItsOwnScale) {
     if (on_part) ride_on_part();
     poke32(kParentLit.scale, f32(k_parent));
     poke32(kPartLit.scale, f32(k_part));
-    fixture::put_holders(on_part ? part + PART_MATRIX : carrier + OBJ_WORLD_MATRIX,
-                         on_part ? part + PART_POS : carrier + OBJ_WORLD_POS,
-                         on_part ? carrier + OBJ_WORLD_MATRIX : part + PART_MATRIX,
-                         on_part ? carrier + OBJ_WORLD_POS : part + PART_POS);
+    fixture::put_holders(
+        on_part ? part + PART_MATRIX : carrier + OBJ_WORLD_MATRIX, on_part ? part + PART_POS : carrier + OBJ_WORLD_POS,
+        on_part ? carrier + OBJ_WORLD_MATRIX : part + PART_MATRIX, on_part ? carrier + OBJ_WORLD_POS : part + PART_POS);
     set3(rec + OBJ_LOCAL_POS, fixture::kTrackOffset);
     run_body();
     EXPECT_EQ(get3(rec + OBJ_WORLD_POS), fixture::part_position(fixture::kTrackOffset, fixture::kFrameA,

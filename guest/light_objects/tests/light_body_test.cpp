@@ -181,9 +181,9 @@ TEST_F(LightBodyTest, KeepsTheSavedRegisters) {
     g::f(22, g::fs::of_bits(0));
   });
   run_body();
-  EXPECT_EQ(slots, (std::vector<u32>{0x5000, 0x5001, 0x5002, 0x5003, 0x5004, 0x5005, 0x5006, 0x3F200000u, 0x3F300000u}));
+  EXPECT_EQ(slots,
+            (std::vector<u32>{0x5000, 0x5001, 0x5002, 0x5003, 0x5004, 0x5005, 0x5006, 0x3F200000u, 0x3F300000u}));
   for (int i = 0; i < 7; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x5000u + u32(i)) << i;
   EXPECT_EQ(g::f(20).bits, 0x3F200000u);
   EXPECT_EQ(g::f(22).bits, 0x3F300000u);
 }
-

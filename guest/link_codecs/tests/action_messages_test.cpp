@@ -32,12 +32,15 @@ class ActionMessagesTest : public LinkCodecTest {
 };
 
 TEST_F(ActionMessagesTest, TheFirstSuitablePartTakesTheAction) {
-  struct C { std::vector<std::pair<s16, u32>> ps; s32 target; };
+  struct C {
+    std::vector<std::pair<s16, u32>> ps;
+    s32 target;
+  };
   const std::vector<C> cases = {
       {{{1, 0}, {2, 0}, {2, 7}, {2, 8}}, 22},
       {{{2, 5}}, 20},
       {{}, -1},
-      {{{99, 0}, {2, 5}}, -1},   // the next object's head
+      {{{99, 0}, {2, 5}}, -1},  // the next object's head
       {{{1, 0}, {3, 5}, {2, 5}}, -1},
       {{{0, 5}, {2, 5}}, -1},
       {{{1, 0}, {2, 0}}, -1},
@@ -123,13 +126,25 @@ TEST_F(ActionMessagesTest, ActionCodeEncodersAndCodes) {
   poke8(kActionOpcodesB + 1, 0x33);
   poke16(kArgs + 4, 0x1234);
   poke8(kArgs + 6, 0xAB);
-  struct C { u32 enc; u32 selector; u8 op; };
-  for (const C& c : std::vector<C>{{0x800AD874u, 3, 0x30}, {0x800AD874u, 4, 0x31}, {0x800AD874u, 0, 0x31},
-                                   {0x800ADCA4u, 7, 0x32}, {0x800ADCA4u, 2, 0x33}, {0x800ADA9Cu, 3, 0x2F}}) {
+  struct C {
+    u32 enc;
+    u32 selector;
+    u8 op;
+  };
+  for (const C& c : std::vector<C>{{0x800AD874u, 3, 0x30},
+                                   {0x800AD874u, 4, 0x31},
+                                   {0x800AD874u, 0, 0x31},
+                                   {0x800ADCA4u, 7, 0x32},
+                                   {0x800ADCA4u, 2, 0x33},
+                                   {0x800ADA9Cu, 3, 0x2F}}) {
     poke32(kArgs, c.selector);
     EXPECT_EQ(encode(c.enc), (std::vector<u8>{c.op, 0x12, 0x34, 0xAB})) << std::hex << c.enc << " " << c.selector;
   }
-  struct D { u32 dec; u8 op; u32 code; };
+  struct D {
+    u32 dec;
+    u8 op;
+    u32 code;
+  };
   for (const D& d : std::vector<D>{{0x800AD8BCu, 0x30, 3}, {0x800ADCECu, 0x33, 4}, {0x800ADCECu, 0x2E, 0xFFFFFFFFu}}) {
     SetUp();
     parts({{2, 5}});
@@ -151,7 +166,10 @@ TEST_F(ActionMessagesTest, ShortPartActionRoundTrip) {
   const std::vector<u8> msg = encode(0x800ACDA8u);
   EXPECT_EQ(msg, (std::vector<u8>{0x23, 0x80, 0x01, 0x00, 0x00, 0x05, 0x80, 0x00, 0x00, 0xFF, 0xFF, 0xFE, 0x07}));
   for (u32 k = 0; k < kSelectorCount; ++k) poke32(kRequestRoutines + 4 * k, 0xA000 + k);
-  struct C { u8 sel; u32 word; };
+  struct C {
+    u8 sel;
+    u32 word;
+  };
   for (const C& c : std::vector<C>{{7, 0xA007}, {46, 0xA000 + 46}, {0, 0xA000}, {47, 0xA000}, {255, 0xA000}}) {
     parts({{1, 0}, {2, 9}});
     std::vector<u8> ops(msg.begin() + 1, msg.end());
@@ -170,8 +188,12 @@ TEST_F(ActionMessagesTest, ShortPartActionRoundTrip) {
 
 TEST_F(ActionMessagesTest, LongPartActionRoundTrip) {
   for (u32 k = 0; k < 4; ++k) poke8(kLongOpcodes + k, u8(0x40 + k));
-  struct K { s32 kind; u8 op; };
-  for (const K& k : std::vector<K>{{2, 0x40}, {3, 0x41}, {4, 0x42}, {1, 0x43}, {0, 0x42}, {9, 0x2D}, {5, 0x2E}, {10, 0x2E}}) {
+  struct K {
+    s32 kind;
+    u8 op;
+  };
+  for (const K& k :
+       std::vector<K>{{2, 0x40}, {3, 0x41}, {4, 0x42}, {1, 0x43}, {0, 0x42}, {9, 0x2D}, {5, 0x2E}, {10, 0x2E}}) {
     poke32(kArgs, u32(k.kind));
     EXPECT_EQ(encode(0x800AD114u)[0], k.op) << k.kind;
   }

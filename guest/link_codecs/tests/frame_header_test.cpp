@@ -57,13 +57,13 @@ TEST_F(FrameHeaderTest, ReaderTakesStatusPauseAndStamp) {
     s32 length;
   };
   const std::vector<C> cases = {
-      {0x03, 16, 0, 1, 0x00000001u, 0, 3},     // toggle to paused
-      {0x03, 0, 0, 0, 0x00000001u, 0, 3},      // not linked: pause kept
-      {0x06, 16, 1, 0, 0x00000001u, 0, 3},     // toggle to running; resume has no effect
-      {0x04, 16, 1, 1, 0x00000101u, 0, 3},     // resume while paused
-      {0x04, -1, 1, 1, 0x00000001u, 0, 3},     // not linked
-      {0x0B, 0, 0, 0, 0x00000001u, 8, 3},      // stamp asked for even while not linked
-      {0xF0, 16, 0, 0, 0x00000001u, 0, 8},     // stamp follows; bits 5-7 ignored
+      {0x03, 16, 0, 1, 0x00000001u, 0, 3},  // toggle to paused
+      {0x03, 0, 0, 0, 0x00000001u, 0, 3},   // not linked: pause kept
+      {0x06, 16, 1, 0, 0x00000001u, 0, 3},  // toggle to running; resume has no effect
+      {0x04, 16, 1, 1, 0x00000101u, 0, 3},  // resume while paused
+      {0x04, -1, 1, 1, 0x00000001u, 0, 3},  // not linked
+      {0x0B, 0, 0, 0, 0x00000001u, 8, 3},   // stamp asked for even while not linked
+      {0xF0, 16, 0, 0, 0x00000001u, 0, 8},  // stamp follows; bits 5-7 ignored
   };
   for (const C& c : cases) {
     SetUp();

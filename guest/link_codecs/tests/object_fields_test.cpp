@@ -18,7 +18,10 @@ class ObjectFieldsTest : public LinkCodecTest {
 };
 
 TEST_F(ObjectFieldsTest, EncodersWriteIdAndFields) {
-  struct C { u32 addr; std::vector<u8> out; };
+  struct C {
+    u32 addr;
+    std::vector<u8> out;
+  };
   const std::vector<C> cases = {
       {0x800AC918u, {0x1B, 0x80, 0x02}},
       {0x800ACAA4u, {0x1C, 0x80, 0x02, 0xA1, 0xB2}},
@@ -49,7 +52,13 @@ TEST_F(ObjectFieldsTest, AskIsAnsweredWithTheValueMessage) {
 }
 
 TEST_F(ObjectFieldsTest, ValuesOnlyIntoRemoteCopies) {
-  struct C { u32 addr; std::vector<u8> ops; u32 word; s32 length; u16 value, second; };
+  struct C {
+    u32 addr;
+    std::vector<u8> ops;
+    u32 word;
+    s32 length;
+    u16 value, second;
+  };
   const std::vector<C> cases = {
       {0x800ACAE4u, {0x80, 0x02, 0x12, 0x34}, 0x80000000u, 4, 0x1234, 0xFFFF},
       {0x800ACA04u, {0x80, 0x02, 0x12, 0x34, 0x56, 0x78}, 0x80000000u, 6, 0x1234, 0x5678},

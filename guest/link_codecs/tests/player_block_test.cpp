@@ -49,7 +49,12 @@ TEST_F(PlayerBlockTest, RemoteRecordSendsZeroValueButItsFlags) {
 }
 
 TEST_F(PlayerBlockTest, ItemsFollowInOrderLowestRequestBitWinning) {
-  struct C { u32 req1, req2; s32 c0f, c0d; std::vector<u8> tail; s32 c0f_after, c0d_after; };
+  struct C {
+    u32 req1, req2;
+    s32 c0f, c0d;
+    std::vector<u8> tail;
+    s32 c0f_after, c0d_after;
+  };
   const std::vector<C> cases = {
       {0x05000000u, 0, 0, 0, {0x04, 0x11, 0x11}, 0, 0},
       {0x06000000u, 0x04000000u, 0, 0, {0x06, 0xA1, 0xA2, 0xA3, 0xA4, 0x07, 0xD1, 0xD2, 0xD3, 0xD4}, 0, 0},
@@ -103,10 +108,15 @@ TEST_F(PlayerBlockTest, DecoderCrossesRecordsWhileLinked) {
 }
 
 TEST_F(PlayerBlockTest, ItemDecodersPickTheRecordFromTheOpcode) {
-  struct C { u32 addr; u8 op; u32 rec, field; s32 width; };
+  struct C {
+    u32 addr;
+    u8 op;
+    u32 rec, field;
+    s32 width;
+  };
   const std::vector<C> cases = {
-      {0x800AB444u, 0x03, kRecords, PR_WORK_HALF, 2}, {0x800AB444u, 0x04, kRecord1, PR_WORK_HALF, 2},
-      {0x800AB4ACu, 0x05, kRecords, PR_COUNTER, 4}, {0x800AB4ACu, 0x06, kRecord1, PR_COUNTER, 4},
+      {0x800AB444u, 0x03, kRecords, PR_WORK_HALF, 2},   {0x800AB444u, 0x04, kRecord1, PR_WORK_HALF, 2},
+      {0x800AB4ACu, 0x05, kRecords, PR_COUNTER, 4},     {0x800AB4ACu, 0x06, kRecord1, PR_COUNTER, 4},
       {0x800AB52Cu, 0x07, kRecords, PR_CMD_COUNTER, 4}, {0x800AB52Cu, 0x08, kRecord1, PR_CMD_COUNTER, 4},
   };
   const std::vector<u8> ops = {0x87, 0x65, 0x43, 0x21};

@@ -16,14 +16,14 @@ TEST_F(ShortMessagesTest, OneByteEncodersAppendTheirOpcode) {
 }
 
 TEST_F(ShortMessagesTest, PlayerStateDecodersChangeTheFirstRecordUnlessRemote) {
-  struct C { u32 addr; u32 in, out; };
+  struct C {
+    u32 addr;
+    u32 in, out;
+  };
   const std::vector<C> cases = {
-      {0x800AB6A4u, 0x00701FFFu, 0x00000FFFu},
-      {0x800AB6D8u, 0x00500000u, 0x00201000u},
-      {0x800AB6D8u, 0x40500000u, 0x40500000u},
-      {0x800AB718u, 0x80301001u, 0x80400001u},
-      {0x800AB754u, 0x80301001u, 0x80400001u},
-      {0x800AB754u, 0x40301001u, 0x40301001u},
+      {0x800AB6A4u, 0x00701FFFu, 0x00000FFFu}, {0x800AB6D8u, 0x00500000u, 0x00201000u},
+      {0x800AB6D8u, 0x40500000u, 0x40500000u}, {0x800AB718u, 0x80301001u, 0x80400001u},
+      {0x800AB754u, 0x80301001u, 0x80400001u}, {0x800AB754u, 0x40301001u, 0x40301001u},
   };
   for (const C& c : cases) {
     poke32(kRecords + PR_FLAGS, c.in);
@@ -35,7 +35,14 @@ TEST_F(ShortMessagesTest, PlayerStateDecodersChangeTheFirstRecordUnlessRemote) {
 }
 
 TEST_F(ShortMessagesTest, ValueDecodersCompareSignedWithTheFirstRecord) {
-  struct C { u32 addr; u32 flags; s16 value; std::vector<u8> ops; u32 flags_after; u16 notice_after; };
+  struct C {
+    u32 addr;
+    u32 flags;
+    s16 value;
+    std::vector<u8> ops;
+    u32 flags_after;
+    u16 notice_after;
+  };
   const std::vector<C> cases = {
       {0x800AB790u, 0x1u, -2, {0xFF, 0xFE}, 0x00080001u, 0x7777},
       {0x800AB790u, 0x1u, -2, {0x00, 0xFE}, 0x1u, 0x7777},
@@ -55,8 +62,10 @@ TEST_F(ShortMessagesTest, ValueDecodersCompareSignedWithTheFirstRecord) {
 }
 
 TEST_F(ShortMessagesTest, Decoder0ENeedsBothBitsOfTheSecondRecord) {
-  for (const auto& [in, out] : std::vector<std::pair<u32, u32>>{
-           {0x04010000u, 0x04090000u}, {0x00010000u, 0x00010000u}, {0x44000000u, 0x44000000u}, {0x44010000u, 0x44090000u}}) {
+  for (const auto& [in, out] : std::vector<std::pair<u32, u32>>{{0x04010000u, 0x04090000u},
+                                                                {0x00010000u, 0x00010000u},
+                                                                {0x44000000u, 0x44000000u},
+                                                                {0x44010000u, 0x44090000u}}) {
     poke32(kRecord1 + PR_FLAGS, in);
     EXPECT_EQ(decode(0x800AB844u, 0x0E, {}), 0);
     EXPECT_EQ(peek32(kRecord1 + PR_FLAGS), out) << std::hex << in;
@@ -113,7 +122,13 @@ TEST_F(ShortMessagesTest, EntryMessagesCarryValueIdAndSelector) {
 }
 
 TEST_F(ShortMessagesTest, EntryDecodersCreateTheOtherCopy) {
-  struct C { u32 addr; std::vector<u8> ops; s32 length; u32 a0, entry_id, a2, a3; u32 create; };
+  struct C {
+    u32 addr;
+    std::vector<u8> ops;
+    s32 length;
+    u32 a0, entry_id, a2, a3;
+    u32 create;
+  };
   const std::vector<C> cases = {
       {0x800AB974u, {0x00, 0x12, 0x00, 0x05, 0x09}, 5, 18, 5, 9, 0, kSetupLinked},
       {0x800ABA00u, {0xFF, 0xFE, 0x80, 0x01, 0xF0}, 5, 0xFFFFFFFEu, 0xFFFF8001u, 0xF0, 1, kSetupLinked},
@@ -161,7 +176,12 @@ TEST_F(ShortMessagesTest, CutOffRecordsAreNotApplied) {
 // stream's end). The operand bytes are laid at a0 and a0 + 1 in every case, so
 // a decoder that read them past the end would apply them.
 TEST_F(ShortMessagesTest, ValueDecodersCutOffBelowTwoBytes) {
-  struct C { u32 addr; u8 hi, lo; u32 flags_after; u16 notice_after; };
+  struct C {
+    u32 addr;
+    u8 hi, lo;
+    u32 flags_after;
+    u16 notice_after;
+  };
   const std::vector<C> decoders = {
       {0x800AB790u, 0x12, 0x34, 0x00080001u, 0x7777},  // equals +860: bit 19
       {0x800AB7E8u, 0x56, 0x78, 0x08000001u, 0x5678},  // differs: bit 27, kept in +864
@@ -189,7 +209,9 @@ TEST_F(ShortMessagesTest, ValueDecodersCutOffBelowTwoBytes) {
 // The cut-off bound: a record one byte short of the stream's end is cut off,
 // one that ends on the stream's end is applied.
 TEST_F(ShortMessagesTest, CutOffBoundIsTheRecordsLength) {
-  struct C { u32 addr, length; };
+  struct C {
+    u32 addr, length;
+  };
   const std::vector<C> cases = {{0x800AB974u, 5}, {0x800ABA00u, 5}, {0x800ABABCu, 2}};
   for (const C& c : cases) {
     for (const bool fits : {false, true}) {

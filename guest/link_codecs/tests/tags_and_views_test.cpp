@@ -9,7 +9,8 @@ class TagsAndViewsTest : public LinkCodecTest {};
 
 TEST_F(TagsAndViewsTest, TagFlagGoesToTheFirstMatchingKind12Record) {
   // Active list 5 -> 6 -> 7 -> 8.
-  const std::vector<std::pair<s16, u32>> recs = {{12, 0x00800105u}, {3, 0xFF800105u}, {12, 0xFF800105u}, {12, 0xFF800105u}};
+  const std::vector<std::pair<s16, u32>> recs = {
+      {12, 0x00800105u}, {3, 0xFF800105u}, {12, 0xFF800105u}, {12, 0xFF800105u}};
   for (size_t k = 0; k < recs.size(); ++k) {
     const s32 i = 5 + s32(k);
     fill(rec(i), object_pool::kRecordSize, 0);
@@ -69,13 +70,20 @@ TEST_F(TagsAndViewsTest, CreationMessageRoundTrip) {
   poke16(kArgs + 20, 0x3333);
   poke16(kArgs + 22, 0xFFFF);
   const std::vector<u8> msg = encode(0x800ADFDCu);
-  EXPECT_EQ(msg, (std::vector<u8>{0x35, 0x2A, 0x7F, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x05, 0x11, 0x11,
-                                  0x22, 0x22, 0xFF, 0xFF}));
+  EXPECT_EQ(msg, (std::vector<u8>{0x35, 0x2A, 0x7F, 0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00, 0x00, 0x05, 0x11, 0x11, 0x22,
+                                  0x22, 0xFF, 0xFF}));
   std::vector<u32> seen;
   stub(kCreateByType, [&seen](u32) {
-    seen = {g::r(g::A0), g::rd32(g::r(g::A1)), g::rd32(g::r(g::A1) + 4), g::rd32(g::r(g::A1) + 8),
-            g::rd16(g::r(g::A2)), g::rd16(g::r(g::A2) + 2), g::rd16(g::r(g::A2) + 4), g::r(g::A3),
-            g::r(g::A1) - g::r(g::SP), g::r(g::A2) - g::r(g::SP)};
+    seen = {g::r(g::A0),
+            g::rd32(g::r(g::A1)),
+            g::rd32(g::r(g::A1) + 4),
+            g::rd32(g::r(g::A1) + 8),
+            g::rd16(g::r(g::A2)),
+            g::rd16(g::r(g::A2) + 2),
+            g::rd16(g::r(g::A2) + 4),
+            g::r(g::A3),
+            g::r(g::A1) - g::r(g::SP),
+            g::r(g::A2) - g::r(g::SP)};
     g::r(g::V0, 0xFFFFFFFFu);
   });
   EXPECT_EQ(decode(0x800AE0A0u, 0x35, std::vector<u8>(msg.begin() + 1, msg.end())), 16);
@@ -106,7 +114,11 @@ TEST_F(TagsAndViewsTest, ViewParametersTravel) {
 
 TEST_F(TagsAndViewsTest, ViewFloatsAreScaledAndTruncated) {
   pokef(kViewScale, 256.0f);
-  struct C { float a, b; std::vector<u8> out; u32 fpe; };  // fpe: products out of range, reported
+  struct C {
+    float a, b;
+    std::vector<u8> out;
+    u32 fpe;
+  };  // fpe: products out of range, reported
   const std::vector<C> cases = {
       {1.5f, -2.75f, {0x39, 0x00, 0x00, 0x01, 0x80, 0xFF, 0xFF, 0xFD, 0x40}, 0},
       {1e30f, -0.001f, {0x39, 0x80, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}, 1},

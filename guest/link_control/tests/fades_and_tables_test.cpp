@@ -61,7 +61,13 @@ TEST_F(FadesAndTablesTest, ObjectHalfwordAtThePoolsEnds) {
 }
 
 TEST_F(FadesAndTablesTest, FadesTakeTheColourWithoutSignAndTheLimitThird) {
-  struct C { u32 addr; u8 op; std::vector<u8> ops; u32 fade; std::vector<u32> args; };
+  struct C {
+    u32 addr;
+    u8 op;
+    std::vector<u8> ops;
+    u32 fade;
+    std::vector<u32> args;
+  };
   const std::vector<C> cases = {
       {0x800B1DDCu, 0x68, {0xAB, 0xCD, 0xEF, 30}, 0x80091600u, {0x00ABCDEFu, 30}},
       {0x800B1E98u, 0x69, {0x80, 0x00, 0x01, 0}, 0x800916F4u, {0x00800001u, 0}},
@@ -81,11 +87,14 @@ TEST_F(FadesAndTablesTest, FadesTakeTheColourWithoutSignAndTheLimitThird) {
 }
 
 TEST_F(FadesAndTablesTest, ParameterSetsStoredAndTheOneInForceApplied) {
-  struct C { u8 op; bool second; bool first_stored, second_stored, applied; };
+  struct C {
+    u8 op;
+    bool second;
+    bool first_stored, second_stored, applied;
+  };
   const std::vector<C> cases = {
-      {0x6C, false, true, false, true},  {0x6C, true, true, false, false},
-      {0x6D, false, false, true, false}, {0x6D, true, false, true, true},
-      {0x6E, false, true, true, true},   {0x6E, true, true, true, true},
+      {0x6C, false, true, false, true}, {0x6C, true, true, false, false}, {0x6D, false, false, true, false},
+      {0x6D, true, false, true, true},  {0x6E, false, true, true, true},  {0x6E, true, true, true, true},
   };
   for (const C& c : cases) {
     SetUp();

@@ -17,7 +17,11 @@ class GameValuesTest : public LinkCodecTest {
 };
 
 TEST_F(GameValuesTest, StreamedEncodersAppendTheirMessages) {
-  struct C { u32 addr; u32 a0; std::vector<u8> out; };
+  struct C {
+    u32 addr;
+    u32 a0;
+    std::vector<u8> out;
+  };
   poke8(0x80640000u, 'A');
   poke8(0x80640001u, 'B');
   poke8(0x80640002u, 'C');
@@ -40,7 +44,13 @@ TEST_F(GameValuesTest, StreamedEncodersAppendTheirMessages) {
 }
 
 TEST_F(GameValuesTest, DecodersHandTheirValuesOn) {
-  struct C { u32 addr; u8 op; std::vector<u8> ops; u32 routine; u32 arg; };
+  struct C {
+    u32 addr;
+    u8 op;
+    std::vector<u8> ops;
+    u32 routine;
+    u32 arg;
+  };
   const std::vector<C> cases = {
       {0x800B2278u, 0x3B, {0x80, 0x01}, 0x800A01A8u, 0xFFFF8001u},
       {0x800B2544u, 0x70, {0xFF, 0xFF}, 0x80016E28u, 0x7FFFu},
@@ -94,10 +104,14 @@ TEST_F(GameValuesTest, PlayCountersGoOutOnceIn256FramesFromTheSendingCabinet) {
   const u32 me = kRecord1;
   poke32(me + PR_TIME_A, 359999);
   poke32(me + PR_TIME_B, 0x12800000u);
-  struct C { u8 frame_low; s32 timeout; u8 flags; bool sent; };
+  struct C {
+    u8 frame_low;
+    s32 timeout;
+    u8 flags;
+    bool sent;
+  };
   const std::vector<C> cases = {
-      {0, 5, 0x80, true}, {1, 5, 0x80, false}, {0, 0, 0x80, false},
-      {0, -3, 0xFF, false}, {0, 5, 0x7F, false},
+      {0, 5, 0x80, true}, {1, 5, 0x80, false}, {0, 0, 0x80, false}, {0, -3, 0xFF, false}, {0, 5, 0x7F, false},
   };
   for (const C& c : cases) {
     poke8(0x802CED13u, c.frame_low);

@@ -30,17 +30,20 @@ class MovementMeasureTest : public GuestRoutineTest {
 };
 
 TEST_F(MovementMeasureTest, DistanceInTwentyFourBitUnits) {
-  struct C { std::vector<u32> before, now; u32 want; };
+  struct C {
+    std::vector<u32> before, now;
+    u32 want;
+  };
   const std::vector<C> cases = {
       {{0, 0, 0}, {100, 200, 300}, 0},
       {{7, 8, 9}, {7, 8, 9}, 0},
       {{10, 20, 30}, {13, 24, 30}, 5},
       {{10, 20, 30}, {11, 21, 31}, 1},
-      {{1, 0, 0}, {0x7F000006u, 0, 0}, 5},            // only the low 24 bits count
-      {{1, 0, 0}, {0xAB000000u, 0, 0}, 1},            // low 24 bits all ones: -1
+      {{1, 0, 0}, {0x7F000006u, 0, 0}, 5},  // only the low 24 bits count
+      {{1, 0, 0}, {0xAB000000u, 0, 0}, 1},  // low 24 bits all ones: -1
       {{0x800000, 0x800000, 0x800000}, {0, 0, 0}, 14529495},
-      {{5, 5, 5}, {0, 0, 0}, 8},                      // a move back to the origin measures
-      {{0, 3, 0}, {0, 0, 4}, 5},                      // only y, or only z, not 0 is a position
+      {{5, 5, 5}, {0, 0, 0}, 8},  // a move back to the origin measures
+      {{0, 3, 0}, {0, 0, 4}, 5},  // only y, or only z, not 0 is a position
       {{0, 0, 3}, {4, 0, 0}, 5},
   };
   for (const C& c : cases) EXPECT_EQ(measure(c.before, c.now), c.want) << c.now[0];
@@ -52,7 +55,10 @@ TEST_F(MovementMeasureTest, DistanceInTwentyFourBitUnits) {
 // bit 31 set: a threshold of 5 against the distances 4, 5 and 13.
 TEST_F(MovementMeasureTest, DistanceAtOrAboveTheThresholdKeepsTheExcess) {
   pokef(0x802C14D0u, 5.0f);
-  struct C { std::vector<u32> now; u32 want; };
+  struct C {
+    std::vector<u32> now;
+    u32 want;
+  };
   const C cases[] = {{{14, 20, 30}, 4}, {{13, 24, 30}, 0x80000000u}, {{13, 24, 42}, 0x80000008u}};
   for (const C& c : cases) EXPECT_EQ(measure({10, 20, 30}, c.now), c.want) << c.now[2];
 }

@@ -53,8 +53,8 @@ class PartStatesTest : public LinkCodecTest {
     poke32(block(i) + in_block(OBJ_VALUE_PARTS), b);
   }
   static std::vector<u8> head(u16 id, u32 a, u32 b) {
-    return {u8(id >> 8), u8(id), u8(a >> 24), u8(a >> 16), u8(a >> 8), u8(a),
-            u8(b >> 24), u8(b >> 16), u8(b >> 8), u8(b)};
+    return {u8(id >> 8), u8(id),      u8(a >> 24), u8(a >> 16), u8(a >> 8),
+            u8(a),       u8(b >> 24), u8(b >> 16), u8(b >> 8),  u8(b)};
   }
   static void add(std::vector<u8>& v, std::vector<u16> hs) {
     for (u16 h : hs) v.insert(v.end(), {u8(h >> 8), u8(h)});
@@ -62,13 +62,14 @@ class PartStatesTest : public LinkCodecTest {
 };
 
 TEST_F(PartStatesTest, PartLookupFollowsTheActiveList) {
-  struct C { s32 i; u32 slot; s32 want; };
+  struct C {
+    s32 i;
+    u32 slot;
+    s32 want;
+  };
   const std::vector<C> cases = {
-      {10, 0, 10}, {10, 3, 11}, {10, 2, 13}, {10, 5, 14},
-      {10, 1, kNoPart},  // the next head record ends the walk
-      {10, 7, kNoPart},
-      {30, 0, 31}, {30, 1, 32}, {30, 9, kNoPart},
-      {-1, 0, kNoPart}, {400, 1, kNoPart},
+      {10, 0, 10},      {10, 3, 11}, {10, 2, 13}, {10, 5, 14},      {10, 1, kNoPart},  // the next head record ends the walk
+      {10, 7, kNoPart}, {30, 0, 31}, {30, 1, 32}, {30, 9, kNoPart}, {-1, 0, kNoPart}, {400, 1, kNoPart},
   };
   for (const C& c : cases) EXPECT_EQ(part_of(c.i, c.slot), c.want) << c.i << " " << c.slot;
   poke16(rec(30) + PART_OWNER, 0xFFF0);
@@ -112,7 +113,12 @@ TEST_F(PartStatesTest, PartLookupEndsAtAnIndexOutsideThePool) {
 TEST_F(PartStatesTest, EncoderWritesOneValuePerSetBit) {
   poke16(rec(13) + PART_PRESET, 7);
   poke16(rec(11) + PART_PRESET, 16);
-  struct C { s32 i; u16 id; u32 a, b; std::vector<u16> values; };
+  struct C {
+    s32 i;
+    u16 id;
+    u32 a, b;
+    std::vector<u16> values;
+  };
   const std::vector<C> cases = {
       {10, 0x4010, 0x00000005, 0, {0xFFFC, 7}},
       // Slot 3 holds state 16 (sent as -1); slot 7 has no part (-2); the
@@ -145,7 +151,8 @@ TEST_F(PartStatesTest, EncoderSendsStatesOneToFifteen) {
   poke16(rec(14) + PART_PRESET, 1);
   masks(10, 0x4010, 0x0000002C, 0);
   const std::vector<u8> out = encode(kEncode, block(10));
-  EXPECT_EQ(std::vector<u8>(out.begin() + 11, out.end()), (std::vector<u8>{0x00, 0x0F, 0xFF, 0xFF, 0x00, 0x01, 0xFF, 0xFE}));
+  EXPECT_EQ(std::vector<u8>(out.begin() + 11, out.end()),
+            (std::vector<u8>{0x00, 0x0F, 0xFF, 0xFF, 0x00, 0x01, 0xFF, 0xFE}));
 }
 
 TEST_F(PartStatesTest, EncoderStopsAfterTwentyFourValues) {
@@ -212,7 +219,9 @@ TEST_F(PartStatesTest, DecoderAppliesToTheObjectAtIndexZero) {
 }
 
 TEST_F(PartStatesTest, DecoderConsumesWhatItDoesNotApply) {
-  struct C { std::vector<u8> ops; };
+  struct C {
+    std::vector<u8> ops;
+  };
   std::vector<C> cases;
   // An unknown id.
   cases.push_back({head(0x4011, 4, 0)});

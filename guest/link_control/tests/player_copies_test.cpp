@@ -15,7 +15,10 @@ class PlayerCopiesTest : public LinkCodecTest {
 };
 
 TEST_F(PlayerCopiesTest, PointsAppearAtThePartSeenByThisCabinetsPlayer) {
-  struct C { std::vector<u8> ops; s32 amount; };
+  struct C {
+    std::vector<u8> ops;
+    s32 amount;
+  };
   const std::vector<C> cases = {
       {{0x01, 0x23, 0x05, 0xFF}, -1000},
       {{0x01, 0x23, 0x05, 0x7F}, 127000},
@@ -75,8 +78,7 @@ TEST_F(PlayerCopiesTest, EncodersWriteTheirMessages) {
   poke32(kArgs + 8, 0x090A0B0Cu);
   for (u8 set : {0, 1, 0x80}) {
     poke8(kArgs + 14, set);
-    EXPECT_EQ(encode(0x800B15B8u), (std::vector<u8>{u8(set ? 0x5C : 0x5B), 1, 2, 3, 4, 5, 6, 7, 8,
-                                                    9, 10, 11, 12}));
+    EXPECT_EQ(encode(0x800B15B8u), (std::vector<u8>{u8(set ? 0x5C : 0x5B), 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
   }
 }
 
@@ -92,17 +94,25 @@ TEST_F(PlayerCopiesTest, StreamedEncoderSendsTheCopiesOfTheRecordsSet) {
   for (u32 s = 0; s < 2; ++s) {
     poke32(kRecords + PR_FLAGS, s ? 0xFFFFFFFFu : 0xFFFFFFFDu);
     EXPECT_EQ(encode_at_stream(0x800B1710u, kRecords),
-              (std::vector<u8>{u8(0x5D + s), 0x11, 0, 0, u8(s), 0x22, 0, 0, u8(s), 0x33, 0, 0, u8(s),
-                               0x44, 0, 0, u8(s), 0x55, u8(s)}));
+              (std::vector<u8>{u8(0x5D + s), 0x11, 0, 0, u8(s), 0x22, 0, 0, u8(s), 0x33, 0, 0, u8(s), 0x44, 0, 0, u8(s),
+                               0x55, u8(s)}));
   }
 }
 
 TEST_F(PlayerCopiesTest, DecodersWriteTheSetTheOpcodeNames) {
   const std::vector<u8> ops = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
-  struct C { u32 addr; u8 op; s32 len; u32 set; bool all; };
+  struct C {
+    u32 addr;
+    u8 op;
+    s32 len;
+    u32 set;
+    bool all;
+  };
   const std::vector<C> cases = {
-      {0x800B164Cu, 0x5B, 12, 0, false}, {0x800B164Cu, 0x5C, 12, 1, false},
-      {0x800B18C4u, 0x5D, 18, 0, true}, {0x800B18C4u, 0x5E, 18, 1, true},
+      {0x800B164Cu, 0x5B, 12, 0, false},
+      {0x800B164Cu, 0x5C, 12, 1, false},
+      {0x800B18C4u, 0x5D, 18, 0, true},
+      {0x800B18C4u, 0x5E, 18, 1, true},
   };
   for (const C& c : cases) {
     SetUp();

@@ -44,11 +44,10 @@ TEST_F(PlayerSetupTest, EncoderSendsBothEntriesAndOwnCountersOnce) {
     poke32(e + 20, 0xEE111213u + t);
     poke16(e + 24, u16(0x1415 + t));
   }
-  EXPECT_EQ(encode(kEncode), (std::vector<u8>{
-      0x55, 0x81, 0x01, 0x82, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C,
-      0x0D, 0x0E, 0x0F, 0x11, 0x12, 0x13, 0x14, 0x15,
-      0x81, 0x11, 0x82, 0x12, 0x03, 0x04, 0x15, 0x06, 0x17, 0x08, 0x19, 0x0A, 0x1B, 0x1C,
-      0x14, 0x25}));
+  EXPECT_EQ(encode(kEncode),
+            (std::vector<u8>{0x55, 0x81, 0x01, 0x82, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                             0x0B, 0x0C, 0x0D, 0x0E, 0x0F, 0x11, 0x12, 0x13, 0x14, 0x15, 0x81, 0x11, 0x82,
+                             0x12, 0x03, 0x04, 0x15, 0x06, 0x17, 0x08, 0x19, 0x0A, 0x1B, 0x1C, 0x14, 0x25}));
   EXPECT_EQ(g::r(g::V0), kPayload + 39);
 }
 
@@ -60,9 +59,19 @@ struct Entry {
   u16 code;
 };
 std::vector<u8> wire(const Entry& e, bool with_xy, u32 x, u32 y) {
-  std::vector<u8> v = {u8(e.key >> 8), u8(e.key), u8(e.start >> 8), u8(e.start),
-                       u8(e.state24 >> 16), u8(e.state24 >> 8), u8(e.state24),
-                       u8(e.track >> 8), u8(e.track), u8(e.a >> 8), u8(e.a), u8(e.b >> 8), u8(e.b),
+  std::vector<u8> v = {u8(e.key >> 8),
+                       u8(e.key),
+                       u8(e.start >> 8),
+                       u8(e.start),
+                       u8(e.state24 >> 16),
+                       u8(e.state24 >> 8),
+                       u8(e.state24),
+                       u8(e.track >> 8),
+                       u8(e.track),
+                       u8(e.a >> 8),
+                       u8(e.a),
+                       u8(e.b >> 8),
+                       u8(e.b),
                        e.setup};
   if (with_xy)
     for (u32 w : {x, y}) v.insert(v.end(), {u8(w >> 16), u8(w >> 8), u8(w)});
@@ -71,17 +80,27 @@ std::vector<u8> wire(const Entry& e, bool with_xy, u32 x, u32 y) {
 }
 
 TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
-  struct C { Entry a, b; u32 x, y; s32 x_word, y_word; };
+  struct C {
+    Entry a, b;
+    u32 x, y;
+    s32 x_word, y_word;
+  };
   const std::vector<C> cases = {
       // Keys agree, plain track positions, small counters and codes.
       {{0x0102, 0x0102, 0x123456, 0x0033, 0x1111, 0x2222, 0x5A, 0x7FFF},
        {0x8304, 0x8304, 0xFEDCBA, 0xFFFF, 0x3333, 0x4444, 0xA5, 0x8000},
-       0x7FFFFF, 0x000001, 0x007FFFFF, 1},
+       0x7FFFFF,
+       0x000001,
+       0x007FFFFF,
+       1},
       // Keys differ from their start keys, sign bits in the counters, the
       // track marker on both entries.
       {{0x0102, 0x0103, 0x800000, 0xFFFE, 0x1111, 0x2222, 0x01, 0x0001},
        {0x8304, 0x0304, 0x000000, 0x8000, 0x3333, 0x4444, 0x02, 0x1234},
-       0x800000, 0xFFFFFF, s32(0xFF800000u), -1},
+       0x800000,
+       0xFFFFFF,
+       s32(0xFF800000u),
+       -1},
   };
   for (const C& c : cases) {
     SetUp();
@@ -121,8 +140,7 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
       EXPECT_EQ(peek16(r + PR_MARK_A), s.key == s.start ? s.a : 0xFFFF);
       EXPECT_EQ(peek16(r + PR_MARK_B), s.key == s.start ? s.b : 0xFFFF);
     }
-    for (const auto& st : calls_of(kSegmentOpen))
-      EXPECT_TRUE(st.a[0] == kRecords || st.a[0] == kRecord1);
+    for (const auto& st : calls_of(kSegmentOpen)) EXPECT_TRUE(st.a[0] == kRecords || st.a[0] == kRecord1);
     EXPECT_EQ(peek8(kRecord1 + player_record::kRecordSize), 0xC5);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -131,7 +149,8 @@ TEST_F(PlayerSetupTest, DecoderCrossesEntriesOverAndKeepsTheMessageValues) {
 
 TEST_F(PlayerSetupTest, SetupByteIsWrittenBeforeTheSetUpCall) {
   u32 seen = 0;
-  stub(kRecordInit, [&seen](u32) { seen = seen << 8 | g::rd8(kRecords + player_record::kRecordSize * g::r(g::A0) + PR_PROGRESS); });
+  stub(kRecordInit,
+       [&seen](u32) { seen = seen << 8 | g::rd8(kRecords + player_record::kRecordSize * g::r(g::A0) + PR_PROGRESS); });
   std::vector<u8> ops = wire({1, 1, 0, 0, 0, 0, 0x5A, 0}, true, 0, 0);
   const std::vector<u8> b = wire({1, 1, 0, 0, 0, 0, 0xA5, 0}, false, 0, 0);
   ops.insert(ops.end(), b.begin(), b.end());

@@ -113,13 +113,13 @@ TEST_F(HandoverTest, WaitEndsOnClearHoldBitOrCountAndChecksTheLink) {
     u8 flags_out;
   };
   const row rows[] = {
-      {240, 0x00, 2, 16, true, 0, 2, 16, 0x01},    // hold bit clear: first frame, link alive
+      {240, 0x00, 2, 16, true, 0, 2, 16, 0x01},      // hold bit clear: first frame, link alive
       {240, 0x20, 2, 16, false, 0xAA, 2, 16, 0x20},  // held
-      {240, 0xDE, 2, 16, true, 0, 2, 16, 0xDF},    // every flag but the hold bit: not held
-      {0, 0x20, 2, 16, true, 0, 2, 16, 0x21},      // count runs out while held
-      {1, 0x20, 2, 16, false, 0xAA, 2, 16, 0x20},  // counter 0 still waits
-      {240, 0x80, 2, 0, true, 1, 1, 0, 0x80},      // linked but no frames: gone
-      {240, 0x00, 1, 16, true, 1, 1, 0, 0x00},     // not linked
+      {240, 0xDE, 2, 16, true, 0, 2, 16, 0xDF},      // every flag but the hold bit: not held
+      {0, 0x20, 2, 16, true, 0, 2, 16, 0x21},        // count runs out while held
+      {1, 0x20, 2, 16, false, 0xAA, 2, 16, 0x20},    // counter 0 still waits
+      {240, 0x80, 2, 0, true, 1, 1, 0, 0x80},        // linked but no frames: gone
+      {240, 0x00, 1, 16, true, 1, 1, 0, 0x00},       // not linked
       {240, 0x00, 3, 16, true, 1, 1, 0, 0x00},
   };
   for (const row& r : rows) {
@@ -294,7 +294,7 @@ TEST_F(HandoverTest, IntakeKeepsTopBitRequestsAndNotesTheStagedObject) {
       {-1, {0x0010, 0xFFFF, 0x0040}, 0x0040, 0},
       {0x0020, {0x0010, 0x0020, 0x0030}, 0x0030, 0},
       {0x0020, {0x0010}, 0x0010, 1},
-      {-32752, {0x8010}, 0x8010, 0},              // staged id compared as 16 bits
+      {-32752, {0x8010}, 0x8010, 0},  // staged id compared as 16 bits
   };
   for (const row& r : rows) {
     SetUp();

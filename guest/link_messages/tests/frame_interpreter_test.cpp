@@ -123,7 +123,8 @@ TEST_F(FrameInterpreterTest, EveryCallAgesTheSeenBytesAndStartsTheOutgoingFrame)
 TEST_F(FrameInterpreterTest, CommandsGoThroughTheDecoderTableUpToTheFirstCodeWithout) {
   frame({1, 2, 0xAB, 3, 0xCD, 0xEF, 7, 1, 0, 1});
   ASSERT_TRUE(interpret());
-  EXPECT_EQ(log, (std::vector<applied>{{1, kBody + 1}, {2, kBody + 2}, {3, kBody + 4}, {7, kBody + 7}, {1, kBody + 8}}));
+  EXPECT_EQ(log,
+            (std::vector<applied>{{1, kBody + 1}, {2, kBody + 2}, {3, kBody + 4}, {7, kBody + 7}, {1, kBody + 8}}));
 
   // Code N - 1 is dispatched, code N ends the frame (N compared signed).
   struct Case {

@@ -45,12 +45,12 @@ TEST_F(LinkStateTest, TheStampAddsTheSixFieldsIn32BitsWithoutRangeChecks) {
       {"66/12/31 .... 23:59:59", seconds(66, 12, 31, 23, 59, 59)},
       {"67/01/01 .... 00:00:00", seconds(67, 1, 1, 0, 0, 0)},
       {"00/13/40 .... 99:99:99", seconds(0, 13, 40, 99, 99, 99)},
-      {"1 /10/23 .... 15:30:45", seconds(-1, 10, 23, 15, 30, 45)},   // a blank second digit
-      {"97/:0/23 .... 15:30:45", seconds(97, -1, 23, 15, 30, 45)},   // ':' is past '9'
-      {"97/10/2/ .... 15:30:45", seconds(97, 10, -1, 15, 30, 45)},   // '/' is below '0'
+      {"1 /10/23 .... 15:30:45", seconds(-1, 10, 23, 15, 30, 45)},  // a blank second digit
+      {"97/:0/23 .... 15:30:45", seconds(97, -1, 23, 15, 30, 45)},  // ':' is past '9'
+      {"97/10/2/ .... 15:30:45", seconds(97, 10, -1, 15, 30, 45)},  // '/' is below '0'
       {"97/10/23 .... 1a:30:45", seconds(97, 10, 23, -1, 30, 45)},
       {"97/10/23 .... 15:  :45", seconds(97, 10, 23, 15, -1, 45)},
-      {"97/10/23 .... 15:30:4", seconds(97, 10, 23, 15, 30, -1)},    // the terminator
+      {"97/10/23 .... 15:30:4", seconds(97, 10, 23, 15, 30, -1)},   // the terminator
       {"97-10-23xxxxxx15x30x45", seconds(97, 10, 23, 15, 30, 45)},  // only the fixed places count
   };
   for (const auto& c : cases) EXPECT_EQ(stamp(c.text), c.expect) << c.text;
@@ -78,8 +78,8 @@ TEST_F(LinkStateTest, TheAgeHasDroppedWhenItIsBelowTheMarkOfTheLastSendStep) {
     s32 mark;
     u32 expect;
   } cases[] = {
-      {16, 3, 4, 1},        {16, 4, 4, 0},         {16, 5, 4, 0},  {16, 0xFFFF, 0x10000, 1},
-      {16, 0xFFFF, -1, 0},  {0, 9, 1, 1},          {0, 9, 0, 0},   {-1, 9, -3, 0},
+      {16, 3, 4, 1},       {16, 4, 4, 0}, {16, 5, 4, 0}, {16, 0xFFFF, 0x10000, 1},
+      {16, 0xFFFF, -1, 0}, {0, 9, 1, 1},  {0, 9, 0, 0},  {-1, 9, -3, 0},
   };
   for (const auto& c : cases) {
     poke32(kLinkTimeout, u32(c.timeout));

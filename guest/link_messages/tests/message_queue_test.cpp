@@ -93,11 +93,11 @@ TEST_F(MessageQueueTest, TheRequestWordFillsLimitPriorityAndTheFlagsByte) {
     s16 limit, priority;
     u8 flags_after;
   } cases[] = {
-      {0x00070005u, 0x00, 5, 7, 0x04},           // plain: use counter 0 -> 1
-      {0x01070005u, 0x00, 5, 7, 0x05},           // acknowledgement wanted
-      {0xFEFF8001u, 0x07, -32767, 255, 0x08},    // bits 25-31 ignored; acknowledged bit cleared
-      {0x0100FFFFu, 0xFE, -1, 0, 0x01},          // use counter wraps after 64 uses
-      {0xFF000000u, 0x5B, 0, 0, 0x5D},           // bit 24 from a word with every high bit set
+      {0x00070005u, 0x00, 5, 7, 0x04},         // plain: use counter 0 -> 1
+      {0x01070005u, 0x00, 5, 7, 0x05},         // acknowledgement wanted
+      {0xFEFF8001u, 0x07, -32767, 255, 0x08},  // bits 25-31 ignored; acknowledged bit cleared
+      {0x0100FFFFu, 0xFE, -1, 0, 0x01},        // use counter wraps after 64 uses
+      {0xFF000000u, 0x5B, 0, 0, 0x5D},         // bit 24 from a word with every high bit set
   };
   for (const auto& c : cases) {
     SetUp();
@@ -138,7 +138,7 @@ TEST_F(MessageQueueTest, AFullTablePushesOutTheLeastUrgentMessageSentMostOften) 
     const char* what;
     u32 new_priority;
     std::vector<std::pair<s32, std::pair<u32, s16>>> changes;  // record: priority, sent
-    s32 victim, place;  // the new message's place on the send list
+    s32 victim, place;                                         // the new message's place on the send list
   } cases[] = {
       {"all equal to the new one", 5, {}, -1, 0},
       {"all more urgent", 6, {}, -1, 0},

@@ -82,7 +82,7 @@ TEST_F(SendPassTest, AnEmptyQueueGivesTheTerminatorAndALengthOfAtLeast100) {
     u32 ptr;  // offset into the stream
     u16 length;
     bool reported;
-  } cases[] = {{95, 100, false}, {96, 100, false}, {97, 101, false}, {1019, 1023, false},
+  } cases[] = {{95, 100, false},   {96, 100, false},           {97, 101, false},          {1019, 1023, false},
                {1020, 1024, true}, {0x10000 + 20, 100, false}, {0x10000 - 4, 100, false}, {2000, 2004, true}};
   for (const auto& c : cases) {
     SetUp();
@@ -109,8 +109,12 @@ TEST_F(SendPassTest, MessagesAreWrittenAsPlainOrAcknowledgedRecords) {
   put(7, {1, 0, 4, 0, 0x47, 0xFC, kDone});  // every use-counter bit set, bits 0 and 1 clear
   chain({5, 6, 7});
   ASSERT_TRUE(close());
-  EXPECT_EQ(written(), cat({{0xFF, 0x25, 0x00, 0x03}, payload_bytes(5, 3), {0xFE, 0x0D, 0x26, 0x00, 0x03},
-                            payload_bytes(6, 3), {0xFF, 0x47, 0x00, 0x00}, end()}));
+  EXPECT_EQ(written(), cat({{0xFF, 0x25, 0x00, 0x03},
+                            payload_bytes(5, 3),
+                            {0xFE, 0x0D, 0x26, 0x00, 0x03},
+                            payload_bytes(6, 3),
+                            {0xFF, 0x47, 0x00, 0x00},
+                            end()}));
   EXPECT_EQ(field16(5, MSG_SENT), 1);
   EXPECT_EQ(field16(6, MSG_SENT), 2);
   EXPECT_EQ(field16(7, MSG_SENT), 1);

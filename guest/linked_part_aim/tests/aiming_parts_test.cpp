@@ -14,8 +14,8 @@ class AimingPartsTest : public LinkedPartTest {
     for (u32 base : {0x802C0628u, 0x802C0660u}) {
       // scale, set-up blend, change blend, step, limit, one, direction,
       // axis, rotation one, matrix scale, facing, rise, weight limit, fall
-      const float lit[14] = {1.0f / 16384, 0.5f, 0.25f, 0.125f, 1.0f, 1.0f, 1.0f,
-                             1.0f, 16384.0f, 1.0f / 16384, 1.0f, 0.25f, 1.0f, 0.5f};
+      const float lit[14] = {1.0f / 16384, 0.5f,     0.25f,        0.125f, 1.0f,  1.0f, 1.0f,
+                             1.0f,         16384.0f, 1.0f / 16384, 1.0f,   0.25f, 1.0f, 0.5f};
       for (u32 i = 0; i < 14; ++i) pokef(base + 4 * i, lit[i]);
     }
     stub(lpa::kMatrixBlend);
@@ -43,9 +43,9 @@ TEST_F(AimingPartsTest, EarlyExitsTouchNothingButTheFlags) {
     bool rest;
   };
   const tc cases[] = {
-      {kAim, 0x8001, 0x4107, 1, 0xC007, false},      // release mark inherited, own 0x0100 dropped
+      {kAim, 0x8001, 0x4107, 1, 0xC007, false},  // release mark inherited, own 0x0100 dropped
       {kKickAim, 0x8001, 0x4107, 1, 0xC007, false},
-      {kAim, 0x0011, 0x0003, 0, 0x0013, true},        // rest pose
+      {kAim, 0x0011, 0x0003, 0, 0x0013, true},  // rest pose
       {kKickAim, 0x0011, 0x0003, 0, 0x0013, true},
   };
   for (const tc& c : cases) {
@@ -123,8 +123,7 @@ TEST_F(AimingPartsTest, WorldPoseFromTheParentFrame) {
     EXPECT_EQ(count(lpa::kTrackOpen), 0);
     EXPECT_EQ(get3(part + lpa::PART_POS), (std::array<s32, 3>{980, 1900, 3003})) << from_owner;
     // A quarter turn about y, then the parent's quarter turn about z.
-    EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), (mat{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}))
-        << from_owner;
+    EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), (mat{0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0})) << from_owner;
     TearDown();
   }
 }
@@ -251,8 +250,8 @@ TEST_F(AimingPartsTest, KickTurnsTheAimDirectionUp) {
     s32 theta;  // expected kick angle
   };
   const tc cases[] = {
-      {kAim, 0, -128},       {kAim, -128, 0},        {kAim, 1, -2858},  {kAim, 3, -5588},
-      {kKickAim, 0, 0},      {kKickAim, 2, -4368},   {kKickAim, 700, -700},
+      {kAim, 0, -128},  {kAim, -128, 0},      {kAim, 1, -2858},      {kAim, 3, -5588},
+      {kKickAim, 0, 0}, {kKickAim, 2, -4368}, {kKickAim, 700, -700},
   };
   for (const tc& c : cases) {
     SetUp();
@@ -473,7 +472,7 @@ TEST_F(AimingPartsTest, EachTwinReadsOnlyItsOwnLiterals) {
       g::r(g::V0, 1);
     });
     run_checked(routine);
-    outcome o{get3(part + lpa::PART_AIM_POINT), get3(part + lpa::PART_POS), peekf(part + lpa::PART_AIM_BLEND),
+    outcome o{get3(part + lpa::PART_AIM_POINT),   get3(part + lpa::PART_POS),      peekf(part + lpa::PART_AIM_BLEND),
               peekf(part + lpa::PART_AIM_WEIGHT), get3f(part + lpa::PART_AIM_DIR), seen};
     TearDown();
     return o;
@@ -487,4 +486,3 @@ TEST_F(AimingPartsTest, EachTwinReadsOnlyItsOwnLiterals) {
 }
 
 }  // namespace
-

@@ -134,11 +134,11 @@ TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
     bool rest;
   };
   const tc cases[] = {
-      {2, 31, 31, false},   // a link once made stays
-      {2, -1, 33, false},   // searched while unlinked
-      {1, 31, 33, false},   // searched anew every call
-      {3, -1, -1, false},   // no search: unlinked
-      {0, 31, 31, true},    // rest pose: link kept, routine bits dropped
+      {2, 31, 31, false},  // a link once made stays
+      {2, -1, 33, false},  // searched while unlinked
+      {1, 31, 33, false},  // searched anew every call
+      {3, -1, -1, false},  // no search: unlinked
+      {0, 31, 31, true},   // rest pose: link kept, routine bits dropped
   };
   for (const tc& c : cases) {
     SetUp();
@@ -241,9 +241,20 @@ TEST_F(BlendedPartTest, PoseWithoutBlendIsTheFramePose) {
 // element (different from each other) and a scale that is no power of two:
 // every term of the frame pose.
 TEST_F(BlendedPartTest, PoseWithoutBlendTurnedOnEveryAxisOnEitherFrame) {
-  const fixture::part_pose_layout L = {part,      owner,         parent,           0x802C0748u,     lpa::PART_PARENT,
-                                       kOwnerIx,  lpa::OBJ_PART_CONTROL, lpa::OBJ_WORLD_POS, lpa::OBJ_WORLD_MATRIX,
-                                       lpa::PART_POS, lpa::PART_MATRIX, lpa::kSineTable, lpa::PART_POS, lpa::PART_MATRIX};
+  const fixture::part_pose_layout L = {part,
+                                       owner,
+                                       parent,
+                                       0x802C0748u,
+                                       lpa::PART_PARENT,
+                                       kOwnerIx,
+                                       lpa::OBJ_PART_CONTROL,
+                                       lpa::OBJ_WORLD_POS,
+                                       lpa::OBJ_WORLD_MATRIX,
+                                       lpa::PART_POS,
+                                       lpa::PART_MATRIX,
+                                       lpa::kSineTable,
+                                       lpa::PART_POS,
+                                       lpa::PART_MATRIX};
   const auto start = [this] {
     SetUp();
     linked();
@@ -344,13 +355,20 @@ TEST_F(BlendedPartTest, BlendedPoseWithDistinctLiterals) {
     float b[6];
     for (size_t k = 0; k < 6; ++k) b[k] = (u * float(s[k])) + (w * float(o[k]));
     const float k1 = row1_len / std::sqrt(((b[3] * b[3]) + (b[4] * b[4])) + (b[5] * b[5]));
-    const float cx = (b[1] * b[5]) - (b[4] * b[2]), cy = (b[2] * b[3]) - (b[5] * b[0]), cz = (b[0] * b[4]) - (b[3] * b[1]);
+    const float cx = (b[1] * b[5]) - (b[4] * b[2]), cy = (b[2] * b[3]) - (b[5] * b[0]),
+                cz = (b[0] * b[4]) - (b[3] * b[1]);
     const float k2 = row2_len / std::sqrt(((cx * cx) + (cy * cy)) + (cz * cz));
     const s32 r1[3] = {s16(s32(b[3] * k1)), s16(s32(b[4] * k1)), s16(s32(b[5] * k1))};
     const s32 r2[3] = {s16(s32(cx * k2)), s16(s32(cy * k2)), s16(s32(cz * k2))};
-    const mat want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14), s16((r2[0] * r1[2] - r1[0] * r2[2]) >> 14),
-                      s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14), s16(r1[0]), s16(r1[1]), s16(r1[2]),
-                      s16(r2[0]), s16(r2[1]), s16(r2[2])};
+    const mat want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14),
+                      s16((r2[0] * r1[2] - r1[0] * r2[2]) >> 14),
+                      s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14),
+                      s16(r1[0]),
+                      s16(r1[1]),
+                      s16(r1[2]),
+                      s16(r2[0]),
+                      s16(r2[1]),
+                      s16(r2[2])};
     EXPECT_EQ(seen, want) << weight;
     TearDown();
   }
@@ -428,7 +446,7 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     poke16(part + lpa::PART_REQUESTS, 0x0003);
     poke32(part + lpa::PART_SPAWN_MODEL, 0xABCD1234u);
     poke32(owner + lpa::PART_POS, 0x12345678u);  // the parent (the owner) word +128
-    track_offset = {0x12345, 0x21, 0x3FF};             // the world position, from the origin
+    track_offset = {0x12345, 0x21, 0x3FF};       // the world position, from the origin
     poke16(owner + lpa::OBJ_WORLD_ANGLE_Y, 100);
     poke16(owner + lpa::OBJ_DRAW_FLAGS, 0x0020);
     poke32(owner + lpa::OBJ_ALT_HEIGHT, u32(-77));
@@ -450,8 +468,9 @@ TEST_F(BlendedPartTest, FragmentThrownOnRequest) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0x0001);
     // The rest does not depend on the anchor (speed r = 129, h = 50).
-    piece_image::free_piece(want, {free_, kFrag, 0x1234, -77, {0x12345, 0x21, 0x3FF}, {0xC000, 0, 0x678 + 2432},
-                                   {-64, 767, 32}, {581, 251, 0}});
+    piece_image::free_piece(
+        want,
+        {free_, kFrag, 0x1234, -77, {0x12345, 0x21, 0x3FF}, {0xC000, 0, 0x678 + 2432}, {-64, 767, 32}, {581, 251, 0}});
     if (c.want_anchor >= 0) piece_image::anchored(want, c.want_anchor, c.want_handler, c.want_offset);
     want.check();
     EXPECT_EQ(args, (std::vector<float>{50.0f, 50.0f}));

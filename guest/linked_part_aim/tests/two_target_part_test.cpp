@@ -17,8 +17,9 @@ class TwoTargetPartTest : public LinkedPartTest {
     pokef(0x802C069Cu, 0.5f);          // set-up blend
     // change, step, limit, one, origin offset, direction, facing, aim scale,
     // cone, edge length, edge numerator, edge scale, rise, weight limit, fall
-    const float track[15] = {0.25f, 0.125f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f / 16384, 1.0f,
-                             0.5f, 1.0f / 268435456.0f, 1.0f / 16384, 1.0f / 16384, 0.25f, 1.0f, 0.5f};
+    const float track[15] = {0.25f,        0.125f,       1.0f,  1.0f, 0.0f,
+                             1.0f,         1.0f / 16384, 1.0f,  0.5f, 1.0f / 268435456.0f,
+                             1.0f / 16384, 1.0f / 16384, 0.25f, 1.0f, 0.5f};
     for (u32 i = 0; i < 15; ++i) pokef(0x802C06A0u + 4 * i, track[i]);
     // bias y factor, bias base, bias factors, first turn factor, divisor,
     // wrap, axis length, whole
@@ -53,7 +54,8 @@ class TwoTargetPartTest : public LinkedPartTest {
   }
   void plane_angles(float owner_axis, float aim) {
     auto n = std::make_shared<int>(0);
-    stub(lpa::kPlaneAngle, [n, owner_axis, aim](u32) { g::f(0, g::fs::of_bits(f32_bits((*n)++ == 0 ? owner_axis : aim))); });
+    stub(lpa::kPlaneAngle,
+         [n, owner_axis, aim](u32) { g::f(0, g::fs::of_bits(f32_bits((*n)++ == 0 ? owner_axis : aim))); });
   }
 };
 
@@ -142,9 +144,9 @@ TEST_F(TwoTargetPartTest, TargetChangeRestartsTheBlend) {
   };
   // Player 0 found as target A (key 0), no target B.
   const tc cases[] = {
-      {0, -1, 0.5f, 0.625f, {5, 6, 7}},          // the same keys: no restart
-      {0, 3, 0.0f, 0.375f, {800, 0, 0}},         // B lost, not turned: start at the target
-      {-1, -1, 0.5f, 0.125f, {-800, 1600, 0}},   // A found again, turned: start at the aim point
+      {0, -1, 0.5f, 0.625f, {5, 6, 7}},         // the same keys: no restart
+      {0, 3, 0.0f, 0.375f, {800, 0, 0}},        // B lost, not turned: start at the target
+      {-1, -1, 0.5f, 0.125f, {-800, 1600, 0}},  // A found again, turned: start at the aim point
   };
   for (const tc& c : cases) {
     SetUp();
@@ -351,7 +353,8 @@ TEST_F(TwoTargetPartTest, AimTurnsWithDistinctLiterals) {
     };
     // The aim angle's bias: (10 - |2 x 3|) x 100.
     const float a_aim = 200.0f + ((10.0f - std::fabs(aim[1] * 3.0f)) * 100.0f);
-    const fixture::q14_matrix turn = fixture::axis_turn({pm[3], pm[4], pm[5]}, angle(a_aim, c.a_owner, f1, d1, c.wrap), s1, k1);
+    const fixture::q14_matrix turn =
+        fixture::axis_turn({pm[3], pm[4], pm[5]}, angle(a_aim, c.a_owner, f1, d1, c.wrap), s1, k1);
     EXPECT_EQ(get_mat(part + lpa::PART_TURN_MATRIX), turn) << c.a_owner;
     const fixture::q14_matrix turned = fixture::q14_product(pm, turn);
     EXPECT_EQ(get_mat(part + lpa::PART_MATRIX), turned) << c.a_owner;

@@ -16,11 +16,10 @@ constexpr u32 kObj = 0x802F4DB0u + 696u * 20u;
 const vec3 kPos = {1000, 2000, 3000};
 
 struct aim_values {
-  float pos, t_setup, t_new, t_step, t_max, t_base, inv, cos, dir, cos_min, perp, perp_inv, turn, w_up, w_max,
-      w_down;
+  float pos, t_setup, t_new, t_step, t_max, t_base, inv, cos, dir, cos_min, perp, perp_inv, turn, w_up, w_max, w_down;
 };
-constexpr aim_values kValues = {1.0f, 0.25f, 0.5f, 0.25f, 1.0f, 1.0f,   1.0f,     1.0f / 16384.0f,
-                                16384.0f, 0.5f, 1.0f, 16384.0f, 0.5f, 0.25f, 0.75f, 0.125f};
+constexpr aim_values kValues = {1.0f,     0.25f, 0.5f, 0.25f,    1.0f, 1.0f,  1.0f,  1.0f / 16384.0f,
+                                16384.0f, 0.5f,  1.0f, 16384.0f, 0.5f, 0.25f, 0.75f, 0.125f};
 
 class AimedPartsTest : public LinkedPartsTest {
  protected:
@@ -160,8 +159,8 @@ TEST_F(AimedPartsTest, PlayerChoice) {
       {"bit 15 needed", DRAWF_TARGETING | DRAWF_TARGET_1, -1, 5, 5, 0x01000000u, 0x01008000u, 1},
       {"owner key picks player 1", DRAWF_TARGETING | DRAWF_TARGET_1, 3, 4, 3, 0x01008000u, 0x01008000u, 1},
       {"owner key picks player 0", DRAWF_TARGETING | DRAWF_TARGET_1, 3, 3, -1, 0x01008000u, 0x01008000u, 0},
-      {"key -1 of a player does not match key 3", DRAWF_TARGETING | DRAWF_TARGET_1, 3, -1, -1, 0x01008000u,
-       0x01008000u, -1},
+      {"key -1 of a player does not match key 3", DRAWF_TARGETING | DRAWF_TARGET_1, 3, -1, -1, 0x01008000u, 0x01008000u,
+       -1},
       {"targeting off", DRAWF_TARGET_1, -1, 5, 5, 0x01008000u, 0x01008000u, -1},
   };
   for (const auto& c : cases) {
@@ -263,8 +262,8 @@ TEST_F(AimedPartsTest, AimDirectionAndWeight) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
-    const vec3 target = {kPos[0] + s32(c.along * f[0] + c.across * f[1]), kPos[1] + s32(c.along * f[1] - c.across * f[0]),
-                         kPos[2] + s32(c.along * f[2])};
+    const vec3 target = {kPos[0] + s32(c.along * f[0] + c.across * f[1]),
+                         kPos[1] + s32(c.along * f[1] - c.across * f[0]), kPos[2] + s32(c.along * f[2])};
     aim_state(0, c.w0, 1.0f, target, target, {1.0f, 2.0f, 3.0f});
     player(0, {target[0], target[1] + 5120, target[2]}, 0x01008000u, 1);
     go(kAimedPart);
@@ -313,8 +312,12 @@ TEST_F(AimedPartsTest, AheadBoundSidewaysAndStraightBehind) {
     float w0, w;
   } cases[] = {
       {"cosine on the bound: turned", {3 * 4096, 0, 4 * 4096}, cg, {8192, 0, 8192}, 0.0f, 0.25f},
-      {"cosine above the bound", {3 * 4096, 0, 4 * 4096}, std::nextafter(cg, 0.0f), {12288.0f * rd, 0, 16384.0f * rd},
-       0.0f, 0.25f},
+      {"cosine above the bound",
+       {3 * 4096, 0, 4 * 4096},
+       std::nextafter(cg, 0.0f),
+       {12288.0f * rd, 0, 16384.0f * rd},
+       0.0f,
+       0.25f},
       {"straight to the side", {4096, 0, 0}, 0.5f, {8192, 0, 8192}, 0.0f, 0.25f},
       {"straight behind", {0, 0, -4096}, 0.5f, {1.0f, 2.0f, 3.0f}, 0.5f, 0.375f},
   };
@@ -356,8 +359,10 @@ TEST_F(AimedPartsTest, PoseStopsKeepTheAimStateAndReopenResetsIt) {
   // Pose mode 0 and flag bit 15: every aim field stays.
   for (int k = 0; k < 2; ++k) {
     SetUp();
-    if (k == 0) poke16(owner() + OBJ_FRAME_STATE, 0);
-    else poke16(parent() + REC_FLAGS, 0x8000u);
+    if (k == 0)
+      poke16(owner() + OBJ_FRAME_STATE, 0);
+    else
+      poke16(parent() + REC_FLAGS, 0x8000u);
     aim_state(1, 0.5f, 0.5f, {1, 2, 3}, {4, 5, 6}, {7, 8, 9});
     put_matrix(part() + PART_AIM_MATRIX, kOwnerM);
     const auto aim_before = bytes(part() + PART_AIM_SETUP, PART_AIM_TARGET + 12 - PART_AIM_SETUP);
@@ -470,10 +475,10 @@ TEST_F(AimedPartsTest, TwinHasItsOwnLiteralsFrameAndThirdDrawForm) {
 // order: the blend on both sides of its bound, the direction ahead, off axis
 // ahead and off axis behind, the weight on both sides of its bound.
 TEST_F(AimedPartsTest, FullAimThroughEachTwinsOwnLiterals) {
-  const aim_values kA = {3.0f / 65536.0f, 0.3125f, 0.4375f, 0.1875f, 0.9375f, 1.0625f, 1.125f, 1.0f / 18000.0f,
-                         15000.0f, 0.5625f, 1.1875f, 14000.0f, 0.8437f, 0.3125f, 0.6875f, 0.1875f};
-  const aim_values kB = {5.0f / 65536.0f, 0.2812f, 0.4062f, 0.2187f, 0.9062f, 1.0937f, 1.1562f, 1.0f / 17000.0f,
-                         13000.0f, 0.5312f, 1.2187f, 15500.0f, 0.6562f, 0.3437f, 0.7187f, 0.1562f};
+  const aim_values kA = {3.0f / 65536.0f, 0.3125f, 0.4375f, 0.1875f,  0.9375f, 1.0625f, 1.125f,  1.0f / 18000.0f,
+                         15000.0f,        0.5625f, 1.1875f, 14000.0f, 0.8437f, 0.3125f, 0.6875f, 0.1875f};
+  const aim_values kB = {5.0f / 65536.0f, 0.2812f, 0.4062f, 0.2187f,  0.9062f, 1.0937f, 1.1562f, 1.0f / 17000.0f,
+                         13000.0f,        0.5312f, 1.2187f, 15500.0f, 0.6562f, 0.3437f, 0.7187f, 0.1562f};
   struct tc {
     const char* name;
     float along, across;  // the target from the part: along the forward axis, square to it
@@ -505,8 +510,8 @@ TEST_F(AimedPartsTest, FullAimThroughEachTwinsOwnLiterals) {
                         world_coordinate(kParentM, kPos, track_move, 2, k[0])};
       const float f[3] = {float(m[6]), float(m[7]), float(m[8])};
       // A direction square to the forward axis: (f1, -f0, 0).
-      const vec3 target = {pos[0] + s32(c.along * f[0] + c.across * f[1]), pos[1] + s32(c.along * f[1] - c.across * f[0]),
-                           pos[2] + s32(c.along * f[2])};
+      const vec3 target = {pos[0] + s32(c.along * f[0] + c.across * f[1]),
+                           pos[1] + s32(c.along * f[1] - c.across * f[0]), pos[2] + s32(c.along * f[2])};
       const vec3 from = {pos[0] - 3001, pos[1] + 2003, pos[2] - 1009};
       aim_state(0, c.w0, c.t0, from, target, {1.0f, 2.0f, 3.0f});
       player(0, {target[0], target[1] + 5120, target[2]}, 0x01008000u, 1);

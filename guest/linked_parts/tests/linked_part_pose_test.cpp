@@ -203,9 +203,9 @@ TEST_F(LinkedPartPoseTest, PartAsItsOwnParentReadsEachValueWhenUsed) {
   go(kPointAPart);
   // Position: every axis from the old words (x is written before y and z read theirs).
   const vec3 u = track_move;
-  EXPECT_EQ(get3(part() + PART_POS), (vec3{world_coordinate(kParentM, old_pos, u, 0, kScale),
-                                          world_coordinate(kParentM, old_pos, u, 1, kScale),
-                                          world_coordinate(kParentM, old_pos, u, 2, kScale)}));
+  EXPECT_EQ(get3(part() + PART_POS),
+            (vec3{world_coordinate(kParentM, old_pos, u, 0, kScale), world_coordinate(kParentM, old_pos, u, 1, kScale),
+                  world_coordinate(kParentM, old_pos, u, 2, kScale)}));
   // Orientation: each row from the matrix as the rows before it left it.
   const auto r = rotation(track_angles[0], track_angles[1], track_angles[2]);
   mat3 p = kParentM;

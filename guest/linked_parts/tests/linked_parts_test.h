@@ -72,9 +72,15 @@ inline s32 hcos(s32 a) { return sin_q14(u32(a) + 0x4000u); }
 inline std::array<s32, 9> rotation(s32 ax, s32 ay, s32 az) {
   const s64 sx = hsin(ax), cx = hcos(ax), sy = hsin(ay), cy = hcos(ay), sz = hsin(az), cz = hcos(az);
   const s64 sxy = sra14(sy * sx), cxy = sra14(cy * sx);
-  return {sra14(cz * cy - sz * sxy), sra14(cz * sxy + sz * cy), sra14(-(sy * cx)),
-          sra14(-(sz * cx)),         sra14(cz * cx),             s32(sx),
-          sra14(sz * cxy + cz * sy), sra14(sz * sy - cz * cxy),  sra14(cy * cx)};
+  return {sra14(cz * cy - sz * sxy),
+          sra14(cz * sxy + sz * cy),
+          sra14(-(sy * cx)),
+          sra14(-(sz * cx)),
+          sra14(cz * cx),
+          s32(sx),
+          sra14(sz * cxy + cz * sy),
+          sra14(sz * sy - cz * cxy),
+          sra14(cy * cx)};
 }
 // r x p >> 14 (row-vector convention), stored as halfwords.
 inline mat3 times(const std::array<s32, 9>& r, const mat3& p) {
@@ -101,8 +107,8 @@ struct span_result {
   bool stretched;
   mat3 n;  // when stretched
 };
-inline span_result span_model(const vec3& a, const vec3& b, const vec3& gp, const mat3& base, float l, float k,
-                              float u, float e) {
+inline span_result span_model(const vec3& a, const vec3& b, const vec3& gp, const mat3& base, float l, float k, float u,
+                              float e) {
   span_result res{};
   for (int c = 0; c < 3; ++c) {
     const s32 sum = s32(u32(a[c]) + u32(b[c]) + u32(gp[c]));

@@ -65,12 +65,20 @@ TEST_F(PlaneAngleTest, ComponentsAlongPAndQGoToTheArctangent) {
       // squares sum 246190000, root 15690.4434; x = 6.39975548.
       // Q = row 0: products 4500, 10000, 21750; sum 36250; squares sum
       // 250000000, root 15811.3887; y = 2.29265118.
-      {"rows of an orientation", {0.3f, -2.5f, 7.25f}, {kParentM[6], kParentM[7], kParentM[8]},
-       {kParentM[0], kParentM[1], kParentM[2]}, 0x40CCCACCu, 0x4012BACCu},
+      {"rows of an orientation",
+       {0.3f, -2.5f, 7.25f},
+       {kParentM[6], kParentM[7], kParentM[8]},
+       {kParentM[0], kParentM[1], kParentM[2]},
+       0x40CCCACCu,
+       0x4012BACCu},
       // x = -196608 / sqrt(3 x 2^30) (56755.8398) = -3.46410179; Q: sum
       // -24571, squares 2^30 + 16785408 (4097^2 rounds) + 1 (lost) =
       // 1090527232, root 33023.1328; y = -0.744054198.
-      {"halfwords of -32768", {1.0f, 2.0f, 3.0f}, {-32768, -32768, -32768}, {-32768, 4097, 1}, 0xC05DB3D8u,
+      {"halfwords of -32768",
+       {1.0f, 2.0f, 3.0f},
+       {-32768, -32768, -32768},
+       {-32768, 4097, 1},
+       0xC05DB3D8u,
        0xBF3E7A56u},
   };
   for (const auto& c : cases) {

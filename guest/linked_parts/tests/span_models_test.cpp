@@ -99,7 +99,15 @@ TEST_F(SpanModelsTest, SpanCases) {
       {"stretch clamped low", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, -16384.0f, kOwnerM, none, none, -32767},
       {"quotient out of range", {256, 0, 0}, {0, 0, 0}, {-256, 0, 0}, 1e30f, kOwnerM, none, none, -32767, 1},
       {"negative sums truncate", {-4, -4, 0}, {0, 0, 0}, {0, 0, -5}, kK, kOwnerM, {-1, -1, -1}, none, 0},
-      {"sums wrap", {0x7FFFFFFF, 0x7FFFFFFF, 3}, {0x7FFFFFFF, 0x7FFFFFFF, 3}, {2, 5, 3}, kK, kOwnerM, {0, 1, 3}, none, 0},
+      {"sums wrap",
+       {0x7FFFFFFF, 0x7FFFFFFF, 3},
+       {0x7FFFFFFF, 0x7FFFFFFF, 3},
+       {2, 5, 3},
+       kK,
+       kOwnerM,
+       {0, 1, 3},
+       none,
+       0},
       {"oblique span", {1200, -700, 350}, {-900, 400, -100}, {50, 900, -1250}, kK, kOwnerM, none, none, 0},
   };
   for (const auto& c : cases) {
@@ -230,8 +238,8 @@ TEST_F(SpanModelsTest, RestFormUsesItsOwnLiterals) {
   go(kRestSpanPart);
   expect_pose({100000, -2000, 3000}, kParentM, 0.5f);
   const vec3 pos = get3(part() + PART_POS);
-  const span_result want =
-      span_model({30000, 5000, -2000}, {-12000, 800, 9000}, {pos[0], 800, pos[2]}, kOwnerM, 50.0f, 8192.0f, 1.0f, 16384.0f);
+  const span_result want = span_model({30000, 5000, -2000}, {-12000, 800, 9000}, {pos[0], 800, pos[2]}, kOwnerM, 50.0f,
+                                      8192.0f, 1.0f, 16384.0f);
   ASSERT_EQ(draws.size(), 2u);
   EXPECT_TRUE(want.stretched);
   EXPECT_EQ(draws[1].m, want.n);

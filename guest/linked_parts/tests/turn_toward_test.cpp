@@ -14,11 +14,13 @@ constexpr u32 kSrc = 0x80420000u, kDir = 0x80420040u, kDst = 0x80420080u;
 constexpr float kLimit = 0.75f, kBase = 1.0f, kRow2 = 16384.0f, kRow1 = 16384.0f;
 
 // Host model: v0 and the destination (starting from `dst`).
-int turn_model(const mat3& s, const std::array<float, 3>& a, float w, mat3& d, float row2 = kRow2,
-               float base = kBase, float row1 = kRow1, float limit = kLimit) {
+int turn_model(const mat3& s, const std::array<float, 3>& a, float w, mat3& d, float row2 = kRow2, float base = kBase,
+               float row1 = kRow1, float limit = kLimit) {
   float t = w;
-  if (t < 0.0f) t = 0.0f;
-  else if (limit < t) t = limit;
+  if (t < 0.0f)
+    t = 0.0f;
+  else if (limit < t)
+    t = limit;
   volatile float u = base - t;
   float v[3];
   for (int k = 0; k < 3; ++k) {

@@ -10,7 +10,14 @@ using namespace linked_play;
 class CounterMessagesTest : public LinkCodecTest {};
 
 TEST_F(CounterMessagesTest, DecodersCountTheFoundObject) {
-  struct C { u32 addr; u8 op; std::vector<u8> ops; u32 counter; u32 sel; u32 amount; };
+  struct C {
+    u32 addr;
+    u8 op;
+    std::vector<u8> ops;
+    u32 counter;
+    u32 sel;
+    u32 amount;
+  };
   const std::vector<C> cases = {
       {0x800AF63Cu, 0x47, {0x07, 0x07}, 0x800B80B4u, 0, 0},
       {0x800AF69Cu, 0x48, {0x07, 0x07}, 0x800B80B4u, 1, 0},

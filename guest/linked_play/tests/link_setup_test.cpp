@@ -11,8 +11,8 @@ class LinkSetupTest : public LinkCodecTest {
  protected:
   void SetUp() override {
     LinkCodecTest::SetUp();
-    for (u32 a : {kInterpret, kCloseFrame, kPauseSwitch, kCopyRefs, kInitQueue, kSetSendSwitch, kSelectEntry0,
-                  kPackRanking})
+    for (u32 a :
+         {kInterpret, kCloseFrame, kPauseSwitch, kCopyRefs, kInitQueue, kSetSendSwitch, kSelectEntry0, kPackRanking})
       stub(a);
     for (u32 k = 0; k < kBlockSize; ++k) poke8(kOwnBlock + k, u8(0x30 + k));
   }
@@ -34,8 +34,11 @@ TEST_F(LinkSetupTest, BuildersWriteMessageEndAndClose) {
     for (u32 k = 0; k < kBlockSize; ++k) want.push_back(u8(0x30 + k));
     want.push_back(0);
     EXPECT_EQ(peek32(kStreamPtr), p + want.size());
-    EXPECT_EQ(bytes(p, p + want.size() + 1),
-              [&] { auto w = want; w.push_back(0xEE); return w; }());
+    EXPECT_EQ(bytes(p, p + want.size() + 1), [&] {
+      auto w = want;
+      w.push_back(0xEE);
+      return w;
+    }());
     EXPECT_EQ(want.size(), (op == 1 ? kSetup1Size : kSetup2Size) + 2);
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kCloseFrame}));
     EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], op);
@@ -87,7 +90,16 @@ TEST_F(LinkSetupTest, Message1DecoderTakesPeerDataWithoutMusicState) {
 }
 
 TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
-  struct C { u32 stage; s32 t; u8 type; u32 flag8; u8 peer_flags; u32 table; s32 t_after; u8 peer_state; };
+  struct C {
+    u32 stage;
+    s32 t;
+    u8 type;
+    u32 flag8;
+    u8 peer_flags;
+    u32 table;
+    s32 t_after;
+    u8 peer_state;
+  };
   const std::vector<C> cases = {
       {1, 5, 1, 0, 0, kSetupTable, 5, 1},
       {1, 5, 2, 0, 0, kSetupTable, 5, 2},
@@ -95,12 +107,12 @@ TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
       {1, 5, 4, 0, FLAG_BUSY, 0, 5, 3},
       {1, 5, 0, 0, 0, 0, 4, 0},
       {1, 5, 3, 0, 0, 0, 5, 3},
-      {1, 0, 5, 0, 0, 0, 16, 5},   // re-armed, not decoded
+      {1, 0, 5, 0, 0, 0, 16, 5},  // re-armed, not decoded
       {1, 0, 0, 0, 0, 0, 0, 0},
       {2, 5, 2, 0, 0, kSetupTable, 5, 2},
-      {2, 5, 4, 1, 0, 0, 5, 4},    // the second stage never uses the play table
+      {2, 5, 4, 1, 0, 0, 5, 4},  // the second stage never uses the play table
       {2, 5, 0, 0, 0, 0, 4, 0},
-      {2, 0, 1, 0, 0, 0, 0, 1},    // and never re-arms
+      {2, 0, 1, 0, 0, 0, 0, 1},  // and never re-arms
   };
   for (const C& c : cases) {
     SetUp();
@@ -123,15 +135,19 @@ TEST_F(LinkSetupTest, ReceiveStepsChooseTableAndTimeout) {
 }
 
 TEST_F(LinkSetupTest, DecisionNeedsEqualStampsAndDifferentSides) {
-  struct C { u32 mode; u32 peer_stamp; u32 side, peer_side; s32 state, timeout; u8 flags; };
+  struct C {
+    u32 mode;
+    u32 peer_stamp;
+    u32 side, peer_side;
+    s32 state, timeout;
+    u8 flags;
+  };
   const std::vector<C> cases = {
-      {2, 0x42, 0, 1, 2, 16, 0x7D},
-      {1, 0x42, 1, 0, 2, 0, 0xFD},
-      {0, 0x42, 1, 0, 1, 0, 0xFD},
-      {2, 0x43, 0, 1, 1, 0, 0xFD},          // stamps differ
-      {2, 0x42, 0, 0xFFFFFFFFu, 1, 0, 0xFD},  // nothing received yet
-      {2, 0x42, 1, 1, 1, 0, 0xFD},          // same side
-      {3, 0x42, 0, 1, 9, 7, 0x7D},          // unknown mode: only bit 1 cleared
+      {2, 0x42, 0, 1, 2, 16, 0x7D},          {1, 0x42, 1, 0, 2, 0, 0xFD},
+      {0, 0x42, 1, 0, 1, 0, 0xFD},           {2, 0x43, 0, 1, 1, 0, 0xFD},  // stamps differ
+      {2, 0x42, 0, 0xFFFFFFFFu, 1, 0, 0xFD},                               // nothing received yet
+      {2, 0x42, 1, 1, 1, 0, 0xFD},                                         // same side
+      {3, 0x42, 0, 1, 9, 7, 0x7D},                                         // unknown mode: only bit 1 cleared
   };
   for (const C& c : cases) {
     poke32(kOwnStamp, 0x42);
@@ -168,8 +184,7 @@ TEST_F(LinkSetupTest, ResetClearsLinkStateAndRestartsQueue) {
   for (u32 a : kStateFlags) EXPECT_EQ(peek32(a), 0u);
   EXPECT_EQ(peek32(kFlowFlags), 0u);
   EXPECT_EQ(peek32(kSetupTimeout), 0u);
-  EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kCopyRefs, kInitQueue, kSetSendSwitch, kSelectEntry0, kPackRanking}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kCopyRefs, kInitQueue, kSetSendSwitch, kSelectEntry0, kPackRanking}));
   EXPECT_EQ(calls_of(kSetSendSwitch)[0].a[0], 0u);
   EXPECT_EQ(calls_of(kPackRanking)[0].a[0], 0x802F4990u);
   EXPECT_EQ(calls_of(kPackRanking)[0].a[1], 0x8033B214u);

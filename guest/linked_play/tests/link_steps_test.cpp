@@ -24,18 +24,26 @@ class LinkStepsTest : public LinkCodecTest {
 };
 
 TEST_F(LinkStepsTest, ReceiveStepChoosesTableAndKeepsTimeout) {
-  struct C { s32 state; u32 peer_stamp; u8 type; u8 peer_flags; s32 t; u32 table; s32 t_after; };
+  struct C {
+    s32 state;
+    u32 peer_stamp;
+    u8 type;
+    u8 peer_flags;
+    s32 t;
+    u32 table;
+    s32 t_after;
+  };
   const std::vector<C> cases = {
-      {1, 0x1234, 4, 0, 16, 0, 0},                    // not linked
-      {2, 0x9999, 4, 0, 16, 0, 0},                    // stamp mismatch
-      {2, 0x1234, 3, 0, 5, 0, 4},                     // not a play frame: count down
+      {1, 0x1234, 4, 0, 16, 0, 0},  // not linked
+      {2, 0x9999, 4, 0, 16, 0, 0},  // stamp mismatch
+      {2, 0x1234, 3, 0, 5, 0, 4},   // not a play frame: count down
       {2, 0x1234, 0, 0, 1, 0, 0},
-      {2, 0x1234, 0, 0, 0, 0, 0},                     // stays at 0
-      {2, 0x1234, 4, 0, 3, kLinkHandlers, 16},           // refresh
-      {2, 0x1234, 4, 0, 0, 0, 0},                     // timed out: not decoded
-      {2, 0x1234, 4, FLAG_FORCE, 0, kLinkHandlers, 0},   // forced
-      {2, 0x1234, 4, FLAG_FORCE, 9, kLinkHandlers, 0},   // forced while up: time out
-      {2, 0x1234, 3, FLAG_FORCE, 9, 0, 8},            // no table: the flag does nothing
+      {2, 0x1234, 0, 0, 0, 0, 0},                       // stays at 0
+      {2, 0x1234, 4, 0, 3, kLinkHandlers, 16},          // refresh
+      {2, 0x1234, 4, 0, 0, 0, 0},                       // timed out: not decoded
+      {2, 0x1234, 4, FLAG_FORCE, 0, kLinkHandlers, 0},  // forced
+      {2, 0x1234, 4, FLAG_FORCE, 9, kLinkHandlers, 0},  // forced while up: time out
+      {2, 0x1234, 3, FLAG_FORCE, 9, 0, 8},              // no table: the flag does nothing
   };
   for (const C& c : cases) {
     SetUp();
@@ -83,9 +91,9 @@ TEST_F(LinkStepsTest, SendStepWalksObjectsUntilTheFrameIsFull) {
     g::wr32(kStreamPtr, p + 1);
   });
   ASSERT_TRUE(run(0x800B27A8u));
-  EXPECT_EQ(bytes(kOutData, peek32(kStreamPtr)),
-            (std::vector<u8>{0x1A, 0xAB, 0xCD, 0x14, 0x1A, 0x01, 0x02}));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kEmptyHook, kPlayerBlock, kEncode0x6F, kObjectState, kCloseFrame, kEmptyHook}));
+  EXPECT_EQ(bytes(kOutData, peek32(kStreamPtr)), (std::vector<u8>{0x1A, 0xAB, 0xCD, 0x14, 0x1A, 0x01, 0x02}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kEmptyHook, kPlayerBlock, kEncode0x6F, kObjectState, kCloseFrame, kEmptyHook}));
   EXPECT_EQ(calls_of(kObjectState)[0].a[0], block(7));
   EXPECT_EQ(calls_of(kCloseFrame)[0].a[0], 4u);
   EXPECT_EQ(calls_of(kEmptyHook)[0].a[0], 0x80u);
@@ -165,10 +173,16 @@ TEST_F(LinkStepsTest, ChangeTrackingResetThenTransferStart) {
 }
 
 TEST_F(LinkStepsTest, ObjectTimerAbsorbsLateness) {
-  struct C { s32 t; u16 age; u16 timer; u16 after; u32 v0; };
+  struct C {
+    s32 t;
+    u16 age;
+    u16 timer;
+    u16 after;
+    u32 v0;
+  };
   const std::vector<C> cases = {
-      {0, 9, 1, 1, 0},      {0, 9, 0, 1, 0},      {0, 9, 0x8001, 1, 0}, {0, 9, 0x8000, 0x7FFF, 0},
-      {0, 9, 10, 9, 0},     {3, 5, 10, 14, 5},    {3, 0, 1, 1, 0},      {3, 2, 0x7FFF, 1, 2},
+      {0, 9, 1, 1, 0},  {0, 9, 0, 1, 0},   {0, 9, 0x8001, 1, 0}, {0, 9, 0x8000, 0x7FFF, 0},
+      {0, 9, 10, 9, 0}, {3, 5, 10, 14, 5}, {3, 0, 1, 1, 0},      {3, 2, 0x7FFF, 1, 2},
   };
   for (const C& c : cases) {
     poke32(kLinkTimeout, u32(c.t));

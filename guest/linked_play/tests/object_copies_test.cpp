@@ -19,9 +19,13 @@ class ObjectCopiesTest : public LinkCodecTest {
 };
 
 TEST_F(ObjectCopiesTest, Message41SignExtendsForRemoteObjectsOnly) {
-  struct C { u16 id; std::vector<u8> v; u32 want7, want8; };
+  struct C {
+    u16 id;
+    std::vector<u8> v;
+    u32 want7, want8;
+  };
   const std::vector<C> cases = {
-      {0x0707, {0x80, 0, 0}, 0xFF800000u, 0x5C5C5C5Cu}, {0x0707, {0x7F, 0xFF, 0xFF}, 0x007FFFFFu, 0x5C5C5C5Cu},
+      {0x0707, {0x80, 0, 0}, 0xFF800000u, 0x5C5C5C5Cu},       {0x0707, {0x7F, 0xFF, 0xFF}, 0x007FFFFFu, 0x5C5C5C5Cu},
       {0x0707, {0xFF, 0xFF, 0xFF}, 0xFFFFFFFFu, 0x5C5C5C5Cu}, {0x0808, {1, 2, 3}, 0x5C5C5C5Cu, 0x5C5C5C5Cu},
       {0xFFFF, {1, 2, 3}, 0x5C5C5C5Cu, 0x5C5C5C5Cu},
   };
@@ -122,8 +126,12 @@ TEST_F(ObjectCopiesTest, Encoders) {
 }
 
 TEST_F(ObjectCopiesTest, CutOffOperandsAreNotApplied) {
-  for (auto [addr, n] : std::vector<std::pair<u32, u32>>{
-           {0x800AF004u, 5}, {0x800AF0FCu, 2}, {0x800AF190u, 4}, {0x800AF2A8u, 14}, {0x800AF418u, 4}, {0x800AF51Cu, 7}}) {
+  for (auto [addr, n] : std::vector<std::pair<u32, u32>>{{0x800AF004u, 5},
+                                                         {0x800AF0FCu, 2},
+                                                         {0x800AF190u, 4},
+                                                         {0x800AF2A8u, 14},
+                                                         {0x800AF418u, 4},
+                                                         {0x800AF51Cu, 7}}) {
     g::r(g::A0, kInEnd - n + 1);
     ASSERT_TRUE(run(addr));
     EXPECT_EQ(g::r(g::V0), kInEnd);

@@ -54,7 +54,11 @@ TEST_F(ObjectTransferTest, EncoderPicksTheFormByStateBits) {
 }
 
 TEST_F(ObjectTransferTest, DecoderTakesOverARemoteObject) {
-  struct C { bool wide; u32 old_word, new_word, want; u16 old_flags, new_flags, want_flags; };
+  struct C {
+    bool wide;
+    u32 old_word, new_word, want;
+    u16 old_flags, new_flags, want_flags;
+  };
   const std::vector<C> cases = {
       {false, 0x84000040u, 0xC0000000u, 0x04000040u, 0x0400, 0x0000, 0x0400},
       {true, 0x80000000u, 0x0C080040u, 0x08080000u, 0x0000, 0x0400, 0x0400},
@@ -94,8 +98,8 @@ TEST_F(ObjectTransferTest, DecoderMergesTheWordAsTheBindingLeftIt) {
   lookups({{0x0707, 7}, {0xFF09, 12}});
   stub(kBindById, [](u32) { g::wr32(g::r(g::A0), g::rd32(g::r(g::A0)) | 0x04000040u); });
   std::vector<u8> ops = operands(0x00000001u, 0, false);
-  ops[134] = 0xFF;          // linked id 0xFF09
-  ops[142] = 0x80;          // binding value 0x8033
+  ops[134] = 0xFF;  // linked id 0xFF09
+  ops[142] = 0x80;  // binding value 0x8033
   EXPECT_EQ(decode(0x800AF8E0u, 0x4B, ops), 344);
   EXPECT_EQ(peek32(block(7)), 0x00000001u);
   EXPECT_EQ(peek16(block(7) + in_block(OBJ_BOUND_INDEX)), 12u);

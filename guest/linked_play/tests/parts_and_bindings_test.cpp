@@ -39,18 +39,24 @@ class PartsAndBindingsTest : public LinkCodecTest {
 };
 
 TEST_F(PartsAndBindingsTest, Message3DWritesThePairOfTheFoundPart) {
-  struct C { u16 id; u8 slot; s32 rec; u32 off; };
+  struct C {
+    u16 id;
+    u8 slot;
+    s32 rec;
+    u32 off;
+  };
   const std::vector<C> cases = {
-      {0x0A0A, 0, 10, OBJ_MODEL}, {0x0A0A, 5, 12, PART_MODEL},  {0x0A0A, 7, 13, PART_MODEL},
-      {0x0A0A, 8, -1, 0},       {0x0A0A, 2, -1, 0},       {0x1414, 0, 21, OBJ_MODEL},
-      {0x1414, 4, -1, 0},       {0x3030, 0, -1, 0},       {0x3030, 1, -1, 0}, {0xFFFF, 0, -1, 0},
+      {0x0A0A, 0, 10, OBJ_MODEL}, {0x0A0A, 5, 12, PART_MODEL}, {0x0A0A, 7, 13, PART_MODEL}, {0x0A0A, 8, -1, 0},
+      {0x0A0A, 2, -1, 0},         {0x1414, 0, 21, OBJ_MODEL},  {0x1414, 4, -1, 0},          {0x3030, 0, -1, 0},
+      {0x3030, 1, -1, 0},         {0xFFFF, 0, -1, 0},
   };
   for (const C& c : cases) {
     SetUp();
     EXPECT_EQ(decode(0x800AE7D8u, 0x3D, {u8(c.id >> 8), u8(c.id), c.slot, 0xAB, 0xCD}), 5);
     for (s32 r : {10, 11, 12, 13, 14, 20, 21, 22, 23}) {
       const bool hit = r == c.rec;
-      EXPECT_EQ(peek16(rec(r) + OBJ_MODEL), hit && c.off == OBJ_MODEL ? 0xABCDu : 0x5C5Cu) << c.id << " " << int(c.slot);
+      EXPECT_EQ(peek16(rec(r) + OBJ_MODEL), hit && c.off == OBJ_MODEL ? 0xABCDu : 0x5C5Cu)
+          << c.id << " " << int(c.slot);
       EXPECT_EQ(peek16(rec(r) + OBJ_MODEL + 2), hit && c.off == OBJ_MODEL ? 0xABCDu : 0x5C5Cu);
       EXPECT_EQ(peek16(rec(r) + PART_MODEL), hit && c.off == PART_MODEL ? 0xABCDu : 0x5C5Cu);
       EXPECT_EQ(peek16(rec(r) + PART_MODEL_ALT), hit && c.off == PART_MODEL ? 0xABCDu : 0x5C5Cu);
@@ -164,8 +170,8 @@ TEST_F(PartsAndBindingsTest, Encoders) {
 }
 
 TEST_F(PartsAndBindingsTest, CutOffOperandsAreNotApplied) {
-  for (auto [addr, n] : std::vector<std::pair<u32, u32>>{{0x800AE6C4u, 5}, {0x800AE7D8u, 5}, {0x800AEA5Cu, 5},
-                                                         {0x800AECDCu, 5}, {0x800AEF14u, 4}}) {
+  for (auto [addr, n] : std::vector<std::pair<u32, u32>>{
+           {0x800AE6C4u, 5}, {0x800AE7D8u, 5}, {0x800AEA5Cu, 5}, {0x800AECDCu, 5}, {0x800AEF14u, 4}}) {
     g::r(g::A0, kInEnd - n + 1);
     const int before = count(kFindIndex);
     ASSERT_TRUE(run(addr));
@@ -218,8 +224,10 @@ TEST_F(PartsAndBindingsTest, PartWalkCharges) {
   };
   for (const row& r : rows) {
     SetUp();
-    if (r.from_part) pool_bounds::lay_walk_from_part(r.edge);
-    else pool_bounds::lay_walk_from_object(r.edge);
+    if (r.from_part)
+      pool_bounds::lay_walk_from_part(r.edge);
+    else
+      pool_bounds::lay_walk_from_object(r.edge);
     kq_budget = 1 << 20;
     EXPECT_EQ(part_lookup(r.from_part ? 20 : 10, r.slot), r.want) << r.what;
     EXPECT_EQ((1 << 20) - kq_budget, r.charged) << r.what;

@@ -40,17 +40,24 @@ class ScoreEventsTest : public LinkCodecTest {
 };
 
 TEST_F(ScoreEventsTest, ApplyTakesPointsAndRunsTheCombo) {
-  struct C { u32 flags; s32 value; u32 row; u32 combo; u32 points; u32 row_after, combo_after; };
+  struct C {
+    u32 flags;
+    s32 value;
+    u32 row;
+    u32 combo;
+    u32 points;
+    u32 row_after, combo_after;
+  };
   const std::vector<C> cases = {
-      {0x00, 2, 1, 0x05, 202, 1, 0x05},           // table 1, row 1, word 2
-      {0x02, 7, 1, 0x05, 2000, 1, 0x05},          // table 2, value 6+ takes word 0
-      {0x00, 5, 2, 0x05, 305, 2, 0x05},           // value 5: the row's last word
-      {0x00, 6, 2, 0x05, 300, 2, 0x05},           // value 6: the row's first word
-      {0x10, -40, 1, 0x05, u32(-40), 1, 0x05},    // explicit points
-      {0x04, 1, 0, 0x00, 101, 1, 0x81},           // a run begins: bit 7 flips
-      {0x04, 1, 1, 0x83, 201, 2, 0x84},           // goes on
-      {0x06, 0, 2, 0x84, 3000, 2, 0x85},          // first table's end stops the row, also for table 2
-      {0x04, 0, 0, 0xFF, 100, 1, 0x100},          // the count carries into the run bit
+      {0x00, 2, 1, 0x05, 202, 1, 0x05},         // table 1, row 1, word 2
+      {0x02, 7, 1, 0x05, 2000, 1, 0x05},        // table 2, value 6+ takes word 0
+      {0x00, 5, 2, 0x05, 305, 2, 0x05},         // value 5: the row's last word
+      {0x00, 6, 2, 0x05, 300, 2, 0x05},         // value 6: the row's first word
+      {0x10, -40, 1, 0x05, u32(-40), 1, 0x05},  // explicit points
+      {0x04, 1, 0, 0x00, 101, 1, 0x81},         // a run begins: bit 7 flips
+      {0x04, 1, 1, 0x83, 201, 2, 0x84},         // goes on
+      {0x06, 0, 2, 0x84, 3000, 2, 0x85},        // first table's end stops the row, also for table 2
+      {0x04, 0, 0, 0xFF, 100, 1, 0x100},        // the count carries into the run bit
   };
   for (const C& c : cases) {
     SetUp();
@@ -134,7 +141,10 @@ TEST_F(ScoreEventsTest, ComboRowMovesOntoARowStartingAtZero) {
 // The play-record count goes up only while both progress words are 1; the
 // own event count goes up for any positive points.
 TEST_F(ScoreEventsTest, PlayRecordCountNeedsBothProgressWordsAtOne) {
-  struct C { u32 first, second; u32 counted; };
+  struct C {
+    u32 first, second;
+    u32 counted;
+  };
   const std::vector<C> cases = {{1, 1, 1}, {1, 0, 0}, {0, 1, 0}, {1, 2, 0}, {2, 1, 0}};
   for (const C& c : cases) {
     SetUp();
@@ -149,7 +159,12 @@ TEST_F(ScoreEventsTest, PlayRecordCountNeedsBothProgressWordsAtOne) {
 }
 
 TEST_F(ScoreEventsTest, DisplayFollowsTheRun) {
-  struct C { u32 acc, shown; u32 points, combo; u32 acc_after, shown_after; bool shows; };
+  struct C {
+    u32 acc, shown;
+    u32 points, combo;
+    u32 acc_after, shown_after;
+    bool shows;
+  };
   const std::vector<C> cases = {
       {0, 0x83, 10, 0, 0, 0x83, false},
       {50, 0x83, 10, 0x85, 60, 0x83, true},
@@ -178,10 +193,16 @@ TEST_F(ScoreEventsTest, RoutingAppliesOwnAndSendsOther) {
   stub(kApply);
   poke32(kRecords + PR_FLAGS, 0x0A);  // bits 1 and 3
   poke32(kRecords + kRecordSize + PR_FLAGS, 0x02);
-  struct C { u32 addr; u32 rec; u32 a1; u32 a3; u32 flags; };
+  struct C {
+    u32 addr;
+    u32 rec;
+    u32 a1;
+    u32 a3;
+    u32 flags;
+  };
   const std::vector<C> cases = {
       {0x800B37C8u, kRecords, 1, 0x1C1, 0x0F | 0xC0},
-      {0x800B37C8u, kRecords, 0, 0x101, 0x03},  // low byte exactly 1: no tag
+      {0x800B37C8u, kRecords, 0, 0x101, 0x03},        // low byte exactly 1: no tag
       {0x800B37C8u, kRecords, 0, 0x81, 0x0B | 0x80},  // low byte 0x81 is not 1: tag 0x80
       {0x800B3894u, kRecords, 0, 0x40, 0x1B | 0x40},
       {0x800B3894u, kRecords + kRecordSize, 2, 0x01, 0x15},
@@ -236,8 +257,8 @@ TEST_F(ScoreEventsTest, KindEventAppliesThenQueuesAHit) {
 }
 
 TEST_F(ScoreEventsTest, Message57RoundTrip) {
-  for (auto [flags, want] : std::vector<std::pair<u8, std::vector<u8>>>{
-           {0x14, {0x57, 0x14, 0x81, 0x02}}, {0x0C, {0x57, 0x0C, 0x02}}}) {
+  for (auto [flags, want] :
+       std::vector<std::pair<u8, std::vector<u8>>>{{0x14, {0x57, 0x14, 0x81, 0x02}}, {0x0C, {0x57, 0x0C, 0x02}}}) {
     poke32(kArgs, 0xEEEEEE00u | flags);
     poke16(kArgs + 4, 0x8102);
     EXPECT_EQ(encode(kEncode57), want);

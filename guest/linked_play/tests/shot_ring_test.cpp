@@ -35,8 +35,8 @@ class ShotRingTest : public GuestRoutineTest {
 };
 
 TEST_F(ShotRingTest, ChainBonusLookup) {
-  const std::vector<std::pair<s32, s32>> cases = {{0, 0},   {1, 0},  {2, 100}, {3, 0},  {5, -7}, {6, 0},
-                                                  {8, 300}, {9, 0},  {12, 4},  {16, 4}, {13, 0}, {-3, 0}};
+  const std::vector<std::pair<s32, s32>> cases = {{0, 0},   {1, 0}, {2, 100}, {3, 0},  {5, -7}, {6, 0},
+                                                  {8, 300}, {9, 0}, {12, 4},  {16, 4}, {13, 0}, {-3, 0}};
   for (auto [n, v] : cases) EXPECT_EQ(s32(lookup(n)), v) << n;
   // A period of 0: the division's two reports and the program's break 7; no
   // bonus.
@@ -141,11 +141,13 @@ TEST_F(ShotRingTest, IndicesWrapAtThirtyTwoSlots) {
 TEST_F(ShotRingTest, ConfirmingTagZeroLeavesMissesAndOtherEntries) {
   poke32(kRingRead, 30);
   poke32(kRingWrite, 2);
-  const std::vector<std::pair<u32, u8>> before = {{29, 0x05}, {30, 0x05}, {31, OUT_MISS}, {0, 0x45}, {1, 0x1F}, {2, 0x05}};
+  const std::vector<std::pair<u32, u8>> before = {{29, 0x05}, {30, 0x05}, {31, OUT_MISS},
+                                                  {0, 0x45},  {1, 0x1F},  {2, 0x05}};
   for (auto [k, v] : before) poke8(kRing + k, v);
   g::r(g::A0, 0x100);  // only the low byte counts
   ASSERT_TRUE(run(0x800B33D0u));
-  const std::vector<std::pair<u32, u8>> after = {{29, 0x05}, {30, OUT_HIT}, {31, OUT_MISS}, {0, 0x45}, {1, OUT_HIT}, {2, 0x05}};
+  const std::vector<std::pair<u32, u8>> after = {{29, 0x05}, {30, OUT_HIT}, {31, OUT_MISS},
+                                                 {0, 0x45},  {1, OUT_HIT},  {2, 0x05}};
   for (auto [k, v] : after) EXPECT_EQ(peek8(kRing + k), v) << k;
 }
 

@@ -36,7 +36,8 @@ TEST_F(StateTransferTest, ObjectEncoders) {
                                                   0x29, 0x2A, 0x2B, 0x2C}));
   EXPECT_EQ(encode(0x800AFCDCu), (std::vector<u8>{0x4E, 0x01, 0x02, 0x03, 0x04, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x02,
                                                   0x8D, 0x8E, 0x8F, 0x11, 0x12, 0x13, 0x14}));
-  const std::vector<u8> tail = {0x01, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x00, 0x8D, 0x8E, 0x8F, 0x13, 0x14};
+  const std::vector<u8> tail = {0x01, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                                0x0B, 0x00, 0x8D, 0x8E, 0x8F, 0x13, 0x14};
   std::vector<u8> want = {0x50};
   want.insert(want.end(), tail.begin(), tail.end());
   EXPECT_EQ(encode(0x800AFF60u), want);
@@ -56,12 +57,12 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
   EXPECT_EQ(peek32(block(9) + in_block(OBJ_STATE_SLOT_BYTES)), 0x090A0B0Cu);
 
   stub_ret(kSetupLinked, 9);
-  EXPECT_EQ(decode(0x800AFDB8u, 0x4E, {0x01, 0x02, 0xFF, 0xF0, 0x07, 0x08, 0x09, 0x0A, 0xCB, 0x02, 0x80, 0x00, 0x01,
-                                       0x11, 0x12, 0x13, 0x14}),
-            17);
+  EXPECT_EQ(
+      decode(0x800AFDB8u, 0x4E,
+             {0x01, 0x02, 0xFF, 0xF0, 0x07, 0x08, 0x09, 0x0A, 0xCB, 0x02, 0x80, 0x00, 0x01, 0x11, 0x12, 0x13, 0x14}),
+      17);
   const auto cl = calls_of(kSetupLinked)[0];
-  EXPECT_EQ((std::vector<u32>{cl.a[0], cl.a[1], cl.a[2], cl.a[3]}),
-            (std::vector<u32>{0xFFFFFFF0u, 0x80700102u, 2, 1}));
+  EXPECT_EQ((std::vector<u32>{cl.a[0], cl.a[1], cl.a[2], cl.a[3]}), (std::vector<u32>{0xFFFFFFF0u, 0x80700102u, 2, 1}));
   EXPECT_EQ(peek16(block(9) + in_block(OBJ_ANNOUNCE)), 0x0708u);
   EXPECT_EQ(calls_of(kBindById)[0].a[0], block(9));
   EXPECT_EQ(calls_of(kBindById)[0].a[1], 0x090Au);
@@ -72,8 +73,8 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
 
   stub_ret(kCreateCopy, 9);
   for (u8 op : {0x4F, 0x50}) {
-    EXPECT_EQ(decode(0x800B0030u, op, {0x01, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x00, 0x7F, 0xFF, 0xFF,
-                                       0x13, 0x14}),
+    EXPECT_EQ(decode(0x800B0030u, op,
+                     {0x01, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x00, 0x7F, 0xFF, 0xFF, 0x13, 0x14}),
               15);
     const auto cs = calls_of(kCreateCopy).back();
     EXPECT_EQ((std::vector<u32>{cs.a[0], cs.a[1], cs.a[2]}), (std::vector<u32>{0x80700102u, 0, op - 0x4Fu}));
@@ -102,7 +103,11 @@ TEST_F(StateTransferTest, RefusedCreationWritesNothing) {
 }
 
 TEST_F(StateTransferTest, BlocksCopyAndApply) {
-  struct C { u32 enc, dec; u8 op; u32 at, n, apply; };
+  struct C {
+    u32 enc, dec;
+    u8 op;
+    u32 at, n, apply;
+  };
   const std::vector<C> cases = {{0x800B0248u, 0x800B0280u, 0x52, kStateBlock52, 32, 0},
                                 {0x800B02ACu, 0x800B02E4u, 0x53, kStateBlock53, 52, kAfterGameBlock},
                                 {0x800B0338u, 0x800B0370u, 0x54, kStateBlock54, 60, kAfterViewBlock}};

@@ -10,7 +10,12 @@ using namespace linked_play;
 class ViewAndSoundTest : public LinkCodecTest {};
 
 TEST_F(ViewAndSoundTest, Message39DividesAndAveragesWhenFramesCatchUp) {
-  struct C { s32 timeout; u16 age; s32 mark; u32 a, b; };
+  struct C {
+    s32 timeout;
+    u16 age;
+    s32 mark;
+    u32 a, b;
+  };
   const std::vector<C> cases = {
       {4, 3, 5, 0x41600000u, 0x40800000u},  // 14.0, 4.0: the means
       {4, 5, 5, 0x41C80000u, 0xC0000000u},  // 25.0, -2.0
@@ -42,15 +47,20 @@ TEST_F(ViewAndSoundTest, Message3AEncoderKeeps24BitsOfEachWord) {
   poke32(kArgs + 8, 0xFF800000u);
   poke32(kArgs + 12, 0x007FFFFFu);
   poke16(kArgs + 16, 0xBEEF);
-  EXPECT_EQ(encode(0x800AE46Cu), (std::vector<u8>{0x3A, 0x81, 0x23, 0x34, 0x56, 0x78, 0x80, 0x00, 0x00, 0x7F,
-                                                  0xFF, 0xFF, 0xBE, 0xEF}));
+  EXPECT_EQ(encode(0x800AE46Cu),
+            (std::vector<u8>{0x3A, 0x81, 0x23, 0x34, 0x56, 0x78, 0x80, 0x00, 0x00, 0x7F, 0xFF, 0xFF, 0xBE, 0xEF}));
 }
 
 TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
-  struct C { u16 n; u16 sw; bool stop; bool request; };
+  struct C {
+    u16 n;
+    u16 sw;
+    bool stop;
+    bool request;
+  };
   const std::vector<C> cases = {
-      {0x0022, 1, false, true}, {0x0022, 0, false, false}, {0x8022, 1, true, false}, {0x8022, 0, true, false},
-      {0x0000, 1, false, true},  // number 0 is not negative: requested
+      {0x0022, 1, false, true}, {0x0022, 0, false, false}, {0x8022, 1, true, false},
+      {0x8022, 0, true, false}, {0x0000, 1, false, true},  // number 0 is not negative: requested
   };
   for (const C& c : cases) {
     SetUp();
@@ -63,9 +73,9 @@ TEST_F(ViewAndSoundTest, Message3ADecoderStopsAndRequests) {
     });
     poke32(kSoundSet, 0x80620000u);
     poke16(0x80620004u, c.sw);
-    EXPECT_EQ(decode(0x800AE50Cu, 0x3A,
-                     {u8(c.n >> 8), u8(c.n), 0x80, 0, 0, 0x7F, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x01, 0x02}),
-              13);
+    EXPECT_EQ(
+        decode(0x800AE50Cu, 0x3A, {u8(c.n >> 8), u8(c.n), 0x80, 0, 0, 0x7F, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x01, 0x02}),
+        13);
     EXPECT_EQ(count(kStopAll), c.stop ? 1 : 0);
     ASSERT_EQ(count(kSoundRequest), c.request ? 1 : 0) << c.n << " " << c.sw;
     if (c.request) {

@@ -20,7 +20,7 @@ std::ostream& operator<<(std::ostream& os, const arg_call& c) {
 }
 
 const u32 kFrameServices[] = {kLocalCounters, kRecordDriver, kHookCaller, kRecordsUpdate,
-                              kObjectPass,       kFrameEnd3d,   kLinkSend};
+                              kObjectPass,    kFrameEnd3d,   kLinkSend};
 
 class LinkedOpeningTest : public GuestRoutineTest {
  protected:
@@ -30,13 +30,13 @@ class LinkedOpeningTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    const u32 all[] = {kNewGameStart, kSeedRandom,     kDisplayBits,       kRasterSplit,   kBackdrop,
-                       kFadeDown,        kClearPage,      kSetTextMode,    kDisplayReset, kLinkEventsClear,
-                       kAutoFireClose,   kCountersClear,  kSoundOn,        kSetSendSwitch, kEmptyRoutine,
-                       kStatusReset,     kPlayGlobals,    kInit,       kResetGameState, kLinkTrackReset,
-                       kCountersReset,  kCoinDisarm, kReqStart,   kLinkReceive,  kLinkSend,
-                       kWindowPrint,           kLocalCounters, kRecordDriver,   kHookCaller,  kRecordsUpdate,
-                       kObjectPass,        kFrameEnd3d};
+    const u32 all[] = {kNewGameStart,  kSeedRandom,    kDisplayBits,  kRasterSplit,    kBackdrop,
+                       kFadeDown,      kClearPage,     kSetTextMode,  kDisplayReset,   kLinkEventsClear,
+                       kAutoFireClose, kCountersClear, kSoundOn,      kSetSendSwitch,  kEmptyRoutine,
+                       kStatusReset,   kPlayGlobals,   kInit,         kResetGameState, kLinkTrackReset,
+                       kCountersReset, kCoinDisarm,    kReqStart,     kLinkReceive,    kLinkSend,
+                       kWindowPrint,   kLocalCounters, kRecordDriver, kHookCaller,     kRecordsUpdate,
+                       kObjectPass,    kFrameEnd3d};
     for (u32 a : all) log_calls(a);
     stub(kReqStep, [this](u32) {
       log.push_back({kReqStep, 0, 0});
@@ -100,13 +100,18 @@ TEST_F(LinkedOpeningTest, LinkedStartPreparesInOrderThenRunsTheFirstFrame) {
     flags_seen = {peek32(record(0) + PR_FLAGS), peek32(record(1) + PR_FLAGS)};
   });
   ASSERT_TRUE(run(kLinkedStart));
-  const std::vector<arg_call> want = {
-      {kNewGameStart, 1, 0}, {kSeedRandom, 0, 0},     {kDisplayBits, 0, 1},       {kRasterSplit, 0xFFFFFFFFu, 0},
-      {kBackdrop, 0, 0},        {kFadeDown, 0, 0x2000},  {kClearPage, 0, 0},      {kSetTextMode, 2, 0},
-      {kDisplayReset, 0, 0},    {kLinkEventsClear, 0, 0}, {kAutoFireClose, 0, 0}, {kCountersClear, 0, 0},
-      {kSoundOn, 0, 0},         {kSetSendSwitch, 1, 0},  {kEmptyRoutine, 0, 0},     {kStatusReset, 0, 0},
-      {kPlayGlobals, 0, 0},     {kInit, 0, 0},       {kResetGameState, 0, 0}, {kLinkTrackReset, 0, 0},
-      {kCountersReset, 0, 0},  {kCoinDisarm, 0, 0}, {kReqStart, 1, 0},   {kOpeningFrame, 0, 0}};
+  const std::vector<arg_call> want = {{kNewGameStart, 1, 0},   {kSeedRandom, 0, 0},
+                                      {kDisplayBits, 0, 1},    {kRasterSplit, 0xFFFFFFFFu, 0},
+                                      {kBackdrop, 0, 0},       {kFadeDown, 0, 0x2000},
+                                      {kClearPage, 0, 0},      {kSetTextMode, 2, 0},
+                                      {kDisplayReset, 0, 0},   {kLinkEventsClear, 0, 0},
+                                      {kAutoFireClose, 0, 0},  {kCountersClear, 0, 0},
+                                      {kSoundOn, 0, 0},        {kSetSendSwitch, 1, 0},
+                                      {kEmptyRoutine, 0, 0},   {kStatusReset, 0, 0},
+                                      {kPlayGlobals, 0, 0},    {kInit, 0, 0},
+                                      {kResetGameState, 0, 0}, {kLinkTrackReset, 0, 0},
+                                      {kCountersReset, 0, 0},  {kCoinDisarm, 0, 0},
+                                      {kReqStart, 1, 0},       {kOpeningFrame, 0, 0}};
   // Arguments are compared only where the routine passes them.
   ASSERT_EQ(log.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) {
@@ -134,8 +139,8 @@ TEST_F(LinkedOpeningTest, FrameActsOnTheOpeningResultAndAlwaysRunsTheServices) {
     u32 mode_after;
     bool failed;
   };
-  const row rows[] = {{0, 0, 0x77, false}, {-1, 1, 5, true}, {s32(0x80000000u), 0, 5, true},
-                      {1, 1, 6, false},    {0x7FFF, 0, 6, false}};
+  const row rows[] = {
+      {0, 0, 0x77, false}, {-1, 1, 5, true}, {s32(0x80000000u), 0, 5, true}, {1, 1, 6, false}, {0x7FFF, 0, 6, false}};
   for (const row& r : rows) {
     SetUp();
     opening_result = r.result;

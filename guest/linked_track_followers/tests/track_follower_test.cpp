@@ -69,14 +69,14 @@ TEST_F(TrackFollowerTest, EndTestTrackFirstThenTheLink) {
     bool ends;
   };
   const end_case cases[] = {
-      {3, 3, 200, kRootIndex, 0, 1, true},     // track out, with a model
+      {3, 3, 200, kRootIndex, 0, 1, true},  // track out, with a model
       {2, 3, 200, kRootIndex, 0, 1, false},
-      {3, 3, 128, kRootIndex, 0, 1, true},     // the first model number drawn
-      {3, 3, 127, kRootIndex, 0, 1, false},    // no model: goes on past its track
-      {5, 3, 127, -1, 0, 1, true},             // ... until its link goes
+      {3, 3, 128, kRootIndex, 0, 1, true},   // the first model number drawn
+      {3, 3, 127, kRootIndex, 0, 1, false},  // no model: goes on past its track
+      {5, 3, 127, -1, 0, 1, true},           // ... until its link goes
       {40, 100, 200, -1, 0, 1, true},
-      {40, 100, 200, 399, 0, 1, false},        // the pool's last record (a copy of the root)
-      {40, 100, 200, 400, 0, 1, true},         // past the pool's last record: none
+      {40, 100, 200, 399, 0, 1, false},  // the pool's last record (a copy of the root)
+      {40, 100, 200, 400, 0, 1, true},   // past the pool's last record: none
       {40, 100, 200, kRootIndex, 0x8000, 1, true},
       {40, 100, 200, kRootIndex, 0, 0, true},
       {40, 100, 200, kRootIndex, 0, 3, true},
@@ -155,12 +155,12 @@ TEST_F(TrackFollowerTest, BlendWeightsClampsAndRebuiltRows) {
     s16 sign;
   };
   const blend_case cases[] = {
-      {0, 32.0f, 1.0f, 0x2000, {1716, 2100, 0}, {1716, 2100, 0}, 1},       // w = 0: the start pose
-      {16, 32.0f, 1.0f, 0x2000, {1716, 2100, 0}, {763, 2100, 3000}, 1},    // w = 15/16
-      {16, 32.0f, 1.0f, -0x4000, {1716, 2100, 0}, {763, 2100, 3000}, 1},   // row 0: 14336
-      {16, 32.0f, 0.25f, -0x4000, {1716, 2100, 0}, {763, 2100, 3000}, -1}, // capped at 1/4: -8192
-      {24, 8.0f, 1.0f, 0x2000, {800, 2000, 3200}, {2300, 500, 3200}, 1},   // w = -15, c clamped to 0
-      {29, 29.0f, 1.0f, 0x2000, {1716, 2100, 0}, {700, 2100, 3200}, 1},    // the last blended frame, w = 1
+      {0, 32.0f, 1.0f, 0x2000, {1716, 2100, 0}, {1716, 2100, 0}, 1},        // w = 0: the start pose
+      {16, 32.0f, 1.0f, 0x2000, {1716, 2100, 0}, {763, 2100, 3000}, 1},     // w = 15/16
+      {16, 32.0f, 1.0f, -0x4000, {1716, 2100, 0}, {763, 2100, 3000}, 1},    // row 0: 14336
+      {16, 32.0f, 0.25f, -0x4000, {1716, 2100, 0}, {763, 2100, 3000}, -1},  // capped at 1/4: -8192
+      {24, 8.0f, 1.0f, 0x2000, {800, 2000, 3200}, {2300, 500, 3200}, 1},    // w = -15, c clamped to 0
+      {29, 29.0f, 1.0f, 0x2000, {1716, 2100, 0}, {700, 2100, 3200}, 1},     // the last blended frame, w = 1
   };
   for (const blend_case& c : cases) {
     SetUp();
@@ -198,7 +198,7 @@ TEST_F(TrackFollowerTest, RowsWithoutLengthFallBackToTheStartOrientation) {
   };
   const fallback_case cases[] = {
       {no_row2, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0}},  // both rows 2 zero
-      {parallel, kIdentity},                               // frame 0: rows 0 and 2 of S, parallel
+      {parallel, kIdentity},                             // frame 0: rows 0 and 2 of S, parallel
   };
   for (const fallback_case& c : cases) {
     SetUp();
@@ -266,8 +266,7 @@ TEST_F(TrackFollowerTest, EveryTermOfThePoseAndTheBlend) {
     if (w > kc) c = kc;
     const float d = ko - c;
     float b[9] = {};
-    for (size_t k : {0u, 1u, 2u, 6u, 7u, 8u})
-      b[k] = d * float(fixture::kFrameA[k]) + c * float(o[k]);
+    for (size_t k : {0u, 1u, 2u, 6u, 7u, 8u}) b[k] = d * float(fixture::kFrameA[k]) + c * float(o[k]);
     const float l3 = std::sqrt((b[6] * b[6] + b[7] * b[7]) + b[8] * b[8]);
     const float g3 = kr3 / l3;
     fixture::q14_matrix e{};

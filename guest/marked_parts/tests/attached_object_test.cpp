@@ -144,7 +144,9 @@ TEST_F(AttachedObjectTest, UpdateGatesAndPause) {
     u16 counter_end;
   };
   const gate_case cases[] = {
-      {0, 1, 0, true, 0x0003, 4}, {0, 0, 0, false, 0x0000, 4}, {0, 1, 1, false, 0x0000, 4},
+      {0, 1, 0, true, 0x0003, 4},
+      {0, 0, 0, false, 0x0000, 4},
+      {0, 1, 1, false, 0x0000, 4},
       {1, 1, 0, false, 0x0550, 3},  // paused: old events kept, no count
   };
   for (const auto& c : cases) {
@@ -191,12 +193,9 @@ TEST_F(AttachedObjectTest, FollowingTheObjectOrAPart) {
     bool on_part;
   };
   const follow_case cases[] = {
-      {11, -1, 0, 0, 2, false, false},
-      {11, 11, 0, 0, 2, false, false},  // +162 = +160: the object
-      {11, 12, 0, 0, 2, false, true},
-      {11, -1, 0x08000000u, 0, 2, true, false},
-      {11, 12, 0x08000000u, 0, 2, true, true},
-      {11, 12, 0, 0x8000, 2, true, true},
+      {11, -1, 0, 0, 2, false, false},         {11, 11, 0, 0, 2, false, false},  // +162 = +160: the object
+      {11, 12, 0, 0, 2, false, true},          {11, -1, 0x08000000u, 0, 2, true, false},
+      {11, 12, 0x08000000u, 0, 2, true, true}, {11, 12, 0, 0x8000, 2, true, true},
       {11, 12, 0, 0, 1, true, true},
   };
   for (const auto& c : cases) {
@@ -343,8 +342,8 @@ TEST_F(AttachedObjectTest, CounterAndRelease) {
     bool released;
   };
   const counter_case cases[] = {
-      {0, 14, -1, 15, false}, {0, 15, -1, 16, true}, {0, 16, -1, 16, true}, {0, 15, 127, 16, false},
-      {1, 15, -1, 15, false}, {0, 0xFFFF, -1, 0, false},
+      {0, 14, -1, 15, false},  {0, 15, -1, 16, true},  {0, 16, -1, 16, true},
+      {0, 15, 127, 16, false}, {1, 15, -1, 15, false}, {0, 0xFFFF, -1, 0, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -525,7 +524,8 @@ TEST_F(AttachedObjectTest, EveryTermAndEveryConstantBlockOfBothBranches) {
       }
       const auto want = fixture::world_angles(m, answers, on_part ? after_part : after_object);
       EXPECT_EQ(fixture::asked(atan_args), want.asked) << on_part;
-      for (u32 i = 0; i < 3; ++i) EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2 * i), want.angles[i]) << on_part << " " << i;
+      for (u32 i = 0; i < 3; ++i)
+        EXPECT_EQ(peek16(kRec + OBJ_WORLD_ANGLES + 2 * i), want.angles[i]) << on_part << " " << i;
       TearDown();
     }
   }

@@ -17,9 +17,8 @@ TEST_F(GroupFieldsTest, EachSetterSetsTheLowBitOfItsFieldOnly) {
     u32 before, after;
   };
   const field_case cases[] = {
-      {0, 0x00000000u, 0x04000000u}, {1, 0x00000000u, 0x01000000u},
-      {2, 0x00000000u, 0x00400000u}, {3, 0x00000000u, 0x00100000u},
-      {0, 0xFFFFFFFFu, 0xFFFFFFFFu}, {3, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {0, 0x00000000u, 0x04000000u}, {1, 0x00000000u, 0x01000000u}, {2, 0x00000000u, 0x00400000u},
+      {3, 0x00000000u, 0x00100000u}, {0, 0xFFFFFFFFu, 0xFFFFFFFFu}, {3, 0xFFFFFFFFu, 0xFFFFFFFFu},
       {0, 0x08000000u, 0x0C000000u},  // field 2 becomes 3
       {1, 0x01000000u, 0x01000000u},  // field 1 stays
       {2, 0x00C00000u, 0x00C00000u},  // field 3 stays
@@ -51,10 +50,8 @@ TEST_F(GroupFieldsTest, RegistersLeftBehind) {
     u32 before, v0, v1, a0;
   };
   const reg_case cases[] = {
-      {0, 0x00000000u, 0x04000000u, 0xF3FFFFFFu, 0x04000000u},
-      {0, 0x08000001u, 0x0C000000u, 0xF3FFFFFFu, 0x0C000001u},
-      {1, 0x03000000u, 0x03000000u, 0xFCFFFFFFu, 0x03000000u},
-      {2, 0x00000000u, 0x00400000u, 0xFF3FFFFFu, 0x00400000u},
+      {0, 0x00000000u, 0x04000000u, 0xF3FFFFFFu, 0x04000000u}, {0, 0x08000001u, 0x0C000000u, 0xF3FFFFFFu, 0x0C000001u},
+      {1, 0x03000000u, 0x03000000u, 0xFCFFFFFFu, 0x03000000u}, {2, 0x00000000u, 0x00400000u, 0xFF3FFFFFu, 0x00400000u},
       {3, 0x00200000u, 0x00300000u, 0xFFCFFFFFu, 0x00300000u},
   };
   for (const auto& c : cases) {

@@ -21,12 +21,10 @@ TEST_F(HitCallbacksTest, MarkedPartsGetTheFarthestDistance) {
     bool marked;
   };
   const hit_case cases[] = {
-      {0, 0x05, 0x8002, true},   {0, 0x05, 0x8001, false},
-      {7, 0xFF, 0x800A, false},  // parts 8-15 never count
-      {15, 0x01, 0x8010, true},  // only the low four bits: part 0
-      {3, 0x08, 0x8013, true},   // part 3
-      {3, 0xF7, 0x8013, false},  {9, 0x00, 0x8000, false}, {12, 0xFF, 0x8007, true},
-      {5, 0x80, 0x8007, true},
+      {0, 0x05, 0x8002, true},  {0, 0x05, 0x8001, false}, {7, 0xFF, 0x800A, false},  // parts 8-15 never count
+      {15, 0x01, 0x8010, true},                                                      // only the low four bits: part 0
+      {3, 0x08, 0x8013, true},                                                       // part 3
+      {3, 0xF7, 0x8013, false}, {9, 0x00, 0x8000, false}, {12, 0xFF, 0x8007, true}, {5, 0x80, 0x8007, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -56,7 +54,7 @@ TEST_F(HitCallbacksTest, EventBitSetterUsesTheLowFiveBitsOfTheBitNumber) {
     u16 after;
   };
   const bit_case cases[] = {
-      {0x0001, 3, 0x0009}, {0x0001, 35, 0x0009}, {0x0000, 0, 0x0001}, {0x0000, 15, 0x8000},
+      {0x0001, 3, 0x0009},  {0x0001, 35, 0x0009}, {0x0000, 0, 0x0001},  {0x0000, 15, 0x8000},
       {0x1234, 16, 0x1234}, {0x1234, 31, 0x1234}, {0x0000, 40, 0x0100},
   };
   constexpr u32 kBlock = 0x80220000u;

@@ -77,7 +77,7 @@ TEST_F(RandomMarkingTest, DrawsRandomTestsAndMarks) {
     u32 state;
     std::vector<u32> bytes;  // random answers in order (the last repeats)
     u32 result;
-    int draws;               // random draws made
+    int draws;  // random draws made
     std::vector<u32> parts_drawn;
   };
   const mark_case cases[] = {

@@ -19,15 +19,14 @@ TEST_F(VariantEntriesTest, FirstCallSetsUpThenEveryCallRunsTheSharedRoutine) {
     s16 counter;
     u8 byte;
     u32 result;
-    u32 a1_seen;      // the byte the shared routine is given
-    u32 callback;     // word +628 afterwards
+    u32 a1_seen;   // the byte the shared routine is given
+    u32 callback;  // word +628 afterwards
     u16 counter_after;
   };
   const entry_case cases[] = {
-      {0, 0, 0x5A, 0x0103, 0x00, 0x800FAE44u, 1},        // first call: byte cleared, low byte stored
-      {15, 0, 0xFF, 0x0000, 0x00, 0x800FB0D8u, 1},
-      {6, 0, 0x11, 0x0080, 0x00, 0x800FAF4Cu, 1},
-      {6, 1, 0x11, 0x0091, 0x11, 0xCAFEF00Du, 1},       // run before: byte used, no callback
+      {0, 0, 0x5A, 0x0103, 0x00, 0x800FAE44u, 1},  // first call: byte cleared, low byte stored
+      {15, 0, 0xFF, 0x0000, 0x00, 0x800FB0D8u, 1},        {6, 0, 0x11, 0x0080, 0x00, 0x800FAF4Cu, 1},
+      {6, 1, 0x11, 0x0091, 0x11, 0xCAFEF00Du, 1},        // run before: byte used, no callback
       {9, -1, 0x80, 0x0081, 0x80, 0xCAFEF00Du, 0xFFFF},  // any non-zero counter
       {3, 0x100, 0x04, 0x0004, 0x04, 0xCAFEF00Du, 0x100},
   };

@@ -40,9 +40,7 @@ class Q14MatricesTest : public GuestRoutineTest {
   void put(u32 at, const vec& v) {
     for (int k = 0; k < 3; ++k) poke32(at + 4 * u32(k), u32(v[size_t(k)]));
   }
-  vec getv(u32 at) {
-    return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))};
-  }
+  vec getv(u32 at) { return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))}; }
   // Runs a routine with a0-a3 and returns the time it took, less the host
   // call's own jump (the routine's return is part of its time).
   s32 call(u32 addr, u32 a0, u32 a1, u32 a2 = 0, u32 a3 = 0) {
@@ -159,8 +157,8 @@ TEST_F(Q14MatricesTest, VectorTimesMatrixFastAndFull) {
   // rotation and through a matrix of which every element shows.
   for (const mat& m : {kRotation, kPrimes}) {
     put(kA, m);
-    for (const vec& v : {vec{1000000, -2000000, 123456789}, vec{-0x3FFFFFFF, 0x3FFF0001, -65537},
-                         vec{0x1FFFF, -0x1FFFF, 0x30000}}) {
+    for (const vec& v :
+         {vec{1000000, -2000000, 123456789}, vec{-0x3FFFFFFF, 0x3FFF0001, -65537}, vec{0x1FFFF, -0x1FFFF, 0x30000}}) {
       put(kV, v);
       call(kRowTimesFull, kA, kV, kW);
       EXPECT_EQ(getv(kW), (vec{exact(v, m, 0), exact(v, m, 1), exact(v, m, 2)})) << v[0] << " " << m[0];

@@ -26,7 +26,7 @@ struct builder {
   s32 units;
 };
 constexpr builder kBuilders[] = {
-    {kRotXYZ, "XYZ", 136}, {kRotXZY, "XZY", 137}, {kRotYXZ, "YXZ", 137},
+    {kRotXYZ, "XYZ", 136}, {kRotXZY, "XZY", 137},      {kRotYXZ, "YXZ", 137},
     {kRotYZX, "YZX", 136}, {kAngleMatrix, "ZXY", 136}, {kRotZYX, "ZYX", 137},
 };
 
@@ -54,9 +54,12 @@ class RotationBuildersTest : public GuestRoutineTest {
   static dmat elementary(char axis, u32 angle) {
     const double t = (angle & 0xFFFF) * 2 * M_PI / 65536.0, c = std::cos(t), s = std::sin(t);
     switch (axis) {
-      case 'X': return {1, 0, 0, 0, c, s, 0, -s, c};
-      case 'Y': return {c, 0, -s, 0, 1, 0, s, 0, c};
-      default: return {c, s, 0, -s, c, 0, 0, 0, 1};
+      case 'X':
+        return {1, 0, 0, 0, c, s, 0, -s, c};
+      case 'Y':
+        return {c, 0, -s, 0, 1, 0, s, 0, c};
+      default:
+        return {c, s, 0, -s, c, 0, 0, 0, 1};
     }
   }
   static dmat product(const dmat& a, const dmat& b) {
@@ -80,9 +83,8 @@ TEST_F(RotationBuildersTest, EachBuilderComposesTheAxesInItsOrder) {
       want = product(want, elementary(b.order[2], by_axis[b.order[2] - 'X']));
       const mat got = build(b.addr, a[0], a[1], a[2]);
       for (int k = 0; k < 9; ++k)
-        EXPECT_NEAR(got[size_t(k)], want[size_t(k)] * 16384.0, 3.0) << b.order << " element " << k << std::hex
-                                                                      << " angles " << a[0] << " " << a[1] << " "
-                                                                      << a[2];
+        EXPECT_NEAR(got[size_t(k)], want[size_t(k)] * 16384.0, 3.0)
+            << b.order << " element " << k << std::hex << " angles " << a[0] << " " << a[1] << " " << a[2];
     }
   }
 }
@@ -106,45 +108,87 @@ TEST_F(RotationBuildersTest, EachBuilderOnThreeTurnedAxesExactly) {
   const formulas fs[] = {
       {kRotXYZ, [](const t& v) { return Q(v.sx, v.sy); }, [](const t& v) { return Q(v.cx, v.sy); },
        [](const t& v) {
-         return mat{Q(v.cy, v.cz), Q(v.cy, v.sz), -v.sy,
-                    Q(v.u, v.cz) - Q(v.cx, v.sz), Q(v.cx, v.cz) + Q(v.u, v.sz), Q(v.sx, v.cy),
-                    Q(v.sx, v.sz) + Q(v.w, v.cz), Q(v.w, v.sz) - Q(v.sx, v.cz), Q(v.cx, v.cy)};
+         return mat{Q(v.cy, v.cz),
+                    Q(v.cy, v.sz),
+                    -v.sy,
+                    Q(v.u, v.cz) - Q(v.cx, v.sz),
+                    Q(v.cx, v.cz) + Q(v.u, v.sz),
+                    Q(v.sx, v.cy),
+                    Q(v.sx, v.sz) + Q(v.w, v.cz),
+                    Q(v.w, v.sz) - Q(v.sx, v.cz),
+                    Q(v.cx, v.cy)};
        }},
       {kRotXZY, [](const t& v) { return Q(v.cx, v.sz); }, [](const t& v) { return Q(v.sx, v.sz); },
        [](const t& v) {
-         return mat{Q(v.cy, v.cz), v.sz, QN(v.sy, v.cz),
-                    Q(v.sx, v.sy) - Q(v.u, v.cy), Q(v.cx, v.cz), Q(v.sx, v.cy) + Q(v.u, v.sy),
-                    Q(v.cx, v.sy) + Q(v.w, v.cy), QN(v.sx, v.cz), Q(v.cx, v.cy) - Q(v.w, v.sy)};
+         return mat{Q(v.cy, v.cz),
+                    v.sz,
+                    QN(v.sy, v.cz),
+                    Q(v.sx, v.sy) - Q(v.u, v.cy),
+                    Q(v.cx, v.cz),
+                    Q(v.sx, v.cy) + Q(v.u, v.sy),
+                    Q(v.cx, v.sy) + Q(v.w, v.cy),
+                    QN(v.sx, v.cz),
+                    Q(v.cx, v.cy) - Q(v.w, v.sy)};
        }},
       {kRotYXZ, [](const t& v) { return Q(v.sx, v.sy); }, [](const t& v) { return Q(v.sx, v.cy); },
        [](const t& v) {
-         return mat{Q(v.cy, v.cz) - Q(v.u, v.sz), Q(v.cy, v.sz) + Q(v.u, v.cz), QN(v.cx, v.sy),
-                    QN(v.cx, v.sz), Q(v.cx, v.cz), v.sx,
-                    Q(v.sy, v.cz) + Q(v.w, v.sz), Q(v.sy, v.sz) - Q(v.w, v.cz), Q(v.cx, v.cy)};
+         return mat{Q(v.cy, v.cz) - Q(v.u, v.sz),
+                    Q(v.cy, v.sz) + Q(v.u, v.cz),
+                    QN(v.cx, v.sy),
+                    QN(v.cx, v.sz),
+                    Q(v.cx, v.cz),
+                    v.sx,
+                    Q(v.sy, v.cz) + Q(v.w, v.sz),
+                    Q(v.sy, v.sz) - Q(v.w, v.cz),
+                    Q(v.cx, v.cy)};
        }},
       {kRotYZX, [](const t& v) { return Q(v.cy, v.sz); }, [](const t& v) { return Q(v.sy, v.sz); },
        [](const t& v) {
-         return mat{Q(v.cy, v.cz), Q(v.sx, v.sy) + Q(v.u, v.cx), Q(v.u, v.sx) - Q(v.cx, v.sy),
-                    -v.sz, Q(v.cx, v.cz), Q(v.sx, v.cz),
-                    Q(v.sy, v.cz), Q(v.w, v.cx) - Q(v.sx, v.cy), Q(v.cx, v.cy) + Q(v.w, v.sx)};
+         return mat{Q(v.cy, v.cz),
+                    Q(v.sx, v.sy) + Q(v.u, v.cx),
+                    Q(v.u, v.sx) - Q(v.cx, v.sy),
+                    -v.sz,
+                    Q(v.cx, v.cz),
+                    Q(v.sx, v.cz),
+                    Q(v.sy, v.cz),
+                    Q(v.w, v.cx) - Q(v.sx, v.cy),
+                    Q(v.cx, v.cy) + Q(v.w, v.sx)};
        }},
       {kAngleMatrix, [](const t& v) { return Q(v.sx, v.sz); }, [](const t& v) { return Q(v.sx, v.cz); },
        [](const t& v) {
-         return mat{Q(v.cy, v.cz) + Q(v.u, v.sy), Q(v.cx, v.sz), Q(v.u, v.cy) - Q(v.sy, v.cz),
-                    Q(v.w, v.sy) - Q(v.cy, v.sz), Q(v.cx, v.cz), Q(v.sy, v.sz) + Q(v.w, v.cy),
-                    Q(v.cx, v.sy), -v.sx, Q(v.cx, v.cy)};
+         return mat{Q(v.cy, v.cz) + Q(v.u, v.sy),
+                    Q(v.cx, v.sz),
+                    Q(v.u, v.cy) - Q(v.sy, v.cz),
+                    Q(v.w, v.sy) - Q(v.cy, v.sz),
+                    Q(v.cx, v.cz),
+                    Q(v.sy, v.sz) + Q(v.w, v.cy),
+                    Q(v.cx, v.sy),
+                    -v.sx,
+                    Q(v.cx, v.cy)};
        }},
       {kRotZYX, [](const t& v) { return Q(v.sy, v.cz); }, [](const t& v) { return Q(v.sy, v.sz); },
        [](const t& v) {
-         return mat{Q(v.cy, v.cz), Q(v.cx, v.sz) + Q(v.u, v.sx), Q(v.sx, v.sz) - Q(v.u, v.cx),
-                    QN(v.cy, v.sz), Q(v.cx, v.cz) - Q(v.w, v.sx), Q(v.sx, v.cz) + Q(v.w, v.cx),
-                    v.sy, QN(v.sx, v.cy), Q(v.cx, v.cy)};
+         return mat{Q(v.cy, v.cz),
+                    Q(v.cx, v.sz) + Q(v.u, v.sx),
+                    Q(v.sx, v.sz) - Q(v.u, v.cx),
+                    QN(v.cy, v.sz),
+                    Q(v.cx, v.cz) - Q(v.w, v.sx),
+                    Q(v.sx, v.cz) + Q(v.w, v.cx),
+                    v.sy,
+                    QN(v.sx, v.cy),
+                    Q(v.cx, v.cy)};
        }},
   };
   for (const auto& f : fs) {
     for (const auto& a : {fixture::kAngles, fixture::kAngles2}) {
-      t v{fixture::cosine(a[0]), fixture::cosine(a[1]), fixture::cosine(a[2]),
-          fixture::sine(a[0]),   fixture::sine(a[1]),   fixture::sine(a[2]), 0, 0};
+      t v{fixture::cosine(a[0]),
+          fixture::cosine(a[1]),
+          fixture::cosine(a[2]),
+          fixture::sine(a[0]),
+          fixture::sine(a[1]),
+          fixture::sine(a[2]),
+          0,
+          0};
       v.u = f.u(v);
       v.w = f.w(v);
       mat want = f.m(v);

@@ -108,8 +108,13 @@ TEST_F(MemoryEditorTest, CursorMovesWrapAndTheLeftmostDigitIsNeverReached) {
     u32 repeat;
     s32 to;
   } cases[] = {
-      {7, kRepeatRight, 8},  {10, kRepeatRight, 11}, {11, kRepeatRight, 1}, {1, kRepeatLeft, 11}, {2, kRepeatLeft, 1},
-      {8, kRepeatLeft, 7},   {5, kRepeatRight | kRepeatLeft, 6},
+      {7, kRepeatRight, 8},
+      {10, kRepeatRight, 11},
+      {11, kRepeatRight, 1},
+      {1, kRepeatLeft, 11},
+      {2, kRepeatLeft, 1},
+      {8, kRepeatLeft, 7},
+      {5, kRepeatRight | kRepeatLeft, 6},
       {5, kRepeatRight | kRepeatUp, 6},  // the move alone acts
       {5, 0, 5},
   };
@@ -142,7 +147,7 @@ TEST_F(MemoryEditorTest, AddressEditsMoveTheDumpAtOnceAndKeepTheSegment) {
       {0xA6000000u, 2, kRepeatDown, 0xA5F00000u},
       {0xA03FFF00u, 5, kRepeatUp, 0xA0400000u},
       {0xAFFFFFFCu, 7, kRepeatUp, 0xAFFFFFFEu},
-      {0xAFFFFFFCu, 6, kRepeatUp, 0xA000000Cu},  // 0xB000000C
+      {0xAFFFFFFCu, 6, kRepeatUp, 0xA000000Cu},    // 0xB000000C
       {0xA0000004u, 5, kRepeatDown, 0xAFFFFF04u},  // 0x9FFFFF04
       {0xA0000002u, 7, kRepeatDown, 0xA0000000u},
       {0xA0000000u, 7, kRepeatDown, 0xAFFFFFFEu},

@@ -93,9 +93,8 @@ TEST_F(AccessRoutinesTest, K4f6MemorySetsTheAddressBeforeEveryAccess) {
   call(kK4f6Read, 0x1234);
   EXPECT_EQ(g::r64(g::V0), 0xFEDCull);
   call(kK4f6Write, 0x15678, 0x10042);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Address, 2, 0x1234},
-                                                    {kK4f6Address, 2, 0x5678},
-                                                    {kK4f6Data, 2, 0x0042}}));
+  EXPECT_EQ(chip_writes(),
+            (std::vector<chip_write>{{kK4f6Address, 2, 0x1234}, {kK4f6Address, 2, 0x5678}, {kK4f6Data, 2, 0x0042}}));
   EXPECT_EQ(reads_of(kK4f6Data), 1);
 }
 

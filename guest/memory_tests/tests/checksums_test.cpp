@@ -20,8 +20,10 @@ class ChecksumsTest : public SelfTest {
   }
   void area(std::vector<u16> halfwords, u32 at = kArea) {
     for (size_t k = 0; k < halfwords.size(); ++k) {
-      if ((at & 0x0FFFFFFFu) >= 0x08000000u) rom16(at + 2 * u32(k), halfwords[k]);
-      else poke16(at + 2 * u32(k), halfwords[k]);
+      if ((at & 0x0FFFFFFFu) >= 0x08000000u)
+        rom16(at + 2 * u32(k), halfwords[k]);
+      else
+        poke16(at + 2 * u32(k), halfwords[k]);
     }
   }
   u32 sum(u32 routine, u32 a0, u32 a1) {
@@ -130,8 +132,7 @@ TEST_F(ChecksumsTest, KeysMoveTheCursorAndEditTheSelectedDigit) {
       {"right from 0 wraps to 14", 0xA8040000u, 0x300, 0, 0x10, 0xA8040000u, 0x300, 14, "hex 7,7 2000 8"},
       {"left from 13 reaches 14", 0xA8040000u, 0x300, 13, 0x20, 0xA8040000u, 0x300, 14, "hex 7,7 2000 8"},
       {"right from 1 reaches 0", 0xA8040000u, 0x300, 1, 0x10, 0xA8040000u, 0x300, 0, "hex 33,7 2000 0"},
-      {"left, then up on the new digit", 0xA8040000u, 0x300, 7, 0x20 | 0x80, 0xA8040002u, 0x300, 8,
-       "hex 13,7 2000 2"},
+      {"left, then up on the new digit", 0xA8040000u, 0x300, 7, 0x20 | 0x80, 0xA8040002u, 0x300, 8, "hex 13,7 2000 2"},
       {"left and right cancel", 0xA8040000u, 0x300, 5, 0x30, 0xA8040000u, 0x300, 5, "hex 28,7 2000 0"},
       {"up and down cancel", 0xA8040000u, 0x4321, 3, 0xC0, 0xA8040000u, 0x4321, 3, "hex 30,7 2000 4"},
   };

@@ -141,7 +141,9 @@ TEST_F(InterruptCheckTest, TheRaiseSwitchRunsTheSourcesCase) {
       {4, {{0xA2000000u, 2, 0x4F02}, {0xA2000000u, 2, 1}, {0xA2000000u, 2, 1}}, 0, 0, 0},
       {5,
        {{0xA640000Eu, 2, 0}, {0xA6400006u, 2, 1}, {0xA640000Au, 2, 1}, {0xA6400002u, 2, 0xFFFB}, {0xA6400006u, 2, 0}},
-       0, 0, 0},
+       0,
+       0,
+       0},
       {6, {}, 0, 0x0010C8E0u, 0x0010D880u},
       {8, {}, 0, 0, 0},
       {12, {}, 0, 0, 0},
@@ -349,8 +351,7 @@ TEST_F(InterruptCheckTest, TheScreenTestsFiveEntriesAndWaitsOnlyAfterAFailure) {
       want.push_back("raise " + std::to_string(n));
       want.push_back("wait " + std::to_string(n));
       want.push_back("clear " + std::to_string(n));
-      want.push_back("result " + std::to_string(1000 + n) + " " + std::to_string(col + 20) + "," +
-                     std::to_string(row));
+      want.push_back("result " + std::to_string(1000 + n) + " " + std::to_string(col + 20) + "," + std::to_string(row));
     }
     if (c.verify_fails >= 0 || c.result_fails >= 0) {
       want.push_back("print 11,29 0000 PROMPT");

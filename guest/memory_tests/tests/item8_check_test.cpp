@@ -52,10 +52,9 @@ TEST_F(Item8CheckTest, ACleanItemGetsBothPatternsAtEveryUnitAndItsValuesBack) {
   cells[0x204] = 0x0304;
   cells[0x208] = 0x0506;
   ASSERT_TRUE(run(kItem8Full));
-  EXPECT_EQ(log, (std::vector<std::string>{
-                     "r 200", "w 200 AA55", "r 200", "w 200 55AA", "r 200", "w 200 0102",  //
-                     "r 204", "w 204 AA55", "r 204", "w 204 55AA", "r 204", "w 204 0304",  //
-                     "r 208", "w 208 AA55", "r 208", "w 208 55AA", "r 208", "w 208 0506"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"r 200", "w 200 AA55", "r 200", "w 200 55AA", "r 200", "w 200 0102",  //
+                                           "r 204", "w 204 AA55", "r 204", "w 204 55AA", "r 204", "w 204 0304",  //
+                                           "r 208", "w 208 AA55", "r 208", "w 208 55AA", "r 208", "w 208 0506"}));
   EXPECT_EQ(cells[0x200], 0x0102);
   EXPECT_EQ(cells[0x208], 0x0506);
   EXPECT_TRUE(record_unchanged());

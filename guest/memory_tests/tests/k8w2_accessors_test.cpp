@@ -86,7 +86,10 @@ TEST_F(K8w2AccessorsTest, EmptyRoutinesTouchNothing) {
 }
 
 TEST_F(K8w2AccessorsTest, DataPortReadKeepsBits0To12) {
-  struct read_case { u16 port; u32 v0; };
+  struct read_case {
+    u16 port;
+    u32 v0;
+  };
   // 0x3ABC: bit 13 goes, bit 12 stays (the top kept bit); 0xFFFF: all 13.
   for (const read_case& c : {read_case{0xE123, 0x0123u}, read_case{0x3ABC, 0x1ABCu}, read_case{0xFFFF, 0x1FFFu}}) {
     SetUp();
@@ -101,8 +104,8 @@ TEST_F(K8w2AccessorsTest, DataPortReadKeepsBits0To12) {
 TEST_F(K8w2AccessorsTest, SingleAccessesSetA20BitAddressFirst) {
   script_read(kK8w2AddressHigh, {0x8300});
   EXPECT_EQ(call(0x801199D4u, 0x12345, 0x100A5), 16);
-  EXPECT_EQ(chip_writes(),
-            (std::vector<chip_write>{{kK8w2AddrLow, 2, 0x2345}, {kK8w2AddressHigh, 2, 0x8301}, {kK8w2Data, 2, 0x00A5}}));
+  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{
+                               {kK8w2AddrLow, 2, 0x2345}, {kK8w2AddressHigh, 2, 0x8301}, {kK8w2Data, 2, 0x00A5}}));
 
   TearDown();
   SetUp();

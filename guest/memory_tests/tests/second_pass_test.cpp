@@ -203,8 +203,8 @@ TEST_F(SecondPassTest, AUnitCosts64OfItsOwnAndItsSevenCalls) {
 
 TEST_F(SecondPassTest, AMismatchIsShownAndTestingGoesOn) {
   set_item(6, 0x100, 128, 16, 2);  // one unit a block
-  stuck_zero[0x104] = 0x0200;        // fails AA55 (bit 9 set); 55AA has bit 9 clear
-  stuck_one[0x108] = 0x0080;         // fails AA55 (bit 7 clear); 55AA has bit 7 set
+  stuck_zero[0x104] = 0x0200;      // fails AA55 (bit 9 set); 55AA has bit 9 clear
+  stuck_one[0x108] = 0x0080;       // fails AA55 (bit 7 clear); 55AA has bit 7 set
   error_line_stub(0x0040);
   raster_stubs({200});
   item_on(6, 9);
@@ -227,8 +227,7 @@ TEST_F(SecondPassTest, AMismatchAnsweredWithBit8AbortsTheItem) {
   stuck_zero[0x104] = 0x0001;  // AA55 has bit 0 set: the first pattern fails
   error_line_stub(0x0140);
   item_on(6, 9);
-  EXPECT_EQ(after("error 10 104 AA55 AA54"),
-            (std::vector<std::string>{"select 0", "print 1,10 4000 ABT", "end"}));
+  EXPECT_EQ(after("error 10 104 AA55 AA54"), (std::vector<std::string>{"select 0", "print 1,10 4000 ABT", "end"}));
   EXPECT_EQ(cells[0x104], 0xAA55);  // not put back
   EXPECT_EQ(count("r 106"), 0);
   EXPECT_EQ(count("hide"), 0);

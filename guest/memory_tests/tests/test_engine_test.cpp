@@ -64,17 +64,16 @@ TEST_F(TestEngineTest, AccessesComeInTheirOrder) {
   cells[0x100] = 0x1234;
   cells[0x102] = 0x5678;
   EXPECT_EQ(engine(5), 0u);
-  EXPECT_EQ(accesses(), (std::vector<std::string>{
-                            "begin",
-                            // walking one
-                            "r 100", "r 102", "w 100 0001", "w 102 FFFE", "r 100", "w 100 0002", "w 102 FFFD",
-                            "r 100", "w 100 1234", "w 102 5678",
-                            // walking zero
-                            "r 100", "r 102", "w 100 FFFE", "w 102 0001", "r 100", "w 100 FFFD", "w 102 0002",
-                            "r 100", "w 100 1234", "w 102 5678",
-                            // address line at offset 2
-                            "r 100", "r 102", "w 102 0000", "w 100 FFFF", "r 102", "w 102 5678", "w 100 1234",
-                            "end"}));
+  EXPECT_EQ(accesses(), (std::vector<std::string>{"begin",
+                                                  // walking one
+                                                  "r 100", "r 102", "w 100 0001", "w 102 FFFE", "r 100", "w 100 0002",
+                                                  "w 102 FFFD", "r 100", "w 100 1234", "w 102 5678",
+                                                  // walking zero
+                                                  "r 100", "r 102", "w 100 FFFE", "w 102 0001", "r 100", "w 100 FFFD",
+                                                  "w 102 0002", "r 100", "w 100 1234", "w 102 5678",
+                                                  // address line at offset 2
+                                                  "r 100", "r 102", "w 102 0000", "w 100 FFFF", "r 102", "w 102 5678",
+                                                  "w 100 1234", "end"}));
   EXPECT_EQ(cells[0x100], 0x1234);
   EXPECT_EQ(cells[0x102], 0x5678);
 }

@@ -124,8 +124,8 @@ TEST_F(TestScreenTest, AnItemsLineMarksEveryDataAndAddressBit) {
   // Spot checks of the table: bit 2 failed both ways, bit 10 only to read 0.
   EXPECT_EQ(log[13], "print 15,43 2000 X");
   EXPECT_EQ(log[5], "print 7,43 2000 0");
-  EXPECT_EQ(log[16 + 18 - 4], "print 33,43 2000 x");   // address bit 5
-  EXPECT_EQ(log[16 + 18], "print 37,43 2000 x");       // address bit 1
+  EXPECT_EQ(log[16 + 18 - 4], "print 33,43 2000 x");  // address bit 5
+  EXPECT_EQ(log[16 + 18], "print 37,43 2000 x");      // address bit 1
   EXPECT_EQ(peek32(kPageErrors), 0x10000u | 0x0404u | 0x23u);
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr u32 kTable = 0x80480000u;
 constexpr u32 kLabels = 0x80490000u;
-constexpr u32 kValue = 0x80510000u;   // a value routine
+constexpr u32 kValue = 0x80510000u;  // a value routine
 constexpr u32 kValue2 = 0x80510040u;
 constexpr u32 kAction = 0x80510100u;  // an action routine
 constexpr u16 kCanary = 0xEEEE;
@@ -138,11 +138,12 @@ TEST_F(MenuTableTest, RectangleClearBlanksExactlyItsCells) {
 TEST_F(MenuTableTest, CursorStepsWrapToTheEndsNeverModuloTheRows) {
   struct Case {
     s32 rows, old, step, cursor;
-  } cases[] = {
-      {14, 13, 1, 0}, {14, 0, -1, 13}, {14, 12, 2, 0}, {14, 13, 2, 0}, {14, 0, -2, 13}, {14, 1, -2, 13},
-      {14, 5, 1, 6},  {14, 5, 0, 5},   {14, 3, 30, 0}, {0, 0, 0, 0},   {0, 0, -1, -1},
-      {14, 12, 1, 13}, {14, 1, -1, 0},  // onto the last row and onto row 0: no wrap
-  };
+  } cases[] =
+      {
+          {14, 13, 1, 0},  {14, 0, -1, 13}, {14, 12, 2, 0}, {14, 13, 2, 0}, {14, 0, -2, 13},
+          {14, 1, -2, 13}, {14, 5, 1, 6},   {14, 5, 0, 5},  {14, 3, 30, 0}, {0, 0, 0, 0},
+          {0, 0, -1, -1},  {14, 12, 1, 13}, {14, 1, -1, 0},  // onto the last row and onto row 0: no wrap
+      };
   for (const auto& c : cases) {
     SetUp();
     rows(14);
@@ -248,7 +249,7 @@ TEST_F(MenuTableTest, TheFirstUpdateAfterAFullDrawShowsRowZeroWithoutAMove) {
 TEST_F(MenuTableTest, BlinkChoiceFollowsTheLabelsPhase) {
   struct Case {
     u32 counter, origin, result;
-  } cases[] = {{1000, 1000, 0x11}, {1003, 1000, 0x11}, {1004, 1000, 0x22}, {1007, 1000, 0x22},
+  } cases[] = {{1000, 1000, 0x11}, {1003, 1000, 0x11},     {1004, 1000, 0x22}, {1007, 1000, 0x22},
                {1008, 1000, 0x11}, {2, 0xFFFFFFFEu, 0x22}, {0, 4, 0x22}};
   for (const auto& c : cases) {
     poke32(kFrameCounter, c.counter);

@@ -17,8 +17,8 @@ struct menu_call {
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const menu_call& c) {
-  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", "
-            << c.a4 << "}" << std::dec;
+  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", " << c.a4
+            << "}" << std::dec;
 }
 
 class MenuTest : public GuestRoutineTest {

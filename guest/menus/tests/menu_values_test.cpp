@@ -103,8 +103,8 @@ TEST_F(MenuValuesTest, TheToggleWrapsWithinZeroAndOne) {
     value(kToggle, c.step, c.stored == 0, 6);
     EXPECT_EQ(s16(peek16(kSlotTableB + 12)), c.result) << c.stored << " " << c.step;
     untouched_but(kSlotTableB, 6);
-    EXPECT_EQ(logged(), (std::vector<menu_call>{text(kCol, c.result ? kTextToggle1 : kTextToggle0,
-                                                     attr(c.stored == 0))}));
+    EXPECT_EQ(logged(),
+              (std::vector<menu_call>{text(kCol, c.result ? kTextToggle1 : kTextToggle0, attr(c.stored == 0))}));
   }
 }
 
@@ -112,10 +112,9 @@ TEST_F(MenuValuesTest, TheStepWordShiftsWithinOneAndHex8000) {
   struct Case {
     s32 stored, step, result;
   } cases[] = {
-      {0, 0, 0x400},      {0x8000, 1, 0x8000}, {1, -1, 1},      {0x400, 1, 0x800},  {3, 0, 3},
-      {-5, 2, 0x1000},    {0x400, 33, 0x800},  {0x400, -20, 1}, {0x400, 22, 1},     {0x10, -2, 4},
-      {0x7FFF, 0, 0x7FFF}, {0x9000, 0, 0x8000}, {0x4000, 1, 0x8000},
-      {0x10, -3, 2},  // 2 is the smallest word kept
+      {0, 0, 0x400},       {0x8000, 1, 0x8000}, {1, -1, 1},          {0x400, 1, 0x800}, {3, 0, 3},
+      {-5, 2, 0x1000},     {0x400, 33, 0x800},  {0x400, -20, 1},     {0x400, 22, 1},    {0x10, -2, 4},
+      {0x7FFF, 0, 0x7FFF}, {0x9000, 0, 0x8000}, {0x4000, 1, 0x8000}, {0x10, -3, 2},  // 2 is the smallest word kept
   };
   for (const auto& c : cases) {
     poke32(kStepSize, u32(c.stored));
@@ -132,10 +131,8 @@ TEST_F(MenuValuesTest, AColourChannelStepsModulo256AndTheColourGoesOutEveryCall)
     bool fast;
     u32 shown, result;
   } cases[] = {
-      {0x12FF3456u, 16, 1, false, 0x100, 0x00003456u},
-      {0x0012003Fu, 8, -1, false, 0xFFFFFFFFu, 0x0012FF3Fu},
-      {0x000000F8u, 0, 1, true, 0x108, 0x00000008u},
-      {0xFF123456u, 0, 0, false, 0x56, 0x00123456u},
+      {0x12FF3456u, 16, 1, false, 0x100, 0x00003456u}, {0x0012003Fu, 8, -1, false, 0xFFFFFFFFu, 0x0012FF3Fu},
+      {0x000000F8u, 0, 1, true, 0x108, 0x00000008u},   {0xFF123456u, 0, 0, false, 0x56, 0x00123456u},
       {0x00ABCDEFu, 40, 2, false, 0xCF, 0x00ABCFEFu},  // the shift counts modulo 32
       {0x00808080u, 8, -1, true, 0x70, 0x00807080u},
   };
@@ -157,9 +154,8 @@ TEST_F(MenuValuesTest, TheSelectionStopsAtBothEndsAndIsHeldAtNone) {
   struct Case {
     s32 choices, hold, stored, step, result;
   } cases[] = {
-      {4, 0, -1, 1, 0}, {4, 0, 3, 1, 3}, {4, 0, 0, -1, -1}, {4, 0, 2, 5, 3}, {4, 0, -1, -4, -1},
-      {4, 1, 2, 0, -1}, {4, 1, -1, 1, -1}, {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},
-      {4, 0, 1, 1, 2},  // one below the last choice
+      {4, 0, -1, 1, 0},  {4, 0, 3, 1, 3},  {4, 0, 0, -1, -1}, {4, 0, 2, 5, 3}, {4, 0, -1, -4, -1}, {4, 1, 2, 0, -1},
+      {4, 1, -1, 1, -1}, {0, 0, 0, 1, -1}, {1, 0, 0, 1, 0},   {4, 0, 1, 1, 2},  // one below the last choice
   };
   for (const auto& c : cases) {
     poke32(kGroupCount, u32(c.choices));
@@ -169,8 +165,7 @@ TEST_F(MenuValuesTest, TheSelectionStopsAtBothEndsAndIsHeldAtNone) {
     EXPECT_EQ(s32(peek32(kModelGroup)), c.result) << c.stored << " " << c.step;
     const std::vector<menu_call> want =
         c.result < 0 ? std::vector<menu_call>{text(kCol, c.hold ? kTextHeldNone : kTextNone, 0xD000)}
-                     : std::vector<menu_call>{text(kCol, kTextBracket, 0xD000),
-                                              hex(kCol + 2, u32(c.result), 1, 0xD000),
+                     : std::vector<menu_call>{text(kCol, kTextBracket, 0xD000), hex(kCol + 2, u32(c.result), 1, 0xD000),
                                               text(kCol + 3, kTextBracket, 0xD000)};
     EXPECT_EQ(logged(), want) << c.stored << " " << c.step;
   }

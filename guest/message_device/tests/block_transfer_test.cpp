@@ -38,10 +38,7 @@ TEST_F(BlockTransferTest, SegmentsFollowTheAcknowledgements) {
     u32 halves;
     std::vector<u32> seg_bytes;
   } cases[] = {
-      {3, {6}},
-      {3328, {6656}},
-      {3329, {6656, 2}},
-      {0x18000, {}},  // 29 x 6,656 + 3,584
+      {3, {6}}, {3328, {6656}}, {3329, {6656, 2}}, {0x18000, {}},  // 29 x 6,656 + 3,584
   };
   for (auto c : cases) {
     SetUp();

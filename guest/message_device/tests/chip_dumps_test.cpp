@@ -26,7 +26,10 @@ TEST_F(ChipDumpsTest, DumpsSendEveryByteOnceWhenEachSegmentIsAcknowledged) {
     std::vector<u32> blank_reads;
   } cases[] = {
       {0x8008D040u, kCodeK4f6, kK4f6Data, 0x10000u, {{kK4f6Flag, 2, 0}, {kK4f6Address, 2, 0}}, {}, {}},
-      {0x8008CD6Cu, kCodeK8w2, kK8w2Data, 0x88000u,
+      {0x8008CD6Cu,
+       kCodeK8w2,
+       kK8w2Data,
+       0x88000u,
        {{kK8w2AddressHigh, 2, 0x8000}, {kK8w2AddrLow, 2, 0}},
        {{kK8w2AddressHigh, 2, 0x0300}, {kK8w2Control, 2, 0x8000}},
        {1, 0, 1, 0}},

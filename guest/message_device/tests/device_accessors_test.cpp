@@ -63,7 +63,7 @@ TEST_F(DeviceAccessorsTest, CheckHalfwordMakesTheSixteenBitSumZero) {
     std::vector<u16> payload;
     u16 check;
   } cases[] = {
-      {{1, 1, 2, 0, 0x5555, 0, 0, 0}, {}, 0xFFFC},         // the old check does not count
+      {{1, 1, 2, 0, 0x5555, 0, 0, 0}, {}, 0xFFFC},  // the old check does not count
       {{0, 1, 0, 0, 0x1234, 0, 0, 0}, {0xFFFF, 0x0002}, 0xFFFE},
   };
   for (const auto& c : cases) {

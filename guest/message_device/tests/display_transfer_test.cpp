@@ -57,8 +57,7 @@ TEST_F(DisplayTransferTest, LinesInterleaveTheRunsAndTheTailBlocksFollow) {
   const u16 even = 0x004180 >> 12, odd = 0x084180 >> 12;
   EXPECT_EQ(std::vector<u16>(first_line.begin(), first_line.begin() + 12),
             (std::vector<u16>{u16(even), u16(even + 1), u16(even + 2), u16(even + 3), u16(odd), u16(odd + 1),
-                              u16(odd + 2), u16(odd + 3), u16(even + 4), u16(even + 5), u16(even + 6),
-                              u16(even + 7)}));
+                              u16(odd + 2), u16(odd + 3), u16(even + 4), u16(even + 5), u16(even + 6), u16(even + 7)}));
   EXPECT_EQ(first_line[2559], u16(odd + 1279));
   using block = std::pair<u32, u32>;
   const std::vector<block> tail(blocks.begin() + 480, blocks.end());
@@ -77,11 +76,11 @@ TEST_F(DisplayTransferTest, TransferRestoresTheBankRegisterFromTheChipHalfword) 
   stub(kWaitBlankEnd, [&](u32) { writes_at_wait.push_back(chip_writes().size()); });
   stub_ret(kCloseTransfer, 0x4444);
   ASSERT_TRUE(run(kDisplayTransfer));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kBankMode0, kWaitBlankEnd, kOpenDisplay, kDisplayBlocks,
-                                              kCloseTransfer, kWaitBlankEnd}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kBankMode0, kWaitBlankEnd, kOpenDisplay, kDisplayBlocks, kCloseTransfer, kWaitBlankEnd}));
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK7b3Bank, 2, 0x0123}}));
   EXPECT_EQ(writes_at_wait, (std::vector<size_t>{0, 1}));  // the bank is written before the last wait
-  EXPECT_EQ(g::r(g::V0), 0x4444u);                          // what the last callee left
+  EXPECT_EQ(g::r(g::V0), 0x4444u);                         // what the last callee left
   EXPECT_EQ(reads_of(kBankReadback), 1);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }

@@ -35,10 +35,10 @@ TEST_F(MessageProtocolTest, PayloadMessageLengthCopyAndCheck) {
     u16 check;
   } cases[] = {
       // Token 0xABCD, flag 1 and code 0x2345 sum to 0xCF13 in every case.
-      {0, {0x1111}, {}, 16, 0x30ED},                             // header alone: 0x10000 - 0xCF13
+      {0, {0x1111}, {}, 16, 0x30ED},                                // header alone: 0x10000 - 0xCF13
       {5, {0x0100, 0x0200, 0x7777}, {0x0100, 0x0200}, 21, 0x2DED},  // odd count: two halfwords
-      {4, {0xFFFF, 0x0002}, {0xFFFF, 0x0002}, 20, 0x30EC},       // the sum keeps 16 bits
-      {u32(-4), {0x1234}, {}, 12, 0x30ED},                        // negative: no payload, not summed
+      {4, {0xFFFF, 0x0002}, {0xFFFF, 0x0002}, 20, 0x30EC},          // the sum keeps 16 bits
+      {u32(-4), {0x1234}, {}, 12, 0x30ED},                          // negative: no payload, not summed
   };
   for (const auto& c : cases) {
     SetUp();
@@ -72,7 +72,7 @@ TEST_F(MessageProtocolTest, ClosingMessageAnswersAndReleasesTheNextPeerMessage) 
   EXPECT_EQ(sent()[0].halves, (std::vector<u16>{0x9000, 0, 0x5963, 0, u16(0 - 0x9000 - 0x5963), 0, 0, 0}));
   EXPECT_EQ(sent()[0].length, 16u);
   EXPECT_EQ(test_peer::tokens, (std::deque<u16>{0x1234}));  // the answered one is released
-  EXPECT_EQ(test_peer::control_reads, 3);                     // busy, idle, and the end of the send
+  EXPECT_EQ(test_peer::control_reads, 3);                   // busy, idle, and the end of the send
   EXPECT_EQ(g::r(g::V0), 0u);
 }
 

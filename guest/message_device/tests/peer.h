@@ -24,7 +24,7 @@ inline u16 dispatch_end = 0;
 inline std::vector<sent_message> sent;
 inline std::vector<u16> tx;
 inline u32 length = 0;
-inline int busy_reads = 0;   // control reads that answer busy before the next idle one
+inline int busy_reads = 0;  // control reads that answer busy before the next idle one
 inline int control_reads = 0;
 inline bool exhausted = false;
 

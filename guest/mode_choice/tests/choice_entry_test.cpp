@@ -35,15 +35,18 @@ TEST_F(ChoiceEntryTest, ShotTestFindsTheArea) {
     u32 result;
     bool asks_link;
   } cases[] = {
-      {20, 284, false, 0, 1, 1, false},  {618, 376, false, 1, 1, 1, false}, {300, 300, true, 0, 0, 1, false},
-      {19, 300, false, 0, 1, 0, true},   {619, 300, false, 0, 1, 0, true},  {300, 283, true, 0, 0, 0, true},
-      {300, 377, true, 0, 0, 0, true},   {300, 150, true, 0, 0, 2, true},   {300, 150, true, 1, 7, 2, true},
-      {300, 150, false, 0, 0, 0, true},  {300, 150, true, 0, 1, 0, true},   {630, 150, true, 0, 0, 2, true},
-      {630, 150, true, 1, 0, 0, true},   {5, 150, true, 1, 0, 2, true},     {5, 150, true, 0, 0, 0, true},
-      {618, 150, true, 1, 0, 2, true},   {20, 150, true, 0, 0, 2, true},    {619, 150, true, 1, 0, 0, true},
-      {19, 150, true, 0, 0, 0, true},    {300, 98, true, 0, 0, 0, true},
-      {300, 99, true, 0, 0, 2, true},    {300, 254, true, 1, 0, 2, true},   {300, 255, true, 0, 0, 0, true},
-      {0xFFF0, 150, true, 1, 0, 2, true},  // x read signed on side 1: -16 < 619
+      {20, 284, false, 0, 1, 1, false}, {618, 376, false, 1, 1, 1, false},
+      {300, 300, true, 0, 0, 1, false}, {19, 300, false, 0, 1, 0, true},
+      {619, 300, false, 0, 1, 0, true}, {300, 283, true, 0, 0, 0, true},
+      {300, 377, true, 0, 0, 0, true},  {300, 150, true, 0, 0, 2, true},
+      {300, 150, true, 1, 7, 2, true},  {300, 150, false, 0, 0, 0, true},
+      {300, 150, true, 0, 1, 0, true},  {630, 150, true, 0, 0, 2, true},
+      {630, 150, true, 1, 0, 0, true},  {5, 150, true, 1, 0, 2, true},
+      {5, 150, true, 0, 0, 0, true},    {618, 150, true, 1, 0, 2, true},
+      {20, 150, true, 0, 0, 2, true},   {619, 150, true, 1, 0, 0, true},
+      {19, 150, true, 0, 0, 0, true},   {300, 98, true, 0, 0, 0, true},
+      {300, 99, true, 0, 0, 2, true},   {300, 254, true, 1, 0, 2, true},
+      {300, 255, true, 0, 0, 0, true},  {0xFFF0, 150, true, 1, 0, 2, true},  // x read signed on side 1: -16 < 619
   };
   for (const auto& c : cases) {
     SetUp();

@@ -9,9 +9,7 @@ namespace {
 struct packet {
   u32 model, y, z;
   bool prefixed;
-  bool operator==(const packet& o) const {
-    return model == o.model && y == o.y && z == o.z && prefixed == o.prefixed;
-  }
+  bool operator==(const packet& o) const { return model == o.model && y == o.y && z == o.z && prefixed == o.prefixed; }
 };
 std::ostream& operator<<(std::ostream& os, const packet& p) {
   return os << "{" << p.model << ", " << p.y << ", " << std::hex << p.z << std::dec << (p.prefixed ? ", pre}" : "}");
@@ -61,10 +59,28 @@ TEST_F(ModelGroupTest, EachSideQueuesItsOwnModelsInOrder) {
     s32 a0, a1, a2, a3;
     std::vector<packet> packets;
   } cases[] = {
-      {1, 1, 2, 2, 2, {{3031, U, P, false}, {3014, U, H, false}, {3017, U, P, false}, {3028, L, P, false},
-                       {3013, L, H, false}, {3016, L, P, false}}},
-      {0, 1, 2, 2, 2, {{3033, U, P, false}, {3015, U, H, false}, {3018, U, P, false}, {3030, L, P, false},
-                       {3013, L, H, false}, {3016, L, P, false}}},
+      {1,
+       1,
+       2,
+       2,
+       2,
+       {{3031, U, P, false},
+        {3014, U, H, false},
+        {3017, U, P, false},
+        {3028, L, P, false},
+        {3013, L, H, false},
+        {3016, L, P, false}}},
+      {0,
+       1,
+       2,
+       2,
+       2,
+       {{3033, U, P, false},
+        {3015, U, H, false},
+        {3018, U, P, false},
+        {3030, L, P, false},
+        {3013, L, H, false},
+        {3016, L, P, false}}},
       {5, 2, 1, 1, 1, {{3032, U, P, false}, {3017, U, P, false}, {3027, L, P, false}, {3016, L, P, false}}},
       {0, 2, 1, 1, 1, {{3034, U, P, false}, {3018, U, P, false}, {3029, L, P, false}, {3016, L, P, false}}},
       {1, 3, 0, 0, 0, {{3035, U, P, false}}},

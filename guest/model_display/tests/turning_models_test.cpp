@@ -25,8 +25,8 @@ class TurningModelsTest : public GuestRoutineTest {
     order.clear();
     stub(kDrawModel, [this](u32) {
       const u32 sp = g::r(g::SP);
-      drawn.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20),
-                       peek32(sp + 24)});
+      drawn.push_back(
+          {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20), peek32(sp + 24)});
       order.push_back(kDrawModel);
     });
     stub(kQueueSend, [this](u32) { order.push_back(kQueueSend); });

@@ -112,8 +112,8 @@ std::vector<AxesIndicatorTest::Sent> spike(const Point& p0, const Point& p1, con
 // The twelve entries: x (tip, xz, xy), y (tip, yz, xy), z (tip, yz, xz).
 std::vector<AxesIndicatorTest::Sent> spikes(const std::array<Point, 6>& p) {
   std::vector<AxesIndicatorTest::Sent> v;
-  for (const auto& s : {spike(p[0], p[4], p[5], 0x0000), spike(p[1], p[3], p[5], 0x4000),
-                        spike(p[2], p[3], p[4], 0x8000)})
+  for (const auto& s :
+       {spike(p[0], p[4], p[5], 0x0000), spike(p[1], p[3], p[5], 0x4000), spike(p[2], p[3], p[4], 0x8000)})
     v.insert(v.end(), s.begin(), s.end());
   return v;
 }

@@ -17,8 +17,8 @@ using Words = std::vector<u16>;
 namespace {
 
 constexpr u32 kCallerArgs = 0x803F0000u + 16;  // the caller's fifth argument (stack top + 16)
-constexpr u32 kMatrix = 0x80100000u;                     // the caller's nine halfwords
-constexpr u32 kPosition = 0x80100040u;                   // the caller's three words
+constexpr u32 kMatrix = 0x80100000u;           // the caller's nine halfwords
+constexpr u32 kPosition = 0x80100040u;         // the caller's three words
 constexpr u32 kList = 0x80100080u;
 constexpr u32 kW = render3d::kQueueStart + 0x40;  // the queue write pointer
 using render3d::kScratchPacket;
@@ -62,7 +62,7 @@ class BuildersTest : public GuestRoutineTest {
     }
     rom16(kModelValues + 2 * kModel, kCost);
     rom16(kModelValues + 2 * kModel2, kCost2);
-    rom16(kModelValues, 0x0030);          // model 0
+    rom16(kModelValues, 0x0030);  // model 0
     rom16(kModelValues + 2 * 0x123, 0x0500);
     open_queue(kW, 7);
     poke16(kModelSum, kTotal);
@@ -76,8 +76,10 @@ class BuildersTest : public GuestRoutineTest {
   // a0, a1, ... in registers and the caller's stack.
   void args(const std::vector<u32>& a) {
     for (size_t i = 0; i < a.size(); ++i) {
-      if (i < 4) g::r(g::A0 + int(i), a[i]);
-      else poke32(kCallerArgs + 4 * u32(i - 4), a[i]);
+      if (i < 4)
+        g::r(g::A0 + int(i), a[i]);
+      else
+        poke32(kCallerArgs + 4 * u32(i - 4), a[i]);
     }
   }
   Words words_at(u32 at, size_t n) {
@@ -99,9 +101,9 @@ struct Case {
   std::string name;
   u32 routine;
   std::vector<u32> args;
-  Words packet;      // for slot 7
-  u16 cost;          // added to the total
-  u32 frame;         // the angle forms' frame, 0 for the others
+  Words packet;  // for slot 7
+  u16 cost;      // added to the total
+  u32 frame;     // the angle forms' frame, 0 for the others
 };
 
 // A position given either way, a matrix given either way, angles whose
@@ -123,46 +125,118 @@ std::vector<Case> builder_cases() {
       {"pointers", 0x8000453Cu, {kModel, kPosition, kMatrix}, cat(common, model), kCost, 0},
       {"angles", 0x800047A8u, {kModel, px, py, pz, a5, a6, a7}, cat(angled, model), kCost, 64},
 
-      {"offsets values", 0x80004A24u, {kModel, px, py, pz, kMatrix, 0x00012345u, 0xFFFFFFFFu},
-       cat(cat({0x4201, 0x2345, 0x4301, 0xFFFF}, common), {0x8203, kModel, 7, 7}), kCost, 0},
-      {"offsets pointers", 0x80004C90u, {kModel, kPosition, kMatrix, 0x0001000Fu, 0x060E},
-       cat(cat(offs, common), {0x8203, kModel, 7, 7}), kCost, 0},
-      {"offsets angles", 0x80004F28u, {kModel, px, py, pz, a5, a6, a7, 0, 1},
-       cat(cat({0x4201, 0, 0x4301, 1}, angled), {0x8203, kModel, 7, 7}), kCost, 72},
+      {"offsets values",
+       0x80004A24u,
+       {kModel, px, py, pz, kMatrix, 0x00012345u, 0xFFFFFFFFu},
+       cat(cat({0x4201, 0x2345, 0x4301, 0xFFFF}, common), {0x8203, kModel, 7, 7}),
+       kCost,
+       0},
+      {"offsets pointers",
+       0x80004C90u,
+       {kModel, kPosition, kMatrix, 0x0001000Fu, 0x060E},
+       cat(cat(offs, common), {0x8203, kModel, 7, 7}),
+       kCost,
+       0},
+      {"offsets angles",
+       0x80004F28u,
+       {kModel, px, py, pz, a5, a6, a7, 0, 1},
+       cat(cat({0x4201, 0, 0x4301, 1}, angled), {0x8203, kModel, 7, 7}),
+       kCost,
+       72},
 
-      {"pair values", 0x800051E4u, {kModel, kModel2, px, py, pz, kMatrix, 0x4001},
-       cat(cat({0x4401, 0x4001, 0x4501, 0xFFFF}, common), {0x8104, kModel, kModel2, 7, 7}), kCost, 0},
-      {"pair pointers", 0x80005464u, {kModel, kModel2, kPosition, kMatrix, 0x00012000u},
-       cat(cat({0x4401, 0x2000, 0x4501, 0x2000}, common), {0x8104, kModel, kModel2, 7, 7}), kCost, 0},
-      {"pair angles", 0x80005710u, {kModel, kModel2, px, py, pz, a5, a6, a7, 0x5000},
-       cat(cat({0x4401, 0x5000, 0x4501, 0xF000}, angled), {0x8104, kModel, kModel2, 7, 7}), kCost, 72},
+      {"pair values",
+       0x800051E4u,
+       {kModel, kModel2, px, py, pz, kMatrix, 0x4001},
+       cat(cat({0x4401, 0x4001, 0x4501, 0xFFFF}, common), {0x8104, kModel, kModel2, 7, 7}),
+       kCost,
+       0},
+      {"pair pointers",
+       0x80005464u,
+       {kModel, kModel2, kPosition, kMatrix, 0x00012000u},
+       cat(cat({0x4401, 0x2000, 0x4501, 0x2000}, common), {0x8104, kModel, kModel2, 7, 7}),
+       kCost,
+       0},
+      {"pair angles",
+       0x80005710u,
+       {kModel, kModel2, px, py, pz, a5, a6, a7, 0x5000},
+       cat(cat({0x4401, 0x5000, 0x4501, 0xF000}, angled), {0x8104, kModel, kModel2, 7, 7}),
+       kCost,
+       72},
 
-      {"scaled values", 0x800059DCu, {kModel, px, py, pz, kMatrix, 0x2000},
-       cat(cat({0x4401, 0x2000}, common), {0x8083, kModel, 7, 7}), kCost, 0},
-      {"scaled pointers", 0x80006064u, {kModel, kPosition, kMatrix, 0xFFFFFFFFu},
-       cat(cat({0x4401, 0xFFFF}, common), {0x8083, kModel, 7, 7}), kCost, 0},
-      {"scaled angles", 0x800062E4u, {kModel, px, py, pz, a5, a6, a7, 0x00016000u},
-       cat(cat({0x4401, 0x6000}, angled), {0x8083, kModel, 7, 7}), kCost, 64},
+      {"scaled values",
+       0x800059DCu,
+       {kModel, px, py, pz, kMatrix, 0x2000},
+       cat(cat({0x4401, 0x2000}, common), {0x8083, kModel, 7, 7}),
+       kCost,
+       0},
+      {"scaled pointers",
+       0x80006064u,
+       {kModel, kPosition, kMatrix, 0xFFFFFFFFu},
+       cat(cat({0x4401, 0xFFFF}, common), {0x8083, kModel, 7, 7}),
+       kCost,
+       0},
+      {"scaled angles",
+       0x800062E4u,
+       {kModel, px, py, pz, a5, a6, a7, 0x00016000u},
+       cat(cat({0x4401, 0x6000}, angled), {0x8083, kModel, 7, 7}),
+       kCost,
+       64},
 
-      {"offsets and register 6 values", 0x80006580u, {kModel, px, py, pz, kMatrix, 15, 0x060E},
-       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}), kCost, 0},
-      {"offsets and register 6 pointers", 0x80006804u, {kModel, kPosition, kMatrix, 15, 0x060E},
-       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}), kCost, 0},
-      {"offsets and register 6 angles", 0x80006AB4u, {kModel, px, py, pz, a5, a6, a7, 15, 0x060E},
-       cat(cat(offs6, angled), {0x8C03, kModel, 7, 7}), kCost, 72},
+      {"offsets and register 6 values",
+       0x80006580u,
+       {kModel, px, py, pz, kMatrix, 15, 0x060E},
+       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}),
+       kCost,
+       0},
+      {"offsets and register 6 pointers",
+       0x80006804u,
+       {kModel, kPosition, kMatrix, 15, 0x060E},
+       cat(cat(offs6, common), {0x8C03, kModel, 7, 7}),
+       kCost,
+       0},
+      {"offsets and register 6 angles",
+       0x80006AB4u,
+       {kModel, px, py, pz, a5, a6, a7, 15, 0x060E},
+       cat(cat(offs6, angled), {0x8C03, kModel, 7, 7}),
+       kCost,
+       72},
 
-      {"register 6 7E values", 0x80006D88u, {kModel, px, py, pz, kMatrix},
-       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}), kCost, 0},
-      {"register 6 7E pointers", 0x80006FDCu, {kModel, kPosition, kMatrix},
-       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}), kCost, 0},
-      {"register 6 7E angles", 0x80007260u, {kModel, px, py, pz, a5, a6, a7},
-       cat(cat({0x4601, 0x007E}, angled), {0x8803, kModel, 7, 7}), kCost, 64},
-      {"register 6 7D values", 0x800074F4u, {kModel, px, py, pz, kMatrix},
-       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}), kCost, 0},
-      {"register 6 7D pointers", 0x80007748u, {kModel, kPosition, kMatrix},
-       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}), kCost, 0},
-      {"register 6 7D angles", 0x800079CCu, {kModel, px, py, pz, a5, a6, a7},
-       cat(cat({0x4601, 0x007D}, angled), {0x8803, kModel, 7, 7}), kCost, 64},
+      {"register 6 7E values",
+       0x80006D88u,
+       {kModel, px, py, pz, kMatrix},
+       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}),
+       kCost,
+       0},
+      {"register 6 7E pointers",
+       0x80006FDCu,
+       {kModel, kPosition, kMatrix},
+       cat(cat({0x4601, 0x007E}, common), {0x8803, kModel, 7, 7}),
+       kCost,
+       0},
+      {"register 6 7E angles",
+       0x80007260u,
+       {kModel, px, py, pz, a5, a6, a7},
+       cat(cat({0x4601, 0x007E}, angled), {0x8803, kModel, 7, 7}),
+       kCost,
+       64},
+      {"register 6 7D values",
+       0x800074F4u,
+       {kModel, px, py, pz, kMatrix},
+       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}),
+       kCost,
+       0},
+      {"register 6 7D pointers",
+       0x80007748u,
+       {kModel, kPosition, kMatrix},
+       cat(cat({0x4601, 0x007D}, common), {0x8803, kModel, 7, 7}),
+       kCost,
+       0},
+      {"register 6 7D angles",
+       0x800079CCu,
+       {kModel, px, py, pz, a5, a6, a7},
+       cat(cat({0x4601, 0x007D}, angled), {0x8803, kModel, 7, 7}),
+       kCost,
+       64},
 
       {"list values", 0x80007C60u, {kList, px, py, pz, kMatrix}, cat(common, list_tail), list_cost, 0},
       {"list pointers", 0x80007ED8u, {kList, kPosition, kMatrix, 0xDEAD}, cat(common, list_tail), list_cost, 0},
@@ -241,12 +315,21 @@ TEST_F(BuildersTest, TheSlotCounterGoesBackTo2At61WithoutAndAt60WithRegisterWord
   const std::vector<u32> list = {kList, kPosition, kMatrix};
   const std::vector<u32> view = {kModel, 1, 2, 3, 0, 0, 0, 0x4000};
   const Case cases[] = {
-      {0x8000453Cu, basic, 2, 3},   {0x8000453Cu, basic, 59, 60}, {0x8000453Cu, basic, 60, 2},
-      {0x8000453Cu, basic, 61, 2},  {0x8000453Cu, basic, 0, 1},
+      {0x8000453Cu, basic, 2, 3},
+      {0x8000453Cu, basic, 59, 60},
+      {0x8000453Cu, basic, 60, 2},
+      {0x8000453Cu, basic, 61, 2},
+      {0x8000453Cu, basic, 0, 1},
       {0x8000453Cu, basic, 0x7FFF, 0x8000},  // a sum that reads negative is below the bound
-      {0x80006FDCu, basic, 2, 3},   {0x80006FDCu, basic, 58, 59}, {0x80006FDCu, basic, 59, 2},
-      {0x80006FDCu, basic, 60, 2},  {0x80007ED8u, list, 59, 60},  {0x80007ED8u, list, 60, 2},
-      {0x80005C30u, view, 59, 2},   {0x80005C30u, view, 60, 2},   {0x80005E54u, view, 59, 60},
+      {0x80006FDCu, basic, 2, 3},
+      {0x80006FDCu, basic, 58, 59},
+      {0x80006FDCu, basic, 59, 2},
+      {0x80006FDCu, basic, 60, 2},
+      {0x80007ED8u, list, 59, 60},
+      {0x80007ED8u, list, 60, 2},
+      {0x80005C30u, view, 59, 2},
+      {0x80005C30u, view, 60, 2},
+      {0x80005E54u, view, 59, 60},
       {0x80005E54u, view, 60, 2},
   };
   for (const Case& c : cases) {
@@ -326,25 +409,23 @@ TEST_F(BuildersTest, ViewSpaceBuildersWriteTheShortPacket) {
        {kModel, 0x00012345u, 0xFFFFFC60u, 0xFFFFFCFCu, 0x00011111u, 0xFFFF8000u, 0x00012222u, 0x00010800u},
        {0x0A01, 0xF502, 0x0A03, 0x0A04, 0x8A05, 0x0A06, 0x0A07, 0x0A08, 0xFA09},
        {0x1111, -32768, 0x2222},
-       {0x4401, 0x0800, 0x004A, 7, 0x0A01, 0xF502, 0x0A03, 0x0A04, 0x8A05, 0x0A06, 0x0A07, 0x0A08, 0xFA09,
-        0x0057, 7, 0x0001, 0x2345, 0xFFFF, 0xFC60, 0x0000, 0x0304,
-        0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8083, kModel, 7, 7}},
+       {0x4401, 0x0800, 0x004A, 7,      0x0A01, 0xF502, 0x0A03, 0x0A04, 0x8A05, 0x0A06,
+        0x0A07, 0x0A08, 0xFA09, 0x0057, 7,      0x0001, 0x2345, 0xFFFF, 0xFC60, 0x0000,
+        0x0304, 0x0814, 0x8000, 7,      0xFFFF, 0x003F, 0x8083, kModel, 7,      7}},
       // The title's position; the third row negated (0x10000 - each element).
       {0x80005E54u,
        {kModel, 0, 0x00FFE000u, 0x00FE8000u, 0, 0x100, 0},
        {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000},
        {0, 0x100, 0},
-       {0x004A, 7, 0x4000, 0, 0, 0, 0x4000, 0, 0x0000, 0x0000, 0xC000,
-        0x0057, 7, 0x0000, 0x0000, 0x00FF, 0xE000, 0xFF01, 0x8000,
-        0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8003, kModel, 7, 7}},
+       {0x004A, 7,      0x4000, 0,      0,      0,      0x4000, 0, 0x0000, 0x0000, 0xC000, 0x0057, 7, 0x0000,
+        0x0000, 0x00FF, 0xE000, 0xFF01, 0x8000, 0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8003, kModel, 7, 7}},
       // A matrix with no zero in the row, x to the left of the camera.
       {0x80005E54u,
        {kModel, 0xFFFF0010u, 0x00FFE000u, 0x00FE8000u, 0x0123, 0x100, 0xFFFFFF00u},
        {0x1203, 0xE405, 0x0607, 0xF809, 0x0A0B, 0xDC0D, 0x0E0F, 0xF011, 0x3213},
        {0x0123, 0x100, -256},
-       {0x004A, 7, 0x1203, 0xE405, 0x0607, 0xF809, 0x0A0B, 0xDC0D, 0xF1F1, 0x0FEF, 0xCDED,
-        0x0057, 7, 0xFFFF, 0x0010, 0x00FF, 0xE000, 0xFF01, 0x8000,
-        0x0814, 0x8000, 7, 0xFFFF, 0x003F, 0x8003, kModel, 7, 7}},
+       {0x004A, 7,      0x1203, 0xE405, 0x0607, 0xF809, 0x0A0B, 0xDC0D, 0xF1F1, 0x0FEF, 0xCDED, 0x0057, 7, 0xFFFF,
+        0x0010, 0x00FF, 0xE000, 0xFF01, 0x8000, 0x0814, 0x8000, 7,      0xFFFF, 0x003F, 0x8003, kModel, 7, 7}},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -90,8 +90,10 @@ class ChipPipelineTest : public GuestRoutineTest {
   }
   void call(u32 routine, const std::vector<u32>& a) {
     for (size_t i = 0; i < a.size(); ++i) {
-      if (i < 4) g::r(g::A0 + int(i), a[i]);
-      else poke32(kCallerArgs + 4 * u32(i - 4), a[i]);
+      if (i < 4)
+        g::r(g::A0 + int(i), a[i]);
+      else
+        poke32(kCallerArgs + 4 * u32(i - 4), a[i]);
     }
     ASSERT_TRUE(run(routine)) << std::hex << routine;
   }
@@ -109,10 +111,10 @@ TEST_F(ChipPipelineTest, QueuedPacketsBecomeModelEntriesWithTheirTransforms) {
   poke16(kList + 2, 0x0302);
   poke16(kList + 4, 0xFFFF);
   call(0x80007ED8u, {kList, kPosition, kMatrix});
-  call(0x80006FDCu, {0x0D96, kPosition, kMatrix});                     // register 6: dropped
+  call(0x80006FDCu, {0x0D96, kPosition, kMatrix});                      // register 6: dropped
   call(0x80005C30u, {0x0D97, 7, u32(-8), u32(-900), 0, 0, 0, 0x4000});  // fixed to the camera
-  EXPECT_EQ(filling().count, 0);  // nothing sent yet: 7 packets, 602 bytes
-  ASSERT_TRUE(run(0x800033ACu));  // the frame end's send
+  EXPECT_EQ(filling().count, 0);                                        // nothing sent yet: 7 packets, 602 bytes
+  ASSERT_TRUE(run(0x800033ACu));                                        // the frame end's send
 
   const Mat world = times_transpose(kM84, kM83);
   const Vec rel = {kPos[0] - kOrigin[0], kPos[1] - kOrigin[1], kPos[2] - kOrigin[2]};
@@ -122,9 +124,8 @@ TEST_F(ChipPipelineTest, QueuedPacketsBecomeModelEntriesWithTheirTransforms) {
     u16 model, model2;
     float scale;
     s16 tx, ty;
-  } want[] = {{0x0D93, 0, 1.0f, 0, 0},      {0x0D94, 0, 0.5f, 0, 0}, {0x0111, 0x0222, 1.0f, 0, 0},
-              {0x0D95, 0, 1.0f, 5, -3},     {0x0301, 0, 1.0f, 0, 0}, {0x0302, 0, 1.0f, 0, 0},
-              {0x0D96, 0, 1.0f, 0, 0},      {0x0D97, 0, 1.0f, 0, 0}};
+  } want[] = {{0x0D93, 0, 1.0f, 0, 0}, {0x0D94, 0, 0.5f, 0, 0}, {0x0111, 0x0222, 1.0f, 0, 0}, {0x0D95, 0, 1.0f, 5, -3},
+              {0x0301, 0, 1.0f, 0, 0}, {0x0302, 0, 1.0f, 0, 0}, {0x0D96, 0, 1.0f, 0, 0},      {0x0D97, 0, 1.0f, 0, 0}};
   ASSERT_EQ(filling().count, 8);
   for (int i = 0; i < 8; ++i) {
     SCOPED_TRACE(i);

@@ -33,11 +33,16 @@ class DirectDrawTest : public GuestRoutineTest {
   // Distinct template words; vertices 2 and 3 at G2 and G3.
   static u16 template_word(u32 i) {
     switch (i) {
-      case 18: return kG2x;
-      case 19: return kG2y;
-      case 24: return kG3x;
-      case 25: return kG3y;
-      default: return u16(0xB000 + i);
+      case 18:
+        return kG2x;
+      case 19:
+        return kG2y;
+      case 24:
+        return kG3x;
+      case 25:
+        return kG3y;
+      default:
+        return u16(0xB000 + i);
     }
   }
   static void point(u32 at, Pt p) {
@@ -94,8 +99,14 @@ TEST_F(DirectDrawTest, FourEntriesWithCornersOrderedByTheCrossProducts) {
       {"both not negative", {10, 0, -100}, {0, 10, 0}, {-5, 3, 0}, 0x12345, 0x00C8, false, false},
       {"both negative", {0, 10, 100}, {10, 0, 0}, {3, -5, 0}, 0x4000, 0x0000, true, true},
       {"both zero, depth key negative", {4, 2, 101}, {2, 1, 0}, {0, 0, 0}, 0x8000, 0xFFFF, false, false},
-      {"wide coordinates keep their low halves", {0x00012345, -1, 0}, {0x7FFF0000, 0x00010001, 0}, {-70000, 2, 0},
-       0, 0x0064, true, false},
+      {"wide coordinates keep their low halves",
+       {0x00012345, -1, 0},
+       {0x7FFF0000, 0x00010001, 0},
+       {-70000, 2, 0},
+       0,
+       0x0064,
+       true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,7 +142,7 @@ TEST_F(DirectDrawTest, PointProjection) {
   } cases[] = {
       {{100, 100, 0}, {100, -100, 0}},
       {{100, 50, 1000}, {200, -100, 1000}},
-      {{-3, 3, -2000}, {-1, -1, -2000}},  // truncating toward zero
+      {{-3, 3, -2000}, {-1, -1, -2000}},    // truncating toward zero
       {{1073742, 0, 0}, {-1073741, 0, 0}},  // 2000 x wraps
       // 10000 / 10 and 6000 / 10: a divisor of 9 or 11 gives 1111 or 909.
       {{5, -3, 1990}, {1000, 600, 1990}},
@@ -161,7 +172,7 @@ TEST_F(DirectDrawTest, ProjectionDivisionChecksReportAndGoOn) {
     u32 div0;  // each division by 0 reports its quotient and its remainder
     const char* code;
   } cases[] = {
-      {{5, 5, 2000}, {0, 0, 2000}, 2, 4, "0x00001C00"},  // break 7 for a divisor of 0, twice
+      {{5, 5, 2000}, {0, 0, 2000}, 2, 4, "0x00001C00"},                          // break 7 for a divisor of 0, twice
       {{0x08000000, 0, 2001}, {s32(0x80000000u), 0, 2001}, 1, 0, "0x00001800"},  // break 6: -2^31 / -1
   };
   for (const auto& c : cases) {

@@ -48,8 +48,8 @@ TEST_F(GraphicsStartupTest, CallsTheDriversInOrderAndLeavesTheStateForTheFirstFr
 
     std::vector<u32> want = {0x80025610u, 0x800265A4u, 0x800266E0u, 0x8002668Cu};
     if (bank_zero) want.insert(want.end(), {0x800256A0u, 0x80025BE8u});
-    want.insert(want.end(), {0x800259F0u, 0x80025704u, 0x80025704u, 0x80025BE8u, kRotationSelect, kLightRoutine,
-                             kViewRotation});
+    want.insert(want.end(),
+                {0x800259F0u, 0x80025704u, 0x80025704u, 0x80025BE8u, kRotationSelect, kLightRoutine, kViewRotation});
     ASSERT_EQ(called_addrs(), want);
     const auto& c = calls();
     const size_t upload = bank_zero ? 6 : 4;
@@ -66,8 +66,14 @@ TEST_F(GraphicsStartupTest, CallsTheDriversInOrderAndLeavesTheStateForTheFirstFr
     EXPECT_EQ(chip_writes(), (std::vector<chip_write>{
                                  {kK8w2AddressHigh, 2, 0x0300},
                                  {render3d::kK3p7CounterReset, 4, 0},
-                                 {kK4f6Status, 2, 0x4001}, {kK4f6Status, 2, 0x3103}, {kK4f6Status, 2, 0x4101}, {kK4f6Status, 2, 0x0006},
-                                 {kK4f6Status, 2, 0x4701}, {kK4f6Status, 2, 0x1111}, {kK4f6Status, 2, 0x4801}, {kK4f6Status, 2, 0x2222},
+                                 {kK4f6Status, 2, 0x4001},
+                                 {kK4f6Status, 2, 0x3103},
+                                 {kK4f6Status, 2, 0x4101},
+                                 {kK4f6Status, 2, 0x0006},
+                                 {kK4f6Status, 2, 0x4701},
+                                 {kK4f6Status, 2, 0x1111},
+                                 {kK4f6Status, 2, 0x4801},
+                                 {kK4f6Status, 2, 0x2222},
                                  {render3d::kDmaSource, 4, kSetupBlock},
                                  {render3d::kDmaLength, 4, kSetupBlockLength},
                                  {render3d::kDmaStart, 4, 1},

@@ -175,10 +175,10 @@ TEST_F(TwoTriangleTest, EachTriangleWeighsItsFractionsByItsOwnEdgeLengths) {
     u32 v0;
     s32 rx, ry, rz;
   } cases[] = {
-      {3, 4, 1, 3, 4, 0},     // 0.3 + 0.667: the first
-      {3, 5, 0, 0, 0, 0},     // 0.3 + 0.833: beyond the first, not in the second
-      {-6, -3, 1, -4, -1, 1}, // 0.75 + 0.25 = 1: the second, on its far edge
-      {-7, -3, 0, 0, 0, 0},   // 0.875 + 0.25: beyond the second
+      {3, 4, 1, 3, 4, 0},      // 0.3 + 0.667: the first
+      {3, 5, 0, 0, 0, 0},      // 0.3 + 0.833: beyond the first, not in the second
+      {-6, -3, 1, -4, -1, 1},  // 0.75 + 0.25 = 1: the second, on its far edge
+      {-7, -3, 0, 0, 0, 0},    // 0.875 + 0.25: beyond the second
   };
   for (const auto& c : cases) {
     SetUp();
@@ -202,8 +202,8 @@ TEST_F(TwoTriangleTest, TheSecondTrianglesEdgesBelongToIt) {
   } cases[] = {
       {-4, 0, 1, -2, 1, 1},  // trunc(-4 + 1.5), trunc(0 + 1.5), trunc(0 + 1.5)
       {0, -4, 1, 1, -2, 1},
-      {-4, 1, 0, 0, 0, 0},   // sX = -10
-      {1, -4, 0, 0, 0, 0},   // sW = -10
+      {-4, 1, 0, 0, 0, 0},  // sX = -10
+      {1, -4, 0, 0, 0, 0},  // sW = -10
   };
   for (const auto& c : cases) {
     SetUp();

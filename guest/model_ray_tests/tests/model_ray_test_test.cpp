@@ -292,8 +292,8 @@ TEST_F(ModelRayTest, FiveVectorFacesGoThroughTheFaceTest) {
     const float want[15] = {1, 1, 3, 0, 65536, -1, 0, 0, 0, -2, 0, 7, 4, 9, 1e30f};
     for (u32 i = 0; i < 15; ++i) EXPECT_EQ(faces[0].block[i], want[i]) << i;
     EXPECT_EQ(faces[1].block[14], 25.0f);
-    EXPECT_EQ(sites(), (std::vector<u32>{0x8007F0F0u, 0x8007F2CCu, 0x8007F6D4u, 0x8007F8D4u,
-                                         0x8007F0F0u, 0x8007F2CCu, 0x8007F6D4u, 0x8007F8D4u}));
+    EXPECT_EQ(sites(), (std::vector<u32>{0x8007F0F0u, 0x8007F2CCu, 0x8007F6D4u, 0x8007F8D4u, 0x8007F0F0u, 0x8007F2CCu,
+                                         0x8007F6D4u, 0x8007F8D4u}));
   }
 }
 
@@ -427,4 +427,3 @@ TEST_F(ModelRayTest, FloatPathAndPlaneOfATurnedTriangle) {
 }
 
 }  // namespace
-

@@ -17,8 +17,8 @@ const u32 kRec = object_pool::record(17);
 
 class ObjectRayTest : public GuestRoutineTest {
  protected:
-  u32 code = 0;             // what the model ray test answers
-  std::vector<u32> stack;   // its stack words 1 and 2
+  u32 code = 0;            // what the model ray test answers
+  std::vector<u32> stack;  // its stack words 1 and 2
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stack.clear();
@@ -32,7 +32,7 @@ class ObjectRayTest : public GuestRoutineTest {
     fill(kHit, 16, 0xEE);
     poke16(kRec + 640, 0x8123);  // layout 1: a negative model number shows the sign extension
     poke32(kRec + 632, kTable);
-    poke16(kRec + 100, 300);     // layout 2
+    poke16(kRec + 100, 300);  // layout 2
     poke32(kRec + 84, kTable);
   }
   bool test(s16 kind) {

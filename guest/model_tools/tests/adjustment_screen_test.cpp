@@ -24,7 +24,8 @@ class AdjustmentScreenTest : public ToolTest {
     page(1, 13);
     poke32(kAdjSelectorNames + 8, 0x80530000u);
     poke32(kAdjSelectorNames + 12, 0x80530100u);
-    for (const u32 a : {kPrint, kClearPage, kViewRotation, kSetViewOrigin, kBackdrop, kLightColour, kRotationSelect, kAction})
+    for (const u32 a :
+         {kPrint, kClearPage, kViewRotation, kSetViewOrigin, kBackdrop, kLightColour, kRotationSelect, kAction})
       record(a);
     record(kPrintHex, 1);
     record(kPrintDec, 1);
@@ -75,10 +76,10 @@ class AdjustmentScreenTest : public ToolTest {
 
 TEST_F(AdjustmentScreenTest, PageZeroPrintsEveryRowFromTheLast) {
   screen(0, 2);
-  poke16(item(0, 3) + ITEM_FLAGS, 2);       // label only
+  poke16(item(0, 3) + ITEM_FLAGS, 2);  // label only
   poke16(item(0, 1) + ITEM_DIGITS, 2);
-  poke32(value(0, 7), 2);                   // selector: name 2
-  poke32(value(0, 2) + 4, 0x1000);          // the selected row's step
+  poke32(value(0, 7), 2);           // selector: name 2
+  poke32(value(0, 2) + 4, 0x1000);  // the selected row's step
   ASSERT_TRUE(run(kPrintPage));
   std::vector<tool_call> want;
   for (u32 k = 8; k <= 8; --k) {
@@ -161,8 +162,8 @@ TEST_F(AdjustmentScreenTest, AFrameMakesItsServiceCallsFromTheValues) {
   std::vector<u32> order;
   for (const u32 a : routines())
     if (a != kPrintHex && (order.empty() || order.back() != a)) order.push_back(a);
-  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kSetViewOrigin, kBackdrop, kPrint, kLightColour, kLightSetup,
-                                     kRotationSelect, kModelDraw}));
+  EXPECT_EQ(order, (std::vector<u32>{kProjection, kViewRotation, kSetViewOrigin, kBackdrop, kPrint, kLightColour,
+                                     kLightSetup, kRotationSelect, kModelDraw}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 

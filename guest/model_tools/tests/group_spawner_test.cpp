@@ -35,7 +35,8 @@ class GroupSpawnerTest : public ToolTest {
         g::r(g::V0, u32(-1));
         return;
       }
-      for (s32 j = 0; j < n; ++j) g::wr16(object_pool::record(free_list[j]) + object_record::REC_NEXT, u16(j + 1 < n ? free_list[j + 1] : -1));
+      for (s32 j = 0; j < n; ++j)
+        g::wr16(object_pool::record(free_list[j]) + object_record::REC_NEXT, u16(j + 1 < n ? free_list[j + 1] : -1));
       g::r(g::V0, u32(free_list[0]));
     });
     stub(kInitBody, [this](u32) {

@@ -90,12 +90,18 @@ TEST_F(MenuValueLinesTest, LightLevelsRunInRingsAndAnglesInSteps) {
     u16 held, to;
     u32 shown;
   } cases[] = {
-      {0, kLightPower, 16320, 1, 0, 16384, 0x4000},  {0, kLightPower, 16384, 1, 0, 0, 0},
-      {0, kLightPower, 0, -1, 0, 16384, 0x4000},     {0, kLightPower, 100, 0, 0, 64, 64},
-      {0, kLightPower, 0, 1, 0x0008, 1024, 1024},    {1, kAmbient, 16384, 1, 0x0008, 0, 0},
-      {1, kAmbient, 100, 0, 0, 0, 0},                {1, kAmbient, 512, -1, 0, 256, 256},
-      {2, kLightAngle0, 0xFF00, 1, 0, 0, 0},         {2, kLightAngle0, 0x1234, 0, 0, 0x1200, 0x1200},
-      {3, kLightAngle1, 0x8000, -1, 0, 0x7F00, 0x7F00}, {3, kLightAngle1, 0x7F00, 1, 0, 0x8000, 0xFFFF8000u},
+      {0, kLightPower, 16320, 1, 0, 16384, 0x4000},
+      {0, kLightPower, 16384, 1, 0, 0, 0},
+      {0, kLightPower, 0, -1, 0, 16384, 0x4000},
+      {0, kLightPower, 100, 0, 0, 64, 64},
+      {0, kLightPower, 0, 1, 0x0008, 1024, 1024},
+      {1, kAmbient, 16384, 1, 0x0008, 0, 0},
+      {1, kAmbient, 100, 0, 0, 0, 0},
+      {1, kAmbient, 512, -1, 0, 256, 256},
+      {2, kLightAngle0, 0xFF00, 1, 0, 0, 0},
+      {2, kLightAngle0, 0x1234, 0, 0, 0x1200, 0x1200},
+      {3, kLightAngle1, 0x8000, -1, 0, 0x7F00, 0x7F00},
+      {3, kLightAngle1, 0x7F00, 1, 0, 0x8000, 0xFFFF8000u},
       {2, kLightAngle0, 0x0100, 1, 0x0008, 0x1100, 0x1100},
   };
   for (const auto& c : cases) {
@@ -131,8 +137,8 @@ TEST_F(MenuValueLinesTest, StepsOnTheFirstModelLinePushTheLastAndRedrawIt) {
   line(kFirstModelLine, -1, 1, 0);
   EXPECT_EQ(s32(peek32(kFirstModel)), -1);
   EXPECT_EQ(s32(peek32(kLastModel)), -1);
-  EXPECT_EQ(log, (std::vector<tool_call>{{kPrint, {10, 5, kNoModelText, 0xD000}},
-                                          {kPrint, {10, 6, kNoModelText, 0xE000}}}));
+  EXPECT_EQ(log,
+            (std::vector<tool_call>{{kPrint, {10, 5, kNoModelText, 0xD000}}, {kPrint, {10, 6, kNoModelText, 0xE000}}}));
 
   // Ten steps of 16: the last is pushed along from the seventh on.
   poke32(kFirstModel, 500);

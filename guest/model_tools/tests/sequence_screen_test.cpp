@@ -23,8 +23,8 @@ class SequenceScreenTest : public ToolTest {
   void SetUp() override {
     ToolTest::SetUp();
     next_leader = 20;
-    for (const u32 a : {kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kGroupDraw, kClearRect, kPutTile,
-                        kObjectPass})
+    for (const u32 a :
+         {kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kGroupDraw, kClearRect, kPutTile, kObjectPass})
       record(a);
     record(kLightSetup, 2);
     record(kModelDraw, 3);
@@ -101,8 +101,8 @@ TEST_F(SequenceScreenTest, TheFrameStepMakesItsCallsInOrder) {
   poke32(kSelectedSlot, 1);
   poke32(kRepeatCountdown, u32(-1));
   ASSERT_TRUE(frame());
-  EXPECT_EQ(routines(), (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kModelDraw,
-                                          kGroupDraw, kRotationSelect, kPrintDec, kPrintDec, kPrint, kPrint,
+  EXPECT_EQ(routines(), (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw,
+                                          kModelDraw, kGroupDraw, kRotationSelect, kPrintDec, kPrintDec, kPrint, kPrint,
                                           kSteppedView, kPositionReadout, kObjectPass}));
   EXPECT_EQ(log[0].args, (std::vector<u32>{0x2000, 0xFFFF8000u, 0x100, 0x200, 4, 0x1000}));
   EXPECT_EQ(log[1].args, (std::vector<u32>{1, 2, 3, 0}));
@@ -137,7 +137,10 @@ TEST_F(SequenceScreenTest, TestModelRanges) {
   struct Case {
     s32 first, last;
     std::vector<u32> models;
-  } cases[] = {{100, 130, {128, 129, 130}}, {-1, 200, {}}, {200, 150, {}}, {128, 128, {128}},
+  } cases[] = {{100, 130, {128, 129, 130}},
+               {-1, 200, {}},
+               {200, 150, {}},
+               {128, 128, {128}},
                {0x7FFF, 0x8000, {0x7FFF, 0xFFFF8000u}}};
   for (const auto& c : cases) {
     state(9);
@@ -168,7 +171,8 @@ TEST_F(SequenceScreenTest, TheMessageScreenShowsAloneAndLeavesOnANewPress) {
     poke32(kFrameCounter, c.counter);
     inputs(c.newly, c.held);
     ASSERT_TRUE(frame());
-    EXPECT_EQ(routines(), (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kPrint}));
+    EXPECT_EQ(routines(),
+              (std::vector<u32>{kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kPrint, kPrint}));
     EXPECT_EQ(log[4].args, (std::vector<u32>{14, 14, 0x8011B398u, 0xD000}));
     EXPECT_EQ(log[5].args, (std::vector<u32>{14, 20, c.second, 0xF000}));
     EXPECT_EQ(peek32(kTopMode), c.mode);
@@ -182,8 +186,8 @@ TEST_F(SequenceScreenTest, TheTimerStopsWaitsAndRuns) {
     s32 want_timer, want_wait;
     u32 want_control;
   } cases[] = {
-      {0, 2, 0, 1, 3, 120, 2}, {0, -1, 0, 1, 1, 0, 2}, {0, 0, 0, 1, 0, 0, 0x55},
-      {0, 2, 0, 0, 0, 0, 0x55}, {3, 2, 0, 0, 0, -1, 0}, {3, 2, 5, 0, 3, 4, 0x55}, {1, 2, 7, 1, 1, 7, 0x55},
+      {0, 2, 0, 1, 3, 120, 2}, {0, -1, 0, 1, 1, 0, 2},   {0, 0, 0, 1, 0, 0, 0x55}, {0, 2, 0, 0, 0, 0, 0x55},
+      {3, 2, 0, 0, 0, -1, 0},  {3, 2, 5, 0, 3, 4, 0x55}, {1, 2, 7, 1, 1, 7, 0x55},
   };
   for (const auto& c : cases) {
     state(9, u32(c.timer));
@@ -246,7 +250,8 @@ TEST_F(SequenceScreenTest, TheSlotSequenceAdvancesAndHandsOver) {
   EXPECT_EQ(peek16(old + 8), 0x8003u);
   // The spawner runs before the pool pass.
   const auto r = routines();
-  EXPECT_LT(std::find(r.begin(), r.end(), kSpawnGroup) - r.begin(), std::find(r.begin(), r.end(), kObjectPass) - r.begin());
+  EXPECT_LT(std::find(r.begin(), r.end(), kSpawnGroup) - r.begin(),
+            std::find(r.begin(), r.end(), kObjectPass) - r.begin());
 
   // Slot 1 (c = 2) plays three passes; then slot 2, then back to slot 0.
   std::vector<u32> seen;

@@ -87,8 +87,7 @@ TEST_F(ToolSetupsTest, TheSequenceToolSetUpRunsItsStepsInOrder) {
   g::r(g::S3, 0xA3);
   ASSERT_TRUE(setup(kFirstSetup));
   EXPECT_EQ(routines(), (std::vector<u32>{kClearPage, kProjection, kProjection2, kLightSetup, kRecordLoad, kBackdrop,
-                                          kDepthFade, kInit, kGroupSearch, kSpawnSearch, kSpawnGroup,
-                                          kObjectPass}));
+                                          kDepthFade, kInit, kGroupSearch, kSpawnSearch, kSpawnGroup, kObjectPass}));
   EXPECT_EQ(calls_of(kProjection)[0].args, (std::vector<u32>{1440, 320, 240, 0, 0, 0}));
   EXPECT_EQ(calls_of(kProjection2)[0].args, (std::vector<u32>{0, 0, 0, 0}));
   EXPECT_EQ(calls_of(kLightSetup)[0].args, (std::vector<u32>{0x2000, 0, 0, 0, 4, 0x2000}));
@@ -131,8 +130,8 @@ TEST_F(ToolSetupsTest, BothHeldBitsOverrideTheRecordsModelsAndCurve) {
     EXPECT_EQ(s32(peek32(kFirstModel)), c.override_ ? -1 : 200) << c.held;
     EXPECT_EQ(s32(peek32(kLastModel)), c.override_ ? -1 : 300) << c.held;
     EXPECT_EQ(s32(peek32(kModelGroup)), c.override_ ? -1 : 2) << c.held;
-    EXPECT_EQ(calls_of(kDepthFade)[0].args, (std::vector<u32>{c.override_ ? 3u : 5u, c.override_ ? 0u : 0x80u,
-                                                                0x112233, 1}));
+    EXPECT_EQ(calls_of(kDepthFade)[0].args,
+              (std::vector<u32>{c.override_ ? 3u : 5u, c.override_ ? 0u : 0x80u, 0x112233, 1}));
   }
 }
 
@@ -233,8 +232,8 @@ TEST_F(ToolSetupsTest, TheSecondModeOpensItsFirstTrackOrTheBuiltInBank) {
 // and leaves the sequence tool's fields as they were.
 TEST_F(ToolSetupsTest, StartValuesOverCanaries) {
   constexpr u32 kCanary = 0x5A5A5A5Au;
-  const u32 seq_words[] = {kToolPage, kTimerState, kLastFrame, kPlayControl, kPointP, kPointP + 4,
-                           kPointP + 8, kPointRecall, kSelectedSlot};
+  const u32 seq_words[] = {kToolPage,   kTimerState, kLastFrame,   kPlayControl, kPointP,
+                           kPointP + 4, kPointP + 8, kPointRecall, kSelectedSlot};
   for (const bool first : {true, false}) {
     SCOPED_TRACE(first ? "sequence tool" : "second mode");
     SetUp();

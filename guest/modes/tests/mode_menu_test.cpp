@@ -147,7 +147,7 @@ TEST_F(ModeMenuTest, ItemsAndFooterAreDrawnWithTheSelectionBlinking) {
   // when both are clear, whatever the bits around them.
   const struct {
     u32 counter, attr;
-  } blink[] = {{0, 0xB000}, {1, 0xB000}, {8, 0xB000}, {9, 0xB000}, {0xFFFFFFF9u, 0xB000},
+  } blink[] = {{0, 0xB000}, {1, 0xB000}, {8, 0xB000},   {9, 0xB000},          {0xFFFFFFF9u, 0xB000},
                {4, 0xD000}, {6, 0xD000}, {0xD, 0xD000}, {0xFFFFFFFBu, 0xD000}};
   for (const auto& b : blink) {
     ASSERT_TRUE(frame(0, 0, 0, b.counter));

@@ -153,7 +153,7 @@ TEST_F(AnchoredPartsTest, ScaleIsReadAtEachCopysAddress) {
     SetUp();
     on_root();
     for (u32 s : scales) pokef(s, 1.0f);  // elements of 0x4000 would give 16384
-    pokef(c.scale, 1.0f / 8192.0f);      // doubles the offset
+    pokef(c.scale, 1.0f / 8192.0f);       // doubles the offset
     track_off = {100, 20, -3};
     run_part(c.routine);
     EXPECT_EQ(part_pos(), (vec3{1200, 2040, 2994}));
@@ -164,7 +164,7 @@ TEST_F(AnchoredPartsTest, ScaleIsReadAtEachCopysAddress) {
 TEST_F(AnchoredPartsTest, ComposesTheLocalRotationInQ14) {
   // Arbitrary table values at the six indices expose swapped sines and
   // cosines; the expected matrix follows the exact shifts.
-  const std::pair<u32, s16> table[] = {{0x1000, 6270}, {0x5000, 15137}, {0x2000, 11585},
+  const std::pair<u32, s16> table[] = {{0x1000, 6270},  {0x5000, 15137}, {0x2000, 11585},
                                        {0x6000, 11586}, {0x3000, 15138}, {0x7000, 6271}};
   for (auto [i, v] : table) poke16(kSineTable + 2 * i, u16(v));
   set_mat(kParent + PART_MATRIX, {0x3000, 0x0400, -0x0900, -0x1000, 0x3800, 0x0100, 0x0800, -0x0200, 0x3C00});

@@ -83,8 +83,14 @@ class EventPartsTest : public PartTest {
   static void expect_debris(fixture::record_image want, s32 floor, s32 owner, const vec3& from) {
     // Radius (-11 & 31) + 128 = 149: trunc(-0.5 * 149), (0x1334 & 0x1FF) + 256, trunc(0.25 * 149).
     // Spins: 512 + the low byte 0xF9 of x, 256 - (x & 31), 0.
-    piece_image::free_piece(want, {kFreePiece, kDebrisIndex, 0x1234, floor, kPos, {0xC000, 0, 0xB45 + 2432},
-                                   {-74, 0x134 + 256, 37}, {0xF9 + 512, 256 - 0x19, 0}});
+    piece_image::free_piece(want, {kFreePiece,
+                                   kDebrisIndex,
+                                   0x1234,
+                                   floor,
+                                   kPos,
+                                   {0xC000, 0, 0xB45 + 2432},
+                                   {-74, 0x134 + 256, 37},
+                                   {0xF9 + 512, 256 - 0x19, 0}});
     if (owner >= 0) {
       piece_image::anchored(want, owner, kAttachedPiece, {kPos[0] - from[0], kPos[1] - from[1], kPos[2] - from[2]});
     }
@@ -137,8 +143,10 @@ TEST_F(EventPartsTest, ReleasedOrResetPartServesNothing) {
     for (int released = 0; released < 2; ++released) {
       SetUp();
       poke16(kPart + PART_REQUESTS, 0x0003);
-      if (released) poke16(kRoot + REC_FLAGS, 0x8000);
-      else poke16(kRoot + OBJ_FRAME_STATE, 0);
+      if (released)
+        poke16(kRoot + REC_FLAGS, 0x8000);
+      else
+        poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(peek16(kPart + PART_REQUESTS), 0x0003);

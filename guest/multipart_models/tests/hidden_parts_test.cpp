@@ -19,9 +19,9 @@ TEST_F(HiddenPartsTest, GateHidesPlacesOrDraws) {
     s32 drawn;
   };
   const gate_case cases[] = {
-      {-1, 200, 300, HIDDEN, 0},  {-3, 200, 300, HIDDEN, 0}, {-2, 200, 300, PLACED, 0},
-      {-2, 100, 300, HIDDEN, 0},  {0, 127, 300, HIDDEN, 0},  {0, 128, 300, DRAWN, 128},
-      {1, 200, 127, DRAWN, 200},  {1, 200, 128, DRAWN, 128}, {1, -1, 300, HIDDEN, 0},
+      {-1, 200, 300, HIDDEN, 0}, {-3, 200, 300, HIDDEN, 0}, {-2, 200, 300, PLACED, 0},
+      {-2, 100, 300, HIDDEN, 0}, {0, 127, 300, HIDDEN, 0},  {0, 128, 300, DRAWN, 128},
+      {1, 200, 127, DRAWN, 200}, {1, 200, 128, DRAWN, 128}, {1, -1, 300, HIDDEN, 0},
   };
   for (u32 routine : kRoutines) {
     for (const gate_case& k : cases) {
@@ -88,8 +88,10 @@ TEST_F(HiddenPartsTest, ResetAndReleaseSkipTheGate) {
       SetUp();
       poke16(kRoot + OBJ_DRAW_SELECT, 0xFFFF);
       set_pos(kPart + PART_OFFSET, {5, 6, 7});
-      if (released) poke16(kParent + REC_FLAGS, 0x8000);
-      else poke16(kRoot + OBJ_FRAME_STATE, 0);
+      if (released)
+        poke16(kParent + REC_FLAGS, 0x8000);
+      else
+        poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(routine);
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(part_off(), released ? (vec3{5, 6, 7}) : (vec3{0, 0, 0}));

@@ -32,9 +32,9 @@ constexpr mat9 kTurnZ = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};
 struct packet {
   u32 routine;
   u32 a[4];
-  vec3 pos;    // read at a1 when the builder runs
-  mat9 mat;    // read at a2
-  u32 arg5;    // the caller's sp + 16
+  vec3 pos;  // read at a1 when the builder runs
+  mat9 mat;  // read at a2
+  u32 arg5;  // the caller's sp + 16
   u32 ra;
 };
 
@@ -48,8 +48,8 @@ class PartTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     packets.clear();
-    scales = {0x802C02CCu, 0x802C02D0u, 0x802C029Cu, 0x802C02ACu, 0x802C02A8u, 0x802C02B8u,
-              0x802C02BCu, 0x802C02C0u, 0x802C02C4u, 0x802C02C8u};
+    scales = {0x802C02CCu, 0x802C02D0u, 0x802C029Cu, 0x802C02ACu, 0x802C02A8u,
+              0x802C02B8u, 0x802C02BCu, 0x802C02C0u, 0x802C02C4u, 0x802C02C8u};
     for (u32 s : scales) pokef(s, 1.0f / 16384.0f);
     poke16(kSineTable + 2 * 0x4000, 0x4000);
     poke16(kSineTable + 2 * 0xC000, 0xC000);
@@ -75,7 +75,10 @@ class PartTest : public GuestRoutineTest {
     poke16(kPart + PART_MODEL_ALT, 300);
     poke16(kPart + PART_NO, 3);
     poke16(kPart + PART_TRACK_MIRROR, 4);
-    stub(kTrackOpen, [](u32) { g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
+    stub(kTrackOpen, [](u32) {
+      g::wr16(g::r(g::A2), 0x5A5A);
+      g::wr16(g::r(g::A3), 77);
+    });
     stub(kTrackEval, [this](u32) {
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_off[k]));
       for (u32 k = 0; k < 3; ++k) g::wr16(g::r(g::A3) + 2 * k, u16(track_ang[k]));
@@ -84,8 +87,12 @@ class PartTest : public GuestRoutineTest {
   }
 
   void record_packet(u32 routine) {
-    packet p{routine, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, get_pos(g::r(g::A1)),
-             get_mat(g::r(g::A2)), peek32(g::r(g::SP) + 16), g::r(g::RA)};
+    packet p{routine,
+             {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)},
+             get_pos(g::r(g::A1)),
+             get_mat(g::r(g::A2)),
+             peek32(g::r(g::SP) + 16),
+             g::r(g::RA)};
     packets.push_back(p);
   }
 
@@ -105,7 +112,8 @@ class PartTest : public GuestRoutineTest {
   mat9 part_mat() { return get_mat(kPart + PART_MATRIX); }
   vec3 part_off() { return get_pos(kPart + PART_OFFSET); }
   std::array<s16, 3> part_ang() {
-    return {s16(peek16(kPart + PART_ANGLES)), s16(peek16(kPart + PART_ANGLES + 2)), s16(peek16(kPart + PART_ANGLES + 4))};
+    return {s16(peek16(kPart + PART_ANGLES)), s16(peek16(kPart + PART_ANGLES + 2)),
+            s16(peek16(kPart + PART_ANGLES + 4))};
   }
   // Hangs the part directly on the root.
   void on_root() { poke16(kPart + PART_PARENT, kRootIndex); }
@@ -115,10 +123,20 @@ class PartTest : public GuestRoutineTest {
   // position scale at `scale` (every other routine's scale a different one).
   // `extra` lays out what the routine needs besides the pose.
   void check_full_pose(u32 routine, u32 scale, const std::function<void()>& extra = nullptr) {
-    const fixture::part_pose_layout L = {kPart,           kRoot,       kParent,          scale,
-                                         PART_PARENT,     s16(kRootIndex), OBJ_PART_CONTROL, OBJ_WORLD_POS,
-                                         OBJ_WORLD_MATRIX, PART_POS,   PART_MATRIX,      kSineTable,
-                                         PART_POS,        PART_MATRIX};
+    const fixture::part_pose_layout L = {kPart,
+                                         kRoot,
+                                         kParent,
+                                         scale,
+                                         PART_PARENT,
+                                         s16(kRootIndex),
+                                         OBJ_PART_CONTROL,
+                                         OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX,
+                                         PART_POS,
+                                         PART_MATRIX,
+                                         kSineTable,
+                                         PART_POS,
+                                         PART_MATRIX};
     const auto start = [&] {
       SetUp();
       for (u32 s : scales) pokef(s, 7.0f / 65536.0f);

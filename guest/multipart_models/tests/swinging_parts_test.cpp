@@ -35,8 +35,10 @@ TEST_F(SwingingPartsTest, HeldFrameSwingsTheYOffset) {
     s32 d;
   };
   const held_case cases[] = {
-      {0x1000, 0x0380, 0x1380, 0x4000, 64},  {0x1000, 0x0380, 0x1380, 0xC000, -64},
-      {0xFF80, 0x0100, 0x0080, 0x00FF, 0},   {0x2000, 0x03BF, 0x23BF, 0xFF01, -1},
+      {0x1000, 0x0380, 0x1380, 0x4000, 64},
+      {0x1000, 0x0380, 0x1380, 0xC000, -64},
+      {0xFF80, 0x0100, 0x0080, 0x00FF, 0},
+      {0x2000, 0x03BF, 0x23BF, 0xFF01, -1},
       {0x0000, 0x0000, 0x0000, 0x7F00, 127},
       {0x7F00, 0x0380, 0x8280, 0x3A00, 58},  // the phase runs on past 0x8000: 16 bits kept
   };
@@ -135,8 +137,10 @@ TEST_F(SwingingPartsTest, ResetAndReleaseLeaveTheSwingFields) {
       SetUp();
       poke16(kRoot + OBJ_TRACK_FRAME, 12);
       osc(11, 0x1234, 0x0390);
-      if (released) poke16(kRoot + REC_FLAGS, 0x8000);
-      else poke16(kRoot + OBJ_FRAME_STATE, 0);
+      if (released)
+        poke16(kRoot + REC_FLAGS, 0x8000);
+      else
+        poke16(kRoot + OBJ_FRAME_STATE, 0);
       run_part(v.routine);
       EXPECT_TRUE(calls().empty());
       EXPECT_EQ(peek16(kPart + OSC_FRAME), 11);

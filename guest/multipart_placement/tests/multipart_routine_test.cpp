@@ -97,8 +97,8 @@ TEST_F(MultipartRoutineTest, LinkChoiceByPartId) {
   };
   const chain_case cases[] = {
       {"found after the head object", []() {}, kLinkedIndex},
-      {"head is a part: walk from its object's next",
-       []() { g::wr16(kObj + MULTIPART_LINKED, kLinkedIndex); }, kLinkedIndex},
+      {"head is a part: walk from its object's next", []() { g::wr16(kObj + MULTIPART_LINKED, kLinkedIndex); },
+       kLinkedIndex},
       {"id 0 gives the head object", []() { g::wr16(kPart + PART_NO, 0); }, kObj2Index},
       {"id 0 with a part head gives its object",
        []() {
@@ -202,12 +202,12 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
   };
   const float nan = std::nanf("");
   const blend_case cases[] = {
-      {1.0f, false, {100, -11, 7}},          // the threshold itself: no blend
-      {nan, false, {100, -11, 7}},           // a NaN weight fails the test
-      {1.0f, true, {-100, -11, 7}},          // mirrored x
-      {0.25f, false, {325, -602, 903}},      // 25 + 300, -2.75 - 600, 1.75 + 901.5
-      {0.0f, false, {400, -800, 1202}},      // the linked part's own
-      {0.25f, true, {275, -602, 903}},       // -25 + 300: the linked part is not mirrored
+      {1.0f, false, {100, -11, 7}},      // the threshold itself: no blend
+      {nan, false, {100, -11, 7}},       // a NaN weight fails the test
+      {1.0f, true, {-100, -11, 7}},      // mirrored x
+      {0.25f, false, {325, -602, 903}},  // 25 + 300, -2.75 - 600, 1.75 + 901.5
+      {0.0f, false, {400, -800, 1202}},  // the linked part's own
+      {0.25f, true, {275, -602, 903}},   // -25 + 300: the linked part is not mirrored
   };
   for (int t = 0; t < 2; ++t) {
     for (const blend_case& k : cases) {
@@ -229,8 +229,8 @@ TEST_F(MultipartRoutineTest, EvaluationMirrorAndPositionBlend) {
       EXPECT_EQ(get_pos(kPart + PART_OFFSET), k.want) << k.weight;
       // The world position follows the blended local one (identity, K 2^-14).
       EXPECT_EQ(get_pos(kPart + PART_POS), k.want);
-      const std::array<s16, 3> ang = k.mirror ? std::array<s16, 3>{-32768, -32768, -1000}
-                                              : std::array<s16, 3>{-32768, -32768, 1000};
+      const std::array<s16, 3> ang =
+          k.mirror ? std::array<s16, 3>{-32768, -32768, -1000} : std::array<s16, 3>{-32768, -32768, 1000};
       EXPECT_EQ(angles(kPart), ang);
       TearDown();
     }
@@ -255,10 +255,10 @@ TEST_F(MultipartRoutineTest, HoldOscillationOfTheTwin) {
     bool random;
   };
   const hold_case cases[] = {
-      {1, 20, 0x1000, 900, 20, 0x1000, 900, -11, false},            // paused: nothing
+      {1, 20, 0x1000, 900, 20, 0x1000, 900, -11, false},                    // paused: nothing
       {0, 33, 0xFFF0, 0x20, 33, 0x0010, 0x20, -11 + (0x7F00 >> 8), false},  // wraps to 0x10
-      {0, 33, 0x0000, 0x30, 33, 0x0030, 0x30, -11 - 2, false},     // entry 0x30 = -0x1FF: -2
-      {0, 20, 0x1000, 900, 33, 0x0000, 896 + (0xEB & 63), -11, true},  // the frame moved
+      {0, 33, 0x0000, 0x30, 33, 0x0030, 0x30, -11 - 2, false},              // entry 0x30 = -0x1FF: -2
+      {0, 20, 0x1000, 900, 33, 0x0000, 896 + (0xEB & 63), -11, true},       // the frame moved
   };
   for (const hold_case& k : cases) {
     SetUp();
@@ -407,13 +407,20 @@ TEST_F(MultipartRoutineTest, BlendedOrientationThroughItsOwnBlock) {
       float m[6];
       for (size_t k = 0; k < 6; ++k) m[k] = (w * float(b[k])) + (u * float(a[k]));
       const float k1 = row1 / std::sqrt(((m[3] * m[3]) + (m[4] * m[4])) + (m[5] * m[5]));
-      const float cx = (m[1] * m[5]) - (m[4] * m[2]), cy = (m[2] * m[3]) - (m[5] * m[0]), cz = (m[0] * m[4]) - (m[3] * m[1]);
+      const float cx = (m[1] * m[5]) - (m[4] * m[2]), cy = (m[2] * m[3]) - (m[5] * m[0]),
+                  cz = (m[0] * m[4]) - (m[3] * m[1]);
       const float k2 = row2 / std::sqrt(((cx * cx) + (cy * cy)) + (cz * cz));
       const s32 r1[3] = {s16(s32(m[3] * k1)), s16(s32(m[4] * k1)), s16(s32(m[5] * k1))};
       const s32 r2[3] = {s16(s32(cx * k2)), s16(s32(cy * k2)), s16(s32(cz * k2))};
-      const mat9 want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14), s16((r1[2] * r2[0] - r1[0] * r2[2]) >> 14),
-                         s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14), s16(r1[0]), s16(r1[1]), s16(r1[2]),
-                         s16(r2[0]), s16(r2[1]), s16(r2[2])};
+      const mat9 want = {s16((r1[1] * r2[2] - r1[2] * r2[1]) >> 14),
+                         s16((r1[2] * r2[0] - r1[0] * r2[2]) >> 14),
+                         s16((r1[0] * r2[1] - r1[1] * r2[0]) >> 14),
+                         s16(r1[0]),
+                         s16(r1[1]),
+                         s16(r1[2]),
+                         s16(r2[0]),
+                         s16(r2[1]),
+                         s16(r2[2])};
       EXPECT_EQ(locals[0], want) << t << " " << weight;
       TearDown();
     }
@@ -428,10 +435,14 @@ TEST_F(MultipartRoutineTest, ModelChoiceAndBuilder) {
     u32 want_model;
   };
   const draw_case cases[] = {
-      {-1, 200, 300, 0, 0, 0},          {1, 127, 300, 0, 0, 0},
-      {1, 200, 100, 0, kModelPacket, 200},     {0, 200, 300, 0, kModelPacket, 200},
-      {2, 200, 128, 0, kModelPacket, 128},     {0, 200, 300, 0x0200, kModelPacketAlt, 200},
-      {0, 200, 300, 0x0020, kModelPacket, 200}, {0, -200, 300, 0, 0, 0},
+      {-1, 200, 300, 0, 0, 0},
+      {1, 127, 300, 0, 0, 0},
+      {1, 200, 100, 0, kModelPacket, 200},
+      {0, 200, 300, 0, kModelPacket, 200},
+      {2, 200, 128, 0, kModelPacket, 128},
+      {0, 200, 300, 0x0200, kModelPacketAlt, 200},
+      {0, 200, 300, 0x0020, kModelPacket, 200},
+      {0, -200, 300, 0, 0, 0},
   };
   for (int t = 0; t < 2; ++t) {
     for (const draw_case& k : cases) {
@@ -557,8 +568,14 @@ class SpawnTest : public MultipartRoutineTest {
     // The third angle 0x197F from the parent's x = -1. Speed 159 (y = -1):
     // trunc(-1 * 159), (0x3FF & 0x1FF) + 256, trunc(0.5 * 159 = 79.5).
     // Spins: 512 + the low byte 0x78 of x, 256 - (x & 31), 0.
-    piece_image::free_piece(want, {kFreePiece, kNew, 0x0123, floor, {0x345678, -1, 0x3FF}, {0xC000, 0, 0x197F},
-                                   {-159, 0x3FF - 0x200 + 256, 79}, {0x78 + 512, 256 - 24, 0}});
+    piece_image::free_piece(want, {kFreePiece,
+                                   kNew,
+                                   0x0123,
+                                   floor,
+                                   {0x345678, -1, 0x3FF},
+                                   {0xC000, 0, 0x197F},
+                                   {-159, 0x3FF - 0x200 + 256, 79},
+                                   {0x78 + 512, 256 - 24, 0}});
     if (anchor >= 0) piece_image::anchored(want, anchor, kAttachedPiece, offset);
     want.check();
   }

@@ -51,7 +51,8 @@ TEST_F(PartWrappersTest, PublishingWrappersFillTheirSlot) {
       EXPECT_EQ(called_addrs(), (std::vector<u32>{w.step}));
       EXPECT_EQ(calls()[0].a[0], kPart);
       EXPECT_EQ(get_pos(w.slot), (vec3{123, k.want_y, -456}));
-      EXPECT_EQ(peek32(w.slot == kPointSlot1 ? kPointSlot3 : kPointSlot1), w.slot == kPointSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
+      EXPECT_EQ(peek32(w.slot == kPointSlot1 ? kPointSlot3 : kPointSlot1),
+                w.slot == kPointSlot1 ? 0xA3A3A3A3u : 0xA1A1A1A1u);
       EXPECT_EQ(peek32(kPointSlot2), 0xA2A2A2A2u);
       TearDown();
     }
@@ -76,10 +77,18 @@ TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
   const mat9 tilted = {0x4000, 0, 0, 0, 0x4000, 0, 0x1000, 0, 0x2000};
   const geo_case cases[] = {
       {1.0f / 16384, 0, {1000, 2000, 3000}, kQuarter, {1000, 2010, 2997}, kQuarter},
-      {1.0f / 16384, 0x4000, {1000, 2000, 3000}, kQuarter, {1000, 2010, 2997},
+      {1.0f / 16384,
+       0x4000,
+       {1000, 2000, 3000},
+       kQuarter,
+       {1000, 2010, 2997},
        {0, 0, -0x4000, -0x4000, 0, 0, 0, 0x4000, 0}},
       // sin = -32768: its negation stays -32768; 1009.25 -> 1009, 2998.5 -> 2998.
-      {1.0f / 16384, 0x0100, {1000, 2000, 3000}, tilted, {1009, 2000, 2998},
+      {1.0f / 16384,
+       0x0100,
+       {1000, 2000, 3000},
+       tilted,
+       {1009, 2000, 2998},
        {-0x2000, 0, -0x4000, 0, 0x4000, 0, -0x8000, 0, 0}},
       {1.0f / 32768, 0, {0, 0, 0}, kIdentity, {-1, 0, 1}, kIdentity},  // -1.5 -> -1, 1.5 -> 1
   };
@@ -120,9 +129,9 @@ TEST_F(PartWrappersTest, OwnModelTests) {
     s32 want_y;
   };
   const own_case cases[] = {
-      {-1, 200, 640, 0, false, 0},     {0, 200, 640, 0, true, 2000},   {0, 127, 640, 0, false, 0},
-      {0, 128, 640, 0, true, 2000},    {0, 200, 127, 0, false, 0},     {0, 200, 128, 0, true, 2000},
-      {0, 200, -640, 0, false, 0},     {0, 200, 640, 0x0010, false, 0}, {0, 200, 640, 0x0020, true, -777},
+      {-1, 200, 640, 0, false, 0},  {0, 200, 640, 0, true, 2000},    {0, 127, 640, 0, false, 0},
+      {0, 128, 640, 0, true, 2000}, {0, 200, 127, 0, false, 0},      {0, 200, 128, 0, true, 2000},
+      {0, 200, -640, 0, false, 0},  {0, 200, 640, 0x0010, false, 0}, {0, 200, 640, 0x0020, true, -777},
   };
   for (const own_case& k : cases) {
     SetUp();

@@ -117,13 +117,15 @@ class PlacementTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i)
         for (u32 j = 0; j < 3; ++j) {
           u32 s = 0;
-          for (u32 k = 0; k < 3; ++k) s += u32(s32(g::rds16(l + 6 * i + 2 * k))) * u32(s32(g::rds16(p + 6 * k + 2 * j)));
+          for (u32 k = 0; k < 3; ++k)
+            s += u32(s32(g::rds16(l + 6 * i + 2 * k))) * u32(s32(g::rds16(p + 6 * k + 2 * j)));
           g::wr16(d + 6 * i + 2 * j, u16(s32(s) >> 14));
         }
     });
     for (u32 b : {kModelPacket, kModelPacketAlt})
       stub(b, [this, b](u32) {
-        packets.push_back({b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::RA), get_pos(g::r(g::A1)), get_mat(g::r(g::A2))});
+        packets.push_back(
+            {b, g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::RA), get_pos(g::r(g::A1)), get_mat(g::r(g::A2))});
       });
   }
 

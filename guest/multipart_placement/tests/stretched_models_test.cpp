@@ -200,8 +200,8 @@ TEST_F(StretchedModelsTest, EachCopyThroughItsOwnConstantsOnFullFrames) {
     const float ux = fx * u, uy = fy * u, uz = fz * u;
     const float p = a * ux, q = a * uy, w = a * uz;
     auto e = [](float v) { return s16(s32(v)); };
-    const fixture::q14_matrix m = {e(p * ux + c.e), e(p * uy), e(p * uz), e(p * uy), e(q * uy + c.e), e(q * uz),
-                                   e(p * uz),       e(q * uz), e(w * uz + c.e)};
+    const fixture::q14_matrix m = {e(p * ux + c.e), e(p * uy), e(p * uz), e(p * uy),      e(q * uy + c.e),
+                                   e(q * uz),       e(p * uz), e(q * uz), e(w * uz + c.e)};
     EXPECT_EQ(packets[0].mat, fixture::q14_product(fixture::kFrameA, m)) << std::hex << st.routine;
     TearDown();
   }

@@ -31,11 +31,9 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
     int opens, evals;
   };
   const mode_case cases[] = {
-      {0x4007, 0x0001, 0x0000, 2, 0x4001, 0, 1},   // bits 1 and 2 always end cleared
-      {0x0000, 0x0010, 0x0100, 5, 0x0110, 0, 1},
-      {0x0001, 0x0000, 0x8000, 1, 0x8001, 0, 0},   // released: nothing else
-      {0x0000, 0x0000, 0x0000, 1, 0x0000, 1, 1},
-      {0x0006, 0x0000, 0x0000, 0, 0x0000, 0, 0},   // reset
+      {0x4007, 0x0001, 0x0000, 2, 0x4001, 0, 1},  // bits 1 and 2 always end cleared
+      {0x0000, 0x0010, 0x0100, 5, 0x0110, 0, 1}, {0x0001, 0x0000, 0x8000, 1, 0x8001, 0, 0},  // released: nothing else
+      {0x0000, 0x0000, 0x0000, 1, 0x0000, 1, 1}, {0x0006, 0x0000, 0x0000, 0, 0x0000, 0, 0},  // reset
   };
   for (u32 routine : kRoutines) {
     for (const mode_case& k : cases) {
@@ -121,9 +119,20 @@ TEST_F(TrackTransformsTest, MirrorAndWorldPosition) {
 // of two; the other routine's a decoy): every term of the pose.
 TEST_F(TrackTransformsTest, PoseTurnedOnEveryAxisOnEitherFrame) {
   for (int r = 0; r < 2; ++r) {
-    const fixture::part_pose_layout L = {kPart,        kObj,           kParent,    kScale[r],        PART_PARENT,
-                                         kObjIndex,    OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                         PART_MATRIX,  kSineTable,     PART_POS,   PART_MATRIX};
+    const fixture::part_pose_layout L = {kPart,
+                                         kObj,
+                                         kParent,
+                                         kScale[r],
+                                         PART_PARENT,
+                                         kObjIndex,
+                                         OBJ_PART_CONTROL,
+                                         OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX,
+                                         PART_POS,
+                                         PART_MATRIX,
+                                         kSineTable,
+                                         PART_POS,
+                                         PART_MATRIX};
     fixture::check_part_pose(
         L,
         [this, r] {

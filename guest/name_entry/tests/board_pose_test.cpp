@@ -9,7 +9,7 @@
 using namespace name_entry;
 
 namespace {
-constexpr s16 kB[9] = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x2000};   // the view's matrix
+constexpr s16 kB[9] = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x2000};       // the view's matrix
 constexpr s16 kL[9] = {0x4000, 3, -7, 100, 0x3000, 5, -200, 9, 0x2000};  // the local matrix
 }  // namespace
 
@@ -172,16 +172,17 @@ TEST_F(AttachedTest, ZeroAxisGivesTheParentsPoseAndOffsetsInModelUnits) {
   EXPECT_EQ(s32(peek32(rec + PART_POS + 4)), 2000);
   EXPECT_EQ(s32(peek32(rec + PART_POS + 8)), 3000 + 370);
   EXPECT_EQ(a_at_product, (std::vector<u16>{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
-  EXPECT_EQ(log, (std::vector<logged_call>{{kMatrixProduct, {parent + PART_MATRIX, log[0].a[1], rec + PART_MATRIX, log[0].a[3]}},
-                                           {kModelPacketParam, {0x0C70, rec + PART_POS, rec + PART_MATRIX, 0xFFFF8123u}}}));
+  EXPECT_EQ(log, (std::vector<logged_call>{
+                     {kMatrixProduct, {parent + PART_MATRIX, log[0].a[1], rec + PART_MATRIX, log[0].a[3]}},
+                     {kModelPacketParam, {0x0C70, rec + PART_POS, rec + PART_MATRIX, 0xFFFF8123u}}}));
 }
 
 TEST_F(AttachedTest, WobbleRotatesAboutTheNormalisedAxis) {
-  poke32(rec + NAME_AXIS + 8, 5);       // axis (0, 0, 5): unit z
-  poke16(rec + NAME_WOBBLE, 0x4000);    // a quarter turn: cw = 0, sw = 0x4000
+  poke32(rec + NAME_AXIS + 8, 5);     // axis (0, 0, 5): unit z
+  poke16(rec + NAME_WOBBLE, 0x4000);  // a quarter turn: cw = 0, sw = 0x4000
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_EQ(a_at_product, (std::vector<u16>{0, 0x4000, 0, 0xC000, 0, 0, 0, 0, 0x4000}));
-  poke16(rec + NAME_WOBBLE, 0);          // angle 0: the identity
+  poke16(rec + NAME_WOBBLE, 0);  // angle 0: the identity
   ASSERT_TRUE(frame_of(kAttached));
   EXPECT_EQ(a_at_product, (std::vector<u16>{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000}));
 }

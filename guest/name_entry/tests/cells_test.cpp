@@ -26,7 +26,7 @@ TEST_F(CellsTest, CellBoxTakesShotsWithinItsSixtyFourByFortyEightPixels) {
   struct Case {
     s32 x, y;
     bool hit;
-  } cases[] = {{288, 217, true}, {351, 264, true}, {320, 240, true}, {287, 240, false},
+  } cases[] = {{288, 217, true},  {351, 264, true},  {320, 240, true}, {287, 240, false},
                {352, 240, false}, {320, 216, false}, {320, 265, false}};
   for (const auto& c : cases) {
     shot(c.x, c.y);
@@ -58,10 +58,10 @@ TEST_F(CellsTest, CellsAndDeleteKeyTakeHitsByTheCount) {
   struct Case {
     u32 routine;
     s16 count;
-    u16 hit_cell;  // 0xFFFF: swallowed
+    u16 hit_cell;    // 0xFFFF: swallowed
     u16 fade_after;  // from 0x2000, one unpaused frame
   } cases[] = {
-      {kCell, 0, 17, 0x2400}, {kCell, 2, 17, 0x2400}, {kCell, 3, 0xFFFF, 0x1C00},
+      {kCell, 0, 17, 0x2400},          {kCell, 2, 17, 0x2400},      {kCell, 3, 0xFFFF, 0x1C00},
       {kDeleteKey, 0, 0xFFFF, 0x1C00}, {kDeleteKey, 3, 31, 0x2400},
   };
   for (const auto& c : cases) {
@@ -102,11 +102,13 @@ TEST_F(CellsTest, EndKeyTakesTheEndShotAndBlinksWithThreeCharacters) {
   EXPECT_EQ(peek16(rec + NAME_CODE), 60u);
   EXPECT_EQ(peek32(rec + PART_OFFSET), 248u);
   // x = -(248 * -32768) / 773 = 10512, y = -(-72 * -32768) / 773 = -3052
-  EXPECT_EQ(log_of(kModelDrawPrefixed).back(), (logged_call{kModelDrawPrefixed, {3172, 10512, u32(-3052), u32(-32768), 0, 0, 0, 0x3C00}}));
+  EXPECT_EQ(log_of(kModelDrawPrefixed).back(),
+            (logged_call{kModelDrawPrefixed, {3172, 10512, u32(-3052), u32(-32768), 0, 0, 0, 0x3C00}}));
   struct Case {
     s32 x, y;
     bool hit;
-  } cases[] = {{528, 280, true}, {607, 343, true}, {527, 300, false}, {608, 300, false}, {560, 279, false}, {560, 344, false}};
+  } cases[] = {{528, 280, true},  {607, 343, true},  {527, 300, false},
+               {608, 300, false}, {560, 279, false}, {560, 344, false}};
   for (const auto& c : cases) {
     shot(c.x, c.y);
     poke16(kHitCell, 0xFFFF);
@@ -176,7 +178,8 @@ TEST_F(CellsTest, CursorGlidesToTheNextSlotAndBlinksThere) {
   ASSERT_TRUE(frame_of(kCursor));
   ASSERT_EQ(log_of(kModelDrawPrefixed).size(), 1u);
   // x = -(-160 * -36864) / 773 = -7630, y = -(-80 * -36864) / 773 = -3815
-  EXPECT_EQ(log_of(kModelDrawPrefixed)[0], (logged_call{kModelDrawPrefixed, {3173, u32(-7630), u32(-3815), u32(-36864), 0, 0, 0, 0x4000}}));
+  EXPECT_EQ(log_of(kModelDrawPrefixed)[0],
+            (logged_call{kModelDrawPrefixed, {3173, u32(-7630), u32(-3815), u32(-36864), 0, 0, 0, 0x4000}}));
   poke16(kCount, 3);
   poke16(kState, 1);
   log.clear();

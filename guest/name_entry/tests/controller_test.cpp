@@ -105,7 +105,7 @@ TEST_F(ControllerTest, AFullPoolLeavesObjectsOutAndCellsWithoutTheirBoard) {
   ASSERT_TRUE(frame_of(kController));
   EXPECT_EQ(peek8(record(-1)), 0x55);
   EXPECT_EQ(peek16(record(103) + PART_PARENT), 0xFFFFu);  // cell 0
-  EXPECT_EQ(peek16(record(106) + NAME_CODE), 3u);          // cell 3 keeps its code
+  EXPECT_EQ(peek16(record(106) + NAME_CODE), 3u);         // cell 3 keeps its code
 }
 
 TEST_F(ControllerTest, WaitOpensTheEntryOnTheFortiethCountedFrame) {
@@ -131,8 +131,8 @@ TEST_F(ControllerTest, SendAndExchangeStepsCloseByThePartnerOrTheTimeout) {
     u16 state_after;
     int sends;
   } cases[] = {
-      {1, 0, 0, 5, 1, 0},  {2, 0, 0, 5, 2, 1}, {3, 1, 3, 5, 4, 1}, {3, 1, 2, 5, 3, 1},
-      {3, 0, 4, 5, 3, 1},  {3, 0, 0, 0, 4, 1}, {5, 1, 3, 0, 5, 0}, {-1, 1, 3, 0, 0xFFFF, 0},
+      {1, 0, 0, 5, 1, 0}, {2, 0, 0, 5, 2, 1}, {3, 1, 3, 5, 4, 1}, {3, 1, 2, 5, 3, 1},
+      {3, 0, 4, 5, 3, 1}, {3, 0, 0, 0, 4, 1}, {5, 1, 3, 0, 5, 0}, {-1, 1, 3, 0, 0xFFFF, 0},
   };
   for (const auto& c : cases) {
     log.clear();

@@ -9,8 +9,12 @@ using namespace name_entry;
 
 class ScreenElementsTest : public NameEntryTest {
  protected:
-  static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) { return c5(rankings::kTileBlock, u32(c), u32(r), e, u32(w), u32(h)); }
-  static logged_call blank(s32 c, s32 r, s32 w, s32 h) { return c5(rankings::kFillTile, u32(c), u32(r), 32, u32(w), u32(h)); }
+  static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) {
+    return c5(rankings::kTileBlock, u32(c), u32(r), e, u32(w), u32(h));
+  }
+  static logged_call blank(s32 c, s32 r, s32 w, s32 h) {
+    return c5(rankings::kFillTile, u32(c), u32(r), 32, u32(w), u32(h));
+  }
 };
 
 TEST_F(ScreenElementsTest, GunStoresTheTriggerResultAndClearsTheHitCell) {
@@ -49,7 +53,7 @@ TEST_F(ScreenElementsTest, NameFieldEditsTheNameByTheHitCell) {
       {1, 2, -1, {7, 8, 30}, {7, 8, 30}, 2, 1},
       {1, 1, 100, {7, 30, 30}, {7, 30, 30}, 1, 2},
       {2, 1, 5, {7, 30, 30}, {7, 30, 30}, 1, 2},
-      {1, 2, 5, {7, 8, 30}, {7, 8, 5}, 3, 1},       // the third letter still goes in
+      {1, 2, 5, {7, 8, 30}, {7, 8, 5}, 3, 1},        // the third letter still goes in
       {1, 0, 29, {30, 30, 30}, {29, 30, 30}, 1, 1},  // code 29, the last one with a glyph
   };
   for (const auto& c : cases) {
@@ -128,8 +132,10 @@ TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
     std::vector<logged_call> digits;
   } cases[] = {
       {3, 0, {t(3, 18, 0x4297 + 18, 2, 3), t(5, 19, 0x42DB, 2, 2), t(29, 18, 0x43A8, 2, 3)}},
-      {12, 305, {t(1, 18, 0x4297 + 6, 2, 3), t(3, 18, 0x4297 + 12, 2, 3), t(5, 19, 0x42DF, 2, 2),
-                 t(29, 18, 0x43A8 + 30, 2, 3), t(27, 18, 0x43A8, 2, 3), t(25, 18, 0x43A8 + 18, 2, 3)}},
+      {12,
+       305,
+       {t(1, 18, 0x4297 + 6, 2, 3), t(3, 18, 0x4297 + 12, 2, 3), t(5, 19, 0x42DF, 2, 2), t(29, 18, 0x43A8 + 30, 2, 3),
+        t(27, 18, 0x43A8, 2, 3), t(25, 18, 0x43A8 + 18, 2, 3)}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -59,8 +59,8 @@ TEST_F(ScreenTest, StartSetsUpTheScreenAndRunsItsFirstFrame) {
   stub_ret(kPoolAlloc, 5);
   ASSERT_TRUE(run(kStart));
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kPoolReset, kK5m1Bits, kRasterLine, kBackdrop, kClearPage, kTextMode,
-                                               kDisplayReset, kFadeStop, kK5m1Bits, kPoolAlloc, kMusicSelect,
-                                               kLinkRead, kPoolPass, kSendState, kLinkClose, kCoinStep}));
+                                              kDisplayReset, kFadeStop, kK5m1Bits, kPoolAlloc, kMusicSelect, kLinkRead,
+                                              kPoolPass, kSendState, kLinkClose, kCoinStep}));
   EXPECT_EQ(args_of(kK5m1Bits), (std::vector<u32>{0, 1}));
   EXPECT_EQ(args_of(kRasterLine), (std::vector<u32>{0xFFFFFFFFu}));
   EXPECT_EQ(args_of(kTextMode), (std::vector<u32>{23}));
@@ -114,10 +114,10 @@ TEST_F(ScreenTest, StepKeepsTheLinkTimeoutAndPicksTheFrameType) {
   } cases[] = {
       {0, true, 4, 4, 9, 24, 0, 0, 3},
       {1, true, 4, 4, 9, 24, kLinkHandlers, 16, 4},
-      {1, true, 4, 4, 0, 24, 0, 0, 4},     // run out: not refreshed
-      {1, true, 3, 4, 9, 24, 0, 8, 4},     // another frame type: counts down
-      {1, true, 4, 0, 9, 24, 0, 8, 4},     // link flag off: counts down
-      {1, false, 4, 4, 9, 24, 0, 0, 4},    // stamps differ: timeout over
+      {1, true, 4, 4, 0, 24, 0, 0, 4},   // run out: not refreshed
+      {1, true, 3, 4, 9, 24, 0, 8, 4},   // another frame type: counts down
+      {1, true, 4, 0, 9, 24, 0, 8, 4},   // link flag off: counts down
+      {1, false, 4, 4, 9, 24, 0, 0, 4},  // stamps differ: timeout over
       {1, true, 4, 4, 9, 17, kLinkHandlers, 16, 3},
   };
   for (const auto& c : cases) {

@@ -20,8 +20,8 @@ TEST_F(SecondSequenceFrameTest, RunsTheStepThenMapsTheExitCode) {
     u32 mode_after;
     u32 step_after;
   } cases[] = {
-      {4, 4, 0, 16, 4}, {13, 0, 0, 16, 0}, {0xFFFFFFFFu, 0, 3, 7, 0}, {12, 12, 1, 5, 12},
-      {2, 2, 2, 5, 2},  {5, 5, 0xFFFFFFFFu, 5, 5},
+      {4, 4, 0, 16, 4},   {13, 0, 0, 16, 0}, {0xFFFFFFFFu, 0, 3, 7, 0},
+      {12, 12, 1, 5, 12}, {2, 2, 2, 5, 2},   {5, 5, 0xFFFFFFFFu, 5, 5},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -26,26 +26,93 @@ TEST_F(ObjectBodiesTest, InitialiserWritesEveryFieldAndLeavesTheRest) {
   g::r(g::S2, 0x333);
   g::r(g::A0, b);
   ASSERT_TRUE(run(kInitBody));
-  struct field { u32 off; int size; u32 value; };
+  struct field {
+    u32 off;
+    int size;
+    u32 value;
+  };
   const field fields[] = {
-      {0, 4, 0},        {4, 4, 0xCAFEBABEu}, {8, 4, kEntry},     {12, 4, kEntry},     {24, 4, 0xFFFFFFFFu},
-      {56, 4, ~0u},     {108, 2, 0},         {110, 1, 0},        {128, 1, 0},         {129, 1, 0},
-      {130, 2, 0x8123}, {132, 2, 0xFFFF},    {134, 2, 0xFFFF},   {136, 2, 0xFFFF},    {138, 2, 0xFFFF},
-      {140, 2, 0xFFFF}, {142, 2, 0},         {144, 2, 0},        {152, 2, 0xFFFF},    {154, 2, 0xFFFF},
-      {168, 4, 0},      {172, 4, 0},         {176, 4, 0},        {180, 4, 0},         {184, 4, 0},
-      {188, 4, 0},      {204, 4, 0},         {208, 4, 0},        {212, 4, 0},         {216, 4, 0},
-      {224, 2, 0},      {226, 2, 0},         {228, 2, 0},        {230, 2, 0},         {232, 2, 0},
-      {234, 2, 0},      {242, 1, 0},         {244, 4, ~0u},      {248, 4, ~0u},       {256, 2, 0},
-      {258, 2, 0},      {260, 2, 0},         {262, 2, 1},        {266, 2, 0},         {270, 2, 4},
-      {272, 4, ~0u},    {276, 4, ~0u},       {280, 4, ~0u},      {284, 4, 0},         {288, 4, 0},
-      {304, 2, 0},      {308, 2, 0x4000},    {324, 2, 0xFFFF},   {326, 2, 0},         {328, 2, 0},
-      {330, 2, 0},      {332, 2, 0},         {334, 2, 0xFFFF},   {338, 1, 0},         {339, 1, 0xFF},
-      {340, 1, 0},      {342, 1, 0},         {343, 1, 0},
+      {0, 4, 0},
+      {4, 4, 0xCAFEBABEu},
+      {8, 4, kEntry},
+      {12, 4, kEntry},
+      {24, 4, 0xFFFFFFFFu},
+      {56, 4, ~0u},
+      {108, 2, 0},
+      {110, 1, 0},
+      {128, 1, 0},
+      {129, 1, 0},
+      {130, 2, 0x8123},
+      {132, 2, 0xFFFF},
+      {134, 2, 0xFFFF},
+      {136, 2, 0xFFFF},
+      {138, 2, 0xFFFF},
+      {140, 2, 0xFFFF},
+      {142, 2, 0},
+      {144, 2, 0},
+      {152, 2, 0xFFFF},
+      {154, 2, 0xFFFF},
+      {168, 4, 0},
+      {172, 4, 0},
+      {176, 4, 0},
+      {180, 4, 0},
+      {184, 4, 0},
+      {188, 4, 0},
+      {204, 4, 0},
+      {208, 4, 0},
+      {212, 4, 0},
+      {216, 4, 0},
+      {224, 2, 0},
+      {226, 2, 0},
+      {228, 2, 0},
+      {230, 2, 0},
+      {232, 2, 0},
+      {234, 2, 0},
+      {242, 1, 0},
+      {244, 4, ~0u},
+      {248, 4, ~0u},
+      {256, 2, 0},
+      {258, 2, 0},
+      {260, 2, 0},
+      {262, 2, 1},
+      {266, 2, 0},
+      {270, 2, 4},
+      {272, 4, ~0u},
+      {276, 4, ~0u},
+      {280, 4, ~0u},
+      {284, 4, 0},
+      {288, 4, 0},
+      {304, 2, 0},
+      {308, 2, 0x4000},
+      {324, 2, 0xFFFF},
+      {326, 2, 0},
+      {328, 2, 0},
+      {330, 2, 0},
+      {332, 2, 0},
+      {334, 2, 0xFFFF},
+      {338, 1, 0},
+      {339, 1, 0xFF},
+      {340, 1, 0},
+      {342, 1, 0},
+      {343, 1, 0},
       // Fields left alone keep the previous object's bytes.
-      {16, 4, 0xA5A5A5A5u}, {28, 4, 0xA5A5A5A5u}, {60, 4, 0xA5A5A5A5u}, {92, 4, 0xA5A5A5A5u},
-      {146, 4, 0xA5A5A5A5u}, {156, 4, 0xA5A5A5A5u}, {192, 4, 0xA5A5A5A5u}, {220, 4, 0xA5A5A5A5u},
-      {236, 4, 0xA5A5A5A5u}, {243, 1, 0xA5}, {252, 4, 0xA5A5A5A5u}, {264, 2, 0xA5A5}, {268, 2, 0xA5A5},
-      {292, 4, 0xA5A5A5A5u}, {336, 2, 0xA5A5}, {341, 1, 0xA5}, {344, 4, 0xA5A5A5A5u},
+      {16, 4, 0xA5A5A5A5u},
+      {28, 4, 0xA5A5A5A5u},
+      {60, 4, 0xA5A5A5A5u},
+      {92, 4, 0xA5A5A5A5u},
+      {146, 4, 0xA5A5A5A5u},
+      {156, 4, 0xA5A5A5A5u},
+      {192, 4, 0xA5A5A5A5u},
+      {220, 4, 0xA5A5A5A5u},
+      {236, 4, 0xA5A5A5A5u},
+      {243, 1, 0xA5},
+      {252, 4, 0xA5A5A5A5u},
+      {264, 2, 0xA5A5},
+      {268, 2, 0xA5A5},
+      {292, 4, 0xA5A5A5A5u},
+      {336, 2, 0xA5A5},
+      {341, 1, 0xA5},
+      {344, 4, 0xA5A5A5A5u},
   };
   for (const field& f : fields) {
     const u32 got = f.size == 4 ? peek32(b + f.off) : f.size == 2 ? peek16(b + f.off) : peek8(b + f.off);
@@ -63,12 +130,20 @@ class BindingTest : public BodiesTest {
  protected:
   void SetUp() override {
     BodiesTest::SetUp();
-    struct r { s32 i; s16 kind; u16 flags; s16 next; s16 group; s16 part; u16 id; };
+    struct r {
+      s32 i;
+      s16 kind;
+      u16 flags;
+      s16 next;
+      s16 group;
+      s16 part;
+      u16 id;
+    };
     const r recs[] = {
-        {10, 1, 1, 11, 0, 0, 0x0A0A},   {11, 2, 0, 12, 10, 1, 0x0B0B}, {12, 1, 0, 13, 0, 0, 0x0C0C},
-        {13, 2, 0, 14, 10, 3, 0x0D0D},  {14, 1, 1, 15, 0, 0, 0x0E0E},  {15, 2, 0, 16, 14, 5, 0x0F0F},
-        {16, 7, 0, -1, 0, 0, 0x1010},   {20, 1, 1, -1, 0, 0, 0x2020},  {21, 2, 0, 30, 10, 9, 0x2121},
-        {22, 3, 1, -1, 0, 0, 0x2222},   {23, 1, 1, 16, 0, 0, 0x8023},
+        {10, 1, 1, 11, 0, 0, 0x0A0A},  {11, 2, 0, 12, 10, 1, 0x0B0B}, {12, 1, 0, 13, 0, 0, 0x0C0C},
+        {13, 2, 0, 14, 10, 3, 0x0D0D}, {14, 1, 1, 15, 0, 0, 0x0E0E},  {15, 2, 0, 16, 14, 5, 0x0F0F},
+        {16, 7, 0, -1, 0, 0, 0x1010},  {20, 1, 1, -1, 0, 0, 0x2020},  {21, 2, 0, 30, 10, 9, 0x2121},
+        {22, 3, 1, -1, 0, 0, 0x2222},  {23, 1, 1, 16, 0, 0, 0x8023},
     };
     for (const r& x : recs) {
       poke16(rec(x.i) + REC_KIND, u16(x.kind));
@@ -83,7 +158,12 @@ class BindingTest : public BodiesTest {
 };
 
 TEST_F(BindingTest, ByIndexResolvesFirstRecordsPartsAndFailures) {
-  struct c { s16 index; s16 part; s16 result; u16 id; };
+  struct c {
+    s16 index;
+    s16 part;
+    s16 result;
+    u16 id;
+  };
   const c cases[] = {
       {-1, 0, -1, 0xFFFF},  // the cleared binding
       {10, 0, 10, 0x0A0A},  // an object's first record
@@ -121,7 +201,10 @@ TEST_F(BindingTest, ByIndexResolvesFirstRecordsPartsAndFailures) {
 // record at -2 (next index 0, a record of kind 0) to a foreign kind (-3);
 // 0x7FFF names no RAM and is left out there.
 TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
-  struct c { s16 index, part, result; u16 id; };
+  struct c {
+    s16 index, part, result;
+    u16 id;
+  };
   auto bind = [this](const c& x) {
     g::r(g::A0, body(3));
     g::r(g::A1, u32(s32(x.index)));
@@ -202,12 +285,19 @@ class SetupTest : public BodiesTest {
 };
 
 TEST_F(SetupTest, LinkedSetupByChoiceCopyFlagAndLink) {
-  struct c { u32 choice; u32 copy; s32 timeout; u32 flags; u16 link_id; u16 link_index; };
+  struct c {
+    u32 choice;
+    u32 copy;
+    s32 timeout;
+    u32 flags;
+    u16 link_id;
+    u16 link_index;
+  };
   const c cases[] = {
-      {1, 1, 1, 0x80000030u, 0x9001, 0x2A},   // linked: a copy of the other cabinet's object
-      {2, 0, 16, 0x30u, 0x9001, 0x2A},        // S = 0 never marks a copy
-      {3, 1, 0, 0x30u, 0x9001, 0x2A},         // the link is down
-      {4, 1, -5, 0x30u, 0xFFFF, 0xFFFF},      // no player bits: no linked object
+      {1, 1, 1, 0x80000030u, 0x9001, 0x2A},  // linked: a copy of the other cabinet's object
+      {2, 0, 16, 0x30u, 0x9001, 0x2A},       // S = 0 never marks a copy
+      {3, 1, 0, 0x30u, 0x9001, 0x2A},        // the link is down
+      {4, 1, -5, 0x30u, 0xFFFF, 0xFFFF},     // no player bits: no linked object
   };
   for (const c& x : cases) {
     TearDown();
@@ -282,14 +372,15 @@ TEST_F(ObjectBodiesTest, RingLookupOrderAndResults) {
     poke16(ring_entry(n) + 4, u16(idx[n]));
     poke16(ring_entry(n) + 6, 0xEEEE);
   }
-  struct c { u32 start; u32 key; u32 v0; };
+  struct c {
+    u32 start;
+    u32 key;
+    u32 v0;
+  };
   const c cases[] = {
       {0, 0x80600000u, 0xFFFFFFFFu},  // order 3, 2, 1, 0: entry 2 (free) matches first
       {1, 0x80600000u, 5},            // order 0, 3, 2, 1: entry 0 first
-      {2, 0x80610000u, 6},
-      {1, 0, 7},
-      {1, 0x80620000u, 0xFFFFFFFEu},
-      {2, 0xFFFFFFFFu, 0xFFFFFFFFu},
+      {2, 0x80610000u, 6},           {1, 0, 7}, {1, 0x80620000u, 0xFFFFFFFEu}, {2, 0xFFFFFFFFu, 0xFFFFFFFFu},
   };
   for (const c& x : cases) {
     poke32(kRingStart, x.start);
@@ -408,10 +499,14 @@ TEST_F(ObjectBodiesTest, ResetWritesTheBlockRingAndCacheInOrder) {
 }
 
 TEST_F(ObjectBodiesTest, PlayerRecordOfAnObjectAndPerPlayerValues) {
-  struct c { u16 obj_flags; u32 first_flags; u32 v0; };
+  struct c {
+    u16 obj_flags;
+    u32 first_flags;
+    u32 v0;
+  };
   const c cases[] = {
-      {0x0000, 0x0, 0x802F4060u}, {0x0100, 0x0, 0x802F44D4u},
-      {0x0000, 0x2, 0x802F44D4u}, {0xFEFF, 0xFFFFFFFDu, 0x802F4060u}, {0x0100, 0x2, 0x802F4060u},
+      {0x0000, 0x0, 0x802F4060u},         {0x0100, 0x0, 0x802F44D4u}, {0x0000, 0x2, 0x802F44D4u},
+      {0xFEFF, 0xFFFFFFFDu, 0x802F4060u}, {0x0100, 0x2, 0x802F4060u},
   };
   for (const c& x : cases) {
     poke16(body(2) + in_block(OBJ_DRAW_FLAGS), x.obj_flags);
@@ -422,10 +517,14 @@ TEST_F(ObjectBodiesTest, PlayerRecordOfAnObjectAndPerPlayerValues) {
   }
   poke_bytes(kDefaultEntry, {0x11, 0x11, 0xFF, 0xFF, 0x33, 0x33, 0x00, 0x07});
   poke_bytes(0x80650000u, {0x11, 0x11, 0x80, 0x01, 0x33, 0x33, 0x90, 0x02});
-  struct v { u32 flags; u32 entry; u32 v0; };
+  struct v {
+    u32 flags;
+    u32 entry;
+    u32 v0;
+  };
   const v values[] = {
-      {0, 0xFFFFFFFFu, 0xFFFFu}, {2, 0xFFFFFFFFu, 7}, {0, 0x80650000u, 0x8001u}, {0xFFFFFFFDu, 0x80650000u, 0x8001u},
-      {2, 0x80650000u, 0x9002u},
+      {0, 0xFFFFFFFFu, 0xFFFFu},           {2, 0xFFFFFFFFu, 7},       {0, 0x80650000u, 0x8001u},
+      {0xFFFFFFFDu, 0x80650000u, 0x8001u}, {2, 0x80650000u, 0x9002u},
   };
   for (const v& x : values) {
     poke32(player_record::record(1) + PR_FLAGS, x.flags);

@@ -34,11 +34,14 @@ class RemovalTest : public BodiesTest {
 };
 
 TEST_F(RemovalTest, RemovalAnnouncesSharedObjectsOwnedHereOnce) {
-  struct c { u32 flags; bool announce; bool release; };
+  struct c {
+    u32 flags;
+    bool announce;
+    bool release;
+  };
   const c cases[] = {
-      {0x00001000u, true, true},   {0x00000010u, false, true}, {0x00000030u, true, true},
-      {0x00000020u, true, true},   {0x00800010u, true, true},  {0x80001000u, false, true},
-      {0x08000000u, false, false},
+      {0x00001000u, true, true}, {0x00000010u, false, true}, {0x00000030u, true, true},   {0x00000020u, true, true},
+      {0x00800010u, true, true}, {0x80001000u, false, true}, {0x08000000u, false, false},
   };
   for (const c& x : cases) {
     TearDown();
@@ -64,11 +67,11 @@ TEST_F(RemovalTest, RemovalAnnouncesSharedObjectsOwnedHereOnce) {
 TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChain) {
   const u32 k3 = 0x80600000u, k8 = 0x80600080u;
   object(3, 0, 0x8050, k3, 0);
-  object(4, 0x20, 0x0404, 0x80600040u, 0x8050);      // attached, owned here
+  object(4, 0x20, 0x0404, 0x80600040u, 0x8050);         // attached, owned here
   object(5, 0x80000020u, 0x0505, 0x80600050u, 0x8050);  // attached copy: a request
-  object(6, 0x20, 0x0606, 0x80600060u, 0x8050);      // attached but not live
-  object(7, 0x20, 0x0707, 0x80600070u, 0x8051);      // attached to another id
-  object(8, 0x20, 0x0808, k8, 0x0404);               // attached to 4
+  object(6, 0x20, 0x0606, 0x80600060u, 0x8050);         // attached but not live
+  object(7, 0x20, 0x0707, 0x80600070u, 0x8051);         // attached to another id
+  object(8, 0x20, 0x0808, k8, 0x0404);                  // attached to 4
   active({8, 3, 4, 5, 6, 7});
   poke16(rec(6) + REC_FLAGS, 0x8001);
   const u32 keys[4] = {k3, k3, 0x80600099u, k8};
@@ -87,7 +90,7 @@ TEST_F(RemovalTest, RemovalFreesTheRingEntryAndRemovesAttachedObjectsDownTheChai
   for (s32 i : {5, 6, 7}) EXPECT_FALSE(peek32(body(i) + in_block(OBJ_STATE_FLAGS)) & OBJF_REMOVE) << i;
   EXPECT_EQ(peek16(ring_entry(0) + 4), 20u);  // the second entry with the key stays
   EXPECT_EQ(peek16(ring_entry(1) + 4), 0xFFFFu);
-  EXPECT_EQ(peek32(ring_entry(1)), k3);       // the key is kept
+  EXPECT_EQ(peek32(ring_entry(1)), k3);  // the key is kept
   EXPECT_EQ(peek16(ring_entry(2) + 4), 22u);
   EXPECT_EQ(peek16(ring_entry(3) + 4), 0xFFFFu);
   EXPECT_EQ(g::r(g::SP), kStackTop);
@@ -128,9 +131,16 @@ TEST_F(RemovalTest, AttachedWalkEndsAtAnIndexOutsideThePool) {
 }
 
 TEST_F(RemovalTest, ScriptRestart) {
-  struct c { u16 obj_flags; u32 low, high; u8 param; bool restarts; };
+  struct c {
+    u16 obj_flags;
+    u32 low, high;
+    u8 param;
+    bool restarts;
+  };
   const c cases[] = {
-      {0x0000, 5, 3, 0x35, true}, {0xFBFF, 0x0F, 0x1F, 0xFF, true}, {0x0400, 5, 3, 0xA5, false},
+      {0x0000, 5, 3, 0x35, true},
+      {0xFBFF, 0x0F, 0x1F, 0xFF, true},
+      {0x0400, 5, 3, 0xA5, false},
   };
   for (const c& x : cases) {
     fill(body(2), 344, 0xA5);
@@ -151,11 +161,20 @@ TEST_F(RemovalTest, ScriptRestart) {
 TEST_F(RemovalTest, RoutinesRunOnBothCabinets) {
   constexpr u32 kRoutine = 0x80123450u;
   std::vector<u16> sent;
-  struct c { u32 routine; u32 flags; u32 answer; bool queue; bool runs; u32 v0; };
+  struct c {
+    u32 routine;
+    u32 flags;
+    u32 answer;
+    bool queue;
+    bool runs;
+    u32 v0;
+  };
   const c cases[] = {
-      {kRunBoth, 0x10, 0, false, true, 0},           {kRunBoth, 0x00, 3, true, true, 0},
+      {kRunBoth, 0x10, 0, false, true, 0},
+      {kRunBoth, 0x00, 3, true, true, 0},
       {kRunBoth, 0x30, 0xFFFFFFFFu, true, false, 0xFFFFFFFFu},
-      {kRunBothArg, 0x00800010u, 0, true, true, 0},  {kRunBothArg, 0x10, 0, false, true, 0},
+      {kRunBothArg, 0x00800010u, 0, true, true, 0},
+      {kRunBothArg, 0x10, 0, false, true, 0},
       {kRunBothArg, 0x20, 0xFFFFFFFEu, true, false, 0xFFFFFFFFu},
   };
   for (const c& x : cases) {
@@ -198,8 +217,15 @@ TEST_F(RemovalTest, RoutinesRunOnBothCabinets) {
 
 TEST_F(RemovalTest, CopyServiceResolvesAsksAndBinds) {
   struct c {
-    s16 link_id, link_index; u32 flags; u16 announce; u8 ask; u32 answer;
-    bool looks_up; bool activation; bool asks; u8 ask_after;
+    s16 link_id, link_index;
+    u32 flags;
+    u16 announce;
+    u8 ask;
+    u32 answer;
+    bool looks_up;
+    bool activation;
+    bool asks;
+    u8 ask_after;
   };
   const c cases[] = {
       {0x0102, -1, 0x90000000u, 0, 1, 0, true, false, true, 8},
@@ -248,7 +274,11 @@ TEST_F(RemovalTest, CopyServiceResolvesAsksAndBinds) {
 }
 
 TEST_F(RemovalTest, CopiesOfTheOtherCabinetsObjects) {
-  struct c { u32 player, bit21; u32 flags; u16 obj_flags; };
+  struct c {
+    u32 player, bit21;
+    u32 flags;
+    u16 obj_flags;
+  };
   const c cases[] = {{0, 0, 0x80800010u, 0x0E00}, {1, 7, 0x80A00010u, 0x0F00}};
   for (const c& x : cases) {
     stub(kCreateObject, [](u32) {

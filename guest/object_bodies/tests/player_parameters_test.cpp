@@ -24,23 +24,29 @@ class ParametersTest : public BodiesTest {
 
 TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
   struct c {
-    u32 prev[3]; u32 now[3]; float threshold; u16 sw; u32 moved; bool requests; u32 param;
+    u32 prev[3];
+    u32 now[3];
+    float threshold;
+    u16 sw;
+    u32 moved;
+    bool requests;
+    u32 param;
   };
   const c cases[] = {
-      {{0, 0, 0}, {10, 20, 30}, 100.0f, 1, 0, true, 0},                  // first call
-      {{0, 0, 5}, {3, 4, 5}, 100.0f, 1, 5, true, 5},                    // a real previous position
-      {{10, 20, 30}, {13, 24, 42}, 100.0f, 1, 13, true, 13},            // every axis: (3, 4, 12)
-      {{0x00FFFFFFu, 7, 7}, {1, 7, 7}, 100.0f, 1, 2, true, 2},          // 24-bit difference
-      {{1, 1, 1}, {101, 1, 1}, 100.0f, 1, 0x80000000u, true, 0},        // exactly the threshold
-      {{1, 1, 1}, {1, 151, 1}, 100.0f, 1, 0x80000032u, true, 0},        // a jump
-      {{1, 1, 1}, {1, 1, 40001}, 1.0e9f, 1, 40000, true, 0x7FFF},       // clamped parameter
-      {{0, 0, 5}, {3, 4, 5}, 100.0f, 0, 5, false, 0},                   // the switch is off
-      {{0, 6, 0}, {8, 0, 0}, 100.0f, 1, 10, true, 10},                  // a previous position with only y
-      {{6, 0, 0}, {0, 0, 8}, 100.0f, 1, 10, true, 10},                  // ... with only x
-      {{1, 1, 1}, {1, 2, 1}, 100.0f, 1, 1, true, 1},                    // the smallest move
-      {{1, 1, 1}, {1, 1, 32767}, 1.0e9f, 1, 32766, true, 32766},        // one below the clamp
-      {{1, 1, 1}, {1, 1, 32768}, 1.0e9f, 1, 32767, true, 32767},        // on it
-      {{1, 1, 1}, {1, 1, 32769}, 1.0e9f, 1, 32768, true, 32767},        // one above it
+      {{0, 0, 0}, {10, 20, 30}, 100.0f, 1, 0, true, 0},            // first call
+      {{0, 0, 5}, {3, 4, 5}, 100.0f, 1, 5, true, 5},               // a real previous position
+      {{10, 20, 30}, {13, 24, 42}, 100.0f, 1, 13, true, 13},       // every axis: (3, 4, 12)
+      {{0x00FFFFFFu, 7, 7}, {1, 7, 7}, 100.0f, 1, 2, true, 2},     // 24-bit difference
+      {{1, 1, 1}, {101, 1, 1}, 100.0f, 1, 0x80000000u, true, 0},   // exactly the threshold
+      {{1, 1, 1}, {1, 151, 1}, 100.0f, 1, 0x80000032u, true, 0},   // a jump
+      {{1, 1, 1}, {1, 1, 40001}, 1.0e9f, 1, 40000, true, 0x7FFF},  // clamped parameter
+      {{0, 0, 5}, {3, 4, 5}, 100.0f, 0, 5, false, 0},              // the switch is off
+      {{0, 6, 0}, {8, 0, 0}, 100.0f, 1, 10, true, 10},             // a previous position with only y
+      {{6, 0, 0}, {0, 0, 8}, 100.0f, 1, 10, true, 10},             // ... with only x
+      {{1, 1, 1}, {1, 2, 1}, 100.0f, 1, 1, true, 1},               // the smallest move
+      {{1, 1, 1}, {1, 1, 32767}, 1.0e9f, 1, 32766, true, 32766},   // one below the clamp
+      {{1, 1, 1}, {1, 1, 32768}, 1.0e9f, 1, 32767, true, 32767},   // on it
+      {{1, 1, 1}, {1, 1, 32769}, 1.0e9f, 1, 32768, true, 32767},   // one above it
   };
   for (const c& x : cases) {
     TearDown();
@@ -73,12 +79,23 @@ TEST_F(ParametersTest, MovementSoundMeasuresTheDistanceAndRequestsTheSound) {
 }
 
 TEST_F(ParametersTest, MusicSelection) {
-  struct c { u16 current; u16 sw; u32 t; bool requests; u32 track; u16 after; };
+  struct c {
+    u16 current;
+    u16 sw;
+    u32 t;
+    bool requests;
+    u32 track;
+    u16 after;
+  };
   const c cases[] = {
-      {5, 1, 0xFFFFFFFFu, false, 0, 5},          {5, 1, 0xFFFFFFFEu, true, 0xFFFFFFFFu, 0xFFFF},
-      {5, 0, 0xFFFFFFFDu, true, 272, 0xFFFF},    {5, 1, 5, false, 0, 5},
-      {5, 0, 7, false, 0, 7},                    {5, 1, 7, true, 7, 7},
-      {5, 1, 0xFFFFFFFCu, true, 0xFFFFFFFCu, 0xFFFC}, {5, 1, 0x00018005u, true, 0xFFFF8005u, 0x8005},
+      {5, 1, 0xFFFFFFFFu, false, 0, 5},
+      {5, 1, 0xFFFFFFFEu, true, 0xFFFFFFFFu, 0xFFFF},
+      {5, 0, 0xFFFFFFFDu, true, 272, 0xFFFF},
+      {5, 1, 5, false, 0, 5},
+      {5, 0, 7, false, 0, 7},
+      {5, 1, 7, true, 7, 7},
+      {5, 1, 0xFFFFFFFCu, true, 0xFFFFFFFCu, 0xFFFC},
+      {5, 1, 0x00018005u, true, 0xFFFF8005u, 0x8005},
   };
   for (const c& x : cases) {
     TearDown();
@@ -195,7 +212,11 @@ TEST_F(BlockTest, TheOtherCabinetsRecordAndNoBlock) {
 }
 
 TEST_F(BlockTest, StatusSwitchValue) {
-  struct c { u16 flags70; u32 w84; u32 s; };
+  struct c {
+    u16 flags70;
+    u32 w84;
+    u32 s;
+  };
   const c cases[] = {{0x4C87, 0xFFFFFFFFu, 0}, {0x4C85, 5, 0}, {0x0085, 0xFFFFFFFFu, 0}, {0xFF85, 0xFFFFFFFFu, 1}};
   for (const c& x : cases) {
     SetUp();
@@ -211,8 +232,8 @@ TEST_F(BlockTest, FullStepCreatesObjectsAndSetsAValueSlot) {
   for (bool second : {false, true}) {
     SetUp();
     poke32(block + 88, kValues);
-    poke_bytes(kValues, {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 0x55, 0x55, 0x66, 0x66, 0x77, 0x77,
-                         0x88, 0x88, 0xAA, 0xBB, 0xCC, 0xDD});
+    poke_bytes(kValues, {0x11, 0x11, 0x22, 0x22, 0x33, 0x33, 0x44, 0x44, 0x55, 0x55,
+                         0x66, 0x66, 0x77, 0x77, 0x88, 0x88, 0xAA, 0xBB, 0xCC, 0xDD});
     poke32(prec + PR_FLAGS, second ? 2u : 0u);
     stub_ret(kApplyBlock, 0);
     stub(kKeyedCreate);
@@ -260,7 +281,9 @@ TEST_F(BlockTest, FullStepCreatesObjectsAndSetsAValueSlot) {
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kApplyBlock}));
 }
 
-struct draw { s32 x, y; };
+struct draw {
+  s32 x, y;
+};
 
 class MarkerTest : public ParametersTest {
  protected:
@@ -283,7 +306,16 @@ class MarkerTest : public ParametersTest {
 
 TEST_F(MarkerTest, CallersCountRisesBlinksAndStops) {
   constexpr u32 kCount = 0x80720000u, kPoint = 0x80720010u;
-  struct c { s32 count; s32 x, y; u32 link; s32 after; s32 px, py; bool drawn; s32 mx, my; u32 latch = 1; };
+  struct c {
+    s32 count;
+    s32 x, y;
+    u32 link;
+    s32 after;
+    s32 px, py;
+    bool drawn;
+    s32 mx, my;
+    u32 latch = 1;
+  };
   const c cases[] = {
       {0, 320, 240, 1, 0, 320, 240, false, 0, 0},
       {30, 320, 240, 1, 29, 0, 2, true, 0, 508},
@@ -291,8 +323,8 @@ TEST_F(MarkerTest, CallersCountRisesBlinksAndStops) {
       {17, 320, 240, 1, 16, 0, 28, true, 0, 7121},
       {16, 320, 240, 1, 15, 0, 30, true, 0, 7630},
       {15, 320, 240, 1, 14, 0, 32, false, 0, 0},
-      {30, 320, 240, 0, 29, 320, 240, false, 0, 0},    // unlinked in that game state
-      {30, 320, 240, 0, 29, 0, 2, true, 0, 508, 0},    // unlinked, the state latch clear
+      {30, 320, 240, 0, 29, 320, 240, false, 0, 0},  // unlinked in that game state
+      {30, 320, 240, 0, 29, 0, 2, true, 0, 508, 0},  // unlinked, the state latch clear
       {40, 100, 50, 1, 39, -220, 172, true, -55955, 43747},
   };
   for (const c& x : cases) {
@@ -321,7 +353,15 @@ TEST_F(MarkerTest, CallersCountRisesBlinksAndStops) {
 
 TEST_F(MarkerTest, OwnCountStartsFromTheRecordAndProjectsTheObject) {
   constexpr u32 kRecord = 0x80730000u;
-  struct c { u32 word; u8 flags; s32 count; bool projects; s32 after; s32 px, py; bool drawn; };
+  struct c {
+    u32 word;
+    u8 flags;
+    s32 count;
+    bool projects;
+    s32 after;
+    s32 px, py;
+    bool drawn;
+  };
   const c cases[] = {
       {0x00010000u, 0x00, 0, true, 29, 80, -58, true},
       {0xFFFEFFFFu, 0x00, 0, false, 0, 7, 8, false},

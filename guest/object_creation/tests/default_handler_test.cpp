@@ -127,18 +127,53 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
     std::array<u16, 3> angles;
   } cases[] = {
       // L x F = identity: case 2; y from arctan(0, 0x4000), conversion 2.
-      {"bound object, no reference", kBoundIdx, -1, kTurn, kTurnBack, {1030, 2010, 3020}, bound + OBJ_WORLD_MATRIX,
-       {{0, fb(0x4000)}}, {0, 201, 0}},
-      {"reference equal to the bound object", kBoundIdx, kBoundIdx, kTurn, kTurnBack, {1030, 2010, 3020},
-       bound + OBJ_WORLD_MATRIX, {{0, fb(0x4000)}}, {0, 201, 0}},
-      {"reference part, its own constants", kBoundIdx, kRefIdx, kTurn, kTurnBack, {55, 14, 33}, ref + PART_MATRIX,
-       {{0, fb(0x4000)}}, {0, 1206, 0}},
+      {"bound object, no reference",
+       kBoundIdx,
+       -1,
+       kTurn,
+       kTurnBack,
+       {1030, 2010, 3020},
+       bound + OBJ_WORLD_MATRIX,
+       {{0, fb(0x4000)}},
+       {0, 201, 0}},
+      {"reference equal to the bound object",
+       kBoundIdx,
+       kBoundIdx,
+       kTurn,
+       kTurnBack,
+       {1030, 2010, 3020},
+       bound + OBJ_WORLD_MATRIX,
+       {{0, fb(0x4000)}},
+       {0, 201, 0}},
+      {"reference part, its own constants",
+       kBoundIdx,
+       kRefIdx,
+       kTurn,
+       kTurnBack,
+       {55, 14, 33},
+       ref + PART_MATRIX,
+       {{0, fb(0x4000)}},
+       {0, 1206, 0}},
       // Row 1 (0, 0, 0x4000): case 1; z from arctan(P01, P00).
-      {"case 1", kBoundIdx, -1, {3, 4, 0, 0, 0, 0x4000, 0, 0, 0}, kIdentity, {1000, 2000, 3020}, bound + OBJ_WORLD_MATRIX,
-       {{fb(4), fb(3)}}, {0x4000, 0, 100}},
+      {"case 1",
+       kBoundIdx,
+       -1,
+       {3, 4, 0, 0, 0, 0x4000, 0, 0, 0},
+       kIdentity,
+       {1000, 2000, 3020},
+       bound + OBJ_WORLD_MATRIX,
+       {{fb(4), fb(3)}},
+       {0x4000, 0, 100}},
       // Row 1 (0, -0x4000, 0): the general case, z, x, then y.
-      {"general", kBoundIdx, -1, {100, 0, 7, 0, -0x4000, 0, 1, 2, 3}, kIdentity, {1000, 1980, 3000},
-       bound + OBJ_WORLD_MATRIX, {{kNegZero, fb(-0x4000)}, {0, fb(0x4000)}, {fb(-7), fb(-100)}}, {801, 1503, 301}},
+      {"general",
+       kBoundIdx,
+       -1,
+       {100, 0, 7, 0, -0x4000, 0, 1, 2, 3},
+       kIdentity,
+       {1000, 1980, 3000},
+       bound + OBJ_WORLD_MATRIX,
+       {{kNegZero, fb(-0x4000)}, {0, fb(0x4000)}, {fb(-7), fb(-100)}},
+       {801, 1503, 301}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -158,7 +193,8 @@ TEST_F(DefaultHandlerTest, BoundTheWorldFrameFollowsTheFrameItIsBoundTo) {
       }
     EXPECT_EQ(get_matrix(obj + OBJ_WORLD_MATRIX), product) << c.what;
     EXPECT_EQ(called(), (std::vector<u32>{kObjectUpdate, object_math::kRotYXZ, object_math::kMatrixProduct})) << c.what;
-    EXPECT_EQ(made[2], (call_rec{object_math::kMatrixProduct, c.frame_matrix, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX, 0}))
+    EXPECT_EQ(made[2], (call_rec{object_math::kMatrixProduct, c.frame_matrix, obj + OBJ_LOCAL_MATRIX,
+                                 obj + OBJ_WORLD_MATRIX, 0}))
         << c.what;
     EXPECT_EQ(peek16(obj + OBJ_PARENT_INDEX), u16(c.b)) << c.what;
     EXPECT_EQ(get3(obj + OBJ_LOCAL_POS), (vec3{10, 20, 30})) << c.what;

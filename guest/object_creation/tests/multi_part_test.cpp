@@ -9,7 +9,6 @@
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/stale_records.h"
 
-
 using namespace creation_test;
 
 namespace {
@@ -46,7 +45,8 @@ class MultiPartTest : public CreationTest {
     poke16(rec(40) + REC_FLAGS, 0x8000);
     keep(kInitBody, [] {
       // What the defaults write over is written again afterwards.
-      for (u32 off : {652u, 670u, 654u, 644u, 368u, 658u, 666u, 672u, 676u, 674u}) g::wr16(g::r(g::A0) - 24 + off, 0x7777);
+      for (u32 off : {652u, 670u, 654u, 644u, 368u, 658u, 666u, 672u, 676u, 674u})
+        g::wr16(g::r(g::A0) - 24 + off, 0x7777);
       g::wr16(g::r(g::A0) + 136, 0xFFFF);
     });
   }
@@ -126,8 +126,9 @@ class MultiPartTest : public CreationTest {
       u32 handler, contact, words;
       u16 flags, model, alt;
     };
-    static constexpr entry_values kParts[3] = {
-        {}, {0x800A0100u, 0, 0xBBBB0000u, 0x0000, 0x10, 0x11}, {0x800A0200u, 0x800C1234u, 0xCCCC0000u, 0x0002, 0x20, 0x20}};
+    static constexpr entry_values kParts[3] = {{},
+                                               {0x800A0100u, 0, 0xBBBB0000u, 0x0000, 0x10, 0x11},
+                                               {0x800A0200u, 0x800C1234u, 0xCCCC0000u, 0x0002, 0x20, 0x20}};
     const entry_values& e = kParts[k];
     w.w32(REC_HANDLER, e.handler).w16(REC_INDEX, u16(index)).w16(REC_FLAGS, e.flags).w16(REC_KIND, 2);
     for (u32 i = 0; i < 4; ++i) w.w16(REC_WORK + 2 * i, 0);
@@ -410,15 +411,11 @@ TEST_F(InteractionOffTest, ClearsTheTwoBitsAlongTheHeadsChain) {
       {"an index", 10, 0, 0, 0, {0x00F9, 0x80F8, 0x80F8, 0x00FF}},
       {"the current object", 0xFFFF, 0, 0, 0, {0x00F9, 0x80F8, 0x80F8, 0x00FF}},
       {"a part", 11, 0, 0, -1, {0x00FF, 0x80FE, 0x80FE, 0x00FF}},
-      {"a head not findable", 10, rec(10) + REC_FLAGS, 0x00FE, -1,
-       {0x00FE, 0x80FE, 0x80FE, 0x00FF}},
+      {"a head not findable", 10, rec(10) + REC_FLAGS, 0x00FE, -1, {0x00FE, 0x80FE, 0x80FE, 0x00FF}},
       {"count 1", 13, 0, 0, 0, {0x00FF, 0x80FE, 0x80FE, 0x00F9}},
-      {"another owner", 10, rec(12) + PART_OWNER, 13, -1,
-       {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
-      {"another kind", 10, rec(11) + REC_KIND, 5, -1,
-       {0x00F9, 0x80FE, 0x80FE, 0x00FF}},
-      {"a chain that ends early", 10, rec(11) + REC_NEXT, 0xFFFF, -1,
-       {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
+      {"another owner", 10, rec(12) + PART_OWNER, 13, -1, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
+      {"another kind", 10, rec(11) + REC_KIND, 5, -1, {0x00F9, 0x80FE, 0x80FE, 0x00FF}},
+      {"a chain that ends early", 10, rec(11) + REC_NEXT, 0xFFFF, -1, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},
       // A next index outside the pool ends the chain early as the end marker
       // does, though the record past the pool (400) is a part of the head.
       {"a next index of 399", 10, rec(11) + REC_NEXT, 399, 0, {0x00F9, 0x80F8, 0x80FE, 0x00FF}},

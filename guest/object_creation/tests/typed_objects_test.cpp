@@ -172,8 +172,8 @@ TEST_F(TypedObjectsTest, AttachedToAnObjectFoundById) {
     u32 handler;
     u32 want_handler;
     s16 attached;
-    vec3 position;   // of the attached object's frame
-    mat3 t;          // its matrix
+    vec3 position;  // of the attached object's frame
+    mat3 t;         // its matrix
     vec3 offset;
   } cases[] = {
       {"kind 1", 1, 0, kFollower, kOther, {1000, -2000, 3000}, kTurn, {0, 0, 0}},

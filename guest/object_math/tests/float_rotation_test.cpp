@@ -73,11 +73,11 @@ TEST_F(FloatRotationTest, ElementsFollowTheirGroupingAndTruncateTowardZero) {
     EXPECT_EQ(peek32(kOut + 18), 0xCCCCCCCCu);
     const u32 three = 0x40400000u, minus_six = 0xC0C00000u, nine = 0x41100000u;
     EXPECT_EQ(trig, (std::vector<std::pair<u32, u32>>{{kCos, three},
-                                                       {kCos, minus_six},
-                                                       {kCos, nine},
-                                                       {kFloatSine, three},
-                                                       {kFloatSine, minus_six},
-                                                       {kFloatSine, nine}}));
+                                                      {kCos, minus_six},
+                                                      {kCos, nine},
+                                                      {kFloatSine, three},
+                                                      {kFloatSine, minus_six},
+                                                      {kFloatSine, nine}}));
     // The frame: ra at +36, s0 at +24, f20 at +40, f30 at +60, cos of the
     // second angle at +20; everything kept is back.
     const u32 sp = kStackTop - 64;

@@ -20,13 +20,13 @@ using g::fs;
 constexpr mat3 kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
 
 // Single-precision bit patterns of the constants the tests use.
-constexpr u32 kOne = 0x3F800000u;       // 1.0
-constexpr u32 kQ14 = 0x38800000u;       // 2^-14: a Q14 element scaled to its value
-constexpr u32 kF256 = 0x43800000u;      // 256.0
-constexpr u32 kF1000 = 0x447A0000u;     // 1000.0
-constexpr u32 kF1280 = 0x44A00000u;     // 1280.0
-constexpr u32 kBig = 0x4F32D05Eu;       // 3.0e9
-constexpr u32 k2p31 = 0x4F000000u;      // 2^31
+constexpr u32 kOne = 0x3F800000u;    // 1.0
+constexpr u32 kQ14 = 0x38800000u;    // 2^-14: a Q14 element scaled to its value
+constexpr u32 kF256 = 0x43800000u;   // 256.0
+constexpr u32 kF1000 = 0x447A0000u;  // 1000.0
+constexpr u32 kF1280 = 0x44A00000u;  // 1280.0
+constexpr u32 kBig = 0x4F32D05Eu;    // 3.0e9
+constexpr u32 k2p31 = 0x4F000000u;   // 2^31
 
 inline fs F(u32 bits) { return fs::of_bits(bits); }
 

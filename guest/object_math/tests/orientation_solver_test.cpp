@@ -199,10 +199,18 @@ TEST_F(OrientationSolverTest, SharedAngleStepsChargeEachRoutinesCounts) {
     for (int pass = 0; pass < 2; ++pass) {
       SetUp();
       put_matrix(kMatrix, r.m);
-      angle_solver s{conv_at(kSolverAngles),      conv_at(kSolverAngles + 12), conv_at(kSolverAngles + 24),
-                     conv_at(kSolverAngles + 36), conv_at(kSolverAngles + 48), 0x8003CADCu,
-                     0x8003CB70u,                 0x8003CBECu,                 0x8003CC98u,
-                     0x8003CE34u,                 false,                       true};
+      angle_solver s{conv_at(kSolverAngles),
+                     conv_at(kSolverAngles + 12),
+                     conv_at(kSolverAngles + 24),
+                     conv_at(kSolverAngles + 36),
+                     conv_at(kSolverAngles + 48),
+                     0x8003CADCu,
+                     0x8003CB70u,
+                     0x8003CBECu,
+                     0x8003CC98u,
+                     0x8003CE34u,
+                     false,
+                     true};
       s.charge = pass == 0 ? angle_solver::charges{0, 0, 0, 0, 0, 0, 0} : counts;
       const s32 before = kq_budget;
       ASSERT_TRUE(object_math::matrix_angles(kMatrix, s, kAng, kAng + 2, kAng + 4));

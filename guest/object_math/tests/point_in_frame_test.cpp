@@ -12,8 +12,8 @@ using namespace object_math_test;
 namespace {
 
 constexpr u32 kPoint = 0x80500000u, kOut = 0x80500010u;
-constexpr u32 kQ15 = 0x38000000u;    // 2^-15
-constexpr u32 kQ22 = 0x34800000u;    // 2^-22
+constexpr u32 kQ15 = 0x38000000u;  // 2^-15
+constexpr u32 kQ22 = 0x34800000u;  // 2^-22
 // Rows (0, 1, 0), (0, 0, -1), (1, 0, 0): the result is (dy, -dz, dx).
 constexpr mat3 kTurn = {0, 0x4000, 0, 0, 0, -0x4000, 0x4000, 0, 0};
 
@@ -36,7 +36,13 @@ TEST_F(PointInFrameTest, ThePointMeasuredAlongTheObjectsAxes) {
       {"kind 5", 7, 5, kIdentity, kQ14, {1, 2, 3}, {10, -20, 30}, {10, -20, 30}},
       {"object", 7, 1, kIdentity, kQ14, {1, 2, 3}, {10, -20, 30}, {9, -22, 27}},
       {"part", 7, 2, kIdentity, kQ14, {1, 2, 3}, {10, -20, 30}, {9, -22, 27}},
-      {"only the low halfword names the record", 0xABCD0007u, 2, kIdentity, kQ14, {1, 2, 3}, {10, -20, 30},
+      {"only the low halfword names the record",
+       0xABCD0007u,
+       2,
+       kIdentity,
+       kQ14,
+       {1, 2, 3},
+       {10, -20, 30},
        {9, -22, 27}},
       {"rows are the axes", 7, 1, kTurn, kQ14, {1, 2, 3}, {10, -20, 30}, {-22, -27, 9}},
       {"at the object's position", 7, 2, kTurn, kQ14, {5, 6, 7}, {5, 6, 7}, {0, 0, 0}},
@@ -116,4 +122,3 @@ TEST_F(PointInFrameTest, TheAxesOfAFullFrame) {
   }
   SetUp();
 }
-

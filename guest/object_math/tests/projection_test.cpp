@@ -61,7 +61,11 @@ TEST_F(EyeProjectionTest, ProjectsPointsInFrontWithinTheLimit) {
       {"beyond the limit", kIdentity, kF1000, {0, 0, 0}, {1000, 0, -200}, {1000, 0, -200, 1}},
       {"at the limit", kIdentity, kF1280, {0, 0, 0}, {1000, -1000, -200}, {-1280, 1280, -200, -773}},
       {"y beyond the limit", kIdentity, kF1000, {0, 0, 0}, {0, 1000, -200}, {0, 1000, -200, 1}},
-      {"24-bit wrap", kIdentity, kF1000, {0, -2, 0x01000000}, {0x00800000, 0x00FFFFFF, 0x00000005},
+      {"24-bit wrap",
+       kIdentity,
+       kF1000,
+       {0, -2, 0x01000000},
+       {0x00800000, 0x00FFFFFF, 0x00000005},
        {-0x00800000, 0x00FFFFFF + 2 - 0x01000000, 5, 1}},
   };
   for (const auto& c : cases) {
@@ -177,9 +181,9 @@ TEST_F(ObjectProjectionTest, TheScreenPointAndWhetherItIsOnTheScreen) {
     s32 result;
     s32 sx, sy;  // written unless the result is -2
   } cases[] = {
-      {0, 0, -773, 0, 320, 240},     {-320, 240, -773, 0, 0, 0},     {319, -239, -773, 0, 639, 479},
-      {-321, 0, -773, -1, -1, 240},  {320, 0, -773, -1, 640, 240},   {0, 241, -773, -1, 320, -1},
-      {0, -240, -773, -1, 320, 480}, {0, 0, 1, -2, 0, 0},            {0, 0, 0, -2, 0, 0},
+      {0, 0, -773, 0, 320, 240},     {-320, 240, -773, 0, 0, 0},   {319, -239, -773, 0, 639, 479},
+      {-321, 0, -773, -1, -1, 240},  {320, 0, -773, -1, 640, 240}, {0, 241, -773, -1, 320, -1},
+      {0, -240, -773, -1, 320, 480}, {0, 0, 1, -2, 0, 0},          {0, 0, 0, -2, 0, 0},
       {5, 5, -1, 0, 325, 235},
   };
   for (const auto& c : cases) {
@@ -250,8 +254,10 @@ TEST_F(EyeProjectionTest, SelectorCharges) {
   };
   for (const row& r : rows) {
     SetUp();
-    if (r.from_part) pool_bounds::lay_walk_from_part(r.edge);
-    else pool_bounds::lay_walk_from_object(r.edge);
+    if (r.from_part)
+      pool_bounds::lay_walk_from_part(r.edge);
+    else
+      pool_bounds::lay_walk_from_object(r.edge);
     poke16(record(10) + REC_INDEX, 10);
     poke32(kCurrentObject, record(10));
     kq_budget = 1 << 20;

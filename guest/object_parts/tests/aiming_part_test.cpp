@@ -41,9 +41,10 @@ class AimingPartTest : public GuestRoutineTest {
     poke16(sine_table::kSineTable, 0);
     poke16(sine_table::kSineTable + 2 * 0x4000, 0x4000);
     const std::pair<u32, float> lits[] = {
-        {AIM_SCALE, 1.0f / 16384.0f}, {AIM_T_SETUP, 0.25f}, {AIM_T_SNAP, 0.5f}, {AIM_T_STEP, 0.25f},
-        {AIM_T_MAX, 1.0f},            {AIM_UNIT, 1.0f},     {AIM_LENGTH, 5.0f}, {AIM_W_UP, 0.5f},
-        {AIM_W_MAX, 1.0f},            {AIM_W_DOWN, 0.25f},
+        {AIM_SCALE, 1.0f / 16384.0f}, {AIM_T_SETUP, 0.25f}, {AIM_T_SNAP, 0.5f},
+        {AIM_T_STEP, 0.25f},          {AIM_T_MAX, 1.0f},    {AIM_UNIT, 1.0f},
+        {AIM_LENGTH, 5.0f},           {AIM_W_UP, 0.5f},     {AIM_W_MAX, 1.0f},
+        {AIM_W_DOWN, 0.25f},
     };
     for (const auto& [a, v] : lits) pokef(a, v);
     fill(kRoot, kRecordSize, 0xCC);
@@ -140,15 +141,27 @@ TEST_F(AimingPartTest, FirstUseWithoutAiming) {
 // a root's frame with no zero, one or mirrored element (different from each
 // other): the world position and the world orientation the aim starts from.
 TEST_F(AimingPartTest, WorldPoseTurnedOnEveryAxisOnEitherFrame) {
-  const fixture::part_pose_layout L = {kPart,          kRoot,          kParent,   AIM_SCALE,             PART_PARENT,
-                                       140,            OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX,    sine_table::kSineTable, PART_POS, PART_AIM_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kRoot,
+                                       kParent,
+                                       AIM_SCALE,
+                                       PART_PARENT,
+                                       140,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       sine_table::kSineTable,
+                                       PART_POS,
+                                       PART_AIM_MATRIX};
   const auto start = [this] {
     SetUp();
     stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
     for (u32 i = 0; i < 3; ++i) poke32(kRoot + OBJ_WORLD_POS + 4 * i, u32(40009 - 7001 * s32(i)));
   };
-  fixture::check_part_pose(L, start, [this] { return step(); }, [this] { TearDown(); });
+  fixture::check_part_pose(
+      L, start, [this] { return step(); }, [this] { TearDown(); });
 }
 
 TEST_F(AimingPartTest, SetUpTakesTheWorldThirdRowAsTheAimVector) {
@@ -167,7 +180,7 @@ TEST_F(AimingPartTest, PlayerTargetSnapsAndTurnsTheDrawnOrientation) {
   EXPECT_EQ(h(PART_TARGET_KEY), 0);
   EXPECT_EQ(w(PART_AIM_TARGET), 100);
   EXPECT_EQ(w(PART_AIM_FROM + 8), 300);  // snapped to the target
-  EXPECT_EQ(f(PART_AIM_BLEND), 0.75f);    // 0.5, then one step
+  EXPECT_EQ(f(PART_AIM_BLEND), 0.75f);   // 0.5, then one step
   EXPECT_EQ(w(PART_AIM_POINT), 100);
   EXPECT_EQ(w(PART_AIM_POINT + 4), 200);
   EXPECT_EQ(w(PART_AIM_POINT + 8), 300);
@@ -233,10 +246,8 @@ TEST_F(AimingPartTest, ObjectTarget) {
     s32 target_x;
   };
   const ocase cases[] = {
-      {"aimable", 150, 0x40, 0x25 + 2, 11},
-      {"not aimable", 150, 0xFFFFFFBFu, -1, 0},
-      {"not found", 0xFFFFFFFFu, 0x40, -255, 0},
-      {"low half negative", 0x0001FFFFu, 0x40, -255, 0},
+      {"aimable", 150, 0x40, 0x25 + 2, 11},      {"not aimable", 150, 0xFFFFFFBFu, -1, 0},
+      {"not found", 0xFFFFFFFFu, 0x40, -255, 0}, {"low half negative", 0x0001FFFFu, 0x40, -255, 0},
       {"past the pool", 450, 0x40, -255, 0},
   };
   for (const auto& c : cases) {

@@ -74,8 +74,8 @@ class DetachingPartTest : public GuestRoutineTest {
     pokef(kDetachScale, 1.0f / 16384.0f);
     const u32 triples[4] = {kDetachTurnZ0, kDetachTurnY, kDetachTurnZ, kDetachTurnX};
     // (multiplier, divisor, split) of each, every one its own.
-    const float conv[4][3] = {{66.0f, 3.0f, 32768.0f}, {70.0f, 5.0f, 40000.0f}, {72.0f, 9.0f, 50000.0f},
-                              {77.0f, 11.0f, 60000.0f}};
+    const float conv[4][3] = {
+        {66.0f, 3.0f, 32768.0f}, {70.0f, 5.0f, 40000.0f}, {72.0f, 9.0f, 50000.0f}, {77.0f, 11.0f, 60000.0f}};
     for (u32 c = 0; c < 4; ++c)
       for (u32 i = 0; i < 3; ++i) pokef(triples[c] + 4 * i, conv[c][i]);
   }
@@ -128,15 +128,27 @@ TEST_F(DetachingPartTest, PosedOnTheParentsFrameAndDrawn) {
 // a root's frame with no zero, one or mirrored element (different from each
 // other): every term of the world position and orientation.
 TEST_F(DetachingPartTest, TurnedOnEveryAxisOnEitherFrameMirroredOrNot) {
-  const fixture::part_pose_layout L = {kPart,          kRoot,          kParent,   kDetachScale,          PART_PARENT,
-                                       130,            OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX,    sine_table::kSineTable, PART_POS, PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kRoot,
+                                       kParent,
+                                       kDetachScale,
+                                       PART_PARENT,
+                                       130,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       sine_table::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   fixture::check_part_pose(
-      L, [this] {
+      L,
+      [this] {
         SetUp();
         stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
-      }, [this] { return step(); },
-      [this] { TearDown(); });
+      },
+      [this] { return step(); }, [this] { TearDown(); });
 }
 
 TEST_F(DetachingPartTest, ModesFlagsMirrorAndModel) {
@@ -289,10 +301,18 @@ TEST_F(DetachingPartTest, AnglesFromTheWorldMatrix) {
       {"first row on z, up", {0, 0, 0x4000, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0xC000, 0xFF92},
       {"first row on z, zero", {0, 0, 0, 0, 0, 0, 3, 5, 0}, {{-5.0f, -3.0f}}, 0, 0xC000, 0xFF92},
       {"general", {3, 4, 0, 0, 0, 5, 0, 0, 0}, {{-0.0f, 5.0f}, {4.0f, 3.0f}, {5.0f, 0.0f}}, 35, 0, 32},
-      {"general, W02 not 0", {3, 4, 12, 0, 0, 5, 0, 0, 0},
-       {{-12.0f, 5.0f}, {4.0f, 3.0f}, {125.0f / 65.0f, 0.0f}}, 13, 0xFF58, 32},
-      {"second row reversed", {0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000},
-       {{-0.0f, 16384.0f}, {0.0f, 16384.0f}, {0.0f, -16384.0f}}, 0, 0, 0},
+      {"general, W02 not 0",
+       {3, 4, 12, 0, 0, 5, 0, 0, 0},
+       {{-12.0f, 5.0f}, {4.0f, 3.0f}, {125.0f / 65.0f, 0.0f}},
+       13,
+       0xFF58,
+       32},
+      {"second row reversed",
+       {0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000},
+       {{-0.0f, 16384.0f}, {0.0f, 16384.0f}, {0.0f, -16384.0f}},
+       0,
+       0,
+       0},
   };
   for (const auto& c : cases) {
     SetUp();

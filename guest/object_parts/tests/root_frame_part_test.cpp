@@ -71,10 +71,8 @@ TEST_F(RootFramePartTest, Gates) {
     u16 req_after;
   };
   const gcase cases[] = {
-      {"released root", 0x8000, 200, 1, kHook, {}, 1},
-      {"model 127", 0, 127, 1, kHook, {kHook}, 0},
-      {"model 128", 0, 128, 0, kHook, {kModelPacket}, 0},
-      {"negative model", 0, -1, 0, kHook, {}, 0},
+      {"released root", 0x8000, 200, 1, kHook, {}, 1},        {"model 127", 0, 127, 1, kHook, {kHook}, 0},
+      {"model 128", 0, 128, 0, kHook, {kModelPacket}, 0},     {"negative model", 0, -1, 0, kHook, {}, 0},
       {"no hook", 0, 200, 0xFFFF, 0, {kModelPacket}, 0xFFFE},
   };
   for (const auto& c : cases) {

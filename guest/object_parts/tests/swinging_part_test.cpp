@@ -109,7 +109,8 @@ TEST_F(SwingingPartTest, TurnedOnEveryAxisOnEitherFrame) {
     poke32(kParent + PART_POS, u32(-1701));
     poke32(kRoot + OBJ_WORLD_POS, 4409);
     ASSERT_TRUE(step());
-    EXPECT_EQ(fixture::words3(kPart + PART_POS), fixture::part_position({l[0], l[1], l[2]}, frame, fixture::words3(t), k))
+    EXPECT_EQ(fixture::words3(kPart + PART_POS),
+              fixture::part_position({l[0], l[1], l[2]}, frame, fixture::words3(t), k))
         << on_root;
     const auto want = fixture::q14_product(
         fixture::part_rotation(fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]), frame);

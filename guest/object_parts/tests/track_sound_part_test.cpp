@@ -31,12 +31,9 @@ TEST_F(TrackSoundPartTest, SoundOnlyWhenPosedUnpausedTrackedAndDrawn) {
     bool sound;
   };
   const scase cases[] = {
-      {"all pass", 2, 0, -1, 128, true},
-      {"pose mode 1", 1, 0, 0x7E00, 0x7FFF, true},
-      {"rest pose", 0, 0, -1, 128, false},
-      {"paused", 2, 1, -1, 128, false},
-      {"no track", 2, 0, 0, 128, false},
-      {"model 127", 2, 0, -1, 127, false},
+      {"all pass", 2, 0, -1, 128, true},         {"pose mode 1", 1, 0, 0x7E00, 0x7FFF, true},
+      {"rest pose", 0, 0, -1, 128, false},       {"paused", 2, 1, -1, 128, false},
+      {"no track", 2, 0, 0, 128, false},         {"model 127", 2, 0, -1, 127, false},
       {"negative model", 2, 0, -1, -128, false},
   };
   for (const auto& c : cases) {

@@ -110,8 +110,8 @@ class ZonePartTest : public GuestRoutineTest {
     for (u32 i = 0; i < 9; ++i) v.push_back(s16(peek16(kPart + PART_MATRIX + 2 * i)));
     return v;
   }
-  const std::vector<u32> kPosed{kTrackOpen, kTrackEval, kModelPacket, kArctan, kRotationSelect, kModelDraw, kZoneTest,
-                                kZoneTest};
+  const std::vector<u32> kPosed{kTrackOpen,      kTrackEval, kModelPacket, kArctan,
+                                kRotationSelect, kModelDraw, kZoneTest,    kZoneTest};
 };
 
 TEST_F(ZonePartTest, PosedFromTheTrackOnTheParentsFrame) {
@@ -159,8 +159,8 @@ TEST_F(ZonePartTest, HeadingFromTheDrawnFirstRow) {
     g::f(0, g::fs::of_bits(f32_bits(100.0f)));
   });
   ASSERT_TRUE(step());
-  EXPECT_EQ(y, 0.0f);        // -(+0xC0) = -0
-  EXPECT_EQ(x, -16384.0f);   // +0xBC
+  EXPECT_EQ(y, 0.0f);       // -(+0xC0) = -0
+  EXPECT_EQ(x, -16384.0f);  // +0xBC
 }
 
 TEST_F(ZonePartTest, MirroredOnTheRootsFrame) {
@@ -183,15 +183,27 @@ TEST_F(ZonePartTest, MirroredOnTheRootsFrame) {
 // a root's frame with no zero, one or mirrored element (different from each
 // other), and a scale that is no power of two: every term of the pose.
 TEST_F(ZonePartTest, TurnedOnEveryAxisOnEitherFrameMirroredOrNot) {
-  const fixture::part_pose_layout L = {kPart,          kRoot,          kParent,   kZonePartScale,        PART_PARENT,
-                                       80,             OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX,    sine_table::kSineTable, PART_POS, PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kRoot,
+                                       kParent,
+                                       kZonePartScale,
+                                       PART_PARENT,
+                                       80,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       sine_table::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   fixture::check_part_pose(
-      L, [this] {
+      L,
+      [this] {
         SetUp();
         stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
-      }, [this] { return step(); },
-      [this] { TearDown(); });
+      },
+      [this] { return step(); }, [this] { TearDown(); });
 }
 
 TEST_F(ZonePartTest, PoseModesAndTrackFormat) {
@@ -233,11 +245,9 @@ TEST_F(ZonePartTest, FlagsFromRootAndParent) {
     bool runs;
   };
   const fcase cases[] = {
-      {0xFFFF, 0, 0, 0x4007, true},
-      {0x0001, 0x0010, 0x0300, 0x0311, true},
+      {0xFFFF, 0, 0, 0x4007, true},           {0x0001, 0x0010, 0x0300, 0x0311, true},
       {0x0001, 0x4000, 0x0004, 0x0001, true},  // bits 0x4007 are the part's own
-      {0x0001, 0x8000, 0, 0x8001, false},
-      {0x0001, 0, 0x8000, 0x8001, false},
+      {0x0001, 0x8000, 0, 0x8001, false},     {0x0001, 0, 0x8000, 0x8001, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -285,10 +295,8 @@ TEST_F(ZonePartTest, HandOverGates) {
     std::vector<u32> first_calls;
   };
   const hcase cases[] = {
-      {"model 128", 128, 0, false, false, {kTrackOpen}},
-      {"paused 127", 127, 1, false, false, {kTrackOpen}},
-      {"paused -2", -2, 1, false, false, {kTrackOpen}},
-      {"full pool", 127, 0, true, false, {kAlloc}},
+      {"model 128", 128, 0, false, false, {kTrackOpen}}, {"paused 127", 127, 1, false, false, {kTrackOpen}},
+      {"paused -2", -2, 1, false, false, {kTrackOpen}},  {"full pool", 127, 0, true, false, {kAlloc}},
       {"sound off", 127, 0, false, true, {kAlloc}},
   };
   for (const auto& c : cases) {
@@ -338,8 +346,8 @@ TEST_F(ZonePartTest, MarkerHeightTiltAndHeading) {
       {0x40001, 0.5f, 100.0f, 67519, 0xFFFFF5AFu, 50},
       {0x40000, 0.5f, 100.0f, 131072, 0xFFFFF5AFu, 50},
       {8, -0.5f, 100.0f, 0, 0, 50},
-      {0, 0.5f, 65536.0f, 0, 0, 0},        // q = k5: the subtracting branch
-      {0, 0.5f, 80000.0f, 0, 0, 0x1C40},   // q = 40000
+      {0, 0.5f, 65536.0f, 0, 0, 0},       // q = k5: the subtracting branch
+      {0, 0.5f, 80000.0f, 0, 0, 0x1C40},  // q = 40000
       {0, 0.5f, 65534.0f, 0, 0, 0x7FFF},
   };
   for (const auto& c : cases) {

@@ -175,8 +175,8 @@ TEST_F(ObjectPassTest, EachRunOfMarkedRecordsGoesBackWithOneCall) {
     const char* marks;  // per record in list order: M marked, L live
     std::vector<std::pair<s32, s32>> runs;
   } cases[] = {
-      {"LMMML", {{1, 3}}},        {"MLM", {{0, 0}, {2, 2}}}, {"MMMM", {{0, 3}}},
-      {"LLL", {}},                {"LMLM", {{1, 1}, {3, 3}}}, {"MLLMM", {{0, 0}, {3, 4}}},
+      {"LMMML", {{1, 3}}}, {"MLM", {{0, 0}, {2, 2}}},  {"MMMM", {{0, 3}}},
+      {"LLL", {}},         {"LMLM", {{1, 1}, {3, 3}}}, {"MLLMM", {{0, 0}, {3, 4}}},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -55,8 +55,10 @@ TEST_F(PartFlagsTest, PartNamingItselfSeesItsKeptBitsOnlyWhenStoredFirst) {
     u16 want;
   };
   const row rows[] = {
-      {KEPT_STORED_FIRST, true, 0x4007 | 0x0010}, {KEPT_STORED_FIRST, false, 0x4007 | 0x0010},
-      {STORED_ONCE, true, 0xFFFF},                {STORED_ONCE, false, 0xFFFF},
+      {KEPT_STORED_FIRST, true, 0x4007 | 0x0010},
+      {KEPT_STORED_FIRST, false, 0x4007 | 0x0010},
+      {STORED_ONCE, true, 0xFFFF},
+      {STORED_ONCE, false, 0xFFFF},
   };
   for (const row& r : rows) {
     SetUp();
@@ -84,9 +86,8 @@ TEST_F(PartFlagsTest, PartLinksNameRecordsInsideThePoolOrAsTheyAre) {
     s16 owner, parent;
     bool linked;
   };
-  const row rows[] = {{0, 399, true},     {399, 0, true},      {400, 5, false}, {5, 400, false},
-                      {0x7FFF, 5, false}, {5, 0x7FFF, false}, {-1, 5, false},  {5, -2, false},
-                      {-32768, 5, false}};
+  const row rows[] = {{0, 399, true},     {399, 0, true}, {400, 5, false}, {5, 400, false},   {0x7FFF, 5, false},
+                      {5, 0x7FFF, false}, {-1, 5, false}, {5, -2, false},  {-32768, 5, false}};
   for (const row& r : rows) {
     SetUp();
     poke16(kPart + PART_OWNER, u16(r.owner));
@@ -112,9 +113,9 @@ TEST_F(PartFlagsTest, CarrierOfTakesIndicesOutsideThePoolAsNone) {
     s32 charge;
   };
   const row rows[] = {
-      {-1, 7, CARRIED_BY_NONE, 3},        {400, 7, CARRIED_BY_NONE, 3},    {0x7FFF, 7, CARRIED_BY_NONE, 3},
-      {399, 399, CARRIED_BY_PARENT, 8},   {0, -1, CARRIED_BY_PARENT, 8},   {5, 400, CARRIED_BY_PARENT, 8},
-      {5, 0x7FFF, CARRIED_BY_PARENT, 8},  {5, -300, CARRIED_BY_PARENT, 8}, {5, 399, CARRIED_BY_PART, 8},
+      {-1, 7, CARRIED_BY_NONE, 3},       {400, 7, CARRIED_BY_NONE, 3},    {0x7FFF, 7, CARRIED_BY_NONE, 3},
+      {399, 399, CARRIED_BY_PARENT, 8},  {0, -1, CARRIED_BY_PARENT, 8},   {5, 400, CARRIED_BY_PARENT, 8},
+      {5, 0x7FFF, CARRIED_BY_PARENT, 8}, {5, -300, CARRIED_BY_PARENT, 8}, {5, 399, CARRIED_BY_PART, 8},
       {399, 0, CARRIED_BY_PART, 8},
   };
   for (const row& r : rows) {

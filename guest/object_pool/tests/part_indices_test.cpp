@@ -76,7 +76,7 @@ TEST_F(PartIndicesTest, IndicesOutsideThePoolLeaveThePartAsItStands) {
   struct index_case {
     s16 owner, parent;
   };
-  const index_case cases[] = {{400, kParentIndex}, {kOwnerIndex, 400}, {0x7FFF, kParentIndex},
+  const index_case cases[] = {{400, kParentIndex},   {kOwnerIndex, 400}, {0x7FFF, kParentIndex},
                               {kOwnerIndex, 0x7FFF}, {-2, kParentIndex}, {kOwnerIndex, -2}};
   for (const part_routine& r : kRoutines) {
     for (const index_case& c : cases) {
@@ -85,8 +85,8 @@ TEST_F(PartIndicesTest, IndicesOutsideThePoolLeaveThePartAsItStands) {
       SetUp();
       const std::vector<u32> before = run_with(r, c.owner, c.parent);
       for (u32 o = 0; o < kRecordSize; o += 4)
-        ASSERT_EQ(peek32(kPart + o), before[o / 4]) << r.what << ": owner " << c.owner << ", parent " << c.parent
-                                                    << ", offset " << o;
+        ASSERT_EQ(peek32(kPart + o), before[o / 4])
+            << r.what << ": owner " << c.owner << ", parent " << c.parent << ", offset " << o;
       TearDown();
     }
   }

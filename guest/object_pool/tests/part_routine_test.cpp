@@ -47,8 +47,7 @@ class PartRoutineTest : public GuestRoutineTest {
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kRoutine);
     const s32 before = kq_budget;
-    EXPECT_EQ(part_routine(kPart, step_of(0, kCallPc, ~0u, false, false)),
-              ROUTINE_SERVED);
+    EXPECT_EQ(part_routine(kPart, step_of(0, kCallPc, ~0u, false, false)), ROUTINE_SERVED);
     return before - kq_budget;
   }
 };
@@ -77,9 +76,7 @@ TEST_F(PartRoutineTest, RequestBitCallsTheRoutineOnce) {
     g::r(g::A0, 0x1234u);
     kq_pc = 0x80100FF0u;
     const s32 before = kq_budget;
-    EXPECT_EQ(part_routine(kPart, step_of(kReadPc, kCallPc)),
-              w.flow)
-        << w.what;
+    EXPECT_EQ(part_routine(kPart, step_of(kReadPc, kCallPc)), w.flow) << w.what;
     EXPECT_EQ(before - kq_budget, w.charge + (w.called ? kCall : 0)) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), w.after) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS - 2), 0xCCCCu) << w.what;
@@ -105,8 +102,7 @@ TEST_F(PartRoutineTest, PcsOfZeroLeaveThePcAsItStands) {
     poke16(kPart + PART_REQUESTS, request ? 1 : 0);
     poke32(kPart + PART_ROUTINE, kRoutine);
     kq_pc = 0x80100FF0u;
-    EXPECT_EQ(part_routine(kPart, step_of(0, 0)),
-              request ? ROUTINE_SERVED : ROUTINE_IDLE);
+    EXPECT_EQ(part_routine(kPart, step_of(0, 0)), request ? ROUTINE_SERVED : ROUTINE_IDLE);
     if (request) {
       EXPECT_EQ(g::r(g::RA), 0x80100FF8u);
     } else {
@@ -123,8 +119,7 @@ TEST_F(PartRoutineTest, AddressMaskDropsBitZero) {
     SetUp();
     poke16(kPart + PART_REQUESTS, 1);
     poke32(kPart + PART_ROUTINE, kRoutine | 1u);
-    EXPECT_EQ(part_routine(kPart, step_of(0, kCallPc, mask)),
-              ROUTINE_SERVED);
+    EXPECT_EQ(part_routine(kPart, step_of(0, kCallPc, mask)), ROUTINE_SERVED);
     EXPECT_EQ(count(kRoutine), 1);
     EXPECT_EQ(mode_seen, mask == ~0u ? 1 : 0) << std::hex << mask;
     TearDown();
@@ -139,15 +134,17 @@ TEST_F(PartRoutineTest, V0CopiesTheWordsRead) {
     u16 requests;
     u32 v0;
   } rows[] = {
-      {true, 0x0006, 0x0006}, {true, 0x8003, 0}, {false, 0x0006, 0x5555}, {false, 0x8003, 0x5555},
+      {true, 0x0006, 0x0006},
+      {true, 0x8003, 0},
+      {false, 0x0006, 0x5555},
+      {false, 0x8003, 0x5555},
   };
   for (const row& w : rows) {
     SetUp();
     poke16(kPart + PART_REQUESTS, w.requests);
     poke32(kPart + PART_ROUTINE, 0);
     g::r(g::V0, 0x5555u);
-    EXPECT_NE(part_routine(kPart, step_of(0, kCallPc, ~0u, w.copies)),
-              ROUTINE_UNWIND);
+    EXPECT_NE(part_routine(kPart, step_of(0, kCallPc, ~0u, w.copies)), ROUTINE_UNWIND);
     EXPECT_EQ(g::r(g::V0), w.v0) << w.copies << " " << w.requests;
     TearDown();
   }

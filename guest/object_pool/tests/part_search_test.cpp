@@ -60,8 +60,10 @@ part_search charged_at(int point, owner_outside outside_owner) {
                          .none = kNoneCode,
                          .wrong_kind = kWrongCode}};
   if (point < 0) return s;
-  if (point < kStartPoints) s.*kStartPoint[point] = 1;
-  else s.walk.*kWalkPoint[point - kStartPoints] = 1;
+  if (point < kStartPoints)
+    s.*kStartPoint[point] = 1;
+  else
+    s.walk.*kWalkPoint[point - kStartPoints] = 1;
   return s;
 }
 
@@ -130,31 +132,63 @@ TEST_F(PartSearchTest, FindsThePartAlongTheChainAndChargesEachPoint) {
       {"part start, first part", PLAIN, 33, 1, 31, {1, 0, 0, 1, 1, 1, 0, 1, /**/ 1, 1, 1, 1, 1, 1, 0, 1, 0}},
       // Found in the middle: part 1 missed, the kind-1 record passed over
       // (its PART_NO not compared), part 4 found.
-      {"object start, middle part past a kind-1 record", PLAIN, 30, 4, 33,
+      {"object start, middle part past a kind-1 record",
+       PLAIN,
+       30,
+       4,
+       33,
        {1, 1, 1, 0, 0, 0, 0, 1, /**/ 3, 3, 3, 3, 3, 2, 0, 2, 2}},
       // Found last: parts 1 and 4 missed, the kind-1 record passed over.
       {"object start, last part", PLAIN, 30, 7, 34, {1, 1, 1, 0, 0, 0, 0, 1, /**/ 4, 4, 4, 4, 4, 3, 0, 3, 3}},
       {"part start, last part", PLAIN, 33, 7, 34, {1, 0, 0, 1, 1, 1, 0, 1, /**/ 4, 4, 4, 4, 4, 3, 0, 3, 3}},
       // Not found: four records walked, the fifth pass meets the end marker
       // (part 9 past it is not reached).
-      {"object start, not found at the end marker", PLAIN, 30, 9, kNoneCode,
+      {"object start, not found at the end marker",
+       PLAIN,
+       30,
+       9,
+       kNoneCode,
        {1, 1, 1, 0, 0, 0, 0, 1, /**/ 5, 5, 4, 4, 4, 3, 0, 3, 4}},
-      {"part start, not found at the end marker", PLAIN, 33, 9, kNoneCode,
+      {"part start, not found at the end marker",
+       PLAIN,
+       33,
+       9,
+       kNoneCode,
        {1, 0, 0, 1, 1, 1, 0, 1, /**/ 5, 5, 4, 4, 4, 3, 0, 3, 4}},
       // The stop bit on the last part: its kind and number are not read.
-      {"stop bit ends the walk before the last part", STOP_AT_LAST, 30, 7, kNoneCode,
+      {"stop bit ends the walk before the last part",
+       STOP_AT_LAST,
+       30,
+       7,
+       kNoneCode,
        {1, 1, 1, 0, 0, 0, 0, 1, /**/ 4, 4, 4, 4, 3, 2, 0, 2, 3}},
-      {"a part before the stop bit is found", STOP_AT_LAST, 30, 4, 33,
+      {"a part before the stop bit is found",
+       STOP_AT_LAST,
+       30,
+       4,
+       33,
        {1, 1, 1, 0, 0, 0, 0, 1, /**/ 3, 3, 3, 3, 3, 2, 0, 2, 2}},
       // A record of kind 3 in the chain: part 1 missed, then the answer.
-      {"wrong kind inside the chain", WRONG_KIND_INSIDE, 30, 4, kWrongCode,
+      {"wrong kind inside the chain",
+       WRONG_KIND_INSIDE,
+       30,
+       4,
+       kWrongCode,
        {1, 1, 1, 0, 0, 0, 0, 1, /**/ 2, 2, 2, 2, 2, 2, 1, 1, 1}},
-      {"a part before the wrong kind is found", WRONG_KIND_INSIDE, 30, 1, 31,
+      {"a part before the wrong kind is found",
+       WRONG_KIND_INSIDE,
+       30,
+       1,
+       31,
        {1, 1, 1, 0, 0, 0, 0, 1, /**/ 1, 1, 1, 1, 1, 1, 0, 1, 0}},
       // A start of another kind answers so even for part 0.
       {"start of kind 3, part 0", PLAIN, 36, 0, kWrongCode, {1, 0, 0, 0, 0, 0, 1, 0, /**/ 0, 0, 0, 0, 0, 0, 0, 0, 0}},
       {"start of kind 3, part 1", PLAIN, 36, 1, kWrongCode, {1, 0, 0, 0, 0, 0, 1, 0, /**/ 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"start of kind 0 (a free record)", FREE_START, 36, 1, kWrongCode,
+      {"start of kind 0 (a free record)",
+       FREE_START,
+       36,
+       1,
+       kWrongCode,
        {1, 0, 0, 0, 0, 0, 1, 0, /**/ 0, 0, 0, 0, 0, 0, 0, 0, 0}},
   };
   for (const row& r : rows) {
@@ -286,7 +320,11 @@ TEST_F(PartSearchTest, WalkFindsTheFirstPartWithItsRoutineSet) {
       // the end marker (part 35 past it is not reached).
       {"no routine: the end marker", PLAIN, -1, 0, kNoneCode, {5, 5, 4, 4, 4, 3, 0, 3, 4}},
       // The stop bit on the last part: its kind and routine are not read.
-      {"stop bit before the last part's routine", STOP_AT_LAST, 34, 0x800BCC30u, kNoneCode,
+      {"stop bit before the last part's routine",
+       STOP_AT_LAST,
+       34,
+       0x800BCC30u,
+       kNoneCode,
        {4, 4, 4, 4, 3, 2, 0, 2, 3}},
       {"a part before the stop bit is found", STOP_AT_LAST, 33, 0x00000001u, 33, {3, 3, 3, 3, 3, 2, 0, 2, 2}},
       // A record of kind 3 with its routine set in the chain: part 31

@@ -26,11 +26,11 @@ TEST_F(PlayerSelectionTest, DrawFlagBitsSelectPlayerBits) {
       {0x0004, kPlayer1Bit},
       {0x0008, kPlayer2Bit},
       {0x000C, kPlayer1Bit | kPlayer2Bit},
-      {0xFFF3, 0},                  // every other bit selects nothing
+      {0xFFF3, 0},  // every other bit selects nothing
       {0xFFF7, kPlayer1Bit},
       {0xFFFB, kPlayer2Bit},
-      {0x0084, kPlayer1Bit},        // the aiming bit beside it changes nothing
-      {0x00030004, kPlayer1Bit},    // bits above the halfword neither
+      {0x0084, kPlayer1Bit},      // the aiming bit beside it changes nothing
+      {0x00030004, kPlayer1Bit},  // bits above the halfword neither
   };
   for (const row& r : rows) EXPECT_EQ(selection_mask(r.draw), r.mask) << std::hex << r.draw;
 }

@@ -148,11 +148,9 @@ TEST_F(PoolTest, InsertionFailuresWriteNothing) {
     bool chain;
     int setup;  // 0 normal, 1 anchor marked, 2 active list empty, 3 only 2 free
   } cases[] = {
-      {"count 0", 1, 0, true, 0},          {"count negative", 1, -2, true, 0},
-      {"anchor -1", -1, 1, true, 0},       {"anchor -1", -1, 0, false, 0},
-      {"anchor marked", 1, 1, true, 1},    {"anchor marked", 1, 0, false, 1},
-      {"no active list", 1, 1, true, 2},   {"no active list", 1, 0, false, 2},
-      {"too few free", 1, 3, true, 3},
+      {"count 0", 1, 0, true, 0},        {"count negative", 1, -2, true, 0}, {"anchor -1", -1, 1, true, 0},
+      {"anchor -1", -1, 0, false, 0},    {"anchor marked", 1, 1, true, 1},   {"anchor marked", 1, 0, false, 1},
+      {"no active list", 1, 1, true, 2}, {"no active list", 1, 0, false, 2}, {"too few free", 1, 3, true, 3},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -177,13 +175,10 @@ TEST_F(PoolTest, CountedReleaseMarksAndFreesTheRunUpToTheTail) {
     s32 first, n, result;
     ints active, freed;
   } cases[] = {
-      {1, 2, 0, {0, 3, 4, 5}, {1, 2}},
-      {0, 6, 0, {}, {0, 1, 2, 3, 4, 5}},
+      {1, 2, 0, {0, 3, 4, 5}, {1, 2}},    {0, 6, 0, {}, {0, 1, 2, 3, 4, 5}},
       {0, 99, 0, {}, {0, 1, 2, 3, 4, 5}},  // more than the list holds
-      {4, 9, 0, {0, 1, 2, 3}, {4, 5}},
-      {5, 1, 0, {0, 1, 2, 3, 4}, {5}},
-      {2, 0, -1, {0, 1, 2, 3, 4, 5}, {}},
-      {2, -1, -1, {0, 1, 2, 3, 4, 5}, {}},
+      {4, 9, 0, {0, 1, 2, 3}, {4, 5}},    {5, 1, 0, {0, 1, 2, 3, 4}, {5}},
+      {2, 0, -1, {0, 1, 2, 3, 4, 5}, {}}, {2, -1, -1, {0, 1, 2, 3, 4, 5}, {}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -278,8 +273,7 @@ TEST_F(PoolTest, WalkIndicesOutsideThePoolAreTheEndMarker) {
     s16 stored;
     s32 want;
   };
-  const row rows[] = {{0, 0},     {1, 1},      {399, 399}, {-1, -1}, {400, -1},
-                      {0x7FFF, -1}, {-2, -1}, {-0x8000, -1}};
+  const row rows[] = {{0, 0}, {1, 1}, {399, 399}, {-1, -1}, {400, -1}, {0x7FFF, -1}, {-2, -1}, {-0x8000, -1}};
   for (const row& r : rows) {
     SetUp();
     poke16(object_pool::kActiveHead, u16(r.stored));

@@ -14,7 +14,6 @@ class PoolTest : public GuestRoutineTest {
   using ints = std::vector<s32>;
 
  protected:
-
   s32 call(u32 routine, u32 a0 = 0, u32 a1 = 0) {
     g::r(g::A0, a0);
     g::r(g::A1, a1);
@@ -78,7 +77,8 @@ class PoolTest : public GuestRoutineTest {
   std::vector<u8> snapshot() {
     std::vector<u8> v;
     for (u32 a = 0x802CEEA0u; a < 0x802CEEB0u; ++a) v.push_back(peek8(a));
-    for (u32 a = object_pool::kPool; a < object_pool::kPool + 400 * object_pool::kRecordSize; ++a) v.push_back(peek8(a));
+    for (u32 a = object_pool::kPool; a < object_pool::kPool + 400 * object_pool::kRecordSize; ++a)
+      v.push_back(peek8(a));
     return v;
   }
 };

@@ -10,7 +10,11 @@ class BranchesTest : public ScriptTest {};
 u32 w0(u32 code, u32 cond, s32 disp) { return (u32(u16(s16(disp))) << 16) | (cond << 8) | code; }
 
 TEST_F(BranchesTest, ConditionalBranchAndNoOp) {
-  struct c { s32 disp; u32 holds; u32 target; };
+  struct c {
+    s32 disp;
+    u32 holds;
+    u32 target;
+  };
   for (const c& t : {c{5, 1, kScript + 4 + 20}, c{5, 0, kScript + 4}, c{-1, 1, kScript}, c{0, 1, kScript + 4},
                      c{-3, 1, kScript - 8}}) {
     SetUp();
@@ -47,7 +51,12 @@ TEST_F(BranchesTest, DelayedBranchFallsThroughOrWaitsAFrame) {
 }
 
 TEST_F(BranchesTest, CountedBranch) {
-  struct c { u16 counter; s32 disp; u16 after; u32 target; };
+  struct c {
+    u16 counter;
+    s32 disp;
+    u16 after;
+    u32 target;
+  };
   for (const c& t : {c{3, -2, 2, kScript - 4}, c{1, -2, 0, kScript + 4}, c{0, 4, 0xFFFF, kScript + 4},
                      c{0x8000, 2, 0x7FFF, kScript + 12}, c{2, 0, 1, kScript + 4}}) {
     SetUp();
@@ -60,9 +69,12 @@ TEST_F(BranchesTest, CountedBranch) {
 }
 
 TEST_F(BranchesTest, RegisterSwitch) {
-  struct c { u32 sel; u32 value; s32 expect_entry; };
-  for (const c& t : {c{2, 0, 3}, c{2, 15, -7}, c{2, 16, 0}, c{2, 0xFFFFFFFFu, 0}, c{2, 4, 0},
-                     c{0xA, 1, 5}}) {
+  struct c {
+    u32 sel;
+    u32 value;
+    s32 expect_entry;
+  };
+  for (const c& t : {c{2, 0, 3}, c{2, 15, -7}, c{2, 16, 0}, c{2, 0xFFFFFFFFu, 0}, c{2, 4, 0}, c{0xA, 1, 5}}) {
     SetUp();
     std::vector<u32> words(9, 0);
     words[0] = (t.sel << 16) | 0x24;
@@ -130,7 +142,13 @@ TEST_F(BranchesTest, FullStackCallStillJumps) {
 }
 
 TEST_F(BranchesTest, ReactionAndSubScriptCalls) {
-  struct c { u32 w; u32 reaction; u8 fc; u8 fd; bool calls; };
+  struct c {
+    u32 w;
+    u32 reaction;
+    u8 fc;
+    u8 fd;
+    bool calls;
+  };
   for (const c& t : {c{0x10000, 0x80730000u, 0, 0, true}, c{0, 0x80730000u, 0, 0, false},
                      c{0x10000, 0xFFFFFFFFu, 0, 0, false}, c{0x410000, 0x80730000u, 0x08, 0, false},
                      c{0x430000, 0x80730000u, 0x08, 0, true}, c{0x430000, 0x80730000u, 0, 0xF7 | 8, false}}) {

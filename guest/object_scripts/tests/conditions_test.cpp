@@ -37,8 +37,8 @@ class ConditionsTest : public GuestRoutineTest {
 TEST_F(ConditionsTest, AllSixteenArmsOverEveryFlagsByte) {
   for (u32 f = 0; f < 256; ++f) {
     const bool c = f & 1, v = f & 2, z = f & 4, n = f & 8;
-    const bool expect[16] = {z || (n != v), !z && n == v, n != v, n == v, n, !n, v, !v, z, !z, c, !c, c || z,
-                             !c && !z, false, true};
+    const bool expect[16] = {z || (n != v), !z && n == v, n != v, n == v, n, !n, v, !v, z, !z, c, !c,
+                             c || z,        !c && !z,     false,  true};
     for (int a = 0; a < 16; ++a) EXPECT_EQ(arm(a, u8(f)), expect[a] ? 1u : 0u) << "arm " << a << " flags " << f;
   }
 }

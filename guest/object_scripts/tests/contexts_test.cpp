@@ -53,7 +53,10 @@ TEST_F(ContextsTest, ResumePopsTheParkedFlagsByte) {
 }
 
 TEST_F(ContextsTest, RedirectToTheContinuationOrARegister) {
-  struct c { u32 w0; u32 resume; };
+  struct c {
+    u32 w0;
+    u32 resume;
+  };
   for (const c& t : {c{0xFFFFF032u, 0x80760000u}, c{0x00003032u, 0x1003u}, c{0x0000E032u, 0x2006u}}) {
     SetUp();
     command({t.w0});
@@ -89,7 +92,15 @@ TEST_F(ContextsTest, LinkedObjectResolveWaitsUntilTheIdIsLive) {
 
 TEST_F(ContextsTest, RoutineCallsHoldUntilTheRoutineIsDone) {
   constexpr u32 kRoutine = 0x80780000u;
-  struct c { u32 handler; u32 len; u32 holds; u32 result; bool moves; u32 pc_after; int calls; };
+  struct c {
+    u32 handler;
+    u32 len;
+    u32 holds;
+    u32 result;
+    bool moves;
+    u32 pc_after;
+    int calls;
+  };
   for (const c& t : {c{0x800B7810u, 8, 1, 0, false, kScript, 1}, c{0x800B7810u, 8, 1, 1, false, kScript + 8, 1},
                      c{0x800B7884u, 16, 0, 1, false, kScript + 16, 0}, c{0x800B7900u, 16, 1, 2, false, kScript + 16, 1},
                      c{0x800B7884u, 16, 1, 1, true, 0x80790010u, 1}}) {

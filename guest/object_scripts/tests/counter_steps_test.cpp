@@ -32,10 +32,18 @@ class CounterStepsTest : public ScriptTest {
 };
 
 TEST_F(CounterStepsTest, OwnCounterWithoutMessage) {
-  struct c { u32 h; u32 w0; u32 key; u32 w; u16 c16; u8 c8; };
-  for (const c& t : {c{kByOne, 0x00, 0xFFFFFFFFu, 0x30, 0x0000, 0xFF}, c{kByOne, 0x1000, 0x80252000u, 0, 0xFFFF, 0x00},
-                     c{kByAmount, 0x00FE0000u, 0xFFFFFFFFu, 0, 3, 0xFF}, c{kByAmount, 0x00FE1000u, 0xFFFFFFFFu, 0, 0xFFFF, 0xFD},
-                     c{kByOne, 0x1000, 0xFFFFFFFFu, OBJF_LINK_FED, 0xFFFF, 0xFF}}) {
+  struct c {
+    u32 h;
+    u32 w0;
+    u32 key;
+    u32 w;
+    u16 c16;
+    u8 c8;
+  };
+  for (const c& t :
+       {c{kByOne, 0x00, 0xFFFFFFFFu, 0x30, 0x0000, 0xFF}, c{kByOne, 0x1000, 0x80252000u, 0, 0xFFFF, 0x00},
+        c{kByAmount, 0x00FE0000u, 0xFFFFFFFFu, 0, 3, 0xFF}, c{kByAmount, 0x00FE1000u, 0xFFFFFFFFu, 0, 0xFFFF, 0xFD},
+        c{kByOne, 0x1000, 0xFFFFFFFFu, OBJF_LINK_FED, 0xFFFF, 0xFF}}) {
     SetUp();
     queue_answers(1);
     poke32(kBody, t.w);
@@ -52,7 +60,16 @@ TEST_F(CounterStepsTest, OwnCounterWithoutMessage) {
 }
 
 TEST_F(CounterStepsTest, AnotherObjectWithMirroredMessage) {
-  struct c { u32 h; u32 w0; u32 w; u32 target_w; u32 encoder; std::vector<u8> bytes; u16 c16; u8 c8; };
+  struct c {
+    u32 h;
+    u32 w0;
+    u32 w;
+    u32 target_w;
+    u32 encoder;
+    std::vector<u8> bytes;
+    u16 c16;
+    u8 c8;
+  };
   for (const c& t : {
            c{kByOne, 0x00A0, 0x30, 0, 0x800AF5ECu, {0x5A, 0x17}, 6, 9},
            c{kByOne, 0x10A0, 0x10 | OBJF_SHARED, 0, 0x800AF614u, {0x5A, 0x17}, 5, 10},

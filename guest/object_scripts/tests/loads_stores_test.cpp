@@ -11,7 +11,10 @@ constexpr u32 kWord = 0x80650000u;
 class LoadsStoresTest : public ScriptTest {};
 
 TEST_F(LoadsStoresTest, LoadAndStoresSetTheFlagsFromTheValue) {
-  struct c { u32 value; u8 flags; };
+  struct c {
+    u32 value;
+    u8 flags;
+  };
   for (const c& t : {c{0, 0x04}, c{0x80000000u, 0x08}, c{1, 0}}) {
     SetUp();
     poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xF3);
@@ -45,11 +48,19 @@ TEST_F(LoadsStoresTest, LoadAndStoresSetTheFlagsFromTheValue) {
 TEST_F(LoadsStoresTest, StoreIntoAnotherObjectsRegisterQueuesTheSameStore) {
   constexpr s32 kTarget = 30;
   const u32 target = object_update::body_of(kTarget);
-  struct c { u32 w0; u32 found; u32 queued; u32 reg_at; u32 pc_after; u8 flags; };
-  for (const c& t : {c{0x00003043u, u32(kTarget), 2, target + in_block(OBJ_SCRIPT_REGS) + 12, kScript + 12, 0x08},
-                     c{0xFFFFB043u, u32(kTarget), 2, kLinked + in_block(OBJ_SCRIPT_REGS) + 12, kScript + 12, 0x08},
-                     c{0x00003043u, 0xFFFFFFFFu, 2, 0, kScript + 12, 0x02},
-                     c{0x00003043u, u32(kTarget), 0xFFFFFFFFu, target + in_block(OBJ_SCRIPT_REGS) + 12, kScript, 0xF0}}) {
+  struct c {
+    u32 w0;
+    u32 found;
+    u32 queued;
+    u32 reg_at;
+    u32 pc_after;
+    u8 flags;
+  };
+  for (const c& t :
+       {c{0x00003043u, u32(kTarget), 2, target + in_block(OBJ_SCRIPT_REGS) + 12, kScript + 12, 0x08},
+        c{0xFFFFB043u, u32(kTarget), 2, kLinked + in_block(OBJ_SCRIPT_REGS) + 12, kScript + 12, 0x08},
+        c{0x00003043u, 0xFFFFFFFFu, 2, 0, kScript + 12, 0x02},
+        c{0x00003043u, u32(kTarget), 0xFFFFFFFFu, target + in_block(OBJ_SCRIPT_REGS) + 12, kScript, 0xF0}}) {
     SetUp();
     fill(target - 24, 696, 0);
     poke16(target + in_block(REC_ID), 0x4321);

@@ -39,10 +39,17 @@ class ObjectCreationTest : public ScriptTest {
 TEST_F(ObjectCreationTest, CreateWithSideChoice) {
   // top: bit 31 of the command word, carried into the selector's top byte
   // by the arithmetic shift (the start time is then negative: no wait).
-  struct c { s32 timeout; u32 side; u32 bit9; u32 encoder; u32 copy; u32 top; };
-  for (const c& t : {c{0, 0, 1, 0x800AB920u, 0, 0}, c{16, 0, 1, 0x800AB8CCu, 1, 0}, c{16, 1, 1, 0x800AB920u, 0, 0},
-                     c{16, 0, 0, 0x800AB920u, 0, 0}, c{16, 1, 0, 0x800AB8CCu, 1, 0},
-                     c{16, 0, 1, 0x800AB8CCu, 1, 0x80000000u}}) {
+  struct c {
+    s32 timeout;
+    u32 side;
+    u32 bit9;
+    u32 encoder;
+    u32 copy;
+    u32 top;
+  };
+  for (const c& t :
+       {c{0, 0, 1, 0x800AB920u, 0, 0}, c{16, 0, 1, 0x800AB8CCu, 1, 0}, c{16, 1, 1, 0x800AB920u, 0, 0},
+        c{16, 0, 0, 0x800AB920u, 0, 0}, c{16, 1, 0, 0x800AB8CCu, 1, 0}, c{16, 0, 1, 0x800AB8CCu, 1, 0x80000000u}}) {
     SetUp();
     poke32(prog::kLinkTimeout, u32(t.timeout));
     poke32(prog::kSide, t.side);

@@ -10,11 +10,17 @@ class RegisterCommandsTest : public ScriptTest {};
 
 TEST_F(RegisterCommandsTest, LogicAndCompareWithAnImmediate) {
   constexpr u32 kAnd = 0x800B8B84u, kOr = 0x800B8C2Cu, kXor = 0x800B8CD4u, kCmp = 0x800B8D7Cu;
-  struct c { u32 h; u32 a; u32 m; u32 r; u8 f; };
-  for (const c& t : {c{kAnd, 0x1234, 0, 0, 0x04}, c{kAnd, 0x1234, 0x0FF0, 0x0230, 0},
-                     c{kOr, 0x80000000u, 1, 0x80000001u, 0x08}, c{kXor, 0x5A5A, 0x5A5A, 0, 0x04},
-                     c{kCmp, 42, 42, 42, 0x04}, c{kCmp, 5, 3, 5, 0}, c{kCmp, 0, 1, 0, 0x09},
-                     c{kCmp, 0x80000000u, 1, 0x80000000u, 0x02}, c{kCmp, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x0B}}) {
+  struct c {
+    u32 h;
+    u32 a;
+    u32 m;
+    u32 r;
+    u8 f;
+  };
+  for (const c& t :
+       {c{kAnd, 0x1234, 0, 0, 0x04}, c{kAnd, 0x1234, 0x0FF0, 0x0230, 0}, c{kOr, 0x80000000u, 1, 0x80000001u, 0x08},
+        c{kXor, 0x5A5A, 0x5A5A, 0, 0x04}, c{kCmp, 42, 42, 42, 0x04}, c{kCmp, 5, 3, 5, 0}, c{kCmp, 0, 1, 0, 0x09},
+        c{kCmp, 0x80000000u, 1, 0x80000000u, 0x02}, c{kCmp, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x0B}}) {
     SetUp();
     poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 4 * 6, t.a);
     poke8(kBody + in_block(OBJ_SCRIPT_CC), 0xFF);
@@ -33,18 +39,34 @@ TEST_F(RegisterCommandsTest, LogicAndCompareWithAnImmediate) {
 }
 
 TEST_F(RegisterCommandsTest, RegisterToRegister) {
-  constexpr u32 kMove = 0x800B8E74u, kAdd = 0x800B8F6Cu, kSub = 0x800B90CCu, kMul = 0x800B9228u,
-                kDiv = 0x800B9344u, kAnd = 0x800B946Cu, kOr = 0x800B956Cu, kXor = 0x800B966Cu,
-                kCmp = 0x800B980Cu;
-  struct c { u32 h; u32 d; u32 s; u32 r; u8 f; };
-  for (const c& t : {c{kMove, 9, 0, 0, 0x04}, c{kMove, 9, 0x80000000u, 0x80000000u, 0x08},
-                     c{kAdd, 0x7FFFFFFFu, 1, 0x80000000u, 0x0A}, c{kAdd, 0xFFFFFFFFu, 1, 0, 0x05},
-                     c{kAdd, 0x80000000u, 0x80000000u, 0, 0x07}, c{kSub, 0, 1, 0xFFFFFFFFu, 0x09},
-                     c{kSub, 0x80000000u, 1, 0x7FFFFFFFu, 0x02}, c{kMul, 0x10000, 0x10000, 0, 0x06},
-                     c{kMul, 2, 3, 6, 0}, c{kMul, 5, 0, 0, 0x06}, c{kMul, u32(-2), 3, u32(-6), 0x0A}, c{kMul, u32(-2), u32(-3), 6, 0},
-                     c{kDiv, 7, u32(-2), u32(-3), 0x08}, c{kDiv, u32(-7), 2, u32(-3), 0x08},
-                     c{kAnd, 0xFF00, 0x0FF0, 0x0F00, 0}, c{kOr, 1, 0x80000000u, 0x80000001u, 0x08},
-                     c{kXor, 7, 7, 0, 0x04}, c{kCmp, 0, 1, 0, 0x09}, c{kCmp, 1, 0, 1, 0},
+  constexpr u32 kMove = 0x800B8E74u, kAdd = 0x800B8F6Cu, kSub = 0x800B90CCu, kMul = 0x800B9228u, kDiv = 0x800B9344u,
+                kAnd = 0x800B946Cu, kOr = 0x800B956Cu, kXor = 0x800B966Cu, kCmp = 0x800B980Cu;
+  struct c {
+    u32 h;
+    u32 d;
+    u32 s;
+    u32 r;
+    u8 f;
+  };
+  for (const c& t : {c{kMove, 9, 0, 0, 0x04},
+                     c{kMove, 9, 0x80000000u, 0x80000000u, 0x08},
+                     c{kAdd, 0x7FFFFFFFu, 1, 0x80000000u, 0x0A},
+                     c{kAdd, 0xFFFFFFFFu, 1, 0, 0x05},
+                     c{kAdd, 0x80000000u, 0x80000000u, 0, 0x07},
+                     c{kSub, 0, 1, 0xFFFFFFFFu, 0x09},
+                     c{kSub, 0x80000000u, 1, 0x7FFFFFFFu, 0x02},
+                     c{kMul, 0x10000, 0x10000, 0, 0x06},
+                     c{kMul, 2, 3, 6, 0},
+                     c{kMul, 5, 0, 0, 0x06},
+                     c{kMul, u32(-2), 3, u32(-6), 0x0A},
+                     c{kMul, u32(-2), u32(-3), 6, 0},
+                     c{kDiv, 7, u32(-2), u32(-3), 0x08},
+                     c{kDiv, u32(-7), 2, u32(-3), 0x08},
+                     c{kAnd, 0xFF00, 0x0FF0, 0x0F00, 0},
+                     c{kOr, 1, 0x80000000u, 0x80000001u, 0x08},
+                     c{kXor, 7, 7, 0, 0x04},
+                     c{kCmp, 0, 1, 0, 0x09},
+                     c{kCmp, 1, 0, 1, 0},
                      c{kCmp, 0x7FFFFFFFu, 0xFFFFFFFFu, 0x7FFFFFFFu, 0x0B}}) {
     SetUp();
     // D = own R1 (bits 12-15 = 1), S = linked R5 (bits 16-19 = 0xD).
@@ -59,7 +81,11 @@ TEST_F(RegisterCommandsTest, RegisterToRegister) {
     EXPECT_EQ(pc(), kScript + 4);
   }
   // The same register on both sides.
-  struct same { u32 h; u32 r; u8 f; };
+  struct same {
+    u32 h;
+    u32 r;
+    u8 f;
+  };
   for (const same& t : {same{kAdd, 6, 0}, same{kSub, 0, 4}, same{kXor, 0, 4}, same{kCmp, 3, 4}}) {
     SetUp();
     poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 8, 3);
@@ -79,7 +105,14 @@ TEST_F(RegisterCommandsTest, RegisterToRegister) {
 TEST_F(RegisterCommandsTest, RegisterDivisionTraps) {
   // A divisor of 0: the divide's two reports (quotient and remainder) and the
   // program's break 7; the one overflowing quotient: only its break 6.
-  struct c { u32 d; u32 s; u32 r; u8 f; const char* trap; u32 div0; };
+  struct c {
+    u32 d;
+    u32 s;
+    u32 r;
+    u8 f;
+    const char* trap;
+    u32 div0;
+  };
   for (const c& t : {c{5, 0, 0, 0x04, "0x00001C00", 2}, c{0x80000000u, u32(-1), 0x80000000u, 0x08, "0x00001800", 0}}) {
     SetUp();
     expect_reports(1, t.div0);
@@ -96,7 +129,11 @@ TEST_F(RegisterCommandsTest, RegisterDivisionTraps) {
 }
 
 TEST_F(RegisterCommandsTest, ComplementAndNoOp) {
-  struct c { u32 a; u32 r; u8 f; };
+  struct c {
+    u32 a;
+    u32 r;
+    u8 f;
+  };
   for (const c& t : {c{0, 0xFFFFFFFFu, 0x08}, c{0xFFFFFFFFu, 0, 0x04}, c{0x0F0F0F0Fu, 0xF0F0F0F0u, 0x08}}) {
     SetUp();
     poke32(kBody + in_block(OBJ_SCRIPT_REGS) + 28, t.a);

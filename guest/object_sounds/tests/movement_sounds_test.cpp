@@ -34,14 +34,14 @@ TEST_F(MovementSoundsTest, KeptDistanceAndParameters) {
     u32 value, plain, tagged;
     u32 sz = 0, nz = 0;
   } cases[] = {
-      {0, 0, 3, 4, 0, 0, 0},                              // nothing stored
-      {0, 8, 3, 4, 5, 5, 10},                             // only +208 stored: d = 5
-      {0x01000000, 1, 0x00FFFFFF, 1, 1, 1, 2},           // 24-bit difference -1
-      {1, 1, 7, 9, 0x80000000u, 0, 0},                    // d = T
-      {1, 1, 3001, 4001, 0x80000000u | 4990, 0, 9980},    // d = 5000
-      {1, 1, 0x4001, 1, 0x80000000u | 0x3FF6, 0, 0x7FEC}, // tagged below the clamp
-      {1, 1, 0x5001, 1, 0x80000000u | 0x4FF6, 0, 0x7FFF}, // tagged clamped
-      {0, 0, 3, 0, 5, 5, 10, 2, 6},                       // only z stored: d = |(3, 0, 4)| = 5
+      {0, 0, 3, 4, 0, 0, 0},                               // nothing stored
+      {0, 8, 3, 4, 5, 5, 10},                              // only +208 stored: d = 5
+      {0x01000000, 1, 0x00FFFFFF, 1, 1, 1, 2},             // 24-bit difference -1
+      {1, 1, 7, 9, 0x80000000u, 0, 0},                     // d = T
+      {1, 1, 3001, 4001, 0x80000000u | 4990, 0, 9980},     // d = 5000
+      {1, 1, 0x4001, 1, 0x80000000u | 0x3FF6, 0, 0x7FEC},  // tagged below the clamp
+      {1, 1, 0x5001, 1, 0x80000000u | 0x4FF6, 0, 0x7FFF},  // tagged clamped
+      {0, 0, 3, 0, 5, 5, 10, 2, 6},                        // only z stored: d = |(3, 0, 4)| = 5
   };
   for (const auto& c : cases) {
     for (u32 routine : {kPlain, kTagged}) {
@@ -83,12 +83,9 @@ TEST_F(MovementSoundsTest, PlayerDependentCode) {
     u16 bits;
     u32 p0, p1, local;
     u32 code, owner;
-  } cases[] = {{0x800, 0x01008000u, 0x01008000u, 0, 0x8C, 0x77},
-               {0x804, 0x01008000u, 0, 0, 0x8A, 0},
-               {0x804, 0x01008000u, 0x01008000u, 0, 0x8C, 0x77},
-               {0x808, 0, 0x02008000u, 1, 0x8A, 0},
-               {0x80C, 0x01000000u, 0x02008000u, 1, 0x8A, 0},
-               {0x804, 0x01008000u, 0, 1, 0x8C, 0x77}};
+  } cases[] = {{0x800, 0x01008000u, 0x01008000u, 0, 0x8C, 0x77}, {0x804, 0x01008000u, 0, 0, 0x8A, 0},
+               {0x804, 0x01008000u, 0x01008000u, 0, 0x8C, 0x77}, {0x808, 0, 0x02008000u, 1, 0x8A, 0},
+               {0x80C, 0x01000000u, 0x02008000u, 1, 0x8A, 0},    {0x804, 0x01008000u, 0, 1, 0x8C, 0x77}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + in_block(OBJ_DRAW_FLAGS), c.bits);

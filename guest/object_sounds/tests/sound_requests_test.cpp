@@ -14,7 +14,8 @@ TEST_F(SoundRequestsTest, ViewOriginSounds) {
   ASSERT_TRUE(run(kViewSoundD2));
   ASSERT_TRUE(run(kViewSound9F));
   EXPECT_EQ(choices, (std::vector<u32>{0xD2, 0x9F}));
-  EXPECT_EQ(requests, (std::vector<request>{{kSoundRequest, 0xD2, 1, 2, 3, 0, 0, 0}, {kSoundRequest, 0x9F, 1, 2, 3, 0, 0, 0}}));
+  EXPECT_EQ(requests,
+            (std::vector<request>{{kSoundRequest, 0xD2, 1, 2, 3, 0, 0, 0}, {kSoundRequest, 0x9F, 1, 2, 3, 0, 0, 0}}));
   requests.clear();
   switches(1, 1, 0);
   ASSERT_TRUE(run(kViewSoundD2));
@@ -84,8 +85,10 @@ TEST_F(SoundRequestsTest, ParameterSoundsClampTheValueWord) {
   struct Case {
     u32 routine, code;
     u32 value, param;
-  } cases[] = {{kParamSound9A, 0x9A, 0x1234, 0x1234}, {kParamSound9C, 0x9C, 0x80000005u, 0},
-               {kParamSound9A, 0x9A, 0x7FFF, 0x7FFF}, {kParamSound9C, 0x9C, 0x123456, 0x7FFF}};
+  } cases[] = {{kParamSound9A, 0x9A, 0x1234, 0x1234},
+               {kParamSound9C, 0x9C, 0x80000005u, 0},
+               {kParamSound9A, 0x9A, 0x7FFF, 0x7FFF},
+               {kParamSound9C, 0x9C, 0x123456, 0x7FFF}};
   for (const auto& c : cases) {
     SetUp();
     u32 value = c.value;

@@ -31,7 +31,8 @@ TEST_F(SoundSetTest, SelectionAndSwitchOn) {
     u32 set;
     u8 setting;
     u32 pointer;
-  } cases[] = {{3, 0, 0x8023F6D8u}, {1, 0, kSubstituteSet}, {1, 1, 0x8023F6C8u}, {0, 2, kSetTable}, {7, 0, kSubstituteSet}};
+  } cases[] = {
+      {3, 0, 0x8023F6D8u}, {1, 0, kSubstituteSet}, {1, 1, 0x8023F6C8u}, {0, 2, kSetTable}, {7, 0, kSubstituteSet}};
   for (const auto& c : cases) {
     poke8(kDemoSetting, c.setting);
     g::r(g::A0, c.set);

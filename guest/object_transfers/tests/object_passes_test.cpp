@@ -19,10 +19,10 @@ u32 body(u32 i) { return rec(i) + 0x18; }
 
 class ObjectPassesTest : public GuestRoutineTest {
  protected:
-  std::map<u32, u32> bodies;   // id -> block address
-  std::vector<s32> answers;    // queue answers in order; the last repeats
+  std::map<u32, u32> bodies;                // id -> block address
+  std::vector<s32> answers;                 // queue answers in order; the last repeats
   std::vector<std::pair<u32, u32>> queued;  // encoder, argument
-  std::vector<u16> block;      // the player block as the encoder saw it
+  std::vector<u16> block;                   // the player block as the encoder saw it
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -137,15 +137,16 @@ TEST_F(ObjectPassesTest, TableStopsAtCapacityWithTheOverflowMessage) {
 }
 
 TEST_F(ObjectPassesTest, StatePassPicksTheEncoderByClassAndPausesAfterABurst) {
-  object(1, 1, 0x00800030, 0x11);  // class 2 (bit 23 first)
-  object(2, 1, 0x00000020, 0x12);  // class 0
-  object(3, 1, 0x00000030, 0x13);  // class 1
-  object(4, 1, 0x00000010, 0x14);  // class 3
-  object(5, 1, 0x00080010, 0x15);  // class 3, not sent
+  object(1, 1, 0x00800030, 0x11);               // class 2 (bit 23 first)
+  object(2, 1, 0x00000020, 0x12);               // class 0
+  object(3, 1, 0x00000030, 0x13);               // class 1
+  object(4, 1, 0x00000010, 0x14);               // class 3
+  object(5, 1, 0x00080010, 0x15);               // class 3, not sent
   table({0x11, 0x77, 0x12, 0x13, 0x14, 0x15});  // 0x77 is gone
   poke32(kSendState, 4);
   ASSERT_TRUE(run(kStatePass));
-  EXPECT_EQ(queued, (std::vector<std::pair<u32, u32>>{{kEncClass2, body(1)}, {kEncClass0, body(2)}, {kEncClass1, body(3)}}));
+  EXPECT_EQ(queued,
+            (std::vector<std::pair<u32, u32>>{{kEncClass2, body(1)}, {kEncClass0, body(2)}, {kEncClass1, body(3)}}));
   EXPECT_EQ(peek32(kIdPos), 4u);
   EXPECT_EQ(peek32(kPassPause), 1u);
   ASSERT_TRUE(run(kStatePass));  // the pause call
@@ -164,7 +165,7 @@ TEST_F(ObjectPassesTest, StatePassPicksTheEncoderByClassAndPausesAfterABurst) {
 TEST_F(ObjectPassesTest, StatePassEndsAfterItsFourthPassWhenTheTableIsUsedUp) {
   for (const bool one_more : {false, true}) {
     SetUp();
-    object(1, 1, 0x00800030, 0x11);  // class 2
+    object(1, 1, 0x00800030, 0x11);                   // class 2
     std::vector<u16> ids = {0x77, 0x78, 0x79, 0x11};  // three ids no object carries
     if (one_more) ids.push_back(0x7A);
     table(ids);
@@ -243,10 +244,10 @@ TEST_F(ObjectPassesTest, PlayerBlockCarriesBothRecordsAndTheLocalWords) {
   ASSERT_TRUE(run(kPlayerBlock));
   ASSERT_EQ(queued.size(), 1u);
   EXPECT_EQ(queued[0].second, kStackTop - 80 + 16);
-  const std::vector<u16> want0 = {0xA000, 0x5A00, 0xB0B0, 0xB0B0, 0xC000, 0xD000, 0xE000, 0x6000,
-                                  0x3900, 0x0001, 0x3940, 0x0001, 0x3980, 0x0000};
-  const std::vector<u16> want1 = {0xA001, 0x5A01, 0xB0B0, 0xB0B1, 0xFFFE, 0xD001, 0xE001, 0x6100,
-                                  0x3900, 0x0001, 0x3940, 0x0001, 0x3980, 0x0001};
+  const std::vector<u16> want0 = {0xA000, 0x5A00, 0xB0B0, 0xB0B0, 0xC000, 0xD000, 0xE000,
+                                  0x6000, 0x3900, 0x0001, 0x3940, 0x0001, 0x3980, 0x0000};
+  const std::vector<u16> want1 = {0xA001, 0x5A01, 0xB0B0, 0xB0B1, 0xFFFE, 0xD001, 0xE001,
+                                  0x6100, 0x3900, 0x0001, 0x3940, 0x0001, 0x3980, 0x0001};
   for (size_t k = 0; k < 14; ++k) {
     if (k == 7) {
       EXPECT_EQ(block[k] >> 8, want0[k] >> 8);

@@ -46,7 +46,8 @@ TEST_F(ReceivedBlocksTest, GameBlockClimbsTheGaugeOfThisSideAndRequestsTheTrackA
     poke8(kSideFlags2, c.f2);
     poke16(kMusicTrack, c.track);
     ASSERT_TRUE(run(kAfterGameBlock));
-    EXPECT_EQ(called_addrs(), c.climb ? (std::vector<u32>{kGaugeChange, kSelectMusic}) : std::vector<u32>{kSelectMusic});
+    EXPECT_EQ(called_addrs(),
+              c.climb ? (std::vector<u32>{kGaugeChange, kSelectMusic}) : std::vector<u32>{kSelectMusic});
     if (c.climb) {
       EXPECT_EQ(calls()[0].a[0], 2u);
     }

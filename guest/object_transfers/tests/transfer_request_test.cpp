@@ -74,8 +74,8 @@ TEST_F(TransferRequestTest, FirstWaitReadsOnlyTheRequestAndTransferBits) {
   struct Case {
     u32 word;
     bool seen;
-  } cases[] = {{0x00000010u, true}, {0xFFDFFFFFu, true}, {0x00200010u, false}, {0xFFFFFFFFu, false},
-               {0x00000000u, false}, {0xFFDFFFEFu, false}};
+  } cases[] = {{0x00000010u, true},  {0xFFDFFFFFu, true},  {0x00200010u, false},
+               {0xFFFFFFFFu, false}, {0x00000000u, false}, {0xFFDFFFEFu, false}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kReqState, 1);
@@ -95,8 +95,8 @@ TEST_F(TransferRequestTest, SecondWaitNeedsAFallingTransferBit) {
   struct Case {
     u32 word;
     bool done;
-  } cases[] = {{0x00000000u, false}, {0x00202000u, false}, {0x00200000u, false}, {0x00002000u, true},
-               {0xFFDFFFFFu, true}};
+  } cases[] = {
+      {0x00000000u, false}, {0x00202000u, false}, {0x00200000u, false}, {0x00002000u, true}, {0xFFDFFFFFu, true}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kReqState, 2);

@@ -16,8 +16,8 @@ class TransferSendTest : public GuestRoutineTest {
   std::vector<u32> encoders;
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    const u32 handlers[] = {kSendIdle,     kSendWait,   kStatePass,  kPlayerBlock,  kExtraPass, kSendSetPause,
-                            kSendGame52,   kSendGame53, kSendSaveView, kSendView54, kSendEnd};
+    const u32 handlers[] = {kSendIdle,   kSendWait,   kStatePass,    kPlayerBlock, kExtraPass, kSendSetPause,
+                            kSendGame52, kSendGame53, kSendSaveView, kSendView54,  kSendEnd};
     for (u32 k = 0; k < 11; ++k) poke32(kSendHandlers + 4 * k, handlers[k]);
     for (u32 h : {kFillIds, kStatePass, kPlayerBlock, kExtraPass}) stub(h);
     stub(kSaveView);
@@ -56,8 +56,8 @@ TEST_F(TransferSendTest, WaitStartsTheSequenceOnlyOnAFallingRequestBit) {
   struct Case {
     u32 word;
     bool starts;
-  } cases[] = {{0x20101000u, false}, {0x20000000u, false}, {0x20100000u, false}, {0x00001000u, true},
-               {0xC0EFFFFFu, true}};
+  } cases[] = {
+      {0x20101000u, false}, {0x20000000u, false}, {0x20100000u, false}, {0x00001000u, true}, {0xC0EFFFFFu, true}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kSendState, 1);

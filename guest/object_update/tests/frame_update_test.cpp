@@ -77,7 +77,15 @@ TEST_F(FrameUpdateTest, RemovedBodyIsLeftUntouched) {
 }
 
 TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
-  struct c { u8 counts; u16 age; u8 timer; u8 counts_after; u16 age_after; u8 timer_after; u16 bit9; };
+  struct c {
+    u8 counts;
+    u16 age;
+    u8 timer;
+    u8 counts_after;
+    u16 age_after;
+    u8 timer_after;
+    u16 bit9;
+  };
   for (const c& t : {c{0xE3, 0x7FFF, 0, 0xC3, 0x7FFF, 0, 0}, c{0x1F, 0xFFFF, 2, 0x1F, 0, 1, 0x200},
                      c{0x20, 5, 1, 0x00, 6, 0, 0x200}, c{0x00, 0x7FFE, 0, 0x00, 0x7FFF, 0, 0}}) {
     SetUp();
@@ -98,7 +106,14 @@ TEST_F(FrameUpdateTest, CountersAgeAndBracketCalls) {
 }
 
 TEST_F(FrameUpdateTest, AnnouncementOnlyForSharedObjectsWithAValue) {
-  struct c { u32 w; u16 value; u16 extra; u32 queued; u32 encoder; bool announced; };
+  struct c {
+    u32 w;
+    u16 value;
+    u16 extra;
+    u32 queued;
+    u32 encoder;
+    bool announced;
+  };
   for (const c& t : {c{0x00, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x20, 5, 7, 0, kEncode1D, true},
                      c{0x10 | OBJF_SHARED, 5, 0xFFFF, 3, kEncode0x1C, true}, c{0x10, 5, 0xFFFF, 3, 0, false},
                      c{0x00, 0, 0xFFFF, 3, 0, false}, c{0x00, 5, 0xFFFF, 0xFFFFFFFFu, kEncode0x1C, false},
@@ -154,7 +169,11 @@ TEST_F(FrameUpdateTest, ScriptEndPopsRemovesAsksOrEndsTheContext) {
   EXPECT_EQ(peek32(kBody + in_block(OBJ_SCRIPT_PC)), kScript + 0x40);
   EXPECT_EQ(codes, (std::vector<u32>{1, 3}));
 
-  struct c { u32 w; int removes; int asks; };
+  struct c {
+    u32 w;
+    int removes;
+    int asks;
+  };
   for (const c& t : {c{0x10, 1, 0}, c{0x10 | OBJF_LINK_FED | OBJF_SENT, 0, 0}}) {
     SetUp();
     script({0xFFFFFFFFu});
@@ -253,7 +272,16 @@ TEST_F(FrameUpdateTest, SkipBitKeepsBitsButStillCountsDownAndChecksRemoval) {
 TEST_F(FrameUpdateTest, PairSideBit) {
   const u32 rec0 = player_record::record(0), rec1 = player_record::record(1);
   constexpr u32 kPartner = 0x802F4DC8u + 696u * 9u;
-  struct c { u16 partner_flags; bool found; u32 w; u32 rec1_flags; u32 local; u8 status1; bool bit26; u16 pair; };
+  struct c {
+    u16 partner_flags;
+    bool found;
+    u32 w;
+    u32 rec1_flags;
+    u32 local;
+    u8 status1;
+    bool bit26;
+    u16 pair;
+  };
   for (const c& t : {
            // a = 1 (partner's bit clear), not own record: bit 26 clear, pair bit written.
            c{0x0000, true, OBJF_FLAG_GUARD, 0x80000002u, 0, 0, false, 0x6000},
@@ -285,7 +313,12 @@ TEST_F(FrameUpdateTest, PairSideBit) {
 
 TEST_F(FrameUpdateTest, NearestDistanceCodes) {
   const u32 rec0 = player_record::record(0), rec1 = player_record::record(1);
-  struct c { s32 dx, dz; bool second_point; u32 before; u32 after; };
+  struct c {
+    s32 dx, dz;
+    bool second_point;
+    u32 before;
+    u32 after;
+  };
   for (const c& t : {c{60, 80, false, 0xFFFFFFFFu, 0x80000000u}, c{0, 99, false, 0xFFFFFFFFu, 99},
                      c{-150, 0, true, 0xFFFFFFFFu, 0x80000032u}, c{0, 99, false, 50, 50},
                      c{0, 150, false, 0x80000033u, 0x80000032u}}) {

@@ -17,7 +17,11 @@ constexpr u32 kStepBy = 0x800B80ECu;
 class ObjectHelpersTest : public GuestRoutineTest {
  protected:
   // Records linked in the given order, each {index, pool flags, key}.
-  struct rec { s32 index; u16 flags; u32 key; };
+  struct rec {
+    s32 index;
+    u16 flags;
+    u32 key;
+  };
   void list(std::vector<rec> recs) {
     poke16(object_pool::kActiveHead, recs.empty() ? 0xFFFF : u16(recs[0].index));
     for (size_t i = 0; i < recs.size(); ++i) {
@@ -37,7 +41,11 @@ class ObjectHelpersTest : public GuestRoutineTest {
 TEST_F(ObjectHelpersTest, KeySearchFindsTheFirstLiveRecordInListOrder) {
   list({});
   EXPECT_EQ(search(0x8024ABCDu), -1);
-  list({{7, 0x8001, 0x11}, {3, 0x0000, 0x11}, {250, 0x0001, 0xFFFFFFFFu}, {12, 0x0003, 0x22}, {5, 0x0001, 0x22},
+  list({{7, 0x8001, 0x11},
+        {3, 0x0000, 0x11},
+        {250, 0x0001, 0xFFFFFFFFu},
+        {12, 0x0003, 0x22},
+        {5, 0x0001, 0x22},
         {399, 0x0001, 0x80250000u}});
   EXPECT_EQ(search(0x11), -1);  // only on records that are free or not in use
   EXPECT_EQ(search(0x22), 12);
@@ -70,13 +78,21 @@ TEST_F(ObjectHelpersTest, KeySearchEndsAtAnIndexOutsideThePool) {
 TEST_F(ObjectHelpersTest, TargetPlayerChoice) {
   constexpr u32 kBody = 0x802F4DC8u;
   const u32 rec0 = player_record::record(0), rec1 = player_record::record(1);
-  struct c { u32 request; u32 f0, f1; u8 random; u16 result; int draws; };
+  struct c {
+    u32 request;
+    u32 f0, f1;
+    u8 random;
+    u16 result;
+    int draws;
+  };
   for (const c& t : {
-           c{1, 0, 0, 0, 0xABC5, 0}, c{6, 0x03008000u, 0, 0, 0xABCA, 0}, c{0, 0x03008000u, 0, 0, 0xABC0, 0},
-           c{3, 0x03000000u, 0x03000000u, 0, 0xABC3, 0},                    // neither takes part
-           c{3, 0x01008000u, 0x02008000u, 127, 0xABC7, 1},                  // both: 0-127 player 1
-           c{3, 0x03008000u, 0, 128, 0xABCB, 1},                             // 128-255 player 2
-           c{3, 0x02008000u, 0x01000000u, 0, 0xABCB, 0},                    // record 1 does not count
+           c{1, 0, 0, 0, 0xABC5, 0},
+           c{6, 0x03008000u, 0, 0, 0xABCA, 0},
+           c{0, 0x03008000u, 0, 0, 0xABC0, 0},
+           c{3, 0x03000000u, 0x03000000u, 0, 0xABC3, 0},    // neither takes part
+           c{3, 0x01008000u, 0x02008000u, 127, 0xABC7, 1},  // both: 0-127 player 1
+           c{3, 0x03008000u, 0, 128, 0xABCB, 1},            // 128-255 player 2
+           c{3, 0x02008000u, 0x01000000u, 0, 0xABCB, 0},    // record 1 does not count
            c{3, 0, 0x01008000u, 0, 0xABC7, 0},
        }) {
     SetUp();
@@ -96,12 +112,25 @@ TEST_F(ObjectHelpersTest, TargetPlayerChoice) {
 
 TEST_F(ObjectHelpersTest, CounterSteps) {
   constexpr u32 kBody = 0x802F4DC8u + 696u * 3u;
-  struct c { u32 routine; u32 w; u32 select; u32 amount; u16 c16; u8 c8; u16 c16_after; u8 c8_after; };
+  struct c {
+    u32 routine;
+    u32 w;
+    u32 select;
+    u32 amount;
+    u16 c16;
+    u8 c8;
+    u16 c16_after;
+    u8 c8_after;
+  };
   for (const c& t : {
-           c{kStepOne, 0, 0, 0, 0xFFFF, 0xFF, 0x0000, 0xFF}, c{kStepOne, 0, 0xFFFFFFFEu, 0, 0x1234, 0xFF, 0x1235, 0xFF},
-           c{kStepOne, 0, 1, 0, 0x1234, 0xFF, 0x1234, 0x00}, c{kStepBy, 0, 0, 0xFF, 0x0000, 0x10, 0xFFFF, 0x10},
-           c{kStepBy, 0, 3, 0x12345FF, 0x0000, 0x10, 0x0000, 0x0F}, c{kStepBy, 0, 0x100, 0x80, 0x0100, 0, 0x0080, 0},
-           c{kStepBy, OBJF_LINK_FED, 1, 5, 0x0100, 9, 0x0100, 9}, c{kStepOne, OBJF_LINK_FED, 0, 0, 0x0100, 9, 0x0100, 9},
+           c{kStepOne, 0, 0, 0, 0xFFFF, 0xFF, 0x0000, 0xFF},
+           c{kStepOne, 0, 0xFFFFFFFEu, 0, 0x1234, 0xFF, 0x1235, 0xFF},
+           c{kStepOne, 0, 1, 0, 0x1234, 0xFF, 0x1234, 0x00},
+           c{kStepBy, 0, 0, 0xFF, 0x0000, 0x10, 0xFFFF, 0x10},
+           c{kStepBy, 0, 3, 0x12345FF, 0x0000, 0x10, 0x0000, 0x0F},
+           c{kStepBy, 0, 0x100, 0x80, 0x0100, 0, 0x0080, 0},
+           c{kStepBy, OBJF_LINK_FED, 1, 5, 0x0100, 9, 0x0100, 9},
+           c{kStepOne, OBJF_LINK_FED, 0, 0, 0x0100, 9, 0x0100, 9},
        }) {
     SetUp();
     fill(kBody + 100, 16, 0x5A);

@@ -77,11 +77,11 @@ TEST_F(BasePoseBlendsTest, GrowingBlendShiftsPoseTwoOntoTheStoredPose) {
   EXPECT_EQ(evaluated_, (std::vector<s32>{2, 4}));
   EXPECT_EQ((std::array<u32, 2>{ev.at(0).a[2], ev.at(0).a[3]}), (std::array<u32, 2>{sp + 16, sp + 32}));
   EXPECT_EQ((std::array<u32, 2>{ev.at(1).a[2], ev.at(1).a[3]}), (std::array<u32, 2>{sp + 104, sp + 120}));
-  EXPECT_EQ(yxz_calls_, (std::vector<std::array<u32, 4>>{{0x400, 0x500, 0xFFFFF600u, sp + 40},
-                                                         {0x700, 0x800, 0x900, sp + 128}}));
+  EXPECT_EQ(yxz_calls_,
+            (std::vector<std::array<u32, 4>>{{0x400, 0x500, 0xFFFFF600u, sp + 40}, {0x700, 0x800, 0x900, sp + 128}}));
   // Pose 2's angles: E less the last frame's angles plus the frame's.
-  EXPECT_EQ(zxy_calls_, (std::vector<std::array<u32, 4>>{{0x10, 0x20, 0x30, sp + 64},
-                                                         {0x0F10, 0x1E20, 0x2D30, sp + 152}}));
+  EXPECT_EQ(zxy_calls_,
+            (std::vector<std::array<u32, 4>>{{0x10, 0x20, 0x30, sp + 64}, {0x0F10, 0x1E20, 0x2D30, sp + 152}}));
   // w = 1/256: pose 1 = p + A, pose 2 = p + D - pe + B; angle y 0x1000 toward 0xF000.
   EXPECT_EQ(get3(kPos), (vec3{2904, 5610, 6875}));
   EXPECT_EQ(get_ang(kAng), (ang3{0, 0x0FE0, 0}));

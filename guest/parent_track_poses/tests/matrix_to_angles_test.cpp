@@ -40,8 +40,8 @@ TEST_F(MatrixToAnglesTest, BuilderAnglesComeBack) {
   struct tc {
     s32 x, y, z;
   };
-  const tc cases[] = {{0x1000, 0x2000, 0x0800}, {-0x2345, 0x7000, -0x3000}, {0x3F00, -0x5555, 0x7FF0},
-                      {-0x3800, -0x0100, -0x7FF0}, {0x0040, 0x0000, 0x4000}, {0x2000, -0x7F00, 0x0010}};
+  const tc cases[] = {{0x1000, 0x2000, 0x0800},    {-0x2345, 0x7000, -0x3000}, {0x3F00, -0x5555, 0x7FF0},
+                      {-0x3800, -0x0100, -0x7FF0}, {0x0040, 0x0000, 0x4000},   {0x2000, -0x7F00, 0x0010}};
   for (const tc& c : cases) {
     SetUp();
     radian_literals(kObjectAngles);
@@ -84,9 +84,9 @@ TEST_F(MatrixToAnglesTest, FlippedSecondAxisTakesTheFullPath) {
   arctan_out_ = {1.0f, 2.0f, 3.0f};
   EXPECT_EQ(convert({0x4000, 0, 0, 0, -0x4000, 0, 0, 0, -0x4000}), (ang3{2, 1, 3}));
   EXPECT_EQ(arctans_, (std::vector<arctan_call>{
-                          {0, fb(-16384.0f)},             // y: (P6, P8)
-                          {0x80000000u, fb(16384.0f)},     // x: (-P7, |(P6, P8)|)
-                          {0, fb(-16384.0f)},             // roll: the first row on u and w
+                          {0, fb(-16384.0f)},           // y: (P6, P8)
+                          {0x80000000u, fb(16384.0f)},  // x: (-P7, |(P6, P8)|)
+                          {0, fb(-16384.0f)},           // roll: the first row on u and w
                       }));
 }
 
@@ -95,9 +95,13 @@ TEST_F(MatrixToAnglesTest, AnglesConvertAsUnsignedWords) {
     float r, threshold;
     u16 y;
   };
-  const tc cases[] = {{105.0f, 100.0f, 5},       {100.0f, 100.0f, 0},  {99.75f, 100.0f, 99},
-                      {-0.5f, 2147483648.0f, 0}, {-1.0f, 2147483648.0f, 0xFFFF},
-                      {-1.5f, 2147483648.0f, 0xFFFF}, {70000.0f, 2147483648.0f, 70000 - 65536}};
+  const tc cases[] = {{105.0f, 100.0f, 5},
+                      {100.0f, 100.0f, 0},
+                      {99.75f, 100.0f, 99},
+                      {-0.5f, 2147483648.0f, 0},
+                      {-1.0f, 2147483648.0f, 0xFFFF},
+                      {-1.5f, 2147483648.0f, 0xFFFF},
+                      {70000.0f, 2147483648.0f, 70000 - 65536}};
   for (const tc& c : cases) {
     SetUp();
     angle_literals(kObjectAngles, kOne, kOne, fb(c.threshold));

@@ -90,7 +90,8 @@ TEST_F(ObjectFramePosesTest, ParentRecordChoosesItsFields) {
     EXPECT_EQ(evaluated_, std::vector<s32>{4}) << c.what;
     EXPECT_EQ(get3(kPos), c.pos) << c.what;
     if (c.placed) {
-      EXPECT_EQ(zxy_calls_, (std::vector<std::array<u32, 4>>{{0x111, 0xFFFFF222u, 0x333, kStackTop - 96 + 16}})) << c.what;
+      EXPECT_EQ(zxy_calls_, (std::vector<std::array<u32, 4>>{{0x111, 0xFFFFF222u, 0x333, kStackTop - 96 + 16}}))
+          << c.what;
       EXPECT_EQ(get_ang(kAng), c.ang) << c.what;
     } else {
       EXPECT_TRUE(zxy_calls_.empty()) << c.what;

@@ -11,7 +11,7 @@ namespace {
 
 constexpr u32 kParentPos = 0x80500000u, kParentAng = 0x80500010u;
 constexpr u32 kPos = 0x80500040u, kAng = 0x80500060u;
-constexpr u32 kFrame = 0x803F0000u - 120;  // the fixture's stack top less the frame
+constexpr u32 kFrame = 0x803F0000u - 120;                                // the fixture's stack top less the frame
 constexpr mat3 kQuarterZ = {0, 0x4000, 0, -0x4000, 0, 0, 0, 0, 0x4000};  // (x, y, z) -> (-y, x, z)
 constexpr mat3 kQuarterX = {0x4000, 0, 0, 0, 0, 0x4000, 0, -0x4000, 0};
 

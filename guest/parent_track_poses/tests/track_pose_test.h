@@ -51,9 +51,15 @@ inline mat3 zxy(double x, double y, double z) {
   const double k = 3.14159265358979323846 / 32768.0;
   const double sx = std::sin(x * k), cx = std::cos(x * k), sy = std::sin(y * k), cy = std::cos(y * k);
   const double sz = std::sin(z * k), cz = std::cos(z * k);
-  const double m[9] = {cy * cz + sx * sz * sy, cx * sz, sx * sz * cy - sy * cz,
-                       sx * cz * sy - cy * sz, cx * cz, sy * sz + sx * cz * cy,
-                       cx * sy,                -sx,     cx * cy};
+  const double m[9] = {cy * cz + sx * sz * sy,
+                       cx * sz,
+                       sx * sz * cy - sy * cz,
+                       sx * cz * sy - cy * sz,
+                       cx * cz,
+                       sy * sz + sx * cz * cy,
+                       cx * sy,
+                       -sx,
+                       cx * cy};
   mat3 r;
   for (int i = 0; i < 9; ++i) r[i] = s16(std::lround(m[i] * 16384.0));
   return r;
@@ -73,15 +79,15 @@ inline pose full_track_pose() {
 
 class TrackPoseTest : public GuestRoutineTest {
  protected:
-  std::map<s32, pose> frames_;   // the track's poses by frame
-  bool unwritten_ = false;       // a format the evaluation leaves unwritten
-  std::vector<s32> evaluated_;   // frames asked for, in order
+  std::map<s32, pose> frames_;  // the track's poses by frame
+  bool unwritten_ = false;      // a format the evaluation leaves unwritten
+  std::vector<s32> evaluated_;  // frames asked for, in order
   std::vector<std::array<u32, 4>> zxy_calls_, yxz_calls_;
   std::vector<mat3> zxy_out_, yxz_out_;  // matrices written per call (the last repeats)
   bool real_zxy_ = false;                // build the ZXY matrix from its angles
   std::vector<arctan_call> arctans_;
-  std::vector<float> arctan_out_;        // answers per call (the last repeats)
-  bool real_arctan_ = false;             // answer atan2 in double, rounded
+  std::vector<float> arctan_out_;  // answers per call (the last repeats)
+  bool real_arctan_ = false;       // answer atan2 in double, rounded
 
   void SetUp() override {
     GuestRoutineTest::SetUp();

@@ -25,9 +25,9 @@ const Member kMembers[] = {
 
 class SwingingSlidingPartsTest : public GuestRoutineTest {
  protected:
-  u32 mode = 0;        // fifth argument of the step
-  u16 seen_value = 0;  // the moved halfword when the step was called
-  u16 seen_command = 0;  // the command copy when the step was called
+  u32 mode = 0;           // fifth argument of the step
+  u16 seen_value = 0;     // the moved halfword when the step was called
+  u16 seen_command = 0;   // the command copy when the step was called
   u32 seen_offset_y = 0;  // the y offset word when the step was called
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -52,11 +52,11 @@ class SwingingSlidingPartsTest : public GuestRoutineTest {
 TEST_F(SwingingSlidingPartsTest, MovesAsItsBitCommands) {
   struct Case {
     bool started;
-    bool bit_set;    // the member's bit before the call
-    u32 mode;        // the step's mode
-    u16 command;     // +0x10 afterwards
+    bool bit_set;  // the member's bit before the call
+    u32 mode;      // the step's mode
+    u16 command;   // +0x10 afterwards
   } cases[] = {
-      {false, true, 2, 0},   // the first call clears a set bit: starts at rest
+      {false, true, 2, 0},  // the first call clears a set bit: starts at rest
       {false, false, 2, 0},
       {true, true, 1, 1},
       {true, false, 2, 0},

@@ -64,7 +64,9 @@ class PartTrackTest : public GuestRoutineTest {
     for (u32 i = 0; i < 3; ++i) poke32(pos + 4 * i, u32(p[i]));
     for (u32 i = 0; i < 9; ++i) poke16(mat + 2 * i, u16(m[i]));
   }
-  std::array<s32, 3> position() { return {s32(peek32(P + PART_POS)), s32(peek32(P + PART_POS + 4)), s32(peek32(P + PART_POS + 8))}; }
+  std::array<s32, 3> position() {
+    return {s32(peek32(P + PART_POS)), s32(peek32(P + PART_POS + 4)), s32(peek32(P + PART_POS + 8))};
+  }
   matrix draw_matrix() {
     matrix m;
     for (u32 i = 0; i < 9; ++i) m[i] = s16(peek16(P + PART_MATRIX + 2 * i));
@@ -202,11 +204,12 @@ TEST_F(PartTrackTest, LocalRotationFollowsTheSineTable) {
   ASSERT_TRUE(call());
   const s32 p = (sx * sy) >> 14, q = (sx * cy) >> 14;
   const s32 r[9] = {(cy * cz - p * sz) >> 14, (p * cz + cy * sz) >> 14, (-(cx * sy)) >> 14,
-                    (-(cx * sz)) >> 14,       (cx * cz) >> 14,         sx,
+                    (-(cx * sz)) >> 14,       (cx * cz) >> 14,          sx,
                     (q * sz + sy * cz) >> 14, (sy * sz - q * cz) >> 14, (cx * cy) >> 14};
   matrix want;
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) want[3 * i + j] = s16((r[3 * i] * m[j] + r[3 * i + 1] * m[3 + j] + r[3 * i + 2] * m[6 + j]) >> 14);
+    for (int j = 0; j < 3; ++j)
+      want[3 * i + j] = s16((r[3 * i] * m[j] + r[3 * i + 1] * m[3 + j] + r[3 * i + 2] * m[6 + j]) >> 14);
   EXPECT_EQ(draw_matrix(), want);
 }
 
@@ -217,9 +220,13 @@ TEST_F(PartTrackTest, BuilderFollowsTheModelAndTheVariantsFlags) {
     u16 draw_flags, bank_flags;
     u32 builder;
   } cases[] = {
-      {kPart, 200, 0x200, 0x1000, bp::kModelPacket}, {kPart, 127, 0, 0, 0},         {kPart, -1, 0, 0, 0},
-      {kVariant, 200, 0x200, 0x1000, bp::kModelPacketAlt}, {kVariant, 200, 0, 0x1000, bp::kModelPacketThird},
-      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kModelPacket}, {kVariant, 127, 0x200, 0, 0},
+      {kPart, 200, 0x200, 0x1000, bp::kModelPacket},
+      {kPart, 127, 0, 0, 0},
+      {kPart, -1, 0, 0, 0},
+      {kVariant, 200, 0x200, 0x1000, bp::kModelPacketAlt},
+      {kVariant, 200, 0, 0x1000, bp::kModelPacketThird},
+      {kVariant, 128, 0xFDFF, 0xEFFF, bp::kModelPacket},
+      {kVariant, 127, 0x200, 0, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -302,8 +309,14 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
         // offset. Speed (0x25 & 31) + 128 = 133: trunc(-1 * 133), 256 +
         // (0x3FF & 0x1FF), trunc(0.25 * 133). Spins: 512 + the low byte 0x79
         // of x, 256 - (x & 31), 0.
-        piece_image::free_piece(want, {bp::kFreePiece, kPiece, 0x0ABC, -4321, {0x1579, 0x25, 0x3FF},
-                                       {0xC000, 0, 0x456 + 2432}, {-133, 767, 33}, {512 + 0x79, 256 - 25, 0}});
+        piece_image::free_piece(want, {bp::kFreePiece,
+                                       kPiece,
+                                       0x0ABC,
+                                       -4321,
+                                       {0x1579, 0x25, 0x3FF},
+                                       {0xC000, 0, 0x456 + 2432},
+                                       {-133, 767, 33},
+                                       {512 + 0x79, 256 - 25, 0}});
         if (c.anchored) {
           piece_image::anchored(want, kAnchor, bp::kAttachedPiece, {0x1579 - 100, 0x25 - 200, 0x3FF - 300});
         }
@@ -324,13 +337,16 @@ TEST_F(PartTrackTest, RequestsRunTheRoutineThenThrowAPiece) {
 // Only bit 1 throws a piece: bit 0 set again by the request routine, or the
 // bits above 1, throw none and stay as they are.
 TEST_F(PartTrackTest, OnlyBitOneThrowsAPiece) {
-  struct C { u16 bits, set_by_routine, left; } cases[] = {{1, 1, 1}, {0xFFFC, 0, 0xFFFC}, {0xFFFD, 0x4000, 0xFFFC}};
+  struct C {
+    u16 bits, set_by_routine, left;
+  } cases[] = {{1, 1, 1}, {0xFFFC, 0, 0xFFFC}, {0xFFFD, 0x4000, 0xFFFC}};
   for (const C& c : cases) {
     SetUp();
     poke16(P + PART_REQUESTS, c.bits);
     poke32(P + PART_ROUTINE, kRequest);
     stub_ret(bp::kAlloc, u32(kPiece));
-    stub(kRequest, [c](u32) { g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | c.set_by_routine); });
+    stub(kRequest,
+         [c](u32) { g::wr16(g::r(g::A0) + PART_REQUESTS, g::rd16(g::r(g::A0) + PART_REQUESTS) | c.set_by_routine); });
     ASSERT_TRUE(call());
     EXPECT_EQ(count(bp::kAlloc), 0) << c.bits;
     EXPECT_EQ(peek16(P + PART_REQUESTS), c.left) << c.bits;
@@ -404,7 +420,11 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
 
   // A model below the cycle's range: the first model below the last steps
   // it, the first equal to or above the last leaves it where it is.
-  struct C { s16 first, last; std::vector<s16> drawn; s16 after; };
+  struct C {
+    s16 first, last;
+    std::vector<s16> drawn;
+    s16 after;
+  };
   const C cases[] = {{11, 12, {5, 6}, 7}, {12, 12, {5, 5}, 5}, {13, 12, {5, 5}, 5}};
   for (const C& c : cases) {
     SetUp();
@@ -424,10 +444,20 @@ TEST_F(PartTrackTest, ModelCycleStepsThroughItsRangeWhileNotPaused) {
 // position scale (the other routine's a different one).
 TEST_F(PartTrackTest, PoseOnEitherFrameThroughTheRoutinesOwnScale) {
   for (bool variant : {false, true}) {
-    const fixture::part_pose_layout L = {P,        O,           Q,        variant ? kScaleK2 : kScaleK,
-                                         PART_PARENT, s16(kO),  OBJ_PART_CONTROL, OBJ_WORLD_POS,
-                                         OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, kSineTable,
-                                         PART_POS, PART_MATRIX};
+    const fixture::part_pose_layout L = {P,
+                                         O,
+                                         Q,
+                                         variant ? kScaleK2 : kScaleK,
+                                         PART_PARENT,
+                                         s16(kO),
+                                         OBJ_PART_CONTROL,
+                                         OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX,
+                                         PART_POS,
+                                         PART_MATRIX,
+                                         kSineTable,
+                                         PART_POS,
+                                         PART_MATRIX};
     const auto start = [&] {
       SetUp();
       stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
@@ -438,7 +468,8 @@ TEST_F(PartTrackTest, PoseOnEitherFrameThroughTheRoutinesOwnScale) {
         poke32(Q + PART_POS + 4 * i, u32(fixture::kFramePos[i]));
       }
     };
-    fixture::check_part_pose(L, start, [&] { return call(variant ? kVariant : kPart); }, [this] { TearDown(); });
+    fixture::check_part_pose(
+        L, start, [&] { return call(variant ? kVariant : kPart); }, [this] { TearDown(); });
   }
 }
 

@@ -35,21 +35,21 @@ TEST_F(FogStepTest, StepsReachTheTargetWithTruncatedShares) {
   poke16(kFogTarget + 6 + 512, 0xABCD);  // past the table: not touched
   poke16(kFogCurrent + 6 + 512, 0x1111);
   poke32(kFogFrames, 3);
-  const std::vector<std::vector<u16>> want = {{33, 67, 0x7FC0, 0xAAA, 0xAAAC}, {66, 34, 0x7FC0, 0x1554, 0x5559},
-                                              {100, 0, 0x7FC0, 0x1FFF, 5}};
+  const std::vector<std::vector<u16>> want = {
+      {33, 67, 0x7FC0, 0xAAA, 0xAAAC}, {66, 34, 0x7FC0, 0x1554, 0x5559}, {100, 0, 0x7FC0, 0x1FFF, 5}};
   for (int k = 0; k < 3; ++k) {
     routine_test::writes.clear();
     step();
     EXPECT_EQ((std::vector<u16>{peek16(kFogCurrent), peek16(kFogCurrent + 2), peek16(kFogCurrent + 4),
                                 peek16(kFogCurrent + 6), peek16(kFogCurrent + 6 + 510)}),
               want[k]);
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kFogRed, 2, u32(want[k][0] >> 8)},
-                                                      {kFogGreen, 2, u32(want[k][1] >> 8)},
-                                                      {kFogBlue, 2, 0x7F}}));
+    EXPECT_EQ(chip_writes(),
+              (std::vector<chip_write>{
+                  {kFogRed, 2, u32(want[k][0] >> 8)}, {kFogGreen, 2, u32(want[k][1] >> 8)}, {kFogBlue, 2, 0x7F}}));
     EXPECT_EQ(peek32(kFogFrames), u32(2 - k));
   }
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFlagSet, kDepthCueLoad, kFlagSet, kDepthCueLoad, kFlagSet,
-                                              kDepthCueLoad}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kFlagSet, kDepthCueLoad, kFlagSet, kDepthCueLoad, kFlagSet, kDepthCueLoad}));
   EXPECT_EQ(calls()[1].a[0], kFogCurrent + 6);
   EXPECT_EQ(peek16(kFogCurrent + 6 + 512), 0x1111);
   routine_test::writes.clear();

@@ -56,17 +56,18 @@ class ParticlesTest : public SceneTest {
              scale == o.scale && kind == o.kind && stage == o.stage;
     }
   };
+
  protected:
   fields at(u32 i) {
     const u32 e = kParticles + 28 * i;
-    return {s32(peek32(e + kX)), s32(peek32(e + kY)), s32(peek32(e + kZ)), s16(peek16(e + kTurn)),
-            peek16(e + kHeading), s16(peek16(e + kThird)), s16(peek16(e + kScale)), s16(peek16(e + kKind)),
-            s16(peek16(e + kStage))};
+    return {s32(peek32(e + kX)),     s32(peek32(e + kY)),    s32(peek32(e + kZ)),
+            s16(peek16(e + kTurn)),  peek16(e + kHeading),   s16(peek16(e + kThird)),
+            s16(peek16(e + kScale)), s16(peek16(e + kKind)), s16(peek16(e + kStage))};
   }
 };
 std::ostream& operator<<(std::ostream& os, const ParticlesTest::fields& f) {
-  return os << "{" << f.x << " " << f.y << " " << f.z << " t" << f.turn << " h" << f.heading << " a" << f.third
-            << " s" << f.scale << " k" << f.kind << " st" << f.stage << "}";
+  return os << "{" << f.x << " " << f.y << " " << f.z << " t" << f.turn << " h" << f.heading << " a" << f.third << " s"
+            << f.scale << " k" << f.kind << " st" << f.stage << "}";
 }
 
 TEST_F(ParticlesTest, FreeAllAndFirstFree) {
@@ -330,7 +331,7 @@ TEST_F(ParticlesTest, TwelveParticleDrawsTakeTheirWholeLowByte) {
   g::r(g::A3, 5);
   ASSERT_TRUE(run(0x800963D8u));
   const s16 want[12] = {5120 + 32 * 245, -5120 - 32 * 245, 0x4000, -0x4000, 5120 + 32 * 199, -5120 - 32 * 199,
-                        0x4000, -0x4000, 0x4000, -0x4000, -48 * 177, 48 * 177};
+                        0x4000,          -0x4000,          0x4000, -0x4000, -48 * 177,       48 * 177};
   for (u32 i = 0; i < 12; ++i) EXPECT_EQ(at(i).third, want[i]) << i;
 }
 
@@ -486,10 +487,14 @@ TEST_F(ParticlesTest, TurnedFigureTakesEveryTermOfItsPositions) {
   const auto N24 = [](s32 x) { return (24 * x) / 64; };
   const auto N61 = [](s32 x) { return (61 * x) / 64; };
   const s32 want[8][2] = {
-      {X + Q(c * rt) - N24(s), Z - Q(s * rt) - N24(c)}, {X + Q(c * lf) - N24(s), Z - Q(s * lf) - N24(c)},
-      {X + Q(c * rt) - N24(s), Z - Q(s * rt) - N24(c)}, {X + Q(c * lf) - N24(s), Z - Q(s * lf) - N24(c)},
-      {X + Q(c * rt) + N61(s), Z - Q(s * rt) + N61(c)}, {X + Q(c * lf) + N61(s), Z - Q(s * lf) + N61(c)},
-      {X + N61(s), Z + N61(c)},                         {X + N61(s), Z + N61(c)},
+      {X + Q(c * rt) - N24(s), Z - Q(s * rt) - N24(c)},
+      {X + Q(c * lf) - N24(s), Z - Q(s * lf) - N24(c)},
+      {X + Q(c * rt) - N24(s), Z - Q(s * rt) - N24(c)},
+      {X + Q(c * lf) - N24(s), Z - Q(s * lf) - N24(c)},
+      {X + Q(c * rt) + N61(s), Z - Q(s * rt) + N61(c)},
+      {X + Q(c * lf) + N61(s), Z - Q(s * lf) + N61(c)},
+      {X + N61(s), Z + N61(c)},
+      {X + N61(s), Z + N61(c)},
   };
   for (u32 i = 0; i < 8; ++i) {
     EXPECT_EQ(at(i).x, want[i][0]) << i;
@@ -519,12 +524,18 @@ TEST_F(ParticlesTest, TwelveParticleFigureTurned) {
   const auto T = [](s32 v) { return (2 * v) / 3; };
   const auto N = [](s32 n, s32 v) { return (n * v) / 64; };
   const s32 want[12][2] = {
-      {X + T(c) - N(101, s), Z - T(s) - N(101, c)}, {X - T(c) - N(101, s), Z + T(s) - N(101, c)},
-      {X + T(c) - N(101, s), Z - T(s) - N(101, c)}, {X - T(c) - N(101, s), Z + T(s) - N(101, c)},
-      {X + c + s / 2, Z - s + c / 2},               {X - c + s / 2, Z + s + c / 2},
-      {X + c + s / 2, Z - s + c / 2},               {X - c + s / 2, Z + s + c / 2},
-      {X + c + N(171, s), Z - s + N(171, c)},       {X - c + N(171, s), Z + s + N(171, c)},
-      {X + N(174, s), Z + N(174, c)},               {X + N(174, s), Z + N(174, c)},
+      {X + T(c) - N(101, s), Z - T(s) - N(101, c)},
+      {X - T(c) - N(101, s), Z + T(s) - N(101, c)},
+      {X + T(c) - N(101, s), Z - T(s) - N(101, c)},
+      {X - T(c) - N(101, s), Z + T(s) - N(101, c)},
+      {X + c + s / 2, Z - s + c / 2},
+      {X - c + s / 2, Z + s + c / 2},
+      {X + c + s / 2, Z - s + c / 2},
+      {X - c + s / 2, Z + s + c / 2},
+      {X + c + N(171, s), Z - s + N(171, c)},
+      {X - c + N(171, s), Z + s + N(171, c)},
+      {X + N(174, s), Z + N(174, c)},
+      {X + N(174, s), Z + N(174, c)},
   };
   for (u32 i = 0; i < 12; ++i) {
     EXPECT_EQ(at(i).x, want[i][0]) << i;

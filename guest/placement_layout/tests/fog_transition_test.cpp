@@ -28,9 +28,7 @@ class FogTransitionTest : public GuestRoutineTest {
     g::r(g::A3, frames);
     return run(kDepthFade);
   }
-  void expect_canaries() {
-    EXPECT_EQ(peek32(kFogTargetTable + 512), 0xA5A5A5A5u);
-  }
+  void expect_canaries() { EXPECT_EQ(peek32(kFogTargetTable + 512), 0xA5A5A5A5u); }
 };
 
 }  // namespace

@@ -40,9 +40,9 @@ TEST_F(LayoutParametersTest, GlideSettersChooseTheRateTowardsTheTarget) {
   struct Case {
     float value, target, speed;
     float value_after, rate_after, target_after;
-  } cases[] = {{1.0f, 5.0f, 0.0f, 5.0f, 0.0f, 9.0f},   {1.0f, 5.0f, -0.0f, 5.0f, 0.0f, 9.0f},
-               {4.0f, 4.0f, 2.0f, 4.0f, -2.0f, 4.0f},  {1.0f, 5.0f, -3.0f, 1.0f, 3.0f, 5.0f},
-               {1.0f, 5.0f, 3.0f, 1.0f, 3.0f, 5.0f},   {6.0f, 5.0f, 3.0f, 6.0f, -3.0f, 5.0f},
+  } cases[] = {{1.0f, 5.0f, 0.0f, 5.0f, 0.0f, 9.0f},  {1.0f, 5.0f, -0.0f, 5.0f, 0.0f, 9.0f},
+               {4.0f, 4.0f, 2.0f, 4.0f, -2.0f, 4.0f}, {1.0f, 5.0f, -3.0f, 1.0f, 3.0f, 5.0f},
+               {1.0f, 5.0f, 3.0f, 1.0f, 3.0f, 5.0f},  {6.0f, 5.0f, 3.0f, 6.0f, -3.0f, 5.0f},
                {6.0f, 5.0f, -3.0f, 6.0f, -3.0f, 5.0f}};
   struct Which {
     u32 routine, value, target, rate, other_rate;

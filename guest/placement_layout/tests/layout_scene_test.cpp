@@ -32,8 +32,8 @@ class LayoutSceneTest : public GuestRoutineTest {
     fcalls.clear();
     stub(kModelDraw, [this](u32) {
       const u32 sp = g::r(g::SP);
-      draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20),
-                       g::rd32(sp + 24)});
+      draws.push_back(
+          {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24)});
     });
     stub(kLayout, [this](u32) { phase_seen = g::f(12).bits; });
     for (u32 addr : {kCos, kFloatSine})
@@ -88,7 +88,7 @@ TEST_F(LayoutSceneTest, StripFollowsTheTimeAndTheViewTest) {
     u32 t;
     u16 view;
     u32 first, z0;
-  } cases[] = {{131075, 0x0000, 1, 0x80003}, {131075, 0x4000, 1, 0x80003}, {131075, 0xC000, 1, 0x80003},
+  } cases[] = {{131075, 0x0000, 1, 0x80003},  {131075, 0x4000, 1, 0x80003},  {131075, 0xC000, 1, 0x80003},
                {131075, 0x4001, 5, 0x280003}, {131075, 0xBFFF, 5, 0x280003}, {5, 0x8000, 5, 0x280005}};
   for (const auto& c : cases) {
     SetUp();
@@ -129,7 +129,8 @@ TEST_F(LayoutSceneTest, TheStripThroughItsOwnConstants) {
       const u32 z0 = u32(p) + (across ? 0x280000u : 0x80000u);
       ASSERT_EQ(draws.size(), 25u);
       for (u32 i = 0; i < 24; ++i)
-        ASSERT_EQ(draws[i], (drawn{100 + (u32(n) + i) % 10, 0, 0, z0 - 0x20000u * i, 0, 0, 0})) << view << " " << t << " " << i;
+        ASSERT_EQ(draws[i], (drawn{100 + (u32(n) + i) % 10, 0, 0, z0 - 0x20000u * i, 0, 0, 0}))
+            << view << " " << t << " " << i;
       EXPECT_EQ(phase_seen, f32_bits(f24)) << view << " " << t;
       TearDown();
     }
@@ -200,8 +201,8 @@ TEST_F(LayoutSceneTest, TimeWrapsAndHalvesPastTheSignBit) {
 TEST_F(LayoutSceneTest, GlidesStopAtTheirTargets) {
   struct Case {
     float value, rate, target, value_after, rate_after;
-  } cases[] = {{1.0f, 0.5f, 3.0f, 1.5f, 0.5f},  {2.75f, 0.5f, 3.0f, 3.0f, 0.0f}, {1.0f, -0.5f, 0.0f, 0.5f, -0.5f},
-               {0.25f, -0.5f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 3.0f, 1.0f, 0.0f}, {5.0f, 1.0f, 3.0f, 3.0f, 0.0f}};
+  } cases[] = {{1.0f, 0.5f, 3.0f, 1.5f, 0.5f},   {2.75f, 0.5f, 3.0f, 3.0f, 0.0f}, {1.0f, -0.5f, 0.0f, 0.5f, -0.5f},
+               {0.25f, -0.5f, 0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 3.0f, 1.0f, 0.0f},  {5.0f, 1.0f, 3.0f, 3.0f, 0.0f}};
   for (const auto& c : cases) {
     for (int which = 0; which < 2; ++which) {
       const u32 v = which ? kLayoutB : kLayoutA, r = which ? kRateB : kRateA, t = which ? kTargetB : kTargetA;
@@ -286,11 +287,11 @@ TEST_F(LayoutSceneTest, RingPlacesTakeTheirOwnConstants) {
       fcalls.push_back({addr, g::f(12).host()});
       g::f(0, g::fs::of_bits(f32_bits(addr == kCos ? 0.75f : -0.375f)));
     });
-  const std::pair<u32, float> ring1[] = {
-      {0x802C12BCu, 3.0f},   {0x802C12C0u, 2.5f},   {0x802C12C4u, 1000.0f}, {0x802C12C8u, 700.0f},
-      {0x802C12CCu, 300.0f}, {0x802C12D0u, 110.0f}, {0x802C12D4u, 130.0f},  {0x802C12D8u, 170.0f},
-      {0x802C12DCu, 190.0f}, {0x802C12E0u, 230.0f}, {0x802C12E4u, 290.0f},  {0x802C12E8u, 310.0f},
-      {0x802C12ECu, 370.0f}, {0x802C12F0u, 0.5f}};
+  const std::pair<u32, float> ring1[] = {{0x802C12BCu, 3.0f},   {0x802C12C0u, 2.5f},   {0x802C12C4u, 1000.0f},
+                                         {0x802C12C8u, 700.0f}, {0x802C12CCu, 300.0f}, {0x802C12D0u, 110.0f},
+                                         {0x802C12D4u, 130.0f}, {0x802C12D8u, 170.0f}, {0x802C12DCu, 190.0f},
+                                         {0x802C12E0u, 230.0f}, {0x802C12E4u, 290.0f}, {0x802C12E8u, 310.0f},
+                                         {0x802C12ECu, 370.0f}, {0x802C12F0u, 0.5f}};
   for (auto [a, v] : ring1) pokef(a, v);
   time(0, 0, 0);
   ASSERT_TRUE(scene(1, 0));

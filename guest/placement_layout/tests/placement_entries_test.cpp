@@ -56,10 +56,9 @@ TEST_F(PlacementEntriesTest, StepFollowsTheWorkedValues) {
   struct Case {
     float value;
     s32 sway, hop;
-  } cases[] = {{0.0f, 25, 0},     {5.9f, 12, 275},   {6.0f, 10, 330},  {7.0f, 7, 0},
-               {10.0f, 0, 0},     {19.0f, -22, 330}, {20.0f, -25, 0},  {30.0f, 0, 220},
-               {39.0f, 22, 0},    {40.0f, 25, 55},   {-1.0f, 27, -55}, {-21.0f, 77, -440},
-               {-39.0f, 122, 0},  {0.5f, 25, 0},     {-0.5f, 25, 0}};
+  } cases[] = {{0.0f, 25, 0},     {5.9f, 12, 275},    {6.0f, 10, 330},  {7.0f, 7, 0},   {10.0f, 0, 0},
+               {19.0f, -22, 330}, {20.0f, -25, 0},    {30.0f, 0, 220},  {39.0f, 22, 0}, {40.0f, 25, 55},
+               {-1.0f, 27, -55},  {-21.0f, 77, -440}, {-39.0f, 122, 0}, {0.5f, 25, 0},  {-0.5f, 25, 0}};
   poke16(kLayoutMode, 1);
   pokef(kSwayHopThreshold, 1000.0f);  // not read outside mode 0
   for (const auto& c : cases) {
@@ -97,7 +96,7 @@ TEST_F(PlacementEntriesTest, EntryAtTheLastDelaySlotRunsOnIntoTheStep) {
   g::r(g::A2, kOut + 0x40);  // the step's sway word is the same address
   g::f(12, g::fs::of_bits(f32_bits(6.0f)));
   ASSERT_TRUE(run(0x800985F8u));
-  EXPECT_EQ(peek16(kOut + 0x44), 0u);        // the slot's store
-  EXPECT_EQ(peek32(kOut + 0x40), 10u);       // then the step: sway 10
+  EXPECT_EQ(peek16(kOut + 0x44), 0u);   // the slot's store
+  EXPECT_EQ(peek32(kOut + 0x40), 10u);  // then the step: sway 10
   EXPECT_EQ(peek32(kHop), 330u);
 }

@@ -76,11 +76,11 @@ TEST_F(PlacementLayoutTest, OtherModesOnlyKeepTheHistory) {
 
 TEST_F(PlacementLayoutTest, ModeZeroLaysTwoRows) {
   poke16(kLayoutMode, 0);
-  pokef(0x802C11B4u, 104.0f);   // first row threshold: slots 5 and 4 below it
-  pokef(0x802C11B8u, 10.0f);    // first row depth scale
-  pokef(0x802C11BCu, 1.0f);     // second row value offset
-  pokef(0x802C11C0u, 114.0f);   // second row threshold: slots 11-9 below it
-  pokef(0x802C11C4u, 4.0f);     // second row scale
+  pokef(0x802C11B4u, 104.0f);  // first row threshold: slots 5 and 4 below it
+  pokef(0x802C11B8u, 10.0f);   // first row depth scale
+  pokef(0x802C11BCu, 1.0f);    // second row value offset
+  pokef(0x802C11C0u, 114.0f);  // second row threshold: slots 11-9 below it
+  pokef(0x802C11C4u, 4.0f);    // second row scale
   pokef(kLayoutA, 7.0f);
   pokef(kLayoutB, 2.0f);
   ASSERT_TRUE(layout(100.0f));
@@ -111,12 +111,12 @@ TEST_F(PlacementLayoutTest, ModeZeroLaysTwoRows) {
 TEST_F(PlacementLayoutTest, ModeOneRingsStepUpwards) {
   poke16(kLayoutMode, 1);
   const std::pair<u32, float> consts[] = {
-      {0x802C11C8u, 2.0f},   {0x802C11CCu, 1024.0f}, {0x802C11D0u, 2.0f},  {0x802C11D4u, 1e9f},
-      {0x802C11D8u, 1000.0f}, {0x802C11DCu, 800.0f}, {0x802C11E0u, 1.0f},  {0x802C11E4u, 4.0f},
-      {0x802C11E8u, 1.0f},   {0x802C11ECu, 9.0f},    {0x802C11F0u, 3.0f},  {0x802C11F4u, 4.0f},
-      {0x802C11F8u, 5.0f},   {0x802C11FCu, 1.0f},    {0x802C1200u, 2.0f},  {0x802C1204u, 50.0f},
-      {0x802C1208u, 1e9f},   {0x802C120Cu, 100.0f},  {0x802C1210u, 10.0f}, {0x802C1214u, 1.0f},
-      {0x802C1218u, 256.0f}, {0x802C121Cu, 1.0f}};
+      {0x802C11C8u, 2.0f},    {0x802C11CCu, 1024.0f}, {0x802C11D0u, 2.0f},  {0x802C11D4u, 1e9f},
+      {0x802C11D8u, 1000.0f}, {0x802C11DCu, 800.0f},  {0x802C11E0u, 1.0f},  {0x802C11E4u, 4.0f},
+      {0x802C11E8u, 1.0f},    {0x802C11ECu, 9.0f},    {0x802C11F0u, 3.0f},  {0x802C11F4u, 4.0f},
+      {0x802C11F8u, 5.0f},    {0x802C11FCu, 1.0f},    {0x802C1200u, 2.0f},  {0x802C1204u, 50.0f},
+      {0x802C1208u, 1e9f},    {0x802C120Cu, 100.0f},  {0x802C1210u, 10.0f}, {0x802C1214u, 1.0f},
+      {0x802C1218u, 256.0f},  {0x802C121Cu, 1.0f}};
   for (auto [a, v] : consts) pokef(a, v);
   pokef(kLayoutA, 2.0f);
   pokef(kLayoutB, 1.0f);  // second ring radius 5 - 1 = 4
@@ -137,8 +137,8 @@ TEST_F(PlacementLayoutTest, ModeOneRingsStepUpwards) {
   std::vector<float> thetas;
   for (auto [a, v] : fcalls)
     if (a == kCos) thetas.push_back(v);
-  EXPECT_EQ(thetas, (std::vector<float>{0, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.5f, 0.625f, 0.75f,
-                                        0.875f, 1.0f, 1.125f}));
+  EXPECT_EQ(thetas,
+            (std::vector<float>{0, 0.125f, 0.25f, 0.375f, 0.5f, 0.625f, 0.5f, 0.625f, 0.75f, 0.875f, 1.0f, 1.125f}));
   // Arc arguments of the first slot: h = 1 - ((2 / 1 / 2)^2 / 4), q = 3 - ((3 / 2)^2 / 9).
   EXPECT_EQ(fcalls[2].second, 0.75f);
   EXPECT_EQ(fcalls[3].second, 2.75f);
@@ -161,7 +161,7 @@ TEST_F(PlacementLayoutTest, ModeOneRingsStepUpwards) {
     const auto [sway, hop] = sway_hop_of(s32(p * 5.0f + 50.0f));
     EXPECT_EQ(at(u32(k), 0), 200) << k;  // (4 * 100) * 0.5
     EXPECT_EQ(at(u32(k), 4), hop) << k;
-    EXPECT_EQ(at(u32(k), 8), 10) << k;   // (4 * 10) * 0.25
+    EXPECT_EQ(at(u32(k), 8), 10) << k;  // (4 * 10) * 0.25
     EXPECT_EQ(at(u32(k), 12), 0x8000 + sway + s32((-0.125f - (0.5f + 0.125f * float(steps))) * 256.0f)) << k;
   }
 }
@@ -169,11 +169,10 @@ TEST_F(PlacementLayoutTest, ModeOneRingsStepUpwards) {
 TEST_F(PlacementLayoutTest, ModeTwoRingsMirror) {
   poke16(kLayoutMode, 2);
   const std::pair<u32, float> consts[] = {
-      {0x802C1220u, 2.0f},  {0x802C1224u, 1.0f},   {0x802C1228u, 2.0f},   {0x802C122Cu, 1e9f},
-      {0x802C1230u, 1000.0f}, {0x802C1234u, 800.0f}, {0x802C1238u, 1.0f},  {0x802C123Cu, 1.0f},
-      {0x802C1240u, 1024.0f}, {0x802C1244u, 512.0f}, {0x802C1248u, 3.0f},  {0x802C124Cu, 4.0f},
-      {0x802C1250u, 3.0f},  {0x802C1254u, 1.0f},   {0x802C1258u, 2.0f},   {0x802C125Cu, 50.0f},
-      {0x802C1260u, 1e9f},  {0x802C1264u, 100.0f}, {0x802C1268u, 10.0f},  {0x802C126Cu, 1.0f},
+      {0x802C1220u, 2.0f},   {0x802C1224u, 1.0f}, {0x802C1228u, 2.0f},   {0x802C122Cu, 1e9f},    {0x802C1230u, 1000.0f},
+      {0x802C1234u, 800.0f}, {0x802C1238u, 1.0f}, {0x802C123Cu, 1.0f},   {0x802C1240u, 1024.0f}, {0x802C1244u, 512.0f},
+      {0x802C1248u, 3.0f},   {0x802C124Cu, 4.0f}, {0x802C1250u, 3.0f},   {0x802C1254u, 1.0f},    {0x802C1258u, 2.0f},
+      {0x802C125Cu, 50.0f},  {0x802C1260u, 1e9f}, {0x802C1264u, 100.0f}, {0x802C1268u, 10.0f},   {0x802C126Cu, 1.0f},
       {0x802C1270u, 256.0f}, {0x802C1274u, 1.0f}};
   for (auto [a, v] : consts) pokef(a, v);
   pokef(kLayoutA, 2.0f);
@@ -183,8 +182,8 @@ TEST_F(PlacementLayoutTest, ModeTwoRingsMirror) {
   std::vector<float> thetas;
   for (auto [a, v] : fcalls)
     if (a == kCos) thetas.push_back(v);
-  EXPECT_EQ(thetas, (std::vector<float>{0, -0.125f, -0.25f, -0.375f, -0.5f, -0.625f, -0.5f, -0.625f,
-                                        -0.75f, -0.875f, -1.0f, -1.125f}));
+  EXPECT_EQ(thetas, (std::vector<float>{0, -0.125f, -0.25f, -0.375f, -0.5f, -0.625f, -0.5f, -0.625f, -0.75f, -0.875f,
+                                        -1.0f, -1.125f}));
   for (s32 k = 5; k >= 0; --k) {
     const s32 steps = 5 - k;
     // p = 10 - 0.125 steps; value = ((-p) * 2) / 1
@@ -231,26 +230,28 @@ TEST_F(PlacementLayoutTest, RingsTakeEveryConstantOfTheirPass) {
     std::vector<std::pair<u32, float>> consts;
     pass rings[2];
   } modes[] = {
-      {1, 10.0f,
-       {{0x802C11C8u, 3.0f}, {0x802C11CCu, 1000.0f}, {0x802C11D0u, 3.75f}, {0x802C11D4u, 1e9f},
-        {0x802C11D8u, 1100.0f}, {0x802C11DCu, 700.0f}, {0x802C11E0u, 1.625f}, {0x802C11E4u, 5.0f},
-        {0x802C11E8u, 1.25f}, {0x802C11ECu, 9.0f}, {0x802C11F0u, 3.5f}, {0x802C11F4u, 4.0f},
-        {0x802C11F8u, 5.5f}, {0x802C11FCu, 6.0f}, {0x802C1200u, 2.25f}, {0x802C1204u, 50.0f},
-        {0x802C1208u, 2e9f}, {0x802C120Cu, 100.0f}, {0x802C1210u, 10.0f}, {0x802C1214u, 2.5f},
-        {0x802C1218u, 256.0f}, {0x802C121Cu, 7.0f}},
-       {{false, 0x802C11C8u, 0x802C11D8u, 0x802C11DCu, 0x802C11E8u, 0x802C11E0u, 0x802C11E4u, 0x802C11CCu,
-         0x802C11D0u, 0x802C11CCu, 0x802C11F0u, 0x802C11ECu},
+      {1,
+       10.0f,
+       {{0x802C11C8u, 3.0f},    {0x802C11CCu, 1000.0f}, {0x802C11D0u, 3.75f},  {0x802C11D4u, 1e9f},
+        {0x802C11D8u, 1100.0f}, {0x802C11DCu, 700.0f},  {0x802C11E0u, 1.625f}, {0x802C11E4u, 5.0f},
+        {0x802C11E8u, 1.25f},   {0x802C11ECu, 9.0f},    {0x802C11F0u, 3.5f},   {0x802C11F4u, 4.0f},
+        {0x802C11F8u, 5.5f},    {0x802C11FCu, 6.0f},    {0x802C1200u, 2.25f},  {0x802C1204u, 50.0f},
+        {0x802C1208u, 2e9f},    {0x802C120Cu, 100.0f},  {0x802C1210u, 10.0f},  {0x802C1214u, 2.5f},
+        {0x802C1218u, 256.0f},  {0x802C121Cu, 7.0f}},
+       {{false, 0x802C11C8u, 0x802C11D8u, 0x802C11DCu, 0x802C11E8u, 0x802C11E0u, 0x802C11E4u, 0x802C11CCu, 0x802C11D0u,
+         0x802C11CCu, 0x802C11F0u, 0x802C11ECu},
         {true, 0, 0x802C120Cu, 0x802C1210u, 0x802C1200u, 0x802C1214u, 0x802C11FCu, 0x802C1218u, 0x802C121Cu, 0,
          0x802C1200u, 0x802C11FCu}}},
-      {2, 10.0f,
-       {{0x802C1220u, 3.0f}, {0x802C1224u, 1.25f}, {0x802C1228u, 3.625f}, {0x802C122Cu, 1e9f},
-        {0x802C1230u, 900.0f}, {0x802C1234u, 600.0f}, {0x802C1238u, 1.75f}, {0x802C123Cu, 1.375f},
-        {0x802C1240u, 1024.0f}, {0x802C1244u, 640.0f}, {0x802C1248u, 2.75f}, {0x802C124Cu, 5.0f},
-        {0x802C1250u, 2.5f}, {0x802C1254u, 3.25f}, {0x802C1258u, 2.125f}, {0x802C125Cu, 40.0f},
-        {0x802C1260u, 2e9f}, {0x802C1264u, 60.0f}, {0x802C1268u, 20.0f}, {0x802C126Cu, 0.75f},
-        {0x802C1270u, 300.0f}, {0x802C1274u, 1.875f}},
-       {{false, 0x802C1220u, 0x802C1230u, 0x802C1234u, 0x802C123Cu, 0x802C1238u, 0x802C1224u, 0x802C1240u,
-         0x802C1228u, 0x802C1244u, 0x802C1248u, 0x802C1224u},
+      {2,
+       10.0f,
+       {{0x802C1220u, 3.0f},    {0x802C1224u, 1.25f},  {0x802C1228u, 3.625f}, {0x802C122Cu, 1e9f},
+        {0x802C1230u, 900.0f},  {0x802C1234u, 600.0f}, {0x802C1238u, 1.75f},  {0x802C123Cu, 1.375f},
+        {0x802C1240u, 1024.0f}, {0x802C1244u, 640.0f}, {0x802C1248u, 2.75f},  {0x802C124Cu, 5.0f},
+        {0x802C1250u, 2.5f},    {0x802C1254u, 3.25f},  {0x802C1258u, 2.125f}, {0x802C125Cu, 40.0f},
+        {0x802C1260u, 2e9f},    {0x802C1264u, 60.0f},  {0x802C1268u, 20.0f},  {0x802C126Cu, 0.75f},
+        {0x802C1270u, 300.0f},  {0x802C1274u, 1.875f}},
+       {{false, 0x802C1220u, 0x802C1230u, 0x802C1234u, 0x802C123Cu, 0x802C1238u, 0x802C1224u, 0x802C1240u, 0x802C1228u,
+         0x802C1244u, 0x802C1248u, 0x802C1224u},
         {true, 0, 0x802C1264u, 0x802C1268u, 0x802C1258u, 0x802C126Cu, 0x802C1254u, 0x802C1270u, 0x802C1274u, 0,
          0x802C1258u, 0x802C1254u}}},
   };

@@ -47,7 +47,8 @@ class TrackedPlacementTest : public GuestRoutineTest {
       pokef(a + 4, 1.0f);
       pokef(a + 8, 100000.0f);
     }
-    stub(prog::kObjectUpdate, [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_state); });
+    stub(prog::kObjectUpdate,
+         [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_state); });
     stub(kAngleBlend);
     // The own matrix: the identity.
     stub(prog::kAngleMatrix, [](u32) {
@@ -133,7 +134,8 @@ TEST_F(TrackedPlacementTest, ParentsAndHandOver) {
     poke16(kPart + 10, c.part_kind);
     poke32(kRec + OBJ_STATE_FLAGS, c.state);
     place();
-    for (u32 j = 0; j < 3; ++j) EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), c.pos[j]) << c.obj << " " << c.part << " " << j;
+    for (u32 j = 0; j < 3; ++j)
+      EXPECT_EQ(word(kRec + OBJ_WORLD_POS + 4 * j), c.pos[j]) << c.obj << " " << c.part << " " << j;
     if (c.detached) {
       EXPECT_EQ(peek16(kRec + OBJ_PARENT_INDEX), 0xFFFFu);
       EXPECT_EQ(peek16(kRec + OBJ_PARENT_PART), 0xFFFFu);

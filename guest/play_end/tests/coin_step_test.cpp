@@ -40,8 +40,12 @@ TEST_F(CoinStepTest, PlayHandlerCallsWaitForBothArmingBits) {
     bool arms;
   };
   const row rows[] = {
-      {0x02, kJumpPromptBit, 0, true},     {0x02, 0, kJumpPromptBit, true}, {0xFF, 0xFFFFFFFFu, 0, true},
-      {0x00, kJumpPromptBit, kJumpPromptBit, false}, {0xFD, 0xFFFFFFFFu, 0xFFFFFFFFu, false}, {0x02, 0xFFFFFFFBu, 0xFFFFFFFBu, false},
+      {0x02, kJumpPromptBit, 0, true},
+      {0x02, 0, kJumpPromptBit, true},
+      {0xFF, 0xFFFFFFFFu, 0, true},
+      {0x00, kJumpPromptBit, kJumpPromptBit, false},
+      {0xFD, 0xFFFFFFFFu, 0xFFFFFFFFu, false},
+      {0x02, 0xFFFFFFFBu, 0xFFFFFFFBu, false},
   };
   for (const row& r : rows) {
     SetUp();

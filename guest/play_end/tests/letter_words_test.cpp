@@ -30,10 +30,11 @@ class LetterWordsTest : public GuestRoutineTest {
     stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
       draws.push_back({g::r(g::A0), g::rs(g::A1)});
-      rest.push_back({g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24), g::rd32(sp + 28)});
+      rest.push_back(
+          {g::r(g::A2), g::r(g::A3), g::rd32(sp + 16), g::rd32(sp + 20), g::rd32(sp + 24), g::rd32(sp + 28)});
     });
-    for (u32 a : {kSoundSetup, kCopyRefs, kDisplayBits, kReset, kFadeDown, kFadeUp, kClearPage, kPlayFiling,
-                  kGameEnd, kBackdrop, kLinkReceive, kLinkSend})
+    for (u32 a : {kSoundSetup, kCopyRefs, kDisplayBits, kReset, kFadeDown, kFadeUp, kClearPage, kPlayFiling, kGameEnd,
+                  kBackdrop, kLinkReceive, kLinkSend})
       stub(a);
   }
   void row(const std::vector<u8>& text, s32 x, s32 s, u32 param = 0x1234ABCDu) {
@@ -68,8 +69,8 @@ TEST_F(LetterWordsTest, RowDrawsCapitalsCentredAndSkipsOtherBytes) {
       {{'Z', 0}, -3, 7, {{2989, -3}}},
       {{'A', 'B', 0}, 1000, 100, {{2964, 950}, {2965, 1050}}},
       {{'A', ' ', 'B', 0}, 1000, 100, {{2964, 925}, {2965, 1075}}},
-      {{'A', 'B', 0}, 0, 5, {{2964, -2}, {2965, 3}}},   // odd spacing: the half is truncated
-      {{'A', '1', 0}, 0, -5, {{2964, 1}}},              // negative spacing: toward zero
+      {{'A', 'B', 0}, 0, 5, {{2964, -2}, {2965, 3}}},  // odd spacing: the half is truncated
+      {{'A', '1', 0}, 0, -5, {{2964, 1}}},             // negative spacing: toward zero
       // S = -5: h = -2, w = -5 - 2 - 5 = -12, (w - S) / 2 = -7 / 2 = -3, so
       // A at 100 + 3, then -5 and -2 on: B at 96.
       {{'A', '1', 'B', 0}, 100, -5, {{2964, 103}, {2965, 96}}},

@@ -29,9 +29,9 @@ class PanelScreensTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     state_result = 0;
-    for (u32 a : {kSoundSetup, kCopyRefs, kDisplayBits, kReset, kScrollClear, kFadeDown, kFadeUp, kClearPage,
-                  kPlayFiling, kGameEnd, kBackdrop, kSetTextMode, kPanelDraw, kSoundRequest, kSelectSet, kLinkReceive,
-                  kLinkSend})
+    for (u32 a :
+         {kSoundSetup, kCopyRefs, kDisplayBits, kReset, kScrollClear, kFadeDown, kFadeUp, kClearPage, kPlayFiling,
+          kGameEnd, kBackdrop, kSetTextMode, kPanelDraw, kSoundRequest, kSelectSet, kLinkReceive, kLinkSend})
       stub(a);
     stub(kWaitState, [this](u32) { g::r(g::V0, state_result); });
     stub(kAnswerState, [this](u32) { g::r(g::V0, state_result); });
@@ -60,9 +60,14 @@ class PanelScreensTest : public GuestRoutineTest {
   static std::vector<call> setup_calls(bool credit, u32 end_point, bool sound, u32 step, u32 sound_pos) {
     std::vector<call> v = {{kSoundSetup, 0, 0, 0}, {kCopyRefs, 0, 0, 0}, {kDisplayBits, 0, 0, 0}, {kReset, 0, 0, 0}};
     if (credit) v.push_back({kScrollClear, 0, 0, 0});
-    v.insert(v.end(), {{kFadeDown, kFadeBlack, 20, 0}, {kClearPage, 0, 0, 0}, {kPlayFiling, 0, 0, 0},
-                       {kGameEnd, end_point, 0, 0}, {kBackdrop, 0, 0, 0}, {kSetTextMode, 6, 0, 0},
-                       {kPanelDraw, 4, 13, 9}, {kDisplayBits, 0, 1, 0}});
+    v.insert(v.end(), {{kFadeDown, kFadeBlack, 20, 0},
+                       {kClearPage, 0, 0, 0},
+                       {kPlayFiling, 0, 0, 0},
+                       {kGameEnd, end_point, 0, 0},
+                       {kBackdrop, 0, 0, 0},
+                       {kSetTextMode, 6, 0, 0},
+                       {kPanelDraw, 4, 13, 9},
+                       {kDisplayBits, 0, 1, 0}});
     if (sound) v.push_back({kSoundRequest, 21, sound_pos, 0});
     v.push_back({kSelectSet, 1, 0, 0});
     v.push_back({step, 0, 0, 0});
@@ -170,9 +175,9 @@ TEST_F(PanelScreensTest, PauseHoldsTheCountdownButNotTheHandover) {
     u32 mode;
   };
   const row rows[] = {
-      {42, 0, 41, {kFadeUp}, 20},      {2, 0, 1, {kClearPage}, 20},
-      {1, 0, 0, {}, 20},                {0, 0, -1, {kReset, kDisplayBits}, 10},
-      {42, 1, 42, {}, 20},              {0, -1, 0, {}, 20},
+      {42, 0, 41, {kFadeUp}, 20}, {2, 0, 1, {kClearPage}, 20},
+      {1, 0, 0, {}, 20},          {0, 0, -1, {kReset, kDisplayBits}, 10},
+      {42, 1, 42, {}, 20},        {0, -1, 0, {}, 20},
   };
   for (const row& r : rows) {
     SetUp();

@@ -60,10 +60,10 @@ TEST_F(RankingEntryTest, EntryComesFromTheRecordOrFromBothSlots) {
       {1, kSecondSetBit, 0x0FFF, 0, 0, 600, 1200, 0, 4321, 2000, 0x21},  // slot 1's time
       {1, 0, 0x1000, 0, 0, 59, 0, 0, 4321, 98, 0x00},
       {1, 0, 0x2000, 0x3000, 0x3000, 359999, 0, 0, 4321, 599998, 0x00},
-      {2, kSecondSetBit, 0x3000, 0, 0, 600, 1200, 1, 1234, 2000, 0x32},     // the larger time
+      {2, kSecondSetBit, 0x3000, 0, 0, 600, 1200, 1, 1234, 2000, 0x32},  // the larger time
       {2, 0, 0, 0x1000, 0, 900, 300, 1, 1234, 1500, 0x11},
-      {2, 0, 0, 0, 0x2000, -5, -10, 1, 1234, u32(-8), 0x21},          // signed, toward zero
-      {2, 0, 0, 0, 0, -60, 120, 1, 1234, 200, 0x32},                   // signed: 120 above -60
+      {2, 0, 0, 0, 0x2000, -5, -10, 1, 1234, u32(-8), 0x21},  // signed, toward zero
+      {2, 0, 0, 0, 0, -60, 120, 1, 1234, 200, 0x32},          // signed: 120 above -60
       {2, 0, 0, 0x3000, 0x1000, 0, 0, 1, 1234, 0, 0x00},
       {3, 0, 0, 0x0FFF, 0xCFFF, 0, 0, 1, 1234, 0, 0x32},
       // 0x7FFFFFFF x 100 = 50 x 2^32 - 100: the 32-bit product is -100, and -100 / 60 = -1.
@@ -106,7 +106,8 @@ TEST_F(RankingEntryTest, PlaceStartsTheNameEntryElseTheWordScreen) {
     u32 mode, place;
     bool ranks;
   };
-  const row rows[] = {{1, 1, true}, {1, 20, true}, {2, 7, true}, {1, 21, false}, {2, 0, false}, {2, 0xFFFFFFFFu, false}};
+  const row rows[] = {{1, 1, true},   {1, 20, true}, {2, 7, true},
+                      {1, 21, false}, {2, 0, false}, {2, 0xFFFFFFFFu, false}};
   for (const row& r : rows) {
     SetUp();
     place = r.place;
@@ -150,7 +151,9 @@ TEST_F(RankingEntryTest, RecordOneOrNoLinkModeMakesNoEntry) {
     u32 counter;
   };
   const row rows[] = {
-      {record(1), kSideBit, 1, 0x55}, {record(1), kSideBit, 0, 0x55}, {record(0), kSideBit | kSecondSetBit, 2, 0x55},
+      {record(1), kSideBit, 1, 0x55},
+      {record(1), kSideBit, 0, 0x55},
+      {record(0), kSideBit | kSecondSetBit, 2, 0x55},
       {record(0), 0, 0, 0},
   };
   for (const row& r : rows) {

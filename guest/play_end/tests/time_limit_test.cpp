@@ -50,8 +50,8 @@ TEST_F(TimeLimitTest, EmptyHookAndReloadRequest) {
 
 TEST_F(TimeLimitTest, CountdownStepCountsFiresTheEventAndBeeps) {
   struct row {
-    u32 index;       // record passed
-    u32 local;       // this cabinet's index
+    u32 index;  // record passed
+    u32 local;  // this cabinet's index
     u32 state, flow;
     s16 t;
     u16 requests;
@@ -61,29 +61,29 @@ TEST_F(TimeLimitTest, CountdownStepCountsFiresTheEventAndBeeps) {
   };
   const row rows[] = {
       {0, 0, 0x81, 0, 900, 0, 1, 899, false, false},
-      {0, 0, 0x80, 0, 900, 0, 1, 900, false, false},   // not counting
-      {0, 0, 0x81, 4, 900, 0, 1, 900, false, false},   // held by the flow flags
+      {0, 0, 0x80, 0, 900, 0, 1, 900, false, false},  // not counting
+      {0, 0, 0x81, 4, 900, 0, 1, 900, false, false},  // held by the flow flags
       {0, 0, 0x81, 0, 1, 0, 1, 0, true, false},
-      {0, 0, 0x81, 0, 1, 2, 1, 0, false, false},       // reload pending: no life lost
+      {0, 0, 0x81, 0, 1, 2, 1, 0, false, false},  // reload pending: no life lost
       {0, 0, 0x81, 0, 0, 0, 1, 0, false, false},
       {0, 0, 0x81, 0, -5, 0, 1, -5, false, false},
       {0, 0, 0x81, 0, 660, 0, 1, 659, false, true},
       {0, 0, 0x81, 0, 45, 0, 1, 44, false, true},
       {0, 0, 0x81, 0, 60, 0, 1, 59, false, true},
-      {0, 0, 0x81, 0, 720, 0, 1, 719, false, false},   // 719 ends in 59 but is above 700
+      {0, 0, 0x81, 0, 720, 0, 1, 719, false, false},  // 719 ends in 59 but is above 700
       {0, 0, 0x81, 0, 701, 0, 1, 700, false, false},
       {0, 0, 0x81, 0, 661, 0, 1, 660, false, false},
-      {0, 0, 0x81, 0, 705, 0, 1, 704, false, false},   // 704 ends in 44 but is above 700
-      {0, 0, 0x81, 0, -16, 0, 1, -16, false, false},   // -16 / 60 leaves -16, not 44
-      {0, 0, 0x81, 0, -1, 0, 1, -1, false, false},     // and -1 leaves -1, not 59
-      {0, 0, 0x81, 0, -32, 0, 1, -32, false, false},   // read unsigned, 2^32 - 32 would leave 44
+      {0, 0, 0x81, 0, 705, 0, 1, 704, false, false},  // 704 ends in 44 but is above 700
+      {0, 0, 0x81, 0, -16, 0, 1, -16, false, false},  // -16 / 60 leaves -16, not 44
+      {0, 0, 0x81, 0, -1, 0, 1, -1, false, false},    // and -1 leaves -1, not 59
+      {0, 0, 0x81, 0, -32, 0, 1, -32, false, false},  // read unsigned, 2^32 - 32 would leave 44
       {0, 0, 0x81, 4, 59, 0, 1, 59, false, false},
       {0, 0, 0x80, 0, 59, 0, 1, 59, false, false},
       {0, 0, 0x81, 0, 0, 0, 1, 0, false, false},
-      {1, 1, 0x81, 0, 60, 0, 1, 59, false, true},      // record 1 on the cabinet of index 1
-      {1, 0, 0x81, 0, 60, 0, 1, 59, false, false},     // the other cabinet's record
+      {1, 1, 0x81, 0, 60, 0, 1, 59, false, true},   // record 1 on the cabinet of index 1
+      {1, 0, 0x81, 0, 60, 0, 1, 59, false, false},  // the other cabinet's record
       {0, 1, 0x81, 0, 60, 0, 1, 59, false, false},
-      {0, 0, 0x81, 0, 60, 0, 0, 59, false, false},     // sound switch off
+      {0, 0, 0x81, 0, 60, 0, 0, 59, false, false},  // sound switch off
   };
   for (const row& r : rows) {
     SetUp();
@@ -146,15 +146,15 @@ TEST_F(TimeLimitTest, LocalFrameRunsCountersStepAndReloadUnlessStopped) {
   };
   const row rows[] = {
       {0, 0, 0, 30, 0xFFFFFFFFu, 10, 20, 11, 21, true},
-      {1, 0, 0, 30, 0xFFFFFFFFu, 10, 20, 10, 20, false},                // paused
+      {1, 0, 0, 30, 0xFFFFFFFFu, 10, 20, 10, 20, false},  // paused
       {0, 0, kFrozenBit, 30, 0xFFFFFFFFu, 10, 20, 10, 20, false},
-      {0, 0, kFlowBit, 30, 0xFFFFFFFFu, 10, 20, 11, 21, false},          // counters run in the flow
-      {0, 0, 0, 0, 0xFFFFFFFFu, 10, 20, 10, 20, true},                  // seconds 0 stops them
+      {0, 0, kFlowBit, 30, 0xFFFFFFFFu, 10, 20, 11, 21, false},  // counters run in the flow
+      {0, 0, 0, 0, 0xFFFFFFFFu, 10, 20, 10, 20, true},           // seconds 0 stops them
       {0, 0, 0, 255, 0xFFFFFFFFu, 10, 20, 11, 21, true},
       {0, 0, 0, 30, 0, 10, 20, 10, 20, true},
       {0, 0, 0, 30, 0xFFFFFFFFu, 359998, 359999, 359999, 359999, true},  // held at the cap
       {0, 0, 0, 30, 0xFFFFFFFFu, 400000, -7, 359999, -6, true},
-      {0, 1, kSideBit, 30, 0xFFFFFFFFu, 10, 20, 11, 21, true},           // record 1 as the local one
+      {0, 1, kSideBit, 30, 0xFFFFFFFFu, 10, 20, 11, 21, true},  // record 1 as the local one
   };
   for (const row& r : rows) {
     SetUp();
@@ -193,8 +193,8 @@ TEST_F(TimeLimitTest, ReloadRaisesTheLimitToTheSequenceRecordsTime) {
     u16 requests_out;
   };
   const row rows[] = {
-      {30, 0, 0x8003, 1800, 0x8001}, {0, 0, 0x0002, 2400, 0},   {255, -3, 0x0002, 2400, 0},
-      {40, 3000, 0x0002, 3000, 0},   {0, 3000, 0x0002, 3000, 0}, {30, 1800, 0x0002, 1800, 0},
+      {30, 0, 0x8003, 1800, 0x8001}, {0, 0, 0x0002, 2400, 0},      {255, -3, 0x0002, 2400, 0},
+      {40, 3000, 0x0002, 3000, 0},   {0, 3000, 0x0002, 3000, 0},   {30, 1800, 0x0002, 1800, 0},
       {30, 0, 0x8001, 0, 0x8001},    {254, 100, 0x0002, 15240, 0},
   };
   for (const row& r : rows) {

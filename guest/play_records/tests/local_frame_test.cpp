@@ -30,13 +30,13 @@ TEST_F(LocalFrameTest, PauseSwitchStepsOneFrame) {
     u32 flags_out;
   };
   const row rows[] = {
-      {0, 0x4000, 0x200, 0x1000, 0x7F, 0, 0x4000},       // running, no step pending: inputs ignored
-      {0, 0x4100, 0, 0, 0xFF, 1, 0x4000},                // step pending: freeze
-      {5, 0x4000, 0, 0, 0xFF, 5, 0x4000},                // frozen, no input
-      {5, 0x4000, 0x200, 0, 0xFF, 0, 0x4100},            // player-2 step
-      {1, 0x4000, 0, 0x1000, 0xFF, 1, 0x4000},           // system step switched off
-      {1, 0x4000, 0, 0x1000, 0x7F, 0, 0x4100},           // system step
-      {1, 0x4100, 0, 0, 0xFF, 0, 0x4100},                // step bit set by the link
+      {0, 0x4000, 0x200, 0x1000, 0x7F, 0, 0x4000},  // running, no step pending: inputs ignored
+      {0, 0x4100, 0, 0, 0xFF, 1, 0x4000},           // step pending: freeze
+      {5, 0x4000, 0, 0, 0xFF, 5, 0x4000},           // frozen, no input
+      {5, 0x4000, 0x200, 0, 0xFF, 0, 0x4100},       // player-2 step
+      {1, 0x4000, 0, 0x1000, 0xFF, 1, 0x4000},      // system step switched off
+      {1, 0x4000, 0, 0x1000, 0x7F, 0, 0x4100},      // system step
+      {1, 0x4100, 0, 0, 0xFF, 0, 0x4100},           // step bit set by the link
   };
   for (const row& r : rows) {
     SetUp();
@@ -71,19 +71,19 @@ TEST_F(LocalFrameTest, PlayWorkHintTimers) {
     u16 message;
   };
   const row rows[] = {
-      {0x80, 1, 0, 0, 1, 1, 418, 0, 0, 0x80, 419, 0, 0, 0},                 // one frame short of hint 7
-      {0x80, 1, 0, 0, 1, 1, 419, 0, 0, 0x80, 420, 0, 0, 7},                 // hint 7 appears
-      {0x80, 1, 0, 1, 1, 1, 500, 0, 0, 0x80, 500, 0, 0, 7},                 // frozen: shown, not counted
-      {0x40080, 1, 0x80, 0, 1, 1, 500, 9, 0, 0x40010, 0, 8, 0, 8},          // hit reaction, stand: hint 8 runs on
-      {0x440, 1, 0, 0, 1, 1, 5, 0, 0, 0x440, 6, 179, 1, 8},                 // hint 8 trigger
-      {0x400, 1, 0, 0, 1, 1, 5, 0, 0, 0x400, 6, 0, 0, 0},                   // timed start only: no trigger
-      {0x40, 1, 0, 0, 1, 1, 5, 0, 0, 0x40, 6, 0, 0, 0},                     // open to shots only: no trigger
-      {0x80, 1, 0x80, 0, 1, 1, 0, 1, 0, 0x90, 0, 0, 0, 8},                  // last frame of hint 8
-      {0x440, 1, 0, 0, 1, 1, 5, 0, 1, 0x440, 6, 0, 1, 0},                   // latched: no restart
-      {0x440, 1, 0, 1, 1, 1, 5, 0, 0, 0x440, 5, 180, 1, 8},                 // frozen trigger
-      {0x440, 1, 0, 0, 1, 2, 500, 0, 0, 0x440, 501, 0, 0, 7},               // second progress word
-      {0x440, 1, 0, 0, 2, 1, 500, 0, 0, 0x440, 501, 0, 0, 0},               // first progress word
-      {0x10, 0, 0, 0, 1, 1, 500, 7, 1, 0x00, 0, 0, 1, 0},                   // off the track
+      {0x80, 1, 0, 0, 1, 1, 418, 0, 0, 0x80, 419, 0, 0, 0},         // one frame short of hint 7
+      {0x80, 1, 0, 0, 1, 1, 419, 0, 0, 0x80, 420, 0, 0, 7},         // hint 7 appears
+      {0x80, 1, 0, 1, 1, 1, 500, 0, 0, 0x80, 500, 0, 0, 7},         // frozen: shown, not counted
+      {0x40080, 1, 0x80, 0, 1, 1, 500, 9, 0, 0x40010, 0, 8, 0, 8},  // hit reaction, stand: hint 8 runs on
+      {0x440, 1, 0, 0, 1, 1, 5, 0, 0, 0x440, 6, 179, 1, 8},         // hint 8 trigger
+      {0x400, 1, 0, 0, 1, 1, 5, 0, 0, 0x400, 6, 0, 0, 0},           // timed start only: no trigger
+      {0x40, 1, 0, 0, 1, 1, 5, 0, 0, 0x40, 6, 0, 0, 0},             // open to shots only: no trigger
+      {0x80, 1, 0x80, 0, 1, 1, 0, 1, 0, 0x90, 0, 0, 0, 8},          // last frame of hint 8
+      {0x440, 1, 0, 0, 1, 1, 5, 0, 1, 0x440, 6, 0, 1, 0},           // latched: no restart
+      {0x440, 1, 0, 1, 1, 1, 5, 0, 0, 0x440, 5, 180, 1, 8},         // frozen trigger
+      {0x440, 1, 0, 0, 1, 2, 500, 0, 0, 0x440, 501, 0, 0, 7},       // second progress word
+      {0x440, 1, 0, 0, 2, 1, 500, 0, 0, 0x440, 501, 0, 0, 0},       // first progress word
+      {0x10, 0, 0, 0, 1, 1, 500, 7, 1, 0x00, 0, 0, 1, 0},           // off the track
   };
   for (const row& r : rows) {
     SetUp();
@@ -119,8 +119,8 @@ TEST_F(LocalFrameTest, FrameOrderAndPlayRecordCounts) {
   const row rows[] = {
       {0, 0, 0, 0, kPlayWork, kStatusDisplay, 11},
       {1, kFlowBit, 0, 0, kFlowHandler, kStatsFrame, 11},
-      {0, 0, 1, 0, kPlayWork, kStatusDisplay, 10},       // frozen: no count
-      {0, 0, 1, 0x200, kPlayWork, kStatusDisplay, 11},   // frame step: counted
+      {0, 0, 1, 0, kPlayWork, kStatusDisplay, 10},      // frozen: no count
+      {0, 0, 1, 0x200, kPlayWork, kStatusDisplay, 11},  // frame step: counted
   };
   for (const row& r : rows) {
     SetUp();

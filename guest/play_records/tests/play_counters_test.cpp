@@ -32,7 +32,10 @@ TEST_F(PlayCountersTest, EachRoutineWritesItsWords) {
       {kAutoFireOpen, 0x08, 0x08, {{kAutoFireCount, 100}}},
       {kAutoFireClose, 0xFF, 0xF7, {{kAutoFireCount, 0}, {kJumpCount, 0}}},
       {kTimersClear, 0x5C, 0x5C, {{kEmptyGun, 0}, {kHint7Timer, 0}, {kHint8Count, 0}}},
-      {kCountersClear, 0x5C, 0x5C, {{kHint8Latch, 0}, {kEmptyGun, 0}, {kHint7Timer, 0}, {kHint8Count, 0}, {kPanelOn, 0}}},
+      {kCountersClear,
+       0x5C,
+       0x5C,
+       {{kHint8Latch, 0}, {kEmptyGun, 0}, {kHint7Timer, 0}, {kHint8Count, 0}, {kPanelOn, 0}}},
   };
   for (const row& r : rows) {
     SetUp();

@@ -17,7 +17,7 @@ TEST_F(GuestRoutineTest, PlayerInitChoosesRoutesAndFlags) {
       {0, 0, 0, 0, 1, 0x8000, 0x80008002u},
       {1, 0, 16, 1, 0, 0x8002, 0xC0008000u},
       {1, 2, 16, 3, 2, 0x8002, 0xC0008000u},
-      {0, 2, 0, 2, 3, 0x8000, 0x80008002u},   // partner silent: no link-driven bit
+      {0, 2, 0, 2, 3, 0x8000, 0x80008002u},  // partner silent: no link-driven bit
       {0, 1, -3, 0, 1, 0x8000, 0x80008002u},
   };
   for (const row& r : rows) {

@@ -59,13 +59,13 @@ TEST_F(ShotsTest, NormalShootingCountsSoundsAndEmptiesTheGun) {
     u32 empty_gun, empty_frames;
   };
   const row rows[] = {
-      {kMayFireBit, 1, 1, 0, 1, 1, 0, 1, 0, 0},                 // last shot: gun empty
+      {kMayFireBit, 1, 1, 0, 1, 1, 0, 1, 0, 0},  // last shot: gun empty
       {kMayFireBit, 5, 1, 0x100, 5, 0x101, 4, 1, 0, 50},
-      {kMayFireBit, 5, 2, 0, 5, 2, 4, 1, 0, 50},                // off-screen shot counts too
-      {kMayFireBit, 0, 0, 0x100, 0, 0x100, 0, 1, 5, 51},       // trigger on an empty gun
+      {kMayFireBit, 5, 2, 0, 5, 2, 4, 1, 0, 50},          // off-screen shot counts too
+      {kMayFireBit, 0, 0, 0x100, 0, 0x100, 0, 1, 5, 51},  // trigger on an empty gun
       {kMayFireBit, 0, 0, 0, 0, 0, 0, 0, 4, 51},
       {kMayFireBit | kAutoGunBit, 3, 1, 0, 100, 1, 8, 1, 0, 50},
-      {0, 5, 1, 0x100, 0, 0, 5, 0, 0, 50},                      // may not fire: no shot
+      {0, 5, 1, 0x100, 0, 0, 5, 0, 0, 50},  // may not fire: no shot
   };
   for (const row& r : rows) {
     SetUp();
@@ -127,15 +127,14 @@ TEST_F(ShotsTest, JumpPromptBlinksAndMarksTheJumpReadyShot) {
     bool ready;
   };
   const row rows[] = {
-      {0, 0, 0, 1, 0, true, false, 1, true},
-      {8, 0, 0, 1, 0x100, false, true, 9, false},   // 0x101: no mark
-      {96, 1, 0, 0, 0, true, false, 96, false},     // frozen: counter stays, bit 3 clear
-      {95, 0, 0, 0, 0, false, true, 96, false},     // the last off frame
-      {104, 0, 0, 0, 0, true, false, 105, false},   // bit 3 set again past 97: on
-      {105, 0, 0, 0, 0, true, false, 106, false},   // 97 and beyond: stays on
-      {8, 0, 2, 1, 0, false, false, 8, true},       // screen mode 2: panel untouched
-      {8, 0, 1, 0, 0, false, false, 8, false},      // screen mode 1 as well
-      {8, 0, 3, 0, 0, false, true, 9, false},       // screen mode 3 blinks
+      {0, 0, 0, 1, 0, true, false, 1, true},      {8, 0, 0, 1, 0x100, false, true, 9, false},  // 0x101: no mark
+      {96, 1, 0, 0, 0, true, false, 96, false},    // frozen: counter stays, bit 3 clear
+      {95, 0, 0, 0, 0, false, true, 96, false},    // the last off frame
+      {104, 0, 0, 0, 0, true, false, 105, false},  // bit 3 set again past 97: on
+      {105, 0, 0, 0, 0, true, false, 106, false},  // 97 and beyond: stays on
+      {8, 0, 2, 1, 0, false, false, 8, true},      // screen mode 2: panel untouched
+      {8, 0, 1, 0, 0, false, false, 8, false},     // screen mode 1 as well
+      {8, 0, 3, 0, 0, false, true, 9, false},      // screen mode 3 blinks
   };
   for (const row& r : rows) {
     SetUp();
@@ -208,15 +207,11 @@ TEST_F(ShotsTest, AutomaticFireWindow) {
     u32 shot_word;
   };
   const row rows[] = {
-      {11, 0, 1, 0, 9, 10, false, 0xFF, 0},
-      {12, 0, 1, 0, 9, 11, true, 0xFF, 9},
-      {12, 0, 1, 0, 0, 11, true, 0xFF, 0},
-      {12, 0, 1, 1, 9, 11, false, 0xFF, 1},   // the player's own shot
-      {12, 0, 9, 0, 9, 11, false, 0xFF, 0},   // node finished
-      {12, 1, 1, 0, 9, 12, false, 0xFF, 0},   // frozen
-      {0, 0, 1, 0, 9, 0, false, 0xF7, 0},
-      {-2, 0, 1, 0, 9, -2, false, 0xF7, 0},
-      {0, 1, 1, 0, 9, 0, false, 0xFF, 0},
+      {11, 0, 1, 0, 9, 10, false, 0xFF, 0}, {12, 0, 1, 0, 9, 11, true, 0xFF, 9},  {12, 0, 1, 0, 0, 11, true, 0xFF, 0},
+      {12, 0, 1, 1, 9, 11, false, 0xFF, 1},  // the player's own shot
+      {12, 0, 9, 0, 9, 11, false, 0xFF, 0},  // node finished
+      {12, 1, 1, 0, 9, 12, false, 0xFF, 0},  // frozen
+      {0, 0, 1, 0, 9, 0, false, 0xF7, 0},   {-2, 0, 1, 0, 9, -2, false, 0xF7, 0}, {0, 1, 1, 0, 9, 0, false, 0xFF, 0},
   };
   for (const row& r : rows) {
     SetUp();

@@ -40,18 +40,18 @@ TEST_F(StatusBitsTest, BitsFromTheFramesLeft) {
   };
   const u32 keep = 0x40001200u;  // bits the routine leaves alone
   const row rows[] = {
-      {true, 5, 10, 0, keep | 0x80, keep},                     // n = 4
-      {true, 5, 9, 0, keep, keep | 0x80},                      // n = 3
-      {true, 5, 8, 0, keep | 0x1E0, keep | 0x80},               // n = 2
+      {true, 5, 10, 0, keep | 0x80, keep},                               // n = 4
+      {true, 5, 9, 0, keep, keep | 0x80},                                // n = 3
+      {true, 5, 8, 0, keep | 0x1E0, keep | 0x80},                        // n = 2
       {true, 5, 7, 0, keep | kNodeDoneBit, keep | kNodeDoneBit | 0x40},  // n = 1, hold-off
-      {true, 5, 7, 0, keep, keep | 0xC0},                      // n = 1
-      {true, 0, 10, 0, keep, keep | 0x20},                     // n = 9
-      {true, 0, 9, 0, keep | 0x20, keep},                      // n = 8
-      {true, 10, 7, 0, keep, keep | 0xC0},                     // n = -4
-      {true, 0, 0x9001, 0, keep, keep | 0xC0},                 // 0x9000 counts as negative
-      {false, 0, 31, 5, keep | 0x1C0, keep | 0x20},            // n = 30
-      {false, 0, 32, 5, keep | 0x20, keep},                    // n = 31
-      {false, 0, 5, -1, keep | 0x20, keep},                    // node value -1
+      {true, 5, 7, 0, keep, keep | 0xC0},                                // n = 1
+      {true, 0, 10, 0, keep, keep | 0x20},                               // n = 9
+      {true, 0, 9, 0, keep | 0x20, keep},                                // n = 8
+      {true, 10, 7, 0, keep, keep | 0xC0},                               // n = -4
+      {true, 0, 0x9001, 0, keep, keep | 0xC0},                           // 0x9000 counts as negative
+      {false, 0, 31, 5, keep | 0x1C0, keep | 0x20},                      // n = 30
+      {false, 0, 32, 5, keep | 0x20, keep},                              // n = 31
+      {false, 0, 5, -1, keep | 0x20, keep},                              // node value -1
   };
   for (const row& r : rows) {
     SetUp();
@@ -72,8 +72,9 @@ TEST_F(StatusBitsTest, ReloadOnTheRisingEdgeWithSoundForTheLocalPlayerOnly) {
     bool sound;
   };
   const row rows[] = {
-      {0x8000, 0, 1, true},          {0x8000 | kAutoGunBit, 0, 1, false}, {0x80008000u, 0, 1, false},
-      {0x80008000u, 1, 1, true},     {0x8000, 1, 1, false},                {0x8000, 0, 0, false},
+      {0x8000, 0, 1, true},       {0x8000 | kAutoGunBit, 0, 1, false},
+      {0x80008000u, 0, 1, false}, {0x80008000u, 1, 1, true},
+      {0x8000, 1, 1, false},      {0x8000, 0, 0, false},
   };
   for (u32 routine : {kStatusBits, kReload}) {
     for (const row& r : rows) {

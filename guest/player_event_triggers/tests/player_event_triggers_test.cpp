@@ -24,18 +24,15 @@ TEST_F(PlayerEventTriggersTest, ByIndexTestsRangeAndBothFlagBits) {
     bool called;
     u32 rec;
   } cases[] = {
-      {0, 0x40, 0x40, true, kRec0},
-      {1, 0x40, 0x40, true, kRec1},
-      {1, 0x40, 0x00, false, 0},          // player 1's bit 0x40 clear
-      {0, 0x840, 0x40, false, 0},         // bit 0x800 set blocks
+      {0, 0x40, 0x40, true, kRec0},        {1, 0x40, 0x40, true, kRec1},
+      {1, 0x40, 0x00, false, 0},            // player 1's bit 0x40 clear
+      {0, 0x840, 0x40, false, 0},           // bit 0x800 set blocks
       {0, 0xFFFFF7FFu, 0x40, true, kRec0},  // every other bit set: still sent
       {0, 0xFFFFFFBFu, 0x40, false, 0},     // every bit but 0x40: not sent
       {0, 0xFFFFF7BFu, 0x40, false, 0},     // every bit but 0x40 and 0x800
       {1, 0x00, 0x40, true, kRec1},         // only the named record's flags count
-      {1, 0x840, 0x40, true, kRec1},
-      {0, 0x40, 0x840, true, kRec0},
-      {2, 0x40, 0x40, false, 0},
-      {0xFFFFFFFFu, 0x40, 0x40, false, 0},  // negative: not below 2 unsigned
+      {1, 0x840, 0x40, true, kRec1},       {0, 0x40, 0x840, true, kRec0},
+      {2, 0x40, 0x40, false, 0},           {0xFFFFFFFFu, 0x40, 0x40, false, 0},  // negative: not below 2 unsigned
   };
   for (const Case& c : cases) {
     SetUp();
@@ -83,9 +80,9 @@ TEST_F(PlayerEventTriggersTest, BySelectorHonoursTheFlagBits) {
     u32 selector, flags0, flags1;
     u32 rec;  // 0 = no call
   } cases[] = {
-      {4, 0x40, 0x0, 0},           {4, 0x40, 0x840, 0},          {4, 0x0, 0x40, kRec1},  {4, 0x840, 0x40, kRec1},
-      {3, 0x0, 0x40, 0},           {3, 0x840, 0x40, 0},          {3, 0x40, 0x0, kRec0},  {3, 0x40, 0x840, kRec0},
-      {3, 0xFFFFFFBFu, 0x40, 0},   {3, 0xFFFFF7BFu, 0x40, 0},    {3, 0xFFFFF7FFu, 0x0, kRec0},
+      {4, 0x40, 0x0, 0},         {4, 0x40, 0x840, 0},       {4, 0x0, 0x40, kRec1},        {4, 0x840, 0x40, kRec1},
+      {3, 0x0, 0x40, 0},         {3, 0x840, 0x40, 0},       {3, 0x40, 0x0, kRec0},        {3, 0x40, 0x840, kRec0},
+      {3, 0xFFFFFFBFu, 0x40, 0}, {3, 0xFFFFF7BFu, 0x40, 0}, {3, 0xFFFFF7FFu, 0x0, kRec0},
   };
   for (const Case& c : cases) {
     SetUp();

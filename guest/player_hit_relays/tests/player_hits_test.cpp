@@ -20,15 +20,10 @@ TEST_F(PlayerHitsTest, HitsTheNamedPlayers) {
     std::vector<u32> answers;
     u32 v0;
   } cases[] = {
-      {2, {0, 1}, {0, 1}, 1},    // player 0 not taking hits: player 1 still hit
-      {2, {0, 1}, {1, 0}, 0},    // v0 is the last call's
-      {3, {0}, {1}, 1},
-      {4, {1}, {0}, 0},
-      {0, {}, {}, 2},
-      {1, {}, {}, 2},
-      {-1, {}, {}, 2},
-      {5, {}, {}, 4},
-      {0x7FFFFFFF, {}, {}, 4},
+      {2, {0, 1}, {0, 1}, 1},  // player 0 not taking hits: player 1 still hit
+      {2, {0, 1}, {1, 0}, 0},  // v0 is the last call's
+      {3, {0}, {1}, 1},       {4, {1}, {0}, 0}, {0, {}, {}, 2},          {1, {}, {}, 2},
+      {-1, {}, {}, 2},        {5, {}, {}, 4},   {0x7FFFFFFF, {}, {}, 4},
   };
   for (const auto& c : cases) {
     for (auto [routine, flag] : {std::pair{0x800F8758u, 1u}, std::pair{0x800F87C8u, 0u}}) {

@@ -39,7 +39,8 @@ class HitEventTest : public PlayerTest {
 TEST_F(HitEventTest, BlockedRecordsAreLeftAlone) {
   struct Case {
     u32 flags, state, latch;
-  } cases[] = {{kHitsHeldBit, 1, 0}, {kNodeDoneBit, 1, 0}, {kLinkDrivenBit, 1, 0}, {0, 0x100, 0}, {0, 1, 0x0001}, {0, 1, 0xFFFF}};
+  } cases[] = {{kHitsHeldBit, 1, 0}, {kNodeDoneBit, 1, 0}, {kLinkDrivenBit, 1, 0},
+               {0, 0x100, 0},        {0, 1, 0x0001},       {0, 1, 0xFFFF}};
   for (const auto& c : cases) {
     SetUp();
     local(0);

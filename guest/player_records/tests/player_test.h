@@ -18,5 +18,4 @@ class PlayerTest : public GuestRoutineTest {
   void set_flags(u32 rec, u32 v) { poke32(rec + player_records::PR_FLAGS, v); }
   s16 shots(u32 rec) { return s16(peek16(rec + player_records::PR_SHOTS)); }
   void set_shots(u32 rec, s16 v) { poke16(rec + player_records::PR_SHOTS, u16(v)); }
-
 };

@@ -121,12 +121,9 @@ TEST_F(PlayerUpdatesTest, StandCountdownOfTheAutomaticAndDemonstrationPlayers) {
     s32 delay_after;
     bool stand;
   } cases[] = {
-      {3, 0, 0xFF, 0, true},     // runs out: 0, and a stand request
-      {3, 5, 0xFF, 4, false},
-      {3, 1, 0xFF, 0, false},
-      {0, 0, 0xFF, 103, false},  // empty: drawn again
-      {0, 7, 0x00, 40, false},
-      {-1, 0, 0x8B, 74, false},
+      {3, 0, 0xFF, 0, true},                                                        // runs out: 0, and a stand request
+      {3, 5, 0xFF, 4, false},  {3, 1, 0xFF, 0, false},   {0, 0, 0xFF, 103, false},  // empty: drawn again
+      {0, 7, 0x00, 40, false}, {-1, 0, 0x8B, 74, false},
   };
   for (u32 routine : {kAutoUpdate, kDemoUpdate}) {
     const u32 delay = routine == kAutoUpdate ? kAutoStandDelay : kDemoStandDelay;
@@ -155,12 +152,10 @@ TEST_F(PlayerUpdatesTest, HoldOffAtStageCodeOneOne) {
     s32 frames, frames_after;
     bool countdown_runs;
   } cases[] = {
-      {0x0100, 0, 0, 1, false},         {0x0100, 0, 298, 299, false},
-      {0x0100, 0, 299, 300, true},      {0x0100, 0, 450, 451, true},
-      {0x0100, 0x80000, 200, 0, true},  {0x0100, 0xFFF7FFFF, 5, 6, false},
-      {0x0500, 0, 7, 7, true},          {0x0000, 0, 7, 7, true},
-      {0x0200, 0, 7, 7, true},          {0x0D00, 0, 7, 7, true},
-      {0xF1FF, 0, 7, 8, false},  // only bits 8-11 count
+      {0x0100, 0, 0, 1, false},    {0x0100, 0, 298, 299, false},    {0x0100, 0, 299, 300, true},
+      {0x0100, 0, 450, 451, true}, {0x0100, 0x80000, 200, 0, true}, {0x0100, 0xFFF7FFFF, 5, 6, false},
+      {0x0500, 0, 7, 7, true},     {0x0000, 0, 7, 7, true},         {0x0200, 0, 7, 7, true},
+      {0x0D00, 0, 7, 7, true},     {0xF1FF, 0, 7, 8, false},  // only bits 8-11 count
   };
   for (const auto& c : cases) {
     SetUp();
@@ -172,7 +167,8 @@ TEST_F(PlayerUpdatesTest, HoldOffAtStageCodeOneOne) {
     set_flags(kRec0, kStandBit);
     update(kAutoUpdate, kRec0);
     EXPECT_EQ(s32(peek32(kAutoHoldFrames)), c.frames_after) << std::hex << c.stage_code << std::dec << " " << c.frames;
-    EXPECT_EQ(peek32(kAutoStandDelay), c.countdown_runs ? 4u : 5u) << std::hex << c.stage_code << std::dec << " " << c.frames;
+    EXPECT_EQ(peek32(kAutoStandDelay), c.countdown_runs ? 4u : 5u)
+        << std::hex << c.stage_code << std::dec << " " << c.frames;
     EXPECT_EQ(flags(kRec0) & kStandBit, 0u);
     TearDown();
   }
@@ -299,7 +295,7 @@ TEST_F(PlayerUpdatesTest, ObjectReportOfTheRecordsObject) {
       {1, 1, 0, 0, true, true},                 // its first
       {1, 1, 0, 400, true, false},              // past the pool: none
       {1, 1, 0, 0xFFFFFFFFu, true, false},
-      {1, 1, 0, 0x0000FFFEu, true, false},      // below 0 but not -1: none
+      {1, 1, 0, 0x0000FFFEu, true, false},  // below 0 but not -1: none
       {1, 1, 0, 0x0000FFFFu, true, false},  // taken as a signed halfword
       {2, 1, 0, 5, false, false},
       {0, 1, 0, 5, false, false},
@@ -381,7 +377,7 @@ TEST_F(PlayerUpdatesTest, LocalPlayerStandsWithTheInputAndFiresOnReports) {
       {kMayFireBit, 1, 1, 3, true, true, 2},
       {kMayFireBit | kStandBit, 0, 0, 3, false, false, 3},
       {kMayFireBit, 0xFF00, 5, 0, true, true, 0},  // an empty magazine still shoots
-      {kStandBit, 1, 1, 3, true, false, 3},         // may not fire: the request is dropped
+      {kStandBit, 1, 1, 3, true, false, 3},        // may not fire: the request is dropped
   };
   for (const auto& c : cases) {
     SetUp();

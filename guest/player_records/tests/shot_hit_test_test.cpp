@@ -17,7 +17,7 @@ constexpr matrix kIdentity{0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
 constexpr u32 kMatrixAt = 0x80400000u;  // where the builder stub leaves its matrices
 constexpr u32 kShot = 0x80180000u;
 constexpr u32 kPoint = 0x80180100u;
-constexpr u32 kScaleQ14 = 0x38800000u;  // 2^-14
+constexpr u32 kScaleQ14 = 0x38800000u;   // 2^-14
 constexpr u32 kScaleHalf = 0x38000000u;  // 2^-15
 
 class ShotHitTestTest : public PlayerTest {
@@ -148,10 +148,10 @@ TEST_F(ShotHitTestTest, ProjectionBoundsAndHitBox) {
     u32 result;
     bool event;
   } cases[] = {
-      {0, 0, 1, true},      {79, 59, 1, true},    {-79, -59, 1, true},   {80, 0, 1, false},
-      {-80, 0, 1, false},   {0, 60, 1, false},    {0, -60, 1, false},    {319, 0, 1, false},
-      {-319, 0, 1, false},  {320, 0, 0, false},   {-320, 0, 0, false},   {0, 239, 1, false},
-      {0, -239, 1, false},  {0, 240, 0, false},   {0, -240, 0, false},   {319, 239, 1, false},
+      {0, 0, 1, true},     {79, 59, 1, true},  {-79, -59, 1, true}, {80, 0, 1, false},
+      {-80, 0, 1, false},  {0, 60, 1, false},  {0, -60, 1, false},  {319, 0, 1, false},
+      {-319, 0, 1, false}, {320, 0, 0, false}, {-320, 0, 0, false}, {0, 239, 1, false},
+      {0, -239, 1, false}, {0, 240, 0, false}, {0, -240, 0, false}, {319, 239, 1, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -189,13 +189,13 @@ TEST_F(ShotHitTestTest, ShotsThatCannotHit) {
     u32 result;
     int builds;
   } cases[] = {
-      {0, {0, 0, -773}, {0, 0, 1}, 0, 0},                                   // not open to shots
-      {kOpenToShotsBit, {0, 0, -773}, {0, 0, 0}, 0, 2},                    // direction away
+      {0, {0, 0, -773}, {0, 0, 1}, 0, 0},                // not open to shots
+      {kOpenToShotsBit, {0, 0, -773}, {0, 0, 0}, 0, 2},  // direction away
       {kOpenToShotsBit, {0, 0, -773}, {5, 5, -1}, 0, 2},
-      {kOpenToShotsBit, {0, 0, 0}, {0, 0, 1}, 0, 2},                       // in the view plane
-      {kOpenToShotsBit | kHitsHeldBit, {0, 0, -773}, {0, 0, 1}, 2, 2},     // a hit held off
+      {kOpenToShotsBit, {0, 0, 0}, {0, 0, 1}, 0, 2},                      // in the view plane
+      {kOpenToShotsBit | kHitsHeldBit, {0, 0, -773}, {0, 0, 1}, 2, 2},    // a hit held off
       {kOpenToShotsBit | kHitsHeldBit, {100, 0, -773}, {0, 0, 1}, 1, 2},  // a near miss still
-      {kOpenToShotsBit, {0, 0, 773}, {0, 0, 1}, 1, 2},                     // behind: projected all the same
+      {kOpenToShotsBit, {0, 0, 773}, {0, 0, 1}, 1, 2},                    // behind: projected all the same
   };
   for (const auto& c : cases) {
     SetUp();

@@ -113,11 +113,11 @@ TEST_F(TargetChoiceTest, AcceptedPointIsShakenBySixteenPixels) {
 }
 
 TEST_F(TargetChoiceTest, OnlyActiveTargetMarkedObjectsAreConsidered) {
-  pool({{3, 0x0000, 0x60},          // not in use
-        {4, 0x8001, 0x60},          // passed over
-        {5, 0x0001, 0x20},          // not a target
-        {6, 0x0001, 0x00800060},    // marked off
-        {7, 0x0003, 0xFF7FFFFF},    // a target among other bits
+  pool({{3, 0x0000, 0x60},        // not in use
+        {4, 0x8001, 0x60},        // passed over
+        {5, 0x0001, 0x20},        // not a target
+        {6, 0x0001, 0x00800060},  // marked off
+        {7, 0x0003, 0xFF7FFFFF},  // a target among other bits
         {8, 0x0001, 0x60}});
   stub_seq(kRandomByte, {0});
   EXPECT_EQ(choose(), 1u);

@@ -51,8 +51,8 @@ TEST_F(NodeAdvanceTest, MarkingOnRequest) {
       {0x608000, 0x40, none, none, 0, 0x918000},             // bit 21 and 22 cleared, bit 23 copied
       {0x8000, 0x40, 0x80476000u, kBranchRec, 0, 0xB18000},  // bit 21 set, bit 22 left
       {0x408000, 0, 0x80476000u, kBranchRec, 0, 0x718000},
-      {0x808000, 0, none, kBranchRec, 0, 0x518000},          // bit 23 cleared, bit 22 set
-      {0x10000, 0x40, 0x80476000u, none, 1, 0x10000},        // already finished
+      {0x808000, 0, none, kBranchRec, 0, 0x518000},    // bit 23 cleared, bit 22 set
+      {0x10000, 0x40, 0x80476000u, none, 1, 0x10000},  // already finished
   };
   for (const row& r : rows) {
     SetUp();
@@ -124,11 +124,11 @@ TEST_F(NodeAdvanceTest, AdvanceByEachRule) {
   };
   const row rows[] = {
       {0x8000000Fu | 0x8000000u, 1, 0x80477000u, 0x8000000Au, true},  // jump by the owner's record
-      {0x0800000Fu, 1, 0x80477000u, 0x0000000Au, false},               // fails the owner test
-      {0x00201000u, 0, 0x80476000u, 0x00201000u, false},               // alternative kept with bit 21
+      {0x0800000Fu, 1, 0x80477000u, 0x0000000Au, false},              // fails the owner test
+      {0x00201000u, 0, 0x80476000u, 0x00201000u, false},              // alternative kept with bit 21
       {0x00200000u, 0, 0x80476000u, 0x00201000u, false},
-      {0x00401000u, 0, 0x80475000u, 0x00400000u, false},               // branch record's node
-      {0x00001000u, 0, 0x80473000u, 0x00000000u, false},               // default next node
+      {0x00401000u, 0, 0x80475000u, 0x00400000u, false},  // branch record's node
+      {0x00001000u, 0, 0x80473000u, 0x00000000u, false},  // default next node
   };
   for (const row& r : rows) {
     SetUp();

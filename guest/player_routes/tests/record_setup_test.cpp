@@ -48,14 +48,45 @@ TEST_F(RecordSetupTest, InitialisationStoresTheFieldsThenRunsTheNodeStepOrStageS
         u32 v;
       };
       const want wants[] = {
-          {0x6A, 2, 1},      {0x6C, 2, 0xFFE2},  {0x80, 4, kStandRoutine}, {0x84, 4, 0},      {0x88, 4, 0},
-          {0x8C, 4, ~0u},    {0x94, 4, ~0u},     {0x1A4, 4, 0},           {0x1A8, 4, 0},     {0x34A, 2, 0x1000},
-          {0x34C, 2, 0x300}, {0x34E, 2, 0x1000}, {0x350, 2, 0},           {0x352, 1, 0xFF},  {0x353, 1, 0xFF},
-          {0x354, 1, 0xFF},  {0x35E, 2, 0xFFFF}, {0x370, 4, 0x80008002u}, {0x374, 4, 0x80008002u},
-          {0x37A, 2, 0},     {0x37C, 2, 0xFFFF}, {0x37E, 2, 0xFFFF},      {0x380, 2, 0},     {0x384, 4, 0},
-          {0x388, 4, 0},     {0x38C, 4, 0},      {0x390, 4, ~0u},         {0x394, 4, ~0u},   {0x398, 4, 0},
-          {0x39C, 2, 0},     {0x39E, 2, 9},      {0x3A0, 2, 0xF7},        {0x3A2, 2, 2400},  {0x3A4, 2, 0},
-          {0x3A6, 2, 0},     {0x3A8, 2, 0},      {0x3AA, 2, 0},           {0x470, 4, 0},     {0x358, 4, 0x80470000u},
+          {0x6A, 2, 1},
+          {0x6C, 2, 0xFFE2},
+          {0x80, 4, kStandRoutine},
+          {0x84, 4, 0},
+          {0x88, 4, 0},
+          {0x8C, 4, ~0u},
+          {0x94, 4, ~0u},
+          {0x1A4, 4, 0},
+          {0x1A8, 4, 0},
+          {0x34A, 2, 0x1000},
+          {0x34C, 2, 0x300},
+          {0x34E, 2, 0x1000},
+          {0x350, 2, 0},
+          {0x352, 1, 0xFF},
+          {0x353, 1, 0xFF},
+          {0x354, 1, 0xFF},
+          {0x35E, 2, 0xFFFF},
+          {0x370, 4, 0x80008002u},
+          {0x374, 4, 0x80008002u},
+          {0x37A, 2, 0},
+          {0x37C, 2, 0xFFFF},
+          {0x37E, 2, 0xFFFF},
+          {0x380, 2, 0},
+          {0x384, 4, 0},
+          {0x388, 4, 0},
+          {0x38C, 4, 0},
+          {0x390, 4, ~0u},
+          {0x394, 4, ~0u},
+          {0x398, 4, 0},
+          {0x39C, 2, 0},
+          {0x39E, 2, 9},
+          {0x3A0, 2, 0xF7},
+          {0x3A2, 2, 2400},
+          {0x3A4, 2, 0},
+          {0x3A6, 2, 0},
+          {0x3A8, 2, 0},
+          {0x3AA, 2, 0},
+          {0x470, 4, 0},
+          {0x358, 4, 0x80470000u},
       };
       for (const want& w : wants) {
         const u32 got = w.size == 4 ? peek32(rec + w.off) : w.size == 2 ? peek16(rec + w.off) : peek8(rec + w.off);
@@ -95,9 +126,8 @@ TEST_F(RecordSetupTest, SegmentStart) {
     u32 voice;  // 0 = none
   };
   const row rows[] = {
-      {0, 0, 0x8006, 1, 0x0C},       {0, 0, 0x8004, 1, 0x0B},        {1, 1, 0x80008005u, 1, 0x0B},
-      {0, 0, 0x18006, 1, 0},          {0, 0, 0x2004, 1, 0},            {1, 0, 0x80008002u, 1, 0},
-      {0, 0, 0x8002, 0, 0},
+      {0, 0, 0x8006, 1, 0x0C}, {0, 0, 0x8004, 1, 0x0B},   {1, 1, 0x80008005u, 1, 0x0B}, {0, 0, 0x18006, 1, 0},
+      {0, 0, 0x2004, 1, 0},    {1, 0, 0x80008002u, 1, 0}, {0, 0, 0x8002, 0, 0},
   };
   for (const row& r : rows) {
     SetUp();
@@ -145,11 +175,9 @@ TEST_F(RecordSetupTest, PointsNeverLeaveTheTotalsBelowZero) {
     s32 seg, total, shown, n, seg_out, total_out, shown_out;
   };
   const row rows[] = {
-      {200, 300, 300, -500, -300, 0, 0},
-      {0, -5, 7, 0, 0, 0, 7},
-      {10, 20, 5, 100, 110, 120, 105},
-      {0, 4, 2, -5, -5, 0, 0},         // a total of exactly -1 is floored too
-      {0, 0x7FFFFFFF, 0, 1, 1, 0, 1},  // the total wraps negative and is floored
+      {200, 300, 300, -500, -300, 0, 0}, {0, -5, 7, 0, 0, 0, 7},
+      {10, 20, 5, 100, 110, 120, 105},   {0, 4, 2, -5, -5, 0, 0},  // a total of exactly -1 is floored too
+      {0, 0x7FFFFFFF, 0, 1, 1, 0, 1},                              // the total wraps negative and is floored
   };
   const u32 rec = record(0);
   for (const row& r : rows) {

@@ -82,12 +82,10 @@ TEST_F(RecordsUpdateTest, CharacterVoiceAndAutomaticGun) {
     u32 flags_out;
   };
   const row rows[] = {
-      {0x8000, 0, 4, 0, 0, 1, 0x11, 0x8008},
-      {0x8002, 0, 0, 4, 1, 1, 0x12, 0x800A},       // also while paused
-      {0x8002, 0, 4, 0, 0, 1, 0, 0x8002},          // the other character's byte
-      {0x8008, 0, 4, 0, 0, 1, 0, 0x8008},          // already on: no second voice
-      {0x8008, 0, 0, 0, 0, 1, 0, 0x8000},
-      {0x80008000u, 0, 4, 0, 0, 1, 0, 0x80008008u},  // not the owner's: silent
+      {0x8000, 0, 4, 0, 0, 1, 0x11, 0x8008}, {0x8002, 0, 0, 4, 1, 1, 0x12, 0x800A},  // also while paused
+      {0x8002, 0, 4, 0, 0, 1, 0, 0x8002},                                            // the other character's byte
+      {0x8008, 0, 4, 0, 0, 1, 0, 0x8008},                                            // already on: no second voice
+      {0x8008, 0, 0, 0, 0, 1, 0, 0x8000},    {0x80008000u, 0, 4, 0, 0, 1, 0, 0x80008008u},  // not the owner's: silent
       {0x8000, 0, 4, 0, 0, 0, 0, 0x8008},
   };
   for (const row& r : rows) {
@@ -145,10 +143,20 @@ TEST_F(RecordsUpdateTest, BothRecordsFrame) {
   const row rows[] = {
       {0, 0, 0x80, 2, -1, 0, {kStopAll, kRecordStep, kRecordStep, kFindByKey, kFindByKey, kCoordinate}},
       {0, 0, 0x7F, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
-      {0, 0, 0x7F, -1, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},  // a signed count: -1 is not positive
-      {0x80000, 0x8000000, 0, 0, -1, 0,
-       {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kAdvance, kAdvance}},
-      {0, kLinkDrivenBit, 0, 0, 0x120, 0x110,
+      {0,
+       0,
+       0x7F,
+       -1,
+       -1,
+       0,
+       {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},  // a signed count: -1 is not positive
+      {0x80000, 0x8000000, 0, 0, -1, 0, {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kAdvance, kAdvance}},
+      {0,
+       kLinkDrivenBit,
+       0,
+       0,
+       0x120,
+       0x110,
        {kRecordStep, kRecordStep, kFindByKey, kFindByKey, kKeyEntry, kApplyBlockFull}},
       {0, kLinkDrivenBit | 0x80000, 0, 0, 0x110, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},
       {0, kLinkDrivenBit, 0, 0, -1, 0x110, {kRecordStep, kRecordStep, kFindByKey, kFindByKey}},

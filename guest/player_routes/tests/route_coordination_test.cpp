@@ -154,7 +154,7 @@ TEST_F(CoordinationTest, AdvanceRequests) {
   };
   const row rows[] = {
       {0x04210000, 0, false, 0x04290000, 0, 0},
-      {0x00210000, 0, false, 0x00210000, 0, 0},             // bit 26 clear: never
+      {0x00210000, 0, false, 0x00210000, 0, 0},  // bit 26 clear: never
       {0, 0x04210000, false, 0, 0x04290000, 1},
       {0, 0x04210000, true, 0, 0x04210000, 1},
       {0x04810000, 0x04810000, false, 0x04890000, 0x04890000, 1},
@@ -188,9 +188,9 @@ TEST_F(CoordinationTest, JumpOfBothRecords) {
       {0x5, 0, true, false, true, 0x222, 0x111},
       {0x1000005, 0, true, false, true, 0x111, 0x222},  // bit 24 swaps the ids
       {0x4, 0x4, true, false, false, 0, 0},
-      {0x1, 0x1, true, false, false, 0, 0},             // bit 0 alone, in both records
+      {0x1, 0x1, true, false, false, 0, 0},  // bit 0 alone, in both records
       {0x5, 0, false, false, false, 0, 0},
-      {0x5, 0x8000000, true, false, false, 0, 0},       // a jump already under way
+      {0x5, 0x8000000, true, false, false, 0, 0},  // a jump already under way
       {0x1, 0x4, true, true, true, 0x222, 0x111},
   };
   for (const row& r : rows) {

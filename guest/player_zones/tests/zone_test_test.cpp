@@ -86,18 +86,16 @@ TEST_F(ZoneTest, BoundsOfTheFirstAndThirdLocalCoordinates) {
     u32 v0;
   };
   const zcase cases[] = {
-      {0, 0, 0, 2},               // at the player: 0 lies between the bounds
-      {0, 1000000, 0, 2},         // far along the second axis: no bound there
-      {-7396, 0, 3698, 2},        // w = 3698 passes
-      {-7398, 0, 3699, 0},        // w = 3699 fails
-      {22026, 0, -11013, 2},      // w = -11013 passes
-      {22028, 0, -11014, 0},      // w = -11014 fails
-      {-100, 0, 0, 2},            // u = K1 exactly passes
-      {-101, 0, 0, 0},
-      {100, 0, 0, 2},             // u = K2 exactly passes
-      {101, 0, 0, 0},
-      {0, 0, 60, 0},              // u = 2Z = 120: the first column, not the first row
-      {0, 0, -50, 2},             // u = -100
+      {0, 0, 0, 2},                           // at the player: 0 lies between the bounds
+      {0, 1000000, 0, 2},                     // far along the second axis: no bound there
+      {-7396, 0, 3698, 2},                    // w = 3698 passes
+      {-7398, 0, 3699, 0},                    // w = 3699 fails
+      {22026, 0, -11013, 2},                  // w = -11013 passes
+      {22028, 0, -11014, 0},                  // w = -11014 fails
+      {-100, 0, 0, 2},                        // u = K1 exactly passes
+      {-101, 0, 0, 0},       {100, 0, 0, 2},  // u = K2 exactly passes
+      {101, 0, 0, 0},        {0, 0, 60, 0},   // u = 2Z = 120: the first column, not the first row
+      {0, 0, -50, 2},                         // u = -100
   };
   for (const auto& c : cases) {
     SetUp();
@@ -109,7 +107,7 @@ TEST_F(ZoneTest, BoundsOfTheFirstAndThirdLocalCoordinates) {
 
 TEST_F(ZoneTest, StoresTheLocalCoordinatesAndFiresTheEventWithTheNegatedAngles) {
   EXPECT_EQ(test_at(-30, 1234, 20), 2u);
-  EXPECT_EQ(local(0), 10u);    // -30 + 2 x 20
+  EXPECT_EQ(local(0), 10u);  // -30 + 2 x 20
   EXPECT_EQ(local(1), 1234u);
   EXPECT_EQ(local(2), 20u);
   EXPECT_EQ(peek32(kStackTop - 80 + 32), u32(-30));
@@ -186,7 +184,8 @@ TEST_F(ZoneTest, OffsetCarriedThroughEveryElementOfTheTurnedFrame) {
     const struct {
       float low, high;
       u32 v0;
-    } bounds[] = {{-3000.0f, 3000.0f, 2}, {u, 3000.0f, 2}, {u + 1.0f, 3000.0f, 0}, {-3000.0f, u, 2}, {-3000.0f, u - 1.0f, 0}};
+    } bounds[] = {
+        {-3000.0f, 3000.0f, 2}, {u, 3000.0f, 2}, {u + 1.0f, 3000.0f, 0}, {-3000.0f, u, 2}, {-3000.0f, u - 1.0f, 0}};
     for (const auto& b : bounds) {
       SetUp();
       stub(kRotYXZ, [&p](u32) {

@@ -38,12 +38,12 @@ TEST_F(AngleStepsTest, UnsignedWordOnBothSidesOfTheSplit) {
     u32 want;
   };
   const row rows[] = {
-      {97.5f, 99.0f, 97u},                      // below: truncated
-      {98.99f, 99.0f, 98u},                     // just below
-      {99.0f, 99.0f, 0x80000000u},              // on the split: split path, nothing left
-      {105.75f, 99.0f, 0x80000006u},            // above: the rest truncated, bit 31 set
-      {-1.5f, 99.0f, 0xFFFFFFFFu},              // negative: toward zero
-      {-0.75f, 99.0f, 0u},                      // toward zero, not down
+      {97.5f, 99.0f, 97u},                          // below: truncated
+      {98.99f, 99.0f, 98u},                         // just below
+      {99.0f, 99.0f, 0x80000000u},                  // on the split: split path, nothing left
+      {105.75f, 99.0f, 0x80000006u},                // above: the rest truncated, bit 31 set
+      {-1.5f, 99.0f, 0xFFFFFFFFu},                  // negative: toward zero
+      {-0.75f, 99.0f, 0u},                          // toward zero, not down
       {3000000000.0f, 2147483648.0f, 0xB2D05E00u},  // the compiler's 2^31 split
       {2147483520.0f, 2147483648.0f, 0x7FFFFF80u},  // just below 2^31
   };

@@ -141,8 +141,7 @@ TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
       {"first record as part", kParent, 0, false, KIND_PART, pose_maths::PATH_PART, 2 + 500, 0x80107120u},
       {"part of kind 1", kParent, kPart, false, 1, pose_maths::PATH_LET_GO, 2 + 500 + 90000, 0x80107140u},
       {"part of kind 3", kParent, kPart, false, 3, pose_maths::PATH_LET_GO, 2 + 500 + 90000, 0x80107140u},
-      {"part, parent removed", kParent, kPart, true, KIND_PART, pose_maths::PATH_LET_GO, 2 + 500 + 90000,
-       0x80107140u},
+      {"part, parent removed", kParent, kPart, true, KIND_PART, pose_maths::PATH_LET_GO, 2 + 500 + 90000, 0x80107140u},
   };
   for (const row& w : rows) {
     SCOPED_TRACE(w.name);
@@ -151,7 +150,8 @@ TEST_F(CarriedStagesTest, CarrierChoiceOnBothSidesOfThePoolAndEachWay) {
     poses(r);
     poke16(r + OBJ_PARENT_INDEX, u16(w.parent));
     poke16(r + OBJ_PARENT_PART, u16(w.part));
-    if (object_pool::in_pool(w.parent)) poke32(rec(w.parent) + OBJ_STATE_FLAGS, w.parent_removed ? 0xFFFFFFFFu : 0xF7FFFFFFu);
+    if (object_pool::in_pool(w.parent))
+      poke32(rec(w.parent) + OBJ_STATE_FLAGS, w.parent_removed ? 0xFFFFFFFFu : 0xF7FFFFFFu);
     if (object_pool::in_pool(w.part) && w.part != w.parent) {
       poke16(rec(w.part) + REC_KIND, u16(w.part_kind));
       poke32(rec(w.part) + OBJ_STATE_FLAGS, 0xFFFFFFFFu);  // a part's own removal bit does not count

@@ -34,7 +34,8 @@ class PoseCompositionTest : public GuestRoutineTest {
   // Sine-table entries for the angles 0x1000, 0x2000, 0x3000 and their
   // cosines 0x5000, 0x6000, 0x7000.
   void sines(s16 sx, s16 cx, s16 sy, s16 cy, s16 sz, s16 cz) {
-    const std::pair<u32, s16> e[] = {{0x1000, sx}, {0x5000, cx}, {0x2000, sy}, {0x6000, cy}, {0x3000, sz}, {0x7000, cz}};
+    const std::pair<u32, s16> e[] = {{0x1000, sx}, {0x5000, cx}, {0x2000, sy},
+                                     {0x6000, cy}, {0x3000, sz}, {0x7000, cz}};
     for (const auto& [i, v] : e) poke16(prog::kSineTable + 2 * i, u16(v));
   }
 };
@@ -83,7 +84,8 @@ TEST_F(PoseCompositionTest, LocalRotationEntriesFromTheSineTable) {
   };
   const row rows[] = {
       {{1000, 2000, 3000, 4000, 5000, 6000}, {1408, 1287, -367, -611, 732, 1000, 1173, 826, 488}},
-      {{-32768, -32768, -32768, -32768, -32768, -32768}, {-65536, -65536, -65536, -65536, 65536, -32768, -65536, -65536, 65536}},
+      {{-32768, -32768, -32768, -32768, -32768, -32768},
+       {-65536, -65536, -65536, -65536, 65536, -32768, -65536, -65536, 65536}},
       {{16384, 0, 0, 16384, 0, 16384}, {16384, 0, 0, 0, 0, 16384, 0, -16384, 0}},
   };
   for (const row& r : rows) {
@@ -214,7 +216,8 @@ TEST_F(PoseCompositionTest, TermByTermOrderGivesTheSameWordsAndItsOwnCharges) {
   EXPECT_EQ((std::array<s32, 3>{s32(peek32(kOut)), s32(peek32(kOut + 4)), s32(peek32(kOut + 8))}),
             (std::array<s32, 3>{123125, -105669, -9108}));
   // One axis on its own, the scale at hand.
-  EXPECT_EQ(pose_maths::offset_axis(kOffset, kBase, 1, g::fs::of_bits(f32_bits(1.0f / 16384.0f)), kBasePos + 4), -105669);
+  EXPECT_EQ(pose_maths::offset_axis(kOffset, kBase, 1, g::fs::of_bits(f32_bits(1.0f / 16384.0f)), kBasePos + 4),
+            -105669);
 }
 
 TEST_F(PoseCompositionTest, MirrorTrackNegatesXOffsetAndYZAnglesOfAMirroredRootsPart) {

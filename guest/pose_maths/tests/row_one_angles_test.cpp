@@ -214,7 +214,8 @@ TEST_F(RowOneAnglesTest, ProjectionsKeptInF20AndF22OnlyWhenAsked) {
   const float w0 = float(s32(u32(m[5]) * u32(m[3]))), w1 = float(s32(u32(m[4]) * (0u - u32(m[5]))));
   const float w2 = float(s32(u32(m[3]) * u32(m[3]) + u32(m[4]) * u32(m[4])));
   const float du = ((u0 * float(m[0]) + u1 * float(m[1])) + float(m[2]) * 0.0f) / std::sqrt((u0 * u0 + u1 * u1) + 0.0f);
-  const float dw = ((w0 * float(m[0]) + w1 * float(m[1])) + w2 * float(m[2])) / std::sqrt((w0 * w0 + w1 * w1) + w2 * w2);
+  const float dw =
+      ((w0 * float(m[0]) + w1 * float(m[1])) + w2 * float(m[2])) / std::sqrt((w0 * w0 + w1 * w1) + w2 * w2);
   matrix(m);
   g::f(20, g::fs::of_bits(0x3F800001u));
   g::f(22, g::fs::of_bits(0x3F800002u));
@@ -264,7 +265,9 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
       {{1, 2, 3, 0, 0, 6, 7, 8, 9}, true, 1 + 10 + 700},
       {{1, 2, 3, 0, 5, 0, 7, 8, 9}, false, 1 + 20000 + 100 + kCall + 5 + 700},
       // m3 = 0 off the pole on the general path.
-      {{1, 2, 3, 0, 5, 6, 7, 8, 9}, false, 1 + 20000 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
+      {{1, 2, 3, 0, 5, 6, 7, 8, 9},
+       false,
+       1 + 20000 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
       {{1, 2, 3, 4, 5, 6, 7, 8, 9}, false, 1 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
       {{1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 1 + 1000 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
   };

@@ -134,8 +134,8 @@ TEST_F(WorldAnglesTest, UprightShortcutNeedsM3AndM5ZeroAndM4Positive) {
     bool shortcut;
   };
   const row rows[] = {
-      {0, 16384, 0, true}, {0, 1, 0, true}, {0, 0, 0, false}, {0, -16384, 0, false}, {1, 16384, 0, false},
-      {0, 16384, -1, false},
+      {0, 16384, 0, true},   {0, 1, 0, true},      {0, 0, 0, false},
+      {0, -16384, 0, false}, {1, 16384, 0, false}, {0, 16384, -1, false},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(testing::Message() << r.m3 << " " << r.m4 << " " << r.m5);
@@ -158,8 +158,8 @@ TEST_F(WorldAnglesTest, UprightShortcutNeedsM3AndM5ZeroAndM4Positive) {
 TEST_F(WorldAnglesTest, GeneralPathArgumentsOfXAndZ) {
   struct row {
     std::array<s16, 9> m;
-    u32 h;         // sqrt(m6 m6 + m8 m8)
-    u32 zy, zx;    // dw / |w|, du / |u|
+    u32 h;       // sqrt(m6 m6 + m8 m8)
+    u32 zy, zx;  // dw / |w|, du / |u|
   };
   const row rows[] = {
       // h = 5120 exactly; du = 4096*100 - 3072*300, |u| = 5120: x = -100.
@@ -184,8 +184,8 @@ TEST_F(WorldAnglesTest, GeneralPathArgumentsOfXAndZ) {
 }
 
 TEST_F(WorldAnglesTest, EveryProjectionOrderGivesTheSameAngles) {
-  for (auto order : {pose_maths::PROJECT_ROW_BY_ROW, pose_maths::PROJECT_INTERLEAVED, pose_maths::PROJECT_WITHOUT_ZERO_TERM,
-                     pose_maths::PROJECT_U_THEN_W}) {
+  for (auto order : {pose_maths::PROJECT_ROW_BY_ROW, pose_maths::PROJECT_INTERLEAVED,
+                     pose_maths::PROJECT_WITHOUT_ZERO_TERM, pose_maths::PROJECT_U_THEN_W}) {
     SCOPED_TRACE(int(order));
     SetUp();
     matrix({5, -9, 11, 0, -5, 0, 1, -2, 3});

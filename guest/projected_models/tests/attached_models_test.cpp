@@ -24,10 +24,10 @@ struct handler {
   u32 parent_scale, part_scale, parent_angles, part_angles;
   float parent_k1, part_k1;  // first multiplier of each set (then +2, +4, +6)
 };
-const handler kUpright = {kUprightAttached, kUprightParentScale, kUprightPartScale, kUprightParentAngles,
-                          kUprightPartAngles, 3, 13};
-const handler kScreen = {kScreenAttached, kScreenParentScale, kScreenPartScale, kScreenParentAngles,
-                         kScreenPartAngles, 29, 43};
+const handler kUpright = {
+    kUprightAttached, kUprightParentScale, kUprightPartScale, kUprightParentAngles, kUprightPartAngles, 3, 13};
+const handler kScreen = {
+    kScreenAttached, kScreenParentScale, kScreenPartScale, kScreenParentAngles, kScreenPartAngles, 29, 43};
 const handler kBoth[] = {kUpright, kScreen};
 // The divisor of each set's four triples (vertical y, y, x, z), none 1 and
 // each its own: a divisor one off, or another triple's, changes the angle.
@@ -109,7 +109,9 @@ class AttachedModelsTest : public ProjectedTest {
     poke16(rec + OBJ_PARENT_INDEX, u16(p));
     poke16(rec + OBJ_PARENT_PART, u16(q));
   }
-  std::array<s16, 3> angles() { return {h(rec + OBJ_WORLD_ANGLES), h(rec + OBJ_WORLD_ANGLES + 2), h(rec + OBJ_WORLD_ANGLES + 4)}; }
+  std::array<s16, 3> angles() {
+    return {h(rec + OBJ_WORLD_ANGLES), h(rec + OBJ_WORLD_ANGLES + 2), h(rec + OBJ_WORLD_ANGLES + 4)};
+  }
 
   const u32 rec = record(kRec), parent = record(kParent), part = record(kPart), owner = record(kOwner);
   std::vector<std::pair<float, float>> atan_args;  // (y, x)
@@ -130,10 +132,8 @@ TEST_F(AttachedModelsTest, EntryUpdatesReleasesAndPauses) {
     u32 state_after;
     bool released;
   } cases[] = {
-      {0, 0, 1, 0x00010003u, 0, 1, 0, 0x00000003u, false},
-      {0, 5, 1, 0x00010000u, 0, 0, 0, 0x00000000u, false},
-      {0, 0, 0, 0x00010000u, 0, 0, 0, 0x00000000u, false},
-      {0, 0, 0, 0x08010000u, 0, 0, 0, 0x08000000u, true},
+      {0, 0, 1, 0x00010003u, 0, 1, 0, 0x00000003u, false},          {0, 5, 1, 0x00010000u, 0, 0, 0, 0x00000000u, false},
+      {0, 0, 0, 0x00010000u, 0, 0, 0, 0x00000000u, false},          {0, 0, 0, 0x08010000u, 0, 0, 0, 0x08000000u, true},
       {0, 0, 1, 0x00000000u, 0x08010000u, 1, 0, 0x08000000u, true},  // read again after the update
       {1, 5, 1, 0x08010000u, 0, 0, 5, 0x08010000u, false},
   };
@@ -153,7 +153,8 @@ TEST_F(AttachedModelsTest, EntryUpdatesReleasesAndPauses) {
       EXPECT_EQ(peek16(rec + REC_FLAGS), c.released ? 0x8041u : 0x0041u);
       EXPECT_EQ(angle_args.size(), c.released ? 0u : 1u);
       EXPECT_EQ(draws(), c.released ? 0u : 1u) << std::hex << hd.addr << " " << c.state;
-      EXPECT_EQ(get_words(rec + OBJ_WORLD_POS), c.released ? (std::array<s32, 3>{0, 0, 0}) : (std::array<s32, 3>{300, -500, -200}));
+      EXPECT_EQ(get_words(rec + OBJ_WORLD_POS),
+                c.released ? (std::array<s32, 3>{0, 0, 0}) : (std::array<s32, 3>{300, -500, -200}));
       TearDown();
     }
   }
@@ -167,7 +168,8 @@ TEST_F(AttachedModelsTest, LocalMatrixFromTheLocalAngles) {
     poke16(rec + OBJ_LOCAL_ANGLES + 4, 0xFFFF);
     local = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     ASSERT_TRUE(run_handler(hd.addr));
-    EXPECT_EQ(angle_args, (std::vector<std::array<u32, 4>>{{0xFFFF8001u, 0x1234u, 0xFFFFFFFFu, rec + OBJ_LOCAL_MATRIX}}));
+    EXPECT_EQ(angle_args,
+              (std::vector<std::array<u32, 4>>{{0xFFFF8001u, 0x1234u, 0xFFFFFFFFu, rec + OBJ_LOCAL_MATRIX}}));
     // Free: the world pose is the local pose.
     EXPECT_EQ(get_matrix(rec + OBJ_WORLD_MATRIX), local);
     EXPECT_EQ(angles(), (std::array<s16, 3>{s16(0x8001), 0x1234, -1}));
@@ -210,9 +212,12 @@ TEST_F(AttachedModelsTest, CarrierChoiceAndDetach) {
       EXPECT_EQ(h(rec + OBJ_PARENT_INDEX), detached ? -1 : c.p);
       EXPECT_EQ(h(rec + OBJ_PARENT_PART), detached ? -1 : c.q);
       if (c.path == PARENT)
-        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{{parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}}));
+        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{
+                                {parent + OBJ_WORLD_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}}));
       else if (c.path == PART)
-        EXPECT_EQ(products, (std::vector<std::array<u32, 3>>{{part + PART_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}}));
+        EXPECT_EQ(
+            products,
+            (std::vector<std::array<u32, 3>>{{part + PART_MATRIX, rec + OBJ_LOCAL_MATRIX, rec + OBJ_WORLD_MATRIX}}));
       else
         EXPECT_TRUE(products.empty());
       if (detached) {
@@ -310,8 +315,8 @@ TEST_F(AttachedModelsTest, WorldMatrixToAngles) {
   using args = std::vector<std::pair<float, float>>;
   struct Case {
     mat3 m;
-    args calls;         // (y, x) of each arctangent
-    int sets[3];        // constant triple of each call: 0 vertical y, 1 y, 2 x, 3 z
+    args calls;                // (y, x) of each arctangent
+    int sets[3];               // constant triple of each call: 0 vertical y, 1 y, 2 x, 3 z
     std::array<s16, 3> fixed;  // angles set without a call (-1: from a call)
   } cases[] = {
       // Identity: only the y angle; row 1 upright ends it.
@@ -321,17 +326,23 @@ TEST_F(AttachedModelsTest, WorldMatrixToAngles) {
       {{16384, 0, 0, 0, 0, -16384, 0, 16384, 0}, {{-0.0f, 16384.0f}}, {0}, {0x4000, -1, 0}},
       {{0, 0, 0, 0, 0, 0, 0, 0, 0}, {{-0.0f, 0.0f}}, {0}, {0x4000, -1, 0}},
       // Row 1 pointing down: the x and z angles are computed.
-      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384}, {{0.0f, -16384.0f}, {-0.0f, 16384.0f}, {0.0f, -16384.0f}}, {1, 2, 3},
+      {{16384, 0, 0, 0, -16384, 0, 0, 0, -16384},
+       {{0.0f, -16384.0f}, {-0.0f, 16384.0f}, {0.0f, -16384.0f}},
+       {1, 2, 3},
        {-1, -1, -1}},
       // Row 0 measured against a = (m22, 0, -m20) and b = row 2 x a.
-      {{0, 0, 16384, 0, -16384, 0, 16384, 0, 0}, {{16384.0f, 0.0f}, {-0.0f, 16384.0f}, {0.0f, -16384.0f}}, {1, 2, 3},
+      {{0, 0, 16384, 0, -16384, 0, 16384, 0, 0},
+       {{16384.0f, 0.0f}, {-0.0f, 16384.0f}, {0.0f, -16384.0f}},
+       {1, 2, 3},
        {-1, -1, -1}},
       {{100, 200, 300, 1, 0, 0, 3072, 1000, 4096},
        {{3072.0f, 4096.0f}, {-1000.0f, 5120.0f}, {3706880000.0f / std::sqrt(713409167360000.0f), -100.0f}},
        {1, 2, 3},
        {-1, -1, -1}},
       // A quarter turn about z: the z angle from row 0 against b.
-      {{0, 16384, 0, -16384, 0, 0, 0, 0, 16384}, {{0.0f, 16384.0f}, {-0.0f, 16384.0f}, {16384.0f, 0.0f}}, {1, 2, 3},
+      {{0, 16384, 0, -16384, 0, 0, 0, 0, 16384},
+       {{0.0f, 16384.0f}, {-0.0f, 16384.0f}, {16384.0f, 0.0f}},
+       {1, 2, 3},
        {-1, -1, -1}},
   };
   for (const auto& hd : kBoth) {
@@ -364,8 +375,8 @@ TEST_F(AttachedModelsTest, AngleConversionThresholdAndSign) {
     float r, t;
     u16 stored;
   } cases[] = {
-      {7.0f, 1000.0f, 3}, {-3.0f, 1000.0f, 0xFFFF}, {2000.0f, 1000.0f, 0}, {2100.0f, 1000.0f, 50},
-      {2000.0f, 999.0f, 1}, {262140.0f, 1e9f, 0xFFFE},
+      {7.0f, 1000.0f, 3},     {-3.0f, 1000.0f, 0xFFFF}, {2000.0f, 1000.0f, 0},
+      {2100.0f, 1000.0f, 50}, {2000.0f, 999.0f, 1},     {262140.0f, 1e9f, 0xFFFE},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -478,7 +489,7 @@ TEST_F(AttachedModelsTest, ScreenDrawAfterTheWorldOffset) {
       {128, {290, -500, -196}, true, {128, -3, 5, -773, 0, 0, 0, 31}},
       {127, {290, -500, -196}, false, {}},
       {-1, {290, -500, -196}, false, {}},
-      {0x1234, {290, -500, 5}, false, {}},   // view z 1: behind the camera
+      {0x1234, {290, -500, 5}, false, {}},     // view z 1: behind the camera
       {0x1234, {290, -500, -195}, false, {}},  // view z -199
   };
   for (const auto& c : cases) {

@@ -26,8 +26,8 @@ class LinkedPointModelTest : public ProjectedTest {
     poke16(a + OBJ_FRAME_STATE, 1);
     poke16(a + OBJ_TRACK_STATE, 1);
     poke16(a + OBJ_DRAW_SELECT, 0);
-    words(b + PART_POS, {290, -480, -230});  // own position (300, -500, -200)
-    words(a + OBJ_WORLD_POS, {-10, 20, -530});   // own position (0, 0, -500)
+    words(b + PART_POS, {290, -480, -230});     // own position (300, -500, -200)
+    words(a + OBJ_WORLD_POS, {-10, 20, -530});  // own position (0, 0, -500)
   }
   void run_handler() {
     g::r(g::A0, own);
@@ -47,10 +47,8 @@ TEST_F(LinkedPointModelTest, FlagsMergedFromBothRecords) {
     u16 expect;
     bool moved;
   } cases[] = {
-      {0xFFFF, 0x0008, 0x0010, false, 0x401F, true},
-      {0x0000, 0x8000, 0x0000, false, 0x8000, false},
-      {0x4001, 0x0000, 0xC000, false, 0xC001, false},
-      {0x0006, 0x4FF7, 0x0000, false, 0x0FF6, true},
+      {0xFFFF, 0x0008, 0x0010, false, 0x401F, true},  {0x0000, 0x8000, 0x0000, false, 0x8000, false},
+      {0x4001, 0x0000, 0xC000, false, 0xC001, false}, {0x0006, 0x4FF7, 0x0000, false, 0x0FF6, true},
       {0x0000, 0x0020, 0x0000, true, 0x0020, true},
   };
   for (const auto& c : cases) {
@@ -133,14 +131,10 @@ TEST_F(LinkedPointModelTest, ModelSwappedOnLinkedCabinets) {
     u32 index, other_flags;
     u32 drawn;
   } cases[] = {
-      {0, 0, 0x13D6, 0, 0x80000000u, 0x13D6},
-      {1, 0, 0x13D6, 0, 0x80000000u, 0x13D7},
-      {2, 0, 0x13D6, 0, 0xC0000000u, 0x13D6},
-      {1, 0, 0x13D6, 0, 0x00000000u, 0x13D6},
-      {1, 0, 0x13D6, 1, 0x3FFFFFFFu, 0x13D7},
-      {1, 0, 0x13D6, 1, 0x40000000u, 0x13D6},
-      {1, 0, 0x13D5, 0, 0x80000000u, 0x13D5},
-      {1, 1, 0x13D5, 0, 0x80000000u, 0x13D7},
+      {0, 0, 0x13D6, 0, 0x80000000u, 0x13D6}, {1, 0, 0x13D6, 0, 0x80000000u, 0x13D7},
+      {2, 0, 0x13D6, 0, 0xC0000000u, 0x13D6}, {1, 0, 0x13D6, 0, 0x00000000u, 0x13D6},
+      {1, 0, 0x13D6, 1, 0x3FFFFFFFu, 0x13D7}, {1, 0, 0x13D6, 1, 0x40000000u, 0x13D6},
+      {1, 0, 0x13D5, 0, 0x80000000u, 0x13D5}, {1, 1, 0x13D5, 0, 0x80000000u, 0x13D7},
       {1, 1, 0x13D6, 0, 0x80000000u, 0x13D6},
   };
   for (const auto& c : cases) {

@@ -40,8 +40,8 @@ class ProjectedTest : public GuestRoutineTest {
     world_draws.clear();
     stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
-      view_draws.push_back({g::r(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), g::rd32(sp + 16),
-                            g::rd32(sp + 20), g::rd32(sp + 24), g::rd32(sp + 28)});
+      view_draws.push_back({g::r(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), g::rd32(sp + 16), g::rd32(sp + 20),
+                            g::rd32(sp + 24), g::rd32(sp + 28)});
     });
     stub(kModelPacket, [this](u32) {
       const u32 p = g::r(g::A1);
@@ -63,9 +63,7 @@ class ProjectedTest : public GuestRoutineTest {
   void words(u32 a, std::array<s32, 3> v) {
     for (u32 i = 0; i < 3; ++i) poke32(a + 4 * i, u32(v[i]));
   }
-  std::array<s32, 3> get_words(u32 a) {
-    return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))};
-  }
+  std::array<s32, 3> get_words(u32 a) { return {s32(peek32(a)), s32(peek32(a + 4)), s32(peek32(a + 8))}; }
   static void put_matrix(u32 a, const mat3& m) {
     for (u32 i = 0; i < 9; ++i) g::wr16(a + 2 * i, u16(m[i]));
   }

@@ -77,9 +77,9 @@ TEST_F(PulsingModelsTest, EntryRoutinesPassTheirModelNumbers) {
 
 TEST_F(PulsingModelsTest, OneShotStartsAtThirtyAndEndsOnTheWrap) {
   struct shot_case {
-    s16 before;      // counter on entry
-    s16 seen;        // counter the pair routine sees
-    s16 left;        // counter the pair routine leaves
+    s16 before;  // counter on entry
+    s16 seen;    // counter the pair routine sees
+    s16 left;    // counter the pair routine leaves
     bool released;
   };
   const shot_case cases[] = {
@@ -165,11 +165,11 @@ TEST_F(PulsingModelsTest, HeadingFromTheMountMatrix) {
     u16 heading;
   };
   const heading_case cases[] = {
-      {100.0f, 200},       // t = 200
-      {16384.0f, 0},       // t = T takes the subtracting branch: 0 OR 0x80000000
-      {20000.0f, 7232},    // 40000 - 32768
-      {-100.0f, 0xFF38},   // -200 wraps
-      {2.75f, 5},          // 5.5 truncated
+      {100.0f, 200},      // t = 200
+      {16384.0f, 0},      // t = T takes the subtracting branch: 0 OR 0x80000000
+      {20000.0f, 7232},   // 40000 - 32768
+      {-100.0f, 0xFF38},  // -200 wraps
+      {2.75f, 5},         // 5.5 truncated
   };
   for (auto routine : {kPair, kTrio}) {
     for (const heading_case& c : cases) {
@@ -198,7 +198,8 @@ TEST_F(PulsingModelsTest, EachRoutineThroughItsOwnConstantsOnAPrimeFrame) {
   const fixture::conv_consts kPairTriple = {2.75f, 1.25f, 30000.0f}, kTrioTriple = {3.5f, 0.875f, 25000.0f};
   const float kPairScales[2] = {0.000071f, 0.000053f}, kTrioScales[3] = {0.000067f, 0.000047f, 0.000059f};
   const std::array<s32, 3> kPairOffsets[2] = {{0x4600, 0x6680, -0x12700}, {-0x4600, 0x6680, -0x12700}};
-  const std::array<s32, 3> kTrioOffsets[3] = {{0x7723, -0x796F, 0x70E0}, {-0x7723, -0x796F, 0x70E0}, {0, -0x88D0, 0xD84C}};
+  const std::array<s32, 3> kTrioOffsets[3] = {
+      {0x7723, -0x796F, 0x70E0}, {-0x7723, -0x796F, 0x70E0}, {0, -0x88D0, 0xD84C}};
   for (auto routine : {kPair, kTrio}) {
     SetUp();
     const fixture::conv_consts* triples[2] = {&kPairTriple, &kTrioTriple};
@@ -239,11 +240,11 @@ TEST_F(PulsingModelsTest, PulseLevelAndCounter) {
     s16 after;
   };
   const pulse_case cases[] = {
-      {0, 0, 0, 1},   {1, 0, 2, 2},    {2, 0, 5, 3},          {31, 0, 77, 32},
-      {32, 0, 77, 33}, {33, 0, 75, 34}, {63, 0, 0, 0},         // 63 counts to 64 and wraps
-      {10, 1, 25, 10},                                          // paused: frozen
-      {64, 1, u32(-2), 0},                                      // paused, still reset
-      {-1, 0, u32(-2), 0}, {-2, 0, u32(-5), -1},                // below 0: negative levels
+      {0, 0, 0, 1},        {1, 0, 2, 2},         {2, 0, 5, 3},  {31, 0, 77, 32},
+      {32, 0, 77, 33},     {33, 0, 75, 34},      {63, 0, 0, 0},  // 63 counts to 64 and wraps
+      {10, 1, 25, 10},                                           // paused: frozen
+      {64, 1, u32(-2), 0},                                       // paused, still reset
+      {-1, 0, u32(-2), 0}, {-2, 0, u32(-5), -1},                 // below 0: negative levels
   };
   for (auto routine : {kPair, kTrio}) {
     for (const pulse_case& c : cases) {
@@ -267,18 +268,34 @@ TEST_F(PulsingModelsTest, ElementsArePlacedAndDrawnInOrder) {
     vec3 offset_after, pos_after;
   };
   const element_case cases[] = {
-      {kPair, 0x1437, 0x1457, 0,
+      {kPair,
+       0x1437,
+       0x1457,
+       0,
        {{0x1437, {18920, 28240, -72520}}, {0x1457, {-7960, 15120, -34760}}},
-       {-0x4600, 0x6680, -0x12700}, {-7960, 15120, -34760}},
-      {kPair, 5, u32(-1), 0,  // the pair draws whatever the numbers
+       {-0x4600, 0x6680, -0x12700},
+       {-7960, 15120, -34760}},
+      {kPair,
+       5,
+       u32(-1),
+       0,  // the pair draws whatever the numbers
        {{5, {18920, 28240, -72520}}, {u32(-1), {-7960, 15120, -34760}}},
-       {-0x4600, 0x6680, -0x12700}, {-7960, 15120, -34760}},
-      {kTrio, 0x1437, 0x1457, 0x1497,
+       {-0x4600, 0x6680, -0x12700},
+       {-7960, 15120, -34760}},
+      {kTrio,
+       0x1437,
+       0x1457,
+       0x1497,
        {{0x1437, {31499, -29087, 31896}}, {0x1457, {-14249, -13543, 17448}}, {0x1497, {1000, -6756, 16843}}},
-       {0, -0x88D0, 0xD84C}, {1000, -6756, 16843}},
-      {kTrio, u32(-1), 127, 128,  // below 128 placed, not drawn
+       {0, -0x88D0, 0xD84C},
+       {1000, -6756, 16843}},
+      {kTrio,
+       u32(-1),
+       127,
+       128,  // below 128 placed, not drawn
        {{128, {1000, -6756, 16843}}},
-       {0, -0x88D0, 0xD84C}, {1000, -6756, 16843}},
+       {0, -0x88D0, 0xD84C},
+       {1000, -6756, 16843}},
   };
   for (const element_case& c : cases) {
     SetUp();

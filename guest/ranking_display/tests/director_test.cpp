@@ -97,7 +97,8 @@ TEST_F(DirectorTest, WithoutAHighlightItMergesFadesInShowsAndFadesOut) {
   poke8(kPeerBlock, 2);
   run_frames(10);
   for (int f = 0; f < 10; ++f) {
-    EXPECT_EQ(log_of_frame(f, rankings::kTakeOnce), (std::vector<logged_call>{{rankings::kTakeOnce, {kPeerPacked, 0, 0, 0}}}));
+    EXPECT_EQ(log_of_frame(f, rankings::kTakeOnce),
+              (std::vector<logged_call>{{rankings::kTakeOnce, {kPeerPacked, 0, 0, 0}}}));
     EXPECT_EQ(log_of_frame(f, rankings::kMerge).size(), 1u);
   }
   EXPECT_EQ(log_of_frame(9, kFadeDown), (std::vector<logged_call>{{kFadeDown, {0x02000000u, 20, 0, 0}}}));

@@ -8,15 +8,16 @@
 using namespace ranking_display;
 
 namespace {
-constexpr u32 kSet = 0x80025434u, kStart = 0x80025444u, kPoll = 0x800255CCu, kEnd = 0x800255A0u, kStatusRow = 0x80024840u;
+constexpr u32 kSet = 0x80025434u, kStart = 0x80025444u, kPoll = 0x800255CCu, kEnd = 0x800255A0u,
+              kStatusRow = 0x80024840u;
 }
 
 class DisplayControlTest : public DisplayTest {
  protected:
   void SetUp() override {
     DisplayTest::SetUp();
-    for (u32 a : {rankings::kClearReceived, kDisplayBits, kRasterSplit, kBackdrop, kXScrollWord, kSetTextMode, kDisplayReset,
-                  kPoolReset, kPoolPass})
+    for (u32 a : {rankings::kClearReceived, kDisplayBits, kRasterSplit, kBackdrop, kXScrollWord, kSetTextMode,
+                  kDisplayReset, kPoolReset, kPoolPass})
       logged(a);
   }
 };
@@ -32,7 +33,7 @@ TEST_F(DisplayControlTest, StartSetsUpTheScreenAndTheDirectorOnce) {
   ASSERT_TRUE(run(kStart));
   std::vector<logged_call> want = {{rankings::kClearReceived, log[0].a}, {kDisplayBits, {0, 0, 0, 0}},
                                    {kRasterSplit, {u32(-1), 0, 0, 0}},   {kBackdrop, {0, 0, 0, 0}},
-                                   {kXScrollWord, {0, 0, 0, 0}},        {kYScrollWord, {0, 0, 0, 0}}};
+                                   {kXScrollWord, {0, 0, 0, 0}},         {kYScrollWord, {0, 0, 0, 0}}};
   for (s32 r = 63; r >= 0; --r) want.push_back(blank_row(r));
   want.push_back({kSetTextMode, {0x17, 0, 0, 0}});
   want.push_back({kDisplayReset, log[71].a});

@@ -123,9 +123,11 @@ TEST_F(DisplayRowsTest, TableOneRowsCarryTwoNamesAndTheirMarks) {
     g::r(g::A1, u32(top));
     g::r(g::A2, 5);
     ASSERT_TRUE(run(kRowOfTable1));
-    EXPECT_EQ(log_of(rankings::kFillTile), top == 59 ? std::vector<logged_call>{blank_row(63)} : std::vector<logged_call>{})
+    EXPECT_EQ(log_of(rankings::kFillTile),
+              top == 59 ? std::vector<logged_call>{blank_row(63)} : std::vector<logged_call>{})
         << top;
-    EXPECT_EQ(log_of(rankings::kPlaceGlyphs), (std::vector<logged_call>{{rankings::kPlaceGlyphs, {1, u32(top), 5, 0}}}));
+    EXPECT_EQ(log_of(rankings::kPlaceGlyphs),
+              (std::vector<logged_call>{{rankings::kPlaceGlyphs, {1, u32(top), 5, 0}}}));
   }
 }
 
@@ -134,7 +136,7 @@ TEST_F(DisplayRowsTest, TimePrinterWritesMinutesSecondsAndHundredths) {
     s32 t;
     const char* text;
   } cases[] = {{123456, "20'34\"56"}, {599999, "99'59\"99"}, {600000, "99'59\"99"}, {0x7FFFFFFF, "99'59\"99"},
-               {59999, " 9'59\"99"}, {60000, "10'00\"00"}, {0, " 0'00\"00"}, {705, " 0'07\"05"}};
+               {59999, " 9'59\"99"},  {60000, "10'00\"00"},  {0, " 0'00\"00"},      {705, " 0'07\"05"}};
   for (const auto& c : cases) {
     log.clear();
     g::r(g::A0, 30);

@@ -30,7 +30,9 @@ class DisplayTest : public RankTest {
     EXPECT_EQ(g::r(g::S0), 0x5151u);
     return ok;
   }
-  static logged_call model(u32 m, u32 x, u32 y, u32 z) { return {ranking_display::kModelDrawPrefixed, {m, x, y, z, 0, 0, 0, 0x4000}}; }
+  static logged_call model(u32 m, u32 x, u32 y, u32 z) {
+    return {ranking_display::kModelDrawPrefixed, {m, x, y, z, 0, 0, 0, 0x4000}};
+  }
   static logged_call rotation() { return {ranking_display::kLightSetup, {0, 0x4000, 0, 0, 4, 0x300}}; }
   static logged_call blank_row(s32 r, s32 h = 1) { return c5(rankings::kFillTile, 0, u32(r), 0x20, 40, u32(h)); }
 };

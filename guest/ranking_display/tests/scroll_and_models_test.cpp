@@ -35,7 +35,7 @@ TEST_F(ScrollTest, RollsFromTheEndToTheTopThenMovesToTheHighlight) {
     s32 place;
     int frames;  // unpaused frames of phase 1, the hand-over included
     s32 end;
-  } cases[] = {{1, 281, -80}, {5, 281, -80}, {6, 281 + 24, 160}, {17, 281 + 112, 1040},
+  } cases[] = {{1, 281, -80},         {5, 281, -80},         {6, 281 + 24, 160},   {17, 281 + 112, 1040},
                {18, 281 + 120, 1120}, {19, 281 + 120, 1120}, {20, 281 + 120, 1120}};
   for (const auto& c : cases) {
     SetUp();

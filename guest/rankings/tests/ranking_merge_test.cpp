@@ -114,9 +114,8 @@ TEST_F(RankingMergeTest, EachComparedByteAloneMakesARowNew) {
     bool inserted;
   };
   const byte_case cases[] = {
-      {0, true},   {1, true},   {2, true},   {3, false},  {4, true},   {5, true},   {6, true},
-      {7, false},  {8, true},   {11, true},  {12, true},  {15, true},  {16, true},  {17, false},
-      {18, false}, {19, false},
+      {0, true}, {1, true},  {2, true},  {3, false}, {4, true},  {5, true},   {6, true},   {7, false},
+      {8, true}, {11, true}, {12, true}, {15, true}, {16, true}, {17, false}, {18, false}, {19, false},
   };
   const u32 row7 = kReceived + 20 * 7;
   for (const byte_case& c : cases) {

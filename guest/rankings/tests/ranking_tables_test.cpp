@@ -124,14 +124,13 @@ TEST_F(RankingTablesTest, InsertionKeepsKeyThenNameCountThenTimeOrder) {
     u8 flags;
     u32 place;
   } cases[] = {
-      {901, 999, 0x21, 1},   // above place 1
-      {900, 100, 0x32, 2},   // equal to place 1 in all keys: below it
-      {900, 99, 0x32, 1},    // same key and count, lower time
-      {890, 0, 0x22, 2},     // place 2 has count 1: more names rank above it
-      {890, 500, 0x20, 3},   // fewer names (0) rank below place 2
-      {710, 119, 0x21, 21},  // equal to place 20: does not enter
-      {710, 118, 0x21, 20},
-      {-5, 0, 0x32, 21},     // a negative key ranks below every positive one
+      {901, 999, 0x21, 1},                      // above place 1
+      {900, 100, 0x32, 2},                      // equal to place 1 in all keys: below it
+      {900, 99, 0x32, 1},                       // same key and count, lower time
+      {890, 0, 0x22, 2},                        // place 2 has count 1: more names rank above it
+      {890, 500, 0x20, 3},                      // fewer names (0) rank below place 2
+      {710, 119, 0x21, 21},                     // equal to place 20: does not enter
+      {710, 118, 0x21, 20}, {-5, 0, 0x32, 21},  // a negative key ranks below every positive one
   };
   for (const auto& c : cases) {
     SetUp();

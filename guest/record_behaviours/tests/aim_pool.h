@@ -20,10 +20,10 @@ struct pool_rec {
 
 struct search_case {
   std::string name;
-  u32 block;         // what the id lookup answers
-  s16 link;          // the watched record's +132
-  u8 wanted;         // its +134
-  s32 index;         // what the linked-id lookup answers
+  u32 block;  // what the id lookup answers
+  s16 link;   // the watched record's +132
+  u8 wanted;  // its +134
+  s32 index;  // what the linked-id lookup answers
   std::vector<pool_rec> pool;
   bool link_looked_up;
   s32 target;
@@ -73,18 +73,35 @@ class AimTest : public RecordTest {
         {"link not found", wb, 33, 0, -1, {}, true, -1},
         {"kind 1, wanted 0", wb, 33, 0, 10, {{10, 11, 1, 1, 0, 0}}, true, 10},
         {"kind 2, wanted 0", wb, 33, 0, 10, {{10, 11, 1, 2, 20, 0}}, true, 20},
-        {"kind 1 passed over, number matches", wb, 33, 4, 10,
-         {{10, 11, 1, 1, 0, 4}, {11, 12, 0, 1, 0, 4}, {12, 13, 0, 2, 0, 3}, {13, -1, 0x4000, 2, 0, 4}}, true, 13},
+        {"kind 1 passed over, number matches",
+         wb,
+         33,
+         4,
+         10,
+         {{10, 11, 1, 1, 0, 4}, {11, 12, 0, 1, 0, 4}, {12, 13, 0, 2, 0, 3}, {13, -1, 0x4000, 2, 0, 4}},
+         true,
+         13},
         {"list ends", wb, 33, 4, 10, {{10, 11, 1, 1, 0, 0}, {11, 12, 0, 1, 0, 4}, {12, -1, 0, 2, 0, 3}}, true, -2},
         {"flagged record", wb, 33, 4, 10, {{10, 11, 1, 1, 0, 0}, {11, 12, 0x8001, 2, 0, 4}}, true, -2},
         {"other kind in the list", wb, 33, 4, 10, {{10, 11, 1, 1, 0, 0}, {11, 12, 0, 3, 0, 4}}, true, -3},
         {"other kind linked", wb, 33, 0, 10, {{10, 11, 1, 0, 0, 0}}, true, -3},
-        {"kind 2 searches after its +96", wb, 33, 4, 10,
-         {{10, 11, 1, 2, 20, 4}, {11, -1, 1, 2, 0, 4}, {20, 13, 1, 2, 0, 0}, {13, -1, 0, 2, 0, 4}}, true, 13},
-        {"kind 2 with +96 outside the pool", wb, 33, 4, 10, {{10, 11, 1, 2, 500, 4}, {11, -1, 0, 2, 0, 4}}, true,
-         -2},
-        {"wanted 255 against -1", wb, 33, 255, 10, {{10, 11, 1, 1, 0, 0}, {11, 12, 0, 2, 0, -1}, {12, -1, 0, 2, 0, 255}},
-         true, 12},
+        {"kind 2 searches after its +96",
+         wb,
+         33,
+         4,
+         10,
+         {{10, 11, 1, 2, 20, 4}, {11, -1, 1, 2, 0, 4}, {20, 13, 1, 2, 0, 0}, {13, -1, 0, 2, 0, 4}},
+         true,
+         13},
+        {"kind 2 with +96 outside the pool", wb, 33, 4, 10, {{10, 11, 1, 2, 500, 4}, {11, -1, 0, 2, 0, 4}}, true, -2},
+        {"wanted 255 against -1",
+         wb,
+         33,
+         255,
+         10,
+         {{10, 11, 1, 1, 0, 0}, {11, 12, 0, 2, 0, -1}, {12, -1, 0, 2, 0, 255}},
+         true,
+         12},
     };
   }
 
@@ -98,10 +115,21 @@ class AimTest : public RecordTest {
     std::vector<search_case> v;
     for (const auto& e : pool_bounds::kIndexEdges) {
       const std::string at = " at " + std::to_string(e.index);
-      v.push_back({"linked index" + at, wb, 33, 0, e.index, {{399, -1, 1, 1, 0, 0}, {400, -1, 1, 1, 0, 0}}, true,
+      v.push_back({"linked index" + at,
+                   wb,
+                   33,
+                   0,
+                   e.index,
+                   {{399, -1, 1, 1, 0, 0}, {400, -1, 1, 1, 0, 0}},
+                   true,
                    e.in_pool ? 399 : -1});
-      v.push_back({"next index" + at, wb, 33, 4, 10,
-                   {{10, e.index, 1, 1, 0, 0}, {399, -1, 0, 2, 0, 4}, {400, -1, 0, 2, 0, 4}}, true,
+      v.push_back({"next index" + at,
+                   wb,
+                   33,
+                   4,
+                   10,
+                   {{10, e.index, 1, 1, 0, 0}, {399, -1, 0, 2, 0, 4}, {400, -1, 0, 2, 0, 4}},
+                   true,
                    e.in_pool ? 399 : -2});
     }
     return v;

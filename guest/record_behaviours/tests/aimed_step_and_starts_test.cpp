@@ -13,8 +13,7 @@ TEST_F(AimTest, AimedStepMovesTheOffsetPointOnTheLastFrameOnly) {
     s16 frame, length;
     bool last;
   };
-  for (const row& r : {row{8, 10, false}, row{9, 10, true}, row{10, 10, false}, row{-1, 0, true},
-                        row{-3, -2, true}}) {
+  for (const row& r : {row{8, 10, false}, row{9, 10, true}, row{10, 10, false}, row{-1, 0, true}, row{-3, -2, true}}) {
     const s16 frame = r.frame;
     SetUp();
     arrange(search_cases()[3]);  // kind 1 linked, wanted 0: target 10
@@ -92,12 +91,9 @@ TEST_F(RecordTest, TrackStartRoutinesSetFrameLimitAndCountdown) {
     bool mirrored, evaluated;
   };
   const row rows[] = {
-      {kStartAtEnd, 0, 5, -1, 0, false, false},
-      {kStartAtEnd, 10, 5, 9, 10, false, false},
-      {kStartAtEndMirror, 10, 5, 9, 10, true, false},
-      {kRestartTrack, 10, 5, 0, 0x0034, false, false},
-      {kStartAtFrame1, 10, 0, 7, 10, true, false},
-      {kStartAtFrame1, 10, 5, 7, 10, true, true},
+      {kStartAtEnd, 0, 5, -1, 0, false, false},       {kStartAtEnd, 10, 5, 9, 10, false, false},
+      {kStartAtEndMirror, 10, 5, 9, 10, true, false}, {kRestartTrack, 10, 5, 0, 0x0034, false, false},
+      {kStartAtFrame1, 10, 0, 7, 10, true, false},    {kStartAtFrame1, 10, 5, 7, 10, true, true},
   };
   for (const row& r : rows) {
     SetUp();

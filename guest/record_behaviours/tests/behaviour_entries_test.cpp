@@ -26,8 +26,8 @@ TEST_F(EntryTest, FrameWrappersAdvanceTheCounterThenCallTheirMember) {
       {kLinkDrivenBit, 0, 100, 100, true},
       {0x0, 0, 0xFFFFFF00u, 0xFFFFFF00u + 832, false},  // wraps
   };
-  for (const wrapper& w : {wrapper{kWrapFrame1, kObjectPose1}, wrapper{kWrapFrame2, kObjectPose2},
-                           wrapper{kWrapFrame3, kTrackPosition}}) {
+  for (const wrapper& w :
+       {wrapper{kWrapFrame1, kObjectPose1}, wrapper{kWrapFrame2, kObjectPose2}, wrapper{kWrapFrame3, kTrackPosition}}) {
     for (const row& r : rows) {
       SetUp();
       stub_ret(kLinkAge, r.lag);

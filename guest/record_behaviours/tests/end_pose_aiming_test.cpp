@@ -10,8 +10,9 @@ TEST_F(AimTest, StartKeepsIdFrameAndEndPoseInTheRecordsSlot) {
   struct row {
     u32 routine, field, control, slot;
   };
-  for (const row& r : {row{kAimStartIdle, PR_IDLE_OBJECT, 0, 0}, row{kAimStartSegment, PR_SEGMENT_OBJECT, 0xFFFFFFFFu, 1},
-                       row{kAimStartIdle, PR_IDLE_OBJECT, 0x2, 1}}) {
+  for (const row& r :
+       {row{kAimStartIdle, PR_IDLE_OBJECT, 0, 0}, row{kAimStartSegment, PR_SEGMENT_OBJECT, 0xFFFFFFFFu, 1},
+        row{kAimStartIdle, PR_IDLE_OBJECT, 0x2, 1}}) {
     SetUp();
     const u32 obj = 0x80480000u, id_at = 0x80490010u;
     poke32(R + r.field, obj);

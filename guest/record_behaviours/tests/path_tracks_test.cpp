@@ -137,12 +137,12 @@ TEST_F(PathTest, AdvanceEasesOrStepsOnlyAtTheSegmentEnd) {
     s16 after;
   };
   const row rows[] = {
-      {0xA, 0, 0, 0, 100, 7},     // eased: 1 + 99 / 16
+      {0xA, 0, 0, 0, 100, 7},  // eased: 1 + 99 / 16
       {0xA, 0, 0, 7, 100, 13},
       {0xA, 0, 0, 98, 100, 99},
-      {0xA, 0, 0, 99, 100, 99},   // 100 clamped back
-      {0xA, 0, 0, 116, 100, 99},  // d = -17: q = -1, then clamped
-      {0x2, 0xFFFFFFF0u, 5, 10, 100, 10},   // unsigned: no advance
+      {0xA, 0, 0, 99, 100, 99},            // 100 clamped back
+      {0xA, 0, 0, 116, 100, 99},           // d = -17: q = -1, then clamped
+      {0x2, 0xFFFFFFF0u, 5, 10, 100, 10},  // unsigned: no advance
       {0x2, 3, 0xFFFFFFFFu, 10, 100, 11},
       {0x2, 5, 5, 10, 100, 10},
       {0x2, 5, 5, 120, 100, 120},  // no advance, no clamp
@@ -150,8 +150,8 @@ TEST_F(PathTest, AdvanceEasesOrStepsOnlyAtTheSegmentEnd) {
       {0x2, 0, 1, 0, 0, -1},       // an empty path clamps to -1
       // The count is signed: frame 6 is not below -3, so both clamp to -4.
       {0x2, 0, 1, 5, -3, -4},
-      {0xA, 0, 0, 5, -3, -4},      // d = -9: q = 0
-      {0xA, 0, 0, -17, 100, -9},   // a signed frame: d = 116, -16 + 7
+      {0xA, 0, 0, 5, -3, -4},     // d = -9: q = 0
+      {0xA, 0, 0, -17, 100, -9},  // a signed frame: d = 116, -16 + 7
   };
   for (const row& r : rows) {
     SetUp();
@@ -231,8 +231,8 @@ TEST_F(PathTest, LayoutBPlaysTheTrackTheWatchedObjectSelects) {
     u32 state;
   };
   const u32 blk = 0x80500000u;
-  for (const row& r : {row{0xFFFFFFFFu, 0, R + 644}, row{blk, 0, R + 448}, row{blk, 1, R + 644},
-                       row{blk, -1, R + 644}}) {
+  for (const row& r :
+       {row{0xFFFFFFFFu, 0, R + 644}, row{blk, 0, R + 448}, row{blk, 1, R + 644}, row{blk, -1, R + 644}}) {
     SetUp();
     stub_ret(kFindBody, r.block);
     poke16(blk + 108, u16(r.link));

@@ -127,9 +127,9 @@ TEST_F(PoseTest, TriggerWaitStartsTheTrackOnTheSignal) {
     bool starts;
   };
   const row rows[] = {
-      {-1, 5, 0, false},              // no such record
-      {3, 0, 0, false},               // no signal yet
-      {3, 5, kOpenToShotsBit, false}, // held
+      {-1, 5, 0, false},               // no such record
+      {3, 0, 0, false},                // no signal yet
+      {3, 5, kOpenToShotsBit, false},  // held
       {3, 5, ~u32(kOpenToShotsBit), true},
       {0, 1, 0, true},
       // The search's answer on both sides of the pool's end: the last record

@@ -20,8 +20,12 @@ TEST_F(CallbackSlotTest, RegistrationStartsOrStopsTheSlotOfThisCabinetsRecord) {
     bool starts;
     u16 length;
   } cases[] = {
-      {0, 6, true, 6},           {1, 1, true, 1},       {1, 60, true, 60},
-      {0, 0x10005, true, 5},     {1, 0, false, 0},      {0, 0xFFFFFFFFu, false, 0},
+      {0, 6, true, 6},
+      {1, 1, true, 1},
+      {1, 60, true, 60},
+      {0, 0x10005, true, 5},
+      {1, 0, false, 0},
+      {0, 0xFFFFFFFFu, false, 0},
       {1, 0x80000000u, false, 0},
   };
   for (const auto& c : cases) {
@@ -96,16 +100,28 @@ TEST_F(CallbackSlotTest, TheOffsetMovesThePositionAlongTheScaledMatrixRows) {
   } cases[] = {
       // x offset = 1024 x 1 x ax / 1 = 1024 ax (f = 1 on a length of 1).
       {"identity", kIdentity, kOneOver16384, {100, -200, 300}, 3, {100 + 3072, -200, 300}},
-      {"x follows the first row", {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, -0x4000}, kOneOver16384, {1, 2, 3}, -2,
+      {"x follows the first row",
+       {0, 0x4000, 0, 0x4000, 0, 0, 0, 0, -0x4000},
+       kOneOver16384,
+       {1, 2, 3},
+       -2,
        {1, 2 - 2048, 3}},
-      {"row scaled by the literal", {0x2000, -0x1000, 0x4000, 0, 0, 0, 0, 0, 0}, kOneOver16384, {0, 0, 0}, 1,
+      {"row scaled by the literal",
+       {0x2000, -0x1000, 0x4000, 0, 0, 0, 0, 0, 0},
+       kOneOver16384,
+       {0, 0, 0},
+       1,
        {512, -256, 1024}},
       {"scale 2^-15 halves", kIdentity, 0x38000000u, {10, 10, 10}, 1, {10 + 512, 10, 10}},
       // 1024 x 2^-26 x 0x4000 x 3 / ... : 3 x 1024 x 2^-12 = 0.75, truncated toward zero.
       {"truncated toward zero", kIdentity, 0x32800000u, {0, 5, -5}, 3, {0, 5, -5}},
       {"negative sum truncated toward zero", kIdentity, 0x32800000u, {-1, 0, 0}, 3, {0, 0, 0}},
       // A zero offset still passes the words through single precision.
-      {"position beyond 2^24 loses low bits", kIdentity, kOneOver16384, {0x1000001, -0x1000003, 0xFFFFFF}, 0,
+      {"position beyond 2^24 loses low bits",
+       kIdentity,
+       kOneOver16384,
+       {0x1000001, -0x1000003, 0xFFFFFF},
+       0,
        {0x1000000, -0x1000004, 0xFFFFFF}},
   };
   for (const auto& c : cases) {
@@ -145,7 +161,7 @@ TEST_F(CallbackSlotTest, TheXAndYOffsetsFollowTheirOwnRows) {
 TEST_F(CallbackSlotTest, EachShakeMovesThroughItsOwnScale) {
   struct Member {
     u32 routine, frame, matrix_at;
-  } members[] = {{kRandomSpringShake, 0x50, 0x20}, {kWaveShake, 0x40, 0x10}, {kFadingSpringShake, 0x50, 0x20},
+  } members[] = {{kRandomSpringShake, 0x50, 0x20}, {kWaveShake, 0x40, 0x10},     {kFadingSpringShake, 0x50, 0x20},
                  {kFiveStepShake, 0x30, 0x10},     {kNineStepShake, 0x30, 0x10}, {kSixStepShake, 0x30, 0x10}};
   const u32 scales[] = {kScaleRandomSpring, kScaleWave,     kScaleFadingSpring,
                         kScaleFiveStep,     kScaleNineStep, kScaleSixStep};

@@ -32,10 +32,17 @@ s32 fx(u32 table, s32 c, s32 n) { return s8(g::rd8(table + u32(c % n))); }
 
 const Shake kShakes[] = {
     {kFiveStepShake, 149 + 3 * 3 + 2 * 35,
-     [](s32 c, s32 l) { return vec3{128 * (l - c) * fx(kFiveX, c, 5) / l, -256 * (l - c) * fx(kFiveY, c, 5) / l, 0}; }},
-    {kNineStepShake, 134 + 2 * 3 + 35, [](s32 c, s32 l) { return vec3{1024 * (l - c) * fx(kNineX, c, 9) / l, 0, 0}; }},
+     [](s32 c, s32 l) {
+       return vec3{128 * (l - c) * fx(kFiveX, c, 5) / l, -256 * (l - c) * fx(kFiveY, c, 5) / l, 0};
+     }},
+    {kNineStepShake, 134 + 2 * 3 + 35,
+     [](s32 c, s32 l) {
+       return vec3{1024 * (l - c) * fx(kNineX, c, 9) / l, 0, 0};
+     }},
     {kSixStepShake, 152 + 3 * 3 + 2 * 35,
-     [](s32 c, s32 l) { return vec3{16 * (l - c) * fx(kSixX, c, 6) / l, -24 * (l - c) * fx(kSixY, c, 6) / l, 0}; }},
+     [](s32 c, s32 l) {
+       return vec3{16 * (l - c) * fx(kSixX, c, 6) / l, -24 * (l - c) * fx(kSixY, c, 6) / l, 0};
+     }},
 };
 
 }  // namespace
@@ -43,8 +50,8 @@ const Shake kShakes[] = {
 TEST_F(PeriodicShakesTest, OffsetsFadeOverTheFramesLeftAndMoveThePosition) {
   struct Case {
     s32 c, l;
-  } cases[] = {{0, 6}, {1, 6}, {2, 6}, {3, 6}, {4, 6}, {5, 6}, {8, 9}, {9, 30}, {10, 30}, {17, 60},
-               {31, 60}, {59, 60}, {0, 1}, {100, 300}, {32766, 32767}};
+  } cases[] = {{0, 6},   {1, 6},   {2, 6},   {3, 6},   {4, 6}, {5, 6},     {8, 9},        {9, 30},
+               {10, 30}, {17, 60}, {31, 60}, {59, 60}, {0, 1}, {100, 300}, {32766, 32767}};
   for (const auto& s : kShakes) {
     for (const auto& c : cases) {
       SetUp();
@@ -78,11 +85,10 @@ TEST_F(PeriodicShakesTest, LastFrameQuotientsRoundTowardZero) {
     s8 byte;
     vec3 want;
   } cases[] = {
-      {kNineStepShake, kNineX + 5, 5, {853, 0, 0}},      // 5120 / 6
-      {kFiveStepShake, kFiveY, 5, {0, -213, 0}},        // -1280 / 6
-      {kFiveStepShake, kFiveY, -5, {0, 213, 0}},
-      {kSixStepShake, kSixY + 5, 7, {0, -28, 0}},       // -168 / 6
-      {kSixStepShake, kSixX + 5, -7, {-18, 0, 0}},      // -112 / 6
+      {kNineStepShake, kNineX + 5, 5, {853, 0, 0}},                                              // 5120 / 6
+      {kFiveStepShake, kFiveY, 5, {0, -213, 0}},                                                 // -1280 / 6
+      {kFiveStepShake, kFiveY, -5, {0, 213, 0}},    {kSixStepShake, kSixY + 5, 7, {0, -28, 0}},  // -168 / 6
+      {kSixStepShake, kSixX + 5, -7, {-18, 0, 0}},                                               // -112 / 6
   };
   for (const auto& c : cases) {
     SetUp();

@@ -26,7 +26,7 @@ struct shake_scale {
   float k;
 };
 inline constexpr shake_scale kShakeScales[] = {
-    {kScaleRandomSpring, kRandomSpringShake, 7.0f / 131072}, {kScaleWave, kWaveShake, 11.0f / 131072},
+    {kScaleRandomSpring, kRandomSpringShake, 7.0f / 131072},  {kScaleWave, kWaveShake, 11.0f / 131072},
     {kScaleFadingSpring, kFadingSpringShake, 13.0f / 131072}, {kScaleFiveStep, kFiveStepShake, 17.0f / 131072},
     {kScaleNineStep, kNineStepShake, 19.0f / 131072},         {kScaleSixStep, kSixStepShake, 23.0f / 131072},
 };

@@ -55,9 +55,9 @@ TEST_F(SpringShakesTest, RandomChaseTakesItsAmplitudeByFrameAndJoltsY) {
     bool clears;
     s32 own;
   } cases[] = {
-      {0, 200, true, 226},  {5, 99, false, 219},  {8, 77, false, 219},  {9, 0, false, 216},
+      {0, 200, true, 226},  {5, 99, false, 219},   {8, 77, false, 219},  {9, 0, false, 216},
       {39, 0, false, 216},  {40, 255, false, 216}, {41, 3, false, 216},  {56, 255, false, 216},
-      {71, 45, false, 216}, {-1, 0, false, 216},  {-40, 0, false, 216},
+      {71, 45, false, 216}, {-1, 0, false, 216},   {-40, 0, false, 216},
   };
   const std::vector<u32> random = {0, 255, 100, 7};
   for (const auto& c : cases) {
@@ -89,7 +89,7 @@ TEST_F(SpringShakesTest, WaveShakeFadesItsTableOverTheLength) {
   struct Case {
     s16 c, l;
     u32 r;
-  } cases[] = {{0, 30, 200}, {12, 30, 200}, {1, 30, 0},    {29, 30, 255}, {13, 20, 128},
+  } cases[] = {{0, 30, 200},  {12, 30, 200}, {1, 30, 0},   {29, 30, 255}, {13, 20, 128},
                {10, 20, 129}, {11, 12, 127}, {23, 24, 64}, {5, 6, 3},     {0, 1, 250}};
   for (const auto& c : cases) {
     SetUp();

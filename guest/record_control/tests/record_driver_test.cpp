@@ -61,8 +61,8 @@ class DriverTest : public RecordTest {
 };
 
 TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
-  const u32 G = kGauge, I = kEmptyHook, T = kTrackStep, S = kDisplayBits, D = kFadeDown, U = kFadeUp,
-            X = kFadeStop, K = kShake, V = kViewSetup, B = kLightBlend;
+  const u32 G = kGauge, I = kEmptyHook, T = kTrackStep, S = kDisplayBits, D = kFadeDown, U = kFadeUp, X = kFadeStop,
+            K = kShake, V = kViewSetup, B = kLightBlend;
   struct row {
     u32 index, state;
     u8 mode;
@@ -72,37 +72,154 @@ TEST_F(DriverTest, StepsFadesAndSwitchBitsInOrder) {
   };
   const row rows[] = {
       // Mode 0 two frames before the end: the fade down, switch bits (1,1) then (0,1); stop request ends it.
-      {0, 5, 0, 98, 100, true, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {D, 0, 60}, {S, 0, 1}, {X, 0, 1}, {K, kRec0, 0},
-        {V, kRec0, 0}, {B, kRec0, 0}, {I, 0x12345, 0}}},
+      {0,
+       5,
+       0,
+       98,
+       100,
+       true,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 1, 1},
+        {D, 0, 60},
+        {S, 0, 1},
+        {X, 0, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
+        {I, 0x12345, 0}}},
       // Mode 0 elsewhere: only the switch bits; no stop request.
-      {0, 5, 0, 97, 100, false, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {S, 0, 1}, {K, kRec0, 0}, {V, kRec0, 0},
-        {B, kRec0, 0}, {I, 0x12345, 0}}},
+      {0,
+       5,
+       0,
+       97,
+       100,
+       false,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 1, 1},
+        {S, 0, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
+        {I, 0x12345, 0}}},
       // States 20 and 22: no forced switch bits, the stop request is ignored; mode 101-254 fades up at -31.
-      {1, 20, 101, 69, 100, true, true,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec1, 0}, {U, 0, 30}, {K, kRec1, 0}, {V, kRec1, 0}, {B, kRec1, 0},
-        {T, kRec0, 0}, {I, 0x12345, 0}}},
-      {1, 22, 254, 69, 100, false, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec1, 0}, {U, 0, 30}, {K, kRec1, 0}, {V, kRec1, 0}, {B, kRec1, 0},
+      {1,
+       20,
+       101,
+       69,
+       100,
+       true,
+       true,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec1, 0},
+        {U, 0, 30},
+        {K, kRec1, 0},
+        {V, kRec1, 0},
+        {B, kRec1, 0},
+        {T, kRec0, 0},
+        {I, 0x12345, 0}}},
+      {1,
+       22,
+       254,
+       69,
+       100,
+       false,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec1, 0},
+        {U, 0, 30},
+        {K, kRec1, 0},
+        {V, kRec1, 0},
+        {B, kRec1, 0},
         {I, 0x12345, 0}}},
       // States 21, 22 and 23 with the stop request: only 22 ignores it and
       // leaves out the forced switch bits.
-      {0, 21, 0, 97, 100, true, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {S, 0, 1}, {X, 0, 1}, {K, kRec0, 0},
-        {V, kRec0, 0}, {B, kRec0, 0}, {I, 0x12345, 0}}},
-      {0, 22, 0, 97, 100, true, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 0, 1}, {K, kRec0, 0}, {V, kRec0, 0}, {B, kRec0, 0},
+      {0,
+       21,
+       0,
+       97,
+       100,
+       true,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 1, 1},
+        {S, 0, 1},
+        {X, 0, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
         {I, 0x12345, 0}}},
-      {0, 23, 0, 97, 100, true, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {S, 0, 1}, {X, 0, 1}, {K, kRec0, 0},
-        {V, kRec0, 0}, {B, kRec0, 0}, {I, 0x12345, 0}}},
+      {0,
+       22,
+       0,
+       97,
+       100,
+       true,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 0, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
+        {I, 0x12345, 0}}},
+      {0,
+       23,
+       0,
+       97,
+       100,
+       true,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 1, 1},
+        {S, 0, 1},
+        {X, 0, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
+        {I, 0x12345, 0}}},
       // Modes 1-100 and 255: no fade.
-      {0, 7, 100, 98, 100, false, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {K, kRec0, 0}, {V, kRec0, 0}, {B, kRec0, 0},
+      {0,
+       7,
+       100,
+       98,
+       100,
+       false,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 1, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
         {I, 0x12345, 0}}},
-      {0, 7, 255, 69, 100, false, false,
-       {{G, 0, 0}, {I, 0x008080FF, 0}, {T, kRec0, 0}, {S, 1, 1}, {K, kRec0, 0}, {V, kRec0, 0}, {B, kRec0, 0},
+      {0,
+       7,
+       255,
+       69,
+       100,
+       false,
+       false,
+       {{G, 0, 0},
+        {I, 0x008080FF, 0},
+        {T, kRec0, 0},
+        {S, 1, 1},
+        {K, kRec0, 0},
+        {V, kRec0, 0},
+        {B, kRec0, 0},
         {I, 0x12345, 0}}},
   };
   for (const row& r : rows) {
@@ -131,8 +248,7 @@ TEST_F(DriverTest, TheFadeStopRequestReadsTheGameStateAgain) {
   };
   const row rows[] = {
       {5, 7, 50, kDisplayBits, 22, false},  // forced switch bits, then state 22
-      {5, 7, 50, kDisplayBits, 20, false},
-      {21, 7, 50, kDisplayBits, 23, true},
+      {5, 7, 50, kDisplayBits, 20, false}, {21, 7, 50, kDisplayBits, 23, true},
       {20, 101, 69, kFadeUp, 5, true},  // no switch bits in state 20; the fade up sets 5
       {22, 0, 98, kFadeDown, 21, true},
   };
@@ -179,9 +295,9 @@ TEST_F(DriverTest, TimedCallbackRunsUnpausedUntilItsLimit) {
     bool bit_after;
   };
   const row rows[] = {
-      {0, 0, 1, 1, 1, false},            // a limit of 1 runs once
+      {0, 0, 1, 1, 1, false},  // a limit of 1 runs once
       {0, 3, 10, 1, 4, true},
-      {1, 3, 10, 0, 3, true},            // paused: neither called nor counted
+      {1, 3, 10, 0, 3, true},                // paused: neither called nor counted
       {0, 0x7FFF, 0x7FFF, 1, 0x8000, true},  // the count wraps negative, below the limit
   };
   for (const row& r : rows) {
@@ -232,7 +348,7 @@ TEST_F(HookTest, NewStartRoutinesRunOnceThenTheDrawPass) {
       {1, kA, kB, 0, 0, 0, {{kA, base, 0}, {kB, 0x777, 0}, {kDrawPass, kRec1, 0}}},
       {0, kA, kA, 0, 0, 0, {{kA, base, 0}, {kA, 0x777, 0}, {kDrawPass, kRec0, 0}}},  // called twice
       {0, kB, kA, kA, kB, 0, {{kDrawPass, kRec0, 0}}},  // moved between the words: not run again
-      {0, kA, 0, 0, 0, 1, {{kA, base, 0}}},            // suspended: no draw pass
+      {0, kA, 0, 0, 0, 1, {{kA, base, 0}}},             // suspended: no draw pass
   };
   for (const row& r : rows) {
     SetUp();

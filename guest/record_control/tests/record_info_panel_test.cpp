@@ -14,8 +14,8 @@ struct text_call {
   }
 };
 std::ostream& operator<<(std::ostream& os, const text_call& c) {
-  return os << std::hex << "{" << c.addr << ", " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", "
-            << c.a4 << "}" << std::dec;
+  return os << std::hex << "{" << c.addr << ", " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", " << c.a4
+            << "}" << std::dec;
 }
 }  // namespace
 
@@ -59,12 +59,8 @@ TEST_F(PanelTest, InfoPanelShowsNameFrameAndOneFurtherValue) {
     g::r(g::A1, 3);
     ASSERT_TRUE(run(kInfoPanel));
     const std::vector<text_call> expect = {
-        {S, 0, 3, kPanelLabel1, 0xF000, 0},
-        {S, 6, 3, kPanelText1, 0xF000, 0},
-        {S, 6, 3, name, 0xC000, 0},
-        {S, 0, 4, kPanelLabel2, 0xF000, 0},
-        {D, 6, 4, 0xFFFFFFFEu, 4, r.frame_attr},
-        r.second,
+        {S, 0, 3, kPanelLabel1, 0xF000, 0}, {S, 6, 3, kPanelText1, 0xF000, 0},       {S, 6, 3, name, 0xC000, 0},
+        {S, 0, 4, kPanelLabel2, 0xF000, 0}, {D, 6, 4, 0xFFFFFFFEu, 4, r.frame_attr}, r.second,
     };
     EXPECT_EQ(text_, expect) << std::hex << r.state;
     EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -31,4 +31,3 @@ class RecordTest : public GuestRoutineTest {
   // Stack argument n (4, 5, ...) as the callee sees it.
   static u32 stack_arg(int n) { return g::rd32(g::r(g::SP) + 4u * u32(n)); }
 };
-

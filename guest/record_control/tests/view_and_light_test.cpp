@@ -145,9 +145,9 @@ TEST_F(LightTest, AnglesTakeTheShorterWayAndDivisionTruncates) {
     s16 prev_power, target_power, power;
   };
   const row rows[] = {
-      {0xF000, 0x1000, 2, 2, 0x0000, 95, 100, 98},     // through 0, not 0x8000; -5 x 1 / 2 = -2
+      {0xF000, 0x1000, 2, 2, 0x0000, 95, 100, 98},  // through 0, not 0x8000; -5 x 1 / 2 = -2
       {0x1000, 0xF000, 4, 4, 0x0800, -100, 100, -50},
-      {0x7FFF, 0x8000, 2, 3, 0x7FFF, 0, 0, 0},        // one step back, weighted 2/2
+      {0x7FFF, 0x8000, 2, 3, 0x7FFF, 0, 0, 0},  // one step back, weighted 2/2
   };
   for (const row& r : rows) {
     SetUp();

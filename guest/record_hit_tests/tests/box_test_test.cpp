@@ -131,11 +131,11 @@ TEST_F(BoxTest, NearestFaceCrossingGivesThePoint) {
     std::array<float, 3> d;
     u32 want;
   } cases[] = {
-      {1, turned, {-1000, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},   // enters at x = A.x
-      {2, turned, {1000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0x8005},   // enters at x = B.x
-      {1, turned, {0, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},       // from inside: the exit
-      {1, turned, {3, 4, -500}, {0.0f, 0.0f, 1.0f}, 0x8005},    // enters at z = A.z
-      {1, turned, {-1000, 9, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},   // along an edge
+      {1, turned, {-1000, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},  // enters at x = A.x
+      {2, turned, {1000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0x8005},  // enters at x = B.x
+      {1, turned, {0, 1, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},      // from inside: the exit
+      {1, turned, {3, 4, -500}, {0.0f, 0.0f, 1.0f}, 0x8005},   // enters at z = A.z
+      {1, turned, {-1000, 9, 2}, {1.0f, 0.0f, 0.0f}, 0x8005},  // along an edge
       {1, turned, {-1000, 50, 0}, {1.0f, 0.0f, 0.0f}, 0},
       {1, turned, {-1000, 1, 2}, {-1.0f, 0.0f, 0.0f}, 0},       // box behind
       {1, turned2, {1, 1000, 2}, {0.0f, -1.0f, 0.0f}, 0x8005},  // another turn: enters at y = B.y
@@ -188,12 +188,9 @@ TEST_F(BoxTest, ObliqueRayThroughATurnedBox) {
     std::array<float, 3> d;
   } cases[] = {
       // Each ray's nearest crossing lies on another face, in the order 6, 3, 4, 1, 5, 2.
-      {1, {-2000, 2500, -100}, {1.5f, -0.25f, -0.1875f}},
-      {2, {3000, 1500, -900}, {-1.5f, 0.375f, 0.3125f}},
-      {1, {1100, 1900, 2500}, {-0.0390625f, 0.046875f, -1.5f}},
-      {2, {952, 2100, -3476}, {0.0390625f, -0.046875f, 1.5f}},
-      {1, {1200, 4000, -700}, {-0.125f, -1.5f, 0.15625f}},
-      {2, {852, 0, -276}, {0.125f, 1.5f, -0.15625f}},
+      {1, {-2000, 2500, -100}, {1.5f, -0.25f, -0.1875f}},       {2, {3000, 1500, -900}, {-1.5f, 0.375f, 0.3125f}},
+      {1, {1100, 1900, 2500}, {-0.0390625f, 0.046875f, -1.5f}}, {2, {952, 2100, -3476}, {0.0390625f, -0.046875f, 1.5f}},
+      {1, {1200, 4000, -700}, {-0.125f, -1.5f, 0.15625f}},      {2, {852, 0, -276}, {0.125f, 1.5f, -0.15625f}},
   };
   for (const auto& c : cases) {
     SetUp();

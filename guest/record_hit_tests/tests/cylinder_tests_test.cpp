@@ -54,7 +54,7 @@ TEST_F(CylinderTest, SideTestKeepsTheCrossingWithinRadiusEndsAndLimit) {
       {1, {500, 2100, 3000}, 1.0f, 0x8003, {1000, 2100, 3000}},  // exactly the first end
       {1, {500, 2101, 3000}, 1.0f, 0, {0, 0, 0}},
       {1, {500, 1949, 3000}, 1.0f, 0, {0, 0, 0}},
-      {1, {500, 2010, 3005}, -1.0f, 0, {0, 0, 0}},  // crossing behind the origin
+      {1, {500, 2010, 3005}, -1.0f, 0, {0, 0, 0}},                // crossing behind the origin
       {1, {1000, 2010, 3005}, 1.0f, 0x8003, {1000, 2010, 3005}},  // t = 0
   };
   for (const auto& c : cases) {
@@ -79,8 +79,10 @@ TEST_F(CylinderTest, SideTestKeepsTheCrossingWithinRadiusEndsAndLimit) {
     float lo, hi;
     u32 want;
   } bands[] = {
-      {-2000.0f, 1.0f, 0x8003}, {-2001.0f, 1.0f, 0},        // den at the lower edge, then just inside
-      {-3000.0f, -2000.0f, 0x8003}, {-3000.0f, -1999.0f, 0},  // den at the upper edge, then just inside
+      {-2000.0f, 1.0f, 0x8003},
+      {-2001.0f, 1.0f, 0},  // den at the lower edge, then just inside
+      {-3000.0f, -2000.0f, 0x8003},
+      {-3000.0f, -1999.0f, 0},  // den at the upper edge, then just inside
   };
   for (const auto& b : bands) {
     SetUp();
@@ -102,8 +104,8 @@ TEST_F(CylinderTest, EndOnTestMeasuresTheNearerEndWithoutRounding) {
       {{1005, 2500, 3000}, -1.0f, 0x8003, {1005, 2100, 3000}},  // nearer end +100
       {{1020, 2500, 3000}, -1.0f, 0x8003, {1020, 2100, 3000}},  // exactly the radius off
       {{1021, 2500, 3000}, -1.0f, 0, {0, 0, 0}},
-      {{1005, 1000, 3000}, 1.0f, 0x8003, {1005, 1950, 3000}},   // nearer end -50
-      {{1005, 2500, 3000}, 1.0f, 0x8003, {1005, 2100, 3000}},   // the end behind the origin
+      {{1005, 1000, 3000}, 1.0f, 0x8003, {1005, 1950, 3000}},  // nearer end -50
+      {{1005, 2500, 3000}, 1.0f, 0x8003, {1005, 2100, 3000}},  // the end behind the origin
       // Equally far from both ends (75 each way): the tie takes the second.
       {{1005, 2025, 3000}, 1.0f, 0x8003, {1005, 1950, 3000}},
   };
@@ -140,12 +142,9 @@ TEST_F(CylinderTest, GuardsReturnZeroWithTheBufferCleared) {
     std::array<s16, 4> desc;
     mat9 m;
   } cases[] = {
-      {0, {100, -50, 20, 3}, kIdentity},
-      {3, {100, -50, 20, 3}, kIdentity},
-      {12, {100, -50, 20, 3}, kIdentity},
-      {1, {0, 0, 20, 3}, kIdentity},
-      {1, {100, -50, 0, 3}, kIdentity},
-      {1, {100, -50, 20, 3}, {0x4000, 0, 0, 0, 0, 0, 0, 0, 0x4000}},
+      {0, {100, -50, 20, 3}, kIdentity},  {3, {100, -50, 20, 3}, kIdentity},
+      {12, {100, -50, 20, 3}, kIdentity}, {1, {0, 0, 20, 3}, kIdentity},
+      {1, {100, -50, 0, 3}, kIdentity},   {1, {100, -50, 20, 3}, {0x4000, 0, 0, 0, 0, 0, 0, 0, 0x4000}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -176,13 +175,13 @@ TEST_F(CylinderTest, ScaledTestGrowsTheSizesWithDepthAndClampsTheFactor) {
     vec3 o;
     u32 want;
   } cases[] = {
-      {100.0f, 100.0f, {500, 2010, 3030}, 0},        // factor 1: 30 is beyond 20
-      {200.0f, 100.0f, {500, 2010, 3030}, 0x8003},   // factor 2: radius 40
-      {200.0f, 100.0f, {500, 2195, 3000}, 0x8003},   // first end at 200
-      {1000.0f, 100.0f, {500, 2010, 3041}, 0},       // factor clamped at 2
-      {10.0f, 100.0f, {500, 2010, 3010}, 0x8003},    // clamped at 0.5: radius 10
+      {100.0f, 100.0f, {500, 2010, 3030}, 0},       // factor 1: 30 is beyond 20
+      {200.0f, 100.0f, {500, 2010, 3030}, 0x8003},  // factor 2: radius 40
+      {200.0f, 100.0f, {500, 2195, 3000}, 0x8003},  // first end at 200
+      {1000.0f, 100.0f, {500, 2010, 3041}, 0},      // factor clamped at 2
+      {10.0f, 100.0f, {500, 2010, 3010}, 0x8003},   // clamped at 0.5: radius 10
       {10.0f, 100.0f, {500, 2010, 3011}, 0},
-      {200.0f, 1.0f, {500, 2010, 3005}, 0},          // a ray length at the shortest
+      {200.0f, 1.0f, {500, 2010, 3005}, 0},  // a ray length at the shortest
   };
   for (const auto& c : cases) {
     SetUp();
@@ -208,12 +207,8 @@ TEST_F(CylinderTest, WrappersRunTheTestOnlyForAnEnabledKindTwo) {
     u8 flags;
     bool plain_runs, held_runs;
   } cases[] = {
-      {2, 0, 0, true, true},
-      {2, 5, 0xF7, true, true},
-      {2, -1, 0, false, false},
-      {2, -2, 0, false, false},
-      {1, 0, 0, false, false},
-      {2, 0, 0x08, true, false},
+      {2, 0, 0, true, true},    {2, 5, 0xF7, true, true}, {2, -1, 0, false, false},
+      {2, -2, 0, false, false}, {1, 0, 0, false, false},  {2, 0, 0x08, true, false},
   };
   for (const auto& c : cases) {
     for (u32 routine : {kLinkedCylinder, kLinkedCylinderHeld}) {
@@ -286,7 +281,8 @@ cylinder_answer expected_cylinder(const mat9& m, const vec3& p, s16 h0, s16 h2, 
   const float n[3] = {c[0] * fn, c[1] * fn, c[2] * fn}, ax[3] = {r[0] * fa, r[1] * fa, r[2] * fa};
   const float ratio = float(h2) / float(h0);
   const float e[3] = {float(o[0] - p[0]), float(o[1] - p[1]), float(o[2] - p[2])};
-  const float mm[3] = {(n[1] * ax[2]) - (n[2] * ax[1]), (n[2] * ax[0]) - (n[0] * ax[2]), (n[0] * ax[1]) - (n[1] * ax[0])};
+  const float mm[3] = {(n[1] * ax[2]) - (n[2] * ax[1]), (n[2] * ax[0]) - (n[0] * ax[2]),
+                       (n[0] * ax[1]) - (n[1] * ax[0])};
   const float den = ((mm[0] * d[0]) + (mm[1] * d[1])) + (mm[2] * d[2]);
   if (k.band_lo < den && den < k.band_hi) return miss;
   const float t = (((-mm[0]) * e[0] - (mm[1] * e[1])) - (mm[2] * e[2])) / den;
@@ -375,12 +371,12 @@ TEST_F(CylinderTest, TheSideCasesOnTurnedRecords) {
     float dx;
     bool hits;
   } cases[] = {
-      {1, &turned, {-500, 10, 5}, 1.0f, true},    {2, &turned, {-500, 10, 5}, 1.0f, true},
-      {1, &turned2, {-500, 10, 5}, 1.0f, true},   {1, &turned, {-500, 10, 19}, 1.0f, true},
-      {1, &turned, {-500, 10, 22}, 1.0f, false},  {1, &turned, {-500, -48, 0}, 1.0f, true},
-      {1, &turned, {-500, 98, 0}, 1.0f, true},    {1, &turned, {-500, 102, 0}, 1.0f, false},
-      {1, &turned, {-500, -52, 0}, 1.0f, false},  {1, &turned, {-500, 10, 5}, -1.0f, false},
-      {1, &turned2, {500, 10, -5}, -1.0f, true},  {1, &turned2, {-500, 10, -22}, 1.0f, false},
+      {1, &turned, {-500, 10, 5}, 1.0f, true},   {2, &turned, {-500, 10, 5}, 1.0f, true},
+      {1, &turned2, {-500, 10, 5}, 1.0f, true},  {1, &turned, {-500, 10, 19}, 1.0f, true},
+      {1, &turned, {-500, 10, 22}, 1.0f, false}, {1, &turned, {-500, -48, 0}, 1.0f, true},
+      {1, &turned, {-500, 98, 0}, 1.0f, true},   {1, &turned, {-500, 102, 0}, 1.0f, false},
+      {1, &turned, {-500, -52, 0}, 1.0f, false}, {1, &turned, {-500, 10, 5}, -1.0f, false},
+      {1, &turned2, {500, 10, -5}, -1.0f, true}, {1, &turned2, {-500, 10, -22}, 1.0f, false},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -8,9 +8,9 @@ using namespace hit_fixture;
 
 namespace {
 
-constexpr std::array<s16, 7> kFace = {0, 0, 100, 50, 40, 999, 3};   // z = 100, x 0..50, y 0..40
+constexpr std::array<s16, 7> kFace = {0, 0, 100, 50, 40, 999, 3};  // z = 100, x 0..50, y 0..40
 constexpr std::array<s16, 7> kAway = {5000, 0, 100, 5050, 40, 999, 9};
-constexpr std::array<s16, 7> kNear = {0, 0, 50, 50, 40, 999, 4};    // the same rectangle at z = 50
+constexpr std::array<s16, 7> kNear = {0, 0, 50, 50, 40, 999, 4};  // the same rectangle at z = 50
 
 class FaceListTest : public HitTest {
  protected:
@@ -44,9 +44,9 @@ TEST_F(FaceListTest, RectangleBoundsAreInclusive) {
       {{50, 40, 0}, 1.0f, 0x8003, {50, 40, 100}},  // corner (B.x, B.y)
       {{51, 20, 0}, 1.0f, 0, {0, 0, 0}},
       {{10, -1, 0}, 1.0f, 0, {0, 0, 0}},
-      {{10, 20, 0}, -1.0f, 0, {0, 0, 0}},          // behind the origin
+      {{10, 20, 0}, -1.0f, 0, {0, 0, 0}},            // behind the origin
       {{10, 20, 100}, 1.0f, 0x8003, {10, 20, 100}},  // the origin on the face
-      {{10, 20, 500}, 1.0f, 0, {0, 0, 0}},         // B.z has no part: no crossing at z = 100 ahead
+      {{10, 20, 500}, 1.0f, 0, {0, 0, 0}},           // B.z has no part: no crossing at z = 100 ahead
   };
   for (u32 routine : {kFaces1, kFaces2, kFaces8}) {
     for (const auto& c : cases) {
@@ -102,7 +102,8 @@ TEST_F(FaceListTest, FirstFaceInListOrderWinsAndEachSizeReadsItsCount) {
   const struct {
     float lo, hi;
     bool hits;
-  } bands[] = {{2000.0f, 3000.0f, true}, {1999.0f, 3000.0f, false}, {1000.0f, 2000.0f, true}, {1000.0f, 2001.0f, false}};
+  } bands[] = {
+      {2000.0f, 3000.0f, true}, {1999.0f, 3000.0f, false}, {1000.0f, 2000.0f, true}, {1000.0f, 2001.0f, false}};
   for (const face_consts* k : {&kFaces1Consts, &kFaces2Consts, &kFaces8Consts}) {
     for (const auto& b : bands) {
       SetUp();
@@ -187,8 +188,10 @@ TEST_F(FaceListTest, ObliqueRayThroughATurnedRectangle) {
       const float t = (((-nx) * w[0] - (ny * w[1])) - (nz * w[2])) / det;
       ASSERT_TRUE(t >= 0.0f && t <= z.limit);
       const float q[3] = {(t * d[0]) + w[0], (t * d[1]) + w[1], (t * d[2]) + w[2]};
-      const float su = ((q[0] * u[0]) + (q[1] * u[1])) + (q[2] * u[2]), lu = ((u[0] * u[0]) + (u[1] * u[1])) + (u[2] * u[2]);
-      const float sv = ((q[0] * v[0]) + (q[1] * v[1])) + (q[2] * v[2]), lv = ((v[0] * v[0]) + (v[1] * v[1])) + (v[2] * v[2]);
+      const float su = ((q[0] * u[0]) + (q[1] * u[1])) + (q[2] * u[2]),
+                  lu = ((u[0] * u[0]) + (u[1] * u[1])) + (u[2] * u[2]);
+      const float sv = ((q[0] * v[0]) + (q[1] * v[1])) + (q[2] * v[2]),
+                  lv = ((v[0] * v[0]) + (v[1] * v[1])) + (v[2] * v[2]);
       ASSERT_TRUE(su >= 0.0f && su <= lu && sv >= 0.0f && sv <= lv) << "the ray must cross the rectangle";
       vec3 at{};
       for (size_t i = 0; i < 3; ++i) at[i] = s32(q[i] + z.rounding) + p0[i];

@@ -27,8 +27,8 @@ class BobCommandsTest : public PoseTest {
     stub(kMotionStep, [this](u32) { poke32(kRec + PR_TARGET_POS + 4, peek32(kRec + PR_TARGET_POS + 4) + 0x10); });
     for (u32 r : {kSoundRequest, kRequestMod})
       stub(r, [this, r](u32) {
-        sounds.push_back({g::r(g::A0), g::r(g::A1), words(g::r(g::A1)),
-                          r == kRequestMod ? peek32(g::r(g::SP) + 16) : 0xDEADu});
+        sounds.push_back(
+            {g::r(g::A0), g::r(g::A1), words(g::r(g::A1)), r == kRequestMod ? peek32(g::r(g::SP) + 16) : 0xDEADu});
         EXPECT_EQ(g::r(g::A2), 0u);
         EXPECT_EQ(g::r(g::A3), 0u);
       });
@@ -64,10 +64,10 @@ TEST_F(BobCommandsTest, MovementSoundOnlyForThisCabinetsRecord) {
       {kBobApproach, 0, 0, 1, 12.5f, 1250},
       {kBobApproach, 1, kSideBit, 1, 400.0f, 0x7FFF},  // clamped
       {kBobApproach, 1, kSideBit, 1, 327.66f, 32766},
-      {kBobApproach, 0, 0, 1, -0.5f, 0},              // negative: 0
-      {kBobApproach, 1, 0, 1, 12.5f, -1},             // the other cabinet's record
-      {kBobApproach, 0, 0, 0, 12.5f, -1},             // sounds off
-      {kBobDropSound, 0, 0, 1, -3.0f, 300},           // its factor is -100
+      {kBobApproach, 0, 0, 1, -0.5f, 0},     // negative: 0
+      {kBobApproach, 1, 0, 1, 12.5f, -1},    // the other cabinet's record
+      {kBobApproach, 0, 0, 0, 12.5f, -1},    // sounds off
+      {kBobDropSound, 0, 0, 1, -3.0f, 300},  // its factor is -100
       {kBobDrop, 0, 0, 1, -3.0f, -1},
   };
   for (const row& r : rows) {
@@ -105,9 +105,17 @@ TEST_F(BobCommandsTest, ApproachClosesOnTheLoweredEndPose) {
   // The target after the motion step: (1100, 0x2010 - drop, -1300), angles
   // (-0x7000, 0x100, 0x20).
   const row rows[] = {
-      {"first of four steps", 0, 20, 4, {100 + 200, 200 + (0x2010 - 200) / 5, 300 - 320},
+      {"first of four steps",
+       0,
+       20,
+       4,
+       {100 + 200, 200 + (0x2010 - 200) / 5, 300 - 320},
        {0x7000 - 0xE000 / 5, -0x100 + 0x200 / 5, 0x10 + 3}},
-      {"third step", 2, 20, 4, {100 + 333, 200 + (0x2010 - 200) / 3, 300 - 533},
+      {"third step",
+       2,
+       20,
+       4,
+       {100 + 333, 200 + (0x2010 - 200) / 3, 300 - 533},
        {0x7000 - 0xE000 / 3, -0x100 + 0x200 / 3, 0x10 + 5}},
       {"at N: the target outright", 4, 20, 4, {1100, 0x2010, -1300}, {-0x7000, 0x100, 0x20}},
       {"N of 0: outright", 0, 20, 0, {1100, 0x2010, -1300}, {-0x7000, 0x100, 0x20}},
@@ -155,7 +163,7 @@ TEST_F(BobCommandsTest, DropWithOneFrameDividesByZero) {
   for (u32 routine : {kBobDropSound, kBobDrop, kBobApproach}) {
     SetUp();
     frames(routine == kBobApproach ? 1 : 0, 1, 1);  // the approach at N: no step
-    expect_reports(1, 2);  // the division's two reports and the program's break 7
+    expect_reports(1, 2);                           // the division's two reports and the program's break 7
     const u32 traps = kq_n_traps;
     testing::internal::CaptureStderr();
     ASSERT_TRUE(run_on(routine));
@@ -175,10 +183,10 @@ TEST_F(BobCommandsTest, TurnSoundAtTheMiddleFrameWhileRunningBackward) {
     bool sound;
   };
   const row rows[] = {
-      {3, 7, kStateCountDownBit, 0, 1, true},    // odd count: (7 - 1) / 2
+      {3, 7, kStateCountDownBit, 0, 1, true},  // odd count: (7 - 1) / 2
       {5, 10, kStateCountDownBit, 0, 1, true},
       {4, 10, kStateCountDownBit, 0, 1, false},  // not the middle
-      {5, 10, 0, 0, 1, false},            // running forward
+      {5, 10, 0, 0, 1, false},                   // running forward
       {5, 10, kStateCountDownBit, 1, 1, false},  // the other cabinet's record
       {5, 10, kStateCountDownBit, 0, 0, false},  // sounds off
   };

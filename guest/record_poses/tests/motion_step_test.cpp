@@ -17,8 +17,8 @@ constexpr u32 kOffset = 0x80135A90u;
 struct literals {
   float s, k, d, tp, q, r, tt, c1, c2, e1, e2, e3, e4, e5, g, b, m;
 };
-constexpr literals kLits = {256.0f, 0.5f, 0.25f, 2147483648.0f, 2.0f, 1000.0f, 2147483648.0f, 16384.0f, 300.0f,
-                            2.0f,   3.0f, 0.5f,  4.0f,          2.0f, 1.5f,   0.125f, 1.0f / 16384.0f};
+constexpr literals kLits = {256.0f, 0.5f, 0.25f, 2147483648.0f, 2.0f, 1000.0f, 2147483648.0f, 16384.0f,       300.0f,
+                            2.0f,   3.0f, 0.5f,  4.0f,          2.0f, 1.5f,    0.125f,        1.0f / 16384.0f};
 
 struct motion {
   u32 phase, travel;
@@ -118,13 +118,29 @@ TEST_F(MotionStepTest, StepsTakeTheSinglePrecisionStepsInOrder) {
     after out;
   };
   const row rows[] = {
-      {"bob below the curve", {0x1000, 0x800, 3.0f, 0.5f, -20.0f, 1.0f, -0x4000}, 0, 0x40, 2147483648.0f,
+      {"bob below the curve",
+       {0x1000, 0x800, 3.0f, 0.5f, -20.0f, 1.0f, -0x4000},
+       0,
+       0x40,
+       2147483648.0f,
        {0x2060, 0x827, 0x41830000u, 0x3D23D708u, 0xBEED3000u, 0x419C4B40u, -4096}},
-      {"bob above the curve", {0xFFFFFF00u, 0x100, -2.0f, 0.25f, 400.0f, -3.0f, 0x123456}, 1, -0x30, 2147483648.0f,
+      {"bob above the curve",
+       {0xFFFFFF00u, 0x100, -2.0f, 0.25f, 400.0f, -3.0f, 0x123456},
+       1,
+       -0x30,
+       2147483648.0f,
        {0xFFFFF210u, 0x1A4, 0xC14F0000u, 0x3E28F5C2u, 0x43C5C000u, 0xC0900000u, 1205729}},
-      {"lead index past the two leads", {0x2000, 0, 0.0f, 0.1f, 0.0f, 0.0f, 0}, 2, 0x7FFF, 2147483648.0f,
+      {"lead index past the two leads",
+       {0x2000, 0, 0.0f, 0.1f, 0.0f, 0.0f, 0},
+       2,
+       0x7FFF,
+       2147483648.0f,
        {0x2017C6, 0x78, 0x45FFBE33u, 0x3DF5C28Fu, 0x4264C720u, 0x4264C720u, 12345}},
-      {"travel step at the threshold wraps", {0, 0xFFFFFFF0u, 0.0f, 0.5f, 0.0f, 0.0f, 7}, 0, 0, 30.0f,
+      {"travel step at the threshold wraps",
+       {0, 0xFFFFFFF0u, 0.0f, 0.5f, 0.0f, 0.0f, 7},
+       0,
+       0,
+       30.0f,
        {0x1C, 0x7FFFFFF9u, 0x3DE00000u, 0x3D23D708u, 0x42072CA0u, 0x42072CA0u, 12328}},
   };
   for (const row& r : rows) {

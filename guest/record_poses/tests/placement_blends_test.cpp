@@ -50,7 +50,8 @@ class PlacementBlendsTest : public PoseTest {
 
 TEST_F(PlacementBlendsTest, StartCopiesTheCommand) {
   poke32(kRec + PR_IDLE_OBJECT, kCmd);
-  const u32 cmd[9] = {0x11111111u, 0xFFFF0003u, 0x00010004u, 0xFF800000u, 5, 0x7FFFFFFFu, 0x12348000u, 0xFFFF0001u, 0x7FFF};
+  const u32 cmd[9] = {0x11111111u, 0xFFFF0003u, 0x00010004u, 0xFF800000u, 5,
+                      0x7FFFFFFFu, 0x12348000u, 0xFFFF0001u, 0x7FFF};
   for (u32 i = 0; i < 9; ++i) poke32(kCmd + 4 * i, cmd[i]);
   poke32(kRec + PR_STATE, 1);
   poke16(kRec + 0x1C4, 0x5A5A);
@@ -76,7 +77,7 @@ TEST_F(PlacementBlendsTest, FrameTwinsHandBothEntriesToTheirBlend) {
   };
   for (const row& r : rows) {
     SetUp();
-    poke32(kPlacements + 16 * 3, 0x00FFFFFFu);  // -1
+    poke32(kPlacements + 16 * 3, 0x00FFFFFFu);      // -1
     poke32(kPlacements + 16 * 3 + 4, 0x80000010u);  // 16
     poke32(kPlacements + 16 * 3 + 8, 0x00800000u);  // -0x800000
     poke32(kPlacements + 16 * 3 + 12, 0x0001C000u);

@@ -94,10 +94,10 @@ TEST_F(SwayModelTest, OtherCabinetsRecordIsLeftAlone) {
 
 TEST_F(SwayModelTest, SwayStepRoundsTowardZeroAndWrapsAt24Bits) {
   const sway cases[] = {
-      {0x7FFFC0, s32(0xFF800000u), 0, 0, 2, 2},       // across the 24-bit wrap: d = 64
-      {0, -31, -33, -3, -2, -35},                      // d / 32 = 0, off / 32 = -1, vel / 4 = 0
-      {0, -32, 100, 9, 3, 103},                        // d / 32 = -1
-      {0, 0x800000, 0, 0, -0x40000, -0x40000},         // a difference of 0x800000 counts negative
+      {0x7FFFC0, s32(0xFF800000u), 0, 0, 2, 2},  // across the 24-bit wrap: d = 64
+      {0, -31, -33, -3, -2, -35},                // d / 32 = 0, off / 32 = -1, vel / 4 = 0
+      {0, -32, 100, 9, 3, 103},                  // d / 32 = -1
+      {0, 0x800000, 0, 0, -0x40000, -0x40000},   // a difference of 0x800000 counts negative
   };
   for (u32 routine : {kSwayDrawRamp, kSwayDrawRise}) {
     for (const sway& x : cases) {
@@ -141,7 +141,15 @@ TEST_F(SwayModelTest, RampCasesPlaceTheModel) {
       {"n = L is steady", 14, 20, 5, false, -0x3000 - 125, -0x1000, 0.25f, 199, {-4788493, -51779344, -1612579}},
       {"end, first frame", 15, 20, 5, false, -0x3000 - 500, -0x1000, 0.25f, 242, {-5022868, -53185592, -1228204}},
       {"end, last frame", 19, 20, 5, false, -0x1800 - 500, -0x1000, 0.25f, 242, {-1182868, -30145592, -7525804}},
-      {"short count: end before steady", 3, 8, 5, false, -0x3000 - 500, -0x1000, 0.25f, 242,
+      {"short count: end before steady",
+       3,
+       8,
+       5,
+       false,
+       -0x3000 - 500,
+       -0x1000,
+       0.25f,
+       242,
        {-5022868, -53185592, -1228204}},
       {"short count: start", 2, 8, 5, true, -0x3000 - 250, -8192 / 5, 0.5f, 245, {-13313784, -98191424, 14261476}},
   };

@@ -114,7 +114,7 @@ TEST_F(TurnedPoseTest, FrameResolvesTheDesignatedTarget) {
     u32 designator;  // v0 of the designating object's lookup
     u16 designated;
     u8 member;
-    u32 found;       // v0 of the designated id's lookup
+    u32 found;  // v0 of the designated id's lookup
     s32 target;
     bool looked_up;
   };
@@ -171,8 +171,7 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     std::array<s16, 3> end_angles;
   };
   const row rows[] = {
-      {3, {11, 0x4000, 9}},
-      {11, {0x111, 0x222, 0x333}},  // at the last frame the end pose takes the view's angles
+      {3, {11, 0x4000, 9}}, {11, {0x111, 0x222, 0x333}},  // at the last frame the end pose takes the view's angles
   };
   for (const row& r : rows) {
     SetUp();
@@ -186,8 +185,8 @@ TEST_F(TurnedPoseTest, FrameRecomputesEndPoseEndPointAndMotion) {
     stub_ret(kFindBody, 0xFFFFFFFFu);
     g::r(g::A0, kRec);
     ASSERT_TRUE(run(kTurnPose));
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkAge, kFindBody, kEntryCopy, kBasedTrackPose,
-                                                kEntryCopy, kPoseOnParent, kAngleMatrix}));
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kLinkAge, kFindBody, kEntryCopy, kBasedTrackPose, kEntryCopy,
+                                                kPoseOnParent, kAngleMatrix}));
     EXPECT_EQ(turns[0].a[2], 1u);
     EXPECT_EQ(peek32(kRec + PR_CMD_COUNTER), 0x210u);
     EXPECT_EQ(peek32(kRec + PR_FLAGS), kLinkDrivenBit | kSecondSetBit | kAtEndBit);

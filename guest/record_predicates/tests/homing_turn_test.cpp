@@ -109,12 +109,12 @@ TEST_F(HomingTurnTest, TargetChoice) {
     bool turns;
     std::pair<float, float> args;
   } cases[] = {
-      {0xFFFF, 0x0004, 0x01008000u, 0x02008000u, false, {}},         // bit 0x80 clear
-      {0xFFFF, 0x008C, 0x01008000u, 0x02008000u, true, {250, 30}},   // both chosen: the second record
-      {0xFFFF, 0x0084, 0x01000000u, 0x02008000u, false, {}},         // record 0 without 0x8000
-      {0xFFFF, 0x008C, 0x03000000u, 0x02008000u, true, {250, 30}},   // record 0 never chosen
-      {0xFFFF, 0x0088, 0x03008000u, 0x01008000u, true, {110, 35}},   // bit 3 matches record 0 only
-      {0x0007, 0x0000, 0, 0, true, {1010, -3247}},                   // an object by id
+      {0xFFFF, 0x0004, 0x01008000u, 0x02008000u, false, {}},        // bit 0x80 clear
+      {0xFFFF, 0x008C, 0x01008000u, 0x02008000u, true, {250, 30}},  // both chosen: the second record
+      {0xFFFF, 0x0084, 0x01000000u, 0x02008000u, false, {}},        // record 0 without 0x8000
+      {0xFFFF, 0x008C, 0x03000000u, 0x02008000u, true, {250, 30}},  // record 0 never chosen
+      {0xFFFF, 0x0088, 0x03008000u, 0x01008000u, true, {110, 35}},  // bit 3 matches record 0 only
+      {0x0007, 0x0000, 0, 0, true, {1010, -3247}},                  // an object by id
   };
   for (const auto& c : cases) {
     SetUp();

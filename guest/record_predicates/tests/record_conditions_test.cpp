@@ -92,9 +92,10 @@ TEST_F(RecordConditionsTest, OrderAndThresholds) {
     u32 routine, field, mode;
     s32 value;
     u32 want;
-  } cases[] = {{0x800C9F6Cu, PR_SEG_POINTS, 1, -4, 1}, {0x800C9F6Cu, PR_SEG_POINTS, 1, -5, 0}, {0x800C9F6Cu, PR_SEG_POINTS, 2, 9, 0},
-               {0x800C9FA4u, PR_POINTS, 1, -4, 1},   {0x800C9FA4u, PR_POINTS, 0, 100, 0},  {0x800C9FDCu, PR_SEG_FRAMES, 1, -4, 1},
-               {0x800C9FDCu, PR_SEG_FRAMES, 1, -3, 0},   {0x800C9FDCu, PR_SEG_FRAMES, 1, -9, 1}};
+  } cases[] = {{0x800C9F6Cu, PR_SEG_POINTS, 1, -4, 1}, {0x800C9F6Cu, PR_SEG_POINTS, 1, -5, 0},
+               {0x800C9F6Cu, PR_SEG_POINTS, 2, 9, 0},  {0x800C9FA4u, PR_POINTS, 1, -4, 1},
+               {0x800C9FA4u, PR_POINTS, 0, 100, 0},    {0x800C9FDCu, PR_SEG_FRAMES, 1, -4, 1},
+               {0x800C9FDCu, PR_SEG_FRAMES, 1, -3, 0}, {0x800C9FDCu, PR_SEG_FRAMES, 1, -9, 1}};
   for (const auto& c : cases) {
     poke32(kLinkMode, c.mode);
     poke32(kRecord1 + c.field, u32(c.value));
@@ -106,10 +107,9 @@ TEST_F(RecordConditionsTest, CompletedFlagsAgainstTheRecordState) {
   struct Case {
     u32 mode, x, flags, local, state, want;
   } cases[] = {
-      {1, 2, 0x7, 1, 0x40000000u, 1},  {1, 2, 0xF, 1, 0x40000000u, 0}, {1, 31, 0x0, 1, 0x40000000u, 1},
-      {1, u32(-1), 0x0, 1, 0xC0000000u, 1}, {1, 30, 0x7FFFFFFFu, 1, 0x40000000u, 1},
-      {1, 2, 0x7, 0, 0x80000000u, 0},  {1, 2, 0x3, 0, 0x80000000u, 1}, {1, 2, 0x3, 1, 0x3FFFFFFFu, 1},
-      {2, 2, 0x7, 1, 0x40000000u, 0},
+      {1, 2, 0x7, 1, 0x40000000u, 1},       {1, 2, 0xF, 1, 0x40000000u, 0},          {1, 31, 0x0, 1, 0x40000000u, 1},
+      {1, u32(-1), 0x0, 1, 0xC0000000u, 1}, {1, 30, 0x7FFFFFFFu, 1, 0x40000000u, 1}, {1, 2, 0x7, 0, 0x80000000u, 0},
+      {1, 2, 0x3, 0, 0x80000000u, 1},       {1, 2, 0x3, 1, 0x3FFFFFFFu, 1},          {2, 2, 0x7, 1, 0x40000000u, 0},
   };
   for (const auto& c : cases) {
     poke32(kLinkMode, c.mode);

@@ -84,9 +84,9 @@ TEST_F(RecordFollowersTest, FirstModeHoldsTheTableActionAndCountsChanges) {
     int helper_calls;
     u16 changes;
   } cases[] = {
-      {0x0123, 5, 7, 0, 4},   // changed 5 -> 7: counted
-      {0x8123, 7, 7, 0, 3},   // unchanged; bits above the code ignored
-      {0x0124, 7, 7, 1, 3},   // another action: restarted
+      {0x0123, 5, 7, 0, 4},  // changed 5 -> 7: counted
+      {0x8123, 7, 7, 0, 3},  // unchanged; bits above the code ignored
+      {0x0124, 7, 7, 1, 3},  // another action: restarted
   };
   for (const auto& c : cases) {
     SetUp();
@@ -121,8 +121,8 @@ TEST_F(RecordFollowersTest, SecondModeRestartsFromTheStepEntryAndWalksTheCounter
   poke16(kRecord1 + PR_WORK_STEP, 2);
   poke16(kObj + in_block(OBJ_TRACK_SELECT), 0x0076);
   poke16(kRecord1 + PR_TRACK_POS, 9);
-  poke16(kRecord1 + PR_TRACK_LEN, 30);  // target 30 - 10 = 20
-  poke16(kObj + in_block(FOLLOW_COUNTER), 11);     // diff 9: +2
+  poke16(kRecord1 + PR_TRACK_LEN, 30);          // target 30 - 10 = 20
+  poke16(kObj + in_block(FOLLOW_COUNTER), 11);  // diff 9: +2
   poke16(kRecord1 + PR_WORK_HALF, 6);
   poke16(kRecord1 + PR_LAST_SEEN, 5);
   poke16(kRecord1 + PR_CHANGES, 3);
@@ -150,7 +150,7 @@ TEST_F(RecordFollowersTest, CounterWalkByOneNearAndByAQuarterFar) {
     entry(0, 0x0077, 0);
     poke32(kRecord1 + PR_STATE, 1);
     poke16(kObj + in_block(OBJ_TRACK_SELECT), 0x0077);  // the same action: no copy, no call
-    poke16(kRecord1 + PR_TRACK_POS, 0xFFFF); // + 1 wraps to 0x10000; the difference is taken in 16 bits
+    poke16(kRecord1 + PR_TRACK_POS, 0xFFFF);            // + 1 wraps to 0x10000; the difference is taken in 16 bits
     poke16(kRecord1 + PR_TRACK_LEN, 100);
     poke16(kObj + in_block(FOLLOW_COUNTER), u16(100 - c.diff));
     EXPECT_EQ(call(0x800CA374u), 0u);

@@ -37,8 +37,8 @@ TEST_F(ReferredRecordTest, TrackingStepsOnEverySecondCall) {
   struct Case {
     u16 cur, target;
     u16 want;
-  } cases[] = {{100, 103, 101}, {100, 104, 101}, {100, 95, 99}, {100, 93, 99},  {100, 108, 102},
-               {0x8000, 0x0000, 0x6000}, {5, 5, 5}, {0xFFFE, 1, 0xFFFF}, {0x0001, 0xFFF0, 0xFFFD}};
+  } cases[] = {{100, 103, 101},          {100, 104, 101}, {100, 95, 99},       {100, 93, 99},           {100, 108, 102},
+               {0x8000, 0x0000, 0x6000}, {5, 5, 5},       {0xFFFE, 1, 0xFFFF}, {0x0001, 0xFFF0, 0xFFFD}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kRecord1 + PR_STATE, 1);
@@ -85,8 +85,11 @@ TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
   struct Case {
     u32 routine, obj_flags, rec_flags;
     u8 want;
-  } cases[] = {{0x800C9920u, 0, 0x100, 4},  {0x800C9920u, 0, ~0x100u, 0}, {0x800C9920u, 0x80000000u, 0x100, 0},
-               {0x800C9990u, 0, 0x400, 4},  {0x800C9990u, 0, 0x100, 0}};
+  } cases[] = {{0x800C9920u, 0, 0x100, 4},
+               {0x800C9920u, 0, ~0x100u, 0},
+               {0x800C9920u, 0x80000000u, 0x100, 0},
+               {0x800C9990u, 0, 0x400, 4},
+               {0x800C9990u, 0, 0x100, 0}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kObj + in_block(OBJ_STATE_FLAGS), c.obj_flags);
@@ -102,8 +105,10 @@ TEST_F(ReferredRecordTest, FlagByteFollowsTheRecordFlag) {
 TEST_F(ReferredRecordTest, SideMessageCodeAndQueueAnswer) {
   struct Case {
     u32 routine, rec_flags, queue, code, want;
-  } cases[] = {{0x800C9A30u, 0, 0, 101, 1},  {0x800C9A30u, 2, 0xFFFFFFFFu, 103, 0},
-               {0x800C9AC8u, 0, 5, 102, 1},  {0x800C9AC8u, 2, 0, 104, 1}};
+  } cases[] = {{0x800C9A30u, 0, 0, 101, 1},
+               {0x800C9A30u, 2, 0xFFFFFFFFu, 103, 0},
+               {0x800C9AC8u, 0, 5, 102, 1},
+               {0x800C9AC8u, 2, 0, 104, 1}};
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kRunBoth, c.queue);

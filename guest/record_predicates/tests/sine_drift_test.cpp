@@ -36,9 +36,9 @@ TEST_F(SineDriftTest, SineStepMovesNegativeEntriesTwiceAsFar) {
     s16 entry;
     s32 add;
   } cases[] = {
-      {0x0001, 0x0008, 32, 1}, {0x0001, 0x0008, -32, -2}, {0x0001, 0x0008, 31, 0}, {0x0001, 0x0008, -1, -1},
-      {0x2000, 0x0000, 64, 2},      // 8 x 0x2000 wraps to entry 0
-      {0x12345678u, 0xB3C0, 320, 10},  // only the low 16 bits of 8 x phase
+      {0x0001, 0x0008, 32, 1},        {0x0001, 0x0008, -32, -2}, {0x0001, 0x0008, 31, 0},
+      {0x0001, 0x0008, -1, -1},       {0x2000, 0x0000, 64, 2},  // 8 x 0x2000 wraps to entry 0
+      {0x12345678u, 0xB3C0, 320, 10},                           // only the low 16 bits of 8 x phase
   };
   for (const auto& c : cases) {
     for (u32 routine : {0x800CA58Cu, 0x800CA600u}) {
@@ -58,8 +58,13 @@ TEST_F(SineDriftTest, DecayLosesASixtyFourthTowardZeroAndTurnsTheRoll) {
     s32 rate, after;
     u16 roll, roll_after;
   } cases[] = {
-      {100, 99, 0x1000, 0x1063}, {-100, -99, 0x1000, 0x0F9D}, {63, 63, 0xFFF0, 0x002F},
-      {-63, -63, 0x0000, 0xFFC1}, {64, 63, 0, 63}, {-64, -63, 0, 0xFFC1}, {0, 0, 7, 7},
+      {100, 99, 0x1000, 0x1063},
+      {-100, -99, 0x1000, 0x0F9D},
+      {63, 63, 0xFFF0, 0x002F},
+      {-63, -63, 0x0000, 0xFFC1},
+      {64, 63, 0, 63},
+      {-64, -63, 0, 0xFFC1},
+      {0, 0, 7, 7},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -103,14 +108,14 @@ TEST_F(SineDriftTest, EasedTurnFollowsTheCosineAndLandsOnTheTarget) {
     std::vector<u16> headings;
     u32 end_word;
   } cases[] = {
-      {0x1000, 0x00014000u, 1, {0x4000}, 0x4000},              // one call: exactly the target
-      {0, 0x4000, 4, {2399, 8192, 13984, 0x4000}, 0x4000},     // d x (1 - cos) / 2, truncated
-      {0xF000, 0x1000, 2, {0x0000, 0x1000}, 0x11000},          // upward through 0
-      {0x1000, 0xF000, 2, {0x0000, 0xF000}, 0xFFFFF000u},      // downward through 0
-      {0, 0x8000, 2, {0x4000, 0x8000}, 0x8000},                // exactly half a turn: no adjustment
-      {0x8000, 0, 2, {0x4000, 0x0000}, 0},                     // exactly half a turn down: no adjustment
-      {0, 0x8001, 2, {0xC000, 0x8001}, 0xFFFF8001u},           // one past half a turn up: the other way
-      {0x8001, 0, 2, {0xC000, 0x0000}, 0x10000},               // one past half a turn down: the other way
+      {0x1000, 0x00014000u, 1, {0x4000}, 0x4000},           // one call: exactly the target
+      {0, 0x4000, 4, {2399, 8192, 13984, 0x4000}, 0x4000},  // d x (1 - cos) / 2, truncated
+      {0xF000, 0x1000, 2, {0x0000, 0x1000}, 0x11000},       // upward through 0
+      {0x1000, 0xF000, 2, {0x0000, 0xF000}, 0xFFFFF000u},   // downward through 0
+      {0, 0x8000, 2, {0x4000, 0x8000}, 0x8000},             // exactly half a turn: no adjustment
+      {0x8000, 0, 2, {0x4000, 0x0000}, 0},                  // exactly half a turn down: no adjustment
+      {0, 0x8001, 2, {0xC000, 0x8001}, 0xFFFF8001u},        // one past half a turn up: the other way
+      {0x8001, 0, 2, {0xC000, 0x0000}, 0x10000},            // one past half a turn down: the other way
   };
   for (const auto& c : cases) {
     SetUp();

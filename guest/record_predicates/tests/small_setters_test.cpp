@@ -115,8 +115,11 @@ TEST_F(SmallSettersTest, ObjectSettersAndTriggers) {
 
   struct Trigger {
     u32 routine, mode, queue, code, want;
-  } triggers[] = {{0x800C9D80u, 0, 0, 114, 1}, {0x800C9D80u, 0, 0xFFFFFFFFu, 114, 0},
-                  {0x800C9DE4u, 0, 0xFFFFFFFFu, 0, 1}, {0x800C9DE4u, 2, 0xFFFFFFFFu, 116, 0}, {0x800C9DE4u, 1, 3, 116, 1}};
+  } triggers[] = {{0x800C9D80u, 0, 0, 114, 1},
+                  {0x800C9D80u, 0, 0xFFFFFFFFu, 114, 0},
+                  {0x800C9DE4u, 0, 0xFFFFFFFFu, 0, 1},
+                  {0x800C9DE4u, 2, 0xFFFFFFFFu, 116, 0},
+                  {0x800C9DE4u, 1, 3, 116, 1}};
   for (const auto& c : triggers) {
     SetUp();
     stub_ret(kRunBoth, c.queue);
@@ -135,8 +138,10 @@ TEST_F(SmallSettersTest, GlobalSetters) {
   struct Byte {
     u32 routine, addr;
     u8 before, after;
-  } bytes[] = {{0x800C9A00u, 0x802F404Fu, 0x20, 0x24}, {0x800C9A18u, 0x802F4050u, 0x00, 0x04},
-               {0x800C9A98u, 0x802F404Fu, 0x04, 0x00}, {0x800C9AB0u, 0x802F4050u, 0x24, 0x20}};
+  } bytes[] = {{0x800C9A00u, 0x802F404Fu, 0x20, 0x24},
+               {0x800C9A18u, 0x802F4050u, 0x00, 0x04},
+               {0x800C9A98u, 0x802F404Fu, 0x04, 0x00},
+               {0x800C9AB0u, 0x802F4050u, 0x24, 0x20}};
   for (const auto& c : bytes) {
     poke8(0x802F404Fu, 0x99);
     poke8(0x802F4050u, 0x99);

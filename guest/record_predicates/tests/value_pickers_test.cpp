@@ -48,8 +48,8 @@ TEST_F(ValuePickersTest, LargerUnsignedValue) {
   } cases[] = {
       {{kIn, kGate, 0xFFFFFFF0u}, {kIn, kGate, 5}, 0xFFFFFFF0u},  // unsigned
       {{kIn, kGate, 3}, {kIn, kGate, 5}, 5},
-      {{kIn, 0, 9}, {kIn, kGate, 5}, 5},          // without the gate record 0 counts 0
-      {{0, kGate, 9}, {kIn, kGate, 5}, 5},        // record 0 takes no part
+      {{kIn, 0, 9}, {kIn, kGate, 5}, 5},    // without the gate record 0 counts 0
+      {{0, kGate, 9}, {kIn, kGate, 5}, 5},  // record 0 takes no part
       {{kIn, kGate, 9}, {0, kGate, 50}, 9},
       {{0, kGate, 9}, {0, kGate, 5}, 0},
   };
@@ -94,18 +94,18 @@ TEST_F(ValuePickersTest, SideOfTheLargerAndOfTheSmallerHolder) {
     Rec r0, r1;
     u16 select_after;
   } cases[] = {
-      {0x800CAA24u, {0x01008000u, kGate, 3}, {0x02008000u, kGate, 5}, 0xFFFB},       // larger: record 1
-      {0x800CAA24u, {0x01008000u, kGate, 5}, {0x02008000u, kGate, 5}, 0xFFF7},       // tie: record 0
+      {0x800CAA24u, {0x01008000u, kGate, 3}, {0x02008000u, kGate, 5}, 0xFFFB},            // larger: record 1
+      {0x800CAA24u, {0x01008000u, kGate, 5}, {0x02008000u, kGate, 5}, 0xFFF7},            // tie: record 0
       {0x800CAA24u, {0x01008000u, kGate, 0xFFFFFFFFu}, {0x02008000u, kGate, 5}, 0xFFF7},  // unsigned
-      {0x800CAA24u, {0x00000000u, kGate, 9}, {0x00000000u, kGate, 9}, 0xFFFB},       // none: record 0, side 2
-      {0x800CABA8u, {0x01008000u, kGate, 7}, {0x02000000u, kGate, 0}, 0xFFF7},       // record 1 out: 0xFFFFFFFF
-      {0x800CABA8u, {0x01000000u, kGate, 0}, {0x02008000u, kGate, 7}, 0xFFFB},       // record 0 out
-      {0x800CABA8u, {0x01008000u, 0, 7}, {0x02008000u, kGate, 7}, 0xFFF7},           // gate off: counts 0
+      {0x800CAA24u, {0x00000000u, kGate, 9}, {0x00000000u, kGate, 9}, 0xFFFB},            // none: record 0, side 2
+      {0x800CABA8u, {0x01008000u, kGate, 7}, {0x02000000u, kGate, 0}, 0xFFF7},            // record 1 out: 0xFFFFFFFF
+      {0x800CABA8u, {0x01000000u, kGate, 0}, {0x02008000u, kGate, 7}, 0xFFFB},            // record 0 out
+      {0x800CABA8u, {0x01008000u, 0, 7}, {0x02008000u, kGate, 7}, 0xFFF7},                // gate off: counts 0
       {0x800CABA8u, {0x01008000u, kGate, 7}, {0x02008000u, kGate, 0x80000000u}, 0xFFF7},
-      {0x800CABA8u, {0x01008000u, kGate, 7}, {0x03008000u, kGate, 6}, 0xFFF7},       // side 1 from record 1
-      {0x800CABA8u, {0x01008000u, kGate, 6}, {0x02008000u, kGate, 6}, 0xFFF7},       // tie: record 0
-      {0x800CABA8u, {0x01000000u, kGate, 6}, {0x02000000u, kGate, 6}, 0xFFF7},       // both out: tie, record 0
-      {0x800CABA8u, {0x01008000u, kGate, 6}, {0x02008000u, kGate, 5}, 0xFFFB},       // record 1 one below
+      {0x800CABA8u, {0x01008000u, kGate, 7}, {0x03008000u, kGate, 6}, 0xFFF7},  // side 1 from record 1
+      {0x800CABA8u, {0x01008000u, kGate, 6}, {0x02008000u, kGate, 6}, 0xFFF7},  // tie: record 0
+      {0x800CABA8u, {0x01000000u, kGate, 6}, {0x02000000u, kGate, 6}, 0xFFF7},  // both out: tie, record 0
+      {0x800CABA8u, {0x01008000u, kGate, 6}, {0x02008000u, kGate, 5}, 0xFFFB},  // record 1 one below
   };
   for (const auto& c : cases) {
     SetUp();
@@ -131,10 +131,10 @@ TEST_F(ValuePickersTest, SmallerSignedRecordGivesTheBasePlusItsOwnValue) {
     Rec r0, r1;
     u32 want;
   } cases[] = {
-      {{kIn, kGate, 7}, {kIn, kGate, 7}, 0x12345600u + 7},              // tie: record 0
-      {{kIn, kGate, 7}, {kIn, kGate, 0xFFFFFFFFu}, 0x12345600u - 1},    // signed: -1 smaller
-      {{kIn, kGate, 7}, {0, kGate, 0x40}, 0x12345600u + 0x40},          // record 1 out counts 0: its own word used
-      {{kIn, kGate, 7}, {kIn, 0, 0x50}, 0x12345600u + 0x50},            // gate off counts 0: its word used
+      {{kIn, kGate, 7}, {kIn, kGate, 7}, 0x12345600u + 7},            // tie: record 0
+      {{kIn, kGate, 7}, {kIn, kGate, 0xFFFFFFFFu}, 0x12345600u - 1},  // signed: -1 smaller
+      {{kIn, kGate, 7}, {0, kGate, 0x40}, 0x12345600u + 0x40},        // record 1 out counts 0: its own word used
+      {{kIn, kGate, 7}, {kIn, 0, 0x50}, 0x12345600u + 0x50},          // gate off counts 0: its word used
   };
   for (const auto& c : cases) {
     SetUp();

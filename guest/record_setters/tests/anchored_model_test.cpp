@@ -15,7 +15,7 @@ constexpr RecordTest::matrix kBuilt = {1600, -1601, 17, 3200, -3201, 33, -4800, 
 
 class AnchoredModelTest : public RecordTest {
  protected:
-  s16 t12 = 0;                 // element (1, 2) of the test product
+  s16 t12 = 0;  // element (1, 2) of the test product
   matrix at_product{}, at_draw{};
   vec point{};
   void SetUp() override {
@@ -60,11 +60,9 @@ TEST_F(AnchoredModelTest, ScalesTheSecondAxisAndDrawsAtTheFixedDepth) {
   // Rows 0 and 2 are the builder's shifted right by 4; row 1 scaled by
   // scale / 16 (rounded toward zero) in Q14.
   const scale_case cases[] = {
-      {0x4000, {200, -201, 2}},
-      {0xABCD4000u, {200, -201, 2}},  // only the low halfword counts
-      {0xFFFFFFFFu, {0, 0, 0}},       // -1 / 16 is 0, not -1
-      {u32(-17), {-1, 0, -1}},
-      {0x7FFF, {399, -400, 4}},
+      {0x4000, {200, -201, 2}}, {0xABCD4000u, {200, -201, 2}},  // only the low halfword counts
+      {0xFFFFFFFFu, {0, 0, 0}},                                 // -1 / 16 is 0, not -1
+      {u32(-17), {-1, 0, -1}},  {0x7FFF, {399, -400, 4}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -99,8 +97,8 @@ TEST_F(AnchoredModelTest, TurnedAwayItIsDrawnOnEvenPassesOnly) {
     u32 pass;
     bool drawn;
   };
-  const blink_case cases[] = {{0, 1, true}, {0, 2, true}, {5, 3, true}, {-1, 4, true}, {-1, 5, false},
-                              {-0x8000, 0xFFFFFFFFu, false}};
+  const blink_case cases[] = {{0, 1, true},  {0, 2, true},   {5, 3, true},
+                              {-1, 4, true}, {-1, 5, false}, {-0x8000, 0xFFFFFFFFu, false}};
   for (const auto& c : cases) {
     SetUp();
     t12 = c.t12;

@@ -89,8 +89,8 @@ TEST_F(SpriteTest, LoopingSpriteReleasesItselfAtAge49EvenWhilePaused) {
     bool released;
   };
   const age_case cases[] = {
-      {0xFFFF, 0x0030, 0, true},  {0xFFFF, 0x002F, 0, false}, {100, 149, 1, true},
-      {100, 148, 1, false},       {100, 100, 0, false},       {100, 99, 0, false},  // a newer number
+      {0xFFFF, 0x0030, 0, true}, {0xFFFF, 0x002F, 0, false}, {100, 149, 1, true},
+      {100, 148, 1, false},      {100, 100, 0, false},       {100, 99, 0, false},  // a newer number
   };
   for (const auto& c : cases) {
     SetUp();
@@ -130,8 +130,10 @@ TEST_F(SpriteTest, SetUpNumbersTheSpriteGivesItAParameterAndDrawsItAtOnce) {
     u16 number;
     u32 word;
   };
-  const setup_case cases[] = {{0xFFFF, 0x00, 0, 1296}, {0x0041, 0xFF, 0x42, 1551}, {7, 0x1280, 8, 1296 + 0x80},
-                               {0x0100, 0x37F, 0x101, 1296 + 0x7F}};  // bits 8 and 9 set over 0x7F
+  const setup_case cases[] = {{0xFFFF, 0x00, 0, 1296},
+                              {0x0041, 0xFF, 0x42, 1551},
+                              {7, 0x1280, 8, 1296 + 0x80},
+                              {0x0100, 0x37F, 0x101, 1296 + 0x7F}};  // bits 8 and 9 set over 0x7F
   for (const auto& c : cases) {
     SetUp();
     put_table(kTable, {{0, kA}, {8, -1}});
@@ -197,8 +199,10 @@ TEST_F(OneShotTest, FacesTheCameraAndAdvancesOncePerReloadPlusOneFrames) {
       ASSERT_TRUE(go(kOneShotSprite));
       counters.push_back(s16(peek16(self + SEQ_FRAME)));
     }
-    if (reload == 2) EXPECT_EQ(counters, (std::vector<s32>{1, 1, 1, 2, 2, 2, 3}));
-    else EXPECT_EQ(counters, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7}));
+    if (reload == 2)
+      EXPECT_EQ(counters, (std::vector<s32>{1, 1, 1, 2, 2, 2, 3}));
+    else
+      EXPECT_EQ(counters, (std::vector<s32>{1, 2, 3, 4, 5, 6, 7}));
     // Facing matrix F x V into the frame's buffer, which the draw gets.
     const auto p = calls_of(kMatrixProduct)[0];
     EXPECT_EQ(p.a[0], kViewMatrix);

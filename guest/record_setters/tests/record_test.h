@@ -17,7 +17,6 @@ class RecordTest : public GuestRoutineTest {
   static constexpr matrix kIdentity = {16384, 0, 0, 0, 16384, 0, 0, 0, 16384};
 
  protected:
-
   static u32 rec(s32 i) { return record_setters::record(i); }
 
   void put(u32 at, const matrix& m) {

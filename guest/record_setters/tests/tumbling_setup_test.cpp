@@ -12,13 +12,13 @@ using namespace record_setters;
 
 namespace {
 
-
 struct triple {
   float s, d, t;
 };
 // Distinct constants per conversion, so that a mix-up shows; the last one's
 // threshold is low enough to take the offset path.
-constexpr triple kConv[4] = {{1000.0f, 2.0f, 1e9f}, {3000.0f, 4.0f, 1e9f}, {5000.0f, 8.0f, 1e9f}, {7000.0f, 16.0f, 100.0f}};
+constexpr triple kConv[4] = {
+    {1000.0f, 2.0f, 1e9f}, {3000.0f, 4.0f, 1e9f}, {5000.0f, 8.0f, 1e9f}, {7000.0f, 16.0f, 100.0f}};
 constexpr u32 kConvAt[2][4] = {{0x802C10CCu, 0x802C10D8u, 0x802C10E4u, 0x802C10FCu},
                                {0x802C110Cu, 0x802C1118u, 0x802C1124u, 0x802C113Cu}};
 
@@ -99,9 +99,9 @@ TEST_F(TumblingSetupTest, FlatAndUprightMatricesTakeOneArctangent) {
 TEST_F(TumblingSetupTest, GeneralCaseNormalisesRowZeroAgainstRowOne) {
   const matrix cases[] = {
       {10000, -2000, 7000, 3000, 12000, -9000, 1, 2, 3},
-      {0, -16384, 0, 0, -16384, 0, 0, 0, 16384},   // row 1 pointing down: not upright
-      {800, 900, 1000, 5000, 0, 0, 4, 5, 6},       // b0 = b1 = 0
-      {-123, 4567, -8901, 0, 300, 200, 7, 8, 9},   // M[1][2] != 0
+      {0, -16384, 0, 0, -16384, 0, 0, 0, 16384},  // row 1 pointing down: not upright
+      {800, 900, 1000, 5000, 0, 0, 4, 5, 6},      // b0 = b1 = 0
+      {-123, 4567, -8901, 0, 300, 200, 7, 8, 9},  // M[1][2] != 0
   };
   for (int form = 0; form < 2; ++form)
     for (const auto& m : cases) {

@@ -182,7 +182,8 @@ TEST_F(CommandQueueTest, SetUpWordsFollowDipSwitch8) {
     poke16(kSetupParam1, 0x0140);
     poke16(kSetupParam2, 0x0040);
     ASSERT_TRUE(run(0x8000357Cu));
-    EXPECT_EQ(writes_to(kK4f6Status), (std::vector<u32>{0x4001, c.second, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
+    EXPECT_EQ(writes_to(kK4f6Status),
+              (std::vector<u32>{0x4001, c.second, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
     TearDown();
   }
 }

@@ -110,12 +110,13 @@ TEST_F(FrameProtocolTest, FrameStartOpensTheFrameWithTheLightPacket) {
     poke16(kSetupParam2, 0x0040);
     ASSERT_TRUE(run(0x800035E8u));
 
-    EXPECT_EQ(writes_to(kK4f6Status), (std::vector<u32>{0x4001, 0x3103, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
+    EXPECT_EQ(writes_to(kK4f6Status),
+              (std::vector<u32>{0x4001, 0x3103, 0x4101, 0x0006, 0x4701, 0x0140, 0x4801, 0x0040}));
     EXPECT_EQ(writes_to(kK3p7CounterReset), std::vector<u32>{0});  // the handshake
     EXPECT_EQ(transfers(), (Transfers{{kParamWords, 186}, {kQueueStart, 48}}));
     const std::vector<u16> packet = {0x0057, 0x003D, 0x0000, 0x0000, c.high, c.length, 0x0000, 0x0000,
-                                     0x004A, 0x0055, 0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005,
-                                     0x1006, 0x1007, 0x1008, 0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
+                                     0x004A, 0x0055, 0x1000, 0x1001, 0x1002, 0x1003,   0x1004, 0x1005,
+                                     0x1006, 0x1007, 0x1008, 0x0814, 0x003F, 0x0055,   0xFFFF, 0x003D};
     for (u32 i = 0; i < packet.size(); ++i) EXPECT_EQ(peek16(kQueueStart + 2 * i), packet[i]) << i;
     EXPECT_EQ(peek16(kQueueMode), 1u);
     EXPECT_EQ(peek16(kModelSum), 0u);
@@ -232,8 +233,8 @@ TEST_F(FrameProtocolTest, ChipThatNeverAnswersGetsTheRecoverySequence) {
   poke16(kQueueMode, 2);
   ASSERT_TRUE(run(0x80003B34u));
   EXPECT_EQ(counter_after_waits(), 6u);  // the handshake gave up at 6
-  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
-                                        0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u, 0x00FF0005u,
+                                         0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
   EXPECT_EQ(writes_to(0xAC800010u), (std::vector<u32>{2, 2, 3}));
   EXPECT_EQ(writes_to(0xAC800016u), (std::vector<u32>{0x0042, 0x23C0}));
   std::vector<u32> table;
@@ -338,8 +339,8 @@ TEST_F(FrameProtocolTest, TheThirdWaitGivesUpAtFourVblanks) {
     EXPECT_EQ(flag_read_counters[0], 4u);
     EXPECT_GE(flag_read_counters[1], 6u);
     EXPECT_EQ(writes_to(kK3p7CounterReset), (std::vector<u32>{0, 0}));
-    EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
-                                          0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+    EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u, 0x00FF0005u,
+                                           0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
     EXPECT_EQ(writes_to(0xAC800016u), (std::vector<u32>{0x0042, 0x23C0}));
     EXPECT_EQ(counter_after_waits(), 6u);
     EXPECT_EQ(peek16(kQueueMode), 0u);
@@ -363,8 +364,8 @@ TEST_F(FrameProtocolTest, TheFirstPollGivesUpAtTwoVblanks) {
   poke16(kQueueMode, 2);
   ASSERT_TRUE(run(0x80003B34u));
   EXPECT_EQ(beams, 2);
-  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u,
-                                        0x00FF0005u, 0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
+  EXPECT_EQ(markers(), (std::vector<u32>{0x00FF0000u, 0x00FF0001u, 0x00FF0002u, 0x00FF0003u, 0x00FF0004u, 0x00FF0005u,
+                                         0x00FF0006u, 0x00FF0000u, 0x00FF0010u, 0x0000FFFFu}));
   EXPECT_EQ(writes_to(kK3p7CounterReset), std::vector<u32>{0});  // the closing handshake only
   EXPECT_EQ(peek16(kQueueMode), 0u);
 }

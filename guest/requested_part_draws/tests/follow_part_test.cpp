@@ -17,9 +17,9 @@ TEST_F(FollowPartTest, DisplayAndModel) {
     s32 y;
     bool follows, drawn;
   } cases[] = {
-      {0, 200, false, 5, false, true},  {-2, 200, false, 5, false, false}, {-1, 200, false, 5, true, false},
-      {-3, 200, true, 5, true, false},  {-32768, 200, false, 5, true, false}, {0, 127, false, 5, true, false},
-      {0, 127, true, 5, true, false},   {0, 200, false, -1, false, true},
+      {0, 200, false, 5, false, true}, {-2, 200, false, 5, false, false},    {-1, 200, false, 5, true, false},
+      {-3, 200, true, 5, true, false}, {-32768, 200, false, 5, true, false}, {0, 127, false, 5, true, false},
+      {0, 127, true, 5, true, false},  {0, 200, false, -1, false, true},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -25,20 +25,20 @@ TEST_F(HeightPartTest, StateMachine) {
     s16 want;
     int pair, single;
   } cases[] = {
-      {0, 100, 0, 100, 1, 0, 0},         // arming height inclusive
+      {0, 100, 0, 100, 1, 0, 0},  // arming height inclusive
       {0, 99, 0, 100, 0, 0, 0},
-      {0, 100, 562, 100, 2, 0, 0},       // 0 to 2 in one call
+      {0, 100, 562, 100, 2, 0, 0},  // 0 to 2 in one call
       {0, 100, 562 | 0xFC00, 100, 2, 0, 0},
       {1, 1, 0, 100, 1, 0, 0},
-      {1, 0, 0, 100, 0, 0, 1},           // comes down: one single burst
+      {1, 0, 0, 100, 0, 0, 1},  // comes down: one single burst
       {1, -7, 561, 100, 0, 0, 1},
-      {1, 0, 562, 100, 100, 1, 0},       // to 2, then down: the pair
+      {1, 0, 562, 100, 100, 1, 0},  // to 2, then down: the pair
       {2, 0, 0, 100, 100, 1, 0},
       {2, 1, 0, 100, 2, 0, 0},
-      {100, 0, 562, -1, 100, 0, 0},      // final
-      {0, 0, 0, -1, 0, 0, 1},            // armed at 0 >= -1, then down at once
-      {0, -1, 0, -1, 0, 0, 1},           // -1 <= -1 arms it, then down at once
-      {0, -2, 0, -1, 0, 0, 0},           // below the arming height: nothing
+      {100, 0, 562, -1, 100, 0, 0},  // final
+      {0, 0, 0, -1, 0, 0, 1},        // armed at 0 >= -1, then down at once
+      {0, -1, 0, -1, 0, 0, 1},       // -1 <= -1 arms it, then down at once
+      {0, -2, 0, -1, 0, 0, 0},       // below the arming height: nothing
   };
   for (const auto& c : cases) {
     SetUp();

@@ -58,9 +58,7 @@ class PartDrawTest : public GuestRoutineTest {
       for (u32 i = 0; i < 3; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(track_angles[i]));
     });
     for (u32 b : {kModelPacket, kModelPacketAlt})
-      stub(b, [this, b](u32) {
-        draws.push_back({b, g::r(g::A0), get3(g::r(g::A1)), g::r(g::A1), g::r(g::A2)});
-      });
+      stub(b, [this, b](u32) { draws.push_back({b, g::r(g::A0), get3(g::r(g::A1)), g::r(g::A1), g::r(g::A2)}); });
     for (u32 s : {kLoosePart, kViewTurnedPair, kViewTurnedSingle}) stub(s);
     poke16(kPart + PART_OWNER, 21);
     poke16(kPart + PART_PARENT, 22);

@@ -32,7 +32,8 @@ TEST_F(RequestPartTest, ResetAndRelease) {
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), 3u);
     EXPECT_EQ(get3(kPart + PART_POS), (c.reset ? vec3{0, 0, 0} : vec3{4, 5, 6}));
     EXPECT_EQ(get3(kPart + PART_OFFSET), (c.reset ? vec3{0, 0, 0} : vec3{1, 2, 3}));
-    EXPECT_EQ(get9(kPart + PART_MATRIX), (c.reset ? mat9{1, -2, 3, -4, 5, -6, 7, -8, 9} : mat9{9, 9, 9, 9, 9, 9, 9, 9, 9}));
+    EXPECT_EQ(get9(kPart + PART_MATRIX),
+              (c.reset ? mat9{1, -2, 3, -4, 5, -6, 7, -8, 9} : mat9{9, 9, 9, 9, 9, 9, 9, 9, 9}));
     EXPECT_EQ(peek16(kPart + REC_FLAGS), c.owner_flags);
     TearDown();
   }
@@ -77,10 +78,11 @@ TEST_F(RequestPartTest, ModelAndBuilder) {
     s32 want_model;  // -1: nothing drawn
     bool second;
   } cases[] = {
-      {0, 200, 300, 0, 0, 200, false},      {0, 200, 300, -1, 0, 300, false},   {0, 200, 127, -1, 0, 200, false},
-      {0, 127, 300, -1, 0, -1, false},      {0, 128, 300, 5, 0, 128, false},    {-1, 200, 300, 0, 0, -1, false},
+      {0, 200, 300, 0, 0, 200, false},          {0, 200, 300, -1, 0, 300, false},
+      {0, 200, 127, -1, 0, 200, false},         {0, 127, 300, -1, 0, -1, false},
+      {0, 128, 300, 5, 0, 128, false},          {-1, 200, 300, 0, 0, -1, false},
       {0x7FFF, 200, 300, 0, 0x0200, 200, true}, {0, 200, 300, -1, 0xFDFF, 300, false},
-      {0, 200, 128, -1, 0, 128, false},     // an alternative of 128 is a model: taken below 0
+      {0, 200, 128, -1, 0, 128, false},  // an alternative of 128 is a model: taken below 0
   };
   for (const auto& c : cases) {
     SetUp();
@@ -111,12 +113,9 @@ TEST_F(RequestPartTest, HookAndSpawnRequests) {
     bool hook_called, spawned;
     u16 after;
   } cases[] = {
-      {0x0001, kHookRoutine | 1, 0, true, false, 0},
-      {0x0001, 0, 0, false, false, 0},
-      {0x0002, kHookRoutine, 0, false, true, 0},
-      {0x0003, kHookRoutine, 0, true, true, 0},
-      {0x0001, kHookRoutine, 0x0002, true, true, 0},
-      {0xFFFC, kHookRoutine, 0, false, false, 0xFFFC},
+      {0x0001, kHookRoutine | 1, 0, true, false, 0}, {0x0001, 0, 0, false, false, 0},
+      {0x0002, kHookRoutine, 0, false, true, 0},     {0x0003, kHookRoutine, 0, true, true, 0},
+      {0x0001, kHookRoutine, 0x0002, true, true, 0}, {0xFFFC, kHookRoutine, 0, false, false, 0xFFFC},
       {0x8003, kHookRoutine, 0, true, true, 0x8000},
   };
   for (const auto& c : cases) {

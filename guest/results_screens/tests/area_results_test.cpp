@@ -165,13 +165,13 @@ TEST_F(AreaResultsTest, AreaDecisionEveryRunOfPhaseOne) {
     u16 mask, want;
   };
   const decide_case cases[] = {
-      {0, 10, 5, 1, 1, 0x0000, 0x0100},                 // area 0 won by side 0
-      {0, 5, 5, 1, 1, 0x01FF, 0x00FF},                  // a tie clears the bit
-      {0, 5, 10, 1, 2, 0x0080, 0x0000},                 // area 1 lost
-      {kSide1, -1, 0, 3, 3, 0x0000, 0x0001},            // area 8, side 1 wins a signed compare
+      {0, 10, 5, 1, 1, 0x0000, 0x0100},                              // area 0 won by side 0
+      {0, 5, 5, 1, 1, 0x01FF, 0x00FF},                               // a tie clears the bit
+      {0, 5, 10, 1, 2, 0x0080, 0x0000},                              // area 1 lost
+      {kSide1, -1, 0, 3, 3, 0x0000, 0x0001},                         // area 8, side 1 wins a signed compare
       {kSide1, 0x7FFFFFFF, s32(0x80000000u), 2, 1, 0x01FF, 0x01DF},  // area 3 lost, signed
-      {0, 10, 5, 3, 4, 0x00AA, 0x00AA},                 // area 9: no bit
-      {kSide1, 5, 10, 4, 1, 0x00AA, 0x00AA},            // area 9 again
+      {0, 10, 5, 3, 4, 0x00AA, 0x00AA},                              // area 9: no bit
+      {kSide1, 5, 10, 4, 1, 0x00AA, 0x00AA},                         // area 9 again
   };
   for (const auto& c : cases) {
     SetUp();
@@ -199,8 +199,8 @@ TEST_F(AreaResultsTest, LaterPhasesOnlyServeRequests) {
   const phase_case cases[] = {
       {2, 0x0001, {kHeading}},
       {2, 0x0000, {}},
-      {-1, 0x0041, {}},                           // a negative phase does nothing
-      {1, 0x0000, {kSendResults}},                // decided and sent without requests
+      {-1, 0x0041, {}},             // a negative phase does nothing
+      {1, 0x0000, {kSendResults}},  // decided and sent without requests
       {2, 0x0053, {kHeading, kArmLabel, kTotalRow, kResultMarks}},
       {2, 0x0040 | 0x0002, {kArmLabel, kResultMarks}},
   };
@@ -223,10 +223,8 @@ TEST_F(AreaResultsTest, OneShotRequestsActOncePerOpening) {
     u16 done_after;
   };
   const once_case cases[] = {
-      {0x0002, 0x0000, {kArmLabel}, 0x0002},
-      {0x0002, 0x0002, {}, 0x0002},
-      {0x0040, 0x0002, {kResultMarks}, 0x0042},
-      {0x0042, 0x0042, {}, 0x0042},
+      {0x0002, 0x0000, {kArmLabel}, 0x0002},    {0x0002, 0x0002, {}, 0x0002},
+      {0x0040, 0x0002, {kResultMarks}, 0x0042}, {0x0042, 0x0042, {}, 0x0042},
       {0x0001, 0x0040, {kHeading}, 0x0040},  // the heading has no done bit
   };
   for (const auto& c : cases) {
@@ -248,13 +246,13 @@ TEST_F(AreaResultsTest, TimeRequestTakesTheLongerTimeAndItsBonus) {
   // Area 5: table 1 entry {limit 100, base 500, step 10, amount 30}, table 2
   // entry {limit 60, base 7, step 4, amount -3}.
   const time_case cases[] = {
-      {1, 40, 70, 30, 95, 70, 590},     // side 0 longer: 3 steps
-      {1, 40, 70, 40, 95, 95, 500},     // a tie takes side 1: 5 s, no whole step
-      {1, 10, 100, 5, 0, 100, 500},     // at the limit: the base
-      {1, 10, 101, 5, 0, 101, 0},       // one second over: nothing
-      {1, 10, 81, -5, 0, 81, 530},      // 19 s: one step, toward zero
-      {1, -7, 1, 3, 2, 2, 770},         // signed: 3 beats -7; 98 s: 9 steps
-      {2, 40, 50, 30, 95, 50, 1},       // table 2: 10 s, 2 steps of -3 on 7
+      {1, 40, 70, 30, 95, 70, 590},  // side 0 longer: 3 steps
+      {1, 40, 70, 40, 95, 95, 500},  // a tie takes side 1: 5 s, no whole step
+      {1, 10, 100, 5, 0, 100, 500},  // at the limit: the base
+      {1, 10, 101, 5, 0, 101, 0},    // one second over: nothing
+      {1, 10, 81, -5, 0, 81, 530},   // 19 s: one step, toward zero
+      {1, -7, 1, 3, 2, 2, 770},      // signed: 3 beats -7; 98 s: 9 steps
+      {2, 40, 50, 30, 95, 50, 1},    // table 2: 10 s, 2 steps of -3 on 7
   };
   for (const auto& c : cases) {
     SetUp();
@@ -329,11 +327,11 @@ TEST_F(AreaResultsTest, CloseClearsTheAreaWordsAndCreditsTheBonus) {
     u32 score0, score1;  // after, from 1000 and 2000 with a bonus of 5
   };
   const close_case cases[] = {
-      {1, 1, 0, kSide1, 1000, 2005},              // player 1: itself only
-      {0, 1, kRemote, kSide1, 1005, 2005},        // the other (0) remote: both
-      {-1, 0, 0, kSide1, 1005, 2000},             // player 0, sides differ: itself
-      {1, 0, 0, kRemote | kSide1, 1005, 2005},    // the other (1) remote: both
-      {1, 0, kSide1, kSide1, 1000, 2005},         // player 0, same sides: record 1
+      {1, 1, 0, kSide1, 1000, 2005},            // player 1: itself only
+      {0, 1, kRemote, kSide1, 1005, 2005},      // the other (0) remote: both
+      {-1, 0, 0, kSide1, 1005, 2000},           // player 0, sides differ: itself
+      {1, 0, 0, kRemote | kSide1, 1005, 2005},  // the other (1) remote: both
+      {1, 0, kSide1, kSide1, 1000, 2005},       // player 0, same sides: record 1
   };
   for (const auto& c : cases) {
     SetUp();

@@ -28,9 +28,9 @@ class ClosingResultsTest : public GuestRoutineTest {
  protected:
   void SetUp() override {
     GuestRoutineTest::SetUp();
-    for (u32 a : {kObjectUpdate, kReset, kOpen, kPackRanking, kClearReceived, kSendResults, kSendCounters, kSendRankings,
-                  kMerge, kHeading, kArmLabel, kTimeBlock, kSidePanels, kTotalRow, kPercentPanel, kStartFlash,
-                  kFinalPhase, kFadeUp, kK5m1Regs24})
+    for (u32 a : {kObjectUpdate, kReset, kOpen, kPackRanking, kClearReceived, kSendResults, kSendCounters,
+                  kSendRankings, kMerge, kHeading, kArmLabel, kTimeBlock, kSidePanels, kTotalRow, kPercentPanel,
+                  kStartFlash, kFinalPhase, kFadeUp, kK5m1Regs24})
       stub(a);
     poke32(kLinkMode, 1);
     poke32(kRec + REC_DESCRIPTOR, 1);
@@ -66,7 +66,7 @@ TEST_F(ClosingResultsTest, CommonStepAndEndAction) {
     s16 pause;
     u32 key;
     s16 skip;
-    u32 flags;       // object flags before the run
+    u32 flags;         // object flags before the run
     bool update_ends;  // the update sets the end bit
     s16 phase;
     bool update;
@@ -79,9 +79,9 @@ TEST_F(ClosingResultsTest, CommonStepAndEndAction) {
       {0, 1, 0, 0x00010001u, false, 1, true, 0x00000001u, 0, 0x0004, kExchange},
       {0, 0, 0, 0x00010001u, false, 1, false, 0x00000001u, 0, 0x0004, kExchange},  // no key
       {0, 1, 2, 0x00010001u, false, 1, false, 0x00000001u, 0, 0x0004, kExchange},  // skipped once
-      {0, 1, 0, 0x00010000u, true, 1, true, kEnd, 0, 0x8004, {kReset}},             // ended by the update
-      {0, 0, 0, kEnd, false, 0, false, kEnd, 0, 0x8004, {}},                        // ended before the first run
-      {0, 0, 0, kEnd, false, -1, false, kEnd, 0, 0x8004, {kReset}},                 // negative phase closes
+      {0, 1, 0, 0x00010000u, true, 1, true, kEnd, 0, 0x8004, {kReset}},            // ended by the update
+      {0, 0, 0, kEnd, false, 0, false, kEnd, 0, 0x8004, {}},                       // ended before the first run
+      {0, 0, 0, kEnd, false, -1, false, kEnd, 0, 0x8004, {kReset}},                // negative phase closes
       {1, 1, 3, kEnd | 0x00010000u, false, 1, false, kEnd | 0x00010000u, 3, 0x0004, kExchange},  // paused
   };
   for (const auto& c : cases) {
@@ -134,7 +134,8 @@ TEST_F(ClosingResultsTest, FirstRunPreparesSlotsCountersAndRankings) {
     poke16(kPeerEvents, 7);
     poke16(kPeerShots, 8);
     screen(0, 0x0001, 0xFFFF);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kOpen, kPackRanking, kClearReceived, kHeading})) << c.local;
+    EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kOpen, kPackRanking, kClearReceived, kHeading}))
+        << c.local;
     EXPECT_EQ(calls()[1].a[0], 9u);
     EXPECT_EQ(calls()[1].a[1], c.variant);
     EXPECT_EQ(calls()[2].a[0], 0x802F4990u);
@@ -151,8 +152,7 @@ TEST_F(ClosingResultsTest, FirstRunPreparesSlotsCountersAndRankings) {
     const int o = 1 - c.own;
     const u32 ot = o ? 0x20 : 0x10;
     if (c.other_reset) {
-      EXPECT_EQ(peek32(kCopies[o].w912) | peek32(kCopies[o].w916) | peek32(kCopies[o].w908) |
-                    peek32(kCopies[o].w904),
+      EXPECT_EQ(peek32(kCopies[o].w912) | peek32(kCopies[o].w916) | peek32(kCopies[o].w908) | peek32(kCopies[o].w904),
                 0u);
       EXPECT_EQ(peek16(kCopies[o].h924), 0x1000u);
       EXPECT_EQ(peek16(kPeerEvents), 0u);
@@ -177,7 +177,7 @@ TEST_F(ClosingResultsTest, LaterRunsExchangeEvenWithoutRequests) {
   const later_case cases[] = {
       {1, 0, 0x0000, cat({kObjectUpdate}, kExchange)},
       {-1, 0, 0x0001, cat({kObjectUpdate}, kExchange)},  // exchanged, nothing served
-      {1, 1, 0x0001, cat(kExchange, {kHeading})},         // paused: no update, still served
+      {1, 1, 0x0001, cat(kExchange, {kHeading})},        // paused: no update, still served
       {5, 0, 0x0001, cat(cat({kObjectUpdate}, kExchange), {kHeading})},
   };
   for (const auto& c : cases) {
@@ -201,12 +201,12 @@ TEST_F(ClosingResultsTest, RequestsInOrderWithTheirOneShotBits) {
     std::vector<u32> want;
     u16 done_after;
   };
-  const std::vector<u32> all{kHeading,    kArmLabel, kTimeBlock, kSidePanels, kTotalRow, kPercentPanel,
+  const std::vector<u32> all{kHeading,    kArmLabel, kTimeBlock,  kSidePanels, kTotalRow, kPercentPanel,
                              kStartFlash, kFadeUp,   kFinalPhase, kK5m1Regs24, kFadeUp};
   const request_case cases[] = {
       {0x07BF, 0x0000, all, 0x0722},
       {0x07BF, 0x0722, {kHeading, kTimeBlock, kSidePanels, kTotalRow, kPercentPanel}, 0x0722},
-      {0xF840, 0x0000, {}, 0x0000},            // bits not served here
+      {0xF840, 0x0000, {}, 0x0000},  // bits not served here
       {0x0200, 0x0100, {kFinalPhase, kK5m1Regs24}, 0x0300},
   };
   for (const auto& c : cases) {
@@ -276,7 +276,7 @@ TEST_F(ClosingResultsTest, RatiosBySide) {
       {kSide1, 3, 4, 1, 3, 333, 750},  // side 1: the own ratio goes second
       {0, 9, 0, 5, -2, 0, 0},          // count B of 0 or below: 0
       {kSide1, 7, -1, 7, 0, 0, 0},
-      {0, 5, 4, -1, 3, 1250, -333},    // above 1000; a negative count toward zero
+      {0, 5, 4, -1, 3, 1250, -333},  // above 1000; a negative count toward zero
       {0, 1, 1, 32767, 32767, 1000, 1000},
   };
   for (const auto& c : cases) {

@@ -53,8 +53,10 @@ TEST_F(ScreenObjectsTest, AreaObjectsStepOrClose) {
     SetUp();
     poke16(prog::kPause, u16(c.pause));
     if (c.ends) {
-      if (c.pause) poke32(kRec + OBJ_STATE_FLAGS, kEnd);
-      else ending_update();
+      if (c.pause)
+        poke32(kRec + OBJ_STATE_FLAGS, kEnd);
+      else
+        ending_update();
     }
     // The phase the step leaves is positive, but no request 0x20 is set.
     poke16(kRec + RESULTS_PHASE, 1);
@@ -74,12 +76,10 @@ TEST_F(ScreenObjectsTest, PhaseRequestOnceAfterAPositiveStep) {
     u16 done_after;
   };
   const phase_case cases[] = {
-      {1, 0x0020, 0x0000, true, 0x0020},
-      {1, 0x0022, 0x0002, true, 0x0022},
-      {1, 0x0020, 0x0020, false, 0x0020},  // served already
-      {0, 0x0020, 0x0000, false, 0x0000},  // phase not positive
-      {-1, 0x0020, 0x0000, false, 0x0000},
-      {2, 0x0002, 0x0000, false, 0x0000},  // no request 0x20
+      {1, 0x0020, 0x0000, true, 0x0020},   {1, 0x0022, 0x0002, true, 0x0022},
+      {1, 0x0020, 0x0020, false, 0x0020},                                       // served already
+      {0, 0x0020, 0x0000, false, 0x0000},                                       // phase not positive
+      {-1, 0x0020, 0x0000, false, 0x0000}, {2, 0x0002, 0x0000, false, 0x0000},  // no request 0x20
   };
   for (const auto& c : cases) {
     SetUp();
@@ -106,17 +106,17 @@ TEST_F(ScreenObjectsTest, CaptionUpForTheAreaUntilTakenDown) {
     s16 phase_after;
   };
   const caption_case cases[] = {
-      {0, false, 0, 1, 1, 1, {0}, 1},                 // first run sets area 0, even with the bit
+      {0, false, 0, 1, 1, 1, {0}, 1},  // first run sets area 0, even with the bit
       {0, false, 0, 3, 3, 0, {8}, 1},
-      {0, false, 0, 1, 0, 0, {0xFFFFFFFFu}, 1},       // no range check: -1 passes
+      {0, false, 0, 1, 0, 0, {0xFFFFFFFFu}, 1},  // no range check: -1 passes
       {0, false, 1, 1, 1, 0, {}, 1},
-      {0, false, 1, 1, 1, 1, {0xFFFFFFFFu}, -1},      // taken down
-      {0, false, -1, 1, 1, 1, {0xFFFFFFFFu}, -1},     // again while the bit stays
+      {0, false, 1, 1, 1, 1, {0xFFFFFFFFu}, -1},   // taken down
+      {0, false, -1, 1, 1, 1, {0xFFFFFFFFu}, -1},  // again while the bit stays
       {0, false, -1, 1, 1, 0, {}, -1},
-      {0, true, 1, 1, 1, 0, {0xFFFFFFFFu}, 1},        // ended with the caption up
+      {0, true, 1, 1, 1, 0, {0xFFFFFFFFu}, 1},  // ended with the caption up
       {0, true, 0, 1, 1, 1, {}, 0},
       {0, true, -1, 1, 1, 1, {}, -1},
-      {1, true, 0, 2, 2, 0, {4}, 1},                  // paused: the body runs
+      {1, true, 0, 2, 2, 0, {4}, 1},  // paused: the body runs
   };
   for (const auto& c : cases) {
     SetUp();
@@ -127,8 +127,10 @@ TEST_F(ScreenObjectsTest, CaptionUpForTheAreaUntilTakenDown) {
     poke32(kStagePoint, u32(c.point));
     poke16(prog::kPause, u16(c.pause));
     if (c.ends) {
-      if (c.pause) poke32(kRec + OBJ_STATE_FLAGS, kEnd);
-      else ending_update();
+      if (c.pause)
+        poke32(kRec + OBJ_STATE_FLAGS, kEnd);
+      else
+        ending_update();
     }
     poke16(kRec + RESULTS_PHASE, u16(c.phase));
     go(kAreaCaption);

@@ -24,8 +24,8 @@ TEST_F(FixedOffsetPartTest, PoseAndPlacement) {
     std::vector<s32> pos;
   } cases[] = {
       {false, kOneOver16384, {1000, 2000 - 2368, 3000}},
-      {true, kOneOver16384, {10 + 2368, 20, 30}},      // second row of the quarter turn: (-1, 0, 0)
-      {false, 0x34800000u, {1000, 1990, 3000}},  // k = 2^-22: 16384 k = 1/256; 2000 - 9.25 = 1990.75 -> 1990
+      {true, kOneOver16384, {10 + 2368, 20, 30}},  // second row of the quarter turn: (-1, 0, 0)
+      {false, 0x34800000u, {1000, 1990, 3000}},    // k = 2^-22: 16384 k = 1/256; 2000 - 9.25 = 1990.75 -> 1990
   };
   for (const Case& c : cases) {
     SetUp();

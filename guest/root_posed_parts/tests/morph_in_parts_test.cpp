@@ -148,9 +148,9 @@ TEST_F(MorphInPartsTest, BodyPoseAndBlend) {
     bool drawn;
     s16 level = 5;  // the level of the first frame, S[0]
   } cases[] = {
-      {false, false, 0x200, 0x201, false}, {false, true, 0x200, 0x201, true}, {true, true, 0x200, 0, true},
-      {false, true, -1, 0x201, false},     {false, true, 0x200, -1, false},
-      {false, true, 0x200, 0x201, true, 0},  // a level of 0 is drawn
+      {false, false, 0x200, 0x201, false}, {false, true, 0x200, 0x201, true},
+      {true, true, 0x200, 0, true},        {false, true, -1, 0x201, false},
+      {false, true, 0x200, -1, false},     {false, true, 0x200, 0x201, true, 0},  // a level of 0 is drawn
   };
   for (const Case& c : cases) {
     SetUp();
@@ -166,7 +166,8 @@ TEST_F(MorphInPartsTest, BodyPoseAndBlend) {
     ASSERT_TRUE(run(kMorphBody));
     EXPECT_EQ(halves(kPart + PART_ANGLES), (std::vector<s16>{0, 0, 0}));
     EXPECT_EQ(words(kPart + PART_OFFSET), (std::vector<s32>{0, 0, 0}));
-    EXPECT_EQ(words(kPart + PART_POS), c.on_part ? (std::vector<s32>{10, 20, 30}) : (std::vector<s32>{1000, 2000, 3000}));
+    EXPECT_EQ(words(kPart + PART_POS),
+              c.on_part ? (std::vector<s32>{10, 20, 30}) : (std::vector<s32>{1000, 2000, 3000}));
     EXPECT_EQ(matrix_at(kPart + PART_MATRIX), c.on_part ? kQuarterZ : kIdentity);
     EXPECT_EQ(peek16(kPart + MORPH_STATE), c.seen ? 1 : 0);
     ASSERT_EQ(drawn_with(), c.drawn ? kBlendPacket : 0u);
@@ -212,14 +213,14 @@ TEST_F(MorphInPartsTest, BlinkingModel) {
     s16 first;
     u32 model;
   } cases[] = {
-      {1, 40, 0x200, 0x200},      // rising: the counter is 0
-      {2, 13, 0x200, 0x200},      // 14
-      {2, 14, 0x200, 0x200},      // 15
-      {2, 15, 0x200, 0x201},      // 16
-      {2, 30, 0x200, 0x201},      // 31
-      {2, 31, 0x200, 0x200},      // 32
-      {2, 0xFFFE, 0x200, 0x201},  // 65535
-      {2, 0xFFFF, 0x200, 0x200},  // wraps to 0
+      {1, 40, 0x200, 0x200},         // rising: the counter is 0
+      {2, 13, 0x200, 0x200},         // 14
+      {2, 14, 0x200, 0x200},         // 15
+      {2, 15, 0x200, 0x201},         // 16
+      {2, 30, 0x200, 0x201},         // 31
+      {2, 31, 0x200, 0x200},         // 32
+      {2, 0xFFFE, 0x200, 0x201},     // 65535
+      {2, 0xFFFF, 0x200, 0x200},     // wraps to 0
       {2, 15, 0x7FFF, 0xFFFF8000u},  // the sum's low 16 bits, sign-extended
   };
   for (const Case& c : cases) {
@@ -262,9 +263,14 @@ TEST_F(MorphInPartsTest, AnimatedModels) {
     u16 after;
     u32 model;
   } cases[] = {
-      {0, false, 0x200, 1, 0x200},       {15, false, 0x200, 16, 0x201},  {126, false, 0x200, 127, 0x207},
-      {127, false, 0x200, 128, 0x200},   {127, true, 0x200, 127, 0x207}, {0xFFFF, false, 0x200, 0, 0x200},
-      {0x70, false, 0x7FFA, 0x71, 0xFFFF8001u},  {5, false, -1, 6, 0},
+      {0, false, 0x200, 1, 0x200},
+      {15, false, 0x200, 16, 0x201},
+      {126, false, 0x200, 127, 0x207},
+      {127, false, 0x200, 128, 0x200},
+      {127, true, 0x200, 127, 0x207},
+      {0xFFFF, false, 0x200, 0, 0x200},
+      {0x70, false, 0x7FFA, 0x71, 0xFFFF8001u},
+      {5, false, -1, 6, 0},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -36,15 +36,12 @@ TEST_F(RootDrivenPosesTest, YawByMode) {
     int randoms;
     u32 zero_divisions = 0;  // each: the divide's two reports and a break 7
   } cases[] = {
-      {0, 64, 32, 0x8000, 51200, 0},
-      {1, 64, 0, 0x8000, 51200, 0},
+      {0, 64, 32, 0x8000, 51200, 0},  {1, 64, 0, 0x8000, 51200, 0},
       {1, 64, 16, 27970, 51200, 0},  // w = (16384 - 11585) >> 1 = 2399: 0x8000 - 4798
-      {1, 64, 32, 0x4000, 51200, 0},
-      {1, 64, 64, 0x0000, 51200, 0},
+      {1, 64, 32, 0x4000, 51200, 0},  {1, 64, 64, 0x0000, 51200, 0},
       {1, 0, 5, 0x8000, 51200, 0, 1},  // a zero length divides by zero: quotient 0
-      {2, 64, 29, 0x1357, 51048, 1}, // byte 0x34: 51200 + 2 x (52 - 128)
-      {2, 64, 30, 0x1357, 51200, 0},
-      {3, 64, 29, 0x1357, 51200, 0},
+      {2, 64, 29, 0x1357, 51048, 1},   // byte 0x34: 51200 + 2 x (52 - 128)
+      {2, 64, 30, 0x1357, 51200, 0},  {3, 64, 29, 0x1357, 51200, 0},
       {-1, 64, 29, 0x1357, 51200, 0},
   };
   for (const Case& c : cases) {
@@ -82,7 +79,8 @@ TEST_F(RootDrivenPosesTest, LeanTilt) {
   struct Case {
     s16 lean;
     s16 tilt;
-  } cases[] = {{911, 512}, {910, 512}, {455, 640}, {1, 768}, {0, 768}, {-1, 768}, {-4, 769}, {-910, 1024}, {-911, 1024}};
+  } cases[] = {{911, 512}, {910, 512}, {455, 640},   {1, 768},    {0, 768},
+               {-1, 768},  {-4, 769},  {-910, 1024}, {-911, 1024}};
   for (const Case& c : cases) {
     SetUp();
     root(3, 64, 0, c.lean);
@@ -105,16 +103,14 @@ TEST_F(RootDrivenPosesTest, TiltLiftAndTilt) {
     s16 tilt;
     u32 zero_divisions = 0;  // each: the divide's two reports and a break 7
   } cases[] = {
-      {0, 64, 10, -7680, -16384},
-      {1, 64, 0, -3, -16384},      // trunc(0 + -3.5): toward zero
-      {1, 64, 8, 1195, -16384},    // u = 4799: 4799 x 4096 >> 14 = 1199; 1199 - 3.5 -> 1195
-      {1, 64, 16, 7680, -16384},   // the tilt phase starts
-      {1, 64, 40, 7680, -7808},    // t = 0x4000: w = 0x2000, 67 x 8192 >> 6 = 8576
-      {1, 64, 64, 7680, 768},
-      {1, 2, 1, 7680, -16384, 1},  // q4 = 0: the divisor 3 x q4 is 0, quotient 0
-      {1, 2, 0, 7680, -16384, 1},  // q4 = 3 >> 2 = 0: no lift phase even at frame 0
-      {1, 30, 6, 4092, -16384},    // q4 = 31 >> 2 = 7: q = 14043, cos 0, 16384 x 4096 >> 14 = 4096; - 3.5
-      {1, 30, 7, 7680, -16384},    // frame q4 = 7 starts the tilt: t = 0, w = 0
+      {0, 64, 10, -7680, -16384}, {1, 64, 0, -3, -16384},      // trunc(0 + -3.5): toward zero
+      {1, 64, 8, 1195, -16384},                                // u = 4799: 4799 x 4096 >> 14 = 1199; 1199 - 3.5 -> 1195
+      {1, 64, 16, 7680, -16384},                               // the tilt phase starts
+      {1, 64, 40, 7680, -7808},                                // t = 0x4000: w = 0x2000, 67 x 8192 >> 6 = 8576
+      {1, 64, 64, 7680, 768},     {1, 2, 1, 7680, -16384, 1},  // q4 = 0: the divisor 3 x q4 is 0, quotient 0
+      {1, 2, 0, 7680, -16384, 1},                              // q4 = 3 >> 2 = 0: no lift phase even at frame 0
+      {1, 30, 6, 4092, -16384},  // q4 = 31 >> 2 = 7: q = 14043, cos 0, 16384 x 4096 >> 14 = 4096; - 3.5
+      {1, 30, 7, 7680, -16384},  // frame q4 = 7 starts the tilt: t = 0, w = 0
   };
   for (const Case& c : cases) {
     SetUp();
@@ -139,10 +135,10 @@ TEST_F(RootDrivenPosesTest, Thrust) {
     std::vector<s32> offset;
     u32 zero_divisions = 0;  // each: the divide's two reports and a break 7
   } cases[] = {
-      {20, 5, {512, -1023, 260}},   // a = 0x4000: full reach, s = 1024
-      {20, 0, {31, -61, 25}},       // a = 2730: S = 1000, s = 62: 31; -62 + 0.75 -> -61; 15 + 10.5 -> 25
-      {20, 20, {0, 0, 10}},         // a = 0x8000: s = 0
-      {6, 6, {512, -1023, 260}, 1}, // N = 6: the divisor is 0, a = 0x4000
+      {20, 5, {512, -1023, 260}},    // a = 0x4000: full reach, s = 1024
+      {20, 0, {31, -61, 25}},        // a = 2730: S = 1000, s = 62: 31; -62 + 0.75 -> -61; 15 + 10.5 -> 25
+      {20, 20, {0, 0, 10}},          // a = 0x8000: s = 0
+      {6, 6, {512, -1023, 260}, 1},  // N = 6: the divisor is 0, a = 0x4000
   };
   for (const Case& c : cases) {
     SetUp();
@@ -178,9 +174,9 @@ TEST_F(RootDrivenPosesTest, BuildersAndScales) {
     u16 draw, mode;
     u32 builder;
   } cases[] = {
-      {kYaw, 0, 3, kModelPacket},         {kYaw, 0x0200, 3, kModelPacketAlt},
+      {kYaw, 0, 3, kModelPacket},           {kYaw, 0x0200, 3, kModelPacketAlt},
       {kYaw, 0, 0x1000, kModelPacketThird}, {kYaw, 0x0200, 0x1000, kModelPacketAlt},
-      {kTilt, 0, 3, kModelPacket},        {kTilt, 0, 0x1003, kModelPacketThird},
+      {kTilt, 0, 3, kModelPacket},          {kTilt, 0, 0x1003, kModelPacketThird},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -210,7 +206,7 @@ TEST_F(RootDrivenPosesTest, Callback) {
     u16 after;
     int calls;
   } cases[] = {
-      {3, kCallback, 0x123, 0, 2, 1}, {2, kCallback, 0x123, 0, 2, 0}, {1, 0, 0x123, 0, 0, 0},
+      {3, kCallback, 0x123, 0, 2, 1}, {2, kCallback, 0x123, 0, 2, 0},      {1, 0, 0x123, 0, 0, 0},
       {1, kCallback, -1, 0, 0, 1},    {1, kCallback, 0x123, 0x8000, 1, 0},
   };
   for (const Case& c : cases) {
@@ -245,7 +241,8 @@ TEST_F(RootDrivenPosesTest, FramesAndRelease) {
     });
     root(3, 64, 0);
     go(c.routine);
-    EXPECT_EQ(slots, (std::vector<u32>{kHostSite + 8, 0x50505054u, 0x50505053u, 0x50505052u, 0x50505051u, 0x50505050u}));
+    EXPECT_EQ(slots,
+              (std::vector<u32>{kHostSite + 8, 0x50505054u, 0x50505053u, 0x50505052u, 0x50505051u, 0x50505050u}));
     for (int i = 0; i < 5; ++i) EXPECT_EQ(g::r(g::S0 + i), 0x50505050u + u32(i));
     TearDown();
 

@@ -20,8 +20,8 @@ class RootPosedTest : public HingedTest {
     // sin 0 = 0, sin 0x4000 = 1, sin 0x8000 = 0, sin 0xC000 = -1.
     poke16(sine_table::entry(0x4000), 16384);
     poke16(sine_table::entry(0xC000), u16(-16384));
-    for (u32 r : {kRotYXZ, kAngleMatrix, kMatrixProduct, kModelPacket, kModelPacketAlt, kModelPacketThird,
-                  kBlendPacket})
+    for (u32 r :
+         {kRotYXZ, kAngleMatrix, kMatrixProduct, kModelPacket, kModelPacketAlt, kModelPacketThird, kBlendPacket})
       stub(r);
     // The builder's fifth argument, seen from inside the call.
     stub(kModelPacketThird, [this](u32) { fifth = peek32(g::r(g::SP) + 16); });
@@ -32,7 +32,8 @@ class RootPosedTest : public HingedTest {
   u32 drawn_with() {
     u32 b = 0;
     for (const auto& c : calls())
-      if (c.addr == kModelPacket || c.addr == kModelPacketAlt || c.addr == kModelPacketThird || c.addr == kBlendPacket) {
+      if (c.addr == kModelPacket || c.addr == kModelPacketAlt || c.addr == kModelPacketThird ||
+          c.addr == kBlendPacket) {
         EXPECT_EQ(b, 0u);
         b = c.addr;
       }

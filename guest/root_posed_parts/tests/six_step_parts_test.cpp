@@ -29,8 +29,8 @@ TEST_F(SixStepPartsTest, RestingRule) {
     s16 mode;
     u16 count, angle;
   } cases[] = {
-      {0, 0, 0},           {0, 1, 0x2AAB},      {2, 5, 0xD557},     {0, 6, 0},
-      {0, 7, 0x2AAB},      {0, 0xFFFF, 0xD555}, {-1, 0xFFF9, 0xD555}, {0x1000, 2, 0x5556},
+      {0, 0, 0},      {0, 1, 0x2AAB},      {2, 5, 0xD557},       {0, 6, 0},
+      {0, 7, 0x2AAB}, {0, 0xFFFF, 0xD555}, {-1, 0xFFF9, 0xD555}, {0x1000, 2, 0x5556},
   };
   for (u32 r : {kForward, kBackward}) {
     for (const Case& c : cases) {
@@ -55,20 +55,20 @@ TEST_F(SixStepPartsTest, EasedStep) {
     u8 length, frame;
     u16 angle;
   } cases[] = {
-      {kForward, 1, 0, 0, 0},            // length 0 counts as 1; theta 0
-      {kForward, 1, 0, 1, 0x2AAB},       // length 0 counts as 1: frame 1 is half a turn
+      {kForward, 1, 0, 0, 0},       // length 0 counts as 1; theta 0
+      {kForward, 1, 0, 1, 0x2AAB},  // length 0 counts as 1: frame 1 is half a turn
       {kForward, 1, 1, 0, 0},
-      {kForward, 1, 8, 8, 0x2AAB},       // half a turn: the whole step
-      {kForward, 1, 8, 4, 5461},         // cos 0: half the step, rounded down
-      {kBackward, 0xFFFF, 8, 4, 0xEAAA}, // -5461.5 rounded down: -5462
+      {kForward, 1, 8, 8, 0x2AAB},        // half a turn: the whole step
+      {kForward, 1, 8, 4, 5461},          // cos 0: half the step, rounded down
+      {kBackward, 0xFFFF, 8, 4, 0xEAAA},  // -5461.5 rounded down: -5462
       {kBackward, 0xFFFF, 8, 8, 0xD555},
-      {kForward, 0, 8, 0, 0xD555},       // k = -1
+      {kForward, 0, 8, 0, 0xD555},  // k = -1
       {kForward, 0, 8, 8, 0},
-      {kForward, 2, 12, 10, 0x2AAB},     // long motion: frames 0-10 hold the start
+      {kForward, 2, 12, 10, 0x2AAB},          // long motion: frames 0-10 hold the start
       {kForward, 2, 20, 20, 0x2AAB + 10794},  // theta 0x8E38: cos -16000 (table), A = 10794
       {kBackward, 0xFFFE, 20, 20, u16(-10923 - 10795)},
-      {kForward, 2, 4, 8, 0x2AAB},       // a full turn: back to the start
-      {kForward, 6, 8, 8, 2},            // six steps end at 2
+      {kForward, 2, 4, 8, 0x2AAB},  // a full turn: back to the start
+      {kForward, 6, 8, 8, 2},       // six steps end at 2
   };
   for (const Case& c : cases) {
     SetUp();

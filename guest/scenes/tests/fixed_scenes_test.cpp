@@ -47,7 +47,9 @@ TEST_F(FixedScenesTest, MarkerSceneDrawsGridBackdropSwayMarkersAndLastModel) {
   sine(0x5000, -3);
   sine(0x1000, 0x2000);
   ASSERT_TRUE(run(0x80093310u));
-  std::vector<drawn> want = {packet(1618), packet(1626), packet(0x25D),
+  std::vector<drawn> want = {packet(1618),
+                             packet(1626),
+                             packet(0x25D),
                              {kAngleDraw, 0x811, 0, 0, 7, 3276, 0, 0},
                              {kAngleDraw, 0x811, 100, u32(-1), 7, 0, 0, 0x800}};
   for (u32 i = 2; i < 5; ++i) want.push_back({kAngleDraw, 0x811, 100 * i, u32(-s32(i)), 7, 0x1000, 0, 0});
@@ -80,9 +82,14 @@ TEST_F(FixedScenesTest, MarkerSceneWalkPhasesAndBackdrop) {
   l55.insert(l55.end(), 10, off(0, 1));
   l55.push_back(0);
   const std::vector<walk_case> cases = {
-      {l56, -0x20000, 56, 0x25D}, {l55, -0x20000, 65, 0x25D}, {l100, -0x20000, 80, 0x25D}, {{0, 0}, -0x20000, 1, 0x25D},
-      {{off(127, 0), 0}, 0x2FFFF, 0, 0x25D}, {{off(127, 0), 0}, 0x30000, 0, 0x25E},
-      {{off(127, 0), 0}, 0x7FFFF, 0, 0x25E}, {{off(127, 0), 0}, 0x80000, 0, 0x25F},
+      {l56, -0x20000, 56, 0x25D},
+      {l55, -0x20000, 65, 0x25D},
+      {l100, -0x20000, 80, 0x25D},
+      {{0, 0}, -0x20000, 1, 0x25D},
+      {{off(127, 0), 0}, 0x2FFFF, 0, 0x25D},
+      {{off(127, 0), 0}, 0x30000, 0, 0x25E},
+      {{off(127, 0), 0}, 0x7FFFF, 0, 0x25E},
+      {{off(127, 0), 0}, 0x80000, 0, 0x25F},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.view_z);
@@ -128,23 +135,36 @@ TEST_F(FixedScenesTest, MembersRunTheirStepsInOrder) {
     add(v, kPacketDraw, {first, 0x80F, 0x804});
     cases.push_back({routine, v, 2});
   }
-  cases.push_back({0x80093F68u, {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x806},
-                                 {kRotYXZ, 0}, {kValueDraw, 0x854}}, 7});
-  cases.push_back({0x80094048u, {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x804}, {kRotYXZ, 0},
-                                 {kValueDraw, 0x854}, {kEffectHeight, 0xFFFECE00u}, {kParticlePass, 0xFFFECE00u}}, 7});
-  cases.push_back({0x80094264u, {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x804},
-                                 {kRotYXZ, 0}, {kValueDraw, 0x836}}, 7});
-  cases.push_back({0x800943E8u, {{kPacketDraw, 0x80B}, {kPacketDraw, 0x810}, {kPacketDraw, 0x806},
-                                 {kAngleDraw, 0x836}}, 7});
+  cases.push_back(
+      {0x80093F68u,
+       {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x806}, {kRotYXZ, 0}, {kValueDraw, 0x854}},
+       7});
+  cases.push_back({0x80094048u,
+                   {{kPacketDraw, 0x809},
+                    {kPacketDraw, 0x810},
+                    {kPacketDraw, 0x804},
+                    {kRotYXZ, 0},
+                    {kValueDraw, 0x854},
+                    {kEffectHeight, 0xFFFECE00u},
+                    {kParticlePass, 0xFFFECE00u}},
+                   7});
+  cases.push_back(
+      {0x80094264u,
+       {{kPacketDraw, 0x809}, {kPacketDraw, 0x810}, {kPacketDraw, 0x804}, {kRotYXZ, 0}, {kValueDraw, 0x836}},
+       7});
+  cases.push_back(
+      {0x800943E8u, {{kPacketDraw, 0x80B}, {kPacketDraw, 0x810}, {kPacketDraw, 0x806}, {kAngleDraw, 0x836}}, 7});
   {
     std::vector<step> v = {{kTileGrid, 0x8014223Cu}, {kTileGrid, 0x80142258u}};
     markers(v, 0x80232B94u, 1, false);
     cases.push_back({0x800944C0u, v, 4});
   }
-  cases.push_back({0x80094544u, {{kSelect, 4}, {kRotYXZ, 0}, {kValueDraw, 0x869}, {kSelect, 2},
-                                 {kPacketDraw, 0x804}}, 2});
-  cases.push_back({0x80094740u, {{kAngleDraw, 0x854}, {kPacketDraw, 0x804}, {kEffectHeight, 0xFFFEC780u},
-                                 {kParticlePass, 0xFFFEC780u}}, 7});
+  cases.push_back(
+      {0x80094544u, {{kSelect, 4}, {kRotYXZ, 0}, {kValueDraw, 0x869}, {kSelect, 2}, {kPacketDraw, 0x804}}, 2});
+  cases.push_back(
+      {0x80094740u,
+       {{kAngleDraw, 0x854}, {kPacketDraw, 0x804}, {kEffectHeight, 0xFFFEC780u}, {kParticlePass, 0xFFFEC780u}},
+       7});
   for (u32 r : {0x800947F8u, 0x8009489Cu, 0x80094940u})
     cases.push_back({r, {{kAngleDraw, 0x854}, {kPacketDraw, 0x804}}, 7});
   for (const auto& c : cases) {
@@ -219,10 +239,10 @@ TEST_F(FixedScenesTest, PhaseModelsDrawnByAnglesUseTheirPlaces) {
     s32 x, z;
   };
   for (const auto& c : std::vector<angles_case>{{0x800943E8u, 0x832 + 3, 0xE38, 0x16A800, 0xBB800},
-                                                 {0x80094740u, 0x853, 0x27D2, -145920, -266240},
-                                                 {0x800947F8u, 0x853, 0x2AAA, -142720, -355840},
-                                                 {0x8009489Cu, 0x853, 0x1111, 304640, -189440},
-                                                 {0x80094940u, 0x853, 0x0666, -51200, -291840}}) {
+                                                {0x80094740u, 0x853, 0x27D2, -145920, -266240},
+                                                {0x800947F8u, 0x853, 0x2AAA, -142720, -355840},
+                                                {0x8009489Cu, 0x853, 0x1111, 304640, -189440},
+                                                {0x80094940u, 0x853, 0x0666, -51200, -291840}}) {
     SCOPED_TRACE(testing::Message() << std::hex << c.routine);
     SetUp();
     poke32(kFrameClock, 65535);
@@ -273,12 +293,18 @@ TEST_F(FixedScenesTest, SegmentColumnFollowsTheSceneHeight) {
     s32 backdrop_y;
   };
   const std::vector<column_case> cases = {
-      {0, {0, 1, 2}, 1000 + 50},     {96000, {0, 1, 2, 3}, 1050 - 48000},
-      {191999, {0, 1, 2, 3}, 1050 - 95999}, {192000, {1, 2, 3, 4}, 1050 - 96000},
-      {768000, {7, 8, 9, 10}, 1050 - 384000}, {864000, {8, 9, 10}, 1050 - 432000},  // n + 3 = 11, then 12
-      {960000, {9, 10}, 1050 - 480000}, {1056000, {10}, 1050 - 528000},
-      {1152000, {}, 1050 - 576000},   {-95999, {0, 1, 2}, 1050 + 47999},
-      {-96000, {0, 1}, 1050 + 48000}, {-288000, {}, 1050 + 144000},
+      {0, {0, 1, 2}, 1000 + 50},
+      {96000, {0, 1, 2, 3}, 1050 - 48000},
+      {191999, {0, 1, 2, 3}, 1050 - 95999},
+      {192000, {1, 2, 3, 4}, 1050 - 96000},
+      {768000, {7, 8, 9, 10}, 1050 - 384000},
+      {864000, {8, 9, 10}, 1050 - 432000},  // n + 3 = 11, then 12
+      {960000, {9, 10}, 1050 - 480000},
+      {1056000, {10}, 1050 - 528000},
+      {1152000, {}, 1050 - 576000},
+      {-95999, {0, 1, 2}, 1050 + 47999},
+      {-96000, {0, 1}, 1050 + 48000},
+      {-288000, {}, 1050 + 144000},
       {-3, {0, 1, 2}, 1051},
   };
   for (const auto& c : cases) {
@@ -308,8 +334,8 @@ TEST_F(FixedScenesTest, SegmentColumnBlinksUnlessPaused) {
     s16 pause;
     u32 model;
   };
-  for (const auto& c : std::vector<blink_case>{{0, 0, 0x796}, {63, 0, 0x796}, {64, 0, 0x795}, {128, 0, 0x796},
-                                               {0, 1, 0x795}, {0, -1, 0x795}}) {
+  for (const auto& c : std::vector<blink_case>{
+           {0, 0, 0x796}, {63, 0, 0x796}, {64, 0, 0x795}, {128, 0, 0x796}, {0, 1, 0x795}, {0, -1, 0x795}}) {
     SetUp();
     poke32(kFrameClock, c.clock);
     poke16(kPause, u16(c.pause));

@@ -41,8 +41,15 @@ TEST_F(MarkerTest, ScaleGrowsWithTheSquareRootOfTheDistance) {
     s32 distance;
     u32 scale;
   };
-  for (const auto& c : std::vector<scale_case>{{1, 4}, {3, 4}, {4, 8}, {8, 8}, {9, 12}, {10000, 400},
-                                               {67100000, 0x7FFC}, {67108864, 0x7FFF}, {-10000, 400}}) {
+  for (const auto& c : std::vector<scale_case>{{1, 4},
+                                               {3, 4},
+                                               {4, 8},
+                                               {8, 8},
+                                               {9, 12},
+                                               {10000, 400},
+                                               {67100000, 0x7FFC},
+                                               {67108864, 0x7FFF},
+                                               {-10000, 400}}) {
     SCOPED_TRACE(c.distance);
     SetUp();
     marker(c.distance, 0, 0);
@@ -79,17 +86,17 @@ TEST_F(MarkerTest, ModelAndSpinByKindAndClock) {
     u32 model, spin;
   };
   const std::vector<kind_case> cases = {
-      {2, 0, 0x821, 0},          {2, 5, 0x821, 0x7800},          {2, 6, 0x831, 0xFFFF9000},
-      {2, 96, 0x821, 0},         {2, 1, 0x821, 0x1800},          {2, 11, 0x831, 0x0800},
-      {2, 95, 0x911, 0xFFFFE800}, {0, 1, 0x819, 0x600},          {1, 0, 0x81F, 0},
-      {3, 0, 0x82B, 0},          {-1, 43, 0x813, 0x200},         {0, 22, 0x819, 0xFFFF8400},
+      {2, 0, 0x821, 0},      {2, 5, 0x821, 0x7800},  {2, 6, 0x831, 0xFFFF9000},  {2, 96, 0x821, 0},
+      {2, 1, 0x821, 0x1800}, {2, 11, 0x831, 0x0800}, {2, 95, 0x911, 0xFFFFE800}, {0, 1, 0x819, 0x600},
+      {1, 0, 0x81F, 0},      {3, 0, 0x82B, 0},       {-1, 43, 0x813, 0x200},     {0, 22, 0x819, 0xFFFF8400},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.clock);
     SetUp();
     marker(16, c.kind, c.clock);
-    EXPECT_EQ(log, (std::vector<drawn>{{kScaledDraw, c.model, 1016, u32(-2000), 3000, 0xFFFF9000u, 0xFFFF8123u,
-                                        c.spin, 16}}));
+    EXPECT_EQ(
+        log,
+        (std::vector<drawn>{{kScaledDraw, c.model, 1016, u32(-2000), 3000, 0xFFFF9000u, 0xFFFF8123u, c.spin, 16}}));
     TearDown();
   }
 }

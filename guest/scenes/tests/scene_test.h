@@ -31,9 +31,9 @@ class SceneTest : public GuestRoutineTest {
     log.clear();
     selectors.clear();
     g::wr32(0x802CEF3Cu, 7);
-    for (u32 a :
-         {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw, scenes::kMarker,
-          scenes::kSelectedRotation, scenes::kRotYXZ, scenes::kEffectHeight, scenes::kParticlePass, scenes::kPlacementGroupDraw})
+    for (u32 a : {scenes::kPacketDraw, scenes::kValueDraw, scenes::kAngleDraw, scenes::kScaledDraw, scenes::kMarker,
+                  scenes::kSelectedRotation, scenes::kRotYXZ, scenes::kEffectHeight, scenes::kParticlePass,
+                  scenes::kPlacementGroupDraw})
       if (stubbed(a)) logged(a);
     stub(scenes::kSelect, [this](u32) {
       g::wr32(0x802CEF3Cu, g::r(g::A0));

@@ -67,8 +67,12 @@ TEST_F(SceneryTest, StartPieceAndSkippedPieces) {
     s32 vx, vz;
     u32 first;
   };
-  for (const auto& c : std::vector<start_case>{{0, 0x45880, 0}, {0, 0x45881, 8}, {0xE0000, 0x45881, 8},
-                                               {0xE0001, 0, 29}, {0xF7FFF, 0, 29}, {0xF8000, 0, 0}}) {
+  for (const auto& c : std::vector<start_case>{{0, 0x45880, 0},
+                                               {0, 0x45881, 8},
+                                               {0xE0000, 0x45881, 8},
+                                               {0xE0001, 0, 29},
+                                               {0xF7FFF, 0, 29},
+                                               {0xF8000, 0, 0}}) {
     SCOPED_TRACE(c.vx);
     SetUp();
     pokef(0x802C1180u, 0.0f);
@@ -185,9 +189,9 @@ TEST_F(SceneryTest, TurnedCopyWithItsOwnScaleTurnAndReach) {
   constexpr s32 px = 0x165680, py = -0x14600, pz = 0xC0000;
   for (float reach : {28125.0f, 28126.0f}) {
     SetUp();
-    pokef(0x802C1188u, 2.0f);      // the main routine's scale
-    pokef(0x802C118Cu, 1e9f);      // and reach
-    pokef(0x802C1190u, 3.0f);      // and turn
+    pokef(0x802C1188u, 2.0f);  // the main routine's scale
+    pokef(0x802C118Cu, 1e9f);  // and reach
+    pokef(0x802C1190u, 3.0f);  // and turn
     pokef(0x802C1194u, 0.75f);
     pokef(0x802C1198u, 1.5f);
     pokef(0x802C119Cu, reach);
@@ -262,8 +266,8 @@ TEST_F(SceneryTest, NearAndFarLimitsAreStrictBounds) {
   struct Case {
     float near_limit, far_limit;
     std::vector<u32> drawn;
-  } cases[] = {{802817.0f, 1e9f, {0x50C}}, {802816.0f, 1e9f, {0x538}}, {0.0f, 802817.0f, {0x538}},
-               {0.0f, 802816.0f, {}}};
+  } cases[] = {
+      {802817.0f, 1e9f, {0x50C}}, {802816.0f, 1e9f, {0x538}}, {0.0f, 802817.0f, {0x538}}, {0.0f, 802816.0f, {}}};
   for (const auto& c : cases) {
     SetUp();
     pokef(0x802C1180u, c.near_limit);

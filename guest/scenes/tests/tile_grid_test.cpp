@@ -36,7 +36,14 @@ struct grid_case {
 
 TEST_F(TileGridTest, WalksTheSectorListAroundTheProbeCell) {
   const std::vector<grid_case> cases = {
-      {"list as stored", 0, 0x18000, -0x10000, 0, {0, off(1, 1), off(5, 0), off(-1, -1), 0, off(1, 0)}, 56, 200,
+      {"list as stored",
+       0,
+       0x18000,
+       -0x10000,
+       0,
+       {0, off(1, 1), off(5, 0), off(-1, -1), 0, off(1, 0)},
+       56,
+       200,
        {4, 8, 0}},
       {"limit counts skipped cells", 0, 0x18000, -0x10000, 0, {0, off(5, 0), off(1, 1)}, 2, 200, {4}},
       {"nothing at limit 0", 0, 0x18000, -0x10000, 0, {0, off(1, 1)}, 0, 200, {}},

@@ -125,8 +125,7 @@ TEST_F(FadesTest, LimitedFadesScaleTheStrength) {
   // value; a limit of 0 means none.
   const struct {
     u32 limit, stored;
-  } cases[] = {{300, 255}, {256, 255}, {255, 255}, {254, 254}, {0xFFFFFFFBu, 0},
-               {0xFFFFFFFFu, 0}, {0, 0}, {1, 1}};
+  } cases[] = {{300, 255}, {256, 255}, {255, 255}, {254, 254}, {0xFFFFFFFBu, 0}, {0xFFFFFFFFu, 0}, {0, 0}, {1, 1}};
   for (const auto& c : cases) {
     EXPECT_EQ(call(kFallLimited, kBlue, 30, c.limit), (writes{{kBlue, c.stored}})) << c.limit;
     EXPECT_EQ(peek32(kLimit), c.stored) << c.limit;
@@ -292,12 +291,12 @@ TEST_F(FadesTest, TheStrengthIsTheLevelOver16ClampedTo0To255) {
     s32 before;  // the level before the run; the step is +136 or -136
     u32 strength;
   } cases[] = {
-      {kFadeUp, 3928, 254},   // 4064 / 16
-      {kFadeUp, 3943, 254},   // 4079 / 16 = 254.9
-      {kFadeUp, 3944, 255},   // 4080 / 16
-      {kFadeDown, 152, 1},    // 16 / 16
-      {kFadeDown, 151, 0},    // 15 / 16
-      {kFadeDown, 110, 0},    // -26: (-26 + 15) >> 4 = -1, clamped
+      {kFadeUp, 3928, 254},  // 4064 / 16
+      {kFadeUp, 3943, 254},  // 4079 / 16 = 254.9
+      {kFadeUp, 3944, 255},  // 4080 / 16
+      {kFadeDown, 152, 1},   // 16 / 16
+      {kFadeDown, 151, 0},   // 15 / 16
+      {kFadeDown, 110, 0},   // -26: (-26 + 15) >> 4 = -1, clamped
   };
   for (const auto& c : cases) {
     SetUp();

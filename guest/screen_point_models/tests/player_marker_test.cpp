@@ -71,9 +71,9 @@ TEST_F(PlayerMarkerTest, QualificationByMaskAndFlags) {
       {0x0008, 0x00000040u, 0x02008040u, 0, false},  // q = 2 with L = 0
       {0x0008, 0x00000040u, 0x02008040u, 1, true},
       {0x0008, 0x00000040u, 0x02000040u, 1, false},
-      {0x000C, 0x03008040u, 0x03008040u, 0, true},   // q = 3 passes for either L
+      {0x000C, 0x03008040u, 0x03008040u, 0, true},  // q = 3 passes for either L
       {0x000C, 0x03008040u, 0x03008040u, 1, true},
-      {0x0004, 0x01008040u, 0, 1, false},            // q = 1 with L = 1
+      {0x0004, 0x01008040u, 0, 1, false},  // q = 1 with L = 1
   };
   for (const auto& c : cases) {
     SetUp();
@@ -99,12 +99,12 @@ TEST_F(PlayerMarkerTest, CounterCueSecondSoundAndBlink) {
   const count_case cases[] = {
       {0, 15, 16, true, false, true},
       {0, 4, 5, false, true, true},
-      {0, 7, 8, false, false, false},       // 8-15 hidden
+      {0, 7, 8, false, false, false},  // 8-15 hidden
       {0, 22, 23, false, false, true},
       {0, 23, 24, false, false, false},
       {0, 54, 55, false, true, true},
-      {0, 0xFFFF, 0, true, false, true},    // wraps
-      {1, 16, 16, true, false, true},       // paused: the same count every frame
+      {0, 0xFFFF, 0, true, false, true},  // wraps
+      {1, 16, 16, true, false, true},     // paused: the same count every frame
       {1, 5, 5, false, true, true},
       {1, 0x8005, 0x8005, false, false, true},  // negative: remainder -13
       {1, 0x8025, 0x8025, false, false, true},  // 32805 is 5 modulo 50, unsigned only
@@ -131,11 +131,9 @@ TEST_F(PlayerMarkerTest, SecondSoundCodeAndSide) {
     u32 code;
   };
   const sound_case cases[] = {
-      {0, 0x03008040u, 0x83008040u, 1, true, 0x0F},
-      {0, 0x03008042u, 0x83008040u, 1, true, 0x10},
+      {0, 0x03008040u, 0x83008040u, 1, true, 0x0F}, {0, 0x03008042u, 0x83008040u, 1, true, 0x10},
       {0, 0x83008040u, 0x83008040u, 1, false, 0},  // side bit set with L = 0
-      {1, 0x03008042u, 0x83008040u, 1, true, 0x0F},
-      {1, 0x03008040u, 0x83008042u, 1, true, 0x10},
+      {1, 0x03008042u, 0x83008040u, 1, true, 0x0F}, {1, 0x03008040u, 0x83008042u, 1, true, 0x10},
       {1, 0x03008040u, 0x03008042u, 1, false, 0},  // side bit clear with L = 1
       {0, 0x03008040u, 0x83008040u, 0, false, 0},  // the set's switch is off
   };

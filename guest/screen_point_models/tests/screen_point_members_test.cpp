@@ -46,7 +46,8 @@ class ScreenPointMembersTest : public GuestRoutineTest {
     poke16(kRec + REC_FLAGS, 0x0001);
     draws.clear();
     update_sets = 0;
-    stub(prog::kObjectUpdate, [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_sets); });
+    stub(prog::kObjectUpdate,
+         [this](u32) { g::wr32(kRec + OBJ_STATE_FLAGS, g::rd32(kRec + OBJ_STATE_FLAGS) | update_sets); });
     stub(kViewSoundD2);
     stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
@@ -79,7 +80,9 @@ TEST_F(ScreenPointMembersTest, EachMemberDrawsItsModelsAtItsDepth) {
       {kSettingModelFar, 336, 0, {at(336 + 300, 7418, -7418, 57344, 0, 0x4000)}},
       {kSwitchedModel, 336, 1, {at(336, 11127, -11127, 86016, 0, 0x4000)}},
       {kSwitchedModel, 336, 0, {at(u32(-5), 11127, -11127, 86016, 0, 0x4000)}},
-      {kLabelledModel, 336, 0,
+      {kLabelledModel,
+       336,
+       0,
        {at(336 + 300, 7418, -7418, 57344, 0, 0x4000), at(0xBE5, 11127, -15133, 86016, 0, 0x2000)}},
       {kDirectionModel, 336, 0, {at(0xBE5, 8478, -8478, 65536, 0, 0x2000)}},
       // A negative model draws nothing.
@@ -210,9 +213,9 @@ TEST_F(ScreenPointMembersTest, CueWhenTheLastYIsZeroOrYLeavesTheParkedValue) {
   };
   const cue_case cases[] = {
       {0, 50, true, 50},
-      {0, 0x10000, true, 0},             // low half 0: the next run cues again
-      {-900, -900, false, 0xFC7C},       // parked: no cue
-      {-900, 0x1FC7C, true, 0xFC7C},     // the whole word counts
+      {0, 0x10000, true, 0},          // low half 0: the next run cues again
+      {-900, -900, false, 0xFC7C},    // parked: no cue
+      {-900, 0x1FC7C, true, 0xFC7C},  // the whole word counts
       {-900, 20, true, 20},
       {20, -900, false, 0xFC7C},
       {20, 30, false, 30},
@@ -244,8 +247,8 @@ TEST_F(ScreenPointMembersTest, CueWhenTheLastYIsZeroOrYLeavesTheParkedValue) {
 
 TEST_F(ScreenPointMembersTest, DirectionModelTurnsByItsIndex) {
   const std::pair<u16, u32> cases[] = {
-      {0, 0},          {1, 0xFFFFE000u}, {2, 0xFFFFC000u}, {3, 0xFFFFA000u}, {4, 0xFFFF8000u},
-      {5, 0x6000},     {6, 0x4000},      {7, 0x2000},      {0xFFF9, 0xFFFFE000u},
+      {0, 0},      {1, 0xFFFFE000u}, {2, 0xFFFFC000u}, {3, 0xFFFFA000u},      {4, 0xFFFF8000u},
+      {5, 0x6000}, {6, 0x4000},      {7, 0x2000},      {0xFFF9, 0xFFFFE000u},
   };
   for (const auto& [direction, angle] : cases) {
     SetUp();
@@ -265,7 +268,7 @@ TEST_F(ScreenPointMembersTest, PauseMarkerDrawsAtTheMarkerPointWhilePaused) {
     bool drawn;
   };
   const marker_case cases[] = {
-      {1, 3, 336, true},   {0, 3, 336, false}, {1, 1, 336, true}, {1, 0, 336, false},
+      {1, 3, 336, true},   {0, 3, 336, false},  {1, 1, 336, true}, {1, 0, 336, false},
       {1, -1, 336, false}, {1, -2, 336, false}, {1, 3, -1, false},
   };
   for (const auto& c : cases) {

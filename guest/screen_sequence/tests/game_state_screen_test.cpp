@@ -42,9 +42,9 @@ TEST_F(GameStateScreenTest, TheStepFollowsTheStatesResults) {
     u32 fade;  // frames of the fade started, 0: none
     s32 scene;
   };
-  const std::vector<Frame> frames = {{5, 0, 13},      {0, 0x2000, 13}, {3, 60, 13}, {0, 0x2000, 13},
-                                     {0, 0x2000, 13}, {1, 60, 13},     {1, 0, 13},  {-1, 0, 8},
-                                     {4, 60, 8}};  // after a negative result as after 0
+  const std::vector<Frame> frames = {
+      {5, 0, 13},  {0, 0x2000, 13}, {3, 60, 13}, {0, 0x2000, 13}, {0, 0x2000, 13},
+      {1, 60, 13}, {1, 0, 13},      {-1, 0, 8},  {4, 60, 8}};  // after a negative result as after 0
   for (const auto& f : frames) frame_results.push_back(f.result);
   frame_results.insert(frame_results.begin(), 5);  // the set-up frame: positive already
   ASSERT_TRUE(step(kGameStateSetup));

@@ -60,16 +60,15 @@ TEST_F(ObjectPlacementTest, TheFirstPartIsPlacedAndTheTaggedPartMarked) {
 TEST_F(ObjectPlacementTest, TheSearchStopsAtOtherKindsStopFlagsAndTheChainsEnd) {
   struct Case {
     s16 first_kind;
-    s16 k1, k2;      // kinds of parts 11 and 12
-    u16 f2;          // flags of part 12
+    s16 k1, k2;  // kinds of parts 11 and 12
+    u16 f2;      // flags of part 12
     s16 tag2;
-    s32 marked;      // -1: none
+    s32 marked;  // -1: none
   } cases[] = {
-      {1, 1, 2, 0, 17, 12},
-      {1, 3, 2, 0, 17, -1},  // another kind first
-      {1, 1, 2, 1, 17, -1},  // stop flag
-      {1, 1, 2, 0, 16, -1},  // untagged, then the end
-      {4, 2, 2, 0, 17, -1},  // the first part's kind starts no search
+      {1, 1, 2, 0, 17, 12}, {1, 3, 2, 0, 17, -1},  // another kind first
+      {1, 1, 2, 1, 17, -1},                        // stop flag
+      {1, 1, 2, 0, 16, -1},                        // untagged, then the end
+      {4, 2, 2, 0, 17, -1},                        // the first part's kind starts no search
   };
   for (const auto& c : cases) {
     SetUp();
@@ -125,10 +124,12 @@ TEST_F(ObjectPlacementTest, TheThirdPartIsFoundAlongTheChain) {
 
 TEST_F(ObjectPlacementTest, AFailedCreationSetsNothingUp) {
   created = -1;
-  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * object_pool::kRecordSize);
+  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF),
+                               vdl_ram + (kPool & 0xFFFFFF) + 40 * object_pool::kRecordSize);
   ASSERT_TRUE(step(kPlaceObject));
   EXPECT_EQ(peek16(kPlacedObject), 0xFFFFu);
-  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 40 * object_pool::kRecordSize);
+  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF),
+                              vdl_ram + (kPool & 0xFFFFFF) + 40 * object_pool::kRecordSize);
   EXPECT_EQ(before, after);
 }
 
@@ -176,8 +177,10 @@ TEST_F(ObjectPlacementTest, IndicesAtThePoolsEnd) {
   SetUp();
   past();
   created = 400;
-  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * object_pool::kRecordSize);
+  const std::vector<u8> before(vdl_ram + (kPool & 0xFFFFFF),
+                               vdl_ram + (kPool & 0xFFFFFF) + 401 * object_pool::kRecordSize);
   ASSERT_TRUE(step(kPlaceObject));
-  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF), vdl_ram + (kPool & 0xFFFFFF) + 401 * object_pool::kRecordSize);
+  const std::vector<u8> after(vdl_ram + (kPool & 0xFFFFFF),
+                              vdl_ram + (kPool & 0xFFFFFF) + 401 * object_pool::kRecordSize);
   EXPECT_EQ(before, after);
 }

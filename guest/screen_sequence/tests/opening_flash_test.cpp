@@ -10,10 +10,14 @@ const u32 m1 = 0xFFFFFFFFu;
 class OpeningFlashTest : public SequenceTest {};
 
 std::vector<arg_call> view_and_light(u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
-  return {{kK5m1Reg2A, {0xFF}},          {kBackdrop, {0}},
-          {kProjection, {1440, 320, 240, 0, 0, 0}}, {kProjection2, {0, 0, 0}},
-          {kViewRotation, {0, 0, 0, 4}}, {kSetViewOrigin, {0, 0, 0}},
-          {kRotationSelect, {2}},         {kLightColour, {0x00FFFFFFu}},
+  return {{kK5m1Reg2A, {0xFF}},
+          {kBackdrop, {0}},
+          {kProjection, {1440, 320, 240, 0, 0, 0}},
+          {kProjection2, {0, 0, 0}},
+          {kViewRotation, {0, 0, 0, 4}},
+          {kSetViewOrigin, {0, 0, 0}},
+          {kRotationSelect, {2}},
+          {kLightColour, {0x00FFFFFFu}},
           {kLightSetup, {l0, l1, l2, l3, l4, l5}}};
 }
 
@@ -59,8 +63,10 @@ TEST_F(OpeningFlashTest, OpeningSetupTextPageAndTheAlternativeScreenSet) {
     bool clear, set_mode, fixed;
     s16 main;
   } cases[] = {
-      {0, 8, 0, true, false, false, 120}, {1, 3, 0, false, true, false, 120},
-      {0, 3, 1, true, false, true, 240},  {0, 3, 2, true, true, false, 120},
+      {0, 8, 0, true, false, false, 120},
+      {1, 3, 0, false, true, false, 120},
+      {0, 3, 1, true, false, true, 240},
+      {0, 3, 2, true, true, false, 120},
   };
   for (const auto& c : cases) {
     poke16(kTextReset, c.page_flag);
@@ -114,16 +120,13 @@ TEST_F(OpeningFlashTest, OpeningAlignsItsTimerOnceAndOnlyUpwards) {
     s16 want_main;  // after the count
     u8 want_aligned;
   } cases[] = {
-      {3, 0, 100, 21, 0, 2, 150, 147, 1},
-      {3, 0, 100, 21, 0, 2, 90, 99, 1},          // lower peer: unchanged
-      {3, 0, 100, 21, 0, 4, 150, 145, 1},        // delay 4: 150 - 4, counted
-      {3, 0, 100, 21, 0, 5, 150, 99, 1},         // delay 5: flag, no move
-      {3, 0, 100, 22, 0, 0, 150, 99, 0},         // other scene
-      {3, 0, 100, 21, kFadeOutBit, 0, 150, 99, 0},
-      {3, 0, 31, 21, 0, 0, 150, 30, 0},          // below 32
-      {3, 0, 32, 21, 0, 0, 150, 149, 1},
-      {3, 1, 100, 21, 0, 0, 150, 99, 1},         // once a sequence
-      {2, 1, 100, 21, 0, 0, 150, 99, 0},         // another code clears the flag
+      {3, 0, 100, 21, 0, 2, 150, 147, 1},          {3, 0, 100, 21, 0, 2, 90, 99, 1},   // lower peer: unchanged
+      {3, 0, 100, 21, 0, 4, 150, 145, 1},                                              // delay 4: 150 - 4, counted
+      {3, 0, 100, 21, 0, 5, 150, 99, 1},                                               // delay 5: flag, no move
+      {3, 0, 100, 22, 0, 0, 150, 99, 0},                                               // other scene
+      {3, 0, 100, 21, kFadeOutBit, 0, 150, 99, 0}, {3, 0, 31, 21, 0, 0, 150, 30, 0},   // below 32
+      {3, 0, 32, 21, 0, 0, 150, 149, 1},           {3, 1, 100, 21, 0, 0, 150, 99, 1},  // once a sequence
+      {2, 1, 100, 21, 0, 0, 150, 99, 0},                                               // another code clears the flag
   };
   for (const auto& c : cases) {
     code = c.code;
@@ -157,13 +160,13 @@ TEST_F(OpeningFlashTest, OpeningFadesOutOnceHoldsWhenPausedAndEnds) {
       {31, 100, 0, 0, 0, 0, 0, true, false, 21, 30},
       {31, 100, 0, kFadeOutBit, 0, 0, 0, false, false, 21, 30},
       {32, 100, 0, 0, 0, 0, 0, false, false, 21, 31},
-      {30, 100, 1, 0, 0, 0, 0, true, true, 21, 30},          // paused: held, the fade stops and restarts
+      {30, 100, 1, 0, 0, 0, 0, true, true, 21, 30},  // paused: held, the fade stops and restarts
       {0, 100, 0, kFadeOutBit, 0, 0, 0, false, false, 22, -1},
-      {50, 0, 0, 0, 0, 0, 0, false, false, 22, 49},          // limit timer
-      {50, 1, 0, 0, 0, 0, 0, false, false, 21, 49},          // a limit timer of 0 is not yet negative
-      {1, 100, 0, kFadeOutBit, 0, 0, 0, false, false, 21, 0},  // nor a main timer of 0
-      {50, 100, 0, 0, 1, 0, 0, false, false, 22, 49},         // leave request 1
-      {50, 100, 0, 0, 2, 0, 3, false, false, 20, 49},         // leave request 2
+      {50, 0, 0, 0, 0, 0, 0, false, false, 22, 49},             // limit timer
+      {50, 1, 0, 0, 0, 0, 0, false, false, 21, 49},             // a limit timer of 0 is not yet negative
+      {1, 100, 0, kFadeOutBit, 0, 0, 0, false, false, 21, 0},   // nor a main timer of 0
+      {50, 100, 0, 0, 1, 0, 0, false, false, 22, 49},           // leave request 1
+      {50, 100, 0, 0, 2, 0, 3, false, false, 20, 49},           // leave request 2
       {0, 100, 0, kFadeOutBit, 0, 0, 3, false, false, 38, -1},  // not aligned, code 3
       {0, 100, 0, kFadeOutBit, 0, 1, 3, false, false, 22, -1},  // aligned
   };
@@ -213,10 +216,9 @@ TEST_F(OpeningFlashTest, FlashStepSoundsAndStepsToTheNextScene) {
     bool end;
     s32 want;
   } cases[] = {
-      {1, 0, 0, 23, false, 23}, {0, 1, 0, 23, true, 24}, {2, 0, 1, 23, true, 26},
-      {2, 1, 2, 23, true, 20},  {0, 1, 0, 41, true, 20}, {0, 0, 1, 39, true, 20},
-      {0, 1, 0, 40, true, 41},  // 41 is below 42
-      {0, 1, 0, 127, true, -128},  // read signed: -128 is below 42
+      {1, 0, 0, 23, false, 23},   {0, 1, 0, 23, true, 24}, {2, 0, 1, 23, true, 26}, {2, 1, 2, 23, true, 20},
+      {0, 1, 0, 41, true, 20},    {0, 0, 1, 39, true, 20}, {0, 1, 0, 40, true, 41},  // 41 is below 42
+      {0, 1, 0, 127, true, -128},                                                    // read signed: -128 is below 42
   };
   for (const auto& c : cases) {
     rec(kFlashFrame, [&c] { g::r(g::V0, c.done); });

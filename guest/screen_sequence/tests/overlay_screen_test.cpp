@@ -72,14 +72,12 @@ TEST_F(OverlayScreenTest, StepRequestsAStartOrCountsItsTimer) {
     s32 want_timer, want_scene;
     bool runs;
   } cases[] = {
-      {0, 0, 0, 0, 0x80, 100, true, 100, 1, false},   // free play, start input
-      {0, 0, 1, 0, 0, 100, true, 100, 1, false},      // free play, coin
-      {0, 0, 0, 0, 0x100, 100, false, 99, 1, true},
-      {2, 3, 0, 0, 0x80, 100, false, 99, 1, true},    // too few credits
+      {0, 0, 0, 0, 0x80, 100, true, 100, 1, false},  // free play, start input
+      {0, 0, 1, 0, 0, 100, true, 100, 1, false},     // free play, coin
+      {0, 0, 0, 0, 0x100, 100, false, 99, 1, true},  {2, 3, 0, 0, 0x80, 100, false, 99, 1, true},  // too few credits
       {2, 3, 1, 0, 0, 100, false, 1799, 1, true},     // a credit that pays no start
       {5, 3, 1, 1, 0x80, 100, false, 1800, 1, true},  // paused: held, restarted
-      {0, 1, 0, 0, 0, 1, false, 0, 1, true},
-      {0, 1, 0, 0, 0, 0, false, -1, 20, false},       // runs out
+      {0, 1, 0, 0, 0, 1, false, 0, 1, true},         {0, 1, 0, 0, 0, 0, false, -1, 20, false},  // runs out
       {0, 1, 0, 1, 0, -1, false, -1, 20, false},
   };
   for (const auto& c : cases) {
@@ -91,7 +89,8 @@ TEST_F(OverlayScreenTest, StepRequestsAStartOrCountsItsTimer) {
     poke16(kSwitchNew, c.input);
     poke32(kOverlayTimer, u32(c.timer));
     ASSERT_TRUE(step(kOverlayStep));
-    const std::string where = std::to_string(c.credits) + "/" + std::to_string(c.price) + " t " + std::to_string(c.timer);
+    const std::string where =
+        std::to_string(c.credits) + "/" + std::to_string(c.price) + " t " + std::to_string(c.timer);
     EXPECT_EQ(times(kRequestStart), c.request ? 1 : 0) << where;
     EXPECT_EQ(s32(peek32(kOverlayTimer)), c.want_timer) << where;
     EXPECT_EQ(scene(), c.want_scene) << where;

@@ -50,9 +50,8 @@ TEST_F(PanelStripTest, StartCountsTheListAndTakesThePanelWidths) {
   EXPECT_EQ(peek32(kStripTotal), 18u);
   EXPECT_EQ(peek32(kStripList), kList);
   EXPECT_EQ(peek32(kStripPos), 0u);
-  EXPECT_EQ(log, (std::vector<arg_call>{{kPanelWidth, {3}},
-                                        {kFillTile, {0, 0, kBlank, 64, 6}},
-                                        {kPanelDraw, {0, 2, 3}}}));
+  EXPECT_EQ(log,
+            (std::vector<arg_call>{{kPanelWidth, {3}}, {kFillTile, {0, 0, kBlank, 64, 6}}, {kPanelDraw, {0, 2, 3}}}));
   EXPECT_EQ(g::r(g::S0), 0x5050u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
@@ -126,9 +125,9 @@ TEST_F(PanelStripTest, FrameSplitsTheBandAndDrawsTheEnteringColumn) {
       {16 * 7 - 672, 0, 2, 25, blanks(7), 16 * 7 - 670},  // offset 7: the gap
       {16 * 8 - 672, 1, 2, 26, blanks(8), 16 * 8 - 672},  // paused: position held
       {16 * 9 - 672, 0, 5, 27, {{kPanelColumns, {9, 2, 3, 0, 1}}}, 16 * 9 - 667},
-      {-700, 0, 2, 16, blanks(62), -698},                  // nothing has entered yet
+      {-700, 0, 2, 16, blanks(62), -698},                                                  // nothing has entered yet
       {65536 - 672 + 16, 0, 2, 19, {{kPanelColumns, {1, 2, 3, 1, 1}}}, 65536 - 670 + 16},  // wraps at 4096 columns
-      {-672, 0, 2, 18, {{kPanelColumns, {0, 2, 3, 0, 1}}}, -670},  // p = 0 is not negative
+      {-672, 0, 2, 18, {{kPanelColumns, {0, 2, 3, 0, 1}}}, -670},                          // p = 0 is not negative
       // p = 1040: strip offset 65 mod 9 = 2 from the 16 bits, though the
       // entering column is 1.
       {1040 - 672, 0, 2, 19, {{kPanelColumns, {1, 2, 3, 2, 1}}}, 1040 - 670},

@@ -9,10 +9,10 @@ using namespace screen_sequence;
 
 class SequenceTest : public SetupTest {
  protected:
-  s32 code = 0;  // link agreement code
-  s32 width = 0;  // panel width
-  s32 shot = 0;   // aim step result
-  u32 idle = 1;   // request countdown idle
+  s32 code = 0;                    // link agreement code
+  s32 width = 0;                   // panel width
+  s32 shot = 0;                    // aim step result
+  u32 idle = 1;                    // request countdown idle
   std::vector<s32> frame_results;  // results of the game state's frame, in turn
 
   void SetUp() override {
@@ -23,12 +23,13 @@ class SequenceTest : public SetupTest {
     shot = 0;
     idle = 1;
     frame_results.clear();
-    rec_all({kEndActivities, kClearPage,  kSetTextMode, kStatusBands, kFixedScreen, kK5m1Reg2A,   kBackdrop,
-             kProjection,    kProjection2, kViewRotation, kSetViewOrigin, kRotationSelect, kLightColour, kLightSetup,
-             kDepthFade,   kRasterSplit, kDisplayBits,    kFadeDown,    kFadeUp,      kFallLimited,  kFadeStop,
-             kSaveBooks,     kMusicSelect,      kStopAllButCoin,   kDemoSoundRule, kStateStep, kPanelDraw,   kModelDraw,
-             kLeaveWishInput, kFlashReset, kFlashEnd,   kNumberedSound,     kSelectSet, kAimReset, kSetWindow,
-             kBlankRows18,     kRequestStart, kEndState8, kStateStart,  kPutTile,     kFillTile,  kPanelColumns,
+    rec_all({kEndActivities,  kClearPage,     kSetTextMode, kStatusBands,  kFixedScreen,    kK5m1Reg2A,
+             kBackdrop,       kProjection,    kProjection2, kViewRotation, kSetViewOrigin,  kRotationSelect,
+             kLightColour,    kLightSetup,    kDepthFade,   kRasterSplit,  kDisplayBits,    kFadeDown,
+             kFadeUp,         kFallLimited,   kFadeStop,    kSaveBooks,    kMusicSelect,    kStopAllButCoin,
+             kDemoSoundRule,  kStateStep,     kPanelDraw,   kModelDraw,    kLeaveWishInput, kFlashReset,
+             kFlashEnd,       kNumberedSound, kSelectSet,   kAimReset,     kSetWindow,      kBlankRows18,
+             kRequestStart,   kEndState8,     kStateStart,  kPutTile,      kFillTile,       kPanelColumns,
              kCreateMultiPart});
     rec(kAgreement, [this] { g::r(g::V0, u32(code)); });
     rec(kPanelWidth, [this] { g::r(g::V0, u32(width)); });

@@ -96,12 +96,10 @@ TEST_F(TimedScreensTest, TheEndChoosesBySceneCodeAndCredits) {
     s32 want_scene;
     u32 want_added;
   } cases[] = {
-      {kWindowStep, 5, 1, 0, 12, 1},        {kWindowStep, 4, 1, 0, 26, 1},
-      {kWindowStep, 5, 1, 1, 14, 0},        {kWindowStep, 3, 2, 1, 0, 0},
-      {kWindowStep, 3, 0, 4, 26, 1},        // free play: no credit test
-      {kFirstOverlayStep, 5, 9, 1, 14, 0},  {kFirstOverlayStep, 0, 9, 1, 0, 0},
-      {kFirstOverlayStep, 0, 9, 0, 26, 1},  {kSecondOverlayStep, 5, 9, 1, 12, 1},
-      {kSecondOverlayStep, 1, 9, 1, 26, 1},
+      {kWindowStep, 5, 1, 0, 12, 1},        {kWindowStep, 4, 1, 0, 26, 1},        {kWindowStep, 5, 1, 1, 14, 0},
+      {kWindowStep, 3, 2, 1, 0, 0},         {kWindowStep, 3, 0, 4, 26, 1},  // free play: no credit test
+      {kFirstOverlayStep, 5, 9, 1, 14, 0},  {kFirstOverlayStep, 0, 9, 1, 0, 0},   {kFirstOverlayStep, 0, 9, 0, 26, 1},
+      {kSecondOverlayStep, 5, 9, 1, 12, 1}, {kSecondOverlayStep, 1, 9, 1, 26, 1},
   };
   for (const auto& c : cases) {
     scene(c.step == kWindowStep ? 9 : c.step == kFirstOverlayStep ? 11 : 15);
@@ -174,9 +172,9 @@ TEST_F(TimedScreensTest, OverlayStepsCountRequestAndRestart) {
       {kFirstOverlayStep, 0, 1, 0, 0, 100, false, 99, true},     // the first overlay restarts nothing
       {kSecondOverlayStep, 0, 1, 0, 0, 100, false, 1799, true},  // a credit that pays no start
       {kSecondOverlayStep, 5, 1, 1, 0x80, 100, false, 1800, true},
-      {kSecondOverlayStep, 0, 0, 0, 0, 0, false, -1, false},     // ends: no state machine
-      {kFirstOverlayStep, 0, 0, 0, 0, 0, false, -1, true},       // ends: still the state machine
-      {kSecondOverlayStep, 0, 0, 0, 0, 1, false, 0, true},       // 0 is not yet negative
+      {kSecondOverlayStep, 0, 0, 0, 0, 0, false, -1, false},  // ends: no state machine
+      {kFirstOverlayStep, 0, 0, 0, 0, 0, false, -1, true},    // ends: still the state machine
+      {kSecondOverlayStep, 0, 0, 0, 0, 1, false, 0, true},    // 0 is not yet negative
       {kFirstOverlayStep, 0, 0, 0, 0, 1, false, 0, true},
   };
   for (const auto& c : cases) {

@@ -108,8 +108,8 @@ TEST_F(TitleTest, StepPublishesDrawsAndCentresThePanel) {
   EXPECT_EQ(flags() & 0x1FFFFFFFu, 0x1FFFFFFFu & ~kFadeOutBit & ~kSoundBit);
   const std::vector<u32> o = order();
   EXPECT_EQ(std::vector<u32>(o.begin(), o.begin() + 9),
-            (std::vector<u32>{kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kStateStep, kPanelWidth, kPanelDraw,
-                              kPanelDraw, kAimStep}));
+            (std::vector<u32>{kSetViewOrigin, kViewRotation, kRotationSelect, kModelDraw, kStateStep, kPanelWidth,
+                              kPanelDraw, kPanelDraw, kAimStep}));
   EXPECT_EQ(of(kStateStep)[0].args[0], 1u);
   EXPECT_EQ(of(kPanelDraw)[0], (arg_call{kPanelDraw, {20 - 4, 22, 0x15}}));
   EXPECT_EQ(of(kPanelDraw)[1], (arg_call{kPanelDraw, {13, 25, 0x1B}}));
@@ -128,13 +128,9 @@ TEST_F(TitleTest, ShotsExtendTheTitleOnceOrRaiseTheLeaveWish) {
     u8 want_reaction;
     u32 want_bits;
   } cases[] = {
-      {1, 0, 1, 799, 1399, 1, kShotBit},
-      {1, 1, 1, 199, 799, 1, 0},
-      {2, 0, 1, 199, 799, 1, kLeaveWish},
+      {1, 0, 1, 799, 1399, 1, kShotBit}, {1, 1, 1, 199, 799, 1, 0}, {2, 0, 1, 199, 799, 1, kLeaveWish},
       {2, 0, 0, 199, 799, 0, 0},  // a leave under way: nothing, no reaction
-      {2, 1, 1, 199, 799, 1, 0},
-      {0, 0, 1, 199, 799, 0, 0},
-      {3, 0, 1, 199, 799, 0, 0},
+      {2, 1, 1, 199, 799, 1, 0},         {0, 0, 1, 199, 799, 0, 0}, {3, 0, 1, 199, 799, 0, 0},
   };
   for (const auto& c : cases) {
     mid();
@@ -169,16 +165,16 @@ TEST_F(TitleTest, LinkedCabinetsFollowEachOther) {
       {0, kFadeOutBit, 0, 20, 1, 25, 0, 0, 0, 19, 799, 25, 1},
       {2, 0, 0, 500, 0, 25, 0, 0, 0, 239, 1023, 25, 0},
       {2, kFadeOutBit, 0, 20, 1, 25, 0, 0, 0, 19, 799, 25, 1},
-      {1, 0, 0, 500, 0, 25, 0, 0, 0, 499, 1023, 25, 0},                  // leader: timers kept
-      {1, 0, kShotBit, 500, 0, 25, 0, 0, 0, 1099, 1623, 25, 1},           // the other's shot
+      {1, 0, 0, 500, 0, 25, 0, 0, 0, 499, 1023, 25, 0},          // leader: timers kept
+      {1, 0, kShotBit, 500, 0, 25, 0, 0, 0, 1099, 1623, 25, 1},  // the other's shot
       {1, 0, kShotBit, 500, 1, 25, 0, 0, 0, 499, 1023, 25, 1},
-      {1, 0, 0, 500, 0, 27, 0, 0, 800, 799, 1023, 19, 0},                 // scenes differ
+      {1, 0, 0, 500, 0, 27, 0, 0, 800, 799, 1023, 19, 0},  // scenes differ
       {1, 0, 0, 500, 0, 27, 0, 0, 300, 499, 1023, 19, 0},
-      {1, 0, 0, 500, 0, 25, 1, 3, 300, 296, 1023, 25, 0},                 // follower takes the timer
-      {1, 0, 0, 500, 0, 25, 1, 4, 300, 295, 1023, 25, 0},                 // delay 4: 300 - 4
-      {1, 0, 0, 500, 0, 25, 1, 5, 300, 499, 1023, 25, 0},                 // delay 5: timer kept
-      {1, 0, kShotBit, 32, 0, 25, 0, 0, 0, 631, 1623, 25, 1},            // 32 is still in time
-      {1, 0, 0, 31, 0, 25, 1, 0, 300, 30, 1023, 25, 1},                   // too late: fade starts
+      {1, 0, 0, 500, 0, 25, 1, 3, 300, 296, 1023, 25, 0},      // follower takes the timer
+      {1, 0, 0, 500, 0, 25, 1, 4, 300, 295, 1023, 25, 0},      // delay 4: 300 - 4
+      {1, 0, 0, 500, 0, 25, 1, 5, 300, 499, 1023, 25, 0},      // delay 5: timer kept
+      {1, 0, kShotBit, 32, 0, 25, 0, 0, 0, 631, 1623, 25, 1},  // 32 is still in time
+      {1, 0, 0, 31, 0, 25, 1, 0, 300, 30, 1023, 25, 1},        // too late: fade starts
   };
   for (const auto& c : cases) {
     mid(c.main);
@@ -222,18 +218,13 @@ TEST_F(TitleTest, VoiceCuesFollowTheTimelineAndTheOtherCabinet) {
     u32 want_code;  // 0: no cue played
     bool sounding;
   } cases[] = {
-      {29, 0, 1, 0, 1, 0x36E, false},  // counts to 30
-      {28, 0, 1, 0, 0, 0, false},
-      {40, -1, 1, 0, 1, 0x36E, true},  // any state below 1
-      {32, 1, 1, 0, 1, 0, false},
-      {33, 1, 1, 0, 1, 0, true},       // 34 frames in
-      {119, 1, 1, 0, 2, 0x36F, true},
-      {119, 1, 0, 0, 2, 0, true},      // switch off: state moves, nothing plays
-      {118, 1, 1, 0, 1, 0, true},      // 119: not yet the second
-      {179, 2, 1, 0, 3, 0, false},
-      {178, 2, 1, 0, 2, 0, true},      // 179: not yet the end
-      {400, 100, 1, 0, 100, 0, false},
-      {29, 0, 1, kSoundBit, 100, 0, false},  // the other cabinet sounds first
+      {29, 0, 1, 0, 1, 0x36E, false},                                     // counts to 30
+      {28, 0, 1, 0, 0, 0, false},        {40, -1, 1, 0, 1, 0x36E, true},  // any state below 1
+      {32, 1, 1, 0, 1, 0, false},        {33, 1, 1, 0, 1, 0, true},       // 34 frames in
+      {119, 1, 1, 0, 2, 0x36F, true},    {119, 1, 0, 0, 2, 0, true},      // switch off: state moves, nothing plays
+      {118, 1, 1, 0, 1, 0, true},                                         // 119: not yet the second
+      {179, 2, 1, 0, 3, 0, false},       {178, 2, 1, 0, 2, 0, true},      // 179: not yet the end
+      {400, 100, 1, 0, 100, 0, false},   {29, 0, 1, kSoundBit, 100, 0, false},  // the other cabinet sounds first
       {50, 1, 1, kSoundBit, 1, 0, true},
   };
   for (const auto& c : cases) {
@@ -282,9 +273,9 @@ TEST_F(TitleTest, FadeOutAndEndScenes) {
       {200, 800, 100, 1, 25, 0, false, 26},
       {200, 800, 100, 2, 25, 0, false, 20},
       {200, 800, 100, 1, 41, 0, false, 20},
-      {200, 800, 100, 1, 40, 0, false, 41},   // 41 is below 42
+      {200, 800, 100, 1, 40, 0, false, 41},     // 41 is below 42
       {200, 800, 100, 1, 127, 0, false, -128},  // read signed: -128 is below 42
-      {32, 800, 100, 0, 25, 0, false, 25},    // each timer steps to 31: no fade yet
+      {32, 800, 100, 0, 25, 0, false, 25},      // each timer steps to 31: no fade yet
       {200, 32, 100, 0, 25, 0, false, 25},
       {0, 0, 100, 0, 25, kFadeOutBit, false, 16},  // both run out: 16
       {200, 0, 100, 0, 25, kFadeOutBit, false, 16},

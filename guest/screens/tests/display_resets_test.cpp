@@ -41,8 +41,8 @@ TEST_F(DisplayResetsTest, FrameEndFlagSetters) {
 TEST_F(DisplayResetsTest, CountdownSetUpThenFallingNumberUntilTheSoundCpuRuns) {
   for (u32 r : {kClearPage, kSetTextMode, kBackdrop}) record(r);
   ASSERT_TRUE(run(kSetup));
-  EXPECT_EQ(routines_a0(), (std::vector<std::pair<u32, u32>>{
-                               {kClearPage, 0}, {kSetTextMode, 1}, {kSetTextMode, 2}, {kBackdrop, 0}}));
+  EXPECT_EQ(routines_a0(),
+            (std::vector<std::pair<u32, u32>>{{kClearPage, 0}, {kSetTextMode, 1}, {kSetTextMode, 2}, {kBackdrop, 0}}));
   EXPECT_EQ(peek16(kWaitCountdown), 300u);
   EXPECT_EQ(peek32(controls::kTopMode), 1u);
 

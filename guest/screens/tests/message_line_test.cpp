@@ -48,7 +48,8 @@ class MessageLineTest : public ScreenTest {
   s32 shown() { return s32(peek32(kShownMessage)); }
   u32 colour() {
     return u32(peek16(palette::kPlaneR + kColourOffset) & 0xFF) << 16 |
-           u32(peek16(palette::kPlaneG + kColourOffset) & 0xFF) << 8 | (peek16(palette::kPlaneB + kColourOffset) & 0xFF);
+           u32(peek16(palette::kPlaneG + kColourOffset) & 0xFF) << 8 |
+           (peek16(palette::kPlaneB + kColourOffset) & 0xFF);
   }
   // Message 4 drawn at columns 20 + 2 - 1 = 21..23, rows 23-24.
   void expect_message4() {
@@ -151,8 +152,8 @@ TEST_F(MessageLineTest, ALayoutSwitchRearmsTheLineInModes0_2_9And10) {
   struct Case {
     s32 mode;
     bool cleared, switched;
-  } cases[] = {{0, true, true}, {2, true, true}, {9, false, true}, {10, false, true}, {5, false, false},
-               {21, false, false}};
+  } cases[] = {{0, true, true},   {2, true, true},   {9, false, true},
+               {10, false, true}, {5, false, false}, {21, false, false}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kScreenModeTable + 4 * 3, 12);

@@ -33,8 +33,12 @@ class ModelSceneTest : public ScreenTest {
     position.clear();
     stub(kModelDrawPrefixed, [this](u32) {
       const u32 sp = g::r(g::SP);
-      models.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3),
-                        {peek32(sp + 16), peek32(sp + 20), peek32(sp + 24)}, peek32(sp + 28)});
+      models.push_back({g::r(g::A0),
+                        g::r(g::A1),
+                        g::r(g::A2),
+                        g::r(g::A3),
+                        {peek32(sp + 16), peek32(sp + 20), peek32(sp + 24)},
+                        peek32(sp + 28)});
     });
     record(kSoundRequest, [this](u32) {
       const u32 a1 = g::r(g::A1);
@@ -56,7 +60,8 @@ class ModelSceneTest : public ScreenTest {
     return {0x100 + i, 1000 * i + u32(shift), u32(-s32(i)), 0x00FE4000u, {0, 0, 0}, i == 2 ? 0xFFFF8001u : 0x40 + i};
   }
   std::vector<model_call> backdrop() {
-    return {{0x0D9E, 0, 0x3800, 0x00FE8000u, {0, 0, 0}, 0x7FFF}, {0x0D9E, 0, u32(-0x3800), 0x00FE8000u, {0, 0, 0}, 0x7FFF}};
+    return {{0x0D9E, 0, 0x3800, 0x00FE8000u, {0, 0, 0}, 0x7FFF},
+            {0x0D9E, 0, u32(-0x3800), 0x00FE8000u, {0, 0, 0}, 0x7FFF}};
   }
   bool frame(s32 f) {
     poke32(kSceneFrame, u32(f));

@@ -102,9 +102,11 @@ TEST_F(PanelsTest, TextModesChooseTheImagesOfSomeBases) {
     s32 mode;
     int drawn;
   } cases[] = {
-      {0, 0xB55, 5, 0x391},         {0, 0xB55, 4, 0xB55},         {kTileBlock, 0xB55, 5, 0xB55},
-      {kTileBlock, 0xE15, 8, 0xE15},    {kTileBlock, 0xE15, 0, 0x14D5},   {kTileBlock, 0xE39, 2, 0x14F9},
-      {kTileBlock, 0xE9C, 9, 0x155C},   {kTileBlock, 0xED2, 24, 0x1592},  {0, 0xE15, 0, 0xE15},
+      {0, 0xB55, 5, 0x391},           {0, 0xB55, 4, 0xB55},
+      {kTileBlock, 0xB55, 5, 0xB55},  {kTileBlock, 0xE15, 8, 0xE15},
+      {kTileBlock, 0xE15, 0, 0x14D5}, {kTileBlock, 0xE39, 2, 0x14F9},
+      {kTileBlock, 0xE9C, 9, 0x155C}, {kTileBlock, 0xED2, 24, 0x1592},
+      {0, 0xE15, 0, 0xE15},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -177,7 +179,9 @@ TEST_F(PanelsTest, SizeGettersReadTheSignedFields) {
   panel(0x123, 0, 0, 17, -1);
   struct Case {
     u32 routine, n, v0;
-  } cases[] = {{0x800098D0u, 3, 0xFFFFFFFEu}, {0x800098F0u, 3, 0x7FFFu}, {0x800098D0u, 0x123, 17},
+  } cases[] = {{0x800098D0u, 3, 0xFFFFFFFEu},
+               {0x800098F0u, 3, 0x7FFFu},
+               {0x800098D0u, 0x123, 17},
                {0x800098F0u, 0x123, 0xFFFFFFFFu}};
   for (const auto& c : cases) {
     args(c.n);
@@ -204,8 +208,8 @@ TEST_F(PanelsTest, ThePartialDrawerShowsAWindowOfOnePiecePanelsOnly) {
     s32 mode;
     int drawn;  // first entry of the image, -1: nothing drawn
   } cases[] = {
-      {kTileBlock, 0x500, 0, 0x500}, {kTileBlock, 0xE15, 3, 0x14D5}, {kTileBlock, 0xE15, 8, 0xE15},
-      {0, 0x500, 0, -1},         {kPanelNone1, 0x500, 0, -1}, {kOwnRoutine, 0x500, 0, -1},
+      {kTileBlock, 0x500, 0, 0x500}, {kTileBlock, 0xE15, 3, 0x14D5}, {kTileBlock, 0xE15, 8, 0xE15}, {0, 0x500, 0, -1},
+      {kPanelNone1, 0x500, 0, -1},   {kOwnRoutine, 0x500, 0, -1},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -19,8 +19,8 @@ struct call5_record {
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const call5_record& r) {
-  return os << std::hex << "{" << r.addr << ": " << r.a0 << ", " << r.a1 << ", " << r.a2 << ", " << r.a3 << ", "
-            << r.a4 << "}" << std::dec;
+  return os << std::hex << "{" << r.addr << ": " << r.a0 << ", " << r.a1 << ", " << r.a2 << ", " << r.a3 << ", " << r.a4
+            << "}" << std::dec;
 }
 
 class ScreenTest : public GuestRoutineTest {
@@ -68,4 +68,3 @@ class ScreenTest : public GuestRoutineTest {
     });
   }
 };
-

@@ -173,8 +173,8 @@ TEST_F(ActionRequestTest, RandomPick) {
     s32 n;
     s32 entry;  // -1: nothing filed
   };
-  const tcase cases[] = {{0, 3, 0}, {85, 3, 0}, {86, 3, 1}, {170, 3, 1}, {171, 3, 2}, {255, 3, 2},
-                         {255, 1, 0}, {200, 0, -1}, {200, -2, -1}};
+  const tcase cases[] = {{0, 3, 0},   {85, 3, 0},  {86, 3, 1},   {170, 3, 1},  {171, 3, 2},
+                         {255, 3, 2}, {255, 1, 0}, {200, 0, -1}, {200, -2, -1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r * 100 + c.n);
     SetUp();
@@ -219,9 +219,9 @@ TEST_F(ActionRequestTest, SearchChargesEachStep) {
   const tcase cases[] = {
       {"current record not findable", 0, 0, KIND_PART, 0, 0x88, -1, 4},
       {"part 32 on the second pass", RECF_FINDABLE, 0, KIND_PART, 0x00010000u, 0x88, 32, 4 + 2 + (5 + 4) + (5 + 3)},
-      {"part 33 on the third pass", RECF_FINDABLE, 0, KIND_PART, 0, 0x88, 33,
-       4 + 2 + (5 + 4) + (5 + 3 + 4) + (5 + 3)},
-      {"no routine: the end marker", RECF_FINDABLE, 0, KIND_PART, 0, 0, -2, 4 + 2 + (5 + 4) + (5 + 3 + 4) + (5 + 3 + 4)},
+      {"part 33 on the third pass", RECF_FINDABLE, 0, KIND_PART, 0, 0x88, 33, 4 + 2 + (5 + 4) + (5 + 3 + 4) + (5 + 3)},
+      {"no routine: the end marker", RECF_FINDABLE, 0, KIND_PART, 0, 0, -2,
+       4 + 2 + (5 + 4) + (5 + 3 + 4) + (5 + 3 + 4)},
       {"the stop bit on record 32", RECF_FINDABLE, RECF_FINDABLE, KIND_PART, 0x88, 0x88, -2, 4 + 2 + (5 + 4) + 5},
       {"a foreign kind at record 32", RECF_FINDABLE, 0, 3, 0x88, 0x88, -3, 4 + 2 + (5 + 4) + 5},
   };

@@ -66,9 +66,9 @@ TEST_F(AimPointsTest, MarginsScaleAndPlane) {
     double k;
   };
   const tcase cases[] = {
-      {kAimNear, 128, 128, 160, 120, 0.5},   {kAimNear, 127, 127, -162, -121, 0.5},
-      {kAimNear, 0, 255, -416, 247, 0.5},    {kAimNear, 255, 0, 414, -248, 0.5},
-      {kAimClose, 128, 128, 80, 100, 0.25},  {kAimClose, 0x1FF, 0x100, 334 - 0, -228, 0.25},
+      {kAimNear, 128, 128, 160, 120, 0.5},  {kAimNear, 127, 127, -162, -121, 0.5},
+      {kAimNear, 0, 255, -416, 247, 0.5},   {kAimNear, 255, 0, 414, -248, 0.5},
+      {kAimClose, 128, 128, 80, 100, 0.25}, {kAimClose, 0x1FF, 0x100, 334 - 0, -228, 0.25},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.r1 * 1000 + c.r2);

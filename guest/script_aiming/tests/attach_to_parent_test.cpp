@@ -78,8 +78,7 @@ TEST_F(AttachTest, CasesOfOperandsFlagsAndWaits) {
       {"parent not ready waits", kIdWord, 3, 0x20, 0x10, 0, {prog::kFindObject}, 0x1234, 0, kCmd},
       {"parent bits 4 and 6 go on", kIdWord, 3, 0x20, 0x50, 0, all, 0x1234, 3, kCmd + 8},
       {"no sending", kIdWord, 3, 0x10, 0, -1, silent, 0x1234, 3, kCmd + 8},
-      {"full queue waits", kIdWord, 3, 0x800010, 0, -1, {prog::kFindObject, kBindByIndex, kLinkQueue}, 0x1234,
-       3, kCmd},
+      {"full queue waits", kIdWord, 3, 0x800010, 0, -1, {prog::kFindObject, kBindByIndex, kLinkQueue}, 0x1234, 3, kCmd},
       {"skipped command", kIdWord, 3, 0x80000020, 0, 0, {}, 0, 0, kCmd + 8},
   };
   for (const auto& c : cases) {

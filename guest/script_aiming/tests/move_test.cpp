@@ -52,8 +52,8 @@ TEST_F(MoveTest, ConstantSpeedTruncatesTowardZero) {
   command(-4, 10, -10, 1000);
   at(0, 0, 1000);
   const auto v = frames(10);
-  EXPECT_EQ(v, (std::vector<std::array<s32, 3>>{
-                   {0, 0, 1000}, {3, -3, 1000}, {5, -5, 1000}, {8, -8, 1000}, {10, -10, 1000}}));
+  EXPECT_EQ(
+      v, (std::vector<std::array<s32, 3>>{{0, 0, 1000}, {3, -3, 1000}, {5, -5, 1000}, {8, -8, 1000}, {10, -10, 1000}}));
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_STATE_FLAGS)), 0x20u);
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_MOVE_START)), 0u);
@@ -97,10 +97,10 @@ TEST_F(MoveTest, EasedWeightsHalveTowardZero) {
   poke16(prog::kSineTable + 2 * 0x4000, 0x4000);
   command(3, 5, -7, 11);
   at(5 + 16384, -7 - 16384, 11 + 8192);
-  EXPECT_EQ(frames(6), (std::vector<std::array<s32, 3>>{{16389, -16391, 8203},
-                                                        {5 + 10240, -7 - 10240, 11 + 5120},
-                                                        {5 + 6144, -7 - 6144, 11 + 3072},
-                                                        {5, -7, 11}}));
+  EXPECT_EQ(
+      frames(6),
+      (std::vector<std::array<s32, 3>>{
+          {16389, -16391, 8203}, {5 + 10240, -7 - 10240, 11 + 5120}, {5 + 6144, -7 - 6144, 11 + 3072}, {5, -7, 11}}));
   EXPECT_EQ(g::rd32(kBlock + in_block(OBJ_SCRIPT_PC)), kCmd + 16);
 }
 

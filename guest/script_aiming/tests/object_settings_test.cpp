@@ -162,10 +162,8 @@ TEST_F(ObjectSettingsTest, TurnValue) {
     u32 next;
   };
   const tcase cases[] = {
-      {-1, 0x20, 0, 0x4000, true, kCmd + 4},
-      {0x2000, 0x20, 0, 0x4000, true, kCmd + 4},
-      {-0x2001, 0x20, 0, 0xBFFE, true, kCmd + 4},
-      {5, 0x20, -1, 10, true, kCmd},
+      {-1, 0x20, 0, 0x4000, true, kCmd + 4},      {0x2000, 0x20, 0, 0x4000, true, kCmd + 4},
+      {-0x2001, 0x20, 0, 0xBFFE, true, kCmd + 4}, {5, 0x20, -1, 10, true, kCmd},
       {5, 0x10, -1, 10, false, kCmd + 4},
   };
   for (const auto& c : cases) {

@@ -139,8 +139,8 @@ TEST_F(PartValuesTest, SearchStopsAtFindableAndForeignRecords) {
   struct tcase {
     const char* what;
     u32 cur_flags;
-    s16 block_kind;     // kind of record 12 (part 5)
-    u16 block_flags;    // pool flags of record 12
+    s16 block_kind;   // kind of record 12 (part 5)
+    u16 block_flags;  // pool flags of record 12
   };
   const tcase cases[] = {
       {"current record not findable", 0, KIND_PART, 0},
@@ -201,8 +201,7 @@ TEST_F(PartValuesTest, SearchChargesEachStep) {
       {"current record not findable", 0, KIND_PART, 0, 7, -1, 4},
       {"part 5 on the second pass", RECF_FINDABLE, KIND_PART, 0, 5, 12, 4 + 3 + (5 + 4) + (5 + 3)},
       {"part 7 on the third pass", RECF_FINDABLE, KIND_PART, 0, 7, 13, 4 + 3 + (5 + 4) + (5 + 3 + 4) + (5 + 3)},
-      {"no part 9: the end marker", RECF_FINDABLE, KIND_PART, 0, 9, -2,
-       4 + 3 + (5 + 4) + (5 + 3 + 4) + (5 + 3 + 4)},
+      {"no part 9: the end marker", RECF_FINDABLE, KIND_PART, 0, 9, -2, 4 + 3 + (5 + 4) + (5 + 3 + 4) + (5 + 3 + 4)},
       {"the stop bit on record 12", RECF_FINDABLE, KIND_PART, RECF_FINDABLE, 7, -2, 4 + 3 + (5 + 4) + 5},
       {"a foreign kind at record 12", RECF_FINDABLE, 3, 0, 7, -3, 4 + 3 + (5 + 4) + 5},
   };

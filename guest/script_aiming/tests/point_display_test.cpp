@@ -31,9 +31,7 @@ class PointDisplayTest : public GuestRoutineTest {
       g::wr32(buf, screen_x);
       g::wr32(buf + 4, screen_y);
     });
-    stub(kPointDisplay, [this](u32) {
-      shown_at = {s32(g::rd32(g::r(g::A0))), s32(g::rd32(g::r(g::A0) + 4))};
-    });
+    stub(kPointDisplay, [this](u32) { shown_at = {s32(g::rd32(g::r(g::A0))), s32(g::rd32(g::r(g::A0) + 4))}; });
     stub(kLinkQueue, [this](u32) { message = {g::rd32(g::r(g::A1)), g::r(g::A0)}; });
   }
   bool go(u8 part) {

@@ -55,8 +55,8 @@ TEST_F(SharedRoutinesTest, RoutineByCode) {
     u32 next;
   };
   const tcase cases[] = {
-      {0, 0, false, kCmd + 4},  {117, 0, false, kCmd + 4}, {-3, 0, false, kCmd + 4},
-      {1, 0, true, kCmd + 4},   {116, 5, true, kCmd + 4},  {40, -1, true, kCmd},
+      {0, 0, false, kCmd + 4}, {117, 0, false, kCmd + 4}, {-3, 0, false, kCmd + 4},
+      {1, 0, true, kCmd + 4},  {116, 5, true, kCmd + 4},  {40, -1, true, kCmd},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.k);
@@ -82,8 +82,9 @@ TEST_F(SharedRoutinesTest, RoutineByPlayerKind) {
     u32 next;
   };
   const tcase cases[] = {
-      {-1, 2, 0, 0, kCmd + 4},      {0, 2, 0, 0x61, kCmd + 4}, {5, 2, 0, 0x60, kCmd + 4},
-      {0, 0xFFFFFFFD, 0, 0x5F, kCmd + 4}, {5, 0, 0, 0x5E, kCmd + 4}, {5, 0, -1, 0x5E, kCmd},
+      {-1, 2, 0, 0, kCmd + 4},   {0, 2, 0, 0x61, kCmd + 4},
+      {5, 2, 0, 0x60, kCmd + 4}, {0, 0xFFFFFFFD, 0, 0x5F, kCmd + 4},
+      {5, 0, 0, 0x5E, kCmd + 4}, {5, 0, -1, 0x5E, kCmd},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.s);

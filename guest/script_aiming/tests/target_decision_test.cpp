@@ -60,8 +60,16 @@ class TargetDecisionTest : public GuestRoutineTest {
     stub_ret(kCounter, 0xFF);  // a = 0
     stub(kActionRequest);
     stub(kEmptyDecision);
-    stub(kAimNear, [](u32) { g::wr32(g::r(g::A1), 11); g::wr32(g::r(g::A1) + 4, 12); g::wr32(g::r(g::A1) + 8, 13); });
-    stub(kAimClose, [](u32) { g::wr32(g::r(g::A1), 21); g::wr32(g::r(g::A1) + 4, 22); g::wr32(g::r(g::A1) + 8, 23); });
+    stub(kAimNear, [](u32) {
+      g::wr32(g::r(g::A1), 11);
+      g::wr32(g::r(g::A1) + 4, 12);
+      g::wr32(g::r(g::A1) + 8, 13);
+    });
+    stub(kAimClose, [](u32) {
+      g::wr32(g::r(g::A1), 21);
+      g::wr32(g::r(g::A1) + 4, 22);
+      g::wr32(g::r(g::A1) + 8, 23);
+    });
     stub(kLinkQueue, [this](u32) {
       EXPECT_EQ(g::r(g::A0), kEncodeAction);
       EXPECT_EQ(g::r(g::A3), kActionFlags);
@@ -90,9 +98,9 @@ TEST_F(TargetDecisionTest, SelectionAndPlayers) {
   struct tcase {
     const char* what;
     u32 flags, mode;
-    u32 f0, f1;     // player flags
+    u32 f0, f1;  // player flags
     u16 obj_flags;
-    u32 tie;        // random byte answered for draws
+    u32 tie;  // random byte answered for draws
     u32 result;
     std::vector<u32> draws;
   };
@@ -138,14 +146,24 @@ TEST_F(TargetDecisionTest, OutcomeDraw) {
     int outcome;
   };
   const tcase cases[] = {
-      {0x0A14, 0xFF - 0, 0x0B, 2},  {0x0A14, 0xFF - 10, 0x0B, 2}, {0x0A14, 0xFF - 11, 0x0B, 1},
-      {0x0A14, 0xFF - 30, 0x0B, 1}, {0x0A14, 0xFF - 31, 0x0B, 0}, {0x0A14, 0x80, 0x0B, 0},
-      {0x0014, 0xFF - 20, 0x0B, 1}, {0x0014, 0xFF - 21, 0x0B, 0}, {0x0000, 0xFF, 0x0B, 0},
-      {0x7F00, 0x80, 0x00, 2},      {0xFFFFFFFFu, 0x80, 0x0B, 2}, {0x0A00, 0xFF - 5, 0x0C, 2},
+      {0x0A14, 0xFF - 0, 0x0B, 2},
+      {0x0A14, 0xFF - 10, 0x0B, 2},
+      {0x0A14, 0xFF - 11, 0x0B, 1},
+      {0x0A14, 0xFF - 30, 0x0B, 1},
+      {0x0A14, 0xFF - 31, 0x0B, 0},
+      {0x0A14, 0x80, 0x0B, 0},
+      {0x0014, 0xFF - 20, 0x0B, 1},
+      {0x0014, 0xFF - 21, 0x0B, 0},
+      {0x0000, 0xFF, 0x0B, 0},
+      {0x7F00, 0x80, 0x00, 2},
+      {0xFFFFFFFFu, 0x80, 0x0B, 2},
+      {0x0A00, 0xFF - 5, 0x0C, 2},
       {0x0A00, 0xFF - 6, 0x0C, 0},
       {0x7E00, 0xFF - 100, 0x0C, 0},  // 126 is still scaled: 126 x 0.55 = 69 < 100
       // Bit 7 of the counter clear, or bit 8 set: only its low 7 bits count.
-      {0x0A14, 0x7F - 10, 0x0B, 2}, {0x0A14, 0x17F - 11, 0x0B, 1}, {0x0A14, 0x7F - 31, 0x0B, 0},
+      {0x0A14, 0x7F - 10, 0x0B, 2},
+      {0x0A14, 0x17F - 11, 0x0B, 1},
+      {0x0A14, 0x7F - 31, 0x0B, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code * 1000 + c.counter);
@@ -170,11 +188,11 @@ TEST_F(TargetDecisionTest, SlotListActions) {
     u32 own_slot_a;
     s16 linked;
     u32 linked_slot_a;
-    u32 counts;         // bytes 252..255
+    u32 counts;  // bytes 252..255
     u32 r;
     u32 counter;
     std::vector<u32> calls;
-    u32 entry;          // a1 of the action request, 0: no request
+    u32 entry;  // a1 of the action request, 0: no request
     u32 result;
   };
   const u32 R = prog::kRandomByte, C = kCounter, A = kActionRequest, N = kEmptyDecision;
@@ -248,8 +266,8 @@ TEST_F(TargetDecisionTest, LinkedIndexAtThePoolsEnd) {
     stub_ret(prog::kRandomByte, 255);
     stub_ret(kCounter, 0);
     EXPECT_EQ(go(3u, 0x0000), 0u);
-    EXPECT_EQ(called_addrs(), (edge.in_pool ? std::vector<u32>{prog::kRandomByte, kActionRequest}
-                                            : std::vector<u32>{kEmptyDecision}));
+    EXPECT_EQ(called_addrs(),
+              (edge.in_pool ? std::vector<u32>{prog::kRandomByte, kActionRequest} : std::vector<u32>{kEmptyDecision}));
     const auto req = calls_of(kActionRequest);
     if (edge.in_pool) {
       ASSERT_EQ(req.size(), 1u);
@@ -265,7 +283,7 @@ TEST_F(TargetDecisionTest, AimedRequests) {
     const char* what;
     u32 local;
     u32 player_flags0, player_flags1;  // who is eligible
-    u32 counter;  // 0x80: a = 127
+    u32 counter;                       // 0x80: a = 127
     u32 code;
     u32 pose_bits, bit30;
     u32 result;

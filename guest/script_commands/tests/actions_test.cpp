@@ -56,11 +56,19 @@ TEST_F(ActionsTest, ActionCommandStartsWaitsAndFinishes) {
 }
 
 TEST_F(ActionsTest, ActionCommandEdges) {
-  struct c_t { u32 w0; u32 flags; u8 timer; u16 s; u32 flags_after; u32 advance; bool closed; };
+  struct c_t {
+    u32 w0;
+    u32 flags;
+    u8 timer;
+    u16 s;
+    u32 flags_after;
+    u32 advance;
+    bool closed;
+  };
   const c_t cases[] = {
-      {0xFFFF0066u, 0, 0, 0x2000, 0, 0, true},               // S = -1, window 0
-      {0x20000166u, 0, 1, 0x2000, 0, 4, false},              // timer 1: done at once
-      {0x0005FF66u, 0x400, 3, 0x0005, 0x800, 0, true},       // negative window
+      {0xFFFF0066u, 0, 0, 0x2000, 0, 0, true},          // S = -1, window 0
+      {0x20000166u, 0, 1, 0x2000, 0, 4, false},         // timer 1: done at once
+      {0x0005FF66u, 0x400, 3, 0x0005, 0x800, 0, true},  // negative window
   };
   for (const auto& c : cases) {
     SetUp();
@@ -84,7 +92,11 @@ TEST_F(ActionsTest, ActionCommandEdges) {
 }
 
 TEST_F(ActionsTest, TimedWait) {
-  struct c_t { s16 n; int runs; bool open; };
+  struct c_t {
+    s16 n;
+    int runs;
+    bool open;
+  };
   for (const auto& c : {c_t{1, 2, true}, c_t{5, 6, true}, c_t{0, 2, false}, c_t{-3, 2, false}}) {
     SetUp();
     cmd_words({(u32(u16(c.n)) << 16) | 0x67});
@@ -107,7 +119,13 @@ TEST_F(ActionsTest, TimedWait) {
 }
 
 TEST_F(ActionsTest, ListDraws) {
-  struct c_t { std::vector<u32> e; u32 random; u16 sel; bool variant; bool drew; };
+  struct c_t {
+    std::vector<u32> e;
+    u32 random;
+    u16 sel;
+    bool variant;
+    bool drew;
+  };
   const c_t cases[] = {
       {{5, 0xFFFFFFFFu, 7, 7}, 0xFF, 5, false, true},
       {{0, 7, 0, 0}, 0, 7, true, true},
@@ -117,7 +135,7 @@ TEST_F(ActionsTest, ListDraws) {
       {{3, 4, 5, 6}, 0x1FF, 6, true, true},
       {{3, 0xFFFEFFFFu, 5, 6}, 0xFF, 3, false, true},  // entry 1 turns into the end marker
       {{0x00010009u, 0, 0, 0}, 0, 9, true, true},
-      {{0xFFFF0000u, 0, 0, 0}, 0, 0, false, false},     // empty: no draw, flags untouched
+      {{0xFFFF0000u, 0, 0, 0}, 0, 0, false, false},  // empty: no draw, flags untouched
   };
   for (const auto& c : cases) {
     SetUp();
@@ -140,7 +158,13 @@ TEST_F(ActionsTest, ListDraws) {
 
 TEST_F(ActionsTest, EventDrawsAndTheTimer) {
   // Set-up byte 0x35: the table at command + 16, its entry 5.
-  struct c_t { u32 routine; u8 setup; u8 timer; u8 timer_after; bool track; };
+  struct c_t {
+    u32 routine;
+    u8 setup;
+    u8 timer;
+    u8 timer_after;
+    bool track;
+  };
   const c_t cases[] = {
       {kDrawEvent, 0x35, 0, 0, false},
       {kDrawEventTimer, 0x30, 0, 0x34, true},
@@ -167,14 +191,16 @@ TEST_F(ActionsTest, EventDrawsAndTheTimer) {
 }
 
 TEST_F(ActionsTest, PickAmongTheCommandsNumbers) {
-  struct c_t { u32 w0, w1; u32 random; u16 sel; bool drew; };
+  struct c_t {
+    u32 w0, w1;
+    u32 random;
+    u16 sel;
+    bool drew;
+  };
   const c_t cases[] = {
-      {0xFFFF0069u, 0x00010002u, 0, 0xEEEE, false},
-      {0x00040069u, 0xFFFF0002u, 0, 4, false},
-      {0x00040069u, 0x0009FFFFu, 0x7F, 4, true},
-      {0x00040069u, 0x0009FFFFu, 0x80, 9, true},
-      {0x00040069u, 0x0009000Bu, 85, 4, true},
-      {0x00040069u, 0x0009000Bu, 86, 9, true},
+      {0xFFFF0069u, 0x00010002u, 0, 0xEEEE, false}, {0x00040069u, 0xFFFF0002u, 0, 4, false},
+      {0x00040069u, 0x0009FFFFu, 0x7F, 4, true},    {0x00040069u, 0x0009FFFFu, 0x80, 9, true},
+      {0x00040069u, 0x0009000Bu, 85, 4, true},      {0x00040069u, 0x0009000Bu, 86, 9, true},
       {0x00040069u, 0x0009000Bu, 0x1AB, 11, true},
   };
   for (const auto& c : cases) {

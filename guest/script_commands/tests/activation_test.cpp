@@ -25,16 +25,23 @@ class ActivationTest : public ScriptTest {
 };
 
 TEST_F(ActivationTest, TestActivatesOnlyRemoteObjectsByKeyOrForce) {
-  struct c_t { u32 flags; s16 key; u16 player; u32 v0; u32 after; bool notice; };
+  struct c_t {
+    u32 flags;
+    s16 key;
+    u16 player;
+    u32 v0;
+    u32 after;
+    bool notice;
+  };
   const c_t cases[] = {
       {0x1, 0x42, 0x42, 1, 0x1, false},
       {0x1000001, 0x42, 0x42, 0, 0x1000001, true},
-      {0x10000000, 0x42, 0x42, 0, 0x10000000, false},           // not remote
-      {0x90000000u, -1, 0x42, 0, 0x90000001u, false},           // forced
+      {0x10000000, 0x42, 0x42, 0, 0x10000000, false},  // not remote
+      {0x90000000u, -1, 0x42, 0, 0x90000001u, false},  // forced
       {0x80000000u, 0x42, 0x42, 0, 0x80000001u, false},
       {0x80000000u, 0x43, 0x42, 0, 0x80000000u, false},
-      {0x80000000u, -1, 0xFFFF, 0, 0x80000000u, false},         // -1 never matches
-      {0x80000000u, s16(0x8000), 0x8000, 0, 0x80000000u, false}, // nor a negative key
+      {0x80000000u, -1, 0xFFFF, 0, 0x80000000u, false},           // -1 never matches
+      {0x80000000u, s16(0x8000), 0x8000, 0, 0x80000000u, false},  // nor a negative key
   };
   for (const auto& c : cases) {
     SetUp();
@@ -88,11 +95,18 @@ TEST_F(ActivationTest, ActivateNowHoldsUntilTakenUpThenStartsTheAction) {
 }
 
 TEST_F(ActivationTest, ActivateOnKeyMatch) {
-  struct c_t { u32 key_word; u16 player; u32 flags; u32 after; u8 countdown; u32 advance; };
+  struct c_t {
+    u32 key_word;
+    u16 player;
+    u32 flags;
+    u32 after;
+    u8 countdown;
+    u32 advance;
+  };
   const c_t cases[] = {
       {0xFFFF0042u, 0x42, 0, 1, 0x5F, 0},
       {0x00000043u, 0x42, 0, 0, 0xFF, 0},
-      {0x00000043u, 0x42, 1, 1, 0xFF, 0},  // stays active
+      {0x00000043u, 0x42, 1, 1, 0xFF, 0},    // stays active
       {0x00008000u, 0x8000, 0, 0, 0xFF, 0},  // a negative key never matches
       {0x00000042u, 0x42, SF_ACTIVATED, SF_ACTIVATED | 1, 0x5F, 8},
   };

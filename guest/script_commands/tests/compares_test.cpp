@@ -16,8 +16,12 @@ class ComparesTest : public ScriptTest {
 };
 
 TEST_F(ComparesTest, FramesAgainstOperand) {
-  struct c_t { s16 d, s; u8 cond; };
-  const c_t cases[] = {{7, 7, 4}, {3, 5, 9}, {5, 3, 0}, {-1, 1, 8}, {1, -1, 1}, {-32768, 32767, 8 | 0}, {32767, -32768, 1}};
+  struct c_t {
+    s16 d, s;
+    u8 cond;
+  };
+  const c_t cases[] = {{7, 7, 4},         {3, 5, 9}, {5, 3, 0}, {-1, 1, 8}, {1, -1, 1}, {-32768, 32767, 8 | 0},
+                       {32767, -32768, 1}};
   for (const auto& c : cases) {
     SetUp();
     g::wr8(self + in_block(OBJ_SCRIPT_CC), 0xF0);

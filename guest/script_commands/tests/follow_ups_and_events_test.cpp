@@ -17,7 +17,8 @@ class FollowUpsTest : public ScriptTest {
     stub_ret(prog::kRandomByte, 0);
     g::wr32(self + in_block(OBJ_FOLLOW_UP_A), kA);
     g::wr32(self + in_block(OBJ_FOLLOW_UP_B), kB);
-    for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)}) g::wr32(self + off, 0x12345678u);
+    for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)})
+      g::wr32(self + off, 0x12345678u);
     g::wr8(self + in_block(OBJ_SCRIPT_DEPTH), 3);
     g::wr16(self + in_block(OBJ_ACTION_REPEATS), 5);
     g::wr16(self + in_block(OBJ_DRAW_FLAGS), 0x00C3);
@@ -25,16 +26,22 @@ class FollowUpsTest : public ScriptTest {
 };
 
 TEST_F(FollowUpsTest, ChoosesTheScriptByPlayerFlag) {
-  struct c_t { u32 flags; u32 local; u32 f0, f1; u32 random; u32 want; bool drew; };
+  struct c_t {
+    u32 flags;
+    u32 local;
+    u32 f0, f1;
+    u32 random;
+    u32 want;
+    bool drew;
+  };
   const u32 s1 = 0x1000000;
   const c_t cases[] = {
-      {0, 1, 0, 0, 0, kA, false},                   // bit 16 clear: the first
-      {0x10000, 1, s1, 0, 0, kB, false},            // this cabinet's player 1
-      {0x10000, 1, 0, s1, 0, kA, false},
-      {0x30000, 1, s1, 0, 0, kA, false},            // the other cabinet's player 0
-      {0x38000, 0, s1, 0, 0x7F, kB, true},          // random 0x7F asks player 1
-      {0x18000, 0, s1, 0, 0x180, kA, true},         // random 0x80 asks player 0
-      {0x38000, 0, s1, 0, 0x17F, kB, true},         // 0x7F under bit 8: player 1 still
+      {0, 1, 0, 0, 0, kA, false},                                               // bit 16 clear: the first
+      {0x10000, 1, s1, 0, 0, kB, false},                                        // this cabinet's player 1
+      {0x10000, 1, 0, s1, 0, kA, false},    {0x30000, 1, s1, 0, 0, kA, false},  // the other cabinet's player 0
+      {0x38000, 0, s1, 0, 0x7F, kB, true},                                      // random 0x7F asks player 1
+      {0x18000, 0, s1, 0, 0x180, kA, true},                                     // random 0x80 asks player 0
+      {0x38000, 0, s1, 0, 0x17F, kB, true},                                     // 0x7F under bit 8: player 1 still
   };
   for (const auto& c : cases) {
     SetUp();
@@ -47,7 +54,8 @@ TEST_F(FollowUpsTest, ChoosesTheScriptByPlayerFlag) {
     EXPECT_EQ(cmd_ptr(), c.want) << std::hex << c.flags;
     EXPECT_EQ(flags(self), (c.flags & ~0x10000u) | 0x80000u);
     EXPECT_EQ(calls_of(prog::kRandomByte).size(), c.drew ? 1u : 0u);
-    for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)}) EXPECT_EQ(g::rd32(self + off), 0xFFFFFFFFu);
+    for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)})
+      EXPECT_EQ(g::rd32(self + off), 0xFFFFFFFFu);
     EXPECT_EQ(g::rd8(self + in_block(OBJ_SCRIPT_DEPTH)), 0);
     EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 0);
     EXPECT_EQ(g::rd16(self + in_block(OBJ_DRAW_FLAGS)), 0x0403);
@@ -62,7 +70,8 @@ TEST_F(FollowUpsTest, MissingScriptEndsTheObjectAndKeepsItsScriptWords) {
   EXPECT_EQ(calls_of(kRemoveByOwner).at(0).a[0], self);
   EXPECT_EQ(cmd_ptr(), kCmd);
   EXPECT_EQ(flags(self), 0x80080000u);
-  for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)}) EXPECT_EQ(g::rd32(self + off), 0x12345678u);
+  for (u32 off : {in_block(OBJ_REACTION), in_block(OBJ_SUBSCRIPT), in_block(OBJ_SCRIPT2_PC)})
+    EXPECT_EQ(g::rd32(self + off), 0x12345678u);
   EXPECT_EQ(g::rd16(self + in_block(OBJ_DRAW_FLAGS)), 0x00C3);  // a remote object keeps its object flags
   EXPECT_EQ(g::rd16(self + in_block(OBJ_ACTION_REPEATS)), 0);
 }
@@ -86,7 +95,14 @@ class EventsTest : public ScriptTest {
 };
 
 TEST_F(EventsTest, EventKindAndNumberAndItsTarget) {
-  struct c_t { u32 w0; u32 key; u32 kind, number; bool announced; u32 target; u32 advance; };
+  struct c_t {
+    u32 w0;
+    u32 key;
+    u32 kind, number;
+    bool announced;
+    u32 target;
+    u32 advance;
+  };
   const c_t cases[] = {
       {0x03050012u, 0xFFFFFFFFu, 3, 5, false, 0, 0},
       {0x05060012u, 0x80220000u, 0, 0, false, 0, 0},  // own key, kind 5 -> 0, number 6 -> 0
@@ -135,7 +151,13 @@ TEST_F(EventsTest, EventWaitsOnAFullQueueAndSkipsAMissingTarget) {
 }
 
 TEST_F(EventsTest, LinkCommand) {
-  struct c_t { u32 key; u32 found; bool queued; u16 index, id; u32 advance; };
+  struct c_t {
+    u32 key;
+    u32 found;
+    bool queued;
+    u16 index, id;
+    u32 advance;
+  };
   const c_t cases[] = {
       {0xFFFFFFFFu, 0, true, 0xFFFF, 0xFFFF, 8},
       {kKey, 0xFFFFFFFFu, true, 0xFFFF, 0x0777, 8},
@@ -151,7 +173,8 @@ TEST_F(EventsTest, LinkCommand) {
     EXPECT_EQ(g::rd16(self + in_block(OBJ_BOUND_INDEX)), c.index);
     EXPECT_EQ(g::rd16(self + in_block(OBJ_BOUND_ID)), c.id);
     const auto q = calls_of(kLinkQueue).at(0);
-    EXPECT_EQ((std::vector<u32>{q.a[0], q.a[1], q.a[2], q.a[3]}), (std::vector<u32>{kEncodeLink, self, 0, 0x01000020u}));
+    EXPECT_EQ((std::vector<u32>{q.a[0], q.a[1], q.a[2], q.a[3]}),
+              (std::vector<u32>{kEncodeLink, self, 0, 0x01000020u}));
     EXPECT_EQ(calls_of(kFindByKey).size(), c.key == 0xFFFFFFFFu ? 0u : 1u);
     EXPECT_EQ(cmd_ptr(), kCmd + c.advance);
     EXPECT_EQ(g::rd32(self + in_block(OBJ_SCRIPT_CONT)), kCmd);

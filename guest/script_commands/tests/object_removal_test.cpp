@@ -88,11 +88,11 @@ TEST_F(ObjectRemovalTest, FullQueueStopsTheCommandWhereItIs) {
 TEST_F(ObjectRemovalTest, EndByKey) {
   struct key_case {
     u32 key;
-    u32 found;        // v0 of the search
+    u32 found;  // v0 of the search
     u32 target_flags;
     bool refused;
     std::vector<u32> calls;
-    u32 ended;        // 0: none
+    u32 ended;  // 0: none
     u32 advance;
   };
   const u32 b3 = block_of(3);

@@ -20,7 +20,7 @@ constexpr mat kIdentity = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
 
 class ParentTransformTest : public ScriptTest {
  protected:
-  mat built{};                         // what the angle-matrix builder writes
+  mat built{};                                     // what the angle-matrix builder writes
   std::vector<std::pair<float, float>> atan_args;  // (y, x)
   std::vector<float> atan_results;
   std::vector<u32> printed;
@@ -76,10 +76,12 @@ class ParentTransformTest : public ScriptTest {
     g::wr16(self + 234, az);
   }
   std::vector<s32> rel_pos() {
-    return {g::rds32(self + in_block(OBJ_LOCAL_POS)), g::rds32(self + in_block(OBJ_LOCAL_POS) + 4), g::rds32(self + in_block(OBJ_LOCAL_POS) + 8)};
+    return {g::rds32(self + in_block(OBJ_LOCAL_POS)), g::rds32(self + in_block(OBJ_LOCAL_POS) + 4),
+            g::rds32(self + in_block(OBJ_LOCAL_POS) + 8)};
   }
   std::vector<u16> rel_ang() {
-    return {g::rd16(self + in_block(OBJ_LOCAL_ANGLES)), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 4)};
+    return {g::rd16(self + in_block(OBJ_LOCAL_ANGLES)), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2),
+            g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 4)};
   }
   bool transform(u32 parent, u32 s) {
     g::r(g::A0, parent);
@@ -115,11 +117,11 @@ TEST_F(ParentTransformTest, TopOfChainCases) {
     std::pair<float, float> first;  // (y, x) of the first arctangent
   };
   const c_t cases[] = {
-      {{0x100, 0x200, 0, 0, 0, 0x4000, 0x300, 0x400, 0}, {0x4000, 0, 50}, 1, {512.0f, 256.0f}},       // case A
+      {{0x100, 0x200, 0, 0, 0, 0x4000, 0x300, 0x400, 0}, {0x4000, 0, 50}, 1, {512.0f, 256.0f}},  // case A
       {{0x100, 0x200, 0, 0, 0, -0x4000, 0, 0, 0}, {0xC000, 0, 50}, 1, {512.0f, 256.0f}},
       {{0x100, 0x200, 0, 0, 0, 0, 0, 0, 0}, {0x4000, 0, 50}, 1, {512.0f, 256.0f}},
-      {{0, 0, 0, 0, 0x4000, 0, 0x300, 0, 0x500}, {0, 50, 0}, 1, {768.0f, 1280.0f}},                 // case B
-      {{0, 0, 0, 0, -0x4000, 0, 0x300, 0, 0x500}, {30, 70, 50}, 3, {-0.0f, -16384.0f}},           // general
+      {{0, 0, 0, 0, 0x4000, 0, 0x300, 0, 0x500}, {0, 50, 0}, 1, {768.0f, 1280.0f}},      // case B
+      {{0, 0, 0, 0, -0x4000, 0, 0x300, 0, 0x500}, {30, 70, 50}, 3, {-0.0f, -16384.0f}},  // general
       {{0, 0, 0, 0x10, 0x4000, 1, 0, 0, 0}, {30, 70, 50}, 3, {-16.0f, 16384.0f}},
   };
   for (const auto& c : cases) {
@@ -133,7 +135,8 @@ TEST_F(ParentTransformTest, TopOfChainCases) {
     EXPECT_EQ(rel_ang(), c.angles);
     ASSERT_EQ(atan_args.size(), c.atans);
     EXPECT_EQ(atan_args[0], c.first);
-    EXPECT_EQ(printed, (std::vector<u32>{u32(s32(s16(c.angles[0]))), u32(s32(s16(c.angles[1]))), u32(s32(s16(c.angles[2])))}));
+    EXPECT_EQ(printed,
+              (std::vector<u32>{u32(s32(s16(c.angles[0]))), u32(s32(s16(c.angles[1]))), u32(s32(s16(c.angles[2])))}));
   }
 }
 

@@ -21,10 +21,12 @@ class RecordFieldsTest : public ScriptTest {
     g::wr32(self + in_block(OBJ_LOCAL_POS) + 8, z);
   }
   std::vector<u32> pos() {
-    return {g::rd32(self + in_block(OBJ_LOCAL_POS)), g::rd32(self + in_block(OBJ_LOCAL_POS) + 4), g::rd32(self + in_block(OBJ_LOCAL_POS) + 8)};
+    return {g::rd32(self + in_block(OBJ_LOCAL_POS)), g::rd32(self + in_block(OBJ_LOCAL_POS) + 4),
+            g::rd32(self + in_block(OBJ_LOCAL_POS) + 8)};
   }
   std::vector<u16> ang() {
-    return {g::rd16(self + in_block(OBJ_LOCAL_ANGLES)), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 4)};
+    return {g::rd16(self + in_block(OBJ_LOCAL_ANGLES)), g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 2),
+            g::rd16(self + in_block(OBJ_LOCAL_ANGLES) + 4)};
   }
 };
 
@@ -96,14 +98,21 @@ TEST_F(RecordFieldsTest, FollowUpPair) {
 }
 
 TEST_F(RecordFieldsTest, PlayerSelection) {
-  struct c_t { u32 k; u32 f0, f1; u32 random; u32 block_flags; u16 after; bool drew; };
+  struct c_t {
+    u32 k;
+    u32 f0, f1;
+    u32 random;
+    u32 block_flags;
+    u16 after;
+    bool drew;
+  };
   const u32 in = kPlayerBit;
   const c_t cases[] = {
       {0, 0, 0, 0, 0, 0xFFF3, false},
       {1, 0, 0, 0, 0, 0xFFF7, false},
       {2, 0, 0, 0, 0, 0xFFFB, false},
-      {3, 0x3000000, 0x3000000, 0, 0, 0xFFF3, false},             // nobody in play
-      {3, in, in, 0, 0, 0xFFF3, false},                           // in play, no selection bits
+      {3, 0x3000000, 0x3000000, 0, 0, 0xFFF3, false},  // nobody in play
+      {3, in, in, 0, 0, 0xFFF3, false},                // in play, no selection bits
       {3, in | 0x1000000, 0, 0, 0, 0xFFF7, false},
       {3, 0x1000000, in | 0x2000000, 0, 0, 0xFFFB, false},
       {3, in | 0x1000000, in | 0x2000000, 0x17F, 0, 0xFFF7, true},  // low byte 0x7F

@@ -36,16 +36,16 @@ TEST_F(SavedFieldsTest, SaveAndRestore) {
     a.insert(a.end(), d.begin(), d.end());
     return a;
   };
-  struct c_t { u32 routine; u32 flags; std::vector<u32> after; };
+  struct c_t {
+    u32 routine;
+    u32 flags;
+    std::vector<u32> after;
+  };
   const c_t cases[] = {
-      {0x800BB520u, 0x80000000u, cat(rel, rel, rang, sang)},
-      {0x800BB548u, 0, cat(sav, sav, rang, sang)},
-      {0x800BB548u, 0x80000000u, cat(rel, sav, rang, sang)},
-      {0x800BB584u, 0, cat(rel, sav, rang, rang)},
-      {0x800BB5ACu, 0, cat(rel, sav, sang, sang)},
-      {0x800BB5ACu, 0x80000000u, cat(rel, sav, rang, sang)},
-      {0x800BB5E8u, 0, cat(rel, rel, rang, rang)},
-      {0x800BB628u, 0, cat(sav, sav, sang, sang)},
+      {0x800BB520u, 0x80000000u, cat(rel, rel, rang, sang)}, {0x800BB548u, 0, cat(sav, sav, rang, sang)},
+      {0x800BB548u, 0x80000000u, cat(rel, sav, rang, sang)}, {0x800BB584u, 0, cat(rel, sav, rang, rang)},
+      {0x800BB5ACu, 0, cat(rel, sav, sang, sang)},           {0x800BB5ACu, 0x80000000u, cat(rel, sav, rang, sang)},
+      {0x800BB5E8u, 0, cat(rel, rel, rang, rang)},           {0x800BB628u, 0, cat(sav, sav, sang, sang)},
       {0x800BB628u, 0x80000000u, cat(rel, sav, rang, sang)},
   };
   for (const auto& c : cases) {
@@ -67,7 +67,8 @@ TEST_F(SavedFieldsTest, LoopCounterAndScriptWords) {
     EXPECT_EQ(g::rd16(self + 148), want) << n;
     EXPECT_EQ(cmd_ptr(), kCmd + 4);
   }
-  for (auto [routine, field] : {std::pair<u32, u32>{0x800BB67Cu, in_block(OBJ_SUBSCRIPT)}, {0x800BB900u, in_block(OBJ_REACTION)}}) {
+  for (auto [routine, field] :
+       {std::pair<u32, u32>{0x800BB67Cu, in_block(OBJ_SUBSCRIPT)}, {0x800BB900u, in_block(OBJ_REACTION)}}) {
     for (u32 v : {0x80250000u, 0xFFFFFFFFu}) {
       SetUp();
       cmd_words({0x71, v});

@@ -35,8 +35,12 @@ TEST_F(WaitsTest, SkipsChangeOnlyTheCommandPointer) {
 }
 
 TEST_F(WaitsTest, FrameCounterWait) {
-  struct c_t { s16 t, frames; bool advances; };
-  const c_t cases[] = {{0, 0, true}, {5, 4, false}, {5, 5, true}, {-3, -4, false}, {0x7FFF, 0x7FFF, true}, {-1, 0, true}};
+  struct c_t {
+    s16 t, frames;
+    bool advances;
+  };
+  const c_t cases[] = {{0, 0, true},    {5, 4, false},          {5, 5, true},
+                       {-3, -4, false}, {0x7FFF, 0x7FFF, true}, {-1, 0, true}};
   for (const auto& c : cases) {
     SetUp();
     cmd_words({(u32(u16(c.t)) << 16) | 0x21});
@@ -49,7 +53,10 @@ TEST_F(WaitsTest, FrameCounterWait) {
 }
 
 TEST_F(WaitsTest, TimedWaitCountsRuns) {
-  struct c_t { s16 n; int runs; };
+  struct c_t {
+    s16 n;
+    int runs;
+  };
   const c_t cases[] = {{0, 1}, {1, 2}, {3, 4}};
   for (const auto& c : cases) {
     SetUp();
@@ -104,7 +111,12 @@ TEST_F(WaitsTest, SharedRoutineRetriesUntilSent) {
 }
 
 TEST_F(WaitsTest, SignalFlagsBothPlayersOnceQueued) {
-  struct c_t { u32 flags; u32 queue_v0; std::vector<u32> calls; u32 advance; };
+  struct c_t {
+    u32 flags;
+    u32 queue_v0;
+    std::vector<u32> calls;
+    u32 advance;
+  };
   const c_t cases[] = {
       {0, 3, {kLinkQueue, kReloadRequest, kReloadRequest}, 4},
       {0, 0xFFFFFFFFu, {kLinkQueue}, 0},
@@ -139,7 +151,12 @@ namespace {
 constexpr u32 kRandomWait = 0x800BA9E4u;
 
 TEST_F(WaitsTest, RandomWaitDrawsOnceBetweenOrderedBounds) {
-  struct c_t { u32 bounds; u32 drawn; u32 lo, hi; int runs; };
+  struct c_t {
+    u32 bounds;
+    u32 drawn;
+    u32 lo, hi;
+    int runs;
+  };
   const c_t cases[] = {
       {0x00000000u, 0, 0, 0, 1},
       {0x00050005u, 5, 5, 5, 6},

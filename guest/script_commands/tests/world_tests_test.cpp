@@ -25,9 +25,14 @@ class WorldTestsTest : public ScriptTest {
 };
 
 TEST_F(WorldTestsTest, ObjectByKey) {
-  struct c_t { u32 routine; u32 v0; u16 target_flags; u8 cond; };
+  struct c_t {
+    u32 routine;
+    u32 v0;
+    u16 target_flags;
+    u8 cond;
+  };
   const c_t cases[] = {
-      {kKeyAbsent, 0xFFFFFFFFu, 0, 4}, {kKeyAbsent, 5, 0, 0}, {kKeyAbsent, 0x00018000u, 0, 4},
+      {kKeyAbsent, 0xFFFFFFFFu, 0, 4}, {kKeyAbsent, 5, 0, 0},      {kKeyAbsent, 0x00018000u, 0, 4},
       {kKeyOrDeaf, 0xFFFFFFFFu, 0, 4}, {kKeyOrDeaf, 5, 0xFBFF, 0}, {kKeyOrDeaf, 5, 0x0400, 4},
   };
   for (const auto& c : cases) {
@@ -47,17 +52,24 @@ TEST_F(WorldTestsTest, ObjectByKey) {
 
 TEST_F(WorldTestsTest, HitFamily) {
   const u32 in = kPlayerBit, s1 = 0x1000000, s2 = 0x2000000;
-  struct c_t { u32 nibble; u16 obj_flags; u32 f0, f1; s16 linked; s16 bound0, bound1; u8 h40, hnot40, h100; };
+  struct c_t {
+    u32 nibble;
+    u16 obj_flags;
+    u32 f0, f1;
+    s16 linked;
+    s16 bound0, bound1;
+    u8 h40, hnot40, h100;
+  };
   const c_t cases[] = {
-      {0x0, 0, in | s1 | 0x140, in | s2 | 0x140, -1, 0, 0, 0, 0, 0},      // nothing selected
+      {0x0, 0, in | s1 | 0x140, in | s2 | 0x140, -1, 0, 0, 0, 0, 0},  // nothing selected
       {0x1, 0, in | s1 | 0x40, in | s2, -1, 0, 0, 4, 0, 0},
       {0x2, 0, in | s1 | 0x40, in | s2, -1, 0, 0, 0, 4, 0},
-      {0x3, 0, in | s1 | 0x40, in | s2, -1, 0, 0, 4, 4, 0},              // one with, one without
-      {0x1, 0, s1 | 0x140, 0, -1, 0, 0, 0, 0, 0},                        // not in play
-      {0x2, 0, in | s2 | 0x100, 0, -1, 0, 0, 0, 4, 4},                   // bit 25 on record 0
-      {0xD, 0x4, in | s2 | 0x40, in | s1 | 0x40, -1, 0, 0, 4, 0, 0},     // from the object flags
+      {0x3, 0, in | s1 | 0x40, in | s2, -1, 0, 0, 4, 4, 0},           // one with, one without
+      {0x1, 0, s1 | 0x140, 0, -1, 0, 0, 0, 0, 0},                     // not in play
+      {0x2, 0, in | s2 | 0x100, 0, -1, 0, 0, 0, 4, 4},                // bit 25 on record 0
+      {0xD, 0x4, in | s2 | 0x40, in | s1 | 0x40, -1, 0, 0, 4, 0, 0},  // from the object flags
       {0xC, 0x8, in | s2, in | s1 | 0x40, -1, 0, 0, 0, 4, 0},
-      {0x3, 0, in | s1 | 0x40, in | s2, 7, 6, 7, 0, 4, 0},               // bound to the linked index
+      {0x3, 0, in | s1 | 0x40, in | s2, 7, 6, 7, 0, 4, 0},  // bound to the linked index
   };
   for (const auto& c : cases) {
     for (u32 r : {kHit40, kHitNot40, kHit100}) {
@@ -78,12 +90,22 @@ TEST_F(WorldTestsTest, HitFamily) {
 
 TEST_F(WorldTestsTest, OtherCabinetsPlayer) {
   const u32 in = kPlayerBit, s1 = 0x1000000;
-  struct c_t { u32 local; u32 f0; u8 cond; u32 f1 = 0; };
+  struct c_t {
+    u32 local;
+    u32 f0;
+    u8 cond;
+    u32 f1 = 0;
+  };
   const c_t cases[] = {
-      {0, in | s1 | 0x80000000u, 4}, {0, in | s1 | 0xC0000000u, 0}, {0, in | s1, 0},
-      {1, in | s1, 4}, {1, in | s1 | 0x80000000u, 0}, {0, s1 | 0x80000000u, 0},
+      {0, in | s1 | 0x80000000u, 4},
+      {0, in | s1 | 0xC0000000u, 0},
+      {0, in | s1, 0},
+      {1, in | s1, 4},
+      {1, in | s1 | 0x80000000u, 0},
+      {0, s1 | 0x80000000u, 0},
       // Record 0 of this cabinet's side: record 1 is looked at too.
-      {0, in | s1, 4, in | s1 | 0x80000000u}, {1, in | s1 | 0x80000000u, 4, in | s1},
+      {0, in | s1, 4, in | s1 | 0x80000000u},
+      {1, in | s1 | 0x80000000u, 4, in | s1},
       {0, in | s1, 0, in | 0x2000000u | 0x80000000u},  // record 1 not selected
   };
   for (const auto& c : cases) {
@@ -98,7 +120,10 @@ TEST_F(WorldTestsTest, OtherCabinetsPlayer) {
 }
 
 TEST_F(WorldTestsTest, FlagsParamsAndLink) {
-  struct c_t { u32 f0, f1; u8 cond; };
+  struct c_t {
+    u32 f0, f1;
+    u8 cond;
+  };
   for (const auto& c : {c_t{0x9000, 0, 4}, c_t{0, 0xF000, 4}, c_t{0x8000, 0x1000, 0}}) {
     SetUp();
     players(c.f0, c.f1);

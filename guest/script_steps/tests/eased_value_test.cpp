@@ -47,11 +47,11 @@ TEST_F(EasedValueTest, FollowsBySixteenthsAndSnapsBelowSixteen) {
     std::vector<s32> values;
     u32 target_after;
   } cases[] = {
-      {0, 160, {10, 19, 27}, 0xA0},          // (160 - value) / 16 each pass
-      {144, 160, {145, 160}, 0x010000A0u},   // 16 moves by 1, 15 snaps and marks reached
-      {17, 0, {16, 15}, 0},                  // -17 and -16 move by -1
-      {15, 0, {0}, 0x01000000u},             // -15 snaps
-      {-20, 0xFFFFFF, {-19}, 0xFFFFFF},      // target -1 in 24 bits: 19 moves by 1
+      {0, 160, {10, 19, 27}, 0xA0},         // (160 - value) / 16 each pass
+      {144, 160, {145, 160}, 0x010000A0u},  // 16 moves by 1, 15 snaps and marks reached
+      {17, 0, {16, 15}, 0},                 // -17 and -16 move by -1
+      {15, 0, {0}, 0x01000000u},            // -15 snaps
+      {-20, 0xFFFFFF, {-19}, 0xFFFFFF},     // target -1 in 24 bits: 19 moves by 1
   };
   for (const auto& c : cases) {
     SetUp();
@@ -108,11 +108,11 @@ TEST_F(EasedValueTest, RaiseIsCappedAndAlwaysClearsTheReachedBit) {
     s32 inc, cap;
     u32 after;
   } cases[] = {
-      {0x01000064u, 50, 1000, 0x96},        // 100 + 50
-      {0x01000064u, 50, 120, 120},          // capped
-      {0x010003E8u, 0, 500, 500},           // the cap lowers a target above it
-      {0x01FFFFF6u, 4, 100, 0xFFFFFA},      // -10 + 4 = -6
-      {0x01000064u, 1000, 100, 100},        // the cap leaves it where it was; bit 24 still clears
+      {0x01000064u, 50, 1000, 0x96},    // 100 + 50
+      {0x01000064u, 50, 120, 120},      // capped
+      {0x010003E8u, 0, 500, 500},       // the cap lowers a target above it
+      {0x01FFFFF6u, 4, 100, 0xFFFFFA},  // -10 + 4 = -6
+      {0x01000064u, 1000, 100, 100},    // the cap leaves it where it was; bit 24 still clears
   };
   for (const auto& c : cases) {
     poke32(kRec + in_block(EASE_TARGET), c.target);

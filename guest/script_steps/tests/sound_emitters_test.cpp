@@ -19,7 +19,7 @@ constexpr u32 kPlayer = 0x802F44D4u;  // record 1: this cabinet's
 
 // Constants: heading offsets 2^-2, 2^-4, 2^-6, 2^-8; projections 2^-14, 2^-15.
 const std::pair<u32, float> kConstants[] = {
-    {0x802C15FCu, 1.0f / 16384}, {0x802C1600u, 0.25f},   {0x802C1604u, 1.0f / 32768}, {0x802C1608u, 0.0625f},
+    {0x802C15FCu, 1.0f / 16384}, {0x802C1600u, 0.25f},     {0x802C1604u, 1.0f / 32768}, {0x802C1608u, 0.0625f},
     {0x802C160Cu, 1.0f / 16384}, {0x802C1610u, 1.0f / 64}, {0x802C1614u, 1.0f / 32768}, {0x802C1618u, 1.0f / 256},
 };
 
@@ -110,14 +110,12 @@ TEST_F(SoundEmittersTest, OneIndexModesOffsetFromAnAwayEntry) {
     s16 mode, index;
     Pos p;
   } cases[] = {
-      {kLow, 1, 5, {10000, 7777, 20000}},   // home: stays
-      {kLow, 1, 6, {8551, 7777, 21448}},    // 10000 - 1448.125, 20000 + 1448.125 (2^-4)
-      {kLow, 3, 6, {8551, 7777, 21448}},
-      {kLow, 1, -1, {10000, 7777, 20000}},  // negative: low group, home
+      {kLow, 1, 5, {10000, 7777, 20000}},  // home: stays
+      {kLow, 1, 6, {8551, 7777, 21448}},   // 10000 - 1448.125, 20000 + 1448.125 (2^-4)
+      {kLow, 3, 6, {8551, 7777, 21448}},    {kLow, 1, -1, {10000, 7777, 20000}},  // negative: low group, home
       {kHigh, 1, 5, {10090, 7777, 19909}},  // mirrored: + 90.5078125, - 90.5078125 (2^-8)
-      {kHigh, 3, 5, {10090, 7777, 19909}},
-      {kHigh, 1, 6, {10000, 7777, 20000}},
-      {kHigh, 1, -1, {10090, 7777, 19909}}, // the 16 bytes before the table
+      {kHigh, 3, 5, {10090, 7777, 19909}},  {kHigh, 1, 6, {10000, 7777, 20000}},
+      {kHigh, 1, -1, {10090, 7777, 19909}},  // the 16 bytes before the table
   };
   for (const auto& c : cases) {
     SetUp();
@@ -125,8 +123,10 @@ TEST_F(SoundEmittersTest, OneIndexModesOffsetFromAnAwayEntry) {
     poke16(kPlayer + PR_MODE, u16(c.mode));
     poke16(kPlayer + PR_WORK_POINT, u16(c.index));
     EXPECT_EQ(run_emitter(c.routine), c.p) << std::hex << c.routine << std::dec << " " << c.mode << " " << c.index;
-    if (c.p.x != 10000) EXPECT_EQ(calls_of(kEntryCopy)[1].a[0], u32(s32(c.index)));
-    else EXPECT_EQ(count(kEntryCopy), 1);
+    if (c.p.x != 10000)
+      EXPECT_EQ(calls_of(kEntryCopy)[1].a[0], u32(s32(c.index)));
+    else
+      EXPECT_EQ(count(kEntryCopy), 1);
     TearDown();
   }
 }
@@ -141,14 +141,12 @@ TEST_F(SoundEmittersTest, TwoIndexModeProjectsOnTheHomeEntryOrOffsetsFromTheFirs
     s16 i, j;
     Pos p;
   } cases[] = {
-      {kLow, 2, 3, {1100, 7777, 20000}},
-      {kLow, 2, 7, {100, 7777, 20000}},   // projection on i, 2^-14
-      {kLow, 7, 2, {850, 7777, 20000}},   // projection on j, 2^-15
-      {kLow, 7, 8, {-4692, 7777, 25792}}, // offset from i, 2^-2: 1100 - 5792.5, 20000 + 5792.5
-      {kHigh, 7, 8, {1100, 7777, 20000}},
-      {kHigh, 7, 2, {100, 7777, 20000}},  // projection on i, 2^-14
-      {kHigh, 2, 7, {850, 7777, 20000}},  // projection on j, 2^-15
-      {kHigh, 2, 3, {1462, 7777, 19637}}, // offset from i, 2^-6: 1100 + 362.03125, 20000 - 362.03125
+      {kLow, 2, 3, {1100, 7777, 20000}},  {kLow, 2, 7, {100, 7777, 20000}},  // projection on i, 2^-14
+      {kLow, 7, 2, {850, 7777, 20000}},                                      // projection on j, 2^-15
+      {kLow, 7, 8, {-4692, 7777, 25792}},  // offset from i, 2^-2: 1100 - 5792.5, 20000 + 5792.5
+      {kHigh, 7, 8, {1100, 7777, 20000}}, {kHigh, 7, 2, {100, 7777, 20000}},  // projection on i, 2^-14
+      {kHigh, 2, 7, {850, 7777, 20000}},                                      // projection on j, 2^-15
+      {kHigh, 2, 3, {1462, 7777, 19637}},  // offset from i, 2^-6: 1100 + 362.03125, 20000 - 362.03125
   };
   for (const auto& c : cases) {
     SetUp();
@@ -215,7 +213,7 @@ Pos projected(Pos p, u16 a, s32 ex, s32 ez, float k) {
 // the other's, or another step's, changes the result); entries turned to
 // 0x1234 so that both axes of every step show.
 TEST_F(SoundEmittersTest, EachStepWithItsOwnConstantOnATurnedEntry) {
-  const float k[8] = {3.0f / 65536, 0.375f, 5.0f / 131072, 0.15625f,
+  const float k[8] = {3.0f / 65536, 0.375f,     5.0f / 131072,  0.15625f,
                       7.0f / 65536, 0.0234375f, 11.0f / 131072, 0.01171875f};
   const u32 at[8] = {0x802C15FCu, 0x802C1600u, 0x802C1604u, 0x802C1608u,
                      0x802C160Cu, 0x802C1610u, 0x802C1614u, 0x802C1618u};
@@ -227,10 +225,10 @@ TEST_F(SoundEmittersTest, EachStepWithItsOwnConstantOnATurnedEntry) {
     s16 mode, i, j;
     Pos want;
   } cases[] = {
-      {kLow, 1, 6, 0, offset_by(player, a, 2.0f, k[3], true)},     // one index: offset 1-3
-      {kLow, 2, 7, 8, offset_by(player, a, 2.0f, k[1], true)},     // two away: offset 2
-      {kLow, 2, 2, 7, projected(player, a, ex, ez, k[0])},         // projection on i
-      {kLow, 2, 7, 2, projected(player, a, ex, ez, k[2])},         // projection on j
+      {kLow, 1, 6, 0, offset_by(player, a, 2.0f, k[3], true)},  // one index: offset 1-3
+      {kLow, 2, 7, 8, offset_by(player, a, 2.0f, k[1], true)},  // two away: offset 2
+      {kLow, 2, 2, 7, projected(player, a, ex, ez, k[0])},      // projection on i
+      {kLow, 2, 7, 2, projected(player, a, ex, ez, k[2])},      // projection on j
       {kHigh, 1, 5, 0, offset_by(player, a, 2.0f, k[7], false)},
       {kHigh, 2, 2, 3, offset_by(player, a, 2.0f, k[5], false)},
       {kHigh, 2, 7, 2, projected(player, a, ex, ez, k[4])},
@@ -246,8 +244,8 @@ TEST_F(SoundEmittersTest, EachStepWithItsOwnConstantOnATurnedEntry) {
     poke16(kPlayer + PR_WORK_POINT, u16(c.i));
     poke16(kPlayer + PR_WORK_POINT_FIRST, u16(c.i));
     poke16(kPlayer + PR_WORK_POINT_SECOND, u16(c.j));
-    EXPECT_EQ(run_emitter(c.routine), c.want) << std::hex << c.routine << std::dec << " " << c.mode << " " << c.i
-                                              << " " << c.j;
+    EXPECT_EQ(run_emitter(c.routine), c.want)
+        << std::hex << c.routine << std::dec << " " << c.mode << " " << c.i << " " << c.j;
     TearDown();
   }
   SetUp();

@@ -62,15 +62,21 @@ TEST_F(ViewTransitionsTest, SetUpsUseTheirOwnDivisorAndStepCount) {
     float goal, rate;
     float a = 0, b = 0;  // the current values of A and B
   } cases[] = {
-      {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 2.0f},   // 32 / 4
-      {0x800CB7D4u, 32, 0, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 8.0f},   // 0 steps: one step
-      {0x800CB7D4u, 32, -2, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, -4.0f}, // negative used as is
-      {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f, 1.0f},   // 32 / 8
+      {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f,
+       2.0f},  // 32 / 4
+      {0x800CB7D4u, 32, 0, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f,
+       8.0f},  // 0 steps: one step
+      {0x800CB7D4u, 32, -2, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f,
+       -4.0f},  // negative used as is
+      {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f,
+       1.0f},  // 32 / 8
       {0x800CB818u, -8, 2, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), -1.0f, -0.5f},
       // From each one's own current value, the other's differs: (8 - 2) / 4
       // and (4 - -1) / 4.
-      {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 1.5f, 2.0f, -6.0f},
-      {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f, 1.25f, 5.0f, -1.0f},
+      {0x800CB7D4u, 32, 4, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, in_block(VIEW_GOAL_B), 8.0f, 1.5f,
+       2.0f, -6.0f},
+      {0x800CB818u, 32, 4, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, in_block(VIEW_GOAL_A), 4.0f, 1.25f,
+       5.0f, -1.0f},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -106,11 +112,11 @@ TEST_F(ViewTransitionsTest, StepClampsPastTheGoalOnEitherSide) {
   struct Case {
     float value, goal, rate, after, rate_after;
   } cases[] = {
-      {4, 5, 3, 5, 0},        // overshoot upward: clamped in the same step
-      {0, -1, -2, -1, 0},     // negative rate below the goal
-      {0, -4, -2, -2, -2},    // not yet there
-      {2, 5, 3, 5, 3},        // lands exactly: the strict test leaves the rate
-      {-3.5f, 0, 0, 0, 0},    // settled: the value takes the goal
+      {4, 5, 3, 5, 0},      // overshoot upward: clamped in the same step
+      {0, -1, -2, -1, 0},   // negative rate below the goal
+      {0, -4, -2, -2, -2},  // not yet there
+      {2, 5, 3, 5, 3},      // lands exactly: the strict test leaves the rate
+      {-3.5f, 0, 0, 0, 0},  // settled: the value takes the goal
   };
   for (const auto& c : cases) {
     SetUp();

@@ -188,9 +188,9 @@ TEST_F(DriftingSequencesTest, MatricesWaitingAndEnding) {
     int products, draws;
     bool released;
   } cases[] = {
-      {kDriftSequence, -1, 0, 0, false},      {kDriftSequence, 5, 0, 1, false},
-      {kDriftSequence, 1000, 0, 0, true},     {kDriftFixedSequence, -1, 0, 0, false},
-      {kDriftFixedSequence, 5, 1, 1, false},  {kDriftFixedSequence, 1000, 1, 0, true},
+      {kDriftSequence, -1, 0, 0, false},     {kDriftSequence, 5, 0, 1, false},
+      {kDriftSequence, 1000, 0, 0, true},    {kDriftFixedSequence, -1, 0, 0, false},
+      {kDriftFixedSequence, 5, 1, 1, false}, {kDriftFixedSequence, 1000, 1, 0, true},
   };
   for (const auto& c : cases) {
     SetUp();

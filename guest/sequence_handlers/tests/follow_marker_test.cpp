@@ -95,8 +95,8 @@ TEST_F(FollowMarkerTest, MarkerShowsTheProjectedPointOnScreen) {
     s32 handed;
     s16 frame_after;
   } cases[] = {
-      {-773, false, true, 30, 29}, {-773, true, true, 31, 30}, {1, false, false, 0, 29}, {1, true, false, 0, 30},
-      {0, false, false, 0, 29},    {-1, false, true, 30, 29},  // both sides of 0
+      {-773, false, true, 30, 29}, {-773, true, true, 31, 30}, {1, false, false, 0, 29},
+      {1, true, false, 0, 30},     {0, false, false, 0, 29},   {-1, false, true, 30, 29},  // both sides of 0
   };
   for (const auto& c : cases) {
     SetUp();

@@ -111,7 +111,9 @@ TEST_F(StateStubsTest, ResumedAtTheReturnAddressOnlyClosesTheFrame) {
     u32 entry;
     u32 ra_slot;
     bool restores_s0;
-  } cases[] = {{0x80088208u + 32, 16, false}, {0x80089C48u + 32, 16, false}, {kPicker + 68, 20, true},
+  } cases[] = {{0x80088208u + 32, 16, false},
+               {0x80089C48u + 32, 16, false},
+               {kPicker + 68, 20, true},
                {kDriftPicker + 68, 20, true}};
   for (const auto& c : cases) {
     SetUp();

@@ -17,8 +17,8 @@ constexpr u32 kValuesA = 0x80232000u, kValuesB = 0x80233000u;
 
 class SettingsBlockTest : public GuestRoutineTest {
  protected:
-  bool stored = false;              // the block store holds an intact block 0
-  std::array<u8, 255> block{};      // its data bytes
+  bool stored = false;          // the block store holds an intact block 0
+  std::array<u8, 255> block{};  // its data bytes
   void SetUp() override {
     GuestRoutineTest::SetUp();
     stored = false;

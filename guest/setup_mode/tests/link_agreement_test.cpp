@@ -36,17 +36,17 @@ TEST_F(LinkAgreementTest, TheCodeFollowsTheLinkTheStatusAndThePhase) {
     u8 peer_scene;
     s32 want;
   } cases[] = {
-      {1, 2, 0, 1, 1, 0, 0, 1},          // stamps differ
-      {7, 7, 0, 0, 1, 0, 0, 1},          // both on side 0
-      {7, 7, 1, 1, 1, 0, 0, 1},          // both on side 1
-      {7, 7, 1, 0, 6, 6, 16, 1},         // status 6: no lookup
+      {1, 2, 0, 1, 1, 0, 0, 1},   // stamps differ
+      {7, 7, 0, 0, 1, 0, 0, 1},   // both on side 0
+      {7, 7, 1, 1, 1, 0, 0, 1},   // both on side 1
+      {7, 7, 1, 0, 6, 6, 16, 1},  // status 6: no lookup
       {7, 7, 0, 1, 0xFF, 6, 16, 1},
       {7, 7, 0, 1, 1, 0, 0, 5},
       {7, 7, 0, 1, 2, 0, 0, 2},
       {7, 7, 0, 1, 3, 0, 0, 1},
       {7, 7, 0, 1, 4, 0, 0, 5},
-      {7, 7, 0, 1, 0, 0, 16, 9},         // phase 0
-      {7, 7, 0, 1, 0, 7, 16, 9},         // phase 7
+      {7, 7, 0, 1, 0, 0, 16, 9},  // phase 0
+      {7, 7, 0, 1, 0, 7, 16, 9},  // phase 7
       {7, 7, 0, 1, 0, 0xFFFFFFFFu, 16, 9},
       {7, 7, 0, 1, 0, 1, 0, 6},
       {7, 7, 0, 1, 0, 2, 0, 7},
@@ -56,7 +56,7 @@ TEST_F(LinkAgreementTest, TheCodeFollowsTheLinkTheStatusAndThePhase) {
       {7, 7, 0, 1, 0, 6, 16, 3},
       {7, 7, 0, 1, 0, 6, 41, 3},
       {7, 7, 0, 1, 0, 6, 15, 0},
-      {7, 7, 0, 1, 0, 6, 0x90, 0},       // negative scene byte
+      {7, 7, 0, 1, 0, 6, 0x90, 0},  // negative scene byte
   };
   for (const auto& c : cases) {
     poke32(kOwnStamp, c.own);
@@ -180,7 +180,7 @@ TEST_F(LinkAgreementTest, SilencingStopsMusicAndSoundsOnlyAfterDemoSound) {
     u16 demo;
     bool silenced, stopped;
   } cases[] = {
-      {1, 1, 2, false, false}, {0, 0, 2, true, true}, {3, 1, 2, true, true},
+      {1, 1, 2, false, false}, {0, 0, 2, true, true},  {3, 1, 2, true, true},
       {4, 1, 0, true, false},  {2, 0, 0, true, false},
   };
   for (const auto& c : cases) {

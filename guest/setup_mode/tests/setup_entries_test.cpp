@@ -12,10 +12,10 @@ class SetupEntriesTest : public SetupTest {
   void SetUp() override {
     SetupTest::SetUp();
     canary_records();
-    rec_all({kClearPage,  kBackdrop,    kEndSequence, kProjection,  kProjection2, kViewRotation, kSetViewOrigin,
-             kRotationSelect, kLightColour, kLightSetup,     kLinkReset,   kSoundSetup,      kStopAllButCoin,    kMusicSelect,
-             kAimReset, kSetTextMode, kRasterSplit, kStatusBands, kEndState8,      kEndState4,    kEndState0,
-             kEndStateF8,  kForcedRefresh, kSequenceStart});
+    rec_all({kClearPage,      kBackdrop,       kEndSequence, kProjection,  kProjection2,   kViewRotation,
+             kSetViewOrigin,  kRotationSelect, kLightColour, kLightSetup,  kLinkReset,     kSoundSetup,
+             kStopAllButCoin, kMusicSelect,    kAimReset,    kSetTextMode, kRasterSplit,   kStatusBands,
+             kEndState8,      kEndState4,      kEndState0,   kEndStateF8,  kForcedRefresh, kSequenceStart});
     // The first frame sees the state as the entry left it.
     rec(kSetupFrame, [this] {
       first_scene = s8(g::rd8(kOwnBlock + REC_SCENE));

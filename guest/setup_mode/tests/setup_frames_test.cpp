@@ -21,9 +21,9 @@ class SetupFramesTest : public SetupTest {
     SetupTest::SetUp();
     canary_records();
     code = 0;
-    rec_all({kLinkReceive, kCoinsToCredits, kMusicSelect, kStopAllButCoin, kClearPage, kSetTextMode, kPayCredits, kRasterSplit,
-             kStatusBands, kLinkSend, kStateStep, kDisplayBits, kEndSequence, kEndState8, kEndState4, kEndState0,
-             kEndStateF8});
+    rec_all({kLinkReceive, kCoinsToCredits, kMusicSelect, kStopAllButCoin, kClearPage, kSetTextMode, kPayCredits,
+             kRasterSplit, kStatusBands, kLinkSend, kStateStep, kDisplayBits, kEndSequence, kEndState8, kEndState4,
+             kEndState0, kEndStateF8});
     rec(kAgreement, [this] { g::r(g::V0, u32(code)); });
     for (u32 n = 0; n < kSceneCount; ++n) {
       poke32(kSceneRoutines + 4 * n, scene_routine(n));
@@ -110,14 +110,12 @@ TEST_F(SetupFramesTest, RequestCountdownParksRestartsAndRaisesTheLeaveRequest) {
     u16 want_leave, want_resync;
     bool wish_after;
   } cases[] = {
-      {-32, 0, 1, -256, 0, 0, false},         // parks, resync cleared
-      {-32, kLeaveWish, 1, 4, 0, 0, true},    // restarts in the same frame
-      {-31, kLeaveWish, 1, -32, 0, 1, false}, // -32 is not below -32: not parked, wish cleared
-      {0, kLeaveWish, 1, -1, 0, 1, false},    // -1: wish cleared, no leave request
-      {-256, kLeaveWish, 0, 4, 0, 0, true},
-      {1, kLeaveWish, 0, 0, 1, 0, false},     // leave request, wish cleared
-      {1, kLeaveWish, 1, 0, 2, 1, false},
-      {-5, kLeaveWish, 0, -6, 0, 0, false},   // cleared while below 0
+      {-32, 0, 1, -256, 0, 0, false},          // parks, resync cleared
+      {-32, kLeaveWish, 1, 4, 0, 0, true},     // restarts in the same frame
+      {-31, kLeaveWish, 1, -32, 0, 1, false},  // -32 is not below -32: not parked, wish cleared
+      {0, kLeaveWish, 1, -1, 0, 1, false},     // -1: wish cleared, no leave request
+      {-256, kLeaveWish, 0, 4, 0, 0, true},   {1, kLeaveWish, 0, 0, 1, 0, false},    // leave request, wish cleared
+      {1, kLeaveWish, 1, 0, 2, 1, false},     {-5, kLeaveWish, 0, -6, 0, 0, false},  // cleared while below 0
       {5, kLeaveWish, 0, 4, 0, 0, true},
   };
   for (const auto& c : cases) {
@@ -154,12 +152,14 @@ TEST_F(SetupFramesTest, LinkedCabinetsAlignTheirCountdowns) {
     u32 peer_wish;
     s16 want_t;
   } cases[] = {
-      {true, 1, 3, kLeaveWish, 1}, {true, 1, 0, kLeaveWish, 4}, {true, 2, 3, kLeaveWish, -256},
+      {true, 1, 3, kLeaveWish, 1},     {true, 1, 0, kLeaveWish, 4}, {true, 2, 3, kLeaveWish, -256},
       {false, 1, 3, kLeaveWish, -256}, {true, 1, 3, 0, -256},
   };
   for (const auto& c : cases) {
-    if (c.linked) link_up(1);
-    else poke32(kPeerStamp, 1);
+    if (c.linked)
+      link_up(1);
+    else
+      poke32(kPeerStamp, 1);
     poke8(kPeerBlock + REC_LINK, c.status);
     poke16(kLinkFrameAt, c.delay);
     peer_flags(c.peer_wish);
@@ -244,10 +244,10 @@ TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
       {0x80017BB0u, 0, 0, 1, 1, 0, 0, 20, 1, -1, 8},
       {0x80017C54u, 0, 0, 1, 1, 0, 0, 20, 1, -1, 8},
       {0x80017BC0u, 0, 0, 1, 1, 0, 0, 0, 0, -1, 8},
-      {0x80017C64u, 0, 0, 1, 1, 0, 0, 10, 1, -1, 8},      // coin
-      {0x80017C64u, 0, 2, 2, 0, 0, 0x80, 10, 1, -1, 8},   // start with credits
-      {0x80017C64u, 0, 1, 2, 0, 0, 0x80, 3, 0, -1, 8},    // too few credits
-      {0x80017C64u, 0, 2, 1, 1, 1, 0x80, 3, 1, -1, 8},    // paused
+      {0x80017C64u, 0, 0, 1, 1, 0, 0, 10, 1, -1, 8},     // coin
+      {0x80017C64u, 0, 2, 2, 0, 0, 0x80, 10, 1, -1, 8},  // start with credits
+      {0x80017C64u, 0, 1, 2, 0, 0, 0x80, 3, 0, -1, 8},   // too few credits
+      {0x80017C64u, 0, 2, 1, 1, 1, 0x80, 3, 1, -1, 8},   // paused
       {0x80017D38u, 5, 5, 1, 1, 0, 0x80, 3, 1, -1, 8},
       {0x80017DC0u, 6, 0, 1, 1, 0, 0, 8, 1, -1, 8},
       {0x80017DC0u, 5, 0, 1, 1, 0, 0, 14, 1, -1, 8},
@@ -255,12 +255,12 @@ TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
       {0x80017DC0u, 2, 0, 1, 1, 0, 0, 20, 1, -1, 8},
       {0x80017FB8u, 5, 0, 1, 1, 0, 0, 3, 1, -1, 8},
       {0x80017FB8u, 4, 0, 1, 1, 0, 0, 0, 0, -1, 8},
-      {0x80018050u, 5, 3, 1, 1, 0, 0, 10, 0, -256, 8},   // wants none: mode word stays 8
-      {0x80018050u, 6, 0, 1, 1, 0, 0, 8, 1, -256, 8},    // no credits: scene 8 only
-      {0x80018050u, 6, 1, 1, 1, 0, 0, 10, 0, -256, 8},   // one credit, price 1: above 0, scene 10
-      {0x80018080u, 6, 3, 0, 1, 0, 0, 8, 1, -256, 8},    // free play: scene 8 only
-      {0x800180F8u, 1, 0, 1, 1, 0, 0, 0, 1, -256, 2},    // coin: scene 0
-      {0x80018140u, 1, 0, 1, 0, 0, 0x80, 3, 0, -256, 8}, // too few credits: no change
+      {0x80018050u, 5, 3, 1, 1, 0, 0, 10, 0, -256, 8},    // wants none: mode word stays 8
+      {0x80018050u, 6, 0, 1, 1, 0, 0, 8, 1, -256, 8},     // no credits: scene 8 only
+      {0x80018050u, 6, 1, 1, 1, 0, 0, 10, 0, -256, 8},    // one credit, price 1: above 0, scene 10
+      {0x80018080u, 6, 3, 0, 1, 0, 0, 8, 1, -256, 8},     // free play: scene 8 only
+      {0x800180F8u, 1, 0, 1, 1, 0, 0, 0, 1, -256, 2},     // coin: scene 0
+      {0x80018140u, 1, 0, 1, 0, 0, 0x80, 3, 0, -256, 8},  // too few credits: no change
       {0x800181B4u, 1, 4, 1, 0, 0, 0x80, 0, 1, -256, 8},
   };
   for (const auto& c : cases) {
@@ -279,8 +279,8 @@ TEST_F(SetupFramesTest, CaseEntriesChangeScenesOnCodesCoinsAndStarts) {
     EXPECT_EQ(scene(), c.want_scene) << where;
     EXPECT_EQ(peek32(kCreditAdded), c.want_added) << where;
     EXPECT_EQ(countdown(), c.want_t) << where;
-    EXPECT_EQ(peek32(kWantedTextMode), c.entry == 0x80018050u || c.entry == 0x80018080u ? 0xFFFFFFFFu
-                                                                                          : u32(c.want_wanted))
+    EXPECT_EQ(peek32(kWantedTextMode),
+              c.entry == 0x80018050u || c.entry == 0x80018080u ? 0xFFFFFFFFu : u32(c.want_wanted))
         << where;
     EXPECT_EQ(times(scene_routine(u32(c.want_scene))), 1) << where;
   }
@@ -326,7 +326,10 @@ TEST_F(SetupFramesTest, TheWantedTextModeIsSelectedBeforeTheScene) {
     bool change;
     u32 mode;
   } cases[] = {
-      {0x80017D38u, 8, false, 0}, {0x80017D38u, 3, true, 8}, {0x800180F8u, 8, true, 2}, {0x80018050u, 3, false, 0},
+      {0x80017D38u, 8, false, 0},
+      {0x80017D38u, 3, true, 8},
+      {0x800180F8u, 8, true, 2},
+      {0x80018050u, 3, false, 0},
   };
   for (const auto& c : cases) {
     case_for(3, c.entry);
@@ -410,10 +413,22 @@ TEST_F(SequenceFrameTest, ExitsOnTheSequencesEndCoinsAndStarts) {
       {-1, 0, 0, 0, 1, 0, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
       {1, 1, 1, 5, 1, 0x80, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
       {0, 0, 1, 0, 1, 0, 10, {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend}},
-      {0, 0, 0, 0, 0, 0x80, 14,
+      {0,
+       0,
+       0,
+       0,
+       0,
+       0x80,
+       14,
        {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPayCredits, kEndSequence, kRasterSplit,
         kStatusBands}},
-      {0, 0, 1, 2, 2, 0, 14,
+      {0,
+       0,
+       1,
+       2,
+       2,
+       0,
+       14,
        {kLinkReceive, kCoinsToCredits, kSequenceStep, kLinkSend, kDisplayBits, kPayCredits, kEndSequence, kRasterSplit,
         kStatusBands}},
       {0, 0, 0, 1, 2, 0x80, 13, {kLinkReceive, kCoinsToCredits, kSequenceStep, kStateStep, kLinkSend}},
@@ -447,8 +462,11 @@ TEST_F(SequenceFrameTest, RunsTheCountdownAndTheLeaveInputAsTheSetupModeDoes) {
     s16 want_t;
     u16 want_leave;
     bool wish;
-  } cases[] = {{1, 0, 0, 1, false},        {-32, 0x100, -256, 0, true}, {-256, 0x100, -256, 0, true},
-               {-31, 0x100, -32, 0, false}, {5, 0x100, 4, 0, false}};
+  } cases[] = {{1, 0, 0, 1, false},
+               {-32, 0x100, -256, 0, true},
+               {-256, 0x100, -256, 0, true},
+               {-31, 0x100, -32, 0, false},
+               {5, 0x100, 4, 0, false}};
   for (const auto& c : cases) {
     poke16(kCountdown, u16(c.t));
     poke16(kSwitchNew, c.input);

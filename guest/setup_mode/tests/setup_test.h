@@ -41,8 +41,9 @@ class SetupTest : public GuestRoutineTest {
   void rec(u32 addr, std::function<void()> also = nullptr) {
     stub(addr, [this, addr, also](u32) {
       const u32 sp = g::r(g::SP);
-      log.push_back({addr, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20),
-                            peek32(sp + 24)}});
+      log.push_back(
+          {addr,
+           {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), peek32(sp + 16), peek32(sp + 20), peek32(sp + 24)}});
       if (also) also();
     });
   }

@@ -23,8 +23,8 @@ namespace {
 using vec3 = std::array<s32, 3>;
 constexpr u32 kOrigin = 0x80500000u, kDir = 0x80500010u;
 constexpr u32 kSp = 0x803F0000u - FRAME_SIZE;  // the fixture's stack top less the frame
-constexpr u32 kTestRoutine = 0x80700000u;  // + 0x100 * n: hit tests
-constexpr u32 kResponse = 0x80710000u;     // + 0x100 * j: response routine of entry j
+constexpr u32 kTestRoutine = 0x80700000u;      // + 0x100 * n: hit tests
+constexpr u32 kResponse = 0x80710000u;         // + 0x100 * j: response routine of entry j
 constexpr u32 kCallback = 0x80720000u;
 constexpr u32 kMaps = 0x80730000u;
 inline u32 rec(s32 i) { return object_pool::record(i); }
@@ -36,10 +36,10 @@ struct hit_plan {
 
 class ShotTest : public GuestRoutineTest {
  protected:
-  std::vector<u32> tested;            // records given to hit tests, in order
+  std::vector<u32> tested;                // records given to hit tests, in order
   std::vector<std::vector<u8>> payloads;  // message arguments' bytes at queue time
   std::vector<s32> active;
-  std::array<hit_plan, 8> plans{};    // what hit test n answers
+  std::array<hit_plan, 8> plans{};  // what hit test n answers
   u32 response_v0 = 0;
 
   void SetUp() override {
@@ -102,8 +102,10 @@ class ShotTest : public GuestRoutineTest {
     const u32 p = kind == 1 ? OBJ_WORLD_POS : kind == 2 ? PART_POS : FLIGHT_POS;
     for (u32 k = 0; k < 3; ++k) poke32(r + p + 4 * k, u32(pos[k]));
     poke16(r + object_pool::REC_NEXT, 0xFFFF);
-    if (active.empty()) poke16(object_pool::kActiveHead, u16(i));
-    else poke16(rec(active.back()) + object_pool::REC_NEXT, u16(i));
+    if (active.empty())
+      poke16(object_pool::kActiveHead, u16(i));
+    else
+      poke16(rec(active.back()) + object_pool::REC_NEXT, u16(i));
     active.push_back(i);
     return r;
   }
@@ -168,10 +170,10 @@ TEST_F(ShotTest, CandidateListKeepsShootableRecordsInFront) {
   const u32 a = add(1, 1, RECF_SHOT_CANDIDATE, {50, 7, 7});
   const u32 b = add(2, 2, RECF_SHOT_CANDIDATE, {60, 0, 0});
   poke16(b + PART_OWNER, 9);
-  poke16(rec(9) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);  // its parent takes no shots
-  add(3, 12, RECF_SHOT_CANDIDATE, {-1, 0, 0});     // behind the origin
+  poke16(rec(9) + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);            // its parent takes no shots
+  add(3, 12, RECF_SHOT_CANDIDATE, {-1, 0, 0});                // behind the origin
   const u32 d = add(4, 12, RECF_SHOT_CANDIDATE, {0, 90, 0});  // key exactly 0
-  add(5, 5, RECF_SHOT_CANDIDATE, {10, 0, 0});      // another kind
+  add(5, 5, RECF_SHOT_CANDIDATE, {10, 0, 0});                 // another kind
   const u32 f = add(6, 1, RECF_SHOT_CANDIDATE, {30, 0, 0});
   poke16(f + OBJ_DRAW_FLAGS, DRAWF_NO_SHOTS);
   const u32 h = add(7, 12, RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL, {5, 0, 0});  // only model-tested
@@ -266,8 +268,8 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
   struct Case {
     s32 angle;  // relative to the heading
     u8 quadrant;
-  } cases[] = {{0, 0x00},      {0x1FFF, 0x00}, {0x2000, 0x10}, {0x4000, 0x10},  {0x5FFF, 0x10}, {0x6000, 0x20},
-               {0x8000, 0x20}, {0x9FFF, 0x20}, {0xA000, 0x30}, {0xC000, 0x30},  {-0x2000, 0x00}, {-0x2001, 0x30}};
+  } cases[] = {{0, 0x00},      {0x1FFF, 0x00}, {0x2000, 0x10}, {0x4000, 0x10}, {0x5FFF, 0x10},  {0x6000, 0x20},
+               {0x8000, 0x20}, {0x9FFF, 0x20}, {0xA000, 0x30}, {0xC000, 0x30}, {-0x2000, 0x00}, {-0x2001, 0x30}};
   for (const auto& c : cases) {
     for (bool odd : {false, true}) {
       SetUp();
@@ -308,16 +310,16 @@ TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
 TEST_F(ShotTest, DistanceBoundSilentAndPassThroughCodes) {
   struct Case {
     u32 first_code;
-    s32 first_x;     // hit point of the nearer candidate
+    s32 first_x;  // hit point of the nearer candidate
     u32 v0;
     int messages;
     int second_tested;
   } cases[] = {
-      {0x8001, 60, 1, 1, 0},            // exactly at the nearest model hit: answered
-      {0x8001, 61, 1, 1, 1},            // beyond it: the next candidate answers
-      {0x8001 | 0x6000, 50, 1, 0, 0},   // silent and pass: no message, stop
-      {0x8001 | 0x4000, 50, 1, 2, 1},   // pass: message, the next one too
-      {0x18000000, 50, 1, 1, 1},        // kind 1: low 16 bits zero is a miss
+      {0x8001, 60, 1, 1, 0},           // exactly at the nearest model hit: answered
+      {0x8001, 61, 1, 1, 1},           // beyond it: the next candidate answers
+      {0x8001 | 0x6000, 50, 1, 0, 0},  // silent and pass: no message, stop
+      {0x8001 | 0x4000, 50, 1, 2, 1},  // pass: message, the next one too
+      {0x18000000, 50, 1, 1, 1},       // kind 1: low 16 bits zero is a miss
   };
   for (const auto& c : cases) {
     SetUp();
@@ -374,7 +376,7 @@ TEST_F(ShotTest, RecordOutcomeMapsTheModelsCode) {
     u32 entry;
   } cases[] = {
       {1, {-1, 0, 1, 2, 3, 4, 0x0206, 6, 7}, 0x8005, 6, 4},  // index 1 + 5
-      {2, {10}, 0x8003, 13, 0},                               // 10 + 3 = 0x800D
+      {2, {10}, 0x8003, 13, 0},                              // 10 + 3 = 0x800D
   };
   for (const auto& c : cases) {
     SetUp();

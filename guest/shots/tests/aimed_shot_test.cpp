@@ -87,8 +87,8 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
   EXPECT_EQ(get3(b + SEQ_POS), (vec3{1010, 2020, 3030}));
   EXPECT_EQ(peek32(b + SEQ_TABLE), 0x8014E0B0u);  // 3 on cabinet 0
   EXPECT_EQ(get_m(b + SEQ_MATRIX), kIdentity);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kArctan, kArctan, kAlloc,
-                                               kRandomByte}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kArctan, kArctan,
+                                              kAlloc, kRandomByte}));
   EXPECT_EQ(g::r(g::S2), 0x2222u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
   // Both records whole over their leftovers: every field of the flight
@@ -109,9 +109,12 @@ TEST_F(AimedShotTest, ProjectileFlightTowardTheTarget) {
 }
 
 TEST_F(AimedShotTest, FlightTimeBetweenOneAndSixty) {
-  struct c { vec3 d; u16 life; };
-  for (const c& t : {c{{0, 0, 0}, 1}, c{{150, 0, 0}, 1}, c{{0, 0, 250}, 2}, c{{5900, 0, 0}, 59},
-                     c{{6000, 0, 0}, 60}, c{{0, -9000, 0}, 60}}) {
+  struct c {
+    vec3 d;
+    u16 life;
+  };
+  for (const c& t : {c{{0, 0, 0}, 1}, c{{150, 0, 0}, 1}, c{{0, 0, 250}, 2}, c{{5900, 0, 0}, 59}, c{{6000, 0, 0}, 60},
+                     c{{0, -9000, 0}, 60}}) {
     SetUp();
     put3(parent() + PART_ORDER_POINT, {1010 + t.d[0], 2020 + t.d[1], 3030 + t.d[2]});
     g::r(g::A0, parent());
@@ -125,7 +128,11 @@ TEST_F(AimedShotTest, FlightTimeBetweenOneAndSixty) {
 }
 
 TEST_F(AimedShotTest, AnglesThroughTheUnsignedConversion) {
-  struct c { float bias; float top; u16 heading; };
+  struct c {
+    float bias;
+    float top;
+    u16 heading;
+  };
   // heading = (300 + bias) * 2, threshold `top`.
   for (const c& t : {c{-300.75f, 2147483648.0f, 0xFFFFu}, c{0.0f, 500.0f, 100}, c{0.0f, 601.0f, 600}}) {
     SetUp();
@@ -139,7 +146,10 @@ TEST_F(AimedShotTest, AnglesThroughTheUnsignedConversion) {
 }
 
 TEST_F(AimedShotTest, LaunchSideAndRoll) {
-  struct c { s32 before; u32 r; };
+  struct c {
+    s32 before;
+    u32 r;
+  };
   // The last two draws set bit 8 over 64 and 200: only the low byte counts.
   for (const c& t : {c{3, 0}, c{1, 255}, c{2, 0}, c{0, 200}, c{1, 0x140}, c{0, 0x1C8}}) {
     SetUp();

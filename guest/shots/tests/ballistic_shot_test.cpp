@@ -81,10 +81,16 @@ TEST_F(BallisticShotTest, BounceAtTheLandingHeight) {
   // vy is the vertical velocity before gravity (2) is taken off; the landing
   // height is 4. y = 7 falls exactly onto it, y = 8 stops one above; a
   // velocity of 0 after gravity, or a rising one, never lands, even below.
-  struct c { s16 e2; s32 y; float vy; bool lands; bool ends; };
-  for (const c& t : {c{0, 5, -1, true, true}, c{7, 5, -1, true, false}, c{0, 8, -1, false, false},
-                     c{-1, 6, -1, true, true}, c{0, 7, -1, true, true}, c{0, 2, 2, false, false},
-                     c{0, 0, 3, false, false}}) {
+  struct c {
+    s16 e2;
+    s32 y;
+    float vy;
+    bool lands;
+    bool ends;
+  };
+  for (const c& t :
+       {c{0, 5, -1, true, true}, c{7, 5, -1, true, false}, c{0, 8, -1, false, false}, c{-1, 6, -1, true, true},
+        c{0, 7, -1, true, true}, c{0, 2, 2, false, false}, c{0, 0, 3, false, false}}) {
     SetUp();
     const u32 r = shot();
     poke16(r + FLIGHT_MODEL_FRAME, u16(t.e2));
@@ -115,7 +121,13 @@ TEST_F(BallisticShotTest, BounceAtTheLandingHeight) {
 
 TEST_F(BallisticShotTest, FrameLimitWindows) {
   // c is the counter after the step; ready: the target player has 0x40.
-  struct c { s16 e1, e2; s16 c; bool ready; bool ends; bool hit; };
+  struct c {
+    s16 e1, e2;
+    s16 c;
+    bool ready;
+    bool ends;
+    bool hit;
+  };
   const c cases[] = {
       {5, 10, 6, true, true, true},    {5, 10, 6, false, false, false}, {5, 10, 8, true, true, true},
       {5, 10, 9, true, false, false},  {5, 10, 10, true, false, false}, {5, 10, 11, true, true, false},
@@ -140,7 +152,12 @@ TEST_F(BallisticShotTest, FrameLimitWindows) {
 }
 
 TEST_F(BallisticShotTest, HitReportedToEachTargetPlayer) {
-  struct c { s32 sel; u32 local; u32 f0, f1; std::vector<u32> hit; };
+  struct c {
+    s32 sel;
+    u32 local;
+    u32 f0, f1;
+    std::vector<u32> hit;
+  };
   const c cases[] = {
       {2, 1, 0x40, 0x40, {kRecord1, kRecords}},
       {2, 0, 0x40, 0x840, {kRecords}},

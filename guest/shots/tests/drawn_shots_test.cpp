@@ -62,7 +62,11 @@ class DrawnShotsTest : public ShotsTest {
 };
 
 TEST_F(DrawnShotsTest, FrameOfMotionAndDrawing) {
-  struct c { u32 routine; u16 angle_z; u16 model; };
+  struct c {
+    u32 routine;
+    u16 angle_z;
+    u16 model;
+  };
   for (const c& t : {c{kSpin, 0x0000, 601}, c{kAnim, 0x0000, 602}, c{kPlainH, 0xFC00, 601}}) {
     SetUp();
     const u32 r = shot();
@@ -109,16 +113,28 @@ TEST_F(DrawnShotsTest, MatrixOfTheThreeAngles) {
   auto rad = [](u16 a) { return 2.0 * M_PI * a / 65536.0; };
   const double sx = std::sin(rad(ax)), cx = std::cos(rad(ax)), sy = std::sin(rad(ay)), cy = std::cos(rad(ay)),
                sz = std::sin(rad(az)), cz = std::cos(rad(az));
-  const double want[9] = {cy * cz + sx * sz * sy, cx * sz, sx * sz * cy - sy * cz,
-                          sx * cz * sy - cy * sz, cx * cz, sy * sz + sx * cz * cy,
-                          cx * sy,                -sx,     cx * cy};
+  const double want[9] = {cy * cz + sx * sz * sy,
+                          cx * sz,
+                          sx * sz * cy - sy * cz,
+                          sx * cz * sy - cy * sz,
+                          cx * cz,
+                          sy * sz + sx * cz * cy,
+                          cx * sy,
+                          -sx,
+                          cx * cy};
   for (int k = 0; k < 9; ++k) EXPECT_NEAR(draws[0].m[k], 16384.0 * want[k], 3.0) << k;
 }
 
 TEST_F(DrawnShotsTest, HideCountAndPause) {
-  struct c { s16 paused; s16 hide; bool drawn; s16 hide_after; s16 life_after; };
+  struct c {
+    s16 paused;
+    s16 hide;
+    bool drawn;
+    s16 hide_after;
+    s16 life_after;
+  };
   const c cases[] = {
-      {0, 1, true, 0, 4}, {0, 2, false, 1, 4}, {0, -5, true, 0, 4},
+      {0, 1, true, 0, 4},  {0, 2, false, 1, 4}, {0, -5, true, 0, 4},
       {1, 1, false, 1, 5}, {1, -3, true, 0, 5}, {1, 0, true, 0, 5},
   };
   for (const c& t : cases) {

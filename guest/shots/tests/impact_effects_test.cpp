@@ -65,7 +65,10 @@ class ImpactEffectsTest : public ShotsTest {
     w.w32(SEQ_POS, 1000).w32(SEQ_POS + 4, u32(-2000)).w32(SEQ_POS + 8, 3000);
     check_images();
   }
-  void put_res(u32 at, const projection& p) { put3(at, {p.x, p.y, p.depth}); poke32(at + 12, u32(p.flag)); }
+  void put_res(u32 at, const projection& p) {
+    put3(at, {p.x, p.y, p.depth});
+    poke32(at + 12, u32(p.flag));
+  }
   void camera_at(s32 dx) { put3(kCameraOrigin, {1000 - dx, -2000, 3000}); }
   std::vector<u32> reactions() {
     std::vector<u32> v;
@@ -125,7 +128,11 @@ TEST_F(ImpactEffectsTest, EmptyPoolStillSounds) {
 }
 
 TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
-  struct c { s32 dx; bool visible; std::vector<u32> want; };
+  struct c {
+    s32 dx;
+    bool visible;
+    std::vector<u32> want;
+  };
   const u32 W = 0x00FFFFFFu;
   const c cases[] = {
       {5, true, {kTimedFlash, W, 4}},
@@ -153,7 +160,11 @@ TEST_F(ImpactEffectsTest, BandsOfTheSquaredDistance) {
 
 TEST_F(ImpactEffectsTest, SizeShrinksByTheQuadrantsReferencePoint) {
   // r = 163 * -1 / -200 = 0.815; the quadrant's reference minus the point gives q.
-  struct c { s32 x, y; bool shrink; float q; };
+  struct c {
+    s32 x, y;
+    bool shrink;
+    float q;
+  };
   const c cases[] = {
       {100, -50, true, 0.5f},    // ex = 100.5 - 100, ey = -50 - -50
       {-90, 60, true, 0.0f},     // the negative x reference, the positive y one
@@ -208,7 +219,12 @@ TEST_F(ImpactEffectsTest, OwnEyeProjectsFirst) {
 
 TEST_F(ImpactEffectsTest, LiteralSetAndOwnerGateByTheOwnersPlayer) {
   // dx = 15 (225): set A's middle band (30 frames); set B's near band (flash only).
-  struct c { u32 routine; s32 sel; u32 local; std::vector<u32> want; };
+  struct c {
+    u32 routine;
+    s32 sel;
+    u32 local;
+    std::vector<u32> want;
+  };
   const u32 W = 0x00FFFFFFu;
   const c cases[] = {
       {kDrawn, 1, 1, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}},
@@ -240,7 +256,10 @@ TEST_F(ImpactEffectsTest, QuadrantSplitsAtZero) {
   // and factor -1.5: r = (163 x -1.5) / -200 = 1.2225, so every point of the
   // table shrinks the size, by a q that tells which reference it took. A
   // coordinate of 0 takes the positive one.
-  struct c { s32 x, y; float ex, ey; };
+  struct c {
+    s32 x, y;
+    float ex, ey;
+  };
   const c cases[] = {
       {0, 0, 0.5f, 0.75f}, {-1, 0, 0.75f, 0.75f}, {0, -1, 0.5f, 0.5f}, {1, 1, -0.5f, -0.25f}, {-1, -1, 0.75f, 0.5f},
   };
@@ -287,7 +306,12 @@ TEST_F(ImpactEffectsTest, EachPathReadsItsOwnLiteralSet) {
   const c cases[] = {
       {kDrawn, 1, 1, &kA, 163, {kRegisterCallback, kFadingSpringShake, 30, kTimedFlash, W, 4}, {}},
       {kDrawn, 0, 1, &kB, 163, {kTimedFlash, W, 4}, {}},
-      {kThrownFx, 1, 1, &kT, 122, {kRegisterCallback, kFadingSpringShake, 15, kTimedFlash, W, 2},
+      {kThrownFx,
+       1,
+       1,
+       &kT,
+       122,
+       {kRegisterCallback, kFadingSpringShake, 15, kTimedFlash, W, 2},
        {kRegisterCallback, kFadingSpringShake, 20, kFadeDown, W, 4}},
   };
   for (const c& t : cases) {

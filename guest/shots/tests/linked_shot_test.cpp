@@ -46,8 +46,8 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
   EXPECT_EQ(calls_of(kPointTransform)[0].a[1], kStackTop - 64 + 16);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
-                                               kRandomByte}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame,
+                                              kAlloc, kRandomByte}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
   // Both records whole over their leftovers: the offset stays in the frame,
   // so the shot's launch point and launcher keep theirs.
@@ -57,7 +57,11 @@ TEST_F(LinkedShotTest, ShotAndEffectAtTheNextSpawnPoint) {
 }
 
 TEST_F(LinkedShotTest, SequenceByTargetCodeAndCabinet) {
-  struct c { s32 target; u32 local; u32 seq; };
+  struct c {
+    s32 target;
+    u32 local;
+    u32 seq;
+  };
   for (const c& t : {c{2, 0, 0x8014E0B0u}, c{2, 1, 0x8014E0B0u}, c{3, 0, 0x8014E0B0u}, c{3, 1, 0x8014E0E4u},
                      c{4, 1, 0x8014E0B0u}, c{4, 0, 0x8014E0E4u}, c{9, 0, 0x8014E0E4u}, c{-1, 0, 0x8014E0E4u}}) {
     SetUp();

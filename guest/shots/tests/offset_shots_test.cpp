@@ -44,7 +44,7 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(peek32(n + FLIGHT_DRIFT), kRecord1 + PR_OFFSET_STEP);
   EXPECT_EQ(get3(n + FLIGHT_POS), world(0));
   EXPECT_EQ(peek32(parent() + PART_POINT_ENTRY), 1u);  // no counter here
-  EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E0E4u);     // 4 on cabinet 0
+  EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E0E4u);       // 4 on cabinet 0
   EXPECT_EQ(get_m(e + SEQ_MATRIX), (mat3{11, 12, 13, 14, 15, 16, 17, 18, 19}));
   const auto rot = calls_of(kAngleMatrix)[0];
   EXPECT_EQ(rot.a[0], 0u);
@@ -57,8 +57,8 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
   EXPECT_EQ(mm.a[2], e + SEQ_MATRIX);
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0x2Fu);
   EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0x1234u);
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
-                                               kRandomByte, kAngleMatrix, kMatrixProduct}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame,
+                                              kAlloc, kRandomByte, kAngleMatrix, kMatrixProduct}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
   // Both records whole over their leftovers (the offset stays in the frame).
   shot_fields(kN, 9, 0x17BF, kRecord1 + PR_OFFSET_STEP, -1, world(0), false);
@@ -69,7 +69,10 @@ TEST_F(OffsetShotsTest, KindNineRolledEffect) {
 // The roll is (r - 128) x 64 of the draw's low byte: its ends 0 and 255,
 // and the middle, each under a set bit 8.
 TEST_F(OffsetShotsTest, KindNineRollTakesTheLowByteOfTheDraw) {
-  struct c { u32 r; s32 angle; };
+  struct c {
+    u32 r;
+    s32 angle;
+  };
   for (const c& t : {c{0x100, -8192}, c{0x1FF, 8128}, c{0x180, 0}, c{0x17F, -64}}) {
     SetUp();
     randoms = {t.r};
@@ -83,7 +86,11 @@ TEST_F(OffsetShotsTest, KindNineRollTakesTheLowByteOfTheDraw) {
 }
 
 TEST_F(OffsetShotsTest, KindElevenViewAlignedEffect) {
-  struct c { s32 target; u32 local; u32 seq; };
+  struct c {
+    s32 target;
+    u32 local;
+    u32 seq;
+  };
   for (const c& t : {c{2, 1, 0x8014E058u}, c{3, 0, 0x8014E058u}, c{3, 1, 0x8014E084u}, c{0, 0, 0x8014E084u}}) {
     SetUp();
     poke32(parent() + PART_ORDER_CODE, u32(t.target));

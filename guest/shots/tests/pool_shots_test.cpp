@@ -69,8 +69,8 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
   EXPECT_EQ(peek32(e + SEQ_TABLE), 0x8014E01Cu);
   EXPECT_EQ(get3(e + SEQ_POS), world(2));
   EXPECT_EQ(get_m(e + SEQ_MATRIX), turned(kParentM, 0));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame, kAlloc,
-                                               kRandomByte}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAlloc, kPointTransform, kSoundCodePick, kSoundRequest, kParentFrame,
+                                              kAlloc, kRandomByte}));
   const auto snd = calls_of(kSoundRequest)[0];
   EXPECT_EQ(snd.a[0], 0x2345u);
   EXPECT_EQ(snd.a[1], n + FLIGHT_POS);
@@ -90,7 +90,11 @@ TEST_F(PoolShotsTest, KindEightShotAndEffectOffTheOwnerPath) {
 }
 
 TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
-  struct c { u32 routine; s32 before; s32 entry; };
+  struct c {
+    u32 routine;
+    s32 before;
+    s32 entry;
+  };
   for (const c& t : {c{k8, -3, 0}, c{k8, 5, 5}, c{k8, 6, 0}, c{k7, 5, 0}, c{k7, 4, 4}}) {
     SetUp();
     poke32(parent() + PART_POINT_ENTRY, u32(t.before));
@@ -110,7 +114,9 @@ TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
     fixture::record_image& shot = shot_fields(kN, k8member ? 8 : 7, 0x0E1E, kStillDrift, -1, world(t.entry), k8member);
     if (k8member) {
       const s32 v = 100 * (t.entry + 1);
-      shot.w32(FLIGHT_LAUNCH_POINT, u32(v)).w32(FLIGHT_LAUNCH_POINT + 4, u32(1 - v)).w32(FLIGHT_LAUNCH_POINT + 8, u32(v + 2));
+      shot.w32(FLIGHT_LAUNCH_POINT, u32(v))
+          .w32(FLIGHT_LAUNCH_POINT + 4, u32(1 - v))
+          .w32(FLIGHT_LAUNCH_POINT + 8, u32(v + 2));
     }
     effect_fields(kE, kParentIx, 0x8014E01Cu, world(t.entry), turned(kParentM, 128));
     SCOPED_TRACE(t.before);
@@ -120,14 +126,20 @@ TEST_F(PoolShotsTest, OffsetCounterWrapsPerMember) {
 }
 
 TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
-  struct c { u16 bits; s16 key; u32 f0, f1; s16 k0, k1; s32 code; };
+  struct c {
+    u16 bits;
+    s16 key;
+    u32 f0, f1;
+    s16 k0, k1;
+    s32 code;
+  };
   const c cases[] = {
       {0x0, -1, 0x03008000u, 0x03008000u, 0, 0, -1},  // no selector bits
       {0x4, 5, 0x01008000u, 0x01008000u, 5, 6, 0},    // player 0 only by key
       {0x8, 5, 0x02008000u, 0x02008000u, 6, 5, 1},
-      {0xC, -1, 0x01008000u, 0x02008000u, 1, 2, 2},   // key -1 matches both
-      {0x4, 5, 0x01000000u, 0x01008000u, 5, 5, 1},    // player 0 lacks 0x8000
-      {0x4, -2, 0x01008000u, 0, s16(0xFFFE), 0, 0},   // keys compared as signed halfwords
+      {0xC, -1, 0x01008000u, 0x02008000u, 1, 2, 2},  // key -1 matches both
+      {0x4, 5, 0x01000000u, 0x01008000u, 5, 5, 1},   // player 0 lacks 0x8000
+      {0x4, -2, 0x01008000u, 0, s16(0xFFFE), 0, 0},  // keys compared as signed halfwords
   };
   for (const c& t : cases) {
     SetUp();
@@ -145,12 +157,22 @@ TEST_F(PoolShotsTest, PlayersSelectedByTheLinkedRecord) {
 }
 
 TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
-  struct c { u32 routine; s32 target; u32 local; u32 drift; bool owner; };
+  struct c {
+    u32 routine;
+    s32 target;
+    u32 local;
+    u32 drift;
+    bool owner;
+  };
   const c cases[] = {
-      {k8, 2, 1, kStillDrift, true},      {k8, 3, 0, kRecords + PR_OFFSET_STEP, true},
-      {k8, 3, 1, kRecords + PR_OFFSET_STEP, false}, {k8, 4, 1, kRecord1 + PR_OFFSET_STEP, true},
-      {k8, 5, 0, kStillDrift, false},     {k8, -1, 0, kStillDrift, false},
-      {k7, 4, 1, kRecord1 + PR_OFFSET_STEP, true}, {k7, 9, 0, kStillDrift, false},
+      {k8, 2, 1, kStillDrift, true},
+      {k8, 3, 0, kRecords + PR_OFFSET_STEP, true},
+      {k8, 3, 1, kRecords + PR_OFFSET_STEP, false},
+      {k8, 4, 1, kRecord1 + PR_OFFSET_STEP, true},
+      {k8, 5, 0, kStillDrift, false},
+      {k8, -1, 0, kStillDrift, false},
+      {k7, 4, 1, kRecord1 + PR_OFFSET_STEP, true},
+      {k7, 9, 0, kStillDrift, false},
   };
   for (const c& t : cases) {
     SetUp();
@@ -170,10 +192,13 @@ TEST_F(PoolShotsTest, TargetCodesChooseDriftAndOwnerPath) {
     const bool k8member = t.routine == k8;
     fixture::record_image& shot =
         shot_fields(kN, k8member ? 8 : 7, t.owner ? 0x11E0 : 0x0E1E, t.drift, -1, world(0), k8member);
-    if (k8member) shot.w32(FLIGHT_LAUNCH_POINT, 100).w32(FLIGHT_LAUNCH_POINT + 4, u32(-99)).w32(FLIGHT_LAUNCH_POINT + 8, 102);
+    if (k8member)
+      shot.w32(FLIGHT_LAUNCH_POINT, 100).w32(FLIGHT_LAUNCH_POINT + 4, u32(-99)).w32(FLIGHT_LAUNCH_POINT + 8, 102);
     effect_fields(kE, t.owner ? kLinkedIx : kParentIx,
-                  !t.owner ? 0x8014E01Cu : k8member ? 0x8014DF8Cu : 0x8014E008u, world(0),
-                  t.owner ? get_m(e + SEQ_MATRIX) : turned(kParentM, 128));
+                  !t.owner   ? 0x8014E01Cu
+                  : k8member ? 0x8014DF8Cu
+                             : 0x8014E008u,
+                  world(0), t.owner ? get_m(e + SEQ_MATRIX) : turned(kParentM, 128));
     SCOPED_TRACE(t.target);
     check_images();
     TearDown();

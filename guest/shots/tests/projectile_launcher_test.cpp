@@ -42,7 +42,8 @@ class ProjectileLauncherTest : public ShotsTest {
     w.w32(FLIGHT_STATE, 0).w16(FLIGHT_ACTION, 0).w32(FLIGHT_ARRIVAL, 0).w32(FLIGHT_DRIFT, kStillDrift);
     w.w32(FLIGHT_TARGET, u32(-1));
     const vec3 pos = {1000, 0, 2000}, arrival = {1100, target_y, 1950};
-    for (u32 k = 0; k < 3; ++k) w.w32(FLIGHT_POS + 4 * k, u32(pos[k])).w32(FLIGHT_ARRIVAL_BLOCK + 4 * k, u32(arrival[k]));
+    for (u32 k = 0; k < 3; ++k)
+      w.w32(FLIGHT_POS + 4 * k, u32(pos[k])).w32(FLIGHT_ARRIVAL_BLOCK + 4 * k, u32(arrival[k]));
     w.w16(FLIGHT_FRAMES, 0).w16(FLIGHT_MODEL_FRAMES, u16(-100)).w16(FLIGHT_MODEL_FRAME, u16(-100));
     w.w32(FLIGHT_VEL + 4, B(up));
     return w;
@@ -121,7 +122,11 @@ TEST_F(ProjectileLauncherTest, TheArcsTimeThroughItsOwnFactors) {
 }
 
 TEST_F(ProjectileLauncherTest, TargetCodeBlocks) {
-  struct c { s32 code; s32 sel; u32 drift; };
+  struct c {
+    s32 code;
+    s32 sel;
+    u32 drift;
+  };
   for (const c& t : {c{2, 2, kStillDrift}, c{3, 0, kStillDrift}, c{4, 1, kStillDrift},
                      c{5, 0, kRecords + PR_OFFSET_STEP}, c{6, 1, kRecord1 + PR_OFFSET_STEP}, c{10, 1, kStillDrift},
                      c{1, -1, kStillDrift}, c{11, -1, kStillDrift}, c{-5, -1, kStillDrift}}) {
@@ -136,7 +141,10 @@ TEST_F(ProjectileLauncherTest, TargetCodeBlocks) {
 }
 
 TEST_F(ProjectileLauncherTest, FrameLimits) {
-  struct c { s16 l1, l2; s16 e1, e2; };
+  struct c {
+    s16 l1, l2;
+    s16 e1, e2;
+  };
   for (const c& t : {c{0, 0, -100, -100}, c{5, 0, 5, 5}, c{-3, 0, -3, -100}, c{0, 7, -100, 7}, c{-3, 7, -3, 7}}) {
     SetUp();
     poke16(parent() + PART_ORDER_CODE_A, u16(t.l1));
@@ -150,7 +158,10 @@ TEST_F(ProjectileLauncherTest, FrameLimits) {
 }
 
 TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
-  struct c { s32 lift; s32 target_y; };
+  struct c {
+    s32 lift;
+    s32 target_y;
+  };
   // A negative lift; a target above the top of the arc; no lift and no fall.
   for (const c& t : {c{-1, -200}, c{50, 51}, c{0, 0}}) {
     SetUp();
@@ -175,7 +186,10 @@ TEST_F(ProjectileLauncherTest, RefusedThrowsReleaseTheRecord) {
 // time is sqrt(-2 y / 4) for a target at height y; at a least time of 1.0,
 // y = -1 (0.707) and y = -2 (exactly 1.0) are refused, y = -3 (1.22) flies.
 TEST_F(ProjectileLauncherTest, TheLeastTimeOnBothSides) {
-  struct c { s32 target_y; bool refused; };
+  struct c {
+    s32 target_y;
+    bool refused;
+  };
   for (const c& t : {c{-1, true}, c{-2, true}, c{-3, false}}) {
     SetUp();
     pokef(0x802C0E30u, 1.0f);

@@ -32,8 +32,8 @@ inline s16 sine_entry(u32 i) { return s16(std::lround(16384.0 * std::sin(2.0 * M
 
 class ShotsTest : public GuestRoutineTest {
  protected:
-  std::deque<s32> free_ix;   // indices the allocator hands out, then -1
-  std::deque<u32> randoms;   // random bytes, the last repeats
+  std::deque<s32> free_ix;  // indices the allocator hands out, then -1
+  std::deque<u32> randoms;  // random bytes, the last repeats
   void SetUp() override {
     GuestRoutineTest::SetUp();
     for (u32 i = 0; i < 65536; ++i) g::wr16(0x802D3090u + 2 * i, u16(sine_entry(i)));
@@ -98,7 +98,10 @@ class ShotsTest : public GuestRoutineTest {
   fixture::record_image& shot_fields(s32 ix, u16 kind, u16 model, u32 drift, s32 target, const vec3& pos,
                                      bool launcher) {
     fixture::record_image& w = header_fields(ix, kind);
-    w.w32(FLIGHT_DRIFT, drift).w16(FLIGHT_MODEL, model).w32(FLIGHT_TARGET, u32(target)).w32(FLIGHT_ARRIVAL, 0x8002759Cu);
+    w.w32(FLIGHT_DRIFT, drift)
+        .w16(FLIGHT_MODEL, model)
+        .w32(FLIGHT_TARGET, u32(target))
+        .w32(FLIGHT_ARRIVAL, 0x8002759Cu);
     for (u32 k = 0; k < 3; ++k) {
       w.w32(FLIGHT_ARRIVAL_BLOCK + 4 * k, 7 + k).w32(FLIGHT_POS + 4 * k, u32(pos[k]));
       w.w32(FLIGHT_FPOS + 4 * k, f32_bits(float(pos[k])));
@@ -139,7 +142,8 @@ class ShotsTest : public GuestRoutineTest {
     poke16(parent() + PART_OWNER, kLinkedIx);
     poke32(parent() + PART_POINT_TABLE, table);
     for (int e = 0; e < n; ++e)
-      for (u32 k = 0; k < 3; ++k) poke16(table + 6 * u32(e) + 2 * k, u16(s16(100 * (e + 1) * (k == 1 ? -1 : 1) + s32(k))));
+      for (u32 k = 0; k < 3; ++k)
+        poke16(table + 6 * u32(e) + 2 * k, u16(s16(100 * (e + 1) * (k == 1 ? -1 : 1) + s32(k))));
     put3(parent() + PART_POS, {100000, -20000, 300000});
     put_m(parent() + PART_MATRIX, kParentM);
     put3(parent() + PART_ORDER_POINT, {7, 8, 9});

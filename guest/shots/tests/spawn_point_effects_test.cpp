@@ -23,10 +23,16 @@ class SpawnPointEffectsTest : public ShotsTest {
 };
 
 TEST_F(SpawnPointEffectsTest, EffectAtTheNextPointTurnedByTheRandomAngle) {
-  struct c { u32 routine; s32 before; s32 entry; u32 sound; u32 r; };
+  struct c {
+    u32 routine;
+    s32 before;
+    s32 entry;
+    u32 sound;
+    u32 r;
+  };
   const c cases[] = {
-      {kSix, 1, 1, 0x2D, 0}, {kSix, 5, 5, 0x2D, 255}, {kSix, -3, 0, 0x2D, 128}, {kSix, 6, 0, 0x2D, 7},
-      {kFive, 5, 0, 0x30, 64}, {kFive, 4, 4, 0x30, 200},
+      {kSix, 1, 1, 0x2D, 0},     {kSix, 5, 5, 0x2D, 255},    {kSix, -3, 0, 0x2D, 128},
+      {kSix, 6, 0, 0x2D, 7},     {kFive, 5, 0, 0x30, 64},    {kFive, 4, 4, 0x30, 200},
       {kSix, 2, 2, 0x2D, 0x1C8}, {kFive, 3, 3, 0x30, 0x140},  // bit 8 over 200 and 64
   };
   for (const c& t : cases) {

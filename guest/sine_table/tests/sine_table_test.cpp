@@ -70,12 +70,11 @@ TEST_F(SineTableTest, EveryEntryIsWrittenAndTruncatedTowardZero) {
     float x;
     u16 v;
   } cases[] = {
-      {0, 0.0f, 0},
-      {1, 0.6f, 0x0003},       // 0.36 - 4.8 = -4.44, x -0.75 = 3.33: 3
-      {5, 3.0f, 0x000B},       // 9 - 24 = -15: 11.25 toward zero: 11
-      {15, 9.0f, 0xFFFA},      // 81 - 72 = 9: -6.75 toward zero: -6
-      {20, 12.0f, 0xFFDC},     // 144 - 96 = 48: -36
-      {1000, 600.0f, 0xEF60},  // 360000 - 4800 = 355200: -266400 cut to 16 bits
+      {0, 0.0f, 0},           {1, 0.6f, 0x0003},  // 0.36 - 4.8 = -4.44, x -0.75 = 3.33: 3
+      {5, 3.0f, 0x000B},                          // 9 - 24 = -15: 11.25 toward zero: 11
+      {15, 9.0f, 0xFFFA},                         // 81 - 72 = 9: -6.75 toward zero: -6
+      {20, 12.0f, 0xFFDC},                        // 144 - 96 = 48: -36
+      {1000, 600.0f, 0xEF60},                     // 360000 - 4800 = 355200: -266400 cut to 16 bits
   };
   for (const auto& c : cases) {
     EXPECT_EQ(arguments[c.n], f32_bits(c.x)) << c.n;

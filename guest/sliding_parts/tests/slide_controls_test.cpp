@@ -41,10 +41,14 @@ TEST_F(SlideControlsTest, HandlersCopyTheFieldOutAndBack) {
     u32 left;   // the state the step leaves
     u32 after;  // the word after the handler
   } cases[] = {
-      {0x800E8110u, kOthers | 0xA0000000u, 5, 234, 2, kFirstState, kFirstTravel, 2, kOthers | 0x01000000u | 0x40000000u},
-      {0x800E8110u, kOthers | 0x20000000u, 1, 234, 2, kFirstState, kFirstTravel, 0xF, kOthers | 0x01000000u | 0xE0000000u},
-      {0x800E83A0u, kOthers | 0xF0000000u, 2, 281, 1, kSecondState, kSecondTravel, 3, kOthers | 0x01000000u | 0xF8000000u},
-      {0x800E83A0u, kOthers | 0x08000000u, 1, 281, 1, kSecondState, kSecondTravel, 0xE, kOthers | 0x01000000u | 0x10000000u},
+      {0x800E8110u, kOthers | 0xA0000000u, 5, 234, 2, kFirstState, kFirstTravel, 2,
+       kOthers | 0x01000000u | 0x40000000u},
+      {0x800E8110u, kOthers | 0x20000000u, 1, 234, 2, kFirstState, kFirstTravel, 0xF,
+       kOthers | 0x01000000u | 0xE0000000u},
+      {0x800E83A0u, kOthers | 0xF0000000u, 2, 281, 1, kSecondState, kSecondTravel, 3,
+       kOthers | 0x01000000u | 0xF8000000u},
+      {0x800E83A0u, kOthers | 0x08000000u, 1, 281, 1, kSecondState, kSecondTravel, 0xE,
+       kOthers | 0x01000000u | 0x10000000u},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -124,7 +128,8 @@ TEST_F(SlideControlsTest, SettersTriggerTheStartSoundOnlyWhenTheTravelCanMove) {
       poke16(kSoundTrigger, 0);
       ASSERT_TRUE(run(c.routine));
       EXPECT_EQ(peek16(kSoundTrigger), c.trigger ? 1u : 0u) << std::hex << c.routine << " " << c.travel;
-      EXPECT_EQ(peek32(kPartCommandWord), (kOthers & ~c.field_mask) | c.field) << std::hex << c.routine << " " << before;
+      EXPECT_EQ(peek32(kPartCommandWord), (kOthers & ~c.field_mask) | c.field)
+          << std::hex << c.routine << " " << before;
       EXPECT_TRUE(calls().empty());
       TearDown();
     }

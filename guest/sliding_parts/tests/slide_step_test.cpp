@@ -35,9 +35,9 @@ TEST_F(SlideStepTest, MovingStatesFollowTheirSequences) {
     u16 state;
     s16 from;
     u32 rate;
-    std::vector<s16> first;  // the first values
-    int steps;               // step on which the end is reached
-    std::vector<s16> before; // the three values before the end
+    std::vector<s16> first;   // the first values
+    int steps;                // step on which the end is reached
+    std::vector<s16> before;  // the three values before the end
     s16 end;
     u16 end_state;
   } cases[] = {
@@ -80,9 +80,9 @@ TEST_F(SlideStepTest, RestHeldAndInvalidStatesAndPause) {
     u16 end_state;
     s16 end_travel;
   } cases[] = {
-      {0, 1, 0, 0},        {7, 1, 0, 0},     {0xFFFF, 0, 0, 0},  // rest and invalid: forced, also paused
-      {2, 0, 2, 5000},     {5, 0, 5, 5000},                      // held: untouched
-      {1, 1, 1, 5000},     {3, 1, 3, 5000},  {4, 1, 4, 5000}, {6, 1, 6, 5000},  // paused moves keep
+      {0, 1, 0, 0},    {7, 1, 0, 0},    {0xFFFF, 0, 0, 0},                   // rest and invalid: forced, also paused
+      {2, 0, 2, 5000}, {5, 0, 5, 5000},                                      // held: untouched
+      {1, 1, 1, 5000}, {3, 1, 3, 5000}, {4, 1, 4, 5000},   {6, 1, 6, 5000},  // paused moves keep
   };
   for (const Case& c : cases) {
     SetUp();
@@ -146,7 +146,7 @@ TEST_F(SlideStepTest, PlacesOnAParentPartsFirstAxisWithItsOrientation) {
   parent_part();
   poke16(kParentPart + object_pool::REC_FLAGS, 0x4020);  // 0x4000 is not taken
   poke16(kRoot + object_pool::REC_FLAGS, 0x0010);
-  poke16(kPart + object_pool::REC_FLAGS, 0x400F);      // 0x0008 is not kept
+  poke16(kPart + object_pool::REC_FLAGS, 0x400F);  // 0x0008 is not kept
   poke16(kState, 2);
   poke16(kTravel, 1000);
   for (u32 i = 0; i < 3; ++i) poke16(kPart + PART_ANGLES + 2 * i, 0x1111);

@@ -41,8 +41,7 @@ TEST_F(SlotFollowersTest, SetUpFillsTheSlotAndCreates) {
     u32 block;
     u32 type;
   } cases[] = {
-      {kFollowerA, 0, 0x01000000u, 0, kStartBlockB, 82},
-      {kFollowerA, 0x01000000u, 0, 0, kStartBlockA, 82},
+      {kFollowerA, 0, 0x01000000u, 0, kStartBlockB, 82}, {kFollowerA, 0x01000000u, 0, 0, kStartBlockA, 82},
       {kFollowerA, 2, 0x01000000u, 1, kStartBlockA, 82},  // player 0's bit 1: slot 1, player 1's word decides
       {kFollowerB, 0x01000002u, 0, 0, kStartBlockA, 94},  // player 1's bit 1 decides the slot, player 0's word the block
       {kFollowerB, 0x01000000u, 2, 1, kStartBlockB, 94},
@@ -81,13 +80,12 @@ TEST_F(SlotFollowersTest, GatesHoldAndFailedCreation) {
     int creates, steps;
     bool slot_filled;
   } cases[] = {
-      {0x005FFFFF, 0, 5, 0, 0, false},       // neither bit 21 nor 23: nothing at all
-      {0x00800000, 0, 5, 1, 1, true},
-      {0x00200000, 0x20000000, 5, 0, 0, false},  // held
-      {0x00200000, 0, 0xFFFF, 1, 0, true},       // creation failed: the slot stays filled
-      {0x00200000, 0, 0x1FFFF, 1, 0, true},      // low halfword read signed
-      {0x00200000, 0, 399, 1, 1, true},          // the pool's last record: taken
-      {0x00200000, 0, 400, 1, 0, true},          // one past it: no object
+      {0x005FFFFF, 0, 5, 0, 0, false},  // neither bit 21 nor 23: nothing at all
+      {0x00800000, 0, 5, 1, 1, true},       {0x00200000, 0x20000000, 5, 0, 0, false},  // held
+      {0x00200000, 0, 0xFFFF, 1, 0, true},   // creation failed: the slot stays filled
+      {0x00200000, 0, 0x1FFFF, 1, 0, true},  // low halfword read signed
+      {0x00200000, 0, 399, 1, 1, true},      // the pool's last record: taken
+      {0x00200000, 0, 400, 1, 0, true},      // one past it: no object
       {0x00200000, 0, 0x7FFF, 1, 0, true},
   };
   for (const auto& c : cases) {
@@ -112,7 +110,7 @@ TEST_F(SlotFollowersTest, MarksExactlyTheObjectsRecords) {
   struct Case {
     s16 count;
     int marked;
-    s16 end = -1;  // the fourth record's link
+    s16 end = -1;                                                             // the fourth record's link
   } cases[] = {{3, 3}, {0, 1}, {1, 1}, {5, 4}, {5, 4, 400}, {5, 4, 0x7FFF}};  // the list ends after 4 records
   for (const auto& c : cases) {
     SetUp();
@@ -139,9 +137,8 @@ TEST_F(SlotFollowersTest, FollowsTheSlotsRecord) {
     u32 slot;
     s16 frame;
     bool copies;
-  } cases[] = {{80, 0, true},          {80, -5, true},  {80, 1, false},   {0xFFFFFFFFu, 0, false},
-               {0xABCD0050u, 0, true}, {0, 0, true},    {399, 0, true},   {400, 0, false},
-               {0x7FFF, 0, false},     {0xFFFE, 0, false}};
+  } cases[] = {{80, 0, true}, {80, -5, true}, {80, 1, false},  {0xFFFFFFFFu, 0, false}, {0xABCD0050u, 0, true},
+               {0, 0, true},  {399, 0, true}, {400, 0, false}, {0x7FFF, 0, false},      {0xFFFE, 0, false}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + SLOT_FOLLOWER_STARTED, 1);

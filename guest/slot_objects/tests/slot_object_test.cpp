@@ -160,8 +160,8 @@ TEST_F(SlotObjectTest, MarkingWalksThePartCountOrTheChain) {
       {0, {100, 101}, {100}, {101}},
       {-5, {100, 101}, {100}, {101}},
       {2, {100, 101, 102}, {100, 101}, {102}},
-      {9, {100, 101}, {100, 101}, {}},          // the chain ends first
-      {9, {100, 450}, {100}, {}},               // a link past the pool ends it too
+      {9, {100, 101}, {100, 101}, {}},  // the chain ends first
+      {9, {100, 450}, {100}, {}},       // a link past the pool ends it too
   };
   for (const auto& c : cases) {
     SetUp();
@@ -224,10 +224,10 @@ TEST_F(SlotObjectTest, FollowsTheSlotsObjectRecord) {
       {0xFFFFFFFFu, 0, false, 0xFFFF},
       {0x00010007u, 0, true, 7},  // only the low half counts
       {0x00008000u, 0, false, 0x8000},
-      {450, 0, false, 450},       // past the pool: nothing to follow
-      {0, 0, true, 0},            // "0 or more": record 0 is followed
-      {399, 0, true, 399},        // the pool's last record
-      {400, 0, false, 400},       // one past it
+      {450, 0, false, 450},  // past the pool: nothing to follow
+      {0, 0, true, 0},       // "0 or more": record 0 is followed
+      {399, 0, true, 399},   // the pool's last record
+      {400, 0, false, 400},  // one past it
   };
   for (const auto& c : cases) {
     SetUp();

@@ -55,7 +55,12 @@ TEST_F(MusicStepTest, SwitchOffOrFadeOutEndsTheStepEarly) {
 }
 
 TEST_F(MusicStepTest, StartsFromTheBeginningWhenTheChannelsAreIdle) {
-  struct Case { s16 w; u16 e2; u16 f0; u16 command; };
+  struct Case {
+    s16 w;
+    u16 e2;
+    u16 f0;
+    u16 command;
+  };
   for (const Case c : {Case{5, 1, 0x33, 0x4125}, Case{0x101, 0, 0x55, 0x4101}}) {
     SetUp();
     poke16(kRequestedTrack, u16(c.w));
@@ -111,7 +116,11 @@ TEST_F(MusicStepTest, AnotherWantedMusicStopsTheOneThatSounds) {
 }
 
 TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
-  struct Case { u16 pos; s32 len, frames; bool restart; };
+  struct Case {
+    u16 pos;
+    s32 len, frames;
+    bool restart;
+  };
   // Same position: restarted unless the previous length minus the frame
   // count is below 6 (30 - 25 = 5 stays, 30 - 24 = 6 restarts).
   for (const Case c : {Case{0x40, 30, 26, true}, Case{0xA7, 30, 26, false}, Case{0xA7, 30, 20, true},
@@ -134,7 +143,10 @@ TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
     TearDown();
   }
   // Music 0x10A joins only some positions; the final position never.
-  struct Limited { u16 in; u16 e2; };
+  struct Limited {
+    u16 in;
+    u16 e2;
+  };
   for (const Limited c : {Limited{0xA142, 0}, Limited{0xA132, 20}, Limited{0xA252, 38}}) {
     SetUp();
     poke16(kRequestedTrack, 0x10A);
@@ -146,7 +158,10 @@ TEST_F(MusicStepTest, ReSynchronisesToTheOtherCabinet) {
 }
 
 TEST_F(MusicStepTest, TheTailMeasuresPositionsAndPublishesTheSyncWord) {
-  struct Case { s32 len, frames; u16 out; };
+  struct Case {
+    s32 len, frames;
+    u16 out;
+  };
   // The frame count grows by one first: a length of 5 publishes (5 - 3 = 2);
   // d = 30 - 14 = 16 is above 15 and becomes 15.
   for (const Case c : {Case{30, 28, 0x5A7F}, Case{30, 9, 0x5A7F}, Case{30, 27, 0x5A72}, Case{4, 0, 0},
@@ -210,10 +225,13 @@ TEST_F(MusicStepTest, TheTailsBoundsOnTheFrameCountAndTheFinalPosition) {
 }
 
 TEST_F(MusicStepTest, PositionTest) {
-  struct Case { s32 code, pos; u32 want; };
-  for (const Case c : {Case{5, -4, 1}, Case{0x10A, 5, 0}, Case{0x10A, 6, 1}, Case{0x10A, 19, 1}, Case{0x10A, 20, 0},
-                       Case{0x10A, 27, 0}, Case{0x10A, 28, 1}, Case{0x10A, 37, 1}, Case{0x10A, 38, 0},
-                       Case{0x10A, -7, 0}}) {
+  struct Case {
+    s32 code, pos;
+    u32 want;
+  };
+  for (const Case c :
+       {Case{5, -4, 1}, Case{0x10A, 5, 0}, Case{0x10A, 6, 1}, Case{0x10A, 19, 1}, Case{0x10A, 20, 0},
+        Case{0x10A, 27, 0}, Case{0x10A, 28, 1}, Case{0x10A, 37, 1}, Case{0x10A, 38, 0}, Case{0x10A, -7, 0}}) {
     g::r(g::A0, u32(c.code));
     g::r(g::A1, u32(c.pos));
     ASSERT_TRUE(run(kPositionTest));

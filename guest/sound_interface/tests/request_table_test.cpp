@@ -37,8 +37,7 @@ TEST_F(RequestTableTest, ChannelReleaseStopsAndFreesOnlyPlayingEntriesOfChannels
   g::r(g::A0, 0xFFFF0005u);
   ASSERT_TRUE(run(0x8009EEA8u));
   EXPECT_EQ(args_of(kChannelStop, 1), (std::vector<std::vector<u32>>{{5}}));
-  EXPECT_EQ((std::vector<s16>{state(1), state(2), state(3), state(29), state(5)}),
-            (std::vector<s16>{0, 2, 0, 0, 3}));
+  EXPECT_EQ((std::vector<s16>{state(1), state(2), state(3), state(29), state(5)}), (std::vector<s16>{0, 2, 0, 0, 3}));
 }
 
 // Both sides of the music channels' bound: channel 2 is left alone, channel
@@ -49,7 +48,8 @@ TEST_F(RequestTableTest, ChannelReleaseStartsAtChannel3) {
     entry(4, 3, 0x10, ch);
     g::r(g::A0, u32(s32(ch)));
     ASSERT_TRUE(run(0x8009EEA8u));
-    EXPECT_EQ(args_of(kChannelStop, 1), ch == 3 ? (std::vector<std::vector<u32>>{{3}}) : std::vector<std::vector<u32>>{})
+    EXPECT_EQ(args_of(kChannelStop, 1),
+              ch == 3 ? (std::vector<std::vector<u32>>{{3}}) : std::vector<std::vector<u32>>{})
         << ch;
     EXPECT_EQ(state(4), ch == 3 ? 0 : 3) << ch;
     TearDown();
@@ -57,7 +57,10 @@ TEST_F(RequestTableTest, ChannelReleaseStartsAtChannel3) {
 }
 
 TEST_F(RequestTableTest, StopByCodeFreesTheFirstActiveEntryOnly) {
-  struct Case { s16 state, ch; bool stops; };
+  struct Case {
+    s16 state, ch;
+    bool stops;
+  };
   for (const Case c : {Case{1, 7, false}, Case{2, 0, false}, Case{3, 2, false}, Case{3, 7, true}, Case{2, 31, true}}) {
     SetUp();
     entry(0, 0, 0x33, 9);

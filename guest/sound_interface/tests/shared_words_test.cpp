@@ -34,7 +34,9 @@ TEST_F(SharedWordsTest, ChannelWordsStartStopReleaseAndBusy) {
   ASSERT_TRUE(run(kChannelStop));
   EXPECT_EQ(sh(0x010A), 0);
 
-  struct Case { u16 before, after; };
+  struct Case {
+    u16 before, after;
+  };
   for (const Case c : {Case{0x8123, 0xA123}, Case{0x2000, 0x2000}, Case{0, 0x2000}}) {
     set_sh(0x0104, c.before);
     g::r(g::A0, 2);
@@ -67,8 +69,11 @@ TEST_F(SharedWordsTest, ResetSendsDefaultsClearsTheChannelsThenMarks) {
   for (u32 off = 0x0100; off < 0x0600; off += 2) set_sh(off, 0xC0DE);
   stub(kResetMark);
   ASSERT_TRUE(run(kChannelReset));
-  std::vector<chip_write> want = {{shared(0x3080), 2, 7}, {shared(0x3082), 2, 0x80}, {shared(0x3084), 2, 9},
-                                  {shared(0x3086), 2, 0xFE}, {shared(0x3088), 2, 0x3163}};
+  std::vector<chip_write> want = {{shared(0x3080), 2, 7},
+                                  {shared(0x3082), 2, 0x80},
+                                  {shared(0x3084), 2, 9},
+                                  {shared(0x3086), 2, 0xFE},
+                                  {shared(0x3088), 2, 0x3163}};
   for (u32 ch = 0; ch < 32; ++ch) want.push_back({shared(0x0100 + 2 * ch), 2, 0});
   EXPECT_EQ(chip_writes(), want);
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kResetMark}));

@@ -103,9 +103,9 @@ TEST_F(SoundCpuControlTest, ARunningFrameWaitsForTheBusyWordThenCopiesAndMirrors
   EXPECT_EQ(peek16(kGun2Before), 0x0888);
   EXPECT_EQ(peek16(kGun1), 0x0123);
   EXPECT_EQ(peek16(kGun2), 0x0456);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kControlRegister, 2, 3},
-                                                    {shared(SH_FRAME_CLEAR), 2, 0},
-                                                    {shared(SH_FLAG_MIRROR), 2, 0x8000}}));
+  EXPECT_EQ(chip_writes(),
+            (std::vector<chip_write>{
+                {kControlRegister, 2, 3}, {shared(SH_FRAME_CLEAR), 2, 0}, {shared(SH_FLAG_MIRROR), 2, 0x8000}}));
   set_sh(SH_COMMAND, 1);
   poke16(kSoundRunning, 10);
   routine_test::writes.clear();
@@ -134,7 +134,10 @@ TEST_F(SoundCpuControlTest, The61stEqualHeartbeatInARowBeginsARestartCycle) {
 }
 
 TEST_F(SoundCpuControlTest, BothPlayersBit8RestartsByHand) {
-  struct Case { u16 p1, p2; s16 after; };
+  struct Case {
+    u16 p1, p2;
+    s16 after;
+  };
   for (const Case c : {Case{0x0100, 0x0100, 0}, Case{0x0100, 0x00FF, 3}, Case{0x0EFF, 0x0100, 3}}) {
     SetUp();
     poke16(kSoundRunning, 2);
@@ -150,7 +153,11 @@ TEST_F(SoundCpuControlTest, BothPlayersBit8RestartsByHand) {
 }
 
 TEST_F(SoundCpuControlTest, TheControlStepChoosesThreeOrOneAndTheMark) {
-  struct Case { s16 state; u16 select; std::vector<chip_write> want; };
+  struct Case {
+    s16 state;
+    u16 select;
+    std::vector<chip_write> want;
+  };
   const std::vector<Case> cases = {
       {0, 0x0000, {{kControlRegister, 2, 3}}},
       {1, 0x0040, {{kControlRegister, 2, 3}}},

@@ -52,7 +52,11 @@ class SoundCpuTextTest : public SoundTest {
 }  // namespace
 
 TEST_F(SoundCpuTextTest, TheFreeTextBecomesAFixedWidthField) {
-  struct Case { std::string text; s32 n; std::string want; };
+  struct Case {
+    std::string text;
+    s32 n;
+    std::string want;
+  };
   const std::vector<Case> cases = {
       {std::string("AB\0", 3), 8, "AB     "},
       {"ABCDEFGHIJ", 5, "ABCD"},
@@ -85,7 +89,11 @@ TEST_F(SoundCpuTextTest, StringCopyAndHexadecimalDigits) {
   ASSERT_TRUE(run(0x8009D30Cu));
   EXPECT_EQ(str(kField), "HELLO");
   EXPECT_EQ(g::r(g::V0), kField + 5);
-  struct Case { u32 v; s32 k; std::string want; };
+  struct Case {
+    u32 v;
+    s32 k;
+    std::string want;
+  };
   for (const Case& c : {Case{0x1234, 4, "1234"}, Case{0x1234, 2, "34"}, Case{0xFFFFFFFFu, 10, "FFFFFFFFFF"},
                         Case{0x7FFFFFFFu, 9, "07FFFFFFF"}, Case{0x1234, 0, ""}}) {
     fill(kField, 16, 0);
@@ -126,9 +134,12 @@ TEST_F(SoundCpuTextTest, StatusLine) {
 
 TEST_F(SoundCpuTextTest, ErrorLine) {
   text(SH_ERROR_TEXT, "T");
-  struct Case { u16 code, detail; std::string want; };
-  for (const Case& c : {Case{3, 63, "E3/LOWT"}, Case{3, 64, "E3/HIGHT"}, Case{2, 0, "E2> T"}, Case{5, 0, "E5> T"},
-                        Case{9, 0, "> T"}}) {
+  struct Case {
+    u16 code, detail;
+    std::string want;
+  };
+  for (const Case& c :
+       {Case{3, 63, "E3/LOWT"}, Case{3, 64, "E3/HIGHT"}, Case{2, 0, "E2> T"}, Case{5, 0, "E5> T"}, Case{9, 0, "> T"}}) {
     set_sh(SH_ERROR_CODE, c.code);
     set_sh(SH_ERROR_DETAIL, c.detail);
     EXPECT_EQ(line(0x8009D708u), c.want);

@@ -9,7 +9,10 @@ class SoundCpuWordsTest : public SoundTest {};
 }  // namespace
 
 TEST_F(SoundCpuWordsTest, StrobesWaitUntilTakenAndDoNothingWhileStopped) {
-  struct Case { u32 routine; u32 value; };
+  struct Case {
+    u32 routine;
+    u32 value;
+  };
   for (const Case c : {Case{0x8009CBD0u, 0x3165}, Case{0x8009CC10u, 0x3164}}) {
     SetUp();
     ASSERT_TRUE(run(c.routine));
@@ -38,7 +41,12 @@ TEST_F(SoundCpuWordsTest, FlagUpdateSetsOrClearsAndAlwaysMirrors) {
 }
 
 TEST_F(SoundCpuWordsTest, ACommandIsPostedOnlyIntoAFreeWord) {
-  struct Case { u16 before; u32 a0; u32 v0; u16 after; };
+  struct Case {
+    u16 before;
+    u32 a0;
+    u32 v0;
+    u16 after;
+  };
   for (const Case c : {Case{0, 0x12345, 0, 0x2345}, Case{0, 0, 0, 0}, Case{7, 0x99, 0x99, 7}}) {
     set_sh(SH_COMMAND, c.before);
     g::r(g::A0, c.a0);

@@ -66,7 +66,12 @@ TEST_F(SoundKindsTest, ExplicitValuesSkipASecondWordOfZero) {
 }
 
 TEST_F(SoundKindsTest, TheMembersWriteTheirWordsInOrder) {
-  struct Case { u32 routine; s16 value; s32 extra; W want; };
+  struct Case {
+    u32 routine;
+    s16 value;
+    s32 extra;
+    W want;
+  };
   m = 100;
   p = -9;
   const u32 pn = u32(-9);
@@ -125,8 +130,7 @@ TEST_F(SoundKindsTest, TwoBalanceMembers) {
   EXPECT_EQ(writes(), (W{{0x40, 10}, {0x42, u32(-64)}, {0x45, u32(-44)}}));
   // The limits on and beside their bounds: p + 16 of 65 becomes 64, 64 stays;
   // p - 16 of -65 becomes -64, -64 stays.
-  const struct { s32 p, left, right; } bounds[] = {
-      {48, 32, 64}, {49, 33, 64}, {-48, -64, -32}, {-49, -64, -33}};
+  const struct { s32 p, left, right; } bounds[] = {{48, 32, 64}, {49, 33, 64}, {-48, -64, -32}, {-49, -64, -33}};
   for (const auto& c : bounds) {
     SetUp();
     poke32(kE + RQ_OWNER, 0x77);

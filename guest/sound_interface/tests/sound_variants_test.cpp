@@ -57,11 +57,16 @@ TEST_F(SoundVariantsTest, CodesOfOtherKindsComeBackWithoutARandomByte) {
 }
 
 TEST_F(SoundVariantsTest, TheFirstIdleVariantFromTheRandomStartWins) {
-  struct Case { u32 random; std::vector<u32> busy; u32 want; std::vector<u32> tested; };
+  struct Case {
+    u32 random;
+    std::vector<u32> busy;
+    u32 want;
+    std::vector<u32> tested;
+  };
   const std::vector<Case> cases = {
       {0, {}, u32(kA), {10}},
-      {4, {11, 12}, u32(kA), {11, 12, 10}},       // wraps at the -1 without counting a try
-      {0, {10, 11, 12}, u32(kC), {10, 11, 12}},    // all busy: the third candidate
+      {4, {11, 12}, u32(kA), {11, 12, 10}},      // wraps at the -1 without counting a try
+      {0, {10, 11, 12}, u32(kC), {10, 11, 12}},  // all busy: the third candidate
       {255, {}, u32(kA), {10}},
       {254, {}, u32(kC), {12}},
       {253, {}, u32(kB), {11}},

@@ -31,9 +31,7 @@ class FrameServiceTest : public GuestRoutineTest {
   std::vector<op> ops;
 
   // A call with the arguments its callee takes.
-  void log(u32 addr, int args) {
-    ops.push_back({addr, args > 0 ? g::r(g::A0) : 0, args > 1 ? g::r(g::A1) : 0});
-  }
+  void log(u32 addr, int args) { ops.push_back({addr, args > 0 ? g::r(g::A0) : 0, args > 1 ? g::r(g::A1) : 0}); }
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -342,9 +340,9 @@ TEST_F(FrameServiceTest, SweepStopsUnclaimedChannelsSixteenToTwentyNineOnly) {
 TEST_F(FrameServiceTest, RequestPassStartsStepsAndFrees) {
   g::wr16(kRequestedTrack, 0);
   g::wr16(kCurrentTrack, 0);
-  record(0x20, 7, 0x123, 40, 1);   // channel 7, slot 40
-  record(0x21, 7, 0x124, 0, 1);    // channel 7, no slot
-  record(0x22, 1, 0x125, 5, 1);    // channel 1
+  record(0x20, 7, 0x123, 40, 1);  // channel 7, slot 40
+  record(0x21, 7, 0x124, 0, 1);   // channel 7, no slot
+  record(0x22, 1, 0x125, 5, 1);   // channel 1
   record(3, 8, 0x126, 0, 1);
   record(0x0D, 2, 0, 0, 1);
   // Entry 0: delay 1; entry 1: playing on 7 (evicted later in the pass);
@@ -429,8 +427,9 @@ TEST_F(FrameServiceTest, SoundOffCommandsOnlyTheCoinSound) {
   entry(1, 2, 0xAF, 10);
   poke16(request(1) + RQ_SOUND, 0x78);
   const auto got = music();
-  EXPECT_EQ(got, (std::vector<op>{{kParamWrite, 228, 0}, {kStep, request(0), 0}, {kStep, request(1), 0},
-                                  {kChannelStart, 10, 0x78}}));
+  EXPECT_EQ(got,
+            (std::vector<op>{
+                {kParamWrite, 228, 0}, {kStep, request(0), 0}, {kStep, request(1), 0}, {kChannelStart, 10, 0x78}}));
   EXPECT_EQ(state_of(0), 3);
   EXPECT_EQ(state_of(1), 3);
 }

@@ -30,12 +30,12 @@ TEST_F(MusicControlTest, SelectStopsChannelZeroOnlyOnAChange) {
     s16 requested_after, current_after;
   };
   const Case cases[] = {
-      {0x101, 0x101, 7, 0, 0, 0x101, 7},            // same track: nothing at all
-      {0x10101, 0x101, 7, 0, 0, 0x101, 7},          // only the low 16 bits count
-      {0x10D, 0x101, 7, 0, 1, 0x10D, 7},            // change
-      {0xFFFFFFFF, 0x101, 7, 0, 1, -1, 7},          // to none
-      {0xFFFFFFFF, -1, 7, 1, 1, -1, 0},             // after a release: current 0xFFFF + 1
-      {0x110, -1, 7, 1, 2, 0x110, 0x111},           // after a release, a new track
+      {0x101, 0x101, 7, 0, 0, 0x101, 7},    // same track: nothing at all
+      {0x10101, 0x101, 7, 0, 0, 0x101, 7},  // only the low 16 bits count
+      {0x10D, 0x101, 7, 0, 1, 0x10D, 7},    // change
+      {0xFFFFFFFF, 0x101, 7, 0, 1, -1, 7},  // to none
+      {0xFFFFFFFF, -1, 7, 1, 1, -1, 0},     // after a release: current 0xFFFF + 1
+      {0x110, -1, 7, 1, 2, 0x110, 0x111},   // after a release, a new track
   };
   for (const Case& c : cases) {
     SetUp();

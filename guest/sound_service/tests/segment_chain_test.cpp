@@ -137,7 +137,7 @@ TEST_F(SegmentChainTest, ChainLength) {
     s16 want;
   };
   const Case cases[] = {
-      {"second block names a follow-on", kNone, 3, 1, kNone, 5, 0, kNone, 200 + 300},        // its +84 not read
+      {"second block names a follow-on", kNone, 3, 1, kNone, 5, 0, kNone, 200 + 300},  // its +84 not read
       {"chain ends", kNone, 3, kNone, kNone, kNone, 0, kNone, -30},
       {"own block stops the walk", 0, 3, 1, kNone, kNone, 0, kNone, -30},
       {"no track in the middle", kNone, 0xFFFF, kNone, kBlock3, kNone, 4, 1, 200 + 400},

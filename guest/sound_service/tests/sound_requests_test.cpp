@@ -70,9 +70,8 @@ TEST_F(SoundRequestTest, RefusedRequestsChangeNothing) {
     u32 code;
     s16 pre_code;  // entry 0, state 2
   };
-  for (const Case& c : {Case{"negative", 1, 0xFFFF, 0}, Case{"0x8000", 1, 0x8000, 0},
-                        Case{"sound off", 0, 0x12, 0}, Case{"once 0x0D", 1, 0x0D, 0x0D},
-                        Case{"once 0x0E", 2, 0x0E, 0x0E}}) {
+  for (const Case& c : {Case{"negative", 1, 0xFFFF, 0}, Case{"0x8000", 1, 0x8000, 0}, Case{"sound off", 0, 0x12, 0},
+                        Case{"once 0x0D", 1, 0x0D, 0x0D}, Case{"once 0x0E", 2, 0x0E, 0x0E}}) {
     SetUp();
     g::wr16(kSoundEnable, u16(c.enable));
     entry(0, 2, c.pre_code);
@@ -141,10 +140,10 @@ TEST_F(SoundRequestTest, SharedCodesOfAnotherOwnerAreReplaced) {
 TEST_F(SoundRequestTest, KindsFromEightRefreshAPlayingEntryOfTheSameOwner) {
   record(0x40, 5, 0, 0, 8);
   record(0x41, 5, 0, 0, 7);
-  entry(0, 2, 0x40, 9, 5);   // not yet playing
-  entry(1, 3, 0x40, 9, 6);   // another owner
-  entry(2, 3, 0x40, 9, 5);   // this one
-  entry(3, 3, 0x41, 9, 5);   // kind 7: never refreshed
+  entry(0, 2, 0x40, 9, 5);  // not yet playing
+  entry(1, 3, 0x40, 9, 6);  // another owner
+  entry(2, 3, 0x40, 9, 5);  // this one
+  entry(3, 3, 0x41, 9, 5);  // kind 7: never refreshed
   for (u32 i = 0; i < 4; ++i) {
     poke32(request(i) + RQ_DELAY, 44);
     poke32(request(i) + RQ_KEEP, 2);

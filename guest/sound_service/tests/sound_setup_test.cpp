@@ -71,13 +71,13 @@ TEST_F(SoundSetupTest, SetUpFreesEveryEntryAndKeepsItsFields) {
 }
 
 TEST_F(SoundSetupTest, StopAllButCoinKeepsCoinEntriesAndTheirChannel) {
-  entry(0, 1, 0x20, 12);   // state 1: judged by its old channel
-  entry(1, 3, 0xAF, 4);    // kept; its record names channel 9
-  entry(2, 3, 0x21, 9);    // on the kept channel: freed without a stop
-  entry(3, 2, 0x22, 2);    // below 3: freed without a stop
-  entry(4, 3, 0x23, 31);   // stopped after the reset
-  entry(5, 0, 0x24, 17);   // free: untouched
-  entry(6, 1, 0xAF, 5);    // a second coin entry: kept too
+  entry(0, 1, 0x20, 12);  // state 1: judged by its old channel
+  entry(1, 3, 0xAF, 4);   // kept; its record names channel 9
+  entry(2, 3, 0x21, 9);   // on the kept channel: freed without a stop
+  entry(3, 2, 0x22, 2);   // below 3: freed without a stop
+  entry(4, 3, 0x23, 31);  // stopped after the reset
+  entry(5, 0, 0x24, 17);  // free: untouched
+  entry(6, 1, 0xAF, 5);   // a second coin entry: kept too
   g::wr16(kSoundEnable, 2);
   ASSERT_TRUE(run(kStopAllButCoin));
   EXPECT_EQ(ops(), cat(kReset, {{kChannelStop, 12, 0}, {kChannelStop, 31, 0}, {kChannelStart, 0, 0}}));

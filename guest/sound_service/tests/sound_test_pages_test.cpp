@@ -120,15 +120,24 @@ TEST_F(SoundTestPagesTest, PageADrawsItsItemsValuesAndTheSoundText) {
   const u32 E = 0xE000, D = 0xD000;
   auto s = [](u32 a) { return std::to_string(a & 0xFFF); };
   const std::vector<draw> want = {
-      {kPrint, 6, 5, 0, E, 0, s(0x41C)},     {kPrint, 6, 7, 0, E, 0, s(0x428)},
-      {kPrint, 6, 9, 0, E, 0, s(0x434)},     {kPrint, 6, 11, 0, E, 0, s(0x440)},
-      {kPrint, 4, 13, 0, E, 0, s(0x44C)},    {kPrint, 4, 16, 0, D, 0, s(0x458)},
-      {kPrint, 20, 16, 0, E, 0, s(0x468)},   {kPrintDec, 16, 5, 10, 2, E, ""},
-      {kPrintDec, 16, 7, 63, 2, E, ""},      {kPrintDec, 16, 9, 0, 2, E, ""},
-      {kPrintDec, 16, 11, 5, 2, E, ""},      {kPrint, 15, 14, 0, E, 0, s(0x470)},
-      {kPrintDec, 16, 13, 2048, 4, D, ""},   {kPrintHex, 16, 14, 2048, 4, D, ""},
-      {kPrintHex, 17, 16, 0xAB, 2, E, ""},   {kPrintHex, 25, 16, 0xFFF0, 4, E, ""},
-      {kPrint, 2, 18, 0, E, 0, s(0x478)},    {kPrint, 6, 20, 0, E, 0, s(0xA70)},
+      {kPrint, 6, 5, 0, E, 0, s(0x41C)},
+      {kPrint, 6, 7, 0, E, 0, s(0x428)},
+      {kPrint, 6, 9, 0, E, 0, s(0x434)},
+      {kPrint, 6, 11, 0, E, 0, s(0x440)},
+      {kPrint, 4, 13, 0, E, 0, s(0x44C)},
+      {kPrint, 4, 16, 0, D, 0, s(0x458)},
+      {kPrint, 20, 16, 0, E, 0, s(0x468)},
+      {kPrintDec, 16, 5, 10, 2, E, ""},
+      {kPrintDec, 16, 7, 63, 2, E, ""},
+      {kPrintDec, 16, 9, 0, 2, E, ""},
+      {kPrintDec, 16, 11, 5, 2, E, ""},
+      {kPrint, 15, 14, 0, E, 0, s(0x470)},
+      {kPrintDec, 16, 13, 2048, 4, D, ""},
+      {kPrintHex, 16, 14, 2048, 4, D, ""},
+      {kPrintHex, 17, 16, 0xAB, 2, E, ""},
+      {kPrintHex, 25, 16, 0xFFF0, 4, E, ""},
+      {kPrint, 2, 18, 0, E, 0, s(0x478)},
+      {kPrint, 6, 20, 0, E, 0, s(0xA70)},
       {kPrint, 6, 20, 0, D, 0, "ABCDEFGHIJKLMNOPQRSTUVWXYZ012"},
   };
   EXPECT_EQ(draws, want);
@@ -165,22 +174,23 @@ TEST_F(SoundTestPagesTest, CursorAndValueRules) {
     bool sends;
   };
   const Value values[] = {
-      {0, 0x10, 0x802CEE08u, 10, 11, true},  {1, 0x10, 0x802CEE09u, 63, 63, true},
-      {2, 0x20, 0x802CEE0Au, 0, 0, true},    {3, 0x30, 0x802CEE0Bu, 5, 6, true},  // raise wins
-      {1, 0x10, 0x802CEE09u, 62, 63, true},  {2, 0x20, 0x802CEE0Au, 1, 0, true},  // one from each limit
-      {4, 0x20, kTestValue, 1, 0, false},
-      {3, 0x20, 0x802CEE0Bu, 5, 4, true},    {4, 0x20, kTestValue, 0, 0, false},
-      {4, 0x10, kTestValue, 2047, 2048, false}, {5, 0x10, kSlotNumber, 255, 0, false},
-      {5, 0x20, kSlotNumber, 0, 255, false}, {6, 0x10, kSlotValue, 0xFFF0, 0, false},
-      {6, 0x20, kSlotValue, 0, 0xFFF0, false},
+      {0, 0x10, 0x802CEE08u, 10, 11, true},    {1, 0x10, 0x802CEE09u, 63, 63, true},
+      {2, 0x20, 0x802CEE0Au, 0, 0, true},      {3, 0x30, 0x802CEE0Bu, 5, 6, true},  // raise wins
+      {1, 0x10, 0x802CEE09u, 62, 63, true},    {2, 0x20, 0x802CEE0Au, 1, 0, true},  // one from each limit
+      {4, 0x20, kTestValue, 1, 0, false},      {3, 0x20, 0x802CEE0Bu, 5, 4, true},
+      {4, 0x20, kTestValue, 0, 0, false},      {4, 0x10, kTestValue, 2047, 2048, false},
+      {5, 0x10, kSlotNumber, 255, 0, false},   {5, 0x20, kSlotNumber, 0, 255, false},
+      {6, 0x10, kSlotValue, 0xFFF0, 0, false}, {6, 0x20, kSlotValue, 0, 0xFFF0, false},
   };
   for (const Value& v : values) {
     for (u32 page : {kFrameA, kFrameB}) {
       if (page == kFrameB && v.item > 4) continue;
       SetUp();
       state(v.item, 0, 0, 0);
-      if (v.addr >= 0x802CEE08u && v.addr <= 0x802CEE0Bu) poke8(v.addr, u8(v.before));
-      else poke32(v.addr, v.before);
+      if (v.addr >= 0x802CEE08u && v.addr <= 0x802CEE0Bu)
+        poke8(v.addr, u8(v.before));
+      else
+        poke32(v.addr, v.before);
       ASSERT_TRUE(frame(page, v.repeat));
       const u32 got = v.addr >= 0x802CEE08u && v.addr <= 0x802CEE0Bu ? peek8(v.addr) : peek32(v.addr);
       EXPECT_EQ(got, v.after) << v.item << " " << std::hex << v.repeat;

@@ -240,9 +240,9 @@ TEST_F(SoundStartTest, TheCheckScreenShowsStatusAndVerdict) {
     poke16(shared(SH_RESULT_1), 0xFFFF);
     poke16(shared(SH_RESULT_2), 0x0000);
     ASSERT_TRUE(run(kCheckScreen));
-    std::vector<std::string> want = {"print 9,14 0000 FIRST",  "print 9,15 0000 SECOND", "print 9,19 0000 ATTEMPT",
-                                     "dec 21,19 4000 00",      "bring up",               "print 8,18 0000 STATUS",
-                                     "hex 28,18 0000 1A2B"};
+    std::vector<std::string> want = {
+        "print 9,14 0000 FIRST",  "print 9,15 0000 SECOND", "print 9,19 0000 ATTEMPT", "dec 21,19 4000 00", "bring up",
+        "print 8,18 0000 STATUS", "hex 28,18 0000 1A2B"};
     want.insert(want.end(), c.end.begin(), c.end.end());
     want.push_back("clear");
     EXPECT_EQ(log, want) << c.verdict;

@@ -59,8 +59,8 @@ TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
       EXPECT_EQ(get9(kPart + PART_MATRIX), kIdentity);
     } else {
       // The track's offset (x negated when mirrored) on the parent's frame.
-      const vec3 want = fixture::part_position({c.mirrored ? -1 : 1, 2, 3}, fixture::kFrameA, {100, 200, 300},
-                                               fixture::kPartScale);
+      const vec3 want =
+          fixture::part_position({c.mirrored ? -1 : 1, 2, 3}, fixture::kFrameA, {100, 200, 300}, fixture::kPartScale);
       EXPECT_EQ(get3(kPart + PART_POS), want) << c.what;
       EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 2)), c.mirrored ? -0x10 : 0x10);
       EXPECT_EQ(s16(peek16(kPart + PART_ANGLES + 4)), c.mirrored ? -0x20 : 0x20);
@@ -81,9 +81,9 @@ TEST_F(SoundingPartTest, PosedWhateverTheTrackAndModel) {
 // frames with no zero, one or mirrored element and a scale that is no power
 // of two: every term of the pose shows; s0-s2 come back as they were.
 TEST_F(SoundingPartTest, ThePoseTurnedOnEveryAxisOnTheOwnerOrTheParent) {
-  const fixture::part_pose_layout L = {kPart,          kOwner,        kParent,  kSoundingScale,    PART_PARENT,
-                                       11,             OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX,    prog::kSineTable, PART_POS,      PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,       kOwner,           kParent,       kSoundingScale,   PART_PARENT,
+                                       11,          OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                       PART_MATRIX, prog::kSineTable, PART_POS,      PART_MATRIX};
   const auto start = [this] {
     SetUp();
     set3(kOwner + OBJ_WORLD_POS, kOwnerAt);

@@ -52,9 +52,8 @@ TEST_F(TimedPartTest, Lifetime) {
     u16 age_after;
     bool released, drawn;
   } cases[] = {
-      {0, false, 0, 1, false, true},          {119, false, 0, 120, false, true},
-      {120, false, 0, 121, true, false},      {120, true, 0, 120, false, true},
-      {0x7FFF, false, 0, 0x8000, false, true},  // the count read signed
+      {0, false, 0, 1, false, true},      {119, false, 0, 120, false, true},       {120, false, 0, 121, true, false},
+      {120, true, 0, 120, false, true},   {0x7FFF, false, 0, 0x8000, false, true},  // the count read signed
       {5, false, 0x8000, 5, true, false},
   };
   for (const auto& c : cases) {
@@ -110,7 +109,7 @@ TEST_F(TimedPartTest, HookRequest) {
     int calls;
     u16 after;
   } cases[] = {
-      {0x0001, kHookRoutine | 1, false, 1, 0}, {0x0001, 0, false, 0, 0},      {0x0000, kHookRoutine, false, 0, 0},
+      {0x0001, kHookRoutine | 1, false, 1, 0}, {0x0001, 0, false, 0, 0},           {0x0000, kHookRoutine, false, 0, 0},
       {0x0003, kHookRoutine, false, 1, 2},     {0x0001, kHookRoutine, true, 1, 1},
   };
   for (const auto& c : cases) {

@@ -155,7 +155,8 @@ TEST_F(DirectedSpawnerTest, EachPathConvertsThroughItsOwnBlock) {
   const auto conv = [&blocks](u32 at, float answer) {
     u32 i = 0;
     while (blocks[i] != at) ++i;
-    return fixture::conv_angle(answer, {1.25f + 0.25f * float(i), 0.5f + 0.0625f * float(i), 3000.0f + 700.0f * float(i)});
+    return fixture::conv_angle(answer,
+                               {1.25f + 0.25f * float(i), 0.5f + 0.0625f * float(i), 3000.0f + 700.0f * float(i)});
   };
   const float a1 = 1234.5f, a2 = 2345.25f;
   struct path {

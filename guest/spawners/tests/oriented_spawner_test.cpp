@@ -168,8 +168,8 @@ TEST_F(OrientedSpawnerTest, WrappersPickKindsBySideAndSwitch) {
       SetUp();
       std::vector<u32> args;
       stub(kOrientedSpawner, [&args, result](u32) {
-        args = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16),
-                g::rd32(g::r(g::SP) + 20)};
+        args = {
+            g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), g::rd32(g::r(g::SP) + 16), g::rd32(g::r(g::SP) + 20)};
         g::r(g::V0, result);
       });
       poke32(kSide, u32(c.side));

@@ -71,8 +71,8 @@ TEST_F(SoundCueTest, HeldGameLargeCueAndClosedGateRequestNothing) {
     s16 gate;
     bool plays;
   } cases[] = {
-      {8, 0, 1, false}, {0xFFFFFFFFu, 0, 1, false}, {3, 0x08, 1, false}, {3, 0xF7, 1, true},
-      {3, 0, 0, false}, {3, 0, -1, true},
+      {8, 0, 1, false},   {0xFFFFFFFFu, 0, 1, false}, {3, 0x08, 1, false},
+      {3, 0xF7, 1, true}, {3, 0, 0, false},           {3, 0, -1, true},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -25,9 +25,15 @@ class AttachmentTest : public GuestRoutineTest {
   static matrix rotation_yx(s32 x, s32 y, s32 z) {
     const s32 sx = sine(s16(x)), cx = cosine(s16(x)), sy = sine(s16(y)), cy = cosine(s16(y)), sz = sine(s16(z)),
               cz = cosine(s16(z));
-    return {s16(q(cz, cy) - q(sz, q(sy, sx))), s16(q(cz, q(sy, sx)) + q(sz, cy)), s16(-q(sy, cx)),
-            s16(-q(sz, cx)), s16(q(cz, cx)), s16(sx),
-            s16(q(cz, sy) + q(sz, q(cy, sx))), s16(q(sz, sy) - q(cz, q(cy, sx))), s16(q(cy, cx))};
+    return {s16(q(cz, cy) - q(sz, q(sy, sx))),
+            s16(q(cz, q(sy, sx)) + q(sz, cy)),
+            s16(-q(sy, cx)),
+            s16(-q(sz, cx)),
+            s16(q(cz, cx)),
+            s16(sx),
+            s16(q(cz, sy) + q(sz, q(cy, sx))),
+            s16(q(sz, sy) - q(cz, q(cy, sx))),
+            s16(q(cy, cx))};
   }
   // l x r in Q14.
   static matrix product(const matrix& l, const matrix& r) {

@@ -78,9 +78,15 @@ class PartPoseTest : public AttachmentTest {
               cz = cosine(a[2]);
     const s32 u = q(sy, sx), w = q(cy, sx);
     auto sh = [](u32 v) { return s32(v) >> 14; };
-    return {s16(sh(u32(cz * cy) - u32(sz * u))), s16(sh(u32(cz * u) + u32(sz * cy))), s16(sh(0u - u32(sy * cx))),
-            s16(sh(0u - u32(sz * cx))),          s16(q(cz, cx)),                       s16(sx),
-            s16(sh(u32(sz * w) + u32(cz * sy))), s16(sh(u32(sz * sy) - u32(cz * w))),  s16(q(cy, cx))};
+    return {s16(sh(u32(cz * cy) - u32(sz * u))),
+            s16(sh(u32(cz * u) + u32(sz * cy))),
+            s16(sh(0u - u32(sy * cx))),
+            s16(sh(0u - u32(sz * cx))),
+            s16(q(cz, cx)),
+            s16(sx),
+            s16(sh(u32(sz * w) + u32(cz * sy))),
+            s16(sh(u32(sz * sy) - u32(cz * w))),
+            s16(q(cy, cx))};
   }
 };
 
@@ -117,7 +123,9 @@ TEST_F(PartPoseTest, FlagsComeFromOwnerAndParentAndHideThePart) {
       const bool hidden = c.after & 0x8000;
       EXPECT_EQ(count(kTrackOpen), hidden ? 0 : 1) << m.name;
       EXPECT_EQ(draws(), hidden ? 0 : 1) << m.name;
-      if (hidden) { EXPECT_EQ(get(part + PART_POS), (vec{1, 2, 3})) << m.name; }
+      if (hidden) {
+        EXPECT_EQ(get(part + PART_POS), (vec{1, 2, 3})) << m.name;
+      }
       EXPECT_EQ(g::r(g::SP), kStackTop);
       TearDown();
     }
@@ -198,7 +206,7 @@ TEST_F(PartPoseTest, ParentCarriesTheEvaluatedPose) {
         const matrix pm = read(from_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX);
         const vec pp = get(pos);
         EXPECT_EQ(get(part + PART_POS), (vec{carry(pm, 0, lp, pp[0], m.scale), carry(pm, 1, lp, pp[1], m.scale),
-                                                 carry(pm, 2, lp, pp[2], m.scale)}))
+                                             carry(pm, 2, lp, pp[2], m.scale)}))
             << m.name << from_owner << mirror;
         const matrix r = local_rotation(la);
         const matrix ref = rotation_yx(la[0], la[1], la[2]);
@@ -215,7 +223,7 @@ TEST_F(PartPoseTest, OwnerBitsChooseThePacketForm) {
     u32 routine;
   };
   const form_case cases[] = {
-      {0x0000, 0x0000, kModelPacket}, {0x0200, 0x0000, kModelPacketAlt}, {0x0000, 0x1000, kModelPacketThird},
+      {0x0000, 0x0000, kModelPacket},    {0x0200, 0x0000, kModelPacketAlt}, {0x0000, 0x1000, kModelPacketThird},
       {0x0200, 0x1000, kModelPacketAlt}, {0xFDFF, 0xEFFF, kModelPacket},
   };
   for (const auto& c : cases) {
@@ -286,7 +294,7 @@ TEST_F(PartPoseTest, FlattenedDrawTakesTheHeightOut) {
   const flat_case cases[] = {
       {"owner carries", true, 1, 0, 200, 0, 0, 9000, flat_case::DRAWN},
       {"turned over", true, 1, 0, 200, 0, 0, -9000, flat_case::DRAWN},
-      {"level", true, 1, 0, 200, 0, 0, 0, flat_case::DRAWN},          // 0 is not turned over
+      {"level", true, 1, 0, 200, 0, 0, 0, flat_case::DRAWN},  // 0 is not turned over
       {"just turned over", true, 1, 0, 200, 0, 0, -1, flat_case::DRAWN},
       {"other parent", false, 1, 0, 200, 0, 0, 100, flat_case::DRAWN},
       {"other height", false, 1, 0, 200, 0x0020, 0, 100, flat_case::DRAWN},

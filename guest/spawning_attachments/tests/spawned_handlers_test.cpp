@@ -19,12 +19,14 @@ class CounterpartTest : public AttachmentTest {};
 
 TEST_F(CounterpartTest, KeysMapToTheirCounterpartsAndAnythingElseToItself) {
   const std::pair<u32, u32> cases[] = {
-      {0x8008778Cu, 0x8008900Cu}, {0x80087E34u, 0x80089530u}, {0x80088180u, 0x80089A70u},
-      {0x800881D8u, 0x80089AC8u}, {0x80088388u, 0x80089B58u}, {0x80088538u, 0x80089BE8u},
-      {0x80088208u, 0x80089AF8u}, {0x800883B8u, 0x80089B88u}, {0x80088568u, 0x80089C18u},
-      {0x80088238u, 0x80089B28u}, {0x800883E8u, 0x80089BB8u}, {0x80088598u, 0x80089C48u},
-      {0x8008900Cu, 0x8008900Cu}, {0u, 0u},                   {0x8006A0A8u, 0x8006A0A8u},
-      {0x8008778Du, 0x8008778Du},
+      {0x8008778Cu, 0x8008900Cu}, {0x80087E34u, 0x80089530u},
+      {0x80088180u, 0x80089A70u}, {0x800881D8u, 0x80089AC8u},
+      {0x80088388u, 0x80089B58u}, {0x80088538u, 0x80089BE8u},
+      {0x80088208u, 0x80089AF8u}, {0x800883B8u, 0x80089B88u},
+      {0x80088568u, 0x80089C18u}, {0x80088238u, 0x80089B28u},
+      {0x800883E8u, 0x80089BB8u}, {0x80088598u, 0x80089C48u},
+      {0x8008900Cu, 0x8008900Cu}, {0u, 0u},
+      {0x8006A0A8u, 0x8006A0A8u}, {0x8008778Du, 0x8008778Du},
   };
   for (const auto& [key, value] : cases) {
     SetUp();
@@ -97,8 +99,8 @@ TEST_F(BouncingObjectTest, MovesSpinsFallsAndDrags) {
 
 TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
   struct bounce_case {
-    s32 y, vy;       // before the frame (vy before gravity 5)
-    s32 vx;          // before the drag (0.5)
+    s32 y, vy;  // before the frame (vy before gravity 5)
+    s32 vx;     // before the drag (0.5)
     s16 spin;
     bool bounces;
     s32 vy_after, vx_after;
@@ -108,13 +110,12 @@ TEST_F(BouncingObjectTest, BouncesAtOrBelowTheFloor) {
   // signed compare from an unsigned one.
   constexpr s32 kFloor = -250;
   const bounce_case cases[] = {
-      {100, 0, 7, -1, false, -5, 3, -1},
-      {-244, -5, 7, -1, false, -10, 3, -1}, // -249: one above the floor
-      {-245, -5, 7, -1, true, 2, 1, 0},     // lands exactly on the floor: -10 becomes 2
-      {-247, -4, -6, 5, true, 2, -1, 2},    // -251: -9 becomes 2; -3 halves to -1
-      {-260, 10, 1, -3, true, -1, 0, -1},   // still rising at the floor: 5 becomes -1
-      {-262, 12, 1, -3, true, -1, 0, -1},   // 7 becomes -1 (-1.75 toward zero)
-      {-263, 13, 1, -3, true, -2, 0, -1},   // 8 becomes -2 exactly
+      {100, 0, 7, -1, false, -5, 3, -1},  {-244, -5, 7, -1, false, -10, 3, -1},  // -249: one above the floor
+      {-245, -5, 7, -1, true, 2, 1, 0},    // lands exactly on the floor: -10 becomes 2
+      {-247, -4, -6, 5, true, 2, -1, 2},   // -251: -9 becomes 2; -3 halves to -1
+      {-260, 10, 1, -3, true, -1, 0, -1},  // still rising at the floor: 5 becomes -1
+      {-262, 12, 1, -3, true, -1, 0, -1},  // 7 becomes -1 (-1.75 toward zero)
+      {-263, 13, 1, -3, true, -2, 0, -1},  // 8 becomes -2 exactly
   };
   for (const auto& c : cases) {
     SetUp();
@@ -144,9 +145,9 @@ TEST_F(BouncingObjectTest, SpawnsOnThePeriodFromTheKindTable) {
     bool spawns;
   };
   const spawn_case cases[] = {
-      {0, 9, 4, 0x80120000u, false},   {-1, 9, 4, 0x80120000u, false}, {462, 9, 4, 0x80120000u, false},
-      {1, 9, 4, 0x80120000u, true},    {461, 9, 4, 0x80120000u, true}, {7, 10, 4, 0x80120000u, false},
-      {7, 9, -4, 0x80120000u, true},   {7, 1, 5, 0x80120000u, true},   {7, 9, 4, 0u, true},
+      {0, 9, 4, 0x80120000u, false}, {-1, 9, 4, 0x80120000u, false}, {462, 9, 4, 0x80120000u, false},
+      {1, 9, 4, 0x80120000u, true},  {461, 9, 4, 0x80120000u, true}, {7, 10, 4, 0x80120000u, false},
+      {7, 9, -4, 0x80120000u, true}, {7, 1, 5, 0x80120000u, true},   {7, 9, 4, 0u, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -241,9 +242,9 @@ TEST_F(BouncingObjectTest, CountDownEndsBlinksAndPauseFreezes) {
     bool drawn;
   };
   const draw_case cases[] = {
-      {0, 12, 10, 200, true},  {0, 11, 10, 200, false}, {0, 10, 10, 200, true}, {0, 1, -1, 200, true},
-      {0, 1, 0, 200, false},   {0, 50, 0, 127, false},  {0, 50, 0, 128, true},  {1, 10, 10, 200, false},
-      {1, 11, 10, 200, true},  {-1, 10, 10, 200, false}, {-1, 11, 10, 200, true},
+      {0, 12, 10, 200, true}, {0, 11, 10, 200, false},  {0, 10, 10, 200, true},  {0, 1, -1, 200, true},
+      {0, 1, 0, 200, false},  {0, 50, 0, 127, false},   {0, 50, 0, 128, true},   {1, 10, 10, 200, false},
+      {1, 11, 10, 200, true}, {-1, 10, 10, 200, false}, {-1, 11, 10, 200, true},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -363,7 +364,8 @@ TEST_F(FacingObjectTest, MatrixIsTheViewWithScaledRows) {
     s32 scale0, scale1;
     s32 s0, s1;
   };
-  const scale_case cases[] = {{0x400000, 0x200000, 0x4000, 0x2000}, {0x1000000, 0x200000, 0, 0x2000},
+  const scale_case cases[] = {{0x400000, 0x200000, 0x4000, 0x2000},
+                              {0x1000000, 0x200000, 0, 0x2000},
                               {0x200000, -0x400000, 0x2000, -0x4000},
                               // no power of two: -0xABCDE / 256 = -2748.87, floored to -2749
                               {0x123456, -0xABCDE, 0x1234, -2749}};
@@ -396,13 +398,13 @@ TEST_F(FacingObjectTest, SwayAlongTheSine) {
     u32 traps = 0, div0 = 0;  // the program's break, the divide's own reports
   };
   const sway_case cases[] = {
-      {16, 64, 1001, 1001},     // a quarter turn
-      {64, 64, 1001, 0},        // a whole period: angle 0
-      {0xFFF0, 64, 1001, -1001},// -16: three quarters
-      {0xFFFE, 64, 7, -1},      // sin(-1/32 turn) x 7 = -1.37: toward zero
+      {16, 64, 1001, 1001},       // a quarter turn
+      {64, 64, 1001, 0},          // a whole period: angle 0
+      {0xFFF0, 64, 1001, -1001},  // -16: three quarters
+      {0xFFFE, 64, 7, -1},        // sin(-1/32 turn) x 7 = -1.37: toward zero
       {2, 64, 7, 1},
-      {16, 0, 1001, 0, 1, 2},   // no period: reported (break 7), angle 0
-      {0x8000, -1, 1001, 0, 1}, // the overflowing quotient: reported (break 6), angle 0
+      {16, 0, 1001, 0, 1, 2},    // no period: reported (break 7), angle 0
+      {0x8000, -1, 1001, 0, 1},  // the overflowing quotient: reported (break 6), angle 0
   };
   for (const auto& c : cases) {
     SetUp();
@@ -443,10 +445,9 @@ TEST_F(FacingObjectTest, MovesGrowsCountsAndEnds) {
   };
   // At or below the threshold only odd lives draw: 7, 5, 3, 1 do, 6 and 2
   // (bit 1 set, bit 0 clear) do not.
-  const blink_case cases[] = {{0, 9, 8, true},  {0, 8, 8, false}, {0, 7, 8, true}, {0, 6, 8, false},
-                              {0, 5, 8, true},  {0, 3, 8, true},  {0, 2, 8, false}, {0, 1, 8, true},
-                              {0, 0, 0, false}, {1, 8, 8, false}, {1, 7, 8, true},  {1, 5, 8, true},
-                              {1, 6, 8, false}, {-1, 7, 8, true}, {-1, 6, 8, false}};
+  const blink_case cases[] = {{0, 9, 8, true}, {0, 8, 8, false}, {0, 7, 8, true},  {0, 6, 8, false}, {0, 5, 8, true},
+                              {0, 3, 8, true}, {0, 2, 8, false}, {0, 1, 8, true},  {0, 0, 0, false}, {1, 8, 8, false},
+                              {1, 7, 8, true}, {1, 5, 8, true},  {1, 6, 8, false}, {-1, 7, 8, true}, {-1, 6, 8, false}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kPause, u16(c.pause));

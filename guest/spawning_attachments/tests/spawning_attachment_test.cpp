@@ -41,9 +41,8 @@ class SpawningAttachmentTest : public AttachmentTest {
     }
     stub(kRotYXZ, [](u32) { write(g::r(g::A3), rotation_yx(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2))); });
     stub(kRotXYZ);
-    stub(kMatrixProduct, [this](u32) {
-      write(g::r(g::A2), override_world ? world : product(read(g::r(g::A1)), read(g::r(g::A0))));
-    });
+    stub(kMatrixProduct,
+         [this](u32) { write(g::r(g::A2), override_world ? world : product(read(g::r(g::A1)), read(g::r(g::A0)))); });
     stub(kArctan, [this](u32) {
       const float y = g::f(12).host(), x = g::f(14).host();
       atans.push_back({y, x});
@@ -133,7 +132,9 @@ TEST_F(SpawningAttachmentTest, EntryTestsDecideWhatTheCallDoes) {
     EXPECT_EQ(s16(peek16(self + OBJ_SKIP_UPDATE)), c.skip_after) << c.name;
     EXPECT_EQ(peek32(self + OBJ_STATE_FLAGS), c.state_after) << c.name;
     EXPECT_EQ(count(kObjectUpdate), c.updates) << c.name;
-    if (c.updates) { EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], self + OBJ_STATE_FLAGS); }
+    if (c.updates) {
+      EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], self + OBJ_STATE_FLAGS);
+    }
     EXPECT_EQ(count(kAlloc), 0) << c.name;
     EXPECT_EQ(draws(), c.draws) << c.name;
     if (c.draws) {
@@ -298,9 +299,9 @@ TEST_F(SpawningAttachmentTest, EachCopyCarriesThePoseWithItsOwnConstants) {
     world = rotation_yx(x, y, z);
     ASSERT_TRUE(go());
     const float k0 = float(2 * c.copy + 3) / 65536.0f;
-    EXPECT_EQ(get(self + OBJ_WORLD_POS), (vec{carry(carrier_m, 0, local, carrier_pos[0], k0),
-                                             carry(carrier_m, 1, local, carrier_pos[1], k0),
-                                             carry(carrier_m, 2, local, carrier_pos[2], k0)}))
+    EXPECT_EQ(get(self + OBJ_WORLD_POS),
+              (vec{carry(carrier_m, 0, local, carrier_pos[0], k0), carry(carrier_m, 1, local, carrier_pos[1], k0),
+                   carry(carrier_m, 2, local, carrier_pos[2], k0)}))
         << c.copy;
     ASSERT_EQ(count(kMatrixProduct), 1);
     const auto p = calls_of(kMatrixProduct)[0];
@@ -373,8 +374,10 @@ TEST_F(SpawningAttachmentTest, ParentAndPartIndicesChooseTheCarrier) {
     u32 carrier;  // first argument of the product, 0 for none
   };
   const choice_case cases[] = {
-      {kParent, kParent, rec(kParent) + OBJ_WORLD_MATRIX}, {kParent, -1, rec(kParent) + OBJ_WORLD_MATRIX},
-      {kParent, kPart, rec(kPart) + PART_MATRIX},     {-1, kPart, 0},
+      {kParent, kParent, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, -1, rec(kParent) + OBJ_WORLD_MATRIX},
+      {kParent, kPart, rec(kPart) + PART_MATRIX},
+      {-1, kPart, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -395,9 +398,9 @@ TEST_F(SpawningAttachmentTest, SpecialWorldMatricesTakeTheShortCases) {
   struct matrix_case {
     const char* name;
     matrix m;
-    u16 x;            // +254 expected (for case c: by the arctangent)
-    int conv;         // conversion of the arctangent call, -1 for case c
-    float ay, ax;     // its arguments
+    u16 x;         // +254 expected (for case c: by the arctangent)
+    int conv;      // conversion of the arctangent call, -1 for case c
+    float ay, ax;  // its arguments
   };
   const matrix_case cases[] = {
       {"identity", kIdentity, 0, 1, 0.0f, 16384.0f},
@@ -468,7 +471,9 @@ TEST_F(SpawningAttachmentTest, EachCopyTakesTheShortCasesWithItsOwnConversions) 
       EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES), sh.x) << c.copy << " " << sh.conv;
       EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 2), sh.conv == 1 ? a : 0u) << c.copy << " " << sh.conv;
       EXPECT_EQ(peek16(self + OBJ_WORLD_ANGLES + 4), sh.conv == 0 ? a : 0u) << c.copy << " " << sh.conv;
-      if (c.spawn) { EXPECT_EQ(calls_of(kRotXYZ).at(0).a[1], u32(s32(s16(peek16(self + OBJ_WORLD_ANGLES + 2))))); }
+      if (c.spawn) {
+        EXPECT_EQ(calls_of(kRotXYZ).at(0).a[1], u32(s32(s16(peek16(self + OBJ_WORLD_ANGLES + 2)))));
+      }
       TearDown();
     }
 }
@@ -561,7 +566,9 @@ TEST_F(SpawningAttachmentTest, HoldDrawsTheStoredPoseAndModelThreshold) {
     ASSERT_TRUE(go());
     EXPECT_EQ(peek16(self + SPAWNER_VALID), 1u);
     EXPECT_EQ(draws(), model >= 128 ? 1 : 0) << model;
-    if (model >= 128) { EXPECT_EQ(calls_of(kModelPacket)[0].a[0], u32(s32(model))); }
+    if (model >= 128) {
+      EXPECT_EQ(calls_of(kModelPacket)[0].a[0], u32(s32(model)));
+    }
     TearDown();
   }
 }

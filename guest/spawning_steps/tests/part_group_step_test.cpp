@@ -71,8 +71,10 @@ class PartGroupStepTest : public GuestRoutineTest {
   }
   part_state state(s32 i) {
     const u32 p = record(kFirstPart + i);
-    return {peek32(p), s32(peek32(p + 36)), s32(peek32(p + 44)), s32(peek32(p + 48)), peek16(p + 76),
-            peek16(p + 78), peek16(p + 32), {s32(peek32(p + 64)), s32(peek32(p + 68)), s32(peek32(p + 72))}};
+    return {peek32(p),           s32(peek32(p + 36)),
+            s32(peek32(p + 44)), s32(peek32(p + 48)),
+            peek16(p + 76),      peek16(p + 78),
+            peek16(p + 32),      {s32(peek32(p + 64)), s32(peek32(p + 68)), s32(peek32(p + 72))}};
   }
   bool go() {
     g::r(g::A0, kRec);

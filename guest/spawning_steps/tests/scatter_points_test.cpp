@@ -37,7 +37,9 @@ class ScatterPointsTest : public GuestRoutineTest {
     });
     fill(kOut, 64, 0xEE);
   }
-  vec out(u32 i) { return {s32(peek32(kOut + 12 * i)), s32(peek32(kOut + 12 * i + 4)), s32(peek32(kOut + 12 * i + 8))}; }
+  vec out(u32 i) {
+    return {s32(peek32(kOut + 12 * i)), s32(peek32(kOut + 12 * i + 4)), s32(peek32(kOut + 12 * i + 8))};
+  }
   bool points(u32 id, u32 item, s32 n) {
     g::r(g::A0, id);
     g::r(g::A1, item);
@@ -135,7 +137,8 @@ class ScatterTest : public GuestRoutineTest {
 TEST_F(ScatterTest, FiveFreeRecordsTakeTheFirstFivePoints) {
   stub_seq(object_pool::kAlloc, {10, 11, 12, 13, 14, 0xFFFFFFFFu});
   // Per record: the kind byte, then the three angle bytes.
-  stub_seq(kRandomByte, {0x40, 1, 0x80, 0xFF, 0x3F, 0, 0x7F, 0x100, 0xC0, 2, 3, 4, 0x80, 5, 6, 7, 0xBF, 8, 9, 10, 0x40});
+  stub_seq(kRandomByte,
+           {0x40, 1, 0x80, 0xFF, 0x3F, 0, 0x7F, 0x100, 0xC0, 2, 3, 4, 0x80, 5, 6, 7, 0xBF, 8, 9, 10, 0x40});
   // The five records with the last objects' leftovers in every field but
   // the links, each its own pattern.
   fixture::record_set want;

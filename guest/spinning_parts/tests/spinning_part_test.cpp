@@ -81,10 +81,10 @@ TEST_F(SpinningPartTest, FirstCallSetsAMissingSpinRate) {
     size_t draws;
   };
   const first_case cases[] = {
-      {0, 0, 0, 0x7AA, 0x0856, 4},    // 1962 is fast spin at once (even frame: four draws)
-      {0, 300, 0, 300, 0x0ED4, 1},    // a rate already set stays
-      {1, 0, 0, 0, 0x1000, 1},        // only the first call replaces a zero rate
-      {0, 0, 1, 0x7AA, 0x1000, 1},    // paused: rate set, the angle stays
+      {0, 0, 0, 0x7AA, 0x0856, 4},  // 1962 is fast spin at once (even frame: four draws)
+      {0, 300, 0, 300, 0x0ED4, 1},  // a rate already set stays
+      {1, 0, 0, 0, 0x1000, 1},      // only the first call replaces a zero rate
+      {0, 0, 1, 0x7AA, 0x1000, 1},  // paused: rate set, the angle stays
   };
   for (const first_case& c : cases) {
     SetUp();
@@ -121,10 +121,24 @@ TEST_F(SpinningPartTest, SpinPicturesByRatePauseFrameAndModel) {
   const spin_case cases[] = {
       {511, 0, 2, 200, 0x1000, 0x0E01, 0x0E01, {{200, bc, 0x0E01}}, true},
       {511, 0, 3, 200, 0x1000, 0x0E01, 0x0E01, {{200, bc, 0x0E01}}, true},  // no fast spin: no half turn
-      {512, 0, 2, 200, 0x1000, 0x0E00, 0x0E00,
-       {{200, bc, 0x0E00}, {200, d0, 0x0F90}, {200, d0, 0x1120}, {200, d0, 0x12B0}}, true},
-      {512, 0, 2, 200, 0x0100, 0xFF00, 0xFF00,  // the ghost angles wrap at 16 bits
-       {{200, bc, 0xFF00}, {200, d0, 0x0090}, {200, d0, 0x0220}, {200, d0, 0x03B0}}, true},
+      {512,
+       0,
+       2,
+       200,
+       0x1000,
+       0x0E00,
+       0x0E00,
+       {{200, bc, 0x0E00}, {200, d0, 0x0F90}, {200, d0, 0x1120}, {200, d0, 0x12B0}},
+       true},
+      {512,
+       0,
+       2,
+       200,
+       0x0100,
+       0xFF00,
+       0xFF00,  // the ghost angles wrap at 16 bits
+       {{200, bc, 0xFF00}, {200, d0, 0x0090}, {200, d0, 0x0220}, {200, d0, 0x03B0}},
+       true},
       {-100, 0, 2, 200, 0x1000, 0x1064, 0x1064, {{200, bc, 0x1064}}, true},  // negative: grows, never fast
       {600, 1, 3, 200, 0x1000, 0x1000, 0x1000, {{200, bc, 0x1000}}, true},   // paused: still, one draw, cue
       {512, 0, 3, 127, 0x1000, 0x0E00, 0x8E00, {}, false},                   // no model: silent
@@ -221,10 +235,10 @@ TEST_F(SpinningPartTest, PlacementInTheMountFrame) {
     vec3 pos;
   };
   const place_case cases[] = {
-      {false, 1.0f / 16384.0f, kIdentity, {1430, 27856, -5950}},   // root's +0xCC and +0x248
-      {false, 1.0f / 65536.0f, kCycle, {-1237, 2107, 9464}},       // truncated toward zero
-      {true, 1.0f / 16384.0f, kIdentity, {330, 25656, -9250}},     // the mount's +0x80
-      {true, 1.0f / 16384.0f, kCycle, {-9050, 230, 25556}},        // and its +0xBC
+      {false, 1.0f / 16384.0f, kIdentity, {1430, 27856, -5950}},  // root's +0xCC and +0x248
+      {false, 1.0f / 65536.0f, kCycle, {-1237, 2107, 9464}},      // truncated toward zero
+      {true, 1.0f / 16384.0f, kIdentity, {330, 25656, -9250}},    // the mount's +0x80
+      {true, 1.0f / 16384.0f, kCycle, {-9050, 230, 25556}},       // and its +0xBC
   };
   for (const place_case& c : cases) {
     SetUp();

@@ -74,7 +74,8 @@ class SpinningTest : public GuestRoutineTest {
     for (u32 a : {kModelPacket, kModelPacketParam})
       stub(a, [this, a](u32) {
         order.push_back(a);
-        draws.push_back({g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), get_mat(g::r(g::A2)), get_pos(g::r(g::A1))});
+        draws.push_back(
+            {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3), get_mat(g::r(g::A2)), get_pos(g::r(g::A1))});
       });
     for (u32 a : {kParamSound9A, kParamSound9C}) stub(a, [this, a](u32) { order.push_back(a); });
   }

@@ -115,12 +115,12 @@ TEST_F(SpinningTwinsTest, SpinAndGhostCopies) {
       {false, 0x100, 0, 10, 200, 0x0F00, {0x0F00, 0x1090, 0x1220}},
       {false, -0x100, 0, 10, 200, 0x1100, {0x1100, 0x0F70, 0x0DE0}},  // negative rate: step -400
       {false, 0, 0, 10, 200, 0x1000, {0x1000, 0x1190, 0x1320}},
-      {true, 0x100, 0, 10, 200, 0x0F00, {0x0F00, 0x0D70, 0x0BE0}},    // second member: -400 for > 0
+      {true, 0x100, 0, 10, 200, 0x0F00, {0x0F00, 0x0D70, 0x0BE0}},  // second member: -400 for > 0
       {true, -0x100, 0, 10, 200, 0x1100, {0x1100, 0x1290, 0x1420}},
-      {true, 0, 0, 10, 128, 0x1000, {0x1000, 0x1190, 0x1320}},        // 0: +400 for both; 128 drawn
-      {false, 0x100, 0, 11, 200, 0x0F00, {0x8F00, 0x9090, 0x9220}},   // odd: all copies half turned
-      {false, 0x100, 1, 11, 200, 0x1000, {0x1000}},                   // paused: main copy only
-      {true, 0x100, 0, 11, 127, 0x0F00, {}},                          // no model
+      {true, 0, 0, 10, 128, 0x1000, {0x1000, 0x1190, 0x1320}},       // 0: +400 for both; 128 drawn
+      {false, 0x100, 0, 11, 200, 0x0F00, {0x8F00, 0x9090, 0x9220}},  // odd: all copies half turned
+      {false, 0x100, 1, 11, 200, 0x1000, {0x1000}},                  // paused: main copy only
+      {true, 0x100, 0, 11, 127, 0x0F00, {}},                         // no model
   };
   for (const twin& t : kTwins) {
     for (const spin_case& c : cases) {
@@ -142,8 +142,10 @@ TEST_F(SpinningTwinsTest, SpinAndGhostCopies) {
         EXPECT_EQ(draws[k].model, u32(c.model)) << k;
         EXPECT_EQ(draws[k].mat, kPart + (k == 0 ? PART_MATRIX : SPIN_COPY_MATRIX)) << k;
         EXPECT_EQ(draws[k].m, pose(t, c.angles[k])) << k;
-        if (t.scaled) EXPECT_EQ(draws[k].a3, 0x6000u) << k;
-        else EXPECT_EQ(draws[k].pos, kPart + PART_POS) << k;
+        if (t.scaled)
+          EXPECT_EQ(draws[k].a3, 0x6000u) << k;
+        else
+          EXPECT_EQ(draws[k].pos, kPart + PART_POS) << k;
       }
       EXPECT_EQ(get_mat(kPart + SPIN_COPY_MATRIX), c.angles.size() == 3 ? pose(t, c.angles[2]) : kCycle);
       TearDown();
@@ -186,21 +188,21 @@ TEST_F(SpinningTwinsTest, NearestSoundSlot) {
     u32 stamp;
     float dist;
     u16 pause;
-    u32 cue_at;          // position handed to the cue, kNone for no cue
+    u32 cue_at;  // position handed to the cue, kNone for no cue
     u32 stamp_after;
     float dist_after;
     bool pos_recorded;
   };
   const slot_case cases[] = {
-      {false, 9, 1.0f, 0, kNone, 10, 169.0f, true},       // first in the frame: records, silent
-      {false, 10, 170.0f, 0, kAtPart, 10, 170.0f, false},  // strictly nearer: its own position
-      {false, 10, 169.0f, 0, kSlotPos, 10, 169.0f, false}, // equal: the recorded position
-      {false, 10, kNaN, 0, kSlotPos, 10, kNaN, false},     // no number: the recorded position
-      {false, 10, 170.0f, 1, kAtPart, 10, 170.0f, false},  // also while paused
-      {true, 9, 1.0f, 0, kAtPart, 10, 169.0f, false},      // first in the frame: requests, records
-      {true, 10, 170.0f, 0, kAtPart, 10, 169.0f, false},   // strictly nearer: requests, records
-      {true, 10, 169.0f, 0, kNone, 10, 169.0f, false},     // equal: silent
-      {true, 10, kNaN, 1, kNone, 10, kNaN, false},         // no number: silent, paused too
+      {false, 9, 1.0f, 0, kNone, 10, 169.0f, true},         // first in the frame: records, silent
+      {false, 10, 170.0f, 0, kAtPart, 10, 170.0f, false},   // strictly nearer: its own position
+      {false, 10, 169.0f, 0, kSlotPos, 10, 169.0f, false},  // equal: the recorded position
+      {false, 10, kNaN, 0, kSlotPos, 10, kNaN, false},      // no number: the recorded position
+      {false, 10, 170.0f, 1, kAtPart, 10, 170.0f, false},   // also while paused
+      {true, 9, 1.0f, 0, kAtPart, 10, 169.0f, false},       // first in the frame: requests, records
+      {true, 10, 170.0f, 0, kAtPart, 10, 169.0f, false},    // strictly nearer: requests, records
+      {true, 10, 169.0f, 0, kNone, 10, 169.0f, false},      // equal: silent
+      {true, 10, kNaN, 1, kNone, 10, kNaN, false},          // no number: silent, paused too
   };
   for (const twin& t : kTwins) {
     for (const slot_case& c : cases) {
@@ -221,8 +223,10 @@ TEST_F(SpinningTwinsTest, NearestSoundSlot) {
         EXPECT_EQ(calls_of(kParamSound9C)[0].a[1], c.cue_at);
       }
       EXPECT_EQ(peek32(kSlotStamp), c.stamp_after);
-      if (std::isnan(c.dist_after)) EXPECT_TRUE(std::isnan(peekf(kSlotDistance)));
-      else EXPECT_EQ(peekf(kSlotDistance), c.dist_after);
+      if (std::isnan(c.dist_after))
+        EXPECT_TRUE(std::isnan(peekf(kSlotDistance)));
+      else
+        EXPECT_EQ(peekf(kSlotDistance), c.dist_after);
       EXPECT_EQ(get_pos(kSlotPos), c.pos_recorded ? (vec3{3, 4, 12}) : (vec3{-5, -6, -7}));
       TearDown();
     }

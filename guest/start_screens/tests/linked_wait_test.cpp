@@ -58,7 +58,8 @@ TEST_F(LinkedWaitTest, FirstFrameOfTheDefaultStretch) {
   call_list want{{kClearPage}};
   const call_list back = backdrop(true, false);
   want.insert(want.end(), back.begin(), back.end());
-  want.insert(want.end(), {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0}, {kPanelDraw, 11, 20, 22}, {kAgreement}});
+  want.insert(want.end(),
+              {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0}, {kPanelDraw, 11, 20, 22}, {kAgreement}});
   const call_list d = digits(0, 5);
   want.insert(want.end(), d.begin(), d.end());
   EXPECT_EQ(log, want);
@@ -83,15 +84,40 @@ TEST_F(LinkedWaitTest, PanelsByPhasePanelSetFrameCounterAndSide) {
     call_list want;
   } cases[] = {
       {0, 0, 18, 1, 4, {{kTileBlock, 2, 7, 2389, 6, 6}, {kModelGroup, 4, 2, 0, 0}, {kPanelDraw, 11, 20, 0x10016}}},
-      {1, 0, 5, 0, 9,
-       {{kSetTextMode, 4}, {kK5m1Reg2A, 255}, {kTileBlockMirrored, 32, 7, 2389, 6, 6}, {kModelGroup, 4, 1, 0, 0},
+      {1,
+       0,
+       5,
+       0,
+       9,
+       {{kSetTextMode, 4},
+        {kK5m1Reg2A, 255},
+        {kTileBlockMirrored, 32, 7, 2389, 6, 6},
+        {kModelGroup, 4, 1, 0, 0},
         {kPanelDraw, 11, 20, 22}}},
-      {0, 1, 16, 0, 4,
-       {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 0x10016}}},
+      {0,
+       1,
+       16,
+       0,
+       4,
+       {{kSetTextMode, 5},
+        {kK5m1Reg2A, 255},
+        {kPanelDraw, 4, 6, 5},
+        {kPanelDraw, 11, 13, 6},
+        {kPanelDraw, 11, 20, 0x10016}}},
       {-1, 1, 15, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 22}}},
       {0, 2, 0, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
-      {1, -7, 0, 0, 4, {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
-      {2, 0, 16, 1, 4, {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kMusicRelease}, {kPanelDraw, 3, 6, 7}, {kPanelDraw, 5, 13, 8}}},
+      {1,
+       -7,
+       0,
+       0,
+       4,
+       {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kClosingArrow}}},
+      {2,
+       0,
+       16,
+       1,
+       4,
+       {{kSetTextMode, 5}, {kK5m1Reg2A, 255}, {kMusicRelease}, {kPanelDraw, 3, 6, 7}, {kPanelDraw, 5, 13, 8}}},
       {3, 1, 0, 1, 5, {{kPanelDraw, 4, 6, 5}, {kPanelDraw, 11, 13, 6}, {kPanelDraw, 11, 20, 22}}},
   };
   for (const auto& k : cases) {

@@ -12,8 +12,8 @@ constexpr u32 kHeld = 0x802CED98u, kLinkCounter = 0x802CEDD8u, kSoundEnable = 0x
 constexpr u32 kRotation = 0x80004224u, kFrameEnd = 0x80003998u;
 constexpr u32 kRandom = 0x800D0504u;
 
-constexpr u32 kStepRoutines[13] = {0x8001F31Cu, kChoiceFrame, kSingleEntry,  kSingleFrame,   kLinkedEntry,
-                                   kLinkedFrame, kWaitEntry,  kWaitFrame,    kAdjustEntry,   kAdjustFrame,
+constexpr u32 kStepRoutines[13] = {0x8001F31Cu,   kChoiceFrame,  kSingleEntry,  kSingleFrame, kLinkedEntry,
+                                   kLinkedFrame,  kWaitEntry,    kWaitFrame,    kAdjustEntry, kAdjustFrame,
                                    kAdjust2Entry, kAdjust2Frame, kDecisionFrame};
 
 class SequenceModeTest : public StartScreensTest {
@@ -123,10 +123,10 @@ TEST_F(SequenceModeTest, TheSweptAngleTurnsOnceEvery512Frames) {
     u32 angle;
     u16 phase;
   } cases[] = {
-      {0, 0, 17500, 0},                      // (U - L) / 2 + L
+      {0, 0, 17500, 0},                             // (U - L) / 2 + L
       {128, 0x4000, u32(s32(s16(39000))), 0x4000},  // U, as a 16-bit angle
-      {256, 0xC000, u32(-4000), 0x8000},     // L
-      {512, 0, 17500, 0},                    // a whole turn later
+      {256, 0xC000, u32(-4000), 0x8000},            // L
+      {512, 0, 17500, 0},                           // a whole turn later
       {640, 0x4000, u32(s32(s16(39000))), 0x4000},
   };
   for (const auto& k : cases) {
@@ -169,8 +169,8 @@ TEST_F(SequenceModeTest, StepRangeCounterAndExitCode) {
     u32 exit;
     u32 routine, step_after, counter_after, mode;
   } cases[] = {
-      {0, false, 0, 0x8001F31Cu, 0, 11, 15},  {12, false, 3, kDecisionFrame, 12, 11, 7},
-      {13, true, 1, 0x8001F31Cu, 0, 10, 5},   {0xFFFFFFFFu, false, 0xFFFFFFFFu, 0x8001F31Cu, 0, 11, 5},
+      {0, false, 0, 0x8001F31Cu, 0, 11, 15}, {12, false, 3, kDecisionFrame, 12, 11, 7},
+      {13, true, 1, 0x8001F31Cu, 0, 10, 5},  {0xFFFFFFFFu, false, 0xFFFFFFFFu, 0x8001F31Cu, 0, 11, 5},
       {7, true, 2, kWaitFrame, 7, 10, 5},
   };
   for (const auto& k : cases) {

@@ -51,8 +51,8 @@ TEST_F(SingleStartTest, AFrameDrawsBackdropPanelsAndTheBlinkingGroup) {
 }
 
 TEST_F(SingleStartTest, HeadlineByLinkState) {
-  const std::pair<s32, u32> cases[] = {{-1, 1}, {0, 1}, {4, 1}, {5, 3}, {6, 3}, {8, 3},
-                                       {9, 1},  {10, 3}, {11, 1}, {12, 1}};
+  const std::pair<s32, u32> cases[] = {{-1, 1}, {0, 1}, {4, 1},  {5, 3},  {6, 3},
+                                       {8, 3},  {9, 1}, {10, 3}, {11, 1}, {12, 1}};
   for (const auto& [c, headline] : cases) {
     SetUp();
     code = c;

@@ -19,28 +19,26 @@ using call_list = std::vector<std::vector<u32>>;
 class StartScreensTest : public GuestRoutineTest {
  protected:
   // Answers of the stubs.
-  s32 code = 0;         // link-state code
-  s32 shot = 0;         // aim step
-  u32 area = 0;         // shot test
-  s32 peer = 0;         // the other cabinet's countdown
-  s32 closing_r = 0;    // closing countdown
-  s32 adjust_r = 0;     // gun-adjustment screen
+  s32 code = 0;       // link-state code
+  s32 shot = 0;       // aim step
+  u32 area = 0;       // shot test
+  s32 peer = 0;       // the other cabinet's countdown
+  s32 closing_r = 0;  // closing countdown
+  s32 adjust_r = 0;   // gun-adjustment screen
   std::deque<u32> randoms;
   call_list log;
 
   // Arguments each stubbed routine takes.
   const std::map<u32, int> arity{
-      {kAimStep, 1},       {kViewVoice, 0},      {kSetViewOrigin, 3},      {kViewRotation, 4},
-      {kRotationSelect, 1},  {kModelDraw, 7},    {kAgreement, 0},        {kPanelDraw, 3},
-      {kFillTile, 5},      {kTileBlock, 5},      {kTileBlockMirrored, 5}, {kModelGroup, 4},
-      {kShotTest, 0},      {kPeerCountdown, 0},  {kSetTextMode, 1},       {kK5m1Reg2A, 1},
-      {kLinkDecision, 1},  {kFadeUp, 2},         {kAdjustOpen, 0},     {kAdjustStep, 0},
-      {kClearPage, 0},     {kMusicRelease, 0},      {kClosingArrow, 0},    {kClosingCountdown, 0},
-      {0x8009FF68u, 0},    {0x80002FCCu, 1},     {0x800040D8u, 6},      {0x800041A0u, 3},
-      {0x800042E0u, 1},    {0x8009842Cu, 4},     {0x800D0504u, 0},      {0x80001584u, 2},
-      {0x800CF618u, 1},    {0x80003220u, 2},     {0x80091600u, 2},      {0x800A0140u, 1},
-      {0x800911B8u, 0},    {0x80030130u, 0},     {0x800B2E48u, 0},      {0x80004224u, 6},
-      {0x80003998u, 0},    {0x800B2BBCu, 0},
+      {kAimStep, 1},           {kViewVoice, 0},    {kSetViewOrigin, 3}, {kViewRotation, 4},     {kRotationSelect, 1},
+      {kModelDraw, 7},         {kAgreement, 0},    {kPanelDraw, 3},     {kFillTile, 5},         {kTileBlock, 5},
+      {kTileBlockMirrored, 5}, {kModelGroup, 4},   {kShotTest, 0},      {kPeerCountdown, 0},    {kSetTextMode, 1},
+      {kK5m1Reg2A, 1},         {kLinkDecision, 1}, {kFadeUp, 2},        {kAdjustOpen, 0},       {kAdjustStep, 0},
+      {kClearPage, 0},         {kMusicRelease, 0}, {kClosingArrow, 0},  {kClosingCountdown, 0}, {0x8009FF68u, 0},
+      {0x80002FCCu, 1},        {0x800040D8u, 6},   {0x800041A0u, 3},    {0x800042E0u, 1},       {0x8009842Cu, 4},
+      {0x800D0504u, 0},        {0x80001584u, 2},   {0x800CF618u, 1},    {0x80003220u, 2},       {0x80091600u, 2},
+      {0x800A0140u, 1},        {0x800911B8u, 0},   {0x80030130u, 0},    {0x800B2E48u, 0},       {0x80004224u, 6},
+      {0x80003998u, 0},        {0x800B2BBCu, 0},
   };
 
   void SetUp() override {
@@ -124,17 +122,31 @@ class StartScreensTest : public GuestRoutineTest {
   }
   void answer(u32 addr) {
     switch (addr) {
-      case kAgreement: g::r(g::V0, u32(code)); break;
-      case kAimStep: g::r(g::V0, u32(shot)); break;
-      case kShotTest: g::r(g::V0, area); break;
-      case kPeerCountdown: g::r(g::V0, u32(peer)); break;
-      case kClosingCountdown: g::r(g::V0, u32(closing_r)); break;
-      case kAdjustStep: g::r(g::V0, u32(adjust_r)); break;
+      case kAgreement:
+        g::r(g::V0, u32(code));
+        break;
+      case kAimStep:
+        g::r(g::V0, u32(shot));
+        break;
+      case kShotTest:
+        g::r(g::V0, area);
+        break;
+      case kPeerCountdown:
+        g::r(g::V0, u32(peer));
+        break;
+      case kClosingCountdown:
+        g::r(g::V0, u32(closing_r));
+        break;
+      case kAdjustStep:
+        g::r(g::V0, u32(adjust_r));
+        break;
       case 0x800D0504u:
         g::r(g::V0, randoms.empty() ? 0u : randoms.front());
         if (!randoms.empty()) randoms.pop_front();
         break;
-      default: g::r(g::V0, 0xBAD0BAD0u); break;  // no result: noise
+      default:
+        g::r(g::V0, 0xBAD0BAD0u);
+        break;  // no result: noise
     }
   }
 };

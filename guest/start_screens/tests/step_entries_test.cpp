@@ -34,9 +34,9 @@ class StepEntriesTest : public StartScreensTest {
   void next_step(u32 addr) {
     stub(addr, [this, addr](u32) {
       log.push_back({addr});
-      at_next = {peek32(kStepWord), peek32(kSubMode),      peek32(kTimer),     peek32(kAimMode),
+      at_next = {peek32(kStepWord),    peek32(kSubMode),      peek32(kTimer),     peek32(kAimMode),
                  peek32(kClosingFlag), peek32(kClosingCount), peek16(kWaitPhase), peek16(kPanelSet),
-                 peek16(kStallTimer), peek16(kMusicFlag)};
+                 peek16(kStallTimer),  peek16(kMusicFlag)};
     });
   }
 };
@@ -46,7 +46,8 @@ class StepEntriesTest : public StartScreensTest {
 TEST_F(StepEntriesTest, StepTwoLeavesTheChoiceScreenForTheSingleStart) {
   next_step(kSingleFrame);
   frame(kSingleEntry);
-  EXPECT_EQ(log, (call_list{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kMusicRelease}, {kSingleFrame}}));
+  EXPECT_EQ(log,
+            (call_list{{kFillTile, 30, 25, 32, 6, 4}, {kPanelDraw, 7, 25, 0x1000C}, {kMusicRelease}, {kSingleFrame}}));
   EXPECT_EQ(at_next.step, 3u);
   EXPECT_EQ(at_next.sub_mode, 2u);
   EXPECT_EQ(at_next.timer, 60u);
@@ -59,8 +60,8 @@ TEST_F(StepEntriesTest, StepFourStopsTheMusicOutsideCodesSixToEleven) {
     s32 code;
     bool adjust, stops;
     u32 sub_mode;
-  } cases[] = {{5, false, true, 3},  {6, false, false, 3}, {11, true, false, 5}, {12, false, true, 3},
-               {0, true, true, 5},   {-1, false, true, 3}, {8, false, false, 3}};
+  } cases[] = {{5, false, true, 3}, {6, false, false, 3}, {11, true, false, 5}, {12, false, true, 3},
+               {0, true, true, 5},  {-1, false, true, 3}, {8, false, false, 3}};
   for (const auto& k : cases) {
     SetUp();
     next_step(kLinkedFrame);
@@ -116,7 +117,10 @@ TEST_F(StepEntriesTest, StepNineEndsTheSequenceWhenTheAdjustmentHasEnded) {
     u32 side;
     bool ends;
     u16 marker;
-  } cases[] = {{5, 0, false, 0x5A5A}, {0, 1, false, 0x5A5A}, {-1, 0, true, 2222}, {-1, 1, true, 7777},
+  } cases[] = {{5, 0, false, 0x5A5A},
+               {0, 1, false, 0x5A5A},
+               {-1, 0, true, 2222},
+               {-1, 1, true, 7777},
                {s32(0x80000000), 1, true, 7777}};
   for (const auto& k : cases) {
     SetUp();

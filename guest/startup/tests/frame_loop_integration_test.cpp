@@ -31,9 +31,8 @@ const u32 kStartupStubs[] = {
 // Routines of other parts that a pass calls, directly or through this
 // part's 3D routines.
 const u32 kFrameStubs[] = {
-    0x800914D0u, 0x8009CF04u, 0x80098250u, 0x8000A960u, 0x8000AB10u, 0x80010198u, 0x8009F268u,
-    0x80090990u, 0x80005C30u, 0x80025E7Cu, 0x80029370u, kVblankService,
-    0x8000BEACu,
+    0x800914D0u, 0x8009CF04u, 0x80098250u, 0x8000A960u, 0x8000AB10u,    0x80010198u, 0x8009F268u,
+    0x80090990u, 0x80005C30u, 0x80025E7Cu, 0x80029370u, kVblankService, 0x8000BEACu,
 };
 
 int g_boot_vector_entries;
@@ -97,8 +96,8 @@ class FrameLoopIntegrationTest : public GuestRoutineTest {
       g::r(g::RA, ra);
     });
     // Program data that start-up reads: the screen modes' dispatch table.
-    const u32 bodies[] = {0x80000AACu, 0x80000AD0u, 0x80000BA4u, 0x80000C20u, 0x80000C74u, 0x80000CC4u,
-                          0x80000D30u, 0x80000D70u, 0x80000DC8u, 0x80000E78u};
+    const u32 bodies[] = {0x80000AACu, 0x80000AD0u, 0x80000BA4u, 0x80000C20u, 0x80000C74u,
+                          0x80000CC4u, 0x80000D30u, 0x80000D70u, 0x80000DC8u, 0x80000E78u};
     for (u32 m = 0; m < 10; ++m) poke32(0x8011A000u + 4 * m, bodies[m]);
     poke32(kGameStateTable + 0, kStateHandler0);
     poke32(kGameStateTable + 4, kStateHandler1);
@@ -130,15 +129,38 @@ TEST_F(FrameLoopIntegrationTest, RunsStartUpThenOnePassPerFrame) {
   for (int k = 0; k < kPasses; ++k) {
     const u32 handler = k < 4 ? kStateHandler0 : kStateHandler1;
     const std::vector<u32> want = {
-        0x8000BF38u, 0x800914D0u, 0x8009CF04u, 0x80098250u, 0x8000A960u, 0x8000AB10u,
-        0x8000A2A0u, 0x00FFFFFFu,             // marker after the 3D frame start
-        0x80010198u, 0x8000A370u, handler, 1,  // the state's handler, inside an open 3D frame
-        0x8000A2A0u, 0xFFFFFFFFu,             // marker with main's s0
-        0x80005C30u, 0x800266B8u, 0x800266A0u,  // 3D frame end: closing model, K7B3 bank states
-        0x8009F268u, 0x80090990u, 0x8000A2A0u, 0x00FF0000u,
+        0x8000BF38u,
+        0x800914D0u,
+        0x8009CF04u,
+        0x80098250u,
+        0x8000A960u,
+        0x8000AB10u,
+        0x8000A2A0u,
+        0x00FFFFFFu,  // marker after the 3D frame start
+        0x80010198u,
+        0x8000A370u,
+        handler,
+        1,  // the state's handler, inside an open 3D frame
+        0x8000A2A0u,
+        0xFFFFFFFFu,  // marker with main's s0
+        0x80005C30u,
+        0x800266B8u,
+        0x800266A0u,  // 3D frame end: closing model, K7B3 bank states
+        0x8009F268u,
+        0x80090990u,
+        0x8000A2A0u,
+        0x00FF0000u,
         // 3D frame synchronisation with the chip ready: markers 0, 0, 0x10, then the low half
-        0x8000A2A0u, 0x00FF0000u, 0x8000A2A0u, 0x00FF0000u, 0x8000A2A0u, 0x00FF0010u, 0x8000A2A0u, 0x0000FFFFu,
-        0x8000A2A0u, 0xFFFFFFFFu,
+        0x8000A2A0u,
+        0x00FF0000u,
+        0x8000A2A0u,
+        0x00FF0000u,
+        0x8000A2A0u,
+        0x00FF0010u,
+        0x8000A2A0u,
+        0x0000FFFFu,
+        0x8000A2A0u,
+        0xFFFFFFFFu,
     };
     EXPECT_EQ(passes_[k].calls, want) << "pass " << k + 1;
     // Exactly one vertical blank between two passes.

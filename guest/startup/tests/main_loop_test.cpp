@@ -18,14 +18,13 @@ constexpr u32 kWaitBranch = 0x80000600u;  // the wait loop's tick point
 constexpr u32 kWaited = 0xAAAAAAAAu;      // event: a wait that ended with a vertical blank
 
 const std::vector<u32> kStartupCalls = {
-    0x800006D0u, 0x8009CCA8u, 0x8000ADC0u, 0x8000A2B0u, 0x800015C0u, 0x80002CE8u, 0x80008488u, 0x8000C30Cu,
-    0x8009D184u, 0x8009FED4u, 0x80091958u, 0x8009858Cu, 0x80010308u, 0x80012420u, 0x80023D58u, 0x80000740u,
-    0x800AAB70u, 0x800CFA78u, 0x800CFFD8u, 0x800A9D20u, 0x800B3EA0u,
+    0x800006D0u, 0x8009CCA8u, 0x8000ADC0u, 0x8000A2B0u, 0x800015C0u, 0x80002CE8u, 0x80008488u,
+    0x8000C30Cu, 0x8009D184u, 0x8009FED4u, 0x80091958u, 0x8009858Cu, 0x80010308u, 0x80012420u,
+    0x80023D58u, 0x80000740u, 0x800AAB70u, 0x800CFA78u, 0x800CFFD8u, 0x800A9D20u, 0x800B3EA0u,
 };
 const std::vector<u32> kFrameCalls = {
-    0x8000BF38u, 0x800914D0u, 0x8009CF04u, 0x80098250u, 0x8000A960u, 0x8000AB10u, 0x800035E8u, 0x8000A2A0u,
-    0x80010198u, 0x8000A370u, 0x8000A2A0u, 0x80003998u, 0x8009F268u, 0x80090990u, 0x8000A2A0u, 0x80003B34u,
-    0x8000A2A0u,
+    0x8000BF38u, 0x800914D0u, 0x8009CF04u, 0x80098250u, 0x8000A960u, 0x8000AB10u, 0x800035E8u, 0x8000A2A0u, 0x80010198u,
+    0x8000A370u, 0x8000A2A0u, 0x80003998u, 0x8009F268u, 0x80090990u, 0x8000A2A0u, 0x80003B34u, 0x8000A2A0u,
 };
 
 // Calls and vertical blanks in the order they happened.
@@ -76,8 +75,10 @@ class MainLoopTest : public GuestRoutineTest {
     std::vector<u32> v;
     int seen = 0;
     for (u32 e : g_events) {
-      if (e == kWaited) ++seen;
-      else if (seen == k) v.push_back(e);
+      if (e == kWaited)
+        ++seen;
+      else if (seen == k)
+        v.push_back(e);
     }
     return v;
   }
@@ -138,8 +139,8 @@ TEST_F(MainLoopTest, EveryPassRunsTheServicesInOrderWithTheirMarkers) {
   for (const auto& c : calls())
     if (c.addr == 0x8000A2A0u) markers.push_back(c.a[0]);
   ASSERT_EQ(markers.size(), 8u);
-  EXPECT_EQ(markers, (std::vector<u32>{0x00FFFFFFu, 0x00AB0001u, 0x00FF0000u, 0xFFFFFFFFu, 0x00FFFFFFu,
-                                      0x00AB0005u, 0x00FF0000u, 0xFFFFFFFFu}));
+  EXPECT_EQ(markers, (std::vector<u32>{0x00FFFFFFu, 0x00AB0001u, 0x00FF0000u, 0xFFFFFFFFu, 0x00FFFFFFu, 0x00AB0005u,
+                                       0x00FF0000u, 0xFFFFFFFFu}));
   EXPECT_EQ(g::r(g::S0), 0x00AB0005u);
 }
 

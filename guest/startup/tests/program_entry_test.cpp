@@ -105,9 +105,7 @@ TEST_F(ProgramEntryDeathTest, AReturningMainCallsTheBootRoutineThenBreaksAndSpin
         be32_store(base + 0x6E80, 0xBFC01000u);
         stub(0x800006D0u);
         stub_ret(0x80000508u, 0x00C0FFEEu);
-        stub(0xBFC01000u, [](u32) {
-          vdl_log("boot routine a0 %08X a1 %08X\n", g::r(g::A0), g::r(g::A1));
-        });
+        stub(0xBFC01000u, [](u32) { vdl_log("boot routine a0 %08X a1 %08X\n", g::r(g::A0), g::r(g::A1)); });
         run(0x80000380u);
         std::exit(99);
       },
@@ -121,13 +119,12 @@ TEST_F(ProgramEntryTest, CacheWriteBackCostsOneLoopPassPerLine) {
     u32 config, a0, a1;
     int lines;
   } cases[] = {
-      {0x0002E270u, 0x80001000u, 0, 0},           // nothing at a line boundary
-      {0x0002E270u, 0x80001004u, 0, 1},           // the line holding a0
-      {0x0002E270u, 0x8000101Fu, 1, 1},           // a line's last byte
-      {0x0002E270u, 0x8000101Fu, 2, 2},           // across a 32-byte boundary
-      {0x0002E270u, 0x80001000u, 0x100, 8},
-      {0x0002E260u, 0x80001000u, 0x100, 16},      // 16-byte lines
-      {0x0002E270u, 0x80001000u, 0x80000000u, 0}, // a negative count writes nothing
+      {0x0002E270u, 0x80001000u, 0, 0},                                                   // nothing at a line boundary
+      {0x0002E270u, 0x80001004u, 0, 1},                                                   // the line holding a0
+      {0x0002E270u, 0x8000101Fu, 1, 1},                                                   // a line's last byte
+      {0x0002E270u, 0x8000101Fu, 2, 2},                                                   // across a 32-byte boundary
+      {0x0002E270u, 0x80001000u, 0x100, 8},       {0x0002E260u, 0x80001000u, 0x100, 16},  // 16-byte lines
+      {0x0002E270u, 0x80001000u, 0x80000000u, 0},  // a negative count writes nothing
   };
   s32 base = 0;
   for (const auto& c : cases) {

@@ -20,20 +20,20 @@ TEST_F(FurtherModelPartsTest, GateReleaseAndDrawnBlock) {
   struct part_case {
     int member;
     u32 word;
-    s16 model_after;   // +100 as the multi-part routine leaves it
-    u16 flags_after;   // +8 as the multi-part routine leaves it
+    s16 model_after;  // +100 as the multi-part routine leaves it
+    u16 flags_after;  // +8 as the multi-part routine leaves it
     bool part_routine;
     bool block;
     u16 flags_end;
   };
   const part_case cases[] = {
-      {0, 0x04000000u, 200, 0x0001, false, false, 0x8001},   // field 1
-      {1, 0x02000000u, 200, 0x0001, false, false, 0x8001},   // field 2
-      {3, 0xFFCFFFFFu, 128, 0x0001, true, true, 0x0001},     // others' fields ignored; 128 draws
-      {2, 0, 127, 0x0001, true, false, 0x0001},              // 127 does not
+      {0, 0x04000000u, 200, 0x0001, false, false, 0x8001},  // field 1
+      {1, 0x02000000u, 200, 0x0001, false, false, 0x8001},  // field 2
+      {3, 0xFFCFFFFFu, 128, 0x0001, true, true, 0x0001},    // others' fields ignored; 128 draws
+      {2, 0, 127, 0x0001, true, false, 0x0001},             // 127 does not
       {2, 0, -1, 0x0001, true, false, 0x0001},
-      {0, 0, 300, 0x8001, true, false, 0x8001},              // released by the merge
-      {0, 0, 300, 0x4001, true, true, 0x4001},               // bit 14 alone is no release
+      {0, 0, 300, 0x8001, true, false, 0x8001},  // released by the merge
+      {0, 0, 300, 0x4001, true, true, 0x4001},   // bit 14 alone is no release
   };
   for (const auto& c : cases) {
     SetUp();

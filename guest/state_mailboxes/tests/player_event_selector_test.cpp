@@ -22,9 +22,8 @@ TEST_F(PlayerEventSelectorTest, TheSelectorChoosesThePlayersTested) {
   };
   // Player 0's test answers 1, player 1's 0x20 (distinct results).
   const row rows[] = {
-      {3, {0}, 1},     {4, {1}, 0x20},  {2, {0, 1}, 0x20},  // v0 from player 1 though player 0 raised it
-      {0, {}, 2},      {1, {}, 2},      {-1, {}, 2},        {-0x10000, {}, 2},
-      {5, {}, 4},      {0x7FFFFFFF, {}, 4},
+      {3, {0}, 1}, {4, {1}, 0x20}, {2, {0, 1}, 0x20},  // v0 from player 1 though player 0 raised it
+      {0, {}, 2},  {1, {}, 2},     {-1, {}, 2},       {-0x10000, {}, 2}, {5, {}, 4}, {0x7FFFFFFF, {}, 4},
   };
   for (const auto& c : rows) {
     SetUp();

@@ -29,9 +29,9 @@ TEST_F(RequestSettersTest, EachSetterCombinesTheHalfwordAsItsTableSays) {
       {kPutValue, 0x8000, 0xFFFFFFFFu, 0xFFFF, 7},  // -1 gives the value 0x7FFF
       {kPutValue, 0x7FFF, 0, 0x0000, 7},
       {kClearFlag, 0xC001, 0, 0x4001, 5},
-      {kClearFlag, 0x1234, 0, 0x1234, 5},           // already clear: stored unchanged
+      {kClearFlag, 0x1234, 0, 0x1234, 5},  // already clear: stored unchanged
       {kSetFlag, 0x4001, 0, 0xC001, 5},
-      {kSetFlag, 0x8765, 0, 0x8765, 5},             // already set
+      {kSetFlag, 0x8765, 0, 0x8765, 5},  // already set
   };
   for (const auto& c : rows) {
     SetUp();

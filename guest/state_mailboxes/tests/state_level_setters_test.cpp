@@ -18,10 +18,10 @@ TEST_F(StateLevelSettersTest, TheLevelByteBecomesAtLeastTheFloor) {
     u8 before, after;
   };
   const row rows[] = {
-      {0x800F1D34u, 0, 2},    {0x800F1D34u, 1, 2},    {0x800F1D34u, 2, 2},
-      {0x800F1D34u, 3, 3},    {0x800F1D34u, 4, 4},    {0x800F1D10u, 0, 1},
-      {0x800F1D10u, 1, 1},    {0x800F1D10u, 0xFF, 0xFF},  // unsigned: 0xFF is not below 2
-      {0x800F1D58u, 2, 3},    {0x800F1D58u, 3, 3},    {0x800F1D58u, 4, 4},
+      {0x800F1D34u, 0, 2},       {0x800F1D34u, 1, 2},       {0x800F1D34u, 2, 2},
+      {0x800F1D34u, 3, 3},       {0x800F1D34u, 4, 4},       {0x800F1D10u, 0, 1},
+      {0x800F1D10u, 1, 1},       {0x800F1D10u, 0xFF, 0xFF},  // unsigned: 0xFF is not below 2
+      {0x800F1D58u, 2, 3},       {0x800F1D58u, 3, 3},       {0x800F1D58u, 4, 4},
       {0x800F1D58u, 0x80, 0x80},
   };
   const u32 floor_of[] = {1, 2, 3};

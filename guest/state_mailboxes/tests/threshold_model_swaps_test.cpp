@@ -40,8 +40,8 @@ TEST_F(ThresholdModelSwapsTest, ModelsOfTheTwoRangesAreSwappedFromTheirTables) {
   const row rows[] = {
       {5643, 0x0A00}, {5660, 0x0A11},  // entries 0 and 17 of table A
       {5642, 5642},   {5661, 5661},    // just outside
-      {6059, 6059},   {6060, 0x0B00},  {6075, 0x0B0F}, {6076, 6076},
-      {0xF60B, 0xF60B},                // a negative number is not in range
+      {6059, 6059},   {6060, 0x0B00},   {6075, 0x0B0F},
+      {6076, 6076},   {0xF60B, 0xF60B},  // a negative number is not in range
   };
   for (const auto& c : rows) {
     SetUp();
@@ -62,9 +62,8 @@ TEST_F(ThresholdModelSwapsTest, EachRoutineSwapsFromItsOwnThreshold) {
     bool swapped;
   };
   const row rows[] = {
-      {kSwap1, 0, false}, {kSwap1, 1, true},  {kSwap1, 2, true},  {kSwap1, 0xFF, true},
-      {kSwap2, 1, false}, {kSwap2, 2, true},  {kSwap2, 3, true},
-      {kSwap3, 2, false}, {kSwap3, 3, true},  {kSwap3, 0x80, true},
+      {kSwap1, 0, false}, {kSwap1, 1, true}, {kSwap1, 2, true},  {kSwap1, 0xFF, true}, {kSwap2, 1, false},
+      {kSwap2, 2, true},  {kSwap2, 3, true}, {kSwap3, 2, false}, {kSwap3, 3, true},    {kSwap3, 0x80, true},
   };
   for (const auto& c : rows) {
     SetUp();

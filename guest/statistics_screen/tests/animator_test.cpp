@@ -42,13 +42,11 @@ TEST_F(AnimatorTest, FlashByCountIndexAndMode) {
     u32 model;
     s32 flash_after;
   } cases[] = {
-      {3, 2, 1, 0, {kFadeUp}, 0, 2},          {3, 2, 5, 0, {kFadeDown}, 0, 6},
-      {3, 7, 6, 0, {}, 0xA06, 7},             {3, 9, 6, 1, {kBackdrop}, 0, 6},
-      {7, 8, 9, 0, {}, 0xA07, 10},            {7, 4, 9, 0, {}, 0, 9},
-      {1, 5, 9, 0, {kBackdrop}, 0, 9},        {1, 9, 0, 0, {}, 0, 0},
-      {3, 3, 6, 0, {}, 0, 7},                 {7, -1, 6, 0, {}, 0, 6},
-      {3, 2, 6, 0, {}, 0xA04, 7},             {3, 5, 7, 0, {}, 0xA05, 8},
-      {7, 7, 6, 0, {}, 0xA06, 7},             {7, 6, 6, 0, {}, 0, 6},  // outside mode 3: from index 7 on
+      {3, 2, 1, 0, {kFadeUp}, 0, 2},   {3, 2, 5, 0, {kFadeDown}, 0, 6}, {3, 7, 6, 0, {}, 0xA06, 7},
+      {3, 9, 6, 1, {kBackdrop}, 0, 6}, {7, 8, 9, 0, {}, 0xA07, 10},     {7, 4, 9, 0, {}, 0, 9},
+      {1, 5, 9, 0, {kBackdrop}, 0, 9}, {1, 9, 0, 0, {}, 0, 0},          {3, 3, 6, 0, {}, 0, 7},
+      {7, -1, 6, 0, {}, 0, 6},         {3, 2, 6, 0, {}, 0xA04, 7},      {3, 5, 7, 0, {}, 0xA05, 8},
+      {7, 7, 6, 0, {}, 0xA06, 7},      {7, 6, 6, 0, {}, 0, 6},  // outside mode 3: from index 7 on
   };
   for (const auto& c : cases) {
     SetUp();
@@ -88,9 +86,9 @@ TEST_F(AnimatorTest, CountdownShowsLabelsOrClosesTheScreen) {
   state(3, -1, 0, -1, 40);
   ASSERT_TRUE(run(kStatsFrame));
   EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kFallLimited, 0, 20, 192},
-                                                  {kClearPage, 0, 20, 192},
-                                                  {kHideStatus, 0, 20, 192},
-                                                  {kSetTextMode, 2, 20, 192}}));
+                                                   {kClearPage, 0, 20, 192},
+                                                   {kHideStatus, 0, 20, 192},
+                                                   {kSetTextMode, 2, 20, 192}}));
   EXPECT_EQ(peek32(kAnimation), 40u);
   SetUp();
   state(3, 5, 0, -1, 0);
@@ -103,15 +101,15 @@ TEST_F(AnimatorTest, ColourCyclesFollowTheCounterAndFlags) {
   ASSERT_TRUE(run(kStatsFrame));
   // c = 36: c/8 = 4, c/4 = 9; (-36)/4 + 8 = -1, (-36)/2 = -18.
   EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kColourToEntry, 202, 37, 0},
-                                                  {kColourToEntry, 203, 36, 0},
-                                                  {kColourToEntry, 219, 37, 0},
-                                                  {kColourToEntry, 220, 36, 0},
-                                                  {kPaletteRotate, 64, 76, 9},
-                                                  {kColourToEntry, 184, 53, 9},
-                                                  {kColourToEntry, 185, 52, 9},
-                                                  {kPaletteRotate, 80, 92, 9},
-                                                  {kPaletteRotate, 96, 108, u32(-1)},
-                                                  {kPaletteRotate, 112, 117, u32(-18)}}));
+                                                   {kColourToEntry, 203, 36, 0},
+                                                   {kColourToEntry, 219, 37, 0},
+                                                   {kColourToEntry, 220, 36, 0},
+                                                   {kPaletteRotate, 64, 76, 9},
+                                                   {kColourToEntry, 184, 53, 9},
+                                                   {kColourToEntry, 185, 52, 9},
+                                                   {kPaletteRotate, 80, 92, 9},
+                                                   {kPaletteRotate, 96, 108, u32(-1)},
+                                                   {kPaletteRotate, 112, 117, u32(-18)}}));
   EXPECT_EQ(peek32(kAnimation), 37u);
   SetUp();
   state(3, 0, 0, 0, 0, 3);
@@ -127,8 +125,8 @@ TEST_F(AnimatorTest, ColourCyclesFollowTheCounterAndFlags) {
   SetUp();
   state(3, 0, 0, 0, 37, 0);  // (-37)/4 = -9 and (-37)/2 = -18, toward zero
   ASSERT_TRUE(run(kStatsFrame));
-  EXPECT_EQ(args(), (std::vector<std::vector<u32>>{{kPaletteRotate, 96, 108, u32(-1)},
-                                                  {kPaletteRotate, 112, 117, u32(-18)}}));
+  EXPECT_EQ(args(),
+            (std::vector<std::vector<u32>>{{kPaletteRotate, 96, 108, u32(-1)}, {kPaletteRotate, 112, 117, u32(-18)}}));
 }
 
 TEST_F(AnimatorTest, ResetAndLeave) {

@@ -15,7 +15,8 @@ class LargeDigitsTest : public ScreenTest {
     out.push_back(tb(col + 12, row, first + per * u32(v % 10), 2, h));
     v /= 10;
     for (u32 k = 1; k < 7; ++k) {
-      out.push_back(v == 0 ? fillb(col + 12 - 2 * k, row, 112, 2, h) : tb(col + 12 - 2 * k, row, first + per * u32(v % 10), 2, h));
+      out.push_back(v == 0 ? fillb(col + 12 - 2 * k, row, 112, 2, h)
+                           : tb(col + 12 - 2 * k, row, first + per * u32(v % 10), 2, h));
       v /= 10;
     }
     return out;

@@ -29,7 +29,7 @@ TEST_F(ScreenControlTest, OpenResetsAndSetsUpByIndexAndMode) {
   struct Case {
     u32 index, mode;
     bool setup, darken;
-  } cases[] = {{9, 0, true, false},  {0, 2, true, true},   {2, 2, true, false},  {6, 9, true, true},
+  } cases[] = {{9, 0, true, false},  {0, 2, true, true},    {2, 2, true, false},  {6, 9, true, true},
                {7, 21, true, false}, {4, 22, false, false}, {1, 3, false, false}, {5, 8, false, false},
                {3, 12, true, true},  {8, 2, true, false}};
   for (const auto& c : cases) {

@@ -90,7 +90,8 @@ TEST_F(ScrollingTextTest, StartSetsUpAndResets) {
   poke32(kScrollLine, 9);
   g::r(g::A0, 60);
   ASSERT_TRUE(run(kScrollStart));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFillTile, kYScrollWord, kXScrollWord, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kFillTile, kYScrollWord, kXScrollWord, kPaletteSet, kK5m1Reg2A, kK5m1Regs24}));
   const auto fill = calls_of(kFillTile)[0];
   EXPECT_EQ((std::vector<u32>{fill.a[0], fill.a[1], fill.a[2], fill.a[3]}), (std::vector<u32>{0, 0, 0x20, 40}));
   EXPECT_EQ(calls_of(kK5m1Reg2A)[0].a[0], 96u);

@@ -33,7 +33,8 @@ TEST_F(TotalAndTimeTest, TotalRowFollowsThePage) {
     EXPECT_EQ(blocks[0], tb(10, c.row, 595, 16, 4));
     EXPECT_EQ(blocks[1], tb(26, c.row, 659, 4, 4));
     for (u32 k = 0; k < 7; ++k)
-      EXPECT_EQ(blocks[2 + k], (blk{c.entries[k] == 112 ? kFillEntry : kTileBlock, 28 - 2 * k, c.row, c.entries[k], 2, 3}))
+      EXPECT_EQ(blocks[2 + k],
+                (blk{c.entries[k] == 112 ? kFillEntry : kTileBlock, 28 - 2 * k, c.row, c.entries[k], 2, 3}))
           << c.value << " " << k;
   }
   blocks.clear();
@@ -48,7 +49,10 @@ TEST_F(TotalAndTimeTest, TimeRowShowsMinutesSecondsHundredths) {
   struct Case {
     s32 t;
     u32 h10, h1, s10, s1, m1, m10;  // m10 = 99: blank
-  } cases[] = {{3723, 0, 5, 0, 2, 1, 99}, {59, 9, 8, 0, 0, 0, 99}, {360000, 0, 0, 0, 0, 0, 99}, {36000, 0, 0, 0, 0, 0, 1},
+  } cases[] = {{3723, 0, 5, 0, 2, 1, 99},
+               {59, 9, 8, 0, 0, 0, 99},
+               {360000, 0, 0, 0, 0, 0, 99},
+               {36000, 0, 0, 0, 0, 0, 1},
                // 35999 = 9 x 3600 + 59 x 60 + 59: 9 minutes (tens blank), 59 seconds, 5900 / 60 = 98 hundredths.
                {35999, 9, 8, 5, 9, 9, 99},
                // 85651 = 23 x 3600 + 47 x 60 + 31: 23 minutes, 47 seconds, 3100 / 60 = 51 hundredths.
@@ -60,9 +64,10 @@ TEST_F(TotalAndTimeTest, TimeRowShowsMinutesSecondsHundredths) {
     g::r(g::A1, 0);
     ASSERT_TRUE(run(kTimeBlock));
     const u32 r = 18;
-    std::vector<blk> want{tb(10, r, 535, 16, 3), tb(26, r, 583, 4, 3), d(26, r, c.h10), d(28, r, c.h1),
-                          d(21, r, c.s10),       d(23, r, c.s1),       d(18, r, c.m1),
-                          c.m10 == 99 ? fillb(16, r, 112, 2, 2) : d(16, r, c.m10),
+    std::vector<blk> want{tb(10, r, 535, 16, 3), tb(26, r, 583, 4, 3),
+                          d(26, r, c.h10),       d(28, r, c.h1),
+                          d(21, r, c.s10),       d(23, r, c.s1),
+                          d(18, r, c.m1),        c.m10 == 99 ? fillb(16, r, 112, 2, 2) : d(16, r, c.m10),
                           tb(20, r, 111, 1, 2),  tb(25, r, 113, 1, 2)};
     EXPECT_EQ(blocks, want) << c.t;
   }

@@ -63,8 +63,11 @@ TEST_F(ControlTest, ShowDrawsInModeTwoSwitchesAnIdleLayerAndLeavesOtherModes) {
     u32 mode;
     s16 transition;
     bool drawn, switched, insert;
-  } cases[] = {{2, 0, true, false, false}, {0, 60, true, true, true}, {1, 60, false, false, false},
-               {3, 0, false, false, false}, {2, 59, true, false, false}};
+  } cases[] = {{2, 0, true, false, false},
+               {0, 60, true, true, true},
+               {1, 60, false, false, false},
+               {3, 0, false, false, false},
+               {2, 59, true, false, false}};
   for (const auto& c : cases) {
     SetUp();
     stub(kSetTextMode, [](u32) { g::wr32(kScreenMode, g::r(g::A0)); });
@@ -104,8 +107,8 @@ TEST_F(ControlTest, BandFlagSetterDrawsBlanksOrKeepsAFullGauge) {
     u32 a0;
     s16 gauge;
     s32 tile;  // -1: nothing drawn
-  } cases[] = {{1, 0x2C00, 0xA01B}, {0, 0x2BFF, 0x20}, {2, 0, 0x20}, {0, 0x2C00, -1}, {2, 0x2C00, -1},
-               {0x10001, 5, 0x20}};
+  } cases[] = {{1, 0x2C00, 0xA01B}, {0, 0x2BFF, 0x20}, {2, 0, 0x20},
+               {0, 0x2C00, -1},     {2, 0x2C00, -1},   {0x10001, 5, 0x20}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kGauge, u16(c.gauge));
@@ -123,8 +126,8 @@ TEST_F(ControlTest, GaugeStartDividesTowardZeroAndRefusesFullEmptyAndZero) {
     s32 n;
     s16 gauge;
     s16 step;  // 0x7777: unchanged
-  } cases[] = {{3, 0, 3754},      {60, 100, 187}, {-2, 0x2C00, -5632}, {1, 0x2C00, 0x7777},
-               {-1, 0, 0x7777},   {0, 5, 0x7777}, {-7, 1, -1609},      {7, -3, 1609}};
+  } cases[] = {{3, 0, 3754},    {60, 100, 187}, {-2, 0x2C00, -5632}, {1, 0x2C00, 0x7777},
+               {-1, 0, 0x7777}, {0, 5, 0x7777}, {-7, 1, -1609},      {7, -3, 1609}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kGauge, u16(c.gauge));
@@ -237,11 +240,17 @@ TEST_F(ControlTest, BandModelsFollowTheFlagTheGaugeAndTheViewValue) {
     s16 gauge;
     s32 view;
     s32 y;  // 0: no gauge models
-  } cases[] = {{0x2C00, 1440, 196}, {256, 1440, 239}, {0x2C00, 1000, 147}, {256, 1000, 179}, {0, 1440, 0},
+  } cases[] = {{0x2C00, 1440, 196},
+               {256, 1440, 239},
+               {0x2C00, 1000, 147},
+               {256, 1000, 179},
+               {0, 1440, 0},
                {255, 1440, 240},
                // 240 - 43 = 197; 197 x 752 = 148144, / 1000 = 148 (a divisor
                // one off would give 147); any view value but 1440 scales.
-               {0x2B00, 1440, 197}, {0x2B00, 1439, 148}, {0x2B00, 1441, 148}};
+               {0x2B00, 1440, 197},
+               {0x2B00, 1439, 148},
+               {0x2B00, 1441, 148}};
   for (const auto& c : cases) {
     for (s16 band : {0, 1}) {
       SetUp();

@@ -10,9 +10,9 @@ namespace {
 constexpr u32 kOnRequest = 0x800CD390u, kPerFrame = 0x800CD4E4u;
 
 std::vector<draw_call> centre(s32 v) {
-  return {block_call(9, 10, 0x359, 8, 3),         block_call(18, 10, 0x347 + 6 * v, 2, 3),
-          block_call(21, 10, 0x371, 10, 3),       entry_fill_call(17, 10, 0x390, 1, 3),
-          entry_fill_call(20, 10, 0x390, 1, 3),   block_call(8, 10, 0x391, 1, 3),
+  return {block_call(9, 10, 0x359, 8, 3),       block_call(18, 10, 0x347 + 6 * v, 2, 3),
+          block_call(21, 10, 0x371, 10, 3),     entry_fill_call(17, 10, 0x390, 1, 3),
+          entry_fill_call(20, 10, 0x390, 1, 3), block_call(8, 10, 0x391, 1, 3),
           mirror_call(31, 10, 0x391, 1, 3)};
 }
 const draw_call kBlankCentre = fill_call(8, 10, 0x20, 24, 3);

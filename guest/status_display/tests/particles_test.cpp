@@ -120,7 +120,8 @@ TEST_F(ParticlesTest, PassMovesSpinsFreesAndDraws) {
     EXPECT_EQ(s16(peek16(r + 26)), c.spin3_2);
     EXPECT_EQ(s32(peek32(r + 32)), c.vy - 4);
     EXPECT_EQ(peek16(r) != 0, c.active);
-    EXPECT_EQ(drawn, (std::vector<draw_call>{model_call(0xD95, c.x2, c.y2, c.z2, s16(c.a1), 0x1234, s16(c.a3), 0x880)}));
+    EXPECT_EQ(drawn,
+              (std::vector<draw_call>{model_call(0xD95, c.x2, c.y2, c.z2, s16(c.a1), 0x1234, s16(c.a3), 0x880)}));
     ASSERT_EQ(count(kRotationSelect), 1);
     EXPECT_EQ(calls_of(kRotationSelect)[0].a[0], 2u);
     EXPECT_EQ(peek32(kParticles - 4), 0xCAFEF00Du);

@@ -226,9 +226,9 @@ TEST_F(PerFrameTest, IconRowFollowsTheCountAndLaunchesAParticleOnADrop) {
   EXPECT_EQ(h(kParticles), 1);
   EXPECT_EQ(h(kParticles + 40), 0);
   auto m = models();
-  ASSERT_EQ(m.size(), 7u);  // icons 1..7, icon 0 empty
+  ASSERT_EQ(m.size(), 7u);                                                // icons 1..7, icon 0 empty
   EXPECT_EQ(m[0], model_call(0xD94, -768, -966, -4098, 0, 0, 0, 0x880));  // 7 + 1 even
-  EXPECT_EQ(m[1].a[0], 0xD93);  // 7 + 2 odd
+  EXPECT_EQ(m[1].a[0], 0xD93);                                            // 7 + 2 odd
   EXPECT_EQ(m[1].a[2], -963);
   EXPECT_EQ(m[5].a[0], 0xD93);  // i = 6 = N - 1
   EXPECT_EQ(m[6], model_call(0xD94, -680 - 88 * 7, -966, -4098, 0, 0, 0, 0x880));
@@ -319,13 +319,13 @@ TEST_F(PerFrameTest, MessageCountersOnBothSidesOfTheirBounds) {
     s16 counter_after, presses_after;
     int sounds;  // of code 0x0D
   } cases[] = {
-      {0x80000080u, 0, 59, 1, 0, 60, 2, 1},     // comes up: 1 raised to 2
-      {0x80000080u, 0, 59, 3, 0, 60, 3, 1},     // 3 kept
-      {0x80000080u, 0, 58, 1, 0x100, 60, 2, 1}, // second press: 59 raised to 60
-      {0x80000080u, 0, 60, 1, 0x100, 61, 2, 1}, // 61 kept
-      {0x80000000u, 0, 5, 3, 0, 0, 0, 0},       // no condition: both cleared
-      {0x80000080u, 5, 7, 0, 0x100, 7, 1, 0},   // state 5: the first press is silent
-      {0x80000080u, 5, 7, 1, 0x100, 7, 2, 1},   // the second sounds
+      {0x80000080u, 0, 59, 1, 0, 60, 2, 1},      // comes up: 1 raised to 2
+      {0x80000080u, 0, 59, 3, 0, 60, 3, 1},      // 3 kept
+      {0x80000080u, 0, 58, 1, 0x100, 60, 2, 1},  // second press: 59 raised to 60
+      {0x80000080u, 0, 60, 1, 0x100, 61, 2, 1},  // 61 kept
+      {0x80000000u, 0, 5, 3, 0, 0, 0, 0},        // no condition: both cleared
+      {0x80000080u, 5, 7, 0, 0x100, 7, 1, 0},    // state 5: the first press is silent
+      {0x80000080u, 5, 7, 1, 0x100, 7, 2, 1},    // the second sounds
   };
   for (const auto& c : cases) {
     SetUp();
@@ -350,8 +350,11 @@ TEST_F(PerFrameTest, MessageSoundChecks) {
     u32 active;
     u16 set;
     bool sound;
-  } cases[] = {{0x80000080u, 1, 0, 1, true}, {0x00000080u, 1, 0, 1, false}, {0x80000080u, 1, 3, 1, false},
-               {0x80000080u, 1, 0, 0, false}, {0x00000080u, 0, 0, 1, true}};
+  } cases[] = {{0x80000080u, 1, 0, 1, true},
+               {0x00000080u, 1, 0, 1, false},
+               {0x80000080u, 1, 3, 1, false},
+               {0x80000080u, 1, 0, 0, false},
+               {0x00000080u, 0, 0, 1, true}};
   for (const auto& c : cases) {
     SetUp();
     stub_ret(kSoundActive, c.active);
@@ -371,17 +374,17 @@ TEST_F(PerFrameTest, CountModelsAndTimer) {
   struct Case {
     s16 n;
     std::vector<draw_call> want;
-  } cases[] = {{4,
-                {model_call(0xD92, -272, -1132, -4096, 0, 0x8000, 0, 0x1010),
-                 model_call(0xD92, -64, -1132, -4096, 0, 0x8000, 0, 0x1010),
-                 model_call(0xD92, 144, -1132, -4096, 0, 0x8000, 0, 0x1010),
-                 model_call(0xD92, 352, -1132, -4096, 0, 0x8000, 0, 0x1010)}},
-               {5,
-                {model_call(0xD92, -144, -1132, -4096, 0, 0x8000, 0, 0x1010),
-                 model_call(0xC87, 34, -1184, -4096, 0, 0, 0, 0x150),
-                 model_call(0xC88, 212, -1184, -4096, 0, 0, 0, 0x150)}},
-               {0, {}},
-               {-3, {}}};
+  } cases[] = {
+      {4,
+       {model_call(0xD92, -272, -1132, -4096, 0, 0x8000, 0, 0x1010),
+        model_call(0xD92, -64, -1132, -4096, 0, 0x8000, 0, 0x1010),
+        model_call(0xD92, 144, -1132, -4096, 0, 0x8000, 0, 0x1010),
+        model_call(0xD92, 352, -1132, -4096, 0, 0x8000, 0, 0x1010)}},
+      {5,
+       {model_call(0xD92, -144, -1132, -4096, 0, 0x8000, 0, 0x1010),
+        model_call(0xC87, 34, -1184, -4096, 0, 0, 0, 0x150), model_call(0xC88, 212, -1184, -4096, 0, 0, 0, 0x150)}},
+      {0, {}},
+      {-3, {}}};
   for (const auto& c : cases) {
     SetUp();
     poke16(kRec + 0x3A0, u16(c.n));
@@ -393,9 +396,9 @@ TEST_F(PerFrameTest, CountModelsAndTimer) {
     s16 t;
     s32 s10, s1, h10, h1;
     u32 colour;
-  } timers[] = {{661, 1, 1, 0, 1, 0x523737}, {640, 1, 0, 6, 6, 0xFF0000}, {6000, 9, 9, 0, 0, 0x523737},
-                {7000, 9, 9, 6, 6, 0x523737}, {0, 0, 0, 0, 0, 0x523737},
-                {639, 1, 0, 6, 5, 0x523737},  {700, 1, 1, 6, 6, 0x523737}};  // each side of the red one
+  } timers[] = {{661, 1, 1, 0, 1, 0x523737},  {640, 1, 0, 6, 6, 0xFF0000}, {6000, 9, 9, 0, 0, 0x523737},
+                {7000, 9, 9, 6, 6, 0x523737}, {0, 0, 0, 0, 0, 0x523737},   {639, 1, 0, 6, 5, 0x523737},
+                {700, 1, 1, 6, 6, 0x523737}};  // each side of the red one
   for (const auto& c : timers) {
     SetUp();
     poke16(kRec + 0x3A2, u16(c.t));
@@ -415,8 +418,10 @@ TEST_F(PerFrameTest, StatePanelBlinksCentredWithItsModelAndSound) {
     s16 m, k, entry;
     bool panel, blank, sound;
     u32 model;
-  } cases[] = {{7, 0, 12, true, false, true, 0xBE1},   {7, 0x10, 12, false, true, false, 0xBE2},
-               {6, 0x80, -1, false, false, true, 0xBDF}, {8, 0x21, 4, true, false, false, 0xBE0},
+  } cases[] = {{7, 0, 12, true, false, true, 0xBE1},
+               {7, 0x10, 12, false, true, false, 0xBE2},
+               {6, 0x80, -1, false, false, true, 0xBDF},
+               {8, 0x21, 4, true, false, false, 0xBE0},
                {2, 3, 4, true, false, false, 0}};
   for (const auto& c : cases) {
     SetUp();

@@ -65,13 +65,13 @@ TEST_F(FixedTurnPointDrawTest, TheFoundXGivesTheFactorAndThePoint) {
     s32 found_x, x, f3;
   };
   const row rows[] = {
-      {147536, 147536, 0x4000},          // at the mark: the first form stays
+      {147536, 147536, 0x4000},  // at the mark: the first form stays
       {-5, 147536, 0x4000},
-      {147537, 8288, 16376},             // e = 1
-      {149583, 104, 8},                  // e = 2047
-      {149584, 100, 0},                  // e = 2048
-      {147536 + 268435456, 100, 0},      // 8e = 2^31: negative, so 0
-      {147536 + 536870912, 8292, 0x4000}, // 8e wraps to 0
+      {147537, 8288, 16376},               // e = 1
+      {149583, 104, 8},                    // e = 2047
+      {149584, 100, 0},                    // e = 2048
+      {147536 + 268435456, 100, 0},        // 8e = 2^31: negative, so 0
+      {147536 + 536870912, 8292, 0x4000},  // 8e wraps to 0
   };
   for (const auto& c : rows) {
     SetUp();
@@ -113,12 +113,9 @@ TEST_F(FixedTurnPointDrawTest, WhatEndsARun) {
     bool points_written;
   };
   const row rows[] = {
-      {"model 127", 127, 0, 0, kIdBlock, 21, true},
-      {"model 128", 128, 0, 0, kIdBlock, 21, true},
-      {"negative model", -400, 0, 0, kIdBlock, 21, true},
-      {"owner suppresses", 400, 0, 0x10, kIdBlock, 21, true},
-      {"not found", 400, 0, 0, kIdBlock, 22, false},
-      {"no id block", 400, 0, 0, 0, 21, false},
+      {"model 127", 127, 0, 0, kIdBlock, 21, true},          {"model 128", 128, 0, 0, kIdBlock, 21, true},
+      {"negative model", -400, 0, 0, kIdBlock, 21, true},    {"owner suppresses", 400, 0, 0x10, kIdBlock, 21, true},
+      {"not found", 400, 0, 0, kIdBlock, 22, false},         {"no id block", 400, 0, 0, 0, 21, false},
       {"release mark", 400, 0x8000, 0, kIdBlock, 21, false},
   };
   for (const auto& c : rows) {

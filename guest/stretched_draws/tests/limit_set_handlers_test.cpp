@@ -26,11 +26,11 @@ TEST_F(LimitSetHandlersTest, EachRoutinePassesItsSetAndKeepsItsPhase) {
   };
   const row rows[] = {
       {kNoClamp, 0, 0, 0x3CE0, 0, 0, 0, 0, 0},
-      {kNoClamp, 7, 1, 0x3CE0, 0, 0, 0, 0, 7},             // the phase is not read or written
+      {kNoClamp, 7, 1, 0x3CE0, 0, 0, 0, 0, 7},               // the phase is not read or written
       {kPhasedA, 0, 0, 0x4000, -23680, -1, -522879, -1, 0},  // a run that answers 0 keeps the first phase
       {kPhasedA, 0, 1, 0x4000, -23680, -1, -522879, -1, 1},  // both squashed: on to the second phase
       {kPhasedA, 1, 0, 0x4000, -46720, 1, -526720, 1, 1},
-      {kPhasedA, 5, 1, 0x4000, -46720, 1, -526720, 1, 5},    // a phase set elsewhere stays
+      {kPhasedA, 5, 1, 0x4000, -46720, 1, -526720, 1, 5},  // a phase set elsewhere stays
       {kPhasedA, -1, 0, 0x4000, -46720, 1, -526720, 1, 0xFFFF},
       {kPhasedB, 0, 1, 0x4000, -23680, -1, -515840, -1, 1},
       {kPhasedB, 0, 0x12340000, 0x4000, -23680, -1, -515840, -1, 0},  // only the answer's low half is kept

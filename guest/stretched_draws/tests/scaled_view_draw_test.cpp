@@ -57,12 +57,12 @@ TEST_F(ScaledViewDrawTest, ThePointIsPulledFromTheViewOrigin) {
     u32 param;
   };
   const row rows[] = {
-      {{100, 0, -50}, {1000, 8, -60}, 4, {1900, 16, -70}, 4},         // factor 2
-      {{100, 0, -50}, {1000, 8, -60}, 2, {1000, 8, -60}, 2},          // factor 1
-      {{100, 7, -50}, {1000, 8, -60}, 0, {100, 7, -50}, 0},           // factor 0: the origin
-      {{10, -1, 0}, {5, -4, 3}, 1, {7, -2, 1}, 1},                    // 7.5, -2.5, 1.5 truncated
-      {{0, 0, 0}, {0, 0, 0}, 0xFFFF0002u, {0, 0, 0}, 2},              // low 16 bits are the parameter
-      {{0, 0, 0}, {0, 0, 0}, 0x00008000u, {0, 0, 0}, 0xFFFF8000u},    // sign-extended
+      {{100, 0, -50}, {1000, 8, -60}, 4, {1900, 16, -70}, 4},       // factor 2
+      {{100, 0, -50}, {1000, 8, -60}, 2, {1000, 8, -60}, 2},        // factor 1
+      {{100, 7, -50}, {1000, 8, -60}, 0, {100, 7, -50}, 0},         // factor 0: the origin
+      {{10, -1, 0}, {5, -4, 3}, 1, {7, -2, 1}, 1},                  // 7.5, -2.5, 1.5 truncated
+      {{0, 0, 0}, {0, 0, 0}, 0xFFFF0002u, {0, 0, 0}, 2},            // low 16 bits are the parameter
+      {{0, 0, 0}, {0, 0, 0}, 0x00008000u, {0, 0, 0}, 0xFFFF8000u},  // sign-extended
   };
   for (const auto& c : rows) {
     SetUp();

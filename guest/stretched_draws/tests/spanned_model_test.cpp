@@ -51,9 +51,9 @@ class SpannedModelTest : public GuestRoutineTest {
     place(kSecond, {-2000, 0, 100});
     place(kThird, {30, 0, 10});
     first_turn({16384, 0, 16384, 1, 2, 3, 4, 5, 6});
-    pokef(0x802C1CDCu, 0.5f);     // a
-    pokef(0x802C1CE0u, 1.0f);     // b
-    pokef(0x802C1CE4u, 12288.0f); // c
+    pokef(0x802C1CDCu, 0.5f);      // a
+    pokef(0x802C1CE0u, 1.0f);      // b
+    pokef(0x802C1CE4u, 12288.0f);  // c
     pokef(0x802C1CE8u, 1.0f), pokef(0x802C1CECu, 0.5f);
     pokef(0x802C1CF0u, 2.0f), pokef(0x802C1CF4u, 1.0f);
     pokef(0x802C1CF8u, 0.5f), pokef(0x802C1CFCu, -4.0f);
@@ -84,7 +84,7 @@ TEST_F(SpannedModelTest, TheTurnAndThePointsGoToTheSpanDraw) {
   ASSERT_EQ(count(kSpanDraw), 1);
   EXPECT_EQ(calls_of(kSpanDraw)[0].a[0], kFrameSp + 16);
   EXPECT_EQ(calls_of(kSpanDraw)[0].a[1], 300u);
-  EXPECT_EQ(point(kPoint1), (vec{1000, -3, -3}));    // trunc(-3 * 1 - 0.5)
+  EXPECT_EQ(point(kPoint1), (vec{1000, -3, -3}));     // trunc(-3 * 1 - 0.5)
   EXPECT_EQ(point(kPoint2), (vec{-2000, 199, 100}));  // 100 * 2 - 1
   EXPECT_EQ(point(kPoint3), (vec{30, 9, 10}));        // 10 * 0.5 + 4
   EXPECT_EQ(g::r(g::SP), kStackTop);

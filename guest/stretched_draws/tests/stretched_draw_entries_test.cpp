@@ -23,9 +23,9 @@ TEST_F(StretchedDrawEntriesTest, AnEntryDrawsUnlessItsBitIsSet) {
     bool drawn;
   };
   const row rows[] = {
-      {kEntry3400, 0, 0x12745678u, 0x12345678u, true},   // the first run clears bit 22, then draws
+      {kEntry3400, 0, 0x12745678u, 0x12345678u, true},  // the first run clears bit 22, then draws
       {kEntry3400, 1, 0x12745678u, 0x12745678u, false},
-      {kEntry3400, 1, 0x00200000u, 0x00200000u, true},   // the other entry's bit does not count
+      {kEntry3400, 1, 0x00200000u, 0x00200000u, true},  // the other entry's bit does not count
       {kEntry3600, 0, 0xFFFFFFFFu, 0xFFDFFFFFu, true},
       {kEntry3600, 1, 0x00200000u, 0x00200000u, false},
       {kEntry3600, 1, 0x00400000u, 0x00400000u, true},

@@ -209,10 +209,10 @@ TEST_F(StretchedDrawTest, TheFarthestOffsetTiesToPointTwoThenThree) {
     s32 chosen_x;
   };
   const row rows[] = {
-      {{0, 3, -3}, 3},    // d2 ties d3: d2
-      {{3, 0, -3}, -3},   // d3 ties d1: d3
-      {{-3, 3, 0}, 3},    // d2 ties d1: d2
-      {{6, -3, -3}, 6},   // d1 farthest
+      {{0, 3, -3}, 3},   // d2 ties d3: d2
+      {{3, 0, -3}, -3},  // d3 ties d1: d3
+      {{-3, 3, 0}, 3},   // d2 ties d1: d2
+      {{6, -3, -3}, 6},  // d1 farthest
   };
   for (const auto& c : rows) {
     SetUp();

@@ -16,7 +16,11 @@ constexpr s32 kRecIdx = 10, kParentIdx = 20, kCarrierIdx = 30;
 const u32 kRec = object_pool::record(kRecIdx), kParent = object_pool::record(kParentIdx),
           kCarrier = object_pool::record(kCarrierIdx);
 
-float as_float(u32 b) { float f; std::memcpy(&f, &b, 4); return f; }
+float as_float(u32 b) {
+  float f;
+  std::memcpy(&f, &b, 4);
+  return f;
+}
 
 class AttachedObjectTest : public GuestRoutineTest {
  protected:
@@ -78,10 +82,10 @@ TEST_F(AttachedObjectTest, Bookkeeping) {
     u16 flags_after;
     size_t draws;
   } cases[] = {
-      {0, 0, 1, 1, 0x00010001u, true, 0x00000001u, 0x12345678u, 0, 3},  // bits 20-23 = 3: two sub-models
-      {0, 0, 0, 1, 0x00010001u, true, 0x00000001u, 0x12045678u, 0, 5},  // first call: all shown
-      {0, 5, 1, 1, 0x00010000u, false, 0, 0x12345678u, 0, 3},           // skip once
-      {0, 0, 1, 0, 0x00010000u, false, 0, 0x12345678u, 0, 3},           // no update
+      {0, 0, 1, 1, 0x00010001u, true, 0x00000001u, 0x12345678u, 0, 3},       // bits 20-23 = 3: two sub-models
+      {0, 0, 0, 1, 0x00010001u, true, 0x00000001u, 0x12045678u, 0, 5},       // first call: all shown
+      {0, 5, 1, 1, 0x00010000u, false, 0, 0x12345678u, 0, 3},                // skip once
+      {0, 0, 1, 0, 0x00010000u, false, 0, 0x12345678u, 0, 3},                // no update
       {0, 0, 1, 1, 0x08010000u, true, 0x08000000u, 0x12345678u, 0x8000, 0},  // finished
       {1, 5, 0, 1, 0x08010000u, false, 0x08010000u, 0x12345678u, 0, 3},      // paused: nothing kept
   };
@@ -283,7 +287,8 @@ TEST_F(AttachedObjectTest, EachPathThroughItsOwnScaleAndTriples) {
       EXPECT_EQ(fixture::words3(kRec + OBJ_WORLD_POS),
                 fixture::part_position(kLocal, fixture::kFrameA, fixture::kFramePos, kScales[carrier ? 1 : 0]))
           << carrier;
-      const auto want = fixture::world_angles(*m, fixture::kAtanAnswers, carrier ? fixture::kAngleSetB : fixture::kAngleSetA);
+      const auto want =
+          fixture::world_angles(*m, fixture::kAtanAnswers, carrier ? fixture::kAngleSetB : fixture::kAngleSetA);
       EXPECT_EQ(fixture::asked(atans), want.asked) << carrier << " " << (*m)[6];
       EXPECT_EQ(angles(OBJ_WORLD_ANGLES), (std::vector<u16>{want.angles[0], want.angles[1], want.angles[2]}))
           << carrier << " " << (*m)[6];

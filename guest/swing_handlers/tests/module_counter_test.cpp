@@ -46,8 +46,8 @@ TEST_F(ModuleCounterTest, CountingObject) {
     u32 word;
     u16 copy_after, counter_after;
   } cases[] = {
-      {0, 0, 1, 1},                 // reset before the routine, which counts once
-      {1, 0, 0x1235, 0x1235},       // counted on from 0x1234
+      {0, 0, 1, 1},                      // reset before the routine, which counts once
+      {1, 0, 0x1235, 0x1235},            // counted on from 0x1234
       {1, 0x80000000u, 0xBEEF, 0x1235},  // not copied
   };
   for (const auto& c : cases) {

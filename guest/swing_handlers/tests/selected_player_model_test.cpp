@@ -53,11 +53,16 @@ TEST_F(SelectedPlayerModelTest, WhichCabinetDraws) {
     u32 word0, word1, local;
     bool draws;
   } cases[] = {
-      {1, 0x01008000u, 0, 0, true},          {1, 0x01008000u, 0, 1, false},
-      {1, 0x01008000u, 0x01008000u, 0, false}, {1, 0x01008000u, 0x01008000u, 1, false},
-      {2, 0, 0x02008000u, 1, true},          {2, 0, 0x02000000u, 1, false},
-      {2, 0x02008000u, 0, 0, true},          {2, 0x01008000u, 0, 0, false},
-      {3, 0x03008000u, 0x03008000u, 0, false}, {0, 0x03008000u, 0, 0, false},
+      {1, 0x01008000u, 0, 0, true},
+      {1, 0x01008000u, 0, 1, false},
+      {1, 0x01008000u, 0x01008000u, 0, false},
+      {1, 0x01008000u, 0x01008000u, 1, false},
+      {2, 0, 0x02008000u, 1, true},
+      {2, 0, 0x02000000u, 1, false},
+      {2, 0x02008000u, 0, 0, true},
+      {2, 0x01008000u, 0, 0, false},
+      {3, 0x03008000u, 0x03008000u, 0, false},
+      {0, 0x03008000u, 0, 0, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -101,10 +106,8 @@ TEST_F(SelectedPlayerModelTest, FirstCallAndBookkeeping) {
     u16 flags_after;
     bool draws;
   } cases[] = {
-      {0, 0, 1, 0x00010001u, true, 0x00000001u, 0, true},
-      {0, 3, 1, 0x00010001u, false, 0x00000001u, 0, true},
-      {0, 0, 0, 0x00010001u, false, 0x00000001u, 0, true},
-      {0, 0, 1, 0x08010000u, true, 0x08000000u, 0x8000, false},
+      {0, 0, 1, 0x00010001u, true, 0x00000001u, 0, true},  {0, 3, 1, 0x00010001u, false, 0x00000001u, 0, true},
+      {0, 0, 0, 0x00010001u, false, 0x00000001u, 0, true}, {0, 0, 1, 0x08010000u, true, 0x08000000u, 0x8000, false},
       {1, 3, 1, 0x08010000u, false, 0x08010000u, 0, true},
   };
   for (const auto& c : cases) {

@@ -21,7 +21,8 @@ class SwingingObjectsTest : public GuestRoutineTest {
     stub_ret(prog::kSoundCodePick, 0x0001FF80u);  // requested as the signed halfword 0xFF80
     stub(prog::kSoundRequest);
     // The swing routine moves the angle so that its effect on the shared byte shows.
-    stub(kSwingObject, [](u32) { g::wr16(g::r(g::A2) + OBJ_LOCAL_ANGLE_Y, u16(g::rd16(g::r(g::A2) + OBJ_LOCAL_ANGLE_Y) + 0x1234)); });
+    stub(kSwingObject,
+         [](u32) { g::wr16(g::r(g::A2) + OBJ_LOCAL_ANGLE_Y, u16(g::rd16(g::r(g::A2) + OBJ_LOCAL_ANGLE_Y) + 0x1234)); });
     poke32(prog::kSoundSet, kSoundSetAt);
     poke16(kSoundSetAt + 4, 1);
   }
@@ -53,8 +54,8 @@ TEST_F(SwingingObjectsTest, TrackSwingTrigger) {
     u32 block;
     bool fires;
   } cases[] = {
-      {1, 0, 14, 0, 0, false}, {1, 0, 15, 0, 0, true},   {0, 1, 15, 20, 0, true},
-      {1, 0, -1, 0, 0, false}, {0, 1, 0, 15, 0, true},    {1, 1, 15, 15, 0x20000000u, false},
+      {1, 0, 14, 0, 0, false},           {1, 0, 15, 0, 0, true},   {0, 1, 15, 20, 0, true},
+      {1, 0, -1, 0, 0, false},           {0, 1, 0, 15, 0, true},   {1, 1, 15, 15, 0x20000000u, false},
       {0, 1, 0, 15, 0x20000000u, false}, {0, 0, 20, 20, 0, false},
   };
   for (const auto& c : cases) {

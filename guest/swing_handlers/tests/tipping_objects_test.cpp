@@ -45,17 +45,17 @@ TEST_F(TippingObjectsTest, CounterStepAndRest) {
     u16 count_after, step_after, angle_after;
     s32 y_after;
   } cases[] = {
-      {kLowered, 0, 0, 0, 0, 2, 0x444, 0, 97},             // start: lowered by 2.5 toward zero
-      {kPlain, 0, 0, 0, 0, 2, 0x484, u16(-0x444), 100},     // start: tips at once
-      {kLowered, 1, 0, 0, 0, 1, 0x444, 0, 97},             // paused start
-      {kLowered, 0, 8, 0x500, 0, 9, 0x500, 0, 100},        // not yet
+      {kLowered, 0, 0, 0, 0, 2, 0x444, 0, 97},           // start: lowered by 2.5 toward zero
+      {kPlain, 0, 0, 0, 0, 2, 0x484, u16(-0x444), 100},  // start: tips at once
+      {kLowered, 1, 0, 0, 0, 1, 0x444, 0, 97},           // paused start
+      {kLowered, 0, 8, 0x500, 0, 9, 0x500, 0, 100},      // not yet
       {kLowered, 0, 9, 0x500, 0, 10, 0x540, u16(-0x500), 100},
-      {kPlain, 0, 3, 1000, u16(-16000), 4, 1064, 0xC000, 100},        // rests at -16384
-      {kPlain, 0, 3, 1000, u16(-15383), 4, 1064, u16(-16383), 100},   // -16383 is not below the bound
-      {kPlain, 0, 3, 1000, u16(-15385), 4, 1064, 0xC000, 100},        // -16385 is
+      {kPlain, 0, 3, 1000, u16(-16000), 4, 1064, 0xC000, 100},       // rests at -16384
+      {kPlain, 0, 3, 1000, u16(-15383), 4, 1064, u16(-16383), 100},  // -16383 is not below the bound
+      {kPlain, 0, 3, 1000, u16(-15385), 4, 1064, 0xC000, 100},       // -16385 is
       {kPlain, 0, 3, 16385, u16(-16384), 4, 16449, 0x7FFF, 100},     // 16-bit wrap kept
-      {kPlain, 1, 3, 1000, 0, 3, 1000, 0, 100},                       // paused
-      {kPlain, 0, 0x8000, 1000, 0, 0x8000, 1000, 0, 100},             // negative counter
+      {kPlain, 1, 3, 1000, 0, 3, 1000, 0, 100},                      // paused
+      {kPlain, 0, 0x8000, 1000, 0, 0x8000, 1000, 0, 100},            // negative counter
   };
   for (const auto& c : cases) {
     SetUp();
@@ -110,7 +110,7 @@ TEST_F(TippingObjectsTest, PartMovementSound) {
     u16 parent_state, pause, track, model;
     bool sound;
   } cases[] = {
-      {9, 1, 0, 1, 128, true},  {9, 1, 0, 1, 127, false}, {9, 0, 0, 1, 200, false}, {9, 3, 1, 1, 200, false},
+      {9, 1, 0, 1, 128, true},  {9, 1, 0, 1, 127, false},    {9, 0, 0, 1, 200, false},   {9, 3, 1, 1, 200, false},
       {9, 3, 0, 0, 200, false}, {9, 3, 0, 5, 0x8000, false}, {400, 1, 0, 1, 128, false}, {-1, 1, 0, 1, 128, false},
   };
   for (const auto& c : cases) {

@@ -53,7 +53,7 @@ const Choice kChoices[] = {
     {0x0084, 0x01008000u, 0x01008000u, -1},  // both
     {0x0088, 0x01008000u, 0x02008000u, 1},
     {0x008C, 0x01008000u, 0x02008000u, -1},
-    {0x0004, 0x01008000u, 0, -1},            // aiming off
+    {0x0004, 0x01008000u, 0, -1},  // aiming off
     {0x0084, 0x00008000u, 0x01008000u, 1},
     {0x0080, 0x01008000u, 0x02008000u, -1},  // no selector bit
 };
@@ -95,13 +95,13 @@ TEST_F(AimStepsTest, YStepBearingAndSideLimit) {
     float bearing;  // the converted value before the low 16 bits are taken
     u16 kind, before, after;
   } cases[] = {
-      {64, 0, 0x0100, 0x0102},    {31, 0, 0x0100, 0x0101},    {1, 0, 0x0100, 0x0101},
-      {0, 0, 0x0100, 0x0100},     {-1, 0, 0x0100, 0x00FF},    {-32, 0, 0x0100, 0x00FF},
-      {-33, 0, 0x0100, 0x00FE},   {-32.5f, 0, 0x0100, 0x00FF},  // truncated toward zero first
-      {999, 0, 0x0100, 0x011F},   {1000, 0, 0x0100, 0x0100},  {1064, 0, 0x0100, 0x0102},  // threshold 1000
+      {64, 0, 0x0100, 0x0102},      {31, 0, 0x0100, 0x0101},     {1, 0, 0x0100, 0x0101},
+      {0, 0, 0x0100, 0x0100},       {-1, 0, 0x0100, 0x00FF},     {-32, 0, 0x0100, 0x00FF},
+      {-33, 0, 0x0100, 0x00FE},     {-32.5f, 0, 0x0100, 0x00FF},  // truncated toward zero first
+      {999, 0, 0x0100, 0x011F},     {1000, 0, 0x0100, 0x0100},   {1064, 0, 0x0100, 0x0102},  // threshold 1000
       {99304, 459, 0x0100, 0xFD00},  // 0x18000 past the threshold: bearing -0x8000, step -0x400
-      {64, 0, 0x7FFF, 0x0000},    // 0x8001 is negative: held at 0
-      {64, 459, 0xFFF0, 0xFFF2},  {64, 459, 0xFFFF, 0x0000},  {-64, 458, 0x0001, 0x0000},
+      {64, 0, 0x7FFF, 0x0000},       // 0x8001 is negative: held at 0
+      {64, 459, 0xFFF0, 0xFFF2},    {64, 459, 0xFFFF, 0x0000},   {-64, 458, 0x0001, 0x0000},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -118,8 +118,7 @@ TEST_F(AimStepsTest, YStepBearingAndSideLimit) {
   }
   // No target: only the side limit.
   SetUp();
-  const std::tuple<u16, u16, u16> limits[] = {
-      {459, 5, 0}, {459, 0xFFFB, 0xFFFB}, {458, 0xFFFB, 0}, {0, 5, 5}};
+  const std::tuple<u16, u16, u16> limits[] = {{459, 5, 0}, {459, 0xFFFB, 0xFFFB}, {458, 0xFFFB, 0}, {0, 5, 5}};
   for (auto [kind, before, after] : limits) {
     poke16(kRec + 282, 0);
     poke16(kRec + OBJ_ANNOUNCE, kind);
@@ -171,7 +170,7 @@ TEST_F(AimStepsTest, XStep) {
   struct Case {
     float elevation;
     u16 after;
-  } cases[] = {{128, 0x0102}, {64, 0x0101}, {63, 0x0101}, {1, 0x0101},   {0, 0x0100},
+  } cases[] = {{128, 0x0102}, {64, 0x0101},  {63, 0x0101},  {1, 0x0101},    {0, 0x0100},
                {-1, 0x00FF},  {-64, 0x00FF}, {-65, 0x00FE}, {33767, 0x02FF}};  // 0x7FFF past the threshold: +511
   for (const auto& c : cases) {
     SetUp();

@@ -62,7 +62,7 @@ TEST_F(AimingObjectTest, BuilderChoice) {
   } cases[] = {
       {0x0200, 0, 0, PARENT, 0x1000, 0x1000, ALT},
       {0x0000, 0x0200, 0, PARENT, 0, 0, ALT},
-      {0x0000, 0x0200, 0, LINK, 0, 0, ALT},    // the parent's bit, not the link record's
+      {0x0000, 0x0200, 0, LINK, 0, 0, ALT},  // the parent's bit, not the link record's
       {0x0000, 0, 0x0200, LINK, 0, 0, PLAIN},
       {0x0000, 0x0200, 0, DETACH, 0, 0, PLAIN},
       {0x0000, 0x0200, 0, FREE, 0, 0, PLAIN},
@@ -103,15 +103,14 @@ TEST_F(AimingObjectTest, PauseModelAndRemoval) {
   poke16(prog::kPause, 1);
   poke32(kRec + 24, 0x08000000u);
   ASSERT_TRUE(go());
-  EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kAngleMatrix, kMatrixProduct, kArctan, kBlinkTimer, kModelPacket}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kAngleMatrix, kMatrixProduct, kArctan, kBlinkTimer, kModelPacket}));
   EXPECT_EQ(peek16(kRec + 8), 0u);
   // A negative model: aimed and counted, not drawn.
   SetUp();
   poke16(kRec + 640, 0x8000);
   ASSERT_TRUE(go());
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kYAimStep,
-                                              kBlinkTimer}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kYAimStep, kBlinkTimer}));
   // Removed by its update: nothing after the update.
   SetUp();
   update_sets = 0x08000000u;

@@ -60,7 +60,7 @@ class CarriedTest : public GuestRoutineTest {
     poke16(kRec + 640, 0x0155);
     for (u32 i = 0; i < 3; ++i) {
       poke32(kRec + OBJ_LOCAL_POS + 4 * i, 0x7000 + i);  // local position
-      poke32(kRec + 204 + 4 * i, 0x3000 + i);  // last world position
+      poke32(kRec + 204 + 4 * i, 0x3000 + i);            // last world position
       poke16(kRec + 248 + 2 * i, u16(0x0A00 + i));
       poke16(kRec + 254 + 2 * i, u16(0x0B00 + i));
     }

@@ -29,8 +29,7 @@ TEST_F(SwingingObjectTest, CarriedByParent) {
   ASSERT_TRUE(go());
   expect_canaries();
   expect_frame(calls_of(kObjectUpdate)[0].sp, 16, 7, 44, 48, 52);
-  EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kModelPacket}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kObjectUpdate, kAngleMatrix, kMatrixProduct, kArctan, kModelPacket}));
   EXPECT_EQ(calls_of(kObjectUpdate)[0].a[0], kRec + 24);
   const auto m = calls_of(kAngleMatrix)[0];
   EXPECT_EQ(std::vector<u32>(m.a, m.a + 4), (std::vector<u32>{0x0A00, 0x0A01, 0x0A02, kRec + 564}));

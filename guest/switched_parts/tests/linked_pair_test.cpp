@@ -24,9 +24,9 @@ constexpr u32 kSp = 0x803F0000u - 144;
 struct pair_case {
   const char* name;
   u32 setup, frame;
-  u32 armed, wait;       // state words that arm / leave waiting a record of the pair
+  u32 armed, wait;                // state words that arm / leave waiting a record of the pair
   u32 first_before, first_after;  // the first call's write
-  u32 drive_word;        // a word whose field is 1
+  u32 drive_word;                 // a word whose field is 1
   u32 dir;
   u16 rest;
   u32 lit;
@@ -222,9 +222,20 @@ TEST_F(LinkedPairTest, DrivenFromTheTrackOnTheParentsFrame) {
 // every term of the drive path's pose.
 TEST_F(LinkedPairTest, DrivenPoseTurnedOnEveryAxisOnEitherFrame) {
   for (const auto& p : kPairs) {
-    const fixture::part_pose_layout L = {kPart,        kRoot,            kParent,       p.lit + LIT_DRIVE, PART_PARENT,
-                                         30,           OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX,  PART_POS,
-                                         PART_MATRIX,  sine_table::kSineTable, PART_POS, PART_MATRIX};
+    const fixture::part_pose_layout L = {kPart,
+                                         kRoot,
+                                         kParent,
+                                         p.lit + LIT_DRIVE,
+                                         PART_PARENT,
+                                         30,
+                                         OBJ_PART_CONTROL,
+                                         OBJ_WORLD_POS,
+                                         OBJ_WORLD_MATRIX,
+                                         PART_POS,
+                                         PART_MATRIX,
+                                         sine_table::kSineTable,
+                                         PART_POS,
+                                         PART_MATRIX};
     // The other pair's drive scale differs.
     const auto run = [this, &p] {
       pokef((p.lit == kLiteralsA ? kLiteralsB : kLiteralsA) + LIT_DRIVE, 5.0f / 65536.0f);
@@ -232,11 +243,12 @@ TEST_F(LinkedPairTest, DrivenPoseTurnedOnEveryAxisOnEitherFrame) {
       return call(p.frame);
     };
     fixture::check_part_pose(
-        L, [this] {
-        SetUp();
-        stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
-      }, run,
-        [this] { TearDown(); });
+        L,
+        [this] {
+          SetUp();
+          stub(kTrackEval, [](u32) { fixture::write_track_pose(); });
+        },
+        run, [this] { TearDown(); });
   }
 }
 
@@ -434,10 +446,19 @@ TEST_F(LinkedPairTest, RelativeAnglesByCase) {
       {"identity", {0x4000, 0, 0, 0, 0x4000, 0, 5, 0, 0x4000}, {{5.0f, 16384.0f}}, 0, 10, 0},
       {"row 1 down z", {9, 7, 0, 0, 0, -0x4000, 0, 0, 0}, {{7.0f, 9.0f}}, 0xC000, 0, 7},
       {"row 1 up z", {9, 7, 0, 0, 0, 0x4000, 0, 0, 0}, {{7.0f, 9.0f}}, 0x4000, 0, 7},
-      {"half turn about z", {-0x4000, 0, 0, 0, -0x4000, 0, 0, 0, 0x4000},
-       {{-0.0f, -16384.0f}, {0.0f, 16384.0f}, {-0.0f, 16384.0f}}, 0, 0, 0},
+      {"half turn about z",
+       {-0x4000, 0, 0, 0, -0x4000, 0, 0, 0, 0x4000},
+       {{-0.0f, -16384.0f}, {0.0f, 16384.0f}, {-0.0f, 16384.0f}},
+       0,
+       0,
+       0},
       {"general", {8, 6, 2, 3, 4, 0, 0, 0, 0}, {{-3.0f, 4.0f}, {0.0f, 5.0f}, {-2.0f, 2.8f}}, 0, 0xFFF6, 0xFFF7},
-      {"R11 > 0 with R12", {0x4000, 0, 0, 0, 3, 4, 0, 0, 0}, {{-0.0f, 3.0f}, {4.0f, 3.0f}, {-0.0f, 16384.0f}}, 16, 0, 0},
+      {"R11 > 0 with R12",
+       {0x4000, 0, 0, 0, 3, 4, 0, 0, 0},
+       {{-0.0f, 3.0f}, {4.0f, 3.0f}, {-0.0f, 16384.0f}},
+       16,
+       0,
+       0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -464,11 +485,9 @@ TEST_F(LinkedPairTest, ConversionAtItsThresholdAndTheSecondPairsLiterals) {
   };
   // Case 1, atan 7: 7 x 1 = 7.
   const tcase cases[] = {
-      {kFrameA, kLiteralsA, 7.0f, 0},     // v = threshold: trunc(0) with bit 31
-      {kFrameA, kLiteralsA, 7.5f, 7},
-      {kFrameA, kLiteralsA, 3.0f, 4},     // trunc(7 - 3)
-      {kFrameB, kLiteralsB, 3.0f, 4},
-      {kFrameB, kLiteralsA, 3.0f, 7},     // the first pair's block is not the second's
+      {kFrameA, kLiteralsA, 7.0f, 0},                                  // v = threshold: trunc(0) with bit 31
+      {kFrameA, kLiteralsA, 7.5f, 7}, {kFrameA, kLiteralsA, 3.0f, 4},  // trunc(7 - 3)
+      {kFrameB, kLiteralsB, 3.0f, 4}, {kFrameB, kLiteralsA, 3.0f, 7},  // the first pair's block is not the second's
   };
   for (const auto& c : cases) {
     SetUp();

@@ -18,17 +18,14 @@ class DeviceTestRunsTest : public DriversTest {
  protected:
   void SetUp() override {
     DriversTest::SetUp();
-    for (u32 a : {kFrameStart, kSendBlock, kFrameEnd, kK8w2Write, kClearText, kPrintRecords, kTitleSetup,
-                  kTitleFrame})
+    for (u32 a : {kFrameStart, kSendBlock, kFrameEnd, kK8w2Write, kClearText, kPrintRecords, kTitleSetup, kTitleFrame})
       stub(a);
     stub_seq(kStableLine, {0xFFFF0100u, 0x0207u, 0x0208u});  // 256, 519, then 520
     poke32(kDeviceStep, 11);
   }
   void leave(u32 v) { stub_ret(kLeaveTest, v); }
   // The chip frame close: frame end, three position reads, K8W2 control.
-  static std::vector<u32> close() {
-    return {kFrameEnd, kStableLine, kStableLine, kStableLine, kK8w2Write};
-  }
+  static std::vector<u32> close() { return {kFrameEnd, kStableLine, kStableLine, kStableLine, kK8w2Write}; }
   static std::vector<u32> cat(std::vector<std::vector<u32>> parts) {
     std::vector<u32> v;
     for (const auto& p : parts) v.insert(v.end(), p.begin(), p.end());
@@ -103,9 +100,9 @@ TEST_F(DeviceTestRunsTest, TestFiveDrawsATitleFrameAndOnLeavingOneMoreEmptyChipF
   leave(1);
   stub_seq(kStableLine, {520});
   ASSERT_TRUE(run(kRunTest5));
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFrameStart, kTitleFrame, kFrameEnd, kStableLine, kK8w2Write,
-                                              kLeaveTest, kFrameStart, kFrameEnd, kStableLine, kK8w2Write,
-                                              kClearText, kPrintRecords}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kFrameStart, kTitleFrame, kFrameEnd, kStableLine, kK8w2Write, kLeaveTest, kFrameStart,
+                              kFrameEnd, kStableLine, kK8w2Write, kClearText, kPrintRecords}));
   EXPECT_EQ(call_of(kPrintRecords).a[1], kHeaderRecords);
   EXPECT_EQ(peek32(kDeviceStep), 1u);
   EXPECT_EQ(g::r(g::V0), 0u);
@@ -128,7 +125,11 @@ TEST_F(DeviceTestRunsTest, EveryBusyLoopIs65536PassesOfFive) {
       {kRunTest5, 0, {{kFrameStart, -1}, {kTitleFrame, kLoop + 4}, {kFrameEnd, kLoop + 4}}},
       {kRunTest5,
        1,
-       {{kFrameStart, -1}, {kTitleFrame, kLoop + 4}, {kFrameEnd, kLoop + 4}, {kFrameStart, -1}, {kFrameEnd, kLoop + 4}}},
+       {{kFrameStart, -1},
+        {kTitleFrame, kLoop + 4},
+        {kFrameEnd, kLoop + 4},
+        {kFrameStart, -1},
+        {kFrameEnd, kLoop + 4}}},
   };
   for (const auto& c : cases) {
     SetUp();

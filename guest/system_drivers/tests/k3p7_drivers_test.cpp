@@ -46,8 +46,8 @@ class K3p7DriversTest : public DriversTest {
     return {{kK3p7Unclaimed, 4, 0}, {kDmaSource, 4, source}, {kDmaLength, 4, bytes}, {kDmaStart, 4, 1}};
   }
   static std::vector<chip_write> block_writes() {
-    std::vector<chip_write> w{{kStreamControl, 2, 2}, {kStreamCommand, 2, 0x0042}, {kStreamCommand, 2, 0x23C0},
-                              {kStreamControl, 2, 3}};
+    std::vector<chip_write> w{
+        {kStreamControl, 2, 2}, {kStreamCommand, 2, 0x0042}, {kStreamCommand, 2, 0x23C0}, {kStreamControl, 2, 3}};
     for (u32 i = 0; i < 40; ++i) w.push_back({kStreamData, 2, 0xC000 + i});
     return w;
   }
@@ -122,7 +122,7 @@ TEST_F(K3p7DriversTest, TheRegisterSetUpFollowsDipBitThree) {
     script_read(kDipSwitches, {dip});
     ASSERT_TRUE(run(kK3p7Setup));
     EXPECT_EQ(writes_to(kK4f6Status), (std::vector<u32>{0xC000, 0x4001, x, 0xC000, 0x4101, 0x0006, 0xC000, 0x4701,
-                                                     0x0050, 0xC000, 0x4801, 0x0010}))
+                                                        0x0050, 0xC000, 0x4801, 0x0010}))
         << std::hex << dip;
     EXPECT_EQ(chip_writes().size(), 12u);
     TearDown();
@@ -136,14 +136,10 @@ TEST_F(K3p7DriversTest, WaitsPollTheirRegisterUntilDoneUnlessAVblankWasCounted) 
     u32 vblanks;
     int reads;
   } cases[] = {
-      {kWaitK4f6, kK4f6Status, {0x008E}, 0, 1},
-      {kWaitK4f6, kK4f6Status, {0x808E, 0x008F, 0x008E}, 0, 3},
-      {kWaitK4f6, kK4f6Status, {0x808E}, 1, 1},
-      {kWaitDma, kDmaStatus, {2}, 0, 1},
-      {kWaitDma, kDmaStatus, {0, 0, 0, 1}, 0, 4},
-      {kWaitDma, kDmaStatus, {0}, 7, 1},
-      {kWaitDip8, kDipSwitches, {0x00FF}, 0, 1},
-      {kWaitDip8, kDipSwitches, {0x01FF, 0xFEFF}, 0, 2},
+      {kWaitK4f6, kK4f6Status, {0x008E}, 0, 1},           {kWaitK4f6, kK4f6Status, {0x808E, 0x008F, 0x008E}, 0, 3},
+      {kWaitK4f6, kK4f6Status, {0x808E}, 1, 1},           {kWaitDma, kDmaStatus, {2}, 0, 1},
+      {kWaitDma, kDmaStatus, {0, 0, 0, 1}, 0, 4},         {kWaitDma, kDmaStatus, {0}, 7, 1},
+      {kWaitDip8, kDipSwitches, {0x00FF}, 0, 1},          {kWaitDip8, kDipSwitches, {0x01FF, 0xFEFF}, 0, 2},
       {kWaitDip8, kDipSwitches, {0x0100}, 0xFFFFFFFF, 1},
   };
   for (const auto& c : cases) {
@@ -259,7 +255,7 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
     std::vector<u32> status;     // every read of the K4F6 status, in order
     std::vector<u32> positions;  // every position word, in order
     bool block;
-    std::vector<u32> calls;      // besides the position reads
+    std::vector<u32> calls;  // besides the position reads
   } cases[] = {
       {"ready at once", {0x000E}, {100, 200}, true, {kWaitDip8, kK4f6Ack}},
       {"idle status", {0x000E, 0x008E, 0x008E}, {100, 200}, false, {kWaitDip8, kK4f6Ack}},
@@ -270,12 +266,21 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
        false,
        {kK4f6Ack, kWaitDip8, kK4f6Ack}},
       {"status bit 0 is not bit 1", {0x0001, 0x000E}, {100, 101, 200}, true, {kWaitDip8, kK4f6Ack}},
-      {"bits 1 and 2 without bit 3 wait on", {0x0002, 0x0002, 0x0006, 0x000E}, {100, 200, 201}, true,
+      {"bits 1 and 2 without bit 3 wait on",
+       {0x0002, 0x0002, 0x0006, 0x000E},
+       {100, 200, 201},
+       true,
        {kWaitDip8, kK4f6Ack}},
       {"a position equal to the start is no wrap", {0x0000, 0x000E}, {100, 100, 200}, true, {kWaitDip8, kK4f6Ack}},
-      {"a wrapped position below the start goes on", {0x0000, 0x0000, 0x000E}, {1040, 10, 20, 20}, true,
+      {"a wrapped position below the start goes on",
+       {0x0000, 0x0000, 0x000E},
+       {1040, 10, 20, 20},
+       true,
        {kWaitDip8, kK4f6Ack}},
-      {"a wrapped position can reach the limit", {0x0000, 0x0000, 0x0000, 0x000E}, {520, 2, 30, 40, 41}, false,
+      {"a wrapped position can reach the limit",
+       {0x0000, 0x0000, 0x0000, 0x000E},
+       {520, 2, 30, 40, 41},
+       false,
        {kK4f6Ack, kWaitDip8, kK4f6Ack}},
   };
   for (const auto& c : cases) {
@@ -292,8 +297,10 @@ TEST_F(K3p7DriversTest, TheCommandBlockIsWrittenUnlessK4f6ReadsIdleAndThePollsSt
     std::vector<u32> others;
     int positions = 0;
     for (u32 a : called_addrs()) {
-      if (a == kStableLine) ++positions;
-      else others.push_back(a);
+      if (a == kStableLine)
+        ++positions;
+      else
+        others.push_back(a);
     }
     EXPECT_EQ(others, c.calls) << c.name;
     EXPECT_EQ(positions, int(c.positions.size())) << c.name;

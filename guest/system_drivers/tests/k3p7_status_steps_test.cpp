@@ -20,8 +20,8 @@ struct StepCase {
   s32 row;
 };
 constexpr StepCase kStepCases[] = {
-    {0x80112D88u, 0x802BD3A0u, 22, 1, 0x802BDAF4u, 5},  {0x80112E38u, 0x802BD3B8u, 54, 1, 0x802BDB04u, 7},
-    {0x80112EBCu, 0x802BD3F0u, 54, 1, 0x802BDB14u, 9},  {0x80112F40u, 0x802BD428u, 802, 1, 0x802BDB24u, 11},
+    {0x80112D88u, 0x802BD3A0u, 22, 1, 0x802BDAF4u, 5},   {0x80112E38u, 0x802BD3B8u, 54, 1, 0x802BDB04u, 7},
+    {0x80112EBCu, 0x802BD3F0u, 54, 1, 0x802BDB14u, 9},   {0x80112F40u, 0x802BD428u, 802, 1, 0x802BDB24u, 11},
     {0x80112FC4u, 0x802BD7B8u, 180, 2, 0x802BDB34u, 13},
 };
 
@@ -34,9 +34,8 @@ class K3p7StatusStepsTest : public DriversTest {
     poke32(kDipTexts, 0x80450000u);
     poke32(kDipTexts + 4, 0x80450010u);
     // The status is read only after the block has gone.
-    stub(kSendBlock, [](u32) {
-      EXPECT_EQ(std::count(routine_test::reads.begin(), routine_test::reads.end(), kK4f6Status), 0);
-    });
+    stub(kSendBlock,
+         [](u32) { EXPECT_EQ(std::count(routine_test::reads.begin(), routine_test::reads.end(), kK4f6Status), 0); });
     for (u32 a : {kPrintRecords, kPrintHex4, kPrintString}) stub(a);
   }
   std::vector<u32> args(const guest_call_record& c) { return {c.a[0], c.a[1], c.a[2], c.a[3]}; }
@@ -77,10 +76,10 @@ TEST_F(K3p7StatusStepsTest, StepOneReadsTheFlagAndSetsTwoRegistersBeforeItsBlock
     EXPECT_EQ(routine_test::writes.size(), 4u);
   });
   ASSERT_TRUE(run(0x80112D88u));
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Status, 2, 0x4001},
-                                                    {kK4f6Status, 2, 0x2000},
-                                                    {kK4f6Status, 2, 0x4101},
-                                                    {kK4f6Status, 2, 0x0006}}));
+  EXPECT_EQ(
+      chip_writes(),
+      (std::vector<chip_write>{
+          {kK4f6Status, 2, 0x4001}, {kK4f6Status, 2, 0x2000}, {kK4f6Status, 2, 0x4101}, {kK4f6Status, 2, 0x0006}}));
   // The other steps neither read the flag nor write the port.
   SetUp();
   script_read(kK4f6Status, {0x008E});

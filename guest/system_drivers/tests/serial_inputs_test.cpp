@@ -88,10 +88,10 @@ TEST_F(SerialInputsTest, TheProbeAnswersOneWhenReadsNineToSixteenHoldAOne) {
     u32 answer;
   } cases[] = {
       {{0}, 0},
-      {{1, 1, 1, 1, 1, 1, 1, 1, 0}, 0},            // reads 1-8 only
-      {{0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 1},         // read 9
+      {{1, 1, 1, 1, 1, 1, 1, 1, 0}, 0},                            // reads 1-8 only
+      {{0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, 1},                         // read 9
       {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFFFF}, 1},  // read 16, bit 0 of 0xFFFF
-      {{0xFFFE}, 0},                               // only bit 0 counts
+      {{0xFFFE}, 0},                                               // only bit 0 counts
   };
   for (const auto& c : cases) {
     SetUp();

@@ -13,8 +13,8 @@ using namespace system_drivers;
 
 namespace {
 
-constexpr u32 kResultWords[] = {kMerged,       kMergedEdges,   kStatus080,  kStatusBit3144,
-                                kStatusBit3380, kRise3380,     kCopy32C0,   kCopy32C2};
+constexpr u32 kResultWords[] = {kMerged,        kMergedEdges, kStatus080, kStatusBit3144,
+                                kStatusBit3380, kRise3380,    kCopy32C0,  kCopy32C2};
 
 class SoundSnapshotTest : public DriversTest {
  protected:
@@ -65,8 +65,8 @@ TEST_F(SoundSnapshotTest, ANewSequenceIsCopiedInOrderAndAcknowledged) {
   poke32(kMergedEdges, 0x12345678u);
   poke32(kStatus080, 0xFFFFFFFFu);
   copy(0x0002, 0xC321, 0x8000, 0x8000);
-  EXPECT_EQ(routine_test::reads, (std::vector<u32>{kSoundSeq, kSoundBusy, kSoundSeq, kSound3144, kSound3382,
-                                                   kSound3144, kSound3380, kSound32C0, kSound32C2}));
+  EXPECT_EQ(routine_test::reads, (std::vector<u32>{kSoundSeq, kSoundBusy, kSoundSeq, kSound3144, kSound3382, kSound3144,
+                                                   kSound3380, kSound32C0, kSound32C2}));
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kSoundAck, 2, 0}}));
   EXPECT_EQ(peek16(kSeqSeen), 0x0002u);
   EXPECT_EQ(peek32(kMerged), 0xC321u);  // bits 0-14 of 0x3144, bit 15 of 0x3382
@@ -129,8 +129,7 @@ TEST_F(SoundSnapshotTest, ThePollRunsTheReadersThenShowsTheFrameCounter) {
   for (u32 a : {kCopySoundEight, kReadDip, kReadInputs, kCopySoundStatus, kPrintHex4}) stub(a);
   poke32(kTestTick, 0x0012ABCDu);
   ASSERT_TRUE(run(kInputPoll));
-  EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kCopySoundEight, kReadDip, kReadInputs, kCopySoundStatus, kPrintHex4}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kCopySoundEight, kReadDip, kReadInputs, kCopySoundStatus, kPrintHex4}));
   const auto& p = calls().back();
   EXPECT_EQ((std::vector<u32>{p.a[0], p.a[1], p.a[2], p.a[3]}), (std::vector<u32>{31, 1, 0, 0xABCD}));
   EXPECT_EQ(g::r(g::SP), kStackTop);

@@ -161,9 +161,8 @@ TEST_F(TextOutputTest, TheChosenRecordBlinksWithBitTwoOfTheFrameCounter) {
     s32 index;
     std::vector<u16> first_tiles;  // column 0 of rows 0, 1, 2
   } cases[] = {
-      {3, 1, {0x1041, 0x2042, 0x3043}},  {4, 1, {0x1041, 0xF042, 0x3043}},
-      {0xFC, 0, {0xF041, 0x2042, 0x3043}}, {4, 3, {0x1041, 0x2042, 0x3043}},
-      {4, -1, {0x1041, 0x2042, 0x3043}}, {8, 2, {0x1041, 0x2042, 0x3043}},
+      {3, 1, {0x1041, 0x2042, 0x3043}}, {4, 1, {0x1041, 0xF042, 0x3043}},  {0xFC, 0, {0xF041, 0x2042, 0x3043}},
+      {4, 3, {0x1041, 0x2042, 0x3043}}, {4, -1, {0x1041, 0x2042, 0x3043}}, {8, 2, {0x1041, 0x2042, 0x3043}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -177,8 +176,7 @@ TEST_F(TextOutputTest, TheChosenRecordBlinksWithBitTwoOfTheFrameCounter) {
     g::r(g::A2, 0xF000);
     g::r(g::A3, kRecords);
     ASSERT_TRUE(run(kPrintBlinking));
-    EXPECT_EQ((std::vector<u16>{tile(0, 0), tile(0, 1), tile(0, 2)}), c.first_tiles)
-        << c.tick << " " << c.index;
+    EXPECT_EQ((std::vector<u16>{tile(0, 0), tile(0, 1), tile(0, 2)}), c.first_tiles) << c.tick << " " << c.index;
     only_changed({{0, 0}, {0, 1}, {0, 2}});
     TearDown();
   }
@@ -220,8 +218,8 @@ TEST_F(TextOutputTest, DecimalDigitsAreUnsignedRightAlignedAndCutToTheirCount) {
     s32 n;
     std::string shown;
   } cases[] = {
-      {1234567, 4, "4567"}, {0, 3, "000"}, {0xFFFFFFFFu, 10, "4294967295"},
-      {7, 1, "7"}, {42, 5, "00042"}, {99, 0, ""}, {99, -3, ""},
+      {1234567, 4, "4567"}, {0, 3, "000"}, {0xFFFFFFFFu, 10, "4294967295"}, {7, 1, "7"}, {42, 5, "00042"},
+      {99, 0, ""},          {99, -3, ""},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -241,8 +239,7 @@ TEST_F(TextOutputTest, ASingleTileTakesTenBitsOfTheCharacterAndTheWholeAttribute
     u32 attr, character;
     u16 word;
   } cases[] = {
-      {0x8400, 0x1234, 0x8634},
-      {0x8000, 0x0634, 0x8234},  // the character's bit 10 goes
+      {0x8400, 0x1234, 0x8634}, {0x8000, 0x0634, 0x8234},  // the character's bit 10 goes
   };
   for (const auto& c : cases) {
     SetUp();

@@ -23,11 +23,9 @@ TEST_F(TextSetupTest, StartUpLoadsTheCharacterSetAndLeavesABlankPage) {
   ASSERT_TRUE(run(kTextStartup));
   for (u32 i = 0; i < bytes; ++i) ASSERT_EQ(peek8(kGlyphRam + i), glyph_byte(i)) << i;
   for (u32 i = 0; i < kPageTiles; ++i) ASSERT_EQ(peek16(kTilemap + 2 * i), kBlank) << i;
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK2r8X, 2, 0x035C},
-                                                    {kK2r8Y, 2, 0},
-                                                    {kK2r8Reg4, 2, 0x0087},
-                                                    {kK2r8Reg6, 2, 0},
-                                                    {kK2r8Raster, 2, 0}}));
+  EXPECT_EQ(chip_writes(),
+            (std::vector<chip_write>{
+                {kK2r8X, 2, 0x035C}, {kK2r8Y, 2, 0}, {kK2r8Reg4, 2, 0x0087}, {kK2r8Reg6, 2, 0}, {kK2r8Raster, 2, 0}}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
@@ -60,7 +58,9 @@ TEST_F(TextSetupTest, TheTextColourComesFromTheStackCopyOfTheTable) {
     u32 colour;
     u8 r, g, b;
   } cases[] = {
-      {0, 0x10, 0x11, 0x12}, {2, 0x16, 0x17, 0x18}, {7, 0x25, 0x26, 0x27},
+      {0, 0x10, 0x11, 0x12},
+      {2, 0x16, 0x17, 0x18},
+      {7, 0x25, 0x26, 0x27},
       {8, 0xC0, 0xC1, 0xC2},  // past the copy: the caller's stack above the frame
   };
   for (const auto& c : cases) {

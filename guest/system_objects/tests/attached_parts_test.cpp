@@ -16,9 +16,9 @@ namespace {
 using vec3 = std::array<s32, 3>;
 using mat3 = std::array<s16, 9>;
 
-constexpr u32 kQuarter = 0x3E800000u;   // 0.25
-constexpr u32 kHalf = 0x3F000000u;      // 0.5
-constexpr u32 k2pow16 = 0x37800000u;    // 2^-16
+constexpr u32 kQuarter = 0x3E800000u;  // 0.25
+constexpr u32 kHalf = 0x3F000000u;     // 0.5
+constexpr u32 k2pow16 = 0x37800000u;   // 2^-16
 
 class AttachedPartsTest : public ObjectsTest {
  protected:
@@ -54,16 +54,51 @@ TEST_F(AttachedPartsTest, PlacementScalesTheOffsetThroughTheParentsMatrix) {
     vec3 offset, p, want;
   } cases[] = {
       {"part parent", kPlace, kScale, kQuarter, false, m, {4, -8, 12}, {1000, -2000, 3}, {41960, -83920, 32771}},
-      {"the copy's own scale", kPlaceCopy, kScaleCopy, kHalf, false, m, {4, -8, 12}, {1000, -2000, 3},
+      {"the copy's own scale",
+       kPlaceCopy,
+       kScaleCopy,
+       kHalf,
+       false,
+       m,
+       {4, -8, 12},
+       {1000, -2000, 3},
        {82920, -165840, 65539}},
-      {"root parent", kPlace, kScale, kQuarter, true, {16384, 0, 0, 0, 16384, 0, 0, 0, 16384}, {4, -8, 12},
-       {7, 8, 9}, {16391, -32760, 49161}},
-      {"truncated toward zero", kPlace, kScale, k2pow16, false, {-12288, 12288, -16384, 0, 0, 0, 0, 0, 0},
-       {4, 0, 0}, {0, -1, 0}, {0, 0, -1}},
-      {"large positions round", kPlaceCopy, kScaleCopy, kHalf, false, {0, 0, 0, 0, 0, 0, 0, 0, 0},
-       {1000, 2000, 3000}, {16777217, -16777219, 16777215}, {16777216, -16777220, 16777215}},
-      {"zero matrix gives P", kPlace, kScale, kQuarter, true, {0, 0, 0, 0, 0, 0, 0, 0, 0}, {-5, 5, 99},
-       {-123456, 654321, 0}, {-123456, 654321, 0}},
+      {"root parent",
+       kPlace,
+       kScale,
+       kQuarter,
+       true,
+       {16384, 0, 0, 0, 16384, 0, 0, 0, 16384},
+       {4, -8, 12},
+       {7, 8, 9},
+       {16391, -32760, 49161}},
+      {"truncated toward zero",
+       kPlace,
+       kScale,
+       k2pow16,
+       false,
+       {-12288, 12288, -16384, 0, 0, 0, 0, 0, 0},
+       {4, 0, 0},
+       {0, -1, 0},
+       {0, 0, -1}},
+      {"large positions round",
+       kPlaceCopy,
+       kScaleCopy,
+       kHalf,
+       false,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {1000, 2000, 3000},
+       {16777217, -16777219, 16777215},
+       {16777216, -16777220, 16777215}},
+      {"zero matrix gives P",
+       kPlace,
+       kScale,
+       kQuarter,
+       true,
+       {0, 0, 0, 0, 0, 0, 0, 0, 0},
+       {-5, 5, 99},
+       {-123456, 654321, 0},
+       {-123456, 654321, 0}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -156,7 +191,7 @@ TEST_F(PartHandlerTest, EachMemberSetsUpPlacesAdjustsAndDraws) {
     put3(root + OBJ_WORLD_POS, {1000, 5, -777});
     made.clear();
     ASSERT_TRUE(run_with(c.routine, part));
-    const vec3 later = c.routine == 0x8010E978u ? vec3{1000 - 166400, 6, 7}
+    const vec3 later = c.routine == 0x8010E978u   ? vec3{1000 - 166400, 6, 7}
                        : c.routine == 0x8010ECA0u ? vec3{1000, 6, 7}
                                                   : vec3{5, 6, 7};
     EXPECT_EQ(get3(part + PART_OFFSET), later) << std::hex << c.routine;

@@ -30,13 +30,13 @@ class ObjectIdCacheTest : public ObjectsTest {
     }
     // The active list in order; record 9 carries an id but is not on it.
     const live list[] = {
-        {12, 0x0001, 0x0105, 0},                 // found for 0x0105
-        {3, 0x8001, 0x0206, 0},                  // marked for release: never found
-        {30, 0x0001, 0x0205, 0x80000000u},       // shares slot 5 with 0x0105
-        {7, 0x0000, 0x0307, 0},                  // not in use: never found
-        {33, 0x4001, 0x0307, 0},                 // found for 0x0307
-        {20, 0x0001, 0x0510, OBJF_REMOVE},         // ended: found, never entered
-        {25, 0x0001, 0x0105, 0},                 // a second 0x0105, further from the head
+        {12, 0x0001, 0x0105, 0},            // found for 0x0105
+        {3, 0x8001, 0x0206, 0},             // marked for release: never found
+        {30, 0x0001, 0x0205, 0x80000000u},  // shares slot 5 with 0x0105
+        {7, 0x0000, 0x0307, 0},             // not in use: never found
+        {33, 0x4001, 0x0307, 0},            // found for 0x0307
+        {20, 0x0001, 0x0510, OBJF_REMOVE},  // ended: found, never entered
+        {25, 0x0001, 0x0105, 0},            // a second 0x0105, further from the head
     };
     poke16(kActiveHead, u16(list[0].index));
     for (size_t k = 0; k < std::size(list); ++k) {
@@ -121,7 +121,8 @@ TEST_F(ObjectIdCacheTest, WalkEndsAtAnIndexOutsideThePool) {
   for (const auto& e : pool_bounds::kIndexEdges) {
     for (const bool at_head : {false, true}) {
       for (u32 routine : {kFindObject, kFindBody}) {
-        SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head " : " after 12 ") << std::hex << routine);
+        SCOPED_TRACE(testing::Message() << e.index << (at_head ? " at the head " : " after 12 ") << std::hex
+                                        << routine);
         SetUp();
         poke16(rec(399) + REC_FLAGS, 0x0001);
         poke16(rec(399) + REC_ID, 0x0777);
@@ -184,9 +185,9 @@ TEST_F(ObjectIdCacheTest, EmptyEnterAndRemove) {
   struct Case {
     u32 a0, want_id;
   } cases[] = {
-      {0x0205, 0x0105},       // another id of the slot stays
-      {0x99990105u, kNoId},   // the slot's own id goes; high bits ignored
-      {0x0105, kNoId},        // an empty slot stays empty
+      {0x0205, 0x0105},      // another id of the slot stays
+      {0x99990105u, kNoId},  // the slot's own id goes; high bits ignored
+      {0x0105, kNoId},       // an empty slot stays empty
   };
   for (const auto& c : cases) {
     g::r(g::A0, c.a0);

@@ -48,13 +48,12 @@ TEST_F(TimeDigitsTest, DigitsOfTheRootsFrameCount) {
     u16 t;
     std::vector<u32> models;
   } cases[] = {
-      {0, {0x0CAA, 0x0CAA, 0x0CAA, 0x0CB4, 0x0CB4}},
-      {3725, {0x0CAB, 0x0CAA, 0x0CAC, 0x0CB4, 0x0CBC}},   // 1:02.08
-      {59, {0x0CAA, 0x0CAA, 0x0CAA, 0x0CBD, 0x0CBC}},     // 0:00.98
-      {2999, {0x0CAA, 0x0CAE, 0x0CB3, 0x0CBD, 0x0CBC}},   // 0:49.98
-      {659, {0x0CAA, 0x0CAB, 0x0CAA, 0x0CBD, 0x0CBC}},    // 0:10.98
-      {32767, {0x0CB3, 0x0CAA, 0x0CB0, 0x0CB5, 0x0CB5}},  // 9:06.11
-      {0xFFFF, {0x0CAA, 0x0CAA, 0x0CAA, 0x0CB4, 0x0CB3}}, // -1: the hundredths digit is -1
+      {0, {0x0CAA, 0x0CAA, 0x0CAA, 0x0CB4, 0x0CB4}},      {3725, {0x0CAB, 0x0CAA, 0x0CAC, 0x0CB4, 0x0CBC}},  // 1:02.08
+      {59, {0x0CAA, 0x0CAA, 0x0CAA, 0x0CBD, 0x0CBC}},                                                        // 0:00.98
+      {2999, {0x0CAA, 0x0CAE, 0x0CB3, 0x0CBD, 0x0CBC}},                                                      // 0:49.98
+      {659, {0x0CAA, 0x0CAB, 0x0CAA, 0x0CBD, 0x0CBC}},                                                       // 0:10.98
+      {32767, {0x0CB3, 0x0CAA, 0x0CB0, 0x0CB5, 0x0CB5}},                                                     // 9:06.11
+      {0xFFFF, {0x0CAA, 0x0CAA, 0x0CAA, 0x0CB4, 0x0CB3}},  // -1: the hundredths digit is -1
   };
   for (const auto& c : cases) EXPECT_EQ(models_for(c.t), c.models) << c.t;
 }
@@ -64,7 +63,7 @@ TEST_F(TimeDigitsTest, SetsUpOncePlacesThenDraws) {
     u32 routine;
     s32 x, y;
   } cases[] = {
-      {kDigits[0], -11264, 0}, {kDigits[1], 11264, 0}, {kDigits[2], 28672, 0},
+      {kDigits[0], -11264, 0},    {kDigits[1], 11264, 0},     {kDigits[2], 28672, 0},
       {kDigits[3], 41984, -5440}, {kDigits[4], 51200, -5440},
   };
   for (const auto& c : cases) {

@@ -180,10 +180,10 @@ TEST_F(TrackMoverTest, LinkedMoverPublishesTheExtrapolatedPosition) {
     s32 speed;
     u32 want;
   } cases[] = {
-      {0xFF000010u, 3, 100, 0x0000013Cu},      // the position masked, then 3 frames ahead
-      {0xFF000010u, 0, 100, 0x00000010u},      // no link frames: the masked position alone
-      {0x00FFFFFFu, 2, 0x100, 0x010001FFu},    // the sum is not masked again
-      {0x00000100u, 2, -0x200, 0xFFFFFD00u},   // nor a negative one
+      {0xFF000010u, 3, 100, 0x0000013Cu},     // the position masked, then 3 frames ahead
+      {0xFF000010u, 0, 100, 0x00000010u},     // no link frames: the masked position alone
+      {0x00FFFFFFu, 2, 0x100, 0x010001FFu},   // the sum is not masked again
+      {0x00000100u, 2, -0x200, 0xFFFFFD00u},  // nor a negative one
   };
   for (const auto& c : cases) {
     SetUp();

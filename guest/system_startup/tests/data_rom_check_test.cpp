@@ -34,8 +34,8 @@ class DataRomCheckTest : public SystemTest {
       for (u32 k = 0; k + 1 < bytes; k += 2) sum += be16_load(rom(addr + k));
       g::r(g::V0, sum & 0xFFFFu);
     });
-    for (u32 r : {kPrintString, kPrintHex4, kPrintHexN, kMsgShow, kMsgPlace, kMsgSelect, kPieceLine, kMsgMove,
-                  kMsgHide, kClearText})
+    for (u32 r : {kPrintString, kPrintHex4, kPrintHexN, kMsgShow, kMsgPlace, kMsgSelect, kPieceLine, kMsgMove, kMsgHide,
+                  kClearText})
       record(r);
     press_at(3);
     change_at = 0;

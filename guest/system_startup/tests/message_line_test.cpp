@@ -197,22 +197,20 @@ TEST_F(MessageLineTest, MoveIsRefusedOnlyWhenColumnAndRowBothLeaveTheScreen) {
     bool moved;
     s32 col_after, row_after;
   } cases[] = {
-      {4, 25, 0, 0, false, 4, 25},     // no change
-      {38, 25, 5, 0, true, 40, 25},    // column limited to 40
-      {4, 25, -10, 0, true, 0, 25},    // and to 0
-      {4, 25, -5, 0, true, 0, 25},     // -1 limited as well
-      {4, 25, -4, 0, true, 0, 25},     // 0 itself
-      {4, 2, 0, -3, true, 4, 0},       // the row limited to 0: -1
-      {4, 2, 0, -2, true, 4, 0},       // and 0 itself
-      {4, 12, 0, -15, true, 4, 0},
-      {4, 29, 40, 5, false, 4, 29},    // both outside
-      {4, 2, -10, -5, false, 4, 2},    // both negative
-      {4, 25, 0, 20, true, 4, 40},     // the row's limit is 40 as well
-      {39, 29, 1, 1, false, 39, 29},   // column 40 and row 30: both off the screen
-      {39, 10, 1, 5, true, 40, 15},    // only the column off the screen
-      {4, 29, 0, 5, true, 4, 34},      // only the row off the screen
-      {5, 27, 1, 0, true, 6, 27},
-      {20, 10, -25, 25, false, 20, 10},
+      {4, 25, 0, 0, false, 4, 25},                                  // no change
+      {38, 25, 5, 0, true, 40, 25},                                 // column limited to 40
+      {4, 25, -10, 0, true, 0, 25},                                 // and to 0
+      {4, 25, -5, 0, true, 0, 25},                                  // -1 limited as well
+      {4, 25, -4, 0, true, 0, 25},                                  // 0 itself
+      {4, 2, 0, -3, true, 4, 0},                                    // the row limited to 0: -1
+      {4, 2, 0, -2, true, 4, 0},                                    // and 0 itself
+      {4, 12, 0, -15, true, 4, 0},   {4, 29, 40, 5, false, 4, 29},  // both outside
+      {4, 2, -10, -5, false, 4, 2},                                 // both negative
+      {4, 25, 0, 20, true, 4, 40},                                  // the row's limit is 40 as well
+      {39, 29, 1, 1, false, 39, 29},                                // column 40 and row 30: both off the screen
+      {39, 10, 1, 5, true, 40, 15},                                 // only the column off the screen
+      {4, 29, 0, 5, true, 4, 34},                                   // only the row off the screen
+      {5, 27, 1, 0, true, 6, 27},    {20, 10, -25, 25, false, 20, 10},
   };
   for (const auto& c : cases) {
     recorded.clear();
@@ -235,10 +233,10 @@ TEST_F(MessageLineTest, AnimationFramePrintsTheClockedEntryOfItsTable) {
   struct Case {
     u32 table, clock, text;
   } cases[] = {
-      {1, 13, table_text(1, 1)},   // mask 3
-      {0, 13, table_text(0, 5)},   // mask 7
-      {2, 13, table_text(2, 4)},   // mask 6
-      {3, 0x2B, run_text(11)},     // mask 15 over the run frames
+      {1, 13, table_text(1, 1)},  // mask 3
+      {0, 13, table_text(0, 5)},  // mask 7
+      {2, 13, table_text(2, 4)},  // mask 6
+      {3, 0x2B, run_text(11)},    // mask 15 over the run frames
       {1, 0xFFFFFFFF, table_text(1, 3)},
   };
   for (const auto& c : cases) {

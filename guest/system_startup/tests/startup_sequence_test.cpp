@@ -12,7 +12,7 @@ class StartupSequenceTest : public SystemTest {};
 
 TEST_F(StartupSequenceTest, SwitchTwoChoosesTheFullSequenceOrOnlyTheSoundCheck) {
   const std::vector<u32> setup = {kInterruptsOff, kTimerInstall, kK5m1LayersOff, kK5m1Setup, kTextStartup, kProbePorts,
-                                  kK5m1LayersOff,       kK5m1LayersOn,       kMsgReset, kMsgHide,  kTimerStart};
+                                  kK5m1LayersOff, kK5m1LayersOn, kMsgReset,      kMsgHide,   kTimerStart};
   struct Case {
     u16 dip;
     bool full;
@@ -102,7 +102,8 @@ TEST_F(StartupSequenceTest, WaitsEndAtAFreshPressOrAfter131072Polls) {
 TEST_F(StartupSequenceTest, MessageResetClearsAllButTheLastFrame) {
   fill(kMsgTick - 4, 40, 0xC3);
   ASSERT_TRUE(run(kMsgReset));
-  for (u32 a : {kMsgTick, kMsgShown, kMsgDrawn, kMsgNumber, kMsgColumn, kMsgRow}) EXPECT_EQ(peek32(a), 0u) << std::hex << a;
+  for (u32 a : {kMsgTick, kMsgShown, kMsgDrawn, kMsgNumber, kMsgColumn, kMsgRow})
+    EXPECT_EQ(peek32(a), 0u) << std::hex << a;
   EXPECT_EQ(peek32(kMsgAttribute), 0x8000u);
   EXPECT_EQ(peek32(kMsgLastFrame), 0xC3C3C3C3u);
   EXPECT_EQ(peek32(kMsgTick - 4), 0xC3C3C3C3u);

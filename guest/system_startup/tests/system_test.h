@@ -19,17 +19,15 @@ struct sys_call {
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const sys_call& c) {
-  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", "
-            << c.a4 << "}" << std::dec;
+  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", " << c.a4
+            << "}" << std::dec;
 }
 
 // A print: column, row, attribute and string (or value) as the call gave them.
 struct sys_print {
   s32 col, row;
   u32 attr, text;
-  bool operator==(const sys_print& o) const {
-    return col == o.col && row == o.row && attr == o.attr && text == o.text;
-  }
+  bool operator==(const sys_print& o) const { return col == o.col && row == o.row && attr == o.attr && text == o.text; }
 };
 inline std::ostream& operator<<(std::ostream& os, const sys_print& p) {
   return os << "{" << p.col << ", " << p.row << ", " << std::hex << p.attr << ", " << p.text << "}" << std::dec;

@@ -39,8 +39,7 @@ TEST_F(TimerTest, InterruptsOffClearsOnlyIeAfterTheDelay) {
 TEST_F(TimerTest, InstallLeavesOnlyTheTimerHandlerInTheTable) {
   fill(kHandlerTable - 4, 4 * (kHandlerCount + 2), 0xA5);
   ASSERT_TRUE(run(kTimerInstall));
-  for (u32 i = 0; i < kHandlerCount; ++i)
-    EXPECT_EQ(peek32(kHandlerTable + 4 * i), i == 8 ? 0x8011099Cu : 0u) << i;
+  for (u32 i = 0; i < kHandlerCount; ++i) EXPECT_EQ(peek32(kHandlerTable + 4 * i), i == 8 ? 0x8011099Cu : 0u) << i;
   EXPECT_EQ(peek32(kHandlerTable - 4), 0xA5A5A5A5u);
   EXPECT_EQ(peek32(kHandlerTable + 4 * kHandlerCount), 0xA5A5A5A5u);
 }
@@ -82,8 +81,8 @@ TEST_F(TimerTest, HandlerCountsBlinksEvery16thTickAndPrintsTheStatusLine) {
     u32 tick_before, banner;
     bool lamps;
   } cases[] = {
-      {0, 1, false}, {14, 0, false}, {15, 1, true}, {31, 2, true}, {0xFFFF, 1, true}, {0x1234F, 0, true},
-      {16, 0, false},
+      {0, 1, false},     {14, 0, false},     {15, 1, true},  {31, 2, true},
+      {0xFFFF, 1, true}, {0x1234F, 0, true}, {16, 0, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -146,8 +145,7 @@ TEST_F(TimerTest, TicksArriveThroughTheExceptionHandlerWhileAScreenWaits) {
 
   EXPECT_EQ(peek32(kTickCount), 3u);
   EXPECT_EQ(peek32(kMsgTick), 103u);  // the real step ran once per tick
-  EXPECT_EQ(prints_of(kPrintHex4),
-            (std::vector<sys_print>{{34, 1, 0, 1}, {34, 1, 0, 2}, {34, 1, 0, 3}}));
+  EXPECT_EQ(prints_of(kPrintHex4), (std::vector<sys_print>{{34, 1, 0, 1}, {34, 1, 0, 2}, {34, 1, 0, 3}}));
   EXPECT_EQ(strings().size(), 3u);
   // One period of Count units between ticks, plus the handler's way to its
   // Count write and the wait for a tick point (at most one slice).

@@ -15,9 +15,8 @@ constexpr u32 kTest3Setup = 0x80112934u, kTest3Run = 0x80112998u, kTest2Run = 0x
 
 // The step table as the stored steps require: entry 0 the set-up's twin,
 // entry 1 the menu, then {set-up, run} of tests 0-5.
-constexpr u32 kSteps[14] = {kSetupTwin,  kMenuStep,   0x80111FD8u, 0x8011201Cu, 0x801122D8u,
-                            0x80112348u, 0x801123A4u, kTest2Run,   kTest3Setup, kTest3Run,
-                            0x801129E4u, 0x80112AC0u, 0x80112C3Cu, 0x80112C80u};
+constexpr u32 kSteps[14] = {kSetupTwin, kMenuStep,   0x80111FD8u, 0x8011201Cu, 0x801122D8u, 0x80112348u, 0x801123A4u,
+                            kTest2Run,  kTest3Setup, kTest3Run,   0x801129E4u, 0x80112AC0u, 0x80112C3Cu, 0x80112C80u};
 
 class DeviceTestPageTest : public SystemPageTest {
  protected:
@@ -150,11 +149,11 @@ TEST_F(DeviceTestPageTest, ThePageFrameByFrameThroughThePageMachine) {
     u32 step_after;
     u32 state_after;
   } frames[] = {
-      {0, 0, 1, 3},                        // the menu drawn
-      {KEY_SELECT, 0, 9, 3},               // test 3 chosen: its set-up ran
-      {0, 0, 9, 3},                        // test 3 waits
-      {KEY_SELECT, KEY_MODIFIER, 1, 3},    // back to the device menu
-      {KEY_SELECT, KEY_MODIFIER, 1, 1},    // the menu ends the page: back to the test menu
+      {0, 0, 1, 3},                      // the menu drawn
+      {KEY_SELECT, 0, 9, 3},             // test 3 chosen: its set-up ran
+      {0, 0, 9, 3},                      // test 3 waits
+      {KEY_SELECT, KEY_MODIFIER, 1, 3},  // back to the device menu
+      {KEY_SELECT, KEY_MODIFIER, 1, 1},  // the menu ends the page: back to the test menu
   };
   for (const auto& f : frames) {
     keys(f.fresh, f.held);

@@ -43,16 +43,11 @@ TEST_F(K4f6RamViewTest, RunMovesTheCursorWithinTheDigitsThenStepsTheAddress) {
     s32 cursor_after;
     u32 address_after;
   } cases[] = {
-      {0, 0x100, 0x02, 0, 0x100},
-      {1, 0x100, 0x02, 0, 0x100},
-      {7, 0x100, 0x01, 7, 0x100},
-      {3, 0x100, 0x01, 4, 0x100},
-      {3, 0x100, 0x03, 3, 0x100},              // down, then up
-      {7, 0x100, 0x80, 7, 0x101},
-      {2, 0x100, 0x40, 2, 0xFFF00100u},        // wraps at 32 bits
-      {7, 0, 0x40, 7, 0xFFFFFFFFu},
-      {5, 0x5, 0xC0, 5, 0x5},                  // up and down by the same step
-      {6, 0, 0x81, 7, 1},                      // the moved cursor's step
+      {0, 0x100, 0x02, 0, 0x100},   {1, 0x100, 0x02, 0, 0x100},       {7, 0x100, 0x01, 7, 0x100},
+      {3, 0x100, 0x01, 4, 0x100},   {3, 0x100, 0x03, 3, 0x100},        // down, then up
+      {7, 0x100, 0x80, 7, 0x101},   {2, 0x100, 0x40, 2, 0xFFF00100u},  // wraps at 32 bits
+      {7, 0, 0x40, 7, 0xFFFFFFFFu}, {5, 0x5, 0xC0, 5, 0x5},            // up and down by the same step
+      {6, 0, 0x81, 7, 1},                                              // the moved cursor's step
       {0, 0xF0000000u, 0x80, 0, 0},
   };
   for (const auto& c : cases) {
@@ -64,8 +59,7 @@ TEST_F(K4f6RamViewTest, RunMovesTheCursorWithinTheDigitsThenStepsTheAddress) {
     ASSERT_TRUE(run(kViewRun));
     EXPECT_EQ(s32(peek32(kViewCursor)), c.cursor_after) << c.cursor << " " << std::hex << c.fresh;
     EXPECT_EQ(peek32(kViewAddress), c.address_after) << c.cursor << " " << std::hex << c.fresh;
-    EXPECT_EQ(calls_of({kRamView}),
-              (std::vector<page_call>{{kRamView, 10, 10, c.address_after, u32(c.cursor_after)}}));
+    EXPECT_EQ(calls_of({kRamView}), (std::vector<page_call>{{kRamView, 10, 10, c.address_after, u32(c.cursor_after)}}));
     EXPECT_EQ(g::r(g::V0), 0u);
     EXPECT_EQ(peek32(kDeviceStep), 15u);
     TearDown();
@@ -100,10 +94,13 @@ TEST_F(K4f6RamViewTest, ViewWritesTheChipOnceThenReadsTwoPairsALineAndBlinksTheC
     g::r(g::A2, 0x12345678u);
     g::r(g::A3, 6);
     ASSERT_TRUE(run(kRamView));
-    EXPECT_EQ(chip_writes(),
-              (std::vector<chip_write>{{kK4f6Status, 2, 0x4001}, {kK4f6Status, 2, 0x2000}, {kK4f6Status, 2, 0x4101},
-                                       {kK4f6Status, 2, 0x0006}, {kK4f6Flag, 2, 0}, {kK4f6Shift, 2, 0x7800},
-                                       {kK4f6Shift, 2, 0x5678}}));
+    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Status, 2, 0x4001},
+                                                      {kK4f6Status, 2, 0x2000},
+                                                      {kK4f6Status, 2, 0x4101},
+                                                      {kK4f6Status, 2, 0x0006},
+                                                      {kK4f6Flag, 2, 0},
+                                                      {kK4f6Shift, 2, 0x7800},
+                                                      {kK4f6Shift, 2, 0x5678}}));
     EXPECT_EQ(reads_of(kK4f6High), 32);
     EXPECT_EQ(reads_of(kK4f6Low), 32);
     EXPECT_EQ(routine_test::reads.back(), kK4f6Flag);

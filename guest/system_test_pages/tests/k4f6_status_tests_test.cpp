@@ -50,8 +50,17 @@ TEST_F(K4f6StatusTestsTest, Test0ShowsTheStatusAndItsBitsAgainst008E) {
       {0x4C8E, {7}},  // bits 14 and 11 show only in the hexadecimal value
       {0x0771, {7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27}},
       // One bit off at a time (bit 15 above): bits 10 to 0 shown on rows 7 to 27.
-      {0x048E, {7}},  {0x028E, {9}},  {0x018E, {11}}, {0x000E, {13}}, {0x00CE, {15}},
-      {0x00AE, {17}}, {0x009E, {19}}, {0x0086, {21}}, {0x008A, {23}}, {0x008C, {25}}, {0x008F, {27}},
+      {0x048E, {7}},
+      {0x028E, {9}},
+      {0x018E, {11}},
+      {0x000E, {13}},
+      {0x00CE, {15}},
+      {0x00AE, {17}},
+      {0x009E, {19}},
+      {0x0086, {21}},
+      {0x008A, {23}},
+      {0x008C, {25}},
+      {0x008F, {27}},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -88,9 +97,8 @@ TEST_F(K4f6StatusTestsTest, Test1SetsTheFlagWaitsForItThenPreparesAndStepsTheMem
   script_read(kK4f6Status, {0x008E, 0x7FFF, 0x808E});
   ASSERT_TRUE(run(kTest1Setup));
   EXPECT_EQ(calls_of({kClearText, kPrintRecords, kMemTestItem9}),
-            (std::vector<page_call>{{kClearText, 0, 0, 0, 0},
-                                    {kPrintRecords, 2, kTest1Records, 0, 0},
-                                    {kMemTestItem9, 0, 0, 0, 0}}));
+            (std::vector<page_call>{
+                {kClearText, 0, 0, 0, 0}, {kPrintRecords, 2, kTest1Records, 0, 0}, {kMemTestItem9, 0, 0, 0, 0}}));
   EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Flag, 2, 0}}));
   EXPECT_EQ(reads_of(kK4f6Status), 3);
   EXPECT_EQ(step_seen, (std::vector<u32>{5}));

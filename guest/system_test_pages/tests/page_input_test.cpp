@@ -49,7 +49,7 @@ TEST_F(PageInputTest, CursorStepsWrapAndChooseTheItemUnderTheMovedCursor) {
       {3, 4, KEY_NEXT, 0, 0, 0},
       {0, 4, KEY_PREVIOUS, 0, 3, 0},
       {2, 4, KEY_PREVIOUS, 0, 1, 0},
-      {1, 4, KEY_PREVIOUS, 0, 0, 0},  // down to 0: no wrap yet
+      {1, 4, KEY_PREVIOUS, 0, 0, 0},             // down to 0: no wrap yet
       {2, 4, KEY_NEXT | KEY_PREVIOUS, 0, 3, 0},  // next alone acts
       {0, 1, KEY_NEXT, 0, 0, 0},
       {0, 1, KEY_PREVIOUS, 0, 0, 0},

@@ -18,9 +18,7 @@ class PageLoopTest : public SystemPageTest {
  protected:
   struct seen {
     u32 tick, frame_word, state;
-    bool operator==(const seen& o) const {
-      return tick == o.tick && frame_word == o.frame_word && state == o.state;
-    }
+    bool operator==(const seen& o) const { return tick == o.tick && frame_word == o.frame_word && state == o.state; }
   };
   std::vector<seen> handler_saw;
 
@@ -89,11 +87,10 @@ TEST_F(PageLoopTest, OneHandlerAFrameAfterTheWaitsInputsAndSoundExchangeUntilOne
   const s32 spent = budget - kq_budget;
 
   EXPECT_EQ(g::r(g::V0), 1u);
-  EXPECT_EQ(called_addrs(),
-            (std::vector<u32>{kFrameEnd, kStableLine, kStableLine, kStableLine, kK8w2Write,                 //
-                              kWaitBlankEnd, kReadInputs, kMenu,                                         //
-                              kWaitBlankEnd, kReadInputs, kDeviceRunner,                                 //
-                              kWaitBlankEnd, kFrameStart}));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{kFrameEnd, kStableLine, kStableLine, kStableLine, kK8w2Write,  //
+                                              kWaitBlankEnd, kReadInputs, kMenu,                             //
+                                              kWaitBlankEnd, kReadInputs, kDeviceRunner,                     //
+                                              kWaitBlankEnd, kFrameStart}));
   // Each handler saw its frame's tick and the frame word written before it;
   // the sound control follows bit 0x40 of the sound status in each frame.
   EXPECT_EQ(handler_saw, (std::vector<seen>{{1, kSoundFrameCode, 1}, {2, kSoundFrameCode, 3}}));
@@ -158,12 +155,9 @@ TEST_F(PageLoopTest, StartersHandOverToTheirRunnersAndRunnersReturnToTheMenuWhen
     s32 state_after;
     bool back_to_menu;
   } cases[] = {
-      {0x801114ECu, kDevicePageSetup, 0, 3, false},
-      {0x80111568u, kPatternStart, 0, 5, false},
-      {0x80111518u, kDevicePageStep, 0, -1, false},
-      {0x80111518u, kDevicePageStep, 0x80000000u, 1, true},
-      {0x80111594u, kPatternStep, 0, -1, false},
-      {0x80111594u, kPatternStep, 2, 1, true},
+      {0x801114ECu, kDevicePageSetup, 0, 3, false}, {0x80111568u, kPatternStart, 0, 5, false},
+      {0x80111518u, kDevicePageStep, 0, -1, false}, {0x80111518u, kDevicePageStep, 0x80000000u, 1, true},
+      {0x80111594u, kPatternStep, 0, -1, false},    {0x80111594u, kPatternStep, 2, 1, true},
   };
   for (const auto& c : cases) {
     SetUp();

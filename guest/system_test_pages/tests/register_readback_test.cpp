@@ -26,8 +26,8 @@ TEST_F(RegisterReadbackTest, ARegisterReadSetsTheFlagShiftsTheNumberInAndReadsBo
     g::r(g::A0, c.n);
     ASSERT_TRUE(run(kRegisterRead));
     EXPECT_EQ(g::r(g::V0), 0xBEEF0F0Fu);
-    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kK4f6Flag, 2, 0}, {kK4f6Shift, 2, c.first},
-                                                      {kK4f6Shift, 2, c.second}}));
+    EXPECT_EQ(chip_writes(),
+              (std::vector<chip_write>{{kK4f6Flag, 2, 0}, {kK4f6Shift, 2, c.first}, {kK4f6Shift, 2, c.second}}));
     EXPECT_EQ(routine_test::reads, (std::vector<u32>{kK4f6High, kK4f6Low}));
     EXPECT_EQ(called_addrs(), (std::vector<u32>{kK4f6Ack, kK3p7Setup, kK4f6Ack}));
     EXPECT_EQ(g::r(g::SP), kStackTop);

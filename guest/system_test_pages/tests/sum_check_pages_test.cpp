@@ -37,10 +37,9 @@ TEST_F(SumCheckPagesTest, StartersResetTheirPageAndDrawItWithTheExpectedSums) {
     u32 routine, count_word, count, item, position, low, high, records;
     s32 row, state;
   } cases[] = {
-      {kK4f6Start, kK4f6SumCount, 3, kK4f6SumItem, kK4f6SumPosition, kK4f6SumsLow, kK4f6SumsHigh,
-       kK4f6SumRecords, 8, 7},
-      {kRomStart, kRomSumCount, 2, kRomSumItem, kRomSumPosition, kRomSumsLow, kRomSumsHigh, kRomSumRecords, 12,
-       9},
+      {kK4f6Start, kK4f6SumCount, 3, kK4f6SumItem, kK4f6SumPosition, kK4f6SumsLow, kK4f6SumsHigh, kK4f6SumRecords, 8,
+       7},
+      {kRomStart, kRomSumCount, 2, kRomSumItem, kRomSumPosition, kRomSumsLow, kRomSumsHigh, kRomSumRecords, 12, 9},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -133,9 +132,8 @@ TEST_F(SumCheckPagesTest, AFinishedPageHidesTheMarkerAtColumn36AndShowsEveryItem
     ASSERT_TRUE(run(c.routine));
     EXPECT_TRUE(chip_writes().empty());
     EXPECT_EQ(count(kK4f6Ack), 0);
-    EXPECT_EQ(message_calls(), (std::vector<page_call>{{kMsgHide, 0, 0, 0, 0},
-                                                       {kMsgStep, 0, 0, 0, 0},
-                                                       {kMsgPlace, 36, 25, 0x8000, 0}}))
+    EXPECT_EQ(message_calls(),
+              (std::vector<page_call>{{kMsgHide, 0, 0, 0, 0}, {kMsgStep, 0, 0, 0, 0}, {kMsgPlace, 36, 25, 0x8000, 0}}))
         << std::hex << c.routine << " " << c.position;
     std::vector<page_call> text;
     for (u32 i = 0; i < n; ++i)
@@ -156,8 +154,8 @@ TEST_F(SumCheckPagesTest, RomStepReadsEachHalfwordOnceWithOffsetZeroLastThroughT
   rom16(kDataRomBank0 + 2 * start, 0xFFFF);  // read in the previous frame: not again
   rom16(kDataRomBank0 + 2 * start + 2, 0x0304);
   rom16(kDataRomBank0 + 0xFFFFFE, 0x0102);
-  rom16(kDataRomBank0, 0x12AB);        // offset 0, read as 0xA9000000
-  rom16(kDataRom1, 0x7777);        // data ROM 1: not in this frame
+  rom16(kDataRomBank0, 0x12AB);  // offset 0, read as 0xA9000000
+  rom16(kDataRom1, 0x7777);      // data ROM 1: not in this frame
   ASSERT_TRUE(run(kRomStep));
   EXPECT_EQ(peek32(kRomSumItem), 0u);
   EXPECT_EQ(peek32(kRomSumPosition), 1u << 23);
@@ -181,8 +179,8 @@ TEST_F(SumCheckPagesTest, RomStepReadsEachHalfwordOnceWithOffsetZeroLastThroughT
   EXPECT_EQ(peek16(kRomSumsHigh + 2), 0x12u + 0x01);
   EXPECT_EQ(peek16(kRomSumsLow + 2), u16(0xFFFF + 0xAB + 0x01));
   EXPECT_EQ(message_calls(), (std::vector<page_call>{{kMsgStep, 0, 0, 0, 0}, {kMsgPlace, 20, 25, 0x8000, 0}}));
-  EXPECT_EQ(calls_of({kPrintHex4}), (std::vector<page_call>{{kPrintHex4, 23, 12, 0x2000, 0},
-                                                             {kPrintHex4, 23, 14, 0x2000, 0}}));
+  EXPECT_EQ(calls_of({kPrintHex4}),
+            (std::vector<page_call>{{kPrintHex4, 23, 12, 0x2000, 0}, {kPrintHex4, 23, 14, 0x2000, 0}}));
 }
 
 TEST_F(SumCheckPagesTest, RomProgressDividesByTheCount) {
@@ -190,7 +188,10 @@ TEST_F(SumCheckPagesTest, RomProgressDividesByTheCount) {
     u32 count, position;
     u32 column;
   } cases[] = {
-      {1, 0, 4}, {1, (1u << 22) - 4096, 20}, {2, (1u << 23) + (1u << 22) - 4096, 28}, {1, (1u << 23) - 4096, 36},
+      {1, 0, 4},
+      {1, (1u << 22) - 4096, 20},
+      {2, (1u << 23) + (1u << 22) - 4096, 28},
+      {1, (1u << 23) - 4096, 36},
   };
   for (const auto& c : cases) {
     SetUp();

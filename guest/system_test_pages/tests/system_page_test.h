@@ -26,11 +26,11 @@ class SystemPageTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     using namespace system_test_pages;
-    for (u32 a : {kClearText, kPrintString, kPrintRecords, kPrintBlinking, kPrintHex4, kPrintHex8, kMsgShow,
-                  kMsgHide, kMsgSelect, kMsgPlace, kMsgStep, kPieceLine, kK5m1Setup, kTextStartup, kProbePorts,
-                  kReadInputs, kFrameStart, kFrameEnd, kK8w2Write, kK4f6Ack, kK3p7Setup, kWaitBlankEnd,
-                  kPatternStart, kPatternStep, kMemTestItem9, kMemTestStep, kK3p7Status1, kK3p7Status2,
-                  kK3p7Status3, kK3p7Status4, kK3p7Status5})
+    for (u32 a : {kClearText,    kPrintString,  kPrintRecords, kPrintBlinking, kPrintHex4,   kPrintHex8,   kMsgShow,
+                  kMsgHide,      kMsgSelect,    kMsgPlace,     kMsgStep,       kPieceLine,   kK5m1Setup,   kTextStartup,
+                  kProbePorts,   kReadInputs,   kFrameStart,   kFrameEnd,      kK8w2Write,   kK4f6Ack,     kK3p7Setup,
+                  kWaitBlankEnd, kPatternStart, kPatternStep,  kMemTestItem9,  kMemTestStep, kK3p7Status1, kK3p7Status2,
+                  kK3p7Status3,  kK3p7Status4,  kK3p7Status5})
       stub(a);
     stub_ret(kStableLine, kLineWaitEnd);
   }
@@ -46,12 +46,23 @@ class SystemPageTest : public GuestRoutineTest {
   static int args_of(u32 addr) {
     using namespace system_test_pages;
     switch (addr) {
-      case kMsgSelect: case kRegisterRead: return 1;
-      case kPrintRecords: case kCursorStep: return 2;
-      case kMsgPlace: return 3;
-      case kPrintString: case kPrintBlinking: case kPrintHex4: case kPrintHex8: case kPieceLine: case kRamView:
+      case kMsgSelect:
+      case kRegisterRead:
+        return 1;
+      case kPrintRecords:
+      case kCursorStep:
+        return 2;
+      case kMsgPlace:
+        return 3;
+      case kPrintString:
+      case kPrintBlinking:
+      case kPrintHex4:
+      case kPrintHex8:
+      case kPieceLine:
+      case kRamView:
         return 4;
-      default: return 0;
+      default:
+        return 0;
     }
   }
   // The recorded calls to the given routines, in order.

@@ -69,7 +69,7 @@ TEST_F(TargetChoiceTest, TargetableObjectOnlyInsideThePool) {
     u32 flags;
     bool found;
   };
-  const row rows[] = {{0, OBJF_TARGETABLE, true},  {399, OBJF_TARGETABLE, true}, {399, 0x3F | 0x80, false},
+  const row rows[] = {{0, OBJF_TARGETABLE, true},    {399, OBJF_TARGETABLE, true},     {399, 0x3F | 0x80, false},
                       {400, OBJF_TARGETABLE, false}, {0x7FFF, OBJF_TARGETABLE, false}, {-1, OBJF_TARGETABLE, false}};
   for (const row& r : rows) {
     SetUp();
@@ -90,10 +90,10 @@ TEST_F(TargetChoiceTest, ObjectByIdAndEachRoutinesAnswers) {
   struct row {
     const char* what;
     const target_choice::choice* c;
-    u32 lookup;   // the lookup's v0
-    u32 flags;    // the found record's state
+    u32 lookup;  // the lookup's v0
+    u32 flags;   // the found record's state
     s32 code;
-    s32 charge;   // besides the call
+    s32 charge;  // besides the call
     bool point;
     s16 id = 33;  // the root's target id
   };

@@ -48,8 +48,11 @@ TEST_F(ActionAimEventsTest, ScriptEventAimsFromThePlayersTurnedOffset) {
     u32 coin;
     u32 target;
   };
-  const row rows[] = {{0, true, false, 0, 0}, {1, true, false, 0, 0}, {0, false, true, 0, 1},
-                      {1, true, true, 3, 0},  {0, true, true, 4, 1}};
+  const row rows[] = {{0, true, false, 0, 0},
+                      {1, true, false, 0, 0},
+                      {0, false, true, 0, 1},
+                      {1, true, true, 3, 0},
+                      {0, true, true, 4, 1}};
   for (const auto& r : rows) {
     SetUp();
     poke32(player_record::kLocalIndex, r.local);
@@ -128,9 +131,9 @@ TEST_F(ActionAimEventsTest, TableEventsFollowTheEntriesUnderTheCodeLock) {
     std::vector<u32> codes_sent;  // code A of each event
   };
   const row rows[] = {
-      {3, {0, 7}, {0, 7, 0}},          // the first positive code A passes, then the lock
-      {2, {0x8000, 0}, {0x8000, 0}},   // a negative code A does not lock
-      {-3, {5, 6}, {0, 0, 0}},         // a negative count: locked from the start
+      {3, {0, 7}, {0, 7, 0}},         // the first positive code A passes, then the lock
+      {2, {0x8000, 0}, {0x8000, 0}},  // a negative code A does not lock
+      {-3, {5, 6}, {0, 0, 0}},        // a negative count: locked from the start
       {0, {5, 6}, {}},
   };
   for (const auto& r : rows) {
@@ -222,7 +225,8 @@ TEST_F(ActionAimEventsTest, AimPointsOnAFullMatrixWithEachPathsOwnScale) {
   poke32(kScript + 40, 733);
   poke32(kScript + 44, 0x00777777u);
   call(kScriptEvents);
-  const auto want0 = as_words(fixture::part_position({1237, -2081, 733}, fixture::kFrameA, {1000, 1100, 1200}, 3.0f / 65536));
+  const auto want0 =
+      as_words(fixture::part_position({1237, -2081, 733}, fixture::kFrameA, {1000, 1100, 1200}, 3.0f / 65536));
   EXPECT_EQ(rcv_point(), want0);
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(block_point(sent[0]), want0);

@@ -81,8 +81,8 @@ TEST_F(DecisionCommandsTest, ActionCommandDecidesAtItsStepAndEndsWithTheAction) 
       {3, 5, {0, 2, 2, 4}, "..DDE"},
       {1, 4, {0, 1, 3}, "DD.E"},
       {0, 4, {0, 1, 2, 3}, "....E"},
-      {6, 5, {4}, ".E"},     // the end test comes first
-      {1, 0, {0}, "DE"},     // an action of length 0 ends on the first call after the start
+      {6, 5, {4}, ".E"},  // the end test comes first
+      {1, 0, {0}, "DE"},  // an action of length 0 ends on the first call after the start
   };
   for (const auto& r : rows) {
     SetUp();
@@ -118,8 +118,8 @@ TEST_F(DecisionCommandsTest, ActionCommandDecidesAtItsStepAndEndsWithTheAction) 
 TEST_F(DecisionCommandsTest, ChanceIndexMovesOnAfterEachFoundTarget) {
   struct row {
     s16 chances[3];
-    std::vector<u32> results;      // decision results, one per call
-    std::vector<u32> words_passed; // chance word passed per call
+    std::vector<u32> results;       // decision results, one per call
+    std::vector<u32> words_passed;  // chance word passed per call
     u8 final_index;
   };
   const row rows[] = {

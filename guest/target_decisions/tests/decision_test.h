@@ -15,7 +15,9 @@ struct queued {
   u32 encoder;
   u32 flags;
   std::array<u8, 28> block;
-  u32 word(u32 off) const { return u32(block[off]) << 24 | u32(block[off + 1]) << 16 | u32(block[off + 2]) << 8 | block[off + 3]; }
+  u32 word(u32 off) const {
+    return u32(block[off]) << 24 | u32(block[off + 1]) << 16 | u32(block[off + 2]) << 8 | block[off + 3];
+  }
   u32 half(u32 off) const { return u32(block[off]) << 8 | block[off + 1]; }
 };
 
@@ -59,7 +61,8 @@ class DecisionTest : public GuestRoutineTest {
     for (u32 p = 0; p < 2; ++p) {
       poke32(player(p) + td::PR_FLAGS, state_of(p));
       poke16(player(p) + td::PR_POOL_INDEX, u16(20 + p));
-      for (u32 j = 0; j < 3; ++j) poke32(player(p) + td::PR_OFFSET_POINT + 4 * j, 0x11000000u * (p + 1) + 0x100 * j + 7);
+      for (u32 j = 0; j < 3; ++j)
+        poke32(player(p) + td::PR_OFFSET_POINT + 4 * j, 0x11000000u * (p + 1) + 0x100 * j + 7);
     }
     poke16(obj + td::in_block(td::OBJ_BOUND_INDEX), 0xFFFF);
     poke16(obj + td::in_block(td::OBJ_DRAW_FLAGS), td::DRAWF_TARGET_1 | td::DRAWF_TARGET_2);
@@ -95,6 +98,9 @@ class DecisionTest : public GuestRoutineTest {
   std::array<u32, 3> position_of(u32 p) const {
     return {0x11000000u * (p + 1) + 7, 0x11000000u * (p + 1) + 0x107, 0x11000000u * (p + 1) + 0x207};
   }
-  std::array<u32, 3> rcv_point() { return {peek32(rcv + td::PART_ORDER_POINT), peek32(rcv + td::PART_ORDER_POINT + 4), peek32(rcv + td::PART_ORDER_POINT + 8)}; }
+  std::array<u32, 3> rcv_point() {
+    return {peek32(rcv + td::PART_ORDER_POINT), peek32(rcv + td::PART_ORDER_POINT + 4),
+            peek32(rcv + td::PART_ORDER_POINT + 8)};
+  }
   static std::array<u32, 3> block_point(const queued& q) { return {q.word(4), q.word(8), q.word(12)}; }
 };

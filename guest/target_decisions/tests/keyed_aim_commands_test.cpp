@@ -58,10 +58,10 @@ TEST_F(KeyedAimCommandsTest, RepeatsAtTheIntervalFromTheTriggerStep) {
   const row rows[] = {
       {kRepeating, 5, 3, 3, 40, "...A..A..A....E"},  // the first aim at step 4
       {kChosen, 5, 3, 3, 40, "...A..A..A....E"},
-      {kRepeating, 1, 0, 2, 40, "AA....E"},          // interval 0: every call
+      {kRepeating, 1, 0, 2, 40, "AA....E"},  // interval 0: every call
       {kChosen, 0, 1, 3, 5, "AAAE"},
-      {kRepeating, 1, 1, 0, 6, "....E"},             // count 0: nothing
-      {kChosen, 9, 1, 3, 6, "....E"},                // trigger past the end
+      {kRepeating, 1, 1, 0, 6, "....E"},  // count 0: nothing
+      {kChosen, 9, 1, 3, 6, "....E"},     // trigger past the end
   };
   for (const auto& r : rows) {
     SetUp();
@@ -81,7 +81,7 @@ TEST_F(KeyedAimCommandsTest, RepeatsAtTheIntervalFromTheTriggerStep) {
     std::string got;
     const int calls_after = int(r.pattern.size());
     for (int i = 0; i < calls_after; ++i) {
-            poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), u16(i == calls_after - 1 ? r.length - 1 : i + 1));
+      poke16(obj + td::in_block(td::OBJ_TRACK_FRAME), u16(i == calls_after - 1 ? r.length - 1 : i + 1));
       const int before = aims();
       call(r.routine);
       const bool ended = peek32(obj + td::in_block(td::OBJ_SCRIPT_PC)) == kScript + 12;
@@ -147,7 +147,7 @@ TEST_F(KeyedAimCommandsTest, TargetCodeChoosesPlayerOrPoint) {
       EXPECT_EQ(c.a[2], r.index);
       EXPECT_EQ(c.a[3], r.aim);
     }
-    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 0u);  // counted
+    EXPECT_EQ(peek32(obj + td::in_block(td::OBJ_COMMAND_WORK)), 0u);        // counted
     EXPECT_EQ(peek32(obj + (td::in_block(td::OBJ_COMMAND_WORK) + 4)), 7u);  // reloaded
     TearDown();
   }
@@ -221,8 +221,9 @@ TEST_F(KeyedAimCommandsTest, TargetPlayerChosenAtTheStart) {
   };
   const u32 A = state_of(0), B = state_of(1);
   const row rows[] = {
-      {kChosen, A, B, 1, 0}, {kChosen, A, B, 2, 1}, {kChosen, A, B | 0x40000000u, 2, 1},
-      {kChosen, B, A, 1, -1}, {kTimed, A, B, 3, 0}, {kTimed, A, B, 0, 1}, {kTimed, B, A, 0, -1},
+      {kChosen, A, B, 1, 0},  {kChosen, A, B, 2, 1}, {kChosen, A, B | 0x40000000u, 2, 1},
+      {kChosen, B, A, 1, -1}, {kTimed, A, B, 3, 0},  {kTimed, A, B, 0, 1},
+      {kTimed, B, A, 0, -1},
   };
   for (const auto& r : rows) {
     SetUp();

@@ -92,7 +92,7 @@ TEST_F(OwnAxisDecisionTest, OverflowingQuotientIsReportedAndUsed) {
   matrix[6] = -16384, matrix[7] = 0, matrix[8] = -1;
   poke32(obj + td::in_block(td::OBJ_WORLD_POS), 5);
   poke32(obj + td::in_block(td::OBJ_WORLD_POS) + 8, 0x20000);  // -16384 x 0x20000 = -2^31
-  expect_reports(1);  // the break 6 of -2^31 / -1
+  expect_reports(1);                                           // the break 6 of -2^31 / -1
   testing::internal::CaptureStderr();
   call();
   const std::string err = testing::internal::GetCapturedStderr();

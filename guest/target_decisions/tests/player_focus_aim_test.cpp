@@ -24,16 +24,13 @@ TEST_F(PlayerFocusAimTest, OnlyASinglePlayerMatchIsAimedAt) {
   };
   const u32 A = state_of(0), B = state_of(1);
   const row rows[] = {
-      {1, 0, 0xFFFF, A, B, 0},
-      {2, 0, 0xFFFF, A, B, 1},
-      {3, 0, 0xFFFF, A, B, NONE},                      // both match: nothing at all
-      {4, 0x8, 0xFFFF, A, B, 1},                       // a higher bit: the target-player bits
-      {8, 0x3, 0xFFFF, A, B, QUIET},
-      {0, 0xC, 0xFFFF, A, B, QUIET},
-      {1, 0, 0xFFFF, B, A, 1},                         // M tested against each player's word
-      {1, 0, 0xFFFF, A, A, NONE},
-      {1, 0, 0xFFFF, A & ~td::kPlayerBit, A, 1},
-      {3, 0, 20, A, B, 0},                              // key 20 equals player 0's focus
+      {1, 0, 0xFFFF, A, B, 0},       {2, 0, 0xFFFF, A, B, 1},
+      {3, 0, 0xFFFF, A, B, NONE},  // both match: nothing at all
+      {4, 0x8, 0xFFFF, A, B, 1},   // a higher bit: the target-player bits
+      {8, 0x3, 0xFFFF, A, B, QUIET}, {0, 0xC, 0xFFFF, A, B, QUIET},
+      {1, 0, 0xFFFF, B, A, 1},  // M tested against each player's word
+      {1, 0, 0xFFFF, A, A, NONE},    {1, 0, 0xFFFF, A & ~td::kPlayerBit, A, 1},
+      {3, 0, 20, A, B, 0},  // key 20 equals player 0's focus
       {3, 0, 5, A, B, QUIET},
   };
   for (const auto& r : rows) {

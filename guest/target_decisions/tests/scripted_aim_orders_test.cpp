@@ -122,7 +122,7 @@ TEST_F(ScriptedAimOrdersTest, ShortFormSendsTheCodeAndTagAlone) {
     int draws;
   };
   const row rows[] = {
-      {0, true, true, 1, 3, 4, 1}, {1, true, true, 1, 3, 4, 1}, {0, true, true, 2, 4, 3, 1},
+      {0, true, true, 1, 3, 4, 1}, {1, true, true, 1, 3, 4, 1},  {0, true, true, 2, 4, 3, 1},
       {1, true, true, 0, 4, 3, 1}, {1, true, false, 0, 3, 4, 0}, {0, false, true, 1, 4, 3, 0},
   };
   for (const auto& r : rows) {

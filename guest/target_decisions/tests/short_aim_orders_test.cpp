@@ -29,10 +29,10 @@ TEST_F(ShortAimOrdersTest, PickArmsTheChosenPlayersCodeAndSendsTheOther) {
   };
   const u32 A = state_of(0), B = state_of(1);
   const row rows[] = {
-      {0, A, B, 0xC, 1, true, 3, 1},  {0, A, B, 0xC, 2, true, 4, 1},  {1, A, B, 0xC, 4, true, 4, 1},
-      {1, A, B, 0x8, 0, true, 4, 0},  {0, A, B, 0x4, 0, true, 3, 0},
-      {0, A & ~td::kPlayerBit, B, 0x4, 0, false, 0, 0},  // selection bit without bit 15
-      {0, A, B, 0x3, 0, false, 0, 0},                     // no target-player bits
+      {0, A, B, 0xC, 1, true, 3, 1},  {0, A, B, 0xC, 2, true, 4, 1},
+      {1, A, B, 0xC, 4, true, 4, 1},  {1, A, B, 0x8, 0, true, 4, 0},
+      {0, A, B, 0x4, 0, true, 3, 0},  {0, A & ~td::kPlayerBit, B, 0x4, 0, false, 0, 0},  // selection bit without bit 15
+      {0, A, B, 0x3, 0, false, 0, 0},                                                    // no target-player bits
   };
   for (const auto& r : rows) {
     SetUp();

@@ -97,16 +97,16 @@ TEST_F(TargetingDecisionTest, TargetFromSelectionKeyPreferenceAndCoin) {
   };
   const u32 A = state_of(0), B = state_of(1);
   const row rows[] = {
-      {1, 0xFFFF, A, B, 0, 1, 0},                          // selector bit 0: player 0
-      {2, 0xFFFF, A, B, 0, 2, 0},                          // selector bit 1: player 1
-      {1, 0xFFFF, B, A, 0, 2, 0},                          // the bit is tested on each player's word
-      {0xFFFFFFFFu, 21, A, B, 0, 2, 0},                    // key 21 equals player 1's focus
-      {3, 0xFFFF, A & ~td::kPlayerBit, B, 0, 2, 0},        // player 0 may not be aimed at
-      {3, 0xFFFF, A, B | td::kOpenToShotsBit, 1, 2, 0},       // the preferred one, no toss
+      {1, 0xFFFF, A, B, 0, 1, 0},                        // selector bit 0: player 0
+      {2, 0xFFFF, A, B, 0, 2, 0},                        // selector bit 1: player 1
+      {1, 0xFFFF, B, A, 0, 2, 0},                        // the bit is tested on each player's word
+      {0xFFFFFFFFu, 21, A, B, 0, 2, 0},                  // key 21 equals player 1's focus
+      {3, 0xFFFF, A & ~td::kPlayerBit, B, 0, 2, 0},      // player 0 may not be aimed at
+      {3, 0xFFFF, A, B | td::kOpenToShotsBit, 1, 2, 0},  // the preferred one, no toss
       {3, 0xFFFF, A | td::kOpenToShotsBit, B, 0, 1, 0},
-      {3, 0xFFFF, A, B, 1, 1, 1},                          // neither preferred: odd byte player 0
-      {3, 0xFFFF, A, B, 2, 2, 1},                          // even byte player 1
-      {3, 0xFFFF, A | 0x40, B | 0x40, 3, 1, 1},            // both preferred: the toss
+      {3, 0xFFFF, A, B, 1, 1, 1},                // neither preferred: odd byte player 0
+      {3, 0xFFFF, A, B, 2, 2, 1},                // even byte player 1
+      {3, 0xFFFF, A | 0x40, B | 0x40, 3, 1, 1},  // both preferred: the toss
   };
   for (const auto& r : rows) {
     SetUp();
@@ -240,10 +240,10 @@ TEST_F(TargetingDecisionTest, ChainSearchChargesEachStep) {
   const tcase cases[] = {
       {"current record opens no chain", [] { g::wr16(object_pool::record(10) + object_pool::REC_FLAGS, 0); }, -1, 4},
       {"the receiver 13 on the third pass", [] {}, 13, 4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2 + 2) + (2 + 4 + 3 + 2)},
-      {"part 12 with a routine on the second pass", [] { g::wr32(object_pool::record(12) + td::PART_ROUTINE, 0x10000u); },
-       12, 4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2)},
-      {"no routine: the next chain's start",
-       [] { g::wr32(object_pool::record(13) + td::PART_ROUTINE, 0); }, -2,
+      {"part 12 with a routine on the second pass",
+       [] { g::wr32(object_pool::record(12) + td::PART_ROUTINE, 0x10000u); }, 12,
+       4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2)},
+      {"no routine: the next chain's start", [] { g::wr32(object_pool::record(13) + td::PART_ROUTINE, 0); }, -2,
        4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2 + 2) * 2 + (2 + 4)},
       {"no routine: the end marker",
        [] {
@@ -253,8 +253,8 @@ TEST_F(TargetingDecisionTest, ChainSearchChargesEachStep) {
        -2, 4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3 + 2 + 2) * 2 + 2},
       {"another kind at 12", [] { g::wr16(object_pool::record(12) + object_pool::REC_KIND, 3); }, -3,
        4 + 1 + (2 + 4 + 3 + 2) + (2 + 4 + 3)},
-      {"the current record's next index 400", [] { g::wr16(object_pool::record(10) + object_pool::REC_NEXT, 400); },
-       -2, 4 + 1 + 2},
+      {"the current record's next index 400", [] { g::wr16(object_pool::record(10) + object_pool::REC_NEXT, 400); }, -2,
+       4 + 1 + 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -37,8 +37,8 @@ class AimingPartTest : public GuestRoutineTest {
     stub(kMatrixProduct);
     stub(kModelPacket);
     stub(kOnce);
-    const float singles[] = {1.0f / 16384, 0.5f, 0.25f, 0.25f, 1.0f, 1.0f, 2.0f, 0.5f,
-                             1.0f, 0.25f, 1.0f, 1.0f, 32768.0f, 1.0f, 1.0f, 32768.0f};
+    const float singles[] = {1.0f / 16384, 0.5f,  0.25f, 0.25f, 1.0f,     1.0f, 2.0f, 0.5f,
+                             1.0f,         0.25f, 1.0f,  1.0f,  32768.0f, 1.0f, 1.0f, 32768.0f};
     for (u32 i = 0; i < 16; ++i) pokef(kQ14ToSingle + 4 * i, singles[i]);
     // The part hangs on the root itself at the offset 0: world position
     // (0, 6912, 0), so the pivot is the origin.
@@ -63,9 +63,7 @@ class AimingPartTest : public GuestRoutineTest {
   void set_matrix(u32 at, const std::array<s16, 9>& m) {
     for (u32 i = 0; i < 9; ++i) poke16(at + 2 * i, u16(m[i]));
   }
-  std::array<s32, 3> words(u32 at) {
-    return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))};
-  }
+  std::array<s32, 3> words(u32 at) { return {s32(peek32(at)), s32(peek32(at + 4)), s32(peek32(at + 8))}; }
   s32 code() { return s32(s16(peek16(kRec + PART_TARGET_FLIPPED))) >> 1; }
 };
 
@@ -139,29 +137,29 @@ TEST_F(AimingPartTest, ReferenceFrame) {
 
 TEST_F(AimingPartTest, TargetChoice) {
   struct Case {
-    s16 id;            // root's target id
-    u32 lookup;        // the lookup's answer
-    u32 t_flags;       // target object's +0x18
-    u16 select;        // root +0x11A
-    s16 match;         // root +0x9C
-    u32 f0, f1;        // players' +0x370
-    u16 q0, q1;        // players' +0x368
+    s16 id;       // root's target id
+    u32 lookup;   // the lookup's answer
+    u32 t_flags;  // target object's +0x18
+    u16 select;   // root +0x11A
+    s16 match;    // root +0x9C
+    u32 f0, f1;   // players' +0x370
+    u16 q0, q1;   // players' +0x368
     s32 code;
     std::array<s32, 3> point;  // target point afterwards (it starts at 7, 8, 9)
   } cases[] = {
       {5, 9, 0x40, 0x80, -1, 0, 0, 0, 0, 7, {11, 12, 13}},
-      {5, 9, 0xBF, 0x80, -1, 0, 0, 0, 0, -1, {7, 8, 9}},        // bit 0x40 clear
+      {5, 9, 0xBF, 0x80, -1, 0, 0, 0, 0, -1, {7, 8, 9}},  // bit 0x40 clear
       {5, 0xFFFFFFFFu, 0x40, 0x80, -1, 0, 0, 0, 0, -1, {7, 8, 9}},
       {5, 0x0000FFFFu, 0x40, 0x80, -1, 0, 0, 0, 0, -1, {7, 8, 9}},  // taken as a signed halfword
-      {5, 400, 0x40, 0x80, -1, 0, 0, 0, 0, -1, {7, 8, 9}},      // outside the pool: none
+      {5, 400, 0x40, 0x80, -1, 0, 0, 0, 0, -1, {7, 8, 9}},          // outside the pool: none
       {-1, 0, 0, 0x84, -1, 0x01008000u, 0x02008000u, 0, 0, 0, {0, 0, 4096}},
       {-1, 0, 0, 0x88, -1, 0x01008000u, 0x02008000u, 0, 0, 1, {21, 22 - 5120, 23}},
-      {-1, 0, 0, 0x8C, -1, 0x01008000u, 0x02008000u, 0, 0, -1, {7, 8, 9}},  // both
-      {-1, 0, 0, 0x8C, -1, 0x01000000u, 0x02000000u, 0, 0, -1, {7, 8, 9}},  // no 0x8000
+      {-1, 0, 0, 0x8C, -1, 0x01008000u, 0x02008000u, 0, 0, -1, {7, 8, 9}},   // both
+      {-1, 0, 0, 0x8C, -1, 0x01000000u, 0x02000000u, 0, 0, -1, {7, 8, 9}},   // no 0x8000
       {-1, 0, 0, 0x8C, 5, 0x01008000u, 0x02008000u, 5, 6, 0, {0, 0, 4096}},  // match
       {-1, 0, 0, 0x8C, 5, 0x01008000u, 0x02008000u, 6, 5, 1, {21, 22 - 5120, 23}},
       {-1, 0, 0, 0x8C, -1, 0x01008000u, 0x02008000u, 5, 6, -1, {7, 8, 9}},  // -1: values ignored
-      {-1, 0, 0, 0x04, -1, 0x01008000u, 0, 0, 0, -1, {7, 8, 9}},    // targeting off
+      {-1, 0, 0, 0x04, -1, 0x01008000u, 0, 0, 0, -1, {7, 8, 9}},            // targeting off
   };
   for (const auto& c : cases) {
     SetUp();
@@ -201,15 +199,15 @@ TEST_F(AimingPartTest, TargetChoice) {
 TEST_F(AimingPartTest, StartPointAtATargetChange) {
   struct Case {
     float weight;
-    u16 word;   // stored target word
+    u16 word;  // stored target word
     u32 flip;
     std::array<s32, 3> from;
     float blend;
   } cases[] = {
-      {0.0f, 0xFFFE, 0, {0, 0, 4096}, 0.5f},       // [new target] 0.25 + step
-      {0.5f, 0x0002, 0, {100, 200, 300}, 0.25f},   // same flip: the aim point
+      {0.0f, 0xFFFE, 0, {0, 0, 4096}, 0.5f},          // [new target] 0.25 + step
+      {0.5f, 0x0002, 0, {100, 200, 300}, 0.25f},      // same flip: the aim point
       {0.5f, 0x0002, 1, {-100, 13624, -300}, 0.25f},  // 2 x (0, 6912, 0) - aim point
-      {0.5f, 0x0000, 1, {5, 6, 7}, 0.75f},         // same code 0: no change
+      {0.5f, 0x0000, 1, {5, 6, 7}, 0.75f},            // same code 0: no change
   };
   for (const auto& c : cases) {
     SetUp();
@@ -244,8 +242,8 @@ TEST_F(AimingPartTest, AimAngles) {
   } cases[] = {
       {0, {100, 200}, 50, 100},
       {1, {100, 200}, u32(-50), u32(-16284)},  // pitch -100; heading 200 - 0x8000 = -32568
-      {0, {40000, 32767}, 3616, 16383},  // 40000 is past the limit: (40000 - 32768) | 0x80000000
-      {0, {32768, 0}, 0, 0},             // exactly the limit
+      {0, {40000, 32767}, 3616, 16383},        // 40000 is past the limit: (40000 - 32768) | 0x80000000
+      {0, {32768, 0}, 0, 0},                   // exactly the limit
   };
   for (const auto& c : cases) {
     SetUp();
@@ -273,8 +271,8 @@ TEST_F(AimingPartTest, AimAngles) {
     EXPECT_EQ(prod[0].a[0], kRec + PART_AIM_MATRIX);
     EXPECT_EQ(prod[0].a[1], kRec + PART_TURN_MATRIX);
     EXPECT_EQ(prod[0].a[2], kRec + PART_MATRIX);
-    EXPECT_EQ(called_addrs(), (std::vector<u32>{kRowTimes, kArctan, kArctan, kAngleMatrix, kMatrixProduct,
-                                                kModelPacket}));
+    EXPECT_EQ(called_addrs(),
+              (std::vector<u32>{kRowTimes, kArctan, kArctan, kAngleMatrix, kMatrixProduct, kModelPacket}));
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     EXPECT_EQ(g::r(g::SP), kStackTop);
     TearDown();
@@ -289,15 +287,15 @@ TEST_F(AimingPartTest, PivotAndWeight) {
     float weight, after;
     bool turned;
   } cases[] = {
-      {{0, 0, 0}, 0.5f, 0.5f, false},      // at the pivot: the weight holds
+      {{0, 0, 0}, 0.5f, 0.5f, false},  // at the pivot: the weight holds
       {{0, 0, 4096}, 0.5f, 0.25f, true},
       {{0, 0, 4096}, 0.125f, 0.0f, false},  // falls below 0: 0, no turn
   };
   for (const auto& c : cases) {
     SetUp();
     prepare();
-    poke16(kRoot + OBJ_DRAW_FLAGS, 0);  // no target: code -1
-    pokef(kRec + PART_AIM_BLEND, 1.0f);      // stays at the greatest value: the aim point is the target
+    poke16(kRoot + OBJ_DRAW_FLAGS, 0);   // no target: code -1
+    pokef(kRec + PART_AIM_BLEND, 1.0f);  // stays at the greatest value: the aim point is the target
     pokef(kRec + PART_AIM_WEIGHT, c.weight);
     for (u32 j = 0; j < 3; ++j) poke32(kRec + PART_AIM_TARGET + 4 * j, u32(c.target[j]));
     ASSERT_TRUE(run(kAim));
@@ -375,8 +373,8 @@ TEST_F(AimingPartTest, FirstCall) {
 // triples and the two weight steps cannot stand in for each other.
 // Expected values follow the described steps in single precision.
 TEST_F(AimingPartTest, EveryTermOnPrimeFrames) {
-  const float kSingles[16] = {0.00006f, 0.5f,  0.25f, 0.1875f, 0.875f, 1.125f, 3000.0f, 0.375f,
-                              0.8125f,  0.25f, 3.5f,  0.875f,  30000.0f, 5.25f, 1.75f,  25000.0f};
+  const float kSingles[16] = {0.00006f, 0.5f,  0.25f, 0.1875f, 0.875f,   1.125f, 3000.0f, 0.375f,
+                              0.8125f,  0.25f, 3.5f,  0.875f,  30000.0f, 5.25f,  1.75f,   25000.0f};
   const std::array<s32, 3> kOffset = {1237, -2081, 733}, kFrom = {4000, -6000, 8000}, kTargetPos = {-9100, 15300, 2600};
   const std::array<s32, 3> kParentPos = {5003, -7001, 9007}, kRootPos = {-3011, 8009, -1013};
   const std::array<s32, 3> kLocal = {1733, -2351, 2897};  // the aim direction in the reference frame
@@ -444,8 +442,10 @@ TEST_F(AimingPartTest, EveryTermOnPrimeFrames) {
     EXPECT_EQ(fixture::asked(atan_args), (std::vector<fixture::atan_args>{{-ly, h}, {lx, lz}}));
     const auto turn = calls_of(kAngleMatrix);
     ASSERT_EQ(turn.size(), 1u);
-    EXPECT_EQ(turn[0].a[0], fixture::weighted_angle(kAnswers[0], {kSingles[10], kSingles[11], kSingles[12]}, w)) << c.weight;
-    EXPECT_EQ(turn[0].a[1], fixture::weighted_angle(kAnswers[1], {kSingles[13], kSingles[14], kSingles[15]}, w)) << c.weight;
+    EXPECT_EQ(turn[0].a[0], fixture::weighted_angle(kAnswers[0], {kSingles[10], kSingles[11], kSingles[12]}, w))
+        << c.weight;
+    EXPECT_EQ(turn[0].a[1], fixture::weighted_angle(kAnswers[1], {kSingles[13], kSingles[14], kSingles[15]}, w))
+        << c.weight;
     TearDown();
   }
 }

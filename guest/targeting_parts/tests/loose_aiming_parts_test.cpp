@@ -32,9 +32,9 @@ class LooseAimingPartsTest : public GuestRoutineTest {};
 TEST_F(LooseAimingPartsTest, FieldStates) {
   struct Case {
     bool started;
-    u32 field;      // 0..3
+    u32 field;  // 0..3
     bool flip;
-    u32 raised;     // field the aiming routine raises (0 = none)
+    u32 raised;  // field the aiming routine raises (0 = none)
     bool released, spawns;
     u32 field_after;
   } cases[] = {
@@ -44,7 +44,7 @@ TEST_F(LooseAimingPartsTest, FieldStates) {
       {true, 1, true, 0, false, true, 3},
       {true, 2, false, 0, true, false, 2},
       {true, 3, false, 0, true, false, 3},
-      {true, 0, false, 1, false, true, 3},    // raised by the one-shot routine: acted on at once
+      {true, 0, false, 1, false, true, 3},  // raised by the one-shot routine: acted on at once
   };
   for (const auto& m : kMembers) {
     for (const auto& c : cases) {

@@ -33,8 +33,8 @@ class TurningPartTest : public GuestRoutineTest {
     GuestRoutineTest::SetUp();
     atan_args.clear();
     atans = {100.0f, 40000.0f};
-    const float singles[] = {0.125f, 0.5f,  0.25f, 1.0f, 1.0f, 64.0f, 0.25f, 0.5f,
-                             0.125f, 2.0f, 4.0f,  32768.0f, 1.0f, 1.0f, 32768.0f};
+    const float singles[] = {0.125f, 0.5f, 0.25f, 1.0f,     1.0f, 64.0f, 0.25f,   0.5f,
+                             0.125f, 2.0f, 4.0f,  32768.0f, 1.0f, 1.0f,  32768.0f};
     for (u32 i = 0; i < 15; ++i) pokef(0x802C1CA0u + 4 * i, singles[i]);
     stub(kArctan, [this](u32) {
       atan_args.push_back({g::f(12).host(), g::f(14).host()});
@@ -149,8 +149,8 @@ TEST_F(TurningPartTest, AFirstRunOnANewPlayerTargetTurnsTowardIt) {
 // axis, the blend and the weight each below and past their greatest values.
 // Expected values follow the described steps in single precision.
 TEST_F(TurningPartTest, EveryTermWithDistinctSingles) {
-  const float kSingles[15] = {0.3125f, 0.5f, 0.1875f, 0.875f, 1.125f, 3000.0f, 0.375f, 0.8125f,
-                              0.25f,   3.5f, 0.875f,  30000.0f, 5.25f, 1.75f, 25000.0f};
+  const float kSingles[15] = {0.3125f, 0.5f, 0.1875f, 0.875f,   1.125f, 3000.0f, 0.375f,  0.8125f,
+                              0.25f,   3.5f, 0.875f,  30000.0f, 5.25f,  1.75f,   25000.0f};
   const vec kFrom = {4000, -6000, 8000}, kPlayer = {-9100, 20420, 2600}, kRootPos = {1000, 1000, 2000};
   const vec kTargetPoint = {-9100, 15300, 2600};  // the player's point, 5120 lower
   // Pitch 7000 x 4 = 28000 lies below its limit 30000 but above the yaw's 25000;
@@ -195,8 +195,10 @@ TEST_F(TurningPartTest, EveryTermWithDistinctSingles) {
     ASSERT_EQ(atan_args.size(), 2u);
     const auto am = calls_of(kAngleMatrix);
     ASSERT_EQ(am.size(), 1u);
-    EXPECT_EQ(am[0].a[0], fixture::weighted_angle(kAnswers[0], {kSingles[9], kSingles[10], kSingles[11]}, w)) << c.weight;
-    EXPECT_EQ(am[0].a[1], fixture::weighted_angle(kAnswers[1], {kSingles[12], kSingles[13], kSingles[14]}, w)) << c.weight;
+    EXPECT_EQ(am[0].a[0], fixture::weighted_angle(kAnswers[0], {kSingles[9], kSingles[10], kSingles[11]}, w))
+        << c.weight;
+    EXPECT_EQ(am[0].a[1], fixture::weighted_angle(kAnswers[1], {kSingles[12], kSingles[13], kSingles[14]}, w))
+        << c.weight;
     TearDown();
   }
 }
@@ -363,7 +365,7 @@ TEST_F(TurningPartTest, TheModelAndItsBuilder) {
   const row rows[] = {
       {-1, 200, 300, 0, 0, 0, 0},
       {0, 127, 300, 0, 0, 0, 0},
-      {1, 127, 300, 0, 0, 0, 0},             // the alternative only replaces a drawn model
+      {1, 127, 300, 0, 0, 0, 0},  // the alternative only replaces a drawn model
       {0, 128, 300, 0, 0, kModelPacket, 128},
       {1, 200, 300, 0, 0, kModelPacket, 300},
       {1, 200, 127, 0, 0, kModelPacket, 200},

@@ -74,10 +74,10 @@ TEST_F(BookkeepingBrowserTest, ConfirmLeavesStepsOrOpensTheClearPage) {
     bool cleared;
     s16 page, cursor_after, subpage_after;
   } cases[] = {
-      {3, 0, true, 7, 2, 0},    // leave: back to the opener, first page next time
-      {0, 1, true, 9, 1, 1},    {4, 1, true, 9, 1, 5}, {5, 1, true, 9, 1, 0},
-      {0, 2, false, 29, 0, 0},  // clear question over this page
-      {2, 5, true, 9, 5, 2},    // any other cursor: cleared only
+      {3, 0, true, 7, 2, 0},  // leave: back to the opener, first page next time
+      {0, 1, true, 9, 1, 1}, {4, 1, true, 9, 1, 5},
+      {5, 1, true, 9, 1, 0}, {0, 2, false, 29, 0, 0},  // clear question over this page
+      {2, 5, true, 9, 5, 2},                           // any other cursor: cleared only
   };
   for (const auto& c : cases) {
     SetUp();
@@ -85,8 +85,8 @@ TEST_F(BookkeepingBrowserTest, ConfirmLeavesStepsOrOpensTheClearPage) {
     on_page(9, c.cursor);
     keys(0, 0x0200);
     ASSERT_TRUE(run(kBrowser));
-    EXPECT_EQ(actions(), c.cleared ? (std::vector<u32>{kBooksPage, screens::kClearPage})
-                                   : (std::vector<u32>{kBooksPage}))
+    EXPECT_EQ(actions(),
+              c.cleared ? (std::vector<u32>{kBooksPage, screens::kClearPage}) : (std::vector<u32>{kBooksPage}))
         << c.subpage << " " << c.cursor;
     EXPECT_EQ(page(), c.page);
     EXPECT_EQ(cursor(), c.cursor_after);

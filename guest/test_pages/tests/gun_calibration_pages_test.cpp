@@ -52,7 +52,7 @@ TEST_F(GunCalibrationPagesTest, StepZeroLeavesOrStarts) {
   struct Case {
     u16 fresh, held;
     enum { NOTHING, LEAVE, START } what;
-  } cases[] = {{0x0200, 0x1000, Case::LEAVE}, {0x0200, 0, Case::START}, {0x0080, 0x1000, Case::START},
+  } cases[] = {{0x0200, 0x1000, Case::LEAVE}, {0x0200, 0, Case::START},   {0x0080, 0x1000, Case::START},
                {0x0280, 0x1000, Case::LEAVE}, {0, 0x1000, Case::NOTHING}, {0x1000, 0x1000, Case::NOTHING}};
   for (u32 routine : {kOneShot, kFourStep}) {
     for (const auto& c : cases) {

@@ -38,8 +38,10 @@ TEST_F(GunCalibrationScreensTest, TargetsSitWhereTheirRoutineSays) {
     u32 routine;
     s32 top;
     u32 attr, mode;
-  } cases[] = {{kFree, 13, 0xF000, 0xFFFFFFFEu}, {kCentre, 13, 0xD000, 0xFFFFFFFFu},
-               {kTop, 0, 0xD000, 0xFFFFFFFFu}, {kBottom, 22, 0xD000, 0xFFFFFFFFu}};
+  } cases[] = {{kFree, 13, 0xF000, 0xFFFFFFFEu},
+               {kCentre, 13, 0xD000, 0xFFFFFFFFu},
+               {kTop, 0, 0xD000, 0xFFFFFFFFu},
+               {kBottom, 22, 0xD000, 0xFFFFFFFFu}};
   for (const auto& c : cases) {
     SetUp();
     ASSERT_TRUE(run(c.routine));
@@ -87,7 +89,7 @@ TEST_F(GunCalibrationScreensTest, UsableShotNeedsAReportAndAHorizontalOfTwoOrMor
     u32 v0;
     u16 raw_v_after;
   } cases[] = {
-      {0, 500, 0, 0xC123},  // no shot: flags untouched
+      {0, 500, 0, 0xC123},                     // no shot: flags untouched
       {1, 500, 1, 0x0123}, {2, 2, 1, 0x0123},  // off the screen, but a reading
       {1, 1, 0, 0x0123},   {2, 0, 0, 0x0123},
   };

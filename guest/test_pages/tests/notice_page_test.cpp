@@ -11,8 +11,8 @@ TEST_F(PageTest, NoticeShowsItsLineAndLeavesOnConfirm) {
     s16 page, cursor_after;
     bool cleared;
   } cases[] = {
-      {0, 0x2000, 0, 12, 0, false}, {0, 0x1000, 0, 12, 0, false}, {0, 0x3000, 0, 12, 0, false},
-      {0xFFFF, 0x3000, 0, 12, 0, false},  // down only: -1 + 1
+      {0, 0x2000, 0, 12, 0, false},       {0, 0x1000, 0, 12, 0, false},
+      {0, 0x3000, 0, 12, 0, false},       {0xFFFF, 0x3000, 0, 12, 0, false},  // down only: -1 + 1
       {0xFFFE, 0x3000, 0, 12, -1, false}, {0, 0, 0x0200, 7, 2, true},
   };
   for (const auto& c : cases) {

@@ -55,8 +55,8 @@ TEST_F(PatternPagesTest, ThePatternPageStepsOnNewPressesOnly) {
     s16 from;
     u16 repeat, fresh;
     s16 to;
-  } cases[] = {{10, 0, 0x2000, 1}, {1, 0, 0x1000, 10}, {5, 0x2000, 0, 5}, {5, 0, 0x3000, 6}, {4, 0, 0, 4},
-               {9, 0, 0x2000, 10}, {2, 0, 0x1000, 1}};  // one from each end: no wrap
+  } cases[] = {{10, 0, 0x2000, 1}, {1, 0, 0x1000, 10}, {5, 0x2000, 0, 5}, {5, 0, 0x3000, 6},
+               {4, 0, 0, 4},       {9, 0, 0x2000, 10}, {2, 0, 0x1000, 1}};  // one from each end: no wrap
   for (const auto& c : cases) {
     on_page(18, u16(c.from));
     keys(c.repeat, c.fresh);

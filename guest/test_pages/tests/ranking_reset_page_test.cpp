@@ -37,7 +37,10 @@ TEST_F(RankingResetPageTest, TheSelectedAnswerIsHighlighted) {
     s32 choice;
     u16 idle;
     u32 first, second;
-  } cases[] = {{0, 0, 0xF000, 0xE000}, {0, 8, 0xE000, 0xE000}, {1, 0, 0xF000, 0xD000}, {1, 8, 0xF000, 0xE000},
+  } cases[] = {{0, 0, 0xF000, 0xE000},
+               {0, 8, 0xE000, 0xE000},
+               {1, 0, 0xF000, 0xD000},
+               {1, 8, 0xF000, 0xE000},
                {5, 0, 0xF000, 0xD000}};
   for (const auto& c : cases) {
     ASSERT_TRUE(pass(c.choice, 0, 0, c.idle));
@@ -52,8 +55,8 @@ TEST_F(RankingResetPageTest, EitherStepSwitchTogglesThe1000BitFirst) {
     s32 from;
     u16 repeat;
     s32 to;
-  } cases[] = {{0, 0x1000, 1}, {1, 0x1000, 0}, {0, 0x2000, 1}, {1, 0x2000, 0}, {0, 0x3000, 1}, {5, 0x1000, 0},
-               {5, 0x2000, 4}, {1, 0, 1}};
+  } cases[] = {{0, 0x1000, 1}, {1, 0x1000, 0}, {0, 0x2000, 1}, {1, 0x2000, 0},
+               {0, 0x3000, 1}, {5, 0x1000, 0}, {5, 0x2000, 4}, {1, 0, 1}};
   for (const auto& c : cases) {
     ASSERT_TRUE(pass(c.from, c.repeat));
     EXPECT_EQ(s32(peek32(kConfirmChoice)), c.to) << c.from << " " << c.repeat;

@@ -52,11 +52,10 @@ TEST_F(SettingsModePageTest, EachItemStepsByItsRule) {
     u16 item;
     u8 before, up, down;
   } cases[] = {
-      {0, 9, 1, 8},   {0, 1, 2, 9},   {0, 0, 1, 255}, {1, 5, 6, 4},    {3, 0, 1, 255},
-      {2, 0, 1, 1},   {2, 7, 0, 0},   {4, 4, 0, 3},   {4, 0, 1, 4},    {4, 9, 0, 8},
-      {5, 1, 0, 0},   {6, 1, 0, 0},   {6, 0, 1, 1},   {6, 5, 0, 4},    {7, 64, 64, 63},
-      {8, 0, 1, 0},   {9, 70, 70, 69}, {10, 63, 64, 62}, {11, 5, 0, 4}, {11, 0, 0, 0},
-      {4, 3, 4, 2},   {8, 1, 2, 0},   {11, 1, 0, 0},  // one from the ends: 4 kept, down to 0
+      {0, 9, 1, 8},  {0, 1, 2, 9},  {0, 0, 1, 255},  {1, 5, 6, 4}, {3, 0, 1, 255},  {2, 0, 1, 1},
+      {2, 7, 0, 0},  {4, 4, 0, 3},  {4, 0, 1, 4},    {4, 9, 0, 8}, {5, 1, 0, 0},    {6, 1, 0, 0},
+      {6, 0, 1, 1},  {6, 5, 0, 4},  {7, 64, 64, 63}, {8, 0, 1, 0}, {9, 70, 70, 69}, {10, 63, 64, 62},
+      {11, 5, 0, 4}, {11, 0, 0, 0}, {4, 3, 4, 2},    {8, 1, 2, 0}, {11, 1, 0, 0},  // one from the ends: 4 kept, down to 0
   };
   for (const auto& c : cases) {
     for (bool up : {true, false}) {
@@ -127,7 +126,8 @@ TEST_F(SettingsModePageTest, DrawsLabelsAndValues) {
 TEST_F(SettingsModePageTest, LeaveSavesAndEndsWithModeThree) {
   p1(0, 0x0100);
   ASSERT_TRUE(run(kPage));
-  EXPECT_EQ(actions(), (std::vector<u32>{screens::kClearPage, screens::kSetTextMode, screens::kSetTextMode, kBlockWrite}));
+  EXPECT_EQ(actions(),
+            (std::vector<u32>{screens::kClearPage, screens::kSetTextMode, screens::kSetTextMode, kBlockWrite}));
   EXPECT_EQ(recorded[1].a0, 1u);
   EXPECT_EQ(recorded[2].a0, 2u);
   EXPECT_EQ(peek32(kMode), 3u);

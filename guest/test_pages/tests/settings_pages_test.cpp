@@ -60,7 +60,7 @@ TEST_F(SettingsPagesTest, TheFirstMenuShowsBytes0To2) {
   ASSERT_TRUE(pass(kFirstMenu, 0, 0, 8));
   EXPECT_EQ(cells_text(14, 2, 5, 0xE000), "FIRST");
   EXPECT_EQ(cells_text(11, 4, 3, 0xF000), "SUB");
-  EXPECT_EQ(line_attr(1), 0xE000u);  // blink phase off
+  EXPECT_EQ(line_attr(1), 0xE000u);              // blink phase off
   EXPECT_EQ(cells_text(20, 7, 1, 0xF000), "3");  // default: 0xF000, never blinking
   EXPECT_EQ(cells_text(22, 7, 5, 0xE000), "COINS");
   EXPECT_EQ(cells_text(20, 9, 1, 0xD000), "1");
@@ -92,7 +92,7 @@ TEST_F(SettingsPagesTest, ConfirmGoesBackOnLineZeroElseOpensWithoutClearing) {
     s16 page;
     int clears;
   } cases[] = {
-      {kFirstMenu, 3, 0x2000, 7, 1},    // moved to line 0: back
+      {kFirstMenu, 3, 0x2000, 7, 1},  // moved to line 0: back
       {kSecondMenu, 4, 0x2000, 7, 1},
       {kFirstMenu, 2, 0, 32, 0},        // line 2 opens page 32
       {kSecondMenu, 0, 0x1000, 34, 0},  // moved back to line 4
@@ -119,12 +119,9 @@ struct edit_page {
   const char* shown_at_1;  // the value 1 as the page shows it
 };
 constexpr edit_page kEditPages[] = {
-    {0x8000CAB0u, 0x00, 7, 0x802C2654u, true, 1, 9, "1"},
-    {0x8000CC14u, 0x01, 9, 0x802C2644u, true, 1, 9, "1"},
-    {0x8000CD78u, 0x02, 12, 0x802C2638u, false, 0, 1, "ON"},
-    {0x8000D128u, 0x04, 7, 0x802C26B8u, false, 1, 9, "1"},
-    {0x8000D254u, 0x05, 9, 0x802C26ACu, false, 0, 4, "V1"},
-    {0x8000D37Cu, 0x07, 11, 0x802C269Cu, false, 0, 1, "YES"},
+    {0x8000CAB0u, 0x00, 7, 0x802C2654u, true, 1, 9, "1"},    {0x8000CC14u, 0x01, 9, 0x802C2644u, true, 1, 9, "1"},
+    {0x8000CD78u, 0x02, 12, 0x802C2638u, false, 0, 1, "ON"}, {0x8000D128u, 0x04, 7, 0x802C26B8u, false, 1, 9, "1"},
+    {0x8000D254u, 0x05, 9, 0x802C26ACu, false, 0, 4, "V1"},  {0x8000D37Cu, 0x07, 11, 0x802C269Cu, false, 0, 1, "YES"},
 };
 
 }  // namespace
@@ -191,10 +188,9 @@ TEST_F(SettingsPagesTest, OutOfRangeBytesStepBackIntoRange) {
     u16 repeat;
     u8 to;
   } cases[] = {
-      {0x8000CAB0u, 0x00, 0, 0x2000, 9},  {0x8000CAB0u, 0x00, 0, 0x1000, 1},
-      {0x8000D128u, 0x04, 12, 0x2000, 11}, {0x8000D128u, 0x04, 12, 0x1000, 1},
-      {0x8000D254u, 0x05, 7, 0x2000, 6},   {0x8000D254u, 0x05, 7, 0x1000, 0},
-      {0x8000CD78u, 0x02, 5, 0x2000, 4},   {0x8000D37Cu, 0x07, 5, 0x1000, 0},
+      {0x8000CAB0u, 0x00, 0, 0x2000, 9},  {0x8000CAB0u, 0x00, 0, 0x1000, 1}, {0x8000D128u, 0x04, 12, 0x2000, 11},
+      {0x8000D128u, 0x04, 12, 0x1000, 1}, {0x8000D254u, 0x05, 7, 0x2000, 6}, {0x8000D254u, 0x05, 7, 0x1000, 0},
+      {0x8000CD78u, 0x02, 5, 0x2000, 4},  {0x8000D37Cu, 0x07, 5, 0x1000, 0},
   };
   for (const auto& c : cases) {
     poke8(setting(c.byte), c.from);

@@ -43,10 +43,10 @@ TEST_F(SoundEditPagesTest, LevelLinesStepWithinTheirLimitsAndSendEveryChange) {
     u8 after;
     bool sent;
   } cases[] = {
-      {kLevel4, 0x0B, 7, 5, 0x1000, 6, true},   {kLevel4, 0x0B, 7, 64, 0x1000, 64, false},
+      {kLevel4, 0x0B, 7, 5, 0x1000, 6, true},    {kLevel4, 0x0B, 7, 64, 0x1000, 64, false},
       {kLevel4, 0x0B, 7, 64, 0x3000, 64, false},  // up held: down not tested
-      {kLevel4, 0x0B, 7, 5, 0x2000, 4, true},   {kLevel4, 0x0B, 7, 0, 0x2000, 0, false},
-      {kLevel3, 0x0A, 9, 10, 0x2000, 9, true},  {kLevel3, 0x0A, 9, 10, 0, 10, false},
+      {kLevel4, 0x0B, 7, 5, 0x2000, 4, true},    {kLevel4, 0x0B, 7, 0, 0x2000, 0, false},
+      {kLevel3, 0x0A, 9, 10, 0x2000, 9, true},   {kLevel3, 0x0A, 9, 10, 0, 10, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -107,9 +107,9 @@ TEST_F(SoundEditPagesTest, CodeDigitsClampThenWrap) {
     u16 digit, repeat;
     s32 after;
   } cases[] = {
-      {0, 0, 0x2000, 338},   {0, 1, 0x2000, 338},   {0, 2, 0x2000, 338}, {5, 1, 0x2000, 0},
-      {338, 0, 0x1000, 0},   {338, 2, 0x1000, 0},   {300, 2, 0x1000, 338}, {330, 1, 0x1000, 338},
-      {5, 0, 0x3000, 5},     {123, 1, 0x1000, 133}, {123, 2, 0x2000, 23}, {0, 0, 0x3000, 0},  // 338 after down, then wrapped by up
+      {0, 0, 0x2000, 338},  {0, 1, 0x2000, 338},   {0, 2, 0x2000, 338},   {5, 1, 0x2000, 0}, {338, 0, 0x1000, 0},
+      {338, 2, 0x1000, 0},  {300, 2, 0x1000, 338}, {330, 1, 0x1000, 338}, {5, 0, 0x3000, 5}, {123, 1, 0x1000, 133},
+      {123, 2, 0x2000, 23}, {0, 0, 0x3000, 0},  // 338 after down, then wrapped by up
   };
   for (const auto& c : cases) {
     SetUp();

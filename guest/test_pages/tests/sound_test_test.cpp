@@ -122,10 +122,13 @@ TEST_F(SoundTestTest, TheStatusTextFillsThreeRowsOf32) {
 
 TEST_F(SoundTestTest, TheMenuPageShowsSettingsAndCodeAndRunsTheStep) {
   lines(0x8022A610u, 4);
-  for (auto [addr, t] : std::vector<std::pair<u32, const char*>>{{0x802C25B0u, "SOUND"}, {0x802C2668u, "SUB"},
-                                                                  {0x802C28B0u, "VOL"}, {0x802C28B8u, "%"},
-                                                                  {0x802C28C0u, "CODE"}, {0x802C28C8u, "STAT"},
-                                                                  {0x8011AB40u, "HINT"}})
+  for (auto [addr, t] : std::vector<std::pair<u32, const char*>>{{0x802C25B0u, "SOUND"},
+                                                                 {0x802C2668u, "SUB"},
+                                                                 {0x802C28B0u, "VOL"},
+                                                                 {0x802C28B8u, "%"},
+                                                                 {0x802C28C0u, "CODE"},
+                                                                 {0x802C28C8u, "STAT"},
+                                                                 {0x8011AB40u, "HINT"}})
     text(addr, t);
   poke8(setting(0x0B), 7);
   poke8(default_of(0x0B), 7);

@@ -70,7 +70,7 @@ TEST_F(SwitchTestPageTest, TheCoinCountWithItsThousandsText) {
     s32 coins;
     const char* digits;
     const char* text;
-  } cases[] = {{0, "__0", "K0"},   {7, "__7", "K0"},  {999, "999", "K0"}, {1000, "__0", "K1"},
+  } cases[] = {{0, "__0", "K0"},    {7, "__7", "K0"},    {999, "999", "K0"}, {1000, "__0", "K1"},
                {3999, "999", "K3"}, {4321, "321", "K3"}, {-5, "_-5", "K0"}};
   for (const auto& c : cases) {
     ASSERT_TRUE(pass(0, 0, c.coins));

@@ -114,9 +114,9 @@ TEST_F(SystemMenuPageTest, EditorCyclesOneToSix) {
     u8 before;
     u16 repeat;
     u8 after;
-  } cases[] = {{6, 0x1000, 1}, {1, 0x2000, 6}, {3, 0x3000, 2}, {3, 0x1000, 4}, {0, 0x2000, 6},
-               {0, 0x1000, 1}, {9, 0x2000, 8}, {9, 0x1000, 1}, {4, 0, 4},
-               {2, 0x2000, 1}, {5, 0x1000, 6}};  // one from each end: no wrap
+  } cases[] = {
+      {6, 0x1000, 1}, {1, 0x2000, 6}, {3, 0x3000, 2}, {3, 0x1000, 4}, {0, 0x2000, 6}, {0, 0x1000, 1},
+      {9, 0x2000, 8}, {9, 0x1000, 1}, {4, 0, 4},      {2, 0x2000, 1}, {5, 0x1000, 6}};  // one from each end: no wrap
   for (const auto& c : cases) {
     SetUp();
     poke8(setting(0x10), c.before);

@@ -50,8 +50,18 @@ class TestModeSwitchTest : public PageTest {
   }
 };
 
-const std::vector<u32> kExitCalls{screens::kClearPage, kW730, kW734, screens::kSetTextMode, screens::kSetTextMode,
-                                  kPending, kPass, kCredits, kTake, kBlockWrite, kChannelStop, kAim};
+const std::vector<u32> kExitCalls{screens::kClearPage,
+                                  kW730,
+                                  kW734,
+                                  screens::kSetTextMode,
+                                  screens::kSetTextMode,
+                                  kPending,
+                                  kPass,
+                                  kCredits,
+                                  kTake,
+                                  kBlockWrite,
+                                  kChannelStop,
+                                  kAim};
 
 }  // namespace
 
@@ -63,13 +73,12 @@ TEST_F(TestModeSwitchTest, SwitchOrDipEntersReleaseLeavesOnceTheSoundCpuRuns) {
     u32 mode_after;
     bool entered, left, copied;
   } cases[] = {
-      {0x0004, 0x00FF, 5, 0, 0x40, true, false, true},      // test switch, at once
-      {0x0000, 0x00FE, 0x42, 0, 0x40, true, false, true},   // DIP switch 1, even from the settings mode
-      {0x0004, 0x00FF, 0x40, 0, 0x40, false, false, true},  // already in
-      {0x0000, 0x00FF, 0x40, 2, 0x40, false, false, false}, // released, sound CPU not ready: nothing at all
-      {0x0000, 0x00FF, 0x40, 3, 2, false, true, true},      // released: out
-      {0x0000, 0x00FF, 5, 3, 5, false, false, true},
-      {0x0000, 0x00FF, 5, -1, 5, false, false, false},
+      {0x0004, 0x00FF, 5, 0, 0x40, true, false, true},       // test switch, at once
+      {0x0000, 0x00FE, 0x42, 0, 0x40, true, false, true},    // DIP switch 1, even from the settings mode
+      {0x0004, 0x00FF, 0x40, 0, 0x40, false, false, true},   // already in
+      {0x0000, 0x00FF, 0x40, 2, 0x40, false, false, false},  // released, sound CPU not ready: nothing at all
+      {0x0000, 0x00FF, 0x40, 3, 2, false, true, true},       // released: out
+      {0x0000, 0x00FF, 5, 3, 5, false, false, true},        {0x0000, 0x00FF, 5, -1, 5, false, false, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -121,9 +130,9 @@ TEST_F(TestModeSwitchTest, EntrySilencesBlanksAndResetsTheMenu) {
   poke16(0x802CE7DCu, 4);
   poke8(0x802F3916u, 0xCC);
   ASSERT_TRUE(run(kEntry));
-  EXPECT_EQ(actions(), (std::vector<u32>{kCheck, kPending, kPass, kW730, kW734, screens::kClearPage, kLayer,
-                                         screens::kSetTextMode, kFadeStop, kDepth, screens::kBackdrop, kRaster,
-                                         kFadeStart, kSoundStart, kAim}));
+  EXPECT_EQ(actions(),
+            (std::vector<u32>{kCheck, kPending, kPass, kW730, kW734, screens::kClearPage, kLayer, screens::kSetTextMode,
+                              kFadeStop, kDepth, screens::kBackdrop, kRaster, kFadeStart, kSoundStart, kAim}));
   EXPECT_EQ(recorded[2].a0, 7u);  // all pending coins passed on
   EXPECT_EQ(recorded[6], (call5_record{kLayer, 1, 1, recorded[6].a2, recorded[6].a3, recorded[6].a4}));
   EXPECT_EQ(recorded[7].a0, 1u);

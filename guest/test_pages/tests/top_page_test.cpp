@@ -117,7 +117,10 @@ TEST_F(TopPageTest, SideAndSettingAreComparedWithTheOtherCabinetsWords) {
     u32 peer_setting;
     const char* row22;
   } settings[] = {
-      {4, "SETTING OK     "}, {0x104, "SETTING DIFFERS"}, {7, "SETTING DIFFERS"}, {9, "SETTING DIFFERS"},
+      {4, "SETTING OK     "},
+      {0x104, "SETTING DIFFERS"},
+      {7, "SETTING DIFFERS"},
+      {9, "SETTING DIFFERS"},
   };
   poke32(cabinet_link::kPeerSide, 1);
   for (const auto& c : settings) {
@@ -162,7 +165,7 @@ TEST_F(TopPageTest, ConfirmOpensTheLineUnderTheMovedCursor) {
   stub(screens::kClearPage, [&](u32) { page_at_clear = page(); });
   ASSERT_TRUE(pass(0, 0x2000, 0x0200));
   EXPECT_EQ(page_at_clear, 0);  // cleared first, then the line's page pushed
-  EXPECT_EQ(page(), 30);  // line 0's page
+  EXPECT_EQ(page(), 30);        // line 0's page
   EXPECT_EQ(cursor(), 0);
   EXPECT_EQ(depth(), 2);
   EXPECT_EQ(peek16(kPageStack + 4), 0u);

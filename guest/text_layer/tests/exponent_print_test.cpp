@@ -51,7 +51,7 @@ TEST_F(ExponentPrintTest, DigitsRoundHalfUpAndTheExponentCountsFromOne) {
       {1e20f, 1, " 1.0+21"},      // 9.99...e19 after the dropped remainders, rounded up
       {2.96f, 1, " 3.0+1 "},      // a carry from 2 to 3
       {9.94f, 1, " 9.9+1 "},
-      {0.5f, 0, " 5.0+0 "},       // below 1 digit counts as 1
+      {0.5f, 0, " 5.0+0 "},  // below 1 digit counts as 1
       {0.5f, -3, " 5.0+0 "},
       {0.5f, 12, " 5.00000000+0 "},  // above 8 counts as 8
       // 1.23456f is 1.2345600128...: seven digits round at the eighth (a 1),

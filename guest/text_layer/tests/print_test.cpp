@@ -49,8 +49,8 @@ TEST_F(PrintTest, TileIsCodePlusAttributeWithNoClipping) {
     u16 word;
   } cases[] = {
       {3, 4, 0x41, 0xF000, cell(3, 4), 0xF041},
-      {70, 2, 0x41, 0x1000, cell(6, 3), 0x1041},          // past column 63: the next row
-      {0, 0, 0x1FFFF, 0x0001, cell(0, 0), 0x0000},        // only the low 16 bits of the sum
+      {70, 2, 0x41, 0x1000, cell(6, 3), 0x1041},    // past column 63: the next row
+      {0, 0, 0x1FFFF, 0x0001, cell(0, 0), 0x0000},  // only the low 16 bits of the sum
   };
   for (const auto& c : cases) {
     g::r(g::A0, u32(c.col));
@@ -92,8 +92,13 @@ TEST_F(PrintTest, SignedDecimalFieldsAreExactlyTheirWidth) {
     s32 value, width;
     const char* shown;  // from the field's first column
   } cases[] = {
-      {0, 3, "__0"},    {-5, 3, "_-5"},   {12345, 3, "345"}, {-123, 3, "-23"},
-      {-7, 1, "-"},     {42, 5, "___42"}, {-2147483647, 11, "-2147483647"},
+      {0, 3, "__0"},
+      {-5, 3, "_-5"},
+      {12345, 3, "345"},
+      {-123, 3, "-23"},
+      {-7, 1, "-"},
+      {42, 5, "___42"},
+      {-2147483647, 11, "-2147483647"},
       // The one value that stays negative when negated: the quotients are
       // then negative and the sign-bit correction makes the division round
       // toward 0, each remainder -1..-9 giving the code 0x30 less it:

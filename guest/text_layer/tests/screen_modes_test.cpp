@@ -34,8 +34,10 @@ class ScreenModesTest : public GuestRoutineTest {
   // shows where it was copied from.
   static void address_words(u32 from, u32 bytes, bool in_rom) {
     for (u32 a = from; a < from + bytes; a += 4) {
-      if (in_rom) be32_store(rom(a), a);
-      else g::wr32(a, a);
+      if (in_rom)
+        be32_store(rom(a), a);
+      else
+        g::wr32(a, a);
     }
   }
   static void SetUpTestSuite() {
@@ -60,9 +62,12 @@ class ScreenModesTest : public GuestRoutineTest {
   std::vector<std::vector<u32>> call_list() const {
     std::vector<std::vector<u32>> v;
     for (const auto& c : calls()) {
-      if (c.addr == kClear) v.push_back({kClear});
-      else if (c.addr == kReg2A || c.addr == kColourSet) v.push_back({c.addr, c.a[0]});
-      else v.push_back({c.addr, c.a[0], c.a[1], c.a[2]});
+      if (c.addr == kClear)
+        v.push_back({kClear});
+      else if (c.addr == kReg2A || c.addr == kColourSet)
+        v.push_back({c.addr, c.a[0]});
+      else
+        v.push_back({c.addr, c.a[0], c.a[1], c.a[2]});
     }
     return v;
   }
@@ -78,9 +83,9 @@ TEST_F(ScreenModesTest, TilemapClearFollowsTheModesLayout) {
     u16 row0, row4, row26, row30;  // column 0 of these rows
     u16 col50;                     // column 50 of row 10
   } cases[] = {
-      {9, 0xA01B, 0xA01B, 0xA01B, 0xA01B, 0x0020},   {11, 0xA01B, 0xA01B, 0xA01B, 0xA01B, 0x0020},
-      {12, 0xEEEE, 0x0020, 0xEEEE, 0xEEEE, 0x0020},  {21, 0xEEEE, 0x0020, 0xEEEE, 0xEEEE, 0x0020},
-      {8, 0x0020, 0x0020, 0x0020, 0xEEEE, 0xEEEE},   {22, 0x0020, 0x0020, 0x0020, 0xEEEE, 0xEEEE},
+      {9, 0xA01B, 0xA01B, 0xA01B, 0xA01B, 0x0020},           {11, 0xA01B, 0xA01B, 0xA01B, 0xA01B, 0x0020},
+      {12, 0xEEEE, 0x0020, 0xEEEE, 0xEEEE, 0x0020},          {21, 0xEEEE, 0x0020, 0xEEEE, 0xEEEE, 0x0020},
+      {8, 0x0020, 0x0020, 0x0020, 0xEEEE, 0xEEEE},           {22, 0x0020, 0x0020, 0x0020, 0xEEEE, 0xEEEE},
       {0xFFFFFFFFu, 0x0020, 0x0020, 0x0020, 0xEEEE, 0xEEEE},
   };
   for (const auto& c : cases) {
@@ -121,8 +126,8 @@ TEST_F(ScreenModesTest, EveryModeLoadsItsSetsColoursAndExtraSet) {
     u32 mode;
     u32 src, first, last;  // the mode's main set (glyph numbers)
     u32 next_free;
-    Calls k5m1;            // the calls between the two tilemap clears
-    u32 extra;             // glyphs of the extra set
+    Calls k5m1;  // the calls between the two tilemap clears
+    u32 extra;   // glyphs of the extra set
   } cases[] = {
       {2, font(0x8000), 91, 800, 801, {{kReg2A, 0x60}, {kRegs24, 0x0D, 0x0D, 0x0E}, {kColourSet, 0}}, 127},
       {3, 0x802031B0u, 91, 558, 559, {{kReg2A, 0x50}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 3}}, 153},
@@ -130,20 +135,45 @@ TEST_F(ScreenModesTest, EveryModeLoadsItsSetsColoursAndExtraSet) {
       {5, 0x8021D730u, 91, 483, 484, {{kReg2A, 0x60}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}}, 0},
       {6, font(0x5A580), 91, 269, 270, {{kReg2A, 0x60}, {kRegs24, 0xFF, 0, 0x0F}, {kColourSet, 0}}, 153},
       {7, font(0x5FF00), 91, 497, 498, {{kReg2A, 0x40}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 2}}, 153},
-      {8, font(0x4B600), 91, 569, 634,
-       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0, 0xFF0000}}, 153},
-      {9, font(0x6CA80), 91, 799, 864,
-       {{kReg2A, 0x60}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kFill, 0, 0, 0xE320}}, 64},
-      {12, font(0xA6C00), 91, 945, 946,
-       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0x0D, 0}}, 0},
+      {8,
+       font(0x4B600),
+       91,
+       569,
+       634,
+       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0, 0xFF0000}},
+       153},
+      {9,
+       font(0x6CA80),
+       91,
+       799,
+       864,
+       {{kReg2A, 0x60}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kFill, 0, 0, 0xE320}},
+       64},
+      {12,
+       font(0xA6C00),
+       91,
+       945,
+       946,
+       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0x0D, 0}},
+       0},
       {13, font(0xC2480), 91, 366, 367, {{kReg2A, 0}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}}, 153},
       {14, font(0xCAE80), 91, 409, 410, {{kReg2A, 0}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}}, 153},
-      {15, font(0xD4E00), 91, 239, 240,
-       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0x0D, 0}}, 153},
+      {15,
+       font(0xD4E00),
+       91,
+       239,
+       240,
+       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0x0D, 0}},
+       153},
       {16, font(0xD9880), 91, 322, 323, {{kReg2A, 0}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}}, 153},
       {17, font(0xE0C80), 91, 222, 223, {{kReg2A, 0}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}}, 153},
-      {18, font(0xE4E80), 91, 644, 645,
-       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0x0D, 0}}, 153},
+      {18,
+       font(0xE4E80),
+       91,
+       644,
+       645,
+       {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}, {kEntry, 0x7F, 0x0D, 0}},
+       153},
       {19, font(0xF6380), 91, 821, 822, {{kReg2A, 0}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 0}}, 106},
       {20, font(0x10D100), 91, 654, 655, {{kReg2A, 0x60}, {kRegs24, 0xFF, 0, 0x0F}, {kColourSet, 4}}, 153},
       {21, font(0x175A80), 91, 561, 562, {{kReg2A, 0xFF}, {kRegs24, 0xFF, 0, 0x0D}, {kColourSet, 5}}, 153},

@@ -44,8 +44,12 @@ TEST_F(ScrollSetupTest, StartUpSetsTheScrollOriginModesOneAndEightAndABlankPage)
   ASSERT_TRUE(run(0x800015C0u));
   ASSERT_GE(chip_writes().size(), 6u);
   EXPECT_EQ(std::vector<chip_write>(chip_writes().begin(), chip_writes().begin() + 6),
-            (std::vector<chip_write>{{kPageEnd, 2, 0x35C}, {kK2r8Y, 2, 0}, {kK2r8Reg4, 2, 0x87}, {kK2r8Reg6, 2, 0},
-                                     {kK2r8Raster, 2, 0x1FF}, {kK2r8Reg4, 2, 0x87}}));
+            (std::vector<chip_write>{{kPageEnd, 2, 0x35C},
+                                     {kK2r8Y, 2, 0},
+                                     {kK2r8Reg4, 2, 0x87},
+                                     {kK2r8Reg6, 2, 0},
+                                     {kK2r8Raster, 2, 0x1FF},
+                                     {kK2r8Reg4, 2, 0x87}}));
   EXPECT_EQ(writes_to(kK2r8Reg4).size(), 4097u);
   EXPECT_EQ(peek32(kRasterLine), kNoSplit);
   ASSERT_EQ(calls().size(), 2u);

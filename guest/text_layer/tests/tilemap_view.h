@@ -11,9 +11,12 @@ inline std::string cells_text(s32 col, s32 row, int n, u32 attr) {
   for (int i = 0; i < n; ++i) {
     const u16 w = g::rd16(text_layer::cell(col + i, row));
     const u16 c = u16(w - attr);
-    if (w == text_layer::kBlank) s += '_';
-    else if (c >= 0x20 && c < 0x7F) s += char(c);
-    else s += '?';
+    if (w == text_layer::kBlank)
+      s += '_';
+    else if (c >= 0x20 && c < 0x7F)
+      s += char(c);
+    else
+      s += '?';
   }
   return s;
 }

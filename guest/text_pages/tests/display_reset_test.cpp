@@ -46,11 +46,10 @@ TEST_F(DisplayResetTest, ResetRunsItsFourStepsThenShowsNoPage) {
 
 TEST_F(DisplayResetTest, K2r8HomeValuesThenAFixedBusyWait) {
   const s64 n = spent(kK2r8Home);
-  EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kPageEnd, 2, 0x035C},
-                                                    {kK2r8Y, 2, 0},
-                                                    {kK2r8Reg4, 2, 0x0087},
-                                                    {kK2r8Reg6, 2, 0},
-                                                    {kK2r8Raster, 2, 0x01FF}}));
+  EXPECT_EQ(
+      chip_writes(),
+      (std::vector<chip_write>{
+          {kPageEnd, 2, 0x035C}, {kK2r8Y, 2, 0}, {kK2r8Reg4, 2, 0x0087}, {kK2r8Reg6, 2, 0}, {kK2r8Raster, 2, 0x01FF}}));
   EXPECT_GE(n, 589823 + 10);
   EXPECT_LT(n, 589823 + 30);
   // The same length with the screen running, wherever the beam is.

@@ -19,7 +19,8 @@ class PageBlocksTest : public TextPagesTest {
 TEST_F(PageBlocksTest, PageSelectStoresANewPageOnly) {
   struct Case {
     u32 shown, page, v0;
-  } cases[] = {{0, 3, 0}, {3, 3, 0xFFFFFFFFu}, {3, 1, 0}, {11, 11, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
+  } cases[] = {
+      {0, 3, 0}, {3, 3, 0xFFFFFFFFu}, {3, 1, 0}, {11, 11, 0xFFFFFFFFu}, {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kShownPage, c.shown);
@@ -78,8 +79,12 @@ TEST_F(PageBlocksTest, RepeatsAndRowSteps) {
       // a step within the row: the repeats lie side by side
       {20, 4, 1, {{2, one}}, {{{20, 4}, 0x0301}, {{21, 4}, 0x0301}, {{22, 4}, 0x0301}}, 3},
       // past column 63: on at column 0 of the next row
-      {62, 7, 64, {{0, two}, {0, {0, 2, 0x0401, -1}}},
-       {{{62, 7}, 0x0201}, {{63, 7}, 0x0202}, {{62, 8}, 0x0401}, {{63, 8}, 0x0401}, {{0, 9}, 0x0401}}, 5},
+      {62,
+       7,
+       64,
+       {{0, two}, {0, {0, 2, 0x0401, -1}}},
+       {{{62, 7}, 0x0201}, {{63, 7}, 0x0202}, {{62, 8}, 0x0401}, {{63, 8}, 0x0401}, {{0, 9}, 0x0401}},
+       5},
       // a negative origin lands before the row
       {-1, 1, 64, {{0, two}}, {{{63, 0}, 0x0201}, {{0, 1}, 0x0202}}, 2},
       // a first repeat that is negative draws nothing

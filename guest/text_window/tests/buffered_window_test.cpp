@@ -41,10 +41,10 @@ class BufferedWindowTest : public GuestRoutineTest {
 TEST_F(BufferedWindowTest, WindowIsLimitedToSixteenAndToTheScreen) {
   struct Case {
     s32 l, t, w, h, last_col, last_row;
-  } cases[] = {{17, 12, 16, 12, 15, 11}, {30, 25, 16, 16, 9, 4}, {0, 0, 20, 17, 15, 15}, {0, 0, 16, 3, 15, 2},
-               {2, 1, 17, 15, 15, 14},     // a width of 17 cut to 16
-               {24, 14, 16, 16, 15, 15},   // right 39 and bottom 29: on the screen's edges
-               {25, 15, 16, 16, 14, 14}};  // right 40 and bottom 30: one past them
+  } cases[] = {{17, 12, 16, 12, 15, 11}, {30, 25, 16, 16, 9, 4}, {0, 0, 20, 17, 15, 15},
+               {0, 0, 16, 3, 15, 2},     {2, 1, 17, 15, 15, 14},  // a width of 17 cut to 16
+               {24, 14, 16, 16, 15, 15},                          // right 39 and bottom 29: on the screen's edges
+               {25, 15, 16, 16, 14, 14}};                         // right 40 and bottom 30: one past them
   for (const auto& c : cases) {
     poke32(kBufCurRow, 3);
     call(kBufSetWindow, u32(c.l), u32(c.t), u32(c.w), u32(c.h));
@@ -151,8 +151,11 @@ TEST_F(BufferedWindowTest, StringsAndHexadecimalDigitsGoThroughThePutRoutine) {
     u32 v;
     s32 count;
     const char* want;
-  } cases[] = {{0x1234, 3, "234"}, {0x89ABCDEFu, 12, "89ABCDEF"}, {0x7, 0, ""},
-               {0x89ABCDEFu, 8, "89ABCDEF"}, {0x89ABCDEFu, 9, "89ABCDEF"}};  // on the limit and one past
+  } cases[] = {{0x1234, 3, "234"},
+               {0x89ABCDEFu, 12, "89ABCDEF"},
+               {0x7, 0, ""},
+               {0x89ABCDEFu, 8, "89ABCDEF"},
+               {0x89ABCDEFu, 9, "89ABCDEF"}};  // on the limit and one past
   for (const auto& c : cases) {
     poke32(kBufCurCol, 0);
     call(kBufPrintHex, c.v, u32(c.count));

@@ -59,7 +59,9 @@ class DirectWindowTest : public GuestRoutineTest {
 TEST_F(DirectWindowTest, WindowEdgesAreLimitedToTheScreen) {
   struct Case {
     s32 l, t, w, h, right, bottom;
-  } cases[] = {{1, 0, 45, 40, 39, 29}, {20, 6, 19, 8, 38, 13}, {1, 0, 39, 30, 39, 29},
+  } cases[] = {{1, 0, 45, 40, 39, 29},
+               {20, 6, 19, 8, 38, 13},
+               {1, 0, 39, 30, 39, 29},
                {1, 0, 40, 31, 39, 29}};  // right 40 and bottom 30: one past the screen
   for (const auto& c : cases) {
     poke16(kCurCol, 5);
@@ -188,11 +190,21 @@ TEST_F(DirectWindowTest, DecimalFieldsAreRightAlignedAndCut) {
   struct Case {
     s32 v, width;
     const char* want;
-  } cases[] = {{7, 3, "  7"},   {-42, 4, " -42"}, {12345, 3, "345"}, {-12345, 3, "-45"},
-               {0, 2, " 0"},    {-5, 1, "-"},     {1, 20, "          1"}, {5, 0, ""},
-               {2147483647, 11, " 2147483647"}, {1, 12, "          1"},  // one past the limit of 11
+  } cases[] = {{7, 3, "  7"},
+               {-42, 4, " -42"},
+               {12345, 3, "345"},
+               {-12345, 3, "-45"},
+               {0, 2, " 0"},
+               {-5, 1, "-"},
+               {1, 20, "          1"},
+               {5, 0, ""},
+               {2147483647, 11, " 2147483647"},
+               {1, 12, "          1"},  // one past the limit of 11
                // Room for exactly one digit: a positive value in 1, a negative one in 2.
-               {5, 1, "5"}, {123, 1, "3"}, {-5, 2, "-5"}, {-123, 2, "-3"}};
+               {5, 1, "5"},
+               {123, 1, "3"},
+               {-5, 2, "-5"},
+               {-123, 2, "-3"}};
   for (const auto& c : cases) EXPECT_EQ(print_dec(c.v, c.width), c.want) << c.v << " in " << c.width;
 }
 
@@ -201,7 +213,12 @@ TEST_F(DirectWindowTest, HexadecimalPrintsTheLowestDigits) {
     u32 v;
     s32 count;
     const char* want;
-  } cases[] = {{0x1234, 2, "34"}, {0x12, 4, "0012"}, {0xABCD, 8, "0000ABCD"}, {0xFFFFFFFFu, 4, "FFFF"},
-               {0x89ABCDEFu, 12, "89ABCDEF"}, {0x5, 0, ""}, {0x89ABCDEFu, 9, "89ABCDEF"}};
+  } cases[] = {{0x1234, 2, "34"},
+               {0x12, 4, "0012"},
+               {0xABCD, 8, "0000ABCD"},
+               {0xFFFFFFFFu, 4, "FFFF"},
+               {0x89ABCDEFu, 12, "89ABCDEF"},
+               {0x5, 0, ""},
+               {0x89ABCDEFu, 9, "89ABCDEF"}};
   for (const auto& c : cases) EXPECT_EQ(print_hex(c.v, c.count), c.want) << std::hex << c.v;
 }

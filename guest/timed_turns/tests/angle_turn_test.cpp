@@ -35,10 +35,10 @@ TEST_F(AngleTurnTest, StepsToTheTarget) {
     s32 end_word;
   } cases[] = {
       {0x7000, 0x9000, 4, {0x7800, 0x8000, 0x8800, 0x9000}, 0x9000},
-      {30000, 0xFFFF8AD0u, 1, {0x8AD0}, 35536},             // +5536 through 32767, not -60000
-      {0x0000, 0x8000, 2, {0xC000, 0x8000}, -32768},        // half a turn: the negative way
-      {0x1000, 0x12000, 2, {0x1800, 0x2000}, 0x2000},       // only a1's low 16 bits count
-      {0x1000, 0x2000, 0x8001, {0x2000}, 0x2000},           // count reads negative: done at once
+      {30000, 0xFFFF8AD0u, 1, {0x8AD0}, 35536},        // +5536 through 32767, not -60000
+      {0x0000, 0x8000, 2, {0xC000, 0x8000}, -32768},   // half a turn: the negative way
+      {0x1000, 0x12000, 2, {0x1800, 0x2000}, 0x2000},  // only a1's low 16 bits count
+      {0x1000, 0x2000, 0x8001, {0x2000}, 0x2000},      // count reads negative: done at once
       // A span the count does not divide, on the negative side: -256 x 1 / 3
       // = -85.3 and -256 x 2 / 3 = -170.7 truncate toward zero (-85, -170),
       // where a floor would give -86, -171 and a count one off other steps.

@@ -33,10 +33,9 @@ TEST_F(ThirdTurnsTest, StartThirdAtItsBorders) {
     u16 field;  // TURNED_ANGLE, or the packed TURNED_PACKED
     s32 start;
   } cases[] = {
-      {kFull, 10921, 0},         {kFull, 10922, 0x5555},  {kFull, 32767, 0x5555},
-      {kFull, 32768, 0xAAAA},    {kFull, 54612, 0xAAAA},  {kFull, 54613, 0},
-      {kFull, 0xFFFF, 0},        {kPacked, 170, 0},       {kPacked, 171, 0x5555},
-      {kPacked, 511, 0x5555},    {kPacked, 512, 0xAAAA},  {kPacked, 853, 0xAAAA},
+      {kFull, 10921, 0},      {kFull, 10922, 0x5555}, {kFull, 32767, 0x5555}, {kFull, 32768, 0xAAAA},
+      {kFull, 54612, 0xAAAA}, {kFull, 54613, 0},      {kFull, 0xFFFF, 0},     {kPacked, 170, 0},
+      {kPacked, 171, 0x5555}, {kPacked, 511, 0x5555}, {kPacked, 512, 0xAAAA}, {kPacked, 853, 0xAAAA},
       {kPacked, 854, 0},
   };
   for (const auto& c : cases) {
@@ -45,7 +44,8 @@ TEST_F(ThirdTurnsTest, StartThirdAtItsBorders) {
     EXPECT_EQ(call(c.routine, 1, 1), 1u);
     EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_START))), c.start) << c.field;
     // a1 = 1: forward for the full angle, backward for the packed one.
-    EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_END))), c.routine == kFull ? c.start + 21845 : c.start - 21845) << c.field;
+    EXPECT_EQ(s32(peek32(kRec + in_block(TIMED_END))), c.routine == kFull ? c.start + 21845 : c.start - 21845)
+        << c.field;
     TearDown();
   }
 }
@@ -61,13 +61,12 @@ TEST_F(ThirdTurnsTest, TargetAngleWritten) {
     u16 after;
     u16 high = 0xA800;  // the bits above the packed angle
   } cases[] = {
-      {kFull, 0xAAAA, 1, 0xFFFF},   // target 65535, not 0
-      {kFull, 0, 0, 0xAAAB},        // target -21845
-      {kFull, 0x5555, 1, 0xAAAA},
-      {kPacked, 0, 1, 683},         // -21845 / 64 = -341, 10 bits
-      {kPacked, 341, 1, 0},         // from 0x5555 (field 341) back to 0
-      {kPacked, 341, 0, 682},       // forward: 43690 / 64
-      {kPacked, 512, 1, 341, 0xB400},  // from 0xAAAA back to 0x5555: bit 9 cleared, bit 10 kept
+      {kFull, 0xAAAA, 1, 0xFFFF},                            // target 65535, not 0
+      {kFull, 0, 0, 0xAAAB},                                 // target -21845
+      {kFull, 0x5555, 1, 0xAAAA},     {kPacked, 0, 1, 683},  // -21845 / 64 = -341, 10 bits
+      {kPacked, 341, 1, 0},                                  // from 0x5555 (field 341) back to 0
+      {kPacked, 341, 0, 682},                                // forward: 43690 / 64
+      {kPacked, 512, 1, 341, 0xB400},                        // from 0xAAAA back to 0x5555: bit 9 cleared, bit 10 kept
       {kPacked, 853, 1, 341, 0x4C00},
   };
   for (const auto& c : cases) {

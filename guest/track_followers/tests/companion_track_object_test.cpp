@@ -31,9 +31,8 @@ class CompanionTest : public FollowerTest {
     // The object defaults overwrite the first creation parameter.
     stub(kInitBody, [](u32) { g::wr32(g::r(g::A0) + 56, 0xFFFFFFFFu); });
     // W = M x A, as the matrix product routine forms it.
-    stub(kMatrixProduct, [this](u32) {
-      put_matrix(g::r(g::A2), product(get_matrix(g::r(g::A1)), get_matrix(g::r(g::A0))));
-    });
+    stub(kMatrixProduct,
+         [this](u32) { put_matrix(g::r(g::A2), product(get_matrix(g::r(g::A1)), get_matrix(g::r(g::A0)))); });
   }
   // A companion past its set-up, stepping a track of `frames` frames.
   void ready(s16 frame, s16 frames, s16 sync, s16 linked_frame) {
@@ -187,8 +186,8 @@ TEST_F(CompanionTest, StepIsHeldAtTheTrackEndAndByThePauseButThePlacementRuns) {
     s16 frame, frames, pause;
     s16 frame_after, sync_after;
   } cases[] = {
-      {9, 10, 0, 9, 4},   // the advance to 10 is held back to 9
-      {3, 10, 1, 3, 0},   // paused: no advance, the sync counter stays behind
+      {9, 10, 0, 9, 4},  // the advance to 10 is held back to 9
+      {3, 10, 1, 3, 0},  // paused: no advance, the sync counter stays behind
   };
   for (const auto& c : cases) {
     SetUp();
@@ -368,11 +367,12 @@ TEST_F(CompanionTest, PlacedOnAFullAnchorWithItsOwnFactorAndConversions) {
     stub(kArctan, fixture::answering_arctan(asked, fixture::kAtanAnswers));
     ASSERT_TRUE(call());
     SCOPED_TRACE(secondary ? "secondary" : "primary");
-    EXPECT_EQ(words(kRec + OBJ_WORLD_POS),
-              fixture::part_position(local_pos, fixture::kFrameA, fixture::kFramePos, secondary ? 5.0f / 65536 : 3.0f / 65536));
+    EXPECT_EQ(words(kRec + OBJ_WORLD_POS), fixture::part_position(local_pos, fixture::kFrameA, fixture::kFramePos,
+                                                                  secondary ? 5.0f / 65536 : 3.0f / 65536));
     const matrix world = product(fixture::kFrameB, fixture::kFrameA);
     EXPECT_EQ(get_matrix(kRec + OBJ_WORLD_MATRIX), world);
-    const auto want = fixture::row_one_angles(world, fixture::kAtanAnswers, secondary ? secondary_set : primary_set, false);
+    const auto want =
+        fixture::row_one_angles(world, fixture::kAtanAnswers, secondary ? secondary_set : primary_set, false);
     EXPECT_EQ(fixture::asked(asked), want.asked);
     EXPECT_EQ(halves(kRec + OBJ_WORLD_ANGLES),
               (std::array<s16, 3>{s16(want.angles[0]), s16(want.angles[1]), s16(want.angles[2])}));

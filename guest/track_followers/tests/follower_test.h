@@ -20,12 +20,12 @@ class FollowerTest : public GuestRoutineTest {
     std::array<s32, 3> w{};
     std::array<s16, 3> h{};
   };
-  std::function<track_values(s32 frame)> track;  // the track's values at a frame
-  std::vector<s32> eval_frames;                   // frames evaluated, in order
-  std::vector<s32> eval_y;                        // the record's y at each evaluation
-  std::vector<std::array<s32, 3>> rotations;      // angles given to the builder
-  matrix turn = kIdentity;                        // the builder's result
-  std::vector<std::pair<float, float>> atan_args; // (f12, f14)
+  std::function<track_values(s32 frame)> track;    // the track's values at a frame
+  std::vector<s32> eval_frames;                    // frames evaluated, in order
+  std::vector<s32> eval_y;                         // the record's y at each evaluation
+  std::vector<std::array<s32, 3>> rotations;       // angles given to the builder
+  matrix turn = kIdentity;                         // the builder's result
+  std::vector<std::pair<float, float>> atan_args;  // (f12, f14)
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
@@ -38,7 +38,8 @@ class FollowerTest : public GuestRoutineTest {
     stub(track_followers::kTrackEval, [this](u32) {
       const s32 f = g::rs(g::A0);
       eval_frames.push_back(f);
-      eval_y.push_back(s32(peek32(g::r(g::A1) - track_followers::OBJ_TRACK_STATE + track_followers::OBJ_LOCAL_POS + 4)));
+      eval_y.push_back(
+          s32(peek32(g::r(g::A1) - track_followers::OBJ_TRACK_STATE + track_followers::OBJ_LOCAL_POS + 4)));
       const track_values v = track(f);
       for (u32 i = 0; i < 3; ++i) poke32(g::r(g::A2) + 4 * i, u32(v.w[i]));
       for (u32 i = 0; i < 3; ++i) poke16(g::r(g::A3) + 2 * i, u16(v.h[i]));
@@ -57,8 +58,8 @@ class FollowerTest : public GuestRoutineTest {
       g::f(0, g::fs::of_bits(f32_bits(r)));
     });
     // Conversion triples (1, 1, 1e9): the angle is trunc(r).
-    for (u32 base : {track_followers::kFollowerAngles, track_followers::kPrimaryAngles,
-                     track_followers::kSecondaryAngles})
+    for (u32 base :
+         {track_followers::kFollowerAngles, track_followers::kPrimaryAngles, track_followers::kSecondaryAngles})
       for (u32 i = 0; i < 5; ++i) triple(base + 12 * i, 1.0f, 1.0f, 1e9f);
   }
 

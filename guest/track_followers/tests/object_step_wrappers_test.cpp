@@ -21,8 +21,8 @@ const u32 kLink = pool_record(kLinked);
 
 class TransitionTest : public FollowerTest {
  protected:
-  std::vector<u32> due_seen;     // word +32 as the large routine saw it
-  std::vector<s16> frame_seen;   // +286 as the update saw it
+  std::vector<u32> due_seen;    // word +32 as the large routine saw it
+  std::vector<s16> frame_seen;  // +286 as the update saw it
 
   void SetUp() override {
     FollowerTest::SetUp();
@@ -292,9 +292,9 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
       {0x4050, 5, 12, 5.0f / 12.0f, 0, 12},       // and dropped from frame 5 on
       {0x4050, 6, 12, 0.5f, 0, 12},
       {0x4050, 12, 12, -1.0f, 0, -2},
-      {0, 3, 12, 0.25f, 0, 12},         // the ratio goes on without the phase bit
+      {0, 3, 12, 0.25f, 0, 12},  // the ratio goes on without the phase bit
       {0, 3, 0, -1.0f, 0, 0},
-      {0x0050, 3, 12, -1.0f, 0, 12},    // a bare id is dropped
+      {0x0050, 3, 12, -1.0f, 0, 12},  // a bare id is dropped
       {0x8050, 3, 12, -1.0f, 0x8050, 12},
       {0x4050, -32768, 12, -1.0f, 0x4050, 12},
   };

@@ -101,12 +101,14 @@ TEST_F(PlayerFollowerTest, SetUpWithoutABankStaysAtTheStartPoseAndGoesIdle) {
   halves(kSideAngles + 6 * kSide, {1, 2, 3});
   poke32(kBankWord, 825);
   turn = {100, 2, 3, 4, 5, 6, 7, 8, 9};
-  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OBJ_FRAME_STATE}) poke16(kRec + off, 0x5555);
+  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OBJ_FRAME_STATE})
+    poke16(kRec + off, 0x5555);
   fill(kRec + OBJ_WORLD_ANGLES, 6, 0xEE);
   ASSERT_TRUE(call());
   EXPECT_EQ(count(kTrackOpen), 0);
   EXPECT_TRUE(eval_frames.empty());
-  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OBJ_FRAME_STATE}) EXPECT_EQ(peek16(kRec + off), 0) << off;
+  for (u32 off : std::initializer_list<u32>{OBJ_TRACK_STATE, OBJ_TRACK_STATE + 2, OBJ_FRAME_COUNT, OBJ_FRAME_STATE})
+    EXPECT_EQ(peek16(kRec + off), 0) << off;
   EXPECT_EQ(peek32(kSlotObject + 4 * kSide), 0xFFFFFFFFu);
   EXPECT_EQ(words(kRec + OBJ_LOCAL_POS), (std::array<s32, 3>{5, 6, 7}));
   EXPECT_EQ(halves(kRec + OBJ_LOCAL_ANGLES), (std::array<s16, 3>{1, 2, 3}));
@@ -196,11 +198,10 @@ TEST_F(PlayerFollowerTest, LifeEndsOneCallAfterTheDriveStopsUnlessPaused) {
     s16 timer_after;
     bool ended, read_back;
   } cases[] = {
-      {false, 0, 200, 201, true, true},    // ends, the read-back still runs
-      {false, 1, 200, 200, false, true},   // paused: the timer holds
-      {true, 0, 200, 201, true, false},    // idle: ends without read-back
-      {true, 0, 5, 6, false, false},
-      {true, 1, 5, 5, false, false},
+      {false, 0, 200, 201, true, true},   // ends, the read-back still runs
+      {false, 1, 200, 200, false, true},  // paused: the timer holds
+      {true, 0, 200, 201, true, false},   // idle: ends without read-back
+      {true, 0, 5, 6, false, false},     {true, 1, 5, 5, false, false},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -228,7 +228,7 @@ TEST_F(TrackObjectTest, PeerDrivenStartStopsAfterTheDefaults) {
   poke16(rec + OBJ_TRACK_FRAME, 6);
   run_track();
   EXPECT_EQ(peek32(rec + OBJ_TRACK_SCALE), f32(1.0f));  // no scale
-  EXPECT_TRUE(evals.empty());                            // no heading alignment
+  EXPECT_TRUE(evals.empty());                           // no heading alignment
   EXPECT_EQ(count(kAlloc), 0);
   EXPECT_EQ(peek16(pool_record(11) + REC_FLAGS), 0);
   EXPECT_EQ(h(OBJ_TRACK_FRAME), 6);

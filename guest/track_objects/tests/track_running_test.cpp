@@ -29,12 +29,8 @@ TEST_F(TrackRunningTest, FramesAreEvaluatedUntilTheEnd) {
     s16 frame_after;
     s32 x;  // local x afterwards (each frame moves +1 x; Q2 doubles)
   } cases[] = {
-      {2, 0, 0, 0, {3}, 3, 101},
-      {6, PARTC_TWO_FRAMES, 0, 0, {7, 8}, 8, 103},
-      {8, PARTC_TWO_FRAMES, 0, 0, {9}, 9, 101},
-      {9, 0, 0, 0, {}, 9, 100},
-      {4, PARTC_HOLD, 0, 0, {}, 4, 100},
-      {4, 0, OBJF_LINK_FED, 0, {}, 4, 100},
+      {2, 0, 0, 0, {3}, 3, 101}, {6, PARTC_TWO_FRAMES, 0, 0, {7, 8}, 8, 103}, {8, PARTC_TWO_FRAMES, 0, 0, {9}, 9, 101},
+      {9, 0, 0, 0, {}, 9, 100},  {4, PARTC_HOLD, 0, 0, {}, 4, 100},           {4, 0, OBJF_LINK_FED, 0, {}, 4, 100},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -101,8 +97,8 @@ TEST_F(TrackRunningTest, TrailModeTakesOneTrailPoint) {
     s32 point;  // -1: pose unchanged
     s16 frame_after;
   } cases[] = {
-      {0, 30, 11, 0, 0},   {25, 30, 11, 20, 25}, {25, 10, 11, 9, 9},
-      {5, 0, 11, 0, -1},   // no track: frame -1, point 0 is taken
+      {0, 30, 11, 0, 0},  {25, 30, 11, 20, 25},
+      {25, 10, 11, 9, 9}, {5, 0, 11, 0, -1},  // no track: frame -1, point 0 is taken
       {5, 30, -1, -1, 5},
   };
   for (const auto& c : cases) {

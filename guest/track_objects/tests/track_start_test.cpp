@@ -230,7 +230,7 @@ TEST_F(TrackStartTest, TrailLengthAndCompanionCases) {
     int links;
     s16 companion_after;
   } cases[] = {
-      {0, -1, 11, 0, 11}, {1, -1, 11, 0, 11}, {2, -1, 11, 1, 11}, {21, -1, 11, 20, 11},
+      {0, -1, 11, 0, 11},   {1, -1, 11, 0, 11},  {2, -1, 11, 1, 11},           {21, -1, 11, 20, 11},
       {30, -1, 11, 20, 11}, {30, 12, 11, 0, 12}, {30, -1, 0xFFFFFFFFu, 0, -1}, {30, -1, 0x0000FFFFu, 0, -1},
   };
   for (const auto& c : cases) {

@@ -28,10 +28,18 @@ inline u32 f32(float v) { return f32_bits(v); }
 // Q14 cosine and sine of a quarter-turn angle (other angles count as 0).
 inline void quarter(u16 a, s32* c, s32* s) {
   switch (a) {
-    case 0x4000: *c = 0, *s = 0x4000; break;
-    case 0x8000: *c = -0x4000, *s = 0; break;
-    case 0xC000: *c = 0, *s = -0x4000; break;
-    default: *c = 0x4000, *s = 0; break;
+    case 0x4000:
+      *c = 0, *s = 0x4000;
+      break;
+    case 0x8000:
+      *c = -0x4000, *s = 0;
+      break;
+    case 0xC000:
+      *c = 0, *s = -0x4000;
+      break;
+    default:
+      *c = 0x4000, *s = 0;
+      break;
   }
 }
 // Ry.Rx.Rz of three angles, as the rotation builder writes it.
@@ -42,9 +50,15 @@ inline mat3 rot_yxz(u16 x, u16 y, u16 z) {
   quarter(z, &cz, &sz);
   auto m = [](s32 a, s32 b) { return (a * b) >> 14; };
   const s32 sysx = m(sy, sx), cysx = m(cy, sx);
-  return {s16(m(cz, cy) - m(sz, sysx)), s16(m(sz, cy) + m(cz, sysx)), s16(-m(sy, cx)),
-          s16(-m(sz, cx)),              s16(m(cz, cx)),                s16(sx),
-          s16(m(cz, sy) + m(sz, cysx)), s16(m(sz, sy) - m(cz, cysx)),  s16(m(cy, cx))};
+  return {s16(m(cz, cy) - m(sz, sysx)),
+          s16(m(sz, cy) + m(cz, sysx)),
+          s16(-m(sy, cx)),
+          s16(-m(sz, cx)),
+          s16(m(cz, cx)),
+          s16(sx),
+          s16(m(cz, sy) + m(sz, cysx)),
+          s16(m(sz, sy) - m(cz, cysx)),
+          s16(m(cy, cx))};
 }
 inline mat3 mat_mul(const mat3& a, const mat3& b) {  // a x b
   mat3 d;

@@ -46,11 +46,17 @@ TEST_F(TrackWorldTest, CarrierIsChosenByTheTwoIndices) {
     s16 kind;
     Way way;
   } cases[] = {
-      {-1, 7, 0, 2, FREE},        {3, -1, 0, 2, PARENT},       {3, 3, 0, 2, PARENT},
-      {3, 7, 0, 2, PART},         {3, 7, OBJF_REMOVE, 2, DETACH}, {3, 7, 0, 1, DETACH},
+      {-1, 7, 0, 2, FREE},
+      {3, -1, 0, 2, PARENT},
+      {3, 3, 0, 2, PARENT},
+      {3, 7, 0, 2, PART},
+      {3, 7, OBJF_REMOVE, 2, DETACH},
+      {3, 7, 0, 1, DETACH},
       {3, -1, OBJF_REMOVE, 2, DETACH},
       // An index past the pool names none: no carrier, or the parent itself.
-      {400, -1, 0, 2, FREE},      {0x7FFF, 7, 0, 2, FREE},     {3, 400, 0, 2, PARENT},
+      {400, -1, 0, 2, FREE},
+      {0x7FFF, 7, 0, 2, FREE},
+      {3, 400, 0, 2, PARENT},
       {3, 0x7FFF, 0, 2, PARENT},
   };
   for (const auto& c : cases) {
@@ -148,9 +154,8 @@ TEST_F(TrackWorldTest, ViewClassFollowsDistanceAndCone) {
     vec3 pos;
     s16 vis;
   } cases[] = {
-      {{0, 0, 0}, 0},         {{0, 0, -500}, 0},   {{0, 0, -2000}, 1}, {{2000, 0, 0}, -1},
-      {{0, 0, 50}, -1},       {{50, 0, 0}, 0},     {{5, 0, 5}, 0},     {{0, 0, 0x1000000}, 0},
-      {{0, 0, 0x800000}, 1},  {{0, 0, -0x800000}, 1},
+      {{0, 0, 0}, 0},  {{0, 0, -500}, 0}, {{0, 0, -2000}, 1},     {{2000, 0, 0}, -1},    {{0, 0, 50}, -1},
+      {{50, 0, 0}, 0}, {{5, 0, 5}, 0},    {{0, 0, 0x1000000}, 0}, {{0, 0, 0x800000}, 1}, {{0, 0, -0x800000}, 1},
   };
   for (const auto& c : cases) {
     SetUp();

@@ -50,8 +50,8 @@ TEST_F(LandingPartTest, HeightTest) {
     float limit;
     bool lands;
   };
-  const height_case cases[] = {{-50, -50.0f, true}, {-49, -50.0f, false}, {-51, -50.0f, true},
-                               {0, std::nanf(""), false}, {0, 0.0f, true}};
+  const height_case cases[] = {
+      {-50, -50.0f, true}, {-49, -50.0f, false}, {-51, -50.0f, true}, {0, std::nanf(""), false}, {0, 0.0f, true}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kPart + PART_POS + 4, u32(c.y));
@@ -106,9 +106,9 @@ TEST_F(LandingPartTest, EffectRecordFields) {
   stub_seq(object_pool::kAlloc, {20, 21, 22});
   stub_ret(kRandomByte, 0);
   run_landing();
-  EXPECT_EQ(called_addrs(), (std::vector<u32>{kTrackPart, object_pool::kAlloc, kRandomByte, kRotXYZ,
-                                              object_pool::kAlloc, kRandomByte, kRotXYZ, object_pool::kAlloc,
-                                              kRandomByte, kRotXYZ}));
+  EXPECT_EQ(called_addrs(),
+            (std::vector<u32>{kTrackPart, object_pool::kAlloc, kRandomByte, kRotXYZ, object_pool::kAlloc, kRandomByte,
+                              kRotXYZ, object_pool::kAlloc, kRandomByte, kRotXYZ}));
   const u32 data[3] = {0xD0D0D0D0u, 0x34343434u, 0xD4D4D4D4u};
   const u32 keys[3] = {0x8F5, 0x1147, 0x2E1};
   for (u32 n = 0; n < 3; ++n) {

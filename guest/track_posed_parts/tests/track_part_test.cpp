@@ -34,7 +34,8 @@ class TrackPartTest : public GuestRoutineTest {
     poke16(kObj + OBJ_TRACK_FRAME, 33);
     poke32(kObj + OBJ_TRACK_BANK, 0x80260000u);
     // Object at (1000, 2000, 3000) with (0,1) = 1.0, (1,0) = 0.5, (2,2) = 1.0.
-    put_frame(kObj + OBJ_WORLD_POS, kObj + OBJ_WORLD_MATRIX, {1000, 2000, 3000}, {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000});
+    put_frame(kObj + OBJ_WORLD_POS, kObj + OBJ_WORLD_MATRIX, {1000, 2000, 3000},
+              {0, 0x4000, 0, 0x2000, 0, 0, 0, 0, 0x4000});
     // Parent part at (-10, -20, -30) with the identity.
     put_frame(kPar + PART_POS, kPar + PART_MATRIX, {-10, -20, -30}, {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000});
     eval_offsets = {100, 200, -300};
@@ -88,8 +89,8 @@ TEST_F(TrackPartTest, OwnerOrParentOutsideThePoolLeavesThePartAlone) {
     bool acts;
   };
   const index_case cases[] = {
-      {399, 399, true}, {4, 399, true}, {400, 4, false}, {4, 400, false},
-      {0x7FFF, 4, false}, {4, 0x7FFF, false}, {-2, 4, false}, {4, -2, false},
+      {399, 399, true},   {4, 399, true},     {400, 4, false}, {4, 400, false},
+      {0x7FFF, 4, false}, {4, 0x7FFF, false}, {-2, 4, false},  {4, -2, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -230,9 +231,10 @@ TEST_F(TrackPartTest, PoseInTheParentsFrame) {
     const bool on_object = c.parent == 4;
     const fixture::q14_matrix& frame = on_object ? fixture::kFrameB : fixture::kFrameA;
     const auto pos = fixture::part_position(c.offsets_after, frame, on_object ? obj_at : par_at, k);
-    const auto m = fixture::q14_product(
-        fixture::part_rotation(c.angles_after[0], c.angles_after[1], c.angles_after[2]), frame);
-    EXPECT_EQ(position(), (std::vector<s32>{pos[0], pos[1], pos[2]})) << c.parent << " " << c.angles[0] << " " << c.angles[1];
+    const auto m =
+        fixture::q14_product(fixture::part_rotation(c.angles_after[0], c.angles_after[1], c.angles_after[2]), frame);
+    EXPECT_EQ(position(), (std::vector<s32>{pos[0], pos[1], pos[2]}))
+        << c.parent << " " << c.angles[0] << " " << c.angles[1];
     EXPECT_EQ(fixture::get_q14(kPart + PART_MATRIX), m) << c.parent << " " << c.angles[0] << " " << c.angles[1];
     for (u32 j = 0; j < 3; ++j) {
       EXPECT_EQ(s32(peek32(kPart + 116 + 4 * j)), c.offsets_after[j]);
@@ -246,9 +248,20 @@ TEST_F(TrackPartTest, PoseInTheParentsFrame) {
 // object's (frames of primes that differ in every element, a position scale
 // that is not a power of two), mirrored and not, with the whole sine table.
 TEST_F(TrackPartTest, PoseOnEveryAxisOnPrimeFrames) {
-  const fixture::part_pose_layout L = {kPart, kObj, kPar, kOffsetScale, PART_PARENT, 4, OBJ_PART_CONTROL,
-                                       OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS, PART_MATRIX, prog::kSineTable,
-                                       PART_POS, PART_MATRIX};
+  const fixture::part_pose_layout L = {kPart,
+                                       kObj,
+                                       kPar,
+                                       kOffsetScale,
+                                       PART_PARENT,
+                                       4,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       prog::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   const auto start = [&] {
     SetUp();
     poke16(kPart + PART_PARENT, 6);

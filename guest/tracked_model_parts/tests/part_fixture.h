@@ -21,8 +21,7 @@ constexpr u32 kAtan2 = prog::kArctan;
 class PartTest : public GuestRoutineTest {
  protected:
   static constexpr s32 kRoot = 8, kParent = 9, kPart = 10;
-  const u32 root = object_pool::record(kRoot), parent = object_pool::record(kParent),
-            part = object_pool::record(kPart);
+  const u32 root = object_pool::record(kRoot), parent = object_pool::record(kParent), part = object_pool::record(kPart);
   vec track_pos = {10, 20, 30};
   std::array<s16, 3> track_angles = {0, 0, 0};
 

@@ -41,7 +41,7 @@ TEST_F(RigidPartTest, TakesItsParentsPoseAndIsDrawn) {
     poke16(part + PART_MODEL, u16(c.model));
     poke16(root + OBJ_DRAW_FLAGS, c.part_flags);
     poke16(root + OBJ_FRAME_STATE, 0);  // not read
-    poke16(prog::kPause, 1);          // not read
+    poke16(prog::kPause, 1);            // not read
     write(root + OBJ_WORLD_MATRIX, root_m);
     write(parent + PART_MATRIX, parent_m);
     write(parent + PART_AIM_MATRIX, kIdentity);

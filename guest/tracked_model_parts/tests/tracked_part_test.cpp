@@ -110,13 +110,10 @@ TEST_F(TrackedPartTest, PhaseOneOpensTheTrackAndGuardsHold) {
     bool evaluated;
   };
   const open_case cases[] = {
-      {1, 0, 300, false, 4, true},
-      {1, 2, 300, false, 5, true},   // mirrored: the second number
-      {1, 0, 127, false, 4, false},  // model below 128: opened, not evaluated
-      {2, 0, 128, false, -1, true},
-      {-1, 0, 300, false, -1, true},  // a negative phase opens nothing either
-      {2, 0, -5, false, -1, false},
-      {1, 0, 300, true, 4, false},   // empty track
+      {1, 0, 300, false, 4, true},  {1, 2, 300, false, 5, true},    // mirrored: the second number
+      {1, 0, 127, false, 4, false},                                 // model below 128: opened, not evaluated
+      {2, 0, 128, false, -1, true}, {-1, 0, 300, false, -1, true},  // a negative phase opens nothing either
+      {2, 0, -5, false, -1, false}, {1, 0, 300, true, 4, false},    // empty track
   };
   for (const auto& c : cases) {
     SetUp();
@@ -202,9 +199,20 @@ TEST_F(TrackedPartTest, PoseInTheParentsFrame) {
 // from each other), the whole sine table and a scale that is no power of
 // two: every term of the pose.
 TEST_F(TrackedPartTest, PoseTurnedOnEveryAxisOnEitherFrame) {
-  const fixture::part_pose_layout L = {part,         root,             parent,        kTrackScale,      PART_PARENT,
-                                       kRoot,        OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                       PART_MATRIX,  prog::kSineTable, PART_POS,      PART_MATRIX};
+  const fixture::part_pose_layout L = {part,
+                                       root,
+                                       parent,
+                                       kTrackScale,
+                                       PART_PARENT,
+                                       kRoot,
+                                       OBJ_PART_CONTROL,
+                                       OBJ_WORLD_POS,
+                                       OBJ_WORLD_MATRIX,
+                                       PART_POS,
+                                       PART_MATRIX,
+                                       prog::kSineTable,
+                                       PART_POS,
+                                       PART_MATRIX};
   const auto start = [this] {
     SetUp();
     poke16(part + PART_PARENT, kParent);
@@ -212,7 +220,8 @@ TEST_F(TrackedPartTest, PoseTurnedOnEveryAxisOnEitherFrame) {
     track_pos = fixture::kTrackOffset;
     track_angles = {fixture::kAngles[0], fixture::kAngles[1], fixture::kAngles[2]};
   };
-  fixture::check_part_pose(L, start, [this] { return go(); }, [this] { TearDown(); });
+  fixture::check_part_pose(
+      L, start, [this] { return go(); }, [this] { TearDown(); });
 }
 
 TEST_F(TrackedPartTest, DrawBuilderFollowsTheRootsFlag) {

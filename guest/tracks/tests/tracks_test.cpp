@@ -207,9 +207,10 @@ TEST_F(TracksTest, OpenByIdPicksTheTableAndRefusesIdsOutsideIt) {
     bool opens;
     u32 bank, track;
   } cases[] = {
-      {0, 3, false, 0, 0},       {825, 3, false, 0, 0},        {646, -1, false, 0, 0},
-      {824, 3, true, kBankA, 3}, {0x10005, 0, true, kBankA, 0}, {645, -7, true, kBankB, 0},
-      {700, -1, false, 0, 0},    {5, -0x7FFFFFFF, true, kBankB, 0},
+      {0, 3, false, 0, 0},           {825, 3, false, 0, 0},
+      {646, -1, false, 0, 0},        {824, 3, true, kBankA, 3},
+      {0x10005, 0, true, kBankA, 0}, {645, -7, true, kBankB, 0},
+      {700, -1, false, 0, 0},        {5, -0x7FFFFFFF, true, kBankB, 0},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -305,12 +306,12 @@ TEST_F(TracksTest, AnEmptyOpenGivesZerosAtEveryFrame) {
 }
 
 TEST_F(TracksTest, HeadedStreamsResolveTheirKindOnceAndReopeningRestoresIt) {
-  stream_track(10, {{{1, 0xFF85},              // constant -123
-                     {2, 0x1234, 0x5678},      // 32-bit constant
-                     {3, 0x0111, 0x0222},      // stream kind 3
-                     {1, 0x8001},              // 16-bit constant
-                     {2, 0xABCD, 0x9876},      // 32-bit constant on a 16-bit channel
-                     {0, 0x0555}}});           // stream kind 0
+  stream_track(10, {{{1, 0xFF85},          // constant -123
+                     {2, 0x1234, 0x5678},  // 32-bit constant
+                     {3, 0x0111, 0x0222},  // stream kind 3
+                     {1, 0x8001},          // 16-bit constant
+                     {2, 0xABCD, 0x9876},  // 32-bit constant on a 16-bit channel
+                     {0, 0x0555}}});       // stream kind 0
   eval(1);
   EXPECT_EQ(words(), (words3{-123, 0x12345678, 0}));
   EXPECT_EQ(halves(), (halves3{0x8001, 0x9876, 0}));
@@ -360,7 +361,8 @@ TEST_F(TracksTest, KeyStreamsBlendBetweenKeysAndAddCorrections) {
       {"rising", cat({{5}, key(0, 0), key(4, 10)}), {0, 2, 5, 7, 10}},
       {"falling", cat({{5}, key(0, 0), key(4, -10)}), {0, -2, -5, -7, -10}},
       {"from frame -1", cat({{5}, key(2, 30), key(6, 30)}), {10, 20, 30, 30}},
-      {"corrections", cat({{5}, key(0, 100), key(5, 200, {1, -2, 3, -4}), key(8, 0)}),
+      {"corrections",
+       cat({{5}, key(0, 100), key(5, 200, {1, -2, 3, -4}), key(8, 0)}),
        {100, 121, 138, 163, 176, 200, 133, 66, 0}},
       {"first key's corrections", cat({{5}, key(4, 40, {1, 2, 3, 4}), key(6, 0)}), {9, 18, 27, 36, 40, 20}},
       // The first key's area is sized by its own frame: 2 bytes here, so

@@ -79,7 +79,7 @@ TEST_F(FallingPieceTest, FloorHeightByDepth) {
     bool lands;
   };
   const fcase cases[] = {
-      {1, 0, false},          // z = 0: flat, the floor at y = 0
+      {1, 0, false},  // z = 0: flat, the floor at y = 0
       {0, 0, true},
       {0, -5, true},
       {65858, 0x40000, false},  // sloped: trunc(0x40000 x 0.25) + 4792 - 4471 = 65857
@@ -88,7 +88,7 @@ TEST_F(FallingPieceTest, FloorHeightByDepth) {
       {67841, 0x40001, false},  // beyond the slope: 72311 - 4471 = 67840
       {67840, 0x40001, true},
       {67000, 0x40001, true},
-      {323, 4, false},         // sloped at z = 4: trunc(1.0) + 321 = 322
+      {323, 4, false},  // sloped at z = 4: trunc(1.0) + 321 = 322
       {322, 4, true},
   };
   for (const auto& c : cases) {

@@ -53,12 +53,12 @@ class FlyingDebrisTest : public GuestRoutineTest {
     stub(kLinkQueue);
     stub_ret(kZoneStub, 0);
     const std::pair<u32, float> lits[] = {
-        {FLY_SPIN_STEP, 2.0f},     {FLY_GRAVITY, 1.0f},      {FLY_SLOPE, 0.5f},        {FLY_LOUD, -4.0f},
-        {FLY_BOUNCE_MUL, 1.0f},    {FLY_BOUNCE_DIV, 128.0f}, {FLY_BOUNCE_BASE, 0.5f},  {FLY_KICK_UP, 100.0f},
-        {FLY_KICK_DOWN, 200.0f},   {FLY_SETTLE, 8.0f},       {FLY_SETTLE_W_POS, 2.0f}, {FLY_SETTLE_V_POS, 1.0f},
-        {FLY_SETTLE_TILT, 0.5f},   {FLY_SETTLE_W_NEG, 4.0f}, {FLY_SETTLE_V_NEG, 3.0f}, {FLY_SETTLED_SPIN, 7.0f},
-        {FLY_SPIN_X, 1.0f},        {FLY_SPIN_DRAW, 0.5f},    {FLY_NEAR, 1000.0f},      {FLY_CLOSE, 100.0f},
-        {FLY_MARK_SLOPE, 0.25f},   {FLY_HEAD_MUL, 2.0f},     {FLY_HEAD_DIV, 4.0f},     {FLY_HEAD_WRAP, 32768.0f},
+        {FLY_SPIN_STEP, 2.0f},   {FLY_GRAVITY, 1.0f},      {FLY_SLOPE, 0.5f},        {FLY_LOUD, -4.0f},
+        {FLY_BOUNCE_MUL, 1.0f},  {FLY_BOUNCE_DIV, 128.0f}, {FLY_BOUNCE_BASE, 0.5f},  {FLY_KICK_UP, 100.0f},
+        {FLY_KICK_DOWN, 200.0f}, {FLY_SETTLE, 8.0f},       {FLY_SETTLE_W_POS, 2.0f}, {FLY_SETTLE_V_POS, 1.0f},
+        {FLY_SETTLE_TILT, 0.5f}, {FLY_SETTLE_W_NEG, 4.0f}, {FLY_SETTLE_V_NEG, 3.0f}, {FLY_SETTLED_SPIN, 7.0f},
+        {FLY_SPIN_X, 1.0f},      {FLY_SPIN_DRAW, 0.5f},    {FLY_NEAR, 1000.0f},      {FLY_CLOSE, 100.0f},
+        {FLY_MARK_SLOPE, 0.25f}, {FLY_HEAD_MUL, 2.0f},     {FLY_HEAD_DIV, 4.0f},     {FLY_HEAD_WRAP, 32768.0f},
     };
     for (const auto& [a, v] : lits) pokef(a, v);
     poke32(kHandOverTable, 0x80123450u);
@@ -199,10 +199,10 @@ TEST_F(FlyingDebrisTest, MarkerHeightTiltAndHeading) {
       {262145, 0.25f, 100.0f, 67519, 0xFFFFF5AFu, 50},
       {262144, 0.25f, 100.0f, 65536, 0xFFFFF5AFu, 50},
       {4, 0.25f, 100.0f, 1, 0xFFFFF5AFu, 50},
-      {4, -0.25f, 100.0f, 0, 0, 50},                // negative height: none, no tilt
-      {0, 0.25f, 80000.0f, 0, 0, 0x1C40},           // t = 40000: 7232 with bit 31
-      {0, 0.25f, 65536.0f, 0, 0, 0},                // t = 32768 exactly: the wrapped path
-      {0, 0.25f, 65534.0f, 0, 0, 0x7FFF},           // t = 32767
+      {4, -0.25f, 100.0f, 0, 0, 50},       // negative height: none, no tilt
+      {0, 0.25f, 80000.0f, 0, 0, 0x1C40},  // t = 40000: 7232 with bit 31
+      {0, 0.25f, 65536.0f, 0, 0, 0},       // t = 32768 exactly: the wrapped path
+      {0, 0.25f, 65534.0f, 0, 0, 0x7FFF},  // t = 32767
       {0, 0.25f, -6.0f, 0, 0, 0xFFFFFFFDu},
   };
   for (const auto& c : cases) {
@@ -327,13 +327,13 @@ TEST_F(FlyingDebrisTest, ContactBouncesKicksAndSettles) {
   pokef(kRec + DEBRIS_TILT_RATE, 0.0f);
   ASSERT_TRUE(step());
   EXPECT_EQ(pos_of(1), 4471);
-  EXPECT_EQ(peekf(kRec + DEBRIS_VEL_Y), 10.0f);       // 10 x (64 / 128 + 0.5)
-  EXPECT_EQ(peekf(kRec + FLIGHT_RATES), 5.0f);    // 3 + (130 - 128)
-  EXPECT_EQ(peekf(kRec + DEBRIS_TILT_RATE), -102.0f); // kick 2 + 100, then reversed
+  EXPECT_EQ(peekf(kRec + DEBRIS_VEL_Y), 10.0f);        // 10 x (64 / 128 + 0.5)
+  EXPECT_EQ(peekf(kRec + FLIGHT_RATES), 5.0f);         // 3 + (130 - 128)
+  EXPECT_EQ(peekf(kRec + DEBRIS_TILT_RATE), -102.0f);  // kick 2 + 100, then reversed
   // az: 48 + 102 = 150; settled 150 - (102 x 2 + 10 x 1) = -64; then -64 - 102.
   EXPECT_EQ(angle(FLIGHT_SPIN), -166);
-  EXPECT_EQ(angle(FLIGHT_ANGLES), 21);       // 16 + 5 x 1
-  EXPECT_EQ(angle(DEBRIS_DRAW_ANGLE), 2);    // trunc(2.5)
+  EXPECT_EQ(angle(FLIGHT_ANGLES), 21);     // 16 + 5 x 1
+  EXPECT_EQ(angle(DEBRIS_DRAW_ANGLE), 2);  // trunc(2.5)
   EXPECT_EQ(called_addrs(), (std::vector<u32>{kSoundCodePick, kSoundRequest, kRandomByte, kRandomByte, kRandomByte,
                                               kRotXYZ, kModelPacket, kArctan, kRotationSelect, kModelDraw}));
   EXPECT_EQ(calls_of(kSoundCodePick)[0].a[0], 0xECu);
@@ -411,19 +411,19 @@ TEST_F(FlyingDebrisTest, TiltSettlingByAngleSign) {
   struct scase {
     s16 a;
     float w;
-    u32 r1;       // restitution byte: 64 gives v = 10, 0 gives v = 5
+    u32 r1;  // restitution byte: 64 gives v = 10, 0 gives v = 5
     float settle;
-    s16 az;       // after settling and the angle step
+    s16 az;  // after settling and the angle step
     float w_after, spin;
   };
   const scase cases[] = {
-      {-1, 4.0f, 0, 8.0f, 4, 4.0f, 7.0f},      // halved toward zero: 0
-      {-3, 4.0f, 0, 8.0f, 3, 4.0f, 7.0f},      // -1
-      {3, 4.0f, 0, 8.0f, 5, 4.0f, 7.0f},       // 1
-      {3, 4.0f, 64, 10.0f, 5, 4.0f, 7.0f},     // v = 10 not above 10
-      {0, 4.0f, 64, 8.0f, 4, 4.0f, 3.0f},      // a = 0: left as it is
-      {100, 4.0f, 64, 8.0f, 78, -4.0f, 3.0f},  // 100 - (8 + 10) = 82
-      {100, -4.0f, 64, 8.0f, 84, 2.0f, 3.0f},  // rate not above 0: |w| x 0.5
+      {-1, 4.0f, 0, 8.0f, 4, 4.0f, 7.0f},        // halved toward zero: 0
+      {-3, 4.0f, 0, 8.0f, 3, 4.0f, 7.0f},        // -1
+      {3, 4.0f, 0, 8.0f, 5, 4.0f, 7.0f},         // 1
+      {3, 4.0f, 64, 10.0f, 5, 4.0f, 7.0f},       // v = 10 not above 10
+      {0, 4.0f, 64, 8.0f, 4, 4.0f, 3.0f},        // a = 0: left as it is
+      {100, 4.0f, 64, 8.0f, 78, -4.0f, 3.0f},    // 100 - (8 + 10) = 82
+      {100, -4.0f, 64, 8.0f, 84, 2.0f, 3.0f},    // rate not above 0: |w| x 0.5
       {-100, -4.0f, 64, 8.0f, -50, 4.0f, 3.0f},  // -100 + (16 + 30) = -54
       {-100, 4.0f, 64, 8.0f, -46, 8.0f, 3.0f},   // rate not below 0: doubled
   };
@@ -454,15 +454,15 @@ TEST_F(FlyingDebrisTest, ApproachPullsTowardTheTarget) {
     int zone_calls;
   };
   const acase cases[] = {
-      {512, false, 0, 0x40, 0x40, 1100, 199999, -1.0f, 0},    // k = 1/8; no zone routine: straight to the draw
-      {512, true, 0, 0x40, 0, 1100, 200999, 0.0f, 1},         // pulled up as well, vy cleared
-      {512, true, 0, 0x840, 0, 1100, 199999, -1.0f, 1},       // this player's bit 0x800 set
-      {512, true, 1, 0x40, 0, 1100, 199999, -1.0f, 1},        // the other cabinet's player record
-      {64, true, 0, 0x40, 0x40, 1800, 199999, -1.0f, 1},      // k = 1, not beyond the close bound
-      {100, true, 0, 0x40, 0, 1512, 199999, -1.0f, 1},        // k = 0.64 on the close bound: x only
-      {101, true, 0, 0x40, 0, 1506, 205068, 0.0f, 1},         // k = 64/101 just beyond it: y as well
-      {1000, true, 0, 0x40, 0x40, 1000, 199999, -1.0f, 1},    // not below the near bound
-      {999, false, 0, 0x40, 0x40, 1000, 199999, -1.0f, 0},    // k = 64/999: x moves by trunc
+      {512, false, 0, 0x40, 0x40, 1100, 199999, -1.0f, 0},  // k = 1/8; no zone routine: straight to the draw
+      {512, true, 0, 0x40, 0, 1100, 200999, 0.0f, 1},       // pulled up as well, vy cleared
+      {512, true, 0, 0x840, 0, 1100, 199999, -1.0f, 1},     // this player's bit 0x800 set
+      {512, true, 1, 0x40, 0, 1100, 199999, -1.0f, 1},      // the other cabinet's player record
+      {64, true, 0, 0x40, 0x40, 1800, 199999, -1.0f, 1},    // k = 1, not beyond the close bound
+      {100, true, 0, 0x40, 0, 1512, 199999, -1.0f, 1},      // k = 0.64 on the close bound: x only
+      {101, true, 0, 0x40, 0, 1506, 205068, 0.0f, 1},       // k = 64/101 just beyond it: y as well
+      {1000, true, 0, 0x40, 0x40, 1000, 199999, -1.0f, 1},  // not below the near bound
+      {999, false, 0, 0x40, 0x40, 1000, 199999, -1.0f, 0},  // k = 64/999: x moves by trunc
   };
   for (const auto& c : cases) {
     SetUp();

@@ -41,8 +41,7 @@ class TumblingHandlersTest : public GuestRoutineTest {
   }
 };
 
-const std::pair<u32, u32> kMembers[] = {
-    {0x800F88F8u, 0}, {0x800F8A60u, 4}, {0x800F8BD4u, 8}, {0x800F8D48u, 12}};
+const std::pair<u32, u32> kMembers[] = {{0x800F88F8u, 0}, {0x800F8A60u, 4}, {0x800F8BD4u, 8}, {0x800F8D48u, 12}};
 
 }  // namespace
 
@@ -58,9 +57,9 @@ TEST_F(TumblingHandlersTest, Frames) {
       {1, 0, 0x0101, false, true, true, 0},
       {0x8000, 0, 0x0101, false, true, true, 0x7FFF},
       {0x8001, 0, 0x0101, true, false, false, 0x8000},
-      {0, 1, 0x0101, false, false, true, 0},         // paused: drawn, nothing counts
+      {0, 1, 0x0101, false, false, true, 0},  // paused: drawn, nothing counts
       {5, -1, 0x0101, false, false, true, 5},
-      {5, 0, 0x8101, false, true, false, 4},         // release bit already set: no groups
+      {5, 0, 0x8101, false, true, false, 4},  // release bit already set: no groups
   };
   for (auto [routine, first] : kMembers) {
     for (const auto& c : cases) {

@@ -124,7 +124,8 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
       // The progress starts afresh from the member's own first value (0.125,
       // 0.15625, 0.1875, 0.21875 from the swivel part on), then advances one
       // step (0.25) up to its limit (1.0).
-      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), restart ? 0.125f + 0.03125f * float(i) + 0.25f : 1.0f) << std::hex << m.routine;
+      EXPECT_EQ(peekf(kPart + PART_AIM_BLEND), restart ? 0.125f + 0.03125f * float(i) + 0.25f : 1.0f)
+          << std::hex << m.routine;
       const bool clears = restart && m.routine == kSelector;
       EXPECT_EQ(peek16(kOwner + TURNING_SELECT), clears ? 0x8000u : 0xFFFFu);
       TearDown();
@@ -194,9 +195,9 @@ TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
 // (no power of two; the other members' differ): every term of the pose.
 TEST_F(PoseTest, WorldPoseTurnedOnEveryAxisOnEitherFrame) {
   for (const member& m : kMembers) {
-    const fixture::part_pose_layout L = {kPart,        kOwner,           kParent,       m.scale,          PART_PARENT,
-                                         kOwnerIndex,  OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
-                                         PART_MATRIX,  kSineTable,       PART_POS,      PART_MATRIX};
+    const fixture::part_pose_layout L = {kPart,       kOwner,           kParent,       m.scale,          PART_PARENT,
+                                         kOwnerIndex, OBJ_PART_CONTROL, OBJ_WORLD_POS, OBJ_WORLD_MATRIX, PART_POS,
+                                         PART_MATRIX, kSineTable,       PART_POS,      PART_MATRIX};
     const auto start = [this] {
       SetUp();
       for (const member& o : kMembers) pokef(o.scale, 5.0f / 65536.0f);

@@ -72,9 +72,9 @@ TEST_F(SwivelPartTest, TheFirstTurnIsAboutTheParentsRowOne) {
     mat9 expected;
   };
   const turn_case cases[] = {
-      {1e9f, {kCos1, 0, -kSin1, 0, 0x4000, 0, kSin1, 0, kCos1}},  // angle 0x1000
-      {4096.0f, kIdentity},                                         // at the threshold: angle 0
-      {1024.0f, {kCos2, 0, -kSin2, 0, 0x4000, 0, kSin2, 0, kCos2}}, // 0x80000000 | 0xC00
+      {1e9f, {kCos1, 0, -kSin1, 0, 0x4000, 0, kSin1, 0, kCos1}},     // angle 0x1000
+      {4096.0f, kIdentity},                                          // at the threshold: angle 0
+      {1024.0f, {kCos2, 0, -kSin2, 0, 0x4000, 0, kSin2, 0, kCos2}},  // 0x80000000 | 0xC00
   };
   for (const turn_case& c : cases) {
     SetUp();
@@ -135,17 +135,17 @@ TEST_F(SwivelPartTest, OutsideTheConeTheDirectionStaysAndTheWeightFalls) {
 // d (num / |d|) dir-scale; the weight rises by its step up to its cap, or
 // falls by its own step.
 TEST_F(SwivelPartTest, ApproachPivotConeAndWeightThroughTheirOwnConstants) {
-  const float c[13] = {0.375f, 0.1875f, 0.9375f, 1.25f, 0.3125f, -0.4375f, 2.5f,
-                       3.0f / 65536, 1.5f, 0.125f, 0.3125f, 0.6875f, 0.1875f};
+  const float c[13] = {0.375f,       0.1875f, 0.9375f, 1.25f,   0.3125f, -0.4375f, 2.5f,
+                       3.0f / 65536, 1.5f,    0.125f,  0.3125f, 0.6875f, 0.1875f};
   struct frame_case {
     float weight_before;
     float cone;
     float weight_after;
   };
   const frame_case cases[] = {
-      {0.0f, 0.125f, 0.3125f},     // rises
-      {0.5f, 0.125f, 0.6875f},     // to its cap
-      {0.5f, 1e9f, 0.3125f},       // outside the cone: falls by its own step
+      {0.0f, 0.125f, 0.3125f},  // rises
+      {0.5f, 0.125f, 0.6875f},  // to its cap
+      {0.5f, 1e9f, 0.3125f},    // outside the cone: falls by its own step
   };
   for (const auto& fc : cases) {
     SetUp();

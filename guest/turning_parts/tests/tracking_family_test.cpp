@@ -49,7 +49,8 @@ TEST_F(TrackingFamilyTest, FirstFrameTakesTheTargetTurnsTowardItAndDraws) {
     EXPECT_EQ(turns[0].vbits, (std::array<u32, 3>{0x80000000u, 0x80000000u, f32_bits(-1.0f)}));
     EXPECT_EQ(turns[0].ubits, (std::array<u32, 3>{0, f32_bits(16384.0f), 0}));
     EXPECT_EQ(part_mat(), turned);
-    EXPECT_EQ(draws, (std::vector<draw_call>{{kModelPacket, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
+    EXPECT_EQ(draws, (std::vector<draw_call>{
+                         {kModelPacket, 200, kPart + PART_POS, kPart + PART_MATRIX, draws[0].a3, draws[0].arg5}}));
     TearDown();
   }
 }
@@ -127,10 +128,9 @@ TEST_F(TrackingFamilyTest, EachMemberTiltsByItsOwnAngle) {
     u32 angle;
   };
   const tilt_case cases[] = {
-      {kTracking, 0, 0x800},       {kTracking, 0x1000, 0xC00},  {kTracking, -4, 0x7FF},
-      {kRelay, 1, 0xFFFF},         {kRelay, 0x71C, 0xF8E4},     {kSelector, 1, 0x1155},
-      {kSelector, 2, 0x1222},      {kSelector, 3, 0x12AA},      {kSelector, 8, 0x1001},
-      {kSelector, -9, 0x0FFE},     {kSelector, 0x7FFF, 0x1FFF},
+      {kTracking, 0, 0x800},   {kTracking, 0x1000, 0xC00}, {kTracking, -4, 0x7FF},      {kRelay, 1, 0xFFFF},
+      {kRelay, 0x71C, 0xF8E4}, {kSelector, 1, 0x1155},     {kSelector, 2, 0x1222},      {kSelector, 3, 0x12AA},
+      {kSelector, 8, 0x1001},  {kSelector, -9, 0x0FFE},    {kSelector, 0x7FFF, 0x1FFF},
   };
   constexpr s16 kSin = 0x1111, kCos = 0x2222;
   for (const tilt_case& c : cases) {
@@ -162,11 +162,11 @@ TEST_F(TrackingFamilyTest, APlayerIsChosenWhenExactlyOneQualifies) {
       {DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0, 0},
       {DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 0, 1},
       {DRAWF_TARGET_1 | DRAWF_TARGET_2, -1, 0x01008000u, 0x02008000u, 0, 0, 0, -1},  // both: none
-      {0, -1, 0x03008000u, 0x03008000u, 0, 0, 0, -1},                          // no bits chosen
-      {DRAWF_TARGET_1, -1, 0x01000000u, 0, 0, 0, 0, -1},                         // not aimable
-      {DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 6, 7, 0, 1},                 // the key decides
+      {0, -1, 0x03008000u, 0x03008000u, 0, 0, 0, -1},                                // no bits chosen
+      {DRAWF_TARGET_1, -1, 0x01000000u, 0, 0, 0, 0, -1},                             // not aimable
+      {DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 6, 7, 0, 1},                     // the key decides
       {DRAWF_TARGET_1, 7, 0x01008000u, 0x01008000u, 7, 7, 0, -1},
-      {DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0x8000, 1},                     // the other player
+      {DRAWF_TARGET_1, -1, 0x01008000u, 0, 0, 0, 0x8000, 1},  // the other player
   };
   for (const member& m : {kMembers[0], kMembers[1]}) {
     for (const player_case& c : cases) {
@@ -322,9 +322,18 @@ TEST_F(TrackingFamilyTest, EachMembersOwnAimConstantsOverThreeFrames) {
   for (u32 i = 0; i < 3; ++i) {
     const member& m = kFamily[i];
     const float fi = float(i);
-    const float c[12] = {0.375f + 0.0625f * fi, 0.1875f + 0.03125f * fi, 0.9375f, 1.25f + 0.125f * fi,
-                         3.5f + fi,             1.0f,                    16384.0f, 1.0f / 16384.0f,
-                         0.625f + 0.125f * fi,  0.3125f + 0.03125f * fi, 0.6875f,  0.1875f + 0.0625f * fi};
+    const float c[12] = {0.375f + 0.0625f * fi,
+                         0.1875f + 0.03125f * fi,
+                         0.9375f,
+                         1.25f + 0.125f * fi,
+                         3.5f + fi,
+                         1.0f,
+                         16384.0f,
+                         1.0f / 16384.0f,
+                         0.625f + 0.125f * fi,
+                         0.3125f + 0.03125f * fi,
+                         0.6875f,
+                         0.1875f + 0.0625f * fi};
     SetUp();
     for (const member& other : kFamily)
       for (u32 k = 0; k < 12; ++k) pokef(other.consts + 4 * k, 7.0f + float(k));  // decoys
@@ -363,7 +372,8 @@ TEST_F(TrackingFamilyTest, EachMembersOwnAimConstantsOverThreeFrames) {
       if (w > 0.0f) {
         EXPECT_EQ(turns.back().weight, f32_bits(w));
         EXPECT_EQ(turns.back().vbits, (std::array<u32, 3>{f32_bits(-dir[0]), f32_bits(-dir[1]), f32_bits(-dir[2])}));
-        EXPECT_EQ(turns.back().ubits, (std::array<u32, 3>{f32_bits(float(M[3])), f32_bits(float(M[4])), f32_bits(float(M[5]))}));
+        EXPECT_EQ(turns.back().ubits,
+                  (std::array<u32, 3>{f32_bits(float(M[3])), f32_bits(float(M[4])), f32_bits(float(M[5]))}));
       }
       return w;
     };
@@ -414,8 +424,8 @@ TEST_F(TrackingFamilyTest, TheFacingTestReadsTheOwnersRowTwo) {
       set_pos(kObject + OBJ_WORLD_POS, along_x ? vec3{1000 + 16384, 2000, 3000} : vec3{1000, 2000 + 16384, 3000});
       run_part(m.routine);
       // Not taken: the first frame's starting direction, the owner's row 1 negated.
-      const std::array<float, 3> taken = along_x ? std::array<float, 3>{-2003.0f, -11003.0f, 7001.0f}
-                                                 : std::array<float, 3>{0.0f, 1.0f, 0.0f};
+      const std::array<float, 3> taken =
+          along_x ? std::array<float, 3>{-2003.0f, -11003.0f, 7001.0f} : std::array<float, 3>{0.0f, 1.0f, 0.0f};
       EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), taken) << std::hex << m.routine << " " << along_x;
       EXPECT_EQ(turns.empty(), along_x) << std::hex << m.routine << " " << along_x;
       TearDown();
@@ -441,46 +451,48 @@ TEST_F(TrackingFamilyTest, TheTiltThroughItsOwnConstantsOnATurnedOwner) {
   // selector part's own -0x2000 (0x1000 + -0x2000 / 8).
   const std::pair<u32, u16> sources[3] = {{kPart, 0x1000}, {kOwner, 0xF400}, {kPart, 0xE000}};
   for (u32 i = 0; i < 3; ++i)
-  for (const float mult : {0.75f, -0.75f}) {
-    const member& m = kFamily[i];
-    SetUp();
-    fixture::fill_sine_table(kSineTable);
-    first_frame(m);
-    for (const member& other : kFamily) {  // decoys: the other members' tilt constants
-      pokef(other.consts + 16, 170.0f);
-      pokef(other.consts + 20, 1.625f);
-      pokef(other.consts + 24, 15000.0f);
-      pokef(other.consts + 28, 5.0f / 65536.0f);
+    for (const float mult : {0.75f, -0.75f}) {
+      const member& m = kFamily[i];
+      SetUp();
+      fixture::fill_sine_table(kSineTable);
+      first_frame(m);
+      for (const member& other : kFamily) {  // decoys: the other members' tilt constants
+        pokef(other.consts + 16, 170.0f);
+        pokef(other.consts + 20, 1.625f);
+        pokef(other.consts + 24, 15000.0f);
+        pokef(other.consts + 28, 5.0f / 65536.0f);
+      }
+      poke16(sources[i].first + TURNING_TILT, sources[i].second);
+      pokef(m.consts + 16, num);
+      pokef(m.consts + 20, axis_num);
+      pokef(m.consts + 24, unit);
+      pokef(m.consts + 28, q14_factor);
+      pokef(m.consts + 32, mult);
+      set_mat(kOwner + OBJ_WORLD_MATRIX, om);
+      set_pos(kObject + OBJ_WORLD_POS, {1000 + d[0], 2000 + d[1], 3000 + d[2]});
+      run_part(m.routine);
+      ASSERT_EQ(get_pos(kPart + PART_POS), (vec3{1000, 2000, 3000}));
+      const float dx = float(d[0]), dy = float(d[1]), dz = float(d[2]);
+      const float inv = num / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
+      const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
+      const float ux = float(om[3]), uy = float(om[4]), uz = float(om[5]);
+      const std::array<s32, 3> axis = {s32((uy * nz) - (ny * uz)), s32((uz * nx) - (nz * ux)),
+                                       s32((ux * ny) - (nx * uy))};
+      const fixture::q14_matrix t = fixture::axis_turn(axis, 0xC00, axis_num, unit);
+      float w[3];
+      for (size_t j = 0; j < 3; ++j) {
+        const float e0 = float(t[j]) * q14_factor, e1 = float(t[3 + j]) * q14_factor, e2 = float(t[6 + j]) * q14_factor;
+        w[j] = float(s32(((dx * e0) + (dy * e1)) + (dz * e2)));
+      }
+      const float facing = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * inv) * mult;
+      ASSERT_EQ(facing > 0.0f, mult > 0.0f);
+      // Not faced: the set-up's aim direction, the part's row 1 negated.
+      const std::array<float, 3> set_up = {-float(om[3]), -float(om[4]), -float(om[5])};
+      EXPECT_EQ(get_vec(kPart + PART_AIM_DIR),
+                mult > 0.0f ? (std::array<float, 3>{w[0] * inv, w[1] * inv, w[2] * inv}) : set_up)
+          << std::hex << m.routine << " " << mult;
+      TearDown();
     }
-    poke16(sources[i].first + TURNING_TILT, sources[i].second);
-    pokef(m.consts + 16, num);
-    pokef(m.consts + 20, axis_num);
-    pokef(m.consts + 24, unit);
-    pokef(m.consts + 28, q14_factor);
-    pokef(m.consts + 32, mult);
-    set_mat(kOwner + OBJ_WORLD_MATRIX, om);
-    set_pos(kObject + OBJ_WORLD_POS, {1000 + d[0], 2000 + d[1], 3000 + d[2]});
-    run_part(m.routine);
-    ASSERT_EQ(get_pos(kPart + PART_POS), (vec3{1000, 2000, 3000}));
-    const float dx = float(d[0]), dy = float(d[1]), dz = float(d[2]);
-    const float inv = num / std::sqrt(((dx * dx) + (dy * dy)) + (dz * dz));
-    const float nx = dx * inv, ny = dy * inv, nz = dz * inv;
-    const float ux = float(om[3]), uy = float(om[4]), uz = float(om[5]);
-    const std::array<s32, 3> axis = {s32((uy * nz) - (ny * uz)), s32((uz * nx) - (nz * ux)), s32((ux * ny) - (nx * uy))};
-    const fixture::q14_matrix t = fixture::axis_turn(axis, 0xC00, axis_num, unit);
-    float w[3];
-    for (size_t j = 0; j < 3; ++j) {
-      const float e0 = float(t[j]) * q14_factor, e1 = float(t[3 + j]) * q14_factor, e2 = float(t[6 + j]) * q14_factor;
-      w[j] = float(s32(((dx * e0) + (dy * e1)) + (dz * e2)));
-    }
-    const float facing = ((((float(om[6]) * w[0]) + (float(om[7]) * w[1])) + (float(om[8]) * w[2])) * inv) * mult;
-    ASSERT_EQ(facing > 0.0f, mult > 0.0f);
-    // Not faced: the set-up's aim direction, the part's row 1 negated.
-    const std::array<float, 3> set_up = {-float(om[3]), -float(om[4]), -float(om[5])};
-    EXPECT_EQ(get_vec(kPart + PART_AIM_DIR), mult > 0.0f ? (std::array<float, 3>{w[0] * inv, w[1] * inv, w[2] * inv}) : set_up)
-        << std::hex << m.routine << " " << mult;
-    TearDown();
-  }
 }
 
 }  // namespace

@@ -114,8 +114,15 @@ class TurningTest : public GuestRoutineTest {
     // The target object, 16384 ahead of the owner along z.
     poke32(kObject + OBJ_STATE_FLAGS, OBJF_TARGETABLE);
     set_pos(kObject + OBJ_WORLD_POS, {1000, 2000, 3000 + 16384});
-    stub(kFindObject, [this](u32) { ras.push_back(g::r(g::RA)); g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu); });
-    stub(kTrackOpen, [this](u32) { ras.push_back(g::r(g::RA)); g::wr16(g::r(g::A2), 0x5A5A); g::wr16(g::r(g::A3), 77); });
+    stub(kFindObject, [this](u32) {
+      ras.push_back(g::r(g::RA));
+      g::r(g::V0, g::r(g::A0) == 5 ? u32(kObjectIndex) : 0xFFFFFFFFu);
+    });
+    stub(kTrackOpen, [this](u32) {
+      ras.push_back(g::r(g::RA));
+      g::wr16(g::r(g::A2), 0x5A5A);
+      g::wr16(g::r(g::A3), 77);
+    });
     stub(kTrackEval, [this](u32) {
       ras.push_back(g::r(g::RA));
       for (u32 k = 0; k < 3; ++k) g::wr32(g::r(g::A2) + 4 * k, u32(track_pos[k]));

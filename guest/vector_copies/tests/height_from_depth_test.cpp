@@ -15,17 +15,17 @@ TEST_F(HeightFromDepthTest, CopiesXAndZAndDerivesY) {
   struct copy_case {
     float scale;
     s32 z;
-    s32 y;   // the destination's y
+    s32 y;  // the destination's y
     u32 v0;
   };
   const copy_case cases[] = {
-      {0.25f, 0, 0, 0},                          // z = 0: 0, not the scaled value
-      {0.25f, -5, 0, u32(-5)},                   // negative z: 0
-      {0.25f, 1, 0, 0x10000u},                   // 0.25 truncated
-      {0.25f, 10, 2, 0x10000u},                  // 2.5 truncated toward zero
-      {-0.75f, 3, -2, 0x10000u},                 // -2.25 truncated toward zero
-      {0.25f, 0x40000, 0x10000, 0x10000u},       // the limit itself is scaled
-      {0.25f, 0x40001, 0x10900, 0x10900u},       // above it: the fixed height
+      {0.25f, 0, 0, 0},                     // z = 0: 0, not the scaled value
+      {0.25f, -5, 0, u32(-5)},              // negative z: 0
+      {0.25f, 1, 0, 0x10000u},              // 0.25 truncated
+      {0.25f, 10, 2, 0x10000u},             // 2.5 truncated toward zero
+      {-0.75f, 3, -2, 0x10000u},            // -2.25 truncated toward zero
+      {0.25f, 0x40000, 0x10000, 0x10000u},  // the limit itself is scaled
+      {0.25f, 0x40001, 0x10900, 0x10900u},  // above it: the fixed height
       {8.0f, 0x40001, 0x10900, 0x10900u},
   };
   for (const auto& c : cases) {

@@ -75,7 +75,7 @@ TEST_F(Atan2Test, AxisCasesTakeTheirConstantsAndLeaveF2AsItWasOnlyForXZero) {
     float y, x, result;
     bool f2_written;
   } cases[] = {
-      {0.0f, 0.0f, 0.0f, false},    {-0.0f, -0.0f, 0.0f, false}, {2.0f, 0.0f, 200.0f, false},
+      {0.0f, 0.0f, 0.0f, false},     {-0.0f, -0.0f, 0.0f, false}, {2.0f, 0.0f, 200.0f, false},
       {-2.0f, -0.0f, 100.0f, false}, {kNaN, 0.0f, 100.0f, false}, {0.0f, 5.0f, 0.0f, true},
       {-0.0f, 5.0f, 0.0f, true},     {0.0f, -5.0f, 300.0f, true}, {0.0f, kNaN, 300.0f, true},
   };
@@ -100,16 +100,15 @@ TEST_F(Atan2Test, EachRangeAndQuadrantTakesItsConstant) {
     s32 code;
     float base, sign;  // result = base + sign * A
   } cases[] = {
-      {3.0f, 1.0f, 1, 2000.0f, -1.0f},    // t > U, x > 0
-      {-3.0f, -1.0f, 1, 1000.0f, -1.0f},  // t > U, x < 0
-      {-3.0f, 1.0f, -1, 1000.0f, -1.0f},  // t < W, x > 0
-      {3.0f, -1.0f, -1, 2000.0f, -1.0f},  // t < W, x < 0
-      {0.5f, 1.0f, 0, 0.0f, 1.0f},        // middle, x > 0
-      {-0.5f, 1.0f, 0, 0.0f, 1.0f},
-      {0.5f, -1.0f, 0, 3000.0f, 1.0f},    // middle, x < 0, A < 0
-      {-0.5f, -1.0f, 0, 4000.0f, 1.0f},   // middle, x < 0, A > 0
-      {1.0f, 1.0f, 0, 0.0f, 1.0f},        // t = U exactly: middle
-      {-1.0f, 1.0f, 0, 0.0f, 1.0f},       // t = W exactly: middle
+      {3.0f, 1.0f, 1, 2000.0f, -1.0f},                                     // t > U, x > 0
+      {-3.0f, -1.0f, 1, 1000.0f, -1.0f},                                   // t > U, x < 0
+      {-3.0f, 1.0f, -1, 1000.0f, -1.0f},                                   // t < W, x > 0
+      {3.0f, -1.0f, -1, 2000.0f, -1.0f},                                   // t < W, x < 0
+      {0.5f, 1.0f, 0, 0.0f, 1.0f},                                         // middle, x > 0
+      {-0.5f, 1.0f, 0, 0.0f, 1.0f},      {0.5f, -1.0f, 0, 3000.0f, 1.0f},  // middle, x < 0, A < 0
+      {-0.5f, -1.0f, 0, 4000.0f, 1.0f},                                    // middle, x < 0, A > 0
+      {1.0f, 1.0f, 0, 0.0f, 1.0f},                                         // t = U exactly: middle
+      {-1.0f, 1.0f, 0, 0.0f, 1.0f},                                        // t = W exactly: middle
   };
   for (const auto& c : cases) {
     const float r = atan2(c.y, c.x);
@@ -159,8 +158,8 @@ TEST_F(Atan2Test, RangeBoundsNumeratorAndLastTermAsTheDataGivesThem) {
     float y, x;
     s32 code;
   } cases[] = {
-      {3.0f, 1.0f, 1},     {1.5f, 1.0f, 1},   {1.25f, 1.0f, 0},  {1.0f, 1.0f, 0},  {0.5f, -1.0f, 0},
-      {-0.5f, 1.0f, 0},    {-0.75f, 1.0f, 0}, {-1.0f, 1.0f, -1}, {3.0f, -1.0f, -1}, {-3.0f, -1.0f, 1},
+      {3.0f, 1.0f, 1},  {1.5f, 1.0f, 1},   {1.25f, 1.0f, 0},  {1.0f, 1.0f, 0},   {0.5f, -1.0f, 0},
+      {-0.5f, 1.0f, 0}, {-0.75f, 1.0f, 0}, {-1.0f, 1.0f, -1}, {3.0f, -1.0f, -1}, {-3.0f, -1.0f, 1},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -174,8 +173,10 @@ TEST_F(Atan2Test, RangeBoundsNumeratorAndLastTermAsTheDataGivesThem) {
     const float u = c.code == 1 ? 1.25f / t : c.code == -1 ? 1.5f / t : t;
     const float a = fraction(u, 1.125f);
     float want = a;
-    if (c.code != 0) want = ((c.code > 0) != (c.x > 0) ? 1000.0f : 2000.0f) - a;
-    else if (c.x < 0) want = a + (a > 0 ? 4000.0f : 3000.0f);
+    if (c.code != 0)
+      want = ((c.code > 0) != (c.x > 0) ? 1000.0f : 2000.0f) - a;
+    else if (c.x < 0)
+      want = a + (a > 0 ? 4000.0f : 3000.0f);
     EXPECT_EQ(g::rs(g::A1), c.code) << c.y << " " << c.x;
     EXPECT_EQ(f32_bits(g::f(12).host()), f32_bits(u)) << c.y << " " << c.x;
     EXPECT_EQ(f32_bits(r), f32_bits(want)) << c.y << " " << c.x;

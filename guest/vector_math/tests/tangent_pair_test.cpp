@@ -107,8 +107,8 @@ TEST_F(TangentPairTest, AnOddQuotientWithAZeroReducedTangentReturnsPlusZero) {
 // here rather than taken from the routines' own table: D, the addend for x
 // not negative, the addend for x negative, H, L, One and K. The first
 // block's two addends lie in the reverse order of the second's.
-constexpr tangent_consts kReducedBlockAt{0x802BFA10u, 0x802BFA18u, 0x802BFA14u, 0x802BFA1Cu,
-                                         0x802BFA20u, 0x802BFA24u, 0};
+constexpr tangent_consts kReducedBlockAt{
+    0x802BFA10u, 0x802BFA18u, 0x802BFA14u, 0x802BFA1Cu, 0x802BFA20u, 0x802BFA24u, 0};
 constexpr tangent_consts kTanBlockAt{0x802BFA28u, 0x802BFA2Cu, 0x802BFA30u, 0x802BFA34u,
                                      0x802BFA38u, 0x802BFA3Cu, 0x802BFA40u};
 

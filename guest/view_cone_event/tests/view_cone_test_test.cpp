@@ -98,7 +98,7 @@ TEST_F(ViewConeTest, StatusBitsAndTheCabinetsOwnRecord) {
     u32 status0, status1;
     u32 want;
   } cases[] = {
-      {0, 0x40, 0x40, 2},  {0, 0x840, 0x40, 0}, {0, 0x00, 0x40, 0}, {0, 0xFFFFF7FF, 0, 2},
+      {0, 0x40, 0x40, 2},  {0, 0x840, 0x40, 0}, {0, 0x00, 0x40, 0},       {0, 0xFFFFF7FF, 0, 2},
       {1, 0x40, 0x840, 0}, {1, 0x840, 0x40, 2}, {1, 0x40, 0xFFFFFFBF, 0},
   };
   for (const auto& c : cases) {

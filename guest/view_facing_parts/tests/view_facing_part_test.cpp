@@ -74,8 +74,8 @@ TEST_F(ViewFacingPartTest, OwnerOrParentOutsideThePoolLeavesThePartAlone) {
     bool acts;
   };
   const index_case cases[] = {
-      {399, 5, true}, {4, 399, true}, {400, 5, false}, {4, 400, false},
-      {0x7FFF, 5, false}, {4, 0x7FFF, false}, {-2, 5, false}, {4, -2, false},
+      {399, 5, true},     {4, 399, true},     {400, 5, false}, {4, 400, false},
+      {0x7FFF, 5, false}, {4, 0x7FFF, false}, {-2, 5, false},  {4, -2, false},
   };
   for (const auto& c : cases) {
     SetUp();
@@ -140,11 +140,10 @@ TEST_F(ViewFacingPartTest, CounterAndRelease) {
     bool released;
   };
   const counter_case cases[] = {
-      {0, 14, -1, 15, false}, {0, 15, -1, 16, true}, {0, 16, 0, 16, false}, {0, 16, 127, 16, false},
-      {1, 15, -1, 15, false},
-      {-1, 15, -1, 15, false},        // any non-zero pause, negative too
-      {0, 16, -1, 16, true},          // already 16: every unpaused call checks
-      {0, 0x7FFF, -1, 0x8000, false},  // the new count read signed: below 16
+      {0, 14, -1, 15, false},         {0, 15, -1, 16, true},   {0, 16, 0, 16, false}, {0, 16, 127, 16, false},
+      {1, 15, -1, 15, false},         {-1, 15, -1, 15, false},  // any non-zero pause, negative too
+      {0, 16, -1, 16, true},                                    // already 16: every unpaused call checks
+      {0, 0x7FFF, -1, 0x8000, false},                           // the new count read signed: below 16
   };
   for (const auto& c : cases) {
     SetUp();
@@ -169,12 +168,11 @@ TEST_F(ViewFacingPartTest, AngleTowardTheViewer) {
   };
   // a = ((-theta * 100) / 4) - 100.
   const angle_case cases[] = {
-      {0x180, 0.0f, u32(-100)}, {0x180, 2.0f, u32(-150)}, {0x180, -8.0f, 100},
-      {0x180, 0.14f, u32(-103)},  // -14 / 4 - 100 = -103.5: truncated toward zero
+      {0x180, 0.0f, u32(-100)},        {0x180, 2.0f, u32(-150)}, {0x180, -8.0f, 100},
+      {0x180, 0.14f, u32(-103)},        // -14 / 4 - 100 = -103.5: truncated toward zero
       {0x180, -2621440.0f, u32(-100)},  // 65536000 - 100 = 0x3E7FF9C: its low half, sign-extended
-      {0x180, -1.0e30f, 0, 1},                                       // out of range: 0x80000000
-      {128, 0.0f, u32(-100)},
-      {127, 0.0f, 0xDEAD},
+      {0x180, -1.0e30f, 0, 1},          // out of range: 0x80000000
+      {128, 0.0f, u32(-100)},          {127, 0.0f, 0xDEAD},
   };
   for (const auto& c : cases) {
     SetUp();

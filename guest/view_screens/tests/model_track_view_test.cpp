@@ -29,8 +29,9 @@ class ViewTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     log.clear();
-    for (u32 r : {kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kPositionReadout, kPrintDec, kPrint, kModelDraw,
-                  kGroupDraw, kSteppedView, kTrackEval, kTrackOpen, kObjectPass, kClearRect, kFullDraw, kCursorUpdate})
+    for (u32 r :
+         {kLightSetup, kSetViewOrigin, kViewRotation, kRotationSelect, kPositionReadout, kPrintDec, kPrint, kModelDraw,
+          kGroupDraw, kSteppedView, kTrackEval, kTrackOpen, kObjectPass, kClearRect, kFullDraw, kCursorUpdate})
       stub(r, [this](u32 pc) {
         vcall c{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, {}};
         for (u32 i = 0; i < 8; ++i) c.st[i] = peek32(g::r(g::SP) + 16 + 4 * i);
@@ -109,13 +110,15 @@ TEST_F(ViewTest, TheHeadCallsEverythingInOrderWithItsArguments) {
   poke32(kTrackBankIndex, 6);
   input(0);
   frame(3, 2);
-  EXPECT_EQ(addrs(), (std::vector<u32>{kLightSetup, kTrackEval, kSetViewOrigin, kViewRotation, kRotationSelect, kPositionReadout,
-                                       kPrintDec, kGroupDraw, kRotationSelect, kPrintDec, kPrint, kPrint, kObjectPass}));
+  EXPECT_EQ(addrs(),
+            (std::vector<u32>{kLightSetup, kTrackEval, kSetViewOrigin, kViewRotation, kRotationSelect, kPositionReadout,
+                              kPrintDec, kGroupDraw, kRotationSelect, kPrintDec, kPrint, kPrint, kObjectPass}));
   const auto& sh = log[0];
   EXPECT_EQ(std::vector<u32>(sh.a, sh.a + 4), (std::vector<u32>{0xFFFF8123u, 0xFFFFFFFEu, 4, 0xFFFF9000u}));
   EXPECT_EQ(sh.st[0], 0xFFFFFFFFu);
   EXPECT_EQ(sh.st[1], 0x777u);
-  EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4), (std::vector<u32>{0xFFFFFFFBu, kToolTrack, kToolViewOrigin, kToolViewAngles}));
+  EXPECT_EQ(std::vector<u32>(log[1].a, log[1].a + 4),
+            (std::vector<u32>{0xFFFFFFFBu, kToolTrack, kToolViewOrigin, kToolViewAngles}));
   EXPECT_EQ(std::vector<u32>(log[2].a, log[2].a + 3), (std::vector<u32>{u32(-7), 8, 0x123456}));
   EXPECT_EQ(std::vector<u32>(log[3].a, log[3].a + 4), (std::vector<u32>{0xFFFF8001u, 0x7FFF, 0xFFFFFFFFu, 4}));
   EXPECT_EQ(log[4].a[0], 2u);
@@ -169,7 +172,11 @@ TEST_F(ViewTest, ModelsFrom128UpToTheLastAreDrawnAtTheOrigin) {
     s32 first, last;
     std::vector<u32> drawn;
   } cases[] = {
-      {-1, 300, {}}, {300, 299, {}}, {128, 128, {128}}, {130, 132, {130, 131, 132}}, {0x8000, 0x8001, {0xFFFF8000u, 0xFFFF8001u}},
+      {-1, 300, {}},
+      {300, 299, {}},
+      {128, 128, {128}},
+      {130, 132, {130, 131, 132}},
+      {0x8000, 0x8001, {0xFFFF8000u, 0xFFFF8001u}},
   };
   auto expect = [](s32 from, s32 to) {
     std::vector<u32> v;
@@ -212,9 +219,11 @@ TEST_F(ViewTest, TheFreeViewMovesWithHalfTheSpeedVertically) {
     frame(1, 2);
     const auto m = calls_to(kSteppedView);
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(std::vector<u32>(m[0].a, m[0].a + 4), (std::vector<u32>{0x0C44, u32(c.vertical), u32(c.speed), u32(c.speed)}));
+    EXPECT_EQ(std::vector<u32>(m[0].a, m[0].a + 4),
+              (std::vector<u32>{0x0C44, u32(c.vertical), u32(c.speed), u32(c.speed)}));
     EXPECT_EQ(std::vector<u32>(m[0].st, m[0].st + 7),
-              (std::vector<u32>{0x80, 0x100, kToolViewOrigin, kToolViewOrigin + 4, kToolViewOrigin + 8, kToolViewAngles, kToolViewAngles + 2}));
+              (std::vector<u32>{0x80, 0x100, kToolViewOrigin, kToolViewOrigin + 4, kToolViewOrigin + 8, kToolViewAngles,
+                                kToolViewAngles + 2}));
     TearDown();
   }
 }

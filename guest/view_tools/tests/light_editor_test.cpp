@@ -16,8 +16,8 @@ struct light {
   }
 };
 std::ostream& operator<<(std::ostream& os, const light& l) {
-  return os << std::hex << "{" << l.a << " " << l.b << " " << l.d1 << " " << l.d2 << " " << int(l.r) << " "
-            << int(l.g) << " " << int(l.bl) << "}" << std::dec;
+  return os << std::hex << "{" << l.a << " " << l.b << " " << l.d1 << " " << l.d2 << " " << int(l.r) << " " << int(l.g)
+            << " " << int(l.bl) << "}" << std::dec;
 }
 
 class LightEditorTest : public ViewToolTest {
@@ -36,8 +36,8 @@ class LightEditorTest : public ViewToolTest {
     EXPECT_TRUE(run(kLightEditor));
     EXPECT_EQ(peek8(kRec + 11), 0xEE);
     EXPECT_EQ(peek16(kRec - 2), 0xEEEE);
-    return {peek16(kRec), peek16(kRec + 2), peek16(kRec + 4), peek16(kRec + 6), peek8(kRec + 8), peek8(kRec + 9),
-            peek8(kRec + 10)};
+    return {peek16(kRec),    peek16(kRec + 2), peek16(kRec + 4), peek16(kRec + 6),
+            peek8(kRec + 8), peek8(kRec + 9),  peek8(kRec + 10)};
   }
 };
 

@@ -58,7 +58,8 @@ TEST_F(ModelGroupsTest, RecordsAreDrawnFromModel128OnWithEveryOrderSelected) {
         4);
   g::r(g::S3, 0x3333);
   ASSERT_TRUE(draw(2));
-  ASSERT_EQ(routines(), (std::vector<u32>{kRotationSelect, kRotationSelect, kModelDraw, kRotationSelect, kRotationSelect, kModelDraw}));
+  ASSERT_EQ(routines(), (std::vector<u32>{kRotationSelect, kRotationSelect, kModelDraw, kRotationSelect,
+                                          kRotationSelect, kModelDraw}));
   EXPECT_EQ(log[0].a[0], 2u);
   EXPECT_EQ(log[1].a[0], 5u);
   EXPECT_EQ(log[3].a[0], 1u);

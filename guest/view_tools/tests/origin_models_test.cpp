@@ -14,8 +14,10 @@ TEST_F(OriginModelsTest, TheFlagBitIsTheInverseOfTheInput) {
   struct Case {
     u16 input;
     u32 before, after;
-  } cases[] = {{0x0080, 0xFFFFFFFFu, 0xFFFEFFFFu}, {0x0000, 0x00000000u, 0x00010000u},
-               {0xFF7F, 0x12345678u, 0x12355678u}, {0x00FF, 0x00010001u, 0x00000001u}};
+  } cases[] = {{0x0080, 0xFFFFFFFFu, 0xFFFEFFFFu},
+               {0x0000, 0x00000000u, 0x00010000u},
+               {0xFF7F, 0x12345678u, 0x12355678u},
+               {0x00FF, 0x00010001u, 0x00000001u}};
   for (const auto& c : cases) {
     poke16(controls::kSwitchHeld, c.input);
     poke32(kRecord + 92, c.before);
@@ -49,8 +51,8 @@ TEST_F(OriginModelsTest, OneModelThroughTheSecondTableOrTheFirst64ThroughTheFirs
   ASSERT_EQ(log.size(), 64u);
   for (u32 n = 0; n < 64; ++n) {
     EXPECT_EQ(log[n].addr, kModelDraw);
-    EXPECT_EQ((std::vector<u32>{log[n].a[0], log[n].a[1], log[n].a[2], log[n].a[3], log[n].stack[0],
-                                log[n].stack[1], log[n].stack[2]}),
+    EXPECT_EQ((std::vector<u32>{log[n].a[0], log[n].a[1], log[n].a[2], log[n].a[3], log[n].stack[0], log[n].stack[1],
+                                log[n].stack[2]}),
               (std::vector<u32>{n, 0, 0, 0, 0, 0, 0}));
   }
   EXPECT_EQ(g::r(g::V0), 0u);

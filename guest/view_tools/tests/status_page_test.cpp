@@ -32,10 +32,14 @@ TEST_F(StatusPageTest, FourLabelledValuesAndTwoViewpoints) {
     poke32(0x802D00F4u, c.bits);
     ASSERT_TRUE(run(kStatusPage));
     const rows want = {
-        {kPrint, 1, 1, 0x8011B0F4u, 0xF000},  {kPrint, 6, 1, c.row1, 0xC000},
-        {kPrint, 1, 2, 0x8011B10Cu, 0xF000},  {kPrint, 7, 2, 0x8011C444u, 0xC000},
-        {kPrint, 1, 3, 0x8011B114u, 0xF000},  {kPrintDec, 7, 3, 0xFFFFFFF9u, 3, 0xC000},
-        {kPrint, 1, 4, 0x8011B11Cu, 0xF000},  {kPrint, 8, 4, c.row4, 0xC000},
+        {kPrint, 1, 1, 0x8011B0F4u, 0xF000},
+        {kPrint, 6, 1, c.row1, 0xC000},
+        {kPrint, 1, 2, 0x8011B10Cu, 0xF000},
+        {kPrint, 7, 2, 0x8011C444u, 0xC000},
+        {kPrint, 1, 3, 0x8011B114u, 0xF000},
+        {kPrintDec, 7, 3, 0xFFFFFFF9u, 3, 0xC000},
+        {kPrint, 1, 4, 0x8011B11Cu, 0xF000},
+        {kPrint, 8, 4, c.row4, 0xC000},
         {kViewReadout, 1, 6, 0x8011B0FCu, 0x802D0098u},
         {kViewReadout, 1, 14, 0x8011B134u, 0x802D0070u},
     };

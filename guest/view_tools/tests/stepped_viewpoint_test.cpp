@@ -88,8 +88,8 @@ TEST_F(SteppedViewpointTest, EachPairDrivesItsTarget) {
     u32 bits;
     u32 counter;  // index of the tap counter
     s32 sign;
-  } cases[] = {{0x0004, 0, 1}, {0x0400, 0, -1}, {0x0002, 1, 1}, {0x0001, 1, -1}, {0x0008, 2, 1},
-               {0x0800, 2, -1}, {0x0040, 4, 1}, {0x0080, 4, -1}, {0x0010, 3, 1}, {0x0020, 3, -1}};
+  } cases[] = {{0x0004, 0, 1},  {0x0400, 0, -1}, {0x0002, 1, 1},  {0x0001, 1, -1}, {0x0008, 2, 1},
+               {0x0800, 2, -1}, {0x0040, 4, 1},  {0x0080, 4, -1}, {0x0010, 3, 1},  {0x0020, 3, -1}};
   for (const auto& c : cases) {
     SetUp();
     poke32(kX, 1000000);

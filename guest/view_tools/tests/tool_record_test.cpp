@@ -13,7 +13,7 @@ class ToolRecordTest : public ViewToolTest {
  protected:
   std::array<u8, 255> block{};  // backup-RAM block 1
   bool block_good = false;
-  std::vector<u8> written;      // the image as the block write saw it
+  std::vector<u8> written;  // the image as the block write saw it
 
   void SetUp() override {
     ViewToolTest::SetUp();
@@ -159,30 +159,42 @@ TEST_F(ToolRecordTest, ABlankBackupRamLoadsTheDefaults) {
 
 TEST_F(ToolRecordTest, EachFieldIsCheckedOnItsOwn) {
   struct Case {
-    u32 off;     // image offset
-    int width;   // 4, 2 or 1 bytes
+    u32 off;    // image offset
+    int width;  // 4, 2 or 1 bytes
     u32 value;
-    u32 field;   // working field
+    u32 field;  // working field
     int fwidth;
     u32 want;
   } cases[] = {
-      {76, 4, 1, kStepSize, 4, 1},           {76, 4, 2, kStepSize, 4, 2},
-      {76, 4, 3, kStepSize, 4, 2},           {76, 4, 1000, kStepSize, 4, 512},
-      {76, 4, 32768, kStepSize, 4, 32768},   {76, 4, 40000, kStepSize, 4, 32768},
-      {76, 4, 65536, kStepSize, 4, 1024},    {76, 4, 0, kStepSize, 4, 1024},
+      {76, 4, 1, kStepSize, 4, 1},
+      {76, 4, 2, kStepSize, 4, 2},
+      {76, 4, 3, kStepSize, 4, 2},
+      {76, 4, 1000, kStepSize, 4, 512},
+      {76, 4, 32768, kStepSize, 4, 32768},
+      {76, 4, 40000, kStepSize, 4, 32768},
+      {76, 4, 65536, kStepSize, 4, 1024},
+      {76, 4, 0, kStepSize, 4, 1024},
       {76, 4, 0xFFFFFFFBu, kStepSize, 4, 1024},
-      {4, 4, 127, kFirstModel, 4, 0xFFFFFFFFu}, {4, 4, 128, kFirstModel, 4, 128},
-      {8, 4, 4095, kLastModel, 4, 4095},     {8, 4, 4096, kLastModel, 4, 0xFFFFFFFFu},
+      {4, 4, 127, kFirstModel, 4, 0xFFFFFFFFu},
+      {4, 4, 128, kFirstModel, 4, 128},
+      {8, 4, 4095, kLastModel, 4, 4095},
+      {8, 4, 4096, kLastModel, 4, 0xFFFFFFFFu},
       {8, 4, 0xFFFFFFFFu, kLastModel, 4, 0xFFFFFFFFu},
-      {72, 4, 7, kModelGroup, 4, 7},         {72, 4, 8, kModelGroup, 4, 0xFFFFFFFFu},
+      {72, 4, 7, kModelGroup, 4, 7},
+      {72, 4, 8, kModelGroup, 4, 0xFFFFFFFFu},
       {72, 4, 0xFFFFFFFEu, kModelGroup, 4, 0xFFFFFFFFu},
       {0, 4, 0xAB123456u, kSceneColour, 4, 0x123456},
-      {48, 1, 200, kSlotTableA, 2, 0xFFC8},  {48, 1, 200, kSlotCopyA, 2, 0xFFC8},
-      {63, 1, 0xFF, kSlotTableB + 14, 2, 0xFFFF}, {64, 1, 0x7F, kSlotCopyC, 2, 0x7F},
-      {80, 2, 0xFFFF, kLightPower, 2, 0},    {80, 2, 16385, kLightPower, 2, 16384},
-      {80, 2, 16384, kLightPower, 2, 16384}, {82, 2, 0x8000, kAmbient, 2, 0},
+      {48, 1, 200, kSlotTableA, 2, 0xFFC8},
+      {48, 1, 200, kSlotCopyA, 2, 0xFFC8},
+      {63, 1, 0xFF, kSlotTableB + 14, 2, 0xFFFF},
+      {64, 1, 0x7F, kSlotCopyC, 2, 0x7F},
+      {80, 2, 0xFFFF, kLightPower, 2, 0},
+      {80, 2, 16385, kLightPower, 2, 16384},
+      {80, 2, 16384, kLightPower, 2, 16384},
+      {82, 2, 0x8000, kAmbient, 2, 0},
       {88, 2, 0x9999, kLightAngles + 4, 2, 0x9999},
-      {90, 2, 6, kLightAxes, 2, 5},          {90, 2, 0xFFFE, kLightAxes, 2, 0},
+      {90, 2, 6, kLightAxes, 2, 5},
+      {90, 2, 0xFFFE, kLightAxes, 2, 0},
       {90, 2, 5, kLightAxes, 2, 5},
       {42, 2, 0xBEEF, kStoredViewAngles, 2, 0xBEEF},
       {32, 4, 0xDEADBEEFu, kStoredViewOrigin + 8, 4, 0xDEADBEEFu},
@@ -191,9 +203,12 @@ TEST_F(ToolRecordTest, EachFieldIsCheckedOnItsOwn) {
     block.fill(0);
     put_block32(76, 1024);  // keeps the other fields quiet
     put_block32(72, 0);
-    if (c.width == 4) put_block32(c.off, c.value);
-    else if (c.width == 2) put_block16(c.off, u16(c.value));
-    else block[c.off] = u8(c.value);
+    if (c.width == 4)
+      put_block32(c.off, c.value);
+    else if (c.width == 2)
+      put_block16(c.off, u16(c.value));
+    else
+      block[c.off] = u8(c.value);
     ASSERT_TRUE(load());
     const u32 got = c.fwidth == 4 ? peek32(c.field) : peek16(c.field);
     EXPECT_EQ(got, c.want) << "offset " << c.off << " value " << std::hex << c.value;

@@ -26,8 +26,8 @@ struct call5 {
   }
 };
 inline std::ostream& operator<<(std::ostream& os, const call5& c) {
-  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", "
-            << c.a4 << "}" << std::dec;
+  return os << std::hex << "{" << c.addr << ": " << c.a0 << ", " << c.a1 << ", " << c.a2 << ", " << c.a3 << ", " << c.a4
+            << "}" << std::dec;
 }
 
 class ViewToolTest : public GuestRoutineTest {
@@ -52,8 +52,7 @@ class ViewToolTest : public GuestRoutineTest {
   }
   // The text library, logged.
   void record_text() {
-    for (u32 a : {view_tools::kPrint, view_tools::kPrintDec, view_tools::kPrintHex, view_tools::kPrintFloat})
-      record(a);
+    for (u32 a : {view_tools::kPrint, view_tools::kPrintDec, view_tools::kPrintHex, view_tools::kPrintFloat}) record(a);
   }
   // The logged calls of one routine, or all, as call5 records.
   std::vector<call5> calls_of(u32 addr = 0) const {
@@ -67,11 +66,19 @@ class ViewToolTest : public GuestRoutineTest {
   static int stack_words(u32 addr) {
     using namespace view_tools;
     switch (addr) {
-      case kPrintHex: case kPrintDec: case kPositionReadout: return 1;
-      case kPrintFloat: return 2;
-      case kModelDraw: case kModelDrawAlt: return 3;
-      case kAnchoredModel: return 4;
-      default: return 0;
+      case kPrintHex:
+      case kPrintDec:
+      case kPositionReadout:
+        return 1;
+      case kPrintFloat:
+        return 2;
+      case kModelDraw:
+      case kModelDrawAlt:
+        return 3;
+      case kAnchoredModel:
+        return 4;
+      default:
+        return 0;
     }
   }
   std::vector<std::vector<u32>> seen() const {

@@ -24,8 +24,7 @@ void angle_matrix(s32 a, s32 b, s32 c, s16 m[9]) {
   const double ra = a * M_PI / 32768, rb = b * M_PI / 32768, rc = c * M_PI / 32768;
   const double sa = std::sin(ra), ca = std::cos(ra), sb = std::sin(rb), cb = std::cos(rb), sc = std::sin(rc),
                cc = std::cos(rc);
-  const double v[9] = {cb * cc - sa * sb * sc, sa * sb * cc + cb * sc,  -ca * sb,
-                       -ca * sc,               ca * cc,                 sa,
+  const double v[9] = {cb * cc - sa * sb * sc, sa * sb * cc + cb * sc,  -ca * sb, -ca * sc, ca * cc, sa,
                        sa * cb * sc + sb * cc, -sa * cb * cc + sb * sc, ca * cb};
   for (int i = 0; i < 9; ++i) m[i] = s16(std::trunc(v[i] * 16384.0));
 }
@@ -73,9 +72,7 @@ class TrackObjectTest : public ViewToolTest {
       g::r(g::V0, a2);
     });
     record(kModelPacket);
-    record(kArctan, [] {
-      g::f(0, g::fs::of_bits(f32_bits(std::atan2(g::f(12).host(), g::f(14).host()))));
-    });
+    record(kArctan, [] { g::f(0, g::fs::of_bits(f32_bits(std::atan2(g::f(12).host(), g::f(14).host())))); });
     record(kPositionReadout);
     record(kPrintDec);
 
@@ -269,10 +266,10 @@ TEST_F(TrackObjectTest, TheAnglesComeBackFromTheMatrix) {
     std::vector<s32> m;
     u16 a, b, c;
   } cases[] = {
-      {{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}, 0, 0, 0},                             // case B
-      {{16384, 0, 0, 0, 0, -16384, 0, 16384, 0}, 0xC000, 0, 0},                       // case A, m5 < 0
-      {{0, 16384, 0, 0, 0, 16384, 16384, 0, 0}, 0x4000, 0, angle_of(16384, 0)},       // case A, m5 >= 0
-      {{0, 0, -16384, 0, 16384, 0, 16384, 0, 0}, 0, angle_of(16384, 0), 0},           // case B, b = 90 degrees
+      {{16384, 0, 0, 0, 16384, 0, 0, 0, 16384}, 0, 0, 0},                        // case B
+      {{16384, 0, 0, 0, 0, -16384, 0, 16384, 0}, 0xC000, 0, 0},                  // case A, m5 < 0
+      {{0, 16384, 0, 0, 0, 16384, 16384, 0, 0}, 0x4000, 0, angle_of(16384, 0)},  // case A, m5 >= 0
+      {{0, 0, -16384, 0, 16384, 0, 16384, 0, 0}, 0, angle_of(16384, 0), 0},      // case B, b = 90 degrees
   };
   for (const auto& c : cases) {
     set_matrix({c.m[0], c.m[1], c.m[2], c.m[3], c.m[4], c.m[5], c.m[6], c.m[7], c.m[8]});

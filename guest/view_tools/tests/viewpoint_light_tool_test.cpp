@@ -51,8 +51,15 @@ class ViewpointLightToolTest : public ViewToolTest {
     return v;
   }
   std::vector<u32> preview_of(u32 light) {
-    return {kAnchoredModel, u32(-216), 56, u32(s32(s16(peek16(light)))), u32(s32(s16(peek16(light + 4)))),
-            u32(s32(s16(peek16(light + 6)))), 0, 4, u32(s32(s16(peek16(light + 2))))};
+    return {kAnchoredModel,
+            u32(-216),
+            56,
+            u32(s32(s16(peek16(light)))),
+            u32(s32(s16(peek16(light + 4)))),
+            u32(s32(s16(peek16(light + 6)))),
+            0,
+            4,
+            u32(s32(s16(peek16(light + 2))))};
   }
 };
 

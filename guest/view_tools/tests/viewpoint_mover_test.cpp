@@ -15,9 +15,7 @@ constexpr u32 kRec = 0x80500010u;
 struct view {
   s32 x, y, z;
   u16 p, h, r;
-  bool operator==(const view& o) const {
-    return x == o.x && y == o.y && z == o.z && p == o.p && h == o.h && r == o.r;
-  }
+  bool operator==(const view& o) const { return x == o.x && y == o.y && z == o.z && p == o.p && h == o.h && r == o.r; }
 };
 std::ostream& operator<<(std::ostream& os, const view& v) {
   return os << "{" << v.x << " " << v.y << " " << v.z << " " << std::hex << v.p << " " << v.h << " " << v.r << std::dec
@@ -50,8 +48,8 @@ class ViewpointMoverTest : public ViewToolTest {
     poke16(kRec + 18, 0xABCD);
   }
   view get() {
-    return {s32(peek32(kRec)), s32(peek32(kRec + 4)), s32(peek32(kRec + 8)), peek16(kRec + 12), peek16(kRec + 14),
-            peek16(kRec + 16)};
+    return {s32(peek32(kRec)), s32(peek32(kRec + 4)), s32(peek32(kRec + 8)),
+            peek16(kRec + 12), peek16(kRec + 14),     peek16(kRec + 16)};
   }
   view move(const view& v, u32 buttons, u32 speed) {
     put(v);
@@ -70,16 +68,26 @@ TEST_F(ViewpointMoverTest, ButtonsTurnAndMoveWithTheShiftBit) {
     u32 buttons;
     view want;
   } cases[] = {
-      {0x080, {1000, 2000, 3000, 0x200, 0, 0x100}},  {0x040, {1000, 2000, 3000, 0xFE00, 0, 0x100}},
-      {0x0C0, start},                                {0x020, {1000, 2000, 3000, 0, 0x200, 0x100}},
-      {0x010, {1000, 2000, 3000, 0, 0xFE00, 0x100}}, {0x030, start},
-      {0x006, {1000, 2000, 3000, 0, 0, 0x300}},      {0x005, {1000, 2000, 3000, 0, 0, 0xFF00}},
-      {0x007, start},                                {0x002, {0, 2000, 3000, 0, 0, 0x100}},
-      {0x001, {2000, 2000, 3000, 0, 0, 0x100}},      {0x400, {1000, 2000, 2000, 0, 0, 0x100}},
-      {0x800, {1000, 2000, 4000, 0, 0, 0x100}},      {0xC00, start},
-      {0x084, {1000, 3000, 3000, 0, 0, 0x100}},      {0x044, {1000, 1000, 3000, 0, 0, 0x100}},
-      {0x434, start},                                {0x804, start},
-      {0xF300 & ~0x0300u, start},                    {0x420, {0, 2000, 3000, 0, 0x200, 0x100}},
+      {0x080, {1000, 2000, 3000, 0x200, 0, 0x100}},
+      {0x040, {1000, 2000, 3000, 0xFE00, 0, 0x100}},
+      {0x0C0, start},
+      {0x020, {1000, 2000, 3000, 0, 0x200, 0x100}},
+      {0x010, {1000, 2000, 3000, 0, 0xFE00, 0x100}},
+      {0x030, start},
+      {0x006, {1000, 2000, 3000, 0, 0, 0x300}},
+      {0x005, {1000, 2000, 3000, 0, 0, 0xFF00}},
+      {0x007, start},
+      {0x002, {0, 2000, 3000, 0, 0, 0x100}},
+      {0x001, {2000, 2000, 3000, 0, 0, 0x100}},
+      {0x400, {1000, 2000, 2000, 0, 0, 0x100}},
+      {0x800, {1000, 2000, 4000, 0, 0, 0x100}},
+      {0xC00, start},
+      {0x084, {1000, 3000, 3000, 0, 0, 0x100}},
+      {0x044, {1000, 1000, 3000, 0, 0, 0x100}},
+      {0x434, start},
+      {0x804, start},
+      {0xF300 & ~0x0300u, start},
+      {0x420, {0, 2000, 3000, 0, 0x200, 0x100}},
   };
   for (const auto& c : cases) {
     if (c.buttons == 0x420) {
@@ -98,8 +106,10 @@ TEST_F(ViewpointMoverTest, TheSpeedEntryComesFromTheLowTwoBits) {
     u32 speed;
     view want;
   } cases[] = {
-      {0, {0, 10, 0, 0xFFFF, 0, 0}},     {5, {0, 1000, 0, 0xFFFF, 0, 0}},
-      {2, {0, 1, 0, 0xFFFF, 0, 0}},      {0xFFFFFFFFu, {0, -50, 0, 0xFFFF, 0, 0}},
+      {0, {0, 10, 0, 0xFFFF, 0, 0}},
+      {5, {0, 1000, 0, 0xFFFF, 0, 0}},
+      {2, {0, 1, 0, 0xFFFF, 0, 0}},
+      {0xFFFFFFFFu, {0, -50, 0, 0xFFFF, 0, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(move(start, 0x84, c.speed), c.want) << c.speed;
   // An angle step wraps: 0xFFFF + 2 = 0x0001.
