@@ -19,6 +19,7 @@
 #include "video/builder.h"
 #include "video/gl_renderer.h"
 #include "video/render.h"
+#include "video/renderer_view.h"
 #include "video/tests/render_scene.h"
 #include "vr/front_end.h"
 
@@ -39,6 +40,7 @@ struct gl_bench {
     build(f.get());
     if (!gl_test::open_context(&error)) return;
     vdl_gl_set_filter(0);
+    vdl_gl_set_view(&qvr_renderer_view);
     if (!vdl_gl_init()) {
       error = "the GPU renderer did not set up";
       return;

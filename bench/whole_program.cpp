@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "core/device_hooks.h"
 #include "core/memory.h"
 #include "core/runtime.h"
 #include "core/startup.h"
@@ -106,6 +107,7 @@ void write_results() {
   samples = static_cast<sample*>(std::calloc(kMaxSamples, sizeof(sample)));
   main_tid = pid_t(syscall(SYS_gettid));
   std::atexit(write_results);
+  vdl_device_hooks_register();
   if (!vdl_rom_setup("extracted", ".") || !vdl_rom_boot("extracted", vdl_boot) || !vdl_load_data("extracted")) _exit(3);
   vdl_link_init();
   vdl_h8_init("extracted");

@@ -11,7 +11,7 @@
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/runtime.h"
-#include "online/link.h"
+#include "online/link_chip.h"
 
 namespace {
 

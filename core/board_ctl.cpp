@@ -8,7 +8,7 @@
 #include "core/env.h"
 #include "core/irq.h"
 #include "core/log.h"
-#include "online/link.h"
+#include "online/link_chip.h"
 
 u16 vdl_ctl_dsw = 0x00FF;
 u8 vdl_ctl_leds;

@@ -9,6 +9,7 @@
 
 #include "core/backup.h"
 #include "core/descriptor.h"
+#include "core/device_hooks.h"
 #include "core/env.h"
 #include "core/irq.h"
 #include "core/log.h"
@@ -153,6 +154,7 @@ float vdl_f24(u32 value) {
 }
 
 int vd_game_main(int argc, char** argv) {
+  vdl_device_hooks_register();
   argc = eng_args_strip(argc, argv);
 
   // Further options that only consume their words.

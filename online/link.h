@@ -1,17 +1,11 @@
-// What the core uses of the online layer: the cabinet-link chip's registers,
-// its per-slice timing and acknowledge, the per-frame online work, and the
-// voice-chat hooks of the sound output.
+// What the board assembly uses of the online layer: the per-frame online
+// work, the session's coin and start hold, and the voice chat of the sound
+// output (the sound models reach the last ones through sound/sound_hooks.h).
+// The cabinet-link chip itself is a device of its own (online/link_chip.h).
 #pragma once
 #include "core/types.h"
+#include "online/link_chip.h"
 
-void vdl_link_init();
-void vdl_link_frame();
-void vdl_link_step(u32 instructions);
-void vdl_link_ack();
-int vdl_k3j6_read(u32 reg, u32* value);
-void vdl_k3j6_write(u32 reg, u32 value);
-// A register's value from a snapshot line; no side effect.
-void vdl_k3j6_load(u32 reg, u32 value);
 int vdl_link_hold_start();
 int vdl_link_coin_inject();
 void vdl_online_frame();

@@ -11,7 +11,6 @@
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
-#include "online/link.h"
 #include "online/link_chip.h"
 #include "guest/program_addresses.h"
 
@@ -289,7 +288,3 @@ void vdl_link_get_status(link_status* s) {
 
 void vdl_link_set_ghost(bool on) { lc_set_ghost(vdl_link_chip(), on); }
 bool vdl_link_ghost() { return vdl_link_chip()->ghost; }
-int vdl_link_pack(u8* buffer, int room) { return lc_pack(vdl_link_chip(), buffer, room); }
-bool vdl_link_pack_fits_newest(int room) { return lc_pack_fits_newest(vdl_link_chip(), room); }
-void vdl_link_trailer(u8* buffer) { lc_trailer(vdl_link_chip(), buffer); }
-int vdl_link_unpack(const u8* data) { return lc_unpack(vdl_link_chip(), data); }

@@ -92,13 +92,20 @@ void lc_set_ghost(link_chip* c, bool on);
 void lc_rx_insert(link_chip* c, const u16* words, int count);
 // The stand-in partner's answer to a completed packet of at least 8 words.
 void lc_standin_answer(link_chip* c, const u16* words, int count);
-// The link-frame side of the chip (layout in link_frame.h).
-int lc_pack(link_chip* c, u8* buffer, int room);
-bool lc_pack_fits_newest(const link_chip* c, int room);
-void lc_trailer(const link_chip* c, u8* buffer);
-int lc_unpack(link_chip* c, const u8* data);
 
 // ---- the program's chip ---------------------------------------------------
+// What the board uses: the set-up and per-frame calls (nothing to do), the
+// per-slice timing, the acknowledge of the control block and the register
+// window.
+void vdl_link_init();
+void vdl_link_frame();
+void vdl_link_step(u32 instructions);
+void vdl_link_ack();
+int vdl_k3j6_read(u32 reg, u32* value);
+void vdl_k3j6_write(u32 reg, u32 value);
+// A register's value from a snapshot line; no side effect.
+void vdl_k3j6_load(u32 reg, u32 value);
+
 link_chip* vdl_link_chip();
 void vdl_link_write(u32 index, u32 value);
 void vdl_link_set_enabled(bool on);
@@ -110,10 +117,6 @@ s32 vdl_link_self_state();
 void vdl_link_get_status(link_status* s);
 void vdl_link_set_ghost(bool on);
 bool vdl_link_ghost();
-int vdl_link_pack(u8* buffer, int room);
-bool vdl_link_pack_fits_newest(int room);
-void vdl_link_trailer(u8* buffer);
-int vdl_link_unpack(const u8* data);
 
 // The built-in packet of an idle right cabinet (250 bytes).
 extern const u8 standin_attract[250];

@@ -148,3 +148,8 @@ void frame_in(int slot, const u8* data, u32) {
   const int r = vdl_link_unpack(data);
   if (r > 0) vdl_voice_unpack(data + r, LINK_FRAME_TRAILER - r);
 }
+
+int vdl_link_pack(u8* buffer, int room) { return lc_pack(vdl_link_chip(), buffer, room); }
+bool vdl_link_pack_fits_newest(int room) { return lc_pack_fits_newest(vdl_link_chip(), room); }
+void vdl_link_trailer(u8* buffer) { lc_trailer(vdl_link_chip(), buffer); }
+int vdl_link_unpack(const u8* data) { return lc_unpack(vdl_link_chip(), data); }

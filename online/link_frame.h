@@ -40,3 +40,19 @@ void link_side_reset();
 int frame_out(u8* buffer);
 // The partner's newer frame (1024 bytes); the frame number is not used.
 void frame_in(int slot, const u8* data, u32 frame);
+
+// The link chip's packets in the frame: any chip record (lc_*) and the
+// program's chip (vdl_*). Packing writes the packet count and entries and
+// returns the offset after them (0 when the link is off); unpacking queues
+// the partner's new packets and returns the offset after them (-1 when the
+// link is off or the packet area is malformed); the trailer fills bytes
+// 1016-1023.
+struct link_chip;
+int lc_pack(link_chip* c, u8* buffer, int room);
+bool lc_pack_fits_newest(const link_chip* c, int room);
+void lc_trailer(const link_chip* c, u8* buffer);
+int lc_unpack(link_chip* c, const u8* data);
+int vdl_link_pack(u8* buffer, int room);
+bool vdl_link_pack_fits_newest(int room);
+void vdl_link_trailer(u8* buffer);
+int vdl_link_unpack(const u8* data);

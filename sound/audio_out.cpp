@@ -16,8 +16,8 @@
 #include "core/descriptor.h"
 #include "core/env.h"
 #include "core/log.h"
-#include "online/link.h"
 #include "sound/k9t4.h"
+#include "sound/sound_hooks.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ void vdl_audio_push(const s16* frames, int n) {
   if (n > 256) n = 256;
   for (int i = 0; i < n; ++i) {
     const s16* f = frames + 4 * i;
-    const s32 voice = vdl_voice_mix();
+    const s32 voice = vdl_sound_hooks->voice_mix();
     const s32 left = (s32(f[0]) + s32(f[2])) * volume / 100 + voice;
     const s32 right = (s32(f[1]) + s32(f[3])) * volume / 100 + voice;
     stereo[2 * i] = clamp16(left);
@@ -219,7 +219,7 @@ void vdl_audio_push(const s16* frames, int n) {
   if (dev) {
     const u32 queued = audio_svc.queued_bytes(dev);
     if (queued > kQueueCap) return;
-    vdl_voice_played(stereo, n, int(queued / 4));
+    vdl_sound_hooks->voice_played(stereo, n, int(queued / 4));
     audio_svc.queue(dev, stereo, u32(n) * 4);
   }
 }

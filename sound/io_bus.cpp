@@ -13,9 +13,8 @@
 #include "core/inputs.h"
 #include "core/log.h"
 #include "core/runtime.h"
-#include "online/link.h"
 #include "sound/h8_board.h"
-#include "vr/front_end.h"
+#include "sound/sound_hooks.h"
 
 namespace h8b {
 
@@ -86,7 +85,7 @@ inline u32 bit_of(u32 v, u32 mask) { return (v & mask) ? 1u : 0u; }
 
 u8 switch_port0() {
   const u32 in = vdl_inputs;
-  const u32 coin = ((in & IN_COIN) && !vdl_link_hold_start()) || vdl_link_coin_inject() ? 1 : 0;
+  const u32 coin = ((in & IN_COIN) && !vdl_sound_hooks->hold_start()) || vdl_sound_hooks->coin_inject() ? 1 : 0;
   return u8(0xFB ^
             (coin | bit_of(in, IN_TEST) << 4 | bit_of(in, 0x80) << 5 | bit_of(in, 0x40) << 6 | bit_of(in, 0x100) << 7));
 }
@@ -94,8 +93,8 @@ u8 switch_port0() {
 u8 switch_port1() {
   const u32 in = vdl_inputs;
   u32 b = bit_of(in, IN_TRIGGER) | bit_of(in, IN_PEDAL) << 1;
-  if (vdl_link_hold_start()) b = 0;
-  b |= u32(vdl_link_id()) * 4;
+  if (vdl_sound_hooks->hold_start()) b = 0;
+  b |= u32(vdl_sound_hooks->link_id()) * 4;
   b |= board->io_extra_switches;
   return u8(~b);
 }

@@ -28,7 +28,7 @@
 #include "video/gl_shaders.h"
 #include "video/render.h"
 #include "video/render_settings.h"
-#include "vr/front_end.h"
+#include "video/renderer_view.h"
 
 int vdl_gl_scale = 1;
 int vdl_gl_wide = 0;
@@ -52,6 +52,20 @@ const built_frame* uploaded;
 unsigned long uploaded_frame_ends;
 float uploaded_world_scale, uploaded_view_distance;
 int uploaded_flat;
+
+// The view without a front end: the flat arcade picture as the board draws
+// it (every polygon a flat overlay, so none is filtered), no current frame.
+const renderer_view no_front_end = {
+    .current_frame = []() -> const built_frame* { return nullptr; },
+    .layer = [](const built_frame*, const built_poly*) { return 1; },
+    .vertex = [](float out[3], const built_frame*, const built_poly*, int) { out[0] = out[1] = out[2] = 0.0f; },
+    .flat_camera = [](float*, float*, float*) { return false; },
+    .letterbox = [](int*, int*) {},
+    .world_scale = [] { return 1.0f; },
+    .view_distance = [] { return 0.0f; },
+    .flat_view = [] { return 1; },
+};
+const renderer_view* front_end_view = &no_front_end;
 
 float* verts;
 size_t verts_cap;  // floats
@@ -276,9 +290,9 @@ void bind_quad() {
 void view_uniforms(const view_locs& l) {
   gl.UniformMatrix4fv(l.view, 1, GL_FALSE, vr_view);
   gl.UniformMatrix4fv(l.proj, 1, GL_FALSE, vr_projection);
-  gl.Uniform1i(l.flat, qvr_flat_view != 0);
+  gl.Uniform1i(l.flat, front_end_view->flat_view() != 0);
   float cx = 320, cy = 240, focal = 500;
-  qvr_flat_camera(&cx, &cy, &focal);
+  front_end_view->flat_camera(&cx, &cy, &focal);
   if (!(focal > 0) || !std::isfinite(focal)) focal = 500;
   gl.Uniform3f(l.cam, cx, cy, focal);
 }
@@ -321,7 +335,7 @@ inline bool fits(double v) { return std::fabs(v) <= double(FLT_MAX); }
 // The vertex records of every drawn polygon as a fan of triangles.
 void build_vertices(const built_frame* f) {
   vertex_count = 0;
-  const bool flat = qvr_flat_view != 0;
+  const bool flat = front_end_view->flat_view() != 0;
   const s32 count = std::clamp<s32>(f->poly_count, 0, s32(BUILT_MAX_POLYS));
   for (s32 i = 0; i < count; ++i) {
     const u32 k = f->order[i];
@@ -329,7 +343,7 @@ void build_vertices(const built_frame* f) {
     const built_poly& p = f->polys[k];
     const int n = std::min(p.count, 8);
     if (n < 3) continue;
-    const int layer = qvr_vdl_layer(f, &p);
+    const int layer = front_end_view->layer(f, &p);
     if (layer == 2 && !flat) continue;
     const float clip = (!flat && layer != 0) ? 1.0f : 0.0f;
     const float filter = layer == 0 ? 1.0f : 0.0f;
@@ -350,7 +364,7 @@ void build_vertices(const built_frame* f) {
         pos[3] = w;
       } else {
         float world[3];
-        qvr_vdl_vertex(world, f, &p, j);
+        front_end_view->vertex(world, f, &p, j);
         pos[0] = world[0];
         pos[1] = world[1];
         pos[2] = world[2];
@@ -415,7 +429,7 @@ void text_pass(const built_frame* f, int pass) {
   gl.Uniform3i(ut[UT_FCOL], reg(f, 0x2C), reg(f, 0x2E), reg(f, 0x30));
   gl.Uniform1f(ut[UT_EX], float(vdl_gl_wide));
   int top = 0, bottom = PIC_H;
-  if (!qvr_flat_view) qvr_vdl_letterbox(&top, &bottom);
+  if (!front_end_view->flat_view()) front_end_view->letterbox(&top, &bottom);
   gl.Uniform2f(ut[UT_BARS], float(top), float(bottom));
   bind_quad();
   gl.DrawArrays(GL_TRIANGLES, 0, 6);
@@ -589,6 +603,8 @@ void vdl_gl_set_scale(int scale) {
   vdl_log("[GPU] internal resolution %d x %d\n", requested_w, requested_h);
 }
 
+void vdl_gl_set_view(const renderer_view* v) { front_end_view = v ? v : &no_front_end; }
+
 void vdl_gl_set_wide(int extra_columns) {
   vdl_gl_wide = std::clamp(extra_columns, 0, 400);
   resize((PIC_W + 2 * vdl_gl_wide) * vdl_gl_scale, PIC_H * vdl_gl_scale);
@@ -601,7 +617,7 @@ void qvdl_draw(const float* view, const float* projection, int width, int height
   if (projection) std::memcpy(vr_projection, projection, sizeof vr_projection);
   output_framebuffer = framebuffer;
   if (width >= 1 && height >= 1 && width <= MAX_SIZE && height <= MAX_SIZE) resize(width, height);
-  const built_frame* f = qvr_current_frame();
+  const built_frame* f = front_end_view->current_frame();
   if (f) {
     vdl_gl_draw(f);
     return;
@@ -628,14 +644,16 @@ void vdl_gl_draw(const built_frame* f) {
   // end (the two built frames alternate, so it was filled anew).
   const bool fresh = f != uploaded || vdl_render_frames != uploaded_frame_ends;
   if (fresh) upload_frame(f, layer);
-  if (fresh || qvr_world_scale != uploaded_world_scale || qvr_view_distance != uploaded_view_distance ||
-      qvr_flat_view != uploaded_flat)
+  const float world_scale = front_end_view->world_scale();
+  const float view_distance = front_end_view->view_distance();
+  const int flat = front_end_view->flat_view();
+  if (fresh || world_scale != uploaded_world_scale || view_distance != uploaded_view_distance || flat != uploaded_flat)
     build_vertices(f);
   uploaded = f;
   uploaded_frame_ends = vdl_render_frames;
-  uploaded_world_scale = qvr_world_scale;
-  uploaded_view_distance = qvr_view_distance;
-  uploaded_flat = qvr_flat_view;
+  uploaded_world_scale = world_scale;
+  uploaded_view_distance = view_distance;
+  uploaded_flat = flat;
 
   gl.Disable(GL_DEPTH_TEST);
   gl.Disable(GL_CULL_FACE);

@@ -6,6 +6,7 @@
 
 struct built_frame;
 struct built_poly;
+struct renderer_view;
 
 extern int qvdl_cabinet_side;  // 1 left/red, 2 right/blue
 void qvdl_cabinet_configure(const char* options_path);
@@ -33,6 +34,9 @@ bool qvr_flat_camera(float* cx, float* cy, float* focal);
 extern float qvr_world_scale;    // world size factor, 1 at start
 extern float qvr_view_distance;  // extra viewing distance in metres, 0 at start
 extern int qvr_flat_view;        // non-zero: the flat picture instead of the VR scene
+// The calls above as the renderer's view, which start-up registers with the
+// renderer (video/renderer_view.h).
+extern const renderer_view qvr_renderer_view;
 void qgun_select(int slot);
 int qgun_selected();
 // The one call from guest code into the front end (guest 0x80012E8C).

@@ -15,7 +15,9 @@
 
 #include "core/env.h"
 #include "core/log.h"
+#include "video/renderer_view.h"
 #include "vr/frame_capture.h"
+#include "vr/front_end.h"
 #include "vr/scene_internal.h"
 
 float qvr_world_scale = 1.0f;
@@ -201,6 +203,17 @@ void qvr_vdl_letterbox(int* top, int* bottom) {
 }
 
 const built_frame* qvr_current_frame() { return frame; }
+
+const renderer_view qvr_renderer_view = {
+    .current_frame = qvr_current_frame,
+    .layer = qvr_vdl_layer,
+    .vertex = qvr_vdl_vertex,
+    .flat_camera = qvr_flat_camera,
+    .letterbox = qvr_vdl_letterbox,
+    .world_scale = [] { return qvr_world_scale; },
+    .view_distance = [] { return qvr_view_distance; },
+    .flat_view = [] { return qvr_flat_view; },
+};
 
 // ---- preparation -------------------------------------------------------------
 

@@ -18,6 +18,7 @@
 #include "core/gpu_gate.h"
 #include "video/built_frame.h"
 #include "video/render.h"
+#include "video/renderer_view.h"
 #include "video/tests/render_scene.h"
 #include "vr/front_end.h"
 #include "vr/tests/x_server.h"
@@ -55,12 +56,14 @@ class Gate : public TempDirTest {
  protected:
   void SetUp() override {
     TempDirTest::SetUp();
+    vdl_gl_set_view(&qvr_renderer_view);
     frame_.reset(new built_frame());
     std::memset(frame_.get(), 0, sizeof(built_frame));
   }
   void TearDown() override {
     unsetenv("VDL_GPU_GATE");
     gate_reset();
+    vdl_gl_set_view(nullptr);
     TempDirTest::TearDown();
   }
   // Adds a polygon in draw order with vertices (x, y) and q = 1.

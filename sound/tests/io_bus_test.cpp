@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "sound/tests/h8_test_board.h"
-#include "vr/front_end.h"
+#include "sound/tests/cabinet_side.h"
 
 using namespace h8test;
 using namespace h8b;
@@ -13,11 +13,11 @@ namespace {
 class IoBus : public H8Board {
  protected:
   void SetUp() override {
-    qvdl_cabinet_side = 1;
+    soundtest::set_cabinet_side(1);
     power_on(true, false);
   }
   void TearDown() override {
-    qvdl_cabinet_side = 1;
+    soundtest::clear_cabinet_side();
     H8Board::TearDown();
   }
 };
@@ -34,7 +34,7 @@ TEST_F(IoBus, SwitchPorts) {
   };
   for (const auto& r : rows) {
     vdl_inputs = r.inputs;
-    qvdl_cabinet_side = r.side;
+    soundtest::set_cabinet_side(r.side);
     EXPECT_EQ(io_rd8(nullptr, 0x6000), r.p0) << std::hex << r.inputs;
     EXPECT_EQ(io_rd8(nullptr, 0x6001), r.p1) << std::hex << r.inputs;
   }

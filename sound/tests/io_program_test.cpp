@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "sound/tests/h8_test_board.h"
-#include "vr/front_end.h"
+#include "sound/tests/cabinet_side.h"
 
 using namespace h8test;
 namespace M = iop_ram;
@@ -14,12 +14,12 @@ namespace {
 class IoProgram : public H8Board {
  protected:
   void SetUp() override {
-    qvdl_cabinet_side = 1;
+    soundtest::set_cabinet_side(1);
     power_on(true, false);
     run_ms(15);  // start-up (RAM test) done, the first pass waiting for its tick
   }
   void TearDown() override {
-    qvdl_cabinet_side = 1;
+    soundtest::clear_cabinet_side();
     H8Board::TearDown();
   }
 
@@ -109,7 +109,7 @@ TEST_F(IoProgram, SwitchBytes) {
   };
   for (const auto& r : rows) {
     vdl_inputs = r.inputs;
-    qvdl_cabinet_side = r.side;
+    soundtest::set_cabinet_side(r.side);
     passes(1);
     EXPECT_EQ(ram8(M::SW_SYSTEM), r.sys) << std::hex << r.inputs;
     EXPECT_EQ(ram8(M::SW_P1), r.b1) << std::hex << r.inputs;

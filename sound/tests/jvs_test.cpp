@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "sound/tests/h8_test_board.h"
-#include "vr/front_end.h"
+#include "sound/tests/cabinet_side.h"
 
 using namespace h8test;
 namespace M = iop_ram;
@@ -112,7 +112,7 @@ const bytes kAddressReply = {0xE0, 0x00, 0x03, 0x01, 0x01, 0x05};
 class Jvs : public H8Board {
  protected:
   void SetUp() override {
-    qvdl_cabinet_side = 1;
+    soundtest::set_cabinet_side(1);
     H8Board::SetUp();
     requests.clear();
     replies.clear();
@@ -121,7 +121,7 @@ class Jvs : public H8Board {
     run_ms(20);  // the I/O board through its start-up
   }
   void TearDown() override {
-    qvdl_cabinet_side = 1;
+    soundtest::clear_cabinet_side();
     H8Board::TearDown();
   }
 
@@ -298,7 +298,7 @@ TEST_F(Jvs, IdentificationSequence) {
 
 TEST_F(Jvs, SwitchesAndPollPacket) {
   vdl_inputs = IN_TRIGGER | IN_TEST;
-  qvdl_cabinet_side = 2;
+  soundtest::set_cabinet_side(2);
   run_ms(40);
   poke16(M::COINS1, 2);
   const auto r = exchange({frame(1, {0x20, 0x01, 0x02, 0x21, 0x01, 0x25, 0x01, 0x32, 0x01, 0x00}),

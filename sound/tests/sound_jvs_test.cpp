@@ -4,7 +4,7 @@
 // node block and the mailbox, credits from coins, the outputs, the main
 // board's identification, and the restart of a failed bus.
 #include "sound/tests/sound_board.h"
-#include "vr/front_end.h"
+#include "sound/tests/cabinet_side.h"
 
 using namespace soundtest;
 namespace M = sp_ram;
@@ -15,7 +15,7 @@ namespace {
 class SoundJvs : public SoundBoard {
  protected:
   void SetUp() override {
-    qvdl_cabinet_side = 1;
+    soundtest::set_cabinet_side(1);
     boot();
     start_sub();
     ASSERT_TRUE(run_until([] { return m16(M::BUS_PROGRESS) >> 8 == 0x35 || m16(M::BUS_PROGRESS) >> 8 == 0x36; }, 4000))
@@ -23,7 +23,7 @@ class SoundJvs : public SoundBoard {
     ASSERT_TRUE(run_passes(3));
   }
   void TearDown() override {
-    qvdl_cabinet_side = 1;
+    soundtest::clear_cabinet_side();
     SoundBoard::TearDown();
   }
 

@@ -31,6 +31,7 @@
 #include "video/render.h"
 #include "video/render_roms.h"
 #include "video/render_settings.h"
+#include "video/renderer_view.h"
 #include "video/tests/render_scene.h"
 #include "vr/front_end.h"
 
@@ -160,6 +161,7 @@ class GpuTest : public ::testing::Test {
     unsetenv("VDL_RES");
     unsetenv("VDL_WIDE");
     install_roms(R);
+    vdl_gl_set_view(&qvr_renderer_view);
     qvr_flat_view = 1;
     qvr_world_scale = 1.0f;
     qvr_view_distance = 0.0f;
@@ -177,6 +179,7 @@ class GpuTest : public ::testing::Test {
   void TearDown() override {
     out.reset();
     qvr_scene_prepare(nullptr);
+    vdl_gl_set_view(nullptr);
   }
 
   // A frame with 3D polygons on, the 2D layer off, the ramp palette and a
