@@ -2,8 +2,6 @@
 // ROM set supplies the contents (no expected checksums are known here).
 #include "core/descriptor.h"
 
-#include "rom/rom_setup.h"
-
 namespace {
 
 const char* const zips[] = {"vandrel2.zip", "orsek_zqlio.zip"};
@@ -63,9 +61,9 @@ const game_descriptor vdl_game = {
     {0x0400, 0x0800, 0x0800, 0x1000, 0x2000, 0, 0, 0, 0x8000},
     0,
     0x400000,
-    rom_boot,
-    rom_sub,
-    rom_io,
+    nullptr,  // load_boot, load_sub, load_io: given by the ROM floor
+    nullptr,
+    nullptr,
     0x4000,
     0,
     1,

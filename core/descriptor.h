@@ -38,9 +38,12 @@ struct game_descriptor {
   u32 irq_ip[9];
   u32 irq_ends_slice;
   u32 boot_rom_size;
-  int (*load_boot)(const char* folder, u8* buf);
-  int (*load_sub)(const char* folder, u8* buf, u32 len);
-  int (*load_io)(const char* folder, u8* buf, u32 len);
+  // The ROM loaders live in the ROM floor above the runtime, which gives them
+  // to the descriptor when it is loaded (rom/rom_setup.cpp); until then they
+  // are empty and a load fails.
+  mutable int (*load_boot)(const char* folder, u8* buf);
+  mutable int (*load_sub)(const char* folder, u8* buf, u32 len);
+  mutable int (*load_io)(const char* folder, u8* buf, u32 len);
   u32 io_rom_size;
   u32 direct_off;
   u32 depth_default;

@@ -13,8 +13,6 @@
 #include "core/memory.h"
 #include "core/screen.h"
 
-unsigned long vdl_env_hits, vdl_env_miss;
-
 namespace {
 
 constexpr size_t ENV_FIRST_ROOM = 4096;

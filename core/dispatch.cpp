@@ -4,7 +4,7 @@
 #include "core/log.h"
 #include "core/registry.h"
 #include "core/runtime.h"
-#include "core/startup.h"
+#include "core/stop.h"
 
 kq_shadow_entry kq_shadow[KQ_SHADOW_MAX];
 

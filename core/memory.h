@@ -31,6 +31,7 @@ u8* vdl_shared_ram();
 void vdl_io_trace(const char* tag, u32 addr, int size, u32 value);
 void vdl_io_flush();
 
-// Device-read replay ("VDL_ENV"): 1 with the recorded value for this read.
-int env_take(u32 phys, u32* value);
+// The replay region's counts (vdl_board.replay_take): device reads answered
+// from a recording, and reads the recording did not hold. The exit summary
+// reports them.
 extern unsigned long vdl_env_hits, vdl_env_miss;

@@ -1,7 +1,7 @@
 // The board's guest memories and the main CPU's physical address decode.
 // The frequent regions (main RAM, boot ROM, shared RAM, the banks, data ROM)
 // are tested first; only then are the device models asked, in a fixed order.
-#include "core/board.h"
+#include "core/board_hooks.h"
 #include "core/descriptor.h"
 #include "core/env.h"
 #include "core/irq.h"
@@ -9,14 +9,13 @@
 #include "core/memory.h"
 #include "core/runtime.h"
 #include "core/screen.h"
-#include "sound/h8_host.h"
-#include "video/render.h"
 
 u8 vdl_ram[VDL_RAM_SIZE];
 u8 vdl_boot[VDL_BOOT_BUF];
 u8 vdl_data[VDL_DATA_SIZE];
 u8 shared_ram[VDL_SHARED_SIZE];
 u8 vram_mem[VDL_VRAM_BANKS * VDL_VRAM_BANK];
+unsigned long vdl_env_hits, vdl_env_miss;
 
 namespace {
 
@@ -162,6 +161,11 @@ int wide_write(u32 p) {
   return w == 0x1F000000u;
 }
 
+// The board's device regions (vdl_board); one left empty claims nothing.
+inline int replay_take(u32 p, u32* v) { return vdl_board.replay_take && vdl_board.replay_take(p, v); }
+inline int device_read(int (*read)(u32, int, u32*), u32 p, int size, u32* v) { return read && read(p, size, v); }
+inline int device_write(int (*write)(u32, int, u32), u32 p, int size, u32 v) { return write && write(p, size, v); }
+
 }  // namespace
 
 u32 kq_read(u32 addr, int size) {
@@ -195,7 +199,7 @@ u32 kq_read(u32 addr, int size) {
 
   if (p >= SHARED_BASE && p + n <= SHARED_END) {
     u8* m = shared_ram + (p - SHARED_BASE);
-    if (env_take(p, &v)) {
+    if (replay_take(p, &v)) {
       store_be(m, n, v);
       vdl_io_trace("R", addr, size, v);
       return v;
@@ -222,12 +226,13 @@ u32 kq_read(u32 addr, int size) {
     return 0;
   }
 
-  if (vdl_ctl_read(p, size, &v) || vdl_chips_read(p, size, &v) || vdl_screen_read(p, size, &v)) {
+  if (device_read(vdl_board.ctl_read, p, size, &v) || device_read(vdl_board.chips_read, p, size, &v) ||
+      vdl_screen_read(p, size, &v)) {
     vdl_io_trace("Rc", addr, size, v);
     return v;
   }
 
-  if (env_take(p, &v)) {
+  if (replay_take(p, &v)) {
     vdl_io_trace("R", addr, size, v);
     return v;
   }
@@ -269,15 +274,15 @@ void kq_write(u32 addr, int size, u32 value) {
 
   if (p >= SHARED_BASE && p + n <= SHARED_END && n >= 1) store_be(shared_ram + (p - SHARED_BASE), n, value);
 
-  if (vdl_h8_main_write(p, size, value)) {
+  if (device_write(vdl_board.sub_write, p, size, value)) {
     vdl_io_trace("W", addr, size, value);
     return;
   }
-  if (vdl_k3p7_write(p, size, value)) return;
+  if (device_write(vdl_board.geometry_write, p, size, value)) return;
 
   // Every remaining model sees the write, whichever of them takes it.
-  vdl_ctl_write(p, size, value);
-  vdl_chips_write(p, size, value);
+  device_write(vdl_board.ctl_write, p, size, value);
+  device_write(vdl_board.chips_write, p, size, value);
   vdl_screen_write(p, size, value);
   vdl_io_trace("W", addr, size, value);
 }

@@ -6,15 +6,14 @@
 // Pending events are kept in pixel time; the tick at which the earliest one
 // becomes due is cached so that the per-slice calls (advance, until_event)
 // cost a compare and no division.
+#include "core/board_hooks.h"
 #include "core/descriptor.h"
 #include "core/env.h"
-#include "core/frame_step.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "core/screen_clock.h"
-#include "sound/h8_host.h"
 
 namespace {
 
@@ -79,16 +78,16 @@ void fire_due(u64 t) {
         next_vbl_off += SCR_FRAME_CLOCKS;
         recompute_next();
         vdl_irq_set(IRQ_VBLANK, 0);
-        vdl_h8_vblank(0);
+        if (vdl_board.sub_vblank) vdl_board.sub_vblank(0);
         break;
       case SCR_EV_VBL_START:
         next_vbl_on += SCR_FRAME_CLOCKS;
         recompute_next();
         vbl_active = 1;
         vdl_irq_set(IRQ_VBLANK, 1);
-        vdl_h8_vblank(1);
+        if (vdl_board.sub_vblank) vdl_board.sub_vblank(1);
         ++kq_frame;
-        vdl_on_vblank(kq_frame);
+        if (vdl_board.frame_hook) vdl_board.frame_hook(kq_frame);
         break;
       default:
         recompute_next();

@@ -4,15 +4,14 @@
 // grants the next slice, which ends at the next screen event.
 #include <cstdlib>
 
+#include "core/board_hooks.h"
 #include "core/descriptor.h"
 #include "core/env.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/runtime.h"
 #include "core/screen.h"
-#include "core/startup.h"
-#include "online/link.h"
-#include "sound/h8_host.h"
+#include "core/stop.h"
 
 u64 kq_n_irq;
 int kq_in_irq;
@@ -130,12 +129,12 @@ void vdl_advance_count(u32 n) { advance_count(n); }
 void vdl_host_step(u32 n) {
   ins_total += n;
   vdl_screen_advance(n);
-  vdl_h8_run(vdl_cycles_now());
-  vdl_link_step(n);
+  if (vdl_board.sub_run) vdl_board.sub_run(vdl_cycles_now());
+  if (vdl_board.link_step) vdl_board.link_step(n);
   kq_fp_mode_unknown();  // the devices and the front end ran
   if (ins_total >= ins_limit) {
     if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, "instruction limit");
-    vdl_limit_note();
+    if (vdl_stop.limit_note) vdl_stop.limit_note();
     vdl_on_exit();
     vdl_exit(EXIT_OK);
   }

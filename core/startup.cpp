@@ -8,9 +8,13 @@
 #include <string>
 
 #include "core/backup.h"
+#include "core/board.h"
+#include "core/board_hooks.h"
 #include "core/descriptor.h"
 #include "core/device_hooks.h"
+#include "core/device_replay.h"
 #include "core/env.h"
+#include "core/frame_step.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -26,11 +30,7 @@
 #include "video/render.h"
 #include "vr/front_end.h"
 
-u64 ins_total;
-u64 ins_limit = 3000000;
-int vdl_crashing;
 int vdl_startup_told;
-void (*vdl_stop_hook)(int code, const char* reason);
 
 namespace {
 
@@ -52,12 +52,6 @@ int start_refused(bool window, const char* problem) {
 }
 
 }  // namespace
-
-void vdl_exit(int code) {
-  std::fflush(stderr);
-  std::fflush(stdout);
-  std::exit(code);
-}
 
 const char* vdl_instance() {
   if (!instance_known) {
@@ -84,7 +78,11 @@ void vdl_crash_box(const char* text) {
   if (opened && !vdl_env("VDL_NO_DIALOG")) plat_error_box("Vandrel II VR", text);
 }
 
-void vdl_on_exit() {
+namespace {
+
+// The board's exit work (vdl_stop.on_exit): the worker finishes first, then
+// the files are saved and the summary is logged.
+void board_on_exit() {
   vdl_render_shutdown();  // the worker finishes, so the counters below are final
   vdl_out_close();
   vdl_backup_save(1);
@@ -92,12 +90,30 @@ void vdl_on_exit() {
   vdl_h8_report();
   vdl_log("[3D] %lu frames: %lu model entries, %lu immediate polygons, %lu polygons drawn; %lu unknown K3P7 commands\n",
           vdl_render_frames, vdl_render_models, vdl_render_immediate, vdl_render_polys, vdl_k3p7_unknown);
-  vdl_log(
-      "[VDL] %llu instructions, %u frames, %llu interrupts, %u traps, %u FP exceptions (FCSR %08X); replay: %lu "
-      "device reads replayed, %lu not in the recording\n",
-      (unsigned long long)ins_total, kq_frame, (unsigned long long)kq_n_irq, kq_n_traps, kq_n_fpe, kq_fcsr(),
-      vdl_env_hits, vdl_env_miss);
-  kq_log_written();
+}
+
+}  // namespace
+
+void vdl_board_wire() {
+  vdl_board = vdl_board_hooks{
+      .sub_run = vdl_h8_run,
+      .link_step = vdl_link_step,
+      .sub_vblank = vdl_h8_vblank,
+      .frame_hook = vdl_on_vblank,
+      .ctl_read = vdl_ctl_read,
+      .chips_read = vdl_chips_read,
+      .sub_write = vdl_h8_main_write,
+      .geometry_write = vdl_k3p7_write,
+      .ctl_write = vdl_ctl_write,
+      .chips_write = vdl_chips_write,
+      .replay_take = env_take,
+      .cabinet_prepare_player = qvdl_cabinet_prepare_player,
+  };
+  vdl_stop = vdl_stop_actions{
+      .on_exit = board_on_exit,
+      .limit_note = vdl_limit_note,
+      .crash_box = vdl_crash_box,
+  };
 }
 
 void vdl_limit_note() {
@@ -107,17 +123,6 @@ void vdl_limit_note() {
       "--headless N runs up to N instructions (3000000 when none is given).\n",
       (unsigned long long)ins_limit, kq_frame, vdl_instance());
   std::fflush(stdout);
-}
-
-void vdl_fatal(const char* reason, int code) {
-  if (vdl_stop_hook) vdl_stop_hook(code, reason);
-  vdl_log("[VDL] %s -- stopping (pc %08X, frame %u)\n", reason, kq_pc, kq_frame);
-  vdl_crashing = 1;
-  vdl_on_exit();
-  char box[256];
-  std::snprintf(box, sizeof box, "%s\n(pc %08X, frame %u)", reason, kq_pc, kq_frame);
-  vdl_crash_box(box);
-  vdl_exit(code);
 }
 
 u32 vdl_power_on() {
@@ -155,6 +160,7 @@ float vdl_f24(u32 value) {
 
 int vd_game_main(int argc, char** argv) {
   vdl_device_hooks_register();
+  vdl_board_wire();
   argc = eng_args_strip(argc, argv);
 
   // Further options that only consume their words.

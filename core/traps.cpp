@@ -5,7 +5,7 @@
 #include "core/guest.h"
 #include "core/log.h"
 #include "core/runtime.h"
-#include "core/startup.h"
+#include "core/stop.h"
 
 u32 kq_n_traps, kq_n_div0;
 

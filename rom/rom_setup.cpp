@@ -121,6 +121,19 @@ int vdl_rom_read(const char* folder, const char* name, u8* buf, u32 len) {
   return 1;
 }
 
+// The descriptor stands in the runtime, below this floor: this game's loaders
+// are given to it when the ROM floor is loaded, the way the guest routines
+// register themselves (the descriptor is constant-initialised before any of
+// this runs).
+namespace {
+[[maybe_unused]] const bool loaders_given = [] {
+  vdl_game.load_boot = rom_boot;
+  vdl_game.load_sub = rom_sub;
+  vdl_game.load_io = rom_io;
+  return true;
+}();
+}  // namespace
+
 int vdl_rom_boot(const char* folder, u8* buf) { return vdl_game.load_boot ? vdl_game.load_boot(folder, buf) : 0; }
 
 int vdl_rom_sub(const char* folder, u8* buf, u32 len) {

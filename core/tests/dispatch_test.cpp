@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/guest.h"
-#include "core/startup.h"
+#include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 
 namespace {

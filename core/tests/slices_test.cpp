@@ -6,7 +6,7 @@
 
 #include "core/guest.h"
 #include "core/irq.h"
-#include "core/startup.h"
+#include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "core/guest.h"
 #include "core/memory.h"
 #include "core/runtime.h"
-#include "core/startup.h"
+#include "core/stop.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 // the game step that runs one frame of a running game in its fixed order.
 #include <initializer_list>
 
+#include "core/board_hooks.h"
 #include "guest/game_setup/game_setup.h"
-#include "vr/front_end.h"
 
 using namespace game_setup;
 
@@ -121,7 +121,7 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   // The right-hand cabinet takes the second route before the word is loaded.
   g::pc(0x80012E8Cu);
   g::charge(2);
-  qvdl_cabinet_prepare_player();
+  if (vdl_board.cabinet_prepare_player) vdl_board.cabinet_prepare_player();
   const u32 route = g::rd32(kSide);
   if (!gx::call_args(kPlayerInit, 0x80012E90u, 1, route)) return;  // both player records
 

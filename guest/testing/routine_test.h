@@ -14,7 +14,7 @@
 
 #include "core/irq.h"
 #include "core/memory.h"
-#include "core/startup.h"
+#include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 #include "guest/gx.h"
 

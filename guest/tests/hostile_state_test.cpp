@@ -30,7 +30,7 @@
 #include "core/irq.h"
 #include "core/memory.h"
 #include "core/screen.h"
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/gx.h"
 #include "guest/testing/random_guest_state.h"
 #include "video/k3p7.h"

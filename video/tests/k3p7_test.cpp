@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "core/board.h"
+#include "core/board_hooks.h"
 #include "core/irq.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -61,6 +63,10 @@ void clip_blocks(const clip_value (&vals)[24]) {
 class K3p7Test : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The memory map's write path to the chip and to the board's chip
+    // registers, as start-up lends it.
+    vdl_board.geometry_write = vdl_k3p7_write;
+    vdl_board.chips_write = vdl_chips_write;
     vdl_k3p7_reset();
     kq_runtime_reset(1 << 20);
     kq_frame = 0;

@@ -13,7 +13,7 @@
 #include "core/irq.h"
 #include "core/memory.h"
 #include "core/registry.h"
-#include "core/startup.h"
+#include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 #include "guest/boot/boot_support.h"
 

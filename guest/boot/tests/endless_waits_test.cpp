@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/testing/board_wired.h"
 #include "guest/boot/tests/boot_test_support.h"
 
 using namespace boot_test;

@@ -4,6 +4,7 @@
 // jump to raw vectors such as the heartbeat timer; an exception that ends in
 // the monitor is logged with its cause and address.
 #include "core/irq.h"
+#include "core/testing/board_wired.h"
 #include "guest/boot/tests/boot_test_support.h"
 
 using namespace boot_test;

@@ -2,6 +2,7 @@
 // the receive and mode routines, event-0 withdrawal, and the board set-up
 // with the serial port's open routine.
 #include "core/screen.h"
+#include "core/testing/board_wired.h"
 #include "guest/boot/tests/boot_test_support.h"
 
 using namespace boot_test;

@@ -5,6 +5,7 @@
 // stop into the monitor and are resumed again and again.
 #include <random>
 
+#include "core/testing/board_wired.h"
 #include "guest/boot/tests/boot_test_support.h"
 
 using namespace boot_test;

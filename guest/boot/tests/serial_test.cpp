@@ -5,6 +5,7 @@
 // test needs one; the board's own ACIA address reads 0 (an idle line).
 #include <deque>
 
+#include "core/testing/board_wired.h"
 #include "guest/boot/tests/boot_test_support.h"
 
 using namespace boot_test;

@@ -4,6 +4,7 @@
 // cabinet reach the guest's incoming link frame through the link interrupt.
 #include <gtest/gtest.h>
 
+#include "core/testing/board_wired.h"
 #include "guest/cabinet_link/tests/link_test.h"
 #include "online/link_chip.h"
 

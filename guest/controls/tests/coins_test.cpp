@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/board.h"
+#include "core/testing/board_wired.h"
 #include "guest/controls/controls.h"
 #include "guest/testing/routine_test.h"
 

@@ -5,6 +5,7 @@
 
 #include "core/board.h"
 #include "core/board_ctl.h"
+#include "core/testing/board_wired.h"
 #include "guest/controls/controls.h"
 #include "guest/testing/routine_test.h"
 

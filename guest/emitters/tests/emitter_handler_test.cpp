@@ -2,7 +2,7 @@
 // placement and dispatch by kind.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/emitters/tests/emitter_test.h"
 #include "guest/testing/pool_bounds.h"
 #include "guest/testing/world_angles.h"

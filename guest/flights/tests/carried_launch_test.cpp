@@ -5,7 +5,7 @@
 #include "guest/flights/tests/flight_test.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/pool_bounds.h"
-#include "core/startup.h"
+#include "core/stop.h"
 
 using namespace flight_test;
 

@@ -3,7 +3,7 @@
 // target-player code, the positioned sound, the random turn of the kind-5
 // matrix, the scaling blocks with their results, the cycling point table
 // and the failed allocations.
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/flights/tests/flight_test.h"
 #include "guest/testing/fixture_values.h"
 #include "guest/testing/pool_bounds.h"

@@ -3,7 +3,7 @@
 // table to the four flight handlers, the release of other kinds and the
 // trap of a table word that names no instruction.
 #include "guest/flights/tests/flight_test.h"
-#include "core/startup.h"
+#include "core/stop.h"
 
 using namespace flight_test;
 

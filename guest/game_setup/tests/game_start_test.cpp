@@ -3,6 +3,7 @@
 // arguments and the play-record and link words they write.
 #include <gtest/gtest.h>
 
+#include "core/board_hooks.h"
 #include "guest/game_setup/game_setup.h"
 #include "guest/testing/routine_test.h"
 #include "vr/front_end.h"
@@ -54,6 +55,8 @@ class GameStartTest : public GuestRoutineTest {
   void SetUp() override {
     GuestRoutineTest::SetUp();
     seen.clear();
+    // The cabinet's step before the player records, as start-up lends it.
+    vdl_board.cabinet_prepare_player = qvdl_cabinet_prepare_player;
     qvdl_cabinet_side = 1;
     // Play-record words with values that show which ones are written.
     for (u32 a = kRecFrames; a <= kRecEndPos; a += 4) poke32(a, 0x1110 + a - kRecFrames);

@@ -2,6 +2,7 @@
 // all 16 bits of a PCZ entry) and on scripted data-port reads.
 #include <gtest/gtest.h>
 
+#include "core/testing/board_wired.h"
 #include "guest/k7b3_k2r8/tests/k7b3_test.h"
 
 using namespace k7b3_k2r8;

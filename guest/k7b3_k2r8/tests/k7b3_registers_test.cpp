@@ -3,6 +3,7 @@
 // test, on scripted register reads.
 #include <gtest/gtest.h>
 
+#include "core/testing/board_wired.h"
 #include "guest/k7b3_k2r8/tests/k7b3_test.h"
 
 using namespace k7b3_k2r8;

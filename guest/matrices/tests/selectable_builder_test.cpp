@@ -3,7 +3,7 @@
 // builder's result, and the trap for an entry that holds no routine.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/matrices/matrices.h"
 #include "guest/testing/routine_test.h"
 

@@ -3,6 +3,7 @@
 // K7B3 begin's waits, the begin/end pairs' calls, and their costs.
 #include <gtest/gtest.h>
 
+#include "core/testing/board_wired.h"
 #include "guest/memory_tests/tests/self_test.h"
 
 using namespace memory_tests;

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/memory_tests/tests/self_test.h"
 
 using namespace memory_tests;

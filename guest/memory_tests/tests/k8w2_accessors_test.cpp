@@ -3,6 +3,7 @@
 // with their instruction counts.
 #include <gtest/gtest.h>
 
+#include "core/testing/board_wired.h"
 #include "guest/memory_tests/tests/self_test.h"
 
 using namespace memory_tests;

@@ -3,7 +3,7 @@
 // lines, the raster gate and a zero step.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/memory_tests/tests/self_test.h"
 
 using namespace memory_tests;

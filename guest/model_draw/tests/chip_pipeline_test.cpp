@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "core/testing/board_wired.h"
 #include "guest/model_draw/model_draw.h"
 #include "guest/testing/routine_test.h"
 #include "video/k3p7.h"

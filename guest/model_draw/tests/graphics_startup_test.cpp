@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "core/testing/board_wired.h"
 #include "guest/interrupts/interrupts.h"
 #include "guest/model_draw/model_draw.h"
 #include "guest/testing/routine_test.h"

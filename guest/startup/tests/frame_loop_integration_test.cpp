@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/screen.h"
+#include "core/startup.h"
 #include "guest/interrupts/interrupts.h"
 #include "guest/render3d/render3d.h"
 #include "guest/startup/startup.h"

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/board.h"
+#include "core/testing/board_wired.h"
 #include "guest/interrupts/interrupts.h"
 #include "guest/startup/startup.h"
 #include "guest/testing/routine_test.h"

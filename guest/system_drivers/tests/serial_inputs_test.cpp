@@ -5,6 +5,7 @@
 
 #include "core/board.h"
 #include "core/board_ctl.h"
+#include "core/testing/board_wired.h"
 #include "guest/system_drivers/tests/drivers_test.h"
 
 using namespace system_drivers;

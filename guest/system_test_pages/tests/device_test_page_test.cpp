@@ -3,7 +3,7 @@
 // the page driven frame by frame through the page machine's runner.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/system_test_pages/tests/system_page_test.h"
 
 using namespace system_test_pages;

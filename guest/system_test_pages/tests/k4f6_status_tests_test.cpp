@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "core/testing/board_wired.h"
 #include "guest/system_test_pages/tests/system_page_test.h"
 
 using namespace system_test_pages;

@@ -4,7 +4,7 @@
 // runners of menu items 0 and 1.
 #include <gtest/gtest.h>
 
-#include "core/startup.h"
+#include "core/stop.h"
 #include "guest/system_test_pages/tests/system_page_test.h"
 
 using namespace system_test_pages;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/board.h"
+#include "core/testing/board_wired.h"
 #include "guest/cabinet_link/cabinet_link.h"
 #include "guest/test_pages/tests/page_test.h"
 
