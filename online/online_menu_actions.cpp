@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "net/net.h"
 #include "online/link_chip.h"
+#include "online/link_status.h"
 #include "online/online_menu.h"
 #include "online/online_settings.h"
 #include "online/rooms.h"

@@ -19,6 +19,7 @@
 #include "net/net.h"
 #include "online/link.h"
 #include "online/link_chip.h"
+#include "online/link_status.h"
 #include "online/link_frame.h"
 #include "online/online_settings.h"
 #include "online/rooms.h"

@@ -13,6 +13,7 @@
 #include "core/testing/temp_dir.h"
 #include "sound/h8_board.h"
 #include "sound/k9t4.h"
+#include "sound/sound_hooks.h"
 
 namespace {
 
@@ -225,6 +226,62 @@ TEST_F(AudioOut, QueueCapIsAQuarterOfASecond) {
     EXPECT_EQ(queued_blocks, r.kept ? std::vector<u32>{40} : std::vector<u32>{}) << r.queued;
   }
   EXPECT_EQ(vdl_audio_wav_frames(), 5u * 10u) << "the capture keeps every block";
+}
+
+// The voice chat's sample is added to both channels after the game volume,
+// before the clamp; the device's block goes back to the voice chat with the
+// frames still queued before it (a dropped block does not). With no hooks no
+// voice is added.
+std::vector<s32> voice_samples;
+size_t voice_next;
+std::vector<s16> played;
+std::vector<int> played_queued;
+const sound_hooks voice_hooks = {
+    .coin_inject = [] { return 0; },
+    .hold_start = [] { return 0; },
+    .link_id = [] { return 0; },
+    .voice_mix = [] { return int(voice_next < voice_samples.size() ? voice_samples[voice_next++] : 0); },
+    .voice_played =
+        [](const s16* samples, int count, int queued_frames) {
+          played.insert(played.end(), samples, samples + 2 * count);
+          played_queued.push_back(queued_frames);
+        },
+};
+
+TEST_F(AudioOut, VoiceIsMixedIntoBothChannelsAndThePlayedBlockReported) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  testing::internal::CaptureStderr();
+  vdl_audio_open();
+  testing::internal::GetCapturedStderr();
+  audio_svc.queued_bytes = fake_queued_bytes;
+  audio_svc.queue = fake_queue;
+  vdl_sound_set_hooks(&voice_hooks);
+  voice_samples = {500, -700, 5000, -5000};
+  voice_next = 0;
+  played.clear();
+  played_queued.clear();
+  vdl_audio_volume(50);
+  fake_queued = 4000;
+  std::vector<s16> block = {100, -200, 50, 1, 100, -200, 50, 1, 30000, -30000, 30000, 0, -30000, 30000, -30000, 0};
+  vdl_audio_push(block.data(), 4);
+  // Left (100 + 50) * 50 / 100 = 75, right -199 * 50 / 100 = -99 (toward
+  // zero); 60000 * 50 / 100 = 30000 and -30000 * 50 / 100 = -15000.
+  const std::vector<s16> want = {575, 401, -625, -799, 32767, -10000, -32768, 10000};
+  EXPECT_EQ(played, want);
+  EXPECT_EQ(played_queued, std::vector<int>{1000});
+  fake_queued = 88201;  // over the cap: dropped, not reported
+  vdl_audio_push(block.data(), 1);
+  EXPECT_EQ(played_queued, std::vector<int>{1000});
+  vdl_sound_set_hooks(nullptr);
+  played.clear();
+  fake_queued = 0;
+  vdl_audio_push(block.data(), 2);
+  EXPECT_EQ(played, std::vector<s16>{}) << "no voice chat: nothing reported";
+  const std::string w = capture();
+  ASSERT_EQ(w.size(), 44u + 4 * 7);
+  EXPECT_EQ(le16s(w, 44 + 4 * 5), 75) << "no voice added without hooks";
+  EXPECT_EQ(le16s(w, 46 + 4 * 5), -99);
+  vdl_audio_volume(100);
 }
 
 }  // namespace

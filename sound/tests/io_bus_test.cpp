@@ -40,6 +40,40 @@ TEST_F(IoBus, SwitchPorts) {
   }
 }
 
+// The online session reaches the switch ports through the sound hooks: a
+// held start reads the coin switch, trigger and pedal idle, an injected coin
+// closes the coin switch. With no hooks at all the ports read as with no
+// link (the left cabinet, nothing held or injected).
+TEST_F(IoBus, SwitchPortsFollowTheSessionsCoinAndStartHold) {
+  static int hold, inject, id;
+  static const sound_hooks session = {
+      .coin_inject = [] { return inject; },
+      .hold_start = [] { return hold; },
+      .link_id = [] { return id; },
+      .voice_mix = [] { return 0; },
+      .voice_played = [](const s16*, int, int) {},
+  };
+  struct row {
+    bool hooked;
+    int hold, inject, id;
+    u16 inputs;
+    u8 p0, p1;
+  } rows[] = {
+      {false, 0, 0, 0, 0x0031, 0xFA, 0xFC}, {false, 0, 0, 0, 0x0000, 0xFB, 0xFF}, {true, 0, 0, 0, 0x0031, 0xFA, 0xFC},
+      {true, 1, 0, 0, 0x0031, 0xFB, 0xFF},  {true, 0, 1, 0, 0x0000, 0xFA, 0xFF},  {true, 1, 1, 0, 0x0031, 0xFA, 0xFF},
+      {true, 1, 0, 1, 0x0031, 0xFB, 0xFB},  {true, 0, 0, 1, 0x0030, 0xFB, 0xF8},
+  };
+  for (const auto& r : rows) {
+    hold = r.hold;
+    inject = r.inject;
+    id = r.id;
+    vdl_sound_set_hooks(r.hooked ? &session : nullptr);
+    vdl_inputs = r.inputs;
+    EXPECT_EQ(io_rd8(nullptr, 0x6000), r.p0) << r.hooked << r.hold << r.inject << r.id << std::hex << r.inputs;
+    EXPECT_EQ(io_rd8(nullptr, 0x6001), r.p1) << r.hooked << r.hold << r.inject << r.id << std::hex << r.inputs;
+  }
+}
+
 TEST_F(IoBus, GunPorts) {
   const u8 on[] = {0xC9, 0xA1, 0xA2, 0x01, 0x00, 0x00};
   for (u32 i = 0; i < 6; ++i) EXPECT_EQ(io_rd8(nullptr, 0x7000 + i), on[i]) << i;

@@ -625,6 +625,30 @@ TEST_F(GpuTest, InternalSizeFollowsTheRequestAndReadBacksSampleBoardPixels) {
   EXPECT_TRUE(gpu == small);
 }
 
+TEST_F(GpuTest, WithoutAFrontEndTheFrameIsDrawnFlatAsTheBoardDrawsIt) {
+  // No view registered: the front end's frame and its scene view are not
+  // seen, the front end's draw clears to black, and a frame drawn directly
+  // is the flat picture with no polygon filtered (a world polygon of a model
+  // entry, filtering on), the software picture exactly.
+  render_entry e = scene::model_entry(1, 0, 0, 0);
+  e.focal = 500.0f;
+  scene::add_entry(f.get(), e);
+  rect(0, 100, 400, 140, 0, 64.5f, 4, 64.5f, 5);
+  ASSERT_EQ(qvr_vdl_layer(f.get(), &f->polys[0]), 0);
+  vdl_gl_set_view(nullptr);
+  vdl_gl_set_filter(1);
+  qvr_flat_view = 0;
+  ++vdl_render_frames;
+  vdl_soft_raster(f.get(), soft.data());
+  qvr_scene_prepare(f.get());
+  qvdl_draw(kIdentity, kIdentity, PIC_W, PIC_H, out->fbo);
+  vdl_gl_read(gpu.data());
+  EXPECT_EQ(std::count(gpu.begin(), gpu.end(), 0u), long(NPIX));
+  vdl_gl_draw(f.get());
+  vdl_gl_read(gpu.data());
+  expect_close("no_front_end", limits{0, 0, 0, 0});
+}
+
 TEST_F(GpuTest, FilteringBlendsNeighbouringTexelsButNotOnStencilledPolygons) {
   // u runs 0..4 across 400 pixels on texel row 64.5 of the pen pattern:
   // filtered, a pixel mixes the two texels around u - 0.5 through the
