@@ -57,6 +57,7 @@ namespace {
 
 void idle_run(benchmark::State& state, u32 routine) {
   ins_limit = ~0ull;
+  vdl_board_wire();  // the tick runs the board's devices and the frame hook, as in the program
   kq_override(0x80000180u, ram_vector);
   vdl_power_on();
   kq_set_cop0(C0_STATUS, 0x00000401u);

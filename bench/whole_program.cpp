@@ -108,6 +108,7 @@ void write_results() {
   main_tid = pid_t(syscall(SYS_gettid));
   std::atexit(write_results);
   vdl_device_hooks_register();
+  vdl_board_wire();
   if (!vdl_rom_setup("extracted", ".") || !vdl_rom_boot("extracted", vdl_boot) || !vdl_load_data("extracted")) _exit(3);
   vdl_link_init();
   vdl_h8_init("extracted");
