@@ -18,6 +18,8 @@ set(VDL_CORE_RUNTIME
 set(VDL_CORE_PLATFORM platform platform_cpu platform_process gl_loader gl_program gl_window)
 set(VDL_CORE_BOARD_CHIPS board board_chips board_ctl inputs)
 set(VDL_CORE_VIDEO text_layer)
+# The link chip's files in online/ (the rest of online/ is the front end).
+set(VDL_LINK_CHIP_SOURCES online/link_chip.cpp online/link_partner.cpp)
 
 # The guest program's names for its addresses and records, which host code
 # reading guest RAM uses too: constants only, open to every floor above the
@@ -68,7 +70,7 @@ function(vdl_file_floor path out)
     set(floor rom)
   elseif(path MATCHES "^net/")
     set(floor net)
-  elseif(path MATCHES "^online/link_(chip|partner)[._]")
+  elseif(path MATCHES "^online/link_(chip|partner)\\.(h|cpp)$")
     set(floor link_chip)
   elseif(path MATCHES "^(vr|ui|online)/" OR path MATCHES "^tests/xr_runtime/")
     set(floor front)
