@@ -1,5 +1,6 @@
 // The GPU gate: a check of the GPU renderer against the software rasteriser
-// on the frames the game builds, with its comparison and picture writers.
+// on the frames the game builds, with its comparison and diagnostics;
+// picture_files.cpp names and writes its pictures.
 #include "core/gpu_gate.h"
 
 #include <SDL.h>
@@ -14,7 +15,7 @@
 #include "core/env.h"
 #include "core/log.h"
 #include "core/scan_text.h"
-#include "core/screenshots.h"
+#include "core/picture_files.h"
 #include "video/built_frame.h"
 #include "video/gl_renderer.h"
 #include "video/render.h"
@@ -35,12 +36,6 @@ SDL_Window* window;
 SDL_GLContext context;
 std::vector<u32> soft_pic, gpu_pic;
 std::vector<u8> full;  // zero at start; keeps what earlier reads left
-
-std::string frame_file(const char* kind, u32 frame) {
-  char name[40];
-  std::snprintf(name, sizeof name, "/%s_%05u.ppm", kind, frame);
-  return folder + name;
-}
 
 // Built-polygon fields, stored in host order at fixed offsets.
 s32 poly_i32(const built_poly& p, size_t off) {
@@ -159,11 +154,7 @@ int gate_write_full(const char* path, const u8* buffer, size_t size, int width, 
             (unsigned long long)height, size);
     return 0;
   }
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 0;
-  std::fprintf(f, "P6\n%d %d\n255\n", width, int(height));
-  const bool ok = std::fwrite(buffer, 1, size_t(bytes), f) == size_t(bytes);
-  return (std::fclose(f) == 0) && ok;
+  return picture_write_rgb(path, buffer, width, int(height));
 }
 
 void gate_widepolys(const built_frame* f, int widemin) {
@@ -247,19 +238,20 @@ void gate_frame(u32 frame) {
   gate_compare(soft_pic.data(), gpu_pic.data(), &st);
   vdl_log("[GATE] frame %u: %d polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n", frame,
           f->poly_count, double(st.sum) / 921600.0, st.differ, st.over16, double(st.over16) * 100.0 / 307200.0, st.max);
-  ppm_write(frame_file("soft", frame).c_str(), soft_pic.data());
-  ppm_write(frame_file("gpu", frame).c_str(), gpu_pic.data());
+  ppm_write(picture_file(folder, "soft_", frame).c_str(), soft_pic.data());
+  ppm_write(picture_file(folder, "gpu_", frame).c_str(), gpu_pic.data());
   if (widepolys) gate_widepolys(f, widemin);
   if (fog) gate_fog(f);
   if (textmask) {
     std::vector<u32> mask(PIXELS);
     gate_textmask(f, mask.data());
-    ppm_write(frame_file("text", frame).c_str(), mask.data());
+    ppm_write(picture_file(folder, "text_", frame).c_str(), mask.data());
   }
   if (vdl_gl_scale > 1 || vdl_gl_wide != 0) {
     if (full.empty()) full.assign(FULL_SIZE, 0);
     const int width = vdl_gl_read_full(full.data(), full.size());
-    if (width) gate_write_full(frame_file("gpufull", frame).c_str(), full.data(), full.size(), width, vdl_gl_scale);
+    if (width)
+      gate_write_full(picture_file(folder, "gpufull_", frame).c_str(), full.data(), full.size(), width, vdl_gl_scale);
   }
 }
 

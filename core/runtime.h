@@ -2,6 +2,8 @@
 // dispatch by guest address, the shadow call stack, ERET, traps and the
 // floating-point reports. Everything here runs on the one emulation thread.
 #pragma once
+#include <cstddef>
+
 #include "core/cpu_state.h"
 
 #if defined(__x86_64__) && defined(__SSE__)
@@ -82,9 +84,10 @@ inline int kq_call_push(u32 ret) {
   const u32 n = u32(sh_n);
   if (n >= u32(KQ_SHADOW_MAX)) [[unlikely]]
     kq_shadow_overflow();
-  kq_shadow_entry& e = kq_shadow[n];
-  e.ret = ret;
-  e.sp_be = kq_sp_be();
+  // The entry is written with one 8-byte store: a store fewer on every call.
+  const u64 entry = u64(ret) | (u64(kq_sp_be()) << 32);
+  static_assert(sizeof(kq_shadow_entry) == 8 && offsetof(kq_shadow_entry, sp_be) == 4);
+  std::memcpy(&kq_shadow[n], &entry, 8);
   sh_n = int(n + 1);
   return int(n);
 }
@@ -98,8 +101,11 @@ inline int kq_after_call(int depth) {
   kq_hot_state* h = kq_hot_reg();
   if (h->sh_target != depth) [[unlikely]]
     return kq_after_call_rare(depth);
-  h->sh_n = depth;  // the return popped this entry and all above it
-  h->sh_target = -1;
+  // The return popped this entry and all above it: sh_n = depth and
+  // sh_target = -1, in one 8-byte store.
+  const u64 both = u64(u32(depth)) | (u64(0xFFFFFFFFu) << 32);
+  static_assert(offsetof(kq_hot_state, sh_n) == 0 && offsetof(kq_hot_state, sh_target) == 4);
+  std::memcpy(reinterpret_cast<char*>(h), &both, 8);
   return 0;
 }
 // A JR's target: 1 when it returns to a recorded call (an unwind has begun).

@@ -1,8 +1,8 @@
-// Screenshots: the settings, the choice of frames and the PPM writer.
+// Screenshots: the settings and the choice of frames; picture_files.cpp
+// names and writes the files.
 #include "core/screenshots.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -55,12 +55,6 @@ void parse_list(const char* text) {
   }
 }
 
-std::string frame_file(const std::string& folder, u32 frame) {
-  char name[32];
-  std::snprintf(name, sizeof name, "/f%05u.ppm", frame);
-  return folder + name;
-}
-
 // A shot that could not be written is logged with the reason.
 void write_shot(const std::string& path, const u32* picture, u32 frame) {
   if (ppm_write(path.c_str(), picture)) return;
@@ -95,7 +89,7 @@ void load() {
     if (n > 0) {
       shots_period = u32(n);
       shots_on = true;
-      if (!vdl_path_writable(frame_file(shots_folder, 0).c_str(), why, sizeof why))
+      if (!vdl_path_writable(picture_file(shots_folder, "f", 0).c_str(), why, sizeof why))
         vdl_log("[VDL] VDL_SHOTS \"%s\": the shots cannot be written (%s)\n", v, why);
     } else {
       vdl_log("[VDL] VDL_SHOTS \"%s\" needs FOLDER:PERIOD with a period above 0; no periodic shots\n", v);
@@ -107,7 +101,7 @@ void load() {
       list_folder.assign(v, colon);
       parse_list(colon + 1);
       list_on = !list.empty();
-      if (list_on && !vdl_path_writable(frame_file(list_folder, 0).c_str(), why, sizeof why))
+      if (list_on && !vdl_path_writable(picture_file(list_folder, "f", 0).c_str(), why, sizeof why))
         vdl_log("[VDL] VDL_SHOTLIST \"%s\": the shots cannot be written (%s)\n", v, why);
     } else {
       vdl_log("[VDL] VDL_SHOTLIST \"%s\" needs FOLDER:LIST; no listed shots\n", v);
@@ -123,23 +117,6 @@ bool listed(u32 frame) {
 
 }  // namespace
 
-int ppm_write(const char* path, const u32* picture) {
-  static const char header[] = "P6\n640 480\n255\n";
-  std::vector<u8> bytes(sizeof header - 1 + size_t(PIC_W) * PIC_H * 3);
-  std::memcpy(bytes.data(), header, sizeof header - 1);
-  u8* d = bytes.data() + sizeof header - 1;
-  for (size_t i = 0; i < size_t(PIC_W) * PIC_H; ++i) {
-    const u32 c = picture[i];
-    *d++ = u8(c >> 16);
-    *d++ = u8(c >> 8);
-    *d++ = u8(c);
-  }
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 0;
-  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return (std::fclose(f) == 0) && ok;
-}
-
 void shots_frame(u32 frame) {
   if (!loaded) load();
   const bool single = shot_on && frame == shot_frame;
@@ -154,10 +131,10 @@ void shots_frame(u32 frame) {
     else
       vdl_log("[VDL] frame %u: cannot write the shot %s (%s)\n", frame, shot_path.c_str(), std::strerror(errno));
   }
-  if (periodic) write_shot(frame_file(shots_folder, frame), picture.data(), frame);
+  if (periodic) write_shot(picture_file(shots_folder, "f", frame), picture.data(), frame);
   if (in_list) {
     const std::string& folder = shots_folder_known ? shots_folder : list_folder;
-    if (!periodic || folder != shots_folder) write_shot(frame_file(folder, frame), picture.data(), frame);
+    if (!periodic || folder != shots_folder) write_shot(picture_file(folder, "f", frame), picture.data(), frame);
   }
 }
 
