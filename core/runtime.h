@@ -2,6 +2,7 @@
 // dispatch by guest address, the shadow call stack, ERET, traps and the
 // floating-point reports. Everything here runs on the one emulation thread.
 #pragma once
+#include <bit>
 #include <cstddef>
 
 #include "core/cpu_state.h"
@@ -87,6 +88,7 @@ inline int kq_call_push(u32 ret) {
   // The entry is written with one 8-byte store: a store fewer on every call.
   const u64 entry = u64(ret) | (u64(kq_sp_be()) << 32);
   static_assert(sizeof(kq_shadow_entry) == 8 && offsetof(kq_shadow_entry, sp_be) == 4);
+  static_assert(std::endian::native == std::endian::little, "the low half is the first field");
   std::memcpy(&kq_shadow[n], &entry, 8);
   sh_n = int(n + 1);
   return int(n);
@@ -105,6 +107,7 @@ inline int kq_after_call(int depth) {
   // sh_target = -1, in one 8-byte store.
   const u64 both = u64(u32(depth)) | (u64(0xFFFFFFFFu) << 32);
   static_assert(offsetof(kq_hot_state, sh_n) == 0 && offsetof(kq_hot_state, sh_target) == 4);
+  static_assert(std::endian::native == std::endian::little, "the low half is the first field");
   std::memcpy(reinterpret_cast<char*>(h), &both, 8);
   return 0;
 }
