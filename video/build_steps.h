@@ -81,8 +81,10 @@ extern unsigned long build_number;
 void flash_filter(built_frame* f);
 void frame_params(built_frame* f);
 
-// The model entries of the display list (model_walk.cpp).
-void model_entry(build_ctx& c, const render_entry& e, int index);
+// The model entries of the display list (model_walk.cpp), with the entry's
+// transform `x` from setup_xform (model_xform.h).
+struct model_xform;
+void model_entry(build_ctx& c, const render_entry& e, int index, const model_xform& x);
 // A new build: forget the corner numberings of the last one (model_numbering.cpp).
 void numbering_next_build();
 

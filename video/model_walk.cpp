@@ -223,12 +223,7 @@ void model_poly_finish(build_ctx& c, const render_entry& e, int index, const mod
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
-// A polygon of 3 or 4 numbered vertices (`corner`) of an entry that blends
-// no second model, as the general walk in model_entry makes it, with the
-// vertices in lanes from the entry's transformed corners. A polygon that
-// reaches past the near plane is left in `in` for model_poly_finish: the
-// return is then true. `ef` holds the entry's values in lanes; with `np` (a
-// whole model's polygon) a kept polygon's fields come from it and from `ef`.
+// An entry's values in lanes, for the polygons of its numbered corners.
 struct entry_fields {
   __m128i sizes;  // 0, 0, vp_size_x, vp_size_y
   __m128i tail;   // vp_offset_x, vp_offset_y, entry, model
@@ -247,34 +242,31 @@ entry_fields entry_lanes(const render_entry& e, int index) {
           _mm_set1_ps(settings.zreject)};
 }
 
+// True when back-face culling (attribute bit 5) drops the polygon of
+// corners c0..c3 (a triangle's c3 is its c0): on the view-space vertices,
+// before mirroring, det3 of corners 0, 1, 2 in the low lane and of 0, 2, 3
+// (a quad's second half) in the high one, the same double steps in each.
+[[gnu::always_inline]] inline bool back_facing(u32 a, u32 n, u32 c0, u32 c1, u32 c2, u32 c3) {
+  if (!(a & 0x20)) return false;
+  const double* X = corner_dview[0];
+  const double* Y = corner_dview[1];
+  const double* Z = corner_dview[2];
+  const __m128d ax = _mm_set1_pd(X[c0]), ay = _mm_set1_pd(Y[c0]), az = _mm_set1_pd(Z[c0]);
+  const __m128d bx = _mm_set_pd(X[c2], X[c1]), by = _mm_set_pd(Y[c2], Y[c1]), bz = _mm_set_pd(Z[c2], Z[c1]);
+  const __m128d cx = _mm_set_pd(X[c3], X[c2]), cy = _mm_set_pd(Y[c3], Y[c2]), cz = _mm_set_pd(Z[c3], Z[c2]);
+  const __m128d det = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(by, cz), _mm_mul_pd(bz, cy))),
+                                            _mm_mul_pd(ay, _mm_sub_pd(_mm_mul_pd(bx, cz), _mm_mul_pd(bz, cx)))),
+                                 _mm_mul_pd(az, _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx))));
+  return !(_mm_movemask_pd(_mm_cmpgt_pd(det, _mm_setzero_pd())) & (n >= 4 ? 3 : 1));
+}
+
+// The shades of vertices 0 to n - 1 of a model polygon in order (a
+// triangle's fourth lane repeats the first) for an entry that blends no
+// second model; `normal` holds its vertices' normals (shade mode 3).
 template <bool Numbered>
-[[gnu::always_inline]] inline bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xform& x,
-                                               const model_poly& mp, const u16* corner, const u32* tex,
-                                               const float (*normal)[4], float half, float (*in)[PV_COMPONENTS],
-                                               const numbered_poly* np, const entry_fields* ef) {
-  const u32 n = mp.n, a = mp.a;
-  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[Numbered || n == 4 ? 3 : 0];
-  // Back-face culling on the view-space vertices, before mirroring: det3 of
-  // corners 0, 1, 2 in the low lane and of 0, 2, 3 (a quad's second half)
-  // in the high one, the same double steps in each.
-  if (a & 0x20) {
-    const double* X = corner_dview[0];
-    const double* Y = corner_dview[1];
-    const double* Z = corner_dview[2];
-    const __m128d ax = _mm_set1_pd(X[c0]), ay = _mm_set1_pd(Y[c0]), az = _mm_set1_pd(Z[c0]);
-    const __m128d bx = _mm_set_pd(X[c2], X[c1]), by = _mm_set_pd(Y[c2], Y[c1]), bz = _mm_set_pd(Z[c2], Z[c1]);
-    const __m128d cx = _mm_set_pd(X[c3], X[c2]), cy = _mm_set_pd(Y[c3], Y[c2]), cz = _mm_set_pd(Z[c3], Z[c2]);
-    const __m128d det = _mm_add_pd(_mm_sub_pd(_mm_mul_pd(ax, _mm_sub_pd(_mm_mul_pd(by, cz), _mm_mul_pd(bz, cy))),
-                                              _mm_mul_pd(ay, _mm_sub_pd(_mm_mul_pd(bx, cz), _mm_mul_pd(bz, cx)))),
-                                   _mm_mul_pd(az, _mm_sub_pd(_mm_mul_pd(bx, cy), _mm_mul_pd(by, cx))));
-    if (!(_mm_movemask_pd(_mm_cmpgt_pd(det, _mm_setzero_pd())) & (n >= 4 ? 3 : 1))) return false;
-  }
-  const float* X = corner_view[0];
-  const float* Y = corner_view[1];
-  const float* Z = corner_view[2];
-  // The shades of vertices 0 to n - 1 in order (a triangle's fourth lane
-  // repeats the first).
-  float sh[4];
+[[gnu::always_inline]] inline void corner_shades(const model_xform& x, const model_poly& mp, const float (*normal)[4],
+                                                 const numbered_poly* np, float sh[4]) {
+  const u32 n = mp.n;
   if (Numbered && mp.shade_mode == 3 && np->flat) {
     sh[0] = sh[1] = sh[2] = sh[3] = light_shade(x, normal[0]);
   } else if (mp.shade_mode == 3) {
@@ -285,6 +277,25 @@ template <bool Numbered>
     for (u32 k = 0; k < 3; ++k) sh[k] = vertex_shade(mp.shade_mode, mp.sw, k, k > 0 ? sh[k - 1] : 0.0f, x);
     sh[3] = n == 3 ? sh[0] : vertex_shade(mp.shade_mode, mp.sw, 3, sh[2], x);
   }
+}
+
+// A polygon of 3 or 4 numbered vertices (`corner`) of an entry that blends
+// no second model, past back-face culling and with its shades `sh`, as the
+// general walk in model_entry makes it, with the vertices in lanes from the
+// entry's transformed corners. A polygon that reaches past the near plane is
+// left in `in` for model_poly_finish: the return is then true. `ef` holds
+// the entry's values in lanes; with `np` (a whole model's polygon) a kept
+// polygon's fields come from it and from `ef`.
+template <bool Numbered>
+[[gnu::always_inline]] inline bool shaded_corner_poly(build_ctx& c, const render_entry& e, int index,
+                                                      const model_poly& mp, const u16* corner, const u32* tex,
+                                                      float half, float (*in)[PV_COMPONENTS], const numbered_poly* np,
+                                                      const entry_fields* ef, const float sh[4]) {
+  const u32 n = mp.n, a = mp.a;
+  const u32 c0 = corner[0], c1 = corner[1], c2 = corner[2], c3 = corner[Numbered || n == 4 ? 3 : 0];
+  const float* X = corner_view[0];
+  const float* Y = corner_view[1];
+  const float* Z = corner_view[2];
   // Texture coordinates: the vertex's own plus the entry's offsets, then
   // the half texel.
   const __m128i uv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tex));
@@ -338,6 +349,19 @@ template <bool Numbered>
   }
   return false;
 }
+
+// shaded_corner_poly with the back-face test and the shades first.
+template <bool Numbered>
+[[gnu::always_inline]] inline bool corner_poly(build_ctx& c, const render_entry& e, int index, const model_xform& x,
+                                               const model_poly& mp, const u16* corner, const u32* tex,
+                                               const float (*normal)[4], float half, float (*in)[PV_COMPONENTS],
+                                               const numbered_poly* np, const entry_fields* ef) {
+  const u32 n = mp.n;
+  if (back_facing(mp.a, n, corner[0], corner[1], corner[2], corner[Numbered || n == 4 ? 3 : 0])) return false;
+  float sh[4];
+  corner_shades<Numbered>(x, mp, normal, np, sh);
+  return shaded_corner_poly<Numbered>(c, e, index, mp, corner, tex, half, in, np, ef, sh);
+}
 #endif
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -348,19 +372,66 @@ template <bool Numbered>
 [[gnu::noinline]] void whole_model_polys(build_ctx& c, const render_entry& e, int index, const model_xform& x,
                                          const numbered_poly* np, u32 n, const u32* tex, const float (*normal)[4],
                                          const entry_fields& ef) {
+  // A block of polygons at a time: first the back-face tests, then the lit
+  // shades of the ones that stay, four normals at a time (each shade is the
+  // one light_shade gives its normal, and a normal repeated in a polygon
+  // has one shade), then the polygons in order.
+  constexpr u32 BLOCK = 32;
   float in[MAX_MODEL_VERTS][PV_COMPONENTS];
-  for (u32 i = 0; i < n; ++i) {
-    const model_poly& mp = np[i].mp;
-    const u32 ref = np[i].ref;
-    if (corner_poly<true>(c, e, index, x, mp, np[i].corner, tex + ref, normal + ref, np[i].half, in, np + i, &ef))
-      model_poly_finish(c, e, index, mp, in);
+  for (u32 b = 0; b < n; b += BLOCK) {
+    const u32 end = std::min(n, b + BLOCK);
+    u32 kept[BLOCK];
+    alignas(16) float sh[BLOCK][4];
+    s32 lit_at[BLOCK];  // the first of the polygon's shades in lit, -1 when in sh
+    bool lit_flat[BLOCK];
+    const float* lit_normal[4 * BLOCK + 3];
+    alignas(16) float lit[4 * BLOCK + 3];
+    u32 n_kept = 0, n_lit = 0;
+    // Without a branch on the test, whose outcome follows no pattern.
+    for (u32 i = b; i < end; ++i) {
+      const numbered_poly& p = np[i];
+      kept[n_kept] = i;
+      n_kept += back_facing(p.mp.a, p.mp.n, p.corner[0], p.corner[1], p.corner[2], p.corner[3]) ? 0 : 1;
+    }
+    for (u32 j = 0; j < n_kept; ++j) {
+      const numbered_poly& p = np[kept[j]];
+      const model_poly& mp = p.mp;
+      const float(*nr)[4] = normal + p.ref;
+      lit_at[j] = -1;
+      if (mp.shade_mode == 3) {
+        lit_at[j] = s32(n_lit);
+        lit_flat[j] = p.flat;
+        lit_normal[n_lit++] = nr[0];
+        if (!p.flat) {
+          lit_normal[n_lit++] = nr[1];
+          lit_normal[n_lit++] = nr[2];
+          lit_normal[n_lit++] = nr[mp.n == 4 ? 3 : 0];
+        }
+      } else {
+        corner_shades<true>(x, mp, nr, &p, sh[j]);
+      }
+    }
+    for (u32 k = n_lit; k % 4 != 0; ++k) lit_normal[k] = lit_normal[0];
+    for (u32 k = 0; k < n_lit; k += 4) light_shade4(x, lit_normal + k, lit + k);
+    for (u32 j = 0; j < n_kept; ++j) {
+      const numbered_poly& p = np[kept[j]];
+      if (lit_at[j] >= 0) {
+        const float* l = lit + lit_at[j];
+        if (lit_flat[j])
+          sh[j][0] = sh[j][1] = sh[j][2] = sh[j][3] = l[0];
+        else
+          sh[j][0] = l[0], sh[j][1] = l[1], sh[j][2] = l[2], sh[j][3] = l[3];
+      }
+      if (shaded_corner_poly<true>(c, e, index, p.mp, p.corner, tex + p.ref, p.half, in, &p, &ef, sh[j]))
+        model_poly_finish(c, e, index, p.mp, in);
+    }
   }
 }
 #endif
 
 }  // namespace
 
-void model_entry(build_ctx& c, const render_entry& e, int index) {
+void model_entry(build_ctx& c, const render_entry& e, int index, const model_xform& x) {
   const u32 s = ptrom[e.m.model], s2 = ptrom[e.m.model2];
   if (s >= c.limit || s2 >= c.limit) return;
   c.headers_left = MODEL_HEADERS;
@@ -371,8 +442,6 @@ void model_entry(build_ctx& c, const render_entry& e, int index) {
   const bool blending = e.m.model2 != 0;
   const float g = float(e.blend_factor) / 16384.0f;
   const float keep_g = 1.0f - g;
-  model_xform x;
-  setup_xform(e, &x);
   vertex_cache_next();
   const bool half_texel_ok = vdl_game.texel_offset_off == 0;
   const bool uvlog = !c.mid && settings.uvlog_model == long(e.m.model);

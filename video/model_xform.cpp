@@ -31,13 +31,24 @@ void setup_xform(const render_entry& e, model_xform* x) {
 #endif
   m[8] = M[8];
   fm[8] = float(M[8]);
+#if defined(__SSE2__) || defined(_M_X64)
+  // Each column made in a register and stored whole: the light direction
+  // below reads it from the register (a column stored a float at a time and
+  // read back whole would wait for the four stores).
+  __m128 cols[3];
 #pragma GCC unroll 3
+  for (int j = 0; j < 3; ++j) {
+    cols[j] = _mm_set_ps(0.0f, fm[6 + j], fm[3 + j], fm[j]);
+    _mm_store_ps(x->mcol[j], cols[j]);
+  }
+#else
   for (int j = 0; j < 3; ++j) {
     x->mcol[j][0] = fm[j];
     x->mcol[j][1] = fm[3 + j];
     x->mcol[j][2] = fm[6 + j];
     x->mcol[j][3] = 0;
   }
+#endif
   s32(*r)[3] = x->irow;
   if (transposed) {
     r[0][0] = m[0], r[0][1] = m[3], r[0][2] = m[6];
@@ -59,7 +70,7 @@ void setup_xform(const render_entry& e, model_xform* x) {
   const double v[3] = {v0, v1, v2};
 #pragma GCC unroll 3
   for (int j = 0; j < 3; ++j) {
-    const __m128 col = _mm_load_ps(x->mcol[j]);
+    const __m128 col = cols[j];
     const __m128d vj = _mm_set1_pd(v[j]);
     const __m128d plo = _mm_mul_pd(_mm_cvtps_pd(col), vj);
     const __m128d phi = _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(col, col)), vj);
@@ -116,6 +127,34 @@ float light_shade(const model_xform& x, const float n[3]) {
   const float d = dot / len;
   const float s = x.power * std::max(0.0f, d) + x.ambient;
   return std::min(64.0f, std::max(0.0f, s));
+#endif
+}
+
+void light_shade4(const model_xform& x, const float* const n[4], float out[4]) {
+#if defined(__SSE2__) || defined(_M_X64)
+  // The four normals' components by lane: nx, ny, nz (the fourth places in w).
+  __m128 nx = _mm_load_ps(n[0]), ny = _mm_load_ps(n[1]), nz = _mm_load_ps(n[2]), w = _mm_load_ps(n[3]);
+  _MM_TRANSPOSE4_PS(nx, ny, nz, w);
+  // r = M n component by component, each the sum in the order of light_shade.
+  __m128 r[3];
+  for (int i = 0; i < 3; ++i)
+    r[i] = _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(x.mcol[0][i]), nx), _mm_mul_ps(_mm_set1_ps(x.mcol[1][i]), ny)),
+                      _mm_mul_ps(_mm_set1_ps(x.mcol[2][i]), nz));
+  const __m128 len2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(r[0], r[0]), _mm_mul_ps(r[1], r[1])), _mm_mul_ps(r[2], r[2]));
+  const __m128 dot =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(r[0], _mm_set1_ps(x.light[0])), _mm_mul_ps(r[1], _mm_set1_ps(x.light[1]))),
+                 _mm_mul_ps(r[2], _mm_set1_ps(x.light[2])));
+  const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+  __m128 len = _mm_sqrt_ps(len2);
+  const __m128 zero_len = _mm_cmpeq_ps(len, zero);
+  len = _mm_or_ps(_mm_andnot_ps(zero_len, len), _mm_and_ps(zero_len, one));
+  // _mm_max_ps(a, 0) is a > 0 ? a : 0 and _mm_min_ps(a, 64) is a < 64 ? a : 64
+  // in each lane, as in light_shade.
+  const __m128 d = _mm_max_ps(_mm_div_ps(dot, len), zero);
+  const __m128 lit = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(x.power), d), _mm_set1_ps(x.ambient));
+  _mm_storeu_ps(out, _mm_min_ps(_mm_max_ps(lit, zero), _mm_set1_ps(64.0f)));
+#else
+  for (int k = 0; k < 4; ++k) out[k] = light_shade(x, n[k]);
 #endif
 }
 

@@ -31,5 +31,9 @@ inline float transform_row(const model_xform& x, int i, s64 px, s64 py, s64 pz) 
 // light: r = M n, then power x max(0, r . light / |r|) + ambient, kept to
 // 0..64.
 float light_shade(const model_xform& x, const float n[3]);
+// light_shade of four normals (16-byte aligned, each with a fourth place
+// that is not read) into out[0..3], the same single-precision steps in the
+// lanes of SSE registers; one at a time where there is no SSE.
+void light_shade4(const model_xform& x, const float* const n[4], float out[4]);
 
 }  // namespace pbld

@@ -20,6 +20,7 @@
 #include "video/build_steps.h"
 #include "video/builder.h"
 #include "video/builder_settings.h"
+#include "video/model_xform.h"
 #include "video/poly_projection.h"
 #include "video/render.h"
 #include "video/render_roms.h"
@@ -112,7 +113,16 @@ void direct_entry(build_ctx& c, const render_entry& e, int index) {
 void display_list(build_ctx& c) {
   built_frame* f = c.f;
   const s32 entries = std::clamp<s32>(f->entry_count, 0, s32(RENDER_MAX_ENTRIES));
+  // The transforms of the model entries are made a block of entries ahead:
+  // each waits on a square root and divisions of its own, and made one after
+  // the other they wait together (an entry that yields nothing has its
+  // transform made all the same, unused).
+  constexpr s32 XFORM_BLOCK = 8;
+  model_xform xf[XFORM_BLOCK];
   for (s32 i = 0; i < entries; ++i) {
+    if (i % XFORM_BLOCK == 0)
+      for (s32 k = i; k < std::min(entries, i + XFORM_BLOCK); ++k)
+        if (f->entries[k].type == 1) setup_xform(f->entries[k], &xf[k - i]);
     const render_entry& e = f->entries[i];
     switch (e.type) {
       case 1:
@@ -120,7 +130,7 @@ void display_list(build_ctx& c) {
         if (c.walk_left == 0)
           ++c.entries_unwalked;
         else
-          model_entry(c, e, i);
+          model_entry(c, e, i, xf[i % XFORM_BLOCK]);
         break;
       case 2:
         ++vdl_render_immediate;
