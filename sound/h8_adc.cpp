@@ -41,5 +41,6 @@ void h8p_adtrg(h8_periph* p, int level) {
   if (level == 0 && (p->adcr & 0x80) && !(p->adcsr & 0x20)) {
     p->adcsr |= 0x20;
     p->ad_end = p->time + adc_period(p, p->adcsr);
+    h8p_plan(p);
   }
 }

@@ -48,6 +48,17 @@ int lowest3002(const h8_periph* p, bool prio_only) {
   return -1;
 }
 
+// Whether any H8/3002 source requests its interrupt (masks and priorities
+// aside): when none does, the run loop has nothing to choose.
+bool any3002(const h8_periph* p) {
+  if (p->isr & p->ier & 0x3F) return true;
+  for (const h8_itu& t : p->itu)
+    if (t.tsr & t.tier & 7) return true;
+  for (const h8_sci& s : p->sci)
+    if (sci_req(s, 0) || sci_req(s, 1) || sci_req(s, 2) || sci_req(s, 3)) return true;
+  return (p->adcsr & 0xC0) == 0xC0;
+}
+
 int lowest3334(const h8_periph* p) {
   const u8 irq = p->isr & p->ier;
   for (int n = 0; irq && n < 8; ++n)
@@ -73,6 +84,7 @@ int h8p_irq(h8_periph* p, int* ui) {
     if (ccr & CCR_I) return -1;
     return lowest3334(p);
   }
+  if (!any3002(p)) return -1;
   if (p->syscr & 0x08) {
     if (ccr & CCR_I) return -1;
     return lowest3002(p, false);

@@ -20,7 +20,7 @@ void h8p_init(h8_periph* p, s32 kind, h8_cpu* cpu, void* user) {
 }
 
 void h8p_reset(h8_periph* p) {
-  p->time = p->cpu->states;
+  p->time = p->synced = p->cpu->states;
   p->ier = p->isr = p->iscr = p->ipra = p->iprb = 0;
   p->irq_pins = 0;
   p->syscr = p->kind == H8P_3002 ? 0x0B : 0x09;
@@ -59,13 +59,18 @@ void h8p_reset(h8_periph* p) {
     p->ddr[8] = 0x80;
     for (const auto& r : ports3334) port_out_dr(p, r.port);
   }
+  h8p_plan(p);
 }
 
 void h8p_sync(h8_periph* p) {
   const s64 now = p->cpu->states;
-  if (now <= p->time) return;
-  timers_sync(p, p->time, now);
-  p->time = now;
+  if (now > p->time) {
+    timers_sync(p, p->time, now);
+    p->time = now;
+  }
+  if (now <= p->synced) return;
+  p->synced = now;
+  if (now < p->due) return;  // the counters ran; nothing else was due
   // Serial events may start frames at their own (earlier) times; the clock
   // they read is the event's, so the peripheral time is already `now`.
   for (int ch = 0; ch < 2; ++ch) {
@@ -73,6 +78,51 @@ void h8p_sync(h8_periph* p) {
     if (s.tx_busy || s.rx_clocked || s.rx_count) sci_sync(p, ch, now);
   }
   if (p->adcsr & 0x20) adc_sync(p, now);
+  h8p_plan(p);
+}
+
+void h8p_plan(h8_periph* p) {
+  const s64 t = p->time;
+  s64 due = kNever, next = kNever;
+  auto at = [](s64& v, s64 ev) {
+    if (ev < v) v = ev;
+  };
+  if (p->kind == H8P_3002) {
+    for (int n = 0; n < 5; ++n) {
+      const h8_itu& u = p->itu[n];
+      if (!(p->tstr & (1 << n)) || (u.tcr & 4)) continue;
+      const s64 d = itu_div[u.tcr & 3];
+      const s64 ra = ((u.gra - u.tcnt) & 0xFFFF) + 1;
+      const s64 rb = ((u.grb - u.tcnt) & 0xFFFF) + 1;
+      const s64 wrap = 0x10000 - s64(u.tcnt);
+      at(due, d * (t / d + std::min(wrap, std::min(ra, rb))));
+      if (!(u.tier & 7)) continue;
+      s64 r = (u.tier & 4) ? wrap : 0x20000;
+      if (u.tier & 1) r = std::min(r, ra);
+      if (u.tier & 2) r = std::min(r, rb);
+      at(next, d * (t / d + r));
+    }
+  } else {
+    for (int n = 0; n < 2; ++n) {
+      const h8_tmr& u = p->tmr[n];
+      const s64 d = t8_div(p, n);
+      if (!d) continue;
+      s64 r = 256 - s64(u.tcnt);
+      r = std::min<s64>(r, ((u.tcora - u.tcnt) & 0xFF) + 1);
+      r = std::min<s64>(r, ((u.tcorb - u.tcnt) & 0xFF) + 1);
+      const s64 ev = d * ((t + d / 2) / d + r) - d / 2;
+      at(due, ev);
+      if (u.tcr & 0xE0) at(next, ev);
+    }
+  }
+  for (const auto& s : p->sci) {
+    if (s.tx_busy) at(next, s.tx_in_stop ? s.tx_end : s.tx_end - stop_states(s, bit_time(s)));
+    if (s.rx_clocked) at(next, s.rx_end);
+    if (s.rx_count) at(next, s.rx_time[s.rx_head]);
+  }
+  if (p->adcsr & 0x20) at(next, p->ad_end);
+  p->due = std::min(due, next);
+  p->next_at = next;
 }
 
 s32 h8p_next_event(h8_periph* p) {

@@ -374,6 +374,8 @@ void h8p_write(h8_periph* p, u32 addr, u8 v) {
     default:
       break;  // watchdog byte writes, A/D results and the rest: raw only
   }
+  // Port pins change no time; every other register may.
+  if (r.cls != RG_DR && r.cls != RG_DDR) h8p_plan(p);
 }
 
 void h8p_write_word(h8_periph* p, u32 addr, u16 value) {

@@ -191,4 +191,5 @@ void h8p_sci_receive(h8_periph* p, int channel, u8 byte, s64 time) {
   s.rx_queue[at] = byte;
   s.rx_time[at] = time;
   ++s.rx_count;
+  h8p_plan(p);
 }
