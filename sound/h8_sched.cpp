@@ -170,7 +170,7 @@ void vdl_h8_run(u64 now) {
   main_now = now;
   run_io(now);
   run_sub(now);
-  k9t4_catch_up();
+  k9t4_catch_up_blocks();
 }
 
 int vdl_h8_main_write(u32 phys, int, u32 value) {
@@ -275,6 +275,7 @@ void h8_power_on(const char* folder, const game_descriptor& board) {
 }  // namespace h8b
 
 void vdl_h8_report() {
+  k9t4_catch_up();  // the sound chip's last samples of the run go out first
   report(sub, 0, "sub-CPU");
   report(io, 1, "I/O board");
 }
