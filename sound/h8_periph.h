@@ -110,7 +110,11 @@ inline s32 h8p_time_to_event(const h8_periph* p) {
   if (best > 4096) best = 4096;
   return best < 2 ? 1 : s32(best);
 }
-int h8p_owns(const h8_periph* p, u32 addr);
+// Whether the address is in the processor's register page.
+inline int h8p_owns(const h8_periph* p, u32 addr) {
+  if (p->kind == H8P_3002) return addr >= 0xFFFF1Cu && addr <= 0xFFFFFFu;
+  return addr >= 0xFF80u && addr <= 0xFFFFu;
+}
 u8 h8p_read(h8_periph* p, u32 addr);
 void h8p_write(h8_periph* p, u32 addr, u8 value);
 void h8p_write_word(h8_periph* p, u32 addr, u16 value);

@@ -112,23 +112,28 @@ decode_table build3334() {
   return t;
 }
 
-const decode_table& table_of(const h8_periph* p) {
-  static const decode_table t3002 = build3002();
-  static const decode_table t3334 = build3334();
-  return p->kind == H8P_3002 ? t3002 : t3334;
-}
+const decode_table t3002 = build3002();
+const decode_table t3334 = build3334();
+
+const decode_table& table_of(const h8_periph* p) { return p->kind == H8P_3002 ? t3002 : t3334; }
 
 }  // namespace
 
-int h8p_owns(const h8_periph* p, u32 addr) {
-  if (p->kind == H8P_3002) return addr >= 0xFFFF1Cu && addr <= 0xFFFFFFu;
-  return addr >= 0xFF80u && addr <= 0xFFFFu;
+// Registers that show a counter (or the free-running timer's overflow flag,
+// which is no event): their reads bring the counters up to the CPU's clock.
+static inline bool shows_count(u8 cls) {
+  return cls == RG_ITU || cls == RG_TMR || cls == RG_FRC_H || cls == RG_FRC_L || cls == RG_FRT_TCSR;
 }
 
 u8 h8p_read(h8_periph* p, u32 addr) {
-  h8p_sync(p);
   const int a = addr & 0xFF;
   const reg_slot& r = table_of(p).slot[a];
+  // Between the model's changes only the counters run, so any other register
+  // reads the same whether the model is brought up to the clock or not.
+  if (shows_count(r.cls))
+    h8p_sync(p);
+  else
+    h8p_catch_up(p);
   const bool is3002 = p->kind == H8P_3002;
   switch (r.cls) {
     case RG_DDR:
