@@ -1014,3 +1014,22 @@ TEST_F(H8Periph, RunLoopSeesAnEightBitTimerClearedByACompareThatInterruptsNothin
   EXPECT_EQ(vector(), 20) << "CMIB0 at the match";
   EXPECT_EQ(loop_at(800), 404) << "cleared at tick 100 (state 796): the next match of B 51 ticks on";
 }
+
+// A byte queued with a time the clock has already passed is taken in once the
+// clock moves on from the last catch-up, whether that catch-up did its work
+// or found nothing due.
+TEST_F(H8Periph, RunLoopTakesAByteFromThePastWhenTheClockMovesOn) {
+  for (bool worked : {true, false}) {
+    make(H8P_3002);
+    wr(0xB2, 0x50);  // SCI0: RE, RIE
+    if (worked)
+      at(100);
+    else
+      EXPECT_EQ(loop_at(100), 4096);
+    h8p_sci_receive(&p, 0, 0x42, 50);
+    EXPECT_EQ(loop_at(100), 1) << worked;
+    EXPECT_EQ(vector(), -1) << worked;
+    loop_at(101);
+    EXPECT_EQ(vector(), 53) << worked;
+  }
+}
