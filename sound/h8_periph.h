@@ -2,8 +2,9 @@
 // H8/3002 (sound CPU: five 16-bit timers) and H8/3334 (I/O board: the
 // free-running timer and two 8-bit timers); both have two serial channels with
 // timed receive queues, the A/D converter, the interrupt controller and ports.
-// The model is brought up to date lazily (at slice ends and at every register
-// access) and tells the run loop how long the CPU may run before its next event.
+// The model is brought up to date lazily (by the run loop once something is
+// due, and at register accesses) and tells the run loop how long the CPU may
+// run before its next event.
 #pragma once
 #include "core/types.h"
 #include "sound/h8_cpu.h"
