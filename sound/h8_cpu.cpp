@@ -233,14 +233,20 @@ void h8_reset(h8_cpu* c) {
 
 void run_to(h8_cpu* c, h8_periph* p, s64 target, h8_program program) {
   while (c->states < target) {
-    h8p_sync(p);
+    h8p_catch_up(p);
     int ui = 0;
     const int vector = h8p_irq(p, &ui);
+    s64 n;
     if (vector >= 0) {
+      // The time to the next event is counted from the clock after the
+      // entry, with the model as it stood before it.
+      h8p_sync(p);
       h8p_irq_taken(p, vector);
       enter_interrupt(c, vector, ui);
+      n = h8p_next_event(p);
+    } else {
+      n = h8p_time_to_event(p);
     }
-    s64 n = h8p_next_event(p);
     if (n > target - c->states) n = target - c->states;
     if (c->sleeping) {
       c->states += n;
@@ -249,5 +255,5 @@ void run_to(h8_cpu* c, h8_periph* p, s64 target, h8_program program) {
     c->budget = s32(n);
     program(c);
   }
-  h8p_sync(p);
+  h8p_catch_up(p);
 }

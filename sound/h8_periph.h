@@ -2,12 +2,12 @@
 // H8/3002 (sound CPU: five 16-bit timers) and H8/3334 (I/O board: the
 // free-running timer and two 8-bit timers); both have two serial channels with
 // timed receive queues, the A/D converter, the interrupt controller and ports.
-// The model is brought up to date lazily (at slice ends and at every register
-// access) and tells the run loop how long the CPU may run before its next event.
+// The model is brought up to date lazily (by the run loop once something is
+// due, and at register accesses) and tells the run loop how long the CPU may
+// run before its next event.
 #pragma once
 #include "core/types.h"
-
-struct h8_cpu;
+#include "sound/h8_cpu.h"
 
 enum : s32 { H8P_3002 = 0, H8P_3334 = 1 };
 
@@ -39,7 +39,18 @@ struct h8_tmr {
 struct h8_periph {
   s32 kind;
   h8_cpu* cpu;
-  s64 time;  // the peripherals are current up to this state count
+  s64 time;  // the counters are current up to this state count
+  // The CPU's clock at the last catch-up, done or found not needed: events
+  // that fall due at or before it (a byte queued with an earlier time) wait
+  // until the clock moves on.
+  s64 synced;
+  // Kept by every change of the model's state: the first state from which a
+  // catch-up does more than count the timers (a compare point or a wrap of a
+  // counting timer, a serial event, the end of a conversion), and the state of
+  // the next event that ends the CPU's run (an enabled timer interrupt, a
+  // serial event, the end of a conversion). Until `due` both stay true while
+  // the counters run.
+  s64 due, next_at;
   void* user;
   u8 (*port_in)(void* user, int port);
   void (*port_out)(void* user, int port, u8 pins, u8 mask);
@@ -73,9 +84,38 @@ struct h8_periph {
 
 void h8p_init(h8_periph* p, s32 kind, h8_cpu* cpu, void* user);
 void h8p_reset(h8_periph* p);
+// Brings the counters up to the CPU's clock and, once the clock has moved on
+// since the last catch-up, the serial channels and the converter too.
 void h8p_sync(h8_periph* p);
+// Works out `due` and `next_at` from the state at `time`; every change of the
+// state other than the counters running calls it (the functions below do).
+void h8p_plan(h8_periph* p);
+// The catch-up of the run loop: brings the model up to the CPU's clock only
+// from `due` on; before that the state the CPU can see is the same either way
+// (the counters are brought up by the next register access or catch-up).
+inline void h8p_catch_up(h8_periph* p) {
+  const s64 now = p->cpu->states;
+  if (now >= p->due)
+    h8p_sync(p);
+  else if (now > p->synced)
+    p->synced = now;
+}
+// States the CPU may run before its next event (1-4096), with the model
+// current at the CPU's clock.
 s32 h8p_next_event(h8_periph* p);
-int h8p_owns(const h8_periph* p, u32 addr);
+// The same from what the model keeps, at a clock no later than `due` and
+// with no interrupt entered since the model was last current: the value
+// h8p_next_event would give after a catch-up.
+inline s32 h8p_time_to_event(const h8_periph* p) {
+  s64 best = p->next_at - p->cpu->states;
+  if (best > 4096) best = 4096;
+  return best < 2 ? 1 : s32(best);
+}
+// Whether the address is in the processor's register page.
+inline int h8p_owns(const h8_periph* p, u32 addr) {
+  if (p->kind == H8P_3002) return addr >= 0xFFFF1Cu && addr <= 0xFFFFFFu;
+  return addr >= 0xFF80u && addr <= 0xFFFFu;
+}
 u8 h8p_read(h8_periph* p, u32 addr);
 void h8p_write(h8_periph* p, u32 addr, u8 value);
 void h8p_write_word(h8_periph* p, u32 addr, u16 value);

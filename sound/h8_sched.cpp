@@ -69,6 +69,8 @@ long h8trace() {
   return trace_every;
 }
 
+u64 event_tick;  // main-CPU tick of the next line or release event
+
 // Main-CPU tick of the next line or release event (pixel clocks rounded up).
 u64 next_event_tick() {
   const u64 line = kLineClocks * line_k;
@@ -91,7 +93,7 @@ void run_sub(u64 t) {
     run_to(&sub, &subp, sub_states_at(t), vdlsub_run);
   } else {
     sub.states = sub_states_at(t);
-    subp.time = sub.states;
+    subp.time = subp.synced = sub.states;
   }
 }
 
@@ -158,16 +160,17 @@ void report(const h8_cpu& c, int row, const char* name) {
 
 void vdl_h8_run(u64 now) {
   if (!sub_ok && !io_ok) return;
-  for (u64 f = next_event_tick(); f <= now; f = next_event_tick()) {
+  for (u64 f = event_tick; f <= now; f = event_tick) {
     main_now = f;
     run_io(f);
     run_sub(f);
     apply_event();
+    event_tick = next_event_tick();
   }
   main_now = now;
   run_io(now);
   run_sub(now);
-  k9t4_catch_up();
+  k9t4_catch_up_blocks();
 }
 
 int vdl_h8_main_write(u32 phys, int, u32 value) {
@@ -213,6 +216,7 @@ void h8_power_on(const char* folder, const game_descriptor& board) {
   std::memset(n_irq, 0, sizeof n_irq);
   sub_ok = io_ok = sub_running = 0;
   main_now = line_k = off_j = 0;
+  event_tick = next_event_tick();
   irq1_pin = 0;
   sub_bus_reset();
   io_bus_reset(board);
@@ -271,6 +275,7 @@ void h8_power_on(const char* folder, const game_descriptor& board) {
 }  // namespace h8b
 
 void vdl_h8_report() {
+  k9t4_catch_up();  // the sound chip's last samples of the run go out first
   report(sub, 0, "sub-CPU");
   report(io, 1, "I/O board");
 }

@@ -330,10 +330,22 @@ void k9t4_generate(k9t4* c, s16* out, int n) {
   }
 }
 
+namespace {
+
+inline u64 samples_due() {
+  const u32 per = vdl_game.pcm_ticks_per_sample ? vdl_game.pcm_ticks_per_sample : 1;
+  return h8b::main_now / per;
+}
+
+}  // namespace
+
+void k9t4_catch_up_blocks() {
+  if (samples_due() >= k9t4_done + K9T4_BLOCK) k9t4_catch_up();
+}
+
 void k9t4_catch_up() {
   static s16 buf[4 * K9T4_BLOCK];
-  const u32 per = vdl_game.pcm_ticks_per_sample ? vdl_game.pcm_ticks_per_sample : 1;
-  const u64 target = h8b::main_now / per;
+  const u64 target = samples_due();
   while (k9t4_done < target) {
     const u64 left = target - k9t4_done;
     const int n = left < K9T4_BLOCK ? int(left) : int(K9T4_BLOCK);

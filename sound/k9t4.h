@@ -80,3 +80,7 @@ void k9t4_generate(k9t4* chip, s16* out, int n);
 // Generates the board chip's samples due up to the time the sub-CPUs are
 // being run to and passes them to the audio output.
 void k9t4_catch_up();
+// The same once a whole block is due; the samples before it wait for the next
+// access of the chip, the next block or the end of the run. The chip changes
+// only by those accesses, so the samples come out the same.
+void k9t4_catch_up_blocks();

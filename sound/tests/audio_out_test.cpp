@@ -12,6 +12,7 @@
 
 #include "core/testing/temp_dir.h"
 #include "sound/h8_board.h"
+#include "sound/h8_host.h"
 #include "sound/k9t4.h"
 #include "sound/sound_hooks.h"
 
@@ -182,6 +183,25 @@ TEST_F(AudioOut, CatchUpGeneratesBlocksOfAt256UpToMainTime) {
   EXPECT_EQ(vdl_audio_wav_frames(), 600u);
   k9t4_catch_up();
   EXPECT_EQ(k9t4_done, 600u) << "never ahead of the main CPU";
+  h8b::main_now = 0;
+}
+
+// The run loop generates whole blocks only; what is left waits for the next
+// access of the chip, and the exit report takes it out with the run's end.
+TEST_F(AudioOut, TheRunLoopWaitsForAWholeBlockAndTheReportTakesTheRest) {
+  k9t4_init(&g_k9t4, nullptr, 0);
+  h8b::main_now = 1920ull * 255 + 1919;
+  k9t4_catch_up_blocks();
+  EXPECT_EQ(k9t4_done, 0u) << "255 due: less than a block waits";
+  h8b::main_now = 1920ull * 256;
+  k9t4_catch_up_blocks();
+  EXPECT_EQ(k9t4_done, 256u);
+  h8b::main_now = 1920ull * 300;
+  k9t4_catch_up_blocks();
+  EXPECT_EQ(k9t4_done, 256u);
+  vdl_h8_report();
+  EXPECT_EQ(k9t4_done, 300u) << "the run's last samples go out before its report";
+  EXPECT_EQ(vdl_audio_wav_frames(), 300u);
   h8b::main_now = 0;
 }
 

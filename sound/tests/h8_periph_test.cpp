@@ -53,6 +53,18 @@ class H8Periph : public ::testing::Test {
   u8 rd(u32 low) { return h8p_read(&p, base() | low); }
   void wr(u32 low, u8 v) { h8p_write(&p, base() | low, v); }
   u32 base() const { return p.kind == H8P_3002 ? 0xFFFF00u : 0xFF00u; }
+  // The run loop's view at the clock: its catch-up, then the states to the
+  // next event from what the model keeps.
+  s32 loop_at(s64 states) {
+    cpu.states = states;
+    h8p_catch_up(&p);
+    return h8p_time_to_event(&p);
+  }
+  int vector() {
+    int ui = 0;
+    cpu.ccr = 0;
+    return h8p_irq(&p, &ui);
+  }
 
   h8_cpu cpu;
   h8_periph p;
@@ -927,3 +939,97 @@ TEST_F(H8Periph, WatchdogPasswordWords) {
 }
 
 }  // namespace
+
+// The run loop skips the catch-up until something is due and keeps the next
+// event between changes; every change of what the next event is must reach it.
+TEST_F(H8Periph, RunLoopSeesAClearOnACompareThatInterruptsNothing) {
+  make(H8P_3002);
+  wr(0x64, 0x20);  // channel 0: cleared on compare A, clock / 1
+  wr(0x6A, 0x03);  // GRA = 999, no interrupt
+  wr(0x6B, 0xE7);
+  wr(0x6C, 0x01);  // GRB = 500, IMIEB
+  wr(0x6D, 0xF4);
+  wr(0x66, 0x02);
+  wr(0x60, 0x01);
+  EXPECT_EQ(loop_at(0), 501);
+  EXPECT_EQ(loop_at(400), 101);
+  EXPECT_EQ(vector(), -1);
+  cpu.states = 450;
+  EXPECT_EQ(rd(0x68) << 8 | rd(0x69), 450) << "a read of the counter brings it up to the clock";
+  loop_at(501);
+  EXPECT_EQ(vector(), 25) << "IMIB0 at the match";
+  EXPECT_EQ(loop_at(1000), 501) << "cleared at 1,000 by compare A: the next match of B 501 states on";
+  EXPECT_EQ(loop_at(1200), 301);
+}
+
+TEST_F(H8Periph, RunLoopSeesACompareRegisterWrittenWhileCounting) {
+  make(H8P_3002);
+  wr(0x6A, 0x03);  // GRA = 999, IMIEA, free running, clock / 1
+  wr(0x6B, 0xE7);
+  wr(0x66, 0x01);
+  wr(0x60, 0x01);
+  EXPECT_EQ(loop_at(0), 1000);
+  EXPECT_EQ(loop_at(200), 800);
+  cpu.states = 300;
+  wr(0x6A, 0x01);  // GRA = 399
+  wr(0x6B, 0x8F);
+  EXPECT_EQ(loop_at(300), 100);
+  EXPECT_EQ(loop_at(350), 50);
+}
+
+TEST_F(H8Periph, RunLoopSeesAByteQueuedWhileTheModelIsBehind) {
+  make(H8P_3002);
+  wr(0xB2, 0x50);  // SCI0: RE, RIE
+  EXPECT_EQ(loop_at(100), 4096);
+  h8p_sci_receive(&p, 0, 0x42, 300);
+  EXPECT_EQ(loop_at(100), 200);
+  EXPECT_EQ(loop_at(299), 1);
+  EXPECT_EQ(vector(), -1);
+  loop_at(300);
+  EXPECT_EQ(vector(), 53) << "RXI0 once the byte is in";
+  EXPECT_EQ(rd(0xB5), 0x42);
+}
+
+TEST_F(H8Periph, RunLoopSeesAConversionStartedByTheTriggerPin) {
+  make(H8P_3002);
+  wr(0xE9, 0x80);  // trigger enabled
+  wr(0xE8, 0x40);  // ADIE, channel 0, slow clock: 266 states
+  at(1000);
+  EXPECT_EQ(loop_at(1000), 4096);
+  h8p_adtrg(&p, 0);
+  EXPECT_EQ(loop_at(1000), 266);
+  EXPECT_EQ(loop_at(1265), 1);
+  loop_at(1266);
+  EXPECT_EQ(vector(), 60) << "ADI at the end of the conversion";
+}
+
+TEST_F(H8Periph, RunLoopSeesAnEightBitTimerClearedByACompareThatInterruptsNothing) {
+  make(H8P_3334);
+  wr(0xCA, 99);    // TCORA: clears, no interrupt
+  wr(0xCB, 50);    // TCORB: CMIEB
+  wr(0xC8, 0x89);  // CMIEB, cleared on compare A, clock / 8 (ticks at 4, 12, ...)
+  EXPECT_EQ(loop_at(0), 404);
+  EXPECT_EQ(loop_at(300), 104);
+  loop_at(404);
+  EXPECT_EQ(vector(), 20) << "CMIB0 at the match";
+  EXPECT_EQ(loop_at(800), 404) << "cleared at tick 100 (state 796): the next match of B 51 ticks on";
+}
+
+// A byte queued with a time the clock has already passed is taken in once the
+// clock moves on from the last catch-up, whether that catch-up did its work
+// or found nothing due.
+TEST_F(H8Periph, RunLoopTakesAByteFromThePastWhenTheClockMovesOn) {
+  for (bool worked : {true, false}) {
+    make(H8P_3002);
+    wr(0xB2, 0x50);  // SCI0: RE, RIE
+    if (worked)
+      at(100);
+    else
+      EXPECT_EQ(loop_at(100), 4096);
+    h8p_sci_receive(&p, 0, 0x42, 50);
+    EXPECT_EQ(loop_at(100), 1) << worked;
+    EXPECT_EQ(vector(), -1) << worked;
+    loop_at(101);
+    EXPECT_EQ(vector(), 53) << worked;
+  }
+}
