@@ -22,6 +22,17 @@ extern u8 vram_mem[VDL_VRAM_BANKS * VDL_VRAM_BANK];  // backup, link, text, pale
 u32 kq_read(u32 addr, int size);
 void kq_write(u32 addr, int size, u32 value);
 
+// Plain memory behind the guest's reads from `addr` on: when main RAM, the
+// boot ROM or the data ROM answers them (as g::rd8/rd16/rd32 and kq_read
+// decide) with nothing else happening, the host pointer of addr's byte and,
+// in *bytes, how many bytes from addr on that memory answers the same way,
+// in host order (a read of n bytes inside them gives the n bytes there,
+// most significant first). Elsewhere null and 0: device registers, the
+// shared RAM (traced, replayed), the banks, the 29-bit boards' register
+// space, and the data ROM while its read statistics are kept. For the ROMs
+// it resets the FP mode as kq_read does.
+const u8* kq_plain_bytes(u32 addr, u32* bytes);
+
 // Host pointer of a bank byte for an address inside one of the five bank
 // windows (only the start is checked), else null.
 u8* vdl_vram_ptr(u32 phys);

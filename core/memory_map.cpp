@@ -287,6 +287,35 @@ void kq_write(u32 addr, int size, u32 value) {
   vdl_io_trace("W", addr, size, value);
 }
 
+const u8* kq_plain_bytes(u32 addr, u32* bytes) {
+  *bytes = 0;
+  // Main RAM as the guest accessors test it (every segment aliases it).
+  const u32 m = addr & 0x0FFFFFFFu;
+  if (m < 0x01000000u) {
+    *bytes = 0x01000000u - m;
+    return vdl_ram + m;
+  }
+  // Then kq_read's decode, up to the data ROM: the RAM is behind, the boot
+  // ROM ends where the physical address wraps to the RAM, and the data ROM
+  // runs to its next 16 MB mirror.
+  const bool wide = vdl_game.bus_29bit != 0;
+  const u32 p = addr & (wide ? 0x1FFFFFFFu : 0x0FFFFFFFu);
+  const u32 bsize = boot_size();
+  const u32 bstart = (wide ? 0x20000000u : 0x10000000u) - bsize;
+  if (p >= bstart) {
+    kq_fp_mode_unknown();
+    *bytes = bsize - (p - bstart);
+    return vdl_boot + (p - bstart);
+  }
+  if ((p & 0xFC000000u) != 0x08000000u) return nullptr;  // devices, shared RAM, banks, wide I/O
+  if (rom_stat_mode < 0) rom_stat_mode = vdl_env_set("VDL_ROMSTAT");
+  if (rom_stat_mode) return nullptr;  // every read is counted
+  kq_fp_mode_unknown();
+  const u32 low = p & 0x00FFFFFFu;
+  *bytes = 0x01000000u - low;
+  return vdl_data + low + (p >= 0x0A000000u ? 0x01000000u : 0);
+}
+
 u8* vdl_vram_ptr(u32 phys) { return phys >= BANKS_BASE && phys < 0x07000000u ? bank_at(phys, 1) : nullptr; }
 
 u8* vdl_shared_ram() { return shared_ram; }

@@ -23,14 +23,46 @@ struct sums {
   u32 low;  // the byte-sum loop's last low byte
 };
 
+// The next passes of a sum loop that may run as one: the host bytes of the
+// halfwords from `a` on and how many of the `left` passes to go read them
+// straight from plain memory without reaching a tick point with the slice
+// spent. Those passes read what the guest reads, and no device or interrupt
+// runs between them, so charging them at once leaves the same budget at the
+// next tick point. The pass whose back edge ends the slice, and every pass on
+// a device, the shared RAM or across the end of a memory, runs the usual way.
+struct plain_run {
+  const u8* host;
+  u32 passes;
+};
+plain_run plain_passes(u32 a, u32 left, s32 cost) {
+  u32 bytes = 0;
+  const u8* host = kq_plain_bytes(a, &bytes);
+  const u32 halfwords = bytes / 2;
+  if (halfwords == 0) return {nullptr, 0};
+  // Loop passes that leave at least 1 in the budget pass their tick point
+  // without a tick; the last pass has none.
+  const s32 budget = kq_budget;
+  const u32 quiet = budget >= 1 ? u32((budget - 1) / cost) : 0u;
+  const u32 passes = left <= quiet + 1 ? left : quiet;
+  return {host, passes < halfwords ? passes : halfwords};
+}
+
 // Sum of the halfwords of [a, a + 2n): 5 instructions a halfword.
 sums halfword_sum(u32 a, u32 n, u32 at) {
   u32 s = 0;
-  for (u32 k = 0; k < n; ++k) {
+  for (u32 k = 0; k < n;) {
+    if (const plain_run run = plain_passes(a, n - k, 5); run.passes) {
+      for (u32 i = 0; i < run.passes; ++i) s += be16_load(run.host + 2 * i);
+      a += 2 * run.passes;
+      k += run.passes;
+      g::pc(at);
+      g::charge(5 * s32(run.passes));
+      continue;
+    }
     g::pc(at);
     s += g::rd16(a);
     a += 2;
-    if (k + 1 < n)
+    if (++k < n)
       g::loop(5);
     else
       g::charge(5);
@@ -42,14 +74,26 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
 // instructions a halfword.
 sums byte_sum(u32 a, u32 n, u32 at) {
   u32 s = 0, low = 0;
-  for (u32 k = 0; k < n; ++k) {
+  for (u32 k = 0; k < n;) {
+    if (const plain_run run = plain_passes(a, n - k, 9); run.passes) {
+      for (u32 i = 0; i < run.passes; ++i) {
+        const u32 h = be16_load(run.host + 2 * i);
+        low = h & 0xFFu;
+        s += (h >> 8) + low;
+      }
+      a += 2 * run.passes;
+      k += run.passes;
+      g::pc(at + 8);
+      g::charge(9 * s32(run.passes));
+      continue;
+    }
     g::pc(at);
     const u32 high = u32(g::rd16(a)) >> 8;
     g::pc(at + 8);
     low = g::rd16(a) & 0xFFu;
     s += high + low;
     a += 2;
-    if (k + 1 < n)
+    if (++k < n)
       g::loop(9);
     else
       g::charge(9);

@@ -3,6 +3,9 @@
 // and the values shown.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "core/descriptor.h"
 #include "guest/memory_tests/tests/self_test.h"
 
 using namespace memory_tests;
@@ -177,4 +180,104 @@ TEST_F(ChecksumsTest, SumKeysComputeBothSumsUnlessTheLengthIsZero) {
     return used;
   };
   EXPECT_EQ(cost(0x302) - cost(0x300), 5 + 9);
+}
+
+// Areas that run past the end of a memory: the halfwords after it come from
+// where the address map puts them (the data ROM's next mirror, the RAM after
+// the boot ROM's end, nothing after bank B's last mirror), not from the host
+// bytes that follow.
+TEST_F(ChecksumsTest, SumsReadEachHalfwordWhereTheMapPutsItAcrossTheEndOfAMemory) {
+  struct Case {
+    const char* what;
+    u32 start, length;
+    u16 word, byte;
+    u32 low;  // a2 of the byte sum: the low byte of the last halfword
+  } cases[] = {
+      // 0x1357 + 0x2468 + 0x0102 + 0x0A0B; 13+57+24+68+01+02+0A+0B
+      {"bank A's end, two halfwords each side", 0xA8FFFFFCu, 8, 0x42CC, 0x010E, 0x0B},
+      // 0x9A8B + 0x1357 + 0x2468 + 0x0102; 9A+8B+13+57+24+68+01+02
+      {"bank A's end, one halfword after", 0xA8FFFFFAu, 8, 0xD34C, 0x021E, 0x02},
+      // 0x2468 + 0x0102 + 0x0A0B + 0x3C3D; 24+68+01+02+0A+0B+3C+3D
+      {"bank A's end, one halfword before", 0xA8FFFFFEu, 8, 0x6BB2, 0x011D, 0x3D},
+      // 0x4142 + 0x4344 + 0x7001 + 0x0880; 41+42+43+44+70+01+08+80
+      {"bank B's end to its mirror", 0xAAFFFFFCu, 8, 0xFD07, 0x0203, 0x80},
+      // 0x4142 + 0x4344 + 0 + 0; 41+42+43+44
+      {"bank B's last mirror to nothing", 0xABFFFFFCu, 8, 0x8486, 0x010A, 0x00},
+      // 0x1112 + 0x1314 + 0 + 0 (the geometry chip's window reads 0); 11+12+13+14
+      {"main RAM's end to the geometry chip's window", 0x80FFFFFCu, 8, 0x2426, 0x004A, 0x00},
+      // 0x5152 + 0x5354 + 0x6162 + 0x6364; 51+52+53+54+61+62+63+64
+      {"boot ROM's end to main RAM", 0xBFFFFFFCu, 8, 0x696C, 0x02D4, 0x64},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    rom16(0xA8FFFFFAu, 0x9A8B);
+    rom16(0xA8FFFFFCu, 0x1357);
+    rom16(0xA8FFFFFEu, 0x2468);
+    area({0x0102, 0x0A0B, 0x3C3D}, 0xA8000000u);
+    area({0x7001, 0x0880}, 0xAA000000u);
+    rom16(0xAAFFFFFCu, 0x4142);
+    rom16(0xAAFFFFFEu, 0x4344);
+    u8* boot_end = vdl_boot + vdl_game.boot_rom_size;
+    const u8 boot[4] = {0x51, 0x52, 0x53, 0x54};
+    std::memcpy(boot_end - 4, boot, 4);
+    poke16(0x80000000u, 0x6162);
+    poke16(0x80000002u, 0x6364);
+    poke16(0x80FFFFFCu, 0x1112);
+    poke16(0x80FFFFFEu, 0x1314);
+    EXPECT_EQ(sum(kWordSumRoutine, c.start, c.length), c.word) << c.what;
+    EXPECT_EQ(sum(kByteSumRoutine, c.start, c.length), c.byte) << c.what;
+    EXPECT_EQ(g::r(g::A2), c.low) << c.what;
+    EXPECT_EQ(g::r(g::A0), c.start + c.length) << c.what;
+    std::memset(boot_end - 4, 0, 4);
+    TearDown();
+  }
+}
+
+namespace {
+
+struct tick_seen {
+  int ticks;
+  u32 pc;
+  s32 budget;
+};
+tick_seen g_tick;
+
+}  // namespace
+
+// The passes that fit in what is left of the slice read the area before the
+// tick, the others after it. The call and the routine's first instructions
+// take 7 of the budget; a loop pass that leaves 0 ends the slice, one that
+// leaves 1 does not: 20 at the loop hold four halfword passes, 21 five;
+// 18 two byte-sum passes, 19 three.
+TEST_F(ChecksumsTest, ATickInsideTheSumComesAfterThePassesThatTheSliceHolds) {
+  struct Case {
+    u32 routine;
+    s32 at_loop;  // budget when the loop starts
+    u16 sum;      // before the tick 0x0101 a halfword, after it 0x0203
+    u32 pc;
+    s32 budget;  // at the tick
+  } cases[] = {
+      {kWordSumRoutine, 20, 4 * 0x0101 + 8 * 0x0203, 0x80116ACCu, 0},
+      {kWordSumRoutine, 21, 5 * 0x0101 + 7 * 0x0203, 0x80116ACCu, -4},
+      {kByteSumRoutine, 18, 2 * (0x01 + 0x01) + 10 * (0x02 + 0x03), 0x80116AFCu, 0},
+      {kByteSumRoutine, 19, 3 * (0x01 + 0x01) + 9 * (0x02 + 0x03), 0x80116AFCu, -8},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    area(std::vector<u16>(12, 0x0101));
+    g_tick = {};
+    vdl_present_hook = [] {  // the first tick changes every halfword of the area
+      if (g_tick.ticks++ == 0) {
+        g_tick.pc = kq_pc;
+        g_tick.budget = kq_budget;
+        for (u32 k = 0; k < 12; ++k) rom16(kArea + 2 * k, 0x0203);
+      }
+    };
+    kq_runtime_reset(c.at_loop + 7);
+    EXPECT_EQ(sum(c.routine, kArea, 24), c.sum) << c.at_loop;
+    EXPECT_EQ(g_tick.ticks, 1) << c.at_loop;
+    EXPECT_EQ(g_tick.pc, c.pc) << c.at_loop;
+    EXPECT_EQ(g_tick.budget, c.budget) << c.at_loop;
+    TearDown();
+  }
 }
