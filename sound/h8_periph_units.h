@@ -6,28 +6,13 @@
 #include <cstdint>
 
 #include "sound/h8_periph.h"
+#include "sound/h8_serial_bits.h"
 
 namespace h8pu {
 
 constexpr s64 kNever = INT64_MAX;
 
 // ---- serial channels (h8_serial.cpp) ----------------------------------------------
-enum : u8 {
-  SSR_TDRE = 0x80,
-  SSR_RDRF = 0x40,
-  SSR_ORER = 0x20,
-  SSR_FER = 0x10,
-  SSR_PER = 0x08,
-  SSR_TEND = 0x04,
-  SCR_TIE = 0x80,
-  SCR_RIE = 0x40,
-  SCR_TE = 0x20,
-  SCR_RE = 0x10,
-  SCR_TEIE = 0x04,
-  SCR_CKE1 = 0x02,
-  SMR_CLOCKED = 0x80,
-};
-
 inline bool clocked(const h8_sci& s) { return (s.smr & SMR_CLOCKED) != 0; }
 s64 bit_time(const h8_sci& s);
 // States from the end of the data bits to the end of the frame.

@@ -6,6 +6,7 @@
 #pragma once
 #include "core/types.h"
 #include "sound/h8_routine.h"
+#include "sound/h8_serial_bits.h"
 
 // Variables in shared RAM (and the board's own addresses).
 namespace sp_ram {
@@ -306,21 +307,6 @@ enum : u32 {
   IPRB = 0xFFFFF9,
 };
 }  // namespace sp_reg
-
-// Serial status and control bits.
-enum : u8 {
-  SSR_TDRE = 0x80,
-  SSR_RDRF = 0x40,
-  SSR_ORER = 0x20,
-  SSR_FER = 0x10,
-  SSR_PER = 0x08,
-  SSR_TEND = 0x04,
-  SCR_TIE = 0x80,
-  SCR_RIE = 0x40,
-  SCR_TE = 0x20,
-  SCR_RE = 0x10,
-  SCR_TEIE = 0x04,
-};
 
 // Tables and texts the program reads from its ROM.
 namespace sp_rom {
