@@ -34,6 +34,22 @@ inline std::string slurp(const std::string& path) {
   return s.str();
 }
 
+// A 640 x 480 screenshot as 0xRRGGBB pixels, row by row; empty when the file
+// is missing or not a whole picture of that size.
+inline std::vector<u32> read_ppm(const std::string& path) {
+  constexpr u32 kWidth = 640, kHeight = 480;
+  const std::string d = slurp(path);
+  const std::string head = "P6\n640 480\n255\n";
+  std::vector<u32> px;
+  if (d.size() != head.size() + kWidth * kHeight * 3 || d.compare(0, head.size(), head) != 0) return px;
+  px.resize(kWidth * kHeight);
+  for (u32 i = 0; i < kWidth * kHeight; ++i) {
+    const u8* p = reinterpret_cast<const u8*>(d.data() + head.size() + 3 * i);
+    px[i] = u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
+  }
+  return px;
+}
+
 // What a run left behind.
 struct whole_run {
   int code = -1;

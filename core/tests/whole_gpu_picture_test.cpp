@@ -28,19 +28,6 @@ using namespace whole_test;
 
 constexpr u32 W = 640, H = 480;
 
-std::vector<u32> read_ppm(const std::string& path) {
-  const std::string d = slurp(path);
-  const std::string head = "P6\n640 480\n255\n";
-  std::vector<u32> px;
-  if (d.size() != head.size() + W * H * 3 || d.compare(0, head.size(), head) != 0) return px;
-  px.resize(W * H);
-  for (u32 i = 0; i < W * H; ++i) {
-    const u8* p = reinterpret_cast<const u8*>(d.data() + head.size() + 3 * i);
-    px[i] = u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
-  }
-  return px;
-}
-
 TEST(WholeGpuPicture, TheStageFramesOfTheGpuAgreeWithTheSoftwarePicture) {
   x_test::XServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";

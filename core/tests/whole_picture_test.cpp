@@ -21,17 +21,6 @@ constexpr u32 kW = 640, kH = 480;
 
 // ---- what the run left ----------------------------------------------------------------
 
-// A binary PPM of 640 x 480 as 0x00RRGGBB, top row first; empty when absent.
-std::vector<u32> read_shot(const std::string& path) {
-  const std::string f = slurp(path);
-  static const std::string header = "P6\n640 480\n255\n";
-  if (f.size() != header.size() + kW * kH * 3 || f.compare(0, header.size(), header) != 0) return {};
-  std::vector<u32> px(kW * kH);
-  const u8* p = reinterpret_cast<const u8*>(f.data()) + header.size();
-  for (u32 i = 0; i < kW * kH; ++i, p += 3) px[i] = u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
-  return px;
-}
-
 std::string shot_path(const whole_run& r, u32 frame) {
   char name[32];
   std::snprintf(name, sizeof name, "/f%05u.ppm", frame);
@@ -311,7 +300,7 @@ TEST(WholePicture, TestMenuFramesAreTheTextLayerThroughThePaletteAndTheDisplaySe
   for (const span& s : spans) {
     std::string phases;
     for (u32 f = s.from; f <= s.to; ++f) {
-      const std::vector<u32> shot = read_shot(shot_path(r, f));
+      const std::vector<u32> shot = read_ppm(shot_path(r, f));
       ASSERT_EQ(shot.size(), kW * kH) << "frame " << f;
       std::string a, b;
       const u32 off_highlighted = differences(shot, *s.highlighted, &a);
@@ -415,7 +404,7 @@ TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColo
   text_layer opening = attract_text(r, rom);
   draw_panel(opening, r, 13, 14, 0x1B);
   const std::vector<u32> want_opening = picture(attract_chip(r, rom, 4), opening);
-  const std::vector<u32> shot_opening = read_shot(shot_path(r, 560));
+  const std::vector<u32> shot_opening = read_ppm(shot_path(r, 560));
   ASSERT_EQ(shot_opening.size(), kW * kH);
   EXPECT_EQ(differences(shot_opening, want_opening, &where), 0u) << "opening, first " << where;
   // The fade-in: each frame one of the fade's steps (a falling fade toward
@@ -424,7 +413,7 @@ TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColo
   std::string steps;
   int last = -1;
   for (u32 f = 520; f <= 545; ++f) {
-    const std::vector<u32> shot = read_shot(shot_path(r, f));
+    const std::vector<u32> shot = read_ppm(shot_path(r, f));
     ASSERT_EQ(shot.size(), kW * kH) << "frame " << f;
     int step = -1;
     for (int k = 0; k <= 31 && step < 0; ++k) {
@@ -462,7 +451,7 @@ TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColo
       for (u32 x = b.col * 16; x < (b.col + b.width) * 16; ++x)
         if (!see_through[y * kW + x]) checked += mask[y * kW + x] = 1;
   EXPECT_GT(checked, 10000u);
-  const std::vector<u32> shot_title = read_shot(shot_path(r, 1000));
+  const std::vector<u32> shot_title = read_ppm(shot_path(r, 1000));
   ASSERT_EQ(shot_title.size(), kW * kH);
   EXPECT_EQ(differences(shot_title, want_title, &where, &mask), 0u) << "title, first " << where;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);

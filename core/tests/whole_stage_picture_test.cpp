@@ -31,19 +31,6 @@ using namespace demo_stage;
 
 constexpr u32 W = 640, H = 480;
 
-std::vector<u32> read_ppm(const std::string& path) {
-  const std::string d = slurp(path);
-  std::vector<u32> px;
-  const std::string head = "P6\n640 480\n255\n";
-  if (d.size() != head.size() + W * H * 3 || d.compare(0, head.size(), head) != 0) return px;
-  px.resize(W * H);
-  for (u32 i = 0; i < W * H; ++i) {
-    const u8* p = reinterpret_cast<const u8*>(d.data() + head.size() + 3 * i);
-    px[i] = u32(p[0]) << 16 | u32(p[1]) << 8 | p[2];
-  }
-  return px;
-}
-
 // The class of a model number: its colour bank.
 u32 class_of(u32 model) { return bank_of_model(model); }
 
