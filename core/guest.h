@@ -233,9 +233,9 @@ inline void loop(int n) {
 // routine or an interior address that is no entry is reported, and tests
 // can stub any routine), the jump-target and ISA-mode slots a register jump
 // leaves, and the after-call check that stops an unwind at its frame. What
-// bounds it is the stores: the host retires about one a cycle (two when they
-// fall in one 16-byte block), so the shadow entry and the after-call's depth
-// and unwind mark are each written in one 8-byte store.
+// bounds it is the stores: the host retires about one a cycle (two when two
+// in a row fall in one 32-byte block), so the shadow entry and the
+// after-call's depth and unwind mark are each written in one 8-byte store.
 [[nodiscard]] inline bool call(u32 target) {
   const u32 ra = kq_pc + 8;
   kq_set_gpr_z(RA, ra);

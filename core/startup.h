@@ -1,5 +1,6 @@
-// Process entry and exit: argument handling, the log, start-up order,
-// power-on, the exit summary, fatal stops and the process exit codes.
+// Process entry: argument handling, the log, start-up order, the board's
+// wiring into the runtime, power-on and the board's part of a stop (the exit
+// codes, fatal stops and the exit itself are the runtime's, core/stop.h).
 #pragma once
 #include "core/stop.h"
 #include "core/types.h"
