@@ -4,12 +4,18 @@
 // Nothing the player had is lost: a file of our name that is unusable is
 // moved aside under a name of its own before a save could replace it, and a
 // folder, pipe, device or read-only file under the name is never replaced
-// (the backup RAM then lives in memory only for the run).
+// (the backup RAM then lives in memory only for the run). A file longer than
+// a backup file still loads its backup RAM, and the whole of it is kept
+// aside before the first save replaces it. A copy of the program holds the
+// file's lock for its run: a second copy that shares the file reads it but
+// never saves to it. A save that fails is told on the console once, and the
+// backup RAM stays in memory for the next save to try again.
 //
 // File layout (65,548 bytes): "VDLBKUP1", the 65,536 bank bytes in guest
 // order, then the sum of those bytes as a big-endian u32.
 #include "core/backup.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,10 +27,16 @@
 #include "core/descriptor.h"
 #include "core/env.h"
 #include "core/file_kind.h"
+#include "core/file_lock.h"
+#include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/startup.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -39,7 +51,9 @@ char path_buf[kPathMax + 1];
 const char* backup_path;  // null: the backup file is off
 u8 backup_on;             // 1 while saving is allowed
 u8 backup_saved[BACKUP_DATA];
-char notice[64];  // what a window shows the player about the file
+char notice[64];       // what a window shows the player about the file
+long long long_size;   // the size of a loaded file longer than a backup file, until it is kept aside
+char kept_temp[1200];  // a finished temporary file that a failed rename left, until a later save succeeds
 
 u8* bank0() { return vram_mem; }
 
@@ -115,6 +129,112 @@ int keep_aside(const char* path) {
   return 0;
 }
 
+// Copies the whole file at the path to a new file, byte for byte; 0 with
+// errno when it could not.
+int copy_whole(const char* from, const char* to) {
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* in = vdl_open_regular(from, &err, &kind);
+  if (!in) {
+    errno = err ? err : EINVAL;
+    return 0;
+  }
+#ifndef _WIN32
+  const int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  std::FILE* o = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+  if (!o && fd >= 0) close(fd);
+#else
+  std::FILE* o = std::fopen(to, "wbx");
+#endif
+  if (!o) {
+    err = errno;
+    std::fclose(in);
+    errno = err;
+    return 0;
+  }
+  static u8 chunk[64 * 1024];
+  err = 0;
+  for (size_t n; !err && (n = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+    if (std::fwrite(chunk, 1, n, o) != n) err = errno ? errno : EIO;
+  if (!err && std::ferror(in)) err = errno ? errno : EIO;
+  std::fclose(in);
+  if (std::fflush(o) != 0 && !err) err = errno;
+#ifndef _WIN32
+  if (!err && fsync(fileno(o)) != 0 && errno != EINVAL && errno != ENOTSUP) err = errno;
+#endif
+  if (std::fclose(o) != 0 && !err) err = errno;
+  if (err) {
+    std::remove(to);
+    errno = err;
+    return 0;
+  }
+  return 1;
+}
+
+// A file longer than a backup file keeps what lies past the backup RAM: the
+// whole file gets a second name of its own (or, where the file system has
+// no second names, a copy) before a save replaces it. 0 when it could not,
+// and the file then stays as it is.
+int keep_long_file(const char* path) {
+  char aside[kPathMax + 32];
+  for (int i = 1; i <= 99; ++i) {
+    std::snprintf(aside, sizeof aside, "%s.damaged-%d", path, i);
+    struct stat st;
+    if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
+#ifndef _WIN32
+    int kept = link(path, aside) == 0;
+    if (!kept && errno == EEXIST) continue;
+#else
+    int kept = 0;
+#endif
+    if (!kept) kept = copy_whole(path, aside);
+    if (!kept && errno == EEXIST) continue;
+    if (!kept) {
+      vdl_log(
+          "[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
+          "in this run\n",
+          path, aside, std::strerror(errno));
+      backup_on = 0;
+      return 0;
+    }
+    vdl_log("[NV] the whole %s (%lld bytes) is kept as %s; the save replaces %s with a backup file of %u bytes\n", path,
+            long_size, aside, path, unsigned(BACKUP_FILE));
+    long_size = 0;
+    return 1;
+  }
+  vdl_log(
+      "[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
+      "RAM is kept in memory only in this run\n",
+      path, path);
+  backup_on = 0;
+  return 0;
+}
+
+// A save that did not reach the disk: on the console once, in the log each
+// time. `again` 1: the next save tries again; 0: saving is off for the run.
+void tell_not_saved(const char* what, const char* why, int again) {
+  char folder[1200];
+  vdl_file_folder(backup_path, folder, sizeof folder);
+  vdl_file_console_once(
+      backup_path, "[NV] the backup RAM cannot be saved to %s in the folder %s (%s%s): %s\n", backup_path, folder, what,
+      why, again ? "it stays in memory, and the next save tries again" : "it is kept in memory only in this run");
+}
+
+// Another copy of the program holds the file: this one never saves to it.
+void refuse_shared(const file_lock_outcome& lock) {
+  char folder[1200];
+  vdl_file_folder(backup_path, folder, sizeof folder);
+  char holder[48] = "";
+  if (lock.holder) std::snprintf(holder, sizeof holder, " (process %ld)", lock.holder);
+  vdl_file_notice(backup_path,
+                  "[NV] %s in the folder %s is in use by another copy of the program%s: this copy does not save to "
+                  "it, and its backup RAM is kept in memory only in this run (give each copy a file of its own with "
+                  "--instance N or VDL_BACKUP)\n",
+                  backup_path, folder, holder);
+  set_notice(base_name(backup_path), " IS IN USE: ", "BACKUP RAM NOT SAVED");
+  backup_on = 0;
+}
+
 }  // namespace
 
 int vdl_backup_parse(const u8* bytes, size_t len, const u8** data) {
@@ -127,7 +247,10 @@ int vdl_backup_parse(const u8* bytes, size_t len, const u8** data) {
 }
 
 void vdl_backup_reset() {
+  if (backup_path) vdl_file_unlock(backup_path);
   path_buf[0] = 0;
+  long_size = 0;
+  kept_temp[0] = 0;
   backup_path = nullptr;
   backup_on = 0;
   notice[0] = 0;
@@ -142,6 +265,8 @@ void vdl_backup_load(int window) {
   backup_path = nullptr;
   backup_on = 0;
   notice[0] = 0;
+  long_size = 0;
+  kept_temp[0] = 0;
   std::memcpy(backup_saved, bank0(), BACKUP_DATA);
 
   const char* env = vdl_env("VDL_BACKUP");
@@ -180,6 +305,15 @@ void vdl_backup_load(int window) {
   // A read-only file is read, but never replaced: the player made it so.
   char read_only[200] = "";
   if (f && vdl_replace_allowed(backup_path, read_only, sizeof read_only)) read_only[0] = 0;
+  // A second copy of the program that shares the file may read it, but
+  // saving to it would undo the first copy's saves, and the first copy's
+  // would undo this one's.
+  file_lock_outcome lock;
+  const int locked = read_only[0] ? FILE_LOCK_TAKEN : vdl_file_lock(backup_path, &lock);
+  const bool in_use = locked == FILE_LOCK_IN_USE;
+  if (locked == FILE_LOCK_FAILED && lock.err != ENOENT && lock.err != EACCES && lock.err != EROFS && lock.err != EPERM)
+    vdl_log("[NV] cannot take the lock %s (%s): a second copy of the program that uses %s is not noticed\n", lock.lock,
+            lock.why, backup_path);
   char first[kDefaultMax + 1];
   if (!f && open_err == ENOENT && !env && vdl_instance()[0]) {
     // A further copy without a file of its own starts from the first copy's
@@ -202,21 +336,36 @@ void vdl_backup_load(int window) {
       return;
     }
     vdl_log("[NV] no %s yet: the backup RAM starts blank (the game sets its defaults)\n", backup_path);
+    if (in_use) refuse_shared(lock);
     return;
   }
 
   static u8 image[BACKUP_FILE];
   const size_t got = read_image(f, image);
+  struct stat st;
+  const long long size = fstat(fileno(f), &st) == 0 ? (long long)st.st_size : (long long)got;
   std::fclose(f);
   const u8* data = nullptr;
   if (vdl_backup_parse(image, got, &data)) {
     std::memcpy(bank0(), data, BACKUP_DATA);
     std::memcpy(backup_saved, data, BACKUP_DATA);
     vdl_log("[NV] backup RAM loaded from %s\n", from);
+    if (size > (long long)BACKUP_FILE && from == backup_path && !read_only[0] && !in_use) {
+      long_size = size;
+      vdl_log(
+          "[NV] %s holds %lld bytes, %lld more than a backup file: the whole file is kept aside before a save "
+          "replaces it\n",
+          backup_path, size, size - (long long)BACKUP_FILE);
+    }
   } else {
     vdl_log("[NV] %s is damaged or not ours: ignored (the backup RAM starts blank)\n", from);
-    // The first copy's file is that copy's to keep; this copy never saves to it.
-    if (from == backup_path && !read_only[0]) keep_aside(backup_path);
+    // The first copy's file is that copy's to keep; this copy never saves to
+    // it, and neither does a copy that finds the file in use.
+    if (from == backup_path && !read_only[0] && !in_use) keep_aside(backup_path);
+  }
+  if (in_use) {
+    refuse_shared(lock);
+    return;
   }
   if (read_only[0] && from == backup_path) {
     keep_in_memory(backup_path, read_only);
@@ -228,15 +377,24 @@ void vdl_backup_save(int) {
   if (backup_on != 1 || !backup_path || vdl_crashing) return;
   const u8* bank = bank0();
   if (std::memcmp(bank, backup_saved, BACKUP_DATA) == 0) return;
+  if (long_size && !keep_long_file(backup_path)) return;
 
   const file_replace step = {
       .path = backup_path,
       .write = write_image,
       .data = bank,
       .keep_temp_after_failed_rename = 1,
+      .lock = 1,
   };
   file_replace_outcome out;
-  switch (vdl_file_replace(&step, &out)) {
+  const int r = vdl_file_replace(&step, &out);
+  // A finished temporary file of an earlier failed rename holds an older
+  // bank: it goes once a newer one is saved or kept.
+  if ((r == REPLACE_OK || r == REPLACE_RENAME_FAILED) && kept_temp[0] && std::strcmp(kept_temp, out.temp) != 0) {
+    std::remove(kept_temp);
+    kept_temp[0] = 0;
+  }
+  switch (r) {
     case REPLACE_OK:
       std::memcpy(backup_saved, bank, BACKUP_DATA);
       vdl_log("[NV] backup RAM saved to %s\n", backup_path);
@@ -245,16 +403,29 @@ void vdl_backup_save(int) {
       // Its kind or its mode changed since the load.
       keep_in_memory(backup_path, out.why);
       return;
-    case REPLACE_NO_TEMP:
-      vdl_log("[NV] cannot write %s\n[NV] (%s): the backup RAM is kept in memory only in this run\n", out.temp,
-              out.why);
-      backup_on = 0;
+    case REPLACE_IN_USE:
+      keep_in_memory(backup_path, out.why);
+      tell_not_saved("it ", out.why, 0);
       return;
+    case REPLACE_NO_TEMP: {
+      // A full disk may have room again at the next save; a folder that
+      // cannot be written will not.
+      const int again = out.err == ENOSPC || out.err == EDQUOT;
+      vdl_log("[NV] cannot write %s\n[NV] (%s): %s\n", out.temp, out.why,
+              again ? "the next save tries again" : "the backup RAM is kept in memory only in this run");
+      tell_not_saved("", out.why, again);
+      if (!again) backup_on = 0;
+      return;
+    }
     case REPLACE_WRITE_FAILED:
       vdl_log("[NV] writing %s failed\n[NV] (%s): the next save tries again\n", out.temp, out.why);
+      tell_not_saved("", out.why, 1);
       return;
     default:
-      vdl_log("[NV] cannot replace %s\n[NV] (%s): the next save tries again\n", backup_path, out.why);
+      std::snprintf(kept_temp, sizeof kept_temp, "%s", out.temp);
+      vdl_log("[NV] cannot replace %s\n[NV] (%s): the next save tries again; until then the backup RAM is also in %s\n",
+              backup_path, out.why, out.temp);
+      tell_not_saved("", out.why, 1);
       return;
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/env.h"
+#include "core/file_lock.h"
 #include "core/log.h"
 #include "core/option_checks.h"
 #include "core/platform.h"
@@ -62,6 +63,9 @@ void rotate_log(int argc, char** argv) {
   char log[64], previous[64];
   std::snprintf(log, sizeof log, "vdl%s.log", vdl_instance());
   std::snprintf(previous, sizeof previous, "vdl-previous%s.log", vdl_instance());
+  // The log of a copy that is still running stays where it is: that copy
+  // writes into it, and this one is told so when it opens its log.
+  if (vdl_file_in_use(log)) return;
   std::remove(previous);
   std::rename(log, previous);
 }

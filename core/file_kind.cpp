@@ -1,4 +1,4 @@
-// What stands at a path, and opening only regular files for reading.
+// What stands at a path, and opening only regular files, for reading or writing.
 #include "core/file_kind.h"
 
 #include <fcntl.h>
@@ -78,6 +78,55 @@ std::FILE* vdl_open_regular(const char* path, int* err, const char** kind) {
   const int fl = fcntl(fd, F_GETFL);
   if (fl >= 0) fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
   std::FILE* f = fdopen(fd, "rb");
+  if (!f) {
+    *err = errno;
+    close(fd);
+  }
+  return f;
+#endif
+}
+
+std::FILE* vdl_open_write(const char* path, int* err, const char** kind) {
+  *err = 0;
+  *kind = nullptr;
+#ifdef _WIN32
+  struct stat st;
+  if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+    *kind = kind_of(st);
+    return nullptr;
+  }
+  std::FILE* f = std::fopen(path, "wb");
+  if (!f) *err = errno;
+  return f;
+#else
+  // Not truncated in the open: what stands there is looked at first, so that
+  // nothing but a regular file loses its content. Opening a named pipe for
+  // writing without blocking fails when no one reads it, and is refused
+  // below when someone does.
+  const int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st;
+    if (lstat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+      *kind = S_ISLNK(st.st_mode) ? "a link" : kind_of(st);
+      return nullptr;
+    }
+    *err = e;
+    return nullptr;
+  }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    *kind = fstat(fd, &st) == 0 ? kind_of(st) : "a special file";
+    close(fd);
+    return nullptr;
+  }
+  const int fl = fcntl(fd, F_GETFL);
+  if (ftruncate(fd, 0) != 0 || (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) {
+    *err = errno;
+    close(fd);
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "wb");
   if (!f) {
     *err = errno;
     close(fd);

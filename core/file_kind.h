@@ -1,6 +1,6 @@
 // What stands at a path, told in words for messages, and opening a file for
-// reading only when it is a regular file, without ever waiting on a named
-// pipe or a device.
+// reading or writing only when it is a regular file, without ever waiting on
+// a named pipe or a device.
 #pragma once
 #include <cstdio>
 
@@ -15,3 +15,12 @@ const char* vdl_file_kind(const char* path, int* err);
 // cannot be opened (*err the system's error code, *kind null) or is no
 // regular file (*err 0, *kind what it is); the open itself never blocks.
 std::FILE* vdl_open_regular(const char* path, int* err, const char** kind);
+
+// Opens the path for writing from its start: a new file is made when nothing
+// stands there, a regular file loses its old content. A link at the path is
+// not followed (a link planted there cannot lead the write to another file),
+// and a named pipe, a device or a folder is never written: null with *err 0
+// and *kind what stands there ("a link", "a named pipe (FIFO)", ...). Null
+// with *err the system's error code (*kind null) when it cannot be opened.
+// The open itself never blocks.
+std::FILE* vdl_open_write(const char* path, int* err, const char** kind);

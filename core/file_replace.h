@@ -1,9 +1,12 @@
-// Replacing a file whole: the new content goes to "<file>.tmp" beside it, is
-// flushed to the disk and then renamed over the file in one step, so that a
-// crash or a full disk in the middle leaves the old file whole. What stands
-// at the path is never replaced unless it is a regular file that may be
-// written: a folder, a named pipe, a device or a read-only file stays as it
-// is. A link is followed: the file it leads to is replaced, the link stays.
+// Replacing a file whole: the new content goes to a temporary file of its
+// own beside it ("<file>.<process>-<n>.tmp", made new: never a file or a
+// link that was there before), is flushed to the disk and then renamed over
+// the file in one step, so that a crash or a full disk in the middle leaves
+// the old file whole. What stands at the path is never replaced unless it is
+// a regular file that may be written: a folder, a named pipe, a device or a
+// read-only file stays as it is. A link at the path is not followed and not
+// replaced either, so that a link planted under the name cannot lead the
+// write to a file elsewhere.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -14,21 +17,28 @@ enum : int {
   REPLACE_NO_TEMP = 2,        // the temporary file could not be created
   REPLACE_WRITE_FAILED = 3,   // a write, the flush to the disk or the close failed (temporary file removed)
   REPLACE_RENAME_FAILED = 4,  // the finished temporary file could not take the file's place
+  REPLACE_IN_USE = 5,         // another copy of the program holds the file's lock: left to it
 };
 
 struct file_replace {
   const char* path;
-  // Writes the whole content; 0 when every write succeeded.
+  // Writes the whole content; 0 when every write succeeded (errno then
+  // tells why not).
   int (*write)(std::FILE* f, const void* data);
   const void* data;
   // 1: after a failed rename the finished temporary file stays, for a later
   // try; 0: it is removed.
   int keep_temp_after_failed_rename;
+  // 1: the file is this copy's for the run: the first replace takes its lock
+  // (core/file_lock.h) and keeps it, and a file whose lock another copy holds
+  // is not replaced (REPLACE_IN_USE); 0: no lock.
+  int lock;
 };
 
 struct file_replace_outcome {
-  char temp[1200];  // the temporary file used ("<file>.tmp")
-  char why[200];    // what stopped it: what stands at the path, or the system's error text
+  char temp[1200];  // the temporary file used
+  char why[1400];   // what stopped it: what stands at the path, the holder of the lock, or the system's error text
+  int err;          // the system's error code behind why, 0 when there is none
 };
 
 // 1 when the path may be replaced: nothing stands there, or a regular file
@@ -37,3 +47,20 @@ struct file_replace_outcome {
 int vdl_replace_allowed(const char* path, char* why, size_t why_size);
 // Replaces the file; one of the REPLACE_ codes, the outcome filled in.
 int vdl_file_replace(const file_replace* r, file_replace_outcome* out);
+
+// A fault that tests make happen in every replace while it is set: the step
+// that fails and the system's error code it fails with (ENOSPC for a full
+// disk, EACCES, ...). The temporary file is made and written as always
+// before a fault at the write, so what is left behind is what a real fault
+// leaves.
+enum : int {
+  REPLACE_FAULT_NONE = 0,
+  REPLACE_FAULT_TEMP = 1,    // making the temporary file
+  REPLACE_FAULT_WRITE = 2,   // the writes and the flush to the disk
+  REPLACE_FAULT_RENAME = 3,  // the rename over the file
+};
+struct file_replace_fault {
+  int at;
+  int err;
+};
+extern file_replace_fault vdl_replace_fault;

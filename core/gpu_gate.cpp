@@ -13,6 +13,7 @@
 
 #include "core/board.h"
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "core/scan_text.h"
 #include "core/picture_files.h"
@@ -154,7 +155,10 @@ int gate_write_full(const char* path, const u8* buffer, size_t size, int width, 
             (unsigned long long)height, size);
     return 0;
   }
-  return picture_write_rgb(path, buffer, width, int(height));
+  char why[200];
+  if (picture_write_rgb(path, buffer, width, int(height), why, sizeof why)) return 1;
+  vdl_log("[GATE] cannot write %s (%s)\n", path, why);
+  return 0;
 }
 
 void gate_widepolys(const built_frame* f, int widemin) {
@@ -214,11 +218,22 @@ void gate_fog(const built_frame* f) {
   for (int i = 0; i < 512 && n > 0 && size_t(n) < sizeof text; i += 32)
     n += std::snprintf(text + n, sizeof text - size_t(n), " %04X", unsigned(pcz[i]));
   vdl_log("%s\n", text);
-  if (FILE* out = std::fopen("work/pcz.txt", "wb")) {
+  int err = 0;
+  const char* kind = nullptr;
+  if (FILE* out = vdl_open_write("work/pcz.txt", &err, &kind)) {
     for (int i = 0; i < 512; ++i) std::fprintf(out, "%d %d\n", i, int(pcz[i]));
     std::fclose(out);
   }
 }
+
+namespace {
+
+void gate_write(const std::string& path, const u32* picture) {
+  char why[200];
+  if (!ppm_write(path.c_str(), picture, why, sizeof why)) vdl_log("[GATE] cannot write %s (%s)\n", path.c_str(), why);
+}
+
+}  // namespace
 
 void gate_frame(u32 frame) {
   if (!set_up) set_up_gate();
@@ -238,14 +253,14 @@ void gate_frame(u32 frame) {
   gate_compare(soft_pic.data(), gpu_pic.data(), &st);
   vdl_log("[GATE] frame %u: %d polygons; mean %.3f/255, %ld px differ, %ld px > 16 (%.3f%%), max %d\n", frame,
           f->poly_count, double(st.sum) / 921600.0, st.differ, st.over16, double(st.over16) * 100.0 / 307200.0, st.max);
-  ppm_write(picture_file(folder, "soft_", frame).c_str(), soft_pic.data());
-  ppm_write(picture_file(folder, "gpu_", frame).c_str(), gpu_pic.data());
+  gate_write(picture_file(folder, "soft_", frame), soft_pic.data());
+  gate_write(picture_file(folder, "gpu_", frame), gpu_pic.data());
   if (widepolys) gate_widepolys(f, widemin);
   if (fog) gate_fog(f);
   if (textmask) {
     std::vector<u32> mask(PIXELS);
     gate_textmask(f, mask.data());
-    ppm_write(picture_file(folder, "text_", frame).c_str(), mask.data());
+    gate_write(picture_file(folder, "text_", frame), mask.data());
   }
   if (vdl_gl_scale > 1 || vdl_gl_wide != 0) {
     if (full.empty()) full.assign(FULL_SIZE, 0);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -38,9 +39,16 @@ void io_setup() {
   io_ready = 1;
   const char* path = vdl_env("VDL_IOLOG");
   if (!path) return;
-  io_log = std::fopen(path, "w");
+  // Only a regular file is written, never through a link, and a named pipe
+  // is never waited on.
+  int err = 0;
+  const char* kind = nullptr;
+  io_log = vdl_open_write(path, &err, &kind);
   if (!io_log) {
-    vdl_log("[VDL] cannot open %s\n", path);
+    if (kind)
+      vdl_log("[VDL] cannot open %s (it is %s, not a regular file)\n", path, kind);
+    else
+      vdl_log("[VDL] cannot open %s (%s)\n", path, std::strerror(err));
     return;
   }
   if (const char* s = vdl_env("VDL_IOLOG_FROM")) {

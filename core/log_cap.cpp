@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace {
 
 char log_name[64];
@@ -23,7 +27,18 @@ void roll() {
   std::fflush(stderr);
   std::remove(old_name);
   const bool moved = std::rename(log_name, old_name) == 0;
+#ifndef _WIN32
+  // The fresh file is made as start-up makes the log: never through a link.
+  // Where it cannot be made, the lines go on in the old file.
+  char why[200];
+  const int fd = vdl_log_file_fd(log_name, why, sizeof why);
+  if (fd >= 0) {
+    dup2(fd, fileno(stderr));
+    close(fd);
+  }
+#else
   if (std::freopen(log_name, "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);
+#endif
   const int n =
       moved
           ? std::fprintf(stderr, "[VDL] the log rolled at its cap of %ld MB: the earlier lines of this run are in %s\n",
@@ -55,6 +70,8 @@ int vdl_log_count(int written) {
   }
   return written;
 }
+
+const char* vdl_log_name() { return log_name; }
 
 void vdl_log_cap_set(long bytes) { cap = bytes > 0 ? bytes : long(VDL_LOG_CAP); }
 

@@ -18,13 +18,23 @@ enum { VDL_LOG_CAP = 16 * 1024 * 1024 };
 // too once it opens.
 int vdl_log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Start-up's opening of the log file on the error stream: the kept lines are
-// written into it first. 0 when the file cannot be created, with the system's
-// error text in why: the error stream then stays what it was (the console).
-// Either way nothing is kept any more.
+// written into it first. LOG_OPEN_OK, or LOG_OPEN_FAILED when the file
+// cannot be made (what stands at the name, or the system's error text, in
+// why) or LOG_OPEN_IN_USE when another copy of the program holds it: the
+// error stream then stays what it was (the console). Either way nothing is
+// kept any more. A line that later cannot be written to the file is said
+// on the console, once.
+enum : int { LOG_OPEN_FAILED = 0, LOG_OPEN_OK = 1, LOG_OPEN_IN_USE = 2 };
 int vdl_log_open(const char* name, char* why, size_t why_size);
+// The log file made new for writing from its start, locked for this copy,
+// never through a link and never a pipe or a device: its descriptor, -2
+// when another copy holds it, -1 otherwise (why tells).
+int vdl_log_file_fd(const char* name, char* why, size_t why_size);
 
 // The error stream is now on this file (written from its start).
 void vdl_log_cap_open(const char* name);
+// The log file's name, "" while the error stream is the console.
+const char* vdl_log_name();
 // Counts bytes written to the log (a negative count, an output error, is
 // ignored) and rolls the file when it reached the cap; returns the count.
 int vdl_log_count(int written);

@@ -2,6 +2,7 @@
 // start-up moves onto the log file; the lines logged before that are kept and
 // written into the file when it opens.
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <cerrno>
@@ -11,6 +12,9 @@
 #include <mutex>
 #include <string>
 
+#include "core/file_kind.h"
+#include "core/file_lock.h"
+#include "core/file_notice.h"
 #include "core/log_cap.h"
 
 #ifndef _WIN32
@@ -35,6 +39,21 @@ void end_keeping() {
   kept_len = 0;
 }
 
+std::atomic<bool> failure_told{false};
+
+// A log line that did not reach the log file: the log cannot say it, so the
+// console does, once in the run.
+void tell_failure(int err) {
+  std::clearerr(stderr);
+  const char* name = vdl_log_name();
+  if (!name[0] || failure_told.exchange(true)) return;
+  char folder[1200];
+  vdl_file_folder(name, folder, sizeof folder);
+  std::printf("[VDL] the log %s in the folder %s cannot be written (%s): its lines from here on are lost\n", name,
+              folder, std::strerror(err));
+  std::fflush(stdout);
+}
+
 }  // namespace
 
 int vdl_log_line(const char* format, ...) {
@@ -43,6 +62,7 @@ int vdl_log_line(const char* format, ...) {
   int n;
   if (!keeping.load()) {
     n = std::vfprintf(stderr, format, ap);
+    if (n < 0) tell_failure(errno);
   } else {
     char small[512];
     va_list again;
@@ -70,17 +90,66 @@ int vdl_log_line(const char* format, ...) {
   return vdl_log_count(n);
 }
 
+int vdl_log_file_fd(const char* name, char* why, size_t why_size) {
+#ifndef _WIN32
+  // A link planted under the log's name must not lead the log into another
+  // file, and a named pipe must not hold the start: neither is opened.
+  const int fd = open(name, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    const int e = errno;
+    struct stat st;
+    int kind_err = 0;
+    if (lstat(name, &st) == 0 && S_ISLNK(st.st_mode))
+      std::snprintf(why, why_size, "it is a link, and links are not followed");
+    else if (lstat(name, &st) == 0 && !S_ISREG(st.st_mode))
+      std::snprintf(why, why_size, "it is %s, not a regular file", vdl_file_kind(name, &kind_err));
+    else
+      std::snprintf(why, why_size, "%s", std::strerror(e));
+    return -1;
+  }
+  struct stat st;
+  int kind_err = 0;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const char* kind = vdl_file_kind(name, &kind_err);
+    std::snprintf(why, why_size, "it is %s, not a regular file", kind ? kind : "a special file");
+    close(fd);
+    return -1;
+  }
+  // A second copy started with the same log would write over the first
+  // one's lines: the first copy holds the log's lock for its run.
+  if (vdl_fd_lock(fd) == 0) {
+    std::snprintf(why, why_size, "it is in use by another copy of the program");
+    close(fd);
+    return -2;
+  }
+  const int fl = fcntl(fd, F_GETFL);
+  if (ftruncate(fd, 0) != 0 || (fl >= 0 && fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0)) {
+    std::snprintf(why, why_size, "%s", std::strerror(errno));
+    close(fd);
+    return -1;
+  }
+  return fd;
+#else
+  (void)name;
+  std::snprintf(why, why_size, "not on this system");
+  return -1;
+#endif
+}
+
 int vdl_log_open(const char* name, char* why, size_t why_size) {
   std::fflush(stderr);
 #ifndef _WIN32
   // The file is made before the error stream moves to it, so that a file that
   // cannot be made leaves the console as it was.
-  const int fd = open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = vdl_log_file_fd(name, why, why_size);
   if (fd < 0 || dup2(fd, fileno(stderr)) < 0) {
-    std::snprintf(why, why_size, "%s", std::strerror(errno));
-    if (fd >= 0) close(fd);
+    const int result = fd == -2 ? LOG_OPEN_IN_USE : LOG_OPEN_FAILED;
+    if (fd >= 0) {
+      std::snprintf(why, why_size, "%s", std::strerror(errno));
+      close(fd);
+    }
     end_keeping();
-    return 0;
+    return result;
   }
   close(fd);
 #else
@@ -88,7 +157,7 @@ int vdl_log_open(const char* name, char* why, size_t why_size) {
   if (!probe || (std::fclose(probe), !std::freopen(name, "w", stderr))) {
     std::snprintf(why, why_size, "%s", std::strerror(errno));
     end_keeping();
-    return 0;
+    return LOG_OPEN_FAILED;
   }
   std::setvbuf(stderr, nullptr, _IONBF, 0);
 #endif
@@ -98,7 +167,12 @@ int vdl_log_open(const char* name, char* why, size_t why_size) {
     lines.assign(kept, kept_len);
   }
   end_keeping();
+  failure_told.store(false);
   vdl_log_cap_open(name);
-  if (!lines.empty()) vdl_log_count(std::fputs(lines.c_str(), stderr) < 0 ? -1 : int(lines.size()));
-  return 1;
+  if (!lines.empty()) {
+    const int n = std::fputs(lines.c_str(), stderr) < 0 ? -1 : int(lines.size());
+    if (n < 0) tell_failure(errno);
+    vdl_log_count(n);
+  }
+  return LOG_OPEN_OK;
 }

@@ -1,8 +1,12 @@
 // Pictures of a frame written to files: their names and the PPM writer.
 #include "core/picture_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "core/file_kind.h"
 
 #include "video/built_frame.h"
 
@@ -12,16 +16,29 @@ std::string picture_file(const std::string& folder, const char* prefix, u32 fram
   return folder + name;
 }
 
-int picture_write_rgb(const char* path, const u8* rgb, int width, int height) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return 0;
-  std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+int picture_write_rgb(const char* path, const u8* rgb, int width, int height, char* why, size_t why_size) {
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_write(path, &err, &kind);
+  if (!f) {
+    if (kind)
+      std::snprintf(why, why_size, "it is %s, not a regular file", kind);
+    else
+      std::snprintf(why, why_size, "%s", std::strerror(err));
+    return 0;
+  }
+  errno = 0;
+  bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
   const size_t bytes = size_t(width) * size_t(height) * 3;
-  const bool ok = std::fwrite(rgb, 1, bytes, f) == bytes;
-  return (std::fclose(f) == 0) && ok;
+  ok = ok && std::fwrite(rgb, 1, bytes, f) == bytes;
+  ok = std::fflush(f) == 0 && ok;
+  err = errno;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::snprintf(why, why_size, "%s", std::strerror(err ? err : errno ? errno : EIO));
+  return ok;
 }
 
-int ppm_write(const char* path, const u32* picture) {
+int ppm_write(const char* path, const u32* picture, char* why, size_t why_size) {
   std::vector<u8> rgb(size_t(PIC_W) * PIC_H * 3);
   u8* d = rgb.data();
   for (size_t i = 0; i < size_t(PIC_W) * PIC_H; ++i) {
@@ -30,5 +47,5 @@ int ppm_write(const char* path, const u32* picture) {
     *d++ = u8(c >> 8);
     *d++ = u8(c);
   }
-  return picture_write_rgb(path, rgb.data(), PIC_W, PIC_H);
+  return picture_write_rgb(path, rgb.data(), PIC_W, PIC_H, why, why_size);
 }

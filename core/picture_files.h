@@ -2,6 +2,7 @@
 // (the screenshots and the GPU gate): the name of a frame's file in a
 // folder, and the binary PPM format they are all written in.
 #pragma once
+#include <cstddef>
 #include <string>
 
 #include "core/types.h"
@@ -12,9 +13,11 @@ std::string picture_file(const std::string& folder, const char* prefix, u32 fram
 
 // Writes `width` x `height` pixels of red, green and blue bytes, top row
 // first, as a binary PPM file ("P6", the size, 255); 1 when the whole file
-// was written, 0 otherwise (errno tells why).
-int picture_write_rgb(const char* path, const u8* rgb, int width, int height);
+// was written, 0 otherwise with the reason in why (the system's error text,
+// or what stands at the path: only a regular file is written, a link is not
+// followed and a named pipe is never waited on).
+int picture_write_rgb(const char* path, const u8* rgb, int width, int height, char* why, size_t why_size);
 
 // Writes a 640 x 480 picture of 0x00RRGGBB words, top row first, as a
-// binary PPM file; 1 when the whole file was written.
-int ppm_write(const char* path, const u32* picture);
+// binary PPM file; 1 when the whole file was written, 0 with why.
+int ppm_write(const char* path, const u32* picture, char* why, size_t why_size);

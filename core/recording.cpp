@@ -11,6 +11,8 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/inputs.h"
 #include "core/log.h"
 #include "core/scan_text.h"
@@ -92,12 +94,32 @@ void replay_step(u32 frame) {
   }
 }
 
+std::string out_path;  // the recording being written
+
+// A recording that cannot be written is said on the console once, with its
+// folder and the system's reason; the session goes on without it.
+void tell_not_recorded(const char* path, const char* why, const char* what) {
+  char folder[1200];
+  vdl_file_folder(path, folder, sizeof folder);
+  vdl_file_notice(path, "[REC] cannot write the input recording %s in the folder %s (%s): %s\n", path, folder, why,
+                  what);
+}
+
 void record_step(u32 frame) {
   const int off = g_pz31_gun_off;
   if (vdl_inputs == last_inputs && g_pz31_gun_x == last_x && g_pz31_gun_y == last_y && off == last_off) return;
-  std::fprintf(out, "F %u %04X %u %u %d\n", frame, unsigned(vdl_inputs), unsigned(g_pz31_gun_x), unsigned(g_pz31_gun_y),
-               off ? 1 : 0);
-  std::fflush(out);
+  errno = 0;
+  const bool written = std::fprintf(out, "F %u %04X %u %u %d\n", frame, unsigned(vdl_inputs), unsigned(g_pz31_gun_x),
+                                    unsigned(g_pz31_gun_y), off ? 1 : 0) > 0;
+  if (std::fflush(out) != 0 || !written) {
+    const int err = errno ? errno : EIO;
+    char what[80];
+    std::snprintf(what, sizeof what, "the recording ends before frame %u", frame);
+    tell_not_recorded(out_path.c_str(), std::strerror(err), what);
+    std::fclose(out);
+    out = nullptr;
+    return;
+  }
   last_inputs = vdl_inputs;
   last_x = g_pz31_gun_x;
   last_y = g_pz31_gun_y;
@@ -171,16 +193,37 @@ int rec_start_recording(const char* last, const char* prev) {
   // Keep the previous session's recording. Where a rename cannot replace an
   // existing file, drop the older one, but only once there is one to move.
   if (std::rename(last, prev) != 0) {
-    if (FILE* f = std::fopen(last, "rb")) {
+    int err = 0;
+    const char* kind = nullptr;
+    if (FILE* f = vdl_open_regular(last, &err, &kind)) {
       std::fclose(f);
       std::remove(prev);
       std::rename(last, prev);
     }
   }
-  out = std::fopen(last, "wb");
-  if (!out) return 0;
-  std::fputs("# VDL session: F frame inputs gunx guny off\n", out);
-  std::fflush(out);
+  // Never written through a link planted under the name, and never into a
+  // named pipe.
+  int err = 0;
+  const char* kind = nullptr;
+  out = vdl_open_write(last, &err, &kind);
+  if (!out) {
+    char why[120];
+    if (kind)
+      std::snprintf(why, sizeof why, "it is %s, not a regular file", kind);
+    else
+      std::snprintf(why, sizeof why, "%s", std::strerror(err));
+    tell_not_recorded(last, why, "this session is not recorded");
+    return 0;
+  }
+  out_path = last;
+  errno = 0;
+  const bool written = std::fputs("# VDL session: F frame inputs gunx guny off\n", out) >= 0;
+  if (std::fflush(out) != 0 || !written) {
+    tell_not_recorded(last, std::strerror(errno ? errno : EIO), "this session is not recorded");
+    std::fclose(out);
+    out = nullptr;
+    return 0;
+  }
   vdl_log("[REC] recording the inputs to %s\n", last);
   return 1;
 }

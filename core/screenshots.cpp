@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/env.h"
+#include "core/file_notice.h"
 #include "core/log.h"
 #include "core/scan_text.h"
 #include "video/built_frame.h"
@@ -55,10 +56,15 @@ void parse_list(const char* text) {
   }
 }
 
-// A shot that could not be written is logged with the reason.
+// A shot that could not be written is logged with the reason, and said on
+// the console the first time for its file.
 void write_shot(const std::string& path, const u32* picture, u32 frame) {
-  if (ppm_write(path.c_str(), picture)) return;
-  vdl_log("[VDL] frame %u: cannot write the shot %s (%s)\n", frame, path.c_str(), std::strerror(errno));
+  char why[200];
+  if (ppm_write(path.c_str(), picture, why, sizeof why)) return;
+  char folder[1200];
+  vdl_file_folder(path.c_str(), folder, sizeof folder);
+  vdl_file_notice(path.c_str(), "[VDL] frame %u: cannot write the shot %s in the folder %s (%s)\n", frame, path.c_str(),
+                  folder, why);
 }
 
 void load() {
@@ -126,10 +132,15 @@ void shots_frame(u32 frame) {
   std::vector<u32> picture(size_t(PIC_W) * PIC_H);
   vdl_frame_rgba_wait(picture.data());
   if (single) {
-    if (ppm_write(shot_path.c_str(), picture.data()))
+    char why[200];
+    if (ppm_write(shot_path.c_str(), picture.data(), why, sizeof why)) {
       vdl_log("[VDL] frame %u -> %s\n", frame, shot_path.c_str());
-    else
-      vdl_log("[VDL] frame %u: cannot write the shot %s (%s)\n", frame, shot_path.c_str(), std::strerror(errno));
+    } else {
+      char folder[1200];
+      vdl_file_folder(shot_path.c_str(), folder, sizeof folder);
+      vdl_file_notice(shot_path.c_str(), "[VDL] frame %u: cannot write the shot %s in the folder %s (%s)\n", frame,
+                      shot_path.c_str(), folder, why);
+    }
   }
   if (periodic) write_shot(picture_file(shots_folder, "f", frame), picture.data(), frame);
   if (in_list) {

@@ -202,15 +202,22 @@ int vd_game_main(int argc, char** argv) {
 
   char logname[64];
   std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
-  if (char why[200]; !vdl_log_open(logname, why, sizeof why)) {
+  char why[200];
+  if (const int opened_log = vdl_log_open(logname, why, sizeof why); opened_log != LOG_OPEN_OK) {
     // The messages then stay on the console; a player who started the
     // program from the desktop sees the box.
     const std::string folder = plat_current_dir();
     char text[1400];
-    std::snprintf(text, sizeof text,
-                  "The log %s cannot be written in the folder %s (%s): the program's messages go to the console "
-                  "only. Make that folder writable, or copy the program into a folder of your own.",
-                  logname, folder.empty() ? "of the program" : folder.c_str(), why);
+    if (opened_log == LOG_OPEN_IN_USE)
+      std::snprintf(text, sizeof text,
+                    "The log %s in the folder %s is in use by another copy of the program: this copy's messages go "
+                    "to the console only. Start a second copy with --instance 2 to give it a log of its own.",
+                    logname, folder.empty() ? "of the program" : folder.c_str());
+    else
+      std::snprintf(text, sizeof text,
+                    "The log %s cannot be written in the folder %s (%s): the program's messages go to the console "
+                    "only. Make that folder writable, or copy the program into a folder of your own.",
+                    logname, folder.empty() ? "of the program" : folder.c_str(), why);
     vdl_log("[VDL] %s\n", text);
     const bool window_mode = argc < 2 || std::strcmp(argv[1], "--window") == 0;
     if (window_mode && !vdl_env("VDL_NO_DIALOG")) plat_error_box(vdl_game.title, text);

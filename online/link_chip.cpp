@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -53,8 +54,13 @@ void dump_packet(const link_chip* c, int count) {
     dump_tried = true;
     const char* path = vdl_env("VDVR_LINKDUMP");
     if (path && *path) {
-      dump_file = std::fopen(path, "w");
-      if (!dump_file) vdl_log("[LINK] cannot open the link dump %s\n", path);
+      int err = 0;
+      const char* kind = nullptr;
+      dump_file = vdl_open_write(path, &err, &kind);
+      if (!dump_file && kind)
+        vdl_log("[LINK] cannot open the link dump %s (it is %s, not a regular file)\n", path, kind);
+      else if (!dump_file)
+        vdl_log("[LINK] cannot open the link dump %s (%s)\n", path, std::strerror(err));
     }
   }
   if (!dump_file) return;

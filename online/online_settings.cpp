@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 #include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/text_lines.h"
@@ -239,6 +240,7 @@ bool save_cfg() {
       .write = write_cfg,
       .data = &online_cfg,
       .keep_temp_after_failed_rename = 0,
+      .lock = 1,
   };
   file_replace_outcome out;
   const int r = vdl_file_replace(&step, &out);
@@ -248,6 +250,20 @@ bool save_cfg() {
         "[ONLINE] %s %s: it is not replaced, and the online settings changed now last only until the program "
         "ends\n",
         ONLINE_CFG_FILE, out.why);
+  } else if (r != REPLACE_OK && r != REPLACE_REFUSED) {
+    char folder[1200];
+    vdl_file_folder(ONLINE_CFG_FILE, folder, sizeof folder);
+    if (r == REPLACE_IN_USE)
+      // Saving over the other copy's file would undo its changes.
+      vdl_file_notice(ONLINE_CFG_FILE,
+                      "[ONLINE] %s in the folder %s %s: this copy does not save to it, and the online settings "
+                      "changed now last only until the program ends\n",
+                      ONLINE_CFG_FILE, folder, out.why);
+    else
+      vdl_file_notice(ONLINE_CFG_FILE,
+                      "[ONLINE] saving %s in the folder %s failed (%s): the online settings changed now are not "
+                      "saved\n",
+                      ONLINE_CFG_FILE, folder, out.why);
   }
   return r == REPLACE_OK;
 }

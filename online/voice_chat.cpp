@@ -14,6 +14,7 @@
 #include <opus/opus.h>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "online/link.h"
 #include "online/online_clock.h"
@@ -571,7 +572,9 @@ void vdl_voice_get_status(voice_status* s) {
 
 void vdl_voice_test_output(const char* path) {
   if (test_out || !path) return;
-  test_out = std::fopen(path, "wb");
+  int err = 0;
+  const char* kind = nullptr;
+  test_out = vdl_open_write(path, &err, &kind);
   if (!test_out) {
     vdl_log("[VOICE] cannot write the voice output %s\n", path);
     return;

@@ -15,6 +15,8 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/log.h"
 #include "sound/k9t4.h"
 #include "sound/sound_hooks.h"
@@ -108,19 +110,38 @@ bool write_header(u32 frames) {
   return ok;
 }
 
+// A capture that stopped reaching the disk: said on the console once, with
+// the folder and the system's reason.
+void tell_capture_ends(const char* what) {
+  const int err = errno ? errno : EIO;
+  char folder[1200];
+  vdl_file_folder(wav_path.c_str(), folder, sizeof folder);
+  vdl_file_notice(wav_path.c_str(), "[VDL] cannot write the sound capture %s in the folder %s (%s): %s\n",
+                  wav_path.c_str(), folder, std::strerror(err), what);
+}
+
 void wav_open() {
   const char* path = vdl_env("VDL_WAV");
   if (!path || !*path) return;
   wav_path = path;
-  wav = std::fopen(path, "wb");
+  int err = 0;
+  const char* kind = nullptr;
+  wav = vdl_open_write(path, &err, &kind);
   if (!wav) {
-    vdl_log("[VDL] cannot create the sound capture %s: %s\n", path, std::strerror(errno));
+    char folder[1200];
+    vdl_file_folder(path, folder, sizeof folder);
+    if (kind)
+      vdl_file_notice(path, "[VDL] cannot create the sound capture %s in the folder %s: it is %s, not a regular file\n",
+                      path, folder, kind);
+    else
+      vdl_file_notice(path, "[VDL] cannot create the sound capture %s in the folder %s: %s\n", path, folder,
+                      std::strerror(err));
     return;
   }
   wav_frames = 0;
   wav_synced = 0;
   if (!write_header(0)) {
-    vdl_log("[VDL] cannot write the sound capture %s: no capture\n", path);
+    tell_capture_ends("no capture");
     std::fclose(wav);
     wav = nullptr;
     return;
@@ -138,8 +159,9 @@ void wav_append(int n) {
     put16(bytes + 4 * i, u16(stereo[2 * i]));
     put16(bytes + 4 * i + 2, u16(stereo[2 * i + 1]));
   }
+  errno = 0;
   if (take && std::fwrite(bytes, 4, take, wav) != take) {
-    vdl_log("[VDL] cannot write the sound capture %s: capture ends here\n", wav_path.c_str());
+    tell_capture_ends("capture ends here");
     wav_close();
     return;
   }
@@ -151,8 +173,9 @@ void wav_append(int n) {
     return;
   }
   if (wav_frames - wav_synced >= kHeaderEvery) {
+    errno = 0;
     if (!write_header(wav_frames)) {
-      vdl_log("[VDL] cannot write the sound capture %s: capture ends here\n", wav_path.c_str());
+      tell_capture_ends("capture ends here");
       wav_close();
       return;
     }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/log.h"
 #include "core/text_lines.h"
@@ -174,17 +175,28 @@ bool qoptions_save(const char* path, const qoptions* o) {
       .write = write_options,
       .data = o,
       .keep_temp_after_failed_rename = 0,
+      .lock = 1,
   };
   file_replace_outcome out;
   const int r = vdl_file_replace(&step, &out);
   if (r == REPLACE_OK) return true;
-  if (r == REPLACE_REFUSED)
+  char folder[1200];
+  vdl_file_folder(path, folder, sizeof folder);
+  if (r == REPLACE_IN_USE)
+    // Saving over the other copy's file would undo its changes.
+    vdl_file_notice(path,
+                    "[OPTIONS] %s in the folder %s %s: this copy does not save to it, and the settings changed now "
+                    "last only until the program ends\n",
+                    path, folder, out.why);
+  else if (r == REPLACE_REFUSED)
     vdl_log("[OPTIONS] %s %s: it is not replaced, and the settings changed now last only until the program ends\n",
             path, out.why);
   else if (r == REPLACE_NO_TEMP)
-    vdl_log("[OPTIONS] cannot write %s (%s)\n", out.temp, out.why);
+    vdl_file_notice(path, "[OPTIONS] cannot write %s in the folder %s (%s): the settings changed now are not saved\n",
+                    out.temp, folder, out.why);
   else
-    vdl_log("[OPTIONS] saving %s failed (%s)\n", path, out.why);
+    vdl_file_notice(path, "[OPTIONS] saving %s in the folder %s failed (%s): the settings changed now are not saved\n",
+                    path, folder, out.why);
   return false;
 }
 

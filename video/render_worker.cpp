@@ -28,6 +28,7 @@
 
 #include "core/board.h"
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -278,7 +279,9 @@ bool lerp_poly(render_entry& e, const render_entry& o, double t) {
 }
 
 void write_ppm(const char* path, const u32* picture) {
-  FILE* f = std::fopen(path, "wb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_write(path, &err, &kind);
   if (!f) return;
   static u8 row[PIC_W * 3];
   std::fputs("P6\n640 480\n255\n", f);
@@ -477,7 +480,9 @@ void snapshot_gamma(built_frame* f, const u8* regs) {
 
 void k5m1_dump(const u8* regs) {
   if (!cfg.k5m1_dump || vdl_render_frames != cfg.k5m1_at) return;
-  FILE* out = std::fopen("work/k5m1ram.bin", "wb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* out = vdl_open_write("work/k5m1ram.bin", &err, &kind);
   const bool ok = out && std::fwrite(regs, 1, K5M1_BANK_BYTES, out) == K5M1_BANK_BYTES;
   if (out && std::fclose(out) != 0) out = nullptr;
   if (ok && out)

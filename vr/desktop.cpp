@@ -3,12 +3,16 @@
 // toasts drawn flat before a fixed camera; and the picture capture that both
 // modes share ("capture.request" in the working directory).
 #include <SDL.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/env.h"
+#include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
 #include "online/online_settings.h"
@@ -25,16 +29,18 @@
 
 namespace {
 
+// The request is a name that stands; it is never opened, so a named pipe
+// under it cannot hold the frame.
 bool file_exists(const char* name) {
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+  struct stat st;
+  return lstat(name, &st) == 0;
 }
 
+// Only a regular file is made or emptied, never through a link.
 void touch(const char* name) {
-  std::FILE* f = std::fopen(name, "wb");
-  if (f) std::fclose(f);
+  int err = 0;
+  const char* kind = nullptr;
+  if (std::FILE* f = vdl_open_write(name, &err, &kind)) std::fclose(f);
 }
 
 // A decimal frame number of a test setting; 0 when the text is none.
@@ -105,17 +111,39 @@ void capture_eye(int eye, int width, int height) {
   gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px);
   char name[32];
   std::snprintf(name, sizeof name, "eye-%d.ppm", eye);
-  if (std::FILE* f = std::fopen(name, "wb")) {
-    std::fprintf(f, "P6\n%d %d\n255\n", width, height);
+  int err = 0;
+  const char* kind = nullptr;
+  if (std::FILE* f = vdl_open_write(name, &err, &kind)) {
+    errno = 0;
+    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
     u8* row = static_cast<u8*>(std::malloc(size_t(width) * 3));
+    ok = ok && row;
     for (int y = height - 1; row && y >= 0; --y) {
       const u8* src = px + size_t(y) * size_t(width) * 4;
       for (int x = 0; x < width; ++x) std::memcpy(row + x * 3, src + x * 4, 3);
-      std::fwrite(row, 3, size_t(width), f);
+      ok = std::fwrite(row, 3, size_t(width), f) == size_t(width) && ok;
     }
     std::free(row);
-    std::fclose(f);
-    vdl_log("[XR] captured %s\n", name);
+    ok = std::fflush(f) == 0 && ok;
+    err = errno ? errno : EIO;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) {
+      vdl_log("[XR] captured %s\n", name);
+    } else {
+      char folder[1200];
+      vdl_file_folder(name, folder, sizeof folder);
+      vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder,
+                      std::strerror(err));
+    }
+  } else {
+    char folder[1200];
+    vdl_file_folder(name, folder, sizeof folder);
+    if (kind)
+      vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (it is %s, not a regular file)\n", name,
+                      folder, kind);
+    else
+      vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder,
+                      std::strerror(err));
   }
   std::free(px);
   if (eye != 0) std::remove("capture.request");

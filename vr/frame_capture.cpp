@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "video/render.h"
 
@@ -71,7 +72,9 @@ bool write_assets() {
   if (!texture || !tile_map || !tile_attr) return false;
   char path[1025];
   if (!build_path(path, "assets.bin", 0)) return false;
-  std::FILE* f = std::fopen(path, "wb");
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_write(path, &err, &kind);
   if (!f) return false;
   std::fwrite(texture, 1, 0x2000000, f);
   std::fwrite(tile_map, 4, 0x200000, f);
@@ -89,7 +92,9 @@ void vdl_capture_frame(const built_frame* frame, u32 n) {
   if (!assets_written && !write_assets()) return;
   char path[1025];
   if (!build_path(path, "frame-%06u.bin", n)) return;
-  std::FILE* f = std::fopen(path, "wb");
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_write(path, &err, &kind);
   if (!f) return;
   std::fwrite(frame, sizeof *frame, 1, f);
   std::fclose(f);

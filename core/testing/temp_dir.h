@@ -9,6 +9,9 @@
 // Whole-file helpers (binary).
 std::string slurp(const std::filesystem::path& p);
 void spit(const std::filesystem::path& p, const std::string& text);
+// The names in a folder, sorted and separated by spaces: what a test checks
+// to see that nothing was left beside a file.
+std::string folder_names(const std::filesystem::path& dir);
 
 class TempDirTest : public ::testing::Test {
  protected:

@@ -4,18 +4,24 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "core/file_notice.h"
+#include "core/file_replace.h"
 #include "core/memory.h"
 #include "core/startup.h"
 #include "core/testing/small_fs.h"
+#include "core/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -51,6 +57,13 @@ std::vector<u8> bank() { return std::vector<u8>(vram_mem, vram_mem + BACKUP_DATA
 void set_bank(const std::vector<u8>& d) { std::memcpy(vram_mem, d.data(), BACKUP_DATA); }
 bool bank_blank() { return bank() == std::vector<u8>(BACKUP_DATA, 0); }
 
+// A log with the temporary files' own numbers ("<file>.<process>-<n>.tmp")
+// written as "<file>.N.tmp".
+std::string plain_temp(const std::string& log) {
+  static const std::regex numbered("\\.[0-9]+-[0-9]+\\.tmp");
+  return std::regex_replace(log, numbered, ".N.tmp");
+}
+
 class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,6 +79,7 @@ class BackupTest : public ::testing::Test {
   }
   void TearDown() override {
     vdl_crashing = 0;
+    vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
     vdl_backup_reset();
     unsetenv("VDL_BACKUP");
     fs::current_path(old_cwd_);
@@ -109,17 +123,38 @@ TEST(BackupParse, AcceptsOnlyWholeFilesWithMagicAndSum) {
   EXPECT_EQ(vdl_backup_parse(nullptr, 0, &data), 0);
 }
 
-// The load reads the magic, the data and the sum, and no more: a byte past
-// them is not read.
-TEST_F(BackupTest, FileOneByteLongerLoadsItsThreeFields) {
-  std::vector<u8> longer = image_of(pattern(9));
-  longer.push_back(0x5A);
-  const u8* data = nullptr;
-  EXPECT_EQ(vdl_backup_parse(longer.data(), longer.size(), &data), 1);
-  EXPECT_EQ(data, longer.data() + 8);
-  write_file("vdl_backup.nv", longer);
-  EXPECT_EQ(load(1), "[NV] backup RAM loaded from vdl_backup.nv\n");
-  EXPECT_EQ(bank(), pattern(9));
+// The load reads the magic, the data and the sum, and no more: a file with
+// more bytes past them loads its backup RAM, and before the first save
+// replaces it, the whole file is kept aside byte for byte.
+TEST_F(BackupTest, LongerFileLoadsItsThreeFieldsAndIsKeptWholeBeforeTheSave) {
+  for (size_t extra : {size_t(1), size_t(100)}) {
+    SCOPED_TRACE(extra);
+    vdl_backup_reset();
+    for (const auto& e : fs::directory_iterator(".")) fs::remove(e.path());
+    std::vector<u8> longer = image_of(pattern(9));
+    for (size_t i = 0; i < extra; ++i) longer.push_back(u8(0x5A + i));
+    const u8* data = nullptr;
+    EXPECT_EQ(vdl_backup_parse(longer.data(), longer.size(), &data), 1);
+    EXPECT_EQ(data, longer.data() + 8);
+    write_file("vdl_backup.nv", longer);
+    EXPECT_EQ(load(1), "[NV] backup RAM loaded from vdl_backup.nv\n[NV] vdl_backup.nv holds " +
+                           std::to_string(BACKUP_FILE + extra) + " bytes, " + std::to_string(extra) +
+                           " more than a backup file: the whole file is kept aside before a save replaces it\n");
+    EXPECT_EQ(bank(), pattern(9));
+    // Unchanged, nothing is written and nothing moves.
+    EXPECT_EQ(save(), "");
+    EXPECT_EQ(read_file("vdl_backup.nv"), longer);
+    set_bank(pattern(10));
+    EXPECT_EQ(save(), "[NV] the whole vdl_backup.nv (" + std::to_string(BACKUP_FILE + extra) +
+                          " bytes) is kept as vdl_backup.nv.damaged-1; the save replaces vdl_backup.nv with a backup "
+                          "file of 65548 bytes\n[NV] backup RAM saved to vdl_backup.nv\n");
+    EXPECT_EQ(read_file("vdl_backup.nv.damaged-1"), longer);
+    EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(10)));
+    // Kept once: the next save only saves.
+    set_bank(pattern(11));
+    EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+    EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.damaged-1 vdl_backup.nv.lock");
+  }
 }
 
 TEST_F(BackupTest, NoWindowAndNoVariableMeansNoFileAtAll) {
@@ -130,7 +165,7 @@ TEST_F(BackupTest, NoWindowAndNoVariableMeansNoFileAtAll) {
   set_bank(pattern(9));
   EXPECT_EQ(save(), "");
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
-  EXPECT_FALSE(fs::exists("vdl_backup.nv.tmp"));
+  EXPECT_EQ(folder_names("."), "vdl_backup.nv");
 }
 
 TEST_F(BackupTest, SavesChangedBankAndLoadsItBack) {
@@ -139,7 +174,7 @@ TEST_F(BackupTest, SavesChangedBankAndLoadsItBack) {
   set_bank(pattern(5));
   EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(5)));
-  EXPECT_FALSE(fs::exists("vdl_backup.nv.tmp"));
+  EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.lock");
   // The saved copy is now the reference: a save with no change since then
   // neither writes nor logs (the marker file stays as it is).
   write_file("vdl_backup.nv", {1, 2, 3});
@@ -238,8 +273,8 @@ TEST_F(BackupTest, WhatIsNoFileIsNeverReadOrReplaced) {
     set_bank(pattern(3));
     EXPECT_EQ(save(), "");
     vdl_backup_save(1);
-    EXPECT_FALSE(fs::exists(std::string(c.path) + ".tmp"));
   }
+  EXPECT_EQ(folder_names("."), "pipe.nv slot");
   EXPECT_EQ(read_file("slot/keep"), (std::vector<u8>{1, 2, 3}));
   EXPECT_TRUE(fs::is_fifo("pipe.nv"));
 }
@@ -293,19 +328,43 @@ TEST_F(BackupTest, ReadOnlyFileIsReadButNeverReplaced) {
 }
 
 // A full disk during a save: the old file stays whole, the temporary file
-// goes, the log says why, and the next save tries again.
+// goes, the log says why each time, the console once with the folder, and
+// the next save tries again; the same when the disk is too full to make the
+// temporary file at all.
 TEST_F(BackupTest, FullDiskKeepsTheOldFileAndIsRetried) {
   write_file("vdl_backup.nv", image_of(pattern(4)));
   load(1);
-  set_bank(pattern(5));
-  fs::create_symlink("/dev/full", "vdl_backup.nv.tmp");
-  EXPECT_EQ(save(),
-            "[NV] writing vdl_backup.nv.tmp failed\n[NV] (No space left on device): the next save tries "
-            "again\n");
-  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(4)));
-  EXPECT_FALSE(fs::is_symlink("vdl_backup.nv.tmp"));
-  EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
-  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(5)));
+  const std::string folder = fs::canonical(".").string();
+  const std::string console = "[NV] the backup RAM cannot be saved to vdl_backup.nv in the folder " + folder +
+                              " (No space left on device): it stays in memory, and the next save tries again\n";
+  vdl_file_notice_reset();
+  const struct {
+    int at;
+    const char* log;
+  } cases[] = {
+      {REPLACE_FAULT_WRITE,
+       "[NV] writing vdl_backup.nv.N.tmp failed\n[NV] (No space left on device): the next save "
+       "tries again\n"},
+      {REPLACE_FAULT_TEMP,
+       "[NV] cannot write vdl_backup.nv.N.tmp\n[NV] (No space left on device): the next save "
+       "tries again\n"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.at);
+    set_bank(pattern(u8(5 + n)));
+    vdl_replace_fault = {.at = c.at, .err = ENOSPC};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(plain_temp(save()), c.log);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), n == 0 ? console : "");
+    EXPECT_EQ(plain_temp(save()), c.log);
+    vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+    EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(u8(4 + n))));
+    EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.lock");
+    EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+    EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(u8(5 + n))));
+    ++n;
+  }
 
   // On a real file system that fills up, where this machine may mount one
   // (in a fresh process, where the log can be captured again).
@@ -324,12 +383,89 @@ TEST_F(BackupTest, FullDiskKeepsTheOldFileAndIsRetried) {
         load(1);
         set_bank(pattern(5));
         const std::string log = save();
-        const bool kept = read_file("disk/b.nv") == image_of(pattern(4)) && !fs::exists("disk/b.nv.tmp");
+        const bool kept = read_file("disk/b.nv") == image_of(pattern(4)) && folder_names("disk") == "b.nv b.nv.lock";
         std::fprintf(stderr, "%skept %d\n", log.c_str(), kept ? 1 : 0);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "no mount here|\\(No space left on device\\): the next save tries again\nkept 1");
   GTEST_FLAG_SET(death_test_style, style);
+}
+
+// A rename that fails leaves the finished temporary file with the bank in
+// it; it goes once a later save succeeds, so no older bank stays behind.
+TEST_F(BackupTest, TemporaryFileOfAFailedRenameGoesAfterTheNextSave) {
+  write_file("vdl_backup.nv", image_of(pattern(1)));
+  load(1);
+  set_bank(pattern(2));
+  vdl_replace_fault = {.at = REPLACE_FAULT_RENAME, .err = EBUSY};
+  EXPECT_EQ(plain_temp(save()),
+            "[NV] cannot replace vdl_backup.nv\n[NV] (Device or resource busy): the next save tries again; until then "
+            "the backup RAM is also in vdl_backup.nv.N.tmp\n");
+  set_bank(pattern(3));
+  save();
+  vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+  size_t temps = 0;
+  for (const auto& e : fs::directory_iterator(".")) temps += e.path().extension() == ".tmp";
+  EXPECT_EQ(temps, 1u);
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
+  EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+  EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(3)));
+  EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.lock");
+}
+
+// Two copies that share one backup file: the first holds it, the second
+// reads it, says on the console and in the log that it is in use, and never
+// saves to it; the first copy's later saves still reach the file.
+TEST_F(BackupTest, SecondCopySharingTheFileNeverSavesOverTheFirst) {
+  setenv("VDL_BACKUP", "shared.nv", 1);
+  write_file("shared.nv", image_of(pattern(1)));
+  int loaded[2], go_on[2], saved[2];
+  ASSERT_EQ(pipe(loaded), 0);
+  ASSERT_EQ(pipe(go_on), 0);
+  ASSERT_EQ(pipe(saved), 0);
+  const pid_t first = fork();
+  ASSERT_GE(first, 0);
+  if (first == 0) {
+    vdl_backup_load(0);
+    set_bank(pattern(2));
+    vdl_backup_save(0);
+    (void)!write(loaded[1], "x", 1);
+    char c;
+    (void)!read(go_on[0], &c, 1);
+    set_bank(pattern(3));
+    vdl_backup_save(0);
+    (void)!write(saved[1], "x", 1);
+    (void)!read(go_on[0], &c, 1);
+    _exit(0);
+  }
+  char c;
+  ASSERT_EQ(read(loaded[0], &c, 1), 1);
+  const std::string folder = fs::canonical(".").string();
+  const std::string told = "[NV] shared.nv in the folder " + folder +
+                           " is in use by another copy of the program (process " + std::to_string(first) +
+                           "): this copy does not save to it, and its backup RAM is kept in memory only in this run "
+                           "(give each copy a file of its own with --instance N or VDL_BACKUP)\n";
+  vdl_file_notice_reset();
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(load(0), "[NV] backup RAM loaded from shared.nv\n" + told);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+  EXPECT_EQ(bank(), pattern(2));
+  EXPECT_STREQ(vdl_backup_notice(), "shared.nv IS IN USE: BACKUP RAM NOT SAVED");
+  set_bank(pattern(4));
+  EXPECT_EQ(save(), "");
+  vdl_backup_save(1);
+  EXPECT_EQ(read_file("shared.nv"), image_of(pattern(2)));
+
+  (void)!write(go_on[1], "x", 1);
+  ASSERT_EQ(read(saved[0], &c, 1), 1);
+  EXPECT_EQ(read_file("shared.nv"), image_of(pattern(3)));
+  vdl_backup_save(1);
+  EXPECT_EQ(read_file("shared.nv"), image_of(pattern(3)));
+  (void)!write(go_on[1], "x", 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  for (int fd : {loaded[0], loaded[1], go_on[0], go_on[1], saved[0], saved[1]}) close(fd);
+  EXPECT_EQ(folder_names("."), "shared.nv shared.nv.lock");
 }
 
 TEST_F(BackupTest, UnchangedBankIsNeverWritten) {
@@ -371,8 +507,8 @@ TEST_F(BackupTest, TemporaryFileThatCannotBeCreatedSwitchesSavingOff) {
   setenv("VDL_BACKUP", "nodir/b.nv", 1);
   EXPECT_EQ(load(1), "[NV] no nodir/b.nv yet: the backup RAM starts blank (the game sets its defaults)\n");
   set_bank(pattern(1));
-  EXPECT_EQ(save(),
-            "[NV] cannot write nodir/b.nv.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
+  EXPECT_EQ(plain_temp(save()),
+            "[NV] cannot write nodir/b.nv.N.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
             "memory only in this run\n");
   // Even once the folder exists, this run does not try again.
   fs::create_directory("nodir");
@@ -404,9 +540,9 @@ TEST_F(BackupTest, OverlongVariableIsRefusedNotCut) {
   ASSERT_NE(vdl_backup_path(), nullptr);
   EXPECT_EQ(std::string(vdl_backup_path()), name);
   set_bank(pattern(1));
-  EXPECT_EQ(save(), "[NV] cannot write " + name +
-                        ".tmp\n[NV] (No such file or directory): the backup RAM is kept in "
-                        "memory only in this run\n");
+  EXPECT_EQ(plain_temp(save()), "[NV] cannot write " + name +
+                                    ".N.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
+                                    "memory only in this run\n");
 
   // One more and the file is off: nothing read, nothing written.
   vdl_backup_reset();
@@ -430,7 +566,7 @@ TEST_F(BackupTest, NothingIsSavedAfterAFatalStop) {
   EXPECT_EXIT(vdl_fatal("test stop", EXIT_SHADOW_OVERFLOW), ::testing::ExitedWithCode(EXIT_SHADOW_OVERFLOW),
               "test stop -- stopping");
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(6)));
-  EXPECT_FALSE(fs::exists("vdl_backup.nv.tmp"));
+  EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.lock");
 }
 
 // The instance suffix is worked out once per process, so this case runs in a

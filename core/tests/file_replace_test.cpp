@@ -1,19 +1,24 @@
 // Replacing a file whole through a temporary file: what may be replaced (a
 // regular file that may be written, or nothing), what is left as it is (a
-// folder, a named pipe, a read-only file, a link to nothing), a link that
-// keeps leading to the new content, and a full disk that leaves the old file
-// whole and no temporary file behind.
+// folder, a named pipe, a read-only file, a link), temporary names that a
+// planted link or an old file cannot take over, a full disk that leaves the
+// old file whole and nothing beside it, and the lock that keeps a second
+// copy of the program from replacing the first one's file.
 #include "core/file_replace.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "core/file_kind.h"
+#include "core/file_lock.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
 
@@ -26,39 +31,61 @@ int write_text(std::FILE* f, const void* data) {
   return std::fwrite(text.data(), 1, text.size(), f) == text.size() ? 0 : 1;
 }
 
-int replace(const char* path, const std::string& text, file_replace_outcome* out, int keep = 0) {
+int replace(const char* path, const std::string& text, file_replace_outcome* out, int keep = 0, int lock = 0) {
   const file_replace step = {
       .path = path,
       .write = write_text,
       .data = &text,
       .keep_temp_after_failed_rename = keep,
+      .lock = lock,
   };
   return vdl_file_replace(&step, out);
 }
 
-class FileReplace : public TempDirTest {};
+// The number in "<file>.<process>-<n>.tmp".
+unsigned temp_number(const std::string& temp) {
+  const size_t dash = temp.rfind('-');
+  return unsigned(std::strtoul(temp.c_str() + dash + 1, nullptr, 10));
+}
+
+std::string temp_name(const std::string& path, unsigned n) {
+  return path + "." + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+}
+
+class FileReplace : public TempDirTest {
+ protected:
+  void TearDown() override {
+    vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+    vdl_file_unlock_all();
+    TempDirTest::TearDown();
+  }
+};
 
 TEST_F(FileReplace, ReplacesARegularFileOrMakesOne) {
   file_replace_outcome out;
   ASSERT_EQ(replace("new.cfg", "one\n", &out), REPLACE_OK);
   EXPECT_EQ(slurp("new.cfg"), "one\n");
-  EXPECT_STREQ(out.temp, "new.cfg.tmp");
+  EXPECT_EQ(std::string(out.temp), temp_name("new.cfg", temp_number(out.temp)));
   spit("old.cfg", "before\n");
   ASSERT_EQ(replace("old.cfg", "after\n", &out), REPLACE_OK);
   EXPECT_EQ(slurp("old.cfg"), "after\n");
-  EXPECT_FALSE(fs::exists("old.cfg.tmp"));
+  EXPECT_EQ(folder_names("."), "new.cfg old.cfg");
 }
 
 // What is not a regular file that may be written stays as it is, also for
-// the administrator, who could write it; no temporary file is left.
+// the administrator, who could write it; a link is neither followed nor
+// replaced, wherever it leads; nothing is left beside any of them.
 TEST_F(FileReplace, LeavesEverythingButWritableRegularFilesAsTheyAre) {
   fs::create_directory("folder");
   spit("folder/inside", "kept");
+  spit("folder/real.cfg", "the player's own");
   ASSERT_EQ(mkfifo("pipe", 0644), 0);
   spit("locked", "locked content");
   fs::permissions("locked", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   fs::create_symlink("nowhere", "dangling");
   fs::create_symlink("folder", "to-folder");
+  fs::create_symlink("folder/real.cfg", "link.cfg");
+  const std::string before = folder_names(".");
   const struct {
     const char* path;
     const char* why;
@@ -66,8 +93,9 @@ TEST_F(FileReplace, LeavesEverythingButWritableRegularFilesAsTheyAre) {
       {"folder", "is a folder, not a regular file"},
       {"pipe", "is a named pipe (FIFO), not a regular file"},
       {"locked", "is read-only"},
-      {"dangling", "is a link to a missing file"},
-      {"to-folder", "is a folder, not a regular file"},
+      {"dangling", "is a link (to nowhere), and links are not followed"},
+      {"to-folder", "is a link (to folder), and links are not followed"},
+      {"link.cfg", "is a link (to folder/real.cfg), and links are not followed"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -77,57 +105,77 @@ TEST_F(FileReplace, LeavesEverythingButWritableRegularFilesAsTheyAre) {
     char why[200] = "";
     EXPECT_EQ(vdl_replace_allowed(c.path, why, sizeof why), 0);
     EXPECT_STREQ(why, c.why);
-    EXPECT_FALSE(fs::exists(std::string(c.path) + ".tmp"));
   }
+  EXPECT_EQ(folder_names("."), before);
+  EXPECT_EQ(folder_names("folder"), "inside real.cfg");
   EXPECT_EQ(slurp("folder/inside"), "kept");
+  EXPECT_EQ(slurp("folder/real.cfg"), "the player's own");
   EXPECT_TRUE(fs::is_fifo("pipe"));
   EXPECT_EQ(slurp("locked"), "locked content");
   EXPECT_TRUE(fs::is_symlink("dangling"));
   EXPECT_FALSE(fs::exists("nowhere"));
+  EXPECT_TRUE(fs::is_symlink("link.cfg"));
   char why[200] = "x";
   spit("plain", "p");
   EXPECT_EQ(vdl_replace_allowed("plain", why, sizeof why), 1);
   EXPECT_EQ(vdl_replace_allowed("absent", why, sizeof why), 1);
 }
 
-// A link to a settings file elsewhere keeps leading there: the file it leads
-// to gets the new content, through a temporary file beside it.
-TEST_F(FileReplace, ALinkKeepsLeadingToTheReplacedFile) {
-  fs::create_directory("elsewhere");
-  spit("elsewhere/real.cfg", "old");
-  fs::create_symlink("elsewhere/real.cfg", "link.cfg");
+// Links planted at the next temporary names, and a file an earlier process
+// left at one, are passed over: the write goes to a name of its own, the
+// files they lead to keep their content, and they stay as they were.
+TEST_F(FileReplace, PlantedLinksAtTemporaryNamesLeadNowhere) {
+  spit("victim.txt", "the player's notes");
+  spit("a.cfg", "old");
   file_replace_outcome out;
-  ASSERT_EQ(replace("link.cfg", "new", &out), REPLACE_OK);
-  EXPECT_TRUE(fs::is_symlink("link.cfg"));
-  EXPECT_EQ(slurp("elsewhere/real.cfg"), "new");
-  EXPECT_FALSE(fs::exists("elsewhere/real.cfg.tmp"));
-  EXPECT_FALSE(fs::exists("link.cfg.tmp"));
+  ASSERT_EQ(replace("a.cfg", "first", &out), REPLACE_OK);
+  const unsigned next = temp_number(out.temp) + 1;
+  for (unsigned n = next; n < next + 5; ++n) fs::create_symlink("victim.txt", temp_name("a.cfg", n));
+  fs::create_symlink("missing.txt", temp_name("a.cfg", next + 5));
+  spit(temp_name("a.cfg", next + 6), "left by an earlier run");
+  const std::string planted = folder_names(".");
+
+  ASSERT_EQ(replace("a.cfg", "second", &out), REPLACE_OK);
+  EXPECT_EQ(temp_number(out.temp), next + 7);
+  EXPECT_EQ(slurp("a.cfg"), "second");
+  EXPECT_FALSE(fs::is_symlink("a.cfg"));
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+  EXPECT_FALSE(fs::exists("missing.txt"));
+  EXPECT_EQ(slurp(temp_name("a.cfg", next + 6)), "left by an earlier run");
+  EXPECT_EQ(folder_names("."), planted);
+  for (unsigned n = next; n < next + 5; ++n) EXPECT_TRUE(fs::is_symlink(temp_name("a.cfg", n)));
 }
 
 TEST_F(FileReplace, TemporaryFileThatCannotBeMadeLeavesTheFile) {
-  spit("a.cfg", "old");
-  fs::create_directory("a.cfg.tmp");  // the temporary name is taken by a folder
-  spit("a.cfg.tmp/x", "");
   file_replace_outcome out;
+  EXPECT_EQ(replace("nodir/a.cfg", "new", &out), REPLACE_NO_TEMP);
+  EXPECT_STREQ(out.why, "No such file or directory");
+  EXPECT_EQ(out.err, ENOENT);
+
+  spit("a.cfg", "old");
+  vdl_replace_fault = {.at = REPLACE_FAULT_TEMP, .err = EACCES};
   EXPECT_EQ(replace("a.cfg", "new", &out), REPLACE_NO_TEMP);
-  EXPECT_STREQ(out.why, "Is a directory");
+  EXPECT_STREQ(out.why, "Permission denied");
+  EXPECT_EQ(out.err, EACCES);
   EXPECT_EQ(slurp("a.cfg"), "old");
+  EXPECT_EQ(folder_names("."), "a.cfg");
 }
 
 // A disk that fills during the write: the old file stays whole, the
 // temporary file goes, and the system's reason comes back. Where this machine
-// may mount, on a real full file system; the temporary file on the device
-// that is always full otherwise.
+// may mount, on a real full file system too.
 TEST_F(FileReplace, FullDiskLeavesTheOldFileWhole) {
   const std::string old_text(20000, 'o');
   const std::string big(64 * 1024, 'n');
   spit("full.cfg", old_text);
-  fs::create_symlink("/dev/full", "full.cfg.tmp");
+  vdl_replace_fault = {.at = REPLACE_FAULT_WRITE, .err = ENOSPC};
   file_replace_outcome out;
   EXPECT_EQ(replace("full.cfg", big, &out), REPLACE_WRITE_FAILED);
   EXPECT_STREQ(out.why, "No space left on device");
+  EXPECT_EQ(out.err, ENOSPC);
   EXPECT_EQ(slurp("full.cfg"), old_text);
-  EXPECT_FALSE(fs::is_symlink("full.cfg.tmp"));
+  EXPECT_EQ(folder_names("."), "full.cfg");
+  vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
 
   fs::create_directory("disk");
   EXPECT_EXIT(
@@ -139,11 +187,87 @@ TEST_F(FileReplace, FullDiskLeavesTheOldFileWhole) {
         spit("disk/full.cfg", old_text);
         file_replace_outcome o;
         const int r = replace("disk/full.cfg", big, &o);
-        const bool kept = slurp("disk/full.cfg") == old_text && !fs::exists("disk/full.cfg.tmp");
+        const bool kept = slurp("disk/full.cfg") == old_text && folder_names("disk") == "full.cfg";
         std::fprintf(stderr, "result %d (%s) kept %d\n", r, o.why, kept ? 1 : 0);
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "no mount here|result 3 \\(No space left on device\\) kept 1");
+}
+
+// A rename that fails keeps the finished temporary file only when asked to.
+TEST_F(FileReplace, FailedRenameKeepsTheTemporaryFileOnlyWhenAsked) {
+  spit("r.cfg", "old");
+  vdl_replace_fault = {.at = REPLACE_FAULT_RENAME, .err = EBUSY};
+  file_replace_outcome out;
+  EXPECT_EQ(replace("r.cfg", "new", &out, 0), REPLACE_RENAME_FAILED);
+  EXPECT_STREQ(out.why, "Device or resource busy");
+  EXPECT_EQ(folder_names("."), "r.cfg");
+  EXPECT_EQ(replace("r.cfg", "new", &out, 1), REPLACE_RENAME_FAILED);
+  EXPECT_EQ(slurp(out.temp), "new");
+  EXPECT_EQ(slurp("r.cfg"), "old");
+}
+
+// Two lock holders: this copy, and another process that took the lock
+// first. The second one is refused with the first one's number and the
+// file stays as the first one left it; once the first ends, its lock is
+// gone, even though its lock file stays.
+TEST_F(FileReplace, ASecondCopyLeavesTheFirstCopysFileAlone) {
+  spit("shared.cfg", "first copy's save");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t other = fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    file_lock_outcome lock;
+    const char took = vdl_file_lock("shared.cfg", &lock) == FILE_LOCK_TAKEN ? 'y' : 'n';
+    (void)!write(ready[1], &took, 1);
+    char c;
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char took = 0;
+  ASSERT_EQ(read(ready[0], &took, 1), 1);
+  ASSERT_EQ(took, 'y');
+  EXPECT_EQ(slurp("shared.cfg.lock"), std::to_string(other) + "\n");
+
+  file_replace_outcome out;
+  EXPECT_EQ(replace("shared.cfg", "second copy's save", &out, 0, 1), REPLACE_IN_USE);
+  EXPECT_EQ(std::string(out.why),
+            "is in use by another copy of the program (process " + std::to_string(other) + " holds shared.cfg.lock)");
+  EXPECT_EQ(slurp("shared.cfg"), "first copy's save");
+  // Without the lock asked for, the replace does not look.
+  spit("other.cfg", "x");
+  EXPECT_EQ(replace("other.cfg", "y", &out, 0, 0), REPLACE_OK);
+
+  (void)!write(done[1], "x", 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(other, &status, 0), other);
+  EXPECT_EQ(replace("shared.cfg", "second copy's save", &out, 0, 1), REPLACE_OK);
+  EXPECT_EQ(slurp("shared.cfg"), "second copy's save");
+  EXPECT_EQ(slurp("shared.cfg.lock"), std::to_string(getpid()) + "\n");
+  // A lock this copy holds is no hindrance to its own replaces.
+  EXPECT_EQ(replace("shared.cfg", "again", &out, 0, 1), REPLACE_OK);
+  vdl_file_unlock("shared.cfg");
+  EXPECT_FALSE(fs::exists("shared.cfg.lock"));
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// What stands at a lock file's name and is no file of its own is never
+// written into; the lock then tells nothing, and the replace goes on.
+TEST_F(FileReplace, LockFileNameTakenByALinkIsNotWritten) {
+  spit("victim.txt", "the player's notes");
+  fs::create_symlink("victim.txt", "b.cfg.lock");
+  file_lock_outcome lock;
+  EXPECT_EQ(vdl_file_lock("b.cfg", &lock), FILE_LOCK_FAILED);
+  EXPECT_STREQ(lock.why, "b.cfg.lock is a link, not a lock file");
+  ASSERT_EQ(link("victim.txt", "c.cfg.lock"), 0);
+  EXPECT_EQ(vdl_file_lock("c.cfg", &lock), FILE_LOCK_FAILED);
+  EXPECT_STREQ(lock.why, "c.cfg.lock is not a lock file of its own");
+  file_replace_outcome out;
+  EXPECT_EQ(replace("b.cfg", "saved", &out, 0, 1), REPLACE_OK);
+  EXPECT_EQ(slurp("b.cfg"), "saved");
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
 }
 
 TEST(FileKind, NamesWhatStandsAtAPathAndOpensOnlyRegularFiles) {
@@ -159,6 +283,77 @@ TEST(FileKind, NamesWhatStandsAtAPathAndOpensOnlyRegularFiles) {
   EXPECT_EQ(vdl_open_regular("/no/such/file", &err, &kind), nullptr);
   EXPECT_EQ(kind, nullptr);
   EXPECT_EQ(err, ENOENT);
+}
+
+// Opening for writing: only a regular file is written (made, or emptied),
+// never through a link, and a named pipe is refused at once whether or not
+// anyone reads it.
+class OpenWrite : public TempDirTest {};
+
+TEST_F(OpenWrite, WritesOnlyRegularFilesAndNeverWaits) {
+  spit("victim.txt", "the player's notes");
+  fs::create_symlink("victim.txt", "link.ppm");
+  fs::create_symlink("nowhere.txt", "dangling.ppm");
+  ASSERT_EQ(mkfifo("pipe.ppm", 0644), 0);
+  fs::create_directory("folder.ppm");
+  const struct {
+    const char* path;
+    const char* kind;
+  } refused[] = {
+      {"link.ppm", "a link"},     {"dangling.ppm", "a link"},          {"pipe.ppm", "a named pipe (FIFO)"},
+      {"folder.ppm", "a folder"}, {"/dev/null", "a character device"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.path);
+    int err = -1;
+    const char* kind = nullptr;
+    EXPECT_EQ(vdl_open_write(c.path, &err, &kind), nullptr);
+    EXPECT_STREQ(kind, c.kind);
+    EXPECT_EQ(err, 0);
+  }
+  // A pipe that someone reads is refused too, and gets nothing.
+  const int reader = open("pipe.ppm", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  int err = -1;
+  const char* kind = nullptr;
+  EXPECT_EQ(vdl_open_write("pipe.ppm", &err, &kind), nullptr);
+  EXPECT_STREQ(kind, "a named pipe (FIFO)");
+  char c;
+  EXPECT_EQ(read(reader, &c, 1), 0);
+  close(reader);
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+  EXPECT_FALSE(fs::exists("nowhere.txt"));
+
+  spit("old.ppm", "a longer old content");
+  for (const char* path : {"old.ppm", "new.ppm"}) {
+    std::FILE* f = vdl_open_write(path, &err, &kind);
+    ASSERT_NE(f, nullptr) << path;
+    std::fputs("P6", f);
+    std::fclose(f);
+    EXPECT_EQ(slurp(path), "P6");
+  }
+  EXPECT_EQ(vdl_open_write("nodir/x.ppm", &err, &kind), nullptr);
+  EXPECT_EQ(kind, nullptr);
+  EXPECT_EQ(err, ENOENT);
+}
+
+// The lock of a file written in place: a second holder is refused, and the
+// file counts as in use while the first holds it.
+TEST_F(OpenWrite, ALogInUseIsToldApart) {
+  spit("vdl.log", "");
+  const int first = open("vdl.log", O_WRONLY);
+  const int second = open("vdl.log", O_WRONLY);
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(vdl_file_in_use("vdl.log"), 0);
+  EXPECT_EQ(vdl_fd_lock(first), 1);
+  EXPECT_EQ(vdl_fd_lock(second), 0);
+  EXPECT_EQ(vdl_file_in_use("vdl.log"), 1);
+  close(first);
+  EXPECT_EQ(vdl_file_in_use("vdl.log"), 0);
+  EXPECT_EQ(vdl_fd_lock(second), 1);
+  close(second);
+  EXPECT_EQ(vdl_file_in_use("absent.log"), 0);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Screenshots: the PPM format, and which frames each setting writes where.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "core/testing/temp_dir.h"
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_notice.h"
 #include "core/screenshots.h"
 #include "video/built_frame.h"
 
@@ -49,14 +51,16 @@ TEST_F(Screenshots, PpmHoldsTheHeaderAndRgbBytesTopRowFirst) {
   std::vector<u32> pic(PIC_W * PIC_H, 0);
   pic[0] = 0x00112233;
   pic[PIC_W * PIC_H - 1] = 0xFFA0B0C0;  // the top byte is not a channel
-  ASSERT_EQ(ppm_write("p.ppm", pic.data()), 1);
+  char why[200];
+  ASSERT_EQ(ppm_write("p.ppm", pic.data(), why, sizeof why), 1);
   const std::string s = slurp("p.ppm");
   const std::string header = "P6\n640 480\n255\n";
   ASSERT_EQ(s.size(), header.size() + 640 * 480 * 3);
   EXPECT_EQ(s.substr(0, header.size()), header);
   EXPECT_EQ(s.substr(header.size(), 4), std::string("\x11\x22\x33\x00", 4));
   EXPECT_EQ(s.substr(s.size() - 3), "\xA0\xB0\xC0");
-  EXPECT_EQ(ppm_write("no-such-folder/p.ppm", pic.data()), 0);
+  EXPECT_EQ(ppm_write("no-such-folder/p.ppm", pic.data(), why, sizeof why), 0);
+  EXPECT_STREQ(why, "No such file or directory");
 }
 
 // A junk frame number is ignored with a log line that says so, and a shot
@@ -73,7 +77,7 @@ TEST_F(Screenshots, JunkFramesAndUnwritablePathsAreSaid) {
   log = run(1, 5);
   EXPECT_EQ(log,
             "[VDL] VDL_SHOT \"gone/s.ppm:0x3\": the shot cannot be written (gone: No such file or directory)\n"
-            "[VDL] frame 3: cannot write the shot gone/s.ppm (No such file or directory)\n");
+            "[VDL] frame 3: cannot write the shot gone/s.ppm in the folder gone (No such file or directory)\n");
 
   shots_reset();
   unsetenv("VDL_SHOT");
@@ -81,12 +85,48 @@ TEST_F(Screenshots, JunkFramesAndUnwritablePathsAreSaid) {
   log = run(1, 4);
   EXPECT_EQ(log,
             "[VDL] VDL_SHOTS \"gone:4\": the shots cannot be written (gone: No such file or directory)\n"
-            "[VDL] frame 4: cannot write the shot gone/f00004.ppm (No such file or directory)\n");
+            "[VDL] frame 4: cannot write the shot gone/f00004.ppm in the folder gone (No such file or directory)\n");
 
   shots_reset();
   setenv("VDL_SHOTS", "a:4x", 1);
   EXPECT_EQ(run(1, 4), "[VDL] VDL_SHOTS \"a:4x\" needs FOLDER:PERIOD with a period above 0; no periodic shots\n");
   EXPECT_TRUE(files("a").empty());
+}
+
+// What stands at a shot's name and is no regular file is never written: a
+// named pipe does not hold the frame, a link does not lead the picture into
+// the file it names. Each is said on the console once and in the log every
+// time.
+TEST_F(Screenshots, ShotsGoOnlyIntoRegularFilesAndFailuresReachTheConsole) {
+  ASSERT_EQ(mkfifo("shot.ppm", 0644), 0);
+  spit("notes.txt", "the player's notes");
+  fs::create_symlink("notes.txt", "link.ppm");
+  const std::string folder = fs::canonical(".").string();
+  vdl_file_notice_reset();
+  const struct {
+    const char* shot;
+    const char* what;
+  } cases[] = {{"shot.ppm:2", "shot.ppm in the folder %s (it is a named pipe (FIFO), not a regular file)"},
+               {"link.ppm:2", "link.ppm in the folder %s (it is a link, not a regular file)"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shot);
+    shots_reset();
+    setenv("VDL_SHOT", c.shot, 1);
+    char line[1400];
+    std::snprintf(line, sizeof line, c.what, folder.c_str());
+    const std::string expected = std::string("[VDL] frame 2: cannot write the shot ") + line + "\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(1, 3), expected);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    // Told again at a later try: in the log only.
+    shots_reset();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run(2, 2), expected);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  }
+  EXPECT_TRUE(fs::is_fifo("shot.ppm"));
+  EXPECT_TRUE(fs::is_symlink("link.ppm"));
+  EXPECT_EQ(slurp("notes.txt"), "the player's notes");
 }
 
 TEST_F(Screenshots, ListWritesItsFramesAndRangesIntoItsFolder) {

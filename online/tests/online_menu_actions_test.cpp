@@ -5,9 +5,11 @@
 // 127.0.0.1.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "core/file_replace.h"
 #include "online/rooms.h"
 #include "online/voice_chat.h"
 #include "online/tests/session_fixture.h"
@@ -159,12 +161,12 @@ TEST_F(OnlineMenu, AServerThatCannotBeSavedChangesNothing) {
   start();
   online_cfg.last_room_id = 7;
   std::strcpy(online_cfg.last_code, "ACDE");
-  ASSERT_EQ(mkdir("online.cfg.tmp", 0700), 0);  // the save's temporary file cannot be made
+  vdl_replace_fault = {.at = REPLACE_FAULT_TEMP, .err = EACCES};  // the save's temporary file cannot be made
   const std::string before = online_cfg.server;
   EXPECT_STREQ(vdl_online_set_server("lobby.test"), "Could not save online.cfg. Check that it is writable.");
   EXPECT_EQ(online_cfg.server, before);
   EXPECT_EQ(online_cfg.last_room_id, 7);
-  rmdir("online.cfg.tmp");
+  vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
   join_address(lobby.address().c_str());
   EXPECT_STREQ(vdl_online_set_server("lobby.test"), "Leave the online game or cancel joining first.");
 }
@@ -232,12 +234,12 @@ TEST_F(OnlineMenu, JoinAddressSetting) {
   }
   EXPECT_NE(slurp("online.cfg").find("join=1.2.3.4:27750\n"), std::string::npos);
   // A valid address that cannot be saved is taken for this session, and says so.
-  ASSERT_EQ(mkdir("online.cfg.tmp", 0700), 0);
+  vdl_replace_fault = {.at = REPLACE_FAULT_TEMP, .err = EACCES};
   online_cfg.toast[0] = 0;
   EXPECT_FALSE(vdl_online_set_join_ip("192.168.1.30:5000"));
   EXPECT_EQ(online_cfg.join_port, 5000);
   EXPECT_EQ(toast(), "");
-  rmdir("online.cfg.tmp");
+  vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
   EXPECT_NE(slurp("online.cfg").find("join=1.2.3.4:27750\n"), std::string::npos);
 }
 

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <string>
 
+#include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
@@ -173,9 +175,15 @@ TEST_F(OnlineSettings, SaveWritesTheRejoinLineAndSurvivesAFailedWrite) {
   const std::string saved = slurp("online.cfg");
   EXPECT_NE(saved.find("\njoin_credit=1\nrejoin=31 ACDE 2 1700000000 BIG_BOB_\n"), std::string::npos);
 
-  std::filesystem::create_directory("online.cfg.tmp");  // the temporary file cannot be made
+  vdl_replace_fault = {.at = REPLACE_FAULT_TEMP, .err = EACCES};  // the temporary file cannot be made
   online_cfg.last_room_id = 0;
+  ::testing::internal::CaptureStderr();
   EXPECT_FALSE(save_cfg());
+  const std::string log = ::testing::internal::GetCapturedStderr();
+  vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+  EXPECT_NE(log.find("[ONLINE] saving online.cfg in the folder "), std::string::npos) << log;
+  EXPECT_NE(log.find(" failed (Permission denied): the online settings changed now are not saved\n"), std::string::npos)
+      << log;
   EXPECT_EQ(slurp("online.cfg"), saved);
 }
 

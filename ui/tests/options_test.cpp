@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <string>
+
+#include "core/file_replace.h"
+#include "core/testing/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -281,25 +285,30 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
   o.game_volume = 40;
   ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
   const std::string before = read();
+  const std::string folder = fs::canonical(".").string();
   if (geteuid() != 0) {
     // A folder that cannot take the temporary file.
     ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
     o.game_volume = 10;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[OPTIONS] cannot write quest-options.cfg.tmp (Permission denied)\n");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.rfind("[OPTIONS] cannot write quest-options.cfg.", 0), 0u) << log;
+    EXPECT_NE(log.find(".tmp in the folder " + folder + " (Permission denied)"), std::string::npos) << log;
     chmod(dir_.c_str(), 0700);
     EXPECT_EQ(read(), before);
   }
-  // A full disk during the write leaves the old file whole.
-  fs::create_symlink("/dev/full", "quest-options.cfg.tmp");
+  // A full disk during the write leaves the old file whole, and no file
+  // beside it.
+  vdl_replace_fault = {.at = REPLACE_FAULT_WRITE, .err = ENOSPC};
   testing::internal::CaptureStderr();
   EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[OPTIONS] saving quest-options.cfg failed (No space left on device)\n");
-  EXPECT_FALSE(fs::is_symlink("quest-options.cfg.tmp"));
+  vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[OPTIONS] saving quest-options.cfg in the folder " + folder +
+                                                        " failed (No space left on device): the settings changed now "
+                                                        "are not saved\n");
   EXPECT_EQ(read(), before);
+  EXPECT_EQ(folder_names("."), "quest-options.cfg quest-options.cfg.lock");
 }
 
 // A folder, a named pipe or a read-only file under the name is never

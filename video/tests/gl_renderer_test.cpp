@@ -142,7 +142,8 @@ void composite_scene(built_frame* f, int effects) {
 // The picture as a PPM file in the test's temporary folder.
 std::string save(const std::string& name, const std::vector<u32>& pic) {
   const std::string path = testing::TempDir() + name;
-  ppm_write(path.c_str(), pic.data());
+  char why[200];
+  EXPECT_EQ(ppm_write(path.c_str(), pic.data(), why, sizeof why), 1) << why;
   return path;
 }
 

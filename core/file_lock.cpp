@@ -1,0 +1,197 @@
+// Locks that keep two copies of the program from sharing a file unawares.
+#include "core/file_lock.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "core/file_kind.h"
+
+#ifndef _WIN32
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+struct held_lock {
+  std::string key;   // the lock file's full path, so that a change of folder is no other lock
+  int fd;
+  long owner;  // the process that took it: a forked child that ends leaves it to its parent
+};
+
+constexpr int kHeldMax = 16;
+held_lock held[kHeldMax];
+int held_n;
+std::mutex held_guard;
+bool exit_hook;
+
+// The lock file's full path: its folder's real path and its own name.
+std::string key_of(const std::string& lock) {
+  const size_t slash = lock.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : lock.substr(0, slash);
+  const std::string name = slash == std::string::npos ? lock : lock.substr(slash + 1);
+#ifndef _WIN32
+  if (char* real = realpath(folder.c_str(), nullptr)) {
+    std::string key = std::string(real) + "/" + name;
+    std::free(real);
+    return key;
+  }
+#endif
+  return lock;
+}
+
+int find_held(const std::string& key) {
+  for (int i = 0; i < held_n; ++i)
+    if (held[i].key == key) return i;
+  return -1;
+}
+
+void unlock_all_at_exit() { vdl_file_unlock_all(); }
+
+#ifndef _WIN32
+// The holder's number as the lock file says it, 0 when it says none.
+long holder_in(int fd) {
+  char text[32] = {};
+  const ssize_t n = pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  const long pid = std::strtol(text, &end, 10);
+  return end != text && pid > 0 ? pid : 0;
+}
+#endif
+
+}  // namespace
+
+int vdl_file_lock(const char* path, file_lock_outcome* out) {
+  out->holder = 0;
+  out->why[0] = 0;
+  out->err = 0;
+  std::snprintf(out->lock, sizeof out->lock, "%s.lock", path);
+  const std::string key = key_of(out->lock);
+  std::lock_guard<std::mutex> hold(held_guard);
+  if (find_held(key) >= 0) return FILE_LOCK_TAKEN;
+#ifdef _WIN32
+  return FILE_LOCK_TAKEN;
+#else
+  if (held_n == kHeldMax) {
+    std::snprintf(out->why, sizeof out->why, "this copy holds %d locks already", kHeldMax);
+    return FILE_LOCK_FAILED;
+  }
+  // A holder that ends removes its lock file while it still holds the lock;
+  // a copy that opened that file before it went then holds a lock on a file
+  // that no longer stands at the name, and must open the name again.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    const int fd = open(out->lock, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      const int e = errno;
+      int kind_err = 0;
+      struct stat st;
+      if (lstat(out->lock, &st) == 0 && !S_ISREG(st.st_mode)) {
+        const char* kind = S_ISLNK(st.st_mode) ? "a link" : vdl_file_kind(out->lock, &kind_err);
+        std::snprintf(out->why, sizeof out->why, "%s is %s, not a lock file", out->lock, kind ? kind : "no file");
+      } else {
+        out->err = e;
+        std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
+      }
+      return FILE_LOCK_FAILED;
+    }
+    struct stat st;
+    // A second name of another file (a hard link) is never written into.
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
+      std::snprintf(out->why, sizeof out->why, "%s is not a lock file of its own", out->lock);
+      close(fd);
+      return FILE_LOCK_FAILED;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int e = errno;
+      if (e == EWOULDBLOCK) {
+        out->holder = holder_in(fd);
+        close(fd);
+        return FILE_LOCK_IN_USE;
+      }
+      out->err = e;
+      std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
+      close(fd);
+      return FILE_LOCK_FAILED;
+    }
+    struct stat now;
+    if (lstat(out->lock, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+      close(fd);
+      continue;
+    }
+    char text[32];
+    const int n = std::snprintf(text, sizeof text, "%ld\n", long(getpid()));
+    if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size_t(n), 0) != n) {
+      // The lock holds without the number; another copy is told without it.
+    }
+    held[held_n++] = held_lock{.key = key, .fd = fd, .owner = long(getpid())};
+    if (!exit_hook) {
+      exit_hook = true;
+      std::atexit(unlock_all_at_exit);
+    }
+    return FILE_LOCK_TAKEN;
+  }
+  std::snprintf(out->why, sizeof out->why, "%s keeps being replaced", out->lock);
+  return FILE_LOCK_FAILED;
+#endif
+}
+
+void vdl_file_unlock(const char* path) {
+  const std::string key = key_of(std::string(path) + ".lock");
+  std::lock_guard<std::mutex> hold(held_guard);
+  const int i = find_held(key);
+  if (i < 0) return;
+#ifndef _WIN32
+  // Removed while still held, so that no other copy takes a lock on a file
+  // that is about to go.
+  if (held[i].owner == long(getpid())) unlink(held[i].key.c_str());
+  close(held[i].fd);
+#endif
+  held[i] = held[--held_n];
+  held[held_n] = held_lock{};
+}
+
+void vdl_file_unlock_all() {
+  std::lock_guard<std::mutex> hold(held_guard);
+  for (int i = 0; i < held_n; ++i) {
+#ifndef _WIN32
+    if (held[i].owner == long(getpid())) unlink(held[i].key.c_str());
+    close(held[i].fd);
+#endif
+    held[i] = held_lock{};
+  }
+  held_n = 0;
+}
+
+int vdl_fd_lock(int fd) {
+#ifdef _WIN32
+  (void)fd;
+  return 1;
+#else
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) return 1;
+  return errno == EWOULDBLOCK ? 0 : -1;
+#endif
+}
+
+int vdl_file_in_use(const char* path) {
+#ifdef _WIN32
+  (void)path;
+  return 0;
+#else
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  int busy = 0;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) busy = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return busy;
+#endif
+}

@@ -1,0 +1,40 @@
+// Two copies of the program that would share a file are told apart: a copy
+// takes the lock of a file it writes and keeps it for the rest of its run,
+// and a second copy that finds the lock held leaves the file to the first.
+// The lock of a file replaced by renames is "<file>.lock" beside it (the
+// file itself changes with every replace, its lock file does not), held with
+// flock and holding the number of the process that holds it. The system lets
+// go of the lock when its holder ends, however it ends, so a lock file left
+// by a copy that was killed locks nothing.
+#pragma once
+#include <cstddef>
+
+enum : int {
+  FILE_LOCK_TAKEN = 0,   // this copy holds it (now or since earlier)
+  FILE_LOCK_IN_USE = 1,  // another copy of the program holds it
+  FILE_LOCK_FAILED = 2,  // the lock file cannot be made or used: nothing is known
+};
+
+struct file_lock_outcome {
+  char lock[1200];  // the lock file ("<file>.lock")
+  long holder;      // FILE_LOCK_IN_USE: the holder's process number, 0 when it is not known
+  char why[200];    // FILE_LOCK_FAILED: the system's reason, or what stands at the lock file's name
+  int err;          // FILE_LOCK_FAILED: the system's error code, 0 when something else stands there
+};
+
+// Takes the lock of the file at the path for the rest of the run; one of
+// the FILE_LOCK_ codes, the outcome filled in.
+int vdl_file_lock(const char* path, file_lock_outcome* out);
+// Lets go of the lock of the file, when this copy holds it, and removes its
+// lock file.
+void vdl_file_unlock(const char* path);
+// Lets go of every lock this copy holds (at exit; also run by exit()).
+void vdl_file_unlock_all();
+
+// The lock of a file written in place (the log), on the open file itself:
+// 1 when taken, 0 when another copy holds it, -1 when the system cannot lock
+// it (errno tells why).
+int vdl_fd_lock(int fd);
+// 1 when another process holds the lock of the file at the path itself, so
+// that it must not be moved away (a log in use by a copy that runs).
+int vdl_file_in_use(const char* path);
