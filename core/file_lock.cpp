@@ -22,7 +22,7 @@
 namespace {
 
 struct held_lock {
-  std::string key;   // the lock file's full path, so that a change of folder is no other lock
+  std::string key;  // the lock file's full path, so that a change of folder is no other lock
   int fd;
   long owner;  // the process that took it: a forked child that ends leaves it to its parent
 };

@@ -30,11 +30,14 @@ void roll() {
 #ifndef _WIN32
   // The fresh file is made as start-up makes the log: never through a link.
   // Where it cannot be made, the lines go on in the old file.
+  // Where the old file could not take the lines, they are dropped in place.
   char why[200];
-  const int fd = vdl_log_file_fd(log_name, why, sizeof why);
+  const int fd = moved ? vdl_log_file_fd(log_name, why, sizeof why) : -1;
   if (fd >= 0) {
     dup2(fd, fileno(stderr));
     close(fd);
+  } else if (!moved && ftruncate(fileno(stderr), 0) == 0) {
+    lseek(fileno(stderr), 0, SEEK_SET);
   }
 #else
   if (std::freopen(log_name, "w", stderr)) std::setvbuf(stderr, nullptr, _IONBF, 0);

@@ -1,15 +1,18 @@
 // The log's size cap: lines written through vdl_log are counted, and at the
 // cap the file rolls into one old file with a line on each side saying so.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "core/file_lock.h"
 #include "core/log.h"
 
 namespace {
@@ -147,6 +150,61 @@ TEST_F(LogCap, RollWhoseOldFileCannotBeWrittenSaysTheLinesWereDropped) {
   EXPECT_EQ(slurp("t.log"),
             "[VDL] the log rolled at its cap of 0 MB: the earlier lines of this run were dropped (t-rolled.log could "
             "not be written)\n[T] next\n");
+}
+
+// The log is opened only as a regular file of its own: a link planted under
+// its name does not lead the log into the file it names, a named pipe does
+// not hold the start, and a log that another copy of the program holds is
+// left to it. Each leaves the error stream where it was.
+TEST_F(LogCap, TheLogOpensOnlyAFileOfItsOwn) {
+  std::ofstream("victim.txt") << "the player's notes";
+  ASSERT_EQ(symlink("victim.txt", "linked.log"), 0);
+  ASSERT_EQ(mkfifo("pipe.log", 0644), 0);
+  std::ofstream("held.log") << "the first copy's lines\n";
+  const int holder = open("held.log", O_WRONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(vdl_fd_lock(holder), 1);
+  const struct {
+    const char* name;
+    int result;
+    const char* why;
+  } cases[] = {
+      {"linked.log", LOG_OPEN_FAILED, "it is a link, and links are not followed"},
+      {"pipe.log", LOG_OPEN_FAILED, "it is a named pipe (FIFO), not a regular file"},
+      {"held.log", LOG_OPEN_IN_USE, "it is in use by another copy of the program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    char why[200] = "";
+    EXPECT_EQ(vdl_log_open(c.name, why, sizeof why), c.result);
+    EXPECT_STREQ(why, c.why);
+    vdl_log("[T] still in t.log\n");
+  }
+  close(holder);
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+  EXPECT_EQ(slurp("held.log"), "the first copy's lines\n");
+  EXPECT_EQ(slurp("t.log"), "[T] still in t.log\n[T] still in t.log\n[T] still in t.log\n");
+}
+
+// A log line that cannot reach the disk is said on the console, once, with
+// the log's folder and the system's reason: the log itself cannot say it.
+TEST_F(LogCap, ALogThatCannotBeWrittenIsSaidOnTheConsoleOnce) {
+  char why[200];
+  ASSERT_EQ(vdl_log_open("vdl.log", why, sizeof why), LOG_OPEN_OK);
+  vdl_log("[T] written\n");
+  EXPECT_EQ(slurp("vdl.log"), "[T] written\n");
+  const int full = open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_EQ(dup2(full, 2), 2);  // the disk under the log is full from here on
+  close(full);
+  char folder[4096];
+  ASSERT_NE(realpath(".", folder), nullptr);
+  testing::internal::CaptureStdout();
+  vdl_log("[T] lost\n");
+  vdl_log("[T] lost too\n");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("[VDL] the log vdl.log in the folder ") + folder +
+                                                        " cannot be written (No space left on device): its lines "
+                                                        "from here on are lost\n");
 }
 
 TEST_F(LogCap, NothingRollsBeforeStartUpNamesTheLogFile) {

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/file_notice.h"
 #include "core/inputs.h"
 #include "core/recording.h"
 
@@ -226,6 +227,43 @@ TEST(RecordingInstance, NamesCarryTheInstanceSuffix) {
         std::exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "\\[REC\\] recording the inputs to vdl_3_last.rec");
+}
+
+// A recording goes only into a regular file of its own: a link planted under
+// the name does not lead the inputs into the file it names, and a named pipe
+// does not hold the session. What stops it is said on the console once and
+// in the log, with the folder; the session goes on unrecorded.
+TEST_F(Recording, RecordingIsNeverWrittenThroughALinkOrIntoAPipe) {
+  spit("victim.txt", "the player's notes");
+  fs::create_directory("a");
+  fs::create_directory("b");
+  fs::create_symlink("../victim.txt", "a/last.rec");
+  ASSERT_EQ(mkfifo("b/last.rec", 0644), 0);
+  const struct {
+    const char* folder;
+    const char* kind;
+  } cases[] = {{"a", "a link"}, {"b", "a named pipe (FIFO)"}};
+  vdl_file_notice_reset();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    rec_reset();
+    const std::string last = std::string(c.folder) + "/last.rec";
+    // Where the old recording cannot move aside, what stands there stays.
+    fs::create_directory(std::string(c.folder) + "/prev.rec");
+    spit(std::string(c.folder) + "/prev.rec/keep", "k");
+    const std::string told = "[REC] cannot write the input recording " + last + " in the folder " +
+                             fs::canonical(c.folder).string() + " (it is " + c.kind +
+                             ", not a regular file): this session is not recorded\n";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(rec_start_recording(last.c_str(), (std::string(c.folder) + "/prev.rec").c_str()), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+    rec_frame(1, 1);
+  }
+  EXPECT_TRUE(fs::is_symlink("a/last.rec"));
+  EXPECT_TRUE(fs::is_fifo("b/last.rec"));
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
 }
 
 }  // namespace
