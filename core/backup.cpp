@@ -302,7 +302,8 @@ void vdl_backup_load(int window) {
     set_notice(base_name(backup_path), " IS NOT A FILE: ", "BACKUP RAM NOT SAVED");
     return;
   }
-  // A read-only file is read, but never replaced: the player made it so.
+  // A read-only file is read, but never replaced: the player made it so. A
+  // link is read too, and never replaced.
   char read_only[200] = "";
   if (f && vdl_replace_allowed(backup_path, read_only, sizeof read_only)) read_only[0] = 0;
   // A second copy of the program that shares the file may read it, but
@@ -369,7 +370,11 @@ void vdl_backup_load(int window) {
   }
   if (read_only[0] && from == backup_path) {
     keep_in_memory(backup_path, read_only);
-    set_notice(base_name(backup_path), " IS READ-ONLY: ", "BACKUP RAM NOT SAVED");
+    // A link under the name is not replaced either: a save through it could
+    // land in any file.
+    set_notice(
+        base_name(backup_path),
+        std::strncmp(read_only, "is a link", 9) == 0 ? " IS A LINK: " : " IS READ-ONLY: ", "BACKUP RAM NOT SAVED");
   }
 }
 

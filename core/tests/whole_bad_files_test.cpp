@@ -4,6 +4,7 @@
 // settings line longer than a line may be, and backup files that are
 // damaged or read-only. Each run's exit code, what it says, and that the
 // player's files are as they were.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/file_lock.h"
 #include "core/startup.h"
 #include "core/testing/shell_run.h"
 #include "core/testing/small_fs.h"
@@ -26,6 +28,9 @@ namespace {
 constexpr int kTimeoutSeconds = 100;
 // Enough for power-on and the first saves of the backup RAM.
 const std::string kRun = "--headless 800000000";
+// Long enough for two periodic saves of the backup RAM before the one at
+// exit.
+const std::string kSaves = "--headless 2000000000";
 
 class WholeBadFiles : public ::testing::Test {
  protected:
@@ -198,6 +203,100 @@ TEST_F(WholeBadFiles, TheWindowShowsWhereADamagedBackupWent) {
             std::string::npos)
       << file("vdl.log");
   EXPECT_EQ(file("vdl_backup.nv.damaged-1"), "not a backup\n");
+}
+
+// Links planted under the names the program writes lead no save into
+// another file: not at the backup's old temporary name, not at the backup
+// itself, not at the online settings' old temporary name in window mode.
+TEST_F(WholeBadFiles, PlantedLinksLeadNoSaveIntoAnotherFile) {
+  put("victim.txt", "the player's notes\n");
+  fs::create_symlink("victim.txt", dir_ + "/bk.nv.tmp");
+  EXPECT_EQ(run(kSaves, "VDL_BACKUP=bk.nv"), EXIT_OK);
+  EXPECT_EQ(file("bk.nv").rfind("VDLBKUP1", 0), 0u) << file("vdl.log");
+  EXPECT_FALSE(fs::is_symlink(dir_ + "/bk.nv"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/bk.nv.tmp"));
+  EXPECT_FALSE(fs::exists(dir_ + "/bk.nv.lock"));  // gone with the copy that held it
+
+  fs::create_symlink("victim.txt", dir_ + "/linked.nv");
+  EXPECT_EQ(run(kSaves, "VDL_BACKUP=linked.nv"), EXIT_OK);
+  EXPECT_NE(file("vdl.log").find("[NV] linked.nv is a link (to victim.txt), and links are not followed: it is left as "
+                                 "it is, and the backup RAM is kept in memory only in this run\n"),
+            std::string::npos)
+      << file("vdl.log");
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/linked.nv"));
+  EXPECT_EQ(file("victim.txt"), "the player's notes\n");
+
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  const std::string exe = VDL_EXE;
+  ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+  fs::create_symlink("victim.txt", dir_ + "/online.cfg.tmp");
+  EXPECT_EQ(run("--desktop --no-dialog --frames 20", "VDVR_FAST=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0"),
+            EXIT_OK)
+      << file("vdl.log");
+  EXPECT_NE(file("online.cfg").find("name=PLAYER"), std::string::npos) << file("vdl.log");
+  EXPECT_FALSE(fs::is_symlink(dir_ + "/online.cfg"));
+  EXPECT_TRUE(fs::is_symlink(dir_ + "/online.cfg.tmp"));
+  EXPECT_EQ(file("victim.txt"), "the player's notes\n");
+}
+
+// A copy started while another holds the same backup file and log (here this
+// test holds them, as a first copy would): it reads the backup, says on the
+// console that both are in use, saves nothing over the backup, and leaves
+// the first copy's log where and as it is.
+TEST_F(WholeBadFiles, ASecondCopyLeavesTheSharedBackupAndLogToTheFirst) {
+  EXPECT_EQ(run(kSaves, "VDL_BACKUP=shared.nv"), EXIT_OK);
+  const std::string saved = file("shared.nv");
+  ASSERT_EQ(saved.rfind("VDLBKUP1", 0), 0u) << file("vdl.log");
+  put("vdl.log", "the first copy's lines\n");
+  fs::remove(dir_ + "/vdl-previous.log");
+  file_lock_outcome lock;
+  ASSERT_EQ(vdl_file_lock((dir_ + "/shared.nv").c_str(), &lock), FILE_LOCK_TAKEN);
+  const int log = open((dir_ + "/vdl.log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  ASSERT_EQ(vdl_fd_lock(log), 1);
+
+  EXPECT_EQ(run(kSaves, "VDL_BACKUP=shared.nv"), EXIT_OK);
+  close(log);
+  vdl_file_unlock((dir_ + "/shared.nv").c_str());
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("[NV] shared.nv in the folder " + dir_ + " is in use by another copy of the program (process " +
+                     std::to_string(getpid()) + "): this copy does not save to it"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(file("stderr.txt")
+                .find("The log vdl.log in the folder " + dir_ +
+                      " is in use by another copy of the program: this copy's messages go to the "
+                      "console only."),
+            std::string::npos)
+      << file("stderr.txt");
+  EXPECT_EQ(file("shared.nv"), saved);
+  EXPECT_EQ(file("vdl.log"), "the first copy's lines\n");
+  EXPECT_FALSE(fs::exists(dir_ + "/vdl-previous.log"));
+}
+
+// The backup on a disk that is full: each save fails and is tried again at
+// the next chance, the console is told once with the folder and the
+// system's reason, and nothing is left on the disk.
+TEST_F(WholeBadFiles, AFullDiskUnderTheBackupIsSaidOnceAndEverySaveRetried) {
+  fs::create_directory(dir_ + "/disk");
+  const std::string command = small_fs_command(
+      "disk", 64 * 1024,
+      "dd if=/dev/zero of=disk/fill bs=4096 count=64 2>/dev/null; " + program(kSaves, "VDL_BACKUP=disk/b.nv"));
+  if (command.empty()) GTEST_SKIP() << "this machine does not allow a small file system";
+  EXPECT_EQ(shell_run("cd " + dir_ + " && " + command), EXIT_OK);
+  const std::string out = file("stdout.txt");
+  const std::string told = "[NV] the backup RAM cannot be saved to disk/b.nv in the folder " + dir_ +
+                           "/disk (No space left on device): it stays in memory, and the next save tries again\n";
+  ASSERT_NE(out.find(told), std::string::npos) << out;
+  EXPECT_EQ(out.find(told, out.find(told) + 1), std::string::npos) << out;
+  const std::string log = file("vdl.log");
+  size_t tries = 0;
+  for (size_t at = log.find("(No space left on device): the next save tries again\n"); at != std::string::npos;
+       at = log.find("(No space left on device): the next save tries again\n", at + 1))
+    ++tries;
+  EXPECT_EQ(tries, 3u) << log;  // two periodic saves and the one at exit
+  EXPECT_TRUE(fs::is_empty(dir_ + "/disk"));
 }
 
 }  // namespace
