@@ -7,6 +7,7 @@
 
 #include "core/env.h"
 #include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -85,6 +86,19 @@ void io_setup() {
   }
 }
 
+// A trace that stopped reaching the disk ends there, said on the console
+// once with the folder and the system's reason.
+void trace_ends() {
+  const int err = errno ? errno : EIO;
+  const char* path = vdl_env("VDL_IOLOG");
+  char folder[1200];
+  vdl_file_folder(path, folder, sizeof folder);
+  vdl_file_notice(path, "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u\n", path,
+                  folder, std::strerror(err), kq_frame);
+  std::fclose(io_log);
+  io_log = nullptr;
+}
+
 }  // namespace
 
 void vdl_io_trace(const char* tag, u32 addr, int size, u32 value) {
@@ -94,10 +108,11 @@ void vdl_io_trace(const char* tag, u32 addr, int size, u32 value) {
   for (int i = 0; i < io_skip_n; ++i)
     if (io_skip[i] == block) return;
   if (io_lines++ >= io_max) return;
-  std::fprintf(io_log, "%u %s %08X %d %08X pc %08X line %u cyc %llu\n", kq_frame, tag, addr, size, value, kq_pc,
-               vdl_vpos_dbg(), (unsigned long long)vdl_cycles_now());
+  if (std::fprintf(io_log, "%u %s %08X %d %08X pc %08X line %u cyc %llu\n", kq_frame, tag, addr, size, value, kq_pc,
+                   vdl_vpos_dbg(), (unsigned long long)vdl_cycles_now()) < 0)
+    trace_ends();
 }
 
 void vdl_io_flush() {
-  if (io_log) std::fflush(io_log);
+  if (io_log && std::fflush(io_log) != 0) trace_ends();
 }

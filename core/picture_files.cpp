@@ -34,7 +34,10 @@ int picture_write_rgb(const char* path, const u8* rgb, int width, int height, ch
   ok = std::fflush(f) == 0 && ok;
   err = errno;
   ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::snprintf(why, why_size, "%s", std::strerror(err ? err : errno ? errno : EIO));
+  if (!ok) {
+    std::snprintf(why, why_size, "%s", std::strerror(err ? err : errno ? errno : EIO));
+    std::remove(path);  // a picture cut short is no picture
+  }
   return ok;
 }
 

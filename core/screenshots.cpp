@@ -56,15 +56,17 @@ void parse_list(const char* text) {
   }
 }
 
-// A shot that could not be written is logged with the reason, and said on
-// the console the first time for its file.
-void write_shot(const std::string& path, const u32* picture, u32 frame) {
+// A shot of a series that could not be written is logged with the reason,
+// and said on the console the first time in its folder: a series on a full
+// disk tells the player once, not at every shot.
+void write_shot(const std::string& folder_name, u32 frame, const u32* picture) {
+  const std::string path = picture_file(folder_name, "f", frame);
   char why[200];
   if (ppm_write(path.c_str(), picture, why, sizeof why)) return;
   char folder[1200];
   vdl_file_folder(path.c_str(), folder, sizeof folder);
-  vdl_file_notice(path.c_str(), "[VDL] frame %u: cannot write the shot %s in the folder %s (%s)\n", frame, path.c_str(),
-                  folder, why);
+  vdl_file_notice(picture_file(folder_name, "f", 0).c_str(),
+                  "[VDL] frame %u: cannot write the shot %s in the folder %s (%s)\n", frame, path.c_str(), folder, why);
 }
 
 void load() {
@@ -142,10 +144,10 @@ void shots_frame(u32 frame) {
                       shot_path.c_str(), folder, why);
     }
   }
-  if (periodic) write_shot(picture_file(shots_folder, "f", frame), picture.data(), frame);
+  if (periodic) write_shot(shots_folder, frame, picture.data());
   if (in_list) {
     const std::string& folder = shots_folder_known ? shots_folder : list_folder;
-    if (!periodic || folder != shots_folder) write_shot(picture_file(folder, "f", frame), picture.data(), frame);
+    if (!periodic || folder != shots_folder) write_shot(folder, frame, picture.data());
   }
 }
 

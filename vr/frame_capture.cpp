@@ -12,6 +12,7 @@
 
 #include "core/env.h"
 #include "core/file_kind.h"
+#include "core/file_notice.h"
 #include "core/log.h"
 #include "video/render.h"
 
@@ -64,6 +65,20 @@ bool build_path(char* out, const char* format, u32 n) {
   return true;
 }
 
+// A dump file that did not reach the disk: on the console once per file,
+// in the log each time. Always false.
+bool tell_not_written(const char* path, int err, const char* kind) {
+  char folder[1200];
+  vdl_file_folder(path, folder, sizeof folder);
+  if (kind)
+    vdl_file_notice(path, "[VDLVR] cannot write the frame dump %s in the folder %s (it is %s, not a regular file)\n",
+                    path, folder, kind);
+  else
+    vdl_file_notice(path, "[VDLVR] cannot write the frame dump %s in the folder %s (%s)\n", path, folder,
+                    std::strerror(err));
+  return false;
+}
+
 bool write_assets() {
   const u8* texture = nullptr;
   const u32* tile_map = nullptr;
@@ -75,11 +90,15 @@ bool write_assets() {
   int err = 0;
   const char* kind = nullptr;
   std::FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) return false;
-  std::fwrite(texture, 1, 0x2000000, f);
-  std::fwrite(tile_map, 4, 0x200000, f);
-  std::fwrite(tile_attr, 1, 0x200000, f);
-  std::fclose(f);
+  if (!f) return tell_not_written(path, err, kind);
+  errno = 0;
+  bool ok = std::fwrite(texture, 1, 0x2000000, f) == 0x2000000;
+  ok = std::fwrite(tile_map, 4, 0x200000, f) == 0x200000 && ok;
+  ok = std::fwrite(tile_attr, 1, 0x200000, f) == 0x200000 && ok;
+  ok = std::fflush(f) == 0 && ok;
+  err = errno ? errno : EIO;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) return tell_not_written(path, err, nullptr);
   assets_written = true;
   return true;
 }
@@ -95,9 +114,16 @@ void vdl_capture_frame(const built_frame* frame, u32 n) {
   int err = 0;
   const char* kind = nullptr;
   std::FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) return;
-  std::fwrite(frame, sizeof *frame, 1, f);
-  std::fclose(f);
+  if (!f) {
+    tell_not_written(path, err, kind);
+    return;
+  }
+  errno = 0;
+  bool ok = std::fwrite(frame, sizeof *frame, 1, f) == 1;
+  ok = std::fflush(f) == 0 && ok;
+  err = errno ? errno : EIO;
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) tell_not_written(path, err, nullptr);
 }
 
 void frame_capture_reset() {

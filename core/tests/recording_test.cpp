@@ -2,6 +2,7 @@
 // its lines, and how damaged replay files are handled.
 #include <gtest/gtest.h>
 
+#include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
 #include <sys/stat.h>
 #include <unistd.h>
@@ -259,11 +260,52 @@ TEST_F(Recording, RecordingIsNeverWrittenThroughALinkOrIntoAPipe) {
     EXPECT_EQ(rec_start_recording(last.c_str(), (std::string(c.folder) + "/prev.rec").c_str()), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
-    rec_frame(1, 1);
   }
   EXPECT_TRUE(fs::is_symlink("a/last.rec"));
   EXPECT_TRUE(fs::is_fifo("b/last.rec"));
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+}
+
+// A disk that fills while a session is recorded: the recording ends there,
+// said on the console once and in the log with the folder and the reason,
+// and the lines written before stay. Where this machine may mount a small
+// file system (in a process of its own).
+TEST_F(Recording, ARecordingOnAFullDiskEndsAndSaysSo) {
+  fs::create_directory("disk");
+  const std::string disk = dir_.string() + "/disk";
+  // A fresh process, where the console and the log can be captured again.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!small_fs_mount(disk, 16 * 1024)) {
+          std::fprintf(stderr, "no mount here\n");
+          std::exit(0);
+        }
+        fs::current_path(disk);
+        vdl_file_notice_reset();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        rec_frame(1, 1);
+        std::string fill(1024, 'x');
+        for (int i = 0; i < 64; ++i) spit("fill" + std::to_string(i), fill);
+        for (u32 f = 2; f <= 400; ++f) {
+          set_inputs(u16(f), 457, 161, 0);
+          rec_frame(f, 1);
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string kept = slurp("vdl_last.rec");
+        std::fprintf(stderr, "console %s log %s kept %d\n", out.c_str(), log.c_str(),
+                     kept.rfind("# VDL session", 0) == 0 ? 1 : 0);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "no mount here|console \\[REC\\] cannot write the input recording vdl_last.rec in the folder "
+      ".*/disk \\(No space left on device\\): the recording ends before frame [0-9]+\n log \\[REC\\] recording the "
+      "inputs to vdl_last.rec\n\\[REC\\] cannot write the input recording vdl_last.rec in the folder .*/disk "
+      "\\(No space left on device\\): the recording ends before frame [0-9]+\n kept 1");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
 
 #include <cstdlib>
@@ -219,6 +220,39 @@ TEST_F(Screenshots, MalformedSettingsAreLoggedAndTakeNoShots) {
   EXPECT_NE(log.find("[VDL] VDL_SHOTS \"b:0\" needs FOLDER:PERIOD"), std::string::npos) << log;
   EXPECT_NE(log.find("[VDL] VDL_SHOTLIST \"nocolon\" needs FOLDER:LIST"), std::string::npos) << log;
   EXPECT_TRUE(files("b").empty());
+}
+
+// Periodic shots into a folder on a full disk: every shot fails with the
+// system's reason in the log, the console is told once for the series, and
+// no shot is left half written. Where this machine may mount a small file
+// system (in a process of its own).
+TEST_F(Screenshots, ShotsOnAFullDiskAreSaidOnceForTheSeries) {
+  fs::create_directory("disk");
+  const std::string disk = dir_.string() + "/disk";
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!small_fs_mount(disk, 64 * 1024)) {
+          std::fprintf(stderr, "no mount here\n");
+          std::exit(0);
+        }
+        vdl_file_notice_reset();
+        setenv("VDL_SHOTS", "disk:2", 1);
+        testing::internal::CaptureStdout();
+        const std::string log = run(1, 6);
+        const std::string out = testing::internal::GetCapturedStdout();
+        size_t failed = 0;
+        for (size_t at = log.find("(No space left on device)\n"); at != std::string::npos;
+             at = log.find("(No space left on device)\n", at + 1))
+          ++failed;
+        std::fprintf(stderr, "failed %zu console %s left %zu\n", failed, out.c_str(), files("disk").size());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "no mount here|failed 3 console \\[VDL\\] frame 2: cannot write the shot disk/f00002.ppm in the folder "
+      ".*/disk \\(No space left on device\\)\n left 0");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace
