@@ -4,6 +4,8 @@
 #include "ui/options.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <limits>
 #include <string>
 
+#include "core/file_lock.h"
+#include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
 
@@ -309,6 +313,36 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
                                                         "are not saved\n");
   EXPECT_EQ(read(), before);
   EXPECT_EQ(folder_names("."), "quest-options.cfg quest-options.cfg.lock");
+}
+
+// Another copy of the program holds the settings file's lock: this copy's
+// save leaves the file to it, says so on the console once and in the log,
+// and saves once the other copy has gone.
+TEST_F(OptionsFile, ASaveLeavesAFileAnotherCopyHoldsToIt) {
+  write("game_volume=40\n");
+  const int other = open("quest-options.cfg.lock", O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  const std::string folder = fs::canonical(".").string();
+  const std::string told = "[OPTIONS] quest-options.cfg in the folder " + folder +
+                           " is in use by another copy of the program (it holds quest-options.cfg.lock): this copy "
+                           "does not save to it, and the settings changed now last only until the program ends\n";
+  vdl_file_notice_reset();
+  qoptions o = defaults();
+  o.game_volume = 10;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), attempt == 0 ? told : "");
+    EXPECT_EQ(read(), "game_volume=40\n");
+  }
+  close(other);
+  EXPECT_TRUE(qoptions_save("quest-options.cfg", &o));
+  EXPECT_NE(read().find("game_volume=10\n"), std::string::npos);
+  vdl_file_unlock("quest-options.cfg");
 }
 
 // A folder, a named pipe or a read-only file under the name is never
