@@ -6,6 +6,8 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <SDL.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -70,6 +72,48 @@ TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
   EXPECT_EQ(xr.context, nullptr);
   EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
   EXPECT_EQ(xr.active, 0);
+}
+
+// The failure line says the SDL text of the SDL call that failed, never one
+// left behind by an earlier call: here the window opened and the headset
+// failed, so no SDL call failed, whatever SDL last said.
+TEST_F(XrStartup, TheFailureLineNamesNoSdlTextLeftBehindByEarlierCalls) {
+  setenv("XR_RUNTIME_JSON", "no-such-runtime.json", 1);
+  unsetenv("VDVR_DESKTOP");
+  SDL_SetError("Could not setup connection to the audio server");
+  testing::internal::CaptureStderr();
+  leak_check_off();
+  const int up = vdl_vr_open();
+  leak_check_on();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(up, 0);
+  EXPECT_NE(log.find("[XR] initialization failed; SDL: no SDL call failed\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
+}
+
+// Desktop mode fails under its own tag: without a display SDL finds no
+// window driver (or only one that shows nothing), and the line names that,
+// not the headset.
+TEST_F(XrStartup, ADesktopFailureIsLoggedUnderTheDesktopTag) {
+  setenv("VDVR_DESKTOP", "1", 1);
+  const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  SDL_SetError("Could not setup connection to the audio server");
+  testing::internal::CaptureStderr();
+  leak_check_off();
+  const int up = vdl_vr_open();
+  leak_check_on();
+  const std::string log = testing::internal::GetCapturedStderr();
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("VDVR_DESKTOP");
+  EXPECT_EQ(up, 0);
+  EXPECT_NE(log.find("[DESKTOP] initialization failed; SDL: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("[XR] initialization failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
+  EXPECT_NE(std::string(vdl_vr_error).find("Desktop mode could not start: no display"), std::string::npos)
+      << vdl_vr_error;
 }
 
 // A result of 0 or more passes silently; a failure is logged as "[XR] call:
