@@ -5,12 +5,14 @@
 // every OpenXR call and the refresh-rate choice.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
 #include "online/online_settings.h"
@@ -70,8 +72,16 @@ float qrefresh_choose(const float* rates, u32 count, float preference) {
 }
 
 float xr_rate_preference() {
-  std::FILE* f = std::fopen("refresh-rate.txt", "r");
-  if (!f) return 120.0f;
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular("refresh-rate.txt", &err, &kind);
+  if (!f) {
+    if (kind)
+      vdl_log("[XR] refresh-rate.txt is %s, not a regular file: using 120 Hz\n", kind);
+    else if (err != ENOENT)
+      vdl_log("[XR] cannot read refresh-rate.txt (%s): using 120 Hz\n", std::strerror(err));
+    return 120.0f;
+  }
   float v = 0;
   const int got = std::fscanf(f, "%f", &v);
   std::fclose(f);

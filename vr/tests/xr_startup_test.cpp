@@ -7,8 +7,11 @@
 #endif
 
 #include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/testing/temp_dir.h"
@@ -136,6 +139,47 @@ TEST_F(XrStartup, GarbageRefreshRateFileIsIgnoredWithALogLine) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(xr_rate_preference(), 120.0f);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("refresh-rate.txt"), std::string::npos);
+}
+
+// The rate file is opened only when it is a regular file (a named pipe would
+// hold the start for ever); anything else under its name is said and the
+// preference stays 120 Hz. No X server is needed for it.
+class RefreshRateFile : public TempDirTest {};
+
+TEST_F(RefreshRateFile, OnlyARegularFileIsReadAndAnythingElseIsSaid) {
+  EXPECT_EQ(xr_rate_preference(), 120.0f);  // none: nothing to say
+  spit("refresh-rate.txt", "90\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(xr_rate_preference(), 90.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::filesystem::remove("refresh-rate.txt");
+  const struct {
+    const char* make;
+    const char* log;
+  } cases[] = {
+      {"fifo", "[XR] refresh-rate.txt is a named pipe (FIFO), not a regular file: using 120 Hz\n"},
+      {"folder", "[XR] refresh-rate.txt is a folder, not a regular file: using 120 Hz\n"},
+      {"unreadable", "[XR] cannot read refresh-rate.txt (Permission denied): using 120 Hz\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string make = c.make;
+    if (make == "fifo") {
+      ASSERT_EQ(mkfifo("refresh-rate.txt", 0644), 0);
+    }
+    if (make == "folder") std::filesystem::create_directory("refresh-rate.txt");
+    if (make == "unreadable") {
+      if (geteuid() == 0) continue;  // the administrator reads any file
+      spit("refresh-rate.txt", "90\n");
+      chmod("refresh-rate.txt", 0);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(xr_rate_preference(), 120.0f) << c.make;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+    if (make == "fifo") {
+      EXPECT_TRUE(std::filesystem::is_fifo("refresh-rate.txt"));
+    }
+    std::filesystem::remove("refresh-rate.txt");
+  }
 }
 
 }  // namespace
