@@ -645,8 +645,9 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
 }
 
 // A stranger is heard within the share of its address: 8 datagrams at once,
-// then one each 250 ms, however many it sends; and a step answers at most 16
-// strangers with anything but the offer of a slot.
+// then one each 250 ms, however many it sends; and strangers get answers
+// other than the offer of a slot at 1,000 a second, of which up to 250 ms'
+// worth is saved, whatever the rate at which the host is stepped.
 TEST_F(Host, StrangersAreHeardWithinTheShareOfTheirAddress) {
   Peer a, stranger;
   hello(a, "ANNA");
@@ -671,13 +672,21 @@ TEST_F(Host, StrangersAreHeardWithinTheShareOfTheirAddress) {
     tick(t0 + dt);
     EXPECT_EQ(stranger.take_kind(NK_WELCOME).size(), dt % 250 == 0 ? 1u : 0u) << dt;
   }
-  // Twenty strangers at once: sixteen are answered.
-  std::vector<Peer> many(20);
-  for (Peer& p : many) p.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
-  step();
-  size_t answered = 0;
-  for (Peer& p : many) answered += p.take_kind(NK_INFO).size();
-  EXPECT_EQ(answered, 16u);
+  // Strangers at once after a quiet second: 250 are answered (no more is
+  // saved); then one a millisecond since the last step, up to 250.
+  struct Case {
+    u32 after_ms;
+    int strangers, answered;
+  } cases[] = {{1000, 300, 250}, {249, 300, 249}, {250, 300, 250}, {99, 120, 99},
+               {100, 120, 100},  {101, 120, 101}, {1, 3, 1},       {0, 2, 0}};
+  for (const Case& c : cases) {
+    std::vector<Peer> many(size_t(c.strangers));
+    for (Peer& p : many) p.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
+    tick(g_now + c.after_ms);
+    int answered = 0;
+    for (Peer& p : many) answered += int(p.take_kind(NK_INFO).size());
+    EXPECT_EQ(answered, c.answered) << c.after_ms;
+  }
 }
 
 TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {
