@@ -14,6 +14,7 @@
 
 #include "net/client.h"
 #include "net/nethost.h"
+#include "net/nethost_strangers.h"
 #include "net/tests/net_fixture.h"
 
 using namespace nettest;
@@ -110,6 +111,9 @@ struct Injected {
   std::deque<std::pair<net_addr, std::vector<u8>>> waiting;
   std::vector<net_addr> real;  // where datagrams really go
   u64 dropped_out = 0, dropped_out_bytes = 0;
+  // Admitting WELCOMEs among them (offers of a slot), but those to the
+  // address with this key.
+  u64 admitting_out = 0, not_counted_key = 0;
 };
 Injected* injected = nullptr;
 
@@ -138,6 +142,9 @@ void injected_send(int s, const u8* data, int len, const net_addr* to) {
   if (injected) {
     ++injected->dropped_out;
     injected->dropped_out_bytes += u64(len);
+    if (len > NET_HDR && data[4] == NK_WELCOME && data[NET_HDR] != 255 &&
+        sock_addr_key(to) != injected->not_counted_key)
+      ++injected->admitting_out;
   }
 }
 
@@ -687,6 +694,141 @@ TEST_F(Flood, TheSummaryTellsTheKindsApartAndNamesTheTopAddresses) {
                                         each + " dropped)\n"}));
     eng_net_host_stop();
   }
+}
+
+// Every kind in one interval, each with its own count from its own
+// address, into a full room (the HELLO is refused): the totals are their
+// sums, the dropped ones those the host neither acts on nor answers
+// (ROOMS_REQ, another kind, junk: 14 from 3 addresses), and the top is the
+// three that sent most, each above one in seventeen of the 21 datagrams
+// (the HELLO's address, with one, is not).
+TEST_F(Flood, EachKindIsCountedOnItsOwnAndTheTotalsAreTheirSums) {
+  start(2);
+  Peer partner;
+  ASSERT_EQ(join(partner, "PARTNER"), 1);
+  inject({partner.addr()});
+  const u32 t0 = g_now;
+  struct Sent {
+    int nk;  // 0: junk
+    std::vector<u8> payload;
+    int n;
+  } sent[] = {{NK_HELLO, hello("X", 32), 1},
+              {NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0), 2},
+              {NK_ROOMS_REQ, {}, 3},
+              {NK_PING, ping_payload(1), 4},
+              {NK_READY, {1}, 5},
+              {0, std::vector<u8>(64, 0x5A), 6}};
+  for (int a = 0; a < 6; ++a)
+    for (int i = 0; i < sent[a].n; ++i)
+      inj.waiting.push_back({forged(a), sent[a].nk ? partner.build(sent[a].nk, sent[a].payload, 1) : sent[a].payload});
+  testing::internal::CaptureStderr();
+  for (u32 k = 1; k <= 10; ++k) {
+    partner.send(host, NK_PING, ping_payload(g_now));
+    g_now = t0 + 1000 * k;
+    eng_net_poll();
+    partner.take();
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(summary_lines(log),
+            (std::vector<std::string>{
+                "[NETD] strangers in the last 10 s: 21 datagrams from 6 addresses, 14 dropped from 3 addresses; "
+                "HELLO 1 from 1 address, none dropped; INFO_REQ 2 from 1 address, none dropped; ROOMS_REQ 3 from 1 "
+                "address, 3 dropped from 1; PING 4 from 1 address, none dropped; other 5 from 1 address, 5 dropped "
+                "from 1; junk 6 from 1 address, 6 dropped from 1; top: 127.1.0.1:40005 6 (6 dropped), "
+                "127.1.0.1:40004 5 (5 dropped), 127.1.0.1:40003 4 (0 dropped)\n"}));
+  EXPECT_EQ(eng_net_roster_count(), 2);
+}
+
+// Offers of a slot are budgeted by time: 60,000 a second, of which up to
+// 250 ms' worth (15,000) is saved. Address 0 takes the free slot with its
+// first HELLO and sends only HELLOs since, so that its slot is offered to
+// every other HELLO; each address sends 8 at once (its share). After a
+// quiet second, 1,999 addresses' 15,992 HELLOs get 15,000 offers; 10 ms
+// later 250 new addresses' 2,000 get 600; 250 ms after that, 2,000 more
+// get an offer each.
+TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
+  start(2);
+  inject({});
+  const net_addr first = forged(0);
+  inj.not_counted_key = sock_addr_key(&first);
+  Peer builder;
+  auto hellos = [&](int from, int to) {
+    for (int k = from; k < to; ++k)
+      for (int i = 0; i < NETHOST_STRANGER_BURST; ++i)
+        inj.waiting.push_back({forged(k), builder.build(NK_HELLO, hello("X", 32), u16(i + 1))});
+  };
+  struct Step {
+    u32 after_ms;
+    int from, to;
+    u64 offers;
+  } steps[] = {{1000, 0, 2000, 15000}, {10, 2000, 2250, 600}, {250, 2250, 2500, 2000}};
+  for (const Step& st : steps) {
+    hellos(st.from, st.to);
+    inj.admitting_out = 0;
+    g_now += st.after_ms;
+    eng_net_poll();
+    ASSERT_TRUE(inj.waiting.empty());
+    EXPECT_EQ(inj.admitting_out, st.offers) << st.after_ms;
+  }
+  EXPECT_TRUE(eng_net_connected());
+}
+
+// Addresses are counted exactly up to 64 of them and estimated beyond: a
+// junk datagram each from 64 addresses, and from 65.
+TEST_F(Flood, AddressesAreCountedExactlyUpToSixtyFour) {
+  for (const int n : {64, 65}) {
+    SCOPED_TRACE(n);
+    start(2);
+    inject({});
+    const u32 t0 = g_now;
+    for (int k = 0; k < n; ++k) inj.waiting.push_back({forged(k), std::vector<u8>(64, 0x5A)});
+    testing::internal::CaptureStderr();
+    g_now = t0 + 100;
+    eng_net_poll();
+    g_now = t0 + 10000;
+    eng_net_poll();
+    const std::vector<std::string> lines = summary_lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string ns = std::to_string(n);
+    if (n == 64) {
+      EXPECT_EQ(lines[0],
+                "[NETD] strangers in the last 10 s: 64 datagrams from 64 addresses, 64 dropped from 64 "
+                "addresses; junk 64 from 64 addresses, 64 dropped from 64\n");
+    } else {
+      unsigned long long seen = 0, from = 0;
+      ASSERT_EQ(std::sscanf(lines[0].c_str(), "[NETD] strangers in the last 10 s: %llu datagrams from about %llu",
+                            &seen, &from),
+                2)
+          << lines[0];
+      EXPECT_EQ(seen, 65u);
+      EXPECT_GE(from, 65u);
+      EXPECT_LE(from, 68u);
+    }
+    eng_net_host_stop();
+  }
+}
+
+// One address sends half of a flood whose other half comes from 5,000
+// addresses, one datagram each, in turns: it alone is named, and known
+// exactly, for it never gave up its place among the candidates.
+TEST_F(Flood, AHeavySenderAmongManyIsNamedWithWhatItSent) {
+  start(2);
+  inject({});
+  const u32 t0 = g_now;
+  for (int k = 1; k <= 5000; ++k) {
+    inj.waiting.push_back({forged(0), std::vector<u8>(64, 0x5A)});
+    inj.waiting.push_back({forged(k), std::vector<u8>(64, 0x5A)});
+  }
+  testing::internal::CaptureStderr();
+  g_now = t0 + 100;
+  eng_net_poll();
+  g_now = t0 + 10000;
+  eng_net_poll();
+  const std::vector<std::string> lines = summary_lines(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string tail = "; top: 127.1.0.1:40000 5000 (5000 dropped)\n";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
 }
 
 // From 65,536 addresses (HELLOs at random among them, 500 a step, a step

@@ -110,8 +110,8 @@ TEST_F(Strangers, AnAddressIsHeardWithinItsShare) {
   struct Step {
     u32 at;  // after t
     int within;
-  } steps[] = {{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {249, 0},
-               {250, 1}, {250, 0}, {499, 0}, {500, 1}, {750, 1}, {750, 0}};
+  } steps[] = {{0, 1}, {0, 1},   {0, 1},   {0, 1},   {0, 1},   {0, 1},   {0, 1},   {0, 1},
+               {0, 0}, {249, 0}, {250, 1}, {250, 0}, {499, 0}, {500, 1}, {750, 1}, {750, 0}};
   for (const Step& s : steps) {
     EXPECT_EQ(nethost_stranger_share(e, t + s.at), s.within) << s.at;
     EXPECT_EQ(e->heard, t + s.at);

@@ -256,6 +256,60 @@ TEST_F(Host, SessionStartsWhenAllAreReadyAndGoIsRepeatedUntilAcknowledged) {
   EXPECT_TRUE(b.take_kind(NK_GO).empty());
 }
 
+// A member that has not acknowledged a GO and sends nothing gets three GOs
+// (at 0, 500 and 1,000 ms), not a fourth, though its credit would pay for it.
+TEST_F(Host, ASilentUnacknowledgedMemberGetsThreeGos) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  ready(a);
+  ready(b);
+  a.take();
+  b.take();
+  a.send(host, NK_START, {}, 2);
+  step();
+  std::vector<Dgram> ga = a.take_kind(NK_GO);
+  ASSERT_EQ(ga.size(), 1u);
+  std::vector<u8> ack;
+  put16(ack, ga[0].m.seq);
+  a.send(host, NK_GO_ACK, ack);
+  const u32 t0 = g_now;
+  size_t gos = b.take_kind(NK_GO).size();
+  for (u32 t = 500; t <= 2500; t += 500) {
+    a.send(host, NK_PING, ping());
+    tick(t0 + t);
+    const size_t now_gos = b.take_kind(NK_GO).size();
+    EXPECT_EQ(now_gos, t <= 1000 ? 1u : 0u) << t;
+    gos += now_gos;
+    a.take();
+  }
+  EXPECT_EQ(gos, 3u);
+}
+
+// Member lists go out in a burst of 8, then at 20 a second: with the burst
+// used up, a change waits 50 ms for its list, not 49.
+TEST_F(Host, MemberListsGoOutInABurstOfEightThenTwentyASecond) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  tick(g_now + 1000);  // the burst saved up again
+  a.take();
+  b.take();
+  for (int i = 0; i < 10; ++i) {
+    a.send(host, NK_READY, {u8(~i & 1)}, u16(10 + i));
+    step();
+  }
+  EXPECT_EQ(b.take_kind(NK_ROSTER).size(), 8u);
+  tick(g_now + 49);
+  EXPECT_TRUE(b.take_kind(NK_ROSTER).empty());
+  tick(g_now + 1);
+  std::vector<Dgram> r = b.take_kind(NK_ROSTER);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "ANNA"}, {1, 0, "BOB"}}));  // the last change: not ready
+}
+
 TEST_F(Host, FramesAreRelayedUnchangedToTheOthersOnly) {
   Peer a, b;
   hello(a, "ANNA");
@@ -640,6 +694,60 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].payload()[0], 255);
     EXPECT_EQ(w[0].payload()[6], 1);
+  }
+  eng_nethost_set_own_client(nullptr);
+}
+
+// Of the slots held by members heard only in HELLOs, a new HELLO is
+// offered the one heard longest ago (here slot 2, whose member joined after
+// the member of slot 1 but has not been heard since); an offer is taken by
+// an answer at most 5,000 ms after it, not 5,001.
+TEST_F(Host, AnOfferIsOfTheSlotHeardLongestAgoAndHoldsFiveSeconds) {
+  game = test_game(32, 3);
+  struct Case {
+    u32 answer_after;
+    bool taken;
+  } cases[] = {{5000, true}, {5001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer_after);
+    start(game);
+    Peer own, one, two, newcomer;
+    const net_addr own_addr = own.addr();
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(one, "ONE")[0], 1);
+    tick(g_now + 100);
+    EXPECT_EQ(hello(two, "TWO")[0], 2);
+    tick(g_now + 100);
+    one.send(host, NK_HELLO, nettest::hello("ONE", 32), 1);  // heard again, only in a HELLO
+    tick(g_now + 100);
+    newcomer.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
+    step();
+    std::vector<Dgram> w = newcomer.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].payload(), welcome(2, {{0, 0, "HOST"}, {1, 0, "ONE"}, {2, 0, "NEW"}}, 32, 0, 0, 0, 3));
+    // Everyone but the newcomer stays heard (ONE and TWO in HELLOs only).
+    const u32 t0 = g_now;
+    for (u32 t = 1000; t < c.answer_after; t += 1000) {
+      own.send(host, NK_PING, ping());
+      one.send(host, NK_HELLO, nettest::hello("ONE", 32), 1);
+      two.send(host, NK_HELLO, nettest::hello("TWO", 32), 1);
+      tick(t0 + t);
+    }
+    own.send(host, NK_PING, ping());
+    two.send(host, NK_HELLO, nettest::hello("TWO", 32), 1);
+    tick(t0 + c.answer_after - 1);
+    own.take();
+    newcomer.take();
+    newcomer.send(host, NK_PING, ping(1));
+    tick(t0 + c.answer_after);
+    if (c.taken) {
+      EXPECT_EQ(newcomer.take_kind(NK_PONG).size(), 1u);
+    } else {
+      w = newcomer.take_kind(NK_WELCOME);
+      ASSERT_EQ(w.size(), 1u);
+      EXPECT_EQ(w[0].payload()[6], 8);  // no member
+    }
   }
   eng_nethost_set_own_client(nullptr);
 }
