@@ -529,6 +529,36 @@ TEST_F(Host, FramesAreRelayedAtTwoFifthsOfTheShare) {
   eng_net_settings()->member_share = 0;
 }
 
+// What is relayed to a member that plays (it sent a FRAME of its own at
+// most 2,000 ms ago) is free; later it draws on the member's credit. BOB's
+// credit is drained by relays before he plays; 2,000 ms after his FRAME he
+// still gets all 60 FRAMEs ANNA sends, 1 ms later only what 2 s of credit
+// pay (about 1,100 bytes: 19 FRAMEs of 57).
+TEST_F(Host, RelaysToAMemberThatPlaysAreFreeForTwoSecondsAfterItsFrame) {
+  Peer a, b;
+  relay_pair(a, b);
+  u32 number = 0;
+  auto relayed = [&](int n) {
+    for (int i = 0; i < n; ++i) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
+    step();
+    return b.take_kind(NK_FRAME).size();
+  };
+  const size_t drained = relayed(200);
+  EXPECT_LT(drained, 200u);  // its credit ran out
+  b.send(host, NK_FRAME, frame(session_id, 0, 1, 32));
+  tick(g_now + 1);
+  a.take();
+  const u32 t0 = g_now;  // BOB's FRAME
+  g_now = t0 + 2000;
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  EXPECT_EQ(relayed(60), 60u);
+  g_now = t0 + 2001;
+  const size_t later = relayed(60);
+  EXPECT_LT(later, 30u);
+  EXPECT_GT(later, 10u);
+}
+
 TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
   Peer a, b;
   hello(a, "ANNA");
