@@ -134,8 +134,8 @@ int eng_romzip_clear_leftovers(const char* folder, const rom_file* rows, u32 cou
               std::strerror(errno));
       continue;
     }
-    vdl_log("[ROM] removed %s (%llu bytes), left by an unpack that was cut short (process %ld is gone)\n",
-            path.c_str(), size_ec ? 0ull : bytes, pid);
+    vdl_log("[ROM] removed %s (%llu bytes), left by an unpack that was cut short (process %ld is gone)\n", path.c_str(),
+            size_ec ? 0ull : bytes, pid);
     removed++;
   }
   return removed;

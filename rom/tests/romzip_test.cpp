@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <algorithm>
@@ -945,6 +946,36 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGo
     EXPECT_EQ(log.find(line) != std::string::npos, c.removed) << log;
   }
   EXPECT_EQ(read_file("elsewhere.txt"), bytes(5, 'e'));
+}
+
+// The unpack's temporary file is created new: a link or a file planted at
+// its name is never written through or over.
+TEST_P(RomzipTest, TemporaryFilesAreCreatedNewNeverThroughALink) {
+  fs::create_directory("out");
+  write_file("victim.txt", bytes(7, 'v'));
+  char path[200];
+  ASSERT_EQ(romzip_temp_path("out", "alpha.bin", path, sizeof path), 1);
+  EXPECT_EQ(std::string(path).rfind("out/alpha.bin.unpacking-" + std::to_string(long(getpid())) + "-", 0), 0u) << path;
+  fs::create_symlink("../victim.txt", path);
+  int err = 0;
+  EXPECT_EQ(romzip_temp_create(path, &err), nullptr);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_EQ(read_file("victim.txt"), bytes(7, 'v'));
+  fs::remove(path);
+  write_file(path, bytes(3, 'o'));
+  EXPECT_EQ(romzip_temp_create(path, &err), nullptr);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_EQ(read_file(path), bytes(3, 'o'));
+  char next[200];
+  ASSERT_EQ(romzip_temp_path("out", "alpha.bin", next, sizeof next), 1);
+  EXPECT_STRNE(next, path);
+  std::FILE* f = romzip_temp_create(next, &err);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(next)));
+  // A path that does not fit is none.
+  EXPECT_EQ(romzip_temp_path("out", "alpha.bin", path, 20), 0);
+  EXPECT_STREQ(path, "");
 }
 
 // What stands at a row's name, in the words the messages use.
