@@ -45,8 +45,9 @@ class WholeRomFiles : public ::testing::Test {
     if (!dir_.empty()) shell_run("rm -rf " + dir_);
   }
   std::string program(const std::string& args) const {
-    return "timeout " + std::to_string(kTimeoutSeconds) + " env -u VDL_INSTANCE -u VDL_BACKUP SDL_AUDIODRIVER=dummy ./vdl " +
-           args + " >stdout.txt 2>stderr.txt </dev/null";
+    return "timeout " + std::to_string(kTimeoutSeconds) +
+           " env -u VDL_INSTANCE -u VDL_BACKUP SDL_AUDIODRIVER=dummy ./vdl " + args +
+           " >stdout.txt 2>stderr.txt </dev/null";
   }
   int run(const std::string& args) { return shell_run("cd " + dir_ + " && " + program(args)); }
   std::string file(const std::string& name) const { return slurp(dir_ + "/" + name); }
@@ -76,7 +77,8 @@ TEST_F(WholeRomFiles, PiecesOfAnUnpackCutShortAreRemovedAtTheNextStart) {
   spit(dir_ + "/" + gone, std::string(5000, 'g'));
   spit(dir_ + "/" + running, std::string(300, 'r'));
   EXPECT_EQ(run(kRun), EXIT_OK);
-  EXPECT_NE(file("vdl.log").find("[ROM] removed " + gone + " (5000 bytes), left by an unpack that was cut short "
+  EXPECT_NE(file("vdl.log").find("[ROM] removed " + gone +
+                                 " (5000 bytes), left by an unpack that was cut short "
                                  "(process " +
                                  std::to_string(child) + " is gone)\n"),
             std::string::npos)
@@ -112,8 +114,7 @@ TEST_F(WholeRomFiles, WhatStandsAtAFileToUnpackIsKeptAside) {
     EXPECT_EQ(run(kRun), EXIT_OK) << file("vdl.log");
     const std::string said = c.said + ": kept as extracted/boot-odd.bin.kept-1";
     EXPECT_NE(file("stdout.txt").find("  " + said + "\n"), std::string::npos) << file("stdout.txt");
-    EXPECT_NE(file("vdl.log").find("[ROM] " + said + " before the game's file is unpacked there\n"),
-              std::string::npos)
+    EXPECT_NE(file("vdl.log").find("[ROM] " + said + " before the game's file is unpacked there\n"), std::string::npos)
         << file("vdl.log");
     EXPECT_TRUE(slurp(boot) == boot_);
     if (c.pipe)
