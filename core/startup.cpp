@@ -75,6 +75,19 @@ int vdl_window_active() { return opened; }
 
 void vdl_crash_box(const char* text) {
   vdl_log("[VDLVR] fatal core error: %s\n", text);
+  // A fault of the game's program most often comes from a damaged or wrong
+  // ROM set: the console names the ROM file the code came from.
+  char source[400];
+  vdl_rom_code_source(kq_pc, source, sizeof source);
+  vdl_log("[ROM] %s\n", source);
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  std::printf(
+      "The game's program stopped on a fault: %s.\nROM: %s.\nA damaged or wrong ROM set stops the program like "
+      "this: check your ROM files against docs/ROM_CHECKSUMS.md.\n",
+      line.c_str(), source);
+  std::fflush(stdout);
   std::fflush(stderr);
   if (opened && !vdl_env("VDL_NO_DIALOG")) plat_error_box("Vandrel II VR", text);
 }
