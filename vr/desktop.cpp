@@ -3,7 +3,6 @@
 // toasts drawn flat before a fixed camera; and the picture capture that both
 // modes share ("capture.request" in the working directory).
 #include <SDL.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -29,11 +28,18 @@
 
 namespace {
 
-// The request is a name that stands; it is never opened, so a named pipe
-// under it cannot hold the frame.
-bool file_exists(const char* name) {
-  struct stat st;
-  return lstat(name, &st) == 0;
+// A capture is asked for by a regular file of that name; it is looked at,
+// never opened, so a named pipe there cannot hold the frame. Anything else
+// under the name is said once and left alone.
+bool capture_requested() {
+  static bool told;
+  int err = 0;
+  const char* kind = vdl_file_kind("capture.request", &err);
+  if (!kind) return false;
+  if (std::strcmp(kind, "a regular file") == 0) return true;
+  if (!told) vdl_log("[XR] capture.request is %s, not a regular file: ignored\n", kind);
+  told = true;
+  return false;
 }
 
 // Only a regular file is made or emptied, never through a link.
@@ -103,7 +109,7 @@ void desktop_aim(int W, int H, int win_w, int win_h, int mx, int my) {
 }
 
 void capture_eye(int eye, int width, int height) {
-  if (!file_exists("capture.request")) return;
+  if (!capture_requested()) return;
   if (width <= 0 || height <= 0) return;
   u8* px = static_cast<u8*>(std::malloc(size_t(width) * size_t(height) * 4));
   if (!px) return;
@@ -217,7 +223,7 @@ int desktop_frame() {
   }
   const u32 n = ++host.desktop_frame_number;
   test_hooks(n);
-  if (file_exists("capture.request")) {
+  if (capture_requested()) {
     capture_eye(0, W, H);
     std::remove("capture.request");
     if (vdl_env("VDVR_CAPTURE_EVERY")) {
