@@ -302,6 +302,28 @@ TEST_F(BuilderTest, NearPlaneClipping) {
       {0, 0, 2, 0, 0, 0}, {4, 0, 2, 8, 0, 0}, {4, 2, 1, 8, 4, 2}, {2, 4, 1, 4, 8, 2}, {0, 4, 2, 0, 8, 0}};
   for (int k = 0; k < 5; ++k)
     for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want[k][c]) << k << "," << c;
+  // A vertex exactly on the plane next to one behind it is both the
+  // crossing of that edge and an inside vertex: it is emitted twice, on
+  // either side of the behind vertex.
+  {
+    float tri[3][PV_COMPONENTS] = {{0, 0, 0.5f, 2, 4, 6}, {1, 0, 1, 3, 5, 7}, {0, 1, 2, 8, 9, 10}};
+    ASSERT_EQ(zclip(3, tri, out, 1.0f), 4);
+    const float want_tri[4][6] = {
+        {1, 0, 1, 3, 5, 7}, {1, 0, 1, 3, 5, 7}, {0, 1, 2, 8, 9, 10}, {0, 1.0f / 3, 1, 4, 17.0f / 3, 22.0f / 3}};
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want_tri[k][c]) << "tri " << k << "," << c;
+    float after[3][PV_COMPONENTS] = {{1, 0, 1, 3, 5, 7}, {0, 0, 0.5f, 2, 4, 6}, {0, 1, 2, 8, 9, 10}};
+    ASSERT_EQ(zclip(3, after, out, 1.0f), 4);
+    const float want_after[4][6] = {
+        {1, 0, 1, 3, 5, 7}, {1, 0, 1, 3, 5, 7}, {0, 1.0f / 3, 1, 4, 17.0f / 3, 22.0f / 3}, {0, 1, 2, 8, 9, 10}};
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want_after[k][c]) << "after " << k << "," << c;
+    // Every vertex on the plane or in front: copied as it is.
+    float on[3][PV_COMPONENTS] = {{0, 0, 1, 1, 1, 1}, {1, 0, 1, 2, 2, 2}, {0, 1, 3, 3, 3, 3}};
+    ASSERT_EQ(zclip(3, on, out, 1.0f), 3);
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], on[k][c]) << "on " << k << "," << c;
+  }
   // Wholly behind: nothing; more than 8 vertices: only 8 kept.
   float behind[3][PV_COMPONENTS] = {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}};
   EXPECT_EQ(zclip(3, behind, out, 1.0f), 0);
@@ -531,6 +553,53 @@ TEST_F(BuilderTest, DrawOrderLargerKeyFirstEqualKeysAsMade) {
   }
   EXPECT_GT(moved, 0);
   for (int i = 0; i + 1 < 7; ++i) EXPECT_TRUE(cmp_poly(f->polys[f->order[i]], f->polys[f->order[i + 1]]));
+}
+
+TEST_F(BuilderTest, DepthJitterOfOneMovesEachEntryByItsOwnHash) {
+  // Immediate polygons at fixed depths (depth word bit 21). With J = 1 the
+  // depth moves by ((H ^ (H >> 15)) mod 3) - 1, H = entry index x 0x9E3779B1:
+  // -1, -1, +1, -1, +1, 0 for entries 0..5, clamped to 0..0x1FFFFF; J = 0 or
+  // below leaves every key as it is.
+  const u32 fixed[6] = {0, 100, 0x1FFFFF, 0x1FFFFF, 0, 200};
+  auto add_all = [&] {
+    for (u32 d : fixed) {
+      render_entry e;
+      std::memset(&e, 0, sizeof e);
+      e.type = 2;
+      e.focal = 100;
+      e.absolute_priority = 3;
+      e.p.poly_word = 0x0300;
+      e.p.depth = (1u << 21) | d;
+      for (int k = 0; k < 3; ++k) e.p.z[k] = 2 * UNIT;
+      e.p.x[1] = UNIT;
+      e.p.y[2] = UNIT;
+      scene::add_entry(f.get(), e);
+    }
+  };
+  struct jitter_case {
+    const char* value;
+    s32 depth[6];
+  };
+  const jitter_case cases[] = {
+      {"0", {0, 100, 0x1FFFFF, 0x1FFFFF, 0, 200}},
+      {"-1", {0, 100, 0x1FFFFF, 0x1FFFFF, 0, 200}},
+      {"1", {0, 99, 0x1FFFFF, 0x1FFFFE, 1, 200}},
+  };
+  for (const jitter_case& c : cases) {
+    SetUp();
+    setenv_reload("VDL_ZJITTER", c.value);
+    add_all();
+    build(f.get());
+    ASSERT_EQ(f->poly_count, 6) << c.value;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(poly(i).zkey & 0x1FFFFF, c.depth[i]) << c.value << " entry " << i;
+      EXPECT_EQ(poly(i).zkey >> 21, 3) << c.value << " entry " << i;
+    }
+  }
+  // The order follows the jittered keys: entry 4 (now 1) is drawn before
+  // entry 0 (kept at 0), entry 2 (kept at the top) before entry 3.
+  const u32 want[6] = {2, 3, 5, 1, 4, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f->order[i], want[i]) << i;
 }
 
 TEST_F(BuilderTest, WhatYieldsNoPolygons) {
