@@ -368,6 +368,7 @@ TEST_F(BuilderTest, DepthModesWordsAndPriorities) {
       {0, 100, 32868, 2},
       {0, 0x3FF9C, 32668, 2},                  // bias -100 (18-bit signed)
       {0, 3u << 18, 32768, 5},                 // priority +3
+      {0, 4u << 18, 32768, 6},                 // priority +4: bit 20 of the word
       {0, 0x20000 | (0x1FFFF - 40000), 0, 2},  // large negative bias clamps at 0
       {1, 0x1FFFF, 98304 + 0x1FFFF, 2},
       {0, (1u << 21) | 0x1234 | (7u << 18), 0x1C1234, 2},  // fixed depth (bits 0-20), no added priority
@@ -600,6 +601,55 @@ TEST_F(BuilderTest, DepthJitterOfOneMovesEachEntryByItsOwnHash) {
   // entry 0 (kept at 0), entry 2 (kept at the top) before entry 3.
   const u32 want[6] = {2, 3, 5, 1, 4, 0};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(f->order[i], want[i]) << i;
+}
+
+// Immediate polygons (focal 100, viewport centre 0) whose vertices project
+// exactly onto chosen screen positions: x = 100 x / z, y = -100 y / z.
+TEST_F(BuilderTest, TheCullLimitKeepsAVertexExactlyOnItAndEachVertexHasItsOwnDivisor) {
+  auto add = [&](const float(*v)[3], u32 attr) {
+    render_entry e;
+    std::memset(&e, 0, sizeof e);
+    e.type = 2;
+    e.focal = 100;
+    e.p.poly_word = 0x0300;
+    e.p.attr = attr;
+    for (int k = 0; k < 3; ++k) {
+      e.p.x[k] = s32(v[k][0] * UNIT);
+      e.p.y[k] = s32(v[k][1] * UNIT);
+      e.p.z[k] = s32(v[k][2] * UNIT);
+    }
+    scene::add_entry(f.get(), e);
+  };
+  // Blend triangles reaching exactly 100 pixels in x only, in y only.
+  const float in_x[3][3] = {{0, 0, 1}, {1, 0, 1}, {0, 0.5f, 1}};
+  const float in_y[3][3] = {{0, 0, 1}, {0.5f, 0, 1}, {0, 1, 1}};
+  for (const char* limit : {"100", "99.99"}) {
+    SetUp();
+    setenv_reload("VDL_XYCULL", limit);
+    add(in_x, 1 << 10);
+    add(in_y, 1 << 10);
+    build(f.get());
+    const bool kept = std::strcmp(limit, "100") == 0;
+    ASSERT_EQ(f->poly_count, kept ? 2 : 0) << limit;
+    if (kept) {
+      EXPECT_FLOAT_EQ(poly(0).v[1][PV_X], 100.0f);
+      EXPECT_FLOAT_EQ(poly(1).v[2][PV_Y], -100.0f);
+    }
+  }
+  // With the near plane behind the viewer a vertex behind it is divided by
+  // its own (negative) z; the others lie in front, so the polygon stays.
+  SetUp();
+  setenv_reload("VDL_ZNEAR", "-5");
+  const float across[3][3] = {{1, 1, -2}, {1, 0, 2}, {0, 1, 4}};
+  add(across, 0);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  const float want[3][3] = {{-50, 50, -0.5f}, {50, 0, 0.5f}, {0, -25, 0.25f}};  // x, y, q
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(poly(0).v[k][PV_X], want[k][0]) << k;
+    EXPECT_FLOAT_EQ(poly(0).v[k][PV_Y], want[k][1]) << k;
+    EXPECT_FLOAT_EQ(poly(0).v[k][PV_Q], want[k][2]) << k;
+  }
 }
 
 TEST_F(BuilderTest, WhatYieldsNoPolygons) {
