@@ -104,6 +104,12 @@ TEST_F(Aim, EdgesCountAsHits) {
       EXPECT_EQ(t4, 1.0f) << r;
     }
   }
+  // The corner (1, -1) (u = 1, w = 0) projects below the picture's last row,
+  // so the search itself shows that it is met.
+  const float corner[3] = {1, -1, -2};
+  float tc = 0;
+  EXPECT_EQ(qvr_aim_nearest(o, corner, &tc), 0);
+  EXPECT_EQ(tc, 1.0f);
 }
 
 TEST_F(Aim, TrianglesRightAtTheMuzzleArePassedThrough) {
