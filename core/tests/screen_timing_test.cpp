@@ -287,6 +287,11 @@ TEST_F(ScreenTest, XScrollWriteAppliesFourLinesBelowTheBeam) {
   run_to(tick_at(px(3, 10)));
   ring_snapshot(ring, 0x3F0);
   for (u32 l = 0; l < 14; ++l) ASSERT_EQ(ring[(0x3F0 + 4 + l) & 0x3FF], entry(0x102)) << l;
+  // The offset keeps all ten bits: 0x200 + 164 = 0x2A4.
+  write16(XSCROLL, 0x200);
+  run_to(tick_at(px(3, 500)));
+  ring_snapshot(ring, 0x3F0);
+  for (u32 l = 14; l < 480; ++l) ASSERT_EQ(ring[(0x3F0 + 4 + l) & 0x3FF], 0x2A4) << l;
 }
 
 TEST_F(ScreenTest, OnlyHalfwordAccessesAreTaken) {

@@ -114,10 +114,16 @@ TEST_F(TextLayerTest, MirroredCharactersCutByTheLineScroll) {
 TEST_F(TextLayerTest, AttributeBitsExtendTheCharacterNumber) {
   ring_all(0);
   tile(0, 0, 0x52, CHAR_B & 0xFF);  // attribute bits 0-1 = 2
+  tile(0, 1, 0x90, CHAR_A);         // colour group bits 4-7 with bit 7 set
   vdl_text_layer(f.get(), pens.data(), marks.data());
+  u32 drawn = 0;
   for (u32 r = 0; r < 16; ++r)
-    for (u32 p = 0; p < 16; ++p) expect_pixel(r, p, pattern_b(r, p), 0x50);
-  EXPECT_EQ(changed(), 2u * 256u);
+    for (u32 p = 0; p < 16; ++p) {
+      expect_pixel(r, p, pattern_b(r, p), 0x50);
+      expect_pixel(r, 16 + p, pattern_a(r, p), 0x90);
+      drawn += pattern_a(r, p) != 15;
+    }
+  EXPECT_EQ(changed(), 2u * (256u + drawn));
 }
 
 TEST_F(TextLayerTest, LineScrollWrapsAroundTheMap) {
@@ -201,10 +207,15 @@ TEST_F(TextMixTest, FadeThenBlendOverThePicture) {
       {"blend strength 0", 0x0127, 0, 0, 7, 0x00, 0, 0, 0, 0, 0, 0x0000FF, 0x804020},
       {"full blend", 0x0127, 0, 0, 7, 0xFF, 0, 0, 0, 0, 0, 0xA0B0C0, 0xA0B0C0},
       {"fade then blend", 0x0127, 0, 0, 7, 0x40, 0xFF, 0x00, 0x10, 0x80, 2, 0x0000FF, 0x8E1751},
+      // Only the pen's low four bits name the blend colour: 0x117 is colour 7.
+      {"blend colour of the low four bits", 0x0117, 0x30, 0x3F, 7, 0x40, 0, 0, 0, 0, 0, 0x0000FF, 0x5F2F58},
+      // Pen bit 14 picks the palette's upper half.
+      {"palette entry above 0x3FFF", 0x4123, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0000FF, 0x112233},
   };
   f->palette[0x123] = 0xFF804020u;  // the high byte is dropped
   f->palette[0x126] = f->palette[0x127] = f->palette[0x130] = f->palette[0x13F] = f->palette[0x140] =
-      f->palette[0x12F] = 0x00804020u;
+      f->palette[0x12F] = f->palette[0x117] = 0x00804020u;
+  f->palette[0x4123] = 0x00112233u;
   std::vector<u16> pens(PIC_W * PIC_H, 0x0123);
   std::vector<u8> marks(PIC_W * PIC_H, 2);
   std::vector<u32> picture(PIC_W * PIC_H);

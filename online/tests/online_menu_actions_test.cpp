@@ -449,6 +449,48 @@ TEST_F(OnlineMenu, AJoinByCodeSaysWhatTheRoomListHoldsForTheCode) {
   EXPECT_EQ(toast(), "NO ANSWER FROM THE SERVER");
 }
 
+// While the browser is open the frame asks the server again only once more
+// than 4000 ms have passed since the last query.
+TEST_F(OnlineMenu, TheOpenBrowserAsksAgainOnlyAfterMoreThan4000ms) {
+  start();
+  vdl_online_browse(1);
+  ASSERT_TRUE(ses.browsing);
+  const u32 t0 = ses.browse_ms;
+  EXPECT_EQ(t0, now);
+  EXPECT_FALSE(lobby.peer.take_kind(NK_ROOMS_REQ, 500).empty());
+  now = t0 + 4000;
+  vdl_online_frame();
+  EXPECT_EQ(ses.browse_ms, t0);
+  now = t0 + 4001;
+  vdl_online_frame();
+  EXPECT_EQ(ses.browse_ms, t0 + 4001);
+  EXPECT_FALSE(lobby.peer.take_kind(NK_ROOMS_REQ, 500).empty());
+}
+
+// The game list takes the first 6 LAN hosts that discovery heard; only the
+// rows of the last list can be joined.
+TEST_F(OnlineMenu, TheGameListTakesSixLanHostsAndJoinsOnlyListedRows) {
+  start();
+  vdl_online_browse(1);
+  std::vector<u8> p = {3};
+  room(p, 1, "ANN ACDE");
+  room(p, 2, "BOB ACDF", 1, 1);
+  room(p, 3, "CY ACDG", 1, 1);
+  answer(p);
+  for (int i = 1; i <= 7; ++i) lan_host(30000 + i, "HOST" + std::to_string(i) + " X");
+  online_game rows[ONLINE_GAME_ROWS];
+  ASSERT_EQ(vdl_online_games(rows, 100), 3 + 6);
+  for (int i = 0; i < 6; ++i) EXPECT_STREQ(rows[3 + i].name, ("HOST" + std::to_string(i + 1)).c_str()) << i;
+  // Two rows listed: row 2 (a room that is playing) is no row any more.
+  ASSERT_EQ(vdl_online_games(rows, 2), 2);
+  const std::string before = toast();
+  vdl_online_join_game(2);
+  EXPECT_EQ(toast(), before);
+  EXPECT_EQ(ses.mode, 0);
+  vdl_online_join_game(1);
+  EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
+}
+
 TEST_F(OnlineMenu, GameListMergesRoomsAndLanHosts) {
   start();
   vdl_online_browse(1);

@@ -96,6 +96,16 @@ TEST_F(TestScript, TimedEntriesRunOnceWhenTheirTimeComesAndFrameEntriesOnTheirFr
   EXPECT_EQ(ses.mode, 0);
 }
 
+// Frame k calls at (k - 1) x 17 ms: an entry due at exactly 3009 ms runs on
+// frame 178 and only then, one due a millisecond later on frame 179.
+TEST_F(TestScript, ATimedEntryDueExactlyAtACallRunsOnThatCallOnly) {
+  const std::string log = run("script=t3009:ping;t3010:pong\n", 200);
+  EXPECT_EQ(count(log, ": ping\n"), 1u) << log;
+  EXPECT_NE(log.find("[ONLINE] test frame 178: ping\n"), std::string::npos) << log;
+  EXPECT_EQ(count(log, ": pong\n"), 1u) << log;
+  EXPECT_NE(log.find("[ONLINE] test frame 179: pong\n"), std::string::npos) << log;
+}
+
 TEST_F(TestScript, CommandsWithoutTheirValueGoToTheFrontEnd) {
   const std::string log = run("script=2:join;3:talk=abc;4:freeze=99999999999;5:talk=1;6:frobnicate=2\n", 8);
   EXPECT_NE(log.find("[ONLINE] test frame 2: join\n[TEST] unknown action join\n"), std::string::npos) << log;

@@ -651,6 +651,14 @@ TEST_F(K3p7Test, DirectQuads) {
   EXPECT_EQ(k3p7.direct_pos, 0);
   EXPECT_EQ(filling().count, 3);
   EXPECT_EQ(filling().entries[2].d.words[0], 0x100);
+
+  // The lost first word counts for nothing: with 27 zero control words after
+  // it the buffer is still empty and makes no quad.
+  buf(0x1234);
+  EXPECT_EQ(k3p7.direct_pos, 1);
+  for (int k = 0; k < 27; ++k) ctl(0);
+  EXPECT_EQ(k3p7.direct_pos, 0);
+  EXPECT_EQ(filling().count, 3);
 }
 
 TEST_F(K3p7Test, DmaFeedsThePacketAssembler) {

@@ -302,6 +302,28 @@ TEST_F(BuilderTest, NearPlaneClipping) {
       {0, 0, 2, 0, 0, 0}, {4, 0, 2, 8, 0, 0}, {4, 2, 1, 8, 4, 2}, {2, 4, 1, 4, 8, 2}, {0, 4, 2, 0, 8, 0}};
   for (int k = 0; k < 5; ++k)
     for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want[k][c]) << k << "," << c;
+  // A vertex exactly on the plane next to one behind it is both the
+  // crossing of that edge and an inside vertex: it is emitted twice, on
+  // either side of the behind vertex.
+  {
+    float tri[3][PV_COMPONENTS] = {{0, 0, 0.5f, 2, 4, 6}, {1, 0, 1, 3, 5, 7}, {0, 1, 2, 8, 9, 10}};
+    ASSERT_EQ(zclip(3, tri, out, 1.0f), 4);
+    const float want_tri[4][6] = {
+        {1, 0, 1, 3, 5, 7}, {1, 0, 1, 3, 5, 7}, {0, 1, 2, 8, 9, 10}, {0, 1.0f / 3, 1, 4, 17.0f / 3, 22.0f / 3}};
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want_tri[k][c]) << "tri " << k << "," << c;
+    float after[3][PV_COMPONENTS] = {{1, 0, 1, 3, 5, 7}, {0, 0, 0.5f, 2, 4, 6}, {0, 1, 2, 8, 9, 10}};
+    ASSERT_EQ(zclip(3, after, out, 1.0f), 4);
+    const float want_after[4][6] = {
+        {1, 0, 1, 3, 5, 7}, {1, 0, 1, 3, 5, 7}, {0, 1.0f / 3, 1, 4, 17.0f / 3, 22.0f / 3}, {0, 1, 2, 8, 9, 10}};
+    for (int k = 0; k < 4; ++k)
+      for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], want_after[k][c]) << "after " << k << "," << c;
+    // Every vertex on the plane or in front: copied as it is.
+    float on[3][PV_COMPONENTS] = {{0, 0, 1, 1, 1, 1}, {1, 0, 1, 2, 2, 2}, {0, 1, 3, 3, 3, 3}};
+    ASSERT_EQ(zclip(3, on, out, 1.0f), 3);
+    for (int k = 0; k < 3; ++k)
+      for (int c = 0; c < 6; ++c) EXPECT_FLOAT_EQ(out[k][c], on[k][c]) << "on " << k << "," << c;
+  }
   // Wholly behind: nothing; more than 8 vertices: only 8 kept.
   float behind[3][PV_COMPONENTS] = {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 1, 0.5f}};
   EXPECT_EQ(zclip(3, behind, out, 1.0f), 0);
@@ -346,6 +368,7 @@ TEST_F(BuilderTest, DepthModesWordsAndPriorities) {
       {0, 100, 32868, 2},
       {0, 0x3FF9C, 32668, 2},                  // bias -100 (18-bit signed)
       {0, 3u << 18, 32768, 5},                 // priority +3
+      {0, 4u << 18, 32768, 6},                 // priority +4: bit 20 of the word
       {0, 0x20000 | (0x1FFFF - 40000), 0, 2},  // large negative bias clamps at 0
       {1, 0x1FFFF, 98304 + 0x1FFFF, 2},
       {0, (1u << 21) | 0x1234 | (7u << 18), 0x1C1234, 2},  // fixed depth (bits 0-20), no added priority
@@ -531,6 +554,102 @@ TEST_F(BuilderTest, DrawOrderLargerKeyFirstEqualKeysAsMade) {
   }
   EXPECT_GT(moved, 0);
   for (int i = 0; i + 1 < 7; ++i) EXPECT_TRUE(cmp_poly(f->polys[f->order[i]], f->polys[f->order[i + 1]]));
+}
+
+TEST_F(BuilderTest, DepthJitterOfOneMovesEachEntryByItsOwnHash) {
+  // Immediate polygons at fixed depths (depth word bit 21). With J = 1 the
+  // depth moves by ((H ^ (H >> 15)) mod 3) - 1, H = entry index x 0x9E3779B1:
+  // -1, -1, +1, -1, +1, 0 for entries 0..5, clamped to 0..0x1FFFFF; J = 0 or
+  // below leaves every key as it is.
+  const u32 fixed[6] = {0, 100, 0x1FFFFF, 0x1FFFFF, 0, 200};
+  auto add_all = [&] {
+    for (u32 d : fixed) {
+      render_entry e;
+      std::memset(&e, 0, sizeof e);
+      e.type = 2;
+      e.focal = 100;
+      e.absolute_priority = 3;
+      e.p.poly_word = 0x0300;
+      e.p.depth = (1u << 21) | d;
+      for (int k = 0; k < 3; ++k) e.p.z[k] = 2 * UNIT;
+      e.p.x[1] = UNIT;
+      e.p.y[2] = UNIT;
+      scene::add_entry(f.get(), e);
+    }
+  };
+  struct jitter_case {
+    const char* value;
+    s32 depth[6];
+  };
+  const jitter_case cases[] = {
+      {"0", {0, 100, 0x1FFFFF, 0x1FFFFF, 0, 200}},
+      {"-1", {0, 100, 0x1FFFFF, 0x1FFFFF, 0, 200}},
+      {"1", {0, 99, 0x1FFFFF, 0x1FFFFE, 1, 200}},
+  };
+  for (const jitter_case& c : cases) {
+    SetUp();
+    setenv_reload("VDL_ZJITTER", c.value);
+    add_all();
+    build(f.get());
+    ASSERT_EQ(f->poly_count, 6) << c.value;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_EQ(poly(i).zkey & 0x1FFFFF, c.depth[i]) << c.value << " entry " << i;
+      EXPECT_EQ(poly(i).zkey >> 21, 3) << c.value << " entry " << i;
+    }
+  }
+  // The order follows the jittered keys: entry 4 (now 1) is drawn before
+  // entry 0 (kept at 0), entry 2 (kept at the top) before entry 3.
+  const u32 want[6] = {2, 3, 5, 1, 4, 0};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(f->order[i], want[i]) << i;
+}
+
+// Immediate polygons (focal 100, viewport centre 0) whose vertices project
+// exactly onto chosen screen positions: x = 100 x / z, y = -100 y / z.
+TEST_F(BuilderTest, TheCullLimitKeepsAVertexExactlyOnItAndEachVertexHasItsOwnDivisor) {
+  auto add = [&](const float(*v)[3], u32 attr) {
+    render_entry e;
+    std::memset(&e, 0, sizeof e);
+    e.type = 2;
+    e.focal = 100;
+    e.p.poly_word = 0x0300;
+    e.p.attr = attr;
+    for (int k = 0; k < 3; ++k) {
+      e.p.x[k] = s32(v[k][0] * UNIT);
+      e.p.y[k] = s32(v[k][1] * UNIT);
+      e.p.z[k] = s32(v[k][2] * UNIT);
+    }
+    scene::add_entry(f.get(), e);
+  };
+  // Blend triangles reaching exactly 100 pixels in x only, in y only.
+  const float in_x[3][3] = {{0, 0, 1}, {1, 0, 1}, {0, 0.5f, 1}};
+  const float in_y[3][3] = {{0, 0, 1}, {0.5f, 0, 1}, {0, 1, 1}};
+  for (const char* limit : {"100", "99.99"}) {
+    SetUp();
+    setenv_reload("VDL_XYCULL", limit);
+    add(in_x, 1 << 10);
+    add(in_y, 1 << 10);
+    build(f.get());
+    const bool kept = std::strcmp(limit, "100") == 0;
+    ASSERT_EQ(f->poly_count, kept ? 2 : 0) << limit;
+    if (kept) {
+      EXPECT_FLOAT_EQ(poly(0).v[1][PV_X], 100.0f);
+      EXPECT_FLOAT_EQ(poly(1).v[2][PV_Y], -100.0f);
+    }
+  }
+  // With the near plane behind the viewer a vertex behind it is divided by
+  // its own (negative) z; the others lie in front, so the polygon stays.
+  SetUp();
+  setenv_reload("VDL_ZNEAR", "-5");
+  const float across[3][3] = {{1, 1, -2}, {1, 0, 2}, {0, 1, 4}};
+  add(across, 0);
+  build(f.get());
+  ASSERT_EQ(f->poly_count, 1);
+  const float want[3][3] = {{-50, 50, -0.5f}, {50, 0, 0.5f}, {0, -25, 0.25f}};  // x, y, q
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(poly(0).v[k][PV_X], want[k][0]) << k;
+    EXPECT_FLOAT_EQ(poly(0).v[k][PV_Y], want[k][1]) << k;
+    EXPECT_FLOAT_EQ(poly(0).v[k][PV_Q], want[k][2]) << k;
+  }
 }
 
 TEST_F(BuilderTest, WhatYieldsNoPolygons) {

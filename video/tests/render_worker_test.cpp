@@ -851,6 +851,10 @@ TEST_F(InBetweenTest, ModelEntriesAreLerpedOrCutByTheirMoves) {
       // 250 is more than a third of the old 600.4 but not of the new 850.3.
       {"moved 250, under a third of the new: lerped", at(600, -20, 10), at(850, -20, 10), false, at(725, -20, 10)},
       {"moved 250, under a third of the old: lerped", at(850, -20, 10), at(600, -20, 10), false, at(725, -20, 10)},
+      // From (1200, 1600, 0), 2000 long, to (1800, 2400, 0), 3000 long: moved
+      // exactly 1000, a third of the new; from (1194, 1592, 0) it moved 1010.
+      {"moved exactly a third of the longer: lerped", at(1200, 1600, 0), at(1800, 2400, 0), false, at(1500, 2000, 0)},
+      {"moved 1010, past a third of 3000: cut", at(1194, 1592, 0), at(1800, 2400, 0), true, {}},
       // Row 2 from (10000, 3000, -2000) to (4542, 7000, -1000): cosine
       // 0.76586, below 0.766.
       {"last row turned past the cosine bound: cut",

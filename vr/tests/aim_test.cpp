@@ -90,6 +90,26 @@ TEST_F(Aim, EdgesCountAsHits) {
   EXPECT_EQ(hit[0], -1.0f);
   aim(0, 0, 0, 0.01f, 0.01f, -2);  // just beyond the long edge: the plane
   EXPECT_NEAR(hit[2], -2.5f, 1e-6f);
+  // The one-at-a-time search finds the same: each edge ray meets the
+  // triangle at t = 1, the ray beyond meets nothing.
+  const float o[3] = {0, 0, 0};
+  const float rays[3][3] = {{0, 0, -2}, {-1, 0, -2}, {0.01f, 0.01f, -2}};
+  for (int r = 0; r < 3; ++r) {
+    float t4 = 0, t1 = 0;
+    const int want = r < 2 ? 0 : -1;
+    EXPECT_EQ(qvr_aim_nearest_scalar(o, rays[r], &t1), want) << r;
+    EXPECT_EQ(qvr_aim_nearest(o, rays[r], &t4), want) << r;
+    if (want == 0) {
+      EXPECT_EQ(t1, 1.0f) << r;
+      EXPECT_EQ(t4, 1.0f) << r;
+    }
+  }
+  // The corner (1, -1) (u = 1, w = 0) projects below the picture's last row,
+  // so the search itself shows that it is met.
+  const float corner[3] = {1, -1, -2};
+  float tc = 0;
+  EXPECT_EQ(qvr_aim_nearest(o, corner, &tc), 0);
+  EXPECT_EQ(tc, 1.0f);
 }
 
 TEST_F(Aim, TrianglesRightAtTheMuzzleArePassedThrough) {
@@ -100,6 +120,13 @@ TEST_F(Aim, TrianglesRightAtTheMuzzleArePassedThrough) {
   prepare(f);
   ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
   EXPECT_NEAR(hit[2], -4.0f, 1e-5f);
+  {
+    const float o[3] = {0, 0, 0}, d[3] = {0, 0, -1};
+    float t = 0;
+    const int i = qvr_aim_nearest_scalar(o, d, &t);
+    EXPECT_TRUE(i == 0 || i == 1) << i;  // the 4 m rectangle's
+    EXPECT_NEAR(t, 4.0f, 1e-5f);
+  }
   // Two triangles at the same distance: the first one stays the hit.
   Frame g;
   const int a = g.entry(1, 0, 0, 500.0f), b = g.entry(1, 40, 0, 500.0f);
@@ -181,6 +208,10 @@ TEST_F(Aim, ATriangleJustPastTheMuzzleLimitIsHit) {
   prepare(f);
   ASSERT_TRUE(aim(0, 0, 0, 0, 0, -1));
   EXPECT_NEAR(hit[2], -0.025f, 1e-6f);
+  const float o[3] = {0, 0, 0}, d[3] = {0, 0, -1};
+  float t = 0;
+  EXPECT_GE(qvr_aim_nearest_scalar(o, d, &t), 2);  // the near rectangle's
+  EXPECT_NEAR(t, 0.025f, 1e-6f);
 }
 
 TEST_F(Aim, FlatViewUsesThePlaneOnly) {

@@ -409,6 +409,27 @@ TEST_F(HeadsetFrame, ARumbleGoesToTheWeaponHandWithItsStrengthAndLength) {
   EXPECT_EQ(misuse(), "");
 }
 
+TEST_F(HeadsetFrame, AnAimPoseNeedsBothAValidOrientationAndAValidPosition) {
+  struct flags_case {
+    XrSpaceLocationFlags flags;
+    bool tracked;
+  };
+  const flags_case cases[] = {
+      {TRACKED, true},
+      {XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT, false},
+      {XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT, false},
+      {XR_SPACE_LOCATION_ORIENTATION_VALID_BIT | XR_SPACE_LOCATION_POSITION_VALID_BIT, true},
+      {XR_SPACE_LOCATION_ORIENTATION_TRACKED_BIT | XR_SPACE_LOCATION_POSITION_TRACKED_BIT, false},
+  };
+  for (const flags_case& c : cases) {
+    hold_right(0.0f, c.flags);
+    input_after_frame();
+    EXPECT_EQ(fe.gun_tracked != 0, c.tracked) << std::hex << c.flags;
+    EXPECT_EQ(g_pz31_gun_off, c.tracked ? 0 : 1) << std::hex << c.flags;
+  }
+  EXPECT_EQ(misuse(), "");
+}
+
 TEST_F(HeadsetFrame, PosesThatAreNoNumbersNeitherRenderNorAim) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   hold_right(0.0f);

@@ -442,6 +442,20 @@ TEST_F(RateCheck, VerifiedWithinATenthOfAHertzOnEitherSide) {
     EXPECT_EQ(xr.rate_attempts, c.done ? 4 : 2) << c.current;
     EXPECT_EQ(R.requests.size(), c.done ? 0u : 1u) << c.current;
   }
+  // Exactly 0.1 Hz off counts as verified: with a chosen rate of 0.1f the
+  // rates 0 and 0.2f lie exactly 0.1f away; 0.2f and a step more does not.
+  const struct {
+    float current;
+    bool done;
+  } exact[] = {{0.0f, true}, {0.2f, true}, {std::nextafter(0.2f, 1.0f), false}};
+  for (const auto& c : exact) {
+    SetUp();
+    xr.preferred_rate = 0.1f;
+    R.current = c.current;
+    xr.rate_check_time = 7000000000;
+    check(7000000000);
+    EXPECT_EQ(xr.rate_attempts, c.done ? 4 : 2) << c.current;
+  }
 }
 
 // Requests stop after the third: a mismatch on attempt 2 asks a third time,

@@ -133,6 +133,64 @@ TEST_F(MenuPointer, EachCanvasEdgeHalfAPixelInsideAndOutside) {
   }
 }
 
+// Exactly on each edge, the ray's start exactly on the face and a direction
+// exactly at the parallel limit. The panel is turned half a turn about y
+// (its face looks along -z) with its centre on the z axis, so that every
+// hit lands on its float exactly: x = 0 and y = 0 are on the canvas, x = 1120
+// and y = 728 are not.
+TEST_F(MenuPointer, ExactlyOnEachEdgeAndOnTheFace) {
+  for (int k = 0; k < 3; ++k) xr.menu_center[k] = k == 2 ? -2.0f : 0.0f;
+  const float half_turn[4] = {0.0f, 1.0f, 0.0f, 0.0f};
+  for (int k = 0; k < 4; ++k) xr.menu_rotation[k] = half_turn[k];
+  struct Case {
+    const char* what;
+    float hx, hy;  // the hit on the panel
+    bool on;
+    float x, y;  // the canvas position when on
+  };
+  const Case cases[] = {
+      {"on the left edge", -0.7f, 0.1f, true, 0.0f, 284.0f},
+      {"on the right edge", 0.7f, 0.1f, false, 0, 0},
+      {"on the top edge", 0.14f, 0.455f, true, 672.0f, 0.0f},
+      {"on the bottom edge", 0.14f, -0.455f, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    float x = -1, y = -1, end[3];
+    const float off[3] = {3.0f, 0.0f, 1.0f}, away[3] = {3.0f, 0.0f, 0.0f};
+    aim(off, away, &x, &y, end);  // gone first, so the pointer snaps
+    const float from[3] = {c.hx, c.hy, 1.0f}, to[3] = {c.hx, c.hy, 0.0f};
+    ASSERT_EQ(aim(from, to, &x, &y, end), c.on) << c.what;
+    EXPECT_TRUE(xr.menu_laser) << c.what;
+    if (!c.on) {
+      expect_laser(end, 2.0f);
+      continue;
+    }
+    EXPECT_NEAR(x, c.x, 0.01f) << c.what;
+    EXPECT_NEAR(y, c.y, 0.01f) << c.what;
+  }
+  // A gun whose muzzle lies on the face starts behind it.
+  float x, y, end[3];
+  const float on_face[3] = {0.1f, 0.1f, 0.0f}, behind[3] = {0.1f, 0.1f, -1.0f};
+  EXPECT_FALSE(aim(on_face, behind, &x, &y, end));
+  expect_laser(end, 2.0f);
+  // A direction whose z toward the face is exactly 0.0001 runs along it; a
+  // little more meets it, far out, where it points.
+  for (const float dz : {0.0001f, 0.000125f}) {
+    const float o[3] = {-0.1f, 0.1f, -3.0f}, d[3] = {0.0f, 0.0f, dz};
+    const float off[3] = {3.0f, 0.0f, 1.0f}, away[3] = {3.0f, 0.0f, 0.0f};
+    aim(off, away, &x, &y, end);
+    menu_input(now += 1.0 / 72, 1, o, d, 0, 0, 0, 0, 0, 0, 0, 0);
+    const bool hit = qmenu_pointer(&x, &y);
+    EXPECT_EQ(hit, dz > 0.0001f) << dz;
+    if (hit) {
+      EXPECT_NEAR(x, 640.0f, 0.01f);  // (0.1 / 1.4 + 0.5) x 1120
+      EXPECT_NEAR(y, 284.0f, 0.01f);
+    } else {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(xr.menu_end[k], o[k] + 2.0f * d[k], 1e-4f) << k;
+    }
+  }
+}
+
 TEST_F(MenuPointer, RaysBesideBehindOrAlongThePanelGiveNoPointer) {
   const float from[3] = {0.1f, -0.1f, 1.1f};
   struct Case {

@@ -78,6 +78,13 @@ TEST_F(Pause, ReopeningWithATabSwitchesItAndKeepsThePlacement) {
   EXPECT_EQ(fe.menu_placed, 1);
   set_paused(1, -1);  // already open: the menu keeps its tab
   EXPECT_EQ(qmenu_tab(), 1);
+  set_paused(1, 0);  // tab 0 is a tab like the others
+  EXPECT_EQ(qmenu_tab(), 0);
+  EXPECT_EQ(fe.menu_placed, 1);
+  set_paused(1, 2);
+  set_paused(1, -1);
+  EXPECT_EQ(qmenu_tab(), 2);
+  EXPECT_EQ(fe.menu_placed, 1);
 }
 
 TEST_F(Pause, OnlineMenuHooks) {
