@@ -51,6 +51,9 @@ class WholeStopSignals : public ::testing::Test {
     ASSERT_EQ(shell_run("cp " + exe + " " + dir_ + "/vdl"), 0);
     // The front end loads its gun models from beside the executable.
     ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+    // The same inputs in both modes: the window's front end then leaves them
+    // alone.
+    spit(dir_ + "/still.rec", "# VDL session: F frame inputs gunx guny off\nF 1 0000 457 161 0\n");
   }
   void TearDown() override {
     if (!dir_.empty()) shell_run("rm -rf " + dir_);
@@ -58,15 +61,16 @@ class WholeStopSignals : public ::testing::Test {
   std::string file(const std::string& name) const { return slurp(dir_ + "/" + name); }
 
   // Starts the program in its folder with `args`, the backup RAM in
-  // "bk.nv", the sound captured to "cap.wav" and every frame logged; its
-  // console goes to `console` (a file descriptor), or to "stdout.txt" when
-  // it is -1. Returns the program's process id, or -1.
+  // "bk.nv", the inputs of "still.rec", the sound captured to "cap.wav" and
+  // every frame logged; its console goes to `console` (a file descriptor),
+  // or to "stdout.txt" when it is -1. Returns the program's process id, or
+  // -1.
   pid_t start(const std::string& args, int console = -1) {
     shell_run("cd " + dir_ + " && rm -f vdl.log bk.nv cap.wav stdout.txt stderr.txt");
     const std::string cmd =
         "cd " + dir_ +
         " && exec env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 VDL_MENU_TIMEOUT=1 "
-        "ASAN_OPTIONS=detect_leaks=0 VDL_PCLOG=1 VDL_BACKUP=bk.nv VDL_WAV=cap.wav ./vdl " +
+        "ASAN_OPTIONS=detect_leaks=0 VDL_PCLOG=1 VDL_REPLAY=still.rec VDL_BACKUP=bk.nv VDL_WAV=cap.wav ./vdl " +
         args + (console < 0 ? " >stdout.txt" : "") + " 2>stderr.txt </dev/null";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
