@@ -19,13 +19,18 @@
 //
 // The second benchmark floods the host with valid HELLOs at 50,000 a second
 // from the given number of source addresses (up to 16 ports, the addresses
-// forged within 127.1.0.0/16, each HELLO from one of them at random) from
-// half a second before the partner connects to the end, and reports also
-// the partner's join time (from its connect to the WELCOME that admits it)
-// and the CPU the hosting copy's thread used in that half second, when it
-// answers the flood alone (in percent of one core).
+// forged within 127.1.0.0/16, each HELLO from one of them at random), or
+// (0) from 127.0.0.1 with a random port per datagram (a port of a pool of
+// up to 4,096 sockets), from half a second before the partner connects to
+// the end, while the hosting copy steps its host at the given rate (10, 25
+// or 60 steps a second: a starved copy's frame rate and a calm one's) until
+// the session begins; it reports also the partner's join time (from its
+// connect, its first HELLO, to the WELCOME that admits it) and the CPU the
+// hosting copy's thread used in that half second, when it answers the
+// flood alone (in percent of one core).
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,6 +40,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "core/platform.h"
 #include "net/client.h"
@@ -87,20 +93,25 @@ const net_game_info game = {{'q', '7'}, 1,       2,      1024,  "VDL_BENCH_NET",
 const double kFrame = 1.0 / 60.0;
 const double kMeasure = 4.0;
 
-// Runs the frame loop until the session is on, then for kMeasure seconds;
-// fps stays -1 when no session came about.
-Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = nullptr) {
+// Runs the frame loop until the session is on (polling each step_ms
+// until then), then for kMeasure seconds; fps stays -1 when no session came
+// about.
+Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = nullptr, double step_ms = 2) {
   Report r;
   const steady::time_point t0 = steady::now();
   const steady::time_point give_up = t0 + std::chrono::seconds(10);
+  steady::time_point next_step = t0;
   while (!eng_net_session_active()) {
+    next_step += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double, std::milli>(step_ms));
     eng_net_poll_paused();
     if (r.join_ms < 0 && eng_net_connected())
       r.join_ms = std::chrono::duration<double, std::milli>(steady::now() - t0).count();
     if (eng_net_connected() && eng_net_roster_count() == 2 && !eng_net_self_ready()) eng_net_set_ready(1);
     if (hosting && eng_net_all_ready()) eng_net_request_start();
     if (steady::now() > give_up) return r;
-    bench_sleep(2);
+    // A step that came late makes no burst of steps after it.
+    if (next_step < steady::now()) next_step = steady::now();
+    std::this_thread::sleep_until(next_step);
   }
   if (on_session) on_session();
   received = Received();
@@ -285,8 +296,17 @@ void hello_flood(int port, int rate, int addresses, const std::atomic<bool>* sto
   std::snprintf(ps, sizeof ps, "%d", port);
   net_addr to;
   sock_resolve("127.0.0.1", ps, &to);
-  const int nports = addresses < 16 ? addresses : 16;
-  int socks[16];
+  // From 127.0.0.1, a port each datagram: a pool of sockets as large as the
+  // descriptors allow (up to 4,096), one datagram a system call.
+  const bool random_port = addresses == 0;
+  int pool = 16;
+  if (random_port) {
+    rlimit lim;
+    const u64 open_max = getrlimit(RLIMIT_NOFILE, &lim) == 0 ? u64(lim.rlim_cur) : 0;
+    pool = open_max >= 4096 + 256 ? 4096 : open_max > 512 ? int(open_max) - 256 : 256;
+  }
+  const int nports = random_port ? pool : addresses < 16 ? addresses : 16;
+  std::vector<int> socks(size_t(nports), SOCK_NONE);
   for (int i = 0; i < nports; ++i) {
     socks[i] = sock_open_udp(SOCK_IPV4);
     net_addr any;
@@ -310,6 +330,13 @@ void hello_flood(int port, int rate, int addresses, const std::atomic<bool>* sto
   while (!stop->load()) {
     const double t = std::chrono::duration<double>(steady::now() - start).count();
     const u64 due = u64(t * rate);
+    while (random_port && n < due) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      sock_send(socks[x % u32(nports)], hello, len, &to);
+      ++n;
+    }
     while (n < due) {
       // Each batch from one port at random, each HELLO of it from one of
       // that port's addresses at random.
@@ -353,6 +380,7 @@ void hello_flood(int port, int rate, int addresses, const std::atomic<bool>* sto
 
 void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
   const int addresses = int(state.range(0));
+  const double step_ms = 1000.0 / double(state.range(1));
   const int rate = 50000;
   static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
   net_set_clock(&clock);
@@ -368,9 +396,11 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
     // The flood takes hold (the hosting copy serving it) before the partner comes.
     const steady::time_point flood_start = steady::now();
     const double lobby_c0 = plat_thread_cpu_seconds();
-    while (steady::now() - flood_start < std::chrono::milliseconds(500)) {
+    for (steady::time_point next = flood_start; steady::now() - flood_start < std::chrono::milliseconds(500);) {
       eng_net_poll_paused();
-      bench_sleep(2);
+      next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double, std::milli>(step_ms));
+      if (next < steady::now()) next = steady::now();
+      std::this_thread::sleep_until(next);
     }
     const double lobby_cpu = (plat_thread_cpu_seconds() - lobby_c0) /
                              std::chrono::duration<double>(steady::now() - flood_start).count() * 100.0;
@@ -383,7 +413,7 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
     }
     const pid_t child = start_partner(port, pipe_fd);
     double cpu = 0;
-    const Report host = run_member(true, &cpu);
+    const Report host = run_member(true, &cpu, nullptr, step_ms);
     Report partner;
     if (read(pipe_fd[0], &partner, sizeof partner) != sizeof partner) partner.fps = -1;
     const double flood_s = std::chrono::duration<double>(steady::now() - flood_start).count();
@@ -409,10 +439,7 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
   net_set_clock(nullptr);
 }
 BENCHMARK(BM_LanJoinUnderHelloFlood)
-    ->Arg(1)
-    ->Arg(16)
-    ->Arg(256)
-    ->Arg(65536)
+    ->ArgsProduct({{1, 16, 256, 4096, 65536, 0}, {10, 25, 60}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

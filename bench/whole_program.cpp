@@ -1,8 +1,8 @@
 // The whole program on the demonstration ROM set, headless: emulated seconds
 // per host second during the attract cycle, during the stage, and during the
 // stage again with a screenshot every 60 frames, and where the host time
-// goes. Each run is a child process that starts the program
-// as the executable does (power-on, boot ROM, program load) in the set's
+// goes, each phase as the median of five runs with their spread. Each run is
+// a child process that starts the program as the executable does (power-on, boot ROM, program load) in the set's
 // folder; a profiling timer samples it every millisecond of CPU time, noting
 // the frame, the thread and the host address. Samples of the render worker
 // and of the rasteriser's helper threads count as rendering, and so do
@@ -181,6 +181,65 @@ int kind_of(u64 pc) {
   return it == symbols.begin() ? 0 : std::prev(it)->kind;
 }
 
+// One run of a phase, each in a child of its own from power-on: the host
+// seconds the phase took and where its samples fell. 0 when the run did not
+// reach the phase's end.
+struct phase_run {
+  double seconds;
+  double guest, render, sound;  // shares of the phase's samples
+};
+
+int run_once(u32 first, u32 end, const char* press, const char* shots, phase_run* out) {
+  result_path = set_dir + "/bench-result.bin";
+  std::remove(result_path.c_str());
+  phase_first = first;
+  phase_end = end;
+  const pid_t pid = fork();
+  // Run on past the phase's end: its time is taken at the first sample
+  // after it, and samples come only every millisecond of CPU time.
+  if (pid == 0) child_run(set_dir, end + 30, press, shots);
+  int st = 0;
+  waitpid(pid, &st, 0);
+  std::FILE* f = std::fopen(result_path.c_str(), "rb");
+  double t0 = 0, t1 = 0;
+  u32 n = 0;
+  std::vector<sample> got;
+  if (f && std::fread(&t0, sizeof t0, 1, f) == 1 && std::fread(&t1, sizeof t1, 1, f) == 1 &&
+      std::fread(&n, sizeof n, 1, f) == 1) {
+    got.resize(n);
+    got.resize(std::fread(got.data(), sizeof(sample), n, f));
+  }
+  if (f) std::fclose(f);
+  if (t0 == 0 || t1 <= t0) return 0;
+  u32 in_phase = 0, g = 0, v = 0, s = 0;
+  for (const sample& x : got) {
+    if (x.frame < first || x.frame >= end) continue;
+    ++in_phase;
+    if (x.worker) {
+      ++v;
+      continue;
+    }
+    const int k = kind_of(x.pc);
+    if (k == 1)
+      ++g;
+    else if (k == 2)
+      ++s;
+    else if (k == 3)
+      ++v;
+  }
+  *out = phase_run{.seconds = t1 - t0,
+                   .guest = in_phase ? double(g) / in_phase : 0,
+                   .render = in_phase ? double(v) / in_phase : 0,
+                   .sound = in_phase ? double(s) / in_phase : 0};
+  return 1;
+}
+
+// Each phase is run kRuns times and reported by its median run, with the
+// slowest and fastest rate and their spread (fastest over slowest, less
+// one): a single run of a phase takes 0.1-0.4 s of host time and moves with
+// whatever else the machine does.
+constexpr int kRuns = 5;
+
 // `shots`: the value of "VDL_SHOTS" (folder:period, the folder within the
 // set's), or null for no screenshots.
 void run_phase(benchmark::State& state, u32 first, u32 end, const char* press, const char* shots) {
@@ -188,60 +247,31 @@ void run_phase(benchmark::State& state, u32 first, u32 end, const char* press, c
     state.SkipWithError("cannot write the demonstration set");
     return;
   }
-  double rate = 0, guest = 0, render = 0, sound = 0;
+  std::vector<phase_run> runs;
   for (auto _ : state) {
-    result_path = set_dir + "/bench-result.bin";
-    std::remove(result_path.c_str());
-    phase_first = first;
-    phase_end = end;
-    const pid_t pid = fork();
-    // Run on past the phase's end: its time is taken at the first sample
-    // after it, and samples come only every millisecond of CPU time.
-    if (pid == 0) child_run(set_dir, end + 30, press, shots);
-    int st = 0;
-    waitpid(pid, &st, 0);
-    std::FILE* f = std::fopen(result_path.c_str(), "rb");
-    double t0 = 0, t1 = 0;
-    u32 n = 0;
-    std::vector<sample> got;
-    if (f && std::fread(&t0, sizeof t0, 1, f) == 1 && std::fread(&t1, sizeof t1, 1, f) == 1 &&
-        std::fread(&n, sizeof n, 1, f) == 1) {
-      got.resize(n);
-      got.resize(std::fread(got.data(), sizeof(sample), n, f));
-    }
-    if (f) std::fclose(f);
-    if (t0 == 0 || t1 <= t0) {
-      state.SkipWithError("the run did not reach the measured frames");
-      return;
-    }
-    state.SetIterationTime(t1 - t0);
-    rate = (double(end - first) / kFramesPerSecond) / (t1 - t0);
-    u32 in_phase = 0, g = 0, v = 0, s = 0;
-    for (const sample& x : got) {
-      if (x.frame < first || x.frame >= end) continue;
-      ++in_phase;
-      if (x.worker) {
-        ++v;
-        continue;
+    runs.clear();
+    double total = 0;
+    for (int i = 0; i < kRuns; ++i) {
+      phase_run r{};
+      if (!run_once(first, end, press, shots, &r)) {
+        state.SkipWithError("the run did not reach the measured frames");
+        return;
       }
-      const int k = kind_of(x.pc);
-      if (k == 1)
-        ++g;
-      else if (k == 2)
-        ++s;
-      else if (k == 3)
-        ++v;
+      runs.push_back(r);
+      total += r.seconds;
     }
-    if (in_phase) {
-      guest = double(g) / in_phase;
-      render = double(v) / in_phase;
-      sound = double(s) / in_phase;
-    }
+    state.SetIterationTime(total / kRuns);
   }
-  state.counters["emulated_s_per_host_s"] = rate;
-  state.counters["share_guest_routines"] = guest;
-  state.counters["share_render"] = render;
-  state.counters["share_sound_cpus"] = sound;
+  std::sort(runs.begin(), runs.end(), [](const phase_run& a, const phase_run& b) { return a.seconds < b.seconds; });
+  const double emulated = double(end - first) / kFramesPerSecond;
+  const phase_run& median = runs[runs.size() / 2];
+  state.counters["emulated_s_per_host_s"] = emulated / median.seconds;
+  state.counters["fastest"] = emulated / runs.front().seconds;
+  state.counters["slowest"] = emulated / runs.back().seconds;
+  state.counters["spread"] = runs.back().seconds / runs.front().seconds - 1.0;
+  state.counters["share_guest_routines"] = median.guest;
+  state.counters["share_render"] = median.render;
+  state.counters["share_sound_cpus"] = median.sound;
 }
 
 // Frames 800-1100: the opening and flash sequences of the attract cycle.

@@ -9,6 +9,7 @@
 
 #include "core/board.h"
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/screen.h"
@@ -150,9 +151,14 @@ void env_load_file() {
   env_loaded = 1;
   const char* path = vdl_env("VDL_ENV");
   if (!path) return;
-  FILE* f = std::fopen(path, "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_regular(path, &err, &kind);
   if (!f) {
-    vdl_log("[VDL] cannot open %s\n", path);
+    if (kind)
+      vdl_log("[VDL] VDL_ENV %s is %s, not a regular file: ignored\n", path, kind);
+    else
+      vdl_log("[VDL] cannot open %s\n", path);
     return;
   }
   env_reader r{nullptr, nullptr, f};

@@ -20,14 +20,32 @@ u64 vdl_parse_auto(const char* text) {
   return std::strtoull(text, nullptr, 0);
 }
 
-int vdl_parse_whole(const char* text, u64* out) {
-  if (!text || *text < '0' || *text > '9') return 0;
+namespace {
+
+// The whole text as digits of the base, within the u64 range.
+int parse_digits(const char* text, int base, u64* out) {
+  const char* p = text;
+  for (; *p; ++p) {
+    const char c = *p;
+    const bool digit = (c >= '0' && c <= '9') || (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    if (!digit) return 0;
+  }
+  if (p == text) return 0;
   errno = 0;
-  char* end = nullptr;
-  const unsigned long long v = std::strtoull(text, &end, 0);
-  if (errno == ERANGE || !end || *end) return 0;
+  const unsigned long long v = std::strtoull(text, nullptr, base);
+  if (errno == ERANGE) return 0;
   *out = u64(v);
   return 1;
+}
+
+}  // namespace
+
+int vdl_parse_decimal(const char* text, u64* out) { return text ? parse_digits(text, 10, out) : 0; }
+
+int vdl_parse_whole(const char* text, u64* out) {
+  if (!text) return 0;
+  if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return parse_digits(text + 2, 16, out);
+  return parse_digits(text, 10, out);
 }
 
 int vdl_path_writable(const char* path, char* why, size_t size) {

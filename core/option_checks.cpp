@@ -23,6 +23,19 @@ bool takes_value(const char* word) {
   return false;
 }
 
+// A word that is written as an option ("--foo", "-x"), not as a value: a
+// negative number is a value.
+bool option_word(const char* word) { return word[0] == '-' && !(word[1] >= '0' && word[1] <= '9'); }
+
+// The refusal of an option that a run without window does not know.
+void unknown_headless_option(const char* word, char* msg, size_t size) {
+  std::snprintf(msg, size,
+                "\"%s\" is no option of a run without window. Its options are --headless [instructions], "
+                "--replay FILE, --instance N, --no-dialog and --set KEY=VALUE; --desktop, --frames N, --window "
+                "[size] and --fullscreen are window mode's.",
+                word);
+}
+
 bool number_word(const char* word) {
   u64 v;
   return scan_decimal(word, &v) != 0 && *word >= '0' && *word <= '9';
@@ -61,6 +74,12 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
       return 0;
     }
   } else if (argc > 2) {
+    for (int i = 2; i < argc; ++i) {
+      if (option_word(argv[i])) {
+        unknown_headless_option(argv[i], msg, size);
+        return 0;
+      }
+    }
     u64 n = 0;
     if (!vdl_parse_whole(argv[2], &n) || n == 0) {
       std::snprintf(msg, size,
@@ -81,10 +100,10 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
   }
   if (const char* frames = vdl_env("VDL_MAX_FRAMES")) {
     u64 n;
-    if (!scan_decimal(frames, &n) || n == 0) {
+    if (!vdl_parse_decimal(frames, &n) || n == 0) {
       std::snprintf(msg, size,
-                    "--frames \"%s\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 up "
-                    "(window mode stops after that many frames).",
+                    "--frames \"%s\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 to "
+                    "18446744073709551615 (decimal; window mode stops after that many frames).",
                     frames);
       return 0;
     }

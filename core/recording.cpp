@@ -2,8 +2,6 @@
 // the I/O board: the switch word, the gun position and its off-picture flag.
 #include "core/recording.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/inputs.h"
 #include "core/log.h"
 #include "core/scan_text.h"
@@ -121,29 +120,68 @@ int rec_parse_line(const char* text, rec_line* r) {
   return 1;
 }
 
+namespace {
+
+// The header line of a recording as this version writes it; a header that
+// begins the same way but says something else is another version's.
+constexpr char kHeaderStart[] = "# VDL session";
+constexpr char kHeaderLine[] = "# VDL session: F frame inputs gunx guny off";
+
+// The line without its line end.
+std::string line_text(const char* text) {
+  std::string t = text;
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  return t;
+}
+
+// The start of a line as a message may show it.
+std::string shown(const std::string& text) {
+  std::string out;
+  for (char c : text.substr(0, 60)) out += (c >= 0x20 && c < 0x7F) ? c : '?';
+  if (text.size() > 60) out += "...";
+  return out;
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+}  // namespace
+
 int rec_check_file(const char* path, char* why, size_t size) {
-  struct stat st;
-  if (stat(path, &st) != 0) {
-    std::snprintf(why, size, "%s", std::strerror(errno));
-    return 0;
-  }
-  if (S_ISDIR(st.st_mode)) {
-    std::snprintf(why, size, "it is a folder, not a recording");
-    return 0;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    std::snprintf(why, size, "it is not a regular file");
-    return 0;
-  }
-  FILE* f = std::fopen(path, "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_regular(path, &err, &kind);
   if (!f) {
-    std::snprintf(why, size, "%s", std::strerror(errno));
+    if (kind && std::strcmp(kind, "a folder") == 0)
+      std::snprintf(why, size, "it is a folder, not a recording");
+    else if (kind)
+      std::snprintf(why, size, "it is %s, not a regular file", kind);
+    else
+      std::snprintf(why, size, "%s", std::strerror(err));
     return 0;
   }
   line_source s{};
   s.file = f;
   char first[LINE_SIZE];
   const int any = read_line(&s, first, sizeof first);
+  // A recording made by this program has its first frame line right after
+  // the header; one with a header and only other lines would replay nothing.
+  const bool header = std::strncmp(first, kHeaderStart, sizeof kHeaderStart - 1) == 0;
+  int lines = 1, others = 0, first_other = 0;
+  std::string other_text;
+  bool frame = false;
+  rec_line r;
+  if (any && header && line_text(first) == kHeaderLine) {
+    char next[LINE_SIZE];
+    while (!frame && read_line(&s, next, sizeof next)) {
+      ++lines;
+      frame = rec_parse_line(next, &r) != 0;
+      if (frame || blank(line_text(next))) continue;
+      if (!others++) {
+        first_other = lines;
+        other_text = line_text(next);
+      }
+    }
+  }
   const bool failed = std::ferror(f) != 0;
   const int read_errno = errno;
   std::fclose(f);
@@ -155,13 +193,24 @@ int rec_check_file(const char* path, char* why, size_t size) {
     std::snprintf(why, size, "it is empty, not a recording");
     return 0;
   }
-  static const char header[] = "# VDL session";
-  rec_line r;
-  if (std::strncmp(first, header, sizeof header - 1) != 0 && !rec_parse_line(first, &r)) {
+  if (header && line_text(first) != kHeaderLine) {
+    std::snprintf(why, size,
+                  "it is a recording of another version: its header is \"%s\", where this version reads \"%s\"",
+                  shown(line_text(first)).c_str(), kHeaderLine);
+    return 0;
+  }
+  if (!header && !rec_parse_line(first, &r)) {
     std::snprintf(why, size,
                   "it is not an input recording (a recording begins with the line \"%s\" or a frame line "
                   "\"F frame inputs gunx guny off\")",
-                  header);
+                  kHeaderStart);
+    return 0;
+  }
+  if (header && !frame && others) {
+    std::snprintf(why, size,
+                  "it holds no frame line: none of its %d line(s) after the header is a frame line \"F frame inputs "
+                  "gunx guny off\" (line %d is \"%s\")",
+                  others, first_other, shown(other_text).c_str());
     return 0;
   }
   return 1;
@@ -171,8 +220,8 @@ int rec_start_recording(const char* last, const char* prev) {
   // Keep the previous session's recording. Where a rename cannot replace an
   // existing file, drop the older one, but only once there is one to move.
   if (std::rename(last, prev) != 0) {
-    if (FILE* f = std::fopen(last, "rb")) {
-      std::fclose(f);
+    int err = 0;
+    if (vdl_file_kind(last, &err)) {
       std::remove(prev);
       std::rename(last, prev);
     }
@@ -187,9 +236,14 @@ int rec_start_recording(const char* last, const char* prev) {
 
 int rec_start_replay(const char* path) {
   replay_close();
-  FILE* f = std::fopen(path, "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  FILE* f = vdl_open_regular(path, &err, &kind);
   if (!f) {
-    vdl_log("[REC] cannot read %s\n", path);
+    if (kind)
+      vdl_log("[REC] %s is %s, not a regular file: nothing is replayed\n", path, kind);
+    else
+      vdl_log("[REC] cannot read %s\n", path);
     return 0;
   }
   vdl_log("[REC] replaying %s\n", path);

@@ -31,11 +31,13 @@ void rec_replay_mem(const u8* data, size_t len);
 // 1 while a replay is running.
 int rec_replaying();
 
-// 1 when `path` names a regular file that can be read and begins as a
-// recording does: with the header line the recorder writes or with a frame
-// line. 0 otherwise, with the reason in `why` (a folder, a missing file, the
-// system's error text, or what the file holds instead). Opens nothing that
-// is not a regular file, so a named pipe cannot block the start.
+// 1 when `path` names a regular file that can be read and is a recording of
+// this version: it begins with the header line the recorder writes and holds
+// a frame line (or only blank lines) after it, or it begins with a frame
+// line. 0 otherwise, with the reason in `why` (what stands at the path, the
+// system's error text, another version's header, no frame line, or what the
+// file holds instead). Opens nothing that is not a regular file, so a named
+// pipe cannot block the start.
 int rec_check_file(const char* path, char* why, size_t size);
 
 // 1 with the fields when the line is a frame line with all five fields.

@@ -44,11 +44,12 @@ void vdl_out_close() {}
 
 // A start stopped by a bad option: the message goes to the console and the
 // log, and in window mode into a box (the process entry then shows no second
-// one).
-int start_refused(bool window, const char* problem) {
+// one). While no log file is open the log is the console itself, so the
+// message is printed once.
+int start_refused(bool window, bool log_file, const char* problem) {
   std::printf("%s\nNothing was started.\n", problem);
   std::fflush(stdout);
-  vdl_log("[VDL] %s Nothing was started.\n", problem);
+  if (log_file) vdl_log("[VDL] %s Nothing was started.\n", problem);
   if (window && !vdl_env("VDL_NO_DIALOG")) vdl_startup_told = plat_error_box("Vandrel II VR", problem);
   return EXIT_STARTUP;
 }
@@ -76,6 +77,19 @@ int vdl_window_active() { return opened; }
 
 void vdl_crash_box(const char* text) {
   vdl_log("[VDLVR] fatal core error: %s\n", text);
+  // A fault of the game's program most often comes from a damaged or wrong
+  // ROM set: the console names the ROM file the code came from.
+  char source[400];
+  vdl_rom_code_source(kq_pc, source, sizeof source);
+  vdl_log("[ROM] %s\n", source);
+  std::string line = text;
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  std::printf(
+      "The game's program stopped on a fault: %s.\nROM: %s.\nA damaged or wrong ROM set stops the program like "
+      "this: check your ROM files against docs/ROM_CHECKSUMS.md.\n",
+      line.c_str(), source);
+  std::fflush(stdout);
   std::fflush(stderr);
   if (opened && !vdl_env("VDL_NO_DIALOG")) plat_error_box("Vandrel II VR", text);
 }
@@ -202,11 +216,13 @@ int vd_game_main(int argc, char** argv) {
   // before the log is opened.
   char problem[640];
   if (!opt_check_instance(vdl_env("VDL_INSTANCE"), problem, sizeof problem))
-    return start_refused(argc > 1 && std::strcmp(argv[1], "--window") == 0, problem);
+    return start_refused(argc > 1 && std::strcmp(argv[1], "--window") == 0, false, problem);
 
   char logname[64];
   std::snprintf(logname, sizeof logname, "vdl%s.log", vdl_instance());
-  if (char why[200]; !vdl_log_open(logname, why, sizeof why)) {
+  char why[200];
+  const bool log_file = vdl_log_open(logname, why, sizeof why) != 0;
+  if (!log_file) {
     // The messages then stay on the console; a player who started the
     // program from the desktop sees the box.
     const std::string folder = plat_current_dir();
@@ -222,7 +238,8 @@ int vd_game_main(int argc, char** argv) {
 
   const char* mode = argc > 1 ? argv[1] : "--window";
   const bool window = std::strcmp(mode, "--window") == 0;
-  if (!opt_check_start(argc, argv, &ins_limit, problem, sizeof problem)) return start_refused(window, problem);
+  if (!opt_check_start(argc, argv, &ins_limit, problem, sizeof problem))
+    return start_refused(window, log_file, problem);
   if (const char* frames = vdl_env("VDL_MAX_FRAMES"); frames && !window)
     vdl_log(
         "[VDL] --frames %s (VDL_MAX_FRAMES) ends window mode only: this run without window ends at its "
@@ -266,7 +283,7 @@ int vd_game_main(int argc, char** argv) {
       if (vdl_vr_error[0]) {
         std::printf("%s\n", vdl_vr_error);
         std::fflush(stdout);
-        vdl_log("[VDL] %s\n", vdl_vr_error);
+        if (log_file) vdl_log("[VDL] %s\n", vdl_vr_error);
       }
       return 1;
     }

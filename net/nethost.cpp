@@ -8,7 +8,8 @@
 // member's datagrams only within that member's own share, and on a
 // stranger's only within the share of its address (net/nethost_strangers.h);
 // a member that keeps sending beyond its share is dropped and its address
-// kept out for a while.
+// kept out for a while. What strangers sent is told in the log in one line
+// each ten seconds (net/nethost_summary.h), however many they are.
 //
 // A slot whose member has sent nothing but HELLOs since it joined is not
 // given for good: a new HELLO is offered the same slot (an admitting
@@ -38,6 +39,7 @@
 #include "net/log_text.h"
 #include "net/net.h"
 #include "net/nethost_strangers.h"
+#include "net/nethost_summary.h"
 
 namespace {
 
@@ -115,16 +117,23 @@ enum { ROSTER_BURST = 8, ROSTERS_PER_S = 20 };
 // because junk filled the receive buffer; HOST_DRAIN_MAX bounds one step's
 // reading under a flood faster than it can be read. Datagrams that no member
 // sent and that ask for no lobby feature are dropped after a look at a few
-// bytes, as are those beyond the share of their address. Of the answers to
-// strangers, those that give no slot (refusals, INFO) go out at most
-// HOST_STRANGER_BUDGET a step (their senders repeat them), and offers of a
-// slot at most HOST_OFFER_BUDGET a step: about 60,000 a second at 60 steps
-// a second. The receive buffer holds a few frames of a 50 Mbit/s flood,
-// kernel overhead per datagram included (the system may grant less).
+// bytes, as are those beyond the share of their address. The answers to
+// strangers are budgeted by time, whatever the rate at which the host is
+// stepped (once a game frame and between frames; fewer a second on a busy
+// machine): those that give no slot (refusals, INFO) at HOST_ANSWERS_PER_S
+// (their senders repeat them), offers of a slot at HOST_OFFERS_PER_S, each
+// budget saving what a step leaves for at most HOST_BUDGET_HOLD_MS. A step
+// 100 ms after the last may thus make 6,000 offers, as many as six steps
+// in that time would: at any step rate of 4 a second or more, each HELLO
+// of a flood of up to 60,000 a second from new addresses is offered the
+// slot, the real partner's among them. The receive buffer holds a few
+// frames of a 50 Mbit/s flood, kernel overhead per datagram included (the
+// system may grant less).
 enum {
   HOST_BATCH = 64,
-  HOST_STRANGER_BUDGET = 16,
-  HOST_OFFER_BUDGET = 1024,
+  HOST_ANSWERS_PER_S = 1000,
+  HOST_OFFERS_PER_S = 60000,
+  HOST_BUDGET_HOLD_MS = 250,
   HOST_DRAIN_MAX = 16384,
   HOST_RECV_BUFFER = 4 << 20
 };
@@ -146,8 +155,17 @@ int roster_pending;
 s64 roster_tokens;  // thousandths of a member list
 u32 roster_t;
 // Answers to strangers the current step may still send (negative: no step
-// runs, as when a test or fuzzer hands datagrams to eng_nethost_rx).
+// runs, as when a test or fuzzer hands datagrams to eng_nethost_rx), and
+// the budgets they come from, filled by time.
 int courtesy_left = -1, offers_left = -1;
+struct host_budget {
+  s64 left;  // thousandths of an answer
+  u32 t;     // when it was last filled
+};
+host_budget courtesy_budget, offer_budget;
+// The datagram being acted on got an answer (the summary of stranger
+// traffic counts a stranger's datagram that got none as dropped).
+int stranger_answered;
 // Offers of a step go out in batches of OFFER_BATCH (an offer is at most
 // 10 + 1 + 16 member entries of 19 bytes after the header).
 enum { OFFER_BATCH = 64, OFFER_MAX_LEN = 512 };
@@ -216,6 +234,19 @@ void stranger_send(const net_addr* to, const u8* d, int len, int request_len, in
   if (len <= 0 || len > request_len || *left == 0) return;
   if (*left > 0) --*left;
   sock_send(sk, d, len, to);
+  stranger_answered = 1;
+}
+
+// Fills a budget of per_s answers a second for the time since it was last
+// filled, saving at most HOST_BUDGET_HOLD_MS of it; returns the whole
+// answers it holds.
+int budget_fill(host_budget& b, s64 per_s, u32 now) {
+  const u32 el = now - b.t;
+  b.t = now;
+  const s64 cap = per_s * HOST_BUDGET_HOLD_MS;
+  b.left = el >= u32(HOST_BUDGET_HOLD_MS) ? cap : b.left + s64(el) * per_s;
+  if (b.left > cap) b.left = cap;
+  return int(b.left / 1000);
 }
 
 // Datagrams a second of a member's share.
@@ -503,6 +534,7 @@ void offer(int s, const net_addr* from, const net_msg& m, int name_len, int requ
   }
   if (len <= 0 || len > request_len) return;
   --offers_left;
+  stranger_answered = 1;
   std::memcpy(offer_bufs[offers_queued], d, size_t(len));
   offer_out[offers_queued] = sock_out{offer_bufs[offers_queued], len, *from};
   if (++offers_queued == OFFER_BATCH) flush_offers();
@@ -699,6 +731,10 @@ int eng_nethost_start(int port, const net_game_info* g) {
   roster_tokens = s64(ROSTER_BURST) * 1000;
   roster_t = net_ticks();
   nethost_strangers_reset(new_session_id());
+  const u32 now = net_ticks();
+  nethost_summary_reset(new_session_id(), now);
+  courtesy_budget = host_budget{s64(HOST_ANSWERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
+  offer_budget = host_budget{s64(HOST_OFFERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
   vdl_log("[NETD] hosting on UDP port %d (%c%c, %d players)\n", bound_port, G->id[0], G->id[1], nslots);
   return 1;
 }
@@ -882,18 +918,38 @@ void eng_nethost_tick(u32 now) {
 
 namespace {
 
+// The kind of a message as the summary of stranger traffic tells them.
+int seen_kind(int kind) {
+  switch (kind) {
+    case NK_HELLO:
+      return NETHOST_SEEN_HELLO;
+    case NK_INFO_REQ:
+      return NETHOST_SEEN_INFO_REQ;
+    case NK_ROOMS_REQ:
+      return NETHOST_SEEN_ROOMS_REQ;
+    case NK_PING:
+      return NETHOST_SEEN_PING;
+    default:
+      return NETHOST_SEEN_OTHER;
+  }
+}
+
 // What a look at the first bytes says of a datagram: HOST_DROP, HOST_STRANGER
 // (from an address that is no member and within its share: a lobby request,
 // HELLO, INFO_REQ or PING, or anything from an address offered a slot) or
-// the slot of the member that sent it.
+// the slot of the member that sent it; *seen is its kind for the summary of
+// stranger traffic (NETHOST_SEEN_JUNK for what is no message of the game),
+// or -1 for a member's.
 enum { HOST_DROP = -1, HOST_STRANGER = -2 };
-int host_admits(const u8* d, int n, const net_addr* from) {
+int host_admits(const u8* d, int n, const net_addr* from, int* seen) {
+  *seen = NETHOST_SEEN_JUNK;
   if (n < NET_HDR_V1) return HOST_DROP;
   const int v2 = d[0] == 'W' && d[1] == 'J' && d[2] == 'T' && d[3] == '2';
   const int v1 = G->accept_v1 && d[0] == 'K' && d[1] == 'Q' && d[2] == 'N' && d[3] == '1';
   if (!v2 && !v1) return HOST_DROP;
   if (v2 && (n < NET_HDR || d[10] != u8(G->id[0]) || d[11] != u8(G->id[1]))) return HOST_DROP;
   const int me = find_member(from);
+  *seen = me >= 0 ? -1 : seen_kind(d[4]);
   if (me >= 0) return me;
   const u64 key = sock_addr_key(from);
   const int kind = d[4];
@@ -916,8 +972,11 @@ void eng_nethost_poll() {
   if (sk == SOCK_NONE) return;
   const u32 now = net_ticks();
   t_now = now;
-  courtesy_left = HOST_STRANGER_BUDGET;
-  offers_left = HOST_OFFER_BUDGET;
+  char summary[1536];
+  if (nethost_summary_take(now, summary, sizeof summary) > 0) vdl_log("%s", summary);
+  courtesy_left = budget_fill(courtesy_budget, HOST_ANSWERS_PER_S, now);
+  offers_left = budget_fill(offer_budget, HOST_OFFERS_PER_S, now);
+  const int courtesy_given = courtesy_left, offers_given = offers_left;
   int drained = 0;
   while (drained < HOST_DRAIN_MAX && sk != SOCK_NONE) {
     for (int i = 0; i < HOST_BATCH; ++i) {
@@ -928,16 +987,29 @@ void eng_nethost_poll() {
     if (n <= 0) break;
     drained += n;
     for (int i = 0; i < n && sk != SOCK_NONE; ++i) {
-      if (rx[i].len < 0) continue;
-      const int who = host_admits(rx[i].buf, rx[i].len, &rx[i].from);
-      if (who == HOST_DROP) continue;
-      if (who != HOST_STRANGER && !share_take(sl[who])) continue;
+      int seen = NETHOST_SEEN_JUNK;
+      const int who = rx[i].len < 0 ? HOST_DROP : host_admits(rx[i].buf, rx[i].len, &rx[i].from, &seen);
+      if (who == HOST_DROP) {
+        if (seen >= 0) nethost_summary_count(seen, &rx[i].from, 1);
+        continue;
+      }
+      if (who != HOST_STRANGER) {
+        if (share_take(sl[who])) eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
+        continue;
+      }
+      // A stranger's datagram that made its sender a member (a HELLO that
+      // joined, the answer to an offer) is a member's: the rest count as
+      // dropped unless they were answered.
+      stranger_answered = 0;
       eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
+      if (sk != SOCK_NONE && find_member(&rx[i].from) < 0) nethost_summary_count(seen, &rx[i].from, !stranger_answered);
     }
     if (n < HOST_BATCH) break;  // the socket is empty
   }
   if (sk != SOCK_NONE) flush_offers();
   offers_queued = 0;
+  courtesy_budget.left -= s64(courtesy_given - courtesy_left) * 1000;
+  offer_budget.left -= s64(offers_given - offers_left) * 1000;
   courtesy_left = offers_left = -1;
   eng_nethost_tick(now);
 }

@@ -47,7 +47,7 @@ void nethost_strangers_reset(u32 seed) {
 
 nethost_stranger* nethost_stranger_find(u64 key) {
   if (key == 0) return nullptr;
-  nethost_stranger* set = strangers[set_of(key, NETHOST_STRANGER_SETS, 0)];
+  nethost_stranger* set = strangers[nethost_stranger_set(key)];
   for (int w = 0; w < NETHOST_STRANGER_WAYS; ++w)
     if (set[w].key == key) return &set[w];
   return nullptr;
@@ -55,7 +55,7 @@ nethost_stranger* nethost_stranger_find(u64 key) {
 
 nethost_stranger* nethost_stranger_take(u64 key, u32 now) {
   if (key == 0) return nullptr;
-  nethost_stranger* set = strangers[set_of(key, NETHOST_STRANGER_SETS, 0)];
+  nethost_stranger* set = strangers[nethost_stranger_set(key)];
   nethost_stranger* room = nullptr;
   for (int w = 0; w < NETHOST_STRANGER_WAYS; ++w) {
     nethost_stranger& e = set[w];
@@ -89,9 +89,13 @@ int nethost_stranger_share(nethost_stranger* e, u32 now) {
   return 1;
 }
 
+int nethost_stranger_set(u64 key) { return set_of(key, NETHOST_STRANGER_SETS, 0); }
+
+int nethost_ban_set(u64 key) { return set_of(key, NETHOST_BAN_SETS, 0x5BD1E995u); }
+
 int nethost_ban(u64 key, u32 until, u32 now) {
   if (key == 0) return 0;
-  ban_entry* set = bans[set_of(key, NETHOST_BAN_SETS, 0x5BD1E995u)];
+  ban_entry* set = bans[nethost_ban_set(key)];
   ban_entry* room = nullptr;
   for (int w = 0; w < NETHOST_BAN_WAYS; ++w) {
     ban_entry& b = set[w];
@@ -109,7 +113,7 @@ int nethost_ban(u64 key, u32 until, u32 now) {
 
 int nethost_banned(u64 key, u32 now) {
   if (key == 0) return 0;
-  ban_entry* set = bans[set_of(key, NETHOST_BAN_SETS, 0x5BD1E995u)];
+  ban_entry* set = bans[nethost_ban_set(key)];
   for (int w = 0; w < NETHOST_BAN_WAYS; ++w) {
     ban_entry& b = set[w];
     if (b.key != key) continue;

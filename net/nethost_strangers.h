@@ -56,6 +56,11 @@ nethost_stranger* nethost_stranger_take(u64 key, u32 now);
 // Takes one datagram from the entry's share: 1 when it was within it.
 int nethost_stranger_share(nethost_stranger* e, u32 now);
 
+// The set of each table an address's key falls in (tests pick keys that
+// share one).
+int nethost_stranger_set(u64 key);
+int nethost_ban_set(u64 key);
+
 // Keeps the address out until the time; 1 when there was room for it.
 int nethost_ban(u64 key, u32 until, u32 now);
 // The address is kept out now.

@@ -18,6 +18,7 @@
 #include <cstring>
 
 static sock_send_fn send_hook;
+static sock_recv_fn recv_hook;
 
 int sock_startup() { return 1; }
 
@@ -74,9 +75,19 @@ int sock_recv(int s, void* buf, int cap, net_addr* from) {
   return int(n);
 }
 
+static int recv_batch_system(int s, sock_dgram* d, int count);
+
 int sock_recv_batch(int s, sock_dgram* d, int count) {
   if (count <= 0) return SOCK_AGAIN;
   if (count > 64) count = 64;
+  const int given = recv_hook ? recv_hook(s, d, count) : 0;
+  if (given <= 0) return recv_batch_system(s, d, count);
+  if (given >= count) return count;
+  const int more = recv_batch_system(s, d + given, count - given);
+  return more > 0 ? given + more : given;
+}
+
+static int recv_batch_system(int s, sock_dgram* d, int count) {
 #if defined(__linux__)
   // One system call for the whole batch; the source addresses land straight
   // in the records.
@@ -309,3 +320,5 @@ int sock_local_port(int s) {
 }
 
 void sock_set_send_hook(sock_send_fn fn) { send_hook = fn; }
+
+void sock_set_recv_hook(sock_recv_fn fn) { recv_hook = fn; }

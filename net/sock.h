@@ -100,3 +100,10 @@ int sock_local_port(int s);
 // network when it is set (null restores the network).
 typedef void (*sock_send_fn)(int s, const u8* data, int len, const net_addr* to);
 void sock_set_send_hook(sock_send_fn fn);
+// Tests hand a socket datagrams of their own through this hook when it is
+// set: sock_recv_batch fills records from the hook first (up to count; the
+// hook returns how many it filled, 0 when it has none for that socket), as
+// if they were waiting ahead of what the system holds, and the rest from
+// the system.
+typedef int (*sock_recv_fn)(int s, sock_dgram* d, int count);
+void sock_set_recv_hook(sock_recv_fn fn);

@@ -107,46 +107,97 @@ bool parse_rejoin(const char* v) {
   return true;
 }
 
-enum line_result { LINE_OK, LINE_BAD_VALUE, LINE_UNKNOWN };
+// What one line is: a setting taken (or clamped), a key with an unusable
+// value, a key of no setting, no "key=value" line at all, or blank.
+enum line_result { LINE_OK, LINE_CLAMPED, LINE_BAD_VALUE, LINE_UNKNOWN, LINE_NO_SETTING, LINE_BLANK };
 
-// Applies one line; says whether it names a key whose value is unusable or
-// no key at all.
-line_result apply_line(const char* line) {
+// The keys in the order they are matched.
+const char* const kKeys[] = {"name",         "server",      "join",         "voice", "mic_muted",
+                             "push_to_talk", "join_credit", "voice_volume", "rejoin"};
+constexpr int kKeyCount = int(sizeof kKeys / sizeof kKeys[0]);
+
+// Applies one line; *key is the index of the key it names, -1 for none.
+line_result apply_line(const char* line, int* key) {
   online_settings& c = online_cfg;
-  auto key = [&](const char* k) { return std::strncmp(line, k, std::strlen(k)) == 0; };
+  *key = -1;
+  for (int i = 0; i < kKeyCount; ++i) {
+    const size_t n = std::strlen(kKeys[i]);
+    if (std::strncmp(line, kKeys[i], n) == 0 && line[n] == '=') {
+      *key = i;
+      break;
+    }
+  }
+  if (*key < 0) {
+    if (line[std::strspn(line, " \t")] == 0) return LINE_BLANK;
+    return std::strchr(line, '=') ? LINE_UNKNOWN : LINE_NO_SETTING;
+  }
+  const char* v = line + std::strlen(kKeys[*key]) + 1;
   long n = 0;
-  if (key("name=")) {
-    online_name_filter(line + 5, c.name);
-  } else if (key("server=")) {
-    // Kept as written, but only printable characters reach the log and menu.
-    int o = 0;
-    for (const char* p = line + 7; *p && o < 63; ++p)
-      if (*p >= 0x20 && *p < 0x7F) c.server[o++] = *p;
-    c.server[o] = 0;
-  } else if (key("join=")) {
-    return parse_join(line + 5) ? LINE_OK : LINE_BAD_VALUE;
-  } else if (key("voice=")) {
-    read_int(line + 6, &n);
-    c.cfg_voice = n != 0;
-  } else if (key("mic_muted=")) {
-    read_int(line + 10, &n);
-    c.cfg_muted = n != 0;
-  } else if (key("push_to_talk=")) {
-    read_int(line + 13, &n);
-    c.cfg_ptt = n != 0;
-  } else if (key("join_credit=")) {
-    read_int(line + 12, &n);
-    c.cfg_join_credit = n != 0;
-  } else if (key("voice_volume=")) {
-    const bool ok = read_int(line + 13, &n);
-    c.cfg_volume = n < 0 ? 0 : n > 200 ? 200 : int(n);
-    return ok && n >= 0 && n <= 200 ? LINE_OK : LINE_BAD_VALUE;
-  } else if (key("rejoin=")) {
-    return parse_rejoin(line + 7) ? LINE_OK : LINE_BAD_VALUE;
-  } else if (line[std::strspn(line, " \t")] != 0) {
-    return LINE_UNKNOWN;
+  switch (*key) {
+    case 0:
+      online_name_filter(v, c.name);
+      break;
+    case 1: {
+      // Kept as written, but only printable characters reach the log and menu.
+      int o = 0;
+      for (const char* p = v; *p && o < 63; ++p)
+        if (*p >= 0x20 && *p < 0x7F) c.server[o++] = *p;
+      c.server[o] = 0;
+      break;
+    }
+    case 2:
+      return parse_join(v) ? LINE_OK : LINE_BAD_VALUE;
+    case 3:
+      read_int(v, &n);
+      c.cfg_voice = n != 0;
+      break;
+    case 4:
+      read_int(v, &n);
+      c.cfg_muted = n != 0;
+      break;
+    case 5:
+      read_int(v, &n);
+      c.cfg_ptt = n != 0;
+      break;
+    case 6:
+      read_int(v, &n);
+      c.cfg_join_credit = n != 0;
+      break;
+    case 7: {
+      const bool ok = read_int(v, &n);
+      c.cfg_volume = n < 0 ? 0 : n > 200 ? 200 : int(n);
+      return ok && n >= 0 && n <= 200 ? LINE_OK : LINE_CLAMPED;
+    }
+    default:
+      return parse_rejoin(v) ? LINE_OK : LINE_BAD_VALUE;
   }
   return LINE_OK;
+}
+
+// Says why a line is ignored or changed, or that a key is set again, by its
+// line.
+void note_line(line_notes* notes, int line, const char* text, line_result r, int key, int first_line) {
+  char shown[48];
+  vdl_line_shown(shown, sizeof shown, text, 40);
+  if (r == LINE_BAD_VALUE && key == 2) {
+    vdl_line_note(notes, line, "%s ignored: join takes an address a.b.c.d (each 0 to 255), optionally with :port",
+                  shown);
+  } else if (r == LINE_BAD_VALUE) {
+    vdl_line_note(notes, line,
+                  "%s ignored: rejoin takes \"room code side time [partner]\" with a room number above 0, a room "
+                  "code and the side 1 or 2",
+                  shown);
+  } else if (r == LINE_CLAMPED) {
+    vdl_line_note(notes, line, "%s is not a number from 0 to 200: %d is used", shown, online_cfg.cfg_volume);
+  } else if (r == LINE_UNKNOWN) {
+    const size_t n = std::strcspn(text, "=");
+    vdl_line_shown(shown, sizeof shown, text, n < 40 ? n : 40);
+    vdl_line_note(notes, line, "unknown key \"%s\" ignored", shown);
+  } else if (r == LINE_NO_SETTING) {
+    vdl_line_note(notes, line, "\"%s\" is no setting (key=value): ignored", shown);
+  } else if (first_line && (r == LINE_OK || r == LINE_CLAMPED)) {
+    vdl_line_note(notes, line, "%s set again (first on line %d): this later value is used", kKeys[key], first_line);
+  }
 }
 
 // The longest line that is judged; a longer one is ignored whole.
@@ -155,7 +206,9 @@ constexpr size_t kLineMax = 127;
 void load_cfg(std::FILE* f) {
   char buf[128];
   size_t len = 0;
-  int bad = 0, unknown = 0, long_lines = 0, line = 0, first_long = 0;
+  int long_lines = 0, line = 0, first_long = 0;
+  int seen[kKeyCount] = {};  // the first line of each key, 0 when none yet
+  line_notes notes = {.tag = "[ONLINE]", .file = ONLINE_CFG_FILE, .limit = 32, .told = 0, .untold = 0};
   while (vdl_read_line(f, buf, sizeof buf, &len)) {
     ++line;
     if (len > kLineMax) {
@@ -163,13 +216,12 @@ void load_cfg(std::FILE* f) {
       if (!long_lines++) first_long = line;
       continue;
     }
-    buf[std::strcspn(buf, "\r\n")] = 0;
-    const line_result r = apply_line(buf);
-    if (r == LINE_BAD_VALUE) ++bad;
-    if (r == LINE_UNKNOWN) ++unknown;
+    int key = -1;
+    const line_result r = apply_line(buf, &key);
+    note_line(&notes, line, buf, r, key, key >= 0 ? seen[key] : 0);
+    if (key >= 0 && !seen[key]) seen[key] = line;
   }
-  if (bad) vdl_log("[ONLINE] %s: %d setting(s) with a bad value ignored\n", ONLINE_CFG_FILE, bad);
-  if (unknown) vdl_log("[ONLINE] %s: %d line(s) that are no setting ignored\n", ONLINE_CFG_FILE, unknown);
+  vdl_line_notes_end(&notes);
   if (long_lines)
     vdl_log("[ONLINE] %s: %d line(s) longer than %zu characters ignored whole (the first is line %d)\n",
             ONLINE_CFG_FILE, long_lines, kLineMax, first_long);

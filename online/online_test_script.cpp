@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "net/net.h"
 #include "online/link_chip.h"
@@ -64,7 +65,14 @@ void read_sources() {
   const char* script = vdl_env("VDL_NET_SCRIPT");
   static test_file_settings file;
   file = test_file_settings{};
-  if (std::FILE* f = std::fopen(kTestFile, "r")) {
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular(kTestFile, &err, &kind);
+  if (kind)
+    vdl_log("[ONLINE] %s is %s, not a regular file: ignored\n", kTestFile, kind);
+  else if (!f && err != ENOENT)
+    vdl_log("[ONLINE] cannot read %s (%s): ignored\n", kTestFile, std::strerror(err));
+  if (f) {
     test_file_read(f, &file);
     std::fclose(f);
     if (file.has_script) script = file.script;

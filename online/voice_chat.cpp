@@ -14,6 +14,7 @@
 #include <opus/opus.h>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "online/link.h"
 #include "online/online_clock.h"
@@ -239,8 +240,12 @@ void read_environment() {
     }
   }
   if (const char* v = vdl_env("VDL_VOICE_IN")) {
-    test_in = std::fopen(v, "rb");
-    if (!test_in || std::fseek(test_in, 44, SEEK_SET) != 0) {
+    int err = 0;
+    const char* kind = nullptr;
+    test_in = vdl_open_regular(v, &err, &kind);
+    if (kind) {
+      vdl_log("[VOICE] the voice input %s is %s, not a regular file: the microphone is used\n", v, kind);
+    } else if (!test_in || std::fseek(test_in, 44, SEEK_SET) != 0) {
       vdl_log("[VOICE] cannot read the voice input %s: the microphone is used\n", v);
       if (test_in) std::fclose(test_in);
       test_in = nullptr;

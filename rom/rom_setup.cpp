@@ -4,11 +4,13 @@
 // start-up error box.
 #include "rom/rom_setup.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/descriptor.h"
+#include "core/file_kind.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "rom/romzip.h"
@@ -36,6 +38,23 @@ void interleave(u8* out, const u8* even, const u8* odd, u32 half) {
   }
 }
 
+// Opens a ROM file for reading when it is a regular file, never waiting on a
+// named pipe or a device; otherwise logs under the tag that it cannot be
+// read, with what stands there or the system's reason unless it is simply
+// not there.
+std::FILE* open_rom(const char* tag, const char* path) {
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular(path, &err, &kind);
+  if (!f && kind)
+    vdl_log("%s cannot read %s: it is %s, not a regular file\n", tag, path, kind);
+  else if (!f && err != ENOENT)
+    vdl_log("%s cannot read %s (%s)\n", tag, path, std::strerror(err));
+  else if (!f)
+    vdl_log("%s cannot read %s\n", tag, path);
+  return f;
+}
+
 // Reads the first len bytes of folder/name for the data ROM; logs its own line.
 int read_data_file(const char* folder, const char* name, u8* buf, u32 len) {
   char path[1024];
@@ -43,9 +62,10 @@ int read_data_file(const char* folder, const char* name, u8* buf, u32 len) {
     vdl_log("[VDL] cannot read %s/%s\n", folder, name);
     return 0;
   }
-  std::FILE* f = std::fopen(path, "rb");
-  const size_t got = f ? std::fread(buf, 1, len, f) : 0;
-  if (f) std::fclose(f);
+  std::FILE* f = open_rom("[VDL]", path);
+  if (!f) return 0;
+  const size_t got = std::fread(buf, 1, len, f);
+  std::fclose(f);
   if (got != len) {
     vdl_log("[VDL] cannot read %s\n", path);
     return 0;
@@ -58,11 +78,14 @@ int read_data_file(const char* folder, const char* name, u8* buf, u32 len) {
 int vdl_rom_setup(const char* folder, const char* base) {
   vdl_rom_error[0] = 0;
   const game_descriptor& g = vdl_game;
+  eng_romzip_clear_leftovers(folder, g.chips, g.chip_count);
   const rom_file* missing = eng_romzip_missing(folder, g.chips, g.chip_count);
   if (!missing) return 1;
 
   const char* first_zip = g.zip_count ? g.zips[0] : "";
   vdl_log("[ROM] %s/%s missing: looking for %s (here, roms/, beside the program)\n", folder, missing->name, first_zip);
+  if (char problem[200]; eng_romzip_describe(folder, missing, problem, sizeof problem))
+    vdl_log("[ROM] %s/%s %s\n", folder, missing->name, problem);
   char msg[512];
   msg[0] = 0;
   if (eng_romzip_autosetup(folder, base, g.zips, g.zip_count, g.chips, g.chip_count, msg, sizeof msg)) {
@@ -107,11 +130,8 @@ int vdl_rom_read(const char* folder, const char* name, u8* buf, u32 len) {
     vdl_log("[ROM] cannot read %s/%s\n", folder, name);
     return 0;
   }
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) {
-    vdl_log("[ROM] cannot read %s\n", path);
-    return 0;
-  }
+  std::FILE* f = open_rom("[ROM]", path);
+  if (!f) return 0;
   const size_t got = std::fread(buf, 1, len, f);
   std::fclose(f);
   if (got != len) {

@@ -2,6 +2,8 @@
 // fills it from the user's archives when files are missing, tells the user
 // what to do when that fails, and loads the main CPU's ROMs.
 #pragma once
+#include <cstddef>
+
 #include "core/types.h"
 
 extern char vdl_rom_error[1024];
@@ -15,6 +17,12 @@ int vdl_load_data(const char* folder);
 // 1 when the boot ROM's program image passes the header checks of the boot
 // code; otherwise logs what failed, fills vdl_rom_error and returns 0.
 int vdl_program_image_ok(const u8* boot);
+// Which ROM file the code at the guest address came from, in words for the
+// user ("the code at pc 80115620 was loaded from the game program in the boot
+// ROM files ..., at byte 0x... of each"): 1 when it lies in the boot ROM, the
+// data ROM or a segment the boot code loaded from the program image; 0 (with
+// a text that says so) when it lies elsewhere.
+int vdl_rom_code_source(u32 pc, char* out, size_t size);
 
 // This game's loaders (the descriptor's load_boot, load_sub, load_io).
 int rom_boot(const char* folder, u8* buf);

@@ -29,13 +29,14 @@
 #include "core/log.h"
 #include "rom/romzip_internal.h"
 
+romzip_damage g_damage;
+
 namespace {
 
 constexpr int SEGMENT = 64;  // members unpacked side by side at most
 constexpr int MAX_THREADS = 8;
 
 int g_threads = 0;
-std::atomic<u32> g_temp_seq{0};
 
 u16 le16(const u8* p) { return u16(p[0] | p[1] << 8); }
 u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
@@ -208,7 +209,23 @@ struct extraction {
   size_t msg_size;
   candidate* seg;
   int nseg;
+  char arc_short[ROMZIP_NAME_SHOWN + 1];  // the short name as messages show it
+  char note[sizeof g_damage.text];        // damage found that did not stop the extraction
 };
+
+void add_note(extraction* x, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void add_note(extraction* x, const char* fmt, ...) {
+  char text[sizeof x->note];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  const size_t have = std::strlen(x->note), len = std::strlen(text);
+  // A note that does not fit whole is left out; the first ones matter most.
+  if (have + (have ? 2 : 0) + len >= sizeof x->note) return;
+  if (have) std::memcpy(x->note + have, "; ", 2);
+  std::memcpy(x->note + have + (have ? 2 : 0), text, len + 1);
+}
 
 struct span {
   u64 start, end, entry;
@@ -281,6 +298,30 @@ void drop_temps(extraction* x, int from) {
     if (x->seg[i].processed && x->seg[i].job.result == UNPACK_OK) std::remove(x->seg[i].job.temp_path);
 }
 
+// Before the row's file is written where this extraction has written nothing
+// yet: whatever stands at its name is not the program's (the program's own
+// file has the row's size and is never replaced), so it is moved aside first,
+// with a line on the console and in the log. 1 to go on; 0 when it could not
+// be moved, with the message that ends the search.
+int keep_users_file(extraction* x, const rom_file* row, const char* path) {
+  char what[200];
+  const int k = romzip_file_problem(x->folder, row, what, sizeof what);
+  if (k == ROMZIP_FILE_ABSENT) return 1;
+  if (k == ROMZIP_FILE_GOOD) std::snprintf(what, sizeof what, "appeared while the archive was unpacked");
+  char kept[1200];
+  const int err = romzip_keep_aside(path, kept, sizeof kept);
+  if (err) {
+    put_msg(x->msg, x->msg_size,
+            "cannot write %s (%s): the file there %s and could not be moved aside; move it out of the folder "
+            "\"%s\", then start the game again",
+            path, std::strerror(err), what, x->folder);
+    return 0;
+  }
+  std::printf("  %s %s: kept as %s\n", path, what, kept);
+  vdl_log("[ROM] %s %s: kept as %s before the game's file is unpacked there\n", path, what, kept);
+  return 1;
+}
+
 // Unpacks the collected members and applies their results in directory
 // order. 0 to go on, -1 on a failure that ends the whole search.
 int run_segment(extraction* x) {
@@ -294,16 +335,14 @@ int run_segment(extraction* x) {
     c.processed = 0;
     c.job.arc = x->arc;
     c.job.arc_size = x->size;
-    c.job.arc_short = x->short_name;
+    c.job.arc_short = x->arc_short;
     c.job.e = &c.e;
     c.job.row = row;
     // The process id keeps two copies of the program unpacking into the same
-    // folder from writing into each other's temporary files.
-    const int n = std::snprintf(c.job.temp_path, sizeof c.job.temp_path, "%s/%s.unpacking-%ld-%u", x->folder, row->name,
-                                long(getpid()), unsigned(g_temp_seq.fetch_add(1)));
-    // A path that does not fit cannot be written; the unpacker then reports
-    // it like any other file that cannot be created.
-    if (n < 0 || size_t(n) >= sizeof c.job.temp_path) c.job.temp_path[0] = 0;
+    // folder from writing into each other's temporary files. A path that does
+    // not fit cannot be written; the unpacker then reports it like any other
+    // file that cannot be created.
+    romzip_temp_path(x->folder, row->name, c.job.temp_path, sizeof c.job.temp_path);
     bytes += std::min<u64>(c.e.usize, row->size);
     int seen = 0;
     for (int k = 0; k < nrows; k++) seen |= rows[k] == c.row;
@@ -358,6 +397,11 @@ int run_segment(extraction* x) {
     char path[1100];
     const int pn = std::snprintf(path, sizeof path, "%s/%s", x->folder, row->name);
     int ok = j.result == UNPACK_OK && pn > 0 && size_t(pn) < sizeof path;
+    if (ok && x->state[c.row] < 0 && !keep_users_file(x, row, path)) {
+      std::remove(j.temp_path);
+      drop_temps(x, i + 1);
+      return -1;
+    }
     if (ok && std::rename(j.temp_path, path) != 0) {
 #ifdef _WIN32
       // Windows' rename does not replace an existing file.
@@ -383,24 +427,56 @@ int run_segment(extraction* x) {
   return 0;
 }
 
-// Opens an archive stored inside this one. Any failure before the inner run
-// skips the member quietly; 0 to go on, -1 on a failure that ends the search.
+// Opens an archive stored inside this one. A failure before the inner run
+// skips the member, with a note of why when files stay missing; 0 to go on,
+// -1 on a failure that ends the search.
 int run_nested(extraction* x, const zip_entry* e, u64 entry) {
-  if (e->usize < 22 || e->usize > 0x7FFFFFFFu || (e->flags & 1)) return 0;
-  u64 data_off = 0;
-  if (zip_local_data(x->arc, x->size, e, &data_off) != 1) return 0;
-  if (entry < x->overlap_count && x->overlap[entry]) return 0;
-  const int stored = e->method == 0 && e->csize == e->usize;
-  if (!stored && e->method != 8) return 0;
   char nm[512];
   const int nl = romzip_clean_name(e->name, e->name_len, nm, sizeof nm);
+  const char* arc = x->arc_short;
+  if (e->usize < 22) {
+    add_note(x, "\"%.*s\" in %s is %llu bytes, too small to be a zip archive", nl, nm, arc,
+             (unsigned long long)e->usize);
+    return 0;
+  }
+  if (e->usize > 0x7FFFFFFFu) {
+    add_note(x, "\"%.*s\" in %s is %llu bytes, more than an archive inside an archive may be; not opened", nl, nm, arc,
+             (unsigned long long)e->usize);
+    return 0;
+  }
+  if (e->flags & 1) {
+    add_note(x, "\"%.*s\" in %s is encrypted (password-protected zip)", nl, nm, arc);
+    return 0;
+  }
+  u64 data_off = 0;
+  const int lh = zip_local_data(x->arc, x->size, e, &data_off);
+  if (lh == 0 || (entry < x->overlap_count && x->overlap[entry])) {
+    add_note(x, "\"%.*s\" in %s: the zip is damaged (bad local header)", nl, nm, arc);
+    return 0;
+  }
+  if (lh < 0) {
+    add_note(x, "\"%.*s\" in %s: the zip is truncated (an incomplete download or copy?)", nl, nm, arc);
+    return 0;
+  }
+  const int stored = e->method == 0 && e->csize == e->usize;
+  if (!stored && e->method != 8) {
+    add_note(x,
+             "\"%.*s\" in %s is compressed with method %u, which this program cannot read (re-zip it with "
+             "ordinary Deflate or Store)",
+             nl, nm, arc, e->method);
+    return 0;
+  }
   if (!stored) {
     // Deflate yields at most 1,032 bytes per input byte: a larger size is a
     // lie, and what this set can need bounds what is held in memory.
-    if (e->usize / 1032 > e->csize + 1) return 0;
+    if (e->usize / 1032 > e->csize + 1) {
+      add_note(x, "\"%.*s\" in %s cannot be decompressed (the zip is damaged)", nl, nm, arc);
+      return 0;
+    }
     if (e->usize > romzip_archive_cap(x->rows, x->count)) {
       vdl_log("[ROM] %.*s inside %s: %llu bytes is more than this ROM set can need; not opened\n", nl, nm,
               x->short_name, (unsigned long long)e->usize);
+      add_note(x, "\"%.*s\" in %s is far larger than this ROM set can be, so it is not opened", nl, nm, arc);
       return 0;
     }
   }
@@ -411,12 +487,14 @@ int run_nested(extraction* x, const zip_entry* e, u64 entry) {
     if (!buf) return 0;
     if (romzip_inflate_all(inner, e->csize, buf, e->usize) != 1) {
       std::free(buf);
+      add_note(x, "\"%.*s\" in %s cannot be decompressed (the zip is damaged)", nl, nm, arc);
       return 0;
     }
     inner = buf;
   }
   if (u32(crc32_z(0, inner, size_t(e->usize))) != e->crc) {
     std::free(buf);
+    add_note(x, "\"%.*s\" in %s fails its checksum (the zip is damaged)", nl, nm, arc);
     return 0;
   }
   const size_t ln = std::strlen(x->label) + 1 + size_t(nl) + 1;
@@ -426,7 +504,7 @@ int run_nested(extraction* x, const zip_entry* e, u64 entry) {
     return 0;
   }
   std::snprintf(label, ln, "%s/%.*s", x->label, nl, nm);
-  std::printf("  reading %.*s inside %s\n", nl, nm, x->short_name);
+  std::printf("  reading %.*s inside %s\n", nl, nm, arc);
   char inner_msg[300];
   inner_msg[0] = 0;
   const int r = extract_mem(inner, e->usize, label, x->folder, x->rows, x->count, inner_msg, sizeof inner_msg, 1);
@@ -436,6 +514,9 @@ int run_nested(extraction* x, const zip_entry* e, u64 entry) {
     put_msg(x->msg, x->msg_size, "%s", inner_msg);
     return -1;
   }
+  // The inner archive's own damage goes on: it is what the user must mend.
+  if (r < 0 && inner_msg[0]) add_note(x, "%s", inner_msg);
+  if (r >= 0 && g_damage.text[0]) add_note(x, "%s", g_damage.text);
   for (u32 i = 0; i < x->count; i++) {
     if (!row_present(x->folder, &x->rows[i])) continue;
     if (x->state[i] != 99) x->written[i] = 1;
@@ -456,7 +537,16 @@ int walk(extraction* x, u64 cd_off, u64 entries) {
     int quality = 0;
     const int row = match_row(&e, x->rows, x->count, &quality);
     if (row < 0) {
-      if (x->nested || !is_zip_name(&e)) continue;
+      if (!is_zip_name(&e)) continue;
+      if (x->nested) {
+        char nm[512];
+        const int nl = romzip_clean_name(e.name, e.name_len, nm, sizeof nm);
+        add_note(x,
+                 "%s holds the archive \"%.*s\", which is not opened (archives are opened one level deep only): "
+                 "put it in the roms folder itself",
+                 x->arc_short, nl, nm);
+        continue;
+      }
       if (run_segment(x) < 0 || run_nested(x, &e, i) < 0) return -1;
       continue;
     }
@@ -469,6 +559,41 @@ int walk(extraction* x, u64 cd_off, u64 entries) {
     if (x->nseg == SEGMENT && run_segment(x) < 0) return -1;
   }
   return run_segment(x);
+}
+
+// The central directory ended before the count its end record gives (the
+// walk ends there quietly, and the members read before count): what the
+// archive looks like, for the note that names it when files stay missing.
+void directory_note(extraction* x, u64 entries, u64 cd_off, u64 cd_size, u64 cd_end) {
+  char label[ROMZIP_NAME_SHOWN + 1];
+  romzip_clean_name(reinterpret_cast<const u8*>(x->label), u32(std::strlen(x->label)), label, sizeof label);
+  const unsigned long long read = x->overlap_count;
+  // Other data put before the archive moves everything by the same number
+  // of bytes: the directory then begins that much later than its end record
+  // says (where its size places it), and so does its first member's local
+  // header.
+  const u64 real = cd_size <= cd_end ? cd_end - cd_size : ~0ull;
+  int moved = 0;
+  if (real != ~0ull && real > cd_off && x->size - real >= 46 && le32(x->arc + real) == 0x02014b50u) {
+    const u64 local = u64(le32(x->arc + real + 42)) + (real - cd_off);
+    moved = local <= x->size - 4 && le32(x->arc + local) == 0x04034b50u;
+  }
+  if (read == 0 && cd_off >= x->size)
+    add_note(x,
+             "%s is damaged: its end record places the central directory at byte %llu, past the end of the file "
+             "(%llu bytes)",
+             label, (unsigned long long)cd_off, (unsigned long long)x->size);
+  else if (read == 0 && moved)
+    add_note(x,
+             "%s has %llu bytes of other data before the zip archive (a self-extracting archive?), so its "
+             "records cannot be found: take its files out with an archiver and zip them again",
+             label, (unsigned long long)(real - cd_off));
+  else if (read == 0)
+    add_note(x, "%s is damaged: no central directory stands at byte %llu, where its end record places it", label,
+             (unsigned long long)cd_off);
+  else
+    add_note(x, "%s is damaged: its central directory ends after %llu of its %llu entries", label, read,
+             (unsigned long long)entries);
 }
 
 // A file that begins like a zip archive but holds no end record anywhere: the
@@ -525,10 +650,13 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
   x.nested = nested;
   x.msg = msg;
   x.msg_size = msg_size;
+  romzip_clean_name(reinterpret_cast<const u8*>(x.short_name), u32(std::strlen(x.short_name)), x.arc_short,
+                    sizeof x.arc_short);
   x.state = static_cast<int*>(std::calloc(count ? count : 1, sizeof(int)));
   x.written = static_cast<u8*>(std::calloc(count ? count : 1, 1));
   x.seg = static_cast<candidate*>(std::calloc(SEGMENT, sizeof(candidate)));
   int result = -1;
+  int unread = 0;
   if (!x.state || !x.written || !x.seg) {
     put_msg(msg, msg_size, "out of memory");
   } else {
@@ -552,7 +680,9 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
       put_msg(msg, msg_size, "%s is not a zip file (or is damaged)", label);
     } else {
       u64 entries = le16(data + end + 10);
+      u64 cd_size = le32(data + end + 12);
       u64 cd_off = le32(data + end + 16);
+      u64 cd_end = end;  // where the central directory should end: at the first end record
       // The disk of this end record and the disk where the central directory
       // begins: both 0 in a whole archive, higher in the last part of a
       // split one (0xFFFF: the Zip64 end record holds the number).
@@ -563,7 +693,9 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
         const u64 z = le64(data + end - 20 + 8);
         if (z <= size && size - z >= 56 && le32(data + z) == 0x06064b50u) {
           entries = le64(data + z + 32);
+          cd_size = le64(data + z + 40);
           cd_off = le64(data + z + 48);
+          cd_end = z;
           disk = le32(data + z + 16);
           cd_disk = le32(data + z + 20);
         }
@@ -587,6 +719,10 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
         } else if (walk(&x, cd_off, entries) == 0) {
           result = 0;
           for (u32 i = 0; i < count; i++) result += x.written[i];
+          if (x.overlap_count < entries) {
+            directory_note(&x, entries, cd_off, cd_size, cd_end);
+            unread = x.overlap_count == 0;
+          }
         }
       }
     }
@@ -595,11 +731,15 @@ int extract_mem(const u8* data, u64 size, const char* label, const char* folder,
   std::free(x.written);
   std::free(x.seg);
   std::free(x.overlap);
+  std::memcpy(g_damage.text, x.note, sizeof g_damage.text);
+  g_damage.unread = unread;
   return result;
 }
 
 int eng_romzip_extract(const char* path, const char* folder, const rom_file* rows, u32 count, char* msg,
                        size_t msg_size) {
+  g_damage.text[0] = 0;
+  g_damage.unread = 0;
   int err = 0;
   const char* kind = nullptr;
   FILE* f = vdl_open_regular(path, &err, &kind);

@@ -6,6 +6,16 @@
 // The first row of the table whose file in the folder is absent or has
 // another size, or null when none is missing.
 const rom_file* eng_romzip_missing(const char* folder, const rom_file* chips, u32 count);
+// Removes the temporary files of the folder that an unpack cut short left
+// behind ("<row name>.unpacking-PID-N") whose process is gone, each with a
+// log line; a copy of the program still running keeps its own. The number
+// removed.
+int eng_romzip_clear_leftovers(const char* folder, const rom_file* chips, u32 count);
+// What stands at the row's name in the folder when it is not the row's file,
+// in words after the path ("is a named pipe (FIFO)", "cannot be read:
+// Permission denied", "is 100 bytes, 262144 expected"); 0 when nothing
+// stands there or the file is sound.
+int eng_romzip_describe(const char* folder, const rom_file* row, char* out, size_t size);
 // The folder the user started the program from, by its full path; start-up
 // notes it before it changes into the program's folder. The search looks
 // there (and in its "roms" folder) before the program's folder; empty, it

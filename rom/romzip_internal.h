@@ -4,18 +4,33 @@
 // reader's files.
 #pragma once
 #include <cstddef>
+#include <cstdio>
 
 #include "rom/romzip.h"
 
 // Entry i: the last reason why a member that matched row i could not be used
-// ("" when none). Cleared at the start of every search.
-extern char g_why[256][240];
+// ("" when none). Cleared at the start of every search. Room for the longest
+// reason with a member name and an archive name each shortened to
+// ROMZIP_NAME_SHOWN characters.
+extern char g_why[256][400];
 // For each entry of g_why: the length of the member name that the reason
 // begins with (in double quotes), and the number of files (members that are
 // not folders) of the archive it was read from. Together they let the final
 // message group the members that failed for the same reason.
 extern u16 g_why_name_len[256];
 extern u64 g_why_files[256];
+
+// What the last extract_mem found wrong with its archive without stopping:
+// its central directory ending before the count its end record gives, an
+// archive inside it that could not be opened ("; " between; "" when
+// nothing). `unread` is 1 when not one entry of its central directory could
+// be read, so that nothing of it counts as looked at. The search names it
+// when files are still missing.
+struct romzip_damage {
+  char text[600];
+  int unread;
+};
+extern romzip_damage g_damage;
 
 // Reads the archive at the path whole and unpacks it into the folder: the
 // number of rows written, or -1 with a message.
@@ -39,9 +54,36 @@ int romzip_file_size(const char* path, u64* size);
 // Largest archive, or archive inside an archive, that is read into memory for
 // this table: room for every row four times over plus 64 MiB of other members.
 u64 romzip_archive_cap(const rom_file* rows, u32 count);
+// Names in messages are shortened to this many characters, in the middle, so
+// that the reason around them stays whole.
+constexpr size_t ROMZIP_NAME_SHOWN = 100;
 // Copies a member name for a message, with control characters replaced by
-// "?", so that a hostile name cannot drive the terminal; returns its length.
+// "?", so that a hostile name cannot drive the terminal, and a name longer
+// than ROMZIP_NAME_SHOWN (or the buffer) shortened in the middle to its
+// beginning, "..." and its end; returns its length.
 int romzip_clean_name(const u8* name, u32 len, char* out, size_t out_size);
+
+// The unpack's temporary file for a row: "<folder>/<row name>.unpacking-
+// <process id>-<number>", a new number each time; 0 (and "") when the path
+// does not fit.
+int romzip_temp_path(const char* folder, const char* row_name, char* out, size_t size);
+// Creates the temporary file new for writing: never through a link, never
+// over a file that is there. Null with the system's error code in *err.
+std::FILE* romzip_temp_create(const char* path, int* err);
+
+enum {
+  ROMZIP_FILE_ABSENT = 0,   // nothing stands at the row's name
+  ROMZIP_FILE_PROBLEM = 1,  // something stands there that is not the row's file; what, in words
+  ROMZIP_FILE_GOOD = 2,     // a readable regular file of the row's size
+};
+// What stands at the row's name in the folder. For ROMZIP_FILE_PROBLEM the
+// words follow the path: "is a named pipe (FIFO)", "cannot be read:
+// Permission denied", "is 100 bytes, 262144 expected".
+int romzip_file_problem(const char* folder, const rom_file* row, char* out, size_t size);
+// Renames what stands at the path to "<path>.kept-N", N the first number
+// whose name is free (nothing is ever replaced); 0 done with the new name in
+// `kept`, else the system's error code.
+int romzip_keep_aside(const char* path, char* kept, size_t kept_size);
 
 // One central-directory entry as read.
 struct zip_entry {
@@ -80,7 +122,7 @@ struct unpack_job {
   int overlaps;  // 1: its bytes overlap another member's (a zip bomb)
   char temp_path[1100];
   int result;
-  char reason[240];
+  char reason[sizeof g_why[0]];
   int name_len;   // length of the member name the reason begins with
   int converted;  // 1: the alternative dump was converted
   int write_err;  // UNPACK_NOWRITE: the system's error code

@@ -147,10 +147,23 @@ int write_all(FILE* f, const u8* p, u64 n) {
 
 int romzip_clean_name(const u8* name, u32 len, char* out, size_t out_size) {
   if (!out_size) return 0;
+  const size_t shown = out_size - 1 < ROMZIP_NAME_SHOWN ? out_size - 1 : ROMZIP_NAME_SHOWN;
+  // The beginning and the end of a long name, cut between characters (not
+  // inside a UTF-8 sequence); the end holds the file's own name.
+  size_t head = len, tail = 0;
+  if (len > shown) {
+    const size_t room = shown > 3 ? shown - 3 : 0;
+    head = room / 2;
+    tail = room - head;
+    while (head > 0 && (name[head] & 0xC0) == 0x80) head--;
+    while (tail > 0 && (name[len - tail] & 0xC0) == 0x80) tail--;
+  }
   size_t n = 0;
-  for (; n < len && n + 1 < out_size; n++) {
-    const u8 c = name[n];
-    out[n] = (c < 0x20 || c == 0x7F) ? '?' : char(c);
+  const auto put = [&](u8 c) { out[n++] = (c < 0x20 || c == 0x7F) ? '?' : char(c); };
+  for (size_t i = 0; i < head; i++) put(name[i]);
+  if (len > shown) {
+    for (size_t i = 0; i < 3 && n < shown; i++) out[n++] = '.';
+    for (size_t i = len - tail; i < len; i++) put(name[i]);
   }
   out[n] = 0;
   return int(n);
@@ -217,6 +230,7 @@ void romzip_unpack(unpack_job* j) {
   const int convert = row->alt_crc && e->crc == row->alt_crc && e->crc != row->crc && row->convert;
   std::unique_lock<std::mutex> hold(whole_lock, std::defer_lock);
   member_out o{};
+  int created = 0;  // the temporary file is this job's, to remove when unused
   if (convert) {
     hold.lock();
     o.whole = static_cast<u8*>(std::malloc(e->usize ? e->usize : 1));
@@ -225,10 +239,10 @@ void romzip_unpack(unpack_job* j) {
       return;
     }
   } else {
-    o.f = std::fopen(j->temp_path, "wb");
+    o.f = romzip_temp_create(j->temp_path, &o.write_err);
+    created = o.f != nullptr;
     // A file that cannot be created is reported only if the member is sound
     // otherwise, as if it had been checked whole before the write.
-    if (!o.f) o.write_err = errno ? errno : EIO;
   }
   u8* piece = static_cast<u8*>(std::malloc(PIECE));
   if (!piece) {
@@ -263,8 +277,9 @@ void romzip_unpack(unpack_job* j) {
     }
   }
   if (j->result == UNPACK_OK && convert) {
-    o.f = std::fopen(j->temp_path, "wb");
-    if (!o.f || !write_all(o.f, o.whole, e->usize)) o.write_err = errno ? errno : EIO;
+    o.f = romzip_temp_create(j->temp_path, &o.write_err);
+    created = o.f != nullptr;
+    if (o.f && !write_all(o.f, o.whole, e->usize)) o.write_err = errno ? errno : EIO;
   }
   std::free(o.whole);
   if (o.f && std::fclose(o.f) != 0 && !o.write_err) o.write_err = errno ? errno : EIO;
@@ -272,5 +287,5 @@ void romzip_unpack(unpack_job* j) {
     j->result = UNPACK_NOWRITE;
     j->write_err = o.write_err;
   }
-  if (j->result != UNPACK_OK) std::remove(j->temp_path);
+  if (j->result != UNPACK_OK && created) std::remove(j->temp_path);
 }

@@ -25,7 +25,7 @@
 #include "rom/romzip_internal.h"
 
 char eng_romzip_start_dir[1024];
-char g_why[256][240];
+char g_why[256][400];
 u16 g_why_name_len[256];
 u64 g_why_files[256];
 
@@ -295,7 +295,21 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
     add_skipped(s, emsg);
     return 1;
   }
+  // Damage that did not stop the unpack: named when files stay missing, so
+  // that the user mends the archive instead of looking for a file in it.
+  // An archive of which not one entry could be read counts as skipped.
+  if (g_damage.unread) {
+    std::printf("  (%s -- skipped)\n", g_damage.text);
+    vdl_log("[ROM] %s -- skipped\n", g_damage.text);
+    add_skipped(s, g_damage.text);
+    return 1;
+  }
   vdl_log("[ROM] unpacked %d file%s from %s into %s/\n", r, r == 1 ? "" : "s", id.path, folder);
+  if (g_damage.text[0]) {
+    std::printf("  (%s)\n", g_damage.text);
+    vdl_log("[ROM] %s\n", g_damage.text);
+    add_skipped(s, g_damage.text);
+  }
   append(s->read_list, sizeof s->read_list, ", ", id.path);
   if (r > 0) append(s->given_list, sizeof s->given_list, ", ", id.path);
   return 1;
@@ -359,7 +373,7 @@ void reasons_message(char* msg, size_t msg_size, const char* folder, const rom_f
     u32 named = 0;
     for (u32 i = 0; i < rows && named < same; i++) {
       if (i == row || !g_why[i][0] || !row_missing(folder, &chips[i]) || std::strcmp(why_tail(i), tail)) continue;
-      char entry[300];
+      char entry[sizeof g_why[0] + 32];
       std::snprintf(entry, sizeof entry, "%s\"%.*s\"", named ? ", " : "; the same holds for ", int(g_why_name_len[i]),
                     g_why[i] + 1);
       if (!add_entry(msg, msg_size, entry, 24)) break;
@@ -373,7 +387,7 @@ void reasons_message(char* msg, size_t msg_size, const char* folder, const rom_f
   for (u32 i = 0; i < rows; i++) {
     if (i == row || !g_why[i][0] || !row_missing(folder, &chips[i])) continue;
     if (tail[0] && !std::strcmp(why_tail(i), tail)) continue;
-    char entry[260];
+    char entry[sizeof g_why[0] + 4];
     std::snprintf(entry, sizeof entry, "; %s", g_why[i]);
     if (!add_entry(msg, msg_size, entry, 48)) break;
     named++;
@@ -452,15 +466,23 @@ done:
   }
   const char* first = zip_count && zips[0] ? zips[0] : "";
   const size_t row = size_t(m - chips);
+  // What stands at the file's name, when something does: a named pipe, a
+  // file that cannot be read or one of another size is no missing file.
+  char head[400];
+  char problem[200];
+  if (romzip_file_problem(folder, m, problem, sizeof problem) == ROMZIP_FILE_PROBLEM)
+    std::snprintf(head, sizeof head, "still missing %s -- %s/%s %s; ", m->name, folder, m->name, problem);
+  else
+    std::snprintf(head, sizeof head, "still missing %s -- ", m->name);
+  const size_t head_len = std::strlen(head);
   if (s.ntried > 0 && row < 256 && g_why[row][0]) {
     reasons_message(msg, msg_size, folder, chips, count, u32(row));
   } else if (s.skipped_total && !s.read_list[0]) {
     // Every archive found was damaged or no archive at all: that is what
     // the user must mend, not where a file stands inside the zip.
     char damaged[600];
-    const size_t head = std::strlen("still missing  -- ") + std::strlen(m->name);
-    skipped_text(&s, damaged, msg_size > head ? std::min(msg_size - head, sizeof damaged) : 0);
-    put_msg(msg, msg_size, "still missing %s -- %s", m->name, damaged);
+    skipped_text(&s, damaged, msg_size > head_len ? std::min(msg_size - head_len, sizeof damaged) : 0);
+    put_msg(msg, msg_size, "%s%s", head, damaged);
   } else if (s.ntried > 0) {
     char where[300];
     if (m->alt_name)
@@ -474,15 +496,14 @@ done:
       std::strcat(damaged, "; ");
     }
     put_msg(msg, msg_size,
-            "still missing %s -- %sno file of that name%s in %s (it belongs %s); if your ROM set keeps it in a "
+            "%s%sno file of that name%s in %s (it belongs %s); if your ROM set keeps it in a "
             "separate zip (a split or non-merged set without devices), put that zip in the roms folder too "
             "(docs/ROM_CHECKSUMS.md lists the files this game uses)",
-            m->name, damaged, m->crc ? " or checksum" : "", s.skipped_total ? s.read_list : s.tried_list, where);
+            head, damaged, m->crc ? " or checksum" : "", s.skipped_total ? s.read_list : s.tried_list, where);
   } else {
     // Every folder searched, by its full path; one that does not fit whole
     // is left out rather than cut into another folder's name.
-    char head[400];
-    std::snprintf(head, sizeof head, "still missing %s -- no %s found (looked in: ", m->name, first);
+    std::snprintf(head + head_len, sizeof head - head_len, "no %s found (looked in: ", first);
     const size_t used = std::strlen(head) + 2;
     char looked[1100] = "";
     const size_t room = msg_size > used ? std::min(msg_size - used + 1, sizeof looked) : 1;

@@ -8,7 +8,14 @@ command -v clang-format >/dev/null 2>&1 || {
   echo "tools/format.sh: clang-format is not installed (tools/install-deps.sh --tests installs it)" >&2
   exit 1
 }
-mapfile -t files < <(git ls-files -- '*.cpp' '*.cc' '*.c' '*.h' '*.hpp')
+# In a git clone the files are the tracked ones; in a copy without git (an
+# archive, a download) they are found on disk, build folders left out.
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  mapfile -t files < <(git ls-files -- '*.cpp' '*.cc' '*.c' '*.h' '*.hpp')
+else
+  mapfile -t files < <(find . \( -path './build*' -o -path './out' -o -path './.git' \) -prune -o -type f \
+    \( -name '*.cpp' -o -name '*.cc' -o -name '*.c' -o -name '*.h' -o -name '*.hpp' \) -print | sed 's|^\./||' | sort)
+fi
 [ "${#files[@]}" -gt 0 ] || { echo "tools/format.sh: no source files found" >&2; exit 1; }
 if [ "${1:-}" = "--check" ]; then
   # clang-format names each differing place "<file>:<line>:<col>: error: ...".

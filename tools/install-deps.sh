@@ -5,10 +5,12 @@
 # use sudo. Safe to run again: only missing packages are installed.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
+# xfonts-base: the X core fonts that the window library draws its message
+# boxes with on a display that has no dialog helper of its own.
 PKGS=(
   build-essential cmake pkg-config
   libsdl2-dev zlib1g-dev libopus-dev libspeexdsp-dev libopenxr-dev libx11-dev
-  libgl-dev libegl-dev libgl1-mesa-dri
+  libgl-dev libegl-dev libgl1-mesa-dri xfonts-base
 )
 if [ "${1:-}" = "--tests" ]; then
   PKGS+=(

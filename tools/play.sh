@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the program needs, builds the program alone (not the tests:
-# tools/test.sh builds those) and starts it from this folder, so that a
-# "roms" folder here is searched for the ROM set. Arguments go to the program
+# Installs what the program needs, builds the program and the demonstration
+# set's writer (not the tests: tools/test.sh builds those) and starts the
+# program from this folder, so that a "roms" folder here is searched for the
+# ROM set. Arguments go to the program
 # (for example --desktop, --headless).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,5 +11,5 @@ bash tools/install-deps.sh
 # set up keeps its tests.
 opts=()
 [ -f build/CMakeCache.txt ] || opts=(-DVDL_TESTS=OFF -DVDL_BENCH=OFF)
-BUILD_TARGET=vdl bash tools/build.sh "${opts[@]}"
+BUILD_TARGET="vdl vdl_demo_set" bash tools/build.sh "${opts[@]}"
 exec ./build/vdl "$@"

@@ -105,18 +105,48 @@ int parse_value(const char* text, long* out) {
   return 1;
 }
 
-// Judges one line. Returns 1 when it names a key but its value is unusable,
-// so that the load can report it.
-int apply_line(qoptions* o, const char* line) {
-  for (const Key& k : kKeys) {
+// What one line is: a setting taken, a key with an unusable value, a key
+// that is none of the table's, or no "key=value" line at all (blank lines
+// are nothing to say).
+enum Verdict { TAKEN, BAD_VALUE, UNKNOWN_KEY, NO_SETTING, BLANK };
+
+Verdict apply_line(qoptions* o, const char* line, int* key) {
+  for (int i = 0; i < int(sizeof kKeys / sizeof kKeys[0]); ++i) {
+    const Key& k = kKeys[i];
     const size_t n = std::strlen(k.name);
     if (std::strncmp(line, k.name, n) != 0 || line[n] != '=') continue;
+    *key = i;
     long v = 0;
-    if (!parse_value(line + n + 1, &v) || v < k.lo || v > k.hi) return 1;
+    if (!parse_value(line + n + 1, &v) || v < k.lo || v > k.hi) return BAD_VALUE;
     store(o, k, s32(v));
-    return 0;
+    return TAKEN;
   }
-  return 0;  // comments, unknown keys: not settings
+  if (line[std::strspn(line, " \t")] == 0) return BLANK;
+  return std::strchr(line, '=') ? UNKNOWN_KEY : NO_SETTING;
+}
+
+// Says why a line is ignored, or that a key is set again, by its line.
+void note_line(line_notes* notes, int line, const char* text, Verdict v, int key, int first_line) {
+  char shown[48];
+  vdl_line_shown(shown, sizeof shown, text, 40);
+  if (v == BAD_VALUE) {
+    const Key& k = kKeys[key];
+    char takes[48];
+    if (k.hi == k.lo + 1)
+      std::snprintf(takes, sizeof takes, "%d or %d", int(k.lo), int(k.hi));
+    else
+      std::snprintf(takes, sizeof takes, "a whole number from %d to %d", int(k.lo), int(k.hi));
+    vdl_line_note(notes, line, "%s ignored: %s takes %s", shown, k.name, takes);
+  } else if (v == UNKNOWN_KEY) {
+    const size_t n = std::strcspn(text, "=");
+    vdl_line_shown(shown, sizeof shown, text, n < 40 ? n : 40);
+    vdl_line_note(notes, line, "unknown key \"%s\" ignored", shown);
+  } else if (v == NO_SETTING) {
+    vdl_line_note(notes, line, "\"%s\" is no setting (key=value): ignored", shown);
+  } else if (v == TAKEN && first_line) {
+    vdl_line_note(notes, line, "%s set again (first on line %d): this later value is used", kKeys[key].name,
+                  first_line);
+  }
 }
 
 // The fourteen lines, in the order of the table.
@@ -150,7 +180,9 @@ void qoptions_load(const char* path, qoptions* o) {
   }
   char buf[128];
   size_t len = 0;
-  int bad = 0, long_lines = 0, line = 0, first_long = 0;
+  int long_lines = 0, line = 0, first_long = 0;
+  int seen[sizeof kKeys / sizeof kKeys[0]] = {};  // the first line of each key, 0 when none yet
+  line_notes notes = {.tag = "[OPTIONS]", .file = path, .limit = 32, .told = 0, .untold = 0};
   while (vdl_read_line(f, buf, sizeof buf, &len)) {
     ++line;
     if (len > kLineMax) {
@@ -158,10 +190,13 @@ void qoptions_load(const char* path, qoptions* o) {
       if (!long_lines++) first_long = line;
       continue;
     }
-    bad += apply_line(o, buf);
+    int key = -1;
+    const Verdict v = apply_line(o, buf, &key);
+    note_line(&notes, line, buf, v, key, key >= 0 ? seen[key] : 0);
+    if (key >= 0 && !seen[key]) seen[key] = line;
   }
   std::fclose(f);
-  if (bad) vdl_log("[OPTIONS] %s: %d setting(s) with a bad value ignored\n", path, bad);
+  vdl_line_notes_end(&notes);
   if (long_lines)
     vdl_log("[OPTIONS] %s: %d line(s) longer than %zu characters ignored whole (the first is line %d)\n", path,
             long_lines, kLineMax, first_long);

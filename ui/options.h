@@ -36,7 +36,8 @@ struct qcover {
 };
 
 // Fills the record with the defaults, then overlays every valid line of the
-// file. A missing file leaves the defaults.
+// file. A missing file leaves the defaults. Each line that is ignored, and
+// each key set a second time, is logged with its line number.
 void qoptions_load(const char* path, qoptions* o);
 // Writes the whole record through a temporary file renamed over the old one;
 // true only when the new file is complete and in place.

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
 #include "online/online_settings.h"
@@ -25,11 +26,18 @@
 
 namespace {
 
-bool file_exists(const char* name) {
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) return false;
-  std::fclose(f);
-  return true;
+// A capture is asked for by a regular file of that name; it is looked at,
+// never opened, so a named pipe there cannot hold the frame. Anything else
+// under the name is said once and left alone.
+bool capture_requested() {
+  static bool told;
+  int err = 0;
+  const char* kind = vdl_file_kind("capture.request", &err);
+  if (!kind) return false;
+  if (std::strcmp(kind, "a regular file") == 0) return true;
+  if (!told) vdl_log("[XR] capture.request is %s, not a regular file: ignored\n", kind);
+  told = true;
+  return false;
 }
 
 void touch(const char* name) {
@@ -97,7 +105,7 @@ void desktop_aim(int W, int H, int win_w, int win_h, int mx, int my) {
 }
 
 void capture_eye(int eye, int width, int height) {
-  if (!file_exists("capture.request")) return;
+  if (!capture_requested()) return;
   if (width <= 0 || height <= 0) return;
   u8* px = static_cast<u8*>(std::malloc(size_t(width) * size_t(height) * 4));
   if (!px) return;
@@ -189,7 +197,7 @@ int desktop_frame() {
   }
   const u32 n = ++host.desktop_frame_number;
   test_hooks(n);
-  if (file_exists("capture.request")) {
+  if (capture_requested()) {
     capture_eye(0, W, H);
     std::remove("capture.request");
     if (vdl_env("VDVR_CAPTURE_EVERY")) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/file_kind.h"
 #include "core/gl_loader.h"
 #include "core/gl_program.h"
 #include "core/log.h"
@@ -267,9 +268,14 @@ u8 qgun_load_weapon(int slot, const char* path) {
   if (slot < 0 || slot > 1) return 0;
   gun_source src;
   std::memset(&src, 0, sizeof src);
-  src.file = std::fopen(path, "rb");
+  int err = 0;
+  const char* kind = nullptr;
+  src.file = vdl_open_regular(path, &err, &kind);
   if (!src.file) {
-    vdl_log("[GUN] missing model: %s\n", path);
+    if (kind)
+      vdl_log("[GUN] %s is %s, not a model file: ignored\n", path, kind);
+    else
+      vdl_log("[GUN] missing model: %s\n", path);
     return 0;
   }
   gun_model m;

@@ -5,12 +5,14 @@
 // every OpenXR call and the refresh-rate choice.
 #include <SDL.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/env.h"
+#include "core/file_kind.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
 #include "online/online_settings.h"
@@ -70,8 +72,16 @@ float qrefresh_choose(const float* rates, u32 count, float preference) {
 }
 
 float xr_rate_preference() {
-  std::FILE* f = std::fopen("refresh-rate.txt", "r");
-  if (!f) return 120.0f;
+  int err = 0;
+  const char* kind = nullptr;
+  std::FILE* f = vdl_open_regular("refresh-rate.txt", &err, &kind);
+  if (!f) {
+    if (kind)
+      vdl_log("[XR] refresh-rate.txt is %s, not a regular file: using 120 Hz\n", kind);
+    else if (err != ENOENT)
+      vdl_log("[XR] cannot read refresh-rate.txt (%s): using 120 Hz\n", std::strerror(err));
+    return 120.0f;
+  }
   float v = 0;
   const int got = std::fscanf(f, "%f", &v);
   std::fclose(f);
@@ -337,6 +347,13 @@ u8 open_headset() {
 enum start_stage { STAGE_DISPLAY, STAGE_NO_REAL_WINDOW, STAGE_WINDOW, STAGE_HEADSET, STAGE_GUN_MODEL, STAGE_RENDERER };
 start_stage stage;
 char stage_detail[16];
+// SDL's error text of the SDL call that failed the start, taken right at
+// that call: SDL leaves error texts behind from calls that went on fine (an
+// audio server not found, a device probe), so its last error at the end of
+// the start would often name something else.
+char sdl_cause[256];
+
+void note_sdl_failure() { std::snprintf(sdl_cause, sizeof sdl_cause, "%s", SDL_GetError()); }
 
 // 1 when the user asked SDL for this video driver ("SDL_VIDEODRIVER" names
 // it, alone or in a list).
@@ -351,7 +368,10 @@ bool driver_asked(const char* driver) {
 
 u8 open_window() {
   stage = STAGE_DISPLAY;
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) return 0;
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
+    note_sdl_failure();
+    return 0;
+  }
   xr.sdl_up = 1;
   // Without a display SDL may fall back to a driver that shows nothing; the
   // game would then run unseen until killed. Only a user who asked for such
@@ -375,9 +395,15 @@ u8 open_window() {
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
   if (vdl_env_set("VDVR_TEST_HIDDEN")) flags |= SDL_WINDOW_HIDDEN;
   xr.window = SDL_CreateWindow("Vandrel II VR", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 960, flags);
-  if (!xr.window) return 0;
+  if (!xr.window) {
+    note_sdl_failure();
+    return 0;
+  }
   xr.context = SDL_GL_CreateContext(xr.window);
-  if (!xr.context) return 0;
+  if (!xr.context) {
+    note_sdl_failure();
+    return 0;
+  }
   if (!gl_load(gl_resolve) || !host_gl_load(gl_resolve)) return 0;
   xr.gpu_ready = 1;
   gl.Disable(GL_FRAMEBUFFER_SRGB);
@@ -409,8 +435,7 @@ u8 open_common() {
 
 // The start-up message for the stage that failed.
 void say_why(const char* mode) {
-  const char* sdl = SDL_GetError();
-  if (!sdl || !*sdl) sdl = "no reason given";
+  const char* sdl = sdl_cause[0] ? sdl_cause : "no reason given";
   const char* other = std::strcmp(mode, "Desktop mode") == 0
                           ? "run it without window: --headless"
                           : "play in a desktop window: --desktop, or run it without window: --headless";
@@ -467,6 +492,7 @@ void say_why(const char* mode) {
 int vdl_vr_open() {
   vdl_vr_error[0] = 0;
   xr_failed_call[0] = 0;
+  sdl_cause[0] = 0;
   fe.replay_input = fe_inputs_given();
   qoptions_load(FE_OPTIONS_FILE, &fe.options);
   fe_svc.gl_set_filter(fe.options.texture_filtering);
@@ -491,7 +517,11 @@ int vdl_vr_open() {
     up = open_headset();
   }
   if (up && open_common()) return 1;
-  vdl_log("[XR] initialization failed; SDL: %s\n", SDL_GetError());
+  // Each mode's failure under its own tag; the SDL text is that of the SDL
+  // call that failed, or says that none did (the failure was the headset's,
+  // the gun model's or the renderer's, each logged above).
+  vdl_log("[%s] initialization failed; SDL: %s\n", fe.desktop ? "DESKTOP" : "XR",
+          sdl_cause[0] ? sdl_cause : "no SDL call failed");
   say_why(fe.desktop ? "Desktop mode" : "Headset mode");
   pz31_host_close();
   return 0;

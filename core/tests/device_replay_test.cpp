@@ -1,6 +1,7 @@
 // Device-read replay: the record parser and filter, the look-ahead window,
 // the counters, and loading the file named by "VDL_ENV".
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -164,6 +165,33 @@ TEST_F(DeviceReplayFileTest, FileLoadedAtFirstLookup) {
         std::exit(env_take(0x0E000000u, &v) == 0 && vdl_env_miss == 0 ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "\\[VDL\\] cannot open .*missing\\.txt");
+}
+
+// What is no regular file under the name is never opened (a named pipe
+// would hold the first device read for ever): the log says what it is, and
+// nothing is replayed.
+TEST_F(DeviceReplayFileTest, WhatIsNoFileIsIgnoredWithoutWaiting) {
+  const struct {
+    std::string path;
+    const char* says;
+  } cases[] = {
+      {dir_ + "/env.txt", "\\[VDL\\] VDL_ENV .*env\\.txt is a named pipe \\(FIFO\\), not a regular file: ignored"},
+      {dir_, "\\[VDL\\] VDL_ENV .* is a folder, not a regular file: ignored"},
+  };
+  ASSERT_EQ(mkfifo(cases[0].path.c_str(), 0644), 0);
+  for (const auto& c : cases) {
+    setenv("VDL_ENV", c.path.c_str(), 1);
+    EXPECT_EXIT(
+        {
+          u32 v = 0;
+          std::exit(env_take(0x0E000000u, &v) == 0 && vdl_env_miss == 0 && vdl_env_hits == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), c.says)
+        << c.path;
+  }
+  struct stat st;
+  ASSERT_EQ(stat(cases[0].path.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(DeviceReplayFileTest, RecordsRunOnAcrossTheFilesReadBlocks) {

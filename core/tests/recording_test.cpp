@@ -146,6 +146,31 @@ TEST_F(Recording, MissingReplayFileIsLoggedAndNothingIsRecorded) {
   EXPECT_FALSE(fs::exists("vdl_last.rec"));
 }
 
+// A replay named at the first frame that is no regular file is never opened
+// (a named pipe would hold the frame for ever): the log says what it is, and
+// no recording is made instead.
+TEST_F(Recording, ReplayOfWhatIsNoFileIsRefusedAndNothingIsRecorded) {
+  ASSERT_EQ(mkfifo("pipe.rec", 0644), 0);
+  fs::create_directory("folder.rec");
+  const struct {
+    const char* path;
+    const char* log;
+  } cases[] = {
+      {"pipe.rec", "[REC] pipe.rec is a named pipe (FIFO), not a regular file: nothing is replayed\n"},
+      {"folder.rec", "[REC] folder.rec is a folder, not a regular file: nothing is replayed\n"},
+  };
+  for (const auto& c : cases) {
+    rec_reset();
+    setenv("VDL_REPLAY", c.path, 1);
+    testing::internal::CaptureStderr();
+    rec_frame(1, 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+    EXPECT_FALSE(rec_replaying());
+    EXPECT_FALSE(fs::exists("vdl_last.rec"));
+  }
+  EXPECT_TRUE(fs::is_fifo("pipe.rec"));
+}
+
 TEST(RecordingLine, ParsesTheFiveFields) {
   struct Case {
     const char* line;
@@ -191,12 +216,26 @@ TEST_F(Recording, CheckTakesOnlyFilesThatBeginAsARecording) {
                    7),
        false, "it is not an input recording"},
       {"empty.rec", "", false, "it is empty, not a recording"},
+      {"crlf.rec", "# VDL session: F frame inputs gunx guny off\r\nF 1 0000 457 161 0\r\n", true, ""},
+      {"blank-lines.rec", std::string(kHeader) + "\n  \n", true, ""},
+      {"late-frame.rec", std::string(kHeader) + "G 1\n\nF 9 0010 1 2 0\n", true, ""},
+      // Another version's header: its fields would be misread.
+      {"v2.rec", "# VDL session v2: F frame gunx guny inputs off\nF 1 457 161 0000 0\n", false,
+       "it is a recording of another version: its header is \"# VDL session v2: F frame gunx guny inputs off\", "
+       "where this version reads \"# VDL session: F frame inputs gunx guny off\""},
+      {"header-extra.rec", "# VDL session: F frame inputs gunx guny off hold\n", false,
+       "it is a recording of another version"},
+      // A header and only lines that are no frame line: nothing to replay.
+      {"no-frame.rec", std::string(kHeader) + "X 1 0000 457 161 0\n\nF 2 0000\n", false,
+       "it holds no frame line: none of its 2 line(s) after the header is a frame line \"F frame inputs gunx guny "
+       "off\" (line 2 is \"X 1 0000 457 161 0\")"},
   };
   for (const Case& c : cases) {
     spit(c.name, c.text);
     char why[256] = "";
     EXPECT_EQ(rec_check_file(c.name, why, sizeof why), c.ok ? 1 : 0) << c.name;
     EXPECT_EQ(std::string(why).rfind(c.why, 0), 0u) << c.name << ": " << why;
+    EXPECT_EQ(slurp(c.name), c.text) << c.name;
   }
   fs::create_directory("folder.rec");
   ASSERT_EQ(mkfifo("pipe.rec", 0644), 0);  // never opened: opening it would wait for a writer
@@ -204,7 +243,8 @@ TEST_F(Recording, CheckTakesOnlyFilesThatBeginAsARecording) {
   EXPECT_EQ(rec_check_file("folder.rec", why, sizeof why), 0);
   EXPECT_STREQ(why, "it is a folder, not a recording");
   EXPECT_EQ(rec_check_file("pipe.rec", why, sizeof why), 0);
-  EXPECT_STREQ(why, "it is not a regular file");
+  EXPECT_STREQ(why, "it is a named pipe (FIFO), not a regular file");
+  EXPECT_TRUE(fs::is_fifo("pipe.rec"));
   EXPECT_EQ(rec_check_file("gone.rec", why, sizeof why), 0);
   EXPECT_STREQ(why, "No such file or directory");
 }

@@ -167,6 +167,8 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
   std::ofstream(dir_ + "/noise.rec", std::ios::binary) << noise;
   std::ofstream(dir_ + "/empty.rec");
   ASSERT_EQ(mkfifo((dir_ + "/pipe.rec").c_str(), 0644), 0);  // opening it would block the start
+  std::ofstream(dir_ + "/v2.rec") << "# VDL session v2: F frame gunx guny inputs off\nF 1 457 161 0000 0\n";
+  std::ofstream(dir_ + "/no-frame.rec") << "# VDL session: F frame inputs gunx guny off\nX 1 0000 457 161 0\n";
 
   struct Case {
     const char* args;
@@ -188,7 +190,15 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
       {"--headless --replay gone.rec", "", "--replay \"gone.rec\" (VDL_REPLAY) cannot be replayed: No such file", true},
       {"--headless --replay noise.rec", "", "cannot be replayed: it is not an input recording", true},
       {"--headless --replay empty.rec", "", "cannot be replayed: it is empty", true},
-      {"--headless --replay pipe.rec", "", "cannot be replayed: it is not a regular file", true},
+      {"--headless --replay pipe.rec", "", "cannot be replayed: it is a named pipe (FIFO), not a regular file", true},
+      {"--headless --replay v2.rec", "", "cannot be replayed: it is a recording of another version", true},
+      {"--headless --replay no-frame.rec", "", "cannot be replayed: it holds no frame line", true},
+      {"--foo --headless 100", "", "\"--foo\" is no option of a run without window.", true},
+      {"--headless 18446744073709551616", "", "--headless \"18446744073709551616\": the instruction limit", true},
+      {"--headless 09x", "", "--headless \"09x\": the instruction limit", true},
+      {"--headless --frames 99999999999999999999999", "", "--frames \"99999999999999999999999\" (VDL_MAX_FRAMES)",
+       true},
+      {"--headless --frames 010x", "", "--frames \"010x\" (VDL_MAX_FRAMES)", true},
       {"--headless --instance 999", "",
        "--instance \"999\" (VDL_INSTANCE): the copy number must be a whole number from 1 to 99", false},
       {"--headless --instance 0", "", "--instance \"0\" (VDL_INSTANCE)", false},
@@ -202,6 +212,9 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
     EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
     EXPECT_NE(out.find("Nothing was started."), std::string::npos) << out;
     EXPECT_EQ(out.find("ROM"), std::string::npos) << out;  // nothing got as far as the ROM set
+    // The console says it once, whether the log is open or not.
+    const std::string console = out + file("stderr.txt");
+    EXPECT_EQ(console.find(c.says, console.find(c.says) + 1), std::string::npos) << c.args << "\n" << console;
     if (c.logged) {
       EXPECT_NE(file("vdl.log").find(c.says), std::string::npos) << c.args;
     } else {
@@ -266,6 +279,12 @@ TEST_F(ProgramRun, PowersOnWithAGoodProgramImageAndRunsToTheInstructionLimit) {
       << limited;
   EXPECT_NE(limited.find(" instructions, 2 frames, "), std::string::npos) << limited;
   EXPECT_NE(limited.find("[VDL] 6000"), std::string::npos) << limited;
+
+  // Numbers are decimal however they begin: 010 is ten instructions, and the
+  // run ends in the first slice.
+  EXPECT_EQ(run("--headless 010"), EXIT_OK);
+  EXPECT_NE(file("stdout.txt").find("reached its instruction limit of 10 instructions at frame 0"), std::string::npos)
+      << file("stdout.txt");
 }
 
 // A program image that the boot code's check refuses would leave the boot
@@ -422,8 +441,8 @@ TEST_F(Boxes, AFailureAfterTheRomsGetsTheStartupBox) {
 TEST_F(Boxes, ABadOptionInWindowModeGetsItsOwnBox) {
   int result = 0;
   EXPECT_EQ(boxes("--desktop --frames 10x", &result),
-            "[Vandrel II VR] --frames \"10x\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 up "
-            "(window mode stops after that many frames).\n");
+            "[Vandrel II VR] --frames \"10x\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 to "
+            "18446744073709551615 (decimal; window mode stops after that many frames).\n");
   EXPECT_EQ(result, EXIT_STARTUP);
   EXPECT_EQ(boxes("--desktop --bogus", &result).rfind("[Vandrel II VR] \"--bogus\" is no option of window mode.", 0),
             0u);

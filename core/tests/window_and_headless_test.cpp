@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -20,6 +21,10 @@
 #include "core/testing/shell_run.h"
 #include "core/testing/temp_dir.h"
 #include "vr/tests/x_server.h"
+
+// Last: Xlib's macros (None, Bool) would rename the test library's own names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -156,6 +161,50 @@ TEST_F(HostileSet, ScriptedInputsReachTheGameInWindowMode) {
             "F 3 0000 457 99 0\n"
             "F 5 0010 457 99 0\n"
             "F 8 0000 457 99 0\n");
+}
+
+// True once a top-level window of the display carries this title.
+bool window_titled(Display* d, const char* title) {
+  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, root, &root, &parent, &children, &n)) return false;
+  bool found = false;
+  for (unsigned i = 0; i < n && !found; ++i) {
+    // The name as the window has it (SDL stores it as UTF-8 text, which
+    // XFetchName does not return).
+    XTextProperty name{};
+    if (XGetWMName(d, children[i], &name) && name.value) {
+      found = name.nitems == std::strlen(title) && std::memcmp(name.value, title, name.nitems) == 0;
+      XFree(name.value);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+// A headset mode that cannot start (no OpenXR runtime) shows its failure box
+// on the display: once the console has said why, a window with the box's
+// title stands on the display while the program waits for the player.
+TEST_F(HostileSet, AFailedStartShowsItsBoxOnTheDisplay) {
+  ASSERT_EQ(shell_run("cd " + dir_ +
+                      " && (env -u VDL_INSTANCE -u VDL_NO_DIALOG SDL_AUDIODRIVER=dummy XR_RUNTIME_JSON=" + dir_ +
+                      "/no-runtime.json ASAN_OPTIONS=detect_leaks=0 ./vdl >stdout.txt 2>stderr.txt </dev/null & "
+                      "echo $! >vdl.pid; wait $!; echo $? >exit.txt) >/dev/null 2>&1 &"),
+            0);
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  // The main window is gone before the reason is printed; the box comes
+  // after it. The wait ends when the box is seen or the program has ended
+  // (or, should it hang, after the whole-program time-out).
+  bool seen = false;
+  for (int polls = 0; !seen && file("exit.txt").empty() && polls < kTimeoutSeconds * 50; ++polls) {
+    if (file("stdout.txt").find("Headset mode could not start") != std::string::npos)
+      seen = window_titled(d, "Vandrel II VR");
+    usleep(20000);
+  }
+  XCloseDisplay(d);
+  shell_run("cd " + dir_ + " && kill -KILL $(cat vdl.pid) 2>/dev/null; true");
+  EXPECT_TRUE(seen) << file("stdout.txt") << file("vdl.log");
 }
 
 }  // namespace

@@ -40,13 +40,17 @@ constexpr pose_layout kPose = {
 constexpr draw_sites kDrawSites = {0x800539ACu, 0x800539BCu, 0, 0x800539CCu};
 
 // W := W x G, row by row: the three reads of a row come before its stores.
+// Elements 0 and 1 of a row are summed by MTLO and MADD into HI:LO (the sum
+// taken from LO), element 2 by plain products and sums, so HI and LO are
+// left as element 1 of the last row leaves them.
 void extra_turn(u32 part, u32 grand) {
   const u32 w = part + PART_MATRIX, gm = grand + PART_AIM_MATRIX;
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x800537B0u + 0x98 * i);
     const s32 w0 = elem(w, i, 0), w1 = elem(w, i, 1), w2 = elem(w, i, 2);
     s32 e[3];
-    for (u32 j = 0; j < 3; ++j) e[j] = q14(mul(elem(gm, 0, j), w0) + mul(elem(gm, 1, j), w1) + mul(elem(gm, 2, j), w2));
+    for (u32 j = 0; j < 2; ++j) e[j] = q14(gx::mad_lo(mul(elem(gm, 0, j), w0), elem(gm, 1, j), w1, elem(gm, 2, j), w2));
+    e[2] = q14(mul(elem(gm, 0, 2), w0) + mul(elem(gm, 1, 2), w1) + mul(elem(gm, 2, 2), w2));
     g::wr16(w + 2 * (3 * i + 2), u16(e[2]));
     g::wr16(w + 2 * (3 * i), u16(e[0]));
     g::wr16(w + 2 * (3 * i + 1), u16(e[1]));

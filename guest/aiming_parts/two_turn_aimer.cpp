@@ -272,13 +272,16 @@ bool first_turn(const records& rec, u32 sp) {
   axis_turn(sp + kAxis1, n, part + PART_TURN_MATRIX, 0x802C03F4u, 0x802C03F8u);
   g::charge(span(0x80052780u, 0x80052974u));
 
-  // The part matrix times the turn, row by row in place.
+  // The part matrix times the turn, row by row in place. Each element's
+  // first product is a three-operand multiply, the other two are added by
+  // MADD into HI:LO and the sum taken from LO, so HI and LO are left as the
+  // last element's sum leaves them.
   g::pc(0x80052974u);
   const u32 a = part + PART_MATRIX, b = part + PART_TURN_MATRIX;
   for (u32 r = 0; r < 3; ++r) {
     const s32 x0 = elem(a, r, 0), x1 = elem(a, r, 1), x2 = elem(a, r, 2);
     s32 v[3];
-    for (u32 j = 0; j < 3; ++j) v[j] = q14(mul(x0, elem(b, 0, j)) + mul(x1, elem(b, 1, j)) + mul(x2, elem(b, 2, j)));
+    for (u32 j = 0; j < 3; ++j) v[j] = q14(gx::mad_lo(mul(x0, elem(b, 0, j)), x1, elem(b, 1, j), x2, elem(b, 2, j)));
     g::wr16(a + 2 * (3 * r + 2), u16(v[2]));
     g::wr16(a + 2 * (3 * r), u16(v[0]));
     g::wr16(a + 2 * (3 * r + 1), u16(v[1]));

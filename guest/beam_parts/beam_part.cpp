@@ -57,10 +57,11 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   g::r(g::S0, rec);
   const fs zero = fs::of_bits(0);
 
-  // Links and flags: the two indices are used as they are, whatever they
-  // hold (so the part always goes on to its flag merge).
+  // Links and flags: a root or parent index outside the pool names no
+  // record, and the part is left as it stands (the routine leaves before
+  // its flag merge).
   u32 root, parent;
-  if (!object_pool::part_links(rec, object_pool::LINKS_AS_THEY_ARE, &root, &parent)) {
+  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &root, &parent)) {
     leave(fr);
     return;
   }

@@ -24,6 +24,16 @@ void run_turning_part(const turning_part& p) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  // An owner index outside the pool names no record: the part hangs on
+  // nothing and is left as it stands (the game's code writes and reads the
+  // record at that index).
+  if (!object_pool::in_pool(g::rds16(rec + PART_OWNER))) {
+    fr.restore(g::S0, 16);
+    g::charge(6);
+    fr.pop();
+    g::ret();
+    return;
+  }
   g::wr32(rec + PART_OFFSET, 0);
   g::wr32(rec + PART_OFFSET + 4, u32(kTurnOffsetY));
   g::wr32(rec + PART_OFFSET + 8, 0);

@@ -63,8 +63,9 @@ void swing(u32 s) {
 }
 
 // World angles read back from the world matrix by its row 1; false while an
-// unwind passes. The matrix is read again after every arctangent call, and
-// x is stored before z or y each as it comes, y cleared first.
+// unwind passes. The matrix is read again after every arctangent call, x is
+// stored before z or y each as it comes, y cleared first, and every root
+// of a value below 0 is taken as 0.
 bool world_angles(u32 s, u32 lits, u32 site) {
   const pose_maths::row_one_step a{.matrix = s + OBJ_WORLD_MATRIX,
                                    .angles = s + OBJ_WORLD_ANGLES,
@@ -80,7 +81,7 @@ bool world_angles(u32 s, u32 lits, u32 site) {
                                    .entry_pc = site - 0x40u,
                                    .pc_after_calls = true,
                                    .rereads = true,
-                                   .lengths = pose_maths::kRootsPlainLengthsTested,
+                                   .lengths = pose_maths::kRootsGuardedLengthsTested,
                                    .charge = {.entry = 8,
                                               .pole = 0,
                                               .upright = 0,

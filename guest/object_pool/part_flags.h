@@ -43,7 +43,9 @@ inline u16 merge_part_flags(u32 part, u32 a, u32 b, const flag_merge& m) {
 // part then hangs on nothing, and its routine leaves at once without
 // touching it: no flag merge, no pose, no draw); or used as they are, the
 // records at pool + index x record size whatever the index (always true).
-// No charge.
+// Every part routine takes LINKS_IN_POOL_ONLY: the game's code uses the
+// indices as they are, and reading outside the pool on an index that names
+// no record is its fault, mended here (guest/README.md). No charge.
 enum link_rule { LINKS_IN_POOL_ONLY, LINKS_AS_THEY_ARE };
 [[nodiscard]] inline bool part_links(u32 part, link_rule rule, u32* owner, u32* parent) {
   const s32 o = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);

@@ -74,6 +74,20 @@ inline q14_matrix q14_product(const q14_matrix& l, const q14_matrix& p) {
   return o;
 }
 
+// HI and LO through a sum that the code forms by MTLO and MADD: MTLO puts
+// the first product's low word in LO and leaves HI; each MADD adds its
+// signed 64-bit product to HI:LO, a carry out of LO reaching HI. The sum is
+// the low word LO.
+struct hi_lo {
+  u32 hi, lo;
+  void mtlo(s64 first) { lo = u32(first); }
+  void madd(s32 a, s32 b) {
+    const u64 acc = ((u64(hi) << 32) | lo) + u64(s64(a) * s64(b));
+    hi = u32(acc >> 32);
+    lo = u32(acc);
+  }
+};
+
 // A part's world position: its local offset l as a row vector times the
 // frame's Q14 matrix m, each element scaled by k, plus the frame's origin;
 // single precision in the order of the pose step (the column's three

@@ -8,11 +8,13 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <deque>
 #include <map>
 #include <set>
 
 #include "net/client.h"
 #include "net/nethost.h"
+#include "net/nethost_strangers.h"
 #include "net/tests/net_fixture.h"
 
 using namespace nettest;
@@ -97,6 +99,66 @@ struct Rng {
   }
 };
 
+// Datagrams handed to the host's socket ahead of what the system holds
+// (the socket layer's receive hook), so that a flood of any size from any
+// source address and port waits for a host stepped however slowly, with no
+// receive buffer to overflow; and what is sent anywhere but to this test's
+// own sockets (the host, the hosting copy's client, the partner) counted
+// and dropped unsent (the send hook), so that the host's answers to a flood
+// cost the test no system calls.
+struct Injected {
+  int host_port = 0;
+  std::deque<std::pair<net_addr, std::vector<u8>>> waiting;
+  std::vector<net_addr> real;  // where datagrams really go
+  u64 dropped_out = 0, dropped_out_bytes = 0;
+  // Admitting WELCOMEs among them (offers of a slot), but those to the
+  // address with this key.
+  u64 admitting_out = 0, not_counted_key = 0;
+};
+Injected* injected = nullptr;
+
+int injected_recv(int s, sock_dgram* d, int count) {
+  if (!injected || injected->waiting.empty() || sock_local_port(s) != injected->host_port) return 0;
+  int n = 0;
+  for (; n < count && !injected->waiting.empty(); ++n) {
+    const auto& w = injected->waiting.front();
+    const int len = int(w.second.size());
+    std::memcpy(d[n].buf, w.second.data(), size_t(len < d[n].cap ? len : d[n].cap));
+    d[n].len = len <= d[n].cap ? len : int(SOCK_OVERSIZE);
+    d[n].from = w.first;
+    injected->waiting.pop_front();
+  }
+  return n;
+}
+
+void injected_send(int s, const u8* data, int len, const net_addr* to) {
+  if (injected)
+    for (const net_addr& a : injected->real)
+      if (sock_same_addr(&a, to)) {
+        (void)sendto(s, data, size_t(len), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(to->bytes),
+                     socklen_t(to->len));
+        return;
+      }
+  if (injected) {
+    ++injected->dropped_out;
+    injected->dropped_out_bytes += u64(len);
+    if (len > NET_HDR && data[4] == NK_WELCOME && data[NET_HDR] != 255 &&
+        sock_addr_key(to) != injected->not_counted_key)
+      ++injected->admitting_out;
+  }
+}
+
+// 127.1.0.0/16 address k of a forged flood: port 40000 + k % 16 at
+// 127.1.0.1 + k / 16.
+net_addr forged(int k) {
+  net_addr a = loopback(40000 + k % 16);
+  sockaddr_in in;
+  std::memcpy(&in, a.bytes, sizeof in);
+  in.sin_addr.s_addr = htonl(0x7F010001u + u32(k) / 16u);
+  std::memcpy(a.bytes, &in, sizeof in);
+  return a;
+}
+
 std::vector<u8> ping_payload(u32 tick) {
   std::vector<u8> p;
   put32(p, tick);
@@ -111,6 +173,9 @@ class Flood : public ::testing::Test {
   net_addr host{};
 
   void start(u8 slots) {
+    sock_set_recv_hook(nullptr);
+    sock_set_send_hook(nullptr);
+    injected = nullptr;
     game = test_game(32, slots);
     unset_switches();
     eng_nethost_stop();
@@ -127,9 +192,27 @@ class Flood : public ::testing::Test {
     ASSERT_TRUE(eng_net_connected());
   }
   void TearDown() override {
+    sock_set_recv_hook(nullptr);
+    sock_set_send_hook(nullptr);
+    injected = nullptr;
     eng_net_host_stop();
     eng_net_reset();
     net_set_clock(nullptr);
+  }
+  // Datagrams from now on may be handed to the host ahead of the network;
+  // only the host, the hosting copy's client and the given addresses are
+  // really sent to.
+  Injected inj;
+  void inject(const std::vector<net_addr>& also_real) {
+    inj = Injected();
+    inj.host_port = port;
+    inj.real = also_real;
+    inj.real.push_back(host);
+    const int own_port = sock_local_port(nc.sock);
+    inj.real.push_back(loopback(own_port));
+    injected = &inj;
+    sock_set_recv_hook(injected_recv);
+    sock_set_send_hook(injected_send);
   }
   // One frame of the hosting copy: 16 ms on, a poll that sends its frame.
   static void frame_step() {
@@ -412,6 +495,390 @@ TEST_F(Flood, AHelloFloodFromAnyNumberOfAddressesDoesNotKeepTheRealPartnerOut) {
     EXPECT_LE(named.size(), size_t(addresses));
     eng_net_host_stop();
   }
+}
+
+// A real partner joins within 2 s of its first HELLO while valid HELLOs
+// flood the host at 50,000 a second, whatever the rate at which the host
+// is stepped (10, 25 or 60 steps a second: the frame rates of a starved
+// copy and of a calm one), from 1, 16, 256, 4,096 or 65,536 forged source
+// addresses or from 127.0.0.1 with a random port per datagram (any port but
+// those of this test's sockets); each step takes the flood of the time
+// since the last, with the partner's datagrams at random places in it. The
+// flood starts 250 ms before the partner and goes on for a second after it
+// joined. The partner does what the client does: a HELLO every 500 ms with
+// one sequence number until a WELCOME admits it, a PING on its next poll
+// (16 ms later), a PING a second from then on; it is never refused. The
+// hosting client hears its host all the while, and what the host sends
+// toward the flood's addresses is no more than the flood sent it.
+TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
+  struct Source {
+    int addresses;  // 0: 127.0.0.1, a random port per datagram
+  } sources[] = {{1}, {16}, {256}, {4096}, {65536}, {0}};
+  for (const int steps_per_s : {10, 25, 60}) {
+    for (const Source& src : sources) {
+      SCOPED_TRACE("steps a second " + std::to_string(steps_per_s) + ", addresses " +
+                   (src.addresses ? std::to_string(src.addresses) : std::string("127.0.0.1, random ports")));
+      start(2);
+      Peer partner;
+      const net_addr partner_addr = partner.addr();
+      inject({partner_addr});
+      const int own_port = sock_local_port(nc.sock), partner_port = partner.port();
+      Rng rng{u32(steps_per_s * 100003 + src.addresses) * 2654435761u + 1};
+      const u32 t0 = g_now, first_hello = t0 + 250;
+      u32 next_hello = first_hello, next_ping = 0, welcomed_at = 0, joined_at = 0;
+      bool welcomed = false, joined = false;
+      int refusals = 0;
+      u64 flood_bytes = 0;
+      for (int k = 1; !joined || g_now < joined_at + 1000; ++k) {
+        const u32 prev = g_now, now = t0 + u32(u64(k) * 1000 / u32(steps_per_s));
+        if (!joined) {
+          ASSERT_LE(now, first_hello + 2000) << "no join within 2 s of the first HELLO";
+        }
+        // 50 HELLOs a millisecond.
+        const int count = int(now - prev) * 50;
+        std::vector<std::pair<net_addr, std::vector<u8>>> step_dgrams;
+        for (int i = 0; i < count; ++i) {
+          net_addr from;
+          if (src.addresses) {
+            from = forged(int(rng.next() % u32(src.addresses)));
+          } else {
+            int p;
+            do p = int(1 + rng.next() % 65535u);
+            while (p == port || p == own_port || p == partner_port);
+            from = loopback(p);
+          }
+          std::vector<u8> d = partner.build(NK_HELLO, hello("X" + std::to_string(i % 10), 32), u16(rng.next()));
+          flood_bytes += d.size();
+          step_dgrams.push_back({from, std::move(d)});
+        }
+        // The partner's datagrams of the time since the last step.
+        auto place = [&](std::vector<u8> d) {
+          const size_t at = rng.next() % (step_dgrams.size() + 1);
+          step_dgrams.insert(step_dgrams.begin() + long(at), {partner_addr, std::move(d)});
+        };
+        if (!welcomed && next_hello <= now) {
+          place(partner.build(NK_HELLO, hello("PARTNER", 32), 1));
+          next_hello += 500;
+        }
+        if (welcomed && next_ping <= now) {
+          place(partner.build(NK_PING, ping_payload(next_ping)));
+          next_ping += 1000;
+        }
+        for (auto& d : step_dgrams) inj.waiting.push_back(std::move(d));
+        g_now = now;
+        eng_net_poll();  // the hosting copy's step: its host, then its client
+        ASSERT_TRUE(inj.waiting.empty());
+        ASSERT_TRUE(eng_net_connected()) << g_now - t0;
+        ASSERT_LE(g_now - nc.last_rx, 1100u) << g_now - t0;
+        for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
+          if (d.payload()[0] == 255) {
+            ++refusals;
+          } else if (!welcomed && d.m.seq == 1) {
+            welcomed = true;
+            welcomed_at = g_now;
+            next_ping = g_now + 16;
+          }
+        }
+        char name[32] = "";
+        const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                        std::string(name) == "PARTNER";
+        if (!joined && in) {
+          joined = true;
+          joined_at = g_now;
+        }
+        if (joined) {
+          ASSERT_TRUE(in) << g_now - t0;  // and it keeps its slot
+        }
+      }
+      EXPECT_LE(joined_at - first_hello, 2000u);
+      EXPECT_GE(welcomed_at, first_hello);
+      EXPECT_EQ(refusals, 0);
+      EXPECT_LE(inj.dropped_out_bytes, flood_bytes);
+      eng_net_host_stop();
+    }
+  }
+}
+
+// The lines of the host's summary of stranger traffic in a log.
+std::vector<std::string> summary_lines(const std::string& log) {
+  std::vector<std::string> out;
+  const std::string tag = "[NETD] strangers in the last ";
+  for (size_t at = log.find(tag); at != std::string::npos; at = log.find(tag, at + 1))
+    out.push_back(log.substr(at, log.find('\n', at) + 1 - at));
+  return out;
+}
+
+// What strangers sent is told once each ten seconds, in one line. One
+// address sends 100 PINGs a step, a step each 100 ms, for the first 99 steps
+// of the host's first interval (9,900 in all); its share lets 8 through at
+// once and then one each 250 ms, 47 by the last of these steps, and each of
+// those gets its answer (WELCOME, slot 255): 9,853 are dropped. The line
+// comes with the first step 10,000 ms after the host started, not a
+// millisecond before, and none comes for the next interval, which has no
+// such traffic.
+TEST_F(Flood, StrangerTrafficIsSummedUpInOneLineEachTenSeconds) {
+  start(2);
+  inject({});
+  const u32 t0 = g_now;
+  testing::internal::CaptureStderr();
+  for (u32 k = 1; k <= 99; ++k) {
+    for (int i = 0; i < 100; ++i) inj.waiting.push_back({forged(0), Peer().build(NK_PING, ping_payload(k))});
+    g_now = t0 + 100 * k;
+    eng_net_poll();
+  }
+  g_now = t0 + 9999;
+  eng_net_poll();
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(summary_lines(log).empty()) << log;
+  testing::internal::CaptureStderr();
+  g_now = t0 + 10000;
+  eng_net_poll();
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(summary_lines(log),
+            (std::vector<std::string>{"[NETD] strangers in the last 10 s: 9900 datagrams from 1 address, 9853 dropped "
+                                      "from 1 address; PING 9900 from 1 address, 9853 dropped from 1; top: "
+                                      "127.1.0.1:40000 9900 (9853 dropped)\n"}));
+  testing::internal::CaptureStderr();
+  for (u32 k = 101; k <= 200; ++k) {
+    g_now = t0 + 100 * k;
+    eng_net_poll();
+  }
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(summary_lines(log).empty()) << log;
+  EXPECT_TRUE(eng_net_connected());
+}
+
+// Each kind is told apart: 16 addresses send 5 datagrams each a step (a
+// step each 100 ms, 99 steps: 495 from each, 7,920 in all) of one kind.
+// Each address's share lets 47 of them through; a request the host answers
+// strangers (INFO_REQ, PING) is then answered, 7,168 are dropped; what a
+// stranger has no business sending (ROOMS_REQ, another kind, junk) is
+// dropped whole. The top three are the three lowest addresses, all having
+// sent the same, each known exactly (16 addresses: no more than the
+// candidates kept).
+TEST_F(Flood, TheSummaryTellsTheKindsApartAndNamesTheTopAddresses) {
+  struct Case {
+    const char* kind;
+    int nk;  // 0: junk
+    std::vector<u8> payload;
+    int dropped_each;
+  } cases[] = {
+      {"INFO_REQ", NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0), 448},
+      {"PING", NK_PING, ping_payload(7), 448},
+      {"ROOMS_REQ", NK_ROOMS_REQ, {}, 495},
+      {"other", NK_READY, {1}, 495},
+      {"junk", 0, std::vector<u8>(64, 0x5A), 495},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    start(2);
+    inject({});
+    const u32 t0 = g_now;
+    testing::internal::CaptureStderr();
+    for (u32 k = 1; k <= 100; ++k) {
+      if (k < 100)
+        for (int i = 0; i < 5; ++i)
+          for (int a = 0; a < 16; ++a)
+            inj.waiting.push_back({forged(a), c.nk ? Peer().build(c.nk, c.payload) : c.payload});
+      g_now = t0 + 100 * k;
+      eng_net_poll();
+    }
+    const std::string log = testing::internal::GetCapturedStderr();
+    const int dropped = 16 * c.dropped_each;
+    const std::string d = std::to_string(dropped), each = std::to_string(c.dropped_each);
+    EXPECT_EQ(summary_lines(log),
+              (std::vector<std::string>{"[NETD] strangers in the last 10 s: 7920 datagrams from 16 addresses, " + d +
+                                        " dropped from 16 addresses; " + c.kind + " 7920 from 16 addresses, " + d +
+                                        " dropped from 16; top: 127.1.0.1:40000 495 (" + each +
+                                        " dropped), 127.1.0.1:40001 495 (" + each + " dropped), 127.1.0.1:40002 495 (" +
+                                        each + " dropped)\n"}));
+    eng_net_host_stop();
+  }
+}
+
+// Every kind in one interval, each with its own count from its own
+// address, into a full room (the HELLO is refused): the totals are their
+// sums, the dropped ones those the host neither acts on nor answers
+// (ROOMS_REQ, another kind, junk: 14 from 3 addresses), and the top is the
+// three that sent most, each above one in seventeen of the 21 datagrams
+// (the HELLO's address, with one, is not).
+TEST_F(Flood, EachKindIsCountedOnItsOwnAndTheTotalsAreTheirSums) {
+  start(2);
+  Peer partner;
+  ASSERT_EQ(join(partner, "PARTNER"), 1);
+  inject({partner.addr()});
+  const u32 t0 = g_now;
+  struct Sent {
+    int nk;  // 0: junk
+    std::vector<u8> payload;
+    int n;
+  } sent[] = {{NK_HELLO, hello("X", 32), 1},
+              {NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0), 2},
+              {NK_ROOMS_REQ, {}, 3},
+              {NK_PING, ping_payload(1), 4},
+              {NK_READY, {1}, 5},
+              {0, std::vector<u8>(64, 0x5A), 6}};
+  for (int a = 0; a < 6; ++a)
+    for (int i = 0; i < sent[a].n; ++i)
+      inj.waiting.push_back({forged(a), sent[a].nk ? partner.build(sent[a].nk, sent[a].payload, 1) : sent[a].payload});
+  testing::internal::CaptureStderr();
+  for (u32 k = 1; k <= 10; ++k) {
+    partner.send(host, NK_PING, ping_payload(g_now));
+    g_now = t0 + 1000 * k;
+    eng_net_poll();
+    partner.take();
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(summary_lines(log),
+            (std::vector<std::string>{
+                "[NETD] strangers in the last 10 s: 21 datagrams from 6 addresses, 14 dropped from 3 addresses; "
+                "HELLO 1 from 1 address, none dropped; INFO_REQ 2 from 1 address, none dropped; ROOMS_REQ 3 from 1 "
+                "address, 3 dropped from 1; PING 4 from 1 address, none dropped; other 5 from 1 address, 5 dropped "
+                "from 1; junk 6 from 1 address, 6 dropped from 1; top: 127.1.0.1:40005 6 (6 dropped), "
+                "127.1.0.1:40004 5 (5 dropped), 127.1.0.1:40003 4 (0 dropped)\n"}));
+  EXPECT_EQ(eng_net_roster_count(), 2);
+}
+
+// Offers of a slot are budgeted by time: 60,000 a second, of which up to
+// 250 ms' worth (15,000) is saved. Address 0 takes the free slot with its
+// first HELLO and sends only HELLOs since, so that its slot is offered to
+// every other HELLO; each address sends 8 at once (its share). After a
+// quiet second, 1,999 addresses' 15,992 HELLOs get 15,000 offers; 10 ms
+// later 250 new addresses' 2,000 get 600; 250 ms after that, 2,000 more
+// get an offer each.
+TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
+  start(2);
+  inject({});
+  const net_addr first = forged(0);
+  inj.not_counted_key = sock_addr_key(&first);
+  Peer builder;
+  auto hellos = [&](int from, int to) {
+    for (int k = from; k < to; ++k)
+      for (int i = 0; i < NETHOST_STRANGER_BURST; ++i)
+        inj.waiting.push_back({forged(k), builder.build(NK_HELLO, hello("X", 32), u16(i + 1))});
+  };
+  struct Step {
+    u32 after_ms;
+    int from, to;
+    u64 offers;
+  } steps[] = {{1000, 0, 2000, 15000}, {10, 2000, 2250, 600}, {250, 2250, 2500, 2000}};
+  for (const Step& st : steps) {
+    hellos(st.from, st.to);
+    inj.admitting_out = 0;
+    g_now += st.after_ms;
+    eng_net_poll();
+    ASSERT_TRUE(inj.waiting.empty());
+    EXPECT_EQ(inj.admitting_out, st.offers) << st.after_ms;
+  }
+  EXPECT_TRUE(eng_net_connected());
+}
+
+// Addresses are counted exactly up to 64 of them and estimated beyond: a
+// junk datagram each from 64 addresses, and from 65.
+TEST_F(Flood, AddressesAreCountedExactlyUpToSixtyFour) {
+  for (const int n : {64, 65}) {
+    SCOPED_TRACE(n);
+    start(2);
+    inject({});
+    const u32 t0 = g_now;
+    for (int k = 0; k < n; ++k) inj.waiting.push_back({forged(k), std::vector<u8>(64, 0x5A)});
+    testing::internal::CaptureStderr();
+    g_now = t0 + 100;
+    eng_net_poll();
+    g_now = t0 + 10000;
+    eng_net_poll();
+    const std::vector<std::string> lines = summary_lines(testing::internal::GetCapturedStderr());
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string ns = std::to_string(n);
+    if (n == 64) {
+      EXPECT_EQ(lines[0],
+                "[NETD] strangers in the last 10 s: 64 datagrams from 64 addresses, 64 dropped from 64 "
+                "addresses; junk 64 from 64 addresses, 64 dropped from 64\n");
+    } else {
+      unsigned long long seen = 0, from = 0;
+      ASSERT_EQ(std::sscanf(lines[0].c_str(), "[NETD] strangers in the last 10 s: %llu datagrams from about %llu",
+                            &seen, &from),
+                2)
+          << lines[0];
+      EXPECT_EQ(seen, 65u);
+      EXPECT_GE(from, 65u);
+      EXPECT_LE(from, 68u);
+    }
+    eng_net_host_stop();
+  }
+}
+
+// One address sends half of a flood whose other half comes from 5,000
+// addresses, one datagram each, in turns: it alone is named, and known
+// exactly, for it never gave up its place among the candidates.
+TEST_F(Flood, AHeavySenderAmongManyIsNamedWithWhatItSent) {
+  start(2);
+  inject({});
+  const u32 t0 = g_now;
+  for (int k = 1; k <= 5000; ++k) {
+    inj.waiting.push_back({forged(0), std::vector<u8>(64, 0x5A)});
+    inj.waiting.push_back({forged(k), std::vector<u8>(64, 0x5A)});
+  }
+  testing::internal::CaptureStderr();
+  g_now = t0 + 100;
+  eng_net_poll();
+  g_now = t0 + 10000;
+  eng_net_poll();
+  const std::vector<std::string> lines = summary_lines(testing::internal::GetCapturedStderr());
+  ASSERT_EQ(lines.size(), 1u);
+  const std::string tail = "; top: 127.1.0.1:40000 5000 (5000 dropped)\n";
+  ASSERT_GE(lines[0].size(), tail.size());
+  EXPECT_EQ(lines[0].substr(lines[0].size() - tail.size()), tail) << lines[0];
+}
+
+// From 65,536 addresses (HELLOs at random among them, 500 a step, a step
+// each 100 ms, 49,500 in all) into a full room: still one line, its
+// addresses estimated within 5 %, no address named (none sent more than
+// one in seventeen of the datagrams), and the refusals as the budget of
+// answers to strangers allows: 250 saved at the first step, then 100 a step
+// (1,000 a second), 10,050 in all; the other 39,450 are dropped.
+TEST_F(Flood, AFloodFromManyAddressesIsOneLineWithTheAddressesEstimated) {
+  start(2);
+  Peer partner;
+  ASSERT_EQ(join(partner, "PARTNER"), 1);
+  inject({partner.addr()});
+  eng_net_poll();
+  partner.take();
+  const u32 t0 = g_now;
+  Rng rng{12345};
+  std::set<u64> seen, dropped;
+  testing::internal::CaptureStderr();
+  for (u32 k = 1; k <= 100; ++k) {
+    if (k < 100) {
+      const int answered = k == 1 ? 250 : 100;
+      for (int i = 0; i < 500; ++i) {
+        const net_addr a = forged(int(rng.next() % 65536u));
+        seen.insert(sock_addr_key(&a));
+        if (i >= answered) dropped.insert(sock_addr_key(&a));
+        inj.waiting.push_back({a, partner.build(NK_HELLO, hello("X", 32), 1)});
+      }
+    }
+    if (k % 10 == 0) partner.send(host, NK_PING, ping_payload(g_now));
+    g_now = t0 + 100 * k;
+    eng_net_poll();
+    partner.take();
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  const std::vector<std::string> lines = summary_lines(log);
+  ASSERT_EQ(lines.size(), 1u) << log;
+  unsigned long long n_seen = 0, n_from = 0, n_dropped = 0, n_dropped_from = 0;
+  ASSERT_EQ(std::sscanf(lines[0].c_str(),
+                        "[NETD] strangers in the last 10 s: %llu datagrams from about %llu addresses, %llu dropped "
+                        "from about %llu addresses; HELLO",
+                        &n_seen, &n_from, &n_dropped, &n_dropped_from),
+            4)
+      << lines[0];
+  EXPECT_EQ(n_seen, 49500u);
+  EXPECT_EQ(n_dropped, 39450u);
+  EXPECT_NEAR(double(n_from), double(seen.size()), 0.05 * double(seen.size()));
+  EXPECT_NEAR(double(n_dropped_from), double(dropped.size()), 0.05 * double(dropped.size()));
+  EXPECT_EQ(lines[0].find("; top:"), std::string::npos) << lines[0];
+  EXPECT_EQ(eng_net_roster_count(), 2);
 }
 
 // A valid flood with the partner's own address drops the partner (anyone

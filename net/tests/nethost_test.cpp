@@ -256,6 +256,60 @@ TEST_F(Host, SessionStartsWhenAllAreReadyAndGoIsRepeatedUntilAcknowledged) {
   EXPECT_TRUE(b.take_kind(NK_GO).empty());
 }
 
+// A member that has not acknowledged a GO and sends nothing gets three GOs
+// (at 0, 500 and 1,000 ms), not a fourth, though its credit would pay for it.
+TEST_F(Host, ASilentUnacknowledgedMemberGetsThreeGos) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  ready(a);
+  ready(b);
+  a.take();
+  b.take();
+  a.send(host, NK_START, {}, 2);
+  step();
+  std::vector<Dgram> ga = a.take_kind(NK_GO);
+  ASSERT_EQ(ga.size(), 1u);
+  std::vector<u8> ack;
+  put16(ack, ga[0].m.seq);
+  a.send(host, NK_GO_ACK, ack);
+  const u32 t0 = g_now;
+  size_t gos = b.take_kind(NK_GO).size();
+  for (u32 t = 500; t <= 2500; t += 500) {
+    a.send(host, NK_PING, ping());
+    tick(t0 + t);
+    const size_t now_gos = b.take_kind(NK_GO).size();
+    EXPECT_EQ(now_gos, t <= 1000 ? 1u : 0u) << t;
+    gos += now_gos;
+    a.take();
+  }
+  EXPECT_EQ(gos, 3u);
+}
+
+// Member lists go out in a burst of 8, then at 20 a second: with the burst
+// used up, a change waits 50 ms for its list, not 49.
+TEST_F(Host, MemberListsGoOutInABurstOfEightThenTwentyASecond) {
+  Peer a, b;
+  hello(a, "ANNA");
+  hello(b, "BOB");
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  tick(g_now + 1000);  // the burst saved up again
+  a.take();
+  b.take();
+  for (int i = 0; i < 10; ++i) {
+    a.send(host, NK_READY, {u8(~i & 1)}, u16(10 + i));
+    step();
+  }
+  EXPECT_EQ(b.take_kind(NK_ROSTER).size(), 8u);
+  tick(g_now + 49);
+  EXPECT_TRUE(b.take_kind(NK_ROSTER).empty());
+  tick(g_now + 1);
+  std::vector<Dgram> r = b.take_kind(NK_ROSTER);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "ANNA"}, {1, 0, "BOB"}}));  // the last change: not ready
+}
+
 TEST_F(Host, FramesAreRelayedUnchangedToTheOthersOnly) {
   Peer a, b;
   hello(a, "ANNA");
@@ -475,6 +529,36 @@ TEST_F(Host, FramesAreRelayedAtTwoFifthsOfTheShare) {
   eng_net_settings()->member_share = 0;
 }
 
+// What is relayed to a member that plays (it sent a FRAME of its own at
+// most 2,000 ms ago) is free; later it draws on the member's credit. BOB's
+// credit is drained by relays before he plays; 2,000 ms after his FRAME he
+// still gets all 60 FRAMEs ANNA sends, 1 ms later only what 2 s of credit
+// pay (about 1,100 bytes: 19 FRAMEs of 57).
+TEST_F(Host, RelaysToAMemberThatPlaysAreFreeForTwoSecondsAfterItsFrame) {
+  Peer a, b;
+  relay_pair(a, b);
+  u32 number = 0;
+  auto relayed = [&](int n) {
+    for (int i = 0; i < n; ++i) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
+    step();
+    return b.take_kind(NK_FRAME).size();
+  };
+  const size_t drained = relayed(200);
+  EXPECT_LT(drained, 200u);  // its credit ran out
+  b.send(host, NK_FRAME, frame(session_id, 0, 1, 32));
+  tick(g_now + 1);
+  a.take();
+  const u32 t0 = g_now;  // BOB's FRAME
+  g_now = t0 + 2000;
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  EXPECT_EQ(relayed(60), 60u);
+  g_now = t0 + 2001;
+  const size_t later = relayed(60);
+  EXPECT_LT(later, 30u);
+  EXPECT_GT(later, 10u);
+}
+
 TEST_F(Host, AMemberThatKeepsSendingBeyondItsShareIsDroppedAndKeptOut) {
   Peer a, b;
   hello(a, "ANNA");
@@ -644,9 +728,64 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
   eng_nethost_set_own_client(nullptr);
 }
 
+// Of the slots held by members heard only in HELLOs, a new HELLO is
+// offered the one heard longest ago (here slot 2, whose member joined after
+// the member of slot 1 but has not been heard since); an offer is taken by
+// an answer at most 5,000 ms after it, not 5,001.
+TEST_F(Host, AnOfferIsOfTheSlotHeardLongestAgoAndHoldsFiveSeconds) {
+  game = test_game(32, 3);
+  struct Case {
+    u32 answer_after;
+    bool taken;
+  } cases[] = {{5000, true}, {5001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer_after);
+    start(game);
+    Peer own, one, two, newcomer;
+    const net_addr own_addr = own.addr();
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(one, "ONE")[0], 1);
+    tick(g_now + 100);
+    EXPECT_EQ(hello(two, "TWO")[0], 2);
+    tick(g_now + 100);
+    one.send(host, NK_HELLO, nettest::hello("ONE", 32), 1);  // heard again, only in a HELLO
+    tick(g_now + 100);
+    newcomer.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
+    step();
+    std::vector<Dgram> w = newcomer.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].payload(), welcome(2, {{0, 0, "HOST"}, {1, 0, "ONE"}, {2, 0, "NEW"}}, 32, 0, 0, 0, 3));
+    // Everyone but the newcomer stays heard (ONE and TWO in HELLOs only).
+    const u32 t0 = g_now;
+    for (u32 t = 1000; t < c.answer_after; t += 1000) {
+      own.send(host, NK_PING, ping());
+      one.send(host, NK_HELLO, nettest::hello("ONE", 32), 1);
+      two.send(host, NK_HELLO, nettest::hello("TWO", 32), 1);
+      tick(t0 + t);
+    }
+    own.send(host, NK_PING, ping());
+    two.send(host, NK_HELLO, nettest::hello("TWO", 32), 1);
+    tick(t0 + c.answer_after - 1);
+    own.take();
+    newcomer.take();
+    newcomer.send(host, NK_PING, ping(1));
+    tick(t0 + c.answer_after);
+    if (c.taken) {
+      EXPECT_EQ(newcomer.take_kind(NK_PONG).size(), 1u);
+    } else {
+      w = newcomer.take_kind(NK_WELCOME);
+      ASSERT_EQ(w.size(), 1u);
+      EXPECT_EQ(w[0].payload()[6], 8);  // no member
+    }
+  }
+  eng_nethost_set_own_client(nullptr);
+}
+
 // A stranger is heard within the share of its address: 8 datagrams at once,
-// then one each 250 ms, however many it sends; and a step answers at most 16
-// strangers with anything but the offer of a slot.
+// then one each 250 ms, however many it sends; and strangers get answers
+// other than the offer of a slot at 1,000 a second, of which up to 250 ms'
+// worth is saved, whatever the rate at which the host is stepped.
 TEST_F(Host, StrangersAreHeardWithinTheShareOfTheirAddress) {
   Peer a, stranger;
   hello(a, "ANNA");
@@ -671,13 +810,21 @@ TEST_F(Host, StrangersAreHeardWithinTheShareOfTheirAddress) {
     tick(t0 + dt);
     EXPECT_EQ(stranger.take_kind(NK_WELCOME).size(), dt % 250 == 0 ? 1u : 0u) << dt;
   }
-  // Twenty strangers at once: sixteen are answered.
-  std::vector<Peer> many(20);
-  for (Peer& p : many) p.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
-  step();
-  size_t answered = 0;
-  for (Peer& p : many) answered += p.take_kind(NK_INFO).size();
-  EXPECT_EQ(answered, 16u);
+  // Strangers at once after a quiet second: 250 are answered (no more is
+  // saved); then one a millisecond since the last step, up to 250.
+  struct Case {
+    u32 after_ms;
+    int strangers, answered;
+  } cases[] = {{1000, 300, 250}, {249, 300, 249}, {250, 300, 250}, {99, 120, 99},
+               {100, 120, 100},  {101, 120, 101}, {1, 3, 1},       {0, 2, 0}};
+  for (const Case& c : cases) {
+    std::vector<Peer> many(size_t(c.strangers));
+    for (Peer& p : many) p.send(host, NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
+    tick(g_now + c.after_ms);
+    int answered = 0;
+    for (Peer& p : many) answered += int(p.take_kind(NK_INFO).size());
+    EXPECT_EQ(answered, c.answered) << c.after_ms;
+  }
 }
 
 TEST_F(Host, SessionsEndByTimeLimitSilenceOrWhenEveryoneLeft) {

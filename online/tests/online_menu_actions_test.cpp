@@ -341,6 +341,9 @@ TEST_F(OnlineMenu, ViewOfTheOwnAddressesWhileHosting) {
 // muted. Each case sends one chunk of a constant sample value, whose level
 // is that value.
 TEST_F(OnlineMenu, ViewOfTheMicrophoneLevelInStepsOf350) {
+  // No capture device: its thread would add its own silence between the
+  // test's chunks.
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   start(1, "voice=1\n");
   vdl_voice_set_enabled(true);
   vdl_voice_set_muted(false);

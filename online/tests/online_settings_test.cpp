@@ -101,14 +101,27 @@ TEST_F(OnlineSettings, JoinAddressAndVolumeRules) {
     EXPECT_EQ(online_cfg.join_port, k.port) << k.line;
     EXPECT_EQ(online_cfg.cfg_volume, k.volume) << k.line;
   }
+  // Each line that is ignored or changed is named by its number and key.
+  std::string log = start("join=300.1.1.1\nvoice_volume=x\n");
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 1: join=300.1.1.1 ignored: join takes an address a.b.c.d (each 0 to "
+                     "255), optionally with :port\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 2: voice_volume=x is not a number from 0 to 200: 0 is used\n"),
+            std::string::npos)
+      << log;
+  // 0 and 200 are good values, -1 and 201 are clamped.
+  log = start("voice_volume=200\nvoice_volume=0\n");
+  EXPECT_EQ(log.find("from 0 to 200"), std::string::npos) << log;
   EXPECT_NE(
-      start("join=300.1.1.1\nvoice_volume=x\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
-      std::string::npos);
-  // 0 and 200 are good values, -1 and 201 bad ones.
-  EXPECT_EQ(start("voice_volume=200\nvoice_volume=0\n").find("bad value"), std::string::npos);
-  EXPECT_NE(
-      start("voice_volume=201\nvoice_volume=-1\n").find("[ONLINE] online.cfg: 2 setting(s) with a bad value ignored\n"),
-      std::string::npos);
+      log.find("[ONLINE] online.cfg line 2: voice_volume set again (first on line 1): this later value is used\n"),
+      std::string::npos)
+      << log;
+  log = start("voice_volume=201\nvoice_volume=-1\n");
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 1: voice_volume=201 is not a number from 0 to 200: 200 is used\n"
+                     "[ONLINE] online.cfg line 2: voice_volume=-1 is not a number from 0 to 200: 0 is used\n"),
+            std::string::npos)
+      << log;
 }
 
 TEST_F(OnlineSettings, RejoinLine) {
@@ -116,7 +129,7 @@ TEST_F(OnlineSettings, RejoinLine) {
   struct Case {
     std::string line;
     int room;
-    bool bad;  // counted as a setting with a bad value
+    bool bad;  // logged as an ignored line
   };
   const Case cases[] = {
       {"rejoin=12 ACDE 2 " + std::to_string(now - 43198) + " BOB_X", 12, false},
@@ -134,8 +147,13 @@ TEST_F(OnlineSettings, RejoinLine) {
   for (const Case& k : cases) {
     const std::string log = start(k.line + "\n");
     EXPECT_EQ(online_cfg.last_room_id, k.room) << k.line;
-    EXPECT_EQ(log.find("[ONLINE] online.cfg: 1 setting(s) with a bad value ignored\n") != std::string::npos, k.bad)
-        << k.line << ": " << log;
+    EXPECT_EQ(log.find("[ONLINE] online.cfg line 1: rejoin=") != std::string::npos, k.bad) << k.line << ": " << log;
+    if (k.bad) {
+      EXPECT_NE(log.find(" ignored: rejoin takes \"room code side time [partner]\" with a room number above 0, a "
+                         "room code and the side 1 or 2\n"),
+                std::string::npos)
+          << log;
+    }
   }
   start("rejoin=9 TXY3 1 " + std::to_string(now) + "\n");
   EXPECT_EQ(online_cfg.last_room_id, 9);
@@ -236,7 +254,60 @@ TEST_F(OnlineSettings, LinesThatAreNoSettingAreLoggedAndIgnored) {
   const std::string log = start("name=ann\ngarbage\n\n  \n#x=1\nvoice=0\n");
   EXPECT_STREQ(online_cfg.name, "ANN");
   EXPECT_FALSE(online_cfg.cfg_voice);
-  EXPECT_NE(log.find("[ONLINE] online.cfg: 2 line(s) that are no setting ignored\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 2: \"garbage\" is no setting (key=value): ignored\n"
+                     "[ONLINE] online.cfg line 5: unknown key \"#x\" ignored\n"),
+            std::string::npos)
+      << log;
+}
+
+// Every ignored line is named by its number and key, whatever the line ends
+// (a file saved with CR alone keeps every setting), and so is a key given
+// twice; the user's file stays as it was.
+TEST_F(OnlineSettings, EachIgnoredLineIsNamedByNumberAndKey) {
+  const struct {
+    const char* name;
+    std::string text;
+    const char* player;
+    bool voice;
+    int volume;
+    std::string log;  // the lines about single lines, in order
+  } cases[] = {
+      {"CR only", "name=ann\rvoice=0\rvoice_volume=50\r", "ANN", false, 50, ""},
+      {"CR only, one unknown", "name=ann\rvolume=50\rvoice=0\r", "ANN", false, 100,
+       "[ONLINE] online.cfg line 2: unknown key \"volume\" ignored\n"},
+      {"unknown key", "voicevolume=50\n", "PLAYER", true, 100,
+       "[ONLINE] online.cfg line 1: unknown key \"voicevolume\" ignored\n"},
+      {"duplicate", "name=ann\r\nvoice=0\r\nname=bob\r\n", "BOB", false, 100,
+       "[ONLINE] online.cfg line 3: name set again (first on line 1): this later value is used\n"},
+      {"bad value and duplicate", "join=1.2.3\nvoice=0\njoin=1.2.3.4\n", "PLAYER", false, 100,
+       "[ONLINE] online.cfg line 1: join=1.2.3 ignored: join takes an address a.b.c.d (each 0 to 255), optionally "
+       "with :port\n"
+       "[ONLINE] online.cfg line 3: join set again (first on line 1): this later value is used\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string log = start(c.text);
+    EXPECT_STREQ(online_cfg.name, c.player);
+    EXPECT_EQ(online_cfg.cfg_voice, c.voice);
+    EXPECT_EQ(online_cfg.cfg_volume, c.volume);
+    std::string about_lines;
+    for (size_t at = 0; (at = log.find("[ONLINE] online.cfg line ", at)) != std::string::npos;) {
+      const size_t end = log.find('\n', at) + 1;
+      about_lines += log.substr(at, end - at);
+      at = end;
+    }
+    EXPECT_EQ(about_lines, c.log) << log;
+    EXPECT_EQ(slurp("online.cfg"), c.text);
+  }
+  // A file of many bad lines names the first 32 and counts the rest.
+  std::string many;
+  for (int i = 0; i < 40; ++i) many += "x" + std::to_string(i) + "=1\n";
+  const std::string log = start(many);
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 32: unknown key \"x31\" ignored\n"
+                     "[ONLINE] online.cfg: 8 more line(s) like these, not listed one by one\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("line 33:"), std::string::npos) << log;
 }
 
 // A line is read whole however long: the tail of a long comment never sets
@@ -251,7 +322,7 @@ TEST_F(OnlineSettings, LongLinesAreIgnoredWhole) {
   EXPECT_NE(log.find("[ONLINE] online.cfg: 1 line(s) longer than 127 characters ignored whole (the first is line 3)\n"),
             std::string::npos)
       << log;
-  EXPECT_EQ(log.find("that are no setting"), std::string::npos) << log;
+  EXPECT_EQ(log.find("is no setting"), std::string::npos) << log;
 }
 
 // A folder, a named pipe or a read-only file under the name is neither

@@ -1,6 +1,9 @@
 // The online test script: reading entries (and stopping at bad ones), when
 // frame and timed entries run, what each command reaches, status lines, and
 // "online-test.txt" with its refused paths and ignored lines.
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <string>
 
 #include "online/online_test_script.h"
@@ -173,6 +176,22 @@ TEST_F(TestScript, BadLinesOfTheFileAreLoggedAndIgnored) {
   EXPECT_NE(log.find("line 5 is longer than 299 characters: ignored"), std::string::npos);
   EXPECT_NE(log.find("[ONLINE] test frame 4: mute\n"), std::string::npos);  // the line after it still counts
   EXPECT_EQ(log.find("frame 300 side"), std::string::npos);
+}
+
+// A named pipe under the file's name is never opened (it would hold the
+// first frame for ever): the log says what it is, and the environment's
+// script runs as if there were no file.
+TEST_F(TestScript, WhatIsNoFileIsSaidAndTheEnvironmentsScriptRuns) {
+  ASSERT_EQ(mkfifo("online-test.txt", 0644), 0);
+  setenv("VDL_NET_SCRIPT", "3:mute", 1);
+  const std::string log = run("", 5);
+  unsetenv("VDL_NET_SCRIPT");
+  EXPECT_NE(log.find("[ONLINE] online-test.txt is a named pipe (FIFO), not a regular file: ignored\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("[ONLINE] test frame 3: mute\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("online-test.txt: script"), std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::is_fifo("online-test.txt"));
 }
 
 TEST_F(TestScript, AMalformedEntryStopsTheScriptWithALogLine) {

@@ -16,9 +16,11 @@
 // and the canceller, when it runs, takes a constant microphone well down:
 // that shows it ran, and on what.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -152,6 +154,28 @@ class VoiceModes : public TempDirTest {
     return std::atoi(slurp("level.txt").c_str());
   }
 };
+
+// A voice input file that is no regular file is never opened (a named pipe
+// would hold the start for ever): the log says what it is and the microphone
+// is used; the pipe stays.
+TEST_F(VoiceModes, AVoiceInputThatIsNoFileIsSaidAndTheMicrophoneUsed) {
+  ASSERT_EQ(mkfifo("pipe.wav", 0644), 0);
+  EXPECT_EXIT(
+      {
+        setenv("VDL_VOICE_IN", "pipe.wav", 1);
+        static u32 ms = 50000;
+        static s64 t48 = 0;
+        start_child(&ms, &t48);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_NE(
+      slurp("log.txt").find(
+          "[VOICE] the voice input pipe.wav is a named pipe (FIFO), not a regular file: the microphone is used\n"),
+      std::string::npos)
+      << slurp("log.txt");
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.wav"));
+}
 
 // The canceller's first frames, before its filter has learnt anything, still
 // take the constant down (its DC notch): of the 3,000 that enter it (the

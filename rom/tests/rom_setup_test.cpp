@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -200,10 +203,53 @@ TEST_F(RomTest, CompleteSetPassesSilently) {
   EXPECT_EQ(eng_romzip_missing("extracted", vdl_game.chips, vdl_game.chip_count), nullptr);
 }
 
+// Every start clears what an unpack cut short left in the folder, also when
+// no file is missing: the pieces of a process that is gone, never those of a
+// copy of the program that still runs (process 1 here).
+TEST_F(RomTest, EveryStartRemovesThePiecesOfAnUnpackCutShort) {
+  make_set();
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string gone = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-4";
+  const std::string running = "extracted/texture-2.bin.unpacking-1-0";
+  make_file(gone, 4096, 1, {{0, 4096}});
+  make_file(running, 100, 2, {{0, 100}});
+  int ok = -1;
+  EXPECT_EQ(setup(&ok), "[ROM] removed " + gone + " (4096 bytes), left by an unpack that was cut short (process " +
+                            std::to_string(child) + " is gone)\n");
+  EXPECT_EQ(ok, 1);
+  EXPECT_FALSE(fs::exists(gone));
+  EXPECT_TRUE(fs::exists(running));
+}
+
+// A file of the set that stands there but is not the game's is named in the
+// log with what is wrong with it.
+TEST_F(RomTest, AFileThatIsThereButWrongIsNamed) {
+  make_set();
+  fs::resize_file(fs::path("extracted") / row(1).name, 100);
+  int ok = -1;
+  const std::string log = setup(&ok);
+  EXPECT_EQ(ok, 0);
+  EXPECT_NE(log.find("[ROM] extracted/boot-odd.bin missing: looking for vandrel2.zip (here, roms/, beside the "
+                     "program)\n[ROM] extracted/boot-odd.bin is 100 bytes, 2097152 expected\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(std::string(vdl_rom_error)
+                .find("still missing boot-odd.bin -- extracted/boot-odd.bin is 100 bytes, "
+                      "2097152 expected; no vandrel2.zip found"),
+            std::string::npos)
+      << vdl_rom_error;
+  EXPECT_EQ(fs::file_size(fs::path("extracted") / row(1).name), 100u);
+}
+
 TEST_F(RomTest, ReadWantsTheFirstLengthBytes) {
   fs::create_directory("extracted");
   make_full("extracted/short.bin", 10, 1);
   make_full("extracted/long.bin", 20, 2);
+  ASSERT_EQ(mkfifo("extracted/pipe.bin", 0644), 0);
+  fs::create_directory("extracted/folder.bin");
   u8 buf[16] = {};
   struct {
     const char* name;
@@ -212,6 +258,9 @@ TEST_F(RomTest, ReadWantsTheFirstLengthBytes) {
   } cases[] = {
       {"short.bin", 0, "[ROM] extracted/short.bin: 10 of 16 bytes\n"},
       {"none.bin", 0, "[ROM] cannot read extracted/none.bin\n"},
+      // Never waited on, never read as a file.
+      {"pipe.bin", 0, "[ROM] cannot read extracted/pipe.bin: it is a named pipe (FIFO), not a regular file\n"},
+      {"folder.bin", 0, "[ROM] cannot read extracted/folder.bin: it is a folder, not a regular file\n"},
       {"long.bin", 1, ""},
   };
   for (const auto& c : cases) {
@@ -299,6 +348,13 @@ TEST_F(RomTest, DataRomFillsBothBanksFromEvenAndOddFiles) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(vdl_load_data("extracted"), 0);
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[VDL] cannot read extracted/data-b-low.bin\n");
+  // A named pipe is not waited on.
+  fs::remove(fs::path("extracted") / vdl_game.data_roms[3]);
+  ASSERT_EQ(mkfifo((fs::path("extracted") / vdl_game.data_roms[3]).c_str(), 0644), 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_load_data("extracted"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[VDL] cannot read extracted/data-b-low.bin: it is a named pipe (FIFO), not a regular file\n");
 }
 
 // The loaders join folder and name into a path of at most 1,023 characters:
@@ -340,3 +396,77 @@ TEST_F(RomTest, PathsUpToTheBufferAreReadAndLongerOnesRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+void put_be32(u8* p, u32 v) { p[0] = u8(v >> 24), p[1] = u8(v >> 16), p[2] = u8(v >> 8), p[3] = u8(v); }
+void put_be16(u8* p, u32 v) { p[0] = u8(v >> 8), p[1] = u8(v); }
+
+}  // namespace
+
+// Which ROM file the code at a guest address came from: a segment that the
+// boot code loads from the program image (the last one loaded there wins; a
+// segment's zero-filled rest and a segment of a type that is not loaded are
+// no ROM code), the boot ROM itself, or the data ROM, each with the byte of
+// the files that hold it.
+TEST(RomCodeSource, NamesTheFileAndTheByteTheCodeCameFrom) {
+  std::memset(vdl_boot, 0, vdl_game.boot_rom_size);
+  u8* img = vdl_boot + 0x20000;
+  put_be32(img, 0x7F454C46u);
+  img[4] = 1, img[5] = 2;
+  put_be16(img + 0x12, 8);
+  put_be32(img + 0x1C, 0x34);  // program headers right after the file header
+  put_be16(img + 0x2A, 0x20);
+  put_be16(img + 0x2C, 3);
+  put_be16(img + 0x2E, 0x28);
+  const struct {
+    u32 type, offset, vaddr, filesz, memsz;
+  } segments[] = {
+      {1, 0x1000, 0x80010000u, 0x2000, 0x3000},
+      {1, 0x8000, 0x80011000u, 0x100, 0x100},  // over the first one
+      {2, 0x9000, 0x80020000u, 0x100, 0x100},  // a type the boot code does not load
+  };
+  for (u32 i = 0; i < 3; ++i) {
+    u8* h = img + 0x34 + 0x20 * i;
+    put_be32(h, segments[i].type);
+    put_be32(h + 4, segments[i].offset);
+    put_be32(h + 8, segments[i].vaddr);
+    put_be32(h + 16, segments[i].filesz);
+    put_be32(h + 20, segments[i].memsz);
+  }
+  const std::string boot_files = "the boot ROM files boot-even.bin and boot-odd.bin";
+  const std::string nowhere =
+      " lies in no part of the game program that the boot code loads from the boot ROM files boot-even.bin and "
+      "boot-odd.bin";
+  const struct {
+    u32 pc;
+    int found;
+    std::string text;
+  } cases[] = {
+      // Image offset 0x1010 is boot ROM byte 0x21010: byte 0x10808 of each file.
+      // Past the second segment, the first one's again: image offset 0x2100.
+      {0x80010010u, 1,
+       "the code at pc 80010010 was loaded from the game program in " + boot_files + ", at byte 0x10808 of each"},
+      {0x80011020u, 1,
+       "the code at pc 80011020 was loaded from the game program in " + boot_files + ", at byte 0x14010 of each"},
+      {0xA0011020u, 1,
+       "the code at pc A0011020 was loaded from the game program in " + boot_files + ", at byte 0x14010 of each"},
+      {0x80011100u, 1,
+       "the code at pc 80011100 was loaded from the game program in " + boot_files + ", at byte 0x11080 of each"},
+      {0x80012800u, 0, "pc 80012800" + nowhere},
+      {0x80020010u, 0, "pc 80020010" + nowhere},
+      {0xBFC01234u, 1, "the code at pc BFC01234 stands in the boot ROM: " + boot_files + ", at byte 0x91A of each"},
+      {0x88000011u, 1, "the code at pc 88000011 stands in the data ROM: the file data-a-low.bin, at byte 0x8"},
+      {0x8A000004u, 1, "the code at pc 8A000004 stands in the data ROM: the file data-b-high.bin, at byte 0x2"},
+  };
+  for (const auto& c : cases) {
+    char text[400];
+    EXPECT_EQ(vdl_rom_code_source(c.pc, text, sizeof text), c.found) << std::hex << c.pc;
+    EXPECT_EQ(std::string(text), c.text);
+  }
+  // An image that fails the boot code's check loads nothing.
+  img[0] = 0;
+  char text[400];
+  EXPECT_EQ(vdl_rom_code_source(0x80010010u, text, sizeof text), 0);
+  EXPECT_EQ(std::string(text), "pc 80010010" + nowhere);
+}

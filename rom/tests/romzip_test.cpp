@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include <algorithm>
@@ -134,6 +136,12 @@ struct archive_case {
 };
 
 std::string trailing(size_t n) { return std::string(n, 'x'); }
+
+// The archive with its end record's offset of the central directory changed.
+bytes with_cd_offset(bytes z, u32 at) {
+  for (int i = 0; i < 4; i++) z[z.size() - 22 + 16 + i] = u8(at >> (8 * i));
+  return z;
+}
 
 bytes with_tail(bytes b, size_t n) {
   b.insert(b.end(), n, 0x55);
@@ -880,6 +888,284 @@ TEST_P(RomzipTest, ManyMembersGiveTheSameResultAsOneAfterTheOther) {
             "\"epsilon.bin\" in set.zip is 3 bytes, not the 1500 bytes this game uses (a different or damaged dump)");
 }
 
+// ---- What stands in the folder before the unpack --------------------------
+
+// A process id that is surely gone: a child that has ended and been reaped.
+long dead_pid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return long(child);
+}
+
+// Temporary files of the unpack left in the folder: only regular files of
+// the unpack's own name form for one of the rows, whose process is gone, are
+// removed, each with a log line; those of a process that still runs (here
+// process 1, which always does) and everything else of a like name stay.
+TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGone) {
+  const std::string dead = std::to_string(dead_pid());
+  const std::string own = std::to_string(long(getpid()));
+  fs::create_directory("out");
+  struct leftover {
+    std::string name;
+    char kind;  // 'f' regular file, 'l' link, 'p' named pipe
+    bool removed;
+  };
+  const std::vector<leftover> cases = {
+      {"alpha.bin.unpacking-" + dead + "-0", 'f', true},
+      {"beta.bin.unpacking-" + dead + "-17", 'f', true},
+      {"gamma.bin.unpacking-" + own + "-3", 'f', true},     // an earlier process with this one's id
+      {"delta.bin.unpacking-1-0", 'f', false},              // its process runs
+      {"readme.txt.unpacking-" + dead + "-0", 'f', false},  // no row's name
+      {"alpha.bin.unpacking-" + dead + "-0x", 'f', false},
+      {"alpha.bin.unpacking--" + dead + "-0", 'f', false},
+      {"alpha.bin.unpacking-0-0", 'f', false},
+      {"alpha.bin.unpacking-" + dead + "-", 'f', false},
+      {"alpha.bin.unpacking-99999999999-0", 'f', false},
+      {"zeta.bin.unpacking-" + dead + "-1", 'l', false},
+      {"eta.bin.unpacking-" + dead + "-2", 'p', false},
+  };
+  write_file("elsewhere.txt", bytes(5, 'e'));
+  for (const leftover& c : cases) {
+    const std::string path = "out/" + c.name;
+    if (c.kind == 'f') write_file(path, bytes(1234, 7));
+    if (c.kind == 'l') fs::create_symlink("../elsewhere.txt", path);
+    if (c.kind == 'p') {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 3);
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const leftover& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = "out/" + c.name;
+    EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.removed);
+    const std::string line = "[ROM] removed " + path + " (1234 bytes), left by an unpack that was cut short (process ";
+    EXPECT_EQ(log.find(line) != std::string::npos, c.removed) << log;
+  }
+  EXPECT_EQ(read_file("elsewhere.txt"), bytes(5, 'e'));
+}
+
+// The unpack's temporary file is created new: a link or a file planted at
+// its name is never written through or over.
+TEST_P(RomzipTest, TemporaryFilesAreCreatedNewNeverThroughALink) {
+  fs::create_directory("out");
+  write_file("victim.txt", bytes(7, 'v'));
+  char path[200];
+  ASSERT_EQ(romzip_temp_path("out", "alpha.bin", path, sizeof path), 1);
+  EXPECT_EQ(std::string(path).rfind("out/alpha.bin.unpacking-" + std::to_string(long(getpid())) + "-", 0), 0u) << path;
+  fs::create_symlink("../victim.txt", path);
+  int err = 0;
+  EXPECT_EQ(romzip_temp_create(path, &err), nullptr);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_EQ(read_file("victim.txt"), bytes(7, 'v'));
+  fs::remove(path);
+  write_file(path, bytes(3, 'o'));
+  EXPECT_EQ(romzip_temp_create(path, &err), nullptr);
+  EXPECT_EQ(err, EEXIST);
+  EXPECT_EQ(read_file(path), bytes(3, 'o'));
+  char next[200];
+  ASSERT_EQ(romzip_temp_path("out", "alpha.bin", next, sizeof next), 1);
+  EXPECT_STRNE(next, path);
+  std::FILE* f = romzip_temp_create(next, &err);
+  ASSERT_NE(f, nullptr);
+  std::fclose(f);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(next)));
+  // A path that does not fit is none.
+  EXPECT_EQ(romzip_temp_path("out", "alpha.bin", path, 20), 0);
+  EXPECT_STREQ(path, "");
+}
+
+// What stands at a row's name, in the words the messages use.
+TEST_P(RomzipTest, WhatStandsAtARowsNameIsToldInWords) {
+  fs::create_directory("out");
+  write_file("out/alpha.bin", A);
+  write_file("out/beta.bin", bytes(100, 1));
+  ASSERT_EQ(mkfifo("out/gamma.bin", 0644), 0);
+  fs::create_directory("out/delta.bin");
+  fs::create_symlink("gone.bin", "out/epsilon.bin");
+  write_file("out/zeta.bin", bytes(700, 2));
+  fs::permissions("out/zeta.bin", fs::perms::none);
+  const struct {
+    int row;
+    int kind;
+    std::string words;
+  } cases[] = {
+      {ALPHA, ROMZIP_FILE_GOOD, ""},
+      {BETA, ROMZIP_FILE_PROBLEM, "is 100 bytes, 3000 expected"},
+      {GAMMA, ROMZIP_FILE_PROBLEM, "is a named pipe (FIFO)"},
+      {DELTA, ROMZIP_FILE_PROBLEM, "is a folder"},
+      {EPSILON, ROMZIP_FILE_PROBLEM, "is a link to a missing file"},
+      {ZETA, ROMZIP_FILE_PROBLEM, "cannot be read: Permission denied"},
+      {ETA, ROMZIP_FILE_ABSENT, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(rows[c.row].name);
+    // The administrator reads any file.
+    if (c.row == ZETA && geteuid() == 0) continue;
+    char words[200] = "x";
+    EXPECT_EQ(romzip_file_problem("out", &rows[c.row], words, sizeof words), c.kind);
+    EXPECT_EQ(std::string(words), c.words);
+  }
+}
+
+// A file at a row's name that the program did not write (another size, a
+// named pipe, a folder, a file that cannot be read) is moved aside under a
+// free name before the game's file takes its place, byte for byte and with a
+// line on the console and in the log; a name taken by an earlier kept file
+// is skipped, never replaced. The named pipe is never opened, so nothing
+// waits on it.
+TEST_P(RomzipTest, FilesOfTheUserAreKeptAsideBeforeTheGamesFileIsWritten) {
+  fs::create_directory("out");
+  const bytes mine = pattern(100, 77), older = pattern(40, 78);
+  write_file("out/alpha.bin", mine);
+  write_file("out/alpha.bin.kept-1", older);
+  ASSERT_EQ(mkfifo("out/beta.bin", 0644), 0);
+  fs::create_directory("out/gamma.bin");
+  write_file("out/gamma.bin/inside.txt", bytes(3, 'i'));
+  const bytes locked = pattern(50, 79);
+  write_file("out/eta.bin", locked);
+  fs::permissions("out/eta.bin", fs::perms::none);
+  char msg[300] = "";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(extract(zw::archive({zw::stored("alpha.bin", A), zw::deflated("beta.bin", B), zw::deflated("gamma.bin", C),
+                                 zw::stored("eta.bin", G)}),
+                    msg, sizeof msg),
+            4);
+  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(msg, "");
+  EXPECT_EQ(read_file("out/alpha.bin"), A);
+  EXPECT_EQ(read_file("out/alpha.bin.kept-2"), mine);
+  EXPECT_EQ(read_file("out/alpha.bin.kept-1"), older);
+  EXPECT_EQ(read_file("out/beta.bin"), B);
+  EXPECT_TRUE(fs::is_fifo("out/beta.bin.kept-1"));
+  EXPECT_EQ(read_file("out/gamma.bin"), C);
+  EXPECT_EQ(read_file("out/gamma.bin.kept-1/inside.txt"), bytes(3, 'i'));
+  EXPECT_EQ(read_file("out/eta.bin"), G);
+  fs::permissions("out/eta.bin.kept-1", fs::perms::owner_read);
+  EXPECT_EQ(read_file("out/eta.bin.kept-1"), locked);
+  EXPECT_EQ(listing("out"), (std::vector<std::string>{"alpha.bin", "alpha.bin.kept-1", "alpha.bin.kept-2", "beta.bin",
+                                                      "beta.bin.kept-1", "eta.bin", "eta.bin.kept-1", "gamma.bin",
+                                                      "gamma.bin.kept-1"}));
+  const std::string eta_words = geteuid() == 0 ? "is 50 bytes, 900 expected" : "cannot be read: Permission denied";
+  for (const std::string& said :
+       {std::string("out/alpha.bin is 100 bytes, 1000 expected: kept as out/alpha.bin.kept-2"),
+        std::string("out/beta.bin is a named pipe (FIFO): kept as out/beta.bin.kept-1"),
+        std::string("out/gamma.bin is a folder: kept as out/gamma.bin.kept-1"),
+        "out/eta.bin " + eta_words + ": kept as out/eta.bin.kept-1"}) {
+    EXPECT_NE(out.find("  " + said + "\n"), std::string::npos) << out;
+    EXPECT_NE(log.find("[ROM] " + said + " before the game's file is unpacked there\n"), std::string::npos) << log;
+  }
+}
+
+// What the archive reader found wrong without stopping, for the message
+// when files stay missing: a central directory that ends early, lies past
+// the end, or stands behind other data put before the archive (whose
+// offsets then all miss), an archive two levels deep, and an archive inside
+// that cannot be opened. A sound archive has none.
+TEST_P(RomzipTest, DamageThatDoesNotStopTheUnpackIsNoted) {
+  const bytes sound = zw::archive({zw::stored("alpha.bin", A)});
+  bytes prefixed(5120, 0x20);
+  prefixed.insert(prefixed.end(), sound.begin(), sound.end());
+  const bytes locked_inner = zw::archive({zw::stored("beta.bin", B)});
+  struct damage_case {
+    const char* what;
+    bytes arc;
+    int result;
+    std::string note;
+    int unread;
+  };
+  const std::vector<damage_case> cases = {
+      {"sound", sound, 1, "", 0},
+      {"central directory ending early",
+       [] {
+         zw::writer w;
+         w.add(zw::stored("alpha.bin", A));
+         return w.finish(false, "", 5);
+       }(),
+       1, "set.zip is damaged: its central directory ends after 1 of its 5 entries", 0},
+      {"central directory past the end", with_cd_offset(sound, u32(sound.size() + 1000)), 0,
+       "set.zip is damaged: its end record places the central directory at byte " +
+           std::to_string(sound.size() + 1000) + ", past the end of the file (" + std::to_string(sound.size()) +
+           " bytes)",
+       1},
+      {"central directory not where the end record says", with_cd_offset(sound, 7), 0,
+       "set.zip is damaged: no central directory stands at byte 7, where its end record places it", 1},
+      {"5 KB of other data before the archive", prefixed, 0,
+       "set.zip has 5120 bytes of other data before the zip archive (a self-extracting archive?), so its records "
+       "cannot be found: take its files out with an archiver and zip them again",
+       1},
+      {"an archive two levels deep",
+       zw::archive({zw::stored("outer/sets.zip", zw::archive({zw::stored("deep.zip", sound)}))}), 0,
+       "sets.zip holds the archive \"deep.zip\", which is not opened (archives are opened one level deep only): put "
+       "it in the roms folder itself",
+       0},
+      {"an inner archive failing its checksum",
+       zw::archive(
+           {zw::with(zw::deflated("vandrel2.zip", sound), [](zw::member& m) { m.set_crc = true, m.crc_value = 5; })}),
+       0, "\"vandrel2.zip\" in set.zip fails its checksum (the zip is damaged)", 0},
+      {"an inner archive that is no zip", zw::archive({zw::stored("vandrel2.zip", pattern(400, 3))}), 0,
+       "set.zip/vandrel2.zip is not a zip file (or is damaged)", 0},
+      {"damage inside an inner archive",
+       zw::archive({zw::stored("vandrel2.zip", with_cd_offset(locked_inner, 9)), zw::stored("alpha.bin", A)}), 1,
+       "set.zip/vandrel2.zip is damaged: no central directory stands at byte 9, where its end record places it", 0},
+  };
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::error_code ec;
+    fs::remove_all("out", ec);
+    char msg[300] = "";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(extract(c.arc, msg, sizeof msg), c.result);
+    testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(msg, "");
+    EXPECT_EQ(std::string(g_damage.text), c.note);
+    EXPECT_EQ(g_damage.unread, c.unread);
+  }
+}
+
+// Names of a few kilobytes are shortened in the middle, between characters,
+// so that the reason after them stays whole: a member's name, and an inner
+// archive's name that the reason names its member in.
+TEST_P(RomzipTest, LongNamesAreShortenedInTheMiddleAndTheReasonStaysWhole) {
+  const auto locked = [](const std::string& name, const bytes& data) {
+    return zw::with(zw::stored(name, data), [](zw::member& m) { m.flags = 1; });
+  };
+  std::string accents;
+  for (int i = 0; i < 1500; i++) accents += "\xC3\xA9";  // é
+  std::string e24, e19;
+  for (int i = 0; i < 24; i++) e24 += "\xC3\xA9";
+  for (int i = 0; i < 19; i++) e19 += "\xC3\xA9";
+  const struct {
+    const char* what;
+    bytes arc;
+    std::string why;
+  } cases[] = {
+      {"a member name of 3 KB", zw::archive({locked(std::string(3000, 'A') + "/alpha.bin", A)}),
+       "\"" + std::string(48, 'A') + "..." + std::string(39, 'A') +
+           "/alpha.bin\" in set.zip is encrypted (password-protected zip)"},
+      {"a name of two-byte characters, not cut inside one", zw::archive({locked(accents + "/alpha.bin", A)}),
+       "\"" + e24 + "..." + e19 + "/alpha.bin\" in set.zip is encrypted (password-protected zip)"},
+      {"an inner archive's name of 3 KB",
+       zw::archive({zw::stored(std::string(3000, 'B') + ".zip", zw::archive({locked("alpha.bin", A)}))}),
+       "\"alpha.bin\" in " + std::string(48, 'B') + "..." + std::string(45, 'B') +
+           ".zip is encrypted (password-protected zip)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::memset(g_why, 0, sizeof g_why);
+    char msg[300] = "";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(extract(c.arc, msg, sizeof msg), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(g_why[ALPHA]), c.why);
+  }
+}
+
 // ---- The search -------------------------------------------------------------
 
 class RomzipSearchTest : public RomzipTest {
@@ -1098,6 +1384,12 @@ const std::string SPLIT_PART =
     "into one archive with \"zip -s 0 vandrel2.zip --out vandrel2-whole.zip\" in their "
     "folder";
 const std::string ENCRYPTED = " in vandrel2.zip is encrypted (password-protected zip)";
+const std::string PREFIXED =
+    "roms/vandrel2.zip has 5120 bytes of other data before the zip archive (a self-extracting archive?), so its "
+    "records cannot be found: take its files out with an archiver and zip them again";
+const std::string DEEP =
+    "sets.zip holds the archive \"deep.zip\", which is not opened (archives are opened one level deep only): put it "
+    "in the roms folder itself";
 
 // A member for every row of the private table, each changed as asked.
 bytes every_row(const std::function<void(int, zw::member&)>& change, std::vector<zw::member> more = {}) {
@@ -1117,6 +1409,10 @@ void put_vandrel(const bytes& b) {
 
 std::vector<message_case> message_cases() {
   const auto lock_all = [](int, zw::member& m) { m.flags = 1; };
+  const size_t whole_size = every_row([](int, zw::member&) {}).size();
+  const std::string PAST_END = "roms/vandrel2.zip is damaged: its end record places the central directory at byte " +
+                               std::to_string(whole_size + 100) + ", past the end of the file (" +
+                               std::to_string(whole_size) + " bytes)";
   return {
       {"an archive cut short",
        [] {
@@ -1243,6 +1539,34 @@ std::vector<message_case> message_cases() {
        },
        false, "still missing alpha.bin -- roms/vandrel2.zip is a link to a missing file", "",
        "[ROM] roms/vandrel2.zip is a link to a missing file -- skipped\n"},
+      // Archives that cannot be read are named as damaged, not as lacking
+      // the file.
+      {"a central directory past the end of the archive",
+       [] {
+         const bytes whole = every_row([](int, zw::member&) {});
+         put_vandrel(with_cd_offset(whole, u32(whole.size() + 100)));
+       },
+       false, "still missing alpha.bin -- " + PAST_END, UNPACKING + "  (" + PAST_END + " -- skipped)\n",
+       "[ROM] " + PAST_END + " -- skipped\n"},
+      {"5 KB of other data before the archive",
+       [] {
+         bytes b(5120, 0x20);
+         const bytes whole = every_row([](int, zw::member&) {});
+         b.insert(b.end(), whole.begin(), whole.end());
+         put_vandrel(b);
+       },
+       false, "still missing alpha.bin -- " + PREFIXED, UNPACKING + "  (" + PREFIXED + " -- skipped)\n",
+       "[ROM] " + PREFIXED + " -- skipped\n"},
+      {"the set two levels deep",
+       [] {
+         put_vandrel(zw::archive(
+             {zw::stored("sets.zip", zw::archive({zw::stored("deep.zip", every_row([](int, zw::member&) {}))}))}));
+       },
+       false,
+       "still missing alpha.bin -- " + DEEP +
+           "; no file of that name in roms/vandrel2.zip (it belongs at the top level of the zip)" + SPLIT_HINT,
+       UNPACKING + "  reading sets.zip inside vandrel2.zip\n  (" + DEEP + ")\n",
+       "[ROM] unpacked 0 files from roms/vandrel2.zip into out/\n[ROM] " + DEEP + "\n"},
   };
 }
 
@@ -1387,6 +1711,61 @@ TEST_P(RomzipSearchTest, WriteFailureStopsTheSearch) {
   EXPECT_EQ(setup(msg, sizeof msg), 0);
   EXPECT_EQ(here(testing::internal::GetCapturedStdout()), "Unpacking ROMs from roms/vandrel2.zip into out ...\n");
   EXPECT_STREQ(msg, "cannot write out (Not a directory): check the folder \"out\" and the disk it is on");
+}
+
+// A file at the missing row's name that is not the row's file is named
+// with what is wrong with it, before where the search looked; where an
+// archive holds the file, what stood there is kept aside instead, and the
+// named pipe is never waited on.
+TEST_P(RomzipSearchTest, WhatStandsAtTheMissingFilesNameIsNamed) {
+  const std::string looked = "no vandrel2.zip found (looked in: " + root + ", " + root + "/roms)";
+  const std::string lacking =
+      "no file of that name in roms/vandrel2.zip (it belongs at the top level of the zip)" + std::string(SPLIT_HINT);
+  const struct {
+    const char* what;
+    std::function<void()> place;  // puts what stands at out/alpha.bin
+    bool root_only_skips;         // the administrator reads any file
+    std::string words;
+  } cases[] = {
+      {"a named pipe", [] { mkfifo("out/alpha.bin", 0644); }, false, "is a named pipe (FIFO)"},
+      {"another size", [] { write_file("out/alpha.bin", bytes(100, 3)); }, false, "is 100 bytes, 1000 expected"},
+      {"no permission",
+       [] {
+         write_file("out/alpha.bin", bytes(1000, 3));
+         fs::permissions("out/alpha.bin", fs::perms::none);
+       },
+       true, "cannot be read: Permission denied"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.root_only_skips && geteuid() == 0) continue;
+    for (const int archive : {0, 1, 2}) {  // none, one without the file, one with it
+      SCOPED_TRACE(archive);
+      std::error_code ec;
+      fs::remove_all("out", ec);
+      fs::remove_all("roms", ec);
+      fs::create_directory("out");
+      c.place();
+      if (archive) put_vandrel(zw::archive({zw::stored(archive == 2 ? "alpha.bin" : "other.bin", A)}));
+      char msg[512] = "";
+      testing::internal::CaptureStdout();
+      testing::internal::CaptureStderr();
+      const int r = setup(msg, sizeof msg);
+      testing::internal::GetCapturedStderr();
+      testing::internal::GetCapturedStdout();
+      if (archive == 2) {
+        // Beta and the rest are still missing; alpha is the game's now.
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(read_file("out/alpha.bin"), A);
+        EXPECT_TRUE(fs::exists(fs::symlink_status("out/alpha.bin.kept-1")));
+        continue;
+      }
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(here(msg),
+                "still missing alpha.bin -- out/alpha.bin " + c.words + "; " + (archive ? lacking : here(looked)));
+      EXPECT_FALSE(fs::exists(fs::symlink_status("out/alpha.bin.kept-1")));
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, RomzipTest, ::testing::Values(1, 4));

@@ -89,8 +89,14 @@ TEST_F(OptionsFile, DefaultsWithoutFileOrKeys) {
   qoptions_load("no-such-file.cfg", &o);
   EXPECT_TRUE(same(o, d));
   EXPECT_TRUE(same(load(""), d));
-  EXPECT_TRUE(same(load("# comment\nfoo=1\n\n   \nWORLD_SCALE=50\n"), d));
   EXPECT_EQ(log_, "");
+  // Lines that are no setting leave the defaults; each is named in the log
+  // (blank lines are nothing to say).
+  EXPECT_TRUE(same(load("# comment\nfoo=1\n\n   \nWORLD_SCALE=50\n"), d));
+  EXPECT_EQ(log_,
+            "[OPTIONS] quest-options.cfg line 1: \"# comment\" is no setting (key=value): ignored\n"
+            "[OPTIONS] quest-options.cfg line 2: unknown key \"foo\" ignored\n"
+            "[OPTIONS] quest-options.cfg line 5: unknown key \"WORLD_SCALE\" ignored\n");
 }
 
 // One line on top of the defaults: which field it sets, or that it is ignored.
@@ -171,7 +177,55 @@ TEST_F(OptionsFile, LaterValidLineWinsAndBadLinesKeepEarlierOnes) {
   EXPECT_EQ(o.game_volume, 70);
   EXPECT_EQ(o.world_scale, 50);
   EXPECT_EQ(o.resolution, 3);
-  EXPECT_NE(log_.find("[OPTIONS] quest-options.cfg: 1 setting(s) with a bad value ignored\n"), std::string::npos);
+  EXPECT_EQ(log_,
+            "[OPTIONS] quest-options.cfg line 2: game_volume set again (first on line 1): this later value is used\n"
+            "[OPTIONS] quest-options.cfg line 4: world_scale=9999 ignored: world_scale takes a whole number from 25 "
+            "to 400\n");
+}
+
+// Every line that is ignored is named by its number and key, and so is a key
+// given twice; a file saved with CR alone as its line end keeps every
+// setting. Loading never changes the file.
+TEST_F(OptionsFile, EachIgnoredLineIsNamedByNumberAndKey) {
+  const std::string prefix = "[OPTIONS] quest-options.cfg ";
+  const struct {
+    const char* name;
+    std::string text;
+    int world_scale, game_volume, player_side;
+    std::string log;
+  } cases[] = {
+      {"bad values by key and line",
+       "world_scale=401\nlaser_enabled=2\nplayer_side=0\ngame_volume=-1\ngun_pitch=5x\nresolution=\n", 100, 100, 1,
+       prefix + "line 1: world_scale=401 ignored: world_scale takes a whole number from 25 to 400\n" + prefix +
+           "line 2: laser_enabled=2 ignored: laser_enabled takes 0 or 1\n" + prefix +
+           "line 3: player_side=0 ignored: player_side takes 1 or 2\n" + prefix +
+           "line 4: game_volume=-1 ignored: game_volume takes a whole number from 0 to 100\n" + prefix +
+           "line 5: gun_pitch=5x ignored: gun_pitch takes a whole number from -60 to 60\n" + prefix +
+           "line 6: resolution= ignored: resolution takes a whole number from 0 to 5\n"},
+      {"CR only", "world_scale=50\rgame_volume=40\rplayer_side=2\r", 50, 40, 2, ""},
+      {"CR only with a bad value", "world_scale=50\rworld_scale=x\rgame_volume=40", 50, 40, 1,
+       prefix + "line 2: world_scale=x ignored: world_scale takes a whole number from 25 to 400\n"},
+      {"unknown key", "playerside=2\n", 100, 100, 1, prefix + "line 1: unknown key \"playerside\" ignored\n"},
+      {"blank before the key", " player_side=2\n", 100, 100, 1,
+       prefix + "line 1: unknown key \" player_side\" ignored\n"},
+      {"duplicate", "game_volume=40\r\nplayer_side=2\r\ngame_volume=70\r\n", 100, 70, 2,
+       prefix + "line 3: game_volume set again (first on line 1): this later value is used\n"},
+      {"duplicate after a bad value", "game_volume=400\ngame_volume=70\n", 100, 70, 1,
+       prefix + "line 1: game_volume=400 ignored: game_volume takes a whole number from 0 to 100\n" + prefix +
+           "line 2: game_volume set again (first on line 1): this later value is used\n"},
+      {"no setting", "player side 2\n", 100, 100, 1,
+       prefix + "line 1: \"player side 2\" is no setting (key=value): ignored\n"},
+      {"bytes shown as marks", "pl\x01yer=2\n", 100, 100, 1, prefix + "line 1: unknown key \"pl?yer\" ignored\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const qoptions o = load(c.text);
+    EXPECT_EQ(o.world_scale, c.world_scale);
+    EXPECT_EQ(o.game_volume, c.game_volume);
+    EXPECT_EQ(o.player_side, c.player_side);
+    EXPECT_EQ(log_, c.log);
+    EXPECT_EQ(read(), c.text);
+  }
 }
 
 // A line is read whole however long: one of up to 127 characters is judged,

@@ -5,6 +5,11 @@
 #include "vr/desktop.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "core/testing/temp_dir.h"
 
 #include "vr/front_end_internal.h"
 
@@ -88,6 +93,23 @@ TEST(DesktopAim, BothEdgesOfThePictureAndTheBars) {
     EXPECT_FLOAT_EQ(fe.ny, c.ny) << c.mx << "," << c.my;
     EXPECT_EQ(fe.aim_valid, c.valid ? 1 : 0) << c.mx << "," << c.my;
   }
+}
+
+// The capture request is looked at, never opened: a named pipe under its
+// name holds no frame, is said once in the log, and stays (no picture is
+// taken and the request is not deleted).
+class CaptureRequest : public TempDirTest {};
+
+TEST_F(CaptureRequest, ANamedPipeIsSaidOnceAndLeftAlone) {
+  ASSERT_EQ(mkfifo("capture.request", 0644), 0);
+  testing::internal::CaptureStderr();
+  capture_eye(0, 4, 4);
+  capture_eye(1, 4, 4);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[XR] capture.request is a named pipe (FIFO), not a regular file: ignored\n");
+  EXPECT_TRUE(std::filesystem::is_fifo("capture.request"));
+  EXPECT_FALSE(std::filesystem::exists("eye-0.ppm"));
+  EXPECT_FALSE(std::filesystem::exists("eye-1.ppm"));
 }
 
 }  // namespace

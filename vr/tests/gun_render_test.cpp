@@ -4,6 +4,7 @@
 // adds light, a textured gun recoils as a whole, and the GL state the caller
 // had comes back.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <filesystem>
@@ -131,6 +132,31 @@ TEST_F(GunRender, RefusedFilesLeaveThePreviousModel) {
   muzzle(m);
   EXPECT_EQ(m[2], -0.3f);
   EXPECT_EQ(gl.GetError(), GLenum(GL_NO_ERROR));
+}
+
+// What is no regular file at a model's path is never opened (a named pipe
+// would hold the start for ever) and needs no OpenGL to be refused: the log
+// says what it is, the slot stays as it was and the pipe is left alone.
+class GunFileKinds : public TempDirTest {};
+
+TEST_F(GunFileKinds, WhatIsNoFileIsRefusedWithoutWaiting) {
+  ASSERT_EQ(mkfifo("pipe.vdgun", 0644), 0);
+  std::filesystem::create_directory("folder.vdgun");
+  const struct {
+    const char* path;
+    const char* log;
+  } cases[] = {
+      {"pipe.vdgun", "[GUN] pipe.vdgun is a named pipe (FIFO), not a model file: ignored\n"},
+      {"folder.vdgun", "[GUN] folder.vdgun is a folder, not a model file: ignored\n"},
+      {"nope.vdgun", "[GUN] missing model: nope.vdgun\n"},
+  };
+  for (const auto& c : cases) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(qgun_load_weapon(1, c.path), 0) << c.path;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+    EXPECT_EQ(qgun_mesh(1)->vao, 0u);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo("pipe.vdgun"));
 }
 
 TEST_F(GunRender, AFailedInitLeavesNothing) {

@@ -6,7 +6,12 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <SDL.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/testing/temp_dir.h"
@@ -72,6 +77,48 @@ TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
   EXPECT_EQ(xr.active, 0);
 }
 
+// The failure line says the SDL text of the SDL call that failed, never one
+// left behind by an earlier call: here the window opened and the headset
+// failed, so no SDL call failed, whatever SDL last said.
+TEST_F(XrStartup, TheFailureLineNamesNoSdlTextLeftBehindByEarlierCalls) {
+  setenv("XR_RUNTIME_JSON", "no-such-runtime.json", 1);
+  unsetenv("VDVR_DESKTOP");
+  SDL_SetError("Could not setup connection to the audio server");
+  testing::internal::CaptureStderr();
+  leak_check_off();
+  const int up = vdl_vr_open();
+  leak_check_on();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(up, 0);
+  EXPECT_NE(log.find("[XR] initialization failed; SDL: no SDL call failed\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
+}
+
+// Desktop mode fails under its own tag: without a display SDL finds no
+// window driver (or only one that shows nothing), and the line names that,
+// not the headset.
+TEST_F(XrStartup, ADesktopFailureIsLoggedUnderTheDesktopTag) {
+  setenv("VDVR_DESKTOP", "1", 1);
+  const std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  unsetenv("SDL_VIDEODRIVER");
+  SDL_SetError("Could not setup connection to the audio server");
+  testing::internal::CaptureStderr();
+  leak_check_off();
+  const int up = vdl_vr_open();
+  leak_check_on();
+  const std::string log = testing::internal::GetCapturedStderr();
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  unsetenv("VDVR_DESKTOP");
+  EXPECT_EQ(up, 0);
+  EXPECT_NE(log.find("[DESKTOP] initialization failed; SDL: "), std::string::npos) << log;
+  EXPECT_EQ(log.find("[XR] initialization failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
+  EXPECT_NE(std::string(vdl_vr_error).find("Desktop mode could not start: no display"), std::string::npos)
+      << vdl_vr_error;
+}
+
 // A result of 0 or more passes silently; a failure is logged as "[XR] call:
 // result" and again as "[VDVR] call: result", the result by its number when
 // there is no instance to name it.
@@ -92,6 +139,47 @@ TEST_F(XrStartup, GarbageRefreshRateFileIsIgnoredWithALogLine) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(xr_rate_preference(), 120.0f);
   EXPECT_NE(testing::internal::GetCapturedStderr().find("refresh-rate.txt"), std::string::npos);
+}
+
+// The rate file is opened only when it is a regular file (a named pipe would
+// hold the start for ever); anything else under its name is said and the
+// preference stays 120 Hz. No X server is needed for it.
+class RefreshRateFile : public TempDirTest {};
+
+TEST_F(RefreshRateFile, OnlyARegularFileIsReadAndAnythingElseIsSaid) {
+  EXPECT_EQ(xr_rate_preference(), 120.0f);  // none: nothing to say
+  spit("refresh-rate.txt", "90\n");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(xr_rate_preference(), 90.0f);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  std::filesystem::remove("refresh-rate.txt");
+  const struct {
+    const char* make;
+    const char* log;
+  } cases[] = {
+      {"fifo", "[XR] refresh-rate.txt is a named pipe (FIFO), not a regular file: using 120 Hz\n"},
+      {"folder", "[XR] refresh-rate.txt is a folder, not a regular file: using 120 Hz\n"},
+      {"unreadable", "[XR] cannot read refresh-rate.txt (Permission denied): using 120 Hz\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string make = c.make;
+    if (make == "fifo") {
+      ASSERT_EQ(mkfifo("refresh-rate.txt", 0644), 0);
+    }
+    if (make == "folder") std::filesystem::create_directory("refresh-rate.txt");
+    if (make == "unreadable") {
+      if (geteuid() == 0) continue;  // the administrator reads any file
+      spit("refresh-rate.txt", "90\n");
+      chmod("refresh-rate.txt", 0);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(xr_rate_preference(), 120.0f) << c.make;
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+    if (make == "fifo") {
+      EXPECT_TRUE(std::filesystem::is_fifo("refresh-rate.txt"));
+    }
+    std::filesystem::remove("refresh-rate.txt");
+  }
 }
 
 }  // namespace

@@ -39,9 +39,10 @@ constexpr u32 kBlendMax[3] = {0x802C03B0u, 0x802C046Cu, 0x802C04ACu};
 struct packet {
   u32 routine;
   u32 a[4];
-  vec3 pos;  // read at a1 when the builder runs
-  mat9 mat;  // read at a2
-  u32 arg5;  // the caller's sp + 16
+  vec3 pos;    // read at a1 when the builder runs
+  mat9 mat;    // read at a2
+  u32 arg5;    // the caller's sp + 16
+  u32 hi, lo;  // as the builder finds them
 };
 
 inline u32 fbits(float v) { return f32_bits(v); }
@@ -121,7 +122,9 @@ class AimTest : public GuestRoutineTest {
                        {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)},
                        get_pos(g::r(g::A1)),
                        get_mat(g::r(g::A2)),
-                       peek32(g::r(g::SP) + 16)});
+                       peek32(g::r(g::SP) + 16),
+                       g::hi(),
+                       g::lo()});
   }
 
   void set_pos(u32 a, vec3 v) {

@@ -37,6 +37,39 @@ TEST_F(PosedPartsTest, ExtraTurnByTheGrandparentMatrix) {
   }
 }
 
+// Elements 0 and 1 of each row of W x G are summed by MTLO and MADD, element
+// 2 by plain sums: HI takes the carries of the six MADD sums, LO keeps the
+// last one's (row 2, element 1), and the draw and the return find them so.
+// The pose is still (the rotation's MADD rows add products of 0, leaving HI
+// as it is), so W is the parent's full matrix; G has no 0, 1 or symmetric
+// pair, and a carry out of LO reaches HI.
+TEST_F(PosedPartsTest, ExtraTurnLeavesHiLoAsItsLastMaddSum) {
+  const fixture::q14_matrix& w = fixture::kFrameA;
+  const fixture::q14_matrix grand = {-7013, 10009, -3019, -6029, 2017, 12011, 11027, -5011, 4019};
+  fill(kGrand, 696, 0);
+  set_mat(kParent + PART_MATRIX, w);
+  poke16(kParent + PART_PARENT, kGrandIndex);
+  fixture::put(kGrand + PART_AIM_MATRIX, grand);
+  gx::mthi(0x2468ACE1u);
+  gx::mtlo(0x0BADF00Du);
+  run_part(kRoutine);
+  EXPECT_EQ(part_mat(), fixture::q14_product(w, grand));
+  fixture::hi_lo acc{0x2468ACE1u, 0};
+  for (size_t i = 0; i < 3; ++i)
+    for (size_t j = 0; j < 2; ++j) {
+      acc.mtlo(s64(grand[j]) * w[3 * i]);
+      acc.madd(grand[3 + j], w[3 * i + 1]);
+      acc.madd(grand[6 + j], w[3 * i + 2]);
+    }
+  EXPECT_EQ(acc.lo, u32(s32(grand[1]) * w[6] + s32(grand[4]) * w[7] + s32(grand[7]) * w[8]));
+  EXPECT_EQ(acc.hi, 0x2468ACE2u);
+  ASSERT_EQ(packets.size(), 1u);
+  EXPECT_EQ(packets[0].hi, acc.hi);
+  EXPECT_EQ(packets[0].lo, acc.lo);
+  EXPECT_EQ(g::hi(), acc.hi);
+  EXPECT_EQ(g::lo(), acc.lo);
+}
+
 TEST_F(PosedPartsTest, GrandparentOfAPartOnTheObject) {
   // With the part on the object, the grandparent is the record named by the
   // object's own +98.

@@ -230,6 +230,10 @@ TEST_F(TwoTurnAimerTest, TurnsWithScaledConstantsOnATurnedParent) {
     pokef(0x802C0414u, 2.0f);
     pokef(0x802C041Cu, 2.0f);
     pokef(0x802C0420u, 5000.0f);
+    // HI and LO on entry; the still track pose's rotation rows add products
+    // of 0 by MADD, leaving HI as it is and LO 0.
+    gx::mthi(0x2468ACE1u);
+    gx::mtlo(0x0BADF00Du);
     run_part(kRoutine);
 
     const float w = 0.875f;
@@ -249,6 +253,23 @@ TEST_F(TwoTurnAimerTest, TurnsWithScaledConstantsOnATurnedParent) {
     // The part's matrix (the parent's, its track pose being still) times the turn.
     const mat9 turned = fixture::q14_product(pm, turn);
     EXPECT_EQ(part_mat(), turned) << c.a1;
+    // Each element of the product: its first product into LO, the other two
+    // added by MADD, row by row and element by element; HI takes the carries
+    // of all nine, LO keeps the last element's sum. Nothing after it touches
+    // them: the draw and the return find them so.
+    fixture::hi_lo acc{0x2468ACE1u, 0};
+    for (size_t r = 0; r < 3; ++r)
+      for (size_t j = 0; j < 3; ++j) {
+        acc.mtlo(s64(pm[3 * r]) * turn[j]);
+        acc.madd(pm[3 * r + 1], turn[3 + j]);
+        acc.madd(pm[3 * r + 2], turn[6 + j]);
+      }
+    EXPECT_EQ(acc.lo, u32(s32(pm[6]) * turn[2] + s32(pm[7]) * turn[5] + s32(pm[8]) * turn[8])) << c.a1;
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].hi, acc.hi) << c.a1;
+    EXPECT_EQ(packets[0].lo, acc.lo) << c.a1;
+    EXPECT_EQ(g::hi(), acc.hi) << c.a1;
+    EXPECT_EQ(g::lo(), acc.lo) << c.a1;
     // Second turn about the turned first row by (5000 - 0) weighted.
     const u32 n2 = angle(5000.0f, 0.0f, m2, d2, 1e9f);
     EXPECT_EQ(get_mat(kPart + PART_AIM_MATRIX), fixture::axis_turn({turned[0], turned[1], turned[2]}, n2, s2, k2))

@@ -93,22 +93,34 @@ TEST_F(BeamPartTest, ReleaseEndsTheFrame) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
-// The link indices are used as they are: a parent index of -1 names the 696
-// bytes below the pool, whose flag word brings in the release mark; 400
-// names the record just past the pool's end.
-TEST_F(BeamPartTest, LinkIndicesOutsideThePoolAreUsedAsTheyAre) {
-  for (const s16 index : {s16(-1), s16(400)}) {
-    SCOPED_TRACE(index);
-    SetUp();
-    prepare();
-    poke16(object_pool::record(index) + REC_FLAGS, 0x8010);
-    poke16(kRec + PART_PARENT, u16(index));
-    poke16(kRec + BEAM_SPIN, 512);
-    ASSERT_TRUE(run(kBeam));
-    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0x8010u);
-    EXPECT_EQ(peek16(kRec + BEAM_SPIN), 512u);
-    EXPECT_TRUE(calls().empty());
-    TearDown();
+// A root or parent index outside the pool names no record: the part is
+// left as it stands (no flag merge, the spin level held, nothing called),
+// whatever the record such an index would name holds. The pool's last
+// record is a record: its release mark comes in by the merge.
+TEST_F(BeamPartTest, LinkIndicesOutsideThePoolLeaveThePartAsItStands) {
+  struct edge_case {
+    s16 index;
+    bool in_pool;
+  };
+  const edge_case edges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-1, false}, {-2, false}};
+  for (const u32 field : {PART_OWNER, PART_PARENT}) {
+    for (const edge_case& e : edges) {
+      SCOPED_TRACE(testing::Message() << field << " " << e.index);
+      SetUp();
+      prepare();
+      poke16(kRec + REC_FLAGS, 0x4003);
+      for (const s32 i : {399, 400, -1, -2}) poke16(object_pool::record(i) + REC_FLAGS, 0x8010);
+      poke16(kRec + field, u16(e.index));
+      poke16(kRec + BEAM_SPIN, 512);
+      ASSERT_TRUE(run(kBeam));
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), e.in_pool ? 0xC013u : 0x4003u);
+      EXPECT_EQ(peek16(kRec + BEAM_SPIN), 512u);
+      EXPECT_TRUE(calls().empty());
+      EXPECT_EQ(g::r(g::S0), 0x5050u);
+      EXPECT_EQ(g::r(g::S1), 0x6060u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
   }
 }
 

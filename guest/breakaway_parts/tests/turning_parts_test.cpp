@@ -121,6 +121,45 @@ TEST_F(TurningPartsTest, BreakOffPairStates) {
   }
 }
 
+// An owner index outside the pool names no record: the part is left as it
+// stands (nothing written, nothing called), and the record such an index
+// would name keeps its angle. The pool's last record is the linked record:
+// the first call resets its angle there.
+TEST_F(TurningPartsTest, OwnerIndexOutsideThePoolLeavesThePartAsItStands) {
+  struct edge_case {
+    s16 index;
+    bool in_pool;
+  };
+  const edge_case edges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-1, false}, {-2, false}};
+  for (const auto& m : kMembers) {
+    for (const edge_case& e : edges) {
+      SCOPED_TRACE(testing::Message() << std::hex << m.routine << " " << std::dec << e.index);
+      SetUp();
+      prepare(m, false, 1, kPiece);
+      for (const s32 i : {399, 400, -1, -2}) {
+        poke16(object_pool::record(i) + TURNED_ANGLE, 0x8000);
+        poke16(object_pool::record(i) + TURNED_PACKED, 0xFFFF);
+      }
+      poke16(kRec + PART_OWNER, u16(e.index));
+      ASSERT_TRUE(run(m.routine));
+      for (const s32 i : {399, 400, -1, -2}) {
+        const bool reset = e.in_pool && i == e.index;
+        EXPECT_EQ(peek16(object_pool::record(i) + TURNED_ANGLE), reset && !m.packed ? 0u : 0x8000u) << i;
+        EXPECT_EQ(peek16(object_pool::record(i) + TURNED_PACKED), reset && m.packed ? 0xFC00u : 0xFFFFu) << i;
+      }
+      EXPECT_EQ(peek16(kRec + BREAK_STARTED), e.in_pool ? 1u : 0u);
+      EXPECT_EQ(s32(peek32(kRec + PART_OFFSET + 4)), e.in_pool ? -5632 : 1);
+      EXPECT_EQ(peek16(kRec + PART_ANGLES), e.in_pool ? 0u : 0x1111u);
+      EXPECT_EQ(peek32(kStateFields), 0xA5000000u | (e.in_pool ? 0u : 1u << m.k));
+      const std::vector<u32> placed = {kAngleMatrix, kPlacePart};
+      EXPECT_EQ(called_addrs(), e.in_pool ? placed : std::vector<u32>());
+      EXPECT_EQ(g::r(g::S0), 0x5050u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
+}
+
 // No free record: no piece written, but the pair still becomes 3 and the
 // next call releases the part.
 TEST_F(TurningPartsTest, NoFreeRecord) {

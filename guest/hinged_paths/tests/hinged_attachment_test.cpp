@@ -264,6 +264,37 @@ TEST_F(HingedAttachmentTest, EveryConversionOfBothPaths) {
   }
 }
 
+// Every square root of the world angles is guarded: the compare before the
+// root of h clears the condition bit that the z angle's split test set (its
+// split below every angle), so the x call finds it clear; the tests and the
+// guard of |w|^2 leave it clear for the y call, and the y angle's split test
+// (reached too) sets it again for the rest of the routine. On either path.
+TEST_F(HingedAttachmentTest, EveryRootIsGuardedAndTheConditionBitShowsIt) {
+  for (bool part : {false, true}) {
+    SetUp();
+    const u32 lits = part ? kPartLits : kParentLits;
+    pokef(lits + 4 + 12 * 2 + 8, -1.0e9f);  // z: the split below every angle
+    pokef(lits + 4 + 12 * 4 + 8, -1.0e9f);  // y: the same
+    const u32 frame = record(part ? kPart : kParent);
+    poke16(s + OBJ_PARENT_INDEX, kParent);
+    poke16(s + OBJ_PARENT_PART, part ? u16(kPart) : u16(kParent));
+    poke16(record(kPart) + REC_KIND, 2);
+    write(frame + (part ? PART_MATRIX : OBJ_WORLD_MATRIX), fixture::kFrameA);
+    stub(kRotYXZ, [](u32) { write(g::r(g::A3), kIdentity); });
+    atan_results.assign(fixture::kAtanAnswers.begin(), fixture::kAtanAnswers.end());
+    u32 after = 0;
+    stub(kModelPacket, [&after](u32) { after = g::cfc1(); });
+    g::ctc1(FCSR_C);
+    ASSERT_TRUE(go()) << part;
+    ASSERT_EQ(atan_fcsr.size(), 3u) << part;  // z, x, y: the general path
+    EXPECT_EQ(atan_fcsr[1] & FCSR_C, 0u) << part;
+    EXPECT_EQ(atan_fcsr[2] & FCSR_C, 0u) << part;
+    EXPECT_EQ(after & FCSR_C, FCSR_C) << part;
+    EXPECT_EQ(g::cfc1() & FCSR_C, FCSR_C) << part;
+    TearDown();
+  }
+}
+
 // Each path places the local position through its own scale (none a power
 // of two) on a full frame, the other carrier's frame a decoy.
 TEST_F(HingedAttachmentTest, EachPathPlacesThroughItsOwnScale) {

@@ -21,11 +21,13 @@ class HingedTest : public GuestRoutineTest {
     float y, x;
   };
   std::vector<atan_call> atans;
+  std::vector<u32> atan_fcsr;      // the FCSR as each arctangent call finds it
   std::deque<float> atan_results;  // answers in turn; 0 when none are left
 
   void SetUp() override {
     GuestRoutineTest::SetUp();
     atans.clear();
+    atan_fcsr.clear();
     atan_results.clear();
     for (u32 i = 0; i < 0x10000u; ++i) poke16(hinged_paths::kSineTable + 2 * i, u16(sine(s32(i))));
     stub(hinged_paths::kObjectUpdate);
@@ -37,6 +39,7 @@ class HingedTest : public GuestRoutineTest {
     });
     stub(hinged_paths::kArctan, [this](u32) {
       atans.push_back({g::f(12).host(), g::f(14).host()});
+      atan_fcsr.push_back(g::cfc1());
       float v = 0;
       if (!atan_results.empty()) {
         v = atan_results.front();

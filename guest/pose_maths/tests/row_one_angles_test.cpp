@@ -34,7 +34,7 @@ struct call {
 };
 
 // Every root guarded and both lengths tested; and every root plain with
-// both lengths tested (the hinged attachment's form).
+// both lengths tested, to set the guards apart.
 constexpr const pose_maths::world_angle_lengths& kGuarded = pose_maths::kRootsGuardedLengthsTested;
 constexpr const pose_maths::world_angle_lengths& kPlainTested = pose_maths::kRootsPlainLengthsTested;
 

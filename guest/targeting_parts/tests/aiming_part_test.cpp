@@ -84,21 +84,33 @@ TEST_F(AimingPartTest, FlagMergeAndRelease) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
-// The link indices are used as they are: a root index of -1 names the 696
-// bytes below the pool, 400 the record just past its end; their flag word
-// brings in the release mark and the part leaves.
-TEST_F(AimingPartTest, LinkIndicesOutsideThePoolAreUsedAsTheyAre) {
-  for (const s16 index : {s16(-1), s16(400)}) {
-    SCOPED_TRACE(index);
-    SetUp();
-    prepare();
-    poke16(kRec + REC_FLAGS, 0x4017);
-    poke16(object_pool::record(index) + REC_FLAGS, 0x8100);
-    poke16(kRec + PART_OWNER, u16(index));
-    ASSERT_TRUE(run(kAim));
-    EXPECT_EQ(peek16(kRec + REC_FLAGS), 0xC107u);
-    EXPECT_TRUE(calls().empty());
-    TearDown();
+// A root or parent index outside the pool names no record: the part is
+// left as it stands (no flag merge, nothing written or called), whatever the
+// record such an index would name holds. The pool's last record is a record:
+// its release mark comes in by the merge and the part leaves.
+TEST_F(AimingPartTest, LinkIndicesOutsideThePoolLeaveThePartAsItStands) {
+  struct edge_case {
+    s16 index;
+    bool in_pool;
+  };
+  const edge_case edges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-1, false}, {-2, false}};
+  for (const u32 field : {PART_OWNER, PART_PARENT}) {
+    for (const edge_case& e : edges) {
+      SCOPED_TRACE(testing::Message() << field << " " << e.index);
+      SetUp();
+      prepare();
+      poke16(kRec + REC_FLAGS, 0x4017);
+      poke32(kRec + PART_POS + 4, 0x12345678u);
+      for (const s32 i : {399, 400, -1, -2}) poke16(object_pool::record(i) + REC_FLAGS, 0x8100);
+      poke16(kRec + field, u16(e.index));
+      ASSERT_TRUE(run(kAim));
+      EXPECT_EQ(peek16(kRec + REC_FLAGS), e.in_pool ? 0xC107u : 0x4017u);
+      EXPECT_EQ(peek32(kRec + PART_POS + 4), 0x12345678u);
+      EXPECT_TRUE(calls().empty());
+      EXPECT_EQ(g::r(g::S0), 0x5050u);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
   }
 }
 

@@ -1,0 +1,104 @@
+// The checks of the start's options: numbers are read as written in decimal
+// (a leading 0 makes nothing octal) or in hexadecimal after "0x", the
+// instruction limit and the frame count take the same range, and a word that
+// is no option of the mode is refused by its own name.
+#include "core/option_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Case {
+  std::vector<const char*> args;  // after the program name; "reset" is a run without window
+  const char* frames;             // "VDL_MAX_FRAMES", or null
+  int ok;
+  u64 limit;         // the instruction limit when ok (3000000 when none is given)
+  const char* says;  // the start of the message when refused
+};
+
+TEST(OptionChecks, NumbersAndUnknownOptions) {
+  const Case cases[] = {
+      {{"reset", "010"}, nullptr, 1, 10, ""},
+      {{"reset", "09"}, nullptr, 1, 9, ""},
+      {{"reset", "10"}, nullptr, 1, 10, ""},
+      {{"reset", "0x10"}, nullptr, 1, 16, ""},
+      {{"reset", "0X1f"}, nullptr, 1, 31, ""},
+      {{"reset", "1"}, nullptr, 1, 1, ""},
+      {{"reset", "18446744073709551615"}, nullptr, 1, 18446744073709551615ull, ""},
+      {{"reset", "0xFFFFFFFFFFFFFFFF"}, nullptr, 1, 18446744073709551615ull, ""},
+      {{"reset", "18446744073709551616"},
+       nullptr,
+       0,
+       0,
+       "--headless \"18446744073709551616\": the instruction limit must be a whole number from 1 to "
+       "18446744073709551615 (decimal, or hexadecimal after 0x)"},
+      {{"reset", "0x10000000000000000"}, nullptr, 0, 0, "--headless \"0x10000000000000000\": the instruction limit"},
+      {{"reset", "99999999999999999999999"}, nullptr, 0, 0, "--headless \"99999999999999999999999\": the instruction"},
+      {{"reset", "0"}, nullptr, 0, 0, "--headless \"0\": the instruction limit"},
+      {{"reset", "00"}, nullptr, 0, 0, "--headless \"00\": the instruction limit"},
+      {{"reset", "0x"}, nullptr, 0, 0, "--headless \"0x\": the instruction limit"},
+      {{"reset", "08x"}, nullptr, 0, 0, "--headless \"08x\": the instruction limit"},
+      {{"reset", "+5"}, nullptr, 0, 0, "--headless \"+5\": the instruction limit"},
+      {{"reset", " 5"}, nullptr, 0, 0, "--headless \" 5\": the instruction limit"},
+      {{"reset", "-5"}, nullptr, 0, 0, "--headless \"-5\": the instruction limit"},
+      // An option the mode does not know, before or after the limit.
+      {{"reset", "--foo", "100"},
+       nullptr,
+       0,
+       0,
+       "\"--foo\" is no option of a run without window. Its options are --headless [instructions], --replay FILE, "
+       "--instance N, --no-dialog and --set KEY=VALUE; --desktop, --frames N, --window [size] and --fullscreen are "
+       "window mode's."},
+      {{"reset", "100", "--foo"}, nullptr, 0, 0, "\"--foo\" is no option of a run without window."},
+      {{"reset", "-x"}, nullptr, 0, 0, "\"-x\" is no option of a run without window."},
+      {{"reset", "100", "200"}, nullptr, 0, 0, "\"200\" is no option of a run without window: --headless takes one"},
+      {{"--window", "--foo"}, nullptr, 0, 0, "\"--foo\" is no option of window mode."},
+      {{"--window", "010"}, nullptr, 1, 3000000, ""},
+      // The frame count: decimal, the same range as the instruction limit.
+      {{"--window"}, "010", 1, 3000000, ""},
+      {{"--window"}, "09", 1, 3000000, ""},
+      {{"--window"}, "10", 1, 3000000, ""},
+      {{"--window"}, "18446744073709551615", 1, 3000000, ""},
+      {{"--window"},
+       "18446744073709551616",
+       0,
+       0,
+       "--frames \"18446744073709551616\" (VDL_MAX_FRAMES): the frame count must be a whole number from 1 to "
+       "18446744073709551615 (decimal; window mode stops after that many frames)."},
+      {{"--window"}, "99999999999999999999999", 0, 0, "--frames \"99999999999999999999999\" (VDL_MAX_FRAMES)"},
+      {{"--window"}, "0", 0, 0, "--frames \"0\" (VDL_MAX_FRAMES)"},
+      {{"--window"}, "0x10", 0, 0, "--frames \"0x10\" (VDL_MAX_FRAMES)"},
+      {{"--window"}, " 10", 0, 0, "--frames \" 10\" (VDL_MAX_FRAMES)"},
+      {{"reset", "100"}, "99999999999999999999999", 0, 0, "--frames \"99999999999999999999999\" (VDL_MAX_FRAMES)"},
+  };
+  unsetenv("VDL_REPLAY");
+  for (const Case& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("vdl")};
+    std::string shown;
+    for (const char* a : c.args) {
+      argv.push_back(const_cast<char*>(a));
+      shown += std::string(" ") + a;
+    }
+    if (c.frames)
+      setenv("VDL_MAX_FRAMES", c.frames, 1);
+    else
+      unsetenv("VDL_MAX_FRAMES");
+    SCOPED_TRACE(shown + (c.frames ? std::string(" frames ") + c.frames : std::string()));
+    u64 limit = 3000000;
+    char msg[640] = "";
+    EXPECT_EQ(opt_check_start(int(argv.size()), argv.data(), &limit, msg, sizeof msg), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(limit, c.limit);
+      EXPECT_STREQ(msg, "");
+    } else {
+      EXPECT_EQ(std::string(msg).rfind(c.says, 0), 0u) << msg;
+    }
+  }
+  unsetenv("VDL_MAX_FRAMES");
+}
+
+}  // namespace
