@@ -14,6 +14,7 @@
 #include "core/option_checks.h"
 #include "core/platform.h"
 #include "core/startup.h"
+#include "core/stop_signals.h"
 #include "rom/romzip.h"
 #include "vr/front_end.h"
 
@@ -74,6 +75,9 @@ void rotate_log(int argc, char** argv) {
 
 int vdl_main(int argc, char** argv) {
   SDL_SetMainReady();
+  // A console pipe closed early (`vdl ... | head`) must not end the run before
+  // the backup RAM and the log are saved.
+  vdl_signals_ignore_pipe();
 
   bool no_box = false;
   for (int i = 1; i < argc; ++i) {

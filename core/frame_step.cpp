@@ -235,6 +235,10 @@ void frame_window_step(u32 frame) {
   vdl_online_frame();
 }
 
+void vdl_window_normal_end() {
+  if (vdl_window_active()) shutdown(kq_frame);
+}
+
 void vdl_out_poll(u8 latch) { pz31_out_poll(u32(latch & 1) << 1); }
 
 void vdl_subs_frame(u32) {}

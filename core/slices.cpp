@@ -12,6 +12,7 @@
 #include "core/runtime.h"
 #include "core/screen.h"
 #include "core/stop.h"
+#include "core/stop_signals.h"
 
 u64 kq_n_irq;
 int kq_in_irq;
@@ -132,12 +133,8 @@ void vdl_host_step(u32 n) {
   if (vdl_board.sub_run) vdl_board.sub_run(vdl_cycles_now());
   if (vdl_board.link_step) vdl_board.link_step(n);
   kq_fp_mode_unknown();  // the devices and the front end ran
-  if (ins_total >= ins_limit) {
-    if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, "instruction limit");
-    if (vdl_stop.limit_note) vdl_stop.limit_note();
-    vdl_on_exit();
-    vdl_exit(EXIT_OK);
-  }
+  if (ins_total >= ins_limit) vdl_stop_at_limit();
+  if (vdl_signal_caught()) vdl_stop_on_signal();
 }
 
 void kq_tick() {

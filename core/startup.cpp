@@ -15,6 +15,7 @@
 #include "core/device_replay.h"
 #include "core/env.h"
 #include "core/frame_step.h"
+#include "core/game_progress.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -23,6 +24,7 @@
 #include "core/registry.h"
 #include "core/runtime.h"
 #include "core/screen.h"
+#include "core/stop_signals.h"
 #include "online/link.h"
 #include "online/online_settings.h"
 #include "rom/rom_setup.h"
@@ -104,6 +106,7 @@ void board_on_exit() {
   vdl_h8_report();
   vdl_log("[3D] %lu frames: %lu model entries, %lu immediate polygons, %lu polygons drawn; %lu unknown K3P7 commands\n",
           vdl_render_frames, vdl_render_models, vdl_render_immediate, vdl_render_polys, vdl_k3p7_unknown);
+  vdl_game_progress_log();
 }
 
 }  // namespace
@@ -127,6 +130,7 @@ void vdl_board_wire() {
       .on_exit = board_on_exit,
       .limit_note = vdl_limit_note,
       .crash_box = vdl_crash_box,
+      .normal_end = vdl_window_normal_end,
   };
 }
 
@@ -294,6 +298,9 @@ int vd_game_main(int argc, char** argv) {
   }
 
   const u32 entry = vdl_power_on();
+  // From here a stop signal ends the run in order, at the next tick or pass
+  // of the window's loop.
+  vdl_signals_catch();
   kq_jump(entry, entry);
   vdl_log("[VDL] the lifted program returned to the host at %08X\n", kq_pc);
   vdl_on_exit();

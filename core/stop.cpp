@@ -9,6 +9,7 @@
 #include "core/memory.h"
 #include "core/registry.h"
 #include "core/runtime.h"
+#include "core/stop_signals.h"
 
 u64 ins_total;
 u64 ins_limit = 3000000;
@@ -41,4 +42,20 @@ void vdl_fatal(const char* reason, int code) {
   std::snprintf(box, sizeof box, "%s\n(pc %08X, frame %u)", reason, kq_pc, kq_frame);
   if (vdl_stop.crash_box) vdl_stop.crash_box(box);
   vdl_exit(code);
+}
+
+void vdl_stop_at_limit() {
+  if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, "instruction limit");
+  // The console may be a pipe closed early: what must last is done first.
+  vdl_on_exit();
+  if (vdl_stop.limit_note) vdl_stop.limit_note();
+  vdl_exit(EXIT_OK);
+}
+
+void vdl_stop_on_signal() {
+  if (vdl_stop_hook) vdl_stop_hook(EXIT_OK, vdl_signal_name(vdl_signal_caught()));
+  vdl_signal_log_stop();
+  if (vdl_stop.normal_end) vdl_stop.normal_end();
+  vdl_on_exit();
+  vdl_exit(EXIT_OK);
 }

@@ -25,6 +25,9 @@ struct vdl_stop_actions {
   void (*on_exit)();                    // the exit summary's work: workers stopped, files saved, reports logged
   void (*limit_note)();                 // the console line at the instruction limit
   void (*crash_box)(const char* text);  // tells the player why the program stopped
+  // The board's own normal end, taken on a stop signal (window mode: the
+  // front end's end as when the player quits); returns when it has none.
+  void (*normal_end)();
 };
 extern vdl_stop_actions vdl_stop;
 
@@ -33,6 +36,13 @@ void vdl_on_exit();
 // Stops the guest CPU for good: the stop hook, the log line, the exit work,
 // the crash box, then the process exit with `code`.
 [[noreturn]] void vdl_fatal(const char* reason, int code);
+// Ends the run at the instruction limit: the exit work first (the backup RAM
+// saved, the summary logged), then the console line, then exit code 0.
+[[noreturn]] void vdl_stop_at_limit();
+// Ends the run on the stop signal that came (core/stop_signals.h) as at a
+// normal end: the log line, the board's normal end or the exit work, exit
+// code 0.
+[[noreturn]] void vdl_stop_on_signal();
 // Ends the process; tests may replace it to observe exits.
 [[noreturn]] void vdl_exit(int code);
 // Test-only: when set, every stop of the guest CPU (a trap report, a fatal

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/log.h"
+#include "core/stop_signals.h"
 #include "online/online_menu.h"
 #include "vr/front_end_internal.h"
 #include "vr/host.h"
@@ -88,6 +89,11 @@ void window_events() {
     if (e.type == SDL_QUIT) fe.quit = 1;
     if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) fe.quit = 1;
     if (e.type == SDL_KEYDOWN) key_down(e.key);
+  }
+  // A stop signal ends the run the way closing the window does.
+  if (vdl_signal_caught() && !fe.quit) {
+    vdl_signal_log_stop();
+    fe.quit = 1;
   }
 }
 

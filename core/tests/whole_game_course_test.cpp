@@ -62,6 +62,11 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
   // The stage runs long before the choice's countdown would have ended it
   // (frame 1,610 without the shot).
   EXPECT_EQ(r.sword(kTopMode), 6);
+  // The log's end says a game alone is in play, with this cabinet's player.
+  EXPECT_NE(r.log.find(" passes of the game's main loop, top-level mode 6, a game in play (not linked), part 1, "),
+            std::string::npos)
+      << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
+  EXPECT_NE(r.log.find("; players in play: 1 (this cabinet's, "), std::string::npos);
   for (u32 routine : {0x8001EBA4u, 0x8001FCCCu, 0x80012CB0u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The settings came from the set's defaults into the formatted backup
   // RAM: three lives, the gun's horizontal reference.

@@ -52,6 +52,13 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
   EXPECT_TRUE(scene == 20 || scene == 21) << "scene " << scene;
   EXPECT_EQ(r.sword(kCredits), 0);
   EXPECT_GT(r.word(kFrameCounter), 1700u);
+  // The log's end says so: no game, no credit, in the attract cycle's mode.
+  EXPECT_NE(r.log.find("[VDL] how far the game got: frame " + std::to_string(r.frames()) + ", " +
+                       std::to_string(r.word(kFrameCounter)) +
+                       " passes of the game's main loop, top-level mode 11, no game in play, 0 credits; no player in "
+                       "play\n"),
+            std::string::npos)
+      << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
   // The countdown handed over only once the sound CPU ran.
   EXPECT_GE(s16(r.half(kSoundRunning)), 1);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);

@@ -86,8 +86,10 @@ TEST_F(EndlessWait, BadImageHeadersStopThePowerOnWithTheImageSignal) {
     elf_spec image = small_program();
     d.change(image);
     put_elf(image);
-    EXPECT_EXIT(run_until(boot::RESET, 2000000), testing::ExitedWithCode(0),
-                "^lamps CC\n(\\[H8\\][^\n]*\n)*\\[3D\\][^\n]*\n\\[VDL\\] 200[0-9]{4} instructions");
+    EXPECT_EXIT(
+        run_until(boot::RESET, 2000000), testing::ExitedWithCode(0),
+        "^lamps CC\n(\\[H8\\][^\n]*\n)*\\[3D\\][^\n]*\n\\[VDL\\] how far the game got: frame 0, the game's main "
+        "loop has not run yet\n\\[VDL\\] 200[0-9]{4} instructions");
   }
 }
 
