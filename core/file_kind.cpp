@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -84,6 +85,13 @@ std::FILE* vdl_open_regular(const char* path, int* err, const char** kind) {
   }
   return f;
 #endif
+}
+
+void vdl_open_failure(int err, const char* kind, char* why, size_t why_size) {
+  if (kind)
+    std::snprintf(why, why_size, "it is %s, not a regular file", kind);
+  else
+    std::snprintf(why, why_size, "%s", std::strerror(err));
 }
 
 std::FILE* vdl_open_write(const char* path, int* err, const char** kind) {

@@ -2,6 +2,7 @@
 // reading or writing only when it is a regular file, without ever waiting on
 // a named pipe or a device.
 #pragma once
+#include <cstddef>
 #include <cstdio>
 
 // "a folder", "a named pipe (FIFO)", "a character device", "a block device",
@@ -24,3 +25,8 @@ std::FILE* vdl_open_regular(const char* path, int* err, const char** kind);
 // with *err the system's error code (*kind null) when it cannot be opened.
 // The open itself never blocks.
 std::FILE* vdl_open_write(const char* path, int* err, const char** kind);
+
+// Why an open above gave no file, in words for a message: "it is a named
+// pipe (FIFO), not a regular file" when kind is set, else the system's error
+// text for err.
+void vdl_open_failure(int err, const char* kind, char* why, size_t why_size);

@@ -86,10 +86,7 @@ int write_file(const char* path, const u8* data, size_t size, char* why, size_t 
   const char* kind = nullptr;
   FILE* f = vdl_open_write(path, &err, &kind);
   if (!f) {
-    if (kind)
-      std::snprintf(why, why_size, "it is %s, not a regular file", kind);
-    else
-      std::snprintf(why, why_size, "%s", std::strerror(err));
+    vdl_open_failure(err, kind, why, why_size);
     return 0;
   }
   errno = 0;

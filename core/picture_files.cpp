@@ -21,10 +21,7 @@ int picture_write_rgb(const char* path, const u8* rgb, int width, int height, ch
   const char* kind = nullptr;
   FILE* f = vdl_open_write(path, &err, &kind);
   if (!f) {
-    if (kind)
-      std::snprintf(why, why_size, "it is %s, not a regular file", kind);
-    else
-      std::snprintf(why, why_size, "%s", std::strerror(err));
+    vdl_open_failure(err, kind, why, why_size);
     return 0;
   }
   errno = 0;

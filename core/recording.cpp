@@ -174,10 +174,8 @@ int rec_check_file(const char* path, char* why, size_t size) {
   if (!f) {
     if (kind && std::strcmp(kind, "a folder") == 0)
       std::snprintf(why, size, "it is a folder, not a recording");
-    else if (kind)
-      std::snprintf(why, size, "it is %s, not a regular file", kind);
     else
-      std::snprintf(why, size, "%s", std::strerror(err));
+      vdl_open_failure(err, kind, why, size);
     return 0;
   }
   line_source s{};
@@ -254,10 +252,7 @@ int rec_start_recording(const char* last, const char* prev) {
   out = vdl_open_write(last, &err, &kind);
   if (!out) {
     char why[120];
-    if (kind)
-      std::snprintf(why, sizeof why, "it is %s, not a regular file", kind);
-    else
-      std::snprintf(why, sizeof why, "%s", std::strerror(err));
+    vdl_open_failure(err, kind, why, sizeof why);
     tell_not_recorded(last, why, "this session is not recorded");
     return 0;
   }

@@ -130,12 +130,9 @@ void wav_open() {
   if (!wav) {
     char folder[1200];
     vdl_file_folder(path, folder, sizeof folder);
-    if (kind)
-      vdl_file_notice(path, "[VDL] cannot create the sound capture %s in the folder %s: it is %s, not a regular file\n",
-                      path, folder, kind);
-    else
-      vdl_file_notice(path, "[VDL] cannot create the sound capture %s in the folder %s: %s\n", path, folder,
-                      std::strerror(err));
+    char why[200];
+    vdl_open_failure(err, kind, why, sizeof why);
+    vdl_file_notice(path, "[VDL] cannot create the sound capture %s in the folder %s: %s\n", path, folder, why);
     return;
   }
   wav_frames = 0;

@@ -144,12 +144,9 @@ void capture_eye(int eye, int width, int height) {
   } else {
     char folder[1200];
     vdl_file_folder(name, folder, sizeof folder);
-    if (kind)
-      vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (it is %s, not a regular file)\n", name,
-                      folder, kind);
-    else
-      vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder,
-                      std::strerror(err));
+    char why[200];
+    vdl_open_failure(err, kind, why, sizeof why);
+    vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder, why);
   }
   std::free(px);
   if (eye != 0) std::remove("capture.request");

@@ -70,12 +70,9 @@ bool build_path(char* out, const char* format, u32 n) {
 bool tell_not_written(const char* path, int err, const char* kind) {
   char folder[1200];
   vdl_file_folder(path, folder, sizeof folder);
-  if (kind)
-    vdl_file_notice(path, "[VDLVR] cannot write the frame dump %s in the folder %s (it is %s, not a regular file)\n",
-                    path, folder, kind);
-  else
-    vdl_file_notice(path, "[VDLVR] cannot write the frame dump %s in the folder %s (%s)\n", path, folder,
-                    std::strerror(err));
+  char why[200];
+  vdl_open_failure(err, kind, why, sizeof why);
+  vdl_file_notice(path, "[VDLVR] cannot write the frame dump %s in the folder %s (%s)\n", path, folder, why);
   return false;
 }
 
