@@ -5,14 +5,22 @@
 // link frames.
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/testing/whole_run.h"
 #include "vr/tests/x_server.h"
+// Last: Xlib's macros would clash with Google Test's names.
+#include <X11/Xlib.h>
+#undef Bool
+#undef None
+#undef Status
 
 namespace {
 
@@ -70,6 +78,64 @@ bool port_free(int port) {
   return ok;
 }
 
+// Nothing in the test looks at the picture, yet drawing and presenting the
+// program's 1280 x 960 window takes most of each copy's processor time in
+// the software GL driver. On a busy machine that makes the run slow for
+// nothing, so each copy's window is made small as soon as the X server maps
+// it: the window is resizable and the desktop frame draws at the drawable's
+// size. The watcher answers the server's events; it never waits on time.
+class window_shrinker {
+ public:
+  static constexpr int kWidth = 160, kHeight = 120;
+  bool start() {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_ || pipe(stop_) != 0) return false;
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+    XSync(dpy_, 0);
+    thread_ = std::thread([this] { watch(); });
+    return true;
+  }
+  ~window_shrinker() {
+    if (thread_.joinable()) {
+      const char c = 0;
+      if (write(stop_[1], &c, 1) != 1) thread_.detach();
+      if (thread_.joinable()) thread_.join();
+    }
+    for (int fd : stop_)
+      if (fd >= 0) close(fd);
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  int shrunk() const { return shrunk_; }
+
+ private:
+  void watch() {
+    pollfd p[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    for (;;) {
+      while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == MapNotify) shrink(e.xmap.window);
+      }
+      if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) return;
+    }
+  }
+  void shrink(Window w) {
+    char* name = nullptr;
+    if (XFetchName(dpy_, w, &name) && name) {
+      if (std::strcmp(name, "Vandrel II VR") == 0) {
+        XResizeWindow(dpy_, w, kWidth, kHeight);
+        XFlush(dpy_);
+        ++shrunk_;
+      }
+      XFree(name);
+    }
+  }
+  Display* dpy_ = nullptr;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+  int shrunk_ = 0;  // read after the copies have ended
+};
+
 // Trigger pulls of the joining copy, every 40 frames from frame 1650 on,
 // each held 3 frames: one of them falls after the online layer lets its
 // start go (the host's linked play begins near frame 1600, the join hold
@@ -93,6 +159,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
   x_test::XServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  window_shrinker shrinker;
+  ASSERT_TRUE(shrinker.start()) << "cannot watch the X server's windows";
   const std::string exe = VDL_EXE;
   std::string dirs[2];
   for (std::string& dir : dirs) {
@@ -114,6 +182,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
                            "VDL_JOIN_WAIT=60 VDL_PRESS=" + join_pulls() +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
+  std::printf("[WHOLE] linked: %d windows made %d x %d\n", shrinker.shrunk(), window_shrinker::kWidth,
+              window_shrinker::kHeight);
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {
     r[i].dir = dirs[i];
