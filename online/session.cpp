@@ -33,7 +33,8 @@
 online_session ses;
 
 const net_game_info game = {
-    {'q', '7'}, 1, 2, 1024, "VDL_NET", "game", 0, session_begin, session_end, frame_out, frame_in, net_hint, slot_label,
+    {'q', '7'},       1,        2,          1024, "VDL_NET", "game", 0, session_begin, session_end, frame_out,
+    partner_frame_in, net_hint, slot_label,
 };
 
 namespace {

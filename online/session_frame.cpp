@@ -414,10 +414,31 @@ int vdl_online_lead_limit() {
   return a < 13 ? 12 : a;
 }
 
+namespace {
+
+// The frame gate gives up a stall after PACE_STALL_MS and then lets every
+// frame run until the lead is back within the limit. That is right for a
+// partner that sends nothing any more, but a partner whose frames still come
+// in is slow, not gone: running on from it lets the lead grow without bound
+// (on a starved machine, hundreds of frames), and the two games part. So the
+// hold goes on past the gate's stall for as long as the partner's newest
+// frame is less than PACE_STALL_MS old.
+enum : u32 { PACE_STALL_MS = 1000 };
+
+bool partner_still_sending() { return ses.partner_frame_ms != 0 && now_ms() - ses.partner_frame_ms < PACE_STALL_MS; }
+
+}  // namespace
+
+void partner_frame_in(int slot, const u8* data, u32 frame) {
+  ses.partner_frame_ms = stamp_ms();
+  frame_in(slot, data, frame);
+}
+
 bool vdl_online_may_advance() {
   if (online_cfg.inited && eng_net_session_active()) {
     const int limit = vdl_online_lead_limit();
-    if (limit < 1000 && !eng_net_may_advance(limit, 1000)) {
+    if (limit < 1000 &&
+        (!eng_net_may_advance(limit, PACE_STALL_MS) || (eng_net_lead() > limit && partner_still_sending()))) {
       if (ses.hold_start_ms == 0) ses.hold_start_ms = now_ms() | 1u;
       eng_net_poll_paused();
       return false;

@@ -69,6 +69,7 @@ struct online_session {
 
   // Pacing and link health.
   u32 hold_start_ms;
+  u32 partner_frame_ms;  // when the partner's newest link frame came in, 0 = none in this session
   u32 holds, held_ms, held_max_ms;
   u32 health_line_ms;
   u32 health_sum;
@@ -128,6 +129,9 @@ void request_restart();
 // Per-frame glue (session_frame.cpp).
 void restart_for_dropin();
 void browse_refresh();
+// The network client's hand-over of the partner's newer link frame: noted
+// for the pacing, then read by the link frame.
+void partner_frame_in(int slot, const u8* data, u32 frame);
 
 // Menu side (online_menu_actions.cpp).
 void browse_open();

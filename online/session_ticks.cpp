@@ -152,6 +152,7 @@ void session_begin(int slot, int /*members*/) {
   s.partner_pref = 0;
   s.partner_side = 0;
   s.partner_slot = -1;
+  ses.partner_frame_ms = 0;
   s.side_pending = true;
   ses.side_wait_ms = stamp_ms();
   const char* how = s.my_staying ? "keeping" : s.my_pref ? "asking for" : "no preference,";

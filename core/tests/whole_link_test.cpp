@@ -5,14 +5,23 @@
 // link frames.
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 
 #include "core/testing/whole_run.h"
 #include "vr/tests/x_server.h"
+// Last: Xlib's macros would clash with Google Test's names.
+#include <X11/Xlib.h>
+#undef Bool
+#undef None
+#undef Status
 
 namespace {
 
@@ -70,6 +79,91 @@ bool port_free(int port) {
   return ok;
 }
 
+// What the X server's events tell of the two copies' windows; the watcher
+// answers them as they come and never waits on time.
+// - Nothing in the test looks at the picture, yet drawing and presenting the
+//   program's 1280 x 960 window takes most of each copy's processor time in
+//   the software GL driver: each window is made small as soon as it is
+//   mapped (it is resizable, and the desktop frame draws at the drawable's
+//   size).
+// - The copies start at once, but on a starved machine one may take far
+//   longer than the other to load and open its window; the other would run
+//   hundreds of frames alone before they link, past the point where the two
+//   games exchange their set-up. So the first copy to map its window is
+//   stopped until the second has mapped its own.
+class window_watch {
+ public:
+  static constexpr int kWidth = 160, kHeight = 120;
+  bool start() {
+    dpy_ = XOpenDisplay(nullptr);
+    if (!dpy_ || pipe(stop_) != 0) return false;
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+    XSync(dpy_, 0);
+    thread_ = std::thread([this] { watch(); });
+    return true;
+  }
+  ~window_watch() {
+    if (thread_.joinable()) {
+      const char c = 0;
+      if (write(stop_[1], &c, 1) != 1) thread_.detach();
+      if (thread_.joinable()) thread_.join();
+    }
+    if (held_ > 0) kill(held_, SIGCONT);
+    for (int fd : stop_)
+      if (fd >= 0) close(fd);
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  int windows() const { return windows_; }
+
+ private:
+  void watch() {
+    pollfd p[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    for (;;) {
+      while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == MapNotify) mapped(e.xmap.window);
+      }
+      if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) return;
+    }
+  }
+  void mapped(Window w) {
+    char* name = nullptr;
+    if (!XFetchName(dpy_, w, &name) || !name) return;
+    const bool ours = std::strcmp(name, "Vandrel II VR") == 0;
+    XFree(name);
+    if (!ours) return;
+    XResizeWindow(dpy_, w, kWidth, kHeight);
+    XFlush(dpy_);
+    if (++windows_ == 1) {
+      held_ = window_pid(w);
+      if (held_ > 0) kill(held_, SIGSTOP);
+    } else if (held_ > 0) {
+      kill(held_, SIGCONT);
+      held_ = 0;
+    }
+  }
+  // The process that owns the window, as the window says (0 when unknown).
+  pid_t window_pid(Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_PID", 0), 0, 1, 0, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == 0 &&
+        data && format == 32 && n == 1)
+      pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+  }
+  Display* dpy_ = nullptr;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<int> windows_{0};
+  pid_t held_ = 0;  // the copy stopped until the other's window is mapped
+};
+
 // Trigger pulls of the joining copy, every 40 frames from frame 1650 on,
 // each held 3 frames: one of them falls after the online layer lets its
 // start go (the host's linked play begins near frame 1600, the join hold
@@ -93,6 +187,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
   x_test::XServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  window_watch windows;
+  ASSERT_TRUE(windows.start()) << "cannot watch the X server's windows";
   const std::string exe = VDL_EXE;
   std::string dirs[2];
   for (std::string& dir : dirs) {
@@ -114,6 +210,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
                            "VDL_JOIN_WAIT=60 VDL_PRESS=" + join_pulls() +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
+  std::printf("[WHOLE] linked: %d windows made %d x %d\n", windows.windows(), window_watch::kWidth,
+              window_watch::kHeight);
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {
     r[i].dir = dirs[i];

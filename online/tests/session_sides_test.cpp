@@ -499,6 +499,62 @@ TEST_F(SessionSides, APartnerMissingFromTheListForMoreThan1200MsHasLeft) {
   EXPECT_TRUE(ses.episode);
 }
 
+// The pacing holds this copy at its lead limit. A partner that sends nothing
+// is waited for 1000 ms, then run away from; a partner whose frames come in,
+// however slowly, is slow and not gone: it holds this copy for as long as its
+// newest frame is less than 1000 ms old, also after a stall has run out.
+TEST_F(SessionSides, ASlowPartnerHoldsThisCopyASilentOneForASecond) {
+  start_online("ME", 1);
+  begin(0);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.sides_agreed);
+  // The session clock and the network client's move together from here.
+  nettest::use_fake_clock(now);
+  const auto pass = [&](u32 ms) {
+    now += ms;
+    nettest::g_now += ms;
+    return vdl_online_may_advance();
+  };
+  const auto run = [&] {
+    guest.frame();
+    vdl_online_frame();
+  };
+  const auto partner_sends = [&] {
+    lobby.partner_frame(kSid, partner_slot, 0, false, 2);
+    const u32 at = now;
+    ASSERT_TRUE(FakeLobby::poll_until([&] { return ses.partner_frame_ms == at; }));
+  };
+  int ran = 0;
+  while (pass(17) && ran < 100) {
+    run();
+    ++ran;
+  }
+  ASSERT_LT(ran, 100) << "never held";
+  EXPECT_GT(eng_net_lead(), vdl_online_lead_limit());
+
+  // Silent: held for 1000 ms after the hold began (its last frame is older).
+  const u32 held_at = now;
+  while (now - held_at < 999) ASSERT_FALSE(pass(1)) << now - held_at;
+  EXPECT_TRUE(pass(1));
+  for (int i = 0; i < 30; ++i) {
+    run();
+    ASSERT_TRUE(pass(17)) << i;
+  }
+
+  // Back, one frame every 600 ms: held all the while, stall run out or not.
+  for (int k = 0; k < 5; ++k) {
+    partner_sends();
+    for (int t = 0; t < 600; t += 10) ASSERT_FALSE(pass(10)) << "partner frame " << k << ", " << t << " ms after";
+  }
+  // Silent again: 1000 ms after its last frame this copy runs on.
+  partner_sends();
+  const u32 last = now;
+  while (now - last < 999) ASSERT_FALSE(pass(1)) << now - last;
+  EXPECT_TRUE(pass(1));
+  nettest::g_now = 1000;
+  net_set_clock(nullptr);
+}
+
 // In a session: a lag of 7 or more on a live link for more than 1500 ms is
 // said, again only more than 8000 ms after the last time; the health line is
 // written every 30000 ms, and when an error count changed, once more than
