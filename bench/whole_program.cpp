@@ -1,7 +1,7 @@
 // The whole program on the demonstration ROM set, headless: emulated seconds
 // per host second during the attract cycle, during the stage, and during the
 // stage again with a screenshot every 60 frames, and where the host time
-// goes, each phase as the median of five runs with their spread. Each run is
+// goes, each phase as the median of nine runs with their spread. Each run is
 // a child process that starts the program as the executable does (power-on, boot ROM, program load) in the set's
 // folder; a profiling timer samples it every millisecond of CPU time, noting
 // the frame, the thread and the host address. Samples of the render worker
@@ -236,9 +236,10 @@ int run_once(u32 first, u32 end, const char* press, const char* shots, phase_run
 
 // Each phase is run kRuns times and reported by its median run, with the
 // slowest and fastest rate and their spread (fastest over slowest, less
-// one): a single run of a phase takes 0.1-0.4 s of host time and moves with
-// whatever else the machine does.
-constexpr int kRuns = 5;
+// one): a single run of a phase takes 0.1-0.4 s of host time, and on a
+// machine under a hypervisor the same run's processor time moves by a
+// quarter from run to run even when nothing else runs.
+constexpr int kRuns = 9;
 
 // `shots`: the value of "VDL_SHOTS" (folder:period, the folder within the
 // set's), or null for no screenshots.

@@ -99,16 +99,19 @@ void keep_in_memory(const char* path, const char* why) {
   backup_on = 0;
 }
 
-// Moves an unusable file of our own name aside, under a name of its own that
-// says so and that no earlier start used, so that the next save cannot
-// replace what it held. 0 when it stays where it is.
-int keep_aside(const char* path) {
-  char aside[kPathMax + 32];
+// Gives the file at the path a second place under a name of its own that
+// says so and that no earlier start used ("<path>.damaged-N"), so that the
+// next save cannot replace what it held. `keep` makes that place: 0, or the
+// system's error code (EEXIST: the name was taken meanwhile, the next one is
+// tried). 1 with the name in aside; 0 when the file stays where it is, and
+// the backup RAM is then kept in memory only (logged).
+int keep_under_own_name(const char* path, int (*keep)(const char* from, const char* to), char* aside, size_t size) {
   for (int i = 1; i <= 99; ++i) {
-    std::snprintf(aside, sizeof aside, "%s.damaged-%d", path, i);
+    std::snprintf(aside, size, "%s.damaged-%d", path, i);
     struct stat st;
     if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
-    const int err = errno != ENOENT ? errno : std::rename(path, aside) == 0 ? 0 : errno;
+    const int err = errno != ENOENT ? errno : keep(path, aside);
+    if (err == EEXIST) continue;
     if (err) {
       vdl_log(
           "[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
@@ -117,8 +120,6 @@ int keep_aside(const char* path) {
       backup_on = 0;
       return 0;
     }
-    vdl_log("[NV] the unusable %s is kept as %s; the next save writes a new %s\n", path, aside, path);
-    set_notice(base_name(path), " IS UNUSABLE: KEPT AS ", base_name(aside));
     return 1;
   }
   vdl_log(
@@ -127,6 +128,17 @@ int keep_aside(const char* path) {
       path, path);
   backup_on = 0;
   return 0;
+}
+
+int move_to(const char* from, const char* to) { return std::rename(from, to) == 0 ? 0 : errno; }
+
+// Moves an unusable file of our own name aside. 0 when it stays where it is.
+int keep_aside(const char* path) {
+  char aside[kPathMax + 32];
+  if (!keep_under_own_name(path, move_to, aside, sizeof aside)) return 0;
+  vdl_log("[NV] the unusable %s is kept as %s; the next save writes a new %s\n", path, aside, path);
+  set_notice(base_name(path), " IS UNUSABLE: KEPT AS ", base_name(aside));
+  return 1;
 }
 
 // Copies the whole file at the path to a new file, byte for byte; 0 with
@@ -171,43 +183,25 @@ int copy_whole(const char* from, const char* to) {
   return 1;
 }
 
+// A second name for the file, or where the file system has none, a copy.
+int link_or_copy(const char* from, const char* to) {
+#ifndef _WIN32
+  if (link(from, to) == 0) return 0;
+  if (errno == EEXIST) return EEXIST;
+#endif
+  return copy_whole(from, to) ? 0 : errno;
+}
+
 // A file longer than a backup file keeps what lies past the backup RAM: the
-// whole file gets a second name of its own (or, where the file system has
-// no second names, a copy) before a save replaces it. 0 when it could not,
-// and the file then stays as it is.
+// whole file gets a second name of its own (or a copy) before a save
+// replaces it. 0 when it could not, and the file then stays as it is.
 int keep_long_file(const char* path) {
   char aside[kPathMax + 32];
-  for (int i = 1; i <= 99; ++i) {
-    std::snprintf(aside, sizeof aside, "%s.damaged-%d", path, i);
-    struct stat st;
-    if (lstat(aside, &st) == 0) continue;  // an earlier start's: never replaced
-#ifndef _WIN32
-    int kept = link(path, aside) == 0;
-    if (!kept && errno == EEXIST) continue;
-#else
-    int kept = 0;
-#endif
-    if (!kept) kept = copy_whole(path, aside);
-    if (!kept && errno == EEXIST) continue;
-    if (!kept) {
-      vdl_log(
-          "[NV] cannot keep %s aside as %s (%s): it is left as it is, and the backup RAM is kept in memory only "
-          "in this run\n",
-          path, aside, std::strerror(errno));
-      backup_on = 0;
-      return 0;
-    }
-    vdl_log("[NV] the whole %s (%lld bytes) is kept as %s; the save replaces %s with a backup file of %u bytes\n", path,
-            long_size, aside, path, unsigned(BACKUP_FILE));
-    long_size = 0;
-    return 1;
-  }
-  vdl_log(
-      "[NV] no free name to keep %s aside (%s.damaged-1 to -99 are taken): it is left as it is, and the backup "
-      "RAM is kept in memory only in this run\n",
-      path, path);
-  backup_on = 0;
-  return 0;
+  if (!keep_under_own_name(path, link_or_copy, aside, sizeof aside)) return 0;
+  vdl_log("[NV] the whole %s (%lld bytes) is kept as %s; the save replaces %s with a backup file of %u bytes\n", path,
+          long_size, aside, path, unsigned(BACKUP_FILE));
+  long_size = 0;
+  return 1;
 }
 
 // A save that did not reach the disk: on the console once, in the log each
