@@ -5,6 +5,7 @@
 // so that a build is in progress for as long as a test needs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,10 +79,29 @@ void wait_started(int n) {
   std::unique_lock<std::mutex> lock(gm);
   while (builds_started < n) gcv.wait(lock);
 }
-// Gives another thread plenty of chances to run (and, were it not blocked,
-// to finish) without relying on time.
-void let_run(const std::atomic<bool>& done) {
-  for (int i = 0; i < 20000 && !done; ++i) std::this_thread::yield();
+// The system thread id of the calling thread, for let_run.
+pid_t this_thread_id() { return pid_t(syscall(SYS_gettid)); }
+
+// True when the system shows the thread asleep (blocked in a wait).
+bool thread_asleep(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() && stat[name_end + 2] == 'S';
+}
+
+// Gives another thread every chance to run (and, were it not blocked, to
+// finish) without relying on time: until it has finished, or the system has
+// shown it asleep at a hundred looks in a row, or 20,000 looks have passed.
+// On a busy machine each look may wait for a time slice of its own, so the
+// wait ends as soon as the thread is seen blocked.
+void let_run(const std::atomic<bool>& done, const std::atomic<pid_t>& tid) {
+  int asleep = 0;
+  for (int i = 0; i < 20000 && !done && asleep < 100; ++i) {
+    const pid_t t = tid;
+    asleep = t != 0 && thread_asleep(t) ? asleep + 1 : 0;
+    std::this_thread::yield();
+  }
 }
 size_t position(const std::string& e) {
   std::lock_guard<std::mutex> lock(gm);
@@ -606,12 +626,14 @@ TEST_F(RenderWorkerTest, ReadersWaitForTheBuildInProgress) {
 
   std::atomic<bool> returned{false};
   const built_frame* got = nullptr;
+  std::atomic<pid_t> tid{0};
   std::thread reader([&] {
+    tid = this_thread_id();
     got = vdl_built_latest_wait();
     note("reader");
     returned = true;
   });
-  let_run(returned);
+  let_run(returned, tid);
   EXPECT_FALSE(returned);
   release();
   reader.join();
@@ -626,13 +648,15 @@ TEST_F(RenderWorkerTest, FrameEndWaitsForThePreviousBuild) {
   vdl_render_frame_end();
   wait_started(1);
   std::atomic<bool> returned{false};
+  std::atomic<pid_t> tid{0};
   std::thread emulation([&] {
+    tid = this_thread_id();
     ++kq_frame;
     vdl_render_frame_end();
     note("frame end 2");
     returned = true;
   });
-  let_run(returned);
+  let_run(returned, tid);
   EXPECT_FALSE(returned);
   release();
   emulation.join();
@@ -649,12 +673,14 @@ TEST_F(RenderWorkerTest, ShutdownFinishesTheBuildAndLeavesNoWaiters) {
   vdl_render_frame_end();
   wait_started(1);
   std::atomic<bool> returned{false};
+  std::atomic<pid_t> tid{0};
   std::thread stopper([&] {
+    tid = this_thread_id();
     vdl_render_shutdown();
     note("stopped");
     returned = true;
   });
-  let_run(returned);
+  let_run(returned, tid);
   EXPECT_FALSE(returned);
   release();
   stopper.join();
