@@ -1,7 +1,5 @@
 // The control block at 0x0D000000: lamp latch, DIP switches, the two players'
 // serial input shifters and the link interrupt acknowledge.
-#include <cerrno>
-#include <cstdlib>
 
 #include "core/board.h"
 #include "core/board_ctl.h"
@@ -22,10 +20,9 @@ u16 shifter[2];  // player 1, player 2
 __attribute__((constructor)) void ctl_dsw_env() {
   const char* s = vdl_env("VDL_DSW");
   if (!s) return;
-  char* end = nullptr;
-  errno = 0;
-  const unsigned long v = std::strtoul(s, &end, 16);
-  if (end == s || *end != '\0' || errno == ERANGE) {
+  // Hexadecimal digits only: a sign, blanks or "0x" are no DIP word.
+  u64 v = 0;
+  if (!vdl_parse_hex(s, &v)) {
     vdl_log("[VDL] VDL_DSW: '%s' is not a hexadecimal number, keeping %04X\n", s, vdl_ctl_dsw);
     return;
   }

@@ -42,6 +42,8 @@ int parse_digits(const char* text, int base, u64* out) {
 
 int vdl_parse_decimal(const char* text, u64* out) { return text ? parse_digits(text, 10, out) : 0; }
 
+int vdl_parse_hex(const char* text, u64* out) { return text ? parse_digits(text, 16, out) : 0; }
+
 int vdl_parse_whole(const char* text, u64* out) {
   if (!text) return 0;
   if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return parse_digits(text + 2, 16, out);

@@ -18,6 +18,8 @@ u64 vdl_parse_auto(const char* text);
 int vdl_parse_whole(const char* text, u64* out);
 // The same for a decimal number only.
 int vdl_parse_decimal(const char* text, u64* out);
+// The same for a hexadecimal number only, without "0x" ("FD", "00ff").
+int vdl_parse_hex(const char* text, u64* out);
 // 1 when a file can be created at `path`: its folder exists and may be
 // written. 0 with the system's reason in `why` otherwise.
 int vdl_path_writable(const char* path, char* why, size_t size);

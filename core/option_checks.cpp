@@ -10,7 +10,6 @@
 
 #include "core/env.h"
 #include "core/recording.h"
-#include "core/scan_text.h"
 
 namespace {
 
@@ -36,17 +35,17 @@ void unknown_headless_option(const char* word, char* msg, size_t size) {
                 word);
 }
 
-bool number_word(const char* word) {
-  u64 v;
-  return scan_decimal(word, &v) != 0 && *word >= '0' && *word <= '9';
-}
+// A word of window mode that is written as a number: its size.
+bool number_word(const char* word) { return *word >= '0' && *word <= '9'; }
 
 }  // namespace
 
+int opt_window_size(const char* word, u64* size) { return vdl_parse_decimal(word, size) && *size <= kWindowSizeMax; }
+
 int opt_check_instance(const char* value, char* msg, size_t size) {
-  if (!value || !*value) return 1;
+  if (!value) return 1;
   u64 n;
-  if (scan_decimal(value, &n) && *value >= '0' && *value <= '9' && n >= 1 && n <= 99) return 1;
+  if (vdl_parse_decimal(value, &n) && n >= 1 && n <= 99) return 1;
   std::snprintf(msg, size,
                 "--instance \"%s\" (VDL_INSTANCE): the copy number must be a whole number from 1 to 99 "
                 "(1 is the first copy; 2 to 99 run a further copy with its own log, backup and recordings).",
@@ -64,8 +63,14 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
   }
   if (window) {
     for (int i = 2; i < argc; ++i) {
-      if (std::strcmp(argv[i], "--fullscreen") == 0 || std::strcmp(argv[i], "--window") == 0 || number_word(argv[i]))
-        continue;
+      if (std::strcmp(argv[i], "--fullscreen") == 0 || std::strcmp(argv[i], "--window") == 0) continue;
+      if (number_word(argv[i])) {
+        u64 n;
+        if (opt_window_size(argv[i], &n)) continue;
+        std::snprintf(msg, size, "--window \"%s\": the window size must be a whole number from 0 to %d (decimal).",
+                      argv[i], kWindowSizeMax);
+        return 0;
+      }
       std::snprintf(msg, size,
                     "\"%s\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, "
                     "--instance N, --no-dialog, --window [size], --fullscreen and --set KEY=VALUE; --headless "

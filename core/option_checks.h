@@ -7,8 +7,8 @@
 
 #include "core/types.h"
 
-// 1 when "VDL_INSTANCE" (set by "--instance") is unset, empty or a copy
-// number from 1 to 99; 0 with the message otherwise.
+// 1 when "VDL_INSTANCE" (set by "--instance") is unset or a copy number
+// from 1 to 99 (decimal); 0 with the message otherwise, an empty value too.
 int opt_check_instance(const char* value, char* msg, size_t size);
 
 // The arguments that reach start-up after the process entry took its own:
@@ -19,3 +19,9 @@ int opt_check_instance(const char* value, char* msg, size_t size);
 // alone when none is given). 1 when all are usable, 0 with the message of
 // the first bad one.
 int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size);
+
+// The largest window size of window mode's "--window [size]".
+constexpr int kWindowSizeMax = 2147483647;
+// 1 with the size when the word is a window size: a decimal number from 0
+// to kWindowSizeMax.
+int opt_window_size(const char* word, u64* size);

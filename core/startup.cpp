@@ -281,8 +281,8 @@ int vd_game_main(int argc, char** argv) {
     for (int i = 2; i < argc; ++i) {
       if (std::strcmp(argv[i], "--fullscreen") == 0)
         fullscreen = 1;
-      else
-        size = std::atoi(argv[i]);
+      else if (u64 n; opt_window_size(argv[i], &n))
+        size = int(n);
     }
     if (!vdl_window_open(size, fullscreen)) {
       // The front end says which mode failed, why and what to do; the

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "core/env.h"
 #include "core/file_kind.h"
@@ -49,12 +50,23 @@ void touch(const char* name) {
   if (std::FILE* f = vdl_open_write(name, &err, &kind)) std::fclose(f);
 }
 
-// A decimal frame number of a test setting; 0 when the text is none.
-u32 parse_frame(const char* text) {
-  if (!text || *text < '0' || *text > '9') return 0;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(text, &end, 10);
-  return v > 0xFFFFFFFFul ? 0 : u32(v);
+// A test setting's frame number, read again only when its text changes, so
+// that a bad one is said once.
+struct frame_setting {
+  const char* name;
+  std::string text;
+  bool seen;
+  u32 frame;
+};
+
+u32 setting_frame(frame_setting* s, const char* text) {
+  if (!text) return 0;
+  if (!s->seen || s->text != text) {
+    s->seen = true;
+    s->text = text;
+    s->frame = desktop_setting_frame(s->name, text);
+  }
+  return s->frame;
 }
 
 void test_hooks(u32 n) {
@@ -63,17 +75,28 @@ void test_hooks(u32 n) {
     const long tab = std::strtol(menu, &end, 10);
     if (end != menu) {
       const char* at = std::strchr(menu, '@');
-      const u32 when = at ? parse_frame(at + 1) : 1;
+      static frame_setting menu_frame = {"VDVR_TEST_MENU (after @)", "", false, 0};
+      const u32 when = at ? setting_frame(&menu_frame, at + 1) : 1;
       if (when == n) set_paused(1, int(((tab % 5) + 5) % 5));
     }
   }
-  const u32 capture = parse_frame(vdl_env("VDVR_CAPTURE_FRAME"));
+  static frame_setting capture_frame = {"VDVR_CAPTURE_FRAME", "", false, 0};
+  static frame_setting capture_every = {"VDVR_CAPTURE_EVERY", "", false, 0};
+  const u32 capture = setting_frame(&capture_frame, vdl_env("VDVR_CAPTURE_FRAME"));
   if (capture != 0 && capture == n) touch("capture.request");
-  const u32 every = parse_frame(vdl_env("VDVR_CAPTURE_EVERY"));
+  const u32 every = setting_frame(&capture_every, vdl_env("VDVR_CAPTURE_EVERY"));
   if (every > 0 && n % every == 0) touch("capture.request");
 }
 
 }  // namespace
+
+u32 desktop_setting_frame(const char* name, const char* text) {
+  u64 v = 0;
+  if (vdl_parse_decimal(text, &v) && v >= 1 && v <= 0xFFFFFFFFu) return u32(v);
+  vdl_log("[XR] %s \"%s\" is not a frame number: it must be a whole number from 1 to 4294967295 (decimal); ignored\n",
+          name, text ? text : "");
+  return 0;
+}
 
 desktop_rect desktop_picture(int W, int H) {
   desktop_rect r;

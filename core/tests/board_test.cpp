@@ -75,9 +75,16 @@ TEST_F(BoardTest, DipSwitchesFromTheEnvironmentBeforeMain) {
       ::testing::ExitedWithCode(0), "");
   setenv("VDL_DSW", "1234FD", 1);  // low 16 bits
   EXPECT_EXIT(std::exit(vdl_ctl_dsw == 0x34FD ? 0 : 1), ::testing::ExitedWithCode(0), "");
-  setenv("VDL_DSW", "switches", 1);
-  EXPECT_EXIT(std::exit(vdl_ctl_dsw == 0x00FF ? 0 : 1), ::testing::ExitedWithCode(0),
-              "VDL_DSW: 'switches' is not a hexadecimal number, keeping 00FF");
+  // Hexadecimal digits and nothing else: a sign, a blank, "0x" or nothing
+  // at all leave the switches as they are, with a line that says so.
+  for (const char* bad : {"switches", "-0", " FD", "FD ", "0xFD", ""}) {
+    SCOPED_TRACE(bad);
+    setenv("VDL_DSW", bad, 1);
+    EXPECT_EXIT(std::exit(vdl_ctl_dsw == 0x00FF ? 0 : 1), ::testing::ExitedWithCode(0),
+                "VDL_DSW: '" + std::string(bad) + "' is not a hexadecimal number, keeping 00FF");
+  }
+  setenv("VDL_DSW", "0", 1);
+  EXPECT_EXIT(std::exit(vdl_ctl_dsw == 0x0000 ? 0 : 1), ::testing::ExitedWithCode(0), "");
   unsetenv("VDL_DSW");
 }
 

@@ -58,6 +58,17 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
       {{"reset", "100", "200"}, nullptr, 0, 0, "\"200\" is no option of a run without window: --headless takes one"},
       {{"--window", "--foo"}, nullptr, 0, 0, "\"--foo\" is no option of window mode."},
       {{"--window", "010"}, nullptr, 1, 3000000, ""},
+      // The window size: decimal, 0 to the largest int.
+      {{"--window", "0"}, nullptr, 1, 3000000, ""},
+      {{"--window", "2147483647"}, nullptr, 1, 3000000, ""},
+      {{"--window", "2147483648"},
+       nullptr,
+       0,
+       0,
+       "--window \"2147483648\": the window size must be a whole number from 0 to 2147483647 (decimal)."},
+      {{"--window", "99999999999999999999"}, nullptr, 0, 0, "--window \"99999999999999999999\": the window size"},
+      {{"--window", "12x"}, nullptr, 0, 0, "--window \"12x\": the window size"},
+      {{"--window", "--fullscreen", "1e3"}, nullptr, 0, 0, "--window \"1e3\": the window size"},
       // The frame count: decimal, the same range as the instruction limit.
       {{"--window"}, "010", 1, 3000000, ""},
       {{"--window"}, "09", 1, 3000000, ""},
@@ -99,6 +110,29 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
     }
   }
   unsetenv("VDL_MAX_FRAMES");
+}
+
+// The copy number: decimal, 1 to 99; unset is the first copy, an empty
+// value is refused like any other that is no copy number.
+TEST(OptionChecks, CopyNumbers) {
+  const struct {
+    const char* value;
+    int ok;
+  } cases[] = {
+      {nullptr, 1}, {"1", 1},  {"2", 1},  {"99", 1}, {"099", 1}, {"", 0},  {"0", 0},   {"100", 0},
+      {" 2", 0},    {"2 ", 0}, {"+2", 0}, {"-2", 0}, {"2x", 0},  {"x", 0}, {"0x2", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value ? c.value : "(unset)");
+    char msg[640] = "";
+    EXPECT_EQ(opt_check_instance(c.value, msg, sizeof msg), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(std::string(msg), "--instance \"" + std::string(c.value) +
+                                      "\" (VDL_INSTANCE): the copy number must be a whole number from 1 to 99 (1 is "
+                                      "the first copy; 2 to 99 run a further copy with its own log, backup and "
+                                      "recordings).");
+    }
+  }
 }
 
 }  // namespace

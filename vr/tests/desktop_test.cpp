@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/testing/temp_dir.h"
 
@@ -92,6 +93,36 @@ TEST(DesktopAim, BothEdgesOfThePictureAndTheBars) {
     EXPECT_FLOAT_EQ(fe.nx, c.nx) << c.mx << "," << c.my;
     EXPECT_FLOAT_EQ(fe.ny, c.ny) << c.mx << "," << c.my;
     EXPECT_EQ(fe.aim_valid, c.valid ? 1 : 0) << c.mx << "," << c.my;
+  }
+}
+
+// A test setting's frame number is read as the options' numbers are:
+// decimal, 1 to 4294967295; anything else is none, with a line that names
+// the setting, its text and the range.
+TEST(DesktopSettingFrame, DecimalFrameNumbersOnly) {
+  const struct {
+    const char* text;
+    u32 frame;
+  } cases[] = {
+      {"1", 1},          {"1000", 1000},
+      {"010", 10},       {"4294967295", 4294967295u},
+      {"4294967296", 0}, {"0", 0},
+      {"1e3", 0},        {"12x", 0},
+      {" 5", 0},         {"+5", 0},
+      {"-1", 0},         {"0x10", 0},
+      {"", 0},           {"99999999999999999999", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(desktop_setting_frame("VDVR_CAPTURE_FRAME", c.text), c.frame);
+    const std::string log = testing::internal::GetCapturedStderr();
+    if (c.frame)
+      EXPECT_EQ(log, "");
+    else
+      EXPECT_EQ(log, "[XR] VDVR_CAPTURE_FRAME \"" + std::string(c.text) +
+                         "\" is not a frame number: it must be a whole number from 1 to 4294967295 (decimal); "
+                         "ignored\n");
   }
 }
 
