@@ -134,6 +134,16 @@ void look_up(const char* name, F* out) {
   if (xr_ok(xrGetInstanceProcAddr(xr.instance, name, &fn), name)) *out = reinterpret_cast<F>(fn);
 }
 
+void destroy_instance_at_exit() {
+  if (!xr.instance) return;
+  xrDestroyInstance(xr.instance);
+  xr.instance = XR_NULL_HANDLE;
+  xr.session = XR_NULL_HANDLE;
+  xr.local_space = XR_NULL_HANDLE;
+  xr.action_set = XR_NULL_HANDLE;
+  for (XrSpace& space : xr.aim_spaces) space = XR_NULL_HANDLE;
+}
+
 u8 create_instance() {
   u32 n = 0;
   if (!XR_CHECK(xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr))) return 0;
@@ -166,6 +176,14 @@ u8 create_instance() {
   if (!xr_ok(xrCreateInstance(&ci, &xr.instance), "xrCreateInstance(&ci,&instance)")) {
     xr.instance = XR_NULL_HANDLE;
     return 0;
+  }
+  // A run that ends anywhere else than through the front end's close (a
+  // fatal stop, a trap, any exit()) still gives the instance back, and with
+  // it everything made from it.
+  static bool exit_hook;
+  if (!exit_hook) {
+    exit_hook = true;
+    std::atexit(destroy_instance_at_exit);
   }
   if (perf) look_up("xrPerfSettingsSetPerformanceLevelEXT", &xr.set_performance);
   if (rate) {

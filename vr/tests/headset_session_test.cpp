@@ -187,6 +187,23 @@ TEST_F(HeadsetTest, TheSessionsBeginLogsTheRequestedAndTheCurrentRate) {
   EXPECT_TRUE(logs("[XR] display requested 120 Hz, current 90 Hz\n")) << log;
 }
 
+// A run that ends by exit() anywhere else than through the front end's
+// close (a fatal stop, a trap) still gives the instance back, and with it
+// everything made from it.
+TEST_F(HeadsetTest, AnExitOutsideTheCloseStillDestroysTheInstance) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Registered before the front end's own step at exit, so it runs
+        // after it.
+        std::atexit([] { std::fprintf(stderr, "live objects at exit: %d\n", txr_live_objects()); });
+        if (!open()) std::exit(2);
+        std::fprintf(stderr, "live objects open: %d\n", txr_live_objects());
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "live objects open: 20\nlive objects at exit: 0\n");
+}
+
 // The context's OpenGL version must lie within the runtime's range: a
 // minimum of 4.3 (what the window asks for) and a maximum above any 4.x
 // pass; a maximum of 4.2 below the context or a minimum of 5.0 above it
