@@ -113,7 +113,9 @@ int vdl_rom_setup(const char* folder, const char* base) {
   // themselves, and where the list of files is.
   if (n > 0 && size_t(n) < sizeof vdl_rom_error) {
     char other[160] = "";
-    if (g.zip_count > 1)
+    // Only when the search found no archive of that name: a user who has it
+    // needs no word to get it.
+    if (g.zip_count > 1 && !eng_romzip_tried(g.zips[1]))
       std::snprintf(other, sizeof other, "The I/O board's program comes in %s: put it in the \"roms\" folder too. ",
                     g.zips[1]);
     std::snprintf(vdl_rom_error + n, sizeof vdl_rom_error - size_t(n),

@@ -28,3 +28,6 @@ extern char eng_romzip_start_dir[1024];
 // in the message buffer (", " between), else 0 with a message for the user.
 int eng_romzip_autosetup(const char* folder, const char* base, const char* const* zips, u64 zip_count,
                          const rom_file* chips, u32 count, char* msg, size_t msg_size);
+// 1 when the last eng_romzip_autosetup found and tried an archive of that
+// file name (in any of its folders, letter case aside): the user has it.
+int eng_romzip_tried(const char* zip_name);

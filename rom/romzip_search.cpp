@@ -413,9 +413,27 @@ const rom_file* eng_romzip_missing(const char* folder, const rom_file* chips, u3
   return nullptr;
 }
 
+namespace {
+
+// The last search, for eng_romzip_tried.
+search last_search;
+
+}  // namespace
+
+int eng_romzip_tried(const char* zip_name) {
+  const search& s = last_search;
+  const size_t n = std::strlen(zip_name);
+  for (int i = 0; i < s.ntried; i++) {
+    const char* slash = std::strrchr(s.tried[i].path, '/');
+    const char* name = slash ? slash + 1 : s.tried[i].path;
+    if (std::strlen(name) == n && prefix_ieq(name, zip_name, n)) return 1;
+  }
+  return 0;
+}
+
 int eng_romzip_autosetup(const char* folder, const char* base, const char* const* zips, u64 zip_count,
                          const rom_file* chips, u32 count, char* msg, size_t msg_size) {
-  static search s;
+  search& s = last_search;
   std::memset(&s, 0, sizeof s);
   if (msg && msg_size) msg[0] = 0;
 

@@ -124,6 +124,31 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
   EXPECT_EQ(std::string(vdl_rom_error).find("))"), std::string::npos);
 }
 
+// The word about the set's second archive is for a user who does not have
+// it: with that archive found (and unpacked), the box asks only for what is
+// missing.
+TEST_F(RomTest, TheSecondArchiveIsAskedForOnlyWhenItIsNotThere) {
+  fs::create_directory("roms");
+  zw::writer io;
+  zw::member m = zw::deflated(row(4).name, zw::bytes(size_t(row(4).size), 0));
+  m.level = 1;
+  io.add(m);
+  write_whole("roms/orsek_zqlio.zip", io.finish());
+  int ok = -1;
+  ::testing::internal::CaptureStdout();
+  const std::string log = setup(&ok);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ok, 0);
+  EXPECT_TRUE(fs::exists(fs::path("extracted") / row(4).name)) << log;
+  const std::string box = vdl_rom_error;
+  EXPECT_EQ(box.find("orsek_zqlio.zip: put it"), std::string::npos) << box;
+  EXPECT_EQ(box.find("The I/O board's program"), std::string::npos) << box;
+  EXPECT_NE(box.find("\n\nOr put the 22 files themselves into the \"extracted\" folder next to the game. "
+                     "docs/ROM_CHECKSUMS.md lists them."),
+            std::string::npos)
+      << box;
+}
+
 // Archives that are there but cannot be unpacked: the headline says so, not
 // that the files are missing, and the user's files stay as they were.
 TEST_F(RomTest, WriteFailureIsNoMissingSet) {
