@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/scratch_dir.h"
 #include "core/device_hooks.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -138,8 +139,10 @@ u64 load_base;
 
 bool prepare() {
   if (!set_dir.empty()) return true;
-  char tmpl[] = "/tmp/vdl-bench-whole-XXXXXX";
-  if (!mkdtemp(tmpl)) return false;
+  // Removed when the benchmark ends (the runs' children leave it alone).
+  const std::string made = scratch_dir_make("vdl-bench-whole-");
+  if (made.empty()) return false;
+  const char* tmpl = made.c_str();
   if (std::system((std::string(VDL_DEMO_SET) + " " + tmpl + " >/dev/null").c_str()) != 0) return false;
   if (mkdir((std::string(tmpl) + "/shots").c_str(), 0755) != 0) return false;
   char exe[4096];

@@ -214,10 +214,21 @@ void tell_not_saved(const char* what, const char* why, int again) {
       why, again ? "it stays in memory, and the next save tries again" : "it is kept in memory only in this run");
 }
 
-// Another copy of the program holds the file: this one never saves to it.
-void refuse_shared(const file_lock_outcome& lock) {
+// Another copy of the program holds the file, or its lock file cannot be
+// used: this one never saves to it.
+void refuse_shared(const file_lock_outcome& lock, int locked) {
   char folder[1200];
   vdl_file_folder(backup_path, folder, sizeof folder);
+  if (locked == FILE_LOCK_FAILED) {
+    vdl_file_notice(backup_path,
+                    "[NV] %s in the folder %s cannot be locked (%s): a second copy of the program that shares it "
+                    "would not be noticed, so this copy does not save to it, and its backup RAM is kept in memory "
+                    "only in this run (remove what stands at %s)\n",
+                    backup_path, folder, lock.why, lock.lock);
+    set_notice(base_name(lock.lock), " IS NOT A LOCK FILE: ", "BACKUP RAM NOT SAVED");
+    backup_on = 0;
+    return;
+  }
   char holder[48] = "";
   if (lock.holder) std::snprintf(holder, sizeof holder, " (process %ld)", lock.holder);
   vdl_file_notice(backup_path,
@@ -305,10 +316,18 @@ void vdl_backup_load(int window) {
   // would undo this one's.
   file_lock_outcome lock;
   const int locked = read_only[0] ? FILE_LOCK_TAKEN : vdl_file_lock(backup_path, &lock);
-  const bool in_use = locked == FILE_LOCK_IN_USE;
-  if (locked == FILE_LOCK_FAILED && lock.err != ENOENT && lock.err != EACCES && lock.err != EROFS && lock.err != EPERM)
+  // Something else standing at the lock file's name tells nothing either:
+  // this copy cannot know whether it is the only one, and saves nothing.
+  const bool unlockable = locked == FILE_LOCK_FAILED && lock.err == 0;
+  const bool in_use = locked == FILE_LOCK_IN_USE || unlockable;
+  if (locked == FILE_LOCK_FAILED && !unlockable && lock.err != ENOENT && lock.err != EACCES && lock.err != EROFS &&
+      lock.err != EPERM)
     vdl_log("[NV] cannot take the lock %s (%s): a second copy of the program that uses %s is not noticed\n", lock.lock,
             lock.why, backup_path);
+  // Temporary files of saves that a copy gone since cut short; the older
+  // versions' single temporary name only while no other copy can be using
+  // the file.
+  vdl_replace_clear_leftovers(backup_path, locked == FILE_LOCK_TAKEN && !read_only[0], "[NV]");
   char first[kDefaultMax + 1];
   if (!f && open_err == ENOENT && !env && vdl_instance()[0]) {
     // A further copy without a file of its own starts from the first copy's
@@ -331,7 +350,7 @@ void vdl_backup_load(int window) {
       return;
     }
     vdl_log("[NV] no %s yet: the backup RAM starts blank (the game sets its defaults)\n", backup_path);
-    if (in_use) refuse_shared(lock);
+    if (in_use) refuse_shared(lock, locked);
     return;
   }
 
@@ -359,7 +378,7 @@ void vdl_backup_load(int window) {
     if (from == backup_path && !read_only[0] && !in_use) keep_aside(backup_path);
   }
   if (in_use) {
-    refuse_shared(lock);
+    refuse_shared(lock, locked);
     return;
   }
   if (read_only[0] && from == backup_path) {

@@ -65,10 +65,9 @@ void rotate_log(int argc, char** argv) {
   std::snprintf(log, sizeof log, "vdl%s.log", vdl_instance());
   std::snprintf(previous, sizeof previous, "vdl-previous%s.log", vdl_instance());
   // The log of a copy that is still running stays where it is: that copy
-  // writes into it, and this one is told so when it opens its log.
-  if (vdl_file_in_use(log)) return;
-  std::remove(previous);
-  std::rename(log, previous);
+  // writes into it, and this one is told so when it opens its log. Two
+  // copies started at once move the earlier run's log only once.
+  vdl_file_rotate(log, previous);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 
 #include "core/board.h"
@@ -158,7 +159,7 @@ void env_load_file() {
     if (kind)
       vdl_log("[VDL] VDL_ENV %s is %s, not a regular file: ignored\n", path, kind);
     else
-      vdl_log("[VDL] cannot open %s\n", path);
+      vdl_log("[VDL] cannot open %s (%s)\n", path, std::strerror(err));
     return;
   }
   env_reader r{nullptr, nullptr, f};

@@ -65,6 +65,13 @@ std::FILE* vdl_open_regular(const char* path, int* err, const char** kind) {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     *err = errno;
+    // A socket cannot be opened at all ("No such device or address"): what
+    // stands there is the cause.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+      *err = 0;
+      *kind = kind_of(st);
+    }
     return nullptr;
   }
   struct stat st;

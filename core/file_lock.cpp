@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +83,7 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
   return FILE_LOCK_TAKEN;
 #else
   if (held_n == kHeldMax) {
+    out->err = ENOLCK;
     std::snprintf(out->why, sizeof out->why, "this copy holds %d locks already", kHeldMax);
     return FILE_LOCK_FAILED;
   }
@@ -193,5 +195,36 @@ int vdl_file_in_use(const char* path) {
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) busy = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   close(fd);
   return busy;
+#endif
+}
+
+int vdl_file_rotate(const char* path, const char* previous) {
+#ifdef _WIN32
+  if (vdl_file_in_use(path)) return 0;
+  std::remove(previous);
+  return std::rename(path, previous) == 0;
+#else
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st, now;
+  int moved = 0;
+  // An empty log was made just now by a copy that starts beside this one
+  // and has not locked it yet; nothing of a run is in it. A non-empty log is
+  // locked by its copy before its first line is written.
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      lstat(path, &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)
+    moved = std::rename(path, previous) == 0;
+  close(fd);
+  return moved;
+#endif
+}
+
+int vdl_process_gone(long pid) {
+#ifdef _WIN32
+  (void)pid;
+  return 0;
+#else
+  if (pid <= 0 || pid > INT_MAX) return 0;
+  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 #endif
 }

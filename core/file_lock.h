@@ -38,3 +38,16 @@ int vdl_fd_lock(int fd);
 // 1 when another process holds the lock of the file at the path itself, so
 // that it must not be moved away (a log in use by a copy that runs).
 int vdl_file_in_use(const char* path);
+// Moves a file written in place (a log of an earlier run) to its previous
+// name, which it replaces, unless a copy that runs still holds it or it is
+// empty. A second copy that rotates the same file at the same time moves
+// nothing of its own: the file is moved only while this copy holds its lock
+// and the name still leads to it, so the first copy's move is never undone
+// by the second, and the new, empty log the first copy makes is never taken
+// for an earlier run's. 1 when the file was moved.
+int vdl_file_rotate(const char* path, const char* previous);
+
+// 1 when no process of that number runs: what a process that is gone left
+// behind (a temporary file named with its number) may be removed. A process
+// of another user that may not be signalled counts as running.
+int vdl_process_gone(long pid);

@@ -9,10 +9,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "core/file_kind.h"
 #include "core/file_lock.h"
+#include "core/log.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -112,7 +114,65 @@ int failed(file_replace_outcome* out, int code, int err) {
   return code;
 }
 
+// The process number in a name "<base>.<process>-<n>.tmp", each number 1 to
+// 10 decimal digits; -1 when the name is not of that form.
+long leftover_pid(const std::string& name, const std::string& base) {
+  if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return -1;
+  const char* p = name.c_str() + base.size() + 1;
+  long long numbers[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p, ++digits) {
+      if (digits == 10) return -1;
+      numbers[k] = numbers[k] * 10 + (*p - '0');
+    }
+    if (!digits || *p != (k == 0 ? '-' : '.')) return -1;
+    ++p;
+  }
+  if (std::strcmp(p, "tmp") != 0 || numbers[0] <= 0 || numbers[0] > INT_MAX) return -1;
+  return long(numbers[0]);
+}
+
+// Removes one leftover; 1 when it went.
+int remove_leftover(const std::string& path, long pid, const char* tag) {
+  struct stat st;
+#ifndef _WIN32
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+#else
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+#endif
+  if (std::remove(path.c_str()) != 0) {
+    vdl_log("%s cannot remove %s, left by a save that was cut short (%s)\n", tag, path.c_str(), std::strerror(errno));
+    return 0;
+  }
+  if (pid > 0)
+    vdl_log("%s removed %s (%lld bytes), left by a save that was cut short (process %ld is gone)\n", tag, path.c_str(),
+            (long long)st.st_size, pid);
+  else
+    vdl_log("%s removed %s (%lld bytes), left by a save of an earlier version that was cut short\n", tag, path.c_str(),
+            (long long)st.st_size);
+  return 1;
+}
+
 }  // namespace
+
+int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag) {
+  namespace fs = std::filesystem;
+  const std::string whole = path;
+  const size_t slash = whole.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : whole.substr(0, slash + 1);
+  const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  int removed = 0;
+  if (old_name) removed += remove_leftover(whole + ".tmp", 0, tag);
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const long pid = leftover_pid(name, base);
+    if (pid > 0 && vdl_process_gone(pid)) removed += remove_leftover(folder + name, pid, tag);
+  }
+  return removed;
+}
 
 int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return check_target(path, why, why_size); }
 
@@ -132,12 +192,29 @@ int vdl_file_replace(const file_replace* r, file_replace_outcome* out) {
         std::snprintf(out->why, sizeof out->why, "is in use by another copy of the program (it holds %s)", lock.lock);
       return REPLACE_IN_USE;
     }
-    // A lock that cannot be made tells nothing either way; the file is still
-    // replaced as it would be without one.
+    if (got == FILE_LOCK_FAILED && lock.err == 0) {
+      // Something else stands at the lock file's name: a second copy that
+      // shares the file could not be noticed, and the two would undo each
+      // other's saves.
+      std::snprintf(out->why, sizeof out->why,
+                    "cannot be locked (%s), so a second copy of the program that shares it would not be noticed",
+                    lock.why);
+      return REPLACE_IN_USE;
+    }
+    // A lock the system cannot give (a file system without locks) tells
+    // nothing either way; the file is still replaced as it would be without
+    // one.
   }
 
   std::FILE* f = make_temp(r->path, out->temp, sizeof out->temp);
-  if (!f) return failed(out, REPLACE_NO_TEMP, errno);
+  if (!f) {
+    const int code = failed(out, REPLACE_NO_TEMP, errno);
+    // Every name tried stands taken: the names say why, not the system.
+    if (out->err == EEXIST)
+      std::snprintf(out->why, sizeof out->why, "the temporary name %s is taken, and so are the 99 before it",
+                    out->temp);
+    return code;
+  }
   int err = 0;
   errno = 0;
   if (r->write(f, r->data) != 0) err = errno ? errno : EIO;

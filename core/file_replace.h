@@ -17,7 +17,8 @@ enum : int {
   REPLACE_NO_TEMP = 2,        // the temporary file could not be created
   REPLACE_WRITE_FAILED = 3,   // a write, the flush to the disk or the close failed (temporary file removed)
   REPLACE_RENAME_FAILED = 4,  // the finished temporary file could not take the file's place
-  REPLACE_IN_USE = 5,         // another copy of the program holds the file's lock: left to it
+  REPLACE_IN_USE = 5,         // another copy of the program holds the file's lock, or something else stands at
+                              // the lock file's name (a folder, a named pipe, a link): left as it is
 };
 
 struct file_replace {
@@ -47,6 +48,15 @@ struct file_replace_outcome {
 int vdl_replace_allowed(const char* path, char* why, size_t why_size);
 // Replaces the file; one of the REPLACE_ codes, the outcome filled in.
 int vdl_file_replace(const file_replace* r, file_replace_outcome* out);
+
+// Removes what replaces of the file cut short by processes that are gone
+// left beside it: "<file>.<process>-<n>.tmp" for a process that no longer
+// runs, and with `old_name` 1 also "<file>.tmp", the temporary name of
+// earlier versions. Only regular files of exactly these names go; a
+// running copy's temporary file, a link or a folder of such a name stays.
+// Each file removed, or that cannot be removed, gets a log line under the
+// tag ("[NV]", ...). The number of files removed.
+int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag);
 
 // A fault that tests make happen in every replace while it is set: the step
 // that fails and the system's error code it fails with (ENOSPC for a full

@@ -41,6 +41,26 @@ void end_keeping() {
 
 std::atomic<bool> failure_told{false};
 
+#ifndef _WIN32
+// A standard stream closed when the program started (`vdl 2>&-`) would hand
+// its number to the next file the program opens: the log's lines would then
+// go into a backup or a recording. Each closed one is held by the null
+// device instead, before anything else opens a file.
+bool error_stream_closed;
+
+__attribute__((constructor(101))) void hold_closed_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) {
+      dup2(null, fd);
+      close(null);
+    }
+    if (fd == 2) error_stream_closed = true;
+  }
+}
+#endif
+
 // A log line that did not reach the log file: the log cannot say it, so the
 // console does, once in the run.
 void tell_failure(int err) {
@@ -142,16 +162,25 @@ int vdl_log_open(const char* name, char* why, size_t why_size) {
   // The file is made before the error stream moves to it, so that a file that
   // cannot be made leaves the console as it was.
   const int fd = vdl_log_file_fd(name, why, why_size);
-  if (fd < 0 || dup2(fd, fileno(stderr)) < 0) {
+  if (fd < 0 || (fd != fileno(stderr) && dup2(fd, fileno(stderr)) < 0)) {
     const int result = fd == -2 ? LOG_OPEN_IN_USE : LOG_OPEN_FAILED;
     if (fd >= 0) {
       std::snprintf(why, why_size, "%s", std::strerror(errno));
       close(fd);
     }
     end_keeping();
+    if (error_stream_closed && !failure_told.exchange(true)) {
+      // The console the log's lines fall back to is closed: said where it
+      // can be, once.
+      std::printf(
+          "[VDL] the log %s cannot be written (%s), and the error stream was closed at start: the program's "
+          "messages are lost\n",
+          name, why);
+      std::fflush(stdout);
+    }
     return result;
   }
-  close(fd);
+  if (fd != fileno(stderr)) close(fd);
 #else
   std::FILE* probe = std::fopen(name, "w");
   if (!probe || (std::fclose(probe), !std::freopen(name, "w", stderr))) {

@@ -2,6 +2,8 @@
 // the I/O board: the switch word, the gun position and its off-picture flag.
 #include "core/recording.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -148,10 +150,11 @@ namespace {
 constexpr char kHeaderStart[] = "# VDL session";
 constexpr char kHeaderLine[] = "# VDL session: F frame inputs gunx guny off";
 
-// The line without its line end.
+// The line without its line end and the blanks before it: an editor that
+// leaves blanks at a line's end changes nothing it says.
 std::string line_text(const char* text) {
   std::string t = text;
-  while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+  while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ' || t.back() == '\t')) t.pop_back();
   return t;
 }
 
@@ -244,6 +247,21 @@ int rec_start_recording(const char* last, const char* prev) {
       std::remove(prev);
       std::rename(last, prev);
     }
+  }
+  // A last session's recording that could not be moved (a folder or
+  // another obstacle at the previous name) is never emptied for this one.
+  struct stat st;
+  if (lstat(last, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    int err = 0;
+    const char* kind = vdl_file_kind(prev, &err);
+    char why[400];
+    if (kind && std::strcmp(kind, "a regular file") != 0)
+      std::snprintf(why, sizeof why, "the last session's recording in it cannot be moved to %s: %s is %s", prev, prev,
+                    kind);
+    else
+      std::snprintf(why, sizeof why, "the last session's recording in it cannot be moved to %s", prev);
+    tell_not_recorded(last, why, "this session is not recorded, and the last session's stays as it is");
+    return 0;
   }
   // Never written through a link planted under the name, and never into a
   // named pipe.

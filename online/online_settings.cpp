@@ -217,6 +217,14 @@ void load_cfg(std::FILE* f) {
       if (!long_lines++) first_long = line;
       continue;
     }
+    if (std::memchr(buf, 0, len)) {
+      // Read up to the zero byte, the line would say something else than
+      // it holds ("name=AL" of "name=AL<0>ICE").
+      char shown[48];
+      vdl_line_shown(shown, sizeof shown, buf, 40);
+      vdl_line_note(&notes, line, "%s... holds a zero byte: the line is ignored", shown);
+      continue;
+    }
     int key = -1;
     const line_result r = apply_line(buf, &key);
     note_line(&notes, line, buf, r, key, key >= 0 ? seen[key] : 0);
@@ -332,6 +340,7 @@ void vdl_online_init() {
   if (c.inited) return;
   c.inited = true;
   c.home_side = qvdl_cabinet_side;
+  vdl_replace_clear_leftovers(ONLINE_CFG_FILE, 0, "[ONLINE]");
   int err = 0;
   const char* kind = nullptr;
   if (std::FILE* f = vdl_open_regular(ONLINE_CFG_FILE, &err, &kind)) {

@@ -61,9 +61,10 @@ int romzip_file_problem(const char* folder, const rom_file* row, char* out, size
       std::snprintf(out, size, "is %s", kind);
       return ROMZIP_FILE_PROBLEM;
     }
-    // A link that leads nowhere is something the user put there.
+    // A link that leads nowhere is something the user put there; a file
+    // that is there but may not be read says the system's reason.
     int kind_err = 0;
-    const char* what = vdl_file_kind(path, &kind_err);
+    const char* what = err == ENOENT ? vdl_file_kind(path, &kind_err) : nullptr;
     if (what) {
       std::snprintf(out, size, "is %s", what);
       return ROMZIP_FILE_PROBLEM;

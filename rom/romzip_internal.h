@@ -70,6 +70,11 @@ int romzip_temp_path(const char* folder, const char* row_name, char* out, size_t
 // Creates the temporary file new for writing: never through a link, never
 // over a file that is there. Null with the system's error code in *err.
 std::FILE* romzip_temp_create(const char* path, int* err);
+// The same for a path romzip_temp_path made, where a name that something
+// already stands at (a file or a link planted there) is skipped: the path
+// takes the next number and the next name is tried, up to 100 names. The
+// path then holds the file made, or the last name tried.
+std::FILE* romzip_temp_open(char* path, size_t size, int* err);
 
 enum {
   ROMZIP_FILE_ABSENT = 0,   // nothing stands at the row's name

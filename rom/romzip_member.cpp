@@ -239,7 +239,7 @@ void romzip_unpack(unpack_job* j) {
       return;
     }
   } else {
-    o.f = romzip_temp_create(j->temp_path, &o.write_err);
+    o.f = romzip_temp_open(j->temp_path, sizeof j->temp_path, &o.write_err);
     created = o.f != nullptr;
     // A file that cannot be created is reported only if the member is sound
     // otherwise, as if it had been checked whole before the write.
@@ -277,7 +277,7 @@ void romzip_unpack(unpack_job* j) {
     }
   }
   if (j->result == UNPACK_OK && convert) {
-    o.f = romzip_temp_create(j->temp_path, &o.write_err);
+    o.f = romzip_temp_open(j->temp_path, sizeof j->temp_path, &o.write_err);
     created = o.f != nullptr;
     if (o.f && !write_all(o.f, o.whole, e->usize)) o.write_err = errno ? errno : EIO;
   }

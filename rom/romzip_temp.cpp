@@ -16,10 +16,10 @@
 #include <string>
 
 #ifndef _WIN32
-#include <csignal>
 #include <unistd.h>
 #endif
 
+#include "core/file_lock.h"
 #include "core/log.h"
 #include "rom/romzip_internal.h"
 
@@ -75,8 +75,7 @@ int process_gone(long pid) {
   (void)pid;
   return 0;
 #else
-  if (pid == own_pid()) return 1;
-  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+  return pid == own_pid() || vdl_process_gone(pid);
 #endif
 }
 
@@ -112,6 +111,17 @@ std::FILE* romzip_temp_create(const char* path, int* err) {
   }
   return f;
 #endif
+}
+
+std::FILE* romzip_temp_open(char* path, size_t size, int* err) {
+  char* dash = std::strrchr(path, '-');
+  for (int attempt = 0;; ++attempt) {
+    std::FILE* f = romzip_temp_create(path, err);
+    if (f || *err != EEXIST || !dash || attempt == 99) return f;
+    const size_t at = size_t(dash + 1 - path);
+    const int n = std::snprintf(dash + 1, size - at, "%u", unsigned(g_seq.fetch_add(1)));
+    if (n < 0 || size_t(n) >= size - at) return nullptr;  // *err stays EEXIST
+  }
 }
 
 int eng_romzip_clear_leftovers(const char* folder, const rom_file* rows, u32 count) {

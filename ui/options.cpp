@@ -169,6 +169,7 @@ int write_options(std::FILE* f, const void* data) {
 void qoptions_load(const char* path, qoptions* o) {
   set_defaults(o);
   if (!path) return;
+  vdl_replace_clear_leftovers(path, 0, "[OPTIONS]");
   int err = 0;
   const char* kind = nullptr;
   std::FILE* f = vdl_open_regular(path, &err, &kind);

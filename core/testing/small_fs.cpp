@@ -14,6 +14,8 @@ int small_fs_mount(const std::string& dir, size_t bytes) {
   return mount("tmpfs", dir.c_str(), "tmpfs", 0, size.c_str()) == 0;
 }
 
+int small_fs_unmount(const std::string& dir) { return umount2(dir.c_str(), MNT_DETACH) == 0; }
+
 std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command) {
   static const int can = std::system(
                              "unshare -m sh -c 'd=$(mktemp -d) && mount -t tmpfs -o size=4096 tmpfs \"$d\" "

@@ -9,6 +9,9 @@
 // Mounts a file system of `bytes` (whole pages) over the folder; 1 when done,
 // 0 when this machine does not allow it (no right to mount).
 int small_fs_mount(const std::string& dir, size_t bytes);
+// Unmounts what small_fs_mount mounted over the folder, so that the folder
+// can be removed; 1 when done.
+int small_fs_unmount(const std::string& dir);
 // The shell's way to the same for a command line: "unshare -m sh -c '...'"
 // around `command`, run with the file system mounted over `dir` (relative to
 // the command's folder is fine); "" when this machine does not allow it.

@@ -20,6 +20,7 @@
 #include "core/file_replace.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/testing/scratch_dir.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
 
@@ -68,9 +69,11 @@ class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     old_cwd_ = fs::current_path();
-    std::string templ = (fs::path(::testing::TempDir()) / "vdl-backup-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
+    // Removed by TearDown, or at exit() by a death test's child, which never
+    // reaches it.
+    const std::string made = scratch_dir_make("vdl-backup-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     fs::current_path(dir_);
     unsetenv("VDL_BACKUP");
     vdl_crashing = 0;
@@ -83,8 +86,7 @@ class BackupTest : public ::testing::Test {
     vdl_backup_reset();
     unsetenv("VDL_BACKUP");
     fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
+    scratch_dir_remove(dir_.string());
   }
 
   // Runs the load with the error stream captured and returns its log.
@@ -385,6 +387,8 @@ TEST_F(BackupTest, FullDiskKeepsTheOldFileAndIsRetried) {
         const std::string log = save();
         const bool kept = read_file("disk/b.nv") == image_of(pattern(4)) && folder_names("disk") == "b.nv b.nv.lock";
         std::fprintf(stderr, "%skept %d\n", log.c_str(), kept ? 1 : 0);
+        // The folder goes at exit, once nothing is mounted in it.
+        small_fs_unmount(dir_.string() + "/disk");
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "no mount here|\\(No space left on device\\): the next save tries again\nkept 1");
@@ -466,6 +470,107 @@ TEST_F(BackupTest, SecondCopySharingTheFileNeverSavesOverTheFirst) {
   ASSERT_EQ(waitpid(first, &status, 0), first);
   for (int fd : {loaded[0], loaded[1], go_on[0], go_on[1], saved[0], saved[1]}) close(fd);
   EXPECT_EQ(folder_names("."), "shared.nv shared.nv.lock");
+}
+
+// Something else at the lock file's name tells this copy nothing about a
+// second one: the console says so, as for a lock that another copy holds,
+// and nothing is saved, so that two copies never undo each other's saves.
+TEST_F(BackupTest, AnUnusableLockFileIsSaidAndNothingIsSaved) {
+  struct Case {
+    const char* what;
+    int make;  // 0 a folder, 1 a named pipe, 2 a link that leads nowhere
+    const char* why;
+  };
+  const Case cases[] = {
+      {"a folder", 0, "vdl_backup.nv.lock is a folder, not a lock file"},
+      {"a named pipe", 1, "vdl_backup.nv.lock is not a lock file of its own"},
+      {"a dangling link", 2, "vdl_backup.nv.lock is a link, not a lock file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vdl_backup_reset();
+    vdl_file_notice_reset();
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    write_file("vdl_backup.nv", image_of(pattern(1)));
+    if (c.make == 0) fs::create_directory("vdl_backup.nv.lock");
+    if (c.make == 1) {
+      ASSERT_EQ(mkfifo("vdl_backup.nv.lock", 0644), 0);
+    }
+    if (c.make == 2) fs::create_symlink("nowhere", "vdl_backup.nv.lock");
+    const std::string told = "[NV] vdl_backup.nv in the folder " + fs::canonical(".").string() + " cannot be locked (" +
+                             c.why +
+                             "): a second copy of the program that shares it would not be noticed, so this copy does "
+                             "not save to it, and its backup RAM is kept in memory only in this run (remove what "
+                             "stands at vdl_backup.nv.lock)\n";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load(1), "[NV] backup RAM loaded from vdl_backup.nv\n" + told);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+    EXPECT_EQ(bank(), pattern(1));
+    EXPECT_STREQ(vdl_backup_notice(), "vdl_backup.nv.lock IS NOT A LOCK FILE: BACKUP RAM NOT SAVED");
+    set_bank(pattern(2));
+    EXPECT_EQ(save(), "");
+    vdl_backup_save(1);
+    EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
+  }
+}
+
+// The temporary files of saves that a process gone since cut short go at the
+// next start, each with its line, and so does the single temporary name of
+// earlier versions; a running copy's temporary file, anything that is no
+// regular file and every other name stay.
+TEST_F(BackupTest, LeftoversOfSavesCutShortGoAtTheNextStart) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  const std::string dead = std::to_string(gone), live = std::to_string(getpid());
+  write_file("victim.txt", std::vector<u8>(7, 'v'));
+  struct Row {
+    std::string name;
+    int kind;  // 0 a regular file of 100 bytes, 1 a folder, 2 a link to victim.txt
+    bool removed;
+  };
+  const Row rows[] = {
+      {"vdl_backup.nv." + dead + "-1.tmp", 0, true},
+      {"vdl_backup.nv." + dead + "-4294967295.tmp", 0, true},
+      {"vdl_backup.nv.tmp", 0, true},
+      {"vdl_backup.nv." + live + "-1.tmp", 0, false},
+      {"vdl_backup.nv." + dead + "-2.tmp", 1, false},
+      {"vdl_backup.nv." + dead + "-3.tmp", 2, false},
+      {"vdl_backup.nv." + dead + "-1.tmp.x", 0, false},
+      {"vdl_backup.nv." + dead + "-.tmp", 0, false},
+      {"vdl_backup.nv." + dead + ".tmp", 0, false},
+      {"vdl_backup.nv.x" + dead + "-1.tmp", 0, false},
+      {"vdl_backup.nv." + dead + "-12345678901.tmp", 0, false},
+      {"vdl_backup.nv.0-1.tmp", 0, false},
+      {"other.nv." + dead + "-1.tmp", 0, false},
+      {"vdl_backup.nvx." + dead + "-1.tmp", 0, false},
+  };
+  for (const Row& r : rows) {
+    if (r.kind == 0) write_file(r.name, std::vector<u8>(100, 't'));
+    if (r.kind == 1) fs::create_directory(r.name);
+    if (r.kind == 2) fs::create_symlink("victim.txt", r.name);
+  }
+  write_file("vdl_backup.nv", image_of(pattern(1)));
+  const std::string log = load(1);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    EXPECT_EQ(!fs::exists(fs::symlink_status(r.name)), r.removed) << log;
+  }
+  for (const char* n : {"-1", "-4294967295"})
+    EXPECT_NE(log.find("[NV] removed vdl_backup.nv." + dead + n +
+                       ".tmp (100 bytes), left by a save that was cut short "
+                       "(process " +
+                       dead + " is gone)\n"),
+              std::string::npos)
+        << log;
+  EXPECT_NE(log.find("[NV] removed vdl_backup.nv.tmp (100 bytes), left by a save of an earlier version that was cut "
+                     "short\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(read_file("victim.txt"), std::vector<u8>(7, 'v'));
+  EXPECT_EQ(bank(), pattern(1));
 }
 
 TEST_F(BackupTest, UnchangedBankIsNeverWritten) {

@@ -1,11 +1,14 @@
 // Device-read replay: the record parser and filter, the look-ahead window,
 // the counters, and loading the file named by "VDL_ENV".
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -164,7 +167,7 @@ TEST_F(DeviceReplayFileTest, FileLoadedAtFirstLookup) {
         u32 v = 0;
         std::exit(env_take(0x0E000000u, &v) == 0 && vdl_env_miss == 0 ? 0 : 1);
       },
-      ::testing::ExitedWithCode(0), "\\[VDL\\] cannot open .*missing\\.txt");
+      ::testing::ExitedWithCode(0), "\\[VDL\\] cannot open .*missing\\.txt \\(No such file or directory\\)");
 }
 
 // What is no regular file under the name is never opened (a named pipe
@@ -177,8 +180,16 @@ TEST_F(DeviceReplayFileTest, WhatIsNoFileIsIgnoredWithoutWaiting) {
   } cases[] = {
       {dir_ + "/env.txt", "\\[VDL\\] VDL_ENV .*env\\.txt is a named pipe \\(FIFO\\), not a regular file: ignored"},
       {dir_, "\\[VDL\\] VDL_ENV .* is a folder, not a regular file: ignored"},
+      {dir_ + "/env.sock", "\\[VDL\\] VDL_ENV .*env\\.sock is a socket, not a regular file: ignored"},
   };
   ASSERT_EQ(mkfifo(cases[0].path.c_str(), 0644), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(cases[2].path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, cases[2].path.c_str(), cases[2].path.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   for (const auto& c : cases) {
     setenv("VDL_ENV", c.path.c_str(), 1);
     EXPECT_EXIT(
@@ -189,6 +200,7 @@ TEST_F(DeviceReplayFileTest, WhatIsNoFileIsIgnoredWithoutWaiting) {
         ::testing::ExitedWithCode(0), c.says)
         << c.path;
   }
+  close(sock);
   struct stat st;
   ASSERT_EQ(stat(cases[0].path.c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));

@@ -8,11 +8,14 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -254,20 +257,126 @@ TEST_F(FileReplace, ASecondCopyLeavesTheFirstCopysFileAlone) {
 }
 
 // What stands at a lock file's name and is no file of its own is never
-// written into; the lock then tells nothing, and the replace goes on.
+// written into. The lock then tells nothing of a second copy, so the file
+// is not replaced, as for a lock that another copy holds; without a lock
+// asked for, the replace goes on.
 TEST_F(FileReplace, LockFileNameTakenByALinkIsNotWritten) {
   spit("victim.txt", "the player's notes");
   fs::create_symlink("victim.txt", "b.cfg.lock");
   file_lock_outcome lock;
   EXPECT_EQ(vdl_file_lock("b.cfg", &lock), FILE_LOCK_FAILED);
   EXPECT_STREQ(lock.why, "b.cfg.lock is a link, not a lock file");
+  EXPECT_EQ(lock.err, 0);
   ASSERT_EQ(link("victim.txt", "c.cfg.lock"), 0);
   EXPECT_EQ(vdl_file_lock("c.cfg", &lock), FILE_LOCK_FAILED);
   EXPECT_STREQ(lock.why, "c.cfg.lock is not a lock file of its own");
+  EXPECT_EQ(lock.err, 0);
+  spit("b.cfg", "old");
   file_replace_outcome out;
-  EXPECT_EQ(replace("b.cfg", "saved", &out, 0, 1), REPLACE_OK);
+  EXPECT_EQ(replace("b.cfg", "saved", &out, 0, 1), REPLACE_IN_USE);
+  EXPECT_STREQ(out.why,
+               "cannot be locked (b.cfg.lock is a link, not a lock file), so a second copy of the program that "
+               "shares it would not be noticed");
+  EXPECT_EQ(slurp("b.cfg"), "old");
+  EXPECT_EQ(folder_names("."), "b.cfg b.cfg.lock c.cfg.lock victim.txt");
+  EXPECT_EQ(replace("b.cfg", "saved", &out, 0, 0), REPLACE_OK);
   EXPECT_EQ(slurp("b.cfg"), "saved");
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+}
+
+// Every temporary name taken: the name is the cause the player is told, not
+// the system's "File exists".
+TEST_F(FileReplace, EveryTemporaryNameTakenIsToldByItsName) {
+  file_replace_outcome out;
+  ASSERT_EQ(replace("d.cfg", "first", &out), REPLACE_OK);
+  const unsigned next = temp_number(out.temp) + 1;
+  for (unsigned n = next; n < next + 100; ++n) spit(temp_name("d.cfg", n), "taken");
+  EXPECT_EQ(replace("d.cfg", "second", &out), REPLACE_NO_TEMP);
+  EXPECT_EQ(out.err, EEXIST);
+  EXPECT_EQ(std::string(out.why),
+            "the temporary name " + temp_name("d.cfg", next + 99) + " is taken, and so are the 99 before it");
+  EXPECT_EQ(slurp("d.cfg"), "first");
+  // One name free after them is taken up.
+  for (unsigned n = next + 100; n < next + 199; ++n) spit(temp_name("d.cfg", n), "taken");
+  EXPECT_EQ(replace("d.cfg", "third", &out), REPLACE_OK);
+  EXPECT_EQ(temp_number(out.temp), next + 199);
+  EXPECT_EQ(slurp("d.cfg"), "third");
+}
+
+// The temporary files that replaces of processes gone since left: only
+// "<file>.<process>-<n>.tmp" of a process that does not run, and
+// "<file>.tmp" when asked, each with its line under the caller's tag.
+TEST_F(FileReplace, LeftoversOfProcessesGoneAreRemovedByTheirExactNames) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  EXPECT_EQ(vdl_process_gone(long(gone)), 1);
+  EXPECT_EQ(vdl_process_gone(long(getpid())), 0);
+  EXPECT_EQ(vdl_process_gone(0), 0);
+  EXPECT_EQ(vdl_process_gone(-1), 0);
+  const std::string dead = std::to_string(gone);
+  fs::create_directory("sub");
+  for (const std::string& n : {"sub/a.cfg." + dead + "-7.tmp", std::string("sub/a.cfg.tmp"),
+                               "sub/a.cfg." + dead + "-7.tmpx", "sub/b.cfg." + dead + "-7.tmp"})
+    spit(n, "12345");
+  for (int old_name : {0, 1}) {
+    SCOPED_TRACE(old_name);
+    ::testing::internal::CaptureStderr();
+    const int removed = vdl_replace_clear_leftovers("sub/a.cfg", old_name, "[TAG]");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    if (old_name == 0) {
+      EXPECT_EQ(removed, 1);
+      EXPECT_EQ(log, "[TAG] removed sub/a.cfg." + dead +
+                         "-7.tmp (5 bytes), left by a save that was cut short (process " + dead + " is gone)\n");
+      EXPECT_EQ(folder_names("sub"), "a.cfg." + dead + "-7.tmpx a.cfg.tmp b.cfg." + dead + "-7.tmp");
+    } else {
+      EXPECT_EQ(removed, 1);
+      EXPECT_EQ(log,
+                "[TAG] removed sub/a.cfg.tmp (5 bytes), left by a save of an earlier version that was cut short\n");
+      EXPECT_EQ(folder_names("sub"), "a.cfg." + dead + "-7.tmpx b.cfg." + dead + "-7.tmp");
+    }
+  }
+}
+
+// The log of an earlier run moves to its previous name; a log another copy
+// holds, or the empty one a copy that starts beside this one has just
+// made, stays where it is, and the previous log with it.
+TEST_F(FileReplace, TheLogRotatesOnlyWhenNoOtherCopyCanBeUsingIt) {
+  struct Case {
+    const char* what;
+    const char* log;  // null: none
+    bool held;        // another open file holds its lock
+    int moved;
+  };
+  const Case cases[] = {
+      {"an earlier run's log", "last run\n", false, 1},
+      {"a log another copy holds", "live run\n", true, 0},
+      {"an empty log just made", "", false, 0},
+      {"no log", nullptr, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("vdl.log");
+    spit("vdl-previous.log", "run before\n");
+    if (c.log) spit("vdl.log", c.log);
+    int holder = -1;
+    if (c.held) {
+      holder = open("vdl.log", O_WRONLY);
+      ASSERT_GE(holder, 0);
+      ASSERT_EQ(vdl_fd_lock(holder), 1);
+    }
+    EXPECT_EQ(vdl_file_rotate("vdl.log", "vdl-previous.log"), c.moved);
+    if (c.moved) {
+      EXPECT_EQ(slurp("vdl-previous.log"), c.log);
+      EXPECT_FALSE(fs::exists("vdl.log"));
+    } else {
+      EXPECT_EQ(slurp("vdl-previous.log"), "run before\n");
+      EXPECT_EQ(fs::exists("vdl.log"), c.log != nullptr);
+    }
+    if (holder >= 0) close(holder);
+  }
 }
 
 TEST(FileKind, NamesWhatStandsAtAPathAndOpensOnlyRegularFiles) {
@@ -283,6 +392,26 @@ TEST(FileKind, NamesWhatStandsAtAPathAndOpensOnlyRegularFiles) {
   EXPECT_EQ(vdl_open_regular("/no/such/file", &err, &kind), nullptr);
   EXPECT_EQ(kind, nullptr);
   EXPECT_EQ(err, ENOENT);
+}
+
+// A socket cannot be opened at all; what stands there is the cause, not the
+// system's "No such device or address".
+TEST_F(FileReplace, ASocketIsToldAsASocket) {
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::snprintf(addr.sun_path, sizeof addr.sun_path, "bk.nv");
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  int err = -1;
+  const char* kind = nullptr;
+  EXPECT_EQ(vdl_open_regular("bk.nv", &err, &kind), nullptr);
+  EXPECT_STREQ(kind, "a socket");
+  EXPECT_EQ(err, 0);
+  char why[120];
+  vdl_open_failure(err, kind, why, sizeof why);
+  EXPECT_STREQ(why, "it is a socket, not a regular file");
+  close(sock);
 }
 
 // Opening for writing: only a regular file is written (made, or emptied),

@@ -219,6 +219,9 @@ TEST_F(Recording, CheckTakesOnlyFilesThatBeginAsARecording) {
        false, "it is not an input recording"},
       {"empty.rec", "", false, "it is empty, not a recording"},
       {"crlf.rec", "# VDL session: F frame inputs gunx guny off\r\nF 1 0000 457 161 0\r\n", true, ""},
+      // Blanks an editor left at the header's end change nothing it says.
+      {"header-blanks.rec", "# VDL session: F frame inputs gunx guny off  \nF 1 0000 457 161 0\n", true, ""},
+      {"header-tab.rec", "# VDL session: F frame inputs gunx guny off\t\r\nF 1 0000 457 161 0\r\n", true, ""},
       {"blank-lines.rec", std::string(kHeader) + "\n  \n", true, ""},
       {"late-frame.rec", std::string(kHeader) + "G 1\n\nF 9 0010 1 2 0\n", true, ""},
       // Another version's header: its fields would be misread.
@@ -304,6 +307,42 @@ TEST_F(Recording, RecordingIsNeverWrittenThroughALinkOrIntoAPipe) {
   EXPECT_TRUE(fs::is_symlink("a/last.rec"));
   EXPECT_TRUE(fs::is_fifo("b/last.rec"));
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+}
+
+// The last session's recording is never emptied for the next: where it
+// cannot move to the previous name (a folder with files stands there), it
+// stays whole and this session is not recorded, said once on the console
+// and in the log.
+TEST_F(Recording, AnObstacleAtThePreviousNameNeverCostsTheLastRecording) {
+  const std::string last_session = std::string(kHeader) + "F 1 0010 10 20 0\n";
+  vdl_file_notice_reset();
+  rec_reset();
+  fs::create_directory("a");
+  spit("a/last.rec", last_session);
+  fs::create_directory("a/prev.rec");
+  spit("a/prev.rec/keep", "k");
+  const std::string told = "[REC] cannot write the input recording a/last.rec in the folder " +
+                           fs::canonical("a").string() +
+                           " (the last session's recording in it cannot be moved to a/prev.rec: a/prev.rec is a "
+                           "folder): this session is not recorded, and the last session's stays as it is\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rec_start_recording("a/last.rec", "a/prev.rec"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), told);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+  EXPECT_EQ(slurp("a/last.rec"), last_session);
+  EXPECT_EQ(slurp("a/prev.rec/keep"), "k");
+  // A previous recording of a regular file is replaced, as always.
+  rec_reset();
+  fs::create_directory("c");
+  spit("c/last.rec", last_session);
+  spit("c/prev.rec", "older");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rec_start_recording("c/last.rec", "c/prev.rec"), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[REC] recording the inputs to c/last.rec\n");
+  EXPECT_EQ(slurp("c/prev.rec"), last_session);
+  rec_reset();
+  EXPECT_EQ(slurp("c/last.rec"), kHeader);
 }
 
 // A disk that fills while a session is recorded: the recording ends there,

@@ -79,6 +79,12 @@ class ProgramRun : public ::testing::Test {
     return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   }
   std::string file(const std::string& name) { return slurp(dir_ + "/" + name); }
+  // Runs a command line of the program's own in its folder, the
+  // redirections given; its exit code.
+  int run_as(const std::string& line) {
+    const int st = std::system(("cd " + dir_ + " && env -u VDL_INSTANCE " + line).c_str());
+    return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  }
 
   // A ROM set of files of the right sizes, all zero (sparse).
   void make_rom_set() {
@@ -148,6 +154,39 @@ TEST_F(ProgramRun, LogRotatesAndInstanceHasItsOwnLog) {
   EXPECT_EQ(file("vdl-previous.log"), "copy 1, live\n");
 }
 
+// Two copies started at once: the second finds the new log the first has
+// just made, still empty, and leaves it where it is, and the earlier run's
+// log that the first moved aside with it.
+TEST_F(ProgramRun, AnEmptyLogJustMadeByAnotherCopyIsNotRotated) {
+  std::ofstream(dir_ + "/vdl-previous.log") << "old run\n";
+  std::ofstream(dir_ + "/vdl.log").flush();
+  EXPECT_EQ(run("--headless"), EXIT_STARTUP);
+  EXPECT_EQ(file("vdl-previous.log"), "old run\n");
+  EXPECT_NE(file("vdl.log").find("[ROM] Put vandrel2.zip"), std::string::npos) << file("vdl.log");
+}
+
+// A standard error closed at start: its number is never handed to the log
+// or another file, so the log gets every line; a log that cannot be written
+// then is said once on the console, since no error stream shows its lines.
+TEST_F(ProgramRun, AClosedErrorStreamLosesNoLogLine) {
+  EXPECT_EQ(run_as("./vdl --headless >stdout.txt 2>&- </dev/null"), EXIT_STARTUP);
+  const std::string log = file("vdl.log");
+  EXPECT_EQ(log.rfind("[CABINET] boot side P1 (left/red)\n[ROM] ", 0), 0u) << log;
+  EXPECT_NE(log.find("[ROM] Put vandrel2.zip"), std::string::npos) << log;
+  EXPECT_EQ(file("stdout.txt").find("are lost"), std::string::npos) << file("stdout.txt");
+
+  std::remove((dir_ + "/vdl.log").c_str());
+  ASSERT_EQ(mkdir((dir_ + "/vdl.log").c_str(), 0755), 0);
+  EXPECT_EQ(run_as("./vdl --headless >stdout.txt 2>&- </dev/null"), EXIT_STARTUP);
+  const std::string out = file("stdout.txt");
+  const std::string lost =
+      "[VDL] the log vdl.log cannot be written (it is a folder, not a regular file), and the error stream was "
+      "closed at start: the program's messages are lost\n";
+  EXPECT_NE(out.find(lost), std::string::npos) << out;
+  EXPECT_EQ(out.find(lost), out.rfind(lost)) << out;
+  EXPECT_NE(out.find("Put vandrel2.zip"), std::string::npos) << out;
+}
+
 // A bad value of an option stops the start before anything runs: exit code
 // 1, a message on the console and in the log that names the option, its
 // value and what it takes, and the player's files as they were. A bad copy
@@ -203,6 +242,9 @@ TEST_F(ProgramRun, BadOptionValuesStopTheStartAndNameTheValue) {
        "--instance \"999\" (VDL_INSTANCE): the copy number must be a whole number from 1 to 99", false},
       {"--headless --instance 0", "", "--instance \"0\" (VDL_INSTANCE)", false},
       {"--headless", "VDL_INSTANCE=two", "--instance \"two\" (VDL_INSTANCE)", false},
+      {"--headless --instance ''", "", "--instance \"\" (VDL_INSTANCE)", false},
+      {"--headless", "VDL_INSTANCE=", "--instance \"\" (VDL_INSTANCE)", false},
+      {"--headless", "VDL_INSTANCE=' 2'", "--instance \" 2\" (VDL_INSTANCE)", false},
   };
   for (const Case& c : cases) {
     std::ofstream(dir_ + "/vdl.log") << "copy 1, live\n";

@@ -59,6 +59,45 @@ class WholeBadFiles : public ::testing::Test {
   std::string dir_;
 };
 
+// Two copies in one folder with a folder at the backup's lock file's name:
+// neither can tell whether the other is there, so each says so on the
+// console and neither saves; the backup file stays as it was.
+TEST_F(WholeBadFiles, AnUnusableLockFileStopsTheSavesOfBothCopies) {
+  fs::create_directory(dir_ + "/bk.nv.lock");
+  const std::string backup = "VDL_BACKUP=bk.nv";
+  ASSERT_EQ(shell_run("cd " + dir_ + " && (" + program(kRun, backup, "a-") + " & " + program(kRun, backup, "b-") +
+                      " & wait)"),
+            0);
+  const std::string told = "[NV] bk.nv in the folder " + fs::canonical(dir_).string() +
+                           " cannot be locked (bk.nv.lock is a folder, not a lock file): a second copy of the "
+                           "program that shares it would not be noticed, so this copy does not save to it";
+  for (const char* copy : {"a-", "b-"}) {
+    SCOPED_TRACE(copy);
+    EXPECT_NE(file(std::string(copy) + "stdout.txt").find(told), std::string::npos)
+        << file(std::string(copy) + "stdout.txt");
+  }
+  EXPECT_FALSE(fs::exists(dir_ + "/bk.nv"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "/bk.nv.lock"));
+}
+
+// The set's writer asked for its usage prints it and writes nothing; a word
+// written as an option is no folder either.
+TEST(DemoSet, HelpPrintsTheUsageAndWritesNothing) {
+  char tmpl[] = "/tmp/vdl-demo-help-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl;
+  const std::string set = std::string(VDL_DEMO_SET);
+  EXPECT_EQ(shell_run("cd " + dir + " && " + set + " --help >out.txt 2>err.txt"), 0);
+  EXPECT_EQ(slurp(dir + "/out.txt").rfind("usage: " + set + " FOLDER\n", 0), 0u) << slurp(dir + "/out.txt");
+  EXPECT_EQ(slurp(dir + "/err.txt"), "");
+  EXPECT_EQ(folder_names(dir), "err.txt out.txt");
+  EXPECT_EQ(shell_run("cd " + dir + " && " + set + " -x >out.txt 2>err.txt"), 2);
+  EXPECT_EQ(slurp(dir + "/out.txt"), "");
+  EXPECT_EQ(slurp(dir + "/err.txt").rfind("usage: " + set + " FOLDER\n", 0), 0u) << slurp(dir + "/err.txt");
+  EXPECT_EQ(folder_names(dir), "err.txt out.txt");
+  fs::remove_all(dir);
+}
+
 // A named pipe in the archive's place: the start does not wait on it, says
 // what it is and that the file is missing, and ends with code 1.
 TEST_F(WholeBadFiles, AnArchiveThatIsANamedPipeIsSkippedNotWaitedOn) {

@@ -58,6 +58,17 @@ TEST_F(OnlineSettings, NameFilter) {
   }
 }
 
+// A line with a zero byte in it is ignored whole, with a line that says so:
+// read up to the zero it would say something else than the file holds.
+TEST_F(OnlineSettings, ALineWithAZeroByteIsIgnoredAndSaid) {
+  const std::string log = start(std::string("name=AL\0ICE\nserver=s\n", 21));
+  EXPECT_STREQ(online_cfg.name, "PLAYER");
+  EXPECT_STREQ(online_cfg.server, "s");
+  EXPECT_NE(log.find("[ONLINE] online.cfg line 1: name=AL... holds a zero byte: the line is ignored\n"),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(OnlineSettings, EveryKeyIsRead) {
   const std::string log = start(
       "name=ann\r\nserver=lobby.test:1234\njoin=10.1.2.3:4000\nvoice=0\nmic_muted=1\nvoice_volume=55\n"

@@ -1003,12 +1003,65 @@ TEST_P(RomzipTest, WhatStandsAtARowsNameIsToldInWords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(rows[c.row].name);
-    // The administrator reads any file.
-    if (c.row == ZETA && geteuid() == 0) continue;
+    // The administrator reads any file: the unreadable file is looked at
+    // by a child of another user.
+    if (c.row == ZETA && geteuid() == 0) {
+      fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      fs::permissions("out", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+      int told[2];
+      ASSERT_EQ(pipe(told), 0);
+      const pid_t child = fork();
+      if (child == 0) {
+        char words[200] = "x";
+        int kind = -1;
+        if (setgid(65534) == 0 && setuid(65534) == 0)
+          kind = romzip_file_problem("out", &rows[ZETA], words, sizeof words);
+        const std::string said = std::to_string(kind) + " " + words;
+        (void)!write(told[1], said.data(), said.size());
+        _exit(0);
+      }
+      close(told[1]);
+      char said[256] = {};
+      (void)!read(told[0], said, sizeof said - 1);
+      close(told[0]);
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      EXPECT_EQ(std::string(said), std::to_string(c.kind) + " " + c.words);
+      continue;
+    }
     char words[200] = "x";
     EXPECT_EQ(romzip_file_problem("out", &rows[c.row], words, sizeof words), c.kind);
     EXPECT_EQ(std::string(words), c.words);
   }
+}
+
+// A name that something already stands at (a file or a link planted there)
+// is skipped for the next one, as the backup's temporary names are; what
+// stands there stays as it is.
+TEST_P(RomzipTest, APlantedTemporaryNameIsSkipped) {
+  fs::create_directory("out");
+  write_file("victim.txt", bytes(7, 'v'));
+  char path[200];
+  ASSERT_EQ(romzip_temp_path("out", "alpha.bin", path, sizeof path), 1);
+  const std::string planted = path;
+  write_file(planted, bytes(3, 'o'));
+  char second[200];
+  ASSERT_EQ(romzip_temp_path("out", "alpha.bin", second, sizeof second), 1);
+  fs::create_symlink("../victim.txt", second);
+  // The path now names the next number along.
+  const std::string base = planted.substr(0, planted.rfind('-') + 1);
+  int err = -1;
+  std::FILE* f = romzip_temp_open(path, sizeof path, &err);
+  ASSERT_NE(f, nullptr) << err;
+  std::fclose(f);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(std::string(path).rfind(base, 0), 0u) << path;
+  EXPECT_NE(std::string(path), planted);
+  EXPECT_NE(std::string(path), std::string(second));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+  EXPECT_EQ(read_file(planted), bytes(3, 'o'));
+  EXPECT_TRUE(fs::is_symlink(second));
+  EXPECT_EQ(read_file("victim.txt"), bytes(7, 'v'));
 }
 
 // A file at a row's name that the program did not write (another size, a

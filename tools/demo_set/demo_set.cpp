@@ -27,8 +27,17 @@ std::vector<u8>& demo::rom_set::file(const char* name) {
 }
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+  static const char usage[] =
+      "usage: %s FOLDER\n"
+      "Writes the demonstration ROM set, a test fixture and no game data, into FOLDER/extracted\n"
+      "(tools/demo_set/README.md tells how to run the program on it).\n";
+  if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::printf(usage, argv[0]);
+    return 0;
+  }
+  // A word written as an option is no folder: "./-x" names such a folder.
+  if (argc != 2 || argv[1][0] == '-' || !argv[1][0]) {
+    std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
   const std::string dir = std::string(argv[1]) + "/extracted";

@@ -4,6 +4,7 @@
 #include "ui/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -76,6 +77,25 @@ class OptionsFile : public ::testing::Test {
   fs::path old_cwd_, dir_;
   std::string log_;
 };
+
+// A save cut short by a process gone since left its temporary file: it goes
+// at the next load, with its line; a running copy's stays.
+TEST_F(OptionsFile, TemporaryFilesOfSavesCutShortGoAtTheNextLoad) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  const std::string dead = "quest-options.cfg." + std::to_string(gone) + "-2.tmp";
+  const std::string live = "quest-options.cfg." + std::to_string(getpid()) + "-2.tmp";
+  for (const std::string& n : {dead, live}) std::ofstream(n) << "player_side=2\n";
+  const qoptions o = load("player_side=1\n");
+  EXPECT_EQ(o.player_side, 1);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+  EXPECT_EQ(log_, "[OPTIONS] removed " + dead + " (14 bytes), left by a save that was cut short (process " +
+                      std::to_string(gone) + " is gone)\n");
+}
 
 TEST_F(OptionsFile, DefaultsWithoutFileOrKeys) {
   const qoptions d = defaults();
