@@ -150,8 +150,8 @@ namespace {
 constexpr char kHeaderStart[] = "# VDL session";
 constexpr char kHeaderLine[] = "# VDL session: F frame inputs gunx guny off";
 
-// The line without its line end and the blanks before it: an editor that
-// leaves blanks at a line's end changes nothing it says.
+// The line without its line end and without blanks at its end: an editor
+// that leaves blanks there changes nothing the line says.
 std::string line_text(const char* text) {
   std::string t = text;
   while (!t.empty() && (t.back() == '\n' || t.back() == '\r' || t.back() == ' ' || t.back() == '\t')) t.pop_back();
