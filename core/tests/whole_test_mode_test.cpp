@@ -81,6 +81,7 @@ std::string hex(u32 v) {
 // The text layer's tile map in a text dump (the text bank from its start):
 // 64 rows of 64 halfword cells.
 constexpr size_t kTilemapInDump = 0x1E000;
+constexpr u32 kCoinSwitchTexts = 0x8022A464u;  // the coin switch's value texts, by value
 
 // Every page of the menu from the top page: the system menu first (its
 // notice, the clear of all backup memory, the selector edit), then the two
@@ -298,14 +299,39 @@ TEST(WholeTestMode, SettingsSavedOnTheEditPagesAreFoundAgainAfterANewPowerOn) {
     for (const auto& e : kSaved) EXPECT_EQ(cell(slot, e.offset), e.value) << "slot " << slot << " cell " << e.offset;
   }
 
-  // A new power-on with the same file: no test switch, the store formatted,
-  // the settings read back and kept by the settings check.
-  const whole_run second = run_whole("settings found again", 230, "VDL_BACKUP=" + keep);
+  // A new power-on with the same file: the store found formatted, the
+  // settings read back and kept by the settings check; then the test switch
+  // and the game settings page, whose value column (column 20) shows them:
+  // a decimal value on rows 7 and 9 and, where it is 1, a blank in
+  // attribute 0xE000 at column 26 of its row; the coin switch's text (the
+  // set's value text of the byte) on row 12; each value that differs from
+  // its default byte in attribute 0xD000.
+  constexpr u32 kDumpFrame = 470;
+  const whole_run second =
+      run_whole("settings found again", kDumpFrame + 5,
+                "VDL_BACKUP=" + keep + " VDL_TEXTDUMP=" + std::to_string(kDumpFrame) + ":text.bin VDL_PRESS=8@420+" +
+                    std::to_string(kDumpFrame - 415) + walk("S", 440, &end));
   expect_clean(second);
   EXPECT_NE(second.log.find("[NV] backup RAM loaded from " + keep), std::string::npos);
   EXPECT_EQ(second.sword(kBackupCleared), 0);
-  EXPECT_NE(second.sword(kTopMode), s32(kTestMode));
   for (const auto& e : kSaved) EXPECT_EQ(byte(second, kSettings + e.offset), e.value) << "settings byte " << e.offset;
+  EXPECT_EQ(s16(second.half(kPage)), 1);
+  const std::string text = slurp(second.dir + "/text.bin");
+  ASSERT_EQ(text.size(), 0x20000u);
+  auto tile = [&](u32 col, u32 row) {
+    const size_t at = kTilemapInDump + 128 * row + 2 * col;
+    return u32(u8(text[at])) << 8 | u8(text[at + 1]);
+  };
+  constexpr u32 kChanged = 0xD000, kLabel = 0xE000;
+  EXPECT_EQ(tile(20, 7), kChanged + '1');
+  EXPECT_EQ(tile(26, 7), kLabel + ' ');
+  EXPECT_EQ(tile(20, 9), kChanged + '9');
+  EXPECT_NE(tile(26, 9), kLabel + ' ');
+  std::string on;
+  for (u32 a = second.word(kCoinSwitchTexts + 4); byte(second, a) != 0 && on.size() < 16; ++a)
+    on += char(byte(second, a));
+  ASSERT_FALSE(on.empty());
+  for (u32 i = 0; i < on.size(); ++i) EXPECT_EQ(tile(20 + i, 12), kChanged + u8(on[i])) << "column " << 20 + i;
   if (!HasFailure()) shell_run("rm -rf " + first.dir + " " + second.dir + " " + tmpl);
 }
 
