@@ -24,6 +24,7 @@ constexpr u32 kSubPage = 0x802CE7DCu;   // s16 bookkeeping sub-page
 constexpr u32 kChoice = 0x802CE7C4u;    // confirmation pages' choice
 constexpr u32 kSettings = 0x802CEE00u;  // 22 bytes
 constexpr u32 kTestMode = 0x40;
+constexpr u32 kBackupCleared = 0x802CEF40u;  // s32: 1 when the store was found unformatted
 
 // Scripted presses for a walk through the menu, one action every 8 frames
 // from frame `first` on, each press 3 frames long (shorter than the 30
@@ -70,6 +71,17 @@ std::string walk(const char* actions, u32 first, u32* end) {
 }
 
 u8 byte(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
+
+std::string hex(u32 v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%X", v);
+  return b;
+}
+
+// The text layer's tile map in a text dump (the text bank from its start):
+// 64 rows of 64 halfword cells.
+constexpr size_t kTilemapInDump = 0x1E000;
+constexpr u32 kCoinSwitchTexts = 0x8022A464u;  // the coin switch's value texts, by value
 
 // Every page of the menu from the top page: the system menu first (its
 // notice, the clear of all backup memory, the selector edit), then the two
@@ -206,6 +218,121 @@ TEST(WholeTestMode, DirectEntryCapturesTheGunAndReleasingTheSwitchLeaves) {
   for (u32 routine : {0x8000FE34u, 0x800912D8u, 0x80091010u, 0x80090C70u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// DIP switch 1 off asks for the test mode as the test switch does: the
+// first pass of the main loop opens the menu. The status menu's block shows
+// the eight switches as the digits 1-8 on row 5 from column 16, a switch
+// that reads 1 in attribute 0xF000, one that reads 0 in 0xD000; switch 7
+// off sets settings byte 6.
+TEST(WholeTestMode, DipSwitchOneOffOpensTheMenuAndTheStatusBlockShowsTheSwitches) {
+  constexpr u32 kDip = 0x8E;  // switches 1, 5, 6 and 7 read 0
+  constexpr u32 kDumpFrame = 440;
+  // The top page's line 2, the status menu, once the sound CPU passes the
+  // switches on (earlier presses do not reach the program).
+  u32 end = 0;
+  const std::string presses = walk("DDS", 400, &end);
+  const whole_run r = run_whole(
+      "test mode by DIP switch", kDumpFrame + 5,
+      "VDL_DSW=" + hex(kDip) + " VDL_TEXTDUMP=" + std::to_string(kDumpFrame) + ":text.bin VDL_PRESS=0@0" + presses);
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), s32(kTestMode));
+  EXPECT_EQ(s16(r.half(kPage)), 10);
+  EXPECT_EQ(byte(r, kSettings + 0x06), 1);
+  const std::string text = slurp(r.dir + "/text.bin");
+  ASSERT_EQ(text.size(), 0x20000u);
+  for (u32 n = 0; n < 8; ++n) {
+    const size_t at = kTilemapInDump + 128 * 5 + 2 * (16 + n);
+    const u32 tile = u32(u8(text[at])) << 8 | u8(text[at + 1]);
+    const u32 attr = (kDip >> n & 1) ? 0xF000u : 0xD000u;
+    EXPECT_EQ(tile, attr + 0x30 + n + 1) << "switch " << n + 1;
+  }
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// Settings changed on the test menu's edit pages are saved in backup-RAM
+// block 2 at each confirm; the backup file kept at exit carries them to the
+// next power-on, whose settings load reads them back. Two runs share one
+// backup file: the first changes six settings, the second only powers on.
+TEST(WholeTestMode, SettingsSavedOnTheEditPagesAreFoundAgainAfterANewPowerOn) {
+  char tmpl[] = "/tmp/vdl-settings-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string keep = std::string(tmpl) + "/kept.nv";
+  u32 end = 0;
+  const std::string presses = walk(
+      "S DSUS DSDS DSUS DS"       // game settings: coins up, credits down, free play up
+      "  DS DSUS DSUS DSUS DDS",  // play settings: lives, level and demo sound up
+      440, &end);
+  const whole_run first = run_whole("settings changed", end + 20,
+                                    "VDL_BACKUP=" + keep + " VDL_PRESS=8@420+" + std::to_string(end - 400) + presses);
+  expect_clean(first);
+  // The store on a new board has no signature: the power-on's first read
+  // formats it and says so.
+  EXPECT_EQ(first.sword(kBackupCleared), 1);
+
+  // The expected bytes: one step on each edit page from the set's defaults
+  // (all 0 but the lives, 3): up from 0 gives a range's minimum 1, down from
+  // 0 below the minimum 1 the maximum 9; free play and demo sound are 0/1
+  // toggles. The others keep their defaults, 0, which the settings check
+  // keeps (every byte it checks is below its bound).
+  constexpr struct {
+    u32 offset;
+    u8 value;
+  } kSaved[] = {{0x00, 1}, {0x01, 9}, {0x02, 1}, {0x03, 0}, {0x04, 4},
+                {0x05, 1}, {0x06, 0}, {0x07, 1}, {0x08, 0}, {0x10, 0}};
+  for (const auto& e : kSaved) EXPECT_EQ(byte(first, kSettings + e.offset), e.value) << "settings byte " << e.offset;
+
+  // The backup file: "VDLBKUP1", the 64 KB of backup RAM, their sum. Block 2
+  // is slot 3 (primary) and slot 63 (copy), 256 halfword cells of 512 bytes
+  // a slot, a data byte in each cell's low byte, the byte sum in cell 255.
+  const std::string file = slurp(keep);
+  ASSERT_EQ(file.size(), 8u + 65536u + 4u);
+  EXPECT_EQ(file.compare(0, 8, "VDLBKUP1"), 0);
+  auto cell = [&](u32 slot, u32 k) {
+    const size_t at = 8 + 512 * slot + 2 * k;
+    return u32(u8(file[at])) << 8 | u8(file[at + 1]);
+  };
+  for (u32 slot : {3u, 63u}) {
+    u32 sum = 0;
+    for (u32 k = 0; k < 255; ++k) sum += cell(slot, k);
+    EXPECT_EQ(cell(slot, 255), sum & 0xFFFFu) << "slot " << slot;
+    for (const auto& e : kSaved) EXPECT_EQ(cell(slot, e.offset), e.value) << "slot " << slot << " cell " << e.offset;
+  }
+
+  // A new power-on with the same file: the store found formatted, the
+  // settings read back and kept by the settings check; then the test switch
+  // and the game settings page, whose value column (column 20) shows them:
+  // a decimal value on rows 7 and 9 and, where it is 1, a blank in
+  // attribute 0xE000 at column 26 of its row; the coin switch's text (the
+  // set's value text of the byte) on row 12; each value that differs from
+  // its default byte in attribute 0xD000.
+  constexpr u32 kDumpFrame = 470;
+  const whole_run second =
+      run_whole("settings found again", kDumpFrame + 5,
+                "VDL_BACKUP=" + keep + " VDL_TEXTDUMP=" + std::to_string(kDumpFrame) + ":text.bin VDL_PRESS=8@420+" +
+                    std::to_string(kDumpFrame - 415) + walk("S", 440, &end));
+  expect_clean(second);
+  EXPECT_NE(second.log.find("[NV] backup RAM loaded from " + keep), std::string::npos);
+  EXPECT_EQ(second.sword(kBackupCleared), 0);
+  for (const auto& e : kSaved) EXPECT_EQ(byte(second, kSettings + e.offset), e.value) << "settings byte " << e.offset;
+  EXPECT_EQ(s16(second.half(kPage)), 1);
+  const std::string text = slurp(second.dir + "/text.bin");
+  ASSERT_EQ(text.size(), 0x20000u);
+  auto tile = [&](u32 col, u32 row) {
+    const size_t at = kTilemapInDump + 128 * row + 2 * col;
+    return u32(u8(text[at])) << 8 | u8(text[at + 1]);
+  };
+  constexpr u32 kChanged = 0xD000, kLabel = 0xE000;
+  EXPECT_EQ(tile(20, 7), kChanged + '1');
+  EXPECT_EQ(tile(26, 7), kLabel + ' ');
+  EXPECT_EQ(tile(20, 9), kChanged + '9');
+  EXPECT_NE(tile(26, 9), kLabel + ' ');
+  std::string on;
+  for (u32 a = second.word(kCoinSwitchTexts + 4); byte(second, a) != 0 && on.size() < 16; ++a)
+    on += char(byte(second, a));
+  ASSERT_FALSE(on.empty());
+  for (u32 i = 0; i < on.size(); ++i) EXPECT_EQ(tile(20 + i, 12), kChanged + u8(on[i])) << "column " << 20 + i;
+  if (!HasFailure()) shell_run("rm -rf " + first.dir + " " + second.dir + " " + tmpl);
 }
 
 }  // namespace
