@@ -76,7 +76,9 @@ int vdl_file_notice(const char* path, const char* format, ...) {
   std::string text;
   const int first = tell(path, &text, format, ap);
   va_end(ap);
-  vdl_log("%s", text.c_str());
+  // While the log is the console (its file could not be opened), the line
+  // just said there is the log's.
+  if (!first || vdl_log_name()[0]) vdl_log("%s", text.c_str());
   return first;
 }
 

@@ -42,6 +42,15 @@ bool instance_known;
 
 void vdl_out_close() {}
 
+// A box about why the start failed, unless the user asked for none. Shown or
+// not (no display), it tells the cause: the process entry shows no second
+// box for it.
+void startup_box(const char* title, const char* text) {
+  if (vdl_env("VDL_NO_DIALOG")) return;
+  plat_error_box(title, text);
+  vdl_startup_told = 1;
+}
+
 // A start stopped by a bad option: the message goes to the console and the
 // log, and in window mode into a box (the process entry then shows no second
 // one). While no log file is open the log is the console itself, so the
@@ -50,7 +59,7 @@ int start_refused(bool window, bool log_file, const char* problem) {
   std::printf("%s\nNothing was started.\n", problem);
   std::fflush(stdout);
   if (log_file) vdl_log("[VDL] %s Nothing was started.\n", problem);
-  if (window && !vdl_env("VDL_NO_DIALOG")) vdl_startup_told = plat_error_box("Vandrel II VR", problem);
+  if (window) startup_box("Vandrel II VR", problem);
   return EXIT_STARTUP;
 }
 
@@ -264,7 +273,7 @@ int vd_game_main(int argc, char** argv) {
     // The log is a file now; say it on the console too, so that a user who
     // started the program from a terminal sees what is missing.
     std::printf("%s\n", text);
-    if (window) vdl_startup_told = plat_error_box(vdl_game.title, text);
+    if (window) startup_box(vdl_game.title, text);
     return 1;
   }
   if (!vdl_load_data("extracted")) {
