@@ -14,6 +14,7 @@
 #include "core/device_hooks.h"
 #include "core/device_replay.h"
 #include "core/env.h"
+#include "core/file_notice.h"
 #include "core/frame_step.h"
 #include "core/game_progress.h"
 #include "core/irq.h"
@@ -232,6 +233,7 @@ int vd_game_main(int argc, char** argv) {
   char why[200];
   const int opened_log = vdl_log_open(logname, why, sizeof why);
   const bool log_file = opened_log == LOG_OPEN_OK;
+  vdl_file_notice_log_on_console(!log_file);
   if (!log_file) {
     // The messages then stay on the console; a player who started the
     // program from the desktop sees the box.
