@@ -82,7 +82,7 @@ void why_no_box(char* out, size_t size) {
                   x);
     return;
   }
-  std::snprintf(out, size, "no display could be opened (DISPLAY is \"%s\": no X server answers there)", x);
+  std::snprintf(out, size, "no display could be opened (DISPLAY is \"%s\": no X server there lets the program in)", x);
 }
 
 }  // namespace

@@ -688,7 +688,8 @@ std::string free_display() {
 TEST_F(ProgramRun, ABoxThatCannotBeShownIsSaidOnceWithTheDisplayAsItsCause) {
   const std::string unset = "no display could be opened (DISPLAY is not set)";
   const std::string none = free_display();
-  const std::string no_server = "no display could be opened (DISPLAY is \"" + none + "\": no X server answers there)";
+  const std::string no_server =
+      "no display could be opened (DISPLAY is \"" + none + "\": no X server there lets the program in)";
   struct Case {
     std::string args, env;
     std::string cause;  // "" when no box is tried
