@@ -86,6 +86,8 @@ int vdl_main(int argc, char** argv) {
       vdl_setenv("VDL_NO_DIALOG", "1");
     }
   }
+  // The setting asks for no box as the option does.
+  if (vdl_env("VDL_NO_DIALOG")) no_box = true;
   bool headless = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--headless") == 0) headless = true;
@@ -126,8 +128,9 @@ int vdl_main(int argc, char** argv) {
 
   const int result = vd_game_main(n, fwd);
   std::free(fwd);
-  // After the ROM box has told the user what is missing, a second box about
-  // the headset would only mislead.
+  // After a box of the start (the ROM box, a refused option) has told the
+  // cause, or could not be shown, a second box about the headset would only
+  // mislead.
   if (result != 0 && !no_box && !vdl_startup_told) {
     static const char failed[] =
         "Startup failed. See vdl.log next to the executable.\n"

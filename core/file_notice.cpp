@@ -2,6 +2,7 @@
 // in the log each time.
 #include "core/file_notice.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@ namespace {
 
 std::mutex told_guard;
 std::set<std::string> told;
+std::atomic<bool> log_on_console{false};
 
 }  // namespace
 
@@ -76,7 +78,9 @@ int vdl_file_notice(const char* path, const char* format, ...) {
   std::string text;
   const int first = tell(path, &text, format, ap);
   va_end(ap);
-  vdl_log("%s", text.c_str());
+  // While the log is the console (its file could not be opened), the line
+  // just said there is the log's.
+  if (!first || !log_on_console) vdl_log("%s", text.c_str());
   return first;
 }
 
@@ -88,6 +92,8 @@ int vdl_file_console_once(const char* path, const char* format, ...) {
   va_end(ap);
   return first;
 }
+
+void vdl_file_notice_log_on_console(int on) { log_on_console.store(on != 0); }
 
 void vdl_file_notice_reset() {
   std::lock_guard<std::mutex> hold(told_guard);

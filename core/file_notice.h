@@ -16,5 +16,8 @@ int vdl_file_notice(const char* path, const char* format, ...) __attribute__((fo
 // The same line on the console only, once per file: for a caller whose own
 // log line says it already.
 int vdl_file_console_once(const char* path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// 1: the log stays on the console (its file could not be opened), so that
+// a line told on the console is not logged there a second time.
+void vdl_file_notice_log_on_console(int on);
 // Forgets which files were told (tests).
 void vdl_file_notice_reset();

@@ -7,9 +7,6 @@
 
 #include <chrono>
 #include <climits>
-#include <cstdio>
-
-#include "core/log.h"
 
 std::string plat_exe_dir() {
   char* base = SDL_GetBasePath();
@@ -31,18 +28,6 @@ int plat_chdir(const char* dir) { return chdir(dir) == 0; }
 std::string plat_current_dir() {
   char buf[PATH_MAX];
   return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-}
-
-int plat_error_box(const char* title, const char* text) {
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text, nullptr) == 0) return 1;
-  // The text is on the console and in the log already; say why no box came
-  // (no display, or on X neither a dialog helper nor the X core fonts the
-  // window library draws its box with).
-  const char* why = SDL_GetError();
-  std::printf("(No message box could be shown: %s.)\n", why && *why ? why : "no reason given");
-  std::fflush(stdout);
-  vdl_log("[VDL] no message box could be shown: %s\n", why && *why ? why : "no reason given");
-  return 0;
 }
 
 double plat_seconds() {

@@ -12,8 +12,17 @@ std::string plat_exe_path();
 int plat_chdir(const char* dir);
 // The working directory's full path, or "" when unknown.
 std::string plat_current_dir();
-// Shows an error box; returns 0 when no box could be shown (no display).
+// Shows an error box, its lines broken to fit a small screen; returns 0 when
+// no box could be shown (no display), which is then said once, with the
+// cause, on the console and in the log; later boxes of the run are not tried.
 int plat_error_box(const char* title, const char* text);
+// The longest line of a box, in characters: the window library's box font
+// puts about 8 pixels to a character, so a box fits a 1024 x 768 screen.
+enum { PLAT_BOX_COLUMNS = 64 };
+// The text with its lines broken at blanks into lines of at most `columns`
+// characters: a blank becomes the line break, and a longer word is broken
+// after a '/' or at the line's end. Nothing else of the text changes.
+std::string plat_box_lines(const char* text, size_t columns);
 // Performance counter in seconds since an arbitrary start.
 double plat_seconds();
 // CPU time the calling thread has used, in seconds.

@@ -14,6 +14,7 @@
 #include "core/device_hooks.h"
 #include "core/device_replay.h"
 #include "core/env.h"
+#include "core/file_notice.h"
 #include "core/frame_step.h"
 #include "core/game_progress.h"
 #include "core/irq.h"
@@ -42,6 +43,15 @@ bool instance_known;
 
 void vdl_out_close() {}
 
+// A box about why the start failed, unless the user asked for none. Shown or
+// not (no display), it tells the cause: the process entry shows no second
+// box for it.
+void startup_box(const char* title, const char* text) {
+  if (vdl_env("VDL_NO_DIALOG")) return;
+  plat_error_box(title, text);
+  vdl_startup_told = 1;
+}
+
 // A start stopped by a bad option: the message goes to the console and the
 // log, and in window mode into a box (the process entry then shows no second
 // one). While no log file is open the log is the console itself, so the
@@ -50,7 +60,7 @@ int start_refused(bool window, bool log_file, const char* problem) {
   std::printf("%s\nNothing was started.\n", problem);
   std::fflush(stdout);
   if (log_file) vdl_log("[VDL] %s Nothing was started.\n", problem);
-  if (window && !vdl_env("VDL_NO_DIALOG")) vdl_startup_told = plat_error_box("Vandrel II VR", problem);
+  if (window) startup_box("Vandrel II VR", problem);
   return EXIT_STARTUP;
 }
 
@@ -223,6 +233,7 @@ int vd_game_main(int argc, char** argv) {
   char why[200];
   const int opened_log = vdl_log_open(logname, why, sizeof why);
   const bool log_file = opened_log == LOG_OPEN_OK;
+  vdl_file_notice_log_on_console(!log_file);
   if (!log_file) {
     // The messages then stay on the console; a player who started the
     // program from the desktop sees the box.
@@ -264,7 +275,7 @@ int vd_game_main(int argc, char** argv) {
     // The log is a file now; say it on the console too, so that a user who
     // started the program from a terminal sees what is missing.
     std::printf("%s\n", text);
-    if (window) vdl_startup_told = plat_error_box(vdl_game.title, text);
+    if (window) startup_box(vdl_game.title, text);
     return 1;
   }
   if (!vdl_load_data("extracted")) {

@@ -5,8 +5,9 @@
 #include "core/stop.h"
 #include "core/types.h"
 
-// 1 once start-up has shown a box that says why it failed (the ROM box);
-// the process entry then shows no second one.
+// 1 once start-up has given a box of its own to why it failed (the ROM box,
+// a refused option), shown or not (no display); the process entry then shows
+// no second one.
 extern int vdl_startup_told;
 
 int vdl_main(int argc, char** argv);

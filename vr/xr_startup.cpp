@@ -535,11 +535,14 @@ int vdl_vr_open() {
     up = open_headset();
   }
   if (up && open_common()) return 1;
-  // Each mode's failure under its own tag; the SDL text is that of the SDL
-  // call that failed, or says that none did (the failure was the headset's,
-  // the gun model's or the renderer's, each logged above).
-  vdl_log("[%s] initialization failed; SDL: %s\n", fe.desktop ? "DESKTOP" : "XR",
-          sdl_cause[0] ? sdl_cause : "no SDL call failed");
+  // Each mode's failure under its own tag, with the text of the SDL call
+  // that failed; when none did (the headset, the gun model or the renderer
+  // failed, each logged above, or no display was found), the message below
+  // names the cause.
+  if (sdl_cause[0])
+    vdl_log("[%s] initialization failed; SDL: %s\n", fe.desktop ? "DESKTOP" : "XR", sdl_cause);
+  else
+    vdl_log("[%s] initialization failed\n", fe.desktop ? "DESKTOP" : "XR");
   say_why(fe.desktop ? "Desktop mode" : "Headset mode");
   pz31_host_close();
   return 0;

@@ -8,11 +8,14 @@
 // its own (the entry changes into the program's folder and writes its log
 // there).
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +30,10 @@
 #include "core/startup.h"
 #include "rom/tests/zip_writer.h"
 #include "vr/tests/x_server.h"
+
+// Last: Xlib's macros (None, Bool) would rename the test library's own names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 int plat_error_box(const char* title, const char* text) {
   if (std::FILE* f = std::fopen("boxes.txt", "a")) {
@@ -554,6 +561,209 @@ TEST_F(Boxes, OnADisplayTheHeadsetAndTheModelsAreNamed) {
       "folder of the build beside the program (copy it along with the program).";
   EXPECT_EQ(shown.rfind("[Vandrel II VR] " + models + "\n\nStartup failed.", 0), 0u) << shown;
   EXPECT_NE(file("stdout.txt").find(models), std::string::npos) << file("stdout.txt");
+}
+
+// The program's own boxes on a private X server of 1024 x 768 pixels. Each
+// box is seen as it is mapped (its title and its place on the screen) and is
+// closed at once with the window's close button, as a user closes it, so
+// that the run goes on to its end.
+struct shown_box {
+  std::string title;
+  int x, y, width, height;
+};
+
+int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
+
+class ScreenBoxes : public ProgramRun {
+ protected:
+  static constexpr int kWidth = 1024, kHeight = 768;
+  void SetUp() override {
+    ProgramRun::SetUp();
+    if (!server_.start("1024x768x24")) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    x_ = XOpenDisplay(nullptr);
+    ASSERT_NE(x_, nullptr);
+    XSetErrorHandler(ignore_x_errors);
+    XSelectInput(x_, DefaultRootWindow(x_), SubstructureNotifyMask);
+    XSync(x_, False);
+  }
+  void TearDown() override {
+    if (x_) XCloseDisplay(x_);
+    server_.stop();
+    ProgramRun::TearDown();
+  }
+
+  // Runs the program (settings `env` before its words `args`) without a
+  // headset runtime and without the dialog helper, so that the window
+  // library draws its own box; the boxes it showed, in order, and its result.
+  std::vector<shown_box> run_on_screen(const std::string& args, const std::string& env, int* result) {
+    std::vector<shown_box> seen;
+    // The program holds the write end of `ended` until it ends (with the
+    // helper process that draws its box): its end comes as an event, as the
+    // boxes do.
+    int ended[2];
+    if (pipe(ended) != 0) return seen;
+    const std::string cmd = "cd " + dir_ +
+                            " && exec env -u VDL_INSTANCE -u VDL_NO_DIALOG -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "
+                            "PATH=/nonexistent XR_RUNTIME_JSON=/nonexistent.json VDVR_TEST_HIDDEN=1 "
+                            "ASAN_OPTIONS=detect_leaks=0 " +
+                            env + " ./vdl " + args + " >stdout.txt 2>stderr.txt </dev/null";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, ended[0]);
+    char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ended[1]);
+    if (spawned != 0) {
+      close(ended[0]);
+      return seen;
+    }
+    pollfd p[2] = {{ConnectionNumber(x_), POLLIN, 0}, {ended[0], POLLIN, 0}};
+    for (bool over = false;;) {
+      while (XPending(x_)) {
+        XEvent e;
+        XNextEvent(x_, &e);
+        if (e.type == MapNotify) take(e.xmap.window, &seen);
+      }
+      if (over) break;
+      if (poll(p, 2, -1) < 0 && errno != EINTR) break;
+      if (p[1].revents & (POLLIN | POLLHUP)) {
+        over = true;
+        XSync(x_, False);
+      }
+    }
+    close(ended[0]);
+    int st = 0;
+    waitpid(pid, &st, 0);
+    *result = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return seen;
+  }
+
+  // The mapped window's title and place, then its close button pressed.
+  void take(Window w, std::vector<shown_box>* seen) {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(x_, w, &a) || a.override_redirect) return;
+    std::string title;
+    XTextProperty name{};
+    if (XGetWMName(x_, w, &name) && name.value) {
+      title.assign(reinterpret_cast<const char*>(name.value), name.nitems);
+      XFree(name.value);
+    }
+    seen->push_back({title, a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = w;
+    close.xclient.message_type = XInternAtom(x_, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(x_, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x_, w, False, NoEventMask, &close);
+    XFlush(x_);
+  }
+
+  x_test::XServer server_;
+  Display* x_ = nullptr;
+};
+
+// Every box of a failed start fits the screen whole (its lines are broken
+// to fit), with the title its cause gives it, and comes once per cause:
+// the start-up box follows no box of its own; with "--no-dialog" or
+// "VDL_NO_DIALOG" none comes.
+TEST_F(ScreenBoxes, EachCauseGetsOneBoxThatFitsTheScreen) {
+  struct Case {
+    const char* args;
+    const char* env;
+    bool roms;  // a ROM set that passes the boot checks (the headset is then what fails)
+    std::vector<const char*> titles;
+  } cases[] = {
+      {"", "", false, {"Vandrel 2"}},           // the ROM box
+      {"", "", true, {"Vandrel II VR"}},        // the headset's failure with the start-up box
+      {"--foo", "", false, {"Vandrel II VR"}},  // a refused option
+      {"--instance 999", "", false, {"Vandrel II VR"}},
+      {"--no-dialog", "", false, {}},
+      {"", "VDL_NO_DIALOG=1", false, {}},
+      {"--foo", "VDL_NO_DIALOG=1", false, {}},
+      {"", "VDL_NO_DIALOG=1", true, {}},
+      {"--no-dialog", "", true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("args \"") + c.args + "\", env \"" + c.env + "\", ROM set " + (c.roms ? "yes" : "no"));
+    std::system(("rm -rf " + dir_ + "/extracted").c_str());
+    if (c.roms) {
+      make_rom_set();
+      boot_bytes(0x20000, good_header());
+    }
+    int result = 0;
+    const std::vector<shown_box> seen = run_on_screen(c.args, c.env, &result);
+    EXPECT_EQ(result, EXIT_STARTUP) << file("stdout.txt");
+    EXPECT_EQ(seen.size(), c.titles.size()) << file("stdout.txt");
+    for (size_t i = 0; i < seen.size(); ++i) {
+      const shown_box& b = seen[i];
+      EXPECT_EQ(b.title, i < c.titles.size() ? c.titles[i] : "(no box)");
+      EXPECT_GE(b.x, 0) << b.width;
+      EXPECT_GE(b.y, 0) << b.height;
+      EXPECT_LE(b.x + b.width, kWidth) << b.x << " + " << b.width;
+      EXPECT_LE(b.y + b.height, kHeight) << b.y << " + " << b.height;
+    }
+    EXPECT_EQ(file("stdout.txt").find("No message box"), std::string::npos) << file("stdout.txt");
+  }
+}
+
+size_t times(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+// A display number no X server of this machine serves.
+std::string free_display() {
+  for (int n = 500;; ++n) {
+    struct stat st;
+    if (stat(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), &st) != 0) return ":" + std::to_string(n);
+  }
+}
+
+// Where no box can be shown, the console says so once, with the cause (the
+// display), and the log, when it is a file, once too; a box the user asked
+// not to see is not tried, so nothing is said.
+TEST_F(ProgramRun, ABoxThatCannotBeShownIsSaidOnceWithTheDisplayAsItsCause) {
+  const std::string unset = "no display could be opened (DISPLAY is not set)";
+  const std::string none = free_display();
+  const std::string no_server =
+      "no display could be opened (DISPLAY is \"" + none + "\": no X server there lets the program in)";
+  struct Case {
+    std::string args, env;
+    std::string cause;  // "" when no box is tried
+    bool logged;        // the log file is open and holds the line
+  } cases[] = {
+      {"--foo", "", unset, true},
+      {"", "", unset, true},                 // the ROM box
+      {"--instance 999", "", unset, false},  // refused before the log opens
+      {"--foo", "SDL_VIDEODRIVER=offscreen", unset, true},
+      {"--foo", "DISPLAY=" + none, no_server, true},
+      {"--no-dialog", "", "", false},
+      {"", "VDL_NO_DIALOG=1", "", false},
+      {"--foo", "VDL_NO_DIALOG=1", "", false},
+      {"--instance 999", "VDL_NO_DIALOG=1", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("args \"" + c.args + "\", env \"" + c.env + "\"");
+    std::remove((dir_ + "/vdl.log").c_str());
+    EXPECT_EQ(
+        run(c.args, "-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u VDL_NO_DIALOG PATH=/nonexistent " + c.env),
+        EXIT_STARTUP);
+    const std::string console = file("stdout.txt") + file("stderr.txt");
+    EXPECT_EQ(times(console, "o message box could be shown"), c.cause.empty() ? 0u : 1u) << console;
+    if (!c.cause.empty()) {
+      EXPECT_EQ(times(file("stdout.txt"), "(No message box could be shown: " + c.cause + ".)\n"), 1u) << console;
+    }
+    const std::string log = file("vdl.log");
+    EXPECT_EQ(times(log, "[VDL] no message box could be shown: "), c.logged ? 1u : 0u) << log;
+    if (c.logged) {
+      EXPECT_NE(log.find("[VDL] no message box could be shown: " + c.cause + "\n"), std::string::npos) << log;
+    }
+  }
 }
 
 // The accumulator of "--set" pairs, in process.

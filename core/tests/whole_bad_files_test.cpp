@@ -281,8 +281,8 @@ TEST_F(WholeBadFiles, PlantedLinksLeadNoSaveIntoAnotherFile) {
 
 // A copy started while another holds the same backup file and log (here this
 // test holds them, as a first copy would): it reads the backup, says on the
-// console that both are in use, saves nothing over the backup, and leaves
-// the first copy's log where and as it is.
+// console that both are in use (each once), saves nothing over the backup,
+// and leaves the first copy's log where and as it is.
 TEST_F(WholeBadFiles, ASecondCopyLeavesTheSharedBackupAndLogToTheFirst) {
   EXPECT_EQ(run(kSaves, "VDL_BACKUP=shared.nv"), EXIT_OK);
   const std::string saved = file("shared.nv");
@@ -303,6 +303,8 @@ TEST_F(WholeBadFiles, ASecondCopyLeavesTheSharedBackupAndLogToTheFirst) {
                      std::to_string(getpid()) + "): this copy does not save to it"),
             std::string::npos)
       << out;
+  // Its log is the console: the line is said there once.
+  EXPECT_EQ(file("stderr.txt").find("[NV] shared.nv in the folder"), std::string::npos) << file("stderr.txt");
   EXPECT_NE(file("stderr.txt")
                 .find("The log vdl.log in the folder " + dir_ +
                       " is in use by another copy of the program: this copy's messages go to the "

@@ -15,7 +15,7 @@ set(VDL_CORE_RUNTIME
     cpu_state dispatch registry registry_hook known_routines fpu traps slices stop stop_signals board_hooks memory_map
     memory io_trace screen_timing screen screen_clock descriptor env log log_cap log_file file_kind file_replace
     file_lock file_notice text_lines irq guest runtime types)
-set(VDL_CORE_PLATFORM platform platform_cpu platform_process gl_loader gl_program gl_window)
+set(VDL_CORE_PLATFORM platform platform_box platform_cpu platform_process gl_loader gl_program gl_window)
 set(VDL_CORE_BOARD_CHIPS board board_chips board_ctl inputs)
 set(VDL_CORE_VIDEO text_layer)
 # The link chip's files in online/ (the rest of online/ is the front end).

@@ -18,7 +18,9 @@ namespace x_test {
 class XServer {
  public:
   // Starts the server and points DISPLAY at it; false when there is none.
-  bool start() {
+  // `screen` is the screen's size and depth ("1024x768x24"), null for the
+  // server's own.
+  bool start(const char* screen = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -27,8 +29,20 @@ class XServer {
     // Not in a test's folder, which goes before the server does.
     posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-    char* argv[] = {const_cast<char*>("Xvfb"),      const_cast<char*>("-displayfd"), const_cast<char*>("3"),
-                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"),        nullptr};
+    char* argv[] = {const_cast<char*>("Xvfb"),
+                    const_cast<char*>("-displayfd"),
+                    const_cast<char*>("3"),
+                    const_cast<char*>("-nolisten"),
+                    const_cast<char*>("tcp"),
+                    nullptr,
+                    nullptr,
+                    nullptr,
+                    nullptr};
+    if (screen) {
+      argv[5] = const_cast<char*>("-screen");
+      argv[6] = const_cast<char*>("0");
+      argv[7] = const_cast<char*>(screen);
+    }
     const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);

@@ -70,7 +70,7 @@ TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
   // second log line, with "[VDVR]".
   EXPECT_NE(log.find("[VDVR] xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr): -"), std::string::npos)
       << log;
-  EXPECT_NE(log.find("[XR] initialization failed; SDL: "), std::string::npos) << log;
+  EXPECT_NE(log.find("[XR] initialization failed\n"), std::string::npos) << log;
   EXPECT_EQ(xr.window, nullptr);
   EXPECT_EQ(xr.context, nullptr);
   EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
@@ -79,7 +79,7 @@ TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
 
 // The failure line says the SDL text of the SDL call that failed, never one
 // left behind by an earlier call: here the window opened and the headset
-// failed, so no SDL call failed, whatever SDL last said.
+// failed, so the line names no SDL text at all, whatever SDL last said.
 TEST_F(XrStartup, TheFailureLineNamesNoSdlTextLeftBehindByEarlierCalls) {
   setenv("XR_RUNTIME_JSON", "no-such-runtime.json", 1);
   unsetenv("VDVR_DESKTOP");
@@ -90,7 +90,8 @@ TEST_F(XrStartup, TheFailureLineNamesNoSdlTextLeftBehindByEarlierCalls) {
   leak_check_on();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(up, 0);
-  EXPECT_NE(log.find("[XR] initialization failed; SDL: no SDL call failed\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[XR] initialization failed\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("SDL:"), std::string::npos) << log;
   EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
 }
 
@@ -112,7 +113,8 @@ TEST_F(XrStartup, ADesktopFailureIsLoggedUnderTheDesktopTag) {
   if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
   unsetenv("VDVR_DESKTOP");
   EXPECT_EQ(up, 0);
-  EXPECT_NE(log.find("[DESKTOP] initialization failed; SDL: "), std::string::npos) << log;
+  EXPECT_NE(log.find("[DESKTOP] initialization failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find("no SDL call failed"), std::string::npos) << log;
   EXPECT_EQ(log.find("[XR] initialization failed"), std::string::npos) << log;
   EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
   EXPECT_NE(std::string(vdl_vr_error).find("Desktop mode could not start: no display"), std::string::npos)
