@@ -51,6 +51,96 @@ constexpr u32 kFirstNodes = 0x802F3FECu;    // the route's first nodes, the loca
 
 u16 rec_half(const whole_run& r, u32 field) { return r.half(kRecord0 + field); }
 
+// ---- the results screens' text layer ---------------------------------------------------------------
+// The text layer as the screens draw it: 40 x 30 cells of the tilemap. A
+// block of tile-table entries puts entry + 91 into each cell (the mirrored
+// block from the right, with bit 0x400); the set's mode-3 tile table gives
+// entry e the glyph number e mod 468.
+constexpr u32 kColumns = 40, kRows = 30;
+struct text_layer {
+  u16 cell[kRows][kColumns];
+  bool skip[kRows][kColumns] = {};
+};
+u16 tile(u32 entry) { return u16(entry % 468u + 91u); }
+void block(text_layer& t, u32 col, u32 row, u32 first, u32 w, u32 h) {
+  for (u32 r = 0; r < h; ++r)
+    for (u32 c = 0; c < w; ++c) t.cell[row + r][col + c] = tile(first + r * w + c);
+}
+void mirrored(text_layer& t, u32 col, u32 row, u32 first, u32 w, u32 h) {
+  for (u32 r = 0; r < h; ++r)
+    for (u32 c = 0; c < w; ++c) t.cell[row + r][col + w - 1 - c] = u16(tile(first + r * w + c) | 0x400u);
+}
+void fill(text_layer& t, u32 col, u32 row, u32 entry, u32 w, u32 h) {
+  for (u32 r = 0; r < h; ++r)
+    for (u32 c = 0; c < w; ++c) t.cell[row + r][col + c] = tile(entry);
+}
+// A large digit (2 x 3 cells, entries 11 + 6d) and a medium one (2 x 2,
+// entries 71 + 4d).
+void large_digit(text_layer& t, u32 col, u32 row, u32 d) { block(t, col, row, 11 + 6 * d, 2, 3); }
+void medium_digit(text_layer& t, u32 col, u32 row, u32 d) { block(t, col, row, 71 + 4 * d, 2, 2); }
+
+// The closing results screen (screen 9) of one player alone (layout 0)
+// once its label is up: the cleared page (blank 0x20), the final heading,
+// the label, the time block, the count row with `count`, and the ratio
+// band with the own ratio `ratio` (tenths of a per cent, below 100). The
+// time's digits depend on how long the stage ran and are left out.
+text_layer closing_screen(u32 count, u32 ratio) {
+  text_layer t;
+  for (auto& row : t.cell)
+    for (u16& c : row) c = 0x20;
+  // The final heading (rows 3-6) and the one player's label (rows 9-12).
+  block(t, 5, 3, 675, 16, 4);
+  block(t, 21, 3, 739, 14, 4);
+  block(t, 17, 9, 199, 14, 4);
+  // The time block on row 20: its label, then the time's digits and the
+  // two separators over it.
+  block(t, 10, 20, 535, 16, 3);
+  block(t, 26, 20, 583, 4, 3);
+  for (u32 col : {16u, 18u, 21u, 23u, 26u, 28u})
+    for (u32 r = 20; r < 22; ++r) t.skip[r][col] = t.skip[r][col + 1] = true;
+  block(t, 20, 20, 111, 1, 2);
+  block(t, 25, 20, 113, 1, 2);
+  // The count row on row 15: its label, then seven large digits, the
+  // leading zeros blank.
+  block(t, 10, 15, 595, 16, 4);
+  block(t, 26, 15, 659, 4, 4);
+  large_digit(t, 28, 15, count % 10);
+  u32 q = count / 10;
+  for (u32 col = 26; col >= 16; col -= 2) {
+    if (q == 0)
+      fill(t, col, 15, 112, 2, 3);
+    else
+      large_digit(t, col, 15, q % 10);
+    q /= 10;
+  }
+  // The ratio band: edge and band cells over columns 11-28, the label, the
+  // corners, then the value at (21, 25) with its point and sign.
+  for (u32 col = 11; col <= 28; ++col) {
+    block(t, col, 27, 840, 1, 1);
+    fill(t, col, 25, 112, 1, 2);
+  }
+  block(t, 10, 25, 814, 10, 2);
+  block(t, 10, 27, 839, 1, 1);
+  mirrored(t, 29, 27, 839, 1, 1);
+  medium_digit(t, 23, 25, ratio / 10);
+  block(t, 25, 26, 838, 1, 1);
+  medium_digit(t, 26, 25, ratio % 10);
+  block(t, 28, 25, 834, 2, 2);
+  return t;
+}
+
+// The text dump's tilemap (64 halfwords a row from byte 0x1E000) against
+// the expected layer; every cell that differs is named.
+void expect_text_layer(const std::string& dump, const text_layer& want) {
+  ASSERT_GE(dump.size(), 0x1E000u + 128u * kRows);
+  for (u32 r = 0; r < kRows; ++r)
+    for (u32 c = 0; c < kColumns; ++c) {
+      if (want.skip[r][c]) continue;
+      const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * r + 2 * c);
+      EXPECT_EQ(u32(p[0]) << 8 | p[1], want.cell[r][c]) << "column " << c << ", row " << r;
+    }
+}
+
 // Two coins, the mode chosen by a shot, then at the firing spot: out of
 // cover (pedal held) fifteen pulls, of which the full magazine of nine
 // fire; back in cover, the gun is reloaded; out again, three more shots.
@@ -158,8 +248,9 @@ TEST(WholeGameCourse, LivesRunOutAndARefusedContinueEndsTheGame) {
 TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRankings) {
   const std::string inputs =
       coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 5100, 8) + press(kPedal, 4250, 3000);
-  const whole_run r = run_whole("continue taken, name entry", 6700,
-                                "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550");
+  const whole_run r = run_whole(
+      "continue taken, name entry", 6700,
+      "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550 VDL_TEXTDUMP=4600:results-text.bin");
   expect_clean(r);
   EXPECT_EQ(rec_half(r, PR_RESULT) & kContinueTaken, kContinueTaken);
   EXPECT_GT(s16(rec_half(r, PR_LIVES)), 0);  // the continued game went on to the route's end
@@ -181,6 +272,31 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
   for (u32 routine : {0x80016938u, 0x80017090u, 0x80016EACu, 0x80104BBCu, 0x8010437Cu, 0x8009A5FCu, 0x80013E9Cu,
                       0x800151DCu, 0x80024128u, 0x800238FCu, 0x800237F4u, 0x80015AE8u, 0x80015958u, 0x80025444u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The two results screens at the stage's end, each asked for its parts
+  // by its request bits: the area's (its step and close, the heading, the
+  // label's arming, the time with its bonus, the totals with their area
+  // marks, the count row, the winner marks, the flash step) and then the
+  // one that closes a game (screen 9: the same and the ratio boxes, the
+  // flash with its backdrop and the final phase, the ranking table packed
+  // for the link and the merge of a received one). The animator draws the
+  // label three frames after its arming and closes each screen three
+  // frames after its object has ended.
+  for (u32 routine : {0x80104958u, 0x8009A724u, 0x8009AA7Cu, 0x8009B640u, 0x8009AA98u, 0x8009B494u, 0x8009B9E0u,
+                      0x8009A6B0u, 0x80104C98u, 0x8009BC90u, 0x8009BA68u, 0x8009A4FCu, 0x8009A714u, 0x8009BF84u,
+                      0x8009A968u, 0x8009BF0Cu, 0x80024234u, 0x80024644u, 0x80024650u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // Frame 4,600, within the closing screen: its text layer. The player
+  // scored no points (count 0), so no score event was counted and the own
+  // ratio is 0.
+  expect_text_layer(slurp(r.dir + "/results-text.bin"), closing_screen(0, 0));
+  // Screen 9 found the other record not driven by the link (bit 30 of its
+  // flags clear): the other side's area mask became 0x1000 and its counter
+  // pair 0.
+  const bool other_side_1 = (r.word(kRecord0 + 1140 + PR_FLAGS) & 2u) != 0;
+  EXPECT_EQ(r.half(other_side_1 ? 0x802F4046u : 0x802F4044u), 0x1000u);
+  EXPECT_EQ(r.half(0x802F3FE6u), 0u);
+  EXPECT_EQ(r.half(0x802F3FEAu), 0u);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
