@@ -42,6 +42,7 @@ constexpr const char* kNoAim = "0.79:0.48";
 constexpr u32 kRecord0 = 0x802F4060u;  // this cabinet's player record
 constexpr u32 PR_STATE = 92, PR_TRACK_POS = 104, PR_TRACK_LEN = 106, PR_TRACK_ID = 110, PR_NEXT_TRACK = 112;
 constexpr u32 PR_NODE = 856, PR_FLAGS = 880, PR_RESULT = 924, PR_SHOTS = 926, PR_LIVES = 928;
+constexpr u32 PR_NODE_ID = 860, PR_SEGMENT_ROUTINE = 124, PR_BOB_LEAD = 432, PR_BOB_RAMP = 434;
 constexpr u32 kAutomaticGun = 0x08, kMayFire = 0x80, kFlowBit = 0x2000, kContinueTaken = 0x1000;
 constexpr u32 kShotsCounted = 0x802F3D38u;  // every shot the aim step started
 constexpr u32 kFlowState = 0x802CE85Cu;     // the continue prompt's state
@@ -238,18 +239,20 @@ TEST(WholeGameCourse, LivesRunOutAndARefusedContinueEndsTheGame) {
 
 // The lives run out as above; a coin put in before, the prompt offers YES
 // and pulls at its box take the continue (three lives again, the result's
-// continue bit; the time limit may take one before the stage ends). The stage's pace object brings in the area results
-// screen (its object opens the statistics screen of the area) and then
-// ends the stage script's object; out of cover (the pedal held), the
-// player leaves the stage node, and the route ends: the result ranks (place 11, above the defaults' empty rows),
-// the name entry runs (the same pulls hit the grid's Z cell three times,
-// its timer closes it) and stores the name into the one-name table, the
-// word screen follows and then the ranking display.
+// continue bit; the time limit may take one before the stage ends). The
+// stage's pace object brings in the area's results screen and then the one
+// that closes a game, and ends the stage script's object; out of cover (the
+// pedal held), the player leaves the stage node for the later nodes, each
+// tied to a short-lived object and attaching commands to the record, and
+// the route ends: the result ranks (place 11, above the defaults' empty
+// rows), the name entry runs (the same pulls hit the grid's Z cell three
+// times, its timer closes it) and stores the name into the one-name table,
+// the word screen follows and then the ranking display.
 TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRankings) {
   const std::string inputs =
-      coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 5100, 8) + press(kPedal, 4250, 3000);
+      coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 6250, 8) + press(kPedal, 4250, 3000);
   const whole_run r = run_whole(
-      "continue taken, name entry", 6700,
+      "continue taken, name entry", 7900,
       "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550 VDL_TEXTDUMP=4600:results-text.bin");
   expect_clean(r);
   EXPECT_EQ(rec_half(r, PR_RESULT) & kContinueTaken, kContinueTaken);
@@ -297,6 +300,34 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
   EXPECT_EQ(r.half(other_side_1 ? 0x802F4046u : 0x802F4044u), 0x1000u);
   EXPECT_EQ(r.half(0x802F3FE6u), 0u);
   EXPECT_EQ(r.half(0x802F3FEAu), 0u);
+
+  // The later nodes, each attaching a first-track and a second-track
+  // command to the record: every start and per-frame routine of the
+  // record's behaviours (track lists, moves, target poses, trigger waits,
+  // end-pose aiming, aimed steps and track starts, path tracks, wrappers
+  // and installers) and of its pose commands (poses on a pool object,
+  // placed, eased, blended, turned, the bob commands and the sway models
+  // they install), and the motion step they share.
+  for (u32 routine :
+       {0x800A2010u, 0x800A207Cu, 0x800A2158u, 0x800A21B4u, 0x800A2370u, 0x800A25BCu, 0x800A2760u, 0x800A2768u,
+        0x800A27DCu, 0x800A28FCu, 0x800A2944u, 0x800A2B74u, 0x800A2BBCu, 0x800A3004u, 0x800A301Cu, 0x800A3064u,
+        0x800A3080u, 0x800A3110u, 0x800A3330u, 0x800A36E8u, 0x800A393Cu, 0x800A3D70u, 0x800A3D9Cu, 0x800A3E20u,
+        0x800A3E4Cu, 0x800A3ED0u, 0x800A3EECu, 0x800A3F70u, 0x800A4014u, 0x800A4044u, 0x800A4070u, 0x800A409Cu,
+        0x800A40A4u, 0x800A45E8u, 0x800A4944u, 0x800A4DD8u, 0x800A5124u, 0x800A5300u, 0x800A5400u, 0x800A5598u,
+        0x800A577Cu, 0x800A5CA0u, 0x800A60E4u, 0x800A610Cu, 0x800A6138u, 0x800A6150u, 0x800A61C8u, 0x800A62F0u,
+        0x800A6324u, 0x800A6458u, 0x800A66C8u, 0x800A6A4Cu, 0x800A6C14u, 0x800A6CB0u, 0x800A6D2Cu, 0x800A6EB8u,
+        0x800A7044u, 0x800A72E0u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The route went through all sixteen later nodes (ids 3-18) to its end.
+  EXPECT_EQ(rec_half(r, PR_NODE_ID), 18u);
+  // The last second-track command's per-frame routine is kept at +0x7C
+  // (the bob's drop; the last node attaches none). Its start routine took
+  // the lead index +0x1B0 from its entry (1) after the first-track one of
+  // the same node had taken 2; the bob command's start kept the approach's
+  // frame count (60) in +0x1B2.
+  EXPECT_EQ(r.word(kRecord0 + PR_SEGMENT_ROUTINE), 0x800A5300u);
+  EXPECT_EQ(rec_half(r, PR_BOB_LEAD), 1u);
+  EXPECT_EQ(rec_half(r, PR_BOB_RAMP), 60u);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

@@ -153,6 +153,18 @@ u32 pace_script(guest_image& img, u32 stage_script) {
   img.w32(s + 40, kScriptEnd);
   return s;
 }
+// The object a later node is tied to: its id, a wait of kTieFrames, then
+// its end, which finishes the node.
+constexpr u16 kFirstTieId = 0x0F60;
+constexpr u16 kTieFrames = 30;
+u32 tie_script(guest_image& img, u16 id) {
+  const u32 s = img.alloc(12);
+  img.w32(s + 0, command(img, kNoOp, u32(id) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(kTieFrames) << 16));
+  img.w32(s + 8, kScriptEnd);
+  return s;
+}
+
 // A pair word's {start routine, per-frame routine}: no start routine here.
 u32 scene_pair(guest_image& img, u32 scene) {
   const u32 p = img.alloc(8);
@@ -165,8 +177,25 @@ u32 scene_pair(guest_image& img, u32 scene) {
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   // Single play: the stage node with its pace object; at its end the route
   // ends.
+  // After it, the later nodes, each tied to a short-lived object of its
+  // own and attaching commands to the player record, the last one leading
+  // to the route's end.
+  put_record_command_constants(img);
+  const u32 later_count = record_command_nodes();
+  u32 next = kNone;
+  for (u32 i = later_count; i-- > 0;) {
+    const u32 at = img.alloc(kNodeSize);
+    const u16 id = u16(kFirstTieId + i);
+    const u32 tie = tie_script(img, id);
+    node(img, at, u16(0x0003 + i), next, grid, tie, kNoTrackFade | kNoStatusSwitch | kMayLeave);
+    // The tie's id is the first halfword of its script.
+    const record_command_pair pair = record_commands(img, i, tie, tie);
+    img.w32(at + N_SETUP_FN, pair.first);
+    img.w32(at + N_END_FN, pair.second);
+    next = at;
+  }
   const u32 single = img.alloc(kNodeSize);
-  node(img, single, 0x0002, kNone, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
+  node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
