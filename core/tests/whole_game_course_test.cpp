@@ -318,6 +318,14 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
         0x800A6324u, 0x800A6458u, 0x800A66C8u, 0x800A6A4Cu, 0x800A6C14u, 0x800A6CB0u, 0x800A6D2Cu, 0x800A6EB8u,
         0x800A7044u, 0x800A72E0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // Each later node's record drew one more scene beside its tile grid: the
+  // scenery with its pieces and placed models, the coded scenery, the fixed
+  // grid, the marker scene, the other fixed scenes, the scrolling floor and
+  // the segment column.
+  for (u32 routine :
+       {0x800923E4u, 0x80092A1Cu, 0x80092944u, 0x80093310u, 0x8009388Cu, 0x80093C78u, 0x80093F68u, 0x80094264u,
+        0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u, 0x8009489Cu, 0x80094940u, 0x800949E4u, 0x80094BF4u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The route went through all sixteen later nodes (ids 3-18) to its end.
   EXPECT_EQ(rec_half(r, PR_NODE_ID), 18u);
   // The last second-track command's per-frame routine is kept at +0x7C

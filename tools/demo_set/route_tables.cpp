@@ -66,6 +66,13 @@ constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
 constexpr u32 kNoStart = 0xFFFFFFFFu;
 constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
 constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
+// The later nodes draw one scene each beside the record's tile grid: the
+// scenery with its pieces and placed models, the coded scenery, the fixed
+// grid, the marker scene and the other fixed scenes, the scrolling floor
+// and the segment column.
+constexpr u32 kLaterScenes[] = {0x800923E4u, 0x80092A1Cu, 0x80092944u, 0x80093310u, 0x8009388Cu, 0x80093C78u,
+                                0x80093F68u, 0x80094264u, 0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u,
+                                0x8009489Cu, 0x80094940u, 0x800949E4u, 0x80094BF4u};
 
 // Node (parameter block) fields.
 enum : u32 {
@@ -192,6 +199,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
     const record_command_pair pair = record_commands(img, i, tie, tie);
     img.w32(at + N_SETUP_FN, pair.first);
     img.w32(at + N_END_FN, pair.second);
+    img.w32(at + N_PAIR_B, scene_pair(img, kLaterScenes[i % (sizeof kLaterScenes / sizeof kLaterScenes[0])]));
     next = at;
   }
   const u32 single = img.alloc(kNodeSize);
