@@ -67,10 +67,9 @@ constexpr u32 kTurnStart = 0x800A7044u, kTurnPose = 0x800A72E0u;
 // single-to-unsigned conversion, the sine curve, the push-up and the bob's
 // damping), the sway model's bob divisors, and the movement sound's
 // factors. Their values come with a ROM set; these are plausible.
-constexpr u32 kMatrixFactors[] = {0x802C1340u, 0x802C1344u, 0x802C1350u, 0x802C1354u, 0x802C1358u,
-                                  0x802C135Cu, 0x802C1368u, 0x802C1370u, 0x802C1378u, 0x802C13BCu,
-                                  0x802C13D0u, 0x802C13D4u, 0x802C13D8u, 0x802C13DCu, 0x802C13E0u,
-                                  0x802C13E4u, 0x802C13E8u};
+constexpr u32 kMatrixFactors[] = {0x802C1340u, 0x802C1344u, 0x802C1350u, 0x802C1354u, 0x802C1358u, 0x802C135Cu,
+                                  0x802C1368u, 0x802C1370u, 0x802C1378u, 0x802C13BCu, 0x802C13D0u, 0x802C13D4u,
+                                  0x802C13D8u, 0x802C13DCu, 0x802C13E0u, 0x802C13E4u, 0x802C13E8u};
 constexpr u32 kOffsetVectors[] = {0x802C34FCu, 0x802C3508u, 0x802C3520u, 0x802C354Cu, 0x802C3558u,
                                   0x802C3564u, 0x802C3570u, 0x802C357Cu, 0x802C3588u, 0x80135A90u};
 struct constant {
@@ -92,9 +91,9 @@ constexpr constant kMotionTerms[] = {
     {0x802C13A8u, 0.125f},
     {0x802C13ACu, 2.0f},  // push-up divisors
     {0x802C13B0u, 4.0f},
-    {0x802C13B4u, 1.0f},     // constant pull
-    {0x802C13B8u, 0.75f},    // the bob rate's damping below the curve
-    {0x802C1360u, 4.0f},     // the sway model's bob divisors
+    {0x802C13B4u, 1.0f},   // constant pull
+    {0x802C13B8u, 0.75f},  // the bob rate's damping below the curve
+    {0x802C1360u, 4.0f},   // the sway model's bob divisors
     {0x802C1364u, 4.0f},
     {0x802C136Cu, 4.0f},
     {0x802C1374u, 4.0f},
@@ -215,8 +214,8 @@ record_command_pair record_commands(guest_image& img, u32 i, u32 id_at, u32 key)
     case 7: {
       // The placed track started at its end; the path track with its
       // alternate path and the node's object watched, its cue list empty.
-      const u32 path = entry(img, kPathStartB, kPathFrameB,
-                             {kPlayerSpotTrack, kPlayerApproachTrack, id_at, 0, 0, 0, 0, 0});
+      const u32 path =
+          entry(img, kPathStartB, kPathFrameB, {kPlayerSpotTrack, kPlayerApproachTrack, id_at, 0, 0, 0, 0, 0});
       return {entry(img, kPlacedStartAtEnd, kPlacedPose, {3}), path};
     }
     case 8:
