@@ -42,6 +42,7 @@ constexpr const char* kNoAim = "0.79:0.48";
 constexpr u32 kRecord0 = 0x802F4060u;  // this cabinet's player record
 constexpr u32 PR_STATE = 92, PR_TRACK_POS = 104, PR_TRACK_LEN = 106, PR_TRACK_ID = 110, PR_NEXT_TRACK = 112;
 constexpr u32 PR_NODE = 856, PR_FLAGS = 880, PR_RESULT = 924, PR_SHOTS = 926, PR_LIVES = 928;
+constexpr u32 PR_NODE_ID = 860, PR_SEGMENT_ROUTINE = 124, PR_BOB_LEAD = 432, PR_BOB_RAMP = 434;
 constexpr u32 kAutomaticGun = 0x08, kMayFire = 0x80, kFlowBit = 0x2000, kContinueTaken = 0x1000;
 constexpr u32 kShotsCounted = 0x802F3D38u;  // every shot the aim step started
 constexpr u32 kFlowState = 0x802CE85Cu;     // the continue prompt's state
@@ -50,6 +51,96 @@ constexpr u32 kOneNameTable = 0x802F4B20u;  // ranking rows of 20 bytes: three c
 constexpr u32 kFirstNodes = 0x802F3FECu;    // the route's first nodes, the local record's first
 
 u16 rec_half(const whole_run& r, u32 field) { return r.half(kRecord0 + field); }
+
+// ---- the results screens' text layer ---------------------------------------------------------------
+// The text layer as the screens draw it: 40 x 30 cells of the tilemap. A
+// block of tile-table entries puts entry + 91 into each cell (the mirrored
+// block from the right, with bit 0x400); the set's mode-3 tile table gives
+// entry e the glyph number e mod 468.
+constexpr u32 kColumns = 40, kRows = 30;
+struct text_layer {
+  u16 cell[kRows][kColumns];
+  bool skip[kRows][kColumns] = {};
+};
+u16 tile(u32 entry) { return u16(entry % 468u + 91u); }
+void block(text_layer& t, u32 col, u32 row, u32 first, u32 w, u32 h) {
+  for (u32 r = 0; r < h; ++r)
+    for (u32 c = 0; c < w; ++c) t.cell[row + r][col + c] = tile(first + r * w + c);
+}
+void mirrored(text_layer& t, u32 col, u32 row, u32 first, u32 w, u32 h) {
+  for (u32 r = 0; r < h; ++r)
+    for (u32 c = 0; c < w; ++c) t.cell[row + r][col + w - 1 - c] = u16(tile(first + r * w + c) | 0x400u);
+}
+void fill(text_layer& t, u32 col, u32 row, u32 entry, u32 w, u32 h) {
+  for (u32 r = 0; r < h; ++r)
+    for (u32 c = 0; c < w; ++c) t.cell[row + r][col + c] = tile(entry);
+}
+// A large digit (2 x 3 cells, entries 11 + 6d) and a medium one (2 x 2,
+// entries 71 + 4d).
+void large_digit(text_layer& t, u32 col, u32 row, u32 d) { block(t, col, row, 11 + 6 * d, 2, 3); }
+void medium_digit(text_layer& t, u32 col, u32 row, u32 d) { block(t, col, row, 71 + 4 * d, 2, 2); }
+
+// The closing results screen (screen 9) of one player alone (layout 0)
+// once its label is up: the cleared page (blank 0x20), the final heading,
+// the label, the time block, the count row with `count`, and the ratio
+// band with the own ratio `ratio` (tenths of a per cent, below 100). The
+// time's digits depend on how long the stage ran and are left out.
+text_layer closing_screen(u32 count, u32 ratio) {
+  text_layer t;
+  for (auto& row : t.cell)
+    for (u16& c : row) c = 0x20;
+  // The final heading (rows 3-6) and the one player's label (rows 9-12).
+  block(t, 5, 3, 675, 16, 4);
+  block(t, 21, 3, 739, 14, 4);
+  block(t, 17, 9, 199, 14, 4);
+  // The time block on row 20: its label, then the time's digits and the
+  // two separators over it.
+  block(t, 10, 20, 535, 16, 3);
+  block(t, 26, 20, 583, 4, 3);
+  for (u32 col : {16u, 18u, 21u, 23u, 26u, 28u})
+    for (u32 r = 20; r < 22; ++r) t.skip[r][col] = t.skip[r][col + 1] = true;
+  block(t, 20, 20, 111, 1, 2);
+  block(t, 25, 20, 113, 1, 2);
+  // The count row on row 15: its label, then seven large digits, the
+  // leading zeros blank.
+  block(t, 10, 15, 595, 16, 4);
+  block(t, 26, 15, 659, 4, 4);
+  large_digit(t, 28, 15, count % 10);
+  u32 q = count / 10;
+  for (u32 col = 26; col >= 16; col -= 2) {
+    if (q == 0)
+      fill(t, col, 15, 112, 2, 3);
+    else
+      large_digit(t, col, 15, q % 10);
+    q /= 10;
+  }
+  // The ratio band: edge and band cells over columns 11-28, the label, the
+  // corners, then the value at (21, 25) with its point and sign.
+  for (u32 col = 11; col <= 28; ++col) {
+    block(t, col, 27, 840, 1, 1);
+    fill(t, col, 25, 112, 1, 2);
+  }
+  block(t, 10, 25, 814, 10, 2);
+  block(t, 10, 27, 839, 1, 1);
+  mirrored(t, 29, 27, 839, 1, 1);
+  medium_digit(t, 23, 25, ratio / 10);
+  block(t, 25, 26, 838, 1, 1);
+  medium_digit(t, 26, 25, ratio % 10);
+  block(t, 28, 25, 834, 2, 2);
+  return t;
+}
+
+// The text dump's tilemap (64 halfwords a row from byte 0x1E000) against
+// the expected layer; every cell that differs is named.
+void expect_text_layer(const std::string& dump, const text_layer& want) {
+  ASSERT_GE(dump.size(), 0x1E000u + 128u * kRows);
+  for (u32 r = 0; r < kRows; ++r)
+    for (u32 c = 0; c < kColumns; ++c) {
+      if (want.skip[r][c]) continue;
+      const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * r + 2 * c);
+      EXPECT_EQ(u32(p[0]) << 8 | p[1], want.cell[r][c]) << "column " << c << ", row " << r;
+    }
+}
 
 // Two coins, the mode chosen by a shot, then at the firing spot: out of
 // cover (pedal held) fifteen pulls, of which the full magazine of nine
@@ -148,18 +239,21 @@ TEST(WholeGameCourse, LivesRunOutAndARefusedContinueEndsTheGame) {
 
 // The lives run out as above; a coin put in before, the prompt offers YES
 // and pulls at its box take the continue (three lives again, the result's
-// continue bit; the time limit may take one before the stage ends). The stage's pace object brings in the area results
-// screen (its object opens the statistics screen of the area) and then
-// ends the stage script's object; out of cover (the pedal held), the
-// player leaves the stage node, and the route ends: the result ranks (place 11, above the defaults' empty rows),
-// the name entry runs (the same pulls hit the grid's Z cell three times,
-// its timer closes it) and stores the name into the one-name table, the
-// word screen follows and then the ranking display.
+// continue bit; the time limit may take one before the stage ends). The
+// stage's pace object brings in the area's results screen and then the one
+// that closes a game, and ends the stage script's object; out of cover (the
+// pedal held), the player leaves the stage node for the later nodes, each
+// tied to a short-lived object and attaching commands to the record, and
+// the route ends: the result ranks (place 11, above the defaults' empty
+// rows), the name entry runs (the same pulls hit the grid's Z cell three
+// times, its timer closes it) and stores the name into the one-name table,
+// the word screen follows and then the ranking display.
 TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRankings) {
   const std::string inputs =
-      coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 5100, 8) + press(kPedal, 4250, 3000);
-  const whole_run r = run_whole("continue taken, name entry", 6700,
-                                "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550");
+      coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 6250, 8) + press(kPedal, 4250, 3000);
+  const whole_run r = run_whole(
+      "continue taken, name entry", 7900,
+      "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550 VDL_TEXTDUMP=4600:results-text.bin");
   expect_clean(r);
   EXPECT_EQ(rec_half(r, PR_RESULT) & kContinueTaken, kContinueTaken);
   EXPECT_GT(s16(rec_half(r, PR_LIVES)), 0);  // the continued game went on to the route's end
@@ -181,6 +275,67 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
   for (u32 routine : {0x80016938u, 0x80017090u, 0x80016EACu, 0x80104BBCu, 0x8010437Cu, 0x8009A5FCu, 0x80013E9Cu,
                       0x800151DCu, 0x80024128u, 0x800238FCu, 0x800237F4u, 0x80015AE8u, 0x80015958u, 0x80025444u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The two results screens at the stage's end, each asked for its parts
+  // by its request bits: the area's (its step and close, the heading, the
+  // label's arming, the time with its bonus, the totals with their area
+  // marks, the count row, the winner marks, the flash step) and then the
+  // one that closes a game (screen 9: the same and the ratio boxes, the
+  // flash with its backdrop and the final phase, the ranking table packed
+  // for the link and the merge of a received one). The animator draws the
+  // label three frames after its arming and closes each screen three
+  // frames after its object has ended.
+  for (u32 routine : {0x80104958u, 0x8009A724u, 0x8009AA7Cu, 0x8009B640u, 0x8009AA98u, 0x8009B494u, 0x8009B9E0u,
+                      0x8009A6B0u, 0x80104C98u, 0x8009BC90u, 0x8009BA68u, 0x8009A4FCu, 0x8009A714u, 0x8009BF84u,
+                      0x8009A968u, 0x8009BF0Cu, 0x80024234u, 0x80024644u, 0x80024650u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // Frame 4,600, within the closing screen: its text layer. The player
+  // scored no points (count 0), so no score event was counted and the own
+  // ratio is 0.
+  expect_text_layer(slurp(r.dir + "/results-text.bin"), closing_screen(0, 0));
+  // Screen 9 found the other record not driven by the link (bit 30 of its
+  // flags clear): the other side's area mask became 0x1000 and its counter
+  // pair 0.
+  const bool other_side_1 = (r.word(kRecord0 + 1140 + PR_FLAGS) & 2u) != 0;
+  EXPECT_EQ(r.half(other_side_1 ? 0x802F4046u : 0x802F4044u), 0x1000u);
+  EXPECT_EQ(r.half(0x802F3FE6u), 0u);
+  EXPECT_EQ(r.half(0x802F3FEAu), 0u);
+
+  // The later nodes, each attaching a first-track and a second-track
+  // command to the record: every start and per-frame routine of the
+  // record's behaviours (track lists, moves, target poses, trigger waits,
+  // end-pose aiming, aimed steps and track starts, path tracks, wrappers
+  // and installers) and of its pose commands (poses on a pool object,
+  // placed, eased, blended, turned, the bob commands and the sway models
+  // they install), and the motion step they share.
+  for (u32 routine :
+       {0x800A2010u, 0x800A207Cu, 0x800A2158u, 0x800A21B4u, 0x800A2370u, 0x800A25BCu, 0x800A2760u, 0x800A2768u,
+        0x800A27DCu, 0x800A28FCu, 0x800A2944u, 0x800A2B74u, 0x800A2BBCu, 0x800A3004u, 0x800A301Cu, 0x800A3064u,
+        0x800A3080u, 0x800A3110u, 0x800A3330u, 0x800A36E8u, 0x800A393Cu, 0x800A3D70u, 0x800A3D9Cu, 0x800A3E20u,
+        0x800A3E4Cu, 0x800A3ED0u, 0x800A3EECu, 0x800A3F70u, 0x800A4014u, 0x800A4044u, 0x800A4070u, 0x800A409Cu,
+        0x800A40A4u, 0x800A45E8u, 0x800A4944u, 0x800A4DD8u, 0x800A5124u, 0x800A5300u, 0x800A5400u, 0x800A5598u,
+        0x800A577Cu, 0x800A5CA0u, 0x800A60E4u, 0x800A610Cu, 0x800A6138u, 0x800A6150u, 0x800A61C8u, 0x800A62F0u,
+        0x800A6324u, 0x800A6458u, 0x800A66C8u, 0x800A6A4Cu, 0x800A6C14u, 0x800A6CB0u, 0x800A6D2Cu, 0x800A6EB8u,
+        0x800A7044u, 0x800A72E0u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // Each later node's record drew one more scene beside its tile grid: the
+  // scenery with its pieces and placed models, the coded scenery, the fixed
+  // grid, the marker scene, the other fixed scenes, the scrolling floor and
+  // the segment column.
+  for (u32 routine :
+       {0x800923E4u, 0x80092A1Cu, 0x80092944u, 0x80093310u, 0x8009388Cu, 0x80093C78u, 0x80093F68u, 0x80094264u,
+        0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u, 0x8009489Cu, 0x80094940u, 0x800949E4u, 0x80094BF4u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The route went through all sixteen later nodes (ids 3-18) to its end.
+  EXPECT_EQ(rec_half(r, PR_NODE_ID), 18u);
+  // The last second-track command's per-frame routine is kept at +0x7C
+  // (the bob's drop; the last node attaches none). Its start routine took
+  // the lead index +0x1B0 from its entry (1) after the first-track one of
+  // the same node had taken 2; the bob command's start kept the approach's
+  // frame count (60) in +0x1B2.
+  EXPECT_EQ(r.word(kRecord0 + PR_SEGMENT_ROUTINE), 0x800A5300u);
+  EXPECT_EQ(rec_half(r, PR_BOB_LEAD), 1u);
+  EXPECT_EQ(rec_half(r, PR_BOB_RAMP), 60u);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

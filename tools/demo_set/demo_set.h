@@ -36,6 +36,16 @@ void put_picture_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
+// The command entries the later stage nodes attach to the player record,
+// node by node: its first-track and its second-track entry. `id_at` holds
+// the id of an object the node brings in, `key` is that object's key.
+struct record_command_pair {
+  u32 first, second;
+};
+u32 record_command_nodes();
+record_command_pair record_commands(guest_image& img, u32 node, u32 id_at, u32 key);
+// The constants the commands' routines read.
+void put_record_command_constants(guest_image& img);
 // The player's tracks (by id in the track-bank table the route nodes name),
 // the settings' defaults and the segment step's constants.
 constexpr u32 kPlayerApproachTrack = 640, kPlayerSpotTrack = 641;

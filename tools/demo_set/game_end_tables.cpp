@@ -2,7 +2,8 @@
 // display steps and the gauge's second steps) and its picture data (the
 // YES and NO slide, the highlight colours, the gauge's colour groups), and
 // the link hand-over's states that the screens after a play run; the name
-// entry's tables and the rankings' defaults.
+// entry's tables and the rankings' defaults; the results screens' tile
+// table.
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
@@ -35,6 +36,12 @@ constexpr u32 kSlide = 0x8011AC78u;           // 18 s32: the YES picture's left 
 constexpr u32 kHighlights = 0x8011AC60u;      // 3 pairs: YES colour, NO colour (0x00RRGGBB)
 constexpr u32 kGaugeGroups = 0x8011ACC0u;     // 6 words: first palette entry of each group of ten
 constexpr u32 kDepthConstants = 0x802BF880u;  // 4 floats: the prompt model's depth from the projection
+
+// The results screens' text-layer mode (mode 3): its tile table, 32-bit
+// entries that the block routines draw as glyph entry + 91, for the
+// entries 0-840 that the statistics screen draws.
+constexpr u32 kModeThreeTiles = 0x801FDE68u, kModeThreeTileEntries = 841;
+constexpr u32 kModeThreeGlyphCount = 468;  // glyphs 91-558 the mode loads
 }  // namespace
 
 void put_game_end_tables(guest_image& img) {
@@ -97,6 +104,11 @@ void put_game_end_tables(guest_image& img) {
   // radians; the model stands where 240 half-picture units fill that angle.
   const float depth[4] = {3.14159265f, 180.0f, 32.0f, 240.0f};
   for (u32 i = 0; i < 4; ++i) img.wf(kDepthConstants + 4 * i, depth[i]);
+  // The results screens' pictures come with a ROM set; here every entry
+  // names a glyph of its own among those the mode loads, in entry order
+  // (wrapping around them), so that each block of entries lands in the text
+  // layer as its own run of glyphs.
+  for (u32 e = 0; e < kModeThreeTileEntries; ++e) img.w32(kModeThreeTiles + 4 * e, e % kModeThreeGlyphCount);
 }
 
 }  // namespace demo

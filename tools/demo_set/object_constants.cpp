@@ -79,6 +79,16 @@ void put_object_constants(guest_image& img) {
   img.wf(0x802C0E34u, 1.0f);
   conversions(img, 0x802C0E38u, 1);
   img.wf(0x802C0E44u, 1024.0f);
+  // The carried flights' launch: the kind table names a launch block for
+  // each kind 6-11 (each of the five blocks, the first one twice), and each
+  // block reads its distance a frame and its elevation and heading
+  // conversions.
+  const u32 launch_blocks[6] = {0x80071870u, 0x80071A68u, 0x80071D84u, 0x800720E8u, 0x80072404u, 0x80071870u};
+  for (u32 k = 0; k < 6; ++k) img.w32(0x8011B540u + 4 * k, launch_blocks[k]);
+  for (u32 block : {0x802C0C08u, 0x802C0C24u, 0x802C0C40u, 0x802C0C5Cu, 0x802C0C78u}) {
+    img.wf(block, kShotSpeed);
+    conversions(img, block + 4, 2);
+  }
 }
 
 }  // namespace demo

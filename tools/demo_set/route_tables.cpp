@@ -24,13 +24,26 @@ constexpr u8 kTimeLimitSeconds = 5;
 // three lives to run out and a continue to be taken first.
 constexpr u32 kNoOp = 0x800B751Cu, kWaitFrames = 0x800BA850u, kEndObject = 0x800BA60Cu;
 constexpr u32 kCreateList = 0x800B9C4Cu, kActivate = 0x800BA330u;
-// The area results screen at the stage's end: an object of the last
-// multi-part type, whose one-record layout gives it the screen's handler,
-// shown for kResultsFrames before the stage script's object ends.
+// The results screens at the stage's end, each an object of a multi-part
+// type whose one-record layout gives it the screen's handler: first the
+// area's results screen, then the one that closes a game (screen 9, which
+// also exchanges the results and the rankings with a linked cabinet). Each
+// is shown for kScreenFrames and then ends, which closes the statistics
+// screen; the pace waits kResultsFrames for each before the stage script's
+// object ends. What a screen shows is asked for by the bits of its record's
+// request halfword, which is the script's action halfword: the action
+// command's number fills bits 0-8 and toggles bit 9.
 constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
-constexpr u32 kResultsType = 584;
-constexpr u32 kResultsHandler = 0x80104BBCu;
-constexpr u16 kResultsFrames = 300;
+constexpr u32 kAreaResultsType = 584, kClosingResultsType = 583;
+constexpr u32 kAreaResultsHandler = 0x80104BBCu, kClosingResultsHandler = 0x80104C98u;
+constexpr u32 kSetAction = 0x800BA564u;
+// The area's screen: the heading, the statistics page, totals with their
+// area marks, the time with its bonus, the count row, the flash and the
+// winner marks; the closing screen all it serves of bits 0-8 but the fade
+// to black (bit 8): the same and the ratio boxes, and with bit 9 the final
+// phase.
+constexpr u16 kAreaRequests = 0x007F, kClosingRequests = 0x00FF;
+constexpr u16 kScreenFrames = 140, kResultsFrames = 150;
 constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
 constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
@@ -53,6 +66,13 @@ constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
 constexpr u32 kNoStart = 0xFFFFFFFFu;
 constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
 constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
+// The later nodes draw one scene each beside the record's tile grid: the
+// scenery with its pieces and placed models, the coded scenery, the fixed
+// grid, the marker scene and the other fixed scenes, the scrolling floor
+// and the segment column.
+constexpr u32 kLaterScenes[] = {0x800923E4u, 0x80092A1Cu, 0x80092944u, 0x80093310u, 0x8009388Cu, 0x80093C78u,
+                                0x80093F68u, 0x80094264u, 0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u,
+                                0x8009489Cu, 0x80094940u, 0x800949E4u, 0x80094BF4u};
 
 // Node (parameter block) fields.
 enum : u32 {
@@ -102,37 +122,56 @@ void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script
   img.w32(at + N_NEXT, next);
 }
 
-// The results screen's object: it activates as the results type and waits.
-u32 results_script(guest_image& img) {
+// A results screen's object: it activates as its type, asks for the
+// screen's parts, shows them for kScreenFrames and ends.
+u32 results_script(guest_image& img, u32 type, u32 handler, u16 requests) {
   const u32 entry = img.alloc(24);
   img.w16(entry + 0, 0);       // model
   img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, kResultsHandler);
+  img.w32(entry + 4, handler);
   const u32 items = img.alloc(12);
   img.w32(items + 0, entry);
   img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * kResultsType, items);
-  const u32 s = img.alloc(12);
-  img.w32(s + 0, command(img, kActivate, kResultsType << 16));
+  img.w32(kPartLayouts + 4 * type, items);
+  const u32 s = img.alloc(20);
+  img.w32(s + 0, command(img, kActivate, type << 16));
   img.w32(s + 4, 0xFFFFFFFFu);  // no action once activated
-  img.w32(s + 8, wait_here());
+  img.w32(s + 8, command(img, kSetAction, u32(requests) << 16));
+  img.w32(s + 12, command(img, kWaitFrames, u32(kScreenFrames) << 16));
+  img.w32(s + 16, kScriptEnd);
   return s;
 }
 
-// The pace object: its id, a wait of kPaceFrames, the results screen, then
-// the end of the object whose key is the stage script.
+// The pace object: its id, a wait of kPaceFrames, the two results screens
+// one after the other, then the end of the object whose key is the stage
+// script.
 u32 pace_script(guest_image& img, u32 stage_script) {
-  const u32 s = img.alloc(32);
+  const u32 s = img.alloc(44);
   img.w32(s + 0, command(img, kNoOp, u32(kPaceId) << 16));
   img.w32(s + 4, command(img, kWaitFrames, u32(kPaceFrames) << 16));
   img.w32(s + 8, command(img, kCreateList));
-  img.w32(s + 12, key_list(img, {results_script(img)}));
+  img.w32(s + 12, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
   img.w32(s + 16, command(img, kWaitFrames, u32(kResultsFrames) << 16));
-  img.w32(s + 20, command(img, kEndObject));
-  img.w32(s + 24, stage_script);
-  img.w32(s + 28, kScriptEnd);
+  img.w32(s + 20, command(img, kCreateList));
+  img.w32(s + 24, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
+  img.w32(s + 28, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(s + 32, command(img, kEndObject));
+  img.w32(s + 36, stage_script);
+  img.w32(s + 40, kScriptEnd);
   return s;
 }
+// The object a later node is tied to: its id, a wait of kTieFrames, then
+// its end, which finishes the node.
+constexpr u16 kFirstTieId = 0x0F60;
+constexpr u16 kTieFrames = 30;
+u32 tie_script(guest_image& img, u16 id) {
+  const u32 s = img.alloc(12);
+  img.w32(s + 0, command(img, kNoOp, u32(id) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(kTieFrames) << 16));
+  img.w32(s + 8, kScriptEnd);
+  return s;
+}
+
 // A pair word's {start routine, per-frame routine}: no start routine here.
 u32 scene_pair(guest_image& img, u32 scene) {
   const u32 p = img.alloc(8);
@@ -145,8 +184,26 @@ u32 scene_pair(guest_image& img, u32 scene) {
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   // Single play: the stage node with its pace object; at its end the route
   // ends.
+  // After it, the later nodes, each tied to a short-lived object of its
+  // own and attaching commands to the player record, the last one leading
+  // to the route's end.
+  put_record_command_constants(img);
+  const u32 later_count = record_command_nodes();
+  u32 next = kNone;
+  for (u32 i = later_count; i-- > 0;) {
+    const u32 at = img.alloc(kNodeSize);
+    const u16 id = u16(kFirstTieId + i);
+    const u32 tie = tie_script(img, id);
+    node(img, at, u16(0x0003 + i), next, grid, tie, kNoTrackFade | kNoStatusSwitch | kMayLeave);
+    // The tie's id is the first halfword of its script.
+    const record_command_pair pair = record_commands(img, i, tie, tie);
+    img.w32(at + N_SETUP_FN, pair.first);
+    img.w32(at + N_END_FN, pair.second);
+    img.w32(at + N_PAIR_B, scene_pair(img, kLaterScenes[i % (sizeof kLaterScenes / sizeof kLaterScenes[0])]));
+    next = at;
+  }
   const u32 single = img.alloc(kNodeSize);
-  node(img, single, 0x0002, kNone, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
+  node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));

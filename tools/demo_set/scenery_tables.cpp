@@ -1,7 +1,8 @@
 // The stage's scenery: the tile grid a route node names (drawn around the
 // viewer from the cell offset list of the heading's sector), the sixteen
 // sectors' offset lists, and the tables the fixed scenes read (the tile grid
-// pair, the swaying models, the markers and the markers' animation). The
+// pair, the fixed grid scene's and the marker scene's grids, the scenery's
+// pieces and placed models, the swaying models, the markers and the markers' animation). The
 // grid and its models are the set's own: 16 x 16 cells of 512 units, each
 // drawn as one of the point ROM's models. Where the fixed scenes' models
 // stand and how fast they sway come with a ROM set; the set's values are
@@ -16,6 +17,21 @@ constexpr u32 kSectorTable = 0x80231690u;  // 16 x {list address, flags}
 // second grid over the same cells that this set leaves without models.
 constexpr u32 kGridPair = 0x8014223Cu;  // two grids of 28 bytes
 constexpr u32 kGridSize = 28;
+// The grids that the fixed grid scene and the marker scene draw: the
+// scenery's cells (the marker scene takes its cells' models from a run of
+// its own), and the marker scene's swaying models and markers.
+constexpr u32 kFixedSceneGrid = 0x8013C48Cu, kMarkerSceneGrid = 0x80142220u;
+constexpr u32 kSwayScene = 0x80232BA4u, kSwaySceneCount = 5;
+constexpr u32 kMarkersScene = 0x80232BF4u, kMarkersSceneCount = 11;
+// The scenery that one scene draws beside its tile grid: scenery pieces
+// {x, z} in units of 128 (a negative x ends the table), each drawn as its
+// near or far model by its squared distance, and placed models {model, -,
+// x, y, z, turn} (model -1 ends the table), drawn within a squared reach;
+// the limits, the placed models' scale and the turn's conversion (degrees
+// to 16-bit angle units).
+constexpr u32 kSceneryPieces = 0x80231710u, kPlacedModels = 0x80136480u;
+constexpr u32 kNearLimit = 0x802C1180u, kFarLimit = 0x802C1184u, kPlacedScale = 0x802C1188u;
+constexpr u32 kPlacedReach = 0x802C118Cu, kTurnFactor = 0x802C1190u, kTurnDivisor = 0x802C1194u;
 // Swaying-model records {x, y, z, sway rate} and marker records {x, y, z,
 // kind}, 16 bytes each.
 constexpr u32 kOneMarker = 0x80232B94u;
@@ -78,6 +94,32 @@ u32 put_scenery_tables(guest_image& img) {
   }
   grid(img, kGridPair, 16);  // layer A: models 16 + cell index
   grid(img, kGridPair + kGridSize, 0xFFFF);
+  grid(img, kFixedSceneGrid, 0xFFFF);
+  grid(img, kMarkerSceneGrid, 0xFFFF);
+  sway_set(img, kSwayScene, kSwaySceneCount, 2560);
+  marker_run(img, kMarkersScene, kMarkersSceneCount, 0);
+  // Three pieces at 2,048, 4,096 and 8,192 units ahead, then the end.
+  const s32 pieces[3][2] = {{0, -16}, {16, -32}, {-16, -64}};
+  for (u32 i = 0; i < 3; ++i) {
+    img.w32(kSceneryPieces + 8 * i, u32(pieces[i][0]));
+    img.w32(kSceneryPieces + 8 * i + 4, u32(pieces[i][1]));
+  }
+  img.w32(kSceneryPieces + 24, 0xFFFFFFFFu);
+  // Two placed models (boxes 3 and 5) beside the approach, turned by 45
+  // and 90 degrees, then the end.
+  const float placed[2][5] = {{3, 1024.0f, 0.0f, -2048.0f, 45.0f}, {5, -1024.0f, 0.0f, -3072.0f, 90.0f}};
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 e = kPlacedModels + 20 * i;
+    img.w16(e, u16(placed[i][0]));
+    for (u32 k = 1; k < 5; ++k) img.wf(e + 4 * k, placed[i][k]);
+  }
+  img.w16(kPlacedModels + 40, 0xFFFF);
+  img.wf(kNearLimit, 4096.0f * 4096.0f);
+  img.wf(kFarLimit, 16384.0f * 16384.0f);
+  img.wf(kPlacedScale, 1.0f);
+  img.wf(kPlacedReach, 8192.0f * 8192.0f);
+  img.wf(kTurnFactor, 32768.0f);
+  img.wf(kTurnDivisor, 180.0f);
 
   record(img, kOneMarker, 0, -2048, 4096, 0);
   sway_set(img, kSwayA, kSwayACount, 3072);
