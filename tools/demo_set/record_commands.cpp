@@ -38,7 +38,7 @@ constexpr u32 kNone = 0xFFFFFFFFu;
 // toward a designated target, the bob commands).
 constexpr u32 kListStart = 0x800A2010u, kListFrame = 0x800A207Cu;
 constexpr u32 kLinearStart = 0x800A2158u, kLinearFrame = 0x800A21B4u;
-constexpr u32 kTargetStart = 0x800A2370u, kTargetFrame = 0x800A25BCu;
+constexpr u32 kPoseStart = 0x800A2370u, kPoseFrame = 0x800A25BCu;
 constexpr u32 kNothing = 0x800A2760u, kShiftedFrame = 0x800A2768u, kTriggerWait = 0x800A27DCu;
 constexpr u32 kAimStartIdle = 0x800A28FCu, kAimFrame = 0x800A2944u, kAimStartSegment = 0x800A2B74u;
 constexpr u32 kAimedStep = 0x800A2BBCu;
@@ -49,7 +49,7 @@ constexpr u32 kPathStartB = 0x800A36E8u, kPathFrameB = 0x800A393Cu;
 constexpr u32 kWrapStart1 = 0x800A3D70u, kWrapFrame1 = 0x800A3D9Cu;
 constexpr u32 kWrapStart2 = 0x800A3E20u, kWrapFrame2 = 0x800A3E4Cu;
 constexpr u32 kWrapStart3 = 0x800A3ED0u, kWrapFrame3 = 0x800A3EECu;
-constexpr u32 kInstallBob = 0x800A3F70u, kInstallCountClear = 0x800A4014u;
+constexpr u32 kInstallPath = 0x800A3F70u, kInstallCountClear = 0x800A4014u;
 constexpr u32 kInstallCountIdle = 0x800A4044u, kInstallCountSegment = 0x800A4070u;
 constexpr u32 kEmptyFrame = 0x800A409Cu;
 constexpr u32 kBobApproach = 0x800A4DD8u, kBobDropSound = 0x800A5124u, kBobDrop = 0x800A5300u;
@@ -184,7 +184,7 @@ record_command_pair record_commands(guest_image& img, u32 i, u32 id_at, u32 key)
       // The approach once more as a track list; then the move to a target
       // pose.
       return {entry(img, kListStart, kListFrame, {kPlayerApproachTrack, kEnd}),
-              entry(img, kTargetStart, kTargetFrame, {x, y, z, 0, 0x0400, 0})};
+              entry(img, kPoseStart, kPoseFrame, {x, y, z, 0, 0x0400, 0})};
     case 1:
       // A straight move of 30 frames to the spot's end pose; then the
       // trigger wait on the spot's track, watching the node's own object.
@@ -243,7 +243,7 @@ record_command_pair record_commands(guest_image& img, u32 i, u32 id_at, u32 key)
       // The bob command: lead 0, 40 frames, approaching the end pose (its
       // sway model installed); the bob's drop with its sound, the largest
       // counter value cleared, the sway model's second form installed.
-      return {entry(img, kInstallBob, kBobApproach, {0, 40}), entry(img, kInstallCountClear, kBobDropSound, {1})};
+      return {entry(img, kInstallPath, kBobApproach, {0, 40}), entry(img, kInstallCountClear, kBobDropSound, {1})};
     case 14:
       // The count from the first entry, then from the segment's entry, with
       // the bob's drop.
