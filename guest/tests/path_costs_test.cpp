@@ -5,7 +5,7 @@
 // charging rule puts at `cost(I, k)` for a path of I instructions with k
 // calls.
 //
-// A routine that runs straight through its range (no branch; the
+// A routine that runs exact through its range (no branch; the
 // description names no decision) runs every instruction of it: one call
 // takes exactly cost(N, k) with its k calls. A routine with branches runs
 // each instruction at most once on a path without a loop, so its path takes
@@ -17,6 +17,9 @@
 #include <vector>
 
 #include "core/registry.h"
+#include "guest/k7b3_k2r8/k7b3_k2r8.h"
+#include "guest/program_addresses.h"
+#include "guest/system_startup/system_startup.h"
 #include "guest/testing/routine_test.h"
 
 namespace {
@@ -24,16 +27,21 @@ namespace {
 constexpr u32 kArgs = 0x80200000u;  // a0-a3 point into this block
 constexpr u32 kArgsEnd = 0x80210000u;
 constexpr u32 kArgWord = 0x80201000u;  // every word of the block: a pointer into it
-constexpr u32 kLinkModeWord = 0x802F3FD0u;
-constexpr u32 kRasterPosition = 0xA682000Au;
+using k7b3_k2r8::kPczHalfBit;
+using prog::kBankReadback;
+using prog::kLinkMode;
+using prog::kRasterPort;
+using system_startup::kMsgColumn;
+using system_startup::kMsgRow;
+constexpr u32 kSearchTable = 0x80220000u;
 
-enum kind { straight, at_most };
+enum kind { exact, at_most };  // the count exactly, or a bound
 
 struct row {
   u32 addr;
   int count;  // instructions of the range or path the description gives
   kind k;
-  int calls;  // straight rows: the calls the description names on the path
+  int calls;  // exact rows: the calls the description names on the path
   const char* path;
   void (*setup)(GuestRoutineTest&) = nullptr;
 };
@@ -51,7 +59,7 @@ class PathCostsTest : public GuestRoutineTest {
     g::r(g::A1, kArgs + 0x200);
     g::r(g::A2, kArgs + 0x300);
     g::r(g::A3, kArgs + 0x400);
-    poke32(kLinkModeWord, 1);
+    poke32(kLinkMode, 1);
     if (r.setup) r.setup(*this);
     return spent(r.addr);
   }
@@ -64,7 +72,7 @@ class PathCostsTest : public GuestRoutineTest {
       ASSERT_TRUE(written && written->start == r.addr);
       const s32 took = take(r);
       const s32 made = s32(calls().size());
-      if (r.k == straight) {
+      if (r.k == exact) {
         EXPECT_EQ(made, r.calls);
         EXPECT_EQ(took, cost(r.count, r.calls));
       } else {
@@ -75,13 +83,12 @@ class PathCostsTest : public GuestRoutineTest {
   }
 };
 
-void mode0(GuestRoutineTest&) { g::wr32(kLinkModeWord, 0); }
+void mode0(GuestRoutineTest&) { g::wr32(kLinkMode, 0); }
 // A record of zeros: its floats are 0 where the block's pointers would be
 // denormal.
 void zero_block(GuestRoutineTest&) {
   for (u32 a = kArgs; a < kArgsEnd; a += 4) g::wr32(a, 0);
 }
-void stable_raster(GuestRoutineTest& t);
 void mode_in_force(GuestRoutineTest&) { g::r(g::A0, 0); }  // the layout mode is 0 in fresh RAM
 void a1_none(GuestRoutineTest&) { g::r(g::A1, 0xFFFFFFFFu); }
 // Start 1.5, end -2.25, tangents 2 and -3, t = 0.5 (the fifth argument).
@@ -95,73 +102,106 @@ void cubic_operands(GuestRoutineTest&) {
 
 // Routines that store, combine and answer without a decision.
 const row kStraight[] = {
-    {0x800098D0u, 8, straight, 0, "panel width: the signed halfword of the entry"},
-    {0x8009BF0Cu, 10, straight, 0, "statistics reset: four stores"},
-    {0x800CF960u, 2, straight, 0, "empty: return and its delay slot"},
-    {0x80024644u, 3, straight, 0, "received flag := 0"},
-    {0x80025434u, 4, straight, 0, "displayed table and highlight place"},
-    {0x800255A0u, 11, straight, 2, "both scroll words 0, sequence flag 0"},
-    {0x800C7060u, 4, straight, 0, "byte := low byte of a0"},
-    {0x800C72B4u, 3, straight, 0, "halfword := low halfword of a0"},
-    {0x800C7380u, 4, straight, 0, "pointer += 4"},
-    {0x800C7BA0u, 14, straight, 1, "word of the table by F, then the call"},
-    {0x800C7D2Cu, 14, straight, 1, "word of the table by V, then the call"},
-    {0x800C81CCu, 7, straight, 0, "channel word := W1, pointer += 8"},
-    {0x800C82C0u, 9, straight, 0, "two halfwords of W1, pointer += 8"},
-    {0x800C82E4u, 13, straight, 0, "two halfwords added to, pointer += 8"},
-    {0x800C9A00u, 6, straight, 0, "side 1 byte OR 0x04"},
-    {0x800C9A18u, 6, straight, 0, "side 2 byte OR 0x04"},
-    {0x800C9A98u, 6, straight, 0, "side 1 byte AND 0xFB"},
-    {0x800C9AB0u, 6, straight, 0, "side 2 byte AND 0xFB"},
-    {0x800C9B30u, 6, straight, 0, "three words in order"},
-    {0x800C9B48u, 4, straight, 0, "word := 1"},
-    {0x800C9B58u, 3, straight, 0, "word := 0"},
-    {0x800C9B64u, 5, straight, 0, "two words := 1"},
-    {0x800C9B78u, 4, straight, 0, "two words := 0"},
-    {0x800C9BC0u, 15, straight, 1, "two fields, then the coded message 113"},
-    {0x800C9BFCu, 4, straight, 0, "two halfwords"},
-    {0x800C9D48u, 6, straight, 0, "word +0 OR 0x00400000"},
-    {0x800C9D60u, 8, straight, 1, "passed on to the music stop"},
-    {0x800C9D80u, 9, straight, 1, "coded message 114"},
-    {0x800C9DA4u, 2, straight, 0, "returns at once"},
-    {0x800C9DACu, 2, straight, 0, "answers 1"},
-    {0x800C9DB4u, 4, straight, 0, "word +0x58 := word +0xB8"},
-    {0x800C9DC4u, 8, straight, 1, "passed on to the band fill"},
-    {0x800C9EDCu, 4, straight, 0, "mark byte AND 0x7F compared with 0"},
-    {0x800C9EECu, 4, straight, 0, "the second copy"},
-    {0x800C9EFCu, 9, straight, 1, "random byte compared with 128"},
-    {0x800C9F58u, 5, straight, 0, "link mode word compared with 1"},
-    {0x800CA2FCu, 5, straight, 0, "word +0x58 := byte +0x150 AND 0x0F"},
-    {0x80025C54u, 17, straight, 0, "the first two reads agree", stable_raster},
-    {0x8006FBB4u, 27, straight, 0, "the cubic's float steps, a leaf", cubic_operands},
-    {0x8007D204u, 2, straight, 0, "empty"},
-    {0x8007DB24u, 38, straight, 0, "nine bytes into three words, in order"},
-    {0x8007FB98u, 2, straight, 0, "answers 0"},
-    {0x80098244u, 3, straight, 0, "effect height word := a0"},
-    {0x8009858Cu, 12, straight, 1, "the depth fade called with four arguments"},
-    {0x800985C0u, 15, straight, 0, "an entry's position and rotation copied"},
-    {0x8009A150u, 11, straight, 0, "layout saved"},
-    {0x8009A17Cu, 10, straight, 0, "layout restored"},
-    {0x8009A714u, 4, straight, 0, "phase := 2"},
-    {0x8009AA7Cu, 7, straight, 0, "countdown 3 and flag bit 2"},
-    {0x8009C670u, 35, straight, 6, "blank, scrolls, palette, chip registers, state"},
-    {0x8009CB8Cu, 17, straight, 3, "blank and both scrolls"},
-    {0x800B3EA0u, 10, straight, 0, "four stores"},
-    {0x800C8594u, 12, straight, 0, "bits 2-3 from the command word, no flag test"},
-    {0x800C8C30u, 4, straight, 0, "argument and state 0"},
-    {0x800CA728u, 2, straight, 0, "answers 1"},
-    {0x800CA730u, 2, straight, 0, "answers 1"},
-    {0x800CA738u, 2, straight, 0, "answers 1"},
-    {0x800CAA1Cu, 2, straight, 0, "answers 1"},
-    {0x800CAD6Cu, 4, straight, 0, "halfword := a0"},
-    {0x800CADA8u, 4, straight, 0, "halfword := a0"},
-    {0x800D5C5Cu, 8, straight, 1, "spawner at rest"},
-    {0x800D5C7Cu, 15, straight, 2, "random byte, then the spawner"},
-    {0x800FDE54u, 8, straight, 1, "the track part in draw mode 0"},
-    {0x800FDE74u, 8, straight, 1, "the track part in draw mode 1"},
+    {0x800098D0u, 8, exact, 0, "panel width: the signed halfword of the entry"},
+    {0x8009BF0Cu, 10, exact, 0, "statistics reset: four stores"},
+    {0x800CF960u, 2, exact, 0, "empty: return and its delay slot"},
+    {0x80024644u, 3, exact, 0, "received flag := 0"},
+    {0x80025434u, 4, exact, 0, "displayed table and highlight place"},
+    {0x800255A0u, 11, exact, 2, "both scroll words 0, sequence flag 0"},
+    {0x800C7060u, 4, exact, 0, "byte := low byte of a0"},
+    {0x800C72B4u, 3, exact, 0, "halfword := low halfword of a0"},
+    {0x800C7380u, 4, exact, 0, "pointer += 4"},
+    {0x800C7BA0u, 14, exact, 1, "word of the table by F, then the call"},
+    {0x800C7D2Cu, 14, exact, 1, "word of the table by V, then the call"},
+    {0x800C81CCu, 7, exact, 0, "channel word := W1, pointer += 8"},
+    {0x800C82C0u, 9, exact, 0, "two halfwords of W1, pointer += 8"},
+    {0x800C82E4u, 13, exact, 0, "two halfwords added to, pointer += 8"},
+    {0x800C9A00u, 6, exact, 0, "side 1 byte OR 0x04"},
+    {0x800C9A18u, 6, exact, 0, "side 2 byte OR 0x04"},
+    {0x800C9A98u, 6, exact, 0, "side 1 byte AND 0xFB"},
+    {0x800C9AB0u, 6, exact, 0, "side 2 byte AND 0xFB"},
+    {0x800C9B30u, 6, exact, 0, "three words in order"},
+    {0x800C9B48u, 4, exact, 0, "word := 1"},
+    {0x800C9B58u, 3, exact, 0, "word := 0"},
+    {0x800C9B64u, 5, exact, 0, "two words := 1"},
+    {0x800C9B78u, 4, exact, 0, "two words := 0"},
+    {0x800C9BC0u, 15, exact, 1, "two fields, then the coded message 113"},
+    {0x800C9BFCu, 4, exact, 0, "two halfwords"},
+    {0x800C9D48u, 6, exact, 0, "word +0 OR 0x00400000"},
+    {0x800C9D60u, 8, exact, 1, "passed on to the music stop"},
+    {0x800C9D80u, 9, exact, 1, "coded message 114"},
+    {0x800C9DA4u, 2, exact, 0, "returns at once"},
+    {0x800C9DACu, 2, exact, 0, "answers 1"},
+    {0x800C9DB4u, 4, exact, 0, "word +0x58 := word +0xB8"},
+    {0x800C9DC4u, 8, exact, 1, "passed on to the band fill"},
+    {0x800C9EDCu, 4, exact, 0, "mark byte AND 0x7F compared with 0"},
+    {0x800C9EECu, 4, exact, 0, "the second copy"},
+    {0x800C9EFCu, 9, exact, 1, "random byte compared with 128"},
+    {0x800C9F58u, 5, exact, 0, "link mode word compared with 1"},
+    {0x800CA2FCu, 5, exact, 0, "word +0x58 := byte +0x150 AND 0x0F"},
+    {0x8006FBB4u, 27, exact, 0, "the cubic's float steps, a leaf", cubic_operands},
+    {0x8007D204u, 2, exact, 0, "empty"},
+    {0x8007DB24u, 38, exact, 0, "nine bytes into three words, in order"},
+    {0x8007FB98u, 2, exact, 0, "answers 0"},
+    {0x80098244u, 3, exact, 0, "effect height word := a0"},
+    {0x8009858Cu, 12, exact, 1, "the depth fade called with four arguments"},
+    {0x800985C0u, 15, exact, 0, "an entry's position and rotation copied"},
+    {0x8009A150u, 11, exact, 0, "layout saved"},
+    {0x8009A17Cu, 10, exact, 0, "layout restored"},
+    {0x8009A714u, 4, exact, 0, "phase := 2"},
+    {0x8009AA7Cu, 7, exact, 0, "countdown 3 and flag bit 2"},
+    {0x8009C670u, 35, exact, 6, "blank, scrolls, palette, chip registers, state"},
+    {0x8009CB8Cu, 17, exact, 3, "blank and both scrolls"},
+    {0x800B3EA0u, 10, exact, 0, "four stores"},
+    {0x800C8594u, 12, exact, 0, "bits 2-3 from the command word, no flag test"},
+    {0x800C8C30u, 4, exact, 0, "argument and state 0"},
+    {0x800CA728u, 2, exact, 0, "answers 1"},
+    {0x800CA730u, 2, exact, 0, "answers 1"},
+    {0x800CA738u, 2, exact, 0, "answers 1"},
+    {0x800CAA1Cu, 2, exact, 0, "answers 1"},
+    {0x800CAD6Cu, 4, exact, 0, "halfword := a0"},
+    {0x800CADA8u, 4, exact, 0, "halfword := a0"},
+    {0x800D5C5Cu, 8, exact, 1, "spawner at rest"},
+    {0x800D5C7Cu, 15, exact, 2, "random byte, then the spawner"},
+    {0x800FDE54u, 8, exact, 1, "the track part in draw mode 0"},
+    {0x800FDE74u, 8, exact, 1, "the track part in draw mode 1"},
 };
 
-void stable_raster(GuestRoutineTest&) { routine_test::scripted[kRasterPosition] = {0x0123u}; }
+// Counted paths: the raster read twice alike or once more, a stable reading
+// inside the transfer window, the table search with 0, 4 and 8 bits set in
+// its result, the PCZ loads into either half, the message place kept.
+void raster_agrees(GuestRoutineTest&) { routine_test::scripted[kRasterPort] = {0x0123u}; }
+void raster_third_read(GuestRoutineTest&) { routine_test::scripted[kRasterPort] = {0x0123u, 0x0125u}; }
+void raster_in_window(GuestRoutineTest&) { routine_test::scripted[kRasterPort] = {200u}; }  // line 100
+// Entry i of the searched table is 10 i; the key in a0.
+void search_table(u32 key) {
+  for (u32 i = 0; i < 256; ++i) g::wr16(kSearchTable + 2 * i, u16(10 * i));
+  g::r(g::A0, 0x12340000u | key);
+  g::r(g::A1, kSearchTable);
+}
+void search_none(GuestRoutineTest&) { search_table(5); }      // entry 1 (10) is not below: 0
+void search_four(GuestRoutineTest&) { search_table(1000); }   // 99 = 0b01100011
+void search_eight(GuestRoutineTest&) { search_table(2551); }  // 255
+void half0_idle(GuestRoutineTest&) { routine_test::scripted[kBankReadback] = {kPczHalfBit}; }  // half 1 live
+void half1_idle(GuestRoutineTest&) { routine_test::scripted[kBankReadback] = {0u}; }
+void place_kept(GuestRoutineTest&) {
+  g::wr32(kMsgColumn, g::r(g::A0));
+  g::wr32(kMsgRow, g::r(g::A1));
+}
+
+const row kPaths[] = {
+    {0x80025C54u, 17, exact, 0, "the first two reads agree", raster_agrees},
+    {0x80025C54u, 28, exact, 0, "one further read", raster_third_read},
+    {0x80025CC4u, 21, exact, 0, "a stable reading inside the window", raster_in_window},
+    {0x80025AA4u, 130, exact, 0, "result 0", search_none},
+    {0x80025AA4u, 142, exact, 0, "result 99: four bits", search_four},
+    {0x80025AA4u, 154, exact, 0, "result 255: eight bits", search_eight},
+    {0x80025B18u, 1573, exact, 0, "half 0 written", half0_idle},
+    {0x80025B18u, 1575, exact, 0, "half 1 written", half1_idle},
+    {0x800265A4u, 3114, exact, 0, "ramp into half 0", half0_idle},
+    {0x800265A4u, 3116, exact, 0, "ramp into half 1", half1_idle},
+    {0x80110B5Cu, 28, exact, 0, "the place does not change", place_kept},
+};
 
 // Routines with decisions, each on the path the fixture takes; none loops
 // on it.
@@ -384,6 +424,8 @@ const counted kCounted[] = {
 };
 
 TEST_F(PathCostsTest, AStraightRoutineTakesItsWholeRange) { check(kStraight, std::size(kStraight)); }
+
+TEST_F(PathCostsTest, ACountedPathTakesItsCount) { check(kPaths, std::size(kPaths)); }
 
 TEST_F(PathCostsTest, APathWithDecisionsTakesNoMoreThanItsRange) { check(kBounded, std::size(kBounded)); }
 
