@@ -85,12 +85,14 @@ inline u32 side_set(u32 w) {
   g::charge(16);
   return s;
 }
-// Moves the script of `blk` past `size` bytes; v0 = the new pointer.
-inline void advance_script(u32 blk, u32 size) {
+// Moves the script of `blk` past `size` bytes; v0 = the new pointer. The
+// step's load, add, store and move cost 4; a routine whose store sits in its
+// return's delay slot passes what it runs before the return.
+inline void advance_script(u32 blk, u32 size, int cost = 4) {
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + size;
   g::wr32(blk + in_block(OBJ_SCRIPT_PC), p);
   g::r(g::V0, p);
-  g::charge(4);
+  g::charge(cost);
 }
 
 // The link-send test: an object sends its mirrored commands unless its flag

@@ -20,7 +20,7 @@ u32 stepped(u32 c, u32 d) {
 GUEST_ROUTINE(800C81CC, 800C81E4) {
   const u32 blk = g::r(g::A0);
   g::wr32(blk + in_block(OBJ_CHANNELS), g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4));
-  g::charge(3);
+  g::charge(1);
   advance_script(blk, 8);
   g::ret();
 }
@@ -47,7 +47,7 @@ GUEST_ROUTINE(800C82C0, 800C82E0) {
   const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16(w1 >> 16));
   g::wr16(blk + in_block(OBJ_TRACK_FRAME), u16(w1));
-  g::charge(5);
+  g::charge(3);
   advance_script(blk, 8);
   g::ret();
 }
@@ -58,7 +58,7 @@ GUEST_ROUTINE(800C82E4, 800C8314) {
   const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16(g::rd16(blk + in_block(OBJ_TRACK_SELECT)) + (w1 >> 16)));
   g::wr16(blk + in_block(OBJ_TRACK_FRAME), u16(g::rd16(blk + in_block(OBJ_TRACK_FRAME)) + w1));
-  g::charge(9);
+  g::charge(7);
   advance_script(blk, 8);
   g::ret();
 }

@@ -59,28 +59,28 @@ void gauge_starter(u32 at, int side, u32 skip_v0) {
 // The game-state byte 0x802F404E.
 GUEST_ROUTINE(800C7060, 800C706C) {
   g::wr8(0x802F404Eu, u8(g::r(g::A0)));
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 
 // The status display's halfword 0x802CF066.
 GUEST_ROUTINE(800C72B4, 800C72BC) {
   g::wr16(0x802CF066u, u16(g::r(g::A0)));
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 
 // Bit 0x20 of side 1's flag byte.
 GUEST_ROUTINE(800C72C0, 800C72F4) {
   g::r(g::V0, mark_bit20(kSideFlags1, g::r(g::A0)));
-  g::charge(7);
+  g::charge(4);
   g::ret();
 }
 
 // Bit 0x20 of side 2's flag byte.
 GUEST_ROUTINE(800C72F8, 800C732C) {
   g::r(g::V0, mark_bit20(kSideFlags2, g::r(g::A0)));
-  g::charge(7);
+  g::charge(4);
   g::ret();
 }
 
@@ -90,7 +90,7 @@ GUEST_ROUTINE(800C7330, 800C737C) {
   mark_bit20(kSideFlags1, a0);
   g::r(g::V1, mark_bit20(kSideFlags2, a0));
   g::r(g::V0, 0x802F4020u);
-  g::charge(6);
+  g::charge(3);
   g::ret();
 }
 

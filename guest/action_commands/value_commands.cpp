@@ -38,7 +38,7 @@ GUEST_ROUTINE(800C7070, 800C70E0) {
 
 // Steps over one command word.
 GUEST_ROUTINE(800C7380, 800C738C) {
-  advance_script(g::r(g::A0), 4);
+  advance_script(g::r(g::A0), 4, 2);
   g::ret();
 }
 

@@ -134,6 +134,5 @@ GUEST_ROUTINE(800C8318, 800C83B4) {
           (u32(g::rd8(slot + 8)) << 16) | (u32(g::rd8(slot + 9)) << 8) | g::rd8(slot + 10));
   g::charge(22);
   advance_script(blk, 4);
-  g::charge(2);
   g::ret();
 }

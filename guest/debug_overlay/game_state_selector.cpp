@@ -98,7 +98,4 @@ GUEST_ROUTINE(800CF93C, 800CF95C) {
 }
 
 // Empty routine.
-GUEST_ROUTINE(800CF960, 800CF964) {
-  g::charge(1);
-  g::ret();
-}
+GUEST_ROUTINE(800CF960, 800CF964) { g::ret(); }

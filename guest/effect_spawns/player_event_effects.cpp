@@ -171,6 +171,5 @@ GUEST_ROUTINE(8007D118, 8007D200) {
 // Does nothing: a0 is ignored.
 GUEST_ROUTINE(8007D204, 8007D208) {
   g::pc(0x8007D204u);
-  g::charge(2);
   g::ret();
 }

@@ -43,6 +43,6 @@ GUEST_ROUTINE(8006FBB4, 8006FC1C) {
   g::f(14, h);
   g::f(16, t);
   g::f(0, r + n);
-  g::charge(27);
+  g::charge(25);
   g::ret();
 }

@@ -68,6 +68,5 @@ GUEST_ROUTINE(8007FAB0, 8007FB94) {
 GUEST_ROUTINE(8007FB98, 8007FB9C) {
   g::pc(0x8007FB98u);
   g::r(g::V0, 0);
-  g::charge(2);
   g::ret();
 }

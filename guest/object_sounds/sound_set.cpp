@@ -109,6 +109,6 @@ GUEST_ROUTINE(800B3EA0, 800B3EC4, 0x800B3EC4u) {
   g::wr32(kSoundSetNumber, 3);
   g::wr32(kSoundSet, kSetTable + 24u);
   g::wr16(kSoundEnable, 1);
-  g::charge(10);
+  g::charge(8);
   g::ret();
 }

@@ -24,7 +24,7 @@ bool queue_block(u32 site, u32 encoder) {
 GUEST_ROUTINE(800C92E0, 800C930C) {
   g::wr32(kHoldFlag, 0);
   g::wr32(kSendState, g::rd32(kLinkMode) == 1 ? 0u : 1u);
-  g::charge(12);
+  g::charge(10);
   g::ret();
 }
 

@@ -73,7 +73,7 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
 // Start-up reset: white fog and the far value everywhere, in one frame.
 GUEST_ROUTINE(8009858C, 800985B8) {
   gx::frame fr(24, 16);
-  g::charge(6);
+  g::charge(2);
   if (!gx::call4(kDepthFade, 0x800985A8u, 3, 0, 0x00FFFFFFu, 0)) return;
   g::pc(0x800985B0u);
   g::charge(2);

@@ -90,7 +90,7 @@ GUEST_ROUTINE(8009A00C, 8009A024, 0x8009A024u) {
   g::pc(0x8009A00Cu);
   const u32 mode = u32(s32(g::rds16(kLayoutMode)));
   g::r(g::V0, mode);
-  g::charge(4);
+  g::charge(3);
   if (g::r64(g::A0) != g::r64(g::V0)) {
     g::wr16(kLayoutMode, u16(g::r(g::A0)));
     g::wr32(kLayoutStamp, g::r(g::A1));
@@ -133,7 +133,7 @@ GUEST_ROUTINE(8009A150, 8009A178, 0x8009A178u) {
   g::rz(g::V0, g::rd16(kLayoutMode));
   g::pc(0x8009A178u);
   g::wr16(rec + 2u, u16(g::r(g::V0)));
-  g::charge(11);
+  g::charge(9);
   g::ret();
 }
 
@@ -155,6 +155,6 @@ GUEST_ROUTINE(8009A17C, 8009A1A0, 0x8009A1A0u) {
   g::rz(g::V0, g::rd16(rec + 2u));
   g::wr16(kLayoutMode, u16(g::r(g::V0)));
   g::pc(0x8009A19Cu);
-  g::charge(10);
+  g::charge(8);
   g::ret();
 }

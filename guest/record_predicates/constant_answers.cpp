@@ -10,7 +10,6 @@ constexpr u32 kAimedStep = 0x800C1EB0u;  // (block, command, count): v0 = 0 at t
 
 void one() {
   g::r(g::V0, 1);
-  g::charge(2);
   g::ret();
 }
 
@@ -58,12 +57,12 @@ GUEST_ROUTINE(800CAD2C, 800CAD68) {
 // Game-state halfwords; v0 is left as it was.
 GUEST_ROUTINE(800CAD6C, 800CAD78) {
   g::wr16(kLeads, u16(g::r(g::A0)));
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 GUEST_ROUTINE(800CADA8, 800CADB4) {
   g::wr16(kLeads + 2, u16(g::r(g::A0)));
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 
@@ -75,6 +74,6 @@ GUEST_ROUTINE(800CAE5C, 800CAE7C) {
   const u32 a1 = g::r(g::A1);
   g::wr16(g::r(g::A0) + in_block(OBJ_PARTNER_ID), a1 == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(a1));
   g::r(g::V0, 1);
-  g::charge(9);
+  g::charge(7);
   g::ret();
 }

@@ -41,7 +41,7 @@ GUEST_ROUTINE(800C9C94, 800C9CE4) {
 // Clears every flag.
 GUEST_ROUTINE(800C9CE8, 800C9D08) {
   if (mode1()) g::wr32(kGameFlagWord, 0);
-  done(true, 8);
+  done(true, 7);
 }
 
 // Sets flag a1 (0-31; other numbers set nothing).
@@ -51,20 +51,20 @@ GUEST_ROUTINE(800C9D0C, 800C9D44) {
   done(true, 13);
 }
 
-GUEST_ROUTINE(800C9F58, 800C9F68) { done(mode1(), 5); }
+GUEST_ROUTINE(800C9F58, 800C9F68) { done(mode1(), 3); }
 GUEST_ROUTINE(800CA014, 800CA03C) {
-  done(mode1() && !(g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 10);
+  done(mode1() && !(g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 9);
 }
 GUEST_ROUTINE(800CA040, 800CA064) {
-  done(mode1() && (g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 9);
+  done(mode1() && (g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 8);
 }
-GUEST_ROUTINE(800CA068, 800CA08C) { done(mode1() && g::rd32(kGameFlagWord) == 0, 9); }
-GUEST_ROUTINE(800CA090, 800CA0B4) { done(mode1() && g::rd32(kGameFlagWord) != 0, 9); }
+GUEST_ROUTINE(800CA068, 800CA08C) { done(mode1() && g::rd32(kGameFlagWord) == 0, 8); }
+GUEST_ROUTINE(800CA090, 800CA0B4) { done(mode1() && g::rd32(kGameFlagWord) != 0, 8); }
 
 // A record in play (kStateSegmentBit) with a mark; the mark alone (two copies).
 GUEST_ROUTINE(800C9E20, 800C9E40) {
   const u32 p = g::r(g::A0);
-  done((g::rd32(p + PR_STATE) & kStateSegmentBit) && marked(p), 8);
+  done((g::rd32(p + PR_STATE) & kStateSegmentBit) && marked(p), 7);
 }
-GUEST_ROUTINE(800C9EDC, 800C9EE8) { done(marked(g::r(g::A0)), 4); }
-GUEST_ROUTINE(800C9EEC, 800C9EF8) { done(marked(g::r(g::A0)), 4); }
+GUEST_ROUTINE(800C9EDC, 800C9EE8) { done(marked(g::r(g::A0)), 2); }
+GUEST_ROUTINE(800C9EEC, 800C9EF8) { done(marked(g::r(g::A0)), 2); }

@@ -16,7 +16,7 @@ void side_bit(u32 addr, bool set) {
   const u32 b = set ? (g::rd8(addr) | 0x04) : (g::rd8(addr) & 0xFB);
   g::wr8(addr, u8(b));
   g::r(g::V0, b);
-  g::charge(6);
+  g::charge(4);
   g::ret();
 }
 
@@ -37,29 +37,29 @@ GUEST_ROUTINE(800C9B30, 800C9B44) {
   g::wr32(kShotRequest, 1);
   g::wr32(kShotX, g::r(g::A1));
   g::wr32(kShotY, g::r(g::A2));
-  one(6);
+  one(4);
 }
 
 GUEST_ROUTINE(800C9B48, 800C9B54) {
   g::wr32(kStandInput, 1);
-  one(4);
+  one(2);
 }
 
 GUEST_ROUTINE(800C9B58, 800C9B60) {
   g::wr32(kStandInput, 0);
-  one(3);
+  one(1);
 }
 
 GUEST_ROUTINE(800C9B64, 800C9B74) {
   g::wr32(kPlayAFreeze, 1);
   g::wr32(kPlayBFreeze, 1);
-  one(5);
+  one(3);
 }
 
 GUEST_ROUTINE(800C9B78, 800C9B84) {
   g::wr32(kPlayAFreeze, 0);
   g::wr32(kPlayBFreeze, 0);
-  one(4);
+  one(2);
 }
 
 // Caps the count at 30; capping starts a 29-frame fade up.

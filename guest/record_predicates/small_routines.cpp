@@ -22,14 +22,10 @@ void forward(u32 site, u32 target) {
 
 GUEST_ROUTINE(800C9D60, 800C9D7C) { forward(0x800C9D68u, 0x800A027Cu); }  // music stop
 
-GUEST_ROUTINE(800C9DA4, 800C9DA8) {
-  g::charge(2);
-  g::ret();
-}
+GUEST_ROUTINE(800C9DA4, 800C9DA8) { g::ret(); }
 
 GUEST_ROUTINE(800C9DAC, 800C9DB0) {
   g::r(g::V0, 1);
-  g::charge(2);
   g::ret();
 }
 

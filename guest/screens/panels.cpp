@@ -132,7 +132,7 @@ GUEST_ROUTINE(80009530, 800098CC) {
 GUEST_ROUTINE(800098D0, 800098EC) {
   g::pc(0x800098D0u);
   g::r(g::V0, u32(s32(g::rds16(panel_entry(g::r(g::A0)) + PANEL_WIDTH))));
-  g::charge(8);
+  g::charge(6);
   g::ret();
 }
 

@@ -53,8 +53,9 @@ void initialiser(const slider& p, u32 field, s32 travel, u32 site) {
 }
 
 // A setter: the start sound when the travel can still move that way, then
-// the new state.
-void setter(const slider& p, bool outward, s32 limit, u32 field) {
+// the new state; `tail` is what runs after the sound (the shorter copy
+// runs less).
+void setter(const slider& p, bool outward, s32 limit, u32 field, int tail = 6) {
   const s32 t = g::rds16(p.travel_at);
   g::charge(4);
   if (outward ? t < limit : t > 0) {
@@ -62,7 +63,7 @@ void setter(const slider& p, bool outward, s32 limit, u32 field) {
     g::charge(2);
   }
   g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | field);
-  g::charge(6);
+  g::charge(tail);
   g::ret();
 }
 
@@ -80,4 +81,4 @@ GUEST_ROUTINE(800E8414, 800E84B0) { initialiser(kSecond, 0, 0, 0x800E8474u); }
 GUEST_ROUTINE(800E84B4, 800E855C) { initialiser(kSecond, 0x10000000u, 14080, 0x800E8520u); }
 GUEST_ROUTINE(800E8560, 800E8598) { setter(kSecond, true, 14080, 0x08000000u); }
 // Sets both bits of the field: state 3 whatever it held.
-GUEST_ROUTINE(800E859C, 800E85C4) { setter(kSecond, false, 0, 0x18000000u); }
+GUEST_ROUTINE(800E859C, 800E85C4) { setter(kSecond, false, 0, 0x18000000u, 3); }

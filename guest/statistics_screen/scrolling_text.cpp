@@ -118,9 +118,9 @@ GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
   g::wr32(kScrollSpeed, g::r(g::S0));
   g::wr32(kScrollLine, 0);
   g::wr32(kScrollNextRow, 26);
-  g::charge(8);
+  g::charge(4);
   fr.restore(g::S0, 24);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -199,7 +199,7 @@ GUEST_ROUTINE(8009CB8C, 8009CBCC, 0x8009CBCCu) {
   if (!gx::call1(kYScrollWord, 0x8009CBB0u, 0)) return;
   if (!gx::call1(kXScrollWord, 0x8009CBB8u, 0)) return;
   g::pc(0x8009CBC0u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -82,7 +82,7 @@ GUEST_ROUTINE(800D0014, 800D009C) {
   setw(kBufCurRow, 0);
   setw(kBufLastCol, w(kBufRight) - w(kBufLeft));
   setw(kBufLastRow, w(kBufBottom) - w(kBufTop));
-  g::charge(34);
+  g::charge(33);
   g::ret();
 }
 

@@ -146,7 +146,7 @@ void run_track_part(u32 start, u32 mode) {
   g::r(g::A1, mode);
   g::charge(2);
   if (!g::call(kTrackPart, start + 8)) return;
-  g::charge(1);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -75,7 +75,7 @@ GUEST_ROUTINE(800D5C5C, 800D5C78) {
   g::charge(1);
   if (!gx::call2(kSpawnDebris, 0x800D5C64u, g::r(g::A0), 0)) return;
   g::pc(0x800D5C6Cu);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -90,11 +90,11 @@ GUEST_ROUTINE(800D5C7C, 800D5CB4) {
   g::pc(0x800D5C94u);
   const u32 twice = (g::r(g::V0) & 0xFFu) * 2u;
   g::r(g::V0, twice);
-  g::charge(3);
+  g::charge(2);
   if (!gx::call2(kSpawnDebris, 0x800D5C9Cu, g::r(g::S0), twice + 255u)) return;
   g::pc(0x800D5CA4u);
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
