@@ -95,8 +95,9 @@ void record_header(u32 rec, s32 index, u16 kind);
 [[nodiscard]] bool allocate(u32 site, s32* index);
 // Whether the shooting part hangs on a record: its owner index tested
 // against the pool. A part whose owner lies outside it names no record to
-// aim from, tag or follow, and the shot routines then make nothing (no
-// record allocated, the part as it stands).
+// aim from, tag, follow or take events from, and the shot and effect
+// routines then do nothing (no record allocated, no sound or event, the
+// part as it stands).
 inline bool shooter_owned(u32 par) {
   if (object_pool::in_pool(g::rds16(par + PART_OWNER))) return true;
   g::charge(4);
