@@ -95,7 +95,7 @@ GUEST_ROUTINE(80110B5C, 80110BF0) {
   g::wr32(kMsgColumn, u32(col));
   g::wr32(kMsgRow, u32(row));
   g::wr32(kMsgAttribute, attr);
-  g::charge(18);
+  g::charge(6);
   fr.pop();
   g::ret();
 }
