@@ -84,14 +84,26 @@ GUEST_ROUTINE(800C6350, 800C6454) {
   g::charge(5);
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) == 0) {
     const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
-    g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     const u32 w = g::rd32(cmd);
     const s32 s = s32(w) >> 16;
     const u32 k = u32(s) & 7u;
+    // The linked table of an index outside the pool (-1 included) is no
+    // table: nothing is started and the command is not taken on (it is
+    // read again on the next run, the object as it stands).
+    const s32 linked = g::rds16(blk + in_block(OBJ_BOUND_INDEX));
+    if ((s & 8) && !object_pool::in_pool(linked)) {
+      g::r(g::V0, 0);
+      g::charge(8);
+      fr.pop();
+      g::charge(3);
+      g::ret();
+      return;
+    }
+    g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     g::charge(8);
     u32 code;
     if (s & 8) {
-      code = g::rd16(block_of(g::rds16(blk + in_block(OBJ_BOUND_INDEX))) + (in_block(OBJ_SCRIPT_REGS) + 2) + 4u * k);
+      code = g::rd16(block_of(linked) + (in_block(OBJ_SCRIPT_REGS) + 2) + 4u * k);
       g::charge(8);
     } else {
       code = g::rd16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 4u * k);

@@ -14,7 +14,7 @@ const fs kZero = fs::of_bits(0);
 
 bool target_position(s16 target, u32* pos) {
   g::charge(4);
-  if (target < 0) return false;
+  if (!object_pool::in_pool(target)) return false;  // none, as a negative index
   const u32 r = object_pool::record(target);
   g::charge(8);
   if (g::rd16(r + attached_poses::REC_FLAGS) & object_record::RECF_RELEASE) return false;

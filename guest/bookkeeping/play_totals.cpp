@@ -48,13 +48,12 @@ GUEST_ROUTINE(8001262C, 80012804) {
   if (ratios != 0) {
     add32(word(ratios + 4u * ratio), 1);
     add32(word(times + 4u * time), 1);
-    // An end position past the table's ten elements is not filed: it would
-    // land outside its group or the table.
-    if (element < kBuckets) {
-      const u32 at = word(table + 20u * group + 2u * element);
-      g::wr16(at, u16(g::rd16(at) + 1u));
-      g::charge(6);
-    }
+    // The end position is taken as stored: one past the ten elements of a
+    // group counts in the halfword the program's arithmetic names (the next
+    // group's, or past the table).
+    const u32 at = word(table + 20u * group + 2u * element);
+    g::wr16(at, u16(g::rd16(at) + 1u));
+    g::charge(6);
   }
   if (!save_all(0x800127C8u)) return;
   g::charge(5);

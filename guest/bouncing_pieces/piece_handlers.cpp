@@ -90,7 +90,8 @@ void free_step(u16 landing, u32 base) {
   g::ret();
 }
 
-// The anchor point of an attached piece, or 0 when the anchor went away.
+// The anchor point of an attached piece, or 0 when the anchor went away (or
+// is a part that hangs on nothing).
 u32 anchor_point(u32 a) {
   g::charge(10);
   if (g::rd16(a + REC_FLAGS) & 0x8000) return 0;
@@ -98,7 +99,10 @@ u32 anchor_point(u32 a) {
   if (kind == 1) return (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) ? 0 : a + OBJ_WORLD_POS;
   if (kind != 2) return 0;
   g::charge(6);
-  const u32 o = pool_record(g::rds16(a + PART_OWNER));
+  // A part whose owner lies outside the pool hangs on nothing: no anchor.
+  const s32 oi = g::rds16(a + PART_OWNER);
+  if (!object_pool::in_pool(oi)) return 0;
+  const u32 o = pool_record(oi);
   return (g::rd32(o + OBJ_STATE_FLAGS) & OBJF_REMOVE) ? 0 : a + PART_POS;
 }
 

@@ -72,17 +72,27 @@ void run_breakaway_piece(const breakaway_piece& p) {
   if (!gx::call1(kPlacePart, p.start + 0x84, g::r(g::S0))) return;
   g::charge(6);
   const bool requested = (game_state_pair(p) & F) == Q;
-  if (!requested && g::rds16(rec + PART_MODEL) >= 0) {
+  const auto stay = [&] {
     fr.restore(g::S1, 28);
     fr.restore(g::S0, 24);
     g::charge(4);
     fr.pop();
     g::ret();
+  };
+  if (!requested && g::rds16(rec + PART_MODEL) >= 0) {
+    stay();
     return;
   }
-  // Break off. The linked record is taken before the allocation.
-  const u32 linked_rec = object_pool::record(g::rds16(rec + PART_OWNER));
-  g::r(g::S1, linked_rec);
+  // Break off. The linked record is taken before the allocation; an owner
+  // outside the pool names no record to break off from (and no floor for the
+  // loose piece), so the part stays as it stands.
+  const s32 owner = g::rds16(rec + PART_OWNER);
+  if (!object_pool::in_pool(owner)) {
+    g::charge(4);
+    stay();
+    return;
+  }
+  g::r(g::S1, object_pool::record(owner));
   g::charge(4);
   if (!g::call(kAlloc, p.start + 0xC8)) return;
   const s32 index = g::rs(g::V0);

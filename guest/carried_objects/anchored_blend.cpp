@@ -137,7 +137,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
   const fs full = kb(0x24);
   g::charge(4);
   if (!g::lt(w, full)) return leave();
-  const u32 a = pool_record(g::rds16(rec + ANCHOR_INDEX));
+  const u32 a = anchor;  // the anchor index tested above
   for (u32 i = 0; i < 3; ++i) {
     const u32 at = rec + OBJ_WORLD_POS + 4 * i;
     const fs own = w * cvt(g::rds32(at));

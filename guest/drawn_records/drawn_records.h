@@ -124,7 +124,9 @@ enum parent_state { PARENT_NONE, PARENT_OK, PARENT_LOST };
 // The parent test of the carrying handlers: no parent, a parent that carries
 // the record (frame filled in), or one that is released, of another kind or
 // flagged gone (for kind 2 on the record it names).
-// An index outside the pool is no parent.
+// An index outside the pool is no parent; so is a kind-2 parent whose owner
+// index lies outside the pool (the part hangs on nothing: the record is
+// neither carried nor let go).
 inline parent_state test_parent(u32 rec, parent_frame* pf) {
   const s32 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
@@ -141,7 +143,12 @@ inline parent_state test_parent(u32 rec, parent_frame* pf) {
     return PARENT_OK;
   }
   if (kind == 2) {
-    const u32 lnk = record(g::rds16(par + PART_OWNER));
+    const s32 o = g::rds16(par + PART_OWNER);
+    if (!object_pool::in_pool(o)) {
+      g::charge(4);
+      return PARENT_NONE;
+    }
+    const u32 lnk = record(o);
     g::charge(16);
     if (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
     *pf = {par + PART_MATRIX, par + PART_POS};

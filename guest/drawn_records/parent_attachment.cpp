@@ -39,7 +39,7 @@ void run_attachment(const attachment& at) {
     if (!gx::call1(kSequenceDraw, 0x80086944u + off, rec)) return;
     g::charge(2);
   } else {
-    const u32 par = record(g::rds16(rec + SEQ_PARENT));
+    const u32 par = record(p);
     const s16 kind = g::rds16(par + REC_KIND);
     g::charge(17);
     u32 pp = sp + 16;

@@ -19,15 +19,17 @@ void run_follower(const follower& fw) {
   g::r(g::A1, rec);
   g::charge(5);
   // An index outside the pool names no parent, as a negative one does.
-  if (!object_pool::in_pool(g::rds16(rec + SEQ_PARENT))) {
+  const s32 l = g::rds16(rec + SEQ_PARENT);
+  if (!object_pool::in_pool(l)) {
     // No parent: from now on the in-place draw.
     g::r(g::V0, kSequenceDraw);
     g::wr32(rec + REC_HANDLER, kSequenceDraw);
     g::charge(4);
   } else {
-    const u32 par = record(g::rds16(rec + SEQ_PARENT));
+    const u32 par = record(l);
     g::charge(11 + 4);
     bool keep = false;
+    bool hangs_on_nothing = false;  // a part whose owner lies outside the pool
     u32 m = 0, p = 0;
     if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
@@ -41,6 +43,9 @@ void run_follower(const follower& fw) {
         }
         m = par + OBJ_WORLD_MATRIX;
         p = par + OBJ_WORLD_POS;
+      } else if (kind == 2 && !object_pool::in_pool(g::rds16(par + PART_OWNER))) {
+        hangs_on_nothing = true;
+        g::charge(4);
       } else if (kind == 2) {
         const u32 lnk = record(g::rds16(par + PART_OWNER));
         g::charge(16);
@@ -53,7 +58,10 @@ void run_follower(const follower& fw) {
         p = par + PART_POS;
       }
     }
-    if (keep) {
+    if (hangs_on_nothing) {
+      // Neither carried nor let go: drawn where it is, its parent kept.
+      g::charge(3);
+    } else if (keep) {
       g::charge(3);
       carry_position(rec, m, p, g::rdf(fw.scale));
     } else {
@@ -95,7 +103,7 @@ GUEST_ROUTINE(80085E04, 80085F18) {
   const s16 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   if (object_pool::in_pool(l)) {  // an index outside the pool names no parent
-    const u32 par = record(g::rds16(rec + SEQ_PARENT));
+    const u32 par = record(l);
     g::charge(14);
     if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
@@ -104,6 +112,12 @@ GUEST_ROUTINE(80085E04, 80085F18) {
       u32 b = 0;
       if (kind == 1) {
         b = g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
+        g::charge(4);
+      } else if (kind == 2 && !object_pool::in_pool(g::rds16(par + PART_OWNER))) {
+        // A part whose owner lies outside the pool hangs on nothing: the
+        // record is neither handed over nor released, its wait as it stands.
+        known = false;
+        release = false;
         g::charge(4);
       } else if (kind == 2) {
         b = g::rd16(record(g::rds16(par + PART_OWNER)) + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;

@@ -21,6 +21,7 @@ GUEST_ROUTINE(80079C14, 80079E54) {
     fr.pop();
     g::ret();
   };
+  if (!shooter_owned(par)) return done();
   g::charge(6);
   if (g::rds16(pool_record(g::rds16(par + PART_OWNER)) + EVENT_SPAWN) < 0) return done();
   s32 ix;

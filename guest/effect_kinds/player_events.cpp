@@ -60,6 +60,7 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
     fr.pop();
     g::ret();
   };
+  if (!shooter_owned(obj)) return done();
   const u32 linked = pool_record(g::rds16(obj + PART_OWNER));
   const u32 owner = u32(s32(g::rds16(linked + REC_ID)));
   g::charge(10);

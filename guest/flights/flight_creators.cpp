@@ -116,6 +116,14 @@ void create(const creator& c) {
   };
   auto linked = [&] { return object_pool::record(g::rds16(caller + PART_OWNER)); };
 
+  // A caller whose owner lies outside the pool names no record to aim from,
+  // tag or follow: nothing is made, and the creator answers as for a full
+  // pool (none, doubled).
+  if (!object_pool::in_pool(g::rds16(caller + PART_OWNER))) {
+    g::r(g::V0, u32(object_pool::kNone) << 1);
+    g::charge(4);
+    return leave();
+  }
   if (!g::call(object_pool::kAlloc, c.alloc_site)) return;  // a new pool record
   g::pc(c.alloc_site + 8);
   const s32 i = g::rs(g::V0);

@@ -64,6 +64,17 @@ inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 inline s32 q14(u32 x) { return s32(x) >> 14; }
 inline fs zero() { return fs::of_bits(0); }
 
+// The object record a part hangs on, read after the multi-part step: its
+// owner index tested against the pool (an index outside it names no record,
+// and the wrapper then publishes and draws nothing for the part). False for
+// an owner outside the pool.
+[[nodiscard]] inline bool part_owner(u32 part, u32* obj) {
+  const s32 o = g::rds16(part + PART_OWNER);
+  if (!object_pool::in_pool(o)) return false;
+  *obj = record(o);
+  return true;
+}
+
 // The hold oscillation after a track evaluation (guest pc `at`, the random
 // byte called at `random_site`): while the object's frame equals the one seen
 // at the previous call, the phase advances and the high byte of its sine

@@ -17,14 +17,18 @@ void publish(u32 start, u32 step_routine, u32 slot) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OWNER));
-  g::wr32(slot, g::rd32(part + PART_POS));
-  g::wr32(slot + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
-  g::wr32(slot + 8, g::rd32(part + PART_POS + 8));
-  g::charge(22);
-  if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
-    g::wr32(slot + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
-    g::charge(2);
+  u32 obj = 0;
+  if (part_owner(part, &obj)) {
+    g::wr32(slot, g::rd32(part + PART_POS));
+    g::wr32(slot + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
+    g::wr32(slot + 8, g::rd32(part + PART_POS + 8));
+    g::charge(22);
+    if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
+      g::wr32(slot + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
+      g::charge(2);
+    }
+  } else {
+    g::charge(4);
   }
   g::pc(start + 0x74u);
   fr.restore(g::S0, 16);
@@ -45,10 +49,13 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OWNER));
+  u32 obj = 0;
+  const bool owned = part_owner(part, &obj);
   u32 src = obj;  // gives the model number and the two flag bits
-  bool draw;
-  if (!second) {
+  bool draw = false;
+  if (!owned) {
+    g::charge(4);
+  } else if (!second) {
     draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128 &&
            g::rds16(obj + OBJ_MODEL) >= 128 && !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
   } else {
@@ -65,7 +72,7 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       draw = g::rds16(src + OBJ_MODEL) >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
     }
   }
-  g::charge(20);
+  if (owned) g::charge(20);
 
   if (draw) {
     const fs x = fs::cvt(g::rds32(part + PART_OFFSET)), z = fs::cvt(g::rds32(part + PART_OFFSET + 8));

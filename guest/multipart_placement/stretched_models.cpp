@@ -65,7 +65,19 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
-  const u32 obj = record(g::rds16(part + PART_OWNER));
+  u32 obj = 0;
+  const auto leave = [&] {
+    g::pc(last - 0x0Cu);
+    fr.restore(g::S0, F_S0);
+    g::charge(4);
+    fr.pop();
+    g::ret();
+  };
+  if (!part_owner(part, &obj)) {  // the part hangs on no record: no point, no model
+    g::charge(4);
+    leave();
+    return;
+  }
   g::wr32(kPointSlot2, g::rd32(part + PART_POS));
   g::wr32(kPointSlot2 + 4, g::rd32(obj + OBJ_WORLD_POS + 4));
   g::wr32(kPointSlot2 + 8, g::rd32(part + PART_POS + 8));
@@ -133,11 +145,7 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
     }
     if (!gx::call3(kModelPacket, last - 0x14u, u32(model), sp + F_CENTRE, matrix)) return;  // model packet
   }
-  g::pc(last - 0x0Cu);
-  fr.restore(g::S0, F_S0);
-  g::charge(4);
-  fr.pop();
-  g::ret();
+  leave();
 }
 
 }  // namespace

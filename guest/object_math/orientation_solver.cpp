@@ -149,8 +149,10 @@ GUEST_ROUTINE(80033878, 80034138) {
   for (u32 k = 0; k < 3; ++k) g::wr32(pos_out + 4 * k, g::rd32(block + BLOCK_POSITION + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr16(ang_out + 2 * k, g::rd16(block + BLOCK_ANGLES + 2 * k));
   g::charge(30);
-  const record_frame f = ref >= 0 ? frame_of(record(ref)) : record_frame{false, 0, 0};
-  g::charge(ref >= 0 ? 9 : 2);
+  // A reference outside the pool names no record: no frame, as no reference.
+  const bool named = object_pool::in_pool(ref);
+  const record_frame f = named ? frame_of(record(ref)) : record_frame{false, 0, 0};
+  g::charge(named ? 9 : 2);
   if (f.has) {
     if (!call4(kRotYXZ, 0x80033978u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
                u32(s32(g::rds16(block + BLOCK_ANGLES + 2))), u32(s32(g::rds16(block + BLOCK_ANGLES + 4))), sp + F_R))

@@ -42,7 +42,7 @@ GUEST_ROUTINE(8003413C, 800343D0) {
   g::pc(0x80034140u);
   for (u32 k = 0; k < 3; ++k) g::wr32(out + 4 * k, g::rd32(point + 4 * k));
   g::charge(10);
-  if (ref >= 0) {
+  if (object_pool::in_pool(ref)) {  // a reference outside the pool names no record: no frame
     const record_frame f = frame_of(record(ref));
     g::charge(9);
     if (f.has) {

@@ -157,13 +157,19 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   if (!gx::call1(kZoneTest, 0x800D64C0u, sp + 40)) return;  // this cabinet's player
   g::pc(0x800D64C8u);
   g::charge(2);
-  if (g::r(g::V0) != 0) {
-    const u32 o = kPool + kRecordSize * u32(s32(g::rds16(part + PART_OWNER)));
+  // The owner is read again after the zone test, which may have let it go:
+  // an owner outside the pool by then names no record, and nothing is
+  // marked or reported.
+  const s32 owner = g::r(g::V0) != 0 ? g::rds16(part + PART_OWNER) : -1;
+  if (object_pool::in_pool(owner)) {
+    const u32 o = kPool + kRecordSize * u32(owner);
     g::wr8(o + OBJ_ACTION_SETUP, u8(g::rd8(part + PART_NO + 1) & 0x0Fu));
     g::wr32(o + OBJ_STATE_FLAGS, g::rd32(o + OBJ_STATE_FLAGS) | ZONE_REPORTED);
     g::charge(14);
     if (!gx::call4(kLinkQueue, 0x800D6510u, kEncodeObjectHit, o + OBJ_STATE_FLAGS, 0, kLinkFlags)) return;  // report
     g::pc(0x800D6518u);
+  } else if (g::r(g::V0) != 0) {
+    g::charge(4);
   }
   g::wr32(sp + 40 + ARRIVAL_PLAYER, 1u - g::rd32(player_record::kLocalIndex));
   g::charge(5);

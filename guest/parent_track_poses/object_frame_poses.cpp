@@ -11,8 +11,13 @@ using g::fs;
 
 namespace {
 
-// The frame of the pool record `index` when it is in use and of kind 1 or 2.
+// The frame of the pool record `index` when it is in use and of kind 1 or 2
+// (an index outside the pool names no record: no frame).
 bool parent_frame(s32 index, u32* position, u32* matrix) {
+  if (!object_pool::in_pool(index)) {
+    g::charge(4);
+    return false;
+  }
   const u32 rec = record(index);
   g::charge(8);
   if (g::rd16(rec + REC_FLAGS) & RECF_FREE) return false;

@@ -141,9 +141,17 @@ GUEST_ROUTINE(800665F4, 8006768C) {
       if (!place(rec, carrier + PART_MATRIX, carrier + PART_POS, kUprightPartScale, 0x80066D3Cu, 0x80066EB4u)) return;
       if (!world_angles(rec, kUprightPartAngles, 0x80066EC8u)) return;
       g::pc(0x8006725Cu);
-      const u32 owner = record(g::rds16(carrier + PART_OWNER));
+      // The height of the part's owner; a part whose owner lies outside the
+      // pool hangs on nothing, and the object's own world height is drawn,
+      // as for an object carried by nothing.
+      const s32 o = g::rds16(carrier + PART_OWNER);
+      if (!object_pool::in_pool(o)) {
+        height = g::rds32(rec + OBJ_WORLD_POS + 4);
+        g::charge(4);
+        break;
+      }
       g::charge(8);
-      height = carrier_height(owner);
+      height = carrier_height(record(o));
       break;
     }
   }

@@ -203,7 +203,8 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
 }
 
 // The stored cylinder behind the two gates of a kind-2 record: its kind and
-// the linked record's switch.
+// the linked record's switch (a linked index outside the pool names no
+// record: the part hangs on nothing and is not tested).
 void linked_cylinder(bool held_gate, u32 site) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A2);
@@ -215,7 +216,7 @@ void linked_cylinder(bool held_gate, u32 site) {
   if (run) {
     const s16 linked = g::rds16(rec + PART_OWNER);
     g::charge(8);
-    if (g::rds16(object_pool::record(linked) + OBJ_DRAW_SELECT) < 0) run = false;
+    if (!object_pool::in_pool(linked) || g::rds16(object_pool::record(linked) + OBJ_DRAW_SELECT) < 0) run = false;
   }
   if (run) {
     if (!g::call(kCylinder, site)) return;

@@ -127,7 +127,11 @@ GUEST_ROUTINE(8008A714, 8008A9F4) {
   } else {
     g::pc(0x8008A744u);
     const parent_frame pf = find_parent(record(p), true);
-    if (!pf.follow) {
+    if (pf.hangs_on_nothing) {  // loops on where it is, its parent kept
+      g::pc(0x8008A9C0u);
+      g::charge(2);
+      if (!hand_over(rec, 0x8008A9D0u)) return;
+    } else if (!pf.follow) {
       g::pc(0x8008A9C0u);
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::charge(2);

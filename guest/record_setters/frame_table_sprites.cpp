@@ -9,21 +9,28 @@ namespace record_setters {
 
 parent_frame find_parent(u32 parent, bool parts) {
   g::charge(4);
-  if (g::rd16(parent + REC_FLAGS) & kRelease) return {false, 0, 0};
+  if (g::rd16(parent + REC_FLAGS) & kRelease) return {false, 0, 0, false};
   const s32 kind = g::rds16(parent + REC_KIND);
   g::charge(4);
   if (kind == kKindObject) {
     g::charge(3);
-    if (g::rd32(parent + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0};
-    return {true, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX};
+    if (g::rd32(parent + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0, false};
+    return {true, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX, false};
   }
   if (kind == kKindPart && parts) {
-    const u32 owner = record(g::rds16(parent + PART_OWNER));
+    // A part whose owner lies outside the pool hangs on nothing: the
+    // follower neither follows it nor lets it go.
+    const s32 o = g::rds16(parent + PART_OWNER);
+    if (!object_pool::in_pool(o)) {
+      g::charge(4);
+      return {false, 0, 0, true};
+    }
+    const u32 owner = record(o);
     g::charge(8);
-    if (g::rd32(owner + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0};
-    return {true, parent + PART_POS, parent + PART_MATRIX};
+    if (g::rd32(owner + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0, false};
+    return {true, parent + PART_POS, parent + PART_MATRIX, false};
   }
-  return {false, 0, 0};
+  return {false, 0, 0, false};
 }
 
 s32 carried(u32 offset, u32 matrix, u32 j, fs k, u32 parent_pos) {
@@ -213,7 +220,9 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   g::charge(3);
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     const parent_frame pf = find_parent(record(p), true);
-    if (!pf.follow) {
+    if (pf.hangs_on_nothing) {
+      g::charge(3);
+    } else if (!pf.follow) {
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::charge(3);
     } else {

@@ -38,15 +38,18 @@ constexpr s32 kKindPart = object_pool::KIND_PART;      // position +128, matrix 
 constexpr u32 kDetachBit = 0x08000000u;
 
 // What following a parent found: the parent's position and matrix, or that
-// the follower has to let go.
+// the follower has to let go; or, for a part whose owner index lies outside
+// the pool, that the parent hangs on nothing (neither followed nor let go:
+// the follower keeps its parent index and stays where it is).
 struct parent_frame {
   bool follow;
   u32 pos;
   u32 matrix;
+  bool hangs_on_nothing;
 };
 // The tests of a parent record: released, its kind (`parts` = kind 2 may be
 // followed too), and the detach bit of its own state word (kind 1) or of its
-// owner's (kind 2).
+// owner's (kind 2, the owner tested against the pool first).
 parent_frame find_parent(u32 parent, bool parts);
 
 // Axis j of the offset (three words at `offset`) as a row vector times the

@@ -28,12 +28,13 @@ GUEST_ROUTINE(800BABB8, 800BAC4C) {
   compare_step(b, cmd, g::rds16(b + in_block(OBJ_AGE)));
 }
 
-// Against the linked object's frame counter (0 without a linked object).
+// Against the linked object's frame counter (0 without a linked object; an
+// index outside the pool names none).
 GUEST_ROUTINE(800BAC50, 800BAD1C) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BAC50u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
-  const s32 i = g::rds16(b + in_block(OBJ_BOUND_INDEX));
+  const s32 i = object_pool::pool_index(g::rds16(b + in_block(OBJ_BOUND_INDEX)));
   g::charge(6);
   s32 d = 0;
   if (i >= 0) {

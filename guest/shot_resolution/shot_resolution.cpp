@@ -96,6 +96,8 @@ next first_phase(u32 sp, bool* to_outcome) {
         test = !(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
         model = u32(s32(g::rds16(rec + OBJ_MODEL))), pos = rec + OBJ_WORLD_POS, mat = rec + OBJ_WORLD_MATRIX;
         cb_word = rec + OBJ_HIT_TEST, site = 0x80084738u;
+      } else if (kind == 2 && !object_pool::in_pool(g::rds16(rec + PART_OWNER))) {
+        test = false;  // a part whose owner lies outside the pool hangs on nothing: no shot test
       } else if (kind == 2) {
         const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));
         test = !(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS);
@@ -136,8 +138,10 @@ next first_phase(u32 sp, bool* to_outcome) {
     } else if (flags & RECF_SHOT_CANDIDATE) {
       u32 pos = 0;
       if (kind == 2) {
-        const u32 p = object_pool::record(g::rds16(rec + PART_OWNER));
-        if (!(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + PART_POS;
+        // A part whose owner lies outside the pool hangs on nothing: no candidate.
+        const s32 o = g::rds16(rec + PART_OWNER);
+        const u32 p = object_pool::in_pool(o) ? object_pool::record(o) : 0;
+        if (p != 0 && !(g::rd16(p + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + PART_POS;
       } else if (kind == 1) {
         if (!(g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_NO_SHOTS)) pos = rec + OBJ_WORLD_POS;
       } else if (kind == 12) {

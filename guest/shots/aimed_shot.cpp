@@ -57,6 +57,7 @@ GUEST_ROUTINE(80077908, 8007823C) {
     fr.pop();
     g::ret();
   };
+  if (!shooter_owned(par)) return done();
   s32 ix;
   if (!allocate(0x80077924u, &ix)) return;
   if (ix < 0) return done();

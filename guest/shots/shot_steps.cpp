@@ -87,6 +87,7 @@ bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
 }
 
 shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
+  if (!shooter_owned(par)) return SHOT_NONE;
   s32 ix;
   if (!allocate(sp.alloc_site, &ix)) return SHOT_UNWIND;
   if (ix < 0) return SHOT_NONE;

@@ -93,6 +93,16 @@ void record_header(u32 rec, s32 index, u16 kind);
 // Allocates a record at the call `site`: *index = the pool index (negative
 // when the pool is empty). False while an unwind passes.
 [[nodiscard]] bool allocate(u32 site, s32* index);
+// Whether the shooting part hangs on a record: its owner index tested
+// against the pool. A part whose owner lies outside it names no record to
+// aim from, tag, follow or take events from, and the shot and effect
+// routines then do nothing (no record allocated, no sound or event, the
+// part as it stands).
+inline bool shooter_owned(u32 par) {
+  if (object_pool::in_pool(g::rds16(par + PART_OWNER))) return true;
+  g::charge(4);
+  return false;
+}
 // Picks a code for `sound` and requests it at `pos` with no delay for
 // `owner`: calls at `pick_site` and `request_site`. False while an unwind passes.
 [[nodiscard]] bool positioned_sound(u32 sound, u32 pos, u32 owner, u32 pick_site, u32 request_site);

@@ -142,8 +142,10 @@ GUEST_ROUTINE(8009D364, 8009D574) {
   const u32 wh = gx::io_rd16(shared(SH_CLOCK + 4));
   const s32 w = s8(u8(wh >> 8));
   g::charge(6);
-  if (w >= 0 && w <= 6)  // a name only for a weekday of the table
-    l.copy(g::rd32(kWeekdayNames + 4u * u32(w)), 0x8009D44Cu);
+  // Any signed weekday loads its pointer: a value past the seven names takes
+  // the words that follow the table (the error messages), one below it the
+  // word before.
+  l.copy(g::rd32(kWeekdayNames + u32(4 * w)), 0x8009D44Cu);
   l.put(' ');
   l.hex_byte(wh & 0xFFu, 0x8009D478u);
   l.put(':');
@@ -193,8 +195,9 @@ GUEST_ROUTINE(8009D708, 8009D854) {
   g::pc(0x8009D714u);
   const u32 code = gx::io_rd16(shared(SH_ERROR_CODE));
   g::charge(4);
-  if (code <= 5)  // a message only for a code of the table
-    l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D724u);
+  // Any code loads its pointer: a code past the table's messages takes the
+  // words that follow it.
+  l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D724u);
   u32 suffix = kSuffixF;
   if (code == 3) {
     g::pc(0x8009D760u);

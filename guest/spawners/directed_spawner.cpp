@@ -17,17 +17,20 @@ constexpr angle_consts kAnnounceHeading{0x802C0FFCu, 0x802C1000u, 0x802C1004u};
 enum : u32 { F_ANGLES = 16, F_BLOCK = 24 };
 enum : u16 { FLAG_SLOT_CURRENT = 0x0008, FLAG_REPLACED = 0x0080 };
 
-// The tag under which the other cabinet knows the parent, -1 for none;
-// a kind-1 or kind-2 parent's index goes to `rec`'s parent field when
-// `rec` is not 0.
+// The tag under which the other cabinet knows the parent, -1 for none (a
+// kind-2 parent's tag is its owner's: an owner outside the pool names none);
+// a kind-1 or kind-2 parent's index goes to `rec`'s parent field when `rec`
+// is not 0.
 u16 parent_tag(u32 parent, u32 rec) {
   g::charge(3);
   if (parent == 0) return 0xFFFF;
   const s16 kind = g::rds16(parent + object_pool::REC_KIND);
   g::charge(4);
   if (kind != 1 && kind != 2) return 0xFFFF;
-  const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + PART_OWNER));
-  const u16 tag = g::rd16(tag_rec + REC_ID);
+  const s32 owner = kind == 1 ? 0 : g::rds16(parent + PART_OWNER);
+  const u16 tag = kind == 1                     ? g::rd16(parent + REC_ID)
+                  : object_pool::in_pool(owner) ? g::rd16(object_pool::record(owner) + REC_ID)
+                                                : u16(0xFFFF);
   if (rec) g::wr16(rec + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
   g::charge(8);
   return tag;
@@ -78,9 +81,14 @@ GUEST_ROUTINE(800838B8, 80083C20) {
     // Replacement slot: the slot's previous object is marked replaced while
     // it is still that slot's current object.
     const u32 slot = kSlots + 2u * (g::r(g::S4) & 1u);
-    const u32 old = object_pool::record(g::rds16(slot));
-    const u16 old_flags = g::rd16(old + object_pool::REC_FLAGS);
-    if (old_flags & FLAG_SLOT_CURRENT) g::wr16(old + object_pool::REC_FLAGS, u16(old_flags | FLAG_REPLACED));
+    // A slot index outside the pool names no previous object: nothing is
+    // marked.
+    const s32 old_index = g::rds16(slot);
+    if (object_pool::in_pool(old_index)) {
+      const u32 old = object_pool::record(old_index);
+      const u16 old_flags = g::rd16(old + object_pool::REC_FLAGS);
+      if (old_flags & FLAG_SLOT_CURRENT) g::wr16(old + object_pool::REC_FLAGS, u16(old_flags | FLAG_REPLACED));
+    }
     g::wr16(slot, g::rd16(rec + object_pool::REC_INDEX));
     g::charge(14);
     header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);

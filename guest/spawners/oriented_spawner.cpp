@@ -108,8 +108,14 @@ GUEST_ROUTINE(80083298, 800838B4) {
     g::charge(6);
     if (kind == 1 || kind == 2) {
       if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kFollower);
-      const u32 tag_rec = kind == 1 ? parent : object_pool::record(g::rds16(parent + PART_OWNER));
-      tag = g::rd16(tag_rec + REC_ID);
+      // A kind-2 parent's tag is its owner's; an owner outside the pool
+      // names none, and the announce goes without a tag.
+      const s32 owner = kind == 1 ? 0 : g::rds16(parent + PART_OWNER);
+      if (kind == 1) {
+        tag = g::rd16(parent + REC_ID);
+      } else if (object_pool::in_pool(owner)) {
+        tag = g::rd16(object_pool::record(owner) + REC_ID);
+      }
       g::wr16(r + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
       transposed(sp + F_MATRIX, parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX));
       base = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);

@@ -44,9 +44,11 @@ void setup(const pair_kind& k) {
     if (!gx::call3(kSwingingPart, k.part_site, u32(k.dir), 1, rec)) return;  // the part step
   } else {
     g::wr16(rec + SWITCHED_FIRST_CALL, 0);
+    // A root index outside the pool names no record: no kind, the part's
+    // parent -3 as for a root of another kind.
     const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
-    const s32 kind = g::rds16(root + REC_KIND);
+    const s32 kind = object_pool::in_pool(l) ? g::rds16(root + REC_KIND) : 0;
     s32 q = -3;
     if (kind == 1)
       q = l;
@@ -130,17 +132,19 @@ void per_frame(const pair_kind& k) {
   if ((g::rd32(kPartCommandWord) & k.drive) == 0) {
     // P2: the parent search.
     g::pc(0x800D81A0u + off);
-    // The root L and, for a part root, its owner M are used as they are:
-    // their kinds and next indices read from the records their indices
-    // name, as the set-up reads L's kind.
+    // The root L and, for a part root, its owner M: an index outside the
+    // pool names no record (L: no kind, the parent -3 as for a root of
+    // another kind; M: no next index, the walk finds none).
     const s32 l = g::rds16(rec + PART_OWNER);
     const u32 root = kPool + kRecordSize * u32(l);
-    const s32 kind = g::rds16(root + REC_KIND);
+    const s32 kind = object_pool::in_pool(l) ? g::rds16(root + REC_KIND) : 0;
     s32 r = -3;
     g::charge(10);
     if (kind == 1 || kind == 2) {
-      const s32 i = kind == 1 ? object_pool::next_index(root)
-                              : object_pool::next_index(kPool + kRecordSize * u32(s32(g::rds16(root + PART_OWNER))));
+      const s32 m = kind == 1 ? 0 : g::rds16(root + PART_OWNER);
+      const s32 i = kind == 1                 ? object_pool::next_index(root)
+                    : object_pool::in_pool(m) ? object_pool::next_index(kPool + kRecordSize * u32(m))
+                                              : object_pool::kNone;
       g::charge(6);
       // The part numbered 2 along the chain; an index past the pool ends the
       // walk as the end of the list does.

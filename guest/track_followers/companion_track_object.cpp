@@ -155,7 +155,14 @@ bool set_up(u32 rec) {
 bool control(u32 rec, u32 sp) {
   g::pc(0x8004529Cu);
   g::wr16(rec + OBJ_DRAW_FLAGS, g::rd16(rec + OBJ_DRAW_FLAGS) | 0x1000);
-  const u32 link = pool_record(g::rds16(rec + ANCHOR_INDEX));
+  // A link index outside the pool names no record: the object hangs on
+  // nothing and is left as it stands (no flags taken, no step).
+  const s32 li = g::rds16(rec + ANCHOR_INDEX);
+  if (!object_pool::in_pool(li)) {
+    g::charge(4);
+    return true;
+  }
+  const u32 link = pool_record(li);
   // Bits 0 and 14 kept, the others taken from the link alone.
   const u16 flags = object_pool::merge_part_flags(rec, link, link, {.order = object_pool::STORED_ONCE, .own = 0x4001});
   g::charge(18);

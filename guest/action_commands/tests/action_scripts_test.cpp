@@ -119,6 +119,38 @@ TEST_F(ActionScriptsTest, SlotTableOwnOrLinked) {
   }
 }
 
+// The linked index on both sides of the pool's end, for a code from the
+// linked table (bit 19): the pool's last record's table gives its code as
+// any other; an index past the pool or below it (-1 included) names no
+// table, and nothing is started or taken on (the continuation as it was),
+// although the records there hold a code too. The object's own table
+// (bit 19 clear) is read whatever the index.
+TEST_F(ActionScriptsTest, ALinkedIndexOutsideThePoolStartsNothing) {
+  for (s16 li : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    for (bool own : {false, true}) {
+      SetUp();
+      for (s32 i : {399, 400, -1, -2})  // 0x7FFF lies past RAM
+        poke16(block_of(i) + (in_block(OBJ_SCRIPT_REGS) + 2) + 12, 0x0222);
+      poke16(blk + (in_block(OBJ_SCRIPT_REGS) + 2) + 12, 0x0111);
+      poke16(blk + in_block(OBJ_BOUND_INDEX), u16(li));
+      poke16(blk + in_block(OBJ_ACTION_REPEATS), 0);
+      poke32(blk + in_block(OBJ_SCRIPT_CONT), 0x5A5A5A5Au);
+      poke32(kCmd, own ? 0x03030012u : 0x030B0012u);
+      ASSERT_TRUE(go(0x800C6350u));
+      SCOPED_TRACE(testing::Message() << li << " " << own);
+      const bool starts = own || li == 399;
+      ASSERT_EQ(count(kActionHelper), starts ? 1 : 0);
+      if (starts) {
+        EXPECT_EQ(calls().back().a[0], own ? 0x0111u : 0x0222u);
+      } else {
+        EXPECT_EQ(g::r(g::V0), 0u);
+      }
+      EXPECT_EQ(g::rd32(blk + in_block(OBJ_SCRIPT_CONT)), starts ? kCmd + 4 : 0x5A5A5A5Au);
+      TearDown();
+    }
+  }
+}
+
 TEST_F(ActionScriptsTest, KeptTurnFieldsAroundTheAction) {
   poke32(kCmd, 0x05000812u);
   poke32(kCmd + 4, 0x00000321u);

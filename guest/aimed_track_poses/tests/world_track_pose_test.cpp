@@ -91,16 +91,26 @@ TEST_F(WorldTrackPoseTest, AimsAtLivePartsAndHeadsOnly) {
     bool usable;
   };
   const target_case cases[] = {
-      {1, 0, 5, true},       {2, 0, 0xFFFF0005u, true},  {3, 0, 5, false},
-      {1, 0x8000, 5, false}, {1, 0, 0x00018005u, false}, {1, 0, 0xFFFFFFFEu, false},
+      {1, 0, 5, true},
+      {2, 0, 0xFFFF0005u, true},
+      {3, 0, 5, false},
+      {1, 0x8000, 5, false},
+      {1, 0, 0x00018005u, false},
+      {1, 0, 0xFFFFFFFEu, false},
       {1, 0, 0, true},  // index 0 is a record like any other
+      // Both sides of the pool's end: the last record is a target as any
+      // other; past the pool there is none, although a live head lies at
+      // index 400 (0x7FFF's record lies past RAM and is not laid).
+      {1, 0, 399, true},
+      {1, 0, 400, false},
+      {1, 0, 0x7FFF, false},
   };
   for (const auto& c : cases) {
     SetUp();
     simple_aim(kAimConsts);
     pokef(kAimConsts, 0.0f);
     pokef(kAimConsts + 12, 1.0f);
-    const u32 t = rec(s16(c.word) >= 0 ? s16(c.word) : 5);
+    const u32 t = rec(s16(c.word) >= 0 && s16(c.word) != 0x7FFF ? s16(c.word) : 5);
     poke16(t + attached_poses::REC_KIND, u16(c.kind));
     poke16(t + attached_poses::REC_FLAGS, c.flags);
     put(t + attached_poses::OBJ_WORLD_POS, vec{1300, -1400, 1400});  // a kind 1 record's position

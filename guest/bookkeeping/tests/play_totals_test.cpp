@@ -98,7 +98,14 @@ TEST_F(PlayTotalsTest, FilingAGameByItsBuckets) {
       {2, 0, 0, 5, 0, 1, {{0x78, 1}, {0xC8, 1}}, {{0x1BC + 2, 1}}},
       {1, 0, 0, 0, 7, 2, {{0x50, 1}, {0xA0, 1}}, {{0xF4 + 4, 1}}},
       {1, 0, 0, 0xFFFFFFFFu, 1, 0, {{0x50 + 36, 1}, {0xA0, 1}}, {{0xF4, 1}}},  // 10c - 1 wraps: bucket 9
-      {1, 0, 9, 1, 1, 10, {{0x50 + 36, 1}, {0xA0, 1}}, {}},                    // end position past the table: not filed
+      // End positions past the ten elements are filed where the group's
+      // offset plus twice the position lands: 10 in group 9 of kind 1 is
+      // the kind-2 table's first halfword, 10 in group 9 of kind 2 the
+      // halfword after the block; 0xFFFFFFFF is element -1, the halfword
+      // before group 0 (the low half of the link count word +0xF0).
+      {1, 0, 9, 1, 1, 10, {{0x50 + 36, 1}, {0xA0, 1}}, {{0x1BC, 1}}},
+      {2, 0, 9, 1, 1, 10, {{0x78 + 36, 1}, {0xC8, 1}}, {{0x284, 1}}},
+      {1, 0, 0, 1, 1, 0xFFFFFFFFu, {{0x50 + 36, 1}, {0xA0, 1}, {0xF0, 1}}, {}},
       {3, 100, 1, 1, 1, 1, {}, {}},
       {0, 100, 1, 1, 1, 1, {}, {}},
   };

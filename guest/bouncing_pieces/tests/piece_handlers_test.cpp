@@ -227,6 +227,33 @@ TEST_F(PieceTest, AttachedPieceFollowsItsAnchorOrTurnsFree) {
   }
 }
 
+// A part anchor's owner on both sides of the pool's end: the pool's last
+// record is read for the remove bit as any other (clear: the piece follows
+// the part); an owner past the pool or below it (-1 included) names no
+// record, and the part is no anchor: the piece is let go (-1) and turns
+// free, although the records there have the bit clear too.
+TEST_F(PieceTest, APartAnchorWhoseOwnerIsOutsideThePoolLetsThePieceGo) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    stub(kFreePiece);
+    poke32(kRec + REC_HANDLER, kAttachedPiece);
+    poke16(kRec + PIECE_ANCHOR, u16(kAnchor));
+    poke16(kAnchorRec + REC_KIND, 2);
+    poke16(kAnchorRec + PART_OWNER, u16(o));
+    for (s32 i : {399, 400, -1, -2}) poke32(pool_record(i) + OBJ_STATE_FLAGS, ~OBJF_REMOVE);  // 0x7FFF lies past RAM
+    set3(kAnchorRec + PART_POS, 5000, 6000, 7000);
+    set3(kRec + PIECE_OFFSET, 10, 20, 30);
+    set3(kRec + PIECE_POS, 7, 8, 9);
+    ASSERT_TRUE(call(kAttachedPiece));
+    const bool in_pool = o == 399;
+    EXPECT_EQ(w(PIECE_POS), in_pool ? 5010 : 7) << o;  // the part's 5000 and the offset's 10
+    EXPECT_EQ(h(PIECE_ANCHOR), in_pool ? s16(kAnchor) : s16(-1)) << o;
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), in_pool ? kAttachedPiece : kFreePiece) << o;
+    EXPECT_EQ(count(kFreePiece), in_pool ? 0 : 1) << o;
+    TearDown();
+  }
+}
+
 // The "0 or more" bound of the anchor index: a failed anchor at index 0 or 1
 // is let go with -1 like any other, while -1 stays as it was.
 TEST_F(PieceTest, FailedAnchorAtIndexZeroIsLetGo) {

@@ -284,3 +284,33 @@ TEST_F(BreakawayPiecesTest, EachMemberThroughItsOwnTriples) {
     }
   }
 }
+
+// The owner on both sides of the pool's end at the break-off: the pool's
+// last record is the linked record as any other (its floor word goes into
+// the piece); an owner past the pool or below it (-1 included) names no
+// record to break off from, so nothing is allocated and the part stays as
+// it stands (pair, model and flags untouched), although the record past the
+// pool holds a floor too.
+TEST_F(BreakawayPiecesTest, AnOwnerOutsideThePoolBreaksNothingOff) {
+  for (s16 owner : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    prepare(kMembers[0], 1, 0, 200, kNewIndex, {100}, kLevel);
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke16(object_pool::record(i) + OBJ_DRAW_FLAGS, 0x0020);
+      poke32(object_pool::record(i) + OBJ_ALT_HEIGHT, 0xCCCC0000u + u32(i & 0xFFF));
+    }
+    poke16(kRec + PART_OWNER, u16(owner));
+    const u32 state = peek32(kStateFields);
+    ASSERT_TRUE(run(kMembers[0].routine));
+    SCOPED_TRACE(owner);
+    const bool in_pool = owner == 399;
+    EXPECT_EQ(count(kAlloc), in_pool ? 1 : 0);
+    EXPECT_EQ(peek16(kRec + PART_MODEL), in_pool ? 0xFFFFu : 200u);
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), in_pool ? 0x8001u : 0x0001u);
+    EXPECT_EQ(peek32(kStateFields), in_pool ? 0x00000005u | (3u << 22) : state);
+    if (in_pool) {
+      EXPECT_EQ(peek32(kNew + PIECE_FLOOR), 0xCCCC0000u + 399u);
+    }
+    TearDown();
+  }
+}

@@ -151,6 +151,39 @@ TEST_F(ChainFollowersTest, FlagsKeepOwnBitsAndTakeTheOthersFromSpawnerAndFollowe
   }
 }
 
+// The spawner and the followed record on both sides of the pool's end: the
+// pool's last record gives its bits as any other; an index past the pool or
+// below it (-1 included) names no record, and the follower is left alone
+// (flags, handler and positions as they stand, nothing called), although
+// the records there have bits to give.
+TEST_F(ChainFollowersTest, ALinkOutsideThePoolLeavesTheFollowerAlone) {
+  for (u32 routine : {kStep, kStart}) {
+    for (u32 field : {u32(PART_OWNER), u32(PART_PARENT)}) {
+      for (s16 index : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+        SetUp();
+        for (s32 i : {399, 400, -1, -2}) poke16(object_pool::record(i) + REC_FLAGS, 0x0100);  // 0x7FFF lies past RAM
+        poke16(kRec + field, u16(index));
+        poke32(kRec + REC_HANDLER, kStart);
+        go(routine);
+        SCOPED_TRACE(testing::Message() << std::hex << routine << " " << field << std::dec << " " << index);
+        const bool in_pool = index == 399;
+        EXPECT_EQ(peek16(kRec + REC_FLAGS), in_pool ? 0x0101u : 0x0001u);
+        if (!in_pool) {
+          EXPECT_TRUE(calls().empty());
+          EXPECT_EQ(peek32(kRec + REC_HANDLER), kStart);
+          EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{-1, -1, -1}));
+          EXPECT_EQ(words_at(kRec + FOLLOWER_WORK_POS), (std::vector<s32>{1000, 2000, 3000}));
+        } else if (routine == kStep) {
+          EXPECT_EQ(words_at(kRec + FOLLOWER_LAST_POS), (std::vector<s32>{100, 200, 300}));
+        } else {
+          EXPECT_EQ(peek32(kRec + REC_HANDLER), kStep);
+        }
+        TearDown();
+      }
+    }
+  }
+}
+
 // ---- first frame -------------------------------------------------------------------------------------
 
 TEST_F(ChainFollowersTest, StartSpreadsTheMemberAroundTheSpawnPoint) {
@@ -316,7 +349,13 @@ TEST_F(ChainFollowersTest, PartnerPull) {
       {"no partner", -1, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
       {"partner being released", kPartnerIdx, 14, 0x8001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
       {"partner of another kind", kPartnerIdx, 13, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
+      // The partner index on both sides of the pool's end: the pool's last
+      // record pulls as any other; past the pool or below -1 it names none,
+      // although the record there is a follower of this kind.
+      {"the pool's last record", 399, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 3.75f}},
       {"index past the pool", 400, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
+      {"the largest index", 0x7FFF, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
+      {"index below none", -2, 14, 0x0001, {12799, 0, -51300}, 8, {1.25f, 2.5f, 5}},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -327,10 +366,12 @@ TEST_F(ChainFollowersTest, PartnerPull) {
     pokef(kFarPullDiv, 2.5f);
     pokef(kNearLimit, c.near_limit);
     poke16(kRec + FOLLOWER_PARTNER, u16(c.partner));
-    const u32 p = object_pool::record(c.partner);
-    poke16(p + REC_KIND, u16(c.kind));
-    poke16(p + REC_FLAGS, c.flags);
-    words(p + PART_POS, {100 + c.offset[0], 200 + c.offset[1], 300 + c.offset[2]});
+    if (c.partner != 0x7FFF) {  // that record lies past RAM
+      const u32 p = object_pool::record(c.partner);
+      poke16(p + REC_KIND, u16(c.kind));
+      poke16(p + REC_FLAGS, c.flags);
+      words(p + PART_POS, {100 + c.offset[0], 200 + c.offset[1], 300 + c.offset[2]});
+    }
     go(kStep);
     EXPECT_EQ(velocity_at(), c.velocity) << c.what;
     TearDown();

@@ -165,6 +165,36 @@ TEST_F(ModelSequencesTest, ParentIndexAtThePoolsEnd) {
   }
 }
 
+// A kind-2 parent's owner on both sides of the pool's end: the pool's last
+// record is tested for the remove bit as any other (clear: the part carries
+// the record); an owner past the pool or below it (-1 included) names no
+// record, and the record is neither carried nor let go: it stays where it
+// is and keeps its parent. The records there have the bit clear too.
+TEST_F(ModelSequencesTest, APartParentsOwnerOutsideThePoolNeitherCarriesNorDrops) {
+  for (u32 routine : {kViewSequence, kFixedSequence}) {
+    for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+      SetUp();
+      sequence({{0, 40}, {100, -1}});
+      frame(0);
+      poke16(kRec + SEQ_PARENT, 20);
+      poke16(kPar + REC_KIND, 2);
+      poke16(kPar + PART_OWNER, u16(o));
+      for (s32 i : {399, 400, -1, -2})
+        poke32(object_pool::record(i) + OBJ_STATE_FLAGS, ~OBJF_REMOVE);  // 0x7FFF lies past RAM
+      put_matrix(kPar + PART_MATRIX, kIdentity);
+      set3(kPar + PART_POS, {1000, 2000, 3000});
+      set3(kRec + SEQ_OFFSET, {10, -20, 30});
+      set3(kRec + SEQ_POS, {-1, -2, -3});
+      handle(routine);
+      const vec3 carried = routine == kViewSequence ? vec3{1010, 1980, 3030} : vec3{1020, 1960, 3060};
+      EXPECT_EQ(get3(kRec + SEQ_POS), (o == 399 ? carried : vec3{-1, -2, -3})) << o;
+      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), 20) << o;
+      EXPECT_EQ(draws.size(), 1u);
+      TearDown();
+    }
+  }
+}
+
 // Carried on a full frame (no zero, one or symmetric element) of either kind,
 // each handler with its own element scale (the other's a decoy) and a decoy
 // frame in the other kind's fields (written first, as they overlap):

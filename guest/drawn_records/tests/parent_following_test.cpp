@@ -216,3 +216,48 @@ TEST_F(ParentFollowingTest, ParentIndexAtThePoolsEnd) {
     TearDown();
   }
 }
+
+// A kind-2 parent's owner on both sides of the pool's end: the pool's last
+// record is read as any other (no remove bit: carried; its follow signal:
+// handed over); an owner past the pool or below it (-1 included) names no
+// record, and the part hangs on nothing: the followers draw the record where
+// it is with its parent kept, the watch neither hands it over nor releases
+// it nor moves its wait. The records there would carry it and signal too.
+TEST_F(ParentFollowingTest, APartParentsOwnerOutsideThePoolNeitherCarriesNorLetsGo) {
+  const s16 owners[] = {399, 400, 0x7FFF, -1, -2};
+  const auto lay = [this](s16 o) {
+    parent(2);
+    frames(2, kIdentity, {100, 100, 100});
+    poke16(kPar + PART_OWNER, u16(o));
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke32(object_pool::record(i) + OBJ_STATE_FLAGS, ~OBJF_REMOVE);
+      poke16(object_pool::record(i) + DRAWN_SIGNALS, DRAWN_SIGNAL_FOLLOW);
+    }
+  };
+  for (s16 o : owners) {
+    const bool in_pool = o == 399;
+    for (u32 routine : {kFollower, kFollower2}) {
+      SetUp();
+      lay(o);
+      poke16(object_pool::record(399) + DRAWN_SIGNALS, 0);  // no detach signal for the second follower
+      poke32(kRec + REC_HANDLER, routine);
+      handle(routine);
+      EXPECT_EQ(peek32(kRec + REC_HANDLER), routine) << o << std::hex << routine;
+      EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), 20) << o;
+      EXPECT_EQ(get3(kRec + SEQ_POS), (in_pool ? vec3{110, 80, 130} : vec3{-1, -2, -3})) << o;
+      EXPECT_EQ(count(kSequenceDraw), 1);
+      TearDown();
+    }
+    SetUp();
+    stub(kFollower);
+    lay(o);
+    poke32(kRec + REC_HANDLER, kParentWatch);
+    poke16(kRec + SEQ_COUNTDOWN, 5);
+    handle(kParentWatch);
+    EXPECT_EQ(peek32(kRec + REC_HANDLER), in_pool ? kFollower : kParentWatch) << o;
+    EXPECT_EQ(count(kFollower), in_pool ? 1 : 0) << o;
+    EXPECT_FALSE(released()) << o;
+    EXPECT_EQ(peek16(kRec + SEQ_COUNTDOWN), 5u) << o;
+    TearDown();
+  }
+}

@@ -68,4 +68,28 @@ TEST_F(ModelPointEffectTest, NegativeSpawnWordOrEmptyPool) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The part's owner on both sides of the pool's end: the pool's last record
+// gives its spawn word (not negative: the effect is made, following the
+// owner's index); an owner past the pool or below it (-1 included) names no
+// record, and nothing is allocated or called, although the records there
+// hold a spawn word too.
+TEST_F(ModelPointEffectTest, AnOwnerOutsideThePoolMakesNoEffect) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke16(rec(i) + effect_kinds::EVENT_SPAWN, 0);
+      poke16(rec(i) + REC_INDEX, u16(i));
+    }
+    poke16(parent() + PART_OWNER, u16(o));
+    g::r(g::A0, parent());
+    ASSERT_TRUE(run(kSpawner));
+    const bool in_pool = o == 399;
+    EXPECT_EQ(called_addrs(), in_pool ? (std::vector<u32>{kAlloc, kPointTransform, kRandomByte}) : std::vector<u32>{})
+        << o;
+    EXPECT_EQ(s16(peek16(rec(kE) + SEQ_PARENT)), in_pool ? 399 : 0) << o;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
 }  // namespace

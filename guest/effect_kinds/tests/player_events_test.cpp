@@ -102,6 +102,36 @@ TEST_F(PlayerEventsTest, EventByTargetCodeAndFrame) {
   }
 }
 
+// The object's owner on both sides of the pool's end: the pool's last
+// record gives the owner tag for the sound and the frame for the event; an
+// owner past the pool or below it (-1 included) names no record, and
+// neither the sound nor the event is asked for, although the records there
+// hold a tag and a frame too.
+TEST_F(PlayerEventsTest, AnOwnerOutsideThePoolAsksForNothing) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke16(pool_record(i) + REC_ID, 0xFF00);
+      poke16(pool_record(i) + EVENT_FRAME, 288);
+    }
+    poke16(obj() + PART_OWNER, u16(o));
+    poke32(obj() + PART_ORDER_CODE, 3);
+    poke32(kRecords + PR_FLAGS, 0x40);
+    g::r(g::A0, obj());
+    ASSERT_TRUE(run(kByObject));
+    const bool in_pool = o == 399;
+    EXPECT_EQ(called_addrs(),
+              in_pool ? (std::vector<u32>{kSoundCodePick, kSoundRequest, kPlayerHitEvent}) : std::vector<u32>{})
+        << o;
+    if (in_pool) {
+      EXPECT_EQ(calls_of(kSoundRequest)[0].a[3], 0xFFFFFF00u);
+      EXPECT_EQ(calls_of(kPlayerHitEvent)[0].a[1], 101u);
+    }
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
 TEST_F(PlayerEventsTest, SoundOffKeepsTheEvent) {
   poke16(0x802C3600u + 4, 0);
   poke32(obj() + PART_ORDER_CODE, 3);

@@ -457,6 +457,34 @@ TEST_F(CreatorsTest, FailedAllocations) {
   }
 }
 
+// The caller's owner on both sides of the pool's end: the pool's last
+// record is the linked record as any other (the flight is made and placed
+// in its frame); an owner past the pool or below it (-1 included) names no
+// record, and the creator allocates nothing and answers as for a full pool
+// (-1 doubled), although the records there look like the linked one.
+TEST_F(CreatorsTest, ACallersOwnerOutsideThePoolMakesNothing) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    for (int n = 0; n < 6; ++n) {
+      SCOPED_TRACE(testing::Message() << o << " creator " << n);
+      SetUp();
+      for (s32 i : {399, 400, -1, -2}) pool_bounds::copy_record(kLinkIndex, i);  // 0x7FFF lies past RAM
+      poke16(object_pool::record(399) + REC_INDEX, 399);
+      poke16(kCaller + PART_OWNER, u16(o));
+      ASSERT_TRUE(create_with(kCreators[n]));
+      if (o == 399) {
+        EXPECT_EQ(peek32(kF + REC_HANDLER), kCarriedLaunch);
+        EXPECT_EQ(s16(peek16(kF + FLIGHT_PARENT)), 399);
+        EXPECT_EQ(calls_of(kParentFrame).at(0).a[0], object_pool::record(399));
+      } else {
+        EXPECT_EQ(g::r(g::V0), 0xFFFFFFFEu);
+        EXPECT_TRUE(calls().empty());
+        EXPECT_EQ(peek32(kF + REC_HANDLER), 0xAAAAAAAAu);
+      }
+      TearDown();
+    }
+  }
+}
+
 // Each allocator answer on both sides of the pool's end: the pool's last
 // record becomes the flight (or the kind-5 record); an answer past the pool,
 // or below 0 other than -1, is a full pool: the creator leaves with the

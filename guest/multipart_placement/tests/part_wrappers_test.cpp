@@ -220,4 +220,40 @@ TEST_F(PartWrappersTest, SecondObjectIndicesAtThePoolsEnd) {
   }
 }
 
+// The part's owner on both sides of the pool's end, after the step: the
+// pool's last record is the object as any other; an owner past the pool or
+// below it (-1 included) names no record, and the wrapper then publishes and
+// draws nothing, although the record past the pool would give a point and a
+// model.
+TEST_F(PartWrappersTest, AnOwnerOutsideThePoolIsPublishedAndDrawnOnNothing) {
+  const s16 owners[] = {399, 400, 0x7FFF, -1, -2};
+  const u32 routines[] = {0x80062678u, 0x800626FCu, 0x800608ECu, 0x80060970u, kOwn.routine, kSecond.routine};
+  for (u32 routine : routines) {
+    for (s16 owner : owners) {
+      SetUp();
+      const bool in_pool = owner == 399;
+      poke16(kObj + OBJ_MODEL, 640);
+      poke16(kPart + PART_MODEL, 200);
+      poke16(kObj + OBJ_PARENT_INDEX, 399);  // the second object: the owner's copy at 399
+      poke16(kObj + OBJ_PARENT_PART, 0xFFFF);
+      pool_bounds::copy_record(kObjIndex, 399);
+      pool_bounds::copy_record(kObjIndex, 400);
+      pool_bounds::copy_record(kObjIndex, -1);
+      pool_bounds::copy_record(kObjIndex, -2);
+      poke16(kPart + PART_OWNER, u16(owner));
+      run_part(routine);
+      const bool draws = routine == kOwn.routine || routine == kSecond.routine;
+      EXPECT_EQ(calls().size(), in_pool && draws ? 2u : 1u) << std::hex << routine << std::dec << " " << owner;
+      EXPECT_EQ(packets.size(), in_pool && draws ? 1u : 0u) << std::hex << routine << std::dec << " " << owner;
+      if (!draws) {
+        const u32 slot = (routine == 0x80062678u || routine == 0x800608ECu) ? kPointSlot3 : kPointSlot1;
+        const u32 canary = slot == kPointSlot3 ? 0xA3A3A3A3u : 0xA1A1A1A1u;
+        EXPECT_EQ(peek32(slot), in_pool ? 123u : canary) << std::hex << routine << std::dec << " " << owner;
+        EXPECT_EQ(peek32(slot + 4), in_pool ? 2000u : canary) << std::hex << routine << std::dec << " " << owner;
+      }
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -234,4 +234,30 @@ TEST_F(StretchedModelsTest, SecondObjectIndicesAtThePoolsEnd) {
   }
 }
 
+// The part's owner on both sides of the pool's end, after the step: the
+// pool's last record gives the middle point and the model; an owner past the
+// pool or below it (-1 included) names no record, and nothing is published
+// or drawn, although the record past the pool would give both.
+TEST_F(StretchedModelsTest, AnOwnerOutsideThePoolIsPublishedAndDrawnOnNothing) {
+  const s16 owners[] = {399, 400, 0x7FFF, -1, -2};
+  for (const stretcher& st : {kOwn, kSecond}) {
+    for (s16 owner : owners) {
+      SetUp();
+      const bool in_pool = owner == 399;
+      poke16(kPart + PART_MODEL, 200);
+      poke16(kObj + OBJ_PARENT_INDEX, 399);  // the second object: the owner's copy at 399
+      poke32(kObj + OBJ_WORLD_POS + 4, 55);
+      for (s32 i : {399, 400, -1, -2}) pool_bounds::copy_record(kObjIndex, i);  // 0x7FFF lies past RAM
+      fill(kPointSlot2, 12, 0xA2);
+      poke16(kPart + PART_OWNER, u16(owner));
+      run_part(st.routine);
+      EXPECT_EQ(calls().size(), in_pool ? 2u : 1u) << std::hex << st.routine << std::dec << " " << owner;
+      EXPECT_EQ(packets.size(), in_pool ? 1u : 0u) << std::hex << st.routine << std::dec << " " << owner;
+      EXPECT_EQ(peek32(kPointSlot2), in_pool ? 30u : 0xA2A2A2A2u) << std::hex << st.routine << std::dec << " " << owner;
+      EXPECT_EQ(peek32(kPointSlot2 + 4), in_pool ? 55u : 0xA2A2A2A2u);
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -86,6 +86,31 @@ TEST_F(OrientationSolverTest, WithoutAFrameThePoseIsTheBlocksOwn) {
   }
 }
 
+// The reference on both sides of the pool's end: the pool's last record
+// gives its frame as any other (the pose is solved against it); past the
+// pool or below it (-1 included) no record is named and the pose is the
+// block's own, although the records there are objects with a frame.
+TEST_F(OrientationSolverTest, AReferenceOutsideThePoolIsNoFrame) {
+  for (s16 ref : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke16(rec(i) + REC_KIND, 1);
+      put3(rec(i) + OBJ_WORLD_POS, {1, 2, 3});
+      put_matrix(rec(i) + OBJ_WORLD_MATRIX, kIdentity);
+    }
+    solve(u32(s32(ref)));
+    const bool in_pool = ref == 399;
+    EXPECT_EQ(rotations.empty(), !in_pool) << ref;
+    if (!in_pool) {
+      EXPECT_EQ(get3(kPos), (vec3{10, 20, 30})) << ref;
+      EXPECT_EQ(angles(), (std::array<u16, 3>{0x0123, 0x8000, 0xFFFE})) << ref;
+    } else {
+      EXPECT_EQ(get3(kPos), (vec3{9, 18, 27})) << ref;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(OrientationSolverTest, TheThreeCasesOfTheRelativeMatrix) {
   const mat3 general1 = {100, 0, 7, 0, -0x4000, 0, 1, 2, 3};
   // s of the last case: w = (3 x 5, -5 x 4, 4 x 4 + 3 x 3) = (15, -20, 25).

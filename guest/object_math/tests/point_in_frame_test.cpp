@@ -79,6 +79,29 @@ TEST_F(PointInFrameTest, ThePointMeasuredAlongTheObjectsAxes) {
   }
 }
 
+// The reference on both sides of the pool's end: the pool's last record is
+// a frame as any other; past the pool or below it (-1 included) no record
+// is named and the point is given back, although the records there are
+// objects with a frame.
+TEST_F(PointInFrameTest, AReferenceOutsideThePoolIsNoFrame) {
+  for (s16 ref : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke32(kFrameScale, kQ14);
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke16(rec(i) + REC_KIND, 1);
+      put3(rec(i) + OBJ_WORLD_POS, {1, 2, 3});
+      put_matrix(rec(i) + OBJ_WORLD_MATRIX, kTurn);
+    }
+    put3(kPoint, {10, -20, 30});
+    g::r(g::A0, kPoint);
+    g::r(g::A1, u32(s32(ref)));
+    g::r(g::A2, kOut);
+    ASSERT_TRUE(run(kPointInFrame)) << ref;
+    EXPECT_EQ(get3(kOut), (ref == 399 ? vec3{-22, -27, 9} : vec3{10, -20, 30})) << ref;
+    TearDown();
+  }
+}
+
 TEST_F(PointInFrameTest, TheResultMayReplaceThePoint) {
   poke16(rec(3) + REC_KIND, 1);
   poke32(kFrameScale, kQ14);

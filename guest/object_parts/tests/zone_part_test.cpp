@@ -400,4 +400,42 @@ TEST_F(ZonePartTest, ZoneReports) {
   }
 }
 
+// The owner read again for the report, after this cabinet's zone test (which
+// may let it go and hand its index on): the pool's last record is reported
+// as any other; an owner past the pool or below it (-1 included) names no
+// record, so nothing is marked or queued, although the record past the pool
+// has flags to mark. The other cabinet's test still runs.
+TEST_F(ZonePartTest, AReportOnAnOwnerOutsideThePoolMarksAndSendsNothing) {
+  for (s16 owner : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke32(player_record::kLocalIndex, 0);
+    poke16(kPart + PART_NO, 0x1F3A);
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke8(object_pool::record(i) + OBJ_ACTION_SETUP, 0xCC);
+      poke32(object_pool::record(i) + OBJ_STATE_FLAGS, 0x00000001u);
+    }
+    auto n = std::make_shared<int>(0);
+    stub(kZoneTest, [this, n, owner](u32) {
+      zone_players.push_back(g::rd32(g::r(g::A0) + ARRIVAL_PLAYER));
+      if ((*n)++ == 0) g::wr16(kPart + PART_OWNER, u16(owner));
+      g::r(g::V0, 2);
+    });
+    ASSERT_TRUE(step());
+    SCOPED_TRACE(owner);
+    const bool in_pool = owner == 399;
+    EXPECT_EQ(zone_players, (std::vector<u32>{0, 1}));
+    const auto q = calls_of(kLinkQueue);
+    ASSERT_EQ(q.size(), in_pool ? 1u : 0u);
+    if (in_pool) {
+      EXPECT_EQ(q[0].a[1], object_pool::record(399) + OBJ_STATE_FLAGS);
+    }
+    for (s32 i : {399, 400, -1, -2}) {
+      EXPECT_EQ(peek8(object_pool::record(i) + OBJ_ACTION_SETUP), in_pool && i == 399 ? 0x0A : 0xCC) << i;
+      EXPECT_EQ(peek32(object_pool::record(i) + OBJ_STATE_FLAGS), in_pool && i == 399 ? 0x00010001u : 0x00000001u) << i;
+    }
+    EXPECT_EQ(peek16(kPart + PART_MODEL), 0xFFFEu);
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "guest/parent_track_poses/tests/track_pose_test.h"
+#include "guest/testing/pool_bounds.h"
 
 using namespace track_pose_test;
 
@@ -98,6 +99,23 @@ TEST_F(ObjectFramePosesTest, ParentRecordChoosesItsFields) {
       EXPECT_TRUE(arctans_.empty()) << c.what;
       EXPECT_EQ(get_ang(kAng), (ang3{0x0111, 0xF222, 0x0333})) << c.what;
     }
+    TearDown();
+  }
+}
+
+// The parent index on both sides of the pool's end: the pool's last record
+// gives its frame as any other; an index past the pool or below it (-1
+// included) names no record, and the pose stays the track's, although the
+// records there are objects in use.
+TEST_F(ObjectFramePosesTest, AParentIndexOutsideThePoolGivesNoFrame) {
+  for (s16 index : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke16(rec() + REC_FLAGS, 0x0001);
+    for (s32 i : {399, 400, -1, -2}) pool_bounds::copy_record(kParent, i);  // 0x7FFF lies past RAM
+    on_object(4, index);
+    const bool in_pool = index == 399;
+    EXPECT_EQ(get3(kPos), (in_pool ? vec3{1010, 2020, 3030} : vec3{10, 20, 30})) << index;
+    EXPECT_EQ(zxy_calls_.size(), in_pool ? 1u : 0u) << index;
     TearDown();
   }
 }

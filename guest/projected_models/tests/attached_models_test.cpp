@@ -478,6 +478,30 @@ TEST_F(AttachedModelsTest, UprightDrawGatesAndHeight) {
   }
 }
 
+// The carrier part's owner on both sides of the pool's end, read for the
+// height: the pool's last record gives its world height as any other; an
+// owner past the pool or below it (-1 included) names no record, and the
+// object is drawn at its own world height (as placed on the part), although
+// the records there hold a height too.
+TEST_F(AttachedModelsTest, UprightHeightOnAPartWhoseOwnerIsOutsideThePool) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke16(rec + OBJ_MODEL, 128);
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      words(record(i) + OBJ_WORLD_POS, {0, 9999, 0});
+      poke16(record(i) + OBJ_DRAW_FLAGS, 0);
+    }
+    poke16(part + PART_OWNER, u16(o));
+    attach(kParent, kPart);
+    ASSERT_TRUE(run_handler(kUprightAttached));
+    ASSERT_EQ(world_draws.size(), 1u) << o;
+    const auto w = get_words(rec + OBJ_WORLD_POS);
+    EXPECT_NE(w[1], 9999);
+    EXPECT_EQ(world_draws[0].pos[1], o == 399 ? 9999 : w[1]) << o;
+    TearDown();
+  }
+}
+
 TEST_F(AttachedModelsTest, ScreenDrawAfterTheWorldOffset) {
   struct Case {
     s16 model;

@@ -235,6 +235,26 @@ TEST_F(CylinderTest, WrappersRunTheTestOnlyForAnEnabledKindTwo) {
   }
 }
 
+// The linked index on both sides of the pool's end: the pool's last record
+// gives its switch as any other (on: the test runs); an index past the pool
+// or below it (-1 included) names no record, and nothing is tested, although
+// the records there have the switch on too.
+TEST_F(CylinderTest, WrappersTestNothingOnALinkedIndexOutsideThePool) {
+  for (s16 li : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    for (u32 routine : {kLinkedCylinder, kLinkedCylinderHeld}) {
+      SetUp();
+      stub_ret(kCylinder, 0x8077u);
+      for (s32 i : {399, 400, -1, -2}) poke16(object_pool::record(i) + OBJ_DRAW_SELECT, 5);  // 0x7FFF lies past RAM
+      poke16(kRec + object_pool::REC_KIND, 2);
+      poke16(kRec + PART_OWNER, u16(li));
+      const bool runs = li == 399;
+      EXPECT_EQ(shoot(routine), runs ? 0x8077u : 0u) << li;
+      EXPECT_EQ(count(kCylinder), runs ? 1 : 0) << li;
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+    }
+  }
+}
+
 namespace {
 
 // The cylinder's answer worked out from its steps: the axis from the

@@ -195,6 +195,34 @@ TEST_F(AttachedTest, FollowHandlerPlacesOnTheParentOrStaysBehind) {
   }
 }
 
+// A part parent's owner on both sides of the pool's end: the pool's last
+// record is tested for the detach bit as any other (clear: the sprite is
+// placed on the part); an owner past the pool or below it (-1 included)
+// names no record, and the sprite loops on where it is with its parent
+// index kept, although the records there have the bit clear too.
+TEST_F(AttachedTest, APartParentsOwnerOutsideThePoolIsNeitherFollowedNorLetGo) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    stub(kMatrixProduct);
+    stub(kLoopingSprite);
+    poke32(self + REC_HANDLER, kFollowSprite);
+    poke16(parent + REC_KIND, 2);
+    poke16(parent + PART_OWNER, u16(o));
+    put(parent + PART_POS, vec{-7, 8, 9});
+    put(parent + PART_MATRIX, kOdd);
+    for (s32 i : {399, 400, -1, -2}) poke32(rec(i) + OBJ_STATE_FLAGS, 0xF7FFFFFFu);  // 0x7FFF lies past RAM
+    ASSERT_TRUE(go(kFollowSprite));
+    SCOPED_TRACE(o);
+    const bool in_pool = o == 399;
+    EXPECT_EQ(get_vec(self + SEQ_POS), (in_pool ? carried_by(vec{-7, 8, 9}, 1.0f / 16384.0f) : vec{11, 22, 33}));
+    EXPECT_EQ(called_addrs(),
+              in_pool ? (std::vector<u32>{kMatrixProduct, kLoopingSprite}) : (std::vector<u32>{kLoopingSprite}));
+    EXPECT_EQ(peek32(self + REC_HANDLER), in_pool ? kFollowSprite : kLoopingSprite);
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), 30);
+    TearDown();
+  }
+}
+
 TEST_F(AttachedTest, StateFollowHandlerReleasesWhenParentOrStateGoes) {
   struct state_case {
     const char* name;

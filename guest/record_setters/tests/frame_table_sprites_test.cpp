@@ -308,6 +308,37 @@ TEST_F(OneShotTest, ParentIndexAtThePoolsEnd) {
   }
 }
 
+// A part parent's owner on both sides of the pool's end: the pool's last
+// record is tested for the detach bit as any other (clear here: the sprite
+// follows the part); an owner past the pool or below it (-1 included) names
+// no record, the part hangs on nothing, and the sprite neither follows nor
+// lets go: it stays where it is, its parent index kept, and is drawn there.
+// The records there have the bit clear too.
+TEST_F(OneShotTest, APartParentsOwnerOutsideThePoolIsNeitherFollowedNorLetGo) {
+  const vec where{1000, -2000, 30000};
+  const vec off{50, -20, 7};
+  const float k = 1.0f / 16384.0f;
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke16(self + SEQ_PARENT, 20);
+    poke16(parent + REC_KIND, 2);
+    poke16(parent + PART_OWNER, u16(o));
+    put(parent + PART_POS, where);
+    put(parent + PART_MATRIX, kOdd);
+    for (s32 i : {399, 400, -1, -2}) poke32(rec(i) + OBJ_STATE_FLAGS, 0xF7FFFFFFu);  // 0x7FFF lies past RAM
+    ASSERT_TRUE(go(kOneShotSprite));
+    const bool in_pool = o == 399;
+    const vec expect = in_pool ? vec{carry(kOdd, 0, off, where[0], k), carry(kOdd, 1, off, where[1], k),
+                                     carry(kOdd, 2, off, where[2], k)}
+                               : vec{100, -200, 300};
+    EXPECT_EQ(get_vec(self + SEQ_POS), expect) << o;
+    EXPECT_EQ(s16(peek16(self + SEQ_PARENT)), 20) << o;
+    ASSERT_EQ(drawn_at.size(), 1u);
+    EXPECT_EQ(drawn_at[0], expect) << o;
+    TearDown();
+  }
+}
+
 TEST_F(OneShotTest, ParentRotationCarriesTheOffsetAndALetGoIsNotTakenBack) {
   poke16(self + SEQ_PARENT, 20);
   poke16(parent + REC_KIND, 1);

@@ -47,12 +47,18 @@ TEST_F(ComparesTest, LinkedObjectsFrames) {
     ASSERT_TRUE(go(kLinked));
     EXPECT_EQ(cond(), want) << s;
   }
-  g::wr16(self + in_block(OBJ_BOUND_INDEX), 399);
-  g::wr16(block_of(399) + in_block(OBJ_AGE), 0xFFF0);  // -16
-  g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
-  operand(-16);
-  ASSERT_TRUE(go(kLinked));
-  EXPECT_EQ(cond(), 4);
+  // The linked index on both sides of the pool's end: the pool's last record
+  // gives its -16; an index past the pool or below 0 names no object, which
+  // compares as 0 against the operand -16, although the record past the pool
+  // holds -16 too.
+  for (s32 i : {399, 400, -2}) g::wr16(block_of(i) + in_block(OBJ_AGE), 0xFFF0);  // -16 (0x7FFF lies past RAM)
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    g::wr16(self + in_block(OBJ_BOUND_INDEX), u16(e.index));
+    g::wr32(self + in_block(OBJ_SCRIPT_PC), kCmd);
+    operand(-16);
+    ASSERT_TRUE(go(kLinked));
+    EXPECT_EQ(cond(), e.in_pool ? 4 : 1) << e.index;
+  }
 }
 
 TEST_F(ComparesTest, CountOfLinkedObjectsInState60) {

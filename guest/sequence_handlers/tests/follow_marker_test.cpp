@@ -87,6 +87,31 @@ TEST_F(FollowMarkerTest, PositionCarriedFixedOrDetached) {
   }
 }
 
+// A kind-2 parent's owner on both sides of the pool's end: the pool's last
+// record is tested for the remove bit as any other (clear: carried); an
+// owner past the pool or below it (-1 included) names no record, and the
+// marker takes its fixed position as without a parent, its parent kept (not
+// detached: the offset stays). The records there have the bit clear too.
+TEST_F(FollowMarkerTest, APartParentsOwnerOutsideThePoolNeitherCarriesNorDetaches) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke16(kRec + SEQ_PARENT, 20);
+    poke16(kPar + REC_KIND, 2);
+    poke16(kPar + PART_OWNER, u16(o));
+    for (s32 i : {399, 400, -1, -2})
+      poke32(object_pool::record(i) + OBJ_STATE_FLAGS, ~OBJF_REMOVE);  // 0x7FFF lies past RAM
+    put_matrix(kPar + PART_MATRIX, kIdentity);
+    set3(kPar + PART_POS, {1000, 2000, 3000});
+    handle(kFollowMarker);
+    const vec3 pos = o == 399 ? vec3{1010, 2020, 3030} : vec3{10, 20, 30};
+    EXPECT_EQ(get3(kRec + SEQ_POS), pos) << o;
+    EXPECT_EQ(get3(kRec + SEQ_OFFSET), (vec3{10, 20, 30})) << o;
+    EXPECT_EQ(s16(peek16(kRec + SEQ_PARENT)), 20) << o;
+    EXPECT_EQ(projected_from, pos) << o;
+    TearDown();
+  }
+}
+
 TEST_F(FollowMarkerTest, MarkerShowsTheProjectedPointOnScreen) {
   struct Case {
     s32 visibility;

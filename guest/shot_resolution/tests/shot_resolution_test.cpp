@@ -264,6 +264,36 @@ TEST_F(ShotTest, ModelTestedRecordsKeepTheNearestHit) {
   EXPECT_EQ(peek8(rec(31) + OBJ_ACTION_SETUP), 0x41);
 }
 
+// A part's owner on both sides of the pool's end: the pool's last record is
+// read for the no-shots flag as any other (clear: the part is ray-tested, or
+// gathered as a candidate and tested); an owner past the pool or below it
+// (-1 included) names no record, and the part is neither ray-tested nor a
+// candidate, although the records there have the flag clear too.
+TEST_F(ShotTest, APartWhoseOwnerIsOutsideThePoolTakesNoShot) {
+  for (u16 mark : {u16(RECF_SHOT_MODEL), u16(RECF_SHOT_CANDIDATE)}) {
+    for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+      SetUp();
+      stub_ret(kModelRayTest, 0);
+      for (s32 i : {399, 400, -1, -2}) poke16(rec(i) + OBJ_DRAW_FLAGS, 0);  // 0x7FFF lies past RAM
+      const u32 r = add(1, 2, mark, {50, 0, 0});
+      poke16(r + PART_MODEL, 200);
+      poke16(r + PART_OWNER, u16(o));
+      test_word(r, 2, 0);
+      world(0, {1, 2, 3}, 35);
+      shoot();
+      SCOPED_TRACE(testing::Message() << mark << " " << o);
+      const bool in_pool = o == 399;
+      if (mark == RECF_SHOT_MODEL) {
+        EXPECT_EQ(count(kModelRayTest), in_pool ? 1 : 0);
+      } else {
+        EXPECT_EQ(count(kModelRayTest), 0);
+        EXPECT_EQ(count(kTestRoutine), in_pool ? 1 : 0);
+      }
+      TearDown();
+    }
+  }
+}
+
 TEST_F(ShotTest, CandidateHitOnAPartAnswersItsParent) {
   struct Case {
     s32 angle;  // relative to the heading

@@ -218,4 +218,7 @@ TEST_F(AimedShotTest, PitchAndHeadingThroughTheirOwnConversions) {
   }
 }
 
+// The shooting part's owner on both sides of the pool's end.
+TEST_F(AimedShotTest, AnOwnerOutsideThePoolMakesNoShot) { expect_owner_edges(kSpawner, kA, kB); }
+
 }  // namespace

@@ -111,4 +111,7 @@ TEST_F(LinkedShotTest, EmptyPoolLeavesTheCounter) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The shooting part's owner on both sides of the pool's end.
+TEST_F(LinkedShotTest, AnOwnerOutsideThePoolMakesNoShot) { expect_owner_edges(kSpawner, kN, kE); }
+
 }  // namespace

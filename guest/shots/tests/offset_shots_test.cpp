@@ -126,4 +126,10 @@ TEST_F(OffsetShotsTest, SecondAllocationEmpty) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The shooting part's owner on both sides of the pool's end.
+TEST_F(OffsetShotsTest, AnOwnerOutsideThePoolMakesNoShot) {
+  expect_owner_edges(k9, kN, kE);
+  expect_owner_edges(k11, kN, kE);
+}
+
 }  // namespace

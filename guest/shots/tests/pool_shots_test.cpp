@@ -301,4 +301,10 @@ TEST_F(PoolShotsTest, UnknownSwitchWordTraps) {
   EXPECT_EXIT(run(k8), ::testing::ExitedWithCode(EXIT_CAME_BACK), "\\[TRAP\\]");
 }
 
+// The shooting part's owner on both sides of the pool's end.
+TEST_F(PoolShotsTest, AnOwnerOutsideThePoolMakesNoShot) {
+  expect_owner_edges(k8, kN, kE, 2);  // aimed at this cabinet's player: the effect follows the owner
+  expect_owner_edges(k7, kN, kE, 2);
+}
+
 }  // namespace

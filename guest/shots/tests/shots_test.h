@@ -152,6 +152,34 @@ class ShotsTest : public GuestRoutineTest {
     poke16(linked() + OBJ_BOUND_INDEX, 5);
     poke16(linked() + OBJ_DRAW_FLAGS, 0);
   }
+  // The shooting part's owner on both sides of the pool's end (the fixture's
+  // own set-up for the rest): the pool's last record is the owner as any
+  // other (the shot `shot_ix` and its effect `effect_ix` are made, the effect
+  // following the owner's own index); an owner past the pool or below it (-1
+  // included) names no record, and nothing is allocated or written, although
+  // the records there look like owners.
+  // `order_code` (when not 0) is the part's order code for the case, one
+  // under which the effect follows the owner.
+  void expect_owner_edges(u32 routine, s32 shot_ix, s32 effect_ix, s32 order_code = 0) {
+    for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+      SetUp();
+      if (order_code != 0) poke32(parent() + PART_ORDER_CODE, u32(order_code));
+      for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+        poke16(rec(i) + REC_INDEX, u16(i));
+        poke16(rec(i) + REC_ID, 0x1234);
+      }
+      poke16(parent() + PART_OWNER, u16(o));
+      g::r(g::A0, parent());
+      ASSERT_TRUE(run(routine));
+      SCOPED_TRACE(testing::Message() << std::hex << routine << std::dec << " " << o);
+      const bool in_pool = o == 399;
+      EXPECT_EQ(count(kAlloc), in_pool ? 2 : 0);
+      EXPECT_EQ(peek32(rec(shot_ix) + REC_HANDLER) != 0, in_pool);
+      EXPECT_EQ(s16(peek16(rec(effect_ix) + SEQ_PARENT)), in_pool ? 399 : 0);
+      EXPECT_EQ(g::r(g::SP), kStackTop);
+      TearDown();
+    }
+  }
   // The effect matrix of a random byte: rows (c, 0, s), (-s, 0, c), (0, -1, 0) times M.
   // The draw r counts by its low byte alone.
   static mat3 turned(const mat3& m, u32 r) {

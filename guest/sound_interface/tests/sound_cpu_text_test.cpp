@@ -114,8 +114,21 @@ TEST_F(SoundCpuTextTest, ClockLine) {
   EXPECT_EQ(line(0x8009D364u), "99/07/12 WED 23:59:07");
   set_sh(0x3034, 0x0623);  // the table's last weekday
   EXPECT_EQ(line(0x8009D364u), "99/07/12 SAT 23:59:07");
-  set_sh(0x3034, 0x0900);  // no such weekday: no name
-  EXPECT_EQ(line(0x8009D364u), "99/07/12  00:59:07");
+  // Past the seven names the pointer is read from the words that follow
+  // them: weekday 7 is the first error message's, 9 the third's. The byte is
+  // signed: 0xFF reads the word before the table, 0x80 the word 128 below.
+  set_sh(0x3034, 0x0700);
+  EXPECT_EQ(line(0x8009D364u), "99/07/12 E0 00:59:07");
+  set_sh(0x3034, 0x0901);
+  EXPECT_EQ(line(0x8009D364u), "99/07/12 E2 01:59:07");
+  poke_str(0x80130000u, "LOW");
+  poke32(kWeekdayNames - 4, 0x80130000u);
+  set_sh(0x3034, 0xFF02);
+  EXPECT_EQ(line(0x8009D364u), "99/07/12 LOW 02:59:07");
+  poke_str(0x80130010u, "FAR");
+  poke32(kWeekdayNames - 512, 0x80130010u);
+  set_sh(0x3034, 0x8003);
+  EXPECT_EQ(line(0x8009D364u), "99/07/12 FAR 03:59:07");
 }
 
 TEST_F(SoundCpuTextTest, StatusLine) {
@@ -138,8 +151,14 @@ TEST_F(SoundCpuTextTest, ErrorLine) {
     u16 code, detail;
     std::string want;
   };
-  for (const Case& c :
-       {Case{3, 63, "E3/LOWT"}, Case{3, 64, "E3/HIGHT"}, Case{2, 0, "E2> T"}, Case{5, 0, "E5> T"}, Case{9, 0, "> T"}}) {
+  // Codes past the six messages read the words after the table (unsigned:
+  // 0xFFFF is the highest word, not one below the table).
+  poke_str(0x80130000u, "SIX");
+  poke32(kErrorMessages + 4 * 6, 0x80130000u);
+  poke_str(0x80130010u, "TOP");
+  poke32(kErrorMessages + 4 * 0xFFFFu, 0x80130010u);
+  for (const Case& c : {Case{3, 63, "E3/LOWT"}, Case{3, 64, "E3/HIGHT"}, Case{2, 0, "E2> T"}, Case{5, 0, "E5> T"},
+                        Case{6, 0, "SIX> T"}, Case{0xFFFF, 0, "TOP> T"}}) {
     set_sh(SH_ERROR_CODE, c.code);
     set_sh(SH_ERROR_DETAIL, c.detail);
     EXPECT_EQ(line(0x8009D708u), c.want);

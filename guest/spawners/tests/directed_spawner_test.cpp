@@ -216,3 +216,43 @@ TEST_F(DirectedSpawnerTest, AllocatedIndexAtThePoolsEnd) {
     TearDown();
   }
 }
+
+// A kind-2 parent's owner on both sides of the pool's end, for the tag: the
+// pool's last record gives its tag as any other; an owner past the pool or
+// below it (-1 included) names none, and the message goes with the tag -1,
+// although the records there hold a tag. The parent's index is recorded
+// either way.
+TEST_F(DirectedSpawnerTest, APartParentsOwnerOutsideThePoolGivesNoTag) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    parent(2, {0, 0, 0}, kIdentity);
+    for (s32 i : {399, 400, -1, -2}) poke16(object_pool::record(i) + REC_ID, 0x0333);  // 0x7FFF lies past RAM
+    poke16(kParent + PART_OWNER, u16(o));
+    spawn(kDirectedSpawner, 1, kParent);
+    EXPECT_EQ(s16(peek16(kNew + SEQ_PARENT)), kParentIndex) << o;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].halves[3], o == 399 ? 0x0333 : 0xFFFF) << o;
+    TearDown();
+  }
+}
+
+// The slot's previous index on both sides of the pool's end: the pool's
+// last record is marked replaced as any other; an index past the pool or
+// below it (-1 included) names no previous object, and nothing is marked,
+// although the records there carry the slot mark. The slot takes the new
+// index either way.
+TEST_F(DirectedSpawnerTest, ASlotIndexOutsideThePoolMarksNothing) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    parent(1, {0, 0, 0}, kIdentity);
+    for (s32 i : {399, 400, -1, -2})
+      poke16(object_pool::record(i) + object_pool::REC_FLAGS, 0x0008);  // 0x7FFF lies past RAM
+    poke16(kSlots + 2, u16(o));
+    spawn(kDirectedSpawner, 1, kParent);
+    for (s32 i : {399, 400, -1, -2})
+      EXPECT_EQ(peek16(object_pool::record(i) + object_pool::REC_FLAGS), i == o && o == 399 ? 0x0088u : 0x0008u)
+          << o << " " << i;
+    EXPECT_EQ(peek16(kSlots + 2), kNewIndex) << o;
+    TearDown();
+  }
+}

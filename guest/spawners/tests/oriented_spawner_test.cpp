@@ -98,6 +98,26 @@ TEST_F(OrientedSpawnerTest, ParentGivesTagIndexAndFrame) {
   }
 }
 
+// A kind-2 parent's owner on both sides of the pool's end, for the tag: the
+// pool's last record gives its tag as any other; an owner past the pool or
+// below it (-1 included) names none, and the announce goes with the tag -1,
+// although the records there hold a tag. The record still follows the part.
+TEST_F(OrientedSpawnerTest, APartParentsOwnerOutsideThePoolGivesNoTag) {
+  for (s16 o : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    kind_entry(11, 1, 0);
+    parent(2, {kWorld[0] - 10, kWorld[1] - 20, kWorld[2] - 30}, kQuarter);
+    for (s32 i : {399, 400, -1, -2}) poke16(object_pool::record(i) + REC_ID, 0x0333);  // 0x7FFF lies past RAM
+    poke16(kParent + PART_OWNER, u16(o));
+    EXPECT_EQ(spawn(kParent), 0xFFFFC000u) << o;
+    EXPECT_EQ(s16(peek16(kNew + SEQ_PARENT)), kParentIndex) << o;
+    EXPECT_EQ(peek32(kNew + object_pool::REC_HANDLER), kFollower) << o;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].halves[3], o == 399 ? 0x0333 : 0xFFFF) << o;
+    TearDown();
+  }
+}
+
 // On a parent of kind 1 or 2 whose matrix has no zero, one or symmetric
 // element, with the spawner's own element scale (the random spawners' a
 // decoy): the local position is the offset from the parent times the

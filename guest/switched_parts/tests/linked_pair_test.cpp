@@ -166,6 +166,28 @@ TEST_F(LinkedPairTest, SetUpSwitchesToThePerFrameRoutine) {
   }
 }
 
+// The set-up's root index on both sides of the pool's end: the pool's last
+// record is an object root as any other (the part's parent is the root
+// itself); an index past the pool or below it (-1 included) names no
+// record, and the parent is -3 as for a root of another kind, although the
+// records there are object roots. The per-frame routine takes over either
+// way.
+TEST_F(LinkedPairTest, SetUpRootOutsideThePoolGivesMinusThree) {
+  for (const auto& p : kPairs) {
+    for (s16 l : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+      SetUp();
+      stub(p.frame);
+      poke32(kPartCommandWord, p.armed);
+      for (s32 i : {399, 400, -1, -2}) poke16(pool_record(i) + REC_KIND, 1);  // 0x7FFF lies past RAM
+      poke16(kPart + PART_OWNER, u16(l));
+      ASSERT_TRUE(call(p.setup));
+      EXPECT_EQ(h(PART_PARENT), l == 399 ? 399 : -3) << p.name << " " << l;
+      EXPECT_EQ(peek32(kPart + REC_HANDLER), p.frame) << p.name;
+      TearDown();
+    }
+  }
+}
+
 TEST_F(LinkedPairTest, FirstCallAcknowledgesThenDrives) {
   for (const auto& p : kPairs) {
     SetUp();
@@ -359,14 +381,13 @@ TEST_F(LinkedPairTest, ParentSearch) {
   }
 }
 
-// A part root's own root index M on both sides of the pool's end, used as
-// it is: the record it names gives the next index the search walks from
-// (track 2 found at 13), the pool's last record, the record past the pool
-// (a copy of it) and the record at -2 alike. (0x7FFF names no RAM and is
-// left out.)
-TEST_F(LinkedPairTest, ParentSearchRootsRootIsUsedAsItIs) {
+// A part root's own root index M on both sides of the pool's end: the
+// pool's last record gives the next index the search walks from (track 2
+// found at 13); an index past the pool or below it names no record, and the
+// walk finds none (-2), although the record past the pool (a copy of the
+// last) and the record at -2 lead to 13 too.
+TEST_F(LinkedPairTest, ParentSearchRootsRootOutsideThePoolIsNone) {
   for (const auto& e : pool_bounds::kIndexEdges) {
-    if (e.index == 0x7FFF) continue;
     SCOPED_TRACE(e.index);
     SetUp();
     poke32(kPartCommandWord, 0);
@@ -381,22 +402,33 @@ TEST_F(LinkedPairTest, ParentSearchRootsRootIsUsedAsItIs) {
     poke16(a + PART_NO, 2);
     poke16(a + object_pool::REC_NEXT, 0xFFFF);
     ASSERT_TRUE(call(kFrameA));
-    EXPECT_EQ(h(PART_PARENT), 13);
+    EXPECT_EQ(h(PART_PARENT), e.in_pool ? 13 : -2);
     TearDown();
   }
 }
 
-// The root L used as it is: a kind other than 1 and 2 read from the record
-// its index names gives -3, as the set-up gives.
-TEST_F(LinkedPairTest, ParentSearchReadsTheRootsKindAsItIs) {
-  for (const s16 l : {s16(-2), s16(400)}) {
+// The root L on both sides of the pool's end: the pool's last record is an
+// object root as any other (its next index walked: track 2 found at 13); an
+// index past the pool or below it (-1 included) names no record and gives
+// -3 as a root of another kind does, although the records there are object
+// roots leading to 13 too.
+TEST_F(LinkedPairTest, ParentSearchRootOutsideThePoolGivesMinusThree) {
+  for (const s16 l : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
     SCOPED_TRACE(l);
     SetUp();
     poke32(kPartCommandWord, 0);
     poke16(kPart + PART_OWNER, u16(l));
-    poke16(pool_record(l) + REC_KIND, 5);
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      poke16(pool_record(i) + REC_KIND, 1);
+      poke16(pool_record(i) + object_pool::REC_NEXT, 13);
+    }
+    const u32 a = pool_record(13);
+    poke16(a + REC_KIND, 2);
+    poke16(a + REC_FLAGS, 0);
+    poke16(a + PART_NO, 2);
+    poke16(a + object_pool::REC_NEXT, 0xFFFF);
     ASSERT_TRUE(call(kFrameA));
-    EXPECT_EQ(h(PART_PARENT), -3);
+    EXPECT_EQ(h(PART_PARENT), l == 399 ? 13 : -3);
     TearDown();
   }
 }

@@ -181,6 +181,32 @@ TEST_F(CompanionTest, EarlyStopsLeaveTheirStatesAndSkipThePlacement) {
   }
 }
 
+// The link index on both sides of the pool's end, for the per-call flags:
+// the pool's last record gives its flags as any other (here a released
+// link: merged in, the step stops); an index past the pool or below it (-1
+// included) names no record, and the object is left as it stands (flags,
+// call state and position untouched, no step), although the records there
+// carry flags too.
+TEST_F(CompanionTest, ALinkIndexOutsideThePoolLeavesTheObjectAsItStands) {
+  for (s16 li : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    ready(5, 60, 0, 3);
+    for (s32 i : {399, 400, -1, -2}) pool_bounds::copy_record(kLinked, i);  // 0x7FFF lies past RAM
+    for (s32 i : {399, 400, -1, -2}) poke16(pool_record(i) + REC_FLAGS, 0x8008);
+    poke16(kRec + ANCHOR_INDEX, u16(li));
+    poke16(kRec + REC_FLAGS, 0x4007);
+    poke16(kRec + OBJ_FRAME_STATE, 7);
+    fill(kRec + OBJ_WORLD_POS, 12, 0xEE);
+    ASSERT_TRUE(call());
+    const bool in_pool = li == 399;
+    EXPECT_EQ(peek16(kRec + REC_FLAGS), in_pool ? 0xC009u : 0x4007u) << li;
+    EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_STATE)), 7) << li;
+    EXPECT_EQ(peek32(kRec + OBJ_WORLD_POS), 0xEEEEEEEEu) << li;
+    EXPECT_TRUE(eval_frames.empty()) << li;
+    TearDown();
+  }
+}
+
 TEST_F(CompanionTest, StepIsHeldAtTheTrackEndAndByThePauseButThePlacementRuns) {
   struct hold_case {
     s16 frame, frames, pause;
