@@ -128,11 +128,12 @@ enum { ROSTER_BURST = 8, ROSTERS_PER_S = 20 };
 // stepped (once a game frame and between frames; fewer a second on a busy
 // machine): those that give no slot (refusals, INFO) at HOST_ANSWERS_PER_S
 // (their senders repeat them), offers of a slot at HOST_OFFERS_PER_S, each
-// budget saving what a step leaves for at most HOST_BUDGET_HOLD_MS. A step
-// 100 ms after the last may thus make 6,000 offers, as many as six steps
-// in that time would: at any step rate of 4 a second or more, each HELLO
-// of a flood of up to 60,000 a second from new addresses is offered the
-// slot, the real partner's among them. The receive buffer is sized for the
+// budget saving what a step leaves for at most HOST_BUDGET_HOLD_MS (the
+// offers for HOST_OFFERS_HOLD_MS). A step 100 ms after the last may thus
+// make 6,000 offers, as many as six steps in that time would: at any step
+// rate of 3 a second or more, each HELLO of a flood of up to 60,000 a
+// second from new addresses is offered the slot, the real partner's among
+// them. The receive buffer is sized for the
 // slowest step: what a flood of HOST_OFFERS_PER_S datagrams a second sends
 // in a third of a second, at about 830 bytes each in the kernel (the
 // overhead of a small datagram on this system; the system may grant less,
@@ -143,6 +144,7 @@ enum {
   HOST_ANSWERS_PER_S = 1000,
   HOST_OFFERS_PER_S = 60000,
   HOST_BUDGET_HOLD_MS = 250,
+  HOST_OFFERS_HOLD_MS = 400,
   HOST_DRAIN_PER_S = 1000000,
   HOST_RECV_BUFFER = 16 << 20
 };
@@ -251,13 +253,12 @@ void stranger_send(const net_addr* to, const u8* d, int len, int request_len, in
 }
 
 // Fills a budget of per_s answers a second for the time since it was last
-// filled, saving at most HOST_BUDGET_HOLD_MS of it; returns the whole
-// answers it holds.
-int budget_fill(host_budget& b, s64 per_s, u32 now) {
+// filled, saving at most hold_ms of it; returns the whole answers it holds.
+int budget_fill(host_budget& b, s64 per_s, u32 now, int hold_ms = HOST_BUDGET_HOLD_MS) {
   const u32 el = now - b.t;
   b.t = now;
-  const s64 cap = per_s * HOST_BUDGET_HOLD_MS;
-  b.left = el >= u32(HOST_BUDGET_HOLD_MS) ? cap : b.left + s64(el) * per_s;
+  const s64 cap = per_s * hold_ms;
+  b.left = el >= u32(hold_ms) ? cap : b.left + s64(el) * per_s;
   if (b.left > cap) b.left = cap;
   return int(b.left / 1000);
 }
@@ -766,7 +767,7 @@ int eng_nethost_start(int port, const net_game_info* g) {
   nethost_summary_reset(new_session_id(), now);
   nethost_summary_receive_buffer(granted);
   courtesy_budget = host_budget{s64(HOST_ANSWERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
-  offer_budget = host_budget{s64(HOST_OFFERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
+  offer_budget = host_budget{s64(HOST_OFFERS_PER_S) * HOST_OFFERS_HOLD_MS, now};
   drain_budget = host_budget{s64(HOST_DRAIN_PER_S) * HOST_BUDGET_HOLD_MS, now};
   vdl_log("[NETD] hosting on UDP port %d (%c%c, %d players)\n", bound_port, G->id[0], G->id[1], nslots);
   return 1;
@@ -1010,7 +1011,7 @@ void eng_nethost_poll() {
   char summary[1536];
   if (nethost_summary_take(now, summary, sizeof summary) > 0) vdl_log("%s", summary);
   courtesy_left = budget_fill(courtesy_budget, HOST_ANSWERS_PER_S, now);
-  offers_left = budget_fill(offer_budget, HOST_OFFERS_PER_S, now);
+  offers_left = budget_fill(offer_budget, HOST_OFFERS_PER_S, now, HOST_OFFERS_HOLD_MS);
   const int courtesy_given = courtesy_left, offers_given = offers_left;
   int drain_left = budget_fill(drain_budget, HOST_DRAIN_PER_S, now);
   if (drain_left < HOST_BATCH) drain_left = HOST_BATCH;

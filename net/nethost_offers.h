@@ -19,8 +19,8 @@
 enum { NETHOST_OFFERS = 1 << 17, NETHOST_OFFER_MS = 2000 };
 
 struct nethost_offer {
-  u64 key;  // sock_addr_key of the address; 0 for an unused entry
-  u32 t;    // when it was made
+  u64 key;   // sock_addr_key of the address; 0 for an unused entry
+  u32 t;     // when it was made
   u32 next;  // the next entry of its chain, plus 1 (0: the end)
   u8 slot;
   u8 version;

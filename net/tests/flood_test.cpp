@@ -806,11 +806,11 @@ TEST_F(Flood, EachKindIsCountedOnItsOwnAndTheTotalsAreTheirSums) {
 }
 
 // Offers of a slot are budgeted by time: 60,000 a second, of which up to
-// 250 ms' worth (15,000) is saved. Address 0 takes the free slot with its
+// 400 ms' worth (24,000) is saved. Address 0 takes the free slot with its
 // first HELLO and sends only HELLOs since, so that its slot is offered to
 // every other HELLO; each address sends 8 at once (its share). After a
-// quiet second, 1,999 addresses' 15,992 HELLOs get 15,000 offers; 10 ms
-// later 250 new addresses' 2,000 get 600; 250 ms after that, 2,000 more
+// quiet second, 3,499 addresses' 27,992 HELLOs get 24,000 offers; 10 ms
+// later 250 new addresses' 2,000 get 600; 400 ms after that, 2,000 more
 // get an offer each.
 TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
   start(2);
@@ -827,7 +827,7 @@ TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
     u32 after_ms;
     int from, to;
     u64 offers;
-  } steps[] = {{1000, 0, 2000, 15000}, {10, 2000, 2250, 600}, {250, 2250, 2500, 2000}};
+  } steps[] = {{1000, 0, 3500, 24000}, {10, 3500, 3750, 600}, {400, 3750, 4000, 2000}};
   for (const Step& st : steps) {
     hellos(st.from, st.to);
     inj.admitting_out = 0;

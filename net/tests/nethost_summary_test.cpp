@@ -102,7 +102,8 @@ TEST(Summary, TheSystemsDropsEndTheLine) {
   nethost_summary_system_drops(150);
   EXPECT_EQ(take_line(NETHOST_SUMMARY_MS),
             "[NETD] strangers in the last 10 s: 1 datagrams from 1 address, 1 dropped from 1 address; junk 1 from 1 "
-            "address, 1 dropped from 1; top: 127.2.0.1:9001 1 (1 dropped); 150 more dropped by the system before the host read them (receive buffer "
+            "address, 1 dropped from 1; top: 127.2.0.1:9001 1 (1 dropped); 150 more dropped by the system before the "
+            "host read them (receive buffer "
             "8192 KB)\n");
   nethost_summary_count(NETHOST_SEEN_JUNK, &a, 1);
   EXPECT_EQ(take_line(2 * NETHOST_SUMMARY_MS),
