@@ -133,12 +133,12 @@ enum { ROSTER_BURST = 8, ROSTERS_PER_S = 20 };
 // make 6,000 offers, as many as six steps in that time would: at any step
 // rate of 3 a second or more, each HELLO of a flood of up to 60,000 a
 // second from new addresses is offered the slot, the real partner's among
-// them. The receive buffer is sized for the
-// slowest step: what a flood of HOST_OFFERS_PER_S datagrams a second sends
-// in a third of a second, at about 830 bytes each in the kernel (the
-// overhead of a small datagram on this system; the system may grant less,
-// and the summary's line says what it granted when the system dropped
-// datagrams).
+// them. The receive buffer is sized for the slowest step: what a flood of
+// HOST_OFFERS_PER_S datagrams a second sends in a third of a second, at
+// about 830 bytes each in the kernel (the cost of a small datagram there,
+// overhead included; Linux grants twice the size asked for, to count that
+// overhead in, and may grant less: the summary's line says what it granted
+// when the system dropped datagrams).
 enum {
   HOST_BATCH = 64,
   HOST_ANSWERS_PER_S = 1000,
@@ -146,7 +146,7 @@ enum {
   HOST_BUDGET_HOLD_MS = 250,
   HOST_OFFERS_HOLD_MS = 400,
   HOST_DRAIN_PER_S = 1000000,
-  HOST_RECV_BUFFER = 16 << 20
+  HOST_RECV_BUFFER = 8 << 20
 };
 
 int sk = SOCK_NONE;

@@ -176,7 +176,12 @@ int sock_connect(int s, const net_addr* peer) {
 
 int sock_set_recv_buffer(int s, int bytes) {
   if (s < 0 || bytes <= 0) return 0;
-  (void)setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+#if defined(__linux__)
+  // A privileged process is granted the size past the system's cap for
+  // others; anyone else gets what the cap allows.
+  if (setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+#endif
+    (void)setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   int got = 0;
   socklen_t gl = sizeof got;
   if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, &got, &gl) != 0) return 0;

@@ -70,7 +70,7 @@ void sock_send_batch(int s, const sock_out* d, int count);
 // Takes datagrams from this peer only and sends to it by default; 1 on success.
 int sock_connect(int s, const net_addr* peer);
 // Asks for a kernel receive buffer of the size in bytes; the system may
-// grant less. Returns the size granted as the system reports it, 0 on failure.
+// grant less (a privileged process gets it past the system's usual cap). Returns the size granted as the system reports it, 0 on failure.
 int sock_set_recv_buffer(int s, int bytes);
 // Asks the system to tell with the datagrams received how many it dropped
 // on the socket before they came (for want of room in the receive buffer,
