@@ -614,6 +614,61 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
     }
 }
 
+// An offer made is kept until it is answered or its time-out ends,
+// whatever the strangers' table does meanwhile: slot 1 is held by an
+// address that sent only a HELLO; the partner's HELLO is offered it; 300 ms
+// later eight new addresses whose entries fall in the partner's set of the
+// table send HELLOs (the partner's entry, unheard for 200 ms, gives way, and
+// the set is full of entries too new to give way), and the partner's PING,
+// 700 ms after the offer, still takes the slot; 2,000 ms after the offer it
+// still does, 2,001 ms after it no more.
+TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
+  struct Case {
+    u32 answer_after;
+    bool taken;
+  } cases[] = {{700, true}, {2000, true}, {2001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer_after);
+    start(2);
+    Peer partner;
+    const net_addr partner_addr = partner.addr();
+    inject({partner_addr});
+    const int set = nethost_stranger_set(sock_addr_key(&partner_addr));
+    std::vector<net_addr> same_set;
+    for (int k = 1; same_set.size() < NETHOST_STRANGER_WAYS; ++k) {
+      const net_addr a = forged(k);
+      if (nethost_stranger_set(sock_addr_key(&a)) == set) same_set.push_back(a);
+    }
+    inj.waiting.push_back({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1)});
+    frame_step();
+    ASSERT_EQ(eng_net_roster_count(), 2);
+    inj.waiting.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), 1)});
+    frame_step();
+    const u32 offered = g_now;
+    std::vector<Dgram> w = partner.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    ASSERT_EQ(w[0].payload()[0], 1);  // offered slot 1
+    g_now = offered + 300;
+    for (const net_addr& a : same_set) inj.waiting.push_back({a, partner.build(NK_HELLO, hello("X", 32), 1)});
+    eng_net_poll();
+    ASSERT_TRUE(inj.waiting.empty());
+    EXPECT_EQ(nethost_stranger_find(sock_addr_key(&partner_addr)), nullptr);  // its entry gave way
+    // The host's own client stays heard meanwhile.
+    for (u32 t = offered + 316; t < offered + c.answer_after; t += 16) {
+      g_now = t;
+      eng_net_poll();
+    }
+    g_now = offered + c.answer_after;
+    inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
+    eng_net_poll();
+    partner.take();
+    char name[32] = "";
+    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                    std::string(name) == "PARTNER";
+    EXPECT_EQ(in, c.taken);
+  }
+}
+
 // A LEAVE in the name of the hosting copy's own client (which only this
 // machine can send) frees its slot; the own client is taken back all the
 // same, with strangers quiet or flooding the host with PINGs or HELLOs
