@@ -12,6 +12,7 @@ u32 next_at;                // the ring entry the next offer takes
 u64 hash_key = 0x9E3779B97F4A7C15ull;
 
 static_assert((NETHOST_OFFERS & (NETHOST_OFFERS - 1)) == 0, "a power of two");
+static_assert(sizeof(nethost_offer) == 40, "40 bytes an offer");
 
 u32 chain_of(u64 key) {
   u64 h = (key ^ hash_key) * 0xD6E8FEB86659FD93ull;

@@ -10,8 +10,9 @@
 // address's offer is found through chains indexed by a hash of its key,
 // keyed anew at every start so that no sender can aim its addresses at one
 // chain. The ring holds what the host may offer in the time-out at its
-// budget of offers (60,000 a second for 2 s): a flood of HELLOs as fast
-// does not make the host forget an offer it made.
+// budget of offers (60,000 a second for 2 s), 40 bytes each (5 MB, and 512
+// KB of chain heads): a flood of HELLOs as fast does not make the host
+// forget an offer it made.
 #pragma once
 #include "core/types.h"
 #include "net/wire.h"
