@@ -141,6 +141,8 @@ TEST(Sock, ASocketWatchingForDropsIsToldHowManyTheSystemDropped) {
     int kept = 0, marks = 0, found = -1;
     u32 drops = 0;
     int told = 0;
+    pollfd first = {rx.s, POLLIN, 0};
+    ASSERT_EQ(poll(&first, 1, 10000), 1);
     for (int n; (n = sock_recv_batch(rx.s, d, 64)) > 0;) kept += n;
     ASSERT_GT(kept, 0);
     ASSERT_LT(kept, 40);
