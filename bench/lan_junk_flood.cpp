@@ -22,12 +22,20 @@
 // forged within 127.1.0.0/16, each HELLO from one of them at random), or
 // (0) from 127.0.0.1 with a random port per datagram (a port of a pool of
 // up to 4,096 sockets), from half a second before the partner connects to
-// the end, while the hosting copy steps its host at the given rate (10, 25
-// or 60 steps a second: a starved copy's frame rate and a calm one's) until
-// the session begins; it reports also the partner's join time (from its
-// connect, its first HELLO, to the WELCOME that admits it) and the CPU the
-// hosting copy's thread used in that half second, when it answers the
-// flood alone (in percent of one core).
+// the end, while the hosting copy and the partner step at the given rate
+// (3, 10, 25 or 60 steps a second: a starved copy's frame rate and a calm
+// one's) until the session begins; it reports also the partner's join time
+// (from its connect, its first HELLO, to the WELCOME that admits it) and
+// the CPU the hosting copy's thread used in half a second of stepping in
+// the lobby before the flood, in the half second when it answers the flood
+// alone, and in a second of the session after the flood ended (in percent
+// of one core).
+//
+// The third runs the session for 4 s, then floods the host with HELLOs at
+// 50,000 a second from 65,536 forged addresses for the given number of
+// seconds, then runs 10 s more, and reports the CPU the hosting copy's
+// thread used in each of the three stretches, with the frames it ran a
+// second in each.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -150,7 +158,7 @@ Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = null
 // `port`, writes its report into the pipe and stays in the session until
 // the host is done measuring. Returns the child's pid; the parent keeps the
 // pipe's read end only.
-pid_t start_partner(int port, const int pipe_fd[2]) {
+pid_t start_partner(int port, const int pipe_fd[2], double step_ms = 2, int stay_s = 3) {
   const pid_t child = fork();
   if (child == 0) {
     close(pipe_fd[0]);
@@ -162,9 +170,9 @@ pid_t start_partner(int port, const int pipe_fd[2]) {
     std::snprintf(server, sizeof server, "127.0.0.1:%d", port);
     eng_net_set_server(server);
     eng_net_connect();
-    const Report rep = run_member(false, nullptr);
+    const Report rep = run_member(false, nullptr, nullptr, step_ms);
     if (write(pipe_fd[1], &rep, sizeof rep) != sizeof rep) _exit(2);
-    const steady::time_point end = steady::now() + std::chrono::seconds(3);
+    const steady::time_point end = steady::now() + std::chrono::seconds(stay_s);
     while (steady::now() < end) {
       eng_net_poll();
       bench_sleep(16);
@@ -390,6 +398,17 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
       return;
     }
     const int port = eng_nethost_port();
+    // Half a second of the lobby before the flood.
+    const steady::time_point quiet_start = steady::now();
+    const double quiet_c0 = plat_thread_cpu_seconds();
+    for (steady::time_point next = quiet_start; steady::now() - quiet_start < std::chrono::milliseconds(500);) {
+      eng_net_poll_paused();
+      next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double, std::milli>(step_ms));
+      if (next < steady::now()) next = steady::now();
+      std::this_thread::sleep_until(next);
+    }
+    const double quiet_cpu = (plat_thread_cpu_seconds() - quiet_c0) /
+                             std::chrono::duration<double>(steady::now() - quiet_start).count() * 100.0;
     std::atomic<bool> stop{false};
     std::atomic<u64> sent{0};
     std::thread flooder(hello_flood, port, rate, addresses, &stop, &sent);
@@ -411,7 +430,7 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
       state.SkipWithError("no pipe");
       return;
     }
-    const pid_t child = start_partner(port, pipe_fd);
+    const pid_t child = start_partner(port, pipe_fd, step_ms);
     double cpu = 0;
     const Report host = run_member(true, &cpu, nullptr, step_ms);
     Report partner;
@@ -419,13 +438,27 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
     const double flood_s = std::chrono::duration<double>(steady::now() - flood_start).count();
     stop.store(true);
     flooder.join();
+    // A second of the session after the flood (the partner stays in it for
+    // three): the frame loop at 60 frames a second.
+    const steady::time_point after_start = steady::now();
+    const double after_c0 = plat_thread_cpu_seconds();
+    for (steady::time_point next = after_start; steady::now() - after_start < std::chrono::seconds(1);) {
+      eng_net_poll();
+      next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(kFrame));
+      if (next < steady::now()) next = steady::now();
+      std::this_thread::sleep_until(next);
+    }
+    const double after_cpu = (plat_thread_cpu_seconds() - after_c0) /
+                             std::chrono::duration<double>(steady::now() - after_start).count() * 100.0;
     close(pipe_fd[0]);
     int status = 0;
     waitpid(child, &status, 0);
     eng_net_host_stop();
     state.counters["partner_join_ms"] = partner.join_ms;
     state.counters["hello_sent_per_second"] = double(sent.load()) / flood_s;
+    state.counters["host_quiet_cpu_percent"] = quiet_cpu;
     state.counters["host_lobby_cpu_percent"] = lobby_cpu;
+    state.counters["host_after_flood_cpu_percent"] = after_cpu;
     if (host.fps < 0 || partner.fps < 0) {
       state.SkipWithError("no session");
       return;
@@ -439,10 +472,85 @@ void BM_LanJoinUnderHelloFlood(benchmark::State& state) {
   net_set_clock(nullptr);
 }
 BENCHMARK(BM_LanJoinUnderHelloFlood)
-    ->ArgsProduct({{1, 16, 256, 4096, 65536, 0}, {10, 25, 60}})
+    ->ArgsProduct({{1, 16, 256, 4096, 65536, 0}, {3, 10, 25, 60}})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
+
+// Runs the frame loop for the seconds (60 frames a second at most, the gate
+// first); returns the hosting thread's CPU in percent of one core, and the
+// frames run a second in *fps.
+double frames_for(double seconds, double* fps) {
+  const double c0 = plat_thread_cpu_seconds();
+  const steady::time_point start = steady::now();
+  steady::time_point next = start;
+  u32 frames = 0;
+  while (std::chrono::duration<double>(steady::now() - start).count() < seconds) {
+    while (!eng_net_may_advance(eng_net_auto_lead(), 1000)) {
+      eng_net_poll_paused();
+      bench_sleep(1);
+    }
+    eng_net_poll();
+    ++frames;
+    next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(kFrame));
+    const steady::time_point now = steady::now();
+    if (next > now)
+      std::this_thread::sleep_until(next);
+    else
+      next = now;
+  }
+  const double took = std::chrono::duration<double>(steady::now() - start).count();
+  *fps = frames / took;
+  return (plat_thread_cpu_seconds() - c0) / took * 100.0;
+}
+
+void BM_LanHostAfterALongHelloFlood(benchmark::State& state) {
+  const int flood_s = int(state.range(0));
+  static const net_clock_fns clock = {bench_ticks, bench_wall, bench_sleep};
+  net_set_clock(&clock);
+  for (auto _ : state) {
+    if (!start_host()) {
+      state.SkipWithError("cannot host");
+      return;
+    }
+    const int port = eng_nethost_port();
+    int pipe_fd[2];
+    if (pipe(pipe_fd) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = start_partner(port, pipe_fd, 2, flood_s + 20);
+    const Report host = run_member(true, nullptr);
+    Report partner;
+    if (read(pipe_fd[0], &partner, sizeof partner) != sizeof partner) partner.fps = -1;
+    close(pipe_fd[0]);
+    double fps_before = 0, fps_during = 0, fps_after = 0;
+    const double before = frames_for(4, &fps_before);
+    std::atomic<bool> stop{false};
+    std::atomic<u64> sent{0};
+    std::thread flooder(hello_flood, port, 50000, 65536, &stop, &sent);
+    const double during = frames_for(flood_s, &fps_during);
+    stop.store(true);
+    flooder.join();
+    const double after = frames_for(10, &fps_after);
+    int status = 0;
+    waitpid(child, &status, 0);
+    eng_net_host_stop();
+    if (host.fps < 0 || partner.fps < 0) {
+      state.SkipWithError("no session");
+      return;
+    }
+    state.counters["cpu_before_percent"] = before;
+    state.counters["cpu_during_percent"] = during;
+    state.counters["cpu_after_percent"] = after;
+    state.counters["fps_before"] = fps_before;
+    state.counters["fps_during"] = fps_during;
+    state.counters["fps_after"] = fps_after;
+    state.counters["hello_sent_per_second"] = double(sent.load()) / flood_s;
+  }
+  net_set_clock(nullptr);
+}
+BENCHMARK(BM_LanHostAfterALongHelloFlood)->Arg(60)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

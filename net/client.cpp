@@ -674,29 +674,35 @@ static void poll_step() {
   }
   net_sim_release(now);
 
+  // The state's limits are measured against the clock read after the
+  // receive: what came before may have reset them later than the poll's
+  // start (a rejoin, a room switch), and a time from before such a reset
+  // lies far ahead of it on the wrapping scale.
+  const u32 t = net_ticks();
+
   switch (nc.st) {
     case ST_CONNECTING:
-      if (now - nc.hello_tx >= 500) {
+      if (t - nc.hello_tx >= 500) {
         net_send_hello();
-        nc.hello_tx = now;
+        nc.hello_tx = t;
       }
-      if (now - nc.last_rx > 10000) net_fail("no response from server");
+      if (t - nc.last_rx > 10000) net_fail("no response from server");
       break;
     case ST_LOBBY:
-      net_lobby_resend(now);
-      send_ping(now);
-      if (now - nc.rooms_tx >= 2000) {
+      net_lobby_resend(t);
+      send_ping(t);
+      if (t - nc.rooms_tx >= 2000) {
         net_send(nc.proto, NK_ROOMS_REQ, 0, nullptr, 0);
-        nc.rooms_tx = now;
+        nc.rooms_tx = t;
       }
-      if (now - nc.last_rx > 10000)
+      if (t - nc.last_rx > 10000)
         net_fail("connection lost");
       else
-        net_lobby_autostart(now);
+        net_lobby_autostart(t);
       break;
     case ST_SESSION:
       if (!nc.poll_paused && g->frame_out) send_frame();
-      send_ping(now);
+      send_ping(t);
       break;
     default:
       break;

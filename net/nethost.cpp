@@ -38,6 +38,7 @@
 #include "net/clock.h"
 #include "net/log_text.h"
 #include "net/net.h"
+#include "net/nethost_offers.h"
 #include "net/nethost_strangers.h"
 #include "net/nethost_summary.h"
 
@@ -104,8 +105,10 @@ enum { GO_UNHEARD_MAX = 3 };
 // acknowledged a GO and is either sending beyond its share or silent for
 // SILENT_SLOT_MS (a client sends a PING each second): a HELLO in another's
 // name does not keep the real partner out. A slot offered to a new HELLO
-// (see the top) goes to it when it sends anything else within OFFER_MS.
-enum { SILENT_SLOT_MS = 1500, OFFER_MS = 5000 };
+// (see the top) goes to it when it sends anything else within the offer's
+// time-out (net/nethost_offers.h): a client answers on its next poll, well
+// within it however slowly either copy is stepped.
+enum { SILENT_SLOT_MS = 1500 };
 // Member lists go out at the end of a step, one for all the changes of the
 // step, and at most ROSTERS_PER_S a second after a burst of ROSTER_BURST: a
 // member toggling its ready flag as fast as its share allows cannot fill the
@@ -114,28 +117,36 @@ enum { ROSTER_BURST = 8, ROSTERS_PER_S = 20 };
 
 // What one service step takes from the socket: everything waiting, read in
 // batches of HOST_BATCH, so that the kernel never drops a member's datagram
-// because junk filled the receive buffer; HOST_DRAIN_MAX bounds one step's
-// reading under a flood faster than it can be read. Datagrams that no member
+// because junk filled the receive buffer; under a flood faster than it can
+// be read, a step reads at most HOST_DRAIN_PER_S a second of the time since
+// the last (saved for at most HOST_BUDGET_HOLD_MS, and at least one batch),
+// so that a host stepped 3 times a second reads as much as one stepped 60
+// times. Datagrams that no member
 // sent and that ask for no lobby feature are dropped after a look at a few
 // bytes, as are those beyond the share of their address. The answers to
 // strangers are budgeted by time, whatever the rate at which the host is
 // stepped (once a game frame and between frames; fewer a second on a busy
 // machine): those that give no slot (refusals, INFO) at HOST_ANSWERS_PER_S
 // (their senders repeat them), offers of a slot at HOST_OFFERS_PER_S, each
-// budget saving what a step leaves for at most HOST_BUDGET_HOLD_MS. A step
-// 100 ms after the last may thus make 6,000 offers, as many as six steps
-// in that time would: at any step rate of 4 a second or more, each HELLO
-// of a flood of up to 60,000 a second from new addresses is offered the
-// slot, the real partner's among them. The receive buffer holds a few
-// frames of a 50 Mbit/s flood, kernel overhead per datagram included (the
-// system may grant less).
+// budget saving what a step leaves for at most HOST_BUDGET_HOLD_MS (the
+// offers for HOST_OFFERS_HOLD_MS). A step 100 ms after the last may thus
+// make 6,000 offers, as many as six steps in that time would: at any step
+// rate of 3 a second or more, each HELLO of a flood of up to 60,000 a
+// second from new addresses is offered the slot, the real partner's among
+// them. The receive buffer is sized for the slowest step: what a flood of
+// HOST_OFFERS_PER_S datagrams a second sends in a third of a second, at
+// about 830 bytes each in the kernel (the cost of a small datagram there,
+// overhead included; Linux grants twice the size asked for, to count that
+// overhead in, and may grant less: the summary's line says what it granted
+// when the system dropped datagrams).
 enum {
   HOST_BATCH = 64,
   HOST_ANSWERS_PER_S = 1000,
   HOST_OFFERS_PER_S = 60000,
   HOST_BUDGET_HOLD_MS = 250,
-  HOST_DRAIN_MAX = 16384,
-  HOST_RECV_BUFFER = 4 << 20
+  HOST_OFFERS_HOLD_MS = 400,
+  HOST_DRAIN_PER_S = 1000000,
+  HOST_RECV_BUFFER = 8 << 20
 };
 
 int sk = SOCK_NONE;
@@ -162,7 +173,7 @@ struct host_budget {
   s64 left;  // thousandths of an answer
   u32 t;     // when it was last filled
 };
-host_budget courtesy_budget, offer_budget;
+host_budget courtesy_budget, offer_budget, drain_budget;
 // The datagram being acted on got an answer (the summary of stranger
 // traffic counts a stranger's datagram that got none as dropped).
 int stranger_answered;
@@ -197,6 +208,10 @@ int find_member(const net_addr* a) {
 }
 
 int version_of(int i) { return sl[i].legacy ? 1 : 2; }
+
+// The address is the hosting copy's own client's (see
+// eng_nethost_set_own_client).
+int is_own(const net_addr* a) { return own_client.len > 0 && sock_same_addr(a, &own_client); }
 
 // Credit of a member: see the top of this file.
 void credit_refill(host_slot& h) {
@@ -238,13 +253,12 @@ void stranger_send(const net_addr* to, const u8* d, int len, int request_len, in
 }
 
 // Fills a budget of per_s answers a second for the time since it was last
-// filled, saving at most HOST_BUDGET_HOLD_MS of it; returns the whole
-// answers it holds.
-int budget_fill(host_budget& b, s64 per_s, u32 now) {
+// filled, saving at most hold_ms of it; returns the whole answers it holds.
+int budget_fill(host_budget& b, s64 per_s, u32 now, int hold_ms = HOST_BUDGET_HOLD_MS) {
   const u32 el = now - b.t;
   b.t = now;
-  const s64 cap = per_s * HOST_BUDGET_HOLD_MS;
-  b.left = el >= u32(HOST_BUDGET_HOLD_MS) ? cap : b.left + s64(el) * per_s;
+  const s64 cap = per_s * hold_ms;
+  b.left = el >= u32(hold_ms) ? cap : b.left + s64(el) * per_s;
   if (b.left > cap) b.left = cap;
   return int(b.left / 1000);
 }
@@ -339,6 +353,8 @@ void refuse(const net_addr* to, int version, u16 seq, int reason, int request_le
   const int me = find_member(to);
   if (me >= 0 && version_of(me) == version)
     member_send(me, d, len);
+  else if (is_own(to))
+    sock_send(sk, d, len, to);  // the hosting copy must hear it, whatever strangers cost the budget
   else
     stranger_send(to, d, len, request_len, &courtesy_left);
 }
@@ -418,7 +434,7 @@ void seat(int s, const net_addr* from, int version, const char* name, u32 now) {
   h.legacy = version == 1;
   h.addr = *from;
   h.last_heard = now;
-  h.own = own_client.len > 0 && sock_same_addr(from, &own_client);
+  h.own = is_own(from);
   h.proven = h.own;
   h.answered = h.own;
   h.credit = h.proven ? s64(CREDIT_JOIN) * 1000 : 0;
@@ -516,23 +532,24 @@ int offerable_slot(u32 now) {
 }
 
 // Offers slot s to a HELLO from a stranger: an admitting WELCOME that shows
-// the slot held by the new name, remembered with the address (when there is
-// room) until it answers.
+// the slot held by the new name, made only when it can be remembered with
+// the address until it is answered or its time-out ends.
 void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len, u32 now) {
   if (offers_left == 0) return;
-  nethost_stranger* e = nethost_stranger_take(sock_addr_key(from), now);
-  if (!e) return;
-  e->offer_slot = u8(s);
-  e->offer_version = u8(m.version);
-  e->offer_t = now;
-  net_name_keep(m.payload + 1, name_len, e->name);
+  char name[NET_NAME_MAX + 1];
+  net_name_keep(m.payload + 1, name_len, name);
   u8 d[NET_MAX_DGRAM];
-  const int len = build_welcome(d, m.version, m.seq, s, 0, e->name);
+  const int len = build_welcome(d, m.version, m.seq, s, 0, name);
+  if (len <= 0 || len > request_len) return;
+  nethost_offer* o = nethost_offer_put(sock_addr_key(from), now);
+  if (!o) return;
+  o->slot = u8(s);
+  o->version = u8(m.version);
+  std::memcpy(o->name, name, sizeof o->name);
   if (offers_left < 0 || len > OFFER_MAX_LEN) {
     stranger_send(from, d, len, request_len, &offers_left);
     return;
   }
-  if (len <= 0 || len > request_len) return;
   --offers_left;
   stranger_answered = 1;
   std::memcpy(offer_bufs[offers_queued], d, size_t(len));
@@ -544,16 +561,19 @@ void offer(int s, const net_addr* from, const net_msg& m, int name_len, int requ
 // takes the slot when the slot is free or its member has still sent nothing
 // but HELLOs. Returns the slot, or -1.
 int take_offer(const net_addr* from, const net_msg& m, u32 now) {
-  nethost_stranger* e = nethost_stranger_find(sock_addr_key(from));
-  if (!e || e->offer_slot == NETHOST_NO_OFFER) return -1;
-  const int s = e->offer_slot;
-  e->offer_slot = NETHOST_NO_OFFER;
-  if (state || s >= nslots || e->offer_version != m.version || now - e->offer_t > OFFER_MS) return -1;
+  const u64 key = sock_addr_key(from);
+  const nethost_offer* o = nethost_offer_find(key, now);
+  if (!o) return -1;
+  const int s = o->slot, version = o->version;
+  char name[NET_NAME_MAX + 1];
+  std::memcpy(name, o->name, sizeof name);
+  nethost_offer_forget(key);
+  if (state || s >= nslots || version != m.version) return -1;
   if (sl[s].used) {
     if (sl[s].answered) return -1;
     give_up_slot(s, "given to an address it was offered to that answered: it had sent only HELLOs since it joined");
   }
-  seat(s, from, m.version, e->name, now);
+  seat(s, from, m.version, name, now);
   sl[s].answered = 1;
   return s;
 }
@@ -576,7 +596,17 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
     else if (le16_load(p + n + 3) != G->frame_size)
       reason = 4;
   }
-  if (!reason && state) reason = 2;
+  // The hosting copy's own client is always taken back (after a LEAVE in
+  // its name, say): into the running session too, whose GO then goes to it
+  // as to the others (no stranger joins while it runs, so the slot it left
+  // is free), and into a full room in the slot of a member that has sent
+  // only HELLOs since it joined.
+  const int own = is_own(from);
+  if (!reason && state && !own) reason = 2;
+  if (!reason && own && free_slot() < 0) {
+    const int s = offerable_slot(now);
+    if (s >= 0) give_up_slot(s, "given to the hosting copy's own client");
+  }
   if (!reason && free_slot() < 0 && displaceable_slot(now) < 0) {
     const int s = offerable_slot(now);
     if (s >= 0) {
@@ -713,7 +743,8 @@ int eng_nethost_start(int port, const net_game_info* g) {
     sock_close(s);
     return 0;
   }
-  sock_set_recv_buffer(s, HOST_RECV_BUFFER);
+  const int granted = sock_set_recv_buffer(s, HOST_RECV_BUFFER);
+  sock_watch_drops(s);
   // Junk never reaches the receive buffer where the system can look first.
   sock_filter_magic(s, "WJT2", NET_HDR, G->id, G->accept_v1 ? "KQN1" : nullptr);
   sk = s;
@@ -731,10 +762,13 @@ int eng_nethost_start(int port, const net_game_info* g) {
   roster_tokens = s64(ROSTER_BURST) * 1000;
   roster_t = net_ticks();
   nethost_strangers_reset(new_session_id());
+  nethost_offers_reset(new_session_id());
   const u32 now = net_ticks();
   nethost_summary_reset(new_session_id(), now);
+  nethost_summary_receive_buffer(granted);
   courtesy_budget = host_budget{s64(HOST_ANSWERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
-  offer_budget = host_budget{s64(HOST_OFFERS_PER_S) * HOST_BUDGET_HOLD_MS, now};
+  offer_budget = host_budget{s64(HOST_OFFERS_PER_S) * HOST_OFFERS_HOLD_MS, now};
+  drain_budget = host_budget{s64(HOST_DRAIN_PER_S) * HOST_BUDGET_HOLD_MS, now};
   vdl_log("[NETD] hosting on UDP port %d (%c%c, %d players)\n", bound_port, G->id[0], G->id[1], nslots);
   return 1;
 }
@@ -935,8 +969,11 @@ int seen_kind(int kind) {
 }
 
 // What a look at the first bytes says of a datagram: HOST_DROP, HOST_STRANGER
-// (from an address that is no member and within its share: a lobby request,
-// HELLO, INFO_REQ or PING, or anything from an address offered a slot) or
+// (from an address that is no member: a HELLO, INFO_REQ or PING within the
+// share of its address, or anything but a HELLO from an address with an
+// offer of a slot that is still on, whatever its share and whether or not
+// the strangers' table has room for it: the answer to an offer is never
+// lost to a flood, and takes the offer back, so that it is one datagram) or
 // the slot of the member that sent it; *seen is its kind for the summary of
 // stranger traffic (NETHOST_SEEN_JUNK for what is no message of the game),
 // or -1 for a member's.
@@ -951,15 +988,14 @@ int host_admits(const u8* d, int n, const net_addr* from, int* seen) {
   const int me = find_member(from);
   *seen = me >= 0 ? -1 : seen_kind(d[4]);
   if (me >= 0) return me;
+  // The hosting copy's own client is this program: it has no share.
+  if (is_own(from)) return HOST_STRANGER;
   const u64 key = sock_addr_key(from);
   const int kind = d[4];
-  nethost_stranger* e = nullptr;
-  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) {
-    e = nethost_stranger_find(key);
-    if (!e || e->offer_slot == NETHOST_NO_OFFER) return HOST_DROP;
-  }
+  if (kind != NK_HELLO && nethost_offer_find(key, t_now)) return nethost_banned(key, t_now) ? HOST_DROP : HOST_STRANGER;
+  if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) return HOST_DROP;
   if (nethost_banned(key, t_now)) return HOST_DROP;
-  if (!e) e = nethost_stranger_take(key, t_now);
+  nethost_stranger* e = nethost_stranger_take(key, t_now);
   return e && nethost_stranger_share(e, t_now) ? HOST_STRANGER : HOST_DROP;
 }
 
@@ -975,18 +1011,21 @@ void eng_nethost_poll() {
   char summary[1536];
   if (nethost_summary_take(now, summary, sizeof summary) > 0) vdl_log("%s", summary);
   courtesy_left = budget_fill(courtesy_budget, HOST_ANSWERS_PER_S, now);
-  offers_left = budget_fill(offer_budget, HOST_OFFERS_PER_S, now);
+  offers_left = budget_fill(offer_budget, HOST_OFFERS_PER_S, now, HOST_OFFERS_HOLD_MS);
   const int courtesy_given = courtesy_left, offers_given = offers_left;
-  int drained = 0;
-  while (drained < HOST_DRAIN_MAX && sk != SOCK_NONE) {
+  int drain_left = budget_fill(drain_budget, HOST_DRAIN_PER_S, now);
+  if (drain_left < HOST_BATCH) drain_left = HOST_BATCH;
+  const int drain_given = drain_left;
+  while (drain_left > 0 && sk != SOCK_NONE) {
     for (int i = 0; i < HOST_BATCH; ++i) {
       rx[i].buf = rx_bufs[i];
       rx[i].cap = NET_MAX_DGRAM;
     }
-    const int n = sock_recv_batch(sk, rx, HOST_BATCH);
+    const int n = sock_recv_batch(sk, rx, drain_left < HOST_BATCH ? drain_left : HOST_BATCH);
     if (n <= 0) break;
-    drained += n;
+    drain_left -= n;
     for (int i = 0; i < n && sk != SOCK_NONE; ++i) {
+      if (rx[i].drops_told) nethost_summary_system_drops(rx[i].drops);
       int seen = NETHOST_SEEN_JUNK;
       const int who = rx[i].len < 0 ? HOST_DROP : host_admits(rx[i].buf, rx[i].len, &rx[i].from, &seen);
       if (who == HOST_DROP) {
@@ -1002,10 +1041,15 @@ void eng_nethost_poll() {
       // dropped unless they were answered.
       stranger_answered = 0;
       eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
-      if (sk != SOCK_NONE && find_member(&rx[i].from) < 0) nethost_summary_count(seen, &rx[i].from, !stranger_answered);
+      if (sk == SOCK_NONE || find_member(&rx[i].from) >= 0) continue;
+      nethost_summary_count(seen, &rx[i].from, !stranger_answered);
+      // An answer to an offer that did not take the slot (one the host
+      // could not read, or another kind than asked for) still ends it.
+      if (seen != NETHOST_SEEN_HELLO) nethost_offer_forget(sock_addr_key(&rx[i].from));
     }
-    if (n < HOST_BATCH) break;  // the socket is empty
+    if (n < HOST_BATCH) break;  // the socket is empty (or the budget spent)
   }
+  drain_budget.left -= s64(drain_given - drain_left) * 1000;
   if (sk != SOCK_NONE) flush_offers();
   offers_queued = 0;
   courtesy_budget.left -= s64(courtesy_given - courtesy_left) * 1000;

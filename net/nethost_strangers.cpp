@@ -18,7 +18,7 @@ ban_entry bans[NETHOST_BAN_SETS][NETHOST_BAN_WAYS];
 u64 hash_key = 0x9E3779B97F4A7C15ull;
 
 // The sizes the header states.
-static_assert(sizeof(nethost_stranger) == 40, "40 bytes an address heard lately");
+static_assert(sizeof(nethost_stranger) == 16, "16 bytes an address heard lately");
 static_assert(sizeof(ban_entry) == 16, "16 bytes an address kept out");
 static_assert((NETHOST_STRANGER_SETS & (NETHOST_STRANGER_SETS - 1)) == 0, "a power of two");
 static_assert((NETHOST_BAN_SETS & (NETHOST_BAN_SETS - 1)) == 0, "a power of two");
@@ -73,7 +73,6 @@ nethost_stranger* nethost_stranger_take(u64 key, u32 now) {
   room->key = key;
   room->heard = now;
   room->due = now;
-  room->offer_slot = NETHOST_NO_OFFER;
   return room;
 }
 

@@ -1,6 +1,6 @@
 // What the LAN host remembers of addresses that are no members: each one's
-// share of the datagrams the host acts on, the slot it was offered, and the
-// addresses kept out for a while. Both tables are fixed: a flood from any
+// share of the datagrams the host acts on, and the addresses kept out for a
+// while (the slots it offered are kept apart, net/nethost_offers.h). Both tables are fixed: a flood from any
 // number of addresses costs no more memory than they take, and a lookup
 // reads one small set of entries, whatever the number of addresses.
 //
@@ -9,15 +9,13 @@
 // of another.
 #pragma once
 #include "core/types.h"
-#include "net/wire.h"
 
-// STRANGER_SETS x STRANGER_WAYS addresses heard lately (40 bytes each, 640
+// STRANGER_SETS x STRANGER_WAYS addresses heard lately (16 bytes each, 256
 // KB in all). An entry is given to a new address only when it has not been
 // heard for STRANGER_HOLD_MS: under a flood from more addresses than the
-// table holds, what the host answered stays remembered that long (long
-// enough for a client to answer a WELCOME), and the new addresses it can
-// take in, about 80,000 a second, are those whose set has such an entry;
-// how many datagrams an address sends does not change its chance.
+// table holds, the new addresses it can take in, about 80,000 a second, are
+// those whose set has such an entry; how many datagrams an address sends
+// does not change its chance.
 // An address's share: one datagram each STRANGER_INTERVAL_MS, and up to
 // STRANGER_BURST at once. A client asks a host for at most a HELLO in each
 // header version every 500 ms, an INFO_REQ in each version per search and a
@@ -34,24 +32,18 @@ enum {
 // and no entry is taken back before its time.
 enum { NETHOST_BAN_SETS = 512, NETHOST_BAN_WAYS = 8 };
 
-enum { NETHOST_NO_OFFER = 255 };
-
 struct nethost_stranger {
-  u64 key;        // sock_addr_key of the address; 0 for an unused entry
-  u32 heard;      // when it last sent a datagram
-  u32 due;        // its share: when its next datagram is due
-  u32 offer_t;    // when it was offered a slot
-  u8 offer_slot;  // NETHOST_NO_OFFER when none
-  u8 offer_version;
-  char name[NET_NAME_MAX + 1];  // the name of the HELLO that was offered the slot
+  u64 key;    // sock_addr_key of the address; 0 for an unused entry
+  u32 heard;  // when it last sent a datagram
+  u32 due;    // its share: when its next datagram is due
 };
 
 // Empties both tables and draws the hash key from the seed.
 void nethost_strangers_reset(u32 seed);
 // The entry of an address, or null.
 nethost_stranger* nethost_stranger_find(u64 key);
-// The entry of an address, made (without an offer, its share full) when its
-// set has room; null when it has none.
+// The entry of an address, made (its share full) when its set has room;
+// null when it has none.
 nethost_stranger* nethost_stranger_take(u64 key, u32 now);
 // Takes one datagram from the entry's share: 1 when it was within it.
 int nethost_stranger_share(nethost_stranger* e, u32 now);

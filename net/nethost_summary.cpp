@@ -43,6 +43,10 @@ kind_count kinds[NETHOST_SEEN_KINDS];
 kind_count all;
 heavy heavies[NETHOST_SUMMARY_HEAVY];
 u32 interval_t0;
+// The system's drop count as last told, and as it was when the interval
+// began.
+u32 drops_now, drops_t0;
+int buffer_bytes;
 u64 hash_key = 0x9E3779B97F4A7C15ull;
 
 const char* const kind_names[NETHOST_SEEN_KINDS] = {"HELLO", "INFO_REQ", "ROOMS_REQ", "PING", "other", "junk"};
@@ -134,23 +138,28 @@ void put(line_out& o, const char* fmt, ...) {
 }
 
 // "1 address", "16 addresses", "about 65400 addresses" (the noun left out
-// when bare).
-void put_addresses(line_out& o, const distinct& d, int bare) {
+// when bare), at most most of them: an estimate may run past the datagrams
+// whose senders it counts.
+void put_addresses(line_out& o, const distinct& d, u64 most, int bare) {
   int estimated = 0;
-  const u64 n = distinct_count(d, &estimated);
+  u64 n = distinct_count(d, &estimated);
+  if (n > most) n = most;
   put(o, "%s%llu", estimated ? "about " : "", static_cast<unsigned long long>(n));
   if (!bare) put(o, n == 1 && !estimated ? " address" : " addresses");
 }
 
 void put_count(line_out& o, const kind_count& k, const char* datagrams) {
   put(o, "%llu%s from ", static_cast<unsigned long long>(k.seen), datagrams);
-  put_addresses(o, k.seen_from, 0);
+  int estimated = 0;
+  u64 senders = distinct_count(k.seen_from, &estimated);
+  if (senders > k.seen) senders = k.seen;
+  put_addresses(o, k.seen_from, k.seen, 0);
   if (k.dropped == 0) {
     put(o, ", none dropped");
     return;
   }
   put(o, ", %llu dropped from ", static_cast<unsigned long long>(k.dropped));
-  put_addresses(o, k.dropped_from, datagrams[0] == 0);
+  put_addresses(o, k.dropped_from, k.dropped < senders ? k.dropped : senders, datagrams[0] == 0);
 }
 
 // The top addresses: those known to have sent more than one in
@@ -194,6 +203,7 @@ void clear_counts() {
 void nethost_summary_reset(u32 seed, u32 now) {
   clear_counts();
   interval_t0 = now;
+  drops_now = drops_t0 = 0;
   u64 k = u64(seed) * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull;
   k ^= k >> 31;
   hash_key = k * 0x9E3779B97F4A7C15ull;
@@ -218,11 +228,17 @@ void nethost_summary_count(int kind, const net_addr* from, int dropped) {
   heavy_add(from, key, dropped != 0);
 }
 
+void nethost_summary_receive_buffer(int bytes) { buffer_bytes = bytes; }
+
+void nethost_summary_system_drops(u32 total) { drops_now = total; }
+
 int nethost_summary_take(u32 now, char* line, int size) {
   const u32 span = now - interval_t0;
   if (span < NETHOST_SUMMARY_MS) return 0;
   interval_t0 = now;
-  if (all.seen == 0 || size <= 1) {
+  const u32 system_dropped = drops_now - drops_t0;
+  drops_t0 = drops_now;
+  if ((all.seen == 0 && system_dropped == 0) || size <= 1) {
     clear_counts();
     return 0;
   }
@@ -236,6 +252,10 @@ int nethost_summary_take(u32 now, char* line, int size) {
     put_count(o, kinds[i], "");
   }
   put_heavies(o);
+  if (system_dropped) {
+    put(o, "; %u more dropped by the system before the host read them", unsigned(system_dropped));
+    if (buffer_bytes > 0) put(o, " (receive buffer %d KB)", buffer_bytes / 1024);
+  }
   put(o, "\n");
   clear_counts();
   return o.len;

@@ -10,7 +10,11 @@
 // most are kept among NETHOST_SUMMARY_HEAVY candidates: up to
 // NETHOST_SUMMARY_TOP of them are named, those known to have sent more
 // than one in NETHOST_SUMMARY_HEAVY + 1 of the interval's datagrams, each
-// with what it is known to have sent at least.
+// with what it is known to have sent at least. No count of addresses is
+// ever more than the datagrams it counts the senders of, nor the addresses
+// of the dropped more than those of all. The line ends with the datagrams
+// the system dropped before the host could read them (a full receive
+// buffer, or what the socket's filter keeps out) when there were any.
 #pragma once
 #include "core/types.h"
 #include "net/sock.h"
@@ -39,6 +43,12 @@ enum {
 void nethost_summary_reset(u32 seed, u32 now);
 // Counts one datagram of the kind from the address, dropped or not.
 void nethost_summary_count(int kind, const net_addr* from, int dropped);
+// The system's count of the datagrams it dropped on the host's socket as it
+// last told it (wrapping): the interval's drops are how far it moved.
+void nethost_summary_system_drops(u32 total);
+// The size of the socket's receive buffer as the system reports it, told
+// with the system's drops (0: unknown).
+void nethost_summary_receive_buffer(int bytes);
 // Once NETHOST_SUMMARY_MS have passed since the interval began: writes the
 // interval's line (with its tag and line end) into line when the interval
 // saw any traffic, and begins a new interval at now. Returns the line's

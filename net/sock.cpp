@@ -80,6 +80,7 @@ static int recv_batch_system(int s, sock_dgram* d, int count);
 int sock_recv_batch(int s, sock_dgram* d, int count) {
   if (count <= 0) return SOCK_AGAIN;
   if (count > 64) count = 64;
+  for (int i = 0; i < count; ++i) d[i].drops_told = 0;
   const int given = recv_hook ? recv_hook(s, d, count) : 0;
   if (given <= 0) return recv_batch_system(s, d, count);
   if (given >= count) return count;
@@ -93,6 +94,8 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
   // in the records.
   mmsghdr mh[64];
   iovec iov[64];
+  // Room for the drop count the system adds where it was asked to.
+  alignas(cmsghdr) char ctl[64][CMSG_SPACE(sizeof(u32))];
   for (int i = 0; i < count; ++i) {
     iov[i].iov_base = d[i].buf;
     iov[i].iov_len = size_t(d[i].cap);
@@ -101,6 +104,8 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
     mh[i].msg_hdr.msg_namelen = sizeof d[i].from.bytes;
     mh[i].msg_hdr.msg_iov = &iov[i];
     mh[i].msg_hdr.msg_iovlen = 1;
+    mh[i].msg_hdr.msg_control = ctl[i];
+    mh[i].msg_hdr.msg_controllen = sizeof ctl[i];
   }
   const int n = recvmmsg(s, mh, unsigned(count), MSG_DONTWAIT, nullptr);
   if (n <= 0) {
@@ -111,6 +116,11 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
   for (int i = 0; i < n; ++i) {
     d[i].from.len = int(mh[i].msg_hdr.msg_namelen);
     d[i].len = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) ? int(SOCK_OVERSIZE) : int(mh[i].msg_len);
+    for (cmsghdr* c = CMSG_FIRSTHDR(&mh[i].msg_hdr); c; c = CMSG_NXTHDR(&mh[i].msg_hdr, c)) {
+      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL || c->cmsg_len < CMSG_LEN(sizeof(u32))) continue;
+      std::memcpy(&d[i].drops, CMSG_DATA(c), sizeof(u32));
+      d[i].drops_told = 1;
+    }
   }
   return n;
 #else
@@ -166,11 +176,26 @@ int sock_connect(int s, const net_addr* peer) {
 
 int sock_set_recv_buffer(int s, int bytes) {
   if (s < 0 || bytes <= 0) return 0;
-  (void)setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+#if defined(__linux__)
+  // A privileged process is granted the size past the system's cap for
+  // others; anyone else gets what the cap allows.
+  if (setsockopt(s, SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0)
+#endif
+    (void)setsockopt(s, SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   int got = 0;
   socklen_t gl = sizeof got;
   if (getsockopt(s, SOL_SOCKET, SO_RCVBUF, &got, &gl) != 0) return 0;
   return got;
+}
+
+int sock_watch_drops(int s) {
+#if defined(__linux__)
+  const int on = 1;
+  return s >= 0 && setsockopt(s, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+#else
+  (void)s;
+  return 0;
+#endif
 }
 
 int sock_filter_magic(int s, const char magic2[4], int min2, const char* id, const char* magic1) {

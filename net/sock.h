@@ -47,10 +47,16 @@ struct sock_dgram {
   int cap;
   int len;
   net_addr from;
+  // Where the socket watches for drops (sock_watch_drops) and the system
+  // told it with this datagram: the datagrams it dropped on the socket
+  // before this one was queued, counted since the watch began (wrapping).
+  int drops_told;
+  u32 drops;
 };
 // Receives up to count waiting datagrams in as few system calls as the
 // system allows: the number received (1 or more), or a SOCK_* code when not
-// even the first could be had.
+// even the first could be had. Records the system tells no drops with have
+// drops_told 0.
 int sock_recv_batch(int s, sock_dgram* d, int count);
 // One datagram to send: its bytes and where to.
 struct sock_out {
@@ -64,8 +70,12 @@ void sock_send_batch(int s, const sock_out* d, int count);
 // Takes datagrams from this peer only and sends to it by default; 1 on success.
 int sock_connect(int s, const net_addr* peer);
 // Asks for a kernel receive buffer of the size in bytes; the system may
-// grant less. Returns the size granted as the system reports it, 0 on failure.
+// grant less (a privileged process gets it past the system's usual cap). Returns the size granted as the system reports it, 0 on failure.
 int sock_set_recv_buffer(int s, int bytes);
+// Asks the system to tell with the datagrams received how many it dropped
+// on the socket before they came (for want of room in the receive buffer,
+// or by the socket's filter); 1 where it can.
+int sock_watch_drops(int s);
 // Lets the system itself drop every datagram that is no message of the
 // game: one whose first four bytes are not magic2, or that is shorter than
 // min2 bytes, or whose bytes 10 and 11 are not id (when id is given), unless

@@ -417,6 +417,63 @@ TEST_F(Client, DroppedByTheServerRejoinsWithinThePoll) {
   EXPECT_EQ(calls.events.back(), "hint Online: server restarted - rejoining 240");
 }
 
+// A clock that moves 1 ms each time it is read, as a real one does while
+// the poll works.
+u32 moving_ticks() { return g_now++; }
+s64 moving_wall() { return g_wall; }
+void moving_sleep(u32 ms) { g_now += ms; }
+
+// What makes the client connect again within a poll (a drop by the server
+// in the lobby or mid race, the ROOM switch) reads the clock later than the
+// poll began; the poll still gives the new HELLO its full 10000 ms: it is
+// connecting after that poll, and fails with "no response from server" only
+// once more than 10000 ms passed since the clock read at the new HELLO.
+TEST_F(Client, ARejoinWithinThePollIsGivenItsFullTimeOnAMovingClock) {
+  struct Case {
+    const char* name;
+    int mid_race;
+    int room_switch;
+  } cases[] = {{"dropped in the lobby", 0, 0}, {"dropped mid race", 1, 0}, {"room switch", 0, 1}};
+  static const net_clock_fns moving = {moving_ticks, moving_wall, moving_sleep};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    eng_net_reset();
+    eng_net_init(&game);
+    use_fake_clock(50000);
+    server.take();  // what the last case's client sent
+    if (c.room_switch) setenv("TNET_ROOM", "5", 1);
+    join();
+    if (c.mid_race) start_session();
+    const u32 t_lobby = g_now;
+    testing::internal::CaptureStderr();
+    net_set_clock(&moving);
+    if (c.room_switch) {
+      g_now = t_lobby + 1501;
+    } else {
+      send(NK_WELCOME, welcome(255, {}, 32, 8));
+    }
+    eng_net_poll_paused();
+    eng_net_poll_paused();
+    const std::string log = testing::internal::GetCapturedStderr();
+    use_fake_clock(g_now);
+    unsetenv("TNET_ROOM");
+    EXPECT_EQ(status(), "Connecting to " + server_text() + " ...") << log;
+    EXPECT_EQ(log.find("no response"), std::string::npos) << log;
+    std::vector<Dgram> h = server.take_kind(NK_HELLO);
+    ASSERT_FALSE(h.empty());
+    if (c.room_switch) {
+      EXPECT_EQ(h[0].m.room, 5);
+    }
+    // The new HELLO's own limit, on both sides.
+    const u32 reset = nc.last_rx;
+    ASSERT_TRUE(net_time_reached(reset, t_lobby));
+    poll_at(reset + 10000);
+    EXPECT_EQ(status(), "Connecting to " + server_text() + " ...");
+    poll_at(reset + 10001);
+    EXPECT_EQ(status(), "Offline (no response from server)");
+  }
+}
+
 TEST_F(Client, FrameNumbersOutsideTheWindowCostOnlyThemselves) {
   join();
   start_session(0xABCD);

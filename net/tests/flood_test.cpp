@@ -132,9 +132,12 @@ int injected_recv(int s, sock_dgram* d, int count) {
 }
 
 void injected_send(int s, const u8* data, int len, const net_addr* to) {
+  // The hosting copy's client, also on a socket opened since (a rejoin).
+  const bool own =
+      nc.sock != SOCK_NONE && sock_is_loopback(to) && sock_port(to) == sock_local_port(nc.sock) && sock_port(to) != 0;
   if (injected)
     for (const net_addr& a : injected->real)
-      if (sock_same_addr(&a, to)) {
+      if (own || sock_same_addr(&a, to)) {
         (void)sendto(s, data, size_t(len), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(to->bytes),
                      socklen_t(to->len));
         return;
@@ -266,6 +269,12 @@ class Flood : public ::testing::Test {
     return sid;
   }
 };
+
+std::string status_text() {
+  char b[256];
+  eng_net_status(b, sizeof b);
+  return b;
+}
 
 // Valid datagrams of a joined member, n of them, of every kind it may send.
 void member_flood(Peer& p, const net_addr& host, int n, u32 sid, int slot) {
@@ -499,103 +508,215 @@ TEST_F(Flood, AHelloFloodFromAnyNumberOfAddressesDoesNotKeepTheRealPartnerOut) {
 
 // A real partner joins within 2 s of its first HELLO while valid HELLOs
 // flood the host at 50,000 a second, whatever the rate at which the host
-// is stepped (10, 25 or 60 steps a second: the frame rates of a starved
+// is stepped (3, 10, 25 or 60 steps a second: the frame rates of a starved
 // copy and of a calm one), from 1, 16, 256, 4,096 or 65,536 forged source
 // addresses or from 127.0.0.1 with a random port per datagram (any port but
 // those of this test's sockets); each step takes the flood of the time
-// since the last, with the partner's datagrams at random places in it. The
-// flood starts 250 ms before the partner and goes on for a second after it
-// joined. The partner does what the client does: a HELLO every 500 ms with
-// one sequence number until a WELCOME admits it, a PING on its next poll
-// (16 ms later), a PING a second from then on; it is never refused. The
-// hosting client hears its host all the while, and what the host sends
-// toward the flood's addresses is no more than the flood sent it.
+// since the last (all of it, however slow the step), with the partner's
+// datagrams at random places in it. The flood starts 250 ms before the
+// partner and goes on for a second after it joined. The partner does what
+// the client does: a HELLO every 500 ms with one sequence number until a
+// WELCOME admits it, a PING on its next poll, a PING a second from then
+// on; it is never refused. Its next poll comes 16 ms after the WELCOME, or
+// 700 ms after it (a partner copy stepped 3 times a second, whose answer
+// waits for the host's next step): the offer is still on, whatever the
+// flood did to the strangers' table meanwhile. The hosting client hears its
+// host all the while, and what the host sends toward the flood's addresses
+// is no more than the flood sent it.
 TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
   struct Source {
     int addresses;  // 0: 127.0.0.1, a random port per datagram
   } sources[] = {{1}, {16}, {256}, {4096}, {65536}, {0}};
-  for (const int steps_per_s : {10, 25, 60}) {
-    for (const Source& src : sources) {
-      SCOPED_TRACE("steps a second " + std::to_string(steps_per_s) + ", addresses " +
-                   (src.addresses ? std::to_string(src.addresses) : std::string("127.0.0.1, random ports")));
-      start(2);
-      Peer partner;
-      const net_addr partner_addr = partner.addr();
-      inject({partner_addr});
-      const int own_port = sock_local_port(nc.sock), partner_port = partner.port();
-      Rng rng{u32(steps_per_s * 100003 + src.addresses) * 2654435761u + 1};
-      const u32 t0 = g_now, first_hello = t0 + 250;
-      u32 next_hello = first_hello, next_ping = 0, welcomed_at = 0, joined_at = 0;
-      bool welcomed = false, joined = false;
-      int refusals = 0;
-      u64 flood_bytes = 0;
-      for (int k = 1; !joined || g_now < joined_at + 1000; ++k) {
-        const u32 prev = g_now, now = t0 + u32(u64(k) * 1000 / u32(steps_per_s));
-        if (!joined) {
-          ASSERT_LE(now, first_hello + 2000) << "no join within 2 s of the first HELLO";
-        }
-        // 50 HELLOs a millisecond.
-        const int count = int(now - prev) * 50;
-        std::vector<std::pair<net_addr, std::vector<u8>>> step_dgrams;
-        for (int i = 0; i < count; ++i) {
-          net_addr from;
-          if (src.addresses) {
-            from = forged(int(rng.next() % u32(src.addresses)));
-          } else {
-            int p;
-            do p = int(1 + rng.next() % 65535u);
-            while (p == port || p == own_port || p == partner_port);
-            from = loopback(p);
+  for (const int steps_per_s : {3, 10, 25, 60})
+    for (const u32 answer_after : {16u, 700u}) {
+      for (const Source& src : sources) {
+        SCOPED_TRACE("steps a second " + std::to_string(steps_per_s) + ", answer after " +
+                     std::to_string(answer_after) + " ms, addresses " +
+                     (src.addresses ? std::to_string(src.addresses) : std::string("127.0.0.1, random ports")));
+        start(2);
+        Peer partner;
+        const net_addr partner_addr = partner.addr();
+        inject({partner_addr});
+        const int own_port = sock_local_port(nc.sock), partner_port = partner.port();
+        Rng rng{u32(steps_per_s * 100003 + src.addresses + answer_after) * 2654435761u + 1};
+        const u32 t0 = g_now, first_hello = t0 + 250;
+        u32 next_hello = first_hello, next_ping = 0, welcomed_at = 0, joined_at = 0;
+        bool welcomed = false, joined = false;
+        int refusals = 0;
+        u64 flood_bytes = 0;
+        for (int k = 1; !joined || g_now < joined_at + 1000; ++k) {
+          const u32 prev = g_now, now = t0 + u32(u64(k) * 1000 / u32(steps_per_s));
+          if (!joined) {
+            ASSERT_LE(now, first_hello + 2000) << "no join within 2 s of the first HELLO";
           }
-          std::vector<u8> d = partner.build(NK_HELLO, hello("X" + std::to_string(i % 10), 32), u16(rng.next()));
-          flood_bytes += d.size();
-          step_dgrams.push_back({from, std::move(d)});
-        }
-        // The partner's datagrams of the time since the last step.
-        auto place = [&](std::vector<u8> d) {
-          const size_t at = rng.next() % (step_dgrams.size() + 1);
-          step_dgrams.insert(step_dgrams.begin() + long(at), {partner_addr, std::move(d)});
-        };
-        if (!welcomed && next_hello <= now) {
-          place(partner.build(NK_HELLO, hello("PARTNER", 32), 1));
-          next_hello += 500;
-        }
-        if (welcomed && next_ping <= now) {
-          place(partner.build(NK_PING, ping_payload(next_ping)));
-          next_ping += 1000;
-        }
-        for (auto& d : step_dgrams) inj.waiting.push_back(std::move(d));
-        g_now = now;
-        eng_net_poll();  // the hosting copy's step: its host, then its client
-        ASSERT_TRUE(inj.waiting.empty());
-        ASSERT_TRUE(eng_net_connected()) << g_now - t0;
-        ASSERT_LE(g_now - nc.last_rx, 1100u) << g_now - t0;
-        for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
-          if (d.payload()[0] == 255) {
-            ++refusals;
-          } else if (!welcomed && d.m.seq == 1) {
-            welcomed = true;
-            welcomed_at = g_now;
-            next_ping = g_now + 16;
+          // 50 HELLOs a millisecond.
+          const int count = int(now - prev) * 50;
+          std::vector<std::pair<net_addr, std::vector<u8>>> step_dgrams;
+          for (int i = 0; i < count; ++i) {
+            net_addr from;
+            if (src.addresses) {
+              from = forged(int(rng.next() % u32(src.addresses)));
+            } else {
+              int p;
+              do p = int(1 + rng.next() % 65535u);
+              while (p == port || p == own_port || p == partner_port);
+              from = loopback(p);
+            }
+            std::vector<u8> d = partner.build(NK_HELLO, hello("X" + std::to_string(i % 10), 32), u16(rng.next()));
+            flood_bytes += d.size();
+            step_dgrams.push_back({from, std::move(d)});
+          }
+          // The partner's datagrams of the time since the last step.
+          auto place = [&](std::vector<u8> d) {
+            const size_t at = rng.next() % (step_dgrams.size() + 1);
+            step_dgrams.insert(step_dgrams.begin() + long(at), {partner_addr, std::move(d)});
+          };
+          if (!welcomed && next_hello <= now) {
+            place(partner.build(NK_HELLO, hello("PARTNER", 32), 1));
+            next_hello += 500;
+          }
+          if (welcomed && next_ping <= now) {
+            place(partner.build(NK_PING, ping_payload(next_ping)));
+            next_ping += 1000;
+          }
+          for (auto& d : step_dgrams) inj.waiting.push_back(std::move(d));
+          g_now = now;
+          eng_net_poll();  // the hosting copy's step: its host, then its client
+          ASSERT_TRUE(inj.waiting.empty());
+          ASSERT_TRUE(eng_net_connected()) << g_now - t0;
+          ASSERT_LE(g_now - nc.last_rx, 1100u) << g_now - t0;
+          for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
+            if (d.payload()[0] == 255) {
+              ++refusals;
+            } else if (!welcomed && d.m.seq == 1) {
+              welcomed = true;
+              welcomed_at = g_now;
+              next_ping = g_now + answer_after;
+            }
+          }
+          char name[32] = "";
+          const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                          std::string(name) == "PARTNER";
+          if (!joined && in) {
+            joined = true;
+            joined_at = g_now;
+          }
+          if (joined) {
+            ASSERT_TRUE(in) << g_now - t0;  // and it keeps its slot
           }
         }
-        char name[32] = "";
-        const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                        std::string(name) == "PARTNER";
-        if (!joined && in) {
-          joined = true;
-          joined_at = g_now;
-        }
-        if (joined) {
-          ASSERT_TRUE(in) << g_now - t0;  // and it keeps its slot
-        }
+        EXPECT_LE(joined_at - first_hello, 2000u);
+        EXPECT_GE(welcomed_at, first_hello);
+        EXPECT_EQ(refusals, 0);
+        EXPECT_LE(inj.dropped_out_bytes, flood_bytes);
+        eng_net_host_stop();
       }
-      EXPECT_LE(joined_at - first_hello, 2000u);
-      EXPECT_GE(welcomed_at, first_hello);
-      EXPECT_EQ(refusals, 0);
-      EXPECT_LE(inj.dropped_out_bytes, flood_bytes);
-      eng_net_host_stop();
     }
+}
+
+// An offer made is kept until it is answered or its time-out ends,
+// whatever the strangers' table does meanwhile: slot 1 is held by an
+// address that sent only a HELLO; the partner's HELLO is offered it; 300 ms
+// later eight new addresses whose entries fall in the partner's set of the
+// table send HELLOs (the partner's entry, unheard for 200 ms, gives way, and
+// the set is full of entries too new to give way), and the partner's PING,
+// 700 ms after the offer, still takes the slot; 2,000 ms after the offer it
+// still does, 2,001 ms after it no more.
+TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
+  struct Case {
+    u32 answer_after;
+    bool taken;
+  } cases[] = {{700, true}, {2000, true}, {2001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer_after);
+    start(2);
+    Peer partner;
+    const net_addr partner_addr = partner.addr();
+    inject({partner_addr});
+    const int set = nethost_stranger_set(sock_addr_key(&partner_addr));
+    std::vector<net_addr> same_set;
+    for (int k = 1; same_set.size() < NETHOST_STRANGER_WAYS; ++k) {
+      const net_addr a = forged(k);
+      if (nethost_stranger_set(sock_addr_key(&a)) == set) same_set.push_back(a);
+    }
+    inj.waiting.push_back({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1)});
+    frame_step();
+    ASSERT_EQ(eng_net_roster_count(), 2);
+    inj.waiting.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), 1)});
+    frame_step();
+    const u32 offered = g_now;
+    std::vector<Dgram> w = partner.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    ASSERT_EQ(w[0].payload()[0], 1);  // offered slot 1
+    g_now = offered + 300;
+    for (const net_addr& a : same_set) inj.waiting.push_back({a, partner.build(NK_HELLO, hello("X", 32), 1)});
+    eng_net_poll();
+    ASSERT_TRUE(inj.waiting.empty());
+    EXPECT_EQ(nethost_stranger_find(sock_addr_key(&partner_addr)), nullptr);  // its entry gave way
+    // The host's own client stays heard meanwhile.
+    for (u32 t = offered + 316; t < offered + c.answer_after; t += 16) {
+      g_now = t;
+      eng_net_poll();
+    }
+    g_now = offered + c.answer_after;
+    inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
+    eng_net_poll();
+    partner.take();
+    char name[32] = "";
+    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                    std::string(name) == "PARTNER";
+    EXPECT_EQ(in, c.taken);
+  }
+}
+
+// A LEAVE in the name of the hosting copy's own client (which only this
+// machine can send) frees its slot; the own client is taken back all the
+// same, with strangers quiet or flooding the host with PINGs or HELLOs
+// (2,000 a frame from 65,536 forged addresses, spending the host's budget
+// of answers to strangers and, in the lobby, taking the slot it left):
+// within 3 s of the LEAVE it is in the lobby beside the partner, or back in
+// the session the partner still plays (its GO names the same id), where
+// the partner's FRAMEs reach it again.
+TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
+  enum { QUIET, PINGS, HELLOS };
+  struct Case {
+    bool session;
+    int strangers;
+  } cases[] = {{false, QUIET}, {false, PINGS}, {false, HELLOS}, {true, QUIET}, {true, HELLOS}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.session ? "session" : "lobby") + ", strangers " + std::to_string(c.strangers));
+    start(2);
+    Peer partner;
+    ASSERT_EQ(join(partner, "PARTNER"), 1);
+    const u32 sid = c.session ? start_session({&partner}) : 0;
+    inject({partner.addr()});
+    const net_addr own = loopback(sock_local_port(nc.sock));
+    inj.waiting.push_back({own, partner.build(NK_LEAVE, {})});
+    Rng rng{c.session ? 77u : 78u};
+    bool left = false, back = false;
+    u32 fnum = 1000;
+    for (int f = 0; f < 190 && !back; ++f) {
+      for (int i = 0; c.strangers != QUIET && i < 2000; ++i) {
+        const net_addr from = forged(int(rng.next() % 65536u));
+        inj.waiting.push_back({from, c.strangers == PINGS ? partner.build(NK_PING, ping_payload(u32(i)))
+                                                          : partner.build(NK_HELLO, hello("X", 32), u16(i))});
+      }
+      if (f % 60 == 0) partner.send(host, NK_PING, ping_payload(g_now));
+      if (c.session) partner.send(host, NK_FRAME, frame(sid, fnum++, 1, 32));
+      frame_step();
+      partner.take();
+      if (!left && (c.session ? !eng_net_session_active() : !eng_net_connected())) {
+        left = true;
+        calls.frames_in.clear();
+      }
+      if (!left) continue;
+      if (c.session)
+        back = eng_net_session_active() && nc.session_id == sid && !calls.frames_in.empty();
+      else
+        back = eng_net_connected() && eng_net_slot() == 0 && eng_net_roster_count() == 2;
+    }
+    EXPECT_TRUE(left);
+    EXPECT_TRUE(back) << status_text();
   }
 }
 
@@ -740,11 +861,11 @@ TEST_F(Flood, EachKindIsCountedOnItsOwnAndTheTotalsAreTheirSums) {
 }
 
 // Offers of a slot are budgeted by time: 60,000 a second, of which up to
-// 250 ms' worth (15,000) is saved. Address 0 takes the free slot with its
+// 400 ms' worth (24,000) is saved. Address 0 takes the free slot with its
 // first HELLO and sends only HELLOs since, so that its slot is offered to
 // every other HELLO; each address sends 8 at once (its share). After a
-// quiet second, 1,999 addresses' 15,992 HELLOs get 15,000 offers; 10 ms
-// later 250 new addresses' 2,000 get 600; 250 ms after that, 2,000 more
+// quiet second, 3,499 addresses' 27,992 HELLOs get 24,000 offers; 10 ms
+// later 250 new addresses' 2,000 get 600; 400 ms after that, 2,000 more
 // get an offer each.
 TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
   start(2);
@@ -761,7 +882,7 @@ TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
     u32 after_ms;
     int from, to;
     u64 offers;
-  } steps[] = {{1000, 0, 2000, 15000}, {10, 2000, 2250, 600}, {250, 2250, 2500, 2000}};
+  } steps[] = {{1000, 0, 3500, 24000}, {10, 3500, 3750, 600}, {400, 3750, 4000, 2000}};
   for (const Step& st : steps) {
     hellos(st.from, st.to);
     inj.admitting_out = 0;
@@ -769,6 +890,29 @@ TEST_F(Flood, OffersOfASlotAreBudgetedByTime) {
     eng_net_poll();
     ASSERT_TRUE(inj.waiting.empty());
     EXPECT_EQ(inj.admitting_out, st.offers) << st.after_ms;
+  }
+  EXPECT_TRUE(eng_net_connected());
+}
+
+// What a step reads is budgeted by time: 1,000,000 datagrams a second, of
+// which up to 250 ms' worth is saved, and at least one batch of 64 however
+// short the time (what a batch takes beyond the budget is paid from the
+// next). 260,000 datagrams wait (junk, dropped after a look): after a
+// quiet second a step reads 250,000, 4 ms later 4,000, at once after that
+// 64, and 1 ms later 936.
+TEST_F(Flood, WhatAStepReadsIsBudgetedByTime) {
+  start(2);
+  inject({});
+  const std::vector<u8> junk = text("JUNKJUNKJUNKJUNK");
+  for (int i = 0; i < 260000; ++i) inj.waiting.push_back({forged(i % 4096), junk});
+  struct Step {
+    u32 after_ms;
+    size_t left;
+  } steps[] = {{1000, 10000}, {4, 6000}, {0, 5936}, {1, 5000}};
+  for (const Step& st : steps) {
+    g_now += st.after_ms;
+    eng_net_poll();
+    EXPECT_EQ(inj.waiting.size(), st.left) << st.after_ms;
   }
   EXPECT_TRUE(eng_net_connected());
 }

@@ -49,7 +49,6 @@ TEST_F(Strangers, AFullSetGivesANewAddressTheEntryHeardLongestAgo) {
   EXPECT_EQ(n->key, k[8]);
   EXPECT_EQ(n->heard, t + 269);
   EXPECT_EQ(n->due, t + 269);
-  EXPECT_EQ(n->offer_slot, NETHOST_NO_OFFER);
   EXPECT_EQ(nethost_stranger_find(k[2]), nullptr);
   for (int i = 0; i < NETHOST_STRANGER_WAYS; ++i) {
     if (i != 2) {

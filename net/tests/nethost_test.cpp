@@ -731,13 +731,13 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
 // Of the slots held by members heard only in HELLOs, a new HELLO is
 // offered the one heard longest ago (here slot 2, whose member joined after
 // the member of slot 1 but has not been heard since); an offer is taken by
-// an answer at most 5,000 ms after it, not 5,001.
-TEST_F(Host, AnOfferIsOfTheSlotHeardLongestAgoAndHoldsFiveSeconds) {
+// an answer at most 2,000 ms after it, not 2,001.
+TEST_F(Host, AnOfferIsOfTheSlotHeardLongestAgoAndHoldsTwoSeconds) {
   game = test_game(32, 3);
   struct Case {
     u32 answer_after;
     bool taken;
-  } cases[] = {{5000, true}, {5001, false}};
+  } cases[] = {{2000, true}, {2001, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_after);
     start(game);

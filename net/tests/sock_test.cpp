@@ -1,7 +1,9 @@
-// The socket layer's filter that lets the system drop what is no message of
-// the game before it takes room in the receive buffer, on 127.0.0.1.
+// The socket layer on 127.0.0.1: the filter that lets the system drop what
+// is no message of the game before it takes room in the receive buffer,
+// batches, the count of what the system dropped, and addresses.
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -86,7 +88,7 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
   ASSERT_TRUE(rx.bound && tx.bound);
   static u8 bufs[70][8];
   sock_dgram d[70];
-  for (int i = 0; i < 70; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}};
+  for (int i = 0; i < 70; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0};
   EXPECT_EQ(sock_recv_batch(rx.s, d, 0), int(SOCK_AGAIN));
   EXPECT_EQ(sock_recv_batch(rx.s, d, 4), int(SOCK_AGAIN));  // nothing waiting
   tx.send_raw(rx.addr(), std::vector<u8>(8, 0xA1));
@@ -108,6 +110,65 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
   EXPECT_EQ(bufs[63][0], 63);
   ASSERT_EQ(sock_recv_batch(rx.s, d, 70), 2);
   EXPECT_EQ(bufs[1][0], 65);
+}
+
+// What a socket watching for drops is told: 40 datagrams sent at once to a
+// receive buffer of the system's smallest size, of which it keeps a few;
+// all it kept read, a mark sent after them (again until one is read: a mark
+// may meet a buffer still being filled) tells how many the system dropped
+// on the socket before it: the 40 it did not keep, and the marks before
+// it. A socket that does not watch is told nothing. The thread stays on
+// one processor meanwhile, so that the system handles what it sends in
+// order.
+TEST(Sock, ASocketWatchingForDropsIsToldHowManyTheSystemDropped) {
+  cpu_set_t was, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  for (const bool watch : {true, false}) {
+    SCOPED_TRACE(watch);
+    Peer rx, tx;
+    ASSERT_TRUE(rx.bound && tx.bound);
+    ASSERT_GT(sock_set_recv_buffer(rx.s, 1), 0);
+    if (watch) {
+      ASSERT_TRUE(sock_watch_drops(rx.s));
+    }
+    for (int i = 0; i < 40; ++i) tx.send_raw(rx.addr(), {u8(i)});
+    static u8 bufs[64][8];
+    sock_dgram d[64];
+    for (int i = 0; i < 64; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0};
+    int kept = 0, marks = 0, found = -1;
+    u32 drops = 0;
+    int told = 0;
+    pollfd first = {rx.s, POLLIN, 0};
+    ASSERT_EQ(poll(&first, 1, 10000), 1);
+    for (int n; (n = sock_recv_batch(rx.s, d, 64)) > 0;) kept += n;
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, 40);
+    while (found < 0 && marks < 50) {
+      tx.send_raw(rx.addr(), {0xEE, u8(marks++)});
+      pollfd p = {rx.s, POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 10000), 1);
+      for (int n; found < 0 && (n = sock_recv_batch(rx.s, d, 64)) > 0;) {
+        for (int i = 0; i < n && found < 0; ++i) {
+          if (d[i].len == 2 && bufs[i][0] == 0xEE) {
+            found = bufs[i][1];
+            told = d[i].drops_told;
+            drops = d[i].drops;
+          } else {
+            ++kept;
+          }
+        }
+      }
+    }
+    ASSERT_GE(found, 0);
+    EXPECT_EQ(told, watch ? 1 : 0);
+    if (watch) {
+      EXPECT_EQ(drops, u32(40 - kept + found));
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
 }
 
 TEST(Sock, LoopbackIsAll127AndAddressesCompareByPortAndAddress) {

@@ -1,0 +1,41 @@
+// What the LAN host remembers of the slots it offered to addresses that are
+// no members (an admitting WELCOME to a HELLO, see net/nethost.cpp): each
+// offer until it is answered or NETHOST_OFFER_MS after it was made, whatever
+// other traffic comes.
+//
+// The offers lie in a ring in the order they were made, all with the one
+// time-out, so that the oldest is always the next to end: a new offer is
+// kept only when the entry it would take is over (or was answered or
+// replaced), and no offer is ever given up to make room for another. An
+// address's offer is found through chains indexed by a hash of its key,
+// keyed anew at every start so that no sender can aim its addresses at one
+// chain. The ring holds what the host may offer in the time-out at its
+// budget of offers (60,000 a second for 2 s), 40 bytes each (5 MB, and 512
+// KB of chain heads): a flood of HELLOs as fast does not make the host
+// forget an offer it made.
+#pragma once
+#include "core/types.h"
+#include "net/wire.h"
+
+enum { NETHOST_OFFERS = 1 << 17, NETHOST_OFFER_MS = 2000 };
+
+struct nethost_offer {
+  u64 key;   // sock_addr_key of the address; 0 for an unused entry
+  u32 t;     // when it was made
+  u32 next;  // the next entry of its chain, plus 1 (0: the end)
+  u8 slot;
+  u8 version;
+  char name[NET_NAME_MAX + 1];  // the name of the HELLO that was offered the slot
+};
+
+// Forgets every offer and draws the hash key from the seed.
+void nethost_offers_reset(u32 seed);
+// A new offer to the address made at now, in place of any it had; its slot,
+// version and name are the caller's to fill. Null when the ring has no room
+// (its oldest offer is still on).
+nethost_offer* nethost_offer_put(u64 key, u32 now);
+// The address's offer when it is still on at now (made at most
+// NETHOST_OFFER_MS before), or null.
+nethost_offer* nethost_offer_find(u64 key, u32 now);
+// Takes the address's offer back (it was answered); nothing when it has none.
+void nethost_offer_forget(u64 key);
