@@ -187,6 +187,11 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
   EXPECT_EQ(r.word(kShotsCounted), 1u + (automatic ? 15u : 9u) + 3u);
   EXPECT_EQ(s16(rec_half(r, PR_SHOTS)), automatic ? 9 : 6);
   EXPECT_EQ(s16(rec_half(r, PR_LIVES)), 3);
+  // The stage's targets stand while the gun fires at the picture's centre:
+  // shots are answered, and each answered one scores its target's 100
+  // points (the count of score events with positive points).
+  EXPECT_GT(r.half(kOwnEvents), 0u);
+  EXPECT_EQ(r.sword(kRecord0 + player_record::PR_SCORE), 100 * s32(r.half(kOwnEvents)));
   // The segment step, the status bits with the reload, the local gun's
   // frame, the aim reading and step, the shot's hit test.
   for (u32 routine :
@@ -245,6 +250,27 @@ TEST(WholeGameCourse, ShotsAtATargetAreAnsweredThroughItsResponseAndScore) {
   for (u32 routine :
        {0x80080F08u, 0x8008516Cu, 0x80083298u, 0x800B3368u, 0x800BDA5Cu, 0x800B3894u, 0x800B3540u, 0x80014B48u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// The stage's nine targets, one after another (each 40 frames, or later
+// when the pool has no records for it), with the gun firing at the centre
+// out of cover every ten frames: each target's hit code names its response
+// class, and the response table gives each class its routine (entry 2n;
+// 2n + 1 for the last two targets, whose heads set bit 15 of their second
+// flag word): the three hit-effect wrappers and their spawners, the
+// directed spawner's two wrappers (the spawner itself and its record's
+// handler) and its message-only member, the ray's heading angle; then the
+// two other wrappers. Every answered shot scores its target's 100 points.
+TEST(WholeGameCourse, EachTargetsHitIsAnsweredThroughTheResponseOfItsClass) {
+  const std::string inputs = coins_and_choice() + press(kPedal, 900, 700) + pulls(990, 1500, 10);
+  const whole_run r = run_whole("targets", 1600, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  for (u32 routine : {0x8008516Cu, 0x80083298u, 0x80085240u, 0x80085460u, 0x80084020u, 0x80085288u, 0x80085324u,
+                      0x800838B8u, 0x80089FB0u, 0x80083C24u, 0x800850F4u, 0x800851F0u, 0x800853C0u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_GE(r.half(kOwnEvents), 9u);
+  EXPECT_EQ(r.sword(kRecord0 + player_record::PR_SCORE), 100 * s32(r.half(kOwnEvents)));
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

@@ -20,10 +20,18 @@ constexpr u32 kRayScale = 0x802C1174u;      // float: scale of the ray's directi
 constexpr u32 kResponses = 0x8011B6A0u;     // 32 words: the shot's response routine by class (2n, 2n + 1)
 constexpr u32 kOrientedAngles = 0x802C0FB0u, kOrientedScale = 0x802C0FC8u, kDirectedAngles = 0x802C0FCCu;
 constexpr u32 kFrameAngles = 0x802C1014u, kFrameScale = 0x802C102Cu;  // the spawner in a parent's frame
-// Response routines: the hit-effect spawners' wrappers, and the empty hooks
+// Heading conversions of the heading-angle response and of the directed
+// spawner's two wrappers (the heading they return while no spawn is made).
+constexpr u32 kHeadingAngles[3] = {0x802C1034u, 0x802C1040u, 0x802C104Cu};
+// Response routines by class n (entry 2n) and for an anchor with bit 15 of
+// its second flag word (entry 2n + 1), classes 8-15 as 0-7: the hit-effect
+// spawners' wrappers, the directed spawner's two wrappers and its
+// message-only member, the heading angle of the ray, and the empty hooks
 // behind the shot resolution.
-constexpr u32 kResponseRoutines[8] = {0x8008516Cu, 0x800851F0u, 0x80085240u, 0x800853C0u,
-                                      0x80085460u, 0x800850DCu, 0x800850E4u, 0x800850ECu};
+constexpr u32 kEvenResponses[8] = {0x8008516Cu, 0x80085240u, 0x80085460u, 0x80085288u,
+                                   0x80085324u, 0x80083C24u, 0x800850F4u, 0x800850E4u};
+constexpr u32 kOddResponses[8] = {0x800851F0u, 0x800853C0u, 0x800850DCu, 0x800850ECu,
+                                  0x800851F0u, 0x800853C0u, 0x800850DCu, 0x800850ECu};
 
 // Per-frame table format: format -1, frame count, six table lengths in
 // halfwords, then the tables (three of 32-bit positions, three of 16-bit
@@ -86,7 +94,7 @@ void put_player_tables(guest_image& img) {
   // spawns a hit effect through one of the five wrappers or answers
   // nothing through an empty hook, its odd entry (the anchor's bit 15) the
   // next routine in the list.
-  for (u32 e = 0; e < 32; ++e) img.w32(kResponses + 4 * e, kResponseRoutines[e % 8]);
+  for (u32 e = 0; e < 32; ++e) img.w32(kResponses + 4 * e, (e & 1 ? kOddResponses : kEvenResponses)[(e >> 1) % 8]);
   // A shot's ray: the screen point relative to the centre at the depth of
   // the screen plane, turned by the view matrix, whose Q14 factor the scale
   // takes out. The depth is the focal distance of the set's 60-degree view
@@ -114,6 +122,11 @@ void put_player_tables(guest_image& img) {
     img.wf(kFrameAngles + 12 * i + 8, 2147483648.0f);
   }
   img.wf(kFrameScale, 1.0f / 16384.0f);
+  for (u32 at : kHeadingAngles) {
+    img.wf(at, 32768.0f);
+    img.wf(at + 4, 3.14159274f);
+    img.wf(at + 8, 2147483648.0f);
+  }
 
   // The segment step: Q14 matrix elements scaled to 1.0, and an end point
   // 256 units ahead of the pose at the firing spot's last frame.
