@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
+#include "guest/player_record.h"
 
 namespace {
 
@@ -47,8 +49,11 @@ constexpr u32 kAutomaticGun = 0x08, kMayFire = 0x80, kFlowBit = 0x2000, kContinu
 constexpr u32 kShotsCounted = 0x802F3D38u;  // every shot the aim step started
 constexpr u32 kFlowState = 0x802CE85Cu;     // the continue prompt's state
 constexpr u32 kSettings = 0x802CEE00u;
-constexpr u32 kOneNameTable = 0x802F4B20u;  // ranking rows of 20 bytes: three characters first
-constexpr u32 kFirstNodes = 0x802F3FECu;    // the route's first nodes, the local record's first
+constexpr u32 kOneNameTable = 0x802F4B20u;                    // ranking rows of 20 bytes: three characters first
+constexpr u32 kFirstNodes = 0x802F3FECu;                      // the route's first nodes, the local record's first
+constexpr u32 kOwnEvents = 0x802F3FE4u;                       // u16: this cabinet's score events with positive points
+constexpr u32 kComboRow = 0x802CF010u, kCombo = 0x802CF014u;  // the score run's row and its word
+constexpr u32 kShownSum = 0x802CEBE4u;                        // the points of the run on show
 
 u16 rec_half(const whole_run& r, u32 field) { return r.half(kRecord0 + field); }
 
@@ -182,11 +187,90 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
   EXPECT_EQ(r.word(kShotsCounted), 1u + (automatic ? 15u : 9u) + 3u);
   EXPECT_EQ(s16(rec_half(r, PR_SHOTS)), automatic ? 9 : 6);
   EXPECT_EQ(s16(rec_half(r, PR_LIVES)), 3);
+  // The stage's targets stand while the gun fires at the picture's centre:
+  // shots are answered, and each answered one scores its target's 100
+  // points (the count of score events with positive points).
+  EXPECT_GT(r.half(kOwnEvents), 0u);
+  EXPECT_EQ(r.sword(kRecord0 + player_record::PR_SCORE), 100 * s32(r.half(kOwnEvents)));
   // The segment step, the status bits with the reload, the local gun's
   // frame, the aim reading and step, the shot's hit test.
   for (u32 routine :
        {0x800A0E5Cu, 0x80034A8Cu, 0x80013170u, 0x80013644u, 0x80090C88u, 0x80091010u, 0x80013BB4u, 0x80084598u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// The stage's first target (an object of type 560, its id the type) stands
+// from 120 frames into the stage (about frame 986) for 40 frames; its part
+// is tested against the shot as a sphere (radius 0x7000, hit code 0x0001)
+// around the world's origin, ahead of the firing spot. Two shots at the
+// picture's centre while it stands: each is answered through the response
+// table's entry 0 (class 0, the first hit-effect wrapper, which spawns the
+// hit effect through the oriented spawner with the head as parent), the
+// head being the anchor; each sets the head's point enable bit, with which
+// its next point award (value 100, counted toward a run) scores.
+TEST(WholeGameCourse, ShotsAtATargetAreAnsweredThroughItsResponseAndScore) {
+  using namespace object_record;
+  const std::string inputs =
+      coins_and_choice() + press(kPedal, 900, 150) + press(kTrigger, 995, 3) + press(kTrigger, 1005, 3);
+  const whole_run r = run_whole("target", 1020, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  // The target's head, found by its id in the active list.
+  u32 head = 0;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (r.half(rec + REC_KIND) == 1 && r.half(rec + REC_ID) == 560) head = rec;
+    i = s16(r.half(rec + REC_NEXT));
+  }
+  ASSERT_NE(head, 0u) << "the target is not in the pool";
+  // The hit byte of the last answer: the hit nibble 1 of the code; the side
+  // quadrant of the response's angle against the head's heading (0): the
+  // wrapper returns the heading of the reversed ray, half a turn from the
+  // view's heading at the firing spot (0x0400), so 0x8400, which lies in
+  // the third quarter (0x20); and the hit sequence value of the second
+  // answered hit of the game (0x40 a hit: 0x80). The response halfword
+  // keeps the angle, the byte +361 its high byte.
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP) & 0x3FFFFFu], 0x80u | 0x20u | 0x01u);
+  EXPECT_EQ(r.half(head + OBJ_HIT_RESPONSE), 0x8400u);
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP_B) & 0x3FFFFFu], 0x84u);
+  // Two score events of 100 points each: the three score words, the count
+  // of events with positive points, and a run of two counted events (its
+  // run bit flipped once, the row stepped once an event over the empty
+  // score table, whose rows' first words are 0), which the display
+  // accumulator shows.
+  for (u32 field : {player_record::PR_SEG_POINTS, player_record::PR_POINTS, player_record::PR_SCORE})
+    EXPECT_EQ(r.sword(kRecord0 + field), 200) << field;
+  EXPECT_EQ(r.half(kOwnEvents), 2u);
+  EXPECT_EQ(r.word(kCombo), 0x80u | 2u);
+  EXPECT_EQ(r.word(kComboRow), 2u);
+  EXPECT_EQ(r.sword(kShownSum), 200);
+  // The sphere test, the response wrapper and its spawner, the hit
+  // sequence, the point award and the score event's apply and add.
+  for (u32 routine :
+       {0x80080F08u, 0x8008516Cu, 0x80083298u, 0x800B3368u, 0x800BDA5Cu, 0x800B3894u, 0x800B3540u, 0x80014B48u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// The stage's nine targets, one after another (each 40 frames, or later
+// when the pool has no records for it), with the gun firing at the centre
+// out of cover every ten frames: each target's hit code names its response
+// class, and the response table gives each class its routine (entry 2n;
+// 2n + 1 for the last two targets, whose heads set bit 15 of their second
+// flag word): the three hit-effect wrappers and their spawners, the
+// directed spawner's two wrappers (the spawner itself and its record's
+// handler) and its message-only member, the ray's heading angle; then the
+// two other wrappers. Every answered shot scores its target's 100 points.
+TEST(WholeGameCourse, EachTargetsHitIsAnsweredThroughTheResponseOfItsClass) {
+  const std::string inputs = coins_and_choice() + press(kPedal, 900, 700) + pulls(990, 1500, 10);
+  const whole_run r = run_whole("targets", 1600, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  for (u32 routine : {0x8008516Cu, 0x80083298u, 0x80085240u, 0x80085460u, 0x80084020u, 0x80085288u, 0x80085324u,
+                      0x800838B8u, 0x80089FB0u, 0x80083C24u, 0x800850F4u, 0x800851F0u, 0x800853C0u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_GE(r.half(kOwnEvents), 9u);
+  EXPECT_EQ(r.sword(kRecord0 + player_record::PR_SCORE), 100 * s32(r.half(kOwnEvents)));
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

@@ -45,5 +45,9 @@ u32 put_part_objects(guest_image& img, u32 first_type);
 // whose part runs the spawner once an action is filed on it; the object
 // files the action and ends. Returns their list of key words.
 u32 put_shooters(guest_image& img);
+// Targets: objects, one at a time, whose one part is tested against the
+// shot as a sphere around its position; each hit of one answers through a
+// response class of its own. Returns their list of key words.
+u32 put_targets(guest_image& img);
 
 }  // namespace demo

@@ -44,6 +44,7 @@ constexpr u32 kFirstFreeCode = 0x06;
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
 constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
 constexpr u32 kShootersPause = 120;  // frames between the last wave and the shooters
+constexpr u32 kTargetsPause = 30;    // frames between the last wave and the targets, of that pause
 constexpr u32 kCommands[][2] = {
     {0x00, 0x800B751Cu},  // a zero word is a no-op too
     {C_NOP, 0x800B751Cu},         {C_BRANCH, 0x800B79E4u}, {C_ACTIVATE, 0x800BA330u},
@@ -507,7 +508,7 @@ u32 put_object_tables(guest_image& img) {
   const u32 waves[] = {list2, put_command_objects(img, img.r32(list)), put_routine_callers(img),
                        put_part_objects(img, n + 1)};
   const u32 pause = command(img, kWaitFrames, 30u << 16);
-  const u32 stage = img.alloc(8 + 12 * 5 + 4);
+  const u32 stage = img.alloc(8 + 12 * 5 + 12 + 4);
   img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
   img.w32(stage + 4, list);
   u32 at = stage + 8;
@@ -517,9 +518,14 @@ u32 put_object_tables(guest_image& img) {
     img.w32(at + 4, w);
     at += 8;
   }
-  // The shooters come later, once the other objects have taken their
-  // records; they take their turns one at a time.
-  img.w32(at, command(img, kWaitFrames, kShootersPause << 16));
+  // The targets come next, one at a time; then the shooters, once the
+  // other objects have taken their records; they take their turns one at
+  // a time.
+  img.w32(at, command(img, kWaitFrames, kTargetsPause << 16));
+  img.w32(at + 4, C_CREATE_LIST);
+  img.w32(at + 8, put_targets(img));
+  at += 12;
+  img.w32(at, command(img, kWaitFrames, (kShootersPause - kTargetsPause) << 16));
   img.w32(at + 4, C_CREATE_LIST);
   img.w32(at + 8, put_shooters(img));
   at += 12;

@@ -185,6 +185,80 @@ u32 put_shooters(guest_image& img) {
   return next;
 }
 
+// Targets: multi-part types of a head and one part on the head's root
+// whose part entry names the sphere hit test and its sphere descriptor (a
+// radius in world units and a hit code, returned with bit 15). The shot
+// resolution lists the part as a candidate (flag 0x0002 from the entry's
+// hit test) and answers a hit on it through the response table entry of
+// the code's class (bits 8-11), the head being the anchor, whose word +24
+// then carries the point enable bit until its handler has run its script.
+// Hit nibbles 1-7, classes 0-6 (the response table's even entries 0-12:
+// the three hit-effect wrappers, the directed spawner's two wrappers and
+// its message-only member, the ray's heading angle); no silent or
+// pass-through bit. The last two ask for the odd entries of classes 0 and
+// 1 (the other two hit-effect wrappers). A target stands at the world's origin, ahead of the
+// firing spot, and its sphere takes in the whole picture around it, so
+// that a shot anywhere near the picture's centre meets it. Its script sets the point value (100, counted toward a run)
+// and then runs the point award every frame, which awards the value once
+// after each frame in which the target was hit; after kTargetFrames frames
+// it brings in the next target and ends.
+constexpr u32 kFirstTargetType = 560;
+constexpr u16 kTargetModel = 0x41;
+constexpr u32 kSphereTest = 0x80080F08u;
+constexpr s16 kTargetRadius = 0x7000;
+// The hit code of each target, and whether its head asks for the odd
+// response entries (bit 15 of its second flag word, set by the object flag
+// command, which also keeps bit 12 clear: the object takes shots).
+struct target {
+  u16 code;
+  bool odd;
+};
+constexpr target kTargets[] = {{0x0001, false}, {0x0102, false}, {0x0203, false}, {0x0304, false}, {0x0405, false},
+                               {0x0506, false}, {0x0607, false}, {0x0008, true},  {0x0109, true}};
+constexpr u32 kObjectFlags = 0x800BE268u;
+constexpr u32 kTakesShots = 1u << 24;  // bit 12 cleared; bit 16 clear: bit 15 set
+constexpr u32 kTargetFrames = 40;
+constexpr u32 kSetPoints = 0x800BE158u;  // the point value and its option bit
+constexpr u32 kAwardPoints = 0x800BDA5Cu;
+constexpr u16 kTargetPoints = 100;
+constexpr u32 kCountedOption = 0x100;  // the award counts toward a run
+
+u32 put_targets(guest_image& img) {
+  u32 next = 0;
+  for (u32 i = sizeof kTargets / sizeof kTargets[0]; i-- > 0;) {
+    const u32 type = kFirstTargetType + i;
+    const u32 sphere = img.alloc(4);
+    img.w16(sphere + 0, u16(kTargetRadius));
+    img.w16(sphere + 2, kTargets[i].code);
+    const u32 items = img.alloc(24);
+    img.w32(items + 0, part_entry(img, kReleasingHead, kTargetModel));
+    img.w16(items + 4, 2);  // records, the head's included
+    const u32 part = part_entry(img, kRootFramePart, kTargetModel, kSphereTest);
+    img.w32(part + 12, sphere);  // the hit test's data
+    img.w32(items + 12, part);
+    img.w16(items + 16, 0);  // the parent: the head
+    img.w16(items + 18, 1);  // part number
+    img.w16(items + 20, 1);
+    img.w32(kPartLayouts + 4 * type, items);
+    const u32 s = img.alloc(8 + 8 + 8 * kTargetFrames + 12);
+    img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
+    img.w32(s + 4, kScriptEnd);                           // no action once activated
+    u32 at = s + 8;
+    if (kTargets[i].odd) img.w32(at, command(img, kObjectFlags, kTakesShots)), at += 4;
+    img.w32(at, command(img, kSetPoints, u32(kTargetPoints) << 16 | kCountedOption));
+    at += 4;
+    for (u32 f = 0; f < kTargetFrames; ++f, at += 8) {
+      img.w32(at + 0, command(img, kAwardPoints));
+      img.w32(at + 4, command(img, kWaitFrames, 1u << 16));
+    }
+    img.w32(at + 0, next ? command(img, kCreateList) : kScriptEnd);
+    img.w32(at + 4, next);
+    img.w32(at + 8, kScriptEnd);
+    next = key_list(img, {s});
+  }
+  return next;
+}
+
 u32 put_part_objects(guest_image& img, u32 first_type) {
   // The multi-part types' heads take the first object handlers, the rest
   // get one-record types. The one-record objects come first in the list:

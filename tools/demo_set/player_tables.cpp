@@ -15,12 +15,23 @@ constexpr u32 kDefaults = 0x802C24CCu;      // one byte per byte of the 22-byte 
 constexpr u32 kBankTableB = 0x80152DD0u;    // 8-byte entries by track id: bank address, frame count
 constexpr u32 kMatrixFactor = 0x802C1330u;  // float applied to each Q14 matrix element
 constexpr u32 kEndOffset = 0x802C34A0u;     // three words: offset of the end point, turned by the angles
+constexpr u32 kRayDepth = 0x802C1170u;      // float: depth of the screen plane of a shot's ray
+constexpr u32 kRayScale = 0x802C1174u;      // float: scale of the ray's direction
 constexpr u32 kResponses = 0x8011B6A0u;     // 32 words: the shot's response routine by class (2n, 2n + 1)
 constexpr u32 kOrientedAngles = 0x802C0FB0u, kOrientedScale = 0x802C0FC8u, kDirectedAngles = 0x802C0FCCu;
-// Response routines: the hit-effect spawners' wrappers, and the empty hooks
+constexpr u32 kFrameAngles = 0x802C1014u, kFrameScale = 0x802C102Cu;  // the spawner in a parent's frame
+// Heading conversions of the heading-angle response and of the directed
+// spawner's two wrappers (the heading they return while no spawn is made).
+constexpr u32 kHeadingAngles[3] = {0x802C1034u, 0x802C1040u, 0x802C104Cu};
+// Response routines by class n (entry 2n) and for an anchor with bit 15 of
+// its second flag word (entry 2n + 1), classes 8-15 as 0-7: the hit-effect
+// spawners' wrappers, the directed spawner's two wrappers and its
+// message-only member, the heading angle of the ray, and the empty hooks
 // behind the shot resolution.
-constexpr u32 kResponseRoutines[8] = {0x8008516Cu, 0x800851F0u, 0x80085240u, 0x800853C0u,
-                                      0x80085460u, 0x800850DCu, 0x800850E4u, 0x800850ECu};
+constexpr u32 kEvenResponses[8] = {0x8008516Cu, 0x80085240u, 0x80085460u, 0x80085288u,
+                                   0x80085324u, 0x80083C24u, 0x800850F4u, 0x800850E4u};
+constexpr u32 kOddResponses[8] = {0x800851F0u, 0x800853C0u, 0x800850DCu, 0x800850ECu,
+                                  0x800851F0u, 0x800853C0u, 0x800850DCu, 0x800850ECu};
 
 // Per-frame table format: format -1, frame count, six table lengths in
 // halfwords, then the tables (three of 32-bit positions, three of 16-bit
@@ -83,7 +94,14 @@ void put_player_tables(guest_image& img) {
   // spawns a hit effect through one of the five wrappers or answers
   // nothing through an empty hook, its odd entry (the anchor's bit 15) the
   // next routine in the list.
-  for (u32 e = 0; e < 32; ++e) img.w32(kResponses + 4 * e, kResponseRoutines[e % 8]);
+  for (u32 e = 0; e < 32; ++e) img.w32(kResponses + 4 * e, (e & 1 ? kOddResponses : kEvenResponses)[(e >> 1) % 8]);
+  // A shot's ray: the screen point relative to the centre at the depth of
+  // the screen plane, turned by the view matrix, whose Q14 factor the scale
+  // takes out. The depth is the focal distance of the set's 60-degree view
+  // across the 640 pixels (320 / tan 30 degrees); without it every ray has
+  // the direction 0 and meets nothing.
+  img.wf(kRayDepth, 554.256258f);
+  img.wf(kRayScale, 1.0f / 16384.0f);
   // The spawners the wrappers call turn arctangents into 16-bit angles
   // (angle x 32768 / pi, less 2^31 from 2^31 on, the compiler's
   // single-to-unsigned bound) and scale Q14 elements to 1.0: the oriented
@@ -96,6 +114,19 @@ void put_player_tables(guest_image& img) {
     img.wf(at + 8, 2147483648.0f);
   }
   img.wf(kOrientedScale, 1.0f / 16384.0f);
+  // The same two conversions and element scale for the spawner with a
+  // random orientation in the parent's frame.
+  for (u32 i = 0; i < 2; ++i) {
+    img.wf(kFrameAngles + 12 * i, 32768.0f);
+    img.wf(kFrameAngles + 12 * i + 4, 3.14159274f);
+    img.wf(kFrameAngles + 12 * i + 8, 2147483648.0f);
+  }
+  img.wf(kFrameScale, 1.0f / 16384.0f);
+  for (u32 at : kHeadingAngles) {
+    img.wf(at, 32768.0f);
+    img.wf(at + 4, 3.14159274f);
+    img.wf(at + 8, 2147483648.0f);
+  }
 
   // The segment step: Q14 matrix elements scaled to 1.0, and an end point
   // 256 units ahead of the pose at the firing spot's last frame.
