@@ -555,6 +555,64 @@ TEST_F(SessionSides, ASlowPartnerHoldsThisCopyASilentOneForASecond) {
   net_set_clock(nullptr);
 }
 
+// The partner's frames of one session say nothing of the next session's
+// partner: a session that begins at once after another, whose partner has
+// sent nothing yet, is held only for the gate's own stall, also when the last
+// session's partner sent a frame a moment before. The gate's clock is moved
+// here past its stall while the session's clock stands, so that only the
+// session's own record of the partner's frames could hold this copy longer;
+// a frame of the new partner then does hold it.
+TEST_F(SessionSides, TheLastSessionsPartnerFramesHoldNoNewSession) {
+  start_online("ME", 1);
+  begin(0);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.sides_agreed);
+  nettest::use_fake_clock(now);
+  const auto run = [&] {
+    guest.frame();
+    vdl_online_frame();
+  };
+  const auto partner_sends = [&](u32 sid) {
+    lobby.partner_frame(sid, partner_slot, 0, false, 2);
+    const u32 at = now;
+    ASSERT_TRUE(FakeLobby::poll_until([&] { return ses.partner_frame_ms == at; }));
+  };
+  now += 17;
+  nettest::g_now += 17;
+  partner_sends(kSid);
+
+  // The session ends and the next begins in the same millisecond.
+  const std::vector<Member> m = members(0);
+  lobby.roster(0, m);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_session_active() == 0; }));
+  ASSERT_TRUE(lobby.go(kSid + 1, m));
+  int ran = 0;
+  while (vdl_online_may_advance() && ran < 100) {
+    run();
+    ++ran;
+  }
+  ASSERT_LT(ran, 100) << "never held";
+  EXPECT_GT(eng_net_lead(), vdl_online_lead_limit());
+  nettest::g_now += 999;
+  EXPECT_FALSE(vdl_online_may_advance()) << "the gate's stall";
+  nettest::g_now += 1;
+  EXPECT_TRUE(vdl_online_may_advance()) << "held for the last session's partner";
+  for (int i = 0; i < 3; ++i) run();
+
+  // The new partner's first frame (its number 0) holds this copy past the
+  // gate's stall.
+  lobby.frame_number = 0;
+  partner_sends(kSid + 1);
+  EXPECT_GT(eng_net_lead(), vdl_online_lead_limit());
+  EXPECT_FALSE(vdl_online_may_advance());
+  now += 999;
+  EXPECT_FALSE(vdl_online_may_advance());
+  now += 1;
+  EXPECT_TRUE(vdl_online_may_advance());
+  nettest::g_now = 1000;
+  net_set_clock(nullptr);
+}
+
 // In a session: a lag of 7 or more on a live link for more than 1500 ms is
 // said, again only more than 8000 ms after the last time; the health line is
 // written every 30000 ms, and when an error count changed, once more than

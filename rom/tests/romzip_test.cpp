@@ -918,6 +918,9 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGo
       {"gamma.bin.unpacking-" + own + "-3", 'f', true},     // an earlier process with this one's id
       {"delta.bin.unpacking-1-0", 'f', false},              // its process runs
       {"readme.txt.unpacking-" + dead + "-0", 'f', false},  // no row's name
+      {"omega.bin.unpacking-" + dead + "-0", 'f', false},   // a row's length, no row's name
+      {"alpha.unpacking-" + dead + "-0", 'f', false},       // the start of a row's name
+      {"alpha.binx.unpacking-" + dead + "-0", 'f', false},  // a row's name and more
       {"alpha.bin.unpacking-" + dead + "-0x", 'f', false},
       {"alpha.bin.unpacking--" + dead + "-0", 'f', false},
       {"alpha.bin.unpacking-0-0", 'f', false},

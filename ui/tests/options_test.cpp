@@ -218,6 +218,9 @@ TEST_F(OptionsFile, EachIgnoredLineIsNamedByNumberAndKey) {
        prefix + "line 1: unknown key \" player_side\" ignored\n"},
       {"duplicate", "game_volume=40\r\nplayer_side=2\r\ngame_volume=70\r\n", 100, 70, 2,
        prefix + "line 3: game_volume set again (first on line 1): this later value is used\n"},
+      {"three times", "game_volume=40\nplayer_side=2\ngame_volume=50\ngame_volume=70\n", 100, 70, 2,
+       prefix + "line 3: game_volume set again (first on line 1): this later value is used\n" + prefix +
+           "line 4: game_volume set again (first on line 1): this later value is used\n"},
       {"duplicate after a bad value", "game_volume=400\ngame_volume=70\n", 100, 70, 1,
        prefix + "line 1: game_volume=400 ignored: game_volume takes a whole number from 0 to 100\n" + prefix +
            "line 2: game_volume set again (first on line 1): this later value is used\n"},
