@@ -21,6 +21,7 @@
 #include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -347,17 +348,28 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
   ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
   const std::string before = read();
   const std::string folder = fs::canonical(".").string();
-  if (geteuid() != 0) {
-    // A folder that cannot take the temporary file.
+  // A folder that cannot take the temporary file, for a user whom the
+  // permissions bind (the administrator writes any folder).
+  std::string why;
+  int ran = 0;
+  {
+    ASSERT_EQ(unprivileged_give(dir_.string()), 1);
     ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
     o.game_volume = 10;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.rfind("[OPTIONS] cannot write quest-options.cfg.", 0), 0u) << log;
-    EXPECT_NE(log.find(".tmp in the folder " + folder + " (Permission denied)"), std::string::npos) << log;
+    std::string log;
+    ran = unprivileged_run(
+        [&] {
+          testing::internal::CaptureStderr();
+          const bool saved = qoptions_save("quest-options.cfg", &o);
+          return std::string(saved ? "saved\n" : "not saved\n") + testing::internal::GetCapturedStderr();
+        },
+        &log, &why);
     chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(read(), before);
+    if (ran) {
+      EXPECT_EQ(log.rfind("not saved\n[OPTIONS] cannot write quest-options.cfg.", 0), 0u) << log;
+      EXPECT_NE(log.find(".tmp in the folder " + folder + " (Permission denied)"), std::string::npos) << log;
+      EXPECT_EQ(read(), before);
+    }
   }
   // A full disk during the write leaves the old file whole, and no file
   // beside it.
@@ -370,6 +382,7 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
                                                         "are not saved\n");
   EXPECT_EQ(read(), before);
   EXPECT_EQ(folder_names("."), "quest-options.cfg quest-options.cfg.lock");
+  if (!ran) GTEST_SKIP() << "the unwritable folder is not seen: no user whom the file permissions bind: " << why;
 }
 
 // Another copy of the program holds the settings file's lock: this copy's
