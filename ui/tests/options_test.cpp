@@ -219,6 +219,8 @@ TEST_F(OptionsFile, EachIgnoredLineIsNamedByNumberAndKey) {
        prefix + "line 1: unknown key \" player_side\" ignored\n"},
       {"duplicate", "game_volume=40\r\nplayer_side=2\r\ngame_volume=70\r\n", 100, 70, 2,
        prefix + "line 3: game_volume set again (first on line 1): this later value is used\n"},
+      {"the table's first key twice", "resolution=1\nresolution=2\n", 100, 100, 1,
+       prefix + "line 2: resolution set again (first on line 1): this later value is used\n"},
       {"three times", "game_volume=40\nplayer_side=2\ngame_volume=50\ngame_volume=70\n", 100, 70, 2,
        prefix + "line 3: game_volume set again (first on line 1): this later value is used\n" + prefix +
            "line 4: game_volume set again (first on line 1): this later value is used\n"},
@@ -267,6 +269,11 @@ TEST_F(OptionsFile, LongLinesAreIgnoredWhole) {
                                "first is line 2)\n"
                              : "");
   }
+  // Of several long lines the first is named.
+  load("world_scale=50\n" + std::string(200, '#') + "\ngame_volume=40\n" + std::string(300, '#') + "\n");
+  EXPECT_EQ(log_,
+            "[OPTIONS] quest-options.cfg: 2 line(s) longer than 127 characters ignored whole (the first is "
+            "line 2)\n");
 }
 
 // What is no file is not waited on (a named pipe) or read: the defaults stand.
