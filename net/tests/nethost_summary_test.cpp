@@ -45,8 +45,7 @@ TEST_F(Summary, EachLineBeginsTheNextInterval) {
   EXPECT_EQ(take(kStart + 9999), "");
   const std::string first = take(kStart + 10000);
   EXPECT_EQ(first.rfind("[NETD] strangers in the last 10 s: 1 ", 0), 0u) << first;
-  EXPECT_NE(first.find("HELLO 1 from 1 address, none dropped; top: 127.0.0.1:40001 1 (0 dropped)\n"),
-            std::string::npos)
+  EXPECT_NE(first.find("HELLO 1 from 1 address, none dropped; top: 127.0.0.1:40001 1 (0 dropped)\n"), std::string::npos)
       << first;
   hellos(40002, 1);
   EXPECT_EQ(take(kStart + 10001), "");
