@@ -384,31 +384,35 @@ TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneMipLevel) {
   EXPECT_TRUE(xr.menu_layer.available);
 }
 
-// "VDVR_MENU_LAYER" turns the menu layer off when it is exactly "0".
-TEST_F(HeadsetTest, TheMenuLayerIsOffOnlyForExactlyZero) {
-  const struct {
-    const char* value;  // nullptr: unset
-    bool layer;
-  } cases[] = {{"0", false}, {nullptr, true}, {"1", true}, {"00", true}, {"", true}, {"0 ", true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.value ? std::string("\"") + c.value + "\"" : std::string("unset"));
-    close();
-    txr_reset();
-    txr_settings().pace_frames = false;
-    fe_state_reset();
-    xr_state_reset();
-    host_state_reset();
-    if (c.value)
-      setenv("VDVR_MENU_LAYER", c.value, 1);
-    else
-      unsetenv("VDVR_MENU_LAYER");
-    log.clear();
-    ASSERT_TRUE(open()) << log;
-    EXPECT_EQ(xr.menu_layer.available != 0, c.layer);
-    EXPECT_EQ(logs("[XR] menu layer 1120x728, 11 mip levels\n"), c.layer) << log;
-  }
+// "VDVR_MENU_LAYER" turns the menu layer off when it is exactly "0" (each
+// value a start of its own).
+struct menu_layer_setting {
+  const char* value;  // nullptr: unset
+  bool layer;
+};
+class MenuLayerSetting : public HeadsetTest, public testing::WithParamInterface<menu_layer_setting> {};
+
+TEST_P(MenuLayerSetting, TheMenuLayerIsOffOnlyForExactlyZero) {
+  const menu_layer_setting& c = GetParam();
+  if (c.value)
+    setenv("VDVR_MENU_LAYER", c.value, 1);
+  else
+    unsetenv("VDVR_MENU_LAYER");
+  const bool opened = open();
   unsetenv("VDVR_MENU_LAYER");
+  ASSERT_TRUE(opened) << log;
+  EXPECT_EQ(xr.menu_layer.available != 0, c.layer);
+  EXPECT_EQ(logs("[XR] menu layer 1120x728, 11 mip levels\n"), c.layer) << log;
 }
+
+const menu_layer_setting kMenuLayerSettings[] = {{"0", false}, {nullptr, true}, {"1", true},
+                                                 {"00", true}, {"", true},      {"0 ", true}};
+const char* const kMenuLayerSettingNames[] = {"zero", "unset", "one", "two_zeros", "empty", "zero_space"};
+
+INSTANTIATE_TEST_SUITE_P(Values, MenuLayerSetting, testing::ValuesIn(kMenuLayerSettings),
+                         [](const testing::TestParamInfo<menu_layer_setting>& info) {
+                           return std::string(kMenuLayerSettingNames[info.index]);
+                         });
 
 TEST_F(HeadsetTest, WithoutAMenuLayerTheMenuGoesIntoThePicture) {
   txr_fail("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, 2, 2);
