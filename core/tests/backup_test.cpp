@@ -23,6 +23,7 @@
 #include "core/testing/scratch_dir.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -623,16 +624,25 @@ TEST_F(BackupTest, TemporaryFileThatCannotBeCreatedSwitchesSavingOff) {
   EXPECT_TRUE(fs::is_empty("nodir"));
 }
 
+// A file the player's user may not read: the steps run as a user whom the
+// permissions bind (the administrator reads any file).
 TEST_F(BackupTest, UnreadableExistingFileIsNeitherUsedNorReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   write_file("vdl_backup.nv", image_of(pattern(4)));
   fs::permissions("vdl_backup.nv", fs::perms::none);
-  EXPECT_EQ(load(1),
+  ASSERT_EQ(unprivileged_give(dir_.string()), 1);
+  std::string told, why;
+  const int ran = unprivileged_run(
+      [&] {
+        const std::string loaded = load(1);
+        const bool blank = bank_blank();
+        set_bank(pattern(5));
+        return loaded + "blank " + (blank ? "yes" : "no") + "\n" + save();
+      },
+      &told, &why);
+  if (!ran) GTEST_SKIP() << "no user whom the file permissions bind: " << why;
+  EXPECT_EQ(told,
             "[NV] cannot open vdl_backup.nv (Permission denied): the backup RAM starts blank and is not saved in "
-            "this run\n");
-  EXPECT_TRUE(bank_blank());
-  set_bank(pattern(5));
-  EXPECT_EQ(save(), "");
+            "this run\nblank yes\n");
   fs::permissions("vdl_backup.nv", fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(4)));
 }

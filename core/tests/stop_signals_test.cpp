@@ -69,6 +69,23 @@ TEST_F(StopSignalsDeathTest, EachStopSignalEndsTheRunAtTheNextTickWithTheSummary
   }
 }
 
+// The front end's event step and the tick may both notice the signal: the
+// line that tells it is written once, by whichever comes first.
+TEST_F(StopSignalsDeathTest, TheSignalIsToldOnceWhenTwoStepsNoticeIt) {
+  EXPECT_EXIT(
+      {
+        vdl_signals_catch();
+        raise(SIGHUP);
+        std::fprintf(stderr, "noticed\n");
+        vdl_signal_log_stop();
+        run_slice();
+        std::exit(9);
+      },
+      testing::ExitedWithCode(EXIT_OK),
+      "noticed\n\\[VDL\\] SIGHUP came at frame 0: the run stops as at a normal end\n\\[VDL\\] 1000 instructions, 0 "
+      "frames");
+}
+
 // Before any tick has noticed the first signal, and while the stop it
 // started runs, a second signal ends the process as the system does.
 TEST_F(StopSignalsDeathTest, ASecondSignalEndsTheProcessAtOnce) {

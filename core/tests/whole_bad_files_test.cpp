@@ -18,6 +18,7 @@
 #include "core/testing/shell_run.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 #include "rom/tests/zip_writer.h"
 #include "vr/tests/x_server.h"
 
@@ -161,13 +162,20 @@ TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
       "ro", size_t(256) << 20,
       "cp -r vdl extracted ro/ && mount -o remount,ro ro && cd ro && " + program("--headless 3000000", "", "../"));
   std::string reason = "Read-only file system";
-  if (cmd.empty()) {
-    if (geteuid() == 0) GTEST_SKIP() << "no mount, and the administrator writes any folder";
+  int code;
+  if (!cmd.empty()) {
+    code = shell_run("cd " + dir_ + " && " + cmd);
+  } else {
+    // The administrator writes any folder: the program runs as a user whom
+    // the permissions bind.
     shell_run("cd " + dir_ + " && cp -r vdl extracted ro/ && chmod a-w ro");
-    cmd = "cd ro && " + program("--headless 3000000", "", "../");
+    ASSERT_EQ(unprivileged_give(dir_), 1);
+    std::string why;
+    code = unprivileged_shell_run("cd " + dir_ + "/ro && " + program("--headless 3000000", "", "../"), &why);
+    if (code == -1) GTEST_SKIP() << "no mount here, and no user whom the file permissions bind: " << why;
     reason = "Permission denied";
   }
-  EXPECT_EQ(shell_run("cd " + dir_ + " && " + cmd), EXIT_OK);
+  EXPECT_EQ(code, EXIT_OK);
   const std::string err = file("stderr.txt");
   EXPECT_NE(err.find("[VDL] The log vdl.log cannot be written in the folder " + dir_ + "/ro (" + reason +
                      "): the program's messages go to the console only."),

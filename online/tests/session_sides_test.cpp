@@ -351,6 +351,30 @@ TEST_F(SessionSides, TheLowestSlotAsksForTheStartEvery1500Ms) {
   }
 }
 
+// The end of a session clears the lobby's start request: back in the lobby
+// with everyone ready, the lowest slot asks for the next start at once, not
+// 1500 ms after it asked for the last one.
+TEST_F(SessionSides, BackInTheLobbyTheStartIsAskedForAtOnce) {
+  start_online("ME", 1);
+  join_address(lobby.address().c_str());
+  const std::vector<Member> m = members(0);
+  ASSERT_TRUE(lobby.welcome(0, m));
+  const u32 t0 = now;
+  vdl_online_frame();
+  ASSERT_EQ(ses.start_sent_ms, t0);
+  now += 100;
+  ASSERT_TRUE(lobby.go(kSid, m));
+  vdl_online_frame();
+  now += 100;
+  lobby.roster(0, m);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_session_active() == 0; }));
+  ASSERT_TRUE(eng_net_connected());
+  vdl_online_frame();
+  EXPECT_EQ(ses.start_sent_ms, t0 + 200);
+  eng_net_disconnect();
+  lobby.peer.take();
+}
+
 // A partner that sends nothing: the sides wait 1500 ms for it, then the slot
 // rule decides.
 TEST_F(SessionSides, ASilentPartnerIsWaitedFor1500Ms) {
@@ -553,6 +577,173 @@ TEST_F(SessionSides, ASlowPartnerHoldsThisCopyASilentOneForASecond) {
   EXPECT_TRUE(pass(1));
   nettest::g_now = 1000;
   net_set_clock(nullptr);
+}
+
+// The partner's frames of one session say nothing of the next session's
+// partner: a session that begins at once after another, whose partner has
+// sent nothing yet, is held only for the gate's own stall, also when the last
+// session's partner sent a frame a moment before. The gate's clock is moved
+// here past its stall while the session's clock stands, so that only the
+// session's own record of the partner's frames could hold this copy longer;
+// a frame of the new partner then does hold it.
+TEST_F(SessionSides, TheLastSessionsPartnerFramesHoldNoNewSession) {
+  start_online("ME", 1);
+  begin(0);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.sides_agreed);
+  nettest::use_fake_clock(now);
+  const auto run = [&] {
+    guest.frame();
+    vdl_online_frame();
+  };
+  const auto partner_sends = [&](u32 sid) {
+    lobby.partner_frame(sid, partner_slot, 0, false, 2);
+    const u32 at = now;
+    ASSERT_TRUE(FakeLobby::poll_until([&] { return ses.partner_frame_ms == at; }));
+  };
+  now += 17;
+  nettest::g_now += 17;
+  partner_sends(kSid);
+
+  // The session ends and the next begins in the same millisecond.
+  const std::vector<Member> m = members(0);
+  lobby.roster(0, m);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_session_active() == 0; }));
+  ASSERT_TRUE(lobby.go(kSid + 1, m));
+  int ran = 0;
+  while (vdl_online_may_advance() && ran < 100) {
+    run();
+    ++ran;
+  }
+  ASSERT_LT(ran, 100) << "never held";
+  EXPECT_GT(eng_net_lead(), vdl_online_lead_limit());
+  nettest::g_now += 999;
+  EXPECT_FALSE(vdl_online_may_advance()) << "the gate's stall";
+  nettest::g_now += 1;
+  EXPECT_TRUE(vdl_online_may_advance()) << "held for the last session's partner";
+  for (int i = 0; i < 3; ++i) run();
+
+  // The new partner's first frame (its number 0) holds this copy past the
+  // gate's stall.
+  lobby.frame_number = 0;
+  partner_sends(kSid + 1);
+  EXPECT_GT(eng_net_lead(), vdl_online_lead_limit());
+  EXPECT_FALSE(vdl_online_may_advance());
+  now += 999;
+  EXPECT_FALSE(vdl_online_may_advance());
+  now += 1;
+  EXPECT_TRUE(vdl_online_may_advance());
+  nettest::g_now = 1000;
+  net_set_clock(nullptr);
+}
+
+// A hold lasts from its first refusal to the next frame allowed; holds of
+// 20 ms or more are counted, and the health line says how many, how long in
+// all and the longest. The gate's own clock stands here, so that its stall
+// never runs out and each hold ends when the partner's frames catch up.
+TEST_F(SessionSides, HoldsOf20MsOrMoreAreCountedFromTheirFirstRefusal) {
+  start_online("ME", 1);
+  begin(0);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.sides_agreed);
+  nettest::use_fake_clock(now);
+  const auto run = [&] {
+    guest.frame();
+    vdl_online_frame();
+  };
+  const auto hold = [&](u32 ms) {
+    int ran = 0;
+    while (vdl_online_may_advance()) {
+      run();
+      ASSERT_LT(++ran, 100) << "never held";
+    }
+    // The hold's start is its first refusal (an odd time: it is kept with
+    // its lowest bit set); every later refusal leaves it.
+    const u32 start = now;
+    for (u32 step = 1; now + step < start + ms; step = 7) {
+      now += step;
+      ASSERT_FALSE(vdl_online_may_advance());
+    }
+    // The partner's frames catch up with this copy's.
+    lobby.frame_number += u32(eng_net_lead());
+    lobby.partner_frame(kSid, partner_slot, 0, false, 2);
+    ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_lead() <= 0; }));
+    now = start + ms;
+    ASSERT_TRUE(vdl_online_may_advance());
+    // Frames allowed after it add nothing.
+    for (int i = 0; i < 3; ++i) {
+      run();
+      now += 1;
+      ASSERT_TRUE(vdl_online_may_advance());
+    }
+    now |= 1;
+  };
+  now |= 1;
+  hold(19);
+  hold(20);
+  hold(50);
+  hold(30);
+  now += 30000;
+  testing::internal::CaptureStderr();
+  run();
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("| holds 3 held 100 ms longest 50 ms\n"), std::string::npos) << log;
+  nettest::g_now = 1000;
+  net_set_clock(nullptr);
+}
+
+// The service acts once 30 ms or more have passed since the last poll, by
+// a frame or by the service itself, and not before.
+TEST_F(SessionSides, TheServiceActsOnce30MsHavePassedSinceTheLastPoll) {
+  start_online("ME", 1);
+  vdl_online_frame();
+  const u32 polled = now;
+  ASSERT_EQ(ses.last_poll_ms, polled);
+  now += 29;
+  vdl_online_service();
+  EXPECT_EQ(ses.last_poll_ms, polled);
+  now += 1;
+  vdl_online_service();
+  EXPECT_EQ(ses.last_poll_ms, now);
+  now += 29;
+  vdl_online_service();
+  EXPECT_EQ(ses.last_poll_ms, polled + 30);
+  now += 1;
+  vdl_online_service();
+  EXPECT_EQ(ses.last_poll_ms, polled + 60);
+}
+
+// A partner on this cabinet's side is answered once per session: a second
+// session checks the sides anew, however the first one's check went.
+TEST_F(SessionSides, EachSessionChecksTheSidesAnew) {
+  start_online("ME", 1);
+  begin(0);
+  agree([&] { lobby.partner_frame(kSid, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.sides_agreed);
+  testing::internal::CaptureStderr();
+  // The first session's partner takes the other side: checked, no clash.
+  for (int i = 0; i < 10; ++i) {
+    lobby.partner_frame(kSid, partner_slot, 0, false, 3 - qvdl_cabinet_side);
+    usleep(500);
+    frame();
+  }
+  const std::vector<Member> m = members(0);
+  lobby.roster(0, m);
+  ASSERT_TRUE(FakeLobby::poll_until([] { return eng_net_session_active() == 0; }));
+  ASSERT_TRUE(lobby.go(kSid + 1, m));
+  lobby.frame_number = 0;
+  agree([&] { lobby.partner_frame(kSid + 1, partner_slot, 0, false, 0); });
+  ASSERT_TRUE(ses.sides_agreed);
+  // The second session's partner takes this cabinet's side.
+  for (int i = 0; i < 10; ++i) {
+    lobby.partner_frame(kSid + 1, partner_slot, 0, false, qvdl_cabinet_side);
+    usleep(500);
+    frame();
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  const size_t clash = log.find("the partner also took P");
+  EXPECT_NE(clash, std::string::npos) << log;
+  EXPECT_EQ(log.find("the partner also took P", clash + 1), std::string::npos) << log;
 }
 
 // In a session: a lag of 7 or more on a live link for more than 1500 ms is

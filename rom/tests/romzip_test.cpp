@@ -915,9 +915,14 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGo
   const std::vector<leftover> cases = {
       {"alpha.bin.unpacking-" + dead + "-0", 'f', true},
       {"beta.bin.unpacking-" + dead + "-17", 'f', true},
-      {"gamma.bin.unpacking-" + own + "-3", 'f', true},     // an earlier process with this one's id
-      {"delta.bin.unpacking-1-0", 'f', false},              // its process runs
-      {"readme.txt.unpacking-" + dead + "-0", 'f', false},  // no row's name
+      {"gamma.bin.unpacking-" + own + "-3", 'f', true},             // an earlier process with this one's id
+      {"delta.bin.unpacking-1-0", 'f', false},                      // its process runs
+      {"readme.txt.unpacking-" + dead + "-0", 'f', false},          // no row's name
+      {"omega.bin.unpacking-" + dead + "-0", 'f', false},           // a row's length, no row's name
+      {"alpha.unpacking-" + dead + "-0", 'f', false},               // the start of a row's name
+      {"alpha.binx.unpacking-" + dead + "-0", 'f', false},          // a row's name and more
+      {"eta.bin.unpacking-" + dead + "-4294967295", 'f', true},     // the unpack's largest number
+      {"beta.bin.unpacking-" + dead + "-12345678901", 'f', false},  // 11 digits: none of the unpack's
       {"alpha.bin.unpacking-" + dead + "-0x", 'f', false},
       {"alpha.bin.unpacking--" + dead + "-0", 'f', false},
       {"alpha.bin.unpacking-0-0", 'f', false},
@@ -936,7 +941,7 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGo
     }
   }
   testing::internal::CaptureStderr();
-  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 3);
+  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 4);
   const std::string log = testing::internal::GetCapturedStderr();
   for (const leftover& c : cases) {
     SCOPED_TRACE(c.name);

@@ -22,6 +22,7 @@
 #include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -238,6 +239,11 @@ TEST_F(OptionsFile, EachIgnoredLineIsNamedByNumberAndKey) {
        prefix + "line 1: unknown key \" player_side\" ignored\n"},
       {"duplicate", "game_volume=40\r\nplayer_side=2\r\ngame_volume=70\r\n", 100, 70, 2,
        prefix + "line 3: game_volume set again (first on line 1): this later value is used\n"},
+      {"the table's first key twice", "resolution=1\nresolution=2\n", 100, 100, 1,
+       prefix + "line 2: resolution set again (first on line 1): this later value is used\n"},
+      {"three times", "game_volume=40\nplayer_side=2\ngame_volume=50\ngame_volume=70\n", 100, 70, 2,
+       prefix + "line 3: game_volume set again (first on line 1): this later value is used\n" + prefix +
+           "line 4: game_volume set again (first on line 1): this later value is used\n"},
       {"duplicate after a bad value", "game_volume=400\ngame_volume=70\n", 100, 70, 1,
        prefix + "line 1: game_volume=400 ignored: game_volume takes a whole number from 0 to 100\n" + prefix +
            "line 2: game_volume set again (first on line 1): this later value is used\n"},
@@ -283,6 +289,11 @@ TEST_F(OptionsFile, LongLinesAreIgnoredWhole) {
                                "first is line 2)\n"
                              : "");
   }
+  // Of several long lines the first is named.
+  load("world_scale=50\n" + std::string(200, '#') + "\ngame_volume=40\n" + std::string(300, '#') + "\n");
+  EXPECT_EQ(log_,
+            "[OPTIONS] quest-options.cfg: 2 line(s) longer than 127 characters ignored whole (the first is "
+            "line 2)\n");
 }
 
 // What is no file is not waited on (a named pipe) or read: the defaults stand.
@@ -364,17 +375,28 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
   ASSERT_TRUE(qoptions_save("quest-options.cfg", &o));
   const std::string before = read();
   const std::string folder = fs::canonical(".").string();
-  if (geteuid() != 0) {
-    // A folder that cannot take the temporary file.
+  // A folder that cannot take the temporary file, for a user whom the
+  // permissions bind (the administrator writes any folder).
+  std::string why;
+  int ran = 0;
+  {
+    ASSERT_EQ(unprivileged_give(dir_.string()), 1);
     ASSERT_EQ(chmod(dir_.c_str(), 0500), 0);
     o.game_volume = 10;
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(qoptions_save("quest-options.cfg", &o));
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.rfind("[OPTIONS] cannot write quest-options.cfg.", 0), 0u) << log;
-    EXPECT_NE(log.find(".tmp in the folder " + folder + " (Permission denied)"), std::string::npos) << log;
+    std::string log;
+    ran = unprivileged_run(
+        [&] {
+          testing::internal::CaptureStderr();
+          const bool saved = qoptions_save("quest-options.cfg", &o);
+          return std::string(saved ? "saved\n" : "not saved\n") + testing::internal::GetCapturedStderr();
+        },
+        &log, &why);
     chmod(dir_.c_str(), 0700);
-    EXPECT_EQ(read(), before);
+    if (ran) {
+      EXPECT_EQ(log.rfind("not saved\n[OPTIONS] cannot write quest-options.cfg.", 0), 0u) << log;
+      EXPECT_NE(log.find(".tmp in the folder " + folder + " (Permission denied)"), std::string::npos) << log;
+      EXPECT_EQ(read(), before);
+    }
   }
   // A full disk during the write leaves the old file whole, and no file
   // beside it.
@@ -387,6 +409,7 @@ TEST_F(OptionsFile, FailedSaveKeepsTheOldFile) {
                                                         "are not saved\n");
   EXPECT_EQ(read(), before);
   EXPECT_EQ(folder_names("."), "quest-options.cfg quest-options.cfg.lock");
+  if (!ran) GTEST_SKIP() << "the unwritable folder is not seen: no user whom the file permissions bind: " << why;
 }
 
 // Another copy of the program holds the settings file's lock: this copy's

@@ -112,6 +112,77 @@ TEST_F(Aim, EdgesCountAsHits) {
   EXPECT_EQ(tc, 1.0f);
 }
 
+// A ray counts as a hit when 0 <= u <= 1, w >= 0 and u + w <= 1: the
+// bounds themselves included, each side of them by 2^-10 not. The triangle
+// a (-1, -1), b (1, -1), c (-1, 1) at 2 m, from the origin along (x, y, -2):
+// the ray meets the triangle's plane at t = 1 in (x, y), where u = (x + 1) / 2
+// and w = (y + 1) / 2, each exact in floats. Both searches find the same,
+// whether the triangle is the first of the frame or the last of a block of
+// four.
+TEST_F(Aim, BothSearchesMeetEveryRayOnTheTrianglesBounds) {
+  const float e = 1.0f / 1024;
+  const struct {
+    const char* what;
+    float x, y;
+    bool hit;
+  } rays[] = {
+      {"u = 0", -1, 0, true},
+      {"u just below 0", -1 - e, 0, false},
+      {"u just above 0", -1 + e, 0, true},
+      {"u = 1, w = 0 (corner b)", 1, -1, true},
+      {"u just above 1, w = 0", 1 + e, -1, false},
+      {"u just below 1, w = 0", 1 - e, -1, true},
+      {"w = 0", 0, -1, true},
+      {"w just below 0", 0, -1 - e, false},
+      {"w just above 0", 0, -1 + e, true},
+      {"w = 1, u = 0 (corner c)", -1, 1, true},
+      {"w just above 1, u = 0", -1, 1 + e, false},
+      {"w just below 1, u = 0", -1, 1 - e, true},
+      {"u = 0, w = 0 (corner a)", -1, -1, true},
+      {"u and w just below 0", -1 - e, -1 - e, false},
+      {"u + w = 1", 0.5f, -0.5f, true},
+      {"u + w just above 1", 0.5f + e, -0.5f, false},
+      {"u + w just below 1", 0.5f - e, -0.5f, true},
+      {"u + w = 1 at the middle of the edge", 0, 0, true},
+      {"u + w just above 1 at the middle", e, 0, false},
+      {"inside", -0.5f, -0.5f, true},
+  };
+  for (int before : {0, 3}) {
+    SCOPED_TRACE(before);
+    Frame f;
+    const int entry = f.entry(1, 0, 0, 500.0f);
+    // Triangles off the rays' way, at 20 m to the right.
+    const float far_xs[3] = {5070, 5570, 5070}, far_ys[3] = {490, 490, -10};
+    for (int i = 0; i < before; ++i) f.poly(entry, 10 + i, 3, far_xs, far_ys, 20.0f);
+    const float xs[3] = {70, 570, 70}, ys[3] = {490, 490, -10};
+    f.poly(entry, 20, 3, xs, ys, 2.0f);
+    prepare(f);
+    ASSERT_EQ(qvr_triangle_count(), before + 1);
+    qvr_aim_triangle t;
+    ASSERT_TRUE(qvr_triangle(before, &t));
+    ASSERT_EQ(t.v[0][0], -1.0f);
+    ASSERT_EQ(t.v[0][1], -1.0f);
+    ASSERT_EQ(t.v[1][0], 1.0f);
+    ASSERT_EQ(t.v[1][1], -1.0f);
+    ASSERT_EQ(t.v[2][0], -1.0f);
+    ASSERT_EQ(t.v[2][1], 1.0f);
+    ASSERT_EQ(t.v[2][2], -2.0f);
+    const float o[3] = {0, 0, 0};
+    for (const auto& r : rays) {
+      SCOPED_TRACE(r.what);
+      const float d[3] = {r.x, r.y, -2};
+      float t1 = 0, t4 = 0;
+      const int want = r.hit ? before : -1;
+      EXPECT_EQ(qvr_aim_nearest_scalar(o, d, &t1), want);
+      EXPECT_EQ(qvr_aim_nearest(o, d, &t4), want);
+      if (r.hit) {
+        EXPECT_EQ(t1, 1.0f);
+        EXPECT_EQ(t4, 1.0f);
+      }
+    }
+  }
+}
+
 TEST_F(Aim, TrianglesRightAtTheMuzzleArePassedThrough) {
   Frame f;
   const int e = f.entry(1, 0, 0, 500.0f);

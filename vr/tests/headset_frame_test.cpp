@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/descriptor.h"
 #include "core/inputs.h"
@@ -16,6 +18,7 @@
 #include "vr/input_backend.h"
 #include "vr/input_word.h"
 #include "vr/menu_pointer.h"
+#include "vr/neighbours.h"
 #include "vr/pause.h"
 #include "vr/tests/headset_fixture.h"
 #include "video/builder.h"
@@ -453,6 +456,151 @@ TEST_F(HeadsetFrame, PosesThatAreNoNumbersNeitherRenderNorAim) {
   ASSERT_TRUE(frame()) << log;
   EXPECT_EQ(txr_frames().back().layers.size(), 0u);
   EXPECT_GT(txr_frames().size(), before);
+  EXPECT_EQ(misuse(), "");
+}
+
+// Haptics go to one of the two hands, 0 (left) and 1 (right): a pulse only
+// while the session runs with focus, a stop while it runs; any other hand
+// number sends nothing.
+TEST_F(HeadsetFrame, HapticsGoOnlyToTheTwoHandsAndPulsesOnlyWithFocus) {
+  ASSERT_TRUE(frame()) << log;
+  const struct {
+    bool stop;
+    u32 hand;
+    bool focused;
+    const char* path;  // nullptr: nothing sent
+  } cases[] = {
+      {false, 0, true, "/user/hand/left"},
+      {false, 1, true, "/user/hand/right"},
+      {false, 2, true, nullptr},
+      {false, 1, false, nullptr},
+      {true, 0, true, "/user/hand/left"},
+      {true, 1, false, "/user/hand/right"},
+      {true, 2, true, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.stop ? "stop " : "pulse ") + std::to_string(c.hand) + (c.focused ? "" : " unfocused"));
+    fe.focused = c.focused ? 1 : 0;
+    const size_t before = txr_haptics().size();
+    if (c.stop)
+      xr_haptic_stop(c.hand);
+    else
+      xr_haptic_vibrate(c.hand, 0.5f, 20000000);
+    ASSERT_EQ(txr_haptics().size(), before + (c.path ? 1 : 0));
+    if (c.path) {
+      EXPECT_EQ(txr_haptics().back().path, c.path);
+      EXPECT_EQ(txr_haptics().back().stop, c.stop);
+    }
+  }
+  fe.focused = 1;
+  EXPECT_EQ(misuse(), "");
+}
+
+// Every action is bound to the controls of the Touch profile it was
+// suggested for, both hands' in left-right order where it has two.
+TEST_F(HeadsetFrame, EachActionIsBoundToItsControls) {
+  const struct {
+    XrAction action;
+    std::vector<std::string> sources;
+  } cases[] = {
+      {xr.aim_action, {"/user/hand/left/input/aim/pose", "/user/hand/right/input/aim/pose"}},
+      {xr.trigger_action, {"/user/hand/left/input/trigger/value", "/user/hand/right/input/trigger/value"}},
+      {xr.grip_action, {"/user/hand/left/input/squeeze/value", "/user/hand/right/input/squeeze/value"}},
+      {xr.lower_action, {"/user/hand/left/input/x/click", "/user/hand/right/input/a/click"}},
+      {xr.upper_action, {"/user/hand/left/input/y/click", "/user/hand/right/input/b/click"}},
+      {xr.pause_action, {"/user/hand/left/input/menu/click"}},
+      {xr.hand_action, {"/user/hand/right/input/thumbstick/click"}},
+      {xr.pitch_action, {"/user/hand/right/input/thumbstick"}},
+      {xr.pitch_reset_action, {"/user/hand/left/input/thumbstick/click"}},
+      {xr.distance_action, {"/user/hand/left/input/thumbstick"}},
+      {xr.haptic_action, {"/user/hand/left/output/haptic", "/user/hand/right/output/haptic"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sources[0]);
+    XrBoundSourcesForActionEnumerateInfo info{};
+    info.type = XR_TYPE_BOUND_SOURCES_FOR_ACTION_ENUMERATE_INFO;
+    info.action = c.action;
+    XrPath sources[4] = {};
+    uint32_t n = 0;
+    ASSERT_EQ(xrEnumerateBoundSourcesForAction(xr.session, &info, 4, &n, sources), XR_SUCCESS);
+    std::vector<std::string> got;
+    for (uint32_t i = 0; i < n; ++i) {
+      char text[XR_MAX_PATH_LENGTH] = "";
+      uint32_t len = 0;
+      ASSERT_EQ(xrPathToString(xr.instance, sources[i], sizeof text, &len, text), XR_SUCCESS);
+      got.push_back(text);
+    }
+    EXPECT_EQ(got, c.sources);
+  }
+  EXPECT_EQ(misuse(), "");
+}
+
+// While the runtime says not to render (the session synchronized but not
+// visible) the frame ends with no layer and no eye image is taken; once
+// visible, the eyes are drawn again, the menu's layer only with focus.
+TEST_F(HeadsetFrame, NoLayerWhileTheRuntimeSaysNotToRenderAndNoMenuLayerWithoutFocus) {
+  set_paused(1, -1);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(frame()) << log;
+  ASSERT_EQ(txr_frames().back().layers.size(), 2u) << log;
+  txr_push_state(XR_SESSION_STATE_VISIBLE);
+  ASSERT_TRUE(frame()) << log;
+  ASSERT_FALSE(fe.focused);
+  ASSERT_EQ(txr_frames().back().layers.size(), 1u) << log;
+  EXPECT_EQ(txr_frames().back().layers[0].type, XR_TYPE_COMPOSITION_LAYER_PROJECTION);
+  txr_push_state(XR_SESSION_STATE_SYNCHRONIZED);
+  ASSERT_TRUE(frame()) << log;
+  const int acquires = txr_count("xrAcquireSwapchainImage");
+  const size_t frames = txr_frames().size();
+  ASSERT_TRUE(frame()) << log;
+  ASSERT_EQ(txr_frames().size(), frames + 1);
+  EXPECT_EQ(txr_frames().back().layers.size(), 0u);
+  EXPECT_EQ(txr_count("xrAcquireSwapchainImage"), acquires);
+  txr_push_state(XR_SESSION_STATE_VISIBLE);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  EXPECT_EQ(misuse(), "");
+}
+
+// An eye image that cannot be taken ends the frame with no layer at all,
+// the menu's neither; the loop ends.
+TEST_F(HeadsetFrame, AnEyeThatCannotBeDrawnSubmitsNoLayer) {
+  for (const bool paused : {false, true}) {
+    SCOPED_TRACE(paused);
+    set_paused(paused ? 1 : 0, -1);
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(frame()) << log;
+    ASSERT_EQ(txr_frames().back().layers.size(), paused ? 2u : 1u) << log;
+    const size_t frames = txr_frames().size();
+    // The right eye's image.
+    txr_fail("xrAcquireSwapchainImage", XR_ERROR_RUNTIME_FAILURE, 1);
+    EXPECT_FALSE(frame()) << log;
+    ASSERT_EQ(txr_frames().size(), frames + 1);
+    EXPECT_EQ(txr_frames().back().layers.size(), 0u);
+  }
+}
+
+// A recentre takes the upright height for the cover detector anew; the
+// pause menu, once placed, stays where it is while the head moves.
+TEST_F(HeadsetFrame, ARecentreTakesTheHeightAnewAndThePlacedMenuStays) {
+  ASSERT_TRUE(frame()) << log;
+  ASSERT_TRUE(fe.cover_calibration_pending);
+  const XrViewStateFlags valid = XR_VIEW_STATE_ORIENTATION_VALID_BIT | XR_VIEW_STATE_POSITION_VALID_BIT |
+                                 XR_VIEW_STATE_ORIENTATION_TRACKED_BIT | XR_VIEW_STATE_POSITION_TRACKED_BIT;
+  txr_set_views(pose(-0.032f, 1.25f, 0), pose(0.032f, 1.25f, 0), valid);
+  fe.recenter_requested = 1;
+  const size_t before = log.size();
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_EQ(fe.recenter_requested, 0);
+  EXPECT_NE(log.find("[COVER] upright height 1.250 m\n", before), std::string::npos) << log;
+
+  set_paused(1, -1);
+  ASSERT_TRUE(frame()) << log;
+  ASSERT_TRUE(fe.menu_placed);
+  const float centre[3] = {xr.menu_center[0], xr.menu_center[1], xr.menu_center[2]};
+  const float s = std::sqrt(0.5f);
+  txr_set_views(pose(0.968f, 1.5f, 2.0f, 0, s, 0, s), pose(1.032f, 1.5f, 2.0f, 0, s, 0, s), valid);
+  for (int i = 0; i < 2; ++i) ASSERT_TRUE(frame()) << log;
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(xr.menu_center[k], centre[k]) << k;
+  EXPECT_NEAR(txr_frames().back().layers.at(1).pose.position.z, -1.5f, 1e-4f);
   EXPECT_EQ(misuse(), "");
 }
 

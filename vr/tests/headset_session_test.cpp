@@ -66,6 +66,36 @@ TEST_F(HeadsetTest, StartsThroughTheLoaderAndTearsDownInOrder) {
   EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
 }
 
+// A teardown after a teardown (a start-up that failed half-way, then the
+// program's end) destroys nothing a second time.
+TEST_F(HeadsetTest, ASecondTeardownDestroysNothingAgain) {
+  ASSERT_TRUE(open_focused()) << log;
+  close();
+  // Every handle is let go of.
+  EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
+  EXPECT_EQ(xr.session, XR_NULL_HANDLE);
+  EXPECT_EQ(xr.local_space, XR_NULL_HANDLE);
+  EXPECT_EQ(xr.action_set, XR_NULL_HANDLE);
+  for (const XrSpace s : xr.aim_spaces) EXPECT_EQ(s, XR_NULL_HANDLE);
+  for (const xr_eye& e : xr.eyes) {
+    EXPECT_EQ(e.swapchain, XR_NULL_HANDLE);
+    EXPECT_EQ(e.images, nullptr);
+    EXPECT_EQ(e.image_count, 0u);
+  }
+  EXPECT_EQ(xr.menu_layer.swapchain, XR_NULL_HANDLE);
+  logged([] {
+    pz31_host_close();
+    return 0;
+  });
+  EXPECT_EQ(txr_live_objects(), 0);
+  EXPECT_EQ(txr_count("xrDestroySwapchain"), 3);
+  EXPECT_EQ(txr_count("xrDestroySpace"), 3);
+  EXPECT_EQ(txr_count("xrDestroySession"), 1);
+  EXPECT_EQ(txr_count("xrDestroyActionSet"), 1);
+  EXPECT_EQ(txr_count("xrDestroyInstance"), 1);
+  EXPECT_EQ(misuse(), "");
+}
+
 TEST_F(HeadsetTest, SessionBeginsOnReadyAndFollowsItsStates) {
   ASSERT_TRUE(open()) << log;
   EXPECT_FALSE(fe.running);
@@ -370,6 +400,36 @@ TEST_F(HeadsetTest, TheMenuLayerFallsBackToOneMipLevel) {
   EXPECT_TRUE(logs("[XR] menu layer 1120x728, 1 mip levels\n")) << log;
   EXPECT_TRUE(xr.menu_layer.available);
 }
+
+// "VDVR_MENU_LAYER" turns the menu layer off when it is exactly "0" (each
+// value a start of its own).
+struct menu_layer_setting {
+  const char* value;  // nullptr: unset
+  bool layer;
+};
+class MenuLayerSetting : public HeadsetTest, public testing::WithParamInterface<menu_layer_setting> {};
+
+TEST_P(MenuLayerSetting, TheMenuLayerIsOffOnlyForExactlyZero) {
+  const menu_layer_setting& c = GetParam();
+  if (c.value)
+    setenv("VDVR_MENU_LAYER", c.value, 1);
+  else
+    unsetenv("VDVR_MENU_LAYER");
+  const bool opened = open();
+  unsetenv("VDVR_MENU_LAYER");
+  ASSERT_TRUE(opened) << log;
+  EXPECT_EQ(xr.menu_layer.available != 0, c.layer);
+  EXPECT_EQ(logs("[XR] menu layer 1120x728, 11 mip levels\n"), c.layer) << log;
+}
+
+const menu_layer_setting kMenuLayerSettings[] = {{"0", false}, {nullptr, true}, {"1", true},
+                                                 {"00", true}, {"", true},      {"0 ", true}};
+const char* const kMenuLayerSettingNames[] = {"zero", "unset", "one", "two_zeros", "empty", "zero_space"};
+
+INSTANTIATE_TEST_SUITE_P(Values, MenuLayerSetting, testing::ValuesIn(kMenuLayerSettings),
+                         [](const testing::TestParamInfo<menu_layer_setting>& info) {
+                           return std::string(kMenuLayerSettingNames[info.index]);
+                         });
 
 TEST_F(HeadsetTest, WithoutAMenuLayerTheMenuGoesIntoThePicture) {
   txr_fail("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, 2, 2);

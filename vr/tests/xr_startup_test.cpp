@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 #include "vr/front_end.h"
 #include "vr/front_end_internal.h"
 #include "vr/tests/x_server.h"
@@ -170,13 +171,28 @@ TEST_F(RefreshRateFile, OnlyARegularFileIsReadAndAnythingElseIsSaid) {
     }
     if (make == "folder") std::filesystem::create_directory("refresh-rate.txt");
     if (make == "unreadable") {
-      if (geteuid() == 0) continue;  // the administrator reads any file
       spit("refresh-rate.txt", "90\n");
       chmod("refresh-rate.txt", 0);
     }
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(xr_rate_preference(), 120.0f) << c.make;
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.log);
+    const auto read_rate = [] {
+      testing::internal::CaptureStderr();
+      const float rate = xr_rate_preference();
+      return std::to_string(int(rate)) + " Hz\n" + testing::internal::GetCapturedStderr();
+    };
+    std::string told = std::string("120 Hz\n") + c.log;
+    if (make == "unreadable") {
+      // Read by a user whom the permissions bind: the administrator reads
+      // any file.
+      std::string got, why;
+      ASSERT_EQ(unprivileged_give(dir_.string()), 1);
+      if (!unprivileged_run(read_rate, &got, &why)) {
+        std::filesystem::remove("refresh-rate.txt");
+        GTEST_SKIP() << "no user whom the file permissions bind: " << why;
+      }
+      EXPECT_EQ(got, told) << c.make;
+    } else {
+      EXPECT_EQ(read_rate(), told) << c.make;
+    }
     if (make == "fifo") {
       EXPECT_TRUE(std::filesystem::is_fifo("refresh-rate.txt"));
     }

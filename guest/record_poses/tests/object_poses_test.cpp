@@ -134,18 +134,25 @@ TEST_F(ObjectPosesTest, StartReadsTheMemberAfterTheLookup) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The pose is carried onto the target when its code is 0 or more, and left
+// as it was for a negative code (lost, or a kind-2 target on a negative base).
 TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
   struct row {
+    const char* what;
     u32 found, state, flags_in, flags_out;
-    bool posed;
+    s16 code;
   };
   const row rows[] = {
-      {10, kStateEndBit, 0, kAtEndBit, true},
-      {0xFFFFFFFFu, 0, kAtEndBit | 8, 8, false},  // lost: pose kept, mirror done
+      {"kind 1 itself", 10, kStateEndBit, 0, kAtEndBit, 10},
+      {"lost: pose kept, mirror done", 0xFFFFFFFFu, 0, kAtEndBit | 8, 8, -1},
+      {"kind 2 on base 0", 30, 0, 0, 0, 0},
+      {"kind 2 on a negative base", 31, kStateEndBit, 8, kAtEndBit | 8, -5},
   };
   for (const row& r : rows) {
     SetUp();
     pool(10, 1, 1, -1);
+    pool(30, 1, 2, 99, 0);
+    pool(31, 1, 2, 99, -5);
     ids[0x22] = r.found;
     command(0x33, 0);  // the entry's id is not read again
     poke16(kRec + PR_CARRY_TARGET_ID, 0x22);
@@ -154,21 +161,22 @@ TEST_F(ObjectPosesTest, FirstTrackPoseFollowsTheTargetOrStays) {
     poke32(kRec + PR_FLAGS, r.flags_in);
     pose(kRec, {1, 2, 3}, {4, 5, 6});
     g::r(g::A0, kRec);
-    ASSERT_TRUE(run(kObjectPose1));
-    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags_out);
-    EXPECT_EQ(s16(peek16(kRec + PR_CARRY_TARGET_CODE)), r.posed ? 10 : -1);
-    if (r.posed) {
-      ASSERT_EQ(count(kPoseOnObject), 1);
+    ASSERT_TRUE(run(kObjectPose1)) << r.what;
+    EXPECT_EQ(peek32(kRec + PR_FLAGS), r.flags_out) << r.what;
+    EXPECT_EQ(s16(peek16(kRec + PR_CARRY_TARGET_CODE)), r.code) << r.what;
+    if (r.code >= 0) {
+      ASSERT_EQ(count(kPoseOnObject), 1) << r.what;
       const auto c = calls_of(kPoseOnObject)[0];
       EXPECT_EQ(c.a[0], 9u);
       EXPECT_EQ(c.a[1], kRec + PR_TRACK);
-      EXPECT_EQ(c.a[2], 10u);
+      EXPECT_EQ(c.a[2], u32(r.code));
       EXPECT_EQ(c.a[3], kRec);
-      EXPECT_EQ(words(kRec), (std::array<s32, 3>{(9 << 8) + 10, 10, -9}));
-      EXPECT_EQ(halves(kRec + PR_ANGLES), (std::array<s16, 3>{9, 10, 7}));
+      EXPECT_EQ(words(kRec), (std::array<s32, 3>{(9 << 8) + r.code, r.code, -9})) << r.what;
+      EXPECT_EQ(halves(kRec + PR_ANGLES), (std::array<s16, 3>{9, r.code, 7})) << r.what;
     } else {
-      EXPECT_EQ(count(kPoseOnObject), 0);
-      EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3}));
+      EXPECT_EQ(count(kPoseOnObject), 0) << r.what;
+      EXPECT_EQ(words(kRec), (std::array<s32, 3>{1, 2, 3})) << r.what;
+      EXPECT_EQ(halves(kRec + PR_ANGLES), (std::array<s16, 3>{4, 5, 6})) << r.what;
     }
     TearDown();
   }
