@@ -546,8 +546,12 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
         u64 flood_bytes = 0;
         for (int k = 1; !joined || g_now < joined_at + 1000; ++k) {
           const u32 prev = g_now, now = t0 + u32(u64(k) * 1000 / u32(steps_per_s));
+          // The host's WELCOME reaches the partner through a real loopback
+          // socket, which a loaded machine may hand over after the step that
+          // reads it: the partner then sees it one step later.
+          const u32 step_ms = 1000 / u32(steps_per_s);
           if (!joined) {
-            ASSERT_LE(now, first_hello + 2000) << "no join within 2 s of the first HELLO";
+            ASSERT_LE(now, first_hello + 2000 + step_ms) << "no join within 2 s of the first HELLO";
           }
           // 50 HELLOs a millisecond.
           const int count = int(now - prev) * 50;
@@ -605,7 +609,7 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
             ASSERT_TRUE(in) << g_now - t0;  // and it keeps its slot
           }
         }
-        EXPECT_LE(joined_at - first_hello, 2000u);
+        EXPECT_LE(joined_at - first_hello, 2000u + 1000u / u32(steps_per_s));
         EXPECT_GE(welcomed_at, first_hello);
         EXPECT_EQ(refusals, 0);
         EXPECT_LE(inj.dropped_out_bytes, flood_bytes);
