@@ -299,6 +299,9 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   }
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
+  // Paced at the display's rate (no VDVR_FAST): until they link, the two
+  // copies run their frames at one pace, and they link at the same frames
+  // of their attract cycles in every run.
   const std::string common =
       "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 "
       "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
