@@ -38,11 +38,10 @@ constexpr int kLanPort = 27750;
 constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
 constexpr u32 kFrames = 2600;  // each copy's run
 // The stretch of frames on which each copy must hold the other's frames of
-// play (see the test).
-// It ends the lead (12 frames), the driver's 16 frames and 12 frames for
-// the two copies' start, which the watcher keeps within a few frames of
-// each other, before the end.
-constexpr u32 kLinkedFrom = 2150, kLinkedTo = kFrames - 12 - 16 - 12;
+// play (see the test): from frame 2150 to the other's last frame, less the
+// lead and one frame (at most 13 frames on loopback), the driver's 16
+// frames and 4 frames for the two copies' first session frames.
+constexpr u32 kLinkedFrom = 2150, kLinkedTail = 13 + 16 + 4;
 // The bytes whose changes each copy's log notes frame by frame (window mode
 // writes "[RAM] frame F OFFSET: A -> B" for VDVR_RAMWATCH): the other
 // cabinet's frame type last received, and the top-level mode.
@@ -364,15 +363,23 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   // a new one; so while both send a frame of play each frame, the type
   // never falls to 0. Both do from about 250 frames after the joiner's game
   // starts (before, the game sends its link data every 10, then every 37
-  // frames), near frame 2070, to the end of the other's run at frame 2600,
-  // less the lead and the 16 frames.
+  // frames), near frame 2070, to the end of the other's run at its frame
+  // 2600, less the lead and the 16 frames. The other's frames are this
+  // copy's shifted by the frames between the two copies' first session
+  // frames (the pacing counts the session's frames): on a loaded machine
+  // one copy may reach its session tens of frames after the other.
+  u32 session_at[2];
+  for (int i = 0; i < 2; ++i) session_at[i] = frame_of_line(r[i].log, ": session in slot");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r[i].sword(kTopMode), 6) << "copy " << i + 1;
     EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
     EXPECT_TRUE(entered(r[i], 0x80020088u)) << "copy " << i + 1;
     const auto peer = byte_changes(r[i].log, kPeerFrameTypeAt);
-    EXPECT_EQ(first_frame_without(peer, 4, kLinkedFrom, kLinkedTo), 0u)
-        << "copy " << i + 1 << ": the other's frame type is not 4 on that frame";
+    const s64 other_end = s64(kFrames) - (s64(session_at[1 - i]) - s64(session_at[i]));
+    const u32 linked_to = u32((other_end < s64(kFrames) ? other_end : s64(kFrames)) - kLinkedTail);
+    EXPECT_EQ(first_frame_without(peer, 4, kLinkedFrom, linked_to), 0u)
+        << "copy " << i + 1 << ": the other's frame type is not 4 on that frame (stretch " << kLinkedFrom << "-"
+        << linked_to << ")";
     const u32 play = first_frame_of(byte_changes(r[i].log, kTopModeAt), 5);
     std::printf("[WHOLE] linked, copy %d: its game set up at frame %u, the other's play in from frame %u\n", i + 1,
                 play, first_frame_of(peer, 4));
