@@ -269,9 +269,9 @@ s64 share_per_s() {
   return s > 0 ? s : NET_MEMBER_SHARE;
 }
 
-// Takes one datagram (per_s a second, in thousandths) from a share; 0, and
-// counted against the member, when the share is used up.
-int take_from(host_slot& h, s64& share, u32& t, s64 per_s) {
+// Takes one datagram (per_s a second, in thousandths) from a share; 0 when
+// the share is used up, and then counted against the member when `counted`.
+int take_from(host_slot& h, s64& share, u32& t, s64 per_s, bool counted) {
   if (h.own) return 1;
   const u32 el = t_now - t;
   t = t_now;
@@ -281,16 +281,22 @@ int take_from(host_slot& h, s64& share, u32& t, s64 per_s) {
     share -= 1000;
     return 1;
   }
-  ++h.over_n;
-  ++h.over_total;
+  if (counted) {
+    ++h.over_n;
+    ++h.over_total;
+  }
   return 0;
 }
 
-int share_take(host_slot& h) { return take_from(h, h.share, h.share_t, share_per_s()); }
+int share_take(host_slot& h) { return take_from(h, h.share, h.share_t, share_per_s(), true); }
 
-// The same for a FRAME to be relayed.
+// The same for a FRAME to be relayed. A FRAME beyond this share is not
+// relayed, but it is no abuse: a copy whose emulation runs faster than the
+// display's rate (fast-forward) sends one FRAME for each of its frames, and
+// the frame gate holds it back once its partner has fewer of them. Only the
+// share of all datagrams, which every FRAME is taken from first, counts.
 int frame_share_take(host_slot& h) {
-  return take_from(h, h.frame_share, h.frame_share_t, share_per_s() * FRAME_SHARE_PARTS / 5);
+  return take_from(h, h.frame_share, h.frame_share_t, share_per_s() * FRAME_SHARE_PARTS / 5, false);
 }
 
 int throttled(const host_slot& h) { return h.over_n > 0 || h.abuse_secs > 0; }

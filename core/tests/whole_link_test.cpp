@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <limits.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +16,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/testing/whole_run.h"
 #include "vr/tests/x_server.h"
@@ -32,17 +36,59 @@ using namespace whole_test;
 // test suites) would meet on it. A lock file in /tmp makes them take turns.
 constexpr int kLanPort = 27750;
 constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
-// The frames whose RAM each copy leaves behind (window mode writes
-// ram-N.bin), before the run's end, so the other still sends. A frame
-// whose link frame from the other has not come in reads frame type 0, and
-// on a loaded machine the two copies' frames arrive unevenly, so the check
-// looks at several.
-constexpr u32 kDumpFrames[] = {2200, 2250, 2300, 2350, 2400, 2450, 2500};
+constexpr u32 kFrames = 2600;  // each copy's run
+// The stretch of frames on which each copy must hold the other's frames of
+// play (see the test): from frame 2150 to the other's last frame, less the
+// lead and one frame (at most 13 frames on loopback), the driver's 16
+// frames and 4 frames for the two copies' first session frames.
+constexpr u32 kLinkedFrom = 2150, kLinkedTail = 13 + 16 + 4;
+// The bytes whose changes each copy's log notes frame by frame (window mode
+// writes "[RAM] frame F OFFSET: A -> B" for VDVR_RAMWATCH): the other
+// cabinet's frame type last received, and the top-level mode.
+constexpr u32 kPeerFrameTypeAt = 0x2F3502u, kTopModeAt = 0x2CED8Fu;
 
-std::string dump_list() {
-  std::string list;
-  for (u32 f : kDumpFrames) list += (list.empty() ? "" : ",") + std::to_string(f);
-  return list;
+// The frames at which the byte at `at` took each new value, in order.
+std::vector<std::pair<u32, int>> byte_changes(const std::string& log, u32 at) {
+  std::vector<std::pair<u32, int>> changes;
+  char key[16];
+  std::snprintf(key, sizeof key, " %06X: ", at);
+  for (size_t p = log.find("[RAM] frame "); p != std::string::npos; p = log.find("[RAM] frame ", p + 1)) {
+    const size_t end = log.find('\n', p);
+    const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
+    const size_t k = line.find(key);
+    const size_t arrow = line.find("-> ");
+    if (k == std::string::npos || arrow == std::string::npos) continue;
+    changes.emplace_back(u32(std::strtoul(line.c_str() + 12, nullptr, 10)),
+                         int(std::strtol(line.c_str() + arrow + 3, nullptr, 10)));
+  }
+  return changes;
+}
+
+// The first frame at which the byte took the value (0 when it never did).
+u32 first_frame_of(const std::vector<std::pair<u32, int>>& changes, int value) {
+  for (const auto& c : changes)
+    if (c.second == value) return c.first;
+  return 0;
+}
+
+// The first frame of first..last at which the byte does not hold the value
+// (0 when it holds it on all of them).
+u32 first_frame_without(const std::vector<std::pair<u32, int>>& changes, int value, u32 first, u32 last) {
+  int now = -1;
+  size_t i = 0;
+  for (; i < changes.size() && changes[i].first <= first; ++i) now = changes[i].second;
+  if (now != value) return first;
+  for (; i < changes.size() && changes[i].first <= last; ++i)
+    if (changes[i].second != value) return changes[i].first;
+  return 0;
+}
+
+// The number after "frame " in the first line holding `what` (0 when none).
+u32 frame_of_line(const std::string& log, const std::string& what) {
+  const size_t at = log.find(what);
+  if (at == std::string::npos) return 0;
+  const size_t start = log.rfind("frame ", at);
+  return start == std::string::npos ? 0 : u32(std::strtoul(log.c_str() + start + 6, nullptr, 10));
 }
 
 // The descriptor is closed on exec: the X server and the two copies started
@@ -79,30 +125,42 @@ bool port_free(int port) {
   return ok;
 }
 
-// What the X server's events tell of the two copies' windows; the watcher
-// answers them as they come and never waits on time.
+// What the X server's and the two folders' events tell of the two copies;
+// the watcher answers them as they come and never waits on time.
 // - Nothing in the test looks at the picture, yet drawing and presenting the
 //   program's 1280 x 960 window takes most of each copy's processor time in
 //   the software GL driver: each window is made small as soon as it is
 //   mapped (it is resizable, and the desktop frame draws at the drawable's
 //   size).
 // - The copies start at once, but on a starved machine one may take far
-//   longer than the other to load and open its window; the other would run
-//   hundreds of frames alone before they link, past the point where the two
-//   games exchange their set-up. So the first copy to map its window is
-//   stopped until the second has mapped its own.
-class window_watch {
+//   longer than the other to open its window, its renderer and its sound
+//   before the emulation begins; the other would run that many frames
+//   alone, and the two games would meet at a different point of their
+//   attract cycles in every run. So the first copy to power the emulated
+//   board on (its log says so, before its first frame) is stopped until the
+//   other has powered on too; the two then run their first frames together
+//   and link within a few frames, after which the pacing keeps them within
+//   its lead.
+class start_watch {
  public:
   static constexpr int kWidth = 160, kHeight = 120;
-  bool start() {
+  bool start(const std::string (&dirs)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      char real[PATH_MAX];
+      if (!realpath(dirs[i].c_str(), real)) return false;
+      dirs_[i] = real;
+    }
     dpy_ = XOpenDisplay(nullptr);
-    if (!dpy_ || pipe(stop_) != 0) return false;
+    notify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (!dpy_ || notify_ < 0 || pipe(stop_) != 0) return false;
+    for (const std::string& dir : dirs_)
+      if (inotify_add_watch(notify_, dir.c_str(), IN_CREATE | IN_MODIFY) < 0) return false;
     XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
     XSync(dpy_, 0);
     thread_ = std::thread([this] { watch(); });
     return true;
   }
-  ~window_watch() {
+  ~start_watch() {
     if (thread_.joinable()) {
       const char c = 0;
       if (write(stop_[1], &c, 1) != 1) thread_.detach();
@@ -111,20 +169,30 @@ class window_watch {
     if (held_ > 0) kill(held_, SIGCONT);
     for (int fd : stop_)
       if (fd >= 0) close(fd);
+    if (notify_ >= 0) close(notify_);
     if (dpy_) XCloseDisplay(dpy_);
   }
   int windows() const { return windows_; }
+  // How many copies were seen powering on while the other was stopped for
+  // it (0 when the watcher could not tell the copies' processes).
+  int held_starts() const { return held_starts_; }
 
  private:
   void watch() {
-    pollfd p[2] = {{ConnectionNumber(dpy_), POLLIN, 0}, {stop_[0], POLLIN, 0}};
+    pollfd p[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {stop_[0], POLLIN, 0}, {notify_, POLLIN, 0}};
     for (;;) {
       while (XPending(dpy_)) {
         XEvent e;
         XNextEvent(dpy_, &e);
         if (e.type == MapNotify) mapped(e.xmap.window);
       }
-      if (poll(p, 2, -1) < 0 || (p[1].revents & POLLIN)) return;
+      if (p[2].fd >= 0 && (p[2].revents & POLLIN)) {
+        char events[4096];
+        while (read(p[2].fd, events, sizeof events) > 0) {
+        }
+        if (logs_read()) p[2].fd = -1;  // both have started: the logs need no more reading
+      }
+      if (poll(p, 3, -1) < 0 || (p[1].revents & POLLIN)) return;
     }
   }
   void mapped(Window w) {
@@ -135,13 +203,33 @@ class window_watch {
     if (!ours) return;
     XResizeWindow(dpy_, w, kWidth, kHeight);
     XFlush(dpy_);
-    if (++windows_ == 1) {
-      held_ = window_pid(w);
-      if (held_ > 0) kill(held_, SIGSTOP);
-    } else if (held_ > 0) {
-      kill(held_, SIGCONT);
-      held_ = 0;
+    ++windows_;
+    const pid_t pid = window_pid(w);
+    char link[64], cwd[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/%d/cwd", int(pid));
+    const ssize_t n = pid > 0 ? readlink(link, cwd, sizeof cwd - 1) : -1;
+    if (n <= 0) return;
+    cwd[n] = 0;
+    for (int i = 0; i < 2; ++i)
+      if (dirs_[i] == cwd) pid_[i] = pid;
+  }
+  // Reads the logs of the copies not yet started; true once both have.
+  bool logs_read() {
+    for (int i = 0; i < 2; ++i) {
+      if (started_[i] || slurp(dirs_[i] + "/vdl.log").find("[VDL] power-on") == std::string::npos) continue;
+      started_[i] = true;
+      if (started_[1 - i]) {
+        if (held_ > 0) {
+          kill(held_, SIGCONT);
+          held_ = 0;
+          ++held_starts_;
+        }
+      } else if (pid_[i] > 0) {
+        held_ = pid_[i];
+        kill(held_, SIGSTOP);
+      }
     }
+    return started_[0] && started_[1];
   }
   // The process that owns the window, as the window says (0 when unknown).
   pid_t window_pid(Window w) {
@@ -157,20 +245,31 @@ class window_watch {
     if (data) XFree(data);
     return pid;
   }
+  std::string dirs_[2];
   Display* dpy_ = nullptr;
+  int notify_ = -1;
   int stop_[2] = {-1, -1};
   std::thread thread_;
   std::atomic<int> windows_{0};
-  pid_t held_ = 0;  // the copy stopped until the other's window is mapped
+  std::atomic<int> held_starts_{0};
+  pid_t pid_[2] = {0, 0};
+  bool started_[2] = {false, false};
+  pid_t held_ = 0;  // the copy stopped until the other has powered on
 };
 
-// Trigger pulls of the joining copy, every 40 frames from frame 1650 on,
-// each held 3 frames: one of them falls after the online layer lets its
-// start go (the host's linked play begins near frame 1600, the join hold
-// then lasts VDL_JOIN_WAIT frames or as many sixtieths of a second).
+// Trigger pulls of the joining copy: every 4 frames, 2 frames long, from
+// frame 1500 to frame 1760. The online layer holds the joiner's switches
+// until the host's first frame of play comes in (VDL_JOIN_WAIT=0: no
+// further hold measured in frames or time), then feeds the join credit's
+// coins; the first pull after the play-mode choice shows starts its game.
+// The choice shows about 25 frames after the host's play reaches the
+// joiner, near the joiner's frame 1640 when the two copies started
+// together; the pulls cover it from 140 frames before to 120 frames after
+// that, and end before the joiner's game starts (about 180 frames after the
+// choice), so that it plays without shooting.
 std::string join_pulls() {
   std::string presses;
-  for (int f = 1650; f < 2400; f += 40) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+3";
+  for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
   return presses;
 }
 
@@ -187,8 +286,6 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
   x_test::XServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
-  window_watch windows;
-  ASSERT_TRUE(windows.start()) << "cannot watch the X server's windows";
   const std::string exe = VDL_EXE;
   std::string dirs[2];
   for (std::string& dir : dirs) {
@@ -199,19 +296,26 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     ASSERT_EQ(shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl"), 0);
     ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir + "/models"), 0);
   }
+  start_watch windows;
+  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
+  // Paced at the display's rate (no VDVR_FAST): until they link, the two
+  // copies run their frames at one pace, and they link at the same frames
+  // of their attract cycles in every run.
   const std::string common =
-      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 "
+      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 "
       "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-  const std::string run =
-      " VDVR_RAMDUMP=" + dump_list() + " ./vdl --desktop --no-dialog --frames 2600 >stdout.txt 2>stderr.txt </dev/null";
+  char watch[64];
+  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X", kPeerFrameTypeAt, kTopModeAt);
+  const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
+                          " >stdout.txt 2>stderr.txt </dev/null";
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=60 VDL_PRESS=" + join_pulls() +
+                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  std::printf("[WHOLE] linked: %d windows made %d x %d\n", windows.windows(), window_watch::kWidth,
-              window_watch::kHeight);
+  std::printf("[WHOLE] linked: %d windows made %d x %d; %d copy held until the other powered on\n", windows.windows(),
+              start_watch::kWidth, start_watch::kHeight, windows.held_starts());
   whole_run r[2];
   for (int i = 0; i < 2; ++i) {
     r[i].dir = dirs[i];
@@ -233,23 +337,55 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     EXPECT_TRUE(entered(me, 0x800B307Cu)) << "copy " << i + 1;  // decodes the other's
   }
   EXPECT_NE(r[0].word(kSide), r[1].word(kSide));
+  // One session for the whole run: the partner is never dropped and never
+  // rejoins, which would restart the road at another point.
+  for (int i = 0; i < 2; ++i) {
+    const std::string& log = r[i].log;
+    const size_t first = log.find("session in slot");
+    EXPECT_NE(first, std::string::npos) << "copy " << i + 1;
+    EXPECT_EQ(log.find("session in slot", first + 1), std::string::npos) << "copy " << i + 1 << ": a second session";
+    EXPECT_EQ(log.find("PARTNER LEFT"), std::string::npos) << "copy " << i + 1;
+    EXPECT_EQ(log.find("CONNECTION LOST"), std::string::npos) << "copy " << i + 1;
+  }
+  // The joiner starts on an event of the run: the frame at which the host's
+  // first frame of play reaches it is the frame of its join credit (its
+  // start is no longer held), and its game starts after that.
+  const auto joiner_peer = byte_changes(r[1].log, kPeerFrameTypeAt);
+  const u32 host_play_in = first_frame_of(joiner_peer, 4);
+  EXPECT_NE(host_play_in, 0u) << "the host's play never reached the joiner";
+  EXPECT_EQ(frame_of_line(r[1].log, ": a credit to join with"), host_play_in);
   // Both play linked: the top-level mode of play, the link mode of linked
-  // play, the first linked-play screen entered; and in the RAM of the frames
-  // near the end (while both still run) the other's frame last received is
-  // a frame of play (type 4) at least once.
-  constexpr u32 kPeerFrameType = 0x802F3502u;
+  // play, the first linked-play screen entered; and each copy holds the
+  // other's frames of play (type 4) on every frame of the stretch that the
+  // pacing allows. A copy runs at most the lead limit (at most 12 frames on
+  // loopback) ahead of the newest frame it has from the other, and its link
+  // driver keeps the type of the last frame taken in for 16 frames without
+  // a new one; so while both send a frame of play each frame, the type
+  // never falls to 0. Both do from about 250 frames after the joiner's game
+  // starts (before, the game sends its link data every 10, then every 37
+  // frames), near frame 2070, to the end of the other's run at its frame
+  // 2600, less the lead and the 16 frames. The other's frames are this
+  // copy's shifted by the frames between the two copies' first session
+  // frames (the pacing counts the session's frames): on a loaded machine
+  // one copy may reach its session tens of frames after the other.
+  u32 session_at[2];
+  for (int i = 0; i < 2; ++i) session_at[i] = frame_of_line(r[i].log, ": session in slot");
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r[i].sword(kTopMode), 6) << "copy " << i + 1;
     EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
     EXPECT_TRUE(entered(r[i], 0x80020088u)) << "copy " << i + 1;
-    int play_frames = 0;
-    for (u32 f : kDumpFrames) {
-      const std::string ram = slurp(dirs[i] + "/ram-" + std::to_string(f) + ".bin");
-      const size_t at = kPeerFrameType & 0x003FFFFFu;
-      ASSERT_GT(ram.size(), at) << "copy " << i + 1 << ", frame " << f;
-      if (u8(ram[at]) == 4) ++play_frames;
+    const auto peer = byte_changes(r[i].log, kPeerFrameTypeAt);
+    const s64 other_end = s64(kFrames) - (s64(session_at[1 - i]) - s64(session_at[i]));
+    const u32 linked_to = u32((other_end < s64(kFrames) ? other_end : s64(kFrames)) - kLinkedTail);
+    EXPECT_EQ(first_frame_without(peer, 4, kLinkedFrom, linked_to), 0u)
+        << "copy " << i + 1 << ": the other's frame type is not 4 on that frame (stretch " << kLinkedFrom << "-"
+        << linked_to << ")";
+    const u32 play = first_frame_of(byte_changes(r[i].log, kTopModeAt), 5);
+    std::printf("[WHOLE] linked, copy %d: its game set up at frame %u, the other's play in from frame %u\n", i + 1,
+                play, first_frame_of(peer, 4));
+    if (i == 1) {
+      EXPECT_GT(play, host_play_in);
     }
-    EXPECT_GT(play_frames, 0) << "copy " << i + 1;
   }
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);

@@ -529,6 +529,38 @@ TEST_F(Host, FramesAreRelayedAtTwoFifthsOfTheShare) {
   eng_net_settings()->member_share = 0;
 }
 
+// A member whose emulation runs fast sends more FRAMEs than are relayed for
+// it (two fifths of the share of 300: 120 a second, up to 240 at once),
+// yet within the share of all its datagrams: 200 a second for eight
+// seconds, in ten steps of 100 ms each second. Beyond the relay share the
+// FRAMEs are not relayed: the share is full at the first step, and each of
+// the 79 later ones adds 12, so 240 + 79 x 12 = 1,188 of the 1,600 are; and
+// the member is never dropped for it.
+TEST_F(Host, FramesBeyondTheRelayShareAreNotRelayedButCostTheMemberNothing) {
+  Peer a, b;
+  relay_pair(a, b);
+  u32 number = 0;
+  size_t relayed = 0;
+  std::string log;
+  const u32 t0 = g_now;
+  for (u32 k = 1; k <= 80; ++k) {
+    for (int i = 0; i < 20; ++i) a.send(host, NK_FRAME, frame(session_id, number++, 0, 32));
+    b.send(host, NK_FRAME, frame(session_id, k, 1, 32));  // BOB plays
+    testing::internal::CaptureStderr();
+    tick(t0 + 100 * k);
+    log += testing::internal::GetCapturedStderr();
+    relayed += b.take_kind(NK_FRAME).size();
+  }
+  EXPECT_EQ(log, "");
+  EXPECT_EQ(relayed, 1188u);
+  a.take();
+  a.send(host, NK_PING, ping());
+  step();
+  EXPECT_EQ(a.take_kind(NK_PONG).size(), 1u);  // still a member
+  std::vector<Dgram> r = b.take_kind(NK_ROSTER);
+  EXPECT_TRUE(r.empty());  // nobody left
+}
+
 // What is relayed to a member that plays (it sent a FRAME of its own at
 // most 2,000 ms ago) is free; later it draws on the member's credit. BOB's
 // credit is drained by relays before he plays; 2,000 ms after his FRAME he
