@@ -101,6 +101,34 @@ const net_game_info game = {{'q', '7'}, 1,       2,      1024,  "VDL_BENCH_NET",
 const double kFrame = 1.0 / 60.0;
 const double kMeasure = 4.0;
 
+// Runs the frame loop for the seconds (60 frames a second at most, the gate
+// first); returns the hosting thread's CPU in percent of one core, and the
+// frames run a second in *fps and, with `took_s`, the seconds it ran.
+double frames_for(double seconds, double* fps, double* took_s = nullptr) {
+  const double c0 = plat_thread_cpu_seconds();
+  const steady::time_point start = steady::now();
+  steady::time_point next = start;
+  u32 frames = 0;
+  while (std::chrono::duration<double>(steady::now() - start).count() < seconds) {
+    while (!eng_net_may_advance(eng_net_auto_lead(), 1000)) {
+      eng_net_poll_paused();
+      bench_sleep(1);
+    }
+    eng_net_poll();
+    ++frames;
+    next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(kFrame));
+    const steady::time_point now = steady::now();
+    if (next > now)
+      std::this_thread::sleep_until(next);
+    else
+      next = now;
+  }
+  const double took = std::chrono::duration<double>(steady::now() - start).count();
+  *fps = frames / took;
+  if (took_s) *took_s = took;
+  return (plat_thread_cpu_seconds() - c0) / took * 100.0;
+}
+
 // Runs the frame loop until the session is on (polling each step_ms
 // until then), then for kMeasure seconds; fps stays -1 when no session came
 // about.
@@ -124,30 +152,10 @@ Report run_member(bool hosting, double* cpu_percent, void (*on_session)() = null
   if (on_session) on_session();
   received = Received();
   received.measuring = true;
-  const double c0 = plat_thread_cpu_seconds();
-  const steady::time_point start = steady::now();
-  steady::time_point next = start;
-  u32 frames = 0;
-  for (;;) {
-    const double elapsed = std::chrono::duration<double>(steady::now() - start).count();
-    if (elapsed >= kMeasure) break;
-    while (!eng_net_may_advance(eng_net_auto_lead(), 1000)) {
-      eng_net_poll_paused();
-      bench_sleep(1);
-    }
-    eng_net_poll();
-    ++frames;
-    next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(kFrame));
-    const steady::time_point now = steady::now();
-    if (next > now)
-      std::this_thread::sleep_until(next);
-    else
-      next = now;
-  }
-  const double seconds = std::chrono::duration<double>(steady::now() - start).count();
+  double seconds = 0;
+  const double cpu = frames_for(kMeasure, &r.fps, &seconds);
   received.measuring = false;
-  if (cpu_percent) *cpu_percent = (plat_thread_cpu_seconds() - c0) / seconds * 100.0;
-  r.fps = frames / seconds;
+  if (cpu_percent) *cpu_percent = cpu;
   r.in_per_s = received.frames / seconds;
   const double sent = received.frames ? double(received.last - received.first) + 1 : 0;
   r.lost_share = sent > 0 ? 1.0 - received.frames / sent : 1.0;
@@ -476,33 +484,6 @@ BENCHMARK(BM_LanJoinUnderHelloFlood)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
-
-// Runs the frame loop for the seconds (60 frames a second at most, the gate
-// first); returns the hosting thread's CPU in percent of one core, and the
-// frames run a second in *fps.
-double frames_for(double seconds, double* fps) {
-  const double c0 = plat_thread_cpu_seconds();
-  const steady::time_point start = steady::now();
-  steady::time_point next = start;
-  u32 frames = 0;
-  while (std::chrono::duration<double>(steady::now() - start).count() < seconds) {
-    while (!eng_net_may_advance(eng_net_auto_lead(), 1000)) {
-      eng_net_poll_paused();
-      bench_sleep(1);
-    }
-    eng_net_poll();
-    ++frames;
-    next += std::chrono::duration_cast<steady::duration>(std::chrono::duration<double>(kFrame));
-    const steady::time_point now = steady::now();
-    if (next > now)
-      std::this_thread::sleep_until(next);
-    else
-      next = now;
-  }
-  const double took = std::chrono::duration<double>(steady::now() - start).count();
-  *fps = frames / took;
-  return (plat_thread_cpu_seconds() - c0) / took * 100.0;
-}
 
 void BM_LanHostAfterALongHelloFlood(benchmark::State& state) {
   const int flood_s = int(state.range(0));
