@@ -94,7 +94,10 @@ void put_player_tables(guest_image& img) {
   // spawns a hit effect through one of the five wrappers or answers
   // nothing through an empty hook, its odd entry (the anchor's bit 15) the
   // next routine in the list.
-  for (u32 e = 0; e < 32; ++e) img.w32(kResponses + 4 * e, (e & 1 ? kOddResponses : kEvenResponses)[(e >> 1) % 8]);
+  for (u32 n = 0; n < 16; ++n) {
+    img.w32(kResponses + 8 * n, kEvenResponses[n % 8]);
+    img.w32(kResponses + 8 * n + 4, kOddResponses[n % 8]);
+  }
   // A shot's ray: the screen point relative to the centre at the depth of
   // the screen plane, turned by the view matrix, whose Q14 factor the scale
   // takes out. The depth is the focal distance of the set's 60-degree view
