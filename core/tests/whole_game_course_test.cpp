@@ -209,12 +209,7 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
 // hit effect through the oriented spawner with the head as parent), the
 // head being the anchor; each sets the head's point enable bit, with which
 // its next point award (value 100, counted toward a run) scores.
-// Held back (DISABLED_) until a road that differs between builds is found:
-// built with the sanitizers, the same inputs answer the target's shots
-// through response class 6 (the heading angle) instead of class 0, so the
-// class-0 wrapper and its spawner are never entered there, while the score,
-// the hit byte and the response halfword agree.
-TEST(WholeGameCourse, DISABLED_ShotsAtATargetAreAnsweredThroughItsResponseAndScore) {
+TEST(WholeGameCourse, ShotsAtATargetAreAnsweredThroughItsResponseAndScore) {
   using namespace object_record;
   const std::string inputs =
       coins_and_choice() + press(kPedal, 900, 150) + press(kTrigger, 995, 3) + press(kTrigger, 1005, 3);
@@ -267,8 +262,7 @@ TEST(WholeGameCourse, DISABLED_ShotsAtATargetAreAnsweredThroughItsResponseAndSco
 // directed spawner's two wrappers (the spawner itself and its record's
 // handler) and its message-only member, the ray's heading angle; then the
 // two other wrappers. Every answered shot scores its target's 100 points.
-// Held back for the same reason as the run above.
-TEST(WholeGameCourse, DISABLED_EachTargetsHitIsAnsweredThroughTheResponseOfItsClass) {
+TEST(WholeGameCourse, EachTargetsHitIsAnsweredThroughTheResponseOfItsClass) {
   const std::string inputs = coins_and_choice() + press(kPedal, 900, 700) + pulls(990, 1500, 10);
   const whole_run r = run_whole("targets", 1600, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
