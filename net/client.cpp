@@ -480,6 +480,12 @@ static void on_go(const net_msg& m) {
   }
   nc.session_id = sid;
   nc.frame_seq = 0;
+  // A stall of the last session (one that timed out and ran on, or that
+  // the session ended in) is no stall of this one: left standing, a lead
+  // already beyond the limit on the new session's first gate (a limit of 0
+  // and a frame sent in the poll that took the GO) would find it timed out
+  // and run on without waiting for the new partner at all.
+  net_gate_reset();
   nc.have_last_frame = 0;
   for (u32& f : nc.last_fseq) f = NET_NO_FRAME;
   for (int& r : nc.run_n) r = 0;

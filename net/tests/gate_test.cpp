@@ -97,6 +97,50 @@ TEST_F(Gate, AStallEndsAfterTheMaximumAndANewOneStartsOver) {
   EXPECT_TRUE(eng_net_may_advance(8, 1000));
 }
 
+// Each session's stall is its own: a stall of the last session that timed
+// out (and so lets every frame run) does not let the next session's first
+// stall run on at once. With a limit of 0 the poll that takes the GO sends
+// the new session's first frame, so its first gate already finds the lead
+// beyond the limit; the new session begins inside the old one (a GO of
+// another id) or after it ended (back in the lobby).
+TEST_F(Gate, ANewSessionsFirstStallLastsItsFullMaximum) {
+  join();
+  start_session(0xABCD);
+  eng_net_poll();  // sent 1, nothing from the peer: lead 1
+  const u32 t0 = g_now;
+  EXPECT_FALSE(eng_net_may_advance(0, 1000));
+  g_now = t0 + 1000;
+  EXPECT_TRUE(eng_net_may_advance(0, 1000));  // timed out: runs on
+  const struct {
+    const char* road;
+    bool ended_first;
+  } roads[] = {{"a GO of another id within the session", false}, {"a GO back in the lobby", true}};
+  u32 sid = 0xABCD;
+  for (const auto& r : roads) {
+    SCOPED_TRACE(r.road);
+    g_now += 10;
+    if (r.ended_first) {
+      send(NK_ROSTER, roster(0, sid, two));
+      eng_net_poll_paused();
+      ASSERT_FALSE(eng_net_session_active());
+      EXPECT_TRUE(eng_net_may_advance(0, 1000));  // the lobby never waits
+    } else {
+      EXPECT_TRUE(eng_net_may_advance(0, 1000));  // the old stall still runs on
+    }
+    send(NK_GO, go(++sid, two), 9);
+    eng_net_poll();
+    ASSERT_TRUE(eng_net_session_active());
+    ASSERT_EQ(eng_net_lead(), 1);
+    const u32 t1 = g_now;
+    EXPECT_FALSE(eng_net_may_advance(0, 1000)) << "the new session's stall begins";
+    g_now = t1 + 999;
+    EXPECT_FALSE(eng_net_may_advance(0, 1000));
+    g_now = t1 + 1000;
+    EXPECT_TRUE(eng_net_may_advance(0, 1000));
+    server.take();
+  }
+}
+
 // The time-out line is written only when the stall is seen to end less than
 // 20 ms after its maximum.
 TEST_F(Gate, TheStallLineComesOnlyWithin20MsOfTheMaximum) {
