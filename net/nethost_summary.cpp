@@ -148,8 +148,13 @@ void put_addresses(line_out& o, const distinct& d, u64 most, int bare) {
   if (!bare) put(o, n == 1 && !estimated ? " address" : " addresses");
 }
 
-void put_count(line_out& o, const kind_count& k, const char* datagrams) {
-  put(o, "%llu%s from ", static_cast<unsigned long long>(k.seen), datagrams);
+// "1 datagram from ...", "2 datagrams from ..." for all of them (named 1);
+// a kind's count goes without the noun, "1 from ...".
+void put_count(line_out& o, const kind_count& k, int named) {
+  put(o, "%llu%s from ", static_cast<unsigned long long>(k.seen),
+      !named        ? ""
+      : k.seen == 1 ? " datagram"
+                    : " datagrams");
   int estimated = 0;
   u64 senders = distinct_count(k.seen_from, &estimated);
   if (senders > k.seen) senders = k.seen;
@@ -159,7 +164,7 @@ void put_count(line_out& o, const kind_count& k, const char* datagrams) {
     return;
   }
   put(o, ", %llu dropped from ", static_cast<unsigned long long>(k.dropped));
-  put_addresses(o, k.dropped_from, k.dropped < senders ? k.dropped : senders, datagrams[0] == 0);
+  put_addresses(o, k.dropped_from, k.dropped < senders ? k.dropped : senders, !named);
 }
 
 // The top addresses: those known to have sent more than one in
@@ -245,11 +250,11 @@ int nethost_summary_take(u32 now, char* line, int size) {
   line_out o = {line, size, 0};
   line[0] = 0;
   put(o, "[NETD] strangers in the last %u s: ", unsigned((span + 500) / 1000));
-  put_count(o, all, " datagrams");
+  put_count(o, all, 1);
   for (int i = 0; i < NETHOST_SEEN_KINDS; ++i) {
     if (kinds[i].seen == 0) continue;
     put(o, "; %s ", kind_names[i]);
-    put_count(o, kinds[i], "");
+    put_count(o, kinds[i], 0);
   }
   put_heavies(o);
   if (system_dropped) {

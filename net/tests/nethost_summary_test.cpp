@@ -101,13 +101,13 @@ TEST(Summary, TheSystemsDropsEndTheLine) {
   nethost_summary_system_drops(100);
   nethost_summary_system_drops(150);
   EXPECT_EQ(take_line(NETHOST_SUMMARY_MS),
-            "[NETD] strangers in the last 10 s: 1 datagrams from 1 address, 1 dropped from 1 address; junk 1 from 1 "
+            "[NETD] strangers in the last 10 s: 1 datagram from 1 address, 1 dropped from 1 address; junk 1 from 1 "
             "address, 1 dropped from 1; top: 127.2.0.1:9001 1 (1 dropped); 150 more dropped by the system before the "
             "host read them (receive buffer "
             "8192 KB)\n");
   nethost_summary_count(NETHOST_SEEN_JUNK, &a, 1);
   EXPECT_EQ(take_line(2 * NETHOST_SUMMARY_MS),
-            "[NETD] strangers in the last 10 s: 1 datagrams from 1 address, 1 dropped from 1 address; junk 1 from 1 "
+            "[NETD] strangers in the last 10 s: 1 datagram from 1 address, 1 dropped from 1 address; junk 1 from 1 "
             "address, 1 dropped from 1; top: 127.2.0.1:9001 1 (1 dropped)\n");
   EXPECT_EQ(take_line(3 * NETHOST_SUMMARY_MS), "");
   // On to 0xFFFFFFF0 (that many less the 150 told), then past the wrap to
@@ -120,6 +120,32 @@ TEST(Summary, TheSystemsDropsEndTheLine) {
   EXPECT_EQ(take_line(5 * NETHOST_SUMMARY_MS),
             "[NETD] strangers in the last 10 s: 0 datagrams from 0 addresses, none dropped; 32 more dropped by the "
             "system before the host read them (receive buffer 8192 KB)\n");
+}
+
+// One datagram is said as one, two or none as more; a kind's count and the
+// dropped go without the noun whatever their number.
+TEST(Summary, OneDatagramIsSaidInTheSingular) {
+  const struct {
+    int hellos, pings;
+    std::string head;
+  } cases[] = {
+      {1, 0, "1 datagram from 1 address, 1 dropped from 1 address; HELLO 1 from 1 address, 1 dropped from 1"},
+      {0, 1, "1 datagram from 1 address, 1 dropped from 1 address; PING 1 from 1 address, 1 dropped from 1"},
+      {1, 1,
+       "2 datagrams from 1 address, 2 dropped from 1 address; HELLO 1 from 1 address, 1 dropped from 1; PING 1 "
+       "from 1 address, 1 dropped from 1"},
+      {2, 0, "2 datagrams from 1 address, 2 dropped from 1 address; HELLO 2 from 1 address, 2 dropped from 1"},
+  };
+  const net_addr a = address(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.head);
+    nethost_summary_reset(7, 0);
+    for (int i = 0; i < c.hellos; ++i) nethost_summary_count(NETHOST_SEEN_HELLO, &a, 1);
+    for (int i = 0; i < c.pings; ++i) nethost_summary_count(NETHOST_SEEN_PING, &a, 1);
+    const std::string line = take_line(NETHOST_SUMMARY_MS);
+    const std::string want = "[NETD] strangers in the last 10 s: " + c.head + "; top: ";
+    EXPECT_EQ(line.substr(0, want.size()), want) << line;
+  }
 }
 
 }  // namespace
