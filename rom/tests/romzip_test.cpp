@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/testing/small_fs.h"
+#include "core/testing/unprivileged.h"
 #include "rom/romzip_internal.h"
 #include "rom/tests/zip_writer.h"
 
@@ -56,6 +57,15 @@ bytes read_file(const std::string& path) {
 void write_file(const std::string& path, const bytes& b) {
   std::ofstream f(path, std::ios::binary);
   f.write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+}
+
+// What a child sends back: its parts, each ended by kPartEnd.
+constexpr char kPartEnd = '\x1e';
+std::vector<std::string> parts_of(const std::string& text) {
+  std::vector<std::string> parts;
+  for (size_t at = 0, end; (end = text.find(kPartEnd, at)) != std::string::npos; at = end + 1)
+    parts.push_back(text.substr(at, end - at));
+  return parts;
 }
 
 std::vector<std::string> listing(const std::string& dir) {
@@ -1006,38 +1016,33 @@ TEST_P(RomzipTest, WhatStandsAtARowsNameIsToldInWords) {
       {ZETA, ROMZIP_FILE_PROBLEM, "cannot be read: Permission denied"},
       {ETA, ROMZIP_FILE_ABSENT, ""},
   };
+  std::string not_run;
   for (const auto& c : cases) {
     SCOPED_TRACE(rows[c.row].name);
     // The administrator reads any file: the unreadable file is looked at
-    // by a child of another user.
-    if (c.row == ZETA && geteuid() == 0) {
-      fs::permissions(root, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-      fs::permissions("out", fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-      int told[2];
-      ASSERT_EQ(pipe(told), 0);
-      const pid_t child = fork();
-      if (child == 0) {
-        char words[200] = "x";
-        int kind = -1;
-        if (setgid(65534) == 0 && setuid(65534) == 0)
-          kind = romzip_file_problem("out", &rows[ZETA], words, sizeof words);
-        const std::string said = std::to_string(kind) + " " + words;
-        (void)!write(told[1], said.data(), said.size());
-        _exit(0);
+    // by a user whom the permissions bind.
+    if (c.row == ZETA) {
+      ASSERT_EQ(unprivileged_give(root), 1);
+      std::string said, why;
+      if (!unprivileged_run(
+              [&] {
+                char words[200] = "x";
+                const int kind = romzip_file_problem("out", &rows[ZETA], words, sizeof words);
+                return std::to_string(kind) + " " + words;
+              },
+              &said, &why)) {
+        not_run = why;
+        continue;
       }
-      close(told[1]);
-      char said[256] = {};
-      (void)!read(told[0], said, sizeof said - 1);
-      close(told[0]);
-      int status = 0;
-      ASSERT_EQ(waitpid(child, &status, 0), child);
-      EXPECT_EQ(std::string(said), std::to_string(c.kind) + " " + c.words);
+      EXPECT_EQ(said, std::to_string(c.kind) + " " + c.words);
       continue;
     }
     char words[200] = "x";
     EXPECT_EQ(romzip_file_problem("out", &rows[c.row], words, sizeof words), c.kind);
     EXPECT_EQ(std::string(words), c.words);
   }
+  if (!not_run.empty())
+    GTEST_SKIP() << "the unreadable file not looked at: no user whom the permissions bind: " << not_run;
 }
 
 // A name that something already stands at (a file or a link planted there)
@@ -1086,16 +1091,29 @@ TEST_P(RomzipTest, FilesOfTheUserAreKeptAsideBeforeTheGamesFileIsWritten) {
   const bytes locked = pattern(50, 79);
   write_file("out/eta.bin", locked);
   fs::permissions("out/eta.bin", fs::perms::none);
-  char msg[300] = "";
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(extract(zw::archive({zw::stored("alpha.bin", A), zw::deflated("beta.bin", B), zw::deflated("gamma.bin", C),
-                                 zw::stored("eta.bin", G)}),
-                    msg, sizeof msg),
-            4);
-  const std::string out = testing::internal::GetCapturedStdout();
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_STREQ(msg, "");
+  // The administrator reads any file: the unpack runs as a user whom the
+  // permissions bind, so that eta.bin cannot be read.
+  ASSERT_EQ(unprivileged_give(root), 1);
+  std::string said, why;
+  if (!unprivileged_run(
+          [&] {
+            char msg[300] = "";
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const int r = extract(zw::archive({zw::stored("alpha.bin", A), zw::deflated("beta.bin", B),
+                                               zw::deflated("gamma.bin", C), zw::stored("eta.bin", G)}),
+                                  msg, sizeof msg);
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string log = testing::internal::GetCapturedStderr();
+            return std::to_string(r) + kPartEnd + msg + kPartEnd + out + kPartEnd + log + kPartEnd;
+          },
+          &said, &why))
+    GTEST_SKIP() << "no user whom the permissions bind: " << why;
+  const std::vector<std::string> part = parts_of(said);
+  ASSERT_EQ(part.size(), 4u) << said;
+  EXPECT_EQ(part[0], "4");
+  EXPECT_EQ(part[1], "");
+  const std::string &out = part[2], &log = part[3];
   EXPECT_EQ(read_file("out/alpha.bin"), A);
   EXPECT_EQ(read_file("out/alpha.bin.kept-2"), mine);
   EXPECT_EQ(read_file("out/alpha.bin.kept-1"), older);
@@ -1109,14 +1127,13 @@ TEST_P(RomzipTest, FilesOfTheUserAreKeptAsideBeforeTheGamesFileIsWritten) {
   EXPECT_EQ(listing("out"), (std::vector<std::string>{"alpha.bin", "alpha.bin.kept-1", "alpha.bin.kept-2", "beta.bin",
                                                       "beta.bin.kept-1", "eta.bin", "eta.bin.kept-1", "gamma.bin",
                                                       "gamma.bin.kept-1"}));
-  const std::string eta_words = geteuid() == 0 ? "is 50 bytes, 900 expected" : "cannot be read: Permission denied";
-  for (const std::string& said :
-       {std::string("out/alpha.bin is 100 bytes, 1000 expected: kept as out/alpha.bin.kept-2"),
-        std::string("out/beta.bin is a named pipe (FIFO): kept as out/beta.bin.kept-1"),
-        std::string("out/gamma.bin is a folder: kept as out/gamma.bin.kept-1"),
-        "out/eta.bin " + eta_words + ": kept as out/eta.bin.kept-1"}) {
-    EXPECT_NE(out.find("  " + said + "\n"), std::string::npos) << out;
-    EXPECT_NE(log.find("[ROM] " + said + " before the game's file is unpacked there\n"), std::string::npos) << log;
+  for (const char* told : {"out/alpha.bin is 100 bytes, 1000 expected: kept as out/alpha.bin.kept-2",
+                           "out/beta.bin is a named pipe (FIFO): kept as out/beta.bin.kept-1",
+                           "out/gamma.bin is a folder: kept as out/gamma.bin.kept-1",
+                           "out/eta.bin cannot be read: Permission denied: kept as out/eta.bin.kept-1"}) {
+    EXPECT_NE(out.find("  " + std::string(told) + "\n"), std::string::npos) << out;
+    EXPECT_NE(log.find("[ROM] " + std::string(told) + " before the game's file is unpacked there\n"), std::string::npos)
+        << log;
   }
 }
 
@@ -1782,7 +1799,7 @@ TEST_P(RomzipSearchTest, WhatStandsAtTheMissingFilesNameIsNamed) {
   const struct {
     const char* what;
     std::function<void()> place;  // puts what stands at out/alpha.bin
-    bool root_only_skips;         // the administrator reads any file
+    bool unreadable;              // the search runs as a user whom the permissions bind
     std::string words;
   } cases[] = {
       {"a named pipe", [] { mkfifo("out/alpha.bin", 0644); }, false, "is a named pipe (FIFO)"},
@@ -1794,9 +1811,19 @@ TEST_P(RomzipSearchTest, WhatStandsAtTheMissingFilesNameIsNamed) {
        },
        true, "cannot be read: Permission denied"},
   };
+  // The search, and its result and message.
+  const auto search = [&] {
+    char msg[512] = "";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int r = setup(msg, sizeof msg);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return std::to_string(r) + kPartEnd + msg + kPartEnd;
+  };
+  std::string not_run;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.root_only_skips && geteuid() == 0) continue;
     for (const int archive : {0, 1, 2}) {  // none, one without the file, one with it
       SCOPED_TRACE(archive);
       std::error_code ec;
@@ -1805,12 +1832,21 @@ TEST_P(RomzipSearchTest, WhatStandsAtTheMissingFilesNameIsNamed) {
       fs::create_directory("out");
       c.place();
       if (archive) put_vandrel(zw::archive({zw::stored(archive == 2 ? "alpha.bin" : "other.bin", A)}));
-      char msg[512] = "";
-      testing::internal::CaptureStdout();
-      testing::internal::CaptureStderr();
-      const int r = setup(msg, sizeof msg);
-      testing::internal::GetCapturedStderr();
-      testing::internal::GetCapturedStdout();
+      std::string said, why;
+      if (!c.unreadable) {
+        said = search();
+      } else {
+        // The administrator reads any file.
+        ASSERT_EQ(unprivileged_give(root), 1);
+        if (!unprivileged_run(search, &said, &why)) {
+          not_run = why;
+          break;
+        }
+      }
+      const std::vector<std::string> part = parts_of(said);
+      ASSERT_EQ(part.size(), 2u) << said;
+      const int r = std::atoi(part[0].c_str());
+      const char* msg = part[1].c_str();
       if (archive == 2) {
         // Beta and the rest are still missing; alpha is the game's now.
         EXPECT_EQ(r, 0);
@@ -1824,6 +1860,8 @@ TEST_P(RomzipSearchTest, WhatStandsAtTheMissingFilesNameIsNamed) {
       EXPECT_FALSE(fs::exists(fs::symlink_status("out/alpha.bin.kept-1")));
     }
   }
+  if (!not_run.empty())
+    GTEST_SKIP() << "the unreadable file not searched for: no user whom the permissions bind: " << not_run;
 }
 
 INSTANTIATE_TEST_SUITE_P(Workers, RomzipTest, ::testing::Values(1, 4));
