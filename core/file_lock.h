@@ -18,8 +18,11 @@ enum : int {
 struct file_lock_outcome {
   char lock[1200];  // the lock file ("<file>.lock")
   long holder;      // FILE_LOCK_IN_USE: the holder's process number, 0 when it is not known
-  char why[200];    // FILE_LOCK_FAILED: the system's reason, or what stands at the lock file's name
-  int err;          // FILE_LOCK_FAILED: the system's error code, 0 when something else stands there
+  // FILE_LOCK_FAILED: the system's reason, or what stands at the lock file's
+  // name: the whole lock file's name and the words after it, for the longest
+  // name that fits in `lock`.
+  char why[sizeof lock + 64];
+  int err;  // FILE_LOCK_FAILED: the system's error code, 0 when something else stands there
 };
 
 // Takes the lock of the file at the path for the rest of the run; one of

@@ -387,8 +387,9 @@ void reasons_message(char* msg, size_t msg_size, const char* folder, const rom_f
   for (u32 i = 0; i < rows; i++) {
     if (i == row || !g_why[i][0] || !row_missing(folder, &chips[i])) continue;
     if (tail[0] && !std::strcmp(why_tail(i), tail)) continue;
+    // The reason ends within its own row; the bound says so to the compiler.
     char entry[sizeof g_why[0] + 4];
-    std::snprintf(entry, sizeof entry, "; %s", g_why[i]);
+    std::snprintf(entry, sizeof entry, "; %.*s", int(sizeof g_why[0] - 1), g_why[i]);
     if (!add_entry(msg, msg_size, entry, 48)) break;
     named++;
   }

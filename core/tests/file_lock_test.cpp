@@ -5,8 +5,10 @@
 #include "core/file_lock.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "core/testing/temp_dir.h"
@@ -62,4 +64,40 @@ TEST_F(FileLock, AllLetGoFreesEveryPlace) {
   // A lock let go of is taken anew.
   EXPECT_EQ(lock("g0"), FILE_LOCK_TAKEN);
   EXPECT_EQ(folder_names("."), "g0.lock");
+}
+
+// What stands at the lock file's name is told after the name in full, also
+// for the longest name a lock file may have (1,199 characters): the words
+// the player needs come at the end and are never cut off.
+TEST_F(FileLock, WhatStandsAtALongLockFileNameIsToldWhole) {
+  file_lock_outcome sizes;
+  std::string folder = "d";
+  while (folder.size() + 1 + 200 < sizeof sizes.lock - 1 - 5 - 8) folder += "/" + std::string(200, 'f');
+  fs::create_directories(folder);
+  // The file's name makes up the rest: "<file>.lock" is 1,199 characters.
+  const std::string stem = folder + "/" + std::string(sizeof sizes.lock - 1 - 5 - folder.size() - 1 - 2, 'n');
+  spit("victim.txt", "the player's notes");
+  const struct {
+    const char* tail;
+    std::function<void(const std::string&)> place;
+    const char* words;
+  } cases[] = {
+      {"ad", [](const std::string& at) { fs::create_directory(at); }, " is a folder, not a lock file"},
+      {"li", [](const std::string& at) { fs::create_symlink(fs::absolute("victim.txt"), at); },
+       " is a link, not a lock file"},
+      {"ha", [](const std::string& at) { ASSERT_EQ(link("victim.txt", at.c_str()), 0); },
+       " is not a lock file of its own"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    const std::string path = stem + c.tail, at = path + ".lock";
+    ASSERT_EQ(at.size(), sizeof sizes.lock - 1);
+    c.place(at);
+    file_lock_outcome out;
+    EXPECT_EQ(vdl_file_lock(path.c_str(), &out), FILE_LOCK_FAILED);
+    EXPECT_EQ(std::string(out.lock), at);
+    EXPECT_EQ(std::string(out.why), at + c.words);
+    EXPECT_EQ(out.err, 0);
+  }
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
 }

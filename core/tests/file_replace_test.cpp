@@ -284,6 +284,29 @@ TEST_F(FileReplace, LockFileNameTakenByALinkIsNotWritten) {
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
 }
 
+// The longest lock file's name that fits (1,199 characters) taken by a
+// link: the player is told the whole name and, at the end, why the file is
+// not replaced.
+TEST_F(FileReplace, ALongLockFileNameTakenIsToldWhole) {
+  file_lock_outcome sizes;
+  std::string folder = "d";
+  while (folder.size() + 1 + 200 < sizeof sizes.lock - 1 - 5 - 8) folder += "/" + std::string(200, 'f');
+  fs::create_directories(folder);
+  const std::string path = folder + "/" + std::string(sizeof sizes.lock - 1 - 5 - folder.size() - 1, 'n');
+  const std::string lock = path + ".lock";
+  ASSERT_EQ(lock.size(), sizeof sizes.lock - 1);
+  spit("victim.txt", "the player's notes");
+  fs::create_symlink(fs::absolute("victim.txt"), lock);
+  spit(path, "old");
+  file_replace_outcome out;
+  EXPECT_EQ(replace(path.c_str(), "saved", &out, 0, 1), REPLACE_IN_USE);
+  EXPECT_EQ(std::string(out.why), "cannot be locked (" + lock +
+                                      " is a link, not a lock file), so a second copy of the program that shares it "
+                                      "would not be noticed");
+  EXPECT_EQ(slurp(path), "old");
+  EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+}
+
 // Every temporary name taken: the name is the cause the player is told, not
 // the system's "File exists".
 TEST_F(FileReplace, EveryTemporaryNameTakenIsToldByItsName) {
