@@ -350,6 +350,39 @@ TEST(WholeGameCourse, TheHitPointOfAFaceIsWhereTheShotsRayCrossesItsPlane) {
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// Each candidate target after the spheres, looked at while it stands and
+// after a shot answered on it: its head's hit byte carries the hit nibble
+// of the code its own test returned (a face list's faces the ray misses
+// carry other codes) and the third quarter of the class-0 wrapper's
+// heading 0x8400. The frame of each case lies within its target's time,
+// after its first answered pull.
+struct volume_case {
+  u32 type, frame, test;
+  u8 nibble;
+};
+constexpr volume_case kVolumeCases[] = {
+    {541, 1420, 0x80082808u, 2}, {542, 1450, 0x80082CCCu, 3}, {543, 1510, 0x800810F4u, 4}, {544, 1540, 0x8007FBA0u, 5},
+    {545, 1570, 0x8008036Cu, 6}, {546, 1630, 0x80080C0Cu, 7}, {547, 1660, 0x80080C70u, 8}, {548, 1720, 0x80080CE8u, 9},
+};
+class WholeHitVolume : public ::testing::TestWithParam<volume_case> {};
+TEST_P(WholeHitVolume, TheTargetsHitByteCarriesTheCodeOfItsOwnTest) {
+  using namespace object_record;
+  const volume_case& c = GetParam();
+  const whole_run r = run_whole("hit volume", c.frame,
+                                "VDL_PRESS=" + target_shots(c.frame) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  const u32 head = find_record(r, 1, u16(c.type));
+  ASSERT_NE(head, 0u) << "the target is not in the pool";
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP) & 0x3FFFFFu] & 0x3Fu, 0x20u | c.nibble);
+  EXPECT_EQ(r.half(head + OBJ_HIT_RESPONSE), 0x8400u);
+  EXPECT_TRUE(entered(r, c.test));
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kVolumeCases),
+                         [](const ::testing::TestParamInfo<volume_case>& i) {
+                           return "Type" + std::to_string(i.param.type);
+                         });
+
 // After the nine spheres, one target for each of the other hit tests (the
 // face lists of one, two and eight faces, the box, the stored and the
 // distance-scaled cylinder, the two gated cylinders, the offset sphere),

@@ -202,11 +202,11 @@ u32 put_volume_targets(guest_image& img) {
     u16 model;
   };
   const volume volumes[] = {
-      {kFaces1, faces1, kVolumeModel},       {kFaces2, faces2, kVolumeModel},
-      {kFaces8, faces8, kVolumeModel},       {kBox, box, kVolumeModel},
-      {kCylinder, cyl, kVolumeModel},        {kScaledCylinder, scaled, kVolumeModel},
+      {kFaces1, faces1, kVolumeModel},         {kFaces2, faces2, kVolumeModel},
+      {kFaces8, faces8, kVolumeModel},         {kBox, box, kVolumeModel},
+      {kCylinder, cyl, kVolumeModel},          {kScaledCylinder, scaled, kVolumeModel},
       {kLinkedCylinder, linked, kVolumeModel}, {kLinkedCylinderHeld, held, kVolumeModel},
-      {kOffsetSphere, offset, kVolumeModel}, {kNoHitHandler, map, kTestedModel},
+      {kOffsetSphere, offset, kVolumeModel},   {kNoHitHandler, map, kTestedModel},
   };
   u32 next = 0;
   for (u32 i = sizeof volumes / sizeof volumes[0]; i-- > 0;)
