@@ -94,8 +94,9 @@ inline void read_run(whole_run& r) {
 }
 
 // Writes a fresh set, runs the program on it for `frames` frames with the
-// given environment settings.
-inline whole_run run_whole(const char* name, u32 frames, const std::string& env = "") {
+// given environment settings. A fraction of a frame ends the run within a
+// frame, for what lives only between two of the frame's passes.
+inline whole_run run_whole(const char* name, double frames, const std::string& env = "") {
   whole_run r;
   char tmpl[] = "/tmp/vdl-whole-XXXXXX";
   if (!mkdtemp(tmpl)) return r;

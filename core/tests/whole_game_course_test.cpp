@@ -274,6 +274,165 @@ TEST(WholeGameCourse, EachTargetsHitIsAnsweredThroughTheResponseOfItsClass) {
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// The record of `kind` (and, for kind 1, id `id`; for another kind, the
+// record that follows the pool record `parent`) in the pool's active list;
+// 0 for none.
+u32 find_record(const whole_run& r, s16 kind, u16 id, s32 parent = -1) {
+  using namespace object_record;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (s16(r.half(rec + REC_KIND)) == kind &&
+        (parent >= 0 ? s16(r.half(rec + SEQ_PARENT)) == parent : r.half(rec + REC_ID) == id))
+      return rec;
+    i = s16(r.half(rec + REC_NEXT));
+  }
+  return 0;
+}
+
+// The target types after the spheres, in the order they come in (each
+// object's id its type), and the hit tests their part entries name.
+constexpr u32 kFaceListTarget = 540, kModelTestedTarget = 549;
+constexpr u32 kVolumeTests[] = {0x80082384u, 0x80082808u, 0x80082CCCu, 0x800810F4u, 0x8007FBA0u,
+                                0x8008036Cu, 0x80080C0Cu, 0x80080C70u, 0x80080CE8u};
+// The firing spot's pose at the end of its track: the view's origin.
+constexpr s32 kFiringSpot[3] = {192, -192, -512};
+// The shots at the targets: out of cover from frame 900, a pull every ten
+// frames from 990 (the automatic gun the stage gives keeps firing).
+std::string target_shots(u32 end) { return coins_and_choice() + press(kPedal, 900, 1000) + pulls(990, end, 10); }
+
+// A ray from the view's origin along the view's axis (the ray of the
+// picture's centre: the third row of the view matrix) against the plane
+// z = `plane` of a face whose corner is `corner`: the point where it
+// crosses the plane, each coordinate relative to the corner plus the
+// test's rounding addend 0.5, truncated toward zero, plus the corner.
+void expect_crossing(const whole_run& r, u32 point, const s32 corner[3], s32 plane) {
+  double o[3], f[3];
+  for (u32 k = 0; k < 3; ++k) {
+    o[k] = r.sword(0x802CED80u + 4 * k);
+    f[k] = s16(r.half(0x802CED60u + 6 * 2 + 2 * k));
+  }
+  const double t = (plane - o[2]) / f[2];
+  for (u32 k = 0; k < 3; ++k) {
+    const double rel = o[k] + t * f[k] - corner[k];
+    EXPECT_EQ(r.sword(point + 4 * k), corner[k] + s32(rel + 0.5)) << "coordinate " << k;
+  }
+}
+
+// The first target after the spheres (type 540) is tested through the
+// one-face list: its face is the square of 0x6000 units in the plane z =
+// -128 around the part (at the world's origin), its hit code 0x0001. The
+// pull at frame 1,380 is answered through class 0, whose hit-effect
+// wrapper spawns the hit effect at the hit point with the head as parent;
+// the effect lives until the next pass of the pool, so the run ends within
+// the frame that made it. The hit point is where the view's axis crosses
+// the face's plane, rounded by the test's addend.
+TEST(WholeGameCourse, TheHitPointOfAFaceIsWhereTheShotsRayCrossesItsPlane) {
+  using namespace object_record;
+  const whole_run r = run_whole("face hit point", 1383.5,
+                                "VDL_PRESS=" + target_shots(1390) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  EXPECT_EQ(r.frames(), 1383u);
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(0x802CED80u + 4 * k), kFiringSpot[k]) << k;
+  const u32 head = find_record(r, 1, kFaceListTarget);
+  ASSERT_NE(head, 0u) << "the target is not in the pool";
+  // The hit nibble 1 and the third quarter of the wrapper's heading 0x8400
+  // (the sequence bits count every answered hit of the run).
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP) & 0x3FFFFFu] & 0x3Fu, 0x20u | 0x01u);
+  EXPECT_EQ(r.half(head + OBJ_HIT_RESPONSE), 0x8400u);
+  // The effect: kind 5, following the head.
+  const u32 index = (head - kPool) / kPoolRecordSize;
+  const u32 effect = find_record(r, 5, 0, s32(index));
+  ASSERT_NE(effect, 0u) << "no hit effect follows the target";
+  const s32 corner[3] = {-0x3000, -0x3000, -128};
+  expect_crossing(r, effect + SEQ_POS, corner, -128);
+  EXPECT_TRUE(entered(r, 0x80082384u));
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// Each candidate target after the spheres, looked at while it stands and
+// after a shot answered on it: its head's hit byte carries the hit nibble
+// of the code its own test returned (a face list's faces the ray misses
+// carry other codes) and the third quarter of the class-0 wrapper's
+// heading 0x8400. The frame of each case lies within its target's time,
+// after its first answered pull.
+struct volume_case {
+  u32 type, frame, test;
+  u8 nibble;
+};
+constexpr volume_case kVolumeCases[] = {
+    {541, 1420, 0x80082808u, 2}, {542, 1450, 0x80082CCCu, 3}, {543, 1510, 0x800810F4u, 4}, {544, 1540, 0x8007FBA0u, 5},
+    {545, 1570, 0x8008036Cu, 6}, {546, 1630, 0x80080C0Cu, 7}, {547, 1660, 0x80080C70u, 8}, {548, 1720, 0x80080CE8u, 9},
+};
+class WholeHitVolume : public ::testing::TestWithParam<volume_case> {};
+TEST_P(WholeHitVolume, TheTargetsHitByteCarriesTheCodeOfItsOwnTest) {
+  using namespace object_record;
+  const volume_case& c = GetParam();
+  const whole_run r = run_whole("hit volume", c.frame,
+                                "VDL_PRESS=" + target_shots(c.frame) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  const u32 head = find_record(r, 1, u16(c.type));
+  ASSERT_NE(head, 0u) << "the target is not in the pool";
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP) & 0x3FFFFFu] & 0x3Fu, 0x20u | c.nibble);
+  EXPECT_EQ(r.half(head + OBJ_HIT_RESPONSE), 0x8400u);
+  EXPECT_TRUE(entered(r, c.test));
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kVolumeCases),
+                         [](const ::testing::TestParamInfo<volume_case>& i) {
+                           return "Type" + std::to_string(i.param.type);
+                         });
+
+// After the nine spheres, one target for each of the other hit tests (the
+// face lists of one, two and eight faces, the box, the stored and the
+// distance-scaled cylinder, the two gated cylinders, the offset sphere),
+// each answered through class 0 and scoring its 100 points; then one whose
+// part is tested against its model (the model test, no hit callback): its
+// model's one face, tagged 3, lies in the plane z = -128, and its hit-code
+// map gives code 3 the silent code 0x2003 (hit nibble 3, class 0). A silent
+// record outcome answers through the response, writes the hit byte and
+// plays the sound cue 3 at the hit point with the head's tag as owner; it
+// neither sets the point enable bit nor sends the hit message. The cue's
+// case block requests code 0x46 (a code of the plain kind, which the
+// variant choice keeps), a request of its own in the sound ring. The run
+// ends within the frame that answers the pull at frame 1,750, while that
+// shot's hit effect lives and its request waits in the ring.
+TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
+  using namespace object_record;
+  const whole_run r =
+      run_whole("hit volumes", 1753.5, "VDL_PRESS=" + target_shots(1760) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  EXPECT_EQ(r.frames(), 1753u);
+  for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The model test, the sound cue and the sound request.
+  for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The nine spheres and the nine volumes score at least once each.
+  EXPECT_GE(r.half(kOwnEvents), 18u);
+  EXPECT_EQ(r.sword(kRecord0 + player_record::PR_SCORE), 100 * s32(r.half(kOwnEvents)));
+  const u32 head = find_record(r, 1, kModelTestedTarget);
+  ASSERT_NE(head, 0u) << "the model-tested target is not in the pool";
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP) & 0x3FFFFFu] & 0x3Fu, 0x20u | 0x03u);
+  EXPECT_EQ(r.half(head + OBJ_HIT_RESPONSE), 0x8400u);
+  EXPECT_EQ(r.ram[(head + OBJ_ACTION_SETUP_B) & 0x3FFFFFu], 0x84u);
+  // The cue's request: code 0x46, owner the head's tag (its id), at the
+  // model's hit point, the crossing of its face's plane (corner
+  // (-0x3000, -0x3000, -128) at the part's position, the world's origin).
+  constexpr u32 kRequests = 0x802D1B20u, kRequestSize = 40, kRequestCount = 30;
+  u32 cue = 0;
+  for (u32 i = 0; i < kRequestCount && !cue; ++i) {
+    const u32 e = kRequests + kRequestSize * i;
+    if (r.half(e + 2) == 0x46u && r.word(e + 20) == kModelTestedTarget) cue = e;
+  }
+  ASSERT_NE(cue, 0u) << "no request of the cue's code with the target's tag";
+  const s32 corner[3] = {-0x3000, -0x3000, -128};
+  expect_crossing(r, cue + 28, corner, -128);
+  // The response's hit effect at the same point.
+  const u32 effect = find_record(r, 5, 0, s32((head - kPool) / kPoolRecordSize));
+  ASSERT_NE(effect, 0u) << "no hit effect follows the target";
+  expect_crossing(r, effect + SEQ_POS, corner, -128);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
 // Trigger and pedal held as the screen sequence starts ask for the gun
 // adjustment: after the single-play start screen the adjustment screen
 // opens (mode 16); a shot at the picture's centre confirms the references,

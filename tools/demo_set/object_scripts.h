@@ -45,9 +45,23 @@ u32 put_part_objects(guest_image& img, u32 first_type);
 // whose part runs the spawner once an action is filed on it; the object
 // files the action and ends. Returns their list of key words.
 u32 put_shooters(guest_image& img);
+// One target: a multi-part type `type` of a head and one part on its root
+// (both drawn with `model`) whose part entry names `hit_test` and its data
+// `hit_data`, and the object that activates as it, scores 100 points after
+// each frame in which it was hit and, after its frames, brings in the list
+// `next` (0: none) and ends. `odd`: its head asks for the response table's
+// odd entries. Returns the object's list of key words.
+u32 put_target(guest_image& img, u32 type, u16 model, u32 hit_test, u32 hit_data, bool odd, u32 next);
 // Targets: objects, one at a time, whose one part is tested against the
 // shot as a sphere around its position; each hit of one answers through a
-// response class of its own. Returns their list of key words.
-u32 put_targets(guest_image& img);
+// response class of its own; the last brings in the list `next`. Returns
+// their list of key words.
+u32 put_targets(guest_image& img, u32 next);
+// The targets after those: one for each of the program's other hit tests
+// (the cylinders, the offset sphere, the box, the face lists) and one whose
+// part the shot tests against its model, with the constants those tests
+// read, the model's faces and the sound cues' case table. Returns their
+// list of key words.
+u32 put_volume_targets(guest_image& img);
 
 }  // namespace demo

@@ -523,7 +523,7 @@ u32 put_object_tables(guest_image& img) {
   // a time.
   img.w32(at, command(img, kWaitFrames, kTargetsPause << 16));
   img.w32(at + 4, C_CREATE_LIST);
-  img.w32(at + 8, put_targets(img));
+  img.w32(at + 8, put_targets(img, put_volume_targets(img)));
   at += 12;
   img.w32(at, command(img, kWaitFrames, (kShootersPause - kTargetsPause) << 16));
   img.w32(at + 4, C_CREATE_LIST);

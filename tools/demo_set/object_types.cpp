@@ -223,38 +223,40 @@ constexpr u32 kAwardPoints = 0x800BDA5Cu;
 constexpr u16 kTargetPoints = 100;
 constexpr u32 kCountedOption = 0x100;  // the award counts toward a run
 
-u32 put_targets(guest_image& img) {
-  u32 next = 0;
+u32 put_target(guest_image& img, u32 type, u16 model, u32 hit_test, u32 hit_data, bool odd, u32 next) {
+  const u32 items = img.alloc(24);
+  img.w32(items + 0, part_entry(img, kReleasingHead, model));
+  img.w16(items + 4, 2);  // records, the head's included
+  const u32 part = part_entry(img, kRootFramePart, model, hit_test);
+  img.w32(part + 12, hit_data);  // the hit test's data
+  img.w32(items + 12, part);
+  img.w16(items + 16, 0);  // the parent: the head
+  img.w16(items + 18, 1);  // part number
+  img.w16(items + 20, 1);
+  img.w32(kPartLayouts + 4 * type, items);
+  const u32 s = img.alloc(8 + 8 + 8 * kTargetFrames + 12);
+  img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
+  img.w32(s + 4, kScriptEnd);                           // no action once activated
+  u32 at = s + 8;
+  if (odd) img.w32(at, command(img, kObjectFlags, kTakesShots)), at += 4;
+  img.w32(at, command(img, kSetPoints, u32(kTargetPoints) << 16 | kCountedOption));
+  at += 4;
+  for (u32 f = 0; f < kTargetFrames; ++f, at += 8) {
+    img.w32(at + 0, command(img, kAwardPoints));
+    img.w32(at + 4, command(img, kWaitFrames, 1u << 16));
+  }
+  img.w32(at + 0, next ? command(img, kCreateList) : kScriptEnd);
+  img.w32(at + 4, next);
+  img.w32(at + 8, kScriptEnd);
+  return key_list(img, {s});
+}
+
+u32 put_targets(guest_image& img, u32 next) {
   for (u32 i = sizeof kTargets / sizeof kTargets[0]; i-- > 0;) {
-    const u32 type = kFirstTargetType + i;
     const u32 sphere = img.alloc(4);
     img.w16(sphere + 0, u16(kTargetRadius));
     img.w16(sphere + 2, kTargets[i].code);
-    const u32 items = img.alloc(24);
-    img.w32(items + 0, part_entry(img, kReleasingHead, kTargetModel));
-    img.w16(items + 4, 2);  // records, the head's included
-    const u32 part = part_entry(img, kRootFramePart, kTargetModel, kSphereTest);
-    img.w32(part + 12, sphere);  // the hit test's data
-    img.w32(items + 12, part);
-    img.w16(items + 16, 0);  // the parent: the head
-    img.w16(items + 18, 1);  // part number
-    img.w16(items + 20, 1);
-    img.w32(kPartLayouts + 4 * type, items);
-    const u32 s = img.alloc(8 + 8 + 8 * kTargetFrames + 12);
-    img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
-    img.w32(s + 4, kScriptEnd);                           // no action once activated
-    u32 at = s + 8;
-    if (kTargets[i].odd) img.w32(at, command(img, kObjectFlags, kTakesShots)), at += 4;
-    img.w32(at, command(img, kSetPoints, u32(kTargetPoints) << 16 | kCountedOption));
-    at += 4;
-    for (u32 f = 0; f < kTargetFrames; ++f, at += 8) {
-      img.w32(at + 0, command(img, kAwardPoints));
-      img.w32(at + 4, command(img, kWaitFrames, 1u << 16));
-    }
-    img.w32(at + 0, next ? command(img, kCreateList) : kScriptEnd);
-    img.w32(at + 4, next);
-    img.w32(at + 8, kScriptEnd);
-    next = key_list(img, {s});
+    next = put_target(img, kFirstTargetType + i, kTargetModel, kSphereTest, sphere, kTargets[i].odd, next);
   }
   return next;
 }
