@@ -20,8 +20,8 @@ void resolve(u32 b, s32 p) {
     return;
   }
   // The part chain's search: -2 at the chain's end or its stop bit, -3 at a
-  // record of another kind. A part record's group index is used as it is:
-  // the scan goes on from the next index of the record it names.
+  // record of another kind. A part record's group index outside the pool
+  // names no record: the scan starts at the list's end and gives -2.
   static constexpr object_pool::part_search kSearch{.kind = 0,
                                                     .object = 4,
                                                     .object_next = 0,
@@ -30,7 +30,7 @@ void resolve(u32 b, s32 p) {
                                                     .owner_next = 0,
                                                     .wrong = 4,
                                                     .chain = 0,
-                                                    .outside_owner = object_pool::OUTSIDE_OWNER_READ_AS_IT_IS,
+                                                    .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
                                                     .walk = {.pass_pc = 0,
                                                              .pass = 0,
                                                              .pass_loop = 6,

@@ -95,9 +95,12 @@ bool set_up(u32 rec) {
   g::wr32(rec + OBJ_HIT_DATA, g::rd32(rec + PART_HIT_DATA));
   g::wr16(rec + OBJ_MODEL, g::rd16(rec + PART_MODEL));
   g::wr16(rec + OBJ_MODEL_LAST, g::rd16(rec + PART_MODEL_ALT));
+  // A linked index outside the pool names no record: its count is not
+  // read, it is not linked back and no part is taken over.
   const s32 n = g::rds16(rec + PART_OWNER);
+  const bool linked = object_pool::in_pool(n);
   const u32 link = pool_record(n);
-  s32 c = g::rds16(link + OBJ_PART_COUNT);
+  s32 c = linked ? g::rds16(link + OBJ_PART_COUNT) : 0;
   g::wr16(rec + OBJ_PART_COUNT, 17);
   g::wr16(rec + OBJ_TRACK_ENTRY, 128);
   g::wr16(rec + OBJ_TRACK_ENTRY_MIRROR, 0);
@@ -118,14 +121,15 @@ bool set_up(u32 rec) {
   g::wr16(rec + ANCHOR_INDEX, u16(n));
   g::wr16(rec + OBJ_TRACK_FRAME, u16(-100));
   g::wr16(rec + OBJ_FRAME_COUNT, u16(-200));
-  g::wr16(link + ANCHOR_INDEX, g::rd16(rec + REC_INDEX));
+  if (linked) g::wr16(link + ANCHOR_INDEX, g::rd16(rec + REC_INDEX));
   g::charge(26);
 
-  // Part take-over along the pool's next links, the linked record first.
+  // Part take-over along the pool's next links, the linked record first; a
+  // next index outside the pool ends the walk as a negative one does.
   g::pc(0x800451CCu);
   const u16 own = g::rd16(rec + REC_INDEX);
   s32 i = n;
-  for (;;) {
+  while (linked) {
     const u32 r = pool_record(i);
     if (g::rds16(r + REC_KIND) == 2) {
       if (17 < g::rds16(r + PART_NO)) {
@@ -140,10 +144,11 @@ bool set_up(u32 rec) {
     c -= 1;
     g::charge(8);
     if (c <= 0) break;
-    i = g::rds16(r + 6);
+    i = object_pool::next_index(r);
     if (i < 0) break;
     g::loop(2);
   }
+  if (!linked) g::charge(8);  // the walk's one visit, as the count's end leaves it
   g::pc(0x8004528Cu);
   g::wr16(rec + FOLLOWER_READY, 1);
   g::charge(3);

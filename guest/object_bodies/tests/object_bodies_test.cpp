@@ -196,10 +196,10 @@ TEST_F(BindingTest, ByIndexResolvesFirstRecordsPartsAndFailures) {
 // scan. The pool's last record is bound, opens the chain or is scanned; an
 // index given past the pool, or below 0 other than -1, is no object (-1, id
 // 0xFFFF) and a next index there the list's end (-2), though the record past
-// the pool would give a result of its own. A group index is used as it is:
-// the record past the pool (a copy of 399) leads the scan on to part 1, the
-// record at -2 (next index 0, a record of kind 0) to a foreign kind (-3);
-// 0x7FFF names no RAM and is left out there.
+// the pool would give a result of its own. A group index past the pool or
+// below 0 names no group either: the scan is at the list's end (-2), though
+// the record past the pool (a copy of 399) would lead it on to part 1 and the
+// record at -1 or -2 (next index 0, a record of kind 0) to a foreign kind.
 TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
   struct c {
     s16 index, part, result;
@@ -230,7 +230,7 @@ TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
     poke16(rec(24) + REC_ID, 0x2424);
     bind({e.index, 0, s16(e.in_pool ? e.index : -1), u16(e.in_pool ? 0x3939 : 0xFFFF)});
     poke16(rec(-2) + REC_NEXT, 0);
-    if (e.index != 0x7FFF) bind({24, 1, s16(e.index == -2 ? -3 : 11), 0x2424});
+    bind({24, 1, s16(e.in_pool ? 11 : -2), 0x2424});
     TearDown();
     // Record 25 an object whose chain goes on at e; record 399 part 1.
     SetUp();
@@ -246,6 +246,13 @@ TEST_F(BindingTest, ByIndexIndicesAtThePoolsEnd) {
     bind({25, 1, s16(e.in_pool ? 399 : -2), 0x2525});
     TearDown();
   }
+  // A part of group -1 (the records there like those at -2): no group, -2.
+  SetUp();
+  poke16(rec(-1) + REC_NEXT, 0);
+  poke16(rec(24) + REC_KIND, 2);
+  poke16(rec(24) + PART_OWNER, 0xFFFF);
+  poke16(rec(24) + REC_ID, 0x2424);
+  bind({24, 1, -2, 0x2424});
 }
 
 TEST_F(BindingTest, ByIdLooksTheIdUpThenResolves) {

@@ -119,6 +119,57 @@ TEST_F(CompanionTest, SetUpLinksBothWaysAndTakesOverTheChainsParts) {
   }
 }
 
+// The linked index of the set-up on both sides of the pool's end: the pool's
+// last record is linked back and its chain's part taken over; an index past
+// the pool or below it (-1 included) names no record, so nothing there is
+// linked back and no part is taken over, although the records there lead
+// to the same part. The set-up itself is done, the index kept as it came.
+TEST_F(CompanionTest, ASetUpLinkIndexOutsideThePoolTakesNoRecord) {
+  for (s16 n : {s16(399), s16(400), s16(0x7FFF), s16(-1), s16(-2)}) {
+    SetUp();
+    poke16(kLink + REC_KIND, 1);
+    poke16(kLink + OBJ_PART_COUNT, 2);
+    poke16(kLink + 6, 30);
+    poke16(kLink + ANCHOR_INDEX, 0x5555);
+    part(30, 2, 5, 40, -1);
+    for (s32 i : {399, 400, -1, -2}) pool_bounds::copy_record(kLinked, i);  // 0x7FFF lies past RAM
+    poke16(kRec + PART_OWNER, u16(n));
+    ASSERT_TRUE(call());
+    const bool in_pool = n == 399;
+    for (s32 i : {399, 400, -1, -2})
+      EXPECT_EQ(peek16(pool_record(i) + ANCHOR_INDEX), in_pool && i == 399 ? u16(kIndex) : 0x5555u) << n << " " << i;
+    EXPECT_EQ(s16(peek16(pool_record(30) + PART_NO)), in_pool ? 132 : 5) << n;
+    EXPECT_EQ(s16(peek16(pool_record(30) + PART_OWNER)), in_pool ? kIndex : 0x7777) << n;
+    EXPECT_EQ(peek16(kLink + ANCHOR_INDEX), 0x5555u) << n;
+    EXPECT_EQ(s16(peek16(kRec + ANCHOR_INDEX)), n) << n;
+    EXPECT_EQ(peek16(kRec + FOLLOWER_READY), 1) << n;
+    EXPECT_EQ(calls_of(kInitBody).size(), 1u) << n;
+    TearDown();
+  }
+}
+
+// A next index of the part take-over on both sides of the pool's end: the
+// pool's last record is visited and its part taken over; an index past the
+// pool ends the walk as a negative one does, although the record there is a
+// part too (a copy of 399).
+TEST_F(CompanionTest, TakeOverNextIndexAtThePoolsEnd) {
+  for (const auto& e : pool_bounds::kIndexEdges) {
+    SetUp();
+    poke16(kRec + PART_OWNER, kLinked);
+    poke16(kLink + REC_KIND, 1);
+    poke16(kLink + OBJ_PART_COUNT, 3);
+    poke16(kLink + 6, u16(e.index));
+    part(399, 2, 5, 40, -1);
+    pool_bounds::copy_record(399, 400);
+    ASSERT_TRUE(call());
+    EXPECT_EQ(s16(peek16(pool_record(399) + PART_NO)), e.in_pool ? 132 : 5) << e.index;
+    EXPECT_EQ(s16(peek16(pool_record(399) + PART_OWNER)), e.in_pool ? kIndex : 0x7777) << e.index;
+    EXPECT_EQ(s16(peek16(pool_record(400) + PART_NO)), 5) << e.index;
+    EXPECT_EQ(s16(peek16(pool_record(400) + PART_OWNER)), 0x7777) << e.index;
+    TearDown();
+  }
+}
+
 TEST_F(CompanionTest, HandOverResynchronisesAndStepsInTheSameCall) {
   ready(12, 60, -2, 40);
   poke32(kRec + OBJ_STATE_FLAGS, 0x10000002u);
