@@ -120,10 +120,11 @@ GUEST_ROUTINE(800230C0, 800237F0) {
         const s32 p = g::rds32(kPlace);
         const s16 flag = g::rds16(kTableFlag);
         g::charge(6);
-        // The row at table + 20 x (p - 1), as the place names it: a place
-        // outside 1-20 (21 for an entry that did not rank) names the row
-        // just past the table or before it, and the names go there.
-        if (flag == 0) {
+        // A place outside 1-20 (a row that did not enter) names no row of the
+        // table: writing there would overwrite the other table or what follows
+        // it, so the names are dropped and only the save and the mode remain.
+        if (p < 1 || p > s32(rankings::kRows)) {
+        } else if (flag == 0) {
           put_name(0x802F4B0Cu + 20u * u32(p), kOwnName);
         } else {
           const u32 row = 0x802F497Cu + 20u * u32(p);
