@@ -184,14 +184,16 @@ TEST_F(BlendedPartTest, FirstCandidateAtTheListsEndFindsNothing) {
   }
 }
 
-// A stored blend source on both sides of the pool's end: the pool's last
-// record is the source, its model drawn. Outside the pool it names none, as
-// a negative index: pose mode 3 leaves the part unlinked (routine bits
-// dropped, nothing drawn); pose mode 2 searches and links record 33. The
-// record past the pool is a copy of the last one, so a source taken from it
-// would draw that model.
+// A stored blend source on both sides of the pool's end, and -1: the pool's
+// last record is the source, its model drawn. Outside the pool it names
+// none, as a negative index: pose mode 3 leaves the part unlinked (routine
+// bits dropped, nothing drawn); pose mode 2 searches and links record 33.
+// The record past the pool is a copy of the last one, so a source taken
+// from it would draw that model.
 TEST_F(BlendedPartTest, StoredBlendSourceAtThePoolsEnd) {
-  for (const auto& e : pool_bounds::kIndexEdges) {
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
     for (s16 mode : {s16(2), s16(3)}) {
       SCOPED_TRACE(testing::Message() << e.index << " mode " << mode);
       SetUp();
@@ -314,11 +316,13 @@ TEST_F(BlendedPartTest, ReleaseMarkGivesTheRoutineBitsBack) {
   }
 }
 
-// The give-back's blend source on both sides of the pool's end: the pool's
-// last record gets the taken bits back; an index past the pool or below 0
+// The give-back's blend source on both sides of the pool's end, and -1: the
+// pool's last record gets the taken bits back; an index past the pool or below 0
 // names no record, and nothing is written there.
 TEST_F(BlendedPartTest, GiveBackSourceAtThePoolsEnd) {
-  for (const auto& e : pool_bounds::kIndexEdges) {
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();
     linked();
@@ -614,8 +618,8 @@ TEST_F(BlendedPartTest, FragmentIndexAtThePoolsEnd) {
   }
 }
 
-// The fragment's anchor candidates on both sides of the pool's end. The
-// first: the pool's last record, a live root, is the anchor; an index past
+// The fragment's anchor candidates on both sides of the pool's end, and -1.
+// The first: the pool's last record, a live root, is the anchor; an index past
 // the pool or below 0 names none and the fragment is free. The second, with
 // the reference root 30 first: the pool's last record, a part, is the
 // anchor; outside the pool it names none, and the reference root itself is
@@ -623,7 +627,9 @@ TEST_F(BlendedPartTest, FragmentIndexAtThePoolsEnd) {
 // anchor taken from it would be attached there.
 TEST_F(BlendedPartTest, FragmentAnchorAtThePoolsEnd) {
   constexpr s32 kFrag = 50;
-  for (const auto& e : pool_bounds::kIndexEdges) {
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
     for (bool second : {false, true}) {
       SCOPED_TRACE(testing::Message() << e.index << (second ? " second" : " first"));
       SetUp();
