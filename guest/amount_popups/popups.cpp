@@ -210,8 +210,8 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::pc(0x80105B44u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  // A negative index is a full pool; one past the pool is none either.
-  if (index < 0 || index >= kRecords) return done();
+  // A negative index is a full pool; one outside the pool is none either.
+  if (!object_pool::in_pool(index)) return done();
   const u32 rec = kPool + kRecordSize * u32(index);
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, 0);

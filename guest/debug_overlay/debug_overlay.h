@@ -99,7 +99,9 @@ constexpr u32 kLabelHalf168 = 0x802C40E8u;     // halfword +168
 constexpr u32 kLabelHalf132 = 0x802C40F0u;     // halfword +132
 constexpr u32 kLabelByte134 = 0x802C40F8u;     // byte +134
 constexpr u32 kLabelTrackFrame = 0x802C4104u;  // track frame
-inline u32 list_record(s32 pos) { return object_pool::record(g::rds16(kViewList + 2u * u32(pos))); }
+// The pool index of list entry `pos`, or -1 where the entry lies outside the
+// pool: it names no record, and the viewer neither shows, marks nor moves one.
+inline s32 listed_index(s32 pos) { return object_pool::pool_index(g::rds16(kViewList + 2u * u32(pos))); }
 
 // ---- player records and the editing pages -------------------------------------------------------
 using player_record::kRecords;

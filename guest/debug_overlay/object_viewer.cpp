@@ -65,9 +65,109 @@ s32 q14(s32 sine, s32 s) {
   return p >> 14;
 }
 
+// Steps 6-10 of the viewer step on the selected record r: its mark, the
+// selected id, the panel, and the moves and turn by the held buttons (s0 the
+// move step, s1 the turn step); false while an unwind passes.
+bool edit_selected(u32 r) {
+  g::r(g::S2, r);
+  g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) | OBJF_VIEWER_SELECTED);
+  g::wr16(kSelectedId, g::rd16(r + REC_ID));
+  g::charge(14);
+  if (g::rd32(kFlowFlags) & FL_PANEL) {
+    g::charge(3);
+    if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return false;
+  }
+  const s32 s = g::rs(g::S0);
+  const u32 t = g::r(g::S1);
+  const u32 R = g::r(g::S2);
+  s32 sin_step, cos_step;
+  g::charge(3);
+  if (s == 1) {
+    sin_step = 0;
+    cos_step = 1;
+  } else {
+    const u32 a = g::rd16(kViewAngleY);
+    sin_step = q14(g::rds16(kSineTable + 2 * a), s);
+    cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
+    g::charge(24);
+  }
+  auto add32 = [](u32 addr, s32 d) {
+    g::wr32(addr, g::rd32(addr) + u32(d));
+    g::charge(5);
+  };
+  auto add16 = [](u32 addr, u32 d) {
+    g::wr16(addr, u16(g::rd16(addr) + d));
+    g::charge(5);
+  };
+  auto held = [](u32 bit) {
+    g::charge(3);
+    return (g::rd16(kP2Held) & bit) != 0;
+  };
+  if (held(0x0004)) {
+    if (held(0x0020)) add16(R + 250, 0u - t);
+    if (held(0x0010)) add16(R + 250, t);
+    if (held(0x0080)) add32(R + 196, s);
+    if (held(0x0040)) add32(R + 196, -s);
+  } else {
+    if (held(0x0020)) {
+      add32(R + 192, -cos_step);
+      add32(R + 200, sin_step);
+    }
+    if (held(0x0010)) {
+      add32(R + 192, cos_step);
+      add32(R + 200, -sin_step);
+    }
+    if (held(0x0080)) {
+      add32(R + 192, -sin_step);
+      add32(R + 200, -cos_step);
+    }
+    if (held(0x0040)) {
+      add32(R + 192, sin_step);
+      add32(R + 200, cos_step);
+    }
+  }
+  return true;
+}
+
+// Rows 10-17 of the page from the selected record (s0 = its word +24); false
+// while an unwind passes.
+bool record_rows() {
+  const u32 rec = g::r(g::S0) - 24;
+  if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return false;
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    if (!hex(0x800D1B10u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return false;
+    g::loop(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    g::pc(0x800D1B48u);
+    const u32 v = scaled(g::rds32(rec_k + 192 + 4 * k), kPosScale);
+    g::charge(8);
+    if (!call6(kPrintFloat, 0x800D1B60u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return false;
+    g::loop(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    if (!hex(0x800D1BA0u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return false;
+    g::loop(4);
+  }
+  for (u32 k = 0; k < 3; ++k) {
+    const u32 rec_k = g::r(g::S0) - 24;
+    g::pc(0x800D1BD8u);
+    const u32 v = scaled(g::rds16(rec_k + 248 + 2 * k), kAngleScale);
+    g::charge(8);
+    if (!call6(kPrintFloat, 0x800D1BF0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return false;
+    g::loop(4);
+  }
+  return hex(0x800D1CD8u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER);
+}
+
 }  // namespace
 
-// The page of the selected position: rows 9-17.
+// The page of the selected position: rows 9-17. A list entry outside the
+// pool names no record: row 9 and the lead of row 10 are printed, the
+// record's name and fields are not.
 GUEST_ROUTINE(800D1A10, 800D1D0C) {
   gx::frame fr(48, 40);
   fr.keep(g::S0, 32);
@@ -83,35 +183,7 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
   const u32 mode = g::rd32(kViewMode) & 3;
   if (!print(0x800D1AC0u, 11, 9, g::rd32(kModeTable + 12 * mode), ATTR_NUMBER)) return;
   if (!print(0x800D1AD4u, 1, 10, kNameLead, ATTR_TEXT)) return;
-  const u32 rec = g::r(g::S0) - 24;
-  if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return;
-  for (u32 k = 0; k < 3; ++k) {
-    const u32 rec_k = g::r(g::S0) - 24;
-    if (!hex(0x800D1B10u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return;
-    g::loop(4);
-  }
-  for (u32 k = 0; k < 3; ++k) {
-    const u32 rec_k = g::r(g::S0) - 24;
-    g::pc(0x800D1B48u);
-    const u32 v = scaled(g::rds32(rec_k + 192 + 4 * k), kPosScale);
-    g::charge(8);
-    if (!call6(kPrintFloat, 0x800D1B60u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return;
-    g::loop(4);
-  }
-  for (u32 k = 0; k < 3; ++k) {
-    const u32 rec_k = g::r(g::S0) - 24;
-    if (!hex(0x800D1BA0u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return;
-    g::loop(4);
-  }
-  for (u32 k = 0; k < 3; ++k) {
-    const u32 rec_k = g::r(g::S0) - 24;
-    g::pc(0x800D1BD8u);
-    const u32 v = scaled(g::rds16(rec_k + 248 + 2 * k), kAngleScale);
-    g::charge(8);
-    if (!call6(kPrintFloat, 0x800D1BF0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return;
-    g::loop(4);
-  }
-  if (!hex(0x800D1CD8u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER)) return;
+  if (object_pool::in_pool(p) && !record_rows()) return;
   fr.restore(g::S0, 32);
   fr.restore(g::S1, 36);
   g::charge(4);
@@ -124,8 +196,11 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
   gx::frame fr(32, 24);
   g::charge(3);
   if (g::rds32(kViewCount) > 0) {
-    const u32 rec = list_record(g::rds32(kViewPos));
-    g::wr32(rec + 24, g::rd32(rec + 24) & 0xFDFFFFFFu);
+    const s32 i = listed_index(g::rds32(kViewPos));
+    if (i >= 0) {
+      const u32 rec = object_pool::record(i);
+      g::wr32(rec + 24, g::rd32(rec + 24) & 0xFDFFFFFFu);
+    }
     g::charge(10);
   }
   flags_clear(FL_VIEWER);
@@ -182,68 +257,17 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   const s32 now = g::rds32(kViewPos);
   g::charge(3);
   if (now != old) {
-    const u32 rec = list_record(old);
-    g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_VIEWER_SELECTED);
+    const s32 i = listed_index(old);
+    if (i >= 0) {
+      const u32 rec = object_pool::record(i);
+      g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_VIEWER_SELECTED);
+    }
     g::charge(10);
   }
-  const u32 r = list_record(now);
-  g::r(g::S2, r);
-  g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) | OBJF_VIEWER_SELECTED);
-  g::wr16(kSelectedId, g::rd16(r + REC_ID));
-  g::charge(14);
-  if (g::rd32(kFlowFlags) & FL_PANEL) {
-    g::charge(3);
-    if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return;
-  }
-  const s32 s = g::rs(g::S0);
-  const u32 t = g::r(g::S1);
-  const u32 R = g::r(g::S2);
-  s32 sin_step, cos_step;
-  g::charge(3);
-  if (s == 1) {
-    sin_step = 0;
-    cos_step = 1;
-  } else {
-    const u32 a = g::rd16(kViewAngleY);
-    sin_step = q14(g::rds16(kSineTable + 2 * a), s);
-    cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
-    g::charge(24);
-  }
-  auto add32 = [](u32 addr, s32 d) {
-    g::wr32(addr, g::rd32(addr) + u32(d));
-    g::charge(5);
-  };
-  auto add16 = [](u32 addr, u32 d) {
-    g::wr16(addr, u16(g::rd16(addr) + d));
-    g::charge(5);
-  };
-  auto held = [](u32 bit) {
-    g::charge(3);
-    return (g::rd16(kP2Held) & bit) != 0;
-  };
-  if (held(0x0004)) {
-    if (held(0x0020)) add16(R + 250, 0u - t);
-    if (held(0x0010)) add16(R + 250, t);
-    if (held(0x0080)) add32(R + 196, s);
-    if (held(0x0040)) add32(R + 196, -s);
-  } else {
-    if (held(0x0020)) {
-      add32(R + 192, -cos_step);
-      add32(R + 200, sin_step);
-    }
-    if (held(0x0010)) {
-      add32(R + 192, cos_step);
-      add32(R + 200, -sin_step);
-    }
-    if (held(0x0080)) {
-      add32(R + 192, -sin_step);
-      add32(R + 200, -cos_step);
-    }
-    if (held(0x0040)) {
-      add32(R + 192, sin_step);
-      add32(R + 200, cos_step);
-    }
-  }
+  // An entry outside the pool names no record: nothing is marked, shown or
+  // moved, and the selected id stays as it is; the close and mode steps run.
+  const s32 n = listed_index(now);
+  if (n >= 0 && !edit_selected(object_pool::record(n))) return;
   g::charge(3);
   if ((g::rd16(kP2New) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
   g::charge(3);

@@ -60,14 +60,19 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   if (!g::call(kInit, 0x800CCFF0u)) return;
   if (!g::call(kResetGameState, 0x800CCFF8u)) return;
   if (!gx::call1(kCreateObject, 0x800CD004u, kObjectKey)) return;
-  const u32 b = kFirstBlock + kRecordSize * u32(s32(s16(u16(g::r(g::V0)))));
-  g::r(g::S0, b);
-  g::wr16(b + 134, 0xFFFF);
-  g::wr16(b + 132, 0xFFFF);
-  g::charge(10);
-  if (!gx::call3(kBindById, 0x800CD040u, b, 0xFFFFFFFFu, 0)) return;
-  g::wr32(b, g::rd32(b) | 0x30);
-  g::charge(4);
+  // The pool has just been emptied, so the creation finds a record; an
+  // index outside the pool names none, and nothing is set on it.
+  const s32 index = s16(u16(g::r(g::V0)));
+  if (object_pool::in_pool(index)) {
+    const u32 b = kFirstBlock + kRecordSize * u32(index);
+    g::r(g::S0, b);
+    g::wr16(b + 134, 0xFFFF);
+    g::wr16(b + 132, 0xFFFF);
+    g::charge(10);
+    if (!gx::call3(kBindById, 0x800CD040u, b, 0xFFFFFFFFu, 0)) return;
+    g::wr32(b, g::rd32(b) | 0x30);
+    g::charge(4);
+  }
   if (!g::call(kObjectPass, 0x800CD058u)) return;
   g::wr32(kTopMode, 0x2A);
   g::charge(3);

@@ -85,9 +85,7 @@ GUEST_ROUTINE(800AA330, 800AA598) {
     const s32 pri = priority_of(r);
     g::charge(4);
     if (pri < most) {
-      // A record behind a more urgent one always has a predecessor; a
-      // damaged list without one is left as it is.
-      if (prev_of(r) >= 0) swap_with_previous(r);
+      swap_with_previous(r);
     } else {
       most = pri;
     }

@@ -36,11 +36,17 @@ u16 flags_of(u32 r) { return g::rd16(r + object_pool::REC_FLAGS); }
 void set_flags(u32 r, u32 v) { g::wr16(r + object_pool::REC_FLAGS, u16(v)); }
 
 // The record with the part's track entry in the owner's reference object,
-// stored as the blend source when found.
+// stored as the blend source when found. A reference, a root or a candidate
+// outside the pool names no record: nothing is found (the first candidate
+// -1, the list's end, included).
 void search(u32 part, u32 owner) {
   g::pc(0x8005F5F0u);
   const s32 key = g::rds16(part + PART_NO);
   const s32 ref = g::rds16(owner + OBJ_PARENT_INDEX);
+  if (!object_pool::in_pool(ref)) {  // as a reference of another kind
+    g::charge(10);
+    return;
+  }
   const u32 r = rec(ref);
   const s32 kind = g::rds16(r + object_pool::REC_KIND);
   g::charge(10);
@@ -55,16 +61,17 @@ void search(u32 part, u32 owner) {
   } else if (kind == object_pool::KIND_PART) {
     const s32 root = g::rds16(r + PART_OWNER);
     g::charge(3);
+    if (!object_pool::in_pool(root)) return;  // no root record: nothing found, not even for entry 0
     if (key == 0) {
       g::wr16(part + MULTIPART_LINK, u16(root));
       return;
     }
-    if (!object_pool::in_pool(root)) return;  // a root outside the pool opens no chain: nothing found
     c = object_pool::next_index(rec(root));
   } else {
     return;
   }
   for (;;) {
+    if (c < 0) return;  // the first candidate outside the pool or at the list's end
     const u32 cr = rec(c);
     if (flags_of(cr) & object_pool::RECF_FINDABLE) return;
     const s32 ck = g::rds16(cr + object_pool::REC_KIND);
@@ -109,7 +116,7 @@ void give_back(u32 part, u32 owner) {
   g::charge(6);
   if (g::rds16(owner + LINKED_TAKEOVER_PREV) == 0) return;
   const s32 src = g::rds16(part + MULTIPART_LINK);
-  if (src < 0) return;
+  if (!object_pool::in_pool(src)) return;  // outside the pool: no blend source, as a negative index
   const u32 b = rec(src);
   set_flags(b, flags_of(b) | g::rd16(part + LINKED_TAKEN_CONTACT));
   g::charge(8);
@@ -214,11 +221,12 @@ bool fragment(u32 part, u32 owner, u32 parent) {
   g::wr16(fr + PIECE_SPIN + 4, 0);
   g::wr16(fr + PIECE_ANCHOR, 0xFFFF);
   g::charge(24);
-  // Anchor: the owner's reference record, or its second one.
-  const s32 a = g::rds16(owner + OBJ_PARENT_INDEX);
+  // Anchor: the owner's reference record, or its second one. An index
+  // outside the pool is none: no anchor, or the reference record itself.
+  const s32 a = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
   g::charge(3);
   if (a < 0) return true;
-  const s32 b = g::rds16(owner + OBJ_PARENT_PART);
+  const s32 b = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
   const u32 ra = rec(a);
   s32 anchor;
   u32 from;
@@ -260,12 +268,12 @@ bool body(u32 part, u32 owner, u32 parent, u32 sp) {
     if (!open_track(part, owner, sp + SLOT_COUNT, kFrame.open)) return false;
   } else if (mode == 2) {
     g::charge(3);
-    if (g::rds16(part + MULTIPART_LINK) < 0) search(part, owner);
+    if (!object_pool::in_pool(g::rds16(part + MULTIPART_LINK))) search(part, owner);  // unlinked: outside the pool
   }
   g::pc(0x8005F8E0u);
   const s32 src = g::rds16(part + MULTIPART_LINK);
   g::charge(3);
-  if (src < 0) {
+  if (!object_pool::in_pool(src)) {  // outside the pool: unlinked, as a negative index
     set_flags(part, flags_of(part) & 0xFFF9u);
     return true;
   }

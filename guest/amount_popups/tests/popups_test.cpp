@@ -9,6 +9,7 @@
 
 #include "guest/amount_popups/amount_popups.h"
 #include "guest/testing/fixture_values.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 #include "guest/testing/stale_records.h"
 
@@ -212,6 +213,25 @@ TEST_F(PopupsTest, OnlyWholeThousandsUpToTenThousandInAnOpenStateCreate) {
     ASSERT_TRUE(create(0, 0, c.amount));
     EXPECT_EQ(count(kAlloc), c.allocates ? 1 : 0) << c.amount << " " << c.link << " " << int(c.game_flags);
     EXPECT_EQ(peek16(kRec + REC_KIND), c.created ? 13u : 0xEEEEu);
+    TearDown();
+  }
+}
+
+// The allocator's answer on both sides of the pool's end, and -1: the
+// pool's last record is filled in as a popup; an answer past the pool or
+// below 0 is a full pool, and nothing is written there.
+TEST_F(PopupsTest, AllocatorAnswerOnBothSidesOfThePoolsEnd) {
+  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    poke32(kLinkMode, 1);
+    stub_ret(kAlloc, u32(s32(e.index)));
+    pool_bounds::mark_allocation_edges();
+    ASSERT_TRUE(create(0, 0, 1000));
+    pool_bounds::expect_allocation_edges(e);
+    EXPECT_EQ(peek16(0x802F4DB0u + 696u * 399 + REC_KIND), e.in_pool ? 13u : 0xCCCCu);
     TearDown();
   }
 }

@@ -3,6 +3,7 @@
 // view-relative moves with truncation, and the mode's double-press window;
 // and the game-state selector's steps.
 #include <array>
+#include <bit>
 
 #include "guest/debug_overlay/tests/overlay_test.h"
 #include "guest/object_pool/object_pool.h"
@@ -89,6 +90,141 @@ TEST_F(ObjectViewerTest, CloseUnmarksTheSelectedRecordAndBlanksItsSpans) {
   EXPECT_EQ(peek32(kFlowFlags), 0x2000u);
   EXPECT_EQ(count(kPutTile), 15 + 19 + 3 * 15 + 3 * 10 + 8);
   EXPECT_EQ(args_of(kPutTile)[15 + 19 + 45], (std::vector<u32>{5, 14, 0x20, ATTR_TEXT}));
+}
+
+// The list entry of the selected position on both sides of the pool's end,
+// and -1. The pool's last record: row 9 (position 1 of count 1, the index,
+// the mode's label), the lead and the record's name on row 10, its words
+// +192..+200 in hexadecimal then as floats over the position scale, its
+// halfwords +248..+252 likewise over the angle scale, its word +24. An entry
+// outside the pool names no record: row 9 and the lead only, the index
+// printed as the list holds it, although the records there hold fields too.
+TEST_F(ObjectViewerTest, PageOfTheSelectedEntryOnBothSidesOfThePoolsEnd) {
+  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      const u32 r = record(i);
+      poke32(r + 24, 0x02000011u);
+      poke32(r + 28, 0x80360000u);
+      poke32(r + 192, 300);
+      poke32(r + 196, u32(-7));
+      poke32(r + 200, 0x40000);
+      poke16(r + 248, 0xC000);
+      poke16(r + 250, 25);
+      poke16(r + 252, 0x0102);
+    }
+    poke16(kViewList, u16(e.index));
+    poke32(kViewCount, 1);
+    poke32(kViewPos, 0);
+    poke32(kViewMode, 6);  // mode 2
+    poke32(kModeTable + 24, 0x80361000u);
+    pokef(kPosScale, 3.0f);
+    pokef(kAngleScale, 5.0f);
+    ASSERT_TRUE(run(kViewerPage));
+    std::vector<std::vector<u32>> want = {
+        {kPrintDec, 1, 9, 1, 2},
+        {kPutTile, 3, 9, 0x2F, ATTR_TEXT},
+        {kPrintDec, 4, 9, 1, 2},
+        {kPrintDec, 7, 9, u32(s32(e.index)), 3},
+        {kPrint, 11, 9, 0x80361000u, ATTR_NUMBER},
+        {kPrint, 1, 10, kNameLead, ATTR_TEXT},
+    };
+    if (e.in_pool) {
+      const auto bits = [](float f) { return std::bit_cast<u32>(f); };
+      want.push_back({kPrint, 1, 10, 0x80360000u, ATTR_TEXT});
+      want.push_back({kPrintHex, 1, 11, 300, 8});
+      want.push_back({kPrintHex, 1, 12, u32(-7), 8});
+      want.push_back({kPrintHex, 1, 13, 0x40000, 8});
+      want.push_back({kPrintFloat, 9, 11, bits(100.0f), 7});
+      want.push_back({kPrintFloat, 9, 12, bits(-7.0f / 3.0f), 7});
+      want.push_back({kPrintFloat, 9, 13, bits(262144.0f / 3.0f), 7});
+      want.push_back({kPrintHex, 5, 14, 0xFFFFC000u, 4});
+      want.push_back({kPrintHex, 5, 15, 25, 4});
+      want.push_back({kPrintHex, 5, 16, 0x0102, 4});
+      want.push_back({kPrintFloat, 9, 14, bits(-16384.0f / 5.0f), 6});
+      want.push_back({kPrintFloat, 9, 15, bits(5.0f), 6});
+      want.push_back({kPrintFloat, 9, 16, bits(258.0f / 5.0f), 6});
+      want.push_back({kPrintHex, 1, 17, 0x02000011u, 8});
+    }
+    std::vector<std::vector<u32>> got;
+    for (const auto& c : calls()) got.push_back({c.addr, c.a[0], c.a[1], c.a[2], c.a[3]});
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// The close with the selected entry on both sides of the pool's end, and
+// -1: the pool's last record loses bit 25 of its word +24; an entry outside
+// the pool names no record, and nothing is cleared there; the viewer bit
+// goes off and the page is blanked either way.
+TEST_F(ObjectViewerTest, CloseWithAnEntryOnBothSidesOfThePoolsEnd) {
+  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    for (s32 i : {399, 400, -1, -2}) poke32(record(i) + 24, 0x02000001u);
+    poke16(kViewList + 4, u16(e.index));
+    poke32(kViewCount, 3);
+    poke32(kViewPos, 2);
+    poke32(kFlowFlags, 0x3000);
+    ASSERT_TRUE(run(kViewerClose));
+    for (s32 i : {399, 400, -1, -2})
+      EXPECT_EQ(peek32(record(i) + 24), i == e.index && e.in_pool ? 0x1u : 0x02000001u) << i;
+    EXPECT_EQ(peek32(kFlowFlags), 0x2000u);
+    EXPECT_EQ(count(kPutTile), 15 + 19 + 3 * 15 + 3 * 10 + 8);
+    TearDown();
+  }
+}
+
+// The step's old and new entries on both sides of the pool's end, and -1
+// (position 2 steps on to 0). The pool's last record as the new entry is
+// marked, gives the selected id, is shown in the panel and moved by the held
+// button; as the old entry it loses its mark. An entry outside the pool
+// names no record: nothing is marked, cleared, shown or moved there and the
+// selected id stays; the position still moves.
+TEST_F(ObjectViewerTest, StepWithEntriesOnBothSidesOfThePoolsEnd) {
+  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    for (bool is_new : {true, false}) {
+      SCOPED_TRACE(testing::Message() << e.index << (is_new ? " new" : " old"));
+      SetUp();
+      stub(kViewerPage);
+      stub(kViewerClose);
+      stub(kObjectPanel);
+      for (s32 i : {399, 400, -1, -2, 40, 42}) {  // 0x7FFF lies past RAM
+        poke32(record(i) + OBJ_STATE_FLAGS, OBJF_VIEWER_SELECTED | 1u);
+        poke16(record(i) + 154, u16(0x1000 + i));
+        poke32(record(i) + 192, 100);
+      }
+      const s16 entries[3] = {is_new ? e.index : s16(40), 41, is_new ? s16(42) : e.index};
+      for (u32 k = 0; k < 3; ++k) poke16(kViewList + 2 * k, u16(entries[k]));
+      poke32(kViewCount, 3);
+      poke32(kViewPos, 2);
+      poke32(kModeTable + 4, 1);  // mode 0: move step 1, fixed axes
+      poke16(kSelectedId, 0x5555);
+      poke16(kP2New, 0x0002);
+      poke16(kP2Held, 0x0020);
+      poke32(kFlowFlags, FL_PANEL);
+      ASSERT_TRUE(run(kViewerStep));
+      EXPECT_EQ(peek32(kViewPos), 0u);
+      const s32 chosen = is_new ? (e.in_pool ? 399 : -100) : 40;
+      const s32 left = is_new ? 42 : (e.in_pool ? 399 : -100);
+      for (s32 i : {399, 400, -1, -2, 40, 42}) {
+        const u32 mark = i == left ? 1u : OBJF_VIEWER_SELECTED | 1u;
+        EXPECT_EQ(peek32(record(i) + OBJ_STATE_FLAGS), mark) << i;
+        EXPECT_EQ(s32(peek32(record(i) + 192)), i == chosen ? 99 : 100) << i;
+      }
+      EXPECT_EQ(peek16(kSelectedId), chosen == -100 ? 0x5555 : u16(0x1000 + chosen));
+      EXPECT_EQ(count(kObjectPanel), chosen == -100 ? 0 : 1);
+      TearDown();
+    }
+  }
 }
 
 TEST_F(ObjectViewerTest, StepWrapsTheSelectionMovesTheMarkAndMovesTheRecord) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "guest/developer_screens/developer_screens.h"
+#include "guest/testing/pool_bounds.h"
 #include "guest/testing/routine_test.h"
 
 using namespace developer_screens;
@@ -132,6 +133,44 @@ TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
   EXPECT_EQ(peek32(b), 0x40000031u);
   EXPECT_EQ(peek32(kTopMode), 0x2Au);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+}
+
+// The creation's answer on both sides of the pool's end, and -1: the pool's
+// last record's block gets its two halfwords, the binding and bits 0x30; an
+// answer outside the pool names no record, nothing is set or bound there,
+// and the object pass and the next state follow either way.
+TEST_F(FreeViewpointTest, CreatedIndexOnBothSidesOfThePoolsEnd) {
+  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    for (u32 a : {kClearPage, kDisplayReset, kInstallOverlay, kInit, kResetGameState, kBindById, kObjectPass}) stub(a);
+    record(kMenuOpen);
+    stub_ret(kCreateObject, u32(s32(e.index)));
+    for (s32 i : {399, 400, -1, -2}) {  // 0x7FFF lies past RAM
+      const u32 b = kFirstBlock + 696 * u32(i);
+      poke32(b, 0x40000001u);
+      poke16(b + 132, 0x1111);
+      poke16(b + 134, 0x2222);
+    }
+    ASSERT_TRUE(run(0x800CCF3Cu));
+    for (s32 i : {399, 400, -1, -2}) {
+      const u32 b = kFirstBlock + 696 * u32(i);
+      const bool set = i == e.index && e.in_pool;
+      EXPECT_EQ(peek32(b), set ? 0x40000031u : 0x40000001u) << i;
+      EXPECT_EQ(peek16(b + 132), set ? 0xFFFFu : 0x1111u) << i;
+      EXPECT_EQ(peek16(b + 134), set ? 0xFFFFu : 0x2222u) << i;
+    }
+    EXPECT_EQ(count(kBindById), e.in_pool ? 1 : 0);
+    if (e.in_pool) {
+      EXPECT_EQ(calls_of(kBindById)[0].a[0], kFirstBlock + 696 * 399);
+    }
+    EXPECT_EQ(count(kObjectPass), 1);
+    EXPECT_EQ(peek32(kTopMode), 0x2Au);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
 }
 
 TEST_F(FreeViewpointTest, StepFliesSetsTheViewRunsTheMenuDrawsAndPasses) {

@@ -222,6 +222,31 @@ TEST_F(SendPassTest, EachPassMovesUrgentMessagesOnePlaceForward) {
   }
 }
 
+// A damaged list: the urgent message's predecessor link is -1 although a
+// less urgent one precedes it. The swap takes the predecessor as its link
+// names it, the 84 bytes just below the record table read and written as
+// record -1: the urgent message becomes the head (the predecessor's own
+// predecessor there is -1), the links of both follow, and the tail becomes
+// the predecessor, -1. The first message keeps its links.
+TEST_F(SendPassTest, AnUrgentMessageWhosePredecessorLinkIsMinusOneSwapsWithRecordMinusOne) {
+  put(0, {5, 1, 9, 0, 0x20, 0x04, kDone});
+  put(1, {1, 1, 9, 0, 0x21, 0x04, kDone});
+  chain({0, 1});
+  poke16(record(1) + MSG_PREV, 0xFFFF);
+  poke16(record(-1) + MSG_PREV, 0xFFFF);
+  poke16(record(-1) + MSG_NEXT, 0x1234);
+  ASSERT_TRUE(close());
+  EXPECT_EQ(written(), cat({plain(0, 0x20, 1), plain(1, 0x21, 1), end()}));
+  EXPECT_EQ(s32(peek32(kSendHead)), 1);
+  EXPECT_EQ(s32(peek32(kSendTail)), -1);
+  EXPECT_EQ(s16(peek16(record(1) + MSG_PREV)), -1);
+  EXPECT_EQ(s16(peek16(record(1) + MSG_NEXT)), -1);
+  EXPECT_EQ(s16(peek16(record(-1) + MSG_PREV)), 1);
+  EXPECT_EQ(s16(peek16(record(-1) + MSG_NEXT)), -1);
+  EXPECT_EQ(s16(peek16(record(0) + MSG_PREV)), -1);
+  EXPECT_EQ(s16(peek16(record(0) + MSG_NEXT)), 1);
+}
+
 TEST_F(SendPassTest, AMessageWithoutRoomWaitsWhileAShorterOneIsWritten) {
   struct Case {
     u32 room;  // kOutLast - stream pointer

@@ -6,6 +6,7 @@
 
 namespace {
 
+using lpa_edge = pool_bounds::index_edge;
 constexpr u32 kRoutine = lpa::kBlendedPart;
 constexpr u32 kFrameSp = 0x803F0000u - 200;  // the body's sp
 
@@ -128,6 +129,101 @@ TEST_F(BlendedPartTest, BlendSourceSearchIndicesAtThePoolsEnd) {
   }
 }
 
+// The owner's reference index on both sides of the pool's end, and -1: the
+// pool's last record is the reference root whose chain gives the source;
+// an index past the pool or below 0 names no record and nothing is found,
+// although the records there are roots whose chain would give one too. Then
+// the root index of a reference part, with entry 0: the pool's last record
+// is the source; a root outside the pool names none, and nothing is stored.
+TEST_F(BlendedPartTest, ReferenceIndexAtThePoolsEnd) {
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    for (s32 i : {399, -1, -2}) chain(i, 1, 0x0000, 0, 35);
+    pool_bounds::copy_record(399, 400);
+    chain(35, 2, 0x0000, 9, -1);
+    poke16(part + lpa::PART_NO, 9);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, u16(e.index));
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), e.in_pool ? 35 : -1);
+    EXPECT_EQ(count(lpa::kTrackEval), e.in_pool ? 1 : 0);
+    TearDown();
+
+    SetUp();
+    poke16(part + lpa::PART_NO, 0);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, 31);
+    poke16(lpa::rec(31) + lpa::PART_OWNER, u16(e.index));
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), e.in_pool ? 399 : -1);
+    TearDown();
+  }
+}
+
+// The first candidate at the list's end (-1): the walk ends there, from a
+// reference root and from a reference part's root, although the record just
+// below the pool is a root whose chain would give a source.
+TEST_F(BlendedPartTest, FirstCandidateAtTheListsEndFindsNothing) {
+  for (s16 ref : {s16(30), s16(31)}) {
+    SCOPED_TRACE(ref);
+    SetUp();
+    chain(-1, 1, 0x0000, 0, 35);
+    chain(35, 2, 0x0000, 9, -1);
+    poke16(lpa::rec(30) + object_pool::REC_NEXT, u16(s16(-1)));
+    poke16(part + lpa::PART_NO, 9);
+    poke16(owner + lpa::OBJ_PARENT_INDEX, u16(ref));
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    run_checked(kRoutine);
+    EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), -1);
+    EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000);
+    EXPECT_TRUE(draws().empty());
+    TearDown();
+  }
+}
+
+// A stored blend source on both sides of the pool's end, and -1: the pool's
+// last record is the source, its model drawn. Outside the pool it names
+// none, as a negative index: pose mode 3 leaves the part unlinked (routine
+// bits dropped, nothing drawn); pose mode 2 searches and links record 33.
+// The record past the pool is a copy of the last one, so a source taken
+// from it would draw that model.
+TEST_F(BlendedPartTest, StoredBlendSourceAtThePoolsEnd) {
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    for (s16 mode : {s16(2), s16(3)}) {
+      SCOPED_TRACE(testing::Message() << e.index << " mode " << mode);
+      SetUp();
+      linked();
+      chain(399, 2, 0x0000, 4, -1);
+      poke16(lpa::rec(399) + lpa::PART_MODEL, 311);
+      poke16(lpa::rec(399) + lpa::PART_MODEL_ALT, 127);
+      pool_bounds::copy_record(399, 400);
+      poke16(part + lpa::MULTIPART_LINK, u16(e.index));
+      poke16(owner + lpa::OBJ_FRAME_STATE, u16(mode));
+      poke16(owner + lpa::OBJ_DRAW_SELECT, 1);
+      poke16(owner + lpa::OBJ_TRACK_SELECT, 0x1000);  // no lit builder here
+      poke16(part + object_pool::REC_FLAGS, 0x0006);
+      run_checked(kRoutine);
+      using drawn = std::vector<std::pair<u32, s32>>;
+      if (e.in_pool) {
+        EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), 399);
+        EXPECT_EQ(draws(), (drawn{{lpa::kModelPacket, 311}}));
+      } else if (mode == 2) {
+        EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), 33);
+        EXPECT_EQ(draws(), (drawn{{lpa::kModelPacket, 500}}));
+      } else {
+        EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x0000);
+        EXPECT_TRUE(draws().empty());
+      }
+      TearDown();
+    }
+  }
+}
+
 TEST_F(BlendedPartTest, PoseModesKeepOrSearchTheLink) {
   struct tc {
     s16 mode, preset, want;
@@ -216,6 +312,31 @@ TEST_F(BlendedPartTest, ReleaseMarkGivesTheRoutineBitsBack) {
     EXPECT_EQ(peek16(part + object_pool::REC_FLAGS), 0x8006);
     EXPECT_EQ(peek16(src + object_pool::REC_FLAGS), prev ? 0x0104 : 0x0100);
     EXPECT_EQ(s16(peek16(part + lpa::MULTIPART_LINK)), 33);
+    TearDown();
+  }
+}
+
+// The give-back's blend source on both sides of the pool's end, and -1: the
+// pool's last record gets the taken bits back; an index past the pool or below 0
+// names no record, and nothing is written there.
+TEST_F(BlendedPartTest, GiveBackSourceAtThePoolsEnd) {
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    SCOPED_TRACE(e.index);
+    SetUp();
+    linked();
+    poke16(owner + object_pool::REC_FLAGS, 0x8001);
+    poke16(owner + lpa::LINKED_TAKEOVER_PREV, 1);
+    poke16(part + object_pool::REC_FLAGS, 0x0006);
+    poke16(part + lpa::LINKED_TAKEN_CONTACT, 0x0004);
+    poke16(part + lpa::MULTIPART_LINK, u16(e.index));
+    for (s32 i : {399, -2}) poke16(lpa::rec(i) + object_pool::REC_FLAGS, 0x0100);
+    pool_bounds::fill_past_pool();
+    run_checked(kRoutine);
+    EXPECT_EQ(peek16(lpa::rec(399) + object_pool::REC_FLAGS), e.index == 399 ? 0x0104 : 0x0100);
+    EXPECT_EQ(peek16(lpa::rec(-2) + object_pool::REC_FLAGS), 0x0100);
+    EXPECT_EQ(peek16(lpa::rec(400) + object_pool::REC_FLAGS), 0x0101);
     TearDown();
   }
 }
@@ -494,6 +615,43 @@ TEST_F(BlendedPartTest, FragmentIndexAtThePoolsEnd) {
     EXPECT_EQ(peek16(part + lpa::PART_REQUESTS), 0);
     pool_bounds::expect_allocation_edges(e);
     TearDown();
+  }
+}
+
+// The fragment's anchor candidates on both sides of the pool's end, and -1.
+// The first: the pool's last record, a live root, is the anchor; an index past
+// the pool or below 0 names none and the fragment is free. The second, with
+// the reference root 30 first: the pool's last record, a part, is the
+// anchor; outside the pool it names none, and the reference root itself is
+// the anchor. The record past the pool is a copy of the last one, so an
+// anchor taken from it would be attached there.
+TEST_F(BlendedPartTest, FragmentAnchorAtThePoolsEnd) {
+  constexpr s32 kFrag = 50;
+  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
+  edges.push_back({-1, false});
+  for (const auto& e : edges) {
+    for (bool second : {false, true}) {
+      SCOPED_TRACE(testing::Message() << e.index << (second ? " second" : " first"));
+      SetUp();
+      linked();
+      stub_ret(object_pool::kAlloc, kFrag);
+      poke16(part + lpa::PART_REQUESTS, lpa::PARTREQ_SPAWN);
+      const u32 last = lpa::rec(399);
+      poke16(last + object_pool::REC_KIND, second ? 2 : 1);
+      poke32(last + object_pool::REC_HANDLER, 0x80201234u);
+      poke32(last + lpa::OBJ_STATE_FLAGS, 0);
+      poke32(lpa::rec(30) + object_pool::REC_HANDLER, 0x80201234u);
+      poke32(lpa::rec(30) + lpa::OBJ_STATE_FLAGS, 0);
+      pool_bounds::copy_record(399, 400);
+      poke16(owner + lpa::OBJ_PARENT_INDEX, u16(second ? s16(30) : e.index));
+      poke16(owner + lpa::OBJ_PARENT_PART, u16(second ? e.index : s16(-1)));
+      run_checked(kRoutine);
+      const u32 frag = lpa::rec(kFrag);
+      const s16 want = e.in_pool ? 399 : second ? 30 : -1;
+      EXPECT_EQ(s16(peek16(frag + lpa::PIECE_ANCHOR)), want);
+      EXPECT_EQ(peek32(frag + object_pool::REC_HANDLER), want >= 0 ? lpa::kAttachedPiece : lpa::kFreePiece);
+      TearDown();
+    }
   }
 }
 
