@@ -296,6 +296,10 @@ inline void jump(u32 target) {
   kq_budget -= 2;
   kq_enter(target);
 }
+// Runs on past this routine's last delay slot into the routine that follows
+// it in memory: the guest executes no jump there, so nothing is charged. The
+// routine returns right after.
+inline void fall_into(u32 next) { kq_enter(next); }
 // ERET; the routine returns right after.
 inline void eret() {
   kq_budget -= 1;

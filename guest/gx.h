@@ -229,4 +229,13 @@ inline u32 io_rd32(u32 a) { return io_read(a, 4); }
 inline void io_wr16(u32 a, u32 v) { io_write(a, 2, v & 0xFFFFu); }
 inline void io_wr32(u32 a, u32 v) { io_write(a, 4, v); }
 
+// An entry at a routine's last delay slot, an instruction that does
+// nothing: it runs that one instruction and on into the next routine.
+inline bool run_on(u32 pc, u32 slot, u32 next) {
+  if (pc != slot) return false;
+  g::charge(1);
+  g::fall_into(next);
+  return true;
+}
+
 }  // namespace gx

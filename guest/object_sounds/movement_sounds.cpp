@@ -94,30 +94,30 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
 }  // namespace
 
 GUEST_ROUTINE(800B4350, 800B44C4, 0x800B44C4u) {
-  if (run_on(pc, 0x800B44C4u, 0x800B44C8u)) return;
+  if (gx::run_on(pc, 0x800B44C4u, 0x800B44C8u)) return;
   movement_sound(0x800B4350u, 0x802C14F4u, 0x7E, tail::plain);
 }
 GUEST_ROUTINE(800B44C8, 800B463C, 0x800B463Cu) {
-  if (run_on(pc, 0x800B463Cu, 0x800B4640u)) return;
+  if (gx::run_on(pc, 0x800B463Cu, 0x800B4640u)) return;
   movement_sound(0x800B44C8u, 0x802C14F8u, 0x84, tail::plain);
 }
 GUEST_ROUTINE(800B4640, 800B47B8, 0x800B47B8u) {
-  if (run_on(pc, 0x800B47B8u, 0x800B47BCu)) return;
+  if (gx::run_on(pc, 0x800B47B8u, 0x800B47BCu)) return;
   movement_sound(0x800B4640u, 0x802C14FCu, 0x8C, tail::tagged);
 }
 GUEST_ROUTINE(800B47BC, 800B49E4, 0x800B49E4u) {
-  if (run_on(pc, 0x800B49E4u, 0x800B49E8u)) return;
+  if (gx::run_on(pc, 0x800B49E4u, 0x800B49E8u)) return;
   movement_sound(0x800B47BCu, 0x802C1500u, 0x8C, tail::player);
 }
 GUEST_ROUTINE(800B49E8, 800B4B60, 0x800B4B60u) {
-  if (run_on(pc, 0x800B4B60u, 0x800B4B64u)) return;
+  if (gx::run_on(pc, 0x800B4B60u, 0x800B4B64u)) return;
   movement_sound(0x800B49E8u, 0x802C1504u, 0x8C, tail::tagged);
 }
 GUEST_ROUTINE(800B4B64, 800B4CD8, 0x800B4CD8u) {
-  if (run_on(pc, 0x800B4CD8u, 0x800B4CDCu)) return;
+  if (gx::run_on(pc, 0x800B4CD8u, 0x800B4CDCu)) return;
   movement_sound(0x800B4B64u, 0x802C1508u, 0x9E, tail::plain);
 }
 GUEST_ROUTINE(800B4E30, 800B4FA8, 0x800B4FA8u) {
-  if (run_on(pc, 0x800B4FA8u, 0x800B4FACu)) return;
+  if (gx::run_on(pc, 0x800B4FA8u, 0x800B4FACu)) return;
   movement_sound(0x800B4E30u, 0x802C150Cu, 0xB3, tail::tagged);
 }

@@ -93,12 +93,4 @@ inline s32 half(u32 v) { return s32(s16(v)); }
   return gx::call4(kSoundRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
 }
 
-// The last delay slot of a routine whose successor in memory follows on.
-inline bool run_on(u32 pc, u32 slot, u32 next) {
-  if (pc != slot) return false;
-  g::charge(1);
-  g::jump(next);
-  return true;
-}
-
 }  // namespace object_sounds

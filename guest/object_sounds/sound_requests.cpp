@@ -46,7 +46,7 @@ void parameter_sound(u32 base, u32 code) {
 
 // Sound 0xD2 at the view origin.
 GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
-  if (run_on(pc, 0x800B4240u, kOnceSound)) return;
+  if (gx::run_on(pc, 0x800B4240u, kOnceSound)) return;
   gx::frame fr(40, 36);
   fr.keep(g::S0, 32);
   g::pc(0x800B41E0u);
@@ -65,7 +65,7 @@ GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
 // a0 = player record: sound 0xA6 once for this cabinet's player (while the
 // record switch is on); the flag is set either way.
 GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
-  if (run_on(pc, 0x800B42A8u, kOnceClear)) return;
+  if (gx::run_on(pc, 0x800B42A8u, kOnceClear)) return;
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
   g::pc(0x800B424Cu);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
 
 // a0 = player record: the once flag cleared for this cabinet's player.
 GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
-  if (run_on(pc, 0x800B42D0u, kObjectSound)) return;
+  if (gx::run_on(pc, 0x800B42D0u, kObjectSound)) return;
   g::pc(0x800B42ACu);
   const u32 rec = g::r(g::A0);
   g::charge(8);
@@ -108,7 +108,7 @@ GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
 // a0 = object record, a1 = position: its own sound code while its sound
 // flag is set (a negative code stops every sound).
 GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
-  if (run_on(pc, 0x800B434Cu, 0x800B4350u)) return;
+  if (gx::run_on(pc, 0x800B434Cu, 0x800B4350u)) return;
   gx::frame fr(40, 32);
   fr.keep(g::S1, 28);
   fr.keep(g::S0, 24);
@@ -132,7 +132,7 @@ GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
 
 // Sound 0x9F at the view origin.
 GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
-  if (run_on(pc, 0x800B4D24u, kParamSound9A)) return;
+  if (gx::run_on(pc, 0x800B4D24u, kParamSound9A)) return;
   gx::frame fr(24, 16);
   g::pc(0x800B4CE4u);
   if (sound_switch(kObjectSwitch) != 0) {
@@ -147,12 +147,12 @@ GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
 
 // a0 = object record, a1 = new position: sound 0x9A with its parameter.
 GUEST_ROUTINE(800B4D28, 800B4DA8, 0x800B4DA8u) {
-  if (run_on(pc, 0x800B4DA8u, kParamSound9C)) return;
+  if (gx::run_on(pc, 0x800B4DA8u, kParamSound9C)) return;
   parameter_sound(0x800B4D28u, 0x9A);
 }
 
 // a0 = object record, a1 = new position: sound 0x9C with its parameter.
 GUEST_ROUTINE(800B4DAC, 800B4E2C, 0x800B4E2Cu) {
-  if (run_on(pc, 0x800B4E2Cu, 0x800B4E30u)) return;
+  if (gx::run_on(pc, 0x800B4E2Cu, 0x800B4E30u)) return;
   parameter_sound(0x800B4DACu, 0x9C);
 }

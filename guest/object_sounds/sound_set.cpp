@@ -84,7 +84,7 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
 // a0 = set: its table entry, or the substitute block for sets 0-2 while
 // the setting byte is 0.
 GUEST_ROUTINE(800B3E60, 800B3E9C, 0x800B3E9Cu) {
-  if (run_on(pc, 0x800B3E9Cu, kSoundOn)) return;
+  if (gx::run_on(pc, 0x800B3E9Cu, kSoundOn)) return;
   g::pc(0x800B3E60u);
   const u32 set = g::r(g::A0);
   g::wr32(kSoundSetNumber, set);
@@ -103,7 +103,7 @@ GUEST_ROUTINE(800B3E60, 800B3E9C, 0x800B3E9Cu) {
 
 // Sound switch-on: the once flag cleared, set 3, requests enabled.
 GUEST_ROUTINE(800B3EA0, 800B3EC4, 0x800B3EC4u) {
-  if (run_on(pc, 0x800B3EC4u, kVoiceCue)) return;
+  if (gx::run_on(pc, 0x800B3EC4u, kVoiceCue)) return;
   g::pc(0x800B3EA0u);
   g::wr32(kOnceFlag, 0);
   g::wr32(kSoundSetNumber, 3);

@@ -27,7 +27,7 @@ void character(u32 rec, u32* table, u32* flags) {
 // a0 = player record: sound 1 while its cue counter is 0, else the
 // character's cue, with a delayed cue 3 for this cabinet's player.
 GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
-  if (run_on(pc, 0x800B3FF0u, kVoiceCue2)) return;
+  if (gx::run_on(pc, 0x800B3FF0u, kVoiceCue2)) return;
   gx::frame fr(48, 40);
   fr.keep(g::S1, 36);
   fr.keep(g::S0, 32);
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
 // a0 = player record: while its cue counter is positive, the character's
 // cue of entry 2 or 3.
 GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
-  if (run_on(pc, 0x800B40C0u, kViewVoice)) return;
+  if (gx::run_on(pc, 0x800B40C0u, kViewVoice)) return;
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
@@ -103,7 +103,7 @@ GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
 // Entry 1 of the side setting's voice table at the view origin; no switch
 // test, no channel choice.
 GUEST_ROUTINE(800B40C4, 800B4134, 0x800B4134u) {
-  if (run_on(pc, 0x800B4134u, kVoiceEntry)) return;
+  if (gx::run_on(pc, 0x800B4134u, kVoiceEntry)) return;
   gx::frame fr(40, 32);
   g::pc(0x800B40CCu);
   const u32 c = g::rd16(g::rd8(kSideSetting) != 0 ? kVoices1 + 2u : kVoices0 + 2u);
@@ -119,7 +119,7 @@ GUEST_ROUTINE(800B40C4, 800B4134, 0x800B4134u) {
 
 // a0 = table (0 or not), a1 = entry (unchecked), a2 = position.
 GUEST_ROUTINE(800B4138, 800B41D0, 0x800B41D0u) {
-  if (run_on(pc, 0x800B41D0u, kViewSoundD2)) return;
+  if (gx::run_on(pc, 0x800B41D0u, kViewSoundD2)) return;
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);

@@ -10,11 +10,7 @@ using namespace placement_layout;
 // a2 = colour 0x00RRGGBB, a3 = frames (0 or less means 1). The delay slot of
 // its return is an entry that runs on into the start-up reset below.
 GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
-  if (pc == 0x80098588u) {
-    g::charge(1);
-    g::jump(kFogReset);
-    return;
-  }
+  if (gx::run_on(pc, 0x80098588u, kFogReset)) return;
   g::frame fr(8);
   g::pc(0x80098430u);
   const s32 frames = g::rs(g::A3);

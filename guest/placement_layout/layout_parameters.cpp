@@ -35,14 +35,6 @@ void set_glide(u32 base, u32 value, u32 target, u32 rate) {
   g::ret();
 }
 
-// Runs an entry at a routine's last delay slot on into the next routine.
-bool run_on(u32 pc, u32 slot, u32 next) {
-  if (pc != slot) return false;
-  g::charge(1);
-  g::jump(next);
-  return true;
-}
-
 // Resets: mode and stamp, starting A and B, both glides stopped, one layout
 // at phase 0, then the status display told the (unchanged) mode.
 void reset(u32 base, s16 mode, u32 a_from, u32 b_from) {
@@ -73,20 +65,20 @@ void reset(u32 base, s16 mode, u32 a_from, u32 b_from) {
 
 // Starting state of the straight rows.
 GUEST_ROUTINE(80099470, 800994CC, 0x800994CCu) {
-  if (run_on(pc, 0x800994CCu, kResetRings)) return;
+  if (gx::run_on(pc, 0x800994CCu, kResetRings)) return;
   reset(0x80099470u, 0, 0x802C1278u, 0x802C127Cu);
 }
 
 // Starting state of the mode-2 rings.
 GUEST_ROUTINE(800994D0, 80099530, 0x80099530u) {
-  if (run_on(pc, 0x80099530u, kScene)) return;
+  if (gx::run_on(pc, 0x80099530u, kScene)) return;
   reset(0x800994D0u, 2, 0x802C1280u, 0x802C1284u);
 }
 
 // a0 = mode, a1 = stamp: a mode already in force keeps its stamp. The whole
 // register is compared, so an a0 beyond the halfword range never matches.
 GUEST_ROUTINE(8009A00C, 8009A024, 0x8009A024u) {
-  if (run_on(pc, 0x8009A024u, kViewParamTo)) return;
+  if (gx::run_on(pc, 0x8009A024u, kViewParamTo)) return;
   g::pc(0x8009A00Cu);
   const u32 mode = u32(s32(g::rds16(kLayoutMode)));
   g::r(g::V0, mode);
@@ -102,13 +94,13 @@ GUEST_ROUTINE(8009A00C, 8009A024, 0x8009A024u) {
 
 // f12 = target of A, f14 = speed.
 GUEST_ROUTINE(8009A028, 8009A0B8, 0x8009A0B8u) {
-  if (run_on(pc, 0x8009A0B8u, kGlideB)) return;
+  if (gx::run_on(pc, 0x8009A0B8u, kGlideB)) return;
   set_glide(0x8009A028u, kLayoutA, kTargetA, kRateA);
 }
 
 // f12 = target of B, f14 = speed.
 GUEST_ROUTINE(8009A0BC, 8009A14C, 0x8009A14Cu) {
-  if (run_on(pc, 0x8009A14Cu, kSaveBlock)) return;
+  if (gx::run_on(pc, 0x8009A14Cu, kSaveBlock)) return;
   set_glide(0x8009A0BCu, kLayoutB, kTargetB, kRateB);
 }
 
@@ -119,7 +111,7 @@ GUEST_ROUTINE(8009A150, 8009A178, 0x8009A178u) {
   if (pc == 0x8009A178u) {
     g::wr16(rec + 2u, u16(g::r(g::V0)));
     g::charge(1);
-    g::jump(kRestoreBlock);
+    g::fall_into(kRestoreBlock);
     return;
   }
   g::pc(0x8009A150u);

@@ -277,11 +277,7 @@ constexpr u32 kKeptFAt[] = {84, 80, 76, 72, 68, 64};
 // the placement layout with the mode's phase. The return's delay slot is an
 // entry that runs on into the strip row.
 GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
-  if (pc == 0x80099F88u) {
-    g::charge(1);
-    g::jump(kStripRow);
-    return;
-  }
+  if (gx::run_on(pc, 0x80099F88u, kStripRow)) return;
   g::pc(0x80099534u);
   g::r(g::SP, g::r(g::SP) - 88u);
   const u32 sp = g::r(g::SP);
@@ -325,11 +321,7 @@ GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
 
 // The first eight strip models in a fixed row beside the path.
 GUEST_ROUTINE(80099F8C, 8009A008, 0x8009A008u) {
-  if (pc == 0x8009A008u) {
-    g::charge(1);
-    g::jump(kSetMode);
-    return;
-  }
+  if (gx::run_on(pc, 0x8009A008u, kSetMode)) return;
   gx::frame fr(56, 48);
   const int kept[] = {g::S3, g::S2, g::S1, g::S0};
   for (int i = 0; i < 4; ++i) fr.keep(kept[i], 44u - 4u * u32(i));

@@ -40,7 +40,7 @@ GUEST_ROUTINE(800985C0, 800985F8, 0x800985F8u) {
   if (pc == 0x800985F8u) {
     g::wr16(g::r(g::A2) + 4u, 0);
     g::charge(1);
-    g::jump(kSwayHop);
+    g::fall_into(kSwayHop);
     return;
   }
   const u32 e = kPlacements + (g::r(g::A0) << 4);
@@ -61,11 +61,7 @@ GUEST_ROUTINE(800985C0, 800985F8, 0x800985F8u) {
 // threshold is the program's own. The return's delay slot is an entry that
 // runs on into the placement layout.
 GUEST_ROUTINE(800985FC, 800986E8, 0x800986E8u) {
-  if (pc == 0x800986E8u) {
-    g::charge(1);
-    g::jump(kLayout);
-    return;
-  }
+  if (gx::run_on(pc, 0x800986E8u, kLayout)) return;
   g::pc(0x800985FCu);
   sway_hop(g::f(12), kSwayHopThreshold, g::r(g::A1), g::r(g::A2));
   g::pc(0x800986E4u);

@@ -282,11 +282,7 @@ constexpr u32 kKeptFAt[] = {92, 88, 84, 80, 76, 72};
 // mode's shape; other modes leave only the copy. The return's delay slot is
 // an entry that runs on into the mode-0 reset.
 GUEST_ROUTINE(800986EC, 8009946C, 0x8009946Cu) {
-  if (pc == 0x8009946Cu) {
-    g::charge(1);
-    g::jump(0x80099470u);
-    return;
-  }
+  if (gx::run_on(pc, 0x8009946Cu, 0x80099470u)) return;
   g::pc(0x800986ECu);
   g::r(g::SP, g::r(g::SP) - kFrame);
   const u32 sp = g::r(g::SP);

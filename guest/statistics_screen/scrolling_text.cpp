@@ -81,18 +81,11 @@ void place_special(s32 col, s32 row, u32 s, s32 width, s32 height) {
   return gx::call5(kFillTile, site, 0, row, 0x0020u, 40, height);
 }
 
-bool run_on(u32 pc, u32 slot, u32 next) {
-  if (pc != slot) return false;
-  g::charge(1);
-  g::jump(next);
-  return true;
-}
-
 }  // namespace
 
 // a0 = picture, a1 = slot.
 GUEST_ROUTINE(8009C5C0, 8009C66C, 0x8009C66Cu) {
-  if (run_on(pc, 0x8009C66Cu, kScrollStart)) return;
+  if (gx::run_on(pc, 0x8009C66Cu, kScrollStart)) return;
   g::pc(0x8009C5C0u);
   load_picture(g::rs(g::A0), g::r(g::A1));
   g::pc(0x8009C668u);
@@ -101,7 +94,7 @@ GUEST_ROUTINE(8009C5C0, 8009C66C, 0x8009C66Cu) {
 
 // a0 = speed: blank page, scroll 0, palette and K5M1 set-up, state reset.
 GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
-  if (run_on(pc, 0x8009C6F8u, kPlacePicture)) return;
+  if (gx::run_on(pc, 0x8009C6F8u, kPlacePicture)) return;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   g::r(g::S0, g::r(g::A0));
@@ -128,7 +121,7 @@ GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
 // a0 = column, a1 = first row, a2 = first tile-table index, a3 = slot;
 // width and height in the caller's stack words at sp + 16 and sp + 20.
 GUEST_ROUTINE(8009C6FC, 8009C7A0, 0x8009C7A0u) {
-  if (run_on(pc, 0x8009C7A0u, kScrollStep)) return;
+  if (gx::run_on(pc, 0x8009C7A0u, kScrollStep)) return;
   const s32 width = s32(gx::arg(4)), height = s32(gx::arg(5));
   g::frame fr(16);
   g::pc(0x8009C700u);
@@ -142,7 +135,7 @@ GUEST_ROUTINE(8009C6FC, 8009C7A0, 0x8009C7A0u) {
 // One frame: the next line when it is due (or the end of the text), a
 // blank row ahead of the window, the position moved on and the scroll set.
 GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
-  if (run_on(pc, 0x8009CB88u, kScrollClear)) return;
+  if (gx::run_on(pc, 0x8009CB88u, kScrollClear)) return;
   gx::frame fr(64, 56);
   g::pc(0x8009C7ACu);
   g::charge(4);
@@ -193,7 +186,7 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
 
 // Blank page and scroll 0; the state block stays.
 GUEST_ROUTINE(8009CB8C, 8009CBCC, 0x8009CBCCu) {
-  if (run_on(pc, 0x8009CBCCu, 0x8009CBD0u)) return;
+  if (gx::run_on(pc, 0x8009CBCCu, 0x8009CBD0u)) return;
   gx::frame fr(32, 24);
   if (!blank_rows(0x8009CBA8u, 0, 64)) return;
   if (!gx::call1(kYScrollWord, 0x8009CBB0u, 0)) return;

@@ -80,11 +80,7 @@ u32 blink() { return 801u + u32(s32(g::rds16(kIndex)) % 3); }
 // panels and record which value is larger in bits 0 and 1 of the flags.
 // The return's delay slot is an entry that runs on into the total row.
 GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
-  if (pc == 0x8009B490u) {
-    g::charge(1);
-    g::jump(kTotalRow);
-    return;
-  }
+  if (gx::run_on(pc, 0x8009B490u, kTotalRow)) return;
   gx::frame fr(64, 60);
   keep_regs(fr, kKept, 9, 56);
   const s32 v0 = g::rs(g::A0), v1 = g::rs(g::A1);
@@ -136,11 +132,7 @@ GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
 // The result mark under each side found larger, two-side layouts only. The
 // return's delay slot is an entry that runs on into the percentage value.
 GUEST_ROUTINE(8009B9E0, 8009BA64, 0x8009BA64u) {
-  if (pc == 0x8009BA64u) {
-    g::charge(1);
-    g::jump(kPercentValue);
-    return;
-  }
+  if (gx::run_on(pc, 0x8009BA64u, kPercentValue)) return;
   gx::frame fr(32, 24);
   g::pc(0x8009B9E8u);
   g::charge(8);

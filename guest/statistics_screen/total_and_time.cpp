@@ -22,11 +22,7 @@ u32 panel_row(u32 normal, u32 final_one, u32 final_both) {
 // the final page). The return's delay slot is an entry that runs on into
 // the time row.
 GUEST_ROUTINE(8009B494, 8009B63C, 0x8009B63Cu) {
-  if (pc == 0x8009B63Cu) {
-    g::charge(1);
-    g::jump(kTimeBlock);
-    return;
-  }
+  if (gx::run_on(pc, 0x8009B63Cu, kTimeBlock)) return;
   gx::frame fr(56, 48);
   keep_regs(fr, kKept6, 6, 44);
   const s32 v = g::rs(g::A0);
@@ -49,11 +45,7 @@ GUEST_ROUTINE(8009B494, 8009B63C, 0x8009B63Cu) {
 // a0 = duration in sixtieths of a second, a1 = bonus (0 none). The return's
 // delay slot is an entry that runs on into the result marks.
 GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
-  if (pc == 0x8009B9DCu) {
-    g::charge(1);
-    g::jump(kResultMarks);
-    return;
-  }
+  if (gx::run_on(pc, 0x8009B9DCu, kResultMarks)) return;
   gx::frame fr(64, 60);
   keep_regs(fr, kKept9, 9, 56);
   const s32 t = g::rs(g::A0);

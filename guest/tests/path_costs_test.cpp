@@ -435,4 +435,30 @@ TEST_F(PathCostsTest, OnTheBlockFixtureACountedRangeIsNotExceeded) {
   check(rows.data(), rows.size());
 }
 
+// Entries at a routine's last delay slot, an instruction that does nothing,
+// which run on into the routine that follows in memory: one instruction and
+// no jump, the next routine entered as a stub (its return charged as a
+// stub's). Each is given as its routine's last address.
+const u32 kRunOnEntries[] = {
+    0x80098588u, 0x800985F8u, 0x800986E8u, 0x8009946Cu, 0x800994CCu, 0x80099530u, 0x80099F88u, 0x8009A008u, 0x8009A024u,
+    0x8009A0B8u, 0x8009A14Cu, 0x8009A178u, 0x8009B490u, 0x8009B63Cu, 0x8009B9DCu, 0x8009BA64u, 0x8009C66Cu, 0x8009C6F8u,
+    0x8009C7A0u, 0x8009CB88u, 0x8009CBCCu, 0x800B3E9Cu, 0x800B3EC4u, 0x800B3FF0u, 0x800B40C0u, 0x800B4134u, 0x800B41D0u,
+    0x800B4240u, 0x800B42A8u, 0x800B42D0u, 0x800B434Cu, 0x800B44C4u, 0x800B463Cu, 0x800B47B8u, 0x800B49E4u, 0x800B4B60u,
+    0x800B4CD8u, 0x800B4D24u, 0x800B4DA8u, 0x800B4E2Cu, 0x800B4FA8u,
+};
+
+TEST_F(PathCostsTest, AnEntryAtTheLastDelaySlotRunsOnWithoutAJump) {
+  for (const u32 entry : kRunOnEntries) {
+    SCOPED_TRACE(testing::Message() << std::hex << entry);
+    SetUp();
+    const kq_routine* written = kq_routine_at(entry);
+    ASSERT_TRUE(written && written->last == entry);
+    for (u32 i = 0; i < kq_known_count; ++i)
+      if (kq_known_routines[i].start != written->start) stub(kq_known_routines[i].start);
+    EXPECT_EQ(spent(entry), cost(1, 1));
+    EXPECT_EQ(called_addrs(), std::vector<u32>{entry + 4});
+    TearDown();
+  }
+}
+
 }  // namespace
