@@ -10,6 +10,7 @@
 #include "core/testing/whole_run.h"
 #include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
+#include "guest/program_addresses.h"
 
 namespace {
 
@@ -200,6 +201,22 @@ TEST(WholeGameCourse, AShotChoosesThePlayModeAndTheGunFiresRunsEmptyAndReloadsIn
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// The record of `kind` (and, for kind 1, id `id`; for another kind, the
+// record that follows the pool record `parent`) in the pool's active list;
+// 0 for none.
+u32 find_record(const whole_run& r, s16 kind, u16 id, s32 parent = -1) {
+  using namespace object_record;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (s16(r.half(rec + REC_KIND)) == kind &&
+        (parent >= 0 ? s16(r.half(rec + SEQ_PARENT)) == parent : r.half(rec + REC_ID) == id))
+      return rec;
+    i = s16(r.half(rec + REC_NEXT));
+  }
+  return 0;
+}
+
 // The stage's first target (an object of type 560, its id the type) stands
 // from 120 frames into the stage (about frame 986) for 40 frames; its part
 // is tested against the shot as a sphere (radius 0x7000, hit code 0x0001)
@@ -216,13 +233,7 @@ TEST(WholeGameCourse, ShotsAtATargetAreAnsweredThroughItsResponseAndScore) {
   const whole_run r = run_whole("target", 1020, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
   // The target's head, found by its id in the active list.
-  u32 head = 0;
-  u32 n = 0;
-  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
-    const u32 rec = kPool + kPoolRecordSize * u32(i);
-    if (r.half(rec + REC_KIND) == 1 && r.half(rec + REC_ID) == 560) head = rec;
-    i = s16(r.half(rec + REC_NEXT));
-  }
+  const u32 head = find_record(r, 1, 560);
   ASSERT_NE(head, 0u) << "the target is not in the pool";
   // The hit byte of the last answer: the hit nibble 1 of the code; the side
   // quadrant of the response's angle against the head's heading (0): the
@@ -274,22 +285,6 @@ TEST(WholeGameCourse, EachTargetsHitIsAnsweredThroughTheResponseOfItsClass) {
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
-// The record of `kind` (and, for kind 1, id `id`; for another kind, the
-// record that follows the pool record `parent`) in the pool's active list;
-// 0 for none.
-u32 find_record(const whole_run& r, s16 kind, u16 id, s32 parent = -1) {
-  using namespace object_record;
-  u32 n = 0;
-  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
-    const u32 rec = kPool + kPoolRecordSize * u32(i);
-    if (s16(r.half(rec + REC_KIND)) == kind &&
-        (parent >= 0 ? s16(r.half(rec + SEQ_PARENT)) == parent : r.half(rec + REC_ID) == id))
-      return rec;
-    i = s16(r.half(rec + REC_NEXT));
-  }
-  return 0;
-}
-
 // The target types after the spheres, in the order they come in (each
 // object's id its type), and the hit tests their part entries name.
 constexpr u32 kFaceListTarget = 540, kModelTestedTarget = 549;
@@ -309,8 +304,8 @@ std::string target_shots(u32 end) { return coins_and_choice() + press(kPedal, 90
 void expect_crossing(const whole_run& r, u32 point, const s32 corner[3], s32 plane) {
   double o[3], f[3];
   for (u32 k = 0; k < 3; ++k) {
-    o[k] = r.sword(0x802CED80u + 4 * k);
-    f[k] = s16(r.half(0x802CED60u + 6 * 2 + 2 * k));
+    o[k] = r.sword(prog::kCameraOrigin + 4 * k);
+    f[k] = s16(r.half(prog::kViewMatrix + 6 * 2 + 2 * k));
   }
   const double t = (plane - o[2]) / f[2];
   for (u32 k = 0; k < 3; ++k) {
@@ -333,7 +328,7 @@ TEST(WholeGameCourse, TheHitPointOfAFaceIsWhereTheShotsRayCrossesItsPlane) {
                                 "VDL_PRESS=" + target_shots(1390) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
   EXPECT_EQ(r.frames(), 1383u);
-  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(0x802CED80u + 4 * k), kFiringSpot[k]) << k;
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(prog::kCameraOrigin + 4 * k), kFiringSpot[k]) << k;
   const u32 head = find_record(r, 1, kFaceListTarget);
   ASSERT_NE(head, 0u) << "the target is not in the pool";
   // The hit nibble 1 and the third quarter of the wrapper's heading 0x8400
@@ -417,7 +412,7 @@ TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundC
   // The cue's request: code 0x46, owner the head's tag (its id), at the
   // model's hit point, the crossing of its face's plane (corner
   // (-0x3000, -0x3000, -128) at the part's position, the world's origin).
-  constexpr u32 kRequests = 0x802D1B20u, kRequestSize = 40, kRequestCount = 30;
+  constexpr u32 kRequests = prog::kSoundRequests, kRequestSize = 40, kRequestCount = 30;
   u32 cue = 0;
   for (u32 i = 0; i < kRequestCount && !cue; ++i) {
     const u32 e = kRequests + kRequestSize * i;
