@@ -42,7 +42,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::pc(L.records);
   // A part that hangs on nothing (or whose parent does, where the
   // grandparent is read) is left alone, like a released one.
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &rec.object, &rec.parent)) return FINISH;
+  if (!object_pool::part_links(part, &rec.object, &rec.parent)) return FINISH;
   g::r(L.object_reg, rec.object);
   g::r(L.parent_reg, rec.parent);
   if (L.grandparent_reg >= 0) {

@@ -44,8 +44,7 @@ GUEST_ROUTINE(800539F4, 80053DE0) {
   g::pc(0x80053A20u);
   records rec{part, 0, 0};
   // A part that hangs on nothing spawns nothing; its request waits.
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &rec.object, &rec.parent))
-    return leave(kFrame, fr, 0x80053DB8u, 0x80053DE0u);
+  if (!object_pool::part_links(part, &rec.object, &rec.parent)) return leave(kFrame, fr, 0x80053DB8u, 0x80053DE0u);
   g::r(g::S3, rec.object);
   g::r(g::S0, rec.parent);
   g::charge(span(0x80053A20u, 0x80053A70u));

@@ -26,8 +26,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   const u32 part = g::r(g::A0);
   g::pc(0x800F5960u);
   u32 owner, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent))
-    return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &owner, &parent)) return leave();  // hangs on nothing: left alone
   g::charge(14);
 
   // Own bits kept first, so a part that is its own owner or parent adds

@@ -61,7 +61,7 @@ GUEST_ROUTINE(800F7B28, 800F852C) {
   // record, and the part is left as it stands (the routine leaves before
   // its flag merge).
   u32 root, parent;
-  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &root, &parent)) {
+  if (!object_pool::part_links(rec, &root, &parent)) {
     leave(fr);
     return;
   }

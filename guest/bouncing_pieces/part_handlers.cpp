@@ -17,7 +17,7 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
   gx::frame fr(frame_size, int(frame_size) - 4);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 o = 0, q = 0;
-  const bool linked = object_pool::part_links(p, object_pool::LINKS_IN_POOL_ONLY, &o, &q);
+  const bool linked = object_pool::part_links(p, &o, &q);
   g::pc(base + 0x10);
   const u16 f = linked ? object_pool::merge_part_flags(
                              p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})

@@ -25,7 +25,7 @@ using object_pool::record;
 // alone, its flags untouched.
 bool take_flags(u32 rec) {
   u32 s, f;
-  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &s, &f)) return true;
+  if (!object_pool::part_links(rec, &s, &f)) return true;
   const u16 merged = object_pool::merge_part_flags(
       rec, s, f, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(16);

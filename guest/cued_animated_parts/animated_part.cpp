@@ -56,8 +56,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
   g::pc(0x800EFFD0u);
   g::charge(8);
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount))
-    return leave();  // hangs on nothing
+  if (!object_pool::part_links(part, &root, &mount)) return leave();  // hangs on nothing
   g::r(g::S1, root);
   g::r(g::S2, mount);
   if (spinning_parts::merge_flags(part, root, mount)) return leave();

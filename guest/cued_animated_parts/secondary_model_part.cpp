@@ -53,7 +53,7 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::pc(0x800F0830u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount)) {
+  if (!object_pool::part_links(part, &root, &mount)) {
     g::charge(6);
     return leave();
   }

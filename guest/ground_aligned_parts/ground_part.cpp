@@ -85,7 +85,7 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
   g::r(g::S0, part);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(16);

@@ -163,8 +163,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   // Owners and flags.
   g::pc(0x8006D5B8u);
   u32 o, b;
-  if (!object_pool::part_links(s, object_pool::LINKS_IN_POOL_ONLY, &o, &b))
-    return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(s, &o, &b)) return leave();  // hangs on nothing: left alone
   g::r(g::S1, o);
   const u16 flags = object_pool::merge_part_flags(
       s, o, b, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});

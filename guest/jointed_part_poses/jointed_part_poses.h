@@ -33,7 +33,7 @@ struct links {
 // record: such a part has nothing to follow and the caller stops (false).
 inline bool part_links(u32 part, links& l) {
   g::charge(12);
-  return object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &l.root, &l.parent);
+  return object_pool::part_links(part, &l.root, &l.parent);
 }
 
 // Ties the part's flags to its root's and parent's: its own bits stay, the

@@ -263,7 +263,7 @@ void aiming_part(const twin& t, bool grand) {
   // A part that hangs on nothing (or, kicking its grandparent, whose parent
   // hangs on nothing) is left alone, like a released one.
   u32 owner, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent)) return leave(fr);
+  if (!object_pool::part_links(part, &owner, &parent)) return leave(fr);
   const s32 grand_index = grand ? g::rds16(parent + PART_PARENT) : 0;
   if (!object_pool::in_pool(grand_index)) return leave(fr);
   const u32 kick = grand ? rec(grand_index) : parent;

@@ -326,7 +326,7 @@ GUEST_ROUTINE(8005F45C, 80060584) {
   g::pc(0x8005F4A0u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(24);
   g::pc(0x8005F4DCu);
   g::charge(2);

@@ -358,7 +358,7 @@ GUEST_ROUTINE(8005D8E0, 8005F458) {
   g::pc(0x8005D904u);
   // A part that hangs on nothing is left alone, like a released one.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(18);
   const frame_result fres =
       linked ? frame_sequence(part, owner, parent, fr.sp() + SLOT_COUNT, kScale, kFrame) : FRAME_DONE;

@@ -70,7 +70,7 @@ GUEST_ROUTINE(8004F074, 8004FB3C) {
   g::charge(3);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(10);
 
   // Flags: the part's own bits first, then the owner's and the parent's.

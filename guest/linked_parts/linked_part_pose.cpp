@@ -15,8 +15,7 @@ pose_result pose(const member& m, u32 sp) {
   // Links.
   g::pc(m.start + 0x18u);
   u32 owner, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent))
-    return POSE_DONE;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &owner, &parent)) return POSE_DONE;  // hangs on nothing: left alone
   g::r(g::S1, owner);
   g::r(g::S2, parent);
   g::charge(12);

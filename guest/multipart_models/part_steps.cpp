@@ -66,7 +66,6 @@ flow begin(const layout& L, records& rec, u32 sp) {
                                 .next = L.phase,
                                 .owner_reg = L.root_reg,
                                 .parent_reg = L.parent_reg,
-                                .links = object_pool::LINKS_IN_POOL_ONLY,
                                 .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.root, &rec.parent))
     return FINISH;
@@ -104,7 +103,6 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
                                 .next = L.phase,
                                 .owner_reg = L.root_reg,
                                 .parent_reg = L.parent_reg,
-                                .links = object_pool::LINKS_IN_POOL_ONLY,
                                 .flags = {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.root, &rec.parent))
     return FINISH;

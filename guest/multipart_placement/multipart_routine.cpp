@@ -100,7 +100,7 @@ flow set_up(step& s, entry& e) {
   g::pc(s.p1(0x80061030u));
   s.part = g::r(g::A0);
   g::r(g::S2, s.part);
-  if (!object_pool::part_links(s.part, object_pool::LINKS_IN_POOL_ONLY, &s.obj, &s.parent)) {
+  if (!object_pool::part_links(s.part, &s.obj, &s.parent)) {
     g::r(g::V0, 1);  // hangs on nothing: left alone like a released part
     return EXIT;
   }

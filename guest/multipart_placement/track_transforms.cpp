@@ -30,8 +30,7 @@ bool place(const track_routine& t, u32 sp) {
   g::pc(p1(0x8006411Cu));
   const u32 part = g::r(g::A0);
   u32 obj, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &obj, &parent))
-    return true;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &obj, &parent)) return true;  // hangs on nothing: left alone
   g::r(g::S0, part);
   g::r(g::S1, obj);
   g::r(g::S2, parent);

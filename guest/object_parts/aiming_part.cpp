@@ -78,8 +78,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::r(g::S0, part);
   g::pc(0x800D9E20u);
   u32 root, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
-    return leave(fr);  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) return leave(fr);  // hangs on nothing: left alone
   g::r(g::S2, root);
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(

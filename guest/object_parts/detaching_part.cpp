@@ -163,7 +163,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
   g::pc(0x800D67FCu);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent);
+  const bool linked = object_pool::part_links(part, &root, &parent);
   g::r(g::S2, root);
   g::r(g::S1, parent);
   const u16 flags =

@@ -75,7 +75,7 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
   g::pc(0x800D79C0u);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent);
+  const bool linked = object_pool::part_links(part, &root, &parent);
   const u16 flags =
       linked ? object_pool::merge_part_flags(
                    part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})

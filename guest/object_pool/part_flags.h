@@ -38,18 +38,15 @@ inline u16 merge_part_flags(u32 part, u32 a, u32 b, const flag_merge& m) {
 }
 
 // The two records a part hangs on: its owner (PART_OWNER, the multi-part
-// object's head) and its parent (PART_PARENT). How a routine takes their
-// indices: tested against the pool, false when either lies outside it (the
-// part then hangs on nothing, and its routine leaves at once without
-// touching it: no flag merge, no pose, no draw); or used as they are, the
-// records at pool + index x record size whatever the index (always true).
-// Every part routine takes LINKS_IN_POOL_ONLY: the game's code uses the
-// indices as they are, and reading outside the pool on an index that names
-// no record is its fault, mended here (guest/README.md). No charge.
-enum link_rule { LINKS_IN_POOL_ONLY, LINKS_AS_THEY_ARE };
-[[nodiscard]] inline bool part_links(u32 part, link_rule rule, u32* owner, u32* parent) {
+// object's head) and its parent (PART_PARENT), their indices tested against
+// the pool: false when either lies outside it (the part then hangs on
+// nothing, and its routine leaves at once without touching it: no flag
+// merge, no pose, no draw). The game's code uses the indices as they are,
+// and reading outside the pool on an index that names no record is its
+// fault, mended here for every part routine (guest/README.md). No charge.
+[[nodiscard]] inline bool part_links(u32 part, u32* owner, u32* parent) {
   const s32 o = g::rds16(part + PART_OWNER), p = g::rds16(part + PART_PARENT);
-  if (rule == LINKS_IN_POOL_ONLY && (!in_pool(o) || !in_pool(p))) return false;
+  if (!in_pool(o) || !in_pool(p)) return false;
   *owner = record(o);
   *parent = record(p);
   return true;
@@ -64,12 +61,11 @@ enum link_rule { LINKS_IN_POOL_ONLY, LINKS_AS_THEY_ARE };
 struct part_entry {
   gx::required<u32> related, merge, next;  // guest pcs
   gx::required<int> owner_reg, parent_reg;
-  gx::required<link_rule> links;
   flag_merge flags;
 };
 [[nodiscard]] inline bool enter_part(const part_entry& e, u32 part, u32* owner, u32* parent) {
   g::pc(e.related);
-  if (!part_links(part, e.links, owner, parent)) return false;
+  if (!part_links(part, owner, parent)) return false;
   g::r(e.owner_reg, *owner);
   g::r(e.parent_reg, *parent);
   g::charge(gx::span(e.related, e.merge));

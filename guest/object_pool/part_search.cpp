@@ -60,7 +60,7 @@ s32 find_part_number(s32 start, s32 number, const part_search& s) {
     g::charge(s.owner);
     if (number == 0) return owner;
     g::charge(s.owner_tested);
-    if (in_pool(owner) || s.outside_owner == OUTSIDE_OWNER_READ_AS_IT_IS) {
+    if (in_pool(owner)) {
       first = next_index(record(owner));
     } else {
       if (s.outside_owner == OUTSIDE_OWNER_ANSWERS_NONE) return s.walk.none;

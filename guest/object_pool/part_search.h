@@ -59,9 +59,6 @@ enum owner_outside {
   // The walk starts at "none" (charged as the owner's next index and the
   // walk's first pass are), so it answers `walk.none` too.
   OUTSIDE_OWNER_WALKS_FROM_NONE,
-  // The owner's index is used as it is: the next index is read from the
-  // record at pool + owner x size, and the walk goes on from there.
-  OUTSIDE_OWNER_READ_AS_IT_IS,
 };
 struct part_search {
   gx::required<int> kind;          // after the start record's REC_KIND is read

@@ -34,8 +34,7 @@ void run_part(const variant& v) {
     g::ret();
   };
   u32 o, q;
-  if (!object_pool::part_links(p, object_pool::LINKS_IN_POOL_ONLY, &o, &q))
-    return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(p, &o, &q)) return leave();  // hangs on nothing: left alone
   const u16 f = object_pool::merge_part_flags(
       p, o, q, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(30);

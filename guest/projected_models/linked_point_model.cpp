@@ -37,7 +37,7 @@ GUEST_ROUTINE(800651E4, 80065670) {
   gx::frame fr(72, 64);
   g::charge(2);
   u32 a, b;
-  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &a, &b)) {  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, &a, &b)) {  // hangs on nothing: left alone
     fr.pop();
     g::ret();
     return;

@@ -48,8 +48,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   g::pc(base + 0x30);
   g::charge(12);
   u32 root = 0, mount = 0;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &mount))
-    return leave();  // hangs on nothing
+  if (!object_pool::part_links(part, &root, &mount)) return leave();  // hangs on nothing
   // Own bits stored first, then the linked ones read.
   const u32 flags = object_pool::merge_part_flags(
       part, root, mount, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});

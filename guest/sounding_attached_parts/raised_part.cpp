@@ -17,7 +17,7 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
   const u32 part = g::r(g::A0);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
   const u32 flags =
       linked ? object_pool::merge_part_flags(part, owner, parent,

@@ -15,7 +15,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   g::r(g::S0, part);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   g::charge(14);
   g::pc(0x800E40A4u);
   const u32 flags =

@@ -15,7 +15,7 @@ GUEST_ROUTINE(80068310, 80068504) {
   g::pc(0x8006831Cu);
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent);
+  const bool linked = object_pool::part_links(part, &owner, &parent);
   const u16 flags =
       linked ? object_pool::merge_part_flags(
                    part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})

@@ -36,7 +36,7 @@ constexpr member kChosen{0x80067C68u, 88, 84, 72, 0x802C090Cu, 24, true};
 // Returns false when the part is hidden (bit 0x8000), and for a part that
 // hangs on nothing (an index outside the pool): it is left alone.
 bool take_flags(u32 part, u32* owner, u32* parent) {
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, owner, parent)) return false;
+  if (!object_pool::part_links(part, owner, parent)) return false;
   const u16 v = object_pool::merge_part_flags(
       part, *owner, *parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(28);

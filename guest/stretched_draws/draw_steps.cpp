@@ -7,8 +7,7 @@
 namespace stretched_draws {
 
 bool take_record(u32 rec, u32& owner, u32& parent) {
-  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent))
-    return false;  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, &owner, &parent)) return false;  // hangs on nothing: left alone
   const u32 f = object_pool::merge_part_flags(
       rec, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);

@@ -104,8 +104,7 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
 
   g::pc(0x800F1DB0u);
   u32 owner, parent;
-  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &owner, &parent))
-    return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, &owner, &parent)) return leave();  // hangs on nothing: left alone
   object_pool::merge_part_flags(rec, owner, parent,
                                 {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);

@@ -213,8 +213,7 @@ void per_frame(const pair_kind& k) {
   g::wr32(rec + SWINGING_PART_STATE, 2);
   g::pc(0x800D8900u + off);
   u32 root, par;
-  if (!object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &root, &par))
-    return leave(fr, k.frame);  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, &root, &par)) return leave(fr, k.frame);  // hangs on nothing: left alone
   g::r(g::S2, root);
   g::r(g::S0, par);
   const u16 flags = object_pool::merge_part_flags(

@@ -36,7 +36,7 @@ GUEST_ROUTINE(800F6024, 800F6A18) {
   // record, and the part is left as it stands (the released path, without
   // the flag merge).
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(rec, object_pool::LINKS_IN_POOL_ONLY, &root, &parent);
+  const bool linked = object_pool::part_links(rec, &root, &parent);
   const u16 flags =
       linked ? object_pool::merge_part_flags(rec, root, parent,
                                              {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS})

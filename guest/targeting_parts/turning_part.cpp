@@ -56,8 +56,7 @@ GUEST_ROUTINE(800F1284, 800F1B3C) {
   // Flags: the own bits kept first, so a part that names itself adds only those.
   g::pc(0x800F12A8u);
   u32 root, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
-    return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) return leave();  // hangs on nothing: left alone
   g::r(g::S1, root);
   g::r(g::S2, parent);
   const u32 f = object_pool::merge_part_flags(

@@ -14,7 +14,7 @@ GUEST_ROUTINE(800DE260, 800DE3C0) {
   g::pc(0x800DE26Cu);
   // A part that hangs on nothing is left alone, like a released one.
   u32 root = 0, parent = 0;
-  const bool linked = object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent);
+  const bool linked = object_pool::part_links(part, &root, &parent);
   g::charge(20);
   g::pc(0x800DE2BCu);
   if (linked && !merge_flags(part, root, parent)) {

@@ -104,8 +104,7 @@ bool matrix_angles(u32 part, u32 out) {
 bool body(u32 part, u32 sp) {
   g::pc(0x800DD84Cu);
   u32 root, parent;
-  if (!object_pool::part_links(part, object_pool::LINKS_IN_POOL_ONLY, &root, &parent))
-    return true;  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) return true;  // hangs on nothing: left alone
   g::r(g::S3, root);
   g::r(g::S1, parent);
   g::charge(20);

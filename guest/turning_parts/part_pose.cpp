@@ -86,7 +86,6 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
                                 .next = L.drive,
                                 .owner_reg = L.owner_reg,
                                 .parent_reg = L.parent_reg,
-                                .links = object_pool::LINKS_IN_POOL_ONLY,
                                 .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.owner, &rec.parent))
     return FINISH;

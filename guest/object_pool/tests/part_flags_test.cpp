@@ -93,12 +93,9 @@ TEST_F(PartFlagsTest, PartLinksNameRecordsInsideThePoolOrAsTheyAre) {
     poke16(kPart + PART_OWNER, u16(r.owner));
     poke16(kPart + PART_PARENT, u16(r.parent));
     u32 owner = 0xAAAAAAAAu, parent = 0xBBBBBBBBu;
-    EXPECT_EQ(part_links(kPart, LINKS_IN_POOL_ONLY, &owner, &parent), r.linked) << r.owner << " " << r.parent;
+    EXPECT_EQ(part_links(kPart, &owner, &parent), r.linked) << r.owner << " " << r.parent;
     EXPECT_EQ(owner, r.linked ? record(r.owner) : 0xAAAAAAAAu) << r.owner;
     EXPECT_EQ(parent, r.linked ? record(r.parent) : 0xBBBBBBBBu) << r.parent;
-    EXPECT_TRUE(part_links(kPart, LINKS_AS_THEY_ARE, &owner, &parent));
-    EXPECT_EQ(owner, 0x802F4DB0u + 696u * u32(s32(r.owner))) << r.owner;
-    EXPECT_EQ(parent, 0x802F4DB0u + 696u * u32(s32(r.parent))) << r.parent;
     TearDown();
   }
 }

@@ -233,24 +233,6 @@ TEST_F(PartSearchTest, OwnerOutsideThePoolOpensNoChain) {
   }
 }
 
-// An owner index used as it is: the next index is read from the record the
-// index names, inside the pool or not (the copy of record 399 past the
-// pool's end, the record at -2 with its next index set), and the walk goes
-// on from there; part 0 answers the owner as it stands.
-TEST_F(PartSearchTest, OwnerReadAsItIsLeadsTheWalkOn) {
-  for (const s16 owner : {s16(399), s16(400), s16(-2)}) {
-    SCOPED_TRACE(owner);
-    SetUp();
-    pool_bounds::lay_walk_from_part(owner);
-    g::wr16(object_pool::record(-2) + REC_NEXT, 21);
-    counts got{};
-    EXPECT_EQ(search(20, 0, OUTSIDE_OWNER_READ_AS_IT_IS, &got), owner);
-    EXPECT_EQ(search(20, 6, OUTSIDE_OWNER_READ_AS_IT_IS, &got), 21);
-    EXPECT_EQ(got, (counts{1, 0, 0, 1, 1, 1, 0, 1, /**/ 1, 1, 1, 1, 1, 1, 0, 1, 0}));
-    TearDown();
-  }
-}
-
 // The object's next index on both sides of the pool's end: the walk's first
 // pass finds part 6 at 399, and ends at an index outside the pool as at the
 // end marker (the copy past the end is not read).
