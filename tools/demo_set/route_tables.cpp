@@ -46,6 +46,10 @@ constexpr u16 kAreaRequests = 0x007F, kClosingRequests = 0x00FF;
 constexpr u16 kScreenFrames = 140, kResultsFrames = 150;
 constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
+// The scrolling text (scroll_text_tables.cpp) comes in this many frames
+// into the stage, while the player is still at the firing spot with lives
+// left, and has ended long before the results screens.
+constexpr u16 kScrollAt = 1300;
 constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
 // The flags' high byte (byte +70) is the end-of-track fade mode: 0 fades to
 // black and switches the 3D layer off every frame; 0xFF is no fade (and
@@ -142,22 +146,25 @@ u32 results_script(guest_image& img, u32 type, u32 handler, u16 requests) {
   return s;
 }
 
-// The pace object: its id, a wait of kPaceFrames, the two results screens
-// one after the other, then the end of the object whose key is the stage
-// script.
+// The pace object: its id, the scrolling text kScrollAt frames in, a wait
+// up to kPaceFrames, the two results screens one after the other, then the
+// end of the object whose key is the stage script.
 u32 pace_script(guest_image& img, u32 stage_script) {
-  const u32 s = img.alloc(44);
+  const u32 s = img.alloc(56);
   img.w32(s + 0, command(img, kNoOp, u32(kPaceId) << 16));
-  img.w32(s + 4, command(img, kWaitFrames, u32(kPaceFrames) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(kScrollAt) << 16));
   img.w32(s + 8, command(img, kCreateList));
-  img.w32(s + 12, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
-  img.w32(s + 16, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(s + 12, key_list(img, {put_scroll_text(img)}));
+  img.w32(s + 16, command(img, kWaitFrames, u32(kPaceFrames - kScrollAt) << 16));
   img.w32(s + 20, command(img, kCreateList));
-  img.w32(s + 24, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
+  img.w32(s + 24, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
   img.w32(s + 28, command(img, kWaitFrames, u32(kResultsFrames) << 16));
-  img.w32(s + 32, command(img, kEndObject));
-  img.w32(s + 36, stage_script);
-  img.w32(s + 40, kScriptEnd);
+  img.w32(s + 32, command(img, kCreateList));
+  img.w32(s + 36, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
+  img.w32(s + 40, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(s + 44, command(img, kEndObject));
+  img.w32(s + 48, stage_script);
+  img.w32(s + 52, kScriptEnd);
   return s;
 }
 // The object a later node is tied to: its id, a wait of kTieFrames, then
