@@ -21,11 +21,11 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kLineTable = 0x8023E0B0u;      // 20 bytes a line: space, picture, column, width, height
-constexpr u32 kTileStarts = 0x8023E630u;     // s32 per picture: its first tile-table entry
+constexpr u32 kLineTable = 0x8023E0B0u;       // 20 bytes a line: space, picture, column, width, height
+constexpr u32 kTileStarts = 0x8023E630u;      // s32 per picture: its first tile-table entry
 constexpr u32 kPictureOffsets = 0x8023E54Cu;  // s32 per picture: where it lies, in 128-byte units
-constexpr u32 kTileTable = 0x801EA570u;      // the text library's tile table
-constexpr u32 kPartLayouts = 0x80230360u;    // word per multi-part type 1..584
+constexpr u32 kTileTable = 0x801EA570u;       // the text library's tile table
+constexpr u32 kPartLayouts = 0x80230360u;     // word per multi-part type 1..584
 constexpr u32 kScrollHandler = 0x8010EE90u;
 constexpr u32 kActivate = 0x800BA330u, kSetCounter = 0x800B8274u, kWaitFrames = 0x800BA850u;
 
@@ -62,12 +62,26 @@ struct line {
 // (its fourth row comes after the blank row and is blanked at once), the
 // special picture and the end. The first line's space is never read.
 constexpr line kLines[] = {
-    {0, 0, 12, 16, 2, 0xB, "  THE DEMO SET  " "   STAFF ROLL   "},
-    {2, 1, 14, 12, 2, 0xC, "  PROGRAM   " " THE SYSTEM "},
-    {2, 2, 14, 12, 2, 0xC, "   MODELS   " " THE POINTS "},
-    {2, 3, 15, 10, 4, 0xC, "  SOUNDS  " " THE WAVE " " THE MUSIC" "  THE END "},
-    {3, 4, 13, 14, 2, 0xB, "  THANK  YOU  " " FOR  PLAYING "},
-    {2, 5, 16, 8, 2, 0xC, "PRESENTS" "THE  SET"},
+    {0, 0, 12, 16, 2, 0xB,
+     "  THE DEMO SET  "
+     "   STAFF ROLL   "},
+    {2, 1, 14, 12, 2, 0xC,
+     "  PROGRAM   "
+     " THE SYSTEM "},
+    {2, 2, 14, 12, 2, 0xC,
+     "   MODELS   "
+     " THE POINTS "},
+    {2, 3, 15, 10, 4, 0xC,
+     "  SOUNDS  "
+     " THE WAVE "
+     " THE MUSIC"
+     "  THE END "},
+    {3, 4, 13, 14, 2, 0xB,
+     "  THANK  YOU  "
+     " FOR  PLAYING "},
+    {2, 5, 16, 8, 2, 0xC,
+     "PRESENTS"
+     "THE  SET"},
     {4, kSpecial, 15, 10, 3, 0xD, nullptr},
     {6, kEnd, 0, 0, 0, 0, nullptr},
 };
