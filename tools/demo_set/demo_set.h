@@ -40,6 +40,9 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
 // pictures; returns the object's script. Its pictures go into the data ROM
 // (after put_data_rom, before put_data_rom_files).
 u32 put_scroll_text(guest_image& img);
+// The strip of model pairs a later node draws, the flip panel rows and what
+// the scenery's turned copy reads.
+void put_strip_tables(guest_image& img);
 // The command entries the later stage nodes attach to the player record,
 // node by node: its first-track and its second-track entry. `id_at` holds
 // the id of an object the node brings in, `key` is that object's key.

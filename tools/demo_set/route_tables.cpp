@@ -70,6 +70,7 @@ constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
 constexpr u32 kNoStart = 0xFFFFFFFFu;
 constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
 constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
+constexpr u32 kStripEntry = 0x8009617Cu;
 // The later nodes draw one scene each beside the record's tile grid: the
 // scenery with its pieces and placed models, the coded scenery, the fixed
 // grid, the marker scene and the other fixed scenes, the scrolling floor
@@ -195,6 +196,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   // own and attaching commands to the player record, the last one leading
   // to the route's end.
   put_record_command_constants(img);
+  put_strip_tables(img);
   const u32 later_count = record_command_nodes();
   u32 next = kNone;
   for (u32 i = later_count; i-- > 0;) {
@@ -207,6 +209,10 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
     img.w32(at + N_SETUP_FN, pair.first);
     img.w32(at + N_END_FN, pair.second);
     img.w32(at + N_PAIR_B, scene_pair(img, kLaterScenes[i % (sizeof kLaterScenes / sizeof kLaterScenes[0])]));
+    // The first later node draws the strip (strip_tables.cpp) in place of
+    // the record's tile grid, through the entry fed from the player
+    // records, whose counters no command of that node moves.
+    if (i == 0) img.w32(at + N_PAIR_A, scene_pair(img, kStripEntry));
     next = at;
   }
   const u32 single = img.alloc(kNodeSize);
