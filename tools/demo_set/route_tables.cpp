@@ -59,6 +59,10 @@ constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the oth
 // runs draw no 3D picture, which keeps the two copies of a linked run
 // light).
 constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
+// Bit 2 puts the node in light group 1: its record answers to what selects
+// player 1 (the stage's flash and per-frame-routine commands, light
+// objects, aim and target choices). The single-play node is in it.
+constexpr u16 kLightGroup1 = 0x0004;
 
 // The scenes each node's record draws: a node's pair word names {start
 // routine, per-frame routine}, and the player record's draw pass calls the
@@ -216,7 +220,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
     next = at;
   }
   const u32 single = img.alloc(kNodeSize);
-  node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
+  node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave | kLightGroup1);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));

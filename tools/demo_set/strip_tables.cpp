@@ -42,9 +42,9 @@ void put_strip_tables(guest_image& img) {
   const u32 records = img.alloc(kRecordBytes * (kLongSteps + 1));
   for (u32 t = 0; t <= kLongSteps; ++t) {
     const u32 at = records + kRecordBytes * t;
-    img.w32(at + 0, 1000 + 64 * t);      // X
+    img.w32(at + 0, 1000 + 64 * t);       // X
     img.w32(at + 8, u32(-512 * s32(t)));  // Z
-    img.w16(at + 14, u16(16 * t));       // angle
+    img.w16(at + 14, u16(16 * t));        // angle
   }
   for (u32 s = 0; s < kSectionCount; ++s) {
     const u32 at = kSections + 12 * s;
