@@ -411,19 +411,22 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
        {0x800923E4u, 0x80092A1Cu, 0x80092944u, 0x80093310u, 0x8009388Cu, 0x80093C78u, 0x80093F68u, 0x80094264u,
         0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u, 0x8009489Cu, 0x80094940u, 0x800949E4u, 0x80094BF4u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
-  // The first later node drew, in place of the record's tile grid, the
-  // strip through its entry fed from the player records: their counters
-  // still 0 there, the entry drew the scenery's turned copy and the strip
-  // at position 18,000, step 60 of section 1 (its 90 steps hold it) with no
-  // fraction left, then the flip panel rows. No later scene publishes the
-  // strip's point: it stays that of the set's record 60 (X 1,000 + 64 x 60,
-  // Z -512 x 60, angle 16 x 60) and section 1.
-  for (u32 routine : {0x8009617Cu, 0x800A3D4Cu, 0x80092710u, 0x80095958u, 0x800957D4u, 0x80095174u})
+  // The first two later nodes drew, in place of the record's tile grid,
+  // the strip: the first through its entry fed from the player records
+  // (their counters still 0 there, the entry drew the scenery's turned copy
+  // and the strip at position 18,000), then the flip panel rows; the
+  // second through its entry of the fixed position 1,575,000: step 5,250,
+  // past the first 1,350 steps of sections 1-3 step 3,900 of the loop of
+  // sections 4-13, which their 30 steps each bring round to step 0 of
+  // section 4, with no fraction left. No later scene publishes the strip's
+  // point: it stays that of the set's record 0 (X 1,000, Z -256, angle 8)
+  // and section 4.
+  for (u32 routine : {0x8009617Cu, 0x800A3D4Cu, 0x80092710u, 0x800961C8u, 0x80095958u, 0x800957D4u, 0x80095174u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
-  EXPECT_EQ(r.sword(0x802CEAC0u), 1000 + 64 * 60);
-  EXPECT_EQ(r.sword(0x802CEAC8u), -512 * 60);
-  EXPECT_EQ(r.sword(0x802CEACCu), 1);
-  EXPECT_EQ(r.sword(0x802CEABCu), 16 * 60);
+  EXPECT_EQ(r.sword(0x802CEAC0u), 1000);
+  EXPECT_EQ(r.sword(0x802CEAC8u), -256);
+  EXPECT_EQ(r.sword(0x802CEACCu), 4);
+  EXPECT_EQ(r.sword(0x802CEABCu), 8);
   // The route went through all sixteen later nodes (ids 3-18) to its end.
   EXPECT_EQ(rec_half(r, PR_NODE_ID), 18u);
   // The last second-track command's per-frame routine is kept at +0x7C

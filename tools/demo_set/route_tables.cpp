@@ -74,7 +74,7 @@ constexpr u16 kLightGroup1 = 0x0004;
 constexpr u32 kNoStart = 0xFFFFFFFFu;
 constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
 constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
-constexpr u32 kStripEntry = 0x8009617Cu;
+constexpr u32 kStripEntry = 0x8009617Cu, kFixedStripEntry = 0x800961C8u;
 // The later nodes draw one scene each beside the record's tile grid: the
 // scenery with its pieces and placed models, the coded scenery, the fixed
 // grid, the marker scene and the other fixed scenes, the scrolling floor
@@ -213,10 +213,12 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
     img.w32(at + N_SETUP_FN, pair.first);
     img.w32(at + N_END_FN, pair.second);
     img.w32(at + N_PAIR_B, scene_pair(img, kLaterScenes[i % (sizeof kLaterScenes / sizeof kLaterScenes[0])]));
-    // The first later node draws the strip (strip_tables.cpp) in place of
-    // the record's tile grid, through the entry fed from the player
-    // records, whose counters no command of that node moves.
+    // The first two later nodes draw the strip (strip_tables.cpp) in place
+    // of the record's tile grid: the first through the entry fed from the
+    // player records, whose counters no command of that node moves, the
+    // second through the entry of a fixed position.
     if (i == 0) img.w32(at + N_PAIR_A, scene_pair(img, kStripEntry));
+    if (i == 1) img.w32(at + N_PAIR_A, scene_pair(img, kFixedStripEntry));
     next = at;
   }
   const u32 single = img.alloc(kNodeSize);

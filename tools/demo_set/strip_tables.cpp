@@ -1,7 +1,8 @@
-// The strip of model pairs that the first later node draws in place of the
-// record's tile grid, through the strip's entry fed from the player
-// records: while their counters are 0 it draws the scenery's turned copy
-// and then the strip at position 18,000. Written here: the strip's fourteen
+// The strip of model pairs that the first two later nodes draw in place of
+// the record's tile grid: the first through the strip's entry fed from the
+// player records (while their counters are 0 it draws the scenery's turned
+// copy and then the strip at position 18,000), the second through its entry
+// of a fixed position (1,575,000). Written here: the strip's fourteen
 // sections, their step records and the strip matrix, the flip panel rows
 // drawn after it, and what the turned copy reads beside the scenery's own
 // tables (its pieces from piece 22 on, its constants, the second fixed
@@ -42,9 +43,9 @@ void put_strip_tables(guest_image& img) {
   const u32 records = img.alloc(kRecordBytes * (kLongSteps + 1));
   for (u32 t = 0; t <= kLongSteps; ++t) {
     const u32 at = records + kRecordBytes * t;
-    img.w32(at + 0, 1000 + 64 * t);       // X
-    img.w32(at + 8, u32(-512 * s32(t)));  // Z
-    img.w16(at + 14, u16(16 * t));        // angle
+    img.w32(at + 0, 1000 + 64 * t);             // X
+    img.w32(at + 8, u32(-256 - 512 * s32(t)));  // Z
+    img.w16(at + 14, u16(8 + 16 * t));          // angle
   }
   for (u32 s = 0; s < kSectionCount; ++s) {
     const u32 at = kSections + 12 * s;
