@@ -7,6 +7,7 @@
 // own state words as the road demands.
 #include <string>
 
+#include "core/descriptor.h"
 #include "core/testing/whole_run.h"
 #include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
@@ -564,6 +565,22 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
        {0x800923E4u, 0x80092A1Cu, 0x80092944u, 0x80093310u, 0x8009388Cu, 0x80093C78u, 0x80093F68u, 0x80094264u,
         0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u, 0x8009489Cu, 0x80094940u, 0x800949E4u, 0x80094BF4u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The first two later nodes drew, in place of the record's tile grid,
+  // the strip: the first through its entry fed from the player records
+  // (their counters still 0 there, the entry drew the scenery's turned copy
+  // and the strip at position 18,000), then the flip panel rows; the
+  // second through its entry of the fixed position 1,575,000: step 5,250,
+  // past the first 1,350 steps of sections 1-3 step 3,900 of the loop of
+  // sections 4-13, which their 30 steps each bring round to step 0 of
+  // section 4, with no fraction left. No later scene publishes the strip's
+  // point: it stays that of the set's record 0 (X 1,000, Z -256, angle 8)
+  // and section 4.
+  for (u32 routine : {0x8009617Cu, 0x800A3D4Cu, 0x80092710u, 0x800961C8u, 0x80095958u, 0x800957D4u, 0x80095174u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_EQ(r.sword(0x802CEAC0u), 1000);
+  EXPECT_EQ(r.sword(0x802CEAC8u), -256);
+  EXPECT_EQ(r.sword(0x802CEACCu), 4);
+  EXPECT_EQ(r.sword(0x802CEABCu), 8);
   // The route went through all sixteen later nodes (ids 3-18) to its end.
   EXPECT_EQ(rec_half(r, PR_NODE_ID), 18u);
   // The last second-track command's per-frame routine is kept at +0x7C
@@ -574,6 +591,195 @@ TEST(WholeGameCourse, AContinueIsTakenAndTheRouteEndsInTheNameEntryAndTheRanking
   EXPECT_EQ(r.word(kRecord0 + PR_SEGMENT_ROUTINE), 0x800A5300u);
   EXPECT_EQ(rec_half(r, PR_BOB_LEAD), 1u);
   EXPECT_EQ(rec_half(r, PR_BOB_RAMP), 60u);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// ---- the scrolling text -----------------------------------------------------------------------------
+// The set's message, rolled up the text layer by an object that the stage's
+// pace object brings in 1,300 frames into the stage (about frame 2,157) at
+// a speed of 240 (a text row every 4 frames). Each line: the rows left
+// empty before it, its picture, column, width, height and its cells'
+// colour; picture k lies at 0x3152 + 64 k (128-byte units) of the font
+// area and its tile-table entries select its characters 0, 1, ... in row
+// order; 57 is the special picture, -1 the end.
+struct scroll_line {
+  s32 space, picture;
+  u32 column, width, height, colour;
+};
+constexpr scroll_line kScrollLines[] = {
+    {0, 0, 12, 16, 2, 0xB}, {2, 1, 14, 12, 2, 0xC}, {2, 2, 14, 12, 2, 0xC},  {2, 3, 15, 10, 4, 0xC},
+    {3, 4, 13, 14, 2, 0xB}, {2, 5, 16, 8, 2, 0xC},  {4, 57, 15, 10, 3, 0xD}, {6, -1, 0, 0, 0, 0},
+};
+constexpr u32 kScrollPosition = 0x802CEB08u, kScrollSpeed = 0x802CEB0Cu, kScrollLine = 0x802CEB10u,
+              kScrollNextRow = 0x802CEB14u, kScreenMode = 0x802CED28u, kVerticalScroll = 0x802CE734u;
+constexpr u32 kScrollTextHandler = 0x8010EE90u, kScrollTextId = 559;
+
+// The 32 MB data ROM from the set's files: each 16 MB bank is a pair of
+// files, the even bytes in the first.
+struct data_rom {
+  std::string files[4];
+  explicit data_rom(const std::string& dir) {
+    for (u32 i = 0; i < 4; ++i) files[i] = slurp(dir + "/extracted/" + vdl_game.data_roms[i]);
+  }
+  u8 at(u32 offset) const {
+    const u32 k = offset & 0xFFFFFFu;
+    const std::string& f = files[2 * (offset >> 24) + (k & 1)];
+    return k / 2 < f.size() ? u8(f[k / 2]) : 0;
+  }
+};
+
+// The road of the scrolling-text runs: two coins, the mode chosen by a
+// shot, the player left at the firing spot.
+whole_run scrolling_text_run(const char* name, u32 frames, const std::string& more = "") {
+  return run_whole(name, frames, "VDL_PRESS=" + coins_and_choice() + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850" + more);
+}
+
+// The scrolling text's record among the active ones (its handler and its
+// id), 0 when it has none.
+u32 scrolling_text_record(const whole_run& r) {
+  using namespace object_record;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (r.word(rec) == kScrollTextHandler && r.half(rec + REC_ID) == kScrollTextId) return rec;
+    i = s16(r.half(rec + REC_NEXT));
+  }
+  return 0;
+}
+
+// The text dump's tilemap, 64 rows of columns 0-39, against the expected
+// cells. The play's status blocks, which the stage draws every frame (row 1
+// from column 7, rows 25-27 from column 30), are left out.
+void expect_tilemap(const std::string& dump, const u16 (&want)[64][40]) {
+  ASSERT_EQ(dump.size(), 0x20000u);
+  for (u32 y = 0; y < 64; ++y)
+    for (u32 x = 0; x < 40; ++x) {
+      if ((y == 1 && x >= 7 && x <= 13) || (y >= 25 && y <= 27 && x >= 30)) continue;
+      const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * y + 2 * x);
+      EXPECT_EQ(u32(p[0]) << 8 | p[1], want[y][x]) << "column " << x << ", row " << y;
+    }
+}
+
+// The end record stopped the screen: the state block as it left it, the
+// text library's screen mode the start's.
+void expect_stopped(const whole_run& r) {
+  EXPECT_EQ(r.sword(kScrollPosition), 136 * 240);
+  EXPECT_EQ(r.sword(kScrollSpeed), 0);
+  EXPECT_EQ(r.sword(kScrollLine), 7);
+  EXPECT_EQ(r.sword(kScrollNextRow), 64);
+  EXPECT_EQ(r.sword(kScreenMode), 1);
+}
+
+// The stage's pace object brings in the scrolling text while the player
+// waits at the firing spot; it runs its screen to the end record. The step
+// puts line j into character slot j (the index rem 12) and its cells at the
+// rows from next row on: line 0 at the start's row 26 in the first step
+// (top row 0); line 1 at row 30, due at once (30 is not more than 0 + 30)
+// in the second step; every later line when the top row has come to 30
+// rows above it: line 2 at row 34 (top 4, step 17), line 3 at 38 (top 8,
+// step 33), whose fourth row 41 is the row that step blanks (top + 33),
+// line 4 at 45 (step 61), line 5 at 49 (step 77), the special picture at 55
+// (step 101); the end record's next row 64 is due at top 34, in step 137,
+// which stops the screen: 136 steps of 240 have moved the position to
+// 32,640, and the text stays as it is. The rows blanked on the way (33-63
+// and 0-2, one each time the top row moves on) were blanked before their
+// lines came. Frame 2,400 lies between the stop (about frame 2,293) and the
+// object's end (360 frames after it came).
+TEST(WholeGameCourse, APaceObjectsScrollingTextRollsItsLinesUpAndStopsAtItsEnd) {
+  using namespace object_record;
+  const whole_run r = scrolling_text_run("scrolling text stopped", 2410, " VDL_TEXTDUMP=2400:scroll-text.bin");
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), 6);  // still in play
+  // The object's handler, the screen's start and step.
+  for (u32 routine : {kScrollTextHandler, 0x8009C670u, 0x8009C7A4u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  expect_stopped(r);
+  // The object stays, set up, its speed in its record.
+  const u32 rec = scrolling_text_record(r);
+  ASSERT_NE(rec, 0u) << "the scrolling text's object has gone";
+  EXPECT_EQ(s16(r.half(rec + SYSTEM_SET_UP)), 1);
+  EXPECT_EQ(s16(r.half(rec + SCREEN_PARAM)), 240);
+
+  // Frame 2,400: the tilemap and the slots' pictures.
+  const std::string dump = slurp(r.dir + "/scroll-text.bin");
+  u16 want[64][40];
+  for (auto& row : want)
+    for (u16& c : row) c = 0x20;
+  const u32 first_rows[] = {26, 30, 34, 38, 45, 49, 55};
+  for (u32 j = 0; j < 7; ++j) {
+    const scroll_line& l = kScrollLines[j];
+    const u32 kept = l.height < 3 ? l.height : 3;  // rows from top + 33 on are blanked
+    for (u32 y = 0; y < kept; ++y)
+      for (u32 x = 0; x < l.width; ++x) {
+        const u32 i = y * l.width + x;
+        // A picture's cell: its tile-table entry (character i, the line's
+        // colour) + 128 + 64 x slot; the special picture's: 0xD080 + 64 x
+        // slot + i.
+        want[first_rows[j] + y][l.column + x] =
+            u16(l.picture == 57 ? 0xD080u + 64u * j + i : (l.colour << 12 | i) + 128u + 64u * j);
+      }
+  }
+  EXPECT_EQ(want[26][12], 0xB080u);  // line 0's first cell: colour 11, slot 0, character 0
+  expect_tilemap(dump, want);
+  // Slot j (characters 128 + 64 j on) holds line j's picture from the data
+  // ROM's font area (0x1D15C70); the special picture's 29 characters come
+  // from its fixed place and a clear character follows them.
+  const data_rom rom(r.dir);
+  for (u32 j = 0; j < 7; ++j) {
+    const s32 k = kScrollLines[j].picture;
+    const u32 src = 0x1D15C70u + (k == 57 ? 0x57C00u : (0x3152u + 64u * u32(k)) * 128u);
+    const u32 bytes = k == 57 ? 29 * 128 : 64 * 128;
+    u32 wrong = 0;
+    for (u32 b = 0; b < bytes; ++b) wrong += u8(dump[0x4000 + 8192 * j + b]) != rom.at(src + b);
+    if (k == 57)
+      for (u32 b = bytes; b < bytes + 128; ++b) wrong += u8(dump[0x4000 + 8192 * j + b]) != 0xFF;
+    EXPECT_EQ(wrong, 0u) << "slot " << j;
+  }
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// 360 frames after it came (about frame 2,517) the object ends: its
+// handler marks its record for release and, the screen being set up,
+// clears it: the 64 rows blank again; the state block stays as the end
+// record left it.
+TEST(WholeGameCourse, TheScrollingTextsObjectEndsAndClearsItsScreen) {
+  const whole_run r = scrolling_text_run("scrolling text ended", 2560, " VDL_TEXTDUMP=2550:scroll-text.bin");
+  expect_clean(r);
+  EXPECT_TRUE(entered(r, 0x8009CB8Cu));
+  EXPECT_EQ(scrolling_text_record(r), 0u) << "the scrolling text's object is still there";
+  expect_stopped(r);
+  u16 want[64][40];
+  for (auto& row : want)
+    for (u16& c : row) c = 0x20;
+  expect_tilemap(slurp(r.dir + "/scroll-text.bin"), want);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// Midway through the roll (about 73 frames after it came): each step adds
+// the speed to the position, so the position is a whole number n of
+// speeds, n the steps run; the lines placed by then and the next row are
+// those of the first n steps (line j comes in step 1, 2, 17, 33, 61, 77,
+// 101 and leaves next row at 30, 34, 38, 45, 49, 55, 64); the vertical
+// scroll word is the scrolled pixel line made even, 4 n (the step's write
+// comes after the stage's other scroll object's in each frame, so it is
+// the word the picture takes).
+TEST(WholeGameCourse, MidwayTheScrollingTextsStateIsThatOfTheStepsItsPositionCounts) {
+  const whole_run r = scrolling_text_run("scrolling text midway", 2230);
+  expect_clean(r);
+  const s32 pos = r.sword(kScrollPosition);
+  ASSERT_EQ(pos % 240, 0) << pos;
+  const s32 n = pos / 240;
+  ASSERT_GT(n, 2);
+  ASSERT_LT(n, 137) << "the roll has already stopped";
+  EXPECT_EQ(r.sword(kScrollSpeed), 240);
+  const s32 placed_at[] = {1, 2, 17, 33, 61, 77, 101};
+  const s32 next_rows[] = {30, 34, 38, 45, 49, 55, 64};
+  s32 lines = 0;
+  while (lines < 7 && placed_at[lines] <= n) ++lines;
+  EXPECT_EQ(r.sword(kScrollLine), lines) << "after " << n << " steps";
+  EXPECT_EQ(r.sword(kScrollNextRow), next_rows[lines - 1]) << "after " << n << " steps";
+  EXPECT_EQ(r.sword(kVerticalScroll), (4 * n) & 0x3FE) << "after " << n << " steps";
+  EXPECT_EQ(r.sword(kScreenMode), 1);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

@@ -131,20 +131,29 @@ TEST(WholeSound, KeyOnsOfTheMusicAndTheEffectSoundAtTheirPitchAndLevelAndSilence
   // The key-ons the log shows, each checked against the note it stands
   // for: the music's stretch before the sound CPU's last restart (frames
   // 160-210, three notes) and the attract's effect (two notes from frame
-  // 500). `len` is the note's length in frames.
+  // 500; when the attract starts moves with the power-on's length, which
+  // grows with every page of the program image that the boot copies, so
+  // its second note is found one note length after the first). `len` is
+  // the note's length in frames; `after`, when not 0, puts the note's
+  // key-on exactly that many frames after the previous one's.
   struct known {
-    u32 from, to, voice, note, len;
+    u32 from, to, voice, note, len, after;
   };
   const known notes[] = {
-      {160, 171, 0, 48, 15}, {172, 186, 0, 52, 15}, {187, 201, 0, 55, 15}, {500, 518, 1, 60, 6}, {519, 526, 1, 67, 6},
+      {160, 171, 0, 48, 15, 0}, {172, 186, 0, 52, 15, 0}, {187, 201, 0, 55, 15, 0},
+      {500, 540, 1, 60, 6, 0},  {0, 0, 1, 67, 6, 6},
   };
   const std::vector<key_on> ons = key_ons(r.log);
+  u32 effect_end = 0, previous = 0;
   for (const known& k : notes) {
-    SCOPED_TRACE(testing::Message() << "note " << k.note << " of voice " << k.voice << " from frame " << k.from);
+    const u32 from = k.after ? previous + k.after : k.from, to = k.after ? from : k.to;
+    SCOPED_TRACE(testing::Message() << "note " << k.note << " of voice " << k.voice << " from frame " << from);
     const key_on* on = nullptr;
     for (const key_on& o : ons)
-      if (!on && o.voice == k.voice && o.frame >= k.from && o.frame <= k.to) on = &o;
+      if (!on && o.voice == k.voice && o.frame >= from && o.frame <= to) on = &o;
     ASSERT_NE(on, nullptr) << "no key-on";
+    previous = on->frame;
+    if (k.voice == 1) effect_end = on->frame + k.len + 2;  // the note's length and its release
     EXPECT_EQ(on->freq, rom.step(k.note));
     // Measured over the note's frames after the first one (the volumes
     // ramp and the key-on lands within a frame) and before its last.
@@ -157,7 +166,7 @@ TEST(WholeSound, KeyOnsOfTheMusicAndTheEffectSoundAtTheirPitchAndLevelAndSilence
   // No voice sounds between the music's last note of power-on and the
   // effect, nor between the effect's end and the coin.
   EXPECT_EQ(wav.nonzero(230, 500), 0);
-  EXPECT_EQ(wav.nonzero(530, 605), 0);
+  EXPECT_EQ(wav.nonzero(effect_end, 605), 0);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

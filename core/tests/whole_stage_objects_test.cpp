@@ -53,6 +53,19 @@ TEST(WholeStageObjects, CommandWavesRunOnRealOperandsAndLeaveTheirResults) {
         0x800BCC30u, 0x800BE738u, 0x800C7610u, 0x800C7A2Cu, 0x800C7BD8u, 0x800C7D64u, 0x800C64BCu, 0x800C6944u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
+  // The flash and the per-frame routine select both players, and this
+  // cabinet's record answers (the single-play node is in light group 1):
+  // the timed flash starts, and the record's callback slot takes routine 1
+  // of the per-frame routine table, the periodic shake, for the command's 3
+  // frames; the record's driver ran it on each of them and then switched
+  // the slot off.
+  for (u32 routine : {0x800919E4u, 0x800A7840u, 0x800A817Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  constexpr u32 kRecord0 = 0x802F4060u;
+  EXPECT_EQ(r.word(kRecord0 + 192), 0x800A817Cu);  // the callback
+  EXPECT_EQ(r.half(kRecord0 + 220), 3u);           // frames run
+  EXPECT_EQ(r.half(kRecord0 + 222), 3u);           // frames asked for
+  EXPECT_EQ(r.word(kRecord0 + 92) & 0x20u, 0u);    // the slot off
+
   const std::map<u32, u32> by_id = records_by_id(r);
   // Each case sets R1 = 7 and then R2 = 3 first, which leaves the flags
   // byte 0 (neither negative nor zero). The first object's last command is

@@ -29,8 +29,10 @@ namespace {
 
 constexpr double kInstructionsPerFrame = 2826920.25;
 // The signal goes out once the log shows this frame: the game formats its
-// backup RAM at about frame 212, and the first autosave comes at frame 300.
-constexpr unsigned kSignalFrame = 215;
+// backup RAM at about frame 212 (a little later as the program image grows:
+// the boot copies every page of it before the program starts), and the
+// first autosave comes at frame 300.
+constexpr unsigned kSignalFrame = 230;
 // The end of a run that no signal stopped, far beyond the signal's.
 constexpr unsigned kLastFrame = 20000;
 

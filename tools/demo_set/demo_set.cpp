@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
   demo::put_io_board_rom(set.files[3]);
   demo::put_point_rom(set);
   demo::put_data_rom(set);
+  demo::put_scroll_text_pictures(set);
   demo::put_data_rom_files(set);
   demo::put_stage_rom(set);
 

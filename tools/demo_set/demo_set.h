@@ -36,6 +36,13 @@ void put_picture_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
+// The scrolling text's object, its line table and the tables behind its
+// pictures; returns the object's script. Its pictures go into the data ROM
+// (after put_data_rom, before put_data_rom_files).
+u32 put_scroll_text(guest_image& img);
+// The strip of model pairs a later node draws, the flip panel rows and what
+// the scenery's turned copy reads.
+void put_strip_tables(guest_image& img);
 // The command entries the later stage nodes attach to the player record,
 // node by node: its first-track and its second-track entry. `id_at` holds
 // the id of an object the node brings in, `key` is that object's key.
@@ -73,6 +80,7 @@ void put_point_rom(rom_set& set);
 // before put_data_rom_files, which cuts it into the four data-ROM files.
 void put_data_rom(rom_set& set);
 void put_data_rom_files(rom_set& set);
+void put_scroll_text_pictures(rom_set& set);
 // The stage models' palette banks (straight into the data-ROM files, after
 // put_data_rom_files), texture tiles and tile map.
 void put_stage_rom(rom_set& set);

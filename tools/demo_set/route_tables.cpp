@@ -46,6 +46,10 @@ constexpr u16 kAreaRequests = 0x007F, kClosingRequests = 0x00FF;
 constexpr u16 kScreenFrames = 140, kResultsFrames = 150;
 constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
+// The scrolling text (scroll_text_tables.cpp) comes in this many frames
+// into the stage, while the player is still at the firing spot with lives
+// left, and has ended long before the results screens.
+constexpr u16 kScrollAt = 1300;
 constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the other
 // The flags' high byte (byte +70) is the end-of-track fade mode: 0 fades to
 // black and switches the 3D layer off every frame; 0xFF is no fade (and
@@ -55,6 +59,10 @@ constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the oth
 // runs draw no 3D picture, which keeps the two copies of a linked run
 // light).
 constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
+// Bit 2 puts the node in light group 1: its record answers to what selects
+// player 1 (the stage's flash and per-frame-routine commands, light
+// objects, aim and target choices). The single-play node is in it.
+constexpr u16 kLightGroup1 = 0x0004;
 
 // The scenes each node's record draws: a node's pair word names {start
 // routine, per-frame routine}, and the player record's draw pass calls the
@@ -66,6 +74,7 @@ constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
 constexpr u32 kNoStart = 0xFFFFFFFFu;
 constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
 constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
+constexpr u32 kStripEntry = 0x8009617Cu, kFixedStripEntry = 0x800961C8u;
 // The later nodes draw one scene each beside the record's tile grid: the
 // scenery with its pieces and placed models, the coded scenery, the fixed
 // grid, the marker scene and the other fixed scenes, the scrolling floor
@@ -142,22 +151,25 @@ u32 results_script(guest_image& img, u32 type, u32 handler, u16 requests) {
   return s;
 }
 
-// The pace object: its id, a wait of kPaceFrames, the two results screens
-// one after the other, then the end of the object whose key is the stage
-// script.
+// The pace object: its id, the scrolling text kScrollAt frames in, a wait
+// up to kPaceFrames, the two results screens one after the other, then the
+// end of the object whose key is the stage script.
 u32 pace_script(guest_image& img, u32 stage_script) {
-  const u32 s = img.alloc(44);
+  const u32 s = img.alloc(56);
   img.w32(s + 0, command(img, kNoOp, u32(kPaceId) << 16));
-  img.w32(s + 4, command(img, kWaitFrames, u32(kPaceFrames) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(kScrollAt) << 16));
   img.w32(s + 8, command(img, kCreateList));
-  img.w32(s + 12, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
-  img.w32(s + 16, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(s + 12, key_list(img, {put_scroll_text(img)}));
+  img.w32(s + 16, command(img, kWaitFrames, u32(kPaceFrames - kScrollAt) << 16));
   img.w32(s + 20, command(img, kCreateList));
-  img.w32(s + 24, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
+  img.w32(s + 24, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
   img.w32(s + 28, command(img, kWaitFrames, u32(kResultsFrames) << 16));
-  img.w32(s + 32, command(img, kEndObject));
-  img.w32(s + 36, stage_script);
-  img.w32(s + 40, kScriptEnd);
+  img.w32(s + 32, command(img, kCreateList));
+  img.w32(s + 36, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
+  img.w32(s + 40, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(s + 44, command(img, kEndObject));
+  img.w32(s + 48, stage_script);
+  img.w32(s + 52, kScriptEnd);
   return s;
 }
 // The object a later node is tied to: its id, a wait of kTieFrames, then
@@ -188,6 +200,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   // own and attaching commands to the player record, the last one leading
   // to the route's end.
   put_record_command_constants(img);
+  put_strip_tables(img);
   const u32 later_count = record_command_nodes();
   u32 next = kNone;
   for (u32 i = later_count; i-- > 0;) {
@@ -200,10 +213,16 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
     img.w32(at + N_SETUP_FN, pair.first);
     img.w32(at + N_END_FN, pair.second);
     img.w32(at + N_PAIR_B, scene_pair(img, kLaterScenes[i % (sizeof kLaterScenes / sizeof kLaterScenes[0])]));
+    // The first two later nodes draw the strip (strip_tables.cpp) in place
+    // of the record's tile grid: the first through the entry fed from the
+    // player records, whose counters no command of that node moves, the
+    // second through the entry of a fixed position.
+    if (i == 0) img.w32(at + N_PAIR_A, scene_pair(img, kStripEntry));
+    if (i == 1) img.w32(at + N_PAIR_A, scene_pair(img, kFixedStripEntry));
     next = at;
   }
   const u32 single = img.alloc(kNodeSize);
-  node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave);
+  node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave | kLightGroup1);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
