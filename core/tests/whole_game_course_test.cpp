@@ -391,14 +391,14 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // neither sets the point enable bit nor sends the hit message. The cue's
 // case block requests code 0x46 (a code of the plain kind, which the
 // variant choice keeps), a request of its own in the sound ring. The run
-// ends within the frame that answers the pull at frame 1,750, while that
+// ends within the frame that answers the pull at frame 1,740, while that
 // shot's hit effect lives and its request waits in the ring.
 TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
   using namespace object_record;
   const whole_run r =
-      run_whole("hit volumes", 1753.5, "VDL_PRESS=" + target_shots(1760) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+      run_whole("hit volumes", 1743.5, "VDL_PRESS=" + target_shots(1750) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1753u);
+  EXPECT_EQ(r.frames(), 1743u);
   for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The model test, the sound cue and the sound request.
   for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
