@@ -5,6 +5,8 @@
 // after the play back to the attract cycle. Each run must end without a
 // trap, an FP stop or a jump to no known instruction, and leave the game's
 // own state words as the road demands.
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "core/descriptor.h"
@@ -426,6 +428,169 @@ TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundC
   const u32 effect = find_record(r, 5, 0, s32((head - kPool) / kPoolRecordSize));
   ASSERT_NE(effect, 0u) << "no hit effect follows the target";
   expect_crossing(r, effect + SEQ_POS, corner, -128);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// The first kind-5 record of the active list that follows no record (+24
+// -1) and whose handler is `handler` (any, for 0) and whose position lies
+// within `tol` of `at`; 0 for none.
+u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
+  using namespace object_record;
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    bool near = true;
+    for (u32 k = 0; k < 3; ++k) near = near && std::abs(r.sword(rec + SEQ_POS + 4 * k) - at[k]) <= tol;
+    if (s16(r.half(rec + REC_KIND)) == 5 && s16(r.half(rec + SEQ_PARENT)) == -1 &&
+        (handler == 0 || r.word(rec + REC_HANDLER) == handler) && near)
+      return rec;
+    i = s16(r.half(rec + REC_NEXT));
+  }
+  return 0;
+}
+
+// The shooters' launch stubs throw at their action point (2048, -8192,
+// 8192) from the part at the world's origin, without lift: the launcher's
+// flight time is the descent's sqrt(((0 + 0) - -8192) * 2 / 8) (gravity 8,
+// least time 1), its time factor 1, and the horizontal speeds the distances
+// shifted left by 8 over that time; the handler's first step (gravity taken
+// off the vertical speed first) carries the projectile to (11585, -8,
+// 46340). Its flags carry the deferred release, which the stage's object of
+// the deferred-release command turns into a release on the next pass: a
+// projectile lives from the pass that throws it to the next. The pull at
+// frame 1,805 is answered at frame 1,808, after the pass that throws one:
+// the projectile is a candidate (kind 12), its sphere (radius 0x2000, code
+// 0x0001) takes in the ray of the picture's centre, which passes some 6,750
+// units from it. A kind-12 hit calls response entry 0, the first
+// hit-effect wrapper, with no anchor: the hit effect at the hit point (the
+// point of the ray nearest the projectile) follows no record; the
+// projectile is marked finished, its hit message 0x34 is queued, and the
+// player action 0 applies a score event of the kind's 50 points (not
+// counted toward a run). The run ends within that frame.
+TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores) {
+  using namespace object_record;
+  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1805, 3);
+  const whole_run r =
+      run_whole("thrown projectile", 1808.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  expect_clean(r);
+  EXPECT_EQ(r.frames(), 1808u);
+  // The projectile's place after its first step, from the launcher's and
+  // the handler's arithmetic in single precision.
+  const float time = std::sqrt(float((0 + 0 - -8192) * 2) / 8.0f);
+  const s32 at[3] = {s32(float(2048 << 8) / time), -8, s32(float(8192 << 8) / time)};
+  EXPECT_EQ(at[0], 11585);
+  EXPECT_EQ(at[2], 46340);
+  u32 thrown = 0, n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords && !thrown; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (s16(r.half(rec + REC_KIND)) == 12 && r.word(rec + REC_HANDLER) == 0x80079154u) thrown = rec;
+    i = s16(r.half(rec + REC_NEXT));
+  }
+  ASSERT_NE(thrown, 0u) << "no thrown projectile in the pool";
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(thrown + FLIGHT_POS + 4 * k), at[k]) << k;
+  // Finished by the hit (released at the next pass).
+  EXPECT_EQ(r.word(thrown + FLIGHT_STATE) & FLIGHT_FINISHED, FLIGHT_FINISHED);
+  // The hit effect at the point of the centre's ray (the view's axis from
+  // the view's origin) nearest the projectile: within one unit, the ray's
+  // direction as the program forms it (in single precision) against the
+  // view's axis in double.
+  double o[3], d[3], e[3], w = 0, dd = 0;
+  for (u32 k = 0; k < 3; ++k) {
+    o[k] = r.sword(prog::kCameraOrigin + 4 * k);
+    d[k] = s16(r.half(prog::kViewMatrix + 6 * 2 + 2 * k));
+    e[k] = at[k] - o[k];
+    w += d[k] * e[k];
+    dd += d[k] * d[k];
+  }
+  double off = 0;
+  s32 q[3];
+  for (u32 k = 0; k < 3; ++k) {
+    q[k] = s32(d[k] * w / dd + o[k]);
+    off += (o[k] + d[k] * w / dd - at[k]) * (o[k] + d[k] * w / dd - at[k]);
+  }
+  EXPECT_LT(std::sqrt(off), 0x2000);
+  EXPECT_GT(std::sqrt(off), 0x1000);  // far from the projectile: only its sphere takes the ray in
+  EXPECT_NE(find_unparented(r, 0, q, 1), 0u) << "no hit effect at the ray's point nearest the projectile";
+  // The action's score event: 50 points, one event with points, no run.
+  for (u32 field : {player_record::PR_SEG_POINTS, player_record::PR_POINTS, player_record::PR_SCORE})
+    EXPECT_EQ(r.sword(kRecord0 + field), 50) << field;
+  EXPECT_EQ(r.half(kOwnEvents), 1u);
+  EXPECT_EQ(r.word(kCombo), 0u);
+  // The launcher and its per-frame handler, the sphere test, the response
+  // wrapper and its spawner, the encoder of message 0x34, the player action
+  // and the score event's apply.
+  for (u32 routine :
+       {0x80079668u, 0x80079154u, 0x80080F08u, 0x8008516Cu, 0x80083298u, 0x800ADECCu, 0x800B3960u, 0x800B3540u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// The seventh later node (id 9) draws the scenery in place of the
+// record's tile grid; its third placed model, the world model 0x1F8 at
+// (1024, 0, 2048), not turned, has one face (tag 7): the parallelogram from
+// (-0x400, -0x800, 0) across 0x800 and up 0x1000 in the model's plane z =
+// 0. The scenery's drawn-model list names it to the shot's world search.
+// After the taken continue's road to the later nodes, the pull at frame
+// 5,120 is answered at frame 5,123, at the picture's centre on node 9's
+// path track: the search answers the face's code 0x8007 (no candidate takes
+// the shot), whose low bits 7 run the random spawner at the hit point (the
+// game-state flag byte's bit 3 clear) and then the sound cue 7. The
+// spawner's record: kind 5, flags 0x4000, following no record, its handler
+// and word +28 from the kind table's entry of the kind its first random
+// byte chooses, its sequence counter +26 at 0 (the run ends within the
+// frame, before the pool's next pass runs the handler); the set's random
+// table is empty, so every draw is 0: kind 0x20 (bit 0x40 clear) and the
+// three angles 0, whose matrix is the identity. Cue 7 is served by case
+// block 1, code 0x41 (a plain kind, which the variant choice keeps),
+// requested at the hit point with owner 0.
+TEST(WholeGameCourse, AWorldModelHitWithCodeSevenSpawnsAnObjectAtTheHitPoint) {
+  using namespace object_record;
+  const std::string inputs = coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 4600, 8) +
+                             press(kPedal, 4250, 3000) + press(kTrigger, 5120, 3);
+  const whole_run r =
+      run_whole("world model hit", 5123.5,
+                "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550,0.5:0.5@4620");
+  expect_clean(r);
+  EXPECT_EQ(r.frames(), 5123u);
+  EXPECT_EQ(rec_half(r, PR_NODE_ID), 9u);
+  // The world corner of the face: the model's position plus its corner.
+  const s32 corner[3] = {1024 - 0x400, -0x800, 2048};
+  constexpr u32 kKindTable = 0x8014FFC4u, kSpawnedKind = 0x20;
+  const u32 handler = r.word(kKindTable + 8 * kSpawnedKind + 4);
+  ASSERT_NE(handler, 0u);
+  // The hit point: the view's axis crossing the face's plane.
+  double o[3], f[3];
+  for (u32 k = 0; k < 3; ++k) {
+    o[k] = r.sword(prog::kCameraOrigin + 4 * k);
+    f[k] = s16(r.half(prog::kViewMatrix + 6 * 2 + 2 * k));
+  }
+  const double t = (corner[2] - o[2]) / f[2];
+  s32 hit[3];
+  for (u32 k = 0; k < 3; ++k) hit[k] = corner[k] + s32(o[k] + t * f[k] - corner[k] + 0.5);
+  // Within the face, clear of its edges.
+  EXPECT_GT(hit[0], corner[0] + 64);
+  EXPECT_LT(hit[0], corner[0] + 0x800 - 64);
+  const u32 rec = find_unparented(r, handler, hit, 0);
+  ASSERT_NE(rec, 0u) << "no record of the random spawner at the hit point";
+  expect_crossing(r, rec + SEQ_POS, corner, corner[2]);
+  EXPECT_EQ(r.half(rec + REC_FLAGS), 0x4000u);
+  EXPECT_EQ(r.word(rec + 28), r.word(kKindTable + 8 * kSpawnedKind));
+  EXPECT_EQ(r.half(rec + 26), 0u);
+  for (u32 k = 0; k < 9; ++k) EXPECT_EQ(s16(r.half(rec + SEQ_MATRIX + 2 * k)), k % 4 == 0 ? 0x4000 : 0) << k;
+  // The cue's request: code 0x41, owner 0, at the hit point.
+  constexpr u32 kRequests = prog::kSoundRequests, kRequestSize = 40, kRequestCount = 30;
+  u32 cue = 0;
+  for (u32 i = 0; i < kRequestCount && !cue; ++i) {
+    const u32 e = kRequests + kRequestSize * i;
+    if (r.half(e + 2) == 0x41u && r.word(e + 20) == 0 && r.sword(e + 28 + 8) == corner[2]) cue = e;
+  }
+  ASSERT_NE(cue, 0u) << "no request of cue 7's code at the face's plane";
+  expect_crossing(r, cue + 28, corner, corner[2]);
+  // The world search and the model test, the random spawner with its
+  // orientation and its message's queueing, the cue (its case block is
+  // reached by the computed jump, which the code 0x41 shows).
+  for (u32 routine : {0x80094EE0u, 0x8007DBBCu, 0x80083E2Cu, 0x8008FD64u, 0x800A9F5Cu, 0x80083190u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

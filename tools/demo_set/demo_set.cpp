@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
   demo::put_test_page_tables(img);
   demo::put_picture_tables(img);
   const u32 grid = demo::put_scenery_tables(img);
+  demo::put_world_model_face(img);
   const u32 stage_script = demo::put_object_tables(img);
+  demo::put_thrown_projectile_target(img);
   demo::put_route_tables(img, grid, stage_script);
   demo::put_id_tables(img, stage_script);
   demo::put_player_tables(img);

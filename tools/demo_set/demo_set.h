@@ -35,6 +35,11 @@ void put_test_page_tables(guest_image& img);
 void put_picture_tables(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
+// The scenery's placed model that a shot can meet (its faces in the model
+// face table, tag 7) and the constants of the random spawner that a world
+// hit of that code runs.
+constexpr u16 kWorldModel = 0x1F8;
+void put_world_model_face(guest_image& img);
 void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
 // The scrolling text's object, its line table and the tables behind its
 // pictures; returns the object's script. Its pictures go into the data ROM
@@ -62,6 +67,9 @@ void put_game_end_tables(guest_image& img);
 // The stage's objects: command and layout tables, scripts; returns the
 // stage script the route's nodes name.
 u32 put_object_tables(guest_image& img);
+// The thrown projectiles' sphere descriptor (as targets of a shot) and the
+// points of the player action their hit runs.
+void put_thrown_projectile_target(guest_image& img);
 // The id table by which linked cabinets name the entries they create
 // objects from: the stage script and the entries its lists create.
 void put_id_tables(guest_image& img, u32 stage_script);

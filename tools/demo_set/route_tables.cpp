@@ -75,6 +75,7 @@ constexpr u32 kNoStart = 0xFFFFFFFFu;
 constexpr u32 kGridPairScene = 0x800944C0u, kEffectScene = 0x80094048u;
 constexpr u32 kSwayScene = 0x800939F0u, kSwayMarkerScene = 0x8009388Cu;
 constexpr u32 kStripEntry = 0x8009617Cu, kFixedStripEntry = 0x800961C8u;
+constexpr u32 kSceneryNode = 6;  // the later node that also draws the scenery
 // The later nodes draw one scene each beside the record's tile grid: the
 // scenery with its pieces and placed models, the coded scenery, the fixed
 // grid, the marker scene and the other fixed scenes, the scrolling floor
@@ -219,6 +220,11 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
     // second through the entry of a fixed position.
     if (i == 0) img.w32(at + N_PAIR_A, scene_pair(img, kStripEntry));
     if (i == 1) img.w32(at + N_PAIR_A, scene_pair(img, kFixedStripEntry));
+    // The seventh, whose commands leave the record out of cover at its
+    // firing spot, draws the scenery in place of the record's tile grid
+    // (the scenery draws that grid first): its placed models, the world
+    // model among them, are what the shots' world search meets there.
+    if (i == kSceneryNode) img.w32(at + N_PAIR_A, scene_pair(img, kLaterScenes[0]));
     next = at;
   }
   const u32 single = img.alloc(kNodeSize);

@@ -106,14 +106,19 @@ u32 put_scenery_tables(guest_image& img) {
   }
   img.w32(kSceneryPieces + 24, 0xFFFFFFFFu);
   // Two placed models (boxes 3 and 5) beside the approach, turned by 45
-  // and 90 degrees, then the end.
-  const float placed[2][5] = {{3, 1024.0f, 0.0f, -2048.0f, 45.0f}, {5, -1024.0f, 0.0f, -3072.0f, 90.0f}};
-  for (u32 i = 0; i < 2; ++i) {
+  // and 90 degrees; then the world model a shot can meet (its face in
+  // world_model_hit.cpp), 2,048 units ahead of the later nodes' firing
+  // spots and not turned, so that its face stands square across the view's
+  // axis there; then the end.
+  const float placed[3][5] = {{3, 1024.0f, 0.0f, -2048.0f, 45.0f},
+                              {5, -1024.0f, 0.0f, -3072.0f, 90.0f},
+                              {float(kWorldModel), 1024.0f, 0.0f, 2048.0f, 0.0f}};
+  for (u32 i = 0; i < 3; ++i) {
     const u32 e = kPlacedModels + 20 * i;
     img.w16(e, u16(placed[i][0]));
     for (u32 k = 1; k < 5; ++k) img.wf(e + 4 * k, placed[i][k]);
   }
-  img.w16(kPlacedModels + 40, 0xFFFF);
+  img.w16(kPlacedModels + 60, 0xFFFF);
   img.wf(kNearLimit, 4096.0f * 4096.0f);
   img.wf(kFarLimit, 16384.0f * 16384.0f);
   img.wf(kPlacedScale, 1.0f);
