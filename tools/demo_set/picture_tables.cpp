@@ -87,6 +87,18 @@ constexpr panel_picture kPanels[] = {
      .height = 2,
      .colour = 0xC,
      .rows = {"SHOOT TO START", "=#=#=#=#=#=#=#", nullptr}},
+    // The panel screens after a play (modes 20 and 22: column 4, row 13).
+    // Striped: its first strip is 16 columns wide; the drawer leaves one
+    // column undrawn after each strip of this panel (column 16 here, a
+    // blank that is not stored) and draws the rest, 15 columns, from the
+    // entries that follow the strip.
+    {.number = 9,
+     .routine = kStriped,
+     .first = 0x240,
+     .width = 32,
+     .height = 2,
+     .colour = 0xB,
+     .rows = {"=#=#=#=#=#=#=#=# #=#=#=#=#=#=#=#", "       GAME OVER   INSERT COIN  ", nullptr}},
 };
 
 u32 picture_glyph(char c) {
@@ -103,6 +115,7 @@ void put_panel(guest_image& img, const panel_picture& p) {
   img.w16(at + 10, p.height);
   // One-piece: row by row. Striped: strips of 16 columns, each row by row,
   // then the rest (fewer than 19 columns) row by row at its own width.
+  // Panel 9 skips one column after each strip, stored nowhere.
   u32 entry = p.first;
   u32 column = 0, left = p.width;
   while (true) {
@@ -113,6 +126,7 @@ void put_panel(guest_image& img, const panel_picture& p) {
     if (w == left) break;
     column += w;
     left -= w;
+    if (p.number == 9) ++column, --left;
   }
 }
 

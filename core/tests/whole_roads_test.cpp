@@ -1,0 +1,230 @@
+// Roads of the cabinet that the other whole runs do not take: a coin put in
+// during the name entry, which leaves the play for the panel screen of
+// modes 21 and 22; a coin during the title's second run, which leads to
+// the first overlay screen of the timed screens (scenes 10 and 11), and a
+// start paid there. Each run must end without a trap, an FP stop or a jump
+// to no known instruction, and leave the game's own state words as the
+// road demands.
+#include <string>
+
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// ---- inputs (the I/O board's switch word and the gun position) -----------------------------------
+constexpr u32 kCoins = 0x01, kTrigger = 0x10, kPedal = 0x20;
+
+// One input held for `frames` frames from `first`.
+std::string press(u32 bits, u32 first, u32 frames) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%x@%u+%u,", bits, first, frames);
+  return b;
+}
+// Trigger pulls of three frames, every `step` frames in [first, end).
+std::string pulls(u32 first, u32 end, u32 step) {
+  std::string s;
+  for (u32 f = first; f < end; f += step) s += press(kTrigger, f, 3);
+  return s;
+}
+
+// ---- the set-up mode's words ----------------------------------------------------------------------
+constexpr u32 kCreditAdded = 0x802CEE44u;  // 1 in a frame in which the credits rose
+constexpr u32 kStartRequest = 0x802CE8ACu;
+constexpr u32 kTimedTimer = 0x802CE8D4u;    // the timed screens' frames left
+constexpr u32 kOverlayTimer = 0x802CE8C4u;  // the overlay screen's of scenes 0 and 1
+
+// ---- the panel screen of modes 21 and 22 ---------------------------------------------------------
+// The road of the continue taken to the route's end (as the game course's
+// run): two coins, the mode chosen by a shot, the lives run out at the
+// firing spot, a coin and pulls at YES take the continue, out of cover the
+// player leaves the stage for the later nodes and the route ends in the
+// name entry (mode 24 from before frame 5,800 to after 7,000), whose step
+// runs the coin step with the link flag 1 at the end of every frame.
+std::string continued_to_the_name_entry() {
+  return press(kCoins, 600, 6) + press(kCoins, 640, 6) + pulls(700, 800, 12) + press(kCoins, 3600, 6) +
+         pulls(3610, 6250, 8) + press(kPedal, 4250, 3000);
+}
+constexpr const char* kAims = "VDL_AIM=0.5:0.69@0,0.21:0.48@3550";
+
+constexpr u32 kCoinStepArmed = 0x802CE854u, kPanelLinkFlag = 0x802CE856u;
+constexpr u32 kScreenCountdown = 0x802CE84Cu, kEndPoint = 0x802F3FCCu;
+
+// The set's panel 9 as its picture's rows give it: glyph 1 for '=', 2 for
+// '#', a character's glyph its code, in pen group 11. The drawer leaves the
+// picture's column 16 undrawn.
+constexpr const char* kPanelNine[2] = {"=#=#=#=#=#=#=#=# #=#=#=#=#=#=#=#", "       GAME OVER   INSERT COIN  "};
+u16 panel_cell(char c) { return u16((c == '=' ? 1u : c == '#' ? 2u : u32(u8(c))) + (0xBu << 12) + 91u); }
+
+// A coin in the name entry: the armed coin step (the name entry's first
+// call armed it through the conversion that re-reads the coin settings)
+// sees the credits rise, stores the link flag 1 and selects mode 21. The
+// set-up closes the play record with the end position 9, clears the text
+// page and draws panel 9 at column 4, row 13 in text mode 6, then hands over
+// to its step (mode 22), which with the link flag set runs the link's
+// receive and send steps instead of the hand-over machine. The screen
+// countdown of 240 ends the screen in the step that brings it to -1 (mode
+// 10, then the set-up mode's attract cycle).
+//
+// Panel 9 is a striped panel 32 columns wide: one strip of 16 columns
+// (columns 4-19), then, as for no other panel, one column left out (20),
+// then the rest of 16 - 1 = 15 columns (21-35) from the entries after the
+// strip. Each cell is the tile-table entry + 91; the rest of the page is
+// the cleared page's blank 0x20.
+TEST(WholeRoads, ACoinInTheNameEntryLeavesThePlayForThePanelScreenOfModes21And22) {
+  const whole_run r =
+      run_whole("coin in the name entry", 6300,
+                "VDL_PRESS=" + continued_to_the_name_entry() + press(kCoins, 6000, 6) + " " + kAims +
+                    " VDL_TEXTDUMP=6100:panel-text.bin");
+  expect_clean(r);
+  EXPECT_EQ(r.half(kCoinStepArmed), 1u);
+  EXPECT_EQ(r.half(kPanelLinkFlag), 1u);
+  EXPECT_EQ(r.sword(kEndPoint), 9);
+  EXPECT_EQ(r.sword(kScreenCountdown), -1);
+  EXPECT_EQ(r.sword(kTopMode), 11);  // through mode 10 to the attract cycle
+  EXPECT_EQ(r.sword(kCredits), 1);   // the coin's credit stays
+  // The coin step, the screen's set-up and step, the link's receive and
+  // send steps of the play.
+  for (u32 routine : {0x80015B80u, 0x800155ECu, 0x80015710u, 0x800B2968u, 0x800B27A8u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // Frame 6,100, about 90 frames into the screen: the text page.
+  const std::string dump = slurp(r.dir + "/panel-text.bin");
+  ASSERT_GE(dump.size(), 0x1E000u + 128u * 30u);
+  u32 wrong = 0;
+  for (u32 row = 0; row < 30; ++row)
+    for (u32 col = 0; col < 40; ++col) {
+      u16 want = 0x20;
+      if ((row == 13 || row == 14) && col >= 4 && col <= 35 && col != 20) want = panel_cell(kPanelNine[row - 13][col - 4]);
+      const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * row + 2 * col);
+      const u16 got = u16(p[0] << 8 | p[1]);
+      if (got != want && ++wrong <= 10)
+        ADD_FAILURE() << "column " << col << ", row " << row << ": " << std::hex << got << " for " << want;
+    }
+  EXPECT_EQ(wrong, 0u);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// ---- the first overlay screen of the timed screens -------------------------------------------------
+// The attract cycle runs the title's second run (scenes 26 and 27) from
+// about frame 1,100 to 1,500; the set's case entry of those scenes leads a
+// coin (or a paid start) to scene 10.
+constexpr u32 kTitleCoin = 1250;
+
+// A coin in the title: scene 10's set-up finds the credit (1) below the
+// cost of a start (2), so it requests no start and runs its step: scene 11
+// with 180 frames on the timer, one a frame. When the timer has run out
+// (the step that finds it -1) the link agreement code is not 5 (no other
+// cabinet), so the next scene would be 26; the credit turns that into scene
+// 0, the overlay screen that waits for a start, and clears the credit-added
+// flag. Scene 0's set-up stores 1,800 and runs its first step in the next
+// frame, one count a frame from there.
+TEST(WholeRoads, ACoinInTheTitleLeadsToTheFirstOverlayScreenAndAfterItToScene0) {
+  const std::string inputs = "VDL_PRESS=" + press(kCoins, kTitleCoin, 6);
+  const whole_run a = run_whole("first overlay screen", 1400, inputs);
+  expect_clean(a);
+  EXPECT_EQ(a.sword(kTopMode), 11);
+  EXPECT_EQ(a.ram[kSceneByte & 0x3FFFFFu], 11u);
+  const s32 left = a.sword(kTimedTimer);
+  // 180 - 1 after the set-up's frame, one less each frame since; the
+  // coin's credit came after frame 1,250.
+  EXPECT_GT(left, 179 - (1400 - s32(kTitleCoin)));
+  EXPECT_LE(left, 179);
+  EXPECT_EQ(a.sword(kCredits), 1);
+  EXPECT_EQ(a.word(kStartRequest), 0u);
+  for (u32 routine : {0x8001A008u, 0x8001A18Cu}) EXPECT_TRUE(entered(a, routine)) << std::hex << routine;
+
+  // 100 frames on: the timer reached -1 in frame 1,400 + left + 1, scene 0
+  // came in the next, and its timer has counted from 1,799 since.
+  const whole_run b = run_whole("after the first overlay screen", 1500, inputs);
+  expect_clean(b);
+  EXPECT_EQ(b.ram[kSceneByte & 0x3FFFFFu], 1u);
+  EXPECT_EQ(b.sword(kTimedTimer), -1);
+  EXPECT_EQ(b.sword(kOverlayTimer), 1799 - (1500 - (1400 + left + 2)));
+  EXPECT_EQ(b.sword(kCredits), 1);
+  EXPECT_EQ(b.word(kCreditAdded), 0u);
+  if (!HasFailure()) {
+    shell_run("rm -rf " + a.dir);
+    shell_run("rm -rf " + b.dir);
+  }
+}
+
+// A second coin while the first overlay screen runs: the credits (2) now
+// pay a start and the credit-added flag is set, so the step's start check
+// requests the start and does nothing else (the timer stops); the set-up
+// mode leaves for mode 14, the scene byte keeps scene 11.
+TEST(WholeRoads, ASecondCoinInTheFirstOverlayScreenStartsAGame) {
+  const whole_run stopped = run_whole("first overlay screen", 1400, "VDL_PRESS=" + press(kCoins, kTitleCoin, 6));
+  expect_clean(stopped);
+  const whole_run r =
+      run_whole("start in the first overlay screen", 1450,
+                "VDL_PRESS=" + press(kCoins, kTitleCoin, 6) + press(kCoins, kTitleCoin + 100, 6));
+  expect_clean(r);
+  EXPECT_EQ(r.word(kStartRequest), 1u);
+  EXPECT_NE(r.sword(kTopMode), 11);
+  EXPECT_GE(r.sword(kTopMode), 14);
+  EXPECT_EQ(r.ram[kSceneByte & 0x3FFFFFu], 11u);
+  // Stopped before frame 1,400, where the screen without the second coin
+  // still counts.
+  EXPECT_GT(r.sword(kTimedTimer), stopped.sword(kTimedTimer));
+  if (!HasFailure()) {
+    shell_run("rm -rf " + stopped.dir);
+    shell_run("rm -rf " + r.dir);
+  }
+}
+
+// ---- the shared routines by the player set ---------------------------------------------------------
+// Two coins, the mode chosen by a shot: the game starts about frame 850.
+std::string coins_and_choice() { return press(kCoins, 600, 6) + press(kCoins, 640, 6) + pulls(700, 800, 12); }
+constexpr const char* kChoiceAim = "VDL_AIM=0.5:0.69@0,0.5:0.5@850";
+
+// The per-side flag bytes: the first player's (the record with bit 1 of
+// its flags word +0x370 clear) and the second player's.
+constexpr u32 kFirstSideByte = 0x802F404Fu, kSecondSideByte = 0x802F4050u;
+constexpr u32 kGauge = 0x802CEC32u;  // s16: the status display's gauge, full at 0x2C00
+
+// At the game's start each record applies its first node and gets that
+// node's companion objects, shared ones that belong to the record. The
+// first record's (the stage node's pace object) runs the voice selector's
+// two bits with argument 1 and two value commands, one selecting the first
+// record (its node is in light group 1) with -1, one the second (light
+// group 2) with 5; the second record's (second player's set) runs the voice
+// selector's bit with operands 1 and 0 and its two bits with argument 3.
+// The shared routine of each follows from the object's record or from the
+// side set of the records selected: 0x6B on the first player's byte (bit
+// 0x08 set, 0x10 cleared), the gauge starter 0x62 (bit 0x02 cleared; the
+// gauge is empty, so no fall starts) and 0x63 (bit 0x02 of the second
+// player's byte set; the gauge is not the second player's); 0x60 and 0x61
+// on the second player's byte (bit 0 set, then cleared) and 0x6C (bits 0x08
+// and 0x10 set). Both bytes held bit 0 alone before. Thirty frames into the
+// stage its command objects' value command selects both records (7, both
+// bits): the side set of both players runs 0x64, which sets bit 0x02 of
+// both bytes and starts the gauge's climb, full after seven frames.
+TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
+  const std::string env = "VDL_PRESS=" + coins_and_choice() + " " + kChoiceAim;
+  const whole_run r = run_whole("companions' routines", 875, env);
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), 6);
+  EXPECT_EQ(u32(r.ram[kFirstSideByte & 0x3FFFFFu]), 0x01u | 0x08u);
+  EXPECT_EQ(u32(r.ram[kSecondSideByte & 0x3FFFFFu]), 0x02u | 0x08u | 0x10u);
+  EXPECT_EQ(s16(r.half(kGauge)), 0);
+  for (u32 routine : {0x800BD878u, 0x800C7390u, 0x800BD70Cu, 0x800BD6F4u, 0x800BD8E8u, 0x800C741Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  EXPECT_FALSE(entered(r, 0x800C74A8u));
+
+  const whole_run later = run_whole("both players' gauge starter", 1000, env);
+  expect_clean(later);
+  EXPECT_EQ(u32(later.ram[kFirstSideByte & 0x3FFFFFu]) & 0x1Au, 0x02u | 0x08u);
+  EXPECT_EQ(u32(later.ram[kSecondSideByte & 0x3FFFFFu]) & 0x1Au, 0x02u | 0x08u | 0x10u);
+  EXPECT_EQ(s16(later.half(kGauge)), 0x2C00);
+  // The gauge starter of both sides, the gauge's change and the view
+  // value its draw reads while the gauge is not empty.
+  for (u32 routine : {0x800C74A8u, 0x800CF588u, 0x80004174u}) EXPECT_TRUE(entered(later, routine)) << std::hex << routine;
+  if (!HasFailure()) {
+    shell_run("rm -rf " + r.dir);
+    shell_run("rm -rf " + later.dir);
+  }
+}
+
+}  // namespace
