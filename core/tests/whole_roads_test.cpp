@@ -73,10 +73,9 @@ u16 panel_cell(char c) { return u16((c == '=' ? 1u : c == '#' ? 2u : u32(u8(c)))
 // strip. Each cell is the tile-table entry + 91; the rest of the page is
 // the cleared page's blank 0x20.
 TEST(WholeRoads, ACoinInTheNameEntryLeavesThePlayForThePanelScreenOfModes21And22) {
-  const whole_run r =
-      run_whole("coin in the name entry", 6300,
-                "VDL_PRESS=" + continued_to_the_name_entry() + press(kCoins, 6000, 6) + " " + kAims +
-                    " VDL_TEXTDUMP=6100:panel-text.bin");
+  const whole_run r = run_whole("coin in the name entry", 6300,
+                                "VDL_PRESS=" + continued_to_the_name_entry() + press(kCoins, 6000, 6) + " " + kAims +
+                                    " VDL_TEXTDUMP=6100:panel-text.bin");
   expect_clean(r);
   EXPECT_EQ(r.half(kCoinStepArmed), 1u);
   EXPECT_EQ(r.half(kPanelLinkFlag), 1u);
@@ -96,7 +95,8 @@ TEST(WholeRoads, ACoinInTheNameEntryLeavesThePlayForThePanelScreenOfModes21And22
   for (u32 row = 0; row < 30; ++row)
     for (u32 col = 0; col < 40; ++col) {
       u16 want = 0x20;
-      if ((row == 13 || row == 14) && col >= 4 && col <= 35 && col != 20) want = panel_cell(kPanelNine[row - 13][col - 4]);
+      if ((row == 13 || row == 14) && col >= 4 && col <= 35 && col != 20)
+        want = panel_cell(kPanelNine[row - 13][col - 4]);
       const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * row + 2 * col);
       const u16 got = u16(p[0] << 8 | p[1]);
       if (got != want && ++wrong <= 10)
@@ -157,9 +157,8 @@ TEST(WholeRoads, ACoinInTheTitleLeadsToTheFirstOverlayScreenAndAfterItToScene0) 
 TEST(WholeRoads, ASecondCoinInTheFirstOverlayScreenStartsAGame) {
   const whole_run stopped = run_whole("first overlay screen", 1400, "VDL_PRESS=" + press(kCoins, kTitleCoin, 6));
   expect_clean(stopped);
-  const whole_run r =
-      run_whole("start in the first overlay screen", 1450,
-                "VDL_PRESS=" + press(kCoins, kTitleCoin, 6) + press(kCoins, kTitleCoin + 100, 6));
+  const whole_run r = run_whole("start in the first overlay screen", 1450,
+                                "VDL_PRESS=" + press(kCoins, kTitleCoin, 6) + press(kCoins, kTitleCoin + 100, 6));
   expect_clean(r);
   EXPECT_EQ(r.word(kStartRequest), 1u);
   EXPECT_NE(r.sword(kTopMode), 11);
@@ -220,11 +219,89 @@ TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
   EXPECT_EQ(s16(later.half(kGauge)), 0x2C00);
   // The gauge starter of both sides, the gauge's change and the view
   // value its draw reads while the gauge is not empty.
-  for (u32 routine : {0x800C74A8u, 0x800CF588u, 0x80004174u}) EXPECT_TRUE(entered(later, routine)) << std::hex << routine;
+  for (u32 routine : {0x800C74A8u, 0x800CF588u, 0x80004174u})
+    EXPECT_TRUE(entered(later, routine)) << std::hex << routine;
   if (!HasFailure()) {
     shell_run("rm -rf " + r.dir);
     shell_run("rm -rf " + later.dir);
   }
+}
+
+// ---- the opening's fixed text screen ---------------------------------------------------------------
+// Test-menu presses, one every 8 frames from `first`, each 3 frames long:
+// D down (switch 0x80), U up (0x40), S select (0x100); blanks only group
+// them. Sets `end` to the frame after the last.
+std::string menu_presses(const char* actions, u32 first, u32* end) {
+  std::string out;
+  u32 t = first;
+  for (const char* a = actions; *a; ++a) {
+    if (*a == ' ') continue;
+    if (*a == 'D') out += press(0x80, t, 3);
+    if (*a == 'U') out += press(0x40, t, 3);
+    if (*a == 'S') out += press(0x100, t, 3);
+    t += 8;
+  }
+  *end = t;
+  return out;
+}
+
+constexpr u32 kSettingsSelector = 0x802CEE10u, kTextMode = 0x802CED28u;
+// The set's fixed text screen as its images' rows give them (glyph 1 for
+// '=', 2 for '#', a character's glyph its code, pen group 13): the four
+// blocks at their places.
+struct fixed_block {
+  u32 column, row;
+  const char* rows[3];
+};
+constexpr fixed_block kFixedScreen[] = {
+    {7, 5, {"=#=#=#=#=#=#=#=#=#=#=#=#=#=", "  THE SECOND SCREEN SET    ", "=#=#=#=#=#=#=#=#=#=#=#=#=#="}},
+    {9, 11, {"                       ", "  SELECTOR SETTING 1   ", "                       "}},
+    {5, 16, {"    A DEMONSTRATION ROUTE      ", "===============================", nullptr}},
+    {13, 25, {" SHOOT TO START", "===============", nullptr}},
+};
+
+// The test switch held: on the system menu page the selector's editor
+// steps the settings selector from the set's 0 to 1 (after the clear of
+// all backup memory, as the walk of every page does it) and saves it;
+// releasing the switch leaves the test mode for the set-up mode. The
+// opening's set-up, finding the selector 1, selects text mode 24 and draws
+// the fixed text screen of the other screen set (each cell its tile-table
+// entry + 91); the opening's case entry keeps text mode 24 while the
+// selector is 1, so the screen stays; the rest of the page is blank.
+TEST(WholeRoads, TheSettingsSelectorOneShowsTheFixedTextScreenInTheOpening) {
+  u32 end = 0;
+  const std::string presses = menu_presses("US DSS DDSUS USUS DDS", 670, &end);
+  const whole_run r = run_whole(
+      "fixed text screen", 900,
+      "VDL_AIM=0.5:0.5@0 VDL_PRESS=" + press(0x08, 650, end - 650) + presses + " VDL_TEXTDUMP=895:fixed-text.bin");
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kTopMode), 11);
+  EXPECT_EQ(r.ram[kSettingsSelector & 0x3FFFFFu], 1u);
+  EXPECT_EQ(r.ram[kSceneByte & 0x3FFFFFu], 21u);  // the opening's step
+  EXPECT_EQ(r.sword(kTextMode), 24);
+  for (u32 routine : {0x8000EE3Cu, 0x80018660u, 0x80009B58u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  u16 want[30][40];
+  for (auto& row : want)
+    for (u16& c : row) c = 0x20;
+  for (const fixed_block& b : kFixedScreen)
+    for (u32 y = 0; y < 3 && b.rows[y]; ++y)
+      for (u32 x = 0; b.rows[y][x]; ++x) {
+        const char c = b.rows[y][x];
+        want[b.row + y][b.column + x] = u16((c == '=' ? 1u : c == '#' ? 2u : u32(u8(c))) + (0xDu << 12) + 91u);
+      }
+  const std::string dump = slurp(r.dir + "/fixed-text.bin");
+  ASSERT_GE(dump.size(), 0x1E000u + 128u * 30u);
+  u32 wrong = 0;
+  for (u32 row = 0; row < 30; ++row)
+    for (u32 col = 0; col < 40; ++col) {
+      const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * row + 2 * col);
+      const u16 got = u16(p[0] << 8 | p[1]);
+      if (got != want[row][col] && ++wrong <= 10)
+        ADD_FAILURE() << "column " << col << ", row " << row << ": " << std::hex << got << " for " << want[row][col];
+    }
+  EXPECT_EQ(wrong, 0u);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
 }  // namespace

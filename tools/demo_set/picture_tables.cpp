@@ -101,6 +101,23 @@ constexpr panel_picture kPanels[] = {
      .rows = {"=#=#=#=#=#=#=#=# #=#=#=#=#=#=#=#", "       GAME OVER   INSERT COIN  ", nullptr}},
 };
 
+// The fixed text screen that the opening shows in text mode 24 when the
+// settings selector (byte 0x10) is 1: four one-piece images, each from the
+// tile-table entry where the one before ends, drawn at fixed places (27 x 3
+// at column 7, row 5; 23 x 3 at column 9, row 11; 31 x 2 at column 5, row
+// 16; 15 x 2 at column 13, row 25).
+constexpr u32 kFixedScreenFirst = 0x44A4;
+struct fixed_image {
+  u16 width, height;
+  const char* rows[3];
+};
+constexpr fixed_image kFixedScreen[] = {
+    {27, 3, {"=#=#=#=#=#=#=#=#=#=#=#=#=#=", "  THE SECOND SCREEN SET    ", "=#=#=#=#=#=#=#=#=#=#=#=#=#="}},
+    {23, 3, {"                       ", "  SELECTOR SETTING 1   ", "                       "}},
+    {31, 2, {"    A DEMONSTRATION ROUTE      ", "==============================="}},
+    {15, 2, {" SHOOT TO START", "==============="}},
+};
+
 u32 picture_glyph(char c) {
   if (c == '=') return kBand;
   if (c == '#') return kWindow;
@@ -202,6 +219,10 @@ void put_picture_tables(guest_image& img) {
   for (u32 i = 0; i < kModeThreeCount; ++i) img.bytes(kModeThreeGlyphs + i * kGlyphBytes, g, kGlyphBytes);
   for (u32 i = 0; i < kModeFiveCount; ++i) img.bytes(kModeFiveGlyphs + i * kGlyphBytes, g, kGlyphBytes);
   for (const panel_picture& p : kPanels) put_panel(img, p);
+  u32 entry = kFixedScreenFirst;
+  for (const fixed_image& f : kFixedScreen)
+    for (u32 r = 0; r < f.height; ++r)
+      for (u32 c = 0; c < f.width; ++c) img.w32(kTileTable + 4 * entry++, picture_glyph(f.rows[r][c]) | 0xDu << 12);
 }
 
 }  // namespace demo
