@@ -196,7 +196,11 @@ constexpr u32 kGauge = 0x802CEC32u;  // s16: the status display's gauge, full at
 // gauge is empty, so no fall starts) and 0x63 (bit 0x02 of the second
 // player's byte set; the gauge is not the second player's); 0x60 and 0x61
 // on the second player's byte (bit 0 set, then cleared) and 0x6C (bits 0x08
-// and 0x10 set). Both bytes held bit 0 alone before. Thirty frames into the
+// and 0x10 set). Both bytes held bit 0 alone before. The second record's
+// companion then gives this cabinet's record (selected by its light group)
+// the per-frame routines 0, 2 and 3 of the set's table, the approach, wave
+// and periodic shakes, two frames each: the record's slot last held the
+// periodic shake, ran it twice and was switched off. Thirty frames into the
 // stage its command objects' value command selects both records (7, both
 // bits): the side set of both players runs 0x64, which sets bit 0x02 of
 // both bytes and starts the gauge's climb, full after seven frames.
@@ -208,8 +212,14 @@ TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
   EXPECT_EQ(u32(r.ram[kFirstSideByte & 0x3FFFFFu]), 0x01u | 0x08u);
   EXPECT_EQ(u32(r.ram[kSecondSideByte & 0x3FFFFFu]), 0x02u | 0x08u | 0x10u);
   EXPECT_EQ(s16(r.half(kGauge)), 0);
-  for (u32 routine : {0x800BD878u, 0x800C7390u, 0x800BD70Cu, 0x800BD6F4u, 0x800BD8E8u, 0x800C741Cu})
+  for (u32 routine : {0x800BD878u, 0x800C7390u, 0x800BD70Cu, 0x800BD6F4u, 0x800BD8E8u, 0x800C741Cu, 0x800A7E34u,
+                      0x800A7BCCu, 0x800A8618u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  constexpr u32 kRecord0 = 0x802F4060u;
+  EXPECT_EQ(r.word(kRecord0 + 0xC0), 0x800A8618u);  // the slot's routine
+  EXPECT_EQ(r.half(kRecord0 + 0xDC), 2u);           // frames run
+  EXPECT_EQ(r.half(kRecord0 + 0xDE), 2u);           // frames asked for
+  EXPECT_EQ(r.word(kRecord0 + 0x5C) & 0x20u, 0u);   // the slot off
   EXPECT_FALSE(entered(r, 0x800C74A8u));
 
   const whole_run later = run_whole("both players' gauge starter", 1000, env);

@@ -193,15 +193,26 @@ const std::vector<command_case>& command_cases() {
 // routine 0x60) and cleared (operand 0: routine 0x61); its two bits with
 // argument 3 (routine 0x6C: bits 0x08 and 0x10 of the second player's byte
 // set; the argument is 2 unless bit 8 is set, plus 1 for an operand above
-// 0); then the turns to an angle (0x1000), from the object's own point and
-// toward a target point, last as they wait for their action's track (here
-// rather than in a command object of their own: a record of the pool, whose
-// records the stage does not give back, serves both).
+// 0); the per-frame routine for the first player (this cabinet's record,
+// bit 8) with routines 0, 2 and 3 of the per-frame routine table (the
+// approach, wave and periodic shakes), 2 frames each, three frames apart,
+// as each registration takes the place of the one before; then the turns
+// to an angle (0x1000), from the object's own point and toward a target
+// point, last as they wait for their action's track (here rather than in a
+// command object of their own: a record of the pool, whose records the
+// stage does not give back, serves both).
+constexpr u32 kWaitFrames = 0x800BA850u, kFrameRoutine = 0x800C7D64u;
 const std::vector<command_case>& second_player_cases() {
   static const std::vector<command_case> cases = {
       {0x800BD724u, 1u << 16, {}},
       {0x800BD724u, 0, {}},
       {0x800BD958u, 1u << 16, {}},
+      {kFrameRoutine, (0x0002u << 16) | 0x100u, {}},
+      {kWaitFrames, 3u << 16, {}},
+      {kFrameRoutine, (0x8002u << 16) | 0x100u, {}},
+      {kWaitFrames, 3u << 16, {}},
+      {kFrameRoutine, (0xC002u << 16) | 0x100u, {}},
+      {kWaitFrames, 3u << 16, {}},
       {0x800C64BCu, 0x1000u << 16, {0}},
       {0x800C6944u, 0x1000u << 16, {0, 0x0100, 0x0200}},
   };
