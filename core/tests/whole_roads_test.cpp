@@ -197,7 +197,11 @@ constexpr u32 kGauge = 0x802CEC32u;  // s16: the status display's gauge, full at
 // player's byte set; the gauge is not the second player's); 0x60 and 0x61
 // on the second player's byte (bit 0 set, then cleared) and 0x6C (bits 0x08
 // and 0x10 set). Both bytes held bit 0 alone before. The second record's
-// companion then gives this cabinet's record (selected by its light group)
+// companion (its flags halfword +258 has bit 8, the second record's object,
+// and no target player in bits 2-3) then runs the wait forms of the two
+// decision commands: the target decision and the targeting decision find
+// no player selection and choose none, so its chance index stays 0. It
+// gives this cabinet's record (selected by its light group)
 // the per-frame routines 0, 2 and 3 of the set's table, the approach, wave
 // and periodic shakes, two frames each: the record's slot last held the
 // periodic shake, ran it twice and was switched off. Thirty frames into the
@@ -215,6 +219,16 @@ TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
   for (u32 routine : {0x800BD878u, 0x800C7390u, 0x800BD70Cu, 0x800BD6F4u, 0x800BD8E8u, 0x800C741Cu, 0x800A7E34u,
                       0x800A7BCCu, 0x800A8618u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  for (u32 routine : {0x800BEE8Cu, 0x800BFEF4u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  u32 companion = 0, n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords && !companion; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (r.half(rec + 154) == 0x0F70u) companion = rec;  // its id
+    i = s16(r.half(rec + 6));
+  }
+  ASSERT_NE(companion, 0u) << "the second player's companion is not in the pool";
+  EXPECT_EQ(r.half(companion + 24 + 258) & 0x10Fu, 0x100u);
+  EXPECT_EQ(r.ram[(companion + 24 + 340) & 0x3FFFFFu], 0u);
   constexpr u32 kRecord0 = 0x802F4060u;
   EXPECT_EQ(r.word(kRecord0 + 0xC0), 0x800A8618u);  // the slot's routine
   EXPECT_EQ(r.half(kRecord0 + 0xDC), 2u);           // frames run

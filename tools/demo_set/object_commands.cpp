@@ -193,7 +193,10 @@ const std::vector<command_case>& command_cases() {
 // routine 0x60) and cleared (operand 0: routine 0x61); its two bits with
 // argument 3 (routine 0x6C: bits 0x08 and 0x10 of the second player's byte
 // set; the argument is 2 unless bit 8 is set, plus 1 for an operand above
-// 0); the per-frame routine for the first player (this cabinet's record,
+// 0); the wait forms (count 0) of the two decision commands, whose
+// decisions (the target decision and the targeting decision) find no
+// target player in the object's flags and choose none; the per-frame
+// routine for the first player (this cabinet's record,
 // bit 8) with routines 0, 2 and 3 of the per-frame routine table (the
 // approach, wave and periodic shakes), 2 frames each, three frames apart,
 // as each registration takes the place of the one before; then the turns
@@ -207,6 +210,8 @@ const std::vector<command_case>& second_player_cases() {
       {0x800BD724u, 1u << 16, {}},
       {0x800BD724u, 0, {}},
       {0x800BD958u, 1u << 16, {}},
+      {0x800C0D1Cu, 0, {0xFFFFFFFFu}},
+      {0x800C0EA0u, 0, {0xFFFFFFFFu}},
       {kFrameRoutine, (0x0002u << 16) | 0x100u, {}},
       {kWaitFrames, 3u << 16, {}},
       {kFrameRoutine, (0x8002u << 16) | 0x100u, {}},
