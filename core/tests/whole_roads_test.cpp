@@ -208,6 +208,14 @@ constexpr u32 kGauge = 0x802CEC32u;  // s16: the status display's gauge, full at
 // stage its command objects' value command selects both records (7, both
 // bits): the side set of both players runs 0x64, which sets bit 0x02 of
 // both bytes and starts the gauge's climb, full after seven frames.
+//
+// Each node also names a value entry, which its application puts into the
+// light slot of the record's player set and the record's own light record
+// (+842): the stage node's the set's default light (0) through the first
+// slot's setter, the other record's (halfwords 0x100-0x400, bytes 0x11,
+// 0x22, 0x33) through the second slot's. The game's set-up then fills both
+// slots from the defaults again (its play globals come after the players'
+// initialisation); the second record's light record keeps its entry.
 TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
   const std::string env = "VDL_PRESS=" + coins_and_choice() + " " + kChoiceAim;
   const whole_run r = run_whole("companions' routines", 875, env);
@@ -229,6 +237,11 @@ TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
   ASSERT_NE(companion, 0u) << "the second player's companion is not in the pool";
   EXPECT_EQ(r.half(companion + 24 + 258) & 0x10Fu, 0x100u);
   EXPECT_EQ(r.ram[(companion + 24 + 340) & 0x3FFFFFu], 0u);
+  for (u32 routine : {0x800A1844u, 0x800A18ACu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  constexpr u32 kRecord1 = 0x802F44D4u, kLight = 842, kSlot2 = 0x8033A75Cu;
+  for (u32 k = 0; k < 4; ++k) EXPECT_EQ(r.half(kRecord1 + kLight + 2 * k), 0x100u * (k + 1)) << k;
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(u32(r.ram[(kRecord1 + kLight + 8 + k) & 0x3FFFFFu]), 0x11u * (k + 1)) << k;
+  for (u32 k = 0; k < 12; k += 4) EXPECT_EQ(r.word(kSlot2 + k), 0u) << k;
   constexpr u32 kRecord0 = 0x802F4060u;
   EXPECT_EQ(r.word(kRecord0 + 0xC0), 0x800A8618u);  // the slot's routine
   EXPECT_EQ(r.half(kRecord0 + 0xDC), 2u);           // frames run

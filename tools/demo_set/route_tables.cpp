@@ -199,6 +199,23 @@ u32 pace_script(guest_image& img, u32 stage_script) {
   return s;
 }
 
+// A node's value entry (node +88): four words whose low halfwords, and the
+// bytes +17 to +19, the node's application puts into the light slot of its
+// record's player set (the first set's slot through 0x800A1844, the
+// second's through 0x800A18AC, at once). The stage node's entry is the
+// set's default light (all 0), which the first slot already holds, so the
+// stage's light stays; the other record's is the second set's own, a slot
+// that single play's picture never reads.
+u32 value_entry(guest_image& img, const u16 (&halves)[4], const u8 (&bytes)[3]) {
+  const u32 e = img.alloc(20);
+  for (u32 k = 0; k < 4; ++k) img.w32(e + 4 * k, 0xABCD0000u | halves[k]);  // the upper halves are not read
+  img.w8(e + 16, 0xEE);                                                     // not read
+  for (u32 k = 0; k < 3; ++k) img.w8(e + 17 + k, bytes[k]);
+  return e;
+}
+constexpr u16 kSecondLightHalves[4] = {0x0100, 0x0200, 0x0300, 0x0400};
+constexpr u8 kSecondLightBytes[3] = {0x11, 0x22, 0x33};
+
 // The companion of the other record of single play (the second player's
 // set) and its id.
 constexpr u16 kSecondCompanionId = 0x0F70;
@@ -254,6 +271,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   const u32 single = img.alloc(kNodeSize);
   node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave | kLightGroup1);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
+  img.w32(single + N_VALUE, value_entry(img, {0, 0, 0, 0}, {0, 0, 0}));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
 
@@ -269,6 +287,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   node(img, other, 0x0000, second, grid, stage_script, kLightGroup2);
   img.w32(other + N_PAIR_B, scene_pair(img, kSwayScene));
   img.w32(other + N_COMPANION_A, put_second_player_companion(img, kSecondCompanionId));
+  img.w32(other + N_VALUE, value_entry(img, kSecondLightHalves, kSecondLightBytes));
   const u32 e = kSelectorEntries;
   img.w32(e + 0, 0);  // stage word - 1
   img.w32(e + 4, 0);  // part word - 1
