@@ -264,6 +264,44 @@ TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
   }
 }
 
+// ---- the title's reaction to a shot -----------------------------------------------------------------
+constexpr u32 kTitleMain = 0x802CE8B8u, kTitleElapsed = 0x802CE8BEu, kReaction = 0x802CE8C2u;
+constexpr u32 kLocalFlags = 0x8033B1FCu;  // the local set-up record's flag word
+constexpr u32 kTitleShot = 950;
+
+// The title (scenes 24 and 25, from about frame 850) reads the gun each
+// frame. A shot off the screen (the gun pointing past the picture's corner)
+// while no leave is under way (the idle test of the request countdown) is
+// this cabinet's leave wish: the countdown starts at 4 in the next frame
+// and the leave request that it raises at 0 ends the title, whose step
+// moves on to scene 26, the title's second run: by frame 1,000 it has run
+// its set-up (main timer 300, elapsed 0) after the shot and counted since.
+// A shot on the screen instead extends the title by 600 frames (main timer
+// 300 + 600) and marks it in the flag word (bit 26); the title goes on.
+TEST(WholeRoads, AShotOffTheScreenEndsTheTitleAndOneOnTheScreenExtendsIt) {
+  const std::string shot = "VDL_PRESS=" + press(kTrigger, kTitleShot, 3);
+  const whole_run off = run_whole("shot off the screen", 1000, shot + " VDL_AIM=3:3@0");
+  expect_clean(off);
+  EXPECT_EQ(off.ram[kSceneByte & 0x3FFFFFu], 27u);
+  const s32 elapsed = s16(off.half(kTitleElapsed));
+  EXPECT_GT(elapsed, 0);
+  EXPECT_LT(elapsed, 1000 - s32(kTitleShot));
+  EXPECT_EQ(s16(off.half(kTitleMain)) + elapsed, 300);
+  EXPECT_TRUE(entered(off, 0x80017658u));
+
+  const whole_run on = run_whole("shot on the screen", 1000, shot + " VDL_AIM=0.5:0.5@0");
+  expect_clean(on);
+  EXPECT_EQ(on.ram[kSceneByte & 0x3FFFFFu], 25u);
+  EXPECT_EQ(s16(on.half(kTitleMain)) + s16(on.half(kTitleElapsed)), 300 + 600);
+  EXPECT_EQ(on.word(kLocalFlags) & 0x04000000u, 0x04000000u);
+  EXPECT_EQ(u32(on.ram[kReaction & 0x3FFFFFu]), 1u);
+  EXPECT_FALSE(entered(on, 0x80017658u));
+  if (!HasFailure()) {
+    shell_run("rm -rf " + off.dir);
+    shell_run("rm -rf " + on.dir);
+  }
+}
+
 // ---- the opening's fixed text screen ---------------------------------------------------------------
 // Test-menu presses, one every 8 frames from `first`, each 3 frames long:
 // D down (switch 0x80), U up (0x40), S select (0x100); blanks only group
