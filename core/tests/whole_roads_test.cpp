@@ -5,6 +5,7 @@
 // start paid there. Each run must end without a trap, an FP stop or a jump
 // to no known instruction, and leave the game's own state words as the
 // road demands.
+#include <cmath>
 #include <string>
 
 #include "core/testing/whole_run.h"
@@ -262,6 +263,40 @@ TEST(WholeRoads, EachRecordsCompanionsRunTheSharedRoutinesOfItsPlayerSet) {
     shell_run("rm -rf " + r.dir);
     shell_run("rm -rf " + later.dir);
   }
+}
+
+// ---- the follow markers on the screen ----------------------------------------------------------------
+// Follow markers (pool records run by 0x80089C78) hang on the stage's
+// first object, at the world's origin, while the player approaches the
+// firing spot (about frames 880-945). Each frame the marker projects its
+// point: the difference to the view origin through the camera matrix of the
+// negated view angles (Q14) times the set's scale -1/16384 (a point ahead
+// of the view at negative z), then, ahead of z = -199, onto the screen
+// plane with the factor 773; a point within 320 of the centre on both axes
+// is on the screen, and the rising screen marker draws its model there.
+TEST(WholeRoads, FollowMarkersAheadOfTheApproachAreSeenOnTheScreen) {
+  const whole_run r = run_whole("follow markers", 900, "VDL_PRESS=" + coins_and_choice() + " " + kChoiceAim);
+  expect_clean(r);
+  u32 marker = 0, n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n <= kPoolRecords && !marker; ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (r.word(rec) == 0x80089C78u && (r.half(rec + 8) & 0x8000u) == 0) marker = rec;
+    i = s16(r.half(rec + 6));
+  }
+  ASSERT_NE(marker, 0u) << "no live follow marker";
+  // Its point, the view and the projection as the routine computes them.
+  double d[3], v[3];
+  for (u32 k = 0; k < 3; ++k) d[k] = double(r.sword(marker + 48 + 4 * k) - r.sword(0x802CED80u + 4 * k));
+  for (u32 c = 0; c < 3; ++c) {
+    v[c] = 0;
+    for (u32 row = 0; row < 3; ++row) v[c] += d[row] * s16(r.half(0x802CED40u + 2 * (3 * row + c)));
+    v[c] = std::trunc(v[c] * (-1.0 / 16384.0));
+  }
+  ASSERT_LT(v[2], -199.0);
+  EXPECT_LE(std::fabs(v[0] * 773.0 / v[2]), 320.0);
+  EXPECT_LE(std::fabs(v[1] * 773.0 / v[2]), 320.0);
+  for (u32 routine : {0x80089C78u, 0x80064FACu, 0x800B6810u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
 // ---- the title's reaction to a shot -----------------------------------------------------------------
