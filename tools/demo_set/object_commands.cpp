@@ -56,6 +56,19 @@ constexpr u32 kSubScript = 0xA0000001u;     // a sub-script: a no-op, then its e
 constexpr u32 kReturnScript = 0xA0000002u;  // a sub-script that returns at once
 constexpr u32 kPeerKey = 0xA0000003u;       // the key (and id halfword) of a live object
 
+u32 resolve(u32 word, u32 sub, u32 ret, u32 peer) {
+  switch (word) {
+    case kSubScript:
+      return sub;
+    case kReturnScript:
+      return ret;
+    case kPeerKey:
+      return peer;
+    default:
+      return word;
+  }
+}
+
 const std::vector<command_case>& command_cases() {
   static const std::vector<command_case> cases = {
       // Register arithmetic and logic with an immediate on R1.
@@ -168,15 +181,65 @@ const std::vector<command_case>& command_cases() {
       {0x800C78B8u, 0x03u << 16, {0x40804020u}},
       {0x800C7A2Cu, 0x03u << 16, {0x40804020u}},
       // The flash (colour 1, 5 frames) and the per-frame routine (routine 1,
-      // 3 frames) for both players; the turns to an angle (0x1000), from the
-      // object's own point and toward a target point, last as they wait for
-      // their action's track.
+      // 3 frames) for both players.
       {0x800C7BD8u, (0x45u << 16) | 0x300u, {}},
       {0x800C7D64u, (0x4003u << 16) | 0x300u, {}},
+  };
+  return cases;
+}
+
+// The commands of the second player's companion (an object of the other
+// record of single play, shared): the voice selector's bit set (operand 1:
+// routine 0x60) and cleared (operand 0: routine 0x61); its two bits with
+// argument 3 (routine 0x6C: bits 0x08 and 0x10 of the second player's byte
+// set; the argument is 2 unless bit 8 is set, plus 1 for an operand above
+// 0); the wait forms (count 0) of the two decision commands, whose
+// decisions (the target decision and the targeting decision) find no
+// target player in the object's flags and choose none; the per-frame
+// routine for the first player (this cabinet's record,
+// bit 8) with routines 0, 2 and 3 of the per-frame routine table (the
+// approach, wave and periodic shakes), 2 frames each, three frames apart,
+// as each registration takes the place of the one before; then the turns
+// to an angle (0x1000), from the object's own point and toward a target
+// point, last as they wait for their action's track (here rather than in a
+// command object of their own: a record of the pool, whose records the
+// stage does not give back, serves both).
+constexpr u32 kWaitFrames = 0x800BA850u, kFrameRoutine = 0x800C7D64u;
+const std::vector<command_case>& second_player_cases() {
+  static const std::vector<command_case> cases = {
+      {0x800BD724u, 1u << 16, {}},
+      {0x800BD724u, 0, {}},
+      {0x800BD958u, 1u << 16, {}},
+      {0x800C0D1Cu, 0, {0xFFFFFFFFu}},
+      {0x800C0EA0u, 0, {0xFFFFFFFFu}},
+      {kFrameRoutine, (0x0002u << 16) | 0x100u, {}},
+      {kWaitFrames, 3u << 16, {}},
+      {kFrameRoutine, (0x8002u << 16) | 0x100u, {}},
+      {kWaitFrames, 3u << 16, {}},
+      {kFrameRoutine, (0xC002u << 16) | 0x100u, {}},
+      {kWaitFrames, 3u << 16, {}},
       {0x800C64BCu, 0x1000u << 16, {0}},
       {0x800C6944u, 0x1000u << 16, {0, 0x0100, 0x0200}},
   };
   return cases;
+}
+
+// Words of cases [first, last): each after the register preamble.
+u32 case_words(const std::vector<command_case>& cases, u32 first, u32 last) {
+  u32 words = 0;
+  for (u32 i = first; i < last; ++i) words += 5 + u32(cases[i].operands.size());
+  return words;
+}
+u32 put_cases(guest_image& img, u32 at, const std::vector<command_case>& cases, u32 first, u32 last, u32 sub, u32 ret,
+              u32 peer) {
+  for (u32 i = first; i < last; ++i) {
+    const command_case& c = cases[i];
+    img.w32(at, command(img, kSet, 1u << 12)), img.w32(at + 4, 7), at += 8;
+    img.w32(at, command(img, kSet, 2u << 12)), img.w32(at + 4, 3), at += 8;
+    img.w32(at, command(img, c.handler, c.bits)), at += 4;
+    for (u32 w : c.operands) img.w32(at, resolve(w, sub, ret, peer)), at += 4;
+  }
+  return at;
 }
 
 // Routines the scripts call through the routine-call commands, with a0 = the
@@ -356,19 +419,6 @@ constexpr u32 kCalledAfter[][2] = {
 // and the two long forms (a0-a2).
 constexpr u32 kCallShort = 0x800B7810u, kCallLong[2] = {0x800B7884u, 0x800B7900u};
 
-u32 resolve(u32 word, u32 sub, u32 ret, u32 peer) {
-  switch (word) {
-    case kSubScript:
-      return sub;
-    case kReturnScript:
-      return ret;
-    case kPeerKey:
-      return peer;
-    default:
-      return word;
-  }
-}
-
 }  // namespace
 
 u32 key_list(guest_image& img, const std::vector<u32>& keys) {
@@ -400,22 +450,21 @@ u32 put_command_objects(guest_image& img, u32 peer_key) {
   std::vector<u32> keys;
   for (u32 first = 0; first < cases.size(); first += kChain) {
     const u32 last = first + kChain < cases.size() ? first + kChain : u32(cases.size());
-    u32 words = 2;
-    for (u32 i = first; i < last; ++i) words += 5 + u32(cases[i].operands.size());
-    const u32 s = img.alloc(4 * words);
-    u32 at = s;
-    img.w32(at, ((0x0A00u + first / kChain) << 16) | command(img, 0x800B751Cu)), at += 4;  // the id, no-op
-    for (u32 i = first; i < last; ++i) {
-      const command_case& c = cases[i];
-      img.w32(at, command(img, kSet, 1u << 12)), img.w32(at + 4, 7), at += 8;
-      img.w32(at, command(img, kSet, 2u << 12)), img.w32(at + 4, 3), at += 8;
-      img.w32(at, command(img, c.handler, c.bits)), at += 4;
-      for (u32 w : c.operands) img.w32(at, resolve(w, sub, ret, peer_key)), at += 4;
-    }
-    img.w32(at, kScriptEnd);
+    const u32 s = img.alloc(4 * (2 + case_words(cases, first, last)));
+    img.w32(s, ((0x0A00u + first / kChain) << 16) | command(img, 0x800B751Cu));  // the id, no-op
+    img.w32(put_cases(img, s + 4, cases, first, last, sub, ret, peer_key), kScriptEnd);
     keys.push_back(s);
   }
   return key_list(img, keys);
+}
+
+u32 put_second_player_companion(guest_image& img, u16 id) {
+  const std::vector<command_case>& cases = second_player_cases();
+  const u32 n = u32(cases.size());
+  const u32 s = img.alloc(4 * (2 + case_words(cases, 0, n)));
+  img.w32(s, (u32(id) << 16) | command(img, 0x800B751Cu));
+  img.w32(put_cases(img, s + 4, cases, 0, n, 0, 0, 0), kScriptEnd);
+  return s;
 }
 
 u32 put_routine_callers(guest_image& img) {

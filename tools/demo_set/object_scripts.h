@@ -35,6 +35,10 @@ void put_routine_table(guest_image& img);
 // done. `peer_key` is the key word of a live object of the stage (its first
 // halfword is that object's id). Each returns a list of key words.
 u32 put_command_objects(guest_image& img, u32 peer_key);
+// The script of the second player's companion object (its id `id`): the
+// commands whose shared routine the object's player set chooses, then two
+// that wait.
+u32 put_second_player_companion(guest_image& img, u16 id);
 u32 put_routine_callers(guest_image& img);
 // Object types from `first_type` on (multi-part types, a head and a group
 // of parts with the program's part handlers each, and one-record types

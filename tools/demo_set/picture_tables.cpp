@@ -87,6 +87,35 @@ constexpr panel_picture kPanels[] = {
      .height = 2,
      .colour = 0xC,
      .rows = {"SHOOT TO START", "=#=#=#=#=#=#=#", nullptr}},
+    // The panel screens after a play (modes 20 and 22: column 4, row 13).
+    // Striped: its first strip is 16 columns wide; the drawer leaves one
+    // column undrawn after each strip of this panel (column 16 here, a
+    // blank that is not stored) and draws the rest, 15 columns, from the
+    // entries that follow the strip.
+    {.number = 9,
+     .routine = kStriped,
+     .first = 0x240,
+     .width = 32,
+     .height = 2,
+     .colour = 0xB,
+     .rows = {"=#=#=#=#=#=#=#=# #=#=#=#=#=#=#=#", "       GAME OVER   INSERT COIN  ", nullptr}},
+};
+
+// The fixed text screen that the opening shows in text mode 24 when the
+// settings selector (byte 0x10) is 1: four one-piece images, each from the
+// tile-table entry where the one before ends, drawn at fixed places (27 x 3
+// at column 7, row 5; 23 x 3 at column 9, row 11; 31 x 2 at column 5, row
+// 16; 15 x 2 at column 13, row 25).
+constexpr u32 kFixedScreenFirst = 0x44A4;
+struct fixed_image {
+  u16 width, height;
+  const char* rows[3];
+};
+constexpr fixed_image kFixedScreen[] = {
+    {27, 3, {"=#=#=#=#=#=#=#=#=#=#=#=#=#=", "  THE SECOND SCREEN SET    ", "=#=#=#=#=#=#=#=#=#=#=#=#=#="}},
+    {23, 3, {"                       ", "  SELECTOR SETTING 1   ", "                       "}},
+    {31, 2, {"    A DEMONSTRATION ROUTE      ", "==============================="}},
+    {15, 2, {" SHOOT TO START", "==============="}},
 };
 
 u32 picture_glyph(char c) {
@@ -103,6 +132,7 @@ void put_panel(guest_image& img, const panel_picture& p) {
   img.w16(at + 10, p.height);
   // One-piece: row by row. Striped: strips of 16 columns, each row by row,
   // then the rest (fewer than 19 columns) row by row at its own width.
+  // Panel 9 skips one column after each strip, stored nowhere.
   u32 entry = p.first;
   u32 column = 0, left = p.width;
   while (true) {
@@ -113,6 +143,7 @@ void put_panel(guest_image& img, const panel_picture& p) {
     if (w == left) break;
     column += w;
     left -= w;
+    if (p.number == 9) ++column, --left;
   }
 }
 
@@ -188,6 +219,10 @@ void put_picture_tables(guest_image& img) {
   for (u32 i = 0; i < kModeThreeCount; ++i) img.bytes(kModeThreeGlyphs + i * kGlyphBytes, g, kGlyphBytes);
   for (u32 i = 0; i < kModeFiveCount; ++i) img.bytes(kModeFiveGlyphs + i * kGlyphBytes, g, kGlyphBytes);
   for (const panel_picture& p : kPanels) put_panel(img, p);
+  u32 entry = kFixedScreenFirst;
+  for (const fixed_image& f : kFixedScreen)
+    for (u32 r = 0; r < f.height; ++r)
+      for (u32 c = 0; c < f.width; ++c) img.w32(kTileTable + 4 * entry++, picture_glyph(f.rows[r][c]) | 0xDu << 12);
 }
 
 }  // namespace demo

@@ -61,8 +61,21 @@ constexpr u16 kMayLeave = 0x0040;  // the record leaves the node without the oth
 constexpr u16 kNoTrackFade = 0xFF00, kNoStatusSwitch = 0x0002;
 // Bit 2 puts the node in light group 1: its record answers to what selects
 // player 1 (the stage's flash and per-frame-routine commands, light
-// objects, aim and target choices). The single-play node is in it.
-constexpr u16 kLightGroup1 = 0x0004;
+// objects, aim and target choices). The single-play node is in it. Bit 3,
+// light group 2, is the same for player 2: the other record's node of
+// single play is in it.
+constexpr u16 kLightGroup1 = 0x0004, kLightGroup2 = 0x0008;
+
+// Commands that run shared routines chosen by the object's player set or by
+// the records they select (object_commands.cpp gives the routine numbers
+// their routines): the voice selector's two bits by an argument, and the
+// gauge starters by the side set of the records a value command selects.
+constexpr u32 kVoiceBits = 0x800BD958u, kValue = 0x800C7518u;
+// The voice bits' argument: 2 unless the option bit (bit 8) is set, plus 1
+// for an operand above 0. The value command selects record 0 with bit 8
+// (its light group 1), record 1 with bit 9 (light group 2).
+constexpr u32 kArgumentOne = (1u << 16) | 0x100u;
+constexpr u32 kSelectFirst = 0x100u, kSelectSecond = 0x200u;
 
 // The scenes each node's record draws: a node's pair word names {start
 // routine, per-frame routine}, and the player record's draw pass calls the
@@ -155,24 +168,58 @@ u32 results_script(guest_image& img, u32 type, u32 handler, u16 requests) {
 // The pace object: its id, the scrolling text kScrollAt frames in, a wait
 // up to kPaceFrames, the two results screens one after the other, then the
 // end of the object whose key is the stage script.
+//
+// First, as a companion of the first player's record (the object is shared,
+// so its coded routines also go to a linked cabinet): the voice selector's
+// two bits with argument 1 (routine 0x6B: bit 0x08 of the first player's
+// byte set, bit 0x10 cleared); a value command that selects the first
+// record alone with value -1 (routine 0x62: bit 0x02 of that byte cleared;
+// the gauge, still empty, does not fall) and one that selects the second
+// alone with value 5 (routine 0x63: bit 0x02 of the second player's byte
+// set; the gauge is this cabinet's, the first player's, and stays).
 u32 pace_script(guest_image& img, u32 stage_script) {
-  const u32 s = img.alloc(56);
+  const u32 s = img.alloc(68);
   img.w32(s + 0, command(img, kNoOp, u32(kPaceId) << 16));
-  img.w32(s + 4, command(img, kWaitFrames, u32(kScrollAt) << 16));
-  img.w32(s + 8, command(img, kCreateList));
-  img.w32(s + 12, key_list(img, {put_scroll_text(img)}));
-  img.w32(s + 16, command(img, kWaitFrames, u32(kPaceFrames - kScrollAt) << 16));
-  img.w32(s + 20, command(img, kCreateList));
-  img.w32(s + 24, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
-  img.w32(s + 28, command(img, kWaitFrames, u32(kResultsFrames) << 16));
-  img.w32(s + 32, command(img, kCreateList));
-  img.w32(s + 36, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
-  img.w32(s + 40, command(img, kWaitFrames, u32(kResultsFrames) << 16));
-  img.w32(s + 44, command(img, kEndObject));
-  img.w32(s + 48, stage_script);
-  img.w32(s + 52, kScriptEnd);
+  img.w32(s + 4, command(img, kVoiceBits, kArgumentOne));
+  img.w32(s + 8, command(img, kValue, 0xFFFFu << 16 | kSelectFirst));
+  img.w32(s + 12, command(img, kValue, 5u << 16 | kSelectSecond));
+  u32 at = s + 16;
+  img.w32(at + 0, command(img, kWaitFrames, u32(kScrollAt) << 16));
+  img.w32(at + 4, command(img, kCreateList));
+  img.w32(at + 8, key_list(img, {put_scroll_text(img)}));
+  img.w32(at + 12, command(img, kWaitFrames, u32(kPaceFrames - kScrollAt) << 16));
+  img.w32(at + 16, command(img, kCreateList));
+  img.w32(at + 20, key_list(img, {results_script(img, kAreaResultsType, kAreaResultsHandler, kAreaRequests)}));
+  img.w32(at + 24, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(at + 28, command(img, kCreateList));
+  img.w32(at + 32, key_list(img, {results_script(img, kClosingResultsType, kClosingResultsHandler, kClosingRequests)}));
+  img.w32(at + 36, command(img, kWaitFrames, u32(kResultsFrames) << 16));
+  img.w32(at + 40, command(img, kEndObject));
+  img.w32(at + 44, stage_script);
+  img.w32(at + 48, kScriptEnd);
   return s;
 }
+
+// A node's value entry (node +88): four words whose low halfwords, and the
+// bytes +17 to +19, the node's application puts into the light slot of its
+// record's player set (the first set's slot through 0x800A1844, the
+// second's through 0x800A18AC, at once). The stage node's entry is the
+// set's default light (all 0), which the first slot already holds, so the
+// stage's light stays; the other record's is the second set's own, a slot
+// that single play's picture never reads.
+u32 value_entry(guest_image& img, const u16 (&halves)[4], const u8 (&bytes)[3]) {
+  const u32 e = img.alloc(20);
+  for (u32 k = 0; k < 4; ++k) img.w32(e + 4 * k, 0xABCD0000u | halves[k]);  // the upper halves are not read
+  img.w8(e + 16, 0xEE);                                                     // not read
+  for (u32 k = 0; k < 3; ++k) img.w8(e + 17 + k, bytes[k]);
+  return e;
+}
+constexpr u16 kSecondLightHalves[4] = {0x0100, 0x0200, 0x0300, 0x0400};
+constexpr u8 kSecondLightBytes[3] = {0x11, 0x22, 0x33};
+
+// The companion of the other record of single play (the second player's
+// set) and its id.
+constexpr u16 kSecondCompanionId = 0x0F70;
 // The object a later node is tied to: its id, a wait of kTieFrames, then
 // its end, which finishes the node.
 constexpr u16 kFirstTieId = 0x0F60;
@@ -230,6 +277,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   const u32 single = img.alloc(kNodeSize);
   node(img, single, 0x0002, next, grid, stage_script, kNoTrackFade | kNoStatusSwitch | kMayLeave | kLightGroup1);
   img.w32(single + N_COMPANION_A, pace_script(img, stage_script));
+  img.w32(single + N_VALUE, value_entry(img, {0, 0, 0, 0}, {0, 0, 0}));
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
 
@@ -239,14 +287,21 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   node(img, second, 0x0001, first, grid, stage_script, 0);
   img.w32(first + N_PAIR_B, scene_pair(img, kSwayScene));
   img.w32(second + N_PAIR_B, scene_pair(img, kSwayMarkerScene));
+  // The other record of single play: the first linked node's way, in
+  // light group 2, with the companion of the second player's set.
+  const u32 other = img.alloc(kNodeSize);
+  node(img, other, 0x0000, second, grid, stage_script, kLightGroup2);
+  img.w32(other + N_PAIR_B, scene_pair(img, kSwayScene));
+  img.w32(other + N_COMPANION_A, put_second_player_companion(img, kSecondCompanionId));
+  img.w32(other + N_VALUE, value_entry(img, kSecondLightHalves, kSecondLightBytes));
   const u32 e = kSelectorEntries;
   img.w32(e + 0, 0);  // stage word - 1
   img.w32(e + 4, 0);  // part word - 1
   img.w32(e + 8, img.alloc_str("DEMO ROUTE"));
   // The local record of single play takes the stage node; the other record
-  // (not played) follows the linked nodes, whose way never ends.
+  // (not played) follows the linked nodes' way, which never ends.
   img.w32(e + 12, single);
-  img.w32(e + 16, first);
+  img.w32(e + 16, other);
   img.w32(e + 20, first);
   img.w32(e + 24, first);
 }

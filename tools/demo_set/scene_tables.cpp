@@ -4,8 +4,13 @@
 // with a ROM set; this set's attract cycle runs the opening (scenes 20,
 // 21), the flash (22, 23) and the title (24-27) sequences and the ranking
 // display (28, 29), and every other scene of the cycle leads back to scene
-// 20. A coin in the cycle leads to
-// the overlay screen of scenes 0 and 1, which waits for a start.
+// 20. The opening keeps text mode 24 when the settings selector is 1, the
+// mode of the fixed text screen its set-up then draws (picture_tables.cpp).
+// A coin in the cycle leads to the overlay screen of scenes 0 and 1,
+// which waits for a start; a coin in the title's second run (scenes 26,
+// 27) leads to the first overlay screen of the timed screens (scenes 10,
+// 11) instead, which goes on to the second (14, 15) while the credits do
+// not pay a start.
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
@@ -23,6 +28,8 @@ constexpr u32 kCaseToOverlay = 0x80017BC0u;  // scene 0
 constexpr u32 kCaseGameState = 0x80017DC0u;  // keeps the game state of scenes 12, 13 running
 constexpr u32 kCaseCycle = 0x800181B4u;      // common tail: a coin or a start leads to scene 0
 constexpr u32 kCaseSequence = 0x80018080u;   // the same, keeping the screen sequence running
+constexpr u32 kCaseToTimed = 0x80017C64u;    // a coin or a start leads to scene 10
+constexpr u32 kCaseOpening = 0x800181A0u;    // as kCaseCycle, in text mode 24 with the settings selector 1
 // Redirect entries: store scene 20 (or 0) and run its set-up.
 constexpr u32 kToOpening[4] = {0x80019888u, 0x800198B4u, 0x80019A58u, 0x80019A84u};
 constexpr u32 kToOverlay = 0x800198E0u;
@@ -56,7 +63,7 @@ void put_scene_tables(guest_image& img) {
     } else if (n >= 20 && n <= 29) {
       static const u32 cycle[10] = {0x80019A58u, 0x80018820u, 0x80018A60u, 0x80018B78u,    0x80018C48u,
                                     0x80018EA0u, 0x80018C48u, 0x80018EA0u, kRankingsStart, kRankingsWait};
-      c = n >= 28 ? kCaseSequence : kCaseCycle;
+      c = n >= 28 ? kCaseSequence : n >= 26 ? kCaseToTimed : n <= 21 ? kCaseOpening : kCaseCycle;
       r = cycle[n - 20];
     }
     img.w32(kSceneCases + 4 * n, c);
