@@ -297,7 +297,9 @@ constexpr u32 kVolumeTests[] = {0x80082384u, 0x80082808u, 0x80082CCCu, 0x800810F
 constexpr s32 kFiringSpot[3] = {192, -192, -512};
 // The shots at the targets: out of cover from frame 900, a pull every ten
 // frames from 990 (the automatic gun the stage gives keeps firing).
-std::string target_shots(u32 end) { return coins_and_choice() + press(kPedal, 900, 1000) + pulls(990, end, 10); }
+std::string target_shots(u32 end, u32 from = 990) {
+  return coins_and_choice() + press(kPedal, 900, 1000) + pulls(from, end, 10);
+}
 
 // A ray from the view's origin along the view's axis (the ray of the
 // picture's centre: the third row of the view matrix) against the plane
@@ -393,14 +395,17 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // neither sets the point enable bit nor sends the hit message. The cue's
 // case block requests code 0x46 (a code of the plain kind, which the
 // variant choice keeps), a request of its own in the sound ring. The run
-// ends within the frame that answers the pull at frame 1,740, while that
-// shot's hit effect lives and its request waits in the ring.
+// ends within the frame that answers the pull at frame 1,746, while that
+// shot's hit effect lives and its request waits in the ring. The pulls
+// start at frame 986: on the grid from 990 the shot that meets the target
+// is answered in a frame after which the ring holds no request of the cue
+// (the request routine drops a request while all 30 entries are taken).
 TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
   using namespace object_record;
-  const whole_run r =
-      run_whole("hit volumes", 1743.5, "VDL_PRESS=" + target_shots(1750) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  const whole_run r = run_whole("hit volumes", 1749.5,
+                                "VDL_PRESS=" + target_shots(1750, 986) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1743u);
+  EXPECT_EQ(r.frames(), 1749u);
   for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The model test, the sound cue and the sound request.
   for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
@@ -458,7 +463,7 @@ u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
 // 46340). Its flags carry the deferred release, which the stage's object of
 // the deferred-release command turns into a release on the next pass: a
 // projectile lives from the pass that throws it to the next. The pull at
-// frame 1,805 is answered at frame 1,808, after the pass that throws one:
+// frame 1,807 is answered at frame 1,810, after the pass that throws one:
 // the projectile is a candidate (kind 12), its sphere (radius 0x2000, code
 // 0x0001) takes in the ray of the picture's centre, which passes some 6,750
 // units from it. A kind-12 hit calls response entry 0, the first
@@ -469,11 +474,11 @@ u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
 // counted toward a run). The run ends within that frame.
 TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores) {
   using namespace object_record;
-  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1805, 3);
+  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1807, 3);
   const whole_run r =
-      run_whole("thrown projectile", 1808.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+      run_whole("thrown projectile", 1810.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1808u);
+  EXPECT_EQ(r.frames(), 1810u);
   // The projectile's place after its first step, from the launcher's and
   // the handler's arithmetic in single precision.
   const float time = std::sqrt(float((0 + 0 - -8192) * 2) / 8.0f);
@@ -531,7 +536,7 @@ TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores
 // (-0x400, -0x800, 0) across 0x800 and up 0x1000 in the model's plane z =
 // 0. The scenery's drawn-model list names it to the shot's world search.
 // After the taken continue's road to the later nodes, the pull at frame
-// 5,120 is answered at frame 5,123, at the picture's centre on node 9's
+// 5,122 is answered at frame 5,125, at the picture's centre on node 9's
 // path track: the search answers the face's code 0x8007 (no candidate takes
 // the shot), whose low bits 7 run the random spawner at the hit point (the
 // game-state flag byte's bit 3 clear) and then the sound cue 7. The
@@ -546,12 +551,12 @@ TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores
 TEST(WholeGameCourse, AWorldModelHitWithCodeSevenSpawnsAnObjectAtTheHitPoint) {
   using namespace object_record;
   const std::string inputs = coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 4600, 8) +
-                             press(kPedal, 4250, 3000) + press(kTrigger, 5120, 3);
+                             press(kPedal, 4250, 3000) + press(kTrigger, 5122, 3);
   const whole_run r =
-      run_whole("world model hit", 5123.5,
+      run_whole("world model hit", 5125.5,
                 "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550,0.5:0.5@4620");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 5123u);
+  EXPECT_EQ(r.frames(), 5125u);
   EXPECT_EQ(rec_half(r, PR_NODE_ID), 9u);
   // The world corner of the face: the model's position plus its corner.
   const s32 corner[3] = {1024 - 0x400, -0x800, 2048};
