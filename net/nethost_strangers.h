@@ -10,18 +10,23 @@
 #pragma once
 #include "core/types.h"
 
-// STRANGER_SETS x STRANGER_WAYS addresses heard lately (16 bytes each, 256
+// STRANGER_SETS x STRANGER_WAYS addresses heard lately (16 bytes each, 512
 // KB in all). An entry is given to a new address only when it has not been
 // heard for STRANGER_HOLD_MS: under a flood from more addresses than the
-// table holds, the new addresses it can take in, about 80,000 a second, are
-// those whose set has such an entry; how many datagrams an address sends
-// does not change its chance.
+// table holds, the new addresses it can take in, about 160,000 a second,
+// are those whose set has such an entry; how many datagrams an address
+// sends does not change its chance. A host stepped 3 times a second reads
+// a third of a second of a flood in one step, all of it at one time, so
+// that no entry made in the step can give way to another: the table holds
+// the distinct addresses of such a step (about 15,000 of a 50,000-a-second
+// flood from 65,536 addresses) in under half of each set's entries on
+// average, so that a real client's HELLO seldom finds its set full.
 // An address's share: one datagram each STRANGER_INTERVAL_MS, and up to
 // STRANGER_BURST at once. A client asks a host for at most a HELLO in each
 // header version every 500 ms, an INFO_REQ in each version per search and a
 // PING a second.
 enum {
-  NETHOST_STRANGER_SETS = 2048,
+  NETHOST_STRANGER_SETS = 4096,
   NETHOST_STRANGER_WAYS = 8,
   NETHOST_STRANGER_HOLD_MS = 200,
   NETHOST_STRANGER_INTERVAL_MS = 250,

@@ -14,6 +14,7 @@
 
 #include "net/client.h"
 #include "net/nethost.h"
+#include "net/nethost_offers.h"
 #include "net/nethost_strangers.h"
 #include "net/tests/net_fixture.h"
 
@@ -546,12 +547,13 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
         u64 flood_bytes = 0;
         for (int k = 1; !joined || g_now < joined_at + 1000; ++k) {
           const u32 prev = g_now, now = t0 + u32(u64(k) * 1000 / u32(steps_per_s));
-          // The host's WELCOME reaches the partner through a real loopback
-          // socket, which a loaded machine may hand over after the step that
-          // reads it: the partner then sees it one step later.
+          // The join is seen at a step: up to one step after its time.
           const u32 step_ms = 1000 / u32(steps_per_s);
           if (!joined) {
-            ASSERT_LE(now, first_hello + 2000 + step_ms) << "no join within 2 s of the first HELLO";
+            ASSERT_LE(now, first_hello + 2000 + step_ms)
+                << "no join within 2 s of the first HELLO"
+                << " welcomed " << welcomed << " at " << welcomed_at - first_hello << " refusals " << refusals
+                << " offer " << (nethost_offer_find(sock_addr_key(&partner_addr), prev) != nullptr);
           }
           // 50 HELLOs a millisecond.
           const int count = int(now - prev) * 50;
@@ -589,7 +591,15 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
           ASSERT_TRUE(inj.waiting.empty());
           ASSERT_TRUE(eng_net_connected()) << g_now - t0;
           ASSERT_LE(g_now - nc.last_rx, 1100u) << g_now - t0;
-          for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
+          // The host's WELCOME reaches the partner through a real loopback
+          // socket, which a loaded machine may hand over after the step that
+          // sent it: while the host holds an offer for the partner that the
+          // partner has not seen, the partner waits for it, as a partner
+          // copy would on its next poll.
+          std::vector<Dgram> welcomes = partner.take_kind(NK_WELCOME);
+          if (!welcomed && welcomes.empty() && nethost_offer_find(sock_addr_key(&partner_addr), g_now))
+            for (int w = 0; w < 100 && welcomes.empty(); ++w) welcomes = partner.take_kind(NK_WELCOME, 100);
+          for (const Dgram& d : welcomes) {
             if (d.payload()[0] == 255) {
               ++refusals;
             } else if (!welcomed && d.m.seq == 1) {
