@@ -149,4 +149,20 @@ inline bool entered(const whole_run& r, u32 routine) {
   return false;
 }
 
+// ---- inputs (the I/O board's switch word and the gun position) -----------------------------------
+constexpr u32 kCoins = 0x01, kTrigger = 0x10, kPedal = 0x20;
+
+// One input held for `frames` frames from `first` (a VDL_PRESS entry).
+inline std::string press(u32 bits, u32 first, u32 frames) {
+  char b[40];
+  std::snprintf(b, sizeof b, "%x@%u+%u,", bits, first, frames);
+  return b;
+}
+// Trigger pulls of three frames, every `step` frames in [first, end).
+inline std::string pulls(u32 first, u32 end, u32 step) {
+  std::string s;
+  for (u32 f = first; f < end; f += step) s += press(kTrigger, f, 3);
+  return s;
+}
+
 }  // namespace whole_test

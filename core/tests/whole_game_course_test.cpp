@@ -19,21 +19,7 @@ namespace {
 
 using namespace whole_test;
 
-// ---- inputs (the I/O board's switch word and the gun position) -----------------------------------
-constexpr u32 kCoins = 0x01, kTrigger = 0x10, kPedal = 0x20;
-
-// One input held for `frames` frames from `first`.
-std::string press(u32 bits, u32 first, u32 frames) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%x@%u+%u,", bits, first, frames);
-  return b;
-}
-// Trigger pulls of three frames, every `step` frames in [first, end).
-std::string pulls(u32 first, u32 end, u32 step) {
-  std::string s;
-  for (u32 f = first; f < end; f += step) s += press(kTrigger, f, 3);
-  return s;
-}
+// ---- inputs (the switch word's press and pulls in whole_run.h; the gun position) -----------------
 // Two coins, then the play-mode choice shot into its lower area (single
 // play) long before the choice's 900-frame countdown would run out.
 std::string coins_and_choice() { return press(kCoins, 600, 6) + press(kCoins, 640, 6) + pulls(700, 800, 12); }

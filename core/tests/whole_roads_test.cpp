@@ -14,22 +14,6 @@ namespace {
 
 using namespace whole_test;
 
-// ---- inputs (the I/O board's switch word and the gun position) -----------------------------------
-constexpr u32 kCoins = 0x01, kTrigger = 0x10, kPedal = 0x20;
-
-// One input held for `frames` frames from `first`.
-std::string press(u32 bits, u32 first, u32 frames) {
-  char b[40];
-  std::snprintf(b, sizeof b, "%x@%u+%u,", bits, first, frames);
-  return b;
-}
-// Trigger pulls of three frames, every `step` frames in [first, end).
-std::string pulls(u32 first, u32 end, u32 step) {
-  std::string s;
-  for (u32 f = first; f < end; f += step) s += press(kTrigger, f, 3);
-  return s;
-}
-
 // ---- the set-up mode's words ----------------------------------------------------------------------
 constexpr u32 kCreditAdded = 0x802CEE44u;  // 1 in a frame in which the credits rose
 constexpr u32 kStartRequest = 0x802CE8ACu;
