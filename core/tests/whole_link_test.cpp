@@ -376,7 +376,7 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   // other's frames (kLeadLimit).
   const std::string common =
       "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=" + std::to_string(kLeadLimit) +
-      " VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+      " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
   char watch[64];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X", kPeerFrameTypeAt, kTopModeAt);
   const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
@@ -423,8 +423,11 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     EXPECT_EQ(log.find("session in slot", first + 1), std::string::npos) << "copy " << i + 1 << ": a second session";
     EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
   }
-  // The link chips kept every packet of the other's (kLeadLimit), as far as
-  // the link-health lines tell (one at least every 30 s of the session).
+  // The link chips kept every packet of the other's (kLeadLimit), as the
+  // link-health lines (one at least every 30 s of the session) and the
+  // status lines (every 300 frames, VDL_NET_STATUS) tell: the chip's drop
+  // count is 0 on each, up to the status line of frame 2400, inside the
+  // stretch of linked play checked below.
   for (int i = 0; i < 2; ++i) {
     const std::string& log = r[i].log;
     int lines = 0;
@@ -435,6 +438,16 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
       ++lines;
     }
     EXPECT_GT(lines, 0) << "copy " << i + 1;
+    u32 last_status = 0;
+    for (size_t p = log.find("[ONLINE] frame "); p != std::string::npos; p = log.find("[ONLINE] frame ", p + 1)) {
+      const size_t end = log.find('\n', p);
+      const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
+      const size_t at = line.find(" drop ");
+      if (line.find(" link on ") == std::string::npos || at == std::string::npos) continue;
+      EXPECT_EQ(std::strtoul(line.c_str() + at + 6, nullptr, 10), 0ul) << "copy " << i + 1 << ": " << line;
+      last_status = u32(std::strtoul(line.c_str() + 15, nullptr, 10));
+    }
+    EXPECT_EQ(last_status, kFrames / 300 * 300) << "copy " << i + 1 << ": the last status line with the link on";
   }
   // The joiner starts on an event of the run: the frame at which the host's
   // first frame of play reaches it is the frame of its join credit (its
@@ -458,7 +471,11 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   // frames (the pacing counts the session's frames): on a loaded machine
   // one copy may reach its session tens of frames after the other.
   u32 session_at[2];
-  for (int i = 0; i < 2; ++i) session_at[i] = frame_of_line(r[i].log, ": session in slot");
+  for (int i = 0; i < 2; ++i) {
+    session_at[i] = frame_of_line(r[i].log, ": session in slot");
+    std::printf("[WHOLE] linked, copy %d: session from frame %u, sides agreed at frame %u\n", i + 1, session_at[i],
+                frame_of_line(r[i].log, ": sides agreed"));
+  }
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r[i].sword(kTopMode), 6) << "copy " << i + 1;
     EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
