@@ -371,9 +371,14 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
   // Paced at the display's rate (no VDVR_FAST): until they link, the two
-  // copies run their frames at one pace, and they link at the same frames
-  // of their attract cycles in every run. Linked, each waits for the
-  // other's frames (kLeadLimit).
+  // copies run their frames at one pace, and on a quiet machine they link
+  // within a frame or two of the same frames of their attract cycles. The
+  // pacing holds only within the session: on a loaded machine one copy may
+  // fall behind before it, and they link up to tens of frames apart (the
+  // test reads each copy's first session frame). Linked, each waits for the
+  // other's frames (kLeadLimit); which of the two is the frame ahead is
+  // still a matter of time, so a frame of the other's may be taken in at
+  // this copy's next frame or at the one after.
   const std::string common =
       "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=" + std::to_string(kLeadLimit) +
       " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
