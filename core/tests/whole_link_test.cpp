@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -37,11 +38,24 @@ using namespace whole_test;
 constexpr int kLanPort = 27750;
 constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
 constexpr u32 kFrames = 2600;  // each copy's run
+// The lead limit of both copies (VDL_NET_LEAD): a copy runs a frame only
+// while it has sent no more frames than it has received from the other.
+// The other's packets that reach a copy between two of its emulated frames
+// wait in its link chip's receive queue, which keeps at most 2,048 words
+// and drops the oldest packets beyond that. With a lead limit of L, up to
+// 2L + 2 of the other's frames can come in between two frames of this copy
+// (it may run while L behind, the other then up to L + 1 ahead), each
+// carrying a packet the link chip has not seen; in linked play the host's
+// packets are up to 641 words long, so only L = 0 keeps them all (two
+// packets of up to 1,011 bytes, the most a link frame carries, fit). The
+// limit the pacing would take on its own grows with the ping, which a
+// loaded machine raises to hundreds of milliseconds: 20 frames and more.
+constexpr int kLeadLimit = 0;
 // The stretch of frames on which each copy must hold the other's frames of
 // play (see the test): from frame 2150 to the other's last frame, less the
-// lead and one frame (at most 13 frames on loopback), the driver's 16
-// frames and 4 frames for the two copies' first session frames.
-constexpr u32 kLinkedFrom = 2150, kLinkedTail = 13 + 16 + 4;
+// lead and one frame, the driver's 16 frames and 4 frames for the two
+// copies' first session frames.
+constexpr u32 kLinkedFrom = 2150, kLinkedTail = kLeadLimit + 1 + 16 + 4;
 // The bytes whose changes each copy's log notes frame by frame (window mode
 // writes "[RAM] frame F OFFSET: A -> B" for VDVR_RAMWATCH): the other
 // cabinet's frame type last received, and the top-level mode.
@@ -111,6 +125,16 @@ class machine_lock {
   int fd_;
 };
 
+// Where the two copies' folders go: a memory file system when the machine
+// has one. Each copy saves its backup RAM every 300 frames and waits until
+// the file is on the disk; on a disk that other work keeps busy that wait
+// can pass a second, the other copy's frame gate then gives up its hold and
+// runs on, and the frames it ran alone reach this copy's link chip at once.
+const char* copies_folder() {
+  struct stat st;
+  return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
 // Whether a UDP socket can bind the port on every address, as the host
 // does.
 bool port_free(int port) {
@@ -172,10 +196,23 @@ class start_watch {
     if (notify_ >= 0) close(notify_);
     if (dpy_) XCloseDisplay(dpy_);
   }
+  // Stops watching and reads what is left of the logs (the copies have
+  // ended).
+  void finish() {
+    if (thread_.joinable()) {
+      const char c = 0;
+      if (write(stop_[1], &c, 1) == 1) thread_.join();
+    }
+    if (!thread_.joinable()) logs_read();
+  }
   int windows() const { return windows_; }
   // How many copies were seen powering on while the other was stopped for
   // it (0 when the watcher could not tell the copies' processes).
   int held_starts() const { return held_starts_; }
+  // Whether copy i (0 or 1) said that its partner was gone (left, or the
+  // connection lost) before the other copy said that its run was ending.
+  // Read after the two copies have ended.
+  bool lost_partner(int i) const { return lost_partner_[i]; }
 
  private:
   void watch() {
@@ -190,7 +227,7 @@ class start_watch {
         char events[4096];
         while (read(p[2].fd, events, sizeof events) > 0) {
         }
-        if (logs_read()) p[2].fd = -1;  // both have started: the logs need no more reading
+        if (logs_read()) p[2].fd = -1;  // both have ended: the logs need no more reading
       }
       if (poll(p, 3, -1) < 0 || (p[1].revents & POLLIN)) return;
     }
@@ -213,23 +250,54 @@ class start_watch {
     for (int i = 0; i < 2; ++i)
       if (dirs_[i] == cwd) pid_[i] = pid;
   }
-  // Reads the logs of the copies not yet started; true once both have.
+  // Reads what the copies' logs gained since the last look; true once both
+  // copies have ended. A copy that has started while the other has not is
+  // stopped until the other has; a copy that says its partner is gone
+  // before the other has said it is shutting down lost it during the run.
   bool logs_read() {
+    bool ended_now[2] = {false, false};
+    bool gone_now[2] = {false, false};
     for (int i = 0; i < 2; ++i) {
-      if (started_[i] || slurp(dirs_[i] + "/vdl.log").find("[VDL] power-on") == std::string::npos) continue;
-      started_[i] = true;
-      if (started_[1 - i]) {
-        if (held_ > 0) {
-          kill(held_, SIGCONT);
-          held_ = 0;
-          ++held_starts_;
+      const std::string fresh = log_tail(i);
+      if (fresh.empty()) continue;
+      // Markers may be cut between two reads: the last line's start is kept.
+      const std::string text = carry_[i] + fresh;
+      const size_t cut = text.rfind('\n');
+      carry_[i] = cut == std::string::npos ? text : text.substr(cut + 1);
+      if (!started_[i] && text.find("[VDL] power-on") != std::string::npos) {
+        started_[i] = true;
+        if (started_[1 - i]) {
+          if (held_ > 0) {
+            kill(held_, SIGCONT);
+            held_ = 0;
+            ++held_starts_;
+          }
+        } else if (pid_[i] > 0) {
+          held_ = pid_[i];
+          kill(held_, SIGSTOP);
         }
-      } else if (pid_[i] > 0) {
-        held_ = pid_[i];
-        kill(held_, SIGSTOP);
       }
+      ended_now[i] = text.find("[VDLVR] normal shutdown at frame") != std::string::npos;
+      gone_now[i] = text.find("PARTNER LEFT") != std::string::npos || text.find("CONNECTION LOST") != std::string::npos;
     }
-    return started_[0] && started_[1];
+    // Lines read in the same look count as written in either order.
+    for (int i = 0; i < 2; ++i)
+      if (gone_now[i] && !ended_[1 - i] && !ended_now[1 - i]) lost_partner_[i] = true;
+    for (int i = 0; i < 2; ++i) ended_[i] = ended_[i] || ended_now[i];
+    return ended_[0] && ended_[1];
+  }
+  // What copy i's log holds past what was read of it before.
+  std::string log_tail(int i) {
+    std::string fresh;
+    const int fd = open((dirs_[i] + "/vdl.log").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fresh;
+    if (lseek(fd, off_t(read_[i]), SEEK_SET) == off_t(read_[i])) {
+      char chunk[65536];
+      for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) fresh.append(chunk, size_t(n));
+    }
+    close(fd);
+    read_[i] += fresh.size();
+    return fresh;
   }
   // The process that owns the window, as the window says (0 when unknown).
   pid_t window_pid(Window w) {
@@ -254,7 +322,11 @@ class start_watch {
   std::atomic<int> held_starts_{0};
   pid_t pid_[2] = {0, 0};
   bool started_[2] = {false, false};
-  pid_t held_ = 0;  // the copy stopped until the other has powered on
+  bool ended_[2] = {false, false};
+  std::atomic<bool> lost_partner_[2] = {false, false};
+  size_t read_[2] = {0, 0};  // bytes of each log read so far
+  std::string carry_[2];     // the unfinished last line of each
+  pid_t held_ = 0;           // the copy stopped until the other has powered on
 };
 
 // Trigger pulls of the joining copy: every 4 frames, 2 frames long, from
@@ -289,8 +361,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   const std::string exe = VDL_EXE;
   std::string dirs[2];
   for (std::string& dir : dirs) {
-    char tmpl[] = "/tmp/vdl-whole-link-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    std::string tmpl = std::string(copies_folder()) + "/vdl-whole-link-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr) << tmpl;
     dir = tmpl;
     ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " " + dir), 0);
     ASSERT_EQ(shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl"), 0);
@@ -299,11 +371,17 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
   // Paced at the display's rate (no VDVR_FAST): until they link, the two
-  // copies run their frames at one pace, and they link at the same frames
-  // of their attract cycles in every run.
+  // copies run their frames at one pace, and on a quiet machine they link
+  // within a frame or two of the same frames of their attract cycles. The
+  // pacing holds only within the session: on a loaded machine one copy may
+  // fall behind before it, and they link up to tens of frames apart (the
+  // test reads each copy's first session frame). Linked, each waits for the
+  // other's frames (kLeadLimit); which of the two is the frame ahead is
+  // still a matter of time, so a frame of the other's may be taken in at
+  // this copy's next frame or at the one after.
   const std::string common =
-      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 "
-      "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=" + std::to_string(kLeadLimit) +
+      " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
   char watch[64];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X", kPeerFrameTypeAt, kTopModeAt);
   const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
@@ -314,6 +392,7 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
                            "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
+  windows.finish();
   std::printf("[WHOLE] linked: %d windows made %d x %d; %d copy held until the other powered on\n", windows.windows(),
               start_watch::kWidth, start_watch::kHeight, windows.held_starts());
   whole_run r[2];
@@ -338,14 +417,42 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   }
   EXPECT_NE(r[0].word(kSide), r[1].word(kSide));
   // One session for the whole run: the partner is never dropped and never
-  // rejoins, which would restart the road at another point.
+  // rejoins, which would restart the road at another point. The two copies
+  // end at their own frame 2600, which for the later one is up to the frames
+  // between their session starts before its own end; the partner that ended
+  // first is gone from then on, and this copy may say so.
   for (int i = 0; i < 2; ++i) {
     const std::string& log = r[i].log;
     const size_t first = log.find("session in slot");
     EXPECT_NE(first, std::string::npos) << "copy " << i + 1;
     EXPECT_EQ(log.find("session in slot", first + 1), std::string::npos) << "copy " << i + 1 << ": a second session";
-    EXPECT_EQ(log.find("PARTNER LEFT"), std::string::npos) << "copy " << i + 1;
-    EXPECT_EQ(log.find("CONNECTION LOST"), std::string::npos) << "copy " << i + 1;
+    EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
+  }
+  // The link chips kept every packet of the other's (kLeadLimit), as the
+  // link-health lines (one at least every 30 s of the session) and the
+  // status lines (every 300 frames, VDL_NET_STATUS) tell: the chip's drop
+  // count is 0 on each, up to the status line of frame 2400, inside the
+  // stretch of linked play checked below.
+  for (int i = 0; i < 2; ++i) {
+    const std::string& log = r[i].log;
+    int lines = 0;
+    for (size_t p = log.find("[LINKHEALTH]"); p != std::string::npos; p = log.find("[LINKHEALTH]", p + 1)) {
+      const size_t at = log.find(" dropped ", p);
+      ASSERT_NE(at, std::string::npos) << log.substr(p, 200);
+      EXPECT_EQ(std::strtoul(log.c_str() + at + 9, nullptr, 10), 0ul) << "copy " << i + 1 << ": " << log.substr(p, 200);
+      ++lines;
+    }
+    EXPECT_GT(lines, 0) << "copy " << i + 1;
+    u32 last_status = 0;
+    for (size_t p = log.find("[ONLINE] frame "); p != std::string::npos; p = log.find("[ONLINE] frame ", p + 1)) {
+      const size_t end = log.find('\n', p);
+      const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
+      const size_t at = line.find(" drop ");
+      if (line.find(" link on ") == std::string::npos || at == std::string::npos) continue;
+      EXPECT_EQ(std::strtoul(line.c_str() + at + 6, nullptr, 10), 0ul) << "copy " << i + 1 << ": " << line;
+      last_status = u32(std::strtoul(line.c_str() + 15, nullptr, 10));
+    }
+    EXPECT_EQ(last_status, kFrames / 300 * 300) << "copy " << i + 1 << ": the last status line with the link on";
   }
   // The joiner starts on an event of the run: the frame at which the host's
   // first frame of play reaches it is the frame of its join credit (its
@@ -357,8 +464,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   // Both play linked: the top-level mode of play, the link mode of linked
   // play, the first linked-play screen entered; and each copy holds the
   // other's frames of play (type 4) on every frame of the stretch that the
-  // pacing allows. A copy runs at most the lead limit (at most 12 frames on
-  // loopback) ahead of the newest frame it has from the other, and its link
+  // pacing allows. A copy runs at most the lead limit (kLeadLimit) and one
+  // frame ahead of the newest frame it has from the other, and its link
   // driver keeps the type of the last frame taken in for 16 frames without
   // a new one; so while both send a frame of play each frame, the type
   // never falls to 0. Both do from about 250 frames after the joiner's game
@@ -369,7 +476,11 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   // frames (the pacing counts the session's frames): on a loaded machine
   // one copy may reach its session tens of frames after the other.
   u32 session_at[2];
-  for (int i = 0; i < 2; ++i) session_at[i] = frame_of_line(r[i].log, ": session in slot");
+  for (int i = 0; i < 2; ++i) {
+    session_at[i] = frame_of_line(r[i].log, ": session in slot");
+    std::printf("[WHOLE] linked, copy %d: session from frame %u, sides agreed at frame %u\n", i + 1, session_at[i],
+                frame_of_line(r[i].log, ": sides agreed"));
+  }
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(r[i].sword(kTopMode), 6) << "copy " << i + 1;
     EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
