@@ -64,10 +64,21 @@ class XServer {
     setenv("DISPLAY", (":" + number).c_str(), 1);
     return true;
   }
+  // Asks the server to end, and ends it when it has not after ten seconds
+  // (an Xvfb with a client stuck on it can ignore the request, and the test
+  // would then wait for it for ever); the server is private to the test.
   void stop() {
     if (pid_) {
       kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+      bool gone = false;
+      for (int i = 0; i < 200 && !gone; ++i) {
+        gone = waitpid(pid_, nullptr, WNOHANG) != 0;
+        if (!gone) usleep(50000);
+      }
+      if (!gone) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+      }
     }
     pid_ = 0;
   }
