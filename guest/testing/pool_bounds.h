@@ -29,6 +29,8 @@ struct index_edge {
   bool in_pool;
 };
 constexpr index_edge kIndexEdges[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}};
+// The same and -1, for a routine whose own "none" is -1 as well.
+constexpr index_edge kIndexEdgesAndNone[] = {{399, true}, {400, false}, {0x7FFF, false}, {-2, false}, {-1, false}};
 
 // Two part chains for a walk that looks a part up by its number, each with
 // the index `e` where the walk reads its first link, and with the pool's

@@ -221,8 +221,7 @@ TEST_F(PopupsTest, OnlyWholeThousandsUpToTenThousandInAnOpenStateCreate) {
 // pool's last record is filled in as a popup; an answer past the pool or
 // below 0 is a full pool, and nothing is written there.
 TEST_F(PopupsTest, AllocatorAnswerOnBothSidesOfThePoolsEnd) {
-  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();

@@ -100,8 +100,7 @@ TEST_F(ObjectViewerTest, CloseUnmarksTheSelectedRecordAndBlanksItsSpans) {
 // outside the pool names no record: row 9 and the lead only, the index
 // printed as the list holds it, although the records there hold fields too.
 TEST_F(ObjectViewerTest, PageOfTheSelectedEntryOnBothSidesOfThePoolsEnd) {
-  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();
@@ -162,8 +161,7 @@ TEST_F(ObjectViewerTest, PageOfTheSelectedEntryOnBothSidesOfThePoolsEnd) {
 // the pool names no record, and nothing is cleared there; the viewer bit
 // goes off and the page is blanked either way.
 TEST_F(ObjectViewerTest, CloseWithAnEntryOnBothSidesOfThePoolsEnd) {
-  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();
@@ -188,8 +186,7 @@ TEST_F(ObjectViewerTest, CloseWithAnEntryOnBothSidesOfThePoolsEnd) {
 // names no record: nothing is marked, cleared, shown or moved there and the
 // selected id stays; the position still moves.
 TEST_F(ObjectViewerTest, StepWithEntriesOnBothSidesOfThePoolsEnd) {
-  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     for (bool is_new : {true, false}) {
       SCOPED_TRACE(testing::Message() << e.index << (is_new ? " new" : " old"));

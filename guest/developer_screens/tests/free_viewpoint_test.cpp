@@ -140,8 +140,7 @@ TEST_F(FreeViewpointTest, StartSetsValuesMenuLinkViewpointAndOneObject) {
 // answer outside the pool names no record, nothing is set or bound there,
 // and the object pass and the next state follow either way.
 TEST_F(FreeViewpointTest, CreatedIndexOnBothSidesOfThePoolsEnd) {
-  std::vector<pool_bounds::index_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();

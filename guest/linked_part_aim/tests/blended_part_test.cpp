@@ -136,8 +136,7 @@ TEST_F(BlendedPartTest, BlendSourceSearchIndicesAtThePoolsEnd) {
 // the root index of a reference part, with entry 0: the pool's last record
 // is the source; a root outside the pool names none, and nothing is stored.
 TEST_F(BlendedPartTest, ReferenceIndexAtThePoolsEnd) {
-  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();
@@ -191,8 +190,7 @@ TEST_F(BlendedPartTest, FirstCandidateAtTheListsEndFindsNothing) {
 // The record past the pool is a copy of the last one, so a source taken
 // from it would draw that model.
 TEST_F(BlendedPartTest, StoredBlendSourceAtThePoolsEnd) {
-  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     for (s16 mode : {s16(2), s16(3)}) {
       SCOPED_TRACE(testing::Message() << e.index << " mode " << mode);
@@ -320,8 +318,7 @@ TEST_F(BlendedPartTest, ReleaseMarkGivesTheRoutineBitsBack) {
 // pool's last record gets the taken bits back; an index past the pool or below 0
 // names no record, and nothing is written there.
 TEST_F(BlendedPartTest, GiveBackSourceAtThePoolsEnd) {
-  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     SCOPED_TRACE(e.index);
     SetUp();
@@ -627,8 +624,7 @@ TEST_F(BlendedPartTest, FragmentIndexAtThePoolsEnd) {
 // anchor taken from it would be attached there.
 TEST_F(BlendedPartTest, FragmentAnchorAtThePoolsEnd) {
   constexpr s32 kFrag = 50;
-  std::vector<lpa_edge> edges(std::begin(pool_bounds::kIndexEdges), std::end(pool_bounds::kIndexEdges));
-  edges.push_back({-1, false});
+  const auto& edges = pool_bounds::kIndexEdgesAndNone;
   for (const auto& e : edges) {
     for (bool second : {false, true}) {
       SCOPED_TRACE(testing::Message() << e.index << (second ? " second" : " first"));
