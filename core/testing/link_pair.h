@@ -1,0 +1,337 @@
+// Two copies of the program on the demonstration ROM set, linked on
+// loopback in window mode (the desktop window under a private X server):
+// what the linked whole runs share. The copies' folders, the lock that
+// makes two such runs on one machine take turns, the watcher that starts
+// the two copies together and makes their windows small, and the readers of
+// their logs' RAM-watch lines.
+//
+// Include from a test program named core_whole_* (whole_run.h).
+#pragma once
+#include <fcntl.h>
+#include <limits.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/testing/whole_run.h"
+// Last: Xlib's macros would clash with Google Test's names.
+#include <X11/Xlib.h>
+#undef Bool
+#undef None
+#undef Status
+
+namespace link_pair {
+
+using namespace whole_test;
+
+// The LAN host listens on the program's fixed port, which no setting
+// changes: two linked runs at once on one machine (two build folders'
+// test suites, two tests of one suite) would meet on it. A lock file in
+// /tmp makes them take turns.
+constexpr int kLanPort = 27750;
+constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
+
+// The frames at which the byte at `at` took each new value, in order.
+inline std::vector<std::pair<u32, int>> byte_changes(const std::string& log, u32 at) {
+  std::vector<std::pair<u32, int>> changes;
+  char key[16];
+  std::snprintf(key, sizeof key, " %06X: ", at);
+  for (size_t p = log.find("[RAM] frame "); p != std::string::npos; p = log.find("[RAM] frame ", p + 1)) {
+    const size_t end = log.find('\n', p);
+    const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
+    const size_t k = line.find(key);
+    const size_t arrow = line.find("-> ");
+    if (k == std::string::npos || arrow == std::string::npos) continue;
+    changes.emplace_back(u32(std::strtoul(line.c_str() + 12, nullptr, 10)),
+                         int(std::strtol(line.c_str() + arrow + 3, nullptr, 10)));
+  }
+  return changes;
+}
+
+// The first frame at which the byte took the value (0 when it never did).
+inline u32 first_frame_of(const std::vector<std::pair<u32, int>>& changes, int value) {
+  for (const auto& c : changes)
+    if (c.second == value) return c.first;
+  return 0;
+}
+
+// The first frame of first..last at which the byte does not hold the value
+// (0 when it holds it on all of them).
+inline u32 first_frame_without(const std::vector<std::pair<u32, int>>& changes, int value, u32 first, u32 last) {
+  int now = -1;
+  size_t i = 0;
+  for (; i < changes.size() && changes[i].first <= first; ++i) now = changes[i].second;
+  if (now != value) return first;
+  for (; i < changes.size() && changes[i].first <= last; ++i)
+    if (changes[i].second != value) return changes[i].first;
+  return 0;
+}
+
+// The number after "frame " in the first line holding `what` (0 when none).
+inline u32 frame_of_line(const std::string& log, const std::string& what) {
+  const size_t at = log.find(what);
+  if (at == std::string::npos) return 0;
+  const size_t start = log.rfind("frame ", at);
+  return start == std::string::npos ? 0 : u32(std::strtoul(log.c_str() + start + 6, nullptr, 10));
+}
+
+// The descriptor is closed on exec: the X server and the two copies started
+// while it is held must not inherit it, or one of them left running after
+// this test is stopped (a timeout) would keep the lock for good.
+class machine_lock {
+ public:
+  machine_lock() : fd_(open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~machine_lock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  bool held() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Where the two copies' folders go: a memory file system when the machine
+// has one. Each copy saves its backup RAM every 300 frames and waits until
+// the file is on the disk; on a disk that other work keeps busy that wait
+// can pass a second, the other copy's frame gate then gives up its hold and
+// runs on, and the frames it ran alone reach this copy's link chip at once.
+inline const char* copies_folder() {
+  struct stat st;
+  return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+}
+
+// Whether a UDP socket can bind the port on every address, as the host
+// does.
+inline bool port_free(int port) {
+  const int s = socket(AF_INET, SOCK_DGRAM, 0);
+  if (s < 0) return false;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(u16(port));
+  a.sin_addr.s_addr = htonl(INADDR_ANY);
+  const bool ok = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
+  close(s);
+  return ok;
+}
+
+// What the X server's and the two folders' events tell of the two copies;
+// the watcher answers them as they come and never waits on time.
+// - Nothing in the test looks at the picture, yet drawing and presenting the
+//   program's 1280 x 960 window takes most of each copy's processor time in
+//   the software GL driver: each window is made small as soon as it is
+//   mapped (it is resizable, and the desktop frame draws at the drawable's
+//   size).
+// - The copies start at once, but on a starved machine one may take far
+//   longer than the other to open its window, its renderer and its sound
+//   before the emulation begins; the other would run that many frames
+//   alone, and the two games would meet at a different point of their
+//   attract cycles in every run. So the first copy to power the emulated
+//   board on (its log says so, before its first frame) is stopped until the
+//   other has powered on too; the two then run their first frames together
+//   and link within a few frames, after which the pacing keeps them within
+//   its lead.
+class start_watch {
+ public:
+  static constexpr int kWidth = 160, kHeight = 120;
+  bool start(const std::string (&dirs)[2]) {
+    for (int i = 0; i < 2; ++i) {
+      char real[PATH_MAX];
+      if (!realpath(dirs[i].c_str(), real)) return false;
+      dirs_[i] = real;
+    }
+    dpy_ = XOpenDisplay(nullptr);
+    notify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    if (!dpy_ || notify_ < 0 || pipe(stop_) != 0) return false;
+    for (const std::string& dir : dirs_)
+      if (inotify_add_watch(notify_, dir.c_str(), IN_CREATE | IN_MODIFY) < 0) return false;
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+    XSync(dpy_, 0);
+    thread_ = std::thread([this] { watch(); });
+    return true;
+  }
+  ~start_watch() {
+    if (thread_.joinable()) {
+      const char c = 0;
+      if (write(stop_[1], &c, 1) != 1) thread_.detach();
+      if (thread_.joinable()) thread_.join();
+    }
+    if (held_ > 0) kill(held_, SIGCONT);
+    for (int fd : stop_)
+      if (fd >= 0) close(fd);
+    if (notify_ >= 0) close(notify_);
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  // Stops watching and reads what is left of the logs (the copies have
+  // ended).
+  void finish() {
+    if (thread_.joinable()) {
+      const char c = 0;
+      if (write(stop_[1], &c, 1) == 1) thread_.join();
+    }
+    if (!thread_.joinable()) logs_read();
+  }
+  int windows() const { return windows_; }
+  // How many copies were seen powering on while the other was stopped for
+  // it (0 when the watcher could not tell the copies' processes).
+  int held_starts() const { return held_starts_; }
+  // Whether copy i (0 or 1) said that its partner was gone (left, or the
+  // connection lost) before the other copy said that its run was ending.
+  // Read after the two copies have ended.
+  bool lost_partner(int i) const { return lost_partner_[i]; }
+
+ private:
+  void watch() {
+    pollfd p[3] = {{ConnectionNumber(dpy_), POLLIN, 0}, {stop_[0], POLLIN, 0}, {notify_, POLLIN, 0}};
+    for (;;) {
+      while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+        if (e.type == MapNotify) mapped(e.xmap.window);
+      }
+      if (p[2].fd >= 0 && (p[2].revents & POLLIN)) {
+        char events[4096];
+        while (read(p[2].fd, events, sizeof events) > 0) {
+        }
+        if (logs_read()) p[2].fd = -1;  // both have ended: the logs need no more reading
+      }
+      if (poll(p, 3, -1) < 0 || (p[1].revents & POLLIN)) return;
+    }
+  }
+  void mapped(Window w) {
+    char* name = nullptr;
+    if (!XFetchName(dpy_, w, &name) || !name) return;
+    const bool ours = std::strcmp(name, "Vandrel II VR") == 0;
+    XFree(name);
+    if (!ours) return;
+    XResizeWindow(dpy_, w, kWidth, kHeight);
+    XFlush(dpy_);
+    ++windows_;
+    const pid_t pid = window_pid(w);
+    char link[64], cwd[PATH_MAX];
+    std::snprintf(link, sizeof link, "/proc/%d/cwd", int(pid));
+    const ssize_t n = pid > 0 ? readlink(link, cwd, sizeof cwd - 1) : -1;
+    if (n <= 0) return;
+    cwd[n] = 0;
+    for (int i = 0; i < 2; ++i)
+      if (dirs_[i] == cwd) pid_[i] = pid;
+  }
+  // Reads what the copies' logs gained since the last look; true once both
+  // copies have ended. A copy that has started while the other has not is
+  // stopped until the other has; a copy that says its partner is gone
+  // before the other has said it is shutting down lost it during the run.
+  bool logs_read() {
+    bool ended_now[2] = {false, false};
+    bool gone_now[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      const std::string fresh = log_tail(i);
+      if (fresh.empty()) continue;
+      // Markers may be cut between two reads: the last line's start is kept.
+      const std::string text = carry_[i] + fresh;
+      const size_t cut = text.rfind('\n');
+      carry_[i] = cut == std::string::npos ? text : text.substr(cut + 1);
+      if (!started_[i] && text.find("[VDL] power-on") != std::string::npos) {
+        started_[i] = true;
+        if (started_[1 - i]) {
+          if (held_ > 0) {
+            kill(held_, SIGCONT);
+            held_ = 0;
+            ++held_starts_;
+          }
+        } else if (pid_[i] > 0) {
+          held_ = pid_[i];
+          kill(held_, SIGSTOP);
+        }
+      }
+      ended_now[i] = text.find("[VDLVR] normal shutdown at frame") != std::string::npos;
+      gone_now[i] = text.find("PARTNER LEFT") != std::string::npos || text.find("CONNECTION LOST") != std::string::npos;
+    }
+    // Lines read in the same look count as written in either order.
+    for (int i = 0; i < 2; ++i)
+      if (gone_now[i] && !ended_[1 - i] && !ended_now[1 - i]) lost_partner_[i] = true;
+    for (int i = 0; i < 2; ++i) ended_[i] = ended_[i] || ended_now[i];
+    return ended_[0] && ended_[1];
+  }
+  // What copy i's log holds past what was read of it before.
+  std::string log_tail(int i) {
+    std::string fresh;
+    const int fd = open((dirs_[i] + "/vdl.log").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fresh;
+    if (lseek(fd, off_t(read_[i]), SEEK_SET) == off_t(read_[i])) {
+      char chunk[65536];
+      for (ssize_t n; (n = read(fd, chunk, sizeof chunk)) > 0;) fresh.append(chunk, size_t(n));
+    }
+    close(fd);
+    read_[i] += fresh.size();
+    return fresh;
+  }
+  // The process that owns the window, as the window says (0 when unknown).
+  pid_t window_pid(Window w) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    pid_t pid = 0;
+    if (XGetWindowProperty(dpy_, w, XInternAtom(dpy_, "_NET_WM_PID", 0), 0, 1, 0, AnyPropertyType, &type, &format, &n,
+                           &after, &data) == 0 &&
+        data && format == 32 && n == 1)
+      pid = pid_t(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return pid;
+  }
+  std::string dirs_[2];
+  Display* dpy_ = nullptr;
+  int notify_ = -1;
+  int stop_[2] = {-1, -1};
+  std::thread thread_;
+  std::atomic<int> windows_{0};
+  std::atomic<int> held_starts_{0};
+  pid_t pid_[2] = {0, 0};
+  bool started_[2] = {false, false};
+  bool ended_[2] = {false, false};
+  std::atomic<bool> lost_partner_[2] = {false, false};
+  size_t read_[2] = {0, 0};  // bytes of each log read so far
+  std::string carry_[2];     // the unfinished last line of each
+  pid_t held_ = 0;           // the copy stopped until the other has powered on
+};
+
+// A fresh demonstration set, the whole-run program and the models in a new
+// folder for each copy; false when one cannot be made.
+inline bool make_copies(std::string (&dirs)[2]) {
+  const std::string exe = VDL_EXE;
+  for (std::string& dir : dirs) {
+    std::string tmpl = std::string(copies_folder()) + "/vdl-whole-link-XXXXXX";
+    if (!mkdtemp(tmpl.data())) return false;
+    dir = tmpl;
+    if (shell_run(std::string(VDL_DEMO_SET) + " " + dir) != 0 ||
+        shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl") != 0 ||
+        shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir + "/models") != 0)
+      return false;
+  }
+  return true;
+}
+
+// How many lines of the log hold `what`.
+inline int lines_with(const std::string& log, const std::string& what) {
+  int n = 0;
+  for (size_t p = log.find(what); p != std::string::npos; p = log.find(what, p + 1)) ++n;
+  return n;
+}
+
+}  // namespace link_pair
