@@ -43,7 +43,7 @@ set(VDL_MAY_board runtime platform rom net link_chip board_chips sound video gue
 # no floor: tools, tests' own folders, system headers).
 function(vdl_file_floor path out)
   set(floor "")
-  if(path MATCHES "^core/testing/(board_wired\\.(h|cpp)|whole_run\\.h)$")
+  if(path MATCHES "^core/testing/(board_wired\\.(h|cpp)|whole_run\\.h|link_pair\\.h)$")
     set(floor board)
   elseif(path MATCHES "^core/testing/")
     set(floor runtime)
