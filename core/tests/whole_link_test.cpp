@@ -350,16 +350,16 @@ std::string join_pulls() {
 // host's game is set up at frame 1610 and the joiner's at 1825; the host's
 // player reaches the stage's firing spot near frame 2020, the joiner's near
 // 2120 (about 410 and 295 frames into their games), and the stage's first
-// target stands from near frame 2222 on both, about 100 frames after the
+// target stands from near frame 2220 on both, about 100 frames after the
 // later of the two came to the spot; the stage's targets then follow one
-// another past the end of the run, and the stage gives both players the
-// automatic gun near frame 2150. Each player aims at the picture's centre
-// from frame 1900 (after the joiner's join pulls, for which its gun stays
-// where it was), is out of cover (pedal held) from 2000 to 2510 and pulls
-// the trigger every 10 frames from 2180 to 2500: the targets stand in that
-// window however the copies' starts spread by tens of frames. The shots end
-// 100 frames before the runs do, so that the last points each cabinet sends
-// the other have come in before either ends.
+// another past the end of the run, and before the first one the stage gives
+// both players the automatic gun, which fires every pull. Each player aims
+// at the picture's centre from frame 1900 (after the joiner's join pulls,
+// for which its gun stays where it was), is out of cover (pedal held) from
+// 2000 to 2510 and pulls the trigger every 10 frames from 2180 to 2500: the
+// targets stand in that window however the copies' starts spread by tens of
+// frames. The shots end 100 frames before the runs do, so that the last
+// points each cabinet sends the other have come in before either ends.
 constexpr const char* kPlayAim = " VDL_AIM=0.5:0.5@1900";
 std::string play_shots() { return press(kPedal, 2000, 510) + pulls(2180, 2501, 10); }
 
