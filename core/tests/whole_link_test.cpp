@@ -1,9 +1,10 @@
 // Two copies of the program on the demonstration ROM set, linked on
 // loopback in window mode (the desktop window under a private X server):
 // the first hosts the LAN game, the second joins it. Each must end without
-// a trap, an FP stop or a jump to no known instruction, and see the other's
-// link frames.
+// a trap, an FP stop or a jump to no known instruction, see the other's
+// link frames, and its player must score in the linked play.
 #include "core/testing/link_pair.h"
+#include "guest/player_record.h"
 #include "vr/tests/x_server.h"
 
 namespace {
@@ -43,12 +44,29 @@ constexpr u32 kPeerFrameTypeAt = 0x2F3502u, kTopModeAt = 0x2CED8Fu;
 // joiner, near the joiner's frame 1640 when the two copies started
 // together; the pulls cover it from 140 frames before to 120 frames after
 // that, and end before the joiner's game starts (about 180 frames after the
-// choice), so that it plays without shooting.
+// choice), so that no pull of them falls into its play.
 std::string join_pulls() {
   std::string presses;
   for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
   return presses;
 }
+
+// The linked play's shots, the same on both copies. On a quiet machine the
+// host's game is set up at frame 1610 and the joiner's at 1825; the host's
+// player reaches the stage's firing spot near frame 2020, the joiner's near
+// 2120 (about 410 and 295 frames into their games), and the stage's first
+// target stands from near frame 2220 on both, about 100 frames after the
+// later of the two came to the spot; the stage's targets then follow one
+// another past the end of the run, and before the first one the stage gives
+// both players the automatic gun, which fires every pull. Each player aims
+// at the picture's centre from frame 1900 (after the joiner's join pulls,
+// for which its gun stays where it was), is out of cover (pedal held) from
+// 2000 to 2510 and pulls the trigger every 10 frames from 2180 to 2500: the
+// targets stand in that window however the copies' starts spread by tens of
+// frames. The shots end 100 frames before the runs do, so that the last
+// points each cabinet sends the other have come in before either ends.
+constexpr const char* kPlayAim = " VDL_AIM=0.5:0.5@1900";
+std::string play_shots() { return press(kPedal, 2000, 510) + pulls(2180, 2501, 10); }
 
 // Each copy receives the other's link frames: its copy of the other
 // cabinet's date-time stamp and side is the other's own, and the other's
@@ -56,7 +74,8 @@ std::string join_pulls() {
 // puts in two coins and starts, the play-mode choice takes the linked branch
 // and the host's game starts as linked play; the joining copy, given a
 // credit to join with by the online layer, starts its own on a trigger
-// pull, and both play linked to the end of the run.
+// pull, and both play linked to the end of the run, where both players
+// shoot at the stage's targets and score.
 TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   machine_lock lock;
   ASSERT_TRUE(lock.held()) << kLockFile;
@@ -84,9 +103,9 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
                           " >stdout.txt 2>stderr.txt </dev/null";
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
+                           "VDL_PRESS=1@600+6,1@640+6," + play_shots() + kPlayAim + " VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
+                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," + play_shots() + kPlayAim +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   windows.finish();
@@ -195,6 +214,46 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
       EXPECT_GT(play, host_play_in);
     }
   }
+  // Both players score. A cabinet applies the score events of its own player
+  // only (the record of its player index): each shot that a target answers
+  // raises the target's point award, 100 points in the set, which adds 100
+  // to the record's three score words and counts one event with positive
+  // points. Having applied an event, a cabinet sends its points to the other
+  // (message 0x59), which adds them to its record of that player, so that
+  // both hold the same score words for it, as the joiner does for the host's
+  // player: its decision took linked play with reception, the link timeout
+  // word then kept up by the host's frames of play. The host's play-mode
+  // choice ran out before the joiner was in play, and its decision took
+  // linked play without reception (timeout 0), which no frame of the
+  // joiner's re-arms: it decodes none of the joiner's frames and its record
+  // of the joiner's player takes no points.
+  constexpr u32 kLinkTimeout = 0x802F3FD8u, kOwnEvents = 0x802F3FE4u;
+  constexpr u32 kScoreWords[] = {player_record::PR_SEG_POINTS, player_record::PR_POINTS, player_record::PR_SCORE};
+  u32 own[2], held[2];
+  for (int i = 0; i < 2; ++i) {
+    const u32 index = r[i].word(player_record::kLocalIndex);
+    ASSERT_LE(index, 1u) << "copy " << i + 1;
+    own[i] = player_record::kRecords + player_record::kRecordSize * index;
+    held[i] = player_record::kRecords + player_record::kRecordSize * (1 - index);
+    const u32 events = r[i].half(kOwnEvents);
+    std::printf(
+        "[WHOLE] linked, copy %d: %u score events of its player, its score %d, the other's score as held here %d\n",
+        i + 1, events, r[i].sword(own[i] + player_record::PR_SCORE), r[i].sword(held[i] + player_record::PR_SCORE));
+    EXPECT_GT(events, 0u) << "copy " << i + 1 << ": its player did not score";
+    for (u32 field : kScoreWords)
+      EXPECT_EQ(r[i].sword(own[i] + field), 100 * s32(events)) << "copy " << i + 1 << ", +" << field;
+    // The target's point award, its routing by record, the event's apply,
+    // the score words' add, and the points' message to the other cabinet.
+    for (u32 routine : {0x800BDA5Cu, 0x800B3894u, 0x800B3540u, 0x80014B48u, 0x800B1344u})
+      EXPECT_TRUE(entered(r[i], routine)) << "copy " << i + 1 << ": " << std::hex << routine;
+  }
+  for (u32 field : kScoreWords) {
+    EXPECT_EQ(r[1].sword(held[1] + field), r[0].sword(own[0] + field)) << "+" << field;
+    EXPECT_EQ(r[0].sword(held[0] + field), 0) << "+" << field;
+  }
+  EXPECT_TRUE(entered(r[1], 0x800B1384u));  // the joiner decodes the host's points
+  EXPECT_EQ(r[0].word(kLinkTimeout), 0u);
+  EXPECT_FALSE(entered(r[0], 0x800B1384u));
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
