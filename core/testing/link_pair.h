@@ -147,10 +147,20 @@ inline bool port_free(int port) {
 //   other has powered on too; the two then run their first frames together
 //   and link within a few frames, after which the pacing keeps them within
 //   its lead.
+// - A run whose second copy must find the first at a point of its own road
+//   instead (started with a gate) starts the second only then: the watcher
+//   writes a line to the gate, a named pipe the second copy's start reads,
+//   as soon as the first copy's log holds the marker, or once the first has
+//   ended; the two are not held together at power-on.
 class start_watch {
  public:
   static constexpr int kWidth = 160, kHeight = 120;
-  bool start(const std::string (&dirs)[2]) {
+  bool start(const std::string (&dirs)[2], const std::string& gate = "", const std::string& marker = "") {
+    if (!gate.empty()) {
+      gate_ = open(gate.c_str(), O_RDWR | O_CLOEXEC);  // a reader's open never waits on it
+      if (gate_ < 0) return false;
+      marker_ = marker;
+    }
     for (int i = 0; i < 2; ++i) {
       char real[PATH_MAX];
       if (!realpath(dirs[i].c_str(), real)) return false;
@@ -173,6 +183,7 @@ class start_watch {
       if (thread_.joinable()) thread_.join();
     }
     if (held_ > 0) kill(held_, SIGCONT);
+    if (gate_ >= 0) close(gate_);
     for (int fd : stop_)
       if (fd >= 0) close(fd);
     if (notify_ >= 0) close(notify_);
@@ -246,7 +257,13 @@ class start_watch {
       const std::string text = carry_[i] + fresh;
       const size_t cut = text.rfind('\n');
       carry_[i] = cut == std::string::npos ? text : text.substr(cut + 1);
-      if (!started_[i] && text.find("[VDL] power-on") != std::string::npos) {
+      if (gate_ >= 0) {
+        if (i == 0 && !gate_open_ &&
+            (text.find(marker_) != std::string::npos ||
+             text.find("[VDLVR] normal shutdown at frame") != std::string::npos)) {
+          gate_open_ = write(gate_, "go\n", 3) == 3;
+        }
+      } else if (!started_[i] && text.find("[VDL] power-on") != std::string::npos) {
         started_[i] = true;
         if (started_[1 - i]) {
           if (held_ > 0) {
@@ -309,6 +326,9 @@ class start_watch {
   size_t read_[2] = {0, 0};  // bytes of each log read so far
   std::string carry_[2];     // the unfinished last line of each
   pid_t held_ = 0;           // the copy stopped until the other has powered on
+  int gate_ = -1;            // the second copy's start gate, when it has one
+  std::string marker_;       // what opens it in the first copy's log
+  bool gate_open_ = false;
 };
 
 // A fresh demonstration set, the whole-run program and the models in a new

@@ -4,6 +4,8 @@
 // alone asks it for its state, through the game state that watches the
 // other's game (its latch word 0x802CF008) and its request machine; a
 // cabinet playing alone never answers.
+#include <sys/stat.h>
+
 #include "core/testing/link_pair.h"
 #include "vr/tests/x_server.h"
 
@@ -11,14 +13,27 @@ namespace {
 
 using namespace link_pair;
 
-constexpr u32 kFrames = 3400;  // each copy's run
-// The joiner's session script: it joins at its frame 1900, leaves at 2500
-// and joins again at 2600. The online layer restarts a right cabinet that
-// links more than 880 frames after its last start (past its power-on
-// handshake): the first link restarts the joiner, a few frames after frame
-// 1900; the second comes less than 880 frames after that restart and takes
-// the cabinet as it stands.
-constexpr u32 kJoinAt = 1900, kLeaveAt = 2500, kRejoinAt = 2600;
+// The joiner's run, and its session script: it joins at its frame 60,
+// leaves at 1400 and joins again at 1650. It starts once the host's game
+// has started (frame 1611 of the host's), so that its frames count from
+// then on; the host runs long enough to stay in play, and linked, to the
+// joiner's end.
+//
+// The joiner links before its power-on handshake is over, and its attract
+// cycle begins with the host in play alone (link agreement code 5): the
+// text-window screen (scene 9) from frame 516, the watching state from 697
+// and again, 432 frames later, from 1129; the text-window screen after that
+// runs from 1380, when the joiner leaves, and ends (frame 1560) before it
+// joins again. The online layer restarts a right cabinet that links more
+// than 880 frames after its last start: the second link restarts the
+// joiner, whose attract cycle then begins in one of two ways, by whether
+// the host's frames have given it code 5 by its first frame: in the
+// text-window screen at once, or first in the opening (scenes 20 and 21,
+// 117 frames), whose end goes on to the text-window screen. Either way the
+// watching state runs again (once or twice by the end, the last time
+// perhaps cut off by it).
+constexpr u32 kFrames = 2600, kHostFrames = 4800;
+constexpr u32 kJoinAt = 60, kLeaveAt = 1400, kRejoinAt = 1650;
 // The bytes whose changes each copy's log notes frame by frame: the other
 // cabinet's frame type last received, the top-level mode, the set-up mode's
 // scene byte, the watching game state's latch (low byte), the request
@@ -80,15 +95,13 @@ std::vector<watch_run> watch_runs(const std::string& log) {
 
 // The host's player puts in two coins at frames 600 and 640; the play-mode
 // choice, with no partner linked, ends in a game alone (link mode 1), which
-// runs to the end. The joiner links at its frame 1900: its cabinet restarts
-// and its attract cycle finds the host playing alone (code 5), so its
-// text-window screen goes to the game-state screen, whose game state asks
-// the host for its state. The host's answering machine idles while it plays
-// alone, so the request runs out; the screen goes back to scene 8 and asks
-// again 180 frames later. The joiner leaves in its second text-window
-// screen, which then ends in scene 26 (the title); joined again, it finds
-// the host playing alone when the title's ranking display ends, and asks
-// again.
+// runs to the end. The joiner's attract cycle finds the host playing alone
+// (code 5), so its text-window screen goes on to the game-state screen,
+// whose game state asks the host for its state. The host's answering
+// machine idles while it plays alone, so the request runs out; the screen
+// goes back to scene 8 and asks again 180 frames later. The text-window
+// screen that runs when the joiner leaves ends in the title (scene 26);
+// joined again, the joiner's cabinet restarts and asks again.
 TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndRejoins) {
   machine_lock lock;
   ASSERT_TRUE(lock.held()) << kLockFile;
@@ -97,23 +110,31 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
   std::string dirs[2];
   ASSERT_TRUE(make_copies(dirs)) << dirs[0] << " " << dirs[1];
+  // The joiner starts once the host's game has started: its run then goes
+  // by its own frames, however far the host has got.
+  const std::string gate = dirs[1] + "/start.gate";
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << gate;
+  char plays[32];
+  std::snprintf(plays, sizeof plays, " %06X: 5 -> 6", kTopModeAt);
   start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
+  ASSERT_TRUE(windows.start(dirs, gate, plays)) << "cannot watch the X server's windows and the copies' folders";
   const std::string common =
       "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=0 VDL_NET_STATUS=1 "
       "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
   char watch[160];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kPeerTypeAt, kTopModeAt, kSceneAt,
                 kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt, kSendStateAt);
-  const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
-                          " >stdout.txt 2>stderr.txt </dev/null";
+  const auto run = [&](u32 frames) {
+    return std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
+           " >stdout.txt 2>stderr.txt </dev/null";
+  };
   const std::string address = "127.0.0.1:" + std::to_string(kLanPort);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_NET_SCRIPT='" + std::to_string(kJoinAt) + ":join=" + address + ";" +
+                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run(kHostFrames);
+  const std::string join = "cd " + dirs[1] + " && read go <start.gate && timeout " + std::to_string(kTimeoutSeconds) +
+                           " " + common + "VDL_NET_SCRIPT='" + std::to_string(kJoinAt) + ":join=" + address + ";" +
                            std::to_string(kLeaveAt) + ":leave;" + std::to_string(kRejoinAt) + ":join=" + address + "'" +
-                           run;
+                           run(kFrames);
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   windows.finish();
   whole_run r[2];
@@ -129,8 +150,9 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   const whole_run& joining = r[1];
 
   // The online layer: two sessions; the host waits for the partner that
-  // left and takes it back; the joiner's first link restarts its cabinet
-  // through the test switch, the second does not.
+  // left and takes it back; the joiner's second link restarts its cabinet
+  // through the test switch, the first (before its power-on handshake was
+  // over) does not.
   EXPECT_EQ(lines_with(joining.log, ": session in slot"), 2) << joining.log;
   EXPECT_EQ(lines_with(joining.log, "P2 linked after its power-on handshake: the cabinet restarts (TEST)"), 1);
   const size_t left = hosting.log.find("PARTNER LEFT - WAITING FOR REJOIN");
@@ -146,7 +168,6 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   const auto host_modes = byte_changes(hosting.log, kTopModeAt);
   ASSERT_FALSE(host_modes.empty());
   EXPECT_EQ(host_modes.back().second, 6);
-  EXPECT_LT(host_modes.back().first, kJoinAt);
   EXPECT_EQ(hosting.sword(kTopMode), 6);
   EXPECT_EQ(hosting.sword(kLinkMode), 1);
   EXPECT_EQ(hosting.sword(kSendState), 0);
@@ -156,16 +177,21 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   for (const auto& c : byte_changes(hosting.log, kPeerStatusAt)) request_seen = request_seen || (c.second & 0x10);
   EXPECT_TRUE(request_seen) << "the joiner's request bit never reached the host";
 
-  // The joiner's watching game state ran once in each session and each
-  // time asked in vain.
+  // The joiner's watching game state ran twice before it left and again
+  // after it came back, every time in vain; it did not run while the
+  // joiner was away. A run the joiner's end cuts off can only be the last.
   const auto scene = byte_changes(joining.log, kSceneAt);
   const auto latch = byte_changes(joining.log, kLatchAt);
   const auto request = byte_changes(joining.log, kRequestAt);
   const auto own = byte_changes(joining.log, kOwnStatusAt);
-  const std::vector<watch_run> runs = watch_runs(joining.log);
-  ASSERT_EQ(runs.size(), 2u) << "the watching game state's runs";
-  EXPECT_LT(runs[0].gave_up, kLeaveAt);
-  EXPECT_GT(runs[1].start, kRejoinAt);
+  const u32 back = frame_of_line(joining.log.substr(joining.log.find(": session in slot") + 1), ": session in slot");
+  std::vector<watch_run> runs = watch_runs(joining.log);
+  ASSERT_GE(runs.size(), 3u) << "the watching game state's runs";
+  const bool cut_off = runs.back().gave_up == 0;
+  if (cut_off) runs.pop_back();
+  ASSERT_GE(runs.size(), 3u);
+  EXPECT_LT(runs[1].gave_up, kLeaveAt);
+  EXPECT_GT(runs[2].start, back) << "a run while the joiner was away";
   for (const watch_run& w : runs) {
     std::printf("[WHOLE] joined alone: the watching state from frame %u, seen at %u, given up at %u\n", w.start, w.seen,
                 w.gave_up);
@@ -183,26 +209,32 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
     EXPECT_LT(w.seen, w.start + 16) << "state 1 waits at most 16 steps";
     EXPECT_EQ(value_at(own, w.seen), 0) << w.seen;
     EXPECT_EQ(w.gave_up, w.seen + kTransferWait);
-    // The text-window screen before it ran its 180 frames.
+    // The text-window screen before it ran its 180 frames. The state's
+    // latch is dropped with the next scene's set-up, and the text-window
+    // screen runs again.
     EXPECT_EQ(w.start - 1 - last_change_to(scene, w.start, 9), kTextWindowFrames) << w.start;
+    EXPECT_EQ(value_at(latch, w.gave_up + 1), 0) << w.gave_up;
+    EXPECT_EQ(value_at(scene, w.gave_up + 1), 9) << w.gave_up;
   }
-  // The state's latch is dropped with the next scene's set-up, and the
-  // text-window screen runs again.
-  EXPECT_EQ(value_at(latch, runs[0].gave_up + 1), 0);
-  EXPECT_EQ(value_at(scene, runs[0].gave_up + 1), 9);
+  // The second run came after the first's wait for the host's echo and its
+  // 240 steps, the frame of scene 8, the text-window screen's 180 frames and
+  // the frame of scene 12.
+  EXPECT_EQ(runs[1].start - runs[0].start, (runs[0].seen - runs[0].start) + kTransferWait + 1 + kTextWindowFrames + 1);
   // The text-window screen that runs when the joiner leaves ends in scene
   // 26: the host's frames have stopped, the agreement code is no longer 5.
   const u32 leave_screen = last_change_to(scene, kLeaveAt, 9);
-  EXPECT_GT(leave_screen, runs[0].gave_up);
+  EXPECT_EQ(leave_screen, runs[1].gave_up + 1);
+  EXPECT_LT(leave_screen + kTextWindowFrames, back);
   EXPECT_EQ(value_at(scene, leave_screen + kTextWindowFrames), 26);
-  // At the end the last request has run out and is stepped no more: state
-  // 2, its counter at 0. The hold flag its state 0 raised stays up: only
-  // the other cabinet's view and colour block, the transfer's last
-  // message, would lower it.
+  // At the end the last request has run out and is stepped no more (state
+  // 2, its counter at 0), unless the end cut a run off. The hold flag its
+  // state 0 raised stays up: only the other cabinet's view and colour
+  // block, the transfer's last message, would lower it.
   constexpr u32 kRequestState = 0x802CEC04u, kRequestCounter = 0x802CEC08u, kHoldFlag = 0x802CF034u;
-  EXPECT_GT(kFrames, runs[1].gave_up);
-  EXPECT_EQ(joining.sword(kRequestState), 2);
-  EXPECT_EQ(joining.sword(kRequestCounter), 0);
+  if (!cut_off) {
+    EXPECT_EQ(joining.sword(kRequestState), 2);
+    EXPECT_EQ(joining.sword(kRequestCounter), 0);
+  }
   EXPECT_EQ(joining.sword(kHoldFlag), 1);
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
