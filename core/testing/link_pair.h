@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "vr/tests/x_server.h"
 // Last: Xlib's macros would clash with Google Test's names.
 #include <X11/Xlib.h>
 #undef Bool
@@ -345,6 +346,40 @@ inline bool make_copies(std::string (&dirs)[2]) {
       return false;
   }
   return true;
+}
+
+// What a linked run needs before its copies start: the machine's turn at
+// the port, the port free, a private X server and the two copies' folders.
+struct pair_stage {
+  machine_lock lock;
+  x_test::XServer server;
+  std::string dirs[2];
+  bool skip = false;  // set when the machine lacks what the run needs
+  // "" when the run can start; otherwise why not, with `skip` set when the
+  // machine lacks what it needs (the port taken by another program, no X
+  // server) rather than the run having failed.
+  std::string prepare() {
+    if (!lock.held()) return std::string("cannot take the lock ") + kLockFile;
+    skip = true;
+    if (!port_free(kLanPort)) return "UDP port " + std::to_string(kLanPort) + " is in use by another program";
+    if (!server.start()) return "no Xvfb: cannot start an X server";
+    skip = false;
+    if (!make_copies(dirs)) return "cannot make the copies' folders " + dirs[0] + " " + dirs[1];
+    return "";
+  }
+};
+
+// Reads what both copies left (their exit codes are those of the shell that
+// ran them, checked by the caller) and checks that each ran clean.
+inline void read_pair(const std::string (&dirs)[2], whole_run (&r)[2], const char* name) {
+  for (int i = 0; i < 2; ++i) {
+    r[i].dir = dirs[i];
+    read_run(r[i]);
+    r[i].code = 0;
+    std::printf("[WHOLE] %s, copy %d: %zu routines entered, %u frames\n", name, i + 1, r[i].routines.size(),
+                r[i].frames());
+    expect_clean(r[i]);
+  }
 }
 
 // How many lines of the log hold `what`.

@@ -5,7 +5,6 @@
 // link frames, and its player must score in the linked play.
 #include "core/testing/link_pair.h"
 #include "guest/player_record.h"
-#include "vr/tests/x_server.h"
 
 namespace {
 
@@ -77,13 +76,11 @@ std::string play_shots() { return press(kPedal, 2000, 510) + pulls(2180, 2501, 1
 // pull, and both play linked to the end of the run, where both players
 // shoot at the stage's targets and score.
 TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
-  machine_lock lock;
-  ASSERT_TRUE(lock.held()) << kLockFile;
-  if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
-  x_test::XServer server;
-  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
-  std::string dirs[2];
-  ASSERT_TRUE(make_copies(dirs)) << dirs[0] << " " << dirs[1];
+  pair_stage stage;
+  const std::string why = stage.prepare();
+  if (stage.skip) GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  const std::string(&dirs)[2] = stage.dirs;
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
   // Paced at the display's rate (no VDVR_FAST): until they link, the two
@@ -112,15 +109,8 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   std::printf("[WHOLE] linked: %d windows made %d x %d; %d copy held until the other powered on\n", windows.windows(),
               start_watch::kWidth, start_watch::kHeight, windows.held_starts());
   whole_run r[2];
-  for (int i = 0; i < 2; ++i) {
-    r[i].dir = dirs[i];
-    read_run(r[i]);
-    r[i].code = 0;
-    std::printf("[WHOLE] linked, copy %d: %zu routines entered, %u frames\n", i + 1, r[i].routines.size(),
-                r[i].frames());
-    expect_clean(r[i]);
-    EXPECT_NE(r[i].log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << r[i].log;
-  }
+  read_pair(dirs, r, "linked");
+  for (const whole_run& copy : r) EXPECT_NE(copy.log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << copy.log;
   constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u;
   constexpr u32 kPeerStamp = 0x802CEFE8u, kOwnStamp = 0x802CEFECu, kPeerSide = 0x802CEFF4u;
   for (int i = 0; i < 2; ++i) {

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include "core/testing/link_pair.h"
-#include "vr/tests/x_server.h"
 
 namespace {
 
@@ -103,13 +102,11 @@ std::vector<watch_run> watch_runs(const std::string& log) {
 // screen that runs when the joiner leaves ends in the title (scene 26);
 // joined again, the joiner's cabinet restarts and asks again.
 TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndRejoins) {
-  machine_lock lock;
-  ASSERT_TRUE(lock.held()) << kLockFile;
-  if (!port_free(kLanPort)) GTEST_SKIP() << "UDP port " << kLanPort << " is in use by another program";
-  x_test::XServer server;
-  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
-  std::string dirs[2];
-  ASSERT_TRUE(make_copies(dirs)) << dirs[0] << " " << dirs[1];
+  pair_stage stage;
+  const std::string why = stage.prepare();
+  if (stage.skip) GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  const std::string(&dirs)[2] = stage.dirs;
   // The joiner starts once the host's game has started: its run then goes
   // by its own frames, however far the host has got.
   const std::string gate = dirs[1] + "/start.gate";
@@ -138,14 +135,7 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   windows.finish();
   whole_run r[2];
-  for (int i = 0; i < 2; ++i) {
-    r[i].dir = dirs[i];
-    read_run(r[i]);
-    r[i].code = 0;
-    std::printf("[WHOLE] joined alone, copy %d: %zu routines entered, %u frames\n", i + 1, r[i].routines.size(),
-                r[i].frames());
-    expect_clean(r[i]);
-  }
+  read_pair(dirs, r, "joined alone");
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
 
