@@ -218,8 +218,10 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   EXPECT_EQ(value_at(scene, leave_screen + kTextWindowFrames), 26);
   // At the end the last request has run out and is stepped no more (state
   // 2, its counter at 0), unless the end cut a run off. The hold flag its
-  // state 0 raised stays up: only the other cabinet's view and colour
-  // block, the transfer's last message, would lower it.
+  // state 0 raised stays up: the other cabinet's view and colour block, the
+  // transfer's last message, would lower it, and the start of this
+  // cabinet's own answering machine does, but only in the frame whose
+  // state 0 raises it again.
   constexpr u32 kRequestState = 0x802CEC04u, kRequestCounter = 0x802CEC08u, kHoldFlag = 0x802CF034u;
   if (!cut_off) {
     EXPECT_EQ(joining.sword(kRequestState), 2);
