@@ -248,6 +248,10 @@ void host_lan() {
     say("HOSTING - WAITING FOR A PARTNER", 4000);
   } else {
     say("CANNOT HOST: PORT 27750 IS IN USE", 5000);
+    // The toast is seen in the window only: a player (or a test) reading
+    // the console learns it there too.
+    std::printf("[ONLINE] CANNOT HOST: PORT 27750 IS IN USE\n");
+    std::fflush(stdout);
   }
 }
 

@@ -1,8 +1,7 @@
 // Two copies of the program on the demonstration ROM set, linked on
 // loopback in window mode (the desktop window under a private X server):
-// what the linked whole runs share. The stage before the copies start (the
-// lock that makes two such runs on one machine take turns, the port, the X
-// server, the copies' folders), the watcher that starts the two copies
+// what the linked whole runs share. The stage before the copies start (a
+// network of the run's own, the X server, the copies' folders), the watcher that starts the two copies
 // together, or the second after a marker of the first's log, and makes
 // their windows small, the reading of both copies and the readers of their
 // logs' RAM-watch lines.
@@ -11,16 +10,19 @@
 #pragma once
 #include <fcntl.h>
 #include <limits.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -40,11 +42,13 @@ namespace link_pair {
 using namespace whole_test;
 
 // The LAN host listens on the program's fixed port, which no setting
-// changes: two linked runs at once on one machine (two build folders'
-// test suites, two tests of one suite) would meet on it. A lock file in
-// /tmp makes them take turns.
+// changes. On the machine's network another program (a copy of the program
+// hosting, another test suite's linked run) may hold it, or take it between
+// a check and the host's start, and the joining copy would then join that
+// program. Each linked run therefore takes a network of its own (own_network
+// below), where the port is always free and no program it did not start can
+// be reached or reach it.
 constexpr int kLanPort = 27750;
-constexpr const char* kLockFile = "/tmp/vdl-whole-link.lock";
 
 // The frames at which the byte at `at` took each new value, in order.
 inline std::vector<std::pair<u32, int>> byte_changes(const std::string& log, u32 at) {
@@ -90,25 +94,51 @@ inline u32 frame_of_line(const std::string& log, const std::string& what) {
   return start == std::string::npos ? 0 : u32(std::strtoul(log.c_str() + start + 6, nullptr, 10));
 }
 
-// The descriptor is closed on exec: the X server and the two copies started
-// while it is held must not inherit it, or one of them left running after
-// this test is stopped (a timeout) would keep the lock for good.
-class machine_lock {
- public:
-  machine_lock() : fd_(open(kLockFile, O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
-    if (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-      close(fd_);
-      fd_ = -1;
-    }
-  }
-  ~machine_lock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  bool held() const { return fd_ >= 0; }
+namespace detail {
 
- private:
-  int fd_;
-};
+inline bool write_text(const char* path, const std::string& text) {
+  const int fd = open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool ok = write(fd, text.data(), text.size()) == ssize_t(text.size());
+  close(fd);
+  return ok;
+}
+
+}  // namespace detail
+
+// Moves this test process into a network namespace of its own, with its
+// loopback up: the X server and the two copies it starts from then on share
+// that network with no other program. As root the namespace is made at
+// once; otherwise within a user namespace of its own, where the system lets
+// a user make one (the process keeps its user and group ids there). ""
+// when done, else why not. It must be called while the process has a single
+// thread (before the watcher starts).
+inline std::string own_network() {
+  if (unshare(CLONE_NEWNET) != 0) {
+    const int first = errno;
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0)
+      return std::string("the system lets this test make no network namespace of its own (") + std::strerror(first) +
+             "; in a user namespace: " + std::strerror(errno) + ")";
+    if (!detail::write_text("/proc/self/setgroups", "deny") ||
+        !detail::write_text("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1\n") ||
+        !detail::write_text("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1\n"))
+      return std::string("cannot map the user in its own user namespace (") + std::strerror(errno) + ")";
+  }
+  const int s = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  ifreq lo{};
+  std::strcpy(lo.ifr_name, "lo");
+  bool up = s >= 0 && ioctl(s, SIOCGIFFLAGS, &lo) == 0;
+  if (up) {
+    lo.ifr_flags = short(lo.ifr_flags | IFF_UP);
+    up = ioctl(s, SIOCSIFFLAGS, &lo) == 0;
+  }
+  const int e = errno;
+  if (s >= 0) close(s);
+  if (!up) return std::string("cannot bring up the loopback of its own network (") + std::strerror(e) + ")";
+  return "";
+}
 
 // Where the two copies' folders go: a memory file system when the machine
 // has one. Each copy saves its backup RAM every 300 frames and waits until
@@ -118,20 +148,6 @@ class machine_lock {
 inline const char* copies_folder() {
   struct stat st;
   return stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-}
-
-// Whether a UDP socket can bind the port on every address, as the host
-// does.
-inline bool port_free(int port) {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  if (s < 0) return false;
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_port = htons(u16(port));
-  a.sin_addr.s_addr = htonl(INADDR_ANY);
-  const bool ok = bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0;
-  close(s);
-  return ok;
 }
 
 // What the X server's and the two folders' events tell of the two copies;
@@ -350,20 +366,21 @@ inline bool make_copies(std::string (&dirs)[2]) {
   return true;
 }
 
-// What a linked run needs before its copies start: the machine's turn at
-// the port, the port free, a private X server and the two copies' folders.
+// What a linked run needs before its copies start: a network of its own,
+// a private X server in it and the two copies' folders.
 struct pair_stage {
-  machine_lock lock;
   x_test::XServer server;
   std::string dirs[2];
   bool skip = false;  // set when the machine lacks what the run needs
   // "" when the run can start; otherwise why not, with `skip` set when the
-  // machine lacks what it needs (the port taken by another program, no X
-  // server) rather than the run having failed.
+  // machine lacks what it needs (a network of the run's own, an X server)
+  // rather than the run having failed.
   std::string prepare() {
-    if (!lock.held()) return std::string("cannot take the lock ") + kLockFile;
     skip = true;
-    if (!port_free(kLanPort)) return "UDP port " + std::to_string(kLanPort) + " is in use by another program";
+    const std::string network = own_network();
+    if (!network.empty())
+      return network + ": the LAN host's UDP port " + std::to_string(kLanPort) +
+             " is fixed, and on the machine's network the copies could meet another program that holds it";
     if (!server.start()) return "no Xvfb: cannot start an X server";
     skip = false;
     if (!make_copies(dirs)) return "cannot make the copies' folders " + dirs[0] + " " + dirs[1];
@@ -377,6 +394,9 @@ inline void read_pair(const std::string (&dirs)[2], whole_run (&r)[2], const cha
   for (int i = 0; i < 2; ++i) {
     r[i].dir = dirs[i];
     read_run(r[i]);
+    // A copy that could not host says so on its console.
+    const std::string console = slurp(dirs[i] + "/stdout.txt");
+    EXPECT_EQ(console.find("CANNOT HOST"), std::string::npos) << "copy " << i + 1 << ": " << console;
     r[i].code = 0;
     std::printf("[WHOLE] %s, copy %d: %zu routines entered, %u frames\n", name, i + 1, r[i].routines.size(),
                 r[i].frames());

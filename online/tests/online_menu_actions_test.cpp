@@ -3,7 +3,10 @@
 // view, the game list of lobby rooms and LAN hosts, joining a row, the
 // remembered room and its check, leaving. The lobby is played by hand on
 // 127.0.0.1.
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -641,6 +644,27 @@ TEST_F(OnlineMenu, LeavingALinkedRoomRemembersItAndRestoresTheHomeSide) {
   EXPECT_EQ(ses.rejoin_pref, 2);
   EXPECT_EQ(eng_net_room_request, 7);
   EXPECT_EQ(online_cfg.last_room_id, 0);
+}
+
+// Another program holds the LAN host's port: the copy says on the console,
+// as in its toast, that it cannot host, and stays offline.
+TEST_F(OnlineMenu, HostingOnAPortAnotherProgramHoldsIsSaidOnTheConsole) {
+  start();
+  const int taken = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(taken, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_port = htons(u16(port));
+  at.sin_addr.s_addr = htonl(INADDR_ANY);
+  ASSERT_EQ(bind(taken, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0) << port;
+  testing::internal::CaptureStdout();
+  vdl_online_host_lan();
+  const std::string console = testing::internal::GetCapturedStdout();
+  close(taken);
+  EXPECT_EQ(console, "[ONLINE] CANNOT HOST: PORT 27750 IS IN USE\n");
+  EXPECT_EQ(toast(), "CANNOT HOST: PORT 27750 IS IN USE");
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_FALSE(eng_net_hosting());
 }
 
 TEST_F(OnlineMenu, NoRoomIsRememberedOutsideALobbyRoom) {
