@@ -19,6 +19,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/guest.h"
 
 namespace {
@@ -117,4 +118,4 @@ BENCHMARK(BM_Fop2Sub)->UseManualTime();
 BENCHMARK(BM_Fop2Mul)->UseManualTime();
 BENCHMARK(BM_Fop2Div)->UseManualTime();
 BENCHMARK(BM_Fop2AddThenRead)->UseManualTime();
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/types.h"
 #include "ui/tests/gl_context.h"
 #include "video/builder.h"
@@ -103,4 +104,4 @@ BENCHMARK(BM_GlReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

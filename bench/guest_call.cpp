@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "bench/bench_main.h"
 #include "core/guest.h"
 #include "core/irq.h"
 
@@ -47,4 +48,4 @@ BENCHMARK(BM_GuestCallThroughRegistry);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

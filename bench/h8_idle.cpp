@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "sound/tests/h8_test_board.h"
 
 namespace {
@@ -76,4 +77,4 @@ BENCHMARK(BM_H8IdleSecond)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

@@ -17,8 +17,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "bench/bench_main.h"
 #include "core/gl_loader.h"
 #include "tests/xr_runtime/test_runtime.h"
 #include "video/builder.h"
@@ -141,11 +143,12 @@ struct headset {
   }
   ~headset() {
     pz31_host_close();
-    if (!folder.empty()) {
-      if (chdir("/") != 0) return;
-      unlink((folder + "/models").c_str());
-      unlink((folder + "/" FE_OPTIONS_FILE).c_str());
-      rmdir(folder.c_str());
+    // The folder goes whole, with what the front end wrote there (its
+    // options, the online settings); the link to the models, not what it
+    // leads to.
+    if (!folder.empty() && chdir("/") == 0) {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
     }
   }
   bool step() {
@@ -216,9 +219,7 @@ extern "C" void SDL_GL_SwapWindow(SDL_Window* window) {
 }
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
+  const int result = bench_main::run(argc, argv);
   delete shared;
-  benchmark::Shutdown();
-  return 0;
+  return result;
 }

@@ -2,7 +2,8 @@
 // (the goal is at least 50 seconds of sound per second of one core), and the
 // whole sound path for one emulated second: the sound driver on the sound
 // CPU playing a 32-voice chord from a synthetic sound ROM, the chip, and the
-// audio output with its capture (to /dev/null). Both report the host cost
+// audio output with its capture (a file in the benchmark's scratch folder,
+// removed at its end). Both report the host cost
 // against real time in the counter "realtime_x" (emulated seconds per host
 // second).
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/memory.h"
 #include "sound/audio_out.h"
 #include "sound/k9t4.h"
@@ -90,7 +92,7 @@ struct sound_board {
     std::vector<u8> wave(0x800000);
     for (size_t i = 0; i < wave.size(); ++i) wave[i] = u8(i * 37);
     if (!h8test::write_file(dir + "/" + vdl_game.wave_roms[0], wave)) return;
-    setenv("VDL_WAV", "/dev/null", 1);
+    setenv("VDL_WAV", (dir + "/capture.wav").c_str(), 1);
     vdl_audio_forget();
     std::memset(vdl_shared_ram(), 0, 0x10000);
     vdl_h8_init(dir.c_str());
@@ -135,4 +137,4 @@ BENCHMARK(BM_SoundPathSecond)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

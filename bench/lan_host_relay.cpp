@@ -5,10 +5,18 @@
 // both relayed FRAMEs taken. The counters give the host thread's CPU time
 // per relayed frame and the share of one core it needs at 60 frames per
 // second (the goal is under 1%).
+//
+// The iterations run as fast as the machine allows, far faster than 60 a
+// second, while the host relays only a member's share of its FRAMEs a
+// second (made for 60 frames a second): the benchmark raises the share, as
+// the tests that play faster than the display do, so that every frame
+// counted is relayed. The host listens on a port the system picks, so that
+// the benchmark meets no other program on the machine's network.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 
+#include "bench/bench_main.h"
 #include "core/platform.h"
 #include "net/net.h"
 #include "net/nethost.h"
@@ -60,7 +68,8 @@ int take(Member& m, int kind, u8* payload, u16* seq) {
 }
 
 void BM_LanHostRelayTwoMembersAt60Hz(benchmark::State& state) {
-  *eng_net_settings() = net_settings{NET_PORT, "127.0.0.1", {"", "", "", ""}, 0};
+  constexpr int kShare = 10000000;  // datagrams a second of each member
+  *eng_net_settings() = net_settings{0, "127.0.0.1", {"", "", "", ""}, kShare};
   if (!eng_nethost_start(0, &game)) {
     state.SkipWithError("cannot start the LAN host");
     return;
@@ -136,4 +145,4 @@ BENCHMARK(BM_LanHostRelayTwoMembersAt60Hz)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

@@ -50,6 +50,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/platform.h"
 #include "net/client.h"
 #include "net/clock.h"
@@ -535,4 +536,4 @@ BENCHMARK(BM_LanHostAfterALongHelloFlood)->Arg(60)->Arg(600)->Iterations(1)->Uni
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "ui/menu.h"
 #include "ui/menu_internal.h"
 
@@ -109,4 +110,4 @@ BENCHMARK(BM_HoverBandRedraw)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

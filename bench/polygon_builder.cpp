@@ -17,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "video/builder.h"
 #include "video/render.h"
 #include "video/soft_raster.h"
@@ -108,4 +109,4 @@ BENCHMARK(BM_BuildAndRaster)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Use
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

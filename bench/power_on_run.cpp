@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "bench/bench_main.h"
 #include "core/guest.h"
 #include "core/irq.h"
 #include "core/memory.h"
@@ -81,4 +82,4 @@ BENCHMARK(BM_IdleGuestEveryPassExecuted)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

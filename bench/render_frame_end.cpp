@@ -5,6 +5,7 @@
 // linked. Reported in milliseconds per frame.
 #include <benchmark/benchmark.h>
 
+#include "bench/bench_main.h"
 #include "core/board.h"
 #include "core/irq.h"
 #include "core/screen.h"
@@ -67,9 +68,7 @@ BENCHMARK(BM_frame_end_build_raster)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  const int result = bench_main::run(argc, argv);
   vdl_render_shutdown();
-  return 0;
+  return result;
 }

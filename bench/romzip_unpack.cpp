@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/descriptor.h"
 #include "rom/romzip_internal.h"
 #include "rom/tests/zip_writer.h"
@@ -291,4 +292,4 @@ BENCHMARK(BM_UnpackSetAgainstUnzip)->Arg(0)->Arg(1)->Iterations(5)->UseManualTim
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "bench/bench_main.h"
 #include "vr/scene.h"
 #include "vr/tests/scene_frames.h"
 
@@ -75,4 +76,4 @@ BENCHMARK(BM_Aim)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "online/link.h"
 #include "online/voice_chat.h"
 
@@ -52,4 +53,4 @@ BENCHMARK(BM_VoicePathPerChunk)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()

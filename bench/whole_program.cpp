@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_main.h"
 #include "core/testing/scratch_dir.h"
 #include "core/device_hooks.h"
 #include "core/memory.h"
@@ -103,6 +104,9 @@ void write_results() {
 [[noreturn]] void child_run(const std::string& dir, u32 frames, const char* press, const char* shots) {
   if (chdir(dir.c_str()) != 0) _exit(2);
   if (!std::freopen("bench.log", "w", stderr)) _exit(2);
+  // The program's console lines (the instruction limit's) go to the log
+  // too, not among the benchmark's results.
+  if (dup2(fileno(stderr), fileno(stdout)) < 0) _exit(2);
   if (press) setenv("VDL_PRESS", press, 1);
   if (shots) setenv("VDL_SHOTS", shots, 1);
   samples = static_cast<sample*>(std::calloc(kMaxSamples, sizeof(sample)));
@@ -292,4 +296,4 @@ BENCHMARK(BM_WholeProgramStageShots)->UseManualTime()->Iterations(1)->Unit(bench
 
 }  // namespace
 
-BENCHMARK_MAIN();
+VDL_BENCHMARK_MAIN()
