@@ -75,6 +75,26 @@ TEST_F(MenuHost, ValuesOutsideAChoiceChangeNothing) {
   EXPECT_EQ(saved().resolution, 3);
 }
 
+// Every preset of the Graphics page's resolution row is stored, saved and
+// logged with its size per eye (the six presets of the options file, 0 the
+// headset's own size): the last one as the others, and one past it is
+// refused with nothing stored, saved or logged.
+TEST_F(MenuHost, EveryResolutionPresetIsStoredSavedAndLoggedAndOnePastTheLastIsRefused) {
+  const char* const sizes[6] = {"DEFAULT", "1280 X 1344", "1680 X 1760", "2550 X 2640", "2940 X 3080", "3360 X 3520"};
+  for (int preset : {1, 2, 3, 4, 5, 0, 5}) {
+    SCOPED_TRACE(preset);
+    EXPECT_EQ(set(9, preset),
+              "[OPTIONS] resolution " + std::string(sizes[preset]) + " per eye; saved 1; restart to apply\n");
+    EXPECT_EQ(fe.options.resolution, preset);
+    EXPECT_EQ(menu_get(9), preset);
+    EXPECT_EQ(saved().resolution, preset);
+  }
+  std::filesystem::remove("quest-options.cfg");
+  EXPECT_EQ(set(9, 6), "");
+  EXPECT_EQ(fe.options.resolution, 5);
+  EXPECT_FALSE(std::filesystem::exists("quest-options.cfg"));
+}
+
 TEST_F(MenuHost, AimingAid) {
   fe.tracer.active = 1;
   EXPECT_EQ(set(1, 7), "[OPTIONS] aiming OFF; saved 1\n");
