@@ -1,6 +1,6 @@
 // The process entry's argument handling: options become environment
-// settings, the log is rotated, the cabinet side is read, and the start-up
-// failure box is shown when bringing the system up fails.
+// settings, the log is rotated, and the start-up failure box is shown when
+// bringing the system up fails.
 #include <SDL.h>
 
 #include <cstdio>
@@ -123,8 +123,6 @@ int vdl_main(int argc, char** argv) {
       fwd[n++] = argv[i];
     }
   }
-
-  qvdl_cabinet_configure("quest-options.cfg");
 
   const int result = vd_game_main(n, fwd);
   std::free(fwd);

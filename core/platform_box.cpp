@@ -75,11 +75,21 @@ void why_no_box(char* out, size_t size) {
     return;
   }
   if (Display* d = XOpenDisplay(nullptr)) {
+    // The window library's box asks the server for a 12-point medium
+    // upright font of any family and set.
+    int fonts = 0;
+    if (char** names = XListFonts(d, "-*-*-medium-r-normal--*-120-*-*-*-*-*-*", 1, &fonts)) XFreeFontNames(names);
     XCloseDisplay(d);
-    std::snprintf(out, size,
-                  "the display %s is open, but the window library could not draw its box there (it needs the X "
-                  "core fonts)",
-                  x);
+    if (fonts == 0)
+      std::snprintf(out, size,
+                    "the display %s is open, but it has none of the X core fonts that the window library draws its "
+                    "box with (xfonts-base)",
+                    x);
+    else
+      std::snprintf(out, size,
+                    "the display %s is open and has the X core fonts, but the window library's box ended without "
+                    "an answer (the process that draws it was ended)",
+                    x);
     return;
   }
   std::snprintf(out, size, "no display could be opened (DISPLAY is \"%s\": no X server there lets the program in)", x);

@@ -258,6 +258,9 @@ int vd_game_main(int argc, char** argv) {
   const bool window = std::strcmp(mode, "--window") == 0;
   if (!opt_check_start(argc, argv, &ins_limit, problem, sizeof problem))
     return start_refused(window, log_file, problem);
+  // The cabinet side, read once the log is open: its line belongs to the
+  // log, not to the console of every start.
+  qvdl_cabinet_configure("quest-options.cfg");
   if (const char* frames = vdl_env("VDL_MAX_FRAMES"); frames && !window)
     vdl_log(
         "[VDL] --frames %s (VDL_MAX_FRAMES) ends window mode only: this run without window ends at its "

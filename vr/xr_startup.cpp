@@ -49,8 +49,9 @@ u8 xr_ok(XrResult result, const char* call_text) {
   char name[XR_MAX_RESULT_STRING_SIZE];
   if (!xr.instance || xrResultToString(xr.instance, result, name) < 0)
     std::snprintf(name, sizeof name, "%d", int(result));
+  // One line: the log shim's second copy of it under "[VDVR]" would only
+  // say the same failure twice in the one log.
   vdl_log("[XR] %s: %s\n", call_text, name);
-  vdl_log("[VDVR] %s: %s\n", call_text, name);
   const char* paren = std::strchr(call_text, '(');
   xr_failed_result = result;
   std::snprintf(xr_failed_call, sizeof xr_failed_call, "%.*s: %s",
@@ -451,6 +452,26 @@ u8 open_common() {
   return 1;
 }
 
+// The stage that failed, for the log line of a failed start without an
+// SDL cause.
+const char* failed_stage() {
+  switch (stage) {
+    case STAGE_DISPLAY:
+      return "no display could be opened";
+    case STAGE_NO_REAL_WINDOW:
+      return "no display was found, and the video driver shows no window";
+    case STAGE_WINDOW:
+      return "the window with its OpenGL 4.3 context could not be opened";
+    case STAGE_HEADSET:
+      return xr_failed_call[0] ? "the OpenXR call above failed" : "the headset's session could not be set up";
+    case STAGE_GUN_MODEL:
+      return "the gun model could not be loaded";
+    case STAGE_RENDERER:
+      return "the OpenGL renderer could not be set up";
+  }
+  return "";
+}
+
 // The start-up message for the stage that failed.
 void say_why(const char* mode) {
   const char* sdl = sdl_cause[0] ? sdl_cause : "no reason given";
@@ -536,13 +557,13 @@ int vdl_vr_open() {
   }
   if (up && open_common()) return 1;
   // Each mode's failure under its own tag, with the text of the SDL call
-  // that failed; when none did (the headset, the gun model or the renderer
-  // failed, each logged above, or no display was found), the message below
-  // names the cause.
+  // that failed; when none did, the stage that failed (its own line above
+  // tells the details, or the message below does).
+  const char* tag = fe.desktop ? "DESKTOP" : "XR";
   if (sdl_cause[0])
-    vdl_log("[%s] initialization failed; SDL: %s\n", fe.desktop ? "DESKTOP" : "XR", sdl_cause);
+    vdl_log("[%s] initialization failed; SDL: %s\n", tag, sdl_cause);
   else
-    vdl_log("[%s] initialization failed\n", fe.desktop ? "DESKTOP" : "XR");
+    vdl_log("[%s] initialization failed: %s\n", tag, failed_stage());
   say_why(fe.desktop ? "Desktop mode" : "Headset mode");
   pz31_host_close();
   return 0;

@@ -9,6 +9,7 @@
 // there).
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -130,14 +132,14 @@ TEST_F(ProgramRun, WithoutRomSetStopsWithCode1AndSaysWhatIsMissing) {
   EXPECT_NE(out.find("orsek_zqlio.zip"), std::string::npos) << out;
   EXPECT_NE(out.find("\"extracted\" folder"), std::string::npos) << out;
   EXPECT_NE(out.find("docs/ROM_CHECKSUMS.md"), std::string::npos) << out;
-  // The log's last line is whole; the cabinet side, read before the log is
-  // open, went to the console and then to the log as well.
+  // The log's last line is whole; the cabinet side, read once the log is
+  // open, went to the log only: the error stream says nothing at a start.
   const std::string log = file("vdl.log");
   const std::string last = "[ROM] Put vandrel2.zip (Vandrel II, US ZQL3 Ver. B) in the roms/ folder beside the game.\n";
   ASSERT_GE(log.size(), last.size()) << log;
   EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
   EXPECT_EQ(log.rfind("[CABINET] boot side P1 (left/red)\n[ROM] ", 0), 0u) << log;
-  EXPECT_EQ(file("stderr.txt"), "[CABINET] boot side P1 (left/red)\n");
+  EXPECT_EQ(file("stderr.txt"), "");
 }
 
 TEST_F(ProgramRun, LogRotatesAndInstanceHasItsOwnLog) {
@@ -619,6 +621,7 @@ class ScreenBoxes : public ProgramRun {
       close(ended[0]);
       return seen;
     }
+    program_ = pid;  // the shell execs the program: the same process
     pollfd p[2] = {{ConnectionNumber(x_), POLLIN, 0}, {ended[0], POLLIN, 0}};
     for (bool over = false;;) {
       while (XPending(x_)) {
@@ -651,6 +654,14 @@ class ScreenBoxes : public ProgramRun {
       XFree(name.value);
     }
     seen->push_back({title, a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width});
+    if (end_box_process_) {
+      // The box is drawn by a process of the program's own: it is ended.
+      for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(program_) + "/task")) {
+        std::ifstream children(task.path() / "children");
+        for (int child; children >> child;) kill(child, SIGKILL);
+      }
+      return;
+    }
     XEvent close{};
     close.xclient.type = ClientMessage;
     close.xclient.window = w;
@@ -664,6 +675,8 @@ class ScreenBoxes : public ProgramRun {
 
   x_test::XServer server_;
   Display* x_ = nullptr;
+  pid_t program_ = 0;
+  bool end_box_process_ = false;  // a mapped box's process is ended, not the box closed
 };
 
 // Every box of a failed start fits the screen whole (its lines are broken
@@ -714,6 +727,23 @@ size_t times(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
   return n;
+}
+
+// A box that was drawn, whose process is ended before it is answered: the
+// console says that, once, and not that the display lacks the fonts.
+TEST_F(ScreenBoxes, ABoxWhoseProcessIsEndedIsSaidAsSuch) {
+  end_box_process_ = true;
+  int result = 0;
+  const std::vector<shown_box> seen = run_on_screen("", "", &result);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  ASSERT_EQ(seen.size(), 1u) << file("stdout.txt");
+  const std::string console = file("stdout.txt");
+  EXPECT_EQ(times(console, "(No message box could be shown: the display " + std::string(getenv("DISPLAY")) +
+                               " is open and has the X core fonts, but the window library's box ended without an "
+                               "answer (the process that draws it was ended).)\n"),
+            1u)
+      << console;
+  EXPECT_EQ(console.find("none of the X core fonts"), std::string::npos) << console;
 }
 
 // A display number no X server of this machine serves.

@@ -186,8 +186,8 @@ TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
 }
 
 // A settings line longer than a line may be is ignored whole (its tail,
-// "player_side=2", does not make this copy player 2), and the messages of
-// the start, before the log opens, reach the log as well as the console.
+// "player_side=2", does not make this copy player 2), and the settings'
+// messages of the start reach the log, and not the error stream.
 TEST_F(WholeBadFiles, LongSettingsLinesAreIgnoredAndEarlyMessagesReachTheLog) {
   const std::string cfg = "#" + std::string(126, 'x') + "player_side=2\ngame_volume=50\n";
   put("quest-options.cfg", cfg);
@@ -197,7 +197,7 @@ TEST_F(WholeBadFiles, LongSettingsLinesAreIgnoredAndEarlyMessagesReachTheLog) {
       "[OPTIONS] quest-options.cfg: 1 line(s) longer than 127 characters ignored whole (the first is line 1)\n"
       "[CABINET] boot side P1 (left/red)\n";
   EXPECT_EQ(log.rfind(early, 0), 0u) << log;
-  EXPECT_NE(file("stderr.txt").find(early), std::string::npos);
+  EXPECT_EQ(file("stderr.txt"), "");
   EXPECT_EQ(file("quest-options.cfg"), cfg);
 }
 

@@ -248,7 +248,7 @@ TEST_F(HeadsetTest, AnOpenGLVersionAboveTheRuntimesMaximumFails) {
   txr_settings().gl_max = XR_MAKE_VERSION(4, 2, 0);
   EXPECT_FALSE(open());
   EXPECT_TRUE(logs("[XR] OpenGL version outside runtime range\n")) << log;
-  EXPECT_TRUE(logs("[XR] initialization failed\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed: the headset's session could not be set up\n")) << log;
   EXPECT_EQ(txr_live_objects(), 0);
   EXPECT_EQ(xr.window, nullptr);
 }
@@ -256,7 +256,7 @@ TEST_F(HeadsetTest, AnOpenGLVersionBelowTheRuntimesMinimumFails) {
   txr_settings().gl_min = XR_MAKE_VERSION(5, 0, 0);
   EXPECT_FALSE(open());
   EXPECT_TRUE(logs("[XR] OpenGL version outside runtime range\n")) << log;
-  EXPECT_TRUE(logs("[XR] initialization failed\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed: the headset's session could not be set up\n")) << log;
   EXPECT_EQ(txr_live_objects(), 0);
 }
 
@@ -272,7 +272,7 @@ TEST_F(HeadsetTest, WithoutAnEightBitFormatTheStartUpFails) {
   txr_settings().formats = {0x881A /* RGBA16F */};
   EXPECT_FALSE(open());
   EXPECT_TRUE(logs("[XR] No supported 8-bit color swapchain\n")) << log;
-  EXPECT_TRUE(logs("[XR] initialization failed\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed: the headset's session could not be set up\n")) << log;
   EXPECT_EQ(txr_live_objects(), 0);
 }
 
@@ -304,7 +304,7 @@ TEST_F(GunModels, WithoutTheFirstPistolTheSecondServes) {
 TEST_F(GunModels, WithoutEitherPistolTheStartUpFails) {
   only({"machine-gun.vdgun"});
   EXPECT_FALSE(open());
-  EXPECT_TRUE(logs("[XR] initialization failed\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed: the gun model could not be loaded\n")) << log;
   EXPECT_EQ(txr_live_objects(), 0);
   EXPECT_EQ(xr.window, nullptr);
 }
@@ -329,7 +329,7 @@ TEST_P(FailingStep, TearsEverythingDown) {
   EXPECT_FALSE(open());
   const char* layer_line = GetParam().layer_line;
   EXPECT_TRUE(logs(GetParam().line) || (layer_line && validation_layer::enabled() && logs(layer_line))) << log;
-  EXPECT_TRUE(logs("[XR] initialization failed\n")) << log;
+  EXPECT_TRUE(logs("[XR] initialization failed: ")) << log;
   EXPECT_EQ(txr_live_objects(), 0);
   EXPECT_EQ(xr.window, nullptr);
   EXPECT_EQ(misuse(), "");

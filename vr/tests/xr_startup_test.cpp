@@ -67,11 +67,9 @@ TEST_F(XrStartup, NoRuntimeTakesTheFailurePathAndTearsDown) {
   EXPECT_EQ(up, 0);
   EXPECT_NE(log.find("[XR] xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr): -"), std::string::npos)
       << log;
-  // Each failed call is logged twice: with the tag "[XR]" and, through the
-  // second log line, with "[VDVR]".
-  EXPECT_NE(log.find("[VDVR] xrEnumerateInstanceExtensionProperties(nullptr, 0, &n, nullptr): -"), std::string::npos)
-      << log;
-  EXPECT_NE(log.find("[XR] initialization failed\n"), std::string::npos) << log;
+  // Each failed call is logged once, and the failure line says what failed.
+  EXPECT_EQ(log.find("[VDVR]"), std::string::npos) << log;
+  EXPECT_NE(log.find("[XR] initialization failed: the OpenXR call above failed\n"), std::string::npos) << log;
   EXPECT_EQ(xr.window, nullptr);
   EXPECT_EQ(xr.context, nullptr);
   EXPECT_EQ(xr.instance, XR_NULL_HANDLE);
@@ -91,7 +89,7 @@ TEST_F(XrStartup, TheFailureLineNamesNoSdlTextLeftBehindByEarlierCalls) {
   leak_check_on();
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(up, 0);
-  EXPECT_NE(log.find("[XR] initialization failed\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("[XR] initialization failed: the OpenXR call above failed\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("SDL:"), std::string::npos) << log;
   EXPECT_EQ(log.find("audio server"), std::string::npos) << log;
 }
@@ -122,10 +120,10 @@ TEST_F(XrStartup, ADesktopFailureIsLoggedUnderTheDesktopTag) {
       << vdl_vr_error;
 }
 
-// A result of 0 or more passes silently; a failure is logged as "[XR] call:
-// result" and again as "[VDVR] call: result", the result by its number when
-// there is no instance to name it.
-TEST(XrOk, PassesSuccessesAndLogsEachFailureTwice) {
+// A result of 0 or more passes silently; a failure is logged once, as "[XR]
+// call: result", the result by its number when there is no instance to name
+// it.
+TEST(XrOk, PassesSuccessesAndLogsEachFailureOnce) {
   xr_state_reset();
   testing::internal::CaptureStderr();
   EXPECT_EQ(xr_ok(XR_SUCCESS, "xrFirst(a)"), 1);
@@ -133,8 +131,7 @@ TEST(XrOk, PassesSuccessesAndLogsEachFailureTwice) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   testing::internal::CaptureStderr();
   EXPECT_EQ(xr_ok(XR_ERROR_RUNTIME_FAILURE, "xrThird(session,&info)"), 0);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "[XR] xrThird(session,&info): -2\n[VDVR] xrThird(session,&info): -2\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[XR] xrThird(session,&info): -2\n");
 }
 
 TEST_F(XrStartup, GarbageRefreshRateFileIsIgnoredWithALogLine) {
