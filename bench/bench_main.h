@@ -45,9 +45,9 @@ inline int run(int argc, char** argv) {
   } else {
     // The console's table (the library's CSV format, which it is dropping,
     // is shown as the table too).
-    error_noting<benchmark::ConsoleReporter> reporter(
-        &failed, isatty(fileno(stdout)) ? benchmark::ConsoleReporter::OO_Defaults
-                                        : benchmark::ConsoleReporter::OO_Tabular);
+    error_noting<benchmark::ConsoleReporter> reporter(&failed, isatty(fileno(stdout))
+                                                                   ? benchmark::ConsoleReporter::OO_Defaults
+                                                                   : benchmark::ConsoleReporter::OO_Tabular);
     benchmark::RunSpecifiedBenchmarks(&reporter);
   }
   benchmark::Shutdown();

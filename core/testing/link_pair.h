@@ -1,10 +1,10 @@
 // Two copies of the program on the demonstration ROM set, linked on
 // loopback in window mode (the desktop window under a private X server):
 // what the linked whole runs share. The stage before the copies start (a
-// network of the run's own, the X server, the copies' folders), the watcher that starts the two copies
-// together, or the second after a marker of the first's log, and makes
-// their windows small, the reading of both copies and the readers of their
-// logs' RAM-watch lines.
+// network of the run's own, the X server, the copies' folders), the watcher
+// that starts the two copies together, or the second after a marker of the
+// first's log, and makes their windows small, the reading of both copies
+// and the readers of their logs' RAM-watch lines.
 //
 // Include from a test program named core_whole_* (whole_run.h).
 #pragma once

@@ -64,7 +64,9 @@ bool read_ppm(const char* path, picture* p, std::string* why) {
   return true;
 }
 
-unsigned be32(const unsigned char* p) { return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3]; }
+unsigned be32(const unsigned char* p) {
+  return unsigned(p[0]) << 24 | unsigned(p[1]) << 16 | unsigned(p[2]) << 8 | p[3];
+}
 
 void put32(std::vector<unsigned char>& out, unsigned v) {
   for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(v >> shift));
@@ -155,12 +157,23 @@ bool read_png(const char* path, picture* p, std::string* why) {
       const int a = i >= channels ? row[i - channels] : 0, up = prior[i], c = i >= channels ? prior[i - channels] : 0;
       int add = 0;
       switch (filter) {
-        case 0: add = 0; break;
-        case 1: add = a; break;
-        case 2: add = up; break;
-        case 3: add = (a + up) / 2; break;
-        case 4: add = paeth(a, up, c); break;
-        default: return fail(why, "a row has an unknown filter");
+        case 0:
+          add = 0;
+          break;
+        case 1:
+          add = a;
+          break;
+        case 2:
+          add = up;
+          break;
+        case 3:
+          add = (a + up) / 2;
+          break;
+        case 4:
+          add = paeth(a, up, c);
+          break;
+        default:
+          return fail(why, "a row has an unknown filter");
       }
       row[i] = static_cast<unsigned char>(in[1 + i] + add);
     }
