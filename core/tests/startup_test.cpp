@@ -579,9 +579,11 @@ int ignore_x_errors(Display*, XErrorEvent*) { return 0; }
 class ScreenBoxes : public ProgramRun {
  protected:
   static constexpr int kWidth = 1024, kHeight = 768;
+  // The server's font path: null for its own.
+  virtual const char* font_path() const { return nullptr; }
   void SetUp() override {
     ProgramRun::SetUp();
-    if (!server_.start("1024x768x24")) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    if (!server_.start("1024x768x24", font_path())) GTEST_SKIP() << "no Xvfb: cannot start an X server";
     x_ = XOpenDisplay(nullptr);
     ASSERT_NE(x_, nullptr);
     XSetErrorHandler(ignore_x_errors);
@@ -744,6 +746,27 @@ TEST_F(ScreenBoxes, ABoxWhoseProcessIsEndedIsSaidAsSuch) {
             1u)
       << console;
   EXPECT_EQ(console.find("none of the X core fonts"), std::string::npos) << console;
+}
+
+// A display that has only the fonts built into its server, none of which
+// the window library's box takes: no box comes, and the console says that
+// the fonts are missing, once.
+class ScreenWithoutFonts : public ScreenBoxes {
+ protected:
+  const char* font_path() const override { return "built-ins"; }
+};
+
+TEST_F(ScreenWithoutFonts, ABoxWithoutTheFontsItNeedsIsSaidAsSuch) {
+  int result = 0;
+  const std::vector<shown_box> seen = run_on_screen("", "", &result);
+  EXPECT_EQ(result, EXIT_STARTUP);
+  EXPECT_TRUE(seen.empty()) << seen.size();
+  const std::string console = file("stdout.txt");
+  EXPECT_EQ(times(console, "(No message box could be shown: the display " + std::string(getenv("DISPLAY")) +
+                               " is open, but it has none of the X core fonts that the window library draws its box "
+                               "with (xfonts-base).)\n"),
+            1u)
+      << console;
 }
 
 // A display number no X server of this machine serves.

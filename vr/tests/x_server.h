@@ -19,8 +19,9 @@ class XServer {
  public:
   // Starts the server and points DISPLAY at it; false when there is none.
   // `screen` is the screen's size and depth ("1024x768x24"), null for the
-  // server's own.
-  bool start(const char* screen = nullptr) {
+  // server's own; `font_path` the server's font path ("built-ins": only the
+  // fonts built into the server), null for its own.
+  bool start(const char* screen = nullptr, const char* font_path = nullptr) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -37,11 +38,18 @@ class XServer {
                     nullptr,
                     nullptr,
                     nullptr,
+                    nullptr,
+                    nullptr,
                     nullptr};
+    int n = 5;
     if (screen) {
-      argv[5] = const_cast<char*>("-screen");
-      argv[6] = const_cast<char*>("0");
-      argv[7] = const_cast<char*>(screen);
+      argv[n++] = const_cast<char*>("-screen");
+      argv[n++] = const_cast<char*>("0");
+      argv[n++] = const_cast<char*>(screen);
+    }
+    if (font_path) {
+      argv[n++] = const_cast<char*>("-fp");
+      argv[n++] = const_cast<char*>(font_path);
     }
     const int spawned = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
