@@ -82,7 +82,7 @@ def readme_reasons():
     of the operator's screens' table and of the coverage table above it are
     kept as they stand (their reasons name ranges and pages, not single
     routines)."""
-    reasons, kept = {}, set()
+    reasons, kept, listed, above = {}, set(), set(), set()
     section = ""
     with open(README, encoding="utf-8") as f:
         for line in f:
@@ -96,12 +96,14 @@ def readme_reasons():
                 # the shots' runs: kept as they stand.
                 if section.startswith("The operator's screens") or section.startswith("What the whole runs"):
                     kept.update(names)
+                    above.update(int(a, 16) for a in re.findall(r"L_(8[0-9A-F]{7})_at", line))
                 continue
             m = FOLDER_ROW.match(line)
             if not m:
                 continue
             if not section.startswith("Every folder"):
                 continue
+            listed.update(names)
             for clause in CLAUSE_SPLIT.split(m.group(4)):
                 clause = clause.strip()
                 letter = re.match(r"\(([a-e])\)\s", clause)
@@ -110,7 +112,9 @@ def readme_reasons():
                 head = clause.split(": ", 1)[0]
                 for a in ADDRESS.findall(head):
                     reasons[int(a, 16)] = (letter.group(1), clause)
-    return reasons, kept
+    # A folder with a row of its own in the folder table is listed there
+    # (for the routines the tables above do not name).
+    return reasons, kept - listed, listed, above
 
 
 def main():
@@ -129,7 +133,7 @@ def main():
 
     routines = guest_routines()
     entered = read_union(union)
-    reasons, kept = readme_reasons()
+    reasons, kept, listed, above = readme_reasons()
     total = len(routines)
     hit = sum(1 for a in routines if a in entered)
     print("%d of the %d main-program routines of guest/ are entered (union %s)\n" % (hit, total, union))
@@ -137,7 +141,7 @@ def main():
     folders = {}
     for a, folder in routines.items():
         folders.setdefault(folder, []).append(a)
-    missing, stale, tally = [], [], {}
+    missing, stale, tally, kept_rows = [], [], {}, []
     print("| folder | entered / written | not entered, by reason |")
     print("|---|---|---|")
     for folder in sorted(folders):
@@ -147,14 +151,20 @@ def main():
         out = [a for a in addrs if a not in entered]
         stale += [(folder, a) for a in addrs if a in entered and a in reasons]
         if folder in kept:
-            text = "(kept: the row of the table above)"
-        elif not out:
+            kept_rows.append("`%s` %d / %d" % (folder, len(addrs) - len(out), len(addrs)))
+            continue
+        if not out and folder not in listed:
+            continue  # every routine entered, and no row to keep
+        named = [a for a in out if a not in above]
+        if not out:
             text = "-"
+        elif not named:
+            text = "(the row of the table above)"
         else:
             # Group the folder's unentered routines by the README clause that
             # names them, in the order of their first address.
             groups, order = {}, []
-            for a in out:
+            for a in named:
                 if a in reasons:
                     letter, clause = reasons[a]
                     key = clause
@@ -174,6 +184,8 @@ def main():
             text = "; ".join(parts)
         print("| `%s` | %d / %d | %s |" % (folder, len(addrs) - len(out), len(addrs), text))
 
+    if kept_rows:
+        print("\nFolders whose rows stand in the tables above (entered / written): " + ", ".join(kept_rows))
     print("\nNot entered, by reason: " + ", ".join("%d (%s)" % (n, k) for k, n in sorted(tally.items())))
     if missing:
         print("\nNot entered and named nowhere in the README's folder table (%d):" % len(missing))

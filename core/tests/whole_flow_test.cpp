@@ -91,4 +91,50 @@ TEST(WholeFlow, AfterTheRankingsTheCycleRunsBothDemonstrationPlaysOfTheFlowSteps
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// Settings byte 7 (the demonstration sound) on, from the kept backup: the
+// set-up mode's demo-sound rule and the flow steps store 2 in the sound
+// enable halfword instead of 0, and with the sound mode 2 the sound service
+// sends the setting bytes at six tenths every frame. The backup comes from
+// a first power-on on a new store (formatted, block 2 the defaults), its
+// settings block changed as the edit page would leave it: cell 7 set, the
+// block's sum in cell 255 (slots 3 and 63) and the file's sum of the bank.
+TEST(WholeFlow, TheDemonstrationSoundSettingLetsTheAttractCycleAndThePlaysSound) {
+  char tmpl[] = "/tmp/vdl-demo-sound-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string keep = std::string(tmpl) + "/kept.nv";
+  const whole_run first = run_whole("new store", 260, "VDL_BACKUP=" + keep);
+  expect_clean(first);
+  std::string file = slurp(keep);
+  ASSERT_EQ(file.size(), 8u + 65536u + 4u);
+  auto cell_at = [](u32 slot, u32 k) { return size_t(8 + 512 * slot + 2 * k); };
+  for (u32 slot : {3u, 63u}) {
+    ASSERT_EQ(u8(file[cell_at(slot, 7) + 1]), 0u);  // the default: off
+    file[cell_at(slot, 7) + 1] = 1;
+    u32 sum = 0;
+    for (u32 k = 0; k < 255; ++k) sum += u32(u8(file[cell_at(slot, k)])) << 8 | u8(file[cell_at(slot, k) + 1]);
+    file[cell_at(slot, 255)] = char(sum >> 8 & 0xFF);
+    file[cell_at(slot, 255) + 1] = char(sum & 0xFF);
+  }
+  u32 bank = 0;
+  for (u32 i = 0; i < 65536; ++i) bank += u8(file[8 + i]);
+  for (u32 b = 0; b < 4; ++b) file[8 + 65536 + b] = char(bank >> (24 - 8 * b) & 0xFF);
+  {
+    std::ofstream out(keep, std::ios::binary | std::ios::trunc);
+    out << file;
+  }
+  // Into the first demonstration play (from frame 1,945): its start stops
+  // all sounds (the enable halfword 1) and then takes the rule's value.
+  const whole_run r = run_whole("demonstration sound", 2000, "VDL_BACKUP=" + keep);
+  expect_clean(r);
+  EXPECT_NE(r.log.find("[NV] backup RAM loaded from " + keep), std::string::npos);
+  EXPECT_EQ(r.ram.size() > 0x2CEE07u ? r.ram[0x2CEE07u] : 0xFFu, 1u);
+  EXPECT_EQ(r.ram.size() > (kSceneByte & 0x3FFFFFu) ? r.ram[kSceneByte & 0x3FFFFFu] : 0xFFu, 31u);
+  EXPECT_EQ(s16(r.half(0x802CEFC4u)), 2);  // the sound enable halfword
+  EXPECT_EQ(s16(r.half(0x802CE8B4u)), 2);  // the demo sound state
+  EXPECT_TRUE(entered(r, 0x8009F17Cu));    // the service's setting step of sound mode 2
+  // (Without the setting the same road leaves both at 0: the attract run of
+  // whole_program_test.cpp.)
+  if (!HasFailure()) shell_run("rm -rf " + first.dir + " " + r.dir + " " + tmpl);
+}
+
 }  // namespace

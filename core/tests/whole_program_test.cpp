@@ -58,6 +58,10 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesIntoTheFirstDemonstrationPlay
   const s32 timer = r.sword(0x802CEE58u);
   EXPECT_GT(timer, 7000);
   EXPECT_LT(timer, 7200);
+  // The play's start stopped all sounds (the sound enable halfword 1) and
+  // then set it from the demonstration sound setting, off: 0.
+  EXPECT_EQ(s16(r.half(0x802CEFC4u)), 0);
+  EXPECT_EQ(s16(r.half(0x802CE8B4u)), 0);
   EXPECT_EQ(r.sword(kCredits), 0);
   EXPECT_GT(r.word(kFrameCounter), 1700u);
   // The log's end says so: no game, no credit, in the attract cycle's mode,
