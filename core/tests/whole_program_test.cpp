@@ -33,8 +33,9 @@ TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoo
 
 // After the countdown the set-up mode runs the attract cycle: the opening
 // (scenes 20, 21), the flash (22, 23), the title (24-27) and the ranking
-// display (28, 29), then the cycle starts again at scene 20.
-TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
+// display (28, 29), then the first demonstration play of the flow steps
+// (scenes 30, 31: whole_flow_test.cpp follows the cycle on).
+TEST(WholeProgram, AttractCycleRunsThroughItsScenesIntoTheFirstDemonstrationPlay) {
   const whole_run r = run_whole("attract", 2000);
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 11);
@@ -48,15 +49,27 @@ TEST(WholeProgram, AttractCycleRunsThroughItsScenesAndStartsAgain) {
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   EXPECT_EQ(r.word(0x802CE988u), 3u);
   EXPECT_EQ(r.word(0x802CEFFCu), 0u);
+  // The wait step's end moved the flow to scene 30, whose start routine
+  // began the game state 0x802CF000 and handed over to its step (31) in
+  // the same frame; the state's timer counts down from 7,200.
   const u32 scene = r.ram.size() > (kSceneByte & 0x3FFFFFu) ? r.ram[kSceneByte & 0x3FFFFFu] : 0xFF;
-  EXPECT_TRUE(scene == 20 || scene == 21) << "scene " << scene;
+  EXPECT_EQ(scene, 31u);
+  EXPECT_EQ(r.word(0x802CF000u), 1u);
+  const s32 timer = r.sword(0x802CEE58u);
+  EXPECT_GT(timer, 7000);
+  EXPECT_LT(timer, 7200);
+  // The play's start stopped all sounds (the sound enable halfword 1) and
+  // then set it from the demonstration sound setting, off: 0.
+  EXPECT_EQ(s16(r.half(0x802CEFC4u)), 0);
+  EXPECT_EQ(s16(r.half(0x802CE8B4u)), 0);
   EXPECT_EQ(r.sword(kCredits), 0);
   EXPECT_GT(r.word(kFrameCounter), 1700u);
-  // The log's end says so: no game, no credit, in the attract cycle's mode.
+  // The log's end says so: no game, no credit, in the attract cycle's mode,
+  // and the play's two records, each given the lives of the settings (3).
   EXPECT_NE(r.log.find("[VDL] how far the game got: frame " + std::to_string(r.frames()) + ", " +
                        std::to_string(r.word(kFrameCounter)) +
-                       " passes of the game's main loop, top-level mode 11, no game in play, 0 credits; no player in "
-                       "play\n"),
+                       " passes of the game's main loop, top-level mode 11, no game in play, 0 credits; players in "
+                       "play: 1 (this cabinet's, 3 lives) and 2 (3 lives)\n"),
             std::string::npos)
       << r.log.substr(r.log.size() > 2000 ? r.log.size() - 2000 : 0);
   // The countdown handed over only once the sound CPU ran.

@@ -398,4 +398,20 @@ TEST(WholeRoads, TheSettingsSelectorOneShowsTheFixedTextScreenInTheOpening) {
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 
+// DIP switch 0x0100 on (the frame synchronisation's hold): at the end of
+// every pass of the main loop, with the chip ready, the synchronisation
+// reads the beam position until two vertical blanks have passed since the
+// frame start, so each pass from the first (frame 213) takes two frames
+// instead of one.
+TEST(WholeRoads, TheDipSwitchsHoldMakesEveryPassOfTheMainLoopWaitTwoVerticalBlanks) {
+  constexpr u32 kFrames = 700, kFirstPass = 213;
+  const whole_run r = run_whole("frame synchronisation held", kFrames, "VDL_DSW=1FF");
+  expect_clean(r);
+  EXPECT_TRUE(entered(r, 0x800026B4u));  // the beam position
+  const u32 passes = r.word(kFrameCounter), half = (kFrames - kFirstPass) / 2;
+  EXPECT_GE(passes + 2, half) << passes;
+  EXPECT_LE(passes, half + 2) << passes;
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
 }  // namespace

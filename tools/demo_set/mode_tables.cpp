@@ -34,7 +34,7 @@ constexpr struct {
     {0x17, 0x800238FCu},  // the name entry after a ranked game: its start
     {0x18, 0x800237F4u},  // ... its frames
     {0x40, 0x8000FE58u},  // test mode: the test menu's page dispatcher
-    {0x42, 0x80010388u},  // the hardware test pages' mode
+    {0x42, 0x80010388u},  // the settings page's mode: the settings editor's start stores it
 };
 }  // namespace
 
