@@ -25,7 +25,6 @@
 #include "core/registry.h"
 #include "core/runtime.h"
 #include "core/screen.h"
-#include "core/stop_signals.h"
 #include "online/link.h"
 #include "online/online_settings.h"
 #include "rom/rom_setup.h"
@@ -309,9 +308,9 @@ int vd_game_main(int argc, char** argv) {
   }
 
   const u32 entry = vdl_power_on();
-  // From here a stop signal ends the run in order, at the next tick or pass
-  // of the window's loop.
-  vdl_signals_catch();
+  // A stop signal that came during the start-up (the process entry took the
+  // signals first thing) ends the run in order at the first tick; later
+  // ones at the next tick or pass of the window's loop.
   kq_jump(entry, entry);
   vdl_log("[VDL] the lifted program returned to the host at %08X\n", kq_pc);
   vdl_on_exit();
