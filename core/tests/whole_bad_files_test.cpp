@@ -1,12 +1,15 @@
 // The real program on the demonstration set with the player's files made
 // unusable on purpose: an archive that is a named pipe, an unpacked folder
 // on a disk that fills, a program folder where the log cannot be written, a
-// settings line longer than a line may be, and backup files that are
-// damaged or read-only. Each run's exit code, what it says, and that the
+// settings line longer than a line may be, backup files that are damaged
+// or read-only, and a second copy beside the first. Each run's exit code, what it says, and that the
 // player's files are as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -250,6 +253,47 @@ TEST_F(WholeBadFiles, TheWindowShowsWhereADamagedBackupWent) {
             std::string::npos)
       << file("vdl.log");
   EXPECT_EQ(file("vdl_backup.nv.damaged-1"), "not a backup\n");
+}
+
+// Two window-mode copies with the same copy number, the second started while
+// the first records: the second records nothing and says so on the console,
+// and the recording of the session before both, which the first copy moved
+// to vdl_prev.rec, is kept, as is the first copy's own.
+TEST_F(WholeBadFiles, ASecondWindowCopyKeepsTheLastSessionsRecording) {
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  const std::string exe = VDL_EXE;
+  ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+  const std::string before = "# VDL session: F frame inputs gunx guny off\nF 1 0000 100 100 0\nF 9 0020 100 100 0\n";
+  put("vdl_last.rec", before);
+  const std::string env = "VDVR_FAST=1 VDL_MENU_TIMEOUT=1 VDL_NO_STANDIN=1 ASAN_OPTIONS=detect_leaks=0";
+  const std::string cmd = "cd " + dir_ + " && exec " + program("--desktop --no-dialog --frames 20000", env, "first-");
+  char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
+  pid_t first = -1;
+  ASSERT_EQ(posix_spawn(&first, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+  // The second copy starts once the first has begun its recording.
+  bool recording = false;
+  while (!recording && waitpid(first, nullptr, WNOHANG) == 0) {
+    recording = file("vdl.log").find("[REC] recording the inputs to vdl_last.rec\n") != std::string::npos;
+    if (!recording) usleep(20000);
+  }
+  ASSERT_TRUE(recording) << file("vdl.log");
+  const int second = shell_run("cd " + dir_ + " && " + program("--desktop --no-dialog --frames 30", env, "second-"));
+  kill(first, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_OK) << file("vdl.log");
+  EXPECT_EQ(second, EXIT_OK) << file("second-stdout.txt");
+  EXPECT_NE(file("second-stdout.txt")
+                .find("[REC] cannot write the input recording vdl_last.rec in the folder " + dir_ +
+                      " (it is in use by another copy of the program): this session is not recorded, and that "
+                      "copy's recording and the last session's stay as they are"),
+            std::string::npos)
+      << file("second-stdout.txt");
+  EXPECT_EQ(file("vdl_prev.rec"), before);
+  // The first copy's session, from its header on.
+  const std::string last = file("vdl_last.rec");
+  EXPECT_EQ(last.rfind("# VDL session: F frame inputs gunx guny off\nF 1 ", 0), 0u) << last;
 }
 
 // Links planted under the names the program writes lead no save into
