@@ -186,6 +186,61 @@ TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
       << err;
   // A message of power-on, long after the log would have opened.
   EXPECT_NE(err.find("[VDL] power-on: PC BFC00000"), std::string::npos) << err;
+  // The console's last line points at no log.
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("reached its instruction limit of 3000000 instructions"), std::string::npos) << out;
+  EXPECT_EQ(out.find("vdl.log beside the program"), std::string::npos) << out;
+}
+
+// The console's last line points at the log only when the log holds the
+// line on how far the game got: not when something else stands at its name,
+// another copy holds it, or its lines stopped reaching it (a file size limit
+// here stands in for a full disk: the writes fail alike).
+TEST_F(WholeBadFiles, TheLastLineNamesTheLogOnlyWhenTheLogWasWritten) {
+  const std::string limit = "The run without window reached its instruction limit of 300000000 instructions at frame ";
+  const std::string named = " and ended; vdl.log beside the program tells how far the game got. A frame is about ";
+  const struct {
+    const char* name;
+    const char* setup;  // shell steps in the program's folder before it runs
+    const char* env;
+    const char* told;  // what the console said of the log, null: nothing
+  } cases[] = {
+      {"a log of its own", "true", "", nullptr},
+      {"a named pipe", "mkfifo vdl.log", "", "The log vdl.log cannot be written in the folder "},
+      {"a folder", "mkdir vdl.log", "", "The log vdl.log cannot be written in the folder "},
+      {"a link", "echo notes >victim.txt && ln -s victim.txt vdl.log", "",
+       "The log vdl.log cannot be written in the folder "},
+      {"a log that stops taking lines", "ulimit -f 1 && trap '' XFSZ", "VDL_PCLOG=1",
+       "cannot be written (File too large): its lines from here on are lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell_run("cd " + dir_ + " && rm -rf vdl.log vdl-previous.log victim.txt");
+    EXPECT_EQ(shell_run("cd " + dir_ + " && " + c.setup + " && " + program("--headless 300000000", c.env)), EXIT_OK);
+    const std::string out = file("stdout.txt");
+    const size_t at = out.find(limit);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find('\n', at);
+    const std::string last = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!c.told) {
+      EXPECT_NE(last.find(named), std::string::npos) << last;
+    } else {
+      EXPECT_NE((out + file("stderr.txt")).find(c.told), std::string::npos) << out << file("stderr.txt");
+      EXPECT_NE(last.find(" and ended. A frame is about "), std::string::npos) << last;
+      EXPECT_EQ(out.find("vdl.log beside the program"), std::string::npos) << out;
+    }
+  }
+  // A second copy whose log the first holds.
+  put("vdl.log", "the first copy's lines\n");
+  fs::remove(dir_ + "/vdl-previous.log");
+  const int log = open((dir_ + "/vdl.log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  ASSERT_EQ(vdl_fd_lock(log), 1);
+  EXPECT_EQ(run("--headless 300000000"), EXIT_OK);
+  close(log);
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find(limit), std::string::npos) << out;
+  EXPECT_EQ(out.find("vdl.log beside the program"), std::string::npos) << out;
 }
 
 // A settings line longer than a line may be is ignored whole (its tail,
