@@ -322,7 +322,10 @@ TEST_F(WholeBadFiles, ASecondWindowCopyKeepsTheLastSessionsRecording) {
   const std::string before = "# VDL session: F frame inputs gunx guny off\nF 1 0000 100 100 0\nF 9 0020 100 100 0\n";
   put("vdl_last.rec", before);
   const std::string env = "VDVR_FAST=1 VDL_MENU_TIMEOUT=1 VDL_NO_STANDIN=1 ASAN_OPTIONS=detect_leaks=0";
-  const std::string cmd = "cd " + dir_ + " && exec " + program("--desktop --no-dialog --frames 20000", env, "first-");
+  // Started without the time limit's wrapper, which would pass the stop
+  // signal on twice (the second ends the program at once).
+  const std::string cmd = "cd " + dir_ + " && exec env -u VDL_INSTANCE -u VDL_BACKUP SDL_AUDIODRIVER=dummy " + env +
+                          " ./vdl --desktop --no-dialog --frames 20000 >first-stdout.txt 2>first-stderr.txt </dev/null";
   char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
   pid_t first = -1;
   ASSERT_EQ(posix_spawn(&first, "/bin/sh", nullptr, nullptr, argv, environ), 0);
