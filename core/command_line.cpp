@@ -77,6 +77,13 @@ int vdl_main(int argc, char** argv) {
   // A console pipe closed early (`vdl ... | head`) must not end the run before
   // the backup RAM and the log are saved.
   vdl_signals_ignore_pipe();
+  // A stop signal at any moment from here on ends the run in order: the
+  // start-up goes on, and the first tick of the guest takes the normal stop.
+  // The window library keeps its own handlers out of it (it would take over
+  // SIGINT and SIGTERM once the first one had come and given them back to
+  // the system).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  vdl_signals_catch();
 
   bool no_box = false;
   for (int i = 1; i < argc; ++i) {

@@ -31,6 +31,13 @@ int vdl_log_open(const char* name, char* why, size_t why_size);
 // when another copy holds it, -1 otherwise (why tells).
 int vdl_log_file_fd(const char* name, char* why, size_t why_size);
 
+// The log file's name while every line since it opened has reached it; null
+// while the log is the console (its file could not be made or is another
+// copy's) and once a line of it was lost (a full disk). A console line
+// points at the log only through this, so that it never names a file that
+// was not written.
+const char* vdl_log_whole();
+
 // The error stream is now on this file (written from its start).
 void vdl_log_cap_open(const char* name);
 // The log file's name, "" while the error stream is the console.

@@ -110,6 +110,11 @@ int vdl_log_line(const char* format, ...) {
   return vdl_log_count(n);
 }
 
+const char* vdl_log_whole() {
+  const char* name = vdl_log_name();
+  return name[0] && !failure_told.load() ? name : nullptr;
+}
+
 int vdl_log_file_fd(const char* name, char* why, size_t why_size) {
 #ifndef _WIN32
   // A link planted under the log's name must not lead the log into another

@@ -3,6 +3,7 @@
 #include "core/recording.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "core/descriptor.h"
 #include "core/env.h"
 #include "core/file_kind.h"
+#include "core/file_lock.h"
 #include "core/file_notice.h"
 #include "core/inputs.h"
 #include "core/log.h"
@@ -239,19 +241,35 @@ int rec_check_file(const char* path, char* why, size_t size) {
 }
 
 int rec_start_recording(const char* last, const char* prev) {
-  // Keep the previous session's recording. Where a rename cannot replace an
-  // existing file, drop the older one, but only once there is one to move.
-  if (std::rename(last, prev) != 0) {
-    int err = 0;
-    if (vdl_file_kind(last, &err)) {
-      std::remove(prev);
-      std::rename(last, prev);
-    }
+  // The copy that records into the file holds its lock while it runs. A
+  // second copy started with the same copy number leaves both files alone:
+  // moving the recording in use aside would put it in the place of the
+  // last session's, which would be lost.
+  const char* in_use =
+      "this session is not recorded, and that copy's recording and the last session's stay as they are (a further "
+      "copy started with --instance N records under names of its own)";
+  if (vdl_file_in_use(last)) {
+    tell_not_recorded(last, "it is in use by another copy of the program", in_use);
+    return 0;
+  }
+  // Keep the previous session's recording: it moves only while no copy
+  // holds it and it holds something, so a second copy that starts at the
+  // same moment never moves the first one's new recording over it. Where a
+  // rename cannot replace an existing file, drop the older one, but only
+  // once there is one to move.
+  struct stat st;
+  if (!vdl_file_rotate(last, prev) && lstat(last, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      !vdl_file_in_use(last)) {
+    std::remove(prev);
+    std::rename(last, prev);
   }
   // A last session's recording that could not be moved (a folder or
   // another obstacle at the previous name) is never emptied for this one.
-  struct stat st;
   if (lstat(last, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (vdl_file_in_use(last)) {
+      tell_not_recorded(last, "it is in use by another copy of the program", in_use);
+      return 0;
+    }
     int err = 0;
     const char* kind = vdl_file_kind(prev, &err);
     char why[400];
@@ -263,14 +281,21 @@ int rec_start_recording(const char* last, const char* prev) {
     tell_not_recorded(last, why, "this session is not recorded, and the last session's stays as it is");
     return 0;
   }
-  // Never written through a link planted under the name, and never into a
-  // named pipe.
-  int err = 0;
-  const char* kind = nullptr;
-  out = vdl_open_write(last, &err, &kind);
+  // Written in place like the log: locked for this copy before anything in
+  // it is emptied, never through a link planted under the name, and never
+  // into a named pipe.
+  char why[200];
+  const int fd = vdl_log_file_fd(last, why, sizeof why);
+  if (fd == -2) {
+    tell_not_recorded(last, why, in_use);
+    return 0;
+  }
+  out = fd >= 0 ? fdopen(fd, "wb") : nullptr;
   if (!out) {
-    char why[120];
-    vdl_open_failure(err, kind, why, sizeof why);
+    if (fd >= 0) {
+      std::snprintf(why, sizeof why, "%s", std::strerror(errno));
+      close(fd);
+    }
     tell_not_recorded(last, why, "this session is not recorded");
     return 0;
   }

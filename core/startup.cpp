@@ -25,7 +25,6 @@
 #include "core/registry.h"
 #include "core/runtime.h"
 #include "core/screen.h"
-#include "core/stop_signals.h"
 #include "online/link.h"
 #include "online/online_settings.h"
 #include "rom/rom_setup.h"
@@ -145,11 +144,13 @@ void vdl_board_wire() {
 }
 
 void vdl_limit_note() {
+  // The log is named only when it holds the line on how far the game got.
+  const char* log = vdl_log_whole();
   std::printf(
-      "The run without window reached its instruction limit of %llu instructions at frame %u and ended; "
-      "vdl%s.log beside the program tells how far the game got. A frame is about 2826920 instructions: "
-      "--headless N runs up to N instructions (3000000 when none is given).\n",
-      (unsigned long long)ins_limit, kq_frame, vdl_instance());
+      "The run without window reached its instruction limit of %llu instructions at frame %u and ended%s%s%s. A "
+      "frame is about 2826920 instructions: --headless N runs up to N instructions (3000000 when none is given).\n",
+      (unsigned long long)ins_limit, kq_frame, log ? "; " : "", log ? log : "",
+      log ? " beside the program tells how far the game got" : "");
   std::fflush(stdout);
 }
 
@@ -282,7 +283,9 @@ int vd_game_main(int argc, char** argv) {
     return 1;
   }
   if (!vdl_load_data("extracted")) {
-    std::printf("The game could not read its data ROM files in extracted/ (see vdl.log).\n");
+    const char* log = vdl_log_whole();
+    std::printf("The game could not read its data ROM files in extracted/%s%s%s.\n", log ? " (see " : "",
+                log ? log : "", log ? ")" : "");
     return 1;
   }
   if (!window) vdl_link_init();
@@ -312,9 +315,9 @@ int vd_game_main(int argc, char** argv) {
   }
 
   const u32 entry = vdl_power_on();
-  // From here a stop signal ends the run in order, at the next tick or pass
-  // of the window's loop.
-  vdl_signals_catch();
+  // A stop signal that came during the start-up (the process entry took the
+  // signals first thing) ends the run in order at the first tick; later
+  // ones at the next tick or pass of the window's loop.
   kq_jump(entry, entry);
   vdl_log("[VDL] the lifted program returned to the host at %08X\n", kq_pc);
   vdl_on_exit();

@@ -3,6 +3,7 @@
 // may safely do; the run loop polls `vdl_signal_caught`.
 #include "core/stop_signals.h"
 
+#include <pthread.h>
 #include <signal.h>
 
 #include <atomic>
@@ -44,7 +45,18 @@ void on_stop_signal(int number) {
 void vdl_signals_ignore_pipe() { set_action(SIGPIPE, SIG_IGN); }
 
 void vdl_signals_catch() {
-  for (int s : kStopSignals) set_action(s, on_stop_signal);
+  // A parent may hand the program the signals ignored (a job started in the
+  // background of a shell ignores SIGINT, `nohup` SIGHUP) or blocked: the
+  // handler replaces what was inherited, and a signal held back by an
+  // inherited block comes now. Threads started later take this thread's
+  // mask.
+  sigset_t stops;
+  sigemptyset(&stops);
+  for (int s : kStopSignals) {
+    set_action(s, on_stop_signal);
+    sigaddset(&stops, s);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &stops, nullptr);
 }
 
 int vdl_signal_caught() { return caught.load(std::memory_order_relaxed); }

@@ -10,7 +10,9 @@
 void vdl_signals_ignore_pipe();
 // From now on SIGINT, SIGTERM and SIGHUP only mark the run to stop (until one
 // of them has come; after that the next ends the process as the system
-// does). Called once the guest is about to run.
+// does), whatever the program inherited for them (ignored or blocked).
+// Called first thing at the start, so that a signal at any moment of the
+// start-up is noticed by the first tick.
 void vdl_signals_catch();
 // The number of the first stop signal that came, 0 while none has.
 int vdl_signal_caught();

@@ -12,6 +12,7 @@
 #include <ctime>
 #include <string>
 #include "core/file_kind.h"
+#include "core/file_lock.h"
 #include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/log.h"
@@ -340,7 +341,12 @@ void vdl_online_init() {
   if (c.inited) return;
   c.inited = true;
   c.home_side = qvdl_cabinet_side;
-  vdl_replace_clear_leftovers(ONLINE_CFG_FILE, 0, "[ONLINE]");
+  // Temporary files of saves that a copy gone since cut short, and the older
+  // versions' single temporary name while no other copy can be using the
+  // file: this copy takes the file's lock first (its saves keep it).
+  file_lock_outcome lock;
+  const bool own = vdl_file_lock(ONLINE_CFG_FILE, &lock) == FILE_LOCK_TAKEN;
+  vdl_replace_clear_leftovers(ONLINE_CFG_FILE, own ? 1 : 0, "[ONLINE]");
   int err = 0;
   const char* kind = nullptr;
   if (std::FILE* f = vdl_open_regular(ONLINE_CFG_FILE, &err, &kind)) {

@@ -517,12 +517,15 @@ void say_why(const char* mode) {
                     "models/ folder of the build beside the program (copy it along with the program).",
                     mode);
       break;
-    case STAGE_RENDERER:
+    case STAGE_RENDERER: {
+      // The log is named only where its lines on the failure reached it.
+      const char* log = vdl_log_whole();
       std::snprintf(vdl_vr_error, sizeof vdl_vr_error,
-                    "%s could not start: its OpenGL renderer could not be set up (see vdl.log). It needs a "
-                    "graphics driver with OpenGL 4.3; or %s.",
-                    mode, other);
+                    "%s could not start: its OpenGL renderer could not be set up%s%s%s. It needs a graphics driver "
+                    "with OpenGL 4.3; or %s.",
+                    mode, log ? " (see " : "", log ? log : "", log ? ")" : "", other);
       break;
+    }
   }
 }
 

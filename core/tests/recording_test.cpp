@@ -4,6 +4,8 @@
 
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/file_lock.h"
 #include "core/file_notice.h"
 #include "core/inputs.h"
 #include "core/recording.h"
@@ -286,7 +289,7 @@ TEST_F(Recording, RecordingIsNeverWrittenThroughALinkOrIntoAPipe) {
   const struct {
     const char* folder;
     const char* kind;
-  } cases[] = {{"a", "a link"}, {"b", "a named pipe (FIFO)"}};
+  } cases[] = {{"a", "a link, and links are not followed"}, {"b", "a named pipe (FIFO), not a regular file"}};
   vdl_file_notice_reset();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -297,7 +300,7 @@ TEST_F(Recording, RecordingIsNeverWrittenThroughALinkOrIntoAPipe) {
     spit(std::string(c.folder) + "/prev.rec/keep", "k");
     const std::string told = "[REC] cannot write the input recording " + last + " in the folder " +
                              fs::canonical(c.folder).string() + " (it is " + c.kind +
-                             ", not a regular file): this session is not recorded\n";
+                             "): this session is not recorded\n";
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     EXPECT_EQ(rec_start_recording(last.c_str(), (std::string(c.folder) + "/prev.rec").c_str()), 0);
@@ -307,6 +310,42 @@ TEST_F(Recording, RecordingIsNeverWrittenThroughALinkOrIntoAPipe) {
   EXPECT_TRUE(fs::is_symlink("a/last.rec"));
   EXPECT_TRUE(fs::is_fifo("b/last.rec"));
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+}
+
+// A second copy with the same copy number, started while the first records
+// (here this test holds the recording's lock as the first copy does):
+// neither the first copy's recording nor the one of the session before it
+// moves, and the console says why nothing is recorded. The copy that
+// records holds that lock itself.
+TEST_F(Recording, ARecordingInUseByAnotherCopyKeepsBothRecordings) {
+  const std::string first = std::string(kHeader) + "F 1 0000 457 161 0\n";
+  spit("vdl_last.rec", first);
+  spit("vdl_prev.rec", "the session before\n");
+  const int held = open("vdl_last.rec", O_RDONLY);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  vdl_file_notice_reset();
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rec_start_recording("vdl_last.rec", "vdl_prev.rec"), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "[REC] cannot write the input recording vdl_last.rec in the folder " + fs::current_path().string() +
+                " (it is in use by another copy of the program): this session is not recorded, and that copy's "
+                "recording and the last session's stay as they are (a further copy started with --instance N "
+                "records under names of its own)\n");
+  EXPECT_EQ(slurp("vdl_last.rec"), first);
+  EXPECT_EQ(slurp("vdl_prev.rec"), "the session before\n");
+  close(held);
+
+  rec_reset();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(rec_start_recording("vdl_last.rec", "vdl_prev.rec"), 1);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(slurp("vdl_prev.rec"), first);
+  EXPECT_EQ(vdl_file_in_use("vdl_last.rec"), 1);
+  rec_reset();
+  EXPECT_EQ(vdl_file_in_use("vdl_last.rec"), 0);
 }
 
 // The last session's recording is never emptied for the next: where it

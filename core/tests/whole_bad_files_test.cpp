@@ -1,12 +1,15 @@
 // The real program on the demonstration set with the player's files made
 // unusable on purpose: an archive that is a named pipe, an unpacked folder
 // on a disk that fills, a program folder where the log cannot be written, a
-// settings line longer than a line may be, and backup files that are
-// damaged or read-only. Each run's exit code, what it says, and that the
+// settings line longer than a line may be, backup files that are damaged
+// or read-only, and a second copy beside the first. Each run's exit code, what it says, and that the
 // player's files are as they were.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -183,6 +186,61 @@ TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
       << err;
   // A message of power-on, long after the log would have opened.
   EXPECT_NE(err.find("[VDL] power-on: PC BFC00000"), std::string::npos) << err;
+  // The console's last line points at no log.
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find("reached its instruction limit of 3000000 instructions"), std::string::npos) << out;
+  EXPECT_EQ(out.find("vdl.log beside the program"), std::string::npos) << out;
+}
+
+// The console's last line points at the log only when the log holds the
+// line on how far the game got: not when something else stands at its name,
+// another copy holds it, or its lines stopped reaching it (a file size limit
+// here stands in for a full disk: the writes fail alike).
+TEST_F(WholeBadFiles, TheLastLineNamesTheLogOnlyWhenTheLogWasWritten) {
+  const std::string limit = "The run without window reached its instruction limit of 300000000 instructions at frame ";
+  const std::string named = " and ended; vdl.log beside the program tells how far the game got. A frame is about ";
+  const struct {
+    const char* name;
+    const char* setup;  // shell steps in the program's folder before it runs
+    const char* env;
+    const char* told;  // what the console said of the log, null: nothing
+  } cases[] = {
+      {"a log of its own", "true", "", nullptr},
+      {"a named pipe", "mkfifo vdl.log", "", "The log vdl.log cannot be written in the folder "},
+      {"a folder", "mkdir vdl.log", "", "The log vdl.log cannot be written in the folder "},
+      {"a link", "echo notes >victim.txt && ln -s victim.txt vdl.log", "",
+       "The log vdl.log cannot be written in the folder "},
+      {"a log that stops taking lines", "ulimit -f 1 && trap '' XFSZ", "VDL_PCLOG=1",
+       "cannot be written (File too large): its lines from here on are lost"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell_run("cd " + dir_ + " && rm -rf vdl.log vdl-previous.log victim.txt");
+    EXPECT_EQ(shell_run("cd " + dir_ + " && " + c.setup + " && " + program("--headless 300000000", c.env)), EXIT_OK);
+    const std::string out = file("stdout.txt");
+    const size_t at = out.find(limit);
+    ASSERT_NE(at, std::string::npos) << out;
+    const size_t end = out.find('\n', at);
+    const std::string last = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!c.told) {
+      EXPECT_NE(last.find(named), std::string::npos) << last;
+    } else {
+      EXPECT_NE((out + file("stderr.txt")).find(c.told), std::string::npos) << out << file("stderr.txt");
+      EXPECT_NE(last.find(" and ended. A frame is about "), std::string::npos) << last;
+      EXPECT_EQ(out.find("vdl.log beside the program"), std::string::npos) << out;
+    }
+  }
+  // A second copy whose log the first holds.
+  put("vdl.log", "the first copy's lines\n");
+  fs::remove(dir_ + "/vdl-previous.log");
+  const int log = open((dir_ + "/vdl.log").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(log, 0);
+  ASSERT_EQ(vdl_fd_lock(log), 1);
+  EXPECT_EQ(run("--headless 300000000"), EXIT_OK);
+  close(log);
+  const std::string out = file("stdout.txt");
+  EXPECT_NE(out.find(limit), std::string::npos) << out;
+  EXPECT_EQ(out.find("vdl.log beside the program"), std::string::npos) << out;
 }
 
 // A settings line longer than a line may be is ignored whole (its tail,
@@ -250,6 +308,50 @@ TEST_F(WholeBadFiles, TheWindowShowsWhereADamagedBackupWent) {
             std::string::npos)
       << file("vdl.log");
   EXPECT_EQ(file("vdl_backup.nv.damaged-1"), "not a backup\n");
+}
+
+// Two window-mode copies with the same copy number, the second started while
+// the first records: the second records nothing and says so on the console,
+// and the recording of the session before both, which the first copy moved
+// to vdl_prev.rec, is kept, as is the first copy's own.
+TEST_F(WholeBadFiles, ASecondWindowCopyKeepsTheLastSessionsRecording) {
+  x_test::XServer server;
+  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+  const std::string exe = VDL_EXE;
+  ASSERT_EQ(shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir_ + "/models"), 0);
+  const std::string before = "# VDL session: F frame inputs gunx guny off\nF 1 0000 100 100 0\nF 9 0020 100 100 0\n";
+  put("vdl_last.rec", before);
+  const std::string env = "VDVR_FAST=1 VDL_MENU_TIMEOUT=1 VDL_NO_STANDIN=1 ASAN_OPTIONS=detect_leaks=0";
+  // Started without the time limit's wrapper, which would pass the stop
+  // signal on twice (the second ends the program at once).
+  const std::string cmd = "cd " + dir_ + " && exec env -u VDL_INSTANCE -u VDL_BACKUP SDL_AUDIODRIVER=dummy " + env +
+                          " ./vdl --desktop --no-dialog --frames 20000 >first-stdout.txt 2>first-stderr.txt </dev/null";
+  char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
+  pid_t first = -1;
+  ASSERT_EQ(posix_spawn(&first, "/bin/sh", nullptr, nullptr, argv, environ), 0);
+  // The second copy starts once the first has begun its recording.
+  bool recording = false;
+  while (!recording && waitpid(first, nullptr, WNOHANG) == 0) {
+    recording = file("vdl.log").find("[REC] recording the inputs to vdl_last.rec\n") != std::string::npos;
+    if (!recording) usleep(20000);
+  }
+  ASSERT_TRUE(recording) << file("vdl.log");
+  const int second = shell_run("cd " + dir_ + " && " + program("--desktop --no-dialog --frames 30", env, "second-"));
+  kill(first, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(first, &status, 0), first);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == EXIT_OK) << file("vdl.log");
+  EXPECT_EQ(second, EXIT_OK) << file("second-stdout.txt");
+  EXPECT_NE(file("second-stdout.txt")
+                .find("[REC] cannot write the input recording vdl_last.rec in the folder " + dir_ +
+                      " (it is in use by another copy of the program): this session is not recorded, and that "
+                      "copy's recording and the last session's stay as they are"),
+            std::string::npos)
+      << file("second-stdout.txt");
+  EXPECT_EQ(file("vdl_prev.rec"), before);
+  // The first copy's session, from its header on.
+  const std::string last = file("vdl_last.rec");
+  EXPECT_EQ(last.rfind("# VDL session: F frame inputs gunx guny off\nF 1 ", 0), 0u) << last;
 }
 
 // Links planted under the names the program writes lead no save into

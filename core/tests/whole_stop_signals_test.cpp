@@ -2,9 +2,14 @@
 // SIGTERM and SIGHUP during a run without window and during a window-mode
 // run (the desktop window under a private X server) end it as a normal stop
 // does, with exit code 0, the backup RAM saved, the sound capture closed and
-// the log's summary; and a console pipe that is already closed when the run
-// reaches its limit costs neither the save nor the log. Each signal is sent
-// once the log shows the run has reached a given frame.
+// the log's summary as its last lines, at every moment from the start of the
+// process on; and a console pipe that is already closed when the run
+// reaches its limit costs neither the save nor the log. The program is
+// started with the three signals ignored and blocked, as a parent may hand
+// them on (a shell's background job ignores SIGINT, `nohup` SIGHUP). Each
+// signal is sent at an event of the run: before the program runs at all
+// (the blocked signal waits for the program to take it), or once the log
+// shows a given line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,8 +19,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "core/backup.h"
 #include "core/startup.h"
@@ -28,12 +35,7 @@ extern char** environ;
 namespace {
 
 constexpr double kInstructionsPerFrame = 2826920.25;
-// The signal goes out once the log shows this frame: the game formats its
-// backup RAM at about frame 212 (a little later as the program image grows:
-// the boot copies every page of it before the program starts), and the
-// first autosave comes at frame 300.
-constexpr unsigned kSignalFrame = 230;
-// The end of a run that no signal stopped, far beyond the signal's.
+// The end of a run that no signal stopped, far beyond every signal's.
 constexpr unsigned kLastFrame = 20000;
 
 struct stop_signal {
@@ -41,6 +43,25 @@ struct stop_signal {
   const char* name;
 };
 const stop_signal kStopSignals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+
+// When a signal is sent: before the program runs (mark null), or once the
+// log holds the mark ("" for its first line). `frame` is the first frame the
+// stop may come at.
+struct moment {
+  const char* name;
+  const char* mark;
+  unsigned frame;
+  bool saves;  // the backup RAM has changed by then: the exit save writes it
+};
+// The game formats its backup RAM at about frame 212 (a little later as the
+// program image grows: the boot copies every page of it before the program
+// starts), and the first autosave comes at frame 300: a stop at frame 230
+// is saved by the exit save alone.
+const moment kMoments[] = {
+    {"before the program runs", nullptr, 0, false}, {"at the log's first line", "", 0, false},
+    {"at power-on", "[VDL] power-on: ", 0, false},  {"at frame 1", "[PC] frame 1 ", 1, false},
+    {"at frame 230", "[PC] frame 230 ", 230, true},
+};
 
 class WholeStopSignals : public ::testing::Test {
  protected:
@@ -64,38 +85,84 @@ class WholeStopSignals : public ::testing::Test {
 
   // Starts the program in its folder with `args`, the backup RAM in
   // "bk.nv", the inputs of "still.rec", the sound captured to "cap.wav" and
-  // every frame logged; its console goes to `console` (a file descriptor),
-  // or to "stdout.txt" when it is -1. Returns the program's process id, or
-  // -1.
+  // every frame logged, SIGINT, SIGTERM and SIGHUP ignored and blocked; its
+  // console goes to `console` (a file descriptor), or to "stdout.txt" when
+  // it is -1. Returns the program's process id, or -1.
   pid_t start(const std::string& args, int console = -1) {
     shell_run("cd " + dir_ + " && rm -f vdl.log bk.nv cap.wav stdout.txt stderr.txt");
-    const std::string cmd =
-        "cd " + dir_ +
-        " && exec env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDVR_FAST=1 VDL_NO_STANDIN=1 VDL_MENU_TIMEOUT=1 "
-        "ASAN_OPTIONS=detect_leaks=0 VDL_PCLOG=1 VDL_REPLAY=still.rec VDL_BACKUP=bk.nv VDL_WAV=cap.wav ./vdl " +
-        args + (console < 0 ? " >stdout.txt" : "") + " 2>stderr.txt </dev/null";
+    std::vector<std::string> words = {dir_ + "/vdl"};
+    for (size_t at = 0; at < args.size();) {
+      const size_t blank = args.find(' ', at);
+      const size_t end = blank == std::string::npos ? args.size() : blank;
+      if (end > at) words.push_back(args.substr(at, end - at));
+      at = end + 1;
+    }
+    std::vector<std::string> settings = {"SDL_AUDIODRIVER=dummy",
+                                         "VDVR_FAST=1",
+                                         "VDL_NO_STANDIN=1",
+                                         "VDL_MENU_TIMEOUT=1",
+                                         "ASAN_OPTIONS=detect_leaks=0",
+                                         "VDL_PCLOG=1",
+                                         "VDL_REPLAY=still.rec",
+                                         "VDL_BACKUP=bk.nv",
+                                         "VDL_WAV=cap.wav"};
+    for (char** e = environ; *e; ++e) {
+      const std::string entry = *e;
+      const std::string key = entry.substr(0, entry.find('='));
+      bool replaced = key == "VDL_INSTANCE";
+      for (const std::string& s : settings) replaced = replaced || s.compare(0, key.size() + 1, key + "=") == 0;
+      if (!replaced) settings.push_back(entry);
+    }
+    std::vector<char*> argv, envp;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    for (std::string& s : settings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (console >= 0) posix_spawn_file_actions_adddup2(&actions, console, 1);
-    char* argv[] = {const_cast<char*>("/bin/sh"), const_cast<char*>("-c"), const_cast<char*>(cmd.c_str()), nullptr};
+    posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (console >= 0)
+      posix_spawn_file_actions_adddup2(&actions, console, 1);
+    else
+      posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (const stop_signal& s : kStopSignals) sigaddset(&stops, s.number);
+    posix_spawnattr_setsigmask(&attr, &stops);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    // Ignored here, ignored in the program as it starts (only for the spawn:
+    // nothing sends this test a signal).
+    struct sigaction ignore {
+    }, before[3];
+    ignore.sa_handler = SIG_IGN;
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i].number, &ignore, &before[i]);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, "/bin/sh", &actions, nullptr, argv, environ);
+    const int rc = posix_spawn(&pid, argv[0], &actions, &attr, argv.data(), envp.data());
+    for (int i = 0; i < 3; ++i) sigaction(kStopSignals[i].number, &before[i], nullptr);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     return rc == 0 ? pid : -1;
   }
-  // Waits until the log shows `frame`; false when the program ended first.
-  bool reached(pid_t pid, unsigned frame) {
-    const std::string mark = "[PC] frame " + std::to_string(frame) + " ";
+  // Waits until the log holds `mark` ("": any line); false when the program
+  // ended first.
+  bool reached(pid_t pid, const std::string& mark) {
     for (;;) {
-      if (file("vdl.log").find(mark) != std::string::npos) return true;
+      const std::string log = file("vdl.log");
+      if (mark.empty() ? log.find('\n') != std::string::npos : log.find(mark) != std::string::npos) return true;
       int status;
       if (waitpid(pid, &status, WNOHANG) == pid) {
         finished_ = status;
         return false;
       }
-      usleep(20000);
+      usleep(mark.empty() ? 1000 : 20000);
     }
   }
+  bool reached(pid_t pid, unsigned frame) { return reached(pid, "[PC] frame " + std::to_string(frame) + " "); }
   // The program's exit code, or 128 + the signal that ended it.
   int finish(pid_t pid) {
     int status = finished_;
@@ -115,63 +182,70 @@ class WholeStopSignals : public ::testing::Test {
     EXPECT_EQ(le32(4), wav.size() - 8);
   }
 
-  // The run stopped on the signal at or after the frame it was sent at, as a
-  // normal end does: the backup file is the one a run without window that
+  // Sends the signal at the moment and checks the stop.
+  void stop_at(const stop_signal& s, const moment& m, const std::string& args, bool window) {
+    const pid_t pid = start(args);
+    ASSERT_GT(pid, 0);
+    if (m.mark) {
+      ASSERT_TRUE(reached(pid, m.mark)) << s.name << " " << m.name << ": the run ended first\n" << file("vdl.log");
+    }
+    ASSERT_EQ(kill(pid, s.number), 0);
+    expect_stopped_in_order(s, m, finish(pid), window);
+  }
+
+  // The run stopped on the signal at or after the moment it was sent at, as
+  // a normal end does: the backup file is the one a run without window that
   // ends at the same instruction leaves (the game runs alike in both modes),
-  // and the log has the line on how far the game got and the summary.
-  void expect_stopped_in_order(const stop_signal& s, int code, bool window) {
+  // and the log ends with the line on how far the game got and the summary.
+  void expect_stopped_in_order(const stop_signal& s, const moment& at, int code, bool window) {
     const std::string log = file("vdl.log");
-    EXPECT_EQ(code, EXIT_OK) << s.name << "\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+    const std::string what = std::string(s.name) + " " + at.name + (window ? " (window)" : " (without window)");
+    EXPECT_EQ(code, EXIT_OK) << what << "\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
     const std::string line = std::string("[VDL] ") + s.name + " came at frame ";
     const size_t noticed = log.find(line);
-    ASSERT_NE(noticed, std::string::npos) << s.name << "\n" << log;
-    EXPECT_GE(std::strtoul(log.c_str() + noticed + line.size(), nullptr, 10), kSignalFrame) << log;
-    EXPECT_NE(log.find("[VDL] how far the game got: frame ", noticed), std::string::npos) << s.name << "\n" << log;
-    const std::regex summary("\\[VDL\\] ([0-9]+) instructions, [0-9]+ frames, ");
+    ASSERT_NE(noticed, std::string::npos) << what << "\n" << log;
+    EXPECT_GE(std::strtoul(log.c_str() + noticed + line.size(), nullptr, 10), at.frame) << log;
+    EXPECT_NE(log.find("[VDL] how far the game got: frame ", noticed), std::string::npos) << what << "\n" << log;
+    // The summary and the count of routines are the log's last lines.
+    const std::regex summary(
+        "\\[VDL\\] ([0-9]+) instructions, [0-9]+ frames, [^\\n]*\\n\\[VDL\\] guest routines written: [^\\n]*\\n$");
     std::smatch m;
     const std::string after = log.substr(noticed);
-    ASSERT_TRUE(std::regex_search(after, m, summary)) << s.name << "\n" << log;
+    ASSERT_TRUE(std::regex_search(after, m, summary)) << what << "\n" << after;
     if (window) {
-      EXPECT_NE(log.find("[VDLVR] normal shutdown at frame ", noticed), std::string::npos) << s.name;
+      EXPECT_NE(log.find("[VDLVR] normal shutdown at frame ", noticed), std::string::npos) << what;
     }
     // A stop from outside is no instruction limit: the console says nothing
     // of one.
-    EXPECT_EQ(file("stdout.txt").find("instruction limit"), std::string::npos) << s.name;
-    expect_capture_closed();
+    EXPECT_EQ(file("stdout.txt").find("instruction limit"), std::string::npos) << what;
+    if (at.saves || !file("cap.wav").empty()) expect_capture_closed();
     const std::string saved = file("bk.nv");
-    EXPECT_EQ(saved.size(), BACKUP_FILE) << s.name;
+    if (at.saves) {
+      EXPECT_EQ(saved.size(), BACKUP_FILE) << what;
+    }
     // The same run, ended at the same instruction by its limit.
     const pid_t pid = start("--headless " + m[1].str());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(finish(pid), EXIT_OK);
-    EXPECT_TRUE(file("bk.nv") == saved) << s.name;
+    EXPECT_TRUE(file("bk.nv") == saved) << what;
   }
 
   std::string dir_;
   int finished_ = -1;
 };
 
-TEST_F(WholeStopSignals, EachSignalEndsARunWithoutWindowAsANormalStop) {
+TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsARunWithoutWindowAsANormalStop) {
   const std::string args = "--headless " + std::to_string((unsigned long long)(kLastFrame * kInstructionsPerFrame));
-  for (const stop_signal& s : kStopSignals) {
-    const pid_t pid = start(args);
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(reached(pid, kSignalFrame)) << s.name << ": the run ended first\n" << file("vdl.log");
-    ASSERT_EQ(kill(pid, s.number), 0);
-    expect_stopped_in_order(s, finish(pid), false);
-  }
+  for (const moment& m : kMoments)
+    for (const stop_signal& s : kStopSignals) stop_at(s, m, args, false);
 }
 
-TEST_F(WholeStopSignals, EachSignalEndsAWindowModeRunAsANormalStop) {
+TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsAWindowModeRunAsANormalStop) {
   x_test::XServer server;
   if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
-  for (const stop_signal& s : kStopSignals) {
-    const pid_t pid = start("--desktop --no-dialog --frames " + std::to_string(kLastFrame));
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(reached(pid, kSignalFrame)) << s.name << ": the run ended first\n" << file("vdl.log");
-    ASSERT_EQ(kill(pid, s.number), 0);
-    expect_stopped_in_order(s, finish(pid), true);
-  }
+  for (const moment& m : kMoments)
+    for (const stop_signal& s : kStopSignals)
+      stop_at(s, m, "--desktop --no-dialog --frames " + std::to_string(kLastFrame), true);
 }
 
 // The console is a pipe whose reader has gone (`vdl --headless N | true`):

@@ -1,13 +1,17 @@
 // "online.cfg" (reading every key, the numbered name of a first start, saving
 // whole through a temporary file) and the toast line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <string>
 
+#include "core/file_lock.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
 #include "online/online_clock.h"
@@ -27,6 +31,8 @@ class OnlineSettings : public TempDirTest {
   void TearDown() override {
     online_clock_override(nullptr, nullptr);
     online_wall_override(nullptr);
+    // The lock of this folder's file goes with the folder.
+    vdl_file_unlock_all();
     TempDirTest::TearDown();
   }
   // Starts the online layer on this file content; returns the log.
@@ -192,6 +198,28 @@ TEST_F(OnlineSettings, FirstStartWritesANumberedName) {
                                      "\njoin=192.168.1.2:27750\nvoice=1\nmic_muted=0\nvoice_volume=100\n"
                                      "push_to_talk=0\njoin_credit=1\n");
   EXPECT_FALSE(std::filesystem::exists("online.cfg.tmp"));
+}
+
+// A start removes what saves cut short left beside the file, the older
+// versions' fixed temporary name too, but that one only while no other copy
+// holds the file (this test holds its lock as such a copy would).
+TEST_F(OnlineSettings, AStartRemovesTheOldTemporaryNameUnlessAnotherCopyHoldsTheFile) {
+  spit("online.cfg.tmp", "name=half\n");
+  std::string log = start("name=ann\n");
+  EXPECT_FALSE(std::filesystem::exists("online.cfg.tmp"));
+  EXPECT_NE(log.find("[ONLINE] removed online.cfg.tmp (10 bytes), left by a save of an earlier version that was cut "
+                     "short\n"),
+            std::string::npos)
+      << log;
+  vdl_file_unlock_all();
+  spit("online.cfg.tmp", "name=half\n");
+  const int held = open("online.cfg.lock", O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  log = start("name=ann\n");
+  close(held);
+  EXPECT_EQ(slurp("online.cfg.tmp"), "name=half\n") << log;
+  EXPECT_STREQ(online_cfg.name, "ANN");
 }
 
 TEST_F(OnlineSettings, SaveWritesTheRejoinLineAndSurvivesAFailedWrite) {
