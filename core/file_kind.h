@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// Room for the longest path the system takes, with its terminating zero
+// (PATH_MAX of Linux): a longer path cannot name a file in one call, and is
+// refused by name with that reason wherever it is given.
+constexpr size_t VDL_PATH_MAX = 4096;
+
 // "a folder", "a named pipe (FIFO)", "a character device", "a block device",
 // "a socket", "a link to a missing file", "a regular file" or "a special
 // file": what the path leads to (links followed), with *err 0. Null when

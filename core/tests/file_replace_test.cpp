@@ -284,7 +284,7 @@ TEST_F(FileReplace, LockFileNameTakenByALinkIsNotWritten) {
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
 }
 
-// The longest lock file's name that fits (1,199 characters) taken by a
+// The longest lock file's name that fits (4,095 characters) taken by a
 // link: the player is told the whole name and, at the end, why the file is
 // not replaced.
 TEST_F(FileReplace, ALongLockFileNameTakenIsToldWhole) {
