@@ -182,6 +182,7 @@ int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return c
 
 int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_outcome* out) {
   s->f = nullptr;
+  s->placed = 0;
   out->why[0] = 0;
   out->err = 0;
   const int length = std::snprintf(s->path, sizeof s->path, "%s", path);
@@ -191,8 +192,8 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
     // A name cut short would be another file's: refused by its length.
     s->path[0] = 0;
     out->err = ENAMETOOLONG;
-    std::snprintf(out->why, sizeof out->why, "its name is %d characters long, more than the %zu the system takes",
-                  length, VDL_PATH_MAX - 1);
+    std::snprintf(out->why, sizeof out->why, "is a name of %d characters, more than the %zu the system takes", length,
+                  VDL_PATH_MAX - 1);
     return REPLACE_REFUSED;
   }
   if (!check_target(path, out->why, sizeof out->why)) return REPLACE_REFUSED;
@@ -241,13 +242,10 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
   return REPLACE_OK;
 }
 
-int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_replace_outcome* out) {
-  out->why[0] = 0;
-  out->err = 0;
-  std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
-  if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
-  std::FILE* f = s->f;
-  s->f = nullptr;
+namespace {
+
+// The file written so far on the disk: 0, or the system's error code.
+int to_disk(std::FILE* f) {
   int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
   if (vdl_replace_fault.at == REPLACE_FAULT_WRITE && !err) err = vdl_replace_fault.err;
   if (std::fflush(f) != 0 && !err) err = errno;
@@ -255,29 +253,66 @@ int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_re
   // On the disk before the rename makes it the file in use.
   if (!err && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) err = errno;
 #endif
-  if (std::fclose(f) != 0 && !err) err = errno;
-  if (err) {
-    std::remove(s->temp);
-    return failed(out, REPLACE_WRITE_FAILED, err);
-  }
-  // What stands at the name may have changed while the file was written.
+  return err;
+}
+
+// Renames the finished temporary file over the path, after looking again at
+// what stands there (it may have changed while the file was written).
+int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
   if (!check_target(s->path, out->why, sizeof out->why)) {
-    if (!keep_temp_after_failed_rename) std::remove(s->temp);
+    if (!keep_temp) std::remove(s->temp);
     return REPLACE_REFUSED;
   }
   if (vdl_replace_fault.at == REPLACE_FAULT_RENAME || replace_by(s->temp, s->path) != 0) {
     const int rename_err = vdl_replace_fault.at == REPLACE_FAULT_RENAME ? vdl_replace_fault.err : errno;
-    if (!keep_temp_after_failed_rename) std::remove(s->temp);
+    if (!keep_temp) std::remove(s->temp);
     return failed(out, REPLACE_RENAME_FAILED, rename_err);
   }
   return REPLACE_OK;
+}
+
+}  // namespace
+
+int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_replace_outcome* out) {
+  out->why[0] = 0;
+  out->err = 0;
+  std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
+  if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
+  std::FILE* f = s->f;
+  s->f = nullptr;
+  int err = to_disk(f);
+  if (std::fclose(f) != 0 && !err) err = errno;
+  if (err) {
+    if (!s->placed) std::remove(s->temp);
+    return failed(out, REPLACE_WRITE_FAILED, err);
+  }
+  if (s->placed) return REPLACE_OK;
+  return put_in_place(s, keep_temp_after_failed_rename, out);
+}
+
+int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
+  out->why[0] = 0;
+  out->err = 0;
+  std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
+  if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
+  if (s->placed) {
+    // In its place already: what was added goes to the file, no wait for
+    // the disk.
+    if (std::ferror(s->f) || std::fflush(s->f) != 0) return failed(out, REPLACE_WRITE_FAILED, errno ? errno : EIO);
+    return REPLACE_OK;
+  }
+  const int err = to_disk(s->f);
+  if (err) return failed(out, REPLACE_WRITE_FAILED, err);
+  const int r = put_in_place(s, 1, out);
+  if (r == REPLACE_OK) s->placed = 1;
+  return r;
 }
 
 void vdl_stream_drop(file_stream* s) {
   if (!s->f) return;
   std::fclose(s->f);
   s->f = nullptr;
-  std::remove(s->temp);
+  if (!s->placed) std::remove(s->temp);
 }
 
 int vdl_file_replace(const file_replace* r, file_replace_outcome* out) {
@@ -291,4 +326,40 @@ int vdl_file_replace(const file_replace* r, file_replace_outcome* out) {
     return failed(out, REPLACE_WRITE_FAILED, err);
   }
   return vdl_stream_finish(&s, r->keep_temp_after_failed_rename, out);
+}
+
+void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, size_t why_size) {
+  if (code == REPLACE_REFUSED || code == REPLACE_IN_USE)
+    std::snprintf(why, why_size, "it %s", out->why);
+  else
+    std::snprintf(why, why_size, "%s", out->why);
+}
+
+namespace {
+
+struct bytes_to_write {
+  const void* data;
+  size_t size;
+};
+
+int write_bytes(std::FILE* f, const void* data) {
+  const bytes_to_write* b = static_cast<const bytes_to_write*>(data);
+  return b->size && std::fwrite(b->data, 1, b->size, f) != b->size;
+}
+
+}  // namespace
+
+int vdl_file_write_whole(const char* path, const void* data, size_t size, char* why, size_t why_size) {
+  const bytes_to_write bytes = {.data = data, .size = size};
+  const file_replace step = {
+      .path = path,
+      .write = write_bytes,
+      .data = &bytes,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r != REPLACE_OK) vdl_replace_failure(r, &out, why, why_size);
+  return r == REPLACE_OK;
 }
