@@ -31,6 +31,7 @@ struct held_lock {
   dev_t dev;  // the lock file locked, told apart from whatever stands at its name later
   ino_t ino;
   long owner;  // the process that took it: a forked child that ends leaves it to its parent
+  bool lost;   // its lock file was removed or replaced under this copy: let go of, never taken again in the run
 };
 
 constexpr int kHeldMax = 16;
@@ -90,9 +91,42 @@ int still_at_name(const held_lock& h) {
 // this process locked, so that a lock file another copy made at the name
 // since stays.
 void let_go(held_lock* h) {
+  if (h->lost) return;
   if (h->owner == long(getpid()) && still_at_name(*h)) unlinkat(h->dir, h->name.c_str(), 0);
   close(h->fd);
   close(h->dir);
+}
+
+// The process that holds the lock file now at the held lock's name, 0 when
+// it tells no number, -1 when nobody holds it.
+long holder_now(const held_lock& h) {
+  const int fd = openat(h.dir, h.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  long holder = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    holder = holder_in(fd);
+  close(fd);
+  return holder;
+}
+
+// The held lock's file removed or replaced: told once in the log, the lock
+// let go of (its lock file, another's now or nobody's, stays), and the
+// outcome filled in for this and every later use of it.
+int tell_lost(held_lock* h, file_lock_outcome* out) {
+  out->lost = 1;
+  std::snprintf(out->why, sizeof out->why, "the lock file %s was removed or replaced while this copy held it",
+                out->lock);
+  if (h->lost) return FILE_LOCK_FAILED;
+  vdl_log("[VDL] %s\n", out->why);
+  const long holder = holder_now(*h);
+  close(h->fd);
+  close(h->dir);
+  h->fd = h->dir = -1;
+  h->lost = true;
+  if (holder < 0) return FILE_LOCK_FAILED;
+  out->holder = holder;
+  return FILE_LOCK_IN_USE;
 }
 #endif
 
@@ -120,15 +154,12 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
   return FILE_LOCK_TAKEN;
 #else
   if (have >= 0) {
-    if (still_at_name(held[have])) return FILE_LOCK_TAKEN;
+    if (!held[have].lost && still_at_name(held[have])) return FILE_LOCK_TAKEN;
     // Removed or replaced under this copy: another copy may have taken the
-    // lock of the file that stands there now. The old lock is let go of, and
-    // the one at the name taken as a copy that starts would take it.
-    out->lost = 1;
-    vdl_log("[VDL] the lock file %s was removed or replaced while this copy held it\n", out->lock);
-    let_go(&held[have]);
-    held[have] = held[--held_n];
-    held[held_n] = held_lock{};
+    // lock of the file that stands there now, and saved to the file since.
+    // This copy cannot tell, so it leaves the file alone for the rest of the
+    // run rather than undo another copy's saves.
+    return tell_lost(&held[have], out);
   }
   if (held_n == kHeldMax) {
     out->err = ENOLCK;
@@ -196,8 +227,14 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
     if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size_t(n), 0) != n) {
       // The lock holds without the number; another copy is told without it.
     }
-    held[held_n++] = held_lock{
-        .key = key, .name = name, .dir = dir, .fd = fd, .dev = st.st_dev, .ino = st.st_ino, .owner = long(getpid())};
+    held[held_n++] = held_lock{.key = key,
+                               .name = name,
+                               .dir = dir,
+                               .fd = fd,
+                               .dev = st.st_dev,
+                               .ino = st.st_ino,
+                               .owner = long(getpid()),
+                               .lost = false};
     if (!exit_hook) {
       exit_hook = true;
       std::atexit(unlock_all_at_exit);

@@ -210,13 +210,21 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
                       lost);
       return REPLACE_IN_USE;
     }
-    if (got == FILE_LOCK_FAILED && (held.err == 0 || held.lost)) {
-      // Something else stands at the lock file's name, or the lock this copy
-      // held went and cannot be taken again: a second copy that shares the
-      // file could not be noticed, and the two would undo each other's saves.
+    if (got == FILE_LOCK_FAILED && held.lost) {
+      // The lock this copy held went: another copy may have saved since,
+      // and a save now would undo its saves.
       std::snprintf(out->why, sizeof out->why,
-                    "cannot be locked (%s%s), so a second copy of the program that shares it would not be noticed",
-                    held.why, held.lost ? "; the lock file this copy held was removed or replaced under it" : "");
+                    "is no longer locked by this copy (%s), so another copy of the program may have saved to it since",
+                    held.why);
+      return REPLACE_IN_USE;
+    }
+    if (got == FILE_LOCK_FAILED && held.err == 0) {
+      // Something else stands at the lock file's name: a second copy that
+      // shares the file could not be noticed, and the two would undo each
+      // other's saves.
+      std::snprintf(out->why, sizeof out->why,
+                    "cannot be locked (%s), so a second copy of the program that shares it would not be noticed",
+                    held.why);
       return REPLACE_IN_USE;
     }
     if (got == FILE_LOCK_FAILED && held.err == ENAMETOOLONG) {

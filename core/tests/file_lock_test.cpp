@@ -126,10 +126,10 @@ struct other_copy {
 
 // A lock file taken from under its holder: removed (and made anew by a
 // second copy, or by nobody), or replaced by another file moved to its name.
-// The holder notices at its next use of the lock: where another copy holds
-// the file now at the name, the holder is told so and leaves the file to
-// it; where nobody does, it takes the lock again. The lock file the other
-// copy made is never removed by the first.
+// The holder notices at its next use of the lock and, since another copy
+// may have saved meanwhile, never counts the lock as its own again in the
+// run; a copy that holds the file now at the name is named. The lock file at
+// the name, another copy's or nobody's, is never removed by the first.
 TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsNoticed) {
   const struct {
     const char* name;
@@ -151,30 +151,30 @@ TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsNoticed) {
     ASSERT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
     EXPECT_EQ(out.lost, 0);
     c.take();
-    if (c.other_holds) {
-      other_copy b("bk.nv.lock");
+    {
+      other_copy b(c.other_holds ? "bk.nv.lock" : "unrelated.lock");
       ASSERT_GE(b.fd, 0);
-      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_IN_USE);
+      testing::internal::CaptureStderr();
+      const int got = vdl_file_lock("bk.nv", &out);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n");
+      EXPECT_EQ(got, c.other_holds ? FILE_LOCK_IN_USE : FILE_LOCK_FAILED);
       EXPECT_EQ(out.lost, 1);
-      EXPECT_EQ(out.holder, 4242);
-      // Asked again, the copy knows the file is the other's.
-      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_IN_USE);
-      vdl_file_unlock_all();
-      EXPECT_EQ(slurp("bk.nv.lock"), "4242\n");
-    } else {
-      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
+      EXPECT_EQ(out.holder, c.other_holds ? 4242 : 0);
+      EXPECT_EQ(out.err, 0);
+      EXPECT_EQ(std::string(out.why), "the lock file bk.nv.lock was removed or replaced while this copy held it");
+      // Asked again, the lock stays lost, whoever holds the name now.
+      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_FAILED);
       EXPECT_EQ(out.lost, 1);
-      EXPECT_EQ(slurp("bk.nv.lock"), std::to_string(getpid()) + "\n");
-      // The lock is real again: another copy finds it held.
-      const int fd = open("bk.nv.lock", O_RDWR | O_CLOEXEC);
-      ASSERT_GE(fd, 0);
-      EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
-      close(fd);
-      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
-      EXPECT_EQ(out.lost, 0);
       vdl_file_unlock_all();
     }
-    std::filesystem::remove("bk.nv.lock");
+    if (c.other_holds) {
+      EXPECT_EQ(slurp("bk.nv.lock"), "4242\n");
+    } else {
+      EXPECT_FALSE(fs::exists("bk.nv.lock"));
+    }
+    fs::remove("bk.nv.lock");
+    fs::remove("unrelated.lock");
   }
 }
 
