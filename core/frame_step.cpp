@@ -11,6 +11,7 @@
 
 #include "core/backup.h"
 #include "core/env.h"
+#include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/frame_step_internal.h"
 #include "core/gpu_gate.h"
@@ -84,7 +85,8 @@ void text_dump(u32 frame) {
   const u8* bank = vdl_vram_ptr(TEXT_BANK);
   char why[600];
   if (bank && !vdl_file_write_whole(textdump_path.c_str(), bank, TEXT_DUMP_SIZE, why, sizeof why))
-    vdl_log("[VDL] frame %u: cannot write the text dump %s (%s)\n", frame, textdump_path.c_str(), why);
+    vdl_file_notice(textdump_path.c_str(), "[VDL] frame %u: cannot write the text dump %s (%s)\n", frame,
+                    textdump_path.c_str(), why);
 }
 
 // Up to 16 hexadecimal RAM offsets separated by ",".
