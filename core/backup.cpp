@@ -42,18 +42,18 @@ namespace {
 
 const char kMagic[8] = {'V', 'D', 'L', 'B', 'K', 'U', 'P', '1'};
 
-// "%s.tmp" of the path must stay within 1,099 characters, so the path itself
-// may have at most 1,095.
-constexpr size_t kPathMax = 1099 - 4;
+// The longest path the system takes; a longer one names no file.
+constexpr size_t kPathMax = VDL_PATH_MAX - 1;
 constexpr size_t kDefaultMax = 63;
 
 char path_buf[kPathMax + 1];
 const char* backup_path;  // null: the backup file is off
 u8 backup_on;             // 1 while saving is allowed
 u8 backup_saved[BACKUP_DATA];
-char notice[64];       // what a window shows the player about the file
-long long long_size;   // the size of a loaded file longer than a backup file, until it is kept aside
-char kept_temp[1200];  // a finished temporary file that a failed rename left, until a later save succeeds
+char notice[64];      // what a window shows the player about the file
+long long long_size;  // the size of a loaded file longer than a backup file, until it is kept aside
+char kept_temp[sizeof file_replace_outcome::
+                   temp];  // a finished temporary file that a failed rename left, until a later save succeeds
 
 u8* bank0() { return vram_mem; }
 
@@ -279,7 +279,10 @@ void vdl_backup_load(int window) {
     const size_t n = std::strlen(env);
     if (n > kPathMax) {
       // A cut-down name would be another file: refuse rather than guess.
-      vdl_log("[NV] VDL_BACKUP is %zu characters long (at most %zu): the backup file is off\n", n, kPathMax);
+      vdl_file_notice(env,
+                      "[NV] VDL_BACKUP is %zu characters long, more than the %zu the system takes in a path: the "
+                      "backup file is off, and the backup RAM is kept in memory only in this run\n",
+                      n, kPathMax);
       return;
     }
     std::memcpy(path_buf, env, n + 1);
@@ -320,8 +323,17 @@ void vdl_backup_load(int window) {
   // this copy cannot know whether it is the only one, and saves nothing.
   const bool unlockable = locked == FILE_LOCK_FAILED && lock.err == 0;
   const bool in_use = locked == FILE_LOCK_IN_USE || unlockable;
-  if (locked == FILE_LOCK_FAILED && !unlockable && lock.err != ENOENT && lock.err != EACCES && lock.err != EROFS &&
-      lock.err != EPERM)
+  if (locked == FILE_LOCK_FAILED && lock.err == ENAMETOOLONG) {
+    // Read, but never saved: a save could not tell a second copy apart.
+    char folder[1200];
+    vdl_file_folder(backup_path, folder, sizeof folder);
+    vdl_file_notice(backup_path,
+                    "[NV] %s in the folder %s cannot be saved to: %s, so the backup RAM is kept in memory only in "
+                    "this run\n",
+                    backup_path, folder, lock.why);
+    backup_on = 0;
+  } else if (locked == FILE_LOCK_FAILED && !unlockable && lock.err != ENOENT && lock.err != EACCES &&
+             lock.err != EROFS && lock.err != EPERM)
     vdl_log("[NV] cannot take the lock %s (%s): a second copy of the program that uses %s is not noticed\n", lock.lock,
             lock.why, backup_path);
   // Temporary files of saves that a copy gone since cut short; the older
@@ -344,8 +356,9 @@ void vdl_backup_load(int window) {
     if (open_err != ENOENT) {
       // The file is there but unreadable: saving would replace data never
       // seen, so it stays as it is for this run.
-      vdl_log("[NV] cannot open %s (%s): the backup RAM starts blank and is not saved in this run\n", backup_path,
-              std::strerror(open_err));
+      vdl_file_notice(backup_path,
+                      "[NV] cannot open %s (%s): the backup RAM starts blank and is not saved in this run\n",
+                      backup_path, std::strerror(open_err));
       backup_on = 0;
       return;
     }

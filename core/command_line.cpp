@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -101,8 +102,12 @@ int vdl_main(int argc, char** argv) {
 
   // The ROM search looks in the folder the user started from, which the
   // change into the program's folder below would lose.
+  errno = 0;
   const std::string start = plat_current_dir();
-  if (start.size() < sizeof eng_romzip_start_dir) std::memcpy(eng_romzip_start_dir, start.c_str(), start.size() + 1);
+  if (start.empty())
+    eng_romzip_start_err = errno ? errno : ENAMETOOLONG;
+  else if (start.size() < sizeof eng_romzip_start_dir)
+    std::memcpy(eng_romzip_start_dir, start.c_str(), start.size() + 1);
 
   const std::string dir = plat_exe_dir();
   if (!dir.empty()) plat_chdir(dir.c_str());

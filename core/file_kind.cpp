@@ -13,6 +13,8 @@
 
 namespace {
 
+const char kHardLink[] = "a second name of another file (a hard link)";
+
 const char* kind_of(const struct stat& st) {
   if (S_ISREG(st.st_mode)) return "a regular file";
   if (S_ISDIR(st.st_mode)) return "a folder";
@@ -95,7 +97,9 @@ std::FILE* vdl_open_regular(const char* path, int* err, const char** kind) {
 }
 
 void vdl_open_failure(int err, const char* kind, char* why, size_t why_size) {
-  if (kind)
+  if (kind == kHardLink)
+    std::snprintf(why, why_size, "it is %s, which writing it would change", kind);
+  else if (kind)
     std::snprintf(why, why_size, "it is %s, not a regular file", kind);
   else
     std::snprintf(why, why_size, "%s", std::strerror(err));
@@ -132,6 +136,13 @@ std::FILE* vdl_open_write(const char* path, int* err, const char** kind) {
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     *kind = fstat(fd, &st) == 0 ? kind_of(st) : "a special file";
+    close(fd);
+    return nullptr;
+  }
+  // Emptying a second name of a file would empty the file under its other
+  // names too.
+  if (st.st_nlink > 1) {
+    *kind = kHardLink;
     close(fd);
     return nullptr;
   }

@@ -5,6 +5,11 @@
 #include <cstddef>
 #include <cstdio>
 
+// Room for the longest path the system takes, with its terminating zero
+// (PATH_MAX of Linux): a longer path cannot name a file in one call, and is
+// refused by name with that reason wherever it is given.
+constexpr size_t VDL_PATH_MAX = 4096;
+
 // "a folder", "a named pipe (FIFO)", "a character device", "a block device",
 // "a socket", "a link to a missing file", "a regular file" or "a special
 // file": what the path leads to (links followed), with *err 0. Null when
@@ -20,8 +25,11 @@ std::FILE* vdl_open_regular(const char* path, int* err, const char** kind);
 // Opens the path for writing from its start: a new file is made when nothing
 // stands there, a regular file loses its old content. A link at the path is
 // not followed (a link planted there cannot lead the write to another file),
-// and a named pipe, a device or a folder is never written: null with *err 0
-// and *kind what stands there ("a link", "a named pipe (FIFO)", ...). Null
+// a second name of another file (a hard link) is not emptied, and a named
+// pipe, a device or a folder is never written: null with *err 0 and *kind
+// what stands there ("a link", "a named pipe (FIFO)", ...). For a file that
+// is replaced whole, or a capture that grows, core/file_replace.h is the
+// road; this is for a file that must be written in place. Null
 // with *err the system's error code (*kind null) when it cannot be opened.
 // The open itself never blocks.
 std::FILE* vdl_open_write(const char* path, int* err, const char** kind);

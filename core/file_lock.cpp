@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/file_kind.h"
+#include "core/log.h"
 
 #ifndef _WIN32
 #include <sys/file.h>
@@ -23,9 +24,14 @@
 namespace {
 
 struct held_lock {
-  std::string key;  // the lock file's full path, so that a change of folder is no other lock
+  std::string key;   // the lock file's full path, so that a change of folder is no other lock
+  std::string name;  // the lock file's own name in its folder
+  int dir;  // its folder, opened when the lock was taken: looked at and removed there whatever the path's length
   int fd;
+  dev_t dev;  // the lock file locked, told apart from whatever stands at its name later
+  ino_t ino;
   long owner;  // the process that took it: a forked child that ends leaves it to its parent
+  bool lost;   // its lock file was removed or replaced under this copy: let go of, never taken again in the run
 };
 
 constexpr int kHeldMax = 16;
@@ -34,14 +40,21 @@ int held_n;
 std::mutex held_guard;
 bool exit_hook;
 
+// The folder part and the name part of a path ("." for a name alone).
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+std::string name_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // The lock file's full path: its folder's real path and its own name.
 std::string key_of(const std::string& lock) {
-  const size_t slash = lock.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : lock.substr(0, slash);
-  const std::string name = slash == std::string::npos ? lock : lock.substr(slash + 1);
 #ifndef _WIN32
-  if (char* real = realpath(folder.c_str(), nullptr)) {
-    std::string key = std::string(real) + "/" + name;
+  if (char* real = realpath(folder_of(lock).c_str(), nullptr)) {
+    std::string key = std::string(real) + "/" + name_of(lock);
     std::free(real);
     return key;
   }
@@ -67,42 +80,116 @@ long holder_in(int fd) {
   const long pid = std::strtol(text, &end, 10);
   return end != text && pid > 0 ? pid : 0;
 }
+
+// 1 while the lock file at the held lock's name is the one it locked.
+int still_at_name(const held_lock& h) {
+  struct stat now;
+  return fstatat(h.dir, h.name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == h.dev && now.st_ino == h.ino;
+}
+
+// Lets go of a held lock; its lock file is removed only while it is the one
+// this process locked, so that a lock file another copy made at the name
+// since stays.
+void let_go(held_lock* h) {
+  if (h->lost) return;
+  if (h->owner == long(getpid()) && still_at_name(*h)) unlinkat(h->dir, h->name.c_str(), 0);
+  close(h->fd);
+  close(h->dir);
+}
+
+// The process that holds the lock file now at the held lock's name, 0 when
+// it tells no number, -1 when nobody holds it.
+long holder_now(const held_lock& h) {
+  const int fd = openat(h.dir, h.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  long holder = -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    holder = holder_in(fd);
+  close(fd);
+  return holder;
+}
+
+// The held lock's file removed or replaced: told once in the log, the lock
+// let go of (its lock file, another's now or nobody's, stays), and the
+// outcome filled in for this and every later use of it.
+int tell_lost(held_lock* h, file_lock_outcome* out) {
+  out->lost = 1;
+  std::snprintf(out->why, sizeof out->why, "the lock file %s was removed or replaced while this copy held it",
+                out->lock);
+  if (h->lost) return FILE_LOCK_FAILED;
+  vdl_log("[VDL] %s\n", out->why);
+  const long holder = holder_now(*h);
+  close(h->fd);
+  close(h->dir);
+  h->fd = h->dir = -1;
+  h->lost = true;
+  if (holder < 0) return FILE_LOCK_FAILED;
+  out->holder = holder;
+  return FILE_LOCK_IN_USE;
+}
 #endif
 
 }  // namespace
 
 int vdl_file_lock(const char* path, file_lock_outcome* out) {
   out->holder = 0;
+  out->lost = 0;
   out->why[0] = 0;
   out->err = 0;
-  std::snprintf(out->lock, sizeof out->lock, "%s.lock", path);
+  const int length = std::snprintf(out->lock, sizeof out->lock, "%s.lock", path);
+  if (length < 0 || size_t(length) >= sizeof out->lock) {
+    out->lock[0] = 0;
+    out->err = ENAMETOOLONG;
+    std::snprintf(out->why, sizeof out->why,
+                  "its lock file's name would be %d characters long, more than the %zu the system takes", length,
+                  VDL_PATH_MAX - 1);
+    return FILE_LOCK_FAILED;
+  }
   const std::string key = key_of(out->lock);
   std::lock_guard<std::mutex> hold(held_guard);
-  if (find_held(key) >= 0) return FILE_LOCK_TAKEN;
+  const int have = find_held(key);
 #ifdef _WIN32
+  (void)have;
   return FILE_LOCK_TAKEN;
 #else
+  if (have >= 0) {
+    if (!held[have].lost && still_at_name(held[have])) return FILE_LOCK_TAKEN;
+    // Removed or replaced under this copy: another copy may have taken the
+    // lock of the file that stands there now, and saved to the file since.
+    // This copy cannot tell, so it leaves the file alone for the rest of the
+    // run rather than undo another copy's saves.
+    return tell_lost(&held[have], out);
+  }
   if (held_n == kHeldMax) {
     out->err = ENOLCK;
     std::snprintf(out->why, sizeof out->why, "this copy holds %d locks already", kHeldMax);
+    return FILE_LOCK_FAILED;
+  }
+  const std::string name = name_of(out->lock);
+  const int dir = open(folder_of(out->lock).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) {
+    out->err = errno;
+    std::snprintf(out->why, sizeof out->why, "%s", std::strerror(out->err));
     return FILE_LOCK_FAILED;
   }
   // A holder that ends removes its lock file while it still holds the lock;
   // a copy that opened that file before it went then holds a lock on a file
   // that no longer stands at the name, and must open the name again.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    const int fd = open(out->lock, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    const int fd = openat(dir, name.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
     if (fd < 0) {
       const int e = errno;
       int kind_err = 0;
       struct stat st;
-      if (lstat(out->lock, &st) == 0 && !S_ISREG(st.st_mode)) {
+      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
         const char* kind = S_ISLNK(st.st_mode) ? "a link" : vdl_file_kind(out->lock, &kind_err);
         std::snprintf(out->why, sizeof out->why, "%s is %s, not a lock file", out->lock, kind ? kind : "no file");
       } else {
         out->err = e;
         std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
       }
+      close(dir);
       return FILE_LOCK_FAILED;
     }
     struct stat st;
@@ -110,6 +197,7 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink > 1) {
       std::snprintf(out->why, sizeof out->why, "%s is not a lock file of its own", out->lock);
       close(fd);
+      close(dir);
       return FILE_LOCK_FAILED;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -117,15 +205,20 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
       if (e == EWOULDBLOCK) {
         out->holder = holder_in(fd);
         close(fd);
+        close(dir);
         return FILE_LOCK_IN_USE;
       }
       out->err = e;
       std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
       close(fd);
+      close(dir);
       return FILE_LOCK_FAILED;
     }
+    // What was locked must be the file at the name: one removed or replaced
+    // between the open and the lock locks nothing.
     struct stat now;
-    if (lstat(out->lock, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+    if (fstatat(dir, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != st.st_dev ||
+        now.st_ino != st.st_ino) {
       close(fd);
       continue;
     }
@@ -134,13 +227,21 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
     if (ftruncate(fd, 0) != 0 || pwrite(fd, text, size_t(n), 0) != n) {
       // The lock holds without the number; another copy is told without it.
     }
-    held[held_n++] = held_lock{.key = key, .fd = fd, .owner = long(getpid())};
+    held[held_n++] = held_lock{.key = key,
+                               .name = name,
+                               .dir = dir,
+                               .fd = fd,
+                               .dev = st.st_dev,
+                               .ino = st.st_ino,
+                               .owner = long(getpid()),
+                               .lost = false};
     if (!exit_hook) {
       exit_hook = true;
       std::atexit(unlock_all_at_exit);
     }
     return FILE_LOCK_TAKEN;
   }
+  close(dir);
   std::snprintf(out->why, sizeof out->why, "%s keeps being replaced", out->lock);
   return FILE_LOCK_FAILED;
 #endif
@@ -154,8 +255,7 @@ void vdl_file_unlock(const char* path) {
 #ifndef _WIN32
   // Removed while still held, so that no other copy takes a lock on a file
   // that is about to go.
-  if (held[i].owner == long(getpid())) unlink(held[i].key.c_str());
-  close(held[i].fd);
+  let_go(&held[i]);
 #endif
   held[i] = held[--held_n];
   held[held_n] = held_lock{};
@@ -165,8 +265,7 @@ void vdl_file_unlock_all() {
   std::lock_guard<std::mutex> hold(held_guard);
   for (int i = 0; i < held_n; ++i) {
 #ifndef _WIN32
-    if (held[i].owner == long(getpid())) unlink(held[i].key.c_str());
-    close(held[i].fd);
+    let_go(&held[i]);
 #endif
     held[i] = held_lock{};
   }

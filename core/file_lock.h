@@ -5,9 +5,15 @@
 // file itself changes with every replace, its lock file does not), held with
 // flock and holding the number of the process that holds it. The system lets
 // go of the lock when its holder ends, however it ends, so a lock file left
-// by a copy that was killed locks nothing.
+// by a copy that was killed locks nothing. A lock file removed or replaced
+// under its holder (by hand, or by a tool that cleans folders) locks nothing
+// either: the holder looks at the file at the name before each use of the
+// lock, and a copy that takes a lock looks at it after taking it, so that
+// two copies never both hold the file.
 #pragma once
 #include <cstddef>
+
+#include "core/file_kind.h"
 
 enum : int {
   FILE_LOCK_TAKEN = 0,   // this copy holds it (now or since earlier)
@@ -16,8 +22,13 @@ enum : int {
 };
 
 struct file_lock_outcome {
-  char lock[1200];  // the lock file ("<file>.lock")
-  long holder;      // FILE_LOCK_IN_USE: the holder's process number, 0 when it is not known
+  char lock[VDL_PATH_MAX];  // the lock file ("<file>.lock"); "" when its name is too long for the system
+  long holder;              // FILE_LOCK_IN_USE: the holder's process number, 0 when it is not known
+  // 1: this copy held the lock, and the lock file at its name was removed or
+  // replaced since: the lock it held locked nothing any more. The copy then
+  // takes the lock of the file that stands at the name now when it can (the
+  // code says whether it did).
+  int lost;
   // FILE_LOCK_FAILED: the system's reason, or what stands at the lock file's
   // name: the whole lock file's name and the words after it, for the longest
   // name that fits in `lock`.
@@ -26,10 +37,13 @@ struct file_lock_outcome {
 };
 
 // Takes the lock of the file at the path for the rest of the run; one of
-// the FILE_LOCK_ codes, the outcome filled in.
+// the FILE_LOCK_ codes, the outcome filled in. A lock this copy holds
+// already is looked at again: it counts only while the lock file at its name
+// is still the one it locked. A path too long for the system to take with
+// ".lock" after it gives FILE_LOCK_FAILED with ENAMETOOLONG.
 int vdl_file_lock(const char* path, file_lock_outcome* out);
 // Lets go of the lock of the file, when this copy holds it, and removes its
-// lock file.
+// lock file while it is still the one this copy locked.
 void vdl_file_unlock(const char* path);
 // Lets go of every lock this copy holds (at exit; also run by exit()).
 void vdl_file_unlock_all();

@@ -23,6 +23,13 @@ std::mutex told_guard;
 std::set<std::string> told;
 std::atomic<bool> log_on_console{false};
 
+// The text, or where it does not fit, as much of it as fits with "..." at
+// the end, so that a folder cut short is never taken for another one.
+void put_whole_or_marked(char* out, size_t size, const char* text) {
+  const int n = std::snprintf(out, size, "%s", text);
+  if (n >= 0 && size_t(n) >= size && size > 4) std::memcpy(out + size - 4, "...", 4);
+}
+
 }  // namespace
 
 void vdl_file_folder(const char* path, char* out, size_t size) {
@@ -30,12 +37,12 @@ void vdl_file_folder(const char* path, char* out, size_t size) {
   const std::string folder = !slash ? std::string(".") : slash == path ? std::string("/") : std::string(path, slash);
 #ifndef _WIN32
   if (char* real = realpath(folder.c_str(), nullptr)) {
-    std::snprintf(out, size, "%s", real);
+    put_whole_or_marked(out, size, real);
     std::free(real);
     return;
   }
 #endif
-  std::snprintf(out, size, "%s", folder.c_str());
+  put_whole_or_marked(out, size, folder.c_str());
 }
 
 namespace {

@@ -69,7 +69,11 @@ std::FILE* make_temp(const char* path, char* temp, size_t temp_size) {
   const long pid = 0;
 #endif
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::snprintf(temp, temp_size, "%s.%ld-%u.tmp", path, pid, temp_count.fetch_add(1) + 1);
+    const int n = std::snprintf(temp, temp_size, "%s.%ld-%u.tmp", path, pid, temp_count.fetch_add(1) + 1);
+    if (n < 0 || size_t(n) >= temp_size) {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
     if (vdl_replace_fault.at == REPLACE_FAULT_TEMP) {
       errno = vdl_replace_fault.err;
       return nullptr;
@@ -176,63 +180,194 @@ int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag)
 
 int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return check_target(path, why, why_size); }
 
-int vdl_file_replace(const file_replace* r, file_replace_outcome* out) {
+int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_outcome* out) {
+  s->f = nullptr;
+  s->placed = 0;
   out->why[0] = 0;
   out->err = 0;
-  std::snprintf(out->temp, sizeof out->temp, "%s.tmp", r->path);
-  if (!check_target(r->path, out->why, sizeof out->why)) return REPLACE_REFUSED;
-  if (r->lock) {
-    file_lock_outcome lock;
-    const int got = vdl_file_lock(r->path, &lock);
+  const int length = std::snprintf(s->path, sizeof s->path, "%s", path);
+  std::snprintf(out->temp, sizeof out->temp, "%s.tmp", path);
+  s->temp[0] = 0;
+  if (length < 0 || size_t(length) >= sizeof s->path) {
+    // A name cut short would be another file's: refused by its length.
+    s->path[0] = 0;
+    out->err = ENAMETOOLONG;
+    std::snprintf(out->why, sizeof out->why, "is a name of %d characters, more than the %zu the system takes", length,
+                  VDL_PATH_MAX - 1);
+    return REPLACE_REFUSED;
+  }
+  if (!check_target(path, out->why, sizeof out->why)) return REPLACE_REFUSED;
+  if (lock) {
+    file_lock_outcome held;
+    const int got = vdl_file_lock(path, &held);
+    const char* lost = held.lost ? ", made after the lock file this copy held was removed or replaced under it" : "";
     if (got == FILE_LOCK_IN_USE) {
-      if (lock.holder)
-        std::snprintf(out->why, sizeof out->why, "is in use by another copy of the program (process %ld holds %s)",
-                      lock.holder, lock.lock);
+      if (held.holder)
+        std::snprintf(out->why, sizeof out->why, "is in use by another copy of the program (process %ld holds %s%s)",
+                      held.holder, held.lock, lost);
       else
-        std::snprintf(out->why, sizeof out->why, "is in use by another copy of the program (it holds %s)", lock.lock);
+        std::snprintf(out->why, sizeof out->why, "is in use by another copy of the program (it holds %s%s)", held.lock,
+                      lost);
       return REPLACE_IN_USE;
     }
-    if (got == FILE_LOCK_FAILED && lock.err == 0) {
+    if (got == FILE_LOCK_FAILED && held.lost) {
+      // The lock this copy held went: another copy may have saved since,
+      // and a save now would undo its saves.
+      std::snprintf(out->why, sizeof out->why,
+                    "is no longer locked by this copy (%s), so another copy of the program may have saved to it since",
+                    held.why);
+      return REPLACE_IN_USE;
+    }
+    if (got == FILE_LOCK_FAILED && held.err == 0) {
       // Something else stands at the lock file's name: a second copy that
       // shares the file could not be noticed, and the two would undo each
       // other's saves.
       std::snprintf(out->why, sizeof out->why,
                     "cannot be locked (%s), so a second copy of the program that shares it would not be noticed",
-                    lock.why);
+                    held.why);
       return REPLACE_IN_USE;
+    }
+    if (got == FILE_LOCK_FAILED && held.err == ENAMETOOLONG) {
+      std::snprintf(out->why, sizeof out->why, "cannot be locked: %s", held.why);
+      out->err = ENAMETOOLONG;
+      return REPLACE_REFUSED;
     }
     // A lock the system cannot give (a file system without locks) tells
     // nothing either way; the file is still replaced as it would be without
     // one.
   }
-
-  std::FILE* f = make_temp(r->path, out->temp, sizeof out->temp);
-  if (!f) {
+  s->f = make_temp(path, s->temp, sizeof s->temp);
+  std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
+  if (!s->f) {
     const int code = failed(out, REPLACE_NO_TEMP, errno);
     // Every name tried stands taken: the names say why, not the system.
     if (out->err == EEXIST)
       std::snprintf(out->why, sizeof out->why, "the temporary name %s is taken, and so are the 99 before it",
                     out->temp);
+    s->temp[0] = 0;
     return code;
   }
-  int err = 0;
-  errno = 0;
-  if (r->write(f, r->data) != 0) err = errno ? errno : EIO;
+  return REPLACE_OK;
+}
+
+namespace {
+
+// The file written so far on the disk: 0, or the system's error code.
+int to_disk(std::FILE* f) {
+  int err = std::ferror(f) ? (errno ? errno : EIO) : 0;
   if (vdl_replace_fault.at == REPLACE_FAULT_WRITE && !err) err = vdl_replace_fault.err;
   if (std::fflush(f) != 0 && !err) err = errno;
 #ifndef _WIN32
   // On the disk before the rename makes it the file in use.
   if (!err && fsync(fileno(f)) != 0 && errno != EINVAL && errno != ENOTSUP) err = errno;
 #endif
-  if (std::fclose(f) != 0 && !err) err = errno;
-  if (err) {
-    std::remove(out->temp);
-    return failed(out, REPLACE_WRITE_FAILED, err);
+  return err;
+}
+
+// Renames the finished temporary file over the path, after looking again at
+// what stands there (it may have changed while the file was written).
+int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
+  if (!check_target(s->path, out->why, sizeof out->why)) {
+    if (!keep_temp) std::remove(s->temp);
+    return REPLACE_REFUSED;
   }
-  if (vdl_replace_fault.at == REPLACE_FAULT_RENAME || replace_by(out->temp, r->path) != 0) {
+  if (vdl_replace_fault.at == REPLACE_FAULT_RENAME || replace_by(s->temp, s->path) != 0) {
     const int rename_err = vdl_replace_fault.at == REPLACE_FAULT_RENAME ? vdl_replace_fault.err : errno;
-    if (!r->keep_temp_after_failed_rename) std::remove(out->temp);
+    if (!keep_temp) std::remove(s->temp);
     return failed(out, REPLACE_RENAME_FAILED, rename_err);
   }
   return REPLACE_OK;
+}
+
+}  // namespace
+
+int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_replace_outcome* out) {
+  out->why[0] = 0;
+  out->err = 0;
+  std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
+  if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
+  std::FILE* f = s->f;
+  s->f = nullptr;
+  int err = to_disk(f);
+  if (std::fclose(f) != 0 && !err) err = errno;
+  if (err) {
+    if (!s->placed) std::remove(s->temp);
+    return failed(out, REPLACE_WRITE_FAILED, err);
+  }
+  if (s->placed) return REPLACE_OK;
+  return put_in_place(s, keep_temp_after_failed_rename, out);
+}
+
+int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
+  out->why[0] = 0;
+  out->err = 0;
+  std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
+  if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
+  if (s->placed) {
+    // In its place already: what was added goes to the file, no wait for
+    // the disk.
+    if (std::ferror(s->f) || std::fflush(s->f) != 0) return failed(out, REPLACE_WRITE_FAILED, errno ? errno : EIO);
+    return REPLACE_OK;
+  }
+  const int err = to_disk(s->f);
+  if (err) return failed(out, REPLACE_WRITE_FAILED, err);
+  const int r = put_in_place(s, 1, out);
+  if (r == REPLACE_OK) s->placed = 1;
+  return r;
+}
+
+void vdl_stream_drop(file_stream* s) {
+  if (!s->f) return;
+  std::fclose(s->f);
+  s->f = nullptr;
+  if (!s->placed) std::remove(s->temp);
+}
+
+int vdl_file_replace(const file_replace* r, file_replace_outcome* out) {
+  file_stream s;
+  const int begun = vdl_stream_begin(&s, r->path, r->lock, out);
+  if (begun != REPLACE_OK) return begun;
+  errno = 0;
+  if (r->write(s.f, r->data) != 0) {
+    const int err = errno ? errno : EIO;
+    vdl_stream_drop(&s);
+    return failed(out, REPLACE_WRITE_FAILED, err);
+  }
+  return vdl_stream_finish(&s, r->keep_temp_after_failed_rename, out);
+}
+
+void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, size_t why_size) {
+  if (code == REPLACE_REFUSED || code == REPLACE_IN_USE)
+    std::snprintf(why, why_size, "it %s", out->why);
+  else
+    std::snprintf(why, why_size, "%s", out->why);
+}
+
+namespace {
+
+struct bytes_to_write {
+  const void* data;
+  size_t size;
+};
+
+int write_bytes(std::FILE* f, const void* data) {
+  const bytes_to_write* b = static_cast<const bytes_to_write*>(data);
+  return b->size && std::fwrite(b->data, 1, b->size, f) != b->size;
+}
+
+}  // namespace
+
+int vdl_file_write_whole(const char* path, const void* data, size_t size, char* why, size_t why_size) {
+  const bytes_to_write bytes = {.data = data, .size = size};
+  const file_replace step = {
+      .path = path,
+      .write = write_bytes,
+      .data = &bytes,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r != REPLACE_OK) vdl_replace_failure(r, &out, why, why_size);
+  return r == REPLACE_OK;
 }

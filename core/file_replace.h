@@ -11,6 +11,9 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "core/file_kind.h"
+#include "core/file_lock.h"
+
 enum : int {
   REPLACE_OK = 0,
   REPLACE_REFUSED = 1,        // no regular file, or a read-only one, at the path: left as it is
@@ -37,17 +40,63 @@ struct file_replace {
 };
 
 struct file_replace_outcome {
-  char temp[1200];  // the temporary file used
-  char why[1400];   // what stopped it: what stands at the path, the holder of the lock, or the system's error text
-  int err;          // the system's error code behind why, 0 when there is none
+  char temp[VDL_PATH_MAX + 32];  // the temporary file used
+  // What stopped it: what stands at the path, the holder of the lock, a name
+  // too long for the system, or the system's error text.
+  char why[sizeof file_lock_outcome::why + 200];
+  int err;  // the system's error code behind why, 0 when there is none
 };
 
 // 1 when the path may be replaced: nothing stands there, or a regular file
 // that may be written. Otherwise 0 with why ("is read-only", "is a folder,
 // not a regular file", ...).
 int vdl_replace_allowed(const char* path, char* why, size_t why_size);
-// Replaces the file; one of the REPLACE_ codes, the outcome filled in.
+// Replaces the file; one of the REPLACE_ codes, the outcome filled in. A
+// path longer than the system takes is refused (REPLACE_REFUSED, err
+// ENAMETOOLONG), never cut to another file's name.
 int vdl_file_replace(const file_replace* r, file_replace_outcome* out);
+
+// Why a replace or a stream gave no file, in words for a message after the
+// file's name: "it is read-only", "it is a link (to x), and links are not
+// followed", "it is in use by another copy of the program (...)", or the
+// system's error text ("No space left on device").
+void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, size_t why_size);
+
+// Replaces the file with the bytes (no lock): 1 when they all reached it, 0
+// with the reason (as vdl_replace_failure tells it) in why, the file at the
+// path then left as it was.
+int vdl_file_write_whole(const char* path, const void* data, size_t size, char* why, size_t why_size);
+
+// A file written as it grows (a capture that lasts the run) takes the same
+// road: it is written under its temporary name and takes the file's place
+// when it is finished, so that the file at the path (a second name of
+// another file, a link, the user's own file) is untouched until then, and
+// stays whole when the writing fails. A capture cut off by a kill stays
+// under the temporary name.
+struct file_stream {
+  std::FILE* f;  // the temporary file being written; null when none is open
+  int placed;    // 1: it stands at the path already (vdl_stream_place), and grows there
+  char path[VDL_PATH_MAX];
+  char temp[VDL_PATH_MAX + 32];
+};
+// Checks the path as a replace does (with the lock when `lock` is 1) and
+// opens the temporary file: REPLACE_OK with s->f open, else one of the
+// REPLACE_ codes with the outcome filled in and s->f null.
+int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_outcome* out);
+// Flushes the temporary file to the disk, closes it and renames it over the
+// path, after looking again at what stands there: one of the REPLACE_ codes.
+// A failed write removes the temporary file; after a refusal or a failed
+// rename it stays when `keep_temp_after_failed_rename` is 1 (out->temp names
+// it).
+int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_replace_outcome* out);
+// Puts the file written so far in the path's place as finishing does, but
+// keeps it open: what is written after it is added to the file at the path,
+// and a later place or finish only brings it to the disk. On a failure the
+// file stays open under its temporary name (a failed write: to be dropped).
+int vdl_stream_place(file_stream* s, file_replace_outcome* out);
+// Gives up the file being written: its temporary file is removed, and what
+// stands at the path stays as it was (a file placed already stays, closed).
+void vdl_stream_drop(file_stream* s);
 
 // Removes what replaces of the file cut short by processes that are gone
 // left beside it: "<file>.<process>-<n>.tmp" for a process that no longer

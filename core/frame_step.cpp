@@ -11,7 +11,8 @@
 
 #include "core/backup.h"
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_notice.h"
+#include "core/file_replace.h"
 #include "core/frame_step_internal.h"
 #include "core/gpu_gate.h"
 #include "core/log.h"
@@ -79,31 +80,13 @@ void load() {
 u8* ram_at(u32 guest) { return vdl_ram + (guest & (VDL_RAM_SIZE - 1)); }
 u32 ram_word(u32 guest) { return be32_load(ram_at(guest)); }
 
-// Writes the bytes as the whole file; 1 when all of them reached it, 0 with
-// the reason in why. Only a regular file is written, never through a link.
-int write_file(const char* path, const u8* data, size_t size, char* why, size_t why_size) {
-  int err = 0;
-  const char* kind = nullptr;
-  FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) {
-    vdl_open_failure(err, kind, why, why_size);
-    return 0;
-  }
-  errno = 0;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  ok = std::fflush(f) == 0 && ok;
-  err = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) std::snprintf(why, why_size, "%s", std::strerror(err ? err : errno ? errno : EIO));
-  return ok;
-}
-
 void text_dump(u32 frame) {
   if (!textdump_on || frame != textdump_frame) return;
   const u8* bank = vdl_vram_ptr(TEXT_BANK);
-  char why[200];
-  if (bank && !write_file(textdump_path.c_str(), bank, TEXT_DUMP_SIZE, why, sizeof why))
-    vdl_log("[VDL] frame %u: cannot write the text dump %s (%s)\n", frame, textdump_path.c_str(), why);
+  char why[600];
+  if (bank && !vdl_file_write_whole(textdump_path.c_str(), bank, TEXT_DUMP_SIZE, why, sizeof why))
+    vdl_file_notice(textdump_path.c_str(), "[VDL] frame %u: cannot write the text dump %s (%s)\n", frame,
+                    textdump_path.c_str(), why);
 }
 
 // Up to 16 hexadecimal RAM offsets separated by ",".
@@ -160,8 +143,8 @@ void ram_dump(u32 frame) {
     if (scan_decimal(entry.c_str(), &n) && n == frame) {
       char name[32];
       std::snprintf(name, sizeof name, "ram-%u.bin", frame);
-      char why[200];
-      if (!write_file(name, vdl_ram, VDL_RAM_SIZE, why, sizeof why))
+      char why[600];
+      if (!vdl_file_write_whole(name, vdl_ram, VDL_RAM_SIZE, why, sizeof why))
         vdl_log("[VDL] frame %u: cannot write the RAM dump %s (%s)\n", frame, name, why);
       return;
     }

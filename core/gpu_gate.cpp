@@ -13,7 +13,7 @@
 
 #include "core/board.h"
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/scan_text.h"
 #include "core/picture_files.h"
@@ -122,6 +122,13 @@ void set_up_gate() {
   gate_on = true;
 }
 
+int put_pcz(std::FILE* f, const void* data) {
+  const u16* pcz = static_cast<const u16*>(data);
+  for (int i = 0; i < 512; ++i)
+    if (std::fprintf(f, "%d %d\n", i, int(pcz[i])) < 0) return 1;
+  return 0;
+}
+
 }  // namespace
 
 void gate_compare(const u32* s, const u32* g, gate_stats* st) {
@@ -155,7 +162,7 @@ int gate_write_full(const char* path, const u8* buffer, size_t size, int width, 
             (unsigned long long)height, size);
     return 0;
   }
-  char why[200];
+  char why[600];
   if (picture_write_rgb(path, buffer, width, int(height), why, sizeof why)) return 1;
   vdl_log("[GATE] cannot write %s (%s)\n", path, why);
   return 0;
@@ -218,18 +225,26 @@ void gate_fog(const built_frame* f) {
   for (int i = 0; i < 512 && n > 0 && size_t(n) < sizeof text; i += 32)
     n += std::snprintf(text + n, sizeof text - size_t(n), " %04X", unsigned(pcz[i]));
   vdl_log("%s\n", text);
-  int err = 0;
-  const char* kind = nullptr;
-  if (FILE* out = vdl_open_write("work/pcz.txt", &err, &kind)) {
-    for (int i = 0; i < 512; ++i) std::fprintf(out, "%d %d\n", i, int(pcz[i]));
-    std::fclose(out);
+  const file_replace step = {
+      .path = "work/pcz.txt",
+      .write = put_pcz,
+      .data = pcz,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    vdl_log("[GATE] cannot write work/pcz.txt (%s)\n", why);
   }
 }
 
 namespace {
 
 void gate_write(const std::string& path, const u32* picture) {
-  char why[200];
+  char why[600];
   if (!ppm_write(path.c_str(), picture, why, sizeof why)) vdl_log("[GATE] cannot write %s (%s)\n", path.c_str(), why);
 }
 

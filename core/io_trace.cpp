@@ -1,12 +1,15 @@
 // The I/O trace ("VDL_IOLOG"): one text line per device access, shared-RAM
-// read and write that the address decode passes on, for comparing runs.
+// read and write that the address decode passes on, for comparing runs. The
+// trace is written under a temporary name beside its file and takes the
+// file's place when it is first flushed, at the end of the run
+// (core/file_replace.h).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/file_notice.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -19,7 +22,8 @@ constexpr u64 IO_DEFAULT_MAX = 2000000;
 constexpr int IO_SKIP_MAX = 8;
 
 int io_ready;  // the settings have been read
-FILE* io_log;  // null: nothing is traced
+file_stream io_stream;
+FILE* io_log;  // the trace's temporary file (io_stream.f); null: nothing is traced
 u32 io_from;   // first frame traced
 u64 io_max = IO_DEFAULT_MAX;
 u32 io_skip[IO_SKIP_MAX];  // skipped 16-byte blocks
@@ -40,18 +44,18 @@ void io_setup() {
   io_ready = 1;
   const char* path = vdl_env("VDL_IOLOG");
   if (!path) return;
-  // Only a regular file is written, never through a link, and a named pipe
+  // Only a regular file is replaced, never through a link, and a named pipe
   // is never waited on.
-  int err = 0;
-  const char* kind = nullptr;
-  io_log = vdl_open_write(path, &err, &kind);
-  if (!io_log) {
-    if (kind)
-      vdl_log("[VDL] cannot open %s (it is %s, not a regular file)\n", path, kind);
-    else
-      vdl_log("[VDL] cannot open %s (%s)\n", path, std::strerror(err));
+  file_replace_outcome out;
+  const int r = vdl_stream_begin(&io_stream, path, 0, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    vdl_file_notice(path, "[VDL] cannot open %s (%s)\n", path, why);
     return;
   }
+  io_log = io_stream.f;
+  std::atexit(vdl_io_flush);
   if (const char* s = vdl_env("VDL_IOLOG_FROM")) {
     u64 v;
     if (parse_whole(s, 10, &v) < 0 || v > 0xFFFFFFFFu) {
@@ -86,16 +90,24 @@ void io_setup() {
   }
 }
 
-// A trace that stopped reaching the disk ends there, said on the console
-// once with the folder and the system's reason.
+// A trace that stopped reaching the disk ends there and is dropped (its
+// temporary file goes, so that the disk has room for the run's saves), said
+// on the console once with the folder and the system's reason; what stood at
+// its name stays as it was.
 void trace_ends() {
   const int err = errno ? errno : EIO;
-  const char* path = vdl_env("VDL_IOLOG");
+  const char* path = io_stream.path;
   char folder[1200];
   vdl_file_folder(path, folder, sizeof folder);
-  vdl_file_notice(path, "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u\n", path,
-                  folder, std::strerror(err), kq_frame);
-  std::fclose(io_log);
+  if (io_stream.placed)
+    vdl_file_notice(path, "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u\n",
+                    path, folder, std::strerror(err), kq_frame);
+  else
+    vdl_file_notice(path,
+                    "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u and is "
+                    "dropped, and %s is left as it was\n",
+                    path, folder, std::strerror(err), kq_frame, path);
+  vdl_stream_drop(&io_stream);
   io_log = nullptr;
 }
 
@@ -114,5 +126,30 @@ void vdl_io_trace(const char* tag, u32 addr, int size, u32 value) {
 }
 
 void vdl_io_flush() {
-  if (io_log && std::fflush(io_log) != 0) trace_ends();
+  if (!io_log) return;
+  file_replace_outcome out;
+  const int r = vdl_stream_place(&io_stream, &out);
+  if (r == REPLACE_OK) return;
+  io_log = nullptr;
+  char folder[1200];
+  vdl_file_folder(io_stream.path, folder, sizeof folder);
+  char why[sizeof out.why + 8];
+  vdl_replace_failure(r, &out, why, sizeof why);
+  if (r == REPLACE_WRITE_FAILED)
+    vdl_file_notice(io_stream.path,
+                    "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u and is "
+                    "dropped, and %s is left as it was\n",
+                    io_stream.path, folder, why, kq_frame, io_stream.path);
+  else
+    vdl_file_notice(io_stream.path,
+                    "[VDL] the I/O trace cannot take the place of %s in the folder %s (%s): it ends at frame %u and "
+                    "stays in %s\n",
+                    io_stream.path, folder, why, kq_frame, out.temp);
+  if (r == REPLACE_WRITE_FAILED) {
+    vdl_stream_drop(&io_stream);
+  } else {
+    // Whole under its temporary name: kept there for the user.
+    std::fclose(io_stream.f);
+    io_stream.f = nullptr;
+  }
 }

@@ -38,7 +38,10 @@ const u8* kq_plain_bytes(u32 addr, u32* bytes);
 u8* vdl_vram_ptr(u32 phys);
 u8* vdl_shared_ram();
 
-// I/O trace ("VDL_IOLOG"): one line per device access.
+// I/O trace ("VDL_IOLOG"): one line per device access. The trace is written
+// under a temporary name; vdl_io_flush (the exit's work, and at exit())
+// brings what was traced to the disk, the first time by putting the trace in
+// its file's place, later by adding to it there.
 void vdl_io_trace(const char* tag, u32 addr, int size, u32 value);
 void vdl_io_flush();
 

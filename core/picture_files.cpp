@@ -1,12 +1,11 @@
 // Pictures of a frame written to files: their names and the PPM writer.
 #include "core/picture_files.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 
 #include "video/built_frame.h"
 
@@ -16,26 +15,35 @@ std::string picture_file(const std::string& folder, const char* prefix, u32 fram
   return folder + name;
 }
 
+namespace {
+
+struct rgb_picture {
+  const u8* rgb;
+  int width, height;
+};
+
+int write_ppm(std::FILE* f, const void* data) {
+  const rgb_picture* p = static_cast<const rgb_picture*>(data);
+  const size_t bytes = size_t(p->width) * size_t(p->height) * 3;
+  if (std::fprintf(f, "P6\n%d %d\n255\n", p->width, p->height) <= 0) return 1;
+  return std::fwrite(p->rgb, 1, bytes, f) != bytes;
+}
+
+}  // namespace
+
 int picture_write_rgb(const char* path, const u8* rgb, int width, int height, char* why, size_t why_size) {
-  int err = 0;
-  const char* kind = nullptr;
-  FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) {
-    vdl_open_failure(err, kind, why, why_size);
-    return 0;
-  }
-  errno = 0;
-  bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
-  const size_t bytes = size_t(width) * size_t(height) * 3;
-  ok = ok && std::fwrite(rgb, 1, bytes, f) == bytes;
-  ok = std::fflush(f) == 0 && ok;
-  err = errno;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    std::snprintf(why, why_size, "%s", std::strerror(err ? err : errno ? errno : EIO));
-    std::remove(path);  // a picture cut short is no picture
-  }
-  return ok;
+  const rgb_picture picture = {.rgb = rgb, .width = width, .height = height};
+  const file_replace step = {
+      .path = path,
+      .write = write_ppm,
+      .data = &picture,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r != REPLACE_OK) vdl_replace_failure(r, &out, why, why_size);
+  return r == REPLACE_OK;
 }
 
 int ppm_write(const char* path, const u32* picture, char* why, size_t why_size) {

@@ -14,9 +14,11 @@ std::string picture_file(const std::string& folder, const char* prefix, u32 fram
 // Writes `width` x `height` pixels of red, green and blue bytes, top row
 // first, as a binary PPM file ("P6", the size, 255); 1 when the whole file
 // was written, 0 otherwise with the reason in why (the system's error text,
-// or what stands at the path: only a regular file is written, a link is not
-// followed and a named pipe is never waited on). A file cut short by a
-// failed write is removed.
+// or what stands at the path). The picture is written as a replace
+// (core/file_replace.h): only a regular file at the path is replaced, a link
+// is not followed, a second name of another file leaves that file as it
+// was, a named pipe is never waited on, and a failed write leaves the file
+// at the path as it was.
 int picture_write_rgb(const char* path, const u8* rgb, int width, int height, char* why, size_t why_size);
 
 // Writes a 640 x 480 picture of 0x00RRGGBB words, top row first, as a

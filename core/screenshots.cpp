@@ -61,7 +61,7 @@ void parse_list(const char* text) {
 // disk tells the player once, not at every shot.
 void write_shot(const std::string& folder_name, u32 frame, const u32* picture) {
   const std::string path = picture_file(folder_name, "f", frame);
-  char why[200];
+  char why[600];
   if (ppm_write(path.c_str(), picture, why, sizeof why)) return;
   char folder[1200];
   vdl_file_folder(path.c_str(), folder, sizeof folder);
@@ -134,7 +134,7 @@ void shots_frame(u32 frame) {
   std::vector<u32> picture(size_t(PIC_W) * PIC_H);
   vdl_frame_rgba_wait(picture.data());
   if (single) {
-    char why[200];
+    char why[600];
     if (ppm_write(shot_path.c_str(), picture.data(), why, sizeof why)) {
       vdl_log("[VDL] frame %u -> %s\n", frame, shot_path.c_str());
     } else {

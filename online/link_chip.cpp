@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/irq.h"
 #include "core/log.h"
 #include "core/memory.h"
@@ -20,7 +20,8 @@ link_chip chip;
 bool chip_ready;
 
 // "VDVR_LINKDUMP": one line per completed packet, opened at the first one.
-std::FILE* dump_file;
+file_stream dump_stream;  // written under a temporary name, in the file's place from the first packet on
+std::FILE* dump_file;     // dump_stream.f; null: nothing is dumped
 bool dump_tried;
 
 u16 ram_word(const link_chip* c, u32 index) { return be16_load(c->ram + 2 * (index & 0x1FFF)); }
@@ -54,20 +55,30 @@ void dump_packet(const link_chip* c, int count) {
     dump_tried = true;
     const char* path = vdl_env("VDVR_LINKDUMP");
     if (path && *path) {
-      int err = 0;
-      const char* kind = nullptr;
-      dump_file = vdl_open_write(path, &err, &kind);
-      if (!dump_file && kind)
-        vdl_log("[LINK] cannot open the link dump %s (it is %s, not a regular file)\n", path, kind);
-      else if (!dump_file)
-        vdl_log("[LINK] cannot open the link dump %s (%s)\n", path, std::strerror(err));
+      file_replace_outcome out;
+      const int r = vdl_stream_begin(&dump_stream, path, 0, &out);
+      if (r != REPLACE_OK) {
+        char why[sizeof out.why + 8];
+        vdl_replace_failure(r, &out, why, sizeof why);
+        vdl_log("[LINK] cannot open the link dump %s (%s)\n", path, why);
+      }
+      dump_file = dump_stream.f;
     }
   }
   if (!dump_file) return;
   std::fprintf(dump_file, "%u %u", kq_frame, unsigned(count));
   for (int i = 0; i < count; ++i) std::fprintf(dump_file, " %02X", c->txp[i] & 0xFF);
   std::fputc('\n', dump_file);
-  std::fflush(dump_file);
+  // Each packet reaches the file as it is dumped.
+  file_replace_outcome out;
+  const int r = vdl_stream_place(&dump_stream, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    vdl_log("[LINK] cannot write the link dump %s (%s): the dump ends at frame %u\n", dump_stream.path, why, kq_frame);
+    vdl_stream_drop(&dump_stream);
+    dump_file = nullptr;
+  }
 }
 
 // A packet of `count` collected words is complete.

@@ -15,6 +15,7 @@
 
 #include "core/env.h"
 #include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "online/link.h"
 #include "online/online_clock.h"
@@ -85,7 +86,8 @@ u32 n_sent, n_received, n_lost;
 // Test files.
 std::FILE* test_in;
 double test_in_acc;
-std::FILE* test_out;
+file_stream test_out_stream;
+std::FILE* test_out;  // the output's temporary file (test_out_stream.f), in its file's place at exit
 u32 test_out_samples;
 bool test_close_registered;
 
@@ -159,8 +161,14 @@ void wav_out_header() {
 void test_close() {
   if (!test_out) return;
   wav_out_header();
-  std::fclose(test_out);
   test_out = nullptr;
+  file_replace_outcome out;
+  const int r = vdl_stream_finish(&test_out_stream, 0, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    vdl_log("[VOICE] cannot write the voice output %s (%s)\n", test_out_stream.path, why);
+  }
 }
 
 void test_out_write(const s16* s, int n) {
@@ -576,13 +584,15 @@ void vdl_voice_get_status(voice_status* s) {
 
 void vdl_voice_test_output(const char* path) {
   if (test_out || !path) return;
-  int err = 0;
-  const char* kind = nullptr;
-  test_out = vdl_open_write(path, &err, &kind);
-  if (!test_out) {
-    vdl_log("[VOICE] cannot write the voice output %s\n", path);
+  file_replace_outcome out;
+  const int r = vdl_stream_begin(&test_out_stream, path, 0, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    vdl_log("[VOICE] cannot write the voice output %s (%s)\n", path, why);
     return;
   }
+  test_out = test_out_stream.f;
   test_out_samples = 0;
   static const u8 zero[44] = {};
   std::fwrite(zero, 1, 44, test_out);

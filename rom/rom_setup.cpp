@@ -15,7 +15,7 @@
 #include "core/memory.h"
 #include "rom/romzip.h"
 
-char vdl_rom_error[1024];
+char vdl_rom_error[8 * VDL_PATH_MAX];
 
 namespace {
 
@@ -86,7 +86,7 @@ int vdl_rom_setup(const char* folder, const char* base) {
   vdl_log("[ROM] %s/%s missing: looking for %s (here, roms/, beside the program)\n", folder, missing->name, first_zip);
   if (char problem[200]; eng_romzip_describe(folder, missing, problem, sizeof problem))
     vdl_log("[ROM] %s/%s %s\n", folder, missing->name, problem);
-  char msg[512];
+  static char msg[7 * VDL_PATH_MAX];
   msg[0] = 0;
   if (eng_romzip_autosetup(folder, base, g.zips, g.zip_count, g.chips, g.chip_count, msg, sizeof msg)) {
     // The archives the files really came from, whatever their names.

@@ -4,9 +4,12 @@
 #pragma once
 #include <cstddef>
 
+#include "core/file_kind.h"
 #include "core/types.h"
 
-extern char vdl_rom_error[1024];
+// The start-up box's text when the set cannot be used: room for the
+// searched folders by their whole paths.
+extern char vdl_rom_error[8 * VDL_PATH_MAX];
 
 int vdl_rom_setup(const char* folder, const char* base);
 int vdl_rom_read(const char* folder, const char* name, u8* buf, u32 len);

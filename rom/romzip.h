@@ -1,6 +1,7 @@
 // The ROM archive reader: finds the user's ROM set archives, reads their ZIP
 // structure, inflates and checks members and unpacks them into a folder.
 #pragma once
+#include "core/file_kind.h"
 #include "core/descriptor.h"
 
 // The first row of the table whose file in the folder is absent or has
@@ -19,8 +20,12 @@ int eng_romzip_describe(const char* folder, const rom_file* row, char* out, size
 // The folder the user started the program from, by its full path; start-up
 // notes it before it changes into the program's folder. The search looks
 // there (and in its "roms" folder) before the program's folder; empty, it
-// looks in the working directory instead.
-extern char eng_romzip_start_dir[1024];
+// looks in the working directory instead. When start-up cannot name that
+// folder (its path is longer than the system takes, or it is gone), the
+// system's error code is noted instead (eng_romzip_start_err), and the
+// search says that folder was not searched.
+extern char eng_romzip_start_dir[VDL_PATH_MAX];
+extern int eng_romzip_start_err;
 
 // Unpacks the set into the folder, searching beside an AppImage, the start
 // folder and the base folder (the program's), each with its "roms" folder;

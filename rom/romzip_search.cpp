@@ -24,7 +24,8 @@
 #include "core/log.h"
 #include "rom/romzip_internal.h"
 
-char eng_romzip_start_dir[1024];
+char eng_romzip_start_dir[VDL_PATH_MAX];
+int eng_romzip_start_err;
 char g_why[256][400];
 u16 g_why_name_len[256];
 u64 g_why_files[256];
@@ -40,19 +41,21 @@ constexpr int MAX_EMPTY = 8;
 // path string, size and modification time stand in for them.
 struct file_id {
   u64 dev, ino;
-  char path[1300];
+  char path[VDL_PATH_MAX + 260];  // a searched folder and a file name in it
   u64 size;
   s64 mtime;
 };
 
 struct search {
-  char folders[MAX_FOLDERS][1024];
+  char folders[MAX_FOLDERS][VDL_PATH_MAX];
   int nfolders;
+  char not_searched[MAX_FOLDERS + 1][VDL_PATH_MAX + 400];  // the folders given up on, each with why
+  int n_not_searched;
   file_id tried[MAX_TRIED];
   int ntried;
-  char tried_list[600];                       // every archive tried, ", " between
-  char read_list[600];                        // those of them that could be read as zip archives
-  char given_list[600];                       // those of them that gave files
+  char tried_list[2 * VDL_PATH_MAX];          // every archive tried, ", " between
+  char read_list[2 * VDL_PATH_MAX];           // those of them that could be read as zip archives
+  char given_list[2 * VDL_PATH_MAX];          // those of them that gave files
   char skipped[600];                          // why the others were skipped, "; " between
   size_t skipped_end[MAX_TRIED + MAX_EMPTY];  // where each entry of it ends
   int nskipped;                               // entries in the text
@@ -88,34 +91,62 @@ void tidy_path(char* p) {
   p[w] = 0;
 }
 
+// A folder the search gives up on: logged, and named with the reason in the
+// message when files stay missing.
+void give_up(search* s, const char* folder, const char* why) {
+  char entry[sizeof s->not_searched[0]];
+  std::snprintf(entry, sizeof entry, "%s (%s)", folder, why);
+  for (int i = 0; i < s->n_not_searched; i++)
+    if (!std::strcmp(s->not_searched[i], entry)) return;
+  vdl_log("[ROM] %s is not searched: %s\n", folder, why);
+  if (s->n_not_searched <= MAX_FOLDERS) std::memcpy(s->not_searched[s->n_not_searched++], entry, sizeof entry);
+}
+
 // Adds the folder (a full path, or one relative to the working directory,
-// which is then made full) unless it is already listed.
+// which is then made full) unless it is already listed. A folder whose full
+// path the system does not take is given up on by name, never cut short
+// into another folder's name.
 void add_folder(search* s, const char* fmt, const char* part) __attribute__((format(printf, 2, 0)));
 void add_folder(search* s, const char* fmt, const char* part) {
   if (s->nfolders >= MAX_FOLDERS) return;
   char* dst = s->folders[s->nfolders];
-  char given[1024];
+  char given[VDL_PATH_MAX + 8];
+  char why[200];
   int n = std::snprintf(given, sizeof given, fmt, part);
-  if (n >= 0 && size_t(n) < sizeof given && given[0] != '/') {
-    char cwd[1024];
-    if (getcwd(cwd, sizeof cwd)) {
-      const char* rest = given;
-      while (rest[0] == '.' && (rest[1] == '/' || !rest[1])) rest += rest[1] ? 2 : 1;
-      n = std::snprintf(dst, sizeof s->folders[0], "%s%s%s", cwd, rest[0] && std::strcmp(cwd, "/") ? "/" : "", rest);
-    } else {
-      n = -1;
-    }
-  } else if (n >= 0 && size_t(n) < sizeof given) {
-    std::memcpy(dst, given, size_t(n) + 1);
-  }
-  // A path cut short would name another folder: such a folder is not searched.
-  if (n < 0 || size_t(n) >= sizeof s->folders[0]) {
-    vdl_log("[ROM] folder path too long, not searched: %.80s...\n", part);
+  if (n < 0 || size_t(n) >= VDL_PATH_MAX) {
+    std::snprintf(why, sizeof why, "its path is %d characters long, more than the %zu the system takes", n,
+                  VDL_PATH_MAX - 1);
+    give_up(s, given, why);
     return;
+  }
+  if (given[0] != '/') {
+    char cwd[VDL_PATH_MAX];
+    if (!getcwd(cwd, sizeof cwd)) {
+      std::snprintf(why, sizeof why, "the path of the folder it stands in cannot be worked out (%s)",
+                    std::strerror(errno));
+      give_up(s, given, why);
+      return;
+    }
+    const char* rest = given;
+    while (rest[0] == '.' && (rest[1] == '/' || !rest[1])) rest += rest[1] ? 2 : 1;
+    n = std::snprintf(dst, sizeof s->folders[0], "%s%s%s", cwd, rest[0] && std::strcmp(cwd, "/") ? "/" : "", rest);
+    if (n < 0 || size_t(n) >= sizeof s->folders[0]) {
+      std::snprintf(why, sizeof why, "its full path is %d characters long, more than the %zu the system takes", n,
+                    VDL_PATH_MAX - 1);
+      give_up(s, given, why);
+      return;
+    }
+  } else {
+    std::memcpy(dst, given, size_t(n) + 1);
   }
   tidy_path(dst);
   for (int i = 0; i < s->nfolders; i++)
     if (same_folder(s->folders[i], dst)) return;
+  struct stat st;
+  if (stat(dst, &st) != 0 && errno == ENAMETOOLONG) {
+    give_up(s, dst, "a name in its path is longer than the system takes");
+    return;
+  }
   s->nfolders++;
 }
 
@@ -224,7 +255,7 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
   file_id id{};
   const int n = std::snprintf(id.path, sizeof id.path, "%s/%s", where, name);
   if (n < 0 || size_t(n) >= sizeof id.path) return 1;
-  char why[1400];
+  char why[sizeof id.path + 200];
   struct stat st;
   if (stat(id.path, &st) != 0) {
     // Nothing of that name is the usual case; a link to nothing, or a folder
@@ -232,6 +263,15 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
     const int err = errno;
     int kind_err = 0;
     const char* kind = vdl_file_kind(id.path, &kind_err);
+    if (err == ENAMETOOLONG) {
+      // The folder's path and the archive's name together are more than the
+      // system takes: the folder is given up on, not the archive.
+      std::snprintf(why, sizeof why,
+                    "with %.255s after it, its path is longer than the %zu characters the system takes", name,
+                    VDL_PATH_MAX - 1);
+      give_up(s, where, why);
+      return 1;
+    }
     if (kind)
       std::snprintf(why, sizeof why, "%s is %s", id.path, kind);
     else if (err != ENOENT && err != ENOTDIR)
@@ -317,7 +357,7 @@ int try_archive(search* s, const char* where, const char* name, const char* fold
 
 // The row's file is absent from the folder or has another size.
 int row_missing(const char* folder, const rom_file* row) {
-  char path[1100];
+  char path[VDL_PATH_MAX + 260];
   const int n = std::snprintf(path, sizeof path, "%s/%s", folder, row->name);
   u64 size = 0;
   return n < 0 || size_t(n) >= sizeof path || !romzip_file_size(path, &size) || size != row->size;
@@ -406,7 +446,7 @@ int name_ieq_zip(const char* name, const char* stem) {
 
 const rom_file* eng_romzip_missing(const char* folder, const rom_file* chips, u32 count) {
   for (u32 i = 0; i < count; i++) {
-    char path[1100];
+    char path[VDL_PATH_MAX + 260];
     const int n = std::snprintf(path, sizeof path, "%s/%s", folder, chips[i].name);
     u64 size = 0;
     if (n < 0 || size_t(n) >= sizeof path || !romzip_file_size(path, &size) || size != chips[i].size) return &chips[i];
@@ -440,10 +480,13 @@ int eng_romzip_autosetup(const char* folder, const char* base, const char* const
 
   const char* app = vdl_env("APPIMAGE");
   if (app && *app && std::strchr(app, '/')) {
-    char dir[1024];
+    char dir[VDL_PATH_MAX];
     const size_t cut = size_t(std::strrchr(app, '/') - app);
     if (cut >= sizeof dir) {
-      vdl_log("[ROM] folder path too long, not searched: %.80s...\n", app);
+      char why[200];
+      std::snprintf(why, sizeof why, "its path is %zu characters long, more than the %zu the system takes", cut,
+                    VDL_PATH_MAX - 1);
+      give_up(&s, "the AppImage's folder", why);
     } else {
       std::memcpy(dir, app, cut);
       dir[cut] = 0;
@@ -454,12 +497,23 @@ int eng_romzip_autosetup(const char* folder, const char* base, const char* const
   }
   // The folder the user started the program from (the working directory when
   // no start folder was noted), then the program's own folder.
-  const char* start = eng_romzip_start_dir[0] ? eng_romzip_start_dir : ".";
-  add_folder(&s, "%s", start);
-  add_folder(&s, "%s/roms", start);
+  if (eng_romzip_start_err) {
+    // Start-up could not name it: the working directory is another folder
+    // by now.
+    char why[200];
+    if (eng_romzip_start_err == ENAMETOOLONG || eng_romzip_start_err == ERANGE)
+      std::snprintf(why, sizeof why, "its path is longer than the %zu characters the system takes", VDL_PATH_MAX - 1);
+    else
+      std::snprintf(why, sizeof why, "its path cannot be worked out (%s)", std::strerror(eng_romzip_start_err));
+    give_up(&s, "the folder the program was started from", why);
+  } else {
+    const char* start = eng_romzip_start_dir[0] ? eng_romzip_start_dir : ".";
+    add_folder(&s, "%s", start);
+    add_folder(&s, "%s/roms", start);
+  }
   if (base && *base) {
-    add_folder(&s, "%.1000s", base);
-    add_folder(&s, "%.1000s/roms", base);
+    add_folder(&s, "%s", base);
+    add_folder(&s, "%s/roms", base);
   }
 
   std::memset(g_why, 0, sizeof g_why);
@@ -524,9 +578,34 @@ done:
     // is left out rather than cut into another folder's name.
     std::snprintf(head + head_len, sizeof head - head_len, "no %s found (looked in: ", first);
     const size_t used = std::strlen(head) + 2;
-    char looked[1100] = "";
+    static char looked[MAX_FOLDERS * VDL_PATH_MAX + sizeof s.not_searched + 32];
+    looked[0] = 0;
     const size_t room = msg_size > used ? std::min(msg_size - used + 1, sizeof looked) : 1;
     for (int i = 0; i < s.nfolders; i++) append(looked, room, ", ", s.folders[i]);
+    // The folders given up on, by name and reason, so that a user whose
+    // archives are there knows why they were not found.
+    if (s.n_not_searched) {
+      // Whole entries as far as they fit, with room kept for the count of
+      // the others.
+      char entry[sizeof s.not_searched[0] + 32];
+      int named = 0;
+      for (int i = 0; i < s.n_not_searched; i++) {
+        std::snprintf(entry, sizeof entry, "%s%s",
+                      named       ? "; "
+                      : looked[0] ? "; not searched: "
+                                  : "not searched: ",
+                      s.not_searched[i]);
+        if (std::strlen(looked) + std::strlen(entry) + 48 >= room) continue;
+        std::strcat(looked, entry);
+        named++;
+      }
+      if (named < s.n_not_searched) {
+        const size_t have = std::strlen(looked);
+        const int more = s.n_not_searched - named;
+        std::snprintf(looked + have, room > have ? room - have : 0, "%s%d %sfolder%s not searched (the log names %s)",
+                      have ? "; " : "", more, named ? "more " : "", more == 1 ? "" : "s", more == 1 ? "it" : "them");
+      }
+    }
     put_msg(msg, msg_size, "%s%s)", head, looked);
   }
   return 0;

@@ -1,8 +1,12 @@
 // Audio output: folds the PCM chip's blocks to stereo with the game volume
 // and the voice chat, queues them on the SDL device with a quarter-second cap,
-// and writes the optional WAV capture. The capture's header is rewritten as
-// the file grows, so a capture cut off by a crash or a kill stays a valid
-// file, and the capture stops cleanly before its 32-bit sizes would overflow.
+// and writes the optional WAV capture. The capture is written under a
+// temporary name beside its file and takes the file's place when it ends
+// (core/file_replace.h), so that what stood at the name (the user's own
+// file, another name of one, a link) is untouched until then. Its header is
+// rewritten as the file grows, so a capture cut off by a crash or a kill
+// stays a valid file under the temporary name, and the capture stops cleanly
+// before its 32-bit sizes would overflow.
 #include "sound/audio_out.h"
 
 #include <SDL.h>
@@ -15,7 +19,7 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/file_notice.h"
 #include "core/log.h"
 #include "sound/k9t4.h"
@@ -33,7 +37,8 @@ constexpr u32 kHeaderEvery = kRate;
 
 SDL_AudioDeviceID dev;
 int volume = 100;
-std::FILE* wav;
+file_stream wav_stream;
+std::FILE* wav;  // the capture's temporary file while it is written (wav_stream.f)
 u32 wav_frames;
 u32 wav_synced;  // frames the header last declared
 std::string wav_path;
@@ -110,37 +115,41 @@ bool write_header(u32 frames) {
   return ok;
 }
 
-// A capture that stopped reaching the disk: said on the console once, with
-// the folder and the system's reason.
-void tell_capture_ends(const char* what) {
+// A capture that stopped reaching the disk is dropped: its temporary file
+// goes (so that the disk has room for the saves of the run), whatever stood
+// at its name stays as it was, and the console says so once, with the
+// folder and the system's reason.
+void tell_capture_ends() {
   const int err = errno ? errno : EIO;
   char folder[1200];
   vdl_file_folder(wav_path.c_str(), folder, sizeof folder);
-  vdl_file_notice(wav_path.c_str(), "[VDL] cannot write the sound capture %s in the folder %s (%s): %s\n",
-                  wav_path.c_str(), folder, std::strerror(err), what);
+  vdl_file_notice(wav_path.c_str(),
+                  "[VDL] cannot write the sound capture %s in the folder %s (%s): the capture ends here and is "
+                  "dropped, and %s is left as it was\n",
+                  wav_path.c_str(), folder, std::strerror(err), wav_path.c_str());
+  vdl_stream_drop(&wav_stream);
+  wav = nullptr;
 }
 
 void wav_open() {
   const char* path = vdl_env("VDL_WAV");
   if (!path || !*path) return;
   wav_path = path;
-  int err = 0;
-  const char* kind = nullptr;
-  wav = vdl_open_write(path, &err, &kind);
-  if (!wav) {
+  file_replace_outcome out;
+  const int r = vdl_stream_begin(&wav_stream, path, 0, &out);
+  if (r != REPLACE_OK) {
     char folder[1200];
     vdl_file_folder(path, folder, sizeof folder);
-    char why[200];
-    vdl_open_failure(err, kind, why, sizeof why);
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
     vdl_file_notice(path, "[VDL] cannot create the sound capture %s in the folder %s: %s\n", path, folder, why);
     return;
   }
+  wav = wav_stream.f;
   wav_frames = 0;
   wav_synced = 0;
   if (!write_header(0)) {
-    tell_capture_ends("no capture");
-    std::fclose(wav);
-    wav = nullptr;
+    tell_capture_ends();
     return;
   }
   if (!exit_hook) {
@@ -158,8 +167,7 @@ void wav_append(int n) {
   }
   errno = 0;
   if (take && std::fwrite(bytes, 4, take, wav) != take) {
-    tell_capture_ends("capture ends here");
-    wav_close();
+    tell_capture_ends();
     return;
   }
   wav_frames += take;
@@ -172,8 +180,7 @@ void wav_append(int n) {
   if (wav_frames - wav_synced >= kHeaderEvery) {
     errno = 0;
     if (!write_header(wav_frames)) {
-      tell_capture_ends("capture ends here");
-      wav_close();
+      tell_capture_ends();
       return;
     }
     wav_synced = wav_frames;
@@ -246,9 +253,28 @@ void vdl_audio_push(const s16* frames, int n) {
 
 void wav_close() {
   if (!wav) return;
-  write_header(wav_frames);
-  std::fclose(wav);
+  errno = 0;
+  if (!write_header(wav_frames)) {
+    tell_capture_ends();
+    return;
+  }
   wav = nullptr;
+  file_replace_outcome out;
+  const int r = vdl_stream_finish(&wav_stream, 1, &out);
+  if (r == REPLACE_OK) return;
+  char folder[1200];
+  vdl_file_folder(wav_path.c_str(), folder, sizeof folder);
+  char why[sizeof out.why + 8];
+  vdl_replace_failure(r, &out, why, sizeof why);
+  if (r == REPLACE_WRITE_FAILED)
+    vdl_file_notice(wav_path.c_str(),
+                    "[VDL] cannot write the sound capture %s in the folder %s (%s): the capture is dropped, and %s is "
+                    "left as it was\n",
+                    wav_path.c_str(), folder, why, wav_path.c_str());
+  else
+    vdl_file_notice(wav_path.c_str(),
+                    "[VDL] the sound capture cannot take the place of %s in the folder %s (%s): it stays in %s\n",
+                    wav_path.c_str(), folder, why, out.temp);
 }
 
 void vdl_audio_forget() {

@@ -28,7 +28,7 @@
 
 #include "core/board.h"
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "core/runtime.h"
@@ -278,21 +278,35 @@ bool lerp_poly(render_entry& e, const render_entry& o, double t) {
   return true;
 }
 
-void write_ppm(const char* path, const u32* picture) {
-  int err = 0;
-  const char* kind = nullptr;
-  FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) return;
+int put_ppm(std::FILE* f, const void* data) {
+  const u32* picture = static_cast<const u32*>(data);
   static u8 row[PIC_W * 3];
-  std::fputs("P6\n640 480\n255\n", f);
+  if (std::fputs("P6\n640 480\n255\n", f) < 0) return 1;
   for (u32 y = 0; y < PIC_H; ++y) {
     for (u32 x = 0; x < PIC_W; ++x) {
       const u32 c = picture[y * PIC_W + x];
       row[3 * x] = u8(c >> 16), row[3 * x + 1] = u8(c >> 8), row[3 * x + 2] = u8(c);
     }
-    std::fwrite(row, 1, sizeof row, f);
+    if (std::fwrite(row, 1, sizeof row, f) != sizeof row) return 1;
   }
-  std::fclose(f);
+  return 0;
+}
+
+void write_ppm(const char* path, const u32* picture) {
+  const file_replace step = {
+      .path = path,
+      .write = put_ppm,
+      .data = picture,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    vdl_log("[3D] cannot write %s (%s)\n", path, why);
+  }
 }
 
 // One in-between frame at fraction t between the front frame (old) and the
@@ -480,15 +494,11 @@ void snapshot_gamma(built_frame* f, const u8* regs) {
 
 void k5m1_dump(const u8* regs) {
   if (!cfg.k5m1_dump || vdl_render_frames != cfg.k5m1_at) return;
-  int err = 0;
-  const char* kind = nullptr;
-  FILE* out = vdl_open_write("work/k5m1ram.bin", &err, &kind);
-  const bool ok = out && std::fwrite(regs, 1, K5M1_BANK_BYTES, out) == K5M1_BANK_BYTES;
-  if (out && std::fclose(out) != 0) out = nullptr;
-  if (ok && out)
+  char why[400];
+  if (vdl_file_write_whole("work/k5m1ram.bin", regs, K5M1_BANK_BYTES, why, sizeof why))
     vdl_log("[K5M1] frame %lu -> work/k5m1ram.bin\n", vdl_render_frames);
   else
-    vdl_log("[K5M1] cannot write work/k5m1ram.bin\n");
+    vdl_log("[K5M1] cannot write work/k5m1ram.bin (%s)\n", why);
 }
 
 // The 32768 palette colours, 0x00RRGGBB, from the low bytes of the three

@@ -4,7 +4,6 @@
 // modes share ("capture.request" in the working directory).
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +11,7 @@
 
 #include "core/env.h"
 #include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/file_notice.h"
 #include "core/gl_loader.h"
 #include "core/log.h"
@@ -43,11 +43,11 @@ bool capture_requested() {
   return false;
 }
 
-// Only a regular file is made or emptied, never through a link.
+// Made, or replaced by an empty file, as every file is replaced: never
+// through a link or into another name of another file.
 void touch(const char* name) {
-  int err = 0;
-  const char* kind = nullptr;
-  if (std::FILE* f = vdl_open_write(name, &err, &kind)) std::fclose(f);
+  char why[400];
+  if (!vdl_file_write_whole(name, nullptr, 0, why, sizeof why)) vdl_log("[XR] cannot write %s (%s)\n", name, why);
 }
 
 // A test setting's frame number, read again only when its text changes, so
@@ -131,6 +131,28 @@ void desktop_aim(int W, int H, int win_w, int win_h, int mx, int my) {
   fe.aim_valid = fe.nx >= 0.0f && fe.nx <= 1.0f && fe.ny >= 0.0f && fe.ny <= 1.0f;
 }
 
+// An eye's picture as read back (bottom row first, four bytes a pixel),
+// written as a PPM file top row first.
+struct eye_pixels {
+  const u8* rgba;
+  int width, height;
+};
+
+int put_eye(std::FILE* f, const void* data) {
+  const eye_pixels* p = static_cast<const eye_pixels*>(data);
+  if (std::fprintf(f, "P6\n%d %d\n255\n", p->width, p->height) <= 0) return 1;
+  u8* row = static_cast<u8*>(std::malloc(size_t(p->width) * 3));
+  if (!row) return 1;
+  bool ok = true;
+  for (int y = p->height - 1; ok && y >= 0; --y) {
+    const u8* src = p->rgba + size_t(y) * size_t(p->width) * 4;
+    for (int x = 0; x < p->width; ++x) std::memcpy(row + x * 3, src + x * 4, 3);
+    ok = std::fwrite(row, 3, size_t(p->width), f) == size_t(p->width);
+  }
+  std::free(row);
+  return ok ? 0 : 1;
+}
+
 void capture_eye(int eye, int width, int height) {
   if (!capture_requested()) return;
   if (width <= 0 || height <= 0) return;
@@ -140,35 +162,23 @@ void capture_eye(int eye, int width, int height) {
   gl.ReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px);
   char name[32];
   std::snprintf(name, sizeof name, "eye-%d.ppm", eye);
-  int err = 0;
-  const char* kind = nullptr;
-  if (std::FILE* f = vdl_open_write(name, &err, &kind)) {
-    errno = 0;
-    bool ok = std::fprintf(f, "P6\n%d %d\n255\n", width, height) > 0;
-    u8* row = static_cast<u8*>(std::malloc(size_t(width) * 3));
-    ok = ok && row;
-    for (int y = height - 1; row && y >= 0; --y) {
-      const u8* src = px + size_t(y) * size_t(width) * 4;
-      for (int x = 0; x < width; ++x) std::memcpy(row + x * 3, src + x * 4, 3);
-      ok = std::fwrite(row, 3, size_t(width), f) == size_t(width) && ok;
-    }
-    std::free(row);
-    ok = std::fflush(f) == 0 && ok;
-    err = errno ? errno : EIO;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-      vdl_log("[XR] captured %s\n", name);
-    } else {
-      char folder[1200];
-      vdl_file_folder(name, folder, sizeof folder);
-      vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder,
-                      std::strerror(err));
-    }
+  const eye_pixels pixels = {.rgba = px, .width = width, .height = height};
+  const file_replace step = {
+      .path = name,
+      .write = put_eye,
+      .data = &pixels,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r == REPLACE_OK) {
+    vdl_log("[XR] captured %s\n", name);
   } else {
     char folder[1200];
     vdl_file_folder(name, folder, sizeof folder);
-    char why[200];
-    vdl_open_failure(err, kind, why, sizeof why);
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
     vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder, why);
   }
   std::free(px);

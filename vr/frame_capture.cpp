@@ -4,14 +4,13 @@
 // tried again at the next frame in range.
 #include "vr/frame_capture.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "core/env.h"
-#include "core/file_kind.h"
+#include "core/file_replace.h"
 #include "core/file_notice.h"
 #include "core/log.h"
 #include "video/render.h"
@@ -53,13 +52,17 @@ void read_settings() {
   }
 }
 
-// "<dir>/<name>" in at most 1,024 characters; false when it does not fit.
+// "<dir>/<name>" as the system takes a path; false when it is longer, said
+// on the console with the folder's name.
 bool build_path(char* out, const char* format, u32 n) {
   char name[32];
   std::snprintf(name, sizeof name, format, n);
-  const int len = std::snprintf(out, 1025, "%s/%s", dir.c_str(), name);
-  if (len < 0 || len > 1024) {
-    vdl_log("[VDLVR] VDL_FRAME_CAPTURE folder name too long; no frame dump\n");
+  const int len = std::snprintf(out, VDL_PATH_MAX, "%s/%s", dir.c_str(), name);
+  if (len < 0 || size_t(len) >= VDL_PATH_MAX) {
+    vdl_file_notice(dir.c_str(),
+                    "[VDLVR] no frame dump into the VDL_FRAME_CAPTURE folder %s: a file's path in it would be %d "
+                    "characters long, more than the %zu the system takes\n",
+                    dir.c_str(), len, VDL_PATH_MAX - 1);
     return false;
   }
   return true;
@@ -67,35 +70,47 @@ bool build_path(char* out, const char* format, u32 n) {
 
 // A dump file that did not reach the disk: on the console once per file,
 // in the log each time. Always false.
-bool tell_not_written(const char* path, int err, const char* kind) {
+bool tell_not_written(const char* path, const char* why) {
   char folder[1200];
   vdl_file_folder(path, folder, sizeof folder);
-  char why[200];
-  vdl_open_failure(err, kind, why, sizeof why);
   vdl_file_notice(path, "[VDLVR] cannot write the frame dump %s in the folder %s (%s)\n", path, folder, why);
   return false;
 }
 
+struct render_assets {
+  const u8* texture;
+  const u32* tile_map;
+  const u8* tile_attr;
+};
+
+int put_assets(std::FILE* f, const void* data) {
+  const render_assets* a = static_cast<const render_assets*>(data);
+  bool ok = std::fwrite(a->texture, 1, 0x2000000, f) == 0x2000000;
+  ok = ok && std::fwrite(a->tile_map, 4, 0x200000, f) == 0x200000;
+  ok = ok && std::fwrite(a->tile_attr, 1, 0x200000, f) == 0x200000;
+  return ok ? 0 : 1;
+}
+
 bool write_assets() {
-  const u8* texture = nullptr;
-  const u32* tile_map = nullptr;
-  const u8* tile_attr = nullptr;
-  vdl_render_assets(&texture, &tile_map, &tile_attr);
-  if (!texture || !tile_map || !tile_attr) return false;
-  char path[1025];
+  render_assets a = {};
+  vdl_render_assets(&a.texture, &a.tile_map, &a.tile_attr);
+  if (!a.texture || !a.tile_map || !a.tile_attr) return false;
+  char path[VDL_PATH_MAX];
   if (!build_path(path, "assets.bin", 0)) return false;
-  int err = 0;
-  const char* kind = nullptr;
-  std::FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) return tell_not_written(path, err, kind);
-  errno = 0;
-  bool ok = std::fwrite(texture, 1, 0x2000000, f) == 0x2000000;
-  ok = std::fwrite(tile_map, 4, 0x200000, f) == 0x200000 && ok;
-  ok = std::fwrite(tile_attr, 1, 0x200000, f) == 0x200000 && ok;
-  ok = std::fflush(f) == 0 && ok;
-  err = errno ? errno : EIO;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) return tell_not_written(path, err, nullptr);
+  const file_replace step = {
+      .path = path,
+      .write = put_assets,
+      .data = &a,
+      .keep_temp_after_failed_rename = 0,
+      .lock = 0,
+  };
+  file_replace_outcome out;
+  const int r = vdl_file_replace(&step, &out);
+  if (r != REPLACE_OK) {
+    char why[sizeof out.why + 8];
+    vdl_replace_failure(r, &out, why, sizeof why);
+    return tell_not_written(path, why);
+  }
   assets_written = true;
   return true;
 }
@@ -106,21 +121,10 @@ void vdl_capture_frame(const built_frame* frame, u32 n) {
   if (!settings_read) read_settings();
   if (dir.empty() || step == 0 || n < first || n > last || (n - first) % step != 0) return;
   if (!assets_written && !write_assets()) return;
-  char path[1025];
+  char path[VDL_PATH_MAX];
   if (!build_path(path, "frame-%06u.bin", n)) return;
-  int err = 0;
-  const char* kind = nullptr;
-  std::FILE* f = vdl_open_write(path, &err, &kind);
-  if (!f) {
-    tell_not_written(path, err, kind);
-    return;
-  }
-  errno = 0;
-  bool ok = std::fwrite(frame, sizeof *frame, 1, f) == 1;
-  ok = std::fflush(f) == 0 && ok;
-  err = errno ? errno : EIO;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) tell_not_written(path, err, nullptr);
+  char why[sizeof file_replace_outcome::why + 8];
+  if (!vdl_file_write_whole(path, frame, sizeof *frame, why, sizeof why)) tell_not_written(path, why);
 }
 
 void frame_capture_reset() {

@@ -3,6 +3,8 @@
 #include "core/backup.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -647,23 +649,52 @@ TEST_F(BackupTest, UnreadableExistingFileIsNeitherUsedNorReplaced) {
   EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(4)));
 }
 
-TEST_F(BackupTest, OverlongVariableIsRefusedNotCut) {
-  // 1,095 characters is the longest name whose ".tmp" fits: it is used.
-  std::string name = "nodir/" + std::string(1095 - 6, 'n');
-  setenv("VDL_BACKUP", name.c_str(), 1);
-  load(1);
-  ASSERT_NE(vdl_backup_path(), nullptr);
-  EXPECT_EQ(std::string(vdl_backup_path()), name);
-  set_bank(pattern(1));
-  EXPECT_EQ(plain_temp(save()), "[NV] cannot write " + name +
-                                    ".N.tmp\n[NV] (No such file or directory): the backup RAM is kept in "
-                                    "memory only in this run\n");
+namespace {
 
-  // One more and the file is off: nothing read, nothing written.
+// A path of the given length: folders of 200 characters made down to the
+// last, whose file name makes up the rest.
+std::string long_path(size_t length) {
+  std::string path;
+  while (length - path.size() > 220) {
+    path += std::string(200, 'd');
+    fs::create_directory(path);
+    path += "/";
+  }
+  return path + std::string(length - path.size(), 'n');
+}
+
+}  // namespace
+
+// A long VDL_BACKUP is used as it stands as long as the system takes it
+// (4,095 characters); one longer is refused by its length on the console,
+// and nothing is read or written.
+TEST_F(BackupTest, LongVariableIsUsedAndOneTooLongIsRefusedOnTheConsole) {
+  for (const size_t length : {size_t(1096), size_t(4000)}) {
+    SCOPED_TRACE(length);
+    vdl_backup_reset();
+    std::memset(vram_mem, 0, BACKUP_DATA);
+    const std::string name = long_path(length);
+    setenv("VDL_BACKUP", name.c_str(), 1);
+    load(1);
+    ASSERT_NE(vdl_backup_path(), nullptr);
+    EXPECT_EQ(std::string(vdl_backup_path()), name);
+    set_bank(pattern(u8(length)));
+    EXPECT_EQ(save(), "[NV] backup RAM saved to " + name + "\n");
+    EXPECT_EQ(read_file(name), image_of(pattern(u8(length))));
+  }
+
   vdl_backup_reset();
-  name += "n";
+  vdl_file_notice_reset();
+  const std::string name(4096, 'n');
   setenv("VDL_BACKUP", name.c_str(), 1);
-  EXPECT_EQ(load(1), "[NV] VDL_BACKUP is 1096 characters long (at most 1095): the backup file is off\n");
+  ::testing::internal::CaptureStdout();
+  const std::string log = load(1);
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  const std::string line =
+      "[NV] VDL_BACKUP is 4096 characters long, more than the 4095 the system takes in a path: the backup file is "
+      "off, and the backup RAM is kept in memory only in this run\n";
+  EXPECT_EQ(log, line);
+  EXPECT_EQ(console, line);
   EXPECT_EQ(vdl_backup_path(), nullptr);
   EXPECT_EQ(save(), "");
 }
@@ -732,3 +763,35 @@ TEST_F(BackupTest, SecondCopyStartsFromTheFirstCopysFileAndSavesToItsOwn) {
 }
 
 }  // namespace
+
+// The lock file taken from under the copy that holds it (removed, and a
+// second copy locks the new one at its name): the first copy's next save
+// notices, leaves the file to the second copy and says why on the console.
+TEST_F(BackupTest, ALockTakenFromUnderTheCopyStopsItsSavesOnTheConsole) {
+  setenv("VDL_BACKUP", "bk.nv", 1);
+  vdl_file_notice_reset();
+  load(0);
+  set_bank(pattern(1));
+  ASSERT_EQ(save(), "[NV] backup RAM saved to bk.nv\n");
+  ASSERT_EQ(unlink("bk.nv.lock"), 0);
+  const int other = open("bk.nv.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+  ASSERT_EQ(pwrite(other, "4242\n", 5, 0), 5);
+  set_bank(pattern(2));
+  ::testing::internal::CaptureStdout();
+  save();
+  const std::string console = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(console.find("[NV] the backup RAM cannot be saved to bk.nv in the folder "), std::string::npos) << console;
+  EXPECT_NE(console.find("is in use by another copy of the program (process 4242 holds bk.nv.lock, made after the "
+                         "lock file this copy held was removed or replaced under it)): it is kept in memory only in "
+                         "this run\n"),
+            std::string::npos)
+      << console;
+  EXPECT_EQ(read_file("bk.nv"), image_of(pattern(1)));
+  set_bank(pattern(3));
+  EXPECT_EQ(save(), "");
+  vdl_backup_reset();
+  EXPECT_EQ(read_file("bk.nv.lock"), std::vector<u8>({'4', '2', '4', '2', '\n'}));
+  close(other);
+}

@@ -5,6 +5,9 @@
 #include "core/file_lock.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -67,14 +70,14 @@ TEST_F(FileLock, AllLetGoFreesEveryPlace) {
 }
 
 // What stands at the lock file's name is told after the name in full, also
-// for the longest name a lock file may have (1,199 characters): the words
+// for the longest name a lock file may have (4,095 characters): the words
 // the player needs come at the end and are never cut off.
 TEST_F(FileLock, WhatStandsAtALongLockFileNameIsToldWhole) {
   file_lock_outcome sizes;
   std::string folder = "d";
   while (folder.size() + 1 + 200 < sizeof sizes.lock - 1 - 5 - 8) folder += "/" + std::string(200, 'f');
   fs::create_directories(folder);
-  // The file's name makes up the rest: "<file>.lock" is 1,199 characters.
+  // The file's name makes up the rest: "<file>.lock" is 4,095 characters.
   const std::string stem = folder + "/" + std::string(sizeof sizes.lock - 1 - 5 - folder.size() - 1 - 2, 'n');
   spit("victim.txt", "the player's notes");
   const struct {
@@ -100,4 +103,104 @@ TEST_F(FileLock, WhatStandsAtALongLockFileNameIsToldWhole) {
     EXPECT_EQ(out.err, 0);
   }
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
+}
+
+namespace {
+
+// Another copy's lock on the lock file that stands at the name: a lock of
+// its own open file, as a second process takes it, holding its number.
+struct other_copy {
+  int fd = -1;
+  explicit other_copy(const std::string& lock_file, long pid = 4242) {
+    fd = open(lock_file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0) return;
+    const std::string text = std::to_string(pid) + "\n";
+    if (pwrite(fd, text.data(), text.size(), 0) != ssize_t(text.size())) return;
+  }
+  ~other_copy() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+}  // namespace
+
+// A lock file taken from under its holder: removed (and made anew by a
+// second copy, or by nobody), or replaced by another file moved to its name.
+// The holder notices at its next use of the lock and, since another copy
+// may have saved meanwhile, never counts the lock as its own again in the
+// run; a copy that holds the file now at the name is named. The lock file at
+// the name, another copy's or nobody's, is never removed by the first.
+TEST_F(FileLock, ALockFileTakenFromUnderItsHolderIsNoticed) {
+  const struct {
+    const char* name;
+    std::function<void()> take;  // what happens to bk.nv.lock while this copy holds it
+    bool other_holds;
+  } cases[] = {
+      {"removed, a second copy locks a new one", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, true},
+      {"replaced by another file that a second copy locks",
+       [] {
+         spit("other.lock", "");
+         ASSERT_EQ(rename("other.lock", "bk.nv.lock"), 0);
+       },
+       true},
+      {"removed, nobody takes it", [] { ASSERT_EQ(unlink("bk.nv.lock"), 0); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    file_lock_outcome out;
+    ASSERT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_TAKEN);
+    EXPECT_EQ(out.lost, 0);
+    c.take();
+    {
+      other_copy b(c.other_holds ? "bk.nv.lock" : "unrelated.lock");
+      ASSERT_GE(b.fd, 0);
+      testing::internal::CaptureStderr();
+      const int got = vdl_file_lock("bk.nv", &out);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                "[VDL] the lock file bk.nv.lock was removed or replaced while this copy held it\n");
+      EXPECT_EQ(got, c.other_holds ? FILE_LOCK_IN_USE : FILE_LOCK_FAILED);
+      EXPECT_EQ(out.lost, 1);
+      EXPECT_EQ(out.holder, c.other_holds ? 4242 : 0);
+      EXPECT_EQ(out.err, 0);
+      EXPECT_EQ(std::string(out.why), "the lock file bk.nv.lock was removed or replaced while this copy held it");
+      // Asked again, the lock stays lost, whoever holds the name now.
+      EXPECT_EQ(vdl_file_lock("bk.nv", &out), FILE_LOCK_FAILED);
+      EXPECT_EQ(out.lost, 1);
+      vdl_file_unlock_all();
+    }
+    if (c.other_holds) {
+      EXPECT_EQ(slurp("bk.nv.lock"), "4242\n");
+    } else {
+      EXPECT_FALSE(fs::exists("bk.nv.lock"));
+    }
+    fs::remove("bk.nv.lock");
+    fs::remove("unrelated.lock");
+  }
+}
+
+// Held in a folder deeper than the system's path limit (given by a name
+// relative to it): the lock file goes when the lock is let go of.
+TEST_F(FileLock, ALockInAFolderDeeperThanThePathLimitIsRemovedAtTheEnd) {
+  const std::string part(200, 'd');
+  size_t depth = fs::current_path().string().size();
+  int levels = 0;
+  for (; depth <= 4200; ++levels, depth += part.size() + 1) {
+    ASSERT_EQ(mkdir(part.c_str(), 0777), 0);
+    ASSERT_EQ(chdir(part.c_str()), 0);
+  }
+  file_lock_outcome out;
+  const int got = vdl_file_lock("bk.nv", &out);
+  const bool made = access("bk.nv.lock", F_OK) == 0;
+  vdl_file_unlock_all();
+  const bool left = access("bk.nv.lock", F_OK) == 0;
+  unlink("bk.nv.lock");
+  // Taken down a level at a time: no path of the folders is short enough
+  // to name them from the top.
+  for (; levels > 0; --levels) {
+    ASSERT_EQ(chdir(".."), 0);
+    ASSERT_EQ(rmdir(part.c_str()), 0);
+  }
+  EXPECT_EQ(got, FILE_LOCK_TAKEN);
+  EXPECT_TRUE(made);
+  EXPECT_FALSE(left);
 }

@@ -284,7 +284,7 @@ TEST_F(FileReplace, LockFileNameTakenByALinkIsNotWritten) {
   EXPECT_EQ(slurp("victim.txt"), "the player's notes");
 }
 
-// The longest lock file's name that fits (1,199 characters) taken by a
+// The longest lock file's name that fits (4,095 characters) taken by a
 // link: the player is told the whole name and, at the end, why the file is
 // not replaced.
 TEST_F(FileReplace, ALongLockFileNameTakenIsToldWhole) {
@@ -448,12 +448,17 @@ TEST_F(OpenWrite, WritesOnlyRegularFilesAndNeverWaits) {
   fs::create_symlink("nowhere.txt", "dangling.ppm");
   ASSERT_EQ(mkfifo("pipe.ppm", 0644), 0);
   fs::create_directory("folder.ppm");
+  ASSERT_EQ(link("victim.txt", "second.ppm"), 0);
   const struct {
     const char* path;
     const char* kind;
   } refused[] = {
-      {"link.ppm", "a link"},     {"dangling.ppm", "a link"},          {"pipe.ppm", "a named pipe (FIFO)"},
-      {"folder.ppm", "a folder"}, {"/dev/null", "a character device"},
+      {"link.ppm", "a link"},
+      {"dangling.ppm", "a link"},
+      {"pipe.ppm", "a named pipe (FIFO)"},
+      {"folder.ppm", "a folder"},
+      {"/dev/null", "a character device"},
+      {"second.ppm", "a second name of another file (a hard link)"},
   };
   for (const auto& c : refused) {
     SCOPED_TRACE(c.path);

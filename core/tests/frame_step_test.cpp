@@ -2,6 +2,7 @@
 // log, the periodic backup save, and the window-mode part (weapon model, RAM
 // watch and dump, the player and elapsed-time lines, the frame limit).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "core/testing/temp_dir.h"
 
@@ -270,6 +271,17 @@ TEST_F(FrameStep, TextLayerDumpedOnItsFrameOnly) {
   fs::remove("t.bin");
   vblank(5);
   EXPECT_FALSE(fs::exists("t.bin"));
+
+  // A second name of the user's file (a hard link) at the dump's name: the
+  // dump takes the name, the user's file keeps its text.
+  frame_step_reset();
+  spit("notes.txt", "the player's notes");
+  ASSERT_EQ(link("notes.txt", "t.bin"), 0);
+  vblank(4);
+  EXPECT_EQ(slurp("notes.txt"), "the player's notes");
+  EXPECT_EQ(slurp("t.bin"), std::string(reinterpret_cast<const char*>(bank), 0x20000));
+  fs::remove("t.bin");
+  fs::remove("notes.txt");
 
   frame_step_reset();
   setenv("VDL_TEXTDUMP", "t.bin", 1);

@@ -153,4 +153,24 @@ TEST_F(IoTraceTest, NothingWithoutAFile) {
       ::testing::ExitedWithCode(0), "\\[VDL\\] cannot open .*/no/such/dir/io\\.log");
 }
 
+// A trace whose name is a second name of the user's file (a hard link):
+// until the run ends the trace grows under its own temporary name, and then
+// takes the name; the user's file keeps its text.
+TEST_F(IoTraceTest, ATraceNeverWritesIntoAnotherFile) {
+  const std::string notes = dir_ + "/notes.txt";
+  { std::ofstream(notes) << "the player's notes"; }
+  ASSERT_EQ(link(notes.c_str(), path_.c_str()), 0);
+  EXPECT_EXIT(
+      {
+        kq_frame = 2;
+        vdl_io_trace("W", 0x0D000004u, 2, 0x1234);
+        const bool untouched_while_running = read_file(path_) == "the player's notes";
+        const std::string want = line(2, "W", 0x0D000004u, 2, 0x1234);
+        vdl_io_flush();
+        const bool whole = read_file(notes) == "the player's notes" && read_file(path_) == want;
+        std::exit(untouched_while_running && whole ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 // Screenshots: the PPM format, and which frames each setting writes where.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,7 +110,7 @@ TEST_F(Screenshots, ShotsGoOnlyIntoRegularFilesAndFailuresReachTheConsole) {
     const char* shot;
     const char* what;
   } cases[] = {{"shot.ppm:2", "shot.ppm in the folder %s (it is a named pipe (FIFO), not a regular file)"},
-               {"link.ppm:2", "link.ppm in the folder %s (it is a link, not a regular file)"}};
+               {"link.ppm:2", "link.ppm in the folder %s (it is a link (to notes.txt), and links are not followed)"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shot);
     shots_reset();
@@ -128,6 +130,29 @@ TEST_F(Screenshots, ShotsGoOnlyIntoRegularFilesAndFailuresReachTheConsole) {
   EXPECT_TRUE(fs::is_fifo("shot.ppm"));
   EXPECT_TRUE(fs::is_symlink("link.ppm"));
   EXPECT_EQ(slurp("notes.txt"), "the player's notes");
+}
+
+// A shot's name that is a second name of the user's file (a hard link), for
+// the single shot and a series: the shot takes the name, and the user's file
+// keeps its text.
+TEST_F(Screenshots, AShotNeverWritesIntoAnotherFile) {
+  spit("notes.txt", "the player's notes");
+  ASSERT_EQ(link("notes.txt", "hard.ppm"), 0);
+  ASSERT_EQ(link("notes.txt", "a/f00002.ppm"), 0);
+  const std::string header = "P6\n640 480\n255\n";
+  for (const auto& [name, value] : {std::pair{"VDL_SHOT", "hard.ppm:2"}, std::pair{"VDL_SHOTS", "a:2"}}) {
+    SCOPED_TRACE(name);
+    shots_reset();
+    for (const char* n : {"VDL_SHOT", "VDL_SHOTS"}) unsetenv(n);
+    setenv(name, value, 1);
+    run(2, 2);
+    EXPECT_EQ(slurp("notes.txt"), "the player's notes");
+  }
+  for (const char* shot : {"hard.ppm", "a/f00002.ppm"}) {
+    const std::string s = slurp(shot);
+    EXPECT_EQ(s.size(), header.size() + 640 * 480 * 3) << shot;
+    EXPECT_EQ(s.substr(0, header.size()), header) << shot;
+  }
 }
 
 TEST_F(Screenshots, ListWritesItsFramesAndRangesIntoItsFolder) {

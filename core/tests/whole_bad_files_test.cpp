@@ -12,9 +12,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "core/file_lock.h"
 #include "core/startup.h"
@@ -448,6 +450,90 @@ TEST_F(WholeBadFiles, AFullDiskUnderTheBackupIsSaidOnceAndEverySaveRetried) {
     ++tries;
   EXPECT_EQ(tries, 3u) << log;  // two periodic saves and the one at exit
   EXPECT_TRUE(fs::is_empty(dir_ + "/disk"));
+}
+
+// Every capture's name a second name of the player's file (a hard link):
+// the sound, the single shot and a series, the I/O trace and the text dump
+// each take their name with a file of their own, the player's file keeps
+// its text, and no temporary file is left beside them.
+TEST_F(WholeBadFiles, CapturesNeverWriteIntoAnotherFile) {
+  put("notes.txt", "the player's notes\n");
+  fs::create_directory(dir_ + "/shots");
+  for (const char* name : {"out.wav", "shot.ppm", "shots/f00100.ppm", "io.log", "text.bin"})
+    ASSERT_EQ(link((dir_ + "/notes.txt").c_str(), (dir_ + "/" + name).c_str()), 0) << name;
+  EXPECT_EQ(
+      run(kRun, "VDL_WAV=out.wav VDL_SHOT=shot.ppm:100 VDL_SHOTS=shots:100 VDL_IOLOG=io.log VDL_TEXTDUMP=100:text.bin"),
+      EXIT_OK)
+      << file("vdl.log");
+  EXPECT_EQ(file("notes.txt"), "the player's notes\n");
+  EXPECT_EQ(file("out.wav").rfind("RIFF", 0), 0u);
+  EXPECT_EQ(file("shot.ppm").rfind("P6\n640 480\n255\n", 0), 0u);
+  EXPECT_EQ(file("shots/f00100.ppm").rfind("P6\n640 480\n255\n", 0), 0u);
+  EXPECT_NE(file("io.log").find(" pc "), std::string::npos);
+  EXPECT_EQ(file("text.bin").size(), 0x20000u);
+  EXPECT_EQ(folder_names(dir_ + "/shots"), "f00100.ppm f00200.ppm");
+  for (const auto& e : fs::directory_iterator(dir_)) EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// A lock file taken from under the copy that holds it (removed, or another
+// file moved to its name) while a second copy with the same backup file
+// starts: the first copy notices at its next save and says on the console
+// why it saves no more; the second saves.
+TEST_F(WholeBadFiles, ALockTakenFromUnderItsHolderLeavesOneCopySaving) {
+  for (const bool moved : {false, true}) {
+    SCOPED_TRACE(moved ? "another file moved to its name" : "removed");
+    for (const char* name : {"bk.nv", "vdl.log", "vdl_2.log"}) fs::remove(dir_ + "/" + name);
+    const std::string backup = "VDL_BACKUP=bk.nv";
+    int first = -1;
+    std::thread a([&] { first = shell_run("cd " + dir_ + " && " + program("--headless 6000000000", backup, "a-")); });
+    // The first copy's first save, as its log tells it.
+    bool saved = false;
+    for (int i = 0; i < 20000 && !saved; ++i) {
+      saved = file("vdl.log").find("[NV] backup RAM saved to bk.nv\n") != std::string::npos;
+      if (!saved) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(saved) << file("vdl.log");
+    if (moved) {
+      put("other.lock", "");
+      fs::rename(dir_ + "/other.lock", dir_ + "/bk.nv.lock");
+    } else {
+      fs::remove(dir_ + "/bk.nv.lock");
+    }
+    EXPECT_EQ(shell_run("cd " + dir_ + " && " + program("--instance 2 " + kSaves, backup, "b-")), EXIT_OK);
+    a.join();
+    EXPECT_EQ(first, EXIT_OK);
+    EXPECT_NE(file("vdl_2.log").find("[NV] backup RAM saved to bk.nv\n"), std::string::npos) << file("vdl_2.log");
+    const std::string told = "[NV] the backup RAM cannot be saved to bk.nv in the folder " +
+                             fs::canonical(dir_).string() +
+                             " (it is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced "
+                             "while this copy held it), so another copy of the program may have saved to it since): "
+                             "it is kept in memory only in this run\n";
+    EXPECT_NE(file("a-stdout.txt").find(told), std::string::npos) << file("a-stdout.txt");
+    EXPECT_EQ(file("b-stdout.txt").find("[NV]"), std::string::npos) << file("b-stdout.txt");
+    // The second copy's lock went with it; the first left the name alone.
+    EXPECT_FALSE(fs::exists(dir_ + "/bk.nv.lock"));
+  }
+}
+
+// The program, its set and its backup in a folder deeper than the longest
+// path the system takes (reached a folder at a time): the run saves and
+// ends in order, and its lock file goes with it.
+TEST_F(WholeBadFiles, AFolderDeeperThanThePathLimitKeepsNoLockAfterTheEnd) {
+  const std::string part(200, 'd');
+  std::string down;
+  for (int i = 0; i < 22; ++i) down += "mkdir " + part + " && cd " + part + " && ";
+  const std::string there = "cd " + dir_ + " && " + down + std::string(VDL_DEMO_SET) + " . >/dev/null && cp " +
+                            std::string(VDL_EXE) + " vdl && " + program(kRun, "VDL_BACKUP=bk.nv") +
+                            "; echo $? >rc.txt; ls >names.txt";
+  // bash: the shell of the system (dash) refuses to change into a folder
+  // whose path it cannot hold whole.
+  ASSERT_EQ(shell_run("bash -c '" + there + "'"), 0);
+  // Read a folder at a time too: the whole path is longer than the system
+  // takes.
+  std::string read = "cd " + dir_;
+  for (int i = 0; i < 22; ++i) read += " && cd " + part;
+  ASSERT_EQ(shell_run("bash -c '" + read + " && cat rc.txt names.txt >" + dir_ + "/result.txt'"), 0);
+  EXPECT_EQ(file("result.txt"), "0\nbk.nv\nextracted\nnames.txt\nrc.txt\nstderr.txt\nstdout.txt\nvdl\nvdl.log\n");
 }
 
 }  // namespace

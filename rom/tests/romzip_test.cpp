@@ -1361,12 +1361,50 @@ TEST_P(RomzipSearchTest, NoArchiveAnywhereNamesTheFileAndListsEveryFolderOnceByI
   setenv("APPIMAGE", "Game.AppImage", 1);  // no folder part: not used
   EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
   EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms)");
-  setenv("APPIMAGE", ("/" + std::string(1100, 'd') + "/Game.AppImage").c_str(), 1);  // too long: not cut short
+  // A name longer than the system takes: the folder is not cut short, and
+  // the user hears that it was not searched.
+  setenv("APPIMAGE", ("/" + std::string(1100, 'd') + "/Game.AppImage").c_str(), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(setup(msg, sizeof msg, ""), 0);
-  testing::internal::GetCapturedStderr();
-  EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms)");
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string(msg), head + root + ", " + root + "/roms; 2 folders not searched (the log names them))");
+  EXPECT_NE(log.find("[ROM] /" + std::string(1100, 'd') +
+                     "/roms is not searched: a name in its path is longer than the system takes\n"),
+            std::string::npos)
+      << log;
   unsetenv("APPIMAGE");
+}
+
+// The program's folder 4,000 characters deep (within what the system takes)
+// is searched by its whole path and its archives are found; a start folder
+// whose path start-up could not work out (deeper than the system takes) is
+// named as not searched, with the reason, when files stay missing.
+TEST_P(RomzipSearchTest, ALongFolderIsSearchedAndOneGivenUpOnIsNamed) {
+  std::string deep = root;
+  while (deep.size() < 4000 - 200) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(4000 - deep.size() - 1, 'e');
+  ASSERT_EQ(deep.size(), 4000u);
+  put_set(deep, "vandrel2.zip", "orsek_zqlio.zip");
+  static char msg[20000];
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(setup(msg, sizeof msg, deep.c_str()), 1);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::string(msg), deep + "/vandrel2.zip, " + deep + "/orsek_zqlio.zip");
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+  fs::remove_all("out");
+  fs::remove_all(root + "/" + std::string(200, 'd'));
+
+  eng_romzip_start_err = ENAMETOOLONG;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(setup(msg, sizeof msg, "/nowhere/game"), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "[ROM] the folder the program was started from is not searched: its path is longer than the 4095 "
+            "characters the system takes\n");
+  EXPECT_EQ(std::string(msg),
+            "still missing alpha.bin -- no vandrel2.zip found (looked in: /nowhere/game, /nowhere/game/roms; not "
+            "searched: the folder the program was started from (its path is longer than the 4095 characters the "
+            "system takes))");
+  eng_romzip_start_err = 0;
 }
 
 TEST_P(RomzipSearchTest, TheStartFolderIsSearchedInsteadOfTheWorkingDirectory) {

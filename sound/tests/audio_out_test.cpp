@@ -6,10 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
 #include "sound/h8_board.h"
 #include "sound/h8_host.h"
@@ -48,6 +52,16 @@ class AudioOut : public TempDirTest {
     wav_close();
     return slurp("capture.wav");
   }
+  // The capture while it is written: under its temporary name beside
+  // capture.wav, which stays as it was until the capture ends.
+  static std::string growing() {
+    std::string found;
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename().string().rfind("capture.wav.", 0) == 0) found = e.path().string();
+    EXPECT_FALSE(found.empty());
+    EXPECT_FALSE(std::filesystem::exists("capture.wav"));
+    return found.empty() ? std::string() : slurp(found);
+  }
 };
 
 TEST_F(AudioOut, FoldsToStereoWithVolumeAndClamp) {
@@ -80,7 +94,7 @@ TEST_F(AudioOut, FoldsToStereoWithVolumeAndClamp) {
 TEST_F(AudioOut, CaptureHeaderStaysValidWhileTheFileGrows) {
   // After every second of sound the header declares exactly what is on disk.
   for (int i = 0; i < 345; ++i) push(256, s16(i), 0, 0, 0);
-  const std::string open_file = slurp("capture.wav");
+  const std::string open_file = growing();
   const u32 frames = 345 * 256;
   ASSERT_EQ(open_file.size(), 44u + 4u * frames) << "the data up to the header's count is on disk";
   EXPECT_EQ(open_file.substr(0, 4), "RIFF");
@@ -108,11 +122,11 @@ TEST_F(AudioOut, CaptureHeaderStaysValidWhileTheFileGrows) {
 TEST_F(AudioOut, CaptureHeaderRewrittenAtExactlyASecond) {
   for (int i = 0; i < 344; ++i) push(256, 1, 0, 0, 0);
   push(135, 1, 0, 0, 0);
-  std::string w = slurp("capture.wav");
+  std::string w = growing();
   ASSERT_GE(w.size(), 44u);
   EXPECT_EQ(le32(w, 40), 0u) << "one frame short of a second";
   push(1, 1, 0, 0, 0);
-  w = slurp("capture.wav");
+  w = growing();
   ASSERT_EQ(w.size(), 44u + 4u * 88200u) << "the data up to the header's count is on disk";
   EXPECT_EQ(le32(w, 4), 88200u * 4 + 36);
   EXPECT_EQ(le32(w, 40), 88200u * 4);
@@ -302,6 +316,79 @@ TEST_F(AudioOut, VoiceIsMixedIntoBothChannelsAndThePlayedBlockReported) {
   EXPECT_EQ(le16s(w, 44 + 4 * 5), 75) << "no voice added without hooks";
   EXPECT_EQ(le16s(w, 46 + 4 * 5), -99);
   vdl_audio_volume(100);
+}
+
+}  // namespace
+
+namespace {
+
+// What stands at the capture's name before it starts: a second name of the
+// user's file (a hard link) is given a capture of its own and the user's
+// file keeps its text; a link is left as it is and nothing is written
+// through it.
+TEST_F(AudioOut, ACaptureNeverWritesIntoAnotherFile) {
+  spit("notes.txt", "the player's notes");
+  const struct {
+    const char* name;
+    void (*place)();
+    bool captured;
+  } cases[] = {
+      {"hard link", [] { ASSERT_EQ(link("notes.txt", "capture.wav"), 0); }, true},
+      {"link", [] { std::filesystem::create_symlink("notes.txt", "capture.wav"); }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vdl_audio_forget();
+    c.place();
+    testing::internal::CaptureStderr();
+    push(100, 5, 6, 0, 0);
+    const std::string log = testing::internal::GetCapturedStderr();
+    wav_close();
+    EXPECT_EQ(slurp("notes.txt"), "the player's notes");
+    if (c.captured) {
+      const std::string w = slurp("capture.wav");
+      ASSERT_EQ(w.size(), 44u + 4u * 100);
+      EXPECT_EQ(le16s(w, 44), 5);
+      EXPECT_EQ(log, "");
+    } else {
+      EXPECT_TRUE(std::filesystem::is_symlink("capture.wav"));
+      EXPECT_NE(log.find("[VDL] cannot create the sound capture capture.wav in the folder "), std::string::npos);
+      EXPECT_NE(log.find(": it is a link (to notes.txt), and links are not followed\n"), std::string::npos) << log;
+    }
+    std::filesystem::remove("capture.wav");
+    EXPECT_EQ(folder_names("."), "notes.txt");
+  }
+}
+
+// A disk that fills up while the capture grows: the capture is dropped with
+// a line on the console, and the file that stood at its name stays whole.
+TEST_F(AudioOut, ACaptureOnAFullDiskLeavesTheFileAtItsNameWhole) {
+  std::filesystem::create_directory("disk");
+  const std::string top = std::filesystem::current_path().string();
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!small_fs_mount(top + "/disk", 256 * 1024)) {
+          std::fprintf(stderr, "no mount here\n");
+          std::exit(0);
+        }
+        spit("disk/capture.wav", "an older capture");
+        setenv("VDL_WAV", "disk/capture.wav", 1);
+        vdl_audio_forget();
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 1000; ++i) push(256, 1, 1, 0, 0);
+        wav_close();
+        const std::string console = testing::internal::GetCapturedStdout();
+        const bool kept = slurp("disk/capture.wav") == "an older capture" && folder_names("disk") == "capture.wav";
+        std::fprintf(stderr, "%skept %d\n", console.c_str(), kept ? 1 : 0);
+        small_fs_unmount(top + "/disk");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "no mount here|\\(No space left on device\\): the capture ends here and is dropped, and disk/capture.wav is "
+      "left as it was\nkept 1");
+  GTEST_FLAG_SET(death_test_style, style);
 }
 
 }  // namespace

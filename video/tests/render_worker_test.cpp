@@ -438,7 +438,7 @@ TEST_F(RenderWorkerTest, RegisterBankDumpAtTheNamedFrameEnd) {
   const dump_case cases[] = {
       {"2", true, 4, 2, "[K5M1] frame 2 -> work/k5m1ram.bin\n"},
       {"0", true, 2, 0, "[K5M1] frame 0 -> work/k5m1ram.bin\n"},
-      {"2", false, 4, -1, "[K5M1] cannot write work/k5m1ram.bin\n"},
+      {"2", false, 4, -1, "[K5M1] cannot write work/k5m1ram.bin (No such file or directory)\n"},
       {"x2", true, 3, -1, "[3D] VDL_K5M1RAM=x2 is not a frame number; no K5M1 dump\n"},
       {"2 ", true, 3, -1, "[3D] VDL_K5M1RAM=2  is not a frame number; no K5M1 dump\n"},
       {"-1", true, 3, -1, "[3D] VDL_K5M1RAM=-1 is not a frame number; no K5M1 dump\n"},
