@@ -503,12 +503,27 @@ TEST_F(WholeBadFiles, ALockTakenFromUnderItsHolderLeavesOneCopySaving) {
     a.join();
     EXPECT_EQ(first, EXIT_OK);
     EXPECT_NE(file("vdl_2.log").find("[NV] backup RAM saved to bk.nv\n"), std::string::npos) << file("vdl_2.log");
-    const std::string told = "[NV] the backup RAM cannot be saved to bk.nv in the folder " +
-                             fs::canonical(dir_).string() +
-                             " (it is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced "
-                             "while this copy held it), so another copy of the program may have saved to it since): "
-                             "it is kept in memory only in this run\n";
-    EXPECT_NE(file("a-stdout.txt").find(told), std::string::npos) << file("a-stdout.txt");
+    // Which of the two the first copy says depends on whether the second
+    // still holds its lock at the first copy's next save; each names the
+    // lost lock as the cause.
+    const std::string cannot =
+        "[NV] the backup RAM cannot be saved to bk.nv in the folder " + fs::canonical(dir_).string() + " (";
+    const std::string lost =
+        "it is no longer locked by this copy (the lock file bk.nv.lock was removed or replaced while this copy held "
+        "it), so another copy of the program may have saved to it since): it is kept in memory only in this run\n";
+    const std::string taken =
+        "bk.nv.lock, made after the lock file this copy held was removed or replaced under it)): it is kept "
+        "in memory only in this run\n";
+    const std::string a_out = file("a-stdout.txt");
+    const size_t said = a_out.find(cannot);
+    ASSERT_NE(said, std::string::npos) << a_out;
+    const std::string rest = a_out.substr(said + cannot.size(), a_out.find('\n', said) + 1 - said - cannot.size());
+    const bool lost_said = rest == lost;
+    const bool taken_said = rest.rfind("it is in use by another copy of the program (", 0) == 0 &&
+                            rest.size() > taken.size() &&
+                            rest.compare(rest.size() - taken.size(), taken.size(), taken) == 0;
+    EXPECT_TRUE(lost_said || taken_said) << a_out;
+    EXPECT_EQ(a_out.find(cannot, said + 1), std::string::npos) << a_out;  // said once
     EXPECT_EQ(file("b-stdout.txt").find("[NV]"), std::string::npos) << file("b-stdout.txt");
     // The second copy's lock went with it; the first left the name alone.
     EXPECT_FALSE(fs::exists(dir_ + "/bk.nv.lock"));
