@@ -131,10 +131,14 @@ TEST_F(Host, RefusesWithTheReasonsOfTheProtocol) {
   const std::vector<u8> again = hello(a, "ANNA", 9);  // same address: same slot
   EXPECT_EQ(again[0], 0);
   EXPECT_EQ(hello(b, "BOB")[0], 1);
-  // Both answer their WELCOME, as a client does: the room is full.
+  // Both answer their WELCOME and again a second later, as a client does:
+  // the room is full.
   a.send(host, NK_PING, ping());
   b.send(host, NK_PING, ping());
   step();
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  tick(g_now + 1000);
   a.take();
   b.take();
 
@@ -679,8 +683,10 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   eng_nethost_set_own_client(&own_addr);
   hello(own, "HOST");
   hello(silent, "GHOST");
-  silent.send(host, NK_PING, ping());  // it answered its WELCOME, then fell silent
+  silent.send(host, NK_PING, ping());  // it answered its WELCOME, and again, then fell silent
   step();
+  silent.send(host, NK_PING, ping());
+  tick(g_now + 500);
   own.send(host, NK_PING, ping());
   tick(g_now + 1500);
   late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
@@ -691,7 +697,10 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   tick(g_now + 1);
   EXPECT_EQ(hello(late, "LATE")[0], 1);
   late.send(host, NK_PING, ping());
-  tick(g_now + 1400);
+  step();
+  late.send(host, NK_PING, ping());
+  tick(g_now + 500);
+  tick(g_now + 900);
   Peer later;
   later.send(host, NK_HELLO, nettest::hello("LATER", 32), 1);
   step();
@@ -702,8 +711,12 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
 
 // A slot whose member has sent nothing but HELLOs is offered to a new
 // HELLO (an admitting WELCOME that shows the new name in that slot), and
-// whoever of the two first sends anything else holds it; the other is then
-// no member, and its PING is told so. A member that answered is refused.
+// whoever of the two first sends anything else holds it. When the newcomer
+// is first, the other is no member, and its PING is told so. When the
+// member is first, the newcomer's answer gets no word (its offer waits: the
+// member has answered but not yet shown it is there); the member answers
+// again half a second later, and the newcomer's next PING is told it is no
+// member. A member that has shown it is there is refused to a new HELLO.
 TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
   struct Case {
     bool newcomer_first;
@@ -741,14 +754,21 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
       EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "NEW"}}));
     } else {
       EXPECT_EQ(log, "");
+      newcomer.send(host, NK_PING, ping(2));
+      step();
+      EXPECT_TRUE(newcomer.take().empty());  // waits
     }
     second.take();
+    first.send(host, NK_PING, ping(1));
+    tick(g_now + 500);  // the first shows it is there
+    EXPECT_EQ(first.take_kind(NK_PONG).size(), 1u);
     second.send(host, NK_PING, ping(2));
     step();
     w = second.take_kind(NK_WELCOME);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].payload()[6], 8);  // no member
-    // The room is full of members that answered: a HELLO is refused.
+    // The room is full of members that have shown they are there: a HELLO
+    // is refused.
     Peer late;
     late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
     step();
