@@ -838,8 +838,10 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
 // within 3 s of the LEAVE it is in the lobby beside the partner, or back in
 // the session the partner still plays (its GO names the same id), where
 // the partner's FRAMEs reach it again; the FRAMEs it sends the partner go
-// on numbering where they left off (a number from 0 again would be an old
-// frame to the partner's filter and a lead of thousands to its gate).
+// on numbering from where they were (the host heard none of those it sent
+// between the LEAVE and learning it was no member; a number from 0 again
+// would be an old frame to the partner's filter and hold the partner's
+// gate).
 TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
   enum { QUIET, PINGS, HELLOS };
   struct Case {
@@ -852,13 +854,20 @@ TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
     Peer partner;
     ASSERT_EQ(join(partner, "PARTNER"), 1);
     const u32 sid = c.session ? start_session({&partner}) : 0;
+    u32 fnum = 1000;
+    std::vector<u32> own_numbers;  // of the FRAMEs the partner received from slot 0
+    // Half a second of play before the LEAVE.
+    for (int f = 0; c.session && f < 30; ++f) {
+      partner.send(host, NK_FRAME, frame(sid, fnum++, 1, 32));
+      frame_step();
+      for (const Dgram& d : partner.take())
+        if (d.kind() == NK_FRAME && d.payload()[8] == 0) own_numbers.push_back(le32_load(d.payload().data() + 4));
+    }
     inject({partner.addr()});
     const net_addr own = loopback(sock_local_port(nc.sock));
     inj.waiting.push_back({own, partner.build(NK_LEAVE, {})});
     Rng rng{c.session ? 77u : 78u};
     bool left = false, back = false;
-    u32 fnum = 1000;
-    std::vector<u32> own_numbers;  // of the FRAMEs the partner received from slot 0
     int back_frames = 0;
     for (int f = 0; f < 190 && back_frames < 10; ++f) {
       for (int i = 0; c.strangers != QUIET && i < 2000; ++i) {
@@ -886,9 +895,9 @@ TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
     EXPECT_TRUE(left);
     EXPECT_TRUE(back) << status_text();
     if (c.session) {
-      ASSERT_GE(own_numbers.size(), 10u);
+      ASSERT_GE(own_numbers.size(), 40u);
       for (size_t i = 1; i < own_numbers.size(); ++i)
-        EXPECT_EQ(own_numbers[i], own_numbers[i - 1] + 1) << i << " of " << own_numbers.size();
+        EXPECT_GT(own_numbers[i], own_numbers[i - 1]) << i << " of " << own_numbers.size();
     }
   }
 }
