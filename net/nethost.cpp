@@ -109,8 +109,10 @@ enum { RELAY_PLAYING_MS = 2000 };
 // is kept out.
 enum { ABUSE_SECONDS = 3, BAN_MS = 60000 };
 // A member that has not yet acknowledged a GO gets at most GO_UNHEARD_MAX
-// GOs without a datagram from it in between (besides the byte bound above).
-enum { GO_UNHEARD_MAX = 3 };
+// GOs without a datagram from it in between (besides the byte bound above);
+// one that has not acknowledged it GO_ACK_MS after the session started is
+// dropped (it gets a GO each 500 ms while it is heard).
+enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
 // When no slot is free, a new member may take the slot of one that has not
 // acknowledged a GO and is either sending beyond its share or silent for
 // SILENT_SLOT_MS (a client sends a PING each second): a HELLO in another's
@@ -900,9 +902,12 @@ void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 ar
       break;
     case NK_START:
       if (me >= 0 && state == 0 && used_count() >= 2) {
+        // A member that has not shown it is there does not count as ready
+        // (see the top): a READY is no answer a sender needs to hear the
+        // host for.
         int all = 1;
         for (int i = 0; i < nslots; ++i)
-          if (sl[i].used && !sl[i].ready) all = 0;
+          if (sl[i].used && (!sl[i].ready || !sl[i].present)) all = 0;
         if (all) start_session(now);
       }
       break;
@@ -1009,6 +1014,16 @@ void eng_nethost_tick(u32 now) {
     send_roster_all();
     flush_rosters();
     return;
+  }
+  // A member that has not acknowledged its GO GO_ACK_MS into the session
+  // does not hear the host (a client answers each GO it receives): it is
+  // dropped, and a session left to the hosting copy alone ends for it as
+  // for a partner that left.
+  for (int i = 0; i < nslots; ++i) {
+    if (!sl[i].used || sl[i].go_acked || sl[i].own || s32(now - sess_start) <= s32(GO_ACK_MS)) continue;
+    char why[96];
+    std::snprintf(why, sizeof why, "dropped from the session: no acknowledgement of its GO in %d ms", int(GO_ACK_MS));
+    give_up_slot(i, why);
   }
   for (int i = 0; i < nslots; ++i)
     if (sl[i].used && !sl[i].go_acked && now - sl[i].go_sent >= 500) send_go(i, now);
