@@ -17,14 +17,17 @@
 // HELLO is offered such a slot (an admitting WELCOME); the first answer to
 // the offer takes a slot whose member never answered, and an answer at
 // least PRESENCE_MS after the first takes one whose member answered but
-// has not shown it is there. A client answers its WELCOME at once (a PING,
-// a rooms request) and again a second later (its next PING). Nothing in the
-// lobby's messages echoes what the host sent, so a sender that does not
-// hear the host can answer too, but it cannot tell when: a flood of HELLOs
-// from forged addresses, each answered once (a PING soon after, or another
-// after the offer's time-out, counted from the HELLO's arrival), never
-// keeps the real partner out, however many addresses it comes from. What a
-// sender that answers twice from each address can still do is told in the
+// has not shown it is there; a START counts only members that have. A
+// client answers its WELCOME at once (a PING, a rooms request) and again a
+// second later (its next PING). Nothing in the lobby's messages echoes what
+// the host sent, so a sender that does not hear the host can answer too:
+// what such a sender cannot do is keep a place with one answer from each
+// address. A flood of HELLOs from forged addresses, each answered once (a
+// PING soon after, or one after the offer's time-out, which counts from
+// the HELLO's arrival), never keeps the real partner out, however many
+// addresses it comes from. The first message a member must echo is its GO:
+// one that has not acknowledged it 5 s into the session is dropped. What a
+// sender that answers twice from an address can still do is told in the
 // README (its LAN section).
 //
 // Traffic toward addresses is bounded so that the host cannot be used to
@@ -115,11 +118,13 @@ enum { ABUSE_SECONDS = 3, BAN_MS = 60000 };
 enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
 // When no slot is free, a new member may take the slot of one that has not
 // acknowledged a GO and is either sending beyond its share or silent for
-// SILENT_SLOT_MS (a client sends a PING each second): a HELLO in another's
-// name does not keep the real partner out. A slot offered to a new HELLO
-// (see the top) goes to it when it sends anything else within the offer's
-// time-out (net/nethost_offers.h): a client answers on its next poll, well
-// within it however slowly either copy is stepped.
+// SILENT_SLOT_MS (a client sends a PING each second; silences are counted
+// between arrivals): a HELLO in another's name does not keep the real
+// partner out. A slot offered to a new HELLO (see the top) goes to it by
+// its answers within the offer's time-out, counted from the HELLO's arrival
+// and from each answer's that leaves the offer waiting
+// (net/nethost_offers.h): a client answers on its next poll and again a
+// second later, well within it however slowly either copy is stepped.
 enum { SILENT_SLOT_MS = 1500 };
 // An answer at least PRESENCE_MS after the first shows that a member (or an
 // address offered a slot) is there, as a client is: it PINGs each second.
@@ -994,9 +999,25 @@ void eng_nethost_tick(u32 now) {
     flush_rosters();
     return;
   }
+  // A member that has not acknowledged its GO GO_ACK_MS into the session
+  // does not hear the host (a client answers each GO it receives): it is
+  // dropped, and a session that leaves to the hosting copy's own client
+  // alone ends (no partner of it ever heard the GO).
+  int deaf = 0;
+  for (int i = 0; i < nslots; ++i) {
+    if (!sl[i].used || sl[i].go_acked || sl[i].own || s32(now - sess_start) <= s32(GO_ACK_MS)) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "dropped from the session: no acknowledgement of its GO in %d ms", int(GO_ACK_MS));
+    give_up_slot(i, text);
+    deaf = 1;
+  }
+  int others = 0;
+  for (int i = 0; i < nslots; ++i) others += sl[i].used && !sl[i].own;
   const char* why = nullptr;
   if (used_count() == 0)
     why = "everyone left";
+  else if (deaf && others == 0)
+    why = "no partner heard its GO";
   else if (now - sess_start > 900000)
     why = "time limit";
   else if (now - last_frame > 90000)
@@ -1014,16 +1035,6 @@ void eng_nethost_tick(u32 now) {
     send_roster_all();
     flush_rosters();
     return;
-  }
-  // A member that has not acknowledged its GO GO_ACK_MS into the session
-  // does not hear the host (a client answers each GO it receives): it is
-  // dropped, and a session left to the hosting copy alone ends for it as
-  // for a partner that left.
-  for (int i = 0; i < nslots; ++i) {
-    if (!sl[i].used || sl[i].go_acked || sl[i].own || s32(now - sess_start) <= s32(GO_ACK_MS)) continue;
-    char why[96];
-    std::snprintf(why, sizeof why, "dropped from the session: no acknowledgement of its GO in %d ms", int(GO_ACK_MS));
-    give_up_slot(i, why);
   }
   for (int i = 0; i < nslots; ++i)
     if (sl[i].used && !sl[i].go_acked && now - sl[i].go_sent >= 500) send_go(i, now);

@@ -314,37 +314,49 @@ TEST_F(Host, AMemberCountsForAStartOnlyOnceItHasShownItIsThere) {
 // A member that goes on sending but never acknowledges its GO does not
 // hear the host: 5,000 ms into the session it is dropped (not a millisecond
 // before), with a log line, and the other member's list no more shows it.
+// When the other is the hosting copy's own client, the session ends then:
+// no partner of it heard the GO.
 TEST_F(Host, AMemberThatNeverAcknowledgesItsGoIsDroppedFromTheSession) {
-  Peer a, b;
-  hello(a, "ANNA");
-  hello(b, "BOB");
-  const u16 go_a = session(a, b, false).first;
-  const u32 t0 = g_now;
-  std::vector<u8> ack;
-  put16(ack, go_a);
-  a.send(host, NK_GO_ACK, ack);
-  step();
-  for (u32 t = 100; t <= 5000; t += 100) {
-    if (t % 1000 == 0) {
-      a.send(host, NK_PING, ping());
-      b.send(host, NK_PING, ping());
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    start(game);
+    Peer a, b;
+    const net_addr a_addr = a.addr();
+    eng_nethost_set_own_client(own ? &a_addr : nullptr);
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    const u16 go_a = session(a, b, false).first;
+    const u32 t0 = g_now;
+    std::vector<u8> ack;
+    put16(ack, go_a);
+    a.send(host, NK_GO_ACK, ack);
+    step();
+    for (u32 t = 100; t <= 5000; t += 100) {
+      if (t % 1000 == 0) {
+        a.send(host, NK_PING, ping());
+        b.send(host, NK_PING, ping());
+      }
+      a.send(host, NK_FRAME, frame(session_id, t / 100, 0, 32));
+      tick(t0 + t);
     }
-    tick(t0 + t);
+    a.take();
+    b.take();
+    testing::internal::CaptureStderr();
+    tick(t0 + 5001);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::string expect = "[NETD] slot 1 'BOB' dropped from the session: no acknowledgement of its GO in 5000 ms\n";
+    if (own) expect += "[NETD] session over (no partner heard its GO); back to lobby\n";
+    EXPECT_EQ(log, expect);
+    std::vector<Dgram> r = a.take_kind(NK_ROSTER);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].payload(), own ? roster(0, 0, {{0, 0, "ANNA"}}) : roster(1, session_id, {{0, 1, "ANNA"}}));
+    b.send(host, NK_PING, ping());
+    step();
+    std::vector<Dgram> w = b.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].payload()[6], 8);  // no member
   }
-  a.take();
-  b.take();
-  testing::internal::CaptureStderr();
-  tick(t0 + 5001);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(log, "[NETD] slot 1 'BOB' dropped from the session: no acknowledgement of its GO in 5000 ms\n");
-  std::vector<Dgram> r = a.take_kind(NK_ROSTER);
-  ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0].payload(), roster(1, session_id, {{0, 1, "ANNA"}}));
-  b.send(host, NK_PING, ping());
-  step();
-  std::vector<Dgram> w = b.take_kind(NK_WELCOME);
-  ASSERT_EQ(w.size(), 1u);
-  EXPECT_EQ(w[0].payload()[6], 8);  // no member
+  eng_nethost_set_own_client(nullptr);
 }
 
 // A member that has not acknowledged a GO and sends nothing gets three GOs
