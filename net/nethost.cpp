@@ -617,9 +617,14 @@ int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   const u32 first = o->answers ? o->answer_t : t_arrived;
   const int again = o->answers > 0 && s32(t_arrived - o->answer_t) >= s32(PRESENCE_MS);
   if (h.used && h.answered && !again) {
-    if (o->answers == 0) o->answer_t = t_arrived;
+    // The first answer makes the offer anew: it holds 2 s from it, for the
+    // answer that shows the address is there. Later ones too early for
+    // that leave it as it is (each address costs the ring two entries).
     if (o->answers < 255) ++o->answers;
-    nethost_offer_renew(key, t_arrived);
+    if (o->answers == 1) {
+      o->answer_t = t_arrived;
+      nethost_offer_renew(key, t_arrived);
+    }
     offer_waits = 1;
     stranger_answered = 1;
     return -1;

@@ -11,14 +11,15 @@
 // address's offer is found through chains indexed by a hash of its key,
 // keyed anew at every start so that no sender can aim its addresses at one
 // chain. The ring holds what the host may offer in the time-out at its
-// budget of offers (60,000 a second for 2 s), 40 bytes each (5 MB, and 512
-// KB of chain heads): a flood of HELLOs as fast does not make the host
-// forget an offer it made.
+// budget of offers (60,000 a second for 2 s), each made anew once when it
+// is first answered, 40 bytes each (10 MB, and 1 MB of chain heads): a
+// flood of HELLOs as fast, each answered, does not make the host forget an
+// offer it made.
 #pragma once
 #include "core/types.h"
 #include "net/wire.h"
 
-enum { NETHOST_OFFERS = 1 << 17, NETHOST_OFFER_MS = 2000 };
+enum { NETHOST_OFFERS = 1 << 18, NETHOST_OFFER_MS = 2000 };
 
 struct nethost_offer {
   u64 key;   // sock_addr_key of the address; 0 for an unused entry
