@@ -122,7 +122,7 @@ enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
 // between arrivals): a HELLO in another's name does not keep the real
 // partner out. A slot offered to a new HELLO (see the top) goes to it by
 // its answers within the offer's time-out, counted from the HELLO's arrival
-// and from each answer's that leaves the offer waiting
+// and again from the first answer's when that leaves the offer waiting
 // (net/nethost_offers.h): a client answers on its next poll and again a
 // second later, well within it however slowly either copy is stepped.
 enum { SILENT_SLOT_MS = 1500 };
@@ -601,8 +601,8 @@ void offer(int s, const net_addr* from, const net_msg& m, int name_len, int requ
 // answer): it takes the slot when the slot is free, or its member never
 // answered, or this answer came at least PRESENCE_MS after the address's
 // first and the member has not shown it is there (see the top). An answer
-// too early for a member that answered makes the offer wait on from this
-// answer (offer_waits); a member that has shown it is there ends the offer.
+// too early for a member that answered makes the offer wait on
+// (offer_waits); a member that has shown it is there ends the offer.
 // Returns the slot, or -1.
 int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   const u64 key = sock_addr_key(from);
@@ -633,8 +633,8 @@ int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   std::memcpy(name, o->name, sizeof name);
   nethost_offer_forget(key);
   if (h.used)
-    give_up_slot(s, h.answered ? "given to an address it was offered to that answered twice: it had answered only "
-                                 "within moments since it joined"
+    give_up_slot(s, h.answered ? "given to an address it was offered to that answered again half a second on: it "
+                                 "had not yet shown it was there"
                                : "given to an address it was offered to that answered: it had sent only HELLOs "
                                  "since it joined");
   seat(s, from, m.version, name, now);
