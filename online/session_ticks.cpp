@@ -319,11 +319,14 @@ void episode_tick() {
     ses.room_code[0] = 0;
     ses.room_owner = false;
     ses.rejoin_pref = 0;
-    const char* text = was_full || std::strstr(status, "full") ? "THAT ROOM IS FULL"
-                       : std::strstr(status, "no such room")   ? "THAT ROOM IS GONE"
-                       : std::strstr(status, "in progress")    ? "THAT ROOM IS ALREADY PLAYING"
-                       : was_mode == 2                         ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
-                                                               : "NO ANSWER FROM THE SERVER";
+    // The latest refusal names the cause; one asked again after "room full"
+    // may still wait for its answer.
+    const char* text = std::strstr(status, "full")           ? "THAT ROOM IS FULL"
+                       : std::strstr(status, "no such room") ? "THAT ROOM IS GONE"
+                       : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
+                       : was_full                            ? "THAT ROOM IS FULL"
+                       : was_mode == 2                       ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
+                                                             : "NO ANSWER FROM THE SERVER";
     say(text, 6000);
     return;
   }
