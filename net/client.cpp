@@ -351,6 +351,7 @@ void eng_net_disconnect() {
     nc.sock = SOCK_NONE;
   }
   clear_membership();
+  nc.dropped_session_id = 0;
   nc.ping_ms = -1;
   nc.rooms_n = 0;
   nc.switching = 0;
@@ -433,6 +434,7 @@ static void on_welcome(const net_msg& m) {
   // The server no longer knows this client (it restarted or timed us out).
   const int was_session = nc.st == ST_SESSION;
   vdl_log("[NET] the server dropped us (%s): rejoining\n", was_session ? "mid race" : "in the lobby");
+  nc.dropped_session_id = was_session ? nc.session_id : 0;
   sock_close(nc.sock);
   nc.sock = SOCK_NONE;
   clear_membership();
@@ -479,7 +481,10 @@ static void on_go(const net_msg& m) {
     return;
   }
   nc.session_id = sid;
-  nc.frame_seq = 0;
+  // The first frame of a session is numbered 0; back in the session it was
+  // dropped from, the client goes on numbering where it left off.
+  if (sid != nc.dropped_session_id) nc.frame_seq = 0;
+  nc.dropped_session_id = 0;
   // A stall of the last session (one that timed out and ran on, or that
   // the session ended in) is no stall of this one: left standing, a lead
   // already beyond the limit on the new session's first gate (a limit of 0

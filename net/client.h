@@ -91,6 +91,11 @@ struct net_client {
   net_member roster[NET_SLOTS];
   u32 session_id;
   u32 frame_seq;
+  // The session the server dropped this client from mid-session (0: none):
+  // taken back into it by a GO with its id, the client numbers its frames
+  // on from where it left off, so that the other members' duplicate filters
+  // and frame gates see them as the newer frames they are.
+  u32 dropped_session_id;
   u32 last_fseq[NET_SLOTS];
   // Per slot, frames numbered outside the window around last_fseq: the
   // newest of a run rising in small steps and the run's length.

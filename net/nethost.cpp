@@ -11,13 +11,24 @@
 // kept out for a while. What strangers sent is told in the log in one line
 // each ten seconds (net/nethost_summary.h), however many they are.
 //
-// A slot whose member has sent nothing but HELLOs since it joined is not
-// given for good: a new HELLO is offered the same slot (an admitting
-// WELCOME), and whoever of them first sends anything else holds it. A
-// client answers its WELCOME at once (a PING, a rooms request), and a flood
-// of HELLOs from forged addresses never does, so that however many
-// addresses such a flood comes from, the real partner takes the slot with
-// its first HELLO that the host answers.
+// A slot is not given for good to a member that has not shown it is there:
+// one that has sent nothing but HELLOs since it joined, or whose answers
+// (anything but a HELLO) all came within PRESENCE_MS of the first. A new
+// HELLO is offered such a slot (an admitting WELCOME); the first answer to
+// the offer takes a slot whose member never answered, and an answer at
+// least PRESENCE_MS after the first takes one whose member answered but
+// has not shown it is there; a START counts only members that have. A
+// client answers its WELCOME at once (a PING, a rooms request) and again a
+// second later (its next PING). Nothing in the lobby's messages echoes what
+// the host sent, so a sender that does not hear the host can answer too:
+// what such a sender cannot do is keep a place with one answer from each
+// address. A flood of HELLOs from forged addresses, each answered once (a
+// PING soon after, or one after the offer's time-out, which counts from
+// the HELLO's arrival), never keeps the real partner out, however many
+// addresses it comes from. The first message a member must echo is its GO:
+// one that has not acknowledged it 5 s into the session is dropped. What a
+// sender that answers twice from an address can still do is told in the
+// README (its LAN section).
 //
 // Traffic toward addresses is bounded so that the host cannot be used to
 // flood a third party whose address a datagram pretends to come from: an
@@ -60,6 +71,8 @@ struct host_slot {
   u32 credit_t;
   int own;          // the hosting copy's own client
   int answered;     // sent something besides HELLOs since it joined (or is the own client)
+  u32 answer_t;     // when the first of it arrived
+  int present;      // answered again PRESENCE_MS after that (or is the own client, or proven)
   int proven;       // acknowledged a GO (or is the own client)
   int go_unheard;   // GOs sent since the member was last heard, while not proven
   int roster_owed;  // a member list waits for credit
@@ -99,16 +112,26 @@ enum { RELAY_PLAYING_MS = 2000 };
 // is kept out.
 enum { ABUSE_SECONDS = 3, BAN_MS = 60000 };
 // A member that has not yet acknowledged a GO gets at most GO_UNHEARD_MAX
-// GOs without a datagram from it in between (besides the byte bound above).
-enum { GO_UNHEARD_MAX = 3 };
+// GOs without a datagram from it in between (besides the byte bound above);
+// one that has not acknowledged it GO_ACK_MS after the session started is
+// dropped (it gets a GO each 500 ms while it is heard).
+enum { GO_UNHEARD_MAX = 3, GO_ACK_MS = 5000 };
 // When no slot is free, a new member may take the slot of one that has not
 // acknowledged a GO and is either sending beyond its share or silent for
-// SILENT_SLOT_MS (a client sends a PING each second): a HELLO in another's
-// name does not keep the real partner out. A slot offered to a new HELLO
-// (see the top) goes to it when it sends anything else within the offer's
-// time-out (net/nethost_offers.h): a client answers on its next poll, well
-// within it however slowly either copy is stepped.
+// SILENT_SLOT_MS (a client sends a PING each second; silences are counted
+// between arrivals): a HELLO in another's name does not keep the real
+// partner out. A slot offered to a new HELLO (see the top) goes to it by
+// its answers within the offer's time-out, counted from the HELLO's arrival
+// and again from the first answer's when that leaves the offer waiting
+// (net/nethost_offers.h): a client answers on its next poll and again a
+// second later, well within it however slowly either copy is stepped.
 enum { SILENT_SLOT_MS = 1500 };
+// An answer at least PRESENCE_MS after the first shows that a member (or an
+// address offered a slot) is there, as a client is: it PINGs each second.
+// An offered address's answers pass whatever the share of its address up to
+// OFFER_ANSWERS_MAX (a client sends two or three on the poll that takes its
+// WELCOME and one a second after).
+enum { PRESENCE_MS = 500, OFFER_ANSWERS_MAX = 16 };
 // Member lists go out at the end of a step, one for all the changes of the
 // step, and at most ROSTERS_PER_S a second after a burst of ROSTER_BURST: a
 // member toggling its ready flag as fast as its share allows cannot fill the
@@ -161,6 +184,12 @@ u16 nseq = 1;
 char host_name[NET_NAME_MAX + 1] = "HOST";
 int bound_port;
 u32 t_now;
+// When the datagram being acted on arrived (the step's time less what it
+// waited in the system): offers are timed by arrivals.
+u32 t_arrived;
+// The datagram being acted on was an answer to an offer that waits on (the
+// slot is not yet its sender's): no refusal goes to it, and the offer stays.
+int offer_waits;
 net_addr own_client;
 int roster_pending;
 s64 roster_tokens;  // thousandths of a member list
@@ -432,17 +461,19 @@ u32 new_session_id() {
 void free_slot_at(int i) { std::memset(&sl[i], 0, sizeof sl[i]); }
 
 // Seats a member in slot s (free): address and header version, last heard
-// now, its share full, the name; the member list goes to all.
+// when the datagram that seats it arrived, its share full, the name; the
+// member list goes to all.
 void seat(int s, const net_addr* from, int version, const char* name, u32 now) {
   host_slot& h = sl[s];
   std::memset(&h, 0, sizeof h);
   h.used = 1;
   h.legacy = version == 1;
   h.addr = *from;
-  h.last_heard = now;
+  h.last_heard = t_arrived;
   h.own = is_own(from);
   h.proven = h.own;
   h.answered = h.own;
+  h.present = h.own;
   h.credit = h.proven ? s64(CREDIT_JOIN) * 1000 : 0;
   h.credit_t = now;
   h.share = share_per_s() * SHARE_BURST_SECONDS * 1000;
@@ -503,7 +534,10 @@ void drop_over_share(int i, const char* what) {
   send_roster_all();
 }
 
-// A slot a new member may take when none is free (see SILENT_SLOT_MS), or -1.
+// A slot a new member may take when none is free (see SILENT_SLOT_MS), or -1;
+// now is when the new member's HELLO arrived (a member is silent by the
+// arrivals: after the host was held up, its datagrams that wait behind the
+// HELLO in the system are no silence).
 int displaceable_slot(u32 now) {
   if (state) return -1;
   for (int i = 0; i < nslots; ++i) {
@@ -513,7 +547,7 @@ int displaceable_slot(u32 now) {
       drop_over_share(i, "given to a new member");
       return i;
     }
-    if (now - h.last_heard > SILENT_SLOT_MS) {
+    if (s32(now - h.last_heard) > s32(SILENT_SLOT_MS)) {
       char why[96];
       std::snprintf(why, sizeof why, "given to a new member: silent for more than %d ms before acknowledging a GO",
                     int(SILENT_SLOT_MS));
@@ -524,14 +558,14 @@ int displaceable_slot(u32 now) {
   return -1;
 }
 
-// A slot whose member has sent nothing but HELLOs since it joined (the one
-// heard longest ago), or -1: offered to a new HELLO.
+// A slot whose member has not shown it is there (see the top; the one heard
+// longest ago), or -1: offered to a new HELLO.
 int offerable_slot(u32 now) {
   if (state) return -1;
   int best = -1;
   for (int i = 0; i < nslots; ++i) {
     const host_slot& h = sl[i];
-    if (!h.used || h.answered) continue;
+    if (!h.used || h.present) continue;
     if (best < 0 || now - h.last_heard > now - sl[best].last_heard) best = i;
   }
   return best;
@@ -540,14 +574,14 @@ int offerable_slot(u32 now) {
 // Offers slot s to a HELLO from a stranger: an admitting WELCOME that shows
 // the slot held by the new name, made only when it can be remembered with
 // the address until it is answered or its time-out ends.
-void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len, u32 now) {
+void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len) {
   if (offers_left == 0) return;
   char name[NET_NAME_MAX + 1];
   net_name_keep(m.payload + 1, name_len, name);
   u8 d[NET_MAX_DGRAM];
   const int len = build_welcome(d, m.version, m.seq, s, 0, name);
   if (len <= 0 || len > request_len) return;
-  nethost_offer* o = nethost_offer_put(sock_addr_key(from), now);
+  nethost_offer* o = nethost_offer_put(sock_addr_key(from), t_arrived);
   if (!o) return;
   o->slot = u8(s);
   o->version = u8(m.version);
@@ -563,24 +597,49 @@ void offer(int s, const net_addr* from, const net_msg& m, int name_len, int requ
   if (++offers_queued == OFFER_BATCH) flush_offers();
 }
 
-// A datagram other than HELLO from a stranger that was offered a slot: it
-// takes the slot when the slot is free or its member has still sent nothing
-// but HELLOs. Returns the slot, or -1.
+// A datagram other than HELLO from a stranger that was offered a slot (an
+// answer): it takes the slot when the slot is free, or its member never
+// answered, or this answer came at least PRESENCE_MS after the address's
+// first and the member has not shown it is there (see the top). An answer
+// too early for a member that answered makes the offer wait on
+// (offer_waits); a member that has shown it is there ends the offer.
+// Returns the slot, or -1.
 int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   const u64 key = sock_addr_key(from);
-  const nethost_offer* o = nethost_offer_find(key, now);
+  nethost_offer* o = nethost_offer_find(key, t_arrived);
   if (!o) return -1;
   const int s = o->slot, version = o->version;
+  const host_slot& h = sl[s < nslots ? s : 0];
+  if (state || s >= nslots || version != m.version || (h.used && (h.own || h.proven || h.present))) {
+    nethost_offer_forget(key);
+    return -1;
+  }
+  const u32 first = o->answers ? o->answer_t : t_arrived;
+  const int again = o->answers > 0 && s32(t_arrived - o->answer_t) >= s32(PRESENCE_MS);
+  if (h.used && h.answered && !again) {
+    // The first answer makes the offer anew: it holds 2 s from it, for the
+    // answer that shows the address is there. Later ones too early for
+    // that leave it as it is (each address costs the ring two entries).
+    if (o->answers < 255) ++o->answers;
+    if (o->answers == 1) {
+      o->answer_t = t_arrived;
+      nethost_offer_renew(key, t_arrived);
+    }
+    offer_waits = 1;
+    stranger_answered = 1;
+    return -1;
+  }
   char name[NET_NAME_MAX + 1];
   std::memcpy(name, o->name, sizeof name);
   nethost_offer_forget(key);
-  if (state || s >= nslots || version != m.version) return -1;
-  if (sl[s].used) {
-    if (sl[s].answered) return -1;
-    give_up_slot(s, "given to an address it was offered to that answered: it had sent only HELLOs since it joined");
-  }
+  if (h.used)
+    give_up_slot(s, h.answered ? "given to an address it was offered to that answered again half a second on: it "
+                                 "had not yet shown it was there"
+                               : "given to an address it was offered to that answered: it had sent only HELLOs "
+                                 "since it joined");
   seat(s, from, m.version, name, now);
   sl[s].answered = 1;
+  sl[s].answer_t = first;
   return s;
 }
 
@@ -613,10 +672,10 @@ void on_hello(int me, const net_addr* from, const net_msg& m, int request_len, u
     const int s = offerable_slot(now);
     if (s >= 0) give_up_slot(s, "given to the hosting copy's own client");
   }
-  if (!reason && free_slot() < 0 && displaceable_slot(now) < 0) {
+  if (!reason && free_slot() < 0 && displaceable_slot(t_arrived) < 0) {
     const int s = offerable_slot(now);
     if (s >= 0) {
-      offer(s, from, m, n, request_len, now);
+      offer(s, from, m, n, request_len);
       return;
     }
     reason = 1;
@@ -751,6 +810,7 @@ int eng_nethost_start(int port, const net_game_info* g) {
   }
   const int granted = sock_set_recv_buffer(s, HOST_RECV_BUFFER);
   sock_watch_drops(s);
+  sock_stamp_arrivals(s);
   // Junk never reaches the receive buffer where the system can look first.
   sock_filter_magic(s, "WJT2", NET_HDR, G->id, G->accept_v1 ? "KQN1" : nullptr);
   sk = s;
@@ -808,9 +868,13 @@ void eng_nethost_set_name(const char* text) {
   if (n == 0) std::strcpy(host_name, "HOST");
 }
 
-void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
+void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) { eng_nethost_rx_at(d, n, from, now, now); }
+
+void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 arrived) {
   if (sk == SOCK_NONE || !G) return;
   t_now = now;
+  t_arrived = arrived;
+  offer_waits = 0;
   net_msg m;
   if (!net_parse(d, n, G, &m)) return;
   if (m.version == 2 && m.game_version != G->version) {
@@ -824,8 +888,14 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
   if (me >= 0 && version_of(me) != m.version) return;
   if (me < 0 && m.kind != NK_HELLO) me = take_offer(from, m, now);
   if (me >= 0) {
-    if (m.kind != NK_HELLO) sl[me].answered = 1;
-    sl[me].last_heard = now;
+    host_slot& h = sl[me];
+    if (m.kind != NK_HELLO && !h.answered) {
+      h.answered = 1;
+      h.answer_t = arrived;
+    } else if (m.kind != NK_HELLO && !h.present && s32(arrived - h.answer_t) >= s32(PRESENCE_MS)) {
+      h.present = 1;
+    }
+    sl[me].last_heard = arrived;
     sl[me].go_unheard = 0;
     credit_earn(me, n);
   }
@@ -842,9 +912,12 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
       break;
     case NK_START:
       if (me >= 0 && state == 0 && used_count() >= 2) {
+        // A member that has not shown it is there does not count as ready
+        // (see the top): a READY is no answer a sender needs to hear the
+        // host for.
         int all = 1;
         for (int i = 0; i < nslots; ++i)
-          if (sl[i].used && !sl[i].ready) all = 0;
+          if (sl[i].used && (!sl[i].ready || !sl[i].present)) all = 0;
         if (all) start_session(now);
       }
       break;
@@ -869,7 +942,7 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
         u8 r[NET_HDR + 4];
         std::memcpy(r + net_hdr_len(m.version), p, 4);
         member_send(me, r, finish(r, m.version, NK_PONG, 0, 4));
-      } else {
+      } else if (!offer_waits) {
         // Not a member (any more): tell it, so that it joins again.
         refuse(from, m.version, 0, 8, n);
       }
@@ -882,6 +955,7 @@ void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now) {
           // It heard the GO: from now on the open credit applies.
           credit_refill(h);
           h.proven = 1;
+          h.present = 1;
           h.credit += s64(CREDIT_JOIN) * 1000;
         }
       }
@@ -919,7 +993,7 @@ void eng_nethost_tick(u32 now) {
   }
   int changed = 0;
   for (int i = 0; i < nslots; ++i) {
-    if (!sl[i].used || now - sl[i].last_heard <= 5000) continue;
+    if (!sl[i].used || s32(now - sl[i].last_heard) <= 5000) continue;
     char shown[net_log_text_room(NET_NAME_MAX)];
     vdl_log("[NETD] timeout slot %d '%s'\n", i, net_log_text(sl[i].name, shown, sizeof shown));
     free_slot_at(i);
@@ -930,9 +1004,25 @@ void eng_nethost_tick(u32 now) {
     flush_rosters();
     return;
   }
+  // A member that has not acknowledged its GO GO_ACK_MS into the session
+  // does not hear the host (a client answers each GO it receives): it is
+  // dropped, and a session that leaves to the hosting copy's own client
+  // alone ends (no partner of it ever heard the GO).
+  int deaf = 0;
+  for (int i = 0; i < nslots; ++i) {
+    if (!sl[i].used || sl[i].go_acked || sl[i].own || s32(now - sess_start) <= s32(GO_ACK_MS)) continue;
+    char text[96];
+    std::snprintf(text, sizeof text, "dropped from the session: no acknowledgement of its GO in %d ms", int(GO_ACK_MS));
+    give_up_slot(i, text);
+    deaf = 1;
+  }
+  int others = 0;
+  for (int i = 0; i < nslots; ++i) others += sl[i].used && !sl[i].own;
   const char* why = nullptr;
   if (used_count() == 0)
     why = "everyone left";
+  else if (deaf && others == 0)
+    why = "no partner heard its GO";
   else if (now - sess_start > 900000)
     why = "time limit";
   else if (now - last_frame > 90000)
@@ -978,8 +1068,9 @@ int seen_kind(int kind) {
 // (from an address that is no member: a HELLO, INFO_REQ or PING within the
 // share of its address, or anything but a HELLO from an address with an
 // offer of a slot that is still on, whatever its share and whether or not
-// the strangers' table has room for it: the answer to an offer is never
-// lost to a flood, and takes the offer back, so that it is one datagram) or
+// the strangers' table has room for it, up to OFFER_ANSWERS_MAX: the
+// answers to an offer are never lost to a flood, and one that does not
+// keep the offer waiting takes it back) or
 // the slot of the member that sent it; *seen is its kind for the summary of
 // stranger traffic (NETHOST_SEEN_JUNK for what is no message of the game),
 // or -1 for a member's.
@@ -998,7 +1089,8 @@ int host_admits(const u8* d, int n, const net_addr* from, int* seen) {
   if (is_own(from)) return HOST_STRANGER;
   const u64 key = sock_addr_key(from);
   const int kind = d[4];
-  if (kind != NK_HELLO && nethost_offer_find(key, t_now)) return nethost_banned(key, t_now) ? HOST_DROP : HOST_STRANGER;
+  const nethost_offer* o = kind != NK_HELLO ? nethost_offer_find(key, t_arrived) : nullptr;
+  if (o && o->answers < OFFER_ANSWERS_MAX) return nethost_banned(key, t_now) ? HOST_DROP : HOST_STRANGER;
   if (kind != NK_HELLO && kind != NK_INFO_REQ && kind != NK_PING) return HOST_DROP;
   if (nethost_banned(key, t_now)) return HOST_DROP;
   nethost_stranger* e = nethost_stranger_take(key, t_now);
@@ -1033,25 +1125,26 @@ void eng_nethost_poll() {
     for (int i = 0; i < n && sk != SOCK_NONE; ++i) {
       if (rx[i].drops_told) nethost_summary_system_drops(rx[i].drops);
       int seen = NETHOST_SEEN_JUNK;
+      t_arrived = now - rx[i].waited_ms;
       const int who = rx[i].len < 0 ? HOST_DROP : host_admits(rx[i].buf, rx[i].len, &rx[i].from, &seen);
       if (who == HOST_DROP) {
         if (seen >= 0) nethost_summary_count(seen, &rx[i].from, 1);
         continue;
       }
       if (who != HOST_STRANGER) {
-        if (share_take(sl[who])) eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
+        if (share_take(sl[who])) eng_nethost_rx_at(rx[i].buf, rx[i].len, &rx[i].from, now, t_arrived);
         continue;
       }
       // A stranger's datagram that made its sender a member (a HELLO that
       // joined, the answer to an offer) is a member's: the rest count as
       // dropped unless they were answered.
       stranger_answered = 0;
-      eng_nethost_rx(rx[i].buf, rx[i].len, &rx[i].from, now);
+      eng_nethost_rx_at(rx[i].buf, rx[i].len, &rx[i].from, now, t_arrived);
       if (sk == SOCK_NONE || find_member(&rx[i].from) >= 0) continue;
       nethost_summary_count(seen, &rx[i].from, !stranger_answered);
-      // An answer to an offer that did not take the slot (one the host
-      // could not read, or another kind than asked for) still ends it.
-      if (seen != NETHOST_SEEN_HELLO) nethost_offer_forget(sock_addr_key(&rx[i].from));
+      // An answer to an offer that neither took the slot nor waits on (one
+      // the host could not read, or another kind than asked for) ends it.
+      if (seen != NETHOST_SEEN_HELLO && !offer_waits) nethost_offer_forget(sock_addr_key(&rx[i].from));
     }
     if (n < HOST_BATCH) break;  // the socket is empty (or the budget spent)
   }

@@ -23,5 +23,8 @@ void eng_nethost_poll();
 // One datagram as the host's receive step would take it, without the
 // network (tests and fuzzers); answers still go out through sock_send.
 void eng_nethost_rx(const u8* d, int n, const net_addr* from, u32 now);
+// The same for a datagram that arrived at the tick `arrived` (before now
+// when it waited in the system): offers of a slot are timed by arrivals.
+void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 arrived);
 // Runs the host's time-outs and session rules at the given tick.
 void eng_nethost_tick(u32 now);

@@ -22,7 +22,9 @@ u32 chain_of(u64 key) {
   return u32(h & (NETHOST_OFFERS - 1));
 }
 
-int on_at(const nethost_offer& o, u32 now) { return o.key != 0 && now - o.t <= u32(NETHOST_OFFER_MS); }
+// Times are arrival times, which need not come in order: one before the
+// offer's counts as within it.
+int on_at(const nethost_offer& o, u32 now) { return o.key != 0 && s32(now - o.t) <= s32(NETHOST_OFFER_MS); }
 
 // Takes ring entry i out of its chain and empties it.
 void unlink_entry(u32 i) {
@@ -76,4 +78,18 @@ nethost_offer* nethost_offer_find(u64 key, u32 now) {
 void nethost_offer_forget(u64 key) {
   const u32 at = entry_of(key);
   if (at) unlink_entry(at - 1);
+}
+
+nethost_offer* nethost_offer_renew(u64 key, u32 now) {
+  const u32 at = entry_of(key);
+  if (!at) return nullptr;
+  const nethost_offer was = ring[at - 1];
+  nethost_offer* o = nethost_offer_put(key, now);
+  if (!o) return &ring[at - 1];
+  o->slot = was.slot;
+  o->version = was.version;
+  std::memcpy(o->name, was.name, sizeof o->name);
+  o->answers = was.answers;
+  o->answer_t = was.answer_t;
+  return o;
 }

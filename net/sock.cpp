@@ -10,12 +10,14 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 static sock_send_fn send_hook;
 static sock_recv_fn recv_hook;
@@ -80,7 +82,10 @@ static int recv_batch_system(int s, sock_dgram* d, int count);
 int sock_recv_batch(int s, sock_dgram* d, int count) {
   if (count <= 0) return SOCK_AGAIN;
   if (count > 64) count = 64;
-  for (int i = 0; i < count; ++i) d[i].drops_told = 0;
+  for (int i = 0; i < count; ++i) {
+    d[i].drops_told = 0;
+    d[i].waited_ms = 0;
+  }
   const int given = recv_hook ? recv_hook(s, d, count) : 0;
   if (given <= 0) return recv_batch_system(s, d, count);
   if (given >= count) return count;
@@ -94,8 +99,9 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
   // in the records.
   mmsghdr mh[64];
   iovec iov[64];
-  // Room for the drop count the system adds where it was asked to.
-  alignas(cmsghdr) char ctl[64][CMSG_SPACE(sizeof(u32))];
+  // Room for the drop count and the arrival stamp the system adds where it
+  // was asked to.
+  alignas(cmsghdr) char ctl[64][CMSG_SPACE(sizeof(u32)) + CMSG_SPACE(sizeof(timeval))];
   for (int i = 0; i < count; ++i) {
     iov[i].iov_base = d[i].buf;
     iov[i].iov_len = size_t(d[i].cap);
@@ -113,13 +119,26 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
     if (errno == ECONNRESET || errno == ECONNREFUSED) return SOCK_RESET;
     return SOCK_ERROR;
   }
+  // The stamps are of the system's real-time clock: read once for the batch.
+  timespec read_at;
+  clock_gettime(CLOCK_REALTIME, &read_at);
+  const s64 read_us = s64(read_at.tv_sec) * 1000000 + read_at.tv_nsec / 1000;
   for (int i = 0; i < n; ++i) {
     d[i].from.len = int(mh[i].msg_hdr.msg_namelen);
     d[i].len = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) ? int(SOCK_OVERSIZE) : int(mh[i].msg_len);
     for (cmsghdr* c = CMSG_FIRSTHDR(&mh[i].msg_hdr); c; c = CMSG_NXTHDR(&mh[i].msg_hdr, c)) {
-      if (c->cmsg_level != SOL_SOCKET || c->cmsg_type != SO_RXQ_OVFL || c->cmsg_len < CMSG_LEN(sizeof(u32))) continue;
-      std::memcpy(&d[i].drops, CMSG_DATA(c), sizeof(u32));
-      d[i].drops_told = 1;
+      if (c->cmsg_level != SOL_SOCKET) continue;
+      if (c->cmsg_type == SO_RXQ_OVFL && c->cmsg_len >= CMSG_LEN(sizeof(u32))) {
+        std::memcpy(&d[i].drops, CMSG_DATA(c), sizeof(u32));
+        d[i].drops_told = 1;
+      } else if (c->cmsg_type == SCM_TIMESTAMP && c->cmsg_len >= CMSG_LEN(sizeof(timeval))) {
+        timeval tv;
+        std::memcpy(&tv, CMSG_DATA(c), sizeof tv);
+        const s64 waited_us = read_us - (s64(tv.tv_sec) * 1000000 + tv.tv_usec);
+        // A clock set back meanwhile reads as no wait; one set forward, as
+        // a wait of at most a minute.
+        d[i].waited_ms = waited_us <= 0 ? 0 : waited_us >= 60000000 ? 60000u : u32(waited_us / 1000);
+      }
     }
   }
   return n;
@@ -192,6 +211,16 @@ int sock_watch_drops(int s) {
 #if defined(__linux__)
   const int on = 1;
   return s >= 0 && setsockopt(s, SOL_SOCKET, SO_RXQ_OVFL, &on, sizeof on) == 0;
+#else
+  (void)s;
+  return 0;
+#endif
+}
+
+int sock_stamp_arrivals(int s) {
+#if defined(__linux__)
+  const int on = 1;
+  return s >= 0 && setsockopt(s, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on) == 0;
 #else
   (void)s;
   return 0;

@@ -52,6 +52,10 @@ struct sock_dgram {
   // before this one was queued, counted since the watch began (wrapping).
   int drops_told;
   u32 drops;
+  // How long the datagram waited in the system before this receive, in
+  // milliseconds, where the socket has its arrivals stamped
+  // (sock_stamp_arrivals); 0 otherwise.
+  u32 waited_ms;
 };
 // Receives up to count waiting datagrams in as few system calls as the
 // system allows: the number received (1 or more), or a SOCK_* code when not
@@ -76,6 +80,10 @@ int sock_set_recv_buffer(int s, int bytes);
 // on the socket before they came (for want of room in the receive buffer,
 // or by the socket's filter); 1 where it can.
 int sock_watch_drops(int s);
+// Asks the system to stamp each datagram with the time it arrived, so that
+// sock_recv_batch can tell how long it waited (sock_dgram.waited_ms); 1
+// where it can.
+int sock_stamp_arrivals(int s);
 // Lets the system itself drop every datagram that is no message of the
 // game: one whose first four bytes are not magic2, or that is shorter than
 // min2 bytes, or whose bytes 10 and 11 are not id (when id is given), unless

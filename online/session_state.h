@@ -21,6 +21,8 @@ struct online_session {
   char pending_code[5];  // a room code being looked up
   u32 pending_code_ms;
   u32 join_started_ms;  // 0 = no connect attempt pending
+  bool join_full;       // the pending join was refused as full at least once
+  u32 join_retry_ms;    // when the latest such refusal was seen, 0 = none waiting
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
   u32 sim_frames;  // +1 at the start of every online frame

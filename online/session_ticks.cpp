@@ -276,30 +276,65 @@ void standin_tick() {
   }
 }
 
+// A join refused as full asks again each JOIN_FULL_RETRY_MS until the join
+// times out: a room is full only for a while (a member leaves, or the host
+// gives the slot of one that has not shown it is there to a newcomer).
+enum { JOIN_FULL_RETRY_MS = 500 };
+
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
-  if (ses.mode && !ses.episode && ses.join_started_ms && !connected && !eng_net_hosting() && !eng_net_discovering() &&
-      now - ses.join_started_ms > 8000) {
+  if (!ses.join_started_ms) {
+    ses.join_full = false;
+    ses.join_retry_ms = 0;
+  }
+  const bool joining =
+      ses.mode && !ses.episode && ses.join_started_ms && !connected && !eng_net_hosting() && !eng_net_discovering();
+  if (joining && now - ses.join_started_ms <= 8000) {
+    char status[96];
+    eng_net_status(status, sizeof status);
+    if (std::strstr(status, "room full")) {
+      if (!ses.join_full)
+        vdl_log("[ONLINE] frame %u: the room is full: asking again until the join times out\n", ses.sim_frames);
+      ses.join_full = true;
+      if (!ses.join_retry_ms) {
+        ses.join_retry_ms = stamp_ms();
+      } else if (now - ses.join_retry_ms >= JOIN_FULL_RETRY_MS) {
+        ses.join_retry_ms = 0;
+        connect_to(ses.target);
+      }
+    }
+  }
+  if (joining && now - ses.join_started_ms > 8000) {
     char status[96];
     eng_net_status(status, sizeof status);
     const int was_mode = ses.mode;
+    const bool was_full = ses.join_full;
     ses.mode = 0;
     ses.join_started_ms = 0;
+    ses.join_full = false;
+    ses.join_retry_ms = 0;
     eng_net_disconnect();
     eng_net_room_request = 0;
     ses.room_code[0] = 0;
     ses.room_owner = false;
     ses.rejoin_pref = 0;
+    // The latest refusal names the cause; one asked again after "room full"
+    // may still wait for its answer.
     const char* text = std::strstr(status, "full")           ? "THAT ROOM IS FULL"
                        : std::strstr(status, "no such room") ? "THAT ROOM IS GONE"
                        : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
+                       : was_full                            ? "THAT ROOM IS FULL"
                        : was_mode == 2                       ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
                                                              : "NO ANSWER FROM THE SERVER";
     say(text, 6000);
     return;
   }
-  if (connected) ses.join_started_ms = 0;
+  if (connected) {
+    ses.join_started_ms = 0;
+    ses.join_full = false;
+    ses.join_retry_ms = 0;
+  }
   if (!ses.episode) return;
 
   if (eng_net_session_active() && eng_net_roster_count() <= 1) {

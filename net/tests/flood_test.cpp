@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -106,10 +107,17 @@ struct Rng {
 // receive buffer to overflow; and what is sent anywhere but to this test's
 // own sockets (the host, the hosting copy's client, the partner) counted
 // and dropped unsent (the send hook), so that the host's answers to a flood
-// cost the test no system calls.
+// cost the test no system calls. A datagram may say when it arrived (at:
+// the host's receive tells it as having waited since; 0: it arrived as it
+// is read).
+struct Waiting {
+  net_addr first;
+  std::vector<u8> second;
+  u32 at = 0;
+};
 struct Injected {
   int host_port = 0;
-  std::deque<std::pair<net_addr, std::vector<u8>>> waiting;
+  std::deque<Waiting> waiting;
   std::vector<net_addr> real;  // where datagrams really go
   u64 dropped_out = 0, dropped_out_bytes = 0;
   // Admitting WELCOMEs among them (offers of a slot), but those to the
@@ -127,6 +135,7 @@ int injected_recv(int s, sock_dgram* d, int count) {
     std::memcpy(d[n].buf, w.second.data(), size_t(len < d[n].cap ? len : d[n].cap));
     d[n].len = len <= d[n].cap ? len : int(SOCK_OVERSIZE);
     d[n].from = w.first;
+    if (w.at) d[n].waited_ms = g_now - w.at;
     injected->waiting.pop_front();
   }
   return n;
@@ -585,7 +594,7 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
             place(partner.build(NK_PING, ping_payload(next_ping)));
             next_ping += 1000;
           }
-          for (auto& d : step_dgrams) inj.waiting.push_back(std::move(d));
+          for (auto& d : step_dgrams) inj.waiting.push_back({d.first, std::move(d.second)});
           g_now = now;
           eng_net_poll();  // the hosting copy's step: its host, then its client
           ASSERT_TRUE(inj.waiting.empty());
@@ -683,6 +692,144 @@ TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
   }
 }
 
+// An offer's two seconds count from when its HELLO arrived, not from when
+// the host read it: slot 1 is held by an address heard only in a HELLO; the
+// partner's HELLO arrives while the host is held up and waits 1,500 ms in
+// the system before the host reads it and offers the slot; the partner's
+// PING 2,000 ms after its HELLO arrived takes the slot, one 2,001 ms after
+// it does not (the offer is over, though the host made it only 501 ms
+// before).
+TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
+  struct Case {
+    u32 answer_after;
+    bool taken;
+  } cases[] = {{2000, true}, {2001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer_after);
+    start(2);
+    Peer partner;
+    const net_addr partner_addr = partner.addr();
+    inject({partner_addr});
+    inj.waiting.push_back({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1)});
+    frame_step();
+    ASSERT_EQ(eng_net_roster_count(), 2);
+    const u32 arrived = g_now + 16;
+    inj.waiting.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), 1), arrived});
+    g_now = arrived + 1500;
+    // The holder's HELLOs go on meanwhile (it is not silent).
+    inj.waiting.push_front({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1), g_now});
+    eng_net_poll();
+    std::vector<Dgram> w = partner.take_kind(NK_WELCOME, 100);
+    ASSERT_EQ(w.size(), 1u);
+    ASSERT_EQ(w[0].payload()[0], 1);  // offered slot 1
+    while (g_now + 16 < arrived + c.answer_after) {
+      if ((g_now / 16) % 25 == 0) inj.waiting.push_back({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1)});
+      frame_step();
+    }
+    g_now = arrived + c.answer_after;
+    inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
+    eng_net_poll();
+    char name[32] = "";
+    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                    std::string(name) == "PARTNER";
+    EXPECT_EQ(in, c.taken);
+  }
+}
+
+// A forger that does not hear the host sends a HELLO from a new forged
+// address and a PING from the same address some time later, without having
+// seen the host's offer: one pair every 2 s, every 500 ms or 20,000 a
+// second, the PING 30 ms or 2,100 ms after its HELLO; in the last case the
+// host is once held up for 1,500 ms while the partner joins, so that the
+// HELLOs of that time wait in the system and are read late. The forger
+// starts 2.5 s before the partner. The partner does what the client and the
+// session layer do: a HELLO every 500 ms with one sequence number until a
+// WELCOME answers it; admitted, a PING on its next poll and a PING a second
+// from then on; refused, a new HELLO 500 ms later; told it is no member
+// (slot 255 in the lobby), a new HELLO at once. It is in the room within
+// the 8 s a join is given (in fact within 2.5 s) and keeps its slot for
+// the 4 s the test goes on.
+TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
+  struct Case {
+    u32 period_us;  // between the forger's HELLOs
+    u32 ping_after;
+    bool held_up;
+  } cases[] = {{2000000, 30, false}, {500000, 30, false}, {50, 30, false}, {50, 2100, false}, {50, 2100, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("a HELLO each " + std::to_string(c.period_us) + " us, its PING " + std::to_string(c.ping_after) +
+                 " ms later" + (c.held_up ? ", the host held up once" : ""));
+    start(2);
+    Peer partner;
+    const net_addr partner_addr = partner.addr();
+    inject({partner_addr});
+    const u32 t0 = g_now, first_hello = t0 + 2500, held_at = first_hello + 300;
+    // The forger's next HELLO (its address k and time in microseconds since
+    // t0) and its PINGs to come.
+    u64 next_us = 0;
+    int k = 0;
+    std::deque<std::pair<int, u32>> pings;
+    enum { CONNECTING, LOBBY } st = CONNECTING;
+    u16 seq = 1;
+    u32 next_hello = first_hello, next_ping = 0, joined_at = 0;
+    bool joined = false;
+    while (!joined || g_now < joined_at + 4000) {
+      const u32 prev = g_now;
+      const u32 now = c.held_up && prev < held_at && prev + 16 >= held_at ? held_at + 1500 : prev + 16;
+      // What the forger and the partner sent since the last step, each at
+      // its time, in the order they arrived.
+      std::vector<Waiting> sent;
+      for (; t0 + u32(next_us / 1000) <= now; next_us += c.period_us, ++k) {
+        const u32 at = t0 + u32(next_us / 1000);
+        sent.push_back({forged(k), partner.build(NK_HELLO, hello("X", 32), u16(k)), at});
+        pings.push_back({k, at + c.ping_after});
+      }
+      while (!pings.empty() && pings.front().second <= now) {
+        sent.push_back({forged(pings.front().first), partner.build(NK_PING, ping_payload(pings.front().second)),
+                        pings.front().second});
+        pings.pop_front();
+      }
+      for (; st == CONNECTING && next_hello <= now; next_hello += 500)
+        sent.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), seq), next_hello});
+      for (; st == LOBBY && next_ping <= now; next_ping += 1000)
+        sent.push_back({partner_addr, partner.build(NK_PING, ping_payload(next_ping)), next_ping});
+      std::stable_sort(sent.begin(), sent.end(),
+                       [](const Waiting& a, const Waiting& b) { return s32(a.at - b.at) < 0; });
+      for (Waiting& w : sent) inj.waiting.push_back(std::move(w));
+      g_now = now;
+      eng_net_poll();  // the hosting copy's step: its host, then its client
+      ASSERT_TRUE(inj.waiting.empty());
+      ASSERT_TRUE(eng_net_connected()) << g_now - t0;
+      for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
+        if (st == CONNECTING && d.m.seq == seq && d.payload()[0] != 255) {
+          st = LOBBY;
+          next_ping = g_now + 16;  // its next poll
+        } else if (st == CONNECTING && d.m.seq == seq) {
+          ++seq;  // refused: the session layer asks again
+          next_hello = g_now + 500;
+        } else if (st == LOBBY && d.payload()[0] == 255) {
+          st = CONNECTING;  // dropped: the client joins again at once
+          ++seq;
+          next_hello = g_now + 16;
+        }
+      }
+      char name[32] = "";
+      const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+                      std::string(name) == "PARTNER";
+      if (!joined && in) {
+        joined = true;
+        joined_at = g_now;
+      }
+      if (joined) {
+        ASSERT_TRUE(in) << g_now - joined_at << " ms after it joined";
+      } else {
+        ASSERT_LE(g_now, first_hello + 8000) << "never seated";
+      }
+    }
+    EXPECT_LE(joined_at - first_hello, 2500u);
+    eng_net_host_stop();
+  }
+}
+
 // A LEAVE in the name of the hosting copy's own client (which only this
 // machine can send) frees its slot; the own client is taken back all the
 // same, with strangers quiet or flooding the host with PINGs or HELLOs
@@ -690,7 +837,11 @@ TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
 // of answers to strangers and, in the lobby, taking the slot it left):
 // within 3 s of the LEAVE it is in the lobby beside the partner, or back in
 // the session the partner still plays (its GO names the same id), where
-// the partner's FRAMEs reach it again.
+// the partner's FRAMEs reach it again; the FRAMEs it sends the partner go
+// on numbering from where they were (the host heard none of those it sent
+// between the LEAVE and learning it was no member; a number from 0 again
+// would be an old frame to the partner's filter and hold the partner's
+// gate).
 TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
   enum { QUIET, PINGS, HELLOS };
   struct Case {
@@ -703,13 +854,22 @@ TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
     Peer partner;
     ASSERT_EQ(join(partner, "PARTNER"), 1);
     const u32 sid = c.session ? start_session({&partner}) : 0;
+    u32 fnum = 1000;
+    std::vector<u32> own_numbers;  // of the FRAMEs the partner received from slot 0
+    // Half a second of play before the LEAVE.
+    for (int f = 0; c.session && f < 30; ++f) {
+      partner.send(host, NK_FRAME, frame(sid, fnum++, 1, 32));
+      frame_step();
+      for (const Dgram& d : partner.take())
+        if (d.kind() == NK_FRAME && d.payload()[8] == 0) own_numbers.push_back(le32_load(d.payload().data() + 4));
+    }
     inject({partner.addr()});
     const net_addr own = loopback(sock_local_port(nc.sock));
     inj.waiting.push_back({own, partner.build(NK_LEAVE, {})});
     Rng rng{c.session ? 77u : 78u};
     bool left = false, back = false;
-    u32 fnum = 1000;
-    for (int f = 0; f < 190 && !back; ++f) {
+    int back_frames = 0;
+    for (int f = 0; f < 190 && back_frames < 10; ++f) {
       for (int i = 0; c.strangers != QUIET && i < 2000; ++i) {
         const net_addr from = forged(int(rng.next() % 65536u));
         inj.waiting.push_back({from, c.strangers == PINGS ? partner.build(NK_PING, ping_payload(u32(i)))
@@ -718,7 +878,10 @@ TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
       if (f % 60 == 0) partner.send(host, NK_PING, ping_payload(g_now));
       if (c.session) partner.send(host, NK_FRAME, frame(sid, fnum++, 1, 32));
       frame_step();
-      partner.take();
+      for (const Dgram& d : partner.take())
+        if (d.kind() == NK_FRAME && d.payload()[8] == 0) own_numbers.push_back(le32_load(d.payload().data() + 4));
+      if (back) ++back_frames;
+      if (!c.session && back) break;
       if (!left && (c.session ? !eng_net_session_active() : !eng_net_connected())) {
         left = true;
         calls.frames_in.clear();
@@ -731,6 +894,11 @@ TEST_F(Flood, TheHostingCopysOwnClientIsAlwaysTakenBack) {
     }
     EXPECT_TRUE(left);
     EXPECT_TRUE(back) << status_text();
+    if (c.session) {
+      ASSERT_GE(own_numbers.size(), 40u);
+      for (size_t i = 1; i < own_numbers.size(); ++i)
+        EXPECT_GT(own_numbers[i], own_numbers[i - 1]) << i << " of " << own_numbers.size();
+    }
   }
 }
 
@@ -990,11 +1158,13 @@ TEST_F(Flood, AHeavySenderAmongManyIsNamedWithWhatItSent) {
 }
 
 // From 65,536 addresses (HELLOs at random among them, 500 a step, a step
-// each 100 ms, 49,500 in all) into a full room: still one line, its
-// addresses estimated within 5 %, no address named (none sent more than
-// one in seventeen of the datagrams), and the refusals as the budget of
-// answers to strangers allows: 250 saved at the first step, then 100 a step
-// (1,000 a second), 10,050 in all; the other 39,450 are dropped.
+// each 100 ms, from the sixth step on, 47,000 in all) into a full room (the
+// partner's PING of the fifth step, half a second after its first, shows
+// it is there): still one line, its addresses estimated within 5 %, no
+// address named (none sent more than one in seventeen of the datagrams),
+// and the refusals as the budget of answers to strangers allows: 250 saved
+// at the first step of the flood, then 100 a step (1,000 a second), 9,550
+// in all; the other 37,450 are dropped.
 TEST_F(Flood, AFloodFromManyAddressesIsOneLineWithTheAddressesEstimated) {
   start(2);
   Peer partner;
@@ -1007,8 +1177,8 @@ TEST_F(Flood, AFloodFromManyAddressesIsOneLineWithTheAddressesEstimated) {
   std::set<u64> seen, dropped;
   testing::internal::CaptureStderr();
   for (u32 k = 1; k <= 100; ++k) {
-    if (k < 100) {
-      const int answered = k == 1 ? 250 : 100;
+    if (k >= 6 && k < 100) {
+      const int answered = k == 6 ? 250 : 100;
       for (int i = 0; i < 500; ++i) {
         const net_addr a = forged(int(rng.next() % 65536u));
         seen.insert(sock_addr_key(&a));
@@ -1016,7 +1186,7 @@ TEST_F(Flood, AFloodFromManyAddressesIsOneLineWithTheAddressesEstimated) {
         inj.waiting.push_back({a, partner.build(NK_HELLO, hello("X", 32), 1)});
       }
     }
-    if (k % 10 == 0) partner.send(host, NK_PING, ping_payload(g_now));
+    if (k % 10 == 0 || k == 5) partner.send(host, NK_PING, ping_payload(g_now));
     g_now = t0 + 100 * k;
     eng_net_poll();
     partner.take();
@@ -1031,8 +1201,8 @@ TEST_F(Flood, AFloodFromManyAddressesIsOneLineWithTheAddressesEstimated) {
                         &n_seen, &n_from, &n_dropped, &n_dropped_from),
             4)
       << lines[0];
-  EXPECT_EQ(n_seen, 49500u);
-  EXPECT_EQ(n_dropped, 39450u);
+  EXPECT_EQ(n_seen, 47000u);
+  EXPECT_EQ(n_dropped, 37450u);
   EXPECT_NEAR(double(n_from), double(seen.size()), 0.05 * double(seen.size()));
   EXPECT_NEAR(double(n_dropped_from), double(dropped.size()), 0.05 * double(dropped.size()));
   EXPECT_EQ(lines[0].find("; top:"), std::string::npos) << lines[0];

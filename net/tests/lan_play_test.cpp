@@ -203,6 +203,9 @@ TEST_F(LanPlay, AHostThatComesBackMakesItsClientRejoin) {
   b.send(host, NK_READY, {1}, 2);
   eng_net_set_ready(1);
   for (int i = 0; i < 3; ++i) eng_net_poll();
+  g_now += 500;
+  b.send(host, NK_PING, {0, 0, 0, 0});  // its next answer: it is there
+  eng_net_poll();
   eng_net_request_start();
   for (int i = 0; i < 3; ++i) eng_net_poll();
   ASSERT_TRUE(eng_net_session_active());

@@ -1,8 +1,11 @@
 // The LAN host's offers of a slot, read directly: an offer holds until its
 // time-out and not a millisecond longer, none is given up to make room for
 // a new one however many come, an address's new offer replaces its old one,
-// and an answered offer is gone.
+// an answered offer is gone, and one made anew holds from then with what it
+// held.
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "net/nethost_offers.h"
 
@@ -75,6 +78,32 @@ TEST_F(Offers, AnAddressHasOneOfferTheNewest) {
   EXPECT_EQ(f->slot, 3);
   nethost_offer_forget(key);
   EXPECT_EQ(nethost_offer_find(key, 2500), nullptr);
+}
+
+// An offer made anew at t + 1500 (its first answer came) holds until
+// t + 3500, not a millisecond longer, with its slot, version, name and
+// answers; an address without an offer has none to make anew.
+TEST_F(Offers, AnOfferMadeAnewHoldsFromThenWithWhatItHeld) {
+  const u64 key = 0x7F0100020000ABCDull;
+  const u32 t = 40000;
+  nethost_offer* o = nethost_offer_put(key, t);
+  ASSERT_NE(o, nullptr);
+  o->slot = 1;
+  o->version = 2;
+  std::memcpy(o->name, "NEW", 4);
+  o->answers = 1;
+  o->answer_t = t + 1500;
+  ASSERT_NE(nethost_offer_renew(key, t + 1500), nullptr);
+  const nethost_offer* f = nethost_offer_find(key, t + 1500 + NETHOST_OFFER_MS);
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->t, t + 1500);
+  EXPECT_EQ(f->slot, 1);
+  EXPECT_EQ(f->version, 2);
+  EXPECT_STREQ(f->name, "NEW");
+  EXPECT_EQ(f->answers, 1);
+  EXPECT_EQ(f->answer_t, t + 1500);
+  EXPECT_EQ(nethost_offer_find(key, t + 1500 + NETHOST_OFFER_MS + 1), nullptr);
+  EXPECT_EQ(nethost_offer_renew(0x7F0100020000ABCEull, t), nullptr);
 }
 
 }  // namespace

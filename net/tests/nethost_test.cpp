@@ -63,13 +63,28 @@ class Host : public ::testing::Test {
     EXPECT_EQ(w.size(), 1u) << name;
     return w.empty() ? std::vector<u8>() : w[0].payload();
   }
+  // The members answer and again half a second later: they have shown
+  // they are there.
+  void there(Peer& a, Peer& b) {
+    a.send(host, NK_PING, ping());
+    b.send(host, NK_PING, ping());
+    step();
+    a.send(host, NK_PING, ping());
+    b.send(host, NK_PING, ping());
+    tick(g_now + 500);
+    a.take();
+    b.take();
+  }
   void ready(Peer& p, int v = 1) {
     p.send(host, NK_READY, {u8(v)}, 1);
     step();
   }
-  // Both members ready and started, and both acknowledge their GO (unless
-  // told not to); returns the GO sequence numbers.
+  // Both members show they are there (an answer and another half a second
+  // later, as a client's PINGs are a second apart), ready and start, and
+  // both acknowledge their GO (unless told not to); returns the GO sequence
+  // numbers.
   std::pair<u16, u16> session(Peer& a, Peer& b, bool ack = true) {
+    there(a, b);
     ready(a);
     ready(b);
     a.take();
@@ -131,10 +146,14 @@ TEST_F(Host, RefusesWithTheReasonsOfTheProtocol) {
   const std::vector<u8> again = hello(a, "ANNA", 9);  // same address: same slot
   EXPECT_EQ(again[0], 0);
   EXPECT_EQ(hello(b, "BOB")[0], 1);
-  // Both answer their WELCOME, as a client does: the room is full.
+  // Both answer their WELCOME and again a second later, as a client does:
+  // the room is full.
   a.send(host, NK_PING, ping());
   b.send(host, NK_PING, ping());
   step();
+  a.send(host, NK_PING, ping());
+  b.send(host, NK_PING, ping());
+  tick(g_now + 1000);
   a.take();
   b.take();
 
@@ -196,6 +215,7 @@ TEST_F(Host, SessionStartsWhenAllAreReadyAndGoIsRepeatedUntilAcknowledged) {
   Peer a, b;
   hello(a, "ANNA");
   hello(b, "BOB");
+  there(a, b);
   ready(a);
   a.take();
   b.take();
@@ -256,12 +276,96 @@ TEST_F(Host, SessionStartsWhenAllAreReadyAndGoIsRepeatedUntilAcknowledged) {
   EXPECT_TRUE(b.take_kind(NK_GO).empty());
 }
 
+// A member counts for a START only once it has shown it is there (an
+// answer at least 500 ms after its first): a HELLO and a READY, which a
+// sender that does not hear the host can send, start nothing; a PING 499 ms
+// after the READY does not change that, one 500 ms after it does.
+TEST_F(Host, AMemberCountsForAStartOnlyOnceItHasShownItIsThere) {
+  struct Case {
+    u32 second_answer_after;
+    bool starts;
+  } cases[] = {{499, false}, {500, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second_answer_after);
+    start(game);
+    Peer a, b;
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    a.send(host, NK_PING, ping());
+    step();
+    const u32 t0 = g_now + 100;
+    b.send(host, NK_READY, {1}, 2);
+    tick(t0);
+    a.send(host, NK_PING, ping());
+    tick(t0 + 400);  // ANNA has shown it is there
+    ready(a);
+    a.take();
+    a.send(host, NK_START, {}, 3);
+    step();
+    EXPECT_TRUE(a.take_kind(NK_GO).empty());  // BOB has only answered once
+    b.send(host, NK_PING, ping());
+    tick(t0 + c.second_answer_after);
+    a.send(host, NK_START, {}, 4);
+    step();
+    EXPECT_EQ(a.take_kind(NK_GO).size(), c.starts ? 1u : 0u);
+  }
+}
+
+// A member that goes on sending but never acknowledges its GO does not
+// hear the host: 5,000 ms into the session it is dropped (not a millisecond
+// before), with a log line, and the other member's list no more shows it.
+// When the other is the hosting copy's own client, the session ends then:
+// no partner of it heard the GO.
+TEST_F(Host, AMemberThatNeverAcknowledgesItsGoIsDroppedFromTheSession) {
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own);
+    start(game);
+    Peer a, b;
+    const net_addr a_addr = a.addr();
+    eng_nethost_set_own_client(own ? &a_addr : nullptr);
+    hello(a, "ANNA");
+    hello(b, "BOB");
+    const u16 go_a = session(a, b, false).first;
+    const u32 t0 = g_now;
+    std::vector<u8> ack;
+    put16(ack, go_a);
+    a.send(host, NK_GO_ACK, ack);
+    step();
+    for (u32 t = 100; t <= 5000; t += 100) {
+      if (t % 1000 == 0) {
+        a.send(host, NK_PING, ping());
+        b.send(host, NK_PING, ping());
+      }
+      a.send(host, NK_FRAME, frame(session_id, t / 100, 0, 32));
+      tick(t0 + t);
+    }
+    a.take();
+    b.take();
+    testing::internal::CaptureStderr();
+    tick(t0 + 5001);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::string expect = "[NETD] slot 1 'BOB' dropped from the session: no acknowledgement of its GO in 5000 ms\n";
+    if (own) expect += "[NETD] session over (no partner heard its GO); back to lobby\n";
+    EXPECT_EQ(log, expect);
+    std::vector<Dgram> r = a.take_kind(NK_ROSTER);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].payload(), own ? roster(0, 0, {{0, 0, "ANNA"}}) : roster(1, session_id, {{0, 1, "ANNA"}}));
+    b.send(host, NK_PING, ping());
+    step();
+    std::vector<Dgram> w = b.take_kind(NK_WELCOME);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].payload()[6], 8);  // no member
+  }
+  eng_nethost_set_own_client(nullptr);
+}
+
 // A member that has not acknowledged a GO and sends nothing gets three GOs
 // (at 0, 500 and 1,000 ms), not a fourth, though its credit would pay for it.
 TEST_F(Host, ASilentUnacknowledgedMemberGetsThreeGos) {
   Peer a, b;
   hello(a, "ANNA");
   hello(b, "BOB");
+  there(a, b);
   ready(a);
   ready(b);
   a.take();
@@ -679,8 +783,10 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   eng_nethost_set_own_client(&own_addr);
   hello(own, "HOST");
   hello(silent, "GHOST");
-  silent.send(host, NK_PING, ping());  // it answered its WELCOME, then fell silent
+  silent.send(host, NK_PING, ping());  // it answered its WELCOME, and again, then fell silent
   step();
+  silent.send(host, NK_PING, ping());
+  tick(g_now + 500);
   own.send(host, NK_PING, ping());
   tick(g_now + 1500);
   late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
@@ -691,7 +797,10 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
   tick(g_now + 1);
   EXPECT_EQ(hello(late, "LATE")[0], 1);
   late.send(host, NK_PING, ping());
-  tick(g_now + 1400);
+  step();
+  late.send(host, NK_PING, ping());
+  tick(g_now + 500);
+  tick(g_now + 900);
   Peer later;
   later.send(host, NK_HELLO, nettest::hello("LATER", 32), 1);
   step();
@@ -702,8 +811,12 @@ TEST_F(Host, AHelloFloodDoesNotKeepTheRealPartnerOut) {
 
 // A slot whose member has sent nothing but HELLOs is offered to a new
 // HELLO (an admitting WELCOME that shows the new name in that slot), and
-// whoever of the two first sends anything else holds it; the other is then
-// no member, and its PING is told so. A member that answered is refused.
+// whoever of the two first sends anything else holds it. When the newcomer
+// is first, the other is no member, and its PING is told so. When the
+// member is first, the newcomer's answer gets no word (its offer waits: the
+// member has answered but not yet shown it is there); the member answers
+// again half a second later, and the newcomer's next PING is told it is no
+// member. A member that has shown it is there is refused to a new HELLO.
 TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
   struct Case {
     bool newcomer_first;
@@ -741,14 +854,21 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
       EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "NEW"}}));
     } else {
       EXPECT_EQ(log, "");
+      newcomer.send(host, NK_PING, ping(2));
+      step();
+      EXPECT_TRUE(newcomer.take().empty());  // waits
     }
     second.take();
+    first.send(host, NK_PING, ping(1));
+    tick(g_now + 500);  // the first shows it is there
+    EXPECT_EQ(first.take_kind(NK_PONG).size(), 1u);
     second.send(host, NK_PING, ping(2));
     step();
     w = second.take_kind(NK_WELCOME);
     ASSERT_EQ(w.size(), 1u);
     EXPECT_EQ(w[0].payload()[6], 8);  // no member
-    // The room is full of members that answered: a HELLO is refused.
+    // The room is full of members that have shown they are there: a HELLO
+    // is refused.
     Peer late;
     late.send(host, NK_HELLO, nettest::hello("LATE", 32), 1);
     step();
@@ -982,7 +1102,8 @@ TEST_F(Host, AnswersTowardStrangersAreNoLongerThanTheirRequests) {
 
 TEST_F(Host, AnAddressThatNeverAnswersGetsNoMoreBytesThanItSent) {
   // A HELLO, a READY and a PING a second in another's name: the host then
-  // believes a member lives there, which never acknowledges its GO.
+  // believes a member lives there, which never acknowledges its GO (and is
+  // dropped 5 s into the session).
   Peer victim, a;
   size_t sent = 0, received = 0;
   auto forge = [&](int kind, const std::vector<u8>& payload, u16 seq) {
@@ -1001,6 +1122,9 @@ TEST_F(Host, AnAddressThatNeverAnswersGetsNoMoreBytesThanItSent) {
     if (i % 40 == 0) tick(g_now + 100);
     step();
   }
+  forge(NK_PING, {0, 0, 0, 0}, 0);  // a second after its READY: it seems to be there
+  a.send(host, NK_PING, ping());
+  tick(g_now + 500);
   a.send(host, NK_READY, {1}, 300);
   step();
   a.send(host, NK_START, {}, 301);
@@ -1148,6 +1272,9 @@ TEST_F(Host, LegacyMembersGetFramesInTheirOwnHeader) {
   old.send(host, NK_READY, {1}, 1, 0, 1);
   now.send(host, NK_READY, {1}, 1);
   step();
+  old.send(host, NK_PING, {0, 0, 0, 0}, 0, 0, 1);  // both show they are there
+  now.send(host, NK_PING, ping());
+  tick(g_now + 500);
   old.take();
   now.take();
   now.send(host, NK_START, {}, 2);

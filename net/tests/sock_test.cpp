@@ -88,7 +88,7 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
   ASSERT_TRUE(rx.bound && tx.bound);
   static u8 bufs[70][8];
   sock_dgram d[70];
-  for (int i = 0; i < 70; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0};
+  for (int i = 0; i < 70; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0, 0};
   EXPECT_EQ(sock_recv_batch(rx.s, d, 0), int(SOCK_AGAIN));
   EXPECT_EQ(sock_recv_batch(rx.s, d, 4), int(SOCK_AGAIN));  // nothing waiting
   tx.send_raw(rx.addr(), std::vector<u8>(8, 0xA1));
@@ -110,6 +110,34 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
   EXPECT_EQ(bufs[63][0], 63);
   ASSERT_EQ(sock_recv_batch(rx.s, d, 70), 2);
   EXPECT_EQ(bufs[1][0], 65);
+}
+
+// A socket whose arrivals are stamped tells how long each datagram waited
+// before the receive took it: at least the 150 ms the test let pass after
+// sending (the test only ever waits longer than that on a loaded machine);
+// a socket without stamps tells 0.
+TEST(Sock, AStampedSocketTellsHowLongEachDatagramWaited) {
+  for (const bool stamped : {true, false}) {
+    SCOPED_TRACE(stamped);
+    Peer rx, tx;
+    ASSERT_TRUE(rx.bound && tx.bound);
+    if (stamped) {
+      ASSERT_TRUE(sock_stamp_arrivals(rx.s));
+    }
+    tx.send_raw(rx.addr(), std::vector<u8>(8, 0xB1));
+    ASSERT_TRUE(waiting(rx.s));
+    usleep(150000);
+    u8 buf[16];
+    sock_dgram d = {buf, 16, 0, net_addr{}, 0, 0, 12345};
+    ASSERT_EQ(sock_recv_batch(rx.s, &d, 1), 1);
+    EXPECT_EQ(d.len, 8);
+    if (stamped) {
+      EXPECT_GE(d.waited_ms, 150u);
+      EXPECT_LE(d.waited_ms, 60000u);
+    } else {
+      EXPECT_EQ(d.waited_ms, 0u);
+    }
+  }
 }
 
 // What a socket watching for drops is told: 40 datagrams sent at once to a
@@ -137,7 +165,7 @@ TEST(Sock, ASocketWatchingForDropsIsToldHowManyTheSystemDropped) {
     for (int i = 0; i < 40; ++i) tx.send_raw(rx.addr(), {u8(i)});
     static u8 bufs[64][8];
     sock_dgram d[64];
-    for (int i = 0; i < 64; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0};
+    for (int i = 0; i < 64; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0, 0};
     int kept = 0, marks = 0, found = -1;
     u32 drops = 0;
     int told = 0;

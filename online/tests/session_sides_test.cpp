@@ -830,4 +830,60 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
 }
 
+// A join refused as full asks again with a new HELLO half a second after
+// the refusal, for as long as the join is given: a lobby that refuses twice
+// and admits the third HELLO has the machine in the room; one that refuses
+// every HELLO has been asked again and again when the join ends after
+// 8000 ms with "THAT ROOM IS FULL".
+class SessionRefusedJoin : public SessionSides {
+ protected:
+  // Plays the lobby until the join ends; returns the refusals it sent.
+  int refuse(int admit_after) {
+    start_online("ME", 1);
+    join_address(lobby.address().c_str());
+    const u32 t0 = now;
+    int refusals = 0;
+    u16 last_seq = 0;
+    u32 refused_at = 0;
+    while (ses.mode == 2 && !eng_net_connected() && now - t0 <= 8100) {
+      for (const nettest::Dgram& d : lobby.peer.take_kind(NK_HELLO)) {
+        if (d.m.seq == last_seq) continue;  // a resend of a HELLO already answered
+        if (refused_at) {
+          EXPECT_GE(now - refused_at, 500u);
+          EXPECT_LE(now - refused_at, 1000u);
+        }
+        last_seq = d.m.seq;
+        if (refusals == admit_after) {
+          lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}, LINK_FRAME), d.m.seq,
+                          1);
+        } else {
+          lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 1), d.m.seq, 1);
+          ++refusals;
+        }
+        EXPECT_TRUE(FakeLobby::poll_until([] {
+          char st[96];
+          eng_net_status(st, sizeof st);
+          return eng_net_connected() || std::string(st).find("room full") != std::string::npos;
+        }));
+        refused_at = now;
+      }
+      frame();
+    }
+    return refusals;
+  }
+};
+
+TEST_F(SessionRefusedJoin, AFullRoomIsAskedAgainUntilItAdmits) {
+  EXPECT_EQ(refuse(2), 2);
+  EXPECT_TRUE(eng_net_connected());
+  frame();
+  EXPECT_EQ(ses.mode, 2);
+}
+
+TEST_F(SessionRefusedJoin, AFullRoomIsAskedAgainUntilTheJoinEnds) {
+  EXPECT_GE(refuse(-1), 10);
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(toast(), "THAT ROOM IS FULL");
+}
+
 }  // namespace
