@@ -31,6 +31,7 @@ constexpr u32 kFrames = 4660;
 // asks, near frame 4,555; the request's bit 4 then falls on the host near
 // frame 4,565, about 120 frames into its word screen.
 constexpr u32 kTestAt = 4365, kTestFrames = 8;
+constexpr u32 kTestSwitch = 0x08;  // the switch word's test switch (a VDL_PRESS bit)
 
 // The bytes whose changes each copy's log notes frame by frame: the
 // top-level mode, the set-up mode's scene, the other cabinet's frame type,
@@ -107,7 +108,8 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," + press(0x08, kTestAt, kTestFrames) +
+                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
+                           press(kTestSwitch, kTestAt, kTestFrames) +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
   windows.finish();
@@ -125,8 +127,8 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   // word screen, and the answering machine's transfer inside it.
   const auto modes = byte_changes(hosting.log, kTopModeAt);
   const u32 play = first_frame_of(modes, 6), naming = first_frame_of(modes, 24), words = first_frame_of(modes, 18);
-  std::printf("[WHOLE] transfer: the host's game from frame %u, its name entry from %u, its word screen from %u\n", play,
-              naming, words);
+  std::printf("[WHOLE] transfer: the host's game from frame %u, its name entry from %u, its word screen from %u\n",
+              play, naming, words);
   ASSERT_NE(play, 0u);
   ASSERT_GT(naming, play) << "the host's route did not end in the name entry";
   ASSERT_GT(words, naming) << "no word screen after the name entry";
@@ -208,8 +210,8 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   EXPECT_LT(seen, asks + 16) << "state 1 waits at most 16 steps";
   // The two copies' frames, compared: each copy's frame less the frame of
   // its first session frame (the pacing counts the session's frames).
-  const s64 shift = s64(frame_of_line(hosting.log, ": session in slot")) -
-                    s64(frame_of_line(joining.log, ": session in slot"));
+  const s64 shift =
+      s64(frame_of_line(hosting.log, ": session in slot")) - s64(frame_of_line(joining.log, ": session in slot"));
   EXPECT_LE(s64(seen) + shift, s64(start) + 1) << "the host saw the falling bit 4 before the joiner lowered it";
   // State 3 comes in the frame in which the host's byte, as the joiner holds
   // it, has lost bit 5 (set in the frame before), after the host's
