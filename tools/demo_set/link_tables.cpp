@@ -15,11 +15,14 @@ constexpr u32 kFieldCases[10] = {0x8000C18Cu, 0x8000C198u, 0x8000C1A8u, 0x8000C1
 // The object-transfer request machine's handlers, by state 0-3.
 constexpr u32 kReqHandlers = 0x8023FC90u;
 constexpr u32 kReqStates[4] = {0x800C9344u, 0x800C9394u, 0x800C93FCu, 0x800C9444u};
-// The object-transfer send machine's handlers, by state: idle, wait, then
-// the steps of one transfer in order, the last one back to the wait.
+// The object-transfer send machine's handlers, by state 0-10: idle, wait,
+// then the steps of one transfer in order (the object states, the player
+// block, the extra states, the pause and the 32-byte block, the 52-byte
+// block, the view's save and the view and colour block), the last one back
+// to the wait.
 constexpr u32 kSendHandlers = 0x8023FCA0u;
-constexpr u32 kSendStates[8] = {0x800C94E4u, 0x800C94FCu, 0x800C956Cu, 0x800C9588u,
-                                0x800C95E8u, 0x800C9630u, 0x800C9664u, 0x800C96ACu};
+constexpr u32 kSendStates[11] = {0x800C94E4u, 0x800C94FCu, 0x800C8F10u, 0x800C90BCu, 0x800C91BCu, 0x800C956Cu,
+                                 0x800C9588u, 0x800C95E8u, 0x800C9630u, 0x800C9664u, 0x800C96ACu};
 
 // The set-up frames' decoder table: word 0 the count n, word c the decoder
 // of opcode c for 1 <= c < n: the two set-up messages.
@@ -188,8 +191,7 @@ constexpr float kViewUnit = 256.0f, kMeanOfTwo = 2.0f;
 void put_link_tables(guest_image& img) {
   for (u32 k = 0; k < 10; ++k) img.w32(kFieldTable + 4 * k, kFieldCases[k]);
   for (u32 k = 0; k < 4; ++k) img.w32(kReqHandlers + 4 * k, kReqStates[k]);
-  // States 8-10 (which no handler stores here) idle.
-  for (u32 k = 0; k < 11; ++k) img.w32(kSendHandlers + 4 * k, kSendStates[k < 8 ? k : 0]);
+  for (u32 k = 0; k < 11; ++k) img.w32(kSendHandlers + 4 * k, kSendStates[k]);
   img.w32(kSetupDecoders, 3);
   for (u32 c = 1; c < 3; ++c) img.w32(kSetupDecoders + 4 * c, kSetupMessages[c - 1]);
   img.w32(kPlayDecoders, kPlayCount);

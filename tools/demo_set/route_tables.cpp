@@ -200,6 +200,23 @@ u32 pace_script(guest_image& img, u32 stage_script) {
   return s;
 }
 
+// The pace of the linked stage: its id, a wait of kLinkedStageFrames, then
+// the end of the object whose key is the stage script. Long enough for the
+// linked runs' play (their shots come within 900 frames of the stage's
+// start).
+constexpr u16 kLinkedPaceId = 0x0F51;
+constexpr u16 kLinkedNodeId = 0x0013;  // after the later nodes' ids 3-18
+constexpr u16 kLinkedStageFrames = 1100;
+u32 linked_pace_script(guest_image& img, u32 stage_script) {
+  const u32 s = img.alloc(20);
+  img.w32(s + 0, command(img, kNoOp, u32(kLinkedPaceId) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(kLinkedStageFrames) << 16));
+  img.w32(s + 8, command(img, kEndObject));
+  img.w32(s + 12, stage_script);
+  img.w32(s + 16, kScriptEnd);
+  return s;
+}
+
 // A node's value entry (node +88): four words whose low halfwords, and the
 // bytes +17 to +19, the node's application puts into the light slot of its
 // record's player set (the first set's slot through 0x800A1844, the
@@ -230,6 +247,24 @@ u32 tie_script(guest_image& img, u16 id) {
   img.w32(s + 4, command(img, kWaitFrames, u32(kTieFrames) << 16));
   img.w32(s + 8, kScriptEnd);
   return s;
+}
+
+// The route nodes by id: the second two-level id table (128 block pointers
+// by bits 8-14 of the id, each block a header word and 256 entry words by
+// bits 0-7), by which a cabinet finds the node that the other cabinet names
+// (the player block of a state transfer, a record the link drives). An id
+// that names two nodes keeps the first.
+constexpr u32 kNodeIdTable = 0x802404D0u;
+void put_node_id(guest_image& img, u32 node) {
+  const u32 id = img.r32(node) >> 16;
+  const u32 pointer = kNodeIdTable + 4 * ((id >> 8) & 0x7Fu);
+  u32 block = img.r32(pointer);
+  if (block == 0) {
+    block = img.alloc(4 * (1 + 256));
+    img.w32(block, id & 0x7F00u);  // header: the block's first id (not read)
+    img.w32(pointer, block);
+  }
+  if (img.r32(block + 4 + 4 * (id & 0xFFu)) == 0) img.w32(block + 4 + 4 * (id & 0xFFu), node);
 }
 
 // A pair word's {start routine, per-frame routine}: no start routine here.
@@ -281,7 +316,15 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   img.w32(single + N_PAIR_A, scene_pair(img, kGridPairScene));
   img.w32(single + N_PAIR_B, scene_pair(img, kEffectScene));
 
-  // Linked play: two nodes that lead to each other.
+  // Linked play: the first character's node, tied to the stage script's
+  // object as the single-play node is, ends the route: its companion ends
+  // that object kLinkedStageFrames into the stage, and out of cover the
+  // record leaves the node without the other (whose node leads on to the
+  // two nodes that lead to each other).
+  const u32 linked = img.alloc(kNodeSize);
+  node(img, linked, kLinkedNodeId, kNone, grid, stage_script, kMayLeave);
+  img.w32(linked + N_COMPANION_A, linked_pace_script(img, stage_script));
+  img.w32(linked + N_PAIR_B, scene_pair(img, kSwayScene));
   const u32 first = img.alloc(kNodeSize), second = img.alloc(kNodeSize);
   node(img, first, 0x0000, second, grid, stage_script, 0);
   node(img, second, 0x0001, first, grid, stage_script, 0);
@@ -294,6 +337,10 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   img.w32(other + N_PAIR_B, scene_pair(img, kSwayScene));
   img.w32(other + N_COMPANION_A, put_second_player_companion(img, kSecondCompanionId));
   img.w32(other + N_VALUE, value_entry(img, kSecondLightHalves, kSecondLightBytes));
+  // Every node by its id: the linked ways' nodes first, so that id 0 names
+  // the first node of the way that leads on.
+  for (u32 n : {linked, first, second, single, other}) put_node_id(img, n);
+  for (u32 n = img.r32(single + N_NEXT); n != kNone; n = img.r32(n + N_NEXT)) put_node_id(img, n);
   const u32 e = kSelectorEntries;
   img.w32(e + 0, 0);  // stage word - 1
   img.w32(e + 4, 0);  // part word - 1
@@ -302,7 +349,7 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   // (not played) follows the linked nodes' way, which never ends.
   img.w32(e + 12, single);
   img.w32(e + 16, other);
-  img.w32(e + 20, first);
+  img.w32(e + 20, linked);
   img.w32(e + 24, first);
 }
 
