@@ -38,7 +38,9 @@ constexpr u32 kFirstPlayNodes[2] = {0x8014B638u, 0x8014B694u};
 constexpr u32 kSecondPlayPairs = 0x8022A8D0u;
 constexpr u32 kNodeBytes = 92;  // the nodes' spacing in the program data
 constexpr u32 kSelectorEntries = 0x8023FD84u;
-constexpr u32 kLinkedFirstNode = 20, kNodeKey = 20, kNodeNext = 72;
+// The selector's last entry: the linked way's first node (the entry before
+// it, the first character's linked node, ends the route).
+constexpr u32 kLinkedFirstNode = 24, kNodeKey = 20, kNodeNext = 72;
 
 void copy_node(guest_image& img, u32 from, u32 to, u32 next) {
   for (u32 k = 0; k < kNodeBytes; k += 4) img.w32(to + k, img.r32(from + k));
