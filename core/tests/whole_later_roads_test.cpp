@@ -1,5 +1,6 @@
-// Roads of the route after the stage node that the other whole runs take
-// without looking: the first later node's music request (the code that
+// Roads of the route that the other whole runs take without looking: the
+// stage node's progress byte, shown by the continue prompt's gauge; the
+// first later node's music request (the code that
 // the music step starts with the second start form) and its companion
 // object, whose script plays a sound number with bit 15 set, which stops
 // every sound first. The sound interface's writes are read from the run's
@@ -24,13 +25,13 @@ std::string continued_to_the_later_nodes() {
 constexpr const char* kAims = "VDL_AIM=0.5:0.69@0,0.21:0.48@3550";
 constexpr u32 kTraceFrom = 4600;
 
-constexpr u32 kRecord0 = 0x802F4060u;        // this cabinet's player record
-constexpr u32 kFirstCompanionSlot = 892;     // s16: id of the first key's object
-constexpr u32 kCurrentTrack = 0x802F404Cu;   // s16: the music selection's current track
-constexpr u32 kWantedMusic = 0x802CEB3Au;    // s16: the wanted music code
-constexpr u16 kCompanionId = 0x0F80;         // the set's companion of the first later node
-constexpr u16 kSecondFormMusic = 0x110;      // the node's music
-constexpr u32 kBodies = 0x802F4DC8u;         // pool record + 0x18: the object's body (script block)
+constexpr u32 kRecord0 = 0x802F4060u;       // this cabinet's player record
+constexpr u32 kFirstCompanionSlot = 892;    // s16: id of the first key's object
+constexpr u32 kCurrentTrack = 0x802F404Cu;  // s16: the music selection's current track
+constexpr u32 kWantedMusic = 0x802CEB3Au;   // s16: the wanted music code
+constexpr u16 kCompanionId = 0x0F80;        // the set's companion of the first later node
+constexpr u16 kSecondFormMusic = 0x110;     // the node's music
+constexpr u32 kBodies = 0x802F4DC8u;        // pool record + 0x18: the object's body (script block)
 constexpr u32 B_FLAGS = 0, B_SCRIPT = 12, B_COMMAND_AT = 16, B_ID = 130, B_ANNOUNCE = 256;
 
 // Shared-RAM words of the sound interface, as the program addresses them.
@@ -102,8 +103,8 @@ TEST(WholeLaterRoads, TheFirstLaterNodesMusicIsDroppedAndItsCompanionsSoundStops
 
   const std::vector<write> w = shared_writes(slurp(r.dir + "/io.txt"));
   ASSERT_FALSE(w.empty());
-  const write reset[4] = {{0, parameter(253), 745}, {0, channel(30), 0x400E}, {0, parameter(254), 745},
-                          {0, channel(31), 0x400F}};
+  const write reset[4] = {
+      {0, parameter(253), 745}, {0, channel(30), 0x400E}, {0, parameter(254), 745}, {0, channel(31), 0x400F}};
   std::vector<size_t> resets;
   for (size_t i = 0; i + 4 <= w.size(); ++i) {
     bool all = true;
@@ -128,6 +129,41 @@ TEST(WholeLaterRoads, TheFirstLaterNodesMusicIsDroppedAndItsCompanionsSoundStops
     }
   EXPECT_GT(stops, 0u);
   for (const write& x : w) EXPECT_FALSE(x.addr == kChannel0 && x.value == 0x6000u + kSecondFormMusic);
+  if (!HasFailure()) shell_run("rm -rf " + r.dir);
+}
+
+// ---- the continue prompt's gauge ---------------------------------------------------------------
+// Standing in cover at the firing spot, the time limit takes the three
+// lives and the continue prompt comes up; pulls at its NO box refuse it
+// (as the game course's run of a refused continue).
+constexpr u32 kProgressByte = 889;          // u8 of the player record
+constexpr u32 kGamePart = 0x802F3FDCu;      // 1-based part of the game, from the node's id
+constexpr u32 kGaugeTarget = 0x802CE8A0u;   // s32: the last segment to show
+constexpr u32 kGaugeShown = 0x802CE8A4u;    // s32: the last segment shown
+constexpr u32 kSegmentWords = 0x802CFC20u;  // 60 words: 0x20 once segment s is shown
+constexpr u32 kFlowState = 0x802CE85Cu;     // the continue prompt's state
+constexpr u8 kStageProgress = 47;           // the set's stage node's flags' high byte
+
+// The stage node's flags' high byte (not 0xFF) became the record's
+// progress byte. Its node id 2 is of the first part (bits 10-11 clear), so
+// the gauge's target is 20 x (1 - 1) + 47 / 5 - 1 = 8. The set-up blackened
+// the 60 segments and cleared their words; every fill since showed the
+// segments 0 up to the shown count (word 0x20, its colour copied into the
+// palette) and, every second frame, counted one more, up to the target:
+// once the prompt has closed, segments 0-8 are shown and 9-59 are not.
+TEST(WholeLaterRoads, TheContinuePromptsGaugeFillsUpToTheStageNodesProgress) {
+  const std::string inputs = press(kCoins, 600, 6) + press(kCoins, 640, 6) + pulls(700, 800, 12) + pulls(3000, 5200, 8);
+  const whole_run r = run_whole("continue gauge", 5400, "VDL_PRESS=" + inputs + " VDL_AIM=0.5:0.69@0,0.79:0.48@2900");
+  expect_clean(r);
+  EXPECT_EQ(r.sword(kFlowState), 5);  // closed by the shot at NO
+  EXPECT_EQ(r.ram[(kRecord0 + kProgressByte) & 0x3FFFFFu], kStageProgress);
+  EXPECT_EQ(r.sword(kGamePart), 1);
+  constexpr s32 target = 8;  // 20 x (1 - 1) + 47 / 5 - 1
+  EXPECT_EQ(r.sword(kGaugeTarget), target);
+  EXPECT_EQ(r.sword(kGaugeShown), target);
+  for (s32 seg = 0; seg < 60; ++seg)
+    EXPECT_EQ(r.word(kSegmentWords + 4u * u32(seg)), seg <= target ? 0x20u : 0u) << "segment " << seg;
+  for (u32 routine : {0x80016180u, 0x800162D0u, 0x80002E94u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }
 

@@ -1,4 +1,6 @@
-// Roads of the route that the other tables leave untaken: the first later
+// Roads of the route that the other tables leave untaken: the stage node
+// gives the player record a progress byte, which the continue prompt's
+// gauge shows; the first later
 // node of single play (the node after the stage node) asks for the music
 // code that takes the second start form, and gives the record a companion
 // object whose script plays a sound number with bit 15 set (stop all
@@ -14,7 +16,12 @@ namespace {
 constexpr u32 kSelectorEntries = 0x8023FD84u;  // entry 0: +12 the local record's first node
 constexpr u32 kNone = 0xFFFFFFFFu;
 // Node (parameter block) fields.
-constexpr u32 kNodeCompanion = 12, kNodeMusic = 68, kNodeNext = 72;
+constexpr u32 kNodeCompanion = 12, kNodeMusic = 68, kNodeFlags = 70, kNodeNext = 72;
+// The flags' high byte: the record's progress byte, unless 0xFF (which
+// keeps the record's own). As the end-of-track fade mode, 1 to 100 is no
+// fade, as 0xFF is. 47 progress units fill 47 / 5 = 9 of the 20 segments
+// of the current part in the continue prompt's gauge.
+constexpr u8 kStageProgress = 47;
 // The music code started with the second start form (0x6000 + its sound
 // number), dropped as wanted once channel 0 falls idle.
 constexpr u16 kSecondFormMusic = 0x110;
@@ -35,6 +42,7 @@ constexpr u16 kCompanionId = 0x0F80;
 
 void put_road_tables(guest_image& img) {
   const u32 stage = img.r32(kSelectorEntries + 12);
+  img.w8(stage + kNodeFlags, kStageProgress);
   const u32 later = img.r32(stage + kNodeNext);
   if (later == kNone) return;
   img.w16(later + kNodeMusic, kSecondFormMusic);
