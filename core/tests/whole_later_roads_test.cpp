@@ -17,13 +17,13 @@ using namespace whole_test;
 
 // The continue taken at the stage node, then out of cover (the pedal held)
 // to the later nodes, as the game course's run to the route's end: the
-// first later node comes in a little after frame 4,600.
+// first later node comes in about frame 4,650, after the results screens.
 std::string continued_to_the_later_nodes() {
   return press(kCoins, 600, 6) + press(kCoins, 640, 6) + pulls(700, 800, 12) + press(kCoins, 3600, 6) +
          pulls(3610, 4700, 8) + press(kPedal, 4250, 3000);
 }
 constexpr const char* kAims = "VDL_AIM=0.5:0.69@0,0.21:0.48@3550";
-constexpr u32 kTraceFrom = 4600;
+constexpr u32 kTraceFrom = 4300;
 
 constexpr u32 kRecord0 = 0x802F4060u;       // this cabinet's player record
 constexpr u32 kFirstCompanionSlot = 892;    // s16: id of the first key's object
@@ -82,7 +82,7 @@ std::vector<write> shared_writes(const std::string& trace) {
 // and sets bit 0 of its flags; once bit 6 of its flags is set it names no
 // action (-1) and passes over the command's 12 bytes.
 TEST(WholeLaterRoads, TheFirstLaterNodesMusicIsDroppedAndItsCompanionsSoundStopsEverySound) {
-  const whole_run r = run_whole("first later node", 4760,
+  const whole_run r = run_whole("first later node", 4900,
                                 "VDL_PRESS=" + continued_to_the_later_nodes() + " " + kAims +
                                     " VDL_IOLOG=io.txt VDL_IOLOG_FROM=" + std::to_string(kTraceFrom));
   expect_clean(r);
