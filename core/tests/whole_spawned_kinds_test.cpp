@@ -1,11 +1,12 @@
 // The stage's second road on the demonstration set: in a game started
 // after four coins (more than three counted by the bookkeeping) the stage
-// script brings in the second road's objects instead of the first's. One spawns a record of each kind whose handler word is a
-// record state stub or a tumbling copy's set-up (the spawning attachment
-// serving the action it starts, three frames apart); one is an emitter
-// that makes a spawn group of the stubs' kinds; the others are the eight
-// swing groups' objects and one that calls the groups' request routines
-// once. What each record holds afterwards is worked out from what
+// script brings in the second road's objects instead of the first's. One
+// spawns a record of each kind whose handler word is a record state stub
+// or a tumbling copy's set-up (the spawning attachment serving the action
+// it starts, three frames apart); one is an emitter that makes a spawn
+// group of the stubs' kinds and a swaying billboard; the others are the
+// eight swing groups' objects and one that calls the groups' request
+// routines once. What each record holds afterwards is worked out from what
 // the stubs, the handlers they install, the set-ups and the swing steps do.
 #include "core/testing/whole_run.h"
 
@@ -51,17 +52,19 @@ constexpr u32 kRequestWord = 0x802F4014u, kCommandTable = 0x802D28C0u;
 constexpr u32 kSwingState = 14, kSwingRate = 16, kRestAngle = 18, kAngleY = 250;
 constexpr u16 kOut = 0x0001, kMoving = 0x0100;
 
-// The drifting handlers and the second block's stubs, which only the
-// emitter's records hold.
+// The drifting handlers and the second block's stubs, and the billboard's
+// handler, which only the emitter's records hold.
+constexpr u32 kBillboard = 0x8006A3D4u;
 bool drifting(u32 handler) { return handler >= 0x8008900Cu && handler < 0x80089C78u; }
 
 // The first live record whose field at `offset` holds `value` and whose
-// handler is (or is not) of the drifting family.
+// handler is (or is not) of the drifting family; the billboard, which
+// shares a kind's frame table, only when it is looked for by its handler.
 u32 record_where(const whole_run& r, u32 offset, u32 value, bool half, bool drift = false) {
   for (u32 i = 0; i < kPoolRecords; ++i) {
     const u32 rec = kPool + kPoolRecordSize * i;
     if ((half ? r.half(rec + offset) : r.word(rec + offset)) == value && !(r.half(rec + kFlags) & kRelease) &&
-        drifting(r.word(rec)) == drift)
+        drifting(r.word(rec)) == drift && (offset == 0 || r.word(rec) != kBillboard))
       return rec;
   }
   return 0;
@@ -154,6 +157,26 @@ TEST(WholeSpawnedKinds, FourCoinsOpenTheSecondRoadAndItsRecordsShowWhatTheirHand
     EXPECT_EQ(r.word(d + kParam), 2 * (0x1000u + 0x100u * i));
     EXPECT_EQ(r.half(d + 170), 0x2000u);
     EXPECT_EQ(r.half(d + 172), 1u);
+  }
+
+  // The emitter's billboard (emitter kind 3): its list's life 1,000, blink
+  // time 10, velocity (3, -2, 1), sway period 64 and the frame table of
+  // kind 431's entry. Each call past the table's first start frame (0)
+  // counts the sway counter up and the life down by one and moves the
+  // position by the velocity from the emitter's world position.
+  const u32 bb = record_where(r, 0, kBillboard, false);
+  ASSERT_NE(bb, 0u);
+  EXPECT_EQ(r.word(bb + kData), r.word(kKindTable + 8 * 431));
+  EXPECT_EQ(r.half(bb + 122), 10u);
+  EXPECT_EQ(r.half(bb + 166), 64u);
+  const u32 calls = r.half(bb + 168);
+  EXPECT_GT(calls, 0u);
+  EXPECT_EQ(r.half(bb + 164) + calls, 1000u);
+  EXPECT_EQ(r.half(bb + kFrame), calls);
+  const s32 velocity[3] = {3, -2, 1};
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(r.sword(bb + 136 + 4 * k), velocity[k]);
+    EXPECT_EQ(r.sword(bb + kPosition + 4 * k), base[k] + s32(calls) * velocity[k]);
   }
 
   // The swing groups, long after the requests: each head set its record up

@@ -1,15 +1,16 @@
 // The emitter of the stage's second road and the emitter's dispatch tables:
-// one object of a one-record type whose handler is the emitter, which names
-// its parameter list and starts its action once; the action's number, 4, is
-// the emitter kind whose blocks make a spawn group of level 1 from the
-// list. The list names the kinds whose handler words are the record state
-// stubs of periods 1 to 3 (before each of the two model-sequence handlers
-// and before their picker), and the emitter gives each record the
-// drifting counterpart of its stub. The dispatch tables send every emitter
-// kind 1-9 through the link selection and then to one of the nine blocks,
-// in the blocks' order; which kind takes which block, the list's offsets,
-// values and the emitter's pose are this set's own choices (they come with
-// a ROM set).
+// one object of a one-record type whose handler is the emitter. It names a
+// parameter list and starts its action as the emitter kind 4, whose block
+// makes a spawn group of level 1 from the list, then names another list
+// and starts it as the emitter kind 3, whose block makes a swaying
+// billboard. The group's list names the kinds whose handler words are the
+// record state stubs of periods 1 to 3 (before each of the two
+// model-sequence handlers and before their picker), and the emitter gives
+// each record the drifting counterpart of its stub. The dispatch tables
+// send every emitter kind 1-9 through the link selection and then to one
+// of the nine blocks, in the blocks' order; which kind takes which block,
+// the lists' values and the emitter's pose are this set's own choices
+// (they come with a ROM set).
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -34,7 +35,9 @@ constexpr u32 kFirstDispatch = 0x8011B4B8u, kSecondDispatch = 0x8011B4E0u;
 constexpr u32 kLinkSelection = 0x8006A950u;
 constexpr u32 kBlocks[9] = {0x8006B61Cu, 0x8006B810u, 0x8006BA74u, 0x8006BB8Cu, 0x8006BE4Cu,
                             0x8006C10Cu, 0x8006C3CCu, 0x8006C6C0u, 0x8006C71Cu};
-constexpr u32 kGroupKind = 4;  // the spawn group of level 1
+constexpr u32 kGroupKind = 4;      // the spawn group of level 1
+constexpr u32 kBillboardKind = 3;  // the swaying billboard
+constexpr s32 kBillboardLife = 1000, kBillboardTableKind = 431;
 
 // The list: the first entry the new record, each further one a child.
 // The kinds of the stubs of periods 1 to 3 (spawned_kinds.cpp gives kind
@@ -74,7 +77,14 @@ u32 put_emitter_group(guest_image& img) {
   img.w32(items + 0, entry);
   img.w16(items + 4, 1);  // one record, part 0
   img.w32(kPartLayouts + 4 * kEmitterType, items);
-  const u32 s = img.alloc(4 * 14);
+  // The billboard's list: life, blink time, velocity, the two scale
+  // factors, sway period and amplitude, and the kind whose data word is its
+  // frame table (the stubs' kind of period 2: its entry is stored by then).
+  const u32 billboard = img.alloc(4 * 10);
+  const s32 words[10] = {kBillboardLife, 10, 3, -2, 1, 0x4000, 0x4000, 64, 200, kBillboardTableKind};
+  for (u32 k = 0; k < 10; ++k) img.w32(billboard + 4 * k, u32(words[k]));
+
+  const u32 s = img.alloc(4 * 18);
   img.w32(s + 0, command(img, kActivate, kEmitterType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated
   img.w32(s + 8, command(img, kSetPosition));
@@ -83,7 +93,12 @@ u32 put_emitter_group(guest_image& img) {
   img.w32(s + 28, command(img, kActionAndWord, kGroupKind << 16));
   img.w32(s + 32, list);
   img.w32(s + 36, command(img, kStartAction, kGroupKind << 16));
-  img.w32(s + 40, wait_here());
+  // Then once more as the billboard's kind.
+  img.w32(s + 40, command(img, kWaitFrames, 2u << 16));
+  img.w32(s + 44, command(img, kActionAndWord, kBillboardKind << 16));
+  img.w32(s + 48, billboard);
+  img.w32(s + 52, command(img, kStartAction, kBillboardKind << 16));
+  img.w32(s + 56, wait_here());
   return s;
 }
 
