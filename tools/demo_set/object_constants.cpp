@@ -79,6 +79,13 @@ void put_object_constants(guest_image& img) {
   img.wf(0x802C0E34u, 1.0f);
   conversions(img, 0x802C0E38u, 1);
   img.wf(0x802C0E44u, 1024.0f);
+  // The tumbling copies' set-ups, variants A and B: the conversions of the
+  // matrix's angles (three in a row, the fourth after a gap of three words).
+  // The copies' fall of the y speed stays 0: they hold their height.
+  for (u32 variant : {0x802C10CCu, 0x802C110Cu}) {
+    conversions(img, variant, 3);
+    conversions(img, variant + 0x30, 1);
+  }
   // The carried flights' launch: the kind table names a launch block for
   // each kind 6-11 (each of the five blocks, the first one twice), and each
   // block reads its distance a frame and its elevation and heading

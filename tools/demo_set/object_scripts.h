@@ -68,4 +68,15 @@ u32 put_targets(guest_image& img, u32 next);
 // list of key words.
 u32 put_volume_targets(guest_image& img);
 
+// The stage's second road (a game started after more coins): the kinds
+// whose handler words are the record state stubs and the tumbling copies'
+// set-ups, with the object that spawns them; returns its key word.
+u32 put_spawned_kinds(guest_image& img);
+// The emitter that makes a spawn group of the stubs' kinds, with the
+// emitter's dispatch tables; returns its key word.
+u32 put_emitter_group(guest_image& img);
+// The swing groups' objects and the object that calls their request
+// routines; returns their key words.
+std::vector<u32> put_swing_group_objects(guest_image& img);
+
 }  // namespace demo

@@ -43,6 +43,17 @@ enum : u32 {
 constexpr u32 kFirstFreeCode = 0x06;
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
 constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
+// The stage script's choice of road: the word it loads (the bookkeeping's
+// count of coins), the count up to which the first road is taken (a game
+// started with more coins takes the second), and the length of the test
+// (load, compare and branch) and of the second road (a list creation and
+// the wait).
+constexpr u32 kLoadWord = 0x800B7DE4u;  // register := the word at the address in word 1
+constexpr u32 kCompare = 0x800B8D7Cu;   // the register's flags against the immediate in word 1
+constexpr u32 kCoinsCounted = 0x802F3D24u;
+constexpr u32 kFirstRoadCoins = 3;  // not the list creation's code, which the id table's walk looks for
+constexpr u32 kGreater = 14;        // condition code of the arm GT
+constexpr u32 kRoadTest = 20, kSecondRoad = 12;
 constexpr u32 kShootersPause = 120;  // frames between the last wave and the shooters
 constexpr u32 kTargetsPause = 30;    // frames between the last wave and the targets, of that pause
 constexpr u32 kCommands[][2] = {
@@ -498,20 +509,30 @@ u32 put_object_tables(guest_image& img) {
   }
   const u32 list2 = key_list(img, keys);
 
-  // The stage script: id 0x0FFF. It brings in the objects in waves, 30
-  // frames apart: the types and the zero-operand commands, then the
-  // commands with operands, then the routine callers, then the further
-  // object types; 120 frames on the shooters; then it waits.
+  // The stage script: id 0x0FFF. On its first road it brings in the
+  // objects in waves, 30 frames apart: the types and the zero-operand
+  // commands, then the commands with operands, then the routine callers,
+  // then the further object types; 120 frames on the shooters; then it
+  // waits. Its second road brings in the second road's objects at once.
   put_object_constants(img);
   put_kind_table(img);
   put_routine_table(img);
   const u32 waves[] = {list2, put_command_objects(img, img.r32(list)), put_routine_callers(img),
                        put_part_objects(img, n + 1)};
   const u32 pause = command(img, kWaitFrames, 30u << 16);
-  const u32 stage = img.alloc(8 + 12 * 5 + 12 + 4);
-  img.w32(stage + 0, (0x0FFFu << 16) | C_CREATE_LIST);
-  img.w32(stage + 4, list);
-  u32 at = stage + 8;
+  const u32 stage = img.alloc(kRoadTest + 8 + 12 * 5 + 12 + 4 + kSecondRoad);
+  // First the choice of road: when more than kFirstRoadCoins coins have
+  // been counted by the stage's start, the script goes to the second road,
+  // at its end; else on.
+  img.w32(stage + 0, command(img, kLoadWord, 0x0FFFu << 16));  // register 0 := the coins counted
+  img.w32(stage + 4, kCoinsCounted);
+  img.w32(stage + 8, command(img, kCompare));  // register 0 against the immediate
+  img.w32(stage + 12, kFirstRoadCoins);
+  const u32 road = stage + kRoadTest + 8 + 12 * 5 + 12 + 4;
+  img.w32(stage + 16, (u32(u16((road - (stage + 20)) / 4)) << 16) | (kGreater << 8) | C_BRANCH);
+  img.w32(stage + kRoadTest, C_CREATE_LIST);
+  img.w32(stage + kRoadTest + 4, list);
+  u32 at = stage + kRoadTest + 8;
   for (u32 w : waves) {
     if (w != list2) img.w32(at, pause), at += 4;
     img.w32(at, C_CREATE_LIST);
@@ -530,6 +551,13 @@ u32 put_object_tables(guest_image& img) {
   img.w32(at + 8, put_shooters(img));
   at += 12;
   img.w32(at, wait_here());
+  // The second road: the spawned kinds' spawner, the emitter, the swing
+  // groups' objects, then the script waits.
+  std::vector<u32> second = {put_spawned_kinds(img), put_emitter_group(img)};
+  for (u32 key : put_swing_group_objects(img)) second.push_back(key);
+  img.w32(road + 0, C_CREATE_LIST);
+  img.w32(road + 4, key_list(img, second));
+  img.w32(road + 8, wait_here());
   return stage;
 }
 
