@@ -4,7 +4,8 @@
 The whole runs (`core_whole_*`, the linked ones included) each add the
 routines they entered to the file named by VDL_WHOLE_UNION. This tool reads
 that union (or runs the whole runs first to make one), finds every routine
-that `GUEST_ROUTINE` defines in guest/ with a main-program address, and
+of the main program (those `GUEST_ROUTINE` defines in guest/, and those a
+folder's own macro registers, placed by guest/README.md's address ranges), and
 prints, folder by folder, how many are entered and which are not, with the
 reason that tools/demo_set/README.md gives for each of them. Routines the
 README names with no reason, or names as not entered although a run now
@@ -29,6 +30,8 @@ README = os.path.join(ROOT, "tools", "demo_set", "README.md")
 ROUTINE = re.compile(r"GUEST_ROUTINE\(\s*([0-9A-Fa-f]{8})\s*,")
 ADDRESS = re.compile(r"0x(8[0-9A-Fa-f]{7})")
 FOLDER_ROW = re.compile(r"^\| `([A-Za-z0-9_]+)`(?:, `[A-Za-z0-9_]+`)* \| (\d+) / (\d+) \| (.*) \|\s*$")
+TOPIC_ROW = re.compile(r"^\| `([A-Za-z0-9_]+)` \| .* \| ([0-9A-F]{8}-[0-9A-F]{8}(?:, [0-9A-F]{8}-[0-9A-F]{8})*) \|\s*$")
+KNOWN = re.compile(r"\{0x([0-9A-Fa-f]{8})u")
 CLAUSE_SPLIT = re.compile(r";\s*(?=\([a-e]\)\s)")
 
 
@@ -49,6 +52,24 @@ def guest_routines():
                         start = int(m.group(1), 16)
                         if 0x80000000 <= start < 0xA0000000:
                             found[start] = folder
+    # Routines registered through a folder's own macro (a family of stubs
+    # written once) name no literal address: every routine start the
+    # program is known to have goes to the folder whose address ranges in
+    # guest/README.md hold it.
+    ranges = []
+    with open(os.path.join(guest, "README.md"), encoding="utf-8") as f:
+        for line in f:
+            m = TOPIC_ROW.match(line)
+            if m:
+                for lo, hi in re.findall(r"([0-9A-F]{8})-([0-9A-F]{8})", m.group(2)):
+                    ranges.append((int(lo, 16), int(hi, 16), m.group(1)))
+    with open(os.path.join(ROOT, "core", "known_routines.cpp"), encoding="utf-8") as f:
+        for a in KNOWN.findall(f.read()):
+            start = int(a, 16)
+            if start in found or not 0x80000000 <= start < 0xA0000000:
+                continue
+            holders = [folder for lo, hi, folder in ranges if lo <= start <= hi]
+            found[start] = holders[0] if holders else "(no folder)"
     return found
 
 
