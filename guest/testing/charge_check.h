@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,15 +40,17 @@ namespace charge_check {
 // Routines without a decision in their range: each call that returns runs
 // every instruction of it once.
 inline constexpr u32 kStraightRoutines[] = {
-    0x800098D0u, 0x8009BF0Cu, 0x800CF960u, 0x80024644u, 0x80025434u, 0x800255A0u, 0x800C7060u, 0x800C72B4u,
-    0x800C7380u, 0x800C7BA0u, 0x800C7D2Cu, 0x800C81CCu, 0x800C82C0u, 0x800C82E4u, 0x800C9A00u, 0x800C9A18u,
-    0x800C9A98u, 0x800C9AB0u, 0x800C9B30u, 0x800C9B48u, 0x800C9B58u, 0x800C9B64u, 0x800C9B78u, 0x800C9BC0u,
-    0x800C9BFCu, 0x800C9D48u, 0x800C9D60u, 0x800C9D80u, 0x800C9DA4u, 0x800C9DACu, 0x800C9DB4u, 0x800C9DC4u,
-    0x800C9EDCu, 0x800C9EECu, 0x800C9EFCu, 0x800C9F58u, 0x800CA2FCu, 0x8006FBB4u, 0x8007D204u, 0x8007DB24u,
-    0x8007FB98u, 0x80098244u, 0x8009858Cu, 0x800985C0u, 0x8009A150u, 0x8009A17Cu, 0x8009A714u, 0x8009AA7Cu,
-    0x8009C670u, 0x8009CB8Cu, 0x800B3EA0u, 0x800C8594u, 0x800C8C30u, 0x800CA728u, 0x800CA730u, 0x800CA738u,
-    0x800CAA1Cu, 0x800CAD6Cu, 0x800CADA8u, 0x800D5C5Cu, 0x800D5C7Cu, 0x800FDE54u, 0x800FDE74u, 0x800961C8u,
-    0x800961ECu, 0x800CDC40u, 0x800E4A0Cu, 0x800E4A28u, 0x800E4A48u, 0x800E4A64u, 0x8009EBA8u,
+    0x800098D0u, 0x8009BF0Cu, 0x800CF960u, 0x80024644u, 0x80025434u, 0x800255A0u, 0x800C7060u, 0x800C72B4u, 0x800C7380u,
+    0x800C7BA0u, 0x800C7D2Cu, 0x800C81CCu, 0x800C82C0u, 0x800C82E4u, 0x800C9A00u, 0x800C9A18u, 0x800C9A98u, 0x800C9AB0u,
+    0x800C9B30u, 0x800C9B48u, 0x800C9B58u, 0x800C9B64u, 0x800C9B78u, 0x800C9BC0u, 0x800C9BFCu, 0x800C9D48u, 0x800C9D60u,
+    0x800C9D80u, 0x800C9DA4u, 0x800C9DACu, 0x800C9DB4u, 0x800C9DC4u, 0x800C9EDCu, 0x800C9EECu, 0x800C9EFCu, 0x800C9F58u,
+    0x800CA2FCu, 0x8006FBB4u, 0x8007D204u, 0x8007DB24u, 0x8007FB98u, 0x80098244u, 0x8009858Cu, 0x800985C0u, 0x8009A150u,
+    0x8009A17Cu, 0x8009A714u, 0x8009AA7Cu, 0x8009C670u, 0x8009CB8Cu, 0x800B3EA0u, 0x800C8594u, 0x800C8C30u, 0x800CA728u,
+    0x800CA730u, 0x800CA738u, 0x800CAA1Cu, 0x800CAD6Cu, 0x800CADA8u, 0x800D5C5Cu, 0x800D5C7Cu, 0x800FDE54u, 0x800FDE74u,
+    0x800961C8u, 0x800961ECu, 0x800CDC40u, 0x800E4A0Cu, 0x800E4A28u, 0x800E4A48u, 0x800E4A64u, 0x8009EBA8u, 0x800BA198u,
+    0x800BA1A8u, 0x800BA5FCu, 0x800D14F8u, 0x800D150Cu, 0x800D1520u, 0x800D1550u, 0x800D17C8u, 0x80014E10u, 0x800BB67Cu,
+    0x800BB900u, 0x800BA46Cu, 0x800BA4A0u, 0x800BA4ECu, 0x800BA51Cu, 0x800BE680u, 0x800BD6C4u, 0x800BD6DCu, 0x800BD6F4u,
+    0x800BD70Cu,
 };
 
 // Routines whose charges are still off their ranges, by folder, not held
@@ -65,37 +68,63 @@ inline constexpr u32 kPendingRoutines[] = {
     0x80085500u,
     // effect_spawns
     0x8007C848u,
-    // link_handover
-    0x80014E10u,
     // linked_parts
-    0x8004D12Cu, 0x8004DCB0u, 0x8004E3F0u, 0x8004FB40u,
+    0x8004D12Cu,
+    0x8004DCB0u,
+    0x8004E3F0u,
+    0x8004FB40u,
     // matrices
     0x8008F59Cu,
     // memory_tests
-    0x8011474Cu, 0x80116AC0u, 0x80116AE8u, 0x80116B7Cu, 0x8011942Cu,
+    0x8011474Cu,
+    0x80116AC0u,
+    0x80116AE8u,
+    0x80116B7Cu,
+    0x8011942Cu,
     // multipart_placement
-    0x80061008u, 0x80062D64u,
+    0x80061008u,
+    0x80062D64u,
     // particles
-    0x800963D8u, 0x80097560u,
+    0x800963D8u,
+    0x80097560u,
     // placement_layout
     0x8009842Cu,
     // play_end
-    0x8001541Cu, 0x800155ECu, 0x80015AE8u,
-    // player_records
-    0x80026E00u,
+    0x8001541Cu,
+    0x800155ECu,
+    0x80015AE8u,
     // record_setters
-    0x8008A9F8u, 0x8008ADF0u,
+    0x8008A9F8u,
+    0x8008ADF0u,
     // scenes
-    0x80093C78u, 0x80093F68u, 0x80094048u, 0x80094264u, 0x800943E8u, 0x80094544u, 0x80094740u, 0x800947F8u,
-    0x8009489Cu, 0x80094940u, 0x800949E4u,
+    0x80093C78u,
+    0x80093F68u,
+    0x80094048u,
+    0x80094264u,
+    0x800943E8u,
+    0x80094544u,
+    0x80094740u,
+    0x800947F8u,
+    0x8009489Cu,
+    0x80094940u,
+    0x800949E4u,
     // screen_point_models
     0x80103ED4u,
     // screen_sequence
-    0x80018660u, 0x80018A60u, 0x80018C48u, 0x80018E38u, 0x8001A008u, 0x8001A2A8u, 0x8001A400u,
+    0x80018660u,
+    0x80018A60u,
+    0x80018C48u,
+    0x80018E38u,
+    0x8001A008u,
+    0x8001A2A8u,
+    0x8001A400u,
     // sound_interface
-    0x8009D220u, 0x8009E0ACu, 0x8009F17Cu,
+    0x8009D220u,
+    0x8009E0ACu,
+    0x8009F17Cu,
     // spawning_attachments
-    0x80067690u, 0x80067C68u,
+    0x80067690u,
+    0x80067C68u,
     // spawning_steps
     0x800F5474u,
     // start_screens
@@ -103,17 +132,24 @@ inline constexpr u32 kPendingRoutines[] = {
     // startup
     0x80000508u,
     // text_layer
-    0x800016BCu, 0x80001884u, 0x8000270Cu,
+    0x800016BCu,
+    0x80001884u,
+    0x8000270Cu,
     // text_window
     0x800CFE38u,
     // track_posed_parts
-    0x800FD744u, 0x800FDE94u,
+    0x800FD744u,
+    0x800FDE94u,
     // view_tools
     0x80029F64u,
 };
 
+// With VDL_CHARGE_PENDING set in the environment the pending routines are
+// held too (to see what is left to mend).
 inline const routine_ranges::range* range_of(u32 start) {
-  if (std::find(std::begin(kPendingRoutines), std::end(kPendingRoutines), start) != std::end(kPendingRoutines))
+  static const bool hold_pending = std::getenv("VDL_CHARGE_PENDING") != nullptr;
+  if (!hold_pending &&
+      std::find(std::begin(kPendingRoutines), std::end(kPendingRoutines), start) != std::end(kPendingRoutines))
     return nullptr;
   const auto* b = std::begin(routine_ranges::kRanges);
   const auto* e = std::end(routine_ranges::kRanges);
@@ -163,7 +199,9 @@ inline tally now_of(const open_call& c) {
   t.divides = s64(kq_n_divides - c.divides_at - c.inner_divides);
   return t;
 }
-inline tally minus(const tally& a, const tally& b) { return {a.own - b.own, a.calls - b.calls, a.mults - b.mults, a.divides - b.divides}; }
+inline tally minus(const tally& a, const tally& b) {
+  return {a.own - b.own, a.calls - b.calls, a.mults - b.mults, a.divides - b.divides};
+}
 // Instructions of a stretch: its charge less the callees' returns and the
 // multiplies' and divides' extra cycles.
 inline s64 instructions(const tally& t) { return t.own - 2 * t.calls - 3 * t.mults - 35 * t.divides; }
@@ -171,9 +209,9 @@ inline s64 instructions(const tally& t) { return t.own - 2 * t.calls - 3 * t.mul
 inline void fault(const open_call& c, const char* what, s64 took, s64 want) {
   if (!reported.insert(c.routine->start).second) return;
   char line[200];
-  std::snprintf(line, sizeof line, "%08X (range %u, entered at %08X): %s %lld instructions, %s %lld",
-                c.routine->start, c.range->count, c.entry, what, (long long)took,
-                want >= 0 ? "range gives" : "at most", (long long)(want < 0 ? -want : want));
+  std::snprintf(line, sizeof line, "%08X (range %u, entered at %08X): %s %lld instructions, %s %lld", c.routine->start,
+                c.range->count, c.entry, what, (long long)took, want >= 0 ? "range gives" : "at most",
+                (long long)(want < 0 ? -want : want));
   faults.push_back(line);
 }
 
