@@ -64,8 +64,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x800F0810u,
     // debug_overlay
     0x800D257Cu,
-    // drawn_records
-    0x80085500u,
     // effect_spawns
     0x8007C848u,
     // linked_parts
@@ -77,9 +75,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8008F59Cu,
     // memory_tests
     0x8011474Cu,
-    0x80116AC0u,
-    0x80116AE8u,
-    0x80116B7Cu,
     0x8011942Cu,
     // multipart_placement
     0x80061008u,
@@ -87,8 +82,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // particles
     0x800963D8u,
     0x80097560u,
-    // placement_layout
-    0x8009842Cu,
     // play_end
     0x8001541Cu,
     0x800155ECu,
@@ -119,7 +112,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8001A2A8u,
     0x8001A400u,
     // sound_interface
-    0x8009D220u,
     0x8009E0ACu,
     0x8009F17Cu,
     // spawning_attachments
@@ -131,10 +123,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x800210D0u,
     // startup
     0x80000508u,
-    // text_layer
-    0x800016BCu,
-    0x80001884u,
-    0x8000270Cu,
     // text_window
     0x800CFE38u,
     // track_posed_parts
