@@ -208,10 +208,21 @@ inline void wr64(u32 a, u64 v) { MWR8(a, v); }
 // ---- time ------------------------------------------------------------------------------
 inline void pc(u32 a) { kq_pc = a; }
 inline void charge(int n) { kq_budget -= n; }
-inline void tick() { kq_tick_point(); }
+// Test-only: when set, told of every pass of a loop that may repeat, right
+// after the pass's charge (`passes` at once where a delay loop charges a run
+// of passes together), so that the tests can hold each pass to its range.
+inline void (*loop_seen)(u32 passes) = nullptr;
+// The tick point at the end of a loop's pass that was charged already.
+inline void tick() {
+  if (loop_seen) [[unlikely]]
+    loop_seen(1);
+  kq_tick_point();
+}
 // One pass of a loop that may repeat: charge its cost, then a tick point.
 inline void loop(int n) {
   kq_budget -= n;
+  if (loop_seen) [[unlikely]]
+    loop_seen(1);
   kq_tick_point();
 }
 

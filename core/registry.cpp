@@ -11,6 +11,9 @@
 
 kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
 void (*kq_resolve_hook)(u32 target);
+namespace {
+kq_entry_fn entry_wrap;
+}
 
 namespace {
 
@@ -111,8 +114,13 @@ kq_fn kq_resolve(u32 target) {
   const kq_routine* r = kq_routine_at(target);
   if (!r) return nullptr;
   for (u32 i = 0; i < r->n_entries; ++i)
-    if (r->entries[i] == target) return r->fn;
+    if (r->entries[i] == target) return entry_wrap ? entry_wrap : r->fn;
   return nullptr;
+}
+
+void kq_set_entry_wrap(kq_entry_fn wrap) {
+  entry_wrap = wrap;
+  for (u32 i = 0; i < KQ_CACHE_SIZE; ++i) empty_slot(i);
 }
 
 kq_fn kq_lookup_slow(u32 target) {

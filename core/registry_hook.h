@@ -6,3 +6,9 @@
 #include "core/types.h"
 
 extern void (*kq_resolve_hook)(u32 target);
+
+// Test-only: when set, every entry of a registered routine (not a test's
+// override) runs `wrap` with the entry pc in its place; the wrapper finds the
+// routine with kq_routine_at and runs it. Setting it empties the cache.
+using kq_entry_fn = void (*)(u32 pc);
+void kq_set_entry_wrap(kq_entry_fn wrap);

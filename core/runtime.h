@@ -283,6 +283,9 @@ void MWR8(u32 addr, u64 value);
 extern u32 kq_n_fpe, kq_n_traps, kq_n_div0;
 
 // Integer multiply and divide with the guest's results (HI/LO written).
+// Integer multiplies and divides run so far (MULT/MULTU, DIV/DIVU), for the
+// tests' check of what a routine charges.
+extern u32 kq_n_mults, kq_n_divides;
 void kq_mult(u32 a, u32 b);
 void kq_multu(u32 a, u32 b);
 void kq_div(u32 a, u32 b);

@@ -61,19 +61,24 @@ void MWR8(u32 addr, u64 value) {
   g::wr32(addr + 4, u32(value));
 }
 
+u32 kq_n_mults, kq_n_divides;
+
 void kq_mult(u32 a, u32 b) {
+  ++kq_n_mults;
   const u64 p = u64(s64(s32(a)) * s64(s32(b)));
   kq_set_lo(sext32(u32(p)));
   kq_set_hi(sext32(u32(p >> 32)));
 }
 
 void kq_multu(u32 a, u32 b) {
+  ++kq_n_mults;
   const u64 p = u64(a) * u64(b);
   kq_set_lo(sext32(u32(p)));
   kq_set_hi(sext32(u32(p >> 32)));
 }
 
 void kq_div(u32 a, u32 b) {
+  ++kq_n_divides;
   const s32 n = s32(a), d = s32(b);
   if (d == -1) {
     // The most negative dividend negates to itself.
@@ -91,6 +96,7 @@ void kq_div(u32 a, u32 b) {
 }
 
 void kq_divu(u32 a, u32 b) {
+  ++kq_n_divides;
   if (b == 0) {
     kq_div0("unsigned divide by zero");
     kq_set_lo(0);

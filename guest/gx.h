@@ -23,13 +23,26 @@ inline s16 arg_s16(int n) { return g::rds16(g::r(g::SP) + 4u * u32(n) + 2u); }
 // and ra is kept, in the frame at `ra_slot` where the routine's layout puts
 // it there, otherwise aside; pop() brings ra back and sp up before the
 // return. (core/guest.h's g::frame moves sp only.)
+//
+// A frame opened with `gx::charged` charges its own instructions, so that a
+// routine's charges name only its body: the sp move and the ra store at
+// entry (2, or 1 without an ra slot), 1 for each keep and each restore, and
+// at pop() the ra reload (the sp move back sits in the return's delay slot,
+// which the call that entered the routine charged).
+struct charged_frame {};
+inline constexpr charged_frame charged{};
 struct frame {
   u32 size;
   u32 ra;
   int ra_slot;
+  bool charges = false;
   explicit frame(u32 n, int slot = -1) : size(n), ra(g::r(g::RA)), ra_slot(slot) {
     g::r(g::SP, g::r(g::SP) - n);
     if (ra_slot >= 0) g::wr32(g::r(g::SP) + u32(ra_slot), ra);
+  }
+  frame(u32 n, int slot, charged_frame) : frame(n, slot) {
+    charges = true;
+    g::charge(ra_slot >= 0 ? 2 : 1);
   }
   u32 sp() const { return g::r(g::SP); }
   // A register the routine's layout keeps in the frame at `slot`, and its
@@ -39,14 +52,21 @@ struct frame {
   void pop() const {
     g::r(g::RA, ra_slot >= 0 ? g::rd32(g::r(g::SP) + u32(ra_slot)) : ra);
     g::r(g::SP, g::r(g::SP) + size);
+    if (charges && ra_slot >= 0) g::charge(1);
   }
 };
 
 // A register kept at `sp + slot` of a frame, and its reload from there.
 inline void keep_at(u32 sp, int reg, u32 slot) { g::wr32(sp + slot, g::r(reg)); }
 inline void restore_at(u32 sp, int reg, u32 slot) { g::r(reg, g::rd32(sp + slot)); }
-inline void frame::keep(int reg, u32 slot) const { keep_at(sp(), reg, slot); }
-inline void frame::restore(int reg, u32 slot) const { restore_at(sp(), reg, slot); }
+inline void frame::keep(int reg, u32 slot) const {
+  keep_at(sp(), reg, slot);
+  if (charges) g::charge(1);
+}
+inline void frame::restore(int reg, u32 slot) const {
+  restore_at(sp(), reg, slot);
+  if (charges) g::charge(1);
+}
 
 // A register a routine's frame keeps, for routines that describe their frame
 // as a table: the register, its slot (sp + slot), and whether it is an FP
@@ -102,8 +122,10 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
   g::charge(3);
   return g::call(routine, site);
 }
-// All four argument registers set, the four moves charged.
-[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+// All four argument registers set, the four moves charged. Every argument is
+// named: a call that sets fewer takes the form of that many (a fixed four
+// would charge moves the code does not make).
+[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3) {
   return call_args(routine, site, 4, a0, a1, a2, a3);
 }
 // And with a fifth argument, stored at sp + 16 of the caller's frame.
@@ -118,6 +140,13 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
   g::charge(1);
   return call5(routine, site, a0, a1, a2, a3, a4);
 }
+
+// ---- multiplies formed on the host ------------------------------------------------------
+// Products that a routine forms with host arithmetic where the program runs
+// MULT, MULTU or MADD (n of them): told to the count of multiplies that the
+// tests' charge check reads (g::mult and g::multu count theirs), their 4
+// cycles each charged with the routine's stretch as usual.
+inline void host_multiplies(u32 n) { kq_n_mults += n; }
 
 // ---- HI/LO and BREAK -----------------------------------------------------------------
 inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
@@ -161,6 +190,7 @@ inline void delay_loop(u32 passes, s32 cost) {
     if (k > back) k = back;
     kq_budget -= s32(k) * cost;
     back -= k;
+    if (g::loop_seen && k > 1) g::loop_seen(k - 1);  // the tick tells the last
     g::tick();
   }
   g::charge(cost);

@@ -102,7 +102,7 @@ GUEST_ROUTINE(80103428, 8010344C) {
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_HANDLER_MARK);
   g::charge(5);
   if (!g::call(kAttachedPose, 0x8010343Cu)) return;
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -29,7 +29,7 @@ bool bookkeeping::save_all(u32 site) {
   u32 left = kSize;
   for (u32 n = kFirstBackupBlock;; ++n) {
     g::charge(4);
-    if (!gx::call4(kBlockWrite, site, n, kBlock + kPart * (n - kFirstBackupBlock))) return false;
+    if (!gx::call2(kBlockWrite, site, n, kBlock + kPart * (n - kFirstBackupBlock))) return false;
     g::pc(site + 8);
     if (left <= kPart) break;
     left -= kPart;
@@ -82,7 +82,7 @@ GUEST_ROUTINE(800124F4, 80012578) { save_all_routine(0x800124F4u); }
 // Save the first backup block.
 GUEST_ROUTINE(8001257C, 800125A0) {
   gx::frame fr(24, 16);
-  if (!gx::call4(kBlockWrite, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
+  if (!gx::call2(kBlockWrite, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -112,7 +112,7 @@ GUEST_ROUTINE(80012AAC, 80012AEC) {
   g::wr32(word(0x14), n);
   g::charge(6);
   if ((n & 0x1000u) == 0) {
-    if (!gx::call4(kBlockWrite, 0x80012AD4u, kFirstBackupBlock, kBlock)) return;
+    if (!gx::call2(kBlockWrite, 0x80012AD4u, kFirstBackupBlock, kBlock)) return;
   }
   g::charge(3);
   fr.pop();

@@ -89,7 +89,7 @@ GUEST_ROUTINE(80012808, 800129F4) {
   if (kind == 1 && link == 2) add32(word(0xF0), 1);
   g::charge(4);
   if (kind != KIND_CONTINUATION && link == 1) add32(word(0xF0), 1);
-  if (!gx::call4(kBlockWrite, 0x800129DCu, kFirstBackupBlock, kBlock)) return;
+  if (!gx::call2(kBlockWrite, 0x800129DCu, kFirstBackupBlock, kBlock)) return;
   g::charge(3);
   fr.pop();
   g::ret();

@@ -170,7 +170,13 @@ GUEST_ROUTINE(BFC05E7C, BFC05F28) {
   const u32 dest = g::r(g::A1);
   const s32 count = g::rs(g::A2);
   const u32 buf = tx_buffer();
-  if (buf == 0 || dest == 0 || handle < 0 || count < 0) return b.leave(0xFFFFFFFFu);
+  g::charge(3);  // the descriptor, its transmit object and that one's buffer
+  // The four tests, each a branch with its delay slot, in this order.
+  const bool refused[] = {buf == 0, dest == 0, handle < 0, count < 0};
+  for (const bool r : refused) {
+    g::charge(2);
+    if (r) return b.leave(0xFFFFFFFFu);
+  }
   g::wr8(buf + MF_PAYLOAD, u8(handle));
   u32 word;
   if (!order32(u32(count), 0xBFC05ED0u, word)) return;

@@ -30,7 +30,9 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     const u32 mat = q == o ? o + OBJ_WORLD_MATRIX : q + PART_MATRIX;
     for (u32 i = 0; i < 3; ++i) g::wr32(p + PART_POS + 4 * i, g::rd32(pos + 4 * i));
     for (u32 i = 0; i < 9; ++i) g::wr16(p + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
-    g::charge(50);
+    // The six clears (6), the source's choice (4), the three words and nine
+    // halfwords copied with their addresses (31).
+    g::charge(41);
 
     // The model: none while the display state is negative, the alternative
     // one while it is positive and the part has one.

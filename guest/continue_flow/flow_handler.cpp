@@ -70,7 +70,7 @@ GUEST_ROUTINE(80016698, 800166D0) {
   g::wr32(kFlowState, 0);
   g::wr32(kDisplayStep, 0);
   g::wr32(kSecondStep, 0);
-  g::charge(8);
+  g::charge(6);
   g::ret();
 }
 
@@ -82,7 +82,6 @@ GUEST_ROUTINE(80016A50, 80016AE0) {
   g::charge(3);
   if (!continue_sequence(rec, 0x80016A50u)) return;
   g::pc(0x80016AD0u);
-  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -95,7 +94,7 @@ GUEST_ROUTINE(80016AE4, 80016B38) {
   g::charge(3);
   if (!leave_sequence(rec, 0x80016AE4u)) return;
   g::pc(0x80016B28u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -193,7 +193,7 @@ GUEST_ROUTINE(80017090, 800170B8) {
     g::charge(3);
   }
   g::r(g::V0, t == 0 ? 1u : 0u);
-  g::charge(3);
+  g::charge(2);
   g::ret();
 }
 

@@ -138,7 +138,6 @@ void chosen_picture(u32 base, s32 col, u32 entry, bool yes) {
 // Empty display step.
 GUEST_ROUTINE(80016E8C, 80016E90) {
   g::pc(0x80016E8Cu);
-  g::charge(2);
   g::ret();
 }
 
@@ -147,7 +146,7 @@ GUEST_ROUTINE(80016E94, 80016EA8) {
   g::pc(0x80016E94u);
   g::wr32(kAnimCounter, 0);
   g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
-  g::charge(6);
+  g::charge(4);
   g::ret();
 }
 
@@ -161,6 +160,5 @@ GUEST_ROUTINE(80016F64, 80017018) { chosen_picture(0x80016F64u, 25, kNoPictureTa
 // Empty display step.
 GUEST_ROUTINE(8001701C, 80017020) {
   g::pc(0x8001701Cu);
-  g::charge(2);
   g::ret();
 }

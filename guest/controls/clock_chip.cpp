@@ -36,7 +36,7 @@ GUEST_ROUTINE(8000ADC0, 8000ADE8) {
   gx::io_wr16(rtc_reg(RTC_CONTROL), 4);
   g::pc(0x8000ADDCu);
   gx::io_wr16(rtc_reg(RTC_READ), 0);
-  g::charge(10);
+  g::charge(9);
   g::ret();
 }
 

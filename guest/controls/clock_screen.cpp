@@ -139,7 +139,7 @@ GUEST_ROUTINE(8000B1C0, 8000B8E4) {
     g::wr32(kTopMode, 3);
     g::charge(2);
   } else if (fresh & 0xC0C) {
-    if (!screens::call4(kRtcSet, 0x8000B8B4u, kClockEditText)) return;
+    if (!screens::call1(kRtcSet, 0x8000B8B4u, kClockEditText)) return;
     g::pc(0x8000B8BCu);
     g::wr32(kTopMode, 3);
     g::charge(2);

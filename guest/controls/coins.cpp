@@ -121,14 +121,14 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
 // v0 = coin_count.
 GUEST_ROUTINE(8000AD34, 8000AD3C) {
   g::r(g::V0, g::rd32(kPendingCoins));
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 
 // v0 = service_credits.
 GUEST_ROUTINE(8000AD40, 8000AD48) {
   g::r(g::V0, g::rd32(kServiceCredits));
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 
@@ -148,7 +148,7 @@ GUEST_ROUTINE(8000AD4C, 8000AD90) {
   g::wr32(kPendingCoins, g::rd32(kPendingCoins) - coins);
   g::r(g::V0, g::rd32(kPendingCoins));
   g::r(g::S0, g::rd32(fr.sp() + 16));
-  g::charge(8);
+  g::charge(6);
   fr.pop();
   g::ret();
 }
@@ -157,6 +157,6 @@ GUEST_ROUTINE(8000AD4C, 8000AD90) {
 GUEST_ROUTINE(8000AD94, 8000ADB0) {
   const s32 left = s32(g::rd32(kServiceCredits) - g::r(g::A0));
   g::wr32(kServiceCredits, left < 0 ? 0u : u32(left));
-  g::charge(7);
+  g::charge(6);
   g::ret();
 }

@@ -9,6 +9,9 @@
 
 namespace credit_panels {
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

@@ -97,7 +97,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
     const s32 x = place(anchor, w0, a, 0x8001AEC4u);
     g::pc(0x8001AEF0u);
     g::charge(2);
-    if (!call4(kPanelDraw, 0x8001AEFCu, u32(x), u32(row), u32(k0))) return;
+    if (!call3(kPanelDraw, 0x8001AEFCu, u32(x), u32(row), u32(k0))) return;
     g::pc(0x8001AF04u);
     g::r(g::V0, 0xFFFFFFFFu);
     g::charge(2);
@@ -114,13 +114,13 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
   x += lead(l.e[0]);
   const s32 k1 = kind(l.e[0]);
   g::charge(6);
-  if (!call4(kPanelDraw, 0x8001B004u, u32(x), u32(row), u32(k1))) return;
+  if (!call3(kPanelDraw, 0x8001B004u, u32(x), u32(row), u32(k1))) return;
   s32 pw = 0;
   if (!panel_width(0x8001B010u, k1, pw)) return;
   g::pc(0x8001B018u);
   const s32 digit_col = x + pw + trail(l.e[0]);
   g::charge(5);
-  if (!call4(kDigitBlock, 0x8001B038u, u32(digit_col), u32(row - 1), u32(l.n))) return;
+  if (!call3(kDigitBlock, 0x8001B038u, u32(digit_col), u32(row - 1), u32(l.n))) return;
 
   // The second and third panels after the digit, the fourth without
   // advancing further.
@@ -133,7 +133,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
     x += lead(l.e[i]);
     const s32 k = kind(l.e[i]);
     g::charge(6);
-    if (!call4(kPanelDraw, at + 0x18, u32(x), u32(row), u32(k))) return;
+    if (!call3(kPanelDraw, at + 0x18, u32(x), u32(row), u32(k))) return;
     if (!panel_width(at + 0x24, k, pw)) return;
     g::pc(at + 0x2C);
     x += pw + trail(l.e[i]);
@@ -143,7 +143,7 @@ GUEST_ROUTINE(8001AE20, 8001B1F4) {
   g::charge(2);
   if (l.e[3] >= 0) {
     g::charge(7);
-    if (!call4(kPanelDraw, 0x8001B1A4u, u32(x + lead(l.e[3])), u32(row), u32(kind(l.e[3])))) return;
+    if (!call3(kPanelDraw, 0x8001B1A4u, u32(x + lead(l.e[3])), u32(row), u32(kind(l.e[3])))) return;
   }
   g::pc(0x8001B1ACu);
   g::r(g::V0, u32(digit_col));

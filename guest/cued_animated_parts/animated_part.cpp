@@ -90,7 +90,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
                                 m.matrix, part + PART_MATRIX);
     g::charge(3);
     if (g::rds16(part + PART_MODEL) >= 128) {
-      if (!gx::call4(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
+      if (!gx::call3(kModelPacket, 0x800F0430u, u32(s32(g::rds16(part + PART_MODEL))), part + PART_POS,
                      part + PART_MATRIX))
         return;
       if (object_pool::part_routine(part, {.read_pc = 0,
@@ -109,7 +109,7 @@ GUEST_ROUTINE(800EFFB4, 800F080C) {
     g::charge(4);
     if (req & PARTREQ_SPAWN) {
       g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_SPAWN));
-      if (!gx::call4(kSpawnFollower, 0x800F04B0u, part, g::r(g::S1), g::r(g::S2))) return;
+      if (!gx::call3(kSpawnFollower, 0x800F04B0u, part, g::r(g::S1), g::r(g::S2))) return;
     }
   }
 
@@ -135,7 +135,7 @@ sound:
     const bool nearer = g::le(near, far);
     g::charge(6);
     if (nearer && g::rd16(g::rd32(kSoundSet) + 4) != 0) {
-      if (!gx::call4(kSoundCodePick, 0x800F0680u, kSoundId)) return;
+      if (!gx::call1(kSoundCodePick, 0x800F0680u, kSoundId)) return;
       const u32 code = u32(s32(s16(g::r(g::V0))));
       if (!gx::call4(kSoundRequest, 0x800F06A0u, code, fr.sp() + kPoint, 0, u32(s32(g::rds16(g::r(g::S1) + REC_ID)))))
         return;

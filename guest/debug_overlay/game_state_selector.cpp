@@ -28,7 +28,7 @@ GUEST_ROUTINE(800CF70C, 800CF764) {
   g::wr32(kLinkMode + 0x20, g::rd32(e + 16));
   g::wr32(kLinkMode + 0x24, g::rd32(e + 20));
   g::wr32(kLinkMode + 0x28, g::rd32(e + 24));
-  g::charge(22);
+  g::charge(21);
   g::ret();
 }
 

@@ -152,12 +152,12 @@ void step(const variant& v, u32 site) {
 
 // A viewer opener: viewer bit on, the debug area blanked, the list built.
 void viewer_open(u32 builder, u32 site) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   flags_set(FL_VIEWER);
-  if (!gx::call4(kInfoBlank, site, 1, 9)) return;
-  if (!gx::call4(kBlankBlock, site + 0x10, 1, 12, 16, 4)) return;
+  // Each call's last argument move sits in its delay slot.
+  if (!gx::call_args(kInfoBlank, site, 1, 1, 9)) return;
+  if (!gx::call_args(kBlankBlock, site + 0x10, 3, 1, 12, 16, 4)) return;
   if (!g::call(builder, site + 0x18)) return;
-  g::charge(2);
   fr.pop();
   g::ret();
 }

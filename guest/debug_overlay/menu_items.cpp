@@ -16,9 +16,10 @@ constexpr u32 kNoEffectArg = 0x800850E4u;  // empty routine taking a0 (spawners)
 constexpr u32 kOpenPageA = 0x800D2A38u, kOpenPageB = 0x800D2C2Cu;
 constexpr u32 kViewerOpenA = 0x800D0A00u, kViewerOpenB = 0x800D0A4Cu;
 
-void flip(u32 bits, int extra = 0) {
-  flags_flip(bits);
-  g::charge(extra);
+// A leaf of `count` instructions, the return's pair among them.
+void flip(u32 bits, int count) {
+  g::wr32(kFlowFlags, g::rd32(kFlowFlags) ^ bits);
+  g::charge(count - 2);
   g::ret();
 }
 
@@ -92,18 +93,18 @@ void value(u32 bit, u32 on, u32 off, u32 site) {
 
 }  // namespace
 
-GUEST_ROUTINE(800D14F8, 800D1508) { flip(0x1); }
-GUEST_ROUTINE(800D150C, 800D151C) { flip(0x2); }
-GUEST_ROUTINE(800D1520, 800D1530) { flip(0x4); }
+GUEST_ROUTINE(800D14F8, 800D1508) { flip(0x1, 5); }
+GUEST_ROUTINE(800D150C, 800D151C) { flip(0x2, 5); }
+GUEST_ROUTINE(800D1520, 800D1530) { flip(0x4, 5); }
 
 // Flip bit 3 and set bit 16.
 GUEST_ROUTINE(800D1534, 800D154C) {
   g::wr32(kFlowFlags, (g::rd32(kFlowFlags) ^ 0x8) | 0x10000);
-  g::charge(6);
+  g::charge(5);
   g::ret();
 }
 
-GUEST_ROUTINE(800D1550, 800D1564) { flip(0x100000, 1); }
+GUEST_ROUTINE(800D1550, 800D1564) { flip(0x100000, 6); }
 
 // The three-state setting of bits 24-25: off, first, second, off.
 GUEST_ROUTINE(800D1568, 800D15C0) {
@@ -154,7 +155,8 @@ GUEST_ROUTINE(800D179C, 800D17C4) { paused_call(kViewerOpenA, 0x800D17B4u); }
 
 // Set bit 9 (cleared again by the next dispatcher run).
 GUEST_ROUTINE(800D17C8, 800D17D8) {
-  flags_set(FL_ONE_RUN_A);
+  g::wr32(kFlowFlags, g::rd32(kFlowFlags) | FL_ONE_RUN_A);
+  g::charge(3);  // its 5 instructions less the return's pair
   g::ret();
 }
 

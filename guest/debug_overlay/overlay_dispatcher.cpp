@@ -13,7 +13,7 @@ namespace {
 constexpr s32 kMenuCol = 1, kMenuRow = 12, kMenuWidth = 16, kMenuRows = 4, kPanelRow = 9;
 
 bool blank_panel_and_menu(u32 site) {
-  if (!gx::call4(kInfoBlank, site, 1, kPanelRow)) return false;
+  if (!gx::call2(kInfoBlank, site, 1, kPanelRow)) return false;
   return gx::call4(kBlankBlock, site + 16, kMenuCol, kMenuRow, kMenuWidth, kMenuRows);
 }
 
@@ -46,7 +46,6 @@ GUEST_ROUTINE(800D05E0, 800D0630) {
 // End the installed routine's mode (the word stays).
 GUEST_ROUTINE(800D0634, 800D0648) {
   flags_clear(FL_INSTALLED);
-  g::charge(1);
   g::ret();
 }
 
@@ -135,7 +134,7 @@ GUEST_ROUTINE(800D08A0, 800D09FC) {
     }
     g::charge(3);
     if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
-      if (!gx::call4(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
+      if (!gx::call2(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
       if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems)) return;
     }
   }

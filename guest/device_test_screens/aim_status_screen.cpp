@@ -24,7 +24,7 @@ GUEST_ROUTINE(8008D560, 8008D620) {
   g::wr16(kAimAngles + 0, 0);
   g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | player_record::kAutoGunBit);
   g::wr32(kTopMode, u32(kModeAimStatus));
-  g::charge(14);
+  g::charge(9);
   fr.pop();
   g::ret();
 }

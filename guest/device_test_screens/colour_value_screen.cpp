@@ -16,7 +16,7 @@ GUEST_ROUTINE(8008EDC0, 8008EE30) {
   g::wr32(kColourValue, 0x00FFFFFFu);
   g::wr32(kColourSelect, 0);
   g::wr32(kTopMode, u32(kModeColour));
-  g::charge(7);
+  g::charge(6);
   fr.pop();
   g::ret();
 }

@@ -28,7 +28,7 @@ GUEST_ROUTINE(8008DB78, 8008DCAC) {
   g::wr8(kLinkOutType, 5);
   g::wr32(kLinkSeed, 99);
   g::wr32(kTopMode, u32(kModeLinkTest));
-  g::charge(8);
+  g::charge(7);
   fr.pop();
   g::ret();
 }

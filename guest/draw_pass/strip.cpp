@@ -150,14 +150,23 @@ GUEST_ROUTINE(80095958, 80096178) {
 // progressed, then the strip at their progress.
 GUEST_ROUTINE(8009617C, 800961C4) {
   gx::frame fr(24, 20);
-  g::charge(3);
+  g::charge(3);                                        // the frame, ra and s0 kept
   if (!g::call(kLargerProgress, 0x80096188u)) return;  // larger of the records' progress words
   const u32 v = g::r(g::V0);
-  g::charge(2);
-  if (v == 0 && !gx::call3(kTurnedScenery, 0x800961A0u, 0x00165680u, 0xFFFEBA00u, 0x000C0000u)) return;
-  if (!gx::call1(kStripDraw, 0x800961ACu, v + 18000)) return;
+  g::charge(3);  // V into s0, the test of V with its delay slot
+  // The origin's five loads, three of them in delay slots (the branch's and
+  // the call's).
+  if (v == 0) {
+    g::r(g::A0, 0x00165680u);
+    g::r(g::A1, 0xFFFEBA00u);
+    g::r(g::A2, 0x000C0000u);
+    g::charge(2);
+    if (!g::call(kTurnedScenery, 0x800961A0u)) return;
+  }
+  g::r(g::A0, v + 18000);  // in the call's delay slot
+  if (!g::call(kStripDraw, 0x800961ACu)) return;
   g::pc(0x800961B4u);
-  g::charge(4);
+  g::charge(2);  // ra and s0 back
   fr.pop();
   g::ret();
 }
@@ -165,10 +174,11 @@ GUEST_ROUTINE(8009617C, 800961C4) {
 // Entry with a fixed position.
 GUEST_ROUTINE(800961C8, 800961E8) {
   gx::frame fr(24, 16);
-  g::charge(2);
-  if (!gx::call1(kStripDraw, 0x800961D4u, 0x00180858u)) return;
+  g::r(g::A0, 0x00180858u);  // its low half in the call's delay slot
+  g::charge(3);              // the frame, ra kept, the position's high half
+  if (!g::call(kStripDraw, 0x800961D4u)) return;
   g::pc(0x800961DCu);
-  g::charge(3);
+  g::charge(2);  // ra back, and the word before the return
   fr.pop();
   g::ret();
 }
@@ -176,6 +186,6 @@ GUEST_ROUTINE(800961C8, 800961E8) {
 // v0 = the published strip angle.
 GUEST_ROUTINE(800961EC, 800961F4) {
   g::r(g::V0, u32(s32(g::rds16(kStripAngle + 2))));
-  g::charge(3);
+  g::charge(1);  // the address; the load sits in the return's delay slot
   g::ret();
 }

@@ -61,11 +61,14 @@ void run_swing(const swing& s) {
   g::ret();
 }
 
-void set_flags(u32 or_mask, u32 and_mask) {
+// A leaf without a decision: it runs its `count` instructions, the return
+// among them. A clearing mask takes one instruction more to build than a
+// setting one (lui and ori against a lone lui).
+void set_flags(u32 or_mask, u32 and_mask, int count) {
   const u32 v = (g::rd32(kModuleFlags) | or_mask) & and_mask;
   g::r(g::V0, v);
   g::wr32(kModuleFlags, v);
-  g::charge(5);
+  g::charge(count - 2);
   g::ret();
 }
 
@@ -76,7 +79,7 @@ GUEST_ROUTINE(800E47A4, 800E48EC) { run_swing({kSwingBitA, 0x8000, 0xBC72, true,
 GUEST_ROUTINE(800E48F0, 800E4A08) { run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u}); }
 
 // The setters and clearers of the two swing bits.
-GUEST_ROUTINE(800E4A0C, 800E4A24) { set_flags(kSwingBitA, ~0u); }
-GUEST_ROUTINE(800E4A28, 800E4A44) { set_flags(0, ~kSwingBitA); }
-GUEST_ROUTINE(800E4A48, 800E4A60) { set_flags(kSwingBitB, ~0u); }
-GUEST_ROUTINE(800E4A64, 800E4A80) { set_flags(0, ~kSwingBitB); }
+GUEST_ROUTINE(800E4A0C, 800E4A24) { set_flags(kSwingBitA, ~0u, 7); }
+GUEST_ROUTINE(800E4A28, 800E4A44) { set_flags(0, ~kSwingBitA, 8); }
+GUEST_ROUTINE(800E4A48, 800E4A60) { set_flags(kSwingBitB, ~0u, 7); }
+GUEST_ROUTINE(800E4A64, 800E4A80) { set_flags(0, ~kSwingBitB, 8); }

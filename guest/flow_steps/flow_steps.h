@@ -8,6 +8,8 @@
 
 namespace flow_steps {
 
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

@@ -54,8 +54,8 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
   g::pc(0x80091A0Cu);
   const u32 setting = g::rd8(kScreenSetting);
   g::charge(5);
-  if (!call4(kSetTextMode, 0x80091A24u, g::rd32(kAdjustModes + 4u * setting))) return;
-  if (!call4(kBackdrop, 0x80091A2Cu, 0)) return;
+  if (!call1(kSetTextMode, 0x80091A24u, g::rd32(kAdjustModes + 4u * setting))) return;
+  if (!call1(kBackdrop, 0x80091A2Cu, 0)) return;
   g::charge(2);
   if (!draw_block(kAdjustFixedA + kBlockSize * setting, 0x80091A5Cu)) return;
   g::charge(2);
@@ -69,7 +69,6 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
   if (!g::call(kCopyRefs, 0x80091AC4u)) return;
   g::pc(0x80091ACCu);
   fr.restore(g::S0, kS0A);
-  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -104,7 +103,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     g::wr32(kAdjustPhase, 2);
     g::wr32(kAdjustFrame, 0);
     g::charge(4);
-    if (!call4(kFadeUp, 0x80091BA8u, kCloseFade, 30)) return;
+    if (!call2(kFadeUp, 0x80091BA8u, kCloseFade, 30)) return;
   }
 
   g::pc(0x80091BB0u);
@@ -119,7 +118,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     } else {
       if (!draw_block(a, 0x80091C0Cu)) return;
     }
-    if (!call4(kAimStep, 0x80091C14u, u32(-1))) return;
+    if (!call1(kAimStep, 0x80091C14u, u32(-1))) return;
     g::pc(0x80091C1Cu);
     g::charge(4);
     if (g::r(g::V0) != 0 && g::rd16(kRawGunX) >= 2) {
@@ -156,7 +155,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       g::charge(2);
       if (!g::call(kCopyRefs, 0x80091D64u)) return;
     }
-    if (!call4(kAimStep, 0x80091D6Cu, u32(-2))) return;
+    if (!call1(kAimStep, 0x80091D6Cu, u32(-2))) return;
     g::pc(0x80091D74u);
     g::charge(4);
     if (g::r(g::V0) != 0) {
@@ -170,12 +169,12 @@ GUEST_ROUTINE(80091ADC, 80092110) {
         g::wr32(kAdjustFrame, 0);
         g::wr32(kAdjustPhase, 2);
         g::charge(3);
-        if (!call4(kFadeUp, 0x80091E10u, kCloseFade, 30)) return;
+        if (!call2(kFadeUp, 0x80091E10u, kCloseFade, 30)) return;
       }
     }
   } else {
     // Closing: the aim keeps being read; 39 unpaused frames, then closed.
-    if (!call4(kAimStep, 0x80091E24u, 0)) return;
+    if (!call1(kAimStep, 0x80091E24u, 0)) return;
     g::pc(0x80091E2Cu);
     if (!paused()) {
       g::wr32(kAdjustPhase, g::rd32(kAdjustPhase) + 1u);
@@ -213,28 +212,28 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   // Colour cycling.
   g::pc(0x80091F38u);
   const u32 f = u32(quotient(g::rds32(kAdjustFrame), 8, 5));
-  if (!call4(kPaletteRotate, 0x80091F58u, 2, 5, f)) return;
-  if (!call4(kPaletteRotate, 0x80091F6Cu, 6, 11, f)) return;
-  if (!call4(kPaletteRotate, 0x80091F80u, 18, 21, f)) return;
-  if (!call4(kPaletteRotate, 0x80091F94u, 22, 27, f)) return;
+  if (!call3(kPaletteRotate, 0x80091F58u, 2, 5, f)) return;
+  if (!call3(kPaletteRotate, 0x80091F6Cu, 6, 11, f)) return;
+  if (!call3(kPaletteRotate, 0x80091F80u, 18, 21, f)) return;
+  if (!call3(kPaletteRotate, 0x80091F94u, 22, 27, f)) return;
   g::pc(0x80091F9Cu);
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
     g::pc(0x80091FA8u);
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
-    if (!call4(kPaletteRotate, 0x80091FC4u, 60, 61, u32(f10))) return;
+    if (!call3(kPaletteRotate, 0x80091FC4u, 60, 61, u32(f10))) return;
     for (u32 i = 48; i <= 59; ++i) {
       g::pc(0x80091FD0u);
       const s32 step = quotient(g::rds32(kAdjustFrame), 6, 36 + 3);
       const s32 colour = 57 - (step - 10 * quotient(step, 10, 36 + 6));
       g::charge(3);
-      if (!call4(kColourToEntry, 0x8009202Cu, i, u32(colour))) return;
+      if (!call2(kColourToEntry, 0x8009202Cu, i, u32(colour))) return;
       g::pc(0x80092034u);
       g::loop(3);
     }
   } else {
     for (u32 i = 48; i <= 59; ++i) {
-      if (!call4(kColourToEntry, 0x80092070u, i, 51)) return;
+      if (!call2(kColourToEntry, 0x80092070u, i, 51)) return;
       g::pc(0x80092078u);
       g::loop(3);
     }

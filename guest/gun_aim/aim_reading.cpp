@@ -99,7 +99,7 @@ GUEST_ROUTINE(80090C70, 80090C84) {
   g::pc(0x80090C70u);
   g::wr16(kRefX, g::rd16(kRefXSetting));
   g::wr16(kRefY, g::rd16(kRefYSetting));
-  g::charge(6);
+  g::charge(4);
   g::ret();
 }
 
@@ -150,7 +150,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
       g::charge(7);
       if ((p & 7) == 0) {
         g::wr32(kShotCountdown, 2);
-        if (!call4(kOverride, 0x80090EF4u, kFlashAuto)) return;
+        if (!call4(kOverride, 0x80090EF4u, kFlashAuto, 0, 0, 0)) return;
       } else {
         g::wr32(kShotCountdown, 0);
         g::charge(2);
@@ -163,7 +163,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
     } else {
       g::wr32(kShotCountdown, 2);
       g::charge(3);
-      if (!call4(kOverride, 0x80090F24u, kFlashSingle)) return;
+      if (!call4(kOverride, 0x80090F24u, kFlashSingle, 0, 0, 0)) return;
       g::pc(0x80090F2Cu);
       g::wr32(kAutofirePhase, 0);
       g::charge(1);

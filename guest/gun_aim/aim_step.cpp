@@ -39,7 +39,7 @@ using namespace gun_aim;
 namespace {
 
 // Sets the output bit on or off through the sound flag word.
-[[nodiscard]] bool output(u32 on, u32 site) { return call4(kSoundFlags, site, kOutputBit, on); }
+[[nodiscard]] bool output(u32 on, u32 site) { return call4(kSoundFlags, site, kOutputBit, on, 0, 0); }
 
 }  // namespace
 
@@ -166,7 +166,7 @@ GUEST_ROUTINE(80091010, 800911B4) {
   else if (mode != 0)
     fire = (g::rd32(kAimInputPressed) >> 8) & 1;
   g::charge(8);
-  if (!call4(kAimRead, 0x80091074u, kAimX, kAimY, fire)) return;
+  if (!call4(kAimRead, 0x80091074u, kAimX, kAimY, fire, 0)) return;
   g::pc(0x8009107Cu);
   u32 r = g::r(g::V0);
   g::charge(3);
@@ -176,11 +176,11 @@ GUEST_ROUTINE(80091010, 800911B4) {
   const bool press = (g::rd32(kAimInputPressed) & kTrigger) != 0;
   g::charge(6);
   if (mode >= 1 && mode <= 20) {
-    if (press && !call4(kPulseStep, 0x800910B0u, 1)) return;
+    if (press && !call4(kPulseStep, 0x800910B0u, 1, 0, 0, 0)) return;
   } else if (mode >= 21) {
-    if ((r != 0 || press) && !call4(kPulseStep, 0x800910D4u, 2)) return;
+    if ((r != 0 || press) && !call4(kPulseStep, 0x800910D4u, 2, 0, 0, 0)) return;
   } else if (mode < 0) {
-    if (press && !call4(kPulseStep, 0x800910F4u, 3)) return;
+    if (press && !call4(kPulseStep, 0x800910F4u, 3, 0, 0, 0)) return;
   }
 
   g::pc(0x800910FCu);

@@ -20,11 +20,11 @@ bool capture_screen(u32 base) {
   gx::keep_at(sp, g::S0, kS0);
   g::charge(3);
   if (!g::call(kClearPage, base + 0x10u)) return false;
-  if (!call4(kXScrollWord, base + 0x18u, 0)) return false;
-  if (!call4(kYScrollWord, base + 0x20u, 0)) return false;
-  if (!call4(kSetTextMode, base + 0x28u, 22)) return false;
-  if (!call4(kPanelDraw, base + 0x3Cu, 3, 6, 29)) return false;
-  if (!call4(kPanelDraw, base + 0x50u, 2, 23, 30)) return false;
+  if (!call1(kXScrollWord, base + 0x18u, 0)) return false;
+  if (!call1(kYScrollWord, base + 0x20u, 0)) return false;
+  if (!call1(kSetTextMode, base + 0x28u, 22)) return false;
+  if (!call3(kPanelDraw, base + 0x3Cu, 3, 6, 29)) return false;
+  if (!call3(kPanelDraw, base + 0x50u, 2, 23, 30)) return false;
   g::charge(2);
   for (u32 r = 0; r < 8; ++r) {
     for (u32 c = 0; c < 10; ++c) {
@@ -68,8 +68,8 @@ GUEST_ROUTINE(800912D8, 800913B4) {
   g::pc(0x800912E4u);
   g::charge(6);
   if (g::rds16(kCaptureState) == 0) {
-    if (!call4(kBackdrop, 0x800912F4u, 0)) return;
-    if (!call4(kAimStep, 0x800912FCu, u32(-1))) return;
+    if (!call1(kBackdrop, 0x800912F4u, 0)) return;
+    if (!call1(kAimStep, 0x800912FCu, u32(-1))) return;
     g::pc(0x80091304u);
     g::charge(2);
     if (g::r(g::V0) != 0) {
@@ -92,8 +92,8 @@ GUEST_ROUTINE(800912D8, 800913B4) {
       }
     }
   } else {
-    if (!call4(kBackdrop, 0x80091364u, kCursorGrey)) return;
-    if (!call4(kAimStep, 0x8009136Cu, 1)) return;
+    if (!call1(kBackdrop, 0x80091364u, kCursorGrey)) return;
+    if (!call1(kAimStep, 0x8009136Cu, 1)) return;
     g::pc(0x80091374u);
     const u32 x = g::rd32(kAimX), y = g::rd32(kAimY);
     g::wr32(sp + 16, 0);
@@ -133,17 +133,16 @@ GUEST_ROUTINE(80091484, 800914CC) {
   gx::frame fr(24, 16);
   g::pc(0x8009148Cu);
   g::charge(3);
-  if (!call4(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
+  if (!call1(kCaptureStep, 0x80091498u, g::rd16(kSwitchNew) & 0x80u)) return;
   g::pc(0x800914A0u);
   g::charge(3);
   if (g::rd16(kP1New) & 0x100u) {
-    if (!call4(kXScrollWord, 0x800914ACu, 0)) return;
-    if (!call4(kYScrollWord, 0x800914B4u, 0)) return;
+    if (!call1(kXScrollWord, 0x800914ACu, 0)) return;
+    if (!call1(kYScrollWord, 0x800914B4u, 0)) return;
     g::pc(0x800914BCu);
     g::wr32(kTopMode, u32(kLeaveMode));
     g::charge(2);
   }
-  g::charge(3);
   fr.pop();
   g::ret();
 }

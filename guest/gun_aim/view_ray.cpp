@@ -74,7 +74,7 @@ GUEST_ROUTINE(800909A0, 80090B10) {
     g::charge(4);
   }
   g::f(2, s);
-  g::charge(3);
+  g::charge(2);
   g::pc(0x80090B08u);
   fr.pop();
   g::ret();

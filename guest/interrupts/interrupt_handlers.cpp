@@ -50,7 +50,7 @@ GUEST_ROUTINE(80000778, 8000078C) {
 GUEST_ROUTINE(80000790, 800007A4) {
   g::pc(0x80000790u);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & 0xFFFFFFFEu);
-  g::charge(5);
+  g::charge(4);
   g::ret();
 }
 
@@ -97,7 +97,7 @@ GUEST_ROUTINE(80000824, 80000840) {
   if (!g::call(0x80002A78u, 0x8000082Cu)) return;
   g::pc(0x80000834u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

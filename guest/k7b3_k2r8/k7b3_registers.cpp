@@ -42,6 +42,17 @@ u32 counter(u32 at, u32 reg) {
   return gx::io_rd16(reg);
 }
 
+// x / 533 and x / 53 for a 16-bit x: one unsigned multiply by the scaled
+// reciprocal, whose high word is the truncated quotient for every such x.
+u32 by_533(u32 x) {
+  g::multu(x, 0x007AF4F4u);
+  return g::hi();
+}
+u32 by_53(u32 x) {
+  g::multu(x, 0x04D4873Fu);
+  return g::hi();
+}
+
 // min(quotient, 1000): 22 instructions, 23 when capped, the multiply 4.
 void capped(u32 q) {
   g::charge(13 + 3);
@@ -142,7 +153,7 @@ GUEST_ROUTINE(800266E0, 800266F8) {  // flags bit 0 cleared
 // v0 = first counter / 533.
 GUEST_ROUTINE(80025D44, 80025D80) {
   const u32 x = counter(0x80025D4Cu, kCounter1);
-  g::r(g::V0, x / 533);
+  g::r(g::V0, by_533(x));
   g::charge(14);
   g::ret();
 }
@@ -150,21 +161,21 @@ GUEST_ROUTINE(80025D44, 80025D80) {
 // v0 = second counter / 533.
 GUEST_ROUTINE(80025D84, 80025DC0) {
   const u32 x = counter(0x80025D8Cu, kCounter2);
-  g::r(g::V0, x / 533);
+  g::r(g::V0, by_533(x));
   g::charge(14);
   g::ret();
 }
 
 // v0 = min(first counter / 53, 1000).
 GUEST_ROUTINE(80025DC4, 80025E1C) {
-  capped(counter(0x80025DCCu, kCounter1) / 53);
+  capped(by_53(counter(0x80025DCCu, kCounter1)));
   g::charge(4);
   g::ret();
 }
 
 // v0 = min(second counter / 53, 1000).
 GUEST_ROUTINE(80025E20, 80025E78) {
-  capped(counter(0x80025E28u, kCounter2) / 53);
+  capped(by_53(counter(0x80025E28u, kCounter2)));
   g::charge(4);
   g::ret();
 }

@@ -56,7 +56,9 @@ void poll_blank(u32 at, u32 want) {
     const u16 status = gx::io_rd16(kK2r8Status);
     g::charge(5);
     if ((status & 1u) == want) return;
-    if (kq_budget >= 19) kq_budget = 13 + (kq_budget - 13) % 6;
+    const s32 b = kq_budget;
+    if (b >= 19) kq_budget = 13 + (b - 13) % 6;
+    if (g::loop_seen) g::loop_seen(u32(b - kq_budget) / 6u);
     g::tick();
   }
 }

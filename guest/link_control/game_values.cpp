@@ -195,6 +195,6 @@ GUEST_ROUTINE(800B272C, 800B276C) {
   const u32 a = in.h(), b = in.h();
   g::wr16(kPeerEvents, u16(a));
   g::wr16(kPeerShots, u16(b));
-  g::charge(12);
+  g::charge(15);  // its 17 instructions, the return's pair charged by the call
   give(a0 + 4);
 }

@@ -39,8 +39,7 @@ void stage(u32 obj) {
 // Leaves linked play and marks the hand-over over; v0 keeps the link block's
 // address.
 GUEST_ROUTINE(80014E10, 80014E38) {
-  g::r(g::V0, kLinkMode);
-  g::charge(2);
+  g::r(g::V0, kLinkMode);  // the stores' base, built by the stretch below
   leave_link(0x80014E18u);
   g::ret();
 }

@@ -88,6 +88,6 @@ GUEST_ROUTINE(800AAE24, 800AAE44) {
   const s32 age = s32(link_age());
   g::pc(0x800AAE38u);
   g::r(g::V0, age < g::rds32(kAgeMark) ? 1u : 0u);
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }

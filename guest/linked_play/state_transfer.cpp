@@ -31,6 +31,9 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
   g::pc(at);
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, n)) return give(kInEnd);
+  // The frame's sp move with ra and s0 kept where a call follows; the
+  // copy's destination and count.
+  g::charge(apply != 0 ? 3 + 3 : 3);
   for (u32 k = 0; k < n; ++k) {
     g::wr8(to + k, g::rd8(a0 + k));
     g::loop(5);

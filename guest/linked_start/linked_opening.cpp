@@ -66,7 +66,7 @@ GUEST_ROUTINE(80017110, 8001724C) {
   g::charge(2);
   if (!call0(kOpeningFrame, 0x8001722Cu)) return;
   g::pc(0x80017234u);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -55,7 +55,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
 
   // h stays in a register across the print.
   const u32 h = g::rd16(root + OBJ_LOCAL_ANGLE_Y);
-  if (!gx::call4(kWindowHex, 0x800EFF40u, h, 4)) return;
+  if (!gx::call2(kWindowHex, 0x800EFF40u, h, 4)) return;
   u32 id;
   if (h - 0x1000u > 0xBFFFu)
     id = 0x1AB;

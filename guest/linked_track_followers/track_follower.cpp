@@ -153,7 +153,7 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
     blend(rec, n);
     drawn = rec + FOLLOWER_BLEND_MATRIX;
   }
-  if (!gx::call4(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, drawn)) return;
+  if (!gx::call3(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, drawn)) return;
   if (g::rds16(kPause) == 0) g::wr16(rec + FOLLOWER_FRAME, u16(g::rd16(rec + FOLLOWER_FRAME) + 1));
   g::charge(6);
   leave();

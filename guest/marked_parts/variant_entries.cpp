@@ -29,7 +29,7 @@ void variant_entry(u32 start, u32 k) {
   g::pc(start + 0x40);
   g::wr8(g::r(g::S0), u8(g::r(g::V0)));
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(5);  // start + 0x40 up to the return: the store, s0 and ra back
   fr.pop();
   g::ret();
 }

@@ -64,6 +64,7 @@ GUEST_ROUTINE(8008F040, 8008F238) {
       const u32 s = u32(el(a, i, 0)) * u32(el(b, 0, j)) + u32(el(a, i, 1)) * u32(el(b, 1, j)) +
                     u32(el(a, i, 2)) * u32(el(b, 2, j));
       set_el(p, i, j, s32(s) >> 14);
+      gx::host_multiplies(3);
       g::charge(22);  // 13 instructions, 3 multiplies
     }
   }
@@ -81,7 +82,8 @@ GUEST_ROUTINE(8008F23C, 8008F2E4) {
   for (int j = 0; j < 3; ++j) g::wr32(w + 4u * u32(j), u32(fast_column(hl, m, v, j)));
   hl.leave();
   g::r(g::V0, w);
-  g::charge(68);  // 70 with the return
+  gx::host_multiplies(9);
+  g::charge(68);  // 70 with the return: 43 instructions, 9 multiplies
   g::ret();
 }
 
@@ -91,7 +93,8 @@ GUEST_ROUTINE(8008F2E8, 8008F440) {
   const u32 w = g::r(g::A2);
   full_row_times(g::r(g::A0), g::r(g::A1), w);
   g::r(g::V0, w);
-  g::charge(139);  // 141 with the return
+  gx::host_multiplies(18);
+  g::charge(139);  // 141 with the return: 87 instructions, 18 multiplies
   g::ret();
 }
 
@@ -107,7 +110,8 @@ GUEST_ROUTINE(8008F444, 8008F524) {
   hl.leave();
   translate(r, t, w);
   g::r(g::V0, w);
-  g::charge(82);  // 84 with the return
+  gx::host_multiplies(9);
+  g::charge(82);  // 84 with the return: 57 instructions, 9 multiplies
   fr.pop();
   g::ret();
 }

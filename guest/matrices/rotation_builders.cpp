@@ -30,6 +30,7 @@ void store(const s32 (&m)[9], int units) {
   const u32 out = g::r(g::A3);
   for (int k = 0; k < 9; ++k) g::wr16(out + 2u * u32(k), u16(u32(m[k])));
   g::r(g::V0, out);
+  gx::host_multiplies(14);
   g::charge(units - 2);
 }
 

@@ -57,6 +57,7 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
       k += run.passes;
       g::pc(at);
       g::charge(5 * s32(run.passes));
+      if (g::loop_seen) g::loop_seen(run.passes);  // the passes charged at once
       continue;
     }
     g::pc(at);
@@ -85,6 +86,7 @@ sums byte_sum(u32 a, u32 n, u32 at) {
       k += run.passes;
       g::pc(at + 8);
       g::charge(9 * s32(run.passes));
+      if (g::loop_seen) g::loop_seen(run.passes);  // the passes charged at once
       continue;
     }
     g::pc(at);

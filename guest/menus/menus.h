@@ -12,6 +12,9 @@
 
 namespace menus {
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

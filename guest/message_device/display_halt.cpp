@@ -29,6 +29,6 @@ GUEST_ROUTINE(8008D548, 8008D550) {
 // The halt's epilogue.
 GUEST_ROUTINE(8008D554, 8008D55C) {
   g::r(g::SP, g::r(g::SP) + 32);
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }

@@ -66,7 +66,7 @@ GUEST_ROUTINE(8001F31C, 8001F380) {
   g::wr32(kStepWord, 1);
   g::charge(4);
   if (!g::call(kChoiceFrame, 0x8001F36Cu)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

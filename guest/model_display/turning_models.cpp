@@ -25,7 +25,7 @@ GUEST_ROUTINE(80010A68, 80010AA8) {
 // Draw step: the seven models, the queue sent, the angle advanced.
 GUEST_ROUTINE(80010AAC, 80010C4C) {
   gx::frame fr(40, 32);
-  if (!gx::call4(kRotationSelect, 0x80010ABCu, kRotationOrder)) return;
+  if (!gx::call1(kRotationSelect, 0x80010ABCu, kRotationOrder)) return;
   for (u32 i = 0; i < 7; ++i) {
     const u32 site = 0x80010AE4u + 0x24u * i;
     g::pc(site - 0x18u);

@@ -113,10 +113,10 @@ GUEST_ROUTINE(80028468, 800288DC) {
 
   if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
   if (!call4(kViewRotation, 0x800284B8u, 0, 0, 0, 0)) return;
-  if (!call4(kSetViewOrigin, 0x800284C8u, 0, 0, 0)) return;
+  if (!call3(kSetViewOrigin, 0x800284C8u, 0, 0, 0)) return;
   g::pc(0x800284D0u);
   g::charge(10);
-  if (!call4(kBackdrop, 0x800284F8u, rgb(page1, 10))) return;
+  if (!call1(kBackdrop, 0x800284F8u, rgb(page1, 10))) return;
   g::pc(0x80028500u);
   g::charge(3);
   if (g::rd32(kToolState1) == 0) {
@@ -124,12 +124,12 @@ GUEST_ROUTINE(80028468, 800288DC) {
   }
   g::pc(0x80028518u);
   g::charge(10);
-  if (!call4(kLightColour, 0x80028540u, rgb(page1, 7))) return;
+  if (!call1(kLightColour, 0x80028540u, rgb(page1, 7))) return;
   if (!callv(kLightSetup, 0x80028578u,
              {half_of(page1, 1), half_of(page1, 3), half_of(page1, 4), half_of(page1, 5), half_of(page1, 6),
               half_of(page1, 2)}))
     return;
-  if (!call4(kRotationSelect, 0x80028588u, word_of(page0, 7))) return;
+  if (!call1(kRotationSelect, 0x80028588u, word_of(page0, 7))) return;
   g::pc(0x80028590u);
   g::charge(3);
   if (input(kHeld, 0x400)) {

@@ -65,7 +65,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     if (n >= 256) return fail();
   }
 
-  if (!call4(kAllocChain, 0x8002C844u, n)) return;
+  if (!call1(kAllocChain, 0x8002C844u, n)) return;
   g::pc(0x8002C84Cu);
   const s32 first = g::rs(g::V0);
   g::charge(2);
@@ -110,7 +110,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::wr16(lead + OBJ_SKIP_UPDATE, 0);
   g::wr32(lead + REC_DESCRIPTOR, 0);
   g::charge(28);
-  if (!call4(kInitBody, 0x8002C98Cu, lead + REC_BLOCK)) return;
+  if (!call1(kInitBody, 0x8002C98Cu, lead + REC_BLOCK)) return;
   g::pc(0x8002C994u);
   g::wr16(lead + OBJ_PART_CONTROL, 0);
   g::wr16(lead + OBJ_FRAME_STATE, 0);

@@ -13,6 +13,9 @@
 
 namespace model_tools {
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

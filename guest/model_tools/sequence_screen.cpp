@@ -353,7 +353,7 @@ bool slot_advance() {
   g::wr32(kRepeatCountdown, sh(kSlotC + 2 * u32(next)));
   const s32 old = g::rds16(kLeader);
   g::charge(16);
-  if (!call4(kSpawnGroup, 0x8002E568u, g::rd32(kSpawnLists + 4 * u32(next)))) return false;
+  if (!call4(kSpawnGroup, 0x8002E568u, g::rd32(kSpawnLists + 4 * u32(next)), 0, 0, 0)) return false;
   g::pc(0x8002E570u);
   g::wr16(kLeader, u16(g::r(g::V0)));
   const s32 now = s16(g::r(g::V0));
@@ -402,11 +402,11 @@ GUEST_ROUTINE(8002D758, 8002E684) {
              {sh(kLightPower), sh(kLightAngle0), sh(kLightAngle1), sh(kLightAngle2), sh(kLightAxes), sh(kAmbient)}))
     return;
   if (!call4(kSetViewOrigin, 0x8002D7C8u, g::rd32(kToolViewOrigin), g::rd32(kToolViewOrigin + 4),
-             g::rd32(kToolViewOrigin + 8)))
+             g::rd32(kToolViewOrigin + 8), 0))
     return;
   if (!call4(kViewRotation, 0x8002D7E4u, sh(kToolViewAngles), sh(kToolViewAngles + 2), sh(kToolViewAngles + 4), 4))
     return;
-  if (!call4(kRotationSelect, 0x8002D7ECu, 2)) return;
+  if (!call4(kRotationSelect, 0x8002D7ECu, 2, 0, 0, 0)) return;
   // 2: no model group without its block.
   g::pc(0x8002D7F4u);
   g::charge(3);
@@ -445,8 +445,8 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     }
   }
   // 5, 6: the model group, then rotation routine 2 again.
-  if (!call4(kGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup))) return;
-  if (!call4(kRotationSelect, 0x8002D8F0u, 2)) return;
+  if (!call4(kGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup), 0, 0, 0)) return;
+  if (!call4(kRotationSelect, 0x8002D8F0u, 2, 0, 0, 0)) return;
   // 7: selected slot and repeat countdown, before this frame's changes.
   if (!print_dec(0x8002D914u, 32, 28, g::rds32(kSelectedSlot), 1, kAttrC)) return;
   if (!print_dec(0x8002D934u, 33, 28, g::rds32(kRepeatCountdown), 2, kAttrSelected)) return;

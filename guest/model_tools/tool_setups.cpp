@@ -61,7 +61,7 @@ void tool_setup(bool first, u32 s) {
 
   if (!g::call(kClearPage, s + 0x18)) return;
   if (!callv(kProjection, s + 0x34, {1440, 320, 240, 0, 0, 0})) return;
-  if (!call4(kProjection2, s + 0x44, 0, 0, 0)) return;
+  if (!call3(kProjection2, s + 0x44, 0, 0, 0)) return;
   if (!callv(kLightSetup, s + 0x64, {0x2000, 0, 0, 0, 4, 0x2000})) return;
 
   g::pc(s + 0x6C);
@@ -120,7 +120,7 @@ void tool_setup(bool first, u32 s) {
     g::wr16(kDepthLength, 0);
     g::charge(7);
   }
-  if (!call4(kBackdrop, s + 0x194, g::rd32(kSceneColour))) return;
+  if (!call1(kBackdrop, s + 0x194, g::rd32(kSceneColour))) return;
   if (!call4(kDepthFade, s + 0x1B4, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
   g::pc(s + 0x1BC);
   for (u32 i = 5; i-- > 0;) g::wr8(kTapCounters + i, 0);
@@ -151,7 +151,7 @@ void tool_setup(bool first, u32 s) {
       g::wr32(kSpawnBlockWord, g::rd32(x + 16));
       g::charge(4);
       entry_table(x, 24, kSlotCount, kSpawnLists, 0, 0, s + 0x290);
-      if (!call4(kSpawnGroup, 0x8002CFACu, g::rd32(kSpawnLists))) return;
+      if (!call1(kSpawnGroup, 0x8002CFACu, g::rd32(kSpawnLists))) return;
       g::pc(0x8002CFB4u);
       g::wr16(kLeader, u16(g::r(g::V0)));
       g::charge(2);

@@ -10,15 +10,11 @@ using namespace modes;
 GUEST_ROUTINE(8000A2A0, 8000A2A4) {
   g::pc(0x8000A2A0u);
   g::r(g::V0, 0xFFFFFFFFu);
-  g::charge(2);
   g::ret();
 }
 
 // Empty hook of the vertical-blank handler.
-GUEST_ROUTINE(8000A2A8, 8000A2AC) {
-  g::charge(2);
-  g::ret();
-}
+GUEST_ROUTINE(8000A2A8, 8000A2AC) { g::ret(); }
 
 // Calls the routine of mode `top_mode`; the mode number is not checked (an
 // entry that is no routine stops at the core's trap).

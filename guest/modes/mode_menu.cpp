@@ -8,6 +8,9 @@
 
 using namespace modes;
 using screens::call0;
+using screens::call1;
+using screens::call2;
+using screens::call3;
 using screens::call4;
 
 namespace {
@@ -27,10 +30,10 @@ u32 current_menu() {
 // no raster interrupt.
 bool screen_setup(u32 site) {
   if (!call0(screens::kClearPage, site)) return false;
-  if (!call4(screens::kBackdrop, site + 0x0C, 0x00400080u)) return false;
-  if (!call4(screens::kDisplayBits, site + 0x18, 1, 1)) return false;
-  if (!call4(screens::kFadeDown, site + 0x24, 0x02000000u, 1)) return false;
-  return call4(screens::kRasterSplit, site + 0x30, 0xFFFFFFFFu, 0);
+  if (!call1(screens::kBackdrop, site + 0x0C, 0x00400080u)) return false;
+  if (!call2(screens::kDisplayBits, site + 0x18, 1, 1)) return false;
+  if (!call2(screens::kFadeDown, site + 0x24, 0x02000000u, 1)) return false;
+  return call2(screens::kRasterSplit, site + 0x30, 0xFFFFFFFFu, 0);
 }
 
 // The items of the current menu, last first; the selected one blinks.
@@ -80,7 +83,7 @@ GUEST_ROUTINE(8000A3B0, 8000A478) {
 GUEST_ROUTINE(8000A47C, 8000A4C8) {
   gx::frame fr(kFrame, 16);
   if (!screen_setup(0x8000A484u)) return;
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -113,7 +116,7 @@ GUEST_ROUTINE(8000A564, 8000A5C4) {
   if (!call0(kSoundSetup, 0x8000A5A4u)) return;
   g::pc(0x8000A5ACu);
   set_mode(4);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -180,9 +183,9 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
   if (!screens::print(0x8000A858u, 12, 24, kFooterLabels, 0xE000)) return;
   if (!screens::print(0x8000A874u, 17, 24, kDateText, 0xE000)) return;
   if (!screens::print(0x8000A890u, 12, 25, kFooterLabels + 8, 0xF000)) return;
-  if (!call4(kRomTextA, 0x8000A8A8u, 17, 25, 0xF000)) return;
+  if (!call3(kRomTextA, 0x8000A8A8u, 17, 25, 0xF000)) return;
   if (!screens::print(0x8000A8C4u, 12, 26, kFooterLabels + 16, 0xC000)) return;
-  if (!call4(kRomTextB, 0x8000A8DCu, 17, 26, 0xC000)) return;
+  if (!call3(kRomTextB, 0x8000A8DCu, 17, 26, 0xC000)) return;
   g::pc(0x8000A8E4u);
   g::charge(3);
   fr.pop();

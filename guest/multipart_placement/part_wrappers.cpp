@@ -32,7 +32,7 @@ void publish(u32 start, u32 step_routine, u32 slot) {
   }
   g::pc(start + 0x74u);
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(2);  // s0 and ra back; the return's pair up to + 0x80 charged by the call
   fr.pop();
   g::ret();
 }

@@ -46,7 +46,7 @@ bool follow(u32 obj, u32 p, u32 f, const frame_source& src) {
                             .axis_pc = 0,
                             .axis_step = 0,
                             .counted_loop = false});
-  if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX))
+  if (!call4(object_math::kMatrixProduct, src.matmul_site, f, obj + OBJ_LOCAL_MATRIX, obj + OBJ_WORLD_MATRIX, 0))
     return false;
   g::pc(src.matmul_site + 8);
   return object_math::matrix_angles(obj + OBJ_WORLD_MATRIX, src.angles, obj + OBJ_WORLD_ANGLES,
@@ -119,7 +119,8 @@ GUEST_ROUTINE(80030DA0, 80031B30) {
     const u32 state = g::rd32(obj + OBJ_STATE_FLAGS);
     g::charge(3);
     if (state & OBJF_ACTIVATE) {
-      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE))) return;
+      if (!call4(kAttachParts, 0x80031AB4u, u32(s32(g::rds16(obj + REC_INDEX))), g::rd16(obj + OBJ_ANNOUNCE), 0, 0))
+        return;
       g::pc(0x80031ABCu);
       const u32 v = g::r(g::V0);
       u32 w = g::rd32(obj + OBJ_STATE_FLAGS);

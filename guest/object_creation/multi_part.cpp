@@ -170,7 +170,7 @@ GUEST_ROUTINE(80031F94, 80032330) {
   g::charge(2);
   if (n < 1) return finish(fr, -1);
   if (n >= 2) {
-    if (!call4(kInsertChain, 0x80031FF0u, u32(head), u32(n - 1))) return;
+    if (!call2(kInsertChain, 0x80031FF0u, u32(head), u32(n - 1))) return;
     g::pc(0x80031FF8u);
     g::charge(2);
     if (!object_pool::in_pool(g::rs(g::V0))) return finish(fr, -1);  // refused (or an answer outside the pool)

@@ -13,6 +13,9 @@ namespace object_creation {
 
 using namespace object_record;  // the object record's shared layout
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 // The pool's record header and the frame fields, as the object routines name them.
 using object_math::KIND_OBJECT;

@@ -110,7 +110,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
       for (u32 i = 0; i < 3; ++i)
         for (u32 k = 0; k < 3; ++k) g::wr16(sp + F_S + 2 * (3 * i + k), u16(t(3 * k + i)));
       g::charge(30);
-      if (!call4(object_math::kMatrixProduct, 0x80033660u, sp + F_S, r + SEQ_MATRIX, r + SEQ_LOCAL_MATRIX)) return;
+      if (!call3(object_math::kMatrixProduct, 0x80033660u, sp + F_S, r + SEQ_MATRIX, r + SEQ_LOCAL_MATRIX)) return;
       g::pc(0x80033668u);
       s32 d[3];
       for (u32 k = 0; k < 3; ++k) d[k] = s32(g::rd32(r + SEQ_POS + 4 * k) - p(k));

@@ -12,6 +12,9 @@ namespace object_math {
 
 using namespace object_record;  // the object record's shared layout
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

@@ -144,7 +144,7 @@ GUEST_ROUTINE(800326D4, 800329B8) {
   s32 result = -2;
   if (sel.ok) {
     const u32 projection = fr.sp() + 16;
-    if (!call4(kCameraProject, 0x80032930u, selected_position(sel.index, part), projection)) return;
+    if (!call2(kCameraProject, 0x80032930u, selected_position(sel.index, part), projection)) return;
     g::pc(0x80032938u);
     g::charge(3);
     if (g::rds32(projection + 12) < 0) {

@@ -37,7 +37,7 @@ void parameter_sound(u32 base, u32 code) {
   g::pc(base + 0x6Cu);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
-  g::charge(5);
+  g::charge(3);  // ra, s1 and s0 back; the return's pair up to + 0x7C charged by the call
   fr.pop();
   g::ret();
 }
@@ -69,7 +69,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
   g::pc(0x800B424Cu);
-  g::charge(8);
+  g::charge(4);
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::charge(3);
     if (g::rd32(kOnceFlag) == 0) {
@@ -78,8 +78,9 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
-        g::charge(6);
-        if (!gx::call4(kSoundRequest, 0x800B4288u, 0xA6, at, 0, 0)) return;
+        g::charge(4);  // the copies, two of them in the delay slots before the call
+        // The sound and its place; a2 and a3 := 0, one in the call's delay slot.
+        if (!gx::call_args(kSoundRequest, 0x800B4288u, 3, 0xA6, at, 0, 0)) return;
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
@@ -97,7 +98,7 @@ GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
   if (gx::run_on(pc, 0x800B42D0u, kObjectSound)) return;
   g::pc(0x800B42ACu);
   const u32 rec = g::r(g::A0);
-  g::charge(8);
+  g::charge(7);
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::wr32(kOnceFlag, 0);
     g::charge(1);

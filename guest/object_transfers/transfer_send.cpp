@@ -47,7 +47,7 @@ GUEST_ROUTINE(800C94E4, 800C94F8) {
   const u32 b = g::rd8(kGameFlags) & 0xDF;
   g::wr8(kGameFlags, u8(b));
   g::r(g::V0, b);
-  g::charge(6);
+  g::charge(4);
   g::ret();
 }
 
@@ -74,7 +74,7 @@ GUEST_ROUTINE(800C94FC, 800C9568) {
 GUEST_ROUTINE(800C956C, 800C9584) {
   g::wr32(kSendPause, 8);
   next_state();
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }
 
@@ -97,7 +97,7 @@ GUEST_ROUTINE(800C95E8, 800C962C) {
   gx::frame fr(24, 16);
   g::charge(3);
   if (!queue_block(0x800C9600u, kEncGame53)) return;
-  g::charge(10);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800C9664, 800C96A8) {
   gx::frame fr(24, 16);
   g::charge(3);
   if (!queue_block(0x800C967Cu, kEncView54)) return;
-  g::charge(10);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -133,6 +133,6 @@ GUEST_ROUTINE(800C96AC, 800C96F4) {
     g::charge(12);
   }
   g::wr32(kSendState, 1);
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }

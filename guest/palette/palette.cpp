@@ -191,6 +191,6 @@ GUEST_ROUTINE(80003108, 8000321C) {
 GUEST_ROUTINE(80003220, 80003238) {
   g::pc(0x80003220u);
   g::wr16(kK5m1 + 0x3E, u16((g::r(g::A0) != 0 ? 1 : 0) + (g::r(g::A1) != 0 ? 4 : 0)));
-  g::charge(6);
+  g::charge(5);
   g::ret();
 }

@@ -18,6 +18,8 @@ struct moving_part {
 constexpr s32 kRestY = -9446;  // y offset at rest (the swinging parts' fixed one)
 
 u32 command_bit(u32 word, u32 bit) { return bit == kPlusSide ? word >> 31 : (word >> 30) & 1u; }
+// Its instructions: bit 31 takes a shift alone, bit 30 a shift and a mask.
+int bit_cost(u32 bit) { return bit == kPlusSide ? 1 : 2; }
 
 void run_moving_part(const moving_part& p) {
   gx::frame fr(32, 24);
@@ -34,7 +36,7 @@ void run_moving_part(const moving_part& p) {
     else
       g::wr16(rec + PART_ANGLES, 0);
     g::wr16(rec + COMMANDED_BIT, u16(command_bit(w, p.bit)));
-    g::charge(11);
+    g::charge(10 + bit_cost(p.bit));
   }
   u32 moved = rec + PART_ANGLES;
   if (p.slides) {
@@ -43,7 +45,7 @@ void run_moving_part(const moving_part& p) {
     g::charge(3);
   }
   const u32 mode = (g::rd32(kStateFields) & p.bit) ? 1u : 2u;
-  g::charge(5);
+  g::charge(3 + bit_cost(p.bit));  // bit 31 is tested by its sign
   if (!gx::call5(kAngleStep, p.start + 0x48, moved, rec + COMMANDED_RATE, u32(p.far_end), u32(p.rest_end), mode))
     return;
   g::wr16(rec + COMMANDED_BIT, u16(command_bit(g::rd32(kStateFields), p.bit)));
@@ -59,7 +61,7 @@ void run_moving_part(const moving_part& p) {
   }
   g::wr16(rec + PART_ANGLE_Y, 0);
   g::wr16(rec + PART_ANGLE_Z, 0);
-  g::charge(14);
+  g::charge(13 + bit_cost(p.bit));
   const u32 x = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 y = u32(s32(g::rds16(rec + PART_ANGLE_Y)));
   if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;

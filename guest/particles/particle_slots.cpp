@@ -40,17 +40,8 @@ GUEST_ROUTINE(8009639C, 800963D4) {
   g::ret();
 }
 
-GUEST_ROUTINE(80095948, 8009594C) {
-  g::charge(2);
-  g::ret();
-}
+GUEST_ROUTINE(80095948, 8009594C) { g::ret(); }
 
-GUEST_ROUTINE(80095950, 80095954) {
-  g::charge(2);
-  g::ret();
-}
+GUEST_ROUTINE(80095950, 80095954) { g::ret(); }
 
-GUEST_ROUTINE(80096394, 80096398) {
-  g::charge(2);
-  g::ret();
-}
+GUEST_ROUTINE(80096394, 80096398) { g::ret(); }

@@ -9,7 +9,7 @@ using namespace play_end;
 GUEST_ROUTINE(80015B74, 80015B7C) {
   g::pc(0x80015B74u);
   g::wr16(kCoinArmed, 0);
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }
 

@@ -137,7 +137,7 @@ GUEST_ROUTINE(800157D0, 80015818) {
     g::wr32(kTopMode, MODE_AFTER_PLAY);
     g::charge(2);
   }
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -22,10 +22,7 @@ void count_frame(u32 at) {
 }  // namespace
 
 // Set-up hook of the game starts; does nothing.
-GUEST_ROUTINE(80014B90, 80014B94) {
-  g::charge(2);
-  g::ret();
-}
+GUEST_ROUTINE(80014B90, 80014B94) { g::ret(); }
 
 // Requests a time-limit reload for the record a0; v0 keeps the new halfword.
 GUEST_ROUTINE(80014B98, 80014BA4) {
@@ -34,7 +31,7 @@ GUEST_ROUTINE(80014B98, 80014BA4) {
   const u16 v = u16(g::rd16(at) | kReloadBit);
   g::wr16(at, v);
   g::r(g::V0, v);
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 

@@ -49,7 +49,8 @@ GUEST_ROUTINE(80026E00, 80026EDC) {
     const u32 set = g::rd32(kSoundSet);
     g::charge(4);
     if (g::rds16(set + 2) != 0) {
-      if (!call4(kSoundRequest, 0x80026EA0u, 4, sp + 16, 0, 0)) return;
+      // Two of the four moves sit in the delay slots of the test and the call.
+      if (!gx::call_args(kSoundRequest, 0x80026EA0u, 2, 4, sp + 16, 0, 0)) return;
     }
   }
   g::pc(0x80026EA8u);

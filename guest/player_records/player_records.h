@@ -11,6 +11,9 @@
 
 namespace player_records {
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

@@ -152,7 +152,7 @@ GUEST_ROUTINE(8002765C, 80027880) {
   if (flags_of(rec) & kLinkDrivenBit) return leave();
   g::pc(0x80027680u);
   const u32 code = u32(s32(g::rds16(rec + PR_NODE_ID)));
-  if (!call4(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
+  if (!call3(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
   if (!begin(rec, 0x80027690u)) return;
   g::pc(0x800276B0u);
   g::charge(3);
@@ -230,7 +230,7 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
       g::wr32(kDemoShot, 0);
       g::charge(1);
     } else {
-      if (!call4(kTargetChoice, 0x80027B78u, kDemoAimX, rec, rec + PR_ANGLES)) return;
+      if (!call3(kTargetChoice, 0x80027B78u, kDemoAimX, rec, rec + PR_ANGLES)) return;
       g::pc(0x80027B80u);
       g::wr32(kDemoShot, g::r(g::V0));
       g::charge(1);

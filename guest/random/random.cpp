@@ -25,14 +25,14 @@ GUEST_ROUTINE(800D04F0, 800D0500) {
   const u32 frame = g::rd32(kFrameCounter);
   g::wr32(kSeed, frame);
   g::wr32(kCounter, frame);
-  g::charge(5);
+  g::charge(3);
   g::ret();
 }
 
 // The next byte of the seeded generator.
 GUEST_ROUTINE(800D0504, 800D0530) {
   g::r(g::V0, seeded_byte());
-  g::charge(12);
+  g::charge(10);
   g::ret();
 }
 
@@ -41,7 +41,7 @@ GUEST_ROUTINE(800D0534, 800D0554) {
   const u32 counter = g::rd32(kCounter) + 1u;
   g::wr32(kCounter, counter);
   g::r(g::V0, g::rd8(kAzimuths + (counter & kTableMask)));
-  g::charge(9);
+  g::charge(7);
   g::ret();
 }
 

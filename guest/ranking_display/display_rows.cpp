@@ -48,18 +48,18 @@ GUEST_ROUTINE(80024F7C, 80025140) {
     g::pc(0x80025028u);
     g::charge(3);
     if (g::rd32(kShown) == 1) {
-      if (!gx::call4(kRowOfTable1, 0x80025040u, 1, u32(r), u32(n + 1))) return;
+      if (!gx::call4(kRowOfTable1, 0x80025040u, 1, u32(r), u32(n + 1), 0)) return;
     } else {
       const u32 e = rankings::kTable0 + rankings::ROW_SIZE * u32(n);
       if (!blank_fifth_row(0x80025068u, r)) return;
-      if (!gx::call4(rankings::kPlaceGlyphs, 0x8002507Cu, 5, u32(r), u32(n + 1))) return;
-      if (!gx::call4(rankings::kNameGlyphRow, 0x80025090u, 13, u32(r + 1), e)) return;
+      if (!gx::call4(rankings::kPlaceGlyphs, 0x8002507Cu, 5, u32(r), u32(n + 1), 0)) return;
+      if (!gx::call4(rankings::kNameGlyphRow, 0x80025090u, 13, u32(r + 1), e, 0)) return;
       g::pc(0x80025098u);
       if (!mark(0x800250B0u, 19, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x20u) != 0)) return;
       g::pc(0x800250D0u);
-      if (!gx::call4(rankings::kNumberGlyphs, 0x800250E0u, 21, u32(r), g::rd32(e + rankings::ROW_SCORE))) return;
+      if (!gx::call4(rankings::kNumberGlyphs, 0x800250E0u, 21, u32(r), g::rd32(e + rankings::ROW_SCORE), 0)) return;
       g::pc(0x800250E8u);
-      if (!gx::call4(kTimePrinter, 0x800250F8u, 27, u32(r + 3), g::rd32(e + rankings::ROW_TIME))) return;
+      if (!gx::call4(kTimePrinter, 0x800250F8u, 27, u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
     }
   }
   g::pc(0x8002512Cu);
@@ -76,18 +76,19 @@ GUEST_ROUTINE(80024AC0, 80024C30) {
   const u32 e = rankings::kRankingTable + rankings::ROW_SIZE * u32(p - 1);
   g::charge(10);
   if (!blank_fifth_row(0x80024AF4u, r)) return;
-  if (!gx::call4(rankings::kPlaceGlyphs, 0x80024B08u, u32(x), u32(r), u32(p))) return;
-  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B1Cu, u32(x + 8), u32(r + 1), e)) return;
+  if (!gx::call4(rankings::kPlaceGlyphs, 0x80024B08u, u32(x), u32(r), u32(p), 0)) return;
+  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B1Cu, u32(x + 8), u32(r + 1), e, 0)) return;
   g::pc(0x80024B24u);
   if (!mark(0x80024B3Cu, x + 14, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x20u) != 0)) return;
-  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B78u, u32(x + 16), u32(r + 1), e + 4)) return;
+  if (!gx::call4(rankings::kNameGlyphRow, 0x80024B78u, u32(x + 16), u32(r + 1), e + 4, 0)) return;
   g::pc(0x80024B80u);
   if (!mark(0x80024B98u, x + 22, r, (g::rd8(e + rankings::ROW_FLAGS) & 0x10u) != 0)) return;
   if (!tiles(0x80024BDCu, x + 14, r + 1, kBetweenNames, 2, 2)) return;
   g::pc(0x80024BE4u);
-  if (!gx::call4(rankings::kNumberGlyphs, 0x80024BF4u, u32(x + 24), u32(r), g::rd32(e + rankings::ROW_SCORE))) return;
+  if (!gx::call4(rankings::kNumberGlyphs, 0x80024BF4u, u32(x + 24), u32(r), g::rd32(e + rankings::ROW_SCORE), 0))
+    return;
   g::pc(0x80024BFCu);
-  if (!gx::call4(kTimePrinter, 0x80024C0Cu, u32(x + 30), u32(r + 3), g::rd32(e + rankings::ROW_TIME))) return;
+  if (!gx::call4(kTimePrinter, 0x80024C0Cu, u32(x + 30), u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
   g::pc(0x80024C1Cu);
   g::charge(3);
   fr.pop();

@@ -94,7 +94,7 @@ GUEST_ROUTINE(80024650, 80024834) {
       g::loop(5);
     }
     g::charge(12);
-    if (!gx::call4(kBlockWrite, 0x80024808u, kBlock1, kImage)) return;
+    if (!gx::call2(kBlockWrite, 0x80024808u, kBlock1, kImage)) return;
   }
   g::pc(0x80024818u);
   g::r(g::V0, 1);

@@ -79,12 +79,12 @@ GUEST_ROUTINE(80023BA0, 80023D54) {
   g::pc(0x80023BA4u);
   put_tag(kImage, "vdS0");
   copy_rows_down(kImageRows, kDefaults0, kSavedRows);
-  if (!gx::call4(kBlockWrite, 0x80023C14u, kBlock0, kImage)) return;
+  if (!gx::call2(kBlockWrite, 0x80023C14u, kBlock0, kImage)) return;
   g::pc(0x80023C1Cu);
   copy_rows_down(kTable0, kDefaults0, kRows);
   put_tag(kImage, "vdL0");
   copy_rows_down(kImageRows, kDefaults1, kSavedRows);
-  if (!gx::call4(kBlockWrite, 0x80023CDCu, kBlock1, kImage)) return;
+  if (!gx::call2(kBlockWrite, 0x80023CDCu, kBlock1, kImage)) return;
   g::pc(0x80023CE4u);
   copy_rows_down(kRankingTable, kDefaults1, kRows);
   g::pc(0x80023D44u);
@@ -124,7 +124,7 @@ GUEST_ROUTINE(80023FC8, 80024088) {
     g::wr32(kImageRows + w, g::rd32(table + w));
     g::loop(5);
   }
-  if (!gx::call4(kBlockWrite, 0x80024070u, block, kImage)) return;
+  if (!gx::call2(kBlockWrite, 0x80024070u, block, kImage)) return;
   g::pc(0x80024078u);
   g::charge(3);
   fr.pop();

@@ -71,7 +71,7 @@ GUEST_ROUTINE(800C9B88, 800C9BBC) {
     if (!gx::call_args(prog::kFadeUp, 0x800C9BA8u, 2, 0x02000000u, 29)) return;
   }
   g::r(g::V0, 0);
-  g::charge(5);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

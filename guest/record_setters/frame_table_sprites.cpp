@@ -88,7 +88,7 @@ GUEST_ROUTINE(8008A6BC, 8008A710) {
   g::charge(6);
   if (!gx::call1(kLoopingSprite, 0x8008A6FCu, rec)) return;
   g::pc(0x8008A704u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

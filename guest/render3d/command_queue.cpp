@@ -62,7 +62,7 @@ GUEST_ROUTINE(80003258, 80003278) {
   g::pc(0x80003258u);
   const u16 value = g::rd16(kModelValues + 2 * g::r(g::A0));
   g::wr16(kModelSum, u16(g::rd16(kModelSum) + value));
-  g::charge(8);
+  g::charge(7);
   g::ret();
 }
 

@@ -84,7 +84,7 @@ GUEST_ROUTINE(800040C4, 800040D4) {
   g::wr32(kCameraOrigin + 0, g::r(g::A0));
   g::wr32(kCameraOrigin + 4, g::r(g::A1));
   g::wr32(kCameraOrigin + 8, g::r(g::A2));
-  g::charge(4);
+  g::charge(3);
   g::ret();
 }
 
@@ -100,7 +100,7 @@ GUEST_ROUTINE(800040D8, 80004130) {
   g::wr16(kParamBlock + 10, u16(gx::arg_s16(4)));
   g::wr16(kParamBlock + 12, u16(gx::arg_s16(5)));
   g::wr16(kParamMark, 2);
-  g::charge(22);
+  g::charge(21);
   g::ret();
 }
 
@@ -109,7 +109,7 @@ GUEST_ROUTINE(80004134, 80004170) {
   g::pc(0x80004134u);
   g::wrf(kParamBlock, scale_of(s16(g::r(g::A0)), kProjConsts2));
   g::wr16(kParamMark, 2);
-  g::charge(15);
+  g::charge(14);
   g::ret();
 }
 
@@ -122,7 +122,7 @@ GUEST_ROUTINE(80004174, 8000419C) {
   f = f / g::rdf(kProjConsts3 + 8);
   g::f(0, f);
   g::r(g::V0, u32(g::fs::trunc(f)));
-  g::charge(11);
+  g::charge(9);
   g::ret();
 }
 
@@ -133,7 +133,7 @@ GUEST_ROUTINE(800041A0, 800041B8) {
   g::wr16(kParamBlock + 16, u16(g::r(g::A1)));
   g::wr16(kParamBlock + 18, u16(g::r(g::A2)));
   g::wr16(kParamMark, 2);
-  g::charge(6);
+  g::charge(5);
   g::ret();
 }
 

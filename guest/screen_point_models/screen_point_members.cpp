@@ -88,7 +88,7 @@ GUEST_ROUTINE(80103450, 801034D0) {
   gx::frame fr(24, 16);
   g::charge(3);
   if (gated_step(rec, 0x80103450u) == STEP_UNWIND) return;
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -9,12 +9,12 @@ using namespace screen_sequence;
 GUEST_ROUTINE(8001A2A8, 8001A37C) {
   gx::frame fr(24, 16);
   if (!text_page(0x8001A2B4u)) return;
-  if (!gx::call4(kK5m1Reg2A, 0x8001A2D4u, 0)) return;
-  if (!gx::call4(kBackdrop, 0x8001A2DCu, 0)) return;
-  if (!gx::call4(kFadeDown, 0x8001A2ECu, kFadeBlack, 0x2000)) return;
-  if (!gx::call4(kStatusBands, 0x8001A2F4u, 1)) return;
-  if (!gx::call4(kRasterSplit, 0x8001A300u, u32(-1), 0)) return;
-  if (!gx::call4(kDisplayBits, 0x8001A30Cu, 1, 1)) return;
+  if (!gx::call1(kK5m1Reg2A, 0x8001A2D4u, 0)) return;
+  if (!gx::call1(kBackdrop, 0x8001A2DCu, 0)) return;
+  if (!gx::call2(kFadeDown, 0x8001A2ECu, kFadeBlack, 0x2000)) return;
+  if (!gx::call1(kStatusBands, 0x8001A2F4u, 1)) return;
+  if (!gx::call2(kRasterSplit, 0x8001A300u, u32(-1), 0)) return;
+  if (!gx::call2(kDisplayBits, 0x8001A30Cu, 1, 1)) return;
   if (!family_sound(0x8001A314u)) return;
   if (!g::call(kStateStart, 0x8001A32Cu)) return;
   if (!gx::call4(kSetWindow, 0x8001A340u, 20, 6, 19, 8)) return;
@@ -45,13 +45,13 @@ GUEST_ROUTINE(8001A380, 8001A3FC) {
   if (r > 0) {
     g::charge(3);
     if (g::rds32(kStateBefore) <= 0)
-      if (!gx::call4(kFadeDown, 0x8001A3C0u, kFadeBlack, 60)) return;
+      if (!gx::call2(kFadeDown, 0x8001A3C0u, kFadeBlack, 60)) return;
   } else if (r == 0) {
-    if (!gx::call4(kFadeDown, 0x8001A3D4u, kFadeBlack, 0x2000)) return;
+    if (!gx::call2(kFadeDown, 0x8001A3D4u, kFadeBlack, 0x2000)) return;
   } else {
     set_scene(8);
   }
-  if (!gx::call4(kStateStep, 0x8001A3E4u, 4)) return;
+  if (!gx::call1(kStateStep, 0x8001A3E4u, 4)) return;
   g::pc(0x8001A3ECu);
   g::charge(3);
   fr.pop();

@@ -35,7 +35,7 @@ GUEST_ROUTINE(80019670, 80019884) {
   g::pc(0x80019678u);
   const u32 type = g::rd32(kSide) == 0 ? kTypeSide0 : kTypeSide1;
   g::charge(4);
-  if (!gx::call4(kCreateMultiPart, 0x8001968Cu, type, 0)) return;
+  if (!gx::call2(kCreateMultiPart, 0x8001968Cu, type, 0)) return;
   g::pc(0x80019694u);
   g::wr16(kPlacedObject, u16(g::r(g::V0)));
   const s16 first = s16(g::r(g::V0));

@@ -19,9 +19,9 @@ GUEST_ROUTINE(80019400, 80019590) {
   if (!colours(0x8001942Cu)) return;
   if (!view_and_light(0x8001943Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
   if (!gx::call4(kDepthFade, 0x800194ACu, 3, 0, 0x00FFFFFFu, 0)) return;
-  if (!gx::call4(kRasterSplit, 0x800194B8u, u32(-1), 0)) return;
-  if (!gx::call4(kStatusBands, 0x800194C0u, 0)) return;
-  if (!gx::call4(kDisplayBits, 0x800194CCu, 1, 1)) return;
+  if (!gx::call2(kRasterSplit, 0x800194B8u, u32(-1), 0)) return;
+  if (!gx::call1(kStatusBands, 0x800194C0u, 0)) return;
+  if (!gx::call2(kDisplayBits, 0x800194CCu, 1, 1)) return;
   if (!family_sound(0x800194D4u)) return;
   g::pc(0x800194ECu);
   g::wr32(kOverlayTimer, u32(kOverlayFrames));
@@ -34,7 +34,7 @@ GUEST_ROUTINE(80019400, 80019590) {
     if (!g::call(kOverlayStep, 0x80019570u)) return;
   }
   g::pc(0x80019580u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -42,7 +42,7 @@ GUEST_ROUTINE(80019400, 80019590) {
 // Step of the overlay screen (scene 1).
 GUEST_ROUTINE(80019594, 80019660) {
   gx::frame fr(24, 16);
-  if (!gx::call4(kFallLimited, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
+  if (!gx::call3(kFallLimited, 0x800195A8u, kFadeBlack, 0x2000, 0xE0)) return;
   if (!g::call(kBackground, 0x800195B0u)) return;
   g::pc(0x800195B8u);
   if (start_wanted()) {
@@ -62,7 +62,7 @@ GUEST_ROUTINE(80019594, 80019660) {
       set_scene(20);
     } else {
       if (!g::call(kBlankRows18, 0x80019640u)) return;
-      if (!gx::call4(kStateStep, 0x80019648u, 2)) return;
+      if (!gx::call1(kStateStep, 0x80019648u, 2)) return;
     }
   }
   g::pc(0x80019650u);

@@ -50,7 +50,7 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::charge(5);
     if (code < -7) break;
     if (code >= 0) {
-      if (!gx::call4(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
+      if (!gx::call1(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
       g::pc(0x80019B10u);
       g::wr16(entry(g::r(g::S0)) + STRIP_WIDTH, u16(g::r(g::V0)));
       g::charge(4);
@@ -99,7 +99,7 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::charge(8);
     if (code >= 0) {
       if (col + width < limit) {
-        if (!gx::call4(kPanelDraw, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
+        if (!gx::call3(kPanelDraw, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
       } else {
         if (!gx::call5(kPanelColumns, 0x80019C24u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
       }
@@ -127,7 +127,7 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   g::pc(0x80019C88u);
   g::r(g::S2, g::r(g::A0));
   g::charge(3);
-  if (!gx::call4(kRasterSplit, 0x80019C98u, 93, g::rd32(kStripPos))) return;
+  if (!gx::call2(kRasterSplit, 0x80019C98u, 93, g::rd32(kStripPos))) return;
 
   // The column that left the screen on the left.
   g::pc(0x80019CA0u);

@@ -96,24 +96,24 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
   g::pc(at + 16);
   g::charge(3);
   if (g::rds32(kScreenMode) != 8)
-    if (!gx::call4(kSetTextMode, at + 24, 8)) return false;
+    if (!gx::call1(kSetTextMode, at + 24, 8)) return false;
   return true;
 }
 
 // Colours: the K5M1 register 0xA6A0802A at 0xFF, background black.
-[[nodiscard]] inline bool colours(u32 at) { return gx::call4(kK5m1Reg2A, at, 0xFF) && gx::call4(kBackdrop, at + 8, 0); }
+[[nodiscard]] inline bool colours(u32 at) { return gx::call1(kK5m1Reg2A, at, 0xFF) && gx::call1(kBackdrop, at + 8, 0); }
 
 // Projection, view, rotation entry 2, white light and the member's light.
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
-  return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) && gx::call4(kProjection2, at + 16, 0, 0, 0) &&
-         gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) && gx::call4(kSetViewOrigin, at + 48, 0, 0, 0) &&
-         gx::call4(kRotationSelect, at + 56, 2) && gx::call4(kLightColour, at + 64, 0x00FFFFFFu) &&
+  return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) && gx::call3(kProjection2, at + 16, 0, 0, 0) &&
+         gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) && gx::call3(kSetViewOrigin, at + 48, 0, 0, 0) &&
+         gx::call1(kRotationSelect, at + 56, 2) && gx::call1(kLightColour, at + 64, 0x00FFFFFFu) &&
          call_stack(kLightSetup, at + 80, l0, l1, l2, l3, {l4, l5});
 }
 
 // Music off, sounds off, the demo-sound rule.
 [[nodiscard]] inline bool family_sound(u32 at) {
-  return gx::call4(kMusicSelect, at, u32(-1)) && g::call(kStopAllButCoin, at + 8) && g::call(kDemoSoundRule, at + 16);
+  return gx::call1(kMusicSelect, at, u32(-1)) && g::call(kStopAllButCoin, at + 8) && g::call(kDemoSoundRule, at + 16);
 }
 
 // The start check of the overlay screens: a start can be paid, nothing is

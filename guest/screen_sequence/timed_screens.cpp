@@ -33,9 +33,9 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   if (!text_page(at)) return;
   if (!colours(at + 0x20)) return;
   if (!view_and_light(at + 0x30, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call4(kRasterSplit, at + 0x90, u32(-1), 0)) return;
-  if (!gx::call4(kStatusBands, at + 0x98, 0)) return;
-  if (!gx::call4(kDisplayBits, at + 0xA4, 1, 1)) return;
+  if (!gx::call2(kRasterSplit, at + 0x90, u32(-1), 0)) return;
+  if (!gx::call1(kStatusBands, at + 0x98, 0)) return;
+  if (!gx::call2(kDisplayBits, at + 0xA4, 1, 1)) return;
   if (!family_sound(at + 0xAC)) return;
   if (end_state)
     if (!g::call(kEndState8, at + 0xC4)) return;
@@ -46,7 +46,7 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   g::charge(4);
   g::pc(at + 0xE0);
   if (start_wanted()) {
-    if (!gx::call4(kRequestStart, at + 0x11C, 0)) return;
+    if (!gx::call1(kRequestStart, at + 0x11C, 0)) return;
   } else {
     if (!g::call(step, at + 0x12C)) return;
   }
@@ -59,11 +59,11 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
 // The step of an overlay screen: scenes 11 and 15.
 void overlay_step(u32 at, bool second) {
   gx::frame fr(24, 16);
-  if (!gx::call4(kFallLimited, at + 0x14, kFadeBlack, 0x2000, 224)) return;
+  if (!gx::call3(kFallLimited, at + 0x14, kFadeBlack, 0x2000, 224)) return;
   if (!g::call(kBackground, at + 0x1C)) return;
   g::pc(at + 0x24);
   if (start_wanted()) {
-    if (!gx::call4(kRequestStart, at + 0x5C, 0)) return;
+    if (!gx::call1(kRequestStart, at + 0x5C, 0)) return;
   } else {
     if (second) {
       g::charge(3);
@@ -78,10 +78,10 @@ void overlay_step(u32 at, bool second) {
     g::pc(at + 0x98);
     g::charge(3);
     if (g::rds32(kScreenTimer) >= 0) {
-      if (!gx::call4(kStateStep, at + 0xA8, 2)) return;
+      if (!gx::call1(kStateStep, at + 0xA8, 2)) return;
     } else if (!second) {
       if (!choose_scene(at + 0xB4, true)) return;
-      if (!gx::call4(kStateStep, at + 0xF8, 2)) return;
+      if (!gx::call1(kStateStep, at + 0xF8, 2)) return;
     } else {
       if (!choose_scene(at + 0xB4, false)) return;
     }
@@ -99,11 +99,11 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   gx::frame fr(24, 16);
   if (!text_page(0x80019E40u)) return;
   if (!colours(0x80019E64u)) return;
-  if (!gx::call4(kFadeDown, 0x80019E78u, kFadeBlackMode, 30)) return;
+  if (!gx::call2(kFadeDown, 0x80019E78u, kFadeBlackMode, 30)) return;
   if (!gx::call4(kSetWindow, 0x80019E88u, 20, 6, 19, 8)) return;
-  if (!gx::call4(kStatusBands, 0x80019E90u, 0)) return;
-  if (!gx::call4(kRasterSplit, 0x80019E9Cu, u32(-1), 0)) return;
-  if (!gx::call4(kDisplayBits, 0x80019EA8u, 1, 1)) return;
+  if (!gx::call1(kStatusBands, 0x80019E90u, 0)) return;
+  if (!gx::call2(kRasterSplit, 0x80019E9Cu, u32(-1), 0)) return;
+  if (!gx::call2(kDisplayBits, 0x80019EA8u, 1, 1)) return;
   g::pc(0x80019EB0u);
   g::wr32(kScreenTimer, 180);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
@@ -111,7 +111,6 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   g::charge(4);
   if (!g::call(kWindowStep, 0x80019ECCu)) return;
   g::pc(0x80019ED4u);
-  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -120,13 +119,13 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
 GUEST_ROUTINE(80019EE8, 8001A004) {
   gx::frame fr(24, 16);
   if (!g::call(kBackground, 0x80019EF0u)) return;
-  if (!gx::call4(kStateStep, 0x80019EF8u, 3)) return;
-  if (!gx::call4(kPanelWidth, 0x80019F00u, 0x15)) return;
+  if (!gx::call1(kStateStep, 0x80019EF8u, 3)) return;
+  if (!gx::call1(kPanelWidth, 0x80019F00u, 0x15)) return;
   g::pc(0x80019F08u);
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call4(kPanelDraw, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call4(kPanelDraw, 0x80019F30u, 13, 25, 0x1B)) return;
+  if (!gx::call3(kPanelDraw, 0x80019F20u, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call3(kPanelDraw, 0x80019F30u, 13, 25, 0x1B)) return;
   g::pc(0x80019F38u);
   g::charge(3);
   if (paused()) {
@@ -138,7 +137,7 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
   g::pc(0x80019F60u);
   g::charge(3);
   if (g::rds32(kScreenTimer) == 30)
-    if (!gx::call4(kFadeUp, 0x80019F74u, kFadeBlack, 30)) return;
+    if (!gx::call2(kFadeUp, 0x80019F74u, kFadeBlack, 30)) return;
   g::pc(0x80019F7Cu);
   g::charge(3);
   if (g::rds32(kScreenTimer) < 0)

@@ -14,8 +14,8 @@ constexpr u32 kCue1 = 0x36E, kCue2 = 0x36F;
 void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 [[nodiscard]] bool background(u32 at) {
-  return gx::call4(kSetViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
-         gx::call4(kRotationSelect, at + 24, 4) &&
+  return gx::call3(kSetViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
+         gx::call1(kRotationSelect, at + 24, 4) &&
          call_stack(kModelDraw, at + 56, kTitleModel, 0, 0, 0x00FF1000u, {0, 0, 0});
 }
 
@@ -25,7 +25,7 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
   const u32 set = g::rd32(kSoundSet);
   g::charge(4);
   if (g::rd16(set + 4) != 0)
-    if (!gx::call4(kNumberedSound, at + 16, code)) return false;
+    if (!gx::call1(kNumberedSound, at + 16, code)) return false;
   g::pc(at + 24);
   g::wr16(kCueState, u16(state));
   g::charge(2);
@@ -40,10 +40,10 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   if (!text_page(0x80018C54u)) return;
   if (!colours(0x80018C74u)) return;
   if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call4(kRasterSplit, 0x80018CE4u, u32(-1), 0)) return;
-  if (!gx::call4(kStatusBands, 0x80018CECu, 0)) return;
-  if (!gx::call4(kDisplayBits, 0x80018CF8u, 1, 1)) return;
-  if (!gx::call4(kFadeDown, 0x80018D04u, kFadeBlackMode, 30)) return;
+  if (!gx::call2(kRasterSplit, 0x80018CE4u, u32(-1), 0)) return;
+  if (!gx::call1(kStatusBands, 0x80018CECu, 0)) return;
+  if (!gx::call2(kDisplayBits, 0x80018CF8u, 1, 1)) return;
+  if (!gx::call2(kFadeDown, 0x80018D04u, kFadeBlackMode, 30)) return;
   g::pc(0x80018D0Cu);
   clear_flags(kFadeOutBit);
   g::wr16(kMainTimer, 300);
@@ -58,7 +58,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr16(kCueState, 0);
   g::charge(8);
   if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
-  if (!gx::call4(kSelectSet, 0x80018D98u, 0)) return;
+  if (!gx::call1(kSelectSet, 0x80018D98u, 0)) return;
   if (!g::call(kAimReset, 0x80018DA0u)) return;
   g::pc(0x80018DA8u);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
@@ -101,17 +101,17 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   g::charge(20);
 
   if (!background(0x80018F00u)) return;
-  if (!gx::call4(kStateStep, 0x80018F48u, 1)) return;
+  if (!gx::call1(kStateStep, 0x80018F48u, 1)) return;
 
-  if (!gx::call4(kPanelWidth, 0x80018F50u, 0x15)) return;
+  if (!gx::call1(kPanelWidth, 0x80018F50u, 0x15)) return;
   g::pc(0x80018F58u);
   const s32 w = g::rs(g::V0);
   g::charge(6);
-  if (!gx::call4(kPanelDraw, 0x80018F70u, u32(20 - w / 2), 22, 0x15)) return;
-  if (!gx::call4(kPanelDraw, 0x80018F80u, 13, 25, 0x1B)) return;
+  if (!gx::call3(kPanelDraw, 0x80018F70u, u32(20 - w / 2), 22, 0x15)) return;
+  if (!gx::call3(kPanelDraw, 0x80018F80u, 13, 25, 0x1B)) return;
 
   // The light gun.
-  if (!gx::call4(kAimStep, 0x80018F88u, u32(-2))) return;
+  if (!gx::call1(kAimStep, 0x80018F88u, u32(-2))) return;
   g::pc(0x80018F90u);
   const u32 shot = g::r(g::V0);
   g::charge(4);
@@ -236,7 +236,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   g::pc(0x80019340u);
   g::charge(8);
   if ((g::rds16(kMainTimer) < 31 || g::rds16(kSecondTimer) < 31) && !(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
-    if (!gx::call4(kFadeUp, 0x80019370u, kFadeBlackMode, 30)) return;
+    if (!gx::call2(kFadeUp, 0x80019370u, kFadeBlackMode, 30)) return;
     g::pc(0x80019378u);
     set_flags(kFadeOutBit);
     g::wr8(kReaction, 1);

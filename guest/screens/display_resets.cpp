@@ -11,7 +11,7 @@ using namespace screens;
 GUEST_ROUTINE(800094E8, 800094F0) {
   g::pc(0x800094E8u);
   g::wr16(kEndBlockSwitch, 0);
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 
@@ -20,7 +20,7 @@ GUEST_ROUTINE(800094F4, 80009500) {
   g::pc(0x800094F4u);
   g::r(g::V0, 1);
   g::wr16(kEndBlockSwitch, 1);
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 
@@ -29,13 +29,13 @@ GUEST_ROUTINE(800094F4, 80009500) {
 GUEST_ROUTINE(80009A90, 80009AD4) {
   gx::frame fr(24, 16);
   if (!call0(kClearPage, 0x80009A98u)) return;
-  if (!call4(kSetTextMode, 0x80009AA0u, 1)) return;
-  if (!call4(kSetTextMode, 0x80009AA8u, 2)) return;
-  if (!call4(kBackdrop, 0x80009AB0u, 0)) return;
+  if (!call1(kSetTextMode, 0x80009AA0u, 1)) return;
+  if (!call1(kSetTextMode, 0x80009AA8u, 2)) return;
+  if (!call1(kBackdrop, 0x80009AB0u, 0)) return;
   g::pc(0x80009AB8u);
   g::wr16(kWaitCountdown, 300);
   g::wr32(controls::kTopMode, 1);
-  g::charge(7);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -57,7 +57,7 @@ GUEST_ROUTINE(80009AD8, 80009B54) {
     if (!call0(kClearPage, 0x80009B24u)) return;
     if (!call0(controls::kCoins, 0x80009B2Cu)) return;
     g::pc(0x80009B34u);
-    if (!call4(controls::kSpendCoins, 0x80009B34u, g::r(g::V0))) return;
+    if (!call1(controls::kSpendCoins, 0x80009B34u, g::r(g::V0))) return;
     g::pc(0x80009B3Cu);
     g::wr32(controls::kTopMode, 2);
     g::charge(2);
@@ -80,14 +80,14 @@ GUEST_ROUTINE(80009B58, 80009BF8) {
     g::ret();
     return;
   }
-  if (!call4(kSetTextMode, 0x80009B78u, 24)) return;
+  if (!call1(kSetTextMode, 0x80009B78u, 24)) return;
   if (!block(0x80009B98u, 7, 5, 0x44A4, 27, 3)) return;
   if (!block(0x80009BB4u, 9, 11, 0x44F5, 23, 3)) return;
   if (!block(0x80009BD0u, 5, 16, 0x453A, 31, 2)) return;
   if (!block(0x80009BE0u, 13, 25, 0x4578, 15, 2)) return;
   g::pc(0x80009BE8u);
   g::r(g::V0, 1);
-  g::charge(4);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -97,13 +97,13 @@ GUEST_ROUTINE(80009B58, 80009BF8) {
 GUEST_ROUTINE(80009F20, 80009F74) {
   gx::frame fr(24, 16);
   if (!call0(kClearPage, 0x80009F28u)) return;
-  if (!call4(kBackdrop, 0x80009F30u, 0)) return;
+  if (!call1(kBackdrop, 0x80009F30u, 0)) return;
   if (!call0(kFadeStop, 0x80009F38u)) return;
   if (!call4(kViewRotation, 0x80009F4Cu, 0, 0, 0, 4)) return;
-  if (!call4(kSetViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
+  if (!call3(kSetViewOrigin, 0x80009F5Cu, 0, 0, 0)) return;
   g::pc(0x80009F64u);
   g::wr32(kSceneFrame, 0);
-  g::charge(4);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

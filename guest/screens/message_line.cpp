@@ -62,7 +62,7 @@ GUEST_ROUTINE(80009C00, 80009E38) {
     g::pc(0x80009D00u);
     const placement p = place(n);
     if (!block(0x80009D84u, p.col, p.row, p.image, p.cols, p.rows)) return;
-    if (!call4(kPaletteEntry, 0x80009DA0u, kMessageBank, kMessageColourEntry, colour)) return;
+    if (!call3(kPaletteEntry, 0x80009DA0u, kMessageBank, kMessageColourEntry, colour)) return;
   }
   g::pc(0x80009DA8u);
   g::wr32(kShownMessage, n);
@@ -82,7 +82,7 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
   if (mode == 0 || mode == 2) {
     if (!call0(kClearPage, 0x80009E6Cu)) return;
   } else if (mode == 9 || mode == 10) {
-    if (!call4(0x80009C00u, 0x80009E84u, 0, 0x00FFFFFFu)) return;
+    if (!call2(0x80009C00u, 0x80009E84u, 0, 0x00FFFFFFu)) return;
   } else {
     g::pc(0x80009EB4u);
     g::wr32(kShownMessage, 0xFFFFFFFFu);
@@ -94,7 +94,7 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
   g::pc(0x80009E8Cu);
   const u32 text_mode = g::rd32(kScreenModeTable + 4u * screen);
   g::charge(4);
-  if (!call4(kSetTextMode, 0x80009E98u, text_mode)) return;
+  if (!call1(kSetTextMode, 0x80009E98u, text_mode)) return;
   g::pc(0x80009EA0u);
   g::wr32(kShownMessage, 0);
   g::charge(4);
@@ -113,7 +113,7 @@ GUEST_ROUTINE(80009ED0, 80009F18) {
     g::pc(0x80009EECu);
     g::charge(3);
     if (g::rds32(kShownMessage) >= 0) {
-      if (!call4(kSetTextMode, 0x80009EF8u, 2)) return;
+      if (!call1(kSetTextMode, 0x80009EF8u, 2)) return;
     }
     g::pc(0x80009F00u);
     g::wr32(kShownMessage, 0xFFFFFFFFu);

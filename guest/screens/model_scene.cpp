@@ -43,7 +43,7 @@ bool draw_entries(u32 from, u32 to, u32 shift, u32 site) {
   return true;
 }
 
-bool fade(u32 routine, u32 site, u32 colour, u32 frames) { return call4(routine, site, colour, frames); }
+bool fade(u32 routine, u32 site, u32 colour, u32 frames) { return call2(routine, site, colour, frames); }
 
 }  // namespace
 

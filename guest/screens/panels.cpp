@@ -140,7 +140,7 @@ GUEST_ROUTINE(800098D0, 800098EC) {
 GUEST_ROUTINE(800098F0, 8000990C) {
   g::pc(0x800098F0u);
   g::r(g::V0, u32(s32(g::rds16(panel_entry(g::r(g::A0)) + PANEL_HEIGHT))));
-  g::charge(8);
+  g::charge(6);
   g::ret();
 }
 

@@ -10,6 +10,9 @@
 
 namespace screens {
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

@@ -33,7 +33,7 @@ GUEST_ROUTINE(800BE680, 800BE6B0) {
   g::wr16(b + in_block(OBJ_CODES) + 2, u16(w >> 16));
   g::wr16(b + in_block(OBJ_CODES) + 4, u16(w));
   g::wr8(b + in_block(OBJ_CODE_POS), 0);
-  g::charge(9);
+  g::charge(8);
   advance(b, 8);
 }
 

@@ -36,7 +36,7 @@ GUEST_ROUTINE(800BD578, 800BD590) {
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr16(b + in_block(OBJ_REMOVAL), g::rd16(cmd));
   g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4u);
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }
 
@@ -46,7 +46,7 @@ GUEST_ROUTINE(800BD594, 800BD5AC) {
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr8(b + in_block(OBJ_COUNTDOWN), g::rd8(cmd + 1));
   g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4u);
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }
 

@@ -23,7 +23,7 @@ GUEST_ROUTINE(800BE19C, 800BE1C8) {
   }
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 8u;
   g::r(g::V0, next);
-  g::charge(3);
+  g::charge(2);  // the load and the add; the store sits in the return's delay slot
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::ret();
 }

@@ -14,7 +14,7 @@ void switch_bit0(u32 off, bool on) {
   const u8 v = g::rd8(kGameFlagWord + off);
   const u32 n = on ? u32(v | 1u) : u32(v & 0xFEu);
   g::r(g::V0, n);
-  g::charge(5);
+  g::charge(4);  // its 6 instructions less the return's pair
   g::wr8(kGameFlagWord + off, u8(n));
   g::ret();
 }

@@ -81,7 +81,7 @@ GUEST_ROUTINE(800BA138, 800BA154) {
   g::charge(2);
   if (!g::call(object_pool::kMarkDeferred, 0x800BA140u)) return;
   g::pc(0x800BA148u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

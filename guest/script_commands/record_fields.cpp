@@ -28,7 +28,7 @@ void position(u32 at, bool add) {
     g::wr32(a, add ? g::rd32(a) + v : v);
   }
   advance(b, 16);
-  g::charge(add ? 18 : 12);
+  g::charge(add ? 17 : 11);  // 19 or 13 instructions, the return's pair charged by the call
   g::ret();
 }
 
@@ -44,7 +44,7 @@ void angles(u32 at, bool add) {
     g::wr16(a, add ? u16(g::rd16(a) + v) : v);
   }
   advance(b, 8);
-  g::charge(add ? 17 : 11);
+  g::charge(add ? 16 : 10);  // 18 or 12 instructions, the return's pair charged by the call
   g::ret();
 }
 
@@ -92,7 +92,7 @@ GUEST_ROUTINE(800BA72C, 800BA75C) {
   g::wr32(b + in_block(OBJ_FOLLOW_UP_A), a);
   g::wr32(b + in_block(OBJ_FOLLOW_UP_B), second != 0xFFFFFFFFu ? second : a);
   advance(b, 12);
-  g::charge(13);
+  g::charge(11);
   g::ret();
 }
 

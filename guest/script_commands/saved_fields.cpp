@@ -41,7 +41,8 @@ void copy_command(u32 at, bool restore, void (*first)(u32), void (*second)(u32))
     if (second) second(b);
   }
   advance(b, 4);
-  g::charge(4);
+  // The advance; a save takes the script pointer's load into its copies.
+  g::charge(restore ? 4 : 2);
   g::ret();
 }
 
@@ -51,7 +52,7 @@ void set_word(u32 at, u32 field) {
   g::pc(at);
   g::wr32(b + field, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4));
   advance(b, 8);
-  g::charge(7);
+  g::charge(5);  // its 7 instructions less the return's pair
   g::ret();
 }
 

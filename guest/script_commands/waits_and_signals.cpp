@@ -16,7 +16,7 @@ constexpr u32 kSharedCode = 0x6D;
 void skip(u32 at) {
   g::pc(at);
   advance(g::r(g::A0), 4);
-  g::charge(4);
+  g::charge(2);  // the load and the add; the store sits in the return's delay slot
   g::ret();
 }
 
@@ -114,7 +114,7 @@ GUEST_ROUTINE(800BA158, 800BA194) {
     g::charge(3);
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -146,7 +146,7 @@ GUEST_ROUTINE(80017598, 80017608) {
     g::pc(0x800175C0u);
     g::charge(3);
     if (g::rd16(kDemoSound) != 0) {
-      if (!gx::call4(kMusicSelect, 0x800175C8u, u32(-1))) return;
+      if (!gx::call1(kMusicSelect, 0x800175C8u, u32(-1))) return;
       if (!g::call(kStopAllButCoin, 0x800175D0u)) return;
     }
     g::pc(0x800175D8u);
@@ -165,7 +165,7 @@ GUEST_ROUTINE(8001760C, 80017618) {
   g::pc(0x8001760Cu);
   g::wr32(kStartRequest, 1);
   g::r(g::V0, 1);
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 
@@ -184,7 +184,6 @@ GUEST_ROUTINE(8001761C, 80017654) {
     }
   }
   g::pc(0x8001764Cu);
-  g::charge(2);
   g::ret();
 }
 
@@ -192,6 +191,6 @@ GUEST_ROUTINE(8001761C, 80017654) {
 GUEST_ROUTINE(80017658, 80017660) {
   g::pc(0x80017658u);
   g::r(g::V0, g::rds16(kCountdown) < kIdleBelow ? 1u : 0u);
-  g::charge(4);
+  g::charge(1);
   g::ret();
 }

@@ -10,16 +10,16 @@ using namespace setup_mode;
 GUEST_ROUTINE(80017664, 8001785C) {
   gx::frame fr(32, 24);
   if (!g::call(kClearPage, 0x80017670u)) return;
-  if (!gx::call4(kBackdrop, 0x80017678u, 0)) return;
+  if (!gx::call1(kBackdrop, 0x80017678u, 0)) return;
   if (!g::call(kEndSequence, 0x80017680u)) return;
 
   // View and light.
   if (!call_stack(kProjection, 0x800176A4u, 1440, 320, 240, u32(-700), {0, 0})) return;
-  if (!gx::call4(kProjection2, 0x800176B4u, 0, 0, 0)) return;
+  if (!gx::call3(kProjection2, 0x800176B4u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x800176C4u, 0, 0, 0, 4)) return;
-  if (!gx::call4(kSetViewOrigin, 0x800176D4u, 0, 0, 0)) return;
-  if (!gx::call4(kRotationSelect, 0x800176DCu, 2)) return;
-  if (!gx::call4(kLightColour, 0x800176E8u, 0x00FFFFFFu)) return;
+  if (!gx::call3(kSetViewOrigin, 0x800176D4u, 0, 0, 0)) return;
+  if (!gx::call1(kRotationSelect, 0x800176DCu, 2)) return;
+  if (!gx::call1(kLightColour, 0x800176E8u, 0x00FFFFFFu)) return;
   if (!call_stack(kLightSetup, 0x80017708u, 0x1000, 0x1000, 0, 0, {0, 0x300})) return;
 
   if (!g::call(kLinkReset, 0x80017710u)) return;
@@ -27,19 +27,19 @@ GUEST_ROUTINE(80017664, 8001785C) {
   // Sound.
   if (!g::call(kSoundSetup, 0x80017718u)) return;
   if (!g::call(kStopAllButCoin, 0x80017720u)) return;
-  if (!gx::call4(kMusicSelect, 0x80017728u, u32(-1))) return;
+  if (!gx::call1(kMusicSelect, 0x80017728u, u32(-1))) return;
   g::pc(0x80017730u);
   g::wr16(kSoundEnable, 0);
   g::wr16(kDemoSound, 0);
   g::charge(3);
 
   if (!g::call(kAimReset, 0x8001773Cu)) return;
-  if (!gx::call4(kSetTextMode, 0x80017744u, 8)) return;
+  if (!gx::call1(kSetTextMode, 0x80017744u, 8)) return;
   g::pc(0x8001774Cu);
   g::wr32(kWantedTextMode, 8);
   g::charge(2);
-  if (!gx::call4(kRasterSplit, 0x80017758u, u32(-1), 0)) return;
-  if (!gx::call4(kStatusBands, 0x80017760u, 0)) return;
+  if (!gx::call2(kRasterSplit, 0x80017758u, u32(-1), 0)) return;
+  if (!gx::call1(kStatusBands, 0x80017760u, 0)) return;
 
   for (u32 i = 0; i < 5; ++i)
     if (!g::call(kEndRoutines[i], 0x80017768u + 8 * i)) return;
@@ -77,18 +77,18 @@ GUEST_ROUTINE(80017860, 800178CC) {
   if (!g::call(kLinkReset, 0x80017868u)) return;
   if (!g::call(kSoundSetup, 0x80017870u)) return;
   if (!g::call(kStopAllButCoin, 0x80017878u)) return;
-  if (!gx::call4(kMusicSelect, 0x80017880u, u32(-1))) return;
+  if (!gx::call1(kMusicSelect, 0x80017880u, u32(-1))) return;
   g::pc(0x80017888u);
   g::wr16(kSoundEnable, 0);
   g::charge(2);
   if (!g::call(kAimReset, 0x80017890u)) return;
-  if (!gx::call4(kRasterSplit, 0x8001789Cu, u32(-1), 0)) return;
-  if (!gx::call4(kStatusBands, 0x800178A4u, 0)) return;
+  if (!gx::call2(kRasterSplit, 0x8001789Cu, u32(-1), 0)) return;
+  if (!gx::call1(kStatusBands, 0x800178A4u, 0)) return;
   if (!g::call(kForcedRefresh, 0x800178ACu)) return;
   if (!g::call(kSequenceStart, 0x800178B4u)) return;
   g::pc(0x800178BCu);
   g::wr32(kTopMode, 13);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -238,7 +238,7 @@ GUEST_ROUTINE(800178D0, 800183DC) {
     g::pc(0x80017920u);
     g::charge(3);
     if (g::rd16(kDemoSound) != 0) {
-      if (!gx::call4(kMusicSelect, 0x80017930u, u32(-1))) return;
+      if (!gx::call1(kMusicSelect, 0x80017930u, u32(-1))) return;
       if (!g::call(kStopAllButCoin, 0x80017938u)) return;
     }
     g::pc(0x80017940u);
@@ -287,7 +287,7 @@ GUEST_ROUTINE(800178D0, 800183DC) {
     g::charge(4);
     if (!g::call(kClearPage, 0x80018220u)) return;
     g::pc(0x80018228u);
-    if (!gx::call4(kSetTextMode, 0x80018230u, u32(g::rds32(kWantedTextMode)))) return;
+    if (!gx::call1(kSetTextMode, 0x80018230u, u32(g::rds32(kWantedTextMode)))) return;
   }
 
   // The scene.
@@ -301,10 +301,10 @@ GUEST_ROUTINE(800178D0, 800183DC) {
   g::pc(0x80018258u);
   g::charge(3);
   if (g::rd32(kStartRequest) != 0) {
-    if (!gx::call4(kPayCredits, 0x80018270u, g::rd32(kStartPrice), 0)) return;
+    if (!gx::call2(kPayCredits, 0x80018270u, g::rd32(kStartPrice), 0)) return;
     if (!end_all(0, 0x80018278u)) return;
-    if (!gx::call4(kRasterSplit, 0x800182A8u, u32(-1), 0)) return;
-    if (!gx::call4(kStatusBands, 0x800182B0u, 0)) return;
+    if (!gx::call2(kRasterSplit, 0x800182A8u, u32(-1), 0)) return;
+    if (!gx::call1(kStatusBands, 0x800182B0u, 0)) return;
     g::pc(0x800182B8u);
     g::wr32(kTopMode, 14);
     g::charge(2);
@@ -360,11 +360,11 @@ GUEST_ROUTINE(800183E0, 80018650) {
       g::pc(0x800185D8u);
       g::charge(4);
       if (g::rds32(kCredits) >= g::rds32(kStartPrice)) {
-        if (!gx::call4(kDisplayBits, 0x800185F0u, 0, 0)) return;
-        if (!gx::call4(kPayCredits, 0x800185FCu, g::rd32(kStartPrice), 0)) return;
+        if (!gx::call2(kDisplayBits, 0x800185F0u, 0, 0)) return;
+        if (!gx::call2(kPayCredits, 0x800185FCu, g::rd32(kStartPrice), 0)) return;
         if (!g::call(kEndSequence, 0x80018604u)) return;
-        if (!gx::call4(kRasterSplit, 0x80018610u, u32(-1), 0)) return;
-        if (!gx::call4(kStatusBands, 0x80018618u, 0)) return;
+        if (!gx::call2(kRasterSplit, 0x80018610u, u32(-1), 0)) return;
+        if (!gx::call1(kStatusBands, 0x80018618u, 0)) return;
         g::pc(0x80018620u);
         g::wr32(kTopMode, 14);
         g::charge(2);
@@ -376,7 +376,7 @@ GUEST_ROUTINE(800183E0, 80018650) {
       return;
     }
   }
-  if (!gx::call4(kStateStep, 0x80018628u, 10)) return;
+  if (!gx::call1(kStateStep, 0x80018628u, 10)) return;
   if (!g::call(kLinkSend, 0x80018630u)) return;
   g::pc(0x80018640u);
   g::charge(3);

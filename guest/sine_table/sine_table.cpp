@@ -51,6 +51,6 @@ GUEST_ROUTINE(8000A350, 8000A368) {
   const u32 a0 = (g::r(g::A0) & 0xFFFFu) * 2u;
   g::r(g::A0, a0);
   g::r(g::V0, u32(s32(g::rds16(0x802D0000u + a0 + 0x3090u))));
-  g::charge(6);
+  g::charge(5);
   g::ret();
 }

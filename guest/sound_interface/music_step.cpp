@@ -18,23 +18,23 @@ bool limited_position_ok(s32 p) { return (p >= 6 && p <= 19) || (p >= 28 && p <=
 
 // Calls return false while an unwind passes through.
 bool busy(u32 ch, u32 site, bool* b) {
-  if (!gx::call4(kChannelBusy, site, ch)) return false;
+  if (!gx::call1(kChannelBusy, site, ch)) return false;
   *b = g::r(g::V0) != 0;
   g::charge(2);
   return true;
 }
-bool param(u32 n, u32 v, u32 site) { return gx::call4(kParamWrite, site, n, v); }
+bool param(u32 n, u32 v, u32 site) { return gx::call2(kParamWrite, site, n, v); }
 
 // Start command on channel 0 for music w.
 bool start(s16 w, u32 site) {
   if (w == kCodeSecondForm)
-    return gx::call4(kChannelStart2, site, 0, u32(s32(g::rds16(code_record(kCodeSecondForm) + REC_SOUND))));
-  return gx::call4(kChannelStart, site, 0, u32(s32(g::rds16(code_record(w) + REC_SOUND))));
+    return gx::call2(kChannelStart2, site, 0, u32(s32(g::rds16(code_record(kCodeSecondForm) + REC_SOUND))));
+  return gx::call2(kChannelStart, site, 0, u32(s32(g::rds16(code_record(w) + REC_SOUND))));
 }
 
 // The stop of steps 5 and 6: channel 0 stopped, position and counts reset.
 bool stop_music(u32 site) {
-  if (!gx::call4(kChannelStop, site, 0)) return false;
+  if (!gx::call1(kChannelStop, site, 0)) return false;
   if (!param(kPosition, 0, site + 12)) return false;
   g::pc(site + 20);
   g::wr32(kMusicPosition, 0);
@@ -98,7 +98,7 @@ bool step() {
     if (!any) {
       if (!param(kPosition, 0, 0x8009DC90u)) return false;
     } else {
-      if (!gx::call4(kRequestState, 0x8009DCA0u, kCodeFullLevel)) return false;
+      if (!gx::call1(kRequestState, 0x8009DCA0u, kCodeFullLevel)) return false;
       g::pc(0x8009DCA8u);
       g::charge(2);
       if (g::r(g::V0) != 0) {
@@ -116,7 +116,7 @@ bool step() {
       if (!stop_music(0x8009DD20u)) return false;
     } else if (acts_on(r, w) && soon(r)) {
       const s32 p = s32((r >> 4) & 0xFFu);
-      if (!gx::call4(kParamRead, 0x8009DD80u, kPosition)) return false;
+      if (!gx::call1(kParamRead, 0x8009DD80u, kPosition)) return false;
       g::pc(0x8009DD88u);
       const bool here = g::r(g::V0) == u32(p);
       const bool near = g::rds32(kPositionInterval) - g::rds32(kPositionFrames) < 6;
@@ -136,7 +136,7 @@ bool step() {
   }
 
   // The tail: follow the position, publish the sync word.
-  if (!gx::call4(kParamRead, 0x8009DF10u, kPosition)) return false;
+  if (!gx::call1(kParamRead, 0x8009DF10u, kPosition)) return false;
   g::pc(0x8009DF18u);
   const u32 q = g::r(g::V0);
   g::charge(4);

@@ -36,7 +36,7 @@ GUEST_ROUTINE(8009EEA8, 8009EF24) {
   const s32 ch = s16(g::r(g::A0));
   g::charge(6);
   if (ch >= 3) {
-    if (!gx::call4(kChannelStop, 0x8009EEC8u, u32(ch))) return;
+    if (!gx::call1(kChannelStop, 0x8009EEC8u, u32(ch))) return;
     for (int i = 0; i < kRequestCount; ++i) {
       g::pc(0x8009EEE0u);
       const u32 e = request(i);
@@ -72,7 +72,7 @@ GUEST_ROUTINE(8009EF28, 8009EFAC) {
       const s16 ch = g::rds16(e + RQ_CHANNEL);
       g::charge(5);
       if (state >= 2 && ch >= 3) {
-        if (!gx::call4(kChannelStop, 0x8009EF84u, u32(s32(ch)))) return;
+        if (!gx::call1(kChannelStop, 0x8009EF84u, u32(s32(ch)))) return;
       }
       g::pc(0x8009EF90u);
       g::wr16(e + RQ_STATE, 0);
@@ -172,7 +172,7 @@ GUEST_ROUTINE(8009F17C, 8009F264) {
     g::wr8(buffer + i, u8((6 * b) / 10));
     g::charge(40);
   }
-  if (!gx::call4(kSettingSend, 0x8009F24Cu, buffer)) return;
+  if (!gx::call1(kSettingSend, 0x8009F24Cu, buffer)) return;
   g::pc(0x8009F254u);
   g::charge(3);
   fr.pop();

@@ -124,7 +124,7 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
     g::charge(2);
     at += 4;
   }
-  if (!gx::call4(kSettingSend, 0x8009CEB8u, kSetupSettings)) return;  // the program's setting bytes
+  if (!gx::call1(kSettingSend, 0x8009CEB8u, kSetupSettings)) return;  // the program's setting bytes
   if (!g::call(kSavedSettingsSend, 0x8009CEC0u)) return;              // then the saved ones (settings module)
   g::pc(0x8009CEC8u);
   g::wr16(kSoundFlags, 0);

@@ -84,7 +84,7 @@ GUEST_ROUTINE(8009D2DC, 8009D2F4) {
   g::pc(0x8009D2E4u);
   const u32 v = gx::io_rd16(shared(SH_ANSWER_CHECK));
   g::r(g::V0, v == 0x4933u ? 1u : 0u);
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }
 
@@ -92,7 +92,7 @@ GUEST_ROUTINE(8009D2DC, 8009D2F4) {
 GUEST_ROUTINE(8009D2F8, 8009D308) {
   g::pc(0x8009D300u);
   g::r(g::V0, gx::io_rd16(shared(SH_ANSWER)));
-  g::charge(5);
+  g::charge(3);
   g::ret();
 }
 
@@ -107,7 +107,7 @@ GUEST_ROUTINE(8009D858, 8009D8DC) {
   }
   g::pc(0x8009D8D4u);
   gx::io_wr16(shared(SH_PARAM_STROBE), kStrobe);
-  g::charge(3);
+  g::charge(2);
   g::ret();
 }
 
@@ -115,6 +115,6 @@ GUEST_ROUTINE(8009D858, 8009D8DC) {
 GUEST_ROUTINE(8009D8E0, 8009D8F4) {
   g::pc(0x8009D8F0u);
   gx::io_wr16(shared(SH_RESET_MARK), 0x5A5Au);
-  g::charge(5);
+  g::charge(4);
   g::ret();
 }

@@ -29,43 +29,74 @@ bool choose_variant(u32 e, u32 site) {
   g::pc(site - 8);
   const s32 code = g::rds16(e + RQ_CODE);
   g::charge(2);
-  if (!gx::call4(kVariant, site, u32(code))) return false;
+  if (!gx::call1(kVariant, site, u32(code))) return false;
   g::pc(site + 8);
   g::wr16(e + RQ_CODE, u16(g::r(g::V0)));
   g::charge(1);
   return true;
 }
 
-bool param(u32 n, s32 v, u32 site) { return gx::call4(kParamWrite, site, n, u32(v)); }
+// Where a member's path stands: each stretch of code charged as it runs,
+// so that the call sites and pcs of a member follow one another in its own
+// range.
+struct cursor {
+  u32 at;
+  void run(int n) {
+    g::charge(n);
+    at += 4u * u32(n);
+  }
+  // A call: its jal at the cursor, its delay slot after it.
+  [[nodiscard]] bool call(u32 routine) {
+    const u32 site = at;
+    at += 8;
+    if (!g::call(routine, site)) return false;
+    g::pc(at);
+    return true;
+  }
+};
+
+// A parameter word: a0 := the word's index, a1 := the value in the call's
+// delay slot.
+bool param(cursor& c, u32 n, s32 v) {
+  g::r(g::A0, n);
+  g::r(g::A1, u32(v));
+  c.run(1);
+  return c.call(kParamWrite);
+}
 
 s16 base_of(u32 e) { return g::rds16(e + RQ_BASE); }
 s32 record_value(u32 e) { return g::rds16(code_record(g::rds16(e + RQ_CODE)) + REC_VALUE); }
 
-// The positional computation into the frame's two words; false on an unwind.
-bool positional(u32 e, u32 sp, u32 site, s32* m, s32* p) {
-  if (!gx::call4(kPositional, site, e, sp + kResult, sp + kResult + 4)) return false;
-  g::pc(site + 8);
+// The positional computation into the frame's two words (a0 := the entry,
+// a1, a2 := the words, the last in the delay slot; both loaded after it);
+// false on an unwind.
+bool positional(cursor& c, u32 e, u32 sp, s32* m, s32* p) {
+  g::r(g::A0, e);
+  g::r(g::A1, sp + kResult);
+  g::r(g::A2, sp + kResult + 4);
+  c.run(2);
+  if (!c.call(kPositional)) return false;
   *m = g::rds32(sp + kResult);
   *p = g::rds32(sp + kResult + 4);
-  g::charge(2);
+  c.run(2);
   return true;
 }
 
 // Lifetime countdown: one less unless paused; at 0 or below a channel of 3
-// or more is stopped.
-bool countdown(u32 e, u32 at) {
-  g::pc(at);
-  g::charge(4);
+// or more is stopped (the channel moved into a0 in the call's delay slot).
+bool countdown(cursor& c, u32 e) {
+  c.run(4);  // the pause halfword and its test
   if (g::rds16(kPause) == 0) {
     g::wr32(e + RQ_LIFE, g::rd32(e + RQ_LIFE) - 1);
-    g::charge(3);
+    c.run(3);
   }
-  g::charge(3);
+  c.run(3);  // the lifetime and its test
   if (g::rds32(e + RQ_LIFE) > 0) return true;
   const s16 ch = g::rds16(e + RQ_CHANNEL);
-  g::charge(3);
+  c.run(4);  // the channel and its test
   if (ch < 3) return true;
-  return gx::call4(kChannelStop, at + 36, u32(s32(ch)));
+  g::r(g::A0, u32(s32(ch)));
+  return c.call(kChannelStop);
 }
 
 // The members of the update family that differ only in their values.
@@ -73,6 +104,7 @@ enum att_kind { ATT_CONST, ATT_M, ATT_M32 };
 enum second_kind { SECOND_RECORD, SECOND_FIXED, SECOND_EXTRA16 };
 struct member {
   u32 start;
+  u32 last;
   bool positional;
   att_kind att;
   s32 att_value;
@@ -81,34 +113,50 @@ struct member {
   bool countdown;
 };
 
+// The shared path of the update members. Its stretches: the frame with s0
+// and s1 kept and the entry into s0 (5); the second word's value (the
+// record's: 6, raised by the extra value / 16: 5 more, the fixed one: in a
+// call's delay slot); the positional call (4); the base (1); m + 32 held
+// to 240 (5); each parameter word (1, the value in the delay slot); the test
+// of a value written only when not 0 (2); the countdown (at most 14); s0,
+// s1 and ra back (3).
 void update(const member& k) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
+  cursor c{k.start + 12};
   const u32 e = g::r(g::A0);
   g::r(g::S0, e);
   const u32 sp = fr.sp();
-  g::charge(5);
-  g::pc(k.start + 20);
-  s32 v = k.second == SECOND_FIXED ? kSecondFixed : record_value(e);
-  if (k.second == SECOND_EXTRA16) v += div_pow2(g::rds32(e + RQ_EXTRA), 4);
-  g::charge(8);
+  c.run(1);
+  s32 v = kSecondFixed;
+  if (k.second != SECOND_FIXED) {
+    g::pc(c.at);
+    v = record_value(e);
+    c.run(6);
+    if (k.second == SECOND_EXTRA16) {
+      v += div_pow2(g::rds32(e + RQ_EXTRA), 4);
+      c.run(5);
+    }
+  }
   s32 m = 0, p = 0;
-  if (k.positional && !positional(e, sp, k.start + 40, &m, &p)) return;
-  g::pc(k.start + 52);
+  if (k.positional && !positional(c, e, sp, &m, &p)) return;
   const s32 b = base_of(e);
-  g::charge(2);
+  c.run(1);
   s32 att = k.att_value;
   if (k.att == ATT_M) att = m;
-  if (k.att == ATT_M32) att = m + 32 >= 241 ? 240 : m + 32;
-  if (!param(u32(b), att, k.start + 60)) return;
-  if (v != 0 && !param(u32(b + 1), v, k.start + 76)) return;
-  if (!param(u32(b + 2), k.balance ? p : 0, k.start + 88)) return;
-  if (k.countdown && !countdown(e, k.start + 96)) return;
-  g::pc(k.start + 0x40);
+  if (k.att == ATT_M32) {
+    att = m + 32 >= 241 ? 240 : m + 32;
+    c.run(5);
+  }
+  if (!param(c, u32(b), att)) return;
+  if (k.second != SECOND_FIXED) c.run(2);  // the test of v
+  if (v != 0 && !param(c, u32(b + 1), v)) return;
+  if (!param(c, u32(b + 2), k.balance ? p : 0)) return;
+  if (k.countdown && !countdown(c, e)) return;
+  g::pc(k.last - 16);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
-  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -156,53 +204,63 @@ GUEST_ROUTINE(8009E2E4, 8009E380) {
 
 // The three parameter words from a1, a2 (only when not 0) and a3.
 GUEST_ROUTINE(8009E384, 8009E3E0) {
-  gx::frame fr(32, 28);
+  gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
+  cursor c{0x8009E398u};
   const u32 e = g::r(g::A0), w0 = g::r(g::A1), w1 = g::r(g::A2), w2 = g::r(g::A3);
   g::r(g::S1, w1);
   g::r(g::S2, w2);
-  g::pc(0x8009E3A0u);
+  g::pc(c.at);
   const s32 b = base_of(e);
   g::r(g::S0, u32(b));
-  g::charge(8);
-  if (!param(u32(b), s32(w0), 0x8009E3A8u)) return;
-  g::pc(0x8009E3B0u);
-  g::charge(2);
-  if (w1 != 0 && !param(u32(b + 1), s32(w1), 0x8009E3B8u)) return;
-  if (!param(u32(b + 2), s32(w2), 0x8009E3C4u)) return;
+  c.run(2);
+  if (!param(c, u32(b), s32(w0))) return;
+  c.run(2);  // the test of w1
+  if (w1 != 0 && !param(c, u32(b + 1), s32(w1))) return;
+  if (!param(c, u32(b + 2), s32(w2))) return;
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 24);
-  g::charge(4);
   fr.pop();
   g::ret();
 }
 
-GUEST_ROUTINE(8009E5C0, 8009E62C) { update({0x8009E5C0u, false, ATT_CONST, 0, SECOND_RECORD, false, false}); }
-GUEST_ROUTINE(8009E630, 8009E69C) { update({0x8009E630u, false, ATT_CONST, 0x20, SECOND_RECORD, false, false}); }
-GUEST_ROUTINE(8009E6A0, 8009E70C) { update({0x8009E6A0u, false, ATT_CONST, 0x40, SECOND_RECORD, false, false}); }
-GUEST_ROUTINE(8009E710, 8009E798) { update({0x8009E710u, true, ATT_M, 0, SECOND_RECORD, true, false}); }
-GUEST_ROUTINE(8009E79C, 8009E840) { update({0x8009E79Cu, true, ATT_M32, 0, SECOND_RECORD, true, false}); }
-GUEST_ROUTINE(8009E844, 8009E8CC) { update({0x8009E844u, true, ATT_CONST, 0, SECOND_RECORD, true, false}); }
-GUEST_ROUTINE(8009E8D0, 8009E99C) { update({0x8009E8D0u, true, ATT_M, 0, SECOND_RECORD, true, true}); }
-GUEST_ROUTINE(8009E9A0, 8009EA2C) { update({0x8009E9A0u, false, ATT_CONST, 0, SECOND_FIXED, false, true}); }
-GUEST_ROUTINE(8009EA30, 8009EABC) { update({0x8009EA30u, false, ATT_CONST, 0x20, SECOND_FIXED, false, true}); }
-GUEST_ROUTINE(8009EAC0, 8009EBA4) { update({0x8009EAC0u, true, ATT_M, 0, SECOND_EXTRA16, true, true}); }
+GUEST_ROUTINE(8009E5C0, 8009E62C) {
+  update({0x8009E5C0u, 0x8009E62Cu, false, ATT_CONST, 0, SECOND_RECORD, false, false});
+}
+GUEST_ROUTINE(8009E630, 8009E69C) {
+  update({0x8009E630u, 0x8009E69Cu, false, ATT_CONST, 0x20, SECOND_RECORD, false, false});
+}
+GUEST_ROUTINE(8009E6A0, 8009E70C) {
+  update({0x8009E6A0u, 0x8009E70Cu, false, ATT_CONST, 0x40, SECOND_RECORD, false, false});
+}
+GUEST_ROUTINE(8009E710, 8009E798) { update({0x8009E710u, 0x8009E798u, true, ATT_M, 0, SECOND_RECORD, true, false}); }
+GUEST_ROUTINE(8009E79C, 8009E840) { update({0x8009E79Cu, 0x8009E840u, true, ATT_M32, 0, SECOND_RECORD, true, false}); }
+GUEST_ROUTINE(8009E844, 8009E8CC) {
+  update({0x8009E844u, 0x8009E8CCu, true, ATT_CONST, 0, SECOND_RECORD, true, false});
+}
+GUEST_ROUTINE(8009E8D0, 8009E99C) { update({0x8009E8D0u, 0x8009E99Cu, true, ATT_M, 0, SECOND_RECORD, true, true}); }
+GUEST_ROUTINE(8009E9A0, 8009EA2C) {
+  update({0x8009E9A0u, 0x8009EA2Cu, false, ATT_CONST, 0, SECOND_FIXED, false, true});
+}
+GUEST_ROUTINE(8009EA30, 8009EABC) {
+  update({0x8009EA30u, 0x8009EABCu, false, ATT_CONST, 0x20, SECOND_FIXED, false, true});
+}
+GUEST_ROUTINE(8009EAC0, 8009EBA4) { update({0x8009EAC0u, 0x8009EBA4u, true, ATT_M, 0, SECOND_EXTRA16, true, true}); }
 
 // The empty routine: fills a start or update slot that needs no work.
 GUEST_ROUTINE(8009EBA8, 8009EBAC) {
-  g::charge(2);
-  g::ret();
+  g::ret();  // the return and its empty delay slot, charged by the call
 }
 
 // Update: the lifetime countdown alone.
 GUEST_ROUTINE(8009EBB0, 8009EC00) {
-  gx::frame fr(24, 16);
-  g::charge(3);
-  if (!countdown(g::r(g::A0), 0x8009EBBCu)) return;
-  g::charge(2);
+  gx::frame fr(24, 16, gx::charged);
+  cursor c{0x8009EBB8u};
+  if (!countdown(c, g::r(g::A0))) return;
+  g::pc(0x8009EBF0u);
   fr.pop();
   g::ret();
 }
@@ -210,37 +268,44 @@ GUEST_ROUTINE(8009EBB0, 8009EC00) {
 // Update: two balance words 16 either side of p, written only for the
 // owners of the nearest 0x9A and 0x9C requests; the countdown always.
 GUEST_ROUTINE(8009EC04, 8009ED40) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
+  cursor c{0x8009EC14u};
   const u32 e = g::r(g::A0);
   g::r(g::S0, e);
   const u32 sp = fr.sp();
-  g::pc(0x8009EC18u);
+  c.run(1);
+  g::pc(c.at);
   const u32 owner = g::rd32(e + RQ_OWNER);
-  g::charge(8);
-  if (owner == g::rd32(kNearestOwnerA) || owner == g::rd32(kNearestOwnerB)) {
-    g::pc(0x8009EC40u);
-    const s32 v = record_value(e) + div_pow2(g::rds32(e + RQ_EXTRA), 5);
-    g::charge(10);
-    s32 m = 0, p = 0;
-    if (!positional(e, sp, 0x8009EC60u, &m, &p)) return;
-    g::pc(0x8009EC6Cu);
-    const s32 b = base_of(e);
-    g::charge(2);
-    if (!param(u32(b), m, 0x8009EC78u)) return;
-    if (v != 0 && !param(u32(b + 1), v, 0x8009EC90u)) return;
-    const s32 left = p - 16 < -64 ? -64 : p - 16;
-    const s32 right = p + 16 >= 65 ? 64 : p + 16;
-    g::charge(8);
-    if (!param(u32(b + 2), left, 0x8009ECC0u)) return;
-    if (!param(u32(b + 5), right, 0x8009ECF0u)) return;
+  c.run(5);  // the owner word, the first nearest owner and the test
+  bool near = owner == g::rd32(kNearestOwnerA);
+  if (!near) {
+    near = owner == g::rd32(kNearestOwnerB);
+    c.run(4);
   }
-  if (!countdown(e, 0x8009ECF8u)) return;
+  if (near) {
+    g::pc(c.at);
+    const s32 v = record_value(e) + div_pow2(g::rds32(e + RQ_EXTRA), 5);
+    c.run(11);
+    s32 m = 0, p = 0;
+    if (!positional(c, e, sp, &m, &p)) return;
+    const s32 b = base_of(e);
+    c.run(1);
+    if (!param(c, u32(b), m)) return;
+    c.run(2);  // the test of v
+    if (v != 0 && !param(c, u32(b + 1), v)) return;
+    const s32 left = p - 16 < -64 ? -64 : p - 16;
+    c.run(5);
+    if (!param(c, u32(b + 2), left)) return;
+    const s32 right = p + 16 >= 65 ? 64 : p + 16;
+    c.run(5);
+    if (!param(c, u32(b + 5), right)) return;
+  }
+  if (!countdown(c, e)) return;
   g::pc(0x8009ED30u);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
-  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -248,29 +313,35 @@ GUEST_ROUTINE(8009EC04, 8009ED40) {
 // Update: positional with two balance words; a source at the listener gets
 // the fixed balances 0x0040 and 0x00C0.
 GUEST_ROUTINE(8009ED44, 8009EEA4) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
+  cursor c{0x8009ED54u};
   const u32 e = g::r(g::A0);
   g::r(g::S0, e);
   const u32 sp = fr.sp();
-  g::charge(5);
+  c.run(1);
   s32 m = 0, p = 0;
-  if (!positional(e, sp, 0x8009ED5Cu, &m, &p)) return;
-  g::pc(0x8009ED6Cu);
+  if (!positional(c, e, sp, &m, &p)) return;
   s32 v = record_value(e);
-  if (v != 0) v += div_pow2(g::rds32(e + RQ_EXTRA), 4);
+  c.run(8);  // the record value and its test
+  if (v != 0) {
+    v += div_pow2(g::rds32(e + RQ_EXTRA), 4);
+    c.run(5);
+  }
   const s32 b = base_of(e);
-  g::charge(12);
-  if (!param(u32(b), m != 0 ? m : 0, 0x8009EDA0u)) return;
-  if (v != 0 && !param(u32(b + 1), v, 0x8009EDB8u)) return;
-  if (!param(u32(b + 2), m != 0 ? p : 0x0040, 0x8009EDD0u)) return;
-  if (!param(u32(b + 5), m != 0 ? p : 0x00C0, 0x8009EDE8u)) return;
-  if (!countdown(e, 0x8009EE50u)) return;
+  c.run(3);  // the base and the test of m
+  if (!param(c, u32(b), m != 0 ? m : 0)) return;
+  c.run(2);  // the test of v
+  if (v != 0 && !param(c, u32(b + 1), v)) return;
+  c.run(1);
+  if (!param(c, u32(b + 2), m != 0 ? p : 0x0040)) return;
+  c.run(1);
+  if (!param(c, u32(b + 5), m != 0 ? p : 0x00C0)) return;
+  if (!countdown(c, e)) return;
   g::pc(0x8009EE90u);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
-  g::charge(4);
   fr.pop();
   g::ret();
 }

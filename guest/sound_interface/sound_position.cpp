@@ -28,8 +28,8 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
     g::charge(4);
   }
   // The view matrix's adjugate, then the difference in view space (matrix library).
-  if (!gx::call4(kAdjugate, 0x8009E444u, kViewMatrix, sp + kAdj)) return;
-  if (!gx::call4(kRowTimesFull, 0x8009E454u, sp + kAdj, sp + kDiff, sp + kView)) return;
+  if (!gx::call2(kAdjugate, 0x8009E444u, kViewMatrix, sp + kAdj)) return;
+  if (!gx::call3(kRowTimesFull, 0x8009E454u, sp + kAdj, sp + kDiff, sp + kView)) return;
   g::pc(0x8009E45Cu);
   const s32 x = g::rds32(sp + kView), y = g::rds32(sp + kView + 4);
   const s32 q = div_pow2(g::rds32(sp + kView + 8), 5);

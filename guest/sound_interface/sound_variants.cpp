@@ -42,7 +42,7 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
       g::r(g::S0, c);
       const s16 ch = g::rds16(code_record(s16(c)) + REC_CHANNEL);
       g::charge(6);
-      if (!gx::call4(kChannelBusy, 0x8009E170u, u32(s32(ch)))) return;
+      if (!gx::call1(kChannelBusy, 0x8009E170u, u32(s32(ch)))) return;
       g::pc(0x8009E178u);
       g::charge(2);
       if (g::r(g::V0) == 0) break;

@@ -76,13 +76,13 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
   g::charge(4);
   if (model >= 128) {
     if (!fast) {
-      if (!gx::call4(kModelPacket, 0x800EA6A0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x800EA6A0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     } else if (!odd) {
-      if (!gx::call4(kModelPacket, 0x800EA6D0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+      if (!gx::call3(kModelPacket, 0x800EA6D0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
       for (int k = 0; k < 3; ++k) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + kGhostStep));
         rot(g::rd16(part + PART_ANGLE_Y), part + SPIN_COPY_MATRIX);
-        if (!gx::call4(kModelPacket, 0x800EA7F8u, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
+        if (!gx::call3(kModelPacket, 0x800EA7F8u, u32(g::rds16(part + PART_MODEL)), part + PART_POS,
                        part + SPIN_COPY_MATRIX))
           return;
         g::loop(6);
@@ -107,9 +107,9 @@ GUEST_ROUTINE(800E9FE0, 800EACDC) {
         g::wr16(d + 2 * k, u16(u32(fs::trunc(v))));
         g::charge(7);
       }
-      if (!gx::call4(kModelPacket, 0x800EAB80u, kCrossModel, q, d)) return;
+      if (!gx::call3(kModelPacket, 0x800EAB80u, kCrossModel, q, d)) return;
     }
-    if (!gx::call4(kParamSound9A, 0x800EAC40u, root + REC_BLOCK, part + PART_POS)) return;
+    if (!gx::call2(kParamSound9A, 0x800EAC40u, root + REC_BLOCK, part + PART_POS)) return;
   }
   if (fast && odd) g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
   g::charge(5);

@@ -116,7 +116,7 @@ void spin_twin(const twin_member& t) {
   if (g::rds16(part + PART_MODEL) >= 128) {
     auto draw = [&](u32 matrix, u32 view_scale, u32 pos, u32 site) {
       const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
-      if (!scaled) return gx::call4(kModelPacket, site, model, part + PART_POS, matrix);
+      if (!scaled) return gx::call3(kModelPacket, site, model, part + PART_POS, matrix);
       view_scaled(part, view_scale, pos);
       return gx::call4(kModelPacketParam, site, model, pos, matrix, kDrawSize);
     };
@@ -143,7 +143,7 @@ void spin_twin(const twin_member& t) {
     g::charge(6);
     if (scaled) {
       if (stale || g::lt(d, g::rdf(kSlotDistance))) {
-        if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, part + PART_POS)) return;
+        if (!gx::call2(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, part + PART_POS)) return;
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
         g::charge(4);
@@ -155,7 +155,7 @@ void spin_twin(const twin_member& t) {
       g::charge(10);
     } else {
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
-      if (!gx::call4(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, at)) return;
+      if (!gx::call2(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, at)) return;
     }
   }
   half_turn();

@@ -173,7 +173,7 @@ GUEST_ROUTINE(80020A84, 80020AE8) {
   g::wr32(kStepWord, 7);
   g::charge(16);
   if (!g::call(kWaitFrame, 0x80020AD4u)) return;
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

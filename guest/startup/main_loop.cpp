@@ -90,6 +90,7 @@ void wait_for_vblank() {
     if (v != 0) return;
     const s32 b = kq_budget;
     if (b >= 10) kq_budget = ((b - 7) % 3) + 7;
+    if (g::loop_seen) g::loop_seen(u32(b - kq_budget) / 3u);
     g::tick();
   }
 }

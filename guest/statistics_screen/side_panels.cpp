@@ -148,7 +148,7 @@ GUEST_ROUTINE(8009B9E0, 8009BA64, 0x8009BA64u) {
     }
   }
   g::pc(0x8009BA58u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

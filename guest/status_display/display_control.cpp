@@ -104,8 +104,10 @@ GUEST_ROUTINE(800CDBC4, 800CDC3C) {
 GUEST_ROUTINE(800CDC40, 800CDC90) {
   gx::frame fr(24, 20);
   g::pc(0x800CDC44u);
+  g::charge(2);  // the frame and ra kept
   if (!fill(0x800CDC5Cu, 0, 0, kBandTile, 64, 4)) return;
   if (!fill(0x800CDC78u, 0, 26, kBandTile, 64, 4)) return;
+  g::charge(3);  // ra back, v0 and the word before the return
   fr.pop();
   g::ret();
 }

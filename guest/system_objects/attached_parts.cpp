@@ -64,7 +64,7 @@ void place(u32 k_at, u32 at) {
   if (!call4(kRotYXZ, at + 0x15C, u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLES + 2))),
              u32(s32(g::rds16(part + PART_ANGLES + 4))), local))
     return;
-  if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX)) return;
+  if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX, 0)) return;
   g::pc(at + 0x178);
   g::charge(8);
   fr.pop();
@@ -121,7 +121,7 @@ void part_handler(const member& h, u32 at) {
       g::charge(6);
       break;
   }
-  if (!call4(kPlace, at + 0xA8, part, refs.root, refs.parent)) return;
+  if (!call4(kPlace, at + 0xA8, part, refs.root, refs.parent, 0)) return;
   g::pc(at + 0xB0);
   if (h.after != post::none) {
     g::wr32(part + PART_POS, h.after == post::fixed_x ? u32(kFixedX) : 0u);
@@ -133,7 +133,7 @@ void part_handler(const member& h, u32 at) {
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
   if (model >= 0) {
-    if (!call4(kModelPacket, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    if (!call4(kModelPacket, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX, 0)) return;
   }
   g::pc(at + 0xEC);
   g::charge(3);

@@ -42,7 +42,7 @@ update object_update(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
   if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-    if (!call4(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
+    if (!call1(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
   }
   g::pc(at + 0x1C);
   const u32 blk = rec + REC_BLOCK;
@@ -93,7 +93,7 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
     g::charge(2);
     if (speed > 0) {
       g::wr16(rec + SYSTEM_SET_UP, 1);
-      if (!call4(kScrollStart, 0x8010EF2Cu, u32(speed))) return;
+      if (!call1(kScrollStart, 0x8010EF2Cu, u32(speed))) return;
     }
   }
 

@@ -52,12 +52,12 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     g::charge(10);
   }
-  if (!call4(kPlaceCopy, at + 0xA0, part, refs.root, refs.parent)) return;
+  if (!call3(kPlaceCopy, at + 0xA0, part, refs.root, refs.parent)) return;
   g::pc(at + 0xA8);
   const s32 t = g::rds16(refs.root + TIME_ROOT_FRAMES);
   const s32 model = s16(u16(base + u32(work_out(which, t))));
   g::charge(which == digit::hundredths ? 40 : 28);
-  if (!call4(kModelPacket, at + 0x130, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+  if (!call3(kModelPacket, at + 0x130, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   g::pc(at + 0x138);
   g::charge(3);
   fr.pop();

@@ -18,7 +18,7 @@ bool sound_on() {
 
 // The voice variant of `code`, requested at the position record `at`.
 bool request_sound(u32 code, u32 site, u32 at) {
-  if (!call4(kSoundCodePick, site, code)) return false;
+  if (!call4(kSoundCodePick, site, code, 0, 0, 0)) return false;
   const s32 variant = s32(s16(g::r(g::V0)));
   g::pc(site + 8);
   g::charge(1);
@@ -129,7 +129,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::pc(0x8010E300u);
     g::charge(5);
     if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!call4(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
+      if (!call4(kObjectUpdate, 0x8010E318u, blk, 0, 0, 0)) return;  // object update of the block
     }
     g::pc(0x8010E320u);
     g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
@@ -180,12 +180,12 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::pc(0x8010E3F8u);
     g::charge(3);
     if (state() == 1) {
-      if (!call4(kRegisterCallback, 0x8010E408u, kWaveShake, 30)) return;
+      if (!call4(kRegisterCallback, 0x8010E408u, kWaveShake, 30, 0, 0)) return;
     }
     g::pc(0x8010E410u);
     g::charge(3);
     if (state() == 4) {
-      if (!call4(kRegisterCallback, 0x8010E420u, kWaveShake, 20)) return;
+      if (!call4(kRegisterCallback, 0x8010E420u, kWaveShake, 20, 0, 0)) return;
       g::pc(0x8010E428u);
       g::charge(4);
       if (sound_on()) {
@@ -198,7 +198,7 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     if (state() == 2) {
       g::charge(3);
       if ((g::rd32(kFrameCounter) & 0x1Fu) == 0) {
-        if (!call4(kRegisterCallback, 0x8010E47Cu, kSixStepShake, 60)) return;
+        if (!call4(kRegisterCallback, 0x8010E47Cu, kSixStepShake, 60, 0, 0)) return;
       }
     }
     g::pc(0x8010E484u);

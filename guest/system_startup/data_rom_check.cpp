@@ -28,11 +28,11 @@ constexpr s32 kTitleRow = 10, kDetailRow = 11;
 template <typename Add>
 bool sum_pass(u32 base, u32 site, Add add) {
   for (u32 k = 0; k < kChunks; ++k) {
-    if (!call4(kHalfwordSum, site, base + k * kChunkStride, kChunkBytes)) return false;
+    if (!call4(kHalfwordSum, site, base + k * kChunkStride, kChunkBytes, 0, 0)) return false;
     g::pc(site + 8);
     add(g::r(g::V0));
     g::charge(3);
-    if (!call4(kMsgMove, site + 0x18, 1, 0)) return false;
+    if (!call4(kMsgMove, site + 0x18, 1, 0, 0, 0)) return false;
     g::loop(3);
   }
   return true;
@@ -52,8 +52,8 @@ GUEST_ROUTINE(80110288, 80110698) {
   if (!call5(kPrintHexN, 0x801102E0u, 26, u32(kTitleRow), 0, bank, 1)) return;  // the bank digit
 
   if (!g::call(kMsgShow, 0x801102E8u)) return;
-  if (!call4(kMsgPlace, 0x801102F8u, 5, 27, 0x8000u)) return;
-  if (!call4(kMsgSelect, 0x80110300u, 0)) return;
+  if (!call4(kMsgPlace, 0x801102F8u, 5, 27, 0x8000u, 0)) return;
+  if (!call4(kMsgSelect, 0x80110300u, 0, 0, 0, 0)) return;
   if (!call4(kPieceLine, 0x80110318u, 5, 27, 30, 0)) return;  // the progress line
 
   u32 first = 0;
@@ -96,7 +96,7 @@ GUEST_ROUTINE(80110288, 80110698) {
       g::charge(3);
       if (!print_hex4(0x801105ACu, 31, kDetailRow, third == first_lo ? 0x4000u : 0x2000u, third)) return;
     }
-    if (!call4(kMsgSelect, 0x801105BCu, 1)) return;
+    if (!call4(kMsgSelect, 0x801105BCu, 1, 0, 0, 0)) return;
     if (!print(0x801105D4u, 33, kTitleRow, 0x2000u, kFail)) return;
   }
 

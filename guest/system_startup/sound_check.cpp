@@ -77,8 +77,8 @@ GUEST_ROUTINE(8011069C, 80110964) {
   if (!g::call(kClearText, 0x801107A4u)) return;
   if (!print(0x801107BCu, 6, 10, 0, kCheckTitle)) return;
   if (!g::call(kMsgShow, 0x801107C4u)) return;
-  if (!call4(kMsgPlace, 0x801107D4u, 4, 27, 0x8000u)) return;
-  if (!call4(kMsgSelect, 0x801107DCu, 0)) return;
+  if (!call4(kMsgPlace, 0x801107D4u, 4, 27, 0x8000u, 0)) return;
+  if (!call4(kMsgSelect, 0x801107DCu, 0, 0, 0, 0)) return;
   if (!call4(kPieceLine, 0x801107F4u, 4, 27, 32, 0)) return;  // the progress line
   if (!g::call(kBringUp, 0x801107FCu)) return;                // start and handshake
   g::pc(0x80110804u);
@@ -113,7 +113,7 @@ GUEST_ROUTINE(8011069C, 80110964) {
       if (!call5(kPrintHexN, 0x801108F0u, 28, 14, 0x2000u, (high << 16) + low, 8)) return;
       if (!print(0x80110908u, 11, 29, 0, kPrompt)) return;
     }
-    if (!call4(kMsgSelect, 0x80110914u, 1)) return;
+    if (!call4(kMsgSelect, 0x80110914u, 1, 0, 0, 0)) return;
     for (;;) {
       if (!g::call(kReadInputs, 0x8011091Cu)) return;
       g::pc(0x80110924u);

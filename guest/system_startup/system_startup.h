@@ -8,6 +8,9 @@
 
 namespace system_startup {
 
+using gx::call1;
+using gx::call2;
+using gx::call3;
 using gx::call4;
 using gx::call5;
 

@@ -21,7 +21,7 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
   gx::frame fr(32, 24);
   g::pc(0x8000F130u);
   g::charge(2);
-  if (!screens::call4(kBookkeepingPage, 0x8000F138u, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
+  if (!screens::call1(kBookkeepingPage, 0x8000F138u, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
   g::pc(0x8000F140u);
   const u32 hi = blink_attr();
   const bool first = g::rds16(kBookkeepingSubpage) == 0;

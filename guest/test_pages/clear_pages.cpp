@@ -32,7 +32,7 @@ void clear_page_step(const clear_layout& L) {
   if (!L.all) {
     g::pc(at);
     g::charge(2);
-    if (!screens::call4(kBookkeepingPage, at + 8, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
+    if (!screens::call1(kBookkeepingPage, at + 8, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
     at += 0x10u;
   }
   if (!print(at + 0x10u, L.label_col, L.label_row, L.label, ATTR_SELECTED)) return;

@@ -20,7 +20,7 @@ constexpr u32 kCentreH = 0x802CE7E0u, kCentreV = 0x802CE7E4u;  // words: the cen
 constexpr u32 SW_START = 0x0080;                               // in switch_new
 constexpr u32 SW_LEAVE_HELD = 0x1000;                          // in switch_now, with confirm: leave
 
-bool colour(u32 site, u32 rgb) { return screens::call4(screens::kBackdrop, site, rgb); }
+bool colour(u32 site, u32 rgb) { return screens::call1(screens::kBackdrop, site, rgb); }
 
 // Step 0's switches: leave (confirm while 0x1000 held) or start a run.
 bool leave_or_start(u32 site) {
@@ -123,7 +123,7 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     if (!print(0x8000FC30u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
     if (!print(0x8000FC44u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
     if (!gun_target(0x8000FC84u, 0, ATTR_SELECTED)) return;
-    if (!screens::call4(kAimStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
+    if (!screens::call1(kAimStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
     g::pc(0x8000FCB8u);
     g::charge(2);
     if (g::r(g::V0) != 0 && gun_reading_usable()) {
@@ -156,7 +156,7 @@ GUEST_ROUTINE(8000FE34, 8000FE54) {
   gx::frame fr(24, 16);
   g::pc(0x8000FE3Cu);
   g::charge(3);
-  if (!screens::call4(kCaptureStep, 0x8000FE44u, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START))) return;
+  if (!screens::call1(kCaptureStep, 0x8000FE44u, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START))) return;
   g::charge(3);
   fr.pop();
   g::ret();

@@ -50,7 +50,7 @@ void target_step(u32 base, s32 top) {
   if (!print(base + 0x1Cu, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
   if (!print(base + 0x30u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
   if (!gun_target(base + 0x70u, top, ATTR_SELECTED)) return;
-  if (!screens::call4(kAimStep, base + 0xA4u, u32(GUN_PLAIN))) return;
+  if (!screens::call1(kAimStep, base + 0xA4u, u32(GUN_PLAIN))) return;
   g::pc(base + 0xACu);
   u32 v0 = 0;
   g::charge(2);
@@ -89,7 +89,7 @@ GUEST_ROUTINE(8000F51C, 8000F6C0) {
     g::pc(0x8000F67Cu);
     g::loop(3);
   }
-  if (!screens::call4(kAimStep, 0x8000F6A0u, u32(GUN_MARKING))) return;
+  if (!screens::call1(kAimStep, 0x8000F6A0u, u32(GUN_MARKING))) return;
   g::charge(4);
   fr.pop();
   g::ret();

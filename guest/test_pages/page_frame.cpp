@@ -92,7 +92,7 @@ bool footer(u32 site, s32 row) {
 
 bool clear_page(u32 site) { return screens::call0(screens::kClearPage, site); }
 
-bool save_settings(u32 site) { return screens::call4(kBlockWrite, site, kSettingsBlock, kSettings); }
+bool save_settings(u32 site) { return screens::call2(kBlockWrite, site, kSettingsBlock, kSettings); }
 
 }  // namespace test_pages
 
@@ -117,7 +117,6 @@ GUEST_ROUTINE(8000C3C4, 8000C404) {
 // POP.
 GUEST_ROUTINE(8000C408, 8000C43C) {
   pop();
-  g::charge(2);
   g::ret();
 }
 

@@ -34,7 +34,7 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
       pop();
     } else {
       if (!screens::call0(kPatternDisplayPrep, 0x8000E168u)) return;
-      if (!screens::call4(kPageSwitch, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
+      if (!screens::call1(kPageSwitch, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
       g::pc(0x8000E180u);
       g::wr16(kTestPage, kPatternPage);
       g::charge(2);
@@ -50,11 +50,11 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
 GUEST_ROUTINE(8000E1BC, 8000E270) {
   gx::frame fr(24, 16);
   g::pc(0x8000E1C0u);
-  if (!screens::call4(kPageSwitch, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
+  if (!screens::call1(kPageSwitch, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
   g::pc(0x8000E1D4u);
   if (confirmed()) {
     if (!clear_page(0x8000E1E4u)) return;
-    if (!screens::call4(screens::kSetTextMode, 0x8000E1ECu, 1)) return;
+    if (!screens::call1(screens::kSetTextMode, 0x8000E1ECu, 1)) return;
     g::pc(0x8000E1F4u);
     g::wr16(kTestPage, kMenuPage);
     g::charge(2);

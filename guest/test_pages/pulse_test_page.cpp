@@ -16,7 +16,7 @@ GUEST_ROUTINE(8000DF34, 8000E024) {
   g::pc(0x8000DF88u);
   g::charge(3);
   if (g::rd16(kSwitchNew) & 0x0100) {
-    if (!screens::call4(controls::kPulseStep, 0x8000DF98u, 1)) return;
+    if (!screens::call1(controls::kPulseStep, 0x8000DF98u, 1)) return;
   }
   if (!footer(0x8000DFB4u)) return;
   g::pc(0x8000DFBCu);
@@ -27,7 +27,6 @@ GUEST_ROUTINE(8000DF34, 8000E024) {
     g::pc(0x8000E000u);
     pop();
   }
-  g::charge(3);
   fr.pop();
   g::ret();
 }

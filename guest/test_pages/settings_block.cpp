@@ -66,7 +66,7 @@ GUEST_ROUTINE(80010308, 80010338) {
 // Send the four sound levels to the sound CPU.
 GUEST_ROUTINE(8001033C, 8001035C) {
   gx::frame fr(24, 16);
-  if (!screens::call4(kSendLevels, 0x8001034Cu, setting(0x08))) return;
+  if (!screens::call1(kSendLevels, 0x8001034Cu, setting(0x08))) return;
   g::charge(3);
   fr.pop();
   g::ret();

@@ -171,8 +171,8 @@ GUEST_ROUTINE(80010388, 80010A64) {
   g::charge(3);
   if (g::rd16(controls::kP1New) & P1_LEAVE) {
     if (!clear_page(0x80010A10u)) return;
-    if (!screens::call4(screens::kSetTextMode, 0x80010A18u, 1)) return;
-    if (!screens::call4(screens::kSetTextMode, 0x80010A20u, 2)) return;
+    if (!screens::call1(screens::kSetTextMode, 0x80010A18u, 1)) return;
+    if (!screens::call1(screens::kSetTextMode, 0x80010A20u, 2)) return;
     if (!save_settings(0x80010A2Cu)) return;
     g::pc(0x80010A34u);
     g::wr32(kTopMode, MODE_AFTER_SETTINGS);

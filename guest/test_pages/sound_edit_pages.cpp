@@ -50,7 +50,7 @@ void level_page(u32 base, u32 label, s32 row, u32 byte) {
     }
   }
   if (changed) {
-    if (!screens::call4(kSendLevels, base + 0xC0u, kSoundSettings)) return;
+    if (!screens::call1(kSendLevels, base + 0xC0u, kSoundSettings)) return;
   }
   if (!screens::call0(kSoundCheck, base + 0xC8u)) return;
   g::pc(base + 0xD0u);

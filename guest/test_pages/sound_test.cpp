@@ -24,10 +24,10 @@ constexpr u32 kBufferLength = 97;
 constexpr u32 kLines = 0x8022A610u;
 constexpr s32 kLineCount = 4;
 
-bool stop_channel(u32 site) { return screens::call4(kChannelStop, site, 0); }
+bool stop_channel(u32 site) { return screens::call1(kChannelStop, site, 0); }
 
 bool start(u32 site) {
-  if (!screens::call4(kChannelStart, site, 0, g::rd32(kSoundTestCode))) return false;
+  if (!screens::call2(kChannelStart, site, 0, g::rd32(kSoundTestCode))) return false;
   g::pc(site + 8);
   g::wr32(kSoundTestKeyed, g::rd32(kSoundTestCode));
   g::wr32(kTimer, u32(kPlayPasses));
@@ -50,7 +50,7 @@ GUEST_ROUTINE(8000E274, 8000E364) {
   g::pc(0x8000E27Cu);
   g::charge(3);
   if (g::rd16(kSwitchNew) & controls::SW_SERVICE) {
-    if (!screens::call4(kChannelBusy, 0x8000E288u, 0)) return;
+    if (!screens::call1(kChannelBusy, 0x8000E288u, 0)) return;
     g::pc(0x8000E290u);
     const bool playing = g::r(g::V0) != 0;
     g::charge(3);
@@ -61,7 +61,7 @@ GUEST_ROUTINE(8000E274, 8000E364) {
       g::charge(2);
     } else {
       if (playing) {
-        if (!screens::call4(kCancelRequest, 0x8000E2BCu, 0)) return;
+        if (!screens::call1(kCancelRequest, 0x8000E2BCu, 0)) return;
       }
       if (!start(0x8000E2C8u)) return;
     }
@@ -76,7 +76,7 @@ GUEST_ROUTINE(8000E274, 8000E364) {
       if (!stop_channel(0x8000E2F8u)) return;
     }
   }
-  if (!screens::call4(kStatusText, 0x8000E30Cu, buffer, kBufferLength)) return;
+  if (!screens::call2(kStatusText, 0x8000E30Cu, buffer, kBufferLength)) return;
   g::pc(0x8000E314u);
   g::wr8(buffer + 96, 0);
   if (!print(0x8000E320u, 7, 18, buffer + 64, ATTR_NORMAL)) return;

@@ -78,7 +78,7 @@ bool plain_menu_pass(const plain_menu& m) {
   g::charge(2);
   if (m.spends_on_line_2 && k == 2) {
     if (!screens::call0(controls::kCoins, m.site + 0xF8)) return false;
-    if (!screens::call4(controls::kSpendCoins, m.site + 0x100, g::r(g::V0))) return false;
+    if (!screens::call1(controls::kSpendCoins, m.site + 0x100, g::r(g::V0))) return false;
   }
   g::pc(m.site + 0x108);
   push(u32(s32(g::rds16(line(m.lines, u32(s32(g::rds16(kCursor)))) + LINE_PAGE))));

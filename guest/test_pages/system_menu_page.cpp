@@ -55,8 +55,8 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
     if (!screens::call0(kSystemPagesRun, 0x8000ECD0u)) return;
     if (!screens::call0(kSoundColdStart, 0x8000ECD8u)) return;
     if (!screens::call0(kDisplayStart, 0x8000ECE0u)) return;
-    if (!screens::call4(screens::kSetTextMode, 0x8000ECE8u, 1)) return;
-    if (!screens::call4(screens::kBackdrop, 0x8000ECF0u, 0)) return;
+    if (!screens::call1(screens::kSetTextMode, 0x8000ECE8u, 1)) return;
+    if (!screens::call1(screens::kBackdrop, 0x8000ECF0u, 0)) return;
     g::pc(0x8000ECF8u);
     g::charge(2);
     fr.pop();

@@ -38,7 +38,7 @@ using prog::kCopyRefs;
 bool pass_coins(u32 site) {
   if (!screens::call0(kCoins, site)) return false;
   g::pc(site + 8);
-  return screens::call4(kSpendCoins, site + 8, g::r(g::V0));
+  return screens::call1(kSpendCoins, site + 8, g::r(g::V0));
 }
 
 // The test menu opens on page 12; leaving it goes back through 10 to 0.
@@ -56,19 +56,19 @@ void direct_preset() {
 // The way out of the test mode; the mode word is left to the caller.
 bool exit_sequence(u32 at) {
   if (!clear_page(at)) return false;
-  if (!screens::call4(kWord730, at + 0x08u, 0)) return false;
-  if (!screens::call4(kWord734, at + 0x10u, 0)) return false;
-  if (!screens::call4(screens::kSetTextMode, at + 0x18u, 1)) return false;
-  if (!screens::call4(screens::kSetTextMode, at + 0x20u, 2)) return false;
+  if (!screens::call1(kWord730, at + 0x08u, 0)) return false;
+  if (!screens::call1(kWord734, at + 0x10u, 0)) return false;
+  if (!screens::call1(screens::kSetTextMode, at + 0x18u, 1)) return false;
+  if (!screens::call1(screens::kSetTextMode, at + 0x20u, 2)) return false;
   if (!pass_coins(at + 0x28u)) return false;
   if (!screens::call0(kReadCredits, at + 0x38u)) return false;
   g::pc(at + 0x40u);
-  if (!screens::call4(kSpendCredits, at + 0x40u, g::r(g::V0))) return false;
+  if (!screens::call1(kSpendCredits, at + 0x40u, g::r(g::V0))) return false;
   if (!save_settings(at + 0x4Cu)) return false;
   g::pc(at + 0x54u);
   g::wr16(kPause, 0);
   g::charge(1);
-  if (!screens::call4(kChannelStop, at + 0x58u, 0)) return false;
+  if (!screens::call1(kChannelStop, at + 0x58u, 0)) return false;
   g::pc(at + 0x60u);
   g::wr16(kSoundInit, 1);
   g::charge(2);
@@ -82,16 +82,16 @@ GUEST_ROUTINE(8000FFDC, 800100D4) {
   gx::frame fr(24, 16);
   if (!screens::call0(kSettingsCheck, 0x8000FFE8u)) return;
   if (!pass_coins(0x8000FFF0u)) return;
-  if (!screens::call4(kWord730, 0x80010000u, 0)) return;
-  if (!screens::call4(kWord734, 0x80010008u, 0)) return;
+  if (!screens::call1(kWord730, 0x80010000u, 0)) return;
+  if (!screens::call1(kWord734, 0x80010008u, 0)) return;
   if (!clear_page(0x80010010u)) return;
-  if (!screens::call4(kDisplayBits, 0x8001001Cu, 1, 1)) return;
-  if (!screens::call4(screens::kSetTextMode, 0x80010024u, 1)) return;
+  if (!screens::call2(kDisplayBits, 0x8001001Cu, 1, 1)) return;
+  if (!screens::call1(screens::kSetTextMode, 0x80010024u, 1)) return;
   if (!screens::call0(kFadeStop, 0x8001002Cu)) return;
   if (!screens::call4(kDepthFade, 0x8001003Cu, 0, 0, 0, 0)) return;
-  if (!screens::call4(screens::kBackdrop, 0x80010044u, 0)) return;
-  if (!screens::call4(kRasterSplit, 0x80010050u, 0xFFFFFFFFu, 0)) return;
-  if (!screens::call4(kFadeDown, 0x8001005Cu, 0, 1)) return;
+  if (!screens::call1(screens::kBackdrop, 0x80010044u, 0)) return;
+  if (!screens::call2(kRasterSplit, 0x80010050u, 0xFFFFFFFFu, 0)) return;
+  if (!screens::call2(kFadeDown, 0x8001005Cu, 0, 1)) return;
   g::pc(0x80010064u);
   g::wr16(kCursor, 0);
   g::wr16(kIdle, 0);

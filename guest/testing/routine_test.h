@@ -17,6 +17,7 @@
 #include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 #include "guest/gx.h"
+#include "guest/testing/charge_check.h"
 
 struct chip_write {
   u32 addr;
@@ -55,8 +56,10 @@ class GuestRoutineTest : public GuestTest {
     routine_test::reads.clear();
     routine_test::scripted.clear();
     gx::io_hook = {routine_test::on_write, routine_test::on_read};
+    charge_check::arm(&calls());
   }
   void TearDown() override {
+    charge_check::disarm();
     gx::io_hook = {nullptr, nullptr};
     vdl_present_hook = nullptr;
     GuestTest::TearDown();

@@ -65,7 +65,7 @@ using namespace text_layer;
 GUEST_ROUTINE(80001694, 800016B8) {
   g::pc(0x80001694u);
   put(g::rs(g::A0), g::rs(g::A1), g::r(g::A2) + g::r(g::A3));
-  g::charge(6);
+  g::charge(5);
   g::ret();
 }
 

@@ -66,7 +66,7 @@ GUEST_ROUTINE(8002673C, 80026760) {
   }
   g::pc(0x8002674Cu);
   const u32 target = g::rd32(kPageSwitchTable + 4 * index);
-  g::charge(6);
+  g::charge(5);
   // Every case body is a routine of its own; any other word of the table
   // goes to the core's jump, which reports it.
   g::jump(target);

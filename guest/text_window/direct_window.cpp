@@ -78,7 +78,7 @@ GUEST_ROUTINE(800CFA78, 800CFAAC) {
   seth(kAttr, 0xF000);
   g::charge(5);
   if (!gx::call4(kSetWindow, 0x800CFA9Cu, 1, 0, 39, 30)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -135,14 +135,14 @@ GUEST_ROUTINE(800CFC90, 800CFCE0) {
 // v0 = the cursor row.
 GUEST_ROUTINE(800CFCE4, 800CFCEC) {
   g::r(g::V0, u32(h(kCurRow)));
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 
 // v0 = the cursor column.
 GUEST_ROUTINE(800CFCF0, 800CFCF8) {
   g::r(g::V0, u32(h(kCurCol)));
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 
@@ -151,7 +151,7 @@ GUEST_ROUTINE(800CFCFC, 800CFD08) {
   const s32 prev = h(kAttr);
   seth(kAttr, g::rs(g::A0));
   g::r(g::V0, u32(prev));
-  g::charge(4);
+  g::charge(2);
   g::ret();
 }
 

@@ -60,7 +60,9 @@ void tumble(u32 start, u32 first_group) {
     g::charge(2);
   }
   fr.restore(g::S0, 40);
-  g::charge(3);
+  // The first member's group addresses are the tables' bases themselves: its
+  // range is three instructions shorter.
+  g::charge(first_group == 0 ? 2 : 3);
   fr.pop();
   g::ret();
 }

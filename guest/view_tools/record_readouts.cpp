@@ -98,7 +98,7 @@ GUEST_ROUTINE(8002A27C, 8002A4F8) {
   g::charge(8);
   if (!print_hex(0x8002A4D4u, col + 4, row + 5, colour, 6, kAttrValue)) return;
   g::pc(0x8002A4DCu);
-  g::charge(10);
+  g::charge(9);
   fr.pop();
   g::ret();
 }

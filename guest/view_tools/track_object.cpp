@@ -170,7 +170,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   if (!gx::call4(kFloatRotation, 0x8002C0B8u, half(g::rd16(sp + kTurn)), half(g::rd16(sp + kTurn + 2)),
                  half(g::rd16(sp + kTurn + 4)), sp + kTurnMatrix))
     return;
-  if (!gx::call4(kMatrixProduct, 0x8002C0CCu, rec + OBJ_WORLD_MATRIX, sp + kTurnMatrix, sp + kProduct)) return;
+  if (!gx::call3(kMatrixProduct, 0x8002C0CCu, rec + OBJ_WORLD_MATRIX, sp + kTurnMatrix, sp + kProduct)) return;
   g::pc(0x8002C0D4u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, u32(moved[i]));
   for (u32 i = 0; i < 10; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(sp + kProduct + 2 * i));
@@ -179,7 +179,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::pc(0x8002C130u);
   g::charge(4);
   if (g::rds16(rec + OBJ_MODEL) >= 128) {
-    if (!gx::call4(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS,
+    if (!gx::call3(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS,
                    rec + OBJ_WORLD_MATRIX))
       return;
   }

@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Writes guest/testing/routine_ranges.h: the program's routine ranges.
+
+Reads the program's description files (piece-NN.md in the folder given) and
+takes, for every routine `L_<start>_at` whose range they give
+("0x<start>-0x<end>"), its first and last instruction and its count. A range
+given with its count ("0x800C8594-0x800C85C4, 12 instructions", "... (9)")
+takes the count; otherwise an end that is another routine's start is the
+first address past the range, and any other end is the last instruction.
+Where several ranges start at a routine's address (steps inside it), the
+largest one that stays before the next routine's start is the routine's,
+one given on a line that names the routine before any other.
+
+  python3 tools/routine_ranges/make_routine_ranges.py DESCRIPTIONS_DIR \
+      > guest/testing/routine_ranges.h
+"""
+import bisect
+import glob
+import os
+import re
+import sys
+
+RANGE = re.compile(r"0x([0-9A-F]{8}) ?(?:-|\u2013|to|\.\.) ?0x([0-9A-F]{8})"
+                   r"(?:,? ?\(?([0-9][0-9,]*)(?: instructions?)?\)?)?")
+
+
+def main():
+    folder = sys.argv[1]
+    texts = [open(f, encoding="utf-8").read() for f in sorted(glob.glob(os.path.join(folder, "piece-*.md")))]
+    if not texts:
+        sys.exit("no description files in " + folder)
+    starts = sorted({int(x, 16) for t in texts for x in re.findall(r"L_([0-9A-F]{8})_at", t)})
+    known = set(starts)
+    found = {}  # start -> {last: named on its line}
+    for t in texts:
+        for line in t.split("\n"):
+            for m in RANGE.finditer(line):
+                s, e = int(m.group(1), 16), int(m.group(2), 16)
+                if s not in known or e <= s:
+                    continue
+                n = int(m.group(3).replace(",", "")) if m.group(3) else None
+                if n is not None and n in ((e - s) // 4, (e - s) // 4 + 1):
+                    last = s + 4 * (n - 1)
+                else:
+                    last = e - 4 if e in known else e
+                i = bisect.bisect_right(starts, s)
+                nxt = starts[i] if i < len(starts) else 1 << 33
+                if last < s or last >= nxt or (last - s) % 4:
+                    continue
+                named = ("L_%08X_at" % s) in line
+                have = found.setdefault(s, {})
+                have[last] = have.get(last, False) or named
+    out = sys.stdout
+    out.write("// The program's routine ranges: every routine whose range the program's\n"
+              "// descriptions give, its first and last instruction and the count of its\n"
+              "// range. Written by tools/routine_ranges/make_routine_ranges.py; do not edit.\n"
+              "#pragma once\n#include \"core/types.h\"\n\n"
+              "namespace routine_ranges {\n\n"
+              "struct range {\n  u32 start;\n  u32 last;\n  u32 count;\n};\n\n"
+              "inline constexpr range kRanges[] = {\n")
+    for s in sorted(found):
+        have = found[s]
+        named = [l for l in have if have[l]]
+        last = max(named if named else have)
+        out.write("    {0x%08Xu, 0x%08Xu, %d},\n" % (s, last, (last - s) // 4 + 1))
+    out.write("};\n\n}  // namespace routine_ranges\n")
+
+
+if __name__ == "__main__":
+    main()
