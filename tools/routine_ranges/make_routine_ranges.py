@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes guest/testing/routine_ranges.h: the program's routine ranges.
 
-Reads the program's description files (piece-NN.md in the folder given) and
-takes, for every routine `L_<start>_at` whose range they give
+Reads the program's description files (the markdown files given, in the
+order given) and takes, for every routine `L_<start>_at` whose range they give
 ("0x<start>-0x<end>"), its first and last instruction and its count. A range
 given with its count ("0x800C8594-0x800C85C4, 12 instructions", "... (9)")
 takes the count; otherwise an end that is another routine's start is the
@@ -11,11 +11,10 @@ Where several ranges start at a routine's address (steps inside it), the
 largest one that stays before the next routine's start is the routine's,
 one given on a line that names the routine before any other.
 
-  python3 tools/routine_ranges/make_routine_ranges.py DESCRIPTIONS_DIR \
+  python3 tools/routine_ranges/make_routine_ranges.py DESCRIPTION.md ... \
       > guest/testing/routine_ranges.h
 """
 import bisect
-import glob
 import os
 import re
 import sys
@@ -25,10 +24,9 @@ RANGE = re.compile(r"0x([0-9A-F]{8}) ?(?:-|\u2013|to|\.\.) ?0x([0-9A-F]{8})"
 
 
 def main():
-    folder = sys.argv[1]
-    texts = [open(f, encoding="utf-8").read() for f in sorted(glob.glob(os.path.join(folder, "piece-*.md")))]
+    texts = [open(f, encoding="utf-8").read() for f in sys.argv[1:]]
     if not texts:
-        sys.exit("no description files in " + folder)
+        sys.exit("usage: make_routine_ranges.py DESCRIPTION.md ...")
     starts = sorted({int(x, 16) for t in texts for x in re.findall(r"L_([0-9A-F]{8})_at", t)})
     known = set(starts)
     found = {}  # start -> {last: named on its line}
