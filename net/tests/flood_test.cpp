@@ -227,6 +227,13 @@ class Flood : public ::testing::Test {
     sock_set_recv_hook(injected_recv);
     sock_set_send_hook(injected_send);
   }
+  // Whether the room holds the hosting copy's client and the partner, in
+  // slot 1, and no one else.
+  static bool partner_in() {
+    char name[32] = "";
+    return eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+           std::string(name) == "PARTNER";
+  }
   // One frame of the hosting copy: 16 ms on, a poll that sends its frame.
   static void frame_step() {
     g_now += 16;
@@ -488,9 +495,7 @@ TEST_F(Flood, AHelloFloodFromAnyNumberOfAddressesDoesNotKeepTheRealPartnerOut) {
           partner.send(host, NK_PING, ping_payload(g_now));  // as the client does on the poll it joins
         }
       }
-      char name[32] = "";
-      const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                      std::string(name) == "PARTNER";
+      const bool in = partner_in();
       if (joined_at < 0 && in) joined_at = f;
       if (joined_at >= 0) {
         ASSERT_TRUE(in) << f;  // and it keeps its slot
@@ -617,9 +622,7 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
               next_ping = g_now + answer_after;
             }
           }
-          char name[32] = "";
-          const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                          std::string(name) == "PARTNER";
+          const bool in = partner_in();
           if (!joined && in) {
             joined = true;
             joined_at = g_now;
@@ -685,9 +688,7 @@ TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
     inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
     eng_net_poll();
     partner.take();
-    char name[32] = "";
-    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                    std::string(name) == "PARTNER";
+    const bool in = partner_in();
     EXPECT_EQ(in, c.taken);
   }
 }
@@ -729,9 +730,7 @@ TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
     g_now = arrived + c.answer_after;
     inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
     eng_net_poll();
-    char name[32] = "";
-    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                    std::string(name) == "PARTNER";
+    const bool in = partner_in();
     EXPECT_EQ(in, c.taken);
   }
 }
@@ -812,9 +811,7 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
           next_hello = g_now + 16;
         }
       }
-      char name[32] = "";
-      const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                      std::string(name) == "PARTNER";
+      const bool in = partner_in();
       if (!joined && in) {
         joined = true;
         joined_at = g_now;
