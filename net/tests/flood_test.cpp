@@ -234,6 +234,14 @@ class Flood : public ::testing::Test {
     return eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
            std::string(name) == "PARTNER";
   }
+  // Hosts with `slots` slots (start) and lets datagrams be injected, the
+  // partner's really sent (inject): the partner's address.
+  net_addr start_with_partner(u8 slots, const Peer& partner) {
+    start(slots);
+    const net_addr partner_addr = partner.addr();
+    inject({partner_addr});
+    return partner_addr;
+  }
   // One frame of the hosting copy: 16 ms on, a poll that sends its frame.
   static void frame_step() {
     g_now += 16;
@@ -548,10 +556,8 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
         SCOPED_TRACE("steps a second " + std::to_string(steps_per_s) + ", answer after " +
                      std::to_string(answer_after) + " ms, addresses " +
                      (src.addresses ? std::to_string(src.addresses) : std::string("127.0.0.1, random ports")));
-        start(2);
         Peer partner;
-        const net_addr partner_addr = partner.addr();
-        inject({partner_addr});
+        const net_addr partner_addr = start_with_partner(2, partner);
         const int own_port = sock_local_port(nc.sock), partner_port = partner.port();
         Rng rng{u32(steps_per_s * 100003 + src.addresses + answer_after) * 2654435761u + 1};
         const u32 t0 = g_now, first_hello = t0 + 250;
@@ -655,10 +661,8 @@ TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
   } cases[] = {{700, true}, {2000, true}, {2001, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_after);
-    start(2);
     Peer partner;
-    const net_addr partner_addr = partner.addr();
-    inject({partner_addr});
+    const net_addr partner_addr = start_with_partner(2, partner);
     const int set = nethost_stranger_set(sock_addr_key(&partner_addr));
     std::vector<net_addr> same_set;
     for (int k = 1; same_set.size() < NETHOST_STRANGER_WAYS; ++k) {
@@ -707,10 +711,8 @@ TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
   } cases[] = {{2000, true}, {2001, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_after);
-    start(2);
     Peer partner;
-    const net_addr partner_addr = partner.addr();
-    inject({partner_addr});
+    const net_addr partner_addr = start_with_partner(2, partner);
     inj.waiting.push_back({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1)});
     frame_step();
     ASSERT_EQ(eng_net_roster_count(), 2);
@@ -757,10 +759,8 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE("a HELLO each " + std::to_string(c.period_us) + " us, its PING " + std::to_string(c.ping_after) +
                  " ms later" + (c.held_up ? ", the host held up once" : ""));
-    start(2);
     Peer partner;
-    const net_addr partner_addr = partner.addr();
-    inject({partner_addr});
+    const net_addr partner_addr = start_with_partner(2, partner);
     const u32 t0 = g_now, first_hello = t0 + 2500, held_at = first_hello + 300;
     // The forger's next HELLO (its address k and time in microseconds since
     // t0) and its PINGs to come.
