@@ -343,6 +343,13 @@ void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, s
     std::snprintf(why, why_size, "%s", out->why);
 }
 
+int vdl_file_replace_told(const file_replace* r, char* why, size_t why_size) {
+  file_replace_outcome out;
+  const int code = vdl_file_replace(r, &out);
+  if (code != REPLACE_OK) vdl_replace_failure(code, &out, why, why_size);
+  return code == REPLACE_OK;
+}
+
 namespace {
 
 struct bytes_to_write {
@@ -366,8 +373,5 @@ int vdl_file_write_whole(const char* path, const void* data, size_t size, char* 
       .keep_temp_after_failed_rename = 0,
       .lock = 0,
   };
-  file_replace_outcome out;
-  const int r = vdl_file_replace(&step, &out);
-  if (r != REPLACE_OK) vdl_replace_failure(r, &out, why, why_size);
-  return r == REPLACE_OK;
+  return vdl_file_replace_told(&step, why, why_size);
 }

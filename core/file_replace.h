@@ -62,6 +62,12 @@ int vdl_file_replace(const file_replace* r, file_replace_outcome* out);
 // system's error text ("No space left on device").
 void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, size_t why_size);
 
+// Replaces the file as the record asks: 1 when the new content took its
+// place, 0 with the reason (as vdl_replace_failure tells it) in why, the file
+// at the path then left as it was. For a caller that needs no more of the
+// outcome than the reason.
+int vdl_file_replace_told(const file_replace* r, char* why, size_t why_size);
+
 // Replaces the file with the bytes (no lock): 1 when they all reached it, 0
 // with the reason (as vdl_replace_failure tells it) in why, the file at the
 // path then left as it was.

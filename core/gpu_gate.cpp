@@ -232,13 +232,8 @@ void gate_fog(const built_frame* f) {
       .keep_temp_after_failed_rename = 0,
       .lock = 0,
   };
-  file_replace_outcome out;
-  const int r = vdl_file_replace(&step, &out);
-  if (r != REPLACE_OK) {
-    char why[sizeof out.why + 8];
-    vdl_replace_failure(r, &out, why, sizeof why);
-    vdl_log("[GATE] cannot write work/pcz.txt (%s)\n", why);
-  }
+  char why[sizeof file_replace_outcome::why + 8];
+  if (!vdl_file_replace_told(&step, why, sizeof why)) vdl_log("[GATE] cannot write work/pcz.txt (%s)\n", why);
 }
 
 namespace {

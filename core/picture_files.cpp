@@ -40,10 +40,7 @@ int picture_write_rgb(const char* path, const u8* rgb, int width, int height, ch
       .keep_temp_after_failed_rename = 0,
       .lock = 0,
   };
-  file_replace_outcome out;
-  const int r = vdl_file_replace(&step, &out);
-  if (r != REPLACE_OK) vdl_replace_failure(r, &out, why, why_size);
-  return r == REPLACE_OK;
+  return vdl_file_replace_told(&step, why, why_size);
 }
 
 int ppm_write(const char* path, const u32* picture, char* why, size_t why_size) {

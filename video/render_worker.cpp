@@ -300,13 +300,8 @@ void write_ppm(const char* path, const u32* picture) {
       .keep_temp_after_failed_rename = 0,
       .lock = 0,
   };
-  file_replace_outcome out;
-  const int r = vdl_file_replace(&step, &out);
-  if (r != REPLACE_OK) {
-    char why[sizeof out.why + 8];
-    vdl_replace_failure(r, &out, why, sizeof why);
-    vdl_log("[3D] cannot write %s (%s)\n", path, why);
-  }
+  char why[sizeof file_replace_outcome::why + 8];
+  if (!vdl_file_replace_told(&step, why, sizeof why)) vdl_log("[3D] cannot write %s (%s)\n", path, why);
 }
 
 // One in-between frame at fraction t between the front frame (old) and the

@@ -170,15 +170,12 @@ void capture_eye(int eye, int width, int height) {
       .keep_temp_after_failed_rename = 0,
       .lock = 0,
   };
-  file_replace_outcome out;
-  const int r = vdl_file_replace(&step, &out);
-  if (r == REPLACE_OK) {
+  char why[sizeof file_replace_outcome::why + 8];
+  if (vdl_file_replace_told(&step, why, sizeof why)) {
     vdl_log("[XR] captured %s\n", name);
   } else {
     char folder[1200];
     vdl_file_folder(name, folder, sizeof folder);
-    char why[sizeof out.why + 8];
-    vdl_replace_failure(r, &out, why, sizeof why);
     vdl_file_notice(name, "[XR] cannot write the capture %s in the folder %s (%s)\n", name, folder, why);
   }
   std::free(px);

@@ -104,13 +104,8 @@ bool write_assets() {
       .keep_temp_after_failed_rename = 0,
       .lock = 0,
   };
-  file_replace_outcome out;
-  const int r = vdl_file_replace(&step, &out);
-  if (r != REPLACE_OK) {
-    char why[sizeof out.why + 8];
-    vdl_replace_failure(r, &out, why, sizeof why);
-    return tell_not_written(path, why);
-  }
+  char why[sizeof file_replace_outcome::why + 8];
+  if (!vdl_file_replace_told(&step, why, sizeof why)) return tell_not_written(path, why);
   assets_written = true;
   return true;
 }

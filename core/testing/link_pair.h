@@ -67,6 +67,22 @@ inline std::vector<std::pair<u32, int>> byte_changes(const std::string& log, u32
   return changes;
 }
 
+// The value the byte took at exactly that frame (-1 when it did not change
+// then).
+inline int value_at(const std::vector<std::pair<u32, int>>& changes, u32 frame) {
+  int v = -1;
+  for (const auto& c : changes)
+    if (c.first == frame) v = c.second;
+  return v;
+}
+
+// The first change after `frame` to the value (0 when none).
+inline u32 next_change_to(const std::vector<std::pair<u32, int>>& changes, u32 frame, int value) {
+  for (const auto& c : changes)
+    if (c.first > frame && c.second == value) return c.first;
+  return 0;
+}
+
 // The first frame at which the byte took the value (0 when it never did).
 inline u32 first_frame_of(const std::vector<std::pair<u32, int>>& changes, int value) {
   for (const auto& c : changes)
@@ -388,6 +404,39 @@ struct pair_stage {
   }
 };
 
+// The environment a linked copy's command starts with: no launcher's
+// instance, no sound device, no stand-in player, the pacing's lead limit in
+// frames (VDL_NET_LEAD, 0 for none), the network's status lines and the
+// menus' shortest time-out.
+inline std::string copy_env(int lead) {
+  return "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=" + std::to_string(lead) +
+         " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+}
+
+// The end of a linked copy's command: its RAM watch (" VDVR_RAMWATCH=..."),
+// then the program in its window for that many frames, its console in
+// stdout.txt and stderr.txt.
+inline std::string copy_run(const char* watch, u32 frames) {
+  return std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
+         " >stdout.txt 2>stderr.txt </dev/null";
+}
+
+// Trigger pulls of the joining copy: every 4 frames, 2 frames long, from
+// frame 1500 to frame 1760. The online layer holds the joiner's switches
+// until the host's first frame of play comes in (VDL_JOIN_WAIT=0: no
+// further hold measured in frames or time), then feeds the join credit's
+// coins; the first pull after the play-mode choice shows starts its game.
+// The choice shows about 25 frames after the host's play reaches the
+// joiner, near the joiner's frame 1640 when the two copies started
+// together; the pulls cover it from 140 frames before to 120 frames after
+// that, and end before the joiner's game starts (about 180 frames after the
+// choice), so that no pull of them falls into its play.
+inline std::string join_pulls() {
+  std::string presses;
+  for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
+  return presses;
+}
+
 // Reads what both copies left (their exit codes are those of the shell that
 // ran them, checked by the caller) and checks that each ran clean.
 inline void read_pair(const std::string (&dirs)[2], whole_run (&r)[2], const char* name) {
@@ -402,6 +451,15 @@ inline void read_pair(const std::string (&dirs)[2], whole_run (&r)[2], const cha
                 r[i].frames());
     expect_clean(r[i]);
   }
+}
+
+// Runs the host's and the joining copy's commands together and, once both
+// have ended, stops the watcher and reads both copies (read_pair).
+inline void run_pair(const std::string& host, const std::string& join, start_watch& windows,
+                     const std::string (&dirs)[2], whole_run (&r)[2], const char* name) {
+  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
+  windows.finish();
+  read_pair(dirs, r, name);
 }
 
 // How many lines of the log hold `what`.

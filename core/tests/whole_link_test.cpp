@@ -34,22 +34,6 @@ constexpr u32 kLinkedFrom = 2150, kLinkedTail = kLeadLimit + 1 + 16 + 4;
 // cabinet's frame type last received, and the top-level mode.
 constexpr u32 kPeerFrameTypeAt = 0x2F3502u, kTopModeAt = 0x2CED8Fu;
 
-// Trigger pulls of the joining copy: every 4 frames, 2 frames long, from
-// frame 1500 to frame 1760. The online layer holds the joiner's switches
-// until the host's first frame of play comes in (VDL_JOIN_WAIT=0: no
-// further hold measured in frames or time), then feeds the join credit's
-// coins; the first pull after the play-mode choice shows starts its game.
-// The choice shows about 25 frames after the host's play reaches the
-// joiner, near the joiner's frame 1640 when the two copies started
-// together; the pulls cover it from 140 frames before to 120 frames after
-// that, and end before the joiner's game starts (about 180 frames after the
-// choice), so that no pull of them falls into its play.
-std::string join_pulls() {
-  std::string presses;
-  for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
-  return presses;
-}
-
 // The linked play's shots, the same on both copies. On a quiet machine the
 // host's game is set up at frame 1610 and the joiner's at 1825; the host's
 // player reaches the stage's firing spot near frame 2020, the joiner's near
@@ -92,24 +76,19 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   // other's frames (kLeadLimit); which of the two is the frame ahead is
   // still a matter of time, so a frame of the other's may be taken in at
   // this copy's next frame or at the one after.
-  const std::string common =
-      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=" + std::to_string(kLeadLimit) +
-      " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string common = copy_env(kLeadLimit);
   char watch[64];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X", kPeerFrameTypeAt, kTopModeAt);
-  const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
-                          " >stdout.txt 2>stderr.txt </dev/null";
+  const std::string run = copy_run(watch, kFrames);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6," + play_shots() + kPlayAim + " VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," + play_shots() + kPlayAim +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  windows.finish();
+  whole_run r[2];
+  run_pair(host, join, windows, dirs, r, "linked");
   std::printf("[WHOLE] linked: %d windows made %d x %d; %d copy held until the other powered on\n", windows.windows(),
               start_watch::kWidth, start_watch::kHeight, windows.held_starts());
-  whole_run r[2];
-  read_pair(dirs, r, "linked");
   for (const whole_run& copy : r) EXPECT_NE(copy.log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << copy.log;
   constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u;
   constexpr u32 kPeerStamp = 0x802CEFE8u, kOwnStamp = 0x802CEFECu, kPeerSide = 0x802CEFF4u;

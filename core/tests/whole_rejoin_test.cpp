@@ -56,22 +56,6 @@ struct watch_run {
   u32 start, seen, gave_up;
 };
 
-// The value the byte took at exactly that frame (-1 when it did not change
-// then).
-int value_at(const std::vector<std::pair<u32, int>>& changes, u32 frame) {
-  int v = -1;
-  for (const auto& c : changes)
-    if (c.first == frame) v = c.second;
-  return v;
-}
-
-// The first change after `frame` to the value (0 when none).
-u32 next_change_to(const std::vector<std::pair<u32, int>>& changes, u32 frame, int value) {
-  for (const auto& c : changes)
-    if (c.first > frame && c.second == value) return c.first;
-  return 0;
-}
-
 // The frame of the last change to the value at or before `frame` (0 when
 // none).
 u32 last_change_to(const std::vector<std::pair<u32, int>>& changes, u32 frame, int value) {
@@ -115,27 +99,19 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   std::snprintf(plays, sizeof plays, " %06X: 5 -> 6", kTopModeAt);
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs, gate, plays)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common =
-      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=0 VDL_NET_STATUS=1 "
-      "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string common = copy_env(0);
   char watch[160];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kPeerTypeAt, kTopModeAt, kSceneAt,
                 kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt, kSendStateAt);
-  const auto run = [&](u32 frames) {
-    return std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
-           " >stdout.txt 2>stderr.txt </dev/null";
-  };
   const std::string address = "127.0.0.1:" + std::to_string(kLanPort);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run(kHostFrames);
+                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + copy_run(watch, kHostFrames);
   const std::string join = "cd " + dirs[1] + " && read go <start.gate && timeout " + std::to_string(kTimeoutSeconds) +
                            " " + common + "VDL_NET_SCRIPT='" + std::to_string(kJoinAt) + ":join=" + address + ";" +
                            std::to_string(kLeaveAt) + ":leave;" + std::to_string(kRejoinAt) + ":join=" + address + "'" +
-                           run(kFrames);
-  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  windows.finish();
+                           copy_run(watch, kFrames);
   whole_run r[2];
-  read_pair(dirs, r, "joined alone");
+  run_pair(host, join, windows, dirs, r, "joined alone");
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
 

@@ -42,28 +42,6 @@ constexpr u32 kTestSwitch = 0x08;  // the switch word's test switch (a VDL_PRESS
 constexpr u32 kTopModeAt = 0x2CED8Fu, kSceneAt = 0x33B1F4u, kPeerTypeAt = 0x2F3502u, kOwnStatusAt = 0x2F3FFCu,
               kPeerStatusAt = 0x2F3FFDu, kRequestAt = 0x2CEC07u, kSendStateAt = 0x2CEC13u, kLatchAt = 0x2CF00Bu;
 
-// Trigger pulls of the joining copy around its play-mode choice, as in the
-// linked run: the first after the choice shows starts its game.
-std::string join_pulls() {
-  std::string presses;
-  for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
-  return presses;
-}
-
-// The value the byte took at exactly that frame (-1 when it did not change
-// then), and the first change after `frame` to the value (0 when none).
-int value_at(const std::vector<std::pair<u32, int>>& changes, u32 frame) {
-  int v = -1;
-  for (const auto& c : changes)
-    if (c.first == frame) v = c.second;
-  return v;
-}
-u32 next_change_to(const std::vector<std::pair<u32, int>>& changes, u32 frame, int value) {
-  for (const auto& c : changes)
-    if (c.first > frame && c.second == value) return c.first;
-  return 0;
-}
-
 // Player record fields (guest/player_record.h) and the game's words.
 constexpr u32 kRec0 = player_record::kRecords, kRec1 = player_record::kRecord1;
 constexpr u32 kLinkMode = 0x802F3FD0u, kHoldFlag = 0x802CF034u, kLatch = 0x802CF008u;
@@ -97,24 +75,19 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   const std::string(&dirs)[2] = stage.dirs;
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common =
-      "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=0 VDL_NET_STATUS=1 "
-      "VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
+  const std::string common = copy_env(0);
   char watch[160];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt, kPeerTypeAt,
                 kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kLatchAt);
-  const std::string run = std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(kFrames) +
-                          " >stdout.txt 2>stderr.txt </dev/null";
+  const std::string run = copy_run(watch, kFrames);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
                            press(kTestSwitch, kTestAt, kTestFrames) +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  windows.finish();
   whole_run r[2];
-  read_pair(dirs, r, "transfer");
+  run_pair(host, join, windows, dirs, r, "transfer");
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
   // One session: the joiner never leaves.

@@ -227,6 +227,21 @@ class Flood : public ::testing::Test {
     sock_set_recv_hook(injected_recv);
     sock_set_send_hook(injected_send);
   }
+  // Whether the room holds the hosting copy's client and the partner, in
+  // slot 1, and no one else.
+  static bool partner_in() {
+    char name[32] = "";
+    return eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
+           std::string(name) == "PARTNER";
+  }
+  // Hosts with `slots` slots (start) and lets datagrams be injected, the
+  // partner's really sent (inject): the partner's address.
+  net_addr start_with_partner(u8 slots, const Peer& partner) {
+    start(slots);
+    const net_addr partner_addr = partner.addr();
+    inject({partner_addr});
+    return partner_addr;
+  }
   // One frame of the hosting copy: 16 ms on, a poll that sends its frame.
   static void frame_step() {
     g_now += 16;
@@ -488,9 +503,7 @@ TEST_F(Flood, AHelloFloodFromAnyNumberOfAddressesDoesNotKeepTheRealPartnerOut) {
           partner.send(host, NK_PING, ping_payload(g_now));  // as the client does on the poll it joins
         }
       }
-      char name[32] = "";
-      const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                      std::string(name) == "PARTNER";
+      const bool in = partner_in();
       if (joined_at < 0 && in) joined_at = f;
       if (joined_at >= 0) {
         ASSERT_TRUE(in) << f;  // and it keeps its slot
@@ -543,10 +556,8 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
         SCOPED_TRACE("steps a second " + std::to_string(steps_per_s) + ", answer after " +
                      std::to_string(answer_after) + " ms, addresses " +
                      (src.addresses ? std::to_string(src.addresses) : std::string("127.0.0.1, random ports")));
-        start(2);
         Peer partner;
-        const net_addr partner_addr = partner.addr();
-        inject({partner_addr});
+        const net_addr partner_addr = start_with_partner(2, partner);
         const int own_port = sock_local_port(nc.sock), partner_port = partner.port();
         Rng rng{u32(steps_per_s * 100003 + src.addresses + answer_after) * 2654435761u + 1};
         const u32 t0 = g_now, first_hello = t0 + 250;
@@ -617,9 +628,7 @@ TEST_F(Flood, AHelloFloodKeepsNoPartnerOutWhateverTheHostsStepRate) {
               next_ping = g_now + answer_after;
             }
           }
-          char name[32] = "";
-          const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                          std::string(name) == "PARTNER";
+          const bool in = partner_in();
           if (!joined && in) {
             joined = true;
             joined_at = g_now;
@@ -652,10 +661,8 @@ TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
   } cases[] = {{700, true}, {2000, true}, {2001, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_after);
-    start(2);
     Peer partner;
-    const net_addr partner_addr = partner.addr();
-    inject({partner_addr});
+    const net_addr partner_addr = start_with_partner(2, partner);
     const int set = nethost_stranger_set(sock_addr_key(&partner_addr));
     std::vector<net_addr> same_set;
     for (int k = 1; same_set.size() < NETHOST_STRANGER_WAYS; ++k) {
@@ -685,9 +692,7 @@ TEST_F(Flood, AnOfferOutlivesTheStrangersEntryOfItsAddress) {
     inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
     eng_net_poll();
     partner.take();
-    char name[32] = "";
-    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                    std::string(name) == "PARTNER";
+    const bool in = partner_in();
     EXPECT_EQ(in, c.taken);
   }
 }
@@ -706,10 +711,8 @@ TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
   } cases[] = {{2000, true}, {2001, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer_after);
-    start(2);
     Peer partner;
-    const net_addr partner_addr = partner.addr();
-    inject({partner_addr});
+    const net_addr partner_addr = start_with_partner(2, partner);
     inj.waiting.push_back({forged(0), partner.build(NK_HELLO, hello("HOLD", 32), 1)});
     frame_step();
     ASSERT_EQ(eng_net_roster_count(), 2);
@@ -729,9 +732,7 @@ TEST_F(Flood, AnOfferIsTimedFromItsHellosArrival) {
     g_now = arrived + c.answer_after;
     inj.waiting.push_back({partner_addr, partner.build(NK_PING, ping_payload(g_now))});
     eng_net_poll();
-    char name[32] = "";
-    const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                    std::string(name) == "PARTNER";
+    const bool in = partner_in();
     EXPECT_EQ(in, c.taken);
   }
 }
@@ -758,10 +759,8 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
   for (const Case& c : cases) {
     SCOPED_TRACE("a HELLO each " + std::to_string(c.period_us) + " us, its PING " + std::to_string(c.ping_after) +
                  " ms later" + (c.held_up ? ", the host held up once" : ""));
-    start(2);
     Peer partner;
-    const net_addr partner_addr = partner.addr();
-    inject({partner_addr});
+    const net_addr partner_addr = start_with_partner(2, partner);
     const u32 t0 = g_now, first_hello = t0 + 2500, held_at = first_hello + 300;
     // The forger's next HELLO (its address k and time in microseconds since
     // t0) and its PINGs to come.
@@ -812,9 +811,7 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
           next_hello = g_now + 16;
         }
       }
-      char name[32] = "";
-      const bool in = eng_net_roster_count() == 2 && eng_net_roster(1, name, sizeof name, nullptr, nullptr) &&
-                      std::string(name) == "PARTNER";
+      const bool in = partner_in();
       if (!joined && in) {
         joined = true;
         joined_at = g_now;
