@@ -25,6 +25,9 @@ constexpr u32 kPairTable = 0x8022A8D0u;  // the second play's node pairs
 // Player records and the fields the plays set.
 constexpr u32 kRecords = 0x802F4060u, kRecordSize = 1140;
 constexpr u32 kNodeWord = 856, kPlayFlags = 0x370, kSettingValue = 0x3A0;
+// The working block the first play's start routine resets, and its two
+// companion halfwords.
+constexpr u32 kWorkingBlock = 0x80230C90u, kBlockCompanions = 0x802C3150u;
 
 // The cycle's ranking display ends at frame 1,945 (scene 30). The first
 // play's 7,200 counted frames follow, then the screen sequence of scenes
@@ -87,6 +90,20 @@ TEST(WholeFlow, AfterTheRankingsTheCycleRunsBothDemonstrationPlaysOfTheFlowSteps
   for (u32 routine : {0x8001A680u, 0x8001A740u, 0x8001A7DCu, 0x8001A8F0u, 0x8001AD64u, 0x8001E340u, 0x8001E4B0u,
                       0x8001E660u, 0x8001E66Cu, 0x8001E82Cu, 0x80019AB0u, 0x80019C78u, 0x80000824u, 0x80027C2Cu,
                       0x80027D80u, 0x80027D24u, 0x80027A74u, 0x80027BE0u, 0x8001CF88u, 0x8001C9A8u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The plays' route nodes name start routines for the own record's hook
+  // caller: the first play the working block's reset, which copies the 36
+  // halfwords after the block (the set's 0x0A00 + 7i) into it (the set's
+  // 0x0100 + 3i before) and sets its two companions to 0x035C and 0 (the
+  // set's 0x0111, 0x0222 before); the other slots the routines with
+  // nothing to do.
+  for (u32 i = 0; i < 36; ++i) {
+    EXPECT_EQ(r.half(kWorkingBlock + 2 * i), 0x0A00u + 7u * i) << i;
+    EXPECT_EQ(r.half(kWorkingBlock + 72 + 2 * i), 0x0A00u + 7u * i) << i;
+  }
+  EXPECT_EQ(r.half(kBlockCompanions), 0x035Cu);
+  EXPECT_EQ(r.half(kBlockCompanions + 2), 0u);
+  for (u32 routine : {0x8008C330u, 0x8008C250u, 0x8008C258u, 0x8008C260u, 0x8008C268u, 0x8008C270u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }

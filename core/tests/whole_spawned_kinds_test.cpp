@@ -8,6 +8,9 @@
 // eight swing groups' objects and one that calls the groups' request
 // routines once. What each record holds afterwards is worked out from what
 // the stubs, the handlers they install, the set-ups and the swing steps do.
+#include <cmath>
+#include <vector>
+
 #include "core/testing/whole_run.h"
 
 namespace {
@@ -35,6 +38,13 @@ constexpr u32 kStubTargets[3] = {kSequenceA, kSequenceB, kSequenceB};
 constexpr u32 kTumblingA = 0x8008B138u, kTumblingB = 0x8008B8A4u;
 constexpr u32 kDriftingA = 0x8008900Cu, kDriftingB = 0x80089530u;
 constexpr u32 kEmitterId = 509;
+// The chain-spawning carrier and its followers' handlers and fields.
+constexpr u32 kCarrierId = 510;
+constexpr s32 kCarrierPosition[3] = {-3000, 1500, 4000}, kCarrierStep[3] = {7, -5, 3};
+constexpr u32 kChainCarrier = 0x801066E4u, kFollowerStart = 0x801064FCu, kFollowerStep = 0x80105CF0u;
+constexpr u32 kIndex = 12, kFrameTick = 16, kMemberNumber = 20, kSpawnerIndex = 96, kFollowedIndex = 98;
+constexpr u32 kBaseModel = 100, kKeyFrame = 102, kAngles = 110, kWorkPos = 116, kDrawPos = 128;
+constexpr u32 kFollowerMatrix = 188, kPartnerIndex = 288;
 constexpr s32 kEmitterPosition[3] = {-4000, 1000, 2000};
 
 // The swing groups: head routine, initial swing state, rest angle.
@@ -211,6 +221,66 @@ TEST(WholeSpawnedKinds, FourCoinsOpenTheSecondRoadAndItsRecordsShowWhatTheirHand
     EXPECT_EQ(r.half(s + kSwingState) & kMoving, 0u) << "group " << k;
   }
   for (u32 routine : {0x80108210u, 0x801092A4u, 0x80109980u, 0x8010999Cu}) EXPECT_TRUE(entered(r, routine));
+
+  // The chain-spawning carrier (type and id 510), not carried: its world
+  // position is its own, which its script moves; its first run spawned byte +134 + 2 followers of
+  // kind 14 in list order. Member i follows the carrier (i < 2) or member
+  // i / 2 - 1, its partner is the other member of its pair, it takes the
+  // carrier's model number and id, and its start installed the step
+  // handler. Every step ends with the drawn position equal to the worked
+  // one, the angle z untouched (0), the pitch halved (the arctangent's
+  // -pi/2..pi/2 turned into 16-bit angles, so within +-0x2000) and the
+  // matrix a rotation at half scale (each row of length 0x2000).
+  const u32 carrier = record_where(r, kId, kCarrierId, true);
+  ASSERT_NE(carrier, 0u);
+  EXPECT_EQ(r.word(carrier), kChainCarrier);
+  EXPECT_EQ(r.half(carrier + kCountdown), 1u);  // the chain spawned
+  // It moves by its step a frame: k steps on every axis.
+  const s32 moves = (r.sword(carrier + 204) - kCarrierPosition[0]) / kCarrierStep[0];
+  EXPECT_GT(moves, 100);
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(carrier + 204 + 4 * k), kCarrierPosition[k] + moves * kCarrierStep[k]);
+  const u16 carrier_index = r.half(carrier + kIndex);
+  const u32 n = u32(r.ram[(carrier + 134) & 0x3FFFFFu]) + 2;
+  EXPECT_EQ(n, 6u);  // the byte counter its script set: three pairs
+  std::vector<u32> member(n, 0);
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 c = kPool + kPoolRecordSize * i;
+    if (r.word(c) != kFollowerStep || r.half(c + kSpawnerIndex) != carrier_index) continue;
+    const u32 m = r.half(c + kMemberNumber);
+    ASSERT_LT(m, n);
+    EXPECT_EQ(member[m], 0u) << "member " << m;
+    member[m] = c;
+  }
+  for (u32 m = 0; m < n; ++m) {
+    const u32 c = member[m];
+    ASSERT_NE(c, 0u) << "member " << m;
+    EXPECT_EQ(r.half(c + kKind), 14u) << "member " << m;
+    EXPECT_EQ(r.half(c + kFlags) & kRelease, 0u) << "member " << m;
+    EXPECT_EQ(r.half(c + 18), kCarrierId) << "member " << m;
+    EXPECT_EQ(r.half(c + kBaseModel), r.half(carrier + 640)) << "member " << m;
+    const u32 followed = m < 2 ? carrier_index : r.half(member[m / 2 - 1] + kIndex);
+    EXPECT_EQ(r.half(c + kFollowedIndex), followed) << "member " << m;
+    if ((m ^ 1) < n) {
+      EXPECT_EQ(r.half(c + kPartnerIndex), r.half(member[m ^ 1] + kIndex)) << "member " << m;
+    }
+    EXPECT_LT(r.half(c + kKeyFrame), 8u) << "member " << m;
+    EXPECT_LT(r.half(c + kFrameTick), 2u) << "member " << m;
+    for (u32 k = 0; k < 3; ++k)
+      EXPECT_EQ(r.sword(c + kDrawPos + 4 * k), r.sword(c + kWorkPos + 4 * k)) << "member " << m;
+    EXPECT_EQ(r.half(c + kAngles + 4), 0u) << "member " << m;
+    const s32 pitch = s16(r.half(c + kAngles));
+    EXPECT_TRUE(pitch >= -0x2000 && pitch <= 0x2000) << "member " << m << " pitch " << pitch;
+    for (u32 row = 0; row < 3; ++row) {
+      double len = 0;
+      for (u32 col = 0; col < 3; ++col) {
+        const double e = s16(r.half(c + kFollowerMatrix + 6 * row + 2 * col));
+        len += e * e;
+      }
+      EXPECT_NEAR(std::sqrt(len), 8192.0, 16.0) << "member " << m << " row " << row;
+    }
+  }
+  for (u32 routine : {kChainCarrier, kFollowerStart, kFollowerStep})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace

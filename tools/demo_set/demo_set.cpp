@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
   demo::put_memory_test_tables(img);
   demo::put_interrupt_check_tables(img);
   demo::put_demo_play_nodes(img);
+  demo::put_play_start_routines(img);
   demo::put_road_tables(img);
 
   demo::boot_rom boot = demo::boot_rom_make("DEMO SET");

@@ -30,6 +30,9 @@ void put_flow_tables(guest_image& img);
 // The demonstration plays' data: the records' route nodes of the timed game
 // states, copies of the linked route's nodes (after put_route_tables).
 void put_demo_play_nodes(guest_image& img);
+// The routine pairs of those nodes and the working block their first start
+// resets (after put_demo_play_nodes).
+void put_play_start_routines(guest_image& img);
 // Roads of the route no other table opens (after every other table).
 void put_road_tables(guest_image& img);
 void put_sound_tables(guest_image& img);

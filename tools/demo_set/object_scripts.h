@@ -78,5 +78,8 @@ u32 put_emitter_group(guest_image& img);
 // The swing groups' objects and the object that calls their request
 // routines; returns their key words.
 std::vector<u32> put_swing_group_objects(guest_image& img);
+// The chain-spawning carrier, with its followers' constants and starting
+// directions; returns its key word.
+u32 put_carrier_chain_object(guest_image& img);
 
 }  // namespace demo

@@ -552,9 +552,10 @@ u32 put_object_tables(guest_image& img) {
   at += 12;
   img.w32(at, wait_here());
   // The second road: the spawned kinds' spawner, the emitter, the swing
-  // groups' objects, then the script waits.
+  // groups' objects, the chain-spawning carrier, then the script waits.
   std::vector<u32> second = {put_spawned_kinds(img), put_emitter_group(img)};
   for (u32 key : put_swing_group_objects(img)) second.push_back(key);
+  second.push_back(put_carrier_chain_object(img));
   img.w32(road + 0, C_CREATE_LIST);
   img.w32(road + 4, key_list(img, second));
   img.w32(road + 8, wait_here());
