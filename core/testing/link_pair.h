@@ -374,6 +374,7 @@ inline bool make_copies(std::string (&dirs)[2]) {
     std::string tmpl = std::string(copies_folder()) + "/vdl-whole-link-XXXXXX";
     if (!mkdtemp(tmpl.data())) return false;
     dir = tmpl;
+    whole_test::run_folders::keep_until_passed(dir);
     if (shell_run(std::string(VDL_DEMO_SET) + " " + dir) != 0 ||
         shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + dir + "/vdl") != 0 ||
         shell_run("cp -r " + exe.substr(0, exe.rfind('/')) + "/models " + dir + "/models") != 0)

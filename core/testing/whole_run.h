@@ -93,6 +93,25 @@ inline void read_run(whole_run& r) {
   }
 }
 
+// The runs' folders (a set, the program and what it wrote: about 120 MB
+// each) are removed when the test program ends with no test failed, and
+// kept for a look at what went wrong otherwise; a test that removes its
+// own folder early loses nothing by it.
+class run_folders final : public ::testing::Environment {
+ public:
+  static void keep_until_passed(const std::string& dir) {
+    static run_folders* const all = static_cast<run_folders*>(::testing::AddGlobalTestEnvironment(new run_folders));
+    all->dirs_.push_back(dir);
+  }
+  void TearDown() override {
+    if (::testing::UnitTest::GetInstance()->Failed()) return;
+    for (const std::string& dir : dirs_) shell_run("rm -rf " + dir);
+  }
+
+ private:
+  std::vector<std::string> dirs_;
+};
+
 // Writes a fresh set, runs the program on it for `frames` frames with the
 // given environment settings. A fraction of a frame ends the run within a
 // frame, for what lives only between two of the frame's passes.
@@ -101,6 +120,7 @@ inline whole_run run_whole(const char* name, double frames, const std::string& e
   char tmpl[] = "/tmp/vdl-whole-XXXXXX";
   if (!mkdtemp(tmpl)) return r;
   r.dir = tmpl;
+  run_folders::keep_until_passed(r.dir);
   if (shell_run(std::string(VDL_DEMO_SET) + " " + r.dir) != 0) return r;
   if (shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + r.dir + "/vdl") != 0) return r;
   const unsigned long long limit = (unsigned long long)(frames * kInstructionsPerFrame);
