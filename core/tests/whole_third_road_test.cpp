@@ -2,13 +2,16 @@
 // five coins (more than four counted by the bookkeeping) the stage script
 // brings in the third road's objects. What their records hold afterwards
 // is worked out from what their handlers do.
+#include <cstdlib>
+
 #include "core/testing/whole_run.h"
 
 namespace {
 
 using namespace whole_test;
 
-constexpr u32 kPartStateWord = 0x802F4014u;
+constexpr u32 kPartStateWord = 0x802F4014u, kGameStateWord = 0x802F4010u;
+constexpr u32 kKindTable = 0x8014FFC4u;  // 8 bytes per kind: data word, handler
 
 // Record fields (from the pool record's start).
 constexpr u32 kFlags = 8, kKind = 10, kRoot = 0x60, kParent = 0x62;
@@ -76,6 +79,75 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
     EXPECT_EQ(r.word(part + 0x80 + 4 * k), 0u) << k;
   }
   for (u32 k = 0; k < 9; ++k) EXPECT_EQ(r.half(part + 0xBC + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
+
+  // The gated swinging part: the pair at bits 18-19 of the game-state word
+  // stays clear on this road, so its handler runs the bit-31 member every
+  // frame (the record is never released). Its first call marked it started
+  // and cleared bit 31; the script's setter set bit 31 again later, the
+  // command copy follows it (1), and the swing angle went out to the far
+  // end -0x2000 and stays there. Every call rebuilds the offsets (0, -9446,
+  // 9792), the zero y and z angles and the matrix: the turn about x by an
+  // eighth (cos = sin = 11585 in Q14), the x row and column untouched.
+  const u32 word = r.word(kGameStateWord);
+  EXPECT_EQ(word & 0x000C0000u, 0u);
+  EXPECT_EQ(word >> 31, 1u);
+  const u32 gated = record_with(r, 0x800FCC08u, &n);
+  ASSERT_NE(gated, 0u);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.half(gated + 0x0E), 1u);
+  EXPECT_EQ(r.half(gated + 0x10), 1u);
+  EXPECT_EQ(r.half(gated + 0x6E), 0xE000u);
+  EXPECT_EQ(r.half(gated + 0x70), 0u);
+  EXPECT_EQ(r.half(gated + 0x72), 0u);
+  EXPECT_EQ(r.sword(gated + 0x74), 0);
+  EXPECT_EQ(r.sword(gated + 0x78), -9446);
+  EXPECT_EQ(r.sword(gated + 0x7C), 9792);
+  auto m = [&](u32 row, u32 col) { return s32(s16(r.half(gated + 0xD0 + 6 * row + 2 * col))); };
+  EXPECT_EQ(m(0, 0), 0x4000);
+  for (u32 k = 1; k < 3; ++k) {
+    EXPECT_EQ(m(0, k), 0) << k;
+    EXPECT_EQ(m(k, 0), 0) << k;
+    EXPECT_EQ(m(k, k), 11585) << k;
+  }
+  EXPECT_EQ(std::abs(m(1, 2)), 11585);
+  EXPECT_EQ(m(2, 1), -m(1, 2));
+
+  // The scatter step: its record's model was negative, so on its first call
+  // (which cleared the scatter bit 0x8) it scattered sixteen records over
+  // the two items of id 1974's shape, made the model 1976 and set the
+  // scatter bit. The set's random bytes are all 0: every weight is 0 / 64,
+  // every point the item's corner A (eight of item 0, then eight of item
+  // 1), every table choice kind 32 (bit 0x40 clear) and every angle 0. Each
+  // new record: kind 5, flags 0x4000, its own index, no parent, kind 32's
+  // data word (the sequence the script stored) and handler (which keeps
+  // it), and the identity matrix of the three zero angles.
+  EXPECT_NE(word & 0x8u, 0u);
+  const u32 scatter = record_with(r, 0x800F50A0u, &n);
+  ASSERT_NE(scatter, 0u);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.half(scatter + 640), 0x7B8u);
+  EXPECT_EQ(r.half(scatter + 14), 1u);
+  const u32 data = r.word(kKindTable + 8 * 32), handler = r.word(kKindTable + 8 * 32 + 4);
+  EXPECT_EQ(handler, 0x80085500u);
+  const s32 corner[2][3] = {{1000, -2000, 3000}, {-4000, 500, 6000}};
+  u32 at[2] = {};
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.word(rec + 28) != data || r.half(rec + kFlags) & kRelease) continue;
+    EXPECT_EQ(r.word(rec), handler);
+    EXPECT_EQ(r.half(rec + kKind), 5u);
+    EXPECT_EQ(r.half(rec + kFlags), 0x4000u);
+    EXPECT_EQ(r.half(rec + 12), i);
+    EXPECT_EQ(r.half(rec + 24), 0xFFFFu);
+    for (u32 k = 0; k < 9; ++k) EXPECT_EQ(r.half(rec + 76 + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
+    for (u32 b = 0; b < 2; ++b)
+      if (r.sword(rec + 48) == corner[b][0] && r.sword(rec + 52) == corner[b][1] && r.sword(rec + 56) == corner[b][2])
+        ++at[b];
+  }
+  EXPECT_EQ(at[0], 8u);
+  EXPECT_EQ(at[1], 8u);
+  for (u32 routine : {0x800D8F9Cu, 0x800F7784u, 0x800F4D70u, 0x800F4F1Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace

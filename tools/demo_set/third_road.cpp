@@ -7,6 +7,17 @@
 // switched pair's set-up routine; the object's script arms that pair's
 // field of the part state word once the part is in the pool, and the part
 // switches to the pair's per-frame routine and stays driven.
+//
+// The gated swinging part: a two-record type whose part's handler runs the
+// bit-31 swinging member only while the game-state word's pair at bits
+// 18-19 is clear (no breakaway of this road sets it); the script sets bit
+// 31 once the part has started, and the part swings out to its far end.
+//
+// The scatter step: a one-record type whose handler converts a record with
+// a negative model once and scatters sixteen records over the two items of
+// id 1974's shape. Its script first stores what the scatter reads (the
+// weight divisor, the id's item array and the sequence of the kind its new
+// records take), so that only this road's data hold them.
 // Which types these are and their models are this set's own choices (they
 // come with a ROM set); the layout and part-entry formats are the program's.
 #include "tools/demo_set/demo_set.h"
@@ -26,6 +37,22 @@ constexpr u32 kArmFieldB = 0x800D9DE4u;
 constexpr u32 kSwitchedType = 520;
 constexpr u16 kSwitchedModel = 0x42;
 constexpr u32 kArmDelay = 20;  // frames from the activation to the arming
+constexpr u32 kGatedPart = 0x800FCC08u;
+constexpr u32 kSetBit31 = 0x800F8614u;
+constexpr u32 kGatedType = 521;
+constexpr u32 kScatterStep = 0x800F50A0u;
+constexpr u32 kScatterType = 522;
+constexpr u16 kUnconverted = 0xFFFF;     // a negative model
+constexpr u32 kStoreWord = 0x800B7E88u;  // the word at the address in word 2 := word 1
+constexpr u32 kWeightDivisor = 0x802C1D60u;
+constexpr u32 kShapeTable = 0x8015BF70u;  // 12 bytes per id from 128
+constexpr u32 kShapeId = 0x7B6;
+constexpr u32 kKindTable = 0x8014FFC4u;
+constexpr u32 kScatterKind = 32;       // the kind of the records whose random byte has bit 0x40 clear
+constexpr u32 kDivisor = 0x42800000u;  // 64.0f
+// Items 0 and 1: corner A and the sides E1 and E2 (x, y, z each).
+constexpr s32 kItems[2][3][3] = {{{1000, -2000, 3000}, {640, 0, 64}, {0, 320, -64}},
+                                 {{-4000, 500, 6000}, {-128, 64, 0}, {32, 0, 256}}};
 
 // A part entry: the models and the handler.
 u32 part_entry(guest_image& img, u32 handler, u16 model) {
@@ -36,15 +63,20 @@ u32 part_entry(guest_image& img, u32 handler, u16 model) {
   return e;
 }
 
-u32 put_switched_part(guest_image& img) {
+// A two-record type: the releasing head and one part with `handler`.
+void two_record_type(guest_image& img, u32 type, u32 handler, u16 model) {
   const u32 items = img.alloc(24);
-  img.w32(items + 0, part_entry(img, kReleasingHead, kSwitchedModel));
+  img.w32(items + 0, part_entry(img, kReleasingHead, model));
   img.w16(items + 4, 2);  // records, the head's included
-  img.w32(items + 12, part_entry(img, kSwitchedSetupB, kSwitchedModel));
+  img.w32(items + 12, part_entry(img, handler, model));
   img.w16(items + 16, 0);  // the parent: the head
   img.w16(items + 18, 1);  // part number
   img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * kSwitchedType, items);
+  img.w32(kPartLayouts + 4 * type, items);
+}
+
+u32 put_switched_part(guest_image& img) {
+  two_record_type(img, kSwitchedType, kSwitchedSetupB, kSwitchedModel);
   // Activate (the type is also the id), wait for the part to sit in its
   // set-up routine, arm field B, and wait there.
   const u32 s = img.alloc(24);
@@ -57,8 +89,61 @@ u32 put_switched_part(guest_image& img) {
   return s;
 }
 
+u32 put_gated_part(guest_image& img) {
+  two_record_type(img, kGatedType, kGatedPart, kSwitchedModel);
+  const u32 s = img.alloc(24);
+  img.w32(s + 0, command(img, kActivate, kGatedType << 16));
+  img.w32(s + 4, kScriptEnd);  // no action once activated
+  img.w32(s + 8, command(img, kWaitFrames, kArmDelay << 16));
+  img.w32(s + 12, command(img, kCallShort));
+  img.w32(s + 16, kSetBit31);
+  img.w32(s + 20, wait_here());
+  return s;
+}
+
+// Three signed 24-bit big-endian values.
+void packed(guest_image& img, u32 at, const s32 (&v)[3]) {
+  for (u32 k = 0; k < 3; ++k)
+    for (u32 b = 0; b < 3; ++b) img.w8(at + 3 * k + b, u8(u32(v[k]) >> (16 - 8 * b)));
+}
+
+u32 put_scatter(guest_image& img) {
+  const u32 items = img.alloc(2 * 28);
+  for (u32 i = 0; i < 2; ++i) {
+    packed(img, items + 28 * i + 1, kItems[i][0]);
+    packed(img, items + 28 * i + 10, kItems[i][1]);
+    packed(img, items + 28 * i + 19, kItems[i][2]);
+  }
+  // The kind's sequence: one model held for 30,000 frames.
+  const u32 seq = img.alloc(8);
+  img.w16(seq + 0, 0);
+  img.w16(seq + 2, 0x60);
+  img.w16(seq + 4, 30000);
+  img.w16(seq + 6, 0xFFFF);
+  const u32 layout = img.alloc(12);
+  img.w32(layout + 0, part_entry(img, kScatterStep, kUnconverted));
+  img.w16(layout + 4, 1);
+  img.w32(kPartLayouts + 4 * kScatterType, layout);
+  const u32 stores[][2] = {
+      {kDivisor, kWeightDivisor}, {items, kShapeTable + 12 * (kShapeId - 128)}, {seq, kKindTable + 8 * kScatterKind}};
+  const u32 s = img.alloc(12 * 3 + 12);
+  u32 at = s;
+  for (const auto& st : stores) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, st[0]);
+    img.w32(at + 8, st[1]);
+    at += 12;
+  }
+  img.w32(at + 0, command(img, kActivate, kScatterType << 16));
+  img.w32(at + 4, kScriptEnd);
+  img.w32(at + 8, wait_here());
+  return s;
+}
+
 }  // namespace
 
-u32 put_third_road(guest_image& img) { return key_list(img, {put_switched_part(img)}); }
+u32 put_third_road(guest_image& img) {
+  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img)});
+}
 
 }  // namespace demo
