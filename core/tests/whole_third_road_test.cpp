@@ -146,8 +146,49 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
   }
   EXPECT_EQ(at[0], 8u);
   EXPECT_EQ(at[1], 8u);
-  for (u32 routine : {0x800D8F9Cu, 0x800F7784u, 0x800F4D70u, 0x800F4F1Cu})
+  for (u32 routine : {0x800D8F9Cu, 0x800F7784u, 0x800F4D70u, 0x800F4F1Cu, 0x800EFE18u, 0x800EF4ACu})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The animated part under the spawning attachment's head: the head's
+  // action start put its pose state +0x284 at 2, so the part gets past its
+  // rest pose step; the part-values command gave it value B (word +0x68)
+  // and its spawn request (+0x6C := 2), which it served (the request
+  // cleared) though no track is open: a track follower of kind 3 (flags
+  // 0x4000, its own index, the counters 0), with the model from the part's
+  // word +0x68 and the part's pose as its start pose (the rest pose the part
+  // kept: position 0, the identity). Its link is the root's first
+  // associated record, and the head has none (+0xA0 = -1): the follower's
+  // first run ended it (no link, and no frames of a track the set does not
+  // hold), setting the release mark and changing nothing else.
+  const u32 animated = record_with(r, 0x800EFFB4u, &n);
+  ASSERT_NE(animated, 0u);
+  EXPECT_EQ(n, 1u);
+  const u32 owner = record_at(s16(r.half(animated + kRoot)));
+  EXPECT_EQ(r.word(owner), 0x80068508u);
+  EXPECT_EQ(r.half(owner + 0x284), 2u);
+  EXPECT_EQ(s16(r.half(owner + 0xA0)), -1);
+  EXPECT_EQ(r.word(animated + 0x68), 0x1234u);
+  EXPECT_EQ(r.half(animated + 0x6C), 0u);
+  u32 follower = 0;
+  n = 0;
+  for (u32 i = 0; i < kPoolRecords; ++i)
+    if (r.word(kPool + kPoolRecordSize * i) == 0x800EF4ACu) follower = kPool + kPoolRecordSize * i, ++n;
+  ASSERT_NE(follower, 0u);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.half(follower + kKind), 3u);
+  EXPECT_EQ(r.half(follower + kFlags), 0xC000u);
+  EXPECT_EQ(r.half(follower + 12), (follower - kPool) / kPoolRecordSize);
+  for (u32 o : {0x0E, 0x10, 0x12, 0x14}) EXPECT_EQ(r.half(follower + o), 0u) << o;
+  EXPECT_EQ(s16(r.half(follower + kRoot)), -1);
+  EXPECT_EQ(r.half(follower + 0x64), 0x1234u);
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(r.sword(follower + 0x8C + 4 * k), r.sword(animated + 0x80 + 4 * k)) << k;
+    EXPECT_EQ(r.sword(animated + 0x80 + 4 * k), 0) << k;
+  }
+  for (u32 k = 0; k < 9; ++k) {
+    EXPECT_EQ(r.half(follower + 0xD0 + 2 * k), r.half(animated + 0xBC + 2 * k)) << k;
+    EXPECT_EQ(r.half(animated + 0xBC + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
+  }
 }
 
 }  // namespace

@@ -50,6 +50,15 @@ constexpr u32 kShapeId = 0x7B6;
 constexpr u32 kKindTable = 0x8014FFC4u;
 constexpr u32 kScatterKind = 32;       // the kind of the records whose random byte has bit 0x40 clear
 constexpr u32 kDivisor = 0x42800000u;  // 64.0f
+constexpr u32 kSpawningAttachment = 0x80068508u;
+constexpr u32 kAnimatedPart = 0x800EFFB4u;
+constexpr u32 kAnimatedType = 523;
+constexpr u32 kSetAngles = 0x800BA4ECu;    // relative angles from halfwords +0, +4, +6
+constexpr u32 kStartAction = 0x800C6458u;  // starts the action in the upper half and goes on
+constexpr u32 kPartValues = 0x800BCD80u;   // part (bytes 1-2): values A and B in word 1
+constexpr u16 kFollowerModel = 0x1234;
+constexpr u32 kActionKind = 31;    // the kind the head's action spawns
+constexpr u16 kRootTurn = 0x6000;  // the root's y angle
 // Items 0 and 1: corner A and the sides E1 and E2 (x, y, z each).
 constexpr s32 kItems[2][3][3] = {{{1000, -2000, 3000}, {640, 0, 64}, {0, 320, -64}},
                                  {{-4000, 500, 6000}, {-128, 64, 0}, {32, 0, 256}}};
@@ -140,10 +149,36 @@ u32 put_scatter(guest_image& img) {
   return s;
 }
 
+// The animated part: the spawning attachment's head (whose action start
+// puts its pose state at 2) and one animated part; the part-values command
+// gives the part value B and its spawn request.
+u32 put_animated_part(guest_image& img) {
+  const u32 items = img.alloc(24);
+  img.w32(items + 0, part_entry(img, kSpawningAttachment, kSwitchedModel));
+  img.w16(items + 4, 2);
+  img.w32(items + 12, part_entry(img, kAnimatedPart, kSwitchedModel));
+  img.w16(items + 16, 0);
+  img.w16(items + 18, 1);
+  img.w16(items + 20, 1);
+  img.w32(kPartLayouts + 4 * kAnimatedType, items);
+  const u32 s = img.alloc(4 * 12);
+  img.w32(s + 0, command(img, kActivate, kAnimatedType << 16));
+  img.w32(s + 4, kScriptEnd);
+  img.w32(s + 8, command(img, kSetAngles, 0));
+  img.w32(s + 12, u32(kRootTurn) << 16);
+  img.w32(s + 16, command(img, kWaitFrames, 3u << 16));
+  img.w32(s + 20, command(img, kStartAction, kActionKind << 16));
+  img.w32(s + 24, command(img, kWaitFrames, 3u << 16));
+  img.w32(s + 28, command(img, kPartValues, 1u << 8));
+  img.w32(s + 32, 0xFFFF0000u | kFollowerModel);
+  img.w32(s + 36, wait_here());
+  return s;
+}
+
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
-  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img)});
+  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img), put_animated_part(img)});
 }
 
 }  // namespace demo
