@@ -2,6 +2,7 @@
 // five coins (more than four counted by the bookkeeping) the stage script
 // brings in the third road's objects. What their records hold afterwards
 // is worked out from what their handlers do.
+#include <cmath>
 #include <cstdlib>
 
 #include "core/testing/whole_run.h"
@@ -188,6 +189,81 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
   for (u32 k = 0; k < 9; ++k) {
     EXPECT_EQ(r.half(follower + 0xD0 + 2 * k), r.half(animated + 0xBC + 2 * k)) << k;
     EXPECT_EQ(r.half(animated + 0xBC + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
+  }
+
+  // The piece-spawning part under a placed and turned spawning attachment
+  // (live: +644 = 2): it served its spawn request with one piece at its
+  // world position. The piece's set-up, from the part's position (x, y, z),
+  // its object (angle +256 = 0x2000, an eighth of a turn with the angle
+  // factor pi and divisor 32768 the script stored; floor +208) and its
+  // parent (+128): model 0x155 (the part's value B), life 90, angles
+  // (0xC000, 0, (parent +128 & 0xFFF) + 2432), speed r = (y & 0x1F) + 128
+  // along (-cos, sin) of the angle, rise (z & 0x1FF) + 256, spins
+  // ((x & 0xFF) + 512, 0x100 - (x & 0x1F), 0); no parent (the object names
+  // no candidate). Its handler then stepped it 90 times (spin, move, fall 46
+  // a frame, the horizontal velocity divided by 64, and at the floor the
+  // bounce: the rise reversed and quartered, the rest halved, the third
+  // angle 0) and the 91st call marked it for release.
+  const u32 spawning = record_with(r, 0x800539F4u, &n);
+  ASSERT_NE(spawning, 0u);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.half(spawning + 108), 0u);
+  const u32 object = record_at(s16(r.half(spawning + 96)));
+  const u32 parent = record_at(s16(r.half(spawning + 98)));
+  EXPECT_EQ(r.word(object), 0x80068508u);
+  EXPECT_EQ(r.half(object + 644), 2u);
+  EXPECT_EQ(r.half(object + 256), 0x2000u);
+  EXPECT_EQ(r.half(object + 282) & 0x20u, 0u);
+  EXPECT_LT(s16(r.half(object + 160)), 0);
+  const s32 part_pos[3] = {r.sword(spawning + 128), r.sword(spawning + 132), r.sword(spawning + 136)};
+  const s32 place[3] = {1037, -1993, 3115};
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(part_pos[k], place[k]) << k;
+  const s32 speed = (part_pos[1] & 0x1F) + 128;
+  const double turn = 0x2000 * 3.14159265358979 / 32768.0;
+  s32 pos[3] = {part_pos[0], part_pos[1], part_pos[2]};
+  s32 vel[3] = {s32(-std::cos(turn) * speed), (part_pos[2] & 0x1FF) + 256, s32(std::sin(turn) * speed)};
+  s16 angle[3] = {s16(0xC000), 0, s16((r.sword(parent + 128) & 0xFFF) + 2432)};
+  s16 spin[3] = {s16((part_pos[0] & 0xFF) + 512), s16(0x100 - (part_pos[0] & 0x1F)), 0};
+  const s32 floor = r.sword(object + 208);
+  u32 bounces = 0;
+  for (u32 call = 0; call < 90; ++call) {
+    for (u32 k = 0; k < 3; ++k) angle[k] = s16(angle[k] + spin[k]);
+    for (u32 k = 0; k < 3; ++k) pos[k] += vel[k];
+    vel[1] -= 46;
+    vel[0] /= 64;
+    vel[2] /= 64;
+    if (!(floor < pos[1])) {
+      ++bounces;
+      vel[1] = -vel[1] / 4;
+      vel[0] /= 2;
+      vel[2] /= 2;
+      for (s16& sp : spin) sp = s16(sp / 2);
+      pos[1] = floor;
+      angle[2] = 0;
+    }
+  }
+  EXPECT_GT(bounces, 0u);
+  const u32 piece = record_with(r, 0x80046574u, &n);
+  EXPECT_EQ(piece, 0u);  // released
+  u32 released = 0;
+  n = 0;
+  for (u32 i = 0; i < kPoolRecords; ++i)
+    if (r.word(kPool + kPoolRecordSize * i) == 0x80046574u) released = kPool + kPoolRecordSize * i, ++n;
+  ASSERT_NE(released, 0u);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.half(released + kFlags), 0xC000u);
+  EXPECT_EQ(r.half(released + kKind), 4u);
+  EXPECT_EQ(r.half(released + 12), (released - kPool) / kPoolRecordSize);
+  for (u32 o : {14, 16, 18, 20}) EXPECT_EQ(r.half(released + o), 0u) << o;
+  EXPECT_EQ(r.half(released + 24), 0xFFFFu);
+  EXPECT_EQ(r.half(released + 26), 0x155u);
+  EXPECT_EQ(r.half(released + 28), 0xFFFFu);  // 90 - 91
+  EXPECT_EQ(r.sword(released + 60), floor);
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(s16(r.half(released + 30 + 2 * k)), angle[k]) << k;
+    EXPECT_EQ(r.sword(released + 36 + 4 * k), pos[k]) << k;
+    EXPECT_EQ(r.sword(released + 64 + 4 * k), vel[k]) << k;
+    EXPECT_EQ(s16(r.half(released + 76 + 2 * k)), spin[k]) << k;
   }
 }
 

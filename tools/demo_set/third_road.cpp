@@ -20,6 +20,9 @@
 // records take), so that only this road's data hold them.
 // Which types these are and their models are this set's own choices (they
 // come with a ROM set); the layout and part-entry formats are the program's.
+#include <array>
+#include <vector>
+
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -57,8 +60,16 @@ constexpr u32 kSetAngles = 0x800BA4ECu;    // relative angles from halfwords +0,
 constexpr u32 kStartAction = 0x800C6458u;  // starts the action in the upper half and goes on
 constexpr u32 kPartValues = 0x800BCD80u;   // part (bytes 1-2): values A and B in word 1
 constexpr u16 kFollowerModel = 0x1234;
-constexpr u32 kActionKind = 31;    // the kind the head's action spawns
-constexpr u16 kRootTurn = 0x6000;  // the root's y angle
+constexpr u32 kPieceSpawningPart = 0x800539F4u;
+constexpr u32 kBouncingType = 524;
+constexpr u16 kPieceModel = 0x0155;
+constexpr u16 kPieceTurn = 0x2000;
+constexpr s32 kPiecePlace[3] = {1037, -1993, 3115};
+constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, +8, +12
+constexpr u32 kAngleFactor = 0x40490FDBu;   // pi
+constexpr u32 kAngleDivisor = 0x47000000u;  // 32768: a 16-bit angle in radians
+constexpr u32 kActionKind = 31;             // the kind the head's action spawns
+constexpr u16 kRootTurn = 0x6000;           // the root's y angle
 // Items 0 and 1: corner A and the sides E1 and E2 (x, y, z each).
 constexpr s32 kItems[2][3][3] = {{{1000, -2000, 3000}, {640, 0, 64}, {0, 320, -64}},
                                  {{-4000, 500, 6000}, {-128, 64, 0}, {32, 0, 256}}};
@@ -149,36 +160,56 @@ u32 put_scatter(guest_image& img) {
   return s;
 }
 
-// The animated part: the spawning attachment's head (whose action start
-// puts its pose state at 2) and one animated part; the part-values command
-// gives the part value B and its spawn request.
-u32 put_animated_part(guest_image& img) {
+// A two-record type of the spawning attachment's head (whose action start
+// puts its state +644 at 2) and one part with `handler`, and the object
+// that activates as it: the script first stores `stores` ({value, address}
+// each), then turns the head by `turn` (its y angle), starts the head's
+// action and gives the part value B `value` and its spawn request through
+// the part-values command. A head with `place` is put there first.
+u32 put_requesting_part(guest_image& img, u32 type, u32 handler, u16 turn, u16 value,
+                        const std::vector<std::array<u32, 2>>& stores, const s32* place = nullptr) {
   const u32 items = img.alloc(24);
   img.w32(items + 0, part_entry(img, kSpawningAttachment, kSwitchedModel));
   img.w16(items + 4, 2);
-  img.w32(items + 12, part_entry(img, kAnimatedPart, kSwitchedModel));
+  img.w32(items + 12, part_entry(img, handler, kSwitchedModel));
   img.w16(items + 16, 0);
   img.w16(items + 18, 1);
   img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * kAnimatedType, items);
-  const u32 s = img.alloc(4 * 12);
-  img.w32(s + 0, command(img, kActivate, kAnimatedType << 16));
-  img.w32(s + 4, kScriptEnd);
-  img.w32(s + 8, command(img, kSetAngles, 0));
-  img.w32(s + 12, u32(kRootTurn) << 16);
-  img.w32(s + 16, command(img, kWaitFrames, 3u << 16));
-  img.w32(s + 20, command(img, kStartAction, kActionKind << 16));
-  img.w32(s + 24, command(img, kWaitFrames, 3u << 16));
-  img.w32(s + 28, command(img, kPartValues, 1u << 8));
-  img.w32(s + 32, 0xFFFF0000u | kFollowerModel);
-  img.w32(s + 36, wait_here());
+  img.w32(kPartLayouts + 4 * type, items);
+  const u32 s = img.alloc(u32(12 * stores.size()) + 4 * 14);
+  u32 at = s;
+  for (const auto& st : stores) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, st[0]);
+    img.w32(at + 8, st[1]);
+    at += 12;
+  }
+  img.w32(at + 0, command(img, kActivate, type << 16));
+  img.w32(at + 4, kScriptEnd);
+  at += 8;
+  if (place) {
+    img.w32(at, command(img, kSetPosition));
+    for (u32 k = 0; k < 3; ++k) img.w32(at + 4 + 4 * k, u32(place[k]));
+    at += 16;
+  }
+  img.w32(at + 0, command(img, kSetAngles, 0));
+  img.w32(at + 4, u32(turn) << 16);
+  img.w32(at + 8, command(img, kWaitFrames, 3u << 16));
+  img.w32(at + 12, command(img, kStartAction, kActionKind << 16));
+  img.w32(at + 16, command(img, kWaitFrames, 3u << 16));
+  img.w32(at + 20, command(img, kPartValues, 1u << 8));
+  img.w32(at + 24, 0xFFFF0000u | value);
+  img.w32(at + 28, wait_here());
   return s;
 }
 
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
-  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img), put_animated_part(img)});
+  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
+                        put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
+                        put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
+                                            {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace)});
 }
 
 }  // namespace demo
