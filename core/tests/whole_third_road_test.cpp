@@ -265,6 +265,44 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
     EXPECT_EQ(r.sword(released + 64 + 4 * k), vel[k]) << k;
     EXPECT_EQ(s16(r.half(released + 76 + 2 * k)), spin[k]) << k;
   }
+
+  // The sounded objects: heads with the movement sound flag (0x800 of the
+  // body's +258) on, whose spinning part (cue 0x9A) and spinning twins
+  // (cue 0x9C) hand their positions to the sound parameters after each
+  // draw. The parts stand still at their head's place, so from the second
+  // call on the movement is 0: speed term k = 0, dot product 0, and (the
+  // player record away from that place, the player vector's scale C2 = 1)
+  // a distance above 0, so v = 0, r = C3 - 0, f = ((C4 / r) - C5) x C6 + C5
+  // and g = float(k + 0x4000) x f, below C7 = 2^31: the value word (body
+  // +216) is trunc(g); the stored position (body +204) is the part's.
+  const float c3 = 2.0f, c4 = 3.0f, c5 = 0.5f, c6 = 0.25f;
+  const float r3 = c3 - 0.0f;
+  float f = c4 / r3;
+  f = f - c5;
+  f = f * c6;
+  f = f + c5;
+  const u32 value = u32(s32(float(0x4000) * f));
+  const s32 sounded_place[3] = {1500, -700, 2500};
+  for (u32 h : {0x800E9FE0u, 0x800EACE0u, 0x800EB8F8u}) {
+    const u32 p = record_with(r, h, &n);
+    ASSERT_NE(p, 0u) << std::hex << h;
+    EXPECT_EQ(n, 1u);
+    const u32 head = record_at(s16(r.half(p + kRoot)));
+    EXPECT_EQ(r.word(head), 0x80068508u);
+    EXPECT_EQ(r.half(head + 282) & 0x0800u, 0x0800u);
+    EXPECT_EQ(r.word(head + 24 + 216), value) << std::hex << h;
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(r.sword(p + 0x80 + 4 * k), sounded_place[k]) << std::hex << h << " " << k;
+      EXPECT_EQ(r.sword(head + 24 + 204 + 4 * k), sounded_place[k]) << std::hex << h << " " << k;
+    }
+    if (h == 0x800E9FE0u) {
+      EXPECT_EQ(r.half(p + 0x0E), 1u);
+      EXPECT_EQ(r.half(head + 0x84), 0x7AAu);  // the first call's spin rate
+    }
+  }
+  const u32 player = 0x802F4060u + 1140 * r.word(0x802CEE28u);
+  EXPECT_NE(r.sword(player + 8), sounded_place[2]);
+  for (u32 routine : {0x800B4D28u, 0x800B4DACu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace

@@ -68,8 +68,19 @@ constexpr s32 kPiecePlace[3] = {1037, -1993, 3115};
 constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, +8, +12
 constexpr u32 kAngleFactor = 0x40490FDBu;   // pi
 constexpr u32 kAngleDivisor = 0x47000000u;  // 32768: a 16-bit angle in radians
-constexpr u32 kActionKind = 31;             // the kind the head's action spawns
-constexpr u16 kRootTurn = 0x6000;           // the root's y angle
+constexpr u32 kActionKind = 31;
+constexpr u32 kSpinningType = 525, kTwinsType = 526;
+constexpr u32 kSoundOn = 0x800C8AB0u;  // the sound flag := bit 8 of the command word
+constexpr u32 kSpinningPart = 0x800E9FE0u;
+constexpr u32 kSpinningTwins[2] = {0x800EACE0u, 0x800EB8F8u};
+constexpr u16 kSoundedModel = 0xA0;
+constexpr s32 kSoundedPlace[3] = {1500, -700, 2500};
+// The sound parameters' constants C0-C7: the movement and player-vector
+// scales, the approach term's constants and the unsigned threshold 2^31.
+constexpr u32 kSoundParameters = 0x802C14D4u;
+constexpr u32 kSoundConstants[8] = {0x3F800000u, 0x40000000u, 0x3F800000u, 0x40000000u, 0x40400000u,
+                                    0x3F000000u, 0x3E800000u, 0x4F000000u};  // the kind the head's action spawns
+constexpr u16 kRootTurn = 0x6000;                                            // the root's y angle
 // Items 0 and 1: corner A and the sides E1 and E2 (x, y, z each).
 constexpr s32 kItems[2][3][3] = {{{1000, -2000, 3000}, {640, 0, 64}, {0, 320, -64}},
                                  {{-4000, 500, 6000}, {-128, 64, 0}, {32, 0, 256}}};
@@ -203,13 +214,51 @@ u32 put_requesting_part(guest_image& img, u32 type, u32 handler, u16 turn, u16 v
   return s;
 }
 
+// A sounded object: the spawning attachment's head (its action start puts
+// its pose state at 2) and spinning parts with models of 128 or more,
+// which ask for their movement sounds after their draws; the script stores
+// the sound parameters' constants, places the head, starts its action and
+// turns its movement sound flag on.
+u32 put_sounded_object(guest_image& img, u32 type, const std::vector<u32>& parts) {
+  const u32 n = u32(parts.size());
+  const u32 items = img.alloc(12 * (n + 1));
+  img.w32(items + 0, part_entry(img, kSpawningAttachment, kSwitchedModel));
+  img.w16(items + 4, u16(n + 1));
+  for (u32 k = 1; k <= n; ++k) {
+    img.w32(items + 12 * k, part_entry(img, parts[k - 1], kSoundedModel));
+    img.w16(items + 12 * k + 4, 0);
+    img.w16(items + 12 * k + 6, u16(k));
+    img.w16(items + 12 * k + 8, u16(k));
+  }
+  img.w32(kPartLayouts + 4 * type, items);
+  constexpr u32 m = sizeof kSoundConstants / sizeof kSoundConstants[0];
+  const u32 s = img.alloc(12 * m + 40);
+  u32 at = s;
+  for (u32 i = 0; i < m; ++i, at += 12) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, kSoundConstants[i]);
+    img.w32(at + 8, kSoundParameters + 4 * i);
+  }
+  img.w32(at + 0, command(img, kActivate, type << 16));
+  img.w32(at + 4, kScriptEnd);
+  img.w32(at + 8, command(img, kSetPosition));
+  for (u32 k = 0; k < 3; ++k) img.w32(at + 12 + 4 * k, u32(kSoundedPlace[k]));
+  img.w32(at + 24, command(img, kWaitFrames, 3u << 16));
+  img.w32(at + 28, command(img, kStartAction, kActionKind << 16));
+  img.w32(at + 32, command(img, kSoundOn, 0x100));
+  img.w32(at + 36, wait_here());
+  return s;
+}
+
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
   return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
                         put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
                         put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
-                                            {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace)});
+                                            {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
+                        put_sounded_object(img, kSpinningType, {kSpinningPart}),
+                        put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]})});
 }
 
 }  // namespace demo
