@@ -303,6 +303,47 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
   const u32 player = 0x802F4060u + 1140 * r.word(0x802CEE28u);
   EXPECT_NE(r.sword(player + 8), sounded_place[2]);
   for (u32 routine : {0x800B4D28u, 0x800B4DACu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The path follower: the action start set the load request (bit 1 of its
+  // flag word), so it loaded the path its table register names (kind 0, hold
+  // 0; length 5,000 + 10 + 1, the action number's low bits keeping the
+  // options non-zero) and cleared the request; its time then steps once a
+  // frame. At time T inside the first key's interval (start 0) the straight
+  // blend gives trunc((1 - t) A + t B) per axis with t = T / 5,000 (the
+  // constants the script stored: smallest divisor 1, upper bound 1, whole
+  // 1), the first key's code 5, the identity matrices and the position
+  // copied to the object's.
+  const u32 pf = record_with(r, 0x8007049Cu, &n);
+  ASSERT_NE(pf, 0u);
+  EXPECT_EQ(n, 1u);
+  EXPECT_EQ(r.half(pf + 14), 1u);
+  EXPECT_EQ(r.word(pf + 24) & 2u, 0u);
+  const u32 table = r.word(pf + 112);
+  EXPECT_EQ(r.word(table), 0u);
+  EXPECT_EQ(r.word(pf + 636), table + 8);
+  EXPECT_EQ(r.half(pf + 20), 0u);
+  EXPECT_EQ(r.half(pf + 18), 0u);
+  EXPECT_EQ(r.half(pf + 288), 5011u);
+  EXPECT_EQ(r.half(pf + 644), 2u);
+  EXPECT_EQ(r.sword(pf + 108), 0);
+  const s32 time = s16(r.half(pf + 286));
+  ASSERT_GT(time, 0);
+  ASSERT_LT(time, 5000);
+  const s32 key_a[3] = {1000, 2000, 3000}, key_b[3] = {1600, -1000, 4200};
+  const float t = float(time) / 5000.0f;
+  const float w = 1.0f - t;
+  for (u32 k = 0; k < 3; ++k) {
+    const float pa = w * float(key_a[k]), pb = t * float(key_b[k]);
+    const s32 out = s32(pa + pb);
+    EXPECT_EQ(r.sword(pf + 192 + 4 * k), out) << k;
+    EXPECT_EQ(r.sword(pf + 204 + 4 * k), out) << k;
+  }
+  EXPECT_EQ(r.sword(pf + 84), 5);
+  for (u32 k = 0; k < 9; ++k) {
+    EXPECT_EQ(r.half(pf + 564 + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
+    EXPECT_EQ(r.half(pf + 584 + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
+  }
+  for (u32 routine : {0x8006FC20u, 0x8006EF9Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace

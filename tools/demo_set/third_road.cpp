@@ -69,6 +69,17 @@ constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, 
 constexpr u32 kAngleFactor = 0x40490FDBu;   // pi
 constexpr u32 kAngleDivisor = 0x47000000u;  // 32768: a 16-bit angle in radians
 constexpr u32 kActionKind = 31;
+constexpr u32 kPathFollower = 0x8007049Cu;
+constexpr u32 kPathType = 527;
+constexpr u32 kLoadWord = 0x800B7DE4u;  // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kPathRegister = 7;        // the register over the follower's path table word
+// The path: kind 0 (no link: the keys' coordinates as they stand), no
+// hold, a long straight interval and a short one before the end marker:
+// {x, y, z, duration, interpolation, key code}.
+constexpr s32 kPathKeys[3][6] = {{1000, 2000, 3000, 5000, 0, 5}, {1600, -1000, 4200, 10, 0, 7}, {0, 0, 0, -1, 0, 0}};
+// The path evaluation's smallest divisor, upper bound of the fraction and
+// whole of the straight blend: 1.0 each.
+constexpr u32 kPathConstants = 0x802C0B88u;
 constexpr u32 kSpinningType = 525, kTwinsType = 526;
 constexpr u32 kSoundOn = 0x800C8AB0u;  // the sound flag := bit 8 of the command word
 constexpr u32 kSpinningPart = 0x800E9FE0u;
@@ -250,15 +261,49 @@ u32 put_sounded_object(guest_image& img, u32 type, const std::vector<u32>& parts
   return s;
 }
 
+// The path follower: a one-record type whose handler follows a key-framed
+// path; the script points its path table register at the path, stores the
+// evaluation's constants and starts an action, whose start sets the
+// load request bit of the object's flag word.
+u32 put_path_follower(guest_image& img) {
+  const u32 table = img.alloc(8 + sizeof kPathKeys);
+  img.w32(table + 0, 0);  // kind
+  img.w32(table + 4, 0);  // hold count
+  for (u32 k = 0; k < 3; ++k)
+    for (u32 w = 0; w < 6; ++w) img.w32(table + 8 + 24 * k + 4 * w, u32(kPathKeys[k][w]));
+  const u32 cell = img.alloc(4);
+  img.w32(cell, table);
+  const u32 layout = img.alloc(12);
+  img.w32(layout + 0, part_entry(img, kPathFollower, kSoundedModel));
+  img.w16(layout + 4, 1);
+  img.w32(kPartLayouts + 4 * kPathType, layout);
+  const u32 s = img.alloc(12 * 3 + 32);
+  u32 at = s;
+  for (u32 i = 0; i < 3; ++i, at += 12) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, 0x3F800000u);
+    img.w32(at + 8, kPathConstants + 4 * i);
+  }
+  img.w32(at + 0, command(img, kActivate, kPathType << 16));
+  img.w32(at + 4, kScriptEnd);
+  img.w32(at + 8, command(img, kLoadWord, (0x0FFFu << 16) | kPathRegister << 12));
+  img.w32(at + 12, cell);
+  img.w32(at + 16, command(img, kWaitFrames, 3u << 16));
+  img.w32(at + 20, command(img, kStartAction, 1u << 16));
+  img.w32(at + 24, wait_here());
+  return s;
+}
+
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
-  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
-                        put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
-                        put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
-                                            {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
-                        put_sounded_object(img, kSpinningType, {kSpinningPart}),
-                        put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]})});
+  return key_list(
+      img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
+            put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
+            put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
+                                {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
+            put_sounded_object(img, kSpinningType, {kSpinningPart}),
+            put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}), put_path_follower(img)});
 }
 
 }  // namespace demo
