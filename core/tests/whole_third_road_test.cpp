@@ -346,4 +346,59 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
   for (u32 routine : {0x8006FC20u, 0x8006EF9Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
+// The third road's game, its lives lost to the time limit and the
+// continue refused at the prompt's NO box, leads (credits left) to the
+// overlay screen's first scene, whose routine the road's script replaced
+// with the third demonstration play's start; the script also gave scene 25
+// the play's step routine and the case entry that keeps its game state
+// running, and copied the first play's two route nodes into the third
+// play's, which the set leaves empty.
+TEST(WholeThirdRoad, AfterTheGameTheAttractRunsTheThirdPlay) {
+  const std::string inputs = five_coins() + pulls(3000, 5200, 8);
+  const whole_run r = run_whole("third play", 7000, "VDL_PRESS=" + inputs + " VDL_AIM=0.5:0.5@0,0.79:0.48@2900");
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 11);
+  // In the play's step, its game state running: the start set scene 25,
+  // the step-started word and the two results 0; the step's frame count
+  // stops at 256; text mode 0; the state's sound set 0; the state's timer
+  // counts down from 7,200 once a call, and the panel strip (the set's
+  // list, from -672 on side 0) moves by 2 a call; bit 27 of the flow flag
+  // word follows the sound enable halfword.
+  EXPECT_EQ(r.ram[kSceneByte & 0x3FFFFFu], 25u);
+  EXPECT_EQ(r.word(0x802CF004u), 1u);
+  EXPECT_EQ(r.word(0x802CE904u), 1u);
+  EXPECT_EQ(r.sword(0x802CE8F8u), 0);
+  EXPECT_EQ(r.sword(0x802CE8FCu), 0);
+  const s32 counted = 7200 - r.sword(0x802CEE60u);
+  ASSERT_GT(counted, 256);
+  EXPECT_EQ(r.sword(0x802CE8F4u), 256);
+  EXPECT_EQ(r.word(0x802CED28u), 0u);
+  EXPECT_EQ(r.word(0x802CF01Cu), 0u);
+  ASSERT_EQ(r.word(0x802F3FD4u), 0u);  // side 0
+  EXPECT_EQ(r.word(0x802CE8E8u), 0x8022A860u);
+  EXPECT_EQ(r.sword(0x802CE8E0u), -672 + 2 * counted);
+  EXPECT_EQ(r.sword(0x802CE8ECu), 2);
+  EXPECT_EQ(r.sword(0x802CE8F0u), 24);
+  EXPECT_EQ((r.word(0x8033B1FCu) >> 27) & 1u, r.half(0x802CEFC4u) != 0 ? 1u : 0u);
+  // The records: the own record from the node at 0x80149BA0 with play
+  // flags 0x8000, the other from 0x80149BFC with 0x80008002 (side 0); the
+  // copies lead on to the first play's nodes, which lead to each other, so
+  // a record is on its copy or on one of those, the two on different nodes.
+  constexpr u32 kThirdNodes[2] = {0x80149BA0u, 0x80149BFCu}, kFirstNodes[2] = {0x8014B638u, 0x8014B694u};
+  for (u32 k = 0; k < 92; k += 4)
+    for (u32 i = 0; i < 2; ++i) EXPECT_EQ(r.word(kThirdNodes[i] + k), r.word(kFirstNodes[i] + k)) << i << " " << k;
+  const u32 own = 0x802F4060u, other = own + 1140;
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 node = r.word((i ? other : own) + 856);
+    EXPECT_TRUE(node == kThirdNodes[i] || node == kFirstNodes[0] || node == kFirstNodes[1]) << i << std::hex << node;
+  }
+  EXPECT_NE(r.word(own + 856), r.word(other + 856));
+  EXPECT_EQ(r.word(own + 0x370) & 0x80008002u, 0x00008000u);
+  EXPECT_EQ(r.word(other + 0x370) & 0x80008002u, 0x80008002u);
+  // The play's start and step, its game state's start and frame routine,
+  // the delayed fade in, and the 14-state machine's state 5 panel.
+  for (u32 routine : {0x8001A994u, 0x8001AA80u, 0x8001E100u, 0x8001E228u, 0x80091674u, 0x8001C67Cu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+}
+
 }  // namespace

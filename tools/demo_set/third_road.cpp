@@ -69,6 +69,16 @@ constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, 
 constexpr u32 kAngleFactor = 0x40490FDBu;   // pi
 constexpr u32 kAngleDivisor = 0x47000000u;  // 32768: a 16-bit angle in radians
 constexpr u32 kActionKind = 31;
+constexpr u32 kSceneRoutines = 0x8022A7B0u;  // the flow's routine per scene
+constexpr u32 kThirdPlayStart = 0x8001A994u, kThirdPlayStep = 0x8001AA80u;
+constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := a register
+constexpr u32 kFirstPlayNodes[2] = {0x8014B638u, 0x8014B694u};
+constexpr u32 kThirdPlayNodes[2] = {0x80149BA0u, 0x80149BFCu};
+constexpr u32 kNodeBytes = 92;
+constexpr u32 kThirdPlayScene = 25;
+constexpr u32 kSceneCases = 0x8011AD10u;     // the set-up handler's case entry per scene
+constexpr u32 kCaseThirdPlay = 0x80018050u;  // keeps the game state 0x802CF004 running  // the scene its start sets
+constexpr u32 kThirdPlayFirstScene = 0;      // the overlay screen, which the game leads to with credits left
 constexpr u32 kPathFollower = 0x8007049Cu;
 constexpr u32 kPathType = 527;
 constexpr u32 kLoadWord = 0x800B7DE4u;  // register (bits 12-15) := the word at the address in word 1
@@ -286,7 +296,7 @@ u32 put_path_follower(guest_image& img) {
   }
   img.w32(at + 0, command(img, kActivate, kPathType << 16));
   img.w32(at + 4, kScriptEnd);
-  img.w32(at + 8, command(img, kLoadWord, (0x0FFFu << 16) | kPathRegister << 12));
+  img.w32(at + 8, command(img, kLoadWord, kPathRegister << 12));
   img.w32(at + 12, cell);
   img.w32(at + 16, command(img, kWaitFrames, 3u << 16));
   img.w32(at + 20, command(img, kStartAction, 1u << 16));
@@ -294,16 +304,49 @@ u32 put_path_follower(guest_image& img) {
   return s;
 }
 
+// The flow's third play: an object that copies the first play's route
+// nodes into the third play's (its game state's start gives the two player
+// records the nodes at 0x80149BA0 and 0x80149BFC, which the set leaves
+// empty), word by word through a script register, and stores the third
+// play's start and step routines into the scene table: the start in the
+// entry of the overlay screen's first scene, to which the game's end leads
+// with credits left, and the step in the entry of scene 25, which the start
+// sets, with the set-up handler's case entry that keeps its game state
+// running. Then it ends.
+u32 put_third_play_entries(guest_image& img) {
+  constexpr u32 words = 2 * kNodeBytes / 4;
+  const u32 s = img.alloc(4 + 16 * words + 36 + 4);
+  img.w32(s + 0, (0x0C80u << 16) | command(img, 0x800B751Cu));  // the object's id, then no operation
+  u32 at = s + 4;
+  for (u32 w = 0; w < words; ++w, at += 16) {
+    const u32 node = w < words / 2 ? 0 : 1, k = 4 * (w % (words / 2));
+    img.w32(at + 0, command(img, kLoadWord));  // register 0
+    img.w32(at + 4, kFirstPlayNodes[node] + k);
+    img.w32(at + 8, command(img, kStoreRegister));  // register 0
+    img.w32(at + 12, kThirdPlayNodes[node] + k);
+  }
+  const u32 entries[3][2] = {{kThirdPlayStart, kSceneRoutines + 4 * kThirdPlayFirstScene},
+                             {kThirdPlayStep, kSceneRoutines + 4 * kThirdPlayScene},
+                             {kCaseThirdPlay, kSceneCases + 4 * kThirdPlayScene}};
+  for (u32 i = 0; i < 3; ++i, at += 12) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, entries[i][0]);
+    img.w32(at + 8, entries[i][1]);
+  }
+  img.w32(at, kScriptEnd);
+  return s;
+}
+
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
-  return key_list(
-      img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
-            put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
-            put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
-                                {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
-            put_sounded_object(img, kSpinningType, {kSpinningPart}),
-            put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}), put_path_follower(img)});
+  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
+                        put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
+                        put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
+                                            {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
+                        put_sounded_object(img, kSpinningType, {kSpinningPart}),
+                        put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}),
+                        put_path_follower(img), put_third_play_entries(img)});
 }
 
 }  // namespace demo
