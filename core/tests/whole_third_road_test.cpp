@@ -344,6 +344,66 @@ TEST(WholeThirdRoad, FiveCoinsOpenTheThirdRoadAndItsRecordsShowWhatTheirHandlers
     EXPECT_EQ(r.half(pf + 584 + 2 * k), k % 4 == 0 ? 0x4000u : 0u) << k;
   }
   for (u32 routine : {0x8006FC20u, 0x8006EF9Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The ground-aligned parts on heads placed at x 300,000 (range 3) and
+  // 450,000 (range 4), z 5,000, turned by 0x1000: each call samples four
+  // corners 25,600 around the head, heights by the range's corner rule
+  // (the constants the script stored) raised by the rule's fixed amounts,
+  // takes their Newell normal at length 16,384 as its y axis and the head's
+  // row 2 as the reference of the basis, and stands at the range's centre
+  // height.
+  for (u32 range = 0; range < 2; ++range) {
+    const s32 x = range ? 450000 : 300000, z = 5000;
+    u32 part = 0;
+    for (u32 i = 0; i < kPoolRecords; ++i) {
+      const u32 rec = kPool + kPoolRecordSize * i;
+      if (r.word(rec) == 0x800E33D0u && !(r.half(rec + kFlags) & kRelease) && r.sword(rec + 128) == x) part = rec;
+    }
+    ASSERT_NE(part, 0u) << range;
+    const u32 head = record_at(s16(r.half(part + 96)));
+    EXPECT_EQ(r.half(part + 14), 1u);
+    EXPECT_GT(r.sword(part + 140), 0);  // counted calls
+    const auto base = [&](s32 xi) {
+      return range ? s32(float(xi) * 0.0078125f + 300.0f) : s32((float(xi) * 0.0078125f + 100.0f) - 50.0f);
+    };
+    const s32 cx[4] = {x + 25600, x + 25600, x - 25600, x - 25600},
+              cz[4] = {z + 25600, z - 25600, z - 25600, z + 25600};
+    const s32 raise[2][4] = {{10240, -8960, -8960, 10240}, {-2560, -2560, -2560, -2560}};
+    s32 cy[4];
+    for (u32 c = 0; c < 4; ++c) cy[c] = base(cx[c]) + raise[range][c];
+    float nx = 0, ny = 0, nz = 0;
+    for (u32 c = 0; c < 4; ++c) {
+      const u32 d = (c + 1) % 4;
+      const float tx = float(cy[c] - cy[d]) * float(cz[c] + cz[d]);
+      const float ty = float(cz[c] - cz[d]) * float(cx[c] + cx[d]);
+      const float tz = float(cx[c] - cx[d]) * float(cy[c] + cy[d]);
+      nx = c ? nx + tx : tx;
+      ny = c ? ny + ty : ty;
+      nz = c ? nz + tz : tz;
+    }
+    float q = nx * nx;
+    q = q + ny * ny;
+    q = q + nz * nz;
+    const float ns = 16384.0f / std::sqrt(q);
+    const s32 u[3] = {s16(s32(nx * ns)), s16(s32(ny * ns)), s16(s32(nz * ns))};
+    const s32 ref[3] = {s16(r.half(head + 596)), s16(r.half(head + 598)), s16(r.half(head + 600))};
+    EXPECT_NE(ref[0], 0);  // the turn puts the head's row 2 off the z axis
+    const s32 c0 = (u[1] * ref[2] - ref[1] * u[2]) >> 14, c1 = (u[2] * ref[0] - u[0] * ref[2]) >> 14,
+              c2 = (u[0] * ref[1] - u[1] * ref[0]) >> 14;
+    float l2 = float(c0) * float(c0);
+    l2 = l2 + float(c1) * float(c1);
+    l2 = l2 + float(c2) * float(c2);
+    const float cs = 16384.0f / std::sqrt(l2);
+    s32 m[9] = {s16(s32(float(c0) * cs)), s16(s32(float(c1) * cs)), s16(s32(float(c2) * cs)), u[0], u[1], u[2]};
+    m[6] = s16((m[1] * m[5] - m[2] * m[4]) >> 14);
+    m[7] = s16((m[2] * m[3] - m[0] * m[5]) >> 14);
+    m[8] = s16((m[0] * m[4] - m[1] * m[3]) >> 14);
+    for (u32 k = 0; k < 9; ++k) EXPECT_EQ(s16(r.half(part + 188 + 2 * k)), m[k]) << range << " " << k;
+    const s32 centre = range ? s32(float(x) * 0.0078125f + 500.0f) : s32((float(x) * 0.0078125f + 200.0f) - 25.0f);
+    EXPECT_EQ(r.sword(part + 132), centre) << range;
+    EXPECT_EQ(r.sword(part + 136), z) << range;
+  }
+  for (u32 routine : {0x800E2F70u, 0x800E320Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 // The third road's game, its lives lost to the time limit and the

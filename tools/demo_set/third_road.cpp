@@ -75,6 +75,22 @@ constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 
 constexpr u32 kFirstPlayNodes[2] = {0x8014B638u, 0x8014B694u};
 constexpr u32 kThirdPlayNodes[2] = {0x80149BA0u, 0x80149BFCu};
 constexpr u32 kNodeBytes = 92;
+constexpr u32 kGroundPart = 0x800E33D0u;
+constexpr u32 kGroundTypes[2] = {528, 529};  // ranges 3 and 4
+constexpr s32 kGroundX[2] = {300000, 450000}, kGroundZ = 5000;
+constexpr u16 kGroundTurn = 0x1000;  // the heads' y angle
+// The ground-aligned parts' constants (0x802C1AB0-0x802C1AF0): the normal's
+// and row 0's lengths, then the heights of ranges 1-4 (slopes 1/128, so
+// that every height is exact in single precision).
+constexpr u32 kGroundConstants = 0x802C1AB0u;
+constexpr u32 kGroundValues[17] = {
+    0x46800000u, 0x46800000u,                       // 16384, 16384
+    0u,          0u,          0u,          0u, 0u,  // ranges 1 and 2 (not taken)
+    0x3C000000u, 0x42C80000u, 0x42480000u,          // range 3 corners: 1/128, 100, 50
+    0x3C000000u, 0x43480000u, 0x41C80000u,          // range 3 centre: 1/128, 200, 25
+    0x3C000000u, 0x43960000u,                       // range 4 corners: 1/128, 300
+    0x3C000000u, 0x43FA0000u,                       // range 4 centre: 1/128, 500
+};
 constexpr u32 kThirdPlayScene = 25;
 constexpr u32 kSceneCases = 0x8011AD10u;     // the set-up handler's case entry per scene
 constexpr u32 kCaseThirdPlay = 0x80018050u;  // keeps the game state 0x802CF004 running  // the scene its start sets
@@ -337,16 +353,49 @@ u32 put_third_play_entries(guest_image& img) {
   return s;
 }
 
+// A ground-aligned part on a placed and turned head, in range 3 or 4 by
+// the head's x; the first object's script stores the parts' constants.
+u32 put_ground_part(guest_image& img, u32 range) {
+  const u32 type = kGroundTypes[range];
+  const u32 items = img.alloc(24);
+  img.w32(items + 0, part_entry(img, kSpawningAttachment, kSwitchedModel));
+  img.w16(items + 4, 2);
+  img.w32(items + 12, part_entry(img, kGroundPart, kSoundedModel));
+  img.w16(items + 16, 0);
+  img.w16(items + 18, 1);
+  img.w16(items + 20, 1);
+  img.w32(kPartLayouts + 4 * type, items);
+  const u32 n = range == 0 ? 17 : 0;
+  const u32 s = img.alloc(12 * n + 36);
+  u32 at = s;
+  for (u32 i = 0; i < n; ++i, at += 12) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, kGroundValues[i]);
+    img.w32(at + 8, kGroundConstants + 4 * i);
+  }
+  img.w32(at + 0, command(img, kActivate, type << 16));
+  img.w32(at + 4, kScriptEnd);
+  img.w32(at + 8, command(img, kSetPosition));
+  img.w32(at + 12, u32(kGroundX[range]));
+  img.w32(at + 16, 0);
+  img.w32(at + 20, u32(kGroundZ));
+  img.w32(at + 24, command(img, kSetAngles, 0));
+  img.w32(at + 28, u32(kGroundTurn) << 16);
+  img.w32(at + 32, wait_here());
+  return s;
+}
+
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
-  return key_list(img, {put_switched_part(img), put_gated_part(img), put_scatter(img),
-                        put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
-                        put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
-                                            {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
-                        put_sounded_object(img, kSpinningType, {kSpinningPart}),
-                        put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}),
-                        put_path_follower(img), put_third_play_entries(img)});
+  return key_list(img,
+                  {put_switched_part(img), put_gated_part(img), put_scatter(img),
+                   put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
+                   put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
+                                       {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
+                   put_sounded_object(img, kSpinningType, {kSpinningPart}),
+                   put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}), put_path_follower(img),
+                   put_third_play_entries(img), put_ground_part(img, 0), put_ground_part(img, 1)});
 }
 
 }  // namespace demo
