@@ -81,5 +81,8 @@ std::vector<u32> put_swing_group_objects(guest_image& img);
 // The chain-spawning carrier, with its followers' constants and starting
 // directions; returns its key word.
 u32 put_carrier_chain_object(guest_image& img);
+// The stage's third road (a game started after still more coins): its
+// objects' list of key words.
+u32 put_third_road(guest_image& img);
 
 }  // namespace demo
