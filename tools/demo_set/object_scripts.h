@@ -81,5 +81,9 @@ std::vector<u32> put_swing_group_objects(guest_image& img);
 // The chain-spawning carrier, with its followers' constants and starting
 // directions; returns its key word.
 u32 put_carrier_chain_object(guest_image& img);
+// The handlers' road (a game started after five coins): the gate object of
+// the second road that brings in objects whose handlers only a type's
+// record entry names; returns its key word.
+u32 put_handler_road(guest_image& img);
 
 }  // namespace demo

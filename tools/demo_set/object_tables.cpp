@@ -556,6 +556,7 @@ u32 put_object_tables(guest_image& img) {
   std::vector<u32> second = {put_spawned_kinds(img), put_emitter_group(img)};
   for (u32 key : put_swing_group_objects(img)) second.push_back(key);
   second.push_back(put_carrier_chain_object(img));
+  second.push_back(put_handler_road(img));
   img.w32(road + 0, C_CREATE_LIST);
   img.w32(road + 4, key_list(img, second));
   img.w32(road + 8, wait_here());

@@ -1,0 +1,73 @@
+// The handlers' road on the demonstration set: in a game started after
+// five coins the stage's second road brings in, through its gate object,
+// objects of one-record types whose handlers only a type's record entry
+// names. What each handler leaves in its record and in the records it
+// serves is worked out from what the handler does with the fields the set
+// gives it.
+#include <cmath>
+
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+constexpr u32 kId = 154;  // the object's id (the script block's +130)
+constexpr u32 kRelease = 0x8000;
+
+// The first live record whose handler is `handler` and whose id is `id`.
+u32 record_of(const whole_run& r, u32 handler, u16 id) {
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.word(rec) == handler && r.half(rec + kId) == id && !(r.half(rec + 8) & kRelease)) return rec;
+  }
+  return 0;
+}
+
+u8 byte_at(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
+
+// A 16-bit angle (0x10000 a turn) of an angle in radians, as the light's
+// conversions take it (truncated).
+s32 angle16(double radians) { return s32(radians * 32768.0 / 3.14159265358979); }
+
+TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
+  const std::string coins = press(kCoins, 600, 6) + press(kCoins, 640, 6) + press(kCoins, 680, 6) +
+                            press(kCoins, 720, 6) + press(kCoins, 760, 6);
+  const whole_run r = run_whole("handlers", 2100, "VDL_PRESS=" + coins + pulls(800, 900, 12));
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);     // play
+  EXPECT_EQ(r.word(0x802F3D24u), 5u);  // the bookkeeping's coins
+  EXPECT_EQ(r.word(0x802CEE28u), 0u);  // this cabinet's index
+
+  // The mark-tracking light (type and id 520), colour 0x304060, with the
+  // mover's position T = 157,600: the nearest mark is the third (153,600),
+  // Y = 4,000, inside the marks' range, so no overshoot (g = 0).
+  //  - Heading: atan2(-X, -Z) = atan2(3000, 4000); its angle +0x10 moves a
+  //    quarter of the way each frame and settles within 3 units of it.
+  //  - Elevation: atan2(4000, |(X, Z)| = 5000) plus a quarter turn; +0x0E
+  //    climbs by |d| / 20 and stops less than 20 below it.
+  //  - The light angle +0x34E is +0x0E (g = 0).
+  //  - Weight: u = 4000 / 16000 = 0.25, w = -0.25 above the cut-off -10;
+  //    8192 x (1 + w + ... + w^6/6!) = 6379.94, so I = 6379 - 512 = 5867.
+  //  - Colour: each byte v + 5867 (target - v) / 6144 toward (0xD0, 0xFF,
+  //    0xFF): red 0x30 + 152 = 0xC8, green 0x40 + 182 = 0xF6, blue 0x60 +
+  //    151 = 0xF7.
+  const u32 light = record_of(r, 0x800A9C28u, 520);
+  ASSERT_NE(light, 0u);
+  EXPECT_EQ(r.word(light + 0xB0), 0x00304060u);
+  EXPECT_NE(r.word(light + 0x18) & 0x00100000u, 0u);
+  const s32 heading = angle16(std::atan2(3000.0, 4000.0));
+  const s32 elevation = angle16(std::atan2(4000.0, 5000.0)) + 0x4000;
+  const s32 turned = s16(r.half(light + 0x10));
+  EXPECT_LE(std::abs(turned - heading), 3) << turned << " " << heading;
+  const s32 raised = r.half(light + 0x0E);
+  EXPECT_TRUE(raised <= elevation && raised > elevation - 20) << raised << " " << elevation;
+  const u32 player = 0x802F4060u;
+  EXPECT_EQ(r.half(player + 0x34E), u16(raised));
+  EXPECT_EQ(byte_at(r, player + 0x352), 0xC8u);
+  EXPECT_EQ(byte_at(r, player + 0x353), 0xF6u);
+  EXPECT_EQ(byte_at(r, player + 0x354), 0xF7u);
+  for (u32 routine : {0x800A9C28u, 0x800A97F4u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+// The handlers' road: objects of one-record types whose handlers are object
+// handlers the program reaches only through the handler word of a type's
+// record entry, each with the fields that handler reads. The road is taken
+// only in a game started after five coins: the gate object, one of the
+// stage's second road, ends at once unless the bookkeeping has counted
+// more than four coins, and so the second road's other runs see nothing of
+// it but one object that ends. The values (types, colours, literals, the
+// mover's position) are this set's own choices (they come with a ROM set).
+//
+// The mark-tracking light: its handler lights this cabinet's player record
+// each frame from the object's colour word (+0xB0 of its record, the script
+// block's +152, which the action-and-word command writes once the handler
+// has enabled that write) and from the mover's position word, which its
+// script stores; the light computation's literals are placed here.
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
+
+namespace demo {
+
+namespace {
+
+constexpr u32 kPartLayouts = 0x80230360u;
+constexpr u32 kActivate = 0x800BA330u;      // activate now as the type in the upper half
+constexpr u32 kActionAndWord = 0x800BA5A0u;  // action number from +0, the word +152 from word 1
+constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
+constexpr u32 kLoadWord = 0x800B7DE4u;      // register := the word at the address in word 1
+constexpr u32 kCompare = 0x800B8D7Cu;       // the register's flags against the immediate in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;    // creates every entry of a key list
+constexpr u32 kEndObject = 0x800BA60Cu;
+constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
+constexpr u32 kCoinsCounted = 0x802F3D24u;
+constexpr u32 kRoadCoins = 4;  // more than this many coins take the road
+constexpr u32 kGateId = 519;
+
+// The light object.
+constexpr u32 kLightHandler = 0x800A9C28u;
+constexpr u32 kLightType = 520;
+constexpr u16 kLightModel = 0x50;
+constexpr u32 kLightColour = 0x00304060u;       // red 0x30, green 0x40, blue 0x60
+constexpr u32 kMoverPosition = 0x802CEF8Cu;     // the position T the light reads
+constexpr s32 kLightT = 3 * 51200 + 4000;       // the third mark and 4,000 beyond it
+constexpr u32 kLightFloats = 0x802C1478u;
+constexpr float kPi = 3.14159265f;
+constexpr float kLightLiterals[] = {
+    1.0f,           // 0x802C1478: divisor of the overshoot beyond the last mark
+    1.0f,           // 0x802C147C: divisor of the overshoot before the first mark
+    -3000.0f,       // 0x802C1480: X
+    -4000.0f,       // 0x802C1484: Z
+    32768.0f,       // 0x802C1488: heading factor (radians to 16-bit angles)
+    kPi,            // 0x802C148C: heading divisor
+    2147483648.0f,  // 0x802C1490: the unsigned conversion's bound
+    32768.0f,       // 0x802C1494: elevation factor
+    kPi,            // 0x802C1498: elevation divisor
+    2147483648.0f,  // 0x802C149C: the unsigned conversion's bound
+    16000.0f,       // 0x802C14A0: divisor of Y for the brightening
+    -10.0f,         // 0x802C14A4: the exponent's cut-off
+    1.0f,           // 0x802C14A8: the series' leading factor
+    8192.0f,        // 0x802C14AC: the factor applied to the sum
+    1.0f,           // 0x802C14B0: the overshoot factor's limit
+};
+
+// A one-record type `type` drawn with `model` whose record's handler is
+// `handler`.
+void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
+  const u32 entry = img.alloc(24);
+  img.w16(entry + 0, model);
+  img.w16(entry + 2, 0xFFFF);  // no second model
+  img.w32(entry + 4, handler);
+  const u32 items = img.alloc(12);
+  img.w32(items + 0, entry);
+  img.w16(items + 4, 1);  // one record, part 0
+  img.w32(kPartLayouts + 4 * type, items);
+}
+
+u32 put_light_object(guest_image& img) {
+  for (u32 i = 0; i < sizeof kLightLiterals / sizeof kLightLiterals[0]; ++i)
+    img.wf(kLightFloats + 4 * i, kLightLiterals[i]);
+  one_record_type(img, kLightType, kLightModel, kLightHandler);
+  // Activate, wait two frames (the handler's first run enables the +152
+  // write), the colour word, the mover's position, and wait there.
+  const u32 s = img.alloc(4 * 9);
+  img.w32(s + 0, command(img, kActivate, kLightType << 16));
+  img.w32(s + 4, kScriptEnd);  // no action once activated
+  img.w32(s + 8, command(img, kWaitFrames, 2u << 16));
+  img.w32(s + 12, command(img, kActionAndWord));
+  img.w32(s + 16, kLightColour);
+  img.w32(s + 20, command(img, kStoreWord));
+  img.w32(s + 24, u32(kLightT));
+  img.w32(s + 28, kMoverPosition);
+  img.w32(s + 32, wait_here());
+  return s;
+}
+
+}  // namespace
+
+u32 put_handler_road(guest_image& img) {
+  const std::vector<u32> keys = {put_light_object(img)};
+  // The gate (its id kGateId, the first halfword): register 0 := the
+  // coins counted; more than kRoadCoins branch over the end to the list's
+  // creation.
+  const u32 s = img.alloc(4 * 9);
+  img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
+  img.w32(s + 4, kCoinsCounted);
+  img.w32(s + 8, command(img, kCompare));
+  img.w32(s + 12, kRoadCoins);
+  img.w32(s + 16, (1u << 16) | (kGreater << 8) | kBranch);  // over the next word
+  img.w32(s + 20, command(img, kEndObject));
+  img.w32(s + 24, command(img, kCreateList));
+  img.w32(s + 28, key_list(img, keys));
+  img.w32(s + 32, wait_here());
+  return s;
+}
+
+}  // namespace demo
