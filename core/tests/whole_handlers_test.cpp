@@ -68,6 +68,33 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   EXPECT_EQ(byte_at(r, player + 0x353), 0xF6u);
   EXPECT_EQ(byte_at(r, player + 0x354), 0xF7u);
   for (u32 routine : {0x800A9C28u, 0x800A97F4u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // Before the colour, the light's script turned its relative angle y
+  // (block +226) from 30,000 toward -30,000 in five steps: the difference
+  // is taken as +5,536, so the start word holds 30,000, the end word
+  // 35,536, the angle ends on 0x8AD0 exactly, the count at 0 and the
+  // step-under-way bit 8 of the block's flags clear again. The colour set
+  // after it shows that the call answered done.
+  const u32 body = light + 24;
+  EXPECT_EQ(r.sword(body + 92), 30000);
+  EXPECT_EQ(r.sword(body + 96), 35536);
+  EXPECT_EQ(r.half(body + 226), 0x8AD0u);
+  EXPECT_EQ(r.half(body + 146), 0u);
+  EXPECT_EQ(r.word(body) & 0x100u, 0u);
+  EXPECT_EQ(r.half(body + 224), 0x1234u);
+  EXPECT_EQ(r.half(body + 228), 0x0567u);
+
+  // The status caption (type and id 521): its first run set the
+  // centre-panel selector to the area index and its phase to 1; a later
+  // run found bit 0 of this cabinet's player word +0x5C set (the player
+  // runs on a track) and took the caption down: selector -1, phase -1, a
+  // phase only phase 1 leads to.
+  const u32 caption = record_of(r, 0x8010518Cu, 521);
+  ASSERT_NE(caption, 0u);
+  ASSERT_NE(r.word(player + 0x5C) & 1, 0u);
+  EXPECT_EQ(s16(r.half(caption + 0x0E)), -1);
+  EXPECT_EQ(s16(r.half(0x802CEC4Au)), -1);
+  for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace

@@ -11,7 +11,14 @@
 // each frame from the object's colour word (+0xB0 of its record, the script
 // block's +152, which the action-and-word command writes once the handler
 // has enabled that write) and from the mover's position word, which its
-// script stores; the light computation's literals are placed here.
+// script stores; the light computation's literals are placed here. Before
+// it sets them, the light's script turns its relative angle y through the
+// timed angle turn, a routine that the script calls with a target and a
+// step count until it answers done.
+//
+// The status caption: its handler puts up the status display's caption of
+// the area index on its first run and takes it down on a later run while
+// the player runs on a track.
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -20,13 +27,15 @@ namespace demo {
 namespace {
 
 constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;      // activate now as the type in the upper half
+constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
 constexpr u32 kActionAndWord = 0x800BA5A0u;  // action number from +0, the word +152 from word 1
-constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
-constexpr u32 kLoadWord = 0x800B7DE4u;      // register := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;       // the register's flags against the immediate in word 1
-constexpr u32 kCreateList = 0x800B9C4Cu;    // creates every entry of a key list
+constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
+constexpr u32 kSetAngles = 0x800BA4ECu;      // relative angles from halfwords +0, +4, +6
+constexpr u32 kCallLong = 0x800B7884u;       // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kLoadWord = 0x800B7DE4u;       // register := the word at the address in word 1
+constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
 constexpr u32 kEndObject = 0x800BA60Cu;
 constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
 constexpr u32 kCoinsCounted = 0x802F3D24u;
@@ -37,9 +46,9 @@ constexpr u32 kGateId = 519;
 constexpr u32 kLightHandler = 0x800A9C28u;
 constexpr u32 kLightType = 520;
 constexpr u16 kLightModel = 0x50;
-constexpr u32 kLightColour = 0x00304060u;       // red 0x30, green 0x40, blue 0x60
-constexpr u32 kMoverPosition = 0x802CEF8Cu;     // the position T the light reads
-constexpr s32 kLightT = 3 * 51200 + 4000;       // the third mark and 4,000 beyond it
+constexpr u32 kLightColour = 0x00304060u;    // red 0x30, green 0x40, blue 0x60
+constexpr u32 kMoverPosition = 0x802CEF8Cu;  // the position T the light reads
+constexpr s32 kLightT = 3 * 51200 + 4000;    // the third mark and 4,000 beyond it
 constexpr u32 kLightFloats = 0x802C1478u;
 constexpr float kPi = 3.14159265f;
 constexpr float kLightLiterals[] = {
@@ -60,6 +69,18 @@ constexpr float kLightLiterals[] = {
     1.0f,           // 0x802C14B0: the overshoot factor's limit
 };
 
+// The timed turn: from 30,000 to -30,000 in five steps, the shorter way
+// (through 32,767).
+constexpr u32 kTimedTurn = 0x800F868Cu;
+constexpr u16 kTurnStart = 30000;
+constexpr s32 kTurnTarget = -30000, kTurnSteps = 5;
+constexpr u16 kTurnAngles[3] = {0x1234, kTurnStart, 0x0567};
+
+// The status caption.
+constexpr u32 kCaptionHandler = 0x8010518Cu;
+constexpr u32 kCaptionType = 521;
+constexpr u16 kCaptionModel = 0x51;
+
 // A one-record type `type` drawn with `model` whose record's handler is
 // `handler`.
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
@@ -78,24 +99,40 @@ u32 put_light_object(guest_image& img) {
     img.wf(kLightFloats + 4 * i, kLightLiterals[i]);
   one_record_type(img, kLightType, kLightModel, kLightHandler);
   // Activate, wait two frames (the handler's first run enables the +152
-  // write), the colour word, the mover's position, and wait there.
-  const u32 s = img.alloc(4 * 9);
+  // write), the angles and the timed turn, the colour word, the mover's
+  // position, and wait there.
+  const u32 s = img.alloc(4 * 15);
   img.w32(s + 0, command(img, kActivate, kLightType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated
   img.w32(s + 8, command(img, kWaitFrames, 2u << 16));
-  img.w32(s + 12, command(img, kActionAndWord));
-  img.w32(s + 16, kLightColour);
-  img.w32(s + 20, command(img, kStoreWord));
-  img.w32(s + 24, u32(kLightT));
-  img.w32(s + 28, kMoverPosition);
-  img.w32(s + 32, wait_here());
+  img.w32(s + 12, command(img, kSetAngles, u32(kTurnAngles[0]) << 16));
+  img.w32(s + 16, u32(kTurnAngles[1]) << 16 | kTurnAngles[2]);
+  img.w32(s + 20, command(img, kCallLong));  // condition 0: always
+  img.w32(s + 24, kTimedTurn);
+  img.w32(s + 28, u32(kTurnTarget));
+  img.w32(s + 32, u32(kTurnSteps));
+  img.w32(s + 36, command(img, kActionAndWord));
+  img.w32(s + 40, kLightColour);
+  img.w32(s + 44, command(img, kStoreWord));
+  img.w32(s + 48, u32(kLightT));
+  img.w32(s + 52, kMoverPosition);
+  img.w32(s + 56, wait_here());
+  return s;
+}
+
+u32 put_caption_object(guest_image& img) {
+  one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
+  const u32 s = img.alloc(4 * 3);
+  img.w32(s + 0, command(img, kActivate, kCaptionType << 16));
+  img.w32(s + 4, kScriptEnd);  // no action once activated
+  img.w32(s + 8, wait_here());
   return s;
 }
 
 }  // namespace
 
 u32 put_handler_road(guest_image& img) {
-  const std::vector<u32> keys = {put_light_object(img)};
+  const std::vector<u32> keys = {put_light_object(img), put_caption_object(img)};
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
