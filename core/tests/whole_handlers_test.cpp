@@ -94,7 +94,37 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   ASSERT_NE(r.word(player + 0x5C) & 1, 0u);
   EXPECT_EQ(s16(r.half(caption + 0x0E)), -1);
   EXPECT_EQ(s16(r.half(0x802CEC4Au)), -1);
-  for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // The view-carried object (type and id 522), selection 1: player 0's
+  // record has player bit 0x01000000 and is active, player 1's has not, and
+  // the object is bound to nothing, so player 0's view pose carries it.
+  //  - Local matrix: the rotation of its local angles (0x800, 0x1800,
+  //    0x400), row 2 (sin y cos x, -sin x, cos y cos x).
+  //  - World position: the offset (300, -200, 1000) as a row vector times
+  //    the rotation of the view angles, plus the view position.
+  //  - The view turns about y alone, so the world matrix, the local matrix
+  //    times that turn, has the local angles with the view's y added.
+  const u32 v = record_of(r, 0x8003D4BCu, 522);
+  ASSERT_NE(v, 0u);
+  EXPECT_EQ(s16(r.half(v + 156)), -1);
+  EXPECT_EQ(r.half(v + 282) & 0xC, 0x4u);
+  EXPECT_EQ(r.word(player + 880) & 0x01008000u, 0x01008000u);
+  EXPECT_EQ(r.word(player + 1140 + 880) & 0x01000000u, 0u);
+  const double turn = 3.14159265358979 / 32768.0;
+  const double lx = 0x800 * turn, ly = 0x1800 * turn;
+  const double row2[3] = {std::sin(ly) * std::cos(lx), -std::sin(lx), std::cos(ly) * std::cos(lx)};
+  for (u32 k = 0; k < 3; ++k) EXPECT_NEAR(s16(r.half(v + 564 + 12 + 2 * k)), 16384.0 * row2[k], 2.0) << k;
+  ASSERT_EQ(r.half(player + 12), 0u);
+  ASSERT_EQ(r.half(player + 16), 0u);
+  const u16 view_y = r.half(player + 14);
+  const double b = view_y * turn;
+  const double offset[3] = {300, -200, 1000};
+  const double world[3] = {offset[0] * std::cos(b) + offset[2] * std::sin(b), offset[1],
+                           -offset[0] * std::sin(b) + offset[2] * std::cos(b)};
+  for (u32 k = 0; k < 3; ++k) EXPECT_NEAR(r.sword(v + 204 + 4 * k), world[k] + r.sword(player + 4 * k), 1.0) << k;
+  const s32 angles[3] = {0x800, 0x1800 + view_y, 0x400};
+  for (u32 k = 0; k < 3; ++k) EXPECT_NEAR(r.half(v + 254 + 2 * k), angles[k], 2.0) << k;
+  for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace

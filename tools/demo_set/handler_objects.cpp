@@ -16,6 +16,12 @@
 // timed angle turn, a routine that the script calls with a target and a
 // step count until it answers done.
 //
+// The view-carried object: its handler carries a local offset and local
+// angles by the view pose of the player its stored player selection names
+// (player 1's, selection 1), with the handler's matrix scale and angle
+// conversions placed here (the maths library's radians turned into 16-bit
+// angles).
+//
 // The status caption: its handler puts up the status display's caption of
 // the area index on its first run and takes it down on a later run while
 // the player runs on a track.
@@ -33,6 +39,7 @@ constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper ha
 constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
 constexpr u32 kSetAngles = 0x800BA4ECu;      // relative angles from halfwords +0, +4, +6
 constexpr u32 kCallLong = 0x800B7884u;       // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kSetPosition = 0x800BA46Cu;    // relative position from words +4, +8, +12
 constexpr u32 kLoadWord = 0x800B7DE4u;       // register := the word at the address in word 1
 constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
 constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
@@ -81,6 +88,15 @@ constexpr u32 kCaptionHandler = 0x8010518Cu;
 constexpr u32 kCaptionType = 521;
 constexpr u16 kCaptionModel = 0x51;
 
+// The view-carried object.
+constexpr u32 kViewCarried = 0x8003D4BCu;
+constexpr u32 kViewCarriedType = 522;
+constexpr u16 kViewCarriedModel = 0x52;     // below 128: not drawn
+constexpr u32 kSetSelection = 0x800BA760u;  // the stored player selection from bits 8-9
+constexpr s32 kCarriedOffset[3] = {300, -200, 1000};
+constexpr u16 kCarriedAngles[3] = {0x0800, 0x1800, 0x0400};
+constexpr u32 kCarriedScale = 0x802BFF24u, kCarriedConversions = 0x802BFF28u;
+
 // A one-record type `type` drawn with `model` whose record's handler is
 // `handler`.
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
@@ -120,6 +136,26 @@ u32 put_light_object(guest_image& img) {
   return s;
 }
 
+u32 put_view_carried_object(guest_image& img) {
+  img.wf(kCarriedScale, 1.0f / 16384.0f);
+  for (u32 i = 0; i < 4; ++i) {
+    img.wf(kCarriedConversions + 12 * i, 32768.0f);
+    img.wf(kCarriedConversions + 12 * i + 4, kPi);
+    img.wf(kCarriedConversions + 12 * i + 8, 2147483648.0f);
+  }
+  one_record_type(img, kViewCarriedType, kViewCarriedModel, kViewCarried);
+  const u32 s = img.alloc(4 * 11);
+  img.w32(s + 0, command(img, kActivate, kViewCarriedType << 16));
+  img.w32(s + 4, kScriptEnd);  // no action once activated
+  img.w32(s + 8, command(img, kSetPosition));
+  for (u32 k = 0; k < 3; ++k) img.w32(s + 12 + 4 * k, u32(kCarriedOffset[k]));
+  img.w32(s + 24, command(img, kSetAngles, u32(kCarriedAngles[0]) << 16));
+  img.w32(s + 28, u32(kCarriedAngles[1]) << 16 | kCarriedAngles[2]);
+  img.w32(s + 32, command(img, kSetSelection, 1u << 8));
+  img.w32(s + 36, wait_here());
+  return s;
+}
+
 u32 put_caption_object(guest_image& img) {
   one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
   const u32 s = img.alloc(4 * 3);
@@ -132,7 +168,7 @@ u32 put_caption_object(guest_image& img) {
 }  // namespace
 
 u32 put_handler_road(guest_image& img) {
-  const std::vector<u32> keys = {put_light_object(img), put_caption_object(img)};
+  const std::vector<u32> keys = {put_light_object(img), put_caption_object(img), put_view_carried_object(img)};
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
