@@ -5,6 +5,7 @@
 // serves is worked out from what the handler does with the fields the set
 // gives it.
 #include <cmath>
+#include <cstring>
 
 #include "core/testing/whole_run.h"
 
@@ -22,6 +23,13 @@ u32 record_of(const whole_run& r, u32 handler, u16 id) {
     if (r.word(rec) == handler && r.half(rec + kId) == id && !(r.half(rec + 8) & kRelease)) return rec;
   }
   return 0;
+}
+
+float single(const whole_run& r, u32 addr) {
+  const u32 w = r.word(addr);
+  float f;
+  std::memcpy(&f, &w, sizeof f);
+  return f;
 }
 
 u8 byte_at(const whole_run& r, u32 addr) { return r.ram[addr & 0x3FFFFFu]; }
@@ -123,7 +131,60 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   for (u32 k = 0; k < 3; ++k) EXPECT_NEAR(r.sword(v + 204 + 4 * k), world[k] + r.sword(player + 4 * k), 1.0) << k;
   const s32 angles[3] = {0x800, 0x1800 + view_y, 0x400};
   for (u32 k = 0; k < 3; ++k) EXPECT_NEAR(r.half(v + 254 + 2 * k), angles[k], 2.0) << k;
-  for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu})
+  // The tumbling debris (types and ids 523 and 524): each object's part,
+  // on its head's root, ran its hook stub once when the object filed its
+  // action (event word 0), and the stub had one debris record made: kind
+  // 12, flags 0x4002, the kind-12 sphere test and its data, the part's
+  // word +0x1F0 as its identifier, no zone routine and no target (mode 0),
+  // at the part's world position (the head's), forward velocity 3.0 and
+  // spin rate 2.0 from the set-up's singles, and vertical velocity 0.0 or
+  // 255 + 2 x a random byte (the set's random table is empty: 255.0).
+  // Each call since: z += 3; v -= 0.25 (gravity) and y := trunc(y + v), far
+  // above the floor; the angle about x += 2.0 x 0.5 and the drawing angle
+  // += 2.0 x 1.0. The calls are counted by z.
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 head = record_of(r, 0x8003A9F8u, u16(523 + i));
+    ASSERT_NE(head, 0u) << i;
+    const u32 part = kPool + kPoolRecordSize * u32(s16(r.half(head + 6)));
+    EXPECT_EQ(r.word(part), 0x800D729Cu) << i;
+    const s32 origin[3] = {i ? -1000 : 1000, i ? 100000 : 500000, i ? 3000 : 2000};
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(part + 0x80 + 4 * k), origin[k]) << i;
+    u32 d = 0;
+    for (u32 n = 0; n < kPoolRecords && !d; ++n) {
+      const u32 c = kPool + kPoolRecordSize * n;
+      if (r.word(c) == 0x800D4F80u && r.sword(c + 0x78) == origin[0]) d = c;
+    }
+    ASSERT_NE(d, 0u) << i;
+    EXPECT_EQ(r.half(d + 8), 0x4002u) << i;
+    EXPECT_EQ(r.half(d + 10), 12u) << i;
+    EXPECT_EQ(r.word(d + 0x1C), 0x80080F08u) << i;
+    EXPECT_EQ(r.word(d + 0x20), 0x802C41ACu) << i;
+    EXPECT_EQ(r.word(d + 0x28), r.word(part + 0x1F0)) << i;
+    EXPECT_EQ(r.word(d + 0x18), 0u) << i;
+    EXPECT_EQ(r.word(d + 0x24), 0u) << i;
+    EXPECT_EQ(r.word(d + 0x2C), 0u) << i;
+    EXPECT_EQ(single(r, d + 0x68), 3.0f) << i;
+    EXPECT_EQ(single(r, d + 0x54), 2.0f) << i;
+    EXPECT_EQ(r.word(d + 0x5C), 0u) << i;
+    const s32 calls = (r.sword(d + 0x80) - origin[2]) / 3;
+    EXPECT_GT(calls, 100) << i;
+    EXPECT_EQ(r.sword(d + 0x80), origin[2] + 3 * calls) << i;
+    float v = i ? 255.0f : 0.0f;
+    s32 y = origin[1];
+    for (s32 c = 0; c < calls; ++c) {
+      v = v - 0.25f;
+      const float h = float(y) + v;
+      y = s32(h);
+    }
+    EXPECT_EQ(single(r, d + 0x64), v) << i;
+    EXPECT_EQ(r.sword(d + 0x7C), y) << i;
+    EXPECT_EQ(r.half(d + 0x90), u16(calls)) << i;
+    EXPECT_EQ(r.half(d + 0x92), 0u) << i;
+    EXPECT_EQ(r.half(d + 0x94), 0u) << i;
+    EXPECT_EQ(r.half(d + 0x14), u16(2 * calls)) << i;
+  }
+  for (u32 routine :
+       {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu, 0x800D4F80u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

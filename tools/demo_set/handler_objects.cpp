@@ -22,6 +22,14 @@
 // conversions placed here (the maths library's radians turned into 16-bit
 // angles).
 //
+// The tumbling debris: two multi-part objects of a head (posed by the
+// default object handler) and a part on the head's root whose hook routine, run once when an action is filed on the
+// part, is one of the two spawner stubs of the debris (vertical velocity 0,
+// or 255 plus twice a random byte). The object files one action; the new
+// debris record flies forward at the set-up's forward velocity under the
+// gravity placed here, spinning at the set-up's spin rate, high above the
+// floor. The action's event word is 0, so the debris gets no zone test.
+//
 // The status caption: its handler puts up the status display's caption of
 // the area index on its first run and takes it down on a later run while
 // the player runs on a track.
@@ -97,6 +105,35 @@ constexpr s32 kCarriedOffset[3] = {300, -200, 1000};
 constexpr u16 kCarriedAngles[3] = {0x0800, 0x1800, 0x0400};
 constexpr u32 kCarriedScale = 0x802BFF24u, kCarriedConversions = 0x802BFF28u;
 
+// The tumbling debris.
+constexpr u32 kPosedHead = 0x8003A9F8u;  // poses the head from its relative position and angles
+constexpr u32 kRootFramePart = 0x800D729Cu;
+constexpr u32 kActionPick = 0x800BEE00u;  // (object, table, entries): files one entry's action
+constexpr u32 kDebrisStubs[2] = {0x800D5C5Cu, 0x800D5C7Cu};
+constexpr u32 kFirstDebrisType = 523;
+constexpr u16 kDebrisPartModel = 0x40;  // below 128: not drawn
+constexpr s32 kDebrisOrigin[2][3] = {{1000, 500000, 2000}, {-1000, 100000, 3000}};
+// The debris singles: the set-up's forward velocity and spin rate, then the
+// handler's, from 0x802C16A0 on (0: not used on this road).
+constexpr u32 kDebrisSetup = 0x802C170Cu;
+constexpr float kDebrisForward = 3.0f, kDebrisSpin = 2.0f;
+constexpr u32 kDebrisFloats = 0x802C16A0u;
+constexpr float kDebrisLiterals[] = {
+    0.0f,                       // 0x802C16A0: spin-to-step scale of the replacement
+    0.25f,                      // 0x802C16A4: gravity
+    0.0f,                       // 0x802C16A8: floor slope (the floor at 4,792 beyond z = 0)
+    0.0f,                       // 0x802C16AC: contact sound threshold
+    0.0f,          1.0f, 0.5f,  // 0x802C16B0-0x802C16B8: restitution (a half; no floor is reached)
+    0.0f,          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,  // tilt kicks .. settled spin
+    0.5f,                                                           // 0x802C16E0: spin rate to the angle about x
+    1.0f,                                                           // 0x802C16E4: spin rate to the drawing angle
+    0.0f,          0.0f,                                            // 0x802C16E8, 0x802C16EC: approach window
+    0.0f,                                                           // 0x802C16F0: floor-marker slope
+    32768.0f,       // 0x802C16F4: heading factor (radians to 16-bit angles)
+    kPi,            // 0x802C16F8: heading divisor
+    2147483648.0f,  // 0x802C16FC: the unsigned conversion's bound
+};
+
 // A one-record type `type` drawn with `model` whose record's handler is
 // `handler`.
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
@@ -156,6 +193,52 @@ u32 put_view_carried_object(guest_image& img) {
   return s;
 }
 
+void put_debris_objects(guest_image& img, std::vector<u32>& keys) {
+  img.wf(kDebrisSetup, kDebrisForward);
+  img.wf(kDebrisSetup + 4, kDebrisSpin);
+  for (u32 i = 0; i < sizeof kDebrisLiterals / sizeof kDebrisLiterals[0]; ++i)
+    img.wf(kDebrisFloats + 4 * i, kDebrisLiterals[i]);
+  // The action: a point ahead of the part, code 0.
+  const u32 action = img.alloc(16);
+  const s32 point[3] = {0, 0, 4096};
+  for (u32 k = 0; k < 3; ++k) img.w32(action + 4 * k, u32(point[k]));
+  img.w16(action + 14, 0);
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 type = kFirstDebrisType + i;
+    const u32 head = img.alloc(24);
+    img.w16(head + 0, kDebrisPartModel);
+    img.w16(head + 2, 0xFFFF);  // no second model
+    img.w32(head + 4, kPosedHead);
+    const u32 part = img.alloc(24);
+    img.w16(part + 0, kDebrisPartModel);
+    img.w16(part + 2, 0xFFFF);
+    img.w32(part + 4, kRootFramePart);
+    img.w32(part + 16, kDebrisStubs[i]);  // the part's hook routine
+    const u32 items = img.alloc(24);
+    img.w32(items + 0, head);
+    img.w16(items + 4, 2);  // records, the head's included
+    img.w32(items + 12, part);
+    img.w16(items + 16, 0);  // the parent: the head
+    img.w16(items + 18, 1);  // part number
+    img.w16(items + 20, 1);
+    img.w32(kPartLayouts + 4 * type, items);
+    // Activate (the type is also its id), place, wait, file the action
+    // once, and wait there.
+    const u32 s = img.alloc(4 * 13);
+    img.w32(s + 0, command(img, kActivate, type << 16));
+    img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, command(img, kSetPosition));
+    for (u32 k = 0; k < 3; ++k) img.w32(s + 12 + 4 * k, u32(kDebrisOrigin[i][k]));
+    img.w32(s + 24, command(img, kWaitFrames, 3u << 16));
+    img.w32(s + 28, command(img, kCallLong));  // condition 0: always
+    img.w32(s + 32, kActionPick);
+    img.w32(s + 36, action);
+    img.w32(s + 40, 1);
+    img.w32(s + 44, wait_here());
+    keys.push_back(s);
+  }
+}
+
 u32 put_caption_object(guest_image& img) {
   one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
   const u32 s = img.alloc(4 * 3);
@@ -168,7 +251,8 @@ u32 put_caption_object(guest_image& img) {
 }  // namespace
 
 u32 put_handler_road(guest_image& img) {
-  const std::vector<u32> keys = {put_light_object(img), put_caption_object(img), put_view_carried_object(img)};
+  std::vector<u32> keys = {put_light_object(img), put_caption_object(img), put_view_carried_object(img)};
+  put_debris_objects(img, keys);
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
