@@ -183,8 +183,8 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
     EXPECT_EQ(r.half(d + 0x94), 0u) << i;
     EXPECT_EQ(r.half(d + 0x14), u16(2 * calls)) << i;
   }
-  for (u32 routine :
-       {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu, 0x800D4F80u})
+  for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu,
+                      0x800D4F80u, 0x800D30D0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

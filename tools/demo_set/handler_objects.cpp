@@ -32,7 +32,8 @@
 //
 // The status caption: its handler puts up the status display's caption of
 // the area index on its first run and takes it down on a later run while
-// the player runs on a track.
+// the player runs on a track. Its script also calls the player selector's
+// setter twice, with player number 7 (none) and then 2.
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -95,6 +96,8 @@ constexpr u16 kTurnAngles[3] = {0x1234, kTurnStart, 0x0567};
 constexpr u32 kCaptionHandler = 0x8010518Cu;
 constexpr u32 kCaptionType = 521;
 constexpr u16 kCaptionModel = 0x51;
+constexpr u32 kSelectorSetter = 0x800D30D0u;  // a2: the player number to select
+constexpr u32 kSelections[2] = {7, 2};
 
 // The view-carried object.
 constexpr u32 kViewCarried = 0x8003D4BCu;
@@ -241,10 +244,16 @@ void put_debris_objects(guest_image& img, std::vector<u32>& keys) {
 
 u32 put_caption_object(guest_image& img) {
   one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
-  const u32 s = img.alloc(4 * 3);
+  const u32 s = img.alloc(4 * 11);
   img.w32(s + 0, command(img, kActivate, kCaptionType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated
-  img.w32(s + 8, wait_here());
+  for (u32 k = 0; k < 2; ++k) {
+    img.w32(s + 8 + 16 * k, command(img, kCallLong));  // condition 0: always
+    img.w32(s + 12 + 16 * k, kSelectorSetter);
+    img.w32(s + 16 + 16 * k, 0x1234u);  // a1: not read
+    img.w32(s + 20 + 16 * k, kSelections[k]);
+  }
+  img.w32(s + 40, wait_here());
   return s;
 }
 
