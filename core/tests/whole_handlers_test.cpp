@@ -183,8 +183,33 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
     EXPECT_EQ(r.half(d + 0x94), 0u) << i;
     EXPECT_EQ(r.half(d + 0x14), u16(2 * calls)) << i;
   }
+  // The caption's script set the player selector byte with player number
+  // 7 (none: 0), which answered done (1), and then with 2: player 2.
+  EXPECT_EQ(byte_at(r, 0x802CECC8u), 2u);
+  // The bottom-line message object (type and id 525): its first run
+  // selected the message screen of its message number (not 3, 6 or 9: no
+  // centred panel), whose text mode the set's table gives as 9, and turned
+  // the bottom line on (shown 0); the posted byte 0x85 then differed from
+  // the last one passed and its number 5 is not below the threshold, so
+  // message 5 went to the bottom line (text mode 9 lies in 9..21), in the
+  // record's colour since bit 7 is set, and the byte was kept as the last
+  // one passed.
+  const u32 line = record_of(r, 0x8010400Cu, 525);
+  ASSERT_NE(line, 0u);
+  const s16 message = s16(r.half(line + 0x11E));
+  EXPECT_TRUE(message != 3 && message != 6 && message != 9) << message;
+  EXPECT_EQ(r.word(0x8011A2D0u + 4 * u32(message & 15)), 9u);
+  EXPECT_LE(r.sword(0x80240290u + 4 * u32(message & 15)), 5);
+  EXPECT_EQ(r.half(line + 0x0E), 1u);
+  EXPECT_EQ(r.half(line + 0x10), 0x85u);
+  EXPECT_EQ(s16(r.half(line + 0x12)), -1);
+  EXPECT_EQ(r.half(line + 0x14), 0u);
+  EXPECT_EQ(r.word(line + 0xC0), 0x00123456u);
+  EXPECT_EQ(byte_at(r, 0x802F404Eu), 0x85u);
+  EXPECT_EQ(r.sword(0x802CED28u), 9);
+  EXPECT_EQ(r.sword(0x802CE79Cu), 5);
   for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu,
-                      0x800D4F80u, 0x800D30D0u})
+                      0x800D4F80u, 0x800D30D0u, 0x8010400Cu, 0x80009E3Cu, 0x80009C00u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -30,6 +30,13 @@
 // gravity placed here, spinning at the set-up's spin rate, high above the
 // floor. The action's event word is 0, so the debris gets no zone test.
 //
+// The bottom-line message object: its handler selects the message screen of
+// its message number (0: the record's creator leaves it so) on its first run
+// and passes each new posted message byte to the bottom message line, in the
+// colour word of its record (+0xC0, the script block's relative x) when the
+// byte's bit 7 is set. Screen 0's text mode in the screen-mode table is 9, a
+// mode with the bottom line; the script posts message 5 with bit 7.
+//
 // The status caption: its handler puts up the status display's caption of
 // the area index on its first run and takes it down on a later run while
 // the player runs on a track. Its script also calls the player selector's
@@ -137,6 +144,16 @@ constexpr float kDebrisLiterals[] = {
     2147483648.0f,  // 0x802C16FC: the unsigned conversion's bound
 };
 
+// The bottom-line message object.
+constexpr u32 kBottomLine = 0x8010400Cu;
+constexpr u32 kBottomLineType = 525;
+constexpr u16 kBottomLineModel = 0x53;
+constexpr u32 kScreenModeTable = 0x8011A2D0u;  // the text mode of each screen
+constexpr u32 kBottomLineMode = 9;
+constexpr u32 kBottomLineColour = 0x00123456u;
+constexpr u32 kPostedWord = 0x802F404Cu;  // its byte +2 is the posted message byte
+constexpr u32 kPosted = 0xFFFF8509u;      // message 5 with bit 7; the other bytes as play leaves them
+
 // A one-record type `type` drawn with `model` whose record's handler is
 // `handler`.
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
@@ -242,6 +259,24 @@ void put_debris_objects(guest_image& img, std::vector<u32>& keys) {
   }
 }
 
+u32 put_bottom_line_object(guest_image& img) {
+  for (u32 i = 0; i < 16; ++i) img.w32(kScreenModeTable + 4 * i, kBottomLineMode);
+  one_record_type(img, kBottomLineType, kBottomLineModel, kBottomLine);
+  const u32 s = img.alloc(4 * 13);
+  img.w32(s + 0, command(img, kActivate, kBottomLineType << 16));
+  img.w32(s + 4, kScriptEnd);  // no action once activated
+  img.w32(s + 8, command(img, kSetPosition));
+  img.w32(s + 12, kBottomLineColour);
+  img.w32(s + 16, 0);
+  img.w32(s + 20, 0);
+  img.w32(s + 24, command(img, kWaitFrames, 3u << 16));
+  img.w32(s + 28, command(img, kStoreWord));
+  img.w32(s + 32, kPosted);
+  img.w32(s + 36, kPostedWord);
+  img.w32(s + 40, wait_here());
+  return s;
+}
+
 u32 put_caption_object(guest_image& img) {
   one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
   const u32 s = img.alloc(4 * 11);
@@ -262,6 +297,7 @@ u32 put_caption_object(guest_image& img) {
 u32 put_handler_road(guest_image& img) {
   std::vector<u32> keys = {put_light_object(img), put_caption_object(img), put_view_carried_object(img)};
   put_debris_objects(img, keys);
+  keys.push_back(put_bottom_line_object(img));
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
