@@ -183,6 +183,15 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
     EXPECT_EQ(r.half(d + 0x94), 0u) << i;
     EXPECT_EQ(r.half(d + 0x14), u16(2 * calls)) << i;
   }
+  // The caption faces the view-carried object: no binding (reference -1),
+  // so the target's world position less the caption's relative position
+  // (2000, -1000, 5000) gives d; yaw atan2(-dx, -dz), pitch atan2(|(dx, dz)|,
+  // -dy), roll 0, as 16-bit angles.
+  EXPECT_EQ(s16(r.half(caption + 162)), -1);
+  const double dx = r.sword(v + 204) - 2000.0, dy = r.sword(v + 208) + 1000.0, dz = r.sword(v + 212) - 5000.0;
+  EXPECT_NEAR(r.half(caption + 250), angle16(std::atan2(-dx, -dz)) & 0xFFFF, 1.0);
+  EXPECT_NEAR(r.half(caption + 248), angle16(std::atan2(std::sqrt(dx * dx + dz * dz), -dy)) & 0xFFFF, 1.0);
+  EXPECT_EQ(r.half(caption + 252), 0u);
   // The caption's script set the player selector byte with player number
   // 7 (none: 0), which answered done (1), and then with 2: player 2.
   EXPECT_EQ(byte_at(r, 0x802CECC8u), 2u);
@@ -209,7 +218,7 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   EXPECT_EQ(r.sword(0x802CED28u), 9);
   EXPECT_EQ(r.sword(0x802CE79Cu), 5);
   for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu,
-                      0x800D4F80u, 0x800D30D0u, 0x8010400Cu, 0x80009E3Cu, 0x80009C00u})
+                      0x800D4F80u, 0x800D30D0u, 0x8010400Cu, 0x80009E3Cu, 0x80009C00u, 0x800C83B8u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

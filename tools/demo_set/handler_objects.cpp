@@ -40,7 +40,9 @@
 // The status caption: its handler puts up the status display's caption of
 // the area index on its first run and takes it down on a later run while
 // the player runs on a track. Its script also calls the player selector's
-// setter twice, with player number 7 (none) and then 2.
+// setter twice, with player number 7 (none) and then 2, and then turns the
+// caption toward the view-carried object every frame through the
+// face-an-object command (its yaw and pitch conversions placed here).
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -105,6 +107,9 @@ constexpr u32 kCaptionType = 521;
 constexpr u16 kCaptionModel = 0x51;
 constexpr u32 kSelectorSetter = 0x800D30D0u;  // a2: the player number to select
 constexpr u32 kSelections[2] = {7, 2};
+constexpr u32 kFaceObject = 0x800C83B8u;  // turns toward the object whose key is word 1
+constexpr s32 kCaptionPosition[3] = {2000, -1000, 5000};
+constexpr u32 kFaceConversions = 0x802C15C0u;  // yaw, then pitch: factor, divisor, bound
 
 // The view-carried object.
 constexpr u32 kViewCarried = 0x8003D4BCu;
@@ -277,9 +282,14 @@ u32 put_bottom_line_object(guest_image& img) {
   return s;
 }
 
-u32 put_caption_object(guest_image& img) {
+u32 put_caption_object(guest_image& img, u32 target_key) {
+  for (u32 i = 0; i < 2; ++i) {
+    img.wf(kFaceConversions + 12 * i, 32768.0f);
+    img.wf(kFaceConversions + 12 * i + 4, kPi);
+    img.wf(kFaceConversions + 12 * i + 8, 2147483648.0f);
+  }
   one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
-  const u32 s = img.alloc(4 * 11);
+  const u32 s = img.alloc(4 * 19);
   img.w32(s + 0, command(img, kActivate, kCaptionType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated
   for (u32 k = 0; k < 2; ++k) {
@@ -288,14 +298,22 @@ u32 put_caption_object(guest_image& img) {
     img.w32(s + 16 + 16 * k, 0x1234u);  // a1: not read
     img.w32(s + 20 + 16 * k, kSelections[k]);
   }
-  img.w32(s + 40, wait_here());
+  img.w32(s + 40, command(img, kSetPosition));
+  for (u32 k = 0; k < 3; ++k) img.w32(s + 44 + 4 * k, u32(kCaptionPosition[k]));
+  // Every frame: wait one frame, face the target, back to the wait (a
+  // branch of wait_here's form, four words back from the word after it).
+  img.w32(s + 56, command(img, kWaitFrames, 1u << 16));
+  img.w32(s + 60, command(img, kFaceObject));
+  img.w32(s + 64, target_key);
+  img.w32(s + 68, u32(u16(-4)) << 16 | (wait_here() & 0xFFFFu));
   return s;
 }
 
 }  // namespace
 
 u32 put_handler_road(guest_image& img) {
-  std::vector<u32> keys = {put_light_object(img), put_caption_object(img), put_view_carried_object(img)};
+  const u32 carried = put_view_carried_object(img);
+  std::vector<u32> keys = {put_light_object(img), put_caption_object(img, carried), carried};
   put_debris_objects(img, keys);
   keys.push_back(put_bottom_line_object(img));
   // The gate (its id kGateId, the first halfword): register 0 := the
