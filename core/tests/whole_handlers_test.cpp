@@ -217,8 +217,41 @@ TEST(WholeHandlers, FiveCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   EXPECT_EQ(byte_at(r, 0x802F404Eu), 0x85u);
   EXPECT_EQ(r.sword(0x802CED28u), 9);
   EXPECT_EQ(r.sword(0x802CE79Cu), 5);
-  for (u32 routine : {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu,
-                      0x800D4F80u, 0x800D30D0u, 0x8010400Cu, 0x80009E3Cu, 0x80009C00u, 0x800C83B8u})
+  // The track followers (types and ids 526 and 527), brought in 380 frames
+  // after the road's other objects: the first entry takes side 0 (bit 1 of
+  // player 0's word +880 clear), the second side 1 (bit 1 of player 1's
+  // set). Each set-up took its side's start position and angles, built the
+  // matrix of the angles (row 1: -sin z cos x, cos z cos x, sin x), found
+  // bank number 1,023 (not below 825) and so opened no track, left its
+  // side slot at -1 and went idle (call state 0); the timer has not ended
+  // it yet.
+  EXPECT_EQ(r.word(player + 880) & 2, 0u);
+  EXPECT_NE(r.word(player + 1140 + 880) & 2, 0u);
+  const s32 start_pos[2][3] = {{100, 200, 300}, {-400, 500, -600}};
+  const u16 start_ang[2][3] = {{0x0400, 0x0800, 0x0C00}, {0x1000, 0x2000, 0x3000}};
+  for (u32 p = 0; p < 2; ++p) {
+    const u32 f = record_of(r, p ? 0x80044B54u : 0x80044B28u, u16(526 + p));
+    ASSERT_NE(f, 0u) << p;
+    EXPECT_EQ(r.half(f + 14), 1u) << p;
+    EXPECT_NE(r.half(f + 282) & 0x1000, 0u) << p;
+    EXPECT_EQ(r.half(f + 8) & 0x0006, 0u) << p;
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(r.sword(f + 192 + 4 * k), start_pos[p][k]) << p << " " << k;
+      EXPECT_EQ(r.half(f + 248 + 2 * k), start_ang[p][k]) << p << " " << k;
+    }
+    const double ax = start_ang[p][0] * turn, az = start_ang[p][2] * turn;
+    const double row1[3] = {-std::sin(az) * std::cos(ax), std::cos(az) * std::cos(ax), std::sin(ax)};
+    for (u32 k = 0; k < 3; ++k) EXPECT_NEAR(s16(r.half(f + 570 + 2 * k)), 16384.0 * row1[k], 2.0) << p << " " << k;
+    EXPECT_EQ(r.half(f + 286), 0u) << p;
+    EXPECT_EQ(r.half(f + 288), 0u) << p;
+    EXPECT_EQ(r.word(f + 368), 0u) << p;
+    EXPECT_EQ(r.half(f + 644), 0u) << p;
+    EXPECT_EQ(r.sword(0x802CEEB0u + 4 * p), -1) << p;
+    EXPECT_LT(s16(r.half(f + 16)), 201) << p;
+  }
+  for (u32 routine :
+       {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu, 0x800D4F80u,
+        0x800D30D0u, 0x8010400Cu, 0x80009E3Cu, 0x80009C00u, 0x800C83B8u, 0x80044B28u, 0x80044B54u, 0x80043AE4u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -37,12 +37,24 @@
 // byte's bit 7 is set. Screen 0's text mode in the screen-mode table is 9, a
 // mode with the bottom line; the script posts message 5 with bit 7.
 //
+// The player-side track followers: one-record objects whose handlers are
+// the follower's two entries (side 0 from player 0's word +880, side 1 from
+// player 1's). The gate fills each side's start tables as the slot
+// followers would, with a bank-number word of 1,023, above the bank table:
+// the follower takes its start pose, opens no track and goes idle until its
+// life timer ends it (201 calls). The gate brings the followers in late
+// (kFollowersWait frames after its list), so that they still live at the
+// run's end.
+//
 // The status caption: its handler puts up the status display's caption of
 // the area index on its first run and takes it down on a later run while
 // the player runs on a track. Its script also calls the player selector's
 // setter twice, with player number 7 (none) and then 2, and then turns the
 // caption toward the view-carried object every frame through the
 // face-an-object command (its yaw and pitch conversions placed here).
+#include <utility>
+#include <vector>
+
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -158,6 +170,16 @@ constexpr u32 kBottomLineMode = 9;
 constexpr u32 kBottomLineColour = 0x00123456u;
 constexpr u32 kPostedWord = 0x802F404Cu;  // its byte +2 is the posted message byte
 constexpr u32 kPosted = 0xFFFF8509u;      // message 5 with bit 7; the other bytes as play leaves them
+
+// The track followers.
+constexpr u32 kFollowerEntries[2] = {0x80044B28u, 0x80044B54u};
+constexpr u32 kFirstFollowerType = 526;
+constexpr u16 kFollowerModel = 0x54;
+constexpr u32 kFollowersWait = 380;
+constexpr u32 kStartAngles = 0x802CEED0u, kStartPositions = 0x802CEEE0u, kTrackData = 0x802CEF10u;
+constexpr u16 kFollowerAngles[2][3] = {{0x0400, 0x0800, 0x0C00}, {0x1000, 0x2000, 0x3000}};
+constexpr s32 kFollowerPositions[2][3] = {{100, 200, 300}, {-400, 500, -600}};
+constexpr u32 kNoBank = 0x3FF;  // bank number 1,023: no bank of the table's 825
 
 // A one-record type `type` drawn with `model` whose record's handler is
 // `handler`.
@@ -311,6 +333,40 @@ u32 put_caption_object(guest_image& img, u32 target_key) {
 
 }  // namespace
 
+// The gate's stores of both sides' start tables (12 bytes a store), ending
+// at the returned address.
+u32 put_follower_tables(guest_image& img, u32 at) {
+  const u32 bank = img.alloc(4);
+  img.w32(bank, kNoBank);
+  const u16* a = &kFollowerAngles[0][0];  // six halfwords, side 0 then side 1
+  std::vector<std::pair<u32, u32>> stores;
+  for (u32 w = 0; w < 3; ++w) stores.push_back({kStartAngles + 4 * w, u32(a[2 * w]) << 16 | a[2 * w + 1]});
+  for (u32 p = 0; p < 2; ++p)
+    for (u32 k = 0; k < 3; ++k) stores.push_back({kStartPositions + 12 * p + 4 * k, u32(kFollowerPositions[p][k])});
+  for (u32 p = 0; p < 2; ++p) stores.push_back({kTrackData + 4 * p, bank});
+  for (const auto& [where, value] : stores) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, value);
+    img.w32(at + 8, where);
+    at += 12;
+  }
+  return at;
+}
+constexpr u32 kFollowerStores = 11;
+
+u32 put_follower_objects(guest_image& img) {
+  std::vector<u32> keys;
+  for (u32 p = 0; p < 2; ++p) {
+    one_record_type(img, kFirstFollowerType + p, kFollowerModel, kFollowerEntries[p]);
+    const u32 s = img.alloc(4 * 3);
+    img.w32(s + 0, command(img, kActivate, (kFirstFollowerType + p) << 16));
+    img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, wait_here());
+    keys.push_back(s);
+  }
+  return key_list(img, keys);
+}
+
 u32 put_handler_road(guest_image& img) {
   const u32 carried = put_view_carried_object(img);
   std::vector<u32> keys = {put_light_object(img), put_caption_object(img, carried), carried};
@@ -319,7 +375,9 @@ u32 put_handler_road(guest_image& img) {
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
-  const u32 s = img.alloc(4 * 9);
+  // Then, kFollowersWait frames on, the followers' start tables and the
+  // followers.
+  const u32 s = img.alloc(4 * 9 + 12 * kFollowerStores + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
   img.w32(s + 8, command(img, kCompare));
@@ -328,7 +386,11 @@ u32 put_handler_road(guest_image& img) {
   img.w32(s + 20, command(img, kEndObject));
   img.w32(s + 24, command(img, kCreateList));
   img.w32(s + 28, key_list(img, keys));
-  img.w32(s + 32, wait_here());
+  img.w32(s + 32, command(img, kWaitFrames, kFollowersWait << 16));
+  const u32 at = put_follower_tables(img, s + 36);
+  img.w32(at + 0, command(img, kCreateList));
+  img.w32(at + 4, put_follower_objects(img));
+  img.w32(at + 8, wait_here());
   return s;
 }
 
