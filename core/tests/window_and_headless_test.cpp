@@ -211,7 +211,7 @@ TEST_F(HostileSet, AFailedStartShowsItsBoxOnTheDisplay) {
 
 // The demonstration set: the program runs from power-on into its attract
 // cycle. It runs on the timer interrupt first, and takes the vertical blank
-// too from about frame 214 on.
+// too from about frame 216 on.
 class DemoSet : public WindowAndHeadless {
  protected:
   void SetUp() override { make_set(VDL_DEMO_SET); }
@@ -239,14 +239,14 @@ TEST_F(DemoSet, ARecordingRunsTheGuestAlikeInBothModes) {
   summary s;
   both_modes(240, "VDL_REPLAY=play.rec", &s);
   // A timer interrupt (IP7) about every frame all along, and a vertical-blank
-  // interrupt (IP2) per frame once the game takes them, from frame 214 (the
+  // interrupt (IP2) per frame once the game takes them, from frame 216 (the
   // one of frame 240 comes after the window-mode run has ended); no link
   // interrupt (IP5). The boot code copies the set's whole program image,
-  // the picture's glyph sets and the strip's tables among its data, before
-  // the game starts: the timer runs from a little later, 261 times in the
+  // the picture's glyph sets, the strip's tables and the handlers' road
+  // among its data, before the game starts: the timer runs 262 times in the
   // 240 frames.
-  EXPECT_EQ(s.interrupts, 287u);
-  EXPECT_EQ(taken(file("window.log")), "IP2 26 IP3 0 IP4 0 IP5 0 IP6 0 IP7 261");
+  EXPECT_EQ(s.interrupts, 286u);
+  EXPECT_EQ(taken(file("window.log")), "IP2 24 IP3 0 IP4 0 IP5 0 IP6 0 IP7 262");
   EXPECT_EQ(source_up(file("window.log"), "K3J6"), 0);
 }
 
