@@ -46,17 +46,19 @@ constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
 // The stage script's choice of road: the word it loads (the bookkeeping's
 // count of coins), the count up to which the first road is taken (a game
 // started with more coins takes the second), and the length of the test
-// (load, compare and branch) and of the second and third roads together
-// (the second road's own test, then a list creation and the wait for each).
+// (load, compare and branch) and of the second, third and handlers' roads
+// together (the second and third roads' own tests, then a list creation and
+// the wait for each).
 constexpr u32 kLoadWord = 0x800B7DE4u;  // register := the word at the address in word 1
 constexpr u32 kCompare = 0x800B8D7Cu;   // the register's flags against the immediate in word 1
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kFirstRoadCoins = 3;  // not the list creation's code, which the id table's walk looks for
 constexpr u32 kGreater = 14;        // condition code of the arm GT
-constexpr u32 kRoadTest = 20, kSecondRoad = kRoadTest + 12 + 12;
+constexpr u32 kRoadTest = 20, kSecondRoad = kRoadTest + 12 + kRoadTest + 12 + 12;
 // A game started with more than this many coins takes the third road (the
-// second road's test, at its start).
-constexpr u32 kSecondRoadCoins = 4;
+// second road's test, at its start), and with more than kThirdRoadCoins the
+// handlers' road (the third road's test, at its start).
+constexpr u32 kSecondRoadCoins = 4, kThirdRoadCoins = 5;
 constexpr u32 kShootersPause = 120;  // frames between the last wave and the shooters
 constexpr u32 kTargetsPause = 30;    // frames between the last wave and the targets, of that pause
 constexpr u32 kCommands[][2] = {
@@ -570,9 +572,20 @@ u32 put_object_tables(guest_image& img) {
   img.w32(road + kRoadTest + 0, C_CREATE_LIST);
   img.w32(road + kRoadTest + 4, key_list(img, second));
   img.w32(road + kRoadTest + 8, wait_here());
-  img.w32(third + 0, C_CREATE_LIST);
-  img.w32(third + 4, put_third_road(img));
-  img.w32(third + 8, wait_here());
+  // The third road's own test: more than kThirdRoadCoins coins take the
+  // handlers' road, after it.
+  const u32 fourth = third + kRoadTest + 12;
+  img.w32(third + 0, command(img, kLoadWord, 0x0FFFu << 16));
+  img.w32(third + 4, kCoinsCounted);
+  img.w32(third + 8, command(img, kCompare));
+  img.w32(third + 12, kThirdRoadCoins);
+  img.w32(third + 16, (u32(u16((fourth - (third + 20)) / 4)) << 16) | (kGreater << 8) | C_BRANCH);
+  img.w32(third + kRoadTest + 0, C_CREATE_LIST);
+  img.w32(third + kRoadTest + 4, put_third_road(img));
+  img.w32(third + kRoadTest + 8, wait_here());
+  img.w32(fourth + 0, C_CREATE_LIST);
+  img.w32(fourth + 4, key_list(img, {put_handler_road(img)}));
+  img.w32(fourth + 8, wait_here());
   return stage;
 }
 
