@@ -13,10 +13,10 @@ namespace {
 
 using namespace link_pair;
 
-// Each copy's run. The host's linked stage starts near frame 1,980 (after
+// Each copy's run. The host's linked stage starts near frame 2,020 (after
 // the joiner's game is set up), its companion brings in the road's objects
-// at once, and the shared object's messages go out kSettle frames later,
-// near frame 2,280.
+// 250 frames later, and the shared object's messages go out 60 frames
+// after that, near frame 2,330, each in the same pass of its script.
 constexpr u32 kFrames = 2600;
 constexpr int kLeadLimit = 0;  // as the linked run: the link chips keep every packet
 
@@ -29,6 +29,10 @@ constexpr u16 kTimedHalves[4] = {0x1234, 0x0567, 0xF89A, 0x0BCD};
 constexpr u8 kDirectBytes[3] = {0x3C, 0xA5, 0x5A};
 constexpr u8 kStepAmount = 0xFD, kByteAmount = 0x25;
 constexpr u32 kStoredRegister = 5, kStoredValue = 0x13579BDFu;
+constexpr u16 kTurnOperand = 0x0123;
+constexpr u8 kColourCurve = 0x21, kColourEntries = 6;
+constexpr u16 kViewMode = 2;
+constexpr u32 kFadeFrames = 3, kFadeColour = 0x00406080u, kFadeLimit = 200;
 // The set's flash colours and player-record routines (object_commands.cpp).
 constexpr u32 kFlashColours[4] = {0x00FFFFFFu, 0x00FF2020u, 0x0020FF20u, 0x002020FFu};
 constexpr u32 kRecordRoutines[4] = {0x800A7E34u, 0x800A817Cu, 0x800A7BCCu, 0x800A8618u};
@@ -38,18 +42,23 @@ constexpr u32 kFlashColour = 0x802CEAA0u, kFlashCount = 0x802CEAA4u;
 constexpr u32 kValueRecords[2] = {0x8033A750u, 0x8033A75Cu};  // the first and the second set's
 constexpr u32 kIdCache = 0x8033B500u;
 constexpr u32 kLinkTimeout = 0x802F3FD8u;
+constexpr u32 kColourParameters[2] = {0x8033A768u, 0x8033A76Au};  // P0, P1 of the first and the second set
+constexpr u32 kViewModeAt = 0x802CEAECu;
+constexpr u32 kFadeColourAt = 0x802CEA90u, kFadeLevel = 0x802CEA94u, kFadeStep = 0x802CEA98u,
+              kFadeLimitAt = 0x802CEAA8u, kFadeDelay = 0x802CEAACu;
 // Player record fields.
 constexpr u32 kState = 880, kRoutine = 0xC0, kRoutineLimit = 0xDE;
 // Object record fields (the data block is the record from +24 on).
 constexpr u32 kBody = 24;
 constexpr u32 kFlags = kBody + 0, kRegisters = kBody + 60, kCount16 = kBody + 108, kCount8 = kBody + 110,
               kId = kBody + 130, kLinked = kBody + 134, kObjectFlags = kBody + 258, kReaction = kBody + 272,
-              kPoints = kBody + 332;
+              kTurn = kBody + 308, kPoints = kBody + 332;
 
 // The bytes each copy's log notes frame by frame: the flash colour's three
 // low bytes and the flash count's low byte.
 constexpr u32 kColourBytes = 0x2CEAA1u, kCountByte = 0x2CEAA7u;
 constexpr u32 kCacheByte = 0x33B500u + 4 * (0x0F90 & 0xFF);
+constexpr u32 kViewModeByte = 0x2CEAEDu;
 
 // The changes of a watched byte after the watch's first note of it.
 std::vector<std::pair<u32, int>> later_changes(const std::string& log, u32 at) {
@@ -82,9 +91,9 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
   const std::string common = copy_env(kLeadLimit);
-  char watch[96];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X", kColourBytes, kColourBytes + 1,
-                kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1);
+  char watch[128];
+  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X", kColourBytes, kColourBytes + 1,
+                kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1, kViewModeByte);
   const std::string run = copy_run(watch, kFrames);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6,1@680+6 VDL_NET_SCRIPT=30:host" + run;
@@ -173,6 +182,23 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
       EXPECT_EQ(joiner.half(kValueRecords[set] + 2 * k), kTimedHalves[k]) << "set " << set << ", half " << k;
   }
   (void)kTimedFrames;
+  // The colour-table parameters (P0 from the command's second word's bits
+  // 0-7, P1 from its bits 16-23) of the same sets.
+  for (u32 set = 0; set < 2; ++set) {
+    if (!(sets & (1u << set))) continue;
+    EXPECT_EQ(byte_at(joiner, kColourParameters[set]), kColourCurve) << "set " << set;
+    EXPECT_EQ(byte_at(joiner, kColourParameters[set] + 1), kColourEntries) << "set " << set;
+  }
+
+  // The shared object's turn halfword, twice the operand, on its copy; the
+  // view mode, changed on the joiner when the message came.
+  EXPECT_EQ(host_run.half(owned + kTurn), u16(2 * kTurnOperand));
+  EXPECT_EQ(joiner.half(copy + kTurn), u16(2 * kTurnOperand));
+  for (const whole_run* copy_run : {&host_run, &joiner}) EXPECT_EQ(copy_run->half(kViewModeAt), kViewMode);
+  const auto modes = later_changes(joiner.log, kViewModeByte);
+  ASSERT_FALSE(modes.empty());
+  EXPECT_EQ(modes.back().second, int(kViewMode));
+  EXPECT_EQ(modes.back().first, flash_at);  // the whole script runs in one pass: one frame brings all
 
   // The target's counters and register, on both cabinets: one step and the
   // amount on each counter (the 16-bit one wraps), and the stored word.
@@ -186,10 +212,19 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
     EXPECT_EQ(copy_run->word(target + kRegisters + 4 * kStoredRegister), kStoredValue) << who;
   }
 
+  // The four fades came in the order sent, the rising one with the limit
+  // last: its colour (bits 24-31 do not travel), the limit, the step of a
+  // rising fade over the frames, no delay; long since risen past full: held.
+  EXPECT_EQ(joiner.word(kFadeColourAt), kFadeColour);
+  EXPECT_EQ(joiner.sword(kFadeStep), 0x1000 / s32(kFadeFrames));
+  EXPECT_EQ(joiner.word(kFadeLimitAt), kFadeLimit);
+  EXPECT_EQ(joiner.word(kFadeDelay), 0u);
+  EXPECT_GT(joiner.sword(kFadeLevel), 0x1000);
+
   // The decoders that did it, on the joiner.
   for (u32 routine : {0x800ABA00u, 0x800B5858u, 0x8010FCC8u, 0x800B7740u, 0x800B19F8u, 0x800C7BA0u, 0x800B1A54u,
                       0x800C7D2Cu, 0x800B1B1Cu, 0x800B1C3Cu, 0x800AF63Cu, 0x800AF69Cu, 0x800AF764u, 0x800AF7D8u,
-                      0x800B80B4u, 0x800B80ECu})
+                      0x800B80B4u, 0x800B80ECu, 0x800AE28Cu, 0x800CB464u, 0x800AE50Cu})
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);

@@ -15,8 +15,9 @@
 //   waits for the other cabinet to have the target; then the flash, the
 //   per-frame routine, the timed and the direct value changes, the four
 //   counter steps of the target and the register store into the target,
-//   each of which the other cabinet repeats from its message; then it
-//   waits.
+//   its turn value, the colour-table parameters, the four fades, the view
+//   mode and a positioned sound, each of which the other cabinet repeats
+//   from its message; then it waits.
 // The ids, the operands and the order are this set's own choices (they come
 // with a ROM set); the layouts are the commands'.
 #include "tools/demo_set/demo_set.h"
@@ -31,15 +32,15 @@ constexpr u32 kLinkedNodeAt = 20;
 constexpr u32 kNodeCompanion = 12;  // the node's first companion script
 
 constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kCall = 0x800B797Cu;         // sub-script call on a condition (bits 8-11)
-constexpr u32 kBranch = 0x800B79E4u;       // branch by the words in the upper half, on a condition
-constexpr u32 kLoadWord = 0x800B7DE4u;     // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kCall = 0x800B797Cu;           // sub-script call on a condition (bits 8-11)
+constexpr u32 kBranch = 0x800B79E4u;         // branch by the words in the upper half, on a condition
+constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
 constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
-constexpr u32 kOrImmediate = 0x800B8C2Cu;  // register (bits 12-15) |= word 1
-constexpr u32 kCompare = 0x800B8D7Cu;      // the register's flags against the immediate in word 1
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kCreateList = 0x800B9C4Cu;   // creates every entry of a key list
-constexpr u32 kCreateShared = 0x800B9A64u;  // creates one entry with a side choice
+constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
+constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
+constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
+constexpr u32 kCreateShared = 0x800B9A64u;   // creates one entry with a side choice
 constexpr u32 kFlash = 0x800C7BD8u;
 constexpr u32 kFrameRoutine = 0x800C7D64u;
 constexpr u32 kTimedValues = 0x800C7EB4u;
@@ -47,6 +48,12 @@ constexpr u32 kDirectValues = 0x800C8054u;
 constexpr u32 kCountStep = 0x800B8398u;    // one step of a counter (bit 12)
 constexpr u32 kCountAmount = 0x800B8558u;  // a signed amount (bits 16-23) to a counter (bit 12)
 constexpr u32 kStoreToKey = 0x800B7F6Cu;   // a register (bits 12-14) of a keyed object := word 1
+constexpr u32 kTurnValue = 0x800BD5B0u;    // the turn halfword := twice the upper half
+constexpr u32 kColourTable = 0x800C70E4u;  // colour-table parameters of the selected players' sets
+constexpr u32 kFades[4] = {0x800C7610u, 0x800C7764u, 0x800C78B8u, 0x800C7A2Cu};
+constexpr u32 kCallLong = 0x800B7884u;        // routine call, a1 and a2 from the command
+constexpr u32 kSharedViewMode = 0x800CB484u;  // step routine: the view mode (a1) here and there
+constexpr u32 kPositionedSound = 0x800C85D0u;
 constexpr u32 kAlways = 0, kLessOrEqual = 15;
 
 constexpr u32 kCoinsCounted = 0x802F3D24u;
@@ -57,17 +64,25 @@ constexpr u32 kPlayerBits = 0x03000000u;
 // What the road does (core/tests/whole_linked_objects_test.cpp states the
 // same values).
 constexpr u16 kSharedId = 0x0F90, kTargetId = 0x0F91;
-constexpr u32 kCreateAfter = 60;    // frames into the stage
-constexpr u32 kSettleFrames = 300;  // before the first message: the target is on both cabinets
-constexpr u32 kFlashCode = 0x8C;           // colour 2 for 12 frames
+// Frames into the stage before the creations: the creation messages sent
+// within the first frames of the joiner's linked play (its link data then
+// goes out only every 10, then every 37 frames) were lost in some runs.
+constexpr u32 kCreateAfter = 250;
+constexpr u32 kSettleFrames = 60;            // before the first message: the target is on both cabinets
+constexpr u32 kFlashCode = 0x8C;             // colour 2 for 12 frames
 constexpr u32 kRoutineCode = 0x8000u | 40u;  // routine 2 for 40 frames
-constexpr u32 kTimedFrames = 300;          // travels as its low byte
+constexpr u32 kTimedFrames = 300;            // travels as its low byte
 constexpr u16 kTimedHalves[4] = {0x1234, 0x0567, 0xF89A, 0x0BCD};
 constexpr u8 kDirectBytes[3] = {0x3C, 0xA5, 0x5A};
 constexpr u32 kStepAmount = 0xFD;  // -3 to the 16-bit counter
 constexpr u32 kByteAmount = 0x25;  // +37 to the 8-bit counter
 constexpr u32 kStoredRegister = 5;
 constexpr u32 kStoredValue = 0x13579BDFu;
+constexpr u16 kTurnOperand = 0x0123;
+constexpr u32 kColourCurve = 0x21, kColourEntries = 6, kColourFrames = 20;  // colour 2, curve 1
+constexpr u32 kFadeFrames = 3, kFadeColour = 0x00406080u, kFadeLimit = 200;
+constexpr u32 kViewMode = 2;
+constexpr u16 kSoundCode = 0x0016;
 
 }  // namespace
 
@@ -81,7 +96,7 @@ void put_linked_objects(guest_image& img) {
   img.w32(target + 4, wait_here());
 
   // The shared object.
-  const u32 shared = img.alloc(4 * 48);
+  const u32 shared = img.alloc(4 * 64);
   u32 at = shared;
   auto put = [&](u32 word) { img.w32(at, word), at += 4; };
   put(command(img, kNoOp, u32(kSharedId) << 16));
@@ -106,6 +121,18 @@ void put_linked_objects(guest_image& img) {
   put(command(img, kCountAmount, u32(kByteAmount) << 16 | 1u << 12)), put(target);
   // A register of the target.
   put(command(img, kStoreToKey, kStoredRegister << 12)), put(kStoredValue), put(target);
+  // Its own turn halfword (twice the operand), the colour-table
+  // parameters, the four fades, the view mode (a step routine with the
+  // mode in a1) and a positioned sound.
+  put(command(img, kTurnValue, u32(kTurnOperand) << 16));
+  put(command(img, kColourTable, u32(kColourFrames) << 16 | 0x100u));
+  put(u32(kColourEntries) << 16 | kColourCurve);
+  // The two plain fades, then the two with a strength limit (bits 24-31 of
+  // their colour word): the rising one with the limit last.
+  for (u32 k = 0; k < 4; ++k)
+    put(command(img, kFades[k], kFadeFrames << 16 | 0x100u)), put(kFadeColour | (k >= 2 ? kFadeLimit << 24 : 0));
+  put(command(img, kCallLong, kAlways << 8)), put(kSharedViewMode), put(kViewMode), put(0);
+  put(command(img, kPositionedSound, u32(kSoundCode) << 16 | 0xFFu << 8));
   put(wait_here());
 
   // The companion's sub-script: the road's test, the two creations.
