@@ -123,6 +123,10 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   ASSERT_NE(copy, 0u) << "the joiner has no copy of the shared object";
   EXPECT_EQ(joiner.word(copy + kFlags) & 0x80000030u, 0x80000030u);
   EXPECT_NE(joiner.half(copy + kObjectFlags) & 0x4000u, 0u);
+  // The target player: choice 1 in bits 0-1, and resolved as 1 in bits 2-3,
+  // on both.
+  EXPECT_EQ(host_run.half(owned + kObjectFlags) & 0xFu, 0x5u);
+  EXPECT_EQ(joiner.half(copy + kObjectFlags) & 0xFu, 0x5u);
   EXPECT_EQ(joiner.half(copy + kPoints), 0xFFFFu);
   EXPECT_EQ(joiner.word(copy + kReaction), 0x8023FC54u);
   const u32 cache = kIdCache + 4 * (kSharedId & 0xFFu);
@@ -164,14 +168,15 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   EXPECT_EQ(joiner.half(own + kRoutineLimit), kRoutineCode & 0x3FFFu);
 
   // The value changes go to the value record of each set whose player the
-  // command selects, on the host's records (both given bit 24 by the
-  // shared object's script): the first set for a record whose state word
-  // has bit 1 clear, the second for one with it set.
+  // command selects (bit 24), on the host's records (the shared object's
+  // script gave the first bit 25, the second bit 24): the first set for a
+  // record whose state word has bit 1 clear, the second for one with it
+  // set.
   u32 sets = 0;
   for (u32 i = 0; i < 2; ++i) {
     const u32 state = host_run.word(player_record::record(i) + kState);
-    EXPECT_EQ(state & 0x03000000u, 0x03000000u) << "host record " << i;
-    sets |= (state & 2u) ? 2u : 1u;
+    EXPECT_EQ(state & 0x03000000u, i == 0 ? 0x02000000u : 0x01000000u) << "host record " << i;
+    if (state & 0x01000000u) sets |= (state & 2u) ? 2u : 1u;
   }
   std::printf("[WHOLE] linked objects: value sets %u\n", sets);
   for (u32 set = 0; set < 2; ++set) {
@@ -220,6 +225,10 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   EXPECT_EQ(joiner.word(kFadeLimitAt), kFadeLimit);
   EXPECT_EQ(joiner.word(kFadeDelay), 0u);
   EXPECT_GT(joiner.sword(kFadeLevel), 0x1000);
+
+  // The host's player is the first character (index 0), so that bit 24
+  // selects the joiner's player alone.
+  EXPECT_EQ(host_run.word(player_record::kLocalIndex), 0u);
 
   // The decoders that did it, on the joiner.
   for (u32 routine : {0x800ABA00u, 0x800B5858u, 0x8010FCC8u, 0x800B7740u, 0x800B19F8u, 0x800C7BA0u, 0x800B1A54u,

@@ -10,8 +10,8 @@
 //   other, each cabinet's own;
 // - a shared object (the creation with a side choice, message 0x11 or
 //   0x12), owned by the cabinet that made it and a copy on the other. Its
-//   script first gives both player records the two player bits (24 and
-//   25), so that its later commands select the other cabinet's player, and
+//   script first gives each player record a player bit (25 and 24), so
+//   that its later commands select the other cabinet's player, and
 //   waits for the other cabinet to have the target; then the flash, the
 //   per-frame routine, the timed and the direct value changes, the four
 //   counter steps of the target and the register store into the target,
@@ -59,7 +59,11 @@ constexpr u32 kAlways = 0, kLessOrEqual = 15;
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kLinkedRoadCoins = 2;
 constexpr u32 kPlayerStates[2] = {0x802F43D0u, 0x802F4844u};  // word +880 of each player record
-constexpr u32 kPlayerBits = 0x03000000u;
+// The player bits each record gets: bit 25 for the first, bit 24 for the
+// second. The commands select bit 24: on a host with player index 0 (the
+// first character), the other cabinet's player alone, so that they act
+// only through their messages.
+constexpr u32 kPlayerBits[2] = {0x02000000u, 0x01000000u};
 
 // What the road does (core/tests/whole_linked_objects_test.cpp states the
 // same values).
@@ -100,10 +104,10 @@ void put_linked_objects(guest_image& img) {
   u32 at = shared;
   auto put = [&](u32 word) { img.w32(at, word), at += 4; };
   put(command(img, kNoOp, u32(kSharedId) << 16));
-  for (u32 state : kPlayerStates) {
-    put(command(img, kLoadWord, 1u << 12)), put(state);
-    put(command(img, kOrImmediate, 1u << 12)), put(kPlayerBits);
-    put(command(img, kStoreRegister, 1u << 16)), put(state);
+  for (u32 k = 0; k < 2; ++k) {
+    put(command(img, kLoadWord, 1u << 12)), put(kPlayerStates[k]);
+    put(command(img, kOrImmediate, 1u << 12)), put(kPlayerBits[k]);
+    put(command(img, kStoreRegister, 1u << 16)), put(kPlayerStates[k]);
   }
   put(command(img, kWaitFrames, kSettleFrames << 16));
   // Each selects the players with bit 24 (bit 8 of the command).
