@@ -19,7 +19,12 @@
 //   mode and a positioned sound, each of which the other cabinet repeats
 //   from its message; then it waits.
 // The ids, the operands and the order are this set's own choices (they come
-// with a ROM set); the layouts are the commands'.
+// with a ROM set); the layouts are the commands'. The road's data is the
+// last the generator writes, and it fits the image's last page, so that
+// the boot's copy of the image keeps its length and no other run moves.
+#include <cstdio>
+#include <cstdlib>
+
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -27,6 +32,7 @@ namespace demo {
 
 namespace {
 
+constexpr u32 kPage = 0x1000u;                 // the image's page
 constexpr u32 kSelectorEntries = 0x8023FD84u;  // +20: the first character's linked node
 constexpr u32 kLinkedNodeAt = 20;
 constexpr u32 kNodeCompanion = 12;  // the node's first companion script
@@ -91,6 +97,7 @@ constexpr u16 kSoundCode = 0x0016;
 }  // namespace
 
 void put_linked_objects(guest_image& img) {
+  const u32 first = img.alloc(0);  // the next free byte
   const u32 linked_node = img.r32(kSelectorEntries + kLinkedNodeAt);
   const u32 pace = img.r32(linked_node + kNodeCompanion);
 
@@ -136,7 +143,7 @@ void put_linked_objects(guest_image& img) {
   for (u32 k = 0; k < 4; ++k)
     put(command(img, kFades[k], kFadeFrames << 16 | 0x100u)), put(kFadeColour | (k >= 2 ? kFadeLimit << 24 : 0));
   put(command(img, kCallLong, kAlways << 8)), put(kSharedViewMode), put(kViewMode), put(0);
-  put(command(img, kPositionedSound, u32(kSoundCode) << 16 | 0xFFu << 8));
+  put(command(img, kPositionedSound, u32(kSoundCode) << 16 | 0xFFu << 8));  // delay 0xFF: none
   put(wait_here());
 
   // The companion's sub-script: the road's test, the two creations.
@@ -153,7 +160,7 @@ void put_linked_objects(guest_image& img) {
   put(kScriptEnd);  // back to the companion
 
   // The companion: its id on the call, then its wait and the stage's end as
-  // before (route_tables.cpp).
+  // before (route_tables.cpp: five words, in a room of eight).
   const u32 id = img.r32(pace) >> 16;
   const u32 words[4] = {img.r32(pace + 4), img.r32(pace + 8), img.r32(pace + 12), img.r32(pace + 16)};
   img.w32(pace + 0, command(img, kCall, id << 16 | kAlways << 8));
@@ -163,6 +170,14 @@ void put_linked_objects(guest_image& img) {
   // Both by id, so that the other cabinet makes them from its messages.
   put_id_entry(img, target);
   put_id_entry(img, shared);
+
+  // A new page would lengthen the boot's copy of the image and move every
+  // run's frames.
+  const u32 end = img.alloc(0);
+  if ((first & (kPage - 1)) == 0 || (end - 1) / kPage != first / kPage) {
+    std::fprintf(stderr, "the linked objects (%08X-%08X) leave the image's last page\n", first, end);
+    std::abort();
+  }
 }
 
 }  // namespace demo
