@@ -81,6 +81,12 @@ void put_thrown_projectile_target(guest_image& img);
 // The id table by which linked cabinets name the entries they create
 // objects from: the stage script and the entries its lists create.
 void put_id_tables(guest_image& img, u32 stage_script);
+// The id table's entry for the set-up entry `key` (its first halfword is
+// the id).
+void put_id_entry(guest_image& img, u32 key);
+// The linked stage's objects that tell the other cabinet what their
+// commands do, reached from the linked node's companion after more coins.
+void put_linked_objects(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 

@@ -42,6 +42,8 @@ void put_entry(guest_image& img, u32 key) {
 
 }  // namespace
 
+void put_id_entry(guest_image& img, u32 key) { put_entry(img, key); }
+
 // The stage script is list creations (the code word, then the list), and
 // one-word pauses between them, up to the word at which it waits.
 void put_id_tables(guest_image& img, u32 stage_script) {
