@@ -89,18 +89,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // record_setters
     0x8008A9F8u,
     0x8008ADF0u,
-    // scenes
-    0x80093C78u,
-    0x80093F68u,
-    0x80094048u,
-    0x80094264u,
-    0x800943E8u,
-    0x80094544u,
-    0x80094740u,
-    0x800947F8u,
-    0x8009489Cu,
-    0x80094940u,
-    0x800949E4u,
     // screen_point_models
     0x80103ED4u,
     // screen_sequence
