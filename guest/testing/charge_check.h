@@ -91,14 +91,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8008ADF0u,
     // screen_point_models
     0x80103ED4u,
-    // screen_sequence
-    0x80018660u,
-    0x80018A60u,
-    0x80018C48u,
-    0x80018E38u,
-    0x8001A008u,
-    0x8001A2A8u,
-    0x8001A400u,
     // sound_interface
     0x8009E0ACu,
     0x8009F17Cu,
