@@ -82,10 +82,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // particles
     0x800963D8u,
     0x80097560u,
-    // play_end
-    0x8001541Cu,
-    0x800155ECu,
-    0x80015AE8u,
     // record_setters
     0x8008A9F8u,
     0x8008ADF0u,
