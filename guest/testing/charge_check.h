@@ -95,8 +95,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x80067C68u,
     // spawning_steps
     0x800F5474u,
-    // start_screens
-    0x800210D0u,
     // startup
     0x80000508u,
     // text_window
