@@ -82,9 +82,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // particles
     0x800963D8u,
     0x80097560u,
-    // record_setters
-    0x8008A9F8u,
-    0x8008ADF0u,
     // screen_point_models
     0x80103ED4u,
     // sound_interface
