@@ -34,7 +34,7 @@ GUEST_ROUTINE(80019400, 80019590) {
     if (!g::call(kOverlayStep, 0x80019570u)) return;
   }
   g::pc(0x80019580u);
-  g::charge(2);
+  g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
   g::ret();
 }
