@@ -141,12 +141,15 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
   return call5(routine, site, a0, a1, a2, a3, a4);
 }
 
-// ---- multiplies formed on the host ------------------------------------------------------
+// ---- multiplies and divides formed on the host ----------------------------------------
 // Products that a routine forms with host arithmetic where the program runs
 // MULT, MULTU or MADD (n of them): told to the count of multiplies that the
 // tests' charge check reads (g::mult and g::multu count theirs), their 4
 // cycles each charged with the routine's stretch as usual.
 inline void host_multiplies(u32 n) { kq_n_mults += n; }
+// Likewise quotients and remainders formed on the host where the program runs
+// DIV or DIVU (n of them), their 36 cycles each charged with the stretch.
+inline void host_divides(u32 n) { kq_n_divides += n; }
 
 // ---- HI/LO and BREAK -----------------------------------------------------------------
 inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }

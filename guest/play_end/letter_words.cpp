@@ -87,12 +87,12 @@ GUEST_ROUTINE(80015AE8, 80015B70) {
   g::charge(6);
   if (!g::call(kSoundSetup, at())) return;  // sound system
   if (!g::call(kCopyRefs, at())) return;    // gun offsets
-  if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return;
-  if (!gx::call_args(kFadeDown, at(), 2, kFadeBlack, 20)) return;  // from black over 20 frames
-  if (!g::call(kClearPage, at())) return;                          // text tilemap
-  if (!g::call(kPlayFiling, at())) return;                         // play record to the bookkeeping
-  if (!gx::call_args(kGameEnd, at(), 1, 9)) return;                // end-point 9
-  if (!gx::call_args(kBackdrop, at(), 1, 0)) return;               // colour black
+  if (!slot_call(kDisplayBits, at(), 2, 0, 0)) return;
+  if (!slot_call(kFadeDown, at(), 2, kFadeBlack, 20)) return;  // from black over 20 frames
+  if (!g::call(kClearPage, at())) return;                      // text tilemap
+  if (!g::call(kPlayFiling, at())) return;                     // play record to the bookkeeping
+  if (!slot_call(kGameEnd, at(), 1, 9)) return;                // end-point 9
+  if (!slot_call(kBackdrop, at(), 1, 0)) return;               // colour black
   g::pc(at.next);
   g::wr32(kScreenCount, u32(kScreenFrames));
   g::wr32(kTopMode, MODE_WORD);

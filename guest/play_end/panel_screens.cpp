@@ -24,23 +24,23 @@ bool handover_state(sites& at) {
 bool panel_setup(bool credit, u32 sp, sites& at) {
   if (!g::call(kSoundSetup, at())) return false;  // sound system
   if (!g::call(kCopyRefs, at())) return false;    // gun offsets
-  if (!gx::call_args(kDisplayBits, at(), 2, 0, 0)) return false;
-  if (!g::call(kReset, at())) return false;                              // statistics-screen state
-  if (credit && !g::call(kScrollClear, at())) return false;              // text layer and scroll
-  if (!gx::call_args(kFadeDown, at(), 2, kFadeBlack, 20)) return false;  // from black over 20 frames
-  if (!g::call(kClearPage, at())) return false;                          // text tilemap
-  if (!g::call(kPlayFiling, at())) return false;                         // play record to the bookkeeping
+  if (!slot_call(kDisplayBits, at(), 2, 0, 0)) return false;
+  if (!g::call(kReset, at())) return false;                          // statistics-screen state
+  if (credit && !g::call(kScrollClear, at())) return false;          // text layer and scroll
+  if (!slot_call(kFadeDown, at(), 2, kFadeBlack, 20)) return false;  // from black over 20 frames
+  if (!g::call(kClearPage, at())) return false;                      // text tilemap
+  if (!g::call(kPlayFiling, at())) return false;                     // play record to the bookkeeping
   g::pc(at.next);
   u32 end_point = 9;
   if (!credit) {
     end_point = 3u * (g::rd32(kGamePart) - 1u) - 1u + g::rd32(kStagePoint);
     g::charge(6);
   }
-  if (!gx::call_args(kGameEnd, at(), 1, end_point)) return false;  // end-point and histograms
-  if (!gx::call_args(kBackdrop, at(), 1, 0)) return false;         // colour black
-  if (!gx::call_args(kSetTextMode, at(), 1, 6)) return false;
-  if (!gx::call_args(kPanelDraw, at(), 3, 4, 13, 9)) return false;  // panel 9 at column 4, row 13
-  if (!gx::call_args(kDisplayBits, at(), 2, 0, 1)) return false;
+  if (!slot_call(kGameEnd, at(), 1, end_point)) return false;  // end-point and histograms
+  if (!slot_call(kBackdrop, at(), 1, 0)) return false;         // colour black
+  if (!slot_call(kSetTextMode, at(), 1, 6)) return false;
+  if (!slot_call(kPanelDraw, at(), 3, 4, 13, 9)) return false;  // panel 9 at column 4, row 13
+  if (!slot_call(kDisplayBits, at(), 2, 0, 1)) return false;
 
   // Sound 21 for this cabinet's own record, when the current set lets it.
   g::pc(at.next);
@@ -51,10 +51,10 @@ bool panel_setup(bool credit, u32 sp, sites& at) {
     g::charge(4);
     if (g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
       // The position words at sp + 16 are not set.
-      if (!gx::call4(kSoundRequest, at(), 21, sp + 16, 0, 0)) return false;
+      if (!slot_call(kSoundRequest, at(), 4, 21, sp + 16, 0, 0)) return false;
     }
   }
-  if (!gx::call_args(kSelectSet, at(), 1, 1)) return false;  // sound set 1
+  if (!slot_call(kSelectSet, at(), 1, 1)) return false;  // sound set 1
 
   g::pc(at.next);
   g::wr32(kScreenCount, u32(kScreenFrames));

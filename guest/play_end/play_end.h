@@ -138,6 +138,13 @@ using prog::kModelDrawPrefixed;  // (model, x, y, z), stack: three angles, param
 
 constexpr u32 kFadeBlack = 0x02000000u;  // black with the fade hardware's mode bit
 
+// A call of the set-ups: a0-a3 set (as gx::call_args), `loads` instructions
+// loading them, the last of which sits in the jal's delay slot and so is
+// charged with the call's 4.
+[[nodiscard]] inline bool slot_call(u32 routine, u32 site, int loads, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+  return gx::call_args(routine, site, loads - 1, a0, a1, a2, a3);
+}
+
 // Call sites of a routine in order: each call takes the next site, eight
 // bytes on from the last.
 struct sites {

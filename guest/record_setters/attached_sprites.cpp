@@ -18,9 +18,10 @@ constexpr u32 kKindCompanionB = 0x1B;
 constexpr u32 kParamBase = 1408;
 constexpr u32 kStateMask = 0xC0, kStateBusyA = 0x30, kStateBusyB = 0x03;
 
+// The nine halfwords copied one load and one store each.
 void copy_matrix(u32 from, u32 to) {
   for (u32 i = 0; i < 9; ++i) g::wr16(to + 2 * i, g::rd16(from + 2 * i));
-  g::charge(27);
+  g::charge(18);
 }
 
 void release(u32 rec) { g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease)); }
@@ -39,19 +40,27 @@ void setup(u32 at, bool stamp, u32 follow) {
   g::pc(at + 0x2C);
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + kAngles + 2 * i, 0);
   g::charge(3);
-  if (!gx::call4(kCreateByType, at + 0x48, kind, rec + SEQ_POS, sp + kAngles, u32(s32(g::rds16(rec + SEQ_PARENT)))))
+  // The last argument load of each call sits in its jal's delay slot.
+  if (!gx::call_args(kCreateByType, at + 0x48, 3, kind, rec + SEQ_POS, sp + kAngles,
+                     u32(s32(g::rds16(rec + SEQ_PARENT)))))
     return;
   g::pc(at + 0x50);
   const s32 n = g::rs(g::V0);
   g::charge(2);
   // No companion (a full pool, or an answer outside the pool): nothing to turn.
-  if (object_pool::in_pool(n)) copy_matrix(rec + SEQ_MATRIX, record(n) + SEQ_MATRIX);
+  if (object_pool::in_pool(n)) {
+    // The companion's record: n x 696 (li, mult, mflo) from the pool's base
+    // (lui, addiu, addu), the multiply taking 4 cycles.
+    g::charge(6 + 3);
+    gx::host_multiplies(1);
+    copy_matrix(rec + SEQ_MATRIX, record(n) + SEQ_MATRIX);
+  }
 
   g::pc(at + 0xA0);
   const u16 number = u16(g::rd16(kCreationCounter) + 1u);
   g::wr16(kCreationCounter, number);
   g::wr16(rec + SEQ_COUNTDOWN, number);
-  g::charge(6);
+  g::charge(4);
   if (stamp) {
     const u32 s = g::rd32(kStateFields) >> 20;
     g::wr16(rec + SEQ_PERIOD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
@@ -71,13 +80,14 @@ void setup(u32 at, bool stamp, u32 follow) {
     g::charge(3);
   }
   g::pc(at + 0x118);
-  if (!gx::call4(kAngleMatrix, at + 0x120, angle[0], angle[1], angle[2], rec + SEQ_MATRIX)) return;
+  if (!gx::call_args(kAngleMatrix, at + 0x120, 3, angle[0], angle[1], angle[2], rec + SEQ_MATRIX)) return;
   g::pc(at + 0x128);
   copy_matrix(rec + SEQ_MATRIX, rec + SEQ_LOCAL_MATRIX);
 
   g::wr32(rec + REC_HANDLER, follow);
   g::charge(3);
-  if (!gx::call1(follow, at + 0x170, rec)) return;
+  g::r(g::A0, rec);
+  if (!g::call(follow, at + 0x170)) return;
   g::pc(at + 0x178);
   g::charge(2);
   fr.pop();

@@ -67,6 +67,7 @@ bool fixed_models(std::initializer_list<u32> models, u32 site) {
 u32 phase_model(u32 base, s32 div, s32 period) {
   const s32 f = g::rds32(kFrameClock);
   g::charge(2 + 36 + 36 + 4);
+  gx::host_divides(2);
   return base + u32((f / div) % period);
 }
 
@@ -76,7 +77,13 @@ bool phase_by_matrix(u32 model, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 m, 
     for (const u32 k : {0u, 1u, 2u, 6u, 7u, 8u}) {
       const s32 v = g::rds16(m + 2 * k);
       g::wr16(m + 2 * k, u16((v * num) / den));
-      g::charge(num == 1 && den == 2 ? 6 : 44);
+      if (num == 1 && den == 2) {
+        g::charge(6);
+      } else {
+        g::charge(44);
+        gx::host_multiplies(1);
+        gx::host_divides(1);
+      }
     }
   }
   return gx::call5(kValueDraw, site + 0x40, model, u32(x), 0, u32(z), m);

@@ -15,12 +15,12 @@ constexpr u32 kOpeningModel = 0xD97;
 // Set-up of the opening sequence (scene 20).
 GUEST_ROUTINE(80018660, 8001881C) {
   gx::frame fr(40, 32);
-  if (!gx::call1(kEndActivities, 0x8001866Cu, 0)) return;
+  if (!const_call(kEndActivities, 0x8001866Cu, {0})) return;
   g::pc(0x80018674u);
   g::charge(3);
   if (g::rd16(kTextReset) == 0)
     if (!g::call(kClearPage, 0x80018680u)) return;
-  if (!gx::call1(kStatusBands, 0x80018688u, 0)) return;
+  if (!const_call(kStatusBands, 0x80018688u, {0})) return;
   g::pc(0x80018690u);
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
@@ -29,14 +29,14 @@ GUEST_ROUTINE(80018660, 8001881C) {
     g::pc(0x800186A8u);
     g::charge(3);
     if (g::rds32(kScreenMode) != 8)
-      if (!gx::call1(kSetTextMode, 0x800186B8u, 8)) return;
+      if (!const_call(kSetTextMode, 0x800186B8u, {8})) return;
   }
   if (!colours(0x800186C0u)) return;
   if (!view_and_light(0x800186E0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
-  if (!gx::call4(kDepthFade, 0x80018748u, 3, 0, 0x00FFFFFFu, 0)) return;
-  if (!gx::call2(kRasterSplit, 0x80018754u, u32(-1), 0)) return;
-  if (!gx::call2(kDisplayBits, 0x80018760u, 0, 1)) return;
-  if (!gx::call2(kFadeDown, 0x8001876Cu, kFadeBlackMode, 30)) return;
+  if (!const_call(kDepthFade, 0x80018748u, {3, 0, 0x00FFFFFFu, 0})) return;
+  if (!const_call(kRasterSplit, 0x80018754u, {u32(-1), 0})) return;
+  if (!const_call(kDisplayBits, 0x80018760u, {0, 1})) return;
+  if (!const_call(kFadeDown, 0x8001876Cu, {kFadeBlackMode, 30})) return;
   g::pc(0x80018774u);
   clear_flags(kFadeOutBit);
   g::charge(4);
@@ -149,17 +149,17 @@ GUEST_ROUTINE(80018820, 80018A5C) {
 // Set-up of the flash sequence (scene 22).
 GUEST_ROUTINE(80018A60, 80018B74) {
   gx::frame fr(40, 32);
-  if (!gx::call1(kEndActivities, 0x80018A6Cu, 0)) return;
+  if (!const_call(kEndActivities, 0x80018A6Cu, {0})) return;
   g::pc(0x80018A74u);
   g::charge(3);
   if (g::rd16(kTextReset) == 0)
     if (!g::call(kClearPage, 0x80018A80u)) return;
-  if (!gx::call1(kStatusBands, 0x80018A88u, 0)) return;
-  if (!gx::call1(kSetTextMode, 0x80018A90u, 8)) return;
+  if (!const_call(kStatusBands, 0x80018A88u, {0})) return;
+  if (!const_call(kSetTextMode, 0x80018A90u, {8})) return;
   if (!colours(0x80018A98u)) return;
   if (!view_and_light(0x80018AA8u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
-  if (!gx::call2(kRasterSplit, 0x80018B10u, u32(-1), 0)) return;
-  if (!gx::call2(kDisplayBits, 0x80018B1Cu, 1, 1)) return;
+  if (!const_call(kRasterSplit, 0x80018B10u, {u32(-1), 0})) return;
+  if (!const_call(kDisplayBits, 0x80018B1Cu, {1, 1})) return;
   if (!g::call(kDemoSoundRule, 0x80018B24u)) return;
   if (!g::call(kFlashReset, 0x80018B2Cu)) return;
   g::pc(0x80018B34u);

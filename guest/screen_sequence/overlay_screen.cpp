@@ -18,10 +18,10 @@ GUEST_ROUTINE(80019400, 80019590) {
   if (!text_page(0x8001940Cu)) return;
   if (!colours(0x8001942Cu)) return;
   if (!view_and_light(0x8001943Cu, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call4(kDepthFade, 0x800194ACu, 3, 0, 0x00FFFFFFu, 0)) return;
-  if (!gx::call2(kRasterSplit, 0x800194B8u, u32(-1), 0)) return;
-  if (!gx::call1(kStatusBands, 0x800194C0u, 0)) return;
-  if (!gx::call2(kDisplayBits, 0x800194CCu, 1, 1)) return;
+  if (!const_call(kDepthFade, 0x800194ACu, {3, 0, 0x00FFFFFFu, 0})) return;
+  if (!const_call(kRasterSplit, 0x800194B8u, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, 0x800194C0u, {0})) return;
+  if (!const_call(kDisplayBits, 0x800194CCu, {1, 1})) return;
   if (!family_sound(0x800194D4u)) return;
   g::pc(0x800194ECu);
   g::wr32(kOverlayTimer, u32(kOverlayFrames));
@@ -34,7 +34,7 @@ GUEST_ROUTINE(80019400, 80019590) {
     if (!g::call(kOverlayStep, 0x80019570u)) return;
   }
   g::pc(0x80019580u);
-  g::charge(2);
+  g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
   g::ret();
 }

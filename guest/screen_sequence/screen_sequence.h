@@ -85,6 +85,34 @@ using prog::kPartRoutine;
 
 constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
 
+// ---- calls with constant arguments ---------------------------------------------------------------------
+// Instructions that load the constant v into a register: one where li (addiu
+// or ori) or lui alone forms it, two (lui and ori) for any other.
+constexpr int load_cost(u32 v) { return (s32(v) >= -32768 && s32(v) <= 0xFFFF) || (v & 0xFFFFu) == 0 ? 1 : 2; }
+// A call with constant arguments: a0, a1, ... from `regs` (the other
+// argument registers keep what they held), the words of `stack` at sp + 16,
+// sp + 20, ... of the caller's frame. Each register load is charged by
+// load_cost, each stack word by its store and (unless it is 0, stored from
+// the zero register) its load; the last instruction before the jal moves
+// into its delay slot, which the call's 4 already holds.
+[[nodiscard]] inline bool const_call(u32 routine, u32 site, std::initializer_list<u32> regs,
+                                     std::initializer_list<u32> stack = {}) {
+  int n = 0;
+  u32 at = g::r(g::SP) + 16;
+  for (const u32 v : stack) {
+    g::wr32(at, v);
+    at += 4;
+    n += v == 0 ? 1 : load_cost(v) + 1;
+  }
+  int reg = g::A0;
+  for (const u32 v : regs) {
+    g::r(reg++, v);
+    n += load_cost(v);
+  }
+  g::charge(n > 0 ? n - 1 : 0);
+  return g::call(routine, site);
+}
+
 // ---- steps the set-ups share ---------------------------------------------------------------------------
 // Text page: cleared unless the set-up mode handler changed the text mode in
 // this frame; text mode 8 unless already. Sites: the two calls.
@@ -96,24 +124,27 @@ constexpr u32 kFadeBlack = 0x01000000u, kFadeBlackMode = 0x02000000u;
   g::pc(at + 16);
   g::charge(3);
   if (g::rds32(kScreenMode) != 8)
-    if (!gx::call1(kSetTextMode, at + 24, 8)) return false;
+    if (!const_call(kSetTextMode, at + 24, {8})) return false;
   return true;
 }
 
 // Colours: the K5M1 register 0xA6A0802A at 0xFF, background black.
-[[nodiscard]] inline bool colours(u32 at) { return gx::call1(kK5m1Reg2A, at, 0xFF) && gx::call1(kBackdrop, at + 8, 0); }
+[[nodiscard]] inline bool colours(u32 at) {
+  return const_call(kK5m1Reg2A, at, {0xFF}) && const_call(kBackdrop, at + 8, {0});
+}
 
 // Projection, view, rotation entry 2, white light and the member's light.
 [[nodiscard]] inline bool view_and_light(u32 at, u32 l0, u32 l1, u32 l2, u32 l3, u32 l4, u32 l5) {
-  return call_stack(kProjection, at, 1440, 320, 240, 0, {0, 0}) && gx::call3(kProjection2, at + 16, 0, 0, 0) &&
-         gx::call4(kViewRotation, at + 32, 0, 0, 0, 4) && gx::call3(kSetViewOrigin, at + 48, 0, 0, 0) &&
-         gx::call1(kRotationSelect, at + 56, 2) && gx::call1(kLightColour, at + 64, 0x00FFFFFFu) &&
-         call_stack(kLightSetup, at + 80, l0, l1, l2, l3, {l4, l5});
+  return const_call(kProjection, at, {1440, 320, 240, 0}, {0, 0}) && const_call(kProjection2, at + 16, {0, 0, 0}) &&
+         const_call(kViewRotation, at + 32, {0, 0, 0, 4}) && const_call(kSetViewOrigin, at + 48, {0, 0, 0}) &&
+         const_call(kRotationSelect, at + 56, {2}) && const_call(kLightColour, at + 64, {0x00FFFFFFu}) &&
+         const_call(kLightSetup, at + 80, {l0, l1, l2, l3}, {l4, l5});
 }
 
 // Music off, sounds off, the demo-sound rule.
 [[nodiscard]] inline bool family_sound(u32 at) {
-  return gx::call1(kMusicSelect, at, u32(-1)) && g::call(kStopAllButCoin, at + 8) && g::call(kDemoSoundRule, at + 16);
+  return const_call(kMusicSelect, at, {u32(-1)}) && g::call(kStopAllButCoin, at + 8) &&
+         g::call(kDemoSoundRule, at + 16);
 }
 
 // The start check of the overlay screens: a start can be paid, nothing is

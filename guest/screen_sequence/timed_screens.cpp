@@ -33,9 +33,9 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   if (!text_page(at)) return;
   if (!colours(at + 0x20)) return;
   if (!view_and_light(at + 0x30, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call2(kRasterSplit, at + 0x90, u32(-1), 0)) return;
-  if (!gx::call1(kStatusBands, at + 0x98, 0)) return;
-  if (!gx::call2(kDisplayBits, at + 0xA4, 1, 1)) return;
+  if (!const_call(kRasterSplit, at + 0x90, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, at + 0x98, {0})) return;
+  if (!const_call(kDisplayBits, at + 0xA4, {1, 1})) return;
   if (!family_sound(at + 0xAC)) return;
   if (end_state)
     if (!g::call(kEndState8, at + 0xC4)) return;
@@ -46,7 +46,7 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   g::charge(4);
   g::pc(at + 0xE0);
   if (start_wanted()) {
-    if (!gx::call1(kRequestStart, at + 0x11C, 0)) return;
+    if (!const_call(kRequestStart, at + 0x11C, {0})) return;
   } else {
     if (!g::call(step, at + 0x12C)) return;
   }
@@ -99,11 +99,11 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   gx::frame fr(24, 16);
   if (!text_page(0x80019E40u)) return;
   if (!colours(0x80019E64u)) return;
-  if (!gx::call2(kFadeDown, 0x80019E78u, kFadeBlackMode, 30)) return;
-  if (!gx::call4(kSetWindow, 0x80019E88u, 20, 6, 19, 8)) return;
-  if (!gx::call1(kStatusBands, 0x80019E90u, 0)) return;
-  if (!gx::call2(kRasterSplit, 0x80019E9Cu, u32(-1), 0)) return;
-  if (!gx::call2(kDisplayBits, 0x80019EA8u, 1, 1)) return;
+  if (!const_call(kFadeDown, 0x80019E78u, {kFadeBlackMode, 30})) return;
+  if (!const_call(kSetWindow, 0x80019E88u, {20, 6, 19, 8})) return;
+  if (!const_call(kStatusBands, 0x80019E90u, {0})) return;
+  if (!const_call(kRasterSplit, 0x80019E9Cu, {u32(-1), 0})) return;
+  if (!const_call(kDisplayBits, 0x80019EA8u, {1, 1})) return;
   g::pc(0x80019EB0u);
   g::wr32(kScreenTimer, 180);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
@@ -111,6 +111,7 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   g::charge(4);
   if (!g::call(kWindowStep, 0x80019ECCu)) return;
   g::pc(0x80019ED4u);
+  g::charge(3);  // the frame's sp move, ra store and reload
   fr.pop();
   g::ret();
 }

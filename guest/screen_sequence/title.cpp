@@ -14,9 +14,9 @@ constexpr u32 kCue1 = 0x36E, kCue2 = 0x36F;
 void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 [[nodiscard]] bool background(u32 at) {
-  return gx::call3(kSetViewOrigin, at, 0, 0, 0) && gx::call4(kViewRotation, at + 16, 0, 0, 0, 4) &&
-         gx::call1(kRotationSelect, at + 24, 4) &&
-         call_stack(kModelDraw, at + 56, kTitleModel, 0, 0, 0x00FF1000u, {0, 0, 0});
+  return const_call(kSetViewOrigin, at, {0, 0, 0}) && const_call(kViewRotation, at + 16, {0, 0, 0, 4}) &&
+         const_call(kRotationSelect, at + 24, {4}) &&
+         const_call(kModelDraw, at + 56, {kTitleModel, 0, 0, 0x00FF1000u}, {0, 0, 0});
 }
 
 // Plays a voice cue when the current sound set switches the cues on.
@@ -40,10 +40,10 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   if (!text_page(0x80018C54u)) return;
   if (!colours(0x80018C74u)) return;
   if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
-  if (!gx::call2(kRasterSplit, 0x80018CE4u, u32(-1), 0)) return;
-  if (!gx::call1(kStatusBands, 0x80018CECu, 0)) return;
-  if (!gx::call2(kDisplayBits, 0x80018CF8u, 1, 1)) return;
-  if (!gx::call2(kFadeDown, 0x80018D04u, kFadeBlackMode, 30)) return;
+  if (!const_call(kRasterSplit, 0x80018CE4u, {u32(-1), 0})) return;
+  if (!const_call(kStatusBands, 0x80018CECu, {0})) return;
+  if (!const_call(kDisplayBits, 0x80018CF8u, {1, 1})) return;
+  if (!const_call(kFadeDown, 0x80018D04u, {kFadeBlackMode, 30})) return;
   g::pc(0x80018D0Cu);
   clear_flags(kFadeOutBit);
   g::wr16(kMainTimer, 300);
@@ -58,7 +58,7 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::wr16(kCueState, 0);
   g::charge(8);
   if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
-  if (!gx::call1(kSelectSet, 0x80018D98u, 0)) return;
+  if (!const_call(kSelectSet, 0x80018D98u, {0})) return;
   if (!g::call(kAimReset, 0x80018DA0u)) return;
   g::pc(0x80018DA8u);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
@@ -80,7 +80,7 @@ GUEST_ROUTINE(80018E38, 80018E9C) {
   gx::frame fr(40, 32);
   if (!background(0x80018E48u)) return;
   g::pc(0x80018E8Cu);
-  g::charge(3);
+  g::charge(4);  // the frame's sp move, ra store and reload, sp restored before the return
   fr.pop();
   g::ret();
 }

@@ -46,22 +46,26 @@ bool random_byte(u32 site, u32* byte) {
 }  // namespace
 
 GUEST_ROUTINE(800210D0, 80021278) {
+  // Each call's last argument load sits in its jal's delay slot, charged
+  // with the call: the moves charged are the loads before the jal.
   gx::frame fr(32, 24);
   // 1. Sounds stopped, page cleared, colour black.
   g::charge(2);
   if (!g::call(kStopAllButCoin, 0x800210D8u)) return;
   if (!g::call(kClearPage, 0x800210E0u)) return;
-  if (!gx::call_args(kBackdrop, 0x800210E8u, 1, 0)) return;
+  if (!gx::call_args(kBackdrop, 0x800210E8u, 0, 0)) return;
   // 2. The 3D set-up.
   g::pc(0x800210F0u);
+  g::wr32(g::r(g::SP) + 16, 0);  // the stack words stored from the zero register
   g::wr32(g::r(g::SP) + 20, 0);
-  if (!gx::call5(kProjection, 0x8002110Cu, 1440, 320, 240, u32(-700), 0)) return;
-  if (!gx::call_args(kProjection2, 0x8002111Cu, 3, 0, 0, 0)) return;
-  if (!gx::call4(kViewRotation, 0x8002112Cu, 0, 0, 0, 4)) return;
-  if (!gx::call_args(kSetViewOrigin, 0x8002113Cu, 3, 0, 0, 0)) return;
-  if (!gx::call_args(kRotationSelect, 0x80021144u, 1, 2)) return;
-  if (!gx::call_args(kLightColour, 0x80021150u, 2, 0x00FFFFFFu)) return;
-  if (!gx::call4(kDepthFade, 0x80021164u, 3, 0, 0x00FFFFFFu, 0)) return;
+  g::charge(2);
+  if (!gx::call_args(kProjection, 0x8002110Cu, 3, 1440, 320, 240, u32(-700))) return;
+  if (!gx::call_args(kProjection2, 0x8002111Cu, 2, 0, 0, 0)) return;
+  if (!gx::call_args(kViewRotation, 0x8002112Cu, 3, 0, 0, 0, 4)) return;
+  if (!gx::call_args(kSetViewOrigin, 0x8002113Cu, 2, 0, 0, 0)) return;
+  if (!gx::call_args(kRotationSelect, 0x80021144u, 0, 2)) return;
+  if (!gx::call_args(kLightColour, 0x80021150u, 1, 0x00FFFFFFu)) return;
+  if (!gx::call_args(kDepthFade, 0x80021164u, 4, 3, 0, 0x00FFFFFFu, 0)) return;  // the colour in two
   // 3. The swept angle's range.
   u32 r;
   if (!random_byte(0x8002116Cu, &r)) return;
@@ -72,23 +76,23 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::wr16(kSweepPhase, 0);
   g::charge(4);
   // 4. The display.
-  if (!gx::call_args(kSetTextMode, 0x80021198u, 1, 4)) return;
-  if (!gx::call_args(kK5m1Reg2A, 0x800211A0u, 1, 255)) return;
-  if (!gx::call_args(kRasterSplit, 0x800211ACu, 2, u32(-1), 0)) return;
-  if (!gx::call_args(kStatusBands, 0x800211B4u, 1, 0)) return;
-  if (!gx::call_args(kDisplayBits, 0x800211C0u, 2, 1, 1)) return;
-  if (!gx::call_args(kFadeDown, 0x800211CCu, 2, kFadeColour, 2)) return;
+  if (!gx::call_args(kSetTextMode, 0x80021198u, 0, 4)) return;
+  if (!gx::call_args(kK5m1Reg2A, 0x800211A0u, 0, 255)) return;
+  if (!gx::call_args(kRasterSplit, 0x800211ACu, 1, u32(-1), 0)) return;
+  if (!gx::call_args(kStatusBands, 0x800211B4u, 0, 0)) return;
+  if (!gx::call_args(kDisplayBits, 0x800211C0u, 1, 1, 1)) return;
+  if (!gx::call_args(kFadeDown, 0x800211CCu, 1, kFadeColour, 2)) return;
   // 5. The sound.
   if (!g::call(kStopAllButCoin, 0x800211D4u)) return;
-  if (!gx::call_args(kMusicSelect, 0x800211DCu, 1, 257)) return;
+  if (!gx::call_args(kMusicSelect, 0x800211DCu, 0, 257)) return;
   // 6. The sequence's words.
   g::pc(0x800211E4u);
   g::wr16(kSoundEnable, 1);
   g::wr32(kExitCode, 0);
   g::wr32(kAimMode, 1);
-  g::charge(6);
+  g::charge(5);  // the 1 loaded once for both
   if (!g::call(kAimReset, 0x800211F8u)) return;
-  if (!gx::call_args(kAimStep, 0x80021200u, 1, 0)) return;
+  if (!gx::call_args(kAimStep, 0x80021200u, 0, 0)) return;
   if (!g::call(kInit, 0x80021208u)) return;
   g::pc(0x80021210u);
   g::wr32(kCountdown, 900);
@@ -104,10 +108,10 @@ GUEST_ROUTINE(800210D0, 80021278) {
   }
   g::wr32(kSequenceFrame, g::rd16(kLinkFrameCounter));
   g::wr32(kTopMode, 15);
-  g::charge(6);
+  g::charge(4);
   // 7. The first frame.
   if (!g::call(kModeFrame, 0x80021264u)) return;
-  g::charge(3);
+  g::charge(1);  // ra reloaded; sp restored in the return's delay slot
   fr.pop();
   g::ret();
 }

@@ -82,35 +82,8 @@ inline constexpr u32 kPendingRoutines[] = {
     // particles
     0x800963D8u,
     0x80097560u,
-    // play_end
-    0x8001541Cu,
-    0x800155ECu,
-    0x80015AE8u,
-    // record_setters
-    0x8008A9F8u,
-    0x8008ADF0u,
-    // scenes
-    0x80093C78u,
-    0x80093F68u,
-    0x80094048u,
-    0x80094264u,
-    0x800943E8u,
-    0x80094544u,
-    0x80094740u,
-    0x800947F8u,
-    0x8009489Cu,
-    0x80094940u,
-    0x800949E4u,
     // screen_point_models
     0x80103ED4u,
-    // screen_sequence
-    0x80018660u,
-    0x80018A60u,
-    0x80018C48u,
-    0x80018E38u,
-    0x8001A008u,
-    0x8001A2A8u,
-    0x8001A400u,
     // sound_interface
     0x8009E0ACu,
     0x8009F17Cu,
@@ -119,8 +92,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x80067C68u,
     // spawning_steps
     0x800F5474u,
-    // start_screens
-    0x800210D0u,
     // startup
     0x80000508u,
     // text_window

@@ -36,6 +36,19 @@ TEST_F(GameStateScreenTest, SetupHoldsBlackStartsTheStateAndRunsTheStep) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// Another text mode is replaced by mode 8 right after the page is cleared
+// (the set-up's longest path).
+TEST_F(GameStateScreenTest, SetupSelectsMode8WhenAnotherModeIsSet) {
+  frame_results = {0};
+  poke32(kScreenMode, 3);
+  ASSERT_TRUE(step(kGameStateSetup));
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[0], (arg_call{kClearPage, {}}));
+  EXPECT_EQ(log[1], (arg_call{kSetTextMode, {8}}));
+  EXPECT_EQ(log[2], (arg_call{kK5m1Reg2A, {0}}));
+  EXPECT_EQ(scene(), 13);
+}
+
 TEST_F(GameStateScreenTest, TheStepFollowsTheStatesResults) {
   struct Frame {
     s32 result;

@@ -193,18 +193,29 @@ TEST_F(OpeningFlashTest, OpeningFadesOutOnceHoldsWhenPausedAndEnds) {
 }
 
 TEST_F(OpeningFlashTest, FlashSetupSelectsMode8AndRunsTheStep) {
-  rec(kFlashStep);
-  poke16(kTextReset, 1);
-  ASSERT_TRUE(step(kFlashSetup));
-  std::vector<arg_call> want = {{kEndActivities, {0}}, {kStatusBands, {0}}, {kSetTextMode, {8}}};
-  for (const auto& c : view_and_light(0x1000, 0x1000, 0, 0, 0, 0x300)) want.push_back(c);
-  for (const auto& c : std::vector<arg_call>{
-           {kRasterSplit, {m1, 0}}, {kDisplayBits, {1, 1}}, {kDemoSoundRule, {}}, {kFlashReset, {}}, {kFlashStep, {}}})
-    want.push_back(c);
-  EXPECT_EQ(log, want);
-  EXPECT_EQ(scene(), 23);
-  EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
-  EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The text page is kept while the halfword is set and cleared when it is 0
+  // (the set-up's longest path).
+  for (const u16 text_reset : {u16(1), u16(0)}) {
+    SetUp();
+    rec(kFlashStep);
+    poke16(kTextReset, text_reset);
+    ASSERT_TRUE(step(kFlashSetup));
+    std::vector<arg_call> want = {{kEndActivities, {0}}};
+    if (text_reset == 0) want.push_back({kClearPage, {}});
+    want.push_back({kStatusBands, {0}});
+    want.push_back({kSetTextMode, {8}});
+    for (const auto& c : view_and_light(0x1000, 0x1000, 0, 0, 0, 0x300)) want.push_back(c);
+    for (const auto& c : std::vector<arg_call>{{kRasterSplit, {m1, 0}},
+                                               {kDisplayBits, {1, 1}},
+                                               {kDemoSoundRule, {}},
+                                               {kFlashReset, {}},
+                                               {kFlashStep, {}}})
+      want.push_back(c);
+    EXPECT_EQ(log, want) << text_reset;
+    EXPECT_EQ(scene(), 23);
+    EXPECT_EQ(peek8(kOwnBlock + REC_PRIVATE), 0u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+  }
 }
 
 TEST_F(OpeningFlashTest, FlashStepSoundsAndStepsToTheNextScene) {
