@@ -34,9 +34,22 @@ constexpr u32 kTestAt = 4300, kTestFrames = 8;
 constexpr u32 kTestSwitch = 0x08;  // the switch word's test switch (a VDL_PRESS bit)
 std::string joiner_inputs() {
   return press(kTestSwitch, kTestAt, kTestFrames) + press(kCoins, 4315, 6) + press(kCoins, 4327, 6) +
-         press(kPedal, 4494, 3) + press(kPedal, 4502, 3) + press(kPedal, 4510, 3) + pulls(4498, 4570, 6);
+         press(kPedal, 4494, 3) + press(kPedal, 4502, 3) + press(kPedal, 4510, 3) + pulls(4498, 4570, 6) +
+         " VDL_AIM=0.5:0.31@4310";
 }
-constexpr const char* kUpperArea = " VDL_AIM=0.5:0.31@4310";
+// With the gun adjustment: 40 frames earlier, so that the adjustment too
+// falls inside the host's word screen; trigger and pedal held together as
+// the screen sequence starts (the pedal's press also asks for the start)
+// set the adjustment flag; the trigger, let go, then pulls at the choice's
+// upper area, and at the adjustment screen's centre and its exit box.
+constexpr u32 kEarly = 40;
+std::string adjusting_joiner_inputs() {
+  const u32 t = kTestAt - kEarly;
+  return press(kTestSwitch, t, kTestFrames) + press(kCoins, t + 15, 6) + press(kCoins, t + 27, 6) +
+         press(kTrigger | kPedal, t + 194, 10) + pulls(t + 206, t + 240, 6) + pulls(t + 272, t + 340, 8) +
+         " VDL_AIM=0.5:0.31@" + std::to_string(t + 10) + ",0.5:0.5@" + std::to_string(t + 266) + ",0.8875:0.35@" +
+         std::to_string(t + 300);
+}
 
 // The bytes whose changes each copy's log notes frame by frame (low bytes
 // of words): the top-level mode, the set-up mode's scene, the two link
@@ -47,14 +60,18 @@ constexpr const char* kUpperArea = " VDL_AIM=0.5:0.31@4310";
 // automatic-fire counters.
 constexpr u32 kTopModeAt = 0x2CED8Fu, kSceneAt = 0x33B1F4u, kOwnStatusAt = 0x2F3FFCu, kPeerStatusAt = 0x2F3FFDu,
               kRequestAt = 0x2CEC07u, kSendStateAt = 0x2CEC13u, kStepAt = 0x33B203u, kExitAt = 0x2CE92Fu,
-              kKindAt = 0x2F3FB7u, kTimeoutAt = 0x2F3FDBu, kHoldAt = 0x2CF037u, kHintTimerAt = 0x2CE80Bu;
+              kKindAt = 0x2F3FB7u, kTimeoutAt = 0x2F3FDBu, kHoldAt = 0x2CF037u, kHintTimerAt = 0x2CE80Bu,
+              kAdjustAt = 0x2CEAB7u;
 
 // The game's words.
 constexpr u32 kLinkMode = 0x802F3FD0u, kReqState = 0x802CEC04u, kReqArgument = 0x802CEC0Cu, kSendState = 0x802CEC10u;
 constexpr u32 kRecordKind = 0x802F3FB4u, kLinkKind = 0x802F3FB8u, kContinuations = 0x802F3FC0u;
 constexpr u32 kEndPosition = 0x802F3FCCu, kHintTimer = 0x802CE808u, kHoldFlag = 0x802CF034u;
+constexpr u32 kAdjustFlag = 0x802CE934u, kAdjustState = 0x802CEAB4u;
 
-TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
+// The run and its checks; `adjusting`: the joiner asks for the gun
+// adjustment at the start of its screen sequence.
+void run_linked_start(bool adjusting) {
   pair_stage stage;
   const std::string why = stage.prepare();
   if (stage.skip) GTEST_SKIP() << why;
@@ -64,14 +81,15 @@ TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
   const std::string common = copy_env(0);
   char watch[192];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt,
+  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt,
                 kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kStepAt, kExitAt, kKindAt, kTimeoutAt, kHoldAt,
-                kHintTimerAt);
+                kHintTimerAt, kAdjustAt);
   const std::string run = copy_run(watch, kFrames);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," + joiner_inputs() + kUpperArea +
+                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
+                           (adjusting ? adjusting_joiner_inputs() : joiner_inputs()) +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   whole_run r[2];
   run_pair(host, join, windows, dirs, r, "linked start");
@@ -87,8 +105,9 @@ TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
   const auto modes = byte_changes(joining.log, kTopModeAt), scene = byte_changes(joining.log, kSceneAt);
   const auto steps = byte_changes(joining.log, kStepAt), exits = byte_changes(joining.log, kExitAt);
   const u32 test = first_frame_of(modes, 64);
-  ASSERT_GE(test, kTestAt);
-  ASSERT_LT(test, kTestAt + kTestFrames);
+  const u32 test_at = adjusting ? kTestAt - kEarly : kTestAt;
+  ASSERT_GE(test, test_at);
+  ASSERT_LT(test, test_at + kTestFrames);
   ASSERT_NE(next_change_to(scene, test, 15), 0u) << "the joiner never reached its second overlay screen";
   const u32 sequence = next_change_to(modes, test, 15);
   ASSERT_NE(sequence, 0u) << "the joiner's start never came";
@@ -96,16 +115,32 @@ TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
   // choice (step 1) in the same frame; the shot at the upper area, accepted
   // while linked, selects step 4, whose entry runs in the next frame and
   // moves on to step 5 at once. Step 5's timer of 60 frames runs out in its
-  // 60th frame, and code 5 ends it in step 6, whose entry runs the first
-  // frame of step 7 in the next frame; code 5 there finishes with link mode
-  // 2 and exit code 3, which the frame routine turns into mode 7 in the
-  // same frame.
+  // 60th frame. Without the adjustment, code 5 then ends it in step 6,
+  // whose entry runs the first frame of step 7 in the next frame; code 5
+  // there finishes with link mode 2 and exit code 3, which the frame
+  // routine turns into mode 7 in the same frame. With the adjustment, the
+  // timer's end selects mode 16 and step 10, whose entry runs the first
+  // frame of step 11 in the next frame; the adjustment's end selects mode
+  // 15 and step 12, whose first frame ends in step 6 on code 5, and step 7
+  // follows as above.
   EXPECT_EQ(value_at(steps, sequence), 1);
   const u32 choice = next_change_to(steps, sequence, 4);
   ASSERT_NE(choice, 0u) << "the shot at the upper area did not take the linked road";
   EXPECT_EQ(value_at(steps, choice + 1), 5);
-  EXPECT_EQ(next_change_to(steps, choice, 6), choice + 60);
-  const u32 second = choice + 61;
+  u32 second = choice + 61;
+  if (adjusting) {
+    EXPECT_EQ(value_at(steps, choice + 60), 10);
+    EXPECT_EQ(value_at(modes, choice + 60), 16);
+    EXPECT_EQ(value_at(steps, choice + 61), 11);
+    const u32 decision = next_change_to(steps, choice, 12);
+    ASSERT_NE(decision, 0u) << "the second gun adjustment never ended";
+    EXPECT_EQ(value_at(modes, decision), 15);
+    EXPECT_EQ(value_at(steps, decision + 1), 6);
+    second = decision + 2;
+    std::printf("[WHOLE] linked start: the second gun adjustment from %u to %u\n", choice + 61, decision);
+  } else {
+    EXPECT_EQ(next_change_to(steps, choice, 6), choice + 60);
+  }
   EXPECT_EQ(value_at(steps, second), 7);
   EXPECT_EQ(value_at(exits, second), 3);
   EXPECT_EQ(value_at(modes, second), 7);
@@ -147,9 +182,10 @@ TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
     if (m.first > start && m.first < joined) ADD_FAILURE() << "mode " << m.second << " at frame " << m.first;
   // The view and colour block lowered the hold flag before the end.
   EXPECT_LT(next_change_to(byte_changes(joining.log, kHoldAt), start, 0), ended);
-  std::printf("[WHOLE] linked start: test switch at %u, the sequence from %u, the choice's shot at %u, the linked "
-              "start at %u, the request seen at %u, ended at %u, the game joined at %u\n",
-              test, sequence, choice, start, seen, ended, joined);
+  std::printf(
+      "[WHOLE] linked start: test switch at %u, the sequence from %u, the choice's shot at %u, the linked "
+      "start at %u, the request seen at %u, ended at %u, the game joined at %u\n",
+      test, sequence, choice, start, seen, ended, joined);
   // At the end: the joined game runs (mode 6) on link mode 2 with the
   // record of the linked start (kind 3; link kind 2, the link timeout being
   // positive at its start; no continuation, no end position), this
@@ -167,6 +203,13 @@ TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
   EXPECT_EQ(joining.sword(kReqArgument), 1);
   EXPECT_EQ(joining.sword(kHoldFlag), 0);
   EXPECT_EQ(joining.sword(kHintTimer), s32(kFrames - joined));
+  if (adjusting) {
+    // Step 11's end cleared the adjustment flag; the screen closed.
+    EXPECT_EQ(joining.sword(kAdjustFlag), 0);
+    EXPECT_EQ(joining.sword(kAdjustState), 41);
+    for (u32 routine : {0x800207B4u, 0x80020800u, 0x8002088Cu, 0x800213D4u})
+      EXPECT_TRUE(entered(joining, routine)) << std::hex << routine;
+  }
   // The linked start and its opening frame, the counters' two clearings,
   // the new-game record, steps 6 and 7 of the screen sequence and the
   // request's states 2 and 3.
@@ -206,8 +249,14 @@ TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) {
   EXPECT_GT(s64(ended) + shift + 1, s64(states[9].first));
   std::printf("[WHOLE] linked start: the host's word screen from %u, its transfer from %u to %u\n", words, from,
               states[9].first);
-  if (!HasFailure())
+  if (!::testing::Test::HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
+
+TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) { run_linked_start(false); }
+
+// The same road with the second gun adjustment (steps 10 and 11) and the
+// linked-play decision after it (step 12).
+TEST(WholeLink, AfterTheSecondGunAdjustmentTheLinkedDecisionStartsTheLinkedGame) { run_linked_start(true); }
 
 }  // namespace
