@@ -20,8 +20,12 @@ using namespace link_pair;
 // Both copies' runs. As in the transfer run, the host's game is set up at
 // frame 1,610, its route ends near frame 3,080 in the name entry, and its
 // word screen runs from near frame 4,440 for 241 frames, stepping its
-// answering machine. The runs end 20 frames after that screen.
-constexpr u32 kFrames = 4700;
+// answering machine. The runs end within that screen: once the host's
+// frames of linked play stop, the joiner's record of the host's player is
+// no longer driven by the link and runs to the route's end, where the node
+// check of the set's route stops the program about 40 frames later (see
+// the set's README).
+constexpr u32 kFrames = 4660;
 // The joiner's test switch, held 8 frames: its cabinet leaves its game for
 // test mode and, released, returns to its attract cycle while the host's
 // name entry runs; code 5 sends the cycle to the text-window screen
@@ -37,12 +41,12 @@ std::string joiner_inputs() {
          press(kPedal, 4494, 3) + press(kPedal, 4502, 3) + press(kPedal, 4510, 3) + pulls(4498, 4570, 6) +
          " VDL_AIM=0.5:0.31@4310";
 }
-// With the gun adjustment: 40 frames earlier, so that the adjustment too
-// falls inside the host's word screen; trigger and pedal held together as
+// With the gun adjustment (about 80 frames): 80 frames earlier, so that the
+// joined game begins near the same frame; trigger and pedal held together as
 // the screen sequence starts (the pedal's press also asks for the start)
 // set the adjustment flag; the trigger, let go, then pulls at the choice's
 // upper area, and at the adjustment screen's centre and its exit box.
-constexpr u32 kEarly = 40;
+constexpr u32 kEarly = 80;
 std::string adjusting_joiner_inputs() {
   const u32 t = kTestAt - kEarly;
   return press(kTestSwitch, t, kTestFrames) + press(kCoins, t + 15, 6) + press(kCoins, t + 27, 6) +
@@ -56,8 +60,8 @@ std::string adjusting_joiner_inputs() {
 // status bytes as this cabinet holds them (its own and the other's), the
 // request machine's state, the answering machine's state, the screen
 // sequence's step word and exit code, the play record's kind, the link
-// timeout word, the request's hold flag and the hint timer of the
-// automatic-fire counters.
+// timeout word, the request's hold flag, the hint timer of the
+// automatic-fire counters and the gun adjustment screen's state.
 constexpr u32 kTopModeAt = 0x2CED8Fu, kSceneAt = 0x33B1F4u, kOwnStatusAt = 0x2F3FFCu, kPeerStatusAt = 0x2F3FFDu,
               kRequestAt = 0x2CEC07u, kSendStateAt = 0x2CEC13u, kStepAt = 0x33B203u, kExitAt = 0x2CE92Fu,
               kKindAt = 0x2F3FB7u, kTimeoutAt = 0x2F3FDBu, kHoldAt = 0x2CF037u, kHintTimerAt = 0x2CE80Bu,
