@@ -16,8 +16,11 @@ constexpr struct {
     {0x02, 0x80017664u},  // after the countdown and after test mode: the set-up mode's entry
     {0x05, 0x80012CB0u},  // game set-up after the screen sequence (exit code other than 3)
     {0x06, 0x80012EE4u},  // a frame of a running game (the set-up selects it)
-    {0x07, 0x80012CB0u},  // game set-up after a linked decision (exit code 3)
-    {0x08, 0x80017250u},  // a linked frame of the opening
+    // Exit code 3 comes only with the link decision for linked play with
+    // reception; the linked start then asks the other cabinet for its game
+    // and falls back to mode 5 when the link is not in linked play.
+    {0x07, 0x80017110u},  // the linked start after a linked decision (exit code 3)
+    {0x08, 0x80017250u},  // its opening's frames (the start selects 8 and runs one)
     {0x0A, 0x80017664u},  // entry of the set-up mode (screens before a game)
     {0x0B, 0x800178D0u},  // the set-up mode's frames
     {0x0C, 0x80017860u},  // entry of the screen-sequence mode

@@ -21,6 +21,12 @@ constexpr u32 kLinkedScreens = 0x8011AE68u, kLinkedEnds = 0x8011AE90u, kDecision
 constexpr u32 kS1 = 0x800201F4u, kS2 = 0x800202C4u, kS3 = 0x8002038Cu, kSD = 0x800204D0u;
 constexpr u32 kEndSingle = 0x8002068Cu, kEndLinked = 0x80020694u, kEndClosing = 0x800206C0u, kEndStep6 = 0x800206D0u;
 constexpr u32 kDecSingle = 0x80020970u, kDecLinked = 0x80020978u, kDecClosing = 0x800209A4u, kDecStep6 = 0x800209B4u;
+// The second linked-play screen's stretches (codes 1-11): follow the
+// other's countdown less 30 frames or as it stands, end the wait, finish
+// with a linked start, close, or count the own timer down.
+constexpr u32 kSecondScreen = 0x8011AEF0u;
+constexpr u32 kFollowEarly = 0x80020DE4u, kFollow = 0x80020E34u, kEndWait = 0x80020E90u, kStartLinked = 0x80020EDCu;
+constexpr u32 kClose = 0x80020F1Cu, kOwnTimer = 0x80020F2Cu;
 }  // namespace
 
 void put_start_screen_tables(guest_image& img) {
@@ -41,9 +47,19 @@ void put_start_screen_tables(guest_image& img) {
   const u32 decisions[11] = {kDecSingle,  kDecClosing, kDecLinked, kDecSingle, kDecStep6, kDecStep6,
                              kDecClosing, kDecClosing, kDecSingle, kDecSingle, kDecSingle};
   for (u32 c = 0; c < 10; ++c) img.w32(kLinkedScreens + 4 * c, screens[c]);
+  // The second linked-play screen (reached on codes 5 and 6): agreement
+  // (3) and a peer in play (5) start the linked game, which asks the peer
+  // for its game; a peer at its own choice (9) or first linked screen (6)
+  // is followed by its countdown; a peer that chose single play (7) ends
+  // the wait; a peer in linked play, in its linked screens or closing (2,
+  // 8, 11) closes; not linked (1) and the codes never formed (4, 10) count
+  // the own timer down.
+  const u32 second[11] = {kOwnTimer, kClose, kStartLinked, kOwnTimer, kStartLinked, kFollow,
+                          kEndWait,  kClose, kFollowEarly, kOwnTimer, kClose};
   for (u32 c = 0; c < 11; ++c) {
     img.w32(kLinkedEnds + 4 * c, ends[c]);
     img.w32(kDecisionEnds + 4 * c, decisions[c]);
+    img.w32(kSecondScreen + 4 * c, second[c]);
   }
   // The sequence's swept angle: (sine + 0x4000) runs 0-32768, so dividing
   // by 32768 sweeps the whole range between its two ends.
