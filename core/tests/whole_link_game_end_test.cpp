@@ -39,7 +39,7 @@ constexpr u32 kTopModeAt = 0x2CED8Fu, kStateAt = 0x2CE975u, kOtherStateAt = 0x2C
 // state, the other cabinet's state and the count of characters entered.
 constexpr u32 kOwnName = 0x802CE95Cu, kOtherName = 0x802CE960u, kPlace = 0x802CE968u, kTaken = 0x802CE972u;
 constexpr u32 kState = 0x802CE974u, kOtherState = 0x802CE976u, kEntered = 0x802CE97Au;
-constexpr u32 kCharMap = 0x8022A970u;  // the character of each name code
+constexpr u32 kCharMap = 0x8022A970u;      // the character of each name code
 constexpr u32 kTwoNameRows = 0x802F497Cu;  // row p - 1 of the two-name table at + 20 p
 constexpr u32 kLinkMode = 0x802F3FD0u, kLinkTimeout = 0x802F3FD8u, kSide = 0x802CEE03u;
 constexpr u8 kBlank = 30;
