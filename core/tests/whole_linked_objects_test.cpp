@@ -33,6 +33,7 @@ constexpr u16 kTurnOperand = 0x0123;
 constexpr u8 kColourCurve = 0x21, kColourEntries = 6;
 constexpr u16 kViewMode = 2;
 constexpr u32 kFadeFrames = 3, kFadeColour = 0x00406080u, kFadeLimit = 200;
+constexpr u32 kHeightValue = 0x12F4A6B8u;  // bit 23 set: the copy's value is negative
 // The set's flash colours and player-record routines (object_commands.cpp).
 constexpr u32 kFlashColours[4] = {0x00FFFFFFu, 0x00FF2020u, 0x0020FF20u, 0x002020FFu};
 constexpr u32 kRecordRoutines[4] = {0x800A7E34u, 0x800A817Cu, 0x800A7BCCu, 0x800A8618u};
@@ -52,13 +53,14 @@ constexpr u32 kState = 880, kRoutine = 0xC0, kRoutineLimit = 0xDE;
 constexpr u32 kBody = 24;
 constexpr u32 kFlags = kBody + 0, kRegisters = kBody + 60, kCount16 = kBody + 108, kCount8 = kBody + 110,
               kId = kBody + 130, kLinked = kBody + 134, kObjectFlags = kBody + 258, kReaction = kBody + 272,
-              kTurn = kBody + 308, kPoints = kBody + 332;
+              kTurn = kBody + 308, kPoints = kBody + 332, kAltHeight = kBody + 220, kSecondId = kBody + 324;
 
 // The bytes each copy's log notes frame by frame: the flash colour's three
 // low bytes and the flash count's low byte.
 constexpr u32 kColourBytes = 0x2CEAA1u, kCountByte = 0x2CEAA7u;
 constexpr u32 kCacheByte = 0x33B500u + 4 * (0x0F90 & 0xFF);
 constexpr u32 kViewModeByte = 0x2CEAEDu;
+constexpr u32 kLinkFlagByte = 0x2F4000u;  // bits 24-31 of the link flag word 0x802F4000
 
 // The changes of a watched byte after the watch's first note of it.
 std::vector<std::pair<u32, int>> later_changes(const std::string& log, u32 at) {
@@ -92,8 +94,8 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
   const std::string common = copy_env(kLeadLimit);
   char watch[128];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X", kColourBytes, kColourBytes + 1,
-                kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1, kViewModeByte);
+  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kColourBytes, kColourBytes + 1,
+                kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1, kViewModeByte, kLinkFlagByte);
   const std::string run = copy_run(watch, kFrames);
   const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_PRESS=1@600+6,1@640+6,1@680+6 VDL_NET_SCRIPT=30:host" + run;
@@ -226,6 +228,43 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   EXPECT_EQ(joiner.word(kFadeDelay), 0u);
   EXPECT_GT(joiner.sword(kFadeLevel), 0x1000);
 
+  // Two frames after the batch: the height mode 2 sets bit 5 and clears
+  // bit 4 of the owner's draw flags and stores the whole value; message
+  // 0x41 carries its low 24 bits, which the copy takes sign-extended from
+  // bit 23. The second id, read from the target's first command word,
+  // goes to the copy by message 0x40.
+  EXPECT_EQ(host_run.half(owned + kObjectFlags) & 0x30u, 0x20u);
+  EXPECT_EQ(host_run.word(owned + kAltHeight), kHeightValue);
+  EXPECT_EQ(joiner.word(copy + kAltHeight), kHeightValue | 0xFF000000u);
+  EXPECT_EQ(host_run.half(owned + kSecondId), kTargetId);
+  EXPECT_EQ(joiner.half(copy + kSecondId), kTargetId);
+
+  // Then, in three passes two frames apart, the setters of the link flag
+  // word's fields on the host: B (bits 29-28) := 3; A (bits 31-30) := 0;
+  // A := 0, A := 3 and B := 0. The host's game writes the word's top byte
+  // back each frame, so each pass shows for one frame, from the byte's
+  // value before (its other bits as they were).
+  {
+    const std::vector<std::pair<u32, int>> all = byte_changes(host_run.log, kLinkFlagByte);
+    std::printf("[WHOLE] linked objects: the host's link flag byte, its last changes");
+    for (size_t i = all.size() > 10 ? all.size() - 10 : 0; i < all.size(); ++i)
+      std::printf(" %02X@%u", all[i].second, all[i].first);
+    std::printf("\n");
+    ASSERT_GE(all.size(), 7u);
+    const size_t n = all.size() - 6;
+    const int base = all[n - 1].second;
+    // Each pass changes the byte: B is not 3 and A not 0 before.
+    ASSERT_NE(base & 0x30, 0x30);
+    ASSERT_NE(base & 0xC0, 0);
+    const int shown[3] = {base | 0x30, base & 0x3F, (base & ~0x30) | 0xC0};
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(all[n + 2 * k].second, shown[k]) << "pass " << k;
+      EXPECT_EQ(all[n + 2 * k].first, all[n].first + 2 * k) << "pass " << k;
+      EXPECT_EQ(all[n + 2 * k + 1].second, base) << "pass " << k;
+      EXPECT_EQ(all[n + 2 * k + 1].first, all[n].first + 2 * k + 1) << "pass " << k;
+    }
+  }
+
   // The host's player is the first character (index 0), so that bit 24
   // selects the joiner's player alone.
   EXPECT_EQ(host_run.word(player_record::kLocalIndex), 0u);
@@ -233,8 +272,12 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   // The decoders that did it, on the joiner.
   for (u32 routine : {0x800ABA00u, 0x800B5858u, 0x8010FCC8u, 0x800B7740u, 0x800B19F8u, 0x800C7BA0u, 0x800B1A54u,
                       0x800C7D2Cu, 0x800B1B1Cu, 0x800B1C3Cu, 0x800AF63Cu, 0x800AF69Cu, 0x800AF764u, 0x800AF7D8u,
-                      0x800B80B4u, 0x800B80ECu, 0x800AE28Cu, 0x800CB464u, 0x800AE50Cu})
+                      0x800B80B4u, 0x800B80ECu, 0x800AE28Cu, 0x800CB464u, 0x800AE50Cu, 0x800AF004u, 0x800AEF14u})
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
+  // The senders and the setters, on the host.
+  for (u32 routine :
+       {0x800BD2FCu, 0x800BD438u, 0x800AEFBCu, 0x800AEED4u, 0x800DD788u, 0x800DD7ACu, 0x800DD7D8u, 0x800DD7FCu})
+    EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }

@@ -17,13 +17,17 @@
 //   counter steps of the target and the register store into the target,
 //   its turn value, the colour-table parameters, the four fades, the view
 //   mode and a positioned sound, each of which the other cabinet repeats
-//   from its message; then it waits.
+//   from its message; two frames later its height mode and value and its
+//   second id, which the other cabinet's copy takes from their messages,
+//   and, in three passes two frames apart, the four setters of the link
+//   flag word's 2-bit fields; then it waits.
 // The ids, the operands and the order are this set's own choices (they come
 // with a ROM set); the layouts are the commands'. The road's data is the
 // last the generator writes, and it fits the image's last page, so that
 // the boot's copy of the image keeps its length and no other run moves.
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
@@ -60,6 +64,12 @@ constexpr u32 kFades[4] = {0x800C7610u, 0x800C7764u, 0x800C78B8u, 0x800C7A2Cu};
 constexpr u32 kCallLong = 0x800B7884u;        // routine call, a1 and a2 from the command
 constexpr u32 kSharedViewMode = 0x800CB484u;  // step routine: the view mode (a1) here and there
 constexpr u32 kPositionedSound = 0x800C85D0u;
+constexpr u32 kHeightMode = 0x800BD2FCu;  // draw-flag bits 4-5 by the upper half, word +220 := word 1
+constexpr u32 kSecondId = 0x800BD438u;    // draw-flag bits 6-7 by bytes 1 and 0, +324 := the halfword at word 1
+// The link flag word's 2-bit fields: A (bits 31-30) := 3, A := 0, B (bits
+// 29-28) := 3, B := 0.
+constexpr u32 kFieldASet = 0x800DD788u, kFieldAClear = 0x800DD7ACu, kFieldBSet = 0x800DD7D8u,
+              kFieldBClear = 0x800DD7FCu;
 constexpr u32 kAlways = 0, kLessOrEqual = 15;
 
 constexpr u32 kCoinsCounted = 0x802F3D24u;
@@ -93,6 +103,14 @@ constexpr u32 kColourCurve = 0x21, kColourEntries = 6, kColourFrames = 20;  // c
 constexpr u32 kFadeFrames = 3, kFadeColour = 0x00406080u, kFadeLimit = 200;
 constexpr u32 kViewMode = 2;
 constexpr u16 kSoundCode = 0x0016;
+// After the batch above: the height mode (mode 2: height bit 5 on, bit 4
+// off) with a value whose bit 23 is set, the second id (the target's, read
+// from its first command word; bits 6-7 kept), then the four flag-field
+// setters.
+constexpr u32 kHeightModeValue = 2;
+constexpr u32 kHeightValue = 0x12F4A6B8u;
+constexpr u32 kSwitchKeep = 0xFFu;
+constexpr u32 kFieldFrames = 2;
 
 }  // namespace
 
@@ -107,7 +125,7 @@ void put_linked_objects(guest_image& img) {
   img.w32(target + 4, wait_here());
 
   // The shared object.
-  const u32 shared = img.alloc(4 * 64);
+  const u32 shared = img.alloc(4 * 80);
   u32 at = shared;
   auto put = [&](u32 word) { img.w32(at, word), at += 4; };
   put(command(img, kNoOp, u32(kSharedId) << 16));
@@ -144,6 +162,17 @@ void put_linked_objects(guest_image& img) {
     put(command(img, kFades[k], kFadeFrames << 16 | 0x100u)), put(kFadeColour | (k >= 2 ? kFadeLimit << 24 : 0));
   put(command(img, kCallLong, kAlways << 8)), put(kSharedViewMode), put(kViewMode), put(0);
   put(command(img, kPositionedSound, u32(kSoundCode) << 16 | 0xFFu << 8));  // delay 0xFF: none
+  put(command(img, kWaitFrames, kFieldFrames << 16));
+  put(command(img, kHeightMode, kHeightModeValue << 16)), put(kHeightValue);
+  put(command(img, kSecondId, kSwitchKeep << 24 | kSwitchKeep << 16)), put(target);
+  // The setters, kFieldFrames apart: B := 3; A := 0; then A := 0, A := 3
+  // and B := 0 in one pass, so that A's setting shows in that frame's word.
+  // (Each returns the word it wrote, non-zero here, and the call advances.)
+  const std::vector<std::vector<u32>> passes = {{kFieldBSet}, {kFieldAClear}, {kFieldAClear, kFieldASet, kFieldBClear}};
+  for (const std::vector<u32>& pass : passes) {
+    put(command(img, kWaitFrames, kFieldFrames << 16));
+    for (const u32 setter : pass) put(command(img, kCallLong, kAlways << 8)), put(setter), put(0), put(0);
+  }
   put(wait_here());
 
   // The companion's sub-script: the road's test, the two creations.
