@@ -34,6 +34,8 @@ constexpr u8 kColourCurve = 0x21, kColourEntries = 6;
 constexpr u16 kViewMode = 2;
 constexpr u32 kFadeFrames = 3, kFadeColour = 0x00406080u, kFadeLimit = 200;
 constexpr u32 kHeightValue = 0x12F4A6B8u;  // bit 23 set: the copy's value is negative
+constexpr u32 kEventKind = 2, kEventNumber = 5;
+constexpr u32 kRestartScript = 0x8023FC54u;  // the set's fixed script of a restarted object
 // The set's flash colours and player-record routines (object_commands.cpp).
 constexpr u32 kFlashColours[4] = {0x00FFFFFFu, 0x00FF2020u, 0x0020FF20u, 0x002020FFu};
 constexpr u32 kRecordRoutines[4] = {0x800A7E34u, 0x800A817Cu, 0x800A7BCCu, 0x800A8618u};
@@ -53,7 +55,8 @@ constexpr u32 kState = 880, kRoutine = 0xC0, kRoutineLimit = 0xDE;
 constexpr u32 kBody = 24;
 constexpr u32 kFlags = kBody + 0, kRegisters = kBody + 60, kCount16 = kBody + 108, kCount8 = kBody + 110,
               kId = kBody + 130, kLinked = kBody + 134, kObjectFlags = kBody + 258, kReaction = kBody + 272,
-              kTurn = kBody + 308, kPoints = kBody + 332, kAltHeight = kBody + 220, kSecondId = kBody + 324;
+              kTurn = kBody + 308, kPoints = kBody + 332, kAltHeight = kBody + 220, kSecondId = kBody + 324,
+              kScriptAt = kBody + 12, kActionSetup = kBody + 336;
 
 // The bytes each copy's log notes frame by frame: the flash colour's three
 // low bytes and the flash count's low byte.
@@ -217,6 +220,11 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
     EXPECT_EQ(copy_run->half(target + kCount16), u16(1 + s8(kStepAmount))) << who;
     EXPECT_EQ(byte_at(*copy_run, target + kCount8), u8(1 + kByteAmount)) << who;
     EXPECT_EQ(copy_run->word(target + kRegisters + 4 * kStoredRegister), kStoredValue) << who;
+    // The event, delivered here and through message 0x1F there: the
+    // target's script restarted at the fixed script, the kind in bits 4-5
+    // and the number in bits 0-3 of its action set-up byte.
+    EXPECT_EQ(copy_run->word(target + kScriptAt), kRestartScript) << who;
+    EXPECT_EQ(byte_at(*copy_run, target + kActionSetup), u8(kEventKind << 4 | kEventNumber)) << who;
   }
 
   // The four fades came in the order sent, the rising one with the limit
@@ -270,9 +278,10 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   EXPECT_EQ(host_run.word(player_record::kLocalIndex), 0u);
 
   // The decoders that did it, on the joiner.
-  for (u32 routine : {0x800ABA00u, 0x800B5858u, 0x8010FCC8u, 0x800B7740u, 0x800B19F8u, 0x800C7BA0u, 0x800B1A54u,
-                      0x800C7D2Cu, 0x800B1B1Cu, 0x800B1C3Cu, 0x800AF63Cu, 0x800AF69Cu, 0x800AF764u, 0x800AF7D8u,
-                      0x800B80B4u, 0x800B80ECu, 0x800AE28Cu, 0x800CB464u, 0x800AE50Cu, 0x800AF004u, 0x800AEF14u})
+  for (u32 routine :
+       {0x800ABA00u, 0x800B5858u, 0x8010FCC8u, 0x800B7740u, 0x800B19F8u, 0x800C7BA0u, 0x800B1A54u, 0x800C7D2Cu,
+        0x800B1B1Cu, 0x800B1C3Cu, 0x800AF63Cu, 0x800AF69Cu, 0x800AF764u, 0x800AF7D8u, 0x800B80B4u, 0x800B80ECu,
+        0x800AE28Cu, 0x800CB464u, 0x800AE50Cu, 0x800AF004u, 0x800AEF14u, 0x800ACCA0u})
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
   // The senders and the setters, on the host.
   for (u32 routine :

@@ -19,6 +19,7 @@
 //   mode and a positioned sound, each of which the other cabinet repeats
 //   from its message; two frames later its height mode and value and its
 //   second id, which the other cabinet's copy takes from their messages,
+//   and an event to the target, which the other cabinet's target takes,
 //   and, in three passes two frames apart, the four setters of the link
 //   flag word's 2-bit fields; then it waits.
 // The ids, the operands and the order are this set's own choices (they come
@@ -66,6 +67,7 @@ constexpr u32 kSharedViewMode = 0x800CB484u;  // step routine: the view mode (a1
 constexpr u32 kPositionedSound = 0x800C85D0u;
 constexpr u32 kHeightMode = 0x800BD2FCu;  // draw-flag bits 4-5 by the upper half, word +220 := word 1
 constexpr u32 kSecondId = 0x800BD438u;    // draw-flag bits 6-7 by bytes 1 and 0, +324 := the halfword at word 1
+constexpr u32 kEventToKey = 0x800BB7CCu;  // event (kind bits 24-31, number bits 16-23) to the object keyed by word 1
 // The link flag word's 2-bit fields: A (bits 31-30) := 3, A := 0, B (bits
 // 29-28) := 3, B := 0.
 constexpr u32 kFieldASet = 0x800DD788u, kFieldAClear = 0x800DD7ACu, kFieldBSet = 0x800DD7D8u,
@@ -105,11 +107,12 @@ constexpr u32 kViewMode = 2;
 constexpr u16 kSoundCode = 0x0016;
 // After the batch above: the height mode (mode 2: height bit 5 on, bit 4
 // off) with a value whose bit 23 is set, the second id (the target's, read
-// from its first command word; bits 6-7 kept), then the four flag-field
-// setters.
+// from its first command word; bits 6-7 kept) and an event to the target,
+// then the four flag-field setters.
 constexpr u32 kHeightModeValue = 2;
 constexpr u32 kHeightValue = 0x12F4A6B8u;
 constexpr u32 kSwitchKeep = 0xFFu;
+constexpr u32 kEventKind = 2, kEventNumber = 5;
 constexpr u32 kFieldFrames = 2;
 
 }  // namespace
@@ -165,6 +168,7 @@ void put_linked_objects(guest_image& img) {
   put(command(img, kWaitFrames, kFieldFrames << 16));
   put(command(img, kHeightMode, kHeightModeValue << 16)), put(kHeightValue);
   put(command(img, kSecondId, kSwitchKeep << 24 | kSwitchKeep << 16)), put(target);
+  put(command(img, kEventToKey, kEventKind << 24 | kEventNumber << 16)), put(target);
   // The setters, kFieldFrames apart: B := 3; A := 0; then A := 0, A := 3
   // and B := 0 in one pass, so that A's setting shows in that frame's word.
   // (Each returns the word it wrote, non-zero here, and the call advances.)
