@@ -3,9 +3,11 @@
 // the road of the objects that tell the other cabinet what their script
 // commands do (tools/demo_set/linked_objects.cpp). The host owns a shared
 // object, made with a side choice, whose flash, per-frame routine, value
-// changes, counter steps and register store go to the joining copy as
-// messages; the joiner makes its copy of the shared object from its
-// message, and each decoded message must land there as its decoder says.
+// changes, counter steps and register store, height value, second id and
+// event to the plain target go to the joining copy as messages; the joiner
+// makes its copy of the shared object from its message, and each decoded
+// message must land there as its decoder says. The shared object then sets
+// and clears the link flag word's 2-bit fields on the host.
 #include "core/testing/link_pair.h"
 #include "guest/player_record.h"
 
