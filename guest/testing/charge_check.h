@@ -79,9 +79,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // multipart_placement
     0x80061008u,
     0x80062D64u,
-    // particles
-    0x800963D8u,
-    0x80097560u,
     // play_end
     0x8001541Cu,
     0x800155ECu,
