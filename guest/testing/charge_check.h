@@ -73,9 +73,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8004FB40u,
     // matrices
     0x8008F59Cu,
-    // memory_tests
-    0x8011474Cu,
-    0x8011942Cu,
     // multipart_placement
     0x80061008u,
     0x80062D64u,
