@@ -115,8 +115,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x800F5474u,
     // start_screens
     0x800210D0u,
-    // startup
-    0x80000508u,
     // text_window
     0x800CFE38u,
     // track_posed_parts
