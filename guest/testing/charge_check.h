@@ -71,8 +71,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8004DCB0u,
     0x8004E3F0u,
     0x8004FB40u,
-    // matrices
-    0x8008F59Cu,
     // multipart_placement
     0x80061008u,
     0x80062D64u,
