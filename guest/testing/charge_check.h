@@ -62,8 +62,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x800474DCu,
     // cued_animated_parts
     0x800F0810u,
-    // debug_overlay
-    0x800D257Cu,
     // effect_spawns
     0x8007C848u,
     // linked_parts
