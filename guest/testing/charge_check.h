@@ -101,9 +101,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8001A008u,
     0x8001A2A8u,
     0x8001A400u,
-    // sound_interface
-    0x8009E0ACu,
-    0x8009F17Cu,
     // spawning_attachments
     0x80067690u,
     0x80067C68u,
