@@ -108,8 +108,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x800F5474u,
     // start_screens
     0x800210D0u,
-    // text_window
-    0x800CFE38u,
     // track_posed_parts
     0x800FD744u,
     0x800FDE94u,
