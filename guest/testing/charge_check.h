@@ -111,8 +111,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // track_posed_parts
     0x800FD744u,
     0x800FDE94u,
-    // view_tools
-    0x80029F64u,
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
