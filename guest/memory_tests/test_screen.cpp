@@ -46,9 +46,15 @@ void copy_record(u32 at, u32 from) {
 
 // The build's 1,087 instructions: a set-up, then one pass of its loops for
 // each of the 41 records of the two pages and each of the 21 words of the
-// two table copies.
+// two table copies. The passes are told to the charge check only: the
+// build's loops are not laid out pass by pass, so they keep the tick points
+// the screen has always had (the next call's).
 enum : int { BUILD_SETUP = 33, BUILD_PASS = 17 };
 static_assert(BUILD_SETUP + (24 + 17 + 17 + 4) * BUILD_PASS == 1087);
+void build_pass() {
+  g::charge(BUILD_PASS);
+  if (g::loop_seen) g::loop_seen(1);
+}
 
 // Builds both pages and the two table copies in the frame at `sp`.
 void build_tables(u32 sp) {
@@ -57,43 +63,43 @@ void build_tables(u32 sp) {
   for (u32 from : kSharedRecords) {
     copy_record(at, from);
     at += RECORD;
-    g::loop(BUILD_PASS);
+    build_pass();
   }
   for (u32 k = 0; k < 8; ++k, at += RECORD) {
     put_record(at, kPage1Names[k].col, kPage1Names[k].row, 0, g::rd32(kPage1Names[k].word));
-    g::loop(BUILD_PASS);
+    build_pass();
   }
   for (u32 from : kPage1Records) {
     copy_record(at, from);
     at += RECORD;
-    g::loop(BUILD_PASS);
+    build_pass();
   }
   for (u32 k = 8; k < 18; ++k, at += RECORD) {
     put_record(at, kPage1Names[k].col, kPage1Names[k].row, 0, g::rd32(kPage1Names[k].word));
-    g::loop(BUILD_PASS);
+    build_pass();
   }
 
   at = sp + PAGE2;
   for (u32 from : kSharedRecords) {
     copy_record(at, from);
     at += RECORD;
-    g::loop(BUILD_PASS);
+    build_pass();
   }
   for (u32 k = 10; k <= 16; ++k) {
     const s32 row = s32(7 + 2 * (k - 10));
     put_record(at, 1, row, 0, g::rd32(name_word(k)));
-    g::loop(BUILD_PASS);
+    build_pass();
     put_record(at + RECORD, 21, row, 0, g::rd32(second_word(k)));
-    g::loop(BUILD_PASS);
+    build_pass();
     at += 2 * RECORD;
   }
   for (u32 k = 0; k < kItemCount; ++k) {
     g::wr32(sp + ROWS + 4 * k, g::rd32(kRows + 4 * k));
-    g::loop(BUILD_PASS);
+    build_pass();
   }
   for (u32 k = 0; k < 4; ++k) {
     g::wr32(sp + MARKS + 4 * k, g::rd32(kBitMarks + 4 * k));
-    g::loop(BUILD_PASS);
+    build_pass();
   }
 }
 
