@@ -46,15 +46,10 @@ void copy_record(u32 at, u32 from) {
 
 // The build's 1,087 instructions: a set-up, then one pass of its loops for
 // each of the 41 records of the two pages and each of the 21 words of the
-// two table copies. The passes are told to the charge check only: the
-// build's loops are not laid out pass by pass, so they keep the tick points
-// the screen has always had (the next call's).
+// two table copies, each pass ending at its loop's branch back.
 enum : int { BUILD_SETUP = 33, BUILD_PASS = 17 };
 static_assert(BUILD_SETUP + (24 + 17 + 17 + 4) * BUILD_PASS == 1087);
-void build_pass() {
-  g::charge(BUILD_PASS);
-  if (g::loop_seen) g::loop_seen(1);
-}
+void build_pass() { g::loop(BUILD_PASS); }
 
 // Builds both pages and the two table copies in the frame at `sp`.
 void build_tables(u32 sp) {
