@@ -108,10 +108,13 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   g::wr16(out + 12, u16(q14(mul(o(0, 1), o(1, 2)) - mul(o(1, 1), o(0, 2)))));
   g::wr16(out + 14, u16(q14(mul(o(0, 2), o(1, 0)) - mul(o(1, 2), o(0, 0)))));
   g::wr16(out + 16, u16(q14(mul(o(0, 0), o(1, 1)) - mul(o(1, 0), o(0, 1)))));
-  g::charge(span(0x800540C0u, 0x80054130u));
+  gx::host_multiplies(6);
+  g::charge(span(0x800540C0u, 0x80054130u) + 3 * 6);
+  // v0 = 1 and the two instructions before the return (its pair is the
+  // caller's).
   g::pc(0x80054130u);
   g::r(g::V0, 1);
-  g::charge(4);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -57,7 +57,6 @@ inline constexpr u32 kStraightRoutines[] = {
 // yet: each is to be mended and taken off this list.
 inline constexpr u32 kPendingRoutines[] = {
     // aiming_parts
-    0x80053DE4u,
     // bouncing_pieces
     0x800474DCu,
     // cued_animated_parts
@@ -67,10 +66,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // effect_spawns
     0x8007C848u,
     // linked_parts
-    0x8004D12Cu,
-    0x8004DCB0u,
-    0x8004E3F0u,
-    0x8004FB40u,
     // matrices
     0x8008F59Cu,
     // memory_tests
@@ -102,7 +97,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x80094940u,
     0x800949E4u,
     // screen_point_models
-    0x80103ED4u,
     // screen_sequence
     0x80018660u,
     0x80018A60u,
