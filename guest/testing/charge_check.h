@@ -109,8 +109,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8009E0ACu,
     0x8009F17Cu,
     // spawning_attachments
-    0x80067690u,
-    0x80067C68u,
     // spawning_steps
     0x800F5474u,
     // start_screens
@@ -120,8 +118,6 @@ inline constexpr u32 kPendingRoutines[] = {
     // text_window
     0x800CFE38u,
     // track_posed_parts
-    0x800FD744u,
-    0x800FDE94u,
     // view_tools
     0x80029F64u,
 };
