@@ -58,7 +58,6 @@ inline constexpr u32 kStraightRoutines[] = {
 inline constexpr u32 kPendingRoutines[] = {
     // aiming_parts
     // bouncing_pieces
-    0x800474DCu,
     // cued_animated_parts
     0x800F0810u,
     // debug_overlay
@@ -110,7 +109,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8009F17Cu,
     // spawning_attachments
     // spawning_steps
-    0x800F5474u,
     // start_screens
     0x800210D0u,
     // startup
