@@ -59,11 +59,9 @@ inline constexpr u32 kPendingRoutines[] = {
     // aiming_parts
     // bouncing_pieces
     // cued_animated_parts
-    0x800F0810u,
     // debug_overlay
     0x800D257Cu,
     // effect_spawns
-    0x8007C848u,
     // linked_parts
     // matrices
     0x8008F59Cu,
