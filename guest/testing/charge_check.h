@@ -56,19 +56,15 @@ inline constexpr u32 kStraightRoutines[] = {
 // Routines whose charges are still off their ranges, by folder, not held
 // yet: each is to be mended and taken off this list.
 inline constexpr u32 kPendingRoutines[] = {
-    // aiming_parts
-    // bouncing_pieces
-    // cued_animated_parts
     // debug_overlay
     0x800D257Cu,
-    // effect_spawns
-    // linked_parts
     // matrices
     0x8008F59Cu,
     // memory_tests
     0x8011474Cu,
     0x8011942Cu,
-    // multipart_placement
+    // multipart_placement: the generated ranges of these two hold only the
+    // first of their five stretches (254 of 1,227 and 1,257 instructions)
     0x80061008u,
     0x80062D64u,
     // particles
@@ -93,7 +89,6 @@ inline constexpr u32 kPendingRoutines[] = {
     0x8009489Cu,
     0x80094940u,
     0x800949E4u,
-    // screen_point_models
     // screen_sequence
     0x80018660u,
     0x80018A60u,
@@ -105,15 +100,12 @@ inline constexpr u32 kPendingRoutines[] = {
     // sound_interface
     0x8009E0ACu,
     0x8009F17Cu,
-    // spawning_attachments
-    // spawning_steps
     // start_screens
     0x800210D0u,
     // startup
     0x80000508u,
     // text_window
     0x800CFE38u,
-    // track_posed_parts
     // view_tools
     0x80029F64u,
 };
