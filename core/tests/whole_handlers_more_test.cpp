@@ -22,8 +22,9 @@ u32 record_of(const whole_run& r, u32 handler, u16 id) {
 }
 
 TEST(WholeHandlersMore, SevenCoinsBringInTheStretchedDrawTheEventBitSetterAndTheAreaResults) {
-  const std::string coins = press(kCoins, 560, 6) + press(kCoins, 600, 6) + press(kCoins, 640, 6) + press(kCoins, 680, 6) +
-                            press(kCoins, 720, 6) + press(kCoins, 760, 6) + press(kCoins, 780, 6);
+  const std::string coins = press(kCoins, 560, 6) + press(kCoins, 600, 6) + press(kCoins, 640, 6) +
+                            press(kCoins, 680, 6) + press(kCoins, 720, 6) + press(kCoins, 760, 6) +
+                            press(kCoins, 780, 6);
   const whole_run r = run_whole("handlers_more", 2100, "VDL_PRESS=" + coins + pulls(800, 900, 12));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);     // play
@@ -82,7 +83,8 @@ TEST(WholeHandlersMore, SevenCoinsBringInTheStretchedDrawTheEventBitSetterAndThe
   EXPECT_EQ(r.word(p1 + 0x394), 0u);
   EXPECT_EQ(r.sword(p0 + 0x38C), 7000);
   EXPECT_EQ(record_of(r, 0x80104B14u, 539), 0u);  // released once ended
-  for (u32 routine : {0x800F3580u, 0x800F3608u, 0x800FAE28u, 0x80104B14u, 0x8010437Cu, 0x80104958u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  for (u32 routine : {0x800F3580u, 0x800F3608u, 0x800FAE28u, 0x80104B14u, 0x8010437Cu, 0x80104958u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 }  // namespace
