@@ -239,14 +239,15 @@ TEST_F(DemoSet, ARecordingRunsTheGuestAlikeInBothModes) {
   summary s;
   both_modes(240, "VDL_REPLAY=play.rec", &s);
   // A timer interrupt (IP7) about every frame all along, and a vertical-blank
-  // interrupt (IP2) per frame once the game takes them, from frame 216 (the
+  // interrupt (IP2) per frame once the game takes them, from frame 213 (the
   // one of frame 240 comes after the window-mode run has ended); no link
   // interrupt (IP5). The boot code copies the set's whole program image,
   // the picture's glyph sets, the strip's tables and the stage roads'
-  // objects among its data, before the game starts: the timer runs from a
-  // little later, 262 times in the 240 frames.
+  // objects among its data, before the game starts, and the power-on
+  // interrupt check's verify loop passes a tick point at each branch back:
+  // the timer runs 259 times in the 240 frames.
   EXPECT_EQ(s.interrupts, 286u);
-  EXPECT_EQ(taken(file("window.log")), "IP2 24 IP3 0 IP4 0 IP5 0 IP6 0 IP7 262");
+  EXPECT_EQ(taken(file("window.log")), "IP2 27 IP3 0 IP4 0 IP5 0 IP6 0 IP7 259");
   EXPECT_EQ(source_up(file("window.log"), "K3J6"), 0);
 }
 

@@ -14,6 +14,7 @@ constexpr u32 kCentre = 0x10, kStretch = 0x1C;  // frame offsets
 // the high word of the product with 0x55555556, plus 1 for a negative sum.
 s32 third(u32 sum) {
   const s32 hi = s32(u64(s64(s32(sum)) * 0x55555556LL) >> 32);
+  gx::host_multiplies(1);
   return hi - (s32(sum) >> 31);
 }
 
@@ -41,15 +42,16 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
       sq += u32(off[n][c]) * u32(off[n][c]);
     }
     d[n] = fs::cvt(s32(sq));
+    gx::host_multiplies(3);
   }
   int far;
   if (g::le(d[1], d[0]))
     far = g::le(d[2], d[0]) ? 0 : 2;
   else
     far = g::le(d[2], d[1]) ? 1 : 2;
-  // Instructions up to the call, by path: 140 unstretched with point 3 the
-  // farthest; 5 more for point 1, 7 more for point 2, 1 more for a negative
-  // largest squared distance.
+  // Cycles up to the call (the multiplies at 4 each), by path: 140
+  // unstretched with point 3 the farthest; 5 more for point 1, 7 more for
+  // point 2, 1 more for a negative largest squared distance.
   int cost = 140 + (far == 0 ? 5 : far == 1 ? 7 : 0);
   const fs zero = fs::of_bits(0);
   fs r = zero;
@@ -104,6 +106,7 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
         for (u32 k = 0; k < 3; ++k)
           sum += u32(s32(g::rds16(mat + 6 * i + 2 * k)) * s32(g::rds16(stretch + 6 * k + 2 * j)));
         col[i] = s32(sum) >> 14;
+        gx::host_multiplies(3);
       }
       for (u32 i = 0; i < 3; ++i) g::wr16(stretch + 6 * i + 2 * j, u16(col[i]));
     }

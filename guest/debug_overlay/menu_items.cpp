@@ -23,19 +23,22 @@ void flip(u32 bits, int count) {
   g::ret();
 }
 
-// A call without arguments in a routine of its own frame.
+// A call without arguments in a routine of its own frame, 8 instructions:
+// the sp move and ra store, the jal pair, the ra reload and the slot after
+// it, the return's pair.
 void forward(u32 routine, u32 site) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);
   if (!g::call(routine, site)) return;
   g::charge(2);
   fr.pop();
   g::ret();
 }
-// The same with one argument.
+// The same with one argument, set in the jal's delay slot.
 void forward1(u32 routine, u32 site, u32 a0) {
   gx::frame fr(24, 16);
-  if (!gx::call_args(routine, site, 1, a0)) return;
+  g::charge(2);
+  if (!gx::call_args(routine, site, 0, a0)) return;
   g::charge(2);
   fr.pop();
   g::ret();
@@ -63,16 +66,17 @@ void paused_call(u32 routine, u32 site) {
 
 // The player-record event for this cabinet's record with value 0; its life
 // counter PR_LIVES first set to 1 when asked.
+// Straight through 19 instructions, 21 with the counter's set.
 void record_event(bool preset, u32 site) {
   gx::frame fr(24, 16);
   const u32 rec = own_record();
-  g::charge(8);
+  g::charge(10);
   if (preset) {
     g::wr16(rec + PR_LIVES, 1);
     g::charge(2);
   }
   if (!gx::call_args(kPlayerHitEvent, site, 2, own_record(), 0)) return;
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

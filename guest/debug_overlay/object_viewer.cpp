@@ -292,13 +292,23 @@ GUEST_ROUTINE(800D2208, 800D2578) {
 
 // The object panel of the record whose word +24 is at a0: rows 1-10 from
 // column 17, labels then values.
+//
+// It runs straight through its 228 instructions, 36 calls among them. A
+// field takes 12: its label's column, row and string and the label's call
+// (the attribute in the jal's delay slot), then the value loaded into a2,
+// the attribute stored at sp + 16, column, row and the value's call (the
+// digits in the delay slot). The prologue takes 4, the two reloads and the
+// return 4, and the two title prints the 16 left, 6 moves each with their
+// jal pairs.
 GUEST_ROUTINE(800D257C, 800D2908) {
+  enum : int { PROLOGUE = 4, TITLE_MOVES = 6, LABEL_MOVES = 3, VALUE_MOVES = 5, RELOADS = 2 };
+  static_assert(PROLOGUE + 2 * (TITLE_MOVES + 2) + 17 * (LABEL_MOVES + VALUE_MOVES + 4) + RELOADS + 2 == 228);
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   g::r(g::S0, g::r(g::A0) - 24);
-  g::charge(4);
-  if (!print(0x800D25A0u, 17, 1, kPanelTitle, ATTR_TEXT)) return;
-  if (!print(0x800D25B8u, 17, 1, g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT)) return;
+  g::charge(PROLOGUE);
+  if (!gx::call_args(kPrint, 0x800D25A0u, TITLE_MOVES, 17, 1, kPanelTitle, ATTR_TEXT)) return;
+  if (!gx::call_args(kPrint, 0x800D25B8u, TITLE_MOVES, 17, 1, g::rd32(g::r(g::S0) + OBJ_NAME), ATTR_TEXT)) return;
   enum kind { H16, W32, B8 };
   struct field {
     s32 row, label_col;
@@ -326,15 +336,16 @@ GUEST_ROUTINE(800D257C, 800D2908) {
   };
   u32 site = 0x800D25D0u;
   for (const auto& f : fields) {
-    if (!print(site, f.label_col, f.row, f.label, ATTR_LABEL)) return;
+    if (!gx::call_args(kPrint, site, LABEL_MOVES, u32(f.label_col), u32(f.row), f.label, ATTR_LABEL)) return;
     const u32 a = g::r(g::S0) + f.offset;
     const u32 v = f.k == W32 ? g::rd32(a) : f.k == H16 ? u32(s32(g::rds16(a))) : g::rd8(a);
-    g::charge(3);
-    if (!hex(site + 0x10, f.value_col, f.row, v, f.k == W32 ? 8 : f.k == H16 ? 4 : 2, ATTR_NUMBER)) return;
+    g::wr32(g::r(g::SP) + 16, ATTR_NUMBER);
+    const u32 digits = f.k == W32 ? 8 : f.k == H16 ? 4 : 2;
+    if (!gx::call_args(kPrintHex, site + 0x10, VALUE_MOVES, u32(f.value_col), u32(f.row), v, digits)) return;
     site += 0x28;
   }
   fr.restore(g::S0, 24);
-  g::charge(3);
+  g::charge(RELOADS);
   fr.pop();
   g::ret();
 }

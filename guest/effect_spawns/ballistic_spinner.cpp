@@ -123,7 +123,9 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
     for (u32 i = 0; i < 3; ++i)
       g::wr32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_POS + 4 * i) + g::rd32(r + PIECE_VEL + 4 * i));
     g::wr32(r + PIECE_VEL + 4, g::rd32(r + PIECE_VEL + 4) - 46);
-    g::charge(30);
+    // Three halfwords and three words loaded, added and stored; the y
+    // velocity lowered and stored.
+    g::charge(3 * 4 + 3 * 4 + 3);
   }
   // Rz . Rx . Ry from the three angles, into the frame.
   const s32 ax = g::rds16(r + PIECE_ANGLES), ay = g::rds16(r + PIECE_ANGLES + 2), az = g::rds16(r + PIECE_ANGLES + 4);
@@ -143,11 +145,18 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
   };
   const u32 mat = fr.sp() + 16;
   for (u32 i = 0; i < 9; ++i) g::wr16(mat + 2 * i, u16(m[i]));
-  g::charge(80);
-  if (!gx::call4(kModelPacketParam, 0x8007CA24u, u32(s32(g::rds16(r + PIECE_MODEL))), r + PIECE_POS, mat, 0x2000))
+  // The routine's 127 instructions less the steps around the matrix and the
+  // release arm (5 of its own) leave 75 for it; its 14 products take 4
+  // cycles each.
+  gx::host_multiplies(14);
+  g::charge(75 + 3 * 14);
+  // Four argument moves, one in the delay slot; after the call the ra
+  // reload (the return's pair is the caller's).
+  if (!gx::call_args(kModelPacketParam, 0x8007CA24u, 3, u32(s32(g::rds16(r + PIECE_MODEL))), r + PIECE_POS, mat,
+                     0x2000))
     return;
   g::pc(0x8007CA2Cu);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -60,6 +60,7 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
       sq += v * v;
     }
     n[s] = fs::cvt(s32(sq));
+    gx::host_multiplies(3);
     g::charge(24);
   }
   // Longest span: A before G before B on ties.
@@ -114,6 +115,7 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
                       u32(s32(g::rds16(base + 6 * i + 4))) * u32(q2);
       g::wr16(q + 6 * i + 2 * j, u16(sra14(sum)));
     }
+    gx::host_multiplies(9);
     g::charge(3 + 3 * (3 + 3 * 4 + 4));
   }
   g::charge(2);

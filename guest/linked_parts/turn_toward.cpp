@@ -75,6 +75,7 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   const fs t8 = t7 * fs::cvt(s1);
   c[2] = t8 - fs::cvt(s32(u32(s0) * u32(d7)));
   for (u32 k = 0; k < 3; ++k) g::wrf(sp + 4 * k, c[k]);
+  gx::host_multiplies(3);  // the integer product of each component
   g::charge(7 + 3 * (11 + 4) + 4);
   g::pc(0x8004FD00u);
   const fs t9 = c[0] * c[0];
@@ -102,6 +103,7 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   g::wr16(dst + 2, u16(sra14(u32(d5) * u32(e6) - u32(e8) * u32(d3))));
   g::wr16(dst + 4, u16(sra14(u32(d3) * u32(e7) - u32(e6) * u32(d4))));
   g::r(g::V0, 1);
+  gx::host_multiplies(6);
   g::charge(6 + 3 * (4 + 4 + 3) + 1);
   fr.pop();
   g::pc(0x8004FE64u);

@@ -162,9 +162,10 @@ GUEST_ROUTINE(8008F59C, 8008F778) {
       g::charge(1);
     }
     set_el(d, k / 3, k % 3, diff >> 14);
-    g::charge(18);
+    gx::host_multiplies(2);
+    g::charge(18);  // 12 instructions, 2 multiplies
   }
   g::r(g::V0, d);
-  g::charge(1);  // 165 with the return, plus one per negative difference
+  g::charge(1);  // 165 with the return (111 instructions, 18 multiplies), plus one per negative difference
   g::ret();
 }

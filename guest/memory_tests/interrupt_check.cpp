@@ -232,6 +232,7 @@ GUEST_ROUTINE(8011942C, 80119650) {
     if (!call_with(kMsgPlace, 0x801195E8u, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
     g::charge(10);
     if (r + 1 > kCheckBound) break;
+    g::tick();  // the branch back
   }
   g::charge(1);
   if (!call_with(kMsgSelect, 0x80119620u, 1)) return;

@@ -44,36 +44,58 @@ void copy_record(u32 at, u32 from) {
   for (u32 k = 0; k < RECORD; k += 4) g::wr32(at + k, g::rd32(from + k));
 }
 
+// The build's 1,087 instructions: a set-up, then one pass of its loops for
+// each of the 41 records of the two pages and each of the 21 words of the
+// two table copies, each pass ending at its loop's branch back.
+enum : int { BUILD_SETUP = 33, BUILD_PASS = 17 };
+static_assert(BUILD_SETUP + (24 + 17 + 17 + 4) * BUILD_PASS == 1087);
+void build_pass() { g::loop(BUILD_PASS); }
+
 // Builds both pages and the two table copies in the frame at `sp`.
 void build_tables(u32 sp) {
+  g::charge(BUILD_SETUP);
   u32 at = sp + PAGE1;
   for (u32 from : kSharedRecords) {
     copy_record(at, from);
     at += RECORD;
+    build_pass();
   }
-  for (u32 k = 0; k < 8; ++k, at += RECORD)
+  for (u32 k = 0; k < 8; ++k, at += RECORD) {
     put_record(at, kPage1Names[k].col, kPage1Names[k].row, 0, g::rd32(kPage1Names[k].word));
+    build_pass();
+  }
   for (u32 from : kPage1Records) {
     copy_record(at, from);
     at += RECORD;
+    build_pass();
   }
-  for (u32 k = 8; k < 18; ++k, at += RECORD)
+  for (u32 k = 8; k < 18; ++k, at += RECORD) {
     put_record(at, kPage1Names[k].col, kPage1Names[k].row, 0, g::rd32(kPage1Names[k].word));
+    build_pass();
+  }
 
   at = sp + PAGE2;
   for (u32 from : kSharedRecords) {
     copy_record(at, from);
     at += RECORD;
+    build_pass();
   }
   for (u32 k = 10; k <= 16; ++k) {
     const s32 row = s32(7 + 2 * (k - 10));
     put_record(at, 1, row, 0, g::rd32(name_word(k)));
+    build_pass();
     put_record(at + RECORD, 21, row, 0, g::rd32(second_word(k)));
+    build_pass();
     at += 2 * RECORD;
   }
-  for (u32 k = 0; k < kItemCount; ++k) g::wr32(sp + ROWS + 4 * k, g::rd32(kRows + 4 * k));
-  for (u32 k = 0; k < 4; ++k) g::wr32(sp + MARKS + 4 * k, g::rd32(kBitMarks + 4 * k));
-  g::charge(1087);
+  for (u32 k = 0; k < kItemCount; ++k) {
+    g::wr32(sp + ROWS + 4 * k, g::rd32(kRows + 4 * k));
+    build_pass();
+  }
+  for (u32 k = 0; k < 4; ++k) {
+    g::wr32(sp + MARKS + 4 * k, g::rd32(kBitMarks + 4 * k));
+    build_pass();
+  }
 }
 
 // Reads the inputs until a player-1 input is newly pressed; no bound.
@@ -169,6 +191,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     const s32 row = g::rds32(sp + ROWS + 4 * i);
     g::charge(code == 0 ? 20 : 21);
     if (!print(0x80115060u, 17 - b, row, code == 0 ? ATTR_PASS : ATTR_FAIL, mark)) return;
+    if (b > 0) g::tick();  // the branch back
   }
 
   // Address bits 21 - step down to 1.
@@ -181,6 +204,7 @@ GUEST_ROUTINE(8011474C, 80115378) {
     const bool failed = ((g::rd32(result(i) + RESULT_ADDRESS) >> (u32(n) & 31u)) & 1u) != 0;
     g::charge(failed ? 21 : 18);
     if (!print(0x80115110u, 40 - n - step, row, failed ? ATTR_FAIL : ATTR_PASS, failed ? kFailMark : kPassMark)) return;
+    if (n > 1) g::tick();  // the branch back
   }
 
   // End of page 1.

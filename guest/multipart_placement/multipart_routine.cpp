@@ -307,7 +307,8 @@ flow blend(step& s) {
       g::wr16(sp + F_R + 0, u16(q14(mul(r11, r22) - mul(r12, r21))));
       g::wr16(sp + F_R + 2, u16(q14(mul(r12, r20) - mul(r10, r22))));
       g::wr16(sp + F_R + 4, u16(q14(mul(r10, r21) - mul(r11, r20))));
-      g::charge(span(0x80061C3Cu, 0x80061CE0u));
+      gx::host_multiplies(6);
+      g::charge(span(0x80061C3Cu, 0x80061CE0u) + 3 * 6);
     }
   } else {
     g::charge(span(0x80061A60u, 0x80061AB0u));
@@ -348,7 +349,10 @@ flow place(step& s) {
   pose_maths::compose_rotation(part + PART_ANGLES, s.pmat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_MADD,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(span(0x80061CF8u, 0x80061F78u) + 10);
+  // Straight through its range; the rotation's fourteen products and the
+  // product's three per element take 4 cycles each.
+  gx::host_multiplies(14 + 27);
+  g::charge(span(0x80061CF8u, 0x80061F78u) + 3 * (14 + 27));
   return GO_ON;
 }
 

@@ -25,12 +25,16 @@ constexpr u32 kFogBlue = 0xA6A0800Eu;
 using prog::kFlagSet;
 using prog::kDepthCueLoad;
 
-// The first free entry of the particle table, entry 0 when none is free.
+// The first free entry of the particle table, entry 0 when none is free:
+// 4 instructions an entry, each entry in use a pass of the scan's loop.
 inline u32 free_slot() {
   for (u32 i = 0; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
-    g::charge(4);
-    if (g::rds16(e) == 0) return e;
+    if (g::rds16(e) == 0) {
+      g::charge(4);
+      return e;
+    }
+    g::loop(4);
   }
   return kParticles;
 }

@@ -21,12 +21,21 @@ step_result object_step(u32 rec, u32 site) {
   return STEP_ON;
 }
 
+namespace {
+
+// Instructions of the product v * d, which the code forms with shifts and
+// adds: one shift for the depth 65536, three steps for the others (7 * 8192
+// as a shift, a subtraction and a shift).
+int product_steps(s32 d) { return d == 65536 ? 1 : 3; }
+
+}  // namespace
+
 s32 screen_position(s32 v, s32 d) {
   const u32 n = 0u - u32(v) * u32(d);
   // n / 773 by the high word of the product with the magic number.
   g::mult(n, 0x54C807F3u);
   const s32 q = (s32(g::hi()) >> 8) - (s32(n) >> 31);
-  g::charge(12);
+  g::charge(product_steps(d) + 9);
   return s32(0u - u32(q));
 }
 

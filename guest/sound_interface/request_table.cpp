@@ -169,8 +169,9 @@ GUEST_ROUTINE(8009F17C, 8009F264) {
   for (u32 i = 0; i < 4; ++i) {
     g::pc(0x8009F1E0u);
     const u32 b = g::rd8(kSoundSettings + i);
-    g::wr8(buffer + i, u8((6 * b) / 10));
-    g::charge(40);
+    g::div(6 * b, 10);
+    g::wr8(buffer + i, u8(g::lo()));
+    g::charge(40);  // the divide's 36 and 4 instructions
   }
   if (!gx::call1(kSettingSend, 0x8009F24Cu, buffer)) return;
   g::pc(0x8009F254u);

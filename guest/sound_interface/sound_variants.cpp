@@ -19,9 +19,10 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
   if (kind == 2 || kind == 11) {
     if (!g::call(kRandomByte, 0x8009E0F0u)) return;  // next seeded random byte
     g::pc(0x8009E0F8u);
-    s32 i = g::rs(g::V0) % 3;
+    g::div(g::r(g::V0), 3);
+    s32 i = s32(g::hi());
     const u32 list = kVariantLists + u32(16 * s32(g::rds16(code_record(s16(code)) + REC_SOUND)));
-    g::charge(40 + 8);
+    g::charge(40 + 8);  // the divide's 36 and 12 instructions
     g::r(g::S2, list);
     for (s32 tries = 0;;) {
       g::pc(0x8009E140u);

@@ -44,25 +44,32 @@ s32 shaped(s32 m, dir_form f) {
   }
 }
 
+// Instructions of a velocity word's form beyond its load and its store:
+// a shift, a negation, or both.
+int shape_steps(dir_form f) { return f == AS_IS ? 0 : f == NEG_HALF ? 2 : 1; }
+
 void fix_up(u32 part, u32 spawner, const part_fix& p) {
   g::wr32(part + object_pool::REC_HANDLER, kDetachHandler);
   const u32 m = spawner + OBJ_WORLD_MATRIX;
   const s32 m0 = g::rds16(m), m2 = g::rds16(m + 4), m6 = g::rds16(m + 12), m8 = g::rds16(m + 16);
-  g::charge(10);
+  g::charge(3);  // the handler's address formed and stored
   if (p.side != 0) {
-    // A 32nd of the spawner's x axis, floored.
+    // A 32nd of the spawner's x axis, floored: each a halfword load and two
+    // shifts; three words moved (load, add, store), a halfword negated and
+    // one turned by 0x2000 (load, step, store).
     const u32 s = u32(m0 >> 5) * u32(p.side), t = u32(m2 >> 5) * u32(p.side);
     g::wr32(part + PIECE_POS, g::rd32(part + PIECE_POS) + s);
     g::wr32(part + PIECE_POS + 8, g::rd32(part + PIECE_POS + 8) + t);
     g::wr32(part + PIECE_OFFSET, g::rd32(part + PIECE_OFFSET) + s);
     g::wr16(part + p.negated, u16(0u - g::rd16(part + p.negated)));
     g::wr16(part + PIECE_ANGLES + 2, u16(g::rd16(part + PIECE_ANGLES + 2) - u32(p.side) * 0x2000u));
-    g::charge(24);
+    g::charge(2 * 3 + 3 * 3 + 2 * 3);
   }
+  // M6 and M8 loaded, shaped and stored, 0 stored between them.
   g::wr32(part + PIECE_VEL, u32(shaped(m6, p.d6)));
   g::wr32(part + PIECE_VEL + 4, 0);
   g::wr32(part + PIECE_VEL + 8, u32(shaped(m8, p.d8)));
-  g::charge(8);
+  g::charge(5 + shape_steps(p.d6) + shape_steps(p.d8));
 }
 
 // One group: the spawn point, then the three parts in order; a part the

@@ -56,51 +56,10 @@ inline constexpr u32 kStraightRoutines[] = {
 // Routines whose charges are still off their ranges, by folder, not held
 // yet: each is to be mended and taken off this list.
 inline constexpr u32 kPendingRoutines[] = {
-    // aiming_parts
-    0x80053DE4u,
-    // bouncing_pieces
-    0x800474DCu,
-    // cued_animated_parts
-    0x800F0810u,
-    // debug_overlay
-    0x800D257Cu,
-    // effect_spawns
-    0x8007C848u,
-    // linked_parts
-    0x8004D12Cu,
-    0x8004DCB0u,
-    0x8004E3F0u,
-    0x8004FB40u,
-    // matrices
-    0x8008F59Cu,
-    // memory_tests
-    0x8011474Cu,
-    0x8011942Cu,
-    // multipart_placement
+    // multipart_placement: the generated ranges of these two hold only the
+    // first of their five stretches (254 of 1,227 and 1,257 instructions)
     0x80061008u,
     0x80062D64u,
-    // particles
-    0x800963D8u,
-    0x80097560u,
-    // screen_point_models
-    0x80103ED4u,
-    // sound_interface
-    0x8009E0ACu,
-    0x8009F17Cu,
-    // spawning_attachments
-    0x80067690u,
-    0x80067C68u,
-    // spawning_steps
-    0x800F5474u,
-    // startup
-    0x80000508u,
-    // text_window
-    0x800CFE38u,
-    // track_posed_parts
-    0x800FD744u,
-    0x800FDE94u,
-    // view_tools
-    0x80029F64u,
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are

@@ -212,10 +212,12 @@ GUEST_ROUTINE(800CFE38, 800CFF48) {
   g::charge(14);
   if (i >= neg) {
     do {
-      g::wr8(buf + u32(i), u8(0x30 + value % 10));
-      value /= 10;
+      g::div(u32(value), 10);  // the digit from HI
+      g::wr8(buf + u32(i), u8(0x30 + s32(g::hi())));
+      g::div(u32(value), 10);  // the rest from LO
+      value = s32(g::lo());
       --i;
-      g::loop(80);
+      g::loop(80);  // two divides of 36 and 8 instructions
     } while (value != 0 && i >= neg);
   }
   if (neg) {

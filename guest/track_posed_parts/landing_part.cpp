@@ -12,9 +12,10 @@ namespace {
 constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4, g::S5, g::S6, g::S7, g::FP};
 
 // Frame of 56 bytes: s0-s7 and fp at +16..+48, ra at +52.
+// The single exit: nine reloads and ra's (the return's pair is the caller's).
 void leave(const gx::frame& fr) {
   for (u32 i = 0; i < 9; ++i) fr.restore(kSaved[i], 16 + 4 * i);
-  g::charge(11);
+  g::charge(10);
   fr.pop();
   g::ret();
 }
@@ -28,7 +29,8 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
   for (u32 i = 0; i < 9; ++i) fr.keep(kSaved[i], 16 + 4 * i);
   g::r(g::S0, part);
   g::charge(12);
-  if (!gx::call2(kTrackPart, 0x800FDEC8u, part, 0)) return;
+  // a0 is the part as it came; a1 = 0 sits in the delay slot.
+  if (!gx::call_args(kTrackPart, 0x800FDEC8u, 0, part, 0)) return;
 
   g::pc(0x800FDED0u);
   const fs y = fs::cvt(g::rds32(part + PART_POS + 4));
@@ -76,7 +78,9 @@ GUEST_ROUTINE(800FDE94, 800FE17C) {
       angle = u32(s32(s16(u16(r + (n == 1 ? 0xFFFFBF80u : 0xFF80u) + h))));
       g::charge(5);
     }
-    if (!gx::call4(kRotXYZ, 0x800FDFA8u + 0x60 * n, 0, angle, 0, e + 76)) return;
+    // The angle's last step writes a1; a0, a2 and a3 are set, one of them
+    // in the delay slot.
+    if (!gx::call_args(kRotXYZ, 0x800FDFA8u + 0x60 * n, 2, 0, angle, 0, e + 76)) return;
   }
   leave(fr);
 }

@@ -105,6 +105,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
+  gx::host_multiplies(14 + 27);  // the rotation's fourteen products, the product's three per element
   g::charge(80 + 9 * 20);
 
   g::pc(0x800FDC70u);
@@ -132,6 +133,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) {
       g::wr16(scaled + 2 * (3 * i + j), u16(q14(mul(g::rds16(part + PART_MATRIX + 2 * (3 * i + j)), q[i]))));
+      gx::host_multiplies(1);
       g::charge(7);
     }
   const u32 builder = mode ? kPacketSecond : kModelPacket;

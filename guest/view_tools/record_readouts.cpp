@@ -61,14 +61,15 @@ GUEST_ROUTINE(80029CE0, 80029F60) {
 }
 
 // a0 column, a1 row: the blanking string on seven rows from the row down.
+// Straight through its 49 instructions: 7 before the first call's moves,
+// each print 5 (column, row and string moved from s0-s2, the attribute in
+// the jal's delay slot), then 7 to the return's delay slot.
 GUEST_ROUTINE(80029F64, 8002A024) {
   gx::frame fr(32, 28);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
-  g::charge(6);
-  for (u32 i = 0; i < 7; ++i) {
-    if (!print(0x80029F8Cu + 0x14u * i, col, row + i, kBlankRow, kAttrBlock)) return;
-    g::charge(1);
-  }
+  g::charge(7);
+  for (u32 i = 0; i < 7; ++i)
+    if (!gx::call_args(kPrint, 0x80029F8Cu + 0x14u * i, 3, col, row + i, kBlankRow, kAttrBlock)) return;
   g::pc(0x8002A00Cu);
   g::charge(5);
   fr.pop();

@@ -51,6 +51,23 @@
 // setter twice, with player number 7 (none) and then 2, and then turns the
 // caption toward the view-carried object every frame through the
 // face-an-object command (its yaw and pitch conversions placed here).
+//
+// The stretched draw: a multi-part object of a head (posed by the default
+// object handler) and a part on the head's root whose handler is the 0x3600
+// entry of the three-point draw. Before it activates, its script sets that
+// entry's suppress bit through its setter, which the part's first run then
+// clears. Once active, the script sets bits of the event-bit halfword of its
+// own block through the bit setter: bit numbers 35 (bit 3), 20 (outside the
+// halfword) and 0.
+//
+// The area results screen: a one-record object whose handler is the results
+// screen's wrapper without the statistics request, brought in only after
+// seven coins (the screen it opens would move the screen mode the six-coin
+// game keeps). Its script sets the two words of the area index and gives
+// this cabinet's player (player 0) a first and a second total, activates, lets
+// the screen open and exchange the results for kResultsFrames frames, and
+// ends, which closes the screen. Its request halfword stays 0: nothing is
+// drawn.
 #include <utility>
 #include <vector>
 
@@ -62,17 +79,18 @@ namespace demo {
 namespace {
 
 constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
-constexpr u32 kActionAndWord = 0x800BA5A0u;  // action number from +0, the word +152 from word 1
-constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
-constexpr u32 kSetAngles = 0x800BA4ECu;      // relative angles from halfwords +0, +4, +6
-constexpr u32 kCallLong = 0x800B7884u;       // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kSetPosition = 0x800BA46Cu;    // relative position from words +4, +8, +12
-constexpr u32 kLoadWord = 0x800B7DE4u;       // register := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
-constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
-constexpr u32 kEndObject = 0x800BA60Cu;
+constexpr u32 kActivate = 0x800BA330u;        // activate now as the type in the upper half
+constexpr u32 kActionAndWord = 0x800BA5A0u;   // action number from +0, the word +152 from word 1
+constexpr u32 kWaitFrames = 0x800BA850u;      // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;       // the word at the address in word 2 := word 1
+constexpr u32 kSetAngles = 0x800BA4ECu;       // relative angles from halfwords +0, +4, +6
+constexpr u32 kCallLong = 0x800B7884u;        // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kSetPosition = 0x800BA46Cu;     // relative position from words +4, +8, +12
+constexpr u32 kLoadWord = 0x800B7DE4u;        // register := the word at the address in word 1
+constexpr u32 kCompare = 0x800B8D7Cu;         // the register's flags against the immediate in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;      // creates every entry of a key list
+constexpr u32 kEndObject = 0x800BA60Cu;       // ends the object whose key is word 1
+constexpr u32 kThisObject = 0xFFFFFFFFu;      // the key of the object that runs the script
 constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
@@ -180,6 +198,24 @@ constexpr u16 kFollowerAngles[2][3] = {{0x0400, 0x0800, 0x0C00}, {0x1000, 0x2000
 constexpr s32 kFollowerPositions[2][3] = {{100, 200, 300}, {-400, 500, -600}};
 constexpr u32 kNoBank = 0x3FF;  // bank number 1,023: no bank of the table's 825
 
+// The stretched draw.
+constexpr u32 kStretchedType = 538;
+constexpr u32 kStretchedEntry = 0x800F3580u;   // the three-point draw's 0x3600 entry
+constexpr u32 kSetSuppress3600 = 0x800F3608u;  // sets the 0x3600 entry's suppress bit
+constexpr u32 kBitSetter = 0x800FAE28u;        // (block, bit): bit of the halfword at block + 266
+constexpr u32 kEventBits[3] = {35, 20, 0};
+
+// The area results screen.
+constexpr u32 kResultsWrapper = 0x80104B14u;
+constexpr u32 kResultsType = 539;
+constexpr u16 kResultsModel = 0x55;
+constexpr u32 kPlayerTotals = 0x802F4060u + 0x388;  // player 0's second total, then its first
+constexpr s32 kSecondTotal = 5000, kFirstTotal = 7000;
+constexpr u32 kResultsFrames = 10;
+constexpr u32 kResultsCoins = 6;         // more than this many coins bring it in
+constexpr u32 kAreaWords = 0x802F3FDCu;  // the two words of the area index
+constexpr s32 kArea[2] = {2, 2};         // area index 2 + 3 x (2 - 1) - 1 = 4
+
 // A one-record type `type` drawn with `model` whose record's handler is
 // `handler`.
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
@@ -239,7 +275,17 @@ u32 put_view_carried_object(guest_image& img) {
   return s;
 }
 
-void put_debris_objects(guest_image& img, std::vector<u32>& keys) {
+// The entry of a head posed by the default object handler, not drawn; the
+// multi-part objects of the road share it.
+u32 posed_head_entry(guest_image& img) {
+  const u32 head = img.alloc(24);
+  img.w16(head + 0, kDebrisPartModel);
+  img.w16(head + 2, 0xFFFF);  // no second model
+  img.w32(head + 4, kPosedHead);
+  return head;
+}
+
+void put_debris_objects(guest_image& img, u32 head, std::vector<u32>& keys) {
   img.wf(kDebrisSetup, kDebrisForward);
   img.wf(kDebrisSetup + 4, kDebrisSpin);
   for (u32 i = 0; i < sizeof kDebrisLiterals / sizeof kDebrisLiterals[0]; ++i)
@@ -251,10 +297,6 @@ void put_debris_objects(guest_image& img, std::vector<u32>& keys) {
   img.w16(action + 14, 0);
   for (u32 i = 0; i < 2; ++i) {
     const u32 type = kFirstDebrisType + i;
-    const u32 head = img.alloc(24);
-    img.w16(head + 0, kDebrisPartModel);
-    img.w16(head + 2, 0xFFFF);  // no second model
-    img.w32(head + 4, kPosedHead);
     const u32 part = img.alloc(24);
     img.w16(part + 0, kDebrisPartModel);
     img.w16(part + 2, 0xFFFF);
@@ -330,6 +372,73 @@ u32 put_caption_object(guest_image& img, u32 target_key) {
   return s;
 }
 
+void put_stretched_object(guest_image& img, u32 head, std::vector<u32>& keys) {
+  const u32 part = img.alloc(24);
+  img.w16(part + 0, kDebrisPartModel);
+  img.w16(part + 2, 0xFFFF);
+  img.w32(part + 4, kStretchedEntry);
+  const u32 items = img.alloc(24);
+  img.w32(items + 0, head);
+  img.w16(items + 4, 2);  // records, the head's included
+  img.w32(items + 12, part);
+  img.w16(items + 16, 0);  // the parent: the head
+  img.w16(items + 18, 1);  // part number
+  img.w16(items + 20, 1);
+  img.w32(kPartLayouts + 4 * kStretchedType, items);
+  // The suppress bit (the first word's upper half is the id, the type),
+  // activation, three frames
+  // for the part's first run, the three bit numbers, and wait there.
+  const u32 s = img.alloc(16 + 8 + 4 + 16 * 3 + 4);
+  img.w32(s + 0, command(img, kCallLong, kStretchedType << 16));  // the id; condition 0: always
+  img.w32(s + 4, kSetSuppress3600);
+  img.w32(s + 8, 0);
+  img.w32(s + 12, 0);
+  img.w32(s + 16, command(img, kActivate, kStretchedType << 16));
+  img.w32(s + 20, kScriptEnd);  // no action once activated
+  img.w32(s + 24, command(img, kWaitFrames, 3u << 16));
+  u32 at = s + 28;
+  for (u32 bit : kEventBits) {
+    img.w32(at + 0, command(img, kCallLong));
+    img.w32(at + 4, kBitSetter);
+    img.w32(at + 8, bit);
+    img.w32(at + 12, 0);
+    at += 16;
+  }
+  img.w32(at, wait_here());
+  keys.push_back(s);
+}
+
+u32 put_results_object(guest_image& img) {
+  one_record_type(img, kResultsType, kResultsModel, kResultsWrapper);
+  // Register 0 := the coins counted; more than kResultsCoins branch over
+  // the end to the stores and the activation.
+  const u32 s = img.alloc(4 * 24);
+  img.w32(s + 0, command(img, kLoadWord, kResultsType << 16));  // the id: the type
+  img.w32(s + 4, kCoinsCounted);
+  img.w32(s + 8, command(img, kCompare));
+  img.w32(s + 12, kResultsCoins);
+  img.w32(s + 16, (2u << 16) | (kGreater << 8) | kBranch);  // over the next two words
+  img.w32(s + 20, command(img, kEndObject));
+  img.w32(s + 24, kThisObject);
+  const std::pair<u32, s32> stores[4] = {{kAreaWords, kArea[0]},
+                                         {kAreaWords + 4, kArea[1]},
+                                         {kPlayerTotals, kSecondTotal},
+                                         {kPlayerTotals + 4, kFirstTotal}};
+  u32 at = s + 28;
+  for (const auto& [where, value] : stores) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, u32(value));
+    img.w32(at + 8, where);
+    at += 12;
+  }
+  img.w32(at + 0, command(img, kActivate, kResultsType << 16));
+  img.w32(at + 4, kScriptEnd);  // no action once activated
+  img.w32(at + 8, command(img, kWaitFrames, kResultsFrames << 16));
+  img.w32(at + 12, command(img, kEndObject));
+  img.w32(at + 16, kThisObject);
+  return s;
+}
+
 }  // namespace
 
 // The gate's stores of both sides' start tables (12 bytes a store), ending
@@ -369,24 +478,28 @@ u32 put_follower_objects(guest_image& img) {
 u32 put_handler_road(guest_image& img) {
   const u32 carried = put_view_carried_object(img);
   std::vector<u32> keys = {put_light_object(img), put_caption_object(img, carried), carried};
-  put_debris_objects(img, keys);
+  const u32 head = posed_head_entry(img);
+  put_debris_objects(img, head, keys);
   keys.push_back(put_bottom_line_object(img));
+  put_stretched_object(img, head, keys);
+  keys.push_back(put_results_object(img));
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
   // Then, kFollowersWait frames on, the followers' start tables and the
   // followers.
-  const u32 s = img.alloc(4 * 9 + 12 * kFollowerStores + 12);
+  const u32 s = img.alloc(4 * 10 + 12 * kFollowerStores + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
   img.w32(s + 8, command(img, kCompare));
   img.w32(s + 12, kRoadCoins);
-  img.w32(s + 16, (1u << 16) | (kGreater << 8) | kBranch);  // over the next word
+  img.w32(s + 16, (2u << 16) | (kGreater << 8) | kBranch);  // over the next two words
   img.w32(s + 20, command(img, kEndObject));
-  img.w32(s + 24, command(img, kCreateList));
-  img.w32(s + 28, key_list(img, keys));
-  img.w32(s + 32, command(img, kWaitFrames, kFollowersWait << 16));
-  const u32 at = put_follower_tables(img, s + 36);
+  img.w32(s + 24, kThisObject);
+  img.w32(s + 28, command(img, kCreateList));
+  img.w32(s + 32, key_list(img, keys));
+  img.w32(s + 36, command(img, kWaitFrames, kFollowersWait << 16));
+  const u32 at = put_follower_tables(img, s + 40);
   img.w32(at + 0, command(img, kCreateList));
   img.w32(at + 4, put_follower_objects(img));
   img.w32(at + 8, wait_here());

@@ -163,6 +163,22 @@ TEST_F(MainLoopTest, TheWaitTicksWhereItsThreeCyclePassesWould) {
   // a fixed cost earlier for every B. Budgets of 13-15 reach the wait with
   // too little left for the shortcut: their ticks come from plain passes and
   // set the phase the others must keep.
+  // The run starts with the budget that leaves B at that call, so that no
+  // guest time jumps inside main: the start-up's cost up to it is measured
+  // once, by a run that stops there.
+  s32 at_last = 0;
+  TearDown();
+  SetUp();
+  log_stub(0x800B3EA0u, [&at_last](u32) {
+    at_last = kq_budget;
+    g::r(g::RA, kHostSite + 8);
+  });
+  const s32 start = kq_budget;
+  ASSERT_TRUE(run(0x80000508u));
+  TearDown();
+  const s32 startup = start - at_last;
+  ASSERT_GT(startup, 0);
+
   static s32 at_tick;
   std::vector<s32> used_mod3;
   std::vector<s32> seen;
@@ -173,7 +189,8 @@ TEST_F(MainLoopTest, TheWaitTicksWhereItsThreeCyclePassesWould) {
       at_tick = kq_budget;
       g::wr32(interrupts::kVblankCounter, 1);
     };
-    log_stub(0x800B3EA0u, [b](u32) { kq_budget = b; });
+    log_stub(0x800B3EA0u, [b](u32) { EXPECT_EQ(kq_budget, b); });
+    kq_budget = b + startup;
     at_tick = 99;
     run_main_until_pass(1);
     EXPECT_GE(at_tick, -2) << b;
