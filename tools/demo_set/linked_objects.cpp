@@ -180,7 +180,7 @@ void put_linked_objects(guest_image& img) {
   put(wait_here());
 
   // The companion's sub-script: the road's test, the two creations.
-  const u32 sub = img.alloc(4 * 13);
+  const u32 sub = img.alloc(4 * 11);
   at = sub;
   put(command(img, kLoadWord, 0u << 12)), put(kCoinsCounted);
   put(command(img, kCompare, 0u << 12)), put(kLinkedRoadCoins);
