@@ -255,13 +255,19 @@ u32 put_light_object(guest_image& img) {
   return s;
 }
 
+// `n` conversions of radians into 16-bit angles from `at`, 12 bytes each:
+// the factor, the divisor pi and the unsigned conversion's bound.
+void put_angle_conversions(guest_image& img, u32 at, u32 n) {
+  for (u32 i = 0; i < n; ++i) {
+    img.wf(at + 12 * i, 32768.0f);
+    img.wf(at + 12 * i + 4, kPi);
+    img.wf(at + 12 * i + 8, 2147483648.0f);
+  }
+}
+
 u32 put_view_carried_object(guest_image& img) {
   img.wf(kCarriedScale, 1.0f / 16384.0f);
-  for (u32 i = 0; i < 4; ++i) {
-    img.wf(kCarriedConversions + 12 * i, 32768.0f);
-    img.wf(kCarriedConversions + 12 * i + 4, kPi);
-    img.wf(kCarriedConversions + 12 * i + 8, 2147483648.0f);
-  }
+  put_angle_conversions(img, kCarriedConversions, 4);
   one_record_type(img, kViewCarriedType, kViewCarriedModel, kViewCarried);
   const u32 s = img.alloc(4 * 11);
   img.w32(s + 0, command(img, kActivate, kViewCarriedType << 16));
@@ -346,11 +352,7 @@ u32 put_bottom_line_object(guest_image& img) {
 }
 
 u32 put_caption_object(guest_image& img, u32 target_key) {
-  for (u32 i = 0; i < 2; ++i) {
-    img.wf(kFaceConversions + 12 * i, 32768.0f);
-    img.wf(kFaceConversions + 12 * i + 4, kPi);
-    img.wf(kFaceConversions + 12 * i + 8, 2147483648.0f);
-  }
+  put_angle_conversions(img, kFaceConversions, 2);
   one_record_type(img, kCaptionType, kCaptionModel, kCaptionHandler);
   const u32 s = img.alloc(4 * 19);
   img.w32(s + 0, command(img, kActivate, kCaptionType << 16));

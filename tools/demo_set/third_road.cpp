@@ -143,31 +143,24 @@ void two_record_type(guest_image& img, u32 type, u32 handler, u16 model) {
   img.w32(kPartLayouts + 4 * type, items);
 }
 
-u32 put_switched_part(guest_image& img) {
-  two_record_type(img, kSwitchedType, kSwitchedSetupB, kSwitchedModel);
-  // Activate (the type is also the id), wait for the part to sit in its
-  // set-up routine, arm field B, and wait there.
+// A two-record type's object whose script activates it (the type is also
+// the id), waits for its part to sit in its first routine, calls `routine`
+// on it (arming field B, or setting the command bit 31) and waits there.
+u32 put_called_part(guest_image& img, u32 type, u32 part, u32 routine) {
+  two_record_type(img, type, part, kSwitchedModel);
   const u32 s = img.alloc(24);
-  img.w32(s + 0, command(img, kActivate, kSwitchedType << 16));
+  img.w32(s + 0, command(img, kActivate, type << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated
   img.w32(s + 8, command(img, kWaitFrames, kArmDelay << 16));
   img.w32(s + 12, command(img, kCallShort));
-  img.w32(s + 16, kArmFieldB);
+  img.w32(s + 16, routine);
   img.w32(s + 20, wait_here());
   return s;
 }
 
-u32 put_gated_part(guest_image& img) {
-  two_record_type(img, kGatedType, kGatedPart, kSwitchedModel);
-  const u32 s = img.alloc(24);
-  img.w32(s + 0, command(img, kActivate, kGatedType << 16));
-  img.w32(s + 4, kScriptEnd);  // no action once activated
-  img.w32(s + 8, command(img, kWaitFrames, kArmDelay << 16));
-  img.w32(s + 12, command(img, kCallShort));
-  img.w32(s + 16, kSetBit31);
-  img.w32(s + 20, wait_here());
-  return s;
-}
+u32 put_switched_part(guest_image& img) { return put_called_part(img, kSwitchedType, kSwitchedSetupB, kArmFieldB); }
+
+u32 put_gated_part(guest_image& img) { return put_called_part(img, kGatedType, kGatedPart, kSetBit31); }
 
 // Three signed 24-bit big-endian values.
 void packed(guest_image& img, u32 at, const s32 (&v)[3]) {
