@@ -21,7 +21,16 @@ class XServer {
   // `screen` is the screen's size and depth ("1024x768x24"), null for the
   // server's own; `font_path` the server's font path ("built-ins": only the
   // fonts built into the server), null for its own.
+  // A server that ends before it gives its display number is started again,
+  // up to three times: servers started at the same moment by tests side by
+  // side can collide on their keymap's compiled file, and one of them then
+  // fails to start its keyboard.
   bool start(const char* screen = nullptr, const char* font_path = nullptr) {
+    for (int attempt = 0; attempt < 3; ++attempt)
+      if (start_once(screen, font_path)) return true;
+    return false;
+  }
+  bool start_once(const char* screen, const char* font_path) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t actions;
