@@ -9,18 +9,6 @@ namespace {
 
 using namespace whole_test;
 
-constexpr u32 kId = 154;  // the object's id (the script block's +130)
-constexpr u32 kRelease = 0x8000;
-
-// The first live record whose handler is `handler` and whose id is `id`.
-u32 record_of(const whole_run& r, u32 handler, u16 id) {
-  for (u32 i = 0; i < kPoolRecords; ++i) {
-    const u32 rec = kPool + kPoolRecordSize * i;
-    if (r.word(rec) == handler && r.half(rec + kId) == id && !(r.half(rec + 8) & kRelease)) return rec;
-  }
-  return 0;
-}
-
 TEST(WholeHandlersMore, SevenCoinsBringInTheStretchedDrawTheEventBitSetterAndTheAreaResults) {
   const std::string coins = press(kCoins, 560, 6) + press(kCoins, 600, 6) + press(kCoins, 640, 6) +
                             press(kCoins, 680, 6) + press(kCoins, 720, 6) + press(kCoins, 760, 6) +
@@ -35,7 +23,7 @@ TEST(WholeHandlersMore, SevenCoinsBringInTheStretchedDrawTheEventBitSetterAndThe
   // it activated; the part, whose handler is that entry, marked its first
   // run (+14 := 1) and cleared the bit on it, and no later run sets it
   // again.
-  const u32 head = record_of(r, 0x8003A9F8u, 538);
+  const u32 head = live_record_of(r, 0x8003A9F8u, 538);
   ASSERT_NE(head, 0u);
   const u32 part = kPool + kPoolRecordSize * u32(s16(r.half(head + 6)));
   EXPECT_EQ(r.word(part), 0x800F3580u);
@@ -82,7 +70,7 @@ TEST(WholeHandlersMore, SevenCoinsBringInTheStretchedDrawTheEventBitSetterAndThe
   EXPECT_EQ(r.word(p1 + 0x388), 0u);
   EXPECT_EQ(r.word(p1 + 0x394), 0u);
   EXPECT_EQ(r.sword(p0 + 0x38C), 7000);
-  EXPECT_EQ(record_of(r, 0x80104B14u, 539), 0u);  // released once ended
+  EXPECT_EQ(live_record_of(r, 0x80104B14u, 539), 0u);  // released once ended
   for (u32 routine : {0x800F3580u, 0x800F3608u, 0x800FAE28u, 0x80104B14u, 0x8010437Cu, 0x80104958u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }

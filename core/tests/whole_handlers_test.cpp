@@ -13,18 +13,6 @@ namespace {
 
 using namespace whole_test;
 
-constexpr u32 kId = 154;  // the object's id (the script block's +130)
-constexpr u32 kRelease = 0x8000;
-
-// The first live record whose handler is `handler` and whose id is `id`.
-u32 record_of(const whole_run& r, u32 handler, u16 id) {
-  for (u32 i = 0; i < kPoolRecords; ++i) {
-    const u32 rec = kPool + kPoolRecordSize * i;
-    if (r.word(rec) == handler && r.half(rec + kId) == id && !(r.half(rec + 8) & kRelease)) return rec;
-  }
-  return 0;
-}
-
 float single(const whole_run& r, u32 addr) {
   const u32 w = r.word(addr);
   float f;
@@ -60,7 +48,7 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   //  - Colour: each byte v + 5867 (target - v) / 6144 toward (0xD0, 0xFF,
   //    0xFF): red 0x30 + 152 = 0xC8, green 0x40 + 182 = 0xF6, blue 0x60 +
   //    151 = 0xF7.
-  const u32 light = record_of(r, 0x800A9C28u, 530);
+  const u32 light = live_record_of(r, 0x800A9C28u, 530);
   ASSERT_NE(light, 0u);
   EXPECT_EQ(r.word(light + 0xB0), 0x00304060u);
   EXPECT_NE(r.word(light + 0x18) & 0x00100000u, 0u);
@@ -97,7 +85,7 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   // run found bit 0 of this cabinet's player word +0x5C set (the player
   // runs on a track) and took the caption down: selector -1, phase -1, a
   // phase only phase 1 leads to.
-  const u32 caption = record_of(r, 0x8010518Cu, 531);
+  const u32 caption = live_record_of(r, 0x8010518Cu, 531);
   ASSERT_NE(caption, 0u);
   ASSERT_NE(r.word(player + 0x5C) & 1, 0u);
   EXPECT_EQ(s16(r.half(caption + 0x0E)), -1);
@@ -111,7 +99,7 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   //    the rotation of the view angles, plus the view position.
   //  - The view turns about y alone, so the world matrix, the local matrix
   //    times that turn, has the local angles with the view's y added.
-  const u32 v = record_of(r, 0x8003D4BCu, 532);
+  const u32 v = live_record_of(r, 0x8003D4BCu, 532);
   ASSERT_NE(v, 0u);
   EXPECT_EQ(s16(r.half(v + 156)), -1);
   EXPECT_EQ(r.half(v + 282) & 0xC, 0x4u);
@@ -143,7 +131,7 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   // above the floor; the angle about x += 2.0 x 0.5 and the drawing angle
   // += 2.0 x 1.0. The calls are counted by z.
   for (u32 i = 0; i < 2; ++i) {
-    const u32 head = record_of(r, 0x8003A9F8u, u16(533 + i));
+    const u32 head = live_record_of(r, 0x8003A9F8u, u16(533 + i));
     ASSERT_NE(head, 0u) << i;
     const u32 part = kPool + kPoolRecordSize * u32(s16(r.half(head + 6)));
     EXPECT_EQ(r.word(part), 0x800D729Cu) << i;
@@ -203,7 +191,7 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   // message 5 went to the bottom line (text mode 9 lies in 9..21), in the
   // record's colour since bit 7 is set, and the byte was kept as the last
   // one passed.
-  const u32 line = record_of(r, 0x8010400Cu, 535);
+  const u32 line = live_record_of(r, 0x8010400Cu, 535);
   ASSERT_NE(line, 0u);
   const s16 message = s16(r.half(line + 0x11E));
   EXPECT_TRUE(message != 3 && message != 6 && message != 9) << message;
@@ -230,7 +218,7 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
   const s32 start_pos[2][3] = {{100, 200, 300}, {-400, 500, -600}};
   const u16 start_ang[2][3] = {{0x0400, 0x0800, 0x0C00}, {0x1000, 0x2000, 0x3000}};
   for (u32 p = 0; p < 2; ++p) {
-    const u32 f = record_of(r, p ? 0x80044B54u : 0x80044B28u, u16(536 + p));
+    const u32 f = live_record_of(r, p ? 0x80044B54u : 0x80044B28u, u16(536 + p));
     ASSERT_NE(f, 0u) << p;
     EXPECT_EQ(r.half(f + 14), 1u) << p;
     EXPECT_NE(r.half(f + 282) & 0x1000, 0u) << p;
