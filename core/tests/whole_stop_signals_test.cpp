@@ -240,12 +240,16 @@ TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsARunWithoutWindowAsANormalSt
     for (const stop_signal& s : kStopSignals) stop_at(s, m, args, false);
 }
 
+// Each run has an X server of its own: a run stopped while its window
+// connects can leave a server that never answers the next client's
+// connection (a copy then waited in the display's opening for good).
 TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsAWindowModeRunAsANormalStop) {
-  x_test::XServer server;
-  if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
   for (const moment& m : kMoments)
-    for (const stop_signal& s : kStopSignals)
+    for (const stop_signal& s : kStopSignals) {
+      x_test::XServer server;
+      if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
       stop_at(s, m, "--desktop --no-dialog --frames " + std::to_string(kLastFrame), true);
+    }
 }
 
 // The console is a pipe whose reader has gone (`vdl --headless N | true`):

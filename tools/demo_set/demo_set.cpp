@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
   demo::put_demo_play_nodes(img);
   demo::put_play_start_routines(img);
   demo::put_road_tables(img);
-  demo::put_linked_objects(img);  // last: the road adds to the image after every other table
+  demo::put_linked_objects(img);
+  img.cover_room();
 
   demo::boot_rom boot = demo::boot_rom_make("DEMO SET");
   const std::vector<u8> elf = demo::elf_write(img, demo::kProgramEntry);

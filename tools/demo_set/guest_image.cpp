@@ -1,6 +1,8 @@
 // The sparse RAM image the topic files write into.
 #include "tools/demo_set/guest_image.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace demo {
@@ -8,7 +10,10 @@ namespace demo {
 namespace {
 constexpr u32 kPage = 0x1000u;
 // The generator's own records and strings go where the program keeps
-// nothing: above its globals and below the monitor's work area.
+// nothing: above its globals and below the monitor's work area. The image
+// covers that whole room whether the set fills it or not, so the boot's
+// copy of the image takes the same time however much a road adds, and no
+// other run's frames move.
 constexpr u32 kFreeFirst = 0x80390000u;
 constexpr u32 kFreeEnd = 0x803C0000u;
 }  // namespace
@@ -55,11 +60,18 @@ u32 guest_image::r32(u32 addr) const {
 u32 guest_image::alloc(u32 n) {
   if (!next_free_) next_free_ = kFreeFirst;
   const u32 a = next_free_;
-  next_free_ += (n + 15u) & ~15u;
-  if (next_free_ > kFreeEnd) return 0;
-  // Mark the room as part of the image even if nothing is written.
-  for (u32 p = a; p < next_free_; p += kPage) at(p);
+  const u32 size = (n + 15u) & ~15u;
+  if (n > kFreeEnd - a || size > kFreeEnd - a) {
+    std::fprintf(stderr, "the set's own data (%u bytes more at %08X) leaves the image's room, which ends at %08X\n", n,
+                 a, kFreeEnd);
+    std::abort();
+  }
+  next_free_ += size;
   return a;
+}
+
+void guest_image::cover_room() {
+  for (u32 p = kFreeFirst; p < kFreeEnd; p += kPage) at(p);
 }
 
 u32 guest_image::alloc_str(const char* text) {

@@ -22,8 +22,11 @@ class guest_image {
   u32 r32(u32 addr) const;
   // Room for `n` bytes (aligned to 16) in the generator's own free area of
   // the image, for strings and records that tables point at.
+  // The generator stops with a message when the room is full.
   u32 alloc(u32 n);
   u32 alloc_str(const char* text);
+  // Makes the whole free area part of the image, used or not.
+  void cover_room();
   // Runs of written 4 KB pages: [first, last) physical offsets.
   struct run {
     u32 first, end;

@@ -23,11 +23,7 @@
 //   and, in three passes two frames apart, the four setters of the link
 //   flag word's 2-bit fields; then it waits.
 // The ids, the operands and the order are this set's own choices (they come
-// with a ROM set); the layouts are the commands'. The road's data is the
-// last the generator writes, and it fits the image's last page, so that
-// the boot's copy of the image keeps its length and no other run moves.
-#include <cstdio>
-#include <cstdlib>
+// with a ROM set); the layouts are the commands'.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -37,7 +33,6 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kPage = 0x1000u;                 // the image's page
 constexpr u32 kSelectorEntries = 0x8023FD84u;  // +20: the first character's linked node
 constexpr u32 kLinkedNodeAt = 20;
 constexpr u32 kNodeCompanion = 12;  // the node's first companion script
@@ -118,7 +113,6 @@ constexpr u32 kFieldFrames = 2;
 }  // namespace
 
 void put_linked_objects(guest_image& img) {
-  const u32 first = img.alloc(0);  // the next free byte
   const u32 linked_node = img.r32(kSelectorEntries + kLinkedNodeAt);
   const u32 pace = img.r32(linked_node + kNodeCompanion);
 
@@ -203,14 +197,6 @@ void put_linked_objects(guest_image& img) {
   // Both by id, so that the other cabinet makes them from its messages.
   put_id_entry(img, target);
   put_id_entry(img, shared);
-
-  // A new page would lengthen the boot's copy of the image and move every
-  // run's frames.
-  const u32 end = img.alloc(0);
-  if ((first & (kPage - 1)) == 0 || (end - 1) / kPage != first / kPage) {
-    std::fprintf(stderr, "the linked objects (%08X-%08X) leave the image's last page\n", first, end);
-    std::abort();
-  }
 }
 
 }  // namespace demo
