@@ -84,6 +84,9 @@ u32 put_carrier_chain_object(guest_image& img);
 // The stage's third road (a game started after still more coins): its
 // objects' list of key words.
 u32 put_third_road(guest_image& img);
+// The third road's objects that aim at an open player through the
+// spot-or-player decision; returns their key words.
+std::vector<u32> put_aimed_decisions(guest_image& img);
 // The handlers' road (a game started after six coins): the gate object of
 // the third road that brings in objects whose handlers only a type's
 // record entry names; returns its key word.

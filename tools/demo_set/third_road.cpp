@@ -381,14 +381,21 @@ u32 put_ground_part(guest_image& img, u32 range) {
 }  // namespace
 
 u32 put_third_road(guest_image& img) {
-  return key_list(img,
-                  {put_switched_part(img), put_gated_part(img), put_scatter(img),
-                   put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
-                   put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
-                                       {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
-                   put_sounded_object(img, kSpinningType, {kSpinningPart}),
-                   put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}), put_path_follower(img),
-                   put_third_play_entries(img), put_ground_part(img, 0), put_ground_part(img, 1)});
+  std::vector<u32> keys = {
+      put_switched_part(img),
+      put_gated_part(img),
+      put_scatter(img),
+      put_requesting_part(img, kAnimatedType, kAnimatedPart, kRootTurn, kFollowerModel, {}),
+      put_requesting_part(img, kBouncingType, kPieceSpawningPart, kPieceTurn, kPieceModel,
+                          {{kAngleFactor, 0x802C0444u}, {kAngleDivisor, 0x802C0448u}}, kPiecePlace),
+      put_sounded_object(img, kSpinningType, {kSpinningPart}),
+      put_sounded_object(img, kTwinsType, {kSpinningTwins[0], kSpinningTwins[1]}),
+      put_path_follower(img),
+      put_third_play_entries(img),
+      put_ground_part(img, 0),
+      put_ground_part(img, 1)};
+  for (u32 key : put_aimed_decisions(img)) keys.push_back(key);
+  return key_list(img, keys);
 }
 
 }  // namespace demo
