@@ -80,18 +80,17 @@ TEST(WholeThirdRoadMore, AimedDecisionsFileAimPointsNearTheOpenPlayer) {
   u32 seen = 0;
   for (u32 i = 0; i < kPoolRecords; ++i) {
     const u32 part = kPool + kPoolRecordSize * i;
-    if (r.word(part) != 0x800D729Cu || r.word(part + 88) != 0x800B5130u || (r.half(part + kFlags) & kRelease))
-      continue;
+    if (r.word(part) != 0x800D729Cu || r.word(part + 88) != 0x800B5130u || (r.half(part + kFlags) & kRelease)) continue;
     const u32 head = record_at(s16(r.half(part + 96)));
     ASSERT_EQ(r.word(head), 0x800FE1C0u);  // the releasing head
     // The first object's list moved on, the second's did not.
     const u32 o = r.ram[(head + 364) & 0x3FFFFFu] == 1 ? 0 : 1;
     seen |= 1u << o;
-    EXPECT_EQ(s16(r.half(head + 156)), 0);                // linked with the stage object
-    EXPECT_EQ(r.half(head + 282) & 0xCu, 0xCu);           // both target bits
+    EXPECT_EQ(s16(r.half(head + 156)), 0);                                 // linked with the stage object
+    EXPECT_EQ(r.half(head + 282) & 0xCu, 0xCu);                            // both target bits
     EXPECT_EQ(r.half(head + 350 + 2 * codes_at[o]), o == 0 ? 0x7Fu : 0u);  // the chance word in use
-    EXPECT_EQ(r.half(part + 108), 0u);                    // the request served
-    EXPECT_EQ(r.word(part + 492), o == 0 ? 1u : 0u);      // the event word
+    EXPECT_EQ(r.half(part + 108), 0u);                                     // the request served
+    EXPECT_EQ(r.word(part + 492), o == 0 ? 1u : 0u);                       // the event word
     s32 want[3];
     aim_point(r, pose, -256 - margins[o][0], -128 - margins[o][1], scales[o], want);
     for (u32 j = 0; j < 3; ++j) EXPECT_EQ(r.sword(part + 500 + 4 * j), want[j]) << o << " " << j;

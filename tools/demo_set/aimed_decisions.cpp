@@ -28,22 +28,22 @@ namespace {
 constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
 constexpr u32 kActivate = 0x800BA330u;
 constexpr u32 kWaitFrames = 0x800BA850u;
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
-constexpr u32 kTargetBits = 0x800C8594u;   // flags bits 2-3 := command word bits 8-9
-constexpr u32 kCodeList = 0x800BE680u;     // the three chance words, position 0
-constexpr u32 kSpotDecision = 0x800C0D1Cu; // the spot-or-player decision, then the code step
+constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
+constexpr u32 kTargetBits = 0x800C8594u;    // flags bits 2-3 := command word bits 8-9
+constexpr u32 kCodeList = 0x800BE680u;      // the three chance words, position 0
+constexpr u32 kSpotDecision = 0x800C0D1Cu;  // the spot-or-player decision, then the code step
 constexpr u32 kReleasingHead = 0x800FE1C0u;
 constexpr u32 kRootFramePart = 0x800D729Cu;
 constexpr u32 kEmptyRoutine = 0x800B5130u;
-constexpr u32 kAimedType = 538;
+constexpr u32 kAimedType = 550;  // clear of the stage's other types
 constexpr u16 kAimedModel = 0x42;
 // The aim points' scales: near (0x802C1580) and close (0x802C1584).
 constexpr u32 kAimScales = 0x802C1580u;
 constexpr u32 kScales[2] = {0x39000000u, 0x39800000u};  // 2^-13, 2^-12: 2 and 4 units per offset
 constexpr u32 kBranch = 0x800B79E4u;
-constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := a register
-constexpr u32 kLinkByKey = 0x800BBF6Cu;      // links the object with the key in word 1
+constexpr u32 kLoadWord = 0x800B7DE4u;              // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kStoreRegister = 0x800B7ECCu;         // the word at the address in word 1 := a register
+constexpr u32 kLinkByKey = 0x800BBF6Cu;             // links the object with the key in word 1
 constexpr u32 kFirstPlayerKey = 0x802F4060u + 868;  // player 0's object key
 
 u32 part_entry(guest_image& img, u32 handler, u16 model) {
