@@ -95,6 +95,7 @@ constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and t
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
 constexpr u32 kGateId = 519;
+constexpr u32 kAttractCoins = 9;  // more than this many coins take the attract road
 
 // The light object.
 constexpr u32 kLightHandler = 0x800A9C28u;
@@ -490,7 +491,8 @@ u32 put_handler_road(guest_image& img) {
   // creation.
   // Then, kFollowersWait frames on, the followers' start tables and the
   // followers.
-  const u32 s = img.alloc(4 * 10 + 12 * kFollowerStores + 12);
+  // More than kAttractCoins coins branch on to the attract road instead.
+  const u32 s = img.alloc(4 * 10 + 12 + 12 * kFollowerStores + 12 + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
   img.w32(s + 8, command(img, kCompare));
@@ -498,13 +500,20 @@ u32 put_handler_road(guest_image& img) {
   img.w32(s + 16, (2u << 16) | (kGreater << 8) | kBranch);  // over the next two words
   img.w32(s + 20, command(img, kEndObject));
   img.w32(s + 24, kThisObject);
-  img.w32(s + 28, command(img, kCreateList));
-  img.w32(s + 32, key_list(img, keys));
-  img.w32(s + 36, command(img, kWaitFrames, kFollowersWait << 16));
-  const u32 at = put_follower_tables(img, s + 40);
+  img.w32(s + 28, command(img, kCompare));
+  img.w32(s + 32, kAttractCoins);
+  const u32 branch = s + 36;
+  img.w32(s + 40, command(img, kCreateList));
+  img.w32(s + 44, key_list(img, keys));
+  img.w32(s + 48, command(img, kWaitFrames, kFollowersWait << 16));
+  const u32 at = put_follower_tables(img, s + 52);
   img.w32(at + 0, command(img, kCreateList));
   img.w32(at + 4, put_follower_objects(img));
   img.w32(at + 8, wait_here());
+  img.w32(branch, (u32(u16((at + 12 - (branch + 4)) / 4)) << 16) | (kGreater << 8) | kBranch);
+  img.w32(at + 12, command(img, kCreateList));
+  img.w32(at + 16, put_attract_road(img));
+  img.w32(at + 20, wait_here());
   return s;
 }
 

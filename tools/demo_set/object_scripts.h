@@ -91,5 +91,9 @@ std::vector<u32> put_aimed_decisions(guest_image& img);
 // the third road that brings in objects whose handlers only a type's
 // record entry names; returns its key word.
 u32 put_handler_road(guest_image& img);
+// The attract road (a game started after ten coins): the object that stores
+// the scene and state entries the attract cycle after the game runs;
+// returns its list of key words.
+u32 put_attract_road(guest_image& img);
 
 }  // namespace demo

@@ -1,0 +1,200 @@
+// The attract road on the demonstration set: in a game started after ten
+// coins the stage script brings in the road's object, which stores scene
+// entries and state entries that the attract cycle after the game runs
+// (tools/demo_set/attract_redirects.cpp). The game's lives run out to its
+// time limit and the continue is refused at the prompt's NO box; with
+// credits left the set-up mode's entry sends the cycle to scene 0. What the
+// screens leave behind is worked out from what each redirect, screen and
+// panel routine does.
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// The opening's (and the title's) main timer, the opening's limit timer,
+// the title's second timer, elapsed count and cue state; the overlay
+// screen's timer.
+constexpr u32 kMainTimer = 0x802CE8B8u, kLimitTimer = 0x802CE8BAu, kSecondTimer = 0x802CE8BCu;
+constexpr u32 kElapsed = 0x802CE8BEu, kCueState = 0x802CE8C0u, kOverlayTimer = 0x802CE8C4u;
+constexpr u32 kWindowCountdown = 0x802CE8CCu, kLocalStatus = 0x8033B1F5u;
+constexpr u32 kStepCounter = 0x802CE910u;  // the 14-state machine's step counter
+constexpr u32 kCredits = 0x802CEE40u, kCost = 0x802CEE48u;
+constexpr u32 kMessages = 0x8011ADC0u;  // the credit message table: 8 bytes an entry
+
+std::string game_inputs(const std::string& extra = "") {
+  std::string s;
+  for (u32 k = 0; k < 10; ++k) s += press(kCoins, 500 + 25 * k, 6);
+  return "VDL_PRESS=" + s + pulls(760, 860, 12) + extra + pulls(3000, 5200, 8) + " VDL_AIM=0.5:0.5@0,0.79:0.48@2900";
+}
+
+s16 sh(const whole_run& r, u32 a) { return s16(r.half(a)); }
+u8 byte(const whole_run& r, u32 a) { return r.ram[a & 0x3FFFFFu]; }
+
+// The tilemap cell at column c, row y of a text dump.
+u16 cell(const std::string& dump, u32 c, u32 y) {
+  const u8* p = reinterpret_cast<const u8*>(dump.data() + 0x1E000 + 128 * y + 2 * c);
+  return u16(u32(p[0]) << 8 | p[1]);
+}
+
+// The cells a text of the set's credit message table `entry` puts from
+// column x on: each byte plus the attribute, bytes from 0x5B up 901 further.
+void expect_message(const whole_run& r, const std::string& dump, u32 entry, u32 x, u32 y, u16 attr) {
+  const s16 len = sh(r, kMessages + 8 * entry);
+  const u32 text = r.word(kMessages + 8 * entry + 4);
+  ASSERT_GT(len, 0) << entry;
+  for (s32 i = 0; i < len; ++i) {
+    const u8 b = byte(r, text + u32(i));
+    ASSERT_NE(b, 0) << entry;
+    EXPECT_EQ(cell(dump, x + u32(i), y), u16(b + attr + (b >= 0x5B ? 901 : 0))) << "column " << x + u32(i);
+  }
+}
+
+// The low value (the credits) and the high value (the cost) as the credit
+// lines limit them.
+s32 low_value(const whole_run& r) {
+  const s32 v = r.sword(kCredits) >= 10 ? 9 : r.sword(kCredits);
+  return v < 0 ? 0 : v;
+}
+s32 high_value(const whole_run& r) { return r.sword(kCost) >= 10 ? 9 : r.sword(kCost); }
+
+// The fraction display at anchor x0 with the alignment (m, d): text k (2
+// when high is below low, else 1), then the low digit, a slash and the high
+// digit, all with the attribute.
+void expect_fraction(const whole_run& r, const std::string& dump, s32 x0, s32 m, s32 d, u32 y, u16 attr) {
+  const s32 low = low_value(r), high = high_value(r);
+  ASSERT_GT(high, 0);
+  const u32 k = high < low ? 2 : 1;
+  const s32 x = x0 - ((sh(r, kMessages + 8 * k) + 3) * m) / d;
+  expect_message(r, dump, k, u32(x), y, attr);
+  const u32 c = u32(x + sh(r, kMessages + 8 * k));
+  EXPECT_EQ(cell(dump, c, y), u16(48 + low + attr));
+  EXPECT_EQ(cell(dump, c + 1, y), u16(47 + attr));
+  EXPECT_EQ(cell(dump, c + 2, y), u16(48 + high + attr));
+}
+
+// The first course. The game's end leads to scene 0, whose entry is now the
+// second scene-0 redirect: it stores scene 0 and runs the overlay screen's
+// set-up (scene 1), and the screen runs its 1,801 frames to the end, which
+// stores scene 20, whose entry is now the first scene-20 redirect: the
+// opening, then the flash and the title's first run; the title's second run
+// (scene 26) hands its first step to scene 27's entry, now the second
+// scene-20 redirect, so the cycle goes back to the opening from there on.
+// The opening steps the 14-state machine in state 0, whose entry is now the
+// fraction display of state 13; the title steps it in state 1, whose entry
+// is now the credit panel screen of state 7.
+TEST(WholeAttractRedirects, TheRedirectsLeadTheCycleFromTheOverlayToTheOpeningAndBackFromTheTitle) {
+  // In the opening, on the cycle's second round.
+  const whole_run r = run_whole("attract redirects", 8900, game_inputs() + " VDL_TEXTDUMP=8900:opening-text.bin");
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 11);
+  EXPECT_EQ(r.word(0x802F3D24u), 10u);  // the bookkeeping's coins
+  EXPECT_EQ(byte(r, kSceneByte), 21u);
+  // The overlay screen ran its whole time without a credit (its timer
+  // ended at -1, where its step stored scene 20).
+  EXPECT_EQ(r.sword(kOverlayTimer), -1);
+  // The opening runs from its set-up's 120 and 1,200, both counted down
+  // together once a frame (no pause, no link to align with).
+  const s16 main = sh(r, kMainTimer), limit = sh(r, kLimitTimer);
+  EXPECT_GE(main, 0);
+  EXPECT_LT(main, 120);
+  EXPECT_EQ(120 - main, 1200 - limit);
+  // The title's second run was set up (scene 26: second timer 900, elapsed
+  // 0, silent cue state 100) and its step never ran: the set-up's call of
+  // scene 27's entry went to the redirect.
+  EXPECT_EQ(sh(r, kSecondTimer), 900);
+  EXPECT_EQ(sh(r, kElapsed), 0);
+  EXPECT_EQ(sh(r, kCueState), 100);
+  // The fraction display of state 13, run by the opening's state 0: on row
+  // 28, right-aligned on column 39 (last tile at 38), attribute 0xE000.
+  const std::string dump = slurp(r.dir + "/opening-text.bin");
+  ASSERT_EQ(dump.size(), 0x20000u);
+  expect_fraction(r, dump, 39, 1, 1, 28, 0xE000);
+  for (u32 routine : {0x80019908u, 0x80019400u, 0x80019888u, 0x80018660u, 0x800198B4u, 0x80018C48u, 0x8001B634u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+}
+
+// In the title's first run of the same course: the title steps state 1,
+// whose entry is the credit panel screen of state 7: row 17, a blank run
+// over columns 9-30 (attribute 0), the message centred on column 20
+// (attribute 0xE000), its form by bit 0x40 of the step counter.
+TEST(WholeAttractRedirects, TheTitleRunsTheCreditPanelScreenOfStateSeven) {
+  const whole_run r = run_whole("attract title", 8650, game_inputs() + " VDL_TEXTDUMP=8650:title-text.bin");
+  expect_clean(r);
+  ASSERT_EQ(byte(r, kSceneByte), 25u);
+  // The title counts from 300, 900 and 7,200, its elapsed count from 0.
+  const s16 e = sh(r, kElapsed);
+  EXPECT_EQ(sh(r, kMainTimer) + e, 300);
+  EXPECT_EQ(sh(r, kSecondTimer) + e, 900);
+  EXPECT_EQ(sh(r, kLimitTimer) + e, 7200);
+  // The machine's counter restarted at the change to state 1 in the
+  // title's first step and counts with the elapsed count.
+  ASSERT_EQ(r.sword(kStepCounter), e);
+  const std::string dump = slurp(r.dir + "/title-text.bin");
+  ASSERT_EQ(dump.size(), 0x20000u);
+  const s32 low = low_value(r), high = high_value(r);
+  ASSERT_GT(high, 0);
+  u32 first = 0, last = 0;  // the message's columns
+  if (e & 0x40) {
+    const u32 k = high < low ? 2 : 1;
+    first = u32(20 - (sh(r, kMessages + 8 * k) + 3) / 2);
+    last = first + u32(sh(r, kMessages + 8 * k)) + 3;
+    expect_fraction(r, dump, 20, 1, 2, 17, 0xE000);
+  } else {
+    // The shortfall form: the low value is not below the high one, so text
+    // 3 alone.
+    first = u32(20 - sh(r, kMessages + 8 * 3) / 2);
+    last = first + u32(sh(r, kMessages + 8 * 3));
+    expect_message(r, dump, 3, first, 17, 0xE000);
+  }
+  for (u32 c = 9; c <= 30; ++c) {
+    if (c < first || c >= last) {
+      EXPECT_EQ(cell(dump, c, 17), 32u) << "column " << c;
+    }
+  }
+  EXPECT_TRUE(entered(r, 0x8001CC78u));
+}
+
+// The second course (one more coin in the game): scene 0's entry is the
+// first scene-0 redirect and scene 1's the fourth scene-20 redirect, so the
+// overlay screen runs only its set-up's frame and the opening follows; the
+// opening's step entry (scene 21) is the link window countdown, which from
+// then on runs in its place every frame and never changes the scene. Not
+// linked, the link agreement code is 1 (no frame from another cabinet).
+TEST(WholeAttractRedirects, TheLinkWindowCountdownRunsInTheOpeningsPlace) {
+  const std::string extra = press(kCoins, 1200, 6);
+  const whole_run a = run_whole("link window", 9000, game_inputs(extra));
+  expect_clean(a);
+  ASSERT_EQ(a.sword(kTopMode), 11);
+  EXPECT_EQ(a.word(0x802F3D24u), 11u);
+  EXPECT_EQ(byte(a, kSceneByte), 21u);
+  // The overlay's step ran once (from its set-up: 1,800 to 1,799), the
+  // opening's once (from its set-up: 120 and 1,200 to 119 and 1,199).
+  EXPECT_EQ(a.sword(kOverlayTimer), 1799);
+  EXPECT_EQ(sh(a, kMainTimer), 119);
+  EXPECT_EQ(sh(a, kLimitTimer), 1199);
+  // The countdown went from 0 by one a call; past the early window (-248
+  // to -427), which wrote status 32 over the opening set-up's 0, it returns
+  // 2 and keeps the status.
+  const s32 n = -a.sword(kWindowCountdown);
+  ASSERT_GT(n, 427);
+  ASSERT_LT(n, 16380);
+  EXPECT_EQ(byte(a, kLocalStatus), 32u);
+
+  // 12,584 frames on: the countdown reached the late window at -16,384,
+  // where code 1 (below 9) set it to -128 and the status to 16; it has gone
+  // on by one a call since, and stays in the 119 calls before the early
+  // window comes again.
+  const whole_run b = run_whole("link window late", 21584, game_inputs(extra));
+  expect_clean(b);
+  EXPECT_EQ(byte(b, kSceneByte), 21u);
+  const s32 calls = n + s32(b.word(kFrameCounter) - a.word(kFrameCounter));
+  ASSERT_GT(calls, 16384);
+  ASSERT_LT(calls, 16384 + 120);
+  EXPECT_EQ(b.sword(kWindowCountdown), -128 - (calls - 16384));
+  EXPECT_EQ(byte(b, kLocalStatus), 16u);
+  EXPECT_EQ(sh(b, kMainTimer), 119);
+  for (u32 routine : {0x800198E0u, 0x80019A84u, 0x80019930u}) EXPECT_TRUE(entered(b, routine)) << std::hex << routine;
+}
+
+}  // namespace
