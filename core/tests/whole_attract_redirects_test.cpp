@@ -6,6 +6,9 @@
 // credits left the set-up mode's entry sends the cycle to scene 0. What the
 // screens leave behind is worked out from what each redirect, screen and
 // panel routine does.
+#include <cmath>
+#include <cstring>
+
 #include "core/testing/whole_run.h"
 
 namespace {
@@ -195,6 +198,204 @@ TEST(WholeAttractRedirects, TheLinkWindowCountdownRunsInTheOpeningsPlace) {
   EXPECT_EQ(byte(b, kLocalStatus), 16u);
   EXPECT_EQ(sh(b, kMainTimer), 119);
   for (u32 routine : {0x800198E0u, 0x80019A84u, 0x80019930u}) EXPECT_TRUE(entered(b, routine)) << std::hex << routine;
+}
+
+}  // namespace
+
+namespace {
+
+// ---- the third course: the placement layout -----------------------------------------------------------
+// What the road stores for the layout routines (the set's own values):
+// the spacing table's extents, the straight rows' constants, the rings'.
+constexpr u32 kPlacements = 0x802D1990u;  // 25 entries of x, y, z, turn
+constexpr u32 kLayoutMode = 0x802CEAECu, kLayoutStamp = 0x802CEAE8u;
+constexpr u32 kValueA = 0x802CEFA0u, kValueB = 0x802CEFA4u, kRateA = 0x802CEAE0u, kRateB = 0x802CEAE4u;
+float front(u32 k) { return 1.5f + 0.25f * float(k); }
+float back(u32 k) { return 2.0f + 0.5f * float(k); }
+
+struct placement {
+  s32 x, y, z, turn;
+};
+placement entry(const whole_run& r, u32 k) {
+  const u32 e = kPlacements + 16 * k;
+  return {r.sword(e), r.sword(e + 4), r.sword(e + 8), r.sword(e + 12)};
+}
+
+// The sway and hop step's computing branch for the value's integer part n.
+void sway_hop(s32 n, s32* sway, s32* hop) {
+  const s32 rem = n % 40, d = rem < 20 ? 10 - rem : rem - 30;
+  *sway = (5 * d) / 2;
+  const s32 m = n % 13;
+  *hop = m < 7 ? 55 * m : 0;
+}
+
+// The straight rows of layout mode 0 at phase 0, A = 5.5, B = 3.25: the
+// first row from slot 5 down, its values below the threshold 3.5 giving no
+// sway and hop, its z the distance times -1,000; the second row from A on,
+// its value offset by 7 against the threshold 12, its x B times 800 plus
+// ten times the sway, its z the distance times -800.
+void expect_straight_rows(const whole_run& r, u32 first_entry) {
+  float p = 0.0f, d = 0.0f;
+  for (s32 k = 5; k >= 0; --k) {
+    s32 sway = 0, hop = 0;
+    if (!(p < 3.5f)) sway_hop(s32(p), &sway, &hop);
+    const placement e = entry(r, first_entry + u32(k));
+    EXPECT_EQ(e.x, 10 * sway) << k;
+    EXPECT_EQ(e.y, hop) << k;
+    EXPECT_EQ(e.z, s32((-d) * 1000.0f)) << k;
+    EXPECT_EQ(e.turn, 0) << k;
+    if (k == 4 && first_entry == 0) {
+      const placement e24 = entry(r, 24);
+      EXPECT_EQ(e24.x, 0);
+      EXPECT_EQ(e24.y, 0);
+      EXPECT_EQ(e24.z, e.z);
+      EXPECT_EQ(e24.turn, 0);
+    }
+    if (k != 0) {
+      const float g = front(u32(k)) + back(u32(k) - 1);
+      p = p + g;
+      d = d + g;
+    }
+  }
+  d = 5.5f;
+  p = 0.0f + 5.5f;
+  for (s32 k = 11; k >= 6; --k) {
+    const float v = p + 7.0f;
+    s32 sway = 0, hop = 0;
+    if (!(v < 12.0f)) sway_hop(s32(v), &sway, &hop);
+    const placement e = entry(r, first_entry + u32(k));
+    EXPECT_EQ(e.x, s32(3.25f * 800.0f + float(10 * sway))) << k;
+    EXPECT_EQ(e.y, hop) << k;
+    EXPECT_EQ(e.z, s32((-d) * 800.0f)) << k;
+    EXPECT_EQ(e.turn, 0) << k;
+    const float g = front(u32(k)) + back(u32(k) - 1);
+    p = p + g;
+    d = d + g;
+  }
+}
+
+// The mode-2 rings at phase 0, A = 4 and B = 10, worked out in double
+// precision with the arccosine the arc routine gives (its continued
+// fraction agrees with it to a few units of single precision): positions
+// within 2 units, turn angles within 2, the sway and hop exact where the
+// value lies clear of an integer. First ring: radius 40, x and z the
+// cosine and sine of the angle times 30,000 and 20,000, the angle and the
+// path value stepping down by the arccosine of 1 - (gap / 40)^2 / 2, the
+// turn 32,768 / pi times (arccosine of 1 - (front / 40)^2 / 2 - angle)
+// minus the sway; entry 24 the same turn with 16,384 and no sway. Second
+// ring: radius B + 50, from the angle -A / 8 and the path value -A / 8, x
+// and z the radius times 400 and 300 times the cosine and sine, the sway
+// and hop value (-p) times 50 / 2 + 3.
+void expect_rings(const whole_run& r) {
+  for (u32 ring = 0; ring < 2; ++ring) {
+    const double R = ring ? 10.0 + 50.0 : 40.0;
+    double theta = ring ? -4.0 / 8.0 : 0.0, p = ring ? -(4.0 / 8.0) : 0.0;
+    for (s32 k = ring ? 11 : 5; k >= (ring ? 6 : 0); --k) {
+      const double v = ring ? ((-p) * 50.0) / 2.0 + 3.0 : ((-p) * 40.0) / 2.0;
+      s32 sway = 0, hop = 0;
+      sway_hop(s32(v), &sway, &hop);
+      const bool clear = std::fabs(v - std::round(v)) > 0.01;
+      const double X = ring ? R * 400.0 * std::cos(theta) : std::cos(theta) * 30000.0;
+      const double Z = ring ? R * 300.0 * std::sin(theta) : std::sin(theta) * 20000.0;
+      const double f = front(u32(k)) / R, a = std::acos(1.0 - (f * f) / 2.0);
+      const placement e = entry(r, u32(k));
+      EXPECT_NEAR(e.x, X, 2.0) << k;
+      EXPECT_NEAR(e.z, Z, 2.0) << k;
+      if (clear) {
+        EXPECT_EQ(e.y, hop) << k;
+      }
+      EXPECT_NEAR(e.turn + (clear ? sway : 0), ((a - theta) * 32768.0) / M_PI, clear ? 2.0 : 40.0) << k;
+      if (k == 4 && ring == 0) {
+        const placement e24 = entry(r, 24);
+        EXPECT_EQ(e24.x, e.x);
+        EXPECT_EQ(e24.y, 0);
+        EXPECT_EQ(e24.z, e.z);
+        EXPECT_NEAR(e24.turn, ((a - theta) * 16384.0) / M_PI, 2.0);
+      }
+      if (ring == 1 || k != 0) {
+        const double t = (front(u32(k)) + back(u32(k) - 1)) / R, g = std::acos(1.0 - (t * t) / 2.0);
+        p = p - g;
+        theta = theta - g;
+      }
+    }
+  }
+}
+
+float single(const whole_run& r, u32 a) {
+  const u32 w = r.word(a);
+  float f;
+  std::memcpy(&f, &w, 4);
+  return f;
+}
+
+std::string two_more_coins() { return press(kCoins, 1200, 6) + press(kCoins, 1250, 6); }
+
+// The third course, in the game: the helper object runs the mode-0 reset
+// every frame: layout mode 0, stamp 0, A and B from the mode-0 starting
+// values (5.5 and 3.25), both rates 0, and the slots on the straight rows
+// at phase 0; each call shifted the slots into entries 12-23 first, and the
+// slots did not change between the calls.
+TEST(WholeAttractLayout, TheModeZeroResetLaysTheSlotsOutOnTheStraightRows) {
+  const whole_run r = run_whole("layout reset", 2150, game_inputs(two_more_coins()));
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);
+  EXPECT_EQ(r.word(0x802F3D24u), 12u);
+  ASSERT_TRUE(entered(r, 0x80099470u));
+  ASSERT_FALSE(entered(r, 0x800994D0u));
+  EXPECT_EQ(s16(r.half(kLayoutMode)), 0);
+  EXPECT_EQ(r.word(kLayoutStamp), 0u);
+  EXPECT_EQ(single(r, kValueA), 5.5f);
+  EXPECT_EQ(single(r, kValueB), 3.25f);
+  EXPECT_EQ(single(r, kRateA), 0.0f);
+  EXPECT_EQ(single(r, kRateB), 0.0f);
+  expect_straight_rows(r, 0);
+  expect_straight_rows(r, 12);
+}
+
+// Then the object ended the helper and called the mode-2 reset: mode 2, A
+// and B from the mode-2 starting values (4 and 10), the rates 0, the slots
+// on the rings, the straight rows shifted into entries 12-23. After the
+// game, scene 0 runs the layout scene routine every frame: the draw-pass
+// word 0 and halfword 2; the rates at 0, so A and B stay; both player
+// records' time words are 0 and the stamp 0, so the layout time and the
+// phase are 0 and every frame lays the same rings out (entries 12-23 equal
+// to 0-11).
+TEST(WholeAttractLayout, TheModeTwoResetAndTheLayoutSceneLayTheSlotsOutOnTheRings) {
+  const whole_run a = run_whole("layout rings", 2250, game_inputs(two_more_coins()));
+  expect_clean(a);
+  ASSERT_EQ(a.sword(kTopMode), 6);
+  ASSERT_TRUE(entered(a, 0x800994D0u));
+  EXPECT_EQ(s16(a.half(kLayoutMode)), 2);
+  EXPECT_EQ(a.word(kLayoutStamp), 0u);
+  EXPECT_EQ(single(a, kValueA), 4.0f);
+  EXPECT_EQ(single(a, kValueB), 10.0f);
+  EXPECT_EQ(single(a, kRateA), 0.0f);
+  EXPECT_EQ(single(a, kRateB), 0.0f);
+  expect_rings(a);
+  expect_straight_rows(a, 12);
+
+  const whole_run b = run_whole("layout scene", 7000, game_inputs(two_more_coins()));
+  expect_clean(b);
+  ASSERT_EQ(b.sword(kTopMode), 11);
+  EXPECT_EQ(byte(b, kSceneByte), 0u);
+  EXPECT_EQ(b.word(0x802CEF90u), 0u);
+  EXPECT_EQ(b.half(0x802CEF98u), 2u);
+  EXPECT_EQ(s16(b.half(kLayoutMode)), 2);
+  EXPECT_EQ(single(b, kValueA), 4.0f);
+  EXPECT_EQ(single(b, kValueB), 10.0f);
+  ASSERT_EQ(b.word(0x802F4204u), 0u);
+  ASSERT_EQ(b.word(0x802F4678u), 0u);
+  EXPECT_EQ(b.word(kLayoutStamp), 0u);
+  expect_rings(b);
+  for (u32 k = 0; k < 12; ++k) {
+    const placement now = entry(b, k), before = entry(b, k + 12);
+    EXPECT_EQ(before.x, now.x) << k;
+    EXPECT_EQ(before.y, now.y) << k;
+    EXPECT_EQ(before.z, now.z) << k;
+    EXPECT_EQ(before.turn, now.turn) << k;
+  }
+  for (u32 routine : {0x80099534u, 0x80099F8Cu, 0x800986ECu, 0x80028EDCu, 0x80028D70u, 0x800CB53Cu})
+    EXPECT_TRUE(entered(b, routine)) << std::hex << routine;
 }
 
 }  // namespace

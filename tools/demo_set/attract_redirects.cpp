@@ -24,7 +24,19 @@
 // its set-up's frame and the opening follows at once; the opening's step
 // entry (scene 21) becomes the link window countdown, which from then on
 // runs every frame in its place.
+//
+// The third course (two coins added in the game): the placement layout.
+// The object first stores what the layout routines read (the set leaves it
+// empty): the straight rows' and the rings' constants, the spacing table,
+// the resets' starting values, the ring scene's constants and model
+// tables, and the arcsine's and arccosine's constants. A helper object then
+// calls the mode-0 reset every frame (the reset answers 0, so the call
+// command runs it again) until the object ends it kResetFrames frames
+// later; the object calls the mode-2 reset, makes the layout scene routine
+// the entry of scene 0, where the game's end leads, and calls the routine
+// that draws the strip table's first eight models.
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -59,7 +71,7 @@ constexpr u32 kStatePanel = 0x8001CC78u;     // the credit panel screen of state
 // above it), 3 the shortfall display's with enough credits, 4 its prefix and
 // 5-8 its suffixes. Entry 2's small letters lie in the second glyph bank.
 constexpr u32 kMessages = 0x8011ADC0u;  // 8 bytes an entry: length, unused, text
-constexpr const char* kMessageTexts[9] = {"FREE PLAY", "CREDIT ", "Credits ", "PRESS START", "INSERT ",
+constexpr const char* kMessageTexts[9] = {"FREE PLAY", "CREDIT ", "Credits ",   "PRESS START", "INSERT ",
                                           " COIN",     " COINS",  " MORE COIN", " MORE COINS"};
 
 using store = std::array<u32, 2>;  // {value, address}
@@ -84,6 +96,69 @@ std::vector<store> message_stores(guest_image& img) {
   return stores;
 }
 
+// The layout routines' data. The angle unit is the radian (the set's sine,
+// cosine and arc routines); the spacing table's extents, the rows' scales
+// and the starting values are exact in single precision.
+constexpr float kPi = 3.14159274f, kHalfPi = 1.57079637f;
+constexpr u32 kArcConstants = 0x802BF994u;
+constexpr float kArc[15] = {
+    1.0f, kHalfPi,         // the arcsine's special argument and its answer
+    1.0f, 2.0f,            // c of c - x x (the root's start) and the root's divisor
+    1.0f, -1.0f,    1.0f,  // the range step's U, W and V
+    1.0f, kHalfPi,         // One and the result for code 1
+    1.0f, -kHalfPi,        // One and the result for code -1
+    1.0f,                  // One for code 0
+    1.0f, kHalfPi,  0.0f,  // the arccosine's special argument, pi/2 - arcsine, its answer
+};
+constexpr u32 kRowConstants = 0x802C11B4u;
+constexpr float kRows[5] = {3.5f, 1000.0f, 7.0f, 12.0f, 800.0f};  // threshold, z scale; offset, threshold, scale
+constexpr u32 kRingConstants = 0x802C1220u;
+constexpr float kRings[22] = {
+    40.0f, 2.0f,  kPi,  0.0f, 30000.0f, 20000.0f, 1.0f,   1.0f,   32768.0f, 16384.0f, 1.0f,
+    8.0f,  50.0f, 2.0f, 1.0f, 3.0f,     0.0f,     400.0f, 300.0f, 1.0f,     32768.0f, kPi,
+};
+constexpr u32 kStartValues = 0x802C1278u;
+constexpr float kStarts[4] = {5.5f, 3.25f, 4.0f, 10.0f};  // mode 0's A and B, mode 2's
+constexpr u32 kSceneConstants = 0x802C12F4u;
+constexpr float kScene[12] = {1.0f,          2.0f, 4.0f,     8.0f,     64.0f,    1.0f,
+                              2147483648.0f, kPi,  32768.0f, 60000.0f, 50000.0f, 0.314159274f};
+constexpr u32 kSpacing = 0x8023E000u;  // front and back extent per slot
+constexpr u32 kStripModels = 0x8023E060u, kRingModels = 0x8023E084u;
+constexpr u16 kLayoutModels[2] = {0x42, 0xA0};
+constexpr u32 kResetZero = 0x80099470u, kResetTwo = 0x800994D0u, kLayoutScene = 0x80099534u;
+constexpr u32 kStripRow = 0x80099F8Cu;
+constexpr u32 kCallShort = 0x800B7810u;  // calls word 1 with the record, on until it answers non-zero
+constexpr u32 kCreateList = 0x800B9C4Cu;
+constexpr u32 kEndObject = 0x800BA60Cu;  // ends the object whose key is word 1
+constexpr u32 kResetFrames = 100;
+constexpr u16 kResetterId = 681;
+
+u32 float_bits(float f) {
+  u32 b;
+  std::memcpy(&b, &f, 4);
+  return b;
+}
+
+std::vector<store> layout_stores() {
+  std::vector<store> stores;
+  auto floats = [&](u32 at, const float* v, u32 n) {
+    for (u32 k = 0; k < n; ++k) stores.push_back({float_bits(v[k]), at + 4 * k});
+  };
+  floats(kArcConstants, kArc, 15);
+  floats(kRowConstants, kRows, 5);
+  floats(kRingConstants, kRings, 22);
+  floats(kStartValues, kStarts, 4);
+  floats(kSceneConstants, kScene, 12);
+  for (u32 k = 0; k < 12; ++k) {
+    stores.push_back({float_bits(1.5f + 0.25f * float(k)), kSpacing + 8 * k});
+    stores.push_back({float_bits(2.0f + 0.5f * float(k)), kSpacing + 8 * k + 4});
+  }
+  const u32 pair = u32(kLayoutModels[0]) << 16 | kLayoutModels[1];
+  for (u32 k = 0; k < 5; ++k) stores.push_back({pair, kStripModels + 4 * k});
+  for (u32 k = 0; k < 8; ++k) stores.push_back({pair, kRingModels + 4 * k});
+  return stores;
+}
+
 u32 put_stores(guest_image& img, u32 at, const std::vector<store>& stores) {
   for (const store& s : stores) {
     img.w32(at + 0, command(img, kStoreWord));
@@ -97,11 +172,34 @@ u32 put_stores(guest_image& img, u32 at, const std::vector<store>& stores) {
 
 }  // namespace
 
+// The third course: the layout's data, the helper that runs the mode-0
+// reset, its end, the mode-2 reset, the scene entry and the strip row.
+u32 put_layout_course(guest_image& img, u32 at) {
+  at = put_stores(img, at, layout_stores()) - 4;  // on over its end
+  const u32 resetter = img.alloc(12);
+  img.w32(resetter + 0, (u32(kResetterId) << 16) | command(img, kNoOperation));
+  img.w32(resetter + 4, command(img, kCallShort));
+  img.w32(resetter + 8, kResetZero);
+  img.w32(at + 0, command(img, kCreateList));
+  img.w32(at + 4, key_list(img, {resetter}));
+  img.w32(at + 8, command(img, kWaitFrames, kResetFrames << 16));
+  img.w32(at + 12, command(img, kEndObject));
+  img.w32(at + 16, resetter);
+  img.w32(at + 20, command(img, kCallShort));
+  img.w32(at + 24, kResetTwo);
+  at = put_stores(img, at + 28, {{kLayoutScene, kSceneRoutines + 4 * 0}}) - 4;
+  img.w32(at + 0, command(img, kCallShort));
+  img.w32(at + 4, kStripRow);
+  img.w32(at + 8, kScriptEnd);
+  return at + 12;
+}
+constexpr u32 kLayoutCourseBytes = 12 * 98 + 4 * 13;
+
 u32 put_attract_road(guest_image& img) {
   std::vector<store> course = kFirstCourse;
   for (const store& s : message_stores(img)) course.push_back(s);
-  const u32 first = 12 * u32(course.size()) + 4, second = 12 * u32(kSecondCourse.size()) + 4;
-  const u32 s = img.alloc(28 + first + second);
+  const u32 first = 12 * u32(course.size()) + 4, second = 12 * u32(kSecondCourse.size()) + 4 + 12;
+  const u32 s = img.alloc(28 + first + second + kLayoutCourseBytes);
   img.w32(s + 0, (u32(kRoadId) << 16) | command(img, kNoOperation));
   img.w32(s + 4, command(img, kWaitFrames, kChoiceWait << 16));
   img.w32(s + 8, command(img, kLoadWord));  // register 0
@@ -110,7 +208,13 @@ u32 put_attract_road(guest_image& img) {
   img.w32(s + 20, kFirstCourseCoins);
   // More coins than the first course's: over the first course's stores.
   img.w32(s + 24, (u32(u16(first / 4)) << 16) | (kGreater << 8) | kBranch);
-  put_stores(img, put_stores(img, s + 28, course), kSecondCourse);
+  const u32 at = put_stores(img, s + 28, course);
+  // More coins than the second course's: over its stores.
+  img.w32(at + 0, command(img, kCompare));
+  img.w32(at + 4, kFirstCourseCoins + 1);
+  img.w32(at + 8, (u32(u16((12 * kSecondCourse.size() + 4) / 4)) << 16) | (kGreater << 8) | kBranch);
+  const u32 end = put_layout_course(img, put_stores(img, at + 12, kSecondCourse));
+  if (end > s + 28 + first + second + kLayoutCourseBytes) std::abort();
   return key_list(img, {s});
 }
 
