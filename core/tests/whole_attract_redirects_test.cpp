@@ -200,10 +200,6 @@ TEST(WholeAttractRedirects, TheLinkWindowCountdownRunsInTheOpeningsPlace) {
   for (u32 routine : {0x800198E0u, 0x80019A84u, 0x80019930u}) EXPECT_TRUE(entered(b, routine)) << std::hex << routine;
 }
 
-}  // namespace
-
-namespace {
-
 // ---- the third course: the placement layout -----------------------------------------------------------
 // What the road stores for the layout routines (the set's own values):
 // the spacing table's extents, the straight rows' constants, the rings'.
@@ -396,6 +392,40 @@ TEST(WholeAttractLayout, TheModeTwoResetAndTheLayoutSceneLayTheSlotsOutOnTheRing
   }
   for (u32 routine : {0x80099534u, 0x80099F8Cu, 0x800986ECu, 0x80028EDCu, 0x80028D70u, 0x800CB53Cu})
     EXPECT_TRUE(entered(b, routine)) << std::hex << routine;
+}
+
+// The fourth course (three coins added in the game), in the game.
+TEST(WholeAttractLayout, TheFixedPlaceObjectStandsWhereItsRoutinePutsIt) {
+  const whole_run f = run_whole("fixed place", 2250, game_inputs(two_more_coins() + press(kCoins, 1300, 6)));
+  expect_clean(f);
+  ASSERT_EQ(f.sword(kTopMode), 6);
+  EXPECT_EQ(f.word(0x802F3D24u), 13u);
+  // The object called the fixed-place object's routine: side 0, so
+  // type 76, which the set gives one record (a head of kind 1 with no
+  // part behind it). Its index is kept in 0x802CE8C8; the record stands at
+  // (-18,432, 31,631, -45,056) with angles 0, 0xBB50, 0, +290 = 612 and bit
+  // 31 of +24 clear. The search from the head finds no next record (-2),
+  // so no +100/+102 is marked, and there is no third part for the handler.
+  ASSERT_EQ(f.word(0x802F3FD4u), 0u);
+  const s16 first = s16(f.half(0x802CE8C8u));
+  ASSERT_GE(first, 0);
+  const u32 head = kPool + kPoolRecordSize * u32(first);
+  const u32 items = f.word(0x80230360u + 4 * 76);
+  EXPECT_EQ(f.half(items + 4), 1u);
+  EXPECT_EQ(f.word(head), f.word(f.word(items) + 4));  // the layout entry's handler
+  EXPECT_EQ(s16(f.half(head + 10)), 1);
+  EXPECT_EQ(s16(f.half(head + 6)), -1);
+  EXPECT_EQ(f.sword(head + 192), -18432);
+  EXPECT_EQ(f.sword(head + 196), 31631);
+  EXPECT_EQ(f.sword(head + 200), -45056);
+  EXPECT_EQ(f.half(head + 248), 0u);
+  EXPECT_EQ(f.half(head + 250), 0xBB50u);
+  EXPECT_EQ(f.half(head + 252), 0u);
+  EXPECT_EQ(f.half(head + 290), 612u);
+  EXPECT_EQ(f.word(head + 24) & 0x80000000u, 0u);
+  EXPECT_NE(s16(f.half(head + 100)), -2);
+  EXPECT_NE(s16(f.half(head + 102)), -2);
+  for (u32 routine : {0x80019670u, 0x80031BECu}) EXPECT_TRUE(entered(f, routine)) << std::hex << routine;
 }
 
 }  // namespace

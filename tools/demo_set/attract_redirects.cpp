@@ -35,6 +35,9 @@
 // later; the object calls the mode-2 reset, makes the layout scene routine
 // the entry of scene 0, where the game's end leads, and calls the routine
 // that draws the strip table's first eight models.
+//
+// The fourth course (three coins added in the game): the object calls the
+// fixed-place object's routine, which on side 0 makes an object of type 76.
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -127,7 +130,8 @@ constexpr u32 kStripModels = 0x8023E060u, kRingModels = 0x8023E084u;
 constexpr u16 kLayoutModels[2] = {0x42, 0xA0};
 constexpr u32 kResetZero = 0x80099470u, kResetTwo = 0x800994D0u, kLayoutScene = 0x80099534u;
 constexpr u32 kStripRow = 0x80099F8Cu;
-constexpr u32 kCallShort = 0x800B7810u;  // calls word 1 with the record, on until it answers non-zero
+constexpr u32 kFixedPlace = 0x80019670u;  // creates the fixed-place object (its type by the side)
+constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the record, on until it answers non-zero
 constexpr u32 kCreateList = 0x800B9C4Cu;
 constexpr u32 kEndObject = 0x800BA60Cu;  // ends the object whose key is word 1
 constexpr u32 kResetFrames = 100;
@@ -195,11 +199,21 @@ u32 put_layout_course(guest_image& img, u32 at) {
 }
 constexpr u32 kLayoutCourseBytes = 12 * 98 + 4 * 13;
 
+// The fourth course (three coins added in the game): the fixed-place
+// object, made in the game.
+u32 put_fixed_place_course(guest_image& img, u32 at) {
+  img.w32(at + 0, command(img, kCallShort));
+  img.w32(at + 4, kFixedPlace);
+  img.w32(at + 8, kScriptEnd);
+  return at + 12;
+}
+constexpr u32 kFixedPlaceCourseBytes = 12;
+
 u32 put_attract_road(guest_image& img) {
   std::vector<store> course = kFirstCourse;
   for (const store& s : message_stores(img)) course.push_back(s);
   const u32 first = 12 * u32(course.size()) + 4, second = 12 * u32(kSecondCourse.size()) + 4 + 12;
-  const u32 s = img.alloc(28 + first + second + kLayoutCourseBytes);
+  const u32 s = img.alloc(28 + first + second + 12 + kLayoutCourseBytes + kFixedPlaceCourseBytes);
   img.w32(s + 0, (u32(kRoadId) << 16) | command(img, kNoOperation));
   img.w32(s + 4, command(img, kWaitFrames, kChoiceWait << 16));
   img.w32(s + 8, command(img, kLoadWord));  // register 0
@@ -213,8 +227,14 @@ u32 put_attract_road(guest_image& img) {
   img.w32(at + 0, command(img, kCompare));
   img.w32(at + 4, kFirstCourseCoins + 1);
   img.w32(at + 8, (u32(u16((12 * kSecondCourse.size() + 4) / 4)) << 16) | (kGreater << 8) | kBranch);
-  const u32 end = put_layout_course(img, put_stores(img, at + 12, kSecondCourse));
-  if (end > s + 28 + first + second + kLayoutCourseBytes) std::abort();
+  const u32 third = put_stores(img, at + 12, kSecondCourse);
+  // More coins than the third course's: over it.
+  img.w32(third + 0, command(img, kCompare));
+  img.w32(third + 4, kFirstCourseCoins + 2);
+  const u32 fourth = put_layout_course(img, third + 12);
+  img.w32(third + 8, (u32(u16((fourth - (third + 12)) / 4)) << 16) | (kGreater << 8) | kBranch);
+  const u32 end = put_fixed_place_course(img, fourth);
+  if (end > s + 28 + first + second + 12 + kLayoutCourseBytes + kFixedPlaceCourseBytes) std::abort();
   return key_list(img, {s});
 }
 
