@@ -146,6 +146,7 @@ TEST(WholeAttractRedirects, TheTitleRunsTheCreditPanelScreenOfStateSeven) {
   } else {
     // The shortfall form: the low value is not below the high one, so text
     // 3 alone.
+    ASSERT_GE(low, high);
     first = u32(20 - sh(r, kMessages + 8 * 3) / 2);
     last = first + u32(sh(r, kMessages + 8 * 3));
     expect_message(r, dump, 3, first, 17, 0xE000);
@@ -227,9 +228,11 @@ void sway_hop(s32 n, s32* sway, s32* hop) {
 
 // The straight rows of layout mode 0 at phase 0, A = 5.5, B = 3.25: the
 // first row from slot 5 down, its values below the threshold 3.5 giving no
-// sway and hop, its z the distance times -1,000; the second row from A on,
-// its value offset by 7 against the threshold 12, its x B times 800 plus
-// ten times the sway, its z the distance times -800.
+// sway and hop (slot 5 at 0 below it, slot 4 at 6.75 above), its z the
+// distance times -1,000; the second row from A on, its value offset by 7
+// against the threshold 14 (slot 11 at 12.5 below it, slot 10 at 23.75
+// above), its x B times 800 plus ten times the sway, its z the distance
+// times -800.
 void expect_straight_rows(const whole_run& r, u32 first_entry) {
   float p = 0.0f, d = 0.0f;
   for (s32 k = 5; k >= 0; --k) {
@@ -258,7 +261,7 @@ void expect_straight_rows(const whole_run& r, u32 first_entry) {
   for (s32 k = 11; k >= 6; --k) {
     const float v = p + 7.0f;
     s32 sway = 0, hop = 0;
-    if (!(v < 12.0f)) sway_hop(s32(v), &sway, &hop);
+    if (!(v < 14.0f)) sway_hop(s32(v), &sway, &hop);
     const placement e = entry(r, first_entry + u32(k));
     EXPECT_EQ(e.x, s32(3.25f * 800.0f + float(10 * sway))) << k;
     EXPECT_EQ(e.y, hop) << k;
@@ -277,11 +280,13 @@ void expect_straight_rows(const whole_run& r, u32 first_entry) {
 // value lies clear of an integer. First ring: radius 40, x and z the
 // cosine and sine of the angle times 30,000 and 20,000, the angle and the
 // path value stepping down by the arccosine of 1 - (gap / 40)^2 / 2, the
-// turn 32,768 / pi times (arccosine of 1 - (front / 40)^2 / 2 - angle)
+// turn 32,768 / pi times (arccosine of 1 - (front / 2 / 40)^2 / 2 - angle)
 // minus the sway; entry 24 the same turn with 16,384 and no sway. Second
 // ring: radius B + 50, from the angle -A / 8 and the path value -A / 8, x
 // and z the radius times 400 and 300 times the cosine and sine, the sway
-// and hop value (-p) times 50 / 2 + 3.
+// and hop value (-p) times 50 / 2 + 3, the front extent halved as in the
+// first. Both rings' thresholds (1,000) lie above every value: the sway and
+// hop are computed all the same.
 void expect_rings(const whole_run& r) {
   for (u32 ring = 0; ring < 2; ++ring) {
     const double R = ring ? 10.0 + 50.0 : 40.0;
@@ -293,7 +298,7 @@ void expect_rings(const whole_run& r) {
       const bool clear = std::fabs(v - std::round(v)) > 0.01;
       const double X = ring ? R * 400.0 * std::cos(theta) : std::cos(theta) * 30000.0;
       const double Z = ring ? R * 300.0 * std::sin(theta) : std::sin(theta) * 20000.0;
-      const double f = front(u32(k)) / R, a = std::acos(1.0 - (f * f) / 2.0);
+      const double f = (front(u32(k)) / 2.0) / R, a = std::acos(1.0 - (f * f) / 2.0);
       const placement e = entry(r, u32(k));
       EXPECT_NEAR(e.x, X, 2.0) << k;
       EXPECT_NEAR(e.z, Z, 2.0) << k;
@@ -404,8 +409,11 @@ TEST(WholeAttractLayout, TheFixedPlaceObjectStandsWhereItsRoutinePutsIt) {
   // type 76, which the set gives one record (a head of kind 1 with no
   // part behind it). Its index is kept in 0x802CE8C8; the record stands at
   // (-18,432, 31,631, -45,056) with angles 0, 0xBB50, 0, +290 = 612 and bit
-  // 31 of +24 clear. The search from the head finds no next record (-2),
-  // so no +100/+102 is marked, and there is no third part for the handler.
+  // 31 of +24 clear (bit 1, which it sets too, is a start request that the
+  // head's handler takes up in its runs since). The search from the head
+  // finds no next record (-2), so no +100/+102 is marked. The object has no
+  // third part for the part handler (the program looks for it along the
+  // part chain), so nothing here checks that step.
   ASSERT_EQ(f.word(0x802F3FD4u), 0u);
   const s16 first = s16(f.half(0x802CE8C8u));
   ASSERT_GE(first, 0);

@@ -114,11 +114,20 @@ constexpr float kArc[15] = {
     1.0f, kHalfPi,  0.0f,  // the arccosine's special argument, pi/2 - arcsine, its answer
 };
 constexpr u32 kRowConstants = 0x802C11B4u;
-constexpr float kRows[5] = {3.5f, 1000.0f, 7.0f, 12.0f, 800.0f};  // threshold, z scale; offset, threshold, scale
+constexpr float kRows[5] = {3.5f, 1000.0f, 7.0f, 14.0f, 800.0f};  // threshold, z scale; offset, threshold, scale
+// The mode-2 rings' constants in address order. The first ring's: radius,
+// the divisor of the sway and hop value and of the squares, the turn
+// divisor, the threshold, the x and z factors, the front extent's divisor,
+// the 1 of the turn's 1 - h, the turn scales of a slot and of entry 24, the
+// 1 of the gap's 1 - q. The second ring's: the start angle's divisor, the
+// radius term, the divisor, the 1 of both, the value's offset, the
+// threshold, the x and z factors, the front extent's divisor, the turn
+// scale and divisor. The thresholds lie above every value: a ring mode
+// computes the sway and hop whatever they hold.
 constexpr u32 kRingConstants = 0x802C1220u;
 constexpr float kRings[22] = {
-    40.0f, 2.0f,  kPi,  0.0f, 30000.0f, 20000.0f, 1.0f,   1.0f,   32768.0f, 16384.0f, 1.0f,
-    8.0f,  50.0f, 2.0f, 1.0f, 3.0f,     0.0f,     400.0f, 300.0f, 1.0f,     32768.0f, kPi,
+    40.0f, 2.0f,  kPi,  1000.0f, 30000.0f, 20000.0f, 2.0f,   1.0f,   32768.0f, 16384.0f, 1.0f,
+    8.0f,  50.0f, 2.0f, 1.0f,    3.0f,     1000.0f,  400.0f, 300.0f, 2.0f,     32768.0f, kPi,
 };
 constexpr u32 kStartValues = 0x802C1278u;
 constexpr float kStarts[4] = {5.5f, 3.25f, 4.0f, 10.0f};  // mode 0's A and B, mode 2's
