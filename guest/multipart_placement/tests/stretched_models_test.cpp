@@ -157,7 +157,11 @@ TEST_F(StretchedModelsTest, StretchAlongTheFarthestOffset) {
       pokef(st.consts, k.limit);
       pokef(st.consts + 4, k.factor);
       points(k.p1, k.p3);
+      const u32 mults = kq_n_mults;
       run_part(st.routine);
+      // Three squared offsets of three products, then 3 for each of the 9
+      // elements of the turned stretch matrix.
+      EXPECT_EQ(kq_n_mults - mults, 9u + 27u) << k.what;
       ASSERT_EQ(packets.size(), 1u) << k.what;
       EXPECT_EQ(packets[0].mat_addr, kSp + 80) << k.what;
       EXPECT_EQ(packets[0].mat, k.want) << k.what;
