@@ -62,6 +62,8 @@ struct stretched_wrapper {
   // Products in the guest's multiplier: the three squared offsets', and
   // the stretch matrix turned by the object's orientation.
   gx::required<u32> square_products, turn_products;
+  // Signed divisions in the guest's divider: the centroid's, one per axis.
+  gx::required<u32> centroid_divides;
 };
 void stretched(const stretched_wrapper& w) {
   const u32 start = w.start, last = w.last, step_routine = w.step_routine, consts = w.consts;
@@ -138,7 +140,8 @@ void stretched(const stretched_wrapper& w) {
     for (u32 a = 0; a < 3; ++a) g::wr32(sp + F_CHOSEN + 4 * a, g::rd32(sp + F_OFFSETS + 16 * pick + 4 * a));
     const fs dist = g::lt(q[pick], zero()) ? zero() : fs::sqrt(q[pick]);
     gx::host_multiplies(w.square_products);
-    g::charge(110 + 3 * int(w.square_products));
+    gx::host_divides(w.centroid_divides);
+    g::charge(110 + 3 * int(w.square_products) + 35 * int(w.centroid_divides));
 
     u32 matrix = obj + OBJ_WORLD_MATRIX;
     const fs limit = g::rdf(consts + C_LIMIT);
@@ -168,7 +171,8 @@ GUEST_ROUTINE(80062780, 80062D60) {
              .consts = 0x802C07A4u,
              .second = false,
              .square_products = 9,
-             .turn_products = 27});
+             .turn_products = 27,
+             .centroid_divides = 3});
 }
 GUEST_ROUTINE(800609F4, 80061004) {
   stretched({.start = 0x800609F4u,
@@ -177,7 +181,8 @@ GUEST_ROUTINE(800609F4, 80061004) {
              .consts = 0x802C0768u,
              .second = true,
              .square_products = 9,
-             .turn_products = 27});
+             .turn_products = 27,
+             .centroid_divides = 3});
 }
 
 }  // namespace multipart_placement

@@ -36,6 +36,12 @@ bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
     const u32 ay = sx16(g::rd16(kViewAngleY));
     gx::host_multiplies(1);
     g::charge(30 + 3);
+    if (div & (div - 1)) {
+      // A divisor that is no power of two divides, in about as many
+      // instructions as the shifts: 36 cycles each.
+      gx::host_divides(2);
+      g::charge(2 * 35);
+    }
     const bool ok =
         scale ? scaled_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az), scale)
               : angle_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az));
