@@ -8,6 +8,7 @@
 // pcs of its steps and calls.
 #pragma once
 #include "guest/gx.h"
+#include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -107,6 +108,9 @@ struct pose_layout {
   u32 start, records, grandparent, merge, dispatch, reset, open, open_call, clear, eval, eval_call, mirror, parent,
       position, angles, matrix, end;
   u32 ret, last;  // the epilogue and the routine's last instruction
+  // Products the code forms in the guest's multiplier: the local rotation's
+  // (L.angles up to L.matrix) and the parent product's (L.matrix up to L.end).
+  gx::required<u32> rotation_products, matrix_products;
 };
 
 // Records, flag merge (FINISH when released), object state with its reset

@@ -35,7 +35,9 @@ constexpr pose_layout kPose = {
     0x800535C0u,
     0x800537B0u,
     0x800539D4u,
-    0x800539F0u};
+    0x800539F0u,
+    14,
+    27};
 
 constexpr draw_sites kDrawSites = {0x800539ACu, 0x800539BCu, 0, 0x800539CCu};
 
@@ -54,7 +56,8 @@ void extra_turn(u32 part, u32 grand) {
     g::wr16(w + 2 * (3 * i + 2), u16(e[2]));
     g::wr16(w + 2 * (3 * i), u16(e[0]));
     g::wr16(w + 2 * (3 * i + 1), u16(e[1]));
-    g::charge(38);
+    gx::host_multiplies(9);
+    g::charge(38 + 3 * 9);
   }
 }
 

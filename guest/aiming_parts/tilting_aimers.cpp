@@ -75,7 +75,9 @@ constexpr pose_layout make_pose(bool t, u32 scale) {
           p(0x8005450Cu),
           p(0x800546FCu),
           p(0x800554DCu),
-          p(0x80055508u)};
+          p(0x80055508u),
+          14,
+          27};
 }
 
 constexpr aimer_layout make_aimer(bool t) {

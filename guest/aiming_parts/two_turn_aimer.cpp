@@ -45,7 +45,9 @@ constexpr pose_layout kPose = {{176,
                                0x80051EFCu,
                                0x800520ECu,
                                0x800531C4u,
-                               0x800531ECu};
+                               0x800531ECu,
+                               14,
+                               27};
 
 constexpr aim_layout kAim = {0x80052164u, 0x80052180u, 0x80052288u, 0x8005229Cu, 0x800522F4u, 0x80052370u,
                              0x80052414u, 0x802C03A8u, 0x802C03ACu, 0x802C03B0u, 0x802C03B4u};
@@ -286,7 +288,8 @@ bool first_turn(const records& rec, u32 sp) {
     g::wr16(a + 2 * (3 * r), u16(v[0]));
     g::wr16(a + 2 * (3 * r + 1), u16(v[1]));
   }
-  g::charge(span(0x80052974u, 0x80052B3Cu));
+  gx::host_multiplies(27);
+  g::charge(span(0x80052974u, 0x80052B3Cu) + 3 * 27);
   return true;
 }
 

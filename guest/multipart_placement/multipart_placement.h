@@ -4,6 +4,7 @@
 // of other topics they call, and small helpers the routine families share.
 #pragma once
 #include "guest/gx.h"
+#include "guest/required_field.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/program_addresses.h"
 #include "guest/sine_table/sine_table.h"

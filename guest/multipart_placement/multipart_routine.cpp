@@ -173,28 +173,35 @@ flow track_phase(step& s, entry e) {
                    s.sp + F_COUNT))
       return UNWIND;  // opens the part's track entry
     g::charge(2);
-  } else if (e == SEARCH) {
+  }
+  bool linked = false;  // mode 2 with a link: straight to the check's second half
+  if (e == SEARCH) {
     g::pc(s.p1(0x80061430u));
     g::charge(3);
     // Unlinked (an index outside the pool links nothing): the search.
-    if (!object_pool::in_pool(g::rds16(s.part + MULTIPART_LINK))) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
+    linked = object_pool::in_pool(g::rds16(s.part + MULTIPART_LINK));
+    if (!linked) choose_link(s, s.p1(0x8006143Cu), s.p1(0x80061578u));
   }
 
-  // Link check.
-  g::pc(s.p1(0x800616ACu));
+  // Link check: the load and its branch, then the flags' exit
+  // (0x800616B8-0x800616C4, its jump at 0x800616C0) or the second half.
   const s32 link = g::rds16(s.part + MULTIPART_LINK);
-  if (!object_pool::in_pool(link)) {  // no linked record: an index outside the pool
-    const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
-    g::wr16(s.part + REC_FLAGS, u16(f));
-    g::r(g::V0, f);
-    g::charge(7);
-    return EXIT;
+  if (!linked) {
+    g::pc(s.p1(0x800616ACu));
+    if (!object_pool::in_pool(link)) {  // no linked record: an index outside the pool
+      const u32 f = g::rd16(s.part + REC_FLAGS) & 0xFFF9u;
+      g::wr16(s.part + REC_FLAGS, u16(f));
+      g::r(g::V0, f);
+      g::charge(span(0x800616ACu, 0x800616C8u));
+      return EXIT;
+    }
+    g::charge(3);
   }
   g::pc(s.p1(0x800616C8u));
   g::wr16(s.part + REC_FLAGS, u16(g::rd16(s.part + REC_FLAGS) | (g::rd16(s.part + MULTIPART_SAVED_FLAGS) & kShotBits)));
   s.linked = record(link);
   g::r(g::S1, s.linked);
-  g::charge(span(0x800616ACu, 0x800616E4u));
+  g::charge(span(0x800616C8u, 0x800616E4u));
 
   // Weights, then the evaluation at the object's frame.
   g::pc(s.p1(0x800616E4u));
@@ -251,12 +258,13 @@ flow track_phase(step& s, entry e) {
 // turned into the parent's orientation.
 flow blend(step& s) {
   const u32 part = s.part, sp = s.sp;
-  g::charge(2);
-  if (!gx::call4(kRotYXZ, s.p3(0x8006198Cu), u32(g::rds16(part + PART_ANGLES)), u32(g::rds16(part + PART_ANGLES + 2)),
-                 u32(g::rds16(part + PART_ANGLES + 4)), sp + F_A))
+  g::charge(4);  // the weight test, as on the direct path
+  // Each call: three angle loads, a3 in the jal's delay slot.
+  if (!gx::call_args(kRotYXZ, s.p3(0x8006198Cu), 3, u32(g::rds16(part + PART_ANGLES)),
+                     u32(g::rds16(part + PART_ANGLES + 2)), u32(g::rds16(part + PART_ANGLES + 4)), sp + F_A))
     return UNWIND;  // rotation of the part's own angles
-  if (!gx::call4(kRotYXZ, s.p3(0x800619A0u), u32(g::rds16(s.linked + PART_ANGLES)),
-                 u32(g::rds16(s.linked + PART_ANGLES + 2)), u32(g::rds16(s.linked + PART_ANGLES + 4)), sp + F_B))
+  if (!gx::call_args(kRotYXZ, s.p3(0x800619A0u), 3, u32(g::rds16(s.linked + PART_ANGLES)),
+                     u32(g::rds16(s.linked + PART_ANGLES + 2)), u32(g::rds16(s.linked + PART_ANGLES + 4)), sp + F_B))
     return UNWIND;  // rotation of the linked part's angles
 
   g::pc(s.p3(0x800619A8u));
@@ -318,10 +326,13 @@ flow blend(step& s) {
     for (u32 i = 0; i < 9; ++i) g::wr16(sp + F_R + 2 * i, g::rd16(sp + F_B + 2 * i));
     g::charge(span(0x80061BF0u, 0x80061C3Cu));
   }
+  // a0 and a1 set before the jal, a2 in its delay slot.
   g::pc(s.p3(0x80061CE0u));
-  g::charge(1);
-  if (!gx::call3(kMatrixProduct, s.p3(0x80061CE8u), s.pmat, sp + F_R, part + PART_MATRIX))
-    return UNWIND;  // local matrix times the parent matrix
+  g::r(g::A0, s.pmat);
+  g::r(g::A1, sp + F_R);
+  g::r(g::A2, part + PART_MATRIX);
+  g::charge(2);
+  if (!g::call(kMatrixProduct, s.p3(0x80061CE8u))) return UNWIND;  // local matrix times the parent matrix
   g::charge(2);
   return GO_ON;
 }
@@ -538,7 +549,7 @@ void part_step(const twin& t) {
   g::f(24, g::rdf(s.sp + F_F24));
   g::f(22, g::rdf(s.sp + F_F22));
   g::f(20, g::rdf(s.sp + F_F20));
-  g::charge(span(0x80062304u, 0x80062334u));
+  g::charge(span(0x80062304u, 0x8006232Cu));  // the jr ra and its slot are the caller's
   g::pc(s.p3(0x8006232Cu));
   fr.pop();
   g::ret();

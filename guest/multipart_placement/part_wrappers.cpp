@@ -40,7 +40,14 @@ void publish(u32 start, u32 step_routine, u32 slot) {
 // Drawing: the extra model at the part's offset (x, 0, z) in the object's
 // frame, with the object's orientation turned about y by the part's angle.
 // `second`: the model and its flags come from the second object record.
-void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
+struct drawing_wrapper {
+  gx::required<u32> start, last, step_routine, scale;
+  gx::required<bool> second;
+  gx::required<u32> turn_products;  // products of the turn about y, in the guest's multiplier
+};
+void draw_extra(const drawing_wrapper& w) {
+  const u32 start = w.start, last = w.last, step_routine = w.step_routine, scale = w.scale;
+  const bool second = w.second;
   gx::frame fr(88, 84);
   fr.keep(g::S0, 80);
   const u32 sp = fr.sp();
@@ -100,7 +107,8 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
       g::wr16(sp + 54 + 2 * c, u16(m1));
       g::wr16(sp + 60 + 2 * c, u16(q14(mul(m0, sn) + mul(m2, cs))));
     }
-    g::charge(span(start, last) - 60);
+    gx::host_multiplies(w.turn_products);
+    g::charge(span(start, last) - 60 + 3 * int(w.turn_products));
     if (!gx::call3(kModelPacket, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48))
       return;  // model packet
   }
@@ -115,8 +123,22 @@ void draw_extra(u32 start, u32 last, u32 step_routine, u32 scale, bool second) {
 
 // Drawing wrappers: the object's own model after the multi-part routine, and
 // the second object's model after the neighbouring family's step.
-GUEST_ROUTINE(80062334, 80062674) { draw_extra(0x80062334u, 0x80062674u, kPartStep, 0x802C07A0u, false); }
-GUEST_ROUTINE(80060588, 800608E8) { draw_extra(0x80060588u, 0x800608E8u, kBlendedPart, 0x802C0764u, true); }
+GUEST_ROUTINE(80062334, 80062674) {
+  draw_extra({.start = 0x80062334u,
+              .last = 0x80062674u,
+              .step_routine = kPartStep,
+              .scale = 0x802C07A0u,
+              .second = false,
+              .turn_products = 12});
+}
+GUEST_ROUTINE(80060588, 800608E8) {
+  draw_extra({.start = 0x80060588u,
+              .last = 0x800608E8u,
+              .step_routine = kBlendedPart,
+              .scale = 0x802C0764u,
+              .second = true,
+              .turn_products = 12});
+}
 
 // Publishing wrappers: slot 3 and slot 1, after either step.
 GUEST_ROUTINE(80062678, 800626F8) { publish(0x80062678u, kPartStep, kPointSlot3); }

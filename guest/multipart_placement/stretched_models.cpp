@@ -56,7 +56,18 @@ void turn_stretch(u32 sp, u32 rot) {
   }
 }
 
-void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
+struct stretched_wrapper {
+  gx::required<u32> start, last, step_routine, consts;
+  gx::required<bool> second;
+  // Products in the guest's multiplier: the three squared offsets', and
+  // the stretch matrix turned by the object's orientation.
+  gx::required<u32> square_products, turn_products;
+  // Signed divisions in the guest's divider: the centroid's, one per axis.
+  gx::required<u32> centroid_divides;
+};
+void stretched(const stretched_wrapper& w) {
+  const u32 start = w.start, last = w.last, step_routine = w.step_routine, consts = w.consts;
+  const bool second = w.second;
   gx::frame fr(FRAME, F_RA);
   fr.keep(g::S0, F_S0);
   const u32 sp = fr.sp();
@@ -128,7 +139,9 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
       pick = g::le(q[2], q[1]) ? 1 : 2;
     for (u32 a = 0; a < 3; ++a) g::wr32(sp + F_CHOSEN + 4 * a, g::rd32(sp + F_OFFSETS + 16 * pick + 4 * a));
     const fs dist = g::lt(q[pick], zero()) ? zero() : fs::sqrt(q[pick]);
-    g::charge(110);
+    gx::host_multiplies(w.square_products);
+    gx::host_divides(w.centroid_divides);
+    g::charge(110 + 3 * int(w.square_products) + 35 * int(w.centroid_divides));
 
     u32 matrix = obj + OBJ_WORLD_MATRIX;
     const fs limit = g::rdf(consts + C_LIMIT);
@@ -139,7 +152,8 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
       stretch_matrix(sp, consts, s);
       turn_stretch(sp, obj + OBJ_WORLD_MATRIX);
       matrix = sp + F_MATRIX;
-      g::charge(190);
+      gx::host_multiplies(w.turn_products);
+      g::charge(190 + 3 * int(w.turn_products));
     } else {
       g::charge(6);
     }
@@ -150,7 +164,25 @@ void stretched(u32 start, u32 last, u32 step_routine, u32 consts, bool second) {
 
 }  // namespace
 
-GUEST_ROUTINE(80062780, 80062D60) { stretched(0x80062780u, 0x80062D60u, kPartStep, 0x802C07A4u, false); }
-GUEST_ROUTINE(800609F4, 80061004) { stretched(0x800609F4u, 0x80061004u, kBlendedPart, 0x802C0768u, true); }
+GUEST_ROUTINE(80062780, 80062D60) {
+  stretched({.start = 0x80062780u,
+             .last = 0x80062D60u,
+             .step_routine = kPartStep,
+             .consts = 0x802C07A4u,
+             .second = false,
+             .square_products = 9,
+             .turn_products = 27,
+             .centroid_divides = 3});
+}
+GUEST_ROUTINE(800609F4, 80061004) {
+  stretched({.start = 0x800609F4u,
+             .last = 0x80061004u,
+             .step_routine = kBlendedPart,
+             .consts = 0x802C0768u,
+             .second = true,
+             .square_products = 9,
+             .turn_products = 27,
+             .centroid_divides = 3});
+}
 
 }  // namespace multipart_placement

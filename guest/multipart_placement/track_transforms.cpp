@@ -14,12 +14,16 @@ namespace {
 // Guest pcs of the plain routine; the second one runs the same instructions
 // 0x5B4 further on, and 0x78 more from the mirror test on.
 struct track_routine {
-  u32 d1, d2;  // address shifts before and after the hold oscillation
-  u32 scale;   // position scale of the parent matrix
-  bool hold;
+  gx::required<u32> d1, d2;  // address shifts before and after the hold oscillation
+  gx::required<u32> scale;   // position scale of the parent matrix
+  gx::required<bool> hold;
+  // Products of the orientation (the rotation's and the parent product's),
+  // formed in the guest's multiplier.
+  gx::required<u32> products;
 };
-constexpr track_routine kPlain{0, 0, 0x802C07DCu, false};
-constexpr track_routine kHeld{0x5B4u, 0x5B4u + 0x78u, 0x802C07E0u, true};
+constexpr track_routine kPlain{.d1 = 0, .d2 = 0, .scale = 0x802C07DCu, .hold = false, .products = 14 + 27};
+constexpr track_routine kHeld{
+    .d1 = 0x5B4u, .d2 = 0x5B4u + 0x78u, .scale = 0x802C07E0u, .hold = true, .products = 14 + 27};
 
 enum : u32 { FRAME = 80, F_COUNT = 16, F_S0 = 64, F_S1 = 68, F_S2 = 72, F_RA = 76 };
 
@@ -93,7 +97,8 @@ bool place(const track_routine& t, u32 sp) {
   pose_maths::compose_rotation(part + PART_ANGLES, m, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_MADD,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(span(0x800643F0u, 0x80064690u));
+  gx::host_multiplies(t.products);
+  g::charge(span(0x800643F0u, 0x80064690u) + 3 * int(t.products));
   return true;
 }
 

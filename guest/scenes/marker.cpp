@@ -26,9 +26,10 @@ GUEST_ROUTINE(80093164, 8009330C) {
   gx::frame fr(48, 40);
   g::pc(0x80093170u);
   const s32 w = g::rds32(kFrameClock);
-  const s32 q = w / 6;
+  const s32 q = w / 6;  // a multiply-high by 0x2AAAAAAB
   const s32 p = q - 16 * (q / 16);
-  g::charge(22);
+  gx::host_multiplies(1);
+  g::charge(22 + 3);
   const fs dx = fs::cvt(s32(g::rd32(rec) - g::rd32(kViewX)));
   const fs dy = fs::cvt(s32(g::rd32(rec + 4) - g::rd32(kViewY)));
   const fs dz = fs::cvt(s32(g::rd32(rec + 8) - g::rd32(kViewZ)));

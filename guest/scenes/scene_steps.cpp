@@ -29,12 +29,19 @@ bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
   for (int i = 0; i < n; ++i) {
     const u32 e = table + 16u * u32(i);
     g::pc(site - 0x30);
-    const u32 t = u32(g::rds32(kFrameClock)) * g::rd32(e + 12);
+    const u32 t = u32(g::rds32(kFrameClock)) * g::rd32(e + 12);  // the clock times the sway rate: a multiply
     const s32 div = i == 0 ? d0 : d;
     const s32 ax = sine_table::sine(t + 0x4000u) / div;
     const s32 az = sine_table::sine(t) / div;
     const u32 ay = sx16(g::rd16(kViewAngleY));
-    g::charge(30);
+    gx::host_multiplies(1);
+    g::charge(30 + 3);
+    if (div & (div - 1)) {
+      // A divisor that is no power of two divides, in about as many
+      // instructions as the shifts: 36 cycles each.
+      gx::host_divides(2);
+      g::charge(2 * 35);
+    }
     const bool ok =
         scale ? scaled_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az), scale)
               : angle_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az));
@@ -66,8 +73,16 @@ bool fixed_models(std::initializer_list<u32> models, u32 site) {
 
 u32 phase_model(u32 base, s32 div, s32 period) {
   const s32 f = g::rds32(kFrameClock);
-  g::charge(2 + 36 + 36 + 4);
-  gx::host_divides(2);
+  if ((div & (div - 1)) == 0) {
+    // A division by a power of two is a shift, the dividend raised by
+    // div - 1 first when negative (four instructions); the remainder a
+    // divide, with the period's load, the remainder's move and the base.
+    g::charge(2 + 4 + 36 + 3);
+    gx::host_divides(1);
+  } else {
+    g::charge(2 + 36 + 36 + 4);
+    gx::host_divides(2);
+  }
   return base + u32((f / div) % period);
 }
 

@@ -19,8 +19,9 @@ GUEST_ROUTINE(800949E4, 80094BF0) {
   if (!gx::call3(kPacketDraw, 0x80094A48u, 0x806, kFixedPos, kFixedMatrix)) return;
   g::pc(0x80094A50u);
   const u32 f = g::rd32(kFrameClock);
-  const u32 zs = (g::rd32(kViewZ) & kCell) + 0x80000u + ((kScrollRate * f) & 0x1FFFFu);
-  g::charge(10);
+  const u32 zs = (g::rd32(kViewZ) & kCell) + 0x80000u + ((kScrollRate * f) & 0x1FFFFu);  // 853 x F: a multiply
+  gx::host_multiplies(1);
+  g::charge(10 + 3);
   if (!gx::call1(kSelect, 0x80094A70u, 4)) return;
   for (u32 i = 0; i < 8; ++i) {
     const u32 z = zs - i * 0x20000u;

@@ -31,8 +31,9 @@ bool grid_cell(const grid_walk& w, u16 e, u32* index) {
   g::charge(16);
   const s16 c = s16(u16(col)), r = s16(u16(row));
   if (c < 0 || c >= g::rds16(w.grid + 16) || r < 0 || r >= g::rds16(w.grid + 18)) return false;
-  *index = col * u32(g::rd16(w.grid + 18)) + row;
-  g::charge(6);
+  *index = col * u32(g::rd16(w.grid + 18)) + row;  // column x rows: a multiply
+  gx::host_multiplies(1);
+  g::charge(6 + 3);
   return true;
 }
 

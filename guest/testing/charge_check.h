@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -54,13 +55,10 @@ inline constexpr u32 kStraightRoutines[] = {
 };
 
 // Routines whose charges are still off their ranges, by folder, not held
-// yet: each is to be mended and taken off this list.
-inline constexpr u32 kPendingRoutines[] = {
-    // multipart_placement: the generated ranges of these two hold only the
-    // first of their five stretches (254 of 1,227 and 1,257 instructions)
-    0x80061008u,
-    0x80062D64u,
-};
+// yet: each is to be mended and taken off this list. None is left; a routine
+// found off its range goes here (the array sized to its entries) until it is
+// mended.
+inline constexpr std::array<u32, 0> kPendingRoutines{};
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
 // held too (to see what is left to mend).

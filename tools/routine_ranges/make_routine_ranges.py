@@ -9,7 +9,12 @@ takes the count; otherwise an end that is another routine's start is the
 first address past the range, and any other end is the last instruction.
 Where several ranges start at a routine's address (steps inside it), the
 largest one that stays before the next routine's start is the routine's,
-one given on a line that names the routine before any other.
+one given on a line that names the routine before any other. A routine
+given in several stretches (its phases, each with its own range) takes them
+all: a range that starts at the instruction after the routine's range and
+ends before the next routine's start continues it, the largest such range
+first, until none does. A count stands only where it follows its range
+("0x..-0x.., 12"), never the "0" of the next address.
 
   python3 tools/routine_ranges/make_routine_ranges.py DESCRIPTION.md ... \
       > guest/testing/routine_ranges.h
@@ -20,7 +25,7 @@ import re
 import sys
 
 RANGE = re.compile(r"0x([0-9A-F]{8}) ?(?:-|\u2013|to|\.\.) ?0x([0-9A-F]{8})"
-                   r"(?:,? ?\(?([0-9][0-9,]*)(?: instructions?)?\)?)?")
+                   r"(?:,? ?\(?([0-9][0-9,]*)(?![0-9x])(?: instructions?)?\)?)?")
 
 
 def main():
@@ -30,11 +35,12 @@ def main():
     starts = sorted({int(x, 16) for t in texts for x in re.findall(r"L_([0-9A-F]{8})_at", t)})
     known = set(starts)
     found = {}  # start -> {last: named on its line}
+    stretches = {}  # first instruction of a range inside a routine -> its last ones
     for t in texts:
         for line in t.split("\n"):
             for m in RANGE.finditer(line):
                 s, e = int(m.group(1), 16), int(m.group(2), 16)
-                if s not in known or e <= s:
+                if e <= s:
                     continue
                 n = int(m.group(3).replace(",", "")) if m.group(3) else None
                 if n is not None and n in ((e - s) // 4, (e - s) // 4 + 1):
@@ -44,6 +50,9 @@ def main():
                 i = bisect.bisect_right(starts, s)
                 nxt = starts[i] if i < len(starts) else 1 << 33
                 if last < s or last >= nxt or (last - s) % 4:
+                    continue
+                if s not in known:
+                    stretches.setdefault(s, set()).add(last)
                     continue
                 named = ("L_%08X_at" % s) in line
                 have = found.setdefault(s, {})
@@ -60,6 +69,10 @@ def main():
         have = found[s]
         named = [l for l in have if have[l]]
         last = max(named if named else have)
+        # Stretches lie before the next routine's start (tested as they were
+        # read), so the walk stays inside the routine.
+        while last + 4 in stretches:
+            last = max(stretches[last + 4])
         out.write("    {0x%08Xu, 0x%08Xu, %d},\n" % (s, last, (last - s) // 4 + 1))
     out.write("};\n\n}  // namespace routine_ranges\n")
 

@@ -30,7 +30,11 @@ TEST_F(PosedPartsTest, ExtraTurnByTheGrandparentMatrix) {
     fill(kGrand, 696, 0);
     poke16(kParent + PART_PARENT, kGrandIndex);
     set_mat(kGrand + PART_AIM_MATRIX, c.g);
+    const u32 mults = kq_n_mults;
     run_part(kRoutine);
+    // The local rotation's 14 products, the parent product's 27 and the
+    // extra turn's 27.
+    EXPECT_EQ(kq_n_mults - mults, 14u + 27u + 27u);
     EXPECT_EQ(part_mat(), c.want);
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0].mat, c.want);

@@ -67,6 +67,25 @@ TEST_F(MultipartRoutineTest, FirstCallFlagMergeAndReleaseMark) {
   }
 }
 
+// A new record of a released object runs straight from the entry through the
+// first-call set-up and the flag merge to the release branch (0x80061008-
+// 0x800610D8, 53 instructions, the same in the twin), then the common exit
+// (0x80062304-0x80062330, 12 with the return and its slot): 65, no call.
+TEST_F(MultipartRoutineTest, ReleasedNewRecordRunsStraightToTheExit) {
+  for (u32 twin : kTwins) {
+    SetUp();
+    poke16(kPart + MULTIPART_SAVED_FLAGS, 0);
+    poke16(kPart + REC_FLAGS, 0x0002);
+    poke16(kObj + REC_FLAGS, 0x8000);
+    poke16(kObj + OBJ_FRAME_STATE, 1);
+    g::r(g::A0, kPart);
+    EXPECT_EQ(spent(twin), cost(65)) << std::hex << twin;
+    EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8002u);
+    EXPECT_EQ(count(kTrackOpen), 0);
+    TearDown();
+  }
+}
+
 TEST_F(MultipartRoutineTest, TrackModeZeroResetsThePose) {
   for (u32 twin : kTwins) {
     SetUp();

@@ -107,7 +107,9 @@ TEST_F(PartWrappersTest, ExtraModelPlacementAndTurn) {
       const bool halves = k.scale < 1.0f / 20000;
       set_pos(kPart + PART_OFFSET, {halves ? -3 : 10, 31337, halves ? 3 : -3});
       poke16(kPart + PART_ANGLES + 2, u16(k.angle));
+      const u32 mults = kq_n_mults;
       run_part(d.routine);
+      EXPECT_EQ(kq_n_mults - mults, 12u);  // the turn about y: two products for each of 6 elements
       ASSERT_EQ(packets.size(), 1u);
       EXPECT_EQ(called_addrs(), (std::vector<u32>{d.step, kModelPacket}));
       EXPECT_EQ(packets[0].model, 640u);

@@ -64,7 +64,10 @@ TEST_F(StretchedModelsTest, SlotTwoAndTheEffectTests) {
     poke16(kPart + PART_MODEL, u16(k.part_model));
     poke16(kObj + OBJ_MODEL, u16(k.model));
     poke16(kObj + OBJ_DRAW_FLAGS, k.flags);
+    const u32 divides = kq_n_divides;
     run_part(kOwn.routine);
+    // The centroid's signed division by 3 on each axis, only past the tests.
+    EXPECT_EQ(kq_n_divides - divides, k.drawn ? 3u : 0u);
     EXPECT_EQ(get_pos(kPointSlot2), (vec3{30, k.want_y, -30}));
     EXPECT_EQ(calls()[0].addr, kOwn.step);
     ASSERT_EQ(packets.size(), k.drawn ? 1u : 0u);
@@ -157,7 +160,12 @@ TEST_F(StretchedModelsTest, StretchAlongTheFarthestOffset) {
       pokef(st.consts, k.limit);
       pokef(st.consts + 4, k.factor);
       points(k.p1, k.p3);
+      const u32 mults = kq_n_mults, divides = kq_n_divides;
       run_part(st.routine);
+      // Three squared offsets of three products, then 3 for each of the 9
+      // elements of the turned stretch matrix; the centroid's three divisions.
+      EXPECT_EQ(kq_n_mults - mults, 9u + 27u) << k.what;
+      EXPECT_EQ(kq_n_divides - divides, 3u) << k.what;
       ASSERT_EQ(packets.size(), 1u) << k.what;
       EXPECT_EQ(packets[0].mat_addr, kSp + 80) << k.what;
       EXPECT_EQ(packets[0].mat, k.want) << k.what;

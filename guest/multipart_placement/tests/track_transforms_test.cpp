@@ -46,7 +46,11 @@ TEST_F(TrackTransformsTest, FlagsResetAndTrackModes) {
       set_pos(kPart + PART_POS, {4, 5, 6});
       poke16(kPart + OSC_FRAME, 20);
       track_pos = {7, 8, 9};
+      const u32 mults = kq_n_mults;
       run_part(routine);
+      // A placed part's orientation: the rotation's 14 products, then 3 for
+      // each of the 9 elements of its product with the parent matrix.
+      EXPECT_EQ(kq_n_mults - mults, k.evals ? 14u + 27u : 0u);
       EXPECT_EQ(peek16(kPart + REC_FLAGS), k.want_flags);
       EXPECT_EQ(count(kTrackOpen), k.opens);
       EXPECT_EQ(count(kTrackEval), k.evals);

@@ -46,7 +46,13 @@ TEST_F(FixedScenesTest, MarkerSceneDrawsGridBackdropSwayMarkersAndLastModel) {
   poke32(kFrameClock, 0x100);
   sine(0x5000, -3);
   sine(0x1000, 0x2000);
+  const u32 mults = kq_n_mults, divides = kq_n_divides;
   ASSERT_TRUE(run(0x80093310u));
+  // The two drawn cells' indexes (column x rows) and the five sway records'
+  // clock-by-rate products; the probe cell's two divisions by the cell sizes
+  // and the first sway record's two by 5 (the others' by 4 are shifts).
+  EXPECT_EQ(kq_n_mults - mults, 2u + 5u);
+  EXPECT_EQ(kq_n_divides - divides, 2u + 2u);
   std::vector<drawn> want = {packet(1618),
                              packet(1626),
                              packet(0x25D),
@@ -181,6 +187,38 @@ TEST_F(FixedScenesTest, MembersRunTheirStepsInOrder) {
     EXPECT_EQ(g::r(g::S0), 0x50u);
     EXPECT_EQ(g::r(g::S2), 0x52u);
     EXPECT_EQ(peek32(kHitIdPtr), kHitIds);
+    TearDown();
+  }
+}
+
+// What each member forms in the guest's multiplier and divider on one call
+// (builders, markers and tile grids stubbed), by its steps: a sway record's
+// clock times its rate is a product, its angles' divisions by 4 shifts; the
+// phase's F / 4 a shift, its remainder and its F / 3 divisions; the row
+// scaling by 1/2 shifts, by 85/100, 90/100 or 3/10 a product and a division
+// per element (six); the floor's 853 x F a product; the column's H / 96000 a
+// division, its H / 2 a shift.
+TEST_F(FixedScenesTest, MembersMultiplyAndDivideAsTheirStepsGive) {
+  struct count_case {
+    u32 routine, mults, divides;
+  };
+  const count_case cases[] = {
+      {0x8009388Cu, 3, 0},     {0x800939F0u, 4, 1}, {0x80093C78u, 4 + 6, 1 + 6}, {0x80093F68u, 0, 1},
+      {0x80094048u, 6, 1 + 6}, {0x80094264u, 0, 1}, {0x800943E8u, 0, 1},         {0x800944C0u, 0, 0},
+      {0x80094544u, 6, 2 + 6}, {0x80094740u, 0, 1}, {0x800947F8u, 0, 1},         {0x8009489Cu, 0, 1},
+      {0x80094940u, 0, 1},     {0x800949E4u, 1, 1}, {0x80094BF4u, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.routine);
+    SetUp();
+    logged(kTileGrid);
+    poke32(kFrameClock, 0x100);
+    poke32(kMoverPosition, 200000);
+    g::r(g::A0, 0x80620000u);  // a scene draw record (only the column reads it)
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
+    ASSERT_TRUE(run(c.routine));
+    EXPECT_EQ(kq_n_mults - mults, c.mults);
+    EXPECT_EQ(kq_n_divides - divides, c.divides);
     TearDown();
   }
 }

@@ -93,7 +93,11 @@ TEST_F(MarkerTest, ModelAndSpinByKindAndClock) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.clock);
     SetUp();
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
     marker(16, c.kind, c.clock);
+    // W / 6 a multiply-high by 0x2AAAAAAB, q / 16 a shift.
+    EXPECT_EQ(kq_n_mults - mults, 1u);
+    EXPECT_EQ(kq_n_divides - divides, 0u);
     EXPECT_EQ(
         log,
         (std::vector<drawn>{{kScaledDraw, c.model, 1016, u32(-2000), 3000, 0xFFFF9000u, 0xFFFF8123u, c.spin, 16}}));

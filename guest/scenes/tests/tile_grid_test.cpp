@@ -66,7 +66,12 @@ TEST_F(TileGridTest, WalksTheSectorListAroundTheProbeCell) {
     g::r(g::S3, 0x33);
     g::r(g::A0, kGridAt);
     g::r(g::A1, u32(c.limit));
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
     ASSERT_TRUE(run(0x80092120u));
+    // The probe cell's two divisions by the cell sizes; the index of each
+    // cell inside the grid a product (column x rows).
+    EXPECT_EQ(kq_n_divides - divides, 2u);
+    EXPECT_EQ(kq_n_mults - mults, c.cells.size());
     std::vector<drawn> want;
     std::vector<u16> ids;
     for (u32 i : c.cells) {
