@@ -94,6 +94,8 @@ constexpr u32 kThisObject = 0xFFFFFFFFu;      // the key of the object that runs
 constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
+constexpr u32 kNotEqual = 6;
+constexpr u32 kSoundCpuCoins = 11;
 constexpr u32 kGateId = 519;
 
 // The light object.
@@ -490,7 +492,8 @@ u32 put_handler_road(guest_image& img) {
   // creation.
   // Then, kFollowersWait frames on, the followers' start tables and the
   // followers.
-  const u32 s = img.alloc(4 * 10 + 12 * kFollowerStores + 12);
+  // Exactly kSoundCpuCoins coins also bring in the sound-CPU road.
+  const u32 s = img.alloc(4 * 10 + 20 + 12 * kFollowerStores + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
   img.w32(s + 8, command(img, kCompare));
@@ -500,8 +503,13 @@ u32 put_handler_road(guest_image& img) {
   img.w32(s + 24, kThisObject);
   img.w32(s + 28, command(img, kCreateList));
   img.w32(s + 32, key_list(img, keys));
-  img.w32(s + 36, command(img, kWaitFrames, kFollowersWait << 16));
-  const u32 at = put_follower_tables(img, s + 40);
+  img.w32(s + 36, command(img, kCompare));
+  img.w32(s + 40, kSoundCpuCoins);
+  img.w32(s + 44, (2u << 16) | (kNotEqual << 8) | kBranch);
+  img.w32(s + 48, command(img, kCreateList));
+  img.w32(s + 52, put_sound_cpu_calls(img));
+  img.w32(s + 56, command(img, kWaitFrames, kFollowersWait << 16));
+  const u32 at = put_follower_tables(img, s + 60);
   img.w32(at + 0, command(img, kCreateList));
   img.w32(at + 4, put_follower_objects(img));
   img.w32(at + 8, wait_here());

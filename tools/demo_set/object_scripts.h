@@ -91,5 +91,9 @@ std::vector<u32> put_aimed_decisions(guest_image& img);
 // the third road that brings in objects whose handlers only a type's
 // record entry names; returns its key word.
 u32 put_handler_road(guest_image& img);
+// The sound-CPU road (a game started after exactly eleven coins): objects
+// whose scripts call the sound interface's routines that only the
+// program's data names; returns their list of key words.
+u32 put_sound_cpu_calls(guest_image& img);
 
 }  // namespace demo
