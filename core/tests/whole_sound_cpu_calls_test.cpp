@@ -5,7 +5,7 @@
 // body). What each routine leaves is worked out from what it does with the
 // body, the set's tables and the sound program's shared words.
 #include <cstdlib>
-#include <cstring>
+#include <string>
 
 #include "core/testing/whole_run.h"
 
@@ -59,28 +59,43 @@ TEST(WholeSoundCpuCalls, ElevenCoinsBringInTheCallsOfTheSoundInterface) {
   const u32 at = r.word(chain + pc);
   EXPECT_EQ(r.word(at + 4), 0x8009D2DCu);
   EXPECT_EQ(r.word(chain + cont), at + 8);
-  // The clock line in the line buffer 0x8033A630: the year, month and day
-  // as two digits each, with slashes; a blank; the weekday name; a blank;
-  // hour, minute and second with colons; a zero. The digits come from the
-  // digit table 0x802C335C, which this set leaves empty (every digit reads
-  // 0); the names from the seven pointers at 0x8023E75C, the set's three-
-  // letter names, so that the line is 19 + 3 bytes with its zero.
-  for (u32 d = 0; d < 16; d += 4) ASSERT_EQ(r.word(0x802C335Cu + d), 0u);
+  // The clock line in the line buffer 0x8033A630, made from the clock words
+  // the chain copied right after it (R0 = +0x3030 and +0x3032, R1 = +0x3034
+  // and +0x3036): the low byte of +0x3030 (the year), a slash, month, a
+  // slash, day, a blank, the name the pointer 0x8023E75C + 4 x weekday
+  // (the high byte of +0x3034, signed) points at, without its zero, a blank,
+  // hour, a colon, minute, a colon, second and a zero: 19 bytes with a name
+  // of n letters. Each byte is written as two digits, high digit first, from
+  // the digit table 0x802C335C, which holds this set's "0123456789ABCDEF".
+  // The board's clock keeps BCD bytes, so every digit is a decimal one. The
+  // minute and the second may have moved on between the line and the copy;
+  // the date, the weekday and the hour are compared whole.
+  const char* digits = "0123456789ABCDEF";
+  for (u32 d = 0; d < 16; ++d) ASSERT_EQ(byte(r, 0x802C335Cu + d), u8(digits[d])) << d;
+  const u32 date = r.word(chain + regs), time = r.word(chain + regs + 4);
+  const s32 weekday = s8(u8(time >> 24));
+  ASSERT_GE(weekday, 1);  // the board counts 1 (Monday) to 7 (Sunday)
+  ASSERT_LE(weekday, 7);
+  const u32 name_at = r.word(0x8023E75Cu + 4 * u32(weekday));
+  std::string name;
+  for (u32 i = 0; i < 16 && byte(r, name_at + i); ++i) name += char(byte(r, name_at + i));
+  // Weekday 7 takes the word after the seven names: the first error message.
+  const char* names[8] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT", "NO ERROR"};
+  EXPECT_EQ(name, names[weekday]);
+  auto two = [&](u32 b) { return std::string{digits[(b >> 4) & 0xF], digits[b & 0xF]}; };
+  const std::string front =
+      two(date >> 16) + "/" + two(date >> 8) + "/" + two(date) + " " + name + " " + two(time >> 16) + ":";
   const u32 line = 0x8033A630u;
-  const char* layout = "dd/dd/dd nnn dd:dd:dd";
-  for (u32 i = 0; i < 21; ++i) {
-    const char c = layout[i];
-    if (c == 'd') {
-      EXPECT_EQ(byte(r, line + i), 0u) << i;
-    } else if (c != 'n') {
-      EXPECT_EQ(byte(r, line + i), u8(c)) << i;
-    }
-  }
-  EXPECT_EQ(byte(r, line + 21), 0u);
-  char name[4] = {char(byte(r, line + 9)), char(byte(r, line + 10)), char(byte(r, line + 11)), 0};
-  bool known = false;
-  for (const char* day : {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"}) known = known || !std::strcmp(name, day);
-  EXPECT_TRUE(known) << name;
+  std::string made;
+  for (u32 i = 0; i < 19 + name.size(); ++i) made += char(byte(r, line + i));
+  EXPECT_EQ(made.substr(0, front.size()), front);
+  const std::string rest = made.substr(front.size());
+  ASSERT_EQ(rest.size(), 6u);
+  EXPECT_EQ(rest[2], ':');
+  EXPECT_EQ(rest[5], '\0');
+  for (u32 i : {0u, 1u, 3u, 4u}) EXPECT_TRUE(rest[i] >= '0' && rest[i] <= '9') << made;
+  EXPECT_LE(rest[0], '5');
+  EXPECT_LE(rest[3], '5');
 
   // The parameter block: the seven halfwords of caller 661's body (+0 to
   // +13: its flag word, its word +4, its key word and the upper half of its

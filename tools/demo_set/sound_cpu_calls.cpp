@@ -9,8 +9,13 @@
 //   writes nothing and answers the body's address), the clock line (it
 //   answers the line buffer's address), and last the clock-status test,
 //   which answers 0 while the sound program's clock status is not 0x4933,
-//   so that the script waits on it. The clock line takes the weekday name
-//   from the seven pointers placed here.
+//   so that the script waits on it. Between the last two the chain copies
+//   the clock words +0x3030 and +0x3034 into its registers R0 and R1, where
+//   a run can read the date and time the line was made from. The clock line
+//   takes its digits from the digit table and the weekday name from the
+//   seven pointers placed here; the board's clock counts the weekday 1
+//   (Monday) to 7 (Sunday), and weekday 7 takes the pointer after the seven,
+//   the first of the error messages, which are placed here too.
 // - One caller for each routine without a result (ids 661-665): the
 //   parameter block (seven halfwords from the body to the sound program's
 //   volume levels, then its strobe), the control register step, the two
@@ -57,9 +62,14 @@ constexpr u32 kDigitsValue = 0x89ABCDEFu;
 constexpr u32 kStrobeFrames = 3;  // frames the strobes' callers live
 constexpr u32 kSettleFrames = 4;  // then frames before the shared words are copied
 
-// The weekday names of the clock line (this set's own).
+// The digit table, the weekday names and the error messages of the report
+// lines (this set's own).
+constexpr u32 kDigitTable = 0x802C335Cu;
 constexpr u32 kWeekdayNames = 0x8023E75Cu;
 constexpr const char* kWeekdays[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+constexpr u32 kErrorMessages = 0x8023E778u;
+constexpr const char* kErrors[6] = {"NO ERROR", "ROM ERROR", "RAM ERROR", "BUS ERROR", "PCM ERROR", "CLOCK ERROR"};
+constexpr u32 kClockDate = 0x3030, kClockTime = 0x3034;
 
 // Shared words the controller copies (KSEG1 window of the shared RAM).
 constexpr u32 kShared = 0xA4400000u;
@@ -77,15 +87,21 @@ void call_short(guest_image& img, u32 at, u32 routine) {
 }
 
 u32 put_report_chain(guest_image& img) {
+  img.str(kDigitTable, "0123456789ABCDEF");
   for (u32 d = 0; d < 7; ++d) img.w32(kWeekdayNames + 4 * d, img.alloc_str(kWeekdays[d]));
+  for (u32 e = 0; e < 6; ++e) img.w32(kErrorMessages + 4 * e, img.alloc_str(kErrors[e]));
   const u32 empty = img.alloc_str("");
-  const u32 s = img.alloc(4 + 16 + 16 + 8 + 8 + 4);
+  const u32 s = img.alloc(4 + 16 + 16 + 8 + 8 * 2 + 8 + 4);
   img.w32(s + 0, (u32(kChainId) << 16) | command(img, kNoOp));
   call_long(img, s + 4, kStringCopy, empty, 0);
   call_long(img, s + 20, kHexDigits, kDigitsValue, 0);
   call_short(img, s + 36, kClockLine);
-  call_short(img, s + 44, kClockStopped);
-  img.w32(s + 52, wait_here());
+  img.w32(s + 44, command(img, kLoadWord, 0u << 12));
+  img.w32(s + 48, kShared + kClockDate);
+  img.w32(s + 52, command(img, kLoadWord, 1u << 12));
+  img.w32(s + 56, kShared + kClockTime);
+  call_short(img, s + 60, kClockStopped);
+  img.w32(s + 68, wait_here());
   return s;
 }
 
