@@ -69,7 +69,8 @@ TEST(WholeChipChecks, TheChipsMemoriesPassAndTheTimerAloneFailsTheInterruptCheck
     EXPECT_EQ(row_text(26, 8 + 2 * i, 2, entries[i].passes ? 0x4000 : 0x2000), entries[i].passes ? "OK" : "NG") << name;
   }
   EXPECT_EQ(row_text(11, 29, 12, 0), "PUSH TRIGGER");
-  for (u32 routine : {0x801193E0u, 0x801193FCu, 0x80119418u, 0x801196DCu, 0x801196FCu, 0x80119734u})
+  // The clear and raise cases of the three sources, and the wait for player 1.
+  for (u32 routine : {0x801193E0u, 0x801193FCu, 0x80119418u, 0x801196DCu, 0x801196FCu, 0x80119734u, 0x801101D0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -38,14 +38,14 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool chip_checks = argc == 3 && std::strcmp(argv[1], "--chip-checks") == 0;
-  if (chip_checks) --argc, ++argv;
+  const char* folder = argc == 2 ? argv[1] : chip_checks ? argv[2] : nullptr;
   // A word written as an option is no folder: "./-x" names such a folder.
-  if (argc != 2 || argv[1][0] == '-' || !argv[1][0]) {
+  if (!folder || folder[0] == '-' || !folder[0]) {
     std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
-  const std::string dir = std::string(argv[1]) + "/extracted";
-  mkdir(argv[1], 0755);
+  const std::string dir = std::string(folder) + "/extracted";
+  mkdir(folder, 0755);
   mkdir(dir.c_str(), 0755);
 
   demo::guest_image img;
