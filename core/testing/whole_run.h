@@ -112,16 +112,18 @@ class run_folders final : public ::testing::Environment {
   std::vector<std::string> dirs_;
 };
 
-// Writes a fresh set, runs the program on it for `frames` frames with the
-// given environment settings. A fraction of a frame ends the run within a
-// frame, for what lives only between two of the frame's passes.
-inline whole_run run_whole(const char* name, double frames, const std::string& env = "") {
+// Writes a fresh set (in the form `set_options` choose), runs the program on
+// it for `frames` frames with the given environment settings. A fraction of
+// a frame ends the run within a frame, for what lives only between two of
+// the frame's passes.
+inline whole_run run_whole(const char* name, double frames, const std::string& env = "",
+                           const std::string& set_options = "") {
   whole_run r;
   char tmpl[] = "/tmp/vdl-whole-XXXXXX";
   if (!mkdtemp(tmpl)) return r;
   r.dir = tmpl;
   run_folders::keep_until_passed(r.dir);
-  if (shell_run(std::string(VDL_DEMO_SET) + " " + r.dir) != 0) return r;
+  if (shell_run(std::string(VDL_DEMO_SET) + " " + set_options + " " + r.dir) != 0) return r;
   if (shell_run("cp " + std::string(VDL_WHOLE_RUN) + " " + r.dir + "/vdl") != 0) return r;
   const unsigned long long limit = (unsigned long long)(frames * kInstructionsPerFrame);
   const std::string run = "./vdl --headless " + std::to_string(limit);

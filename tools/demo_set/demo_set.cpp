@@ -6,7 +6,7 @@
 // program's own data would come with a ROM set, the topic files pick
 // plausible values and say so beside them.
 //
-//   vdl_demo_set FOLDER
+//   vdl_demo_set [--chip-checks] FOLDER
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,20 +28,24 @@ std::vector<u8>& demo::rom_set::file(const char* name) {
 
 int main(int argc, char** argv) {
   static const char usage[] =
-      "usage: %s FOLDER\n"
+      "usage: %s [--chip-checks] FOLDER\n"
       "Writes the demonstration ROM set, a test fixture and no game data, into FOLDER/extracted\n"
-      "(tools/demo_set/README.md tells how to run the program on it).\n";
+      "(tools/demo_set/README.md tells how to run the program on it). With --chip-checks the\n"
+      "power-on checks also test the chips' memories and the geometry chip's, the link's and\n"
+      "the timer's interrupts.\n";
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(usage, argv[0]);
     return 0;
   }
+  const bool chip_checks = argc == 3 && std::strcmp(argv[1], "--chip-checks") == 0;
+  const char* folder = argc == 2 ? argv[1] : chip_checks ? argv[2] : nullptr;
   // A word written as an option is no folder: "./-x" names such a folder.
-  if (argc != 2 || argv[1][0] == '-' || !argv[1][0]) {
+  if (!folder || folder[0] == '-' || !folder[0]) {
     std::fprintf(stderr, usage, argv[0]);
     return 2;
   }
-  const std::string dir = std::string(argv[1]) + "/extracted";
-  mkdir(argv[1], 0755);
+  const std::string dir = std::string(folder) + "/extracted";
+  mkdir(folder, 0755);
   mkdir(dir.c_str(), 0755);
 
   demo::guest_image img;
@@ -64,8 +68,8 @@ int main(int argc, char** argv) {
   demo::put_id_tables(img, stage_script);
   demo::put_player_tables(img);
   demo::put_game_end_tables(img);
-  demo::put_memory_test_tables(img);
-  demo::put_interrupt_check_tables(img);
+  demo::put_memory_test_tables(img, chip_checks);
+  demo::put_interrupt_check_tables(img, chip_checks);
   demo::put_demo_play_nodes(img);
   demo::put_play_start_routines(img);
   demo::put_road_tables(img);

@@ -87,8 +87,12 @@ void put_id_entry(guest_image& img, u32 key);
 // The linked stage's objects that tell the other cabinet what their
 // commands do, reached from the linked node's companion after more coins.
 void put_linked_objects(guest_image& img);
-void put_memory_test_tables(guest_image& img);
-void put_interrupt_check_tables(guest_image& img);
+// The power-on checks' tables. With `chip_checks` (the set's second form)
+// the memory test also tests memories of the chips through their own
+// access records, and the interrupt check also checks the geometry chip's,
+// the link's and the timer's interrupts.
+void put_memory_test_tables(guest_image& img, bool chip_checks);
+void put_interrupt_check_tables(guest_image& img, bool chip_checks);
 
 // The sub-CPUs' ROMs, and the wave the sound data plays.
 void put_sound_cpu_rom(std::vector<u8>& rom);

@@ -94,8 +94,19 @@ constexpr u32 kThisObject = 0xFFFFFFFFu;      // the key of the object that runs
 constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
+constexpr u32 kNotEqual = 6;   // the branch command's condition NE
 constexpr u32 kGateId = 519;
-constexpr u32 kAttractCoins = 9;  // more than this many coins take the attract road
+// The roads behind the gate and the count of coins each is taken at.
+constexpr u32 kAttractCoins = 10, kSoundCpuCoins = 11;
+
+// A road behind the gate: taken at exactly `coins`, its objects (the key
+// list `put` writes) either alone, for good, or with the handlers' objects
+// and the followers.
+struct gate_road {
+  u32 coins;
+  u32 (*put)(guest_image& img);
+  bool with_handlers;
+};
 
 // The light object.
 constexpr u32 kLightHandler = 0x800A9C28u;
@@ -486,13 +497,20 @@ u32 put_handler_road(guest_image& img) {
   keys.push_back(put_bottom_line_object(img));
   put_stretched_object(img, head, keys);
   keys.push_back(put_results_object(img));
+  // The roads behind the gate, each taken at its own count of coins.
+  const gate_road roads[] = {
+      {.coins = kSoundCpuCoins, .put = put_sound_cpu_calls, .with_handlers = true},
+      {.coins = kAttractCoins, .put = put_attract_road, .with_handlers = false},
+  };
+  u32 alone = 0, with = 0;
+  for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;
   // The gate (its id kGateId, the first halfword): register 0 := the
-  // coins counted; more than kRoadCoins branch over the end to the list's
-  // creation.
-  // Then, kFollowersWait frames on, the followers' start tables and the
-  // followers.
-  // More than kAttractCoins coins branch on to the attract road instead.
-  const u32 s = img.alloc(4 * 10 + 12 + 12 * kFollowerStores + 12 + 12);
+  // coins counted; more than kRoadCoins branch over the end to what
+  // follows. Each road taken alone: at its count, its objects' creation and
+  // a wait for good. Otherwise the handlers' objects, and each road taken
+  // with them at its count. Then, kFollowersWait frames on, the followers'
+  // start tables and the followers.
+  const u32 s = img.alloc(4 * 7 + 4 * 6 * alone + 4 * 2 + 4 * 5 * with + 4 + 12 * kFollowerStores + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
   img.w32(s + 8, command(img, kCompare));
@@ -500,20 +518,34 @@ u32 put_handler_road(guest_image& img) {
   img.w32(s + 16, (2u << 16) | (kGreater << 8) | kBranch);  // over the next two words
   img.w32(s + 20, command(img, kEndObject));
   img.w32(s + 24, kThisObject);
-  img.w32(s + 28, command(img, kCompare));
-  img.w32(s + 32, kAttractCoins);
-  const u32 branch = s + 36;
-  img.w32(s + 40, command(img, kCreateList));
-  img.w32(s + 44, key_list(img, keys));
-  img.w32(s + 48, command(img, kWaitFrames, kFollowersWait << 16));
-  const u32 at = put_follower_tables(img, s + 52);
+  u32 at = s + 28;
+  for (const gate_road& g : roads) {
+    if (g.with_handlers) continue;
+    img.w32(at + 0, command(img, kCompare));
+    img.w32(at + 4, g.coins);
+    img.w32(at + 8, (3u << 16) | (kNotEqual << 8) | kBranch);  // over the next three words
+    img.w32(at + 12, command(img, kCreateList));
+    img.w32(at + 16, g.put(img));
+    img.w32(at + 20, wait_here());
+    at += 24;
+  }
+  img.w32(at + 0, command(img, kCreateList));
+  img.w32(at + 4, key_list(img, keys));
+  at += 8;
+  for (const gate_road& g : roads) {
+    if (!g.with_handlers) continue;
+    img.w32(at + 0, command(img, kCompare));
+    img.w32(at + 4, g.coins);
+    img.w32(at + 8, (2u << 16) | (kNotEqual << 8) | kBranch);  // over the next two words
+    img.w32(at + 12, command(img, kCreateList));
+    img.w32(at + 16, g.put(img));
+    at += 20;
+  }
+  img.w32(at + 0, command(img, kWaitFrames, kFollowersWait << 16));
+  at = put_follower_tables(img, at + 4);
   img.w32(at + 0, command(img, kCreateList));
   img.w32(at + 4, put_follower_objects(img));
   img.w32(at + 8, wait_here());
-  img.w32(branch, (u32(u16((at + 12 - (branch + 4)) / 4)) << 16) | (kGreater << 8) | kBranch);
-  img.w32(at + 12, command(img, kCreateList));
-  img.w32(at + 16, put_attract_road(img));
-  img.w32(at + 20, wait_here());
   return s;
 }
 

@@ -43,7 +43,7 @@ constexpr source_cases kCases[SOURCES] = {
 };
 }  // namespace
 
-void put_interrupt_check_tables(guest_image& img) {
+void put_interrupt_check_tables(guest_image& img, bool chip_checks) {
   for (u32 n = 0; n < SOURCES; ++n) {
     img.w32(kSourceLines + 4 * n, kCases[n].line);
     img.w32(kClearCases + 4 * n, kCases[n].clear);
@@ -52,15 +52,20 @@ void put_interrupt_check_tables(guest_image& img) {
     img.w32(kWaitCases + 4 * n, kCases[n].wait);
   }
   for (u32 k = 0; k < 8; ++k) img.w32(kLineMasks + 4 * k, 0x100u << k);
-  const struct {
+  struct checked_source {
     u32 source;
     const char* name;
-  } checked[5] = {// not the timer: the system layer's timer handler, enabled all along, takes and clears it
-                  {SOFT0, "SOFTWARE 0"},
-                  {SOFT1, "SOFTWARE 1"},
-                  {VBLANK, "V-BLANK"},
-                  {RASTER, "RASTER"},
-                  {SOUND, "SOUND CPU"}};
+  };
+  // Not the timer: the system layer's timer handler, enabled all along,
+  // takes and clears it before the check's wait sees the line, so the
+  // check fails and waits for player 1. The second form checks it all the
+  // same, with the geometry chip and the link in place of the two software
+  // interrupts.
+  const checked_source plain[5] = {
+      {SOFT0, "SOFTWARE 0"}, {SOFT1, "SOFTWARE 1"}, {VBLANK, "V-BLANK"}, {RASTER, "RASTER"}, {SOUND, "SOUND CPU"}};
+  const checked_source chips[5] = {
+      {K3P7, "GEOMETRY"}, {LINK, "LINK"}, {TIMER, "TIMER"}, {RASTER, "RASTER"}, {SOUND, "SOUND CPU"}};
+  const checked_source* checked = chip_checks ? chips : plain;
   for (u32 i = 0; i < 5; ++i) {
     img.w32(kSources + 4 * i, checked[i].source);
     img.w32(kNames + 4 * i, img.alloc_str(checked[i].name));

@@ -16,9 +16,38 @@ constexpr u32 kTested = 0xA03C0000u;      // the stretches tested, 4 KB each
 constexpr u32 kEmpty = 0x80115404u;
 constexpr u32 kLoadHalf = 0x8011540Cu;
 constexpr u32 kStoreHalf = 0x80115418u;
+
+// The second form tests the chips' memories in ten of the items, each
+// through its chip's own access routines: the K4F6 memory through its
+// address and data registers, work RAM framed by the K7B3's begin and end
+// (bank register and the wait for raster line 10), and stretches of the
+// K8W2's third RAM through its 20-bit chip address and data port, framed by
+// the K8W2's begin and end, or by a pair of its other routines without
+// arguments (flag setters, address-high loaders, the control register's
+// set and wait, the empty routines). Item 8, whose full pattern test the
+// second pass reads, stays plain.
+struct chip_item {
+  u32 item, base, step;
+  u32 access[4];  // begin, read, write, end
+  const char* name;
+};
+constexpr u32 kK8w2Read = 0x80119A14u, kK8w2Write = 0x801199D4u;
+constexpr u32 kK8w2Ram2 = 0x80000u;
+constexpr chip_item kChipItems[] = {
+    {6, kK8w2Ram2 + 0x1000, 1, {0x801198C4u, kK8w2Read, kK8w2Write, 0x801198A8u}, "K8W2 RAM 2A"},
+    {7, kK8w2Ram2 + 0x2000, 1, {0x801198E0u, kK8w2Read, kK8w2Write, 0x801198F0u}, "K8W2 RAM 2B"},
+    {9, kK8w2Ram2 + 0x3000, 1, {0x80119904u, kK8w2Read, kK8w2Write, 0x80119918u}, "K8W2 RAM 2C"},
+    {10, kK8w2Ram2 + 0x4000, 1, {0x8011992Cu, kK8w2Read, kK8w2Write, 0x80119940u}, "K8W2 RAM 2D"},
+    {11, kK8w2Ram2 + 0x5000, 1, {0x80119954u, kK8w2Read, kK8w2Write, 0x80119968u}, "K8W2 RAM 2E"},
+    {12, kK8w2Ram2 + 0x6000, 1, {0x80119984u, kK8w2Read, kK8w2Write, 0x801199A0u}, "K8W2 RAM 2F"},
+    {13, kK8w2Ram2 + 0x7000, 1, {0x8011997Cu, kK8w2Read, kK8w2Write, 0x801199BCu}, "K8W2 RAM 2G"},
+    {14, 0x0000, 1, {0x80115424u, 0x8011545Cu, 0x80115474u, 0x8011548Cu}, "K4F6 RAM"},
+    {15, kTested + 0x1000 * 15, 2, {0x801154D8u, kLoadHalf, kStoreHalf, 0x80115520u}, "K7B3 WORK"},
+    {16, kK8w2Ram2, 1, {0x80115540u, kK8w2Read, kK8w2Write, 0x80115560u}, "K8W2 RAM 2"},
+};
 }  // namespace
 
-void put_memory_test_tables(guest_image& img) {
+void put_memory_test_tables(guest_image& img, bool chip_checks) {
   const u32 access = img.alloc(16);
   img.w32(access + 0, kEmpty);
   img.w32(access + 4, kLoadHalf);
@@ -37,6 +66,20 @@ void put_memory_test_tables(guest_image& img) {
     img.w32(kNames + 8 * i, img.alloc_str(name));
     img.w32(kNames + 8 * i + 4, second);
     img.w32(kNameEnds + 4 * i, 12);
+  }
+  if (!chip_checks) {
+    img.w32(kWidthLabel, img.alloc_str("WIDTH "));
+    return;
+  }
+  for (const chip_item& c : kChipItems) {
+    const u32 item = kItems + 20 * c.item;
+    const u32 record = img.alloc(16);
+    for (u32 w = 0; w < 4; ++w) img.w32(record + 4 * w, c.access[w]);
+    img.w32(item + 0, c.base);
+    img.w32(item + 4, 0x1000 / 2 * c.step);  // 2,048 units
+    img.w32(item + 12, c.step);
+    img.w32(item + 16, record);
+    img.w32(kNames + 8 * c.item, img.alloc_str(c.name));
   }
   img.w32(kWidthLabel, img.alloc_str("WIDTH "));
 }

@@ -95,5 +95,9 @@ u32 put_handler_road(guest_image& img);
 // the scene and state entries the attract cycle after the game runs;
 // returns its list of key words.
 u32 put_attract_road(guest_image& img);
+// The sound-CPU road (a game started after exactly eleven coins): objects
+// whose scripts call the sound interface's routines that only the
+// program's data names; returns their list of key words.
+u32 put_sound_cpu_calls(guest_image& img);
 
 }  // namespace demo
