@@ -25,6 +25,10 @@ constexpr u32 kStepCounter = 0x802CE910u;  // the 14-state machine's step counte
 constexpr u32 kCredits = 0x802CEE40u, kCost = 0x802CEE48u;
 constexpr u32 kMessages = 0x8011ADC0u;  // the credit message table: 8 bytes an entry
 
+// The coins of the later courses come in the game after the handlers' gate
+// has read the count (between frames 1,500 and 1,700: at eleven and twelve
+// coins it takes other roads) and before the road's object counts them
+// again, kChoiceWait frames after the gate.
 std::string game_inputs(const std::string& extra = "") {
   std::string s;
   for (u32 k = 0; k < 10; ++k) s += press(kCoins, 500 + 25 * k, 6);
@@ -166,7 +170,7 @@ TEST(WholeAttractRedirects, TheTitleRunsTheCreditPanelScreenOfStateSeven) {
 // then on runs in its place every frame and never changes the scene. Not
 // linked, the link agreement code is 1 (no frame from another cabinet).
 TEST(WholeAttractRedirects, TheLinkWindowCountdownRunsInTheOpeningsPlace) {
-  const std::string extra = press(kCoins, 1200, 6);
+  const std::string extra = press(kCoins, 1700, 6);
   const whole_run a = run_whole("link window", 9000, game_inputs(extra));
   expect_clean(a);
   ASSERT_EQ(a.sword(kTopMode), 11);
@@ -329,7 +333,7 @@ float single(const whole_run& r, u32 a) {
   return f;
 }
 
-std::string two_more_coins() { return press(kCoins, 1200, 6) + press(kCoins, 1250, 6); }
+std::string two_more_coins() { return press(kCoins, 1700, 6) + press(kCoins, 1750, 6); }
 
 // The third course, in the game: the helper object runs the mode-0 reset
 // every frame: layout mode 0, stamp 0, A and B from the mode-0 starting
@@ -401,7 +405,7 @@ TEST(WholeAttractLayout, TheModeTwoResetAndTheLayoutSceneLayTheSlotsOutOnTheRing
 
 // The fourth course (three coins added in the game), in the game.
 TEST(WholeAttractLayout, TheFixedPlaceObjectStandsWhereItsRoutinePutsIt) {
-  const whole_run f = run_whole("fixed place", 2250, game_inputs(two_more_coins() + press(kCoins, 1300, 6)));
+  const whole_run f = run_whole("fixed place", 2250, game_inputs(two_more_coins() + press(kCoins, 1800, 6)));
   expect_clean(f);
   ASSERT_EQ(f.sword(kTopMode), 6);
   EXPECT_EQ(f.word(0x802F3D24u), 13u);

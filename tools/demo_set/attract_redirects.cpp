@@ -1,4 +1,4 @@
-// The attract road (a game started after ten coins): the handlers' gate
+// The attract road (a game started after exactly ten coins): the handlers' gate
 // sends the stage script here, and this road's one object stores, while
 // the game runs, entries of the set-up mode's scene table and of the
 // 14-state machine's state table that the attract cycle after the game
