@@ -87,6 +87,9 @@ void put_id_entry(guest_image& img, u32 key);
 // The linked stage's objects that tell the other cabinet what their
 // commands do, reached from the linked node's companion after more coins.
 void put_linked_objects(guest_image& img);
+// The linked stage's shared objects with parts, reached from the linked
+// objects' sub-script after still more coins; returns its sub-script.
+u32 put_linked_parts(guest_image& img);
 void put_memory_test_tables(guest_image& img);
 void put_interrupt_check_tables(guest_image& img);
 

@@ -1,0 +1,189 @@
+// Two copies of the program on the demonstration ROM set, linked as in the
+// linked run, with a fourth coin on the host: its linked stage then takes
+// the road of the shared objects with parts (tools/demo_set/linked_parts.cpp)
+// after the linked objects' road. The host owns a shared object that
+// activates as a multi-part type, gives its parts values and a preset,
+// hangs itself on a part of a plain parent and plays a sound, and a second
+// one that activates on a player key; each goes to the joining copy as a
+// message, and each decoded message must land on the joiner's copy as its
+// decoder says.
+#include "core/testing/link_pair.h"
+
+namespace {
+
+using namespace link_pair;
+
+// Each copy's run: the host's linked stage starts near frame 2,020, its
+// companion brings in the road's objects 250 frames later, the shared
+// object activates 60 frames after that and sends its part messages 60
+// frames later still, near frame 2,390.
+constexpr u32 kFrames = 2600;
+constexpr int kLeadLimit = 0;  // as the linked run: the link chips keep every packet
+
+// The road's values, as the set writes them.
+constexpr u32 kType = 556;
+constexpr u16 kParentId = 0x0F92, kSharedId = 0x0F93, kKeyedId = 0x0F94;
+constexpr u16 kValueA = 0x0155, kValueB = 0x8123;
+constexpr u16 kPreset = 3;
+constexpr u16 kPresetModels[2] = {0x00A0, 0x0042};
+constexpr s16 kPresetPoints[3] = {120, -340, 560};
+constexpr u32 kEmptyReport = 0x800B5120u;  // the preset entry's part routine
+constexpr u16 kBindPart = 1;
+constexpr u16 kPlayerKey = 0;  // the linked node's halfword +10
+
+constexpr u32 kCoinsCounted = 0x802F3D24u;
+// Object record fields (the data block is the record from +24 on).
+constexpr u32 kBody = 24;
+constexpr u32 kFlags = kBody + 0, kId = kBody + 130, kBoundIndex = kBody + 136, kBoundRecord = kBody + 138,
+              kBoundId = kBody + 140, kBoundPart = kBody + 142, kAnnounce = kBody + 256, kValueParts = kBody + 284,
+              kPresetParts = kBody + 288, kKey = kBody + 334;
+// Part record fields.
+constexpr u32 kKind = 10, kRoutine = 88, kPointTable = 92, kOwner = 96, kModel = 100, kModelAlt = 102,
+              kSpawnModel = 104, kRequests = 108, kPartNo = 288, kPresetNo = 526;
+// Object word bits.
+constexpr u32 kActive = 0x1u, kTargetable = 0x40u, kAnnounced = 0x20000000u, kCopy = 0x80000000u;
+
+// The pool record of the live object with the id, 0 when there is none: the
+// active list in order, records whose flags halfword +8 has bit 0 and not
+// bit 15.
+u32 object_with_id(const whole_run& r, u16 id) {
+  for (s32 i = s16(r.half(kActiveHead)), n = 0; i >= 0 && n < s32(kPoolRecords); ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    const u16 flags = r.half(rec + 8);
+    if ((flags & 1u) && !(flags & 0x8000u) && r.half(rec + kId) == id) return rec;
+    i = s16(r.half(rec + 6));
+  }
+  return 0;
+}
+
+u32 index_of(u32 rec) { return (rec - kPool) / kPoolRecordSize; }
+
+// The part record with the number among the records that follow the head
+// on the active list, up to the next object's first record; 0 when there
+// is none.
+u32 part_of(const whole_run& r, u32 head, s16 number) {
+  for (s32 i = s16(r.half(head + 6)), n = 0; i >= 0 && n < s32(kPoolRecords); ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (r.half(rec + 8) & 1u) return 0;
+    if (s16(r.half(rec + kKind)) == 2 && s16(r.half(rec + kPartNo)) == number &&
+        s16(r.half(rec + kOwner)) == s32(index_of(head)))
+      return rec;
+    i = s16(r.half(rec + 6));
+  }
+  return 0;
+}
+
+TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
+  pair_stage stage;
+  const std::string why = stage.prepare();
+  if (stage.skip) GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  const std::string(&dirs)[2] = stage.dirs;
+  start_watch windows;
+  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
+  const std::string common = copy_env(kLeadLimit);
+  const std::string run = copy_run("", kFrames);
+  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
+                           "VDL_PRESS=1@600+6,1@640+6,1@680+6,1@720+6 VDL_NET_SCRIPT=30:host" + run;
+  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
+                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
+                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
+  whole_run r[2];
+  run_pair(host, join, windows, dirs, r, "linked parts");
+  const whole_run& host_run = r[0];
+  const whole_run& joiner = r[1];
+  for (const whole_run& copy : r) EXPECT_NE(copy.log.find("[LINK] K3J6 link CONNECTED"), std::string::npos);
+  EXPECT_EQ(host_run.word(kCoinsCounted), 4u);
+
+  // Both cabinets hold the parent (each its own) and the two shared
+  // objects: owned on the host, copies on the joiner.
+  const u32 parent[2] = {object_with_id(host_run, kParentId), object_with_id(joiner, kParentId)};
+  const u32 shared[2] = {object_with_id(host_run, kSharedId), object_with_id(joiner, kSharedId)};
+  const u32 keyed[2] = {object_with_id(host_run, kKeyedId), object_with_id(joiner, kKeyedId)};
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    ASSERT_NE(parent[c], 0u) << who;
+    ASSERT_NE(shared[c], 0u) << who;
+    ASSERT_NE(keyed[c], 0u) << who;
+    std::printf("[WHOLE] linked parts, %s: parent %08X, shared %08X, keyed %08X\n", who, r[c].word(parent[c] + kFlags),
+                r[c].word(shared[c] + kFlags), r[c].word(keyed[c] + kFlags));
+  }
+  EXPECT_EQ(host_run.word(shared[0] + kFlags) & (kCopy | 0x30u), 0x30u);
+  EXPECT_EQ(joiner.word(shared[1] + kFlags) & (kCopy | 0x30u), kCopy | 0x30u);
+
+  // The activation: on the host the command set the announce value and the
+  // active bit, the default handler attached the type's parts (targetable)
+  // and the update announced the value once. The announce went out as
+  // message 0x1C (no key: +334 is -1), whose decoder gave the copy the
+  // value and the key -1; the copy, fed long state messages, activated and
+  // attached the same parts.
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    const whole_run& cr = r[c];
+    EXPECT_EQ(cr.half(shared[c] + kAnnounce), kType) << who;
+    EXPECT_EQ(cr.half(shared[c] + kKey), 0xFFFFu) << who;
+    EXPECT_EQ(cr.word(shared[c] + kFlags) & (kActive | kTargetable), kActive | kTargetable) << who;
+  }
+  EXPECT_NE(host_run.word(shared[0] + kFlags) & kAnnounced, 0u);
+
+  // The part values: part 1 takes value A as both models and value B as
+  // its spawn model word (sign-extended) with request word 2, here by the
+  // command, there by messages 0x3D and 0x3F. The preset: part 2 takes the
+  // entry's two models, its routine and point table words and the preset
+  // number, here by the command and there by message 0x3E.
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    const whole_run& cr = r[c];
+    const u32 one = part_of(cr, shared[c], 1), two = part_of(cr, shared[c], 2);
+    ASSERT_NE(one, 0u) << who;
+    ASSERT_NE(two, 0u) << who;
+    EXPECT_EQ(cr.half(one + kModel), kValueA) << who;
+    EXPECT_EQ(cr.half(one + kModelAlt), kValueA) << who;
+    EXPECT_EQ(cr.word(one + kSpawnModel), 0xFFFF0000u | kValueB) << who;
+    EXPECT_EQ(cr.half(one + kRequests), 2u) << who;
+    EXPECT_EQ(cr.half(two + kModel), kPresetModels[0]) << who;
+    EXPECT_EQ(cr.half(two + kModelAlt), kPresetModels[1]) << who;
+    EXPECT_EQ(cr.word(two + kRoutine), kEmptyReport) << who;
+    const u32 points = cr.word(two + kPointTable);
+    for (u32 k = 0; k < 3; ++k) EXPECT_EQ(s16(cr.half(points + 2 * k)), kPresetPoints[k]) << who << ", point " << k;
+    EXPECT_EQ(cr.half(two + kPresetNo), kPreset) << who;
+  }
+  // The owner's part masks: bit 1 for the values, bit 2 for the preset.
+  EXPECT_EQ(host_run.word(shared[0] + kValueParts), 1u << 1);
+  EXPECT_EQ(host_run.word(shared[0] + kPresetParts), 1u << 2);
+
+  // The binding to the parent's part 1, on each cabinet by its own pool:
+  // the id and part asked for, the parent's index and the part's record.
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    const whole_run& cr = r[c];
+    EXPECT_EQ(cr.half(shared[c] + kBoundId), kParentId) << who;
+    EXPECT_EQ(cr.half(shared[c] + kBoundPart), kBindPart) << who;
+    EXPECT_EQ(cr.half(shared[c] + kBoundIndex), index_of(parent[c])) << who;
+    const u32 bound = part_of(cr, parent[c], s16(kBindPart));
+    ASSERT_NE(bound, 0u) << who;
+    EXPECT_EQ(cr.half(shared[c] + kBoundRecord), index_of(bound)) << who;
+  }
+
+  // The keyed activation: the key matched on both cabinets (both players'
+  // key is the node's), and the announce went out with the key as message
+  // 0x1D, whose decoder gave the copy the value and the key.
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    const whole_run& cr = r[c];
+    EXPECT_EQ(cr.half(keyed[c] + kAnnounce), kType) << who;
+    EXPECT_EQ(cr.half(keyed[c] + kKey), kPlayerKey) << who;
+    EXPECT_NE(cr.word(keyed[c] + kFlags) & kActive, 0u) << who;
+  }
+
+  // The encoders on the host, the decoders on the joiner.
+  for (u32 routine : {0x800AE678u, 0x800AE78Cu, 0x800AEA10u, 0x800AEC90u, 0x800AC9ACu, 0x800BA3C8u, 0x800BD0CCu,
+                      0x800BCC30u, 0x800C8BA0u, 0x800B2250u})
+    EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
+  for (u32 routine : {0x800ACAE4u, 0x800ACA04u, 0x800AE6C4u, 0x800AE7D8u, 0x800AEA5Cu, 0x800AECDCu, 0x800B2278u})
+    EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
+  if (!HasFailure())
+    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
+}
+
+}  // namespace
