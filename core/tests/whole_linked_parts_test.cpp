@@ -30,6 +30,14 @@ constexpr s16 kPresetPoints[3] = {120, -340, 560};
 constexpr u32 kEmptyReport = 0x800B5120u;  // the preset entry's part routine
 constexpr u16 kBindPart = 1;
 constexpr u16 kPlayerKey = 0;  // the linked node's halfword +10
+constexpr u16 kPaceBindPart = 2;
+// The player records' command counter +420, record counter +424 and path
+// frame +440 (the upper half of the word stored there), as the host's
+// shared object stores them into its first and its second record.
+constexpr u32 kRecords[2] = {0x802F4060u, 0x802F44D4u};
+constexpr u32 kItemFields[3] = {420, 424, 440};
+constexpr u32 kItemValues[2][3] = {{0x11223344u, 0x55667788u, 0x1357u}, {0x21324354u, 0x65768798u, 0x2468u}};
+constexpr u32 kRecordFlags = 880, kDriven = 0x40000000u, kFirstKeyId = 892;
 
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 // Object record fields (the data block is the record from +24 on).
@@ -41,7 +49,8 @@ constexpr u32 kFlags = kBody + 0, kId = kBody + 130, kBoundIndex = kBody + 136, 
 constexpr u32 kKind = 10, kRoutine = 88, kPointTable = 92, kOwner = 96, kModel = 100, kModelAlt = 102,
               kSpawnModel = 104, kRequests = 108, kPartNo = 288, kPresetNo = 526;
 // Object word bits.
-constexpr u32 kActive = 0x1u, kTargetable = 0x40u, kAnnounced = 0x20000000u, kCopy = 0x80000000u;
+constexpr u32 kActive = 0x1u, kTargetable = 0x40u, kShared = 0x00800000u, kStateMark = 0x10000000u,
+              kAnnounced = 0x20000000u, kCopy = 0x80000000u;
 
 // The pool record of the live object with the id, 0 when there is none: the
 // active list in order, records whose flags halfword +8 has bit 0 and not
@@ -176,11 +185,56 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
     EXPECT_NE(cr.word(keyed[c] + kFlags) & kActive, 0u) << who;
   }
 
+  // The player block's items: while a request bit of a record's state word
+  // is set the host sends that record's value, and the joiner applies what
+  // came from the host's first record to its own second record and the
+  // reverse, only to a record driven by the other cabinet.
+  u32 driven = 0;
+  for (u32 i = 0; i < 2; ++i) {
+    const u32 from = 1 - i;
+    for (u32 k = 0; k < 3; ++k) {
+      const u32 value =
+          k == 2 ? host_run.half(kRecords[from] + kItemFields[k]) : host_run.word(kRecords[from] + kItemFields[k]);
+      EXPECT_EQ(value, kItemValues[from][k]) << "host record " << from << ", field " << kItemFields[k];
+    }
+    if (!(joiner.word(kRecords[i] + kRecordFlags) & kDriven)) continue;
+    ++driven;
+    for (u32 k = 0; k < 2; ++k)
+      EXPECT_EQ(joiner.word(kRecords[i] + kItemFields[k]), kItemValues[from][k])
+          << "joiner record " << i << ", field " << kItemFields[k];
+    EXPECT_EQ(joiner.half(kRecords[i] + kItemFields[2]), kItemValues[from][2]) << "joiner record " << i;
+  }
+  EXPECT_EQ(driven, 1u);
+
+  // The companion of the host's first record, shared by the record: owned
+  // on the host, where it hangs on the parent's part 2 and activates; its
+  // copy on the joiner takes the binding from the long state message 0x19
+  // (the state messages' mark, bit 28) and from message 0x3C.
+  const u16 pace_id = host_run.half(kRecords[0] + kFirstKeyId);
+  const u32 pace[2] = {object_with_id(host_run, pace_id), object_with_id(joiner, pace_id)};
+  ASSERT_NE(pace[0], 0u);
+  ASSERT_NE(pace[1], 0u);
+  std::printf("[WHOLE] linked parts: companion %04X, host %08X, joiner %08X\n", pace_id,
+              host_run.word(pace[0] + kFlags), joiner.word(pace[1] + kFlags));
+  EXPECT_EQ(host_run.word(pace[0] + kFlags) & (kCopy | kShared | kTargetable | 0x10u), kShared | kTargetable | 0x10u);
+  EXPECT_EQ(joiner.word(pace[1] + kFlags) & (kCopy | kStateMark), kCopy | kStateMark);
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    const whole_run& cr = r[c];
+    EXPECT_EQ(cr.half(pace[c] + kBoundId), kParentId) << who;
+    EXPECT_EQ(cr.half(pace[c] + kBoundPart), kPaceBindPart) << who;
+    EXPECT_EQ(cr.half(pace[c] + kBoundIndex), index_of(parent[c])) << who;
+    const u32 bound = part_of(cr, parent[c], s16(kPaceBindPart));
+    ASSERT_NE(bound, 0u) << who;
+    EXPECT_EQ(cr.half(pace[c] + kBoundRecord), index_of(bound)) << who;
+  }
+
   // The encoders on the host, the decoders on the joiner.
   for (u32 routine : {0x800AE678u, 0x800AE78Cu, 0x800AEA10u, 0x800AEC90u, 0x800AC9ACu, 0x800BA3C8u, 0x800BD0CCu,
                       0x800BCC30u, 0x800C8BA0u, 0x800B2250u})
     EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
-  for (u32 routine : {0x800ACAE4u, 0x800ACA04u, 0x800AE6C4u, 0x800AE7D8u, 0x800AEA5Cu, 0x800AECDCu, 0x800B2278u})
+  for (u32 routine : {0x800ACAE4u, 0x800ACA04u, 0x800AE6C4u, 0x800AE7D8u, 0x800AEA5Cu, 0x800AECDCu, 0x800B2278u,
+                      0x800AC620u, 0x800AB444u, 0x800AB4ACu, 0x800AB52Cu})
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);

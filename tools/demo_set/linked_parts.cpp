@@ -15,10 +15,15 @@
 //   0x1C, and the copy activates once the long state messages reach it),
 //   waits for the copy's parts, then gives part 1 two values (messages
 //   0x3D and 0x3F), puts a preset on part 2 (0x3E), hangs itself on the
-//   parent's part 1 (0x3C) and plays a numbered sound (0x3B);
+//   parent's part 1 (0x3C) and plays a numbered sound (0x3B); then it gives
+//   both player records three values and, one at a time, the state bits
+//   that make the link's player block carry them (items 0x03-0x08);
 // - a second shared object that activates on a player key match (its
 //   announce value and key go out as message 0x1D, and the copy activates
 //   on the other cabinet's own key match).
+// Then the companion itself hangs on the parent's part 2 and activates as
+// the type: its long state message (0x19, for an object the player record
+// shares) carries the binding to its copy on the other cabinet.
 // The ids, the operands, the models and the preset entry are this set's
 // own choices (they come with a ROM set); the layouts are the program's.
 #include <cstdio>
@@ -39,18 +44,22 @@ constexpr u32 kRootFramePart = 0x800D729Cu;
 constexpr u32 kEmptyReport = 0x800B5120u;  // a routine that returns at once
 
 constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kLoadWord = 0x800B7DE4u;     // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;      // the register's flags against the immediate in word 1
-constexpr u32 kBranch = 0x800B79E4u;       // branch by the words in the upper half, on a condition
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kCreateList = 0x800B9C4Cu;   // creates every entry of a key list
-constexpr u32 kCreateShared = 0x800B9A64u;  // creates one entry with a side choice
-constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
+constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
+constexpr u32 kBranch = 0x800B79E4u;         // branch by the words in the upper half, on a condition
+constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
+constexpr u32 kCreateShared = 0x800B9A64u;   // creates one entry with a side choice
+constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
 constexpr u32 kActivateOnKey = 0x800BA3C8u;  // activate as the upper half's type on a player key match
-constexpr u32 kAttach = 0x800BCC30u;       // hang on the part (upper half) of the object whose id word 1 names
-constexpr u32 kPartValues = 0x800BCD80u;   // part (bits 8-23): values A and B in word 1
-constexpr u32 kPartPreset = 0x800BD0CCu;   // preset (upper half) on the part (bits 8-15)
+constexpr u32 kAttach = 0x800BCC30u;         // hang on the part (upper half) of the object whose id word 1 names
+constexpr u32 kPartValues = 0x800BCD80u;     // part (bits 8-23): values A and B in word 1
+constexpr u32 kPartPreset = 0x800BD0CCu;     // preset (upper half) on the part (bits 8-15)
 constexpr u32 kNumberedSound = 0x800C8BA0u;  // the sound in the upper half, here and there
+constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
+constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
+constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
+constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
 constexpr u32 kNotEqual = 6;
 
 constexpr u32 kCoinsCounted = 0x802F3D24u;
@@ -64,11 +73,11 @@ constexpr u32 kPartsRoadCoins = 4;
 constexpr u32 kType = 556;
 constexpr u32 kDefaultHandler = 0x80030DA0u;  // the plain layout's one record
 constexpr u16 kParentId = 0x0F92, kSharedId = 0x0F93, kKeyedId = 0x0F94;
-constexpr u16 kModel = 0x0042;  // the head's and the parts' model
-constexpr u32 kSettleFrames = 60;      // the copies are on the other cabinet
-constexpr u32 kCopyPartsFrames = 60;   // the copy has activated and has its parts
-constexpr u16 kValueA = 0x0155;        // part 1's two models
-constexpr u16 kValueB = 0x8123;        // part 1's spawn model word, sign-extended
+constexpr u16 kModel = 0x0042;        // the head's and the parts' model
+constexpr u32 kSettleFrames = 60;     // the copies are on the other cabinet
+constexpr u32 kCopyPartsFrames = 60;  // the copy has activated and has its parts
+constexpr u16 kValueA = 0x0155;       // part 1's two models
+constexpr u16 kValueB = 0x8123;       // part 1's spawn model word, sign-extended
 constexpr u32 kPreset = 3;
 constexpr u32 kPresetPart = 2;
 constexpr u16 kPresetModels[2] = {0x00A0, 0x0042};
@@ -76,6 +85,18 @@ constexpr s16 kPresetPoints[3] = {120, -340, 560};  // the preset's point table:
 constexpr u32 kBindPart = 1;
 constexpr u16 kSound = 22;
 constexpr u32 kPlayerKey = 0;  // the linked node's key (route_tables.cpp: halfword +10 is 0)
+constexpr u32 kPaceBindPart = 2;
+// The player records' values that the link's items carry while a request
+// bit of the record's state word +92 is set: the command counter +420 (bit
+// 26), the record counter +424 (bit 25) and the path frame +440 (bit 24,
+// a halfword: the word stored there has it in its upper half). One bit at
+// a time, from the one the encoder takes last, each for kItemFrames.
+constexpr u32 kRecords[2] = {0x802F4060u, 0x802F44D4u};
+constexpr u32 kRecordState = 92;
+constexpr u32 kItemFields[3] = {420, 424, 440};
+constexpr u32 kItemBits[3] = {0x04000000u, 0x02000000u, 0x01000000u};
+constexpr u32 kItemValues[2][3] = {{0x11223344u, 0x55667788u, 0x13570000u}, {0x21324354u, 0x65768798u, 0x24680000u}};
+constexpr u32 kItemFrames = 8;
 
 // The type: the releasing head and two parts on it, numbers 1 and 2.
 void put_type(guest_image& img) {
@@ -96,7 +117,7 @@ void put_type(guest_image& img) {
   img.w16(items + 4, 3);  // records, the head's included
   for (u32 k = 0; k < 2; ++k) {
     img.w32(items + 12 + 12 * k, entry(kRootFramePart));
-    img.w16(items + 16 + 12 * k, 0);      // the parent: the head
+    img.w16(items + 16 + 12 * k, 0);           // the parent: the head
     img.w16(items + 18 + 12 * k, u16(1 + k));  // part number
     img.w16(items + 20 + 12 * k, 1);
   }
@@ -120,6 +141,14 @@ void put_preset(guest_image& img) {
   img.w32(kPresets + 4 * kPreset, e);
 }
 
+// A script written past the room allocated for it.
+void check_room(u32 at, u32 start, u32 words) {
+  if (at > start + 4 * words) {
+    std::fprintf(stderr, "a script of the linked parts (%08X) outgrew its %u words\n", start, words);
+    std::abort();
+  }
+}
+
 }  // namespace
 
 u32 put_linked_parts(guest_image& img) {
@@ -129,14 +158,16 @@ u32 put_linked_parts(guest_image& img) {
   auto put = [&](u32 word) { img.w32(at, word), at += 4; };
 
   // The parent: its id, its activation (no action), then it waits.
-  const u32 parent = img.alloc(4 * 4);
+  constexpr u32 kParentWords = 4, kSharedWords = 11 + 18 + 3 * 25 + 1, kKeyedWords = 5, kSubWords = 16;
+  const u32 parent = img.alloc(4 * kParentWords);
   at = parent;
   put(command(img, kNoOp, u32(kParentId) << 16));
   put(command(img, kActivate, kType << 16)), put(kScriptEnd);
   put(wait_here());
+  check_room(at, parent, kParentWords);
 
   // The shared object.
-  const u32 shared = img.alloc(4 * 12);
+  const u32 shared = img.alloc(4 * kSharedWords);
   at = shared;
   put(command(img, kNoOp, u32(kSharedId) << 16));
   put(command(img, kWaitFrames, kSettleFrames << 16));
@@ -146,18 +177,36 @@ u32 put_linked_parts(guest_image& img) {
   put(command(img, kPartPreset, kPreset << 16 | kPresetPart << 8));
   put(command(img, kAttach, kBindPart << 16)), put(parent);  // the parent's id: its first halfword
   put(command(img, kNumberedSound, u32(kSound) << 16));
+  for (u32 r = 0; r < 2; ++r)
+    for (u32 k = 0; k < 3; ++k)
+      put(command(img, kStoreWord)), put(kItemValues[r][k]), put(kRecords[r] + kItemFields[k]);
+  for (u32 k = 0; k < 3; ++k) {
+    for (u32 r = 0; r < 2; ++r) {
+      put(command(img, kLoadWord, 1u << 12)), put(kRecords[r] + kRecordState);
+      put(command(img, kOrImmediate, 1u << 12)), put(kItemBits[k]);
+      put(command(img, kStoreRegister, 1u << 16)), put(kRecords[r] + kRecordState);
+    }
+    put(command(img, kWaitFrames, kItemFrames << 16));
+    for (u32 r = 0; r < 2; ++r) {
+      put(command(img, kLoadWord, 1u << 12)), put(kRecords[r] + kRecordState);
+      put(command(img, kAndImmediate, 1u << 12)), put(~kItemBits[k]);
+      put(command(img, kStoreRegister, 1u << 16)), put(kRecords[r] + kRecordState);
+    }
+  }
   put(wait_here());
+  check_room(at, shared, kSharedWords);
 
   // The keyed object.
-  const u32 keyed = img.alloc(4 * 5);
+  const u32 keyed = img.alloc(4 * kKeyedWords);
   at = keyed;
   put(command(img, kNoOp, u32(kKeyedId) << 16));
   put(command(img, kWaitFrames, kSettleFrames << 16));
   put(command(img, kActivateOnKey, kType << 16)), put(kPlayerKey);
   put(wait_here());
+  check_room(at, keyed, kKeyedWords);
 
   // The sub-script: the road's test, the three creations.
-  const u32 sub = img.alloc(4 * 12);
+  const u32 sub = img.alloc(4 * kSubWords);
   at = sub;
   put(command(img, kLoadWord, 0u << 12)), put(kCoinsCounted);
   put(command(img, kCompare, 0u << 12)), put(kPartsRoadCoins);
@@ -166,8 +215,15 @@ u32 put_linked_parts(guest_image& img) {
   put(command(img, kCreateList)), put(key_list(img, {parent}));
   put(command(img, kCreateShared, 1u << 8)), put(shared);  // target player 1, no side bit
   put(command(img, kCreateShared, 1u << 8)), put(keyed);
+  // The companion itself, a shared object of the player record (owned
+  // here, a copy there): it hangs on the parent's part 2 once the parent
+  // has its parts, then activates as the type, so that its long state
+  // message carries the binding.
+  put(command(img, kAttach, kPaceBindPart << 16)), put(parent);
+  put(command(img, kActivate, kType << 16)), put(kScriptEnd);
   img.w32(skip, u32(u16((at - (skip + 4)) / 4)) << 16 | kNotEqual << 8 | command_code(img, kBranch));
   put(kScriptEnd);  // back to the caller
+  check_room(at, sub, kSubWords);
 
   // By id, so that the other cabinet makes them from its messages.
   put_id_entry(img, parent);
