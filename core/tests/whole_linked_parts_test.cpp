@@ -3,10 +3,13 @@
 // the road of the shared objects with parts (tools/demo_set/linked_parts.cpp)
 // after the linked objects' road. The host owns a shared object that
 // activates as a multi-part type, gives its parts values and a preset,
-// hangs itself on a part of a plain parent and plays a sound, and a second
-// one that activates on a player key; each goes to the joining copy as a
-// message, and each decoded message must land on the joiner's copy as its
-// decoder says.
+// hangs itself on a part of a plain parent and plays a sound, then sets the
+// player records' values that the player block carries, arms the block's
+// change notice, sends aim orders to its part 2 in their three forms and
+// floods the message table with counter amounts to the parent; a second
+// one activates on a player key, and the companion hangs on the parent's
+// other part. Each goes to the joining copy as a message, and each decoded
+// message must land on the joiner's copy as its decoder says.
 #include "core/testing/link_pair.h"
 
 namespace {
@@ -16,7 +19,9 @@ using namespace link_pair;
 // Each copy's run: the host's linked stage starts near frame 2,020, its
 // companion brings in the road's objects 250 frames later, the shared
 // object activates 60 frames after that and sends its part messages 60
-// frames later still, near frame 2,390.
+// frames later still, near frame 2,390; the items take 24 frames, the
+// notice 10, and the flood comes 6 frames after the orders, near frame
+// 2,430.
 constexpr u32 kFrames = 2600;
 constexpr int kLeadLimit = 0;  // as the linked run: the link chips keep every packet
 
@@ -38,13 +43,19 @@ constexpr u32 kRecords[2] = {0x802F4060u, 0x802F44D4u};
 constexpr u32 kItemFields[3] = {420, 424, 440};
 constexpr u32 kItemValues[2][3] = {{0x11223344u, 0x55667788u, 0x1357u}, {0x21324354u, 0x65768798u, 0x2468u}};
 constexpr u32 kRecordFlags = 880, kDriven = 0x40000000u, kFirstKeyId = 892;
+constexpr u32 kRecordKey = 860, kAdvanceBit = 0x00080000u;
+constexpr u16 kNotice = 0x1BCD;
+constexpr u32 kFloodAmount = 3, kFloodCount = 40, kQueueRecords = 32;
+constexpr u8 kOrderCodes[2] = {0x12, 0x34};
+constexpr u32 kOrderWords[4] = {0x00123456u, 0x00FEDCBAu, 0x01000005u, 0x00000321u};
+constexpr u32 kAimCode = 492, kAimTag = 496, kAimWords = 500, kAimCodes = 520;
 
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 // Object record fields (the data block is the record from +24 on).
 constexpr u32 kBody = 24;
 constexpr u32 kFlags = kBody + 0, kId = kBody + 130, kBoundIndex = kBody + 136, kBoundRecord = kBody + 138,
               kBoundId = kBody + 140, kBoundPart = kBody + 142, kAnnounce = kBody + 256, kValueParts = kBody + 284,
-              kPresetParts = kBody + 288, kKey = kBody + 334;
+              kPresetParts = kBody + 288, kKey = kBody + 334, kCount16 = kBody + 108;
 // Part record fields.
 constexpr u32 kKind = 10, kRoutine = 88, kPointTable = 92, kOwner = 96, kModel = 100, kModelAlt = 102,
               kSpawnModel = 104, kRequests = 108, kPartNo = 288, kPresetNo = 526;
@@ -206,6 +217,54 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
   }
   EXPECT_EQ(driven, 1u);
 
+  // The change notice 0x0D: the joiner's first record is its own (not
+  // driven by the other cabinet), and the notice's value is not that
+  // record's +860, so its advance bit stays clear.
+  {
+    const u32 flags = joiner.word(kRecords[0] + kRecordFlags);
+    std::printf("[WHOLE] linked parts: the joiner's first record %08X, +860 %04X\n", flags,
+                joiner.half(kRecords[0] + kRecordKey));
+    EXPECT_EQ(flags & kDriven, 0u);
+    EXPECT_NE(joiner.half(kRecords[0] + kRecordKey), kNotice);
+    EXPECT_EQ(flags & kAdvanceBit, 0u);
+  }
+
+  // The aim orders: on the host the second player alone was admitted
+  // (bit 24 of its state word, bit 15 set), so the host's action record,
+  // part 2 (the first kind-2 part whose routine word is set), took aim code
+  // 4 and the message code 3 went out; the three orders took the aim
+  // sequence 0, 1 and 2. The last, the 24-byte form, went out as message
+  // 0x2B: the joiner's copy's part 2 took action code 0x2B - 0x28, the tag,
+  // the four words' low 24 bits sign-extended and the two codes.
+  for (u32 i = 0; i < 2; ++i)
+    std::printf("[WHOLE] linked parts: host record %u state %08X\n", i, host_run.word(kRecords[i] + kRecordFlags));
+  EXPECT_EQ(host_run.word(kRecords[1] + kRecordFlags) & 0x01008000u, 0x01008000u);
+  EXPECT_EQ(host_run.word(kRecords[0] + kRecordFlags) & 0x01000000u, 0u);
+  for (int c = 0; c < 2; ++c) {
+    const char* who = c == 0 ? "host" : "joiner";
+    const whole_run& cr = r[c];
+    const u32 two = part_of(cr, shared[c], 2);
+    ASSERT_NE(two, 0u) << who;
+    EXPECT_EQ(cr.word(two + kAimCode), c == 0 ? 4u : 0x2Bu - 0x28u) << who;
+    EXPECT_EQ(cr.word(two + kAimTag), u32(kSharedId) << 8 | 2u) << who;
+    for (u32 k = 0; k < 4; ++k) {
+      const u32 sent = u32(s32(kOrderWords[k] << 8) >> 8);
+      EXPECT_EQ(cr.word(two + kAimWords + 4 * k), c == 0 ? kOrderWords[k] : sent) << who << ", word " << k;
+    }
+    for (u32 k = 0; k < 2; ++k) EXPECT_EQ(cr.half(two + kAimCodes + 2 * k), kOrderCodes[k]) << who << ", code " << k;
+  }
+
+  // The flood: every amount stepped the host's parent, refused or not, but
+  // only those the message table took reached the joiner's, whole: at most
+  // its 32 records' worth, since nothing queued in the pass is acknowledged
+  // before the pass ends.
+  EXPECT_EQ(host_run.half(parent[0] + kCount16), kFloodAmount * kFloodCount);
+  const u16 joined = joiner.half(parent[1] + kCount16);
+  std::printf("[WHOLE] linked parts: the joiner's parent counted %u\n", joined);
+  EXPECT_EQ(joined % kFloodAmount, 0u);
+  EXPECT_GT(joined, 0u);
+  EXPECT_LE(joined, kFloodAmount * kQueueRecords);
+
   // The companion of the host's first record, shared by the record: owned
   // on the host, where it hangs on the parent's part 2 and activates; its
   // copy on the joiner takes the binding from the long state message 0x19
@@ -229,12 +288,15 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
     EXPECT_EQ(cr.half(pace[c] + kBoundRecord), index_of(bound)) << who;
   }
 
-  // The encoders on the host, the decoders on the joiner.
+  // The encoders on the host, the decoders on the joiner, and the refusal's
+  // report 0x800B5128.
   for (u32 routine : {0x800AE678u, 0x800AE78Cu, 0x800AEA10u, 0x800AEC90u, 0x800AC9ACu, 0x800BA3C8u, 0x800BD0CCu,
-                      0x800BCC30u, 0x800C8BA0u, 0x800B2250u})
+                      0x800BCC30u, 0x800C8BA0u, 0x800B2250u, 0x800B5128u, 0x800AD114u, 0x800AD874u, 0x800ADCA4u})
     EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
-  for (u32 routine : {0x800ACAE4u, 0x800ACA04u, 0x800AE6C4u, 0x800AE7D8u, 0x800AEA5Cu, 0x800AECDCu, 0x800B2278u,
-                      0x800AC620u, 0x800AB444u, 0x800AB4ACu, 0x800AB52Cu})
+  for (u32 routine :
+       {0x800ACAE4u, 0x800ACA04u, 0x800AE6C4u, 0x800AE7D8u, 0x800AEA5Cu, 0x800AECDCu, 0x800B2278u, 0x800AC620u,
+        0x800AB444u, 0x800AB4ACu, 0x800AB52Cu, 0x800AB790u, 0x800AD214u, 0x800AD8BCu, 0x800ADCECu,
+        0x800AC918u})  // and the copies' ask for their announce value (0x1B), until 0x1C came
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);

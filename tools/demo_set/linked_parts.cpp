@@ -17,7 +17,10 @@
 //   0x3D and 0x3F), puts a preset on part 2 (0x3E), hangs itself on the
 //   parent's part 1 (0x3C) and plays a numbered sound (0x3B); then it gives
 //   both player records three values and, one at a time, the state bits
-//   that make the link's player block carry them (items 0x03-0x08);
+//   that make the link's player block carry them (items 0x03-0x08), arms
+//   the block's change notice 0x0D, sends aim orders
+//   to part 2 in their three forms (0x30, 0x32, 0x2B), and floods the
+//   link's message table with counter amounts to the parent;
 // - a second shared object that activates on a player key match (its
 //   announce value and key go out as message 0x1D, and the copy activates
 //   on the other cabinet's own key match).
@@ -97,6 +100,36 @@ constexpr u32 kItemFields[3] = {420, 424, 440};
 constexpr u32 kItemBits[3] = {0x04000000u, 0x02000000u, 0x01000000u};
 constexpr u32 kItemValues[2][3] = {{0x11223344u, 0x55667788u, 0x13570000u}, {0x21324354u, 0x65768798u, 0x24680000u}};
 constexpr u32 kItemFrames = 8;
+// The player block's change notice 0x0D, armed here as its watcher arms
+// it: its value and its countdown. The value is no node id, so that the
+// other cabinet's decoder, which sets its first record's advance bit only
+// for the id of that record's node, leaves the record as it is. (Notice
+// 0x0F is not sent: its decoder sets the jump bit for any value other than
+// the record's node id, and a jump on the set's linked route leads to its
+// end's node -1.)
+constexpr u32 kNoticeValue = 0x802CEBC4u, kNoticeCount = 0x802CEBC8u;
+constexpr u16 kNotice = 0x1BCD;
+constexpr u32 kNoticeFrames = 8;
+// Aim orders to the first part that takes orders (part 2, whose preset
+// gave it a routine): the 8-byte form (a wait of 0 frames, then it fires)
+// and the 4-byte form, each with the aim code and tag alone, then the
+// 24-byte form, whose wait fires with the words of the command after it:
+// here a branch over its own five words (codes A and B, the aim point and
+// the aim parameter). The linked objects' road gave the second player's
+// state word bit 24, the one this object's target bits select.
+constexpr u32 kShortOrder = 0x800C25B8u, kShortOrderB = 0x800C2A40u, kLongOrder = 0x800C1290u;
+constexpr u32 kAlways = 0;
+constexpr u8 kOrderCodes[2] = {0x12, 0x34};
+constexpr u32 kOrderWords[4] = {0x00123456u, 0x00FEDCBAu, 0x01000005u, 0x00000321u};  // aim point, parameter
+// Last, once the orders have left the queue (they go unacknowledged for at
+// most 3 frames; an amount, of priority 0, would evict them), more amounts
+// to the parent's 16-bit counter in one pass than the link's message table
+// holds (32): the queue refuses the rest (no message is acknowledged before
+// the frame ends), each refusal is reported, and the counter steps here
+// all the same.
+constexpr u32 kOrderFrames = 6;
+constexpr u32 kCountAmount = 0x800B8558u;  // a signed amount (bits 16-23) to a counter (bit 12)
+constexpr u32 kFloodAmount = 3, kFloodCount = 40;
 
 // The type: the releasing head and two parts on it, numbers 1 and 2.
 void put_type(guest_image& img) {
@@ -158,7 +191,8 @@ u32 put_linked_parts(guest_image& img) {
   auto put = [&](u32 word) { img.w32(at, word), at += 4; };
 
   // The parent: its id, its activation (no action), then it waits.
-  constexpr u32 kParentWords = 4, kSharedWords = 11 + 18 + 3 * 25 + 1, kKeyedWords = 5, kSubWords = 16;
+  constexpr u32 kParentWords = 4, kSharedWords = 11 + 18 + 3 * 25 + 12 + 16 + 2 * kFloodCount + 1, kKeyedWords = 5,
+                kSubWords = 16;
   const u32 parent = img.alloc(4 * kParentWords);
   at = parent;
   put(command(img, kNoOp, u32(kParentId) << 16));
@@ -193,6 +227,21 @@ u32 put_linked_parts(guest_image& img) {
       put(command(img, kStoreRegister, 1u << 16)), put(kRecords[r] + kRecordState);
     }
   }
+  put(command(img, kLoadWord, 1u << 12)), put(kNoticeValue);  // 0x0D's halfword, then 0x0F's
+  put(command(img, kAndImmediate, 1u << 12)), put(0x0000FFFFu);
+  put(command(img, kOrImmediate, 1u << 12)), put(u32(kNotice) << 16);
+  put(command(img, kStoreRegister, 1u << 16)), put(kNoticeValue);
+  put(command(img, kStoreWord)), put(kNoticeFrames), put(kNoticeCount);
+  put(command(img, kWaitFrames, (kNoticeFrames + 2) << 16));
+  put(command(img, kShortOrder, 0u << 16)), put(kScriptEnd);  // a wait (word 1 all ones) of 0 frames
+  put(command(img, kShortOrderB));
+  put(command(img, kLongOrder, 0u << 16));
+  for (u32 k = 0; k < 5; ++k) put(k == 0 ? kScriptEnd : 0);  // a wait of 0 frames; its own words unused
+  put(command(img, kBranch, 5u << 16 | kAlways << 8));
+  put(u32(kOrderCodes[0]) << 24 | u32(kOrderCodes[1]) << 16);
+  for (const u32 w : kOrderWords) put(w);
+  put(command(img, kWaitFrames, kOrderFrames << 16));
+  for (u32 k = 0; k < kFloodCount; ++k) put(command(img, kCountAmount, kFloodAmount << 16 | 0u << 12)), put(parent);
   put(wait_here());
   check_room(at, shared, kSharedWords);
 
