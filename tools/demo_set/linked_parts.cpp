@@ -18,9 +18,9 @@
 //   parent's part 1 (0x3C) and plays a numbered sound (0x3B); then it gives
 //   both player records three values and, one at a time, the state bits
 //   that make the link's player block carry them (items 0x03-0x08), arms
-//   the block's change notice 0x0D, sends aim orders
-//   to part 2 in their three forms (0x30, 0x32, 0x2B), and floods the
-//   link's message table with counter amounts to the parent;
+//   the block's change notice 0x0D, sends aim orders to part 2 in their
+//   three forms (0x30, 0x32, 0x2B), and floods the link's message table
+//   with counter amounts to the parent (0x49);
 // - a second shared object that activates on a player key match (its
 //   announce value and key go out as message 0x1D, and the copy activates
 //   on the other cabinet's own key match).
