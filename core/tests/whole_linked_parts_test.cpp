@@ -48,6 +48,9 @@ constexpr u16 kNotice = 0x1BCD;
 constexpr u32 kFloodAmount = 3, kFloodCount = 40, kQueueRecords = 32;
 constexpr u8 kOrderCodes[2] = {0x12, 0x34};
 constexpr u32 kOrderWords[4] = {0x00123456u, 0x00FEDCBAu, 0x01000005u, 0x00000321u};
+// The same words as the other cabinet takes them: their low 24 bits, bit 23
+// copied into bits 24-31.
+constexpr u32 kOrderWordsThere[4] = {0x00123456u, 0xFFFEDCBAu, 0x00000005u, 0x00000321u};
 constexpr u32 kAimCode = 492, kAimTag = 496, kAimWords = 500, kAimCodes = 520;
 
 constexpr u32 kCoinsCounted = 0x802F3D24u;
@@ -55,7 +58,7 @@ constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kBody = 24;
 constexpr u32 kFlags = kBody + 0, kId = kBody + 130, kBoundIndex = kBody + 136, kBoundRecord = kBody + 138,
               kBoundId = kBody + 140, kBoundPart = kBody + 142, kAnnounce = kBody + 256, kValueParts = kBody + 284,
-              kPresetParts = kBody + 288, kKey = kBody + 334, kCount16 = kBody + 108;
+              kPresetParts = kBody + 288, kKey = kBody + 334, kCount16 = kBody + 108, kAimSequence = kBody + 341;
 // Part record fields.
 constexpr u32 kKind = 10, kRoutine = 88, kPointTable = 92, kOwner = 96, kModel = 100, kModelAlt = 102,
               kSpawnModel = 104, kRequests = 108, kPartNo = 288, kPresetNo = 526;
@@ -232,25 +235,26 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
   // The aim orders: on the host the second player alone was admitted
   // (bit 24 of its state word, bit 15 set), so the host's action record,
   // part 2 (the first kind-2 part whose routine word is set), took aim code
-  // 4 and the message code 3 went out; the three orders took the aim
-  // sequence 0, 1 and 2. The last, the 24-byte form, went out as message
-  // 0x2B: the joiner's copy's part 2 took action code 0x2B - 0x28, the tag,
-  // the four words' low 24 bits sign-extended and the two codes.
+  // 4 and the message code 3 went out; the three orders took three numbers
+  // of the aim sequence (which no set-up clears), the last one below the
+  // byte the owner holds now. The last, the 24-byte form, went out as
+  // message 0x2B: the joiner's copy's part 2 took action code 0x2B - 0x28,
+  // the tag, the four words' low 24 bits sign-extended and the two codes.
   for (u32 i = 0; i < 2; ++i)
     std::printf("[WHOLE] linked parts: host record %u state %08X\n", i, host_run.word(kRecords[i] + kRecordFlags));
   EXPECT_EQ(host_run.word(kRecords[1] + kRecordFlags) & 0x01008000u, 0x01008000u);
   EXPECT_EQ(host_run.word(kRecords[0] + kRecordFlags) & 0x01000000u, 0u);
+  const u32 last_sequence = ((host_run.word(shared[0] + kAimSequence) >> 24) - 1u) & 0xFFu;
   for (int c = 0; c < 2; ++c) {
     const char* who = c == 0 ? "host" : "joiner";
     const whole_run& cr = r[c];
     const u32 two = part_of(cr, shared[c], 2);
     ASSERT_NE(two, 0u) << who;
     EXPECT_EQ(cr.word(two + kAimCode), c == 0 ? 4u : 0x2Bu - 0x28u) << who;
-    EXPECT_EQ(cr.word(two + kAimTag), u32(kSharedId) << 8 | 2u) << who;
-    for (u32 k = 0; k < 4; ++k) {
-      const u32 sent = u32(s32(kOrderWords[k] << 8) >> 8);
-      EXPECT_EQ(cr.word(two + kAimWords + 4 * k), c == 0 ? kOrderWords[k] : sent) << who << ", word " << k;
-    }
+    EXPECT_EQ(cr.word(two + kAimTag), u32(kSharedId) << 8 | last_sequence) << who;
+    for (u32 k = 0; k < 4; ++k)
+      EXPECT_EQ(cr.word(two + kAimWords + 4 * k), c == 0 ? kOrderWords[k] : kOrderWordsThere[k])
+          << who << ", word " << k;
     for (u32 k = 0; k < 2; ++k) EXPECT_EQ(cr.half(two + kAimCodes + 2 * k), kOrderCodes[k]) << who << ", code " << k;
   }
 
