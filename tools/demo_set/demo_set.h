@@ -93,6 +93,9 @@ void put_linked_objects(guest_image& img);
 // the link's and the timer's interrupts.
 void put_memory_test_tables(guest_image& img, bool chip_checks);
 void put_interrupt_check_tables(guest_image& img, bool chip_checks);
+// The linked stage's shared objects with parts, reached from the linked
+// objects' sub-script after still more coins; returns its sub-script.
+u32 put_linked_parts(guest_image& img);
 
 // The sub-CPUs' ROMs, and the wave the sound data plays.
 void put_sound_cpu_rom(std::vector<u8>& rom);

@@ -173,8 +173,10 @@ void put_linked_objects(guest_image& img) {
   }
   put(wait_here());
 
-  // The companion's sub-script: the road's test, the two creations.
-  const u32 sub = img.alloc(4 * 11);
+  // The companion's sub-script: the road's test, the two creations, then the
+  // call of the parts' road (linked_parts.cpp), which makes its own test.
+  const u32 parts = put_linked_parts(img);
+  const u32 sub = img.alloc(4 * 13);
   at = sub;
   put(command(img, kLoadWord, 0u << 12)), put(kCoinsCounted);
   put(command(img, kCompare, 0u << 12)), put(kLinkedRoadCoins);
@@ -183,6 +185,7 @@ void put_linked_objects(guest_image& img) {
   put(command(img, kWaitFrames, kCreateAfter << 16));
   put(command(img, kCreateList)), put(key_list(img, {target}));
   put(command(img, kCreateShared, 1u << 8)), put(shared);  // target player 1, no side bit
+  put(command(img, kCall, kAlways << 8)), put(parts);      // the parts' road, after more coins
   img.w32(skip, u32(u16((at - (skip + 4)) / 4)) << 16 | kLessOrEqual << 8 | command_code(img, kBranch));
   put(kScriptEnd);  // back to the companion
 
