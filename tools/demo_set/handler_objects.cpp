@@ -95,6 +95,7 @@ constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and t
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
 constexpr u32 kGateId = 519;
+constexpr u32 kDrawsRoadCoins = 9, kNotEqual = 6;  // exactly this many take the draws' road
 
 // The light object.
 constexpr u32 kLightHandler = 0x800A9C28u;
@@ -490,7 +491,8 @@ u32 put_handler_road(guest_image& img) {
   // creation.
   // Then, kFollowersWait frames on, the followers' start tables and the
   // followers.
-  const u32 s = img.alloc(4 * 10 + 12 * kFollowerStores + 12);
+  // Exactly nine coins take the draws' road instead.
+  const u32 s = img.alloc(4 * 15 + 12 * kFollowerStores + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
   img.w32(s + 8, command(img, kCompare));
@@ -498,10 +500,16 @@ u32 put_handler_road(guest_image& img) {
   img.w32(s + 16, (2u << 16) | (kGreater << 8) | kBranch);  // over the next two words
   img.w32(s + 20, command(img, kEndObject));
   img.w32(s + 24, kThisObject);
-  img.w32(s + 28, command(img, kCreateList));
-  img.w32(s + 32, key_list(img, keys));
-  img.w32(s + 36, command(img, kWaitFrames, kFollowersWait << 16));
-  const u32 at = put_follower_tables(img, s + 40);
+  img.w32(s + 28, command(img, kCompare));
+  img.w32(s + 32, kDrawsRoadCoins);
+  img.w32(s + 36, (3u << 16) | (kNotEqual << 8) | kBranch);  // over the next three words
+  img.w32(s + 40, command(img, kCreateList));
+  img.w32(s + 44, put_draws_road(img));
+  img.w32(s + 48, wait_here());
+  img.w32(s + 52, command(img, kCreateList));
+  img.w32(s + 56, key_list(img, keys));
+  img.w32(s + 60, command(img, kWaitFrames, kFollowersWait << 16));
+  const u32 at = put_follower_tables(img, s + 64);
   img.w32(at + 0, command(img, kCreateList));
   img.w32(at + 4, put_follower_objects(img));
   img.w32(at + 8, wait_here());

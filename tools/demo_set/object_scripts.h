@@ -91,5 +91,8 @@ std::vector<u32> put_aimed_decisions(guest_image& img);
 // the third road that brings in objects whose handlers only a type's
 // record entry names; returns its key word.
 u32 put_handler_road(guest_image& img);
+// The draws' road (a game started after exactly nine coins, in place of
+// the handlers' road): its objects' list of key words.
+u32 put_draws_road(guest_image& img);
 
 }  // namespace demo
