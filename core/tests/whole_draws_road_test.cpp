@@ -1,0 +1,236 @@
+// The draws' road on the demonstration set: in a game started after exactly
+// nine coins the handlers' road's gate brings in, in place of its own
+// objects, a blinking object, a viewer-facing part and a message object.
+// What each routine leaves in the records, in the text layer's words and
+// in the chip's log is worked out from what the routines do with the
+// fields the set gives them.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// The frames of the chip log's lines for register-6 words with `operand`
+// ("[UNK4] f<frame> 4601 <operand>").
+std::vector<u32> register6_frames(const std::string& log, const char* operand) {
+  std::vector<u32> frames;
+  const std::string tail = std::string(" 4601 ") + operand;
+  for (size_t at = log.find("[UNK4] f"); at != std::string::npos; at = log.find("[UNK4] f", at + 1)) {
+    const size_t end = log.find('\n', at);
+    const std::string line = log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+      frames.push_back(u32(std::stoul(line.substr(8))));
+  }
+  return frames;
+}
+
+// Nine coins, then the mode chosen by a shot.
+std::string nine_coins() {
+  std::string coins;
+  for (u32 i = 0; i < 9; ++i) coins += press(kCoins, 520 + 30 * i, 6);
+  return "VDL_PRESS=" + coins + pulls(820, 900, 12);
+}
+
+// The message object of the road's list (its handler and id), live or not;
+// 0 when there is none.
+u32 message_record(const whole_run& r) {
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.word(rec) == 0x8010400Cu && r.half(rec + 154) == 555) return rec;
+  }
+  return 0;
+}
+
+TEST(WholeDrawsRoad, NineCoinsBringInTheFlaggedDrawsTheMessageScreensCloseTheActionStartAndTheStatusCalls) {
+  const whole_run r = run_whole("draws_road", 2100, "VDL_UNKLOG=1 " + nine_coins());
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);     // play
+  EXPECT_EQ(r.word(0x802F3D24u), 9u);  // the bookkeeping's coins
+  // The handlers' road is not taken: none of its objects lives.
+  EXPECT_EQ(live_record_of(r, 0x800A9C28u, 530), 0u);
+  EXPECT_FALSE(entered(r, 0x800A9C28u));
+
+  // The blinking object (type and id 553): free, its threshold T = 10
+  // (register 0, +84) and its level L = 100 (register 5, +104). L >= T > 0,
+  // so the blink runs (+14 = 1, the level seen +16 = 100) and its period
+  // +20 falls from 20 to 13 x 9 / 99 + 7 = 8. The count then runs 8 .. 0,
+  // -1 (the marker model drawn, the blink-phase bit 0x1000 of +290 set),
+  // -2 reloaded to 8: one pass in every 10 (in play each pass of the main
+  // loop takes one frame here). In each such pass the object's own model
+  // (0x1A8, drawn from 128) goes to the builder with the offsets and
+  // register 6, whose register-6 word 0x4601 0x007F the chip drops with a
+  // log line.
+  const u32 blink = live_record_of(r, 0x80041480u, 553);
+  ASSERT_NE(blink, 0u);
+  EXPECT_EQ(r.sword(blink + 84), 10);
+  EXPECT_EQ(r.sword(blink + 104), 100);
+  EXPECT_EQ(r.half(blink + 14), 1u);
+  EXPECT_EQ(r.half(blink + 16), 100u);
+  EXPECT_EQ(r.half(blink + 20), 8u);
+  const s16 count = s16(r.half(blink + 18));
+  EXPECT_TRUE(count >= -1 && count <= 8) << count;
+  EXPECT_EQ(s16(r.half(blink + 640)), 0x1A8);
+  // Free (no parent): its world position is its relative position, which
+  // its script set.
+  ASSERT_LT(s16(r.half(blink + 160)), 0);
+  const s32 place[3] = {1500, -800, 6000};
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(blink + 204 + 4 * k), place[k]) << k;
+  const std::vector<u32> blinks = register6_frames(r.log, "007F");
+  ASSERT_GE(blinks.size(), 20u);
+  for (size_t i = 1; i < blinks.size(); ++i) EXPECT_EQ(blinks[i] - blinks[i - 1], 10u) << i;
+  EXPECT_TRUE(entered(r, 0x80006804u));
+  // Its script then draws an action from the list of entry 2 of its table
+  // every frame: entries 0x0000 (empty, its slot taken by the next),
+  // 0x0123 | 0x10000 (odd), then the end word. One candidate, so whatever
+  // the random byte the selected action (block +268, the record's +292) is
+  // 0x0123 and, the candidate's bit 16 being set, bit 3 of the flags word
+  // (+24) is set.
+  EXPECT_EQ(r.half(blink + 292), 0x0123u);
+  EXPECT_NE(r.word(blink + 24) & 8u, 0u);
+  EXPECT_TRUE(entered(r, 0x800BBB50u));
+
+  // The viewer-facing part (type and id 554): it hangs from its head, whose
+  // pose it takes over every frame (position +128.. from the head's
+  // +204.., matrix +188.. from the head's +584..), its local offset and
+  // angles cleared, its call counter +14 saturated at 16; its model 0x1A9
+  // is drawn from 128 up, by the builder with the offset operands (the
+  // angle under which the part is seen, and 0).
+  const u32 head = live_record_of(r, 0x8003A9F8u, 554);
+  ASSERT_NE(head, 0u);
+  const u32 part = kPool + kPoolRecordSize * u32(s16(r.half(head + 6)));
+  ASSERT_EQ(r.word(part), 0x800FA870u);
+  EXPECT_EQ(r.half(part + 14), 16u);
+  EXPECT_EQ(s16(r.half(part + 100)), 0x1A9);
+  const s32 at[3] = {-2500, -1200, 7000};  // the head's place, from its script
+  for (u32 k = 0; k < 3; ++k) {
+    EXPECT_EQ(r.sword(head + 204 + 4 * k), at[k]) << k;
+    EXPECT_EQ(r.sword(part + 128 + 4 * k), at[k]) << k;
+    EXPECT_EQ(r.sword(part + 116 + 4 * k), 0) << k;
+    EXPECT_EQ(r.half(part + 110 + 2 * k), 0u) << k;
+  }
+  for (u32 e = 0; e < 9; ++e) EXPECT_EQ(r.half(part + 188 + 2 * e), r.half(head + 584 + 2 * e)) << e;
+  EXPECT_TRUE(entered(r, 0x80004C90u));
+
+  // The message object (type and id 555): one command set its action
+  // halfword +290 to 0 and its message number (+286) to 4 before it
+  // activated. Its start selected screen 4's text mode (9, a mode with the
+  // bottom line); it was ended after its frames: the release bit 0x8000 of
+  // +8 set, and, the message number being 2 or more, the message screen
+  // left: the line was on, so the text mode went back to 2, and no message
+  // is current (-1).
+  const u32 message = message_record(r);
+  ASSERT_NE(message, 0u);
+  EXPECT_NE(r.half(message + 8) & 0x8000u, 0u);
+  EXPECT_EQ(r.half(message + 286), 4u);
+  EXPECT_EQ(r.half(message + 290), 0u);
+  EXPECT_EQ(r.half(message + 14), 1u);  // it started
+  // Its posted byte 0x85 (message 5, bit 7: the record's colour +0xC0,
+  // 0x654321 from its script) was passed, its number not below the
+  // threshold of the message number's entry.
+  ASSERT_LE(r.sword(0x80240290u + 4 * 4), 5);
+  EXPECT_EQ(r.half(message + 0x10), 0x85u);
+  EXPECT_EQ(r.word(message + 0xC0), 0x00654321u);
+  EXPECT_EQ(r.sword(0x802CE79Cu), -1);
+  EXPECT_EQ(r.sword(0x802CED28u), 2);
+  for (u32 routine : {0x8010400Cu, 0x80009E3Cu, 0x80009ED0u, 0x800C82C0u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The action starter (id 620, S = 620, window W = 0): the action command
+  // set +312, +314, +316 of its block (the record's +336, +338, +340) to S,
+  // 0x2000 and S; W <= 0 closed the window (bit 0x1000 of +258, the record's
+  // +282); the start set the action state +260 (the record's +284) to 1.
+  // At the next call the end test (frame +262 >= count +264 - 1, the
+  // record's +286 and +288) held: bit 0x800 of the flags word, set at the
+  // start since S is not 0x2000, is clear again.
+  const u32 starter = live_record_of(r, 0x80030DA0u, 620);
+  ASSERT_NE(starter, 0u);
+  EXPECT_EQ(r.half(starter + 336), 620u);
+  EXPECT_EQ(r.half(starter + 338), 0x2000u);
+  EXPECT_EQ(r.half(starter + 340), 620u);
+  EXPECT_NE(r.half(starter + 282) & 0x1000u, 0u);
+  EXPECT_EQ(r.half(starter + 284), 1u);
+  ASSERT_GE(s16(r.half(starter + 286)), s16(r.half(starter + 288)) - 1);
+  EXPECT_EQ(r.word(starter + 24) & 0x800u, 0u);
+  EXPECT_TRUE(entered(r, 0x800BB91Cu));
+
+  // The status callers: the particle launcher (id 621), the particle pass
+  // (id 622) and the gauge predicate (id 623), each called by the routine
+  // call command, which holds its script until the routine answers non-zero.
+  // The launcher and the pass give no result, so whether their callers went
+  // on is not theirs to say. The predicate answers 1 only while the gauge
+  // step is positive or, with the step 0, while the gauge is not 0: the
+  // gauge and its step are 0, so its object still waits on the call and has
+  // not set its mark (+286 := 7).
+  for (u32 id : {621u, 622u}) EXPECT_NE(live_record_of(r, 0x80030DA0u, u16(id)), 0u) << id;
+  const u32 waiting = live_record_of(r, 0x80030DA0u, 623);
+  ASSERT_NE(waiting, 0u);
+  ASSERT_EQ(r.half(0x802CEC32u), 0u);
+  ASSERT_EQ(r.half(0x802CEC34u), 0u);
+  EXPECT_NE(r.half(waiting + 286), 7u);
+  // Still on the call: the command pointer (+12 of the block, the record's
+  // +36) is the command whose continuation word (+16, the record's +40) each
+  // call set to the command's address + 16.
+  EXPECT_EQ(r.word(waiting + 36) + 16, r.word(waiting + 40));
+  for (u32 routine : {0x800CD82Cu, 0x800CD918u, 0x800CF5F0u}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  // Each particle record, launched from (-680, -864, -4080) with the
+  // set's random bytes (its 512-byte table is all 0: every byte 0), has
+  // spin rates 0xB00 and 0x200, speed 16, vertical speed 32 and heading
+  // -0x3000, and after a passes: vertical speed 32 - 4a, y = -864 + 32a -
+  // 2a(a - 1), x and z moved a times by 16 sin and 16 cos of the heading /
+  // 16384 (truncated: -14 and 6), the angles +16 = 2816a - 8a(a - 1) and
+  // +20 = 512a - 8a(a - 1) (the rates falling by 16 a pass), +18 still 0. A
+  // pass that takes y below -1024 frees the record: a = 21 at the most.
+  for (u32 i = 0; i < 512; ++i) ASSERT_EQ(r.ram[(0x80135BE0u & 0x3FFFFFu) + i], 0u) << i;
+  const double turn = 3.14159265358979 / 32768.0;
+  const s32 dx = s32(std::trunc(16.0 * std::round(16384.0 * std::sin(-0x3000 * turn)) / 16384.0));
+  const s32 dz = s32(std::trunc(16.0 * std::round(16384.0 * std::cos(-0x3000 * turn)) / 16384.0));
+  ASSERT_EQ(dx, -14);
+  ASSERT_EQ(dz, 6);
+  u32 launched = 0;
+  for (u32 k = 0; k < 8; ++k) {
+    const u32 p = 0x8033B3C0u + 40 * k;
+    if (r.word(p + 28) == 0) continue;  // never launched
+    ++launched;
+    EXPECT_EQ(r.sword(p + 28), 16) << k;
+    EXPECT_EQ(r.half(p + 36), 0xD000u) << k;
+    const s32 vy = r.sword(p + 32);
+    ASSERT_EQ((32 - vy) % 4, 0) << k;
+    const s32 a = (32 - vy) / 4;
+    EXPECT_TRUE(a >= 0 && a <= 21) << k << " " << a;
+    EXPECT_EQ(s16(r.half(p)), a == 21 ? 0 : 1) << k;
+    EXPECT_EQ(r.sword(p + 4), -680 + a * dx) << k;
+    EXPECT_EQ(r.sword(p + 8), -864 + 32 * a - 2 * a * (a - 1)) << k;
+    EXPECT_EQ(r.sword(p + 12), -4080 + a * dz) << k;
+    EXPECT_EQ(r.half(p + 16), u16(2816 * a - 8 * a * (a - 1))) << k;
+    EXPECT_EQ(r.half(p + 18), 0u) << k;
+    EXPECT_EQ(r.half(p + 20), u16(512 * a - 8 * a * (a - 1))) << k;
+    EXPECT_EQ(s16(r.half(p + 22)), 2816 - 16 * a) << k;
+    EXPECT_EQ(s16(r.half(p + 26)), 512 - 16 * a) << k;
+  }
+  EXPECT_GE(launched, 1u);
+}
+
+// The same game ended while the message object is up (the road's objects
+// come in near frame 1,521; the message ends 43 frames after its start):
+// its start selected screen 4's text mode 9 and turned the line on, and the
+// posted byte 0x85 (message 5, not below the threshold) is on the line, in
+// mode 9 (within 9..21); the object is not ended.
+TEST(WholeDrawsRoad, WhileTheMessageObjectIsUpItsScreenShowsItsMessage) {
+  const whole_run r = run_whole("draws_road_message", 1545, nine_coins());
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);
+  const u32 message = message_record(r);
+  ASSERT_NE(message, 0u);
+  ASSERT_EQ(r.word(0x8011A2D0u + 4 * 4), 9u);  // screen 4's text mode
+  EXPECT_EQ(r.half(message + 8) & 0x8000u, 0u);
+  EXPECT_EQ(r.half(message + 14), 1u);
+  EXPECT_EQ(r.half(message + 0x10), 0x85u);
+  EXPECT_EQ(r.sword(0x802CED28u), 9);
+  EXPECT_EQ(r.sword(0x802CE79Cu), 5);
+}
+
+}  // namespace
