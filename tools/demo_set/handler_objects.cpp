@@ -500,8 +500,8 @@ u32 put_handler_road(guest_image& img) {
   // The roads behind the gate, each taken at its own count of coins.
   const gate_road roads[] = {
       {.coins = kDrawsCoins, .put = put_draws_road, .with_handlers = false},
-      {.coins = kSoundCpuCoins, .put = put_sound_cpu_calls, .with_handlers = true},
       {.coins = kAttractCoins, .put = put_attract_road, .with_handlers = false},
+      {.coins = kSoundCpuCoins, .put = put_sound_cpu_calls, .with_handlers = true},
   };
   u32 alone = 0, with = 0;
   for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;
