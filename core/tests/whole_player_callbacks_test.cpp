@@ -1,0 +1,125 @@
+// The player callbacks' road on the demonstration set: in a game started
+// after twelve coins the handlers' road's gate brings in an object whose
+// handler offers the player-record event to both players, and an object
+// that puts three routines into the per-frame callback slot of this
+// cabinet's player record through the per-frame routine table. What each
+// routine leaves is worked out from what it does with the fields and the
+// table bytes the set gives it.
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// Script register k of the record `rec`.
+u32 reg(const whole_run& r, u32 rec, u32 k) { return r.word(rec + 84 + 4 * k); }
+
+u32 record_by_id(const whole_run& r, u16 id) {
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u)) return rec;
+  }
+  return 0;
+}
+
+TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventAndTheShakeCallbacks) {
+  std::string coins;
+  for (u32 i = 0; i < 12; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  // The pedal held: the player stands out of cover when the event comes.
+  const whole_run r =
+      run_whole("player_callbacks", 2100, "VDL_PRESS=" + coins + pulls(800, 900, 12) + press(kPedal, 950, 1150));
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);      // play
+  EXPECT_EQ(r.word(0x802F3D24u), 12u);  // the bookkeeping's coins
+  ASSERT_EQ(r.word(0x802CEE28u), 0u);   // this cabinet's index
+  const u32 p0 = 0x802F4060u;
+
+  // The two-player event (type and id 557). Just before it activated, its
+  // script found player 0 in play (bit 0 of +92), out of cover (bit 0x40
+  // of +880) and open to hits (none of 0x40010800), with three lives (the
+  // upper half of the word +928): the event routine, offered code 0x67,
+  // sets the hit latch, takes one life (this cabinet's record) and runs the
+  // hit reaction. Six frames later (the callbacks object's copies) the
+  // record's step has cleared the latch and started the timed states: bit
+  // 0x800 (240 frames, so no second event until then) and bit 0x40000,
+  // while bit 0x400 lasted one frame only.
+  const u32 ev = live_record_of(r, 0x800E4220u, 557);
+  ASSERT_NE(ev, 0u);
+  const u32 cb = record_by_id(r, 1557);
+  ASSERT_NE(cb, 0u);
+  ASSERT_EQ(reg(r, ev, 3) & 1, 1u);
+  ASSERT_EQ(reg(r, ev, 2) & 0x40u, 0x40u);
+  ASSERT_EQ(reg(r, ev, 2) & 0x40010800u, 0u);
+  ASSERT_EQ(reg(r, ev, 1) >> 16, 3u);
+  EXPECT_EQ(reg(r, cb, 4) >> 16, 2u);
+  EXPECT_EQ(reg(r, cb, 5) & 0x40C00u, 0x40800u);
+  // Both objects began in one pass, and the run ends less than 240 frames
+  // after the event: one life taken in all, the hold-off still on.
+  ASSERT_EQ(reg(r, ev, 7), reg(r, cb, 7));
+  ASSERT_LT(r.word(0x802CED10u) - reg(r, ev, 7), 300u + 240u);
+  EXPECT_EQ(r.half(p0 + 928), 2u);
+  EXPECT_NE(r.word(p0 + 880) & 0x800u, 0u);
+  // Player 1's record is not out of cover (bit 0x40 clear): the second
+  // offer raised nothing there.
+  EXPECT_EQ(r.word(p0 + 1140 + 880) & 0x40u, 0u);
+
+  // The shake callbacks, each registered through entry 3 of the per-frame
+  // routine table for this cabinet's record, one after the other. The
+  // set's random table is empty, so every random byte is 0 (r - 128 =
+  // -128).
+  //  - The spring shake for 2 frames, amplitudes 40 then 100. Call 1 (c =
+  //    0) clears the six words; targets x (40 x -4096) / 100 = -1638, y
+  //    (40 x -2048) / 100 = -819, z (40 x -1024) / 100 = -409; the spring
+  //    step gives displacements 0 and rates -819, -410, -205; the jolt
+  //    makes y -128. Call 2: targets -4096, -2048, -1024; z: D = -205, V =
+  //    -205 + (-819 >> 1) - (-205 >> 2) = -205 - 410 + 52 = -563; y: D =
+  //    -128 - 410 = -538, V = -410 - 755 + 103 = -1062, then the jolt: D =
+  //    -666; x: D = -819, V = -819 - 1639 + 205 = -2253.
+  //  - The periodic shake for 11 frames: its last call (c = 10) reads
+  //    entry 10 mod 9 = 1 (-7) with L - c = 1: x = (1024 x -7) / 11 = -651
+  //    (toward zero), y = z = 0; it keeps the spring's rates.
+  //  - The empty routine for 3 frames: called three times, it changes
+  //    nothing, so the periodic shake's offset stays.
+  // The slot ends with the empty routine, its counter at its length 3 and
+  // the running bit 0x20 of +0x5C clear.
+  EXPECT_EQ(r.word(p0 + 0xC0), 0x800A78A8u);
+  EXPECT_EQ(r.sword(p0 + 0xC4), -651);
+  EXPECT_EQ(r.sword(p0 + 0xC8), 0);
+  EXPECT_EQ(r.sword(p0 + 0xCC), 0);
+  EXPECT_EQ(r.sword(p0 + 0xD0), -2253);
+  EXPECT_EQ(r.sword(p0 + 0xD4), -1062);
+  EXPECT_EQ(r.sword(p0 + 0xD8), -563);
+  EXPECT_EQ(r.half(p0 + 0xDC), 3u);
+  EXPECT_EQ(r.half(p0 + 0xDE), 3u);
+  EXPECT_EQ(r.word(p0 + 0x5C) & 0x20u, 0u);
+  // The table's own entry is back.
+  EXPECT_EQ(r.word(0x80240CE8u + 12), 0x800A8618u);
+
+  // Then the spawn command, with the set's case table: case 3 gives kinds
+  // 45 and 45, and the spawner makes a record (kind 5, flags 0x4000) whose
+  // handler and data word are kind 45's entry of the kind table, owned by
+  // the anchor, the event object (id 557), at the target (4000, 2000, 7000)
+  // as given (mode 0). Its matrix is built (Z, X, Y order) from the
+  // direction D = target - start = (3000, 0, 4000): pitch atan(0, 5000) =
+  // 0, yaw atan(-3000, -4000), roll a random byte times 256 = 0. So row 0 =
+  // (cos yaw, 0, -sin yaw), row 1 = (0, 1, 0), row 2 = (sin yaw, 0, cos
+  // yaw), with sin yaw = -0.6 and cos yaw = -0.8.
+  const u32 kinds = 0x8014FFC4u + 8 * 45;
+  u32 sp = 0;
+  for (u32 i = 0; i < kPoolRecords && !sp; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.word(rec) == r.word(kinds + 4) && r.half(rec + 10) == 5 && r.sword(rec + 48) == 4000) sp = rec;
+  }
+  ASSERT_NE(sp, 0u);
+  EXPECT_EQ(r.word(sp + 28), r.word(kinds));
+  EXPECT_EQ(r.half(sp + 8) & 0x4000u, 0x4000u);
+  EXPECT_EQ(s16(r.half(sp + 24)), s16((ev - kPool) / kPoolRecordSize));
+  const s32 at[3] = {4000, 2000, 7000};
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(sp + 48 + 4 * k), at[k]) << k;
+  const double m[9] = {-0.8, 0, 0.6, 0, 1, 0, -0.6, 0, -0.8};
+  for (u32 k = 0; k < 9; ++k) EXPECT_NEAR(s16(r.half(sp + 76 + 2 * k)), 16384.0 * m[k], 3.0) << k;
+  for (u32 routine : {0x800E4220u, 0x800E9EDCu, 0x800A78B0u, 0x800A83F0u, 0x800A78A8u, 0x800E4BC8u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+}
+
+}  // namespace

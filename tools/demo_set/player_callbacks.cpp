@@ -1,0 +1,167 @@
+// The player callbacks' road: routines that only a routine address of the
+// program data leads to and whose tables the set fills, taken in a game
+// started after twelve coins (the handlers' road's gate sends such a game
+// here instead of to its own objects). The values (types, table bytes,
+// literals, lengths) are this set's own choices (they come with a ROM set).
+//
+// The two-player event: a one-record object whose handler offers the
+// player-record event to both players every frame. Before it activates, its
+// script copies player 0's words +928 (the life counter in the upper half),
+// +880 (the player flags) and +92 (bit 0: in play) into its registers R1,
+// R2 and R3, so that what the event did can be told from what it found.
+//
+// The shake callbacks: after the event's hit reaction, an object stores the
+// spring shake, the periodic shake and the empty routine, one after the
+// other, into the last entry of the per-frame routine table that the
+// per-frame-routine command reads, registers each for this cabinet's player
+// record through that command, waits until the slot's driver has run it for
+// its frames, and puts the table's own entry back. The spring shake's
+// amplitude table, the periodic shake's table and the two routines' scale
+// literals are placed here (no other routine reads them). Then it calls the
+// spawn command, which makes a record of the kind its case table's entry
+// names (the table placed here) at a given point, turned toward it from a
+// start point and owned by the event object.
+#include <vector>
+
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
+
+namespace demo {
+
+namespace {
+
+constexpr u32 kPartLayouts = 0x80230360u;
+constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
+constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
+constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
+constexpr u32 kFrameRoutine = 0x800C7D64u;   // per-frame routine: the code in its upper half
+constexpr u32 kThisPlayer = 0x100u;          // the command's bit 8: this cabinet's player record
+constexpr u32 kPlayer0 = 0x802F4060u;
+constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
+
+// The two-player event.
+constexpr u32 kBothPlayersEvent = 0x800E4220u;
+constexpr u32 kEventType = 557;  // the type table ends at 584
+constexpr u16 kEventModel = 0x56;  // below 128: not drawn
+constexpr u32 kSnapshots[3] = {kPlayer0 + 928, kPlayer0 + 880, kPlayer0 + 92};  // into R1-R3, then R4-R6
+constexpr u32 kEventWait = 300;   // frames before the first copies, the player out of cover by then
+constexpr u32 kEventFrames = 6;   // frames the event is offered before the second copies
+
+// The shake callbacks.
+constexpr u32 kFrameRoutines = 0x80240CE8u;
+constexpr u32 kEntry = 3;                   // the table entry the road borrows
+constexpr u32 kEntryOwn = 0x800A8618u;      // what the set keeps there
+constexpr u32 kCallbacksId = 1557;          // the callbacks object's id
+constexpr u32 kCallbacksWait = 60;          // frames after the copies: after the event's hit reaction
+constexpr u32 kSpringShake = 0x800A78B0u, kPeriodicShake = 0x800A83F0u, kEmptyCallback = 0x800A78A8u;
+constexpr u32 kLengths[3] = {2, 11, 3};     // frames each is registered for
+constexpr u32 kAfterEach = 30;              // frames waited after each registration
+constexpr u32 kSpringAmplitudes = 0x8023F460u;
+constexpr u8 kSpringBytes[9] = {40, 100, 7, 9, 11, 13, 15, 17, 19};
+constexpr u32 kPeriodicTable = 0x8023F4A8u;
+constexpr s8 kPeriodicBytes[9] = {3, -7, 9, 11, -2, 5, 6, -4, 8};
+constexpr u32 kSpringScale = 0x802C13F0u, kPeriodicScale = 0x802C1400u;
+
+// The spawn command, called by the script's call command once the table's
+// entry is back: from a start point toward a target point given as it
+// stands (mode 0), owned by the event object, kinds 45 and 45 (case 3).
+constexpr u32 kCallLong = 0x800B7884u;  // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kSpawnCommand = 0x800E4BC8u;
+constexpr u32 kSpawnCases = 0x80135DE0u;
+constexpr u32 kSpawnCaseEntries[6] = {0x800E4FF4u, 0x800E5028u, 0x800E5038u, 0x800E5040u, 0x800E5048u, 0x800E5050u};
+constexpr u32 kSpawnSelect = 3;
+constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 7000};
+constexpr u32 kSpawnWait = 25;  // frames after the entry is back: the new record still plays at the run's end
+
+u32 put_event_object(guest_image& img) {
+  const u32 entry = img.alloc(24);
+  img.w16(entry + 0, kEventModel);
+  img.w16(entry + 2, 0xFFFF);  // no second model
+  img.w32(entry + 4, kBothPlayersEvent);
+  const u32 items = img.alloc(12);
+  img.w32(items + 0, entry);
+  img.w16(items + 4, 1);  // one record, part 0
+  img.w32(kPartLayouts + 4 * kEventType, items);
+  // R7 := the pass counter (the first word's upper half is the id, the
+  // type), a wait, the copies into R1-R3 and the activation; the handler
+  // runs no script, so the script stops there.
+  const u32 s = img.alloc(4 * 12);
+  img.w32(s + 0, command(img, kLoadWord, kEventType << 16 | 7u << 12));
+  img.w32(s + 4, kFrameCounter);
+  img.w32(s + 8, command(img, kWaitFrames, kEventWait << 16));
+  u32 at = s + 12;
+  for (u32 k = 0; k < 3; ++k, at += 8) {
+    img.w32(at, command(img, kLoadWord, (k + 1) << 12));
+    img.w32(at + 4, kSnapshots[k]);
+  }
+  img.w32(at + 0, command(img, kActivate, kEventType << 16));
+  img.w32(at + 4, kScriptEnd);  // no action once activated
+  return s;
+}
+
+// The spawn command's parameter block, and its case table.
+u32 put_spawn_block(guest_image& img) {
+  for (u32 i = 0; i < 6; ++i) img.w32(kSpawnCases + 4 * i, kSpawnCaseEntries[i]);
+  const u32 b = img.alloc(36);
+  for (u32 k = 0; k < 3; ++k) img.w32(b + 4 * k, u32(kSpawnFrom[k]));
+  img.w32(b + 12, kSpawnSelect);
+  img.w16(b + 16, 0);
+  img.w16(b + 18, u16(kEventType));  // the anchor: the event object
+  img.w32(b + 20, 0);                // mode 0: the target as given
+  for (u32 k = 0; k < 3; ++k) img.w32(b + 24 + 4 * k, u32(kSpawnTo[k]));
+  return b;
+}
+
+u32 put_callbacks_object(guest_image& img) {
+  for (u32 i = 0; i < 9; ++i) {
+    img.w8(kSpringAmplitudes + i, kSpringBytes[i]);
+    img.w8(kPeriodicTable + i, u8(kPeriodicBytes[i]));
+  }
+  img.wf(kSpringScale, 1.0f / 16384.0f);
+  img.wf(kPeriodicScale, 1.0f / 16384.0f);
+  const u32 routines[3] = {kSpringShake, kPeriodicShake, kEmptyCallback};
+  // R7 := the pass counter (the id kCallbacksId), the wait for the
+  // event's first offers, the copies into R4-R6, the wait for its hit
+  // reaction, and the three callbacks.
+  const u32 s = img.alloc(4 * 3 + 8 * 3 + 4 + 20 * 3 + 12 + 4 + 16 + 4);
+  img.w32(s + 0, command(img, kLoadWord, kCallbacksId << 16 | 7u << 12));
+  img.w32(s + 4, kFrameCounter);
+  img.w32(s + 8, command(img, kWaitFrames, (kEventWait + kEventFrames) << 16));
+  u32 at = s + 12;
+  for (u32 k = 0; k < 3; ++k, at += 8) {
+    img.w32(at, command(img, kLoadWord, (k + 4) << 12));
+    img.w32(at + 4, kSnapshots[k]);
+  }
+  img.w32(at, command(img, kWaitFrames, kCallbacksWait << 16));
+  at += 4;
+  for (u32 i = 0; i < 3; ++i) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, routines[i]);
+    img.w32(at + 8, kFrameRoutines + 4 * kEntry);
+    img.w32(at + 12, command(img, kFrameRoutine, (kEntry << 14 | kLengths[i]) << 16 | kThisPlayer));
+    img.w32(at + 16, command(img, kWaitFrames, kAfterEach << 16));
+    at += 20;
+  }
+  img.w32(at + 0, command(img, kStoreWord));
+  img.w32(at + 4, kEntryOwn);
+  img.w32(at + 8, kFrameRoutines + 4 * kEntry);
+  img.w32(at + 12, command(img, kWaitFrames, kSpawnWait << 16));
+  img.w32(at + 16, command(img, kCallLong));  // condition 0: always
+  img.w32(at + 20, kSpawnCommand);
+  img.w32(at + 24, put_spawn_block(img));
+  img.w32(at + 28, 0);  // a2: not read
+  img.w32(at + 32, wait_here());
+  return s;
+}
+
+}  // namespace
+
+u32 put_player_callbacks(guest_image& img) {
+  const u32 event = put_event_object(img);
+  const u32 callbacks = put_callbacks_object(img);
+  return key_list(img, {event, callbacks});
+}
+
+}  // namespace demo
