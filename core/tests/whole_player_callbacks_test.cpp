@@ -1,10 +1,11 @@
 // The player callbacks' road on the demonstration set: in a game started
-// after twelve coins the handlers' road's gate brings in an object whose
-// handler offers the player-record event to both players, and an object
-// that puts three routines into the per-frame callback slot of this
-// cabinet's player record through the per-frame routine table. What each
-// routine leaves is worked out from what it does with the fields and the
-// table bytes the set gives it.
+// after twelve coins the handlers' road's gate brings in an object that
+// spawns a record whose handler offers the player-record event to both
+// players, and an object that puts three routines into the per-frame
+// callback slot of this cabinet's player record through the per-frame
+// routine table, then calls the spawn command. What each routine leaves is
+// worked out from what it does with the fields and the table bytes the set
+// gives it.
 #include "core/testing/whole_run.h"
 
 namespace {
@@ -34,18 +35,34 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventAndTheShakeCallbac
   ASSERT_EQ(r.word(0x802CEE28u), 0u);   // this cabinet's index
   const u32 p0 = 0x802F4060u;
 
-  // The two-player event (type and id 557). Just before it activated, its
-  // script found player 0 in play (bit 0 of +92), out of cover (bit 0x40
-  // of +880) and open to hits (none of 0x40010800), with three lives (the
-  // upper half of the word +928): the event routine, offered code 0x67,
-  // sets the hit latch, takes one life (this cabinet's record) and runs the
-  // hit reaction. Six frames later (the callbacks object's copies) the
-  // record's step has cleared the latch and started the timed states: bit
-  // 0x800 (240 frames, so no second event until then) and bit 0x40000,
-  // while bit 0x400 lasted one frame only.
-  const u32 ev = live_record_of(r, 0x800E4220u, 557);
+  // The two-player event. The spawner object (id 700, the spawning
+  // attachment's type) filled kind 380's entry of the kind table and asked
+  // for a record of that kind: the new record (kind 5, flags 0x4000) takes
+  // the entry's handler, the two-player event, and its data word. Just
+  // before the request, the spawner's script found player 0 in play (bit 0
+  // of +92), out of cover (bit 0x40 of +880) and open to hits (none of
+  // 0x40010800), with three lives (the upper half of the word +928): the
+  // event routine, offered code 0x67, sets the hit latch, takes one life
+  // (this cabinet's record) and runs the hit reaction. Six frames later
+  // (the callbacks object's copies) the record's step has cleared the latch
+  // and started the timed states: bit 0x800 (240 frames, so no second event
+  // until then) and bit 0x40000, while bit 0x400 lasted one frame only.
+  const u32 ev = record_by_id(r, 700);
   ASSERT_NE(ev, 0u);
-  const u32 cb = record_by_id(r, 1557);
+  EXPECT_EQ(r.word(ev), 0x80068508u);
+  const u32 kind = 0x8014FFC4u + 8 * 380;
+  EXPECT_EQ(r.word(kind + 4), 0x800E4220u);
+  u32 er = 0, events = 0;
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.word(rec) == 0x800E4220u && !(r.half(rec + 8) & 0x8000u)) ++events, er = rec;
+  }
+  ASSERT_EQ(events, 1u);
+  EXPECT_EQ(r.half(er + 10), 5u);
+  EXPECT_EQ(r.half(er + 8), 0x4000u);
+  EXPECT_EQ(r.word(er + 28), r.word(kind));
+  EXPECT_NE(r.word(kind), 0u);
+  const u32 cb = record_by_id(r, 701);
   ASSERT_NE(cb, 0u);
   ASSERT_EQ(reg(r, ev, 3) & 1, 1u);
   ASSERT_EQ(reg(r, ev, 2) & 0x40u, 0x40u);
@@ -98,7 +115,7 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventAndTheShakeCallbac
   // Then the spawn command, with the set's case table: case 3 gives kinds
   // 45 and 45, and the spawner makes a record (kind 5, flags 0x4000) whose
   // handler and data word are kind 45's entry of the kind table, owned by
-  // the anchor, the event object (id 557), at the target (4000, 2000, 7000)
+  // the anchor, the spawner object (id 700), at the target (4000, 2000, 7000)
   // as given (mode 0). Its matrix is built (Z, X, Y order) from the
   // direction D = target - start = (3000, 0, 4000): pitch atan(0, 5000) =
   // 0, yaw atan(-3000, -4000), roll a random byte times 256 = 0. So row 0 =

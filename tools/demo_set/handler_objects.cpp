@@ -79,23 +79,23 @@ namespace demo {
 namespace {
 
 constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;                         // activate now as the type in the upper half
-constexpr u32 kActionAndWord = 0x800BA5A0u;                    // action number from +0, the word +152 from word 1
-constexpr u32 kWaitFrames = 0x800BA850u;                       // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;                        // the word at the address in word 2 := word 1
-constexpr u32 kSetAngles = 0x800BA4ECu;                        // relative angles from halfwords +0, +4, +6
-constexpr u32 kCallLong = 0x800B7884u;                         // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kSetPosition = 0x800BA46Cu;                      // relative position from words +4, +8, +12
-constexpr u32 kLoadWord = 0x800B7DE4u;                         // register := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;                          // the register's flags against the immediate in word 1
-constexpr u32 kCreateList = 0x800B9C4Cu;                       // creates every entry of a key list
-constexpr u32 kEndObject = 0x800BA60Cu;                        // ends the object whose key is word 1
-constexpr u32 kThisObject = 0xFFFFFFFFu;                       // the key of the object that runs the script
-constexpr u32 kBranch = 0x02, kGreater = 14, kLessEqual = 15;  // the branch command's code, the conditions GT and LE
+constexpr u32 kActivate = 0x800BA330u;        // activate now as the type in the upper half
+constexpr u32 kActionAndWord = 0x800BA5A0u;   // action number from +0, the word +152 from word 1
+constexpr u32 kWaitFrames = 0x800BA850u;      // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;       // the word at the address in word 2 := word 1
+constexpr u32 kSetAngles = 0x800BA4ECu;       // relative angles from halfwords +0, +4, +6
+constexpr u32 kCallLong = 0x800B7884u;        // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kSetPosition = 0x800BA46Cu;     // relative position from words +4, +8, +12
+constexpr u32 kLoadWord = 0x800B7DE4u;        // register := the word at the address in word 1
+constexpr u32 kCompare = 0x800B8D7Cu;         // the register's flags against the immediate in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;      // creates every entry of a key list
+constexpr u32 kEndObject = 0x800BA60Cu;       // ends the object whose key is word 1
+constexpr u32 kThisObject = 0xFFFFFFFFu;      // the key of the object that runs the script
+constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
 constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
 constexpr u32 kGateId = 519;
-constexpr u32 kCallbacksCoins = 11;  // more than this many take the player callbacks' road
+constexpr u32 kCallbacksCoins = 11, kLessEqual = 15;  // more than this many take the player callbacks' road
 
 // The light object.
 constexpr u32 kLightHandler = 0x800A9C28u;
@@ -489,10 +489,9 @@ u32 put_handler_road(guest_image& img) {
   // The gate (its id kGateId, the first halfword): register 0 := the
   // coins counted; more than kRoadCoins branch over the end to the list's
   // creation.
-  // More than kCallbacksCoins go to the player callbacks' road instead.
   // Then, kFollowersWait frames on, the followers' start tables and the
   // followers.
-  const u32 callbacks = put_player_callbacks(img);
+  // More than kCallbacksCoins take the player callbacks' road instead.
   const u32 s = img.alloc(4 * 16 + 12 * kFollowerStores + 12);
   img.w32(s + 0, command(img, kLoadWord, kGateId << 16));
   img.w32(s + 4, kCoinsCounted);
@@ -505,7 +504,7 @@ u32 put_handler_road(guest_image& img) {
   img.w32(s + 32, kCallbacksCoins);
   img.w32(s + 36, (3u << 16) | (kLessEqual << 8) | kBranch);  // over the next three words
   img.w32(s + 40, command(img, kCreateList));
-  img.w32(s + 44, callbacks);
+  img.w32(s + 44, put_player_callbacks(img));
   img.w32(s + 48, wait_here());
   img.w32(s + 52, command(img, kCreateList));
   img.w32(s + 56, key_list(img, keys));

@@ -4,11 +4,16 @@
 // here instead of to its own objects). The values (types, table bytes,
 // literals, lengths) are this set's own choices (they come with a ROM set).
 //
-// The two-player event: a one-record object whose handler offers the
-// player-record event to both players every frame. Before it activates, its
-// script copies player 0's words +928 (the life counter in the upper half),
-// +880 (the player flags) and +92 (bit 0: in play) into its registers R1,
-// R2 and R3, so that what the event did can be told from what it found.
+// The two-player event: a record whose handler offers the player-record
+// event to both players every frame. Its handler comes from a kind of the
+// kind table, which the spawner object's script fills as it comes in (so
+// that only this road's table holds it); the spawner is an object of the
+// spawning attachment's type (the stage's second road's), which makes a
+// record of the kind the action it starts names. Just before that request,
+// the script copies player 0's words +928 (the life counter in the upper
+// half), +880 (the player flags) and +92 (bit 0: in play) into its
+// registers R1, R2 and R3, so that what the event did can be told from
+// what it found.
 //
 // The shake callbacks: after the event's hit reaction, an object stores the
 // spring shake, the periodic shake and the empty routine, one after the
@@ -20,7 +25,7 @@
 // literals are placed here (no other routine reads them). Then it calls the
 // spawn command, which makes a record of the kind its case table's entry
 // names (the table placed here) at a given point, turned toward it from a
-// start point and owned by the event object.
+// start point and owned by the spawner object.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -30,34 +35,36 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
-constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
-constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
-constexpr u32 kFrameRoutine = 0x800C7D64u;   // per-frame routine: the code in its upper half
-constexpr u32 kThisPlayer = 0x100u;          // the command's bit 8: this cabinet's player record
+constexpr u32 kKindTable = 0x8014FFC4u;     // 8 bytes per kind: data word, handler
+constexpr u32 kActivate = 0x800BA330u;      // activate now as the type in the upper half
+constexpr u32 kStartAction = 0x800C6458u;   // starts the action in the upper half and goes on
+constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
+constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;    // creates every entry of a key list
+constexpr u32 kFrameRoutine = 0x800C7D64u;  // per-frame routine: the code in its upper half
+constexpr u32 kThisPlayer = 0x100u;         // the command's bit 8: this cabinet's player record
 constexpr u32 kPlayer0 = 0x802F4060u;
 constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 
 // The two-player event.
 constexpr u32 kBothPlayersEvent = 0x800E4220u;
-constexpr u32 kEventType = 557;  // the type table ends at 584
-constexpr u16 kEventModel = 0x56;  // below 128: not drawn
+constexpr u32 kSpawnerType = 500;  // the spawning attachment's type
+constexpr u32 kSpawnerId = 700;
+constexpr u32 kEventKind = 380;
 constexpr u32 kSnapshots[3] = {kPlayer0 + 928, kPlayer0 + 880, kPlayer0 + 92};  // into R1-R3, then R4-R6
-constexpr u32 kEventWait = 300;   // frames before the first copies, the player out of cover by then
-constexpr u32 kEventFrames = 6;   // frames the event is offered before the second copies
+constexpr u32 kEventWait = 300;  // frames before the first copies, the player out of cover by then
+constexpr u32 kEventFrames = 6;  // frames the event is offered before the second copies
 
 // The shake callbacks.
 constexpr u32 kFrameRoutines = 0x80240CE8u;
-constexpr u32 kEntry = 3;                   // the table entry the road borrows
-constexpr u32 kEntryOwn = 0x800A8618u;      // what the set keeps there
-constexpr u32 kCallbacksId = 1557;          // the callbacks object's id
-constexpr u32 kCallbacksWait = 60;          // frames after the copies: after the event's hit reaction
+constexpr u32 kEntry = 3;               // the table entry the road borrows
+constexpr u32 kEntryOwn = 0x800A8618u;  // what the set keeps there
+constexpr u32 kCallbacksId = 701;       // the callbacks object's id
+constexpr u32 kCallbacksWait = 60;      // frames after the copies: after the event's hit reaction
 constexpr u32 kSpringShake = 0x800A78B0u, kPeriodicShake = 0x800A83F0u, kEmptyCallback = 0x800A78A8u;
-constexpr u32 kLengths[3] = {2, 11, 3};     // frames each is registered for
-constexpr u32 kAfterEach = 30;              // frames waited after each registration
+constexpr u32 kLengths[3] = {2, 11, 3};  // frames each is registered for
+constexpr u32 kAfterEach = 30;           // frames waited after each registration
 constexpr u32 kSpringAmplitudes = 0x8023F460u;
 constexpr u8 kSpringBytes[9] = {40, 100, 7, 9, 11, 13, 15, 17, 19};
 constexpr u32 kPeriodicTable = 0x8023F4A8u;
@@ -66,7 +73,7 @@ constexpr u32 kSpringScale = 0x802C13F0u, kPeriodicScale = 0x802C1400u;
 
 // The spawn command, called by the script's call command once the table's
 // entry is back: from a start point toward a target point given as it
-// stands (mode 0), owned by the event object, kinds 45 and 45 (case 3).
+// stands (mode 0), owned by the spawner object, kinds 45 and 45 (case 3).
 constexpr u32 kCallLong = 0x800B7884u;  // calls word 1 with a1, a2 = words 2, 3 until done
 constexpr u32 kSpawnCommand = 0x800E4BC8u;
 constexpr u32 kSpawnCases = 0x80135DE0u;
@@ -76,28 +83,32 @@ constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 700
 constexpr u32 kSpawnWait = 25;  // frames after the entry is back: the new record still plays at the run's end
 
 u32 put_event_object(guest_image& img) {
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, kEventModel);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, kBothPlayersEvent);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * kEventType, items);
-  // R7 := the pass counter (the first word's upper half is the id, the
-  // type), a wait, the copies into R1-R3 and the activation; the handler
-  // runs no script, so the script stops there.
-  const u32 s = img.alloc(4 * 12);
-  img.w32(s + 0, command(img, kLoadWord, kEventType << 16 | 7u << 12));
+  // The kind's data word (its handler reads none; the record takes it).
+  const u32 data = img.alloc(4);
+  img.w32(data, kEventKind);
+  // R7 := the pass counter (the first word's upper half is the id), the
+  // activation, the kind's entry, a wait, the copies into R1-R3 and the
+  // spawn request.
+  const u32 s = img.alloc(4 * 19);
+  img.w32(s + 0, command(img, kLoadWord, kSpawnerId << 16 | 7u << 12));
   img.w32(s + 4, kFrameCounter);
-  img.w32(s + 8, command(img, kWaitFrames, kEventWait << 16));
-  u32 at = s + 12;
+  img.w32(s + 8, command(img, kActivate, kSpawnerType << 16));
+  img.w32(s + 12, kScriptEnd);  // no action once activated
+  const u32 entry[2] = {data, kBothPlayersEvent};
+  u32 at = s + 16;
+  for (u32 w = 0; w < 2; ++w, at += 12) {
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, entry[w]);
+    img.w32(at + 8, kKindTable + 8 * kEventKind + 4 * w);
+  }
+  img.w32(at, command(img, kWaitFrames, kEventWait << 16));
+  at += 4;
   for (u32 k = 0; k < 3; ++k, at += 8) {
     img.w32(at, command(img, kLoadWord, (k + 1) << 12));
     img.w32(at + 4, kSnapshots[k]);
   }
-  img.w32(at + 0, command(img, kActivate, kEventType << 16));
-  img.w32(at + 4, kScriptEnd);  // no action once activated
+  img.w32(at + 0, command(img, kStartAction, kEventKind << 16));
+  img.w32(at + 4, wait_here());
   return s;
 }
 
@@ -108,7 +119,7 @@ u32 put_spawn_block(guest_image& img) {
   for (u32 k = 0; k < 3; ++k) img.w32(b + 4 * k, u32(kSpawnFrom[k]));
   img.w32(b + 12, kSpawnSelect);
   img.w16(b + 16, 0);
-  img.w16(b + 18, u16(kEventType));  // the anchor: the event object
+  img.w16(b + 18, u16(kSpawnerId));  // the anchor: the spawner object
   img.w32(b + 20, 0);                // mode 0: the target as given
   for (u32 k = 0; k < 3; ++k) img.w32(b + 24 + 4 * k, u32(kSpawnTo[k]));
   return b;
