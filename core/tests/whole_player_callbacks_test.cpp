@@ -1,11 +1,12 @@
 // The player callbacks' road on the demonstration set: in a game started
 // after twelve coins the handlers' road's gate brings in an object that
 // spawns a record whose handler offers the player-record event to both
-// players, and an object that puts three routines into the per-frame
-// callback slot of this cabinet's player record through the per-frame
-// routine table, then calls the spawn command. What each routine leaves is
-// worked out from what it does with the fields and the table bytes the set
-// gives it.
+// players, and an object that puts routines into the per-frame callback
+// slot of this cabinet's player record through the per-frame routine table
+// (the hit relays, the delayed model's frame counter and its reset, the
+// shakes, the empty routine), then calls the spawn command. What each
+// routine leaves is worked out from what it does with the fields and the
+// table bytes the set gives it.
 #include "core/testing/whole_run.h"
 
 namespace {
@@ -23,34 +24,53 @@ u32 record_by_id(const whole_run& r, u16 id) {
   return 0;
 }
 
-TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventAndTheShakeCallbacks) {
+TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndTheSpawnCommand) {
   std::string coins;
   for (u32 i = 0; i < 12; ++i) coins += press(kCoins, 560 + 20 * i, 6);
-  // The pedal held: the player stands out of cover when the event comes.
+  // The pedal held: the player stands out of cover from before the road.
   const whole_run r =
-      run_whole("player_callbacks", 2100, "VDL_PRESS=" + coins + pulls(800, 900, 12) + press(kPedal, 950, 1150));
+      run_whole("player_callbacks", 2170, "VDL_PRESS=" + coins + pulls(800, 900, 12) + press(kPedal, 950, 1220));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 12u);  // the bookkeeping's coins
   ASSERT_EQ(r.word(0x802CEE28u), 0u);   // this cabinet's index
   const u32 p0 = 0x802F4060u;
 
+  const u32 ev = record_by_id(r, 700);
+  ASSERT_NE(ev, 0u);
+  const u32 cb = record_by_id(r, 701);
+  ASSERT_NE(cb, 0u);
+  // Both objects began in one pass.
+  ASSERT_EQ(reg(r, ev, 7), reg(r, cb, 7));
+
+  // First the hit relays, each registered for one frame through entry 3
+  // of the per-frame routine table for this cabinet's record, with the
+  // record's word +492 at 3 (player 0 only). Just before, the callbacks
+  // object (id 701) found player 0 with three lives (the upper half of
+  // the word +928), out of cover (bit 0x40 of +880) and open to hits (none
+  // of 0x40010800): the relay of code 100 raises the event on player 0,
+  // which sets the hit latch and takes one life (this cabinet's record);
+  // the record's step then starts the hold-off (bit 0x800, 240 frames).
+  // The relay of code 101, 30 frames later, finds player 0 held off and
+  // raises nothing.
+  ASSERT_EQ(reg(r, cb, 0) >> 16, 3u);
+  ASSERT_EQ(reg(r, cb, 1) & 0x40u, 0x40u);
+  ASSERT_EQ(reg(r, cb, 1) & 0x40010800u, 0u);
+
   // The two-player event. The spawner object (id 700, the spawning
   // attachment's type) filled kind 380's entry of the kind table and asked
   // for a record of that kind: the new record (kind 5, flags 0x4000) takes
   // the entry's handler, the two-player event, and its data word. Just
-  // before the request, the spawner's script found player 0 in play (bit 0
-  // of +92), out of cover (bit 0x40 of +880) and open to hits (none of
-  // 0x40010800), with three lives (the upper half of the word +928): the
-  // event routine, offered code 0x67, sets the hit latch, takes one life
-  // (this cabinet's record) and runs the hit reaction. Six frames later
-  // (the callbacks object's copies) the record's step has cleared the latch
-  // and started the timed states: bit 0x800 (240 frames, so no second event
-  // until then) and bit 0x40000, while bit 0x400 lasted one frame only.
-  const u32 ev = record_by_id(r, 700);
-  ASSERT_NE(ev, 0u);
-  EXPECT_EQ(r.word(ev), 0x80068508u);
+  // before the request, 300 frames after the start, the spawner's script
+  // found player 0 in play (bit 0 of +92) with two lives (the first relay's
+  // hit alone) and still held off, so the event, offered every frame,
+  // raises nothing until the hold-off is over; then it sets the latch and
+  // takes one more life. At 350 frames (the callbacks object's copies) the
+  // record's step has started the timed states again: bit 0x800 and bit
+  // 0x40000, while bit 0x400 lasted one frame only. The run ends before
+  // that hold-off is over: one life left, and the hold-off on.
   const u32 kind = 0x8014FFC4u + 8 * 380;
+  EXPECT_EQ(r.word(ev), 0x80068508u);
   EXPECT_EQ(r.word(kind + 4), 0x800E4220u);
   u32 er = 0, events = 0;
   for (u32 i = 0; i < kPoolRecords; ++i) {
@@ -60,30 +80,24 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventAndTheShakeCallbac
   ASSERT_EQ(events, 1u);
   EXPECT_EQ(r.half(er + 10), 5u);
   EXPECT_EQ(r.half(er + 8), 0x4000u);
-  EXPECT_EQ(r.word(er + 28), r.word(kind));
   EXPECT_NE(r.word(kind), 0u);
-  const u32 cb = record_by_id(r, 701);
-  ASSERT_NE(cb, 0u);
+  EXPECT_EQ(r.word(er + 28), r.word(kind));
   ASSERT_EQ(reg(r, ev, 3) & 1, 1u);
-  ASSERT_EQ(reg(r, ev, 2) & 0x40u, 0x40u);
-  ASSERT_EQ(reg(r, ev, 2) & 0x40010800u, 0u);
-  ASSERT_EQ(reg(r, ev, 1) >> 16, 3u);
-  EXPECT_EQ(reg(r, cb, 4) >> 16, 2u);
+  EXPECT_EQ(reg(r, ev, 1) >> 16, 2u);
+  EXPECT_EQ(reg(r, ev, 2) & 0x840u, 0x840u);
+  EXPECT_EQ(reg(r, cb, 4) >> 16, 1u);
   EXPECT_EQ(reg(r, cb, 5) & 0x40C00u, 0x40800u);
-  // Both objects began in one pass, and the run ends less than 240 frames
-  // after the event: one life taken in all, the hold-off still on.
-  ASSERT_EQ(reg(r, ev, 7), reg(r, cb, 7));
-  ASSERT_LT(r.word(0x802CED10u) - reg(r, ev, 7), 300u + 240u);
-  EXPECT_EQ(r.half(p0 + 928), 2u);
+  EXPECT_EQ(r.half(p0 + 928), 1u);
   EXPECT_NE(r.word(p0 + 880) & 0x800u, 0u);
-  // Player 1's record is not out of cover (bit 0x40 clear): the second
-  // offer raised nothing there.
-  EXPECT_EQ(r.word(p0 + 1140 + 880) & 0x40u, 0u);
+  EXPECT_EQ(r.sword(p0 + 492), 3);
 
-  // The shake callbacks, each registered through entry 3 of the per-frame
-  // routine table for this cabinet's record, one after the other. The
-  // set's random table is empty, so every random byte is 0 (r - 128 =
-  // -128).
+  // The other callbacks, through the same entry, one after the other, 30
+  // frames apart, from the copies on.
+  //  - The delayed model's frame counter (the halfword 0x802CEBA4): 4
+  //    counted frames, the reset, then 7 more: 7 (11 without the reset).
+  EXPECT_EQ(r.half(0x802CEBA4u), 7u);
+  // The shakes: the set's random table is empty, so every random byte is
+  // 0 (r - 128 = -128).
   //  - The spring shake for 2 frames, amplitudes 40 then 100. Call 1 (c =
   //    0) clears the six words; targets x (40 x -4096) / 100 = -1638, y
   //    (40 x -2048) / 100 = -819, z (40 x -1024) / 100 = -409; the spring
@@ -135,7 +149,8 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventAndTheShakeCallbac
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(sp + 48 + 4 * k), at[k]) << k;
   const double m[9] = {-0.8, 0, 0.6, 0, 1, 0, -0.6, 0, -0.8};
   for (u32 k = 0; k < 9; ++k) EXPECT_NEAR(s16(r.half(sp + 76 + 2 * k)), 16384.0 * m[k], 3.0) << k;
-  for (u32 routine : {0x800E4220u, 0x800E9EDCu, 0x800A78B0u, 0x800A83F0u, 0x800A78A8u, 0x800E4BC8u})
+  for (u32 routine : {0x800E4220u, 0x800E9EDCu, 0x800A78B0u, 0x800A83F0u, 0x800A78A8u, 0x800E4BC8u, 0x800A1FA4u,
+                      0x800A1F98u, 0x800F87C8u, 0x800F8758u, 0x80079A4Cu})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -15,17 +15,21 @@
 // registers R1, R2 and R3, so that what the event did can be told from
 // what it found.
 //
-// The shake callbacks: after the event's hit reaction, an object stores the
-// spring shake, the periodic shake and the empty routine, one after the
-// other, into the last entry of the per-frame routine table that the
-// per-frame-routine command reads, registers each for this cabinet's player
-// record through that command, waits until the slot's driver has run it for
-// its frames, and puts the table's own entry back. The spring shake's
-// amplitude table, the periodic shake's table and the two routines' scale
-// literals are placed here (no other routine reads them). Then it calls the
-// spawn command, which makes a record of the kind its case table's entry
-// names (the table placed here) at a given point, turned toward it from a
-// start point and owned by the spawner object.
+// The callbacks: an object stores routines that take this cabinet's player
+// record, one after the other, into the last entry of the per-frame routine
+// table that the per-frame-routine command reads, registers each for that
+// record through the command, waits until the slot's driver has run it for
+// its frames, and at the end puts the table's own entry back. First, before
+// the event's record comes in, the two hit relays, after storing into the
+// record's word +492 which players their hit reaches; then, once the event
+// has found the player again after the first relay's hold-off, the delayed
+// model's frame counter and its reset, the spring shake, the periodic shake
+// and the empty routine. The spring shake's amplitude table, the periodic
+// shake's table and the two routines' scale literals are placed here (no
+// other routine reads them). Then it calls the spawn command, which makes a
+// record of the kind its case table's entry names (the table placed here)
+// at a given point, turned toward it from a start point and owned by the
+// spawner object.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -44,7 +48,7 @@ constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word
 constexpr u32 kCreateList = 0x800B9C4Cu;    // creates every entry of a key list
 constexpr u32 kFrameRoutine = 0x800C7D64u;  // per-frame routine: the code in its upper half
 constexpr u32 kThisPlayer = 0x100u;         // the command's bit 8: this cabinet's player record
-constexpr u32 kPlayer0 = 0x802F4060u;
+constexpr u32 kPlayer0 = 0x802F4060u, kPlayerSize = 1140;
 constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 
 // The two-player event.
@@ -53,18 +57,27 @@ constexpr u32 kSpawnerType = 500;  // the spawning attachment's type
 constexpr u32 kSpawnerId = 700;
 constexpr u32 kEventKind = 380;
 constexpr u32 kSnapshots[3] = {kPlayer0 + 928, kPlayer0 + 880, kPlayer0 + 92};  // into R1-R3, then R4-R6
-constexpr u32 kEventWait = 300;  // frames before the first copies, the player out of cover by then
-constexpr u32 kEventFrames = 6;  // frames the event is offered before the second copies
+constexpr u32 kEventWait = 300;  // frames before the copies and the request
 
-// The shake callbacks.
+// The callbacks.
 constexpr u32 kFrameRoutines = 0x80240CE8u;
 constexpr u32 kEntry = 3;               // the table entry the road borrows
 constexpr u32 kEntryOwn = 0x800A8618u;  // what the set keeps there
 constexpr u32 kCallbacksId = 701;       // the callbacks object's id
-constexpr u32 kCallbacksWait = 60;      // frames after the copies: after the event's hit reaction
+constexpr u32 kAfterEach = 30;          // frames waited after each registration
+// The hit relays first (hit codes 100 and 101), before the event's record
+// comes in; each reads the record's word +492 (3: player 0 only).
+constexpr u32 kRelaysWait = 100;  // frames before them, the player out of cover by then
+constexpr u32 kHit100 = 0x800F87C8u, kHit101 = 0x800F8758u;
+constexpr u32 kReachWord = 492, kPlayer0Only = 3;
+// Then, once the event has found the player again after the first relay's
+// hold-off, the copies into R4-R6 and the other callbacks, each with the
+// frames it is registered for.
+constexpr u32 kCopiesAt = 350;                                       // frames after the start
+constexpr u32 kCountFrame = 0x800A1FA4u, kResetCount = 0x800A1F98u;  // the delayed model's frame counter
 constexpr u32 kSpringShake = 0x800A78B0u, kPeriodicShake = 0x800A83F0u, kEmptyCallback = 0x800A78A8u;
-constexpr u32 kLengths[3] = {2, 11, 3};  // frames each is registered for
-constexpr u32 kAfterEach = 30;           // frames waited after each registration
+constexpr u32 kCallbacks[][2] = {{kCountFrame, 4},  {kResetCount, 1},     {kCountFrame, 7},
+                                 {kSpringShake, 2}, {kPeriodicShake, 11}, {kEmptyCallback, 3}};
 constexpr u32 kSpringAmplitudes = 0x8023F460u;
 constexpr u8 kSpringBytes[9] = {40, 100, 7, 9, 11, 13, 15, 17, 19};
 constexpr u32 kPeriodicTable = 0x8023F4A8u;
@@ -80,7 +93,7 @@ constexpr u32 kSpawnCases = 0x80135DE0u;
 constexpr u32 kSpawnCaseEntries[6] = {0x800E4FF4u, 0x800E5028u, 0x800E5038u, 0x800E5040u, 0x800E5048u, 0x800E5050u};
 constexpr u32 kSpawnSelect = 3;
 constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 7000};
-constexpr u32 kSpawnWait = 25;  // frames after the entry is back: the new record still plays at the run's end
+constexpr u32 kSpawnWait = 5;  // frames after the entry is back
 
 u32 put_event_object(guest_image& img) {
   // The kind's data word (its handler reads none; the record takes it).
@@ -132,38 +145,35 @@ u32 put_callbacks_object(guest_image& img) {
   }
   img.wf(kSpringScale, 1.0f / 16384.0f);
   img.wf(kPeriodicScale, 1.0f / 16384.0f);
-  const u32 routines[3] = {kSpringShake, kPeriodicShake, kEmptyCallback};
-  // R7 := the pass counter (the id kCallbacksId), the wait for the
-  // event's first offers, the copies into R4-R6, the wait for its hit
-  // reaction, and the three callbacks.
-  const u32 s = img.alloc(4 * 3 + 8 * 3 + 4 + 20 * 3 + 12 + 4 + 16 + 4);
-  img.w32(s + 0, command(img, kLoadWord, kCallbacksId << 16 | 7u << 12));
-  img.w32(s + 4, kFrameCounter);
-  img.w32(s + 8, command(img, kWaitFrames, (kEventWait + kEventFrames) << 16));
-  u32 at = s + 12;
-  for (u32 k = 0; k < 3; ++k, at += 8) {
-    img.w32(at, command(img, kLoadWord, (k + 4) << 12));
-    img.w32(at + 4, kSnapshots[k]);
-  }
-  img.w32(at, command(img, kWaitFrames, kCallbacksWait << 16));
-  at += 4;
-  for (u32 i = 0; i < 3; ++i) {
-    img.w32(at + 0, command(img, kStoreWord));
-    img.w32(at + 4, routines[i]);
-    img.w32(at + 8, kFrameRoutines + 4 * kEntry);
-    img.w32(at + 12, command(img, kFrameRoutine, (kEntry << 14 | kLengths[i]) << 16 | kThisPlayer));
-    img.w32(at + 16, command(img, kWaitFrames, kAfterEach << 16));
-    at += 20;
-  }
-  img.w32(at + 0, command(img, kStoreWord));
-  img.w32(at + 4, kEntryOwn);
-  img.w32(at + 8, kFrameRoutines + 4 * kEntry);
-  img.w32(at + 12, command(img, kWaitFrames, kSpawnWait << 16));
-  img.w32(at + 16, command(img, kCallLong));  // condition 0: always
-  img.w32(at + 20, kSpawnCommand);
-  img.w32(at + 24, put_spawn_block(img));
-  img.w32(at + 28, 0);  // a2: not read
-  img.w32(at + 32, wait_here());
+  std::vector<u32> w;
+  const auto copy = [&](u32 reg, u32 from) { w.insert(w.end(), {command(img, kLoadWord, reg << 12), from}); };
+  const auto wait = [&](u32 frames) { w.push_back(command(img, kWaitFrames, frames << 16)); };
+  const auto store = [&](u32 value, u32 to) { w.insert(w.end(), {command(img, kStoreWord), value, to}); };
+  const auto callback = [&](u32 routine, u32 frames) {
+    store(routine, kFrameRoutines + 4 * kEntry);
+    w.push_back(command(img, kFrameRoutine, (kEntry << 14 | frames) << 16 | kThisPlayer));
+    wait(kAfterEach);
+  };
+  // R7 := the pass counter (the id kCallbacksId); the relays, the lives
+  // and flags of player 0 copied into R0 and R1 just before; the copies
+  // into R4-R6; the other callbacks; the table's own entry back; the spawn
+  // command.
+  w.insert(w.end(), {command(img, kLoadWord, kCallbacksId << 16 | 7u << 12), kFrameCounter});
+  wait(kRelaysWait);
+  copy(0, kPlayer0 + 928);
+  copy(1, kPlayer0 + 880);
+  store(kPlayer0Only, kPlayer0 + kReachWord);
+  callback(kHit100, 1);
+  callback(kHit101, 1);
+  wait(kCopiesAt - kRelaysWait - 2 * kAfterEach);
+  for (u32 k = 0; k < 3; ++k) copy(k + 4, kSnapshots[k]);
+  for (const auto& c : kCallbacks) callback(c[0], c[1]);
+  store(kEntryOwn, kFrameRoutines + 4 * kEntry);
+  wait(kSpawnWait);
+  w.insert(w.end(), {command(img, kCallLong), kSpawnCommand, put_spawn_block(img), 0,  // condition 0: always; a2 unread
+                     wait_here()});
+  const u32 s = img.alloc(4 * u32(w.size()));
+  for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
   return s;
 }
 
