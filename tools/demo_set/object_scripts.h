@@ -92,8 +92,9 @@ std::vector<u32> put_aimed_decisions(guest_image& img);
 // record entry names; returns its key word.
 u32 put_handler_road(guest_image& img);
 // The player callbacks' road (a game started after twelve coins, sent on
-// by the handlers' road's gate): the two-player event's object and the
-// shake callbacks' object; returns their list of key words.
+// by the handlers' road's gate): the object that spawns the two-player
+// event's record and the callbacks' object; returns their list of key
+// words.
 u32 put_player_callbacks(guest_image& img);
 
 }  // namespace demo
