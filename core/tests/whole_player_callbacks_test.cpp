@@ -29,7 +29,7 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   for (u32 i = 0; i < 12; ++i) coins += press(kCoins, 560 + 20 * i, 6);
   // The pedal held: the player stands out of cover from before the road.
   const whole_run r =
-      run_whole("player_callbacks", 2170, "VDL_PRESS=" + coins + pulls(800, 900, 12) + press(kPedal, 950, 1220));
+      run_whole("player_callbacks", 2120, "VDL_PRESS=" + coins + pulls(800, 900, 12) + press(kPedal, 950, 1170));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 12u);  // the bookkeeping's coins
@@ -51,7 +51,7 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   // of 0x40010800): the relay of code 100 raises the event on player 0,
   // which sets the hit latch and takes one life (this cabinet's record);
   // the record's step then starts the hold-off (bit 0x800, 240 frames).
-  // The relay of code 101, 30 frames later, finds player 0 held off and
+  // The relay of code 101, 15 frames later, finds player 0 held off and
   // raises nothing.
   ASSERT_EQ(reg(r, cb, 0) >> 16, 3u);
   ASSERT_EQ(reg(r, cb, 1) & 0x40u, 0x40u);
@@ -91,7 +91,7 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   EXPECT_NE(r.word(p0 + 880) & 0x800u, 0u);
   EXPECT_EQ(r.sword(p0 + 492), 3);
 
-  // The other callbacks, through the same entry, one after the other, 30
+  // The other callbacks, through the same entry, one after the other, 15
   // frames apart, from the copies on.
   //  - The delayed model's frame counter (the halfword 0x802CEBA4): 4
   //    counted frames, the reset, then 7 more: 7 (11 without the reset).
@@ -110,18 +110,47 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   //    entry 10 mod 9 = 1 (-7) with L - c = 1: x = (1024 x -7) / 11 = -651
   //    (toward zero), y = z = 0; it keeps the spring's rates.
   //  - The empty routine for 3 frames: called three times, it changes
-  //    nothing, so the periodic shake's offset stays.
-  // The slot ends with the empty routine, its counter at its length 3 and
-  // the running bit 0x20 of +0x5C clear.
-  EXPECT_EQ(r.word(p0 + 0xC0), 0x800A78A8u);
+  //    nothing, so the periodic shake's offset stays (so do the particle
+  //    routines below).
   EXPECT_EQ(r.sword(p0 + 0xC4), -651);
   EXPECT_EQ(r.sword(p0 + 0xC8), 0);
   EXPECT_EQ(r.sword(p0 + 0xCC), 0);
   EXPECT_EQ(r.sword(p0 + 0xD0), -2253);
   EXPECT_EQ(r.sword(p0 + 0xD4), -1062);
   EXPECT_EQ(r.sword(p0 + 0xD8), -563);
-  EXPECT_EQ(r.half(p0 + 0xDC), 3u);
-  EXPECT_EQ(r.half(p0 + 0xDE), 3u);
+  //  - The status display's particle launch for 1 frame: all eight
+  //    particle records free (the game launches one only when the icon
+  //    count drops, and it stays), it takes record 0: position (-680, -864,
+  //    -4080), angles 0, and from random bytes 0 the spin rates 0xB00 and
+  //    0x200, speeds 16 and 32 and heading -0x3000. Then the particle pass
+  //    for 5 frames, beside the display's own per-frame routine, which moves
+  //    the records by the same rules: the 21st move takes y below -1024
+  //    (-864 + 21 x 32 - 4 x 210 = -1032, after -984) and frees the record,
+  //    which keeps its fields. After 21 moves: x -680 + 21 x -14 (16 sin
+  //    -0x3000 = -14.78, toward zero) = -974, z -4080 + 21 x 6 (16 cos
+  //    -0x3000 = 6.12) = -3954; the first angle the sum of the rates 2816 -
+  //    16 i, i = 0..20: 55,776, the third of 512 - 16 i: 7,392; the rates
+  //    2816 - 336 = 2480 and 512 - 336 = 176; the vertical speed 32 - 84 =
+  //    -52.
+  const u32 pr = 0x8033B3C0u;
+  EXPECT_EQ(r.half(pr + 0), 0u);
+  EXPECT_EQ(r.sword(pr + 4), -974);
+  EXPECT_EQ(r.sword(pr + 8), -1032);
+  EXPECT_EQ(r.sword(pr + 12), -3954);
+  EXPECT_EQ(r.half(pr + 16), 55776u);
+  EXPECT_EQ(r.half(pr + 18), 0u);
+  EXPECT_EQ(r.half(pr + 20), 7392u);
+  EXPECT_EQ(s16(r.half(pr + 22)), 2480);
+  EXPECT_EQ(s16(r.half(pr + 26)), 176);
+  EXPECT_EQ(r.sword(pr + 28), 16);
+  EXPECT_EQ(r.sword(pr + 32), -52);
+  EXPECT_EQ(r.half(pr + 36), 0xD000u);
+  for (u32 k = 1; k < 8; ++k) EXPECT_EQ(r.half(pr + 40 * k), 0u) << k;
+  // The slot ends with the particle pass, its counter at its length 5 and
+  // the running bit 0x20 of +0x5C clear.
+  EXPECT_EQ(r.word(p0 + 0xC0), 0x800CD918u);
+  EXPECT_EQ(r.half(p0 + 0xDC), 5u);
+  EXPECT_EQ(r.half(p0 + 0xDE), 5u);
   EXPECT_EQ(r.word(p0 + 0x5C) & 0x20u, 0u);
   // The table's own entry is back.
   EXPECT_EQ(r.word(0x80240CE8u + 12), 0x800A8618u);
@@ -149,8 +178,17 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.sword(sp + 48 + 4 * k), at[k]) << k;
   const double m[9] = {-0.8, 0, 0.6, 0, 1, 0, -0.6, 0, -0.8};
   for (u32 k = 0; k < 9; ++k) EXPECT_NEAR(s16(r.half(sp + 76 + 2 * k)), 16384.0 * m[k], 3.0) << k;
+  // Last, the gauge predicate through the short call command: with the
+  // status display's gauge and its step both 0 it answers 0, so the
+  // callbacks object's script (its command pointer, body +12) stays on the
+  // call, which runs again every frame.
+  ASSERT_EQ(r.half(0x802CEC32u), 0u);
+  ASSERT_EQ(r.half(0x802CEC34u), 0u);
+  const u32 cmd = r.word(cb + 24 + 12);
+  EXPECT_EQ(r.word(0x8023F6F0u + 4 * (r.word(cmd) & 0xFFu)), 0x800B7810u);
+  EXPECT_EQ(r.word(cmd + 4), 0x800CF5F0u);
   for (u32 routine : {0x800E4220u, 0x800E9EDCu, 0x800A78B0u, 0x800A83F0u, 0x800A78A8u, 0x800E4BC8u, 0x800A1FA4u,
-                      0x800A1F98u, 0x800F87C8u, 0x800F8758u, 0x80079A4Cu})
+                      0x800A1F98u, 0x800F87C8u, 0x800F8758u, 0x80079A4Cu, 0x800CD82Cu, 0x800CD918u, 0x800CF5F0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -23,13 +23,15 @@
 // the event's record comes in, the two hit relays, after storing into the
 // record's word +492 which players their hit reaches; then, once the event
 // has found the player again after the first relay's hold-off, the delayed
-// model's frame counter and its reset, the spring shake, the periodic shake
-// and the empty routine. The spring shake's amplitude table, the periodic
+// model's frame counter and its reset, the spring shake, the periodic shake,
+// the empty routine, and the status display's particle launch and particle
+// pass. The spring shake's amplitude table, the periodic
 // shake's table and the two routines' scale literals are placed here (no
 // other routine reads them). Then it calls the spawn command, which makes a
 // record of the kind its case table's entry names (the table placed here)
 // at a given point, turned toward it from a start point and owned by the
-// spawner object.
+// spawner object, and calls the status display's gauge predicate until it
+// answers 1.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -64,7 +66,7 @@ constexpr u32 kFrameRoutines = 0x80240CE8u;
 constexpr u32 kEntry = 3;               // the table entry the road borrows
 constexpr u32 kEntryOwn = 0x800A8618u;  // what the set keeps there
 constexpr u32 kCallbacksId = 701;       // the callbacks object's id
-constexpr u32 kAfterEach = 30;          // frames waited after each registration
+constexpr u32 kAfterEach = 15;          // frames waited after each registration (more than its frames)
 // The hit relays first (hit codes 100 and 101), before the event's record
 // comes in; each reads the record's word +492 (3: player 0 only).
 constexpr u32 kRelaysWait = 100;  // frames before them, the player out of cover by then
@@ -76,8 +78,9 @@ constexpr u32 kReachWord = 492, kPlayer0Only = 3;
 constexpr u32 kCopiesAt = 350;                                       // frames after the start
 constexpr u32 kCountFrame = 0x800A1FA4u, kResetCount = 0x800A1F98u;  // the delayed model's frame counter
 constexpr u32 kSpringShake = 0x800A78B0u, kPeriodicShake = 0x800A83F0u, kEmptyCallback = 0x800A78A8u;
-constexpr u32 kCallbacks[][2] = {{kCountFrame, 4},  {kResetCount, 1},     {kCountFrame, 7},
-                                 {kSpringShake, 2}, {kPeriodicShake, 11}, {kEmptyCallback, 3}};
+constexpr u32 kLaunchParticle = 0x800CD82Cu, kParticlePass = 0x800CD918u;  // the status display's particles
+constexpr u32 kCallbacks[][2] = {{kCountFrame, 4},     {kResetCount, 1},    {kCountFrame, 7},     {kSpringShake, 2},
+                                 {kPeriodicShake, 11}, {kEmptyCallback, 3}, {kLaunchParticle, 1}, {kParticlePass, 5}};
 constexpr u32 kSpringAmplitudes = 0x8023F460u;
 constexpr u8 kSpringBytes[9] = {40, 100, 7, 9, 11, 13, 15, 17, 19};
 constexpr u32 kPeriodicTable = 0x8023F4A8u;
@@ -94,6 +97,10 @@ constexpr u32 kSpawnCaseEntries[6] = {0x800E4FF4u, 0x800E5028u, 0x800E5038u, 0x8
 constexpr u32 kSpawnSelect = 3;
 constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 7000};
 constexpr u32 kSpawnWait = 5;  // frames after the entry is back
+// Last, the gauge predicate through the short call command: the script
+// goes on only once the status display's gauge fills or holds a level.
+constexpr u32 kCall = 0x800B7810u;  // calls word 1 until it returns non-zero
+constexpr u32 kGaugeRunning = 0x800CF5F0u;
 
 u32 put_event_object(guest_image& img) {
   // The kind's data word (its handler reads none; the record takes it).
@@ -171,7 +178,7 @@ u32 put_callbacks_object(guest_image& img) {
   store(kEntryOwn, kFrameRoutines + 4 * kEntry);
   wait(kSpawnWait);
   w.insert(w.end(), {command(img, kCallLong), kSpawnCommand, put_spawn_block(img), 0,  // condition 0: always; a2 unread
-                     wait_here()});
+                     command(img, kCall), kGaugeRunning, wait_here()});
   const u32 s = img.alloc(4 * u32(w.size()));
   for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
   return s;
