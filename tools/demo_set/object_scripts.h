@@ -91,7 +91,7 @@ std::vector<u32> put_aimed_decisions(guest_image& img);
 // the third road that brings in objects whose handlers only a type's
 // record entry names; returns its key word.
 u32 put_handler_road(guest_image& img);
-// The attract road (a game started after ten coins): the object that stores
+// The attract road (a game started after exactly ten coins): the object that stores
 // the scene and state entries the attract cycle after the game runs;
 // returns its list of key words.
 u32 put_attract_road(guest_image& img);
@@ -102,5 +102,10 @@ u32 put_sound_cpu_calls(guest_image& img);
 // The draws' road (a game started after exactly nine coins, in place of
 // the handlers' road): its objects' list of key words.
 u32 put_draws_road(guest_image& img);
+// The player callbacks' road (a game started after exactly twelve coins, sent on
+// by the handlers' road's gate): the object that spawns the two-player
+// event's record and the callbacks' object; returns their list of key
+// words.
+u32 put_player_callbacks(guest_image& img);
 
 }  // namespace demo
