@@ -97,7 +97,7 @@ constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
 constexpr u32 kNotEqual = 6;   // the branch command's condition NE
 constexpr u32 kGateId = 519;
 // The roads behind the gate and the count of coins each is taken at.
-constexpr u32 kDrawsCoins = 9, kAttractCoins = 10, kSoundCpuCoins = 11, kCallbacksCoins = 12;
+constexpr u32 kEmittersCoins = 8, kDrawsCoins = 9, kAttractCoins = 10, kSoundCpuCoins = 11, kCallbacksCoins = 12;
 
 // A road behind the gate: taken at exactly `coins`, its objects (the key
 // list `put` writes) either alone, for good, or with the handlers' objects
@@ -499,6 +499,7 @@ u32 put_handler_road(guest_image& img) {
   keys.push_back(put_results_object(img));
   // The roads behind the gate, each taken at its own count of coins.
   const gate_road roads[] = {
+      {.coins = kEmittersCoins, .put = put_attached_emitters, .with_handlers = false},
       {.coins = kDrawsCoins, .put = put_draws_road, .with_handlers = false},
       {.coins = kAttractCoins, .put = put_attract_road, .with_handlers = false},
       {.coins = kSoundCpuCoins, .put = put_sound_cpu_calls, .with_handlers = true},

@@ -91,6 +91,9 @@ std::vector<u32> put_aimed_decisions(guest_image& img);
 // the third road that brings in objects whose handlers only a type's
 // record entry names; returns its key word.
 u32 put_handler_road(guest_image& img);
+// The attached emitters' road (a game started after exactly eight coins,
+// in place of the handlers' road): its objects' list of key words.
+u32 put_attached_emitters(guest_image& img);
 // The attract road (a game started after exactly ten coins): the object that stores
 // the scene and state entries the attract cycle after the game runs;
 // returns its list of key words.

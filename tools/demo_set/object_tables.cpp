@@ -31,6 +31,9 @@ constexpr u32 kDefaultHandler = 0x80030DA0u;  // runs the object's script each f
 // The sliding parts' step: its state dispatch, states 1-6.
 constexpr u32 kSlideStates = 0x80135E90u;
 constexpr u32 kSlideTargets[6] = {0x800E7A90u, 0x800E7CDCu, 0x800E7B40u, 0x800E7BD0u, 0x800E7CDCu, 0x800E7C58u};
+// The spawn command's case table: its six selector cases, in the routine.
+constexpr u32 kSpawnCases = 0x80135DE0u;
+constexpr u32 kSpawnCaseEntries[6] = {0x800E4FF4u, 0x800E5028u, 0x800E5038u, 0x800E5040u, 0x800E5048u, 0x800E5050u};
 
 // Command codes of this set (chosen).
 enum : u32 {
@@ -460,6 +463,7 @@ u32 put_object_tables(guest_image& img) {
   // The fixed script a restarted object runs (chosen): it waits there.
   img.w32(kRestartScript, wait_here());
   for (u32 i = 0; i < 6; ++i) img.w32(kSlideStates + 4 * i, kSlideTargets[i]);
+  for (u32 i = 0; i < 6; ++i) img.w32(kSpawnCases + 4 * i, kSpawnCaseEntries[i]);
 
   // Every type has a layout; those past the handler list keep running
   // their scripts under the default handler.

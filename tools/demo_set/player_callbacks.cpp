@@ -28,7 +28,7 @@
 // pass. The spring shake's amplitude table, the periodic
 // shake's table and the two routines' scale literals are placed here (no
 // other routine reads them). Then it calls the spawn command, which makes a
-// record of the kind its case table's entry names (the table placed here)
+// record of the kind its case table's entry names (the table the object tables place)
 // at a given point, turned toward it from a start point and owned by the
 // spawner object, and calls the status display's gauge predicate until it
 // answers 1.
@@ -92,8 +92,6 @@ constexpr u32 kSpringScale = 0x802C13F0u, kPeriodicScale = 0x802C1400u;
 // stands (mode 0), owned by the spawner object, kinds 45 and 45 (case 3).
 constexpr u32 kCallLong = 0x800B7884u;  // calls word 1 with a1, a2 = words 2, 3 until done
 constexpr u32 kSpawnCommand = 0x800E4BC8u;
-constexpr u32 kSpawnCases = 0x80135DE0u;
-constexpr u32 kSpawnCaseEntries[6] = {0x800E4FF4u, 0x800E5028u, 0x800E5038u, 0x800E5040u, 0x800E5048u, 0x800E5050u};
 constexpr u32 kSpawnSelect = 3;
 constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 7000};
 constexpr u32 kSpawnWait = 5;  // frames after the entry is back
@@ -132,9 +130,8 @@ u32 put_event_object(guest_image& img) {
   return s;
 }
 
-// The spawn command's parameter block, and its case table.
+// The spawn command's parameter block.
 u32 put_spawn_block(guest_image& img) {
-  for (u32 i = 0; i < 6; ++i) img.w32(kSpawnCases + 4 * i, kSpawnCaseEntries[i]);
   const u32 b = img.alloc(36);
   for (u32 k = 0; k < 3; ++k) img.w32(b + 4 * k, u32(kSpawnFrom[k]));
   img.w32(b + 12, kSpawnSelect);
