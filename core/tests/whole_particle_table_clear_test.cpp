@@ -1,0 +1,58 @@
+// The particle table's road on the demonstration set: in a game started
+// after exactly fifteen coins the handlers' road's gate brings in an object
+// that marks three entries of the effect particle table in use, has the
+// routine that frees the whole table called through the short routine-call
+// command, and copies the marked words before and after into its script
+// registers in the same pass. What the routine leaves is worked out from
+// the table's layout: it clears the first halfword of every entry and
+// nothing else.
+#include "core/testing/whole_run.h"
+
+namespace {
+
+using namespace whole_test;
+
+// Script register k of the record `rec`.
+u32 reg(const whole_run& r, u32 rec, u32 k) { return r.word(rec + 84 + 4 * k); }
+
+u32 record_by_id(const whole_run& r, u16 id) {
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u)) return rec;
+  }
+  return 0;
+}
+
+TEST(WholeParticleTableClear, FifteenCoinsBringInTheObjectThatFreesTheWholeParticleTable) {
+  std::string coins;
+  for (u32 i = 0; i < 15; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const whole_run r = run_whole("particle_table_clear", 1900, "VDL_PRESS=" + coins + pulls(880, 1000, 12));
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);      // play
+  EXPECT_EQ(r.word(0x802F3D24u), 15u);  // the bookkeeping's coins
+  EXPECT_TRUE(entered(r, 0x800961F8u));
+
+  const u32 ob = record_by_id(r, 790);
+  ASSERT_NE(ob, 0u);
+  // Entry i of the table lies at 0x80339B10 + 28 i. As stored: entry 0
+  // with stage 3 and scale 0x5A5A, entry 31 (0x80339E54) with stage
+  // 0x8000 (negative, still in use) and scale 0x1234, entry 63, the last
+  // (0x8033A1F4), with stage 0x7FFF and scale 0x4321, and its words +24
+  // (third angle and the halfword +26) 0x1122 and 0x3344.
+  const struct {
+    u32 before, after;
+  } cases[] = {
+      {0x00035A5Au, 0x00005A5Au},  // entry 0: stage freed, scale kept
+      {0x80001234u, 0x00001234u},  // entry 31: the negative stage freed too
+      {0x7FFF4321u, 0x00004321u},  // entry 63: the last entry freed (the loop's first store)
+      {0x11223344u, 0x11223344u},  // entry 63, +24: not the stage, left as it was
+  };
+  for (u32 k = 0; k < 4; ++k) {
+    EXPECT_EQ(reg(r, ob, k), cases[k].before) << k;
+    // R4-R7 are written only once the call command has moved on, which it
+    // does because the routine returns with v0 holding a table address.
+    EXPECT_EQ(reg(r, ob, k + 4), cases[k].after) << k;
+  }
+}
+
+}  // namespace

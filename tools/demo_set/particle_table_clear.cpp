@@ -1,0 +1,64 @@
+// The particle table's road: a game started after exactly fifteen coins (the
+// handlers' road's gate sends such a game here instead of to its own
+// objects) brings in one object that marks entries of the effect particle
+// table in use, has the routine that frees the whole table called through
+// the script's short routine-call command, and copies what the entries hold
+// right after into its registers, all in one pass of its script (so that no
+// draw pass of the table comes in between). The values (the id, the marks,
+// the wait) are this set's own choices.
+#include <vector>
+
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
+
+namespace demo {
+
+namespace {
+
+constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
+constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kCall = 0x800B7810u;          // calls word 1 until it returns non-zero
+constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
+
+constexpr u32 kObjectId = 790;
+constexpr u32 kStartWait = 120;  // frames before the marks, the game in play by then
+
+// The effect particle table: 64 entries of 28 bytes; an entry is in use
+// while its first halfword is non-zero.
+constexpr u32 kParticles = 0x80339B10u, kParticleSize = 28;
+constexpr u32 kFreeAll = 0x800961F8u;
+
+// The marks: entries 0, 31 and 63 (the last), a positive, a negative and a
+// positive first halfword, each with its second halfword; and the words +24
+// of entry 63. R0-R3 hold the four words as stored, R4-R7 the same words
+// after the routine.
+struct mark {
+  u32 at;
+  u32 value;
+};
+constexpr mark kMarks[4] = {{kParticles + 0 * kParticleSize, 0x00035A5Au},
+                            {kParticles + 31 * kParticleSize, 0x80001234u},
+                            {kParticles + 63 * kParticleSize, 0x7FFF4321u},
+                            {kParticles + 63 * kParticleSize + 24, 0x11223344u}};
+
+}  // namespace
+
+u32 put_particle_table_clear(guest_image& img) {
+  std::vector<u32> w;
+  const auto copy = [&](u32 reg, u32 from) { w.insert(w.end(), {command(img, kLoadWord, reg << 12), from}); };
+  // The first word's upper half is the object's id; it copies the pass
+  // counter into R0 only to be overwritten below.
+  w.insert(w.end(), {command(img, kLoadWord, kObjectId << 16), kFrameCounter});
+  w.push_back(command(img, kWaitFrames, kStartWait << 16));
+  for (const mark& m : kMarks) w.insert(w.end(), {command(img, kStoreWord), m.value, m.at});
+  for (u32 k = 0; k < 4; ++k) copy(k, kMarks[k].at);
+  w.insert(w.end(), {command(img, kCall), kFreeAll});
+  for (u32 k = 0; k < 4; ++k) copy(k + 4, kMarks[k].at);
+  w.push_back(wait_here());
+  const u32 s = img.alloc(4 * u32(w.size()));
+  for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
+  return key_list(img, {s});
+}
+
+}  // namespace demo
