@@ -3,9 +3,11 @@
 // that marks three entries of the effect particle table in use, has the
 // routine that frees the whole table called through the short routine-call
 // command, and copies the marked words before and after into its script
-// registers in the same pass. What the routine leaves is worked out from
-// the table's layout: it clears the first halfword of every entry and
-// nothing else.
+// registers in the same pass; and an object that does the same with the
+// two partial resets of the game-state block. What the routines leave is
+// worked out from the layouts: the first clears the first halfword of
+// every particle entry and nothing else, the others the block's first 32
+// bytes and its fields from 0x802F4020 to 0x802F4050.
 #include "core/testing/whole_run.h"
 
 namespace {
@@ -23,7 +25,7 @@ u32 record_by_id(const whole_run& r, u16 id) {
   return 0;
 }
 
-TEST(WholeParticleTableClear, FifteenCoinsBringInTheObjectThatFreesTheWholeParticleTable) {
+TEST(WholeParticleTableClear, FifteenCoinsBringInTheParticleTableClearAndTheGameStateBlockResets) {
   std::string coins;
   for (u32 i = 0; i < 15; ++i) coins += press(kCoins, 560 + 20 * i, 6);
   const whole_run r = run_whole("particle_table_clear", 1900, "VDL_PRESS=" + coins + pulls(880, 1000, 12));
@@ -53,6 +55,28 @@ TEST(WholeParticleTableClear, FifteenCoinsBringInTheObjectThatFreesTheWholeParti
     // does because the routine returns with v0 holding a table address.
     EXPECT_EQ(reg(r, ob, k + 4), cases[k].after) << k;
   }
+
+  // The game-state block's partial resets (id 791), in one pass: the
+  // marks 0xA1B2C3D4 at 0x802F4000, 0x5A5A5A5A at 0x802F401C, 0x13572468
+  // at 0x802F4020, 0x11112222 at 0x802F4048 and 0x12345678 at 0x802F404C;
+  // R7 holds the word 0x802F4050 as found before.
+  EXPECT_TRUE(entered(r, 0x800B5514u));
+  EXPECT_TRUE(entered(r, 0x800B5538u));
+  const u32 gs = record_by_id(r, 791);
+  ASSERT_NE(gs, 0u);
+  // The clear of the 32 bytes 0x802F4000-0x802F401F: the first and the
+  // last word 0, the word after them as marked.
+  EXPECT_EQ(reg(r, gs, 0), 0u);
+  EXPECT_EQ(reg(r, gs, 1), 0u);
+  EXPECT_EQ(reg(r, gs, 2), 0x13572468u);
+  // The setter: the word 0x802F4020 0; the halfwords 0x802F4048 and
+  // 0x802F404A 0; the music track 0x802F404C -1, the byte 0x802F404E 0 and
+  // the first status byte 0x802F404F 1; the second status byte 0x802F4050
+  // 1, and the three bytes after the block as they were.
+  EXPECT_EQ(reg(r, gs, 3), 0u);
+  EXPECT_EQ(reg(r, gs, 4), 0xFFFF0001u);
+  EXPECT_EQ(reg(r, gs, 5), 0u);
+  EXPECT_EQ(reg(r, gs, 6), 0x01000000u | (reg(r, gs, 7) & 0x00FFFFFFu));
 }
 
 }  // namespace

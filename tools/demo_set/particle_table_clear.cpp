@@ -42,9 +42,42 @@ constexpr mark kMarks[4] = {{kParticles + 0 * kParticleSize, 0x00035A5Au},
                             {kParticles + 63 * kParticleSize, 0x7FFF4321u},
                             {kParticles + 63 * kParticleSize + 24, 0x11223344u}};
 
+// The game-state block's two partial resets, called by a second object
+// (id 791) in one pass: the clear of its first 32 bytes, then the setter of
+// its fields from 0x802F4020 on. R7 holds the word 0x802F4050 as found (its
+// first byte is the block's last), the marks are stored in the block only;
+// R0-R2 hold 0x802F4000, 0x802F401C and 0x802F4020 after the clear, R3-R6
+// 0x802F4020, 0x802F404C, 0x802F4048 and 0x802F4050 after the setter.
+constexpr u32 kResetsId = 791;
+constexpr u32 kClearStart = 0x800B5514u, kSetFields = 0x800B5538u;
+constexpr u32 kBlockMarks[][2] = {{0xA1B2C3D4u, 0x802F4000u},
+                                  {0x5A5A5A5Au, 0x802F401Cu},
+                                  {0x13572468u, 0x802F4020u},
+                                  {0x11112222u, 0x802F4048u},
+                                  {0x12345678u, 0x802F404Cu}};
+constexpr u32 kAfterClear[3] = {0x802F4000u, 0x802F401Cu, 0x802F4020u};
+constexpr u32 kAfterSet[4] = {0x802F4020u, 0x802F404Cu, 0x802F4048u, 0x802F4050u};
+
+u32 put_block_resets(guest_image& img) {
+  std::vector<u32> w;
+  const auto copy = [&](u32 reg, u32 from) { w.insert(w.end(), {command(img, kLoadWord, reg << 12), from}); };
+  w.insert(w.end(), {command(img, kLoadWord, kResetsId << 16 | 7u << 12), 0x802F4050u});
+  w.push_back(command(img, kWaitFrames, kStartWait << 16));
+  for (const auto& m : kBlockMarks) w.insert(w.end(), {command(img, kStoreWord), m[0], m[1]});
+  w.insert(w.end(), {command(img, kCall), kClearStart});
+  for (u32 k = 0; k < 3; ++k) copy(k, kAfterClear[k]);
+  w.insert(w.end(), {command(img, kCall), kSetFields});
+  for (u32 k = 0; k < 4; ++k) copy(k + 3, kAfterSet[k]);
+  w.push_back(wait_here());
+  const u32 s = img.alloc(4 * u32(w.size()));
+  for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
+  return s;
+}
+
 }  // namespace
 
 u32 put_particle_table_clear(guest_image& img) {
+  const u32 resets = put_block_resets(img);
   std::vector<u32> w;
   const auto copy = [&](u32 reg, u32 from) { w.insert(w.end(), {command(img, kLoadWord, reg << 12), from}); };
   // The first word's upper half is the object's id; it copies the pass
@@ -58,7 +91,7 @@ u32 put_particle_table_clear(guest_image& img) {
   w.push_back(wait_here());
   const u32 s = img.alloc(4 * u32(w.size()));
   for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
-  return key_list(img, {s});
+  return key_list(img, {s, resets});
 }
 
 }  // namespace demo
