@@ -112,7 +112,8 @@ u32 put_draws_road(guest_image& img);
 u32 put_player_callbacks(guest_image& img);
 // The particle table's road (a game started after exactly fifteen coins,
 // sent on by the handlers' road's gate): the object that has the whole
-// particle table freed; returns its list of key words.
+// particle table freed and the one that has the game-state block's two
+// partial resets called; returns their list of key words.
 u32 put_particle_table_clear(guest_image& img);
 
 }  // namespace demo

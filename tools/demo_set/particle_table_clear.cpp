@@ -4,8 +4,9 @@
 // table in use, has the routine that frees the whole table called through
 // the script's short routine-call command, and copies what the entries hold
 // right after into its registers, all in one pass of its script (so that no
-// draw pass of the table comes in between). The values (the id, the marks,
-// the wait) are this set's own choices.
+// draw pass of the table comes in between); and a second object that does
+// the same with the game-state block's two partial resets. The values (the
+// ids, the marks, the wait) are this set's own choices.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
