@@ -31,7 +31,8 @@ TEST(WholeMathCalls, ThirteenCoinsBringInThePositionCopyTheSineLookupAndThePoint
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);  // play
   const u32 copier = live_record_with_id(r, 730), reader = live_record_with_id(r, 731),
-            framer = live_record_with_id(r, 732);
+            framer = live_record_with_id(r, 732), part_copier = live_record_with_id(r, 749);
+  ASSERT_NE(part_copier, 0u);
   ASSERT_NE(copier, 0u);
   ASSERT_NE(reader, 0u);
   ASSERT_NE(framer, 0u);
@@ -55,6 +56,17 @@ TEST(WholeMathCalls, ThirteenCoinsBringInThePositionCopyTheSineLookupAndThePoint
     EXPECT_EQ(r.sword(copier + 204 + 4 * k), position[k]) << k;
     EXPECT_EQ(r.sword(block + 4 * k), position[k]) << k;
   }
+
+  // The part copier: the same call with the part selector 5, on an object
+  // without parts. No such part: the copy answers -2 and writes nothing,
+  // and the non-zero answer takes the script on to the wait after the call.
+  ASSERT_GE(u16(part_copier + body), 0x8000u);
+  const u32 after = r.word(part_copier + pc);
+  ASSERT_EQ(r.word(after - 12), 0x80033104u);
+  EXPECT_EQ(r.word(after - 8), 5u);
+  const u32 unwritten = r.word(after - 4);
+  for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.word(unwritten + 4 * k), 0x5A5A5A5Au) << k;
+  EXPECT_EQ(r.sword(part_copier + 204), 1234);  // its own position made
 
   // The sine reader. The lookup answers the table's entry for the angle the
   // body's address gives in its low half: the Q14 sine of angle / 65536 of

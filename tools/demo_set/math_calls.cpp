@@ -11,6 +11,10 @@
 //   half of the body's address, taken as signed: a negative one selects the
 //   object whose frame runs, the copier itself. The copy answers 0, so the
 //   script stays on the call and the copy is made again every frame.
+// - The part copier (id 749): the same call with the part selector 5,
+//   which names no part of the running object (it has none): the copy
+//   answers -2 with nothing written, and the script goes on to wait for
+//   good.
 // - The sine reader (id 731): its script calls the one-entry sine lookup,
 //   whose angle is the low half of the body's address; a non-zero entry
 //   lets the script go on to store kSineMark into a word of the set, and then
@@ -41,7 +45,8 @@ constexpr u32 kSineLookup = 0x8000A350u;
 constexpr u32 kPointInFrame = 0x8003413Cu;
 
 constexpr u16 kCopierId = 730, kSineId = 731, kFrameId = 732;
-constexpr u16 kFirstFillerId = 733, kFillers = 16;
+constexpr u16 kFirstFillerId = 733, kFillers = 16, kPartCopierId = 749;
+constexpr u32 kNoPart = 5;
 constexpr u32 kNoReference = 0x0000FFFFu;  // low half -1
 constexpr s32 kPosition[3] = {1234, -567, 8901};
 constexpr u32 kUnwritten = 0x5A5A5A5Au;  // the block's words before the first copy
@@ -62,14 +67,17 @@ u32 put_filler(guest_image& img, u16 id) {
   return s;
 }
 
-u32 put_copier(guest_image& img) {
+// A copier: its position, then the copy with part selector `part`, then a
+// wait for good.
+u32 put_copier(guest_image& img, u16 id, u32 part) {
   const u32 block = img.alloc(12);
   for (u32 k = 0; k < 3; ++k) img.w32(block + 4 * k, kUnwritten);
-  const u32 s = img.alloc(4 + 16 + 16);
-  img.w32(s + 0, (u32(kCopierId) << 16) | command(img, kNoOp));
+  const u32 s = img.alloc(4 + 16 + 16 + 4);
+  img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
   img.w32(s + 4, command(img, kSetPosition));
   for (u32 k = 0; k < 3; ++k) img.w32(s + 8 + 4 * k, u32(kPosition[k]));
-  call_long(img, s + 20, kPositionCopy, 0, block);
+  call_long(img, s + 20, kPositionCopy, part, block);
+  img.w32(s + 36, wait_here());
   return s;
 }
 
@@ -101,7 +109,8 @@ u32 put_frame_reader(guest_image& img) {
 u32 put_math_calls(guest_image& img) {
   std::vector<u32> keys;
   for (u16 k = 0; k < kFillers; ++k) keys.push_back(put_filler(img, u16(kFirstFillerId + k)));
-  keys.push_back(put_copier(img));
+  keys.push_back(put_copier(img, kCopierId, 0));
+  keys.push_back(put_copier(img, kPartCopierId, kNoPart));
   keys.push_back(put_sine_reader(img));
   keys.push_back(put_frame_reader(img));
   return key_list(img, keys);
