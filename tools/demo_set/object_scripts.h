@@ -102,6 +102,9 @@ u32 put_attract_road(guest_image& img);
 // whose scripts call the sound interface's routines that only the
 // program's data names; returns their list of key words.
 u32 put_sound_cpu_calls(guest_image& img);
+// The math calls' road (a game started after exactly thirteen coins, in
+// place of the handlers' road): its objects' list of key words.
+u32 put_math_calls(guest_image& img);
 // The draws' road (a game started after exactly nine coins, in place of
 // the handlers' road): its objects' list of key words.
 u32 put_draws_road(guest_image& img);
