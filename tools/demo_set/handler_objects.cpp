@@ -504,6 +504,7 @@ u32 put_handler_road(guest_image& img) {
       {.coins = kAttractCoins, .put = put_attract_road, .with_handlers = false},
       {.coins = kSoundCpuCoins, .put = put_sound_cpu_calls, .with_handlers = true},
       {.coins = kCallbacksCoins, .put = put_player_callbacks, .with_handlers = false},
+      {.coins = 14, .put = put_text_window_calls, .with_handlers = false},
   };
   u32 alone = 0, with = 0;
   for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;

@@ -110,5 +110,10 @@ u32 put_draws_road(guest_image& img);
 // event's record and the callbacks' object; returns their list of key
 // words.
 u32 put_player_callbacks(guest_image& img);
+// The text window's road (a game started after exactly fourteen coins):
+// objects whose scripts call the text windows' cursor and attribute
+// routines that only the program's data names; returns their list of key
+// words.
+u32 put_text_window_calls(guest_image& img);
 
 }  // namespace demo
