@@ -118,5 +118,10 @@ u32 put_player_callbacks(guest_image& img);
 // particle table freed and the one that has the game-state block's two
 // partial resets called; returns their list of key words.
 u32 put_particle_table_clear(guest_image& img);
+// The text window's road (a game started after exactly fourteen coins):
+// objects whose scripts call the text windows' cursor and attribute
+// routines that only the program's data names; returns their list of key
+// words.
+u32 put_text_window_calls(guest_image& img);
 
 }  // namespace demo
