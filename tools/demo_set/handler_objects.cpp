@@ -504,6 +504,7 @@ u32 put_handler_road(guest_image& img) {
       {.coins = kAttractCoins, .put = put_attract_road, .with_handlers = false},
       {.coins = kSoundCpuCoins, .put = put_sound_cpu_calls, .with_handlers = true},
       {.coins = kCallbacksCoins, .put = put_player_callbacks, .with_handlers = false},
+      {.coins = 16, .put = put_chip_block_calls, .with_handlers = false},
   };
   u32 alone = 0, with = 0;
   for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;
