@@ -57,8 +57,7 @@ constexpr u32 kK7b3Repeats = 2;                                // the state flag
 constexpr u32 kReadDelay = 3;
 constexpr u32 kMarker = 0x5EA4C400u;
 
-constexpr u16 kFirstWriterId = 820, kFirstReaderId = 823, kHoldSearchId = 826, kFindSearchId = 827,
-              kControllerId = 828;
+constexpr u16 kFirstWriterId = 820, kFirstReaderId = 823, kHoldSearchId = 826, kFindSearchId = 827, kControllerId = 828;
 
 void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
   img.w32(at + 0, command(img, kCallLong));  // condition 0: always

@@ -25,12 +25,13 @@ constexpr u32 kStoreHalf = 0x80115418u;
 // the K8W2's begin and end, or by a pair of its other routines without
 // arguments (flag setters, address-high loaders, the control register's
 // set and wait, the empty routines). Item 8, whose full pattern test the
-// second pass reads, stays plain. Items 0-5 test the K7B3's memories (its
+// second pass reads, keeps its plain accesses. Items 0-5 test the K7B3's memories (its
 // two regions, its SRAM and the second half of its PCZ table, whose entries
 // keep 13 bits) one word at a time through its word read and write, each
 // framed by two of its routines: the address-line tests of those memories,
 // the counters scaled, the bank mode set to 1 and back to 0, the bank mode
-// read and the presence test.
+// read and the presence test; item 8 is framed by the interrupts turned
+// off and back on.
 struct chip_item {
   u32 item, base, step;
   u32 access[4];  // begin, read, write, end
@@ -42,7 +43,9 @@ constexpr u32 kK7b3Read = 0x80025784u, kK7b3Write = 0x80025738u;
 constexpr u32 kK7b3RegionB = 0x100000u, kK7b3Sram = 0x200000u, kK7b3PczHalf1 = 0x220100u;
 constexpr u32 kK8w2Read = 0x80119A14u, kK8w2Write = 0x801199D4u;
 constexpr u32 kK8w2Ram2 = 0x80000u;
+constexpr u32 kInterruptsOn = 0x80000778u, kInterruptsOff = 0x80000790u;
 constexpr chip_item kChipItems[] = {
+    {8, kTested + 0x1000 * 8, 2, {kInterruptsOff, kLoadHalf, kStoreHalf, kInterruptsOn}, "WORK RAM I"},
     {0, 0x0000, 1, {0x80025F34u, kK7b3Read, kK7b3Write, 0x80025D44u}, "K7B3 AREA A"},
     {1, kK7b3RegionB, 1, {0x800260A0u, kK7b3Read, kK7b3Write, 0x80025D84u}, "K7B3 AREA B"},
     {2, kK7b3Sram, 1, {0x8002621Cu, kK7b3Read, kK7b3Write, 0x80025DC4u}, "K7B3 SRAM A"},
