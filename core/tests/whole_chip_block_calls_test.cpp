@@ -18,12 +18,16 @@ u32 live_record_with_id(const whole_run& r, u16 id) {
   return 0;
 }
 
+constexpr u32 kFrames = 2200;
+constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump
 constexpr u32 kFlags = 24, kName = 28, kKey = 32, kPc = 36, kCont = 40, kR0 = 84;
 
 TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSearch) {
   std::string coins;
   for (u32 i = 0; i < 16; ++i) coins += press(kCoins, 560 + 20 * i, 6);
-  const whole_run r = run_whole("chip_block_calls", 2200, "VDL_PRESS=" + coins + pulls(900, 1000, 12));
+  const whole_run r =
+      run_whole("chip_block_calls", kFrames + 5,
+                "VDL_TEXTDUMP=" + std::to_string(kFrames) + ":text.bin VDL_PRESS=" + coins + pulls(900, 1000, 12));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);  // play
 
@@ -78,7 +82,21 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   ASSERT_GT((find + 24) & 0xFFFFu, 1u);
   EXPECT_EQ(r.word(find + kR0), 0x5EA4C400u);
 
-  for (u32 routine : {0x800257C0u, 0x800258A0u, 0x80025830u, 0x80119A54u, 0x80119ABCu, 0x80025AA4u})
+  // The side bar (id 829): tile 0xF014 (the bar's piece 0x14 in colour
+  // group 15) in column 39 of rows 0-31 of the text layer, 64 tiles a row,
+  // called again every frame (it answers no result); rows 24-29 hold the
+  // play's panel lines, which are written after the objects' scripts in
+  // every frame, over the bar.
+  ASSERT_NE(live_record_with_id(r, 829), 0u);
+  const std::string text = slurp(r.dir + "/text.bin");
+  ASSERT_EQ(text.size(), 0x20000u);
+  for (u32 row = 0; row < 32; ++row) {
+    if (row >= 24 && row <= 29) continue;
+    const size_t at = kTilemapInDump + 128 * row + 2 * 39;
+    EXPECT_EQ(u32(u8(text[at])) << 8 | u8(text[at + 1]), 0xF014u) << row;
+  }
+
+  for (u32 routine : {0x80113B40u, 0x800257C0u, 0x800258A0u, 0x80025830u, 0x80119A54u, 0x80119ABCu, 0x80025AA4u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

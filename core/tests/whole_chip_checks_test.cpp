@@ -1,5 +1,5 @@
 // The power-on checks of the demonstration set's second form
-// (`vdl_demo_set --chip-checks`): ten of the memory test's items test
+// (`vdl_demo_set --chip-checks`): sixteen of the memory test's items test
 // memories of the chips through their own access records, and the
 // interrupt check checks the geometry chip's, the link's and the timer's
 // interrupts besides the raster and the sound CPU.

@@ -26,7 +26,11 @@
 //   lies below it, the search answers 0 and the script holds on the call;
 //   in the table of entries 0, 1, ..., 255 the entries below it answer an
 //   index above 0, and the script goes on to load a marker into R0.
-// - The controller (id 828) brings in the writers and the searchers, waits
+// - The side bar's object (id 829) calls the system layer's side bar
+//   (the short routine call), which takes no argument: the bar's piece in
+//   colour group 15 down the text layer's last visible column.
+// - The controller (id 828) brings in the writers, the searchers and the
+//   side bar's object, waits
 //   kReadDelay frames, and brings in the readers.
 // None of the transfers answers a result (v0 stays as the command left
 // it): a writer or reader that the call holds repeats it every frame, each
@@ -41,6 +45,7 @@ namespace demo {
 namespace {
 
 constexpr u32 kNoOp = 0x800B751Cu;
+constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the body until done
 constexpr u32 kCallLong = 0x800B7884u;    // calls word 1 with a1, a2 = words 2, 3 until done
 constexpr u32 kLoadWord = 0x800B7DE4u;    // register (bits 12-15) := the word at the address in word 1
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
@@ -49,6 +54,7 @@ constexpr u32 kCreateList = 0x800B9C4Cu;  // creates every entry of a key list
 constexpr u32 kK7b3BlockWrite = 0x800257C0u, kK7b3PacedWrite = 0x800258A0u, kK7b3BlockRead = 0x80025830u;
 constexpr u32 kK8w2BlockWrite = 0x80119A54u, kK8w2BlockRead = 0x80119ABCu;
 constexpr u32 kTableSearch = 0x80025AA4u;
+constexpr u32 kSideBar = 0x80113B40u;
 
 constexpr u32 kK7b3Plain = 0x101000u, kK7b3Paced = 0x102000u;  // K7B3 word addresses (region B)
 constexpr u32 kK8w2Stretch = 0x87C00u;                         // K8W2 chip address (third RAM)
@@ -57,7 +63,8 @@ constexpr u32 kK7b3Repeats = 2;                                // the state flag
 constexpr u32 kReadDelay = 3;
 constexpr u32 kMarker = 0x5EA4C400u;
 
-constexpr u16 kFirstWriterId = 820, kFirstReaderId = 823, kHoldSearchId = 826, kFindSearchId = 827, kControllerId = 828;
+constexpr u16 kFirstWriterId = 820, kFirstReaderId = 823, kHoldSearchId = 826, kFindSearchId = 827, kControllerId = 828,
+              kSideBarId = 829;
 
 void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
   img.w32(at + 0, command(img, kCallLong));  // condition 0: always
@@ -89,6 +96,15 @@ u32 put_search(guest_image& img, u16 id, u32 table) {
   return s;
 }
 
+u32 put_side_bar(guest_image& img) {
+  const u32 s = img.alloc(4 + 8 + 4);
+  img.w32(s + 0, (u32(kSideBarId) << 16) | command(img, kNoOp));
+  img.w32(s + 4, command(img, kCallShort));
+  img.w32(s + 8, kSideBar);
+  img.w32(s + 12, wait_here());
+  return s;
+}
+
 u32 put_table(guest_image& img, bool none_below) {
   const u32 t = img.alloc(2 * 256);
   for (u32 c = 0; c < 256; ++c) img.w16(t + 2 * c, u16(none_below ? 0xFFFFu : c));
@@ -107,6 +123,7 @@ u32 put_chip_block_calls(guest_image& img) {
       put_caller(img, u16(kFirstWriterId + 2), wait_lead, 1, kK8w2BlockWrite, kK8w2Stretch, kHalfwords),
       put_search(img, kHoldSearchId, put_table(img, true)),
       put_search(img, kFindSearchId, put_table(img, false)),
+      put_side_bar(img),
   };
   const std::vector<u32> readers = {
       put_caller(img, kFirstReaderId, noop_lead, 1, kK7b3BlockRead, kK7b3Plain + 1, kK7b3Repeats),

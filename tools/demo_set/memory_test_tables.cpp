@@ -17,7 +17,7 @@ constexpr u32 kEmpty = 0x80115404u;
 constexpr u32 kLoadHalf = 0x8011540Cu;
 constexpr u32 kStoreHalf = 0x80115418u;
 
-// The second form tests the chips' memories in ten of the items, each
+// The second form tests the chips' memories in sixteen of the items, each
 // through its chip's own access routines: the K4F6 memory through its
 // address and data registers, work RAM framed by the K7B3's begin and end
 // (bank register and the wait for raster line 10), and stretches of the
