@@ -82,6 +82,14 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   ASSERT_GT((find + 24) & 0xFFFFu, 1u);
   EXPECT_EQ(r.word(find + kR0), 0x5EA4C400u);
 
+  // The music position test (id 830) with the code a0 the body's address,
+  // not the one code 0x10A it limits: it answers 1 whatever the position
+  // (a1 = 0), and the script went on to load the marker into R0.
+  const u32 position = live_record_with_id(r, 830);
+  ASSERT_NE(position, 0u);
+  ASSERT_NE(position + 24, 0x10Au);
+  EXPECT_EQ(r.word(position + kR0), 0x5EA4C400u);
+
   // The side bar (id 829): tile 0xF014 (the bar's piece 0x14 in colour
   // group 15) in column 39 of rows 0-31 of the text layer, 64 tiles a row,
   // called again every frame (it answers no result); rows 24-29 hold the
@@ -96,7 +104,8 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
     EXPECT_EQ(u32(u8(text[at])) << 8 | u8(text[at + 1]), 0xF014u) << row;
   }
 
-  for (u32 routine : {0x80113B40u, 0x800257C0u, 0x800258A0u, 0x80025830u, 0x80119A54u, 0x80119ABCu, 0x80025AA4u})
+  for (u32 routine :
+       {0x8009DB80u, 0x80113B40u, 0x800257C0u, 0x800258A0u, 0x80025830u, 0x80119A54u, 0x80119ABCu, 0x80025AA4u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -26,11 +26,15 @@
 //   lies below it, the search answers 0 and the script holds on the call;
 //   in the table of entries 0, 1, ..., 255 the entries below it answer an
 //   index above 0, and the script goes on to load a marker into R0.
+// - The position test's object (id 830) calls the sound interface's music
+//   position test with the code a0 its body's address (not the one code it
+//   limits) and position 0: the test answers 1 and the script goes on to
+//   load the marker into R0.
 // - The side bar's object (id 829) calls the system layer's side bar
 //   (the short routine call), which takes no argument: the bar's piece in
 //   colour group 15 down the text layer's last visible column.
-// - The controller (id 828) brings in the writers, the searchers and the
-//   side bar's object, waits
+// - The controller (id 828) brings in the writers, the searchers, the
+//   position test's and the side bar's objects, waits
 //   kReadDelay frames, and brings in the readers.
 // None of the transfers answers a result (v0 stays as the command left
 // it): a writer or reader that the call holds repeats it every frame, each
@@ -55,6 +59,7 @@ constexpr u32 kK7b3BlockWrite = 0x800257C0u, kK7b3PacedWrite = 0x800258A0u, kK7b
 constexpr u32 kK8w2BlockWrite = 0x80119A54u, kK8w2BlockRead = 0x80119ABCu;
 constexpr u32 kTableSearch = 0x80025AA4u;
 constexpr u32 kSideBar = 0x80113B40u;
+constexpr u32 kPositionTest = 0x8009DB80u;  // the sound interface's music position test
 
 constexpr u32 kK7b3Plain = 0x101000u, kK7b3Paced = 0x102000u;  // K7B3 word addresses (region B)
 constexpr u32 kK8w2Stretch = 0x87C00u;                         // K8W2 chip address (third RAM)
@@ -64,7 +69,7 @@ constexpr u32 kReadDelay = 3;
 constexpr u32 kMarker = 0x5EA4C400u;
 
 constexpr u16 kFirstWriterId = 820, kFirstReaderId = 823, kHoldSearchId = 826, kFindSearchId = 827, kControllerId = 828,
-              kSideBarId = 829;
+              kSideBarId = 829, kPositionTestId = 830;
 
 void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
   img.w32(at + 0, command(img, kCallLong));  // condition 0: always
@@ -84,10 +89,11 @@ u32 put_caller(guest_image& img, u16 id, const u32* lead, u32 lead_words, u32 ro
   return s;
 }
 
-u32 put_search(guest_image& img, u16 id, u32 table) {
+// id, a long call of `routine` (a1 = `a1`, a2 = 0), then R0 := the marker.
+u32 put_answer(guest_image& img, u16 id, u32 routine, u32 a1) {
   const u32 s = img.alloc(4 + 16 + 8 + 4);
   img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
-  call_long(img, s + 4, kTableSearch, table, 0);
+  call_long(img, s + 4, routine, a1, 0);
   img.w32(s + 20, command(img, kLoadWord, 0u << 12));
   const u32 marker = img.alloc(4);
   img.w32(marker, kMarker);
@@ -121,8 +127,9 @@ u32 put_chip_block_calls(guest_image& img) {
       put_caller(img, kFirstWriterId, nullptr, 0, kK7b3BlockWrite, kK7b3Plain, kHalfwords),
       put_caller(img, u16(kFirstWriterId + 1), load_lead, 2, kK7b3PacedWrite, kK7b3Paced, kHalfwords),
       put_caller(img, u16(kFirstWriterId + 2), wait_lead, 1, kK8w2BlockWrite, kK8w2Stretch, kHalfwords),
-      put_search(img, kHoldSearchId, put_table(img, true)),
-      put_search(img, kFindSearchId, put_table(img, false)),
+      put_answer(img, kHoldSearchId, kTableSearch, put_table(img, true)),
+      put_answer(img, kFindSearchId, kTableSearch, put_table(img, false)),
+      put_answer(img, kPositionTestId, kPositionTest, 0),
       put_side_bar(img),
   };
   const std::vector<u32> readers = {
