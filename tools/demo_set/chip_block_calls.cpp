@@ -19,8 +19,8 @@
 //   the link's long state message reads, and no link runs). The K8W2's
 //   block read takes the four halfwords the K8W2 writer sent: the writer's
 //   flags and name. A reader's script begins with a no-op, so its own name
-//   word differs from every writer's until the read puts the writer's
-//   there.
+//   word differs from every writer's; the K8W2's reader's takes the
+//   writer's only by the read.
 // - Two searchers (ids 826, 827) search a table of 256 halfwords for the
 //   low half of their body's address: in a table of 0xFFFF entries no entry
 //   lies below it, the search answers 0 and the script holds on the call;
@@ -34,8 +34,8 @@
 //   (the short routine call), which takes no argument: the bar's piece in
 //   colour group 15 down the text layer's last visible column.
 // - The controller (id 828) brings in the writers, the searchers, the
-//   position test's and the side bar's objects, waits
-//   kReadDelay frames, and brings in the readers.
+//   position test's and the side bar's objects, waits kReadDelay frames,
+//   and brings in the readers.
 // None of the transfers answers a result (v0 stays as the command left
 // it): a writer or reader that the call holds repeats it every frame, each
 // time the same words.
