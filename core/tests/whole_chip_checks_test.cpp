@@ -1,5 +1,5 @@
 // The power-on checks of the demonstration set's second form
-// (`vdl_demo_set --chip-checks`): ten of the memory test's items test
+// (`vdl_demo_set --chip-checks`): sixteen of the memory test's items test
 // memories of the chips through their own access records, and the
 // interrupt check checks the geometry chip's, the link's and the timer's
 // interrupts besides the raster and the sound CPU.
@@ -21,11 +21,18 @@ TEST(WholeChipChecks, TheChipsMemoriesPassAndTheTimerAloneFailsTheInterruptCheck
   // and data registers), work RAM framed by the K7B3's begin and end, and
   // the K8W2's third RAM (through its chip address and data port, framed by
   // the K8W2's begin and end); items 6, 7 and 9-13 more stretches of that
-  // RAM, each framed by two of the K8W2's routines without arguments. Each
+  // RAM, each framed by two of the K8W2's routines without arguments; items
+  // 0-5 words of the K7B3's memories (its two regions, its SRAM and the
+  // second half of its PCZ table, 13 bits wide) through its word read and
+  // write, framed by its address-line tests, its counters scaled, its bank
+  // mode set to 1 and back, its bank mode read and its presence test; item
+  // 8 plain work RAM framed by the interrupts turned off and back on (the
+  // start-up, which waits on interrupt-driven frames, reaches the interrupt
+  // check's screen below only with them on again). Each
   // item's result record (0x802D2F50 + 8 x item: the bits that failed the
   // walking one and the walking zero, the offsets that failed the address
   // lines) reads 0, and the error line of a failed item never ran.
-  for (u32 item : {6u, 7u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u}) {
+  for (u32 item : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u, 14u, 15u, 16u}) {
     EXPECT_EQ(r.word(0x802D2F50u + 8 * item), 0u) << item;
     EXPECT_EQ(r.word(0x802D2F54u + 8 * item), 0u) << item;
   }
@@ -33,7 +40,9 @@ TEST(WholeChipChecks, TheChipsMemoriesPassAndTheTimerAloneFailsTheInterruptCheck
   for (u32 routine : {0x80115424u, 0x8011545Cu, 0x80115474u, 0x8011548Cu, 0x801154D8u, 0x80115520u, 0x80115540u,
                       0x80115560u, 0x80119870u, 0x8011988Cu, 0x80119A14u, 0x801199D4u, 0x801198C4u, 0x801198A8u,
                       0x801198E0u, 0x801198F0u, 0x80119904u, 0x80119918u, 0x8011992Cu, 0x80119940u, 0x80119954u,
-                      0x80119968u, 0x80119984u, 0x801199A0u, 0x8011997Cu, 0x801199BCu})
+                      0x80119968u, 0x80119984u, 0x801199A0u, 0x8011997Cu, 0x801199BCu, 0x80025784u, 0x80025738u,
+                      0x80025F34u, 0x800260A0u, 0x8002621Cu, 0x80026398u, 0x80025D44u, 0x80025D84u, 0x80025DC4u,
+                      0x80025E20u, 0x800256D0u, 0x800256A0u, 0x800266D0u, 0x80025EF4u, 0x80000790u, 0x80000778u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   // The interrupt check's screen: each entry's name at column 6 of rows 8,

@@ -98,7 +98,7 @@ constexpr u32 kNotEqual = 6;   // the branch command's condition NE
 constexpr u32 kGateId = 519;
 // The roads behind the gate and the count of coins each is taken at.
 constexpr u32 kEmittersCoins = 8, kDrawsCoins = 9, kAttractCoins = 10, kSoundCpuCoins = 11, kCallbacksCoins = 12,
-              kMathCallsCoins = 13, kTextWindowCoins = 14, kParticleClearCoins = 15;
+              kMathCallsCoins = 13, kTextWindowCoins = 14, kParticleClearCoins = 15, kChipBlockCoins = 16;
 
 // A road behind the gate: taken at exactly `coins`, its objects (the key
 // list `put` writes) either alone, for good, or with the handlers' objects
@@ -508,6 +508,7 @@ u32 put_handler_road(guest_image& img) {
       {.coins = kMathCallsCoins, .put = put_math_calls, .with_handlers = false},
       {.coins = kTextWindowCoins, .put = put_text_window_calls, .with_handlers = false},
       {.coins = kParticleClearCoins, .put = put_particle_table_clear, .with_handlers = false},
+      {.coins = kChipBlockCoins, .put = put_chip_block_calls, .with_handlers = false},
   };
   u32 alone = 0, with = 0;
   for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;

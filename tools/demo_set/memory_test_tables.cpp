@@ -17,7 +17,7 @@ constexpr u32 kEmpty = 0x80115404u;
 constexpr u32 kLoadHalf = 0x8011540Cu;
 constexpr u32 kStoreHalf = 0x80115418u;
 
-// The second form tests the chips' memories in ten of the items, each
+// The second form tests the chips' memories in sixteen of the items, each
 // through its chip's own access routines: the K4F6 memory through its
 // address and data registers, work RAM framed by the K7B3's begin and end
 // (bank register and the wait for raster line 10), and stretches of the
@@ -25,15 +25,33 @@ constexpr u32 kStoreHalf = 0x80115418u;
 // the K8W2's begin and end, or by a pair of its other routines without
 // arguments (flag setters, address-high loaders, the control register's
 // set and wait, the empty routines). Item 8, whose full pattern test the
-// second pass reads, stays plain.
+// second pass reads, keeps its plain accesses. Items 0-5 test the K7B3's memories (its
+// two regions, its SRAM and the second half of its PCZ table, whose entries
+// keep 13 bits) one word at a time through its word read and write, each
+// framed by two of its routines: the address-line tests of those memories,
+// the counters scaled, the bank mode set to 1 and back to 0, the bank mode
+// read and the presence test; item 8 is framed by the interrupts turned
+// off and back on.
 struct chip_item {
   u32 item, base, step;
   u32 access[4];  // begin, read, write, end
   const char* name;
+  u32 width = 16;
+  u32 units = 2048;
 };
+constexpr u32 kK7b3Read = 0x80025784u, kK7b3Write = 0x80025738u;
+constexpr u32 kK7b3RegionB = 0x100000u, kK7b3Sram = 0x200000u, kK7b3PczHalf1 = 0x220100u;
 constexpr u32 kK8w2Read = 0x80119A14u, kK8w2Write = 0x801199D4u;
 constexpr u32 kK8w2Ram2 = 0x80000u;
+constexpr u32 kInterruptsOn = 0x80000778u, kInterruptsOff = 0x80000790u;
 constexpr chip_item kChipItems[] = {
+    {8, kTested + 0x1000 * 8, 2, {kInterruptsOff, kLoadHalf, kStoreHalf, kInterruptsOn}, "WORK RAM I"},
+    {0, 0x0000, 1, {0x80025F34u, kK7b3Read, kK7b3Write, 0x80025D44u}, "K7B3 AREA A"},
+    {1, kK7b3RegionB, 1, {0x800260A0u, kK7b3Read, kK7b3Write, 0x80025D84u}, "K7B3 AREA B"},
+    {2, kK7b3Sram, 1, {0x8002621Cu, kK7b3Read, kK7b3Write, 0x80025DC4u}, "K7B3 SRAM A"},
+    {3, kK7b3PczHalf1, 1, {0x80026398u, kK7b3Read, kK7b3Write, 0x80025E20u}, "K7B3 PCZ", 13, 256},
+    {4, kK7b3Sram + 0x10000, 1, {0x800256D0u, kK7b3Read, kK7b3Write, 0x800256A0u}, "K7B3 SRAM B"},
+    {5, 0x1000, 1, {0x800266D0u, kK7b3Read, kK7b3Write, 0x80025EF4u}, "K7B3 AREA A2"},
     {6, kK8w2Ram2 + 0x1000, 1, {0x801198C4u, kK8w2Read, kK8w2Write, 0x801198A8u}, "K8W2 RAM 2A"},
     {7, kK8w2Ram2 + 0x2000, 1, {0x801198E0u, kK8w2Read, kK8w2Write, 0x801198F0u}, "K8W2 RAM 2B"},
     {9, kK8w2Ram2 + 0x3000, 1, {0x80119904u, kK8w2Read, kK8w2Write, 0x80119918u}, "K8W2 RAM 2C"},
@@ -76,10 +94,12 @@ void put_memory_test_tables(guest_image& img, bool chip_checks) {
     const u32 record = img.alloc(16);
     for (u32 w = 0; w < 4; ++w) img.w32(record + 4 * w, c.access[w]);
     img.w32(item + 0, c.base);
-    img.w32(item + 4, 0x1000 / 2 * c.step);  // 2,048 units
+    img.w32(item + 4, c.units * c.step);
+    img.w32(item + 8, c.width);
     img.w32(item + 12, c.step);
     img.w32(item + 16, record);
     img.w32(kNames + 8 * c.item, img.alloc_str(c.name));
+    if (c.width != 16) img.w32(kNames + 8 * c.item + 4, img.alloc_str("13BIT"));
   }
   img.w32(kWidthLabel, img.alloc_str("WIDTH "));
 }

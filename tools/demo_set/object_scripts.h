@@ -105,6 +105,10 @@ u32 put_sound_cpu_calls(guest_image& img);
 // The math calls' road (a game started after exactly thirteen coins, in
 // place of the handlers' road): its objects' list of key words.
 u32 put_math_calls(guest_image& img);
+// The chips' block road (a game started after exactly sixteen coins): the
+// K7B3's and K8W2's block transfers and the K7B3's table search called by
+// scripts; its objects' list of key words.
+u32 put_chip_block_calls(guest_image& img);
 // The draws' road (a game started after exactly nine coins, in place of
 // the handlers' road): its objects' list of key words.
 u32 put_draws_road(guest_image& img);
