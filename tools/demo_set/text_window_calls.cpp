@@ -24,7 +24,7 @@
 //   the buffer's scroll, then a wait. None of these
 //   answers anything, so v0 stays as the command's condition test left it
 //   (not 0: the condition held) and the script goes on after each call.
-//   The printers take their digits from the digit table placed here.
+//   The printers take their digits from the digit table the writer stores.
 // - The controller (id 760): brings in the first setter, ends it, copies
 //   the cursor word (column in the upper half, row in the lower) into its
 //   register R0, brings in the reader, then the second setter, ends it,
@@ -54,6 +54,7 @@ constexpr u32 kBufSetAttr = 0x800D01F8u;   // buffered window: attribute := a0, 
 constexpr u32 kCursorWord = 0x802CEC5Cu;   // the direct window's cursor column and row halfwords
 constexpr u32 kBufPrintHex = 0x800D045Cu;  // buffered window: the a1 lowest hexadecimal digits of a0
 constexpr u32 kBufScroll = 0x800D0208u;    // buffered window: the buffer's rows moved up one
+constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
 constexpr u32 kDigitTable = 0x802C3EB0u;   // the windows' sixteen digit characters
 
 constexpr u16 kControllerId = 760, kFirstSetterId = 761, kReaderId = 762, kSecondSetterId = 763, kLateRowId = 764,
@@ -95,10 +96,19 @@ u32 put_reader(guest_image& img, u16 id, const std::vector<u32>& routines) {
 }
 
 u32 put_writer(guest_image& img) {
-  img.str(kDigitTable, "0123456789ABCDEF");
-  const u32 s = img.alloc(4 + 16 * (kFullPrints + 1) + 8 + 4);
+  // The digit table is stored by the writer's script in its own game only:
+  // held in every image, it would change what the linked runs print.
+  const char digits[] = "0123456789ABCDEF";
+  const u32 s = img.alloc(4 + 12 * 4 + 16 * (kFullPrints + 1) + 8 + 4);
   img.w32(s + 0, (u32(kWriterId) << 16) | command(img, kNoOp));
   u32 at = s + 4;
+  for (u32 w = 0; w < 4; ++w, at += 12) {
+    u32 word = 0;
+    for (u32 k = 0; k < 4; ++k) word = (word << 8) | u8(digits[4 * w + k]);
+    img.w32(at + 0, command(img, kStoreWord));
+    img.w32(at + 4, word);
+    img.w32(at + 8, kDigitTable + 4 * w);
+  }
   for (u32 i = 0; i < kFullPrints; ++i, at += 16) call_long(img, at, kBufPrintHex, 9, 0);
   call_long(img, at, kBufPrintHex, 1, 0);
   call_short(img, at + 16, kBufScroll);
