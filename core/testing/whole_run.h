@@ -165,15 +165,22 @@ constexpr u32 kPool = 0x802F4DB0u;        // records of 696 bytes: handler +0, n
 constexpr u32 kPoolRecordSize = 696;
 constexpr u32 kPoolRecords = 400;
 
-// The first live pool record whose handler is `handler` and whose id (the
-// script block's +130, record +154) is `id`; 0 when there is none.
+constexpr u32 kAnyHandler = 0;
+
+// The first live pool record whose handler is `handler` (any, for
+// kAnyHandler) and whose id (the script block's +130, record +154) is
+// `id`; 0 when there is none.
 inline u32 live_record_of(const whole_run& r, u32 handler, u16 id) {
   for (u32 i = 0; i < kPoolRecords; ++i) {
     const u32 rec = kPool + kPoolRecordSize * i;
-    if (r.word(rec) == handler && r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u)) return rec;
+    if ((handler == kAnyHandler || r.word(rec) == handler) && r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u))
+      return rec;
   }
   return 0;
 }
+
+// Script register k of the pool record `rec` (the script block's +60).
+inline u32 script_register(const whole_run& r, u32 rec, u32 k) { return r.word(rec + 84 + 4 * k); }
 
 inline bool entered(const whole_run& r, u32 routine) {
   for (u32 a : r.routines)

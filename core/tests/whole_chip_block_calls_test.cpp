@@ -10,13 +10,7 @@ namespace {
 using namespace whole_test;
 
 // The live pool record whose object id (record +154) is `id`; 0 when none.
-u32 live_record_with_id(const whole_run& r, u16 id) {
-  for (u32 i = 0; i < kPoolRecords; ++i) {
-    const u32 rec = kPool + kPoolRecordSize * i;
-    if (r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u)) return rec;
-  }
-  return 0;
-}
+u32 live_record_with_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 
 constexpr u32 kFrames = 2200;
 constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump

@@ -13,16 +13,8 @@ namespace {
 
 using namespace whole_test;
 
-// Script register k of the record `rec`.
-u32 reg(const whole_run& r, u32 rec, u32 k) { return r.word(rec + 84 + 4 * k); }
-
-u32 record_by_id(const whole_run& r, u16 id) {
-  for (u32 i = 0; i < kPoolRecords; ++i) {
-    const u32 rec = kPool + kPoolRecordSize * i;
-    if (r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u)) return rec;
-  }
-  return 0;
-}
+u32 reg(const whole_run& r, u32 rec, u32 k) { return script_register(r, rec, k); }
+u32 record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 
 TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndTheSpawnCommand) {
   std::string coins;

@@ -15,13 +15,7 @@ using namespace whole_test;
 
 // The live pool record whose object id (record +154) is `id`, whatever its
 // handler; 0 when there is none.
-u32 live_record_with_id(const whole_run& r, u16 id) {
-  for (u32 i = 0; i < kPoolRecords; ++i) {
-    const u32 rec = kPool + kPoolRecordSize * i;
-    if (r.half(rec + 154) == id && !(r.half(rec + 8) & 0x8000u)) return rec;
-  }
-  return 0;
-}
+u32 live_record_with_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 u8 byte(const whole_run& r, u32 addr) { return u8(r.word(addr) >> 24); }
 
 // The main frames of the log's "sub-CPU started" lines, in order.
