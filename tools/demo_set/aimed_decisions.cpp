@@ -24,16 +24,9 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
-constexpr u32 kActivate = 0x800BA330u;
-constexpr u32 kWaitFrames = 0x800BA850u;
-constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
 constexpr u32 kTargetBits = 0x800C8594u;    // flags bits 2-3 := command word bits 8-9
 constexpr u32 kCodeList = 0x800BE680u;      // the three chance words, position 0
 constexpr u32 kSpotDecision = 0x800C0D1Cu;  // the spot-or-player decision, then the code step
-constexpr u32 kReleasingHead = 0x800FE1C0u;
-constexpr u32 kRootFramePart = 0x800D729Cu;
 constexpr u32 kEmptyRoutine = 0x800B5130u;
 constexpr u32 kAimedType = 550;  // clear of the stage's other types
 constexpr u16 kAimedModel = 0x42;
@@ -41,30 +34,15 @@ constexpr u16 kAimedModel = 0x42;
 constexpr u32 kAimScales = 0x802C1580u;
 constexpr u32 kScales[2] = {0x39000000u, 0x39800000u};  // 2^-13, 2^-12: 2 and 4 units per offset
 constexpr u32 kBranch = 0x800B79E4u;
-constexpr u32 kLoadWord = 0x800B7DE4u;              // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kStoreRegister = 0x800B7ECCu;         // the word at the address in word 1 := a register
 constexpr u32 kLinkByKey = 0x800BBF6Cu;             // links the object with the key in word 1
 constexpr u32 kFirstPlayerKey = 0x802F4060u + 868;  // player 0's object key
 
-u32 part_entry(guest_image& img, u32 handler, u16 model) {
-  const u32 e = img.alloc(24);
-  img.w16(e + 0, model);
-  img.w16(e + 2, 0xFFFF);  // no second model
-  img.w32(e + 4, handler);
-  return e;
-}
-
 void aimed_type(guest_image& img) {
   const u32 items = img.alloc(24);
-  img.w32(items + 0, part_entry(img, kReleasingHead, kAimedModel));
-  img.w16(items + 4, 2);  // records, the head's included
+  const u32 head = part_entry(img, kReleasingHead, kAimedModel);
   const u32 part = part_entry(img, kRootFramePart, kAimedModel);
   img.w32(part + 16, kEmptyRoutine);  // the part's own routine
-  img.w32(items + 12, part);
-  img.w16(items + 16, 0);  // the parent: the head
-  img.w16(items + 18, 1);  // part number
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * kAimedType, items);
+  two_record_layout(img, kAimedType, items, head, part);
 }
 
 // An object of the type with chance words `codes` (the first two, upper

@@ -63,16 +63,7 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
-constexpr u32 kSetAngles = 0x800BA4ECu;    // relative angles from halfwords +0, +4, +6
-constexpr u32 kSetPosition = 0x800BA46Cu;  // relative position from words +4, +8, +12
-constexpr u32 kCallLong = 0x800B7884u;     // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kSoundOn = 0x800C8AB0u;      // the sound flag := bit 8 of the command word
-constexpr u32 kNoOp = 0x800B751Cu;
+constexpr u32 kSoundOn = 0x800C8AB0u;  // the sound flag := bit 8 of the command word
 
 // The sounding emitter.
 constexpr u32 kSoundingEmitter = 0x800DCA60u;
@@ -110,14 +101,10 @@ constexpr u32 kSpawnSelect = 2;  // kinds 44 and 44
 constexpr u32 kSpawnMode = 1;    // the target as an offset in the anchor's frame
 constexpr s32 kSpawnOffset[3] = {3000, 700, -1800};
 constexpr u32 kSpawnGap = 30;
-constexpr u32 kKindTable = 0x8014FFC4u;  // 8 bytes per kind: data word, handler
 constexpr u32 kSpawnKind = 44;
 constexpr u32 kSequencePlayer = 0x80085500u;  // plays the sequence at +28 where it stands
 
 // The shooters.
-constexpr u32 kReleasingHead = 0x800FE1C0u;
-constexpr u32 kRootFramePart = 0x800D729Cu;
-constexpr u32 kActionPick = 0x800BEE00u;  // (object, table, entries): files one entry's action
 constexpr u16 kShooterModel = 0x40;
 constexpr u32 kShooters = 4;
 constexpr u32 kShooterTypes[kShooters] = {515, 516, 517, 518};
@@ -137,17 +124,6 @@ constexpr u32 kFourthLaunch = 0x80072404u;
 constexpr u32 kActionCodes = 0x80150E40u;
 constexpr u32 kShotCodes[kShooters] = {1, 2, 0, 3};
 constexpr u32 kShotTests[kShooters] = {0x80026EE0u, 0x800275E8u, 0, 0x8002759Cu};
-
-void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, model);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, handler);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record
-  img.w32(kPartLayouts + 4 * type, items);
-}
 
 // A position command at `at` (four words).
 void set_position(guest_image& img, u32 at, const s32 (&p)[3]) {
@@ -239,24 +215,11 @@ u32 put_spawn_caller(guest_image& img) {
 
 u32 put_shooter(guest_image& img, u32 i, u32 points, u32 action) {
   const u32 type = kShooterTypes[i];
-  const u32 head = img.alloc(24);
-  img.w16(head + 0, kShooterModel);
-  img.w16(head + 2, 0xFFFF);
-  img.w32(head + 4, kReleasingHead);
-  const u32 part = img.alloc(24);
-  img.w16(part + 0, kShooterModel);
-  img.w16(part + 2, 0xFFFF);
-  img.w32(part + 4, kRootFramePart);
+  const u32 head = part_entry(img, kReleasingHead, kShooterModel);
+  const u32 part = part_entry(img, kRootFramePart, kShooterModel);
   img.w32(part + 16, kShooterSpawners[i]);  // the part's own routine
   img.w32(part + 20, points);               // its point table
-  const u32 items = img.alloc(24);
-  img.w32(items + 0, head);
-  img.w16(items + 4, 2);  // records, the head's included
-  img.w32(items + 12, part);
-  img.w16(items + 16, 0);  // the parent: the head
-  img.w16(items + 18, 1);  // part number
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * type, items);
+  two_record_layout(img, type, img.alloc(24), head, part);
   // Activation (the type is also the id), the place, the kind-11 launch
   // block (the second shooter), the end test of the action's code, then
   // every kShotGap frames a filing.

@@ -50,12 +50,7 @@ namespace demo {
 namespace {
 
 constexpr u32 kNoOperation = 0x800B751Cu;  // carries the object's id in its upper half
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kLoadWord = 0x800B7DE4u;     // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;      // the register's flags against the immediate in word 1
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
 constexpr u32 kBranch = 0x02, kGreater = 14;
-constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u16 kRoadId = 680;
 constexpr u32 kChoiceWait = 600;  // frames from the road's start to the choice of course
 constexpr u32 kFirstCourseCoins = 10;
@@ -140,9 +135,6 @@ constexpr u16 kLayoutModels[2] = {0x42, 0xA0};
 constexpr u32 kResetZero = 0x80099470u, kResetTwo = 0x800994D0u, kLayoutScene = 0x80099534u;
 constexpr u32 kStripRow = 0x80099F8Cu;
 constexpr u32 kFixedPlace = 0x80019670u;  // creates the fixed-place object (its type by the side)
-constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the record, on until it answers non-zero
-constexpr u32 kCreateList = 0x800B9C4Cu;
-constexpr u32 kEndObject = 0x800BA60Cu;  // ends the object whose key is word 1
 constexpr u32 kResetFrames = 100;
 constexpr u16 kResetterId = 681;
 

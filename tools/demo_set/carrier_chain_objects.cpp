@@ -18,12 +18,7 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;      // activate now as the type in the upper half
-constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, +8, +12
 constexpr u32 kMovePosition = 0x800BA4A0u;  // relative position moved by words +4, +8, +12
-constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
 constexpr u32 kSetCounter = 0x800B8274u;    // a counter := word +4
 constexpr u32 kByteCounter = 0x1000u;       // ... the byte counter
 // Six followers: three pairs, the first on the carrier, the second on
@@ -64,14 +59,7 @@ constexpr float kFloats[] = {
 
 u32 put_carrier_chain_object(guest_image& img) {
   for (u32 i = 0; i < sizeof kFloats / sizeof kFloats[0]; ++i) img.wf(kFollowerFloats + 4 * i, kFloats[i]);
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, kCarrierModel);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, kChainCarrier);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * kCarrierType, items);
+  one_record_type(img, kCarrierType, kCarrierModel, kChainCarrier);
   // Activate (the type is also its id), set the byte counter (the chain's
   // length less 2), place, then move by the step every frame: the
   // followers chase a carrier that moves on all three axes, so that no

@@ -46,15 +46,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;        // activate now as the type in the upper half
-constexpr u32 kWaitFrames = 0x800BA850u;      // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;       // the word at the address in word 2 := word 1
-constexpr u32 kSetPosition = 0x800BA46Cu;     // relative position from words +4, +8, +12
-constexpr u32 kLoadWord = 0x800B7DE4u;        // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCallLong = 0x800B7884u;        // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kEndObject = 0x800BA60Cu;       // ends the object whose key is word 1
 constexpr u32 kActionAndFrame = 0x800C82C0u;  // action halfword := word 1's upper half, frame := its lower
 constexpr u32 kThisObject = 0xFFFFFFFFu;      // the key of the object that runs the script
 constexpr u32 kPosedHead = 0x8003A9F8u;       // poses the head from its relative position and angles
@@ -107,19 +98,6 @@ constexpr u32 kListDraw = 0x800BBB50u;  // (block, table, index)
 constexpr u32 kListIndex = 2;
 constexpr u32 kListEntries[4] = {0x00000000u, 0x00000123u, 0xFFFFFFFFu, 0x00000077u};
 
-// A one-record type `type` drawn with `model` whose record's handler is
-// `handler`.
-void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, model);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, handler);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * type, items);
-}
-
 // A relative position command at `at` (four words).
 void put_position(guest_image& img, u32 at, const s32 (&p)[3]) {
   img.w32(at, command(img, kSetPosition));
@@ -156,22 +134,9 @@ u32 put_blink_object(guest_image& img) {
 u32 put_facing_object(guest_image& img) {
   img.wf(kFacingLiterals, 32768.0f);
   img.wf(kFacingLiterals + 4, kPi);
-  const u32 head = img.alloc(24);
-  img.w16(head + 0, kHiddenModel);
-  img.w16(head + 2, 0xFFFF);  // no second model
-  img.w32(head + 4, kPosedHead);
-  const u32 part = img.alloc(24);
-  img.w16(part + 0, kFacingModel);
-  img.w16(part + 2, 0xFFFF);
-  img.w32(part + 4, kViewFacingPart);
-  const u32 items = img.alloc(24);
-  img.w32(items + 0, head);
-  img.w16(items + 4, 2);  // records, the head's included
-  img.w32(items + 12, part);
-  img.w16(items + 16, 0);  // the parent: the head
-  img.w16(items + 18, 1);  // part number
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * kFacingType, items);
+  const u32 head = part_entry(img, kPosedHead, kHiddenModel);
+  const u32 part = part_entry(img, kViewFacingPart, kFacingModel);
+  two_record_layout(img, kFacingType, img.alloc(24), head, part);
   const u32 s = img.alloc(4 * 7);
   img.w32(s + 0, command(img, kActivate, kFacingType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated

@@ -17,13 +17,7 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
-constexpr u32 kSetPosition = 0x800BA46Cu;    // relative position from words +4, +8, +12
 constexpr u32 kActionAndWord = 0x800BA5A0u;  // action number from +0, the word +152 from word 1
-constexpr u32 kStartAction = 0x800C6458u;    // starts the action in the upper half and goes on
-constexpr u32 kWaitFrames = 0x800BA850u;
 constexpr u32 kEmitter = 0x8006A864u;
 constexpr u32 kEmitterType = 509;
 constexpr u16 kEmitterModel = 0x58;
@@ -69,14 +63,7 @@ u32 put_emitter_group(guest_image& img) {
 
   // The emitter's type and its script: activate, place, name the list,
   // start the action, then wait there.
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, kEmitterModel);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, kEmitter);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * kEmitterType, items);
+  one_record_type(img, kEmitterType, kEmitterModel, kEmitter);
   // The billboard's list: life, blink time, velocity, the two scale
   // factors, sway period and amplitude, and the kind whose data word is its
   // frame table (the stubs' kind of period 2: its entry is stored by then).

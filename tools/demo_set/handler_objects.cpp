@@ -77,24 +77,11 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;        // activate now as the type in the upper half
 constexpr u32 kActionAndWord = 0x800BA5A0u;   // action number from +0, the word +152 from word 1
-constexpr u32 kWaitFrames = 0x800BA850u;      // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;       // the word at the address in word 2 := word 1
-constexpr u32 kSetAngles = 0x800BA4ECu;       // relative angles from halfwords +0, +4, +6
-constexpr u32 kCallLong = 0x800B7884u;        // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kSetPosition = 0x800BA46Cu;     // relative position from words +4, +8, +12
-constexpr u32 kLoadWord = 0x800B7DE4u;        // register := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;         // the register's flags against the immediate in word 1
-constexpr u32 kCreateList = 0x800B9C4Cu;      // creates every entry of a key list
-constexpr u32 kEndObject = 0x800BA60Cu;       // ends the object whose key is word 1
 constexpr u32 kThisObject = 0xFFFFFFFFu;      // the key of the object that runs the script
 constexpr u32 kBranch = 0x02, kGreater = 14;  // the branch command's code and the condition GT
-constexpr u32 kCoinsCounted = 0x802F3D24u;
-constexpr u32 kRoadCoins = 5;  // more than this many coins take the road
-constexpr u32 kNotEqual = 6;   // the branch command's condition NE
+constexpr u32 kRoadCoins = 5;                 // more than this many coins take the road
+constexpr u32 kNotEqual = 6;                  // the branch command's condition NE
 constexpr u32 kGateId = 519;
 // The roads behind the gate and the count of coins each is taken at.
 constexpr u32 kEmittersCoins = 8, kDrawsCoins = 9, kAttractCoins = 10, kSoundCpuCoins = 11, kCallbacksCoins = 12,
@@ -164,8 +151,6 @@ constexpr u32 kCarriedScale = 0x802BFF24u, kCarriedConversions = 0x802BFF28u;
 
 // The tumbling debris.
 constexpr u32 kPosedHead = 0x8003A9F8u;  // poses the head from its relative position and angles
-constexpr u32 kRootFramePart = 0x800D729Cu;
-constexpr u32 kActionPick = 0x800BEE00u;  // (object, table, entries): files one entry's action
 constexpr u32 kDebrisStubs[2] = {0x800D5C5Cu, 0x800D5C7Cu};
 constexpr u32 kFirstDebrisType = 533;
 constexpr u16 kDebrisPartModel = 0x40;  // below 128: not drawn
@@ -229,19 +214,6 @@ constexpr u32 kResultsCoins = 6;         // more than this many coins bring it i
 constexpr u32 kAreaWords = 0x802F3FDCu;  // the two words of the area index
 constexpr s32 kArea[2] = {2, 2};         // area index 2 + 3 x (2 - 1) - 1 = 4
 
-// A one-record type `type` drawn with `model` whose record's handler is
-// `handler`.
-void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, model);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, handler);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * type, items);
-}
-
 u32 put_light_object(guest_image& img) {
   for (u32 i = 0; i < sizeof kLightLiterals / sizeof kLightLiterals[0]; ++i)
     img.wf(kLightFloats + 4 * i, kLightLiterals[i]);
@@ -296,13 +268,7 @@ u32 put_view_carried_object(guest_image& img) {
 
 // The entry of a head posed by the default object handler, not drawn; the
 // multi-part objects of the road share it.
-u32 posed_head_entry(guest_image& img) {
-  const u32 head = img.alloc(24);
-  img.w16(head + 0, kDebrisPartModel);
-  img.w16(head + 2, 0xFFFF);  // no second model
-  img.w32(head + 4, kPosedHead);
-  return head;
-}
+u32 posed_head_entry(guest_image& img) { return part_entry(img, kPosedHead, kDebrisPartModel); }
 
 void put_debris_objects(guest_image& img, u32 head, std::vector<u32>& keys) {
   img.wf(kDebrisSetup, kDebrisForward);
@@ -316,19 +282,9 @@ void put_debris_objects(guest_image& img, u32 head, std::vector<u32>& keys) {
   img.w16(action + 14, 0);
   for (u32 i = 0; i < 2; ++i) {
     const u32 type = kFirstDebrisType + i;
-    const u32 part = img.alloc(24);
-    img.w16(part + 0, kDebrisPartModel);
-    img.w16(part + 2, 0xFFFF);
-    img.w32(part + 4, kRootFramePart);
+    const u32 part = part_entry(img, kRootFramePart, kDebrisPartModel);
     img.w32(part + 16, kDebrisStubs[i]);  // the part's hook routine
-    const u32 items = img.alloc(24);
-    img.w32(items + 0, head);
-    img.w16(items + 4, 2);  // records, the head's included
-    img.w32(items + 12, part);
-    img.w16(items + 16, 0);  // the parent: the head
-    img.w16(items + 18, 1);  // part number
-    img.w16(items + 20, 1);
-    img.w32(kPartLayouts + 4 * type, items);
+    two_record_layout(img, type, img.alloc(24), head, part);
     // Activate (the type is also its id), place, wait, file the action
     // once, and wait there.
     const u32 s = img.alloc(4 * 13);
@@ -388,18 +344,8 @@ u32 put_caption_object(guest_image& img, u32 target_key) {
 }
 
 void put_stretched_object(guest_image& img, u32 head, std::vector<u32>& keys) {
-  const u32 part = img.alloc(24);
-  img.w16(part + 0, kDebrisPartModel);
-  img.w16(part + 2, 0xFFFF);
-  img.w32(part + 4, kStretchedEntry);
-  const u32 items = img.alloc(24);
-  img.w32(items + 0, head);
-  img.w16(items + 4, 2);  // records, the head's included
-  img.w32(items + 12, part);
-  img.w16(items + 16, 0);  // the parent: the head
-  img.w16(items + 18, 1);  // part number
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * kStretchedType, items);
+  const u32 part = part_entry(img, kStretchedEntry, kDebrisPartModel);
+  two_record_layout(img, kStretchedType, img.alloc(24), head, part);
   // The suppress bit (the first word's upper half is the id, the type),
   // activation, three frames
   // for the part's first run, the three bit numbers, and wait there.

@@ -18,7 +18,6 @@ namespace {
 
 constexpr u32 kIdTable = 0x802402D0u;
 constexpr u32 kBlocks = 128, kBlockEntries = 256;
-constexpr u32 kCreateList = 0x800B9C4Cu;  // creates every entry of a key list
 
 // The entry word of `key`'s id, in a block made when the id is the first of
 // its block. Two entries with one id would leave one of them unreachable.

@@ -15,8 +15,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kKindTable = 0x8014FFC4u;  // 8 bytes per kind: data word, handler
 constexpr u32 kKinds = 461;
 constexpr u32 kTypeJumps = 0x8011B430u;  // code addresses for types 26..39
 constexpr u32 kMarker2222 = 0x80033424u, kMarker7777 = 0x8003342Cu, kMarkerNone = 0x80033434u;

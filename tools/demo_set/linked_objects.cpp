@@ -35,18 +35,11 @@ namespace {
 
 constexpr u32 kSelectorEntries = 0x8023FD84u;  // +20: the first character's linked node
 constexpr u32 kLinkedNodeAt = 20;
-constexpr u32 kNodeCompanion = 12;  // the node's first companion script
-
-constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kCall = 0x800B797Cu;           // sub-script call on a condition (bits 8-11)
-constexpr u32 kBranch = 0x800B79E4u;         // branch by the words in the upper half, on a condition
-constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
-constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
-constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
-constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
-constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
-constexpr u32 kCreateShared = 0x800B9A64u;   // creates one entry with a side choice
+constexpr u32 kNodeCompanion = 12;          // the node's first companion script
+constexpr u32 kCall = 0x800B797Cu;          // sub-script call on a condition (bits 8-11)
+constexpr u32 kBranch = 0x800B79E4u;        // branch by the words in the upper half, on a condition
+constexpr u32 kOrImmediate = 0x800B8C2Cu;   // register (bits 12-15) |= word 1
+constexpr u32 kCreateShared = 0x800B9A64u;  // creates one entry with a side choice
 constexpr u32 kFlash = 0x800C7BD8u;
 constexpr u32 kFrameRoutine = 0x800C7D64u;
 constexpr u32 kTimedValues = 0x800C7EB4u;
@@ -57,7 +50,6 @@ constexpr u32 kStoreToKey = 0x800B7F6Cu;   // a register (bits 12-14) of a keyed
 constexpr u32 kTurnValue = 0x800BD5B0u;    // the turn halfword := twice the upper half
 constexpr u32 kColourTable = 0x800C70E4u;  // colour-table parameters of the selected players' sets
 constexpr u32 kFades[4] = {0x800C7610u, 0x800C7764u, 0x800C78B8u, 0x800C7A2Cu};
-constexpr u32 kCallLong = 0x800B7884u;        // routine call, a1 and a2 from the command
 constexpr u32 kSharedViewMode = 0x800CB484u;  // step routine: the view mode (a1) here and there
 constexpr u32 kPositionedSound = 0x800C85D0u;
 constexpr u32 kHeightMode = 0x800BD2FCu;  // draw-flag bits 4-5 by the upper half, word +220 := word 1
@@ -68,8 +60,6 @@ constexpr u32 kEventToKey = 0x800BB7CCu;  // event (kind bits 24-31, number bits
 constexpr u32 kFieldASet = 0x800DD788u, kFieldAClear = 0x800DD7ACu, kFieldBSet = 0x800DD7D8u,
               kFieldBClear = 0x800DD7FCu;
 constexpr u32 kAlways = 0, kLessOrEqual = 15;
-
-constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kLinkedRoadCoins = 2;
 constexpr u32 kPlayerStates[2] = {0x802F43D0u, 0x802F4844u};  // word +880 of each player record
 // The player bits each record gets: bit 25 for the first, bit 24 for the

@@ -39,33 +39,18 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type
-constexpr u32 kPresets = 0x80230320u;      // word per part preset 1-15: its entry
-constexpr u32 kReleasingHead = 0x800FE1C0u;
-constexpr u32 kRootFramePart = 0x800D729Cu;
-constexpr u32 kEmptyReport = 0x800B5120u;  // a routine that returns at once
-
-constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
+constexpr u32 kPresets = 0x80230320u;        // word per part preset 1-15: its entry
+constexpr u32 kEmptyReport = 0x800B5120u;    // a routine that returns at once
 constexpr u32 kBranch = 0x800B79E4u;         // branch by the words in the upper half, on a condition
-constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
-constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
 constexpr u32 kCreateShared = 0x800B9A64u;   // creates one entry with a side choice
-constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
 constexpr u32 kActivateOnKey = 0x800BA3C8u;  // activate as the upper half's type on a player key match
 constexpr u32 kAttach = 0x800BCC30u;         // hang on the part (upper half) of the object whose id word 1 names
 constexpr u32 kPartValues = 0x800BCD80u;     // part (bits 8-23): values A and B in word 1
 constexpr u32 kPartPreset = 0x800BD0CCu;     // preset (upper half) on the part (bits 8-15)
 constexpr u32 kNumberedSound = 0x800C8BA0u;  // the sound in the upper half, here and there
-constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
 constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
 constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
-constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
 constexpr u32 kNotEqual = 6;
-
-constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kPartsRoadCoins = 4;
 
 // What the road does (core/tests/whole_linked_parts_test.cpp states the
@@ -138,18 +123,11 @@ void put_type(guest_image& img) {
     std::fprintf(stderr, "the object type %u is taken\n", kType);
     std::abort();
   }
-  auto entry = [&](u32 handler) {
-    const u32 e = img.alloc(24);
-    img.w16(e + 0, kModel);
-    img.w16(e + 2, 0xFFFF);  // no second model
-    img.w32(e + 4, handler);
-    return e;
-  };
   const u32 items = img.alloc(36);
-  img.w32(items + 0, entry(kReleasingHead));
+  img.w32(items + 0, part_entry(img, kReleasingHead, kModel));
   img.w16(items + 4, 3);  // records, the head's included
   for (u32 k = 0; k < 2; ++k) {
-    img.w32(items + 12 + 12 * k, entry(kRootFramePart));
+    img.w32(items + 12 + 12 * k, part_entry(img, kRootFramePart, kModel));
     img.w16(items + 16 + 12 * k, 0);           // the parent: the head
     img.w16(items + 18 + 12 * k, u16(1 + k));  // part number
     img.w16(items + 20 + 12 * k, 1);

@@ -35,11 +35,6 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kCallLong = 0x800B7884u;     // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
-constexpr u32 kSetPosition = 0x800BA46Cu;  // relative position from words +4, +8, +12
-
 constexpr u32 kPositionCopy = 0x80033104u;
 constexpr u32 kSineLookup = 0x8000A350u;
 constexpr u32 kPointInFrame = 0x8003413Cu;

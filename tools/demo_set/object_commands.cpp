@@ -204,7 +204,7 @@ const std::vector<command_case>& command_cases() {
 // point, last as they wait for their action's track (here rather than in a
 // command object of their own: a record of the pool, whose records the
 // stage does not give back, serves both).
-constexpr u32 kWaitFrames = 0x800BA850u, kFrameRoutine = 0x800C7D64u;
+constexpr u32 kFrameRoutine = 0x800C7D64u;
 const std::vector<command_case>& second_player_cases() {
   static const std::vector<command_case> cases = {
       {0x800BD724u, 1u << 16, {}},
@@ -417,7 +417,7 @@ constexpr u32 kCalledAfter[][2] = {
 
 // The three routine-call commands, taken in turn: the short form (a0 only)
 // and the two long forms (a0-a2).
-constexpr u32 kCallShort = 0x800B7810u, kCallLong[2] = {0x800B7884u, 0x800B7900u};
+constexpr u32 kCallLongForms[2] = {kCallLong, 0x800B7900u};
 
 }  // namespace
 
@@ -474,7 +474,7 @@ u32 put_routine_callers(guest_image& img) {
   u32 turn = 0;
   // One call of `routine` in the long form at `at`.
   auto call = [&](u32 at, u32 routine) {
-    img.w32(at, command(img, kCallLong[turn++ & 1]));  // condition 0: always
+    img.w32(at, command(img, kCallLongForms[turn++ & 1]));  // condition 0: always
     img.w32(at + 4, routine);
     img.w32(at + 8, block);
     img.w32(at + 12, 3);

@@ -10,6 +10,31 @@ namespace demo {
 
 constexpr u32 kScriptEnd = 0xFFFFFFFFu;  // ends a script, a sub-script or a list
 
+// The handlers of the script commands the objects' scripts use (a command
+// word names its handler by its code, `command` below).
+constexpr u32 kNoOp = 0x800B751Cu;
+constexpr u32 kCallShort = 0x800B7810u;      // calls word 1 with the body, on until it answers non-zero
+constexpr u32 kCallLong = 0x800B7884u;       // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
+constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
+constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
+constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
+constexpr u32 kSetPosition = 0x800BA46Cu;    // relative position from words +4, +8, +12
+constexpr u32 kSetAngles = 0x800BA4ECu;      // relative angles from halfwords +0, +4, +6
+constexpr u32 kEndObject = 0x800BA60Cu;      // ends the object whose key is word 1
+constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kActionPick = 0x800BEE00u;     // (object, table, entries): files one entry's action
+constexpr u32 kStartAction = 0x800C6458u;    // starts the action in the upper half and goes on
+
+// The program's tables and routines the object types and kinds name.
+constexpr u32 kPartLayouts = 0x80230360u;    // word per multi-part type 1..584
+constexpr u32 kKindTable = 0x8014FFC4u;      // 8 bytes per kind: data word, handler
+constexpr u32 kReleasingHead = 0x800FE1C0u;  // a head that runs its script and releases a removed object
+constexpr u32 kRootFramePart = 0x800D729Cu;  // a part that sits on its object's root and runs its hook
+constexpr u32 kCoinsCounted = 0x802F3D24u;   // the coins the game has counted
+
 // The command code whose handler is `handler`: the code the command table
 // already gives it, or the first free code, which then gets it.
 u32 command_code(guest_image& img, u32 handler);
@@ -17,6 +42,18 @@ u32 command_code(guest_image& img, u32 handler);
 u32 command(guest_image& img, u32 handler, u32 bits = 0);
 // "Branch always" to the command itself: the script waits there.
 u32 wait_here();
+
+// A part entry of a multi-part type's layout (24 bytes): the part's model,
+// no second model, its handler and its contact routine (0: none).
+u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact = 0);
+// The layout of `type` as one record (part 0) with `handler`, drawn with
+// `model`.
+void one_record_type(guest_image& img, u32 type, u16 model, u32 handler);
+// The layout of `type` as a head and one part on it (its parent the head,
+// part number 1, second number 1): the 24 bytes at `items`, which the caller
+// has taken from the image, name the entries `head` and `part`, and the
+// type's word of the layout table names `items`.
+void two_record_layout(guest_image& img, u32 type, u32 items, u32 head, u32 part);
 
 // A list of key words (script starts), ended by kScriptEnd.
 u32 key_list(guest_image& img, const std::vector<u32>& keys);

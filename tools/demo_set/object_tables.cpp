@@ -25,7 +25,6 @@ constexpr u32 kCommandTable = 0x8023F6F0u;   // 256 handler addresses by command
 constexpr u32 kConditionArms = 0x80135B40u;  // 16 arm entries by condition code
 constexpr u32 kFrameScript = 0x8023FC40u;    // run before every object's own script
 constexpr u32 kRestartScript = 0x8023FC54u;  // where a restarted object's script goes on
-constexpr u32 kPartLayouts = 0x80230360u;    // word per multi-part type 1..584
 constexpr u32 kTypeCount = 584;
 constexpr u32 kDefaultHandler = 0x80030DA0u;  // runs the object's script each frame
 // The sliding parts' step: its state dispatch, states 1-6.
@@ -44,7 +43,6 @@ enum : u32 {
   C_RESUME = 0x05,       // the common frame script's end: the object's own script resumes
 };
 constexpr u32 kFirstFreeCode = 0x06;
-constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
 constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
 // The stage script's choice of road: the word it loads (the bookkeeping's
 // count of coins), the count up to which the first road is taken (a game
@@ -52,9 +50,6 @@ constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
 // (load, compare and branch) and of the second, third and handlers' roads
 // together (the second and third roads' own tests, then a list creation and
 // the wait for each).
-constexpr u32 kLoadWord = 0x800B7DE4u;  // register := the word at the address in word 1
-constexpr u32 kCompare = 0x800B8D7Cu;   // the register's flags against the immediate in word 1
-constexpr u32 kCoinsCounted = 0x802F3D24u;
 constexpr u32 kFirstRoadCoins = 3;  // not the list creation's code, which the id table's walk looks for
 constexpr u32 kGreater = 14;        // condition code of the arm GT
 constexpr u32 kRoadTest = 20, kSecondRoad = kRoadTest + 12 + kRoadTest + 12 + 12;

@@ -14,9 +14,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
-constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
 constexpr u32 kPartsPerType = 10;
 
 // Part handlers, run with a0 = the part record (its head at +96, its parent
@@ -89,16 +86,6 @@ constexpr u32 kHitCallbacks[] = {
     0x800FAFA4u, 0x800FAFD0u, 0x800FAFFCu, 0x800FB028u, 0x800FB054u, 0x800FB080u, 0x800FB0ACu, 0x800FB0D8u,
 };
 
-// A part entry: the models, the handler and the contact routine (0: none).
-u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact = 0) {
-  const u32 e = img.alloc(24);
-  img.w16(e + 0, model);
-  img.w16(e + 2, 0xFFFF);  // no second model
-  img.w32(e + 4, handler);
-  img.w32(e + 8, contact);
-  return e;
-}
-
 // Shooters: multi-part types of a head and one part that sits on the
 // head's root and runs its own routine once when an action is filed on it:
 // one of the program's shot spawners, which takes the part as its parent
@@ -111,23 +98,17 @@ u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact = 0) {
 // projection stays the default). The types lie below the results screen's,
 // clear of the stage's other types.
 constexpr u32 kFirstShooterType = 570;
-constexpr u32 kReleasingHead = 0x800FE1C0u;
-constexpr u32 kRootFramePart = 0x800D729Cu;
 constexpr u32 kShotSpawners[] = {
     0x80077010u, 0x8007851Cu, 0x8007895Cu,               // linked, offset shots
     0x80075598u, 0x80075E60u, 0x80075BCCu, 0x8007648Cu,  // pool shots, spawn-point effects
     0x800799D0u, 0x80079A0Cu, 0x80079A2Cu,               // launch stubs
     0x80077908u,                                         // aimed shot
 };
-constexpr u32 kActionPick = 0x800BEE00u;  // (object, table, entries): files one entry's action
-constexpr u32 kCallLong = 0x800B7884u;    // routine call, a1 and a2 from the command
-constexpr u32 kWaitFrames = 0x800BA850u;
 constexpr u16 kShooterModel = 0x40;
 constexpr u32 kShotFrames = 60;  // the longest flight of a shot
 // A shooter files its action kFilings times, kFilingGap frames apart: a
 // spawner that finds the pool without a free record makes nothing.
 constexpr u32 kFilings = 3, kFilingGap = 20;
-constexpr u32 kCreateList = 0x800B9C4Cu;
 // The spawn points, three s16 each in the part's frame (the spawners use up
 // to six in turn), and the action's point: ahead of the part and 8,192
 // below it, where a thrown projectile comes down (code 0, the first word of
@@ -150,16 +131,11 @@ u32 put_shooters(guest_image& img) {
   for (u32 i = sizeof kShotSpawners / sizeof kShotSpawners[0]; i-- > 0;) {
     const u32 type = kFirstShooterType + i;
     const u32 items = img.alloc(24);
-    img.w32(items + 0, part_entry(img, kReleasingHead, kShooterModel));
-    img.w16(items + 4, 2);  // records, the head's included
+    const u32 head = part_entry(img, kReleasingHead, kShooterModel);
     const u32 part = part_entry(img, kRootFramePart, kShooterModel);
     img.w32(part + 16, kShotSpawners[i]);  // the part's own routine
     img.w32(part + 20, points);            // its point table
-    img.w32(items + 12, part);
-    img.w16(items + 16, 0);  // the parent: the head
-    img.w16(items + 18, 1);  // part number
-    img.w16(items + 20, 1);
-    img.w32(kPartLayouts + 4 * type, items);
+    two_record_layout(img, type, items, head, part);
     // The part runs its routine on the pool pass after the one that files
     // the action (it follows its head in the active list). The shooter then
     // waits for its shots to end and brings in the next one as it ends
@@ -225,15 +201,10 @@ constexpr u32 kCountedOption = 0x100;  // the award counts toward a run
 
 u32 put_target(guest_image& img, u32 type, u16 model, u32 hit_test, u32 hit_data, bool odd, u32 next) {
   const u32 items = img.alloc(24);
-  img.w32(items + 0, part_entry(img, kReleasingHead, model));
-  img.w16(items + 4, 2);  // records, the head's included
+  const u32 head = part_entry(img, kReleasingHead, model);
   const u32 part = part_entry(img, kRootFramePart, model, hit_test);
   img.w32(part + 12, hit_data);  // the hit test's data
-  img.w32(items + 12, part);
-  img.w16(items + 16, 0);  // the parent: the head
-  img.w16(items + 18, 1);  // part number
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * type, items);
+  two_record_layout(img, type, items, head, part);
   const u32 s = img.alloc(8 + 8 + 8 * kTargetFrames + 12);
   img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
   img.w32(s + 4, kScriptEnd);                           // no action once activated

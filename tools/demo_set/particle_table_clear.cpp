@@ -15,10 +15,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
-constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word at the address in word 1
 constexpr u32 kCall = 0x800B7810u;          // calls word 1 until it returns non-zero
 constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 

@@ -40,14 +40,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kKindTable = 0x8014FFC4u;     // 8 bytes per kind: data word, handler
-constexpr u32 kActivate = 0x800BA330u;      // activate now as the type in the upper half
-constexpr u32 kStartAction = 0x800C6458u;   // starts the action in the upper half and goes on
-constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
-constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCreateList = 0x800B9C4Cu;    // creates every entry of a key list
 constexpr u32 kFrameRoutine = 0x800C7D64u;  // per-frame routine: the code in its upper half
 constexpr u32 kThisPlayer = 0x100u;         // the command's bit 8: this cabinet's player record
 constexpr u32 kPlayer0 = 0x802F4060u, kPlayerSize = 1140;
@@ -90,7 +82,6 @@ constexpr u32 kSpringScale = 0x802C13F0u, kPeriodicScale = 0x802C1400u;
 // The spawn command, called by the script's call command once the table's
 // entry is back: from a start point toward a target point given as it
 // stands (mode 0), owned by the spawner object, kinds 45 and 45 (case 3).
-constexpr u32 kCallLong = 0x800B7884u;  // calls word 1 with a1, a2 = words 2, 3 until done
 constexpr u32 kSpawnCommand = 0x800E4BC8u;
 constexpr u32 kSpawnSelect = 3;
 constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 7000};

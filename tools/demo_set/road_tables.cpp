@@ -30,7 +30,6 @@ constexpr u16 kSecondFormMusic = 0x110;
 // request that follows, of a negative code, is ignored.
 constexpr u32 kSoundCommand = 0x800C85D0u;
 constexpr u16 kStopAllSound = 0x8022;
-constexpr u32 kNoOp = 0x800B751Cu;
 // The entry-value command: word +4 an 8-byte entry (its halfword +2 the
 // value for a player record with bit 1 of +880 clear, +6 for one with it
 // set), word +8 an action number or -1; it waits there until bit 6 of the

@@ -22,7 +22,6 @@ constexpr u8 kTimeLimitSeconds = 5;
 // frames and then ends the stage script's object, to which the node is
 // tied; the node is finished once that object has gone. Long enough for
 // three lives to run out and a continue to be taken first.
-constexpr u32 kNoOp = 0x800B751Cu, kWaitFrames = 0x800BA850u, kEndObject = 0x800BA60Cu;
 constexpr u32 kCreateList = 0x800B9C4Cu, kActivate = 0x800BA330u;
 // The results screens at the stage's end, each an object of a multi-part
 // type whose one-record layout gives it the screen's handler: first the
@@ -33,7 +32,6 @@ constexpr u32 kCreateList = 0x800B9C4Cu, kActivate = 0x800BA330u;
 // object ends. What a screen shows is asked for by the bits of its record's
 // request halfword, which is the script's action halfword: the action
 // command's number fills bits 0-8 and toggles bit 9.
-constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
 constexpr u32 kAreaResultsType = 584, kClosingResultsType = 583;
 constexpr u32 kAreaResultsHandler = 0x80104BBCu, kClosingResultsHandler = 0x80104C98u;
 constexpr u32 kSetAction = 0x800BA564u;
@@ -148,14 +146,7 @@ void node(guest_image& img, u32 at, u16 id, u32 next, u32 grid, u32 stage_script
 // A results screen's object: it activates as its type, asks for the
 // screen's parts, shows them for kScreenFrames and ends.
 u32 results_script(guest_image& img, u32 type, u32 handler, u16 requests) {
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, 0);       // model
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, handler);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * type, items);
+  one_record_type(img, type, 0, handler);  // model 0
   const u32 s = img.alloc(20);
   img.w32(s + 0, command(img, kActivate, type << 16));
   img.w32(s + 4, 0xFFFFFFFFu);  // no action once activated

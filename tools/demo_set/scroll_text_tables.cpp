@@ -25,9 +25,8 @@ constexpr u32 kLineTable = 0x8023E0B0u;       // 20 bytes a line: space, picture
 constexpr u32 kTileStarts = 0x8023E630u;      // s32 per picture: its first tile-table entry
 constexpr u32 kPictureOffsets = 0x8023E54Cu;  // s32 per picture: where it lies, in 128-byte units
 constexpr u32 kTileTable = 0x801EA570u;       // the text library's tile table
-constexpr u32 kPartLayouts = 0x80230360u;     // word per multi-part type 1..584
 constexpr u32 kScrollHandler = 0x8010EE90u;
-constexpr u32 kActivate = 0x800BA330u, kSetCounter = 0x800B8274u, kWaitFrames = 0x800BA850u;
+constexpr u32 kSetCounter = 0x800B8274u;
 
 // The data ROM's font area (physical 0x0BD15C70): the pictures follow the
 // screen modes' glyph sets; picture 57 has its own place.
@@ -118,14 +117,7 @@ u32 put_scroll_text(guest_image& img) {
     std::fprintf(stderr, "type %u of the scrolling text is taken\n", kScrollType);
     std::abort();
   }
-  const u32 e = img.alloc(24);
-  img.w16(e + 0, 0);       // the handler draws its own models
-  img.w16(e + 2, 0xFFFF);  // no second model
-  img.w32(e + 4, kScrollHandler);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, e);
-  img.w16(items + 4, 1);  // one record
-  img.w32(kPartLayouts + 4 * kScrollType, items);
+  one_record_type(img, kScrollType, 0, kScrollHandler);  // model 0: the handler draws its own models
 
   // Activated as its type (its id), the speed in the halfword counter, its
   // time, its end.

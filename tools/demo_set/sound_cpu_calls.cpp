@@ -39,14 +39,6 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the body until done
-constexpr u32 kCallLong = 0x800B7884u;    // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kLoadWord = 0x800B7DE4u;    // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
-constexpr u32 kCreateList = 0x800B9C4Cu;  // creates every entry of a key list
-constexpr u32 kEndObject = 0x800BA60Cu;   // ends the object whose key is word 1
-
 constexpr u32 kStringCopy = 0x8009D30Cu;
 constexpr u32 kHexDigits = 0x8009D328u;
 constexpr u32 kClockLine = 0x8009D364u;

@@ -21,15 +21,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kKindTable = 0x8014FFC4u;  // 8 bytes per kind: data word, handler
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
-constexpr u32 kStartAction = 0x800C6458u;  // starts the action in the upper half and goes on
-constexpr u32 kSetAngles = 0x800BA4ECu;    // relative angles from halfwords +0, +4, +6
-constexpr u32 kSetPosition = 0x800BA46Cu;  // relative position from words +4, +8, +12
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
 constexpr u32 kSpawningAttachment = 0x80068508u;
 constexpr u16 kSpawnerModel = 0x50;
 constexpr u32 kSpawnerType = 500;
@@ -77,14 +68,7 @@ u32 put_spawned_kinds(guest_image& img) {
   }
 
   // The spawner's type: one record, the spawning attachment its handler.
-  const u32 entry = img.alloc(24);
-  img.w16(entry + 0, kSpawnerModel);
-  img.w16(entry + 2, 0xFFFF);  // no second model
-  img.w32(entry + 4, kSpawningAttachment);
-  const u32 items = img.alloc(12);
-  img.w32(items + 0, entry);
-  img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * kSpawnerType, items);
+  one_record_type(img, kSpawnerType, kSpawnerModel, kSpawningAttachment);
 
   // Its script: activate (the type is also its id), place and turn, store
   // the kinds' entries, then a spawn request for each kind, kSpawnGap

@@ -16,13 +16,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;
-constexpr u32 kActivate = 0x800BA330u;    // activate now as the type in the upper half
-constexpr u32 kSetAngles = 0x800BA4ECu;   // relative angles from halfwords +0, +4, +6
-constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
-constexpr u32 kCallShort = 0x800B7810u;   // calls the routine in word 1 with the body, on until it answers non-zero
-constexpr u32 kNoOp = 0x800B751Cu;
 constexpr u16 kSwingModel = 0x48;
 constexpr u32 kFirstSwingType = 501;  // types 501-508
 constexpr u16 kCallerId = 0x0E01;
@@ -54,14 +47,7 @@ std::vector<u32> put_swing_group_objects(guest_image& img) {
   std::vector<u32> keys;
   for (u32 k = 0; k < sizeof kGroups / sizeof kGroups[0]; ++k) {
     const u32 type = kFirstSwingType + k;
-    const u32 entry = img.alloc(24);
-    img.w16(entry + 0, u16(kSwingModel + k));
-    img.w16(entry + 2, 0xFFFF);  // no second model
-    img.w32(entry + 4, kGroups[k].head);
-    const u32 items = img.alloc(12);
-    img.w32(items + 0, entry);
-    img.w16(items + 4, 1);  // one record, part 0
-    img.w32(kPartLayouts + 4 * type, items);
+    one_record_type(img, type, u16(kSwingModel + k), kGroups[k].head);
     const u32 s = img.alloc(20);
     img.w32(s + 0, command(img, kActivate, type << 16));  // the id: the type
     img.w32(s + 4, kScriptEnd);                           // no action once activated

@@ -39,14 +39,6 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the body until done
-constexpr u32 kCallLong = 0x800B7884u;    // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kLoadWord = 0x800B7DE4u;    // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
-constexpr u32 kCreateList = 0x800B9C4Cu;  // creates every entry of a key list
-constexpr u32 kEndObject = 0x800BA60Cu;   // ends the object whose key is word 1
-
 constexpr u32 kSetCursor = 0x800CFC90u;    // direct window: column a0, row a1, limited to the last ones
 constexpr u32 kCursorRow = 0x800CFCE4u;    // direct window: v0 = the cursor row
 constexpr u32 kCursorCol = 0x800CFCF0u;    // direct window: v0 = the cursor column
@@ -54,7 +46,6 @@ constexpr u32 kBufSetAttr = 0x800D01F8u;   // buffered window: attribute := a0, 
 constexpr u32 kCursorWord = 0x802CEC5Cu;   // the direct window's cursor column and row halfwords
 constexpr u32 kBufPrintHex = 0x800D045Cu;  // buffered window: the a1 lowest hexadecimal digits of a0
 constexpr u32 kBufScroll = 0x800D0208u;    // buffered window: the buffer's rows moved up one
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
 constexpr u32 kDigitTable = 0x802C3EB0u;   // the windows' sixteen digit characters
 
 constexpr u16 kControllerId = 760, kFirstSetterId = 761, kReaderId = 762, kSecondSetterId = 763, kLateRowId = 764,

@@ -29,12 +29,6 @@
 namespace demo {
 
 namespace {
-
-constexpr u32 kPartLayouts = 0x80230360u;  // word per multi-part type 1..584
-constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kCallShort = 0x800B7810u;    // routine call, a0 only
-constexpr u32 kReleasingHead = 0x800FE1C0u;
 constexpr u32 kSwitchedSetupB = 0x800D8EE4u;
 constexpr u32 kArmFieldB = 0x800D9DE4u;
 constexpr u32 kSwitchedType = 520;
@@ -45,33 +39,27 @@ constexpr u32 kSetBit31 = 0x800F8614u;
 constexpr u32 kGatedType = 521;
 constexpr u32 kScatterStep = 0x800F50A0u;
 constexpr u32 kScatterType = 522;
-constexpr u16 kUnconverted = 0xFFFF;     // a negative model
-constexpr u32 kStoreWord = 0x800B7E88u;  // the word at the address in word 2 := word 1
+constexpr u16 kUnconverted = 0xFFFF;  // a negative model
 constexpr u32 kWeightDivisor = 0x802C1D60u;
 constexpr u32 kShapeTable = 0x8015BF70u;  // 12 bytes per id from 128
 constexpr u32 kShapeId = 0x7B6;
-constexpr u32 kKindTable = 0x8014FFC4u;
 constexpr u32 kScatterKind = 32;       // the kind of the records whose random byte has bit 0x40 clear
 constexpr u32 kDivisor = 0x42800000u;  // 64.0f
 constexpr u32 kSpawningAttachment = 0x80068508u;
 constexpr u32 kAnimatedPart = 0x800EFFB4u;
 constexpr u32 kAnimatedType = 523;
-constexpr u32 kSetAngles = 0x800BA4ECu;    // relative angles from halfwords +0, +4, +6
-constexpr u32 kStartAction = 0x800C6458u;  // starts the action in the upper half and goes on
-constexpr u32 kPartValues = 0x800BCD80u;   // part (bytes 1-2): values A and B in word 1
+constexpr u32 kPartValues = 0x800BCD80u;  // part (bytes 1-2): values A and B in word 1
 constexpr u16 kFollowerModel = 0x1234;
 constexpr u32 kPieceSpawningPart = 0x800539F4u;
 constexpr u32 kBouncingType = 524;
 constexpr u16 kPieceModel = 0x0155;
 constexpr u16 kPieceTurn = 0x2000;
 constexpr s32 kPiecePlace[3] = {1037, -1993, 3115};
-constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, +8, +12
 constexpr u32 kAngleFactor = 0x40490FDBu;   // pi
 constexpr u32 kAngleDivisor = 0x47000000u;  // 32768: a 16-bit angle in radians
 constexpr u32 kActionKind = 31;
 constexpr u32 kSceneRoutines = 0x8022A7B0u;  // the flow's routine per scene
 constexpr u32 kThirdPlayStart = 0x8001A994u, kThirdPlayStep = 0x8001AA80u;
-constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := a register
 constexpr u32 kFirstPlayNodes[2] = {0x8014B638u, 0x8014B694u};
 constexpr u32 kThirdPlayNodes[2] = {0x80149BA0u, 0x80149BFCu};
 constexpr u32 kNodeBytes = 92;
@@ -97,8 +85,7 @@ constexpr u32 kCaseThirdPlay = 0x80018050u;  // keeps the game state 0x802CF004 
 constexpr u32 kThirdPlayFirstScene = 0;      // the overlay screen, which the game leads to with credits left
 constexpr u32 kPathFollower = 0x8007049Cu;
 constexpr u32 kPathType = 527;
-constexpr u32 kLoadWord = 0x800B7DE4u;  // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kPathRegister = 7;        // the register over the follower's path table word
+constexpr u32 kPathRegister = 7;  // the register over the follower's path table word
 // The path: kind 0 (no link: the keys' coordinates as they stand), no
 // hold, a long straight interval and a short one before the end marker:
 // {x, y, z, duration, interpolation, key code}.
@@ -122,25 +109,11 @@ constexpr u16 kRootTurn = 0x6000;                                            // 
 constexpr s32 kItems[2][3][3] = {{{1000, -2000, 3000}, {640, 0, 64}, {0, 320, -64}},
                                  {{-4000, 500, 6000}, {-128, 64, 0}, {32, 0, 256}}};
 
-// A part entry: the models and the handler.
-u32 part_entry(guest_image& img, u32 handler, u16 model) {
-  const u32 e = img.alloc(24);
-  img.w16(e + 0, model);
-  img.w16(e + 2, 0xFFFF);  // no second model
-  img.w32(e + 4, handler);
-  return e;
-}
-
 // A two-record type: the releasing head and one part with `handler`.
 void two_record_type(guest_image& img, u32 type, u32 handler, u16 model) {
   const u32 items = img.alloc(24);
-  img.w32(items + 0, part_entry(img, kReleasingHead, model));
-  img.w16(items + 4, 2);  // records, the head's included
-  img.w32(items + 12, part_entry(img, handler, model));
-  img.w16(items + 16, 0);  // the parent: the head
-  img.w16(items + 18, 1);  // part number
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * type, items);
+  const u32 head = part_entry(img, kReleasingHead, model);
+  two_record_layout(img, type, items, head, part_entry(img, handler, model));
 }
 
 // A two-record type's object whose script activates it (the type is also
@@ -210,13 +183,8 @@ u32 put_scatter(guest_image& img) {
 u32 put_requesting_part(guest_image& img, u32 type, u32 handler, u16 turn, u16 value,
                         const std::vector<std::array<u32, 2>>& stores, const s32* place = nullptr) {
   const u32 items = img.alloc(24);
-  img.w32(items + 0, part_entry(img, kSpawningAttachment, kSwitchedModel));
-  img.w16(items + 4, 2);
-  img.w32(items + 12, part_entry(img, handler, kSwitchedModel));
-  img.w16(items + 16, 0);
-  img.w16(items + 18, 1);
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * type, items);
+  const u32 head = part_entry(img, kSpawningAttachment, kSwitchedModel);
+  two_record_layout(img, type, items, head, part_entry(img, handler, kSwitchedModel));
   const u32 s = img.alloc(u32(12 * stores.size()) + 4 * 14);
   u32 at = s;
   for (const auto& st : stores) {
@@ -351,13 +319,8 @@ u32 put_third_play_entries(guest_image& img) {
 u32 put_ground_part(guest_image& img, u32 range) {
   const u32 type = kGroundTypes[range];
   const u32 items = img.alloc(24);
-  img.w32(items + 0, part_entry(img, kSpawningAttachment, kSwitchedModel));
-  img.w16(items + 4, 2);
-  img.w32(items + 12, part_entry(img, kGroundPart, kSoundedModel));
-  img.w16(items + 16, 0);
-  img.w16(items + 18, 1);
-  img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * type, items);
+  const u32 head = part_entry(img, kSpawningAttachment, kSwitchedModel);
+  two_record_layout(img, type, items, head, part_entry(img, kGroundPart, kSoundedModel));
   const u32 n = range == 0 ? 17 : 0;
   const u32 s = img.alloc(12 * n + 36);
   u32 at = s;
