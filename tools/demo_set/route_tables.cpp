@@ -18,11 +18,6 @@ constexpr u32 kNodeSize = 96;
 // Seconds the player has at each node before a life is lost; how long a
 // set gives is its own.
 constexpr u8 kTimeLimitSeconds = 5;
-// The single-play node's pace: a companion object that waits this many
-// frames and then ends the stage script's object, to which the node is
-// tied; the node is finished once that object has gone. Long enough for
-// three lives to run out and a continue to be taken first.
-constexpr u32 kCreateList = 0x800B9C4Cu, kActivate = 0x800BA330u;
 // The results screens at the stage's end, each an object of a multi-part
 // type whose one-record layout gives it the screen's handler: first the
 // area's results screen, then the one that closes a game (screen 9, which
@@ -42,6 +37,10 @@ constexpr u32 kSetAction = 0x800BA564u;
 // phase.
 constexpr u16 kAreaRequests = 0x007F, kClosingRequests = 0x00FF;
 constexpr u16 kScreenFrames = 140, kResultsFrames = 150;
+// The single-play node's pace: a companion object that waits kPaceFrames
+// frames and then ends the stage script's object, to which the node is
+// tied; the node is finished once that object has gone. Long enough for
+// three lives to run out and a continue to be taken first.
 constexpr u16 kPaceId = 0x0F50;
 constexpr u16 kPaceFrames = 3500;
 // The scrolling text (scroll_text_tables.cpp) comes in this many frames
