@@ -8,6 +8,10 @@
 // and copies what it left into its script registers in one pass; the
 // expected values are worked out from what each routine does with those
 // words.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "core/testing/whole_run.h"
 
 namespace {
@@ -54,10 +58,10 @@ void check_shot_marks(const whole_run& r) {
   const u32 x = (free_slot + kBody) & 0xFFFFu;
   EXPECT_EQ(reg(r, free_slot, 0) & 0xFFFFu, x);
   EXPECT_EQ(reg(r, free_slot, 1) >> 16, 0x1234u);
-  EXPECT_EQ(reg(r, free_slot, 2), 0x00011111u);                // slot 0 {1, 0x1111, ...} kept
-  EXPECT_EQ(reg(r, free_slot, 3), 0x22220000u | 12u);          // its y 0x2222 kept; slot 1: 12 frames
-  EXPECT_EQ(reg(r, free_slot, 4), (x << 16) | 0x1234u);        // slot 1's x and y
-  EXPECT_EQ(reg(r, free_slot, 5) >> 16, 0u);                   // slot 2 as found: free
+  EXPECT_EQ(reg(r, free_slot, 2), 0x00011111u);          // slot 0 {1, 0x1111, ...} kept
+  EXPECT_EQ(reg(r, free_slot, 3), 0x22220000u | 12u);    // its y 0x2222 kept; slot 1: 12 frames
+  EXPECT_EQ(reg(r, free_slot, 4), (x << 16) | 0x1234u);  // slot 1's x and y
+  EXPECT_EQ(reg(r, free_slot, 5) >> 16, 0u);             // slot 2 as found: free
   const u32 full_x = (full + kBody) & 0xFFFFu;
   EXPECT_EQ(reg(r, full, 0) & 0xFFFFu, full_x);
   EXPECT_EQ(reg(r, full, 1) >> 16, 0x0567u);
@@ -149,7 +153,7 @@ void check_music_step(const whole_run& r) {
   EXPECT_EQ(reg(r, off, 3), reg(r, off, 1));
 
   const u32 kept = reg(r, on, 7);
-  EXPECT_EQ(r.word(kept + 16) >> 16, 1u);  // the outgoing mark as stored
+  EXPECT_EQ(r.word(kept + 16) >> 16, 1u);                 // the outgoing mark as stored
   EXPECT_EQ(reg(r, on, 1), r.word(kept + 16) & 0xFFFFu);  // outgoing 0, the switch kept
   EXPECT_EQ(reg(r, on, 2) >> 16, 0u);
   EXPECT_EQ(reg(r, on, 3), 0x00150015u);
@@ -175,6 +179,35 @@ void check_limited_wait(const whole_run& r) {
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(reg(r, ob, k), 0u) << k;
 }
 
+// The main frames of the log's "sub-CPU started" lines, in order.
+std::vector<long> sound_cpu_starts(const whole_run& r) {
+  std::vector<long> frames;
+  const std::string mark = "sub-CPU started (main frame ";
+  for (size_t at = r.log.find(mark); at != std::string::npos; at = r.log.find(mark, at + 1))
+    frames.push_back(std::strtol(r.log.c_str() + at + mark.size(), nullptr, 10));
+  return frames;
+}
+
+// The sound CPU's check screen, called in the game: its one bring-up stops
+// the sound CPU and starts it again (a start in the log after the power-on's
+// four, long after frame 218), and, once the sound CPU has answered, writes
+// the start parameters, which the shared RAM (0xA4400000 + offset) holds
+// right after the call: 0x3050 0x004C, 0x3052-0x3056 0, 0x3058-0x305C
+// 0xFF, 0x305E 0x3163, 0x3060-0x3066 0x0100, 0x306C-0x3070 0x5000, 0x3072
+// 0, 0x30F0 0x3163 (R0-R7 the words at 0x3050, 0x3058, 0x305C, 0x3060,
+// 0x3064, 0x306C, 0x3070 and 0x30F0).
+void check_check_screen(const whole_run& r) {
+  const u32 ob = object(r, 962);
+  if (!ob) return;
+  const u32 words[7] = {0x004C0000u, 0x00FF00FFu, 0x00FF3163u, 0x01000100u, 0x01000100u, 0x50005000u, 0x50000000u};
+  for (u32 k = 0; k < 7; ++k) EXPECT_EQ(reg(r, ob, k), words[k]) << k;
+  EXPECT_EQ(reg(r, ob, 7) >> 16, 0x3163u);
+  const std::vector<long> starts = sound_cpu_starts(r);
+  ASSERT_EQ(starts.size(), 5u);
+  EXPECT_GT(starts[4], 1500);
+  EXPECT_NE(r.log.find("sub-CPU stopped", r.log.find("main frame " + std::to_string(starts[3]))), std::string::npos);
+}
+
 TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   std::string coins;
   for (u32 i = 0; i < 22; ++i) coins += press(kCoins, 560 + 20 * i, 6);
@@ -182,7 +215,8 @@ TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 22u);  // the bookkeeping's coins
-  for (u32 routine : {0x8000BB28u, 0x80090B14u, 0x80116B20u, 0x80116B7Cu, 0x80116AE8u, 0x8009DBBCu, 0x80110178u})
+  for (u32 routine :
+       {0x8000BB28u, 0x80090B14u, 0x80116B20u, 0x80116B7Cu, 0x80116AE8u, 0x8009DBBCu, 0x80110178u, 0x8011727Cu})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   check_no_reception_step(r);
   check_shot_marks(r);
@@ -191,6 +225,7 @@ TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   check_byte_sums(r);
   check_music_step(r);
   check_limited_wait(r);
+  check_check_screen(r);
 }
 
 }  // namespace

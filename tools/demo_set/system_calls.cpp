@@ -34,11 +34,11 @@ namespace demo {
 namespace {
 
 constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the body until done
-constexpr u32 kCallLong = 0x800B7884u;    // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kLoadWord = 0x800B7DE4u;    // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kStoreWord = 0x800B7E88u;   // the word at the address in word 2 := word 1
-constexpr u32 kStoreReg = 0x800B7ECCu;    // the word at the address in word 1 := register (bits 16-19)
+constexpr u32 kCallShort = 0x800B7810u;     // calls word 1 with the body until done
+constexpr u32 kCallLong = 0x800B7884u;      // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
+constexpr u32 kStoreReg = 0x800B7ECCu;      // the word at the address in word 1 := register (bits 16-19)
 constexpr u32 kSetImmediate = 0x800B8744u;  // register (bits 12-15) := word 1
 constexpr u32 kAndImmediate = 0x800B8B84u;  // register (bits 12-15) &= word 1
 constexpr u32 kOrImmediate = 0x800B8C2Cu;   // register (bits 12-15) |= word 1
@@ -77,8 +77,8 @@ struct script {
 
 // The link's no-reception step and its words.
 constexpr u32 kNoReception = 0x8000BB28u;
-constexpr u32 kPeerTypeWord = 0x802F3500u;  // its byte +2: the incoming frame's type
-constexpr u32 kLagWord = 0x802F3504u;       // its high half: the frames the peer lags
+constexpr u32 kPeerTypeWord = 0x802F3500u;   // its byte +2: the incoming frame's type
+constexpr u32 kLagWord = 0x802F3504u;        // its high half: the frames the peer lags
 constexpr u32 kLinkStateWord = 0x802CEDDCu;  // its high half: the link state
 constexpr u16 kLostLag = 17;
 
@@ -301,6 +301,25 @@ u32 put_limited_wait(guest_image& img) {
   return s.put();
 }
 
+// The sound CPU's check screen: the bring-up (stop, shared RAM cleared,
+// start, the request and its answer, the second request) and the start
+// parameters it writes; then its text page cleared. It comes in
+// kCheckScreenWait frames after the others, whose checks read the shared
+// RAM before it. R0-R7 := the shared words of the start parameters right
+// after the call.
+constexpr u32 kCheckScreen = 0x8011727Cu;
+constexpr u32 kCheckScreenWait = 120;
+constexpr u32 kSharedRam = 0xA4400000u;
+constexpr u32 kStartParameterWords[8] = {0x3050, 0x3058, 0x305C, 0x3060, 0x3064, 0x306C, 0x3070, 0x30F0};
+
+u32 put_check_screen(guest_image& img) {
+  script s(img, 962);
+  s.w.push_back(command(img, kWaitFrames, kCheckScreenWait << 16));
+  s.call_short(kCheckScreen);
+  for (u32 k = 0; k < 8; ++k) s.load(k, kSharedRam + kStartParameterWords[k]);
+  return s.put();
+}
+
 }  // namespace
 
 u32 put_system_calls(guest_image& img) {
@@ -317,12 +336,12 @@ u32 put_system_calls(guest_image& img) {
   const u32 moved[4] = {area + 0x10, 8, 8, 0x11112222u};
   const u32 wrapped_left[4] = {0x01234560u, 0x2E, 14, 0x11112222u};
   const u32 wrapped_right[4] = {0x10345678u, 0, 0, 0x11112222u};
-  return key_list(img, {put_link_step(img), put_mark_in_free_slot(img), put_mark_in_full_slots(img),
-                        put_page_set_up(img), put_page_step(img, 954, moved, kLeft | kDown | kSum),
-                        put_page_step(img, 955, wrapped_left, kLeft | kUp),
-                        put_page_step(img, 956, wrapped_right, kRight | kDown | kSumToo), put_byte_sum(img, 957, 1),
-                        put_byte_sum(img, 958, 4), put_music_switched_off(img), put_music_switched_on(img),
-                        put_limited_wait(img)});
+  return key_list(
+      img, {put_link_step(img), put_mark_in_free_slot(img), put_mark_in_full_slots(img), put_page_set_up(img),
+            put_page_step(img, 954, moved, kLeft | kDown | kSum), put_page_step(img, 955, wrapped_left, kLeft | kUp),
+            put_page_step(img, 956, wrapped_right, kRight | kDown | kSumToo), put_byte_sum(img, 957, 1),
+            put_byte_sum(img, 958, 4), put_music_switched_off(img), put_music_switched_on(img), put_limited_wait(img),
+            put_check_screen(img)});
 }
 
 }  // namespace demo
