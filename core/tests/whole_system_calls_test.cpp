@@ -208,6 +208,20 @@ void check_check_screen(const whole_run& r) {
   EXPECT_NE(r.log.find("sub-CPU stopped", r.log.find("main frame " + std::to_string(starts[3]))), std::string::npos);
 }
 
+// The channel release with a0 = the body's address: the channel is its
+// low half, sign-extended, here 0x8000 or more, a negative channel, below
+// 3: nothing is stopped or freed. The last request entry (0x802D1FA8),
+// given state 3, code 0x50 and that channel just before, keeps all three.
+void check_channel_release(const whole_run& r) {
+  const u32 ob = object(r, 965);
+  if (!ob) return;
+  const u32 channel = (ob + kBody) & 0xFFFFu;
+  ASSERT_GE(channel, 0x8000u);
+  EXPECT_EQ(reg(r, ob, 2), channel << 16);  // the entry's channel as stored
+  EXPECT_EQ(reg(r, ob, 3), 0x00030050u);
+  EXPECT_EQ(reg(r, ob, 4), channel << 16);
+}
+
 TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   std::string coins;
   for (u32 i = 0; i < 22; ++i) coins += press(kCoins, 560 + 20 * i, 6);
@@ -215,8 +229,8 @@ TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 22u);  // the bookkeeping's coins
-  for (u32 routine :
-       {0x8000BB28u, 0x80090B14u, 0x80116B20u, 0x80116B7Cu, 0x80116AE8u, 0x8009DBBCu, 0x80110178u, 0x8011727Cu})
+  for (u32 routine : {0x8000BB28u, 0x80090B14u, 0x80116B20u, 0x80116B7Cu, 0x80116AE8u, 0x8009DBBCu, 0x80110178u,
+                      0x8011727Cu, 0x8009EEA8u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   check_no_reception_step(r);
   check_shot_marks(r);
@@ -226,6 +240,7 @@ TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   check_music_step(r);
   check_limited_wait(r);
   check_check_screen(r);
+  check_channel_release(r);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 // The system calls' road: objects brought in by the handlers' gate in a game
 // started after exactly twenty-two coins, whose scripts call, through the
 // routine-call commands (a0 the object body, the long form's words 2 and 3
-// in a1 and a2), routines of the link, the gun's marks, the checksum page
-// and the music that no code calls. Each object sets up in one pass of its
-// script what the routine reads, calls it and copies what it left into its
-// script registers, so that no frame's own run of the same steps comes in
-// between.
+// in a1 and a2), routines of the link, the gun's marks, the checksum page,
+// the music, the system layer's inputs and the sound CPU's start that no
+// code calls. Each object sets up in one pass of its script what the
+// routine reads, calls it and copies what it left into its script
+// registers, so that no frame's own run of the same steps comes in between;
+// what it stored only for the call it puts back in the same pass.
 //
 // - The link's no-reception step (id 950): the lag 16 (below the limit: it
 //   grows to 17), then the lag 17 with the frame type 4 and the link state
@@ -18,12 +19,18 @@
 //   step (ids 954-956) with newly pressed player-1 bits stored just before
 //   the call and put back just after: the cursor moved and a digit edited,
 //   both sums over a block of this file's, the cursor and the digits
-//   wrapping at their ends.
+//   wrapping at their ends, the sums asked for over a length of 0.
 // - The byte sum (ids 957, 958) over the body's first byte (no halfword:
 //   the sum 0 holds the script on the call) and its first four bytes.
 // - The music step (ids 959, 960): with the music switch 0 (the outgoing
 //   sync word 0, the incoming one kept) and with the switch as the game
-//   left it (the incoming word cleared, the outgoing one rebuilt).
+//   left it (the incoming word cleared, the position followed).
+// - The wait for a player-1 input with a limit (id 961), through the input
+//   words of the system layer's input read.
+// - The sound CPU's check screen (id 962), later than the others: one
+//   bring-up of the sound CPU and its start parameters.
+// - The channel release (id 965) on the negative channel that the low half
+//   of its body's address gives, behind two objects that only wait.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -42,6 +49,8 @@ constexpr u32 kStoreReg = 0x800B7ECCu;      // the word at the address in word 1
 constexpr u32 kSetImmediate = 0x800B8744u;  // register (bits 12-15) := word 1
 constexpr u32 kAndImmediate = 0x800B8B84u;  // register (bits 12-15) &= word 1
 constexpr u32 kOrImmediate = 0x800B8C2Cu;   // register (bits 12-15) |= word 1
+constexpr u32 kAddImmediate = 0x800B87E4u;  // register (bits 12-15) += word 1
+constexpr u32 kMulImmediate = 0x800B89F0u;  // register (bits 12-15) *= word 1 (the low word)
 constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
 
 constexpr u32 kStartWait = 30;  // frames before the first pass, the game in play by then
@@ -320,6 +329,37 @@ u32 put_check_screen(guest_image& img) {
   return s.put();
 }
 
+// The channel release, whose channel is the low half of a0 (the body's
+// address), sign-extended: two objects that only wait (ids 963, 964) come
+// first, so that the releaser's record lies where that half is 0x8000 or
+// more, a channel below 3. The releaser (id 965) gives the last request
+// entry state 3, code 0x50 and its own channel (the current-object word,
+// the record's address, + 24, times 0x10000: the body's low half in the
+// high half), calls the release and copies the entry's two words into R3
+// and R4; then it puts back the entry's words as found (R0, R1).
+constexpr u32 kChannelRelease = 0x8009EEA8u;
+constexpr u32 kCurrentObject = 0x802CEEA8u;
+constexpr u32 kLastRequest = 0x802D1B20u + 40 * 29;  // state, code; channel, sound
+
+u32 put_waiter(guest_image& img, u16 id) { return script(img, id).put(); }
+
+u32 put_channel_release(guest_image& img) {
+  script s(img, 965);
+  s.load(0, kLastRequest);
+  s.load(1, kLastRequest + 4);
+  s.store(0x00030050u, kLastRequest);
+  s.load(2, kCurrentObject);
+  s.w.insert(s.w.end(), {command(img, kAddImmediate, 2u << 12), 24});
+  s.w.insert(s.w.end(), {command(img, kMulImmediate, 2u << 12), 0x10000u});
+  s.store_reg(2, kLastRequest + 4);
+  s.call_short(kChannelRelease);
+  s.load(3, kLastRequest);
+  s.load(4, kLastRequest + 4);
+  s.store_reg(0, kLastRequest);
+  s.store_reg(1, kLastRequest + 4);
+  return s.put();
+}
+
 }  // namespace
 
 u32 put_system_calls(guest_image& img) {
@@ -341,7 +381,7 @@ u32 put_system_calls(guest_image& img) {
             put_page_step(img, 954, moved, kLeft | kDown | kSum), put_page_step(img, 955, wrapped_left, kLeft | kUp),
             put_page_step(img, 956, wrapped_right, kRight | kDown | kSumToo), put_byte_sum(img, 957, 1),
             put_byte_sum(img, 958, 4), put_music_switched_off(img), put_music_switched_on(img), put_limited_wait(img),
-            put_check_screen(img)});
+            put_check_screen(img), put_waiter(img, 963), put_waiter(img, 964), put_channel_release(img)});
 }
 
 }  // namespace demo
