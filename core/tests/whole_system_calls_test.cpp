@@ -22,6 +22,10 @@ u32 reg(const whole_run& r, u32 rec, u32 k) { return script_register(r, rec, k);
 u32 record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 constexpr u32 kBody = 24;      // the body (the script block) in the record
 constexpr u32 kScriptPc = 36;  // the record's script command pointer
+// A frame between the objects' first passes and the check screen's clear
+// of the text page (120 frames later).
+constexpr u32 kPageFrame = 1650;
+constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump
 
 // The live record of `id`.
 u32 object(const whole_run& r, u16 id) {
@@ -222,10 +226,46 @@ void check_channel_release(const whole_run& r) {
   EXPECT_EQ(reg(r, ob, 4), channel << 16);
 }
 
+// The checksum page on the text page between the steps and the check
+// screen's clear: the five labels of the set's records (attribute 0) and
+// the values the last step (id 956, the last of the three in the pass)
+// printed: the start 0x1F345678 as eight digits at column 6 of row 7, its
+// digit 6 selected by the cursor 14 printed again at column 21 - 14 = 7
+// with attribute 0x2000, the length 0 at column 26, the kept sums 0x1111
+// and 0x2222 at column 18 of rows 11 and 12 (a tile: the digit value ORed
+// with the attribute).
+void check_page_text(const whole_run& r) {
+  const std::string text = slurp(r.dir + "/text.bin");
+  ASSERT_EQ(text.size(), 0x20000u);
+  auto tile = [&](u32 col, u32 row) {
+    const size_t at = kTilemapInDump + 128 * row + 2 * col;
+    return u32(u8(text[at])) << 8 | u8(text[at + 1]);
+  };
+  auto chars = [&](u32 col, u32 row, u32 n) {
+    std::string s;
+    for (u32 i = 0; i < n; ++i) s += char(tile(col + i, row));
+    return s;
+  };
+  EXPECT_EQ(chars(12, 3, 9), "CHECK SUM");
+  EXPECT_EQ(chars(0, 7, 5), "START");
+  EXPECT_EQ(chars(19, 7, 6), "LENGTH");
+  EXPECT_EQ(chars(8, 11, 8), "WORD SUM");
+  EXPECT_EQ(chars(8, 12, 8), "BYTE SUM");
+  const u32 start[8] = {0x1, 0x2000 | 0xF, 0x3, 0x4, 0x5, 0x6, 0x7, 0x8};
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(tile(6 + i, 7), start[i]) << i;
+  for (u32 i = 0; i < 8; ++i) EXPECT_EQ(tile(26 + i, 7), 0u) << i;
+  for (u32 i = 0; i < 4; ++i) {
+    EXPECT_EQ(tile(18 + i, 11), 1u) << i;
+    EXPECT_EQ(tile(18 + i, 12), 2u) << i;
+  }
+}
+
 TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   std::string coins;
   for (u32 i = 0; i < 22; ++i) coins += press(kCoins, 560 + 20 * i, 6);
-  const whole_run r = run_whole("system_calls", 2100, "VDL_PRESS=" + coins + pulls(1100, 1200, 12));
+  const whole_run r =
+      run_whole("system_calls", 2100,
+                "VDL_TEXTDUMP=" + std::to_string(kPageFrame) + ":text.bin VDL_PRESS=" + coins + pulls(1100, 1200, 12));
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 22u);  // the bookkeeping's coins
@@ -236,6 +276,7 @@ TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
   check_shot_marks(r);
   check_page_set_up(r);
   check_page_steps(r);
+  check_page_text(r);
   check_byte_sums(r);
   check_music_step(r);
   check_limited_wait(r);
