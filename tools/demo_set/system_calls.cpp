@@ -31,6 +31,7 @@
 //   bring-up of the sound CPU and its start parameters.
 // - The channel release (id 965) on the negative channel that the low half
 //   of its body's address gives, behind two objects that only wait.
+#include <initializer_list>
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -57,32 +58,36 @@ constexpr u32 kStartWait = 30;  // frames before the first pass, the game in pla
 
 // The script words of one object, its id in the first command's upper half.
 struct script {
-  guest_image& img;
+  guest_image* img;
   std::vector<u32> w;
-  script(guest_image& image, u16 id) : img(image) {
-    w = {(u32(id) << 16) | command(img, kNoOp), command(img, kWaitFrames, kStartWait << 16)};
-  }
-  void load(u32 reg, u32 from) { w.insert(w.end(), {command(img, kLoadWord, reg << 12), from}); }
-  void store(u32 value, u32 at) { w.insert(w.end(), {command(img, kStoreWord), value, at}); }
-  void store_reg(u32 reg, u32 at) { w.insert(w.end(), {command(img, kStoreReg, reg << 16), at}); }
-  void set(u32 reg, u32 value) { w.insert(w.end(), {command(img, kSetImmediate, reg << 12), value}); }
-  // The high half of the word at `at` := `high`, its low half kept; the
-  // word as stored stays in `reg`.
-  void store_high(u32 reg, u32 at, u16 high) {
-    load(reg, at);
-    w.insert(w.end(), {command(img, kAndImmediate, reg << 12), 0x0000FFFFu});
-    w.insert(w.end(), {command(img, kOrImmediate, reg << 12), u32(high) << 16});
-    store_reg(reg, at);
-  }
-  void call_short(u32 routine) { w.insert(w.end(), {command(img, kCallShort), routine}); }
-  void call_long(u32 routine, u32 a1, u32 a2) { w.insert(w.end(), {command(img, kCallLong), routine, a1, a2}); }
-  u32 put() {
-    w.push_back(wait_here());
-    const u32 s = img.alloc(4 * u32(w.size()));
-    for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
-    return s;
-  }
 };
+script script_of(guest_image& img, u16 id) {
+  return {&img, {(u32(id) << 16) | command(img, kNoOp), command(img, kWaitFrames, kStartWait << 16)}};
+}
+void add(script& s, std::initializer_list<u32> words) { s.w.insert(s.w.end(), words); }
+void wait_frames(script& s, u32 frames) { add(s, {command(*s.img, kWaitFrames, frames << 16)}); }
+void load(script& s, u32 reg, u32 from) { add(s, {command(*s.img, kLoadWord, reg << 12), from}); }
+void store(script& s, u32 value, u32 at) { add(s, {command(*s.img, kStoreWord), value, at}); }
+void store_reg(script& s, u32 reg, u32 at) { add(s, {command(*s.img, kStoreReg, reg << 16), at}); }
+// Register `reg` := (it `op` the immediate), op one of the immediate commands.
+void immediate(script& s, u32 op, u32 reg, u32 value) { add(s, {command(*s.img, op, reg << 12), value}); }
+// The high half of the word at `at` := `high`, its low half kept; the word
+// as stored stays in `reg`.
+void store_high(script& s, u32 reg, u32 at, u16 high) {
+  load(s, reg, at);
+  immediate(s, kAndImmediate, reg, 0x0000FFFFu);
+  immediate(s, kOrImmediate, reg, u32(high) << 16);
+  store_reg(s, reg, at);
+}
+void call_short(script& s, u32 routine) { add(s, {command(*s.img, kCallShort), routine}); }
+void call_long(script& s, u32 routine, u32 a1, u32 a2) { add(s, {command(*s.img, kCallLong), routine, a1, a2}); }
+// The script ended by a wait for good, placed; its key word.
+u32 put_script(script& s) {
+  s.w.push_back(wait_here());
+  const u32 at = s.img->alloc(4 * u32(s.w.size()));
+  for (u32 i = 0; i < s.w.size(); ++i) s.img->w32(at + 4 * i, s.w[i]);
+  return at;
+}
 
 // The link's no-reception step and its words.
 constexpr u32 kNoReception = 0x8000BB28u;
@@ -94,21 +99,21 @@ constexpr u16 kLostLag = 17;
 // R0: the lag word as stored (16); R1: after the call. R2, R3, R4: the type,
 // state and lag words as stored (4, 1, 17); R5, R6, R7: after the call.
 u32 put_link_step(guest_image& img) {
-  script s(img, 950);
-  s.store_high(0, kLagWord, kLostLag - 1);
-  s.call_short(kNoReception);
-  s.load(1, kLagWord);
-  s.load(2, kPeerTypeWord);
-  s.w.insert(s.w.end(), {command(img, kAndImmediate, 2u << 12), 0xFFFF00FFu});
-  s.w.insert(s.w.end(), {command(img, kOrImmediate, 2u << 12), 0x00000400u});
-  s.store_reg(2, kPeerTypeWord);
-  s.store_high(3, kLinkStateWord, 1);
-  s.store_high(4, kLagWord, kLostLag);
-  s.call_short(kNoReception);
-  s.load(5, kPeerTypeWord);
-  s.load(6, kLinkStateWord);
-  s.load(7, kLagWord);
-  return s.put();
+  script s = script_of(img, 950);
+  store_high(s, 0, kLagWord, kLostLag - 1);
+  call_short(s, kNoReception);
+  load(s, 1, kLagWord);
+  load(s, 2, kPeerTypeWord);
+  immediate(s, kAndImmediate, 2u, 0xFFFF00FFu);
+  immediate(s, kOrImmediate, 2u, 0x00000400u);
+  store_reg(s, 2, kPeerTypeWord);
+  store_high(s, 3, kLinkStateWord, 1);
+  store_high(s, 4, kLagWord, kLostLag);
+  call_short(s, kNoReception);
+  load(s, 5, kPeerTypeWord);
+  load(s, 6, kLinkStateWord);
+  load(s, 7, kLagWord);
+  return put_script(s);
 }
 
 // Starting a shot mark: the shot point's halfwords (x at 0x802CEF52, the
@@ -123,15 +128,15 @@ constexpr u32 kMarkY = 0x1234u, kFullMarkY = 0x0567u;
 // (slot 0 {1, 0x1111, 0x2222}, slot 1 {0, 0x3333, 0x4444} as stored, slot
 // 2's first word as found).
 u32 put_mark_in_free_slot(guest_image& img) {
-  script s(img, 951);
-  s.store(0x00011111u, kMarks + 0);
-  s.store(0x22220000u, kMarks + 4);
-  s.store(0x33334444u, kMarks + 8);
-  s.call_long(kStartMark, kMarkY, 0);
-  s.load(0, kShotXWord);
-  s.load(1, kShotYWord);
-  for (u32 k = 0; k < 4; ++k) s.load(2 + k, kMarks + 4 * k);
-  return s.put();
+  script s = script_of(img, 951);
+  store(s, 0x00011111u, kMarks + 0);
+  store(s, 0x22220000u, kMarks + 4);
+  store(s, 0x33334444u, kMarks + 8);
+  call_long(s, kStartMark, kMarkY, 0);
+  load(s, 0, kShotXWord);
+  load(s, 1, kShotYWord);
+  for (u32 k = 0; k < 4; ++k) load(s, 2 + k, kMarks + 4 * k);
+  return put_script(s);
 }
 
 // All eight slots in use: slot i {i + 1, 0x100 + i, 0x200 + i}. R0, R1:
@@ -139,7 +144,7 @@ u32 put_mark_in_free_slot(guest_image& img) {
 // last slot's two words, R5: the word after the table, R6: that word as
 // found before the call.
 u32 put_mark_in_full_slots(guest_image& img) {
-  script s(img, 952);
+  script s = script_of(img, 952);
   u8 bytes[48];
   for (u32 i = 0; i < 8; ++i) {
     const u16 h[3] = {u16(i + 1), u16(0x100 + i), u16(0x200 + i)};
@@ -149,17 +154,17 @@ u32 put_mark_in_full_slots(guest_image& img) {
     }
   }
   for (u32 k = 0; k < 12; ++k)
-    s.store(u32(bytes[4 * k]) << 24 | u32(bytes[4 * k + 1]) << 16 | u32(bytes[4 * k + 2]) << 8 | bytes[4 * k + 3],
-            kMarks + 4 * k);
-  s.load(6, kMarks + 48);
-  s.call_long(kStartMark, kFullMarkY, 0);
-  s.load(0, kShotXWord);
-  s.load(1, kShotYWord);
-  s.load(2, kMarks + 0);
-  s.load(3, kMarks + 40);
-  s.load(4, kMarks + 44);
-  s.load(5, kMarks + 48);
-  return s.put();
+    store(s, u32(bytes[4 * k]) << 24 | u32(bytes[4 * k + 1]) << 16 | u32(bytes[4 * k + 2]) << 8 | bytes[4 * k + 3],
+          kMarks + 4 * k);
+  load(s, 6, kMarks + 48);
+  call_long(s, kStartMark, kFullMarkY, 0);
+  load(s, 0, kShotXWord);
+  load(s, 1, kShotYWord);
+  load(s, 2, kMarks + 0);
+  load(s, 3, kMarks + 40);
+  load(s, 4, kMarks + 44);
+  load(s, 5, kMarks + 48);
+  return put_script(s);
 }
 
 // The checksum page: the area's start and length, the digit cursor, the
@@ -193,35 +198,35 @@ void put_labels(guest_image& img) {
 
 // R0-R3: the page's four words after the set-up, marks stored before it.
 u32 put_page_set_up(guest_image& img) {
-  script s(img, 953);
+  script s = script_of(img, 953);
   const u32 marks[4] = {0x12345678u, 0x00000ABCu, 0x00000005u, 0x5A5AA5A5u};
-  for (u32 k = 0; k < 4; ++k) s.store(marks[k], kPage + 4 * k);
-  s.call_short(kPageSetUp);
-  for (u32 k = 0; k < 4; ++k) s.load(k, kPage + 4 * k);
-  return s.put();
+  for (u32 k = 0; k < 4; ++k) store(s, marks[k], kPage + 4 * k);
+  call_short(s, kPageSetUp);
+  for (u32 k = 0; k < 4; ++k) load(s, k, kPage + 4 * k);
+  return put_script(s);
 }
 
 // One step with the page's words `page` and the pressed bits `pressed`,
 // which R7 keeps as found and puts back right after the call. R0-R3: the
 // page's four words after the step.
 u32 put_page_step(guest_image& img, u16 id, const u32 (&page)[4], u32 pressed) {
-  script s(img, id);
-  for (u32 k = 0; k < 4; ++k) s.store(page[k], kPage + 4 * k);
-  s.load(7, kPressed);
-  s.store(pressed, kPressed);
-  s.call_short(kPageStep);
-  s.store_reg(7, kPressed);
-  for (u32 k = 0; k < 4; ++k) s.load(k, kPage + 4 * k);
-  return s.put();
+  script s = script_of(img, id);
+  for (u32 k = 0; k < 4; ++k) store(s, page[k], kPage + 4 * k);
+  load(s, 7, kPressed);
+  store(s, pressed, kPressed);
+  call_short(s, kPageStep);
+  store_reg(s, 7, kPressed);
+  for (u32 k = 0; k < 4; ++k) load(s, k, kPage + 4 * k);
+  return put_script(s);
 }
 
 // The byte sum over the body's first `bytes` bytes; once the call goes on,
 // R0 := 0x600D.
 u32 put_byte_sum(guest_image& img, u16 id, u32 bytes) {
-  script s(img, id);
-  s.call_long(kByteSum, bytes, 0);
-  s.set(0, 0x600Du);
-  return s.put();
+  script s = script_of(img, id);
+  call_long(s, kByteSum, bytes, 0);
+  immediate(s, kSetImmediate, 0, 0x600Du);
+  return put_script(s);
 }
 
 // The music step and its words: the outgoing sync word and the music
@@ -235,15 +240,15 @@ constexpr u16 kIncomingMark = 0x5A70;  // same code bits as music 0x15, no chang
 // The switch 0: R0 the switch word as found; R1 the incoming word as
 // stored; R2, R3 both after the call; then the switch word is put back.
 u32 put_music_switched_off(guest_image& img) {
-  script s(img, 959);
-  s.load(0, kSyncWords);
-  s.store(u32(kOutgoingMark) << 16, kSyncWords);
-  s.store_high(1, kIncomingWord, kIncomingMark);
-  s.call_short(kMusicStep);
-  s.load(2, kSyncWords);
-  s.load(3, kIncomingWord);
-  s.store_reg(0, kSyncWords);
-  return s.put();
+  script s = script_of(img, 959);
+  load(s, 0, kSyncWords);
+  store(s, u32(kOutgoingMark) << 16, kSyncWords);
+  store_high(s, 1, kIncomingWord, kIncomingMark);
+  call_short(s, kMusicStep);
+  load(s, 2, kSyncWords);
+  load(s, 3, kIncomingWord);
+  store_reg(s, 0, kSyncWords);
+  return put_script(s);
 }
 
 // The switch as found (the switch word with the outgoing mark kept at +16
@@ -264,31 +269,31 @@ constexpr u16 kWantedMusic = 0x15, kReportedPosition = 0x33;
 
 u32 put_music_switched_on(guest_image& img) {
   const u32 kept = img.alloc(20);
-  script s(img, 960);
-  s.set(7, kept);
+  script s = script_of(img, 960);
+  immediate(s, kSetImmediate, 7, kept);
   const u32 saved[4] = {kFadeOut, kCodes, kSoundMode, kPositionParameter};
   for (u32 k = 0; k < 4; ++k) {
-    s.load(1, saved[k]);
-    s.store_reg(1, kept + 4 * k);
+    load(s, 1, saved[k]);
+    store_reg(s, 1, kept + 4 * k);
   }
-  s.store_high(0, kSyncWords, kOutgoingMark);
-  s.store_reg(0, kept + 16);
-  s.store(0, kFadeOut);
-  s.store(u32(kWantedMusic) << 16 | kWantedMusic, kCodes);
-  s.store_high(1, kSoundMode, 1);
-  s.store_high(1, kPositionParameter, kReportedPosition);
-  s.store(kReportedPosition - 1, kPosition);
-  s.store(30, kFrames);
-  s.store(10, kPreviousLength);
-  s.store_high(1, kIncomingWord, kIncomingMark);
-  s.call_short(kMusicStep);
+  store_high(s, 0, kSyncWords, kOutgoingMark);
+  store_reg(s, 0, kept + 16);
+  store(s, 0, kFadeOut);
+  store(s, u32(kWantedMusic) << 16 | kWantedMusic, kCodes);
+  store_high(s, 1, kSoundMode, 1);
+  store_high(s, 1, kPositionParameter, kReportedPosition);
+  store(s, kReportedPosition - 1, kPosition);
+  store(s, 30, kFrames);
+  store(s, 10, kPreviousLength);
+  store_high(s, 1, kIncomingWord, kIncomingMark);
+  call_short(s, kMusicStep);
   const u32 after[6] = {kSyncWords, kIncomingWord, kCodes, kPosition, kFrames, kPreviousLength};
-  for (u32 k = 0; k < 6; ++k) s.load(1 + k, after[k]);
+  for (u32 k = 0; k < 6; ++k) load(s, 1 + k, after[k]);
   for (u32 k = 0; k < 4; ++k) {
-    s.load(0, kept + 4 * k);
-    s.store_reg(0, saved[k]);
+    load(s, 0, kept + 4 * k);
+    store_reg(s, 0, saved[k]);
   }
-  return s.put();
+  return put_script(s);
 }
 
 // The wait for a newly pressed player-1 input with a limit, and the input
@@ -301,13 +306,13 @@ constexpr u32 kInputWords[4] = {0x802CF08Cu, 0x802CF0E0u, 0x802CF110u, 0x802CF0D
 constexpr u32 kInputMarks[4] = {0x00000FFFu, 0x00000ABCu, 0x00000FFFu, 0x00000CBAu};
 
 u32 put_limited_wait(guest_image& img) {
-  script s(img, 961);
-  for (u32 k = 0; k < 4; ++k) s.load(4 + k, kInputWords[k]);
-  for (u32 k = 0; k < 4; ++k) s.store(kInputMarks[k], kInputWords[k]);
-  s.call_short(kLimitedWait);
-  for (u32 k = 0; k < 4; ++k) s.load(k, kInputWords[k]);
-  for (u32 k = 0; k < 4; ++k) s.store_reg(4 + k, kInputWords[k]);
-  return s.put();
+  script s = script_of(img, 961);
+  for (u32 k = 0; k < 4; ++k) load(s, 4 + k, kInputWords[k]);
+  for (u32 k = 0; k < 4; ++k) store(s, kInputMarks[k], kInputWords[k]);
+  call_short(s, kLimitedWait);
+  for (u32 k = 0; k < 4; ++k) load(s, k, kInputWords[k]);
+  for (u32 k = 0; k < 4; ++k) store_reg(s, 4 + k, kInputWords[k]);
+  return put_script(s);
 }
 
 // The sound CPU's check screen: the bring-up (stop, shared RAM cleared,
@@ -322,11 +327,11 @@ constexpr u32 kSharedRam = 0xA4400000u;
 constexpr u32 kStartParameterWords[8] = {0x3050, 0x3058, 0x305C, 0x3060, 0x3064, 0x306C, 0x3070, 0x30F0};
 
 u32 put_check_screen(guest_image& img) {
-  script s(img, 962);
-  s.w.push_back(command(img, kWaitFrames, kCheckScreenWait << 16));
-  s.call_short(kCheckScreen);
-  for (u32 k = 0; k < 8; ++k) s.load(k, kSharedRam + kStartParameterWords[k]);
-  return s.put();
+  script s = script_of(img, 962);
+  wait_frames(s, kCheckScreenWait);
+  call_short(s, kCheckScreen);
+  for (u32 k = 0; k < 8; ++k) load(s, k, kSharedRam + kStartParameterWords[k]);
+  return put_script(s);
 }
 
 // The channel release, whose channel is the low half of a0 (the body's
@@ -341,23 +346,26 @@ constexpr u32 kChannelRelease = 0x8009EEA8u;
 constexpr u32 kCurrentObject = 0x802CEEA8u;
 constexpr u32 kLastRequest = 0x802D1B20u + 40 * 29;  // state, code; channel, sound
 
-u32 put_waiter(guest_image& img, u16 id) { return script(img, id).put(); }
+u32 put_waiter(guest_image& img, u16 id) {
+  script s = script_of(img, id);
+  return put_script(s);
+}
 
 u32 put_channel_release(guest_image& img) {
-  script s(img, 965);
-  s.load(0, kLastRequest);
-  s.load(1, kLastRequest + 4);
-  s.store(0x00030050u, kLastRequest);
-  s.load(2, kCurrentObject);
-  s.w.insert(s.w.end(), {command(img, kAddImmediate, 2u << 12), 24});
-  s.w.insert(s.w.end(), {command(img, kMulImmediate, 2u << 12), 0x10000u});
-  s.store_reg(2, kLastRequest + 4);
-  s.call_short(kChannelRelease);
-  s.load(3, kLastRequest);
-  s.load(4, kLastRequest + 4);
-  s.store_reg(0, kLastRequest);
-  s.store_reg(1, kLastRequest + 4);
-  return s.put();
+  script s = script_of(img, 965);
+  load(s, 0, kLastRequest);
+  load(s, 1, kLastRequest + 4);
+  store(s, 0x00030050u, kLastRequest);
+  load(s, 2, kCurrentObject);
+  immediate(s, kAddImmediate, 2u, 24);
+  immediate(s, kMulImmediate, 2u, 0x10000u);
+  store_reg(s, 2, kLastRequest + 4);
+  call_short(s, kChannelRelease);
+  load(s, 3, kLastRequest);
+  load(s, 4, kLastRequest + 4);
+  store_reg(s, 0, kLastRequest);
+  store_reg(s, 1, kLastRequest + 4);
+  return put_script(s);
 }
 
 }  // namespace
