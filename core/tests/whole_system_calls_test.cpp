@@ -23,8 +23,8 @@ u32 record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHand
 constexpr u32 kBody = 24;      // the body (the script block) in the record
 constexpr u32 kScriptPc = 36;  // the record's script command pointer
 // A frame between the objects' first passes and the check screen's clear
-// of the text page (120 frames later).
-constexpr u32 kPageFrame = 1650;
+// of the text page (200 frames later).
+constexpr u32 kPageFrame = 1690;
 constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump
 
 // The live record of `id`.

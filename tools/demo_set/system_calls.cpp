@@ -322,7 +322,7 @@ u32 put_limited_wait(guest_image& img) {
 // RAM before it. R0-R7 := the shared words of the start parameters right
 // after the call.
 constexpr u32 kCheckScreen = 0x8011727Cu;
-constexpr u32 kCheckScreenWait = 120;
+constexpr u32 kCheckScreenWait = 200;
 constexpr u32 kSharedRam = 0xA4400000u;
 constexpr u32 kStartParameterWords[8] = {0x3050, 0x3058, 0x305C, 0x3060, 0x3064, 0x306C, 0x3070, 0x30F0};
 
