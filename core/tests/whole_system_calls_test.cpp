@@ -3,11 +3,11 @@
 // scripts call, through the routine-call commands (a0 the object body, the
 // long form's words 2 and 3 in a1 and a2), the link's no-reception step,
 // the start of a shot mark, the checksum page's set-up, step and byte sum,
-// the music step and the wait for a player-1 input with a limit: routines
-// that no code calls. Each object stores what its routine reads, calls it
-// and copies what it left into its script registers in one pass; the
-// expected values are worked out from what each routine does with those
-// words.
+// the music step, the wait for a player-1 input with a limit, the sound
+// CPU's check screen and the channel release: routines that no code calls.
+// Each object stores what its routine reads, calls it and copies what it
+// left into its script registers in one pass; the expected values are
+// worked out from what each routine does with those words.
 #include <cstdlib>
 #include <string>
 #include <vector>
