@@ -164,5 +164,10 @@ u32 put_particle_table_clear(guest_image& img);
 // routines that only the program's data names; returns their list of key
 // words.
 u32 put_text_window_calls(guest_image& img);
+// The system calls' road (a game started after exactly twenty-two coins):
+// objects whose scripts call the link's, the gun marks', the checksum
+// page's and the music's routines that no code calls; returns their list of
+// key words.
+u32 put_system_calls(guest_image& img);
 
 }  // namespace demo
