@@ -79,8 +79,8 @@ TEST(WholeFlowCalls, TwentyCoinsBringInTheModeSteppersTheHandOverTheExitsTheSave
   EXPECT_EQ(r.word(0x802F3D24u), 20u);  // the bookkeeping's coins
   ASSERT_EQ(r.word(0x802CEE28u), 0u);   // this cabinet's index
   const u32 p0 = 0x802F4060u;
-  u32 rec[9];
-  for (u32 i = 0; i < 9; ++i) {
+  u32 rec[10];
+  for (u32 i = 0; i < 10; ++i) {
     rec[i] = live_record_of(r, kAnyHandler, u16(910 + i));
     ASSERT_NE(rec[i], 0u) << 910 + i;
   }
@@ -178,7 +178,6 @@ TEST(WholeFlowCalls, TwentyCoinsBringInTheModeSteppersTheHandOverTheExitsTheSave
   EXPECT_EQ(r.word(0x802F3D58u), 1u);
   EXPECT_GT(r.word(0x802F3D40u), 0u);
   EXPECT_EQ(r.word(0x802F3D40u) + r.word(0x802F3FB0u), r.word(0x802F3FBCu));
-  EXPECT_EQ(r.word(0x80240CE8u + 12), 0x800A8618u);  // the table's own entry back
 
   // The saves (id 915), after the continue exit: the marks 0x5A6B7C8D
   // (+0x160, in block 4's range) and 0x13572468 (+0x1E0, in block 5's)
@@ -224,9 +223,26 @@ TEST(WholeFlowCalls, TwentyCoinsBringInTheModeSteppersTheHandOverTheExitsTheSave
   EXPECT_EQ(at(917, 6) - at(917, 7), 10u);
   EXPECT_EQ(s32(at(917, 5)), 4096 - 20 * 10);
 
+  // Last, the finish on request (id 919), through the same entry: the
+  // stage node (id 2, the upper half of +0x35C) running (bit 16 clear);
+  // the frame after, the finish marking: bit 16, bit 23 from bit 6 of the
+  // node's flags (the set's node may be left without the other record),
+  // bit 21 clear (the node has no alternative way). (Bit 17 follows a1,
+  // which the slot's driver leaves as its last call left it.) The records'
+  // coordination then has the record move on to the node's next, the first
+  // later node (id 3), whose set-up clears bit 16: the run's end.
+  ASSERT_NE(rec[919 - 910], 0u);
+  EXPECT_EQ(at(919, 0) >> 16, 2u);
+  EXPECT_EQ(at(919, 1) & 0x10000u, 0u);
+  EXPECT_EQ(at(919, 2) >> 16, 2u);
+  EXPECT_EQ(at(919, 3) & 0xA10000u, 0x810000u);
+  EXPECT_EQ(r.half(p0 + 0x35C), 3u);
+  EXPECT_EQ(r.word(p0 + 0x370) & 0x10000u, 0u);
+  EXPECT_EQ(r.word(0x80240CE8u + 12), 0x800A8618u);  // the table's own entry back
+
   for (u32 routine : {0x8008C280u, 0x8008C298u, 0x8008C2ACu, 0x8008C2C4u, 0x8008C2D8u, 0x8008C2F0u, 0x8008C304u,
                       0x8008C31Cu, 0x800124F4u, 0x8001257Cu, 0x80012F80u, 0x80016A50u, 0x80016AE4u, 0x80014E10u,
-                      0x80014E3Cu, 0x80015164u, 0x800157D0u, 0x80017598u, 0x80091764u, 0x80091970u})
+                      0x80014E3Cu, 0x80015164u, 0x800157D0u, 0x80017598u, 0x80091764u, 0x80091970u, 0x80013FA8u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + first.dir + " " + r.dir + " " + tmpl);
 }

@@ -35,7 +35,9 @@
 // record (a0 = the record) for one frame, waits, copies what it changed,
 // and at the end puts the table's own entry back: the reload step on a
 // gun of four shots, the leave exit on a timed state of five frames, the
-// continue exit on a life count of seven and the continued-game bit clear.
+// continue exit on a life count of seven and the continued-game bit clear;
+// and, by an object of its own near the run's end, the finish of the
+// record's node on request.
 //
 // The bookkeeping saves: once the continue exit (which saves the first
 // block itself) is over, marks in the ranges of the second and third
@@ -102,7 +104,8 @@ constexpr u32 kEntry = 3;               // the table entry the road borrows
 constexpr u32 kEntryOwn = 0x800A8618u;  // what the set keeps there
 constexpr u32 kPlayer0 = 0x802F4060u;
 constexpr u32 kReload = 0x80012F80u, kLeaveExit = 0x80016AE4u, kContinueExit = 0x80016A50u;
-constexpr u32 kAfterEach = 15;  // frames waited after each registration
+constexpr u32 kAfterEach = 15;
+constexpr u32 kFinish = 0x80013FA8u, kFinishId = 919, kFinishWait = 520;  // frames waited after each registration
 constexpr u32 kShotsWord = kPlayer0 + 0x39C, kTimedWord = kPlayer0 + 0x3A4, kLivesWord = kPlayer0 + 0x3A0;
 constexpr u32 kFlags = kPlayer0 + 0x370;
 constexpr u32 kShotsBefore = 4, kTimedBefore = 5, kLivesBefore = 7;
@@ -117,7 +120,8 @@ constexpr u32 kRecordFrames = 0x802F3FB0u, kRunningFrames = 0x802F3D34u;
 // The screen fades.
 constexpr u32 kRiseDelayed = 0x80091764u, kFallTwin = 0x80091970u;
 constexpr u32 kRiseFrames = 30, kRiseDelay = 50, kFallFrames = 200, kFadeWait = 10;
-constexpr u32 kFadeWords[5] = {0x802CEA90u, 0x802CEA94u, 0x802CEA98u, 0x802CEAACu, 0x802CEAA8u};  // colour, level, step, delay, limit
+constexpr u32 kFadeWords[5] = {0x802CEA90u, 0x802CEA94u, 0x802CEA98u, 0x802CEAACu,
+                               0x802CEAA8u};  // colour, level, step, delay, limit
 
 // A script being written, word by word.
 struct script {
@@ -328,11 +332,30 @@ u32 put_fall(guest_image& img) {
   return s.put();
 }
 
+// The finish on request, last (it moves the record on to its next node):
+// R0, R1 := the record's node id word and flags before; registered for one
+// frame; R2, R3 after; the table's own entry back.
+u32 put_finish(guest_image& img) {
+  script s{img, {}};
+  s.load(7, kFrameCounter, kFinishId);
+  s.wait(kFinishWait);
+  s.load(0, kPlayer0 + 0x35C);
+  s.load(1, kFlags);
+  s.store(kFinish, kFrameRoutines + 4 * kEntry);
+  s.w.push_back(command(img, kFrameRoutine, (kEntry << 14 | 1u) << 16 | kThisPlayer));
+  s.wait(1);
+  s.load(2, kPlayer0 + 0x35C);
+  s.load(3, kFlags);
+  s.store(kEntryOwn, kFrameRoutines + 4 * kEntry);
+  return s.put();
+}
+
 }  // namespace
 
 u32 put_flow_calls(guest_image& img) {
-  return key_list(img, {put_mode_steppers(img, kModesId, 0), put_mode_steppers(img, kModesId + 8, 4), put_handover(img), put_leave(img), put_silence(img),
-                        put_player_routines(img), put_saves(img), put_rise(img), put_fall(img)});
+  return key_list(img, {put_mode_steppers(img, kModesId, 0), put_mode_steppers(img, kModesId + 8, 4), put_handover(img),
+                        put_leave(img), put_silence(img), put_player_routines(img), put_saves(img), put_rise(img),
+                        put_fall(img), put_finish(img)});
 }
 
 }  // namespace demo
