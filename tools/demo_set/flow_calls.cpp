@@ -69,11 +69,11 @@ constexpr u32 kThisPlayer = 0x100u;          // the command's bit 8: this cabine
 constexpr u32 kFrameCounter = 0x802CED10u;   // the main loop's pass counter
 constexpr u32 kTopMode = 0x802CED8Cu;
 
-// The ids (910-916) and the frames each object waits before its calls.
+// The ids (910-919) and the frames each object waits before its calls.
 constexpr u32 kModesId = 910, kHandoverId = 911, kLeaveId = 912, kSilenceId = 913, kPlayerId = 914, kSavesId = 915,
-              kFadesId = 916;  // and 917 (the falling fade), 918 (the second four mode steppers)
+              kRiseId = 916, kFallId = 917, kMoreModesId = 918, kFinishId = 919;
 constexpr u32 kModesWait = 10, kHandoverWait = 20, kLeaveWait = 30, kSilenceWait = 40, kPlayerWait = 100,
-              kSavesWait = 200, kFadesWait = 250;
+              kSavesWait = 200, kFadesWait = 250, kFinishWait = 520;
 
 // The mode steppers, in the order called, four by each of two objects.
 constexpr u32 kModeSteppers[8] = {0x8008C280u, 0x8008C298u, 0x8008C2ACu, 0x8008C2C4u,
@@ -104,8 +104,8 @@ constexpr u32 kEntry = 3;               // the table entry the road borrows
 constexpr u32 kEntryOwn = 0x800A8618u;  // what the set keeps there
 constexpr u32 kPlayer0 = 0x802F4060u;
 constexpr u32 kReload = 0x80012F80u, kLeaveExit = 0x80016AE4u, kContinueExit = 0x80016A50u;
-constexpr u32 kAfterEach = 15;
-constexpr u32 kFinish = 0x80013FA8u, kFinishId = 919, kFinishWait = 520;  // frames waited after each registration
+constexpr u32 kFinish = 0x80013FA8u;
+constexpr u32 kAfterEach = 15;  // frames waited after each registration
 constexpr u32 kShotsWord = kPlayer0 + 0x39C, kTimedWord = kPlayer0 + 0x3A4, kLivesWord = kPlayer0 + 0x3A0;
 constexpr u32 kFlags = kPlayer0 + 0x370;
 constexpr u32 kShotsBefore = 4, kTimedBefore = 5, kLivesBefore = 7;
@@ -144,6 +144,12 @@ struct script {
     and_with(reg, upper ? 0x0000FFFFu : 0xFFFF0000u);
     or_with(reg, upper ? value << 16 : value);
     store_register(reg, at);
+  }
+  // `routine` into the borrowed entry of the per-frame routine table, and
+  // registered for this cabinet's player record for one frame.
+  void frame_routine(u32 routine) {
+    store(routine, kFrameRoutines + 4 * kEntry);
+    w.push_back(command(img, kFrameRoutine, (kEntry << 14 | 1u) << 16 | kThisPlayer));
   }
   u32 put() {
     w.push_back(wait_here());
@@ -253,8 +259,7 @@ u32 put_silence(guest_image& img) {
 u32 put_player_routines(guest_image& img) {
   script s{img, {}};
   const auto once = [&](u32 routine) {
-    s.store(routine, kFrameRoutines + 4 * kEntry);
-    s.w.push_back(command(img, kFrameRoutine, (kEntry << 14 | 1u) << 16 | kThisPlayer));
+    s.frame_routine(routine);
     s.wait(kAfterEach);
   };
   s.load(7, kFrameCounter, kPlayerId);
@@ -306,7 +311,7 @@ u32 put_saves(guest_image& img) {
 // registers of the second object.
 u32 put_rise(guest_image& img) {
   script s{img, {}};
-  s.load(7, kFrameCounter, kFadesId);
+  s.load(7, kFrameCounter, kRiseId);
   s.wait(kFadesWait);
   s.call(kRiseDelayed, kRiseFrames, kRiseDelay);
   for (u32 k = 0; k < 5; ++k) s.load(k, kFadeWords[k]);
@@ -321,7 +326,7 @@ u32 put_rise(guest_image& img) {
 // counter ten frames on.
 u32 put_fall(guest_image& img) {
   script s{img, {}};
-  s.load(7, kFrameCounter, kFadesId + 1);
+  s.load(7, kFrameCounter, kFallId);
   s.wait(kFadesWait + kFadeWait + 5);
   s.load(7, kFrameCounter);
   s.call(kFallTwin, kFallFrames);
@@ -341,8 +346,7 @@ u32 put_finish(guest_image& img) {
   s.wait(kFinishWait);
   s.load(0, kPlayer0 + 0x35C);
   s.load(1, kFlags);
-  s.store(kFinish, kFrameRoutines + 4 * kEntry);
-  s.w.push_back(command(img, kFrameRoutine, (kEntry << 14 | 1u) << 16 | kThisPlayer));
+  s.frame_routine(kFinish);
   s.wait(1);
   s.load(2, kPlayer0 + 0x35C);
   s.load(3, kFlags);
@@ -353,7 +357,7 @@ u32 put_finish(guest_image& img) {
 }  // namespace
 
 u32 put_flow_calls(guest_image& img) {
-  return key_list(img, {put_mode_steppers(img, kModesId, 0), put_mode_steppers(img, kModesId + 8, 4), put_handover(img),
+  return key_list(img, {put_mode_steppers(img, kModesId, 0), put_mode_steppers(img, kMoreModesId, 4), put_handover(img),
                         put_leave(img), put_silence(img), put_player_routines(img), put_saves(img), put_rise(img),
                         put_fall(img), put_finish(img)});
 }
