@@ -4,7 +4,9 @@
 // the mode steppers, the hand-over's step, start and leave, the play-end
 // mode step, the demo sound silencing, the bookkeeping saves, the screen
 // fades, and, through the per-frame routine table on this cabinet's player
-// record, the reload step and the continue flow's two exits.
+// record, the reload step, the continue flow's two exits and the finish of
+// the record's node on request. What each routine leaves is worked out
+// from what it does with the words the scripts give it.
 #include <cstdio>
 #include <fstream>
 #include <string>
