@@ -50,18 +50,20 @@ std::vector<io_write> writes_to(const std::string& trace, u32 addr) {
 TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
   std::string coins;
   for (u32 i = 0; i < 19; ++i) coins += press(kCoins, 560 + 20 * i, 6);
-  const whole_run r = run_whole("printer_calls", kFrames + 5,
-                                "VDL_PRESS=" + coins + pulls(900, 1000, 12) + " VDL_TEXTDUMP=" +
-                                    std::to_string(kFrames) + ":text.bin VDL_IOLOG=io.txt VDL_IOLOG_FROM=" +
-                                    std::to_string(kTraceFrom));
+  const whole_run r =
+      run_whole("printer_calls", kFrames + 5,
+                "VDL_PRESS=" + coins + pulls(900, 1000, 12) + " VDL_TEXTDUMP=" + std::to_string(kFrames) +
+                    ":text.bin VDL_IOLOG=io.txt VDL_IOLOG_FROM=" + std::to_string(kTraceFrom));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);  // play
   const u32 scroller = live_record_of(r, kAnyHandler, 890), side_bar = live_record_of(r, kAnyHandler, 891),
-            writer = live_record_of(r, kAnyHandler, 892), panel = live_record_of(r, kAnyHandler, 893);
+            writer = live_record_of(r, kAnyHandler, 892), panel = live_record_of(r, kAnyHandler, 893),
+            placer = live_record_of(r, kAnyHandler, 894);
   ASSERT_NE(scroller, 0u);
   ASSERT_NE(side_bar, 0u);
   ASSERT_NE(writer, 0u);
   ASSERT_NE(panel, 0u);
+  ASSERT_NE(placer, 0u);
   const std::string text = slurp(r.dir + "/text.bin");
   ASSERT_EQ(text.size(), 0x20000u);
   const std::string trace = slurp(r.dir + "/io.txt");
@@ -84,11 +86,19 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
   EXPECT_EQ(horizontal[0].value, (scroll_body + 860) & 0xFFFFu) << std::hex << scroll_body;
   EXPECT_EQ(vertical[0].frame, horizontal[0].frame);  // one script pass
 
+  // The placer's column: its body's address B in column B AND 63 (below).
+  const u32 placer_col = (placer + kBody) & 63;
+  auto second_block_covers = [&](u32 col, u32 row) {
+    const u32 off = 128 * row + 2 * col, first = 128 * 30 + 2 * placer_col;
+    return (off >= first && off < first + 6) || (off >= first + 128 && off < first + 128 + 6);
+  };
+
   // The side bar's object: the side bar (0xF014) down column 39, rows 31
   // to 0, then its removal: blanks of colour group 15 (0xF020) in the same
-  // cells. Rows 24-29 are the lower band's, which the play draws over.
+  // cells. Rows 24-29 are the lower band's, which the play draws over; the
+  // placer's second block (below), drawn later, may cover rows 30 and 31.
   for (u32 row = 0; row < 32; ++row) {
-    if (row >= 24 && row <= 29) continue;
+    if ((row >= 24 && row <= 29) || second_block_covers(39, row)) continue;
     EXPECT_EQ(tile(text, 39, row), 0xF020u) << row;
   }
 
@@ -137,8 +147,31 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
     EXPECT_EQ(tile(text, 31, 10 + j), entry(0x391 + j) | 0x0400u) << j;
   }
 
+  // The placer: with a0 = its body's address B and a1 = R - (B AND NOT
+  // 63) / 64 (worked out by its script and stored in its calls), a cell
+  // (B + i, a1 + j) lies at 128 (R + j) + 2 ((B AND 63) + i) from the
+  // page's start, cells past column 63 running on into the next row. The
+  // block of its record (entries 0x359 on, 3 wide, 2 high; each cell the
+  // entry, 0x3000 + its number as the panel's object stored it, plus the
+  // next-free-glyph word of the mode) at R = 34, then 40 x 30 blanks at
+  // R = 33, which cover it, then the block again at R = 30.
+  const u32 next_free = r.word(0x802CE740u);
+  EXPECT_NE(next_free, 91u);  // screen mode 2's own sets: the record's base differs from the other blocks' 91
+  auto at = [&](u32 row, u32 col) {
+    const size_t off = kTilemapInDump + 128 * row + 2 * (placer_col + col);
+    return u16(u8(text[off]) << 8 | u8(text[off + 1]));
+  };
+  for (u32 j = 0; j < 2; ++j)
+    for (u32 i = 0; i < 3; ++i) {
+      EXPECT_EQ(at(30 + j, i), u16(0x3000u + 0x359 + 3 * j + i + next_free)) << i << " " << j;
+      EXPECT_EQ(at(34 + j, i), 0x0020u) << i << " " << j;
+    }
+  for (u32 j = 0; j < 30; ++j)
+    for (u32 i = 0; i < 40; ++i) EXPECT_EQ(at(33 + j, i), 0x0020u) << i << " " << j;
+  EXPECT_EQ(r.word(0x802CEC88u), placer + kBody);  // the attribute setter kept B
+
   for (u32 routine : {0x80000890u, 0x800008A4u, 0x80113B40u, 0x80113B6Cu, 0x800D045Cu, 0x800D00A0u, 0x800CF6B4u,
-                      0x800CD390u})
+                      0x800CD390u, 0x800D01F8u, 0x80002978u, 0x801136D8u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

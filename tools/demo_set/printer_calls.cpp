@@ -19,6 +19,20 @@
 //   layer, then waits.
 // - The panel's object (id 893): the status display's centre panel on
 //   request with a0 (its body's address, not 0), then a wait.
+// - The placer (id 894): routines whose a0 is a column get its body's
+//   address B there, a column far beyond the page; a cell's address,
+//   0xA681E000 + 128 row + 2 column, wraps at 32 bits, so a row of
+//   R - (B AND NOT 63) / 64 puts column B in column B AND 63 of row R. After
+//   kPlacerWait frames the placer has the buffered window's attribute
+//   setter keep B (it is done with the window, which the writer used in its
+//   first frame), loads it, works out that row for rows kFirstBlockRow,
+//   kClearRow and kSecondBlockRow and stores each into the routine-call
+//   command that takes it as a1 (the script's own words). It then draws
+//   the block of the record kBlockRecord (the 3 x 2 entries from 0x359)
+//   at the first of those rows, clears a window of 40 x 30 cells at the
+//   second, which covers that block, and draws the block again at the
+//   third, outside the window: rows below the visible 30, which nothing
+//   else draws.
 // None of these routines answers anything, so v0 stays as the command's
 // condition test left it (not 0: the condition held) and each script goes
 // on after each call.
@@ -59,7 +73,22 @@ constexpr u32 kTileTableMain = 0x801EA570u;
 constexpr u32 kPanelEntries[][2] = {{0x347, 0x371 + 30}, {0x390, 0x391 + 3}};  // [first, end)
 constexpr u32 kEntryMark = 0x3000;
 
-constexpr u16 kScrollerId = 890, kSideBarId = 891, kWriterId = 892, kPanelId = 893;
+constexpr u16 kScrollerId = 890, kSideBarId = 891, kWriterId = 892, kPanelId = 893, kPlacerId = 894;
+
+constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
+constexpr u32 kMove = 0x800B8E74u;           // register (bits 12-15) := register (bits 16-19)
+constexpr u32 kSubtract = 0x800B90CCu;       // register (bits 12-15) -= register (bits 16-19)
+constexpr u32 kDivide = 0x800B9344u;         // register (bits 12-15) /= register (bits 16-19), signed
+constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
+constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
+constexpr u32 kBufSetAttr = 0x800D01F8u;     // buffered window: attribute := a0
+constexpr u32 kBufAttr = 0x802CEC88u;
+constexpr u32 kRecordBlock = 0x80002978u;  // text layer: the block a record names at (a0, a1)
+constexpr u32 kClearWindow = 0x801136D8u;  // system layer: 40 x 30 blanks at (a0, a1)
+constexpr u32 kPlacerWait = 5;
+constexpr u32 kFirstBlockRow = 34, kClearRow = 33, kSecondBlockRow = 30;
+constexpr s16 kBlockRecord[3] = {0x359, 3, 2};  // first entry, width, height
 
 void call_short(guest_image& img, u32 at, u32 routine) {
   img.w32(at + 0, command(img, kCallShort));  // condition 0: always
@@ -129,6 +158,50 @@ u32 put_panel(guest_image& img) {
   return s;
 }
 
+// A word holding `value`.
+u32 constant(guest_image& img, u32 value) {
+  const u32 at = img.alloc(4);
+  img.w32(at, value);
+  return at;
+}
+u32 two_regs(guest_image& img, u32 handler, u32 dest, u32 src) {
+  return command(img, handler, (src << 16) | (dest << 12));
+}
+
+u32 put_placer(guest_image& img) {
+  const u32 record = img.alloc(6);
+  for (u32 k = 0; k < 3; ++k) img.w16(record + 2 * k, u16(kBlockRecord[k]));
+  const u32 rows[3] = {kFirstBlockRow, kClearRow, kSecondBlockRow};
+  const u32 s = img.alloc(4 + 4 + 8 + 8 + 4 + 8 + 8 + 4 + 3 * (8 + 4 + 8) + 3 * 16 + 4);
+  img.w32(s + 0, (u32(kPlacerId) << 16) | command(img, kNoOp));
+  img.w32(s + 4, command(img, kWaitFrames, kPlacerWait << 16));
+  call_short(img, s + 8, kBufSetAttr);
+  // R0 := B; R1 := (B AND NOT 63) / 64.
+  img.w32(s + 16, command(img, kLoadWord, 0u << 12));
+  img.w32(s + 20, kBufAttr);
+  img.w32(s + 24, two_regs(img, kMove, 1, 0));
+  img.w32(s + 28, command(img, kAndImmediate, 1u << 12));
+  img.w32(s + 32, 0xFFFFFFC0u);
+  img.w32(s + 36, command(img, kLoadWord, 2u << 12));
+  img.w32(s + 40, constant(img, 64));
+  img.w32(s + 44, two_regs(img, kDivide, 1, 2));
+  // Each row: R3 := row - R1, stored as word 2 (a1) of its call.
+  u32 at = s + 48;
+  const u32 calls = at + 3 * 20;
+  for (u32 k = 0; k < 3; ++k, at += 20) {
+    img.w32(at + 0, command(img, kLoadWord, 3u << 12));
+    img.w32(at + 4, constant(img, rows[k]));
+    img.w32(at + 8, two_regs(img, kSubtract, 3, 1));
+    img.w32(at + 12, command(img, kStoreRegister, 3u << 16));
+    img.w32(at + 16, calls + 16 * k + 8);
+  }
+  call_long(img, calls + 0, kRecordBlock, 0, record);
+  call_long(img, calls + 16, kClearWindow, 0, 0);
+  call_long(img, calls + 32, kRecordBlock, 0, record);
+  img.w32(calls + 48, wait_here());
+  return s;
+}
+
 }  // namespace
 
 u32 put_printer_calls(guest_image& img) {
@@ -137,6 +210,7 @@ u32 put_printer_calls(guest_image& img) {
                            put_caller(img, kSideBarId, {kSideBar, kSideBarOff}),
                            put_writer(img),
                            put_panel(img),
+                           put_placer(img),
                        });
 }
 
