@@ -17,8 +17,12 @@
 //   attribute, then stores the window's place (column kWindowLeft, row
 //   kWindowTop, one row of eight cells) and copies the buffer onto the text
 //   layer, then waits.
-// - The panel's object (id 893): the status display's centre panel on
-//   request with a0 (its body's address, not 0), then a wait.
+// - The panel's object (id 893): stores the centre panel's tile-table
+//   entries (kPanelEntries, in its own game only), has the caption setter
+//   make the panel's selector a0's low half (of its body's address; not
+//   negative for the record this object gets, which the run checks), calls
+//   the status display's centre panel on request with a0 (not 0), then
+//   waits.
 // - The placer (id 894): routines whose a0 is a column get its body's
 //   address B there, a column far beyond the page; a cell's address,
 //   0xA681E000 + 128 row + 2 column, wraps at 32 bits, so a row of
@@ -28,8 +32,9 @@
 //   first frame), loads it, works out that row for rows kFirstBlockRow,
 //   kClearRow and kSecondBlockRow and stores each into the routine-call
 //   command that takes it as a1 (the script's own words). It then draws
-//   the block of the record kBlockRecord (the 3 x 2 entries from 0x359)
-//   at the first of those rows, clears a window of 40 x 30 cells at the
+//   the block of the record kBlockRecord (the 3 x 2 entries from 0x359,
+//   which the panel's object stored in its first frame) at the first of
+//   those rows, clears a window of 40 x 30 cells at the
 //   second, which covers that block, and draws the block again at the
 //   third, outside the window: rows below the visible 30, which nothing
 //   else draws.
