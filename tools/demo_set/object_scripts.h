@@ -173,5 +173,10 @@ u32 put_system_calls(guest_image& img);
 // whose scripts call the game-flow routines that only the program's data
 // names; returns their list of key words.
 u32 put_flow_calls(guest_image& img);
+// The printers' road (a game started after exactly nineteen coins): objects
+// whose scripts call the text layer's scroll setters, the system layer's
+// side bar and its removal, the buffered window's copy onto the text layer
+// and the status display's centre panel; returns their list of key words.
+u32 put_printer_calls(guest_image& img);
 
 }  // namespace demo
