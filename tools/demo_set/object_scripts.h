@@ -127,5 +127,9 @@ u32 put_particle_table_clear(guest_image& img);
 // routines that only the program's data names; returns their list of key
 // words.
 u32 put_text_window_calls(guest_image& img);
+// The builders' road (a game started after exactly eighteen coins): objects
+// whose scripts call the model-draw layer's routines that no code calls, and
+// the track-posed part of the second draw mode; their list of key words.
+u32 put_builder_calls(guest_image& img);
 
 }  // namespace demo
