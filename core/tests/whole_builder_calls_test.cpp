@@ -259,14 +259,15 @@ TEST(WholeBuilderCalls, EighteenCoinsBringInTheBuildersNoCodeCalls) {
   EXPECT_EQ(r.word(rec[6] + kFlags), 0x00100010u);
   EXPECT_EQ(script_register(r, rec[5], 0), kMarker);
 
-  // The track-posed part (type 551): the head (attached-object handler,
-  // hidden model 0x40) holds its frame state at 2 and its world pose at the
-  // script's place and angles; its part (handler 0x800FDE74, the second draw
-  // mode), whose track was never opened (all outputs 0: offset and angles
-  // 0), takes the head's place and matrix and, its model 0x1B5 being 128 or
-  // more and its scale word 0, draws it with the register-6 builder of the
-  // second prefix form every frame: one register-6 word 0x4601 0x007D in
-  // each frame from its first, which nothing else sends.
+  // The track-posed part (type 551): the head (the attached-object routine
+  // 0x800DCA60, hidden model 0x40) holds its frame state at 2 and its world
+  // pose at the script's place and angles; its part (handler 0x800FDE74,
+  // the second draw mode), whose track was never opened (all outputs 0:
+  // offset and angles 0), takes the head's place and matrix and, its model
+  // 0x1B5 being 128 or more and its scale word 0, draws it with the
+  // register-6 builder of the second prefix form every frame: one register-6
+  // word 0x4601 0x007D in each frame from its first, which nothing else
+  // sends.
   const u32 head = live_record_of(r, 0x800DCA60u, 551);
   ASSERT_NE(head, 0u);
   const u32 part = kPool + kPoolRecordSize * u32(s16(r.half(head + 6)));

@@ -31,11 +31,11 @@
 //   (id 876), brought in kReadDelay frames later by the controller (id 877),
 //   reads the table's second word twice into the head of its own body, as
 //   the chips' block road's readers do.
-// - The track-posed part (type 551): a head of the attached-object handler
-//   (hidden model; it puts its frame state at 2 every frame, so that its
-//   part plays its track) and a part run in draw mode 1, whose track was
-//   never opened (every output 0): the part takes the head's place and
-//   matrix and draws its model with the register-6 builder of the second
+// - The track-posed part (type 551): a head of the attached-object routine
+//   0x800DCA60 (hidden model; it puts its frame state at 2 every frame, so
+//   that its part plays its track) and a part run in draw mode 1, whose
+//   track was never opened (every output 0): the part takes the head's place
+//   and matrix and draws its model with the register-6 builder of the second
 //   prefix form.
 // After each call that answers, the script loads a marker into register 0.
 // The values (names, points, models, places) are this set's own choices
