@@ -178,5 +178,9 @@ u32 put_flow_calls(guest_image& img);
 // side bar and its removal, the buffered window's copy onto the text layer
 // and the status display's centre panel; returns their list of key words.
 u32 put_printer_calls(guest_image& img);
+// The builders' road (a game started after exactly eighteen coins): objects
+// whose scripts call the model-draw layer's routines that no code calls, and
+// the track-posed part of the second draw mode; their list of key words.
+u32 put_builder_calls(guest_image& img);
 
 }  // namespace demo
