@@ -29,7 +29,8 @@ bool pool_live(const whole_run& r, u32 rec) { return (r.half(rec + 8) & 0x8001u)
 u32 record_by_script(const whole_run& r, u16 id, u32 at, u32 word) {
   for (u32 i = 0; i < 400; ++i) {
     const u32 rec = record(i);
-    if (pool_live(r, rec) && r.half(rec + 10) == 1 && r.half(rec + 154) == id && r.word(r.word(rec + kKey) + at) == word)
+    if (pool_live(r, rec) && r.half(rec + 10) == 1 && r.half(rec + 154) == id &&
+        r.word(r.word(rec + kKey) + at) == word)
       return rec;
   }
   return 0;

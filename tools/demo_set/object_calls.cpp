@@ -7,41 +7,42 @@
 // part routines that only such addresses name. The values (ids, the type,
 // models, positions, the screen row) are this set's own choices.
 //
-// - The controller (id 930) brings in a victim (id 931) and two spared
-//   objects (id 932), each of which stores its mark in a block of the road
-//   on its first frame, waits two frames and ends every other live object
-//   but those of id 932 with the spare-object command: the victim and the
-//   game's own objects of that moment end; the controller and the spared
-//   ones go on. It then loads its marker into R0 and brings in the rest.
-// - The effect spawner (id 933) calls the effect spawn that no trigger
-//   routine calls, with its body as the effect source (the body's first
-//   three words the position, its second script context's pointer the
-//   source kind, -1 when there is none: no sound); every kSpawnGap frames
-//   again, so that a record of the spawn's 60-frame sequence is always live.
-// - The screen-point effect (id 934) calls the screen-point effect routine
-//   with the body's address as the screen x and kScreenY as the screen y,
-//   every kSpawnGap frames.
-// - The pool caller (id 935) calls the pool's insertion after a record with
-//   its body's address as the record's index (negative: -1, nothing
-//   changed) and the release of a counted run with count 0 (-1, nothing
-//   written); each non-zero answer takes its script on to load a marker.
-// - The date caller (id 936) calls the Julian day number with its body's
-//   address as the year, March the month and the 1st the day, with the
-//   formula's constants placed here; a non-zero day number takes the script
-//   on to load a marker.
-// - The multi-part object (id 937) activates as type kType: a head posed
-//   by the posed-head handler and three parts on it, part 1 of the
-//   count-down marker routine that keeps its own count and point, part 2 of
-//   the tracked model part and part 3 of the rigid model part. The head's
-//   contact routine word is the routine that only answers 0 (the head gets
-//   the interaction bit 0x0004), the parts' the empty routine 0x8007D204
-//   (bit 0x0002). The object's body lies where the low half of its address
-//   is 0x8000 or more (the road's objects before it take the records
-//   below), so that the object selector a0 names the running object: its
-//   script calls the object projection with part selector 7, which the
-//   object does not have (-2, its block left as it is: the script goes on),
-//   and then takes itself out of the interaction pass (answer 0: the script
-//   holds on that call).
+// - The controller (id 930) brings in every object of the road at once: a
+//   victim (id 931) and two marked objects (id 932), each of which stores its
+//   mark in a block of the road on its first frame, ten fillers (id 933) that
+//   only wait, and the callers below, all of id 932. kSpareDelay frames later
+//   it ends every other live object but those of id 932 with the spare-object
+//   command: the victim, the fillers and the game's own objects of that moment
+//   end; the controller and the objects of id 932 go on. It then loads its
+//   marker into R0. The game ends all its objects some 360 frames after its
+//   own have ended, which kSpareDelay puts after the run's end.
+// - The effect spawner calls the effect spawn that no trigger routine calls,
+//   with its body as the effect source (the body's first three words the
+//   position, its second script context's pointer the source kind, -1 when
+//   there is none: no sound); every kSpawnGap frames again, so that a record
+//   of the spawn's 60-frame sequence is always live.
+// - The screen-point effect calls the screen-point effect routine with the
+//   body's address as the screen x and kScreenY as the screen y, every
+//   kSpawnGap frames.
+// - The pool caller calls the pool's insertion after a record with its body's
+//   address as the record's index (negative: -1, nothing changed) and the
+//   release of a counted run with count 0 (-1, nothing written); each non-zero
+//   answer takes its script on to load a marker.
+// - The multi-part object activates as type kType: a head of the posed-head
+//   handler and three parts on it, part 1 of the count-down marker
+//   routine that keeps its own count and point, part 2 of the tracked model
+//   part and part 3 of the rigid model part. The head's contact routine word
+//   is the routine that only answers 0 (the head gets the interaction bit
+//   0x0004), the parts' the empty routine 0x8007D204 (bit 0x0002). The
+//   object's body lies where the low half of its address is 0x8000 or more
+//   (the fillers take the records below), so that the object selector a0 names
+//   the running object: its script calls the object projection with part
+//   selector 7, which the object does not have (-2, its block left as it is:
+//   the script goes on), and then takes itself out of the interaction pass
+//   (answer 0: the script holds on that call).
+// The Julian day number is not called: with the body's address as the year its
+// first quotient overflows the 32-bit conversion, which the R4650 does not
+// carry out (an unimplemented-operation trap).
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -53,25 +54,25 @@ namespace {
 
 constexpr u32 kPartLayouts = 0x80230360u;
 constexpr u32 kNoOp = 0x800B751Cu;
-constexpr u32 kActivate = 0x800BA330u;     // activate now as the type in the upper half
-constexpr u32 kSetPosition = 0x800BA46Cu;  // relative position from words +4, +8, +12
-constexpr u32 kWaitFrames = 0x800BA850u;   // waits the frames in its upper half
-constexpr u32 kStoreWord = 0x800B7E88u;    // the word at the address in word 2 := word 1
-constexpr u32 kLoadWord = 0x800B7DE4u;     // register (bits 12-15) := the word at the address in word 1
-constexpr u32 kCallLong = 0x800B7884u;     // calls word 1 with a1, a2 = words 2, 3 until done
-constexpr u32 kCreateList = 0x800B9C4Cu;   // creates every entry of a key list
+constexpr u32 kActivate = 0x800BA330u;      // activate now as the type in the upper half
+constexpr u32 kSetPosition = 0x800BA46Cu;   // relative position from words +4, +8, +12
+constexpr u32 kWaitFrames = 0x800BA850u;    // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;     // the word at the address in word 2 := word 1
+constexpr u32 kLoadWord = 0x800B7DE4u;      // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kCallLong = 0x800B7884u;      // calls word 1 with a1, a2 = words 2, 3 until done
+constexpr u32 kCreateList = 0x800B9C4Cu;    // creates every entry of a key list
 constexpr u32 kSpareObjects = 0x800B9F38u;  // ends every other live object but those of the id at word 1
 constexpr u32 kBranch = 0x02, kAlways = 0;  // the branch command's code and condition
 constexpr u32 kPosedHead = 0x8003A9F8u;     // poses the head from its relative position and angles
 
-constexpr u32 kEffectSpawn = 0x8007C6D0u;   // (effect source)
-constexpr u32 kScreenPoint = 0x8007D118u;   // (x, y)
-constexpr u32 kInsertAfter = 0x80030608u;   // (index)
-constexpr u32 kReleaseRun = 0x80030790u;    // (index, count)
+constexpr u32 kEffectSpawn = 0x8007C6D0u;    // (effect source)
+constexpr u32 kScreenPoint = 0x8007D118u;    // (x, y)
+constexpr u32 kInsertAfter = 0x80030608u;    // (index)
+constexpr u32 kReleaseRun = 0x80030790u;     // (index, count)
 constexpr u32 kProjectObject = 0x800326D4u;  // (object selector, part selector, two words)
 constexpr u32 kLeaveContacts = 0x80032334u;  // (object selector)
 
-constexpr u32 kMarkerPart = 0x800B6910u;    // the count-down marker routine (the record's first word)
+constexpr u32 kMarkerPart = 0x800B6910u;  // the count-down marker routine (the record's first word)
 constexpr u32 kTrackedPart = 0x800DD828u;
 constexpr u32 kRigidPart = 0x800DE260u;
 constexpr u32 kAnswersZero = 0x8007FB98u;   // the contact routine word of bit 0x0004
@@ -83,9 +84,9 @@ constexpr u16 kPartModel = 0x80;
 constexpr s32 kHeadPosition[3] = {2400, -900, 5200};
 
 constexpr u16 kControllerId = 930, kVictimId = 931, kSparedId = 932, kFillerId = 933;
-constexpr u32 kFillers = 10;  // records taken before the multi-part object's
+constexpr u32 kFillers = 10;      // records taken before the multi-part object's
 constexpr u32 kSpareDelay = 300;  // frames before the spare-object command
-constexpr u32 kSpawnGap = 20;   // frames between two effect calls (the sequence lasts 60)
+constexpr u32 kSpawnGap = 20;     // frames between two effect calls (the sequence lasts 60)
 constexpr u32 kScreenY = 1000;
 constexpr u32 kPartSelector = 7;
 constexpr u32 kMarker = 0x0B1EC7A1u;
