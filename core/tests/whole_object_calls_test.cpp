@@ -6,6 +6,7 @@
 // of the program's data name, and a multi-part object whose parts run the
 // count-down marker routine and the tracked model part.
 #include <string>
+#include <vector>
 
 #include "core/testing/whole_run.h"
 
@@ -192,15 +193,15 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   }
   for (u32 k = 1; k <= 3; ++k) ASSERT_NE(parts[k], 0u) << k;
 
-  // Part 1 runs the count-down marker routine: its record's first word (the
-  // routine's address 0x800B6910) has bit 16 set, so every run puts the
+  // The first part runs the count-down marker routine: its record's first word
+  // (the routine's address 0x800B6910) has bit 16 set, so every run puts the
   // count 0x802CF030 back to 30 (the game-state byte's bit 3 is clear) and
-  // counts it down to 29; the projection of part 3 of the object being run,
-  // the part itself, fails (a part's flag bit 0x0001 is clear), so the
-  // drawing step works on the point it left: x := x - 320 and y := 2 + 240 -
-  // y (the link state is not 0). From (0, 0), after k runs: x = -320 k and y
-  // = 242 for k odd, 0 for k even; one run a frame since the object's
-  // activation, k is the object's age within a frame.
+  // counts it down to 29; the projection of part 3 of the object being run, the
+  // part itself, fails (a part's flag bit 0x0001 is clear), so the drawing step
+  // works on the point it left: x := x - 320 and y := 2 + 240 - y (the link
+  // state is not 0). From (0, 0), after k runs: x = -320 k and y = 242 for k
+  // odd, 0 for k even; one run a frame since the object's activation, k is the
+  // object's age within a frame.
   ASSERT_EQ(r.word(0x802F3FFCu) & 0x08000000u, 0u);
   ASSERT_NE(r.word(0x802F3FD0u), 0u);
   EXPECT_EQ(r.sword(0x802CF030u), 29);
@@ -212,9 +213,9 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   EXPECT_GE(k, age - 1);
   EXPECT_LE(k, age + 1);
 
-  // Part 2 runs the tracked model part: the head's phase halfword +644 is 0,
-  // so every run puts the part back: local offset and world position 0, the
-  // draw matrix the identity (the Part's reset), while part 3, the rigid
+  // The second part runs the tracked model part: the head's phase halfword +644
+  // is 0, so every run puts the part back: local offset and world position 0,
+  // the draw matrix the identity (its reset), while the third part, the rigid
   // part, sits at the head's position (2400, -900, 5200).
   ASSERT_EQ(r.half(head + 644), 0u);
   const s32 head_position[3] = {2400, -900, 5200};
