@@ -5,6 +5,7 @@
 // the effects' and the multi-part objects' routines that only code addresses
 // of the program's data name, and a multi-part object whose parts run the
 // count-down marker routine and the tracked model part.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,7 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   EXPECT_EQ(r.word(controller + kFlags) & kEnded, 0u);
   EXPECT_EQ(script_register(r, controller, 0), kMarker);
   const u32 at = r.word(controller + kPc);
-  EXPECT_EQ(r.half(r.word(at - 12)), kSparedId);  // the command's word P, before the marker's load
+  EXPECT_EQ(r.half(r.word(at - 20)), kSparedId);  // the command's word P, before the marker's load and the list
   EXPECT_NE(r.word(victim + kFlags) & kEnded, 0u);
   EXPECT_EQ(r.word(gate + kFlags) & 0x802000u, 0u);
   EXPECT_NE(r.word(gate + kFlags) & kEnded, 0u);
@@ -156,6 +157,46 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   EXPECT_EQ(script_register(r, pool, 0), kMarker);
   EXPECT_EQ(script_register(r, pool, 1), kMarker);
 
+  // The view-cone test on the body's point (its state flags, its name word,
+  // the script's second word, and its key, a guest address of the script:
+  // about -2.14e9 as a signed number) with the band 1e9-4e9 and the
+  // smallest cosine 0.9 that the road places, against this cabinet's player
+  // (at the world's origin but for some hundreds of units, facing along -z
+  // within a few degrees): a point with a name word below 0x10000 lies
+  // straight ahead, about 2.14e9 away: inside band and cone, the event is
+  // raised and the answer 2 took its script on to the marker, both for the
+  // caller brought in with the others and for one brought in after the
+  // spare-object command; the point of the caller whose name word is
+  // 0x7FFF0000 lies as far above the player as ahead, about 3.03e9 away,
+  // 45 degrees off the facing direction (cosine about 0.71): the answer 0
+  // holds its script on the call, every frame.
+  const u32 player = 0x802F4060u + 1140 * r.word(0x802CEE28u);
+  ASSERT_EQ(r.half(player + 12), 0u);
+  ASSERT_LT(std::abs(s32(s16(r.half(player + 14)))), 0x800);
+  for (u32 k3 = 0; k3 < 3; ++k3) ASSERT_LT(std::abs(r.sword(player + 4 * k3)), 0x10000) << k3;
+  u32 ahead = 0, above = 0;
+  for (u32 i = 0; i < 400; ++i) {
+    const u32 rec = record(i);
+    if (!pool_live(r, rec) || r.half(rec + 154) != kSparedId || r.word(r.word(rec + kKey) + 12) != 0x800DF0D0u)
+      continue;
+    ASSERT_GE(s32(r.word(rec + kKey)), -0x7FFFFFFF);
+    ASSERT_LT(s32(r.word(rec + kKey)), -0x7F000000);
+    if (r.word(rec + kName) < 0x10000u) {
+      ++ahead;
+      EXPECT_EQ(script_register(r, rec, 0), kMarker) << i;
+    } else {
+      ++above;
+      ASSERT_EQ(r.word(rec + kName), 0x7FFF0000u);
+      const u32 pc = r.word(rec + kPc);
+      EXPECT_EQ(r.word(pc + 4), 0x800DF0D0u);
+      EXPECT_EQ(r.word(rec + kCont), pc + 16);
+      EXPECT_NE(script_register(r, rec, 0), kMarker);
+    }
+  }
+  EXPECT_EQ(ahead, 2u);
+  EXPECT_EQ(above, 1u);
+  EXPECT_TRUE(entered(r, 0x80026E00u));  // the player-record event
+
   // The multi-part object (id 932, type 558): its body's low half is
   // 0x8000 or more, so a0 as an object selector names the running object.
   // The projection with part selector 7 finds no such part among its parts
@@ -228,7 +269,7 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   for (u32 e = 0; e < 9; ++e) EXPECT_EQ(r.half(parts[2] + 188 + 2 * e), e % 4 == 0 ? 0x4000u : 0u) << e;
 
   for (u32 routine : {0x800B9F38u, 0x8007C6D0u, 0x8007D118u, 0x80030608u, 0x80030790u, 0x800326D4u, 0x80032334u,
-                      0x800B6910u, 0x800DD828u})
+                      0x800B6910u, 0x800DD828u, 0x800DF0D0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -40,6 +40,14 @@
 //   selector 7, which the object does not have (-2, its block left as it is:
 //   the script goes on), and then takes itself out of the interaction pass
 //   (answer 0: the script holds on that call).
+// - Three view-cone callers test their body's point (state flags, name word,
+//   key) against this cabinet's player, with the band and the cone placed
+//   here: the key, a guest address, puts the point about 2^31 units along
+//   -z, straight ahead of the player, for the caller brought in with the
+//   others and one brought in after the spare-object command (the event is
+//   raised: answer 2, the script goes on to its marker); the third's name
+//   word (its script's second word) puts its point as far above as ahead,
+//   outside the cone (answer 0: the script holds on the call).
 // The Julian day number is not called: with the body's address as the year its
 // first quotient overflows the 32-bit conversion, which the R4650 does not
 // carry out (an unimplemented-operation trap).
@@ -71,6 +79,7 @@ constexpr u32 kInsertAfter = 0x80030608u;    // (index)
 constexpr u32 kReleaseRun = 0x80030790u;     // (index, count)
 constexpr u32 kProjectObject = 0x800326D4u;  // (object selector, part selector, two words)
 constexpr u32 kLeaveContacts = 0x80032334u;  // (object selector)
+constexpr u32 kViewCone = 0x800DF0D0u;       // (point)
 
 constexpr u32 kMarkerPart = 0x800B6910u;  // the count-down marker routine (the record's first word)
 constexpr u32 kTrackedPart = 0x800DD828u;
@@ -160,6 +169,29 @@ u32 put_pool_caller(guest_image& img) {
   return s;
 }
 
+// The view-cone test's band and cone: the body's point lies about 2^31
+// units from the player, straight ahead along -z while the player faces
+// the stage.
+constexpr u32 kConeConstants = 0x802C19C0u;  // largest distance, smallest distance, smallest cosine
+constexpr float kCone[3] = {4.0e9f, 1.0e9f, 0.9f};
+// The second caller's name word: its point lies as far above the player as
+// ahead of it, 45 degrees off the facing direction.
+constexpr u16 kHighName = 0x7FFF;
+
+// A view-cone caller: the test on the body's point every frame until it
+// answers the event (2), then R0 := the marker and a wait. The body's name
+// word, the point's y, is the script's second word: a no-op whose upper half
+// is `name_high`.
+u32 put_cone_caller(guest_image& img, u16 name_high) {
+  const u32 s = img.alloc(4 + 4 + 16 + 8 + 4);
+  img.w32(s + 0, (u32(kSparedId) << 16) | command(img, kNoOp));
+  img.w32(s + 4, (u32(name_high) << 16) | command(img, kNoOp));
+  call_long(img, s + 8, kViewCone, 0, 0);
+  load_marker(img, s + 24, 0, marker_word(img));
+  img.w32(s + 32, wait_here());
+  return s;
+}
+
 // A part entry: model, no second model, handler, contact routine word.
 u32 part_entry(guest_image& img, u16 model, u32 handler, u32 contact) {
   const u32 e = img.alloc(24);
@@ -211,12 +243,14 @@ u32 put_object_calls(guest_image& img) {
       put_repeated_call(img, kSparedId, kEffectSpawn, 0),
       put_repeated_call(img, kSparedId, kScreenPoint, kScreenY),
       put_pool_caller(img),
+      put_cone_caller(img, 0),
   };
   for (u32 k = 0; k < kFillers; ++k) objects.push_back(put_filler(img));
   objects.push_back(put_multi_part(img));
+  for (u32 k = 0; k < 3; ++k) img.wf(kConeConstants + 4 * k, kCone[k]);
   const u32 spared = img.alloc(4);
   img.w16(spared, kSparedId);
-  const u32 s = img.alloc(4 + 8 + 4 + 8 + 8 + 4);
+  const u32 s = img.alloc(4 + 8 + 4 + 8 + 8 + 8 + 4);
   img.w32(s + 0, (u32(kControllerId) << 16) | command(img, kNoOp));
   img.w32(s + 4, command(img, kCreateList));
   img.w32(s + 8, key_list(img, objects));
@@ -224,7 +258,9 @@ u32 put_object_calls(guest_image& img) {
   img.w32(s + 16, command(img, kSpareObjects));
   img.w32(s + 20, spared);
   load_marker(img, s + 24, 0, marker_word(img));
-  img.w32(s + 32, wait_here());
+  img.w32(s + 32, command(img, kCreateList));
+  img.w32(s + 36, key_list(img, {put_cone_caller(img, 0), put_cone_caller(img, kHighName)}));
+  img.w32(s + 40, wait_here());
   return key_list(img, {s});
 }
 
