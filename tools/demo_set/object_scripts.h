@@ -182,5 +182,11 @@ u32 put_printer_calls(guest_image& img);
 // whose scripts call the model-draw layer's routines that no code calls, and
 // the track-posed part of the second draw mode; their list of key words.
 u32 put_builder_calls(guest_image& img);
+// The object calls' road (a game started after exactly twenty-one coins):
+// the spare-object command, and objects whose scripts call the pool's,
+// the effects' and the multi-part objects' routines that only the
+// program's data names, with a multi-part type of two such part routines;
+// returns their list of key words.
+u32 put_object_calls(guest_image& img);
 
 }  // namespace demo
