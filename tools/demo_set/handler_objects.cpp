@@ -509,6 +509,7 @@ u32 put_handler_road(guest_image& img) {
       {.coins = kTextWindowCoins, .put = put_text_window_calls, .with_handlers = false},
       {.coins = kParticleClearCoins, .put = put_particle_table_clear, .with_handlers = false},
       {.coins = kChipBlockCoins, .put = put_chip_block_calls, .with_handlers = false},
+      {.coins = 17, .put = put_render_calls, .with_handlers = false},
   };
   u32 alone = 0, with = 0;
   for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;

@@ -127,5 +127,9 @@ u32 put_particle_table_clear(guest_image& img);
 // routines that only the program's data names; returns their list of key
 // words.
 u32 put_text_window_calls(guest_image& img);
+// The 3D queue's calls (a game started after exactly seventeen coins):
+// objects whose scripts call the command queue library's chip-port, model
+// sum and packet-address routines; returns their list of key words.
+u32 put_render_calls(guest_image& img);
 
 }  // namespace demo

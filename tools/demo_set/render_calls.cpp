@@ -1,0 +1,120 @@
+// The 3D queue's calls: objects brought in by the handlers' gate in a game
+// started after exactly seventeen coins, whose scripts call the command
+// queue library's small routines that no code calls, through the script's
+// short routine call (a0 the object body). None of them but the packet
+// address answers a result: v0 stays as the call command's condition left
+// it (not 0), and the script goes on after each call.
+//
+// - The chip ports' object (id 850), every frame, in one pass: the K8W2
+//   address-high write, the pair of the K3P7's DMA-side register writes,
+//   the eight set-up words through the K3P7 port and the status handshake.
+//   They write what the frame start writes in every frame, so the chips
+//   keep their state.
+// - The model sum's object (id 851), every frame, in one pass: R1 := the
+//   word of the second set-up parameter and the per-frame model sum, the
+//   model sum's routine on its body's model number, R2 := the same word,
+//   the routine again, R3 := the word. The model number is the body's
+//   address, whose entry of the per-model value table lies far past the
+//   set's models in the data ROM; the set puts a value there for every
+//   pool record's body (put_render_call_values), each other than the next
+//   record's and big enough that two of them wrap the sum past 65,535.
+// - The packet address's object (id 852): the packet-address routine,
+//   which answers an address (the queue's write pointer in an open frame),
+//   then R0 := a marker, and a wait.
+// The values (ids, marker, model values) are this set's own choices.
+#include <vector>
+
+#include "tools/demo_set/demo_set.h"
+#include "tools/demo_set/object_scripts.h"
+
+namespace demo {
+
+namespace {
+
+constexpr u32 kNoOp = 0x800B751Cu;
+constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the body until it answers non-zero
+constexpr u32 kLoadWord = 0x800B7DE4u;    // register (bits 12-15) := the word at the address in word 1
+constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
+constexpr u32 kBranch = 0x02, kAlways = 0;
+
+constexpr u32 kK8w2High = 0x80003240u, kDmaSide = 0x800034FCu, kSetupWords = 0x8000357Cu, kHandshake = 0x80003520u;
+constexpr u32 kModelSum = 0x80003258u, kPacketAddress = 0x800034D0u;
+constexpr u32 kSumWord = 0x802CE78Cu;  // second set-up parameter (high half), per-frame model sum (low half)
+constexpr u32 kMarker = 0x3D0A5E77u;
+
+constexpr u16 kPortsId = 850, kSumId = 851, kAddressId = 852;
+
+// The object pool's bodies (record + 0x18) and the per-model value table
+// (16-bit entries in the data ROM at 0xA8018000 + 2 x model number).
+constexpr u32 kPoolBodies = 0x802F4DC8u, kPoolRecordSize = 696, kPoolRecords = 400;
+constexpr u32 kModelValues = 0xA8018000u;
+constexpr u32 kFirstValue = 0x9000u, kValueStep = 0x10u;
+
+// Branch always back to `target` from the branch word at `at`.
+u32 branch_back(u32 at, u32 target) { return (u32(u16(s32(target - (at + 4)) / 4)) << 16) | (kAlways << 8) | kBranch; }
+
+// id, the short calls of `routines` every frame.
+u32 put_ports(guest_image& img, const std::vector<u32>& routines) {
+  const u32 n = u32(routines.size());
+  const u32 s = img.alloc(4 + 8 * n + 4 + 4);
+  img.w32(s + 0, (u32(kPortsId) << 16) | command(img, kNoOp));
+  for (u32 k = 0; k < n; ++k) {
+    img.w32(s + 4 + 8 * k, command(img, kCallShort));
+    img.w32(s + 8 + 8 * k, routines[k]);
+  }
+  const u32 tail = s + 4 + 8 * n;
+  img.w32(tail, command(img, kWaitFrames, 1u << 16));
+  img.w32(tail + 4, branch_back(tail + 4, s + 4));
+  return s;
+}
+
+// id, R1 := the sum's word, the model sum, R2 := the word, the model sum,
+// R3 := the word, every frame.
+u32 put_sum(guest_image& img) {
+  const u32 s = img.alloc(4 + 3 * 8 + 2 * 8 + 4 + 4);
+  img.w32(s + 0, (u32(kSumId) << 16) | command(img, kNoOp));
+  u32 at = s + 4;
+  for (u32 r = 1; r <= 3; ++r) {
+    img.w32(at + 0, command(img, kLoadWord, r << 12));
+    img.w32(at + 4, kSumWord);
+    at += 8;
+    if (r == 3) break;
+    img.w32(at + 0, command(img, kCallShort));
+    img.w32(at + 4, kModelSum);
+    at += 8;
+  }
+  img.w32(at, command(img, kWaitFrames, 1u << 16));
+  img.w32(at + 4, branch_back(at + 4, s + 4));
+  return s;
+}
+
+// id, the packet address, R0 := the marker, a wait.
+u32 put_address(guest_image& img) {
+  const u32 s = img.alloc(4 + 8 + 8 + 4);
+  img.w32(s + 0, (u32(kAddressId) << 16) | command(img, kNoOp));
+  img.w32(s + 4, command(img, kCallShort));
+  img.w32(s + 8, kPacketAddress);
+  img.w32(s + 12, command(img, kLoadWord, 0u << 12));
+  const u32 marker = img.alloc(4);
+  img.w32(marker, kMarker);
+  img.w32(s + 16, marker);
+  img.w32(s + 20, wait_here());
+  return s;
+}
+
+}  // namespace
+
+u32 put_render_calls(guest_image& img) {
+  return key_list(img,
+                  {put_ports(img, {kK8w2High, kDmaSide, kSetupWords, kHandshake}), put_sum(img), put_address(img)});
+}
+
+void put_render_call_values(rom_set& set) {
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 body = kPoolBodies + kPoolRecordSize * i;
+    const u32 phys = (kModelValues + 2 * body) & 0x0FFFFFFFu;  // inside bank A
+    set.d16(phys - 0x08000000u, u16(kFirstValue + kValueStep * i));
+  }
+}
+
+}  // namespace demo
