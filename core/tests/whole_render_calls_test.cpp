@@ -21,10 +21,10 @@ constexpr u32 kFrames = 2200;
 constexpr u32 kTraceFrom = 2150;
 constexpr u32 kBeforeRoad = 1200;  // a frame of the play before the gate counts the coins
 constexpr u32 kBody = 24;          // a pool record's body (script block)
-constexpr u32 kScriptPc = 36;
+constexpr u32 kScriptPc = 36, kScriptCont = 40;
 
 constexpr u32 kK8w2High = 0x80003240u, kDmaSide = 0x800034FCu, kSetupWords = 0x8000357Cu, kHandshake = 0x80003520u;
-constexpr u32 kModelSum = 0x80003258u, kPacketAddress = 0x800034D0u;
+constexpr u32 kModelSum = 0x80003258u, kPacketAddress = 0x800034D0u, kFrameCountById = 0x80034B58u;
 
 struct access {
   u32 frame;
@@ -147,7 +147,39 @@ void check_run(const whole_run& r, const dip_case& c) {
   EXPECT_EQ(r.word(at), 0xFFFF0002u);  // the wait: a branch to itself
   EXPECT_EQ(r.word(at - 12), kPacketAddress);
 
-  for (u32 routine : {kK8w2High, kDmaSide, kSetupWords, kHandshake, kModelSum, kPacketAddress})
+  // The frame count's objects (ids 853, 854): the count of track 0 of the
+  // bank that the second bank table's entry of the body address's low half
+  // names (the bank's first halfword n, the count at the bank + 2 n + 2).
+  // A count other than 0 took the script on to load the marker and to the
+  // wait; a count of 0 held it on the call. The two records lie next to
+  // each other in the pool, whose odd records' entries the road's bank
+  // setter (id 855) gives a counting bank and its even records' a bank
+  // without frames: one of each.
+  u32 held = 0, moved = 0;
+  for (u16 id : {853, 854}) {
+    const u32 rec = live_record_of(r, kAnyHandler, id);
+    ASSERT_NE(rec, 0u) << id;
+    const u32 bank = r.word(0x80152DD0u + 8 * ((rec + kBody) & 0xFFFFu));
+    ASSERT_NE(bank, 0u) << id;
+    const s32 n = s16(r.half(bank));
+    const s32 count = s16(r.half(bank + 2 * n + 2));
+    const u32 pc = r.word(rec + kScriptPc);
+    if (count != 0) {
+      ++moved;
+      EXPECT_EQ(script_register(r, rec, 0), 0x3D0A5E77u) << id;
+      EXPECT_EQ(r.word(pc), 0xFFFF0002u) << id;
+      EXPECT_EQ(r.word(pc - 12), kFrameCountById) << id;
+    } else {
+      ++held;
+      EXPECT_NE(script_register(r, rec, 0), 0x3D0A5E77u) << id;
+      EXPECT_EQ(r.word(pc + 4), kFrameCountById) << id;
+      EXPECT_EQ(r.word(rec + kScriptCont), pc + 8) << id;
+    }
+  }
+  EXPECT_EQ(held, 1u);
+  EXPECT_EQ(moved, 1u);
+
+  for (u32 routine : {kK8w2High, kDmaSide, kSetupWords, kHandshake, kModelSum, kPacketAddress, kFrameCountById})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

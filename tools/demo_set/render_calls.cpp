@@ -21,6 +21,18 @@
 // - The packet address's object (id 852): the packet-address routine,
 //   which answers an address (the queue's write pointer in an open frame),
 //   then R0 := a marker, and a wait.
+// - The frame count's objects (ids 853, 854): the frame count of track 0
+//   of a bank of the second bank table, by the id that is the low half of
+//   the body's address, then R0 := the marker, and a wait. The table has
+//   no range check: those ids lie past its 645 entries, where the set
+//   leaves the program data empty. The bank setter (id 855) first stores
+//   an entry there for every pool record's body (those that would fall
+//   into the table itself or into the model table after it stay empty),
+//   in its own game only (held in every image, the entries would lengthen
+//   the program image that the boot loader copies, and so the start-up of
+//   every run), then brings in the two. An odd record's entry names a bank
+//   whose track 0 counts kFrameCount frames, an even record's one whose
+//   track 0 counts none: the answer 0 holds the script on the call.
 // The values (ids, marker, model values) are this set's own choices.
 #include <vector>
 
@@ -35,6 +47,8 @@ constexpr u32 kNoOp = 0x800B751Cu;
 constexpr u32 kCallShort = 0x800B7810u;   // calls word 1 with the body until it answers non-zero
 constexpr u32 kLoadWord = 0x800B7DE4u;    // register (bits 12-15) := the word at the address in word 1
 constexpr u32 kWaitFrames = 0x800BA850u;  // waits the frames in its upper half
+constexpr u32 kStoreWord = 0x800B7E88u;   // the word at the address in word 2 := word 1
+constexpr u32 kCreateList = 0x800B9C4Cu;  // creates every entry of a key list
 constexpr u32 kBranch = 0x02, kAlways = 0;
 
 constexpr u32 kK8w2High = 0x80003240u, kDmaSide = 0x800034FCu, kSetupWords = 0x8000357Cu, kHandshake = 0x80003520u;
@@ -42,7 +56,16 @@ constexpr u32 kModelSum = 0x80003258u, kPacketAddress = 0x800034D0u;
 constexpr u32 kSumWord = 0x802CE78Cu;  // second set-up parameter (high half), per-frame model sum (low half)
 constexpr u32 kMarker = 0x3D0A5E77u;
 
-constexpr u16 kPortsId = 850, kSumId = 851, kAddressId = 852;
+constexpr u32 kFrameCountById = 0x80034B58u;
+
+constexpr u16 kPortsId = 850, kSumId = 851, kAddressId = 852, kFirstCountId = 853, kBankSetterId = 855;
+
+// The second bank table (8-byte entries by id: the bank's address, its
+// frame count), its ids 1-645, and the model table after it (12-byte
+// entries of models 128-6219).
+constexpr u32 kBankTableB = 0x80152DD0u, kBankIds = 646;
+constexpr u32 kModelTable = 0x8015BF6Cu, kModelTableBytes = 12 * 6092;
+constexpr u16 kFrameCount = 300;
 
 // The object pool's bodies (record + 0x18) and the per-model value table
 // (16-bit entries in the data ROM at 0xA8018000 + 2 x model number).
@@ -88,12 +111,12 @@ u32 put_sum(guest_image& img) {
   return s;
 }
 
-// id, the packet address, R0 := the marker, a wait.
-u32 put_address(guest_image& img) {
+// id, `routine`, R0 := the marker, a wait.
+u32 put_answer(guest_image& img, u16 id, u32 routine) {
   const u32 s = img.alloc(4 + 8 + 8 + 4);
-  img.w32(s + 0, (u32(kAddressId) << 16) | command(img, kNoOp));
+  img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
   img.w32(s + 4, command(img, kCallShort));
-  img.w32(s + 8, kPacketAddress);
+  img.w32(s + 8, routine);
   img.w32(s + 12, command(img, kLoadWord, 0u << 12));
   const u32 marker = img.alloc(4);
   img.w32(marker, kMarker);
@@ -102,11 +125,50 @@ u32 put_address(guest_image& img) {
   return s;
 }
 
+// A bank of two tracks (n = 2, then track 1's start word) whose track 0
+// (format -1) counts `frames`; the halfwords before the count are not 0.
+u32 put_bank(guest_image& img, u16 frames) {
+  const u32 b = img.alloc(8);
+  img.w16(b + 0, 2);
+  img.w16(b + 2, 0x0040);
+  img.w16(b + 4, 0xFFFF);
+  img.w16(b + 6, frames);
+  return b;
+}
+
+// The bank setter: id, the bank word of every pool body's entry of the
+// second bank table (by the low half of its address, outside the table's
+// own ids and the model table), the frame count's objects, a wait.
+u32 put_bank_setter(guest_image& img) {
+  const u32 counting = put_bank(img, kFrameCount), empty = put_bank(img, 0);
+  std::vector<u32> entries, banks;
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 id = (kPoolBodies + kPoolRecordSize * i) & 0xFFFFu, entry = kBankTableB + 8 * id;
+    if (id < kBankIds || (entry + 8 > kModelTable && entry < kModelTable + kModelTableBytes)) continue;
+    entries.push_back(entry);
+    banks.push_back((i & 1) ? counting : empty);
+  }
+  const u32 n = u32(entries.size());
+  const u32 s = img.alloc(4 + 12 * n + 8 + 4);
+  img.w32(s + 0, (u32(kBankSetterId) << 16) | command(img, kNoOp));
+  for (u32 k = 0; k < n; ++k) {
+    img.w32(s + 4 + 12 * k, command(img, kStoreWord));
+    img.w32(s + 8 + 12 * k, banks[k]);
+    img.w32(s + 12 + 12 * k, entries[k]);
+  }
+  const u32 tail = s + 4 + 12 * n;
+  img.w32(tail, command(img, kCreateList));
+  img.w32(tail + 4, key_list(img, {put_answer(img, kFirstCountId, kFrameCountById),
+                                   put_answer(img, u16(kFirstCountId + 1), kFrameCountById)}));
+  img.w32(tail + 8, wait_here());
+  return s;
+}
+
 }  // namespace
 
 u32 put_render_calls(guest_image& img) {
-  return key_list(img,
-                  {put_ports(img, {kK8w2High, kDmaSide, kSetupWords, kHandshake}), put_sum(img), put_address(img)});
+  return key_list(img, {put_ports(img, {kK8w2High, kDmaSide, kSetupWords, kHandshake}), put_sum(img),
+                        put_answer(img, kAddressId, kPacketAddress), put_bank_setter(img)});
 }
 
 void put_render_call_values(rom_set& set) {
