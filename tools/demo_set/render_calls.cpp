@@ -2,8 +2,9 @@
 // started after exactly seventeen coins, whose scripts call the command
 // queue library's small routines that no code calls, through the script's
 // short routine call (a0 the object body). None of them but the packet
-// address answers a result: v0 stays as the call command's condition left
-// it (not 0), and the script goes on after each call.
+// address and the frame count answers a result: v0 stays as the call
+// command's condition left it (not 0), and the script goes on after each
+// call.
 //
 // - The chip ports' object (id 850), every frame, in one pass: the K8W2
 //   address-high write, the pair of the K3P7's DMA-side register writes,
