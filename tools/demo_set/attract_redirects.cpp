@@ -49,7 +49,6 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kNoOperation = 0x800B751Cu;  // carries the object's id in its upper half
 constexpr u32 kBranch = 0x02, kGreater = 14;
 constexpr u16 kRoadId = 680;
 constexpr u32 kChoiceWait = 600;  // frames from the road's start to the choice of course
@@ -182,7 +181,7 @@ u32 put_stores(guest_image& img, u32 at, const std::vector<store>& stores) {
 u32 put_layout_course(guest_image& img, u32 at) {
   at = put_stores(img, at, layout_stores()) - 4;  // on over its end
   const u32 resetter = img.alloc(12);
-  img.w32(resetter + 0, (u32(kResetterId) << 16) | command(img, kNoOperation));
+  img.w32(resetter + 0, (u32(kResetterId) << 16) | command(img, kNoOp));
   img.w32(resetter + 4, command(img, kCallShort));
   img.w32(resetter + 8, kResetZero);
   img.w32(at + 0, command(img, kCreateList));
@@ -215,7 +214,7 @@ u32 put_attract_road(guest_image& img) {
   for (const store& s : message_stores(img)) course.push_back(s);
   const u32 first = 12 * u32(course.size()) + 4, second = 12 * u32(kSecondCourse.size()) + 4 + 12;
   const u32 s = img.alloc(28 + first + second + 12 + kLayoutCourseBytes + kFixedPlaceCourseBytes);
-  img.w32(s + 0, (u32(kRoadId) << 16) | command(img, kNoOperation));
+  img.w32(s + 0, (u32(kRoadId) << 16) | command(img, kNoOp));
   img.w32(s + 4, command(img, kWaitFrames, kChoiceWait << 16));
   img.w32(s + 8, command(img, kLoadWord));  // register 0
   img.w32(s + 12, kCoinsCounted);

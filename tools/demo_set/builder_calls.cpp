@@ -49,7 +49,6 @@ namespace demo {
 
 namespace {
 
-
 constexpr u32 kDirectEntry = 0x800086D0u, kTriangles = 0x8000871Cu, kAxesByMatrix = 0x80008FB8u,
               kProjection = 0x800089C8u, kListBuilder = 0x80007ED8u, kTableUpload = 0x80008438u;
 constexpr u32 kK7b3BlockRead = 0x80025830u;

@@ -94,6 +94,7 @@ int main(int argc, char** argv) {
   demo::put_point_rom(set);
   demo::put_data_rom(set);
   demo::put_scroll_text_pictures(set);
+  demo::put_render_call_values(set);
   demo::put_data_rom_files(set);
   demo::put_stage_rom(set);
 

@@ -110,6 +110,9 @@ void put_point_rom(rom_set& set);
 void put_data_rom(rom_set& set);
 void put_data_rom_files(rom_set& set);
 void put_scroll_text_pictures(rom_set& set);
+// The per-model values the 3D queue's calls read for the pool's bodies (the
+// model numbers their script calls pass), far past the set's models.
+void put_render_call_values(rom_set& set);
 // The stage models' palette banks (straight into the data-ROM files, after
 // put_data_rom_files), texture tiles and tile map.
 void put_stage_rom(rom_set& set);

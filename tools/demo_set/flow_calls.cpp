@@ -57,11 +57,8 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
-constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
-constexpr u32 kFrameRoutine = 0x800C7D64u;   // per-frame routine: the code in its upper half
-constexpr u32 kThisPlayer = 0x100u;          // the command's bit 8: this cabinet's player record
-constexpr u32 kFrameCounter = 0x802CED10u;   // the main loop's pass counter
+constexpr u32 kThisPlayer = 0x100u;         // the command's bit 8: this cabinet's player record
+constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 constexpr u32 kTopMode = 0x802CED8Cu;
 
 // The ids (910-919) and the frames each object waits before its calls.

@@ -38,10 +38,8 @@ constexpr u32 kLinkedNodeAt = 20;
 constexpr u32 kNodeCompanion = 12;          // the node's first companion script
 constexpr u32 kCall = 0x800B797Cu;          // sub-script call on a condition (bits 8-11)
 constexpr u32 kBranch = 0x800B79E4u;        // branch by the words in the upper half, on a condition
-constexpr u32 kOrImmediate = 0x800B8C2Cu;   // register (bits 12-15) |= word 1
 constexpr u32 kCreateShared = 0x800B9A64u;  // creates one entry with a side choice
 constexpr u32 kFlash = 0x800C7BD8u;
-constexpr u32 kFrameRoutine = 0x800C7D64u;
 constexpr u32 kTimedValues = 0x800C7EB4u;
 constexpr u32 kDirectValues = 0x800C8054u;
 constexpr u32 kCountStep = 0x800B8398u;    // one step of a counter (bit 12)

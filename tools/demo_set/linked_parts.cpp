@@ -48,8 +48,6 @@ constexpr u32 kAttach = 0x800BCC30u;         // hang on the part (upper half) of
 constexpr u32 kPartValues = 0x800BCD80u;     // part (bits 8-23): values A and B in word 1
 constexpr u32 kPartPreset = 0x800BD0CCu;     // preset (upper half) on the part (bits 8-15)
 constexpr u32 kNumberedSound = 0x800C8BA0u;  // the sound in the upper half, here and there
-constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
-constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
 constexpr u32 kNotEqual = 6;
 constexpr u32 kPartsRoadCoins = 4;
 

@@ -40,8 +40,6 @@ constexpr u32 kFlashColours = 0x80240C90u, kFrameRoutines = 0x80240CE8u;
 constexpr u32 kColours[4] = {0x00FFFFFFu, 0x00FF2020u, 0x0020FF20u, 0x002020FFu};
 constexpr u32 kRecordCallbacks[4] = {0x800A7E34u, 0x800A817Cu, 0x800A7BCCu, 0x800A8618u};
 
-constexpr u32 kSet = 0x800B8744u;  // register := immediate (8 bytes)
-
 // Operand values (chosen): registers R1 = 7 and R2 = 3 before each command.
 constexpr u32 kR1 = 1u << 12, kR2From = 2u << 16;
 
@@ -204,7 +202,6 @@ const std::vector<command_case>& command_cases() {
 // point, last as they wait for their action's track (here rather than in a
 // command object of their own: a record of the pool, whose records the
 // stage does not give back, serves both).
-constexpr u32 kFrameRoutine = 0x800C7D64u;
 const std::vector<command_case>& second_player_cases() {
   static const std::vector<command_case> cases = {
       {0x800BD724u, 1u << 16, {}},
@@ -234,8 +231,8 @@ u32 put_cases(guest_image& img, u32 at, const std::vector<command_case>& cases, 
               u32 peer) {
   for (u32 i = first; i < last; ++i) {
     const command_case& c = cases[i];
-    img.w32(at, command(img, kSet, 1u << 12)), img.w32(at + 4, 7), at += 8;
-    img.w32(at, command(img, kSet, 2u << 12)), img.w32(at + 4, 3), at += 8;
+    img.w32(at, command(img, kSetImmediate, 1u << 12)), img.w32(at + 4, 7), at += 8;
+    img.w32(at, command(img, kSetImmediate, 2u << 12)), img.w32(at + 4, 3), at += 8;
     img.w32(at, command(img, c.handler, c.bits)), at += 4;
     for (u32 w : c.operands) img.w32(at, resolve(w, sub, ret, peer)), at += 4;
   }

@@ -19,6 +19,9 @@ constexpr u32 kLoadWord = 0x800B7DE4u;       // register (bits 12-15) := the wor
 constexpr u32 kStoreWord = 0x800B7E88u;      // the word at the address in word 2 := word 1
 constexpr u32 kStoreRegister = 0x800B7ECCu;  // the word at the address in word 1 := register (bits 16-19)
 constexpr u32 kCompare = 0x800B8D7Cu;        // the register's flags against the immediate in word 1
+constexpr u32 kSetImmediate = 0x800B8744u;   // register (bits 12-15) := word 1
+constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
+constexpr u32 kOrImmediate = 0x800B8C2Cu;    // register (bits 12-15) |= word 1
 constexpr u32 kCreateList = 0x800B9C4Cu;     // creates every entry of a key list
 constexpr u32 kActivate = 0x800BA330u;       // activate now as the type in the upper half
 constexpr u32 kSetPosition = 0x800BA46Cu;    // relative position from words +4, +8, +12
@@ -27,6 +30,7 @@ constexpr u32 kEndObject = 0x800BA60Cu;      // ends the object whose key is wor
 constexpr u32 kWaitFrames = 0x800BA850u;     // waits the frames in its upper half
 constexpr u32 kActionPick = 0x800BEE00u;     // (object, table, entries): files one entry's action
 constexpr u32 kStartAction = 0x800C6458u;    // starts the action in the upper half and goes on
+constexpr u32 kFrameRoutine = 0x800C7D64u;   // per-frame routine: the code in its upper half
 
 // The program's tables and routines the object types and kinds name.
 constexpr u32 kPartLayouts = 0x80230360u;    // word per multi-part type 1..584
@@ -188,5 +192,9 @@ u32 put_builder_calls(guest_image& img);
 // program's data names, with a multi-part type of two such part routines;
 // returns their list of key words.
 u32 put_object_calls(guest_image& img);
+// The 3D queue's calls (a game started after exactly seventeen coins):
+// objects whose scripts call the command queue library's chip-port, model
+// sum and packet-address routines; returns their list of key words.
+u32 put_render_calls(guest_image& img);
 
 }  // namespace demo

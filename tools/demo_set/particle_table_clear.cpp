@@ -15,7 +15,6 @@
 namespace demo {
 
 namespace {
-constexpr u32 kCall = 0x800B7810u;          // calls word 1 until it returns non-zero
 constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 
 constexpr u32 kObjectId = 790;
@@ -61,9 +60,9 @@ u32 put_block_resets(guest_image& img) {
   w.insert(w.end(), {command(img, kLoadWord, kResetsId << 16 | 7u << 12), 0x802F4050u});
   w.push_back(command(img, kWaitFrames, kStartWait << 16));
   for (const auto& m : kBlockMarks) w.insert(w.end(), {command(img, kStoreWord), m[0], m[1]});
-  w.insert(w.end(), {command(img, kCall), kClearStart});
+  w.insert(w.end(), {command(img, kCallShort), kClearStart});
   for (u32 k = 0; k < 3; ++k) copy(k, kAfterClear[k]);
-  w.insert(w.end(), {command(img, kCall), kSetFields});
+  w.insert(w.end(), {command(img, kCallShort), kSetFields});
   for (u32 k = 0; k < 4; ++k) copy(k + 3, kAfterSet[k]);
   w.push_back(wait_here());
   const u32 s = img.alloc(4 * u32(w.size()));
@@ -83,7 +82,7 @@ u32 put_particle_table_clear(guest_image& img) {
   w.push_back(command(img, kWaitFrames, kStartWait << 16));
   for (const mark& m : kMarks) w.insert(w.end(), {command(img, kStoreWord), m.value, m.at});
   for (u32 k = 0; k < 4; ++k) copy(k, kMarks[k].at);
-  w.insert(w.end(), {command(img, kCall), kFreeAll});
+  w.insert(w.end(), {command(img, kCallShort), kFreeAll});
   for (u32 k = 0; k < 4; ++k) copy(k + 4, kMarks[k].at);
   w.push_back(wait_here());
   const u32 s = img.alloc(4 * u32(w.size()));

@@ -40,8 +40,7 @@
 namespace demo {
 
 namespace {
-constexpr u32 kFrameRoutine = 0x800C7D64u;  // per-frame routine: the code in its upper half
-constexpr u32 kThisPlayer = 0x100u;         // the command's bit 8: this cabinet's player record
+constexpr u32 kThisPlayer = 0x100u;  // the command's bit 8: this cabinet's player record
 constexpr u32 kPlayer0 = 0x802F4060u, kPlayerSize = 1140;
 constexpr u32 kFrameCounter = 0x802CED10u;  // the main loop's pass counter
 
@@ -88,7 +87,6 @@ constexpr s32 kSpawnFrom[3] = {1000, 2000, 3000}, kSpawnTo[3] = {4000, 2000, 700
 constexpr u32 kSpawnWait = 5;  // frames after the entry is back
 // Last, the gauge predicate through the short call command: the script
 // goes on only once the status display's gauge fills or holds a level.
-constexpr u32 kCall = 0x800B7810u;  // calls word 1 until it returns non-zero
 constexpr u32 kGaugeRunning = 0x800CF5F0u;
 
 u32 put_event_object(guest_image& img) {
@@ -166,7 +164,7 @@ u32 put_callbacks_object(guest_image& img) {
   store(kEntryOwn, kFrameRoutines + 4 * kEntry);
   wait(kSpawnWait);
   w.insert(w.end(), {command(img, kCallLong), kSpawnCommand, put_spawn_block(img), 0,  // condition 0: always; a2 unread
-                     command(img, kCall), kGaugeRunning, wait_here()});
+                     command(img, kCallShort), kGaugeRunning, wait_here()});
   const u32 s = img.alloc(4 * u32(w.size()));
   for (u32 i = 0; i < w.size(); ++i) img.w32(s + 4 * i, w[i]);
   return s;

@@ -50,7 +50,6 @@ namespace demo {
 
 namespace {
 
-
 constexpr u32 kVerticalScroll = 0x80000890u;    // the K2R8's vertical scroll := a0
 constexpr u32 kHorizontalScroll = 0x800008A4u;  // the K2R8's horizontal scroll := a0 + 860
 constexpr u32 kSideBar = 0x80113B40u;           // the side bar in column 39
@@ -76,11 +75,10 @@ constexpr u32 kEntryMark = 0x3000;
 
 constexpr u16 kScrollerId = 890, kSideBarId = 891, kWriterId = 892, kPanelId = 893, kPlacerId = 894;
 
-constexpr u32 kMove = 0x800B8E74u;           // register (bits 12-15) := register (bits 16-19)
-constexpr u32 kSubtract = 0x800B90CCu;       // register (bits 12-15) -= register (bits 16-19)
-constexpr u32 kDivide = 0x800B9344u;         // register (bits 12-15) /= register (bits 16-19), signed
-constexpr u32 kAndImmediate = 0x800B8B84u;   // register (bits 12-15) &= word 1
-constexpr u32 kBufSetAttr = 0x800D01F8u;     // buffered window: attribute := a0
+constexpr u32 kMove = 0x800B8E74u;        // register (bits 12-15) := register (bits 16-19)
+constexpr u32 kSubtract = 0x800B90CCu;    // register (bits 12-15) -= register (bits 16-19)
+constexpr u32 kDivide = 0x800B9344u;      // register (bits 12-15) /= register (bits 16-19), signed
+constexpr u32 kBufSetAttr = 0x800D01F8u;  // buffered window: attribute := a0
 constexpr u32 kBufAttr = 0x802CEC88u;
 constexpr u32 kRecordBlock = 0x80002978u;  // text layer: the block a record names at (a0, a1)
 constexpr u32 kClearWindow = 0x801136D8u;  // system layer: 40 x 30 blanks at (a0, a1)

@@ -41,10 +41,6 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kStoreReg = 0x800B7ECCu;      // the word at the address in word 1 := register (bits 16-19)
-constexpr u32 kSetImmediate = 0x800B8744u;  // register (bits 12-15) := word 1
-constexpr u32 kAndImmediate = 0x800B8B84u;  // register (bits 12-15) &= word 1
-constexpr u32 kOrImmediate = 0x800B8C2Cu;   // register (bits 12-15) |= word 1
 constexpr u32 kAddImmediate = 0x800B87E4u;  // register (bits 12-15) += word 1
 constexpr u32 kMulImmediate = 0x800B89F0u;  // register (bits 12-15) *= word 1 (the low word)
 
@@ -62,7 +58,7 @@ void add(script& s, std::initializer_list<u32> words) { s.w.insert(s.w.end(), wo
 void wait_frames(script& s, u32 frames) { add(s, {command(*s.img, kWaitFrames, frames << 16)}); }
 void load(script& s, u32 reg, u32 from) { add(s, {command(*s.img, kLoadWord, reg << 12), from}); }
 void store(script& s, u32 value, u32 at) { add(s, {command(*s.img, kStoreWord), value, at}); }
-void store_reg(script& s, u32 reg, u32 at) { add(s, {command(*s.img, kStoreReg, reg << 16), at}); }
+void store_reg(script& s, u32 reg, u32 at) { add(s, {command(*s.img, kStoreRegister, reg << 16), at}); }
 // Register `reg` := (it `op` the immediate), op one of the immediate commands.
 void immediate(script& s, u32 op, u32 reg, u32 value) { add(s, {command(*s.img, op, reg << 12), value}); }
 // The high half of the word at `at` := `high`, its low half kept; the word
