@@ -108,10 +108,7 @@ u32 put_caller(guest_image& img, u16 id, u32 name, u32 routine, u32 a1, u32 a2) 
   img.w32(s + 12, routine);
   img.w32(s + 16, a1);
   img.w32(s + 20, a2);
-  img.w32(s + 24, command(img, kLoadWord, 0u << 12));
-  const u32 marker = img.alloc(4);
-  img.w32(marker, kMarker);
-  img.w32(s + 28, marker);
+  load_word(img, s + 24, 0, data_word(img, kMarker));
   img.w32(s + 32, wait_here());
   return s;
 }
@@ -144,10 +141,7 @@ u32 put_axes_caller(guest_image& img) {
     img.w32(at + 4, loads[k]);
     at += 8;
   }
-  img.w32(at + 0, command(img, kLoadWord, 0u << 12));
-  const u32 marker = img.alloc(4);
-  img.w32(marker, kMarker);
-  img.w32(at + 4, marker);
+  load_word(img, at, 0, data_word(img, kMarker));
   img.w32(at + 8, wait_here());
   return s;
 }

@@ -64,13 +64,6 @@ constexpr u32 kMarker = 0x5EA4C400u;
 constexpr u16 kFirstWriterId = 820, kFirstReaderId = 823, kHoldSearchId = 826, kFindSearchId = 827, kControllerId = 828,
               kSideBarId = 829, kPositionTestId = 830;
 
-void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
-  img.w32(at + 0, command(img, kCallLong));  // condition 0: always
-  img.w32(at + 4, routine);
-  img.w32(at + 8, a1);
-  img.w32(at + 12, a2);
-}
-
 // id, the lead command of `lead_words` words (its first word is the body's
 // name), the call, and a wait.
 u32 put_caller(guest_image& img, u16 id, const u32* lead, u32 lead_words, u32 routine, u32 a1, u32 a2) {
@@ -87,10 +80,7 @@ u32 put_answer(guest_image& img, u16 id, u32 routine, u32 a1) {
   const u32 s = img.alloc(4 + 16 + 8 + 4);
   img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
   call_long(img, s + 4, routine, a1, 0);
-  img.w32(s + 20, command(img, kLoadWord, 0u << 12));
-  const u32 marker = img.alloc(4);
-  img.w32(marker, kMarker);
-  img.w32(s + 24, marker);
+  load_word(img, s + 20, 0, data_word(img, kMarker));
   img.w32(s + 28, wait_here());
   return s;
 }

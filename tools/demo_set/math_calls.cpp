@@ -47,13 +47,6 @@ constexpr s32 kPosition[3] = {1234, -567, 8901};
 constexpr u32 kUnwritten = 0x5A5A5A5Au;  // the block's words before the first copy
 constexpr u32 kSineMark = 0x0731A350u;
 
-void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
-  img.w32(at + 0, command(img, kCallLong));  // condition 0: always
-  img.w32(at + 4, routine);
-  img.w32(at + 8, a1);
-  img.w32(at + 12, a2);
-}
-
 // An object that only waits, created before the others.
 u32 put_filler(guest_image& img, u16 id) {
   const u32 s = img.alloc(8);

@@ -92,28 +92,8 @@ constexpr u32 kPartSelector = 7;
 constexpr u32 kMarker = 0x0B1EC7A1u;
 constexpr u32 kUntouched = 0x13572468u;
 
-// The words of a long routine call at `at` (four words).
-void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
-  img.w32(at + 0, command(img, kCallLong));  // condition 0: always
-  img.w32(at + 4, routine);
-  img.w32(at + 8, a1);
-  img.w32(at + 12, a2);
-}
-
-// R(reg) := the marker (two words at `at`).
-void load_marker(guest_image& img, u32 at, u32 reg, u32 marker) {
-  img.w32(at + 0, command(img, kLoadWord, reg << 12));
-  img.w32(at + 4, marker);
-}
-
 // A branch always from `at` back to `to`.
 u32 branch_back(u32 at, u32 to) { return (u32(u16(s32(to - (at + 4)) / 4)) << 16) | (kAlways << 8) | kBranch; }
-
-u32 marker_word(guest_image& img) {
-  const u32 m = img.alloc(4);
-  img.w32(m, kMarker);
-  return m;
-}
 
 // An object of id `id` that stores `mark` at `block` and waits.
 u32 put_marked(guest_image& img, u16 id, u32 mark, u32 block) {
@@ -140,7 +120,7 @@ u32 put_repeated_call(guest_image& img, u16 id, u32 routine, u32 a1) {
   const u32 s = img.alloc(4 + 16 + 8 + 4 + 4);
   img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
   call_long(img, s + 4, routine, a1, 0);
-  load_marker(img, s + 20, 0, marker_word(img));
+  load_word(img, s + 20, 0, data_word(img, kMarker));
   img.w32(s + 28, command(img, kWaitFrames, kSpawnGap << 16));
   img.w32(s + 32, branch_back(s + 32, s + 4));
   return s;
@@ -149,13 +129,13 @@ u32 put_repeated_call(guest_image& img, u16 id, u32 routine, u32 a1) {
 // The pool caller: the insertion after a0, R0 := the marker; the counted
 // release of 0 records, R1 := the marker; a wait.
 u32 put_pool_caller(guest_image& img) {
-  const u32 m = marker_word(img);
+  const u32 m = data_word(img, kMarker);
   const u32 s = img.alloc(4 + 2 * (16 + 8) + 4);
   img.w32(s + 0, (u32(kSparedId) << 16) | command(img, kNoOp));
   call_long(img, s + 4, kInsertAfter, 0, 0);
-  load_marker(img, s + 20, 0, m);
+  load_word(img, s + 20, 0, m);
   call_long(img, s + 28, kReleaseRun, 0, 0);
-  load_marker(img, s + 44, 1, m);
+  load_word(img, s + 44, 1, m);
   img.w32(s + 52, wait_here());
   return s;
 }
@@ -178,7 +158,7 @@ u32 put_cone_caller(guest_image& img, u16 name_high) {
   img.w32(s + 0, (u32(kSparedId) << 16) | command(img, kNoOp));
   img.w32(s + 4, (u32(name_high) << 16) | command(img, kNoOp));
   call_long(img, s + 8, kViewCone, 0, 0);
-  load_marker(img, s + 24, 0, marker_word(img));
+  load_word(img, s + 24, 0, data_word(img, kMarker));
   img.w32(s + 32, wait_here());
   return s;
 }
@@ -207,7 +187,7 @@ u32 put_multi_part(guest_image& img) {
   for (u32 k = 0; k < 3; ++k) img.w32(s + 16 + 4 * k, u32(kHeadPosition[k]));
   img.w32(s + 28, command(img, kWaitFrames, 3u << 16));
   call_long(img, s + 32, kProjectObject, kPartSelector, block);
-  load_marker(img, s + 48, 0, marker_word(img));
+  load_word(img, s + 48, 0, data_word(img, kMarker));
   call_long(img, s + 56, kLeaveContacts, 0, 0);
   img.w32(s + 72, wait_here());
   return s;
@@ -238,7 +218,7 @@ u32 put_object_calls(guest_image& img) {
   img.w32(s + 12, command(img, kWaitFrames, kSpareDelay << 16));
   img.w32(s + 16, command(img, kSpareObjects));
   img.w32(s + 20, spared);
-  load_marker(img, s + 24, 0, marker_word(img));
+  load_word(img, s + 24, 0, data_word(img, kMarker));
   img.w32(s + 32, command(img, kCreateList));
   img.w32(s + 36, key_list(img, {put_cone_caller(img, 0), put_cone_caller(img, kHighName)}));
   img.w32(s + 40, wait_here());

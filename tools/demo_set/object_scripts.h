@@ -46,6 +46,19 @@ u32 command_code(guest_image& img, u32 handler);
 u32 command(guest_image& img, u32 handler, u32 bits = 0);
 // "Branch always" to the command itself: the script waits there.
 u32 wait_here();
+// The routine-call commands at `at`, always taken: the short form (8
+// bytes) calls `routine` with the body in a0, the long form (16 bytes) with
+// a1 and a2 too; each is taken again each frame until the routine answers
+// non-zero.
+void call_short(guest_image& img, u32 at, u32 routine);
+void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2);
+// The load command at `at` (8 bytes): register `reg` := the word at `addr`.
+void load_word(guest_image& img, u32 at, u32 reg, u32 addr);
+// A word of the set's data that holds `value`; its address.
+u32 data_word(guest_image& img, u32 value);
+// The script of an object with the id `id` that calls each of `routines`
+// in turn (the short form), then waits there; its key word.
+u32 calling_script(guest_image& img, u16 id, const std::vector<u32>& routines);
 
 // A part entry of a multi-part type's layout (24 bytes): the part's model,
 // no second model, its handler and its contact routine (0: none).

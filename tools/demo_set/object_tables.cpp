@@ -451,6 +451,41 @@ u32 command_code(guest_image& img, u32 handler) {
 
 u32 command(guest_image& img, u32 handler, u32 bits) { return (bits & ~0xFFu) | command_code(img, handler); }
 
+void call_short(guest_image& img, u32 at, u32 routine) {
+  img.w32(at + 0, command(img, kCallShort));  // condition 0: always
+  img.w32(at + 4, routine);
+}
+
+void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
+  img.w32(at + 0, command(img, kCallLong));  // condition 0: always
+  img.w32(at + 4, routine);
+  img.w32(at + 8, a1);
+  img.w32(at + 12, a2);
+}
+
+void load_word(guest_image& img, u32 at, u32 reg, u32 addr) {
+  img.w32(at + 0, command(img, kLoadWord, reg << 12));
+  img.w32(at + 4, addr);
+}
+
+u32 data_word(guest_image& img, u32 value) {
+  const u32 w = img.alloc(4);
+  img.w32(w, value);
+  return w;
+}
+
+u32 calling_script(guest_image& img, u16 id, const std::vector<u32>& routines) {
+  const u32 s = img.alloc(4 + 8 * u32(routines.size()) + 4);
+  img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
+  u32 at = s + 4;
+  for (u32 r : routines) {
+    call_short(img, at, r);
+    at += 8;
+  }
+  img.w32(at, wait_here());
+  return s;
+}
+
 u32 put_object_tables(guest_image& img) {
   for (const auto& c : kCommands) img.w32(kCommandTable + 4 * c[0], c[1]);
   for (u32 i = 0; i < 16; ++i) img.w32(kConditionArms + 4 * i, kArms[i]);

@@ -86,35 +86,11 @@ constexpr u32 kPlacerWait = 5;
 constexpr u32 kFirstBlockRow = 34, kClearRow = 33, kSecondBlockRow = 30;
 constexpr s16 kBlockRecord[3] = {0x359, 3, 2};  // first entry, width, height
 
-void call_short(guest_image& img, u32 at, u32 routine) {
-  img.w32(at + 0, command(img, kCallShort));  // condition 0: always
-  img.w32(at + 4, routine);
-}
-void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
-  img.w32(at + 0, command(img, kCallLong));
-  img.w32(at + 4, routine);
-  img.w32(at + 8, a1);
-  img.w32(at + 12, a2);
-}
 u32 store_word(guest_image& img, u32 at, u32 value, u32 addr) {
   img.w32(at + 0, command(img, kStoreWord));
   img.w32(at + 4, value);
   img.w32(at + 8, addr);
   return at + 12;
-}
-
-// An object that calls each routine of `routines` in turn (the short form),
-// then waits.
-u32 put_caller(guest_image& img, u16 id, std::initializer_list<u32> routines) {
-  const u32 s = img.alloc(4 + 8 * u32(routines.size()) + 4);
-  img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
-  u32 at = s + 4;
-  for (u32 r : routines) {
-    call_short(img, at, r);
-    at += 8;
-  }
-  img.w32(at, wait_here());
-  return s;
 }
 
 u32 put_writer(guest_image& img) {
@@ -202,8 +178,8 @@ u32 put_placer(guest_image& img) {
 
 u32 put_printer_calls(guest_image& img) {
   return key_list(img, {
-                           put_caller(img, kScrollerId, {kVerticalScroll, kHorizontalScroll}),
-                           put_caller(img, kSideBarId, {kSideBar, kSideBarOff}),
+                           calling_script(img, kScrollerId, {kVerticalScroll, kHorizontalScroll}),
+                           calling_script(img, kSideBarId, {kSideBar, kSideBarOff}),
                            put_writer(img),
                            put_panel(img),
                            put_placer(img),

@@ -112,10 +112,7 @@ u32 put_answer(guest_image& img, u16 id, u32 routine) {
   img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
   img.w32(s + 4, command(img, kCallShort));
   img.w32(s + 8, routine);
-  img.w32(s + 12, command(img, kLoadWord, 0u << 12));
-  const u32 marker = img.alloc(4);
-  img.w32(marker, kMarker);
-  img.w32(s + 16, marker);
+  load_word(img, s + 12, 0, data_word(img, kMarker));
   img.w32(s + 20, wait_here());
   return s;
 }

@@ -67,17 +67,6 @@ constexpr u32 kClockDate = 0x3030, kClockTime = 0x3034;
 constexpr u32 kShared = 0xA4400000u;
 constexpr u32 kCopied[7] = {0x3050, 0x3054, 0x3058, 0x305C, 0x3020, 0x3078, 0x3380};
 
-void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
-  img.w32(at + 0, command(img, kCallLong));  // condition 0: always
-  img.w32(at + 4, routine);
-  img.w32(at + 8, a1);
-  img.w32(at + 12, a2);
-}
-void call_short(guest_image& img, u32 at, u32 routine) {
-  img.w32(at + 0, command(img, kCallShort));
-  img.w32(at + 4, routine);
-}
-
 u32 put_report_chain(guest_image& img) {
   img.str(kDigitTable, "0123456789ABCDEF");
   for (u32 d = 0; d < 7; ++d) img.w32(kWeekdayNames + 4 * d, img.alloc_str(kWeekdays[d]));

@@ -54,36 +54,12 @@ constexpr u32 kFirstRow = 30, kSecondRow = 0;
 constexpr u32 kSetFrames = 4;   // frames each setter lives
 constexpr u32 kFullPrints = 8;  // the writer's prints of eight digits: buffer rows 0-3
 
-void call_long(guest_image& img, u32 at, u32 routine, u32 a1, u32 a2) {
-  img.w32(at + 0, command(img, kCallLong));  // condition 0: always
-  img.w32(at + 4, routine);
-  img.w32(at + 8, a1);
-  img.w32(at + 12, a2);
-}
-void call_short(guest_image& img, u32 at, u32 routine) {
-  img.w32(at + 0, command(img, kCallShort));
-  img.w32(at + 4, routine);
-}
-
 u32 put_setter(guest_image& img, u16 id, u32 row) {
   const u32 s = img.alloc(4 + 16 + 4);
   img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
   call_long(img, s + 4, kSetCursor, row, 0);
   img.w32(s + 20, wait_here());
   return key_list(img, {s});
-}
-
-// An object that calls each routine of `routines` in turn, then waits.
-u32 put_reader(guest_image& img, u16 id, const std::vector<u32>& routines) {
-  const u32 s = img.alloc(4 + 8 * u32(routines.size()) + 4);
-  img.w32(s + 0, (u32(id) << 16) | command(img, kNoOp));
-  u32 at = s + 4;
-  for (u32 r : routines) {
-    call_short(img, at, r);
-    at += 8;
-  }
-  img.w32(at, wait_here());
-  return s;
 }
 
 u32 put_writer(guest_image& img) {
@@ -125,9 +101,9 @@ u32 set_and_copy(guest_image& img, u32 at, u32 list, u32 reg) {
 u32 put_text_window_calls(guest_image& img) {
   const u32 first = put_setter(img, kFirstSetterId, kFirstRow);
   const u32 second = put_setter(img, kSecondSetterId, kSecondRow);
-  const u32 reader = put_reader(img, kReaderId, {kBufSetAttr, kCursorRow, kCursorCol});
-  const u32 late = key_list(
-      img, {put_reader(img, kLateRowId, {kCursorRow}), put_reader(img, kLateColId, {kCursorCol}), put_writer(img)});
+  const u32 reader = calling_script(img, kReaderId, {kBufSetAttr, kCursorRow, kCursorCol});
+  const u32 late = key_list(img, {calling_script(img, kLateRowId, {kCursorRow}),
+                                  calling_script(img, kLateColId, {kCursorCol}), put_writer(img)});
   const u32 s = img.alloc(4 + 28 + 8 + 4 + 28 + 8 + 4);
   img.w32(s + 0, (u32(kControllerId) << 16) | command(img, kNoOp));
   u32 at = set_and_copy(img, s + 4, first, 0);
