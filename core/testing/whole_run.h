@@ -182,6 +182,15 @@ inline u32 live_record_of(const whole_run& r, u32 handler, u16 id) {
 // Script register k of the pool record `rec` (the script block's +60).
 inline u32 script_register(const whole_run& r, u32 rec, u32 k) { return r.word(rec + 84 + 4 * k); }
 
+// The main frames of the log's "sub-CPU started" lines, in order.
+inline std::vector<long> sound_cpu_starts(const whole_run& r) {
+  std::vector<long> frames;
+  const std::string mark = "sub-CPU started (main frame ";
+  for (size_t at = r.log.find(mark); at != std::string::npos; at = r.log.find(mark, at + 1))
+    frames.push_back(std::strtol(r.log.c_str() + at + mark.size(), nullptr, 10));
+  return frames;
+}
+
 inline bool entered(const whole_run& r, u32 routine) {
   for (u32 a : r.routines)
     if (a == routine) return true;

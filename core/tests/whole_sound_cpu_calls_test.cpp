@@ -18,15 +18,6 @@ using namespace whole_test;
 u32 live_record_with_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 u8 byte(const whole_run& r, u32 addr) { return u8(r.word(addr) >> 24); }
 
-// The main frames of the log's "sub-CPU started" lines, in order.
-std::vector<long> sound_cpu_starts(const whole_run& r) {
-  std::vector<long> frames;
-  const std::string mark = "sub-CPU started (main frame ";
-  for (size_t at = r.log.find(mark); at != std::string::npos; at = r.log.find(mark, at + 1))
-    frames.push_back(std::strtol(r.log.c_str() + at + mark.size(), nullptr, 10));
-  return frames;
-}
-
 TEST(WholeSoundCpuCalls, ElevenCoinsBringInTheCallsOfTheSoundInterface) {
   std::string coins;
   for (u32 i = 0; i < 11; ++i) coins += press(kCoins, 560 + 30 * i, 6);

@@ -183,15 +183,6 @@ void check_limited_wait(const whole_run& r) {
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(reg(r, ob, k), 0u) << k;
 }
 
-// The main frames of the log's "sub-CPU started" lines, in order.
-std::vector<long> sound_cpu_starts(const whole_run& r) {
-  std::vector<long> frames;
-  const std::string mark = "sub-CPU started (main frame ";
-  for (size_t at = r.log.find(mark); at != std::string::npos; at = r.log.find(mark, at + 1))
-    frames.push_back(std::strtol(r.log.c_str() + at + mark.size(), nullptr, 10));
-  return frames;
-}
-
 // The sound CPU's check screen, called in the game: its one bring-up stops
 // the sound CPU and starts it again (a start in the log after the power-on's
 // four, long after frame 218), and, once the sound CPU has answered, writes
