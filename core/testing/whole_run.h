@@ -179,6 +179,9 @@ inline u32 live_record_of(const whole_run& r, u32 handler, u16 id) {
   return 0;
 }
 
+// The live pool record whose id is `id`, whatever its handler.
+inline u32 live_record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
+
 // Script register k of the pool record `rec` (the script block's +60).
 inline u32 script_register(const whole_run& r, u32 rec, u32 k) { return r.word(rec + 84 + 4 * k); }
 
@@ -205,6 +208,13 @@ inline std::string press(u32 bits, u32 first, u32 frames) {
   char b[40];
   std::snprintf(b, sizeof b, "%x@%u+%u,", bits, first, frames);
   return b;
+}
+// `n` coins inserted one every `gap` frames from frame 560, six frames each:
+// the count the handlers' gate reads between frames 1,500 and 1,700.
+inline std::string gate_coins(u32 n, u32 gap = 20) {
+  std::string s;
+  for (u32 i = 0; i < n; ++i) s += press(kCoins, 560 + gap * i, 6);
+  return s;
 }
 // Trigger pulls of three frames, every `step` frames in [first, end).
 inline std::string pulls(u32 first, u32 end, u32 step) {

@@ -20,11 +20,7 @@ constexpr u32 kSine = 0x802D3090u;        // Q14 sine by 16-bit angle
 constexpr u32 kRequests = 0x802D1B20u;    // 30 sound requests of 40 bytes
 constexpr u32 kRequestCount = 30, kRequestSize = 40;
 
-std::string eight_coins() {
-  std::string s;
-  for (u32 k = 0; k < 8; ++k) s += press(kCoins, 560 + 30 * k, 6);
-  return s + pulls(820, 900, 12);
-}
+std::string eight_coins() { return gate_coins(8, 30) + pulls(820, 900, 12); }
 
 s32 sine(const whole_run& r, u32 angle) { return s16(r.half(kSine + 2 * (angle & 0xFFFFu))); }
 

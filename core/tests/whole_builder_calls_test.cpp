@@ -93,8 +93,7 @@ std::array<entry, 4> triangle_entries(const entry& tmpl, point p0, point p1, poi
 }
 
 TEST(WholeBuilderCalls, EighteenCoinsBringInTheBuildersNoCodeCalls) {
-  std::string coins;
-  for (u32 i = 0; i < 18; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(18);
   const whole_run r =
       run_whole("builder_calls", kFrames,
                 "VDL_UNKLOG=1 VDL_DIRECTLOG=1 VDL_FLUSHLOG=1 VDL_PRESS=" + coins + pulls(920, 1020, 12));

@@ -10,15 +10,13 @@ namespace {
 using namespace whole_test;
 
 // The live pool record whose object id (record +154) is `id`; 0 when none.
-u32 live_record_with_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 
 constexpr u32 kFrames = 2200;
 constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump
 constexpr u32 kFlags = 24, kName = 28, kKey = 32, kPc = 36, kCont = 40, kR0 = 84;
 
 TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSearch) {
-  std::string coins;
-  for (u32 i = 0; i < 16; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(16);
   const whole_run r =
       run_whole("chip_block_calls", kFrames + 5,
                 "VDL_TEXTDUMP=" + std::to_string(kFrames) + ":text.bin VDL_PRESS=" + coins + pulls(900, 1000, 12));
@@ -39,7 +37,7 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   // names differ from one another and from a reader's own.
   u32 names[3] = {};
   for (u32 k = 0; k < 3; ++k) {
-    const u32 writer = live_record_with_id(r, u16(820 + k)), reader = live_record_with_id(r, u16(823 + k));
+    const u32 writer = live_record_by_id(r, u16(820 + k)), reader = live_record_by_id(r, u16(823 + k));
     ASSERT_NE(writer, 0u) << k;
     ASSERT_NE(reader, 0u) << k;
     names[k] = r.word(writer + kName);
@@ -66,7 +64,7 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   // call + 16); over the table 0, 1, ..., 255 entry 1 lies below it (the
   // low half of the body's address is above 1), the answer is above 0 and
   // the script went on to load the marker 0x5EA4C400 into R0.
-  const u32 hold = live_record_with_id(r, 826), find = live_record_with_id(r, 827);
+  const u32 hold = live_record_by_id(r, 826), find = live_record_by_id(r, 827);
   ASSERT_NE(hold, 0u);
   ASSERT_NE(find, 0u);
   const u32 at = r.word(hold + kPc);
@@ -79,7 +77,7 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   // The music position test (id 830) with the code a0 the body's address,
   // not the one code 0x10A it limits: it answers 1 whatever the position
   // (a1 = 0), and the script went on to load the marker into R0.
-  const u32 position = live_record_with_id(r, 830);
+  const u32 position = live_record_by_id(r, 830);
   ASSERT_NE(position, 0u);
   ASSERT_NE(position + 24, 0x10Au);
   EXPECT_EQ(r.word(position + kR0), 0x5EA4C400u);
@@ -89,7 +87,7 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   // called again every frame (it answers no result); rows 24-29 hold the
   // play's panel lines, which are written after the objects' scripts in
   // every frame, over the bar.
-  ASSERT_NE(live_record_with_id(r, 829), 0u);
+  ASSERT_NE(live_record_by_id(r, 829), 0u);
   const std::string text = slurp(r.dir + "/text.bin");
   ASSERT_EQ(text.size(), 0x20000u);
   for (u32 row = 0; row < 32; ++row) {

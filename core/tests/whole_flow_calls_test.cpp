@@ -72,8 +72,7 @@ TEST(WholeFlowCalls, TwentyCoinsBringInTheModeSteppersTheHandOverTheExitsTheSave
     std::ofstream out(keep, std::ios::binary | std::ios::trunc);
     out << file;
   }
-  std::string coins;
-  for (u32 i = 0; i < 20; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(20);
   const whole_run r =
       run_whole("flow_calls", 2100, "VDL_BACKUP=" + keep + " VDL_PRESS=" + coins + pulls(980, 1080, 12));
   expect_clean(r);

@@ -14,18 +14,13 @@ namespace {
 
 using namespace whole_test;
 
-// The live pool record whose object id (record +154) is `id`, whatever its
-// handler; 0 when there is none.
-u32 live_record_with_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
-
 TEST(WholeMathCalls, ThirteenCoinsBringInThePositionCopyTheSineLookupAndThePointInAFrame) {
-  std::string coins;
-  for (u32 i = 0; i < 13; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(13);
   const whole_run r = run_whole("math_calls", 2100, "VDL_PRESS=" + coins + pulls(900, 1000, 12));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);  // play
-  const u32 copier = live_record_with_id(r, 730), reader = live_record_with_id(r, 731),
-            framer = live_record_with_id(r, 732), part_copier = live_record_with_id(r, 749);
+  const u32 copier = live_record_by_id(r, 730), reader = live_record_by_id(r, 731), framer = live_record_by_id(r, 732),
+            part_copier = live_record_by_id(r, 749);
   ASSERT_NE(part_copier, 0u);
   ASSERT_NE(copier, 0u);
   ASSERT_NE(reader, 0u);

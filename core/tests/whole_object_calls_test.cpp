@@ -49,8 +49,7 @@ std::vector<u32> effect_records(const whole_run& r, u32 handler) {
 }
 
 TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMultiPartCalls) {
-  std::string coins;
-  for (u32 i = 0; i < 21; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(21);
   const whole_run r = run_whole("object_calls", 2100, "VDL_PRESS=" + coins + pulls(900, 1000, 12));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);  // play

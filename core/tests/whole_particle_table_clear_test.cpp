@@ -15,18 +15,16 @@ namespace {
 using namespace whole_test;
 
 u32 reg(const whole_run& r, u32 rec, u32 k) { return script_register(r, rec, k); }
-u32 record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 
 TEST(WholeParticleTableClear, FifteenCoinsBringInTheParticleTableClearAndTheGameStateBlockResets) {
-  std::string coins;
-  for (u32 i = 0; i < 15; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(15);
   const whole_run r = run_whole("particle_table_clear", 1900, "VDL_PRESS=" + coins + pulls(880, 1000, 12));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 15u);  // the bookkeeping's coins
   EXPECT_TRUE(entered(r, 0x800961F8u));
 
-  const u32 ob = record_by_id(r, 790);
+  const u32 ob = live_record_by_id(r, 790);
   ASSERT_NE(ob, 0u);
   // Entry i of the table lies at 0x80339B10 + 28 i. As stored: entry 0
   // with stage 3 and scale 0x5A5A, entry 31 (0x80339E54) with stage
@@ -54,7 +52,7 @@ TEST(WholeParticleTableClear, FifteenCoinsBringInTheParticleTableClearAndTheGame
   // R7 holds the word 0x802F4050 as found before.
   EXPECT_TRUE(entered(r, 0x800B5514u));
   EXPECT_TRUE(entered(r, 0x800B5538u));
-  const u32 gs = record_by_id(r, 791);
+  const u32 gs = live_record_by_id(r, 791);
   ASSERT_NE(gs, 0u);
   // The clear of the 32 bytes 0x802F4000-0x802F401F: the first and the
   // last word 0, the word after them as marked.

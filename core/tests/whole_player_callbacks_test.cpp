@@ -14,11 +14,9 @@ namespace {
 using namespace whole_test;
 
 u32 reg(const whole_run& r, u32 rec, u32 k) { return script_register(r, rec, k); }
-u32 record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 
 TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndTheSpawnCommand) {
-  std::string coins;
-  for (u32 i = 0; i < 12; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(12);
   // The pedal held: the player stands out of cover from before the road.
   const whole_run r =
       run_whole("player_callbacks", 2120, "VDL_PRESS=" + coins + pulls(800, 900, 12) + press(kPedal, 950, 1170));
@@ -28,9 +26,9 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   ASSERT_EQ(r.word(0x802CEE28u), 0u);   // this cabinet's index
   const u32 p0 = 0x802F4060u;
 
-  const u32 ev = record_by_id(r, 700);
+  const u32 ev = live_record_by_id(r, 700);
   ASSERT_NE(ev, 0u);
-  const u32 cb = record_by_id(r, 701);
+  const u32 cb = live_record_by_id(r, 701);
   ASSERT_NE(cb, 0u);
   // Both objects began in one pass.
   ASSERT_EQ(reg(r, ev, 7), reg(r, cb, 7));

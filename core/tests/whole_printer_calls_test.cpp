@@ -48,8 +48,7 @@ std::vector<io_write> writes_to(const std::string& trace, u32 addr) {
 }
 
 TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
-  std::string coins;
-  for (u32 i = 0; i < 19; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(19);
   const whole_run r =
       run_whole("printer_calls", kFrames + 5,
                 "VDL_PRESS=" + coins + pulls(900, 1000, 12) + " VDL_TEXTDUMP=" + std::to_string(kFrames) +

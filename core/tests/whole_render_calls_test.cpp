@@ -186,8 +186,7 @@ void check_run(const whole_run& r, const dip_case& c) {
 TEST(WholeRenderCalls, SeventeenCoinsBringInTheCommandQueuesChipPortsModelSumAndPacketAddress) {
   for (const dip_case& c : kDipCases) {
     SCOPED_TRACE(c.dip);
-    std::string coins;
-    for (u32 i = 0; i < 17; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+    const std::string coins = gate_coins(17);
     const whole_run r =
         run_whole("render_calls", kFrames + 0.5,
                   std::string(c.env) + "VDL_UNKLOG=1 VDL_IOLOG=io.txt VDL_IOLOG_FROM=" + std::to_string(kTraceFrom) +

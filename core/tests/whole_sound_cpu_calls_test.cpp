@@ -13,19 +13,15 @@ namespace {
 
 using namespace whole_test;
 
-// The live pool record whose object id (record +154) is `id`, whatever its
-// handler; 0 when there is none.
-u32 live_record_with_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 u8 byte(const whole_run& r, u32 addr) { return u8(r.word(addr) >> 24); }
 
 TEST(WholeSoundCpuCalls, ElevenCoinsBringInTheCallsOfTheSoundInterface) {
-  std::string coins;
-  for (u32 i = 0; i < 11; ++i) coins += press(kCoins, 560 + 30 * i, 6);
+  const std::string coins = gate_coins(11, 30);
   const whole_run r = run_whole("sound_cpu_calls", 2300, "VDL_PRESS=" + coins + pulls(900, 1000, 12));
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);  // play
-  const u32 chain = live_record_with_id(r, 660), block = live_record_with_id(r, 661),
-            control = live_record_with_id(r, 662), controller = live_record_with_id(r, 666);
+  const u32 chain = live_record_by_id(r, 660), block = live_record_by_id(r, 661), control = live_record_by_id(r, 662),
+            controller = live_record_by_id(r, 666);
   ASSERT_NE(chain, 0u);
   ASSERT_NE(block, 0u);
   ASSERT_NE(control, 0u);
@@ -111,7 +107,7 @@ TEST(WholeSoundCpuCalls, ElevenCoinsBringInTheCallsOfTheSoundInterface) {
   // had taken the A/D request: +0x3078 reads 0. Both callers were ended.
   EXPECT_EQ(R5 >> 16, 0u);
   for (u16 id : {663, 664}) {
-    const u32 rec = live_record_with_id(r, id);
+    const u32 rec = live_record_by_id(r, id);
     if (rec) {
       EXPECT_NE(r.word(rec + body) & 0x08000000u, 0u) << id;
     }

@@ -19,7 +19,6 @@ namespace {
 using namespace whole_test;
 
 u32 reg(const whole_run& r, u32 rec, u32 k) { return script_register(r, rec, k); }
-u32 record_by_id(const whole_run& r, u16 id) { return live_record_of(r, kAnyHandler, id); }
 constexpr u32 kBody = 24;      // the body (the script block) in the record
 constexpr u32 kScriptPc = 36;  // the record's script command pointer
 // A frame between the objects' first passes and the check screen's clear
@@ -29,7 +28,7 @@ constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VD
 
 // The live record of `id`.
 u32 object(const whole_run& r, u16 id) {
-  const u32 rec = record_by_id(r, id);
+  const u32 rec = live_record_by_id(r, id);
   EXPECT_NE(rec, 0u) << id;
   return rec;
 }
@@ -252,8 +251,7 @@ void check_page_text(const whole_run& r) {
 }
 
 TEST(WholeSystemCalls, TwentyTwoCoinsBringInTheCallsOfRoutinesNoCodeCalls) {
-  std::string coins;
-  for (u32 i = 0; i < 22; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(22);
   const whole_run r =
       run_whole("system_calls", 2100,
                 "VDL_TEXTDUMP=" + std::to_string(kPageFrame) + ":text.bin VDL_PRESS=" + coins + pulls(1100, 1200, 12));

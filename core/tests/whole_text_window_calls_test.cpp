@@ -36,8 +36,7 @@ u32 column_from(u32 body) {
 }
 
 TEST(WholeTextWindowCalls, FourteenCoinsBringInTheTextWindowsCursorAndAttributeCalls) {
-  std::string coins;
-  for (u32 i = 0; i < 14; ++i) coins += press(kCoins, 560 + 20 * i, 6);
+  const std::string coins = gate_coins(14);
   const whole_run r =
       run_whole("text_window_calls", 2100, "VDL_PRESS=" + coins + pulls(850, 950, 12) + " VDL_TEXTDUMP=2090:text.bin");
   expect_clean(r);
