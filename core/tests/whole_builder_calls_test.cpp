@@ -11,15 +11,18 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::OBJ_NAME;
+using object_record::OBJ_STATE_FLAGS;
+using object_record::REC_DESCRIPTOR;
 
 constexpr u32 kFrames = 2100;
-constexpr u32 kFlags = 24, kName = 28, kKey = 32;  // the body's first words in the record
-constexpr u32 kMarker = 0x5EA4C401u;               // what each caller loads into R0 after its call
-constexpr u32 kTemplate = 0x8011A0A8u;             // the direct-entry template (28 halfwords)
+constexpr u32 kMarker = 0x5EA4C401u;    // what each caller loads into R0 after its call
+constexpr u32 kTemplate = 0x8011A0A8u;  // the direct-entry template (28 halfwords)
 
 using entry = std::array<u16, 28>;
 
@@ -106,12 +109,12 @@ TEST(WholeBuilderCalls, EighteenCoinsBringInTheBuildersNoCodeCalls) {
     rec[k] = live_record_of(r, kAnyHandler, u16(870 + k));
     ASSERT_NE(rec[k], 0u) << 870 + k;
   }
-  auto key = [&](u32 id) { return r.word(rec[id - 870] + kKey); };
+  auto key = [&](u32 id) { return r.word(rec[id - 870] + REC_DESCRIPTOR); };
   // Each caller's body but the reader's (876) holds the state flags 0x10
   // at the end, which the routines below read as they were at their calls.
   for (u32 k = 0; k < 9; ++k) {
     if (k == 6) continue;
-    ASSERT_EQ(r.word(rec[k] + kFlags), 0x10u) << k;
+    ASSERT_EQ(r.word(rec[k] + OBJ_STATE_FLAGS), 0x10u) << k;
   }
   entry tmpl;
   for (u32 i = 0; i < 28; ++i) tmpl[i] = r.half(kTemplate + 2 * i);
@@ -138,8 +141,8 @@ TEST(WholeBuilderCalls, EighteenCoinsBringInTheBuildersNoCodeCalls) {
       EXPECT_EQ(e[0][2 * w], u16(words[w] >> 16)) << w;
       EXPECT_EQ(e[0][2 * w + 1], u16(words[w])) << w;
     }
-    for (u32 h = 12; h < 28; ++h) EXPECT_EQ(e[0][h], r.half(rec[0] + kFlags + 2 * h)) << h;
-    ASSERT_EQ(r.word(rec[0] + kFlags + 24), 0xFFFFFFFFu);
+    for (u32 h = 12; h < 28; ++h) EXPECT_EQ(e[0][h], r.half(rec[0] + OBJ_STATE_FLAGS + 2 * h)) << h;
+    ASSERT_EQ(r.word(rec[0] + OBJ_STATE_FLAGS + 24), 0xFFFFFFFFu);
   }
 
   // The triangles (871): P0 the body's (x 0x10, y 0xFF38 = 65,336, z the
@@ -243,10 +246,10 @@ TEST(WholeBuilderCalls, EighteenCoinsBringInTheBuildersNoCodeCalls) {
     EXPECT_EQ(f[2][1], f[0][1] + 2);
     EXPECT_EQ(f[3][1], f[2][1]);
     EXPECT_GE(f[0][1], 3u);
-    EXPECT_EQ(r.word(rec[4] + kName), 0x01B301B4u);
-    EXPECT_EQ(r.word(rec[8] + kName), 0x01B60000u);
+    EXPECT_EQ(r.word(rec[4] + OBJ_NAME), 0x01B301B4u);
+    EXPECT_EQ(r.word(rec[8] + OBJ_NAME), 0x01B60000u);
     for (u32 i : {4u, 8u}) {
-      ASSERT_GE(r.word(rec[i] + kKey), 0x80000000u);
+      ASSERT_GE(r.word(rec[i] + REC_DESCRIPTOR), 0x80000000u);
       EXPECT_EQ(script_register(r, rec[i], 0), kMarker);
     }
   }
@@ -255,7 +258,7 @@ TEST(WholeBuilderCalls, EighteenCoinsBringInTheBuildersNoCodeCalls) {
   // second word the low half of its flags (0x0010); the reader (876), three
   // frames later, read that word twice into its own flags: 0x0010 in both
   // halves (its own high half was 0, as every other caller's).
-  EXPECT_EQ(r.word(rec[6] + kFlags), 0x00100010u);
+  EXPECT_EQ(r.word(rec[6] + OBJ_STATE_FLAGS), 0x00100010u);
   EXPECT_EQ(script_register(r, rec[5], 0), kMarker);
 
   // The track-posed part (type 551): the head (the attached-object routine

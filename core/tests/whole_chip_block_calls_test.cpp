@@ -4,16 +4,22 @@
 // K7B3 driver's table search (the scripts' long routine call, a0 = the
 // object body, a1 and a2 the command's words 2 and 3).
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::OBJ_NAME;
+using object_record::OBJ_SCRIPT_CONT;
+using object_record::OBJ_SCRIPT_PC;
+using object_record::OBJ_SCRIPT_REGS;
+using object_record::OBJ_STATE_FLAGS;
+using object_record::REC_DESCRIPTOR;
 
 // The live pool record whose object id (record +154) is `id`; 0 when none.
 
 constexpr u32 kFrames = 2200;
 constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump
-constexpr u32 kFlags = 24, kName = 28, kKey = 32, kPc = 36, kCont = 40, kR0 = 84;
 
 TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSearch) {
   const std::string coins = gate_coins(16);
@@ -40,18 +46,18 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
     const u32 writer = live_record_by_id(r, u16(820 + k)), reader = live_record_by_id(r, u16(823 + k));
     ASSERT_NE(writer, 0u) << k;
     ASSERT_NE(reader, 0u) << k;
-    names[k] = r.word(writer + kName);
-    EXPECT_EQ(names[k], r.word(r.word(writer + kKey) + 4)) << k;
-    const u32 own_name = r.word(r.word(reader + kKey) + 4);
+    names[k] = r.word(writer + OBJ_NAME);
+    EXPECT_EQ(names[k], r.word(r.word(writer + REC_DESCRIPTOR) + 4)) << k;
+    const u32 own_name = r.word(r.word(reader + REC_DESCRIPTOR) + 4);
     EXPECT_NE(own_name, names[k]) << k;
-    const u32 flags = r.word(writer + kFlags);
+    const u32 flags = r.word(writer + OBJ_STATE_FLAGS);
     if (k < 2) {
       ASSERT_NE(flags & 0xFFFFu, 0u) << k;
-      EXPECT_EQ(r.word(reader + kFlags), (flags & 0xFFFFu) * 0x10001u) << k;
-      EXPECT_EQ(r.word(reader + kName), own_name) << k;
+      EXPECT_EQ(r.word(reader + OBJ_STATE_FLAGS), (flags & 0xFFFFu) * 0x10001u) << k;
+      EXPECT_EQ(r.word(reader + OBJ_NAME), own_name) << k;
     } else {
-      EXPECT_EQ(r.word(reader + kFlags), flags);
-      EXPECT_EQ(r.word(reader + kName), names[k]);
+      EXPECT_EQ(r.word(reader + OBJ_STATE_FLAGS), flags);
+      EXPECT_EQ(r.word(reader + OBJ_NAME), names[k]);
     }
   }
   EXPECT_NE(names[0], names[1]);
@@ -67,12 +73,12 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   const u32 hold = live_record_by_id(r, 826), find = live_record_by_id(r, 827);
   ASSERT_NE(hold, 0u);
   ASSERT_NE(find, 0u);
-  const u32 at = r.word(hold + kPc);
+  const u32 at = r.word(hold + OBJ_SCRIPT_PC);
   EXPECT_EQ(r.word(at + 4), 0x80025AA4u);
-  EXPECT_EQ(r.word(hold + kCont), at + 16);
-  EXPECT_NE(r.word(hold + kR0), 0x5EA4C400u);
+  EXPECT_EQ(r.word(hold + OBJ_SCRIPT_CONT), at + 16);
+  EXPECT_NE(r.word(hold + OBJ_SCRIPT_REGS), 0x5EA4C400u);
   ASSERT_GT((find + 24) & 0xFFFFu, 1u);
-  EXPECT_EQ(r.word(find + kR0), 0x5EA4C400u);
+  EXPECT_EQ(r.word(find + OBJ_SCRIPT_REGS), 0x5EA4C400u);
 
   // The music position test (id 830) with the code a0 the body's address,
   // not the one code 0x10A it limits: it answers 1 whatever the position
@@ -80,7 +86,7 @@ TEST(WholeChipBlockCalls, SixteenCoinsBringInTheChipsBlockTransfersAndTheTableSe
   const u32 position = live_record_by_id(r, 830);
   ASSERT_NE(position, 0u);
   ASSERT_NE(position + 24, 0x10Au);
-  EXPECT_EQ(r.word(position + kR0), 0x5EA4C400u);
+  EXPECT_EQ(r.word(position + OBJ_SCRIPT_REGS), 0x5EA4C400u);
 
   // The side bar (id 829): tile 0xF014 (the bar's piece 0x14 in colour
   // group 15) in column 39 of rows 0-31 of the text layer, 64 tiles a row,

@@ -9,10 +9,13 @@
 #include <string>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::OBJ_SCRIPT_PC;
+using object_record::REC_BLOCK;
 
 TEST(WholeMathCalls, ThirteenCoinsBringInThePositionCopyTheSineLookupAndThePointInAFrame) {
   const std::string coins = gate_coins(13);
@@ -25,7 +28,7 @@ TEST(WholeMathCalls, ThirteenCoinsBringInThePositionCopyTheSineLookupAndThePoint
   ASSERT_NE(copier, 0u);
   ASSERT_NE(reader, 0u);
   ASSERT_NE(framer, 0u);
-  const u32 body = 24, pc = body + 12;
+  const u32 body = REC_BLOCK, pc = OBJ_SCRIPT_PC;
 
   // The position copier. Its object selector is the low half of its body's
   // address as a signed number: negative, so it selects the object whose

@@ -10,13 +10,21 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::OBJ_AGE;
+using object_record::OBJ_NAME;
+using object_record::OBJ_SCRIPT2_PC;
+using object_record::OBJ_SCRIPT_CONT;
+using object_record::OBJ_SCRIPT_PC;
+using object_record::OBJ_STATE_FLAGS;
+using object_record::REC_BLOCK;
+using object_record::REC_DESCRIPTOR;
 
 constexpr u32 kPool = 0x802F4DB0u, kRecordSize = 696;
-constexpr u32 kBody = 24, kFlags = 24, kName = 28, kKey = 32, kPc = 36, kCont = 40, kSecondPc = 48, kAge = 168;
 constexpr u32 kEnded = 0x08000000u, kWaiting = 0x00000100u;
 constexpr u32 kMarker = 0x0B1EC7A1u;
 constexpr u16 kSparedId = 932;
@@ -32,7 +40,7 @@ u32 record_by_script(const whole_run& r, u16 id, u32 at, u32 word) {
   for (u32 i = 0; i < 400; ++i) {
     const u32 rec = record(i);
     if (pool_live(r, rec) && r.half(rec + 10) == 1 && r.half(rec + 154) == id &&
-        r.word(r.word(rec + kKey) + at) == word)
+        r.word(r.word(rec + REC_DESCRIPTOR) + at) == word)
       return rec;
   }
   return 0;
@@ -67,26 +75,26 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   ASSERT_NE(controller, 0u);
   ASSERT_NE(victim, 0u);
   ASSERT_NE(gate, 0u);
-  EXPECT_EQ(r.word(controller + kFlags) & kEnded, 0u);
+  EXPECT_EQ(r.word(controller + OBJ_STATE_FLAGS) & kEnded, 0u);
   EXPECT_EQ(script_register(r, controller, 0), kMarker);
-  const u32 at = r.word(controller + kPc);
+  const u32 at = r.word(controller + OBJ_SCRIPT_PC);
   EXPECT_EQ(r.half(r.word(at - 20)), kSparedId);  // the command's word P, before the marker's load and the list
-  EXPECT_NE(r.word(victim + kFlags) & kEnded, 0u);
-  EXPECT_EQ(r.word(gate + kFlags) & 0x802000u, 0u);
-  EXPECT_NE(r.word(gate + kFlags) & kEnded, 0u);
-  const u32 victim_marks = r.word(r.word(victim + kKey) + 12);
+  EXPECT_NE(r.word(victim + OBJ_STATE_FLAGS) & kEnded, 0u);
+  EXPECT_EQ(r.word(gate + OBJ_STATE_FLAGS) & 0x802000u, 0u);
+  EXPECT_NE(r.word(gate + OBJ_STATE_FLAGS) & kEnded, 0u);
+  const u32 victim_marks = r.word(r.word(victim + REC_DESCRIPTOR) + 12);
   EXPECT_EQ(r.word(victim_marks), 931u);
   for (u32 mark : {932u, 932u + 0x10000u}) {
     const u32 spared = record_by_script(r, kSparedId, 8, mark);
     ASSERT_NE(spared, 0u) << mark;
-    EXPECT_EQ(r.word(spared + kFlags) & kEnded, 0u) << mark;
-    EXPECT_EQ(r.word(r.word(r.word(spared + kKey) + 12)), mark);
+    EXPECT_EQ(r.word(spared + OBJ_STATE_FLAGS) & kEnded, 0u) << mark;
+    EXPECT_EQ(r.word(r.word(r.word(spared + REC_DESCRIPTOR) + 12)), mark);
   }
   u32 fillers = 0;
   for (u32 i = 0; i < 400; ++i)
     if (pool_live(r, record(i)) && r.half(record(i) + 154) == 933) {
       ++fillers;
-      EXPECT_NE(r.word(record(i) + kFlags) & kEnded, 0u) << i;
+      EXPECT_NE(r.word(record(i) + OBJ_STATE_FLAGS) & kEnded, 0u) << i;
     }
   EXPECT_EQ(fillers, 10u);
 
@@ -103,9 +111,9 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   // random angle 0, the identity).
   const u32 spawner = record_by_script(r, kSparedId, 8, 0x8007C6D0u);
   ASSERT_NE(spawner, 0u);
-  EXPECT_EQ(r.word(spawner + kSecondPc), 0xFFFFFFFFu);
+  EXPECT_EQ(r.word(spawner + OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
   EXPECT_EQ(script_register(r, spawner, 0), kMarker);
-  ASSERT_NE(r.word(spawner + kFlags) & kWaiting, 0u);
+  ASSERT_NE(r.word(spawner + OBJ_STATE_FLAGS) & kWaiting, 0u);
   const std::vector<u32> spawned = effect_records(r, 0x80085500u);
   ASSERT_FALSE(spawned.empty());
   for (u32 rec : spawned) {
@@ -113,9 +121,9 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
     EXPECT_EQ(r.half(rec + 12), (rec - kPool) / kRecordSize);
     EXPECT_EQ(r.word(rec + 28), 0x8014CCD8u);
     EXPECT_LT(s16(r.half(rec + 26)), 60);
-    EXPECT_EQ(r.word(rec + 48), r.word(spawner + kFlags) & ~kWaiting);
-    EXPECT_EQ(r.word(rec + 52), r.word(spawner + kName));
-    EXPECT_EQ(r.word(rec + 56), r.word(spawner + kKey));
+    EXPECT_EQ(r.word(rec + 48), r.word(spawner + OBJ_STATE_FLAGS) & ~kWaiting);
+    EXPECT_EQ(r.word(rec + 52), r.word(spawner + OBJ_NAME));
+    EXPECT_EQ(r.word(rec + 56), r.word(spawner + REC_DESCRIPTOR));
     auto m = [&](u32 i, u32 j) { return s16(r.half(rec + 76 + 6 * i + 2 * j)); };
     EXPECT_EQ(m(1, 1), 0x4000);
     EXPECT_EQ(m(0, 1), 0);
@@ -140,7 +148,7 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
     EXPECT_EQ(r.half(rec + 8), 0x4000u);
     EXPECT_EQ(r.half(rec + 12), (rec - kPool) / kRecordSize);
     EXPECT_EQ(r.word(rec + 28), r.word(0x801501F4u));
-    EXPECT_EQ(r.word(rec + 48), pointer + kBody - 320);
+    EXPECT_EQ(r.word(rec + 48), pointer + REC_BLOCK - 320);
     EXPECT_EQ(r.sword(rec + 52), 240 - 1000);
     EXPECT_EQ(r.sword(rec + 56), -772);
     for (u32 k = 0; k < 3; ++k) EXPECT_EQ(r.half(rec + 116 + 2 * k), 0u) << k;
@@ -176,19 +184,20 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   u32 ahead = 0, above = 0;
   for (u32 i = 0; i < 400; ++i) {
     const u32 rec = record(i);
-    if (!pool_live(r, rec) || r.half(rec + 154) != kSparedId || r.word(r.word(rec + kKey) + 12) != 0x800DF0D0u)
+    if (!pool_live(r, rec) || r.half(rec + 154) != kSparedId ||
+        r.word(r.word(rec + REC_DESCRIPTOR) + 12) != 0x800DF0D0u)
       continue;
-    ASSERT_GE(s32(r.word(rec + kKey)), -0x7FFFFFFF);
-    ASSERT_LT(s32(r.word(rec + kKey)), -0x7F000000);
-    if (r.word(rec + kName) < 0x10000u) {
+    ASSERT_GE(s32(r.word(rec + REC_DESCRIPTOR)), -0x7FFFFFFF);
+    ASSERT_LT(s32(r.word(rec + REC_DESCRIPTOR)), -0x7F000000);
+    if (r.word(rec + OBJ_NAME) < 0x10000u) {
       ++ahead;
       EXPECT_EQ(script_register(r, rec, 0), kMarker) << i;
     } else {
       ++above;
-      ASSERT_EQ(r.word(rec + kName), 0x7FFF0000u);
-      const u32 pc = r.word(rec + kPc);
+      ASSERT_EQ(r.word(rec + OBJ_NAME), 0x7FFF0000u);
+      const u32 pc = r.word(rec + OBJ_SCRIPT_PC);
       EXPECT_EQ(r.word(pc + 4), 0x800DF0D0u);
-      EXPECT_EQ(r.word(rec + kCont), pc + 16);
+      EXPECT_EQ(r.word(rec + OBJ_SCRIPT_CONT), pc + 16);
       EXPECT_NE(script_register(r, rec, 0), kMarker);
     }
   }
@@ -207,11 +216,11 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   // them bit 0x0002); the answer 0 holds the script on the call.
   const u32 head = live_record_of(r, kPosedHead, kSparedId);
   ASSERT_NE(head, 0u);
-  ASSERT_GE(u16(head + kBody), 0x8000u);
+  ASSERT_GE(u16(head + REC_BLOCK), 0x8000u);
   EXPECT_EQ(script_register(r, head, 0), kMarker);
-  const u32 call = r.word(head + kPc);
+  const u32 call = r.word(head + OBJ_SCRIPT_PC);
   ASSERT_EQ(r.word(call + 4), 0x80032334u);
-  EXPECT_EQ(r.word(head + kCont), call + 16);
+  EXPECT_EQ(r.word(head + OBJ_SCRIPT_CONT), call + 16);
   const u32 block = r.word(call - 8 - 4);  // the projection's word 3, before the marker's load
   ASSERT_EQ(r.word(call - 8 - 12), 0x800326D4u);
   EXPECT_EQ(r.word(block), 0x13572468u);
@@ -248,7 +257,7 @@ TEST(WholeObjectCalls, TwentyOneCoinsBringInTheSpareCommandThePoolEffectAndMulti
   const s32 x = r.sword(0x802CF028u), y = r.sword(0x802CF02Cu);
   ASSERT_LT(x, 0);
   EXPECT_EQ(x % 320, 0);
-  const s32 k = -x / 320, age = s16(r.half(head + kAge));
+  const s32 k = -x / 320, age = s16(r.half(head + OBJ_AGE));
   EXPECT_EQ(y, (k & 1) ? 242 : 0);
   EXPECT_GE(k, age - 1);
   EXPECT_LE(k, age + 1);

@@ -11,15 +11,16 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::REC_BLOCK;
 
 constexpr u32 kFrames = 2100;
 constexpr u32 kTraceFrom = 1450;
 constexpr size_t kTilemapInDump = 0x1E000;  // the text layer's tile map in a VDL_TEXTDUMP dump
-constexpr u32 kBody = 24;                   // pool record + 24: the object's body
 
 // The text layer's tile word at (column, row) in the dump.
 u16 tile(const std::string& text, u32 col, u32 row) {
@@ -73,7 +74,7 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
   // address; each once, by the setter itself (the trace's pc within the
   // routine). The vertical blank's reload writes both every frame from the
   // scroll words.
-  const u32 scroll_body = scroller + kBody;
+  const u32 scroll_body = scroller + REC_BLOCK;
   std::vector<io_write> vertical, horizontal;
   for (const io_write& w : writes_to(trace, 0xA6820002u))
     if (w.pc >= 0x80000890u && w.pc <= 0x800008A0u) vertical.push_back(w);
@@ -86,7 +87,7 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
   EXPECT_EQ(vertical[0].frame, horizontal[0].frame);  // one script pass
 
   // The placer's column: its body's address B in column B AND 63 (below).
-  const u32 placer_col = (placer + kBody) & 63;
+  const u32 placer_col = (placer + REC_BLOCK) & 63;
   auto second_block_covers = [&](u32 col, u32 row) {
     const u32 off = 128 * row + 2 * col, first = 128 * 30 + 2 * placer_col;
     return (off >= first && off < first + 6) || (off >= first + 128 && off < first + 128 + 6);
@@ -106,7 +107,7 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
   // 0xF000, into the buffer's row 0 (cursor at column 8); the copy put the
   // window's one row of eight cells (last column 7, last row 0) at column
   // 0, row 16, and left the buffer and the cursor as they were.
-  const u32 value = writer + kBody;
+  const u32 value = writer + REC_BLOCK;
   const char* digits = "0123456789ABCDEF";
   for (u32 c = 0; c < 8; ++c) {
     const u16 want = u16(0xF000u + u8(digits[(value >> (28 - 4 * c)) & 0xF]));
@@ -126,7 +127,7 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
   // whole and the two edges of rows 11 and 12. The per-frame panels'
   // routine drew nothing meanwhile: this cabinet's record's message
   // countdown is -30 (key -1), the panels' key 0.
-  const u32 panel_body = panel + kBody;
+  const u32 panel_body = panel + REC_BLOCK;
   const s16 selector = s16(r.half(0x802CEC4Au));
   ASSERT_EQ(u16(selector), u16(panel_body)) << std::hex << panel_body;
   ASSERT_GE(selector, 0);
@@ -167,7 +168,7 @@ TEST(WholePrinterCalls, NineteenCoinsBringInTheTextLayersPrinters) {
     }
   for (u32 j = 0; j < 30; ++j)
     for (u32 i = 0; i < 40; ++i) EXPECT_EQ(at(33 + j, i), 0x0020u) << i << " " << j;
-  EXPECT_EQ(r.word(0x802CEC88u), placer + kBody);  // the attribute setter kept B
+  EXPECT_EQ(r.word(0x802CEC88u), placer + REC_BLOCK);  // the attribute setter kept B
 
   for (u32 routine : {0x80000890u, 0x800008A4u, 0x80113B40u, 0x80113B6Cu, 0x800D045Cu, 0x800D00A0u, 0x800CF6B4u,
                       0x800CD390u, 0x800D01F8u, 0x80002978u, 0x801136D8u})

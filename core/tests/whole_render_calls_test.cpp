@@ -12,16 +12,18 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::OBJ_SCRIPT_CONT;
+using object_record::OBJ_SCRIPT_PC;
+using object_record::REC_BLOCK;
 
 constexpr u32 kFrames = 2200;
 constexpr u32 kTraceFrom = 2150;
 constexpr u32 kBeforeRoad = 1200;  // a frame of the play before the gate counts the coins
-constexpr u32 kBody = 24;          // a pool record's body (script block)
-constexpr u32 kScriptPc = 36, kScriptCont = 40;
 
 constexpr u32 kK8w2High = 0x80003240u, kDmaSide = 0x800034FCu, kSetupWords = 0x8000357Cu, kHandshake = 0x80003520u;
 constexpr u32 kModelSum = 0x80003258u, kPacketAddress = 0x800034D0u, kFrameCountById = 0x80034B58u;
@@ -127,7 +129,7 @@ void check_run(const whole_run& r, const dip_case& c) {
   // 0x8000, so the two wrap the sum past 65,535), kept to 16 bits.
   const u32 sum = live_record_of(r, kAnyHandler, 851);
   ASSERT_NE(sum, 0u);
-  const u32 value = data_rom_half(r, 0xA8018000u + 2 * (sum + kBody));
+  const u32 value = data_rom_half(r, 0xA8018000u + 2 * (sum + REC_BLOCK));
   ASSERT_GE(value, 0x8000u);
   const u32 r1 = script_register(r, sum, 1), r2 = script_register(r, sum, 2), r3 = script_register(r, sum, 3);
   EXPECT_EQ(r2 & 0xFFFFu, ((r1 & 0xFFFFu) + value) & 0xFFFFu);
@@ -135,7 +137,7 @@ void check_run(const whole_run& r, const dip_case& c) {
   EXPECT_EQ(r2 >> 16, r1 >> 16);
   EXPECT_EQ(r3 >> 16, r1 >> 16);
   // A neighbour record's entry is another value: the entry is the body's own.
-  EXPECT_NE(data_rom_half(r, 0xA8018000u + 2 * (sum + kBody + kPoolRecordSize)), value);
+  EXPECT_NE(data_rom_half(r, 0xA8018000u + 2 * (sum + REC_BLOCK + kPoolRecordSize)), value);
 
   // The packet address's object (id 852): the routine answers an address
   // (not 0), so the call took the script on to load the marker into R0 and
@@ -143,7 +145,7 @@ void check_run(const whole_run& r, const dip_case& c) {
   const u32 address = live_record_of(r, kAnyHandler, 852);
   ASSERT_NE(address, 0u);
   EXPECT_EQ(script_register(r, address, 0), 0x3D0A5E77u);
-  const u32 at = r.word(address + kScriptPc);
+  const u32 at = r.word(address + OBJ_SCRIPT_PC);
   EXPECT_EQ(r.word(at), 0xFFFF0002u);  // the wait: a branch to itself
   EXPECT_EQ(r.word(at - 12), kPacketAddress);
 
@@ -159,11 +161,11 @@ void check_run(const whole_run& r, const dip_case& c) {
   for (u16 id : {853, 854}) {
     const u32 rec = live_record_of(r, kAnyHandler, id);
     ASSERT_NE(rec, 0u) << id;
-    const u32 bank = r.word(0x80152DD0u + 8 * ((rec + kBody) & 0xFFFFu));
+    const u32 bank = r.word(0x80152DD0u + 8 * ((rec + REC_BLOCK) & 0xFFFFu));
     ASSERT_NE(bank, 0u) << id;
     const s32 n = s16(r.half(bank));
     const s32 count = s16(r.half(bank + 2 * n + 2));
-    const u32 pc = r.word(rec + kScriptPc);
+    const u32 pc = r.word(rec + OBJ_SCRIPT_PC);
     if (count != 0) {
       ++moved;
       EXPECT_EQ(script_register(r, rec, 0), 0x3D0A5E77u) << id;
@@ -173,7 +175,7 @@ void check_run(const whole_run& r, const dip_case& c) {
       ++held;
       EXPECT_NE(script_register(r, rec, 0), 0x3D0A5E77u) << id;
       EXPECT_EQ(r.word(pc + 4), kFrameCountById) << id;
-      EXPECT_EQ(r.word(rec + kScriptCont), pc + 8) << id;
+      EXPECT_EQ(r.word(rec + OBJ_SCRIPT_CONT), pc + 8) << id;
     }
   }
   EXPECT_EQ(held, 1u);

@@ -13,14 +13,15 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/object_pool/record_layout.h"
 
 namespace {
 
 using namespace whole_test;
+using object_record::OBJ_SCRIPT_PC;
+using object_record::REC_BLOCK;
 
 u32 reg(const whole_run& r, u32 rec, u32 k) { return script_register(r, rec, k); }
-constexpr u32 kBody = 24;      // the body (the script block) in the record
-constexpr u32 kScriptPc = 36;  // the record's script command pointer
 // A frame between the objects' first passes and the check screen's clear
 // of the text page (200 frames later).
 constexpr u32 kPageFrame = 1690;
@@ -58,14 +59,14 @@ void check_no_reception_step(const whole_run& r) {
 void check_shot_marks(const whole_run& r) {
   const u32 free_slot = object(r, 951), full = object(r, 952);
   if (!free_slot || !full) return;
-  const u32 x = (free_slot + kBody) & 0xFFFFu;
+  const u32 x = (free_slot + REC_BLOCK) & 0xFFFFu;
   EXPECT_EQ(reg(r, free_slot, 0) & 0xFFFFu, x);
   EXPECT_EQ(reg(r, free_slot, 1) >> 16, 0x1234u);
   EXPECT_EQ(reg(r, free_slot, 2), 0x00011111u);          // slot 0 {1, 0x1111, ...} kept
   EXPECT_EQ(reg(r, free_slot, 3), 0x22220000u | 12u);    // its y 0x2222 kept; slot 1: 12 frames
   EXPECT_EQ(reg(r, free_slot, 4), (x << 16) | 0x1234u);  // slot 1's x and y
   EXPECT_EQ(reg(r, free_slot, 5) >> 16, 0u);             // slot 2 as found: free
-  const u32 full_x = (full + kBody) & 0xFFFFu;
+  const u32 full_x = (full + REC_BLOCK) & 0xFFFFu;
   EXPECT_EQ(reg(r, full, 0) & 0xFFFFu, full_x);
   EXPECT_EQ(reg(r, full, 1) >> 16, 0x0567u);
   // Slot i was {i + 1, 0x100 + i, 0x200 + i}: slot 0's first word, slot 6's
@@ -129,10 +130,10 @@ void check_byte_sums(const whole_run& r) {
   const u32 none = object(r, 957), flags = object(r, 958);
   if (!none || !flags) return;
   EXPECT_EQ(reg(r, none, 0), 0u);
-  const u32 at = r.word(none + kScriptPc);
+  const u32 at = r.word(none + OBJ_SCRIPT_PC);
   EXPECT_EQ(r.word(at + 4), 0x80116AE8u);  // still on the call
   EXPECT_EQ(r.word(at + 8), 1u);
-  EXPECT_NE(r.word(flags + kBody), 0u);
+  EXPECT_NE(r.word(flags + REC_BLOCK), 0u);
   EXPECT_EQ(reg(r, flags, 0), 0x600Du);
 }
 
@@ -177,7 +178,7 @@ void check_limited_wait(const whole_run& r) {
   // The script stands on its last command, 72 bytes past the call (the
   // call, the four copies into R0-R3 and the four stores putting the words
   // back), so the copies were made.
-  const u32 at = r.word(ob + kScriptPc);
+  const u32 at = r.word(ob + OBJ_SCRIPT_PC);
   EXPECT_EQ(r.word(at - 72 + 4), 0x80110178u);
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(reg(r, ob, k), 0u) << k;
 }
@@ -209,7 +210,7 @@ void check_check_screen(const whole_run& r) {
 void check_channel_release(const whole_run& r) {
   const u32 ob = object(r, 965);
   if (!ob) return;
-  const u32 channel = (ob + kBody) & 0xFFFFu;
+  const u32 channel = (ob + REC_BLOCK) & 0xFFFFu;
   ASSERT_GE(channel, 0x8000u);
   EXPECT_EQ(reg(r, ob, 2), channel << 16);  // the entry's channel as stored
   EXPECT_EQ(reg(r, ob, 3), 0x00030050u);
