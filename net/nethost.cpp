@@ -21,14 +21,22 @@
 // client answers its WELCOME at once (a PING, a rooms request) and again a
 // second later (its next PING). Nothing in the lobby's messages echoes what
 // the host sent, so a sender that does not hear the host can answer too:
-// what such a sender cannot do is keep a place with one answer from each
-// address. A flood of HELLOs from forged addresses, each answered once (a
-// PING soon after, or one after the offer's time-out, which counts from
-// the HELLO's arrival), never keeps the real partner out, however many
-// addresses it comes from. The first message a member must echo is its GO:
-// one that has not acknowledged it 5 s into the session is dropped. What a
-// sender that answers twice from an address can still do is told in the
-// README (its LAN section).
+// what such a sender cannot do is keep a place with the answers of one
+// moment from each address. A LEAVE takes no offered slot (it ends the
+// offer), and a slot taken from a member that never answered goes back to
+// that member when the address that took it leaves before it has shown it
+// is there: what such a sender answers and then leaves frees nothing of a
+// member's. A flood of HELLOs from forged addresses, each answered once or
+// with several datagrams at once, whatever they are (a PING, an INFO_REQ,
+// a ROOMS_REQ, a READY, a START, a LEAVE; soon after, or after the offer's
+// time-out, which counts from the HELLO's arrival), never keeps the real
+// partner out, however many addresses it comes from: at worst its answers
+// take the slot of a partner that has not yet answered, which is told it
+// is no member on its first PING, joins again and takes the slot back with
+// its second answer, a second on. The first message a member must echo is
+// its GO: one that has not acknowledged it 5 s into the session is
+// dropped. What a sender that answers twice from an address can still do
+// is told in the README (its LAN section).
 //
 // Traffic toward addresses is bounded so that the host cannot be used to
 // flood a third party whose address a datagram pretends to come from: an
@@ -86,6 +94,12 @@ struct host_slot {
   u32 frame_share_t;
   int sent_frame;  // it sent a FRAME in this session, the last at frame_t
   u32 frame_t;
+  // What it sent while it had not shown it is there, by the summary's kinds
+  // (NETHOST_SEEN_*) and of that what went beyond its share: told with the
+  // strangers' traffic when it loses its slot before it shows it is there.
+  u32 unshown_n[NETHOST_SEEN_KINDS];
+  u32 unshown_dropped[NETHOST_SEEN_KINDS];
+  int told_away;  // the log told its slot given away (1) and given back (2): once each a member
 };
 
 enum { CREDIT_JOIN = 4096, CREDIT_PER_SECOND = 512, CREDIT_CAP = 128 * 1024 };
@@ -176,6 +190,11 @@ int sk = SOCK_NONE;
 const net_game_info* G;
 int nslots;
 host_slot sl[NET_SLOTS];
+// The member a slot was taken from by the answer to an offer before it had
+// answered (used: one is kept), while the address that took it has not
+// shown it is there: when that address leaves, the slot goes back to the
+// member (see take_offer).
+host_slot held_before[NET_SLOTS];
 int state;
 u32 sid;
 u32 rng;
@@ -237,6 +256,47 @@ int find_member(const net_addr* a) {
 }
 
 int version_of(int i) { return sl[i].legacy ? 1 : 2; }
+
+// The kind of a message as the summary of stranger traffic tells them.
+int seen_kind(int kind) {
+  switch (kind) {
+    case NK_HELLO:
+      return NETHOST_SEEN_HELLO;
+    case NK_INFO_REQ:
+      return NETHOST_SEEN_INFO_REQ;
+    case NK_ROOMS_REQ:
+      return NETHOST_SEEN_ROOMS_REQ;
+    case NK_PING:
+      return NETHOST_SEEN_PING;
+    default:
+      return NETHOST_SEEN_OTHER;
+  }
+}
+
+// A datagram of the kind from the member of slot i, dropped or acted on:
+// counted for the summary while the member has not shown it is there.
+void note_unshown(int i, int kind, int dropped) {
+  host_slot& h = sl[i];
+  if (h.own || h.present) return;
+  const int k = seen_kind(kind);
+  ++h.unshown_n[k];
+  if (dropped) ++h.unshown_dropped[k];
+}
+
+// A member that loses its slot before it has shown it is there was a
+// stranger all along: what it sent since it joined goes to the summary of
+// stranger traffic, in the interval it loses the slot.
+void tell_as_stranger(const host_slot& h) {
+  if (!h.used || h.own || h.present) return;
+  for (int k = 0; k < NETHOST_SEEN_KINDS; ++k)
+    nethost_summary_count_n(k, &h.addr, h.unshown_n[k], h.unshown_dropped[k]);
+}
+
+// Forgets the member kept for slot i (see held_before): it is gone.
+void forget_held(int i) {
+  tell_as_stranger(held_before[i]);
+  std::memset(&held_before[i], 0, sizeof held_before[i]);
+}
 
 // The address is the hosting copy's own client's (see
 // eng_nethost_set_own_client).
@@ -458,7 +518,18 @@ u32 new_session_id() {
   return rng;
 }
 
-void free_slot_at(int i) { std::memset(&sl[i], 0, sizeof sl[i]); }
+void free_slot_at(int i) {
+  std::memset(&sl[i], 0, sizeof sl[i]);
+  std::memset(&held_before[i], 0, sizeof held_before[i]);
+}
+
+// Frees the slot of a member that is gone (it left, fell silent, or the
+// slot went to another), with what the summary is owed of it.
+void discard_slot(int i) {
+  tell_as_stranger(sl[i]);
+  forget_held(i);
+  free_slot_at(i);
+}
 
 // Seats a member in slot s (free): address and header version, last heard
 // when the datagram that seats it arrived, its share full, the name; the
@@ -506,12 +577,38 @@ addr_shown shown_addr(const net_addr* a) {
   return t;
 }
 
+// The log's line for what became of the member of slot i.
+void log_slot(int i, const char* what) {
+  char shown[net_log_text_room(NET_NAME_MAX)];
+  vdl_log("[NETD] slot %d '%s' %s\n", i, net_log_text(sl[i].name, shown, sizeof shown), what);
+}
+
 // Frees a member's slot with a log line that says why.
 void give_up_slot(int i, const char* why) {
-  char shown[net_log_text_room(NET_NAME_MAX)];
-  vdl_log("[NETD] slot %d '%s' %s\n", i, net_log_text(sl[i].name, shown, sizeof shown), why);
-  free_slot_at(i);
+  log_slot(i, why);
+  discard_slot(i);
   send_roster_all();
+}
+
+// The member of slot i leaves. When it took the slot by an offer from a
+// member that had not answered (held_before) and has not shown it is there
+// itself, the slot goes back to that member: a sender that does not hear
+// the host can answer an offer and leave at once, from each of any number
+// of addresses, and the slot it frees would otherwise go to its next HELLO
+// before the member's own answer came. Returns 1 when the slot went back.
+// The log tells a member's slot given away and back once each, however
+// often that happens again before it answers.
+int give_back(int i) {
+  host_slot& was = held_before[i];
+  if (!was.used || state || sl[i].present || find_member(&was.addr) >= 0) return 0;
+  tell_as_stranger(sl[i]);
+  sl[i] = was;
+  std::memset(&was, 0, sizeof was);
+  if (sl[i].told_away == 1) {
+    log_slot(i, "given back: the address it was given to left before it showed it was there");
+    sl[i].told_away = 2;
+  }
+  return 1;
 }
 
 // Datagrams from a member's address went beyond its share: the member is
@@ -530,7 +627,7 @@ void drop_over_share(int i, const char* what) {
       "address %s; %s\n",
       shown_addr(&h.addr).text, secs, unsigned(h.over_total), i, net_log_text(h.name, name, sizeof name), what,
       kept_text);
-  free_slot_at(i);
+  discard_slot(i);
   send_roster_all();
 }
 
@@ -608,6 +705,13 @@ int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   const u64 key = sock_addr_key(from);
   nethost_offer* o = nethost_offer_find(key, t_arrived);
   if (!o) return -1;
+  if (m.kind == NK_LEAVE) {
+    // Its sender gives the offer up: a LEAVE takes no slot (it would only
+    // free it, of the member that holds it).
+    nethost_offer_forget(key);
+    stranger_answered = 1;
+    return -1;
+  }
   const int s = o->slot, version = o->version;
   const host_slot& h = sl[s < nslots ? s : 0];
   if (state || s >= nslots || version != m.version || (h.used && (h.own || h.proven || h.present))) {
@@ -632,14 +736,28 @@ int take_offer(const net_addr* from, const net_msg& m, u32 now) {
   char name[NET_NAME_MAX + 1];
   std::memcpy(name, o->name, sizeof name);
   nethost_offer_forget(key);
-  if (h.used)
-    give_up_slot(s, h.answered ? "given to an address it was offered to that answered again half a second on: it "
-                                 "had not yet shown it was there"
-                               : "given to an address it was offered to that answered: it had sent only HELLOs "
-                                 "since it joined");
+  // A member that never answered is kept aside: the slot goes back to it
+  // when the address that takes it leaves before it shows it is there
+  // (give_back).
+  host_slot kept;
+  std::memset(&kept, 0, sizeof kept);
+  if (h.used && !h.answered) {
+    if (!h.told_away) {
+      log_slot(s, "given to an address it was offered to that answered: it had sent only HELLOs since it joined");
+      sl[s].told_away = 1;
+    }
+    kept = sl[s];
+    forget_held(s);
+    free_slot_at(s);
+  } else if (h.used) {
+    give_up_slot(s,
+                 "given to an address it was offered to that answered again half a second on: it had not yet "
+                 "shown it was there");
+  }
   seat(s, from, m.version, name, now);
   sl[s].answered = 1;
   sl[s].answer_t = first;
+  held_before[s] = kept;
   return s;
 }
 
@@ -895,6 +1013,9 @@ void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 ar
     } else if (m.kind != NK_HELLO && !h.present && s32(arrived - h.answer_t) >= s32(PRESENCE_MS)) {
       h.present = 1;
     }
+    // Shown there, the member keeps its slot if it leaves: the one it took
+    // it from is gone.
+    if (h.present && held_before[me].used) forget_held(me);
     sl[me].last_heard = arrived;
     sl[me].go_unheard = 0;
     credit_earn(me, n);
@@ -923,7 +1044,7 @@ void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 ar
       break;
     case NK_LEAVE:
       if (me >= 0) {
-        free_slot_at(me);
+        if (!give_back(me)) discard_slot(me);
         send_roster_all();
       }
       break;
@@ -996,7 +1117,7 @@ void eng_nethost_tick(u32 now) {
     if (!sl[i].used || s32(now - sl[i].last_heard) <= 5000) continue;
     char shown[net_log_text_room(NET_NAME_MAX)];
     vdl_log("[NETD] timeout slot %d '%s'\n", i, net_log_text(sl[i].name, shown, sizeof shown));
-    free_slot_at(i);
+    discard_slot(i);
     changed = 1;
   }
   if (changed) send_roster_all();
@@ -1047,22 +1168,6 @@ void eng_nethost_tick(u32 now) {
 }
 
 namespace {
-
-// The kind of a message as the summary of stranger traffic tells them.
-int seen_kind(int kind) {
-  switch (kind) {
-    case NK_HELLO:
-      return NETHOST_SEEN_HELLO;
-    case NK_INFO_REQ:
-      return NETHOST_SEEN_INFO_REQ;
-    case NK_ROOMS_REQ:
-      return NETHOST_SEEN_ROOMS_REQ;
-    case NK_PING:
-      return NETHOST_SEEN_PING;
-    default:
-      return NETHOST_SEEN_OTHER;
-  }
-}
 
 // What a look at the first bytes says of a datagram: HOST_DROP, HOST_STRANGER
 // (from an address that is no member: a HELLO, INFO_REQ or PING within the
@@ -1132,15 +1237,24 @@ void eng_nethost_poll() {
         continue;
       }
       if (who != HOST_STRANGER) {
-        if (share_take(sl[who])) eng_nethost_rx_at(rx[i].buf, rx[i].len, &rx[i].from, now, t_arrived);
+        const int taken = share_take(sl[who]);
+        note_unshown(who, rx[i].buf[4], !taken);
+        if (taken) eng_nethost_rx_at(rx[i].buf, rx[i].len, &rx[i].from, now, t_arrived);
         continue;
       }
       // A stranger's datagram that made its sender a member (a HELLO that
-      // joined, the answer to an offer) is a member's: the rest count as
-      // dropped unless they were answered.
+      // joined, the answer to an offer) is a member's, told with the
+      // strangers' traffic only when the member loses its slot before it
+      // has shown it is there: the rest count as dropped unless they were
+      // answered.
       stranger_answered = 0;
       eng_nethost_rx_at(rx[i].buf, rx[i].len, &rx[i].from, now, t_arrived);
-      if (sk == SOCK_NONE || find_member(&rx[i].from) >= 0) continue;
+      if (sk == SOCK_NONE) continue;
+      const int joined = find_member(&rx[i].from);
+      if (joined >= 0) {
+        note_unshown(joined, rx[i].buf[4], 0);
+        continue;
+      }
       nethost_summary_count(seen, &rx[i].from, !stranger_answered);
       // An answer to an offer that neither took the slot nor waits on (one
       // the host could not read, or another kind than asked for) ends it.

@@ -100,12 +100,12 @@ u64 distinct_count(const distinct& d, int* estimated) {
   return n > u64(NETHOST_SUMMARY_EXACT) ? n : u64(NETHOST_SUMMARY_EXACT) + 1;
 }
 
-void heavy_add(const net_addr* from, u64 key, int dropped) {
+void heavy_add(const net_addr* from, u64 key, u64 n, u64 dropped) {
   heavy* least = &heavies[0];
   for (heavy& h : heavies) {
     if (h.key == key) {
-      ++h.count;
-      h.dropped += u64(dropped);
+      h.count += n;
+      h.dropped += dropped;
       return;
     }
     if (h.key == 0) {
@@ -118,8 +118,8 @@ void heavy_add(const net_addr* from, u64 key, int dropped) {
   least->key = key;
   least->addr = *from;
   least->error = inherited;
-  least->count = inherited + 1;
-  least->dropped = u64(dropped);
+  least->count = inherited + n;
+  least->dropped = dropped;
 }
 
 // A bounded writer into the line.
@@ -215,12 +215,17 @@ void nethost_summary_reset(u32 seed, u32 now) {
 }
 
 void nethost_summary_count(int kind, const net_addr* from, int dropped) {
-  if (kind < 0 || kind >= NETHOST_SEEN_KINDS) return;
+  nethost_summary_count_n(kind, from, 1, dropped != 0 ? 1 : 0);
+}
+
+void nethost_summary_count_n(int kind, const net_addr* from, u64 n, u64 dropped) {
+  if (kind < 0 || kind >= NETHOST_SEEN_KINDS || n == 0) return;
+  if (dropped > n) dropped = n;
   kind_count& k = kinds[kind];
-  ++k.seen;
-  ++all.seen;
-  k.dropped += u64(dropped != 0);
-  all.dropped += u64(dropped != 0);
+  k.seen += n;
+  all.seen += n;
+  k.dropped += dropped;
+  all.dropped += dropped;
   const u64 key = sock_addr_key(from);
   if (key == 0) return;
   const u64 h = hash_of(key);
@@ -230,7 +235,7 @@ void nethost_summary_count(int kind, const net_addr* from, int dropped) {
     distinct_add(k.dropped_from, key, h);
     distinct_add(all.dropped_from, key, h);
   }
-  heavy_add(from, key, dropped != 0);
+  heavy_add(from, key, n, dropped);
 }
 
 void nethost_summary_receive_buffer(int bytes) { buffer_bytes = bytes; }

@@ -43,6 +43,10 @@ enum {
 void nethost_summary_reset(u32 seed, u32 now);
 // Counts one datagram of the kind from the address, dropped or not.
 void nethost_summary_count(int kind, const net_addr* from, int dropped);
+// Counts n datagrams of the kind from the address at once, of which
+// `dropped` were dropped (what a member that lost its slot before it showed
+// it was there sent since it joined).
+void nethost_summary_count_n(int kind, const net_addr* from, u64 n, u64 dropped);
 // The system's count of the datagrams it dropped on the host's socket as it
 // last told it (wrapping): the interval's drops are how far it moved.
 void nethost_summary_system_drops(u32 total);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "net/client.h"
@@ -827,6 +828,131 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
   }
 }
 
+// A forger that does not hear the host sends from a new forged address each
+// time a HELLO and, arriving with it, what a client sends besides: a LEAVE,
+// a PING, an INFO_REQ, a ROOMS_REQ, a READY, a START or several of them
+// (or a PING, and a LEAVE 30 ms later); 10 or 1,000 such groups a second,
+// from 2.5 s before the partner's first HELLO on. The partner does what the client and the session layer do (as
+// above), and a rejoin comes from a new address (the client opens a new
+// socket); it answers its WELCOME 16 ms after it (its next poll) or 700 ms
+// after it (a copy stepped three times a second), and a second after that.
+// Its last stay in the room begins within 2 s of its first HELLO (well
+// within the 8 s a join is given: its second answer takes the slot at the
+// latest) and lasts the 4 s the test goes on; the log tells the slot given
+// to a forger and given back at most once each.
+TEST_F(Flood, ABlindForgerKeepsNoPartnerOutWhateverItAnswers) {
+  struct Case {
+    const char* what;
+    std::vector<int> kinds;  // sent with each HELLO, in this order
+    u32 last_after = 0;      // ms from the HELLO to the last of them
+  } cases[] = {{"LEAVE", {NK_LEAVE}},
+               {"PING LEAVE", {NK_PING, NK_LEAVE}},
+               {"LEAVE PING", {NK_LEAVE, NK_PING}},
+               {"PING", {NK_PING}},
+               {"INFO_REQ", {NK_INFO_REQ}},
+               {"ROOMS_REQ", {NK_ROOMS_REQ}},
+               {"READY", {NK_READY}},
+               {"START", {NK_START}},
+               {"READY START LEAVE", {NK_READY, NK_START, NK_LEAVE}},
+               {"all", {NK_PING, NK_INFO_REQ, NK_ROOMS_REQ, NK_READY, NK_START, NK_LEAVE}},
+               {"PING, LEAVE 30 ms on", {NK_PING, NK_LEAVE}, 30}};
+  auto datagram = [](const Peer& b, int kind, u32 at, u16 seq) {
+    switch (kind) {
+      case NK_PING:
+        return b.build(NK_PING, ping_payload(at));
+      case NK_INFO_REQ:
+        return b.build(NK_INFO_REQ, std::vector<u8>(NET_INFO_REQ_PAYLOAD, 0));
+      case NK_READY:
+        return b.build(NK_READY, {1}, seq);
+      default:
+        return b.build(kind, {}, seq);
+    }
+  };
+  auto lines_with = [](const std::string& log, const std::string& what) {
+    int n = 0;
+    for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1)) ++n;
+    return n;
+  };
+  for (const Case& c : cases)
+    for (const u32 period_ms : {100u, 1u})
+      for (const u32 answer_after : {16u, 700u}) {
+        SCOPED_TRACE(std::string(c.what) + ", a group each " + std::to_string(period_ms) + " ms, answers after " +
+                     std::to_string(answer_after) + " ms");
+        start(2);
+        inject({});
+        std::vector<std::unique_ptr<Peer>> partners;
+        auto new_partner = [&] {
+          partners.push_back(std::make_unique<Peer>());
+          inj.real.push_back(partners.back()->addr());
+        };
+        new_partner();
+        const u32 t0 = g_now, first_hello = t0 + 2500, end = first_hello + 2500 + 4000;
+        u32 next_group = t0;
+        int k = 0;
+        std::vector<Waiting> later;  // the groups' last datagrams that come later
+        enum { CONNECTING, LOBBY } st = CONNECTING;
+        u16 seq = 1;
+        u32 next_hello = first_hello, next_ping = 0, seated_since = 0;
+        testing::internal::CaptureStderr();
+        while (g_now < end) {
+          const u32 now = g_now + 16;
+          std::vector<Waiting> sent;
+          for (; next_group <= now; next_group += period_ms, ++k) {
+            const Peer& b = *partners.front();
+            sent.push_back({forged(k), b.build(NK_HELLO, hello("X", 32), u16(k)), next_group});
+            for (size_t i = 0; i < c.kinds.size(); ++i) {
+              const u32 at = next_group + (i + 1 == c.kinds.size() ? c.last_after : 0);
+              (at <= now ? sent : later).push_back({forged(k), datagram(b, c.kinds[i], at, u16(k)), at});
+            }
+          }
+          for (auto w = later.begin(); w != later.end();)
+            if (w->at <= now) {
+              sent.push_back(std::move(*w));
+              w = later.erase(w);
+            } else {
+              ++w;
+            }
+          Peer& partner = *partners.back();
+          const net_addr partner_addr = partner.addr();
+          for (; st == CONNECTING && next_hello <= now; next_hello += 500)
+            sent.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), seq), next_hello});
+          for (; st == LOBBY && next_ping <= now; next_ping += 1000)
+            sent.push_back({partner_addr, partner.build(NK_PING, ping_payload(next_ping)), next_ping});
+          std::stable_sort(sent.begin(), sent.end(),
+                           [](const Waiting& a, const Waiting& b) { return s32(a.at - b.at) < 0; });
+          for (Waiting& w : sent) inj.waiting.push_back(std::move(w));
+          g_now = now;
+          eng_net_poll();  // the hosting copy's step: its host, then its client
+          ASSERT_TRUE(inj.waiting.empty());
+          ASSERT_TRUE(eng_net_connected()) << g_now - t0;
+          for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
+            if (st == CONNECTING && d.m.seq == seq && d.payload()[0] != 255) {
+              st = LOBBY;
+              next_ping = g_now + answer_after;
+            } else if (st == CONNECTING && d.m.seq == seq) {
+              ++seq;  // refused: the session layer asks again
+              next_hello = g_now + 500;
+            } else if (st == LOBBY && d.payload()[0] == 255) {
+              st = CONNECTING;  // dropped: the client joins again at once, on a new socket
+              ++seq;
+              next_hello = g_now + 16;
+              new_partner();
+            }
+          }
+          if (!partner_in())
+            seated_since = 0;
+          else if (!seated_since)
+            seated_since = g_now;
+        }
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_NE(seated_since, 0u) << "not in the room at the end";
+        EXPECT_LE(seated_since - first_hello, 2000u) << partners.size() << " addresses";
+        EXPECT_LE(lines_with(log, "given to an address it was offered to that answered: it had sent only HELLOs"), 1);
+        EXPECT_LE(lines_with(log, "given back"), 1);
+        eng_net_host_stop();
+      }
+}
+
 // A LEAVE in the name of the hosting copy's own client (which only this
 // machine can send) frees its slot; the own client is taken back all the
 // same, with strangers quiet or flooding the host with PINGs or HELLOs
@@ -992,6 +1118,68 @@ TEST_F(Flood, TheSummaryTellsTheKindsApartAndNamesTheTopAddresses) {
                                         " dropped from 16; top: 127.1.0.1:40000 495 (" + each +
                                         " dropped), 127.1.0.1:40001 495 (" + each + " dropped), 127.1.0.1:40002 495 (" +
                                         each + " dropped)\n"}));
+    eng_net_host_stop();
+  }
+}
+
+// A member that loses its slot before it has shown it is there is told as
+// the stranger it was, with all it sent since it joined. Into the free slot
+// 1, one after another each 100 ms: 40 addresses that each send a HELLO and
+// at once a LEAVE (the line has every datagram, none dropped, from 40
+// addresses, none of which sent more than one in seventeen); 40 that send a
+// HELLO, a PING and a LEAVE; one that sends only a HELLO and times out 5 s
+// later (named, with all the line's datagrams); one that sends a HELLO, a
+// PING, and 499 ms later another PING and a LEAVE. One whose second PING
+// and LEAVE come 500 ms after the first has shown it is there: there is no
+// line.
+TEST_F(Flood, AMemberThatLeavesBeforeItShowedItWasThereIsToldAsAStranger) {
+  struct Case {
+    std::vector<std::pair<u32, int>> sent;  // ms after the address's first datagram, kind
+    int addresses;
+    std::string line;  // "" for none
+  } cases[] = {
+      {{{0, NK_HELLO}, {0, NK_LEAVE}},
+       40,
+       "[NETD] strangers in the last 10 s: 80 datagrams from 40 addresses, none dropped; HELLO 40 from 40 addresses, "
+       "none dropped; other 40 from 40 addresses, none dropped\n"},
+      {{{0, NK_HELLO}, {0, NK_PING}, {0, NK_LEAVE}},
+       40,
+       "[NETD] strangers in the last 10 s: 120 datagrams from 40 addresses, none dropped; HELLO 40 from 40 addresses, "
+       "none dropped; PING 40 from 40 addresses, none dropped; other 40 from 40 addresses, none dropped\n"},
+      {{{0, NK_HELLO}},
+       1,
+       "[NETD] strangers in the last 10 s: 1 datagram from 1 address, none dropped; HELLO 1 from 1 address, none "
+       "dropped; top: 127.1.0.1:40000 1 (0 dropped)\n"},
+      {{{0, NK_HELLO}, {0, NK_PING}, {499, NK_PING}, {499, NK_LEAVE}},
+       1,
+       "[NETD] strangers in the last 10 s: 4 datagrams from 1 address, none dropped; HELLO 1 from 1 address, none "
+       "dropped; PING 2 from 1 address, none dropped; other 1 from 1 address, none dropped; top: 127.1.0.1:40000 4 (0 "
+       "dropped)\n"},
+      {{{0, NK_HELLO}, {0, NK_PING}, {500, NK_PING}, {500, NK_LEAVE}}, 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    start(2);
+    inject({});
+    const u32 t0 = g_now;
+    Peer builder;
+    testing::internal::CaptureStderr();
+    // A step each 16 ms takes what was sent since the last.
+    for (u32 t = 16; t <= 10000; t += 16) {
+      for (int k = 0; k < c.addresses; ++k)
+        for (const auto& [after, kind] : c.sent) {
+          const u32 at = t0 + 16 + 100 * u32(k) + after;
+          if (s32(at - (t0 + t - 16)) <= 0 || s32(at - (t0 + t)) > 0) continue;
+          inj.waiting.push_back(
+              {forged(k), kind == NK_PING ? builder.build(kind, ping_payload(at)) : builder.build(kind, hello("X", 32)),
+               at});
+        }
+      g_now = t0 + t;
+      eng_net_poll();
+      ASSERT_TRUE(eng_net_connected());
+    }
+    const std::vector<std::string> lines = summary_lines(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>() : std::vector<std::string>{c.line});
     eng_net_host_stop();
   }
 }

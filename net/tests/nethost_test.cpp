@@ -523,7 +523,9 @@ TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
   Peer a;
   hello(a, "ANNA");
   // What the log says when the second member, who never speaks, times out
-  // (the first keeps pinging).
+  // (the first keeps pinging). A member that never showed it was there is
+  // told with the strangers' traffic too, whose line may fall due in the
+  // same step: only the time-out's line is looked at.
   auto timeout_line = [&](Peer& p, const std::string& name) {
     hello(p, name);
     const u32 t0 = g_now;
@@ -531,7 +533,9 @@ TEST_F(Host, ReceivedNamesReachTheLogWithControlsEscaped) {
     tick(t0 + 4000);
     testing::internal::CaptureStderr();
     tick(t0 + 5001);
-    return testing::internal::GetCapturedStderr();
+    const std::string log = testing::internal::GetCapturedStderr();
+    const size_t at = log.find("[NETD] timeout ");
+    return at == std::string::npos ? log : log.substr(at, log.find('\n', at) + 1 - at);
   };
   // A right-to-left override and a C1 control (raw and UTF-8 encoded) in a name.
   Peer b;
@@ -877,6 +881,111 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
     EXPECT_EQ(w[0].payload()[0], 255);
     EXPECT_EQ(w[0].payload()[6], 1);
   }
+  eng_nethost_set_own_client(nullptr);
+}
+
+// A slot taken by the answer to an offer from a member that never answered
+// goes back to that member when the address that took it leaves before it
+// has shown it is there (an answer half a second after its first): the
+// newcomer leaves at once, or after a second answer 499 ms after its first;
+// one whose second answer came 500 ms after leaves the slot free. The log
+// tells the slot given away and back once: a second newcomer that does the
+// same is not told again. A LEAVE as the first answer to an offer takes
+// nothing: the member keeps the slot and the offer is over.
+TEST_F(Host, ASlotGoesBackToItsMemberWhenTheAddressThatTookItLeavesAtOnce) {
+  struct Case {
+    int second_after;  // ms from the newcomer's first answer to a second one; -1: none
+    bool back;
+  } cases[] = {{-1, true}, {499, true}, {500, false}};
+  const std::string away =
+      "[NETD] slot 1 'HOLD' given to an address it was offered to that answered: it had sent only HELLOs since it "
+      "joined\n";
+  const std::string back =
+      "[NETD] slot 1 'HOLD' given back: the address it was given to left before it showed it was "
+      "there\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second_after);
+    start(game);
+    Peer own, holder, newcomer;
+    const net_addr own_addr = own.addr();
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
+    tick(g_now + 100);
+    // The newcomer is offered the slot and takes it with its answer, and
+    // leaves (after a second answer).
+    auto take_and_leave = [&](Peer& p, int second_after) {
+      p.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
+      step();
+      std::vector<Dgram> w = p.take_kind(NK_WELCOME);
+      EXPECT_EQ(w.size(), 1u);
+      testing::internal::CaptureStderr();
+      p.send(host, NK_PING, ping(1));
+      step();
+      EXPECT_EQ(p.take_kind(NK_PONG).size(), 1u);  // it holds the slot
+      if (second_after >= 0) {
+        p.send(host, NK_PING, ping(1));
+        tick(g_now + u32(second_after));
+        EXPECT_EQ(p.take_kind(NK_PONG).size(), 1u);
+      }
+      p.send(host, NK_LEAVE, {});
+      step();
+      return testing::internal::GetCapturedStderr();
+    };
+    own.take();
+    const std::string log = take_and_leave(newcomer, c.second_after);
+    // The last member list the hosting copy got.
+    std::vector<Dgram> r = own.take_kind(NK_ROSTER);
+    ASSERT_FALSE(r.empty());
+    holder.send(host, NK_PING, ping(2));
+    step();
+    if (c.back) {
+      EXPECT_EQ(log, away + back);
+      EXPECT_EQ(r.back().payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "HOLD"}}));
+      EXPECT_EQ(holder.take_kind(NK_PONG).size(), 1u);
+    } else {
+      EXPECT_EQ(log, away);
+      EXPECT_EQ(r.back().payload(), roster(0, 0, {{0, 0, "HOST"}}));
+      std::vector<Dgram> w = holder.take_kind(NK_WELCOME);
+      ASSERT_EQ(w.size(), 1u);
+      EXPECT_EQ(w[0].payload()[6], 8);  // no member
+      continue;
+    }
+    // The holder has answered now: make it one that never did, and do it
+    // again from another address: nothing more is told.
+    start(game);
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
+    tick(g_now + 100);
+    Peer first, second;
+    EXPECT_EQ(take_and_leave(first, c.second_after), away + back);
+    EXPECT_EQ(take_and_leave(second, c.second_after), "");
+  }
+  // A LEAVE answering the offer.
+  start(game);
+  Peer own, holder, newcomer;
+  const net_addr own_addr = own.addr();
+  eng_nethost_set_own_client(&own_addr);
+  EXPECT_EQ(hello(own, "HOST")[0], 0);
+  EXPECT_EQ(hello(holder, "HOLD")[0], 1);
+  tick(g_now + 100);
+  newcomer.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
+  step();
+  EXPECT_EQ(newcomer.take_kind(NK_WELCOME).size(), 1u);
+  own.take();
+  testing::internal::CaptureStderr();
+  newcomer.send(host, NK_LEAVE, {});
+  step();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_TRUE(own.take_kind(NK_ROSTER).empty());
+  newcomer.send(host, NK_PING, ping(1));
+  holder.send(host, NK_PING, ping(2));
+  step();
+  std::vector<Dgram> w = newcomer.take_kind(NK_WELCOME);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].payload()[6], 8);  // its offer is over
+  EXPECT_EQ(holder.take_kind(NK_PONG).size(), 1u);
   eng_nethost_set_own_client(nullptr);
 }
 
