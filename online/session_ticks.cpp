@@ -284,12 +284,23 @@ enum { JOIN_FULL_RETRY_MS = 500 };
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
+  const bool offline_in_mode = ses.mode && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
+  if (offline_in_mode && !ses.join_started_ms) {
+    // Let in, then dropped before an episode, the client joined again on
+    // its own and was refused as full: that is a join like the first, asked
+    // again until it times out.
+    char status[96];
+    eng_net_status(status, sizeof status);
+    if (std::strstr(status, "room full")) {
+      vdl_log("[ONLINE] frame %u: let in, then refused as full on joining again: a new join\n", ses.sim_frames);
+      ses.join_started_ms = stamp_ms();
+    }
+  }
   if (!ses.join_started_ms) {
     ses.join_full = false;
     ses.join_retry_ms = 0;
   }
-  const bool joining =
-      ses.mode && !ses.episode && ses.join_started_ms && !connected && !eng_net_hosting() && !eng_net_discovering();
+  const bool joining = offline_in_mode && ses.join_started_ms;
   if (joining && now - ses.join_started_ms <= 8000) {
     char status[96];
     eng_net_status(status, sizeof status);

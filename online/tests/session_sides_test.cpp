@@ -834,13 +834,25 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
 // the refusal, for as long as the join is given: a lobby that refuses twice
 // and admits the third HELLO has the machine in the room; one that refuses
 // every HELLO has been asked again and again when the join ends after
-// 8000 ms with "THAT ROOM IS FULL".
+// 8000 ms with "THAT ROOM IS FULL". So too for a machine let in first and
+// then told it is no member (as the LAN host tells one whose slot went to
+// another), whose own join again is refused as full: its join is given
+// 8000 ms from that refusal.
 class SessionRefusedJoin : public SessionSides {
  protected:
-  // Plays the lobby until the join ends; returns the refusals it sent.
-  int refuse(int admit_after) {
+  u32 first_refusal = 0, ended_at = 0;
+  // Plays the lobby until the join ends (after letting the machine in and
+  // dropping it, when let_in_first); returns the refusals it sent.
+  int refuse(int admit_after, bool let_in_first = false) {
     start_online("ME", 1);
     join_address(lobby.address().c_str());
+    if (let_in_first) {
+      EXPECT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
+      frame();
+      lobby.peer.send(lobby.client, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 8), 0, 1);
+      EXPECT_TRUE(FakeLobby::poll_until([] { return !eng_net_connected(); }));
+      frame();
+    }
     const u32 t0 = now;
     int refusals = 0;
     u16 last_seq = 0;
@@ -858,6 +870,7 @@ class SessionRefusedJoin : public SessionSides {
                           1);
         } else {
           lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 1), d.m.seq, 1);
+          if (!refusals) first_refusal = now;
           ++refusals;
         }
         EXPECT_TRUE(FakeLobby::poll_until([] {
@@ -869,6 +882,7 @@ class SessionRefusedJoin : public SessionSides {
       }
       frame();
     }
+    ended_at = now;
     return refusals;
   }
 };
@@ -884,6 +898,21 @@ TEST_F(SessionRefusedJoin, AFullRoomIsAskedAgainUntilTheJoinEnds) {
   EXPECT_GE(refuse(-1), 10);
   EXPECT_EQ(ses.mode, 0);
   EXPECT_EQ(toast(), "THAT ROOM IS FULL");
+}
+
+TEST_F(SessionRefusedJoin, LetInThenRefusedAsFullAsksAgainUntilItAdmits) {
+  EXPECT_EQ(refuse(2, true), 2);
+  EXPECT_TRUE(eng_net_connected());
+  frame();
+  EXPECT_EQ(ses.mode, 2);
+}
+
+TEST_F(SessionRefusedJoin, LetInThenRefusedAsFullAsksAgainUntilTheJoinEnds) {
+  EXPECT_GE(refuse(-1, true), 10);
+  EXPECT_EQ(ses.mode, 0);
+  EXPECT_EQ(toast(), "THAT ROOM IS FULL");
+  EXPECT_GT(ended_at - first_refusal, 8000u);
+  EXPECT_LE(ended_at - first_refusal, 8100u);
 }
 
 }  // namespace
