@@ -180,6 +180,46 @@ std::vector<u8> ping_payload(u32 tick) {
   return p;
 }
 
+// A partner that does what the client and the session layer do: a HELLO
+// every 500 ms with one sequence number until a WELCOME answers it;
+// admitted, a PING answer_after ms later (on its next poll) and a PING a
+// second from then on; refused, a new HELLO 500 ms later; told it is no
+// member (slot 255 in the lobby), a new HELLO on its next poll.
+struct ClientLike {
+  u32 answer_after;
+  u32 next_hello;
+  enum { CONNECTING, LOBBY } st = CONNECTING;
+  u16 seq = 1;
+  u32 next_ping = 0;
+  // Its datagrams due by now, from the address.
+  void due(const Peer& p, const net_addr& from, u32 now, std::vector<Waiting>& sent) {
+    for (; st == CONNECTING && next_hello <= now; next_hello += 500)
+      sent.push_back({from, p.build(NK_HELLO, hello("PARTNER", 32), seq), next_hello});
+    for (; st == LOBBY && next_ping <= now; next_ping += 1000)
+      sent.push_back({from, p.build(NK_PING, ping_payload(next_ping)), next_ping});
+  }
+  // Reads the host's WELCOMEs at now; true when one told it it is no
+  // member (it joins again).
+  bool hear(const std::vector<Dgram>& welcomes, u32 now) {
+    bool dropped = false;
+    for (const Dgram& d : welcomes) {
+      if (st == CONNECTING && d.m.seq == seq && d.payload()[0] != 255) {
+        st = LOBBY;
+        next_ping = now + answer_after;
+      } else if (st == CONNECTING && d.m.seq == seq) {
+        ++seq;  // refused: the session layer asks again
+        next_hello = now + 500;
+      } else if (st == LOBBY && d.payload()[0] == 255) {
+        st = CONNECTING;
+        ++seq;
+        next_hello = now + 16;
+        dropped = true;
+      }
+    }
+    return dropped;
+  }
+};
+
 class Flood : public ::testing::Test {
  protected:
   net_game_info game = test_game();
@@ -242,6 +282,17 @@ class Flood : public ::testing::Test {
     const net_addr partner_addr = partner.addr();
     inject({partner_addr});
     return partner_addr;
+  }
+  // A step of the hosting copy at now (its host, then its client) that
+  // reads what was sent since the last, each at its time, in the order it
+  // arrived; the hosting client stays in the room.
+  void step_with(u32 now, std::vector<Waiting>& sent, u32 t0) {
+    std::stable_sort(sent.begin(), sent.end(), [](const Waiting& a, const Waiting& b) { return s32(a.at - b.at) < 0; });
+    for (Waiting& w : sent) inj.waiting.push_back(std::move(w));
+    g_now = now;
+    eng_net_poll();
+    ASSERT_TRUE(inj.waiting.empty());
+    ASSERT_TRUE(eng_net_connected()) << g_now - t0;
   }
   // One frame of the hosting copy: 16 ms on, a poll that sends its frame.
   static void frame_step() {
@@ -768,9 +819,8 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
     u64 next_us = 0;
     int k = 0;
     std::deque<std::pair<int, u32>> pings;
-    enum { CONNECTING, LOBBY } st = CONNECTING;
-    u16 seq = 1;
-    u32 next_hello = first_hello, next_ping = 0, joined_at = 0;
+    ClientLike client{16, first_hello};
+    u32 joined_at = 0;
     bool joined = false;
     while (!joined || g_now < joined_at + 4000) {
       const u32 prev = g_now;
@@ -788,30 +838,9 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
                         pings.front().second});
         pings.pop_front();
       }
-      for (; st == CONNECTING && next_hello <= now; next_hello += 500)
-        sent.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), seq), next_hello});
-      for (; st == LOBBY && next_ping <= now; next_ping += 1000)
-        sent.push_back({partner_addr, partner.build(NK_PING, ping_payload(next_ping)), next_ping});
-      std::stable_sort(sent.begin(), sent.end(),
-                       [](const Waiting& a, const Waiting& b) { return s32(a.at - b.at) < 0; });
-      for (Waiting& w : sent) inj.waiting.push_back(std::move(w));
-      g_now = now;
-      eng_net_poll();  // the hosting copy's step: its host, then its client
-      ASSERT_TRUE(inj.waiting.empty());
-      ASSERT_TRUE(eng_net_connected()) << g_now - t0;
-      for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
-        if (st == CONNECTING && d.m.seq == seq && d.payload()[0] != 255) {
-          st = LOBBY;
-          next_ping = g_now + 16;  // its next poll
-        } else if (st == CONNECTING && d.m.seq == seq) {
-          ++seq;  // refused: the session layer asks again
-          next_hello = g_now + 500;
-        } else if (st == LOBBY && d.payload()[0] == 255) {
-          st = CONNECTING;  // dropped: the client joins again at once
-          ++seq;
-          next_hello = g_now + 16;
-        }
-      }
+      client.due(partner, partner_addr, now, sent);
+      ASSERT_NO_FATAL_FAILURE(step_with(now, sent, t0));
+      client.hear(partner.take_kind(NK_WELCOME), g_now);
       const bool in = partner_in();
       if (!joined && in) {
         joined = true;
@@ -832,14 +861,15 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOut) {
 // time a HELLO and, arriving with it, what a client sends besides: a LEAVE,
 // a PING, an INFO_REQ, a ROOMS_REQ, a READY, a START or several of them
 // (or a PING, and a LEAVE 30 ms later); 10 or 1,000 such groups a second,
-// from 2.5 s before the partner's first HELLO on. The partner does what the client and the session layer do (as
-// above), and a rejoin comes from a new address (the client opens a new
-// socket); it answers its WELCOME 16 ms after it (its next poll) or 700 ms
-// after it (a copy stepped three times a second), and a second after that.
-// Its last stay in the room begins within 2 s of its first HELLO (well
-// within the 8 s a join is given: its second answer takes the slot at the
-// latest) and lasts the 4 s the test goes on; the log tells the slot given
-// to a forger and given back at most once each.
+// from 2.5 s before the partner's first HELLO on. The partner does what
+// the client and the session layer do (as above), answering its WELCOME
+// 16 ms after it (its next poll) or 700 ms after it (a copy stepped three
+// times a second) and a second after that, and joins again from a new
+// address (the client opens a new socket). Its last stay in the room
+// begins within 2 s of its first HELLO (well within the 8 s a join is
+// given: its second answer takes the slot at the latest) and lasts the 4 s
+// the test goes on; the log tells the slot given to a forger and given
+// back at most once each.
 TEST_F(Flood, ABlindForgerKeepsNoPartnerOutWhateverItAnswers) {
   struct Case {
     const char* what;
@@ -890,9 +920,8 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOutWhateverItAnswers) {
         u32 next_group = t0;
         int k = 0;
         std::vector<Waiting> later;  // the groups' last datagrams that come later
-        enum { CONNECTING, LOBBY } st = CONNECTING;
-        u16 seq = 1;
-        u32 next_hello = first_hello, next_ping = 0, seated_since = 0;
+        ClientLike client{answer_after, first_hello};
+        u32 seated_since = 0;
         testing::internal::CaptureStderr();
         while (g_now < end) {
           const u32 now = g_now + 16;
@@ -913,32 +942,10 @@ TEST_F(Flood, ABlindForgerKeepsNoPartnerOutWhateverItAnswers) {
               ++w;
             }
           Peer& partner = *partners.back();
-          const net_addr partner_addr = partner.addr();
-          for (; st == CONNECTING && next_hello <= now; next_hello += 500)
-            sent.push_back({partner_addr, partner.build(NK_HELLO, hello("PARTNER", 32), seq), next_hello});
-          for (; st == LOBBY && next_ping <= now; next_ping += 1000)
-            sent.push_back({partner_addr, partner.build(NK_PING, ping_payload(next_ping)), next_ping});
-          std::stable_sort(sent.begin(), sent.end(),
-                           [](const Waiting& a, const Waiting& b) { return s32(a.at - b.at) < 0; });
-          for (Waiting& w : sent) inj.waiting.push_back(std::move(w));
-          g_now = now;
-          eng_net_poll();  // the hosting copy's step: its host, then its client
-          ASSERT_TRUE(inj.waiting.empty());
-          ASSERT_TRUE(eng_net_connected()) << g_now - t0;
-          for (const Dgram& d : partner.take_kind(NK_WELCOME)) {
-            if (st == CONNECTING && d.m.seq == seq && d.payload()[0] != 255) {
-              st = LOBBY;
-              next_ping = g_now + answer_after;
-            } else if (st == CONNECTING && d.m.seq == seq) {
-              ++seq;  // refused: the session layer asks again
-              next_hello = g_now + 500;
-            } else if (st == LOBBY && d.payload()[0] == 255) {
-              st = CONNECTING;  // dropped: the client joins again at once, on a new socket
-              ++seq;
-              next_hello = g_now + 16;
-              new_partner();
-            }
-          }
+          client.due(partner, partner.addr(), now, sent);
+          ASSERT_NO_FATAL_FAILURE(step_with(now, sent, t0));
+          // Told it is no member, the client joins again on a new socket.
+          if (client.hear(partner.take_kind(NK_WELCOME), g_now)) new_partner();
           if (!partner_in())
             seated_since = 0;
           else if (!seated_since)

@@ -75,6 +75,17 @@ class Host : public ::testing::Test {
     a.take();
     b.take();
   }
+  // A fresh host whose slot 0 is the hosting copy's own client and slot 1
+  // a member heard only in its HELLO, 100 ms ago.
+  void own_and_holder(Peer& own, Peer& holder) {
+    start(game);
+    const net_addr own_addr = own.addr();
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
+    own.take();
+    tick(g_now + 100);
+  }
   void ready(Peer& p, int v = 1) {
     p.send(host, NK_READY, {u8(v)}, 1);
     step();
@@ -827,14 +838,8 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
   } cases[] = {{true}, {false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.newcomer_first);
-    start(game);
     Peer own, holder, newcomer;
-    const net_addr own_addr = own.addr();
-    eng_nethost_set_own_client(&own_addr);
-    EXPECT_EQ(hello(own, "HOST")[0], 0);
-    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
-    own.take();
-    tick(g_now + 100);
+    own_and_holder(own, holder);
     newcomer.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
     step();
     std::vector<Dgram> w = newcomer.take_kind(NK_WELCOME);
@@ -905,13 +910,8 @@ TEST_F(Host, ASlotGoesBackToItsMemberWhenTheAddressThatTookItLeavesAtOnce) {
       "there\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.second_after);
-    start(game);
     Peer own, holder, newcomer;
-    const net_addr own_addr = own.addr();
-    eng_nethost_set_own_client(&own_addr);
-    EXPECT_EQ(hello(own, "HOST")[0], 0);
-    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
-    tick(g_now + 100);
+    own_and_holder(own, holder);
     // The newcomer is offered the slot and takes it with its answer, and
     // leaves (after a second answer).
     auto take_and_leave = [&](Peer& p, int second_after) {
@@ -953,23 +953,14 @@ TEST_F(Host, ASlotGoesBackToItsMemberWhenTheAddressThatTookItLeavesAtOnce) {
     }
     // The holder has answered now: make it one that never did, and do it
     // again from another address: nothing more is told.
-    start(game);
-    eng_nethost_set_own_client(&own_addr);
-    EXPECT_EQ(hello(own, "HOST")[0], 0);
-    EXPECT_EQ(hello(holder, "HOLD")[0], 1);
-    tick(g_now + 100);
+    own_and_holder(own, holder);
     Peer first, second;
     EXPECT_EQ(take_and_leave(first, c.second_after), away + back);
     EXPECT_EQ(take_and_leave(second, c.second_after), "");
   }
   // A LEAVE answering the offer.
-  start(game);
   Peer own, holder, newcomer;
-  const net_addr own_addr = own.addr();
-  eng_nethost_set_own_client(&own_addr);
-  EXPECT_EQ(hello(own, "HOST")[0], 0);
-  EXPECT_EQ(hello(holder, "HOLD")[0], 1);
-  tick(g_now + 100);
+  own_and_holder(own, holder);
   newcomer.send(host, NK_HELLO, nettest::hello("NEW", 32), 5);
   step();
   EXPECT_EQ(newcomer.take_kind(NK_WELCOME).size(), 1u);
