@@ -284,8 +284,8 @@ enum { JOIN_FULL_RETRY_MS = 500 };
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
-  const bool offline_in_mode = ses.mode && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
-  if (offline_in_mode && !ses.join_started_ms) {
+  const bool out_of_room = ses.mode && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
+  if (out_of_room && !ses.join_started_ms) {
     // Let in, then dropped before an episode, the client joined again on
     // its own and was refused as full: that is a join like the first, asked
     // again until it times out.
@@ -300,7 +300,7 @@ void episode_tick() {
     ses.join_full = false;
     ses.join_retry_ms = 0;
   }
-  const bool joining = offline_in_mode && ses.join_started_ms;
+  const bool joining = out_of_room && ses.join_started_ms;
   if (joining && now - ses.join_started_ms <= 8000) {
     char status[96];
     eng_net_status(status, sizeof status);
