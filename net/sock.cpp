@@ -19,6 +19,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "net/sock_control.h"
+
 static sock_send_fn send_hook;
 static sock_recv_fn recv_hook;
 
@@ -126,20 +128,7 @@ static int recv_batch_system(int s, sock_dgram* d, int count) {
   for (int i = 0; i < n; ++i) {
     d[i].from.len = int(mh[i].msg_hdr.msg_namelen);
     d[i].len = (mh[i].msg_hdr.msg_flags & MSG_TRUNC) ? int(SOCK_OVERSIZE) : int(mh[i].msg_len);
-    for (cmsghdr* c = CMSG_FIRSTHDR(&mh[i].msg_hdr); c; c = CMSG_NXTHDR(&mh[i].msg_hdr, c)) {
-      if (c->cmsg_level != SOL_SOCKET) continue;
-      if (c->cmsg_type == SO_RXQ_OVFL && c->cmsg_len >= CMSG_LEN(sizeof(u32))) {
-        std::memcpy(&d[i].drops, CMSG_DATA(c), sizeof(u32));
-        d[i].drops_told = 1;
-      } else if (c->cmsg_type == SCM_TIMESTAMP && c->cmsg_len >= CMSG_LEN(sizeof(timeval))) {
-        timeval tv;
-        std::memcpy(&tv, CMSG_DATA(c), sizeof tv);
-        const s64 waited_us = read_us - (s64(tv.tv_sec) * 1000000 + tv.tv_usec);
-        // A clock set back meanwhile reads as no wait; one set forward, as
-        // a wait of at most a minute.
-        d[i].waited_ms = waited_us <= 0 ? 0 : waited_us >= 60000000 ? 60000u : u32(waited_us / 1000);
-      }
-    }
+    sock_read_control(&mh[i].msg_hdr, read_us, &d[i]);
   }
   return n;
 #else

@@ -586,7 +586,9 @@ done:
     // archives are there knows why they were not found.
     if (s.n_not_searched) {
       // Whole entries as far as they fit, with room kept for the count of
-      // the others.
+      // the others at its longest (at most 7 of them).
+      static_assert(MAX_FOLDERS + 1 < 10, "the count of the folders not searched has one digit");
+      const size_t count_room = std::strlen("; 7 more folders not searched (the log names them)");
       char entry[sizeof s.not_searched[0] + 32];
       int named = 0;
       for (int i = 0; i < s.n_not_searched; i++) {
@@ -595,7 +597,7 @@ done:
                       : looked[0] ? "; not searched: "
                                   : "not searched: ",
                       s.not_searched[i]);
-        if (std::strlen(looked) + std::strlen(entry) + 48 >= room) continue;
+        if (std::strlen(looked) + std::strlen(entry) + count_room >= room) continue;
         std::strcat(looked, entry);
         named++;
       }

@@ -15,6 +15,11 @@ std::map<u32, std::function<void(u32)>>& bodies() {
 }
 std::vector<guest_call_record>* recorder;
 
+// The bytes below the stack top that each case starts with the pattern in
+// (the rest of RAM starts zero), as a stack that calls ran on before.
+constexpr u32 kStackLeftovers = 0x10000u;
+constexpr u8 kStackPattern = 0xA5u;
+
 // A counter's move since `at`. A case that set the counter back by hand to
 // check it from zero has its moves counted from that zero.
 u32 moved(u32 now, u32 at) { return now >= at ? now - at : now; }
@@ -37,6 +42,9 @@ void GuestTest::SetUp() {
   armed_ = true;
   std::memset(R.b, 0, sizeof R.b);
   std::memset(vdl_ram, 0, VDL_RAM_SIZE);
+  // The stack below the stack top holds what earlier calls left there, not
+  // zeros: a frame slot that a routine reads before it sets it reads this.
+  std::memset(vdl_ram + ((GuestTest::kStackTop - kStackLeftovers) & 0x00FFFFFFu), kStackPattern, kStackLeftovers);
   kq_runtime_reset(1 << 30);
   kq_pc = 0;
   kq_frame = 0;

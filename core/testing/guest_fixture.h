@@ -1,8 +1,11 @@
 // Test fixture for guest routines and the runtime: a fresh register file and
 // guest memory, a large budget, an empty shadow stack, stubs for any routine
-// address, and helpers to lay out guest memory and read it back. A case fails
-// when the runtime reports anything it did not declare: a trap or a jump the
-// runtime cannot follow, an integer division by zero, an FP exception.
+// address, and helpers to lay out guest memory and read it back. Guest memory
+// starts zero but for the 64 KB below the stack top, which holds a non-zero
+// pattern as a stack that earlier calls ran on does, so that a frame slot a
+// routine reads without setting it first shows. A case fails when the
+// runtime reports anything it did not declare: a trap or a jump the runtime
+// cannot follow, an integer division by zero, an FP exception.
 #pragma once
 #include <gtest/gtest.h>
 

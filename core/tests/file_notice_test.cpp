@@ -1,11 +1,13 @@
 // The lines about files the program cannot write: the first line told for a
 // file reaches the console, every line reaches the log; a file is the same
 // file however its path names it (relative, through "./", "..", a link to
-// its folder, or in full), and two files are two however alike their names.
+// its folder, or in full), and two files are two however alike their names;
+// a folder's name too long for its room ends in "...".
 #include "core/file_notice.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -153,5 +155,26 @@ TEST_F(FileNotice, TheFolderOfAPath) {
     char out[1200];
     vdl_file_folder(c.path.c_str(), out, sizeof out);
     EXPECT_EQ(std::string(out), c.folder);
+  }
+}
+
+// A folder name that does not fit the room is cut with "..." at its end, so
+// that it is never taken for a shorter folder; one that just fits stays
+// whole. Room for 15 characters and the terminating zero.
+TEST_F(FileNotice, AFolderTooLongForTheRoomEndsInDots) {
+  const struct {
+    std::string folder, told;
+  } cases[] = {
+      {"abcdefghijklmn", "abcdefghijklmn"},     // 14 characters
+      {"abcdefghijklmno", "abcdefghijklmno"},   // 15: just fits
+      {"abcdefghijklmnop", "abcdefghijkl..."},  // 16: one too many
+      {"abcdefghijklmnopq", "abcdefghijkl..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    char out[16];
+    std::memset(out, 'z', sizeof out);
+    vdl_file_folder((c.folder + "/x").c_str(), out, sizeof out);
+    EXPECT_EQ(std::string(out), c.told);
   }
 }

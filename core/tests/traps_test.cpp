@@ -1,5 +1,6 @@
 // Trap and division reports, the stop switch, integer multiply and divide
-// into HI/LO, and the 8-byte accesses.
+// into HI/LO with the counts of multiplies and divides they add to, and the
+// 8-byte accesses.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -96,12 +97,16 @@ TEST_P(DivCase, HiLoAndReports) {
   kq_set_hi(0x1111111111111111ull);
   kq_set_lo(0x2222222222222222ull);
   kq_pc = 0x80001234;
+  const u32 mults = kq_n_mults, divides = kq_n_divides;
   testing::internal::CaptureStderr();
   if (k.is_signed)
     kq_div(k.a, k.b);
   else
     kq_divu(k.a, k.b);
   const std::string log = testing::internal::GetCapturedStderr();
+  // One divide, by zero too; no multiply (the charge check reads the counts).
+  EXPECT_EQ(kq_n_divides - divides, 1u);
+  EXPECT_EQ(kq_n_mults - mults, 0u);
   EXPECT_EQ(kq_lo(), k.lo) << std::hex << kq_lo();
   EXPECT_EQ(kq_hi(), k.hi) << std::hex << kq_hi();
   EXPECT_EQ(kq_n_div0, k.reports);
@@ -156,10 +161,13 @@ class MultCase : public TrapsTest, public ::testing::WithParamInterface<mult_cas
 
 TEST_P(MultCase, HiLo) {
   const mult_case& k = GetParam();
+  const u32 mults = kq_n_mults, divides = kq_n_divides;
   if (k.is_signed)
     kq_mult(k.a, k.b);
   else
     kq_multu(k.a, k.b);
+  EXPECT_EQ(kq_n_mults - mults, 1u);
+  EXPECT_EQ(kq_n_divides - divides, 0u);
   EXPECT_EQ(kq_lo(), k.lo) << std::hex << kq_lo();
   EXPECT_EQ(kq_hi(), k.hi) << std::hex << kq_hi();
 }

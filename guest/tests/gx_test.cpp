@@ -1,7 +1,8 @@
 // The vocabulary of guest/gx.h that several topics share: the MTLO-MADD pair
 // (the first product into LO, HI kept; the signed 64-bit product added,
 // carrying into HI or borrowing from it; the second MADD on what the first
-// left), and the callee-saved registers kept from a table (general and FP
+// left), the products and quotients formed on the host told to their own
+// counts, and the callee-saved registers kept from a table (general and FP
 // registers at their slots, only the first n, and loaded back).
 #include <gtest/gtest.h>
 
@@ -38,6 +39,19 @@ TEST_F(GxTest, MadLoAddsTheSignedProductToHiLo) {
   EXPECT_EQ(g::hi(), 0x10u);
   EXPECT_EQ(gx::mad_lo(5, -2, 3, -1, 1), 0xFFFFFFFEu);
   EXPECT_EQ(g::hi(), 0x0Fu);
+}
+
+// The charge check reads the counts: a product told as a quotient, or the
+// other way, would misjudge every routine that forms them on the host.
+TEST_F(GxTest, HostProductsAndQuotientsAddToTheirOwnCounts) {
+  u32 mults = kq_n_mults, divides = kq_n_divides;
+  gx::host_multiplies(3);
+  EXPECT_EQ(kq_n_mults - mults, 3u);
+  EXPECT_EQ(kq_n_divides - divides, 0u);
+  mults = kq_n_mults, divides = kq_n_divides;
+  gx::host_divides(2);
+  EXPECT_EQ(kq_n_mults - mults, 0u);
+  EXPECT_EQ(kq_n_divides - divides, 2u);
 }
 
 TEST_F(GxTest, KeepAndRestoreRegsFromATable) {

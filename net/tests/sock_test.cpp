@@ -1,15 +1,18 @@
 // The socket layer on 127.0.0.1: the filter that lets the system drop what
 // is no message of the game before it takes room in the receive buffer,
-// batches, the count of what the system dropped, and addresses.
+// batches, the count of what the system dropped and how it is read from the
+// datagram's control messages, and addresses.
 #include <netinet/in.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <string>
 
+#include "net/sock_control.h"
 #include "net/tests/net_fixture.h"
 
 using namespace nettest;
@@ -197,6 +200,61 @@ TEST(Sock, ASocketWatchingForDropsIsToldHowManyTheSystemDropped) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+}
+
+// The control messages of one datagram as the system lays them out: the
+// drop count, then the arrival stamp.
+struct control {
+  alignas(cmsghdr) char bytes[CMSG_SPACE(sizeof(u32)) + CMSG_SPACE(sizeof(timeval))] = {};
+  msghdr m{};
+  control(u32 drops, timeval arrived) {
+    m.msg_control = bytes;
+    m.msg_controllen = sizeof bytes;
+    cmsghdr* c = CMSG_FIRSTHDR(&m);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SO_RXQ_OVFL;
+    c->cmsg_len = CMSG_LEN(sizeof drops);
+    std::memcpy(CMSG_DATA(c), &drops, sizeof drops);
+    c = CMSG_NXTHDR(&m, c);
+    c->cmsg_level = SOL_SOCKET;
+    c->cmsg_type = SCM_TIMESTAMP;
+    c->cmsg_len = CMSG_LEN(sizeof arrived);
+    std::memcpy(CMSG_DATA(c), &arrived, sizeof arrived);
+  }
+};
+
+// The system's drop count is a 32-bit count that wraps: told past 65,535 it
+// is read whole, in place of what the record held.
+TEST(Sock, TheDropCountIsReadWhole) {
+  for (const u32 drops : {0u, 1u, 65535u, 65536u, 70000u, 0x12345678u, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(drops);
+    control c(drops, timeval{1000, 0});
+    sock_dgram d = {nullptr, 0, 0, net_addr{}, 0, 0xA5A5A5A5u, 0};
+    sock_read_control(&c.m, s64(1000) * 1000000, &d);
+    EXPECT_EQ(d.drops_told, 1);
+    EXPECT_EQ(d.drops, drops);
+  }
+}
+
+// The wait since the arrival stamp, in whole milliseconds: none for a clock
+// set back, at most a minute for one set forward.
+TEST(Sock, TheWaitSinceTheStampIsWholeMillisecondsUpToAMinute) {
+  const struct {
+    s64 waited_us;
+    u32 ms;
+  } cases[] = {
+      {-1, 0}, {0, 0}, {999, 0}, {1000, 1}, {1234567, 1234}, {59999999, 59999}, {60000000, 60000}, {3600000000, 60000},
+  };
+  const timeval arrived = {1000, 250000};
+  const s64 arrived_us = s64(1000) * 1000000 + 250000;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.waited_us);
+    control c(7, arrived);
+    sock_dgram d = {nullptr, 0, 0, net_addr{}, 0, 0, 12345};
+    sock_read_control(&c.m, arrived_us + k.waited_us, &d);
+    EXPECT_EQ(d.waited_ms, k.ms);
+    EXPECT_EQ(d.drops, 7u);
+  }
 }
 
 TEST(Sock, LoopbackIsAll127AndAddressesCompareByPortAndAddress) {

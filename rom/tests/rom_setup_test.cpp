@@ -124,6 +124,41 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
   EXPECT_EQ(std::string(vdl_rom_error).find("))"), std::string::npos);
 }
 
+// The box names the six folders searched by their whole paths however long
+// each is: the AppImage's, the start folder and the program's, each with its
+// "roms", of 4,090 and 4,095 characters (the longest the system takes). An
+// archive's name after any of them is longer than the system takes: that
+// folder and archive are not searched, and counted after the folders (the
+// first seven kept).
+TEST_F(RomTest, TheBoxNamesSixFoldersAsLongAsTheSystemTakesWhole) {
+  // An absolute path of 4,090 characters in components of at most 200 that
+  // does not exist.
+  auto absent = [](char fill) {
+    std::string p;
+    while (4090 - p.size() > 201) p += "/" + std::string(200, fill);
+    p += "/" + std::string(4090 - p.size() - 1, fill);
+    return p;
+  };
+  const std::string app = absent('a'), start = absent('s'), base = absent('b');
+  ASSERT_EQ(app.size(), 4090u);
+  setenv("APPIMAGE", (app + "/Game.AppImage").c_str(), 1);
+  std::snprintf(eng_romzip_start_dir, sizeof eng_romzip_start_dir, "%s", start.c_str());
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_rom_setup("extracted", base.c_str()), 0);
+  ::testing::internal::GetCapturedStderr();
+  eng_romzip_start_dir[0] = 0;
+  unsetenv("APPIMAGE");
+  EXPECT_EQ(std::string(vdl_rom_error),
+            "Vandrel 2 needs its ROM files (no game data is included).\n\nPut vandrel2.zip (Vandrel II, US ZQL3 Ver. "
+            "B) in the \"roms\" folder next to the game, then start it again.\n\nstill missing boot-odd.bin -- no "
+            "vandrel2.zip found (looked in: " +
+                app + ", " + app + "/roms, " + start + ", " + start + "/roms, " + base + ", " + base +
+                "/roms; 7 folders not searched (the log names them))\n\nThe I/O board's program comes in "
+                "orsek_zqlio.zip: put it in the \"roms\" folder too. Or "
+                "put the 22 files themselves into the \"extracted\" folder next to the game. docs/ROM_CHECKSUMS.md "
+                "lists them.");
+}
+
 // The word about the set's second archive is for a user who does not have
 // it: with that archive found (and unpacked), the box asks only for what is
 // missing.

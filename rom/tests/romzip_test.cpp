@@ -1407,6 +1407,40 @@ TEST_P(RomzipSearchTest, ALongFolderIsSearchedAndOneGivenUpOnIsNamed) {
   eng_romzip_start_err = 0;
 }
 
+// The folders given up on are named whole as far as the message holds each
+// with the longest count of the others after it ("; 7 more folders not
+// searched (the log names them)", 50 characters); the rest are counted.
+// Here the AppImage's folder and its "roms" (a name in their path too long)
+// and the start folder are given up on: one byte short of the room for the
+// first with the count, the first two are counted and the start folder,
+// shorter, is named; from that room on the first is named and the count of
+// the other two follows it whole.
+TEST_P(RomzipSearchTest, FoldersNotSearchedAreNamedAsFarAsTheCountStillFitsAfterThem) {
+  const std::string app = "/" + std::string(300, 'd');
+  setenv("APPIMAGE", (app + "/Game.AppImage").c_str(), 1);
+  eng_romzip_start_err = ENAMETOOLONG;
+  const std::string head =
+      "still missing alpha.bin -- no vandrel2.zip found (looked in: /nowhere/game, /nowhere/game/roms; not "
+      "searched: ";
+  const std::string app_entry = app + " (a name in its path is longer than the system takes)";
+  const std::string start_entry =
+      "the folder the program was started from (its path is longer than the 4095 characters the system takes)";
+  const std::string more = "; 2 more folders not searched (the log names them))";
+  const std::string longest = "; 7 more folders not searched (the log names them)";
+  ASSERT_EQ(longest.size(), 50u);
+  const size_t room = (head + app_entry + longest + ")").size() + 1;
+  static char msg[4096];
+  for (const size_t size : {room - 1, room, room + 1}) {
+    SCOPED_TRACE(size);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(setup(msg, size, "/nowhere/game"), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::string(msg), head + (size < room ? start_entry : app_entry) + more);
+  }
+  eng_romzip_start_err = 0;
+  unsetenv("APPIMAGE");
+}
+
 TEST_P(RomzipSearchTest, TheStartFolderIsSearchedInsteadOfTheWorkingDirectory) {
   // The program runs in its own folder ("game" here); the user started it
   // from "start", where the set stands in "roms".

@@ -139,5 +139,5 @@ TEST_F(DigitPanelLineTest, TheBoxEndsWithTheLastPanelAndStartsAtTheSmallerGap) {
   poke16(kLineEntries + 6 * 1, 2);  // entry 1 lead 2; entry 6 trail 1
   EXPECT_EQ(measure(20, 0, 1, 0), (std::pair<s32, s32>{21, 11}));
   ASSERT_TRUE(draw(20, 9, 0, 1, 0));
-  EXPECT_EQ(recorded.front(), panel(22, 9, 11));
+  EXPECT_EQ(drawing().front(), panel(22, 9, 11));
 }

@@ -8,7 +8,8 @@
 #include "guest/scenes/scenes.h"
 #include "guest/testing/routine_test.h"
 
-// One logged call: routine, a0-a3 and the stack words sp+16..sp+28.
+// One logged call: routine, a0-a3 and the stack words sp+16..sp+28 that it
+// takes (0 for the others).
 struct drawn {
   u32 addr, a0, a1 = 0, a2 = 0, a3 = 0, s4 = 0, s5 = 0, s6 = 0, s7 = 0;
   bool operator==(const drawn& o) const {
@@ -47,10 +48,15 @@ class SceneTest : public GuestRoutineTest {
   void logged(u32 addr) {
     stub(addr, [this, addr](u32) {
       const u32 sp = g::r(g::SP);
-      const bool stack = addr == scenes::kValueDraw || addr == scenes::kAngleDraw || addr == scenes::kScaledDraw;
+      // The stack words the routine takes: the value draw's matrix, the
+      // angle draw's three angles, the scaled draw's scale after them.
+      const u32 words = addr == scenes::kValueDraw    ? 1
+                        : addr == scenes::kAngleDraw  ? 3
+                        : addr == scenes::kScaledDraw ? 4
+                                                      : 0;
       log.push_back({addr, g::r(g::A0), g::r(g::A1), g::r(g::A2), addr == scenes::kPacketDraw ? 0 : g::r(g::A3),
-                     stack ? peek32(sp + 16) : 0, stack ? peek32(sp + 20) : 0, stack ? peek32(sp + 24) : 0,
-                     addr == scenes::kScaledDraw ? peek32(sp + 28) : 0});
+                     words > 0 ? peek32(sp + 16) : 0, words > 1 ? peek32(sp + 20) : 0, words > 2 ? peek32(sp + 24) : 0,
+                     words > 3 ? peek32(sp + 28) : 0});
       selectors.push_back(g::rd32(0x802CEF3Cu));
     });
   }
