@@ -140,11 +140,14 @@ void vdl_io_flush() {
                     "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u and is "
                     "dropped, and %s is left as it was\n",
                     io_stream.path, folder, why, kq_frame, io_stream.path);
-  else
+  else {
+    char kept[sizeof out.temp + 200];
+    vdl_replace_kept(&out, kept, sizeof kept);
     vdl_file_notice(io_stream.path,
                     "[VDL] the I/O trace cannot take the place of %s in the folder %s (%s): it ends at frame %u and "
-                    "stays in %s\n",
-                    io_stream.path, folder, why, kq_frame, out.temp);
+                    "%s\n",
+                    io_stream.path, folder, why, kq_frame, kept);
+  }
   if (r == REPLACE_WRITE_FAILED) {
     vdl_stream_drop(&io_stream);
   } else {

@@ -16,6 +16,11 @@ void vdl_signals_ignore_pipe();
 void vdl_signals_catch();
 // The number of the first stop signal that came, 0 while none has.
 int vdl_signal_caught();
+// A descriptor that becomes readable when the first stop signal comes (the
+// read end of a pipe the handler writes into; never read empty by the
+// program), so that a step waiting on something else can wait on it too;
+// -1 before vdl_signals_catch.
+int vdl_signal_wake_fd();
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal" for another number.
 const char* vdl_signal_name(int number);
 // Logs, once per process, that the run stops on the signal that came.
