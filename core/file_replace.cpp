@@ -173,8 +173,8 @@ long leftover_pid(const std::string& name, const std::string& base) {
   return long(numbers[0]);
 }
 
-// Removes one leftover; 1 when it went.
-int remove_leftover(const std::string& path, long pid, const char* tag) {
+// Removes one leftover of `what` ("a save", "a capture"); 1 when it went.
+int remove_leftover(const std::string& path, long pid, const char* tag, const char* what) {
   struct stat st;
 #ifndef _WIN32
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -182,37 +182,44 @@ int remove_leftover(const std::string& path, long pid, const char* tag) {
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
 #endif
   if (std::remove(path.c_str()) != 0) {
-    vdl_log("%s cannot remove %s, left by a save that was cut short (%s)\n", tag, path.c_str(), std::strerror(errno));
+    vdl_log("%s cannot remove %s, left by %s that was cut short (%s)\n", tag, path.c_str(), what, std::strerror(errno));
     return 0;
   }
   if (pid > 0)
-    vdl_log("%s removed %s (%lld bytes), left by a save that was cut short (process %ld is gone)\n", tag, path.c_str(),
-            (long long)st.st_size, pid);
+    vdl_log("%s removed %s (%lld bytes), left by %s that was cut short (process %ld is gone)\n", tag, path.c_str(),
+            (long long)st.st_size, what, pid);
   else
-    vdl_log("%s removed %s (%lld bytes), left by a save of an earlier version that was cut short\n", tag, path.c_str(),
-            (long long)st.st_size);
+    vdl_log("%s removed %s (%lld bytes), left by %s of an earlier version that was cut short\n", tag, path.c_str(),
+            (long long)st.st_size, what);
   return 1;
 }
 
-}  // namespace
-
-int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag) {
+int clear_leftovers(const char* path, int old_name, const char* tag, const char* what) {
   namespace fs = std::filesystem;
   const std::string whole = path;
   const size_t slash = whole.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : whole.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  if (base.empty()) return 0;  // a folder's name: no file's leftovers
   int removed = 0;
-  if (old_name) removed += remove_leftover(whole + ".tmp", 0, tag);
+  if (old_name) removed += remove_leftover(whole + ".tmp", 0, tag, what);
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = leftover_pid(name, base);
-    if (pid > 0 && vdl_process_gone(pid)) removed += remove_leftover(folder + name, pid, tag);
+    if (pid > 0 && vdl_process_gone(pid)) removed += remove_leftover(folder + name, pid, tag, what);
   }
   return removed;
 }
+
+}  // namespace
+
+int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag) {
+  return clear_leftovers(path, old_name, tag, "a save");
+}
+
+int vdl_stream_clear_leftovers(const char* path, const char* tag) { return clear_leftovers(path, 0, tag, "a capture"); }
 
 int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return check_target(path, why, why_size); }
 

@@ -126,6 +126,12 @@ void vdl_stream_drop(file_stream* s);
 // tag ("[NV]", ...). The number of files removed.
 int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag);
 
+// The same for a file written as it grows (a capture), called as it starts:
+// a run that was killed left its capture under "<file>.<process>-<n>.tmp",
+// and these do not pile up run after run. A copy that runs keeps its own;
+// each file removed gets a log line that names it as a capture's.
+int vdl_stream_clear_leftovers(const char* path, const char* tag);
+
 // A fault that tests make happen in every replace while it is set: the step
 // that fails and the system's error code it fails with (ENOSPC for a full
 // disk, EACCES, ...). The temporary file is made and written as always

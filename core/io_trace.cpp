@@ -44,6 +44,8 @@ void io_setup() {
   io_ready = 1;
   const char* path = vdl_env("VDL_IOLOG");
   if (!path) return;
+  // What traces of runs that were killed left beside the file goes first.
+  vdl_stream_clear_leftovers(path, "[VDL]");
   // Only a regular file is replaced, never through a link, and a named pipe
   // is never waited on.
   file_replace_outcome out;

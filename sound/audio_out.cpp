@@ -135,6 +135,8 @@ void wav_open() {
   const char* path = vdl_env("VDL_WAV");
   if (!path || !*path) return;
   wav_path = path;
+  // What captures of runs that were killed left beside the file goes first.
+  vdl_stream_clear_leftovers(path, "[VDL]");
   file_replace_outcome out;
   const int r = vdl_stream_begin(&wav_stream, path, 0, &out);
   if (r != REPLACE_OK) {

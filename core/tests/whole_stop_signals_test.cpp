@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -352,6 +353,41 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
         << log;
   }
   unsetenv("XR_RUNTIME_JSON");
+}
+
+// A run killed at once (SIGKILL) leaves its sound capture and its I/O trace
+// under their temporary names; the next start removes them and says so in
+// its log. A temporary file of a copy that still runs (here: named with this
+// test's own process) stays.
+TEST_F(WholeStopSignals, TheCapturesOfAKilledRunAreClearedByTheNextStart) {
+  setenv("VDL_IOLOG", "io.txt", 1);
+  const std::string running = "cap.wav." + std::to_string(getpid()) + "-1.tmp";
+  spit(dir_ + "/" + running, "a running copy's capture");
+  const pid_t killed = start("--headless " + std::to_string((unsigned long long)(kLastFrame * kInstructionsPerFrame)));
+  ASSERT_GT(killed, 0);
+  ASSERT_TRUE(reached(killed, 30u)) << file("vdl.log");
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  EXPECT_EQ(finish(killed), 128 + SIGKILL);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    for (const char* capture : {"cap.wav.", "io.txt."})
+      if (name.rfind(capture + std::to_string(killed) + "-", 0) == 0) left.push_back(name);
+  }
+  ASSERT_EQ(left.size(), 2u);
+  const pid_t next = start("--headless 3000000");
+  ASSERT_GT(next, 0);
+  EXPECT_EQ(finish(next), EXIT_OK);
+  unsetenv("VDL_IOLOG");
+  const std::string log = file("vdl.log");
+  for (const std::string& name : left) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
+    EXPECT_NE(log.find("[VDL] removed " + name + " ("), std::string::npos) << log;
+  }
+  EXPECT_NE(log.find("), left by a capture that was cut short (process " + std::to_string(killed) + " is gone)\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(file(running), "a running copy's capture");
 }
 
 // The console is a pipe whose reader has gone (`vdl --headless N | true`):
