@@ -146,18 +146,20 @@ void end_box_group(int) { kill(0, SIGKILL); }
   _exit(0);
 }
 
+// Shows the box in this process, when it cannot have one of its own: a stop
+// signal then waits for the player.
+box_end show_here(const char* title, const char* lines, std::string* error) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, lines, nullptr) == 0) return BOX_ANSWERED;
+  *error = SDL_GetError();
+  return BOX_FAILED;
+}
+
 // Shows the box in a process of its own and waits for it or for a stop
 // signal, whichever comes first; a stop signal ends the box's process group.
 // The window library's reason for a failure goes to `error`.
 box_end show_box(const char* title, const char* lines, std::string* error) {
   int answer[2];
-  if (pipe2(answer, O_CLOEXEC) != 0) {
-    // No process of its own: the box is shown here, and a stop signal waits
-    // for it.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, lines, nullptr) == 0) return BOX_ANSWERED;
-    *error = SDL_GetError();
-    return BOX_FAILED;
-  }
+  if (pipe2(answer, O_CLOEXEC) != 0) return show_here(title, lines, error);
   // The stop signals wait until the box's process has put its own handlers
   // in place; what the console holds is written before it is copied.
   sigset_t stops, before;
@@ -173,9 +175,7 @@ box_end show_box(const char* title, const char* lines, std::string* error) {
   close(answer[1]);
   if (pid < 0) {
     close(answer[0]);
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, lines, nullptr) == 0) return BOX_ANSWERED;
-    *error = SDL_GetError();
-    return BOX_FAILED;
+    return show_here(title, lines, error);
   }
   setpgid(pid, pid);
   fcntl(answer[0], F_SETFL, O_NONBLOCK);
@@ -194,7 +194,8 @@ box_end show_box(const char* title, const char* lines, std::string* error) {
     if (poll(p, wake >= 0 ? 2 : 1, 250) < 0 && errno != EINTR) break;
     siginfo_t info;
     info.si_pid = 0;
-    ended = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+    const int looked = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    ended = (looked != 0 && errno != EINTR) || info.si_pid == pid;
     for (;;) {
       char buf[256];
       const ssize_t n = read(answer[0], buf, sizeof buf);
@@ -230,9 +231,9 @@ box_end show_box(const char* title, const char* lines, std::string* error) {
 // the log.
 void tell_box_stopped(const char* text, bool was_up) {
   const char* name = vdl_signal_name(vdl_signal_caught());
-  std::printf("%s came %s: %s. The box says:\n%s\n", name,
-              was_up ? "while a message box was up" : "before a message box was shown",
-              was_up ? "the box is closed" : "no box is shown", text);
+  const char* when = was_up ? "while a message box was up" : "before a message box was shown";
+  const char* box = was_up ? "the box is closed" : "no box is shown";
+  std::printf("%s came %s: %s. The box says:\n%s\n", name, when, box, text);
   std::fflush(stdout);
   if (!vdl_log_name()[0]) return;
   // One log line: each run of line breaks becomes one blank.
@@ -242,9 +243,7 @@ void tell_box_stopped(const char* text, bool was_up) {
       line += *p;
     else if (p[1] != '\n')
       line += ' ';
-  vdl_log("[VDL] %s came %s: %s; the box says: %s\n", name,
-          was_up ? "while a message box was up" : "before a message box was shown",
-          was_up ? "the box is closed" : "no box is shown", line.c_str());
+  vdl_log("[VDL] %s came %s: %s; the box says: %s\n", name, when, box, line.c_str());
 }
 
 }  // namespace
