@@ -179,19 +179,18 @@ box_end show_box(const char* title, const char* lines, std::string* error) {
   }
   setpgid(pid, pid);
   fcntl(answer[0], F_SETFL, O_NONBLOCK);
-  const int wake = vdl_signal_wake_fd();
   std::string reply;
   bool stopped = false;
+  // The wait looks a few times a second at the mark of a stop signal and at
+  // the box's process itself: the drawing process holds the pipe too, and
+  // may outlive the box's process when that is ended from outside.
   for (bool ended = false; !ended;) {
     if (vdl_signal_caught()) {
       stopped = true;
       break;
     }
-    // The drawing process holds the pipe too, and may outlive the box's
-    // process when that is ended from outside: the wait also looks at the
-    // box's process itself, a few times a second.
-    pollfd p[2] = {{answer[0], POLLIN, 0}, {wake, POLLIN, 0}};
-    if (poll(p, wake >= 0 ? 2 : 1, 250) < 0 && errno != EINTR) break;
+    pollfd p = {answer[0], POLLIN, 0};
+    if (poll(&p, 1, 250) < 0 && errno != EINTR) break;
     siginfo_t info;
     info.si_pid = 0;
     const int looked = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
@@ -206,11 +205,6 @@ box_end show_box(const char* title, const char* lines, std::string* error) {
       if (n == 0) ended = true;  // every holder of the pipe has ended
       if (n == 0 || errno != EINTR) break;
     }
-    // A wake without a signal marked: nothing to wait for in the pipe.
-    char byte;
-    if (wake >= 0 && p[1].revents && !vdl_signal_caught())
-      while (read(wake, &byte, 1) == 1) {
-      }
   }
   close(answer[0]);
   // The box's process group goes: on a stop signal, and when a drawing

@@ -1,15 +1,10 @@
 // Stop signals and the closed console pipe. The handler only records the
-// signal, wakes a waiting step through a pipe and gives the three signals
-// back to the system, which is all it may safely do; the run loop polls
-// `vdl_signal_caught`.
+// signal and gives the three signals back to the system, which is all it
+// may safely do; the run loop polls `vdl_signal_caught`.
 #include "core/stop_signals.h"
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <atomic>
 #include <cstring>
@@ -26,10 +21,6 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 std::atomic<int> caught{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 bool logged;
-// The pipe the handler writes one byte into: its read end wakes a step that
-// waits on something else (the message box's process) on whichever thread
-// the signal lands.
-int wake[2] = {-1, -1};
 
 void set_action(int number, void (*handler)(int)) {
   struct sigaction action;
@@ -44,12 +35,6 @@ void set_action(int number, void (*handler)(int)) {
 void on_stop_signal(int number) {
   int none = 0;
   caught.compare_exchange_strong(none, number);
-  if (wake[1] >= 0) {
-    const int saved = errno;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = write(wake[1], &byte, 1);
-    errno = saved;
-  }
   // The orderly stop runs once: a second signal, while it runs or before the
   // loop has noticed the first, ends the process as the system would.
   for (int s : kStopSignals) ::signal(s, SIG_DFL);
@@ -65,7 +50,6 @@ void vdl_signals_catch() {
   // handler replaces what was inherited, and a signal held back by an
   // inherited block comes now. Threads started later take this thread's
   // mask.
-  if (wake[0] < 0 && pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
   sigset_t stops;
   sigemptyset(&stops);
   for (int s : kStopSignals) {
@@ -76,8 +60,6 @@ void vdl_signals_catch() {
 }
 
 int vdl_signal_caught() { return caught.load(std::memory_order_relaxed); }
-
-int vdl_signal_wake_fd() { return wake[0]; }
 
 const char* vdl_signal_name(int number) {
   switch (number) {

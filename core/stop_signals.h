@@ -1,6 +1,6 @@
 // The signals that end a run from outside: SIGINT, SIGTERM and SIGHUP only
-// mark the run to stop, and the run loop (the tick, the window's loop) then
-// takes the normal stop, so that the backup RAM, the log and the captures
+// mark the run to stop (and close a message box that is up), and the run
+// loop (the tick, the window's loop) then takes the normal stop, so that the backup RAM, the log and the captures
 // are saved as at any normal end; a second such signal ends the process at
 // once. SIGPIPE is ignored: a console pipe closed early makes console writes
 // fail, and the run goes on.
@@ -16,11 +16,6 @@ void vdl_signals_ignore_pipe();
 void vdl_signals_catch();
 // The number of the first stop signal that came, 0 while none has.
 int vdl_signal_caught();
-// A descriptor that becomes readable when the first stop signal comes (the
-// read end of a pipe the handler writes into; never read empty by the
-// program), so that a step waiting on something else can wait on it too;
-// -1 before vdl_signals_catch.
-int vdl_signal_wake_fd();
 // "SIGINT", "SIGTERM", "SIGHUP", or "signal" for another number.
 const char* vdl_signal_name(int number);
 // Logs, once per process, that the run stops on the signal that came.
