@@ -279,7 +279,8 @@ TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsAWindowModeRunAsANormalStop)
 // is up ends the program all the same, as the failed start ends (exit code
 // 1). The box goes with the program (its window leaves the display), and
 // the console and the log say what it said. A signal that came before the
-// box keeps it from being shown at all.
+// box keeps it from being shown at all. A program killed outright (SIGKILL)
+// takes its box with it too.
 TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
   struct box_case {
     const char* name;
@@ -292,7 +293,8 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
     bool group;   // sent to the program's process group, as Ctrl+C does
     bool before;  // sent before the program runs
   };
-  // The ROMs go before the last two.
+  const stop_signal kill_signal = {SIGKILL, "SIGKILL"};
+  // The ROMs go before the last three.
   const box_case cases[] = {
       {"the headset's box", "", "no-runtime.json", false, "Vandrel II VR", "Headset mode could not start",
        kStopSignals[0], true, false},
@@ -300,6 +302,8 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
        "--frames \"-5\" (VDL_MAX_FRAMES): the frame count must be", kStopSignals[2], false, false},
       {"the missing-ROM box", "--desktop", nullptr, true, "Vandrel 2", "Vandrel 2 needs its ROM files", kStopSignals[1],
        false, false},
+      {"the missing-ROM box, the program killed", "--desktop", nullptr, true, "Vandrel 2",
+       "Vandrel 2 needs its ROM files", kill_signal, false, false},
       {"the missing-ROM box, signal before the start", "--desktop", nullptr, true, "Vandrel 2",
        "Vandrel 2 needs its ROM files", kStopSignals[1], false, true},
   };
@@ -332,7 +336,8 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
       ASSERT_TRUE(up) << c.name << ": the program ended with no box\n" << file("stdout.txt");
       ASSERT_EQ(kill(c.group ? -pid : pid, c.sig.number), 0);
     }
-    EXPECT_EQ(finish_or_end(pid), EXIT_STARTUP) << c.name << "\n" << file("stdout.txt");
+    const bool killed = c.sig.number == SIGKILL;
+    EXPECT_EQ(finish_or_end(pid), killed ? 128 + SIGKILL : EXIT_STARTUP) << c.name << "\n" << file("stdout.txt");
     // The box's window goes with its process.
     bool gone = false;
     for (int polls = 0; !gone && polls < 3000; ++polls) {
@@ -341,6 +346,7 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
     }
     XCloseDisplay(d);
     EXPECT_TRUE(gone) << c.name << ": the box stays on the display";
+    if (killed) continue;
     const std::string console = file("stdout.txt");
     const std::string how = c.before ? " came before a message box was shown: no box is shown"
                                      : " came while a message box was up: the box is closed";
