@@ -93,7 +93,12 @@ class WholeStopSignals : public ::testing::Test {
   // it is -1. Returns the program's process id, or -1.
   pid_t start(const std::string& args, int console = -1) {
     shell_run("cd " + dir_ + " && rm -f vdl.log bk.nv cap.wav stdout.txt stderr.txt");
+    // A signal pending from the start: the shell sends it to itself, held
+    // back by the blocked mask, and becomes the program, which finds it
+    // waiting however late this test's thread runs again.
     std::vector<std::string> words = {dir_ + "/vdl"};
+    if (pending_)
+      words = {"/bin/sh", "-c", std::string("kill -") + pending_ + " $$ && exec \"$0\" \"$@\"", dir_ + "/vdl"};
     for (size_t at = 0; at < args.size();) {
       const size_t blank = args.find(' ', at);
       const size_t end = blank == std::string::npos ? args.size() : blank;
@@ -255,6 +260,7 @@ class WholeStopSignals : public ::testing::Test {
   std::string dir_;
   int finished_ = -1;
   bool own_group_ = false;
+  const char* pending_ = nullptr;  // the name of a signal the program starts with pending ("TERM"), or null
 };
 
 TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsARunWithoutWindowAsANormalStop) {
@@ -291,7 +297,7 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
     const char* said;   // what the box says (and the console before it)
     stop_signal sig;
     bool group;   // sent to the program's process group, as Ctrl+C does
-    bool before;  // sent before the program runs
+    bool before;  // pending as the program starts
   };
   const stop_signal kill_signal = {SIGKILL, "SIGKILL"};
   // The ROMs go before the last three.
@@ -317,13 +323,13 @@ TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
     else
       unsetenv("XR_RUNTIME_JSON");
     if (c.no_roms) shell_run("rm -rf " + dir_ + "/extracted");
+    pending_ = c.before ? c.sig.name + 3 : nullptr;  // "SIGTERM" -> "TERM"
     const pid_t pid = start(c.args);
+    pending_ = nullptr;
     ASSERT_GT(pid, 0) << c.name;
     Display* d = XOpenDisplay(nullptr);
     ASSERT_NE(d, nullptr) << c.name;
-    if (c.before) {
-      ASSERT_EQ(kill(pid, c.sig.number), 0);
-    } else {
+    if (!c.before) {
       // Up: its text on the console (written before the box is shown) and
       // its window on the display.
       bool up = false;
