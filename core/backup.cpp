@@ -453,6 +453,14 @@ void vdl_backup_save(int) {
       tell_not_saved("", out.why, 1);
       return;
     default:
+      if (out.temp_gone) {
+        // The finished temporary file was removed meanwhile (its folder
+        // with it, perhaps): the bank is in memory only.
+        vdl_log("[NV] cannot replace %s\n[NV] (%s): the backup RAM stays in memory, and the next save tries again\n",
+                backup_path, out.why);
+        tell_not_saved("", out.why, 1);
+        return;
+      }
       std::snprintf(kept_temp, sizeof kept_temp, "%s", out.temp);
       vdl_log("[NV] cannot replace %s\n[NV] (%s): the next save tries again; until then the backup RAM is also in %s\n",
               backup_path, out.why, out.temp);

@@ -104,13 +104,15 @@ int vdl_main(int argc, char** argv) {
   // change into the program's folder below would lose.
   errno = 0;
   const std::string start = plat_current_dir();
-  if (start.empty())
-    eng_romzip_start_err = errno ? errno : ENAMETOOLONG;
-  else if (start.size() < sizeof eng_romzip_start_dir)
+  const int start_err = start.empty() ? (errno ? errno : ENAMETOOLONG) : 0;
+  if (!start.empty() && start.size() < sizeof eng_romzip_start_dir)
     std::memcpy(eng_romzip_start_dir, start.c_str(), start.size() + 1);
 
+  // A start folder whose path cannot be worked out is lost only once the
+  // program leaves it; while it stays there, the search finds it as the
+  // working directory.
   const std::string dir = plat_exe_dir();
-  if (!dir.empty()) plat_chdir(dir.c_str());
+  if (!dir.empty() && plat_chdir(dir.c_str())) eng_romzip_start_err = start_err;
 
   rotate_log(argc, argv);
   vdl_setenv("VDL_OUT_PORT", "0");

@@ -20,6 +20,10 @@
 #include <unistd.h>
 #endif
 
+#ifndef NAME_MAX
+#define NAME_MAX 255
+#endif
+
 file_replace_fault vdl_replace_fault;
 
 namespace {
@@ -101,6 +105,27 @@ std::FILE* make_temp(const char* path, char* temp, size_t temp_size) {
   return nullptr;
 }
 
+// Why the system refused the temporary file's name, which is the file's
+// name and ".<process>-<n>.tmp": the whole name, or its last part, is longer
+// than the system takes.
+void temp_too_long(const char* temp, char* why, size_t why_size) {
+  const size_t length = std::strlen(temp);
+  const char* slash = std::strrchr(temp, '/');
+  const size_t last = std::strlen(slash ? slash + 1 : temp);
+  if (length > VDL_PATH_MAX - 1)
+    std::snprintf(why, why_size,
+                  "its temporary file, the same name with \".<process>-<n>.tmp\" after it, would be a name of %zu "
+                  "characters, more than the %zu the system takes in a path",
+                  length, VDL_PATH_MAX - 1);
+  else if (last > NAME_MAX)
+    std::snprintf(why, why_size,
+                  "its temporary file, the same name with \".<process>-<n>.tmp\" after it, would have a last part "
+                  "of %zu characters, more than the %d the system takes in a name",
+                  last, NAME_MAX);
+  else
+    std::snprintf(why, why_size, "the name of its temporary file is too long for the system");
+}
+
 int replace_by(const char* temp, const char* target) {
   if (std::rename(temp, target) == 0) return 0;
 #ifdef _WIN32
@@ -110,6 +135,17 @@ int replace_by(const char* temp, const char* target) {
 #else
   return -1;
 #endif
+}
+
+// 1 while the file at the temporary name is still the one this stream made.
+int temp_still_there(const file_stream* s) {
+  struct stat st;
+#ifndef _WIN32
+  if (lstat(s->temp, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+#else
+  if (stat(s->temp, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+#endif
+  return (unsigned long long)st.st_dev == s->temp_dev && (unsigned long long)st.st_ino == s->temp_ino;
 }
 
 int failed(file_replace_outcome* out, int code, int err) {
@@ -137,8 +173,8 @@ long leftover_pid(const std::string& name, const std::string& base) {
   return long(numbers[0]);
 }
 
-// Removes one leftover; 1 when it went.
-int remove_leftover(const std::string& path, long pid, const char* tag) {
+// Removes one leftover of `what` ("a save", "a capture"); 1 when it went.
+int remove_leftover(const std::string& path, long pid, const char* tag, const char* what) {
   struct stat st;
 #ifndef _WIN32
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
@@ -146,37 +182,44 @@ int remove_leftover(const std::string& path, long pid, const char* tag) {
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
 #endif
   if (std::remove(path.c_str()) != 0) {
-    vdl_log("%s cannot remove %s, left by a save that was cut short (%s)\n", tag, path.c_str(), std::strerror(errno));
+    vdl_log("%s cannot remove %s, left by %s that was cut short (%s)\n", tag, path.c_str(), what, std::strerror(errno));
     return 0;
   }
   if (pid > 0)
-    vdl_log("%s removed %s (%lld bytes), left by a save that was cut short (process %ld is gone)\n", tag, path.c_str(),
-            (long long)st.st_size, pid);
+    vdl_log("%s removed %s (%lld bytes), left by %s that was cut short (process %ld is gone)\n", tag, path.c_str(),
+            (long long)st.st_size, what, pid);
   else
-    vdl_log("%s removed %s (%lld bytes), left by a save of an earlier version that was cut short\n", tag, path.c_str(),
-            (long long)st.st_size);
+    vdl_log("%s removed %s (%lld bytes), left by %s of an earlier version that was cut short\n", tag, path.c_str(),
+            (long long)st.st_size, what);
   return 1;
 }
 
-}  // namespace
-
-int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag) {
+int clear_leftovers(const char* path, int old_name, const char* tag, const char* what) {
   namespace fs = std::filesystem;
   const std::string whole = path;
   const size_t slash = whole.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "" : whole.substr(0, slash + 1);
   const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
+  if (base.empty()) return 0;  // a folder's name: no file's leftovers
   int removed = 0;
-  if (old_name) removed += remove_leftover(whole + ".tmp", 0, tag);
+  if (old_name) removed += remove_leftover(whole + ".tmp", 0, tag, what);
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = leftover_pid(name, base);
-    if (pid > 0 && vdl_process_gone(pid)) removed += remove_leftover(folder + name, pid, tag);
+    if (pid > 0 && vdl_process_gone(pid)) removed += remove_leftover(folder + name, pid, tag, what);
   }
   return removed;
 }
+
+}  // namespace
+
+int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag) {
+  return clear_leftovers(path, old_name, tag, "a save");
+}
+
+int vdl_stream_clear_leftovers(const char* path, const char* tag) { return clear_leftovers(path, 0, tag, "a capture"); }
 
 int vdl_replace_allowed(const char* path, char* why, size_t why_size) { return check_target(path, why, why_size); }
 
@@ -185,6 +228,7 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
   s->placed = 0;
   out->why[0] = 0;
   out->err = 0;
+  out->temp_gone = 0;
   const int length = std::snprintf(s->path, sizeof s->path, "%s", path);
   std::snprintf(out->temp, sizeof out->temp, "%s.tmp", path);
   s->temp[0] = 0;
@@ -238,12 +282,20 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
   }
   s->f = make_temp(path, s->temp, sizeof s->temp);
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
+  struct stat made;
+  s->temp_dev = s->temp_ino = 0;
+  if (s->f && fstat(fileno(s->f), &made) == 0) {
+    s->temp_dev = (unsigned long long)made.st_dev;
+    s->temp_ino = (unsigned long long)made.st_ino;
+  }
   if (!s->f) {
     const int code = failed(out, REPLACE_NO_TEMP, errno);
     // Every name tried stands taken: the names say why, not the system.
     if (out->err == EEXIST)
       std::snprintf(out->why, sizeof out->why, "the temporary name %s is taken, and so are the 99 before it",
                     out->temp);
+    // The path itself is taken, its temporary file's longer name is not.
+    if (out->err == ENAMETOOLONG) temp_too_long(out->temp, out->why, sizeof out->why);
     s->temp[0] = 0;
     return code;
   }
@@ -266,14 +318,18 @@ int to_disk(std::FILE* f) {
 
 // Renames the finished temporary file over the path, after looking again at
 // what stands there (it may have changed while the file was written).
+// A finished temporary file that is to stay may have gone meanwhile: the
+// outcome says so, so that no message names a file that is not there.
 int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
   if (!check_target(s->path, out->why, sizeof out->why)) {
     if (!keep_temp) std::remove(s->temp);
+    out->temp_gone = keep_temp && !temp_still_there(s);
     return REPLACE_REFUSED;
   }
   if (vdl_replace_fault.at == REPLACE_FAULT_RENAME || replace_by(s->temp, s->path) != 0) {
     const int rename_err = vdl_replace_fault.at == REPLACE_FAULT_RENAME ? vdl_replace_fault.err : errno;
     if (!keep_temp) std::remove(s->temp);
+    out->temp_gone = keep_temp && !temp_still_there(s);
     return failed(out, REPLACE_RENAME_FAILED, rename_err);
   }
   return REPLACE_OK;
@@ -284,6 +340,7 @@ int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
 int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_replace_outcome* out) {
   out->why[0] = 0;
   out->err = 0;
+  out->temp_gone = 0;
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
   if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
   std::FILE* f = s->f;
@@ -301,6 +358,7 @@ int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_re
 int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
   out->why[0] = 0;
   out->err = 0;
+  out->temp_gone = 0;
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
   if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
   if (s->placed) {
@@ -341,6 +399,20 @@ void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, s
     std::snprintf(why, why_size, "it %s", out->why);
   else
     std::snprintf(why, why_size, "%s", out->why);
+}
+
+void vdl_replace_kept(const file_replace_outcome* out, char* text, size_t size) {
+  if (!out->temp_gone) {
+    std::snprintf(text, size, "stays in %s", out->temp);
+    return;
+  }
+  const std::string temp = out->temp;
+  const size_t slash = temp.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "" : temp.substr(0, slash ? slash : 1);
+  struct stat st;
+  const bool folder_gone = !folder.empty() && stat(folder.c_str(), &st) != 0 && errno == ENOENT;
+  std::snprintf(text, size, "is lost: its temporary file %s was removed during the run%s%s", out->temp,
+                folder_gone ? ", with the folder " : "", folder_gone ? folder.c_str() : "");
 }
 
 int vdl_file_replace_told(const file_replace* r, char* why, size_t why_size) {

@@ -45,6 +45,10 @@ struct file_replace_outcome {
   // too long for the system, or the system's error text.
   char why[sizeof file_lock_outcome::why + 200];
   int err;  // the system's error code behind why, 0 when there is none
+  // 1: a failed finish or place was to keep the temporary file, but it is no
+  // longer there (removed from outside while it was written, its folder
+  // with it perhaps): what was written is lost.
+  int temp_gone;
 };
 
 // 1 when the path may be replaced: nothing stands there, or a regular file
@@ -61,6 +65,12 @@ int vdl_file_replace(const file_replace* r, file_replace_outcome* out);
 // followed", "it is in use by another copy of the program (...)", or the
 // system's error text ("No space left on device").
 void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, size_t why_size);
+
+// Where a capture or a save that could not take its file's place is, for a
+// message after "it": "stays in <temporary file>", or, when that is gone
+// too (temp_gone), "is lost: its temporary file <temporary file> was removed
+// during the run" with the folder when that went too.
+void vdl_replace_kept(const file_replace_outcome* out, char* text, size_t size);
 
 // Replaces the file as the record asks: 1 when the new content took its
 // place, 0 with the reason (as vdl_replace_failure tells it) in why, the file
@@ -84,6 +94,9 @@ struct file_stream {
   int placed;    // 1: it stands at the path already (vdl_stream_place), and grows there
   char path[VDL_PATH_MAX];
   char temp[VDL_PATH_MAX + 32];
+  // The temporary file made (st_dev, st_ino): the file at its name is still
+  // this one only while these match.
+  unsigned long long temp_dev, temp_ino;
 };
 // Checks the path as a replace does (with the lock when `lock` is 1) and
 // opens the temporary file: REPLACE_OK with s->f open, else one of the
@@ -112,6 +125,12 @@ void vdl_stream_drop(file_stream* s);
 // Each file removed, or that cannot be removed, gets a log line under the
 // tag ("[NV]", ...). The number of files removed.
 int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag);
+
+// The same for a file written as it grows (a capture), called as it starts:
+// a run that was killed left its capture under "<file>.<process>-<n>.tmp",
+// and these do not pile up run after run. A copy that runs keeps its own;
+// each file removed gets a log line that names it as a capture's.
+int vdl_stream_clear_leftovers(const char* path, const char* tag);
 
 // A fault that tests make happen in every replace while it is set: the step
 // that fails and the system's error code it fails with (ENOSPC for a full

@@ -44,6 +44,8 @@ void io_setup() {
   io_ready = 1;
   const char* path = vdl_env("VDL_IOLOG");
   if (!path) return;
+  // What traces of runs that were killed left beside the file goes first.
+  vdl_stream_clear_leftovers(path, "[VDL]");
   // Only a regular file is replaced, never through a link, and a named pipe
   // is never waited on.
   file_replace_outcome out;
@@ -140,11 +142,14 @@ void vdl_io_flush() {
                     "[VDL] cannot write the I/O trace %s in the folder %s (%s): the trace ends at frame %u and is "
                     "dropped, and %s is left as it was\n",
                     io_stream.path, folder, why, kq_frame, io_stream.path);
-  else
+  else {
+    char kept[sizeof out.temp + 200];
+    vdl_replace_kept(&out, kept, sizeof kept);
     vdl_file_notice(io_stream.path,
                     "[VDL] the I/O trace cannot take the place of %s in the folder %s (%s): it ends at frame %u and "
-                    "stays in %s\n",
-                    io_stream.path, folder, why, kq_frame, out.temp);
+                    "%s\n",
+                    io_stream.path, folder, why, kq_frame, kept);
+  }
   if (r == REPLACE_WRITE_FAILED) {
     vdl_stream_drop(&io_stream);
   } else {

@@ -12,9 +12,13 @@ std::string plat_exe_path();
 int plat_chdir(const char* dir);
 // The working directory's full path, or "" when unknown.
 std::string plat_current_dir();
-// Shows an error box, its lines broken to fit a small screen; returns 0 when
-// no box could be shown (no display), which is then said once, with the
-// cause, on the console and in the log; later boxes of the run are not tried.
+// Shows an error box, its lines broken to fit a small screen, and waits
+// until the player closes it: 1. Returns 0 when no box could be shown (no
+// display), which is then said once, with the cause, on the console and in
+// the log; later boxes of the run are not tried. The box is drawn by a
+// process of its own that ends with the program: a stop signal
+// (core/stop_signals.h) closes it (2), or keeps it from being shown once it
+// has come (0); the console and the log then say what the box says.
 int plat_error_box(const char* title, const char* text);
 // The longest line of a box, in characters: the window library's box font
 // puts about 8 pixels to a character, so a box fits a 1024 x 768 screen.

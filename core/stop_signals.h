@@ -1,6 +1,6 @@
 // The signals that end a run from outside: SIGINT, SIGTERM and SIGHUP only
-// mark the run to stop, and the run loop (the tick, the window's loop) then
-// takes the normal stop, so that the backup RAM, the log and the captures
+// mark the run to stop (and close a message box that is up), and the run
+// loop (the tick, the window's loop) then takes the normal stop, so that the backup RAM, the log and the captures
 // are saved as at any normal end; a second such signal ends the process at
 // once. SIGPIPE is ignored: a console pipe closed early makes console writes
 // fail, and the run goes on.

@@ -55,6 +55,7 @@ void dump_packet(const link_chip* c, int count) {
     dump_tried = true;
     const char* path = vdl_env("VDVR_LINKDUMP");
     if (path && *path) {
+      vdl_stream_clear_leftovers(path, "[LINK]");
       file_replace_outcome out;
       const int r = vdl_stream_begin(&dump_stream, path, 0, &out);
       if (r != REPLACE_OK) {

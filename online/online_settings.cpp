@@ -345,8 +345,31 @@ void vdl_online_init() {
   // versions' single temporary name while no other copy can be using the
   // file: this copy takes the file's lock first (its saves keep it).
   file_lock_outcome lock;
-  const bool own = vdl_file_lock(ONLINE_CFG_FILE, &lock) == FILE_LOCK_TAKEN;
+  const int locked = vdl_file_lock(ONLINE_CFG_FILE, &lock);
+  const bool own = locked == FILE_LOCK_TAKEN;
   vdl_replace_clear_leftovers(ONLINE_CFG_FILE, own ? 1 : 0, "[ONLINE]");
+  // A second copy that shares the file reads it, and its saves would undo
+  // the first copy's: it saves nothing, and says so now rather than at its
+  // first change. So does a copy that finds something else at the lock
+  // file's name, which could not tell a second copy apart.
+  if (locked == FILE_LOCK_IN_USE || (locked == FILE_LOCK_FAILED && lock.err == 0)) {
+    char folder[1200];
+    vdl_file_folder(ONLINE_CFG_FILE, folder, sizeof folder);
+    char holder[48] = "";
+    if (lock.holder) std::snprintf(holder, sizeof holder, " (process %ld)", lock.holder);
+    if (locked == FILE_LOCK_IN_USE)
+      vdl_file_notice(ONLINE_CFG_FILE,
+                      "[ONLINE] %s in the folder %s is in use by another copy of the program%s: this copy reads it "
+                      "but does not save to it, and the online settings changed in this run last only until the "
+                      "program ends\n",
+                      ONLINE_CFG_FILE, folder, holder);
+    else
+      vdl_file_notice(ONLINE_CFG_FILE,
+                      "[ONLINE] %s in the folder %s cannot be locked (%s): a second copy of the program that shares "
+                      "it would not be noticed, so this copy does not save to it, and the online settings changed in "
+                      "this run last only until the program ends (remove what stands at %s)\n",
+                      ONLINE_CFG_FILE, folder, lock.why, lock.lock);
+  }
   int err = 0;
   const char* kind = nullptr;
   if (std::FILE* f = vdl_open_regular(ONLINE_CFG_FILE, &err, &kind)) {

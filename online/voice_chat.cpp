@@ -584,6 +584,7 @@ void vdl_voice_get_status(voice_status* s) {
 
 void vdl_voice_test_output(const char* path) {
   if (test_out || !path) return;
+  vdl_stream_clear_leftovers(path, "[VOICE]");
   file_replace_outcome out;
   const int r = vdl_stream_begin(&test_out_stream, path, 0, &out);
   if (r != REPLACE_OK) {

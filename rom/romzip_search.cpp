@@ -121,7 +121,23 @@ void add_folder(search* s, const char* fmt, const char* part) {
   }
   if (given[0] != '/') {
     char cwd[VDL_PATH_MAX];
-    if (!getcwd(cwd, sizeof cwd)) {
+    const bool have_cwd = getcwd(cwd, sizeof cwd) != nullptr;
+    if (!have_cwd && (errno == ERANGE || errno == ENAMETOOLONG)) {
+      // A working directory deeper than a path the system takes is still
+      // the working directory: the folder is searched by the path it was
+      // given from there.
+      std::memcpy(dst, given, size_t(n) + 1);
+      tidy_path(dst);
+      for (int i = 0; i < s->nfolders; i++)
+        if (!std::strcmp(s->folders[i], dst)) return;
+      vdl_log(
+          "[ROM] %s is searched by its path from the working directory, whose own path is longer than the %zu "
+          "characters the system takes\n",
+          dst, VDL_PATH_MAX - 1);
+      s->nfolders++;
+      return;
+    }
+    if (!have_cwd) {
       std::snprintf(why, sizeof why, "the path of the folder it stands in cannot be worked out (%s)",
                     std::strerror(errno));
       give_up(s, given, why);

@@ -135,6 +135,8 @@ void wav_open() {
   const char* path = vdl_env("VDL_WAV");
   if (!path || !*path) return;
   wav_path = path;
+  // What captures of runs that were killed left beside the file goes first.
+  vdl_stream_clear_leftovers(path, "[VDL]");
   file_replace_outcome out;
   const int r = vdl_stream_begin(&wav_stream, path, 0, &out);
   if (r != REPLACE_OK) {
@@ -271,10 +273,13 @@ void wav_close() {
                     "[VDL] cannot write the sound capture %s in the folder %s (%s): the capture is dropped, and %s is "
                     "left as it was\n",
                     wav_path.c_str(), folder, why, wav_path.c_str());
-  else
+  else {
+    char kept[sizeof out.temp + 200];
+    vdl_replace_kept(&out, kept, sizeof kept);
     vdl_file_notice(wav_path.c_str(),
-                    "[VDL] the sound capture cannot take the place of %s in the folder %s (%s): it stays in %s\n",
-                    wav_path.c_str(), folder, why, out.temp);
+                    "[VDL] the sound capture cannot take the place of %s in the folder %s (%s): it %s\n",
+                    wav_path.c_str(), folder, why, kept);
+  }
 }
 
 void vdl_audio_forget() {

@@ -14,9 +14,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -164,6 +166,48 @@ TEST_F(FileReplace, TemporaryFileThatCannotBeMadeLeavesTheFile) {
   EXPECT_EQ(folder_names("."), "a.cfg");
 }
 
+// A path the system takes whose temporary file's name it does not: the
+// reason names the temporary file's length, on both sides of the two limits
+// (4,095 characters in a path, 255 in a last part). Below a limit the file is
+// made (a last part) or the missing folders are the reason (a path).
+TEST_F(FileReplace, ATemporaryNameTooLongIsToldByItsLength) {
+  file_replace_outcome out;
+  ASSERT_EQ(replace("probe", "x", &out), REPLACE_OK);
+  const size_t pid_digits = std::to_string(getpid()).size();
+  // The length of ".<process>-<n>.tmp" for the next replace's number.
+  const auto suffix = [&] { return pid_digits + std::to_string(temp_number(out.temp) + 1).size() + 6; };
+  for (int over = 0; over <= 1; ++over) {
+    SCOPED_TRACE(over);
+    // Folders that are not there, ending in a short name.
+    const size_t length = VDL_PATH_MAX - 1 - suffix() + size_t(over);
+    std::string path;
+    while (path.size() + 4 < length) path += "dir/";
+    path += std::string(length - path.size(), 'f');
+    ASSERT_EQ(path.size(), length);
+    EXPECT_EQ(replace(path.c_str(), "new", &out), REPLACE_NO_TEMP);
+    EXPECT_EQ(std::strlen(out.temp), VDL_PATH_MAX - 1 + size_t(over));
+    if (over)
+      EXPECT_STREQ(out.why,
+                   "its temporary file, the same name with \".<process>-<n>.tmp\" after it, would be a name of 4096 "
+                   "characters, more than the 4095 the system takes in a path");
+    else
+      EXPECT_STREQ(out.why, "No such file or directory");
+
+    const std::string name(NAME_MAX - suffix() + size_t(over), 'n');
+    const int code = replace(name.c_str(), "new", &out);
+    if (over) {
+      EXPECT_EQ(code, REPLACE_NO_TEMP);
+      EXPECT_STREQ(out.why,
+                   "its temporary file, the same name with \".<process>-<n>.tmp\" after it, would have a last part "
+                   "of 256 characters, more than the 255 the system takes in a name");
+    } else {
+      EXPECT_EQ(code, REPLACE_OK) << out.why;
+      EXPECT_EQ(slurp(name), "new");
+      fs::remove(name);
+    }
+  }
+}
+
 // A disk that fills during the write: the old file stays whole, the
 // temporary file goes, and the system's reason comes back. Where this machine
 // may mount, on a real full file system too.
@@ -208,6 +252,58 @@ TEST_F(FileReplace, FailedRenameKeepsTheTemporaryFileOnlyWhenAsked) {
   EXPECT_EQ(replace("r.cfg", "new", &out, 1), REPLACE_RENAME_FAILED);
   EXPECT_EQ(slurp(out.temp), "new");
   EXPECT_EQ(slurp("r.cfg"), "old");
+}
+
+// A finished temporary file that a failed finish is to keep may be gone by
+// then (removed from outside, its folder with it, or another file put under
+// its name): the outcome says so, and the words after "it" name no file
+// that is not there, nor another file.
+TEST_F(FileReplace, AKeptTemporaryFileThatWentIsToldAsLost) {
+  const struct {
+    const char* name;
+    void (*meanwhile)(const std::string& temp);
+    int rename_err;  // a rename fault, 0 for none
+    int code;
+    bool gone;
+    const char* kept;  // %T: the temporary file's name
+  } cases[] = {
+      {"nothing happens, the rename fails", [](const std::string&) {}, EBUSY, REPLACE_RENAME_FAILED, false,
+       "stays in %T"},
+      {"the folder goes", [](const std::string&) { fs::remove_all("sub"); }, 0, REPLACE_RENAME_FAILED, true,
+       "is lost: its temporary file %T was removed during the run, with the folder sub"},
+      {"the temporary file goes", [](const std::string& temp) { fs::remove(temp); }, 0, REPLACE_RENAME_FAILED, true,
+       "is lost: its temporary file %T was removed during the run"},
+      {"another file takes its name", [](const std::string& temp) { fs::remove(temp), spit(temp, "other"); }, EBUSY,
+       REPLACE_RENAME_FAILED, true, "is lost: its temporary file %T was removed during the run"},
+      {"a folder at the path", [](const std::string&) { fs::create_directory("sub/x.wav"); }, 0, REPLACE_REFUSED, false,
+       "stays in %T"},
+      {"a folder at the path, the temporary file goes",
+       [](const std::string& temp) { fs::create_directory("sub/x.wav"), fs::remove(temp); }, 0, REPLACE_REFUSED, true,
+       "is lost: its temporary file %T was removed during the run"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("sub");
+    fs::create_directory("sub");
+    file_stream st;
+    file_replace_outcome out;
+    ASSERT_EQ(vdl_stream_begin(&st, "sub/x.wav", 0, &out), REPLACE_OK);
+    std::fputs("captured", st.f);
+    const std::string temp = st.temp;
+    c.meanwhile(temp);
+    vdl_replace_fault = {.at = c.rename_err ? REPLACE_FAULT_RENAME : REPLACE_FAULT_NONE, .err = c.rename_err};
+    EXPECT_EQ(vdl_stream_finish(&st, 1, &out), c.code);
+    vdl_replace_fault = {.at = REPLACE_FAULT_NONE, .err = 0};
+    EXPECT_EQ(out.temp_gone, c.gone ? 1 : 0);
+    char kept[sizeof out.temp + 200];
+    vdl_replace_kept(&out, kept, sizeof kept);
+    std::string want = c.kept;
+    want.replace(want.find("%T"), 2, temp);
+    EXPECT_EQ(kept, want);
+    if (!c.gone) {
+      EXPECT_EQ(slurp(temp), "captured");
+    }
+  }
 }
 
 // Two lock holders: this copy, and another process that took the lock

@@ -2,6 +2,7 @@
 // line format. The settings are read once, so each case runs in a fresh
 // process that sets them first.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -171,6 +172,26 @@ TEST_F(IoTraceTest, ATraceNeverWritesIntoAnotherFile) {
         std::exit(untouched_while_running && whole ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// The trace's folder removed during the run: the trace is lost with its
+// temporary file, and the line names no file that is gone.
+TEST_F(IoTraceTest, ATraceWhoseFolderWentIsToldAsLost) {
+  const std::string sub = dir_ + "/sub";
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  setenv("VDL_IOLOG", (sub + "/io.txt").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        kq_frame = 2;
+        vdl_io_trace("W", 0x0D000004u, 2, 0x1234);
+        std::system(("rm -rf " + sub).c_str());
+        vdl_io_flush();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\(No such file or directory\\): it ends at frame 2 and is lost: its temporary file "
+      ".*/sub/io\\.txt\\.[0-9]+-1\\.tmp "
+      "was removed during the run, with the folder .*/sub\n");
 }
 
 }  // namespace

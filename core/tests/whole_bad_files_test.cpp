@@ -555,4 +555,22 @@ TEST_F(WholeBadFiles, AFolderDeeperThanThePathLimitKeepsNoLockAfterTheEnd) {
   EXPECT_EQ(file("result.txt"), "0\nbk.nv\nextracted\nnames.txt\nrc.txt\nstderr.txt\nstdout.txt\nvdl\nvdl.log\n");
 }
 
+// Started from a folder deeper than the longest path the system takes, the
+// program there with no ROM set: it stays in that folder, so the search
+// looks there and in its "roms" folder, and the message names them as the
+// places looked in, not as folders that could not be worked out.
+TEST_F(WholeBadFiles, AStartFolderDeeperThanThePathLimitIsSearched) {
+  const std::string part(200, 'd');
+  std::string down;
+  for (int i = 0; i < 22; ++i) down += "mkdir " + part + " && cd " + part + " && ";
+  const std::string there = "cd " + dir_ + " && " + down + "cp " + std::string(VDL_EXE) + " vdl && " + program(kRun) +
+                            "; cat stdout.txt vdl.log >" + dir_ + "/result.txt";
+  ASSERT_EQ(shell_run("bash -c '" + there + "'"), 0);
+  shell_run("rm -rf " + dir_ + "/" + part);
+  const std::string result = file("result.txt");
+  EXPECT_NE(result.find("no vandrel2.zip found (looked in: ., ./roms)"), std::string::npos) << result;
+  EXPECT_EQ(result.find("not searched"), std::string::npos) << result;
+  EXPECT_EQ(result.find("cannot be worked out"), std::string::npos) << result;
+}
+
 }  // namespace

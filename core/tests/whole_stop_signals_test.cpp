@@ -8,8 +8,9 @@
 // started with the three signals ignored and blocked, as a parent may hand
 // them on (a shell's background job ignores SIGINT, `nohup` SIGHUP). Each
 // signal is sent at an event of the run: before the program runs at all
-// (the blocked signal waits for the program to take it), or once the log
-// shows a given line.
+// (the blocked signal waits for the program to take it), once the log
+// shows a given line, or once a message box of the start stands on the
+// display.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -29,6 +31,7 @@
 #include "core/testing/shell_run.h"
 #include "core/testing/temp_dir.h"
 #include "vr/tests/x_server.h"
+#include "vr/tests/x_windows.h"
 
 extern char** environ;
 
@@ -90,7 +93,12 @@ class WholeStopSignals : public ::testing::Test {
   // it is -1. Returns the program's process id, or -1.
   pid_t start(const std::string& args, int console = -1) {
     shell_run("cd " + dir_ + " && rm -f vdl.log bk.nv cap.wav stdout.txt stderr.txt");
+    // A signal pending from the start: the shell sends it to itself, held
+    // back by the blocked mask, and becomes the program, which finds it
+    // waiting however late this test's thread runs again.
     std::vector<std::string> words = {dir_ + "/vdl"};
+    if (pending_)
+      words = {"/bin/sh", "-c", std::string("kill -") + pending_ + " $$ && exec \"$0\" \"$@\"", dir_ + "/vdl"};
     for (size_t at = 0; at < args.size();) {
       const size_t blank = args.find(' ', at);
       const size_t end = blank == std::string::npos ? args.size() : blank;
@@ -134,7 +142,10 @@ class WholeStopSignals : public ::testing::Test {
     sigemptyset(&stops);
     for (const stop_signal& s : kStopSignals) sigaddset(&stops, s.number);
     posix_spawnattr_setsigmask(&attr, &stops);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    // A group of its own: a signal to the group is what Ctrl+C at a terminal
+    // sends to the program and every process of its own.
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | (own_group_ ? POSIX_SPAWN_SETPGROUP : 0));
     // Ignored here, ignored in the program as it starts (only for the spawn:
     // nothing sends this test a signal).
     struct sigaction ignore {
@@ -230,8 +241,26 @@ class WholeStopSignals : public ::testing::Test {
     EXPECT_TRUE(file("bk.nv") == saved) << what;
   }
 
+  // The program's exit code as finish() gives it; -2 when the program is
+  // still running once the wait has given up (it is then ended), so that a
+  // program that waits for a box nobody closes fails the test instead of
+  // holding it.
+  int finish_or_end(pid_t pid) {
+    for (int polls = 0; finished_ < 0 && polls < 6000; ++polls) {
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) finished_ = status;
+      if (finished_ < 0) usleep(20000);
+    }
+    if (finished_ >= 0) return finish(pid);
+    kill(own_group_ ? -pid : pid, SIGKILL);
+    finish(pid);
+    return -2;
+  }
+
   std::string dir_;
   int finished_ = -1;
+  bool own_group_ = false;
+  const char* pending_ = nullptr;  // the name of a signal the program starts with pending ("TERM"), or null
 };
 
 TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsARunWithoutWindowAsANormalStop) {
@@ -250,6 +279,127 @@ TEST_F(WholeStopSignals, EachSignalAtEveryMomentEndsAWindowModeRunAsANormalStop)
       if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
       stop_at(s, m, "--desktop --no-dialog --frames " + std::to_string(kLastFrame), true);
     }
+}
+
+// A box of a start that failed waits for the player: a stop signal while it
+// is up ends the program all the same, as the failed start ends (exit code
+// 1). The box goes with the program (its window leaves the display), and
+// the console and the log say what it said. A signal that came before the
+// box keeps it from being shown at all. A program killed outright (SIGKILL)
+// takes its box with it too.
+TEST_F(WholeStopSignals, ASignalEndsTheProgramWhileAStartBoxIsUp) {
+  struct box_case {
+    const char* name;
+    const char* args;
+    const char* xr_runtime;  // XR_RUNTIME_JSON (a file that is not there), or null
+    bool no_roms;
+    const char* title;  // the box's window
+    const char* said;   // what the box says (and the console before it)
+    stop_signal sig;
+    bool group;   // sent to the program's process group, as Ctrl+C does
+    bool before;  // pending as the program starts
+  };
+  const stop_signal kill_signal = {SIGKILL, "SIGKILL"};
+  // The ROMs go before the last three.
+  const box_case cases[] = {
+      {"the headset's box", "", "no-runtime.json", false, "Vandrel II VR", "Headset mode could not start",
+       kStopSignals[0], true, false},
+      {"a refused option's box", "--desktop --frames -5", nullptr, false, "Vandrel II VR",
+       "--frames \"-5\" (VDL_MAX_FRAMES): the frame count must be", kStopSignals[2], false, false},
+      {"the missing-ROM box", "--desktop", nullptr, true, "Vandrel 2", "Vandrel 2 needs its ROM files", kStopSignals[1],
+       false, false},
+      {"the missing-ROM box, the program killed", "--desktop", nullptr, true, "Vandrel 2",
+       "Vandrel 2 needs its ROM files", kill_signal, false, false},
+      {"the missing-ROM box, signal before the start", "--desktop", nullptr, true, "Vandrel 2",
+       "Vandrel 2 needs its ROM files", kStopSignals[1], false, true},
+  };
+  unsetenv("VDL_NO_DIALOG");
+  own_group_ = true;
+  for (const box_case& c : cases) {
+    x_test::XServer server;
+    if (!server.start()) GTEST_SKIP() << "no Xvfb: cannot start an X server";
+    if (c.xr_runtime)
+      setenv("XR_RUNTIME_JSON", (dir_ + "/" + c.xr_runtime).c_str(), 1);
+    else
+      unsetenv("XR_RUNTIME_JSON");
+    if (c.no_roms) shell_run("rm -rf " + dir_ + "/extracted");
+    pending_ = c.before ? c.sig.name + 3 : nullptr;  // "SIGTERM" -> "TERM"
+    const pid_t pid = start(c.args);
+    pending_ = nullptr;
+    ASSERT_GT(pid, 0) << c.name;
+    Display* d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr) << c.name;
+    if (!c.before) {
+      // Up: its text on the console (written before the box is shown) and
+      // its window on the display.
+      bool up = false;
+      while (!up && finished_ < 0) {
+        up = file("stdout.txt").find(c.said) != std::string::npos && x_test::window_titled(d, c.title);
+        int status;
+        if (!up && waitpid(pid, &status, WNOHANG) == pid) finished_ = status;
+        if (!up) usleep(20000);
+      }
+      ASSERT_TRUE(up) << c.name << ": the program ended with no box\n" << file("stdout.txt");
+      ASSERT_EQ(kill(c.group ? -pid : pid, c.sig.number), 0);
+    }
+    const bool killed = c.sig.number == SIGKILL;
+    EXPECT_EQ(finish_or_end(pid), killed ? 128 + SIGKILL : EXIT_STARTUP) << c.name << "\n" << file("stdout.txt");
+    // The box's window goes with its process.
+    bool gone = false;
+    for (int polls = 0; !gone && polls < 3000; ++polls) {
+      gone = !x_test::window_titled(d, c.title);
+      if (!gone) usleep(20000);
+    }
+    XCloseDisplay(d);
+    EXPECT_TRUE(gone) << c.name << ": the box stays on the display";
+    if (killed) continue;
+    const std::string console = file("stdout.txt");
+    const std::string how = c.before ? " came before a message box was shown: no box is shown"
+                                     : " came while a message box was up: the box is closed";
+    const size_t told = console.find(c.sig.name + how + ". The box says:\n");
+    ASSERT_NE(told, std::string::npos) << c.name << "\n" << console;
+    EXPECT_NE(console.find(c.said, told), std::string::npos) << c.name << "\n" << console;
+    const std::string log = file("vdl.log");
+    EXPECT_NE(log.find(std::string("[VDL] ") + c.sig.name + how + "; the box says: " + c.said), std::string::npos)
+        << c.name << "\n"
+        << log;
+  }
+  unsetenv("XR_RUNTIME_JSON");
+}
+
+// A run killed at once (SIGKILL) leaves its sound capture and its I/O trace
+// under their temporary names; the next start removes them and says so in
+// its log. A temporary file of a copy that still runs (here: named with this
+// test's own process) stays.
+TEST_F(WholeStopSignals, TheCapturesOfAKilledRunAreClearedByTheNextStart) {
+  setenv("VDL_IOLOG", "io.txt", 1);
+  const std::string running = "cap.wav." + std::to_string(getpid()) + "-1.tmp";
+  spit(dir_ + "/" + running, "a running copy's capture");
+  const pid_t killed = start("--headless " + std::to_string((unsigned long long)(kLastFrame * kInstructionsPerFrame)));
+  ASSERT_GT(killed, 0);
+  ASSERT_TRUE(reached(killed, 30u)) << file("vdl.log");
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  EXPECT_EQ(finish(killed), 128 + SIGKILL);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) {
+    const std::string name = e.path().filename().string();
+    for (const char* capture : {"cap.wav.", "io.txt."})
+      if (name.rfind(capture + std::to_string(killed) + "-", 0) == 0) left.push_back(name);
+  }
+  ASSERT_EQ(left.size(), 2u);
+  const pid_t next = start("--headless 3000000");
+  ASSERT_GT(next, 0);
+  EXPECT_EQ(finish(next), EXIT_OK);
+  unsetenv("VDL_IOLOG");
+  const std::string log = file("vdl.log");
+  for (const std::string& name : left) {
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
+    EXPECT_NE(log.find("[VDL] removed " + name + " ("), std::string::npos) << log;
+  }
+  EXPECT_NE(log.find("), left by a capture that was cut short (process " + std::to_string(killed) + " is gone)\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(file(running), "a running copy's capture");
 }
 
 // The console is a pipe whose reader has gone (`vdl --headless N | true`):

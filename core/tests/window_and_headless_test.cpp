@@ -21,10 +21,7 @@
 #include "core/testing/shell_run.h"
 #include "core/testing/temp_dir.h"
 #include "vr/tests/x_server.h"
-
-// Last: Xlib's macros (None, Bool) would rename the test library's own names.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "vr/tests/x_windows.h"
 
 namespace {
 
@@ -163,25 +160,6 @@ TEST_F(HostileSet, ScriptedInputsReachTheGameInWindowMode) {
             "F 8 0000 457 99 0\n");
 }
 
-// True once a top-level window of the display carries this title.
-bool window_titled(Display* d, const char* title) {
-  Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &n)) return false;
-  bool found = false;
-  for (unsigned i = 0; i < n && !found; ++i) {
-    // The name as the window has it (SDL stores it as UTF-8 text, which
-    // XFetchName does not return).
-    XTextProperty name{};
-    if (XGetWMName(d, children[i], &name) && name.value) {
-      found = name.nitems == std::strlen(title) && std::memcmp(name.value, title, name.nitems) == 0;
-      XFree(name.value);
-    }
-  }
-  if (children) XFree(children);
-  return found;
-}
-
 // A headset mode that cannot start (no OpenXR runtime) shows its failure box
 // on the display: once the console has said why, a window with the box's
 // title stands on the display while the program waits for the player.
@@ -199,7 +177,7 @@ TEST_F(HostileSet, AFailedStartShowsItsBoxOnTheDisplay) {
   bool seen = false;
   for (int polls = 0; !seen && file("exit.txt").empty() && polls < kTimeoutSeconds * 50; ++polls) {
     if (file("stdout.txt").find("Headset mode could not start") != std::string::npos)
-      seen = window_titled(d, "Vandrel II VR");
+      seen = x_test::window_titled(d, "Vandrel II VR");
     usleep(20000);
   }
   XCloseDisplay(d);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/file_lock.h"
+#include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
 #include "online/online_clock.h"
@@ -220,6 +221,68 @@ TEST_F(OnlineSettings, AStartRemovesTheOldTemporaryNameUnlessAnotherCopyHoldsThe
   close(held);
   EXPECT_EQ(slurp("online.cfg.tmp"), "name=half\n") << log;
   EXPECT_STREQ(online_cfg.name, "ANN");
+}
+
+// A second copy that shares the file (the lock held by another copy: this
+// test, as such a copy would), or a copy that finds a folder, a named pipe or
+// a link at the lock file's name: the start says on the console and in the
+// log that this copy saves nothing to the file, and a change then saves
+// nothing over it.
+TEST_F(OnlineSettings, AStartThatCannotHoldTheFileSaysSo) {
+  const std::string folder = std::filesystem::current_path().string();
+  const struct {
+    const char* name;
+    void (*place)();
+    const char* said;  // %F: the folder
+  } cases[] = {
+      {"another copy holds it",
+       [] {
+         const int held = open("online.cfg.lock", O_RDWR | O_CREAT, 0644);
+         ASSERT_GE(held, 0);
+         ASSERT_EQ(write(held, "4242\n", 5), 5);
+         ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);  // held until the test's process ends
+       },
+       "[ONLINE] online.cfg in the folder %F is in use by another copy of the program (process 4242): this copy "
+       "reads it but does not save to it, and the online settings changed in this run last only until the program "
+       "ends\n"},
+      {"a folder", [] { std::filesystem::create_directory("online.cfg.lock"); },
+       "[ONLINE] online.cfg in the folder %F cannot be locked (online.cfg.lock is a folder, not a lock file): a "
+       "second copy of the program that shares it would not be noticed, so this copy does not save to it, and the "
+       "online settings changed in this run last only until the program ends (remove what stands at "
+       "online.cfg.lock)\n"},
+      {"a named pipe", [] { ASSERT_EQ(mkfifo("online.cfg.lock", 0644), 0); },
+       "[ONLINE] online.cfg in the folder %F cannot be locked (online.cfg.lock is not a lock file of its own): a "
+       "second copy of the program that shares it would not be noticed, so this copy does not save to it, and the "
+       "online settings changed in this run last only until the program ends (remove what stands at "
+       "online.cfg.lock)\n"},
+      {"a link", [] { std::filesystem::create_symlink("elsewhere", "online.cfg.lock"); },
+       "[ONLINE] online.cfg in the folder %F cannot be locked (online.cfg.lock is a link, not a lock file): a "
+       "second copy of the program that shares it would not be noticed, so this copy does not save to it, and the "
+       "online settings changed in this run last only until the program ends (remove what stands at "
+       "online.cfg.lock)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    vdl_file_unlock_all();
+    vdl_file_notice_reset();
+    std::filesystem::remove_all("online.cfg.lock");
+    c.place();
+    ::testing::internal::CaptureStdout();
+    const std::string log = start("name=ann\n");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    std::string said = c.said;
+    said.replace(said.find("%F"), 2, folder);
+    EXPECT_EQ(console, said);
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_STREQ(online_cfg.name, "ANN");
+    std::strcpy(online_cfg.name, "BOB");
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(save_cfg());
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // told once
+    EXPECT_EQ(slurp("online.cfg"), "name=ann\n");
+  }
 }
 
 TEST_F(OnlineSettings, SaveWritesTheRejoinLineAndSurvivesAFailedWrite) {

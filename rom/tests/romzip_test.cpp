@@ -1441,6 +1441,46 @@ TEST_P(RomzipSearchTest, FoldersNotSearchedAreNamedAsFarAsTheCountStillFitsAfter
   unsetenv("APPIMAGE");
 }
 
+// Started in a folder deeper than a path the system takes, and kept there
+// (its path could not be noted, and the program did not leave it): the
+// working directory and its "roms" folder are searched by their paths from
+// there, and the log and the message say so, never that the folders cannot
+// be worked out.
+TEST_P(RomzipSearchTest, AWorkingDirectoryDeeperThanThePathLimitIsSearchedFromWhereItIs) {
+  const std::string part(200, 'd');
+  for (int i = 0; i < 21; ++i) {
+    fs::create_directory(part);
+    fs::current_path(part);
+  }
+  char cwd[VDL_PATH_MAX];
+  ASSERT_EQ(getcwd(cwd, sizeof cwd), nullptr);
+  put_set("roms", "vandrel2.zip", "orsek_zqlio.zip");
+  static char msg[2000];
+  const std::string searched =
+      " is searched by its path from the working directory, whose own path is longer than the 4095 characters the "
+      "system takes\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const int found = setup(msg, sizeof msg, ".");
+  const std::string log = testing::internal::GetCapturedStderr();
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(std::string(msg), "./roms/vandrel2.zip, ./roms/orsek_zqlio.zip");
+  EXPECT_EQ(eng_romzip_missing("out", rows, ROWS), nullptr);
+  EXPECT_NE(log.find("[ROM] ." + searched + "[ROM] ./roms" + searched), std::string::npos) << log;
+  EXPECT_EQ(log.find("cannot be worked out"), std::string::npos) << log;
+  fs::remove_all("out");
+  fs::remove_all("roms");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(setup(msg, sizeof msg, "."), 0);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::string(msg), "still missing alpha.bin -- no vandrel2.zip found (looked in: ., ./roms)");
+  // Back up a folder at a time: the whole path is longer than the system
+  // takes.
+  for (int i = 0; i < 21; ++i) fs::current_path("..");
+  ASSERT_EQ(std::system(("rm -rf " + root + "/" + part).c_str()), 0);
+}
+
 TEST_P(RomzipSearchTest, TheStartFolderIsSearchedInsteadOfTheWorkingDirectory) {
   // The program runs in its own folder ("game" here); the user started it
   // from "start", where the set stands in "roms".

@@ -360,6 +360,27 @@ TEST_F(AudioOut, ACaptureNeverWritesIntoAnotherFile) {
   }
 }
 
+// The capture's folder removed while the capture grows: the capture is
+// lost with its temporary file, and the console names no file that is gone.
+TEST_F(AudioOut, ACaptureWhoseFolderWentIsToldAsLost) {
+  std::filesystem::create_directory("sub");
+  setenv("VDL_WAV", "sub/capture.wav", 1);
+  vdl_audio_forget();
+  push(100, 5, 6, 0, 0);
+  std::filesystem::remove_all("sub");
+  testing::internal::CaptureStdout();
+  wav_close();
+  const std::string console = testing::internal::GetCapturedStdout();
+  const std::string temp = "sub/capture.wav." + std::to_string(getpid()) + "-";
+  EXPECT_NE(console.find("[VDL] the sound capture cannot take the place of sub/capture.wav in the folder "),
+            std::string::npos)
+      << console;
+  EXPECT_NE(console.find("(No such file or directory): it is lost: its temporary file " + temp), std::string::npos)
+      << console;
+  EXPECT_NE(console.find(".tmp was removed during the run, with the folder sub\n"), std::string::npos) << console;
+  EXPECT_EQ(console.find("stays in"), std::string::npos) << console;
+}
+
 // A disk that fills up while the capture grows: the capture is dropped with
 // a line on the console, and the file that stood at its name stays whole.
 TEST_F(AudioOut, ACaptureOnAFullDiskLeavesTheFileAtItsNameWhole) {
