@@ -189,8 +189,23 @@ TEST(OptionChecks, TheHelpAndTheReadmeGiveEveryOptionTheParsersTake) {
   const std::regex word("\"(--[a-z-]+)=?\"");
   size_t seen = 0;
   for (const char* file : {"core/command_line.cpp", "core/startup.cpp", "core/option_checks.cpp"}) {
-    const std::string source = slurp(std::string(VDL_SOURCE_DIR) + "/" + file);
-    ASSERT_FALSE(source.empty()) << file;
+    const std::string text = slurp(std::string(VDL_SOURCE_DIR) + "/" + file);
+    ASSERT_FALSE(text.empty()) << file;
+    // The code without its comments (a "//" outside a string ends a line's
+    // code), which may name words that are no options.
+    std::string source;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      bool quoted = false;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) quoted = !quoted;
+        if (!quoted && line.compare(i, 2, "//") == 0) {
+          line.resize(i);
+          break;
+        }
+      }
+      source += line + "\n";
+    }
     for (std::sregex_iterator it(source.begin(), source.end(), word), end; it != end; ++it, ++seen)
       EXPECT_EQ(table.count((*it)[1]), 1u) << (*it)[1] << " in " << file << " is not in the options' table";
   }
