@@ -165,7 +165,7 @@ int opt_help_asked(int argc, char** argv) {
 size_t opt_help_text(char* out, size_t size) {
   std::string text =
       "Usage: vdl [options]\n"
-      "Plays Vandrel II from your ROM set: in a VR headset (OpenXR) without options,\n"
+      "Plays Vandrel 2 from your ROM set: in a VR headset (OpenXR) without options,\n"
       "in a desktop window with --desktop.\n\nOptions:\n";
   // Each option's words from column 28 on, broken at blanks into lines of
   // 80 columns at most.

@@ -120,12 +120,15 @@ int vdl_rom_setup(const char* folder, const char* base) {
       std::snprintf(other, sizeof other, "The I/O board's program comes in %s: put it in the \"roms\" folder too. ",
                     g.zips[1]);
     // The folder by its full path (the program works in its own folder,
-    // not in the one it was started from).
+    // not in the one it was started from); none when it is no path the
+    // system takes.
     char where[VDL_PATH_MAX + 4] = "";
+    int w = 0;
     if (folder[0] == '/')
-      std::snprintf(where, sizeof where, " (%s)", folder);
+      w = std::snprintf(where, sizeof where, " (%s)", folder);
     else if (char cwd[VDL_PATH_MAX]; getcwd(cwd, sizeof cwd))
-      std::snprintf(where, sizeof where, " (%s%s%s)", cwd, std::strcmp(cwd, "/") ? "/" : "", folder);
+      w = std::snprintf(where, sizeof where, " (%s%s%s)", cwd, std::strcmp(cwd, "/") ? "/" : "", folder);
+    if (w < 0 || size_t(w) >= sizeof where) where[0] = 0;
     std::snprintf(vdl_rom_error + n, sizeof vdl_rom_error - size_t(n),
                   "\n\n%sOr put the %u files themselves into the \"%s\" folder next to the game%s. "
                   "docs/ROM_CHECKSUMS.md lists them.",
