@@ -17,7 +17,6 @@
 #include <poll.h>
 
 #include <cstring>
-#include <ctime>
 
 #include "bench/bench_main.h"
 #include "core/platform.h"
@@ -86,11 +85,10 @@ int answer(Member& m, int kind, u8* payload, u16* seq) {
   return -1;
 }
 
-// The host's clock: the platform's, moved on by the benchmark.
+// The host's tick: the platform's, moved on by the benchmark (its wall
+// clock and sleep stay the platform's).
 u32 skip_ms = 0;
 u32 moved_ticks() { return u32(SDL_GetTicks()) + skip_ms; }
-s64 wall_seconds() { return s64(std::time(nullptr)); }
-void sleep_ms(u32 ms) { SDL_Delay(ms); }
 // The time between a client's PINGs.
 constexpr u32 kPingMs = 1000;
 
@@ -103,7 +101,7 @@ void stop(Member (&m)[2]) {
 void BM_LanHostRelayTwoMembersAt60Hz(benchmark::State& state) {
   constexpr int kShare = 10000000;  // datagrams a second of each member
   *eng_net_settings() = net_settings{0, "127.0.0.1", {"", "", "", ""}, kShare};
-  static const net_clock_fns clock = {moved_ticks, wall_seconds, sleep_ms};
+  static const net_clock_fns clock = {moved_ticks, nullptr, nullptr};
   skip_ms = 0;
   net_set_clock(&clock);
   if (!eng_nethost_start(0, &game)) {
