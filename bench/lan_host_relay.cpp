@@ -12,12 +12,15 @@
 // the tests that play faster than the display do, so that every frame
 // counted is relayed. The host listens on a port the system picks, so that
 // the benchmark meets no other program on the machine's network.
+#include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <poll.h>
 
 #include <cstring>
 
 #include "bench/bench_main.h"
 #include "core/platform.h"
+#include "net/clock.h"
 #include "net/net.h"
 #include "net/nethost.h"
 #include "net/sock.h"
@@ -67,11 +70,43 @@ int take(Member& m, int kind, u8* payload, u16* seq) {
   return got;
 }
 
+// The host's answer of the kind to the member: the host is stepped and the
+// member's socket read until it comes, waiting on the socket (not on a
+// time) between tries; a bounded number of tries. Returns its payload
+// length, -1 when none came.
+int answer(Member& m, int kind, u8* payload, u16* seq) {
+  for (int tries = 0; tries < 200; ++tries) {
+    eng_nethost_poll();
+    const int got = take(m, kind, payload, seq);
+    if (got >= 0) return got;
+    pollfd p = {m.s, POLLIN, 0};
+    poll(&p, 1, 10);
+  }
+  return -1;
+}
+
+// The host's tick: the platform's, moved on by the benchmark (its wall
+// clock and sleep stay the platform's).
+u32 skip_ms = 0;
+u32 moved_ticks() { return u32(SDL_GetTicks()) + skip_ms; }
+// The time between a client's PINGs.
+constexpr u32 kPingMs = 1000;
+
+void stop(Member (&m)[2]) {
+  for (Member& x : m) sock_close(x.s);
+  eng_nethost_stop();
+  net_set_clock(nullptr);
+}
+
 void BM_LanHostRelayTwoMembersAt60Hz(benchmark::State& state) {
   constexpr int kShare = 10000000;  // datagrams a second of each member
   *eng_net_settings() = net_settings{0, "127.0.0.1", {"", "", "", ""}, kShare};
+  static const net_clock_fns clock = {moved_ticks, nullptr, nullptr};
+  skip_ms = 0;
+  net_set_clock(&clock);
   if (!eng_nethost_start(0, &game)) {
     state.SkipWithError("cannot start the LAN host");
+    net_set_clock(nullptr);
     return;
   }
   const net_addr host = loopback(eng_nethost_port());
@@ -81,30 +116,48 @@ void BM_LanHostRelayTwoMembersAt60Hz(benchmark::State& state) {
     net_addr any = loopback(0);
     sock_bind(x.s, &any);
   }
-  // Join, ready, start, acknowledge the GO.
+  // Join as a client does, each step on the host's answer: HELLO (WELCOME),
+  // a PING at once and another one later (PONGs: the second shows the host
+  // that the member is there, which a START needs), READY (the ROSTER),
+  // START (the GO), and the GO acknowledged. The host's clock is moved on
+  // by the time between a client's PINGs instead of waiting for it.
   for (int i = 0; i < 2; ++i) {
     u8 hello[NET_HELLO_PAYLOAD] = {1, u8('A' + i), 0, 2, 0, 4};
     send_msg(m[i], host, NK_HELLO, 1, hello, NET_HELLO_PAYLOAD);
-    eng_nethost_poll();
     u8 w[NET_MAX_PAYLOAD];
-    if (take(m[i], NK_WELCOME, w, nullptr) < 11 || w[0] > 15) {
+    if (answer(m[i], NK_WELCOME, w, nullptr) < 11 || w[0] > 15) {
       state.SkipWithError("no WELCOME");
-      return;
+      return stop(m);
     }
     m[i].slot = w[0];
   }
+  const u8 ping[4] = {1, 2, 3, 4};
+  for (int again = 0; again < 2; ++again) {
+    if (again) skip_ms += kPingMs;
+    for (Member& x : m) {
+      send_msg(x, host, NK_PING, 2, ping, 4);
+      if (answer(x, NK_PONG, nullptr, nullptr) != 4) {
+        state.SkipWithError("no PONG");
+        return stop(m);
+      }
+    }
+  }
   const u8 one = 1;
-  for (Member& x : m) send_msg(x, host, NK_READY, 2, &one, 1);
-  eng_nethost_poll();
-  send_msg(m[0], host, NK_START, 3, nullptr, 0);
-  eng_nethost_poll();
+  for (Member& x : m) {
+    send_msg(x, host, NK_READY, 3, &one, 1);
+    if (answer(x, NK_ROSTER, nullptr, nullptr) < 0) {
+      state.SkipWithError("no ROSTER after READY");
+      return stop(m);
+    }
+  }
+  send_msg(m[0], host, NK_START, 4, nullptr, 0);
   u32 sid = 0;
   for (Member& x : m) {
     u8 g[NET_MAX_PAYLOAD];
     u16 seq = 0;
-    if (take(x, NK_GO, g, &seq) < 5) {
+    if (answer(x, NK_GO, g, &seq) < 5) {
       state.SkipWithError("no GO");
-      return;
+      return stop(m);
     }
     sid = le32_load(g);
     u8 ack[2];
@@ -138,8 +191,7 @@ void BM_LanHostRelayTwoMembersAt60Hz(benchmark::State& state) {
   state.counters["datagram_bytes"] = double(m[0].frame_len);
   state.counters["host_cpu_us_per_relayed_frame"] = per_frame * 1e6;
   state.counters["host_core_percent_at_60Hz"] = host_cpu / double(state.iterations()) * 60 * 100;
-  for (Member& x : m) sock_close(x.s);
-  eng_nethost_stop();
+  stop(m);
 }
 BENCHMARK(BM_LanHostRelayTwoMembersAt60Hz)->Unit(benchmark::kMicrosecond);
 

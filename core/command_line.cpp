@@ -74,6 +74,13 @@ void rotate_log(int argc, char** argv) {
 }  // namespace
 
 int vdl_main(int argc, char** argv) {
+  // The help text alone: nothing is started, and no file is written.
+  if (opt_help_asked(argc, argv)) {
+    std::string help(opt_help_text(nullptr, 0) + 1, '\0');
+    opt_help_text(help.data(), help.size());
+    std::fputs(help.c_str(), stdout);
+    return 0;
+  }
   SDL_SetMainReady();
   // A console pipe closed early (`vdl ... | head`) must not end the run before
   // the backup RAM and the log are saved.
@@ -144,10 +151,16 @@ int vdl_main(int argc, char** argv) {
   // cause, or could not be shown, a second box about the headset would only
   // mislead.
   if (result != 0 && !no_box && !vdl_startup_told) {
+    // The last line names what starts the desktop window here: the Windows
+    // build's launcher file, or on Linux the play script and the option.
     static const char failed[] =
         "Startup failed. See vdl.log next to the executable.\n"
         "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
+#ifdef _WIN32
         "Use Play Desktop.cmd to play without a headset.";
+#else
+        "Use bash tools/play.sh --desktop (or ./vdl --desktop) to play without a headset.";
+#endif
     // When the front end knows why it could not open, the box says it first.
     const std::string text = vdl_vr_error[0] ? std::string(vdl_vr_error) + "\n\n" + failed : std::string(failed);
     plat_error_box("Vandrel II VR", text.c_str());

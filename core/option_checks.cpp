@@ -7,18 +7,40 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/env.h"
 #include "core/recording.h"
+
+const opt_entry opt_table[] = {
+    {"--desktop", nullptr, 0, "play in a desktop window (mouse and keyboard) instead of the headset"},
+    {"--headless", "[instructions]", 0,
+     "run without window up to that many instructions (3000000 when none is given; a frame is about 2826920)"},
+    {"--frames", "N", 1, "window mode (headset or desktop) stops after N frames"},
+    {"--replay", "FILE", 1, "replay an input recording (vdl_last.rec or vdl_prev.rec beside the program)"},
+    {"--instance", "N", 1,
+     "the copy's number, 1 to 99: 2 to 99 run a further copy with its own log, backup and recordings"},
+    {"--no-dialog", nullptr, 0, "show no message boxes (the console and vdl.log still say everything)"},
+    {"--set", "KEY=VALUE", 1,
+     "a setting (also --set=KEY=VALUE); kept in ENG_SET, which no setting of this build reads"},
+    {"--window", "[size]", 0, "window mode, the mode without options; the size is taken and not used"},
+    {"--fullscreen", nullptr, 0, "taken in window mode and not used (the window opens at 1280 x 960)"},
+    {"--host", nullptr, 0, "taken and not used: linked play is set up on the ONLINE page of the Esc menu"},
+    {"--join", nullptr, 0, "taken and not used, as --host"},
+    {"--server", "ADDRESS", 1, "taken with its value and not used: the lobby server is set in online.cfg"},
+    {"--name", "NAME", 1, "taken with its value and not used: the player name is set on the ONLINE page"},
+    {"--pos", "VALUE", 1, "taken with its value and not used"},
+    {"--help", nullptr, 0, "print these options and end (also -h)"},
+};
+const int opt_table_count = int(sizeof opt_table / sizeof opt_table[0]);
 
 namespace {
 
 // The options that take the next word as their value: given last, they have
 // none.
 bool takes_value(const char* word) {
-  static const char* const names[] = {"--frames", "--replay", "--instance", "--server", "--name", "--pos", "--set"};
-  for (const char* n : names)
-    if (std::strcmp(word, n) == 0) return true;
+  for (int i = 0; i < opt_table_count; ++i)
+    if (opt_table[i].value_needed && std::strcmp(word, opt_table[i].name) == 0) return true;
   return false;
 }
 
@@ -128,4 +150,46 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
     }
   }
   return 1;
+}
+
+int opt_is_help(const char* word) { return std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0; }
+
+int opt_help_asked(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (opt_is_help(argv[i])) return 1;
+    if (takes_value(argv[i])) ++i;
+  }
+  return 0;
+}
+
+size_t opt_help_text(char* out, size_t size) {
+  std::string text =
+      "Usage: vdl [options]\n"
+      "Plays Vandrel 2 from your ROM set: in a VR headset (OpenXR) without options,\n"
+      "in a desktop window with --desktop.\n\nOptions:\n";
+  // Each option's words from column 28 on, broken at blanks into lines of
+  // 80 columns at most.
+  constexpr size_t kColumn = 28, kWidth = 80;
+  for (int i = 0; i < opt_table_count; ++i) {
+    const opt_entry& e = opt_table[i];
+    std::string line = "  " + std::string(e.name) + (e.value ? std::string(" ") + e.value : "");
+    line.resize(line.size() + 1 < kColumn ? kColumn : line.size() + 1, ' ');
+    size_t start = line.size();
+    for (const char* w = e.says; *w;) {
+      const char* end = std::strchr(w, ' ');
+      const size_t n = end ? size_t(end - w) : std::strlen(w);
+      if (line.size() > start && line.size() + 1 + n > kWidth) {
+        text += line + "\n";
+        line.assign(kColumn, ' ');
+        start = line.size();
+      }
+      if (line.size() > start) line += ' ';
+      line.append(w, n);
+      w += n;
+      while (*w == ' ') ++w;
+    }
+    text += line + "\n";
+  }
+  if (size) std::snprintf(out, size, "%s", text.c_str());
+  return text.size();
 }

@@ -25,3 +25,24 @@ constexpr int kWindowSizeMax = 2147483647;
 // 1 with the size when the word is a window size: a decimal number from 0
 // to kWindowSizeMax.
 int opt_window_size(const char* word, u64* size);
+
+// One option of the command line, as the help text shows it.
+struct opt_entry {
+  const char* name;   // "--frames"
+  const char* value;  // what follows it ("N", "[size]" when it may be left out), or null
+  int value_needed;   // 1 when the next word is its value, given or not
+  const char* says;   // what it does, for the help text
+};
+// Every option the program takes, in the order of the help text.
+extern const opt_entry opt_table[];
+extern const int opt_table_count;
+
+// 1 when the word asks for the help text ("--help" or "-h").
+int opt_is_help(const char* word);
+// 1 when the command line asks for the help text: a help word that is no
+// option's value ("--replay --help" replays a file of that name).
+int opt_help_asked(int argc, char** argv);
+// The help text: what the program is, then each option of opt_table on a
+// line of its own. Returns the length of the whole text (written cut short,
+// and ended with 0, when size is smaller).
+size_t opt_help_text(char* out, size_t size);

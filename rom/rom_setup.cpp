@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 #include "core/descriptor.h"
 #include "core/file_kind.h"
@@ -15,7 +16,7 @@
 #include "core/memory.h"
 #include "rom/romzip.h"
 
-char vdl_rom_error[8 * VDL_PATH_MAX];
+char vdl_rom_error[9 * VDL_PATH_MAX];
 
 namespace {
 
@@ -118,10 +119,20 @@ int vdl_rom_setup(const char* folder, const char* base) {
     if (g.zip_count > 1 && !eng_romzip_tried(g.zips[1]))
       std::snprintf(other, sizeof other, "The I/O board's program comes in %s: put it in the \"roms\" folder too. ",
                     g.zips[1]);
+    // The folder by its full path (the program works in its own folder,
+    // not in the one it was started from); none when it is no path the
+    // system takes.
+    char where[VDL_PATH_MAX + 4] = "";
+    int w = 0;
+    if (folder[0] == '/')
+      w = std::snprintf(where, sizeof where, " (%s)", folder);
+    else if (char cwd[VDL_PATH_MAX]; getcwd(cwd, sizeof cwd))
+      w = std::snprintf(where, sizeof where, " (%s%s%s)", cwd, std::strcmp(cwd, "/") ? "/" : "", folder);
+    if (w < 0 || size_t(w) >= sizeof where) where[0] = 0;
     std::snprintf(vdl_rom_error + n, sizeof vdl_rom_error - size_t(n),
-                  "\n\n%sOr put the %u files themselves into the \"%s\" folder next to the game. "
+                  "\n\n%sOr put the %u files themselves into the \"%s\" folder next to the game%s. "
                   "docs/ROM_CHECKSUMS.md lists them.",
-                  other, unsigned(g.chip_count), folder);
+                  other, unsigned(g.chip_count), folder, where);
   }
   return 0;
 }

@@ -8,8 +8,8 @@
 #include "core/types.h"
 
 // The start-up box's text when the set cannot be used: room for the
-// searched folders by their whole paths.
-extern char vdl_rom_error[8 * VDL_PATH_MAX];
+// searched folders and the unpacked files' folder by their whole paths.
+extern char vdl_rom_error[9 * VDL_PATH_MAX];
 
 int vdl_rom_setup(const char* folder, const char* base);
 int vdl_rom_read(const char* folder, const char* name, u8* buf, u32 len);

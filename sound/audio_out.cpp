@@ -22,6 +22,7 @@
 #include "core/file_replace.h"
 #include "core/file_notice.h"
 #include "core/log.h"
+#include "sound/alsa_errors.h"
 #include "sound/k9t4.h"
 #include "sound/sound_hooks.h"
 
@@ -202,6 +203,8 @@ audio_services audio_svc = audio_services_default();
 void vdl_audio_open() {
   speech_setup();
   if (dev) return;
+  // Without a sound card the console gets the one line below, not ALSA's.
+  vdl_alsa_errors_quiet();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     vdl_log("[VDL] no audio: %s\n", SDL_GetError());
     return;

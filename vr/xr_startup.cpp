@@ -16,6 +16,7 @@
 #include "core/gl_loader.h"
 #include "core/log.h"
 #include "online/online_settings.h"
+#include "sound/alsa_errors.h"
 #include "sound/audio_out.h"
 #include "ui/present.h"
 #include "video/builder.h"
@@ -387,6 +388,8 @@ bool driver_asked(const char* driver) {
 
 u8 open_window() {
   stage = STAGE_DISPLAY;
+  // The sound's start says in one line of its own when there is no device.
+  vdl_alsa_errors_quiet();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_EVENTS) != 0) {
     note_sdl_failure();
     return 0;

@@ -1,7 +1,10 @@
 // A full disk for tests: a file system of a few pages mounted over a folder,
 // seen only by the calling process and its children (a mount namespace of
 // its own), so that it goes away with them. Meant for the child of a death
-// test or for a forked child.
+// test or for a forked child. A user who is no administrator gets the mount
+// namespace inside a user namespace of its own, where the system allows
+// one (Debian 12 does): the process then holds that namespace's rights,
+// which reach no file but its own user's.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -13,6 +16,10 @@ int small_fs_mount(const std::string& dir, size_t bytes);
 // can be removed; 1 when done.
 int small_fs_unmount(const std::string& dir);
 // The shell's way to the same for a command line: "unshare -m sh -c '...'"
-// around `command`, run with the file system mounted over `dir` (relative to
-// the command's folder is fine); "" when this machine does not allow it.
-std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command);
+// around `command` ("unshare -U -r -m" for a user who is no administrator:
+// the command then runs as the administrator of its user namespace), run
+// with the file system mounted over `dir` (relative to the command's folder
+// is fine); "" when this machine does not allow it, with the reason in
+// *why when given.
+std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command,
+                             std::string* why = nullptr);

@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,97 @@ TEST(OptionChecks, CopyNumbers) {
                                       "the first copy; 2 to 99 run a further copy with its own log, backup and "
                                       "recordings).");
     }
+  }
+}
+
+// A help word asks for the help text wherever it stands, unless it is the
+// value of the option before it.
+TEST(OptionChecks, HelpIsAskedByAHelpWordThatIsNoValue) {
+  const struct {
+    std::vector<const char*> args;
+    int asked;
+  } cases[] = {
+      {{}, 0},
+      {{"--help"}, 1},
+      {{"-h"}, 1},
+      {{"--desktop", "--frames", "5", "--help"}, 1},
+      {{"--headless", "-h"}, 1},
+      {{"--replay", "--help"}, 0},
+      {{"--set", "-h"}, 0},
+      {{"--instance", "-h", "--help"}, 1},
+      {{"--helpx"}, 0},
+      {{"-help"}, 0},
+      {{"--h"}, 0},
+  };
+  for (const auto& c : cases) {
+    std::vector<char*> argv = {const_cast<char*>("vdl")};
+    std::string shown;
+    for (const char* a : c.args) {
+      argv.push_back(const_cast<char*>(a));
+      shown += std::string(" ") + a;
+    }
+    argv.push_back(nullptr);
+    SCOPED_TRACE(shown);
+    EXPECT_EQ(opt_help_asked(int(argv.size()) - 1, argv.data()), c.asked);
+  }
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// The options' table is the whole of what the program takes: every option
+// word the parsers compare with ("--name" or "--name=" in their sources) is
+// in it, the help text gives each on a line of its own with its value, in
+// lines of 80 columns at most, and the README's list names each.
+TEST(OptionChecks, TheHelpAndTheReadmeGiveEveryOptionTheParsersTake) {
+  std::set<std::string> table;
+  for (int i = 0; i < opt_table_count; ++i) table.insert(opt_table[i].name);
+  EXPECT_EQ(table.size(), size_t(opt_table_count));
+  const std::regex word("\"(--[a-z-]+)=?\"");
+  size_t seen = 0;
+  for (const char* file : {"core/command_line.cpp", "core/startup.cpp", "core/option_checks.cpp"}) {
+    const std::string text = slurp(std::string(VDL_SOURCE_DIR) + "/" + file);
+    ASSERT_FALSE(text.empty()) << file;
+    // The code without its comments (a "//" outside a string ends a line's
+    // code), which may name words that are no options.
+    std::string source;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      bool quoted = false;
+      for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '"' && (i == 0 || line[i - 1] != '\\')) quoted = !quoted;
+        if (!quoted && line.compare(i, 2, "//") == 0) {
+          line.resize(i);
+          break;
+        }
+      }
+      source += line + "\n";
+    }
+    for (std::sregex_iterator it(source.begin(), source.end(), word), end; it != end; ++it, ++seen)
+      EXPECT_EQ(table.count((*it)[1]), 1u) << (*it)[1] << " in " << file << " is not in the options' table";
+  }
+  EXPECT_GE(seen, size_t(opt_table_count));
+
+  const size_t size = opt_help_text(nullptr, 0);
+  std::string help(size + 1, '\0');
+  EXPECT_EQ(opt_help_text(help.data(), help.size()), size);
+  help.resize(size);
+  // Cut short to the room given, ended with 0.
+  char small[16];
+  EXPECT_EQ(opt_help_text(small, sizeof small), size);
+  EXPECT_EQ(std::string(small), help.substr(0, sizeof small - 1));
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+  const std::string readme = slurp(std::string(VDL_SOURCE_DIR) + "/README.md");
+  for (int i = 0; i < opt_table_count; ++i) {
+    const opt_entry& e = opt_table[i];
+    const std::string head = std::string(e.name) + (e.value ? std::string(" ") + e.value : "");
+    EXPECT_NE(help.find("\n  " + head + " "), std::string::npos) << head << "\n" << help;
+    EXPECT_NE(readme.find("`" + head + "`"), std::string::npos) << "the README does not name `" << head << "`";
   }
 }
 

@@ -42,17 +42,21 @@ TEST(BoxLines, BreakAtBlanksAndInLongWordsOnly) {
   for (const Case& c : cases) EXPECT_EQ(plat_box_lines(c.text, c.columns), c.lines) << c.text << " / " << c.columns;
 }
 
-// The start-up box's own lines at the box's width: the two short ones stay
-// whole, the long one breaks at its last blank within 64 characters.
+// The start-up box's own lines at the box's width: the short one stays
+// whole, the long ones break at their last blank within 64 characters (the
+// Windows build's last line, which names its launcher file, is short too).
 TEST(BoxLines, TheStartupBoxKeepsItsShortLines) {
   const char* text =
       "Startup failed. See vdl.log next to the executable.\n"
       "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as SteamVR).\n"
-      "Use Play Desktop.cmd to play without a headset.";
+      "Use bash tools/play.sh --desktop (or ./vdl --desktop) to play without a headset.";
   EXPECT_EQ(plat_box_lines(text, PLAT_BOX_COLUMNS),
             "Startup failed. See vdl.log next to the executable.\n"
             "For VR, connect your headset and select an OpenXR runtime with\n"
             "OpenGL support (such as SteamVR).\n"
+            "Use bash tools/play.sh --desktop (or ./vdl --desktop) to play\n"
+            "without a headset.");
+  EXPECT_EQ(plat_box_lines("Use Play Desktop.cmd to play without a headset.", PLAT_BOX_COLUMNS),
             "Use Play Desktop.cmd to play without a headset.");
 }
 

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +29,7 @@
 
 #include "core/descriptor.h"
 #include "core/env.h"
+#include "core/option_checks.h"
 #include "core/platform.h"
 #include "core/startup.h"
 #include "rom/tests/zip_writer.h"
@@ -140,6 +142,29 @@ TEST_F(ProgramRun, WithoutRomSetStopsWithCode1AndSaysWhatIsMissing) {
   EXPECT_EQ(log.substr(log.size() - last.size()), last) << log;
   EXPECT_EQ(log.rfind("[CABINET] boot side P1 (left/red)\n[ROM] ", 0), 0u) << log;
   EXPECT_EQ(file("stderr.txt"), "");
+}
+
+// --help (or -h) anywhere on the command line prints the options and ends
+// with exit code 0; nothing is started, no log is rotated, no file written.
+TEST_F(ProgramRun, HelpPrintsTheOptionsAndEndsWithCode0) {
+  std::string help(opt_help_text(nullptr, 0) + 1, '\0');
+  help.resize(opt_help_text(help.data(), help.size()));
+  std::ofstream(dir_ + "/vdl.log") << "old run\n";
+  for (const char* args : {"--help", "-h", "--desktop --frames 5 --help", "--headless -h", "--bogus --help"}) {
+    SCOPED_TRACE(args);
+    EXPECT_EQ(run(args), 0);
+    EXPECT_EQ(file("stdout.txt"), help);
+    EXPECT_EQ(file("stderr.txt"), "");
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"stderr.txt", "stdout.txt", "vdl", "vdl.log"}));
+    EXPECT_EQ(file("vdl.log"), "old run\n");
+  }
+  // A help word that is an option's value is that value.
+  EXPECT_EQ(run("--headless --replay --help"), EXIT_STARTUP);
+  EXPECT_NE(file("stdout.txt").find("--replay \"--help\" (VDL_REPLAY) cannot be replayed"), std::string::npos)
+      << file("stdout.txt");
 }
 
 TEST_F(ProgramRun, LogRotatesAndInstanceHasItsOwnLog) {
@@ -477,7 +502,7 @@ TEST_F(Boxes, AFailureAfterTheRomsGetsTheStartupBox) {
                        "Startup failed. See vdl.log next to the executable.\n"
                        "For VR, connect your headset and select an OpenXR runtime with OpenGL support (such as "
                        "SteamVR).\n"
-                       "Use Play Desktop.cmd to play without a headset.\n"),
+                       "Use bash tools/play.sh --desktop (or ./vdl --desktop) to play without a headset.\n"),
             std::string::npos)
       << shown;
   EXPECT_EQ(result, EXIT_STARTUP);

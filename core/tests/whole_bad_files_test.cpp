@@ -165,11 +165,12 @@ TEST_F(WholeBadFiles, AFullDiskWhileUnpackingSaysSoAndNotThatFilesAreMissing) {
 // with the folder and the reason, and every later message still reaches it.
 TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
   fs::create_directory(dir_ + "/ro");
-  // The program and its set on a read-only disk (where this machine may
-  // mount one), else in a folder without write permission.
+  // The program and its set on a read-only mount (where this machine may
+  // mount one; a mount of its own made read-only, which a user namespace
+  // allows too), else in a folder without write permission.
   std::string cmd = small_fs_command(
       "ro", size_t(256) << 20,
-      "cp -r vdl extracted ro/ && mount -o remount,ro ro && cd ro && " + program("--headless 3000000", "", "../"));
+      "cp -r vdl extracted ro/ && mount -o remount,bind,ro ro && cd ro && " + program("--headless 3000000", "", "../"));
   std::string reason = "Read-only file system";
   int code;
   if (!cmd.empty()) {
@@ -437,10 +438,11 @@ TEST_F(WholeBadFiles, ASecondCopyLeavesTheSharedBackupAndLogToTheFirst) {
 // system's reason, and nothing is left on the disk.
 TEST_F(WholeBadFiles, AFullDiskUnderTheBackupIsSaidOnceAndEverySaveRetried) {
   fs::create_directory(dir_ + "/disk");
+  std::string why;
   const std::string command = small_fs_command(
       "disk", 64 * 1024,
-      "dd if=/dev/zero of=disk/fill bs=4096 count=64 2>/dev/null; " + program(kSaves, "VDL_BACKUP=disk/b.nv"));
-  if (command.empty()) GTEST_SKIP() << "this machine does not allow a small file system";
+      "dd if=/dev/zero of=disk/fill bs=4096 count=64 2>/dev/null; " + program(kSaves, "VDL_BACKUP=disk/b.nv"), &why);
+  if (command.empty()) GTEST_SKIP() << "no small file system of its own can be mounted: " << why;
   EXPECT_EQ(shell_run("cd " + dir_ + " && " + command), EXIT_OK);
   const std::string out = file("stdout.txt");
   const std::string told = "[NV] the backup RAM cannot be saved to disk/b.nv in the folder " + dir_ +

@@ -119,8 +119,8 @@ TEST_F(RomTest, MissingFolderTellsTheUserWhereTheSetGoes) {
             "vandrel2.zip found (looked in: " +
                 here + ", " + here +
                 "/roms)\n\nThe I/O board's program comes in orsek_zqlio.zip: put it in the \"roms\" folder too. Or "
-                "put the 22 files themselves into the \"extracted\" folder next to the game. docs/ROM_CHECKSUMS.md "
-                "lists them.");
+                "put the 22 files themselves into the \"extracted\" folder next to the game (" +
+                here + "/extracted). docs/ROM_CHECKSUMS.md lists them.");
   EXPECT_EQ(std::string(vdl_rom_error).find("))"), std::string::npos);
 }
 
@@ -178,8 +178,8 @@ TEST_F(RomTest, TheSecondArchiveIsAskedForOnlyWhenItIsNotThere) {
   const std::string box = vdl_rom_error;
   EXPECT_EQ(box.find("orsek_zqlio.zip: put it"), std::string::npos) << box;
   EXPECT_EQ(box.find("The I/O board's program"), std::string::npos) << box;
-  EXPECT_NE(box.find("\n\nOr put the 22 files themselves into the \"extracted\" folder next to the game. "
-                     "docs/ROM_CHECKSUMS.md lists them."),
+  EXPECT_NE(box.find("\n\nOr put the 22 files themselves into the \"extracted\" folder next to the game (" +
+                     fs::current_path().string() + "/extracted). docs/ROM_CHECKSUMS.md lists them."),
             std::string::npos)
       << box;
 }

@@ -4,10 +4,12 @@
 // SDL device in queue mode on the dummy driver.
 #include "sound/audio_out.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include "sound/alsa_errors.h"
 #include "sound/h8_board.h"
 #include "sound/h8_host.h"
 #include "sound/k9t4.h"
@@ -229,6 +232,64 @@ TEST_F(AudioOut, DeviceOnTheDummyDriverDropsButTheCaptureKeepsEverything) {
   // Two seconds pushed at once: the device's quarter-second cap drops most.
   for (int i = 0; i < 690; ++i) push(256, 1000, -1000, 0, 0);
   EXPECT_EQ(vdl_audio_wav_frames(), 690u * 256u);
+}
+
+// What the sound's start prints on a machine without a sound card: ALSA as
+// the window library meets it before the handler is in place (the ALSA
+// lines, counted), then the output's start ("[VDL] no audio device: ..."
+// alone). In a process of its own, whose ALSA has no handler yet.
+std::string alsa_without_a_card() {
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  testing::internal::CaptureStderr();
+  const bool alsa = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  SDL_AudioSpec want{}, have{};
+  want.freq = 88200;
+  want.format = AUDIO_S16LSB;
+  want.channels = 2;
+  want.samples = 1024;
+  const SDL_AudioDeviceID raw = alsa ? SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0) : 0;
+  const std::string why = SDL_GetError();
+  if (raw) SDL_CloseAudioDevice(raw);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  const std::string before = testing::internal::GetCapturedStderr();
+  if (!alsa) return "no ALSA driver here: " + why;
+  if (raw) return "a sound card here";
+  testing::internal::CaptureStderr();
+  vdl_audio_open();
+  const std::string after = testing::internal::GetCapturedStderr();
+  size_t lines = 0;
+  for (size_t at = before.find("ALSA lib "); at != std::string::npos; at = before.find("ALSA lib ", at + 1)) ++lines;
+  return "before: " + std::to_string(lines) + " ALSA lines; after: " + after;
+}
+
+// Where the machine has no sound card, ALSA's default handler prints a line
+// to the console for each step of its search for a device; the output's
+// start keeps them off it and says in one line of its own that there is no
+// device. The steps run in a new process of this test program, whose ALSA
+// has no handler yet.
+TEST_F(AudioOut, WithoutASoundCardTheConsoleGetsOneLineNotAlsas) {
+  if (std::getenv("VDL_ALSA_STEPS")) {
+    std::printf("<%s>\n", alsa_without_a_card().c_str());
+    return;
+  }
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  std::string out;
+  if (FILE* p = popen(("VDL_ALSA_STEPS=1 " + self +
+                       " --gtest_filter=AudioOut.WithoutASoundCardTheConsoleGetsOneLineNotAlsas 2>/dev/null")
+                          .c_str(),
+                      "r")) {
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  const size_t from = out.find('<'), to = out.rfind('>');
+  ASSERT_TRUE(from != std::string::npos && to != std::string::npos && from < to) << out;
+  const std::string said = out.substr(from + 1, to - from - 1);
+  if (said.rfind("before: ", 0) != 0) GTEST_SKIP() << said;
+  EXPECT_EQ(said.rfind("before: 0 ", 0), std::string::npos) << said;  // the lines the handler keeps away
+  const std::string after = said.substr(said.find("after: ") + 7);
+  EXPECT_EQ(after.rfind("[VDL] no audio device: ALSA: ", 0), 0u) << said;
+  EXPECT_EQ(std::count(after.begin(), after.end(), '\n'), 1) << said;
 }
 
 u32 fake_queued;
