@@ -155,8 +155,8 @@ TEST_F(RomTest, TheBoxNamesSixFoldersAsLongAsTheSystemTakesWhole) {
                 app + ", " + app + "/roms, " + start + ", " + start + "/roms, " + base + ", " + base +
                 "/roms; 7 folders not searched (the log names them))\n\nThe I/O board's program comes in "
                 "orsek_zqlio.zip: put it in the \"roms\" folder too. Or "
-                "put the 22 files themselves into the \"extracted\" folder next to the game. docs/ROM_CHECKSUMS.md "
-                "lists them.");
+                "put the 22 files themselves into the \"extracted\" folder next to the game (" +
+                fs::current_path().string() + "/extracted). docs/ROM_CHECKSUMS.md lists them.");
 }
 
 // The word about the set's second archive is for a user who does not have
