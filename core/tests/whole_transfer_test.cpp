@@ -437,6 +437,10 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
     EXPECT_TRUE(entered(hosting, routine)) << "the host's encoder " << std::hex << routine;
   for (u32 routine : {0x800AFB78u, 0x800AFDB8u, 0x800B0030u, 0x800B01F4u, 0x800B0DC8u})
     EXPECT_TRUE(entered(joining, routine)) << "the joiner's decoder " << std::hex << routine;
+  // A copy of form 0x4F/0x50, fed by its owner, which does not refresh it:
+  // the joiner's frame step removes it 17 frames on, with its line in the
+  // text window.
+  EXPECT_TRUE(entered(joining, 0x800CFD0Cu)) << "no copy went stale";
 
   // The view and colour block of the host's game (the view as state 8 of
   // the machine saved it, the value slots and the colour pairs), which the
