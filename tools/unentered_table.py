@@ -15,6 +15,14 @@ remade after a merge.
   python3 tools/unentered_table.py --union FILE     # read a union made before
   python3 tools/unentered_table.py --run [-j N]     # run the whole runs first
   python3 tools/unentered_table.py ... --folder NAME  # one folder only
+  python3 tools/unentered_table.py --union FILE --direct FILE2
+
+The roads whose scripts call a routine directly, with the calling object's
+body in a0 (the flow, printer, builder, system and object calls' roads:
+DIRECT_RUNS below), are counted apart: with --direct, FILE2 is the union of
+those runs alone and FILE the union of all the others; --run makes both.
+The count then says how many routines the program's own roads enter and
+how many only such a call enters.
 
 The table goes to standard output as markdown rows of the README's form.
 """
@@ -33,6 +41,9 @@ FOLDER_ROW = re.compile(r"^\| `([A-Za-z0-9_]+)`(?:, `[A-Za-z0-9_]+`)* \| (\d+) /
 TOPIC_ROW = re.compile(r"^\| `([A-Za-z0-9_]+)` \| .* \| ([0-9A-F]{8}-[0-9A-F]{8}(?:, [0-9A-F]{8}-[0-9A-F]{8})*) \|\s*$")
 KNOWN = re.compile(r"\{0x([0-9A-Fa-f]{8})u")
 CLAUSE_SPLIT = re.compile(r";\s*(?=\([a-e]\)\s)")
+# The whole runs whose scripts call routines directly on their bodies.
+DIRECT_RUNS = ["flow_calls", "printer_calls", "builder_calls", "system_calls", "object_calls"]
+DIRECT_REGEX = "^core_whole_(%s)_test" % "|".join(DIRECT_RUNS)
 
 
 def guest_routines():
@@ -73,6 +84,21 @@ def guest_routines():
     return found
 
 
+def literal_routines():
+    """The main-program routines that a GUEST_ROUTINE of guest/ names by
+    their own address (those a folder's macro registers left out)."""
+    found = set()
+    for dirpath, _, files in os.walk(os.path.join(ROOT, "guest")):
+        for name in files:
+            if name.endswith(".cpp"):
+                with open(os.path.join(dirpath, name), encoding="utf-8") as f:
+                    for m in ROUTINE.finditer(f.read()):
+                        start = int(m.group(1), 16)
+                        if 0x80000000 <= start < 0xA0000000:
+                            found.add(start)
+    return found
+
+
 def read_union(path):
     entered = set()
     with open(path, encoding="utf-8") as f:
@@ -83,11 +109,13 @@ def read_union(path):
     return entered
 
 
-def run_union(jobs):
+def run_union(jobs, select):
+    """Runs the whole runs that `select` (ctest's -R and -E arguments) picks
+    with VDL_WHOLE_UNION set; the path of their union."""
     fd, path = tempfile.mkstemp(prefix="vdl-union-", suffix=".txt")
     os.close(fd)
     env = dict(os.environ, VDL_WHOLE_UNION=path)
-    cmd = ["ctest", "--test-dir", os.path.join(ROOT, "build"), "-R", "^core_whole_", "-j", str(jobs)]
+    cmd = ["ctest", "--test-dir", os.path.join(ROOT, "build")] + select + ["-j", str(jobs)]
     print("running: VDL_WHOLE_UNION=%s %s" % (path, " ".join(cmd)), file=sys.stderr)
     done = subprocess.run(cmd, env=env)
     if done.returncode != 0:
@@ -143,21 +171,37 @@ def main():
     p.add_argument("--union", help="a union file made with VDL_WHOLE_UNION")
     p.add_argument("--run", action="store_true", help="run the whole runs first to make the union")
     p.add_argument("-j", type=int, default=6, help="parallel whole runs with --run (default 6)")
+    p.add_argument("--direct", help="the union of the direct-call roads' runs alone (FILE then holds the others)")
     p.add_argument("--folder", help="only this folder of guest/")
     args = p.parse_args()
     if not args.union and not args.run:
         p.error("give --union FILE or --run")
-    union = args.union if args.union else run_union(args.j)
-    if not os.path.isfile(union):
-        print("no union file at %s" % union, file=sys.stderr)
-        return 1
+    if args.run:
+        union = run_union(args.j, ["-R", "^core_whole_", "-E", DIRECT_REGEX])
+        direct = run_union(args.j, ["-R", DIRECT_REGEX])
+    else:
+        union, direct = args.union, args.direct
+    for path in (union, direct):
+        if path and not os.path.isfile(path):
+            print("no union file at %s" % path, file=sys.stderr)
+            return 1
 
     routines = guest_routines()
-    entered = read_union(union)
+    own = read_union(union)
+    only_direct = read_union(direct) - own if direct else set()
+    entered = own | only_direct
     reasons, kept, listed, above = readme_reasons()
     total = len(routines)
+    literal = literal_routines()
     hit = sum(1 for a in routines if a in entered)
-    print("%d of the %d main-program routines of guest/ are entered (union %s)\n" % (hit, total, union))
+    print("%d of the %d main-program routines of guest/ are entered (%d of the %d written with their own address)"
+          % (hit, total, sum(1 for a in literal if a in entered), len(literal)))
+    if direct:
+        print("  by the program's own roads: %d (%d written with their own address)"
+              % (sum(1 for a in routines if a in own), sum(1 for a in literal if a in own)))
+        print("  only by a script's direct call: %d (%d written with their own address)"
+              % (sum(1 for a in routines if a in only_direct), sum(1 for a in literal if a in only_direct)))
+    print("(unions %s%s)\n" % (union, ", " + direct if direct else ""))
 
     folders = {}
     for a, folder in routines.items():

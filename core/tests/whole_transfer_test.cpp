@@ -51,6 +51,35 @@ constexpr u32 kBlock52 = 0x802F4000u, kBlock53 = 0x802F4020u, kBlock54 = 0x8033A
 
 u8 byte_at(const whole_run& r, u32 addr) { return u8(r.word(addr & ~3u) >> (24 - 8 * (addr & 3u))); }
 
+// A copy's RAM as VDVR_RAMDUMP wrote it at that frame (empty when none).
+whole_run ram_dump(const std::string& dir, u32 frame) {
+  whole_run d;
+  const std::string ram = slurp(dir + "/ram-" + std::to_string(frame) + ".bin");
+  d.ram.assign(ram.begin(), ram.end());
+  return d;
+}
+
+// A block the transfer copies: the joiner's bytes equal the host's after it
+// (the 52-byte block's music halfword aside, which its decoder hands to the
+// music selection), and, with `differed`, some of them were not before.
+struct block {
+  u32 at, size;
+};
+void expect_copied(const whole_run& before, const whole_run& joining, const whole_run& hosting, const block& b,
+                   bool differed) {
+  u32 n = 0;
+  for (u32 k = 0; k < b.size; ++k) {
+    const u32 at = b.at + k;
+    if (at == kMusicTrack || at == kMusicTrack + 1) continue;
+    if (byte_at(before, at) != byte_at(hosting, at)) ++n;
+    EXPECT_EQ(byte_at(joining, at), byte_at(hosting, at)) << std::hex << b.at << " +" << std::dec << k;
+  }
+  std::printf("[WHOLE] transfer: the block at %08X: %u bytes differed before\n", b.at, n);
+  if (differed) {
+    EXPECT_GT(n, 0u) << "the joiner's block at " << std::hex << b.at << " held the host's bytes already";
+  }
+}
+
 // The live records of the host's pool as the answering machine's table
 // takes them: the active list in order, records with bit 0 and not bit 15
 // of their flags halfword +8, and of those the ones whose word +0x18 has
@@ -84,7 +113,7 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
                            "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
   const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
                            "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
-                           press(kTestSwitch, kTestAt, kTestFrames) +
+                           press(kTestSwitch, kTestAt, kTestFrames) + " VDVR_RAMDUMP=" + std::to_string(kTestAt) +
                            " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
   whole_run r[2];
   run_pair(host, join, windows, dirs, r, "transfer");
@@ -212,13 +241,15 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   // halfword, which the decoder hands to the music selection: a track is
   // started and kept there (every sound set's music switch is on), while
   // the stop (-2) and the fixed track (-3) leave 0xFFFF, as does none (-1).
-  for (u32 k = 0; k < 32; ++k) EXPECT_EQ(byte_at(joining, kBlock52 + k), byte_at(hosting, kBlock52 + k)) << "+" << k;
-  for (u32 k = 0; k < 60; ++k) EXPECT_EQ(byte_at(joining, kBlock54 + k), byte_at(hosting, kBlock54 + k)) << "+" << k;
-  for (u32 k = 0; k < 52; ++k) {
-    const u32 at = kBlock53 + k;
-    if (at == kMusicTrack || at == kMusicTrack + 1) continue;
-    EXPECT_EQ(byte_at(joining, at), byte_at(hosting, at)) << "+" << k;
-  }
+  // The 32-byte and the 52-byte block held other bytes on the joiner before
+  // (its RAM at its test switch, long before it asked), so that the copies
+  // are what makes them equal. The view and colour block holds no saved
+  // view here (the word screen has none to save): the run of a game joined
+  // while it is played shows its copy.
+  const whole_run joined_before = ram_dump(dirs[1], kTestAt);
+  ASSERT_GE(joined_before.ram.size(), 0x400000u) << "no RAM dump of the joiner at its test switch";
+  for (const block& b : {block{kBlock52, 32}, block{kBlock53, 52}, block{kBlock54, 60}})
+    expect_copied(joined_before, joining, hosting, b, b.at != kBlock54);
   const s16 track = s16(hosting.half(kMusicTrack));
   EXPECT_EQ(joining.half(kMusicTrack), track == -2 || track == -3 ? 0xFFFFu : u16(track));
   // The player block crosses over: the host's record 0 becomes the joiner's
@@ -248,6 +279,303 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
       EXPECT_EQ(joining.sword(to + PR_SEG_FRAMES), sext(hosting.word(from + PR_SEG_FRAMES), 16)) << std::hex << to;
     }
   }
+  if (!HasFailure())
+    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
+}
+
+// ---- A cabinet that joins a linked game while it is played. In the set's
+// joinable form (`vdl_demo_set --joinable`) the other cabinet's linked play
+// gives link agreement code 5, as its play alone does. The host, with four
+// coins (the road of the shared objects with parts), and the joiner link
+// and the host's play-mode choice starts its linked play at frame 1,610 as
+// in the linked run; the joiner's attract cycle then finds code 5 from the
+// host's first frame of play on: the text-window screen (scenes 8 and 9,
+// 180 frames) and the second overlay screen (scenes 14 and 15), which waits
+// for a start. The joiner's pedal asks for it once the host's shared object
+// with parts has set its part masks (near frame 2,390), and the screen
+// sequence's play-mode choice takes the linked road (the upper area): mode
+// 7 asks for the host's game (argument 1), and the host's answering
+// machine, stepped by its game's link receive step, sends its live objects
+// (each by its form), the player block, the extra states, the two blocks
+// and the view and colour block.
+constexpr u32 kJoinFrames = 2900;
+constexpr u32 kStartAt = 2380;  // the joiner's first pedal press
+// The second overlay screen's pedal (the start input) three times, the
+// trigger pulled at the play-mode choice's upper area from 4 frames after
+// the first press.
+std::string start_inputs() {
+  return press(kPedal, kStartAt, 3) + press(kPedal, kStartAt + 8, 3) + press(kPedal, kStartAt + 16, 3) +
+         pulls(kStartAt + 4, kStartAt + 76, 6) + " VDL_AIM=0.5:0.31@" + std::to_string(kStartAt - 10);
+}
+
+// Object record fields (the data block is the record from +24 on).
+constexpr u32 kBody = 24;
+constexpr u32 kFlags = kBody + 0, kKey = kBody + 8, kId = kBody + 130, kIndex = kBody + 132, kLinkedId = kBody + 134,
+              kBoundId = kBody + 140, kBoundByte = kBody + 142, kHalf152 = kBody + 152, kHalf154 = kBody + 154,
+              kHeight = kBody + 220, kSlotA = kBody + 244, kSlotB = kBody + 248, kSlotBytes = kBody + 252,
+              kAnnounce = kBody + 256, kModeHalf = kBody + 258, kTurn = kBody + 308, kTarget = kBody + 324,
+              kValueParts = kBody + 284, kPresetParts = kBody + 288;
+// The forms of the object state pass, by the object's kind bits.
+enum form { kForm4D, kForm4E, kForm4F, kForm50, kForm51, kFormNone };
+form form_of(u32 flags) {
+  if (flags & 0x00800000u) return (flags & 0x00200000u) ? kForm50 : kForm4F;
+  if (!(flags & 0x10u)) return kForm4D;
+  if (!(flags & 0x20u)) return (flags & 0x00080000u) ? kFormNone : kForm51;
+  return kForm4E;
+}
+
+// The record of the live object with that id (0 when none, or when more
+// than one holds it).
+u32 live_by_id(const whole_run& r, u16 id) {
+  u32 found = 0;
+  for (s32 i = s16(r.half(kActiveHead)), n = 0; i >= 0 && n < s32(kPoolRecords); ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if ((r.half(rec + 8) & 0x8001u) == 1 && r.half(rec + kId) == id) {
+      if (found) return 0;
+      found = rec;
+    }
+    i = s16(r.half(rec + 6));
+  }
+  return found;
+}
+
+// Part record fields: kind (2 for a part), routine, point table, owner's
+// pool index, models, part number, part state.
+constexpr u32 kPartKind = 10, kPartRoutine = 88, kPartPoints = 92, kPartOwner = 96, kPartModel = 100,
+              kPartModelAlt = 102, kPartNumber = 288, kPartPreset = 526;
+
+// The part record with the number among the records that follow the head
+// on the active list, up to the next object's first record; 0 when none.
+u32 part_of(const whole_run& r, u32 head, s16 number) {
+  for (s32 i = s16(r.half(head + 6)), n = 0; i >= 0 && n < s32(kPoolRecords); ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if (r.half(rec + 8) & 1u) return 0;
+    if (s16(r.half(rec + kPartKind)) == 2 && s16(r.half(rec + kPartNumber)) == number &&
+        r.half(rec + kPartOwner) == u16((head - kPool) / kPoolRecordSize))
+      return rec;
+    i = s16(r.half(rec + 6));
+  }
+  return 0;
+}
+
+TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
+  pair_stage stage;
+  const std::string why = stage.prepare();
+  if (stage.skip) GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  const std::string(&dirs)[2] = stage.dirs;
+  for (const std::string& dir : dirs)
+    ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " --joinable " + dir + " >/dev/null"), 0) << dir;
+  start_watch windows;
+  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
+  const std::string common = copy_env(0);
+  char watch[160];
+  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt, kOwnStatusAt, kRequestAt,
+                kSendStateAt, 0x2CEC17u);
+  const std::string run = copy_run(watch, kJoinFrames);
+  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
+                           "VDL_PRESS=1@600+6,1@640+6,1@680+6,1@720+6 VDL_NET_SCRIPT=30:host" + run;
+  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
+                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + start_inputs() + " VDVR_RAMDUMP=" + std::to_string(kStartAt) +
+                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
+  whole_run r[2];
+  run_pair(host, join, windows, dirs, r, "joining a linked game");
+  const whole_run& hosting = r[0];
+  const whole_run& joining = r[1];
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines_with(r[i].log, ": session in slot"), 1) << "copy " << i + 1;
+    EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
+  }
+
+  // ---- the joiner: code 5 from the host's first frame of play, the
+  // text-window screen, the second overlay screen, the start, the linked
+  // start (mode 7) and its request (mode 8), and the joined game (mode 6).
+  const auto jmodes = byte_changes(joining.log, kTopModeAt), scene = byte_changes(joining.log, kSceneAt);
+  const u32 window = first_frame_of(scene, 9), overlay = first_frame_of(scene, 15);
+  ASSERT_NE(window, 0u) << "the joiner's attract cycle never took the host's linked play for a game to join";
+  EXPECT_GT(overlay, window);
+  EXPECT_GT(first_frame_of(jmodes, 6), kStartAt) << "the joiner played a game before its start";
+  const u32 asks = first_frame_of(jmodes, 8);
+  ASSERT_GT(asks, kStartAt) << "the joiner's linked start never came";
+  const auto request = byte_changes(joining.log, kRequestAt);
+  EXPECT_EQ(value_at(request, asks), 1);
+  EXPECT_EQ(joining.word(kReqArgument), 1u) << "the linked start asks with argument 1";
+  const u32 ended = next_change_to(request, asks, 3);
+  ASSERT_NE(ended, 0u) << "the joiner's request never saw the host's transfer end";
+  EXPECT_EQ(next_change_to(jmodes, asks, 6), ended + 1) << "the joined game follows the request's end";
+  EXPECT_EQ(joining.sword(kTopMode), 6);
+  std::printf(
+      "[WHOLE] joining a linked game: the text window from %u, the overlay from %u, the request from %u "
+      "to %u\n",
+      window, overlay, asks, ended);
+
+  // ---- the host: in its linked play (link mode 2, mode 6 throughout),
+  // its answering machine goes through states 2-10 once, from the frame
+  // its copy of the joiner's byte lost bit 4.
+  const auto hmodes = byte_changes(hosting.log, kTopModeAt), sends = byte_changes(hosting.log, kSendStateAt);
+  const u32 play = first_frame_of(hmodes, 6);
+  EXPECT_EQ(hosting.sword(kTopMode), 6) << "the host plays on";
+  EXPECT_EQ(hosting.sword(kLinkMode), 2);
+  EXPECT_EQ(first_frame_of(sends, 1), play);
+  const u32 start = next_change_to(sends, play, 2);
+  ASSERT_NE(start, 0u) << "the host's answering machine never started a transfer";
+  std::vector<std::pair<u32, int>> steps;
+  for (const auto& c : sends)
+    if (c.first >= start) steps.push_back(c);
+  ASSERT_EQ(steps.size(), 10u) << "the states of one transfer";
+  for (int k = 0; k < 9; ++k) EXPECT_EQ(steps[k].second, k + 2) << "step " << k;
+  EXPECT_EQ(steps[9].second, 1);
+  const u32 count = hosting.word(kIdCount);
+  std::printf("[WHOLE] joining a linked game: the host's transfer from frame %u to %u, %u objects\n", start,
+              steps[9].first, count);
+  // The object state pass sends in bursts of at most four messages on every
+  // second step: at least count / 4 pairs of steps.
+  EXPECT_GE(steps[1].first - steps[0].first, 2 * ((count + 3) / 4) - 1) << "the object state pass";
+  // The forms of the object state messages and the extra state 0x56, sent
+  // by the host and decoded by the joiner.
+  for (u32 routine : {0x800AFAD8u, 0x800AFCDCu, 0x800AFF60u, 0x800B01CCu, 0x800B099Cu})
+    EXPECT_TRUE(entered(hosting, routine)) << "the host's encoder " << std::hex << routine;
+  for (u32 routine : {0x800AFB78u, 0x800AFDB8u, 0x800B0030u, 0x800B01F4u, 0x800B0DC8u})
+    EXPECT_TRUE(entered(joining, routine)) << "the joiner's decoder " << std::hex << routine;
+  // A copy of form 0x4F/0x50, fed by its owner, which does not refresh it:
+  // the joiner's frame step removes it 17 frames on, with its line in the
+  // text window.
+  EXPECT_TRUE(entered(joining, 0x800CFD0Cu)) << "no copy went stale";
+
+  // The view and colour block of the host's game (the view as state 8 of
+  // the machine saved it, the value slots and the colour pairs), which the
+  // joiner's, before it asked, did not hold.
+  const whole_run joined_before = ram_dump(dirs[1], kStartAt);
+  ASSERT_GE(joined_before.ram.size(), 0x400000u) << "no RAM dump of the joiner at its start";
+  expect_copied(joined_before, joining, hosting, block{kBlock54, 60}, true);
+
+  // ---- the objects. The table holds the ids of the host's live objects
+  // of its own (bit 31 clear) as the transfer began.
+  ASSERT_GT(count, 0u);
+  ASSERT_LE(count, 128u);
+  // Each object that both cabinets hold at the end, compared field by field
+  // by the rules of its form's decoder and creation routine: the joiner's
+  // object is built from the descriptor the id names (the key word the
+  // host's object was built from), takes the creation's marks and the
+  // fields the message carries.
+  const auto sext24 = [](u32 v) { return (v & 0x00800000u) ? (v | 0xFF000000u) : (v & 0x00FFFFFFu); };
+  const bool remote_marks = !(joining.word(0x802F3FFCu) & 0x80000000u);  // bit 7 of the joiner's status byte clear
+  u32 compared[kFormNone + 1] = {};                                      // objects by form; the last, parts
+  for (u32 k = 0; k < count; ++k) {
+    const u16 id = hosting.half(kIdTable + 2 * k);
+    const u32 h = live_by_id(hosting, id), j = live_by_id(joining, id);
+    if (!h || !j) continue;
+    const u32 hf = hosting.word(h + kFlags), jf = joining.word(j + kFlags);
+    const form f = form_of(hf);
+    if (f == kFormNone) continue;
+    ++compared[f];
+    const std::string what = "object " + std::to_string(id) + " of form " + std::to_string(int(f));
+    EXPECT_EQ(joining.word(j + kKey), hosting.word(h + kKey)) << what;
+    switch (f) {
+      case kForm4D:
+        // Created with its own index and id as the linked object's, then the
+        // two state words and four bytes.
+        EXPECT_EQ(jf >> 31, remote_marks ? 1u : 0u) << what;
+        EXPECT_EQ(joining.half(j + kIndex), u16((j - kPool) / kPoolRecordSize)) << what;
+        EXPECT_EQ(joining.half(j + kLinkedId), id) << what;
+        EXPECT_EQ(joining.word(j + kSlotA), hosting.word(h + kSlotA)) << what;
+        EXPECT_EQ(joining.word(j + kSlotB), hosting.word(h + kSlotB)) << what;
+        EXPECT_EQ(joining.word(j + kSlotBytes), hosting.word(h + kSlotBytes)) << what;
+        break;
+      case kForm4E:
+        // Bits 4 and 5 and (the joiner's link timeout above 0) bit 31; the
+        // linked id when the target-player mode is not 0; the announce
+        // halfword, the binding (the bound id, the binding byte 0-255), the
+        // 24-bit value sign-extended, the turn and the target halfwords, the
+        // mode in bits 0-1 of +258.
+        EXPECT_EQ(jf & 0x80000030u, 0x80000030u) << what;
+        EXPECT_EQ(joining.half(j + kLinkedId),
+                  (hosting.half(kBody + 258 + h) & 3) ? hosting.half(h + kLinkedId) : 0xFFFFu)
+            << what;
+        EXPECT_EQ(joining.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
+        EXPECT_EQ(joining.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
+        EXPECT_EQ(joining.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
+        EXPECT_EQ(joining.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
+        EXPECT_EQ(joining.half(j + kTurn), hosting.half(h + kTurn)) << what;
+        EXPECT_EQ(joining.half(j + kTarget), hosting.half(h + kTarget)) << what;
+        EXPECT_EQ(joining.half(j + kModeHalf) & 3, hosting.half(h + kModeHalf) & 3) << what;
+        break;
+      case kForm4F:
+      case kForm50:
+        // Bits 31, 23 and 4, bit 21 by the opcode, bit 8 of +258 clear (byte
+        // 10 is 0); +152, +154 := 0, the announce halfword, the binding, the
+        // 24-bit value and the target halfword.
+        EXPECT_EQ(jf & 0x80A00010u, f == kForm50 ? 0x80A00010u : 0x80800010u) << what;
+        EXPECT_EQ(joining.half(j + kModeHalf) & 0x100u, 0u) << what;
+        EXPECT_EQ(joining.half(j + kHalf152), hosting.half(h + kHalf152)) << what;
+        EXPECT_EQ(joining.half(j + kHalf154), 0u) << what;
+        EXPECT_EQ(joining.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
+        EXPECT_EQ(joining.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
+        EXPECT_EQ(joining.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
+        EXPECT_EQ(joining.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
+        EXPECT_EQ(joining.half(j + kTarget), hosting.half(h + kTarget)) << what;
+        break;
+      case kForm51:
+        // Bit 4, no linked object, bound to none.
+        EXPECT_EQ(jf & 0x10u, 0x10u) << what;
+        EXPECT_EQ(joining.half(j + kLinkedId), 0xFFFFu) << what;
+        EXPECT_EQ(joining.half(j + kIndex), 0xFFFFu) << what;
+        EXPECT_EQ(joining.half(j + kBoundId), 0xFFFFu) << what;
+        break;
+      case kFormNone:
+        break;
+    }
+    // The extra states (message 0x56) of an object of form 0x4E, 0x4F or
+    // 0x50 with part masks: each part whose bit the second mask sets takes
+    // the host's part models, each whose bit the first mask sets the part
+    // state's entry (models, routine, point table, state number).
+    if (f != kForm4D && f != kForm51) {
+      const u32 values = hosting.word(h + kValueParts), presets = hosting.word(h + kPresetParts);
+      for (s16 slot = 1; slot < 32; ++slot) {
+        if (!((values | presets) >> slot & 1)) continue;
+        const u32 hp = part_of(hosting, h, slot), jp = part_of(joining, j, slot);
+        ASSERT_NE(hp, 0u) << what << ", part " << slot;
+        ASSERT_NE(jp, 0u) << what << ", part " << slot;
+        EXPECT_EQ(joining.half(jp + kPartModel), hosting.half(hp + kPartModel)) << what << ", part " << slot;
+        if (presets >> slot & 1) {
+          EXPECT_EQ(joining.half(jp + kPartModelAlt), hosting.half(hp + kPartModelAlt)) << what << ", part " << slot;
+          EXPECT_EQ(joining.word(jp + kPartRoutine), hosting.word(hp + kPartRoutine)) << what << ", part " << slot;
+          EXPECT_EQ(joining.word(jp + kPartPoints), hosting.word(hp + kPartPoints)) << what << ", part " << slot;
+          EXPECT_EQ(joining.half(jp + kPartPreset), hosting.half(hp + kPartPreset)) << what << ", part " << slot;
+        } else {
+          EXPECT_EQ(joining.half(jp + kPartModelAlt), hosting.half(hp + kPartModel)) << what << ", part " << slot;
+        }
+        ++compared[kFormNone];
+      }
+    }
+  }
+  std::printf(
+      "[WHOLE] joining a linked game: compared %u, %u, %u, %u, %u objects of the forms 0x4D, 0x4E, 0x4F, 0x50, "
+      "0x51, %u parts\n",
+      compared[kForm4D], compared[kForm4E], compared[kForm4F], compared[kForm50], compared[kForm51],
+      compared[kFormNone]);
+  // The objects of the linked objects' and the shared parts' roads wait
+  // once their actions are done (before the joiner asks), and the stage
+  // script's object stays: each is compared. The copies of form 0x4F and
+  // 0x50 (the node's companion) are fed by their owner, which does not
+  // refresh them: the joiner's frame step removes each 17 frames on (the
+  // window's line of a copy gone stale), so none is left to compare.
+  const struct {
+    u16 id;
+    form f;
+  } kept[] = {{0x0FFF, kForm4D}, {0x0F90, kForm4E}, {0x0F91, kForm51},
+              {0x0F92, kForm51}, {0x0F93, kForm4E}, {0x0F94, kForm4E}};
+  for (const auto& o : kept) {
+    const u32 h = live_by_id(hosting, o.id), j = live_by_id(joining, o.id);
+    ASSERT_NE(h, 0u) << std::hex << o.id;
+    EXPECT_NE(j, 0u) << "the joiner holds no copy of " << std::hex << o.id;
+    EXPECT_EQ(form_of(hosting.word(h + kFlags)), o.f) << std::hex << o.id;
+    bool listed = false;
+    for (u32 k = 0; k < count; ++k) listed = listed || hosting.half(kIdTable + 2 * k) == o.id;
+    EXPECT_TRUE(listed) << std::hex << o.id << " is not among the objects the transfer sent";
+  }
+  // The shared object's part 1 carries its values and part 2 its preset.
+  EXPECT_EQ(compared[kFormNone], 2u) << "the shared object's two parts";
   if (!HasFailure())
     for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }

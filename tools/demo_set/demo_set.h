@@ -25,7 +25,11 @@ void put_maths_constants(guest_image& img);
 void put_render_tables(guest_image& img);
 void put_link_tables(guest_image& img);
 void put_mode_tables(guest_image& img);
-void put_scene_tables(guest_image& img);
+// The set-up mode's tables. With `joinable` (the set's third form) the
+// other cabinet's linked play gives link agreement code 5, as its play
+// alone does: a cabinet in its attract cycle then finds a linked game it
+// may join, and asks for its state.
+void put_scene_tables(guest_image& img, bool joinable);
 void put_flow_tables(guest_image& img);
 // The demonstration plays' data: the records' route nodes of the timed game
 // states, copies of the linked route's nodes (after put_route_tables).

@@ -61,11 +61,12 @@ constexpr struct {
 };
 }  // namespace
 
-void put_scene_tables(guest_image& img) {
+void put_scene_tables(guest_image& img, bool joinable) {
   // Peer link status: 0 no frame and 5 another program's frame (not
   // linked), 1 and 2 set-up frames (by the peer's phase), 3 play (code 5),
-  // 4 linked play (code 2).
-  const u32 status[6] = {0x8001743Cu, 0x800173A4u, 0x800173A4u, 0x8001742Cu, 0x80017434u, 0x8001743Cu};
+  // 4 linked play (code 2; in the joinable form code 5 as well).
+  const u32 status[6] = {0x8001743Cu, 0x800173A4u, 0x800173A4u, 0x8001742Cu, joinable ? 0x8001742Cu : 0x80017434u,
+                         0x8001743Cu};
   for (u32 s = 0; s < 6; ++s) img.w32(kStatusCases + 4 * s, status[s]);
   const u32 phase[6] = {0x800173E8u, 0x800173F0u, 0x800173F8u, 0x80017400u, 0x80017408u, 0x80017410u};
   for (u32 p = 0; p < 6; ++p) img.w32(kPhaseCases + 4 * p, phase[p]);
