@@ -172,10 +172,52 @@ inline u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d) {
 // BREAK n at kq_pc: reported by the core with the instruction's code field.
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
 
-// ---- instruction counts -------------------------------------------------------------------
+// ---- instruction counts and charges by address -----------------------------------------
 // Instructions from one guest address up to another (exclusive): the charge
 // of a straight stretch of code.
 constexpr int span(u32 from, u32 to) { return int((to - from) / 4); }
+// The words of guest code from `first` to `last`, both included.
+constexpr int words(u32 first, u32 last) { return int((last - first) / 4 + 1); }
+
+// A routine whose description gives the addresses of its steps charges its
+// path by them: each part of the path names the stretch of code it stands
+// for, and the stretch charges its words (a constant where the addresses
+// are). What a stretch leaves to others is the rule's: a call's jal and
+// delay slot lie between two stretches (g::call charges them with the
+// callee's return), and the stretch that holds the routine's own return
+// (`exit_stretch`) leaves its jr ra and delay slot to the call that entered
+// the routine. Multiplies and divides in a stretch are named with it, each
+// adding its extra cycles to the stretch's words:
+//
+//   gx::stretch(0x800B42D4u, 0x800B42E0u);                 // the frame: 4
+//   gx::stretch(0x80077600u, 0x80077648u, {.multiplies = 3});
+//   gx::exit_stretch(0x800B4338u, 0x800B434Cu);            // 6 words, 4 charged
+struct in_stretch {
+  int multiplies = 0;
+  int divides = 0;
+};
+// Test-only: when set, told of every stretch charged (`returns`: it holds
+// the routine's return), so that the tests can hold a path to the stretches
+// it names.
+inline void (*stretch_seen)(u32 first, u32 last, bool returns) = nullptr;
+inline void stretch(u32 first, u32 last, in_stretch x = {}) {
+  g::charge(words(first, last) + 3 * x.multiplies + 35 * x.divides);
+  if (stretch_seen) [[unlikely]]
+    stretch_seen(first, last, false);
+}
+// The stretch that ends with the routine's return: `last` is the delay slot
+// of its jr ra.
+inline void exit_stretch(u32 first, u32 last, in_stretch x = {}) {
+  g::charge(words(first, last) - 2 + 3 * x.multiplies + 35 * x.divides);
+  if (stretch_seen) [[unlikely]]
+    stretch_seen(first, last, true);
+}
+// One pass of a loop that may repeat: the stretch of the pass (its branch
+// back included), then the pass's tick point.
+inline void loop_stretch(u32 first, u32 last, in_stretch x = {}) {
+  stretch(first, last, x);
+  g::tick();
+}
 
 // ---- delay loops ------------------------------------------------------------------------
 // A counted loop that only passes guest time: `passes` passes of `cost`

@@ -26,7 +26,8 @@ u32 moved(u32 now, u32 at) { return now >= at ? now - at : now; }
 
 void stub_trampoline(u32 pc) {
   if (recorder) {
-    recorder->push_back(guest_call_record{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, g::r(g::SP)});
+    recorder->push_back(
+        guest_call_record{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, g::r(g::SP), g::r(g::RA)});
   }
   auto it = bodies().find(pc);
   if (it != bodies().end() && it->second) it->second(pc);

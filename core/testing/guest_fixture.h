@@ -20,6 +20,7 @@ struct guest_call_record {
   u32 addr;
   u32 a[4];
   u32 sp;
+  u32 ra = 0;  // the return address: the call's jal is at ra - 8
 };
 
 // Recorded calls, in order. Reading a call the list does not hold fails the

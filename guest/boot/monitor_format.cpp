@@ -5,6 +5,7 @@
 // link driver; and the entries that format into a buffer, to the console,
 // and to the console before stopping for ever.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -160,7 +161,7 @@ GUEST_ROUTINE(BFC0570C, BFC05720) {
   const u32 pos = g::rd32(g::r(g::A0));
   g::wr8(pos, u8(g::r(g::A1)));
   g::wr32(g::r(g::A0), pos + 1);
-  g::charge(5);
+  gx::exit_stretch(0xBFC0570Cu, 0xBFC05720u);
   g::ret();
 }
 

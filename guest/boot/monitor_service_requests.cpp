@@ -6,6 +6,7 @@
 // the host's reply into the call's result. A request built before the last
 // one was sent replaces it.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -104,7 +105,7 @@ GUEST_ROUTINE(BFC05C3C, BFC05CA8) {
 
 GUEST_ROUTINE(BFC05CAC, BFC05CB8) {
   g::pc(0xBFC05CACu);
-  g::charge(4);
+  gx::exit_stretch(0xBFC05CACu, 0xBFC05CB8u);
   g::r(g::V0, u32(g::rd16(g::rd32(g::r(g::A0) + MD_PORT) + PR_MAX)) - 8);
   g::ret();
 }
@@ -144,7 +145,7 @@ GUEST_ROUTINE(BFC05CBC, BFC05DE8) {
 
 GUEST_ROUTINE(BFC05DEC, BFC05DF0) {
   g::pc(0xBFC05DECu);
-  g::charge(2);
+  gx::exit_stretch(0xBFC05DECu, 0xBFC05DF0u);
   g::r(g::V0, g::rd8(g::r(g::A2) + MF_PAYLOAD));
   g::ret();
 }
@@ -325,7 +326,7 @@ GUEST_ROUTINE(BFC066CC, BFC0678C) { text_request(9, 0xBFC066CCu); }
 
 GUEST_ROUTINE(BFC06790, BFC06794) {
   g::pc(0xBFC06790u);
-  g::charge(2);
+  gx::exit_stretch(0xBFC06790u, 0xBFC06794u);
   g::r(g::V0, g::rd8(g::r(g::A2) + MF_PAYLOAD));
   g::ret();
 }

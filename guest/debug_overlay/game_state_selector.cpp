@@ -14,7 +14,7 @@ bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) {
 // v0 = the selection word.
 GUEST_ROUTINE(800CF700, 800CF708) {
   g::r(g::V0, g::rd32(kSelection));
-  g::charge(3);
+  gx::exit_stretch(0x800CF700u, 0x800CF708u);
   g::ret();
 }
 

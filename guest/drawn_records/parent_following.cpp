@@ -17,10 +17,11 @@ void run_follower(const follower& fw) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
-  g::charge(5);
+  g::charge(6);  // the frame, a1 := a0, the parent index and its sign test
   // An index outside the pool names no parent, as a negative one does.
   const s32 l = g::rds16(rec + SEQ_PARENT);
-  if (!object_pool::in_pool(l)) {
+  const bool parentless = !object_pool::in_pool(l);
+  if (parentless) {
     // No parent: from now on the in-place draw.
     g::r(g::V0, kSequenceDraw);
     g::wr32(rec + REC_HANDLER, kSequenceDraw);
@@ -72,8 +73,12 @@ void run_follower(const follower& fw) {
       g::charge(5);
     }
   }
-  g::charge(1);
-  if (!gx::call1(kSequenceDraw, fw.draw_site, rec)) return;
+  // The paths that reach the draw's jal through the instruction before it
+  // move a1 (rec) into a0 there; the no-parent branch lands on the jal
+  // itself, a0 still rec.
+  if (!parentless) g::charge(1);
+  g::r(g::A0, rec);
+  if (!g::call(kSequenceDraw, fw.draw_site)) return;
   g::pc(fw.draw_site + 8);
   g::charge(2);  // the return is charged with the call
   fr.pop();

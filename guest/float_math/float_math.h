@@ -137,10 +137,12 @@ inline atan_fraction_out atan_fraction(fs u, u32 head) {
 }
 
 FS_SEQUENCED(newton_root);
-// Newton's iteration for the square root of a (loop at `head`, six
-// instructions a pass): x <- (a / x + x) / d from `start`, while the new
-// estimate is strictly below the last one. Returns the last estimate that
-// decreased (or the start); `last` receives the first one that did not.
+// Newton's iteration for the square root of a (loop at `head`, seven words
+// a pass: the three operations, the compare, its empty slot, the likely
+// branch back and its delay slot, the last pass's annulled slot counted
+// too): x <- (a / x + x) / d from `start`, while the new estimate is
+// strictly below the last one. Returns the last estimate that decreased (or
+// the start); `last` receives the first one that did not.
 inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
   fs x = start, y;
   for (;;) {
@@ -152,11 +154,11 @@ inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
     y = y / d;
     g::pc(head + 12);
     if (!g::lt(y, x)) {
-      g::charge(6);
+      g::charge(gx::words(head, head + 24));
       break;
     }
     x = y;
-    g::loop(6);
+    g::loop(gx::words(head, head + 24));
   }
   *last = y;
   return g::fr(x);

@@ -11,7 +11,7 @@ GUEST_ROUTINE(80023A74, 80023A80) {
   g::pc(0x80023A74u);
   g::wr16(kTableFlag, u16(g::r(g::A0)));
   g::wr32(kPlace, g::r(g::A1));
-  g::charge(3);
+  gx::exit_stretch(0x80023A74u, 0x80023A80u);
   g::ret();
 }
 

@@ -3,16 +3,16 @@
 #include "guest/object_bodies/object_bodies.h"
 
 GUEST_ROUTINE(800B5120, 800B5124) {
-  g::charge(2);
+  gx::exit_stretch(0x800B5120u, 0x800B5124u);
   g::ret();
 }
 
 GUEST_ROUTINE(800B5128, 800B512C) {
-  g::charge(2);
+  gx::exit_stretch(0x800B5128u, 0x800B512Cu);
   g::ret();
 }
 
 GUEST_ROUTINE(800B5130, 800B5134) {
-  g::charge(2);
+  gx::exit_stretch(0x800B5130u, 0x800B5134u);
   g::ret();
 }

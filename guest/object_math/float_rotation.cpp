@@ -10,10 +10,10 @@ namespace {
 constexpr u32 kFrame = 64;
 enum : u32 { F_C1 = 20, F_S0 = 24, F_RA = 36, F_F20 = 40 };  // f20 .. f30 at +40 .. +60
 
-// f0 := the routine at `fn` of x, called from `site`.
+// f0 := the routine at `fn` of x, called from `site` (the move of x into
+// f12 charged with the stretch before the call).
 bool trig(u32 fn, g::fs x, u32 site, g::fs* out) {
   g::f(12, x);
-  g::charge(1);
   if (!g::call(fn, site)) return false;
   *out = g::f(0);
   return true;
@@ -22,6 +22,8 @@ bool trig(u32 fn, g::fs x, u32 site, g::fs* out) {
 }  // namespace
 
 // Angles a0, a1, a2 (low 16 bits, signed) to nine Q14 halfwords at a3; v0 = a3.
+// No decision: its path runs the whole range, the six calls at the sites of
+// the code's layout between the stretches.
 GUEST_ROUTINE(800343E0, 8003461C) {
   gx::frame fr(kFrame, F_RA);
   const u32 sp = fr.sp();
@@ -30,20 +32,24 @@ GUEST_ROUTINE(800343E0, 8003461C) {
   g::pc(0x800343E4u);
   for (u32 i = 0; i < 3; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
   for (u32 i = 0; i < 6; ++i) g::wr32(sp + F_F20 + 4 * i, g::f(20 + 2 * int(i)).bits);
-  g::charge(14);
 
   const g::fs mul = g::rdf(kRotationMul), div = g::rdf(kRotationDiv);
   g::fs theta[3];
   for (u32 i = 0; i < 3; ++i) theta[i] = (g::fs::cvt(angle[i]) * mul) / div;
-  g::charge(12);
+  gx::stretch(0x800343E0u, 0x8003445Cu);
   g::fs c0, c1, c2, s0, s1, s2;
   if (!trig(kCos, theta[0], 0x80034460u, &c0)) return;
+  gx::stretch(0x80034468u, 0x80034468u);
   if (!trig(kCos, theta[1], 0x8003446Cu, &c1)) return;
   g::pc(0x80034474u);
   g::wr32(sp + F_C1, c1.bits);
+  gx::stretch(0x80034474u, 0x80034478u);
   if (!trig(kCos, theta[2], 0x8003447Cu, &c2)) return;
+  gx::stretch(0x80034484u, 0x80034488u);
   if (!trig(kFloatSine, theta[0], 0x8003448Cu, &s0)) return;
+  gx::stretch(0x80034494u, 0x80034494u);
   if (!trig(kFloatSine, theta[1], 0x80034498u, &s1)) return;
+  gx::stretch(0x800344A0u, 0x800344A0u);
   if (!trig(kFloatSine, theta[2], 0x800344A4u, &s2)) return;
 
   g::pc(0x800344ACu);
@@ -65,15 +71,12 @@ GUEST_ROUTINE(800343E0, 8003461C) {
   const g::fs e[9] = {
       e00, e01, e02, e10, e11, s0, e20, e21, c0 * c1,
   };
-  for (u32 i = 0; i < 9; ++i) {
-    g::wr16(out + 2 * i, u16(u32(g::fs::trunc(e[i] * scale))));
-    g::charge(9);
-  }
+  for (u32 i = 0; i < 9; ++i) g::wr16(out + 2 * i, u16(u32(g::fs::trunc(e[i] * scale))));
   g::r(g::V0, out);
   g::pc(0x800345D8u);
   for (u32 i = 0; i < 6; ++i) g::f(20 + 2 * int(i), g::rdf(sp + F_F20 + 4 * i));
   for (u32 i = 0; i < 3; ++i) fr.restore(g::S0 + int(i), F_S0 + 4 * i);
-  g::charge(12);
   fr.pop();
+  gx::exit_stretch(0x800344ACu, 0x8003461Cu);
   g::ret();
 }

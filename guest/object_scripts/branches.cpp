@@ -10,7 +10,7 @@ using namespace object_scripts;
 GUEST_ROUTINE(800B751C, 800B7528) {
   const u32 b = g::r(g::A0);
   advance(b, 4);
-  g::charge(5);
+  gx::exit_stretch(0x800B751Cu, 0x800B7528u);
   g::ret();
 }
 

@@ -7,12 +7,12 @@ using namespace object_scripts;
 
 // Two empty routines, used only through code-address tables.
 GUEST_ROUTINE(800B7204, 800B7208) {
-  g::charge(2);
+  gx::exit_stretch(0x800B7204u, 0x800B7208u);
   g::ret();
 }
 
 GUEST_ROUTINE(800B720C, 800B7210) {
-  g::charge(2);
+  gx::exit_stretch(0x800B720Cu, 0x800B7210u);
   g::ret();
 }
 
@@ -109,7 +109,7 @@ GUEST_ROUTINE(800B7258, 800B7330, 0x800B726Cu, 0x800B729Cu, 0x800B72BCu, 0x800B7
 // T: runs straight into the common return.
 GUEST_ROUTINE(800B7334, 800B733C) {
   g::r(g::V0, 1);
-  g::charge(3);
+  gx::exit_stretch(0x800B7334u, 0x800B733Cu);
   g::ret();
 }
 

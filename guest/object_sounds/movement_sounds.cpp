@@ -14,26 +14,35 @@ namespace {
 
 enum class tail { plain, tagged, player };
 
+// The shared steps by their offsets from the member's first address. Where
+// a step holds a decision its description does not place, the path is
+// taken to leave the step at the test that decides: a test of a stored word
+// is its load, its branch and the branch's slot; a switch test is the
+// switch's two loads, its branch and the slot, after what the tail reads
+// before it.
 void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
+  const u32 exit = kind == tail::player ? base + 0x21Cu : base + (kind == tail::plain ? 0x168u : 0x16Cu);
+  gx::stretch(base, base + 0x04u);  // the frame
   g::pc(base + 0x08u);
-  g::charge(4);
+  gx::stretch(base + 0x08u, base + 0x14u);  // the sound flag's test
   if ((g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) == 0) {
-    g::pc(kind == tail::player ? base + 0x21Cu : base + (kind == tail::plain ? 0x168u : 0x16Cu));
-    g::charge(3);
+    g::pc(exit);
     fr.pop();
+    gx::exit_stretch(exit, exit + 0x0Cu);
     g::ret();
     return;
   }
   g::pc(base + 0x18u);
-  g::charge(8);
   const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u),
             sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
+    // The three tests, then the store of 0 and the jump to the copy.
     g::wr32(rec + in_block(OBJ_MOVED), 0);
-    g::charge(2);
+    gx::stretch(base + 0x18u, base + 0x40u);
   } else {
+    gx::stretch(base + 0x18u, base + (sx != 0 ? 0x20u : sy != 0 ? 0x2Cu : 0x38u));
     g::pc(base + 0x44u);
     const fs dx = diff24(g::rd32(pos), g::rd32(rec + in_block(OBJ_SOUND_POS)));
     const fs dy = diff24(g::rd32(pos + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u));
@@ -43,20 +52,26 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     const fs s = t1 + (dz * dz);
     const fs zero = fs::of_bits(0);
     const fs d = g::lt(s, zero) ? zero : fs::sqrt(s);
-    g::charge(36);
+    gx::stretch(base + 0x44u, base + 0xD0u);
     g::pc(base + 0xD4u);
     const fs t = g::rdf(threshold);
-    g::wr32(rec + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = 0}));
-    g::charge(10);
+    const u32 moved = pose_maths::unsigned_word(d, t, {.split_charge = 0});
+    g::wr32(rec + in_block(OBJ_MOVED), moved);
+    gx::stretch(base + 0xD4u, base + 0xE4u);  // the threshold's load and compare
+    if (moved & 0x80000000u)                  // T <= d
+      gx::stretch(base + 0xF8u, base + 0x110u);
+    else
+      gx::stretch(base + 0xE8u, base + 0xF4u);
   }
   g::pc(base + 0x114u);
   g::wr32(rec + in_block(OBJ_SOUND_POS), g::rd32(pos));
   g::wr32(rec + in_block(OBJ_SOUND_POS) + 4u, g::rd32(pos + 4u));
   g::wr32(rec + in_block(OBJ_SOUND_POS) + 8u, g::rd32(pos + 8u));
-  g::charge(6);
+  gx::stretch(base + 0x114u, base + 0x128u);
   g::pc(base + 0x12Cu);
   const u32 value = g::rd32(rec + in_block(OBJ_MOVED));
   u32 owner = 0, site = base + 0x160u;
+  u32 from = base + 0x12Cu, off_last = base + 0x13Cu;  // the request's words, and with the switch off
   s32 p;
   if (kind == tail::plain) {
     p = s32(value);
@@ -64,30 +79,42 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     owner = u32(half(g::rd16(rec + in_block(REC_ID))));
     p = s32(value * 2u);
     site = base + 0x164u;
+    off_last = base + 0x144u;
   } else {
     site = base + 0x214u;
     const u32 sel = object_pool::selected_players(object_pool::selection_mask(g::rd16(rec + in_block(OBJ_DRAW_FLAGS))));
-    g::charge(30);
+    gx::stretch(base + 0x12Cu, base + 0x194u);  // the mask, both flag words, the selection and its test
     if (sel == g::rd32(player_record::kLocalIndex) + 1u) {
       code = 0x8A;
+      from = base + 0x198u;
+      off_last = base + 0x1ACu;
     } else {
       owner = u32(half(g::rd16(rec + in_block(REC_ID))));
       code = 0x8C;
+      from = base + 0x1D8u;
+      off_last = base + 0x1F0u;
     }
     p = s32(g::rd32(rec + in_block(OBJ_MOVED)) * 2u);
   }
-  g::charge(4);
-  if (sound_switch(kObjectSwitch) != 0) {
+  if (switch_of(kObjectSwitch) != 0) {
     if (p < 0)
       p = 0;
     else if (p >= 0x7FFF)
       p = 0x7FFF;
-    g::charge(8);
-    if (!gx::call5(kRequestMod, site, code, pos, 0, owner, u32(p))) return;
+    // The first player branch jumps to the shared call from its end.
+    gx::stretch(from, from == base + 0x198u ? base + 0x1D4u : site - 4u);
+    g::wr32(g::r(g::SP) + 16, u32(p));
+    g::r(g::A0, code);
+    g::r(g::A1, pos);
+    g::r(g::A2, 0);
+    g::r(g::A3, owner);
+    if (!g::call(kRequestMod, site)) return;
+  } else {
+    gx::stretch(from, off_last);
   }
-  g::pc(site + 8u);
-  g::charge(3);
+  g::pc(exit);
   fr.pop();
+  gx::exit_stretch(exit, exit + 0x0Cu);
   g::ret();
 }
 

@@ -8,6 +8,7 @@
 #include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 namespace object_sounds {
 
@@ -73,10 +74,12 @@ using prog::kSoundRequest;   // (code, &position, delay, owner)
 using prog::kRequestMod;
 using prog::kStopAll;
 
-// A switch of the current set, read through the switch pointer.
+// A switch of the current set, read through the switch pointer; and with
+// the read's 3 instructions charged.
+inline s16 switch_of(u32 offset) { return g::rds16(g::rd32(kSoundSet) + offset); }
 inline s16 sound_switch(u32 offset) {
   g::charge(3);
-  return g::rds16(g::rd32(kSoundSet) + offset);
+  return switch_of(offset);
 }
 
 // A coordinate difference as the sound code measures it: low 24 bits,
@@ -91,6 +94,29 @@ inline s32 half(u32 v) { return s32(s16(v)); }
   if (sound_switch(kObjectSwitch) == 0) return true;
   if (!gx::call1(kSoundCodePick, choice_site, u32(half(c)))) return false;
   return gx::call4(kSoundRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
+}
+
+// The same request as a step of a routine that charges by address: the
+// switch test from `first` up to the channel choice's jal at `choice_site`,
+// the choice, the request's arguments up to its jal at `request_site`, and
+// the step's words after that call up to `last`. With the switch off the
+// path leaves the step at the test's branch.
+struct request_step {
+  gx::required<u32> first, choice_site, request_site, last;
+};
+[[nodiscard]] inline bool request_at(const request_step& s, u32 c, u32 p) {
+  gx::stretch(s.first, s.choice_site - 4);
+  if (switch_of(kObjectSwitch) == 0) return true;
+  g::r(g::A0, u32(half(c)));
+  if (!g::call(kSoundCodePick, s.choice_site)) return false;
+  gx::stretch(s.choice_site + 8, s.request_site - 4);
+  g::r(g::A0, u32(half(g::r(g::V0))));
+  g::r(g::A1, p);
+  g::r(g::A2, 0);
+  g::r(g::A3, 0);
+  if (!g::call(kSoundRequest, s.request_site)) return false;
+  if (s.request_site + 8 <= s.last) gx::stretch(s.request_site + 8, s.last);
+  return true;
 }
 
 }  // namespace object_sounds

@@ -49,16 +49,19 @@ GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
   if (gx::run_on(pc, 0x800B4240u, kOnceSound)) return;
   gx::frame fr(40, 36);
   fr.keep(g::S0, 32);
+  gx::stretch(0x800B41D4u, 0x800B41DCu);
   g::pc(0x800B41E0u);
   const u32 at = fr.sp() + 16u;
   for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kCameraOrigin + w));
+  gx::stretch(0x800B41E0u, 0x800B41FCu);
   g::r(g::S0, at);
-  g::charge(9);
-  if (!common_request(0xD2, at, 0x800B4214u, 0x800B4224u)) return;
+  const request_step request{
+      .first = 0x800B4200u, .choice_site = 0x800B4214u, .request_site = 0x800B4224u, .last = 0x800B422Cu};
+  if (!request_at(request, 0xD2, at)) return;
   g::pc(0x800B4230u);
   fr.restore(g::S0, 32);
-  g::charge(4);
   fr.pop();
+  gx::exit_stretch(0x800B4230u, 0x800B4240u);
   g::ret();
 }
 
@@ -113,21 +116,25 @@ GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
   gx::frame fr(40, 32);
   fr.keep(g::S1, 28);
   fr.keep(g::S0, 24);
+  gx::stretch(0x800B42D4u, 0x800B42E0u);
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::S1, pos);
   g::pc(0x800B42E4u);
-  g::charge(4);
+  gx::stretch(0x800B42E4u, 0x800B42F0u);
   if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
     const u32 c = u32(half(g::rd16(rec + in_block(OBJECT_SOUND_CODE))));
-    g::charge(3);
+    // The code's load and sign test; the stop call's jal pair at 0x800B4300.
+    gx::stretch(0x800B42F4u, 0x800B42FCu);
     if (s32(c) < 0 && !g::call(kStopAll, 0x800B4300u)) return;
-    if (!common_request(c, pos, 0x800B4318u, 0x800B432Cu)) return;
+    const request_step request{
+        .first = 0x800B4308u, .choice_site = 0x800B4318u, .request_site = 0x800B432Cu, .last = 0x800B4334u};
+    if (!request_at(request, c, pos)) return;
   }
   g::pc(0x800B4338u);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
-  g::charge(5);
   fr.pop();
+  gx::exit_stretch(0x800B4338u, 0x800B434Cu);
   g::ret();
 }
 

@@ -165,7 +165,7 @@ GUEST_ROUTINE(800030DC, 80003104) {
   g::wr16(kK5m1 + 0x24, u16(g::r(g::A0)));
   g::wr16(kK5m1 + 0x26, u16(g::r(g::A1)));
   g::wr16(kK5m1 + 0x28, u16(g::r(g::A2)));
-  g::charge(6);
+  gx::exit_stretch(0x800030DCu, 0x80003104u);
   g::ret();
 }
 

@@ -10,7 +10,7 @@ GUEST_ROUTINE(80012FE4, 80013000) {
   g::pc(0x80012FE4u);
   g::wr32(kAutoFireCount, u32(kAutoFireFrames));
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kAutoFireBit));
-  g::charge(8);
+  gx::exit_stretch(0x80012FE4u, 0x80013000u);
   g::ret();
 }
 
@@ -20,7 +20,7 @@ GUEST_ROUTINE(80013004, 80013024) {
   g::wr32(kAutoFireCount, 0);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xF7u));
   g::wr32(kJumpCount, 0);
-  g::charge(9);
+  gx::exit_stretch(0x80013004u, 0x80013024u);
   g::ret();
 }
 
@@ -30,7 +30,7 @@ GUEST_ROUTINE(80013028, 80013038) {
   g::wr32(kEmptyGun, 0);
   g::wr32(kHint7Timer, 0);
   g::wr32(kHint8Count, 0);
-  g::charge(5);
+  gx::exit_stretch(0x80013028u, 0x80013038u);
   g::ret();
 }
 
@@ -42,6 +42,6 @@ GUEST_ROUTINE(8001303C, 80013054) {
   g::wr32(kHint7Timer, 0);
   g::wr32(kHint8Count, 0);
   g::wr32(kPanelOn, 0);
-  g::charge(7);
+  gx::exit_stretch(0x8001303Cu, 0x80013054u);
   g::ret();
 }

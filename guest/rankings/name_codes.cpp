@@ -11,7 +11,7 @@ GUEST_ROUTINE(80021460, 80021474) {
   const u32 code = g::r(g::A0) & 31u;
   g::pc(0x80021468u);
   g::r(g::V0, g::rd8(kCharMap + code));
-  g::charge(5);
+  gx::exit_stretch(0x80021460u, 0x80021474u);
   g::ret();
 }
 

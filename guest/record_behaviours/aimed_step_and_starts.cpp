@@ -45,7 +45,7 @@ GUEST_ROUTINE(800A3004, 800A3018) {
   g::pc(0x800A3004u);
   g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(6);
+  gx::exit_stretch(0x800A3004u, 0x800A3018u);
   g::ret();
 }
 
@@ -67,7 +67,7 @@ GUEST_ROUTINE(800A3064, 800A307C) {
   g::wr16(rec + PR_TRACK_POS, 0);
   g::wr16(rec + PR_TRACK_LEN, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(7);
+  gx::exit_stretch(0x800A3064u, 0x800A307Cu);
   g::ret();
 }
 

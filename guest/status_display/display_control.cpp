@@ -266,7 +266,7 @@ GUEST_ROUTINE(800CF428, 800CF454) {
 GUEST_ROUTINE(800CF458, 800CF468) {
   g::wr16(kNumberB, u16(g::r(g::A0)));
   g::wr16(kNumberBCountdown, 60);
-  g::charge(5);
+  gx::exit_stretch(0x800CF458u, 0x800CF468u);
   g::ret();
 }
 

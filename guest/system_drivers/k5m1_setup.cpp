@@ -37,7 +37,7 @@ GUEST_ROUTINE(80113D58, 80113D74) {
 GUEST_ROUTINE(80113D78, 80113D88) {
   g::pc(0x80113D80u);
   g::wr16(kK5m1LayerReg, 7);
-  g::charge(4);
+  gx::exit_stretch(0x80113D78u, 0x80113D88u);
   g::ret();
 }
 
@@ -45,7 +45,7 @@ GUEST_ROUTINE(80113D78, 80113D88) {
 GUEST_ROUTINE(80113D8C, 80113D98) {
   g::pc(0x80113D90u);
   g::wr16(kK5m1LayerReg, 0);
-  g::charge(3);
+  gx::exit_stretch(0x80113D8Cu, 0x80113D98u);
   g::ret();
 }
 
@@ -55,7 +55,7 @@ GUEST_ROUTINE(80113D9C, 80113DB4) {
   g::wr16(kK5m1Flag, 1);
   g::pc(0x80113DACu);
   g::wr16(kK5m1Switch, 1);
-  g::charge(6);
+  gx::exit_stretch(0x80113D9Cu, 0x80113DB4u);
   g::ret();
 }
 
@@ -65,7 +65,7 @@ GUEST_ROUTINE(80113DB8, 80113DCC) {
   g::wr16(kK5m1Flag, 0);
   g::pc(0x80113DC4u);
   g::wr16(kK5m1Switch, 0);
-  g::charge(5);
+  gx::exit_stretch(0x80113DB8u, 0x80113DCCu);
   g::ret();
 }
 
@@ -92,7 +92,7 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
 GUEST_ROUTINE(80113E38, 80113E4C) {
   g::pc(0x80113E3Cu);
   g::wr16(kK5m1Switch, g::rd16(kK5m1Flag));
-  g::charge(5);
+  gx::exit_stretch(0x80113E38u, 0x80113E4Cu);
   g::ret();
 }
 
@@ -111,7 +111,7 @@ GUEST_ROUTINE(80113E50, 80113E84) {
 // Nothing.
 GUEST_ROUTINE(80113E88, 80113E8C) {
   g::pc(0x80113E88u);
-  g::charge(1);
+  gx::exit_stretch(0x80113E88u, 0x80113E8Cu);
   g::ret();
 }
 

@@ -37,6 +37,6 @@ GUEST_ROUTINE(8010FC80, 8010FC9C) {
   g::pc(0x8010FC84u);
   g::wr32(g::r(g::A1), ((code >> 10) & 3u) + 1u);
   g::wr32(g::r(g::A2), (code >> 8) & 3u);
-  g::charge(8);
+  gx::exit_stretch(0x8010FC80u, 0x8010FC9Cu);
   g::ret();
 }

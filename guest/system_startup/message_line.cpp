@@ -54,7 +54,7 @@ GUEST_ROUTINE(80110AC0, 80110B20) {
 GUEST_ROUTINE(80110B24, 80110B30) {
   g::pc(0x80110B24u);
   g::r(g::V0, g::rd32(kMsgShown));
-  g::charge(3);
+  gx::exit_stretch(0x80110B24u, 0x80110B30u);
   g::ret();
 }
 

@@ -17,8 +17,17 @@
 //     its loops (no instruction runs twice between two back edges), a loop
 //     pass being what g::loop or g::tick marks; a stretch that holds p passes
 //     charged at once (a delay loop) may take p N.
+// A routine whose description gives no length of its own is held to the
+// words up to the next routine's start (the routine ranges give that too).
 // A call that ends in an unwind (a stub returning straight to the test) is
 // cut short: its last stretch is held to N without the return.
+//
+// A routine that charges by address (gx::stretch, gx::exit_stretch,
+// gx::loop_stretch) is held to the stretches it names, each call's jal pair
+// (at its return address less 8) among them: every stretch lies inside
+// the routine's registered range, no word is named twice between two loop
+// passes, a call that returns has run exactly the words its stretches
+// hold, and a routine listed straight names its whole range without a gap.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -30,10 +39,12 @@
 #include <string>
 #include <vector>
 
+#include "core/irq.h"
 #include "core/registry.h"
 #include "core/registry_hook.h"
 #include "core/runtime.h"
 #include "core/testing/guest_fixture.h"
+#include "guest/gx.h"
 #include "guest/testing/routine_ranges.h"
 
 namespace charge_check {
@@ -51,14 +62,35 @@ inline constexpr u32 kStraightRoutines[] = {
     0x800961C8u, 0x800961ECu, 0x800CDC40u, 0x800E4A0Cu, 0x800E4A28u, 0x800E4A48u, 0x800E4A64u, 0x8009EBA8u, 0x800BA198u,
     0x800BA1A8u, 0x800BA5FCu, 0x800D14F8u, 0x800D150Cu, 0x800D1520u, 0x800D1550u, 0x800D17C8u, 0x80014E10u, 0x800BB67Cu,
     0x800BB900u, 0x800BA46Cu, 0x800BA4A0u, 0x800BA4ECu, 0x800BA51Cu, 0x800BE680u, 0x800BD6C4u, 0x800BD6DCu, 0x800BD6F4u,
-    0x800BD70Cu, 0x800D257Cu, 0x80029F64u, 0x800D15C4u, 0x800D15E4u, 0x800D1604u, 0x800D1624u, 0x800D1670u,
+    0x800BD70Cu, 0x800D257Cu, 0x80029F64u, 0x800D15C4u, 0x800D15E4u, 0x800D1604u, 0x800D1624u, 0x800D1670u, 0x80012FE4u,
+    0x80013004u, 0x80013028u, 0x8001303Cu, 0x800B751Cu, 0x800343E0u,
 };
 
-// Routines whose charges are still off their ranges, by folder, not held
-// yet: each is to be mended and taken off this list. None is left; a routine
-// found off its range goes here (the array sized to its entries) until it is
-// mended.
-inline constexpr std::array<u32, 0> kPendingRoutines{};
+// Routines whose charges are still off their ranges, in address order, not
+// held yet: each is to be mended and taken off this list. They run past the
+// words up to the next routine's start or the count their description
+// states, or are boot routines whose family fixture did not hold them
+// before; a routine found off its range goes here (the array sized to its
+// entries) until it is mended.
+inline constexpr std::array<u32, 147> kPendingRoutines{
+    0x8000C3C4u, 0x8000FE34u, 0x8000FFDCu, 0x800100D8u, 0x80010160u, 0x80010C50u, 0x80010EC8u, 0x80012AF0u, 0x80013D44u,
+    0x80014B48u, 0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001D8D8u, 0x8001E100u, 0x8001FC54u, 0x8001FF6Cu, 0x8002FF0Cu,
+    0x80034620u, 0x80034B2Cu, 0x80034B58u, 0x800799D0u, 0x80079A0Cu, 0x80079A2Cu, 0x80079C14u, 0x80083190u, 0x800A140Cu,
+    0x800A15A0u, 0x800A28FCu, 0x800A2B74u, 0x800A3D70u, 0x800A3E20u, 0x800A3ED0u, 0x800A3F70u, 0x800A4014u, 0x800A4044u,
+    0x800A4070u, 0x800AB61Cu, 0x800AB874u, 0x800AE1F4u, 0x800AE204u, 0x800AE240u, 0x800AE248u, 0x800AE28Cu, 0x800AE2ECu,
+    0x800AF5ECu, 0x800AF614u, 0x800AF6FCu, 0x800AF730u, 0x800AFAD8u, 0x800AFF60u, 0x800B01F4u, 0x800B19DCu, 0x800B1A2Cu,
+    0x800B1DA0u, 0x800B1E5Cu, 0x800B1F18u, 0x800B1FECu, 0x800B26ACu, 0x800B2770u, 0x800B2FF4u, 0x800B59C0u, 0x800B6810u,
+    0x800B6910u, 0x800B7340u, 0x800B736Cu, 0x800B75CCu, 0x800B7710u, 0x800B7BA0u, 0x800B7E88u, 0x800B9F28u, 0x800CB2E0u,
+    0x800CB51Cu, 0x800CB7D4u, 0x800CB818u, 0x800CBA40u, 0x800CBC48u, 0x800CBC58u, 0x800CC6C8u, 0x800CC95Cu, 0x800CC994u,
+    0x800D46E8u, 0x800D4824u, 0x800D4C98u, 0x800D4CB4u, 0x800D4CD0u, 0x800DF340u, 0x800E2F70u, 0x800E3AA8u, 0x800E4220u,
+    0x800E4A84u, 0x800E8CE4u, 0x800E8D28u, 0x800E9774u, 0x800E97B8u, 0x800EEA54u, 0x800EEA78u, 0x800EEAD4u, 0x800EF45Cu,
+    0x800EF484u, 0x800EFE18u, 0x8010FCC8u, 0x80111130u, 0x8011201Cu, 0x8011257Cu, 0x80112998u, 0x80113170u, 0x80113680u,
+    0x80113944u, 0x80113C40u, 0x80113D10u, 0x8011429Cu, 0x801144CCu, 0x8011936Cu, 0x80119384u, 0x8011939Cu, 0x801193ACu,
+    0x801193E0u, 0x801193FCu, 0x80119674u, 0x8011968Cu, 0x801196A4u, 0x801196C4u, 0x801196DCu, 0x801196FCu, 0xBFC00BB4u,
+    0xBFC00C58u, 0xBFC00C94u, 0xBFC00CF8u, 0xBFC00D00u, 0xBFC0192Cu, 0xBFC03740u, 0xBFC03910u, 0xBFC03950u, 0xBFC03F68u,
+    0xBFC05724u, 0xBFC0579Cu, 0xBFC057D0u, 0xBFC057FCu, 0xBFC058D4u, 0xBFC05E74u, 0xBFC0629Cu, 0xBFC06368u, 0xBFC06434u,
+    0xBFC06500u, 0xBFC065CCu, 0xBFC06818u,
+};
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
 // held too (to see what is left to mend).
@@ -84,6 +116,15 @@ struct tally {
   s64 divides = 0;
 };
 
+// A stretch of a call's path: one it named (gx::stretch and its kin) or the
+// jal pair of a call it made. A tail jump's pair has no address here.
+struct stretch {
+  u32 first, last;
+  u32 pass;  // loop passes of the call before it
+  bool placed;
+  bool returns;
+};
+
 struct open_call {
   const kq_routine* routine;
   const routine_ranges::range* range;  // null: not held
@@ -98,6 +139,11 @@ struct open_call {
   s64 entered = 0;  // routines it entered by call or jump
   tally stretch;    // the tally at its last loop pass
   u32 passes = 0;   // loop passes since that stretch began
+  // The stretches its path named, with its calls' pairs; whether it named
+  // any; the stub calls already among them.
+  std::vector<charge_check::stretch> path;
+  bool by_address = false;
+  u32 stubs_seen = 0;
 };
 
 inline std::vector<open_call> stack;
@@ -122,22 +168,102 @@ inline tally minus(const tally& a, const tally& b) {
 // multiplies' and divides' extra cycles.
 inline s64 instructions(const tally& t) { return t.own - 2 * t.calls - 3 * t.mults - 35 * t.divides; }
 
-inline void fault(const open_call& c, const char* what, s64 took, s64 want) {
+inline void fault_line(const open_call& c, const std::string& what) {
   if (!reported.insert(c.routine->start).second) return;
-  char line[200];
-  std::snprintf(line, sizeof line, "%08X (range %u, entered at %08X): %s %lld instructions, %s %lld", c.routine->start,
-                c.range->count, c.entry, what, (long long)took, want >= 0 ? "range gives" : "at most",
-                (long long)(want < 0 ? -want : want));
-  faults.push_back(line);
+  char head[80];
+  std::snprintf(head, sizeof head, "%08X (entered at %08X): ", c.routine->start, c.entry);
+  faults.push_back(head + what);
+}
+inline void fault(const open_call& c, const char* what, s64 took, s64 want) {
+  char line[160];
+  std::snprintf(line, sizeof line, "range %u: %s %lld instructions, %s %lld", c.range->count, what, (long long)took,
+                want >= 0 ? "range gives" : "at most", (long long)(want < 0 ? -want : want));
+  fault_line(c, line);
+}
+
+// The stub calls a call made since it last looked, as jal pairs.
+inline void stubs_to_path(open_call& c) {
+  if (!stub_log) return;
+  for (u32 i = c.stubs_seen; i < u32(stub_log->size()); ++i) {
+    const u32 site = stub_log->data()[i].ra - 8;
+    c.path.push_back({site, site + 4, c.passes, true, false});
+  }
+  c.stubs_seen = u32(stub_log->size());
+}
+
+inline void stretch_seen(u32 first, u32 last, bool returns) {
+  if (stack.empty()) return;
+  open_call& c = stack.back();
+  stubs_to_path(c);
+  c.path.push_back({first, last, c.passes, true, returns});
+  c.by_address = true;
+}
+
+inline std::string hex_of(u32 first, u32 last) {
+  char t[40];
+  std::snprintf(t, sizeof t, "%08X-%08X", first, last);
+  return t;
+}
+inline std::string hex_stretch(const stretch& s) { return hex_of(s.first, s.last); }
+
+// The stretches of a call that charges by address, held to its range and
+// its charge.
+inline void hold_stretches(const open_call& c, const tally& all, bool returned) {
+  const kq_routine& r = *c.routine;
+  std::vector<stretch> placed;
+  s64 words = 0;
+  for (const stretch& s : c.path) {
+    words += s.placed ? s64((s.last - s.first) / 4 + 1) : 2;
+    if (!s.placed) continue;
+    if (s.last < s.first || (s.last - s.first) % 4 || s.first < r.start || s.last > r.last) {
+      fault_line(c, "stretch " + hex_stretch(s) + " lies outside its range " + hex_of(r.start, r.last));
+      return;
+    }
+    placed.push_back(s);
+  }
+  std::sort(placed.begin(), placed.end(),
+            [](const stretch& a, const stretch& b) { return a.pass != b.pass ? a.pass < b.pass : a.first < b.first; });
+  for (size_t i = 1; i < placed.size(); ++i)
+    if (placed[i].pass == placed[i - 1].pass && placed[i].first <= placed[i - 1].last) {
+      fault_line(c, "stretches " + hex_stretch(placed[i - 1]) + " and " + hex_stretch(placed[i]) + " overlap");
+      return;
+    }
+  if (!returned) return;
+  // The return's pair is in the exit stretch, or in the tail jump's.
+  const s64 ran = instructions(all) + 2;
+  if (ran != words) {
+    char line[120];
+    std::snprintf(line, sizeof line, "charges %lld instructions for stretches of %lld words", (long long)ran,
+                  (long long)words);
+    fault_line(c, line);
+    return;
+  }
+  if (!straight(r.start) || c.entry != r.start || c.passes != 0) return;
+  // Straight through: the stretches tile its range (a tail jump's pair, if
+  // any, fills a gap of two words).
+  const u32 end = c.range ? c.range->last : r.last;
+  s64 unplaced = s64(c.path.size() - placed.size());
+  u32 at = r.start;
+  for (const stretch& s : placed) {
+    if (s.first == at + 8 && unplaced > 0) {
+      --unplaced;
+      at += 8;
+    }
+    if (s.first != at) break;
+    at = s.last + 4;
+  }
+  if (at == end + 8 && unplaced > 0) at = end + 4;
+  if (at != end + 4) fault_line(c, "runs straight, but its stretches leave a gap at " + hex_of(at, at).substr(0, 8));
 }
 
 inline void passes_seen(u32 passes) {
   if (stack.empty() || passes == 0) return;
   open_call& c = stack.back();
-  if (!c.range) return;
+  stubs_to_path(c);
   const tally now = now_of(c);
   const s64 took = instructions(minus(now, c.stretch));
-  if (took > s64(passes) * c.range->count) fault(c, "a loop pass takes", took, -s64(passes) * c.range->count);
+  if (c.range && took > s64(passes) * c.range->count)
+    fault(c, "a loop pass takes", took, -s64(passes) * c.range->count);
   c.stretch = now;
   c.passes += passes;
 }
@@ -149,7 +275,21 @@ inline void measured(u32 pc) {
     r->fn(pc);
     return;
   }
-  if (!stack.empty() && kq_in_irq == stack.back().irq_at) ++stack.back().entered;
+  if (!stack.empty()) {
+    open_call& up = stack.back();
+    stubs_to_path(up);
+    if (kq_in_irq == up.irq_at) {
+      ++up.entered;
+      // A call pushed the shadow stack and left its return address in ra;
+      // a tail jump did neither.
+      if (sh_n - 1 > up.depth) {
+        const u32 site = g::r(g::RA) - 8;
+        up.path.push_back({site, site + 4, up.passes, true, false});
+      } else {
+        up.path.push_back({0, 0, up.passes, false, false});
+      }
+    }
+  }
   open_call c{};
   c.routine = r;
   c.range = range_of(r->start);
@@ -158,12 +298,14 @@ inline void measured(u32 pc) {
   c.mults_at = kq_n_mults;
   c.divides_at = kq_n_divides;
   c.stubs_at = stub_log ? u32(stub_log->size()) : 0u;
+  c.stubs_seen = c.stubs_at;
   c.irq_at = kq_in_irq;
   c.depth = sh_n - 1;
   stack.push_back(c);
   r->fn(pc);
-  open_call done = stack.back();
+  open_call done = std::move(stack.back());
   stack.pop_back();
+  stubs_to_path(done);
   const tally all = now_of(done);
   if (!stack.empty()) {
     open_call& up = stack.back();
@@ -171,9 +313,11 @@ inline void measured(u32 pc) {
     up.inner_mults += kq_n_mults - done.mults_at;
     up.inner_divides += kq_n_divides - done.divides_at;
     up.inner_stubs += (stub_log ? u32(stub_log->size()) : 0u) - done.stubs_at;
+    up.stubs_seen = stub_log ? u32(stub_log->size()) : 0u;
   }
-  if (!done.range) return;
   const bool returned = sh_target == done.depth;
+  if (done.by_address) hold_stretches(done, all, returned);
+  if (!done.range) return;
   // The return's pair, charged by the call that entered it; a tail jump
   // has none, and its pair is among the calls.
   const s64 last = instructions(minus(all, done.stretch)) + (returned ? 2 : 0);
@@ -198,6 +342,7 @@ inline void arm(const guest_call_list* log) {
     wrapped = true;
   }
   g::loop_seen = passes_seen;
+  gx::stretch_seen = charge_check::stretch_seen;
   stub_log = log;
   stack.clear();
   reported.clear();
@@ -213,6 +358,7 @@ inline void disarm() {
   report();
   armed = false;
   g::loop_seen = nullptr;
+  gx::stretch_seen = nullptr;
   stub_log = nullptr;
   stack.clear();
 }

@@ -13,13 +13,20 @@
 // rows multiplies or divides on the path taken).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "core/registry.h"
 #include "guest/k7b3_k2r8/k7b3_k2r8.h"
 #include "guest/program_addresses.h"
 #include "guest/system_startup/system_startup.h"
+#include "guest/testing/routine_ranges.h"
 #include "guest/testing/routine_test.h"
 
 namespace {
@@ -189,6 +196,25 @@ void place_kept(GuestRoutineTest&) {
   g::wr32(kMsgRow, g::r(g::A1));
 }
 
+// The current sound set's switches all on; and with them the object's sound
+// flag set and a negative sound code.
+void view_switch_on(GuestRoutineTest&) {
+  g::wr32(prog::kSoundSet, kArgs + 0x800);
+  for (u32 i = 0; i < 4; ++i) g::wr16(kArgs + 0x800 + 2 * i, 1);
+}
+void object_sound_on(GuestRoutineTest& t) {
+  view_switch_on(t);
+  const u32 rec = g::r(g::A0);
+  g::wr16(rec + 258, 0x0800u);
+  g::wr16(rec + 108, 0xFFF0u);
+}
+// A parent index of 0 and a sequence frame of 0.
+void attached_frame_zero(GuestRoutineTest&) {
+  const u32 rec = g::r(g::A0);
+  g::wr16(rec + 24, 0);
+  g::wr16(rec + 26, 0);
+}
+
 const row kPaths[] = {
     {0x80025C54u, 17, exact, 0, "the first two reads agree", raster_agrees},
     {0x80025C54u, 28, exact, 0, "one further read", raster_third_read},
@@ -201,6 +227,24 @@ const row kPaths[] = {
     {0x800265A4u, 3114, exact, 0, "ramp into half 0", half0_idle},
     {0x800265A4u, 3116, exact, 0, "ramp into half 1", half1_idle},
     {0x80110B5Cu, 28, exact, 0, "the place does not change", place_kept},
+    // Paths by their steps' addresses (the block fixture's record has the
+    // sound flag 0x800 of its halfword +258 clear and a negative parent
+    // index at +24): the frame, the flag's test and the exit.
+    {0x800B42D4u, 14, exact, 0, "sound flag clear: 0x800B42D4-E0, -E4-F0, -4338-434C"},
+    {0x800B42D4u, 31, exact, 3, "negative code, switch on: every step", object_sound_on},
+    {0x800B41D4u, 28, exact, 2, "switch on: the whole range", view_switch_on},
+    {0x800B4350u, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x168-+0x174"},
+    {0x800B44C8u, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x168-+0x174"},
+    {0x800B4640u, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x16C-+0x178"},
+    {0x800B47BCu, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x21C-+0x228"},
+    {0x800B49E8u, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x16C-+0x178"},
+    {0x800B4B64u, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x168-+0x174"},
+    {0x800B4E30u, 10, exact, 0, "sound flag clear: +0x00-+0x14, exit +0x16C-+0x178"},
+    {0x80086908u, 16, exact, 1, "no parent: 0x80086908-934, the draw's jal at 0x80086928, epilogue"},
+    {0x80086908u, 17, exact, 1, "a parent, sequence frame 0: -91C, -938-950, epilogue", attached_frame_zero},
+    {0x80086C28u, 23, exact, 1, "no parent: prologue, -C58, the handler check's first five, epilogue"},
+    {0x80085B34u, 16, exact, 1, "no parent: steps 1-3, the draw's jal at 0x80085DEC, the return"},
+    {0x80086614u, 16, exact, 1, "no parent: steps 1-3, the draw's jal at 0x800868F0, the return"},
 };
 
 // Routines with decisions, each on the path the fixture takes; none loops
@@ -458,6 +502,81 @@ TEST_F(PathCostsTest, AnEntryAtTheLastDelaySlotRunsOnWithoutAJump) {
     EXPECT_EQ(spent(entry), cost(1, 1));
     EXPECT_EQ(called_addrs(), std::vector<u32>{entry + 4});
     TearDown();
+  }
+}
+
+// A routine whose code, read in the sources, makes no decision, no call and
+// no loop (it reads and writes registers and guest memory and charges) runs
+// its whole range: under the rule it charges the count of the range its
+// description gives less its return's pair, N - 2 (by count, or by its one
+// stretch over the range); where the description gives no length, no more
+// than the words up to the next routine's start less the pair.
+struct leaf {
+  u32 start, last;
+  std::string body;  // the routine's body, comments taken out
+  std::string file;
+};
+std::vector<leaf> straight_leaves() {
+  static const std::regex head(R"(GUEST_ROUTINE\(([0-9A-F]{8}), ([0-9A-F]{8})[^)]*\)\s*\{)");
+  static const std::regex comment(R"(//[^\n]*)");
+  // Anything that decides, calls, loops or enters another routine.
+  static const std::regex decides(
+      R"(\b(if|for|while|switch|do|goto|return|call\w*|jump|loop\w*|tick|run_on|fall_into|eret|frame)\b|\?)");
+  // Calls of anything but the guest accessors and the charge.
+  static const std::regex callee(R"(([A-Za-z_][\w:]*)\s*\()");
+  static const std::set<std::string> plain = {
+      "g::pc",    "g::r",     "g::rs",  "g::rz",  "g::f",    "g::rd8",  "g::rd16",  "g::rd32",         "g::rds8",
+      "g::rds16", "g::rds32", "g::rdf", "g::wr8", "g::wr16", "g::wr32", "g::wrf",   "g::ret",          "g::charge",
+      "u8",       "u16",      "u32",    "s8",     "s16",     "s32",     "in_block", "gx::exit_stretch"};
+  std::vector<leaf> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(VDL_GUEST_SOURCES)) {
+    const std::string path = e.path().string();
+    if (e.path().extension() != ".cpp" || path.find("/tests/") != std::string::npos) continue;
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = std::regex_replace(ss.str(), comment, "");
+    for (std::sregex_iterator m(text.begin(), text.end(), head), end; m != end; ++m) {
+      size_t i = size_t(m->position() + m->length()), depth = 1;
+      const size_t b = i;
+      for (; i < text.size() && depth; ++i) depth += text[i] == '{' ? 1 : text[i] == '}' ? size_t(-1) : 0;
+      const std::string body = text.substr(b, i - 1 - b);
+      if (std::regex_search(body, decides)) continue;
+      bool only_plain = true;
+      for (std::sregex_iterator c(body.begin(), body.end(), callee), ce; c != ce; ++c)
+        only_plain = only_plain && plain.count((*c)[1].str());
+      if (!only_plain) continue;
+      out.push_back({u32(std::stoul((*m)[1].str(), nullptr, 16)), u32(std::stoul((*m)[2].str(), nullptr, 16)), body,
+                     path.substr(std::string(VDL_GUEST_SOURCES).size() + 1)});
+    }
+  }
+  return out;
+}
+
+TEST(PathCostsScan, AStraightLeafChargesItsRangeLessItsReturn) {
+  static const std::regex by_count(R"(g::charge\((\d+)\))");
+  static const std::regex by_address(R"(gx::exit_stretch\(0x([0-9A-F]{8})u, 0x([0-9A-F]{8})u\))");
+  const std::vector<leaf> leaves = straight_leaves();
+  EXPECT_GT(leaves.size(), 100u);  // the scan finds the program's leaves
+  for (const leaf& l : leaves) {
+    const auto* b = std::begin(routine_ranges::kRanges);
+    const auto* e = std::end(routine_ranges::kRanges);
+    const auto* r = std::lower_bound(b, e, l.start, [](const routine_ranges::range& x, u32 a) { return x.start < a; });
+    if (r == e || r->start != l.start) continue;
+    SCOPED_TRACE(testing::Message() << std::hex << l.start << " in " << l.file);
+    int charged = 0;
+    for (std::sregex_iterator c(l.body.begin(), l.body.end(), by_count), ce; c != ce; ++c)
+      charged += std::stoi((*c)[1].str());
+    for (std::sregex_iterator c(l.body.begin(), l.body.end(), by_address), ce; c != ce; ++c) {
+      const u32 first = u32(std::stoul((*c)[1].str(), nullptr, 16)), last = u32(std::stoul((*c)[2].str(), nullptr, 16));
+      EXPECT_EQ(first, l.start);
+      EXPECT_EQ(last, r->last);
+      charged += gx::words(first, last) - 2;
+    }
+    if (r->stated)
+      EXPECT_EQ(charged, int(r->count) - 2) << "range " << r->count;
+    else  // the words up to the next routine may hold more than the routine
+      EXPECT_LE(charged, int(r->count) - 2) << "up to the next routine " << r->count;
   }
 }
 

@@ -123,7 +123,7 @@ GUEST_ROUTINE(800D01F8, 800D0204) {
   const u32 prev = g::rd32(kBufAttr);
   g::wr32(kBufAttr, g::r(g::A0));
   g::r(g::V0, prev);
-  g::charge(4);
+  gx::exit_stretch(0x800D01F8u, 0x800D0204u);
   g::ret();
 }
 

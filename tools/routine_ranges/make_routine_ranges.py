@@ -16,6 +16,13 @@ ends before the next routine's start continues it, the largest such range
 first, until none does. A count stands only where it follows its range
 ("0x..-0x.., 12"), never the "0" of the next address.
 
+A routine whose range is not given takes its count where the descriptions
+state it without one: "(guest 0x<start>, N instructions)", the routine
+named and then "(N instructions" or "N instructions (0x.. bytes)" (the
+bytes four times the count), or a table whose column "instructions" holds
+the count on the routine's row. A routine given by none of these ends
+before the next routine's start.
+
   python3 tools/routine_ranges/make_routine_ranges.py DESCRIPTION.md ... \
       > guest/testing/routine_ranges.h
 """
@@ -24,6 +31,9 @@ import os
 import re
 import sys
 
+GUEST_COUNT = re.compile(r"\(guest 0x([0-9A-F]{8}), ([0-9][0-9,]*) instructions?\)")
+NAMED_COUNT = re.compile(r"L_([0-9A-F]{8})_at`\)? \(([0-9][0-9,]*) instructions?(?: \(0x([0-9A-F]+) bytes\))?")
+BYTES_COUNT = re.compile(r"L_([0-9A-F]{8})_at`[^.|]{0,60}? ([0-9][0-9,]*) instructions? \(0x([0-9A-F]+) bytes\)")
 RANGE = re.compile(r"0x([0-9A-F]{8}) ?(?:-|\u2013|to|\.\.) ?0x([0-9A-F]{8})"
                    r"(?:,? ?\(?([0-9][0-9,]*)(?![0-9x])(?: instructions?)?\)?)?")
 
@@ -57,13 +67,61 @@ def main():
                 named = ("L_%08X_at" % s) in line
                 have = found.setdefault(s, {})
                 have[last] = have.get(last, False) or named
+    # Counts stated without a range.
+    counted = {}
+    for t in texts:
+        header = None  # the column of "instructions" in the table being read
+        for line in t.split("\n"):
+            for m in GUEST_COUNT.finditer(line):
+                counted.setdefault(int(m.group(1), 16), int(m.group(2).replace(",", "")))
+            for pattern in (NAMED_COUNT, BYTES_COUNT):
+                for m in pattern.finditer(line):
+                    n = int(m.group(2).replace(",", ""))
+                    if m.group(3) and int(m.group(3), 16) != 4 * n:
+                        continue
+                    counted.setdefault(int(m.group(1), 16), n)
+            if not line.startswith("|"):
+                header = None
+                continue
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if header is None:
+                low = [c.lower() for c in cells]
+                header = low.index("instructions") if "instructions" in low else -1
+                continue
+            if header < 0 or header >= len(cells) or not re.fullmatch(r"[0-9][0-9,]*", cells[header]):
+                continue
+            names = re.findall(r"L_([0-9A-F]{8})_at", cells[0])
+            if len(names) == 1:
+                counted.setdefault(int(names[0], 16), int(cells[header].replace(",", "")))
+    ranged = len(found)
+    for s, n in counted.items():
+        if s in found or s not in known or n < 1:
+            continue
+        i = bisect.bisect_right(starts, s)
+        nxt = starts[i] if i < len(starts) else 1 << 33
+        last = s + 4 * (n - 1)
+        if last < nxt:
+            found[s] = {last: True}
+    by_count = len(found) - ranged
+    # The rest end before the next routine's start.
+    bounded = set()
+    for i, s in enumerate(starts[:-1]):
+        if s not in found:
+            found[s] = {starts[i + 1] - 4: True}
+            bounded.add(s)
+    sys.stderr.write("%d ranges given, %d counts, %d bounded by the next routine\n" %
+                     (ranged, by_count, len(found) - ranged - by_count))
     out = sys.stdout
-    out.write("// The program's routine ranges: every routine whose range the program's\n"
-              "// descriptions give, its first and last instruction and the count of its\n"
-              "// range. Written by tools/routine_ranges/make_routine_ranges.py; do not edit.\n"
+    out.write("// The program's routine ranges: every routine the program's descriptions\n"
+              "// name, its first and last instruction and the count of its range, as the\n"
+              "// descriptions give it (its range or its count) or else up to the next\n"
+              "// routine's start. Written by tools/routine_ranges/make_routine_ranges.py;\n"
+              "// do not edit.\n"
               "#pragma once\n#include \"core/types.h\"\n\n"
               "namespace routine_ranges {\n\n"
-              "struct range {\n  u32 start;\n  u32 last;\n  u32 count;\n};\n\n"
+              "struct range {\n  u32 start;\n  u32 last;\n  u32 count;\n"
+              "  bool stated;  // false: no length given, the range ends before the next routine\n"
+              "};\n\n"
               "inline constexpr range kRanges[] = {\n")
     for s in sorted(found):
         have = found[s]
@@ -73,7 +131,8 @@ def main():
         # read), so the walk stays inside the routine.
         while last + 4 in stretches:
             last = max(stretches[last + 4])
-        out.write("    {0x%08Xu, 0x%08Xu, %d},\n" % (s, last, (last - s) // 4 + 1))
+        out.write("    {0x%08Xu, 0x%08Xu, %d, %s},\n" % (s, last, (last - s) // 4 + 1,
+                                                    "false" if s in bounded else "true"))
     out.write("};\n\n}  // namespace routine_ranges\n")
 
 

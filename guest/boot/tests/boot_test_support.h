@@ -16,6 +16,7 @@
 #include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 #include "guest/boot/boot_support.h"
+#include "guest/testing/charge_check.h"
 
 namespace boot_test {
 
@@ -187,8 +188,10 @@ class BootTest : public GuestTest {
     kq_set_cop0(C0_PRID, 0x00002200u);
     kq_set_cop0(C0_CONFIG, 0x0002E270u);
     be32_store(R.b + R_FCR0, 0x00002200u);
+    charge_check::arm(&calls());
   }
   void TearDown() override {
+    charge_check::disarm();
     boot::cache_watch = nullptr;
     vdl_present_hook = nullptr;
     GuestTest::TearDown();

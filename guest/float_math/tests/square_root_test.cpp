@@ -36,7 +36,9 @@ TEST_F(SquareRootTest, RootsFollowNewtonsStepsFromTheLargerOfAAndTheBound) {
     const float want = newton(c.a, c.a > 1.5f ? c.a : 1.5f, peekf(kSqrtDivisor), &passes);
     const s32 before = kq_budget;
     EXPECT_EQ(call_f(kSqrt, c.a), bits(want)) << c.a;
-    EXPECT_EQ(before - kq_budget, 6 + 7 + 6 * passes + 1 + 4) << c.a;
+    // Steps 1-3 (0x800288E0-0x80028910), the loop 0x80028914-0x8002892C of
+    // seven words a pass, f0 := f2 and the return.
+    EXPECT_EQ(before - kq_budget, 6 + 7 + 7 * passes + 1 + 4) << c.a;
     EXPECT_EQ(g::f(2).bits, bits(want)) << c.a;
     EXPECT_EQ(g::f(4).bits, peek32(kSqrtDivisor)) << c.a;
     EXPECT_NEAR(g::f(0).host(), std::sqrt(double(c.a)), 2e-7 * std::sqrt(double(c.a))) << c.a;
@@ -108,7 +110,7 @@ TEST_F(SquareRootTest, NormalisationDividesEachComponentByTheLength) {
     g::r(g::A0, kVec);
     const s32 before = kq_budget;
     ASSERT_TRUE(run(kNormalise));
-    EXPECT_EQ(before - kq_budget, 14 + 7 + 6 * passes + 2 + 8 + 4) << c.x;
+    EXPECT_EQ(before - kq_budget, 14 + 7 + 7 * passes + 2 + 8 + 4) << c.x;
     EXPECT_EQ(vec_bits(), (std::vector<u32>{bits(c.x / len), bits(c.y / len), bits(c.z / len)})) << c.x;
     EXPECT_EQ(g::f(4).bits, bits(len));
     EXPECT_EQ(g::f(2).bits, bits(s));
