@@ -123,7 +123,7 @@ GUEST_ROUTINE(800D01F8, 800D0204) {
   const u32 prev = g::rd32(kBufAttr);
   g::wr32(kBufAttr, g::r(g::A0));
   g::r(g::V0, prev);
-  g::charge(4);
+  g::charge(2);  // the address's high half and the load; the store sits in the return's delay slot
   g::ret();
 }
 
