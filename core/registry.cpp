@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "core/entry_check.h"
 #include "core/log.h"
 #include "core/registry_hook.h"
 
@@ -13,7 +14,8 @@ kq_cache_entry kq_fn_cache[KQ_CACHE_SIZE];
 void (*kq_resolve_hook)(u32 target);
 namespace {
 kq_entry_fn entry_wrap;
-}
+kq_entry_fn entry_check;
+}  // namespace
 
 namespace {
 
@@ -114,13 +116,26 @@ kq_fn kq_resolve(u32 target) {
   const kq_routine* r = kq_routine_at(target);
   if (!r) return nullptr;
   for (u32 i = 0; i < r->n_entries; ++i)
-    if (r->entries[i] == target) return entry_wrap ? entry_wrap : r->fn;
+    if (r->entries[i] == target) return entry_check ? entry_check : entry_wrap ? entry_wrap : r->fn;
   return nullptr;
 }
 
 void kq_set_entry_wrap(kq_entry_fn wrap) {
   entry_wrap = wrap;
   for (u32 i = 0; i < KQ_CACHE_SIZE; ++i) empty_slot(i);
+}
+
+void kq_set_entry_check(kq_entry_fn check) {
+  entry_check = check;
+  for (u32 i = 0; i < KQ_CACHE_SIZE; ++i) empty_slot(i);
+}
+
+void kq_run_entry(u32 pc) {
+  if (entry_wrap) {
+    entry_wrap(pc);
+  } else if (const kq_routine* r = kq_routine_at(pc)) {
+    r->fn(pc);
+  }
 }
 
 kq_fn kq_lookup_slow(u32 target) {

@@ -6,6 +6,7 @@
 #include "core/irq.h"
 #include "core/memory.h"
 #include "core/runtime.h"
+#include "core/testing/kept_registers.h"
 
 namespace {
 
@@ -29,9 +30,11 @@ void stub_trampoline(u32 pc) {
     recorder->push_back(
         guest_call_record{pc, {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)}, g::r(g::SP), g::r(g::RA)});
   }
+  const int depth = sh_n - 1;  // the stub's call
   auto it = bodies().find(pc);
   if (it != bodies().end() && it->second) it->second(pc);
   g::ret();
+  if (sh_target != depth) kept_registers::unwinding(sh_target);
 }
 
 }  // namespace
@@ -55,12 +58,16 @@ void GuestTest::SetUp() {
   calls_.clear();
   recorder = &calls_;
   mark_reports(0, 0, 0);
+  // Every case also holds each routine it runs to the registers the calling
+  // convention keeps, from distinct values that the case may overwrite.
+  kept_registers::arm(true);
 }
 
 void GuestTest::TearDown() {
   // A table's row that tears down is checked here; the framework's own
   // TearDown after it then checks only what came later.
   check_reports();
+  kept_registers::disarm();
   mark_reports(0, 0, 0);
   armed_ = false;
   kq_overrides_clear();

@@ -77,6 +77,7 @@ GUEST_ROUTINE(80095958, 80096178) {
     s = 4;
     t = (q - 1350) % 6600;
   }
+  gx::host_divides(2);
   g::charge(20 + 2 * 36);
   while (t >= steps(s)) {
     g::pc(0x800959F0u);
@@ -94,6 +95,7 @@ GUEST_ROUTINE(80095958, 80096178) {
   g::wr32(kEffectRefZ, u32(z));
   g::wr32(kStripSection, u32(s32(s16(s))));
   g::wr32(kStripAngle, u32(angle));
+  gx::host_divides(3);  // the three interpolations' divisions by 300
   g::charge(40 + 3 * 36);
   walk w{s, 0, u32(x), u32(z)};
   const s32 vz = g::rds32(kViewZ);

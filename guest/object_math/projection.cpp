@@ -101,12 +101,14 @@ using namespace object_math;
 
 // Projects the world point a2 for the eye at a0 (position) and a1 (angles)
 // into the projection record a3; v0 = its visibility word.
+// The frame: the callee's argument words, the matrix at sp + 16 (18 bytes),
+// then s0, s1 and ra.
 GUEST_ROUTINE(80032460, 800326D0) {
-  gx::frame fr(48, 40);
+  gx::frame fr(48, 44);
   const u32 eye = g::r(g::A0), angles = g::r(g::A1), point = g::r(g::A2), rec = g::r(g::A3);
   g::pc(0x80032464u);
-  fr.keep(g::S0, 32);
-  fr.keep(g::S1, 36);
+  fr.keep(g::S0, 36);
+  fr.keep(g::S1, 40);
   g::charge(6);
   s32 view[3];
   if (!eye_view(eye, angles, point, fr.sp() + 16, kEyeScale, true, 0x800324E8u, view)) return;
@@ -124,8 +126,8 @@ GUEST_ROUTINE(80032460, 800326D0) {
   g::pc(0x800326A8u);
   g::wr32(rec + 12, u32(visibility));
   g::r(g::V0, u32(visibility));
-  fr.restore(g::S1, 36);
-  fr.restore(g::S0, 32);
+  fr.restore(g::S1, 40);
+  fr.restore(g::S0, 36);
   g::charge(8);
   fr.pop();
   g::ret();

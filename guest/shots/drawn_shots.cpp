@@ -84,7 +84,8 @@ enum {
 };
 
 // The rotation matrix of the shot's three angles (Rz.Rx.Ry, the two
-// products of an element added before their one shift), at `dest`.
+// products of an element added before their one shift), at `dest`: 75
+// instructions, among them the 15 products, each a MULT of 4 cycles.
 void angle_matrix(u32 rec, u32 dest) {
   const s32 x = g::rds16(rec + FLIGHT_ANGLES), y = g::rds16(rec + FLIGHT_HEADING), z = g::rds16(rec + FLIGHT_SPIN);
   const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
@@ -95,7 +96,8 @@ void angle_matrix(u32 rec, u32 dest) {
                     dif(mul(q, sy), mul(cy, sz)), sra14(mul(cx, cz)),    sum(mul(sy, sz), mul(q, cy)),
                     sra14(mul(cx, sy)),           s32(u32(0) - u32(sx)), sra14(mul(cx, cy))};
   for (u32 k = 0; k < 9; ++k) g::wr16(dest + 2 * k, u16(m[k]));
-  g::charge(75);
+  gx::host_multiplies(15);
+  g::charge(75 + 3 * 15);
 }
 
 void run(const member& m) {

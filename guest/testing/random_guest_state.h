@@ -71,6 +71,9 @@ inline void fill_words(u8* p, u32 n, rng& r) {
   for (u32 i = 0; i + 4 <= n; i += 4) be32_store(p + i, word(r));
 }
 
+// The last state's stack pointer lies in the program's stack (not anywhere).
+inline bool stack_in_place = false;
+
 inline u64 mix(u32 entry, u32 seed) { return (u64(entry) << 32 | seed) * 0xD6E8FEB86659FD93ull + 0x1234567u; }
 
 // The whole guest state of run `seed` of `entry`. Interrupts are enabled in
@@ -88,6 +91,7 @@ inline void seed_state(u32 entry, u32 seed) {
   kq_set_lo(u64(s64(s32(word(r)))));
   const u32 sp_kind = r.below(8);
   const u32 sp = sp_kind == 0 ? word(r) : 0x803F0000u - (r.below(0x8000) & ~7u);
+  stack_in_place = sp_kind != 0;
   kq_set_gpr(g::SP, sp);
   kq_set_cop0(C0_STATUS, r.below(2) ? 0x0000FF01u : 0x00400004u);
   kq_set_fcsr(r.below(4));  // rounding mode only: no FP exception is enabled

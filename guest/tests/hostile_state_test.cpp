@@ -3,7 +3,9 @@
 // shared RAM and chip reads all random, every other routine running for real.
 // A run must end by the routine's return, a trap, a fatal stop of the core,
 // a long jump past the test's call or the instruction limit; a host fault, a
-// sanitizer report or a hang fails it. The sanitizer build catches writes
+// sanitizer report or a hang fails it, and so does a call of any routine
+// that returns with a register the calling convention keeps changed
+// (core/testing/kept_registers.h). The sanitizer build catches writes
 // outside guest memory; routines run on a thread with a large stack so that
 // guest recursion meets the shadow stack's overflow stop first.
 //
@@ -31,6 +33,7 @@
 #include "core/memory.h"
 #include "core/screen.h"
 #include "core/stop.h"
+#include "core/testing/kept_registers.h"
 #include "guest/gx.h"
 #include "guest/testing/random_guest_state.h"
 #include "video/k3p7.h"
@@ -182,10 +185,17 @@ std::vector<u32> all_entries() {
   return v;
 }
 
+std::string hex(u32 v) {
+  char t[12];
+  std::snprintf(t, sizeof t, "%08X", unsigned(v));
+  return t;
+}
+
 struct shard_job {
   std::vector<u32> entries;
   u32 seed_first = 0, seeds = 0, limit = 0;
   tally t;
+  std::vector<std::string> kept_faults;  // with the run's seed
 };
 
 void* shard_main(void* arg) {
@@ -198,6 +208,12 @@ void* shard_main(void* arg) {
       cur_active = 1;
       run_one(entry, s, job->limit, job->t);
       cur_active = 0;
+      // Only a run whose stack lies in the program's stack has frames that
+      // no record or table of the random RAM is laid over.
+      const std::vector<std::string> kept = kept_registers::take();
+      if (!hostile::stack_in_place) continue;
+      for (const std::string& f : kept)
+        job->kept_faults.push_back(f + " (run of " + hex(entry) + ", seed " + std::to_string(s) + ")");
     }
   }
   return nullptr;
@@ -231,6 +247,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   hostile::fill_data_rom();
   gx::io_hook = {nullptr, chip_read};
   vdl_stop_hook = throw_stop;
+  kept_registers::arm(false);
 
   // A large stack: guest recursion nests host frames until the shadow stack
   // (4,096 calls) stops it, and sanitizer frames are large.
@@ -255,6 +272,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   watch.join();
   vdl_stop_hook = nullptr;
   gx::io_hook = {nullptr, nullptr};
+  kept_registers::disarm();
 
   const tally& t = job.t;
   std::printf(
@@ -269,6 +287,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
             t.returned + t.trapped + t.long_jump + t.limit + t.came_back + t.overflow + t.no_eret + t.other_stop);
   // Every known routine is written, so no run may end at a missing one.
   EXPECT_EQ(t.unwritten, 0u);
+  for (const std::string& f : job.kept_faults) ADD_FAILURE() << "kept registers: " << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, HostileState, ::testing::Range(0, kShards));

@@ -7,7 +7,9 @@ using namespace tumbling_pieces;
 
 namespace {
 
-constexpr u32 kMatrixSlot = 24;  // the 18-byte matrix in the frame
+// The 18-byte matrix in the frame, past the callees' argument words and
+// below s0's slot at 40.
+constexpr u32 kMatrixSlot = 16;
 
 void tumble(u32 start, u32 first_group) {
   gx::frame fr(48, 44);

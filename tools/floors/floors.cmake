@@ -12,7 +12,7 @@ cmake_policy(VERSION 3.25)
 # chips' and the video floor's files there (headers without a source file
 # included). Every other file of core/ is the board assembly.
 set(VDL_CORE_RUNTIME
-    cpu_state dispatch registry registry_hook known_routines fpu traps slices stop stop_signals board_hooks memory_map
+    cpu_state dispatch registry registry_hook entry_check known_routines fpu traps slices stop stop_signals board_hooks memory_map
     memory io_trace screen_timing screen screen_clock descriptor env log log_cap log_file file_kind file_replace
     file_lock file_notice text_lines irq guest runtime types)
 set(VDL_CORE_PLATFORM platform platform_box platform_cpu platform_process gl_loader gl_program gl_window)

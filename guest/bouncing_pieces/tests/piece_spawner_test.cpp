@@ -3,6 +3,7 @@
 // attachment to the owner's primary or secondary anchor.
 #include <gtest/gtest.h>
 
+#include "core/testing/kept_registers.h"
 #include "guest/bouncing_pieces/bouncing_pieces.h"
 #include "guest/bouncing_pieces/tests/piece_image.h"
 #include "guest/testing/pool_bounds.h"
@@ -123,6 +124,8 @@ TEST_F(SpawnerTest, FrameKeepsTheSavedRegisters) {
   for (u32 k = 0; k < 4; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x52000000u + k);
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(g::f(20 + 2 * int(k)).bits, f32_bits(float(k + 1)));
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The stub changed the kept values in the frame: the frame check sees it.
+  EXPECT_EQ(kept_registers::take().size(), 1u);
 }
 
 // The piece from leftovers: the pool hands out the record with the last

@@ -150,3 +150,26 @@ TEST_F(ItemMenuTest, ViewerOpenersSetTheBitBlankAndBuildTheirList) {
   }
   SetUp();
 }
+
+// Both variants' redraw: the rows from the first shown item on, around the
+// ring past the last item, the selected one highlighted; the state stays.
+TEST_F(ItemMenuTest, RedrawShowsTheRowsWithTheCurrentState) {
+  struct variant_case {
+    u32 routine, sel_word, first_word;
+  };
+  for (const variant_case& v :
+       {variant_case{0x800D0B30u, kMenuASel, kMenuAFirst}, variant_case{0x800D1020u, kMenuBSel, kMenuBFirst}}) {
+    SetUp();
+    poke32(v.sel_word, 17);
+    poke32(v.first_word, 16);
+    ASSERT_TRUE(call(v.routine, 1, 12, 3, 18, kTable)) << std::hex << v.routine;
+    EXPECT_EQ(args_of(kPrint), (std::vector<std::vector<u32>>{{2, 12, 0x80400010u, u32(ATTR_LABEL)},
+                                                              {2, 13, 0x80400011u, u32(ATTR_SELECTED)},
+                                                              {2, 14, 0x80400000u, u32(ATTR_LABEL)}}))
+        << std::hex << v.routine;
+    EXPECT_EQ(peek32(v.sel_word), 17u);
+    EXPECT_EQ(peek32(v.first_word), 16u);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}

@@ -59,7 +59,11 @@ TEST_F(StripTest, StartStepAndPublishedWords) {
                                                {150, 1, 1005, -100, -4}}) {
     SCOPED_TRACE(c.p);
     SetUp();
+    const u32 divides = kq_n_divides;
     strip(c.p, 0, 0);
+    // The step and fraction, the start section's step, the three
+    // interpolations: divides of the program's.
+    EXPECT_EQ(kq_n_divides - divides, 5u);
     EXPECT_EQ(s32(peek32(0x802CEACCu)), c.section);
     EXPECT_EQ(s32(peek32(kEffectRefX)), c.x);
     EXPECT_EQ(s32(peek32(kEffectRefZ)), c.z);

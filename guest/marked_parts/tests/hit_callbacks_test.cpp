@@ -47,6 +47,28 @@ TEST_F(HitCallbacksTest, MarkedPartsGetTheFarthestDistance) {
   }
 }
 
+// Every one of the sixteen callbacks reads its own variant's byte (the
+// others hold its complement), marked and not.
+TEST_F(HitCallbacksTest, EveryVariantReadsItsOwnByte) {
+  for (u32 k = 0; k < 16; ++k) {
+    for (const bool marked : {true, false}) {
+      SetUp();
+      const u32 part = (k * 5) % 8;
+      const u8 own = marked ? u8(1u << part) : u8(~(1u << part));
+      for (u32 j = 0; j < 16; ++j) poke8(variant_byte(j), j == k ? own : u8(~own));
+      poke32(kHit + 12, 0x41200000u);
+      g::r(g::A0, 0x8010u | part);
+      g::r(g::A1, kHit);
+      const u32 cb = kFirstHitCallback + kHitCallbackStep * k;
+      EXPECT_EQ(spent(cb), cost(marked ? 11 : 9)) << k;
+      EXPECT_EQ(peek32(kHit + 12), marked ? 0x7FFFFFFFu : 0x41200000u) << k;
+      EXPECT_EQ(g::r(g::V0), marked ? 0x7FFFFFFFu : 0x7FFF0000u) << k;
+      EXPECT_EQ(g::r(g::A0), part) << k;
+      TearDown();
+    }
+  }
+}
+
 TEST_F(HitCallbacksTest, EventBitSetterUsesTheLowFiveBitsOfTheBitNumber) {
   struct bit_case {
     u16 before;

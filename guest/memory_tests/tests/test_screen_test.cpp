@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "core/testing/kept_registers.h"
 #include "guest/memory_tests/tests/self_test.h"
 
 using namespace memory_tests;
@@ -111,6 +112,8 @@ TEST_F(TestScreenTest, TheFrameKeepsS0ToS5BelowRa) {
   ASSERT_EQ(frame.size(), 6u);
   for (u32 k = 0; k < 6; ++k) EXPECT_EQ(frame[k], 0x80700000u + k) << k;
   for (u32 k = 0; k < 6; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x53000000u + k) << k;
+  // The stub changed the kept values in the frame: the frame check sees it.
+  EXPECT_EQ(kept_registers::take().size(), 1u);
 }
 
 TEST_F(TestScreenTest, AnItemsLineMarksEveryDataAndAddressBit) {

@@ -3,6 +3,7 @@
 // height setter.
 #include <gtest/gtest.h>
 
+#include "core/testing/kept_registers.h"
 #include "guest/particles/particles.h"
 #include "guest/scenes/tests/scene_test.h"
 #include "guest/testing/fixture_values.h"
@@ -452,6 +453,8 @@ TEST_F(ParticlesTest, TwelveParticleFrameKeepsS0ToS2) {
   EXPECT_EQ(frame, (std::vector<u32>{kept[0], kept[1], kept[2]}));
   for (u32 k = 0; k < 3; ++k) EXPECT_EQ(g::r(g::S0 + int(k)), 0x51000000u + k);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // The stub changed the kept values in the frame: the frame check sees it.
+  EXPECT_EQ(kept_registers::take().size(), 1u);
 }
 
 TEST_F(ParticlesTest, EffectHeightSetter) {

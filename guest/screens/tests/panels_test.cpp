@@ -239,3 +239,20 @@ TEST_F(PanelsDeathTest, ARoutineWordThatNamesNoCodeStopsAtTheCoresTrap) {
   EXPECT_EXIT(draw(0, 0, 0x7777), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00001230: jump to an address that is no known instruction");
 }
+
+// The four empty panel routines draw nothing and touch no argument: each
+// runs its two words, the return and its delay slot.
+TEST_F(PanelsTest, EmptyPanelRoutinesOnlyReturn) {
+  for (const u32 routine : {0x80009510u, 0x80009518u, 0x80009520u, 0x80009528u}) {
+    SetUp();
+    g::r(g::A0, 5);
+    g::r(g::A1, 6);
+    g::r(g::A2, 7);
+    EXPECT_EQ(spent(routine), cost(2)) << std::hex << routine;
+    EXPECT_TRUE(calls().empty());
+    EXPECT_EQ(g::r(g::A0), 5u);
+    EXPECT_EQ(g::r(g::A1), 6u);
+    EXPECT_EQ(g::r(g::A2), 7u);
+    TearDown();
+  }
+}

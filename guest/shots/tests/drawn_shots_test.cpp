@@ -73,7 +73,9 @@ TEST_F(DrawnShotsTest, FrameOfMotionAndDrawing) {
     poke16(r + FLIGHT_MODEL_FRAMES, 4);
     g::r(g::A0, r);
     g::r(g::S0, 0x5A5A);
+    const u32 mults = kq_n_mults;
     ASSERT_TRUE(run(t.routine));
+    EXPECT_EQ(kq_n_mults - mults, 15u) << "the matrix's products, each a 32-bit multiply";
     EXPECT_EQ(peek16(r + FLIGHT_FRAMES), 4);
     EXPECT_EQ(peek16(r + FLIGHT_DRAW_DELAY), 0);
     EXPECT_EQ(get3(r + FLIGHT_ARRIVAL_BLOCK), (vec3{103, 196, 305}));
@@ -142,8 +144,10 @@ TEST_F(DrawnShotsTest, HideCountAndPause) {
     poke16(kPause, u16(t.paused));
     poke16(shot() + FLIGHT_DRAW_DELAY, u16(t.hide));
     g::r(g::A0, shot());
+    const u32 mults = kq_n_mults;
     ASSERT_TRUE(run(kSpin));
     EXPECT_EQ(draws.size(), t.drawn ? 1u : 0u) << t.paused << " " << t.hide;
+    EXPECT_EQ(kq_n_mults - mults, t.drawn ? 15u : 0u) << t.paused << " " << t.hide;
     EXPECT_EQ(s16(peek16(shot() + FLIGHT_DRAW_DELAY)), t.hide_after);
     EXPECT_EQ(s16(peek16(shot() + FLIGHT_FRAMES)), t.life_after);
     if (t.paused) {

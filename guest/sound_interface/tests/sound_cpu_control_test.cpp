@@ -218,3 +218,20 @@ TEST_F(SoundCpuControlTest, ColdStartAndStopAndClear) {
     TearDown();
   }
 }
+
+// The stop and the start: one write of the run register each, every
+// instruction of their ranges run once.
+TEST_F(SoundCpuControlTest, StopAndStartWriteTheRunRegister) {
+  struct step_case {
+    u32 routine;
+    s32 words;
+    u32 value;
+  };
+  for (const step_case& c : {step_case{0x8009CCA8u, 5, 0}, step_case{0x8009CCBCu, 6, 1}}) {
+    SetUp();
+    EXPECT_EQ(spent(c.routine), cost(c.words)) << std::hex << c.routine;
+    EXPECT_EQ(chip_writes(), (std::vector<chip_write>{{kRunRegister, 2, c.value}})) << std::hex << c.routine;
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}

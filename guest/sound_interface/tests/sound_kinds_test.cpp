@@ -183,3 +183,13 @@ TEST_F(SoundKindsTest, TheLifetimeStopsTheChannelOnTheFifteenthCall) {
   EXPECT_EQ(s32(peek32(kE + RQ_LIFE)), -1);
   EXPECT_EQ(count(kChannelStop), 2);
 }
+
+// The empty routine that fills a slot with no work: its return and the empty
+// delay slot, nothing written, nothing called.
+TEST_F(SoundKindsTest, TheEmptyRoutineOnlyReturns) {
+  g::r(g::A0, 0x80123456u);
+  EXPECT_EQ(spent(0x8009EBA8u), cost(2));
+  EXPECT_TRUE(calls().empty());
+  EXPECT_TRUE(chip_writes().empty());
+  EXPECT_EQ(g::r(g::A0), 0x80123456u);
+}

@@ -175,3 +175,27 @@ TEST_F(BufferedWindowTest, StringsAndHexadecimalDigitsGoThroughThePutRoutine) {
   EXPECT_EQ(row(), 3);
   EXPECT_EQ(col(), 0);
 }
+
+// The attribute setter hands back the attribute it replaces, every
+// instruction of its range run once; the scroll routine moves each row of
+// the window up one and blanks the last, outside the window nothing moves.
+TEST_F(BufferedWindowTest, AttributeSetterAndScroll) {
+  poke32(kBufAttr, 0xE000);
+  g::r(g::A0, 0xD000);
+  EXPECT_EQ(spent(0x800D01F8u), cost(4));
+  EXPECT_EQ(g::r(g::V0), 0xE000u);
+  EXPECT_EQ(peek32(kBufAttr), 0xD000u);
+
+  SetUp();
+  window(0, 0, 2, 3);  // last indices 1 and 2
+  for (s32 r = 0; r < 3; ++r)
+    for (s32 c = 0; c < 2; ++c) poke16(buf_cell(r, c), u16(0x100 * r + c + 1));
+  call(0x800D0208u);
+  for (s32 c = 0; c < 2; ++c) {
+    EXPECT_EQ(peek16(buf_cell(0, c)), 0x100 + c + 1) << c;
+    EXPECT_EQ(peek16(buf_cell(1, c)), 0x200 + c + 1) << c;
+    EXPECT_EQ(peek16(buf_cell(2, c)), kBlank) << c;
+  }
+  EXPECT_EQ(peek16(buf_cell(0, 2)), 0x7777);
+  EXPECT_EQ(peek16(buf_cell(3, 0)), 0x7777);
+}

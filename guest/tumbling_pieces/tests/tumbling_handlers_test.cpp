@@ -12,12 +12,16 @@ const u32 kRec = object_pool::record(40);
 // The groups' state bytes before the frame: 0x70 up in steps of 8, so that
 // bytes below and above 0x80 are handed on.
 u8 state_byte(u32 group) { return u8(0x70 + 8 * group); }
-const u32 kMatrix = 0x803F0000u - 48 + 24;  // the fixture's stack top less the frame, plus the slot
+const u32 kMatrix = 0x803F0000u - 48 + 16;  // the fixture's stack top less the frame, plus the slot
 
 class TumblingHandlersTest : public GuestRoutineTest {
  protected:
   void prepare(u16 life, s16 pause, u16 flags) {
-    stub(kRotXZY);
+    // The builder writes its nine halfwords as the program's does, so that a
+    // matrix laid over a kept register's slot shows.
+    stub(kRotXZY, [](u32) {
+      for (u32 i = 0; i < 9; ++i) g::wr16(g::r(g::A3) + 2 * i, u16(0x4000 + i));
+    });
     stub(kModelPacket);
     // The group's new state: low byte = old state XOR 0x81, a high bit above it.
     stub(kRandomMarking, [](u32) { g::r(g::V0, 0x300u | (g::r(g::A3) ^ 0x81u)); });
