@@ -4,8 +4,6 @@
 // alone asks it for its state, through the game state that watches the
 // other's game (its latch word 0x802CF008) and its request machine; a
 // cabinet playing alone never answers.
-#include <sys/stat.h>
-
 #include "core/testing/link_pair.h"
 
 namespace {
@@ -86,32 +84,28 @@ std::vector<watch_run> watch_runs(const std::string& log) {
 // screen that runs when the joiner leaves ends in the title (scene 26);
 // joined again, the joiner's cabinet restarts and asks again.
 TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndRejoins) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
   // The joiner starts once the host's game has started: its run then goes
   // by its own frames, however far the host has got.
-  const std::string gate = dirs[1] + "/start.gate";
-  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << gate;
   char plays[32];
   std::snprintf(plays, sizeof plays, " %06X: 5 -> 6", kTopModeAt);
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs, gate, plays)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
-  char watch[160];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kPeerTypeAt, kTopModeAt, kSceneAt,
-                kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt, kSendStateAt);
-  const std::string address = "127.0.0.1:" + std::to_string(kLanPort);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + copy_run(watch, kHostFrames);
-  const std::string join = "cd " + dirs[1] + " && read go <start.gate && timeout " + std::to_string(kTimeoutSeconds) +
-                           " " + common + "VDL_NET_SCRIPT='" + std::to_string(kJoinAt) + ":join=" + address + ";" +
-                           std::to_string(kLeaveAt) + ":leave;" + std::to_string(kRejoinAt) + ":join=" + address + "'" +
-                           copy_run(watch, kFrames);
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "joined alone");
+  const std::string address = lan_address();
+  linked_pair run;
+  if (!run_linked({.name = "joined alone",
+                   .frames = kFrames,
+                   .host_frames = kHostFrames,
+                   .lead = 0,
+                   .watch = {kPeerTypeAt, kTopModeAt, kSceneAt, kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt,
+                             kSendStateAt},
+                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .joiner = {.joins_game = false,
+                              .presses = "",
+                              .aim = "",
+                              .script = std::to_string(kJoinAt) + ":join=" + address + ";" + std::to_string(kLeaveAt) +
+                                        ":leave;" + std::to_string(kRejoinAt) + ":join=" + address,
+                              .start_marker = plays}},
+                  run))
+    return;
+  const whole_run(&r)[2] = run.r;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
 
@@ -204,8 +198,6 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
     EXPECT_EQ(joining.sword(kRequestCounter), 0);
   }
   EXPECT_EQ(joining.sword(kHoldFlag), 1);
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace

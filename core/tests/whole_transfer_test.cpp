@@ -68,26 +68,23 @@ std::vector<u16> live_ids(const whole_run& r) {
 }
 
 TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
-  char watch[160];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt, kPeerTypeAt,
-                kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kLatchAt);
-  const std::string run = copy_run(watch, kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
-                           press(kTestSwitch, kTestAt, kTestFrames) +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "transfer");
+  linked_pair run;
+  if (!run_linked({.name = "transfer",
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = 0,
+                   .watch = {kTopModeAt, kSceneAt, kPeerTypeAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt,
+                             kLatchAt},
+                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .joiner = {.joins_game = true,
+                              .presses = press(kTestSwitch, kTestAt, kTestFrames),
+                              .aim = "",
+                              .script = "",
+                              .start_marker = ""}},
+                  run))
+    return;
+  const whole_run(&r)[2] = run.r;
+  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
   // One session: the joiner never leaves.
@@ -248,8 +245,6 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
       EXPECT_EQ(joining.sword(to + PR_SEG_FRAMES), sext(hosting.word(from + PR_SEG_FRAMES), 16)) << std::hex << to;
     }
   }
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace
