@@ -578,6 +578,22 @@ inline bool run_linked(const pair_plan& plan, linked_pair& run) {
   return run.ran;
 }
 
+// The status lines of the log with the link on (VDL_NET_STATUS, every 300
+// frames): each line's frame and the link chip's count of the other's
+// packets dropped, which runs over the whole run.
+inline std::vector<std::pair<u32, u32>> status_drops(const std::string& log) {
+  std::vector<std::pair<u32, u32>> lines;
+  for (size_t p = log.find("[ONLINE] frame "); p != std::string::npos; p = log.find("[ONLINE] frame ", p + 1)) {
+    const size_t end = log.find('\n', p);
+    const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
+    const size_t at = line.find(" drop ");
+    if (line.find(" link on ") == std::string::npos || at == std::string::npos) continue;
+    lines.emplace_back(u32(std::strtoul(line.c_str() + 15, nullptr, 10)),
+                       u32(std::strtoul(line.c_str() + at + 6, nullptr, 10)));
+  }
+  return lines;
+}
+
 // How many lines of the log hold `what`.
 inline int lines_with(const std::string& log, const std::string& what) {
   int n = 0;

@@ -136,19 +136,14 @@ void run_linked_game(const char* name, int lead) {
       ++lines;
     }
     EXPECT_GT(lines, 0) << "copy " << i + 1;
-    u32 last_status = 0;
-    for (size_t p = log.find("[ONLINE] frame "); p != std::string::npos; p = log.find("[ONLINE] frame ", p + 1)) {
-      const size_t end = log.find('\n', p);
-      const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
-      const size_t at = line.find(" drop ");
-      if (line.find(" link on ") == std::string::npos || at == std::string::npos) continue;
-      const unsigned long n = std::strtoul(line.c_str() + at + 6, nullptr, 10);
+    const auto status = status_drops(log);
+    for (const auto& [frame, n] : status) {
       if (every_packet) {
-        EXPECT_EQ(n, 0ul) << "copy " << i + 1 << ": " << line;
+        EXPECT_EQ(n, 0u) << "copy " << i + 1 << ": the status line of frame " << frame;
       }
       dropped = n > dropped ? n : dropped;
-      last_status = u32(std::strtoul(line.c_str() + 15, nullptr, 10));
     }
+    const u32 last_status = status.empty() ? 0 : status.back().first;
     EXPECT_EQ(last_status, kFrames / 300 * 300) << "copy " << i + 1 << ": the last status line with the link on";
     std::printf("[WHOLE] %s, copy %d: its link chip dropped %lu of the other's packets\n", name, i + 1, dropped);
   }

@@ -298,17 +298,15 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
   // A copy's service asks the owner for the announce value (message 0x1B,
   // encoder 0x800AC918) in a call that finds its state mark (bit 28, from
-  // the long state message) and the value still 0, and again every 8 calls;
-  // the owner's decoder of 0x1B (0x800AC940) answers with 0x1C. A copy
-  // whose value (0x1C of the owner's announce) came in the frame of its
-  // state mark, or before it, never asks: which of the two the host's
-  // messages give depends on the frames they went out in. Either way the
-  // copies hold the value (above); the host decodes an ask exactly when
-  // the joiner sent one.
-  const bool asked = entered(joiner, 0x800AC918u);
+  // the long state message) and the value still 0, and again every 8 calls.
+  // A copy whose value (0x1C of the owner's announce) came in before its
+  // first call with the state mark never asks: which of the two the host's
+  // messages give depends on the frames they went out in, and the host,
+  // linked without reception, decodes no ask either way. Both roads end
+  // with the copies holding the value (above).
   std::printf("[WHOLE] linked parts: the joiner's copies %s for their announce value\n",
-              asked ? "asked" : "never asked");
-  EXPECT_EQ(entered(host_run, 0x800AC940u), asked);
+              entered(joiner, 0x800AC918u) ? "asked" : "never asked");
+  EXPECT_FALSE(entered(host_run, 0x800AC940u));
 }
 
 }  // namespace

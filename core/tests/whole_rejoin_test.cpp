@@ -118,6 +118,22 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   const size_t left = hosting.log.find("PARTNER LEFT - WAITING FOR REJOIN");
   ASSERT_NE(left, std::string::npos) << hosting.log;
   EXPECT_NE(hosting.log.find("IS BACK - LINKED AGAIN", left), std::string::npos);
+  // The joiner's link chip drops the host's packets at its first link only.
+  // It links before its program's start-up has reset the link driver and
+  // turned the board's interrupts on (near its frame 215): until then
+  // nothing reads its receive queue, which keeps 2,048 words of the host's
+  // packets and drops the oldest. From then on the driver takes each packet
+  // as it comes, the lead limit of 0 keeping the two copies together, and
+  // the count stands from its first status line (frame 300) to the end, the
+  // second link included. The host's chip drops none.
+  const auto joiner_drops = status_drops(joining.log);
+  ASSERT_FALSE(joiner_drops.empty());
+  EXPECT_EQ(joiner_drops.front().first, 300u);
+  EXPECT_GT(joiner_drops.front().second, 0u);
+  for (const auto& [frame, n] : joiner_drops) EXPECT_EQ(n, joiner_drops.front().second) << "frame " << frame;
+  std::printf("[WHOLE] joined alone: the joiner's link chip dropped %u of the host's packets before its driver ran\n",
+              joiner_drops.front().second);
+  for (const auto& [frame, n] : status_drops(hosting.log)) EXPECT_EQ(n, 0u) << "the host, frame " << frame;
 
   // The host plays alone from its game's start to the end: one change of
   // the top-level mode to 6 and none after it, link mode 1, and its
