@@ -3,8 +3,9 @@
 // what the linked whole runs share. The stage before the copies start (a
 // network of the run's own, the X server, the copies' folders), the watcher
 // that starts the two copies together, or the second after a marker of the
-// first's log, and makes their windows small, the reading of both copies
-// and the readers of their logs' RAM-watch lines.
+// first's log, and makes their windows small, the copies' commands as a
+// run's plan gives them, the reading of both copies and the readers of
+// their logs' RAM-watch lines.
 //
 // Include from a test program named core_whole_* (whole_run.h).
 #pragma once
@@ -405,23 +406,6 @@ struct pair_stage {
   }
 };
 
-// The environment a linked copy's command starts with: no launcher's
-// instance, no sound device, no stand-in player, the pacing's lead limit in
-// frames (VDL_NET_LEAD, 0 for none), the network's status lines and the
-// menus' shortest time-out.
-inline std::string copy_env(int lead) {
-  return "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1 VDL_NET_LEAD=" + std::to_string(lead) +
-         " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0 ";
-}
-
-// The end of a linked copy's command: its RAM watch (" VDVR_RAMWATCH=..."),
-// then the program in its window for that many frames, its console in
-// stdout.txt and stderr.txt.
-inline std::string copy_run(const char* watch, u32 frames) {
-  return std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
-         " >stdout.txt 2>stderr.txt </dev/null";
-}
-
 // Trigger pulls of the joining copy: every 4 frames, 2 frames long, from
 // frame 1500 to frame 1760. The online layer holds the joiner's switches
 // until the host's first frame of play comes in (VDL_JOIN_WAIT=0: no
@@ -436,6 +420,89 @@ inline std::string join_pulls() {
   std::string presses;
   for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
   return presses;
+}
+
+// The LAN host's address as the joining copy's session script names it.
+inline std::string lan_address() { return "127.0.0.1:" + std::to_string(kLanPort); }
+
+// The lead limit that leaves the pacing its own (no VDL_NET_LEAD): the
+// limit the program takes from the measured ping.
+constexpr int kOwnPacing = -1;
+
+// What the hosting copy is given: the coins its player puts in, at frames
+// 600, 640, ..., its further VDL_PRESS entries and its VDL_AIM.
+struct host_plan {
+  int coins;
+  std::string presses, aim;
+};
+
+// What the joining copy is given.
+struct joiner_plan {
+  // It joins the host's game in play: its online layer holds its switches
+  // until the host's first frame of play (VDL_JOIN_WAIT=0) and its join
+  // pulls (join_pulls) start its game. Otherwise it goes by its session
+  // script alone.
+  bool joins_game;
+  std::string presses, aim;  // its further VDL_PRESS entries and its VDL_AIM
+  std::string script;        // its session script ("": join at frame 60)
+  // "" when the two copies start together; otherwise the joiner starts once
+  // the host's log holds this text (start_watch).
+  std::string start_marker;
+  u32 ram_dump_at;  // the frame at which its RAM is dumped (VDVR_RAMDUMP), 0: none
+};
+
+// One linked run: what each copy is given, and how the two start.
+struct pair_plan {
+  const char* name;  // the run's name in the lines it prints
+  u32 frames;        // each copy's run, in frames
+  u32 host_frames;   // the host's run when it differs (0: `frames`)
+  // The pacing's lead limit of both copies in frames (VDL_NET_LEAD), or
+  // kOwnPacing.
+  int lead;
+  std::vector<u32> watch;  // the bytes each copy's RAM watch notes (offsets in main RAM)
+  host_plan host;
+  joiner_plan joiner;
+};
+
+namespace detail {
+
+// The settings of one copy's command after the common ones: its presses and
+// its aim, when it has them.
+inline std::string inputs(const std::string& presses, const std::string& aim) {
+  return (presses.empty() ? "" : " VDL_PRESS=" + presses) + (aim.empty() ? "" : " VDL_AIM=" + aim);
+}
+
+// The entries joined by commas.
+inline std::string listed(const std::string& a, const std::string& b) {
+  return a.empty() || b.empty() ? a + b : a + "," + b;
+}
+
+}  // namespace detail
+
+// The environment a linked copy's command starts with: no launcher's
+// instance, no sound device, no stand-in player, the pacing's lead limit
+// (VDL_NET_LEAD, none for kOwnPacing), the network's status lines and the
+// menus' shortest time-out.
+inline std::string copy_env(int lead) {
+  return "env -u VDL_INSTANCE SDL_AUDIODRIVER=dummy VDL_NO_STANDIN=1" +
+         (lead == kOwnPacing ? std::string() : " VDL_NET_LEAD=" + std::to_string(lead)) +
+         " VDL_NET_STATUS=1 VDL_MENU_TIMEOUT=1 ASAN_OPTIONS=detect_leaks=0";
+}
+
+// A linked copy's command in its folder: the common environment, its
+// settings, its RAM watch, then the program in its window for that many
+// frames, its console in stdout.txt and stderr.txt; `before` runs first.
+inline std::string copy_command(const std::string& dir, const std::string& before, const pair_plan& plan,
+                                const std::string& settings, u32 frames) {
+  std::string watch;
+  for (u32 at : plan.watch) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%X", at);
+    watch += (watch.empty() ? " VDVR_RAMWATCH=" : ",") + std::string(hex);
+  }
+  return "cd " + dir + " && " + before + "timeout " + std::to_string(kTimeoutSeconds) + " " + copy_env(plan.lead) +
+         settings + watch + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
+         " >stdout.txt 2>stderr.txt </dev/null";
 }
 
 // Reads what both copies left (their exit codes are those of the shell that
@@ -454,13 +521,78 @@ inline void read_pair(const std::string (&dirs)[2], whole_run (&r)[2], const cha
   }
 }
 
-// Runs the host's and the joining copy's commands together and, once both
-// have ended, stops the watcher and reads both copies (read_pair).
-inline void run_pair(const std::string& host, const std::string& join, start_watch& windows,
-                     const std::string (&dirs)[2], whole_run (&r)[2], const char* name) {
+// A linked run's stage, its watcher and what its two copies left (r[0] the
+// host's, r[1] the joiner's). `ran` is set once both copies have run; the
+// copies' folders are removed when the test has not failed.
+struct linked_pair {
+  pair_stage stage;
+  start_watch windows;
+  whole_run r[2];
+  bool ran = false;
+  ~linked_pair() {
+    if (ran && !::testing::Test::HasFailure())
+      for (const std::string& dir : stage.dirs) shell_run("rm -rf " + dir);
+  }
+};
+
+namespace detail {
+
+inline void run_linked(const pair_plan& plan, linked_pair& run) {
+  const std::string why = run.stage.prepare();
+  if (run.stage.skip) GTEST_SKIP() << why;
+  ASSERT_EQ(why, "");
+  const std::string(&dirs)[2] = run.stage.dirs;
+  const joiner_plan& j = plan.joiner;
+  std::string gate;
+  if (!j.start_marker.empty()) {
+    gate = dirs[1] + "/start.gate";
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << gate;
+  }
+  ASSERT_TRUE(run.windows.start(dirs, gate, j.start_marker))
+      << "cannot watch the X server's windows and the copies' folders";
+  std::string coins;
+  for (int k = 0; k < plan.host.coins; ++k) coins = listed(coins, "1@" + std::to_string(600 + 40 * k) + "+6");
+  const std::string host_settings = inputs(listed(coins, plan.host.presses), plan.host.aim) + " VDL_NET_SCRIPT=30:host";
+  const std::string join_settings = (j.joins_game ? " VDL_JOIN_WAIT=0" : "") +
+                                    inputs(j.joins_game ? listed(join_pulls(), j.presses) : j.presses, j.aim) +
+                                    " VDL_NET_SCRIPT='" + (j.script.empty() ? "60:join=" + lan_address() : j.script) +
+                                    "'" + (j.ram_dump_at ? " VDVR_RAMDUMP=" + std::to_string(j.ram_dump_at) : "");
+  const std::string host =
+      copy_command(dirs[0], "", plan, host_settings, plan.host_frames ? plan.host_frames : plan.frames);
+  const std::string join =
+      copy_command(dirs[1], gate.empty() ? "" : "read go <start.gate && ", plan, join_settings, plan.frames);
   EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  windows.finish();
-  read_pair(dirs, r, name);
+  run.windows.finish();
+  read_pair(dirs, run.r, plan.name);
+  run.ran = true;
+}
+
+}  // namespace detail
+
+// Prepares the stage (the test is skipped when the machine lacks what it
+// needs), starts the watcher, runs the host's and the joiner's commands
+// together and, once both have ended, stops the watcher and reads both
+// copies (read_pair). True when both copies ran (their checks may still
+// have failed); the caller returns otherwise.
+inline bool run_linked(const pair_plan& plan, linked_pair& run) {
+  detail::run_linked(plan, run);
+  return run.ran;
+}
+
+// The status lines of the log with the link on (VDL_NET_STATUS, every 300
+// frames): each line's frame and the link chip's count of the other's
+// packets dropped, which runs over the whole run.
+inline std::vector<std::pair<u32, u32>> status_drops(const std::string& log) {
+  std::vector<std::pair<u32, u32>> lines;
+  for (size_t p = log.find("[ONLINE] frame "); p != std::string::npos; p = log.find("[ONLINE] frame ", p + 1)) {
+    const size_t end = log.find('\n', p);
+    const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
+    const size_t at = line.find(" drop ");
+    if (line.find(" link on ") == std::string::npos || at == std::string::npos) continue;
+    lines.emplace_back(u32(std::strtoul(line.c_str() + 15, nullptr, 10)),
+                       u32(std::strtoul(line.c_str() + at + 6, nullptr, 10)));
+  }
+  return lines;
 }
 
 // How many lines of the log hold `what`.

@@ -207,7 +207,7 @@ u32 find_record(const whole_run& r, s16 kind, u16 id, s32 parent = -1) {
 }
 
 // The stage's first target (an object of type 560, its id the type) stands
-// from 120 frames into the stage (about frame 986) for 40 frames; its part
+// from 120 frames into the stage (about frame 972) for 40 frames; its part
 // is tested against the shot as a sphere (radius 0x7000, hit code 0x0001)
 // around the world's origin, ahead of the firing spot. Two shots at the
 // picture's centre while it stands: each is answered through the response
@@ -218,8 +218,8 @@ u32 find_record(const whole_run& r, s16 kind, u16 id, s32 parent = -1) {
 TEST(WholeGameCourse, ShotsAtATargetAreAnsweredThroughItsResponseAndScore) {
   using namespace object_record;
   const std::string inputs =
-      coins_and_choice() + press(kPedal, 900, 150) + press(kTrigger, 995, 3) + press(kTrigger, 1005, 3);
-  const whole_run r = run_whole("target", 1020, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+      coins_and_choice() + press(kPedal, 900, 150) + press(kTrigger, 981, 3) + press(kTrigger, 991, 3);
+  const whole_run r = run_whole("target", 1006, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
   // The target's head, found by its id in the active list.
   const u32 head = find_record(r, 1, 560);
@@ -347,8 +347,8 @@ struct volume_case {
   u8 nibble;
 };
 constexpr volume_case kVolumeCases[] = {
-    {541, 1420, 0x80082808u, 2}, {542, 1450, 0x80082CCCu, 3}, {543, 1510, 0x800810F4u, 4}, {544, 1540, 0x8007FBA0u, 5},
-    {545, 1570, 0x8008036Cu, 6}, {546, 1630, 0x80080C0Cu, 7}, {547, 1660, 0x80080C70u, 8}, {548, 1720, 0x80080CE8u, 9},
+    {541, 1406, 0x80082808u, 2}, {542, 1436, 0x80082CCCu, 3}, {543, 1496, 0x800810F4u, 4}, {544, 1526, 0x8007FBA0u, 5},
+    {545, 1556, 0x8008036Cu, 6}, {546, 1616, 0x80080C0Cu, 7}, {547, 1646, 0x80080C70u, 8}, {548, 1706, 0x80080CE8u, 9},
 };
 class WholeHitVolume : public ::testing::TestWithParam<volume_case> {};
 TEST_P(WholeHitVolume, TheTargetsHitByteCarriesTheCodeOfItsOwnTest) {
@@ -450,7 +450,7 @@ u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
 // 46340). Its flags carry the deferred release, which the stage's object of
 // the deferred-release command turns into a release on the next pass: a
 // projectile lives from the pass that throws it to the next. The pull at
-// frame 1,807 is answered at frame 1,810, after the pass that throws one:
+// frame 1,793 is answered at frame 1,796, after the pass that throws one:
 // the projectile is a candidate (kind 12), its sphere (radius 0x2000, code
 // 0x0001) takes in the ray of the picture's centre, which passes some 6,750
 // units from it. A kind-12 hit calls response entry 0, the first
@@ -461,11 +461,11 @@ u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
 // counted toward a run). The run ends within that frame.
 TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores) {
   using namespace object_record;
-  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1807, 3);
+  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1793, 3);
   const whole_run r =
-      run_whole("thrown projectile", 1810.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+      run_whole("thrown projectile", 1796.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1810u);
+  EXPECT_EQ(r.frames(), 1796u);
   // The projectile's place after its first step, from the launcher's and
   // the handler's arithmetic in single precision.
   const float time = std::sqrt(float((0 + 0 - -8192) * 2) / 8.0f);
@@ -523,7 +523,7 @@ TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores
 // (-0x400, -0x800, 0) across 0x800 and up 0x1000 in the model's plane z =
 // 0. The scenery's drawn-model list names it to the shot's world search.
 // After the taken continue's road to the later nodes, the pull at frame
-// 5,122 is answered at frame 5,125, at the picture's centre on node 9's
+// 5,108 is answered at frame 5,111, at the picture's centre on node 9's
 // path track: the search answers the face's code 0x8007 (no candidate takes
 // the shot), whose low bits 7 run the random spawner at the hit point (the
 // game-state flag byte's bit 3 clear) and then the sound cue 7. The
@@ -538,12 +538,12 @@ TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores
 TEST(WholeGameCourse, AWorldModelHitWithCodeSevenSpawnsAnObjectAtTheHitPoint) {
   using namespace object_record;
   const std::string inputs = coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 4600, 8) +
-                             press(kPedal, 4250, 3000) + press(kTrigger, 5122, 3);
+                             press(kPedal, 4250, 3000) + press(kTrigger, 5108, 3);
   const whole_run r =
-      run_whole("world model hit", 5125.5,
+      run_whole("world model hit", 5111.5,
                 "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550,0.5:0.5@4620");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 5125u);
+  EXPECT_EQ(r.frames(), 5111u);
   EXPECT_EQ(rec_half(r, PR_NODE_ID), 9u);
   // The world corner of the face: the model's position plus its corner.
   const s32 corner[3] = {1024 - 0x400, -0x800, 2048};

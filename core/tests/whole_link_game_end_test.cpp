@@ -24,7 +24,7 @@ constexpr u32 kFrames = 4560;
 // its name entry's first frames of input (state 1 from about frame 3,116):
 // three characters, after which further shots at a character change
 // nothing.
-constexpr const char* kNameAim = " VDL_AIM=0.21:0.48@3000";
+constexpr const char* kNameAim = "0.21:0.48@3000";
 std::string name_shots() { return pulls(3130, 3400, 9); }
 
 // The bytes whose changes each copy's log notes frame by frame: the
@@ -55,25 +55,20 @@ std::vector<int> values_from(const std::vector<std::pair<u32, int>>& changes, u3
 }
 
 TEST(WholeLink, TheJoinerTakesTheHostsNameEntryStateAndInitials) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
-  char watch[96];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X", kTopModeAt, kStateAt, kOtherStateAt, kTakenAt,
-                kOtherNameAt);
-  const std::string run = copy_run(watch, kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6," + name_shots() + kNameAim + " VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "linked name entry");
+  linked_pair run;
+  if (!run_linked(
+          {.name = "linked name entry",
+           .frames = kFrames,
+           .host_frames = 0,
+           .lead = 0,
+           .watch = {kTopModeAt, kStateAt, kOtherStateAt, kTakenAt, kOtherNameAt},
+           .host = {.coins = 2, .presses = name_shots(), .aim = kNameAim},
+           .joiner =
+               {.joins_game = true, .presses = "", .aim = "", .script = "", .start_marker = "", .ram_dump_at = 0}},
+          run))
+    return;
+  const whole_run(&r)[2] = run.r;
+  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
   for (int i = 0; i < 2; ++i) {
@@ -166,8 +161,6 @@ TEST(WholeLink, TheJoinerTakesTheHostsNameEntryStateAndInitials) {
   // The decoders of 0x71 and 0x72 and the routines they call.
   for (u32 routine : {0x800B25ACu, 0x800B2620u, 0x80023AB8u, 0x80023A84u})
     EXPECT_TRUE(entered(joining, routine)) << std::hex << routine;
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace

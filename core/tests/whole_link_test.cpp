@@ -48,7 +48,7 @@ constexpr u32 kPeerFrameTypeAt = 0x2F3502u, kTopModeAt = 0x2CED8Fu;
 // targets stand in that window however the copies' starts spread by tens of
 // frames. The shots end 100 frames before the runs do, so that the last
 // points each cabinet sends the other have come in before either ends.
-constexpr const char* kPlayAim = " VDL_AIM=0.5:0.5@1900";
+constexpr const char* kPlayAim = "0.5:0.5@1900";
 std::string play_shots() { return press(kPedal, 2000, 510) + pulls(2180, 2501, 10); }
 
 // Each copy receives the other's link frames: its copy of the other
@@ -58,36 +58,43 @@ std::string play_shots() { return press(kPedal, 2000, 510) + pulls(2180, 2501, 1
 // and the host's game starts as linked play; the joining copy, given a
 // credit to join with by the online layer, starts its own on a trigger
 // pull, and both play linked to the end of the run, where both players
-// shoot at the stage's targets and score.
-TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
+// shoot at the stage's targets and score. With the lead limit kLeadLimit
+// the link chips keep every packet, and each copy holds the other's frames
+// of play on every frame of the stretch the pacing allows; with the
+// program's own pacing (kOwnPacing) a copy the machine starves may take in
+// more of the other's packets at once than its receive queue keeps, which
+// drops the oldest: the drops are counted and printed, and the linked
+// game's checks hold all the same (the link messages that carry the points
+// are sent again until the other acknowledges them).
+void run_linked_game(const char* name, int lead) {
+  const bool every_packet = lead == kLeadLimit;
   // Paced at the display's rate (no VDVR_FAST): until they link, the two
   // copies run their frames at one pace, and on a quiet machine they link
   // within a frame or two of the same frames of their attract cycles. The
   // pacing holds only within the session: on a loaded machine one copy may
   // fall behind before it, and they link up to tens of frames apart (the
   // test reads each copy's first session frame). Linked, each waits for the
-  // other's frames (kLeadLimit); which of the two is the frame ahead is
+  // other's frames (the lead limit); which of the two is the frame ahead is
   // still a matter of time, so a frame of the other's may be taken in at
   // this copy's next frame or at the one after.
-  const std::string common = copy_env(kLeadLimit);
-  char watch[64];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X", kPeerFrameTypeAt, kTopModeAt);
-  const std::string run = copy_run(watch, kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6," + play_shots() + kPlayAim + " VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," + play_shots() + kPlayAim +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "linked");
-  std::printf("[WHOLE] linked: %d windows made %d x %d; %d copy held until the other powered on\n", windows.windows(),
+  linked_pair run;
+  if (!run_linked({.name = name,
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = lead,
+                   .watch = {kPeerFrameTypeAt, kTopModeAt},
+                   .host = {.coins = 2, .presses = play_shots(), .aim = kPlayAim},
+                   .joiner = {.joins_game = true,
+                              .presses = play_shots(),
+                              .aim = kPlayAim,
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = 0}},
+                  run))
+    return;
+  const whole_run(&r)[2] = run.r;
+  const start_watch& windows = run.windows;
+  std::printf("[WHOLE] %s: %d windows made %d x %d; %d copy held until the other powered on\n", name, windows.windows(),
               start_watch::kWidth, start_watch::kHeight, windows.held_starts());
   for (const whole_run& copy : r) EXPECT_NE(copy.log.find("[LINK] K3J6 link CONNECTED"), std::string::npos) << copy.log;
   constexpr u32 kLinkMode = 0x802F3FD0u, kSide = 0x802F3FD4u;
@@ -113,31 +120,36 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     EXPECT_EQ(log.find("session in slot", first + 1), std::string::npos) << "copy " << i + 1 << ": a second session";
     EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
   }
-  // The link chips kept every packet of the other's (kLeadLimit), as the
-  // link-health lines (one at least every 30 s of the session) and the
-  // status lines (every 300 frames, VDL_NET_STATUS) tell: the chip's drop
-  // count is 0 on each, up to the status line of frame 2400, inside the
-  // stretch of linked play checked below.
+  // The link-health lines (one at least every 30 s of the session) and the
+  // status lines (every 300 frames, VDL_NET_STATUS) count the other's
+  // packets the link chip dropped, up to the status line of frame 2400,
+  // inside the stretch of linked play checked below. With kLeadLimit the
+  // chips kept every packet: the count is 0 on each.
   for (int i = 0; i < 2; ++i) {
     const std::string& log = r[i].log;
     int lines = 0;
+    unsigned long dropped = 0;
     for (size_t p = log.find("[LINKHEALTH]"); p != std::string::npos; p = log.find("[LINKHEALTH]", p + 1)) {
       const size_t at = log.find(" dropped ", p);
       ASSERT_NE(at, std::string::npos) << log.substr(p, 200);
-      EXPECT_EQ(std::strtoul(log.c_str() + at + 9, nullptr, 10), 0ul) << "copy " << i + 1 << ": " << log.substr(p, 200);
+      const unsigned long n = std::strtoul(log.c_str() + at + 9, nullptr, 10);
+      if (every_packet) {
+        EXPECT_EQ(n, 0ul) << "copy " << i + 1 << ": " << log.substr(p, 200);
+      }
+      dropped = n > dropped ? n : dropped;
       ++lines;
     }
     EXPECT_GT(lines, 0) << "copy " << i + 1;
-    u32 last_status = 0;
-    for (size_t p = log.find("[ONLINE] frame "); p != std::string::npos; p = log.find("[ONLINE] frame ", p + 1)) {
-      const size_t end = log.find('\n', p);
-      const std::string line = log.substr(p, end == std::string::npos ? std::string::npos : end - p);
-      const size_t at = line.find(" drop ");
-      if (line.find(" link on ") == std::string::npos || at == std::string::npos) continue;
-      EXPECT_EQ(std::strtoul(line.c_str() + at + 6, nullptr, 10), 0ul) << "copy " << i + 1 << ": " << line;
-      last_status = u32(std::strtoul(line.c_str() + 15, nullptr, 10));
+    const auto status = status_drops(log);
+    for (const auto& [frame, n] : status) {
+      if (every_packet) {
+        EXPECT_EQ(n, 0u) << "copy " << i + 1 << ": the status line of frame " << frame;
+      }
+      dropped = n > dropped ? n : dropped;
     }
+    const u32 last_status = status.empty() ? 0 : status.back().first;
     EXPECT_EQ(last_status, kFrames / 300 * 300) << "copy " << i + 1 << ": the last status line with the link on";
+    std::printf("[WHOLE] %s, copy %d: its link chip dropped %lu of the other's packets\n", name, i + 1, dropped);
   }
   // The joiner starts on an event of the run: the frame at which the host's
   // first frame of play reaches it is the frame of its join credit (its
@@ -147,9 +159,9 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   EXPECT_NE(host_play_in, 0u) << "the host's play never reached the joiner";
   EXPECT_EQ(frame_of_line(r[1].log, ": a credit to join with"), host_play_in);
   // Both play linked: the top-level mode of play, the link mode of linked
-  // play, the first linked-play screen entered; and each copy holds the
-  // other's frames of play (type 4) on every frame of the stretch that the
-  // pacing allows. A copy runs at most the lead limit (kLeadLimit) and one
+  // play, the first linked-play screen entered; and with kLeadLimit each
+  // copy holds the other's frames of play (type 4) on every frame of the
+  // stretch that the pacing allows. A copy runs at most the lead limit (kLeadLimit) and one
   // frame ahead of the newest frame it has from the other, and its link
   // driver keeps the type of the last frame taken in for 16 frames without
   // a new one; so while both send a frame of play each frame, the type
@@ -163,7 +175,7 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   u32 session_at[2];
   for (int i = 0; i < 2; ++i) {
     session_at[i] = frame_of_line(r[i].log, ": session in slot");
-    std::printf("[WHOLE] linked, copy %d: session from frame %u, sides agreed at frame %u\n", i + 1, session_at[i],
+    std::printf("[WHOLE] %s, copy %d: session from frame %u, sides agreed at frame %u\n", name, i + 1, session_at[i],
                 frame_of_line(r[i].log, ": sides agreed"));
   }
   for (int i = 0; i < 2; ++i) {
@@ -173,11 +185,13 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     const auto peer = byte_changes(r[i].log, kPeerFrameTypeAt);
     const s64 other_end = s64(kFrames) - (s64(session_at[1 - i]) - s64(session_at[i]));
     const u32 linked_to = u32((other_end < s64(kFrames) ? other_end : s64(kFrames)) - kLinkedTail);
-    EXPECT_EQ(first_frame_without(peer, 4, kLinkedFrom, linked_to), 0u)
-        << "copy " << i + 1 << ": the other's frame type is not 4 on that frame (stretch " << kLinkedFrom << "-"
-        << linked_to << ")";
+    if (every_packet) {
+      EXPECT_EQ(first_frame_without(peer, 4, kLinkedFrom, linked_to), 0u)
+          << "copy " << i + 1 << ": the other's frame type is not 4 on that frame (stretch " << kLinkedFrom << "-"
+          << linked_to << ")";
+    }
     const u32 play = first_frame_of(byte_changes(r[i].log, kTopModeAt), 5);
-    std::printf("[WHOLE] linked, copy %d: its game set up at frame %u, the other's play in from frame %u\n", i + 1,
+    std::printf("[WHOLE] %s, copy %d: its game set up at frame %u, the other's play in from frame %u\n", name, i + 1,
                 play, first_frame_of(peer, 4));
     if (i == 1) {
       EXPECT_GT(play, host_play_in);
@@ -205,9 +219,9 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
     own[i] = player_record::kRecords + player_record::kRecordSize * index;
     held[i] = player_record::kRecords + player_record::kRecordSize * (1 - index);
     const u32 events = r[i].half(kOwnEvents);
-    std::printf(
-        "[WHOLE] linked, copy %d: %u score events of its player, its score %d, the other's score as held here %d\n",
-        i + 1, events, r[i].sword(own[i] + player_record::PR_SCORE), r[i].sword(held[i] + player_record::PR_SCORE));
+    std::printf("[WHOLE] %s, copy %d: %u score events of its player, its score %d, the other's score as held here %d\n",
+                name, i + 1, events, r[i].sword(own[i] + player_record::PR_SCORE),
+                r[i].sword(held[i] + player_record::PR_SCORE));
     EXPECT_GT(events, 0u) << "copy " << i + 1 << ": its player did not score";
     for (u32 field : kScoreWords)
       EXPECT_EQ(r[i].sword(own[i] + field), 100 * s32(events)) << "copy " << i + 1 << ", +" << field;
@@ -223,8 +237,12 @@ TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) {
   EXPECT_TRUE(entered(r[1], 0x800B1384u));  // the joiner decodes the host's points
   EXPECT_EQ(r[0].word(kLinkTimeout), 0u);
   EXPECT_FALSE(entered(r[0], 0x800B1384u));
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
+
+TEST(WholeLink, TwoCopiesLinkOnLoopbackAndSeeEachOthersFrames) { run_linked_game("linked", kLeadLimit); }
+
+// The same linked game at the program's own pacing, as players run it: the
+// lead limit the pacing takes from the measured ping.
+TEST(WholeLink, TwoCopiesPlayLinkedAtTheProgramsOwnPacing) { run_linked_game("linked at its own pace", kOwnPacing); }
 
 }  // namespace

@@ -90,25 +90,20 @@ u32 object_with_id(const whole_run& r, u16 id) {
 }
 
 TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(kLeadLimit);
-  char watch[128];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kColourBytes, kColourBytes + 1,
-                kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1, kViewModeByte, kLinkFlagByte);
-  const std::string run = copy_run(watch, kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6,1@680+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "linked objects");
+  linked_pair run;
+  if (!run_linked(
+          {.name = "linked objects",
+           .frames = kFrames,
+           .host_frames = 0,
+           .lead = kLeadLimit,
+           .watch = {kColourBytes, kColourBytes + 1, kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1,
+                     kViewModeByte, kLinkFlagByte},
+           .host = {.coins = 3, .presses = "", .aim = ""},
+           .joiner =
+               {.joins_game = true, .presses = "", .aim = "", .script = "", .start_marker = "", .ram_dump_at = 0}},
+          run))
+    return;
+  const whole_run(&r)[2] = run.r;
   const whole_run& host_run = r[0];
   const whole_run& joiner = r[1];
   for (const whole_run& copy : r) EXPECT_NE(copy.log.find("[LINK] K3J6 link CONNECTED"), std::string::npos);
@@ -289,8 +284,6 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   for (u32 routine :
        {0x800BD2FCu, 0x800BD438u, 0x800AEFBCu, 0x800AEED4u, 0x800DD788u, 0x800DD7ACu, 0x800DD7D8u, 0x800DD7FCu})
     EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace

@@ -97,22 +97,19 @@ u32 part_of(const whole_run& r, u32 head, s16 number) {
 }
 
 TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(kLeadLimit);
-  const std::string run = copy_run("", kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6,1@680+6,1@720+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "linked parts");
+  linked_pair run;
+  if (!run_linked(
+          {.name = "linked parts",
+           .frames = kFrames,
+           .host_frames = 0,
+           .lead = kLeadLimit,
+           .watch = {},
+           .host = {.coins = 4, .presses = "", .aim = ""},
+           .joiner =
+               {.joins_game = true, .presses = "", .aim = "", .script = "", .start_marker = "", .ram_dump_at = 0}},
+          run))
+    return;
+  const whole_run(&r)[2] = run.r;
   const whole_run& host_run = r[0];
   const whole_run& joiner = r[1];
   for (const whole_run& copy : r) EXPECT_NE(copy.log.find("[LINK] K3J6 link CONNECTED"), std::string::npos);
@@ -299,11 +296,19 @@ TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
     EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
   for (u32 routine :
        {0x800ACAE4u, 0x800ACA04u, 0x800AE6C4u, 0x800AE7D8u, 0x800AEA5Cu, 0x800AECDCu, 0x800B2278u, 0x800AC620u,
-        0x800AB444u, 0x800AB4ACu, 0x800AB52Cu, 0x800AB790u, 0x800AD214u, 0x800AD8BCu, 0x800ADCECu,
-        0x800AC918u})  // and the copies' ask for their announce value (0x1B), until 0x1C came
+        0x800AB444u, 0x800AB4ACu, 0x800AB52Cu, 0x800AB790u, 0x800AD214u, 0x800AD8BCu, 0x800ADCECu})
     EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
+  // A copy's service asks the owner for the announce value (message 0x1B,
+  // encoder 0x800AC918) in a call that finds its state mark (bit 28, from
+  // the long state message) and the value still 0, and again every 8 calls.
+  // A copy whose value (0x1C of the owner's announce) came in before its
+  // first call with the state mark never asks: which of the two the host's
+  // messages give depends on the frames they went out in, and the host,
+  // linked without reception, decodes no ask either way. Both roads end
+  // with the copies holding the value (above).
+  std::printf("[WHOLE] linked parts: the joiner's copies %s for their announce value\n",
+              entered(joiner, 0x800AC918u) ? "asked" : "never asked");
+  EXPECT_FALSE(entered(host_run, 0x800AC940u));
 }
 
 }  // namespace

@@ -36,22 +36,25 @@ constexpr u32 kFrames = 4660;
 // shot at the upper area (the gun at (320, 149)) takes the linked road.
 constexpr u32 kTestAt = 4300, kTestFrames = 8;
 constexpr u32 kTestSwitch = 0x08;  // the switch word's test switch (a VDL_PRESS bit)
-std::string joiner_inputs() {
+std::string joiner_presses() {
   return press(kTestSwitch, kTestAt, kTestFrames) + press(kCoins, 4315, 6) + press(kCoins, 4327, 6) +
-         press(kPedal, 4494, 3) + press(kPedal, 4502, 3) + press(kPedal, 4510, 3) + pulls(4498, 4570, 6) +
-         " VDL_AIM=0.5:0.31@4310";
+         press(kPedal, 4494, 3) + press(kPedal, 4502, 3) + press(kPedal, 4510, 3) + pulls(4498, 4570, 6);
 }
+constexpr const char* kJoinerAim = "0.5:0.31@4310";
 // With the gun adjustment (about 80 frames): 80 frames earlier, so that the
 // joined game begins near the same frame; trigger and pedal held together as
 // the screen sequence starts (the pedal's press also asks for the start)
 // set the adjustment flag; the trigger, let go, then pulls at the choice's
 // upper area, and at the adjustment screen's centre and its exit box.
 constexpr u32 kEarly = 80;
-std::string adjusting_joiner_inputs() {
+std::string adjusting_joiner_presses() {
   const u32 t = kTestAt - kEarly;
   return press(kTestSwitch, t, kTestFrames) + press(kCoins, t + 15, 6) + press(kCoins, t + 27, 6) +
-         press(kTrigger | kPedal, t + 194, 10) + pulls(t + 206, t + 240, 6) + pulls(t + 272, t + 340, 8) +
-         " VDL_AIM=0.5:0.31@" + std::to_string(t + 10) + ",0.5:0.5@" + std::to_string(t + 266) + ",0.8875:0.35@" +
+         press(kTrigger | kPedal, t + 194, 10) + pulls(t + 206, t + 240, 6) + pulls(t + 272, t + 340, 8);
+}
+std::string adjusting_joiner_aim() {
+  const u32 t = kTestAt - kEarly;
+  return "0.5:0.31@" + std::to_string(t + 10) + ",0.5:0.5@" + std::to_string(t + 266) + ",0.8875:0.35@" +
          std::to_string(t + 300);
 }
 
@@ -76,29 +79,26 @@ constexpr u32 kAdjustFlag = 0x802CE934u, kAdjustState = 0x802CEAB4u;
 // The run and its checks; `adjusting`: the joiner asks for the gun
 // adjustment at the start of its screen sequence.
 void run_linked_start(bool adjusting) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
-  char watch[192];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt,
-                kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kStepAt, kExitAt, kKindAt, kTimeoutAt, kHoldAt,
-                kHintTimerAt, kAdjustAt);
-  const std::string run = copy_run(watch, kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
-                           (adjusting ? adjusting_joiner_inputs() : joiner_inputs()) +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "linked start");
-  const whole_run& hosting = r[0];
-  const whole_run& joining = r[1];
+  linked_pair run;
+  if (!run_linked({.name = "linked start",
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = 0,
+                   .watch = {kTopModeAt, kSceneAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kStepAt,
+                             kExitAt, kKindAt, kTimeoutAt, kHoldAt, kHintTimerAt, kAdjustAt},
+                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .joiner = {.joins_game = true,
+                              .presses = adjusting ? adjusting_joiner_presses() : joiner_presses(),
+                              .aim = adjusting ? adjusting_joiner_aim() : kJoinerAim,
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = 0}},
+                  run))
+    return;
+  const whole_run& hosting = run.r[0];
+  const whole_run& joining = run.r[1];
+  const whole_run(&r)[2] = run.r;
+  const start_watch& windows = run.windows;
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(lines_with(r[i].log, ": session in slot"), 1) << "copy " << i + 1;
     EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
@@ -253,8 +253,6 @@ void run_linked_start(bool adjusting) {
   EXPECT_GT(s64(ended) + shift + 1, s64(states[9].first));
   std::printf("[WHOLE] linked start: the host's word screen from %u, its transfer from %u to %u\n", words, from,
               states[9].first);
-  if (!::testing::Test::HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 TEST(WholeLink, TheLinkedStartOfTheScreenSequenceJoinsThePartnersGame) { run_linked_start(false); }

@@ -4,8 +4,6 @@
 // alone asks it for its state, through the game state that watches the
 // other's game (its latch word 0x802CF008) and its request machine; a
 // cabinet playing alone never answers.
-#include <sys/stat.h>
-
 #include "core/testing/link_pair.h"
 
 namespace {
@@ -86,32 +84,29 @@ std::vector<watch_run> watch_runs(const std::string& log) {
 // screen that runs when the joiner leaves ends in the title (scene 26);
 // joined again, the joiner's cabinet restarts and asks again.
 TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndRejoins) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
   // The joiner starts once the host's game has started: its run then goes
   // by its own frames, however far the host has got.
-  const std::string gate = dirs[1] + "/start.gate";
-  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0) << gate;
   char plays[32];
   std::snprintf(plays, sizeof plays, " %06X: 5 -> 6", kTopModeAt);
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs, gate, plays)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
-  char watch[160];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kPeerTypeAt, kTopModeAt, kSceneAt,
-                kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt, kSendStateAt);
-  const std::string address = "127.0.0.1:" + std::to_string(kLanPort);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + copy_run(watch, kHostFrames);
-  const std::string join = "cd " + dirs[1] + " && read go <start.gate && timeout " + std::to_string(kTimeoutSeconds) +
-                           " " + common + "VDL_NET_SCRIPT='" + std::to_string(kJoinAt) + ":join=" + address + ";" +
-                           std::to_string(kLeaveAt) + ":leave;" + std::to_string(kRejoinAt) + ":join=" + address + "'" +
-                           copy_run(watch, kFrames);
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "joined alone");
+  const std::string address = lan_address();
+  linked_pair run;
+  if (!run_linked({.name = "joined alone",
+                   .frames = kFrames,
+                   .host_frames = kHostFrames,
+                   .lead = 0,
+                   .watch = {kPeerTypeAt, kTopModeAt, kSceneAt, kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt,
+                             kSendStateAt},
+                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .joiner = {.joins_game = false,
+                              .presses = "",
+                              .aim = "",
+                              .script = std::to_string(kJoinAt) + ":join=" + address + ";" + std::to_string(kLeaveAt) +
+                                        ":leave;" + std::to_string(kRejoinAt) + ":join=" + address,
+                              .start_marker = plays,
+                              .ram_dump_at = 0}},
+                  run))
+    return;
+  const whole_run(&r)[2] = run.r;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
 
@@ -124,6 +119,22 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
   const size_t left = hosting.log.find("PARTNER LEFT - WAITING FOR REJOIN");
   ASSERT_NE(left, std::string::npos) << hosting.log;
   EXPECT_NE(hosting.log.find("IS BACK - LINKED AGAIN", left), std::string::npos);
+  // The joiner's link chip drops the host's packets at its first link only.
+  // It links before its program's start-up has reset the link driver and
+  // turned the board's interrupts on (near its frame 215): until then
+  // nothing reads its receive queue, which keeps 2,048 words of the host's
+  // packets and drops the oldest. From then on the driver takes each packet
+  // as it comes, the lead limit of 0 keeping the two copies together, and
+  // the count stands from its first status line (frame 300) to the end, the
+  // second link included. The host's chip drops none.
+  const auto joiner_drops = status_drops(joining.log);
+  ASSERT_FALSE(joiner_drops.empty());
+  EXPECT_EQ(joiner_drops.front().first, 300u);
+  EXPECT_GT(joiner_drops.front().second, 0u);
+  for (const auto& [frame, n] : joiner_drops) EXPECT_EQ(n, joiner_drops.front().second) << "frame " << frame;
+  std::printf("[WHOLE] joined alone: the joiner's link chip dropped %u of the host's packets before its driver ran\n",
+              joiner_drops.front().second);
+  for (const auto& [frame, n] : status_drops(hosting.log)) EXPECT_EQ(n, 0u) << "the host, frame " << frame;
 
   // The host plays alone from its game's start to the end: one change of
   // the top-level mode to 6 and none after it, link mode 1, and its
@@ -204,8 +215,6 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
     EXPECT_EQ(joining.sword(kRequestCounter), 0);
   }
   EXPECT_EQ(joining.sword(kHoldFlag), 1);
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace

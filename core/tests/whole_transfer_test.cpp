@@ -97,26 +97,24 @@ std::vector<u16> live_ids(const whole_run& r) {
 }
 
 TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
-  char watch[160];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt, kPeerTypeAt,
-                kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt, kLatchAt);
-  const std::string run = copy_run(watch, kFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + join_pulls() + "," +
-                           press(kTestSwitch, kTestAt, kTestFrames) + " VDVR_RAMDUMP=" + std::to_string(kTestAt) +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "transfer");
+  linked_pair run;
+  if (!run_linked({.name = "transfer",
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = 0,
+                   .watch = {kTopModeAt, kSceneAt, kPeerTypeAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt,
+                             kLatchAt},
+                   .host = {.coins = 2, .presses = "", .aim = ""},
+                   .joiner = {.joins_game = true,
+                              .presses = press(kTestSwitch, kTestAt, kTestFrames),
+                              .aim = "",
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = kTestAt}},
+                  run))
+    return;
+  const whole_run(&r)[2] = run.r;
+  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
   // One session: the joiner never leaves.
@@ -246,7 +244,7 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   // are what makes them equal. The view and colour block holds no saved
   // view here (the word screen has none to save): the run of a game joined
   // while it is played shows its copy.
-  const whole_run joined_before = ram_dump(dirs[1], kTestAt);
+  const whole_run joined_before = ram_dump(run.stage.dirs[1], kTestAt);
   ASSERT_GE(joined_before.ram.size(), 0x400000u) << "no RAM dump of the joiner at its test switch";
   for (const block& b : {block{kBlock52, 32}, block{kBlock53, 52}, block{kBlock54, 60}})
     expect_copied(joined_before, joining, hosting, b, b.at != kBlock54);
@@ -279,8 +277,6 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
       EXPECT_EQ(joining.sword(to + PR_SEG_FRAMES), sext(hosting.word(from + PR_SEG_FRAMES), 16)) << std::hex << to;
     }
   }
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 // ---- A cabinet that joins a linked game while it is played. In the set's
@@ -358,6 +354,23 @@ u32 part_of(const whole_run& r, u32 head, s16 number) {
   return 0;
 }
 
+// The end of a linked copy's command: its RAM watch (" VDVR_RAMWATCH=..."),
+// then the program in its window for that many frames, its console in
+// stdout.txt and stderr.txt.
+std::string copy_run(const char* watch, u32 frames) {
+  return std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
+         " >stdout.txt 2>stderr.txt </dev/null";
+}
+
+// Runs the host's and the joining copy's commands together and, once both
+// have ended, stops the watcher and reads both copies.
+void run_pair(const std::string& host, const std::string& join, start_watch& windows, const std::string (&dirs)[2],
+              whole_run (&r)[2], const char* name) {
+  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
+  windows.finish();
+  read_pair(dirs, r, name);
+}
+
 TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   pair_stage stage;
   const std::string why = stage.prepare();
@@ -368,7 +381,7 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
     ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " --joinable " + dir + " >/dev/null"), 0) << dir;
   start_watch windows;
   ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0);
+  const std::string common = copy_env(0) + " ";
   char watch[160];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt, kOwnStatusAt, kRequestAt,
                 kSendStateAt, 0x2CEC17u);

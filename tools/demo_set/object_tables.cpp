@@ -43,7 +43,7 @@ enum : u32 {
   C_RESUME = 0x05,       // the common frame script's end: the object's own script resumes
 };
 constexpr u32 kFirstFreeCode = 0x06;
-constexpr u32 kEventToKey = 0x800BB7CCu, kNoKey = 0xFFFFFFFFu;
+constexpr u32 kEventToKey = 0x800BB7CCu, kReleaseByKeys = 0x800B9D88u, kNoKey = 0xFFFFFFFFu;
 // The stage script's choice of road: the word it loads (the bookkeeping's
 // count of coins), the count up to which the first road is taken (a game
 // started with more coins takes the second), and the length of the test
@@ -542,6 +542,14 @@ u32 put_object_tables(guest_image& img) {
       // object itself (key 0 would name the first object whose key is 0,
       // which is not the same object on two linked copies).
       if (kTriedCommands[chain[k] - kFirstFreeCode] == kEventToKey) img.w32(at + 4, kNoKey);
+      // The release's key list: none (-1, the empty list). A list at
+      // address 0 would take the program's own words for keys, up to the
+      // first -1 among them: about 290,000 walks of the object list, each
+      // ending at the first live object with that key, quick while one
+      // whose key is 0 stands near the list's head and otherwise hundreds
+      // of frames without a pass of the main loop, and each releasing an
+      // object whose key a program word happens to equal.
+      if (kTriedCommands[chain[k] - kFirstFreeCode] == kReleaseByKeys) img.w32(at + 4, kNoKey);
     }
     img.w32(s + 4 + 4 * kCommandWords * u32(chain.size()), kScriptEnd);
     keys.push_back(s);
