@@ -90,9 +90,13 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
 // Show the selector's label at column a0, row a1.
 GUEST_ROUTINE(800CF93C, 800CF95C) {
   gx::frame fr(24, 16);
-  g::charge(2);
-  if (!print(0x800CF94Cu, g::rs(g::A0), g::rs(g::A1), kSelectorLabel, ATTR_TEXT)) return;
-  g::charge(2);
+  // The column and row pass on in a0 and a1; the label's address takes two
+  // instructions, the second in the call's delay slot, the attribute one.
+  g::r(g::A2, kSelectorLabel);
+  g::r(g::A3, ATTR_TEXT);
+  g::charge(4);  // the frame, ra kept, the label's high half, the attribute
+  if (!g::call(kPrint, 0x800CF94Cu)) return;
+  g::charge(1);  // ra back; sp in the return's delay slot
   fr.pop();
   g::ret();
 }
