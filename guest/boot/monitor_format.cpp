@@ -179,10 +179,10 @@ GUEST_ROUTINE(BFC05724, BFC05754) {
   g::r(g::A1, home + 8);
   g::r(g::A2, PUT_BUFFER);
   g::r(g::A3, home);
-  g::charge(10);
+  gx::stretch(0xBFC05724u, 0xBFC0573Cu);
   if (!g::call(FORMAT, 0xBFC05740u)) return;
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(0xBFC05748u, 0xBFC05754u);
   ret_from(ra);
 }
 
@@ -193,13 +193,13 @@ GUEST_ROUTINE(BFC0579C, BFC057C8) {
   const u32 ra = g::r(g::RA);
   g::frame fr(24);
   const u32 link = port();
-  g::charge(8);
+  gx::stretch(0xBFC0579Cu, 0xBFC057B0u);
   if (link != 0) {
     g::r(g::A0, g::r(g::A1));
     if (!call_slot(link + PR_CONSOLE, 0xBFC057B4u)) return;
   }
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(0xBFC057BCu, 0xBFC057C8u);
   ret_from(ra);
 }
 
@@ -213,10 +213,10 @@ GUEST_ROUTINE(BFC057D0, BFC057F8) {
   g::r(g::A1, home + 4);
   g::r(g::A2, PUT_CONSOLE);
   g::r(g::A3, 0);
-  g::charge(8);
+  gx::stretch(0xBFC057D0u, 0xBFC057E0u);
   if (!g::call(FORMAT, 0xBFC057E4u)) return;
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(0xBFC057ECu, 0xBFC057F8u);
   ret_from(ra);
 }
 
@@ -234,10 +234,10 @@ GUEST_ROUTINE(BFC057FC, BFC05838) {
   g::r(g::A1, pointer);
   g::r(g::A2, PUT_CONSOLE);
   g::r(g::A3, 0);
-  g::charge(12);
+  gx::stretch(0xBFC057FCu, 0xBFC0581Cu);
   if (!g::call(FORMAT, 0xBFC05820u)) return;
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(0xBFC05828u, 0xBFC05838u);
   ret_from(ra);
 }
 

@@ -4,6 +4,7 @@
 // that turn a frame into a reply, an error reply with a status code and a
 // text, or an empty copy of itself.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -142,18 +143,21 @@ GUEST_ROUTINE(BFC058D4, BFC05928) {
   g::frame fr(32);
   const u32 port_rec = g::r(g::A0), frame = g::r(g::A1);
   g::r(g::A0, 0);
-  g::charge(6);
+  gx::stretch(0xBFC058D4u, 0xBFC058E4u);
   if (!g::call(ORDER16, 0xBFC058E8u)) return;
   g::pc(0xBFC058F0u);
   g::wr16(frame + MF_LENGTH, u16(g::r(g::V0)));
   g::r(g::A0, frame);
   g::r(g::A1, 8);
-  g::charge(3);
+  gx::stretch(0xBFC058F0u, 0xBFC058F8u);
   if (!g::call(CHECKSUM, 0xBFC058FCu)) return;
   g::pc(0xBFC05904u);
   g::wr8(frame + MF_CHECKSUM, u8(g::r(g::V0)));
-  if (!send_frame(port_rec, frame, 8, 0xBFC05914u)) return;
+  g::r(g::A0, frame);
+  g::r(g::A1, 8);
+  gx::stretch(0xBFC05904u, 0xBFC05910u);
+  if (!call_slot(port_rec + PR_SEND, 0xBFC05914u)) return;
   fr.pop();
-  g::charge(4);
+  gx::exit_stretch(0xBFC0591Cu, 0xBFC05928u);
   ret_from(ra);
 }

@@ -4,6 +4,7 @@
 // error reply; a reply with more payload than the request is built in a
 // buffer on the handler's stack under a copy of the request's header.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -24,11 +25,11 @@ GUEST_ROUTINE(BFC03F68, BFC03F88) {
   const u32 ra = g::r(g::RA);
   g::frame fr(24);
   const u32 d = g::r(g::A0), frame = g::r(g::A1);
-  g::charge(4);
+  gx::stretch(0xBFC03F68u, 0xBFC03F70u);
   if (!send_reply(g::rd32(d + MD_PORT), frame, 0, 0xBFC03F74u)) return;
   g::r(g::V0, 0);
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(0xBFC03F7Cu, 0xBFC03F88u);
   ret_from(ra);
 }
 

@@ -4,6 +4,7 @@
 // that resumes the loaded program through the run-mode routine, and the call
 // of the first service-table entry.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -100,10 +101,10 @@ GUEST_ROUTINE(BFC03950, BFC03978) {
   const u32 table = g::rd32(state(MS_SERVICES));
   g::r(g::A0, 0);
   g::r(g::A1, 0xFFFFFFFFu);
-  g::charge(6);
+  gx::stretch(0xBFC03950u, 0xBFC03960u);
   g::pc(0xBFC03964u);
   if (!g::call_ptr(g::rd32(table))) return;
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(0xBFC0396Cu, 0xBFC03978u);
   ret_from(ra);
 }

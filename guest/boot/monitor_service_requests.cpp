@@ -82,10 +82,11 @@ void copy_reply(u32 dest_word, u32 count_word, u32 base) {
   ret_from(ra);
 }
 
-// A reply routine that returns a constant.
+// A reply routine that returns a constant: its return and the move of the
+// constant in the return's delay slot, the whole of its two words.
 void constant_reply(u32 base, u32 v0) {
   g::pc(base);
-  g::charge(2);
+  gx::exit_stretch(base, base + 4);
   g::r(g::V0, v0);
   g::ret();
 }

@@ -10,11 +10,15 @@ using prog::kOfferEvent67;
 // v0 = the offer's result for player 1.
 GUEST_ROUTINE(800E4220, 800E4244) {
   gx::frame fr(24, 16);
+  gx::stretch(0x800E4220u, 0x800E4224u);
   g::pc(0x800E4228u);
-  if (!gx::call1(kOfferEvent67, 0x800E4228u, 0)) return;
+  // Each argument is set in its jal's delay slot.
+  g::r(g::A0, 0);
+  if (!g::call(kOfferEvent67, 0x800E4228u)) return;
   g::pc(0x800E4230u);
-  if (!gx::call1(kOfferEvent67, 0x800E4230u, 1)) return;
-  g::charge(3);
+  g::r(g::A0, 1);
+  if (!g::call(kOfferEvent67, 0x800E4230u)) return;
   fr.pop();
+  gx::exit_stretch(0x800E4238u, 0x800E4244u);
   g::ret();
 }

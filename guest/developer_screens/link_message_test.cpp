@@ -28,7 +28,7 @@ GUEST_ROUTINE(800CC95C, 800CC990) {
 GUEST_ROUTINE(800CC994, 800CC9A0) {
   const u32 out = g::r(g::A0);
   g::wr8(out, 0x02);
-  g::charge(4);
+  gx::exit_stretch(0x800CC994u, 0x800CC9A0u);
   ret_v0(out + 1);
 }
 

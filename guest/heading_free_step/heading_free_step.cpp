@@ -15,10 +15,10 @@ GUEST_ROUTINE(800DF340, 800DF36C) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::wr32(rec + object_pool::REC_BLOCK, g::rd32(rec + object_pool::REC_BLOCK) & ~kHeadingTurn);
-  g::charge(6);
+  gx::stretch(0x800DF340u, 0x800DF354u);
   g::pc(0x800DF358u);
   if (!g::call(kObjectStep, 0x800DF358u)) return;
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(0x800DF360u, 0x800DF36Cu);
   g::ret();
 }

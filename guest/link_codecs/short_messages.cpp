@@ -157,7 +157,7 @@ GUEST_ROUTINE(800AB844, 800AB870) {
 GUEST_ROUTINE(800AB874, 800AB880) {
   const u32 a0 = g::r(g::A0);
   g::wr8(a0, 0x10);
-  g::charge(3);
+  gx::exit_stretch(0x800AB874u, 0x800AB880u);
   give(a0 + 1);
 }
 

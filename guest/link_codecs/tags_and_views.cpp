@@ -87,11 +87,11 @@ GUEST_ROUTINE(800AE0A0, 800AE1F0) {
 GUEST_ROUTINE(800AE1F4, 800AE200) {
   const u32 a0 = g::r(g::A0);
   g::wr8(a0, 0x36);
-  g::charge(3);
+  gx::exit_stretch(0x800AE1F4u, 0x800AE200u);
   give(a0 + 1);
 }
 GUEST_ROUTINE(800AE204, 800AE208) {
-  g::charge(1);
+  gx::exit_stretch(0x800AE204u, 0x800AE208u);
   give(g::r(g::A0));
 }
 // a1 = {byte, halfword at +2}. v0 = a0 + 4.
@@ -105,7 +105,7 @@ GUEST_ROUTINE(800AE20C, 800AE23C) {
   give(out.p);
 }
 GUEST_ROUTINE(800AE240, 800AE244) {
-  g::charge(1);
+  gx::exit_stretch(0x800AE240u, 0x800AE244u);
   give(g::r(g::A0) + 3);
 }
 
@@ -117,7 +117,7 @@ GUEST_ROUTINE(800AE248, 800AE288) {
   out.b(0x38);
   out.b(g::rd8(blk));
   out.w(g::rd32(blk + 4));
-  g::charge(16);
+  gx::exit_stretch(0x800AE248u, 0x800AE288u);
   give(out.p);
 }
 
@@ -128,11 +128,13 @@ GUEST_ROUTINE(800AE28C, 800AE2E8) {
   gx::frame fr(24, 16);
   reader in{a0};
   const u32 a = in.b(), w = in.w();
-  g::charge(16);
-  if (!gx::call_args(kStatusSetMode, 0x800AE2CCu, 2, a, w)) return;  // sets them when a differs
+  g::r(g::A0, a);
+  g::r(g::A1, w);
+  gx::stretch(0x800AE28Cu, 0x800AE2C8u);
+  if (!g::call(kStatusSetMode, 0x800AE2CCu)) return;  // sets them when a differs
   g::r(g::V0, a0 + 5);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(0x800AE2D4u, 0x800AE2E8u);
   g::ret();
 }
 
@@ -143,15 +145,19 @@ GUEST_ROUTINE(800AE2EC, 800AE370) {
   g::pc(0x800AE2ECu);
   writer out{g::rd32(kStreamPtr)};
   out.b(0x39);
-  g::charge(4);
+  gx::stretch(0x800AE2ECu, 0x800AE304u);
   for (u32 at : {kViewFloatA, kViewFloatB}) {
-    g::pc(at == kViewFloatA ? 0x800AE308u : 0x800AE334u);
+    const bool first = at == kViewFloatA;
+    g::pc(first ? 0x800AE308u : 0x800AE334u);
     const s32 v = g::fs::trunc(g::rdf(at) * g::rdf(kViewScale));
     out.w(u32(v));
-    g::charge(16);
+    if (first)
+      gx::stretch(0x800AE308u, 0x800AE330u);
+    else
+      gx::stretch(0x800AE334u, 0x800AE360u);
   }
   g::pc(0x800AE364u);
   g::wr32(kStreamPtr, out.p);
-  g::charge(2);
+  gx::exit_stretch(0x800AE364u, 0x800AE370u);
   give(out.p);
 }

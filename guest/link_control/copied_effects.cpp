@@ -21,7 +21,7 @@ GUEST_ROUTINE(800B19DC, 800B19F4) {
   writer out{g::r(g::A0)};
   out.b(0x5F);
   out.b(g::rd8(g::r(g::A1) + 3));
-  g::charge(6);
+  gx::exit_stretch(0x800B19DCu, 0x800B19F4u);
   give(out.p);
 }
 
@@ -44,7 +44,7 @@ GUEST_ROUTINE(800B1A2C, 800B1A50) {
   const u32 code = g::rd32(g::r(g::A1));
   out.b(0x60);
   out.h(code);
-  g::charge(9);
+  gx::exit_stretch(0x800B1A2Cu, 0x800B1A50u);
   give(out.p);
 }
 

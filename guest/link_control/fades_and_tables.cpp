@@ -23,14 +23,16 @@ void finish(const gx::frame& fr, u32 v0) {
   g::ret();
 }
 
-// Fade encoders: opcode, the colour's low 24 bits, then the bytes from +4.
-void encode_fade(u32 op, u32 n) {
+// Fade encoders: opcode, the colour's low 24 bits, then the bytes from +4;
+// straight through their words from `base` to `last` (the return's delay
+// slot).
+void encode_fade(u32 op, u32 n, u32 base, u32 last) {
   writer out{g::r(g::A0)};
   const u32 a = g::r(g::A1);
   out.b(op);
   out.w24(g::rd32(a));
   for (u32 k = 0; k < n; ++k) out.b(g::rd8(a + 4 + k));
-  g::charge(12 + 3 * int(n));
+  gx::exit_stretch(base, last);
   give(out.p);
 }
 
@@ -82,13 +84,13 @@ GUEST_ROUTINE(800B1D04, 800B1D9C) {
 }
 
 // ---- 0x68-0x6B: screen colour fades ------------------------------------------------------------------
-GUEST_ROUTINE(800B1DA0, 800B1DD8) { encode_fade(0x68, 1); }
+GUEST_ROUTINE(800B1DA0, 800B1DD8) { encode_fade(0x68, 1, 0x800B1DA0u, 0x800B1DD8u); }
 GUEST_ROUTINE(800B1DDC, 800B1E58) { decode_fade(kFadeDown, false, 0x800B1E2Cu); }
-GUEST_ROUTINE(800B1E5C, 800B1E94) { encode_fade(0x69, 1); }
+GUEST_ROUTINE(800B1E5C, 800B1E94) { encode_fade(0x69, 1, 0x800B1E5Cu, 0x800B1E94u); }
 GUEST_ROUTINE(800B1E98, 800B1F14) { decode_fade(kFadeUp, false, 0x800B1EE8u); }
-GUEST_ROUTINE(800B1F18, 800B1F5C) { encode_fade(0x6A, 2); }
+GUEST_ROUTINE(800B1F18, 800B1F5C) { encode_fade(0x6A, 2, 0x800B1F18u, 0x800B1F5Cu); }
 GUEST_ROUTINE(800B1F60, 800B1FE8) { decode_fade(kFallLimited, true, 0x800B1FB8u); }
-GUEST_ROUTINE(800B1FEC, 800B2030) { encode_fade(0x6B, 2); }
+GUEST_ROUTINE(800B1FEC, 800B2030) { encode_fade(0x6B, 2, 0x800B1FECu, 0x800B2030u); }
 GUEST_ROUTINE(800B2034, 800B20BC) { decode_fade(kRiseLimited, true, 0x800B208Cu); }
 
 // ---- 0x6C-0x6E: colour-table transition parameters ----------------------------------------------

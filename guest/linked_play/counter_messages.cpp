@@ -10,14 +10,15 @@ namespace {
 constexpr u32 kCountOne = 0x800B80B4u;  // (block, selector): +1, not on remote objects
 constexpr u32 kCountBy = 0x800B80ECu;   // (block, selector, amount)
 
-// Encoder: opcode, object id, and the amount byte when `amount`.
-void encode(u32 op, bool amount) {
+// Encoder: opcode, object id, and the amount byte when `amount`; straight
+// through its words from `base` to `last` (the return's delay slot).
+void encode(u32 op, bool amount, u32 base, u32 last) {
   const u32 a1 = g::r(g::A1);
   writer out{g::r(g::A0)};
   out.b(op);
   out.h(g::rd16(a1));
   if (amount) out.b(g::rd8(a1 + 2));
-  g::charge(amount ? 12 : 9);
+  gx::exit_stretch(base, last);
   give(out.p);
 }
 
@@ -52,11 +53,11 @@ void decode(u32 sel, bool amount, u32 at) {
 
 }  // namespace
 
-GUEST_ROUTINE(800AF5EC, 800AF610) { encode(0x47, false); }
-GUEST_ROUTINE(800AF614, 800AF638) { encode(0x48, false); }
+GUEST_ROUTINE(800AF5EC, 800AF610) { encode(0x47, false, 0x800AF5ECu, 0x800AF610u); }
+GUEST_ROUTINE(800AF614, 800AF638) { encode(0x48, false, 0x800AF614u, 0x800AF638u); }
 GUEST_ROUTINE(800AF63C, 800AF698) { decode(0, false, 0x800AF63Cu); }
 GUEST_ROUTINE(800AF69C, 800AF6F8) { decode(1, false, 0x800AF69Cu); }
-GUEST_ROUTINE(800AF6FC, 800AF72C) { encode(0x49, true); }
-GUEST_ROUTINE(800AF730, 800AF760) { encode(0x4A, true); }
+GUEST_ROUTINE(800AF6FC, 800AF72C) { encode(0x49, true, 0x800AF6FCu, 0x800AF72Cu); }
+GUEST_ROUTINE(800AF730, 800AF760) { encode(0x4A, true, 0x800AF730u, 0x800AF760u); }
 GUEST_ROUTINE(800AF764, 800AF7D4) { decode(0, true, 0x800AF764u); }
 GUEST_ROUTINE(800AF7D8, 800AF848) { decode(1, true, 0x800AF7D8u); }

@@ -52,6 +52,6 @@ GUEST_ROUTINE(800B9960, 800B9A60) {
 // No operation.
 GUEST_ROUTINE(800B9F28, 800B9F34) {
   advance(g::r(g::A0), 4);
-  g::charge(5);
+  gx::exit_stretch(0x800B9F28u, 0x800B9F34u);
   g::ret();
 }

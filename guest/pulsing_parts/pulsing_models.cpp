@@ -104,13 +104,17 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
   leave();
 }
 
-// An entry routine: a0 passed on, the model numbers loaded, the call.
-void entry(u32 base, u32 target, u32 a1, u32 a2, u32 a3) {
+// An entry routine: a0 passed on, the model numbers loaded, the call at
+// base + 0x14; its words end at `last` (the return's delay slot).
+void entry(u32 base, u32 last, u32 target, u32 a1, u32 a2, u32 a3) {
   gx::frame fr(24, 16);
-  g::charge(4);
-  if (!gx::call_args(target, base + 0x14, 3, g::r(g::A0), a1, a2, a3)) return;
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::r(g::A3, a3);
+  gx::stretch(base, base + 0x10);
+  if (!g::call(target, base + 0x14)) return;
   fr.pop();
-  g::charge(3);
+  gx::exit_stretch(base + 0x1C, last);
   g::ret();
 }
 
@@ -119,8 +123,12 @@ void entry(u32 base, u32 target, u32 a1, u32 a2, u32 a3) {
 GUEST_ROUTINE(800EE29C, 800EEA50) { pulse(0x800EE29Cu, kPair, 2, kPairConsts, true); }
 
 // The pair, pulsing for as long as the record lives (one routine at two addresses).
-GUEST_ROUTINE(800EEA54, 800EEA74) { entry(0x800EEA54u, 0x800EE29Cu, kPairModelA, kPairModelB, g::r(g::A3)); }
-GUEST_ROUTINE(800EEAD4, 800EEAF4) { entry(0x800EEAD4u, 0x800EE29Cu, kPairModelA, kPairModelB, g::r(g::A3)); }
+GUEST_ROUTINE(800EEA54, 800EEA74) {
+  entry(0x800EEA54u, 0x800EEA74u, 0x800EE29Cu, kPairModelA, kPairModelB, g::r(g::A3));
+}
+GUEST_ROUTINE(800EEAD4, 800EEAF4) {
+  entry(0x800EEAD4u, 0x800EEAF4u, 0x800EE29Cu, kPairModelA, kPairModelB, g::r(g::A3));
+}
 
 // The pair for one half pulse from counter 30, then the record's end.
 GUEST_ROUTINE(800EEA78, 800EEAD0) {
@@ -143,5 +151,9 @@ GUEST_ROUTINE(800EEA78, 800EEAD0) {
 
 GUEST_ROUTINE(800EEAF8, 800EF458) { pulse(0x800EEAF8u, kTrio, 3, kTrioConsts, false); }
 
-GUEST_ROUTINE(800EF45C, 800EF480) { entry(0x800EF45Cu, 0x800EEAF8u, kPairModelA, kPairModelB, kTrioModel3); }
-GUEST_ROUTINE(800EF484, 800EF4A8) { entry(0x800EF484u, 0x800EEAF8u, 0xFFFFFFFFu, kPairModelB, kTrioModel3); }
+GUEST_ROUTINE(800EF45C, 800EF480) {
+  entry(0x800EF45Cu, 0x800EF480u, 0x800EEAF8u, kPairModelA, kPairModelB, kTrioModel3);
+}
+GUEST_ROUTINE(800EF484, 800EF4A8) {
+  entry(0x800EF484u, 0x800EF4A8u, 0x800EEAF8u, 0xFFFFFFFFu, kPairModelB, kTrioModel3);
+}

@@ -20,7 +20,8 @@ void start_wrapper(u32 member, u32 site) {
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   mark(rec);
-  if (!gx::call_args(member, site, 1, rec)) return;
+  // a0 is still the record: the call moves nothing.
+  if (!gx::call_args(member, site, 0, rec)) return;
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();
@@ -59,7 +60,7 @@ void install_count(u32 rec, u32 object_field) {
   mark(rec);
   g::wr16(rec + PR_BOB_LEAD, g::rd16(g::rd32(rec + object_field) + 6));
   g::wr32(rec + PR_UPDATE, kSwayDrawRise);
-  g::charge(6);
+  g::charge(5);
   g::ret();
 }
 
@@ -112,7 +113,7 @@ GUEST_ROUTINE(800A3ED0, 800A3EE8) {
   g::pc(0x800A3ED0u);
   mark(rec);
   g::wr32(rec + PR_COUNTER, 0x20000);
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }
 
@@ -131,13 +132,13 @@ GUEST_ROUTINE(800A3F70, 800A4010) {
   for (u32 k = 0; k < 12; k += 4) g::wr32(rec + PR_BOB_LAST_POS + k, g::rd32(rec + PR_POS + k));
   for (u32 off = PR_SWAY_OFFSET; off <= PR_SWAY_VELOCITY + 8; off += 4) g::wr32(rec + off, 0);
   for (u32 k = 0; k < 6; k += 2) g::wr16(rec + PR_SWAY_START_ANGLES + k, g::rd16(rec + PR_ANGLES + k));
-  g::charge(30);
+  g::charge(24);
   g::wr16(rec + PR_BOB_LEAD, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 6));
   g::wr16(rec + PR_BOB_RAMP, g::rd16(rec + PR_TRACK_LEN));
   g::wr16(rec + PR_TRACK_LEN, g::rd16(g::rd32(rec + PR_IDLE_OBJECT) + 10));
   g::wr16(rec + PR_TRACK_POS, 0);
   g::wr32(rec + PR_UPDATE, kSwayDrawRamp);
-  g::charge(14);
+  g::charge(11);
   g::ret();
 }
 

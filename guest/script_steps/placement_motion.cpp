@@ -146,6 +146,6 @@ GUEST_ROUTINE(800CBC10, 800CBC44) {
 GUEST_ROUTINE(800CBC48, 800CBC54) {
   const u32 rec = g::r(g::A0);
   g::wr16(rec + in_block(OBJ_COUNT16), g::rd16(rec + in_block(OBJ_AGE)));
-  g::charge(3);
+  gx::exit_stretch(0x800CBC48u, 0x800CBC54u);
   done(1);
 }

@@ -31,7 +31,7 @@ GUEST_ROUTINE(800CB2E0, 800CB2F8) {
   const u32 rec = g::r(g::A0);
   const u32 v = u32(g::rd16(rec + in_block(OBJ_TRACK_SELECT))) | (1u << (g::r(g::A1) & 31));
   g::wr16(rec + in_block(OBJ_TRACK_SELECT), u16(v));
-  g::charge(7);
+  gx::exit_stretch(0x800CB2E0u, 0x800CB2F8u);
   done(1);
 }
 

@@ -4,6 +4,7 @@
 // halfwords; the routines of the steps, handlers, initialisers and setters.
 #pragma once
 #include "guest/jointed_part_poses/jointed_part_poses.h"
+#include "guest/gx.h"
 #include "guest/program_addresses.h"
 
 namespace sliding_parts {
@@ -78,10 +79,11 @@ inline bool move(u32 h, u32 o, u32 t, u32 s, s32 factor, bool forward, u32 at, i
 }
 
 // The setters of a part's state field: the game-state word keeps the bits
-// of `keep` and takes those of `field`; then the routine returns.
-inline void set_state(u32 keep, u32 field) {
+// of `keep` and takes those of `field`; then the routine returns, straight
+// through its words from `base` to `last` (the return's delay slot).
+inline void set_state(u32 base, u32 last, u32 keep, u32 field) {
   g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & keep) | field);
-  g::charge(6);
+  gx::exit_stretch(base, last);
   g::ret();
 }
 

@@ -64,10 +64,12 @@ constexpr member kMembers[] = {
     {0x800D4BBCu, 0x8000u, true, 0, 0xAAAB, 0x180, 8, -1},
 };
 
-void set_bit(u32 base, u32 bit) {
+// Its words run from `base` to `last` (the return's delay slot): a bit of
+// the high half takes a lui and an or, 0x8000 a single ori.
+void set_bit(u32 base, u32 last, u32 bit) {
   g::pc(base);
   g::wr32(kGameState, g::rd32(kGameState) | bit);
-  g::charge(6);
+  gx::exit_stretch(base, last);
   g::ret();
 }
 
@@ -118,10 +120,10 @@ GUEST_ROUTINE(800D327C, 800D3428) {
   g::ret();
 }
 
-GUEST_ROUTINE(800D4824, 800D483C) { set_bit(0x800D4824u, 0x40000u); }
-GUEST_ROUTINE(800D4C98, 800D4CB0) { set_bit(0x800D4C98u, 0x20000u); }
-GUEST_ROUTINE(800D4CB4, 800D4CCC) { set_bit(0x800D4CB4u, 0x10000u); }
-GUEST_ROUTINE(800D4CD0, 800D4CE4) { set_bit(0x800D4CD0u, 0x8000u); }
+GUEST_ROUTINE(800D4824, 800D483C) { set_bit(0x800D4824u, 0x800D483Cu, 0x40000u); }
+GUEST_ROUTINE(800D4C98, 800D4CB0) { set_bit(0x800D4C98u, 0x800D4CB0u, 0x20000u); }
+GUEST_ROUTINE(800D4CB4, 800D4CCC) { set_bit(0x800D4CB4u, 0x800D4CCCu, 0x10000u); }
+GUEST_ROUTINE(800D4CD0, 800D4CE4) { set_bit(0x800D4CD0u, 0x800D4CE4u, 0x8000u); }
 
 GUEST_ROUTINE(800D4840, 800D4918) { event_swing(kMembers[0]); }
 GUEST_ROUTINE(800D491C, 800D49F4) { event_swing(kMembers[1]); }

@@ -192,7 +192,7 @@ GUEST_ROUTINE(801141AC, 80114298) {
 GUEST_ROUTINE(8011429C, 801142AC) {
   g::pc(0x801142A4u);
   gx::io_wr16(kK8w2Control, 0x8000);
-  g::charge(4);
+  gx::exit_stretch(0x8011429Cu, 0x801142ACu);
   g::ret();
 }
 

@@ -255,7 +255,7 @@ GUEST_ROUTINE(80113B6C, 80113B94) {
 GUEST_ROUTINE(80113C40, 80113C64) {
   g::pc(0x80113C40u);
   put(tile_addr(g::rs(g::A0), g::rs(g::A1)), (g::r(g::A3) & TILE_CHAR) | g::r(g::A2));
-  g::charge(9);
+  gx::exit_stretch(0x80113C40u, 0x80113C64u);
   g::ret();
 }
 

@@ -3,19 +3,20 @@
 // copied into glyph slots 0-959, a cleared page; and one text colour taken
 // from a small colour table.
 #include "guest/system_drivers/system_drivers.h"
+#include "guest/gx.h"
 
 using namespace system_drivers;
 
 // Text-layer start-up: scroll registers, character set, cleared page.
 GUEST_ROUTINE(80113680, 801136AC) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  gx::stretch(0x80113680u, 0x80113684u);
   if (!g::call(kScrollSetup, 0x80113688u)) return;
   if (!g::call(kLoadGlyphs, 0x80113690u)) return;
   if (!g::call(kClearText, 0x80113698u)) return;
   g::pc(0x801136A0u);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(0x801136A0u, 0x801136ACu);
   g::ret();
 }
 

@@ -88,7 +88,7 @@ GUEST_ROUTINE(8010FCC8, 8010FCE4) {
   const u32 entry = cache_entry(g::r(g::A0));
   g::wr16(entry, u16(g::r(g::A0)));
   g::wr16(entry + 2, u16(g::r(g::A1)));
-  g::charge(8);
+  gx::exit_stretch(0x8010FCC8u, 0x8010FCE4u);
   g::ret();
 }
 

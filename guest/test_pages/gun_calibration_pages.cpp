@@ -3,6 +3,7 @@
 // the references in the settings block and handing them to the aim code;
 // and the step of the gun code's own capture-and-test screen.
 #include "guest/test_pages/test_pages.h"
+#include "guest/gx.h"
 #include "guest/program_addresses.h"
 
 using namespace test_pages;
@@ -155,9 +156,10 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
 GUEST_ROUTINE(8000FE34, 8000FE54) {
   gx::frame fr(24, 16);
   g::pc(0x8000FE3Cu);
-  g::charge(3);
-  if (!screens::call1(kCaptureStep, 0x8000FE44u, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START))) return;
-  g::charge(3);
+  g::r(g::A0, g::rd16(kSwitchNew) & (SW_CONFIRM | SW_START));
+  gx::stretch(0x8000FE34u, 0x8000FE40u);
+  if (!g::call(kCaptureStep, 0x8000FE44u)) return;
   fr.pop();
+  gx::exit_stretch(0x8000FE4Cu, 0x8000FE54u);
   g::ret();
 }

@@ -3,6 +3,7 @@
 // opened from a track bank into a state that the caller owns and evaluated
 // at any frame from per-frame tables, constants or key streams.
 #include "guest/tracks/tracks.h"
+#include "guest/gx.h"
 
 using namespace tracks;
 
@@ -274,7 +275,7 @@ void count_of(u32 table, u32 at) {
   const u32 bank = g::rd32(bank_entry(table, g::r(g::A0) & 0xFFFFu));
   const s32 n = g::rds16(bank);
   g::r(g::V0, u32(s32(g::rds16(bank + 2u * u32(n) + 2u))));
-  g::charge(11);
+  gx::exit_stretch(at, at + 0x28);
   g::ret();
 }
 }  // namespace
