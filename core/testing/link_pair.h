@@ -438,11 +438,13 @@ struct host_plan {
 
 // What the joining copy is given.
 struct joiner_plan {
-  // It joins the host's game in play: its online layer holds its switches
-  // until the host's first frame of play (VDL_JOIN_WAIT=0) and its join
-  // pulls (join_pulls) start its game. Otherwise it goes by its session
+  // Its online layer holds its switches until the host's first frame of
+  // play comes in (VDL_JOIN_WAIT=0). Otherwise it goes by its session
   // script alone.
-  bool joins_game;
+  bool waits_for_play;
+  // Its join pulls (join_pulls) start its game once the host's play has
+  // come in.
+  bool pulls_to_join;
   std::string presses, aim;  // its further VDL_PRESS entries and its VDL_AIM
   std::string script;        // its session script ("": join at frame 60)
   // "" when the two copies start together; otherwise the joiner starts once
@@ -450,6 +452,11 @@ struct joiner_plan {
   std::string start_marker;
   u32 ram_dump_at;  // the frame at which its RAM is dumped (VDVR_RAMDUMP), 0: none
 };
+
+// The form of the demonstration set in both copies' folders: as the set's
+// maker writes it, or rewritten as its joinable form (`--joinable`), in
+// which the other cabinet's linked play gives link agreement code 5.
+enum class set_form { plain, joinable };
 
 // One linked run: what each copy is given, and how the two start.
 struct pair_plan {
@@ -459,6 +466,7 @@ struct pair_plan {
   // The pacing's lead limit of both copies in frames (VDL_NET_LEAD), or
   // kOwnPacing.
   int lead;
+  set_form set;
   std::vector<u32> watch;  // the bytes each copy's RAM watch notes (offsets in main RAM)
   host_plan host;
   joiner_plan joiner;
@@ -542,6 +550,11 @@ inline void run_linked(const pair_plan& plan, linked_pair& run) {
   if (run.stage.skip) GTEST_SKIP() << why;
   ASSERT_EQ(why, "");
   const std::string(&dirs)[2] = run.stage.dirs;
+  if (plan.set == set_form::joinable) {
+    for (const std::string& dir : dirs) {
+      ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " --joinable " + dir + " >/dev/null"), 0) << dir;
+    }
+  }
   const joiner_plan& j = plan.joiner;
   std::string gate;
   if (!j.start_marker.empty()) {
@@ -553,8 +566,8 @@ inline void run_linked(const pair_plan& plan, linked_pair& run) {
   std::string coins;
   for (int k = 0; k < plan.host.coins; ++k) coins = listed(coins, "1@" + std::to_string(600 + 40 * k) + "+6");
   const std::string host_settings = inputs(listed(coins, plan.host.presses), plan.host.aim) + " VDL_NET_SCRIPT=30:host";
-  const std::string join_settings = (j.joins_game ? " VDL_JOIN_WAIT=0" : "") +
-                                    inputs(j.joins_game ? listed(join_pulls(), j.presses) : j.presses, j.aim) +
+  const std::string join_settings = (j.waits_for_play ? " VDL_JOIN_WAIT=0" : "") +
+                                    inputs(j.pulls_to_join ? listed(join_pulls(), j.presses) : j.presses, j.aim) +
                                     " VDL_NET_SCRIPT='" + (j.script.empty() ? "60:join=" + lan_address() : j.script) +
                                     "'" + (j.ram_dump_at ? " VDVR_RAMDUMP=" + std::to_string(j.ram_dump_at) : "");
   const std::string host =

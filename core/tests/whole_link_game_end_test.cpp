@@ -56,16 +56,21 @@ std::vector<int> values_from(const std::vector<std::pair<u32, int>>& changes, u3
 
 TEST(WholeLink, TheJoinerTakesTheHostsNameEntryStateAndInitials) {
   linked_pair run;
-  if (!run_linked(
-          {.name = "linked name entry",
-           .frames = kFrames,
-           .host_frames = 0,
-           .lead = 0,
-           .watch = {kTopModeAt, kStateAt, kOtherStateAt, kTakenAt, kOtherNameAt},
-           .host = {.coins = 2, .presses = name_shots(), .aim = kNameAim},
-           .joiner =
-               {.joins_game = true, .presses = "", .aim = "", .script = "", .start_marker = "", .ram_dump_at = 0}},
-          run))
+  if (!run_linked({.name = "linked name entry",
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = 0,
+                   .set = set_form::plain,
+                   .watch = {kTopModeAt, kStateAt, kOtherStateAt, kTakenAt, kOtherNameAt},
+                   .host = {.coins = 2, .presses = name_shots(), .aim = kNameAim},
+                   .joiner = {.waits_for_play = true,
+                              .pulls_to_join = true,
+                              .presses = "",
+                              .aim = "",
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = 0}},
+                  run))
     return;
   const whole_run(&r)[2] = run.r;
   const start_watch& windows = run.windows;

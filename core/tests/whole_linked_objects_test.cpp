@@ -91,17 +91,22 @@ u32 object_with_id(const whole_run& r, u16 id) {
 
 TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   linked_pair run;
-  if (!run_linked(
-          {.name = "linked objects",
-           .frames = kFrames,
-           .host_frames = 0,
-           .lead = kLeadLimit,
-           .watch = {kColourBytes, kColourBytes + 1, kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1,
-                     kViewModeByte, kLinkFlagByte},
-           .host = {.coins = 3, .presses = "", .aim = ""},
-           .joiner =
-               {.joins_game = true, .presses = "", .aim = "", .script = "", .start_marker = "", .ram_dump_at = 0}},
-          run))
+  if (!run_linked({.name = "linked objects",
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = kLeadLimit,
+                   .set = set_form::plain,
+                   .watch = {kColourBytes, kColourBytes + 1, kColourBytes + 2, kCountByte, kCacheByte, kCacheByte + 1,
+                             kViewModeByte, kLinkFlagByte},
+                   .host = {.coins = 3, .presses = "", .aim = ""},
+                   .joiner = {.waits_for_play = true,
+                              .pulls_to_join = true,
+                              .presses = "",
+                              .aim = "",
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = 0}},
+                  run))
     return;
   const whole_run(&r)[2] = run.r;
   const whole_run& host_run = r[0];

@@ -98,16 +98,21 @@ u32 part_of(const whole_run& r, u32 head, s16 number) {
 
 TEST(WholeLinkedParts, SharedPartsMessagesLandOnTheOtherCabinet) {
   linked_pair run;
-  if (!run_linked(
-          {.name = "linked parts",
-           .frames = kFrames,
-           .host_frames = 0,
-           .lead = kLeadLimit,
-           .watch = {},
-           .host = {.coins = 4, .presses = "", .aim = ""},
-           .joiner =
-               {.joins_game = true, .presses = "", .aim = "", .script = "", .start_marker = "", .ram_dump_at = 0}},
-          run))
+  if (!run_linked({.name = "linked parts",
+                   .frames = kFrames,
+                   .host_frames = 0,
+                   .lead = kLeadLimit,
+                   .set = set_form::plain,
+                   .watch = {},
+                   .host = {.coins = 4, .presses = "", .aim = ""},
+                   .joiner = {.waits_for_play = true,
+                              .pulls_to_join = true,
+                              .presses = "",
+                              .aim = "",
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = 0}},
+                  run))
     return;
   const whole_run(&r)[2] = run.r;
   const whole_run& host_run = r[0];

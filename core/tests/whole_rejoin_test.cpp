@@ -94,10 +94,12 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
                    .frames = kFrames,
                    .host_frames = kHostFrames,
                    .lead = 0,
+                   .set = set_form::plain,
                    .watch = {kPeerTypeAt, kTopModeAt, kSceneAt, kLatchAt, kRequestAt, kOwnStatusAt, kPeerStatusAt,
                              kSendStateAt},
                    .host = {.coins = 2, .presses = "", .aim = ""},
-                   .joiner = {.joins_game = false,
+                   .joiner = {.waits_for_play = false,
+                              .pulls_to_join = false,
                               .presses = "",
                               .aim = "",
                               .script = std::to_string(kJoinAt) + ":join=" + address + ";" + std::to_string(kLeaveAt) +

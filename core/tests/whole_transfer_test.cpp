@@ -102,10 +102,12 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
                    .frames = kFrames,
                    .host_frames = 0,
                    .lead = 0,
+                   .set = set_form::plain,
                    .watch = {kTopModeAt, kSceneAt, kPeerTypeAt, kOwnStatusAt, kPeerStatusAt, kRequestAt, kSendStateAt,
                              kLatchAt},
                    .host = {.coins = 2, .presses = "", .aim = ""},
-                   .joiner = {.joins_game = true,
+                   .joiner = {.waits_for_play = true,
+                              .pulls_to_join = true,
                               .presses = press(kTestSwitch, kTestAt, kTestFrames),
                               .aim = "",
                               .script = "",
@@ -297,12 +299,13 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
 constexpr u32 kJoinFrames = 2900;
 constexpr u32 kStartAt = 2380;  // the joiner's first pedal press
 // The second overlay screen's pedal (the start input) three times, the
-// trigger pulled at the play-mode choice's upper area from 4 frames after
-// the first press.
+// trigger pulled from 4 frames after the first press; the aim (start_aim)
+// holds the play-mode choice's upper area from 10 frames before it.
 std::string start_inputs() {
   return press(kPedal, kStartAt, 3) + press(kPedal, kStartAt + 8, 3) + press(kPedal, kStartAt + 16, 3) +
-         pulls(kStartAt + 4, kStartAt + 76, 6) + " VDL_AIM=0.5:0.31@" + std::to_string(kStartAt - 10);
+         pulls(kStartAt + 4, kStartAt + 76, 6);
 }
+std::string start_aim() { return "0.5:0.31@" + std::to_string(kStartAt - 10); }
 
 // Object record fields (the data block is the record from +24 on).
 constexpr u32 kBody = 24;
@@ -354,45 +357,26 @@ u32 part_of(const whole_run& r, u32 head, s16 number) {
   return 0;
 }
 
-// The end of a linked copy's command: its RAM watch (" VDVR_RAMWATCH=..."),
-// then the program in its window for that many frames, its console in
-// stdout.txt and stderr.txt.
-std::string copy_run(const char* watch, u32 frames) {
-  return std::string(watch) + " ./vdl --desktop --no-dialog --frames " + std::to_string(frames) +
-         " >stdout.txt 2>stderr.txt </dev/null";
-}
-
-// Runs the host's and the joining copy's commands together and, once both
-// have ended, stops the watcher and reads both copies.
-void run_pair(const std::string& host, const std::string& join, start_watch& windows, const std::string (&dirs)[2],
-              whole_run (&r)[2], const char* name) {
-  EXPECT_EQ(shell_run("(" + host + ") & (" + join + ") & wait"), 0);
-  windows.finish();
-  read_pair(dirs, r, name);
-}
-
 TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
-  pair_stage stage;
-  const std::string why = stage.prepare();
-  if (stage.skip) GTEST_SKIP() << why;
-  ASSERT_EQ(why, "");
-  const std::string(&dirs)[2] = stage.dirs;
-  for (const std::string& dir : dirs)
-    ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " --joinable " + dir + " >/dev/null"), 0) << dir;
-  start_watch windows;
-  ASSERT_TRUE(windows.start(dirs)) << "cannot watch the X server's windows and the copies' folders";
-  const std::string common = copy_env(0) + " ";
-  char watch[160];
-  std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X,%X,%X", kTopModeAt, kSceneAt, kOwnStatusAt, kRequestAt,
-                kSendStateAt, 0x2CEC17u);
-  const std::string run = copy_run(watch, kJoinFrames);
-  const std::string host = "cd " + dirs[0] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_PRESS=1@600+6,1@640+6,1@680+6,1@720+6 VDL_NET_SCRIPT=30:host" + run;
-  const std::string join = "cd " + dirs[1] + " && timeout " + std::to_string(kTimeoutSeconds) + " " + common +
-                           "VDL_JOIN_WAIT=0 VDL_PRESS=" + start_inputs() + " VDVR_RAMDUMP=" + std::to_string(kStartAt) +
-                           " VDL_NET_SCRIPT=60:join=127.0.0.1:" + std::to_string(kLanPort) + run;
-  whole_run r[2];
-  run_pair(host, join, windows, dirs, r, "joining a linked game");
+  linked_pair run;
+  if (!run_linked({.name = "joining a linked game",
+                   .frames = kJoinFrames,
+                   .host_frames = 0,
+                   .lead = 0,
+                   .set = set_form::joinable,
+                   .watch = {kTopModeAt, kSceneAt, kOwnStatusAt, kRequestAt, kSendStateAt, 0x2CEC17u},
+                   .host = {.coins = 4, .presses = "", .aim = ""},
+                   .joiner = {.waits_for_play = true,
+                              .pulls_to_join = false,
+                              .presses = start_inputs(),
+                              .aim = start_aim(),
+                              .script = "",
+                              .start_marker = "",
+                              .ram_dump_at = kStartAt}},
+                  run))
+    return;
+  const whole_run(&r)[2] = run.r;
+  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
   for (int i = 0; i < 2; ++i) {
@@ -458,7 +442,7 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   // The view and colour block of the host's game (the view as state 8 of
   // the machine saved it, the value slots and the colour pairs), which the
   // joiner's, before it asked, did not hold.
-  const whole_run joined_before = ram_dump(dirs[1], kStartAt);
+  const whole_run joined_before = ram_dump(run.stage.dirs[1], kStartAt);
   ASSERT_GE(joined_before.ram.size(), 0x400000u) << "no RAM dump of the joiner at its start";
   expect_copied(joined_before, joining, hosting, block{kBlock54, 60}, true);
 
@@ -589,8 +573,6 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   }
   // The shared object's part 1 carries its values and part 2 its preset.
   EXPECT_EQ(compared[kFormNone], 2u) << "the shared object's two parts";
-  if (!HasFailure())
-    for (const std::string& dir : dirs) shell_run("rm -rf " + dir);
 }
 
 }  // namespace
