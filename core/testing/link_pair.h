@@ -615,4 +615,13 @@ inline int lines_with(const std::string& log, const std::string& what) {
   return n;
 }
 
+// One session each: neither copy joined twice, and neither lost its partner
+// before the partner's run ended.
+inline void expect_one_session(const linked_pair& run) {
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(lines_with(run.r[i].log, ": session in slot"), 1) << "copy " << i + 1;
+    EXPECT_FALSE(run.windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
+  }
+}
+
 }  // namespace link_pair

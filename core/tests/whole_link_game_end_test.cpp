@@ -73,14 +73,10 @@ TEST(WholeLink, TheJoinerTakesTheHostsNameEntryStateAndInitials) {
                   run))
     return;
   const whole_run(&r)[2] = run.r;
-  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(lines_with(r[i].log, ": session in slot"), 1) << "copy " << i + 1;
-    EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
-    EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
-  }
+  expect_one_session(run);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(r[i].sword(kLinkMode), 2) << "copy " << i + 1;
   // The host linked without reception, the joiner with it (kept up by the
   // host's frames of linked play, the name entry's and the word screen's
   // among them).

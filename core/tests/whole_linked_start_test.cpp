@@ -99,12 +99,7 @@ void run_linked_start(bool adjusting) {
     return;
   const whole_run& hosting = run.r[0];
   const whole_run& joining = run.r[1];
-  const whole_run(&r)[2] = run.r;
-  const start_watch& windows = run.windows;
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(lines_with(r[i].log, ": session in slot"), 1) << "copy " << i + 1;
-    EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
-  }
+  expect_one_session(run);
 
   // ---- the joiner: from its test switch through the attract cycle to the
   // start, the screen sequence and its linked road.

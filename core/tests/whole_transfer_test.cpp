@@ -116,14 +116,10 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
                   run))
     return;
   const whole_run(&r)[2] = run.r;
-  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
   // One session: the joiner never leaves.
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(lines_with(r[i].log, ": session in slot"), 1) << "copy " << i + 1;
-    EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
-  }
+  expect_one_session(run);
 
   // ---- the host: its linked game to the route's end, the name entry, the
   // word screen, and the answering machine's transfer inside it.
@@ -376,13 +372,9 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
                   run))
     return;
   const whole_run(&r)[2] = run.r;
-  const start_watch& windows = run.windows;
   const whole_run& hosting = r[0];
   const whole_run& joining = r[1];
-  for (int i = 0; i < 2; ++i) {
-    EXPECT_EQ(lines_with(r[i].log, ": session in slot"), 1) << "copy " << i + 1;
-    EXPECT_FALSE(windows.lost_partner(i)) << "copy " << i + 1 << " lost its partner before the partner's run ended";
-  }
+  expect_one_session(run);
 
   // ---- the joiner: code 5 from the host's first frame of play, the
   // text-window screen, the second overlay screen, the start, the linked
