@@ -24,9 +24,10 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
   if (above) {
     g::pc(at + 24);  // the divide in the branch's delay slot
     const fs u = upper / x;
-    g::charge(7);
+    gx::stretch(at, at + 0x18);  // U < x: the branch to the fraction, u = U / x
     return {u, 1};
   }
+  gx::stretch(at, at + 0x10);  // the test on U, not taken
   const fs lower = g::rdf(c.lower);
   g::pc(at + 32);
   const bool below = g::lt(x, lower);
@@ -34,12 +35,20 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
   if (below) {
     g::pc(at + 56);
     const fs u = g::rdf(c.numerator) / x;
-    g::charge(13);
+    gx::stretch(at + 0x1C, at + 0x38);  // x < W: u = V / x
     return {u, -1};
   }
   g::r(g::A1, 0);
-  g::charge(11);
+  gx::stretch(at + 0x1C, at + 0x2C);  // the test on W, not taken
+  gx::stretch(at + 0x3C, at + 0x3C);  // a1 = 0
   return {x, 0};
+}
+
+// The return after the code's paths: 0x48 past the arctangent's test on the
+// code, 0x4C past the arcsine's.
+void exit_stretch_at(u32 at, bool asin_layout) {
+  const u32 jr = at + (asin_layout ? 0x4C : 0x48);
+  gx::exit_stretch(jr, jr + 4);
 }
 
 FS_SEQUENCED(arc_finish);
@@ -56,7 +65,13 @@ fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
     f0 = u / f0;
     g::pc(asin_layout ? at + 28 : at + 68);
     f0 = *f2 - f0;
-    g::charge(8);
+    if (asin_layout) {
+      gx::stretch(at, at + 0x1C);  // the code's test, One, the quotient and the subtraction
+    } else {
+      gx::stretch(at, at + 0x18);         // the code's test, One, the quotient
+      gx::stretch(at + 0x44, at + 0x44);  // the subtraction shared with code -1
+    }
+    exit_stretch_at(at, asin_layout);
     return g::fr(f0);
   }
   if (code == 0) {
@@ -65,7 +80,14 @@ fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
     fs f0 = f4 + g::rdf(c.one_mid);
     g::pc(base + (asin_layout ? 8 : 12));
     f0 = u / f0;
-    g::charge(asin_layout ? 7 : 8);
+    gx::stretch(at, at + 4);  // the test code <= 0
+    if (asin_layout) {
+      gx::stretch(at + 0x20, at + 0x24);  // the test code >= 0, taken
+      gx::stretch(at + 0x40, at + 0x48);  // One and the quotient
+    } else {
+      gx::stretch(at + 0x1C, at + 0x30);  // the test code < 0, One and the quotient
+    }
+    exit_stretch_at(at, asin_layout);
     return g::fr(f0);
   }
   const u32 base = asin_layout ? at + 40 : at + 52;
@@ -76,7 +98,14 @@ fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
   *f2 = g::rdf(c.minus_down);
   g::pc(asin_layout ? base + 20 : base + 16);
   f0 = *f2 - f0;
-  g::charge(asin_layout ? 10 : 9);
+  gx::stretch(at, at + 4);  // the test code <= 0
+  if (asin_layout) {
+    gx::stretch(at + 0x20, at + 0x3C);  // the test code >= 0, One, the quotient and the subtraction
+  } else {
+    gx::stretch(at + 0x1C, at + 0x20);  // the test code < 0, taken
+    gx::stretch(at + 0x34, at + 0x44);  // One, the quotient and the subtraction
+  }
+  exit_stretch_at(at, asin_layout);
   return g::fr(f0);
 }
 
@@ -101,43 +130,46 @@ GUEST_ROUTINE(80028C9C, 80028D6C) {
 GUEST_ROUTINE(80028D70, 80028ED8) {
   const fs x = g::f(12);
   g::pc(0x80028D74u);
-  if (g::eq(x, g::rdf(kAsinSpecial))) {
+  const bool special = g::eq(x, g::rdf(kAsinSpecial));
+  likely_stretch(0x80028D70u, 0x80028D80u, !special);  // the test on the special argument
+  if (special) {
     g::f(0, g::rdf(kAsinAnswer));
-    g::charge(8);
+    gx::stretch(0x80028D84u, 0x80028D8Cu);  // the answer and the branch to the return
+    gx::exit_stretch(0x80028ED4u, 0x80028ED8u);
     g::ret();
     return;
   }
   g::pc(0x80028D80u);  // the branch-likely's delay slot
   const fs xx = x * x;
-  g::charge(5);
   fs f2 = g::rdf(kAsinOne);
   g::pc(0x80028D94u);
   const fs d = f2 - xx;
   g::pc(0x80028DA0u);
   const bool positive = g::lt(kZero, d);
-  g::charge(8);
+  gx::stretch(0x80028D90u, 0x80028DACu);  // d = c - x x and the test 0 < d
   fs root = g::f(6);
   if (positive) {
     g::pc(0x80028DB0u);
     fs start = f2;
-    g::charge(4);
-    if (g::lt(f2, d)) {
-      start = d;
-      g::charge(1);
-    }
+    const bool above = g::lt(f2, d);
+    if (above) start = d;
+    // The test c < d, start = c in the branch's delay slot, start = d when
+    // the branch is not taken.
+    gx::stretch(0x80028DB0u, above ? 0x80028DC0u : 0x80028DBCu);
     const fs divisor = g::rdf(kAsinRootDivisor);
-    g::charge(2);
+    gx::stretch(0x80028DC4u, 0x80028DC8u);  // the divisor, f2 = the start
     fs last;
     root = newton_root(d, start, divisor, 0x80028DCCu, &last);
-    g::charge(2);
+    gx::stretch(0x80028DE8u, 0x80028DECu);  // the branch over the zero test, f6 = the root
   } else {
     g::pc(0x80028DF0u);
-    if (!g::eq(d, kZero)) root = kZero;  // the branch-likely's delay slot
-    g::charge(4);
+    const bool nonzero = !g::eq(d, kZero);
+    if (nonzero) root = kZero;  // the branch-likely's delay slot
+    likely_stretch(0x80028DF0u, 0x80028DFCu, nonzero);
   }
   g::pc(0x80028E00u);
   const fs v = x / root;
-  g::charge(1);
+  gx::stretch(0x80028E00u, 0x80028E00u);  // x / the root
   const range_out rg = range_step(v, kAsinConst, 0x80028E04u);
   const atan_fraction_out cf = atan_fraction(rg.u, 0x80028E50u);
   f2 = cf.f2;
@@ -157,7 +189,7 @@ GUEST_ROUTINE(80028EDC, 80028F18) {
   const fs x = g::f(12);
   g::pc(0x80028EE4u);
   const bool special = g::eq(x, g::rdf(kAcosSpecial));
-  g::charge(6);
+  gx::stretch(0x80028EDCu, 0x80028EF0u);  // the frame and the test on the special argument
   fs f0;
   if (!special) {
     if (!g::call(kAsin, 0x80028EF4u)) return;  // arcsine of f12
@@ -165,13 +197,13 @@ GUEST_ROUTINE(80028EDC, 80028F18) {
     const fs f2 = g::rdf(kAcosMinus);
     f0 = f2 - g::f(0);
     g::f(2, f2);
-    g::charge(3);
+    gx::stretch(0x80028EFCu, 0x80028F04u);  // the constant less the arcsine
   } else {
     f0 = g::rdf(kAcosAnswer);
-    g::charge(1);
+    gx::stretch(0x80028F08u, 0x80028F08u);  // the fixed answer
   }
   g::pc(0x80028F0Cu);
-  g::charge(2);
+  gx::exit_stretch(0x80028F0Cu, 0x80028F18u);
   g::f(0, f0);
   fr.pop();
   g::ret();

@@ -76,7 +76,7 @@ inline tan_fraction_out tan_fraction(fs r, u32 head) {
   const fs f4 = r * r;
   fs f2 = fs::of_bits(0);
   fs f0;
-  g::charge(3);
+  gx::stretch(head - 12, head - 4);  // f4 = r r, f2 = 0, v1 = 19
   for (s32 v1 = 19;;) {
     g::pc(head + 8);
     f0 = fs::cvt(v1);
@@ -89,10 +89,10 @@ inline tan_fraction_out tan_fraction(fs r, u32 head) {
     g::pc(head + 28);  // the divide in the branch's delay slot
     f2 = f4 / f0;
     if (v0 != 0) {
-      g::charge(8);
+      gx::stretch(head, head + 28);  // the last pass
       break;
     }
-    g::loop(8);
+    gx::loop_stretch(head, head + 28);
   }
   return {f0, f2, f4};
 }
@@ -105,11 +105,12 @@ struct atan_fraction_out {
   fs f0, f2, f4;
 };
 inline atan_fraction_out atan_fraction(fs u, u32 head) {
-  g::charge(3);  // f4 = 0, v1 = 24, a0 = 49
+  gx::stretch(head - 12, head - 4);  // f4 = 0, v1 = 24, a0 = 49
   fs f4 = fs::of_bits(0), f2, f0;
   s32 v1 = 24, a0 = 49;
   for (;;) {
     const s32 v0 = s32(u32(v1) * u32(v1));  // mul: HI and LO untouched
+    gx::host_multiplies(1);
     g::r(g::V0, u32(v0));
     g::pc(head + 12);
     f2 = fs::cvt(v0);
@@ -128,21 +129,26 @@ inline atan_fraction_out atan_fraction(fs u, u32 head) {
     g::r(g::V1, u32(v1));
     g::r(g::A0, u32(a0));
     if (v1 <= 0) {
-      g::charge(17);
+      gx::stretch(head, head + 52, {.multiplies = 1});  // the last pass
       break;
     }
-    g::loop(17);
+    gx::loop_stretch(head, head + 52, {.multiplies = 1});
   }
   return {f0, f2, f4};
 }
 
+// The stretch from `first` to the delay slot `slot` of a branch-likely: the
+// slot runs, and is charged, only when the branch is taken (an annulled slot
+// costs nothing).
+inline void likely_stretch(u32 first, u32 slot, bool taken) { gx::stretch(first, taken ? slot : slot - 4); }
+
 FS_SEQUENCED(newton_root);
 // Newton's iteration for the square root of a (loop at `head`, seven words
 // a pass: the three operations, the compare, its empty slot, the likely
-// branch back and its delay slot, the last pass's annulled slot counted
-// too): x <- (a / x + x) / d from `start`, while the new estimate is
-// strictly below the last one. Returns the last estimate that decreased (or
-// the start); `last` receives the first one that did not.
+// branch back and its delay slot; the last pass, whose branch is not taken,
+// has its slot annulled): x <- (a / x + x) / d from `start`, while the new
+// estimate is strictly below the last one. Returns the last estimate that
+// decreased (or the start); `last` receives the first one that did not.
 inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
   fs x = start, y;
   for (;;) {
@@ -154,11 +160,12 @@ inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
     y = y / d;
     g::pc(head + 12);
     if (!g::lt(y, x)) {
-      g::charge(gx::words(head, head + 24));
+      likely_stretch(head, head + 24, false);
       break;
     }
     x = y;
-    g::loop(gx::words(head, head + 24));
+    likely_stretch(head, head + 24, true);
+    g::tick();
   }
   *last = y;
   return g::fr(x);

@@ -14,21 +14,24 @@ GUEST_ROUTINE(800288E0, 80028938) {
   const fs a = g::f(12);
   g::pc(0x800288E8u);
   const bool positive = g::lt(kZero, a);
-  g::charge(6);
+  gx::stretch(0x800288E0u, 0x800288F4u);  // f0 = 0 and the test 0 < a
   if (!positive) {
     g::f(0, kZero);
+    gx::exit_stretch(0x80028934u, 0x80028938u);  // the branch's target: the return
     g::ret();
     return;
   }
   fs start = g::rdf(kSqrtStart);
   g::pc(0x800288FCu);
-  if (g::lt(start, a)) start = a;  // the branch-likely's delay slot
+  const bool above = g::lt(start, a);
+  if (above) start = a;                             // the branch-likely's delay slot
+  likely_stretch(0x800288F8u, 0x80028908u, above);  // the start bound or a
   const fs d = g::rdf(kSqrtDivisor);
-  g::charge(7);
+  gx::stretch(0x8002890Cu, 0x80028910u);  // the divisor, f2 = the start
   fs last;
   const fs root = newton_root(a, start, d, 0x80028914u, &last);
   g::pc(0x80028930u);
-  g::charge(1);
+  gx::exit_stretch(0x80028930u, 0x80028938u);  // f0 = f2 and the return
   g::f(0, root);
   g::f(2, root);
   g::f(4, d);
@@ -41,12 +44,12 @@ GUEST_ROUTINE(8002893C, 8002895C) {
   const fs x = g::f(12);
   g::pc(0x80028944u);
   const bool nonneg = g::le(kZero, x);
-  g::charge(6);
   fs f0 = x;
-  if (!nonneg) {
-    f0 = -x;
-    g::charge(1);
-  }
+  // The test 0 <= x, f0 = x in the branch's delay slot; the negation below
+  // it when the branch is not taken.
+  gx::stretch(0x8002893Cu, nonneg ? 0x80028950u : 0x80028954u);
+  if (!nonneg) f0 = -x;
+  gx::exit_stretch(0x80028958u, 0x8002895Cu);
   g::f(0, f0);
   g::ret();
 }
@@ -74,22 +77,26 @@ GUEST_ROUTINE(80028F1C, 80028FC8) {
   s = s + f0;
   g::pc(0x80028F44u);
   const bool positive = g::lt(kZero, s);
-  g::charge(14);
+  // The sum of squares, then the test 0 < s.
+  gx::stretch(0x80028F1Cu, 0x80028F50u);
   fs len = g::f(4);
   if (positive) {
     fs start = g::rdf(kNormStart);
     g::pc(0x80028F58u);
-    if (g::lt(start, s)) start = s;
+    const bool above = g::lt(start, s);
+    if (above) start = s;
+    likely_stretch(0x80028F54u, 0x80028F64u, above);  // the start bound or s
     const fs d = g::rdf(kNormDivisor);
     g::f(6, d);
-    g::charge(7);
+    gx::stretch(0x80028F68u, 0x80028F6Cu);  // the divisor, f4 = the start
     fs last;
     len = newton_root(s, start, d, 0x80028F70u, &last);
-    g::charge(2);
+    gx::stretch(0x80028F8Cu, 0x80028F90u);  // the branch over the zero test
   } else {
     g::pc(0x80028F94u);
-    if (!g::eq(s, kZero)) len = kZero;  // the branch-likely's delay slot
-    g::charge(4);
+    const bool nonzero = !g::eq(s, kZero);
+    if (nonzero) len = kZero;  // the branch-likely's delay slot
+    likely_stretch(0x80028F94u, 0x80028FA0u, nonzero);
   }
   for (u32 k = 0; k < 3; ++k) {
     const u32 at = a0 + 4 * k;
@@ -100,7 +107,7 @@ GUEST_ROUTINE(80028F1C, 80028FC8) {
     g::pc(0x80028FACu + 12 * k);
     g::wrf(at, f0);
   }
-  g::charge(8);
+  gx::exit_stretch(0x80028FA4u, 0x80028FC8u);  // the three divisions, the last store in the return's slot
   g::f(0, f0);
   g::f(2, s);
   g::f(4, len);

@@ -30,7 +30,9 @@ reduced reduce(fs q, bool nonneg, fs v, const reduction& c, u32 pos_at, u32 slot
   const s32 n = fs::trunc(rounded);
   g::pc(at + 12);
   g::wr32(slot, u32(n));
-  g::charge(nonneg ? 6 : 4);  // the non-negative block ends with a branch over the other
+  // The rounding block of the sign taken; the non-negative one ends with a
+  // branch over the other.
+  gx::stretch(at, nonneg ? at + 0x14 : at + 0x0C);
   g::pc(tail);
   const s32 word = s32(g::rd32(slot));
   g::pc(tail + 4);
@@ -44,7 +46,7 @@ reduced reduce(fs q, bool nonneg, fs v, const reduction& c, u32 pos_at, u32 slot
   const fs f0 = nf * f2;
   g::pc(tail + 28);
   r = r + f0;
-  g::charge(8);
+  gx::stretch(tail, tail + 0x1C);  // n read back, r = (v - n H) + n L
   return {r, f0, f2};
 }
 
@@ -61,14 +63,17 @@ GUEST_ROUTINE(80028960, 800289E8) {
   g::pc(0x80028970u);
   const bool nonneg = g::le(kZero, x);
   fs f0;
+  gx::stretch(0x80028960u, 0x80028964u);  // the quotient q
   if (!nonneg) {
     g::pc(0x8002897Cu);  // the branch-likely's delay slot
     f0 = q + g::rdf(kTanReducedConst.neg);
-    g::charge(8);
+    gx::stretch(0x80028968u, 0x8002897Cu);  // the test, the branch taken with its slot
   } else {
     g::pc(0x80028984u);
     f0 = q + g::rdf(kTanReducedConst.pos);
-    g::charge(10);
+    // The test and the branch not taken, its slot annulled; then q + pos.
+    gx::stretch(0x80028968u, 0x80028978u);
+    gx::stretch(0x80028980u, 0x80028984u);
   }
   g::pc(0x80028988u);
   const s32 n = fs::trunc(f0);
@@ -87,13 +92,13 @@ GUEST_ROUTINE(80028960, 800289E8) {
   f0 = nf * f2;
   g::pc(0x800289ACu);
   r = r + f0;
-  g::charge(10);
+  gx::stretch(0x80028988u, 0x800289ACu);  // n through a1, r = (x - n H) + n L
   const tan_fraction_out cf = tan_fraction(r, 0x800289BCu);
   g::pc(0x800289E0u);
   f0 = g::rdf(kTanReducedConst.one) - cf.f2;
   g::pc(0x800289E8u);  // the divide in the return's delay slot
   f0 = r / f0;
-  g::charge(2);
+  gx::exit_stretch(0x800289DCu, 0x800289E8u);
   g::f(0, f0);
   g::f(2, cf.f2);
   g::f(4, cf.f4);
@@ -112,7 +117,7 @@ GUEST_ROUTINE(800289EC, 80028ACC) {
   g::pc(0x80028A00u);
   const bool nonneg = g::le(kZero, x);
   g::r(g::V1, slot);
-  g::charge(9);
+  gx::stretch(0x800289ECu, 0x80028A0Cu);  // the frame, q and the sign test
   const reduced red = reduce(q, nonneg, x, kTanConst, 0x80028A10u, slot);
   const tan_fraction_out cf = tan_fraction(red.r, 0x80028A64u);
   g::pc(0x80028A88u);
@@ -122,23 +127,23 @@ GUEST_ROUTINE(800289EC, 80028ACC) {
   g::r(g::V0, odd);
   g::pc(0x80028A98u);  // the divide in the branch's delay slot
   const fs t = red.r / f0;
-  g::charge(6);
+  gx::stretch(0x80028A84u, 0x80028A98u);  // t and the test of n's parity
   if (odd == 0) {
     f0 = t;
-    g::charge(2);
+    gx::stretch(0x80028A9Cu, 0x80028AA0u);  // n even: the branch to the end
   } else {
     f0 = kZero;
     g::pc(0x80028AACu);
     const bool zero = g::eq(t, f0);
-    g::charge(6);
+    // n odd: the zero test, and K / t when t is not zero.
+    gx::stretch(0x80028AA4u, zero ? 0x80028AB8u : 0x80028AC0u);
     if (!zero) {
       g::pc(0x80028AC0u);
       f0 = g::rdf(kTanOdd) / t;
-      g::charge(2);
     }
   }
   g::pc(0x80028AC4u);
-  g::charge(1);
+  gx::exit_stretch(0x80028AC4u, 0x80028ACCu);
   fr.pop();
   g::f(0, f0);
   g::f(2, cf.f2);
@@ -159,7 +164,7 @@ GUEST_ROUTINE(80028AD0, 80028BA4) {
   g::pc(0x80028AECu);
   const bool nonneg = g::le(kZero, v);
   g::r(g::V1, slot);
-  g::charge(11);
+  gx::stretch(0x80028AD0u, 0x80028AF8u);  // the frame, v, q and the sign test
   const reduced red = reduce(q, nonneg, v, kSinConst, 0x80028AFCu, slot);
   const tan_fraction_out cf = tan_fraction(red.r, 0x80028B50u);
   const fs one = g::rdf(kSinConst.one);
@@ -178,13 +183,12 @@ GUEST_ROUTINE(80028AD0, 80028BA4) {
   g::r(g::V0, odd);
   g::pc(0x80028B94u);  // the divide in the branch's delay slot
   f0 = f2 / f0;
-  g::charge(10);
-  if (odd != 0) {
-    f0 = -f0;
-    g::charge(1);
-  }
+  gx::stretch(0x80028B70u, 0x80028B84u);  // t, 2t and t t + One
+  if (odd != 0) f0 = -f0;
+  // The parity test, s in the branch's delay slot, the negation for an odd n.
+  gx::stretch(0x80028B88u, odd != 0 ? 0x80028B98u : 0x80028B94u);
   g::pc(0x80028B9Cu);
-  g::charge(1);
+  gx::exit_stretch(0x80028B9Cu, 0x80028BA4u);
   fr.pop();
   g::f(0, f0);
   g::f(2, f2);
@@ -201,11 +205,10 @@ GUEST_ROUTINE(80028BA8, 80028C98) {
   const bool nonneg = g::le(kZero, ax);
   g::frame fr(8);  // in the branch's delay slot
   const u32 slot = g::r(g::SP);
-  g::charge(6);
-  if (!nonneg) {
-    ax = -ax;
-    g::charge(1);
-  }
+  if (!nonneg) ax = -ax;
+  // The sign test with the frame in the branch's delay slot; the negation
+  // when the branch is not taken.
+  gx::stretch(0x80028BA8u, nonneg ? 0x80028BBCu : 0x80028BC0u);
   const fs shift = g::rdf(kCosShift);
   g::pc(0x80028BC8u);
   const fs f2 = shift - ax;
@@ -216,7 +219,7 @@ GUEST_ROUTINE(80028BA8, 80028C98) {
   const bool vpos = g::le(kZero, v);
   g::pc(0x80028BECu);  // the divide in the branch's delay slot
   const fs q = v / shift;
-  g::charge(11);
+  gx::stretch(0x80028BC4u, 0x80028BECu);  // v, its sign test and q
   const reduced red = reduce(q, vpos, v, kCosConst, 0x80028BF0u, slot);
   const tan_fraction_out cf = tan_fraction(red.r, 0x80028C44u);
   const fs one = g::rdf(kCosConst.one);
@@ -235,13 +238,13 @@ GUEST_ROUTINE(80028BA8, 80028C98) {
   g::r(g::V0, odd);
   g::pc(0x80028C88u);  // the divide in the branch's delay slot
   f0 = twice / f0;
-  g::charge(10);
-  if (odd != 0) {
-    f0 = -f0;
-    g::charge(1);
-  }
+  gx::stretch(0x80028C64u, 0x80028C78u);  // t, 2t and t t + One
+  if (odd != 0) f0 = -f0;
+  // The parity test, the quotient in the branch's delay slot, the negation
+  // for an odd n.
+  gx::stretch(0x80028C7Cu, odd != 0 ? 0x80028C8Cu : 0x80028C88u);
   g::pc(0x80028C90u);
-  g::charge(1);
+  gx::exit_stretch(0x80028C90u, 0x80028C98u);
   fr.pop();
   g::f(0, f0);
   g::f(2, twice);

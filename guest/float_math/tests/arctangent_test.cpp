@@ -188,8 +188,11 @@ TEST_F(ArctangentTest, ArcsineCosts) {
   // 0.5: d = 0.75 < c, the root from c; code 0.
   int passes = 0;
   newton(peekf(kAsinOne) - 0.25f, peekf(kAsinOne), peekf(kAsinRootDivisor), &passes);
-  EXPECT_EQ(spent(kAsin, 0.5f), 5 + 8 + 4 + 2 + 7 * passes + 2 + 1 + 11 + 3 + 17 * 24 + 7 + 4);
-  EXPECT_EQ(spent(kAsin, 1.0f), 8 + 4);
+  // The root's loop: passes of 7, the last one's slot annulled.
+  EXPECT_EQ(spent(kAsin, 0.5f), 5 + 8 + 4 + 2 + 7 * passes - 1 + 2 + 1 + 11 + 3 + 17 * 24 + 7 + 4);
+  // The special argument: 0x80028D70-0x80028D7C (the branch-likely not
+  // taken, its slot annulled), 0x80028D84-0x80028D8C, the return.
+  EXPECT_EQ(spent(kAsin, 1.0f), 4 + 3 + 4);
   EXPECT_EQ(spent(kAsin, 1.5f), 5 + 8 + 4 + 1 + 7 + 3 + 17 * 24 + 8 + 4);
 }
 

@@ -36,9 +36,11 @@ TEST_F(SquareRootTest, RootsFollowNewtonsStepsFromTheLargerOfAAndTheBound) {
     const float want = newton(c.a, c.a > 1.5f ? c.a : 1.5f, peekf(kSqrtDivisor), &passes);
     const s32 before = kq_budget;
     EXPECT_EQ(call_f(kSqrt, c.a), bits(want)) << c.a;
-    // Steps 1-3 (0x800288E0-0x80028910), the loop 0x80028914-0x8002892C of
-    // seven words a pass, f0 := f2 and the return.
-    EXPECT_EQ(before - kq_budget, 6 + 7 + 7 * passes + 1 + 4) << c.a;
+    // Step 1 (0x800288E0-0x800288F4, 6), step 2 (0x800288F8-0x80028908:
+    // the branch-likely's slot f0 = a runs only when a is above the bound,
+    // 5 or 4), step 3 (2), the loop 0x80028914-0x8002892C of seven words a
+    // pass, the last pass's slot annulled (6), f0 := f2 and the return.
+    EXPECT_EQ(before - kq_budget, 6 + (c.a > 1.5f ? 5 : 4) + 2 + 7 * passes - 1 + 1 + 4) << c.a;
     EXPECT_EQ(g::f(2).bits, bits(want)) << c.a;
     EXPECT_EQ(g::f(4).bits, peek32(kSqrtDivisor)) << c.a;
     EXPECT_NEAR(g::f(0).host(), std::sqrt(double(c.a)), 2e-7 * std::sqrt(double(c.a))) << c.a;
@@ -110,7 +112,11 @@ TEST_F(SquareRootTest, NormalisationDividesEachComponentByTheLength) {
     g::r(g::A0, kVec);
     const s32 before = kq_budget;
     ASSERT_TRUE(run(kNormalise));
-    EXPECT_EQ(before - kq_budget, 14 + 7 + 7 * passes + 2 + 8 + 4) << c.x;
+    // Steps 1-2 (14), the start (0x80028F54-0x80028F64, its slot only when
+    // s is above the bound: 5 or 4), 0x80028F68-0x80028F6C (2), the loop's
+    // passes (the last one 6), the branch at 0x80028F8C (2), step 5 less the
+    // return (8).
+    EXPECT_EQ(before - kq_budget, 14 + (s > start ? 5 : 4) + 2 + 7 * passes - 1 + 2 + 8 + 4) << c.x;
     EXPECT_EQ(vec_bits(), (std::vector<u32>{bits(c.x / len), bits(c.y / len), bits(c.z / len)})) << c.x;
     EXPECT_EQ(g::f(4).bits, bits(len));
     EXPECT_EQ(g::f(2).bits, bits(s));
@@ -146,7 +152,11 @@ TEST_F(SquareRootTest, ZeroAndNaNSumsDivideByTheEntryF4AndByZero) {
   vec(-0.0f, 0.0f, -0.0f);
   g::f(4, g::fs::of_bits(bits(-2.0f)));
   g::r(g::A0, kVec);
+  s32 before = kq_budget;
   ASSERT_TRUE(run(kNormalise));
+  // Steps 1-2 (14), step 4 with the branch-likely not taken, its slot
+  // annulled (3), step 5 less the return (8).
+  EXPECT_EQ(before - kq_budget, 14 + 3 + 8 + 4);
   EXPECT_EQ(vec_bits(), (std::vector<u32>{0u, 0x80000000u, 0u}));
   EXPECT_EQ(g::f(4).bits, bits(-2.0f));
 
@@ -159,7 +169,9 @@ TEST_F(SquareRootTest, ZeroAndNaNSumsDivideByTheEntryF4AndByZero) {
   pokef(kVec + 4, 1.0f);
   pokef(kVec + 8, -1.0f);
   g::f(4, g::fs::of_bits(bits(5.0f)));
+  before = kq_budget;
   ASSERT_TRUE(run(kNormalise));
+  EXPECT_EQ(before - kq_budget, 14 + 4 + 8 + 4);  // the slot f4 = 0 runs
   EXPECT_EQ(g::f(4).bits, 0u);
   EXPECT_TRUE(std::isnan(peekf(kVec)));
   EXPECT_EQ(peek32(kVec + 4), 0x7F800000u);

@@ -291,7 +291,10 @@ TEST_F(TangentSineTest, ANaNRunsThroughAsANaN) {
 }
 
 // Instructions of each path (the call and return's 4 included): the nine
-// passes of eight are always made.
+// passes of eight are always made. The reduced tangent of a non-negative x
+// runs its branch-likely at 0x80028978 untaken, the slot annulled:
+// 2 + (5 + 2) + 10 + (3 + 9 * 8) + 2 + 4 = 100; of a negative x the branch is
+// taken with its slot: 2 + 6 + 10 + 75 + 2 + 4 = 99.
 TEST_F(TangentSineTest, EachPathCostsItsInstructions) {
   g::r(g::A1, 0x80600000u);
   struct Case {
@@ -301,7 +304,7 @@ TEST_F(TangentSineTest, EachPathCostsItsInstructions) {
   } cases[] = {
       {kFloatSine, 1.0f, 115}, {kFloatSine, -1.0f, 113}, {kFloatSine, 4.0f, 116},  {kCos, 1.0f, 121},
       {kCos, -1.0f, 122},      {kCos, 4.0f, 120},        {kTan, 0.5f, 111},        {kTan, -0.5f, 109},
-      {kTan, 1.0f, 117},       {kTan, -1.0f, 115},       {kTanReduced, 1.0f, 101}, {kTanReduced, -1.0f, 99},
+      {kTan, 1.0f, 117},       {kTan, -1.0f, 115},       {kTanReduced, 1.0f, 100}, {kTanReduced, -1.0f, 99},
   };
   for (const auto& c : cases) EXPECT_EQ(spent(c.routine, c.x), c.cost) << std::hex << c.routine << " " << c.x;
 }
