@@ -162,24 +162,37 @@ inline parent_state test_parent(u32 rec, parent_frame* pf) {
 // vector times the parent's Q14 matrix scaled by k, plus the parent's
 // position; written to the record's position words. Leaves the FP registers
 // as the guest's sequence does.
-inline void carry_position(u32 rec, u32 m, u32 p, g::fs k) {
+inline void carry_component(u32 rec, u32 m, u32 p, g::fs k, u32 c) {
   using g::fs;
+  const fs e0 = fs::cvt(g::rds16(m + 2 * c)) * k;
+  const fs e1 = fs::cvt(g::rds16(m + 2 * (c + 3))) * k;
+  const fs e2 = fs::cvt(g::rds16(m + 2 * (c + 6))) * k;
+  fs sum = fs::cvt(g::rds32(rec + SEQ_OFFSET)) * e0;
+  sum = sum + fs::cvt(g::rds32(rec + SEQ_OFFSET + 4)) * e1;
+  sum = sum + fs::cvt(g::rds32(rec + SEQ_OFFSET + 8)) * e2;
+  sum = sum + fs::cvt(g::rds32(p + 4 * c));
+  const s32 v = fs::trunc(sum);
+  g::wr32(rec + SEQ_POS + 4 * c, u32(v));
+  g::f(6, e2);
+  g::f(8, e1);
+  g::f(2, sum);
+  g::f(0, fs::of_bits(u32(v)));
+}
+inline void carry_position(u32 rec, u32 m, u32 p, g::fs k) {
   g::f(4, k);
   for (u32 c = 0; c < 3; ++c) {
-    const fs e0 = fs::cvt(g::rds16(m + 2 * c)) * k;
-    const fs e1 = fs::cvt(g::rds16(m + 2 * (c + 3))) * k;
-    const fs e2 = fs::cvt(g::rds16(m + 2 * (c + 6))) * k;
-    fs sum = fs::cvt(g::rds32(rec + SEQ_OFFSET)) * e0;
-    sum = sum + fs::cvt(g::rds32(rec + SEQ_OFFSET + 4)) * e1;
-    sum = sum + fs::cvt(g::rds32(rec + SEQ_OFFSET + 8)) * e2;
-    sum = sum + fs::cvt(g::rds32(p + 4 * c));
-    const s32 v = fs::trunc(sum);
-    g::wr32(rec + SEQ_POS + 4 * c, u32(v));
-    g::f(6, e2);
-    g::f(8, e1);
-    g::f(2, sum);
-    g::f(0, fs::of_bits(u32(v)));
+    carry_component(rec, m, p, k, c);
     g::charge(c == 0 ? 32 : 31);
+  }
+}
+// The same at `first`, charged by address: the three components' blocks of
+// 32, 31 and 31 words (the first one also loads k).
+inline void carry_position_at(u32 rec, u32 m, u32 p, g::fs k, u32 first) {
+  g::f(4, k);
+  const u32 block[4] = {first, first + 0x80, first + 0xFC, first + 0x178};
+  for (u32 c = 0; c < 3; ++c) {
+    carry_component(rec, m, p, k, c);
+    gx::stretch(block[c], block[c + 1] - 4);
   }
 }
 

@@ -7,17 +7,38 @@
 namespace drawn_records {
 namespace {
 
+// A parent kind's block: its first word, the last word of the owner's
+// remove-flag test (its branch's slot), of the detach-signal test where the
+// member has one (else 0), the detach block the tests fall or branch into,
+// and the keep block (the frame position, the branch to the transform and
+// its slot).
+struct kind_block {
+  u32 first, flag_last, signal_last, detach, keep;
+};
+
 struct follower {
   bool signal_detaches;  // bit 0x0400 of the signal halfword detaches too
   u32 scale;             // element scale single
-  u32 draw_site;         // the jal of the draw
+  u32 start;             // the frame, a1 := a0, the parent index's sign test (6 words)
+  u32 no_parent;         // the in-place draw installed, then to the draw's jal (4 words)
+  u32 parent_at;         // the parent's address (11 words)
+  u32 release_test;      // the released flag's test (4 words), its detach block after it
+  u32 kind_test;         // the kind's tests (8 words: kind 1, kind 2, others)
+  kind_block kind1, kind2;
+  u32 other_detach;  // the detach block of any other kind
+  u32 transform;     // the carried position (94 words)
+  u32 draw_site;     // the draw's jal; a0 := rec the word before, the exit after
 };
+
+// A detach block: the parent index := -1, the in-place draw installed, the
+// branch to a0 := rec before the draw.
+void detach_block(u32 first) { gx::stretch(first, first + 0x10); }
 
 void run_follower(const follower& fw) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
-  g::charge(6);  // the frame, a1 := a0, the parent index and its sign test
+  gx::stretch(fw.start, fw.start + 0x14);
   // An index outside the pool names no parent, as a negative one does.
   const s32 l = g::rds16(rec + SEQ_PARENT);
   const bool parentless = !object_pool::in_pool(l);
@@ -25,63 +46,65 @@ void run_follower(const follower& fw) {
     // No parent: from now on the in-place draw.
     g::r(g::V0, kSequenceDraw);
     g::wr32(rec + REC_HANDLER, kSequenceDraw);
-    g::charge(4);
+    gx::stretch(fw.no_parent, fw.no_parent + 0x0C);
   } else {
     const u32 par = record(l);
-    g::charge(11 + 4);
+    gx::stretch(fw.parent_at, fw.parent_at + 0x28);
+    gx::stretch(fw.release_test, fw.release_test + 0x0C);
     bool keep = false;
     bool hangs_on_nothing = false;  // a part whose owner lies outside the pool
     u32 m = 0, p = 0;
+    u32 detach_at = fw.release_test + 0x10;
     if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
-      g::charge(6);
-      if (kind == 1) {
-        g::charge(6);
-        keep = (g::rd32(par + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
-        if (keep && fw.signal_detaches) {
-          keep = (g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
-          g::charge(4);
+      // The kind's tests: kind 1 leaves at the first branch, kind 2 at the
+      // second, any other kind runs on to the branch to its detach block.
+      gx::stretch(fw.kind_test, fw.kind_test + (kind == 1 ? 0x0C : kind == 2 ? 0x14 : 0x1C));
+      detach_at = fw.other_detach;
+      if (kind == 1 || kind == 2) {
+        const kind_block& kb = kind == 1 ? fw.kind1 : fw.kind2;
+        u32 lnk = par;
+        if (kind == 2 && !object_pool::in_pool(g::rds16(par + PART_OWNER))) {
+          // The owner's index and its product, and no further.
+          hangs_on_nothing = true;
+          gx::stretch(kb.first, kb.first + 0x1C);
+        } else {
+          if (kind == 2) lnk = record(g::rds16(par + PART_OWNER));
+          keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
+          u32 last = kb.flag_last;
+          if (keep && fw.signal_detaches) {
+            keep = (g::rd16(lnk + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
+            last = kb.signal_last;
+          }
+          gx::stretch(kb.first, last);
+          if (keep) gx::stretch(kb.keep, kb.keep + 8);
+          detach_at = kb.detach;
+          m = par + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
+          p = par + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
         }
-        m = par + OBJ_WORLD_MATRIX;
-        p = par + OBJ_WORLD_POS;
-      } else if (kind == 2 && !object_pool::in_pool(g::rds16(par + PART_OWNER))) {
-        hangs_on_nothing = true;
-        g::charge(4);
-      } else if (kind == 2) {
-        const u32 lnk = record(g::rds16(par + PART_OWNER));
-        g::charge(16);
-        keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
-        if (keep && fw.signal_detaches) {
-          keep = (g::rd16(lnk + DRAWN_SIGNALS) & DRAWN_SIGNAL_DETACH) == 0;
-          g::charge(4);
-        }
-        m = par + PART_MATRIX;
-        p = par + PART_POS;
       }
     }
     if (hangs_on_nothing) {
       // Neither carried nor let go: drawn where it is, its parent kept.
-      g::charge(3);
     } else if (keep) {
-      g::charge(3);
-      carry_position(rec, m, p, g::rdf(fw.scale));
+      carry_position_at(rec, m, p, g::rdf(fw.scale), fw.transform);
     } else {
       // Detach: no parent from now on, the in-place draw.
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
       g::r(g::V0, kSequenceDraw);
       g::wr32(rec + REC_HANDLER, kSequenceDraw);
-      g::charge(5);
+      detach_block(detach_at);
     }
+    // The paths with a parent reach the draw's jal through a0 := a1 (rec)
+    // just before it; the no-parent branch lands on the jal itself, a0 still
+    // rec.
+    gx::stretch(fw.draw_site - 4, fw.draw_site - 4);
   }
-  // The paths that reach the draw's jal through the instruction before it
-  // move a1 (rec) into a0 there; the no-parent branch lands on the jal
-  // itself, a0 still rec.
-  if (!parentless) g::charge(1);
   g::r(g::A0, rec);
   if (!g::call(kSequenceDraw, fw.draw_site)) return;
   g::pc(fw.draw_site + 8);
-  g::charge(2);  // the return is charged with the call
   fr.pop();
+  gx::exit_stretch(fw.draw_site + 8, fw.draw_site + 0x14);
   g::ret();
 }
 
@@ -91,10 +114,52 @@ void run_follower(const follower& fw) {
 using namespace drawn_records;
 
 // Follower: a0 = record.
-GUEST_ROUTINE(80085B34, 80085E00) { run_follower({false, kFollowerScale, 0x80085DECu}); }
+GUEST_ROUTINE(80085B34, 80085E00) {
+  run_follower({.signal_detaches = false,
+                .scale = kFollowerScale,
+                .start = 0x80085B34u,
+                .no_parent = 0x80085B4Cu,
+                .parent_at = 0x80085B5Cu,
+                .release_test = 0x80085B88u,
+                .kind_test = 0x80085BACu,
+                .kind1 = {.first = 0x80085BCCu,
+                          .flag_last = 0x80085BDCu,
+                          .signal_last = 0,
+                          .detach = 0x80085BE0u,
+                          .keep = 0x80085BF4u},
+                .kind2 = {.first = 0x80085C00u,
+                          .flag_last = 0x80085C38u,
+                          .signal_last = 0,
+                          .detach = 0x80085C3Cu,
+                          .keep = 0x80085C50u},
+                .other_detach = 0x80085C5Cu,
+                .transform = 0x80085C70u,
+                .draw_site = 0x80085DECu});
+}
 
 // Follower that also lets go on the parent's detach signal.
-GUEST_ROUTINE(80086614, 80086904) { run_follower({true, kFollower2Scale, 0x800868F0u}); }
+GUEST_ROUTINE(80086614, 80086904) {
+  run_follower({.signal_detaches = true,
+                .scale = kFollower2Scale,
+                .start = 0x80086614u,
+                .no_parent = 0x8008662Cu,
+                .parent_at = 0x8008663Cu,
+                .release_test = 0x80086668u,
+                .kind_test = 0x8008668Cu,
+                .kind1 = {.first = 0x800866ACu,
+                          .flag_last = 0x800866BCu,
+                          .signal_last = 0x800866CCu,
+                          .detach = 0x800866D0u,
+                          .keep = 0x800866E4u},
+                .kind2 = {.first = 0x800866F0u,
+                          .flag_last = 0x8008672Cu,
+                          .signal_last = 0x8008673Cu,
+                          .detach = 0x80086740u,
+                          .keep = 0x80086754u},
+                .other_detach = 0x80086760u,
+                .transform = 0x80086774u,
+                .draw_site = 0x800868F0u});
+}
 
 // Parent watch: a0 = record. Hands the record over to the follower on the
 // parent's signal, releases it when the parent is missing or the wait runs

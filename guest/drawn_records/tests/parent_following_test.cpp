@@ -134,6 +134,57 @@ TEST_F(ParentFollowingTest, LostParentDetachesAndTheRecordIsStillDrawn) {
   EXPECT_EQ(count(kSequenceDraw), 1);
 }
 
+// Each path's instructions, from the steps' addresses. Common to all: the
+// frame and the index test (6), the draw's jal pair (2) and the exit (4);
+// with a parent the parent's address (11), the released flag's test (4) and
+// a0 := rec before the jal (1). The kind tests take 4 (kind 1), 6 (kind 2)
+// or 8 words; a detach block 5, a keep block 3, the transform 94. The
+// first follower's kind blocks are 5 (kind 1) and 15 (kind 2) words long;
+// the second's test the owner's remove flag in 5 and 16, the detach signal
+// in 9 and 20.
+TEST_F(ParentFollowingTest, EachPathRunsTheWordsOfItsSteps) {
+  struct Case {
+    u32 routine;
+    s16 parent, kind;
+    u16 par_flags;
+    u32 owner_word;    // the remove flag's word of the parent (kind 1) or its owner (kind 2)
+    u16 owner_signal;  // the detach signal of the same record
+    s32 instructions;
+  } cases[] = {
+      {kFollower, -1, 1, 0, 0, 0, 6 + 4 + 2 + 4},
+      {kFollower, 20, 1, 0x8000, 0, 0, 6 + 11 + 4 + 5 + 1 + 6},
+      {kFollower, 20, 3, 0, 0, 0, 6 + 11 + 4 + 8 + 5 + 1 + 6},
+      {kFollower, 20, 1, 0, OBJF_REMOVE, 0, 6 + 11 + 4 + 4 + 5 + 5 + 1 + 6},
+      {kFollower, 20, 1, 0, 0, DRAWN_SIGNAL_DETACH, 6 + 11 + 4 + 4 + 5 + 3 + 94 + 1 + 6},
+      {kFollower, 20, 2, 0, OBJF_REMOVE, 0, 6 + 11 + 4 + 6 + 15 + 5 + 1 + 6},
+      {kFollower, 20, 2, 0, 0, 0, 6 + 11 + 4 + 6 + 15 + 3 + 94 + 1 + 6},
+      {kFollower2, -1, 1, 0, 0, 0, 6 + 4 + 2 + 4},
+      {kFollower2, 20, 1, 0x8000, 0, 0, 6 + 11 + 4 + 5 + 1 + 6},
+      {kFollower2, 20, 0, 0, 0, 0, 6 + 11 + 4 + 8 + 5 + 1 + 6},
+      {kFollower2, 20, 1, 0, OBJF_REMOVE, 0, 6 + 11 + 4 + 4 + 5 + 5 + 1 + 6},
+      {kFollower2, 20, 1, 0, 0, DRAWN_SIGNAL_DETACH, 6 + 11 + 4 + 4 + 9 + 5 + 1 + 6},
+      {kFollower2, 20, 1, 0, 0, 0, 6 + 11 + 4 + 4 + 9 + 3 + 94 + 1 + 6},
+      {kFollower2, 20, 2, 0, OBJF_REMOVE, 0, 6 + 11 + 4 + 6 + 16 + 5 + 1 + 6},
+      {kFollower2, 20, 2, 0, 0, DRAWN_SIGNAL_DETACH, 6 + 11 + 4 + 6 + 20 + 5 + 1 + 6},
+      {kFollower2, 20, 2, 0, 0, 0, 6 + 11 + 4 + 6 + 20 + 3 + 94 + 1 + 6},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    parent(c.kind);
+    poke16(kRec + SEQ_PARENT, u16(c.parent));
+    frames(c.kind, kIdentity, {100, 100, 100});
+    poke16(kPar + REC_FLAGS, c.par_flags);
+    const u32 owner = c.kind == 2 ? kLnk : kPar;
+    poke32(owner + OBJ_STATE_FLAGS, c.owner_word);
+    poke16(owner + DRAWN_SIGNALS, c.owner_signal);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(c.routine), cost(c.instructions, 1))
+        << std::hex << c.routine << " kind " << c.kind << " " << c.par_flags << " " << c.owner_word << " "
+        << c.owner_signal << " parent " << std::dec << c.parent;
+    TearDown();
+  }
+}
+
 TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
   struct Case {
     s16 parent, kind;
