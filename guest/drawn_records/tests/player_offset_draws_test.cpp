@@ -91,3 +91,45 @@ TEST_F(PlayerOffsetDrawsTest, FirstHandlerSkipsCountedFramesLeavingTwo) {
     TearDown();
   }
 }
+
+// Each path's budget from the steps' addresses: the prologue (5) and the
+// epilogue (6) on every path; the start test's branch-likely taken (7) or
+// not, its slot annulled (6), then the pause test (3) and the count in the
+// branch's slot (5); a walk pass that moves on 13, the one that finds its
+// entry 11, one that meets the end 3 before the release mark (4); the count
+// 3 or 6; the skip test 17 with its multiply; the player record 11; the
+// scaled vector 19 + 17 + 17 words run (the checks branch over both breaks)
+// with two multiplies and a divide each; the turn's 2 and the draw's 15, each
+// with its jal pair.
+TEST_F(PlayerOffsetDrawsTest, EachPathRunsTheWordsOfItsSteps) {
+  constexpr s32 kVector = 11 + 53 + 2 + 2 + 15 + 2;  // steps 7-10, the jal pairs included
+  constexpr s32 kVectorCycles = 3 * (2 * 3 + 35);    // its multiplies' and divides' extra cycles
+  struct Case {
+    u32 routine;
+    s16 frame;
+    bool paused;
+    s32 instructions, stub_calls, extra;  // extra: the multiplies' and divides' cycles
+  } cases[] = {
+      {kPlayerOffsetDraw3, -1, false, 5 + 6 + 5 + 6, 0, 0},
+      {kPlayerOffsetDraw3, -1, true, 5 + 6 + 3 + 6, 0, 0},
+      {kPlayerOffsetDraw3, 11, false, 5 + 7 + 13 + 11 + 6 + 17 + kVector + 6, 2, 3 + kVectorCycles},
+      {kPlayerOffsetDraw3, 0, true, 5 + 7 + 11 + 3 + 17 + kVector + 6, 2, 3 + kVectorCycles},
+      {kPlayerOffsetDraw3, 1, false, 5 + 7 + 11 + 6 + 17 + 6, 0, 3},  // counted to 2: skipped
+      {kPlayerOffsetDraw3, 20, false, 5 + 7 + 13 + 13 + 3 + 4 + 6, 0, 0},
+      {kPlayerOffsetDraw, -1, false, 5 + 6 + 5 + 6, 0, 0},
+      {kPlayerOffsetDraw, -1, true, 5 + 6 + 3 + 6, 0, 0},
+      {kPlayerOffsetDraw, 11, false, 5 + 7 + 13 + 11 + 6 + kVector + 6, 2, kVectorCycles},
+      {kPlayerOffsetDraw, 1, true, 5 + 7 + 11 + 3 + kVector + 6, 2, kVectorCycles},
+      {kPlayerOffsetDraw, 20, false, 5 + 7 + 13 + 13 + 3 + 4 + 6, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    sequence({{0, 11}, {10, 22}, {20, -1}});
+    frame(c.frame);
+    pause(c.paused);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(c.routine), cost(c.instructions, c.stub_calls) + c.extra)
+        << std::hex << c.routine << std::dec << " frame " << c.frame << " paused " << c.paused;
+    TearDown();
+  }
+}
