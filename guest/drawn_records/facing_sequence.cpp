@@ -7,12 +7,35 @@
 
 namespace drawn_records {
 
-void copy_view_matrix(u32 d) {
+namespace {
+
+void copy_halfwords(u32 d) {
   for (u32 i = 0; i < 9; ++i) g::wr16(d + 2 * i, g::rd16(kViewMatrix + 2 * i));
+}
+
+// A step of the facing matrix: by address, the words `first`..`last` past
+// the layout's direction step; by count, `n`.
+void facing_step(const facing_layout* at, u32 first, u32 last, int n, gx::in_stretch x = {}) {
+  if (at)
+    gx::stretch(at->direction + first, at->direction + last, x);
+  else
+    g::charge(n);
+}
+
+// The view matrix's copy in place of the facing matrix.
+void fall_back(u32 d, const facing_layout* at) {
+  copy_halfwords(d);
+  facing_step(at, 0x280, 0x2C4, 18);
+}
+
+}  // namespace
+
+void copy_view_matrix(u32 d) {
+  copy_halfwords(d);
   g::charge(18);
 }
 
-void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k) {
+void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_layout* at) {
   using g::fs;
   const fs zero = fs::of_bits(0);
   // Direction to the view origin.
@@ -25,12 +48,21 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k) {
   fs q = dx * dx;
   q = q + dy * dy;
   q = q + dz * dz;
-  g::charge(35);
-  const fs dist = g::lt(q, zero) ? zero : fs::sqrt(q);
+  facing_step(at, 0, 0x50, 35);  // the direction
+  const bool negative = g::lt(q, zero);
+  const fs dist = negative ? zero : fs::sqrt(q);
+  // The squared distance and its test: below 0 the branch over the root
+  // with 0 in its slot, else the root.
+  if (negative) {
+    facing_step(at, 0x54, 0x84, 0);
+  } else {
+    facing_step(at, 0x54, 0x7C, 0);
+    facing_step(at, 0x88, 0x88, 0);
+  }
   const fs a = dist * g::rdf(k.distance);
   const fs dir = g::rdf(k.direction);
-  g::charge(8);
-  if (!g::lt(dir, a)) return copy_view_matrix(d);
+  facing_step(at, 0x8C, 0xA4, 8);  // the distance test
+  if (!g::lt(dir, a)) return fall_back(d, at);
   const fs h = dir / a;
   const s32 wx = fs::trunc(g::rdf(fl) * h);
   g::wr16(d + 12, u16(wx));
@@ -38,7 +70,7 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k) {
   g::wr16(d + 14, u16(wy));
   const s32 wz = fs::trunc(g::rdf(fl + 8) * h);
   g::wr16(d + 16, u16(wz));
-  g::charge(19);
+  facing_step(at, 0xA8, 0xF0, 19);  // the third row
   // The reference vector crossed with the direction.
   const fs u0 = g::rdf(kReference), u1 = g::rdf(kReference + 4), u2 = g::rdf(kReference + 8);
   const fs gz = fs::cvt(s16(wz));
@@ -56,11 +88,18 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k) {
   fs r = cx * cx;
   r = r + cy * cy;
   r = r + cz * cz;
-  g::charge(48);
-  const fs e = g::lt(r, zero) ? zero : fs::sqrt(r);
+  const bool short_cross = g::lt(r, zero);
+  const fs e = short_cross ? zero : fs::sqrt(r);
+  // The cross product, its squared length and the test below 0: taken,
+  // 0 in the branch's slot and over the root; not taken, the root.
+  if (short_cross) {
+    facing_step(at, 0xF4, 0x194, 48);
+    facing_step(at, 0x19C, 0x1B8, 8);
+  } else {
+    facing_step(at, 0xF4, 0x1B8, 48 + 8);
+  }
   const fs b = e * g::rdf(k.cross);
-  g::charge(8);
-  if (!g::lt(zero, b)) return copy_view_matrix(d);
+  if (!g::lt(zero, b)) return fall_back(d, at);
   const fs gg = g::rdf(k.row) / b;
   const s32 ax = s16(fs::trunc(g::rdf(fl) * gg));
   g::wr16(d, u16(ax));
@@ -73,7 +112,8 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k) {
   g::wr16(d + 6, u16((mul32(az, vy) - mul32(ay, vz)) >> 14));
   g::wr16(d + 8, u16((mul32(vz, ax) - mul32(az, vx)) >> 14));
   g::wr16(d + 10, u16((mul32(vx, ay) - mul32(ax, vy)) >> 14));
-  g::charge(64);
+  gx::host_multiplies(6);
+  facing_step(at, 0x1BC, 0x26C, 64, {.multiplies = 6});  // the first and second rows
 }
 
 }  // namespace drawn_records
@@ -86,35 +126,59 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0);
   g::r(g::T1, rec);
-  g::charge(3);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
   const s16 f = g::rds16(rec + SEQ_FRAME);
   g::r(g::T2, seq);
-  g::charge(7);
+  gx::stretch(0x80087AB8u, 0x80087ADCu);  // the prologue and the start test
   if (f < step_start(seq, 0)) {
-    g::charge(4);
-    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
-  } else {
-    facing_matrix(rec, sp + 16, sp + 40, {kFacingConsts, kFacingConsts + 4, kFacingConsts + 8, kFacingConsts + 12});
-    const s32 n = find_step(rec, seq);
-    if (n < 0) {
-      mark_release(rec);
-      g::loop(4);  // the end lies before the search
+    // Waiting: the pause test, the count in the branch's slot.
+    if (!paused()) {
+      g::wr16(rec + SEQ_FRAME, u16(f + 1));
+      gx::stretch(0x80087AE0u, 0x80087AF0u);
     } else {
+      gx::stretch(0x80087AE0u, 0x80087AE8u);
+    }
+  } else {
+    const facing_layout at{.direction = 0x80087AF4u};
+    facing_matrix(rec, sp + 16, sp + 40, {kFacingConsts, kFacingConsts + 4, kFacingConsts + 8, kFacingConsts + 12},
+                  &at);
+    // The step search from step 0 (a0 := step 0 + 4 first). Its branch-likely
+    // on F < f(n) is never taken (its slot annulled): step n + 1 is reached
+    // only with F at or above f(n + 1).
+    gx::stretch(0x80087DBCu, 0x80087DBCu);
+    s32 n = 0;
+    for (;; ++n) {
+      if (step_model(seq, n) < 0) break;
+      gx::stretch(0x80087DC0u, 0x80087DD8u);
+      const s16 fn = g::rds16(rec + SEQ_FRAME);
+      if (fn < step_start(seq, n + 1)) break;
+      gx::loop_stretch(0x80087DE0u, 0x80087DF4u);
+    }
+    if (step_model(seq, n) < 0) {
+      mark_release(rec);
+      // The model's test and its branch back to the end of the sequence.
+      gx::loop_stretch(0x80087DC0u, 0x80087DC8u);
+      gx::stretch(0x80087D64u, 0x80087D70u);
+    } else {
+      gx::stretch(0x80087DE0u, 0x80087DECu);  // the successor's test, taken
       g::r(g::T2, seq + 4u * u32(n));
-      g::charge(4);
+      // The frame advance: the pause test, the count.
       if (!paused()) {
         count_frame(rec);
-        g::charge(3);
+        gx::stretch(0x80087DF8u, 0x80087E0Cu);
+      } else {
+        gx::stretch(0x80087DF8u, 0x80087E00u);
       }
-      g::charge(4);
-      if (!gx::call4(kModelPacketParam, 0x80087E1Cu, u32(s32(step_model(seq, n))), rec + SEQ_POS, sp + 16,
-                     u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
-        return;
+      g::r(g::A0, u32(s32(step_model(seq, n))));
+      g::r(g::A1, rec + SEQ_POS);
+      g::r(g::A3, u32(s32(g::rds16(rec + (SEQ_PARAM + 2)))));
+      g::r(g::A2, sp + 16);  // in the call's delay slot
+      gx::stretch(0x80087E10u, 0x80087E18u);
+      if (!g::call(kModelPacketParam, 0x80087E1Cu)) return;
     }
   }
   g::pc(0x80087E24u);
-  g::charge(2);  // the return is charged with the call
   fr.pop();
+  gx::exit_stretch(0x80087E24u, 0x80087E30u);
   g::ret();
 }

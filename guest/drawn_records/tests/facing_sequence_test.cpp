@@ -113,3 +113,46 @@ TEST_F(FacingSequenceTest, FacingMatrixOnEveryAxisWithItsOwnConstants) {
   }
   SetUp();
 }
+
+// Each path's budget from the steps' addresses: the prologue and start test
+// (10), the epilogue (4); waiting, the pause test (3) and the count (5); the
+// direction (21), the distance with its root (12) and its test (7); the
+// third row (19), the cross product and its length's test with the root
+// (30 + 20), the first and second rows (45, six multiplies), or the view
+// matrix's copy (18); the search's first word (1), a pass that moves on
+// (13; its branch-likely never taken, the slot annulled), the pass that
+// finds its step (11) or meets the end (3, then the release mark's 4); the
+// frame advance (3 or 6) and the draw (3 and its jal pair).
+TEST_F(FacingSequenceTest, EachPathRunsTheWordsOfItsSteps) {
+  constexpr s32 kFacing = 21 + 12 + 7 + 19 + 50 + 45;
+  constexpr s32 kDraw = 3 + 2;
+  struct Case {
+    s16 frame;
+    bool paused;
+    vec3 camera;
+    bool along;  // the reference vector (0, 0, 1) along the direction, else (1, 0, 0)
+    s32 instructions, stub_calls, extra;
+  } cases[] = {
+      {-1, false, {100, 200, 33068}, false, 10 + 5 + 4, 0, 0},
+      {-1, true, {100, 200, 33068}, false, 10 + 3 + 4, 0, 0},
+      {1, false, {100, 200, 33068}, false, 10 + kFacing + 1 + 11 + 6 + kDraw + 4, 1, 18},
+      {1, true, {100, 200, 33068}, false, 10 + kFacing + 1 + 11 + 3 + kDraw + 4, 1, 18},
+      {3, false, {100, 200, 33068}, false, 10 + kFacing + 1 + 13 + 11 + 6 + kDraw + 4, 1, 18},
+      {4, false, {100, 200, 33068}, false, 10 + kFacing + 1 + 13 + 13 + 3 + 4 + 4, 0, 18},
+      // At the view origin: the distance test fails.
+      {1, false, {100, 200, 300}, false, 10 + 21 + 12 + 7 + 18 + 1 + 11 + 6 + kDraw + 4, 1, 0},
+      // The reference along the direction: the cross product's test fails.
+      {1, false, {100, 200, 33068}, true, 10 + 21 + 12 + 7 + 19 + 50 + 18 + 1 + 11 + 6 + kDraw + 4, 1, 0},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    set3(kCameraOrigin, c.camera);
+    reference(c.along ? 0.0f : 1.0f, 0, c.along ? 1.0f : 0.0f);
+    frame(c.frame);
+    pause(c.paused);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(kFacingSequence), cost(c.instructions, c.stub_calls) + c.extra)
+        << "frame " << c.frame << " paused " << c.paused << " camera z " << c.camera[2] << " along " << c.along;
+    TearDown();
+  }
+}
