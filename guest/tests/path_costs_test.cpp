@@ -172,6 +172,10 @@ const row kStraight[] = {
     {0x800D5C7Cu, 15, exact, 2, "random byte, then the spawner"},
     {0x800FDE54u, 8, exact, 1, "the track part in draw mode 0"},
     {0x800FDE74u, 8, exact, 1, "the track part in draw mode 1"},
+    {0x800DD788u, 9, exact, 0, "flag field A := 3: two ORs"},
+    {0x800DD7ACu, 11, exact, 0, "flag field A := 0: two ANDs"},
+    {0x800DD7D8u, 9, exact, 0, "flag field B := 3: two ORs"},
+    {0x800DD7FCu, 11, exact, 0, "flag field B := 0: two ANDs"},
 };
 
 // Counted paths: the raster read twice alike or once more, a stable reading
