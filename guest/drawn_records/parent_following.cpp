@@ -174,10 +174,10 @@ GUEST_ROUTINE(80085E04, 80085F18) {
   g::charge(3);
   if (object_pool::in_pool(l)) {  // an index outside the pool names no parent
     const u32 par = record(l);
-    g::charge(14);
+    g::charge(15);  // the parent's address and its released flag's test (0x80085E1C-0x80085E54)
     if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
-      g::charge(6);
+      g::charge(5);
       bool known = true;
       u32 b = 0;
       if (kind == 1) {
@@ -208,7 +208,7 @@ GUEST_ROUTINE(80085E04, 80085F18) {
           if (!paused()) {
             const u16 c = u16(g::rd16(rec + SEQ_COUNTDOWN) + 1);
             g::wr16(rec + SEQ_COUNTDOWN, c);
-            g::charge(5);
+            g::charge(8);  // the count and its test (0x80085EE0-0x80085EFC)
             release = s16(c) >= 33;
           }
         }

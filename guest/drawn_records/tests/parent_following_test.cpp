@@ -227,6 +227,32 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
   }
 }
 
+// The parent watch's budget where its steps' addresses fix it: without a
+// parent steps 1-2 (6), the release mark (3) and the exit (4); with a
+// released parent step 3 too (15 words, its test at its end). The count
+// and its test (8 words) separate an unpaused wait from a paused one, and
+// the release mark (3) follows the count that reaches 33.
+TEST_F(ParentFollowingTest, ParentWatchCostsOfItsSteps) {
+  auto watch = [this](s16 parent, u16 flags, u16 wait, bool paused) {
+    SetUp();
+    poke32(kRec + REC_HANDLER, kParentWatch);
+    poke16(kRec + SEQ_PARENT, u16(parent));
+    poke16(kPar + REC_KIND, 1);
+    poke16(kPar + REC_FLAGS, flags);
+    poke16(kRec + SEQ_COUNTDOWN, wait);
+    pause(paused);
+    g::r(g::A0, kRec);
+    const s32 took = spent(kParentWatch);
+    TearDown();
+    return took;
+  };
+  EXPECT_EQ(watch(-1, 0, 0, false), cost(6 + 3 + 4));
+  EXPECT_EQ(watch(20, 0x8000, 0, false), cost(6 + 15 + 3 + 4));
+  const s32 paused = watch(20, 0, 5, true);
+  EXPECT_EQ(watch(20, 0, 5, false) - paused, 8);
+  EXPECT_EQ(watch(20, 0, 32, false) - paused, 8 + 3);
+}
+
 // The parent index on both sides of the pool's end: the pool's last record
 // carries the record and gives the watch its signal; an index past the pool
 // names no parent, as a negative one: the followers fall back to the in-place
