@@ -218,6 +218,10 @@ inline void loop_stretch(u32 first, u32 last, in_stretch x = {}) {
   stretch(first, last, x);
   g::tick();
 }
+// The stretch from `first` to the delay slot `slot` of a branch-likely: the
+// slot runs, and is charged, only when the branch is taken (an annulled slot
+// costs nothing).
+inline void likely_stretch(u32 first, u32 slot, bool taken) { stretch(first, taken ? slot : slot - 4); }
 
 // ---- delay loops ------------------------------------------------------------------------
 // A counted loop that only passes guest time: `passes` passes of `cost`

@@ -131,7 +131,7 @@ GUEST_ROUTINE(80028D70, 80028ED8) {
   const fs x = g::f(12);
   g::pc(0x80028D74u);
   const bool special = g::eq(x, g::rdf(kAsinSpecial));
-  likely_stretch(0x80028D70u, 0x80028D80u, !special);  // the test on the special argument
+  gx::likely_stretch(0x80028D70u, 0x80028D80u, !special);  // the test on the special argument
   if (special) {
     g::f(0, g::rdf(kAsinAnswer));
     gx::stretch(0x80028D84u, 0x80028D8Cu);  // the answer and the branch to the return
@@ -165,7 +165,7 @@ GUEST_ROUTINE(80028D70, 80028ED8) {
     g::pc(0x80028DF0u);
     const bool nonzero = !g::eq(d, kZero);
     if (nonzero) root = kZero;  // the branch-likely's delay slot
-    likely_stretch(0x80028DF0u, 0x80028DFCu, nonzero);
+    gx::likely_stretch(0x80028DF0u, 0x80028DFCu, nonzero);
   }
   g::pc(0x80028E00u);
   const fs v = x / root;

@@ -137,11 +137,6 @@ inline atan_fraction_out atan_fraction(fs u, u32 head) {
   return {f0, f2, f4};
 }
 
-// The stretch from `first` to the delay slot `slot` of a branch-likely: the
-// slot runs, and is charged, only when the branch is taken (an annulled slot
-// costs nothing).
-inline void likely_stretch(u32 first, u32 slot, bool taken) { gx::stretch(first, taken ? slot : slot - 4); }
-
 FS_SEQUENCED(newton_root);
 // Newton's iteration for the square root of a (loop at `head`, seven words
 // a pass: the three operations, the compare, its empty slot, the likely
@@ -160,11 +155,11 @@ inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
     y = y / d;
     g::pc(head + 12);
     if (!g::lt(y, x)) {
-      likely_stretch(head, head + 24, false);
+      gx::likely_stretch(head, head + 24, false);
       break;
     }
     x = y;
-    likely_stretch(head, head + 24, true);
+    gx::likely_stretch(head, head + 24, true);
     g::tick();
   }
   *last = y;

@@ -24,8 +24,8 @@ GUEST_ROUTINE(800288E0, 80028938) {
   fs start = g::rdf(kSqrtStart);
   g::pc(0x800288FCu);
   const bool above = g::lt(start, a);
-  if (above) start = a;                             // the branch-likely's delay slot
-  likely_stretch(0x800288F8u, 0x80028908u, above);  // the start bound or a
+  if (above) start = a;                                 // the branch-likely's delay slot
+  gx::likely_stretch(0x800288F8u, 0x80028908u, above);  // the start bound or a
   const fs d = g::rdf(kSqrtDivisor);
   gx::stretch(0x8002890Cu, 0x80028910u);  // the divisor, f2 = the start
   fs last;
@@ -85,7 +85,7 @@ GUEST_ROUTINE(80028F1C, 80028FC8) {
     g::pc(0x80028F58u);
     const bool above = g::lt(start, s);
     if (above) start = s;
-    likely_stretch(0x80028F54u, 0x80028F64u, above);  // the start bound or s
+    gx::likely_stretch(0x80028F54u, 0x80028F64u, above);  // the start bound or s
     const fs d = g::rdf(kNormDivisor);
     g::f(6, d);
     gx::stretch(0x80028F68u, 0x80028F6Cu);  // the divisor, f4 = the start
@@ -96,7 +96,7 @@ GUEST_ROUTINE(80028F1C, 80028FC8) {
     g::pc(0x80028F94u);
     const bool nonzero = !g::eq(s, kZero);
     if (nonzero) len = kZero;  // the branch-likely's delay slot
-    likely_stretch(0x80028F94u, 0x80028FA0u, nonzero);
+    gx::likely_stretch(0x80028F94u, 0x80028FA0u, nonzero);
   }
   for (u32 k = 0; k < 3; ++k) {
     const u32 at = a0 + 4 * k;
