@@ -257,7 +257,7 @@ TEST(WholeDrawsRoad, NineCoinsBringInTheFlaggedDrawsTheMessageScreensCloseTheAct
 
 // The same game with the gun fired at the picture's centre out of cover,
 // a pull every ten frames from frame 1,540. The road's point-showing
-// target (type and id 557), placed at (139, 41, 2,508), about 3,000 units
+// target (type and id 557), placed at (-286, 41, 2,549), about 3,000 units
 // ahead of the firing spot, sets its point value 2,000 and runs the point
 // award and the point display command every frame. Each answered shot
 // sets its head's point enable bit, and the next display projects the
@@ -265,18 +265,23 @@ TEST(WholeDrawsRoad, NineCoinsBringInTheFlaggedDrawsTheMessageScreensCloseTheAct
 // (192, -192, -512) with the angles (0, 0x400, 0). The eye projection's
 // matrix of the negated angles is Ry(-0x400): the sine table's entries
 // 0xFC00 and 0x3C00 give m00 = m22 = 16,305, m02 = 1,605, m20 = -1,605,
-// m11 = 16,384; with the set's scale -1/16,384 the difference (-53, 233,
-// 3,020) becomes the view point (348, -233, -3,000), and with the factor
-// 773 X = 348 x 773 / -3,000 = -89.67 and Y = 60.04: the screen point
-// (231, 180), inside the limit 320, which the command turns into (-89, 60)
-// about the centre, y upwards. The popup creator takes the amount 2,000
-// (2 x 1,000, not above 10,000): a record of kind 13 with its own index,
-// the model 0x9F9 + 2, the positive popup's routine, 40 frames, the depth
-// -773, and, x lying within -160..160, the x target -89.0. Each run since
-// (n of them) moved y up by (frames left) / 16 (2 a run from 40 down to
-// 32 frames left, then 1 down to 16), took the depth down by one and
-// counted the frames down; the spring on x, its target reached, stays
-// put with no velocity.
+// m11 = 16,384; with the set's scale -1/16,384 the difference (-478, 233,
+// 3,061) becomes the view point (775, -233, -2,999), and with the factor
+// 773 X = 775 x 773 / -2,999 = -199.76 and Y = 60.06: the screen point
+// (121, 180), inside the limit 320, which the command turns into (-199,
+// 60) about the centre, y upwards. The popup creator takes the amount
+// 2,000 (2 x 1,000, not above 10,000): a record of kind 13 with its own
+// index, the model 0x9F9 + 2, the positive popup's routine, 40 frames, the
+// depth -773, x -199 and, x lying outside -160..160, the x target 0.0.
+// Each run since (n of them) moved y up by (frames left) / 16 (2 a run
+// from 40 down to 32 frames left, then 1 down to 16), took the depth down
+// by one and counted the frames down; x took the float x the run before
+// left, truncated, and the spring pulled the float x toward 0 with the
+// set's divisors 4 and 2: t = (0 - x) / 4 - v / 2, v := v + t, x := x + v,
+// from x = -199.0 and v = 0.0: x -149.25 (v 49.75), -87.0625, -34.203125,
+// 0.77734375, 18.0732421875, 22.202880859375, ... so that the truncated x
+// of run n is kPopupX[n - 1] (0 from run 16 on).
+constexpr s32 kPopupX[15] = {-199, -149, -87, -34, 0, 18, 22, 18, 12, 6, 1, -1, -2, -2, -1};
 s32 popup_rise(s32 runs) {
   s32 y = 0;
   for (s32 left = 40; left > 40 - runs; --left) y += left / 16;
@@ -285,13 +290,13 @@ s32 popup_rise(s32 runs) {
 
 TEST(WholeDrawsRoad, OutOfCoverAShotTargetShowsItsPointsAndTheFoundPointIsDrawnScaled) {
   const whole_run r =
-      run_whole("draws_road_popups", 1700,
-                nine_coins() + press(kPedal, 1500, 600) + pulls(1540, 1700, 10) + " VDL_AIM=0.5:0.5@1500");
+      run_whole("draws_road_popups", 1690,
+                nine_coins() + press(kPedal, 1500, 600) + pulls(1540, 1690, 10) + " VDL_AIM=0.5:0.5@1500");
   expect_clean(r);
   ASSERT_EQ(r.sword(kTopMode), 6);
   const u32 target = live_record_of(r, 0x8003A9F8u, 557);
   ASSERT_NE(target, 0u);
-  constexpr s32 place[3] = {139, 41, 2508};
+  constexpr s32 place[3] = {-286, 41, 2549};
   for (u32 k = 0; k < 3; ++k) ASSERT_EQ(r.sword(target + 204 + 4 * k), place[k]) << k;
   EXPECT_EQ(s16(r.half(target + 24 + 332)), 2000);
   ASSERT_EQ(r.word(0x802CEE28u), 0u);
@@ -303,7 +308,7 @@ TEST(WholeDrawsRoad, OutOfCoverAShotTargetShowsItsPointsAndTheFoundPointIsDrawnS
   ASSERT_EQ(r.half(eye + 16), 0u);
   ASSERT_EQ(s16(r.half(0x802D3090u + 2 * 0xFC00)), -1605);
   ASSERT_EQ(s16(r.half(0x802D3090u + 2 * 0x3C00)), 16305);
-  u32 live = 0;
+  u32 live = 0, moving = 0;
   for (u32 i = 0; i < kPoolRecords; ++i) {
     const u32 rec = kPool + kPoolRecordSize * i;
     if (r.word(rec) != 0x801052BCu || (r.half(rec + 8) & 0x8000u)) continue;
@@ -314,16 +319,17 @@ TEST(WholeDrawsRoad, OutOfCoverAShotTargetShowsItsPointsAndTheFoundPointIsDrawnS
     EXPECT_EQ(s16(r.half(rec + 0x0A)), 13) << i;
     EXPECT_EQ(s16(r.half(rec + 0x0C)), s16(i)) << i;
     EXPECT_EQ(r.half(rec + 0x64), 0x9FBu) << i;
-    EXPECT_EQ(r.sword(rec + 0x74), -89) << i;
+    EXPECT_EQ(r.sword(rec + 0x74), runs <= 15 ? kPopupX[runs - 1] : 0) << i << " " << runs;
     EXPECT_EQ(r.sword(rec + 0x78), 60 + popup_rise(runs)) << i << " " << runs;
     EXPECT_EQ(r.sword(rec + 0x7C), -773 - runs) << i;
-    EXPECT_EQ(r.word(rec + 0x24), 0xC2B20000u) << i;  // -89.0
-    EXPECT_EQ(r.word(rec + 0x20), 0xC2B20000u) << i;
-    EXPECT_EQ(r.word(rec + 0x18), 0u) << i;
+    EXPECT_EQ(r.word(rec + 0x24), 0u) << i;  // the x target 0.0
+    if (runs <= 15) ++moving;
   }
   // Shots come every ten frames while the gun has rounds: more than one
-  // popup of the last 40 frames still runs.
+  // popup of the last 40 frames still runs, one of them within its first
+  // 15 runs, while its x still moves.
   EXPECT_GE(live, 2u);
+  EXPECT_GE(moving, 1u);
 
   // The found-point object (type and id 552): a posed head and two parts on
   // it. Part 1's handler is the found-record point draw; its id block asks

@@ -1,15 +1,16 @@
 // The draws' road's target that shows its points: a multi-part type of a
-// head and one part on the head's root, as the stage's targets (the part
-// tested against the shot as a sphere around the world's origin, its hit
-// answered through the response table's entry 0, the head the anchor,
-// whose script flags then carry the point enable bit until its handler has
-// run its script). Its script sets the point value kPoints and, every
-// frame, runs the point award and the point display command for the object
-// itself (part 0): in each frame after a hit the award scores the value and
-// the display creates an amount popup of it where the object lies in this
-// cabinet's view. The projection's constants for that point and the popup's constants (its x spring, its matrix scale
-// and height scales) are placed here. The values are this set's own
-// choices (they come with a ROM set).
+// head (posed from its relative position) and one part on the head's root,
+// placed ahead of the firing spot. As at the stage's targets, the part is
+// tested against the shot as a sphere around its position and a hit is
+// answered through the response table's entry 0, the head being the
+// anchor, whose script flags then carry the point enable bit. Its script
+// sets the point value kPoints and, every frame, runs the point award and
+// the point display command for the object itself (part 0): in the frame
+// after a hit the award scores the value and the display creates an amount
+// popup of it where the object lies in this cabinet's view. The object
+// projection's constants for that point and the positive popup's constants
+// (its x spring, its matrix scale and height scales) are placed here. The
+// values are this set's own choices (they come with a ROM set).
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -30,8 +31,8 @@ constexpr u32 kAwardPoints = 0x800BDA5Cu;
 constexpr u32 kShowPoints = 0x800BDFB0u;  // part number in byte 1
 constexpr s16 kPoints = 2000;
 // About 3,000 units ahead of the firing spot's eye, left of and above the
-// picture's centre.
-constexpr s32 kPlace[3] = {139, 41, 2508};
+// picture's centre, a little farther left than a popup's x target follows.
+constexpr s32 kPlace[3] = {-286, 41, 2549};
 
 // The object projection's singles for an object's own point (part 0), as
 // the camera projection's: the Q14 matrix scale (negative: view space looks
@@ -42,13 +43,13 @@ constexpr float kProjectionValues[] = {-1.0f / 16384.0f, 773.0f, 320.0f};
 // The positive popup's singles.
 constexpr u32 kPopupConstants = 0x802C21C8u;
 constexpr float kPopupValues[] = {
-    4.0f,              // 0x802C21C8: divisor of the distance to the x target
-    2.0f,              // 0x802C21CC: divisor of the velocity
-    1.0f / 16384.0f,   // 0x802C21D0: a Q14 element to a factor
-    1.0f,              // 0x802C21D4: the steady height scale
-    4.0f,              // 0x802C21D8: divisor of the growth
-    10.0f,             // 0x802C21DC: divisor of the dip
-    1.0f,              // 0x802C21E0: the dip's base
+    4.0f,             // 0x802C21C8: divisor of the distance to the x target
+    2.0f,             // 0x802C21CC: divisor of the velocity
+    1.0f / 16384.0f,  // 0x802C21D0: a Q14 element to a factor
+    1.0f,             // 0x802C21D4: the steady height scale
+    4.0f,             // 0x802C21D8: divisor of the growth
+    10.0f,            // 0x802C21DC: divisor of the dip
+    1.0f,             // 0x802C21E0: the dip's base
 };
 
 }  // namespace

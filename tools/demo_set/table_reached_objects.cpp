@@ -32,10 +32,10 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kRoutineTable = 0x80150F00u;  // code addresses by routine code
-constexpr u32 kSharedRoutine = 0x800BD65Cu;  // runs the shared routine of the code in its upper half
-constexpr u32 kActionAndFrame = 0x800C82C0u; // action halfword := word 1's upper half, frame := its lower
-constexpr u32 kPosedHead = 0x8003A9F8u;      // poses the head from its relative position and angles
+constexpr u32 kRoutineTable = 0x80150F00u;    // code addresses by routine code
+constexpr u32 kSharedRoutine = 0x800BD65Cu;   // runs the shared routine of the code in its upper half
+constexpr u32 kActionAndFrame = 0x800C82C0u;  // action halfword := word 1's upper half, frame := its lower
+constexpr u32 kPosedHead = 0x8003A9F8u;       // poses the head from its relative position and angles
 
 // The timer objects.
 constexpr u32 kTimerStep = 0x800B2AC4u;
@@ -50,10 +50,10 @@ constexpr timer_object kTimerObjects[] = {{624, 10}, {625, 2}};
 // The found-point object.
 constexpr u32 kFoundPointDraw = 0x800F4458u;
 constexpr u32 kFoundPointType = 552;
-constexpr u16 kHeadModel = 0x40;        // below 128: not drawn
-constexpr u16 kDrawnModel = 0x1AA;      // the part's model, drawn from 128 up
-constexpr u16 kFoundPart = 2;           // the part number the id block asks for
-constexpr s32 kPointY = 6000;           // the id block's y of the points
+constexpr u16 kHeadModel = 0x40;    // below 128: not drawn
+constexpr u16 kDrawnModel = 0x1AA;  // the part's model, drawn from 128 up
+constexpr u16 kFoundPart = 2;       // the part number the id block asks for
+constexpr s32 kPointY = 6000;       // the id block's y of the points
 constexpr s32 kPlace[3] = {-3000, -600, 5000};
 constexpr u32 kDrawDivisor = 0x802C1D00u;
 constexpr float kDivisor = 31168.0f;  // twice the draw word 0x3CE0: the point is pulled halfway to the view
