@@ -1,11 +1,14 @@
 // The draws' road on the demonstration set: in a game started after exactly
 // nine coins the handlers' road's gate brings in, in place of its own
-// objects, a blinking object, a viewer-facing part and a message object.
+// objects, a blinking object, a viewer-facing part and a message object,
+// objects whose routines a table of the set names (the object timer step,
+// the found-record point draw) and a target that shows its points.
 // What each routine leaves in the records, in the text layer's words and
 // in the chip's log is worked out from what the routines do with the
 // fields the set gives them.
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/testing/whole_run.h"
@@ -43,6 +46,21 @@ u32 message_record(const whole_run& r) {
     if (r.word(rec) == 0x8010400Cu && r.half(rec + 154) == 555) return rec;
   }
   return 0;
+}
+
+constexpr u32 kLinkTimeout = 0x802F3FD8u;  // positive while the cabinet link is up
+constexpr u32 kWaitHere = 0xFFFF0002u;     // the branch always to itself
+
+// Whether the RAM holds the halfwords `head` of a draw packet followed, 15
+// halfwords on, by the model word `word` and the model `model`.
+bool packet_in_ram(const whole_run& r, const std::vector<u16>& head, u16 word, u16 model) {
+  for (size_t at = 0; at + 2 * (head.size() + 17) <= r.ram.size(); at += 2) {
+    bool same = true;
+    for (size_t k = 0; k < head.size() && same; ++k) same = r.half(0x80000000u + u32(at + 2 * k)) == head[k];
+    const u32 tail = 0x80000000u + u32(at + 2 * (head.size() + 15));
+    if (same && r.half(tail) == word && r.half(tail + 2) == model) return true;
+  }
+  return false;
 }
 
 TEST(WholeDrawsRoad, NineCoinsBringInTheFlaggedDrawsTheMessageScreensCloseTheActionStartAndTheStatusCalls) {
@@ -212,6 +230,143 @@ TEST(WholeDrawsRoad, NineCoinsBringInTheFlaggedDrawsTheMessageScreensCloseTheAct
     EXPECT_EQ(s16(r.half(p + 26)), 512 - 16 * a) << k;
   }
   EXPECT_GE(launched, 1u);
+
+  // The timer objects (ids 624 and 625): local objects (flag bits 0x30 =
+  // 0x10, bit 23 clear) fail the sending test, so each of their three shared
+  // routine commands of code 0x70 ran the object timer step of the set's
+  // shared routine table with a0 = the script block. Unlinked (the link
+  // timeout word is not positive) the step's age is 0: the action frame
+  // +262 (the record's +286) counts down by one a call and never below 1:
+  // 10 -> 9 -> 8 -> 7, and 2 -> 1 -> 1 (0 is raised to 1) -> 1. Each call
+  // answered the age 0, not negative, so each command went on: the command
+  // pointer (+12, the record's +36) stands on the wait after the third.
+  ASSERT_LE(r.sword(kLinkTimeout), 0);
+  const std::pair<u16, s16> timers[] = {{624, 7}, {625, 1}};
+  for (const auto& [id, frame] : timers) {
+    const u32 rec = live_record_of(r, 0x80030DA0u, id);
+    ASSERT_NE(rec, 0u) << id;
+    EXPECT_EQ(r.word(rec + 24) & 0x00800030u, 0x10u) << id;
+    EXPECT_EQ(s16(r.half(rec + 286)), frame) << id;
+    const u32 at = r.word(rec + 36);
+    EXPECT_EQ(r.word(at), kWaitHere) << id;
+    for (u32 k = 1; k <= 3; ++k) EXPECT_EQ(r.word(at - 4 * k) >> 16, 0x0070u) << id << " " << k;
+  }
+  EXPECT_TRUE(entered(r, 0x800BD65Cu));
+  EXPECT_TRUE(entered(r, 0x800B2AC4u));
+}
+
+// The same game with the gun fired at the picture's centre out of cover,
+// a pull every ten frames from frame 1,540. The road's point-showing
+// target (type and id 557), placed at (-286, 41, 2,549), about 3,000 units
+// ahead of the firing spot, sets its point value 2,000 and runs the point
+// award and the point display command every frame. Each answered shot
+// sets its head's point enable bit, and the next display projects the
+// object's own point (part 0) for this cabinet's player, the eye at
+// (192, -192, -512) with the angles (0, 0x400, 0). The eye projection's
+// matrix of the negated angles is Ry(-0x400): the sine table's entries
+// 0xFC00 and 0x3C00 give m00 = m22 = 16,305, m02 = 1,605, m20 = -1,605,
+// m11 = 16,384; with the set's scale -1/16,384 the difference (-478, 233,
+// 3,061) becomes the view point (775, -233, -2,999), and with the factor
+// 773 X = 775 x 773 / -2,999 = -199.76 and Y = 60.06: the screen point
+// (121, 180), inside the limit 320, which the command turns into (-199,
+// 60) about the centre, y upwards. The popup creator takes the amount
+// 2,000 (2 x 1,000, not above 10,000): a record of kind 13 with its own
+// index, the model 0x9F9 + 2, the positive popup's routine, 40 frames, the
+// depth -773, x -199 and, x lying outside -160..160, the x target 0.0.
+// Each run since (n of them) moved y up by (frames left) / 16 (2 a run
+// from 40 down to 32 frames left, then 1 down to 16), took the depth down
+// by one and counted the frames down; x took the float x the run before
+// left, truncated, and the spring pulled the float x toward 0 with the
+// set's divisors 4 and 2: t = (0 - x) / 4 - v / 2, v := v + t, x := x + v,
+// from x = -199.0 and v = 0.0: x -149.25 (v 49.75), -87.0625, -34.203125,
+// 0.77734375, 18.0732421875, 22.202880859375, ... so that the truncated x
+// of run n is kPopupX[n - 1] (0 from run 16 on).
+constexpr s32 kPopupX[15] = {-199, -149, -87, -34, 0, 18, 22, 18, 12, 6, 1, -1, -2, -2, -1};
+s32 popup_rise(s32 runs) {
+  s32 y = 0;
+  for (s32 left = 40; left > 40 - runs; --left) y += left / 16;
+  return y;
+}
+
+TEST(WholeDrawsRoad, OutOfCoverAShotTargetShowsItsPointsAndTheFoundPointIsDrawnScaled) {
+  const whole_run r =
+      run_whole("draws_road_popups", 1690,
+                nine_coins() + press(kPedal, 1500, 600) + pulls(1540, 1690, 10) + " VDL_AIM=0.5:0.5@1500");
+  expect_clean(r);
+  ASSERT_EQ(r.sword(kTopMode), 6);
+  const u32 target = live_record_of(r, 0x8003A9F8u, 557);
+  ASSERT_NE(target, 0u);
+  constexpr s32 place[3] = {-286, 41, 2549};
+  for (u32 k = 0; k < 3; ++k) ASSERT_EQ(r.sword(target + 204 + 4 * k), place[k]) << k;
+  EXPECT_EQ(s16(r.half(target + 24 + 332)), 2000);
+  ASSERT_EQ(r.word(0x802CEE28u), 0u);
+  const u32 eye = 0x802F4060u;
+  constexpr s32 eye_at[3] = {192, -192, -512};
+  for (u32 k = 0; k < 3; ++k) ASSERT_EQ(r.sword(eye + 4 * k), eye_at[k]) << k;
+  ASSERT_EQ(r.half(eye + 12), 0u);
+  ASSERT_EQ(r.half(eye + 14), 0x0400u);
+  ASSERT_EQ(r.half(eye + 16), 0u);
+  ASSERT_EQ(s16(r.half(0x802D3090u + 2 * 0xFC00)), -1605);
+  ASSERT_EQ(s16(r.half(0x802D3090u + 2 * 0x3C00)), 16305);
+  u32 live = 0, moving = 0;
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 rec = kPool + kPoolRecordSize * i;
+    if (r.word(rec) != 0x801052BCu || (r.half(rec + 8) & 0x8000u)) continue;
+    ++live;
+    const s32 left = s16(r.half(rec + 0x14));
+    ASSERT_TRUE(left >= 1 && left <= 39) << left;
+    const s32 runs = 40 - left;
+    EXPECT_EQ(s16(r.half(rec + 0x0A)), 13) << i;
+    EXPECT_EQ(s16(r.half(rec + 0x0C)), s16(i)) << i;
+    EXPECT_EQ(r.half(rec + 0x64), 0x9FBu) << i;
+    EXPECT_EQ(r.sword(rec + 0x74), runs <= 15 ? kPopupX[runs - 1] : 0) << i << " " << runs;
+    EXPECT_EQ(r.sword(rec + 0x78), 60 + popup_rise(runs)) << i << " " << runs;
+    EXPECT_EQ(r.sword(rec + 0x7C), -773 - runs) << i;
+    EXPECT_EQ(r.word(rec + 0x24), 0u) << i;  // the x target 0.0
+    if (runs <= 15) ++moving;
+  }
+  // Shots come every ten frames while the gun has rounds: more than one
+  // popup of the last 40 frames still runs, one of them within its first
+  // 15 runs, while its x still moves.
+  EXPECT_GE(live, 2u);
+  EXPECT_GE(moving, 1u);
+
+  // The found-point object (type and id 552): a posed head and two parts on
+  // it. Part 1's handler is the found-record point draw; its id block asks
+  // for part number 2 with the y 6,000. The search from part 1 (kind 2)
+  // walks from the record after its head: part 1 (tag 1), then part 2 (tag
+  // 2), found. Part 2 sits on the root, at the head's place x = -3,000,
+  // below 147,536: the factor F3 stays 0x4000 and the three points are all
+  // (147,536, 6,000, -731,392).
+  const u32 points[3] = {0x802CEF20u, 0x802CEEC0u, 0x802CEF00u};
+  for (u32 p : points) {
+    EXPECT_EQ(r.sword(p), 147536) << std::hex << p;
+    EXPECT_EQ(r.sword(p + 4), 6000) << std::hex << p;
+    EXPECT_EQ(r.sword(p + 8), -731392) << std::hex << p;
+  }
+  const u32 found_head = live_record_of(r, 0x8003A9F8u, 552);
+  ASSERT_NE(found_head, 0u);
+  const u32 draw = kPool + kPoolRecordSize * u32(s16(r.half(found_head + 6)));
+  ASSERT_EQ(r.word(draw), 0x800F4458u);
+  const u32 found = kPool + kPoolRecordSize * u32(s16(r.half(draw + 6)));
+  ASSERT_EQ(r.half(found + 288), 2u);
+  EXPECT_EQ(r.sword(found + 128), -3000);
+  // The centroid G is that point, the offsets are 0 (no stretch), so the
+  // scaled draw gets the fixed rotation R (0x238E, 0, 0x3536 / 0, 0x4000, 0
+  // / -0x3536, 0, 0x238E) with both factors 0x4000: unchanged. It moves G
+  // along the line from the view origin O = (192, -192, -512) by the draw
+  // word 0x3CE0 over the set's divisor 31,168.0, a factor of 0.5: G - O =
+  // (147,344, 6,192, -730,880) becomes (73,672, 3,096, -365,440), so G' =
+  // (73,864, 2,904, -365,952); the builder writes the prefix 0x4401 with the
+  // draw word, the matrix, G' - O and the model 0x1AA.
+  constexpr s32 origin[3] = {192, -192, -512};
+  for (u32 k = 0; k < 3; ++k) ASSERT_EQ(r.sword(0x802CED80u + 4 * k), origin[k]) << k;
+  const std::vector<u16> packet = {0x4401, 0x3CE0, 0x004A, 0x0053, 0x238E, 0x0000, 0x3536,
+                                   0x0000, 0x4000, 0x0000, 0xCACA, 0x0000, 0x238E, 0x0057,
+                                   0x003D, 0x0001, 0x1FC8, 0x0000, 0x0C18, 0xFFFA, 0x6C80};
+  EXPECT_TRUE(packet_in_ram(r, packet, 0x8083, 0x01AA));
+  for (u32 routine : {0x800BDFB0u, 0x800329BCu, 0x80105AB4u, 0x801052BCu, 0x800F4458u, 0x800F255Cu, 0x80006064u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 
 // The same game ended while the message object is up (the road's objects

@@ -202,6 +202,8 @@ u32 put_draws_road(guest_image& img) {
   std::vector<u32> keys = {put_blink_object(img), put_facing_object(img), put_message_object(img),
                            put_action_starter(img)};
   for (const auto& [id, routine] : kStatusCalls) keys.push_back(put_routine_caller(img, id, routine));
+  put_table_reached_objects(img, keys);
+  keys.push_back(put_point_popup_target(img));
   return key_list(img, keys);
 }
 

@@ -166,6 +166,13 @@ u32 put_chip_block_calls(guest_image& img);
 // The draws' road (a game started after exactly nine coins, in place of
 // the handlers' road): its objects' list of key words.
 u32 put_draws_road(guest_image& img);
+// Objects of the draws' road whose routines only a table of the program's
+// data reaches (an entry of the shared routine table, a part entry's id
+// block); their key words are added to `keys`.
+void put_table_reached_objects(guest_image& img, std::vector<u32>& keys);
+// The draws' road's target whose script shows its points once it has been
+// hit; its key word.
+u32 put_point_popup_target(guest_image& img);
 // The player callbacks' road (a game started after exactly twelve coins, sent on
 // by the handlers' road's gate): the object that spawns the two-player
 // event's record and the callbacks' object; returns their list of key
