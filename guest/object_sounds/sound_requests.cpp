@@ -71,28 +71,35 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   if (gx::run_on(pc, 0x800B42A8u, kOnceClear)) return;
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
+  gx::stretch(0x800B4244u, 0x800B4248u);  // the frame
   g::pc(0x800B424Cu);
-  g::charge(4);
+  gx::stretch(0x800B424Cu, 0x800B4264u);  // the side test
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
-    g::charge(3);
+    gx::stretch(0x800B4268u, 0x800B4270u);  // the once flag's test
     if (g::rd32(kOnceFlag) == 0) {
-      if (sound_switch(kRecordSwitch) != 0) {
+      // The switch's test and the request's arguments up to its jal at
+      // 0x800B4288; with the switch off the step ends at the test.
+      gx::stretch(0x800B4274u, 0x800B4284u);
+      if (switch_of(kRecordSwitch) != 0) {
         // The sound is placed at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
-        g::charge(4);  // the copies, two of them in the delay slots before the call
-        // The sound and its place; a2 and a3 := 0, one in the call's delay slot.
-        if (!gx::call_args(kSoundRequest, 0x800B4288u, 3, 0xA6, at, 0, 0)) return;
+        g::r(g::A0, 0xA6);
+        g::r(g::A1, at);
+        g::r(g::A2, 0);
+        g::r(g::A3, 0);
+        if (!g::call(kSoundRequest, 0x800B4288u)) return;
+        gx::stretch(0x800B4290u, 0x800B4290u);
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
-      g::charge(2);
+      gx::stretch(0x800B4294u, 0x800B4298u);  // once flag := 1
     }
   }
   g::pc(0x800B429Cu);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(0x800B429Cu, 0x800B42A8u);
   g::ret();
 }
 

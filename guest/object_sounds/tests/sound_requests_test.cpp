@@ -121,3 +121,31 @@ TEST_F(SoundRequestsTest, ParameterSoundsClampTheValueWord) {
   ASSERT_TRUE(run(kParamSound9C));
   EXPECT_EQ(count(kParams), 1);
 }
+
+// The once-only sound takes the words of its steps on each path: the frame
+// (2), the side test (7), the flag's test (3), the switch's test up to the
+// call (5), the call's pair and the word after it (3), the flag's store (2),
+// the exit (4).
+TEST_F(SoundRequestsTest, TheOnceOnlySoundTakesTheWordsOfItsSteps) {
+  struct Case {
+    u32 flags, once;
+    s16 record;  // the set's second switch
+    int words, calls;
+  } cases[] = {
+      {0, 0, 1, 2 + 7 + 4, 0},                        // the other side's record
+      {0x80000000u, 1, 1, 2 + 7 + 3 + 4, 0},          // the flag already set
+      {0x80000000u, 0, 0, 2 + 7 + 3 + 5 + 2 + 4, 0},  // switch off
+      {0x80000000u, 0, 1, 26, 1},                     // the request: every word
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    SetUp();
+    poke32(player_record::kLocalIndex, 1);
+    poke32(kRec + PR_FLAGS, c.flags);
+    poke32(kOnceFlag, c.once);
+    switches(1, c.record, 1);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(kOnceSound), cost(c.words, c.calls));
+    TearDown();
+  }
+}
