@@ -189,3 +189,29 @@ TEST_F(SidePanelsTest, ResultMarksUnderTheLargerSides) {
   ASSERT_TRUE(run(kResultMarks));
   EXPECT_TRUE(blocks.empty());
 }
+
+// The result marks take the words of their steps: the frame (2), the tests
+// (8), each mark's step (8 words before its call, then the call's pair), the
+// exit (4).
+TEST_F(SidePanelsTest, TheResultMarksTakeTheWordsOfTheirSteps) {
+  struct Case {
+    u32 mode;
+    s16 selector;
+    u32 flags;
+    int words, calls;
+  } cases[] = {
+      {3, 2, 3, 34, 2},
+      {3, 2, 1, 2 + 8 + 10 + 8 + 4, 1},
+      {3, 2, 2, 2 + 8 + 8 + 10 + 4, 1},
+      {3, 2, 0, 2 + 8 + 8 + 8 + 4, 0},
+      {3, 1, 3, 2 + 8 + 4, 0},
+      {2, 2, 3, 2 + 8 + 4, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    poke32(kScreenMode, c.mode);
+    poke16(kSelector, u16(c.selector));
+    poke32(kFlags, c.flags);
+    EXPECT_EQ(spent(kResultMarks), cost(c.words, c.calls));
+  }
+}
