@@ -215,27 +215,30 @@ GUEST_ROUTINE(80044B80, 800450D4) {
 GUEST_ROUTINE(80043A64, 80043AE0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 0x14);
+  gx::stretch(0x80043A64u, 0x80043A70u);  // the prologue
   g::pc(0x80043A74u);
-  g::charge(6);
+  // The flag test and the lookup's argument up to its jal at 0x80043A8C;
+  // with both bits clear the step ends there, +674 := -1.
+  gx::stretch(0x80043A74u, 0x80043A88u);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0xA00000u) {
-    if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + TRACK_ANCHOR_ID))))) return;
+    g::r(g::A0, u32(s32(g::rds16(rec + TRACK_ANCHOR_ID))));
+    if (!g::call(kFindObject, 0x80043A8Cu)) return;
     g::pc(0x80043A94u);
     g::wr16(rec + ANCHOR_INDEX, u16(g::r(g::V0)));
-    g::charge(1);
+    gx::stretch(0x80043A94u, 0x80043A9Cu);
   } else {
     g::wr16(rec + ANCHOR_INDEX, 0xFFFF);
-    g::charge(2);
   }
-  if (!gx::call_args(kAnchoredBlend, 0x80043AA0u, 1, rec)) return;
+  g::r(g::A0, rec);  // in the call's delay slot
+  if (!g::call(kAnchoredBlend, 0x80043AA0u)) return;
   g::pc(0x80043AA8u);
-  g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0x4000000u) {
     g::wr16(rec + OBJ_DRAW_SELECT, u16(-2));
     if (g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
-    g::charge(6);
   }
+  gx::stretch(0x80043AA8u, 0x80043ACCu);  // the markers
   g::pc(0x80043AD0u);
-  g::charge(4);
   fr.pop();
+  gx::exit_stretch(0x80043AD0u, 0x80043AE0u);
   g::ret();
 }

@@ -362,6 +362,25 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
   }
 }
 
+// The wrapper takes the words of its steps: the prologue (4), the flag test
+// (6), the lookup's pair and the store (2 + 3), the object routine's pair
+// (2), the markers (10) and the epilogue (5).
+TEST_F(IdWrapperTest, APathTakesTheWordsOfItsSteps) {
+  struct Case {
+    u32 flags;
+    int words, calls;
+  } cases[] = {{0x200000, 32, 2}, {0x400000, 4 + 6 + 2 + 10 + 5, 1}, {0x4000000, 4 + 6 + 2 + 10 + 5, 1}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
+    stub_ret(kFindObject, 9);
+    stub(kAnchoredBlend);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(kIdWrapper), cost(c.words, c.calls)) << std::hex << c.flags;
+    TearDown();
+  }
+}
+
 }  // namespace
 
 // The partner index on both sides of the pool's end: the pool's last record
