@@ -315,6 +315,46 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
   }
 }
 
+// The large object's wrapper takes the words of its steps: the prologue (5)
+// and the pending switch's reset (24) on every path; the pause test (3); the
+// release request (24); skip once (5); the update (3 + 5 around its call's
+// pair); the bank swap (22); the branch on bit 1 (8), then the length (26),
+// the reset or link test (28) or the frame test (11); the hand-over (102 +
+// 16 around its call's pair); the large routine (7 + 3 around its call's
+// pair); the end of the transition (38); the epilogue (6).
+TEST_F(TransitionTest, APathTakesTheWordsOfItsSteps) {
+  constexpr int kBefore = 5 + 24 + 3, kAfter = 7 + 2 + 3 + 38 + 6, kTests = 24 + 5 + 3 + 5 + 22 + 8;
+  struct Case {
+    const char* path;
+    u32 flags, due;
+    u16 word;
+    s16 frame, pause, skip;
+    int words, calls;
+  } cases[] = {
+      {"paused", 0, 0, 0, 0, 1, 0, kBefore + kAfter, 1},
+      {"released", OBJF_REMOVE, 0, 0, 0, 0, 0, kBefore + 24 + 6, 0},
+      {"skipped once", 0, 0, 0, 0, 0, 1, kBefore + 24 + 5 + 6, 0},
+      {"bit 1 clear, early", 0, 0, 0, 0, 0, 0, kBefore + kTests + 11 + kAfter, 1},
+      {"with the update", 0, 1, 0, 0, 0, 0, kBefore + kTests + 2 + 11 + kAfter, 2},
+      {"bit 1 clear, hand-over", 0, 0, 0x8001, 95, 0, 0, kBefore + kTests + 11 + 120 + kAfter, 2},
+      {"bit 1, pending: the length", 2, 0, 0x8001, 0, 0, 0, kBefore + kTests + 26 + kAfter, 1},
+      {"bit 1, a bare id dropped", 2, 0, 0x0000, 0, 0, 0, kBefore + kTests + 28 + kAfter, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    SetUp();
+    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
+    poke32(kRec + REC_DESCRIPTOR, c.due);
+    poke16(kRec + FOLLOWER_SWITCH, c.word);
+    poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
+    poke16(kPause, u16(c.pause));
+    poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(kTransitions), cost(c.words, c.calls));
+    TearDown();
+  }
+}
+
 class IdWrapperTest : public FollowerTest {};
 
 TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfter) {
