@@ -215,3 +215,19 @@ TEST_F(SidePanelsTest, TheResultMarksTakeTheWordsOfTheirSteps) {
     EXPECT_EQ(spent(kResultMarks), cost(c.words, c.calls));
   }
 }
+
+// Each field divides by 10 seven times and each item mark and blink tile
+// takes its entry mod 3, each a multiply (by 0x66666667, by 0x55555556):
+// one side with index 2 makes 7 + 3 + 1 of them, both sides 14 + 6 + 2.
+TEST_F(SidePanelsTest, TheDivisionsByTenAndThreeAreMultiplies) {
+  struct Case {
+    s16 selector;
+    u32 multiplies;
+  } cases[] = {{0, 11}, {1, 11}, {2, 22}};
+  for (const auto& c : cases) {
+    page(2, c.selector, 0);
+    const u32 before = kq_n_mults;
+    ASSERT_TRUE(panels(5, 6, 0x1FF, 0x1FF));
+    EXPECT_EQ(kq_n_mults - before, c.multiplies) << c.selector;
+  }
+}
