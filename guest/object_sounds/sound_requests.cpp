@@ -15,30 +15,37 @@ void parameter_sound(u32 base, u32 code) {
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::S0, rec);
+  gx::stretch(base, base + 0x10u);  // the frame, s0 := a0
   g::pc(base + 0x14u);
   g::r(g::S1, pos);
-  g::charge(4);
+  gx::stretch(base + 0x14u, base + 0x20u);  // the sound flag's test, s1 := a1 in its slot
   if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
-    if (!gx::call2(kParams, base + 0x24u, rec, pos)) return;
+    if (!g::call(kParams, base + 0x24u)) return;
     g::pc(base + 0x2Cu);
     const u32 owner = u32(half(g::rd16(rec + in_block(REC_ID))));
     s32 p = g::rds32(rec + in_block(OBJ_MOVED));
     g::r(g::A3, owner);
-    g::charge(2);
-    if (sound_switch(kObjectSwitch) != 0) {
+    gx::stretch(base + 0x2Cu, base + 0x40u);  // the owner, the value word and the switch's test
+    if (switch_of(kObjectSwitch) != 0) {
       if (p < 0)
         p = 0;
       else if (p >= 0x7FFF)
         p = 0x7FFF;
-      g::charge(8);
-      if (!gx::call5(kRequestMod, base + 0x64u, code, pos, 0, owner, u32(p))) return;
+      // The clamp, the fifth argument and the code up to the jal at + 0x64,
+      // a2 := 0 in its delay slot.
+      gx::stretch(base + 0x44u, base + 0x60u);
+      g::wr32(g::r(g::SP) + 16, u32(p));
+      g::r(g::A0, code);
+      g::r(g::A1, pos);
+      g::r(g::A2, 0);
+      if (!g::call(kRequestMod, base + 0x64u)) return;
     }
   }
   g::pc(base + 0x6Cu);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
-  g::charge(3);  // ra, s1 and s0 back; the return's pair up to + 0x7C charged by the call
   fr.pop();
+  gx::exit_stretch(base + 0x6Cu, base + 0x80u);
   g::ret();
 }
 
@@ -149,14 +156,23 @@ GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
 GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
   if (gx::run_on(pc, 0x800B4D24u, kParamSound9A)) return;
   gx::frame fr(24, 16);
+  gx::stretch(0x800B4CDCu, 0x800B4CE0u);  // the frame
   g::pc(0x800B4CE4u);
-  if (sound_switch(kObjectSwitch) != 0) {
-    if (!gx::call1(kSoundCodePick, 0x800B4CF4u, 0x9F)) return;
-    if (!gx::call4(kSoundRequest, 0x800B4D10u, u32(half(g::r(g::V0))), kCameraOrigin, 0, 0)) return;
+  gx::stretch(0x800B4CE4u, 0x800B4CF0u);  // the switch's test
+  if (switch_of(kObjectSwitch) != 0) {
+    g::r(g::A0, 0x9F);  // in the call's delay slot
+    if (!g::call(kSoundCodePick, 0x800B4CF4u)) return;
+    g::pc(0x800B4CFCu);
+    gx::stretch(0x800B4CFCu, 0x800B4D0Cu);  // the code and the request's arguments
+    g::r(g::A0, u32(half(g::r(g::V0))));
+    g::r(g::A1, kCameraOrigin);
+    g::r(g::A2, 0);
+    g::r(g::A3, 0);
+    if (!g::call(kSoundRequest, 0x800B4D10u)) return;
   }
   g::pc(0x800B4D18u);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(0x800B4D18u, 0x800B4D24u);
   g::ret();
 }
 

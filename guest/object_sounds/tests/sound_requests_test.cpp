@@ -149,3 +149,36 @@ TEST_F(SoundRequestsTest, TheOnceOnlySoundTakesTheWordsOfItsSteps) {
     TearDown();
   }
 }
+
+// Sound 0x9F and the parameter sounds take the words of their steps. 0x9F:
+// the frame (2), the switch's test (4), the two calls' pairs with the
+// request's arguments between them (2 + 5 + 2), the exit (4). 0x9A and
+// 0x9C: the frame (5), the flag's test (4), the parameter call's pair (2),
+// the owner and the value (2), the switch's test (4), the clamp and the
+// request with its pair (10), the exit (6).
+TEST_F(SoundRequestsTest, TheParameterSoundsTakeTheWordsOfTheirSteps) {
+  struct Case {
+    u32 routine;
+    u16 flags;
+    s16 object;  // the set's third switch
+    int words, calls;
+  } cases[] = {
+      {kViewSound9F, 0, 1, 19, 2},
+      {kViewSound9F, 0, 0, 2 + 4 + 4, 0},
+      {kParamSound9A, 0x800, 1, 33, 2},
+      {kParamSound9C, 0x800, 1, 33, 2},
+      {kParamSound9A, 0x800, 0, 5 + 4 + 2 + 2 + 4 + 6, 1},
+      {kParamSound9C, 0x7FF, 1, 5 + 4 + 6, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.flags << " " << c.object);
+    SetUp();
+    stub(kParams);
+    switches(1, 1, c.object);
+    poke16(kRec + in_block(OBJ_DRAW_FLAGS), c.flags);
+    g::r(g::A0, kRec);
+    g::r(g::A1, kPos);
+    EXPECT_EQ(spent(c.routine), cost(c.words, c.calls));
+    TearDown();
+  }
+}
