@@ -114,6 +114,6 @@ GUEST_ROUTINE(800B3EA0, 800B3EC4, 0x800B3EC4u) {
   g::wr32(kSoundSetNumber, 3);
   g::wr32(kSoundSet, kSetTable + 24u);
   g::wr16(kSoundEnable, 1);
-  g::charge(8);
+  gx::exit_stretch(0x800B3EA0u, 0x800B3EC4u);  // straight through its range
   g::ret();
 }
