@@ -88,13 +88,19 @@ inline g::fr diff24(u32 a, u32 b) { return g::fs::cvt(s32((a - b) << 8) >> 8); }
 
 inline s32 half(u32 v) { return s32(s16(v)); }
 
-// Request code c at p, as a step of a routine that charges by address: the
-// channel choice, then the request with no delay and no owner; nothing while
-// the set's object switch is off. The step runs the switch test from
-// `first` up to the channel choice's jal at `choice_site`, the choice, the
-// request's arguments up to its jal at `request_site`, and the step's words
-// after that call up to `last`. With the switch off the path leaves the
-// step at the test's branch.
+// Request code c at p: the channel choice, then the request with no delay
+// and no owner; nothing while the set's object switch is off.
+[[nodiscard]] inline bool common_request(u32 c, u32 p, u32 choice_site, u32 request_site) {
+  if (sound_switch(kObjectSwitch) == 0) return true;
+  if (!gx::call1(kSoundCodePick, choice_site, u32(half(c)))) return false;
+  return gx::call4(kSoundRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
+}
+
+// The same request as a step of a routine that charges by address: the
+// switch test from `first` up to the channel choice's jal at `choice_site`,
+// the choice, the request's arguments up to its jal at `request_site`, and
+// the step's words after that call up to `last`. With the switch off the
+// path leaves the step at the test's branch.
 struct request_step {
   gx::required<u32> first, choice_site, request_site, last;
 };

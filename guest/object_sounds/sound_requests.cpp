@@ -15,25 +15,26 @@ void parameter_sound(u32 base, u32 code) {
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::S0, rec);
-  gx::stretch(base, base + 0x10u);  // the frame, s0 := a0
   g::pc(base + 0x14u);
   g::r(g::S1, pos);
-  gx::stretch(base + 0x14u, base + 0x20u);  // the sound flag's test, s1 := a1 in its slot
+  g::charge(9);  // the frame, s0 := a0, the sound flag's test with s1 := a1 in its slot
   if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
+    // The record and the position handed on as received.
     if (!g::call(kParams, base + 0x24u)) return;
     g::pc(base + 0x2Cu);
     const u32 owner = u32(half(g::rd16(rec + in_block(REC_ID))));
     s32 p = g::rds32(rec + in_block(OBJ_MOVED));
     g::r(g::A3, owner);
-    gx::stretch(base + 0x2Cu, base + 0x40u);  // the owner, the value word and the switch's test
+    g::charge(2);  // the owner and the value word
+    g::charge(4);  // the switch's test
     if (switch_of(kObjectSwitch) != 0) {
       if (p < 0)
         p = 0;
       else if (p >= 0x7FFF)
         p = 0x7FFF;
-      // The clamp, the fifth argument and the code up to the jal at + 0x64,
-      // a2 := 0 in its delay slot.
-      gx::stretch(base + 0x44u, base + 0x60u);
+      // The clamp, the fifth argument and the code, a2 := 0 in the call's
+      // delay slot.
+      g::charge(8);
       g::wr32(g::r(g::SP) + 16, u32(p));
       g::r(g::A0, code);
       g::r(g::A1, pos);
@@ -44,8 +45,8 @@ void parameter_sound(u32 base, u32 code) {
   g::pc(base + 0x6Cu);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
+  g::charge(4);  // ra, s1 and s0 back, the frame released; the return's pair charged by the call
   fr.pop();
-  gx::exit_stretch(base + 0x6Cu, base + 0x80u);
   g::ret();
 }
 
@@ -78,35 +79,33 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   if (gx::run_on(pc, 0x800B42A8u, kOnceClear)) return;
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
-  gx::stretch(0x800B4244u, 0x800B4248u);  // the frame
   g::pc(0x800B424Cu);
-  gx::stretch(0x800B424Cu, 0x800B4264u);  // the side test
+  g::charge(9);  // the frame and the side test
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
-    gx::stretch(0x800B4268u, 0x800B4270u);  // the once flag's test
+    g::charge(3);
     if (g::rd32(kOnceFlag) == 0) {
-      // The switch's test and the request's arguments up to its jal at
-      // 0x800B4288; with the switch off the step ends at the test.
-      gx::stretch(0x800B4274u, 0x800B4284u);
-      if (switch_of(kRecordSwitch) != 0) {
+      if (sound_switch(kRecordSwitch) != 0) {
         // The sound is placed at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
+        // The copies and the sound's arguments around the call, some in
+        // delay slots.
+        g::charge(3);
         g::r(g::A0, 0xA6);
         g::r(g::A1, at);
         g::r(g::A2, 0);
         g::r(g::A3, 0);
         if (!g::call(kSoundRequest, 0x800B4288u)) return;
-        gx::stretch(0x800B4290u, 0x800B4290u);
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
-      gx::stretch(0x800B4294u, 0x800B4298u);  // once flag := 1
+      g::charge(2);
     }
   }
   g::pc(0x800B429Cu);
+  g::charge(2);  // ra back, the frame released; the return's pair charged by the call
   fr.pop();
-  gx::exit_stretch(0x800B429Cu, 0x800B42A8u);
   g::ret();
 }
 

@@ -15,17 +15,13 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::A2, rec);
   g::pc(0x800B3BBCu);
+  g::charge(8);
   const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u),
             sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
-    // a2 := a0, the three tests, the store of 0 and the jump to the copy.
     g::wr32(rec + in_block(OBJ_MOVED), 0);
-    gx::stretch(0x800B3BB8u, 0x800B3BE4u);
+    g::charge(2);
   } else {
-    // a2 := a0 and the tests up to the first word that is not 0: the step's
-    // eleven words are three tests of a load, a branch and its slot, then
-    // the store and the jump.
-    gx::stretch(0x800B3BB8u, sx != 0 ? 0x800B3BC4u : sy != 0 ? 0x800B3BD0u : 0x800B3BDCu);
     g::pc(0x800B3BE8u);
     const fs c0 = g::rdf(kParamConsts);
     const fs mx = diff24(g::rd32(pos), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c0;
@@ -38,7 +34,7 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const fs length = g::lt(s, zero) ? zero : fs::sqrt(s);
     s32 k = fs::trunc(length * g::rdf(kParamConsts + 4u));
     if (k >= 0x4001) k = 0x4000;
-    gx::stretch(0x800B3BE8u, 0x800B3CA4u);  // the movement, its length and the speed term
+    g::charge(45);
     g::pc(0x800B3CA8u);
     const u32 player = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
     const fs c2 = g::rdf(kParamConsts + 8u);
@@ -54,16 +50,15 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const fs t4 = mx * qx;
     const fs t5 = t4 + (my * qy);
     const fs dot = t5 + (mz * qz);
-    // The player record, the vector to it, the distance and the dot product.
-    gx::stretch(0x800B3CA8u, 0x800B3D84u);
+    g::charge(45);
     g::pc(0x800B3D88u);
     u32 value;
-    gx::stretch(0x800B3D88u, 0x800B3DA4u);  // the distance's test and the value of a zero distance
     if (g::eq(distance, zero)) {
       value = u32(k + 0x4000);
     } else {
       const fs v = dot / distance;
       const fs r = g::rdf(kParamConsts + 12u) - v;
+      g::charge(8);
       if (g::eq(r, zero)) {
         value = 0x4000u;
       } else {
@@ -71,17 +66,18 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
         const fs f = ((g::rdf(kParamConsts + 16u) / r) - c5) * g::rdf(kParamConsts + 24u) + c5;
         const fs gv = fs::cvt(k + 0x4000) * f;
         const fs c7 = g::rdf(kParamConsts + 28u);
+        g::charge(20);
         value = pose_maths::unsigned_word(gv, c7, {.split_charge = 0});
       }
-      gx::stretch(0x800B3DA8u, 0x800B3E40u);  // the approach factor and the value word
     }
     g::wr32(rec + in_block(OBJ_MOVED), value);
+    g::charge(4);
   }
   g::pc(0x800B3E44u);
   g::wr32(rec + in_block(OBJ_SOUND_POS), g::rd32(pos));
   g::wr32(rec + in_block(OBJ_SOUND_POS) + 4u, g::rd32(pos + 4u));
   g::wr32(rec + in_block(OBJ_SOUND_POS) + 8u, g::rd32(pos + 8u));
-  gx::exit_stretch(0x800B3E44u, 0x800B3E5Cu);  // the new position stored, the last in the return's slot
+  g::charge(7);
   g::ret();
 }
 

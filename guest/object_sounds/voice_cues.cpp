@@ -7,27 +7,18 @@ using namespace object_sounds;
 
 namespace {
 
-// The character's voice table and flag byte by bit 1 of the player flags:
-// the step's words from `first` to `last`.
-struct character_step {
-  gx::required<u32> first, last;
-};
-void character(u32 rec, u32* table, u32* flags, const character_step& s) {
+// The character's voice table and flag byte by bit 1 of the player flags.
+void character(u32 rec, u32* table, u32* flags) {
   const bool second = (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) != 0;
   *table = second ? kVoices1 : kVoices0;
   *flags = g::rd8(second ? kCharFlags1 : kCharFlags0);
-  gx::stretch(s.first, s.last);
+  g::charge(10);
 }
 
-// A negative code stops every sound first (its request then does nothing):
-// the test from `first` up to the stop call's jal at `site`, which a code of
-// 0 or more branches over. The caller's next stretch starts at site + 8.
-struct stop_step {
-  gx::required<u32> first, site;
-};
-[[nodiscard]] bool stop_if_negative(u32 c, const stop_step& s) {
-  gx::stretch(s.first, s.site - 4);
-  if (half(c) < 0) return g::call(kStopAll, s.site);
+// A negative code stops every sound first (its request then does nothing).
+[[nodiscard]] bool stop_if_negative(u32 c, u32 site) {
+  g::charge(3);
+  if (half(c) < 0) return g::call(kStopAll, site);
   return true;
 }
 
@@ -42,51 +33,40 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
   fr.keep(g::S0, 32);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
-  gx::stretch(0x800B3EC8u, 0x800B3ED8u);  // the frame, s1 := a0
   g::pc(0x800B3EDCu);
   u32 c = 1;
-  gx::stretch(0x800B3EDCu, 0x800B3EE4u);  // c := 1 and the counter's test
+  g::charge(6);
   if (g::rds16(rec + PR_SHOTS) != 0) {
     u32 table, flags;
-    character(rec, &table, &flags, {.first = 0x800B3EE8u, .last = 0x800B3F20u});
+    character(rec, &table, &flags);
     c = (flags & 0x04u) ? g::rd16(table + 4u) : (flags & 0x08u) ? g::rd16(table + 2u) : g::rd16(table);
-    gx::stretch(0x800B3F24u, 0x800B3F4Cu);  // the entry by bits 0x04 and 0x08, the test of bit 0x10
+    g::charge(8);
     if ((flags & 0x10u) == 0) {
       if (!g::call(kRandomByte, 0x800B3F50u)) return;
       g::pc(0x800B3F58u);
       const u32 delay = 43u + (g::r(g::V0) & 15u);
-      gx::stretch(0x800B3F58u, 0x800B3F5Cu);  // the delay from the draw
-      // The side and switch tests up to the delayed cue's jal at 0x800B3F8C;
-      // either failing leaves the step for step 8.
-      gx::stretch(0x800B3F60u, 0x800B3F88u);
+      g::charge(6);
       if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex)) &&
-          switch_of(kObjectSwitch) != 0) {
+          sound_switch(kObjectSwitch) != 0) {
         // The delayed cue sounds at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
-        g::r(g::A0, 3);
-        g::r(g::A1, at);
-        g::r(g::A2, delay);
-        g::r(g::A3, 0);
-        if (!g::call(kSoundRequest, 0x800B3F8Cu)) return;
-        gx::stretch(0x800B3F94u, 0x800B3F94u);
+        g::charge(6);
+        if (!gx::call4(kSoundRequest, 0x800B3F8Cu, 3, at, delay, 0)) return;
       }
     }
   }
   g::pc(0x800B3F98u);
   const u32 p = rec + PR_OFFSET_POINT;
   g::r(g::S1, p);
-  if (!stop_if_negative(c, {.first = 0x800B3F98u, .site = 0x800B3FA0u})) return;
-  // The stop step's last word, then the request of step 9.
-  const request_step request{
-      .first = 0x800B3FA8u, .choice_site = 0x800B3FB8u, .request_site = 0x800B3FD0u, .last = 0x800B3FD8u};
-  if (!request_at(request, c, p)) return;
+  if (!stop_if_negative(c, 0x800B3FA0u)) return;
+  if (!common_request(c, p, 0x800B3FB8u, 0x800B3FD0u)) return;
   g::pc(0x800B3FDCu);
   fr.restore(g::S1, 36);
   fr.restore(g::S0, 32);
+  g::charge(5);
   fr.pop();
-  gx::exit_stretch(0x800B3FDCu, 0x800B3FF0u);
   g::ret();
 }
 
@@ -99,27 +79,24 @@ GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
-  gx::stretch(0x800B3FF4u, 0x800B4004u);  // the frame, a1 := a0
   g::pc(0x800B4008u);
-  gx::stretch(0x800B4008u, 0x800B4010u);  // the counter's test
+  g::charge(8);  // the frame, a1 := a0 and the counter's test
   if (g::rds16(rec + PR_SHOTS) > 0) {
     u32 table, flags;
-    character(rec, &table, &flags, {.first = 0x800B4014u, .last = 0x800B404Cu});
+    character(rec, &table, &flags);
     const u32 c = (flags & 0x04u) ? g::rd16(table + 4u) : g::rd16(table + 6u);
-    gx::stretch(0x800B4050u, 0x800B4068u);  // the entry by bit 0x04
+    g::charge(6);
     g::pc(0x800B406Cu);
     const u32 p = rec + PR_OFFSET_POINT;
     g::r(g::S1, p);
-    if (!stop_if_negative(c, {.first = 0x800B406Cu, .site = 0x800B407Cu})) return;
-    const request_step request{
-        .first = 0x800B4084u, .choice_site = 0x800B4090u, .request_site = 0x800B40A4u, .last = 0x800B40A8u};
-    if (!request_at(request, c, p)) return;
+    if (!stop_if_negative(c, 0x800B407Cu)) return;
+    if (!common_request(c, p, 0x800B4090u, 0x800B40A4u)) return;
   }
   g::pc(0x800B40ACu);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
+  g::charge(4);  // ra, s1 and s0 back, the frame released; the return's pair charged by the call
   fr.pop();
-  gx::exit_stretch(0x800B40ACu, 0x800B40C0u);
   g::ret();
 }
 
@@ -132,17 +109,11 @@ GUEST_ROUTINE(800B40C4, 800B4134, 0x800B4134u) {
   const u32 c = g::rd16(g::rd8(kSideSetting) != 0 ? kVoices1 + 2u : kVoices0 + 2u);
   const u32 at = fr.sp() + 16u;
   for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kCameraOrigin + w));
-  // The frame and the code, the copied view origin, the request's
-  // arguments up to its jal at 0x800B411C.
-  gx::stretch(0x800B40C4u, 0x800B4118u);
-  g::r(g::A0, u32(half(c)));
-  g::r(g::A1, at);
-  g::r(g::A2, 0);
-  g::r(g::A3, 0);
-  if (!g::call(kSoundRequest, 0x800B411Cu)) return;
-  g::pc(0x800B4124u);
+  g::charge(16);
+  if (!gx::call4(kSoundRequest, 0x800B411Cu, u32(half(c)), at, 0, 0)) return;
+  g::pc(0x800B4128u);
+  g::charge(3);
   fr.pop();
-  gx::exit_stretch(0x800B4124u, 0x800B4134u);
   g::ret();
 }
 
@@ -154,18 +125,15 @@ GUEST_ROUTINE(800B4138, 800B41D0, 0x800B41D0u) {
   fr.keep(g::S0, 16);
   const u32 p = g::r(g::A2);
   g::r(g::S1, p);
-  gx::stretch(0x800B4138u, 0x800B414Cu);  // the frame, s1 := a2
   g::pc(0x800B4150u);
   const u32 c = g::rd16((g::r(g::A0) == 0 ? kVoices0 : kVoices1) + 2u * g::r(g::A1));
-  gx::stretch(0x800B4150u, 0x800B4178u);  // the entry of the chosen table
-  if (!stop_if_negative(c, {.first = 0x800B417Cu, .site = 0x800B4184u})) return;
-  const request_step request{
-      .first = 0x800B418Cu, .choice_site = 0x800B41A0u, .request_site = 0x800B41B0u, .last = 0x800B41B8u};
-  if (!request_at(request, c, p)) return;
+  g::charge(10);
+  if (!stop_if_negative(c, 0x800B4184u)) return;
+  if (!common_request(c, p, 0x800B41A0u, 0x800B41B0u)) return;
   g::pc(0x800B41BCu);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
+  g::charge(5);
   fr.pop();
-  gx::exit_stretch(0x800B41BCu, 0x800B41D0u);
   g::ret();
 }

@@ -140,23 +140,24 @@ GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
 GUEST_ROUTINE(8009B9E0, 8009BA64, 0x8009BA64u) {
   if (gx::run_on(pc, 0x8009BA64u, kPercentValue)) return;
   gx::frame fr(32, 24);
-  gx::stretch(0x8009B9E0u, 0x8009B9E4u);  // the frame
   g::pc(0x8009B9E8u);
-  gx::stretch(0x8009B9E8u, 0x8009BA04u);  // the screen mode's and the layout's tests
-  if (g::rd32(kScreenMode) == 3u && g::rds16(kSelector) >= 2) {
-    // Each mark: the flag bit's test and the arguments up to the call.
-    gx::stretch(0x8009BA08u, 0x8009BA24u);
-    if (g::rd32(kFlags) & 1u) {
-      if (!block_at(kTileBlock, 0x8009BA28u, 2, 17, 804, 5, 2)) return;
-    }
-    g::pc(0x8009BA30u);
-    gx::stretch(0x8009BA30u, 0x8009BA4Cu);
-    if (g::rd32(kFlags) & 2u) {
-      if (!block_at(kTileBlock, 0x8009BA50u, 33, 17, 804, 5, 2)) return;
+  g::charge(8);
+  if (g::rd32(kScreenMode) == 3u) {
+    g::charge(2);  // the layout selector's test
+    if (g::rds16(kSelector) >= 2) {
+      g::charge(3);
+      if (g::rd32(kFlags) & 1u) {
+        if (!block(kTileBlock, 0x8009BA28u, 2, 17, 804, 5, 2)) return;
+      }
+      g::pc(0x8009BA30u);
+      g::charge(3);
+      if (g::rd32(kFlags) & 2u) {
+        if (!block(kTileBlock, 0x8009BA50u, 33, 17, 804, 5, 2)) return;
+      }
     }
   }
   g::pc(0x8009BA58u);
+  g::charge(2);
   fr.pop();
-  gx::exit_stretch(0x8009BA58u, 0x8009BA64u);
   g::ret();
 }

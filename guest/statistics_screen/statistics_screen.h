@@ -70,16 +70,6 @@ constexpr u32 kBlankEntry = 112;
 [[nodiscard]] inline bool block(u32 routine, u32 site, u32 col, u32 row, u32 entry, u32 w, u32 h) {
   return gx::call5(routine, site, col, row, entry, w, h);
 }
-// The same call in a routine that charges by address: the argument moves
-// and the height's store lie in the stretches around the call.
-[[nodiscard]] inline bool block_at(u32 routine, u32 site, u32 col, u32 row, u32 entry, u32 w, u32 h) {
-  g::wr32(g::r(g::SP) + 16, h);
-  g::r(g::A0, col);
-  g::r(g::A1, row);
-  g::r(g::A2, entry);
-  g::r(g::A3, w);
-  return g::call(routine, site);
-}
 
 // ---- scrolling text screen --------------------------------------------------------------
 constexpr u32 kScrollPosition = 0x802CEB08u;  // s32: 1/60 pixel lines; 960 a text row

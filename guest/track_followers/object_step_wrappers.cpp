@@ -35,31 +35,30 @@ bool hand_over(u32 rec, u32 link) {
   copy_words(rec + OBJ_WORLD_POS, link + OBJ_WORLD_POS, 3);
   copy_halves(rec + OBJ_WORLD_ANGLES, link + OBJ_WORLD_ANGLES, 3);
   copy_halves(rec + OBJ_WORLD_MATRIX, link + OBJ_WORLD_MATRIX, 9);
+  g::charge(80);
   const u32 id = g::rd16(link + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER;
-  // The copies, the bank id's test and the track's arguments up to the jal
-  // at 0x80044FB0; the rest of the step after its pair, on either path.
-  gx::stretch(0x80044E18u, 0x80044FACu);
+  g::charge(4);
   if (id < u32(kBanks)) {
     const u32 bank = g::rd32(kBankTableA + 8 * id);
     g::wr32(link + OBJ_TRACK_BANK, bank);
-    g::r(g::A0, bank);
-    g::r(g::A1, u32(s32(g::rds16(link + OBJ_TRACK_ENTRY)) - 128));
-    g::r(g::A2, link + OBJ_TRACK_STATE);
-    g::r(g::A3, link + OBJ_FRAME_COUNT);
-    if (!g::call(kTrackOpen, 0x80044FB0u)) return false;
+    g::charge(6);
+    if (!gx::call4(kTrackOpen, 0x80044FB0u, bank, u32(s32(g::rds16(link + OBJ_TRACK_ENTRY)) - 128),
+                   link + OBJ_TRACK_STATE, link + OBJ_FRAME_COUNT))
+      return false;
     g::pc(0x80044FB8u);
   } else {
     g::wr16(link + OBJ_TRACK_STATE, 0);
     g::wr16(link + OBJ_TRACK_STATE + 2, 0);
     g::wr16(link + OBJ_FRAME_COUNT, u16(-100));
     g::wr16(link + OBJ_FRAME_STATE, 0);
+    g::charge(6);
   }
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) | OBJF_START_ACTION);
   const u16 bank = u16((g::rd16(rec + OBJ_TRACK_SELECT) & 0xFC00) | (g::rd16(rec + FOLLOWER_SWITCH) & 0x3FFF));
   g::wr16(rec + OBJ_TRACK_SELECT, bank);
   g::wr16(rec + OBJ_TRACK_FRAME, 1);
   g::wr16(rec + FOLLOWER_SWITCH, u16(0x4000 | (g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER)));
-  gx::stretch(0x80044FB8u, 0x80044FF4u);
+  g::charge(18);
   return true;
 }
 
@@ -67,53 +66,57 @@ bool hand_over(u32 rec, u32 link) {
 // is set when the call ends without the large routine.
 bool before_step(u32 rec, bool* done) {
   g::pc(0x80044BF4u);
-  gx::stretch(0x80044BF4u, 0x80044BFCu);  // the pause test
+  g::charge(4);
   if (g::rds16(kPause) != 0) return true;
 
   g::pc(0x80044C00u);
-  gx::stretch(0x80044C00u, 0x80044C5Cu);  // the release request
+  g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     const s32 partner = g::rds16(rec + OBJ_COMPANION);
-    if (object_pool::in_pool(partner))
+    if (object_pool::in_pool(partner)) {
       g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
+      g::charge(1);  // the partner's flag: a word the path without a partner skips
+    }
     g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
+    g::charge(14);
     *done = true;
     return true;
   }
   g::pc(0x80044C60u);
-  gx::stretch(0x80044C60u, 0x80044C70u);  // skip once
+  g::charge(3);
   if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
+    g::charge(2);
     *done = true;
     return true;
   }
   g::pc(0x80044C74u);
-  gx::stretch(0x80044C74u, 0x80044C7Cu);  // the update word's test up to the jal at 0x80044C80
+  g::charge(3);
   if (g::rd32(rec + REC_DESCRIPTOR) != 0) {
-    g::r(g::A0, rec + OBJ_STATE_FLAGS);
-    if (!g::call(kObjectUpdate, 0x80044C80u)) return false;
+    if (!gx::call_args(kObjectUpdate, 0x80044C80u, 1, rec + OBJ_STATE_FLAGS)) return false;
     g::pc(0x80044C88u);
   }
   g::wr16(rec + OBJ_TRACK_FRAME, u16(abs16(g::rds16(rec + OBJ_TRACK_FRAME))));
-  gx::stretch(0x80044C88u, 0x80044C98u);  // the frame's absolute value
+  g::charge(5);
 
   // Bank swap: the two bank ids change places and the switch is pending.
   g::pc(0x80044C9Cu);
   {
     const u32 fw = g::rd32(rec + OBJ_STATE_FLAGS);
     const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
-    gx::stretch(0x80044C9Cu, 0x80044CF0u);
+    g::charge(10);
     if ((fw & 0x80000002u) == 2u && (w & 0xC000) == 0 && (w & 0x3FFF) != 0) {
       const u16 b = g::rd16(rec + OBJ_TRACK_SELECT);
       g::wr16(rec + FOLLOWER_SWITCH, u16(0x8000 | (b & 0x3FF)));
       g::wr16(rec + OBJ_TRACK_SELECT, u16((b & 0xFC00) | (w & 0x3FF)));
+      g::charge(10);
     }
   }
 
   g::pc(0x80044CF4u);
   const u32 fw = g::rd32(rec + OBJ_STATE_FLAGS);
   const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
-  gx::stretch(0x80044CF4u, 0x80044D10u);  // the branch on bit 1 and bit 15
+  g::charge(6);
   bool handover = false;
   if (fw & 2u) {
     if (w & 0x8000) {
@@ -124,22 +127,24 @@ bool before_step(u32 rec, bool* done) {
       const s32 m = bank_length(g::rd16(rec + FOLLOWER_SWITCH) & 0x3FFFu) - 1;
       if (m < n) n = m;
       g::wr16(rec + TRANSITION_SPAN, u16(n));
-      gx::stretch(0x80044D14u, 0x80044D78u);  // the transition length
+      g::charge(24);
       return true;
     }
-    gx::stretch(0x80044D7Cu, 0x80044DE8u);  // the reset, or the linked record's frame
+    g::charge(8);
     if (!(fw & 0x80000000u) || !(w & 0x4000) || (w & 0x3FFF) == 0) {
       g::wr16(rec + TRANSITION_SPAN, u16(-1));
       g::wr16(rec + FOLLOWER_SWITCH, 0);
+      g::charge(4);
       return true;
     }
     // A record without a linked record (an index outside the pool names
     // none) has nobody to hand over to.
     const s32 li = g::rds16(rec + ANCHOR_INDEX);
+    g::charge(6);
     handover = object_pool::in_pool(li) && g::rds16(pool_record(li) + OBJ_TRACK_FRAME) < 0;
   } else {
     const s32 lim = s32(g::rds16(rec + OBJ_FRAME_COUNT)) - s32(g::rds16(rec + TRANSITION_SPAN));
-    gx::stretch(0x80044DECu, 0x80044E14u);  // the frame against the count less the length
+    g::charge(10);
     handover =
         !(g::rds16(rec + OBJ_TRACK_FRAME) < lim) && (w & 0x8000) && object_pool::in_pool(g::rds16(rec + ANCHOR_INDEX));
   }
@@ -152,9 +157,8 @@ bool before_step(u32 rec, bool* done) {
 GUEST_ROUTINE(80044B80, 800450D4) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x18);
-  gx::stretch(0x80044B80u, 0x80044B90u);  // the prologue
   g::pc(0x80044B94u);
-  gx::stretch(0x80044B94u, 0x80044BF0u);  // the pending switch's reset
+  g::charge(8);
   if ((g::rd16(rec + FOLLOWER_SWITCH) & 0x8000) && g::rds16(rec + OBJ_TRACK_FRAME) > 0) {
     g::wr16(rec + OBJ_TRACK_FRAME, u16(-g::rds16(rec + OBJ_TRACK_FRAME)));
     const fs scale = g::rdf(kSwitchScale);
@@ -163,6 +167,7 @@ GUEST_ROUTINE(80044B80, 800450D4) {
     g::wr32(rec + OBJ_HEIGHT_OFFSET, 0);
     g::wr16(rec + OBJ_PART_CONTROL, 0);
     if (g::rd16(rec + OBJ_DRAW_FLAGS) & 0x2000) g::wr16(rec + OBJ_PART_CONTROL, 2);
+    g::charge(24);
   }
   bool done = false;
   if (!before_step(rec, &done)) return;
@@ -172,34 +177,37 @@ GUEST_ROUTINE(80044B80, 800450D4) {
     g::wr16(rec + OBJ_TRACK_FRAME, u16(abs16(g::rds16(rec + OBJ_TRACK_FRAME))));
     const u32 due = g::rd32(rec + REC_DESCRIPTOR);
     g::wr32(rec + REC_DESCRIPTOR, 0);
-    gx::stretch(0x80044FF8u, 0x80045010u);
-    g::r(g::A0, rec);
-    if (!g::call(kObjectStep, 0x80045014u)) return;
+    g::charge(7);
+    if (!gx::call_args(kObjectStep, 0x80045014u, 1, rec)) return;
     g::pc(0x8004501Cu);
     g::wr32(rec + REC_DESCRIPTOR, due);
     g::wrf(rec + ANCHOR_WEIGHT, g::rdf(kRatioDefault));
-    gx::stretch(0x8004501Cu, 0x80045024u);  // the kept word back, the ratio's default
+    g::charge(3);
 
     // The end of a transition, and its ratio.
     g::pc(0x80045028u);
     const u16 w = g::rd16(rec + FOLLOWER_SWITCH);
+    g::charge(6);
     if ((w & 0x4000) || (w == 0 && g::rds16(rec + TRANSITION_SPAN) > 0)) {
+      g::charge(6);
       if (g::rd16(rec + OBJ_TRACK_STATE) == 0 || g::rds16(rec + OBJ_TRACK_FRAME) >= g::rds16(rec + TRANSITION_SPAN)) {
         g::wr16(rec + FOLLOWER_SWITCH, 0);
         g::wr16(rec + TRANSITION_SPAN, u16(-2));
+        g::charge(4);
       } else {
         const fs t0 = fs::cvt(g::rds16(rec + OBJ_TRACK_FRAME));
         g::wrf(rec + ANCHOR_WEIGHT, t0 / fs::cvt(g::rds16(rec + TRANSITION_SPAN)));
+        g::charge(10);
         if (g::rds16(rec + OBJ_TRACK_FRAME) >= 5) g::wr16(rec + FOLLOWER_SWITCH, 0);
       }
     } else if (!(g::rd16(rec + FOLLOWER_SWITCH) & 0x8000)) {
       g::wr16(rec + FOLLOWER_SWITCH, 0);
+      g::charge(4);
     }
-    gx::stretch(0x80045028u, 0x800450BCu);  // the transition's end
   }
   g::pc(0x800450C0u);
+  g::charge(5);
   fr.pop();
-  gx::exit_stretch(0x800450C0u, 0x800450D4u);
   g::ret();
 }
 
@@ -209,30 +217,27 @@ GUEST_ROUTINE(80044B80, 800450D4) {
 GUEST_ROUTINE(80043A64, 80043AE0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 0x14);
-  gx::stretch(0x80043A64u, 0x80043A70u);  // the prologue
   g::pc(0x80043A74u);
-  // The flag test and the lookup's argument up to its jal at 0x80043A8C;
-  // with both bits clear the step ends there, +674 := -1.
-  gx::stretch(0x80043A74u, 0x80043A88u);
+  g::charge(6);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0xA00000u) {
-    g::r(g::A0, u32(s32(g::rds16(rec + TRACK_ANCHOR_ID))));
-    if (!g::call(kFindObject, 0x80043A8Cu)) return;
+    if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + TRACK_ANCHOR_ID))))) return;
     g::pc(0x80043A94u);
     g::wr16(rec + ANCHOR_INDEX, u16(g::r(g::V0)));
-    gx::stretch(0x80043A94u, 0x80043A9Cu);
+    g::charge(1);
   } else {
     g::wr16(rec + ANCHOR_INDEX, 0xFFFF);
+    g::charge(2);
   }
-  g::r(g::A0, rec);  // in the call's delay slot
-  if (!g::call(kAnchoredBlend, 0x80043AA0u)) return;
+  if (!gx::call_args(kAnchoredBlend, 0x80043AA0u, 1, rec)) return;
   g::pc(0x80043AA8u);
+  g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0x4000000u) {
     g::wr16(rec + OBJ_DRAW_SELECT, u16(-2));
     if (g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
+    g::charge(6);
   }
-  gx::stretch(0x80043AA8u, 0x80043ACCu);  // the markers
   g::pc(0x80043AD0u);
+  g::charge(4);
   fr.pop();
-  gx::exit_stretch(0x80043AD0u, 0x80043AE0u);
   g::ret();
 }

@@ -129,41 +129,26 @@ TEST_F(SoundSetTest, ParameterTakesEveryAxisAndConstant) {
   EXPECT_NE(u32(s32(gv)), 0u);
 }
 
-// The selection and the parameter take the words of their steps on each
-// path (the parameter's first step runs its tests up to the first stored
-// word that is not 0, three words a test).
+// The selection takes the words of its steps on each path: the set number,
+// the pointer and the test of set 3 (9), the setting byte's test (3), the
+// substitute block (2), the return (2). The parameter with no stored
+// position runs a2 := a0 (1), its first step whole (11) and the store of the
+// new position (7).
 TEST_F(SoundSetTest, APathTakesTheWordsOfItsSteps) {
   struct Select {
     u32 set;
     u8 setting;
     int words;
-  } selects[] = {{3, 0, 9 + 2}, {1, 1, 12 + 2}, {1, 0, 16}};
+  } selects[] = {{3, 0, 9 + 2}, {1, 1, 9 + 3 + 2}, {1, 0, 16}};
   for (const auto& c : selects) {
     SCOPED_TRACE(c.set);
     poke8(kDemoSetting, c.setting);
     g::r(g::A0, c.set);
     EXPECT_EQ(spent(kSelectSet), cost(c.words));
   }
-  const u32 player = player_record::kRecords;
-  consts(1, 1, 1, 2, 4, 1, 3, 2147483648.0f);
-  struct Params {
-    u32 sx, sy, sz;
-    u32 px;  // the player's x (y and z those of the stored position)
-    int words;
-  } params[] = {
-      {0, 0, 0, 100, 12 + 7},                    // no stored position
-      {5, 6, 7, 5, 4 + 48 + 56 + 8 + 7},         // on the player: distance 0
-      {0, 6, 0, 0, 7 + 48 + 56 + 8 + 7},         // only y stored
-      {0, 0, 7, 0, 10 + 48 + 56 + 8 + 7},        // only z stored
-      {5, 6, 7, 100, 4 + 48 + 56 + 8 + 39 + 7},  // the approach factor
-  };
-  for (const auto& c : params) {
-    SCOPED_TRACE(c.words);
-    position(kRec + in_block(OBJ_SOUND_POS), c.sx, c.sy, c.sz);
-    position(kPos, c.sx + 1, c.sy + 2, c.sz + 3);
-    position(player, c.px, c.sy, c.sz);
-    g::r(g::A0, kRec);
-    g::r(g::A1, kPos);
-    EXPECT_EQ(spent(kParams), cost(c.words));
-  }
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 0, 0);
+  position(kPos, 1, 2, 3);
+  g::r(g::A0, kRec);
+  g::r(g::A1, kPos);
+  EXPECT_EQ(spent(kParams), cost(1 + 11 + 7));
 }

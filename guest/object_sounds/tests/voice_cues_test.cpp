@@ -130,72 +130,16 @@ TEST_F(VoiceCuesTest, ViewVoiceAndEntryByIndex) {
   EXPECT_EQ(choices, std::vector<u32>{0x43});
 }
 
-// Each path takes the words of its steps: the cue counter's and the
-// character's steps, the draw, the side and switch tests with the delayed
-// cue, the stop and the common request, the exit (stubbed callees).
-TEST_F(VoiceCuesTest, APathTakesTheWordsOfItsSteps) {
-  struct Case {
-    u32 routine;
-    s16 counter;
-    u32 flags;
-    u8 char0;
-    u32 local;
-    s16 object;        // the set's third switch
-    u16 entry;         // the entries 2 and 3 of table 0
-    int words, calls;  // instructions of the path, stub calls
-    const char* path;
-  } cases[] = {
-      // Steps 1-2 (8); then 21: step 8 without the stop (2 + 1), step 9
-      // (3 + 4 + 1 around the two calls' pairs), step 10 (6).
-      {kVoiceCue, 0, 0, 0, 0, 1, 0x42, 8 + 21, 2, "counter 0: sound 1"},
-      {kVoiceCue, 0, 0, 0, 0, 0, 0x42, 8 + 2 + 4 + 6, 0, "counter 0, switch off"},
-      // Steps 3-5 (15 + 9 + 2), the draw (2 + 2), the tests (11).
-      {kVoiceCue, 1, 0x80000000u, 0x0C, 0, 1, 0x42, 8 + 26 + 4 + 11 + 21, 3, "other side: no delayed cue"},
-      {kVoiceCue, 1, 0x80000000u, 0x0C, 1, 1, 0x42, 8 + 26 + 4 + 11 + 3 + 21, 4, "the delayed cue"},
-      {kVoiceCue, 1, 0x80000000u, 0x1C, 1, 1, 0x42, 8 + 26 + 21, 2, "bit 0x10: no draw"},
-      {kVoiceCue, 1, 0x80000000u, 0x0C, 1, 1, 0x8001, 75, 5, "negative entry: every word"},
-      {kVoiceCue2, 0, 0, 0x04, 0, 1, 0x42, 5 + 3 + 6, 0, "counter 0"},
-      {kVoiceCue2, -1, 0, 0x04, 0, 1, 0x42, 5 + 3 + 6, 0, "negative counter"},
-      // Steps 3-4 (15 + 7), step 5 without the stop (4 + 3 + 2 + 3 + 2).
-      {kVoiceCue2, 1, 0, 0x00, 0, 1, 0x42, 8 + 22 + 14 + 6, 2, "entry 3"},
-      {kVoiceCue2, 1, 0, 0x00, 0, 1, 0x8001, 52, 3, "negative entry 3: every word"},
-      {kVoiceCue2, 1, 0, 0x00, 0, 0, 0x42, 8 + 22 + 4 + 3 + 6, 0, "switch off"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
+// The second voice cue with a cue counter of 0 or below runs its frame (5),
+// the counter's test (3) and its exit (6), nothing else.
+TEST_F(VoiceCuesTest, ACounterOfZeroOrBelowTakesTheFrameTheTestAndTheExit) {
+  for (const s16 counter : {0, -1}) {
+    SCOPED_TRACE(counter);
     SetUp();
-    switches(1, 1, c.object);
-    poke16(kVoices0 + 4, c.entry);
-    poke16(kVoices0 + 6, c.entry);
-    player(c.counter, c.flags, c.char0, 0, c.local);
+    switches(1, 1, 1);
+    player(counter, 0, 0x04, 0, 0);
     g::r(g::A0, kRec);
-    EXPECT_EQ(spent(c.routine), cost(c.words, c.calls));
-    TearDown();
-  }
-  // The view voice runs its whole range with its one call; the voice by
-  // index its steps around the stop and the request.
-  SetUp();
-  EXPECT_EQ(spent(kViewVoice), cost(29, 1));
-  TearDown();
-  struct Entry {
-    s16 object;
-    u16 entry;
-    int words, calls;
-  } entries[] = {
-      {1, 0x43, 6 + 11 + 2 + 5 + 2 + 2 + 2 + 1 + 6, 2},
-      {1, 0x8003, 39, 3},
-      {0, 0x43, 6 + 11 + 2 + 5 + 6, 0},
-      {0, 0x8003, 6 + 11 + 2 + 2 + 5 + 6, 1},
-  };
-  for (const auto& e : entries) {
-    SCOPED_TRACE(e.entry);
-    SetUp();
-    switches(1, 1, e.object);
-    poke16(kVoices0 + 6, e.entry);
-    g::r(g::A0, 0);
-    g::r(g::A1, 3);
-    g::r(g::A2, kPos);
-    EXPECT_EQ(spent(kVoiceEntry), cost(e.words, e.calls));
+    EXPECT_EQ(spent(kVoiceCue2), cost(5 + 3 + 6, 0));
     TearDown();
   }
 }

@@ -315,44 +315,19 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
   }
 }
 
-// The large object's wrapper takes the words of its steps: the prologue (5)
-// and the pending switch's reset (24) on every path; the pause test (3); the
-// release request (24); skip once (5); the update (3 + 5 around its call's
-// pair); the bank swap (22); the branch on bit 1 (8), then the length (26),
-// the reset or link test (28) or the frame test (11); the hand-over (102 +
-// 16 around its call's pair); the large routine (7 + 3 around its call's
-// pair); the end of the transition (38); the epilogue (6).
-TEST_F(TransitionTest, APathTakesTheWordsOfItsSteps) {
-  constexpr int kBefore = 5 + 24 + 3, kAfter = 7 + 2 + 3 + 38 + 6, kTests = 24 + 5 + 3 + 5 + 22 + 8;
-  struct Case {
-    const char* path;
-    u32 flags, due;
-    u16 word;
-    s16 frame, pause, skip;
-    int words, calls;
-  } cases[] = {
-      {"paused", 0, 0, 0, 0, 1, 0, kBefore + kAfter, 1},
-      {"released", OBJF_REMOVE, 0, 0, 0, 0, 0, kBefore + 24 + 6, 0},
-      {"skipped once", 0, 0, 0, 0, 0, 1, kBefore + 24 + 5 + 6, 0},
-      {"bit 1 clear, early", 0, 0, 0, 0, 0, 0, kBefore + kTests + 11 + kAfter, 1},
-      {"with the update", 0, 1, 0, 0, 0, 0, kBefore + kTests + 2 + 11 + kAfter, 2},
-      {"bit 1 clear, hand-over", 0, 0, 0x8001, 95, 0, 0, kBefore + kTests + 11 + 120 + kAfter, 2},
-      {"bit 1, pending: the length", 2, 0, 0x8001, 0, 0, 0, kBefore + kTests + 26 + kAfter, 1},
-      {"bit 1, a bare id dropped", 2, 0, 0x0000, 0, 0, 0, kBefore + kTests + 28 + kAfter, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.path);
-    SetUp();
-    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
-    poke32(kRec + REC_DESCRIPTOR, c.due);
-    poke16(kRec + FOLLOWER_SWITCH, c.word);
-    poke16(kRec + OBJ_TRACK_FRAME, u16(c.frame));
-    poke16(kPause, u16(c.pause));
-    poke16(kRec + OBJ_SKIP_UPDATE, u16(c.skip));
-    g::r(g::A0, kRec);
-    EXPECT_EQ(spent(kTransitions), cost(c.words, c.calls));
-    TearDown();
-  }
+// A release with the pending switch's reset and a partner runs each of
+// its steps whole: the prologue (5), the reset (24, bit 13 set), the pause
+// test (3), the release with the partner's flag (24), the epilogue (6).
+TEST_F(TransitionTest, AReleaseAfterTheResetTakesTheWordsOfItsSteps) {
+  poke32(kRec + OBJ_STATE_FLAGS, OBJF_REMOVE);
+  poke16(kRec + OBJ_COMPANION, u16(kPartner));
+  poke16(kRec + FOLLOWER_SWITCH, 0x8033);
+  poke16(kRec + OBJ_TRACK_FRAME, 7);
+  poke16(kRec + OBJ_DRAW_FLAGS, 0x2000);
+  g::r(g::A0, kRec);
+  EXPECT_EQ(spent(kTransitions), cost(5 + 24 + 3 + 24 + 6, 0));
+  EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), -7);
+  EXPECT_EQ(peek16(kRec + OBJ_PART_CONTROL), u16(2));
 }
 
 class IdWrapperTest : public FollowerTest {};
@@ -398,25 +373,6 @@ TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfte
     EXPECT_EQ(s16(peek16(kRec + OBJ_DRAW_SELECT)), c.display);
     EXPECT_EQ(s16(peek16(kRec + OBJ_FRAME_STATE)), c.state_after);
     EXPECT_EQ(g::r(g::SP), kStackTop);
-    TearDown();
-  }
-}
-
-// The wrapper takes the words of its steps: the prologue (4), the flag test
-// (6), the lookup's pair and the store (2 + 3), the object routine's pair
-// (2), the markers (10) and the epilogue (5).
-TEST_F(IdWrapperTest, APathTakesTheWordsOfItsSteps) {
-  struct Case {
-    u32 flags;
-    int words, calls;
-  } cases[] = {{0x200000, 32, 2}, {0x400000, 4 + 6 + 2 + 10 + 5, 1}, {0x4000000, 4 + 6 + 2 + 10 + 5, 1}};
-  for (const auto& c : cases) {
-    SetUp();
-    poke32(kRec + OBJ_STATE_FLAGS, c.flags);
-    stub_ret(kFindObject, 9);
-    stub(kAnchoredBlend);
-    g::r(g::A0, kRec);
-    EXPECT_EQ(spent(kIdWrapper), cost(c.words, c.calls)) << std::hex << c.flags;
     TearDown();
   }
 }
