@@ -17,27 +17,35 @@ void parameter_sound(u32 base, u32 code) {
   g::r(g::S0, rec);
   g::pc(base + 0x14u);
   g::r(g::S1, pos);
-  g::charge(4);
+  g::charge(9);  // the frame, s0 := a0, the sound flag's test with s1 := a1 in its slot
   if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
-    if (!gx::call2(kParams, base + 0x24u, rec, pos)) return;
+    // The record and the position handed on as received.
+    if (!g::call(kParams, base + 0x24u)) return;
     g::pc(base + 0x2Cu);
     const u32 owner = u32(half(g::rd16(rec + in_block(REC_ID))));
     s32 p = g::rds32(rec + in_block(OBJ_MOVED));
     g::r(g::A3, owner);
-    g::charge(2);
-    if (sound_switch(kObjectSwitch) != 0) {
+    g::charge(2);  // the owner and the value word
+    g::charge(4);  // the switch's test
+    if (switch_of(kObjectSwitch) != 0) {
       if (p < 0)
         p = 0;
       else if (p >= 0x7FFF)
         p = 0x7FFF;
+      // The clamp, the fifth argument and the code, a2 := 0 in the call's
+      // delay slot.
       g::charge(8);
-      if (!gx::call5(kRequestMod, base + 0x64u, code, pos, 0, owner, u32(p))) return;
+      g::wr32(g::r(g::SP) + 16, u32(p));
+      g::r(g::A0, code);
+      g::r(g::A1, pos);
+      g::r(g::A2, 0);
+      if (!g::call(kRequestMod, base + 0x64u)) return;
     }
   }
   g::pc(base + 0x6Cu);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
-  g::charge(3);  // ra, s1 and s0 back; the return's pair up to + 0x7C charged by the call
+  g::charge(4);  // ra, s1 and s0 back, the frame released; the return's pair charged by the call
   fr.pop();
   g::ret();
 }
@@ -72,7 +80,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
   g::pc(0x800B424Cu);
-  g::charge(4);
+  g::charge(9);  // the frame and the side test
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::charge(3);
     if (g::rd32(kOnceFlag) == 0) {
@@ -81,9 +89,14 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
         for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(rec + PR_OFFSET_POINT + w));
-        g::charge(4);  // the copies, two of them in the delay slots before the call
-        // The sound and its place; a2 and a3 := 0, one in the call's delay slot.
-        if (!gx::call_args(kSoundRequest, 0x800B4288u, 3, 0xA6, at, 0, 0)) return;
+        // The copies and the sound's arguments around the call, some in
+        // delay slots.
+        g::charge(3);
+        g::r(g::A0, 0xA6);
+        g::r(g::A1, at);
+        g::r(g::A2, 0);
+        g::r(g::A3, 0);
+        if (!g::call(kSoundRequest, 0x800B4288u)) return;
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
@@ -91,7 +104,7 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
     }
   }
   g::pc(0x800B429Cu);
-  g::charge(3);
+  g::charge(2);  // ra back, the frame released; the return's pair charged by the call
   fr.pop();
   g::ret();
 }
@@ -142,14 +155,23 @@ GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
 GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
   if (gx::run_on(pc, 0x800B4D24u, kParamSound9A)) return;
   gx::frame fr(24, 16);
+  gx::stretch(0x800B4CDCu, 0x800B4CE0u);  // the frame
   g::pc(0x800B4CE4u);
-  if (sound_switch(kObjectSwitch) != 0) {
-    if (!gx::call1(kSoundCodePick, 0x800B4CF4u, 0x9F)) return;
-    if (!gx::call4(kSoundRequest, 0x800B4D10u, u32(half(g::r(g::V0))), kCameraOrigin, 0, 0)) return;
+  gx::stretch(0x800B4CE4u, 0x800B4CF0u);  // the switch's test
+  if (switch_of(kObjectSwitch) != 0) {
+    g::r(g::A0, 0x9F);  // in the call's delay slot
+    if (!g::call(kSoundCodePick, 0x800B4CF4u)) return;
+    g::pc(0x800B4CFCu);
+    gx::stretch(0x800B4CFCu, 0x800B4D0Cu);  // the code and the request's arguments
+    g::r(g::A0, u32(half(g::r(g::V0))));
+    g::r(g::A1, kCameraOrigin);
+    g::r(g::A2, 0);
+    g::r(g::A3, 0);
+    if (!g::call(kSoundRequest, 0x800B4D10u)) return;
   }
   g::pc(0x800B4D18u);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(0x800B4D18u, 0x800B4D24u);
   g::ret();
 }
 

@@ -89,15 +89,16 @@ GUEST_ROUTINE(800B3E60, 800B3E9C, 0x800B3E9Cu) {
   const u32 set = g::r(g::A0);
   g::wr32(kSoundSetNumber, set);
   g::wr32(kSoundSet, kSetTable + 8u * set);
-  g::charge(8);
+  gx::stretch(0x800B3E60u, 0x800B3E80u);  // the set number, the pointer and the test of set 3
   if (set != 3u) {
-    g::charge(3);
+    gx::stretch(0x800B3E84u, 0x800B3E8Cu);  // the setting byte's test
     if (g::rd8(kDemoSetting) == 0) {
       g::wr32(kSoundSet, kSubstituteSet);
-      g::charge(2);
+      gx::stretch(0x800B3E90u, 0x800B3E94u);  // the substitute block
     }
   }
   g::pc(0x800B3E98u);
+  gx::exit_stretch(0x800B3E98u, 0x800B3E9Cu);
   g::ret();
 }
 
@@ -109,6 +110,6 @@ GUEST_ROUTINE(800B3EA0, 800B3EC4, 0x800B3EC4u) {
   g::wr32(kSoundSetNumber, 3);
   g::wr32(kSoundSet, kSetTable + 24u);
   g::wr16(kSoundEnable, 1);
-  g::charge(8);
+  gx::exit_stretch(0x800B3EA0u, 0x800B3EC4u);  // straight through its range
   g::ret();
 }

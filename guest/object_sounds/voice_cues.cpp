@@ -80,7 +80,7 @@ GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
   g::pc(0x800B4008u);
-  g::charge(6);
+  g::charge(8);  // the frame, a1 := a0 and the counter's test
   if (g::rds16(rec + PR_SHOTS) > 0) {
     u32 table, flags;
     character(rec, &table, &flags);
@@ -95,7 +95,7 @@ GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
   g::pc(0x800B40ACu);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
-  g::charge(5);
+  g::charge(4);  // ra, s1 and s0 back, the frame released; the return's pair charged by the call
   fr.pop();
   g::ret();
 }

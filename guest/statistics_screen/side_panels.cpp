@@ -11,10 +11,16 @@ namespace {
 constexpr int kKept[] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
 
 // Item k's mark: the side's style when the mask's bit 8 - k is set.
-u32 mark(u32 mask_shifted, u32 base, s32 k) { return (mask_shifted & 0x100u) ? base + u32(k % 3) : 801u + u32(k % 3); }
+u32 mark(u32 mask_shifted, u32 base, s32 k) {
+  multiply_high();  // k mod 3
+  return (mask_shifted & 0x100u) ? base + u32(k % 3) : 801u + u32(k % 3);
+}
 
 // The blink entry of the current item, the index read again.
-u32 blink() { return 801u + u32(s32(g::rds16(kIndex)) % 3); }
+u32 blink() {
+  multiply_high();  // the index mod 3
+  return 801u + u32(s32(g::rds16(kIndex)) % 3);
+}
 
 // One side alone: panels, field, marks from column 17 rightwards, blink.
 [[nodiscard]] bool one_side(bool side1, s32 value, u32 mask) {
@@ -136,15 +142,18 @@ GUEST_ROUTINE(8009B9E0, 8009BA64, 0x8009BA64u) {
   gx::frame fr(32, 24);
   g::pc(0x8009B9E8u);
   g::charge(8);
-  if (g::rd32(kScreenMode) == 3u && g::rds16(kSelector) >= 2) {
-    g::charge(4);
-    if (g::rd32(kFlags) & 1u) {
-      if (!block(kTileBlock, 0x8009BA28u, 2, 17, 804, 5, 2)) return;
-    }
-    g::pc(0x8009BA30u);
-    g::charge(4);
-    if (g::rd32(kFlags) & 2u) {
-      if (!block(kTileBlock, 0x8009BA50u, 33, 17, 804, 5, 2)) return;
+  if (g::rd32(kScreenMode) == 3u) {
+    g::charge(2);  // the layout selector's test
+    if (g::rds16(kSelector) >= 2) {
+      g::charge(3);
+      if (g::rd32(kFlags) & 1u) {
+        if (!block(kTileBlock, 0x8009BA28u, 2, 17, 804, 5, 2)) return;
+      }
+      g::pc(0x8009BA30u);
+      g::charge(3);
+      if (g::rd32(kFlags) & 2u) {
+        if (!block(kTileBlock, 0x8009BA50u, 33, 17, 804, 5, 2)) return;
+      }
     }
   }
   g::pc(0x8009BA58u);

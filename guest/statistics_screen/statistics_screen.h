@@ -98,13 +98,23 @@ constexpr u32 kPlacePicture = 0x8009C6FCu;  // (column, row, index, slot), +16 w
 using prog::kScrollStep;
 using prog::kScrollClear;
 
+// A division by a constant that the program forms as a multiply-high (by 10
+// with 0x66666667, by 3 with 0x55555556) and its shift: the multiply told to
+// the charge check, its cycles beyond the instruction charged.
+inline void multiply_high() {
+  gx::host_multiplies(1);
+  g::charge(3);
+}
+
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
 // call sites of the units, the blank fill and the other digits.
 [[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3]) {
   g::charge(8);
-  if (!block(kTileBlock, sites[0], u, row, first + per * u32(v % 10), 2, h)) return false;
+  const s32 units = v % 10;
   s32 q = v / 10;
+  multiply_high();
+  if (!block(kTileBlock, sites[0], u, row, first + per * u32(units), 2, h)) return false;
   for (u32 k = 1; k <= 6; ++k) {
     g::charge(4);
     if (q != 0) {
@@ -113,6 +123,7 @@ using prog::kScrollClear;
       if (!block(kFillEntry, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
     }
     q /= 10;
+    multiply_high();
     g::loop(4);
   }
   return true;

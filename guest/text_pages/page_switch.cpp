@@ -8,13 +8,14 @@ using namespace text_pages;
 
 namespace {
 
-// The common end of the switch: the return address back from the frame.
+// The common end of the switch: the return address back from the frame,
+// the return with the frame's release in its delay slot.
 void epilogue() {
   g::pc(kPageEpilogue);
   const u32 sp = g::r(g::SP);
   g::r(g::RA, g::rd32(sp + 16));
   g::r(g::SP, sp + 24);
-  g::charge(2);
+  gx::exit_stretch(kPageEpilogue, kPageEpilogue + 12);
   g::ret();
 }
 

@@ -73,8 +73,10 @@ bool before_step(u32 rec, bool* done) {
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
     const s32 partner = g::rds16(rec + OBJ_COMPANION);
-    if (object_pool::in_pool(partner))
+    if (object_pool::in_pool(partner)) {
       g::wr16(pool_record(partner) + REC_FLAGS, g::rd16(pool_record(partner) + REC_FLAGS) | 0x8000);
+      g::charge(1);  // the partner's flag: a word the path without a partner skips
+    }
     g::wr16(rec + REC_FLAGS, g::rd16(rec + REC_FLAGS) | 0x8000);
     g::charge(14);
     *done = true;

@@ -23,19 +23,20 @@ GUEST_ROUTINE(80028FCC, 80029064) {
   const fs s = sum + sq;
   g::f(2, sq);
   g::f(4, s);
-  g::charge(6);
+  gx::stretch(0x80028FCCu, 0x80028FE0u);  // the sum of squares
 
   g::pc(0x80028FECu);
-  fs len = g::f(6);  // a sum of exactly zero leaves f6 as it came
-  g::charge(6);
+  fs len = g::f(6);                       // a sum of exactly zero leaves f6 as it came
+  gx::stretch(0x80028FE4u, 0x80028FF8u);  // zero, the compare and the branch
   if (g::lt(zero, s)) {
     g::pc(0x80029000u);
     fs est = g::rdf(kRootStart);
-    g::charge(4);
     if (g::lt(est, s)) est = s;
     const fs d = g::rdf(kRootDivisor);
     fs prev = est;
-    g::charge(2);
+    // The bound, the likely branch (its slot counted taken or not), the
+    // divisor and the first estimate.
+    gx::stretch(0x80028FFCu, 0x80029014u);
     for (;;) {
       g::pc(0x80029018u);
       fs next = s / prev;
@@ -43,18 +44,18 @@ GUEST_ROUTINE(80028FCC, 80029064) {
       next = next / d;
       g::pc(0x80029024u);
       if (!g::lt(next, prev)) {
-        g::charge(7);
+        gx::stretch(0x80029018u, 0x80029030u);  // the last pass, its annulled slot counted
         break;
       }
       prev = next;
-      g::loop(7);
+      gx::loop_stretch(0x80029018u, 0x80029030u);
     }
     len = prev;
     g::f(2, prev);
-    g::charge(2);
+    gx::stretch(0x80029034u, 0x80029038u);  // the branch to the quotients, f6 := f2 in its slot
   } else {
     g::pc(0x8002903Cu);
-    g::charge(4);
+    gx::stretch(0x8002903Cu, 0x80029048u);
     if (!g::eq(s, zero)) len = zero;  // negative or NaN: length 0
   }
   g::f(6, len);
@@ -68,8 +69,8 @@ GUEST_ROUTINE(80028FCC, 80029064) {
   g::pc(0x8002905Cu);
   q = z / len;
   g::f(0, q);
-  g::charge(4);
   g::pc(0x80029064u);
   g::wrf(out + 8, q);  // in the return's delay slot
+  gx::exit_stretch(0x8002904Cu, 0x80029064u);
   g::ret();
 }

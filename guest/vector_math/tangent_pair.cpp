@@ -11,13 +11,14 @@ using g::fs;
 namespace {
 
 FS_SEQUENCED(reduce);
-// r = (x - n * H) + n * L, with n the reduction quotient as a single.
-fr reduce(fs x, fs n, const tangent_consts& k, u32 at) {
-  g::pc(at);
+// r = (x - n * H) + n * L, with n the reduction quotient as a single: the
+// six words from `first` (the load of H) on.
+fr reduce(fs x, fs n, const tangent_consts& k, u32 first) {
+  g::pc(first + 4);
   fs r = x - n * g::rdf(k.high);
-  g::pc(at + 16);
+  g::pc(first + 20);
   r = r + n * g::rdf(k.low);
-  g::charge(6);
+  gx::stretch(first, first + 20);
   return g::fr(r);
 }
 
@@ -28,13 +29,13 @@ fr fraction(fs r, u32 head) {
   const fs sq = r * r;
   g::f(4, sq);
   fs c = fs::of_bits(0);
-  g::charge(3);
+  gx::stretch(head - 12, head - 4);  // r², c := 0, v1 := 19
   for (s32 k = 19; k >= 3; k -= 2) {
     g::pc(head + 8);
     const fs d = fs::cvt(k) - c;
     g::pc(head + 28);
     c = sq / d;
-    g::loop(8);
+    gx::loop_stretch(head, head + 28);  // the pass, its quotient in the branch's slot
   }
   g::f(2, c);
   g::r(g::V1, 1);
@@ -56,13 +57,15 @@ GUEST_ROUTINE(80029200, 80029288) {
   const bool nonneg = g::le(zero, x);
   g::pc(nonneg ? 0x80029224u : 0x8002921Cu);
   const fs rounded = q + g::rdf(nonneg ? k.add_nonneg : k.add_neg);
-  g::charge(nonneg ? 10 : 8);
+  // The quotient; the sign test, whose likely branch for a negative (or
+  // NaN) x runs the sum in its slot and skips the other addend's two words.
+  gx::stretch(0x80029200u, nonneg ? 0x80029224u : 0x8002921Cu);
 
   g::pc(0x80029228u);
   g::wr32(out, u32(fs::trunc(rounded)));
   const fs n = fs::cvt(g::rds32(out));
-  g::charge(4);
-  const fs r = reduce(x, n, k, 0x8002923Cu);
+  gx::stretch(0x80029228u, 0x80029234u);  // n stored through a1 and read back
+  const fs r = reduce(x, n, k, 0x80029238u);
   g::f(12, r);
   const fs c = fraction(r, 0x8002925Cu);
 
@@ -70,7 +73,7 @@ GUEST_ROUTINE(80029200, 80029288) {
   const fs d = g::rdf(k.one) - c;
   g::pc(0x80029288u);
   g::f(0, r / d);
-  g::charge(2);
+  gx::exit_stretch(0x8002927Cu, 0x80029288u);
   g::ret();
 }
 
@@ -86,16 +89,19 @@ GUEST_ROUTINE(8002928C, 8002936C) {
   g::pc(0x800292A0u);
   const bool nonneg = g::le(zero, x);
   g::r(g::V1, sp);
-  g::charge(9);
+  gx::stretch(0x8002928Cu, 0x800292ACu);  // the frame, the quotient and the sign test
   g::pc(nonneg ? 0x800292B4u : 0x800292CCu);
   const fs rounded = q + g::rdf(nonneg ? k.add_nonneg : k.add_neg);
   g::wr32(sp, u32(fs::trunc(rounded)));
-  g::charge(nonneg ? 6 : 4);
+  if (nonneg)
+    gx::stretch(0x800292B0u, 0x800292C4u);  // with the branch past the other sum
+  else
+    gx::stretch(0x800292C8u, 0x800292D4u);
 
   g::pc(0x800292D8u);
   const fs n = fs::cvt(g::rds32(sp));
-  g::charge(2);
-  const fs r = reduce(x, n, k, 0x800292E4u);
+  gx::stretch(0x800292D8u, 0x800292DCu);  // n read back
+  const fs r = reduce(x, n, k, 0x800292E0u);
   const fs c = fraction(r, 0x80029304u);
 
   g::pc(0x80029328u);
@@ -105,22 +111,22 @@ GUEST_ROUTINE(8002928C, 8002936C) {
   g::pc(0x80029338u);
   const fs t = r / d;
   g::f(12, t);
-  g::charge(6);
+  gx::stretch(0x80029324u, 0x80029338u);  // the denominator, n's parity and t in the branch's slot
   if (!odd) {
     g::f(0, t);
-    g::charge(2);
+    gx::stretch(0x8002933Cu, 0x80029340u);
   } else {
     g::pc(0x8002934Cu);
     g::f(0, zero);
-    g::charge(6);
+    gx::stretch(0x80029344u, 0x80029358u);  // the test of t = 0
     if (!g::eq(t, zero)) {
       g::pc(0x80029360u);
       g::f(0, g::rdf(k.odd) / t);
-      g::charge(2);
+      gx::stretch(0x8002935Cu, 0x80029360u);
     }
   }
   g::pc(0x80029364u);
-  g::charge(1);
   fr.pop();
+  gx::exit_stretch(0x80029364u, 0x8002936Cu);  // sp restored, the return
   g::ret();
 }

@@ -121,3 +121,61 @@ TEST_F(SoundRequestsTest, ParameterSoundsClampTheValueWord) {
   ASSERT_TRUE(run(kParamSound9C));
   EXPECT_EQ(count(kParams), 1);
 }
+
+// The once-only sound on the paths whose steps run whole: the frame (2),
+// the side test (7), the flag's test (3), the switch's test with the
+// request (8, its call's pair among them), the flag's store (2), the exit
+// (4).
+TEST_F(SoundRequestsTest, TheOnceOnlySoundTakesTheWordsOfItsSteps) {
+  struct Case {
+    u32 flags, once;
+    int words, calls;
+  } cases[] = {
+      {0, 0, 2 + 7 + 4, 0},                // the other side's record
+      {0x80000000u, 1, 2 + 7 + 3 + 4, 0},  // the flag already set
+      {0x80000000u, 0, 26, 1},             // the request: every word
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    SetUp();
+    poke32(player_record::kLocalIndex, 1);
+    poke32(kRec + PR_FLAGS, c.flags);
+    poke32(kOnceFlag, c.once);
+    switches(1, 1, 1);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(kOnceSound), cost(c.words, c.calls));
+    TearDown();
+  }
+}
+
+// Sound 0x9F and the parameter sounds on the paths whose steps run whole.
+// 0x9F: the frame (2), the switch's test (4), the two calls' pairs with the
+// request's arguments between them (2 + 5 + 2), the exit (4). 0x9A and
+// 0x9C: the frame (5), the flag's test (4), the parameter call's pair (2),
+// the owner and the value (2), the switch's test (4), the exit (6).
+TEST_F(SoundRequestsTest, TheParameterSoundsTakeTheWordsOfTheirSteps) {
+  struct Case {
+    u32 routine;
+    u16 flags;
+    s16 object;  // the set's third switch
+    int words, calls;
+  } cases[] = {
+      {kViewSound9F, 0, 1, 19, 2},
+      {kViewSound9F, 0, 0, 2 + 4 + 4, 0},
+      {kParamSound9A, 0x800, 0, 5 + 4 + 2 + 2 + 4 + 6, 1},
+      {kParamSound9C, 0x800, 0, 5 + 4 + 2 + 2 + 4 + 6, 1},
+      {kParamSound9A, 0x7FF, 1, 5 + 4 + 6, 0},
+      {kParamSound9C, 0x7FF, 1, 5 + 4 + 6, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.routine << " " << c.flags << " " << c.object);
+    SetUp();
+    stub(kParams);
+    switches(1, 1, c.object);
+    poke16(kRec + in_block(OBJ_DRAW_FLAGS), c.flags);
+    g::r(g::A0, kRec);
+    g::r(g::A1, kPos);
+    EXPECT_EQ(spent(c.routine), cost(c.words, c.calls));
+    TearDown();
+  }
+}

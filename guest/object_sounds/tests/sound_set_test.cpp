@@ -128,3 +128,27 @@ TEST_F(SoundSetTest, ParameterTakesEveryAxisAndConstant) {
   EXPECT_EQ(params(), u32(s32(gv)));
   EXPECT_NE(u32(s32(gv)), 0u);
 }
+
+// The selection takes the words of its steps on each path: the set number,
+// the pointer and the test of set 3 (9), the setting byte's test (3), the
+// substitute block (2), the return (2). The parameter with no stored
+// position runs a2 := a0 (1), its first step whole (11) and the store of the
+// new position (7).
+TEST_F(SoundSetTest, APathTakesTheWordsOfItsSteps) {
+  struct Select {
+    u32 set;
+    u8 setting;
+    int words;
+  } selects[] = {{3, 0, 9 + 2}, {1, 1, 9 + 3 + 2}, {1, 0, 16}};
+  for (const auto& c : selects) {
+    SCOPED_TRACE(c.set);
+    poke8(kDemoSetting, c.setting);
+    g::r(g::A0, c.set);
+    EXPECT_EQ(spent(kSelectSet), cost(c.words));
+  }
+  position(kRec + in_block(OBJ_SOUND_POS), 0, 0, 0);
+  position(kPos, 1, 2, 3);
+  g::r(g::A0, kRec);
+  g::r(g::A1, kPos);
+  EXPECT_EQ(spent(kParams), cost(1 + 11 + 7));
+}

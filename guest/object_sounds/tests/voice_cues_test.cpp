@@ -129,3 +129,17 @@ TEST_F(VoiceCuesTest, ViewVoiceAndEntryByIndex) {
   EXPECT_EQ(requests, (std::vector<request>{{kSoundRequest, 0x43, 4, 5, 6, 0, 0, 0}}));
   EXPECT_EQ(choices, std::vector<u32>{0x43});
 }
+
+// The second voice cue with a cue counter of 0 or below runs its frame (5),
+// the counter's test (3) and its exit (6), nothing else.
+TEST_F(VoiceCuesTest, ACounterOfZeroOrBelowTakesTheFrameTheTestAndTheExit) {
+  for (const s16 counter : {0, -1}) {
+    SCOPED_TRACE(counter);
+    SetUp();
+    switches(1, 1, 1);
+    player(counter, 0, 0x04, 0, 0);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(kVoiceCue2), cost(5 + 3 + 6, 0));
+    TearDown();
+  }
+}

@@ -189,3 +189,36 @@ TEST_F(SidePanelsTest, ResultMarksUnderTheLargerSides) {
   ASSERT_TRUE(run(kResultMarks));
   EXPECT_TRUE(blocks.empty());
 }
+
+// The result marks on the paths whose steps run whole: both marks run every
+// word (2 calls); a layout below 2 runs the frame (2), both tests (8) and
+// the exit (4).
+TEST_F(SidePanelsTest, TheResultMarksTakeTheWordsOfTheirSteps) {
+  struct Case {
+    s16 selector;
+    int words, calls;
+  } cases[] = {{2, 34, 2}, {1, 2 + 8 + 4, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    poke32(kScreenMode, 3);
+    poke16(kSelector, u16(c.selector));
+    poke32(kFlags, 3);
+    EXPECT_EQ(spent(kResultMarks), cost(c.words, c.calls));
+  }
+}
+
+// Each field divides by 10 seven times and each item mark and blink tile
+// takes its entry mod 3, each a multiply (by 0x66666667, by 0x55555556):
+// one side with index 2 makes 7 + 3 + 1 of them, both sides 14 + 6 + 2.
+TEST_F(SidePanelsTest, TheDivisionsByTenAndThreeAreMultiplies) {
+  struct Case {
+    s16 selector;
+    u32 multiplies;
+  } cases[] = {{0, 11}, {1, 11}, {2, 22}};
+  for (const auto& c : cases) {
+    page(2, c.selector, 0);
+    const u32 before = kq_n_mults;
+    ASSERT_TRUE(panels(5, 6, 0x1FF, 0x1FF));
+    EXPECT_EQ(kq_n_mults - before, c.multiplies) << c.selector;
+  }
+}

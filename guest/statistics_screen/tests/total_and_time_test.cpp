@@ -99,3 +99,15 @@ TEST_F(TotalAndTimeTest, BonusAndAnimationStart) {
   EXPECT_TRUE(blocks.empty());
   EXPECT_EQ(peek32(kAnimation), 0u);
 }
+
+// The seven places divide by 10 seven times, each a multiply by 0x66666667:
+// seven multiplies whatever the value, each 3 cycles beyond its instruction
+// in the budget.
+TEST_F(TotalAndTimeTest, TheTotalRowsDivisionsByTenAreMultiplies) {
+  for (const s32 v : {7, 1234567}) {
+    const u32 before = kq_n_mults;
+    g::r(g::A0, u32(v));
+    ASSERT_TRUE(run(kTotalRow));
+    EXPECT_EQ(kq_n_mults - before, 7u) << v;
+  }
+}

@@ -315,6 +315,21 @@ TEST_F(TransitionTest, RatioPhaseDividesTheFrameByTheLengthUntilItEnds) {
   }
 }
 
+// A release with the pending switch's reset and a partner runs each of
+// its steps whole: the prologue (5), the reset (24, bit 13 set), the pause
+// test (3), the release with the partner's flag (24), the epilogue (6).
+TEST_F(TransitionTest, AReleaseAfterTheResetTakesTheWordsOfItsSteps) {
+  poke32(kRec + OBJ_STATE_FLAGS, OBJF_REMOVE);
+  poke16(kRec + OBJ_COMPANION, u16(kPartner));
+  poke16(kRec + FOLLOWER_SWITCH, 0x8033);
+  poke16(kRec + OBJ_TRACK_FRAME, 7);
+  poke16(kRec + OBJ_DRAW_FLAGS, 0x2000);
+  g::r(g::A0, kRec);
+  EXPECT_EQ(spent(kTransitions), cost(5 + 24 + 3 + 24 + 6, 0));
+  EXPECT_EQ(s16(peek16(kRec + OBJ_TRACK_FRAME)), -7);
+  EXPECT_EQ(peek16(kRec + OBJ_PART_CONTROL), u16(2));
+}
+
 class IdWrapperTest : public FollowerTest {};
 
 TEST_F(IdWrapperTest, ResolvesTheLinkBeforeTheObjectRoutineAndSetsTheMarkersAfter) {

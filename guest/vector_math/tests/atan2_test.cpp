@@ -183,3 +183,34 @@ TEST_F(Atan2Test, RangeBoundsNumeratorAndLastTermAsTheDataGivesThem) {
     TearDown();
   }
 }
+
+// Each case takes the words of its steps: the axis tests (6, then 4 + 4 + 3
+// for x = 0 or 6 + 4 + 2 for y = 0), the range step (7 for code 1, 13 for
+// code -1, 11 for code 0), the continued fraction (3, then 24 passes of 14
+// words with a multiply each), A (4), the quadrant (code 1: 6 + 3; code -1:
+// 2 + 6 + 3; code 0: 2 + 6, + 6, + 2), and the return (2).
+TEST_F(Atan2Test, EachCaseTakesTheWordsOfItsSteps) {
+  constexpr int kFraction = 3 + 24 * 14 + 4;
+  struct Case {
+    float y, x;
+    int words, multiplies;
+  } cases[] = {
+      {0.0f, 0.0f, 6 + 4 + 2, 0},
+      {-2.0f, 0.0f, 6 + 4 + 4 + 2, 0},
+      {2.0f, 0.0f, 6 + 4 + 4 + 3 + 2, 0},
+      {0.0f, 5.0f, 6 + 6 + 4 + 2, 0},
+      {0.0f, -5.0f, 6 + 6 + 6 + 2, 0},
+      {3.0f, 1.0f, 12 + 7 + kFraction + 6 + 3 + 2, 24},
+      {-3.0f, -1.0f, 12 + 7 + kFraction + 6 + 3 + 2, 24},
+      {-3.0f, 1.0f, 12 + 13 + kFraction + 2 + 6 + 3 + 2, 24},
+      {3.0f, -1.0f, 12 + 13 + kFraction + 2 + 6 + 3 + 2, 24},
+      {0.5f, 1.0f, 12 + 11 + kFraction + 2 + 6 + 2, 24},
+      {0.5f, -1.0f, 12 + 11 + kFraction + 2 + 6 + 6 + 2, 24},
+      {-0.5f, -1.0f, 12 + 11 + kFraction + 2 + 6 + 6 + 2 + 2, 24},
+  };
+  for (const auto& c : cases) {
+    g::f(12, g::fs::of_bits(f32_bits(c.y)));
+    g::f(14, g::fs::of_bits(f32_bits(c.x)));
+    EXPECT_EQ(spent(kArctan), cost(c.words) + 3 * c.multiplies) << c.y << " " << c.x;
+  }
+}

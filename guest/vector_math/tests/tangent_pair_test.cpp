@@ -161,3 +161,30 @@ TEST_F(TangentPairTest, EachTwinReadsItsOwnBlock) {
     }
   }
 }
+
+// Each path takes the words of its steps, at the twins' addresses plus
+// 0x8A0. The reduced tangent: the quotient and the sign test (10 words for
+// x not negative, 8 for the likely branch of a negative x), n through a1
+// (4), r (6), the fraction's set-up (3) and nine passes of 8, the result
+// with the return (4). The tangent: the frame, quotient and test (9), the
+// sum for x not negative (6) or negative (4), n read back (2), r (6), the
+// fraction (3 + 9 x 8), the parity (6), then for an even n the branch (2),
+// for an odd one the test of t (6) and K / t (2) unless t is 0, the exit (3).
+TEST_F(TangentPairTest, APathTakesTheWordsOfItsSteps) {
+  constexpr int kFraction = 3 + 9 * 8;
+  struct Case {
+    u32 routine;
+    float x;
+    int words;
+  } cases[] = {
+      {kTanReduced, 0.3f, 10 + 4 + 6 + kFraction + 4},         {kTanReduced, -0.3f, 8 + 4 + 6 + kFraction + 4},
+      {kTan, 0.3f, 9 + 6 + 2 + 6 + kFraction + 6 + 2 + 3},     {kTan, -0.3f, 9 + 4 + 2 + 6 + kFraction + 6 + 2 + 3},
+      {kTan, 1.0f, 9 + 6 + 2 + 6 + kFraction + 6 + 6 + 2 + 3},  // n = 1
+      {kTan, kHalfPi, 9 + 6 + 2 + 6 + kFraction + 6 + 6 + 3},   // n = 1, t = 0
+  };
+  for (const auto& c : cases) {
+    arg(c.x);
+    g::r(g::A1, kQuotient);
+    EXPECT_EQ(spent(c.routine), cost(c.words)) << std::hex << c.routine << " " << c.x;
+  }
+}
