@@ -31,12 +31,14 @@ GUEST_ROUTINE(80028FCC, 80029064) {
   if (g::lt(zero, s)) {
     g::pc(0x80029000u);
     fs est = g::rdf(kRootStart);
-    if (g::lt(est, s)) est = s;
+    const bool above = g::lt(est, s);
+    if (above) est = s;
     const fs d = g::rdf(kRootDivisor);
     fs prev = est;
-    // The bound, the likely branch (its slot counted taken or not), the
-    // divisor and the first estimate.
-    gx::stretch(0x80028FFCu, 0x80029014u);
+    // The bound and its likely branch, whose slot (f0 := s) runs only when
+    // s is above the bound; then the divisor and the first estimate.
+    gx::likely_stretch(0x80028FFCu, 0x8002900Cu, above);
+    gx::stretch(0x80029010u, 0x80029014u);
     for (;;) {
       g::pc(0x80029018u);
       fs next = s / prev;
@@ -44,7 +46,7 @@ GUEST_ROUTINE(80028FCC, 80029064) {
       next = next / d;
       g::pc(0x80029024u);
       if (!g::lt(next, prev)) {
-        gx::stretch(0x80029018u, 0x80029030u);  // the last pass, its annulled slot counted
+        gx::likely_stretch(0x80029018u, 0x80029030u, false);  // the last pass, its slot annulled
         break;
       }
       prev = next;
@@ -55,8 +57,11 @@ GUEST_ROUTINE(80028FCC, 80029064) {
     gx::stretch(0x80029034u, 0x80029038u);  // the branch to the quotients, f6 := f2 in its slot
   } else {
     g::pc(0x8002903Cu);
-    gx::stretch(0x8002903Cu, 0x80029048u);
-    if (!g::eq(s, zero)) len = zero;  // negative or NaN: length 0
+    // The likely branch's slot (f6 := 0) runs only for a sum not equal to
+    // 0: negative or NaN gives the length 0.
+    const bool unequal = !g::eq(s, zero);
+    gx::likely_stretch(0x8002903Cu, 0x80029048u, unequal);
+    if (unequal) len = zero;
   }
   g::f(6, len);
 

@@ -124,9 +124,12 @@ TEST_F(NormalisedCopyTest, TheStartBoundAndTheDivisorAsTheDataGivesThem) {
 }
 
 // A path takes the words of its steps: the sum (6), the test (6), the root's
-// start (7), a pass of 7 words for each estimate formed, the branch to the
-// quotients (2), or for a sum not above 0 its own test (4); then the
-// quotients with the return (7).
+// start (7 when s is above the bound, whose likely branch then runs its
+// slot, else 6), a pass of 7 words for each estimate that decreased and 6
+// for the last one (its likely branch not taken, the slot annulled), the
+// branch to the quotients (2), or for a sum not above 0 its own test (4 for
+// a negative or NaN sum, whose likely branch is taken; 3 for exactly 0);
+// then the quotients with the return (7).
 TEST_F(NormalisedCopyTest, APathTakesTheWordsOfItsSteps) {
   struct Case {
     float x, y, z;
@@ -135,13 +138,14 @@ TEST_F(NormalisedCopyTest, APathTakesTheWordsOfItsSteps) {
   // 1: 0.625, 0.5125, 0.50015..., 0.5, 0.5 (five); s = 4 from 4: 2.5, 2.05,
   // 2.0006..., 2, 2 (five).
   const int passes[] = {1, 5, 5};  // estimates formed: those that decreased and the one that did not
+  const int start[] = {6, 6, 7};   // s = 1 and 0.25 are not above the bound 1, s = 4 is
   for (size_t i = 0; i < std::size(cases); ++i) {
     const auto& c = cases[i];
     g::f(12, g::fs::of_bits(f32_bits(c.x)));
     g::f(14, g::fs::of_bits(f32_bits(c.y)));
     g::r(g::A2, f32_bits(c.z));
     g::r(g::A3, kOut);
-    EXPECT_EQ(spent(kNormalisedCopy), cost(6 + 6 + 7 + 7 * passes[i] + 2 + 7)) << c.z;
+    EXPECT_EQ(spent(kNormalisedCopy), cost(6 + 6 + start[i] + 7 * (passes[i] - 1) + 6 + 2 + 7)) << c.z;
   }
   for (const float x : {0.0f, std::nanf("")}) {
     g::f(12, g::fs::of_bits(f32_bits(x)));
@@ -149,6 +153,6 @@ TEST_F(NormalisedCopyTest, APathTakesTheWordsOfItsSteps) {
     g::f(6, g::fs::of_bits(f32_bits(2.0f)));
     g::r(g::A2, 0);
     g::r(g::A3, kOut);
-    EXPECT_EQ(spent(kNormalisedCopy), cost(6 + 6 + 4 + 7)) << x;
+    EXPECT_EQ(spent(kNormalisedCopy), cost(6 + 6 + (x == 0.0f ? 3 : 4) + 7)) << x;
   }
 }
