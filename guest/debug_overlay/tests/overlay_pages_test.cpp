@@ -159,6 +159,32 @@ TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
   }
 }
 
+// The value shown in hexadecimal digits with the H after them: the signed
+// halfword as 4 digits, the unsigned byte as 2, each at (a0, a1) in the
+// number attribute, the H at column a0 + the digits.
+TEST_F(OverlayPagesTest, HexValueItemsPrintTheDigitsThenTheLetterH) {
+  struct Case {
+    u32 routine, col, row;
+    u16 half;  // at the value's address; a byte reads its high byte
+    u32 value, digits;
+  } cases[] = {
+      {0x800D2E44u, 20, 7, 0x8001, 0xFFFF8001u, 4},
+      {0x800D2E44u, 3, 12, 0x7FFE, 0x00007FFEu, 4},
+      {0x800D2E9Cu, 9, 5, 0xF07F, 0x000000F0u, 2},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    poke16(0x80100020u, c.half);
+    ASSERT_TRUE(call(c.routine, c.col, c.row, 0x80100020u));
+    ASSERT_EQ(called_addrs().size(), 2 * (i + 1)) << std::hex << c.routine;
+    EXPECT_EQ(calls()[2 * i].addr, kPrintHex) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPrintHex)[i], (std::vector<u32>{c.col, c.row, c.value, c.digits})) << std::hex << c.routine;
+    EXPECT_EQ(peek32(calls_of(kPrintHex)[i].sp + 16), u32(ATTR_NUMBER)) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPutTile)[i], (std::vector<u32>{c.col + c.digits, c.row, 0x48, ATTR_NUMBER}))
+        << std::hex << c.routine;
+  }
+}
+
 TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
   poke32(kLocalIndex, 1);
   poke32(kRecords + kRecordSize + 880, 0x2);
