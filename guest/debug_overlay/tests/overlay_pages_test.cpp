@@ -221,6 +221,37 @@ TEST_F(OverlayPagesTest, PageAOpensFromTheStoredBlockAndWritesTheLiveOne) {
   EXPECT_EQ(peek32(pv[0].sp + 24), 4u);
 }
 
+// Page B opens with the working copy from the stored setting (the second
+// one while bit 0x2 of the own record's word +880 is set), its step
+// installed, then its three-item menu opened.
+TEST_F(OverlayPagesTest, PageBOpensFromTheStoredSettingOfItsCopy) {
+  for (const u32 flags : {0x2u, 0xFFFFFFFDu}) {
+    SetUp();
+    poke32(kLocalIndex, 1);
+    poke32(kRecords + kRecordSize + 880, flags);
+    poke8(kStoredDepth0, 0x21);
+    poke8(kStoredDepth0 + 1, 0x43);
+    poke8(kStoredDepth1, 0x65);
+    poke8(kStoredDepth1 + 1, 0x87);
+    poke8(kDepthCopy + 2, 0x5A);
+    stub(kInstallOverlay);
+    stub(kMenuBOpen);
+    ASSERT_TRUE(run(0x800D2C2Cu));
+    const bool second = flags & 0x2u;
+    EXPECT_EQ(peek8(kDepthCopy), second ? 0x65u : 0x21u) << std::hex << flags;
+    EXPECT_EQ(peek8(kDepthCopy + 1), second ? 0x87u : 0x43u) << std::hex << flags;
+    EXPECT_EQ(peek8(kDepthCopy + 2), 0x5Au);
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{kInstallOverlay, kMenuBOpen}));
+    EXPECT_EQ(calls()[0].a[0], 0x800D2B40u);
+    EXPECT_EQ(args_of(kMenuBOpen)[0], (std::vector<u32>{1, 11, 16, 3}));
+    EXPECT_EQ(peek32(calls()[1].sp + 16), 3u);
+    EXPECT_EQ(peek32(calls()[1].sp + 20), 0x802401FCu);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+  SetUp();
+}
+
 TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {
   using object_pool::record;
   struct rec_setup {
