@@ -62,13 +62,8 @@ def pending_routines():
 
 
 def read_held(path):
-    held = set()
     with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.strip()
-            if line:
-                held.add(int(line, 16))
-    return held
+        return {int(line, 16) for line in f if line.strip()}
 
 
 def run_held(build, jobs, path):
@@ -139,7 +134,7 @@ def main():
         starts = by_file[folder]
         print("%s (%d): %s" % (folder, len(starts), " ".join(
             "%08X%s" % (a, "" if ranges[a][1] else "*") for a in starts)))
-    if unheld:
+    if any(not ranges[a][1] for a in unheld):
         print("(* the range ends before the next routine's start: the description states no length)")
 
 
