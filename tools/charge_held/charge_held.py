@@ -14,6 +14,9 @@ VDL_CHARGE_PENDING is set) are counted apart.
   python3 tools/charge_held/charge_held.py --run [-j N] [--build DIR]
   python3 tools/charge_held/charge_held.py --held FILE
   ... [--keep FILE]   keep the record the run made
+  ... --run --pending  hold the pending routines too (VDL_CHARGE_PENDING; the
+                       tests then fail where they are off) and list those of
+                       them that no test runs
 
 The hostile-state run is left out: it enters routines from random states
 and checks no result, so a routine it alone runs is not held by a test.
@@ -66,7 +69,7 @@ def read_held(path):
         return {int(line, 16) for line in f if line.strip()}
 
 
-def run_held(build, jobs, path):
+def run_held(build, jobs, path, pending):
     """Runs every built guest and boot test program with VDL_CHARGE_HELD set."""
     tests = os.path.join(build, "tests")
     programs = sorted(
@@ -79,6 +82,8 @@ def run_held(build, jobs, path):
         sys.exit("no guest test programs in %s (build the guest_*_test targets first)" % tests)
     env = dict(os.environ, VDL_CHARGE_HELD=path)
     env.pop("VDL_CHARGE_PENDING", None)
+    if pending:
+        env["VDL_CHARGE_PENDING"] = "1"
 
     def one(program):
         done = subprocess.run([program, "--gtest_brief=1"], env=env, stdout=subprocess.DEVNULL,
@@ -103,6 +108,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(ROOT, "build"))
     ap.add_argument("-j", type=int, default=5)
     ap.add_argument("--keep", help="where to keep the record of --run")
+    ap.add_argument("--pending", action="store_true", help="with --run: hold the pending routines too")
     args = ap.parse_args()
 
     if args.run:
@@ -112,7 +118,7 @@ def main():
         else:
             fd, path = tempfile.mkstemp(prefix="vdl-held-", suffix=".txt")
             os.close(fd)
-        run_held(args.build, args.j, path)
+        run_held(args.build, args.j, path, args.pending)
     else:
         path = args.held
     held = read_held(path)
@@ -134,6 +140,9 @@ def main():
         starts = by_file[folder]
         print("%s (%d): %s" % (folder, len(starts), " ".join(
             "%08X%s" % (a, "" if ranges[a][1] else "*") for a in starts)))
+    if args.pending:
+        pending_unheld = [a for a in apart if a not in held]
+        print("pending and run by no test: %d: %s" % (len(pending_unheld), " ".join("%08X" % a for a in pending_unheld)))
     if any(not ranges[a][1] for a in unheld):
         print("(* the range ends before the next routine's start: the description states no length)")
 
