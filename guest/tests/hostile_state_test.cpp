@@ -5,13 +5,12 @@
 // a long jump past the test's call or the instruction limit; a host fault, a
 // sanitizer report or a hang fails it, and so does a call of any routine
 // that returns with a register the calling convention keeps changed
-// (core/testing/kept_registers.h), and so does a call that charges more
-// instructions than its range holds between two passes of its loops, or a
-// routine without a decision any other count than its range
-// (guest/testing/charge_check.h), wherever the random state takes it. The
-// sanitizer build catches writes
-// outside guest memory; routines run on a thread with a large stack so that
-// guest recursion meets the shadow stack's overflow stop first.
+// (core/testing/kept_registers.h), and so does a call whose charge is off
+// its range or off the stretches it names (guest/testing/charge_check.h),
+// on whatever path the random state takes it. The
+// sanitizer build catches writes outside guest memory; routines run on a
+// thread with a large stack so that guest recursion meets the shadow stack's
+// overflow stop first.
 //
 // Settings (environment):
 //   VDL_HOSTILE_SEEDS    seeds per entry (default 2)
