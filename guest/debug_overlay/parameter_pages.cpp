@@ -42,20 +42,37 @@ void level_step(u32 partner) {
   g::ret();
 }
 
-// A value in hexadecimal at (a0, a1) followed by the letter H.
-void hex_h(u32 value, s32 digits, u32 site) {
+// A value in hexadecimal at (a0, a1) followed by the letter H. The two
+// routines that show one are laid out alike, each charged by its addresses:
+// the frame and the print's arguments up to its jal, the tile's arguments
+// up to the second jal 0x18 bytes later, the restores and the return.
+struct hex_form {
+  s32 digits;
+  u32 first;       // the routine's first word
+  u32 print_site;  // the jal of the digits' print
+};
+void hex_h(u32 value, const hex_form& form) {
   gx::frame fr(32, 28);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 24);
   g::r(g::S0, g::r(g::A0));
   g::r(g::S1, g::r(g::A1));
-  g::charge(6);
-  if (!gx::call5(kPrintHex, site, g::r(g::S0), g::r(g::S1), value, u32(digits), ATTR_NUMBER)) return;
-  if (!gx::call4(kPutTile, site + 0x18, g::r(g::S0) + u32(digits), g::r(g::S1), 0x48, ATTR_NUMBER)) return;
+  g::wr32(g::r(g::SP) + 16, ATTR_NUMBER);
+  g::r(g::A2, value);
+  g::r(g::A3, u32(form.digits));
+  gx::stretch(form.first, form.print_site - 4);
+  if (!g::call(kPrintHex, form.print_site)) return;
+  const u32 tile_site = form.print_site + 0x18;
+  g::r(g::A0, g::r(g::S0) + u32(form.digits));
+  g::r(g::A1, g::r(g::S1));
+  g::r(g::A2, 0x48);
+  g::r(g::A3, ATTR_NUMBER);
+  gx::stretch(form.print_site + 8, tile_site - 4);
+  if (!g::call(kPutTile, tile_site)) return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(tile_site + 8, tile_site + 0x10);
   g::ret();
 }
 
@@ -167,6 +184,10 @@ GUEST_ROUTINE(800D2E08, 800D2E40) {
 }
 
 // A halfword as 4 hexadecimal digits and H.
-GUEST_ROUTINE(800D2E44, 800D2E98) { hex_h(u32(s32(g::rds16(g::r(g::A2)))), 4, 0x800D2E70u); }
+GUEST_ROUTINE(800D2E44, 800D2E98) {
+  hex_h(u32(s32(g::rds16(g::r(g::A2)))), {.digits = 4, .first = 0x800D2E44u, .print_site = 0x800D2E70u});
+}
 // A byte as 2 hexadecimal digits and H.
-GUEST_ROUTINE(800D2E9C, 800D2EF0) { hex_h(g::rd8(g::r(g::A2)), 2, 0x800D2EC8u); }
+GUEST_ROUTINE(800D2E9C, 800D2EF0) {
+  hex_h(g::rd8(g::r(g::A2)), {.digits = 2, .first = 0x800D2E9Cu, .print_site = 0x800D2EC8u});
+}

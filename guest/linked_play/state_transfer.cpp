@@ -142,7 +142,9 @@ void encode_tail(u32 a0, u32 blk) {
   writer out{a0 + 13};
   out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
   out.h(g::rd16(blk + in_block(OBJ_TARGET_ID)));
-  g::charge(10);
+  // The 10 words up to the decoder: the loads and stores, the result and
+  // the return with its delay slot, which the call that entered it charges.
+  g::charge(8);
   give(a0 + 16);
 }
 }  // namespace

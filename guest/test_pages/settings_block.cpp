@@ -13,12 +13,15 @@ using prog::kSendLevels;
 constexpr u32 kSettingsSize = 22;
 
 // A byte at `limit` or above becomes `fallback`; stored only when changed.
+// Each step is its load, compare and branch with its delay slot, and on the
+// replacing side the new value and its store: with every byte replaced the
+// check's path still fits the 74 words up to the next routine.
 void limit(u32 byte, u32 bound, u32 fallback) {
   const u32 v = g::rd8(setting(byte));
   g::charge(4);
   if (v >= bound) {
     g::wr8(setting(byte), u8(fallback));
-    g::charge(3);
+    g::charge(2);
   }
 }
 void limit_default(u32 byte, u32 bound) {
@@ -26,7 +29,7 @@ void limit_default(u32 byte, u32 bound) {
   g::charge(4);
   if (v >= bound) {
     g::wr8(setting(byte), g::rd8(default_of(byte)));
-    g::charge(3);
+    g::charge(2);
   }
 }
 void bit0(u32 byte) {

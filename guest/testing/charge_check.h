@@ -146,6 +146,20 @@ inline std::set<u32> reported;  // routines reported in this case
 inline std::vector<std::string> faults;
 inline bool armed = false;  // between arm() and disarm()
 
+// A record of the routines the check held, for finding those no test holds
+// (tools/charge_held): with VDL_CHARGE_HELD naming a file, each case appends
+// the starts it held to it, one a line in hex.
+inline std::set<u32> held;
+inline void write_held() {
+  static const char* const path = std::getenv("VDL_CHARGE_HELD");
+  if (!path || !*path || held.empty()) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    for (const u32 start : held) std::fprintf(f, "%08X\n", start);
+    std::fclose(f);
+  }
+  held.clear();
+}
+
 inline tally now_of(const open_call& c) {
   tally t;
   t.own = s64(vdl_cycles_now() - c.at - c.inner);
@@ -312,6 +326,7 @@ inline void measured(u32 pc) {
   const bool returned = sh_target == done.depth;
   if (done.by_address) hold_stretches(done, all, returned);
   if (!done.range) return;
+  held.insert(done.routine->start);
   // The return's pair, charged by the call that entered it; a tail jump
   // has none, and its pair is among the calls.
   const s64 last = instructions(minus(all, done.stretch)) + (returned ? 2 : 0);
@@ -350,6 +365,7 @@ inline void report() {
 }
 inline void disarm() {
   report();
+  write_held();
   armed = false;
   g::loop_seen = nullptr;
   gx::stretch_seen = nullptr;

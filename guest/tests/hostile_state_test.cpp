@@ -5,9 +5,12 @@
 // a long jump past the test's call or the instruction limit; a host fault, a
 // sanitizer report or a hang fails it, and so does a call of any routine
 // that returns with a register the calling convention keeps changed
-// (core/testing/kept_registers.h). The sanitizer build catches writes
-// outside guest memory; routines run on a thread with a large stack so that
-// guest recursion meets the shadow stack's overflow stop first.
+// (core/testing/kept_registers.h), and so does a call whose charge is off
+// its range or off the stretches it names (guest/testing/charge_check.h),
+// on whatever path the random state takes it. The
+// sanitizer build catches writes outside guest memory; routines run on a
+// thread with a large stack so that guest recursion meets the shadow stack's
+// overflow stop first.
 //
 // Settings (environment):
 //   VDL_HOSTILE_SEEDS    seeds per entry (default 2)
@@ -35,6 +38,7 @@
 #include "core/stop.h"
 #include "core/testing/kept_registers.h"
 #include "guest/gx.h"
+#include "guest/testing/charge_check.h"
 #include "guest/testing/random_guest_state.h"
 #include "video/k3p7.h"
 #include "video/render.h"
@@ -196,7 +200,18 @@ struct shard_job {
   u32 seed_first = 0, seeds = 0, limit = 0;
   tally t;
   std::vector<std::string> kept_faults;  // with the run's seed
+  std::vector<std::string> charge_faults;
 };
+
+// The charge check's findings of the last run, with the run named; the
+// calls a stop of the core left open are dropped with it.
+void take_charge_faults(u32 entry, u32 seed, std::vector<std::string>& out) {
+  for (const std::string& f : charge_check::faults)
+    out.push_back(f + " (run of " + hex(entry) + ", seed " + std::to_string(seed) + ")");
+  charge_check::faults.clear();
+  charge_check::reported.clear();
+  charge_check::stack.clear();
+}
 
 void* shard_main(void* arg) {
   auto* job = static_cast<shard_job*>(arg);
@@ -208,6 +223,7 @@ void* shard_main(void* arg) {
       cur_active = 1;
       run_one(entry, s, job->limit, job->t);
       cur_active = 0;
+      take_charge_faults(entry, s, job->charge_faults);
       // Only a run whose stack lies in the program's stack has frames that
       // no record or table of the random RAM is laid over.
       const std::vector<std::string> kept = kept_registers::take();
@@ -248,6 +264,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   gx::io_hook = {nullptr, chip_read};
   vdl_stop_hook = throw_stop;
   kept_registers::arm(false);
+  charge_check::arm(nullptr);
 
   // A large stack: guest recursion nests host frames until the shadow stack
   // (4,096 calls) stops it, and sanitizer frames are large.
@@ -272,6 +289,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   watch.join();
   vdl_stop_hook = nullptr;
   gx::io_hook = {nullptr, nullptr};
+  charge_check::disarm();
   kept_registers::disarm();
 
   const tally& t = job.t;
@@ -288,6 +306,7 @@ TEST_P(HostileState, EveryEntryEndsCleanlyFromRandomStates) {
   // Every known routine is written, so no run may end at a missing one.
   EXPECT_EQ(t.unwritten, 0u);
   for (const std::string& f : job.kept_faults) ADD_FAILURE() << "kept registers: " << f;
+  for (const std::string& f : job.charge_faults) ADD_FAILURE() << "charge: " << f;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, HostileState, ::testing::Range(0, kShards));

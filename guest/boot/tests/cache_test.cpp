@@ -175,4 +175,32 @@ TEST_F(Cache, TrampolineCopiesItsCodeAndJumpsToTheStack) {
               "\\[TRAP\\] f0 at 0xBFC00B50 -> 0x803EFFB8: jump to an address that is no known instruction");
 }
 
+// With code at the copy's place (a stub standing for it), the jump runs it
+// with t0 = the caller's a0, t1 = its length and ra = the caller's return
+// address, and its return goes straight back to the caller (the stub gives
+// the 72 bytes of stack back, as the copied code does with t1).
+TEST_F(Cache, TrampolineCopyRunsWithTheArgumentAndReturnsToTheCaller) {
+  for (u32 i = 0; i < 72; i += 4) rom32(TRAMPOLINE_CODE + i, 0x10000000u + i);
+  stub(ICACHE_ALL);
+  stub(DCACHE_ALL);
+  const u32 copy = kStackTop - 72;
+  u32 t0 = 0, t1 = 0, ra = 0, sp = 0;
+  bool copied = true;
+  stub(copy, [&](u32) {
+    t0 = g::r(g::T0);
+    t1 = g::r(g::T1);
+    ra = g::r(g::RA);
+    sp = g::r(g::SP);
+    for (u32 i = 0; i < 72; i += 4) copied = copied && g::rd32(copy + i) == 0x10000000u + i;
+    g::r(g::SP, sp + t1);
+  });
+  ASSERT_TRUE(call(0xBFC00B00u, 0x1234));
+  EXPECT_EQ(called_addrs(), (std::vector<u32>{ICACHE_ALL, DCACHE_ALL, copy}));
+  EXPECT_EQ(t0, 0x1234u);
+  EXPECT_EQ(t1, 72u);
+  EXPECT_EQ(ra, kHostSite + 8);
+  EXPECT_EQ(sp, copy);
+  EXPECT_TRUE(copied);
+}
+
 }  // namespace

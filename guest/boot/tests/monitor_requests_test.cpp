@@ -152,6 +152,17 @@ TEST_F(Requests, FatalPrintStopsForEverWithTickPoints) {
       testing::ExitedWithCode(0), "stop 42\n(.|\n)*\\[VDL\\] 10[0-9]{4} instructions");
 }
 
+// The fatal print hands the console formatting its own a0-a3 as they stand
+// (the stub ends the run there: the endless loop after the call never
+// returns).
+TEST_F(Requests, FatalPrintPassesItsOwnArgumentsToTheFormatting) {
+  stub(FORMAT_CONSOLE_VA, [](u32) { g::r(g::RA, kHostSite + 8); });  // returns to the test
+  call(0xBFC0583Cu, kFmt, 0x11u, 0x2222u, 0xFFFFFFFFu);
+  ASSERT_EQ(count(FORMAT_CONSOLE_VA), 1);
+  EXPECT_EQ((std::vector<u32>(std::begin(calls()[0].a), std::end(calls()[0].a))),
+            (std::vector<u32>{kFmt, 0x11u, 0x2222u, 0xFFFFFFFFu}));
+}
+
 // ---- console and notice frames --------------------------------------------------------------
 
 TEST_F(Requests, NoticeCarriesItsWordAndWithdrawsEventZero) {

@@ -107,14 +107,25 @@ TEST_F(ItemMenuTest, VariantBCallsBothActionsAndAnswersTheLeaveButton) {
   EXPECT_EQ(g::r(g::V0), 0u);
 }
 
+// Both variants' open: the state reset, the rows drawn from item 0.
 TEST_F(ItemMenuTest, OpenResetsTheStateAndHighlightsItemZero) {
-  poke32(kMenuASel, 5);
-  poke32(kMenuAFirst, 4);
-  ASSERT_TRUE(call(kMenuAOpen, 1, 12, 16, 4, 18, kTable));
-  EXPECT_EQ(sel(), 0);
-  EXPECT_EQ(first(), 0);
-  EXPECT_EQ(calls_of(kPrint)[0].a[3], u32(ATTR_SELECTED));
-  EXPECT_EQ(calls_of(kPrint)[3].a[2], 0x80400003u);
+  struct variant_case {
+    u32 routine, sel_word, first_word;
+  };
+  for (const variant_case& v :
+       {variant_case{kMenuAOpen, kMenuASel, kMenuAFirst}, variant_case{kMenuBOpen, kMenuBSel, kMenuBFirst}}) {
+    SetUp();
+    poke32(v.sel_word, 5);
+    poke32(v.first_word, 4);
+    ASSERT_TRUE(call(v.routine, 1, 12, 16, 4, 18, kTable)) << std::hex << v.routine;
+    EXPECT_EQ(peek32(v.sel_word), 0u) << std::hex << v.routine;
+    EXPECT_EQ(peek32(v.first_word), 0u) << std::hex << v.routine;
+    EXPECT_EQ(calls_of(kPrint)[0].a[3], u32(ATTR_SELECTED)) << std::hex << v.routine;
+    EXPECT_EQ(calls_of(kPrint)[3].a[2], 0x80400003u) << std::hex << v.routine;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(ItemMenuTest, BlockBlankWritesWidthByHeightCellsOnly) {

@@ -159,6 +159,32 @@ TEST_F(OverlayPagesTest, LevelAngleAndByteSteps) {
   }
 }
 
+// The value shown in hexadecimal digits with the H after them: the signed
+// halfword as 4 digits, the unsigned byte as 2, each at (a0, a1) in the
+// number attribute, the H at column a0 + the digits.
+TEST_F(OverlayPagesTest, HexValueItemsPrintTheDigitsThenTheLetterH) {
+  struct Case {
+    u32 routine, col, row;
+    u16 half;  // at the value's address; a byte reads its high byte
+    u32 value, digits;
+  } cases[] = {
+      {0x800D2E44u, 20, 7, 0x8001, 0xFFFF8001u, 4},
+      {0x800D2E44u, 3, 12, 0x7FFE, 0x00007FFEu, 4},
+      {0x800D2E9Cu, 9, 5, 0xF07F, 0x000000F0u, 2},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    poke16(0x80100020u, c.half);
+    ASSERT_TRUE(call(c.routine, c.col, c.row, 0x80100020u));
+    ASSERT_EQ(called_addrs().size(), 2 * (i + 1)) << std::hex << c.routine;
+    EXPECT_EQ(calls()[2 * i].addr, kPrintHex) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPrintHex)[i], (std::vector<u32>{c.col, c.row, c.value, c.digits})) << std::hex << c.routine;
+    EXPECT_EQ(peek32(calls_of(kPrintHex)[i].sp + 16), u32(ATTR_NUMBER)) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPutTile)[i], (std::vector<u32>{c.col + c.digits, c.row, 0x48, ATTR_NUMBER}))
+        << std::hex << c.routine;
+  }
+}
+
 TEST_F(OverlayPagesTest, PageBAppliesTheWorkingCopyAndTheStoredOneOnLeave) {
   poke32(kLocalIndex, 1);
   poke32(kRecords + kRecordSize + 880, 0x2);
@@ -193,6 +219,37 @@ TEST_F(OverlayPagesTest, PageAOpensFromTheStoredBlockAndWritesTheLiveOne) {
   EXPECT_EQ(pv[0].a[0], u32(-180));
   EXPECT_EQ(pv[0].a[2], u32(s32(s16(0xA0A1))));
   EXPECT_EQ(peek32(pv[0].sp + 24), 4u);
+}
+
+// Page B opens with the working copy from the stored setting (the second
+// one while bit 0x2 of the own record's word +880 is set), its step
+// installed, then its three-item menu opened.
+TEST_F(OverlayPagesTest, PageBOpensFromTheStoredSettingOfItsCopy) {
+  for (const u32 flags : {0x2u, 0xFFFFFFFDu}) {
+    SetUp();
+    poke32(kLocalIndex, 1);
+    poke32(kRecords + kRecordSize + 880, flags);
+    poke8(kStoredDepth0, 0x21);
+    poke8(kStoredDepth0 + 1, 0x43);
+    poke8(kStoredDepth1, 0x65);
+    poke8(kStoredDepth1 + 1, 0x87);
+    poke8(kDepthCopy + 2, 0x5A);
+    stub(kInstallOverlay);
+    stub(kMenuBOpen);
+    ASSERT_TRUE(run(0x800D2C2Cu));
+    const bool second = flags & 0x2u;
+    EXPECT_EQ(peek8(kDepthCopy), second ? 0x65u : 0x21u) << std::hex << flags;
+    EXPECT_EQ(peek8(kDepthCopy + 1), second ? 0x87u : 0x43u) << std::hex << flags;
+    EXPECT_EQ(peek8(kDepthCopy + 2), 0x5Au);
+    ASSERT_EQ(called_addrs(), (std::vector<u32>{kInstallOverlay, kMenuBOpen}));
+    EXPECT_EQ(calls()[0].a[0], 0x800D2B40u);
+    EXPECT_EQ(args_of(kMenuBOpen)[0], (std::vector<u32>{1, 11, 16, 3}));
+    EXPECT_EQ(peek32(calls()[1].sp + 16), 3u);
+    EXPECT_EQ(peek32(calls()[1].sp + 20), 0x802401FCu);
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+  SetUp();
 }
 
 TEST_F(OverlayPagesTest, TallyLineCountsActiveRecordsByClass) {

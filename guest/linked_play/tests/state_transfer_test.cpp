@@ -45,6 +45,11 @@ TEST_F(StateTransferTest, ObjectEncoders) {
   want[0] = 0x4F;
   EXPECT_EQ(encode(0x800AFF60u), want);
   EXPECT_EQ(encode(0x800B01CCu), (std::vector<u8>{0x51, 0x01, 0x02}));
+  // The last three bytes alone: bytes 0-12 as they stood, the end at a0 + 16.
+  fill(kPayload, 16, 0xA5);
+  std::vector<u8> last3(13, 0xA5);
+  last3.insert(last3.end(), {0x8F, 0x13, 0x14});
+  EXPECT_EQ(encode(0x800B0008u), last3);
 }
 
 TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {

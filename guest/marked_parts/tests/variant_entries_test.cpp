@@ -57,4 +57,40 @@ TEST_F(VariantEntriesTest, FirstCallSetsUpThenEveryCallRunsTheSharedRoutine) {
   }
 }
 
+// Each of the sixteen entries on a record's first call (its longest path,
+// all 23 words): its own callback and its own state byte, no other.
+TEST_F(VariantEntriesTest, EveryEntryOnAFirstCallInstallsItsOwnCallbackAndByte) {
+  const struct {
+    u32 entry, callback, byte;
+  } members[] = {
+      {0x800FC350u, 0x800FAE44u, 0x802F4000u}, {0x800FC3ACu, 0x800FAE70u, 0x802F4001u},
+      {0x800FC408u, 0x800FAE9Cu, 0x802F4002u}, {0x800FC464u, 0x800FAEC8u, 0x802F4003u},
+      {0x800FC4C0u, 0x800FAEF4u, 0x802F4004u}, {0x800FC51Cu, 0x800FAF20u, 0x802F4005u},
+      {0x800FC578u, 0x800FAF4Cu, 0x802F4006u}, {0x800FC5D4u, 0x800FAF78u, 0x802F4007u},
+      {0x800FC630u, 0x800FAFA4u, 0x802F4008u}, {0x800FC68Cu, 0x800FAFD0u, 0x802F4009u},
+      {0x800FC6E8u, 0x800FAFFCu, 0x802F400Au}, {0x800FC744u, 0x800FB028u, 0x802F400Bu},
+      {0x800FC7A0u, 0x800FB054u, 0x802F400Cu}, {0x800FC7FCu, 0x800FB080u, 0x802F400Du},
+      {0x800FC858u, 0x800FB0ACu, 0x802F400Eu}, {0x800FC8B4u, 0x800FB0D8u, 0x802F400Fu},
+  };
+  for (const auto& m : members) {
+    SetUp();
+    for (u32 k = 0; k < 16; ++k) poke8(0x802F4000u + k, u8(0xE0 + k));
+    poke16(kRecord + MARKED_COUNTER, 0);
+    poke32(kRecord + OBJ_HIT_TEST, 0xCAFEF00Du);
+    stub(kAttachedObject, [](u32) { g::r(g::V0, 0x0142u); });
+    g::r(g::A0, kRecord);
+    ASSERT_TRUE(run(m.entry));
+    ASSERT_EQ(count(kAttachedObject), 1) << std::hex << m.entry;
+    EXPECT_EQ(calls()[0].a[1], 0u) << std::hex << m.entry;  // the byte just cleared
+    EXPECT_EQ(peek16(kRecord + MARKED_COUNTER), 1u) << std::hex << m.entry;
+    EXPECT_EQ(peek32(kRecord + OBJ_HIT_TEST), m.callback) << std::hex << m.entry;
+    for (u32 k = 0; k < 16; ++k) {
+      const u32 at = 0x802F4000u + k;
+      EXPECT_EQ(peek8(at), at == m.byte ? 0x42u : 0xE0u + k) << std::hex << m.entry << " " << at;
+    }
+    EXPECT_EQ(g::r(g::V0), 0x0142u);
+    TearDown();
+  }
+}
+
 }  // namespace

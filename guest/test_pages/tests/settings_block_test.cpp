@@ -44,6 +44,19 @@ TEST_F(SettingsBlockTest, CheckReplacesOutOfRangeFields) {
   }
 }
 
+// Every checked field out of its range at once: the longest path, each
+// field replaced as alone, the unchecked ones kept.
+TEST_F(SettingsBlockTest, CheckReplacesEveryFieldOutOfRangeAtOnce) {
+  const u8 before[22] = {10,   0xFF, 0xFE, 3,    200,  5, 0x81, 2,    65,   0xFF, 100,
+                         0x41, 0x99, 0x98, 0x97, 0x96, 7, 0xEE, 0x95, 0x94, 0x93, 0x92};
+  const u8 after[22] = {0xA0, 0xA1, 0,    1,    0xA4, 0xA5, 1,    1,    0xA8, 0xA9, 0xAA,
+                        0xAB, 0x99, 0x98, 0x97, 0x96, 1,    0xEE, 0x95, 0x94, 0x93, 0x92};
+  for (u32 i = 0; i < 22; ++i) poke8(setting(i), before[i]);
+  ASSERT_TRUE(run(kCheck));
+  for (u32 i = 0; i < 22; ++i) EXPECT_EQ(peek8(setting(i)), after[i]) << std::hex << i;
+  EXPECT_EQ(peek8(setting(22)), 0x5A);
+}
+
 TEST_F(SettingsBlockTest, LoadReadsBlockTwoWithDefaultsThenChecks) {
   record(0x800907D4u, [this](u32) {
     poke8(setting(0x07), 9);  // what the block held: out of range

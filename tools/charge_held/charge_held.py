@@ -1,0 +1,151 @@
+#!/usr/bin/env python3
+"""Lists the written routines with a range that no guest or boot test holds
+to its charge.
+
+The charge check of the guest and boot tests (guest/testing/charge_check.h)
+appends the start of every routine it held in a case to the file named by
+VDL_CHARGE_HELD. This tool runs the guest and boot test programs of a build
+with it set (or reads a record made before), then prints every routine that
+a `GUEST_ROUTINE` of guest/ writes, that the routine ranges
+(guest/testing/routine_ranges.h) give a range, and that no test held, by
+folder; the routines still pending (`kPendingRoutines`, not held unless
+VDL_CHARGE_PENDING is set) are counted apart.
+
+  python3 tools/charge_held/charge_held.py --run [-j N] [--build DIR]
+  python3 tools/charge_held/charge_held.py --held FILE
+  ... [--keep FILE]   keep the record the run made
+  ... --run --pending  hold the pending routines too (VDL_CHARGE_PENDING; the
+                       tests then fail where they are off) and list those of
+                       them that no test runs
+
+The hostile-state run is left out: it enters routines from random states
+and checks no result, so a routine it alone runs is not held by a test.
+"""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+ROUTINE = re.compile(r"GUEST_ROUTINE\(\s*([0-9A-Fa-f]{8})\s*,")
+RANGE = re.compile(r"\{0x([0-9A-Fa-f]{8})u, 0x[0-9A-Fa-f]{8}u, (\d+), (true|false)\}")
+ARRAY = re.compile(r"kPendingRoutines\{(.*?)\};", re.S)
+HEX = re.compile(r"0x([0-9A-Fa-f]{8})u")
+LEFT_OUT = {"guest_hostile_state_test"}
+
+
+def written_routines():
+    """{start: source file} of every GUEST_ROUTINE of guest/ outside the tests."""
+    found = {}
+    for dirpath, dirs, files in os.walk(os.path.join(ROOT, "guest")):
+        dirs[:] = [d for d in dirs if d not in ("tests", "testing")]
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".h")):
+                continue
+            path = os.path.join(dirpath, name)
+            with open(path, encoding="utf-8") as f:
+                for m in ROUTINE.finditer(f.read()):
+                    found.setdefault(int(m.group(1), 16), os.path.relpath(path, ROOT))
+    return found
+
+
+def ranged_routines():
+    """{start: (count, stated)} of the routine ranges."""
+    with open(os.path.join(ROOT, "guest", "testing", "routine_ranges.h"), encoding="utf-8") as f:
+        return {int(a, 16): (int(n), s == "true") for a, n, s in RANGE.findall(f.read())}
+
+
+def pending_routines():
+    with open(os.path.join(ROOT, "guest", "testing", "charge_check.h"), encoding="utf-8") as f:
+        m = ARRAY.search(f.read())
+    return {int(a, 16) for a in HEX.findall(m.group(1))} if m else set()
+
+
+def read_held(path):
+    with open(path, encoding="utf-8") as f:
+        return {int(line, 16) for line in f if line.strip()}
+
+
+def run_held(build, jobs, path, pending):
+    """Runs every built guest and boot test program with VDL_CHARGE_HELD set."""
+    tests = os.path.join(build, "tests")
+    programs = sorted(
+        os.path.join(tests, n)
+        for n in os.listdir(tests)
+        if n.startswith("guest_") and n.endswith("_test") and n not in LEFT_OUT
+        and os.access(os.path.join(tests, n), os.X_OK) and os.path.isfile(os.path.join(tests, n))
+    )
+    if not programs:
+        sys.exit("no guest test programs in %s (build the guest_*_test targets first)" % tests)
+    env = dict(os.environ, VDL_CHARGE_HELD=path)
+    env.pop("VDL_CHARGE_PENDING", None)
+    if pending:
+        env["VDL_CHARGE_PENDING"] = "1"
+
+    def one(program):
+        done = subprocess.run([program, "--gtest_brief=1"], env=env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL, cwd=tests)
+        return program, done.returncode
+
+    failed = []
+    with ThreadPoolExecutor(max_workers=jobs) as pool:
+        for program, rc in pool.map(one, programs):
+            if rc != 0:
+                failed.append(os.path.basename(program))
+    print("ran %d test programs" % len(programs), file=sys.stderr)
+    if failed:
+        print("failed (their record holds what they held before failing): %s" % ", ".join(failed), file=sys.stderr)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    group = ap.add_mutually_exclusive_group(required=True)
+    group.add_argument("--held", help="a record made before")
+    group.add_argument("--run", action="store_true", help="run the guest and boot tests first")
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"))
+    ap.add_argument("-j", type=int, default=5)
+    ap.add_argument("--keep", help="where to keep the record of --run")
+    ap.add_argument("--pending", action="store_true", help="with --run: hold the pending routines too")
+    args = ap.parse_args()
+
+    if args.run:
+        if args.keep:
+            path = args.keep
+            open(path, "w").close()
+        else:
+            fd, path = tempfile.mkstemp(prefix="vdl-held-", suffix=".txt")
+            os.close(fd)
+        run_held(args.build, args.j, path, args.pending)
+    else:
+        path = args.held
+    held = read_held(path)
+    if args.run and not args.keep:
+        os.unlink(path)
+
+    written = written_routines()
+    ranges = ranged_routines()
+    pending = pending_routines()
+    ranged = sorted(a for a in written if a in ranges)
+    apart = [a for a in ranged if a in pending]
+    unheld = [a for a in ranged if a not in pending and a not in held]
+    print("%d written routines, %d with a range, %d of them pending; held by the tests: %d; not held: %d"
+          % (len(written), len(ranged), len(apart), len(ranged) - len(apart) - len(unheld), len(unheld)))
+    by_file = {}
+    for a in unheld:
+        by_file.setdefault(os.path.dirname(written[a]), []).append(a)
+    for folder in sorted(by_file, key=lambda k: (-len(by_file[k]), k)):
+        starts = by_file[folder]
+        print("%s (%d): %s" % (folder, len(starts), " ".join(
+            "%08X%s" % (a, "" if ranges[a][1] else "*") for a in starts)))
+    if args.pending:
+        pending_unheld = [a for a in apart if a not in held]
+        print("pending and run by no test: %d: %s" % (len(pending_unheld), " ".join("%08X" % a for a in pending_unheld)))
+    if any(not ranges[a][1] for a in unheld):
+        print("(* the range ends before the next routine's start: the description states no length)")
+
+
+if __name__ == "__main__":
+    main()
