@@ -436,6 +436,20 @@ struct host_plan {
   std::string presses, aim;
 };
 
+// The frames at which a copy's RAM is dumped: one frame (0: none) or a
+// list of them.
+struct dump_frames {
+  std::vector<u32> frames;
+  dump_frames(u32 frame) : frames(frame ? std::vector<u32>{frame} : std::vector<u32>{}) {}
+  dump_frames(std::vector<u32> list) : frames(std::move(list)) {}
+  // The VDVR_RAMDUMP setting ("" when none).
+  std::string setting() const {
+    std::string s;
+    for (u32 f : frames) s += (s.empty() ? " VDVR_RAMDUMP=" : ",") + std::to_string(f);
+    return s;
+  }
+};
+
 // What the joining copy is given.
 struct joiner_plan {
   // Its online layer holds its switches until the host's first frame of
@@ -450,7 +464,7 @@ struct joiner_plan {
   // "" when the two copies start together; otherwise the joiner starts once
   // the host's log holds this text (start_watch).
   std::string start_marker;
-  u32 ram_dump_at;  // the frame at which its RAM is dumped (VDVR_RAMDUMP), 0: none
+  dump_frames ram_dump_at;  // the frames at which its RAM is dumped (VDVR_RAMDUMP), 0: none
 };
 
 // The form of the demonstration set in both copies' folders: as the set's
@@ -569,7 +583,7 @@ inline void run_linked(const pair_plan& plan, linked_pair& run) {
   const std::string join_settings = (j.waits_for_play ? " VDL_JOIN_WAIT=0" : "") +
                                     inputs(j.pulls_to_join ? listed(join_pulls(), j.presses) : j.presses, j.aim) +
                                     " VDL_NET_SCRIPT='" + (j.script.empty() ? "60:join=" + lan_address() : j.script) +
-                                    "'" + (j.ram_dump_at ? " VDVR_RAMDUMP=" + std::to_string(j.ram_dump_at) : "");
+                                    "'" + j.ram_dump_at.setting();
   const std::string host =
       copy_command(dirs[0], "", plan, host_settings, plan.host_frames ? plan.host_frames : plan.frames);
   const std::string join =

@@ -6,6 +6,8 @@
 // cycle, finds that game, asks for its state, and the host's answering
 // machine sends it: the player block, the extra states of its objects, the
 // two game-state blocks and the view and colour block.
+#include <algorithm>
+
 #include "core/testing/link_pair.h"
 #include "guest/player_record.h"
 
@@ -51,11 +53,12 @@ constexpr u32 kBlock52 = 0x802F4000u, kBlock53 = 0x802F4020u, kBlock54 = 0x8033A
 
 u8 byte_at(const whole_run& r, u32 addr) { return u8(r.word(addr & ~3u) >> (24 - 8 * (addr & 3u))); }
 
-// A copy's RAM as VDVR_RAMDUMP wrote it at that frame (empty when none).
+// A copy's RAM as VDVR_RAMDUMP wrote it at that frame, its first 4 MB as at
+// a run's end (empty when none).
 whole_run ram_dump(const std::string& dir, u32 frame) {
   whole_run d;
   const std::string ram = slurp(dir + "/ram-" + std::to_string(frame) + ".bin");
-  d.ram.assign(ram.begin(), ram.end());
+  d.ram.assign(ram.begin(), ram.begin() + std::ptrdiff_t(std::min<size_t>(ram.size(), 0x400000u)));
   return d;
 }
 
@@ -94,6 +97,14 @@ std::vector<u16> live_ids(const whole_run& r) {
     i = s16(r.half(rec + 6));
   }
   return ids;
+}
+
+// The records on the active list.
+u32 active_records(const whole_run& r) {
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)); i >= 0 && n < kPoolRecords; ++n)
+    i = s16(r.half(kPool + kPoolRecordSize * u32(i) + 6));
+  return n;
 }
 
 TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
@@ -166,15 +177,19 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   EXPECT_EQ(next_change_to(own, start, value_at(own, start) & ~0x20), done + 1);
   EXPECT_EQ(hosting.sword(kSendState), 1);
   // The table of objects to send holds the live records of the host's pool
-  // (the word screen runs no pool pass, so the pool is as the transfer
-  // found it), and the start keys the two records' +860 halfwords.
-  const std::vector<u16> ids = live_ids(hosting);
-  EXPECT_EQ(hosting.sword(kIdCount), s32(ids.size()));
-  for (size_t k = 0; k < ids.size(); ++k) EXPECT_EQ(hosting.half(kIdTable + 2 * u32(k)), ids[k]) << k;
+  // of its own (the word screen runs no pool pass, so the pool is as the
+  // transfer found it): none here. The pool holds the screen's records,
+  // none of which carries an object id (bit 0 of its flags halfword), so a
+  // fill that took records without looking at that bit would list them;
+  // the in-play run below checks a table that holds objects. The start
+  // keys the two records' +860 halfwords.
+  EXPECT_GT(active_records(hosting), 0u) << "the word screen's records";
+  EXPECT_EQ(live_ids(hosting).size(), 0u);
+  EXPECT_EQ(hosting.sword(kIdCount), 0);
   EXPECT_EQ(hosting.half(0x802CEC24u), hosting.half(kRec0 + player_record::PR_NODE_ID));
   EXPECT_EQ(hosting.half(0x802CEC26u), hosting.half(kRec1 + player_record::PR_NODE_ID));
-  std::printf("[WHOLE] transfer: the host's transfer from frame %u to %u, %zu objects to send\n", start, done,
-              ids.size());
+  std::printf("[WHOLE] transfer: the host's transfer from frame %u to %u, %u objects to send, %u records\n", start,
+              done, hosting.word(kIdCount), active_records(hosting));
   // The fill, the object-state pass, the player block, the extra-state
   // pass, the pause, the two game-state blocks, the view's save, the view
   // and colour block and the end; the encoders of 0x55, 0x52, 0x53, 0x54.
@@ -303,6 +318,40 @@ std::string start_inputs() {
 }
 std::string start_aim() { return "0.5:0.31@" + std::to_string(kStartAt - 10); }
 
+// The joiner's RAM dumps: at its start (its view and colour block before it
+// asks), then every kCopyDumpEvery frames through its request (from near
+// frame 2,450; the host's object state pass follows some 15 frames later).
+// A copy of form 0x4F/0x50 whose owner does not refresh it stands 17
+// updates from its decoder's run, so that at least two dumps hold it.
+constexpr u32 kCopyDumpsFrom = 2446, kCopyDumpsTo = 2526, kCopyDumpEvery = 8;
+std::vector<u32> join_dumps() {
+  std::vector<u32> frames = {kStartAt};
+  for (u32 f = kCopyDumpsFrom; f <= kCopyDumpsTo; f += kCopyDumpEvery) frames.push_back(f);
+  return frames;
+}
+
+// The state slots the joinable form's stage script gives its object
+// (object_tables.cpp states the same values): the counts of slot A's and
+// slot B's first lists (bytes +252, +253) and second lists (+254, +255),
+// and the action code of each slot table's first entry.
+constexpr u16 kStageId = 0x0FFF;
+constexpr u32 kStageSlotCounts = 0x02010304u;
+constexpr s16 kSlotFirstCodes[2] = {1, 9};
+// The values the joinable form's linked node companion sets before its
+// script (route_tables.cpp states the same): its 24-bit value, whose bit 23
+// is set and whose top byte does not travel, and its second id, the stage
+// script's.
+constexpr u16 kCompanionId = 0x0F51;
+constexpr u32 kCompanionHeight = 0x5AC35A7Eu;
+
+// The descriptor the id names: the entry of the first two-level id table
+// (128 block pointers by bits 8-14 of the id, each block a header word and
+// entry words by bits 0-7); 0 when the id's block is missing.
+u32 descriptor_of(const whole_run& r, u16 id) {
+  const u32 block = r.word(0x802402D0u + 4 * ((u32(id) >> 8) & 0x7Fu));
+  return block ? r.word(block + 4 * (id & 0xFFu) + 4) : 0;
+}
+
 // Object record fields (the data block is the record from +24 on).
 constexpr u32 kBody = 24;
 constexpr u32 kFlags = kBody + 0, kKey = kBody + 8, kId = kBody + 130, kIndex = kBody + 132, kLinkedId = kBody + 134,
@@ -317,6 +366,22 @@ form form_of(u32 flags) {
   if (!(flags & 0x10u)) return kForm4D;
   if (!(flags & 0x20u)) return (flags & 0x00080000u) ? kFormNone : kForm51;
   return kForm4E;
+}
+
+// The record of a copy of form 0x4F/0x50 built from the descriptor (bits 31
+// and 23, the key word); 0 when none, or when more than one is.
+u32 copy_of(const whole_run& r, u32 descriptor) {
+  u32 found = 0;
+  for (s32 i = s16(r.half(kActiveHead)), n = 0; i >= 0 && n < s32(kPoolRecords); ++n) {
+    const u32 rec = kPool + kPoolRecordSize * u32(i);
+    if ((r.half(rec + 8) & 0x8001u) == 1 && (r.word(rec + kFlags) & 0x80800000u) == 0x80800000u &&
+        r.word(rec + kKey) == descriptor) {
+      if (found) return 0;
+      found = rec;
+    }
+    i = s16(r.half(rec + 6));
+  }
+  return found;
 }
 
 // The record of the live object with that id (0 when none, or when more
@@ -368,7 +433,7 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
                               .aim = start_aim(),
                               .script = "",
                               .start_marker = "",
-                              .ram_dump_at = kStartAt}},
+                              .ram_dump_at = join_dumps()}},
                   run))
     return;
   const whole_run(&r)[2] = run.r;
@@ -442,34 +507,66 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   // of its own (bit 31 clear) as the transfer began.
   ASSERT_GT(count, 0u);
   ASSERT_LE(count, 128u);
-  // Each object that both cabinets hold at the end, compared field by field
-  // by the rules of its form's decoder and creation routine: the joiner's
-  // object is built from the descriptor the id names (the key word the
-  // host's object was built from), takes the creation's marks and the
-  // fields the message carries.
+  // Each object, compared field by field by the rules of its form's decoder
+  // and creation routine: the joiner's object is built from the descriptor
+  // the id names, takes the creation's marks and the fields the message
+  // carries. The objects of forms 0x4D, 0x4E and 0x51 as both cabinets hold
+  // them at the end; a copy of form 0x4F/0x50, which its owner does not
+  // refresh (below), in the first of the joiner's dumps that holds it.
+  std::vector<whole_run> dumps;
+  for (u32 f = kCopyDumpsFrom; f <= kCopyDumpsTo; f += kCopyDumpEvery) {
+    dumps.push_back(ram_dump(run.stage.dirs[1], f));
+    EXPECT_GE(dumps.back().ram.size(), 0x400000u) << "no RAM dump of the joiner at frame " << f;
+  }
   const auto sext24 = [](u32 v) { return (v & 0x00800000u) ? (v | 0xFF000000u) : (v & 0x00FFFFFFu); };
   const bool remote_marks = !(joining.word(0x802F3FFCu) & 0x80000000u);  // bit 7 of the joiner's status byte clear
   u32 compared[kFormNone + 1] = {};                                      // objects by form; the last, parts
   for (u32 k = 0; k < count; ++k) {
     const u16 id = hosting.half(kIdTable + 2 * k);
-    const u32 h = live_by_id(hosting, id), j = live_by_id(joining, id);
-    if (!h || !j) continue;
-    const u32 hf = hosting.word(h + kFlags), jf = joining.word(j + kFlags);
+    const u32 h = live_by_id(hosting, id);
+    if (!h) continue;
+    const u32 hf = hosting.word(h + kFlags);
     const form f = form_of(hf);
     if (f == kFormNone) continue;
-    ++compared[f];
     const std::string what = "object " + std::to_string(id) + " of form " + std::to_string(int(f));
-    EXPECT_EQ(joining.word(j + kKey), hosting.word(h + kKey)) << what;
+    const u32 descriptor = descriptor_of(joining, id);
+    const whole_run* in = &joining;
+    u32 j = 0;
+    if (f == kForm4F || f == kForm50) {
+      for (size_t d = 0; d < dumps.size() && !j; ++d)
+        if ((j = copy_of(dumps[d], descriptor))) in = &dumps[d];
+      EXPECT_NE(j, 0u) << what << ": no dump of the joiner holds its copy";
+    } else {
+      j = live_by_id(joining, id);
+    }
+    if (!j) continue;
+    const whole_run& jr = *in;
+    const u32 jf = jr.word(j + kFlags);
+    ++compared[f];
+    EXPECT_EQ(jr.word(j + kKey), descriptor) << what;
     switch (f) {
       case kForm4D:
-        // Created with its own index and id as the linked object's, then the
-        // two state words and four bytes.
+        // Created with its own index and id as the linked object's and a
+        // fresh object's state words (-1, -1), then the message's two state
+        // words and four bytes. The host's stage script object holds both
+        // state slots of the joinable form's second road: two tables (the
+        // first entry of each with its own action code) and the four counts.
         EXPECT_EQ(jf >> 31, remote_marks ? 1u : 0u) << what;
-        EXPECT_EQ(joining.half(j + kIndex), u16((j - kPool) / kPoolRecordSize)) << what;
-        EXPECT_EQ(joining.half(j + kLinkedId), id) << what;
-        EXPECT_EQ(joining.word(j + kSlotA), hosting.word(h + kSlotA)) << what;
-        EXPECT_EQ(joining.word(j + kSlotB), hosting.word(h + kSlotB)) << what;
-        EXPECT_EQ(joining.word(j + kSlotBytes), hosting.word(h + kSlotBytes)) << what;
+        EXPECT_EQ(jr.half(j + kIndex), u16((j - kPool) / kPoolRecordSize)) << what;
+        EXPECT_EQ(jr.half(j + kLinkedId), id) << what;
+        EXPECT_EQ(jr.word(j + kSlotA), hosting.word(h + kSlotA)) << what;
+        EXPECT_EQ(jr.word(j + kSlotB), hosting.word(h + kSlotB)) << what;
+        EXPECT_EQ(jr.word(j + kSlotBytes), hosting.word(h + kSlotBytes)) << what;
+        if (id == kStageId) {
+          EXPECT_EQ(hosting.word(h + kSlotBytes), kStageSlotCounts) << what;
+          for (u32 slot = 0; slot < 2; ++slot) {
+            const u32 table = hosting.word(h + (slot ? kSlotB : kSlotA));
+            EXPECT_NE(table, 0xFFFFFFFFu) << what << ", slot " << slot;
+            EXPECT_EQ(s16(hosting.half(table + 14)), kSlotFirstCodes[slot]) << what << ", slot " << slot;
+          }
+        }
+        std::printf("[WHOLE] joining a linked game: object %04X of form 0x4D: slots %08X %08X, counts %08X\n", id,
+                    jr.word(j + kSlotA), jr.word(j + kSlotB), jr.word(j + kSlotBytes));
         break;
       case kForm4E:
         // Bits 4 and 5 and (the joiner's link timeout above 0) bit 31; the
@@ -478,38 +575,49 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
         // 24-bit value sign-extended, the turn and the target halfwords, the
         // mode in bits 0-1 of +258.
         EXPECT_EQ(jf & 0x80000030u, 0x80000030u) << what;
-        EXPECT_EQ(joining.half(j + kLinkedId),
-                  (hosting.half(kBody + 258 + h) & 3) ? hosting.half(h + kLinkedId) : 0xFFFFu)
+        EXPECT_EQ(jr.half(j + kLinkedId), (hosting.half(kBody + 258 + h) & 3) ? hosting.half(h + kLinkedId) : 0xFFFFu)
             << what;
-        EXPECT_EQ(joining.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
-        EXPECT_EQ(joining.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
-        EXPECT_EQ(joining.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
-        EXPECT_EQ(joining.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
-        EXPECT_EQ(joining.half(j + kTurn), hosting.half(h + kTurn)) << what;
-        EXPECT_EQ(joining.half(j + kTarget), hosting.half(h + kTarget)) << what;
-        EXPECT_EQ(joining.half(j + kModeHalf) & 3, hosting.half(h + kModeHalf) & 3) << what;
+        EXPECT_EQ(jr.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
+        EXPECT_EQ(jr.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
+        EXPECT_EQ(jr.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
+        EXPECT_EQ(jr.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
+        EXPECT_EQ(jr.half(j + kTurn), hosting.half(h + kTurn)) << what;
+        EXPECT_EQ(jr.half(j + kTarget), hosting.half(h + kTarget)) << what;
+        EXPECT_EQ(jr.half(j + kModeHalf) & 3, hosting.half(h + kModeHalf) & 3) << what;
         break;
       case kForm4F:
       case kForm50:
         // Bits 31, 23 and 4, bit 21 by the opcode, bit 8 of +258 clear (byte
         // 10 is 0); +152, +154 := 0, the announce halfword, the binding, the
-        // 24-bit value and the target halfword.
+        // 24-bit value and the target halfword. The host's companion stands
+        // in its wait from before the transfer to the run's end, with the
+        // values its script set: the 24-bit value arrives as 0xFFC35A7E.
         EXPECT_EQ(jf & 0x80A00010u, f == kForm50 ? 0x80A00010u : 0x80800010u) << what;
-        EXPECT_EQ(joining.half(j + kModeHalf) & 0x100u, 0u) << what;
-        EXPECT_EQ(joining.half(j + kHalf152), hosting.half(h + kHalf152)) << what;
-        EXPECT_EQ(joining.half(j + kHalf154), 0u) << what;
-        EXPECT_EQ(joining.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
-        EXPECT_EQ(joining.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
-        EXPECT_EQ(joining.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
-        EXPECT_EQ(joining.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
-        EXPECT_EQ(joining.half(j + kTarget), hosting.half(h + kTarget)) << what;
+        EXPECT_EQ(jr.half(j + kModeHalf) & 0x100u, 0u) << what;
+        EXPECT_EQ(jr.half(j + kHalf152), hosting.half(h + kHalf152)) << what;
+        EXPECT_EQ(jr.half(j + kHalf154), 0u) << what;
+        EXPECT_EQ(jr.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
+        EXPECT_EQ(jr.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
+        EXPECT_EQ(jr.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
+        EXPECT_EQ(jr.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
+        EXPECT_EQ(jr.half(j + kTarget), hosting.half(h + kTarget)) << what;
+        if (id == kCompanionId) {
+          EXPECT_EQ(hosting.word(h + kHeight), kCompanionHeight) << what;
+          EXPECT_EQ(hosting.half(h + kTarget), kStageId) << what;
+        }
+        std::printf(
+            "[WHOLE] joining a linked game: object %04X of form 0x%X in the dump at frame %u: flags %08X, +152 %04X, "
+            "+154 %04X, +256 %04X, bound to %04X by %04X, +220 %08X, +324 %04X\n",
+            id, f == kForm50 ? 0x50 : 0x4F, kCopyDumpsFrom + kCopyDumpEvery * u32(in - dumps.data()), jf,
+            jr.half(j + kHalf152), jr.half(j + kHalf154), jr.half(j + kAnnounce), jr.half(j + kBoundId),
+            jr.half(j + kBoundByte), jr.word(j + kHeight), jr.half(j + kTarget));
         break;
       case kForm51:
         // Bit 4, no linked object, bound to none.
         EXPECT_EQ(jf & 0x10u, 0x10u) << what;
-        EXPECT_EQ(joining.half(j + kLinkedId), 0xFFFFu) << what;
-        EXPECT_EQ(joining.half(j + kIndex), 0xFFFFu) << what;
-        EXPECT_EQ(joining.half(j + kBoundId), 0xFFFFu) << what;
+        EXPECT_EQ(jr.half(j + kLinkedId), 0xFFFFu) << what;
+        EXPECT_EQ(jr.half(j + kIndex), 0xFFFFu) << what;
+        EXPECT_EQ(jr.half(j + kBoundId), 0xFFFFu) << what;
         break;
       case kFormNone:
         break;
@@ -517,22 +625,25 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
     // The extra states (message 0x56) of an object of form 0x4E, 0x4F or
     // 0x50 with part masks: each part whose bit the second mask sets takes
     // the host's part models, each whose bit the first mask sets the part
-    // state's entry (models, routine, point table, state number).
-    if (f != kForm4D && f != kForm51) {
+    // state's entry (models, routine, point table, state number). The
+    // decoder finds the joiner's object by its id: a copy built from no
+    // descriptor (a 0x4F/0x50 copy whose id the table does not name) has
+    // another.
+    if (f != kForm4D && f != kForm51 && jr.half(j + kId) == id) {
       const u32 values = hosting.word(h + kValueParts), presets = hosting.word(h + kPresetParts);
       for (s16 slot = 1; slot < 32; ++slot) {
         if (!((values | presets) >> slot & 1)) continue;
-        const u32 hp = part_of(hosting, h, slot), jp = part_of(joining, j, slot);
+        const u32 hp = part_of(hosting, h, slot), jp = part_of(jr, j, slot);
         ASSERT_NE(hp, 0u) << what << ", part " << slot;
         ASSERT_NE(jp, 0u) << what << ", part " << slot;
-        EXPECT_EQ(joining.half(jp + kPartModel), hosting.half(hp + kPartModel)) << what << ", part " << slot;
+        EXPECT_EQ(jr.half(jp + kPartModel), hosting.half(hp + kPartModel)) << what << ", part " << slot;
         if (presets >> slot & 1) {
-          EXPECT_EQ(joining.half(jp + kPartModelAlt), hosting.half(hp + kPartModelAlt)) << what << ", part " << slot;
-          EXPECT_EQ(joining.word(jp + kPartRoutine), hosting.word(hp + kPartRoutine)) << what << ", part " << slot;
-          EXPECT_EQ(joining.word(jp + kPartPoints), hosting.word(hp + kPartPoints)) << what << ", part " << slot;
-          EXPECT_EQ(joining.half(jp + kPartPreset), hosting.half(hp + kPartPreset)) << what << ", part " << slot;
+          EXPECT_EQ(jr.half(jp + kPartModelAlt), hosting.half(hp + kPartModelAlt)) << what << ", part " << slot;
+          EXPECT_EQ(jr.word(jp + kPartRoutine), hosting.word(hp + kPartRoutine)) << what << ", part " << slot;
+          EXPECT_EQ(jr.word(jp + kPartPoints), hosting.word(hp + kPartPoints)) << what << ", part " << slot;
+          EXPECT_EQ(jr.half(jp + kPartPreset), hosting.half(hp + kPartPreset)) << what << ", part " << slot;
         } else {
-          EXPECT_EQ(joining.half(jp + kPartModelAlt), hosting.half(hp + kPartModel)) << what << ", part " << slot;
+          EXPECT_EQ(jr.half(jp + kPartModelAlt), hosting.half(hp + kPartModel)) << what << ", part " << slot;
         }
         ++compared[kFormNone];
       }
@@ -545,15 +656,17 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
       compared[kFormNone]);
   // The objects of the linked objects' and the shared parts' roads wait
   // once their actions are done (before the joiner asks), and the stage
-  // script's object stays: each is compared. The copies of form 0x4F and
-  // 0x50 (the node's companion) are fed by their owner, which does not
-  // refresh them: the joiner's frame step removes each 17 frames on (the
-  // window's line of a copy gone stale), so none is left to compare.
+  // script's object stays: each is compared at the end. The node's
+  // companion (form 0x4F: bit 23 without bit 21) has an id that the id
+  // table does not name: its copy is built from descriptor 0 and takes
+  // another id, so that the owner's state messages, sent by the id, never
+  // refresh it; the joiner's frame step removes it 17 updates on (with the
+  // window's line of a copy gone stale), and it is compared in a dump.
   const struct {
     u16 id;
     form f;
-  } kept[] = {{0x0FFF, kForm4D}, {0x0F90, kForm4E}, {0x0F91, kForm51},
-              {0x0F92, kForm51}, {0x0F93, kForm4E}, {0x0F94, kForm4E}};
+  } kept[] = {{kStageId, kForm4D}, {0x0F90, kForm4E}, {0x0F91, kForm51},
+              {0x0F92, kForm51},   {0x0F93, kForm4E}, {0x0F94, kForm4E}};
   for (const auto& o : kept) {
     const u32 h = live_by_id(hosting, o.id), j = live_by_id(joining, o.id);
     ASSERT_NE(h, 0u) << std::hex << o.id;
@@ -563,6 +676,8 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
     for (u32 k = 0; k < count; ++k) listed = listed || hosting.half(kIdTable + 2 * k) == o.id;
     EXPECT_TRUE(listed) << std::hex << o.id << " is not among the objects the transfer sent";
   }
+  EXPECT_EQ(compared[kForm4D], 1u) << "the stage script's object";
+  EXPECT_EQ(compared[kForm4F], 1u) << "the node's companion";
   // The shared object's part 1 carries its values and part 2 its preset.
   EXPECT_EQ(compared[kFormNone], 2u) << "the shared object's two parts";
 }

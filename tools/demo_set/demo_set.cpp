@@ -76,6 +76,10 @@ int main(int argc, char** argv) {
   demo::put_play_start_routines(img);
   demo::put_road_tables(img);
   demo::put_linked_objects(img);
+  if (joinable) {
+    demo::put_stage_state_slots(img, stage_script);
+    demo::put_companion_values(img, stage_script);
+  }
   img.cover_room();
 
   demo::boot_rom boot = demo::boot_rom_make("DEMO SET");

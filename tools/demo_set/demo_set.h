@@ -79,6 +79,14 @@ void put_game_end_tables(guest_image& img);
 // The stage's objects: command and layout tables, scripts; returns the
 // stage script the route's nodes name.
 u32 put_object_tables(guest_image& img);
+// The joinable form's state slots: the stage script's second road fills
+// both state slots of the stage script's object after its list creation
+// (a sub-script call in the list creation's place), so that the object
+// carries slot words and counts other than a fresh object's.
+void put_stage_state_slots(guest_image& img, u32 stage_script);
+// The joinable form's linked node companion: a height value and a second
+// id set before its script, values a fresh object does not hold.
+void put_companion_values(guest_image& img, u32 stage_script);
 // The thrown projectiles' sphere descriptor (as targets of a shot) and the
 // points of the player action their hit runs.
 void put_thrown_projectile_target(guest_image& img);

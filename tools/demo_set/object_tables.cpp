@@ -631,4 +631,42 @@ u32 put_object_tables(guest_image& img) {
   return stage;
 }
 
+// The state slots the joinable form gives the stage script's object
+// (chosen): slot A with 2 entries in its first list and 3 in its second,
+// slot B with 1 and 4, each slot's entries (16 bytes: the point x, y, z,
+// two bytes not read, the action code) in a table of its own. The counts
+// differ from one another and from a fresh object's bytes, and the two
+// tables' addresses from each other and from a fresh object's -1.
+constexpr u32 kSlotFirst[2] = {2, 1}, kSlotSecond[2] = {3, 4};
+constexpr u32 kSetStateSlots = 0x800BE6B4u;  // slots by bits 8-9, first count bits 16-23, second 24-31
+constexpr u32 kSubScriptCall = 0x800B797Cu;  // sub-script call on a condition (bits 8-11)
+
+void put_stage_state_slots(guest_image& img, u32 stage) {
+  // The second road (after the first road's test; its own test, then its
+  // list creation and its wait).
+  const u32 road = stage + 20 + 4 * u32(s16(img.r32(stage + 16) >> 16));
+  const u32 list = img.r32(road + kRoadTest + 4);
+  const u32 sub = img.alloc(8 + 2 * 8 + 4);
+  img.w32(sub + 0, C_CREATE_LIST);
+  img.w32(sub + 4, list);
+  for (u32 slot = 0; slot < 2; ++slot) {
+    const u32 entries = kSlotFirst[slot] + kSlotSecond[slot];
+    const u32 table = img.alloc(16 * entries);
+    for (u32 k = 0; k < entries; ++k) {
+      const u32 e = table + 16 * k;
+      img.w32(e + 0,
+              slot ? 0x0200u * (k + 1) : 0u - 0x0200u * (k + 1));  // x: slot A's to the left, slot B's to the right
+      img.w32(e + 4, 0x0180u);
+      img.w32(e + 8, 0x0C00u + 0x0100u * k);
+      img.w32(e + 12, 1 + k + 8 * slot);  // bytes 12-13 not read; action codes 1-5 and 9-13
+    }
+    img.w32(sub + 8 + 8 * slot,
+            command(img, kSetStateSlots, kSlotSecond[slot] << 24 | kSlotFirst[slot] << 16 | (1u << slot) << 8));
+    img.w32(sub + 12 + 8 * slot, table);
+  }
+  img.w32(sub + 24, kScriptEnd);  // back to the road's wait
+  img.w32(road + kRoadTest + 0, command(img, kSubScriptCall, kAlways << 8));
+  img.w32(road + kRoadTest + 4, sub);
+}
+
 }  // namespace demo

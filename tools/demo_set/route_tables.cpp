@@ -343,4 +343,30 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
   img.w32(e + 24, first);
 }
 
+// The joinable form's linked node companion: before the script it has, a
+// height value whose bit 23 is set (mode 1: bits 4 and 5 of +258 stay
+// clear, so no message goes with it) and the stage script's id as its
+// second id, so that it carries values other than a fresh object's. The
+// node then names the longer script (its id first, as the id walk reads
+// it).
+constexpr u32 kHeightMode = 0x800BD2FCu;  // bits 4-5 of +258 by the mode in the upper half, +220 := word 1
+constexpr u32 kSecondId = 0x800BD438u;    // bits 6-7 of +258 by bytes 1 and 0, +324 := the halfword at word 1
+constexpr u32 kCompanionHeight = 0x5AC35A7Eu, kLeaveBits = 0xFFu;
+constexpr u32 kCompanionRoom = 8;  // words of the companion's script at most (linked_objects.cpp)
+
+void put_companion_values(guest_image& img, u32 stage_script) {
+  const u32 linked = img.r32(kSelectorEntries + 20);
+  const u32 pace = img.r32(linked + N_COMPANION_A);
+  u32 words = 1;  // up to its end word
+  while (words < kCompanionRoom && img.r32(pace + 4 * (words - 1)) != kScriptEnd) ++words;
+  const u32 s = img.alloc(4 * (5 + words));
+  img.w32(s + 0, command(img, kNoOp, u32(kLinkedPaceId) << 16));
+  img.w32(s + 4, command(img, kHeightMode, 1u << 16));
+  img.w32(s + 8, kCompanionHeight);
+  img.w32(s + 12, command(img, kSecondId, kLeaveBits << 24 | kLeaveBits << 16));
+  img.w32(s + 16, stage_script);  // its first halfword: the stage script's id
+  for (u32 k = 0; k < words; ++k) img.w32(s + 20 + 4 * k, img.r32(pace + 4 * k));
+  img.w32(linked + N_COMPANION_A, s);
+}
+
 }  // namespace demo
