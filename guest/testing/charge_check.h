@@ -65,6 +65,7 @@ inline constexpr u32 kStraightRoutines[] = {
     0x800BD70Cu, 0x800D257Cu, 0x80029F64u, 0x800D15C4u, 0x800D15E4u, 0x800D1604u, 0x800D1624u, 0x800D1670u, 0x80012FE4u,
     0x80013004u, 0x80013028u, 0x8001303Cu, 0x800B751Cu, 0x800343E0u, 0x800DD788u, 0x800DD7ACu, 0x800DD7D8u, 0x800DD7FCu,
     0x80026804u,  // the last page case body and the switch's end
+    0x800B0008u, 0x800D2E44u, 0x800D2E9Cu,
 };
 
 // Routines whose charges are still off their ranges, in address order, not
