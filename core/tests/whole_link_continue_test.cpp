@@ -185,9 +185,10 @@ TEST(WholeLink, BothPromptsOpenAndTheJoinerSendsItsCountdown) {
     if (!host_in_prompt && (c.second & (kInFlow | kPromptOpen)) == (kInFlow | kPromptOpen)) host_in_prompt = c.first;
   ASSERT_NE(host_in_prompt, 0u) << "the joiner never held the host's prompt open";
   ASSERT_LT(host_in_prompt, joiner.first) << "the host's prompt was not open when the joiner's flow began";
-  std::printf("[WHOLE] linked continue: the joiner holds the host's prompt open from frame %u; its flow link "
-              "status 2 from %u\n",
-              host_in_prompt, joiner.first);
+  std::printf(
+      "[WHOLE] linked continue: the joiner holds the host's prompt open from frame %u; its flow link "
+      "status 2 from %u\n",
+      host_in_prompt, joiner.first);
   expect_counting(joining, joiner, kFrames, "the joiner");
   EXPECT_EQ(joining.sword(kTopMode), 6);
   EXPECT_TRUE(entered(joining, kEncoder));
