@@ -77,6 +77,17 @@ inline int value_at(const std::vector<std::pair<u32, int>>& changes, u32 frame) 
   return v;
 }
 
+// The value the byte held at the end of that frame: its last change at or
+// before it (-1 when it had none by then).
+inline int held_at(const std::vector<std::pair<u32, int>>& changes, u32 frame) {
+  int v = -1;
+  for (const auto& c : changes) {
+    if (c.first > frame) break;
+    v = c.second;
+  }
+  return v;
+}
+
 // The first change after `frame` to the value (0 when none).
 inline u32 next_change_to(const std::vector<std::pair<u32, int>>& changes, u32 frame, int value) {
   for (const auto& c : changes)
@@ -469,8 +480,10 @@ struct joiner_plan {
 
 // The form of the demonstration set in both copies' folders: as the set's
 // maker writes it, or rewritten as its joinable form (`--joinable`), in
-// which the other cabinet's linked play gives link agreement code 5.
-enum class set_form { plain, joinable };
+// which the other cabinet's linked play gives link agreement code 5, or as
+// its form with the long linked stage (`--long-linked-stage`), in which
+// both linked players' lives run out at the firing spot.
+enum class set_form { plain, joinable, long_linked_stage };
 
 // One linked run: what each copy is given, and how the two start.
 struct pair_plan {
@@ -564,9 +577,10 @@ inline void run_linked(const pair_plan& plan, linked_pair& run) {
   if (run.stage.skip) GTEST_SKIP() << why;
   ASSERT_EQ(why, "");
   const std::string(&dirs)[2] = run.stage.dirs;
-  if (plan.set == set_form::joinable) {
+  if (plan.set != set_form::plain) {
+    const char* form = plan.set == set_form::joinable ? " --joinable " : " --long-linked-stage ";
     for (const std::string& dir : dirs) {
-      ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + " --joinable " + dir + " >/dev/null"), 0) << dir;
+      ASSERT_EQ(shell_run(std::string(VDL_DEMO_SET) + form + dir + " >/dev/null"), 0) << dir;
     }
   }
   const joiner_plan& j = plan.joiner;

@@ -87,21 +87,22 @@ TEST_F(WholeBadFiles, AnUnusableLockFileStopsTheSavesOfBothCopies) {
 }
 
 // The set's writer asked for its usage prints it and writes nothing; a word
-// written as an option is no folder either, also after the second or the
-// third form's option, and an option alone or after the folder names no
-// folder.
+// written as an option is no folder either, also after the second, the
+// third or the fourth form's option, and an option alone or after the
+// folder names no folder.
 TEST(DemoSet, HelpPrintsTheUsageAndWritesNothing) {
   char tmpl[] = "/tmp/vdl-demo-help-XXXXXX";
   ASSERT_NE(mkdtemp(tmpl), nullptr);
   const std::string dir = tmpl;
   const std::string set = std::string(VDL_DEMO_SET);
-  const std::string usage = "usage: " + set + " [--chip-checks | --joinable] FOLDER\n";
+  const std::string usage = "usage: " + set + " [--chip-checks | --joinable | --long-linked-stage] FOLDER\n";
   EXPECT_EQ(shell_run("cd " + dir + " && " + set + " --help >out.txt 2>err.txt"), 0);
   EXPECT_EQ(slurp(dir + "/out.txt").rfind(usage, 0), 0u) << slurp(dir + "/out.txt");
   EXPECT_EQ(slurp(dir + "/err.txt"), "");
   EXPECT_EQ(folder_names(dir), "err.txt out.txt");
   for (const char* args : {"-x", "--chip-checks", "--chip-checks -x", "set --chip-checks", "--chip-checks set more",
-                           "--joinable", "--joinable -x", "set --joinable", "--joinable --chip-checks set"}) {
+                           "--joinable", "--joinable -x", "set --joinable", "--joinable --chip-checks set",
+                           "--long-linked-stage", "--long-linked-stage -x", "--long-linked-stage --joinable set"}) {
     EXPECT_EQ(shell_run("cd " + dir + " && " + set + " " + args + " >out.txt 2>err.txt"), 2) << args;
     EXPECT_EQ(slurp(dir + "/out.txt"), "") << args;
     EXPECT_EQ(slurp(dir + "/err.txt").rfind(usage, 0), 0u) << args << ": " << slurp(dir + "/err.txt");

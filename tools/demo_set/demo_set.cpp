@@ -6,7 +6,7 @@
 // program's own data would come with a ROM set, the topic files pick
 // plausible values and say so beside them.
 //
-//   vdl_demo_set [--chip-checks | --joinable] FOLDER
+//   vdl_demo_set [--chip-checks | --joinable | --long-linked-stage] FOLDER
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -28,19 +28,21 @@ std::vector<u8>& demo::rom_set::file(const char* name) {
 
 int main(int argc, char** argv) {
   static const char usage[] =
-      "usage: %s [--chip-checks | --joinable] FOLDER\n"
+      "usage: %s [--chip-checks | --joinable | --long-linked-stage] FOLDER\n"
       "Writes the demonstration ROM set, a test fixture and no game data, into FOLDER/extracted\n"
       "(tools/demo_set/README.md tells how to run the program on it). With --chip-checks the\n"
       "power-on checks also test the chips' memories and the geometry chip's, the link's and\n"
       "the timer's interrupts. With --joinable a cabinet in its attract cycle takes the other\n"
-      "cabinet's linked play for a game it may join (link agreement code 5).\n";
+      "cabinet's linked play for a game it may join (link agreement code 5). With\n"
+      "--long-linked-stage the linked stage lasts as long as single play's.\n";
   if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::printf(usage, argv[0]);
     return 0;
   }
   const bool chip_checks = argc == 3 && std::strcmp(argv[1], "--chip-checks") == 0;
   const bool joinable = argc == 3 && std::strcmp(argv[1], "--joinable") == 0;
-  const char* folder = argc == 2 ? argv[1] : (chip_checks || joinable) ? argv[2] : nullptr;
+  const bool long_linked_stage = argc == 3 && std::strcmp(argv[1], "--long-linked-stage") == 0;
+  const char* folder = argc == 2 ? argv[1] : (chip_checks || joinable || long_linked_stage) ? argv[2] : nullptr;
   // A word written as an option is no folder: "./-x" names such a folder.
   if (!folder || folder[0] == '-' || !folder[0]) {
     std::fprintf(stderr, usage, argv[0]);
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
   demo::put_world_model_face(img);
   const u32 stage_script = demo::put_object_tables(img);
   demo::put_thrown_projectile_target(img);
-  demo::put_route_tables(img, grid, stage_script);
+  demo::put_route_tables(img, grid, stage_script, long_linked_stage);
   demo::put_id_tables(img, stage_script);
   demo::put_player_tables(img);
   demo::put_game_end_tables(img);

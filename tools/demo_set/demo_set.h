@@ -52,7 +52,10 @@ u32 put_scenery_tables(guest_image& img);
 // hit of that code runs.
 constexpr u16 kWorldModel = 0x1F8;
 void put_world_model_face(guest_image& img);
-void put_route_tables(guest_image& img, u32 grid, u32 stage_script);
+// The route and its nodes. With `long_linked_stage` (the set's fourth
+// form) the linked stage lasts as long as single play's, long enough for
+// both linked players' lives to run out at the firing spot.
+void put_route_tables(guest_image& img, u32 grid, u32 stage_script, bool long_linked_stage);
 // The scrolling text's object, its line table and the tables behind its
 // pictures; returns the object's script. Its pictures go into the data ROM
 // (after put_data_rom, before put_data_rom_files).

@@ -190,17 +190,19 @@ u32 pace_script(guest_image& img, u32 stage_script) {
   return s;
 }
 
-// The pace of the linked stage: its id, a wait of kLinkedStageFrames, then
-// the end of the object whose key is the stage script. Long enough for the
-// linked runs' play (their shots come within 900 frames of the stage's
-// start).
+// The pace of the linked stage: its id, a wait of `frames`, then the end
+// of the object whose key is the stage script. kLinkedStageFrames is long
+// enough for the linked runs' play (their shots come within 900 frames of
+// the stage's start); the set's fourth form waits kPaceFrames, as single
+// play does, in which both linked players' lives run out at the firing
+// spot (the first time limit of 2,400 frames, then two of the node's).
 constexpr u16 kLinkedPaceId = 0x0F51;
 constexpr u16 kLinkedNodeId = 0x0013;  // after the later nodes' ids 3-18
 constexpr u16 kLinkedStageFrames = 1100;
-u32 linked_pace_script(guest_image& img, u32 stage_script) {
+u32 linked_pace_script(guest_image& img, u32 stage_script, u16 frames) {
   const u32 s = img.alloc(20);
   img.w32(s + 0, command(img, kNoOp, u32(kLinkedPaceId) << 16));
-  img.w32(s + 4, command(img, kWaitFrames, u32(kLinkedStageFrames) << 16));
+  img.w32(s + 4, command(img, kWaitFrames, u32(frames) << 16));
   img.w32(s + 8, command(img, kEndObject));
   img.w32(s + 12, stage_script);
   img.w32(s + 16, kScriptEnd);
@@ -266,7 +268,7 @@ u32 scene_pair(guest_image& img, u32 scene) {
 }
 }  // namespace
 
-void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
+void put_route_tables(guest_image& img, u32 grid, u32 stage_script, bool long_linked_stage) {
   // Single play: the stage node with its pace object; at its end the route
   // ends.
   // After it, the later nodes, each tied to a short-lived object of its
@@ -308,12 +310,14 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script) {
 
   // Linked play: the first character's node, tied to the stage script's
   // object as the single-play node is, ends the route: its companion ends
-  // that object kLinkedStageFrames into the stage, and out of cover the
+  // that object kLinkedStageFrames (in the fourth form kPaceFrames) into
+  // the stage, and out of cover the
   // record leaves the node without the other (whose node leads on to the
   // two nodes that lead to each other).
   const u32 linked = img.alloc(kNodeSize);
   node(img, linked, kLinkedNodeId, kNone, grid, stage_script, kMayLeave);
-  img.w32(linked + N_COMPANION_A, linked_pace_script(img, stage_script));
+  img.w32(linked + N_COMPANION_A,
+          linked_pace_script(img, stage_script, long_linked_stage ? kPaceFrames : kLinkedStageFrames));
   img.w32(linked + N_PAIR_B, scene_pair(img, kSwayScene));
   const u32 first = img.alloc(kNodeSize), second = img.alloc(kNodeSize);
   node(img, first, 0x0000, second, grid, stage_script, 0);
