@@ -49,9 +49,15 @@ void hex_h(u32 value, s32 digits, u32 site) {
   fr.keep(g::S1, 24);
   g::r(g::S0, g::r(g::A0));
   g::r(g::S1, g::r(g::A1));
-  g::charge(6);
-  if (!gx::call5(kPrintHex, site, g::r(g::S0), g::r(g::S1), value, u32(digits), ATTR_NUMBER)) return;
-  if (!gx::call4(kPutTile, site + 0x18, g::r(g::S0) + u32(digits), g::r(g::S1), 0x48, ATTR_NUMBER)) return;
+  // The column and row go on in a0 and a1 as they came: the value's load,
+  // the digit count, the attribute's load and its store at sp + 16.
+  g::r(g::A2, value);
+  g::r(g::A3, u32(digits));
+  g::wr32(fr.sp() + 16, ATTR_NUMBER);
+  g::charge(6 + 4);
+  if (!g::call(kPrintHex, site)) return;
+  // All four set for the H, one of the moves in the jal's delay slot.
+  if (!gx::call_args(kPutTile, site + 0x18, 3, g::r(g::S0) + u32(digits), g::r(g::S1), 0x48, ATTR_NUMBER)) return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
   g::charge(3);
