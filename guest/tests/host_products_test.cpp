@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -80,9 +81,6 @@ constexpr pending kPending[] = {
     {"debug_overlay/object_viewer.cpp", "q14"},
     {"device_test_screens/link_test_screen.cpp", "L_8008DCB0_at"},
     {"drawn_records/drawn_records.h", "mul32"},
-    {"emitters/emitters.h", "mul"},
-    {"emitters/fragment_setup.cpp", "fragment_setup"},
-    {"emitters/fragment_setup.cpp", "heading"},
     {"flights/flights.h", "mul"},
     {"float_math/float_math.h", "atan_fraction"},
     {"game_states/timed_plays.cpp", "L_8001E66C_at"},
@@ -157,7 +155,6 @@ constexpr pending kPending[] = {
     {"script_steps/placement_motion.cpp", "L_800CB85C_at"},
     {"script_steps/placement_motion.cpp", "L_800CBB24_at"},
     {"script_steps/sound_emitters.cpp", "line_projection"},
-    {"shots/shots.h", "mul"},
     {"sliding_parts/sliding_parts.h", "growth"},
     {"sound_interface/request_table.cpp", "distance"},
     {"sound_interface/sound_position.cpp", "L_8009E3E4_at"},
@@ -212,14 +209,14 @@ constexpr pending kPending[] = {
 
 enum class kind { none, integer, floating };
 
-const std::set<std::string> kIntTypes = {"u8",       "u16",     "u32",      "u64",     "s8",     "s16",    "s32",
-                                         "s64",      "int",     "unsigned", "long",    "short",  "size_t", "bool",
-                                         "char",     "uint8_t", "uint16_t", "uint32_t", "int8_t", "int16_t",
-                                         "int32_t",  "uint64_t", "int64_t"};
+const std::set<std::string> kIntTypes = {"u8",     "u16",     "u32",     "u64",      "s8",       "s16",
+                                         "s32",    "s64",     "int",     "unsigned", "long",     "short",
+                                         "size_t", "bool",    "char",    "uint8_t",  "uint16_t", "uint32_t",
+                                         "int8_t", "int16_t", "int32_t", "uint64_t", "int64_t"};
 const std::set<std::string> kFloatTypes = {"fs", "fr", "float", "double"};
 // The vocabulary's reads of registers and memory.
-const std::set<std::string> kIntReads = {"r",    "rs",    "rz",    "rd8",  "rd16", "rd32",    "rds8",
-                                         "rds16", "rds32", "hi",    "lo",   "arg",  "arg_s16"};
+const std::set<std::string> kIntReads = {"r",     "rs",    "rz", "rd8", "rd16", "rd32",   "rds8",
+                                         "rds16", "rds32", "hi", "lo",  "arg",  "arg_s16"};
 const std::set<std::string> kFloatReads = {"rdf", "f"};
 // What tells the check of a product or quotient.
 const std::set<std::string> kDeclares = {"host_multiplies", "host_divides"};
@@ -245,7 +242,7 @@ struct scanner {
   // their kind, `none` where two declarations disagree.
   std::vector<std::map<std::string, kind>> local;
   std::map<std::string, kind> outer;
-  std::map<std::string, kind> returns;  // functions by name: the kind they return
+  std::map<std::string, kind> returns;            // functions by name: the kind they return
   std::vector<std::set<std::string>> loop_index;  // per function: its for loops' indices
 
   static void note(std::map<std::string, kind>& m, const std::string& name, kind k) {
@@ -279,8 +276,7 @@ struct scanner {
     for (int f = 0; f < int(p.fns.size()); ++f) {
       const auto& t = p.files[p.fns[f].file].t;
       int k = p.fns[f].body_b - 2;  // before the body's brace: `) const`, `) -> g::fr`
-      while (k > 0 && (t[k].k == tok::id || t[k].s == "::" || t[k].s == "->" || t[k].s == "&" || t[k].s == "*"))
-        --k;
+      while (k > 0 && (t[k].k == tok::id || t[k].s == "::" || t[k].s == "->" || t[k].s == "&" || t[k].s == "*")) --k;
       if (k <= 0 || t[k].s != ")") continue;
       for (int j = scan::program::open_of(t, k) + 1; j < k; ++j) param_of[p.fns[f].file][j] = f;
     }
@@ -472,7 +468,7 @@ struct scanner {
         if (!(prev.k == tok::num || prev.s == ")" || prev.s == "]" ||
               (prev.k == tok::id && type_kind(prev.s) == kind::none && prev.s != "return" && prev.s != "const" &&
                prev.s != "auto" && prev.s != "void" && prev.s != "case")))
-          continue;  // a pointer or a dereference
+          continue;           // a pointer or a dereference
         if (prev.s == ")") {  // `if (x) *x = v;`
           const int o = scan::program::open_of(t, i - 1);
           if (o > 0 && t[o - 1].k == tok::id && (t[o - 1].s == "if" || t[o - 1].s == "while" || t[o - 1].s == "for"))
@@ -614,7 +610,8 @@ struct scanner {
 
 std::vector<finding> scan_tree(const std::string& root, std::set<std::string>* met = nullptr) {
   scanner s;
-  s.use_pending = met != nullptr;
+  // VDL_CHARGE_PENDING in the environment shows the pending ones too.
+  s.use_pending = met != nullptr && std::getenv("VDL_CHARGE_PENDING") == nullptr;
   s.p.read_tree(root);
   s.read_declarations();
   s.read_forms();
@@ -654,8 +651,8 @@ TEST(HostProducts, TheScanFlagsWhatNoRoutineDeclares) {
   const scan_case cases[] = {
       {"a product of two registers", "GUEST_ROUTINE(80001000, 80001010) { g::r(2, u32(g::r(4)) * u32(g::r(5))); }",
        true},
-      {"the same, declared", "GUEST_ROUTINE(80001000, 80001010) { g::r(2, g::r(4) * g::r(5)); gx::host_multiplies(1); }",
-       false},
+      {"the same, declared",
+       "GUEST_ROUTINE(80001000, 80001010) { g::r(2, g::r(4) * g::r(5)); gx::host_multiplies(1); }", false},
       {"declared on a stretch",
        "GUEST_ROUTINE(80001000, 80001010) { const s32 a = g::rds16(4), b = g::rds16(8);\n"
        "  g::wr32(0, u32(a * b)); gx::exit_stretch(0x80001000u, 0x80001010u, {.multiplies = 1}); }",
@@ -667,14 +664,16 @@ TEST(HostProducts, TheScanFlagsWhatNoRoutineDeclares) {
       {"an integer product inside a float",
        "GUEST_ROUTINE(80001000, 80001010) { const s32 a = g::rds32(4); g::wrf(0, fs::cvt(s32(u32(a) * u32(a)))); }",
        true},
-      {"a product by a constant", "constexpr u32 kSize = 696;\n"
-                                  "GUEST_ROUTINE(80001000, 80001010) { g::r(2, kSize * g::r(4) + 3 * g::r(5)); }",
+      {"a product by a constant",
+       "constexpr u32 kSize = 696;\n"
+       "GUEST_ROUTINE(80001000, 80001010) { g::r(2, kSize * g::r(4) + 3 * g::r(5)); }",
        false},
       {"a quotient by a constant", "GUEST_ROUTINE(80001000, 80001010) { g::r(2, g::r(4) / 10u); }", true},
       {"a remainder by a constant", "GUEST_ROUTINE(80001000, 80001010) { s32 v = g::rds32(4); v %= 60; g::r(2, v); }",
        true},
-      {"a quotient by a power of two", "constexpr u32 kHalf = 2;\n"
-                                       "GUEST_ROUTINE(80001000, 80001010) { g::r(2, g::r(4) / 16u + g::r(5) % kHalf); }",
+      {"a quotient by a power of two",
+       "constexpr u32 kHalf = 2;\n"
+       "GUEST_ROUTINE(80001000, 80001010) { g::r(2, g::r(4) / 16u + g::r(5) % kHalf); }",
        false},
       {"a helper whose routine declares",
        "inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }\n"
@@ -692,10 +691,12 @@ TEST(HostProducts, TheScanFlagsWhatNoRoutineDeclares) {
        "GUEST_ROUTINE(80001000, 80001010) { for (u32 i = 0; i < 9; ++i) g::wr16(2 * (3 * (i % 3) + i / 3), 0); }",
        false},
       {"a guest value divided by a host loop's index",
-       "GUEST_ROUTINE(80001000, 80001010) { for (u32 i = 0; i < 3; ++i) g::wr32(4 * i, i * g::r(4) + g::r(5) / (i + 1)); }",
+       "GUEST_ROUTINE(80001000, 80001010) { for (u32 i = 0; i < 3; ++i) g::wr32(4 * i, i * g::r(4) + g::r(5) / (i + "
+       "1)); }",
        true},
-      {"constants alone", "constexpr s32 kA = 7, kB = 9;\n"
-                          "GUEST_ROUTINE(80001000, 80001010) { g::r(2, u32(kA * kB) + u32(kA / kB)); }",
+      {"constants alone",
+       "constexpr s32 kA = 7, kB = 9;\n"
+       "GUEST_ROUTINE(80001000, 80001010) { g::r(2, u32(kA * kB) + u32(kA / kB)); }",
        false},
   };
   const auto root = std::filesystem::temp_directory_path() / ("host_products_" + std::to_string(getpid()));
