@@ -9,8 +9,8 @@
 // description names no decision) runs every instruction of it: one call
 // takes exactly cost(N, k) with its k calls. A routine with branches runs
 // each instruction at most once on a path without a loop, so its path takes
-// at most cost(N, k) for the k calls that path makes (none of the bounded
-// rows multiplies or divides on the path taken).
+// at most cost(N, k) for the k calls that path makes, with 3 more for each
+// multiply and 35 for each divide it runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,13 +77,16 @@ class PathCostsTest : public GuestRoutineTest {
       SetUp();
       const kq_routine* written = kq_routine_at(r.addr);
       ASSERT_TRUE(written && written->start == r.addr);
+      const u32 mults = kq_n_mults, divides = kq_n_divides;
       const s32 took = take(r);
       const s32 made = s32(calls().size());
+      // A multiply's and a divide's cycles beyond their one instruction.
+      const s32 extra = s32(3 * (kq_n_mults - mults) + 35 * (kq_n_divides - divides));
       if (r.k == exact) {
         EXPECT_EQ(made, r.calls);
-        EXPECT_EQ(took, cost(r.count, r.calls));
+        EXPECT_EQ(took, cost(r.count, r.calls) + extra);
       } else {
-        EXPECT_LE(took, cost(r.count, made));
+        EXPECT_LE(took, cost(r.count, made) + extra);
       }
       TearDown();
     }
