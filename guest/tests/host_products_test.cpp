@@ -10,7 +10,8 @@
 //
 // What the scan leaves alone, by the rule: float operations (the program's
 // float unit), a product by a constant (the program forms it with shifts and
-// adds, or its description names the multiply and the routine declares it),
+// adds, or its description names the multiply and the routine declares it;
+// but a product taken to 64 bits is a multiply-high and is held),
 // a division or remainder by a power of two (a shift and a mask), and
 // arithmetic on constants alone.
 #include <gtest/gtest.h>
@@ -77,7 +78,6 @@ constexpr pending kPending[] = {
     {"continue_flow/progress_gauge.cpp", "segment_entry"},
     {"controls/clock_screen.cpp", "edit_field"},
     {"device_test_screens/link_test_screen.cpp", "L_8008DCB0_at"},
-    {"float_math/float_math.h", "atan_fraction"},
     {"game_states/timed_plays.cpp", "L_8001E66C_at"},
     {"ground_aligned_parts/ground_basis.cpp", "L_800E320C_at"},
     {"ground_aligned_parts/ground_part.cpp", "L_800E33D0_at"},
@@ -147,11 +147,7 @@ constexpr pending kPending[] = {
     {"script_steps/placement_motion.cpp", "L_800CBB24_at"},
     {"script_steps/sound_emitters.cpp", "line_projection"},
     {"sliding_parts/sliding_parts.h", "growth"},
-    {"sound_interface/request_table.cpp", "distance"},
-    {"sound_interface/sound_position.cpp", "L_8009E3E4_at"},
     {"sound_start/sound_start.cpp", "L_80116F60_at"},
-    {"spawning_attachments/facing_object.cpp", "q14_floor"},
-    {"spawning_attachments/facing_object.cpp", "q14_toward_zero"},
     {"spawning_steps/part_group_step.cpp", "fix_up"},
     {"start_screens/start_screens.h", "arrow_offset"},
     {"start_screens/start_screens.h", "seconds"},
@@ -170,12 +166,7 @@ constexpr pending kPending[] = {
     {"statistics_screen/total_and_time.cpp", "L_8009B640_at"},
     {"status_display/per_frame.cpp", "L_800CDF00_at"},
     {"status_display/per_frame.cpp", "transition_model"},
-    {"stretched_draws/fixed_turn_point_draw.cpp", "L_800F4458_at"},
     {"stretched_draws/limit_squash_draw.cpp", "hold"},
-    {"stretched_draws/scaled_view_draw.cpp", "q14"},
-    {"stretched_draws/spanned_model.cpp", "q14_cross"},
-    {"stretched_draws/stretch_matrix.cpp", "offset"},
-    {"stretched_draws/stretch_matrix.cpp", "stretch_matrix"},
     {"swings_and_aims/swing_steps.cpp", "L_8010837C_at"},
     {"system_objects/screen_objects.cpp", "L_8010F198_at"},
     {"system_objects/time_digits.cpp", "work_out"},
@@ -193,7 +184,6 @@ constexpr pending kPending[] = {
     {"tumbling_debris/spinning_sequence.cpp", "L_800D4E60_at"},
     {"view_cone_event/view_cone_test.cpp", "L_800DF0D0_at"},
     {"view_tools/track_object.cpp", "L_8002BD50_at"},
-    {"view_tools/viewpoint_mover.cpp", "q14"},
 };
 
 enum class kind { none, integer, floating };
@@ -388,6 +378,14 @@ struct scanner {
     return index;
   }
 
+  // Whether tokens [b, e) name a 64-bit integer type.
+  bool wide(int fi, int b, int e) const {
+    const auto& t = p.files[fi].t;
+    for (int j = b; j < e; ++j)
+      if (t[j].s == "s64" || t[j].s == "u64" || t[j].s == "int64_t" || t[j].s == "uint64_t") return true;
+    return false;
+  }
+
   // The operand that ends at `i` (inclusive): its first token.
   static int left_of(const std::vector<tok>& t, int i) {
     int j = i;
@@ -476,7 +474,8 @@ struct scanner {
         // A host loop's index is a constant of the unrolled code.
         const bool lk = lc || host_index(fi, lb, i), rk = rc || host_index(fi, rb, re);
         if (lk && rk) continue;
-        if (s == "*" && (lk || rk)) continue;
+        // A product by a constant taken to 64 bits is a multiply-high.
+        if (s == "*" && (lk || rk) && !wide(fi, lb, re)) continue;
         if (s != "*" && power_of_two(rc)) continue;
         const function_name name = name_of(fn);
         forms[fn].push_back({p.files[fi].path, name.text, t[i].line, s});
@@ -657,6 +656,9 @@ TEST(HostProducts, TheScanFlagsWhatNoRoutineDeclares) {
        "constexpr u32 kSize = 696;\n"
        "GUEST_ROUTINE(80001000, 80001010) { g::r(2, kSize * g::r(4) + 3 * g::r(5)); }",
        false},
+      {"a multiply-high by a constant",
+       "GUEST_ROUTINE(80001000, 80001010) { const s32 v = g::rds32(4); g::r(2, u32((s64(v) * 0x55555556LL) >> 32)); }",
+       true},
       {"a quotient by a constant", "GUEST_ROUTINE(80001000, 80001010) { g::r(2, g::r(4) / 10u); }", true},
       {"a remainder by a constant", "GUEST_ROUTINE(80001000, 80001010) { s32 v = g::rds32(4); v %= 60; g::r(2, v); }",
        true},
