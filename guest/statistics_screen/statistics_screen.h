@@ -102,7 +102,10 @@ using prog::kScrollClear;
 // places blank: the units first, then six places leftwards. `sites` are the
 // call sites of the units, the blank fill and the other digits.
 [[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3]) {
-  g::charge(8);
+  // Each division by 10 is a multiply by its reciprocal (one for a digit's
+  // quotient and remainder).
+  gx::host_multiplies(1);
+  g::charge(8 + 3);
   if (!block(kTileBlock, sites[0], u, row, first + per * u32(v % 10), 2, h)) return false;
   s32 q = v / 10;
   for (u32 k = 1; k <= 6; ++k) {
@@ -113,7 +116,8 @@ using prog::kScrollClear;
       if (!block(kFillEntry, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
     }
     q /= 10;
-    g::loop(4);
+    gx::host_multiplies(1);
+    g::loop(4 + 3);
   }
   return true;
 }
