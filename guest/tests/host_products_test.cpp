@@ -50,6 +50,10 @@ constexpr exempt kExempt[] = {
     {"memory_tests/checksums.cpp", "plain_passes", "the passes a slice holds"},
     {"k7b3_k2r8/raster_waits.cpp", "poll_blank", "the passes a slice holds"},
     {"startup/main_loop.cpp", "wait_for_vblank", "the passes a slice holds"},
+    // The rotation builders' products, told once for each builder by the
+    // store they share (14 each), not where each is formed.
+    {"matrices/matrices.h", "q", "declared by the builders' store"},
+    {"matrices/matrices.h", "qn", "declared by the builders' store"},
 };
 
 // Functions whose products and quotients are still to be read against
@@ -85,8 +89,6 @@ constexpr pending kPending[] = {
     {"hinged_paths/part_record.cpp", "frame_list"},
     {"hinged_paths/swing_limiter.cpp", "L_8006ED84_at"},
     {"link_messages/link_state.cpp", "L_800AAB70_at"},
-    {"matrices/matrices.h", "q"},
-    {"matrices/matrices.h", "qn"},
     {"mode_choice/closing.cpp", "L_8001F0B8_at"},
     {"mode_choice/seconds_digits.cpp", "L_8001EFA8_at"},
     {"model_tools/menu_value_lines.cpp", "step_half"},
