@@ -66,14 +66,12 @@ struct pending {
 };
 constexpr pending kPending[] = {
     {"aiming_parts/draw_and_spawn.cpp", "spawn_piece"},
-    {"bookkeeping/play_totals.cpp", "L_8001262C_at"},
     {"bookkeeping/value_printing.cpp", "div"},
     {"continue_flow/progress_gauge.cpp", "L_800162D0_at"},
     {"continue_flow/progress_gauge.cpp", "segment_entry"},
     {"controls/clock_screen.cpp", "edit_field"},
     {"device_test_screens/link_test_screen.cpp", "L_8008DCB0_at"},
     {"game_states/timed_plays.cpp", "L_8001E66C_at"},
-    {"gun_aim/adjust_screen.cpp", "quotient"},
     {"gx.h", "mad_lo"},
     {"hinged_parts/hinge_swings.cpp", "swing_step"},
     {"hinged_paths/part_record.cpp", "frame_list"},
@@ -108,7 +106,6 @@ constexpr pending kPending[] = {
     {"rankings/ranking_glyphs.cpp", "L_80021724_at"},
     {"rankings/ranking_glyphs.cpp", "L_800217F4_at"},
     {"record_setters/tumbling_copies.cpp", "L_8008B8A4_at"},
-    {"root_posed_parts/six_step_parts.cpp", "step_angle"},
     {"screen_fades/fades.cpp", "L_800914D0_at"},
     {"sound_start/sound_start.cpp", "L_80116F60_at"},
     {"spawning_steps/part_group_step.cpp", "fix_up"},
@@ -128,7 +125,6 @@ constexpr pending kPending[] = {
     {"stretched_draws/limit_squash_draw.cpp", "hold"},
     {"swings_and_aims/swing_steps.cpp", "L_8010837C_at"},
     {"system_objects/time_digits.cpp", "work_out"},
-    {"test_pages/sound_edit_pages.cpp", "L_8000E888_at"},
     {"test_pages/switch_test_page.cpp", "L_8000DD1C_at"},
     {"track_followers/player_track_follower.cpp", "side"},
 };
