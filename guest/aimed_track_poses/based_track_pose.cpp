@@ -44,7 +44,8 @@ void compose(u32 r, u32 m) {
       row[j] = s16(s32(s) >> 14);
     }
     for (u32 j = 0; j < 3; ++j) g::wr16(r + 2 * (3 * i + j), u16(row[j]));
-    g::charge(40);
+    gx::host_multiplies(9);  // three products in each element of the row
+    g::charge(40 + 3 * 9);
   }
 }
 

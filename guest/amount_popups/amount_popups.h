@@ -64,10 +64,14 @@ constexpr u32 kMatrixSlot = 32;  // nine s16
 // Signed division by 1000 and by 773 as the program does them: the high word
 // of the product with the magic number, shifted, the sign word subtracted.
 inline s32 div1000(s32 m) {
+  gx::host_multiplies(1);  // the multiply-high: its 3 cycles beyond the instruction charged here
+  g::charge(3);
   const s32 hi = s32((s64(m) * 0x10624DD3) >> 32);
   return (hi >> 6) - (m >> 31);
 }
 inline s32 div773(s32 w) {
+  gx::host_multiplies(1);  // the multiply-high: its 3 cycles beyond the instruction charged here
+  g::charge(3);
   const s32 hi = s32((s64(w) * 0x54C807F3) >> 32);
   return (hi >> 8) - (w >> 31);
 }

@@ -33,6 +33,7 @@ GUEST_ROUTINE(8001262C, 80012804) {
   u32 ratio = 0;
   g::charge(6);
   if (b != 0 && c != 0) {
+    gx::host_divides(1);
     g::charge(4 + 36);
     ratio = capped((10u * c - 1u) / b);
   }
@@ -41,7 +42,8 @@ GUEST_ROUTINE(8001262C, 80012804) {
   const u32 group = capped(g::rd32(kContinuations));
   const u32 element = g::rd32(kEndPosition);
   const u32 kind = g::rd32(kPreviousKind);
-  g::charge(16);
+  gx::host_divides(1);  // the frames by 7200
+  g::charge(16 + 35);
   u32 ratios = 0, times = 0, table = 0;
   if (kind == 1) ratios = 0x50, times = 0xA0, table = 0xF4;
   if (kind == 2) ratios = 0x78, times = 0xC8, table = 0x1BC;

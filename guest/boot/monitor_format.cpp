@@ -114,6 +114,7 @@ GUEST_ROUTINE(BFC051D0, BFC05708) {
       do {
         digits[n++] = g::rd8(DIGITS + v % base);
         v /= base;
+        gx::host_divides(2);
         g::loop(80);  // a division and a remainder
       } while (v != 0);
       width = s32(u32(width) - u32(n) - (sign ? 1u : 0u));

@@ -116,6 +116,8 @@ GUEST_ROUTINE(BFC03E84, BFC03F64) {
   if (!g::call(MEM_COPY, 0xBFC03EC4u)) return;
   g::pc(0xBFC03ECCu);
   const s32 q = code / 100;
+  gx::host_divides(1);  // by 100
+  g::charge(35 * 1);
   g::wr8(frame + 8, u8(q));
   g::wr8(frame + 9, u8(code - 100 * q));
   g::r(g::A0, (m + 2) & 0xFFFFu);

@@ -5,6 +5,7 @@
 // 0x0004, posts the event whose handler starts it. A stopped program comes
 // back to the loop's first instruction by the monitor's jump buffer.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -213,6 +214,6 @@ GUEST_ROUTINE(BFC01F3C, BFC01F6C) {
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) & 0xFFFFFFFEu);
   g::r(g::V0, 0);
-  g::charge(8);
+  gx::exit_stretch(0xBFC01F3Cu, 0xBFC01F6Cu);  // straight through to the next routine
   g::ret();
 }

@@ -4,6 +4,7 @@
 // three of them answer before they act, so the debugger has its reply even
 // when the routine does not come back.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -46,6 +47,7 @@ GUEST_ROUTINE(BFC04390, BFC044F8) {
   };
   if (!frame_length(q.frame, 0xBFC043B8u, q.length)) return;
   const u32 n = q.length / 12;
+  gx::host_divides(1);
   g::charge(38);  // the division
   if (12 * n != q.length) {
     if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC043E8u)) return;

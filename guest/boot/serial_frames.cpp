@@ -5,6 +5,7 @@
 // encodes a frame and sends it byte by byte.
 #include "core/log.h"
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -40,6 +41,8 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   const u32 poll = g::rd32(port_rec + PR_POLL);
   const u32 most = (8 * receive_limit(port_rec) + 6) / 7;  // line bytes kept of one frame
   g::charge(16);
+  gx::host_divides(1);  // by 7
+  g::charge(35 * 1);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();

@@ -186,6 +186,7 @@ GUEST_ROUTINE(80043248, 80043A60) {
   g::wr16(wm, cross(r1[1], r2[2], r1[2], r2[1]));
   g::wr16(wm + 2, cross(r1[2], r2[0], r1[0], r2[2]));
   g::wr16(wm + 4, cross(r1[0], r2[1], r1[1], r2[0]));
-  g::charge(40);
+  gx::host_multiplies(6);  // two products in each element of the cross
+  g::charge(40 + 3 * 6);
   leave();
 }

@@ -47,6 +47,8 @@ GUEST_ROUTINE(800165B8, 80016694) {
   // the skip is enabled and one to eighteen whole seconds are left.
   if ((g::rd16(kSwitchNew) & kSkipInput) != 0 && u32(left) - 60u < 1020u && g::rds32(kSkipEnable) == 1) {
     left = 60 * (left / 60 - 1) + 59;
+    gx::host_divides(1);  // by 60
+    g::charge(35 * 1);
     g::wr32(kCountdown, u32(left));
     g::charge(12);
   }
@@ -82,12 +84,16 @@ GUEST_ROUTINE(80016448, 800165B4) {
   const s32 tens = f / 600;
   const s32 seconds = f / 60;
   const s32 units = seconds - 10 * tens;
+  gx::host_divides(2);  // by 600 and by 60
+  g::charge(35 * 2);
   g::charge(16);
   if (!block(0x800164DCu, 15, 9, kCountdownFrame, 10, 10)) return;
   if (!block(0x80016504u, 17, 12, kDigits + 12u * u32(tens), 3, 4)) return;
   if (!block(0x8001652Cu, 20, 12, kDigits + 12u * u32(units), 3, 4)) return;
   g::pc(0x80016534u);
   const s32 turn = 11 - (f - 60 * seconds) / 5;
+  gx::host_divides(1);  // by 5
+  g::charge(35 * 1);
   g::charge(10);
   if (!gx::call_args(kPaletteRotate, 0x80016590u, 3, kRingFirst, kRingLast, u32(turn))) return;
   g::pc(0x800165A4u);

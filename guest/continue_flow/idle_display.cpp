@@ -21,6 +21,8 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   g::pc(0x80015D60u);
   const s32 counter = g::rds32(kFlowFrames);
   const s32 k = (counter / 16) % 3;
+  gx::host_divides(1);  // the remainder by 3
+  g::charge(35 * 1);
   const bool blink_on = (counter & 0x18) != 0;
   g::charge(14);
   if (!colour(0x80015D98u, kYesColour, yes ? highlight_yes(k) : highlight_yes(0))) return;
@@ -71,6 +73,8 @@ GUEST_ROUTINE(80015D24, 80015F84) {
     const g::fs t = g::f(0);
     const s32 n = g::fs::trunc(g::rdf(kDepthC3) / t);
     const s32 z = -(s32(u32(n) << 17) / 773);
+    gx::host_divides(1);  // by 773
+    g::charge(35 * 1);
     g::charge(16);
     const u32 sp = g::r(g::SP);
     g::wr32(sp + 16, 0);

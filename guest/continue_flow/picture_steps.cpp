@@ -59,6 +59,8 @@ GUEST_ROUTINE(80015F88, 80016080) {
   gx::frame fr(32, 24);
   g::pc(0x80015F90u);
   const s32 k = g::rds32(kFlowFrames) % 3;
+  gx::host_divides(1);  // the remainder by 3
+  g::charge(35 * 1);
   g::charge(8);
   if (!colour(0x80015FB8u, kYesColour, highlight_yes(k))) return;
   if (!colour(0x80015FC8u, kNoColour, 0)) return;
@@ -88,6 +90,8 @@ GUEST_ROUTINE(80016084, 8001617C) {
   if (!colour(0x80016098u, kYesColour, 0)) return;
   g::pc(0x800160A0u);
   const s32 k = g::rds32(kFlowFrames) % 3;
+  gx::host_divides(1);  // the remainder by 3
+  g::charge(35 * 1);
   g::charge(8);
   if (!colour(0x800160C4u, kNoColour, highlight_no(k))) return;
   g::pc(0x800160CCu);
@@ -118,6 +122,8 @@ void chosen_picture(u32 base, s32 col, u32 entry, bool yes) {
   if (!block(base + 0x44u, col, kPictureRow, entry, kPictureW, kPictureH)) return;
   g::pc(base + 0x4Cu);
   const s32 k = g::rds32(kFlowFrames) % 3;
+  gx::host_divides(1);  // the remainder by 3
+  g::charge(35 * 1);
   g::charge(8);
   if (yes) {
     if (!colour(base + 0x74u, kYesColour, highlight_yes(k))) return;

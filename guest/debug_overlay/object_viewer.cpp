@@ -61,6 +61,8 @@ u32 scaled(s32 v, u32 scale) { return (g::fs::cvt(v) / g::rdf(scale)).bits; }
 // Q14 product truncated toward zero.
 s32 q14(s32 sine, s32 s) {
   s32 p = s32(u32(sine) * u32(s));
+  gx::host_multiplies(1);
+  g::charge(3);
   if (p < 0) p += 0x3FFF;
   return p >> 14;
 }

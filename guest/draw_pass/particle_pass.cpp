@@ -22,7 +22,8 @@ void space(u32 e, s32 step, s32& x, s32& z, s32& h) {
   x = s32(u32(x) - u32(div_q14(div_q14(step * sine_table::sine(u32(h))) * scale)));
   z = s32(u32(z) - u32(div_q14(div_q14(step * sine_table::cosine(u32(h))) * scale)));
   h += g::rds16(e + kTurn);
-  g::charge(30);
+  gx::host_multiplies(2);  // the two products by the scale
+  g::charge(30 + 3 * 2);
 }
 
 }  // namespace

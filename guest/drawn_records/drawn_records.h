@@ -215,8 +215,12 @@ inline s32 div_with_checks(s32 n, s32 d, u32 div_at) {
   }
   return s32(q);
 }
-// The three-operand multiply: the low 32 bits of the signed product.
-inline s32 mul32(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+// The three-operand multiply: the low 32 bits of the signed product; a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
+inline s32 mul32(s32 a, s32 b) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return s32(u32(a) * u32(b));
+}
 
 // ---- the viewer-facing draw matrix -------------------------------------------------------------
 // Program-data singles of one facing-matrix builder and where it keeps its

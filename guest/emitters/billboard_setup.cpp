@@ -26,7 +26,8 @@ void billboard_setup() {
   const s32 amp = s32(P(8));
   g::wr32(s + EMITTED_SWAY, u32(mul(amp, cosine(u32(view))) >> 14));
   g::wr32(s + EMITTED_SWAY + 4, u32(mul(amp, 0 - sine(u32(view))) >> 14));
-  g::charge(56);
+  gx::host_multiplies(2);  // the amplitude by the cosine and the sine
+  g::charge(56 + 3 * 2);
   const s32 k = s32(P(9));
   if (valid_kind(k)) {
     g::wr32(s + SEQ_TABLE, g::rd32(kind_entry(k)));

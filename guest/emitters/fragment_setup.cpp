@@ -27,7 +27,9 @@ void heading(u32 s, u32 r1, s32& hx, s32& hz) {
   const s32 p3 = P(s, 3), p5 = P(s, 5);
   hx = s32(u32(mul(p3, c)) + u32(mul(p5, sn))) >> 14;
   hz = s32(u32(mul(p5, c)) - u32(mul(p3, sn))) >> 14;
-  g::charge(60);
+  gx::host_multiplies(5);  // the range by the byte, the speeds by the cosine and sine
+  gx::host_divides(1);     // by 255
+  g::charge(60 + 3 * 5 + 35);
 }
 
 }  // namespace
@@ -98,6 +100,7 @@ void fragment_setup(bool oriented) {
   if (valid_kind(trail)) g::wr32(s + EMITTED_TRAIL, u32(trail));
   const s32 gravity = P(s, 13);
   g::wr32(s + EMITTED_GRAVITY, gravity < 0 ? 46u : u32(gravity / 3600));
+  if (gravity >= 0) gx::host_divides(1);  // by 3600: its 35 cycles beyond the instruction are in the 52
   g::charge(gravity < 0 ? 16 : 52);
   emitter_exit();
 }

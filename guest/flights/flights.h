@@ -5,6 +5,7 @@
 // flight record, the parent frames, the caller and linked records and the
 // kind-5 record beside each flight, and the steps several routines share.
 #pragma once
+#include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -79,7 +80,12 @@ inline fr sqrt0(fs v) { return fr(g::lt(v, zero()) ? zero() : fs::sqrt(v)); }
 inline s32 sine(u32 a) { return g::rds16(kSineTable + 2 * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
 // 32-bit product and the arithmetic shift by 14 of a 32-bit sum.
-inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+// Each is a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
+inline u32 mul(s32 a, s32 b) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return u32(a) * u32(b);
+}
 inline s32 q14(u32 v) { return s32(v) >> 14; }
 // The low 24 bits of a word, sign-extended.
 inline s32 low24(u32 v) { return s32(v << 8) >> 8; }

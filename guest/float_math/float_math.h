@@ -110,7 +110,7 @@ inline atan_fraction_out atan_fraction(fs u, u32 head) {
   s32 v1 = 24, a0 = 49;
   for (;;) {
     const s32 v0 = s32(u32(v1) * u32(v1));  // mul: HI and LO untouched
-    gx::host_multiplies(1);
+    gx::host_multiplies(1);                 // its 3 cycles beyond the instruction are in the pass's 17
     g::r(g::V0, u32(v0));
     g::pc(head + 12);
     f2 = fs::cvt(v0);

@@ -54,6 +54,8 @@ GUEST_ROUTINE(800E320C, 800E33CC) {
   const fs cx = fs::cvt(s32(u32(uy) * u32(rz) - u32(ry) * u32(uz)) >> 14);
   const fs cy = fs::cvt(s32(u32(uz) * u32(rx) - u32(ux) * u32(rz)) >> 14);
   const fs cz = fs::cvt(s32(u32(ux) * u32(ry) - u32(uy) * u32(rx)) >> 14);
+  gx::host_multiplies(6);
+  g::charge(3 * 6);
   g::wrf(sp, cx);
   g::wrf(sp + 4, cy);
   g::wrf(sp + 8, cz);
@@ -77,6 +79,8 @@ GUEST_ROUTINE(800E320C, 800E33CC) {
     g::wr16(m + 12, u16(u32(s32(u32(m01) * u32(m12) - u32(m02) * u32(m11)) >> 14)));
     g::wr16(m + 14, u16(u32(s32(u32(m02) * u32(m10) - u32(m00) * u32(m12)) >> 14)));
     g::wr16(m + 16, u16(u32(s32(u32(m00) * u32(m11) - u32(m01) * u32(m10)) >> 14)));
+    gx::host_multiplies(6);
+    g::charge(3 * 6);
     g::charge(50);
   }
   g::r(g::SP, sp + 16);

@@ -125,6 +125,8 @@ GUEST_ROUTINE(800E33D0, 800E3AA4) {
         const s32 a = g::rds16(row), b = g::rds16(row + 2);
         g::wr16(row, u16(u32(s32(u32(a) * u32(c) - u32(b) * u32(s)) >> 14)));
         g::wr16(row + 2, u16(u32(s32(u32(a) * u32(s) + u32(b) * u32(c)) >> 14)));
+        gx::host_multiplies(4);
+        g::charge(3 * 4);
         g::charge(16);
       }
       y = height2(x, kRange1Height);

@@ -38,6 +38,7 @@ bool paused() {
 
 // Quotient of a division by a constant, truncated toward zero.
 s32 quotient(s32 n, s32 d, int charge) {
+  gx::host_divides(1);  // its 35 cycles beyond the instruction are in each caller's 36
   g::charge(charge);
   return n / d;
 }

@@ -42,7 +42,12 @@ using prog::kDipSwitches;  // u16 DIP switch word
 
 inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 inline s32 cosine(u32 a) { return sine(a + 0x4000u); }
-inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+// A 32-bit product, wrapping: a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
+inline s32 mul(s32 a, s32 b) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return s32(u32(a) * u32(b));
+}
 inline bool valid_kind(s32 k) { return u32(k) - 1u < 461u; }
 
 // ---- shared steps ----------------------------------------------------------------------------------

@@ -117,7 +117,7 @@ placement attached_transform(u32 rec, bool part) {
                                                            .upright_second = 0,
                                                            .upright = 5,
                                                            .x_args = 16 - 2,
-                                                           .z_vectors = 40 + 4 * 3,
+                                                           .z_vectors = 40,
                                                            .z_second = 16,
                                                            .z_args = 6 - 2,
                                                            .z_tail = 0,

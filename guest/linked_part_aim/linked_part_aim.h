@@ -4,6 +4,7 @@
 // another object. Record fields by role, the literals, the routines called,
 // and the steps that several handlers share.
 #pragma once
+#include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
@@ -64,8 +65,12 @@ using prog::kBlendedPart;
 // ---- small helpers ------------------------------------------------------------------------------------------
 inline u32 rec(s32 index) { return object_pool::record(index); }
 inline fs fzero() { return fs::of_bits(0); }
-// 32-bit wrapping integer arithmetic of the guest.
-inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+// 32-bit wrapping integer arithmetic of the guest; a product is a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
+inline s32 mul(s32 a, s32 b) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return s32(u32(a) * u32(b));
+}
 inline s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
 inline s32 sub(s32 a, s32 b) { return s32(u32(a) - u32(b)); }
 using sine_table::sine;

@@ -21,7 +21,8 @@ void set_vertex(u32 buf, u32 k, u32 point) {
 // True when a.x * b.y - a.y * b.x is negative (32-bit products and difference).
 bool clockwise(u32 a, u32 b) {
   const u32 c = g::rd32(a) * g::rd32(b + 4) - g::rd32(a + 4) * g::rd32(b);
-  g::charge(14);
+  gx::host_multiplies(2);
+  g::charge(14 + 3 * 2);
   return s32(c) < 0;
 }
 

@@ -179,6 +179,8 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     for (u32 c = 0; c < 3; ++c) {
       const u32 sum = u32(b0) * u32(q14(l, 0, c)) + u32(b1) * u32(q14(l, 1, c)) + u32(b2) * u32(q14(l, 2, c));
       g::wr16(row + 2u * c, u16(s32(sum) >> 14));
+      gx::host_multiplies(3);  // three products in the element
+      g::charge(3 * 3);
       g::loop(18);
     }
   }

@@ -69,6 +69,8 @@ bool draw_placed(u32 site, u32 rec, u32 model, u32 param) {
   const u32 z = g::rd32(rec + PART_OFFSET + 8);
   const s32 x = -(s32(g::rd32(rec + PART_OFFSET) * z) / 773);
   const s32 y = -(s32(g::rd32(rec + PART_OFFSET + 4) * z) / 773);
+  gx::host_multiplies(4);  // the two products and the two divisions by 773 in the multiply-high form
+  g::charge(3 * 4);
   g::charge(20);
   return draw_model(site, model, u32(x), u32(y), z, u32(s32(g::rds16(rec + PART_ANGLES))),
                     u32(s32(g::rds16(rec + PART_ANGLES + 2))), u32(s32(g::rds16(rec + PART_ANGLES + 4))), param);

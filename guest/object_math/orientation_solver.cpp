@@ -91,6 +91,8 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
   const g::fs w0 = g::fs::cvt(s32(a * e));
   const g::fs w1 = g::fs::cvt(s32((0u - e) * b));
   const g::fs w2 = g::fs::cvt(s32(b * b + a * a));
+  gx::host_multiplies(4);
+  g::charge(3 * 4);
   g::fs sv = w0 * fl(p, 0, 0);
   sv = sv + w1 * fl(p, 0, 1);
   sv = sv + w2 * fl(p, 0, 2);
@@ -166,6 +168,8 @@ GUEST_ROUTINE(80033878, 80034138) {
         for (u32 k = 0; k < 3; ++k)
           sum += u32(s32(g::rds16(sp + F_R + 2 * (3 * r + k)))) * u32(s32(g::rds16(sp + F_OT + 2 * (3 * k + c))));
         g::wr16(sp + F_P + 2 * (3 * r + c), u16(u32(s32(sum) >> 14)));
+        gx::host_multiplies(3);  // the element's three products
+        g::charge(3 * 3);
         g::loop(22);
       }
     if (!matrix_angles(sp + F_P, kSolver, ang_out, ang_out + 2, ang_out + 4)) return;

@@ -96,6 +96,8 @@ bool detach(u32 part, u32 root) {
       const u32 p1 = (0u - u32(w00)) * u32(w02);
       const u32 p2 = u32(w02) * (0u - u32(w01));
       const u32 p3 = u32(w01) * u32(w01) + u32(w00) * u32(w00);
+      gx::host_multiplies(4);
+      g::charge(3 * 4);
       const fs ea = fs::cvt(s32(0u - u32(w01))), eb = fs::cvt(w00);
       const fs pa = fs::cvt(s32(p1)), pb = fs::cvt(s32(p2)), pc = fs::cvt(s32(p3));
       const fs m0 = fs::cvt(w10), m1 = fs::cvt(w11), m2 = fs::cvt(w12);

@@ -80,7 +80,8 @@ void q14_times_in_place(u32 t, u32 m) {
     g::wr16(row + 4, u16(r[2]));
     g::wr16(row + 0, u16(r[0]));
     g::wr16(row + 2, u16(r[1]));
-    g::charge(40);
+    gx::host_multiplies(9);  // three products in each element of the row
+    g::charge(40 + 3 * 9);
   }
 }
 

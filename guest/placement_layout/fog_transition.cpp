@@ -46,6 +46,8 @@ GUEST_ROUTINE(8009842C, 80098588, 0x80098588u) {
     const u32 ck = g::rd16(c + 2u * u32(k));
     const u32 ck1 = g::rd16(c + 2u * u32(k) + 2u);
     s32 t = s32(u32(s32(ck1) - s32(ck)) * u32(f));
+    gx::host_multiplies(1);
+    g::charge(3 * 1);
     if (t < 0) t += 255;
     t >>= 8;
     g::wr16(kFogTargetTable + 2u * u32(i), u16(ck + u32(t)));

@@ -89,6 +89,8 @@ bool row_one_angles(const row_one_step& s) {
   const fs w0 = fs::cvt(s32(u32(e[5]) * u32(e[3])));
   const fs w1 = fs::cvt(s32(u32(e[4]) * (0u - u32(e[5]))));
   const fs w2 = fs::cvt(s32(u32(e[3]) * u32(e[3]) + u32(e[4]) * u32(e[4])));
+  gx::host_multiplies(4);
+  g::charge(3 * 4);
   const fs r0 = fs::cvt(e[0]), r1 = fs::cvt(e[1]), r2 = fs::cvt(e[2]);
   const fs du0 = u0 * r0;
   const fs du1 = u1 * r1;

@@ -1,6 +1,7 @@
 // The world angles turned back out of a Q14 rotation: the one copy of the
 // steps that the routines of attached, carried and hanging objects share,
 // with each routine's matrix, literal triples, call sites and charges.
+#include "guest/gx.h"
 #include "guest/pose_maths/pose_maths.h"
 
 namespace pose_maths {
@@ -83,6 +84,8 @@ bool world_angles(const world_angle_step& s) {
   const fs wx = fs::cvt(s32((0u - w6) * w7));
   const fs wy = fs::cvt(s32(w6 * w6 + w8 * w8));
   const fs wz = fs::cvt(s32((0u - w8) * w7));
+  gx::host_multiplies(4);
+  g::charge(3 * 4);
   const fs r0 = fm(0), r1 = fm(1), r2 = fm(2);
   const bool zero_term = s.order != PROJECT_WITHOUT_ZERO_TERM;
   fs du = ux * r0;

@@ -16,6 +16,8 @@ s32 abs32(s32 v) { return v < 0 ? -v : v; }
 s32 cross_q14(u32 a, u32 b, u32 i) {
   const u32 j = (i + 1) % 3, k = (i + 2) % 3;
   const u32 v = u32(el(a, j)) * u32(el(b, k)) - u32(el(a, k)) * u32(el(b, j));
+  gx::host_multiplies(2);
+  g::charge(3 * 2);
   return s32(v) >> 14;
 }
 
@@ -49,6 +51,8 @@ bool upright_draw(u32 rec, s32 height, u32 sp) {
     const fs wx = fs::cvt(s32(u32(y1) * u32(m8) - u32(y2) * u32(m7)));
     const fs wy = fs::cvt(s32(u32(y2) * u32(m6) - u32(y0) * u32(m8)));
     const fs wz = fs::cvt(s32(u32(y0) * u32(m7) - u32(y1) * u32(m6)));
+    gx::host_multiplies(6);
+    g::charge(3 * 6);
     fs s = wx * wx;
     s = s + wy * wy;
     s = s + wz * wz;

@@ -66,12 +66,15 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
   s32 r = 0;
   if (!random_centred(0x800A792Cu, &r)) return;
   g::wr32(targets, u32(div100(s32(a * u32(r * 32)))));
+  gx::host_multiplies(1);  // the product by the amplitude: its 3 cycles are in the 16 below
   g::charge(16);
   if (!random_centred(0x800A795Cu, &r)) return;
   g::wr32(targets + 4, u32(div100(s32(a * u32(r * 16)))));
+  gx::host_multiplies(1);  // the product by the amplitude: its 3 cycles are in the 16 below
   g::charge(16);
   if (!random_centred(0x800A7988u, &r)) return;
   g::wr32(targets + 8, u32(div100(s32(a * u32(r * 8)))));
+  gx::host_multiplies(1);  // the product by the amplitude: its 3 cycles are in the 16 below
   g::charge(16);
   g::pc(0x800A799Cu);
   spring_step(rec, targets);

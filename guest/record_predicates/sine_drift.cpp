@@ -96,6 +96,8 @@ GUEST_ROUTINE(800CAE80, 800CAF98) {
   const s32 q = gx::div_checked((n - k + 1) << 15, n, 0x800CAF18u, 40);
   const s32 c = sine(u32(q) + 0x4000);
   g::wr16(o + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + u32(s32(d * u32(0x4000 - c)) >> 15)));
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   const s16 left = s16(u16(g::rd16(o + in_block(TIMED_LEFT)) - 1));
   g::wr16(o + in_block(TIMED_LEFT), u16(left));
   g::charge(20);

@@ -57,6 +57,8 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
       for (u32 k = 0; k < 3; ++k) s += u32(row[k]) * u32(s32(g::rds16(sp + kTurn + 6 * k + 2 * j)));
       g::wr16(sp + kScaled + 6 * i + 2 * j, u16(u32(s32(s) >> 14)));
     }
+    gx::host_multiplies(9);  // three products in each element of the row
+    g::charge(3 * 9);
     g::loop(40);
   }
 

@@ -77,6 +77,8 @@ void setup(const form& v) {
     const s32 b0 = s32(u32(r10) * u32(r12));
     const s32 b1 = s32((0u - u32(r12)) * u32(r11));
     const s32 b2 = s32(u32(r11) * u32(r11) + u32(r10) * u32(r10));
+    gx::host_multiplies(4);
+    g::charge(3 * 4);
     const fs a0 = fs::cvt(r11), a1 = fs::cvt(s32(0u - u32(r10))), a2 = fs::of_bits(0);
     const fs fb0 = fs::cvt(b0), fb1 = fs::cvt(b1), fb2 = fs::cvt(b2);
     const fs m00 = fs::cvt(el(rec, 0, 0)), m01 = fs::cvt(el(rec, 0, 1)), m02 = fs::cvt(el(rec, 0, 2));

@@ -114,6 +114,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
     } else {
       const s32 q = gx::div_checked(u32(d), g::rd32(e + BT_STEP), 0x80104650u, 36, 0x80104674u);
       g::wr32(kBonus, q * g::rd32(e + BT_AMOUNT) + g::rd32(e + BT_BASE));
+      gx::host_multiplies(1);
+      g::charge(3 * 1);
       g::charge(12);
     }
     g::pc(0x801046A8u);

@@ -46,7 +46,9 @@ s32 lean_tilt(u32 root) {
   g::charge(6);
   if (v >= 911) return 512;
   if (v < -910) return 1024;
-  g::charge(10);  // the division by 1820 is a multiplication by its reciprocal
+  // The division by 1820: the description names no multiply-high form, so a divide.
+  gx::host_divides(1);
+  g::charge(10 + 35);
   return 768 + (0 - v * 512) / 1820;
 }
 
@@ -165,7 +167,8 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       g::charge(3);
       if (p.frame < 6) {
         a = ((p.frame + 1) << 14) / 6;
-        g::charge(8);
+        gx::host_divides(1);  // by 6: the description names no multiply-high form
+        g::charge(8 + 35);
       } else {
         a = gx::div_checked(u32(p.frame - 6) << 14, u32(p.length - 6), 0x8010DCA0u, 38, 0x8010DCBCu) + 0x4000;
         g::charge(3);
@@ -187,6 +190,8 @@ GUEST_ROUTINE(8010D9E0, 8010E080) {
       g::wr32(part + PART_OFFSET + 4, u32(fs::trunc(y)));
       const fs k5 = g::rdf(kThrustZ);
       const fs z = fs::cvt((m8 * s) >> 14) + k5;
+      gx::host_multiplies(3);
+      g::charge(3 * 3);
       g::wr32(part + PART_OFFSET + 8, u32(fs::trunc(z)));
       g::charge(36);
     } else {

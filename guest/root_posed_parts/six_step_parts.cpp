@@ -20,6 +20,7 @@ s32 step_angle(const stepper& s, u32 part, u32 root) {
   g::charge(4);
   if (mode != 1) {
     const s32 c = g::rds16(part + STEP_COUNT);
+    gx::host_divides(1);
     g::charge(44);  // the remainder by 6: a divide
     return kSixth * (c % 6);
   }
@@ -46,6 +47,7 @@ s32 step_angle(const stepper& s, u32 part, u32 root) {
   const s32 eased = s.dir > 0 ? product >> 15 : (0 - product) >> 15;
   const s32 c = g::rds16(part + STEP_COUNT);
   const s32 k = (s.dir > 0 ? c - 1 : c + 1) % 6;
+  gx::host_divides(1);  // the remainder by 6: its 35 cycles are in the 60, as on the other path
   g::charge(60);
   return kSixth * k + eased;
 }

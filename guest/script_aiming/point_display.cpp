@@ -53,7 +53,8 @@ GUEST_ROUTINE(800BDFB0, 800BE154) {
       g::wr16(sp + 32, g::rd16(b + in_block(REC_ID)));
       g::wr8(sp + 34, u8(part));
       g::wr8(sp + 35, u8(q));
-      g::charge(14);
+      gx::host_multiplies(1);
+      g::charge(14 + 3);
       if (!gx::call4(kLinkQueue, 0x800BE120u, kEncodePoints, sp + 32, 0, kAcked)) return;
     }
   }

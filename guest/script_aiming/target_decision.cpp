@@ -49,6 +49,8 @@ u32 slot_source(u32 b, bool slot_a) {
 // Files entry (n * r) >> 8 of the n entries at `list` for block `b`.
 bool pick_entry(u32 b, u32 list, u32 n, u32 r, u32 site) {
   const u32 k = (n * (r & 0xFFu)) >> 8;
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   const u32 e = list + 16u * k;
   g::charge(6);
   return gx::call4(kActionRequest, site, b, e, u32(s32(g::rds16(e + 14))), 0);

@@ -51,6 +51,8 @@ bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
   if (!g::call(prog::kRandomByte, site)) return false;  // random byte
   g::pc(site + 8);
   const u32 k = ((g::r(g::V0) & 0xFF) * n) >> 8;
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   const u32 e = g::rd32(cands + 4 * k);
   g::wr16(b + in_block(OBJ_SELECTED_ACTION), u16(e));
   g::charge(12);

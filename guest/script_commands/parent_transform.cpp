@@ -48,6 +48,8 @@ void product(u32 m, u32 s, u32 at) {
     g::wr16(m + 6 * r + 4, u16(v[2]));
     g::wr16(m + 6 * r, u16(v[0]));
     g::wr16(m + 6 * r + 2, u16(v[1]));
+    gx::host_multiplies(9);  // a multiply and two multiply-adds in each element of the row
+    g::charge(3 * 9);
     g::loop(40);
   }
 }
@@ -148,6 +150,8 @@ bool top(u32 sp, u32 n, u32 s) {
     const u32 p = u32(m12) * u32(m10);
     const u32 q = u32(-m12) * u32(m11);
     const u32 r = u32(m11) * u32(m11) + u32(m10) * u32(m10);
+    gx::host_multiplies(4);
+    g::charge(3 * 4);
     const g::fs zero = g::fs::of_bits(0);
     g::f(22, zero);
     const g::fs a = g::fs::cvt(m11), b = g::fs::cvt(-m10);

@@ -59,6 +59,8 @@ GUEST_ROUTINE(800CB85C, 800CB9AC) {
     const s32 p = gx::div_checked(u32(c) << 14, n - 1, 0x800CB8B0u, 38);
     const u32 k = u32(0x4000 - sine(u32(p)));
     g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), h + u32(s32((0u - h) * k) >> 14));
+    gx::host_multiplies(1);
+    g::charge(3 * 1);
     g::charge(16);
     done(0);
     return;
@@ -113,6 +115,8 @@ GUEST_ROUTINE(800CBB24, 800CBC0C) {
   const s32 p = gx::div_checked(k << 15, n, 0x800CBB84u, 40);
   const u32 f = u32(0x4000 - sine(u32(p) + 0x4000));
   g::wr16(rec + in_block(OBJ_LOCAL_ANGLE_Y), u16(start + u32(s32(d * f) >> 15)));
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   const s16 left = s16(u16(g::rd16(rec + in_block(OBJ_SCRIPT_WAIT)) - 1));
   g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(left));
   g::charge(20);

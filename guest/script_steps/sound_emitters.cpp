@@ -59,6 +59,8 @@ void line_projection(u32 sp, u32 k_at) {
   const u32 dz = u32(low24(g::rd32(sp + kE + 8))) - u32(pz);
   const s32 c = sine(a + 0x4000), s = sine(a);
   const u32 t = dx * u32(c) + dz * u32(s);
+  gx::host_multiplies(2);
+  g::charge(3 * 2);
   const fs k = g::rdf(k_at);
   const fs f = fs::cvt(s32(t)) * k;
   const fs fpx = fs::cvt(px);

@@ -33,7 +33,8 @@ void rolled_matrix(u32 m, u32 dest, u32 random_byte, bool side1) {
     g::wr16(dest + 6 + 2 * j, u16(sra14(v)));
   }
   for (u32 j = 0; j < 3; ++j) g::wr16(dest + 12 + 2 * j, u16(side1 ? -r2[j] : r2[j]));
-  g::charge(70);
+  gx::host_multiplies(12);  // two products in each entry of the first two rows
+  g::charge(70 + 3 * 12);
 }
 
 }  // namespace

@@ -64,7 +64,8 @@ void turned_matrix(u32 m, u32 dest, u32 random_byte) {
   for (u32 j = 0; j < 3; ++j) g::wr16(dest + 2 * j, u16(sra14(s32(u32(mul(c, r0[j])) + u32(mul(s, r2[j]))))));
   for (u32 j = 0; j < 3; ++j) g::wr16(dest + 6 + 2 * j, u16(sra14(s32(u32(mul(c, r2[j])) - u32(mul(s, r0[j]))))));
   for (u32 j = 0; j < 3; ++j) g::wr16(dest + 12 + 2 * j, u16(-r1[j]));
-  g::charge(80);
+  gx::host_multiplies(12);  // two products in each entry of the first two rows
+  g::charge(80 + 3 * 12);
 }
 
 bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {

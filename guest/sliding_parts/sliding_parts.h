@@ -52,6 +52,8 @@ using prog::kAttachedPartStep;
 // is the program's, with its checks, at `at`.
 inline s32 growth(s32 factor, s32 x, s32 d, u32 at) {
   const s32 q = gx::div_checked(u32(factor) * u32(x), u32(d), at, 40, at + 0x18);
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   g::charge(4);
   return ((u32(q) ^ u32(d)) & 0x8000u) ? -q : q;
 }

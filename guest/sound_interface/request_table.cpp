@@ -22,7 +22,8 @@ s32 distance(u32 e) {
     const s32 d = div_pow2(s32(g::rd32(e + RQ_X + 4 * k) - g::rd32(kCameraOrigin + 4 * k)), 8);
     sum = s32(u32(sum) + u32(d) * u32(d));
   }
-  g::charge(3 * 12);
+  gx::host_multiplies(3);  // the three squares
+  g::charge(3 * 12 + 3 * 3);
   return sum;
 }
 

@@ -55,7 +55,8 @@ GUEST_ROUTINE(8009E3E4, 8009E5BC) {
   const s32 xs = div_pow2(x, 12), ys = div_pow2(y, 12), zs = div_pow2(q, 9);
   const u32 s = u32(xs) * u32(xs) + u32(ys) * u32(ys) + u32(zs) * u32(zs);
   s32 m = div_pow2(s32(s), 6);
-  g::charge(30);
+  gx::host_multiplies(3);  // the three squares
+  g::charge(30 + 3 * 3);
   if (m >= 241) m = 240;
   g::pc(0x8009E594u);
   g::wr32(g::r(g::S1), u32(m));

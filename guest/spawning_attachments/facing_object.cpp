@@ -11,9 +11,15 @@ namespace {
 constexpr u32 kGrowth = 0x802C0A14u;  // float
 constexpr u32 kFrame = 80, kMatrixSlot = 16, kPosSlot = 40;
 
-s32 q14_floor(s32 a, s32 b) { return s32(u32(a) * u32(b)) >> 14; }
+s32 q14_floor(s32 a, s32 b) {
+  gx::host_multiplies(1);  // a MULT each: its 3 cycles beyond the instruction charged here
+  g::charge(3 * 1);
+  return s32(u32(a) * u32(b)) >> 14;
+}
 s32 q14_toward_zero(s32 a, s32 b) {
   s32 p = s32(u32(a) * u32(b));
+  gx::host_multiplies(1);  // a MULT each: its 3 cycles beyond the instruction charged here
+  g::charge(3 * 1);
   if (p < 0) p = s32(u32(p) + 0x3FFFu);
   return p >> 14;
 }

@@ -84,8 +84,12 @@ inline void place(u32 part, mount_frame m, u32 scale_addr) {
                             .counted_loop = false});
 }
 
-// A 32-bit wrapping product.
-inline s32 mul(s32 x, s32 y) { return s32(u32(x) * u32(y)); }
+// A 32-bit wrapping product: a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
+inline s32 mul(s32 x, s32 y) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return s32(u32(x) * u32(y));
+}
 
 // dest := the rotation of the angles a, b, c turned into N's orientation,
 // N read whole before the first store.

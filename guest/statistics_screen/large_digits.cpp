@@ -23,7 +23,10 @@ void number(u32 base, u32 digit0, u32 per_digit, u32 height) {
   s32 col = g::rs(g::A0) + 12;
   const u32 row = g::r(g::A1);
   s32 v = g::rs(g::A2);
-  g::charge(10);
+  // Each division by 10 a multiply by its reciprocal, as in the screen's other
+  // digit fields: one for the units, two for a place that is drawn.
+  gx::host_multiplies(1);
+  g::charge(10 + 3);
   s32 q = v / 10;
   if (!block(kTileBlock, base + 0x40u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
   v = q;
@@ -35,11 +38,14 @@ void number(u32 base, u32 digit0, u32 per_digit, u32 height) {
       if (!block(kFillEntry, base + 0x70u, u32(col), row, kBlankEntry, 2, height)) return;
     } else {
       q = v / 10;
+      gx::host_multiplies(1);
+      g::charge(3);
       if (!block(kTileBlock, base + 0x98u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
     }
     v = v / 10;
     col -= 2;
-    g::loop(6);
+    gx::host_multiplies(1);
+    g::loop(6 + 3);
   }
   g::pc(base + 0x100u);
   restore_all(fr);

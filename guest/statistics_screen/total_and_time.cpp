@@ -62,7 +62,10 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
     const s32 minutes = (t / 3600) % 100;
     const s32 seconds = (t / 60) % 60;
     const s32 hundredths = ((t % 60) * 100) / 60;
-    g::charge(50);
+    // Nine divisions, each a multiply by a reciprocal: by 3600, 100, 60 three
+    // times and 60 for the hundredths, and by 10 for each two-digit field.
+    gx::host_multiplies(9);
+    g::charge(50 + 3 * 9);
     auto digit = [&](u32 site, u32 col, s32 d) {
       return block(kTileBlock, site, col, row, kMediumDigit + 4u * u32(d), 2, 2);
     };
@@ -87,7 +90,8 @@ GUEST_ROUTINE(8009B640, 8009B9DC, 0x8009B9DCu) {
         if (!block(kTileBlock, 0x8009B96Cu, col, 20, u32(bonus % 10), 1, 1)) return;
         bonus /= 10;
         --col;
-        g::loop(8);
+        gx::host_multiplies(1);  // the division by 10, a multiply by its reciprocal
+        g::loop(8 + 3);
       } while (bonus != 0);
       if (!block(kTileBlock, 0x8009B994u, col, 20, 10, 1, 1)) return;
     }

@@ -56,6 +56,8 @@ bool transition_model(u32 site, s32 t) {
   u32 ay = 0x4000, word = 0x1D40;
   if (t < 30) {
     y = -4 * (30 - t) * (30 - t);
+    gx::host_multiplies(1);  // the square
+    g::charge(3 * 1);
     ay = u16(0x4000 + 3328 * (30 - t));
     word = u32(96 * t + 4608);
     g::charge(12);

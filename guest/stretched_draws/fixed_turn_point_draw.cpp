@@ -76,7 +76,8 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
     g::wr32(sp + kOffset + 4 * k, d);
     q += d * d;
   }
-  g::charge(70);
+  gx::host_multiplies(3);  // the three squares
+  g::charge(70 + 3 * 3);
   const u32 drawn = drawn_matrix(kStretchConsts, fs::cvt(s32(q)), sp + kOffset, sp + kBase, sp + kStretch, 8);
 
   g::pc(0x800F4BA0u);

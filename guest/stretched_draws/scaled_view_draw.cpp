@@ -12,7 +12,11 @@ constexpr u32 kMoved = 32;   // three words: the moved point
 constexpr u32 kScaled = 48;  // nine halfwords: the scaled copy of the matrix
 
 // (element, sign-extended) x factor, low 32 bits, >> 14, low 16 bits.
-u16 q14(s32 e, s32 f) { return u16(u32(s32(u32(e) * u32(f)) >> 14)); }
+u16 q14(s32 e, s32 f) {
+  gx::host_multiplies(1);  // a MULT each: its 3 cycles beyond the instruction charged here
+  g::charge(3 * 1);
+  return u16(u32(s32(u32(e) * u32(f)) >> 14));
+}
 
 }  // namespace
 

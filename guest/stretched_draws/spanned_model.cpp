@@ -25,7 +25,11 @@ constexpr point_slot kSlots[3] = {
 };
 constexpr s16 kRow1[3] = {0, 0x385A, 0x1E57};
 
-s32 q14_cross(s32 a, s32 b, s32 c, s32 d) { return s32(u32(a) * u32(b) - u32(c) * u32(d)) >> 14; }
+s32 q14_cross(s32 a, s32 b, s32 c, s32 d) {
+  gx::host_multiplies(2);  // a MULT each: its 3 cycles beyond the instruction charged here
+  g::charge(3 * 2);
+  return s32(u32(a) * u32(b) - u32(c) * u32(d)) >> 14;
+}
 
 // The matrix at `m`: row 1 fixed, row 2 the first row of the found
 // record's turn crossed with the axis, scaled to c; row 0 = row 1 x row 2.

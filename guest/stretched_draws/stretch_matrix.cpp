@@ -21,7 +21,8 @@ fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen) {
       g::wr32(slot + 4 * i, d);
       q += d * d;
     }
-    g::charge(24);
+    gx::host_multiplies(3);  // the three squares
+    g::charge(24 + 3 * 3);
     return fs(fs::cvt(s32(q)));
   };
   const fs q2 = offset(kPoint2, off2);
@@ -93,7 +94,8 @@ void stretch_matrix(const stretch_constants& c, fs len, u32 offset, u32 base, u3
       for (u32 n = 0; n < 3; ++n) acc += u32(s32(g::rds16(base + 6 * i + 2 * n))) * u32(col[n]);
       g::wr16(out + 6 * i + 2 * j, u16(u32(s32(acc) >> 14)));
     }
-    g::loop(40);
+    gx::host_multiplies(9);  // three products in each element of the column
+    g::loop(40 + 3 * 9);
   }
 }
 

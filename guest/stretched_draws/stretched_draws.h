@@ -86,7 +86,11 @@ fs centroid_and_farthest(u32 centroid, u32 off2, u32 off3, u32 chosen);
 
 // A signed division by 3 as the compiler emits it: the high word of the
 // product with 0x55555556 minus the sign.
-inline s32 div3(s32 sum) { return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31); }
+inline s32 div3(s32 sum) {
+  gx::host_multiplies(1);  // the multiply-high: its 3 cycles beyond the instruction charged here
+  g::charge(3);
+  return s32((s64(sum) * 0x55555556LL) >> 32) - (sum >> 31);
+}
 
 // The common y of the three point globals: the owner's alternative y while
 // its draw flags have DRAWF_ALT_HEIGHT, else the id block's y word when it is not 0,

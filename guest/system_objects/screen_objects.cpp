@@ -222,6 +222,8 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
     const s32 c = g::rds16(part + SYSTEM_COUNT);
     g::charge(6);
     x = end + u32(div_checked(s32(span * u32(c)), n, 0x8010F274u));
+    gx::host_multiplies(1);
+    g::charge(3 * 1);
   }
   g::pc(0x8010F2A0u);
   const s32 model = g::rds16(root + SLIDER_MODEL);

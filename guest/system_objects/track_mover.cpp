@@ -61,7 +61,11 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
       g::pc(0x8010E1A4u);
       const s32 t = g::rds16(counter_at);
       const u32 prod = g::rd32(speed_at) * u32(t);
+      gx::host_multiplies(1);
+      g::charge(3 * 1);
       const s32 step = s32(prod) / 120;
+      gx::host_divides(1);
+      g::charge(35 * 1);
       g::wr32(position_at, g::rd32(position_at) + u32(step));
       g::charge(16);
       const u16 next = u16(g::rd16(counter_at) + 1);
@@ -163,6 +167,8 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::pc(0x8010E3A0u);
     const u32 frames = g::r(g::V0);
     const u32 ahead = frames * g::rd32(rec + MOVER_SPEED);
+    gx::host_multiplies(1);
+    g::charge(3 * 1);
     g::wr32(kMoverPosition, (g::rd32(rec + MOVER_POSITION) & 0x00FFFFFFu) + ahead);
     g::charge(10);
   }

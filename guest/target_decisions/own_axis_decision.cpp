@@ -31,8 +31,12 @@ bool own_axis_aim(u32 obj, u32 frame_sp) {
   const u32 z = g::rd32(obj + in_block(OBJ_WORLD_POS) + 8);
   const u32 pt = frame_sp + FRAME_POINT;
   const s32 qx = gx::div_checked(u32(s32(g::rds16(m + 12))) * z, u32(d), 0x800C4950u, 6, 0x800C496Cu);
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   g::wr32(pt, g::rd32(obj + in_block(OBJ_WORLD_POS)) - u32(qx));
   const s32 qy = gx::div_checked(u32(s32(g::rds16(m + 14))) * z, u32(d), 0x800C4990u, 6, 0x800C49ACu);
+  gx::host_multiplies(1);
+  g::charge(3 * 1);
   g::wr32(pt + 4, g::rd32(obj + in_block(OBJ_WORLD_POS) + 4) - u32(qy));
   g::wr32(pt + 8, 0);
   g::charge(8);

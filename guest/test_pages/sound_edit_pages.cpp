@@ -92,6 +92,7 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   } else {
     col = 22, shown = code / 100, step = 100;
   }
+  if (digit != 0) gx::host_divides(1);
   g::charge(digit == 0 ? 6 : 4 + 36 + 3);
   if (!screens::call5(screens::kPrintDigits, 0x8000E970u, col, 12, u32(shown), 1, attr)) return;
   g::pc(0x8000E978u);

@@ -9,8 +9,8 @@
 // description names no decision) runs every instruction of it: one call
 // takes exactly cost(N, k) with its k calls. A routine with branches runs
 // each instruction at most once on a path without a loop, so its path takes
-// at most cost(N, k) for the k calls that path makes (none of the bounded
-// rows multiplies or divides on the path taken).
+// at most cost(N, k) for the k calls that path makes, with 3 more for each
+// multiply and 35 for each divide it runs.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -77,13 +77,16 @@ class PathCostsTest : public GuestRoutineTest {
       SetUp();
       const kq_routine* written = kq_routine_at(r.addr);
       ASSERT_TRUE(written && written->start == r.addr);
+      const u32 mults = kq_n_mults, divides = kq_n_divides;
       const s32 took = take(r);
       const s32 made = s32(calls().size());
+      // A multiply's and a divide's cycles beyond their one instruction.
+      const s32 extra = s32(3 * (kq_n_mults - mults) + 35 * (kq_n_divides - divides));
       if (r.k == exact) {
         EXPECT_EQ(made, r.calls);
-        EXPECT_EQ(took, cost(r.count, r.calls));
+        EXPECT_EQ(took, cost(r.count, r.calls) + extra);
       } else {
-        EXPECT_LE(took, cost(r.count, made));
+        EXPECT_LE(took, cost(r.count, made) + extra);
       }
       TearDown();
     }
@@ -138,6 +141,9 @@ const row kStraight[] = {
     {0x800C9D60u, 8, exact, 1, "passed on to the music stop"},
     {0x800C9D80u, 9, exact, 1, "coded message 114"},
     {0x800C9DA4u, 2, exact, 0, "returns at once"},
+    {0x800D2E44u, 22, exact, 2, "four hexadecimal digits of the halfword, then the H"},
+    {0x800D2E9Cu, 22, exact, 2, "two hexadecimal digits of the byte, then the H"},
+    {0xBFC01F3Cu, 13, exact, 0, "event 0 taken off both event words: the words up to the next routine"},
     {0x800C9DACu, 2, exact, 0, "answers 1"},
     {0x800C9DB4u, 4, exact, 0, "word +0x58 := word +0xB8"},
     {0x800C9DC4u, 8, exact, 1, "passed on to the band fill"},

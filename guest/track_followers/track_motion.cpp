@@ -72,6 +72,8 @@ bool track_step(u32 rec, s32 frame, fs k, bool mirror, const step_locals& l, con
     g::wr16(rec + OBJ_LOCAL_MATRIX + 12 + 2 * j, u16(e2));
     g::wr16(rec + OBJ_LOCAL_MATRIX + 2 * j, u16(e0));
     g::wr16(rec + OBJ_LOCAL_MATRIX + 6 + 2 * j, u16(e1));
+    gx::host_multiplies(9);  // three products in each element of the column
+    g::charge(3 * 9);
     g::charge(34);
   }
 

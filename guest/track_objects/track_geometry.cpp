@@ -73,6 +73,8 @@ bool angles_yxz(u32 m, u32 x, u32 y, u32 z, const conv_copy& c) {
   const s32 cc = s32(u32(e[5]) * u32(e[3]));
   const s32 d = s32(u32(e[4]) * u32(-e[5]));
   const s32 ee = s32(u32(e[3]) * u32(e[3]) + u32(e[4]) * u32(e[4]));
+  gx::host_multiplies(4);
+  g::charge(3 * 4);
   const fs fa = cvt(a), fb = cvt(b), fc = cvt(cc), fd = cvt(d), fe = cvt(ee);
   const fs g0 = cvt(e[0]), g1 = cvt(e[1]), g2 = cvt(e[2]);
   fs p = fa * g0;
@@ -138,6 +140,8 @@ bool link_step(u32 rec, u32 sp, s32 k, bool mirror, fs q, const s32 p[3], u32 m,
           s32(u32(f[3 * i]) * u32(mm[j]) + u32(f[3 * i + 1]) * u32(mm[3 + j]) + u32(f[3 * i + 2]) * u32(mm[6 + j])) >>
           14;
     for (u32 i = 0; i < 3; ++i) g::wr16(m + 2 * (3 * i + j), u16(col[i]));
+    gx::host_multiplies(9);  // three products in each element of the column
+    g::charge(3 * 9);
     g::charge(40);
   }
   return true;

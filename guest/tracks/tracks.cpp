@@ -102,6 +102,8 @@ u32 key_stream(u32 ch, s32 f, const group& gr) {
   const u32 v1 = g::rd32(ch + CH_NEXT_VALUE);
   const u32 d = u32(f) - u32(f0);
   const u32 blend = v1 * d + v0 * (u32(f1) - u32(f));
+  gx::host_multiplies(2);
+  g::charge(3 * 2);
   g::charge(16);
   u32 q = u32(gx::div_checked(blend, u32(f1) - u32(f0), gr.divide_at, 36 + 4, gr.overflow_at));
   g::pc(gr.divide_at + 0x30u);

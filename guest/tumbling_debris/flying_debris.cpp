@@ -59,6 +59,8 @@ void draw(const gx::frame& fr, u32 rec) {
     const u32 b = u32(s32(g::rds16(e2)));
     g::wr16(e2, u16(u32(s32(a * s + b * c) >> 14)));
     g::wr16(e1, u16(u32(s32(a * c - b * s) >> 14)));
+    gx::host_multiplies(4);
+    g::charge(3 * 4);
     g::charge(16);
   }
   g::r(g::S0, rec + FLIGHT_POS);

@@ -22,6 +22,8 @@ GUEST_ROUTINE(800D4E60, 800D4F7C) {
       const u32 b = u32(s32(g::rds16(e2)));
       const s32 p = s32(a * c - b * s) >> 14;
       const s32 q = s32(a * s + b * c) >> 14;
+      gx::host_multiplies(4);
+      g::charge(3 * 4);
       g::wr16(e2, u16(q));
       g::wr16(e1, u16(p));
       g::charge(16);

@@ -51,8 +51,12 @@ using prog::kModelPacketThird;  // the same with a3 and the word at sp+16
 // ---- small arithmetic ----------------------------------------------------------------------
 // The Q14 sine-table entry of an angle (its low 16 bits).
 using sine_table::sine;
-// A 32-bit product, wrapping.
-inline u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
+// A 32-bit product, wrapping: a MULT: counted for the charge check, its 3 cycles beyond the instruction charged here.
+inline u32 mul(s32 a, s32 b) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return u32(a) * u32(b);
+}
 // x >> 14, arithmetic.
 inline s32 q14(u32 x) { return s32(x) >> 14; }
 // MTLO of `first`, then MADD of a * b into HI:LO (HI keeps what it held);

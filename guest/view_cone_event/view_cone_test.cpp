@@ -46,6 +46,8 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
       const fs ux = fs::cvt(-(s32(u32(sin_b) * u32(cos_a)) >> 14));
       const fs uy = fs::cvt(sin_a);
       const fs uz = fs::cvt(-(s32(u32(cos_b) * u32(cos_a)) >> 14));
+      gx::host_multiplies(2);
+      g::charge(3 * 2);
       const fs ux2 = ux * ux;
       const fs uy2 = uy * uy;
       fs t = ux2 + uy2;

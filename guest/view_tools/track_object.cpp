@@ -225,6 +225,8 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     const fs u0 = cvt(m[4]), u1 = cvt(s32(0u - u32(m[3])));
     const u32 um3 = u32(m[3]), um4 = u32(m[4]), um5 = u32(m[5]);
     const fs w0 = cvt(s32(um3 * um5)), w1 = cvt(s32((0u - um5) * um4)), w2 = cvt(s32(um4 * um4 + um3 * um3));
+    gx::host_multiplies(4);
+    g::charge(3 * 4);
     fs p = u0 * cvt(m[0]);
     p = p + u1 * cvt(m[1]);
     p = p + cvt(m[2]) * kZero;

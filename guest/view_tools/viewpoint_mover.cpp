@@ -16,6 +16,7 @@ s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
 s32 q14(s32 a, s32 b) {
   s32 p = s32(u32(a) * u32(b));
   if (p < 0) p += 0x3FFF;
+  gx::host_multiplies(1);
   g::charge(8);  // the multiply counted 4
   return p >> 14;
 }

@@ -255,6 +255,7 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
               .length_exit = 9000,
               .upright_test = 20000};
   constexpr s32 kCall = 3 + 2 + 2;  // the two moves, the call, the stub's return
+  constexpr s32 kProducts = 3 * 4;  // the general path's four products, 3 cycles each beyond the instruction
   struct row {
     fixture::q14_matrix m;
     bool no_z;
@@ -267,9 +268,11 @@ TEST_F(RowOneAnglesTest, ChargesBetweenTheCalls) {
       // m3 = 0 off the pole on the general path.
       {{1, 2, 3, 0, 5, 6, 7, 8, 9},
        false,
-       1 + 20000 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, false, 1 + 1000 + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
-      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 1 + 1000 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
+       1 + 20000 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9},
+       false,
+       1 + 1000 + kProducts + kCall + 5 + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
+      {{1, 2, 3, 4, 5, 6, 7, 8, 9}, true, 1 + 1000 + kProducts + 30 + kCall + 5 + 300 + 7 + 70 + kCall + 5 + 700},
   };
   for (const row& r : rows) {
     SetUp();

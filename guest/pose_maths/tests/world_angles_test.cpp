@@ -235,6 +235,7 @@ TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
               .conv = 5,
               .conv_high = 50};
   constexpr s32 kCall = 2 + 2 + 2;  // the two moves, the call, the stub's return
+  constexpr s32 kProducts = 3 * 4;  // the z vectors' four products, 3 cycles each beyond the instruction
   struct row {
     std::array<s16, 9> m;
     s32 want;
@@ -242,8 +243,10 @@ TEST_F(WorldAnglesTest, ChargesBetweenTheCalls) {
   const row rows[] = {
       {{1, 2, 3, 4, 5, 6, 0, 7, 0}, 1 + 10 + kCall + 5 + 100},
       {{1, 2, 3, 0, 5, 0, 1, 7, 1}, 1 + 1000 + kCall + 5 + 3 + 30 + 300},
-      {{1, 2, 3, 0, -5, 0, 1, 7, 1}, 1 + 1000 + kCall + 5 + 3 + 30 + 7 + kCall + 5 + 70 + 700 + 7000 + kCall + 5 + 11},
-      {{1, 2, 3, 4, 5, 0, 1, 7, 1}, 1 + 1000 + kCall + 5 + 3 + 7 + kCall + 5 + 70 + 700 + 7000 + kCall + 5 + 11},
+      {{1, 2, 3, 0, -5, 0, 1, 7, 1},
+       1 + 1000 + kCall + 5 + 3 + 30 + 7 + kCall + 5 + 70 + kProducts + 700 + 7000 + kCall + 5 + 11},
+      {{1, 2, 3, 4, 5, 0, 1, 7, 1},
+       1 + 1000 + kCall + 5 + 3 + 7 + kCall + 5 + 70 + kProducts + 700 + 7000 + kCall + 5 + 11},
   };
   for (const row& r : rows) {
     SetUp();
