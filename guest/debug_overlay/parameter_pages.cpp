@@ -42,20 +42,37 @@ void level_step(u32 partner) {
   g::ret();
 }
 
-// A value in hexadecimal at (a0, a1) followed by the letter H.
-void hex_h(u32 value, s32 digits, u32 site) {
+// A value in hexadecimal at (a0, a1) followed by the letter H. Straight from
+// `first` to `last`: the frame, s0 and s1 := a0 and a1 and the digits' five
+// arguments up to the jal at `site`; the letter's arguments up to the jal at
+// site + 0x18; the exit.
+struct hex_show {
+  u32 first, site, last;
+  s32 digits;
+};
+void hex_h(const hex_show& h, u32 value) {
   gx::frame fr(32, 28);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 24);
   g::r(g::S0, g::r(g::A0));
   g::r(g::S1, g::r(g::A1));
-  g::charge(6);
-  if (!gx::call5(kPrintHex, site, g::r(g::S0), g::r(g::S1), value, u32(digits), ATTR_NUMBER)) return;
-  if (!gx::call4(kPutTile, site + 0x18, g::r(g::S0) + u32(digits), g::r(g::S1), 0x48, ATTR_NUMBER)) return;
+  g::wr32(fr.sp() + 16, ATTR_NUMBER);
+  gx::stretch(h.first, h.site - 4);
+  g::r(g::A0, g::r(g::S0));
+  g::r(g::A1, g::r(g::S1));
+  g::r(g::A2, value);
+  g::r(g::A3, u32(h.digits));
+  if (!g::call(kPrintHex, h.site)) return;
+  gx::stretch(h.site + 8, h.site + 0x14);
+  g::r(g::A0, g::r(g::S0) + u32(h.digits));
+  g::r(g::A1, g::r(g::S1));
+  g::r(g::A2, 0x48);
+  g::r(g::A3, ATTR_NUMBER);
+  if (!g::call(kPutTile, h.site + 0x18)) return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
-  g::charge(3);
   fr.pop();
+  gx::exit_stretch(h.site + 0x20, h.last);
   g::ret();
 }
 
@@ -167,6 +184,10 @@ GUEST_ROUTINE(800D2E08, 800D2E40) {
 }
 
 // A halfword as 4 hexadecimal digits and H.
-GUEST_ROUTINE(800D2E44, 800D2E98) { hex_h(u32(s32(g::rds16(g::r(g::A2)))), 4, 0x800D2E70u); }
+GUEST_ROUTINE(800D2E44, 800D2E98) {
+  hex_h({.first = 0x800D2E44u, .site = 0x800D2E70u, .last = 0x800D2E98u, .digits = 4}, u32(s32(g::rds16(g::r(g::A2)))));
+}
 // A byte as 2 hexadecimal digits and H.
-GUEST_ROUTINE(800D2E9C, 800D2EF0) { hex_h(g::rd8(g::r(g::A2)), 2, 0x800D2EC8u); }
+GUEST_ROUTINE(800D2E9C, 800D2EF0) {
+  hex_h({.first = 0x800D2E9Cu, .site = 0x800D2EC8u, .last = 0x800D2EF0u, .digits = 2}, g::rd8(g::r(g::A2)));
+}

@@ -443,3 +443,30 @@ TEST_F(OverlayPagesTest, PanelValueShowsBothSettingsAndTheSignedId) {
   }
   SetUp();
 }
+
+// The hexadecimal value routines: the digits at (column, row), then the
+// letter H after them, each straight through its 22 words with its two
+// calls; the halfword is read signed, the byte unsigned.
+TEST_F(OverlayPagesTest, HexValuesShowTheirDigitsAndTheLetterH) {
+  struct Case {
+    u32 routine;
+    u16 stored;  // a halfword at the address (a byte routine reads its first byte)
+    u32 value;
+    u32 digits;
+  } cases[] = {{0x800D2E44u, 0x8001, 0xFFFF8001u, 4}, {0x800D2E9Cu, 0xF123, 0xF1u, 2}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(0x80100020u, c.stored);
+    g::r(g::A0, 10);
+    g::r(g::A1, 7);
+    g::r(g::A2, 0x80100020u);
+    EXPECT_EQ(spent(c.routine), cost(22, 2)) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPrintHex), (std::vector<std::vector<u32>>{{10, 7, c.value, c.digits}})) << std::hex << c.routine;
+    ASSERT_EQ(calls_of(kPrintHex).size(), 1u);
+    EXPECT_EQ(peek32(calls_of(kPrintHex)[0].sp + 16), u32(ATTR_NUMBER)) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPutTile), (std::vector<std::vector<u32>>{{10 + c.digits, 7, 0x48, u32(ATTR_NUMBER)}}))
+        << std::hex << c.routine;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
