@@ -8,13 +8,14 @@ using namespace text_pages;
 
 namespace {
 
-// The common end of the switch: the return address back from the frame.
+// The common end of the switch, 0x8002680C-0x80026818: the return address
+// back from the frame, the frame released in the return's delay slot.
 void epilogue() {
   g::pc(kPageEpilogue);
   const u32 sp = g::r(g::SP);
   g::r(g::RA, g::rd32(sp + 16));
   g::r(g::SP, sp + 24);
-  g::charge(2);
+  gx::exit_stretch(kPageEpilogue, 0x80026818u);
   g::ret();
 }
 
