@@ -28,7 +28,7 @@ GUEST_ROUTINE(800CF70C, 800CF764) {
   g::wr32(kLinkMode + 0x20, g::rd32(e + 16));
   g::wr32(kLinkMode + 0x24, g::rd32(e + 20));
   g::wr32(kLinkMode + 0x28, g::rd32(e + 24));
-  g::charge(21);
+  gx::exit_stretch(0x800CF70Cu, 0x800CF764u);
   g::ret();
 }
 
@@ -36,10 +36,11 @@ GUEST_ROUTINE(800CF70C, 800CF764) {
 GUEST_ROUTINE(800CF768, 800CF788) {
   gx::frame fr(24, 16);
   g::wr32(kSelection, 0);
-  g::charge(2);
-  if (!gx::call_args(kApplyEntry, 0x800CF774u, 1, 0)) return;
-  g::charge(2);
+  gx::stretch(0x800CF768u, 0x800CF770u);  // the frame, selection := 0
+  g::r(g::A0, 0);                         // in the jal's delay slot
+  if (!g::call(kApplyEntry, 0x800CF774u)) return;
   fr.pop();
+  gx::exit_stretch(0x800CF77Cu, 0x800CF788u);
   g::ret();
 }
 
@@ -94,12 +95,15 @@ GUEST_ROUTINE(800CF93C, 800CF95C) {
   // instructions, the second in the call's delay slot, the attribute one.
   g::r(g::A2, kSelectorLabel);
   g::r(g::A3, ATTR_TEXT);
-  g::charge(4);  // the frame, ra kept, the label's high half, the attribute
+  gx::stretch(0x800CF93Cu, 0x800CF948u);  // the frame, ra kept, the label's high half, the attribute
   if (!g::call(kPrint, 0x800CF94Cu)) return;
-  g::charge(1);  // ra back; sp in the return's delay slot
   fr.pop();
+  gx::exit_stretch(0x800CF954u, 0x800CF95Cu);  // ra back; sp in the return's delay slot
   g::ret();
 }
 
 // Empty routine.
-GUEST_ROUTINE(800CF960, 800CF964) { g::ret(); }
+GUEST_ROUTINE(800CF960, 800CF964) {
+  gx::exit_stretch(0x800CF960u, 0x800CF964u);
+  g::ret();
+}

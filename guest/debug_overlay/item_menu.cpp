@@ -151,24 +151,42 @@ void step(const variant& v, u32 site) {
 }
 
 // A viewer opener: viewer bit on, the debug area blanked, the list built.
-void viewer_open(u32 builder, u32 site) {
-  gx::frame fr(24, 16, gx::charged);
-  flags_set(FL_VIEWER);
-  // Each call's last argument move sits in its delay slot.
-  if (!gx::call_args(kInfoBlank, site, 1, 1, 9)) return;
-  if (!gx::call_args(kBlankBlock, site + 0x10, 3, 1, 12, 16, 4)) return;
-  if (!g::call(builder, site + 0x18)) return;
+// Straight from `first` to `last`: the frame and the flag's set, the first
+// call's arguments (the last in its delay slot) up to its jal at `site`, the
+// block's arguments, the two calls back to back, then the exit.
+struct viewer_opener {
+  u32 first, site, last, builder;
+};
+void viewer_open(const viewer_opener& o) {
+  gx::frame fr(24, 16);
+  g::wr32(kFlowFlags, g::rd32(kFlowFlags) | FL_VIEWER);
+  gx::stretch(o.first, o.site - 4);
+  g::r(g::A0, 1);
+  g::r(g::A1, 9);
+  if (!g::call(kInfoBlank, o.site)) return;
+  gx::stretch(o.site + 8, o.site + 12);
+  g::r(g::A0, 1);
+  g::r(g::A1, 12);
+  g::r(g::A2, 16);
+  g::r(g::A3, 4);
+  if (!g::call(kBlankBlock, o.site + 16)) return;
+  if (!g::call(o.builder, o.site + 24)) return;
   fr.pop();
+  gx::exit_stretch(o.site + 32, o.last);
   g::ret();
 }
 
 }  // namespace
 
 // Clear the debug area and start the object viewer on its first list.
-GUEST_ROUTINE(800D0A00, 800D0A48) { viewer_open(kListKindA, 0x800D0A18u); }
+GUEST_ROUTINE(800D0A00, 800D0A48) {
+  viewer_open({.first = 0x800D0A00u, .site = 0x800D0A18u, .last = 0x800D0A48u, .builder = kListKindA});
+}
 
 // The same with the second list.
-GUEST_ROUTINE(800D0A4C, 800D0A94) { viewer_open(kListKindB, 0x800D0A64u); }
+GUEST_ROUTINE(800D0A4C, 800D0A94) {
+  viewer_open({.first = 0x800D0A4Cu, .site = 0x800D0A64u, .last = 0x800D0A94u, .builder = kListKindB});
+}
 
 // Blank a block: a0 column, a1 row, a2 width, a3 height.
 GUEST_ROUTINE(800D0A98, 800D0B2C) {

@@ -16,31 +16,32 @@ constexpr u32 kNoEffectArg = 0x800850E4u;  // empty routine taking a0 (spawners)
 constexpr u32 kOpenPageA = 0x800D2A38u, kOpenPageB = 0x800D2C2Cu;
 constexpr u32 kViewerOpenA = 0x800D0A00u, kViewerOpenB = 0x800D0A4Cu;
 
-// A leaf of `count` instructions, the return's pair among them.
-void flip(u32 bits, int count) {
-  g::wr32(kFlowFlags, g::rd32(kFlowFlags) ^ bits);
-  g::charge(count - 2);
+// A leaf that flips `bits` of the flags word, straight from `first` to its
+// return's delay slot `last`.
+struct flip_leaf {
+  u32 bits, first, last;
+};
+void flip(const flip_leaf& f) {
+  g::wr32(kFlowFlags, g::rd32(kFlowFlags) ^ f.bits);
+  gx::exit_stretch(f.first, f.last);
   g::ret();
 }
 
-// A call without arguments in a routine of its own frame, 8 instructions:
-// the sp move and ra store, the jal pair, the ra reload and the slot after
-// it, the return's pair.
-void forward(u32 routine, u32 site) {
+// One call in a routine of its own frame, 8 instructions: the sp move and ra
+// store, the jal pair at first + 8 (its argument, if any, set in the delay
+// slot), the ra reload and the slot after it, the return's pair.
+struct forward_call {
+  u32 first, routine;
+  bool with_a0;
+  u32 a0;
+};
+void forward(const forward_call& c) {
   gx::frame fr(24, 16);
-  g::charge(2);
-  if (!g::call(routine, site)) return;
-  g::charge(2);
+  gx::stretch(c.first, c.first + 4);  // the frame
+  if (c.with_a0) g::r(g::A0, c.a0);
+  if (!g::call(c.routine, c.first + 8)) return;
   fr.pop();
-  g::ret();
-}
-// The same with one argument, set in the jal's delay slot.
-void forward1(u32 routine, u32 site, u32 a0) {
-  gx::frame fr(24, 16);
-  g::charge(2);
-  if (!gx::call_args(routine, site, 0, a0)) return;
-  g::charge(2);
-  fr.pop();
+  gx::exit_stretch(c.first + 16, c.first + 28);
   g::ret();
 }
 
@@ -65,19 +66,23 @@ void paused_call(u32 routine, u32 site) {
 }
 
 // The player-record event for this cabinet's record with value 0; its life
-// counter PR_LIVES first set to 1 when asked.
-// Straight through 19 instructions, 21 with the counter's set.
-void record_event(bool preset, u32 site) {
+// counter PR_LIVES first set to 1 when asked. Straight: the frame, the record
+// (its counter's set) and the arguments up to the jal at `site`, then the
+// exit up to `last`.
+struct record_call {
+  u32 first, site, last;
+  bool preset;
+};
+void record_event(const record_call& c) {
   gx::frame fr(24, 16);
   const u32 rec = own_record();
-  g::charge(10);
-  if (preset) {
-    g::wr16(rec + PR_LIVES, 1);
-    g::charge(2);
-  }
-  if (!gx::call_args(kPlayerHitEvent, site, 2, own_record(), 0)) return;
-  g::charge(3);
+  if (c.preset) g::wr16(rec + PR_LIVES, 1);
+  gx::stretch(c.first, c.site - 4);
+  g::r(g::A0, own_record());
+  g::r(g::A1, 0);
+  if (!g::call(kPlayerHitEvent, c.site)) return;
   fr.pop();
+  gx::exit_stretch(c.site + 8, c.last);
   g::ret();
 }
 
@@ -97,18 +102,18 @@ void value(u32 bit, u32 on, u32 off, u32 site) {
 
 }  // namespace
 
-GUEST_ROUTINE(800D14F8, 800D1508) { flip(0x1, 5); }
-GUEST_ROUTINE(800D150C, 800D151C) { flip(0x2, 5); }
-GUEST_ROUTINE(800D1520, 800D1530) { flip(0x4, 5); }
+GUEST_ROUTINE(800D14F8, 800D1508) { flip({.bits = 0x1, .first = 0x800D14F8u, .last = 0x800D1508u}); }
+GUEST_ROUTINE(800D150C, 800D151C) { flip({.bits = 0x2, .first = 0x800D150Cu, .last = 0x800D151Cu}); }
+GUEST_ROUTINE(800D1520, 800D1530) { flip({.bits = 0x4, .first = 0x800D1520u, .last = 0x800D1530u}); }
 
 // Flip bit 3 and set bit 16.
 GUEST_ROUTINE(800D1534, 800D154C) {
   g::wr32(kFlowFlags, (g::rd32(kFlowFlags) ^ 0x8) | 0x10000);
-  g::charge(5);
+  gx::exit_stretch(0x800D1534u, 0x800D154Cu);
   g::ret();
 }
 
-GUEST_ROUTINE(800D1550, 800D1564) { flip(0x100000, 6); }
+GUEST_ROUTINE(800D1550, 800D1564) { flip({.bits = 0x100000, .first = 0x800D1550u, .last = 0x800D1564u}); }
 
 // The three-state setting of bits 24-25: off, first, second, off.
 GUEST_ROUTINE(800D1568, 800D15C0) {
@@ -125,15 +130,21 @@ GUEST_ROUTINE(800D1568, 800D15C0) {
 }
 
 // Open the parameter-block page.
-GUEST_ROUTINE(800D15C4, 800D15E0) { forward(kOpenPageA, 0x800D15CCu); }
+GUEST_ROUTINE(800D15C4, 800D15E0) { forward({.first = 0x800D15C4u, .routine = kOpenPageA, .with_a0 = false, .a0 = 0}); }
 // Open the depth-table page.
-GUEST_ROUTINE(800D15E4, 800D1600) { forward(kOpenPageB, 0x800D15ECu); }
+GUEST_ROUTINE(800D15E4, 800D1600) { forward({.first = 0x800D15E4u, .routine = kOpenPageB, .with_a0 = false, .a0 = 0}); }
 // Toggle the text window's output switch.
-GUEST_ROUTINE(800D1604, 800D1620) { forward1(text_window::kSetSwitch, 0x800D160Cu, u32(-1)); }
+GUEST_ROUTINE(800D1604, 800D1620) {
+  forward({.first = 0x800D1604u, .routine = text_window::kSetSwitch, .with_a0 = true, .a0 = u32(-1)});
+}
 // The player-record event for this cabinet's record.
-GUEST_ROUTINE(800D1624, 800D166C) { record_event(false, 0x800D1654u); }
+GUEST_ROUTINE(800D1624, 800D166C) {
+  record_event({.first = 0x800D1624u, .site = 0x800D1654u, .last = 0x800D166Cu, .preset = false});
+}
 // The same with the counter +928 set to 1 first.
-GUEST_ROUTINE(800D1670, 800D16C0) { record_event(true, 0x800D16A8u); }
+GUEST_ROUTINE(800D1670, 800D16C0) {
+  record_event({.first = 0x800D1670u, .site = 0x800D16A8u, .last = 0x800D16C0u, .preset = true});
+}
 // Two empty routines while paused (the second with 0).
 GUEST_ROUTINE(800D16C4, 800D16F4) { paused_pair(0, 0x800D16DCu); }
 // The same with 1.
@@ -160,7 +171,7 @@ GUEST_ROUTINE(800D179C, 800D17C4) { paused_call(kViewerOpenA, 0x800D17B4u); }
 // Set bit 9 (cleared again by the next dispatcher run).
 GUEST_ROUTINE(800D17C8, 800D17D8) {
   g::wr32(kFlowFlags, g::rd32(kFlowFlags) | FL_ONE_RUN_A);
-  g::charge(3);  // its 5 instructions less the return's pair
+  gx::exit_stretch(0x800D17C8u, 0x800D17D8u);
   g::ret();
 }
 

@@ -34,18 +34,30 @@ GUEST_ROUTINE(800D05E0, 800D0630) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, g::r(g::A0));
-  flags_set(FL_INSTALLED);
-  if (!blank_panel_and_menu(0x800D05FCu)) return;
+  // Straight: the frame, s0 := a0 and the flag's set up to the first jal;
+  // the block's arguments; the store of the routine and the exit.
+  g::wr32(kFlowFlags, g::rd32(kFlowFlags) | FL_INSTALLED);
+  gx::stretch(0x800D05E0u, 0x800D05F8u);
+  g::r(g::A0, 1);
+  g::r(g::A1, kPanelRow);
+  if (!g::call(kInfoBlank, 0x800D05FCu)) return;
+  gx::stretch(0x800D0604u, 0x800D0608u);
+  g::r(g::A0, kMenuCol);
+  g::r(g::A1, kMenuRow);
+  g::r(g::A2, kMenuWidth);
+  g::r(g::A3, kMenuRows);
+  if (!g::call(kBlankBlock, 0x800D060Cu)) return;
   g::wr32(kInstalled, g::r(g::S0));
   fr.restore(g::S0, 16);
-  g::charge(4);
   fr.pop();
+  gx::exit_stretch(0x800D0614u, 0x800D0630u);
   g::ret();
 }
 
 // End the installed routine's mode (the word stays).
 GUEST_ROUTINE(800D0634, 800D0648) {
-  flags_clear(FL_INSTALLED);
+  g::wr32(kFlowFlags, g::rd32(kFlowFlags) & ~FL_INSTALLED);
+  gx::exit_stretch(0x800D0634u, 0x800D0648u);
   g::ret();
 }
 

@@ -15,16 +15,26 @@ constexpr u32 kRecord = 16, kCursor = 88;
 [[nodiscard]] bool draw(u32 site, u32 rec) { return call(kDrawQuad, site, {rec}); }
 [[nodiscard]] bool corners(u32 site, u32 rec, u32 cursor) { return call(kLoadCorners, site, {rec, cursor}); }
 
-// A drawing that sends records of the program data as they stand.
-void draw_records(u32 start, std::initializer_list<u32> records, int charge) {
+// A drawing that sends records of the program data as they stand; straight
+// from `first` to `last`: the frame and the first record's address, then one
+// call every 3 words (the next address in the word after each jal pair),
+// then the exit.
+struct record_draws {
+  u32 first, last;
+};
+void draw_records(const record_draws& at, std::initializer_list<u32> records) {
   gx::frame fr(24, 16);
-  g::charge(charge);
-  u32 site = start + 12;
+  gx::stretch(at.first, at.first + 8);
+  u32 site = at.first + 12;
+  bool first_record = true;
   for (u32 rec : records) {
+    if (!first_record) gx::stretch(site - 4, site - 4);
+    first_record = false;
     if (!draw(site, rec)) return;
     site += 12;
   }
   fr.pop();
+  gx::exit_stretch(site - 4, at.last);
   g::ret();
 }
 
@@ -201,7 +211,7 @@ GUEST_ROUTINE(80118110, 801181D4) {
 }
 
 // Page 7: one record of the program data as it stands.
-GUEST_ROUTINE(80118224, 80118248) { draw_records(0x80118224u, {0x802BEB5Cu}, 6); }
+GUEST_ROUTINE(80118224, 80118248) { draw_records({.first = 0x80118224u, .last = 0x80118248u}, {0x802BEB5Cu}); }
 
 // Page 8: 25 quads in banks 126 down to 78, each 16 further right, with a
 // sort word that loses one low bit a quad; then 4 quads in banks 126, 122,
@@ -256,7 +266,9 @@ GUEST_ROUTINE(8011828C, 80118418) {
 }
 
 // Page 9: two records of the program data.
-GUEST_ROUTINE(80118464, 80118498) { draw_records(0x80118464u, {0x802BEC04u, 0x802BEC4Cu}, 8); }
+GUEST_ROUTINE(80118464, 80118498) {
+  draw_records({.first = 0x80118464u, .last = 0x80118498u}, {0x802BEC04u, 0x802BEC4Cu});
+}
 
 // Page 10: for each entry of a corner list, 4 quads 128 apart, each with the
 // next texture base.
@@ -312,8 +324,8 @@ GUEST_ROUTINE(80118630, 801186F8) {
 
 // Page 12: four records of the program data.
 GUEST_ROUTINE(8011873C, 80118790) {
-  draw_records(0x8011873Cu, {0x802BED98u, 0x802BEDE0u, 0x802BEE28u, 0x802BEE70u}, 12);
+  draw_records({.first = 0x8011873Cu, .last = 0x80118790u}, {0x802BED98u, 0x802BEDE0u, 0x802BEE28u, 0x802BEE70u});
 }
 
 // Page 14: one record of the program data.
-GUEST_ROUTINE(80118804, 80118828) { draw_records(0x80118804u, {0x802BEEC8u}, 6); }
+GUEST_ROUTINE(80118804, 80118828) { draw_records({.first = 0x80118804u, .last = 0x80118828u}, {0x802BEEC8u}); }

@@ -206,9 +206,9 @@ GUEST_ROUTINE(80118EF0, 80118F20) {
 // Depth-cue table: the 256 halfwords of program data into the K7B3.
 GUEST_ROUTINE(80118F24, 80118F48) {
   gx::frame fr(24, 16);
-  g::charge(4);
+  gx::stretch(0x80118F24u, 0x80118F2Cu);  // the frame, the table's upper half (its lower in the jal's slot)
   if (!call(kDepthCueLoad, 0x80118F30u, {kPczTable})) return;
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x80118F38u, 0x80118F48u);
   g::ret();
 }

@@ -43,7 +43,7 @@ GUEST_ROUTINE(80119180, 801191D0) {
   g::wr16(kBgRed, g::rd8(kBackground + i));
   g::wr16(kBgGreen, g::rd8(kBackground + 8 + i));
   g::wr16(kBgBlue, g::rd8(kBackground + 16 + i));
-  g::charge(19);
+  gx::exit_stretch(0x80119180u, 0x801191D0u);
   g::ret();
 }
 
@@ -72,10 +72,10 @@ GUEST_ROUTINE(80118F4C, 801190D8) {
   // q27 is written before q26, which goes out in the call's delay slot.
   g::wr16(q + 54, u16(h(corner(3, C_DEPTH))));
   g::wr16(q + 52, u16((h(corner(3, C_SHADE)) << 8) | (h(corner(3, C_DEPTH_EXP)) & 0x3F)));
-  g::charge(94);
+  gx::stretch(0x80118F4Cu, 0x801190C4u);  // the frame and the entry's halfwords, a0 := the entry
   if (!call(kSendDirect, 0x801190C8u, {q})) return;
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x801190D0u, 0x801190D8u);
   g::ret();
 }
 
@@ -91,6 +91,6 @@ GUEST_ROUTINE(801190DC, 8011917C) {
       g::wr16(r + corner(c, field), g::rd16(p));
     }
   }
-  g::charge(39);
+  gx::exit_stretch(0x801190DCu, 0x8011917Cu);
   g::ret();
 }

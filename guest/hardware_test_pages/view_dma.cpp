@@ -23,12 +23,12 @@ GUEST_ROUTINE(80114608, 801146C4) {
   g::wr16(rec + 14, 7);
   g::wr16(rec + 16, 0);
   g::wr16(rec + 18, 0);
-  g::charge(22);
+  gx::stretch(0x80114608u, 0x80114664u);                 // the frame, the view record, a0 and a1
   if (!call(kViewWords, 0x80114668u, {rec, b})) return;  // the view's parameter words
   g::pc(0x80114670u);
   const u32 length = g::r(g::V0);
   g::r(g::S1, length);
-  g::charge(2);
+  gx::stretch(0x80114670u, 0x80114670u);  // s1 := the length; a0 := the block in the jal's slot
   if (!call(kCacheWriteBack, 0x80114674u, {b, length})) return;
   g::pc(0x8011467Cu);
   gx::io_wr32(kK3p7Unclaimed, 0);
@@ -38,12 +38,12 @@ GUEST_ROUTINE(80114608, 801146C4) {
   gx::io_wr32(kDmaLength, g::r(g::S1));
   g::pc(0x80114694u);
   gx::io_wr32(kDmaStart, 1);
-  g::charge(10);
+  gx::stretch(0x8011467Cu, 0x801146A0u);        // the DMA's registers
   if (!g::call(kWaitDma, 0x801146A4u)) return;  // K3P7 DMA done
   g::pc(0x801146ACu);
   fr.restore(g::S1, 252);
   fr.restore(g::S0, 248);
-  g::charge(6);
   fr.pop();
+  gx::exit_stretch(0x801146ACu, 0x801146C4u);
   g::ret();
 }

@@ -7,13 +7,16 @@
 using namespace memory_tests;
 
 // Empty begin and end.
-GUEST_ROUTINE(80115404, 80115408) { g::ret(); }
+GUEST_ROUTINE(80115404, 80115408) {
+  gx::exit_stretch(0x80115404u, 0x80115408u);  // the return alone
+  g::ret();
+}
 
 // Read: the halfword at a0, zero-extended.
 GUEST_ROUTINE(8011540C, 80115414) {
   g::pc(0x8011540Cu);
   g::r(g::V0, g::rd16(g::r(g::A0)));
-  g::charge(1);
+  gx::exit_stretch(0x8011540Cu, 0x80115414u);
   g::ret();
 }
 
@@ -21,7 +24,7 @@ GUEST_ROUTINE(8011540C, 80115414) {
 GUEST_ROUTINE(80115418, 80115420) {
   g::pc(0x80115418u);
   g::wr16(g::r(g::A0), u16(g::r(g::A1)));
-  g::charge(1);
+  gx::exit_stretch(0x80115418u, 0x80115420u);
   g::ret();
 }
 
@@ -54,7 +57,7 @@ GUEST_ROUTINE(8011545C, 80115470) {
   gx::io_wr16(kK4f6Address, g::r(g::A0));
   g::pc(0x80115464u);
   g::r(g::V0, gx::io_rd16(kK4f6Data));
-  g::charge(4);
+  gx::exit_stretch(0x8011545Cu, 0x80115470u);
   g::ret();
 }
 
@@ -64,7 +67,7 @@ GUEST_ROUTINE(80115474, 80115488) {
   gx::io_wr16(kK4f6Address, g::r(g::A0));
   g::pc(0x8011547Cu);
   gx::io_wr16(kK4f6Data, g::r(g::A1));
-  g::charge(4);
+  gx::exit_stretch(0x80115474u, 0x80115488u);
   g::ret();
 }
 
@@ -99,50 +102,52 @@ GUEST_ROUTINE(8011548C, 801154D4) {
 // wait for the end of a vertical blank and for raster line 10.
 GUEST_ROUTINE(801154D8, 8011551C) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  gx::stretch(0x801154D8u, 0x801154DCu);             // the frame
   if (!g::call(kK7b3Init, 0x801154E0u)) return;      // K7B3 initialisation
   if (!g::call(kBankMode0, 0x801154E8u)) return;     // bank register := its bit 2
   if (!g::call(kWaitBlankEnd, 0x801154F0u)) return;  // end of a vertical blank
+  // A pass: the line's call, then its mask, comparison and branch back to
+  // the call while the value is below 20.
   for (;;) {
     if (!g::call(kStableLine, 0x801154F8u)) return;  // line << 1 | in vblank
     g::pc(0x80115500u);
-    g::charge(4);
     if ((g::r(g::V0) & 0xFFFFu) >= 20u) break;
-    g::tick();
+    gx::loop_stretch(0x80115500u, 0x8011550Cu);
   }
+  gx::stretch(0x80115500u, 0x8011550Cu);
   g::pc(0x8011550Cu);
   g::r(g::V0, 0);
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x80115510u, 0x8011551Cu);
   g::ret();
 }
 
 // K7B3 end: bank register := its bit 2 | 2.
 GUEST_ROUTINE(80115520, 8011553C) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  gx::stretch(0x80115520u, 0x80115524u);  // the frame
   if (!g::call(kBankMode2, 0x80115528u)) return;
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x80115530u, 0x8011553Cu);
   g::ret();
 }
 
 // K8W2 begin: sets bit 15 of its address-high register.
 GUEST_ROUTINE(80115540, 8011555C) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  gx::stretch(0x80115540u, 0x80115544u);  // the frame
   if (!g::call(kK8w2FlagSet, 0x80115548u)) return;
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x80115550u, 0x8011555Cu);
   g::ret();
 }
 
 // K8W2 end: clears bit 15 of its address-high register.
 GUEST_ROUTINE(80115560, 8011557C) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  gx::stretch(0x80115560u, 0x80115564u);  // the frame
   if (!g::call(kK8w2FlagClear, 0x80115568u)) return;
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x80115570u, 0x8011557Cu);
   g::ret();
 }

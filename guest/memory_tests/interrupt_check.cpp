@@ -176,9 +176,12 @@ GUEST_ROUTINE(801193FC, 80119414) {
 }
 // The timer case runs on into the switch's shared return (0x80119424).
 GUEST_ROUTINE(80119418, 80119428, 0x80119424u) {
+  // The case: Compare's value and its write, on into the return.
   if (pc != 0x80119424u) {
     clear_action(CLR_TIMER, 0x80119418u);
-    g::charge(3);
+    gx::exit_stretch(0x80119418u, 0x80119428u);
+  } else {
+    gx::exit_stretch(0x80119424u, 0x80119428u);
   }
   g::ret();
 }
@@ -321,7 +324,9 @@ GUEST_ROUTINE(80119734, 80119750, 0x8011974Cu) {
     g::mtc0(C0_COUNT, kTimerCount);
     g::pc(0x80119748u);
     g::mtc0(C0_COMPARE, kTimerCompare);
-    g::charge(6);
+    gx::exit_stretch(0x80119734u, 0x80119750u);
+  } else {
+    gx::exit_stretch(0x8011974Cu, 0x80119750u);
   }
   g::ret();
 }

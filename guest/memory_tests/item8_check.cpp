@@ -8,12 +8,12 @@ using namespace memory_tests;
 
 GUEST_ROUTINE(801153DC, 80115400) {
   gx::frame fr(24, 16);
-  g::charge(2);
-  g::r(g::A0, 8);  // in the call's delay slot
+  gx::stretch(0x801153DCu, 0x801153E0u);  // the frame
+  g::r(g::A0, 8);                         // in the call's delay slot
   if (!g::call(kEngine, 0x801153E4u)) return;
   if (!g::call(kItem8Full, 0x801153ECu)) return;
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x801153F4u, 0x80115400u);
   g::ret();
 }
 

@@ -238,7 +238,7 @@ GUEST_ROUTINE(80115E0C, 80115E4C) {
 // Empty: a 16-byte frame opened and closed.
 GUEST_ROUTINE(80116AAC, 80116AB8) {
   g::frame fr(16);
-  g::charge(2);
   fr.pop();
+  gx::exit_stretch(0x80116AACu, 0x80116AB8u);
   g::ret();
 }

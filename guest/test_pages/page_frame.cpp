@@ -17,12 +17,19 @@ void push(u32 page) {
   g::charge(14);
 }
 
-void pop() {
+namespace {
+// POP's moves, charged by the caller.
+void pop_entry() {
   const s32 depth = s16(g::rd16(kPageDepth) - 1u);
   g::wr16(kPageDepth, u16(depth));
   const u32 e = kPageStack + 4u * u32(s32(g::rds16(kPageDepth)));
   g::wr16(kTestPage, g::rd16(e));
   g::wr16(kCursor, g::rd16(e + 2));
+}
+}  // namespace
+
+void pop() {
+  pop_entry();
   g::charge(12);
 }
 
@@ -101,9 +108,12 @@ using namespace test_pages;
 // Save the settings block as backup block 2.
 GUEST_ROUTINE(8000C3A0, 8000C3C0) {
   gx::frame fr(24, 16);
-  if (!save_settings(0x8000C3B0u)) return;
-  g::charge(3);
+  gx::stretch(0x8000C3A0u, 0x8000C3ACu);  // the frame, a0 := 2, a1 := the settings
+  g::r(g::A0, kSettingsBlock);
+  g::r(g::A1, kSettings);
+  if (!g::call(kBlockWrite, 0x8000C3B0u)) return;
   fr.pop();
+  gx::exit_stretch(0x8000C3B8u, 0x8000C3C0u);
   g::ret();
 }
 
@@ -116,7 +126,8 @@ GUEST_ROUTINE(8000C3C4, 8000C404) {
 
 // POP.
 GUEST_ROUTINE(8000C408, 8000C43C) {
-  pop();
+  pop_entry();
+  gx::exit_stretch(0x8000C408u, 0x8000C43Cu);
   g::ret();
 }
 

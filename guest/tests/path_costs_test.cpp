@@ -182,6 +182,10 @@ const row kStraight[] = {
     {0x800DD7ACu, 11, exact, 0, "flag field A := 0: two ANDs"},
     {0x800DD7D8u, 9, exact, 0, "flag field B := 3: two ORs"},
     {0x800DD7FCu, 11, exact, 0, "flag field B := 0: two ANDs"},
+    {0x80026700u, 15, exact, 4, "display reset: four steps, then no page shown"},
+    {0x800D05E0u, 21, exact, 2, "install: the flag, the panel rows and the menu block blanked, the word"},
+    {0x800D2E44u, 22, exact, 2, "a halfword's four digits, then H"},
+    {0x800D2E9Cu, 22, exact, 2, "a byte's two digits, then H"},
 };
 
 // Counted paths: the raster read twice alike or once more, a stable reading

@@ -9,15 +9,16 @@ using namespace text_pages;
 // The reset: the four steps below, then no page shown.
 GUEST_ROUTINE(80026700, 80026738) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  gx::stretch(0x80026700u, 0x80026704u);  // the frame
   if (!g::call(kK2r8Home, 0x80026708u)) return;
   if (!g::call(kBlackBackground, 0x80026710u)) return;
   if (!g::call(kLoadGlyphs, 0x80026718u)) return;
   if (!g::call(kLoadColours, 0x80026720u)) return;
   g::pc(0x80026728u);
   g::wr32(kShownPage, 0);
-  g::charge(2);
   fr.pop();
+  // The store of 0 (its address's upper half first), then the exit.
+  gx::exit_stretch(0x80026728u, 0x80026738u);
   g::ret();
 }
 
@@ -44,14 +45,13 @@ GUEST_ROUTINE(80026B3C, 80026BA0) {
 
 // Background colour red, green, blue := 0.
 GUEST_ROUTINE(80026BA4, 80026BCC) {
-  g::charge(2);
   g::pc(0x80026BACu);
   g::wr16(kBackgroundRed, 0);
   g::pc(0x80026BB4u);
   g::wr16(kBackgroundRed + 2, 0);
   g::pc(0x80026BBCu);
   g::wr16(kBackgroundRed + 4, 0);
-  g::charge(7);
+  gx::exit_stretch(0x80026BA4u, 0x80026BCCu);
   g::ret();
 }
 

@@ -184,3 +184,19 @@ TEST_F(ItemMenuTest, RedrawShowsTheRowsWithTheCurrentState) {
     TearDown();
   }
 }
+
+TEST_F(ItemMenuTest, VariantBOpenResetsItsOwnStateOnly) {
+  poke32(kMenuASel, 5);
+  poke32(kMenuAFirst, 4);
+  poke32(kMenuBSel, 2);
+  poke32(kMenuBFirst, 1);
+  ASSERT_TRUE(call(kMenuBOpen, 1, 11, 16, 3, 7, kTable));
+  EXPECT_EQ(peek32(kMenuBSel), 0u);
+  EXPECT_EQ(peek32(kMenuBFirst), 0u);
+  EXPECT_EQ(sel(), 5) << "variant A's state untouched";
+  EXPECT_EQ(first(), 4);
+  EXPECT_EQ(count(kPutTile), 16 * 3);
+  ASSERT_EQ(count(kPrint), 3);
+  EXPECT_EQ(calls_of(kPrint)[0].a[3], u32(ATTR_SELECTED));
+  EXPECT_EQ(calls_of(kPrint)[2].a[2], 0x80400002u);
+}

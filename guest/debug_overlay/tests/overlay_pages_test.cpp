@@ -500,3 +500,61 @@ TEST_F(OverlayPagesTest, PanelValueShowsBothSettingsAndTheSignedId) {
   }
   SetUp();
 }
+
+// The hexadecimal value routines: the digits at (column, row), then the
+// letter H after them, each straight through its 22 words with its two
+// calls; the halfword is read signed, the byte unsigned.
+TEST_F(OverlayPagesTest, HexValuesShowTheirDigitsAndTheLetterH) {
+  struct Case {
+    u32 routine;
+    u16 stored;  // a halfword at the address (a byte routine reads its first byte)
+    u32 value;
+    u32 digits;
+  } cases[] = {{0x800D2E44u, 0x8001, 0xFFFF8001u, 4}, {0x800D2E9Cu, 0xF123, 0xF1u, 2}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(0x80100020u, c.stored);
+    g::r(g::A0, 10);
+    g::r(g::A1, 7);
+    g::r(g::A2, 0x80100020u);
+    EXPECT_EQ(spent(c.routine), cost(22, 2)) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPrintHex), (std::vector<std::vector<u32>>{{10, 7, c.value, c.digits}})) << std::hex << c.routine;
+    ASSERT_EQ(calls_of(kPrintHex).size(), 1u);
+    EXPECT_EQ(peek32(calls_of(kPrintHex)[0].sp + 16), u32(ATTR_NUMBER)) << std::hex << c.routine;
+    EXPECT_EQ(args_of(kPutTile), (std::vector<std::vector<u32>>{{10 + c.digits, 7, 0x48, u32(ATTR_NUMBER)}}))
+        << std::hex << c.routine;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
+
+// Page B's opener: the working copy from the stored setting (the second one
+// while bit 0x2 of this cabinet's record word +880 is set), page B's step
+// installed, its menu of three items opened at column 1, row 11.
+TEST_F(OverlayPagesTest, PageBOpensFromTheStoredSettingOfTheRecord) {
+  struct Case {
+    u32 record_flags;
+    u8 want0, want1;
+  } cases[] = {{0x0, 0x35, 0x40}, {0x2, 0x72, 0x10}, {0xFFFFFFFDu, 0x35, 0x40}};
+  for (const auto& c : cases) {
+    SetUp();
+    poke32(kLocalIndex, 1);
+    poke32(kRecords + kRecordSize + 880, c.record_flags);
+    poke8(kStoredDepth0, 0x35);
+    poke8(kStoredDepth0 + 1, 0x40);
+    poke8(kStoredDepth1, 0x72);
+    poke8(kStoredDepth1 + 1, 0x10);
+    stub(kInstallOverlay);
+    ASSERT_TRUE(run(0x800D2C2Cu));
+    EXPECT_EQ(peek8(kDepthCopy), c.want0) << std::hex << c.record_flags;
+    EXPECT_EQ(peek8(kDepthCopy + 1), c.want1) << std::hex << c.record_flags;
+    ASSERT_EQ(calls_of(kInstallOverlay).size(), 1u);
+    EXPECT_EQ(calls_of(kInstallOverlay)[0].a[0], 0x800D2B40u);
+    ASSERT_EQ(calls_of(kMenuBOpen).size(), 1u);
+    const auto open = calls_of(kMenuBOpen)[0];
+    EXPECT_EQ((std::vector<u32>{open.a[0], open.a[1], open.a[2], open.a[3]}), (std::vector<u32>{1, 11, 16, 3}));
+    EXPECT_EQ(peek32(open.sp + 16), 3u);
+    EXPECT_EQ(peek32(open.sp + 20), kPageBItems);
+    TearDown();
+  }
+}

@@ -54,6 +54,23 @@ class InterruptCheckTest : public SelfTest {
 
 }  // namespace
 
+// The timer cases run on into their switch's shared return: a request for
+// source 6 runs the whole switch (8 words, from its range) and the whole
+// case (0x80119418-0x80119428, 5 words; 0x80119734-0x80119750, 8 words),
+// the return among them; sources 7 and 8 jump straight to that return (2).
+TEST_F(InterruptCheckTest, TheTimerCasesRunOnIntoTheSharedReturn) {
+  struct Case {
+    u32 routine, n;
+    s32 instructions;
+  } cases[] = {{kClearSource, 6, 8 + 5}, {kClearSource, 7, 8 + 2}, {kRaiseSource, 6, 8 + 8}, {kRaiseSource, 8, 8 + 2}};
+  for (const auto& c : cases) {
+    SetUp();
+    g::r(g::A0, c.n);
+    EXPECT_EQ(cost_of(c.routine), c.instructions + 2) << std::hex << c.routine << " " << c.n;
+    TearDown();
+  }
+}
+
 TEST_F(InterruptCheckTest, TheClearSwitchRunsTheSourcesCase) {
   struct Case {
     u32 n;

@@ -125,3 +125,23 @@ TEST_F(PageSwitchDeathTest, ATableWordThatIsNoCaseBodyStopsAtTheCoresTrap) {
   EXPECT_EXIT(run(kPageSwitch), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x80026768: entry inside a routine at an address that is no named entry");
 }
+
+// A request in range runs the whole switch (10 words), its case body and
+// the common end 0x8002680C-0x80026818 (4): a case body of the first ten is
+// the worker's jal pair and the jump to the end (4), the last one the jal
+// pair and then the end itself (the end among its 6 words).
+TEST_F(PageSwitchTest, ARequestRunsTheSwitchItsCaseBodyAndTheCommonEnd) {
+  struct Case {
+    u32 index;
+    s32 instructions;
+  } cases[] = {{0, 10 + 4 + 4}, {9, 10 + 4 + 4}, {10, 10 + 6}};
+  for (const auto& c : cases) {
+    SetUp();
+    stub(kWorkers[c.index].routine);
+    g::r(g::A0, c.index);
+    EXPECT_EQ(spent(kPageSwitch), cost(c.instructions, 1)) << c.index;
+    EXPECT_EQ(called_addrs(), std::vector<u32>{kWorkers[c.index].routine}) << c.index;
+    EXPECT_EQ(g::r(g::SP), kStackTop);
+    TearDown();
+  }
+}
