@@ -25,7 +25,10 @@
 // A routine that ends by jumping to code past its own range (a switch's
 // case, whose jump goes to the return the switch's cases share, in the
 // last case's range) runs those words too: they are held with its range
-// (`kRunsInto`), N being its range's count and theirs.
+// (`kRunsInto`), N being its range's count and theirs. An entry that the
+// routine ranges give as a routine of its own (a case block that the
+// program writes as an entry of the routine it lies in) is held as that
+// routine: to its range, and the words it runs into.
 //
 // A routine that charges by address (gx::stretch, gx::exit_stretch,
 // gx::loop_stretch) is held to the stretches it names, each call's jal pair
@@ -77,17 +80,21 @@ inline constexpr u32 kStraightRoutines[] = {
 // states, or are boot routines whose family fixture did not hold them
 // before; a routine found off its range goes here (the array sized to its
 // entries) until it is mended.
-inline constexpr std::array<u32, 25> kPendingRoutines{
-    0x80010EC8u, 0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001E100u, 0x8001FF6Cu, 0x80034620u, 0x80079C14u, 0x80083190u,
-    0x800A140Cu, 0x800AFAD8u, 0x800AFF60u, 0x800B01F4u, 0x800B6810u, 0x800B6910u, 0x800D46E8u, 0x800E2F70u, 0x800E3AA8u,
-    0x800E4A84u, 0x800EFE18u, 0x8011201Cu, 0x8011257Cu, 0x80112998u, 0xBFC00C94u, 0xBFC03740u,
+inline constexpr std::array<u32, 24> kPendingRoutines{
+    0x80010EC8u, 0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001E100u, 0x8001FF6Cu, 0x80034620u, 0x80079C14u,
+    0x800A140Cu, 0x800AFAD8u, 0x800AFF60u, 0x800B01F4u, 0x800B6810u, 0x800B6910u, 0x800D46E8u, 0x800E2F70u,
+    0x800E3AA8u, 0x800E4A84u, 0x800EFE18u, 0x8011201Cu, 0x8011257Cu, 0x80112998u, 0xBFC00C94u, 0xBFC03740u,
 };
 
-// Routines that end by jumping to code past their own range, and the words
-// of that code their path runs through to its return: the cases of the
-// interrupt check's clear and raise switches, each ending with a jump to
-// its switch's shared return (jr ra and its delay slot, in the range of the
-// switch's last case, which runs on into it).
+// Routines (or entries held as routines) that end by jumping to code past
+// their own range, and the words of that code their path runs through to
+// its return: the cases of the interrupt check's clear and raise switches,
+// each ending with a jump to its switch's shared return (jr ra and its
+// delay slot, in the range of the switch's last case, which runs on into
+// it); the hit sound cue's start, whose early returns go to the epilogue
+// 0x80083280-0x80083294, and its case blocks, which jump to the call
+// sequence 0x80083260 (or branch to the epilogue) in the last block's
+// range.
 struct runs_into {
   u32 start;
   u32 first, last;
@@ -99,6 +106,9 @@ inline constexpr runs_into kRunsInto[] = {
     {0x80119674u, 0x8011974Cu, 0x80119750u}, {0x8011968Cu, 0x8011974Cu, 0x80119750u},
     {0x801196A4u, 0x8011974Cu, 0x80119750u}, {0x801196C4u, 0x8011974Cu, 0x80119750u},
     {0x801196DCu, 0x8011974Cu, 0x80119750u}, {0x801196FCu, 0x8011974Cu, 0x80119750u},
+    {0x80083190u, 0x80083280u, 0x80083294u}, {0x800831D8u, 0x80083260u, 0x80083294u},
+    {0x800831F0u, 0x80083260u, 0x80083294u}, {0x80083208u, 0x80083260u, 0x80083294u},
+    {0x80083220u, 0x80083260u, 0x80083294u}, {0x80083238u, 0x80083260u, 0x80083294u},
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
@@ -115,9 +125,9 @@ inline const routine_ranges::range* range_of(u32 start) {
 }
 // The instructions a path of the routine may run between two loop passes:
 // its range's count and the words past it that it runs into.
-inline s64 held_count(u32 start, const routine_ranges::range& r) {
+inline s64 held_count(const routine_ranges::range& r) {
   for (const runs_into& k : kRunsInto)
-    if (k.start == start) return s64(r.count) + s64((k.last - k.first) / 4 + 1);
+    if (k.start == r.start) return s64(r.count) + s64((k.last - k.first) / 4 + 1);
   return s64(r.count);
 }
 inline bool straight(u32 start) {
@@ -192,7 +202,7 @@ inline void fault_line(const open_call& c, const std::string& what) {
 }
 inline void fault(const open_call& c, const char* what, s64 took, s64 want) {
   char line[160];
-  const s64 past = held_count(c.routine->start, *c.range) - s64(c.range->count);
+  const s64 past = held_count(*c.range) - s64(c.range->count);
   std::snprintf(line, sizeof line, "range %u%s: %s %lld instructions, %s %lld", c.range->count,
                 past ? " and the words it runs into" : "", what, (long long)took, want >= 0 ? "range gives" : "at most",
                 (long long)(want < 0 ? -want : want));
@@ -280,8 +290,8 @@ inline void passes_seen(u32 passes) {
   stubs_to_path(c);
   const tally now = now_of(c);
   const s64 took = instructions(minus(now, c.stretch));
-  if (c.range && took > s64(passes) * held_count(c.routine->start, *c.range))
-    fault(c, "a loop pass takes", took, -s64(passes) * held_count(c.routine->start, *c.range));
+  if (c.range && took > s64(passes) * held_count(*c.range))
+    fault(c, "a loop pass takes", took, -s64(passes) * held_count(*c.range));
   c.stretch = now;
   c.passes += passes;
 }
@@ -289,8 +299,8 @@ inline void passes_seen(u32 passes) {
 // The instructions of a call's path since its last loop pass (`last`, its
 // return's pair among them when it returned), held to its range.
 inline void hold_range(const open_call& done, s64 last, bool returned) {
-  const s64 n = held_count(done.routine->start, *done.range);
-  if (returned && straight(done.routine->start) && done.entry == done.routine->start && done.passes == 0) {
+  const s64 n = held_count(*done.range);
+  if (returned && straight(done.range->start) && done.entry == done.range->start && done.passes == 0) {
     if (last != n) fault(done, "a call runs", last, n);
   } else if (last > n) {
     fault(done, done.passes ? "the path after its last loop pass takes" : "a call takes", last, -n);
@@ -321,7 +331,8 @@ inline void measured(u32 pc) {
   }
   open_call c{};
   c.routine = r;
-  c.range = range_of(r->start);
+  const routine_ranges::range* own = pc != r->start ? range_of(pc) : nullptr;
+  c.range = own ? own : range_of(r->start);
   c.entry = pc;
   c.at = vdl_cycles_now();
   c.mults_at = kq_n_mults;
