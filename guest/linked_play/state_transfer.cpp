@@ -142,7 +142,7 @@ void encode_tail(u32 a0, u32 blk) {
   writer out{a0 + 13};
   out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
   out.h(g::rd16(blk + in_block(OBJ_TARGET_ID)));
-  g::charge(10);
+  g::charge(8);  // 0x800B0008-0x800B0024; the return and its delay slot follow
   give(a0 + 16);
 }
 }  // namespace

@@ -80,10 +80,10 @@ inline constexpr u32 kStraightRoutines[] = {
 // states, or are boot routines whose family fixture did not hold them
 // before; a routine found off its range goes here (the array sized to its
 // entries) until it is mended.
-inline constexpr std::array<u32, 21> kPendingRoutines{
+inline constexpr std::array<u32, 20> kPendingRoutines{
     0x80010EC8u, 0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001E100u, 0x8001FF6Cu, 0x80079C14u,
-    0x800A140Cu, 0x800AFAD8u, 0x800AFF60u, 0x800B01F4u, 0x800B6810u, 0x800B6910u, 0x800D46E8u,
-    0x800E2F70u, 0x800E3AA8u, 0x8011201Cu, 0x8011257Cu, 0x80112998u, 0xBFC00C94u, 0xBFC03740u,
+    0x800A140Cu, 0x800AFAD8u, 0x800B01F4u, 0x800B6810u, 0x800B6910u, 0x800D46E8u, 0x800E2F70u,
+    0x800E3AA8u, 0x8011201Cu, 0x8011257Cu, 0x80112998u, 0xBFC00C94u, 0xBFC03740u,
 };
 
 // Routines (or entries held as routines) that end by jumping to code past
@@ -94,7 +94,8 @@ inline constexpr std::array<u32, 21> kPendingRoutines{
 // it); the hit sound cue's start, whose early returns go to the epilogue
 // 0x80083280-0x80083294, and its case blocks, which jump to the call
 // sequence 0x80083260 (or branch to the epilogue) in the last block's
-// range.
+// range; the encoder of messages 0x4F/0x50, which runs on without a call
+// into the routine after it, 0x800B0008-0x800B002C.
 struct runs_into {
   u32 start;
   u32 first, last;
@@ -109,6 +110,7 @@ inline constexpr runs_into kRunsInto[] = {
     {0x80083190u, 0x80083280u, 0x80083294u}, {0x800831D8u, 0x80083260u, 0x80083294u},
     {0x800831F0u, 0x80083260u, 0x80083294u}, {0x80083208u, 0x80083260u, 0x80083294u},
     {0x80083220u, 0x80083260u, 0x80083294u}, {0x80083238u, 0x80083260u, 0x80083294u},
+    {0x800AFF60u, 0x800B0008u, 0x800B002Cu},
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
