@@ -58,8 +58,12 @@ using namespace bookkeeping;
 // A signed count.
 GUEST_ROUTINE(80010C50, 80010C7C) {
   gx::frame fr(32, 24);
-  if (!print_count(0x80010C6Cu, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
-  g::charge(3);
+  // a0-a3 pass on unchanged: the frame, the attribute and its store at
+  // sp+16 come before the call, the ra reload after it.
+  g::wr32(g::r(g::SP) + 16, attr_of(g::rs(g::A2)));
+  g::charge(7);
+  if (!g::call(kPrintDec, 0x80010C6Cu)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -17,7 +17,7 @@ GUEST_ROUTINE(BFC00C58, BFC00C90) {
   g::wr32(buf + JB_FP, g::r(g::FP));
   g::wr32(buf + JB_RA, g::r(g::RA));
   g::wr32(buf + JB_STATUS, status);
-  g::charge(15);
+  g::charge(13);
   g::r(g::V0, 0);  // in the delay slot of the return
   g::ret();
 }
@@ -35,7 +35,7 @@ GUEST_ROUTINE(BFC00C94, BFC00CCC) {
   g::r(g::FP, g::rd32(buf + JB_FP));
   g::r(g::RA, g::rd32(buf + JB_RA));
   g::mtc0(C0_STATUS, status);
-  g::charge(14);
+  g::charge(13);
   g::pc(0xBFC00CC4u);
   g::r64(g::V0, g::r64(g::A1));  // in the delay slot
   g::jr(g::r(g::RA));
@@ -64,7 +64,6 @@ GUEST_ROUTINE(BFC00CE4, BFC00CF4) {
 // Status := a0.
 GUEST_ROUTINE(BFC00CF8, BFC00CFC) {
   g::pc(0xBFC00CF8u);
-  g::charge(1);
-  g::mtc0(C0_STATUS, g::r(g::A0));
+  g::mtc0(C0_STATUS, g::r(g::A0));  // in the delay slot of the return
   g::ret();
 }

@@ -85,7 +85,7 @@ GUEST_ROUTINE(BFC03910, BFC0394C) {
   g::r(g::A0, mode);
   g::r(g::A1, 0);
   const u32 svc = g::rd32(descriptor() + MD_SERVICES);
-  g::charge(10);
+  g::charge(9);  // 0xBFC03910-0xBFC03930
   g::pc(0xBFC03934u);
   if (!g::call_ptr(g::rd32(svc + CS_MODE))) return;
   fr.pop();

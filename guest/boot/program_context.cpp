@@ -26,7 +26,9 @@ void store_cop0(u32 ctx) {
   g::wr32(ctx + PC_COP0_19, g::mfc0(19));
   g::wr32(ctx + PC_ECC, g::mfc0(26));
   g::wr32(ctx + PC_CACHEERR, g::mfc0(27));
-  g::charge(32);
+  // The record's load, then a read and a store for each register (TagLo's
+  // store left to the caller).
+  g::charge(30);
 }
 
 }  // namespace
@@ -47,7 +49,7 @@ GUEST_ROUTINE(BFC00D00, BFC00E18) {
     const u32 c0 = fcr0();
     for (int n = 0; n < 32; ++n) g::wrf(ctx + PC_FPR + 4 * u32(n), g::f(n));
     g::wr32(ctx + PC_FCR0, c0);
-    g::charge(35);
+    g::charge(34);
   }
   g::ret();
 }
@@ -91,11 +93,11 @@ GUEST_ROUTINE(BFC00BB4, BFC00C54) {
   store_cop0(ctx);
   g::wr32(ctx + PC_TAGLO, g::mfc0(C0_TAGLO));
   const u32 status = g::mfc0(C0_STATUS);
-  g::charge(4);
-  if ((status & SR_CU1) != 0) {
+  g::charge(6);
+  if ((status & SR_CU1) != 0) {  // the last store in the return's delay slot
     g::wr32(ctx + PC_FCSR, g::cfc1());
     g::wr32(ctx + PC_FCR0, fcr0());
-    g::charge(4);
+    g::charge(3);
   }
   g::ret();
 }

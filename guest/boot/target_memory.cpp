@@ -65,6 +65,7 @@ GUEST_ROUTINE(BFC0192C, BFC019A0) {
       m |= v;
       g::charge(4);
       if (x & v) break;
+      g::tick();  // the branch back
     }
     a1 &= m;
     g::charge(2);
@@ -80,6 +81,7 @@ GUEST_ROUTINE(BFC0192C, BFC019A0) {
           v0 = 1u << k;
           break;
         }
+        g::tick();  // the branch back
       }
     }
   }

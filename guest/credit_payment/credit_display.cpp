@@ -33,8 +33,11 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
   g::pc(0x8001D908u);
   const u32 col = g::rd32(sp + 24);
   const u32 width = g::rd32(sp + 28);
+  // The two loads, then the other arguments at 0x8001D910-0x8001D918 and in
+  // the jal's delay slot.
   g::charge(2);
-  if (!gx::call5(kFillEntry, 0x8001D91Cu, col, u32(row - 2), kBoxTile, width, 3)) return;
+  g::wr32(sp + 16, 3);
+  if (!gx::call_args(kFillEntry, 0x8001D91Cu, 3, col, u32(row - 2), kBoxTile, width)) return;
   g::pc(0x8001D924u);
   g::charge(2);
   if (!gx::call5(kDigitLine, 0x8001D940u, 20, u32(row - 1), g::rd32(kCredits), g::rd32(kContinuePrice), 1)) return;

@@ -9,9 +9,12 @@ namespace {
 void throw_model(u32 model, u32 site) {
   const u32 par = g::r(g::A0);
   gx::frame fr(24, 16);
+  // The frame and the model number; the parent passes on in a0 unchanged.
+  g::r(g::A0, par);
+  g::r(g::A1, model);
+  g::charge(3);
+  if (!g::call(kLauncher, site)) return;
   g::charge(1);
-  if (!gx::call2(kLauncher, site, par, model)) return;
-  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -20,11 +23,11 @@ void throw_model(u32 model, u32 site) {
 
 GUEST_ROUTINE(800799D0, 80079A08) {
   const u32 par = g::r(g::A0);
-  g::charge(5);
+  g::charge(4);
   if (g::rds16(par + PART_MODEL) == 0x1535) {
     g::wr16(par + PART_MODEL, 0x1532);
     g::wr16(par + PART_MODEL_ALT, 0xFFFEu);
-    g::charge(4);
+    g::charge(3);
   }
   throw_model(0x17C0, 0x800799F4u);
 }

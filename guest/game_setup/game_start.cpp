@@ -11,23 +11,29 @@ using namespace game_setup;
 
 namespace {
 
+// The instructions that set each call's arguments in one copy of the display
+// reset (the two stores of the projection's fifth and sixth arguments among
+// its own); a move in a jal's delay slot is in the call's charge.
+struct reset_moves {
+  int window, attr, set_window, projection, projection2, rotation, origin, select, colour;
+};
+
 // The ten calls of the display reset; `at` is the address of the first call,
 // the others follow at the offsets the code puts them.
-bool display_reset_calls(u32 at) {
-  if (!gx::call4(kSetWindow, at + 0x00, 20, 2, 19, 8)) return false;  // first text window
-  if (!gx::call_args(kWindowAttr, at + 0x08, 1, 0xF000)) return false;
+bool display_reset_calls(u32 at, const reset_moves& m) {
+  if (!gx::call_args(kSetWindow, at + 0x00, m.window, 20, 2, 19, 8)) return false;  // first text window
+  if (!gx::call_args(kWindowAttr, at + 0x08, m.attr, 0xF000)) return false;
   if (!g::call(kBufClear, at + 0x10)) return false;
-  if (!gx::call4(kBufSetWindow, at + 0x1C, 17, 12, 16, 12)) return false;
+  if (!gx::call_args(kBufSetWindow, at + 0x1C, m.set_window, 17, 12, 16, 12)) return false;
   g::pc(at + 0x24);
   g::wr32(g::r(g::SP) + 16, 0);  // fifth and sixth arguments
   g::wr32(g::r(g::SP) + 20, 0);
-  g::charge(2);
-  if (!gx::call4(kProjection, at + 0x3C, 0x5A0, 320, 240, 0)) return false;
-  if (!gx::call_args(kProjection2, at + 0x4C, 3, 0, 0, 0)) return false;
-  if (!gx::call4(kViewRotation, at + 0x5C, 0, 0, 0, 4)) return false;
-  if (!gx::call_args(kSetViewOrigin, at + 0x68, 3, 0, 0, 0)) return false;
-  if (!gx::call_args(kRotationSelect, at + 0x70, 1, 2)) return false;
-  return gx::call_args(kLightColour, at + 0x7C, 2, 0xFFFFFF);  // K5M1 colour white
+  if (!gx::call_args(kProjection, at + 0x3C, m.projection, 0x5A0, 320, 240, 0)) return false;
+  if (!gx::call_args(kProjection2, at + 0x4C, m.projection2, 0, 0, 0)) return false;
+  if (!gx::call_args(kViewRotation, at + 0x5C, m.rotation, 0, 0, 0, 4)) return false;
+  if (!gx::call_args(kSetViewOrigin, at + 0x68, m.origin, 0, 0, 0)) return false;
+  if (!gx::call_args(kRotationSelect, at + 0x70, m.select, 2)) return false;
+  return gx::call_args(kLightColour, at + 0x7C, m.colour, 0xFFFFFF);  // K5M1 colour white
 }
 
 // The new-game record: kind 3 when forced, 2 when linked, else 1; link kind 2
@@ -49,7 +55,20 @@ void new_game_record(bool forced, u32 at) {
 // Display reset: text windows, 3D view and colour back to a new screen's state.
 GUEST_ROUTINE(80012AF0, 80012BA0) {
   gx::frame fr(32, 24);
-  if (!display_reset_calls(0x80012B0Cu)) return;
+  g::charge(2);
+  // The words between the calls: 0x80012AF8-0x80012B08, 0x80012B24,
+  // 0x80012B30-0x80012B44, 0x80012B50-0x80012B54, 0x80012B60-0x80012B64,
+  // 0x80012B70 and 0x80012B84.
+  const reset_moves moves{.window = 5,
+                          .attr = 0,
+                          .set_window = 1,
+                          .projection = 6,
+                          .projection2 = 2,
+                          .rotation = 2,
+                          .origin = 1,
+                          .select = 0,
+                          .colour = 1};
+  if (!display_reset_calls(0x80012B0Cu, moves)) return;
   g::charge(3);
   fr.pop();
   g::ret();
@@ -113,7 +132,16 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   if (!gx::call_args(kFadeDown, 0x80012D84u, 2, 0x2000000u, 30)) return;     // 30-frame fade
   if (!g::call(kClearPage, 0x80012D8Cu)) return;                             // text page cleared
   if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;               // text mode 2
-  if (!display_reset_calls(0x80012D9Cu)) return;
+  const reset_moves moves{.window = 4,
+                          .attr = 1,
+                          .set_window = 4,
+                          .projection = 6,
+                          .projection2 = 3,
+                          .rotation = 4,
+                          .origin = 3,
+                          .select = 1,
+                          .colour = 2};
+  if (!display_reset_calls(0x80012D9Cu, moves)) return;
   if (!g::call(kInit, 0x80012E64u)) return;            // object pool
   if (!g::call(kResetGameState, 0x80012E6Cu)) return;  // game-state block
   if (!g::call(kLinkTrackReset, 0x80012E74u)) return;  // link change tracking

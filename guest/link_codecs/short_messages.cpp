@@ -79,7 +79,7 @@ GUEST_ROUTINE(800AB688, 800AB6A0) { put_opcode(0x0E); }
 // notice takes the halfword its pointer names and is sent for 32 frames.
 GUEST_ROUTINE(800AB61C, 800AB64C) {
   g::pc(0x800AB61Cu);
-  g::charge(6);
+  g::charge(5);
   if (g::rds16(kRecord1 + PR_NODE_ID) != g::rds16(kNotice0D)) {
     g::wr16(kNotice0D, g::rd16(g::rd32(kRecord1 + PR_NODE)));
     g::wr32(kCount0D, kNoticeFrames);

@@ -33,13 +33,20 @@ void close(const writer& out) {
 }
 
 // Decoders that hand on one value: a0 + n after the call.
-void decode_call(u32 n, u32 routine, u32 arg, u32 site) {
+// What a decoder's call costs around it: the moves that set its argument
+// (none when the argument is the payload address itself, already in a0) and
+// the instructions after it.
+struct decode_form {
+  int arg_moves, after;
+};
+
+void decode_call(u32 n, u32 routine, u32 arg, u32 site, const decode_form& form) {
   const u32 a0 = g::r(g::A0);
   gx::frame fr(24, 16);
   g::charge(4);
-  if (!gx::call_args(routine, site, 1, arg)) return;
+  if (!gx::call_args(routine, site, form.arg_moves, arg, g::r(g::A1), g::r(g::A2), g::r(g::A3))) return;
   g::r(g::V0, a0 + n);
-  g::charge(4);
+  g::charge(form.after);
   fr.pop();
   g::ret();
 }
@@ -65,7 +72,7 @@ GUEST_ROUTINE(800B2278, 800B22C8) {
     g::charge(3);
     return give(a0 + 2);
   }
-  decode_call(2, kNumberedSound, value, 0x800B22A8u);
+  decode_call(2, kNumberedSound, value, 0x800B22A8u, {.arg_moves = 1, .after = 4});
 }
 
 // ---- 0x6F: play counters ----------------------------------------------------------------------------
@@ -114,7 +121,7 @@ GUEST_ROUTINE(800B2514, 800B2540) {
 GUEST_ROUTINE(800B2544, 800B2584) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 2)) return give(kInEnd);
-  decode_call(2, kCountdownReceive, reader{a0}.h() & 0x7FFF, 0x800B2564u);
+  decode_call(2, kCountdownReceive, reader{a0}.h() & 0x7FFF, 0x800B2564u, {.arg_moves = 1, .after = 4});
 }
 
 // ---- 0x71: name-entry value -------------------------------------------------------------------------------
@@ -129,7 +136,7 @@ GUEST_ROUTINE(800B2588, 800B25A8) {
 GUEST_ROUTINE(800B25AC, 800B25DC) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, 1)) return give(kInEnd);
-  decode_call(1, kPeerEntryValue, g::rd8(a0), 0x800B25C4u);
+  decode_call(1, kPeerEntryValue, g::rd8(a0), 0x800B25C4u, {.arg_moves = 1, .after = 4});
 }
 
 // ---- 0x72: name characters ----------------------------------------------------------------------------------
@@ -175,7 +182,7 @@ GUEST_ROUTINE(800B2674, 800B26A8) {
 GUEST_ROUTINE(800B26AC, 800B26D4) {
   const u32 a0 = g::r(g::A0);
   if (cut_off(a0, kRankingBytes)) return give(kInEnd);
-  decode_call(kRankingBytes, kTakeOnce, a0, 0x800B26BCu);
+  decode_call(kRankingBytes, kTakeOnce, a0, 0x800B26BCu, {.arg_moves = 0, .after = 3});
 }
 
 // ---- 0x74: the two link counts ---------------------------------------------------------------------------------

@@ -169,11 +169,13 @@ GUEST_ROUTINE(800B2FF4, 800B3078) {
   g::wr32(kSetupTimeout, 0);
   for (u32 a : kStateFlags) g::wr32(a, 0);
   g::charge(7);
-  if (!g::call(kInitQueue, 0x800B3040u)) return;                  // empty queue, fresh received-id table
-  if (!gx::call_args(kSetSendSwitch, 0x800B3048u, 1, 0)) return;  // queue off
+  if (!g::call(kInitQueue, 0x800B3040u)) return;  // empty queue, fresh received-id table
+  // a0 := 0 in the delay slot of the jal at 0x800B3048; the table addresses
+  // at 0x800B3058-0x800B305C and in the slot of the jal at 0x800B3060.
+  if (!gx::call_args(kSetSendSwitch, 0x800B3048u, 0, 0)) return;  // queue off
   if (!g::call(kSelectEntry0, 0x800B3050u)) return;               // selection entry 0 to the game state
-  if (!gx::call_args(kPackRanking, 0x800B3060u, 3, kRankingTable, kOwnRanking)) return;
-  g::charge(2);
+  if (!gx::call_args(kPackRanking, 0x800B3060u, 2, kRankingTable, kOwnRanking)) return;
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -18,7 +18,7 @@ GUEST_ROUTINE(800B2770, 800B27A4) {
   g::wr32(kAgeMark, 0);
   g::charge(9);
   if (!g::call(kSendStart, 0x800B2794u)) return;  // restarts the state transfer
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -189,8 +189,8 @@ constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBl
 // ---- the state slots that the object messages 0x44 and 0x4D carry -----------------------------
 // The encoder: the opcode, the object's id, state slot words A and B and the
 // four slot bytes, written from the block a1 at the message pointer a0; the
-// routine entered at `pc`.
-inline void encode_state_slots(u32 opcode, u32 pc) {
+// routine entered at `pc`, which charges `charge` for its words.
+inline void encode_state_slots(u32 opcode, u32 pc, int charge) {
   g::pc(pc);
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
@@ -199,7 +199,7 @@ inline void encode_state_slots(u32 opcode, u32 pc) {
   out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
   out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
   for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
-  g::charge(40);
+  g::charge(charge);
   link_codecs::give(out.p);
 }
 // The decoders' part: the two words and four bytes read from the message at

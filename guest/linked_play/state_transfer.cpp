@@ -80,7 +80,7 @@ void decode_object(u32 n, u32 at, Create create, Write write) {
 }  // namespace
 
 // Encoder of 0x4D: id, state words +244 and +248, bytes +252-+255.
-GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots(0x4D, 0x800AFAD8u); }
+GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots(0x4D, 0x800AFAD8u, 38); }
 
 // Decoder of 0x4D: creates the object unless recently created.
 GUEST_ROUTINE(800AFB78, 800AFCD8) {

@@ -22,7 +22,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
     fr.restore(g::S1, kS1);
     fr.restore(g::S2, kS2);
     fr.pop();
-    g::charge(6);
+    g::charge(4);  // the four reloads; the return and the sp move in its delay slot follow
     g::ret();
   };
   if (!g::call(kAlloc, 0x800EFE38u)) return;

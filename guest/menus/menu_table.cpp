@@ -92,8 +92,10 @@ GUEST_ROUTINE(8002FE74, 8002FF08) {
 // Blink choice: v0 = a1 while the cursor's blink is in phase A, else a0.
 GUEST_ROUTINE(8002FF0C, 8002FF34) {
   g::pc(0x8002FF0Cu);
-  g::r(g::V0, blink_phase_a() ? g::r(g::A1) : g::r(g::A0));
-  g::charge(5);
+  // The branch and its delay slot's move of a0; phase A moves a1 after it.
+  const bool a = blink_phase_a();
+  g::r(g::V0, a ? g::r(g::A1) : g::r(g::A0));
+  g::charge(a ? 4 : 3);
   g::ret();
 }
 

@@ -23,6 +23,7 @@ bool draw_step(s32 c, u32 pt, u32 base) {
   // Screen pixels to model units: 3 * 65536 / 773, the product wrapping.
   const s32 px = s32(3u * u32(x) * 65536u) / 773;
   const s32 py = s32(3u * u32(y) * 65536u) / 773;
+  gx::host_divides(2);  // the program's two DIVs, their cycles among the 90
   g::charge(90);
   const u32 sp = g::r(g::SP);
   g::wr32(sp + 20, 0);

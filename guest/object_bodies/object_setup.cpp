@@ -91,7 +91,8 @@ GUEST_ROUTINE(800B59C0, 800B5A74) {
   g::pc(0x800B59E0u);
   g::charge(3);
   if (s16(g::r(g::V0)) >= 0) return leave();
-  if (!gx::call1(kCreateObject, 0x800B59ECu, k)) return;
+  // a0 := the key in the jal's delay slot.
+  if (!gx::call_args(kCreateObject, 0x800B59ECu, 0, k, g::r(g::A1), g::r(g::A2), g::r(g::A3))) return;
   g::pc(0x800B59F4u);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);

@@ -71,9 +71,8 @@ GUEST_ROUTINE(800B7BA0, 800B7BDC) {
   g::charge(11);
   if (n > 0) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
-    g::charge(4);
+    g::charge(3);
   }
-  g::charge(2);
   g::ret();
 }
 
@@ -184,6 +183,6 @@ GUEST_ROUTINE(800B75CC, 800B7618) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), sub);
     g::charge(2);
   }
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }

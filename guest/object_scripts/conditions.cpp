@@ -124,8 +124,7 @@ GUEST_ROUTINE(800B7340, 800B7368) {
     g::wr32(b + in_block(OBJ_SCRIPT_STACK) + 4u * d, g::r(g::A0));
     g::charge(5);
   }
-  g::r(g::V0, u32(d) + 1);
-  g::charge(2);
+  g::r(g::V0, u32(d) + 1);  // in the branch's delay slot
   g::ret();
 }
 
@@ -135,14 +134,13 @@ GUEST_ROUTINE(800B736C, 800B7394) {
   g::pc(0x800B736Cu);
   const u8 d = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
   g::charge(4);
-  if (d == 0) {
+  if (d == 0) {  // v0 := 0 in the branch's delay slot
     g::r(g::V0, 0);
-    g::charge(2);
     g::ret();
     return;
   }
   g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d - 1));
   g::r(g::V0, g::rd32(b + in_block(OBJ_SCRIPT_STACK) + 4u * (d - 1u)));
-  g::charge(7);
+  g::charge(5);
   g::ret();
 }

@@ -30,10 +30,11 @@ GUEST_ROUTINE(800B7710, 800B773C) {
   if (d > 0) {
     g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d - 1));
     g::wr8(b + in_block(OBJ_SCRIPT_CC), u8(g::rd32(b + in_block(OBJ_SCRIPT_STACK) + 4u * (d - 1u))));
-    g::charge(6);
+    g::charge(5);
   }
+  // The load; its store sits in the return's delay slot.
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_RESUME)));
-  g::charge(3);
+  g::charge(1);
   g::ret();
 }
 

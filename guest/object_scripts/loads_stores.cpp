@@ -31,7 +31,7 @@ GUEST_ROUTINE(800B7E88, 800B7EC8) {
   g::wr32(g::rd32(at + 8), v);
   set_nz(b, v);
   advance(b, 12);
-  g::charge(16);
+  g::charge(15);
   g::ret();
 }
 

@@ -100,13 +100,16 @@ GUEST_ROUTINE(80013D44, 80013E98) {
     else
       g::wr16(rec + f.off, u16(f.value));
   }
-  g::charge(90);
+  // The stores up to the test of a3 and its branch (0x80013D58-0x80013E74),
+  // a0 := rec in the branch's delay slot.
+  g::charge(66);
   if (which == 0) {
     if (!gx::call_args(kApplyBlockFull, 0x80013E78u, 1, rec)) return;  // node step
+    g::charge(2);                                                      // the jump past the other call
   } else {
     if (!gx::call_args(kApplyBlock, 0x80013E88u, 1, rec)) return;  // stage set-up
   }
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -167,9 +170,11 @@ GUEST_ROUTINE(80014B48, 80014B88) {
   for (u32 off : {PR_SEG_POINTS, PR_POINTS, PR_SCORE}) g::wr32(rec + off, g::rd32(rec + off) + n);
   g::charge(10);
   for (u32 off : {PR_POINTS, PR_SCORE}) {
-    g::charge(3);
-    if (g::rds32(rec + off) < 0) g::wr32(rec + off, 0);
+    g::charge(2);
+    if (g::rds32(rec + off) < 0) {
+      g::wr32(rec + off, 0);
+      g::charge(1);
+    }
   }
-  g::charge(2);
   g::ret();
 }

@@ -136,16 +136,22 @@ GUEST_ROUTINE(800EEA78, 800EEAD0) {
   fr.keep(g::S0, 16);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
-  g::charge(5);
-  if (g::rds16(part + PULSE_COUNTER) == 0) g::wr16(part + PULSE_COUNTER, 30);
-  g::charge(3);
+  // The frame, the copy of a0, the counter's load and its branch; the store
+  // of 30 only when the counter is 0 (its constant in the delay slot).
+  g::charge(7);
+  if (g::rds16(part + PULSE_COUNTER) == 0) {
+    g::wr16(part + PULSE_COUNTER, 30);
+    g::charge(1);
+  }
   if (!gx::call_args(0x800EE29Cu, 0x800EEAA4u, 3, part, kPairModelA, kPairModelB, g::r(g::A3))) return;
-  if (g::rds16(g::r(g::S0) + PULSE_COUNTER) == 0)
+  g::charge(3);  // the counter's load and its branch
+  if (g::rds16(g::r(g::S0) + PULSE_COUNTER) == 0) {
     g::wr16(g::r(g::S0) + REC_FLAGS, u16(g::rd16(g::r(g::S0) + REC_FLAGS) | object_pool::RECF_RELEASE));
-  g::charge(6);
+    g::charge(3);
+  }
   fr.restore(g::S0, 16);
   fr.pop();
-  g::charge(3);
+  g::charge(2);
   g::ret();
 }
 

@@ -67,7 +67,7 @@ void aim_start(u32 object_field, u32 site) {
   g::wr16(rec + PR_AIM_FRAME, g::rd16(object + AIM_FRAME));
   g::charge(10);
   if (!gx::call_args(kAimSetupB, site, 3, rec + PR_TRACK, slot_of(rec))) return;
-  g::charge(3);
+  g::charge(1);  // the ra reload
   fr.pop();
   g::ret();
 }

@@ -207,7 +207,11 @@ GUEST_ROUTINE(800A140C, 800A159C) {
     g::charge(3 * 1);
     const u32 pos_at = rec + PR_POS + 4 * u32(k);
     g::wr32(pos_at, g::rd32(pos_at) + u32(d));
-    g::charge(18);
+    // A pass of the axis loop: 18 instructions, the product a MULT and the
+    // division by 70 a DIV, with their extra cycles.
+    gx::host_multiplies(1);
+    gx::host_divides(1);
+    g::loop(18 + 3 + 35);
   }
   // Springs of stiffness 1/16, 1/2 and 1/8.
   const u32 v = rec + PR_SHAKE_VELOCITY, o = rec + PR_SHAKE_OFFSET;

@@ -47,9 +47,11 @@ GUEST_ROUTINE(800A15A0, 800A1644) {
   g::pc(0x800A15D0u);
   g::wr32(fr.sp() + 16, 4);
   g::wr32(fr.sp() + 20, u32(s32(g::rds16(s + 2))));
+  // The two stores and the three loads of a0-a2 at 0x800A15D0-0x800A15E8,
+  // a3 := 0 in the jal's delay slot.
   g::charge(4);
-  if (!gx::call4(kLightSetup, 0x800A15ECu, u32(s32(g::rds16(s + 0))), u32(s32(g::rds16(s + 4))),
-                 u32(s32(g::rds16(s + 6))), 0))
+  if (!gx::call_args(kLightSetup, 0x800A15ECu, 3, u32(s32(g::rds16(s + 0))), u32(s32(g::rds16(s + 4))),
+                     u32(s32(g::rds16(s + 6))), 0))
     return;
   g::pc(0x800A15F4u);
   const u32 rec = g::rd32(kViewInUse);

@@ -53,9 +53,12 @@ GUEST_ROUTINE(800CC5F0, 800CC6C4) {
 GUEST_ROUTINE(800CC6C8, 800CC6F8) {
   const u32 rec = g::r(g::A0);
   s32 t = low24(g::rd32(rec + in_block(EASE_TARGET))) + g::rs(g::A1);
-  if (t > g::rs(g::A2)) t = g::rs(g::A2);
+  g::charge(10);
+  if (t > g::rs(g::A2)) {  // the cap's move, which the branch skips otherwise
+    t = g::rs(g::A2);
+    g::charge(1);
+  }
   g::wr32(rec + in_block(EASE_TARGET), u32(t) & 0x00FFFFFFu);
-  g::charge(12);
   g::r(g::V0, 1);
   g::ret();
 }

@@ -120,7 +120,7 @@ GUEST_ROUTINE(800CBA7C, 800CBB20) {
 // Arms the running pool record (+0x29E := 32) when bit 0 of its +0x008 is set.
 GUEST_ROUTINE(800CBC58, 800CBC74) {
   const u32 p = g::rd32(kCurrentObject);
-  g::charge(5);
+  g::charge(4);
   if (g::rd16(p + 0x008) & 1) {
     g::wr16(p + 0x29E, 0x20);
     g::charge(2);

@@ -27,9 +27,12 @@ void set_goal(u32 rec, u32 goal_at, u32 rate_at, u32 value_at, s32 value, u32 di
 void single_setup(u32 goal_at, u32 rate_at, u32 value_at, u32 divisor, u32 pc) {
   const u32 rec = g::r(g::A0);
   s32 n = g::rs(g::A2);
-  if (n == 0) n = 1;
+  g::charge(14);
+  if (n == 0) {  // the one instruction the branch skips otherwise
+    n = 1;
+    g::charge(1);
+  }
   set_goal(rec, goal_at, rate_at, value_at, g::rs(g::A1), divisor, n, pc);
-  g::charge(17);
   done(1);
 }
 
@@ -64,7 +67,7 @@ GUEST_ROUTINE(800CB51C, 800CB538) {
   g::wr32(rec + in_block(VIEW_GOAL_B), g::rd32(kLayoutB));
   g::wr32(rec + in_block(VIEW_RATE_A), 0);
   g::wr32(rec + in_block(VIEW_RATE_B), 0);
-  g::charge(8);
+  g::charge(6);
   done(1);
 }
 

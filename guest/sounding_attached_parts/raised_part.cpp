@@ -28,7 +28,7 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
     g::charge(4);
     if (g::rd32(kScreenMode) == 3) {
       g::wr32(owner + OBJ_SCRIPT_REGS + 4 * 5, u32(-1));  // the owner's script register R5
-      g::charge(2);
+      g::charge(1);                                       // the store; the -1 in the branch's delay slot
     }
     g::wr32(part + PART_OFFSET, 0);
     g::wr32(part + PART_OFFSET + 4, u32(kRaise));
@@ -42,6 +42,5 @@ GUEST_ROUTINE(800E4A84, 800E4BC4) {
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
     g::charge(50);
   }
-  g::charge(2);
   g::ret();
 }

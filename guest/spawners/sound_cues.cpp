@@ -23,7 +23,7 @@ void epilogue() {
   gx::restore_at(sp, g::S1, 20);
   gx::restore_at(sp, g::S0, 16);
   g::r(g::SP, sp + 32);
-  g::charge(5);
+  g::charge(4);  // 0x80083280-0x8008328C; the return and its empty delay slot follow
   g::ret();
 }
 
@@ -40,16 +40,20 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
     g::pc(0x800831A8u);
     const u8 flags = g::rd8(kGameFlags);
     g::r(g::S1, g::r(g::A2));
-    g::charge(9);
+    g::charge(10);  // 0x80083190-0x800831B4: the frame, the flag test and its branch
     const u32 cue = g::r(g::A0);
-    if ((flags & 0x08u) || cue >= 8) {
-      g::charge(3);
+    if (flags & 0x08u) {
+      epilogue();
+      return;
+    }
+    g::charge(3);  // 0x800831B8-0x800831C0: the bound test and its branch
+    if (cue >= 8) {
       epilogue();
       return;
     }
     g::pc(0x800831C8u);
     const u32 target = g::rd32(kCueTable + 4 * cue);
-    g::charge(6);
+    g::charge(3);  // 0x800831C4-0x800831CC: the table word; the jr and its slot follow
     // Each word of the table names one of the case blocks below; any other
     // address goes to the core's jump, which reports it.
     g::jump(target);
@@ -63,14 +67,22 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
   const s16 on = g::rds16(gate + 4);
   g::r(g::V0, u32(s32(on)));
   g::r(g::A0, code);
-  g::charge(6);
+  g::charge(4);  // the gate's two loads and its branch, the code in the delay slot
   if (on == 0) {
     epilogue();
     return;
   }
+  // Every block but the last jumps to the call sequence (the jump and its
+  // empty delay slot); the last runs on into it.
+  if (pc != kCases[5].at) g::charge(2);
   if (!g::call(kSoundChoose, 0x80083260u)) return;  // sound code avoiding a busy voice
+  // 0x80083268-0x80083274: the halfword's sign, a1 and a2; a3 in the
+  // request's delay slot.
   g::r(g::A0, u32(s32(s16(g::r(g::V0)))));
+  g::r(g::A1, g::r(g::S0));
+  g::r(g::A2, 0);
+  g::r(g::A3, g::r(g::S1));
   g::charge(4);
-  if (!gx::call4(prog::kSoundRequest, 0x80083278u, g::r(g::A0), g::r(g::S0), 0, g::r(g::S1))) return;
+  if (!g::call(prog::kSoundRequest, 0x80083278u)) return;
   epilogue();
 }

@@ -23,15 +23,16 @@ bool leave_choice(u32 at) {
 // Step 2: the single-play start screen for 60 frames, the music stopped.
 GUEST_ROUTINE(8001FC54, 8001FCC8) {
   gx::frame fr(32, 24);
+  g::charge(2);
   if (!leave_choice(0x8001FC5Cu)) return;
   if (!g::call(kMusicRelease, 0x8001FC94u)) return;
-  g::pc(0x8001FC9Cu);
+  g::pc(0x8001FC9Cu);  // the three stores, 0x8001FC9C-0x8001FCB0
   g::wr32(kSubMode, 2);
   g::wr32(kTimer, 60);
   g::wr32(kStepWord, 3);
-  g::charge(8);
+  g::charge(6);
   if (!g::call(kSingleFrame, 0x8001FCB4u)) return;
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -274,10 +274,10 @@ GUEST_ROUTINE(801144CC, 80114548) {
   const u32 x = (gx::io_rd16(kDipSwitches) & 0x0008u) != 0 ? 0x3103u : 0x2000u;
   g::charge(7);
   g::pc(0x801144ECu);
-  for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u, 0x0010u}) {
+  for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u, 0x0010u})
     gx::io_wr16(kK4f6Status, w);
-    g::charge(2);
-  }
+  // The words 0x801144EC-0x80114548 less the return and its delay slot.
+  g::charge(22);
   g::ret();
 }
 

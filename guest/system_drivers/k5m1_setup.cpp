@@ -18,7 +18,7 @@ GUEST_ROUTINE(80113D10, 80113D54) {
   if (!g::call(kK5m1LoadHigh, 0x80113D38u)) return;
   if (!g::call(kK5m1SwitchLoad, 0x80113D40u)) return;
   g::pc(0x80113D48u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -91,13 +91,16 @@ GUEST_ROUTINE(801134B4, 80113638) {
 // status copy, and the frame counter as four hex digits at column 31, row 1.
 GUEST_ROUTINE(80113170, 801131C0) {
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!g::call(kCopySoundEight, 0x80113178u)) return;
   if (!g::call(kReadDip, 0x80113180u)) return;
   if (!g::call(kReadInputs, 0x80113188u)) return;
   if (!g::call(kCopySoundStatus, 0x80113190u)) return;
+  // The tick's load and mask and the three constants at 0x80113198-0x801131A4
+  // and in the jal's delay slot.
   g::pc(0x80113198u);
   g::charge(3);
-  if (!gx::call4(kPrintHex4, 0x801131A8u, 31, 1, 0, g::rd32(kTestTick) & 0xFFFFu)) return;
+  if (!gx::call_args(kPrintHex4, 0x801131A8u, 1, 31, 1, 0, g::rd32(kTestTick) & 0xFFFFu)) return;
   g::pc(0x801131B0u);
   g::charge(3);
   fr.pop();

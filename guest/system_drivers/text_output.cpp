@@ -77,7 +77,10 @@ void records_from(s32 count, u32 list, s32 blink, u32 blink_attr, u32 loop_pc) {
   }
 }
 
-// Digits of `value` from the left, the k-th taken at shift `shift(k)`.
+// Digits of `value` from the left, the k-th taken at shift `shift(k)`. Laid
+// out one after another (not looped), a digit takes its shift, mask, merge
+// and store, the digit at shift 0 no shift, and the last store sits in the
+// return's delay slot.
 template <typename Shift>
 void hex_digits(u32 value, s32 n, Shift shift, bool looped) {
   u32 addr = tile_addr(g::rs(g::A0), g::rs(g::A1));
@@ -89,7 +92,7 @@ void hex_digits(u32 value, s32 n, Shift shift, bool looped) {
     if (looped)
       g::loop(6);
     else
-      g::charge(4);
+      g::charge((shift(k) == 0 ? 3 : 4) - (k == n - 1 ? 1 : 0));
   }
 }
 

@@ -37,6 +37,7 @@ GUEST_ROUTINE(80111FD8, 80112018) {
 // attribute, then twelve of its bits, each with the match or mismatch text.
 GUEST_ROUTINE(8011201C, 801122D4) {
   gx::frame fr(32, 28);
+  g::charge(2);
   bool leave = false;
   if (!leave_test(0x80112024u, &leave)) return;
   if (leave) {
@@ -49,13 +50,16 @@ GUEST_ROUTINE(8011201C, 801122D4) {
   g::pc(0x80112060u);
   const u32 s = gx::io_rd16(kK4f6Status);
   const u32 i = s == kK4f6Expected ? 0 : 1;
-  g::charge(8);
+  // 0x80112060-0x80112084 with the arguments, the last in the jal's delay slot.
+  g::charge(6);
   if (!call4(kPrintHex4, 0x80112088u, 32, 3, g::rd32(kMatchAttrs + 4u * i), s)) return;
   u32 at = 0x80112090u;
   for (const bit_line& l : kBitLines) {
     g::pc(at);
     const u32 m = ((s >> l.bit) & 1u) == ((kK4f6Expected >> l.bit) & 1u) ? 0 : 1;
-    g::charge(9);
+    // Each line's nine words before its jal, the arguments among them and
+    // the last in the delay slot.
+    g::charge(5);
     if (!call4(kPrintString, at + 0x24, 32, u32(l.row), g::rd32(kMatchAttrs + 4u * m), g::rd32(kMatchTexts + 4u * m)))
       return;
     at += 0x2C;

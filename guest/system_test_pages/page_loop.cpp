@@ -72,7 +72,7 @@ GUEST_ROUTINE(80111130, 8011116C) {
   if (!g::call(kMenuStart, 0x80111158u)) return;
   g::pc(0x80111160u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

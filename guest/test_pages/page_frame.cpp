@@ -120,7 +120,7 @@ GUEST_ROUTINE(8000C3A0, 8000C3C0) {
 // PUSH page a0.
 GUEST_ROUTINE(8000C3C4, 8000C404) {
   push(g::r(g::A0));
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }
 

@@ -35,10 +35,17 @@ using prog::kSoundSetup;
 using prog::kChannelStop;
 using prog::kCopyRefs;
 
+// A call whose one argument is set in its jal's delay slot (the move is in
+// the call's charge).
+bool call_slot_a0(u32 routine, u32 site, u32 a0) {
+  g::r(g::A0, a0);
+  return g::call(routine, site);
+}
+
 bool pass_coins(u32 site) {
   if (!screens::call0(kCoins, site)) return false;
   g::pc(site + 8);
-  return screens::call1(kSpendCoins, site + 8, g::r(g::V0));
+  return call_slot_a0(kSpendCoins, site + 8, g::r(g::V0));
 }
 
 // The test menu opens on page 12; leaving it goes back through 10 to 0.
@@ -50,25 +57,29 @@ void direct_preset() {
   g::wr16(kPageDepth, 2);
   g::wr16(kTestPage, 12);
   g::wr16(kCursor, 0);
-  g::charge(13);
+  g::charge(12);
 }
 
 // The way out of the test mode; the mode word is left to the caller.
+// The calls follow each other jal after jal, each argument set in the
+// delay slot, except for the words at +0x48, +0x54 and +0x60-+0x64.
 bool exit_sequence(u32 at) {
   if (!clear_page(at)) return false;
-  if (!screens::call1(kWord730, at + 0x08u, 0)) return false;
-  if (!screens::call1(kWord734, at + 0x10u, 0)) return false;
-  if (!screens::call1(screens::kSetTextMode, at + 0x18u, 1)) return false;
-  if (!screens::call1(screens::kSetTextMode, at + 0x20u, 2)) return false;
+  if (!call_slot_a0(kWord730, at + 0x08u, 0)) return false;
+  if (!call_slot_a0(kWord734, at + 0x10u, 0)) return false;
+  if (!call_slot_a0(screens::kSetTextMode, at + 0x18u, 1)) return false;
+  if (!call_slot_a0(screens::kSetTextMode, at + 0x20u, 2)) return false;
   if (!pass_coins(at + 0x28u)) return false;
   if (!screens::call0(kReadCredits, at + 0x38u)) return false;
   g::pc(at + 0x40u);
-  if (!screens::call1(kSpendCredits, at + 0x40u, g::r(g::V0))) return false;
-  if (!save_settings(at + 0x4Cu)) return false;
+  if (!call_slot_a0(kSpendCredits, at + 0x40u, g::r(g::V0))) return false;
+  g::r(g::A1, kSettings);
+  g::charge(1);
+  if (!call_slot_a0(kBlockWrite, at + 0x4Cu, 2)) return false;
   g::pc(at + 0x54u);
   g::wr16(kPause, 0);
   g::charge(1);
-  if (!screens::call1(kChannelStop, at + 0x58u, 0)) return false;
+  if (!call_slot_a0(kChannelStop, at + 0x58u, 0)) return false;
   g::pc(at + 0x60u);
   g::wr16(kSoundInit, 1);
   g::charge(2);
@@ -79,19 +90,23 @@ bool exit_sequence(u32 at) {
 
 // Enter the test mode.
 GUEST_ROUTINE(8000FFDC, 800100D4) {
+  // The calls follow each other jal after jal, the last argument of each
+  // set in its delay slot; the words between them are charged as they
+  // stand (the frame and one word before the first).
   gx::frame fr(24, 16);
+  g::charge(3);
   if (!screens::call0(kSettingsCheck, 0x8000FFE8u)) return;
   if (!pass_coins(0x8000FFF0u)) return;
-  if (!screens::call1(kWord730, 0x80010000u, 0)) return;
-  if (!screens::call1(kWord734, 0x80010008u, 0)) return;
+  if (!call_slot_a0(kWord730, 0x80010000u, 0)) return;
+  if (!call_slot_a0(kWord734, 0x80010008u, 0)) return;
   if (!clear_page(0x80010010u)) return;
-  if (!screens::call2(kDisplayBits, 0x8001001Cu, 1, 1)) return;
-  if (!screens::call1(screens::kSetTextMode, 0x80010024u, 1)) return;
+  if (!gx::call_args(kDisplayBits, 0x8001001Cu, 1, 1, 1, g::r(g::A2), g::r(g::A3))) return;
+  if (!call_slot_a0(screens::kSetTextMode, 0x80010024u, 1)) return;
   if (!screens::call0(kFadeStop, 0x8001002Cu)) return;
-  if (!screens::call4(kDepthFade, 0x8001003Cu, 0, 0, 0, 0)) return;
-  if (!screens::call1(screens::kBackdrop, 0x80010044u, 0)) return;
-  if (!screens::call2(kRasterSplit, 0x80010050u, 0xFFFFFFFFu, 0)) return;
-  if (!screens::call2(kFadeDown, 0x8001005Cu, 0, 1)) return;
+  if (!gx::call_args(kDepthFade, 0x8001003Cu, 2, 0, 0, 0, 0)) return;
+  if (!call_slot_a0(screens::kBackdrop, 0x80010044u, 0)) return;
+  if (!gx::call_args(kRasterSplit, 0x80010050u, 1, 0xFFFFFFFFu, 0, g::r(g::A2), g::r(g::A3))) return;
+  if (!gx::call_args(kFadeDown, 0x8001005Cu, 1, 0, 1, g::r(g::A2), g::r(g::A3))) return;
   g::pc(0x80010064u);
   g::wr16(kCursor, 0);
   g::wr16(kIdle, 0);
@@ -103,7 +118,7 @@ GUEST_ROUTINE(8000FFDC, 800100D4) {
   g::wr8(kLinkData + 1, u8(stamp >> 16));
   g::wr8(kLinkData + 2, u8(stamp >> 8));
   g::wr8(kLinkData + 3, u8(stamp));
-  g::charge(18);
+  g::charge(17);
   if (!screens::call0(kSoundSetup, 0x800100A8u)) return;
   g::pc(0x800100B0u);
   g::wr16(kSoundInit, 0);
@@ -121,8 +136,9 @@ GUEST_ROUTINE(8000FFDC, 800100D4) {
 // The exit sequence as a routine of its own.
 GUEST_ROUTINE(800100D8, 8001015C) {
   gx::frame fr(24, 16);
-  if (!exit_sequence(0x800100E4u)) return;
   g::charge(3);
+  if (!exit_sequence(0x800100E4u)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -130,7 +146,6 @@ GUEST_ROUTINE(800100D8, 8001015C) {
 // The direct-entry preset.
 GUEST_ROUTINE(80010160, 80010194) {
   direct_preset();
-  g::charge(2);
   g::ret();
 }
 
@@ -152,7 +167,10 @@ GUEST_ROUTINE(80010198, 80010304) {
       if (!screens::call0(0x8000FFDCu, 0x800101D0u)) return;
       g::pc(0x800101D8u);
       g::charge(3);
-      if (g::rd16(kSwitchNow) & SW_DIRECT) direct_preset();
+      if (g::rd16(kSwitchNow) & SW_DIRECT) {
+        direct_preset();
+        g::charge(1);  // the inline copy here takes 13 words
+      }
     }
   } else {
     g::pc(0x80010220u);

@@ -22,6 +22,14 @@
 // A call that ends in an unwind (a stub returning straight to the test) is
 // cut short: its last stretch is held to N without the return.
 //
+// A routine that ends by jumping to code past its own range (a switch's
+// case, whose jump goes to the return the switch's cases share, in the
+// last case's range) runs those words too: they are held with its range
+// (`kRunsInto`), N being its range's count and theirs. An entry that the
+// routine ranges give as a routine of its own (a case block that the
+// program writes as an entry of the routine it lies in) is held as that
+// routine: to its range, and the words it runs into.
+//
 // A routine that charges by address (gx::stretch, gx::exit_stretch,
 // gx::loop_stretch) is held to the stretches it names, each call's jal pair
 // (at its return address less 8) among them: every stretch lies inside
@@ -86,17 +94,36 @@ inline constexpr u32 kStraightRoutines[] = {
 // states, or are boot routines whose family fixture did not hold them
 // before; a routine found off its range goes here (the array sized to its
 // entries) until it is mended.
-inline constexpr std::array<u32, 84> kPendingRoutines{
-    0x8000C3C4u, 0x8000FFDCu, 0x800100D8u, 0x80010160u, 0x80010C50u, 0x80010EC8u, 0x80012AF0u, 0x80013D44u, 0x80014B48u,
-    0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001D8D8u, 0x8001E100u, 0x8001FC54u, 0x8001FF6Cu, 0x8002FF0Cu, 0x80034620u,
-    0x800799D0u, 0x80079A0Cu, 0x80079A2Cu, 0x80079C14u, 0x80083190u, 0x800A140Cu, 0x800A15A0u, 0x800A28FCu, 0x800A2B74u,
-    0x800AB61Cu, 0x800AFAD8u, 0x800AFF60u, 0x800B01F4u, 0x800B26ACu, 0x800B2770u, 0x800B2FF4u, 0x800B59C0u, 0x800B6810u,
-    0x800B6910u, 0x800B7340u, 0x800B736Cu, 0x800B75CCu, 0x800B7710u, 0x800B7BA0u, 0x800B7E88u, 0x800CB51Cu, 0x800CB7D4u,
-    0x800CB818u, 0x800CBA40u, 0x800CBC58u, 0x800CC6C8u, 0x800CC95Cu, 0x800D46E8u, 0x800E2F70u, 0x800E3AA8u, 0x800E4A84u,
-    0x800EEA78u, 0x800EFE18u, 0x80111130u, 0x8011201Cu, 0x8011257Cu, 0x80112998u, 0x80113170u, 0x80113944u, 0x80113D10u,
-    0x801144CCu, 0x8011936Cu, 0x80119384u, 0x8011939Cu, 0x801193ACu, 0x801193E0u, 0x801193FCu, 0x80119674u, 0x8011968Cu,
-    0x801196A4u, 0x801196C4u, 0x801196DCu, 0x801196FCu, 0xBFC00BB4u, 0xBFC00C58u, 0xBFC00C94u, 0xBFC00CF8u, 0xBFC00D00u,
-    0xBFC0192Cu, 0xBFC03740u, 0xBFC03910u,
+inline constexpr std::array<u32, 15> kPendingRoutines{
+    0x80010EC8u, 0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001E100u, 0x8001FF6Cu, 0x80079C14u, 0x800B01F4u,
+    0x800D46E8u, 0x800E2F70u, 0x800E3AA8u, 0x8011257Cu, 0x80112998u, 0xBFC00C94u, 0xBFC03740u,
+};
+
+// Routines (or entries held as routines) that end by jumping to code past
+// their own range, and the words of that code their path runs through to
+// its return: the cases of the interrupt check's clear and raise switches,
+// each ending with a jump to its switch's shared return (jr ra and its
+// delay slot, in the range of the switch's last case, which runs on into
+// it); the hit sound cue's start, whose early returns go to the epilogue
+// 0x80083280-0x80083294, and its case blocks, which jump to the call
+// sequence 0x80083260 (or branch to the epilogue) in the last block's
+// range; the encoder of messages 0x4F/0x50, which runs on without a call
+// into the routine after it, 0x800B0008-0x800B002C.
+struct runs_into {
+  u32 start;
+  u32 first, last;
+};
+inline constexpr runs_into kRunsInto[] = {
+    {0x8011936Cu, 0x80119424u, 0x80119428u}, {0x80119384u, 0x80119424u, 0x80119428u},
+    {0x8011939Cu, 0x80119424u, 0x80119428u}, {0x801193ACu, 0x80119424u, 0x80119428u},
+    {0x801193E0u, 0x80119424u, 0x80119428u}, {0x801193FCu, 0x80119424u, 0x80119428u},
+    {0x80119674u, 0x8011974Cu, 0x80119750u}, {0x8011968Cu, 0x8011974Cu, 0x80119750u},
+    {0x801196A4u, 0x8011974Cu, 0x80119750u}, {0x801196C4u, 0x8011974Cu, 0x80119750u},
+    {0x801196DCu, 0x8011974Cu, 0x80119750u}, {0x801196FCu, 0x8011974Cu, 0x80119750u},
+    {0x80083190u, 0x80083280u, 0x80083294u}, {0x800831D8u, 0x80083260u, 0x80083294u},
+    {0x800831F0u, 0x80083260u, 0x80083294u}, {0x80083208u, 0x80083260u, 0x80083294u},
+    {0x80083220u, 0x80083260u, 0x80083294u}, {0x80083238u, 0x80083260u, 0x80083294u},
+    {0x800AFF60u, 0x800B0008u, 0x800B002Cu},
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
@@ -110,6 +137,13 @@ inline const routine_ranges::range* range_of(u32 start) {
   const auto* e = std::end(routine_ranges::kRanges);
   const auto* it = std::lower_bound(b, e, start, [](const routine_ranges::range& r, u32 a) { return r.start < a; });
   return it != e && it->start == start ? it : nullptr;
+}
+// The instructions a path of the routine may run between two loop passes:
+// its range's count and the words past it that it runs into.
+inline s64 held_count(const routine_ranges::range& r) {
+  for (const runs_into& k : kRunsInto)
+    if (k.start == r.start) return s64(r.count) + s64((k.last - k.first) / 4 + 1);
+  return s64(r.count);
 }
 inline bool straight(u32 start) {
   return std::find(std::begin(kStraightRoutines), std::end(kStraightRoutines), start) != std::end(kStraightRoutines);
@@ -197,8 +231,10 @@ inline void fault_line(const open_call& c, const std::string& what) {
 }
 inline void fault(const open_call& c, const char* what, s64 took, s64 want) {
   char line[160];
-  std::snprintf(line, sizeof line, "range %u: %s %lld instructions, %s %lld", c.range->count, what, (long long)took,
-                want >= 0 ? "range gives" : "at most", (long long)(want < 0 ? -want : want));
+  const s64 past = held_count(*c.range) - s64(c.range->count);
+  std::snprintf(line, sizeof line, "range %u%s: %s %lld instructions, %s %lld", c.range->count,
+                past ? " and the words it runs into" : "", what, (long long)took, want >= 0 ? "range gives" : "at most",
+                (long long)(want < 0 ? -want : want));
   fault_line(c, line);
 }
 
@@ -283,10 +319,21 @@ inline void passes_seen(u32 passes) {
   stubs_to_path(c);
   const tally now = now_of(c);
   const s64 took = instructions(minus(now, c.stretch));
-  if (c.range && took > s64(passes) * c.range->count)
-    fault(c, "a loop pass takes", took, -s64(passes) * c.range->count);
+  if (c.range && took > s64(passes) * held_count(*c.range))
+    fault(c, "a loop pass takes", took, -s64(passes) * held_count(*c.range));
   c.stretch = now;
   c.passes += passes;
+}
+
+// The instructions of a call's path since its last loop pass (`last`, its
+// return's pair among them when it returned), held to its range.
+inline void hold_range(const open_call& done, s64 last, bool returned) {
+  const s64 n = held_count(*done.range);
+  if (returned && straight(done.range->start) && done.entry == done.range->start && done.passes == 0) {
+    if (last != n) fault(done, "a call runs", last, n);
+  } else if (last > n) {
+    fault(done, done.passes ? "the path after its last loop pass takes" : "a call takes", last, -n);
+  }
 }
 
 inline void measured(u32 pc) {
@@ -313,7 +360,8 @@ inline void measured(u32 pc) {
   }
   open_call c{};
   c.routine = r;
-  c.range = range_of(r->start);
+  const routine_ranges::range* own = pc != r->start ? range_of(pc) : nullptr;
+  c.range = own ? own : range_of(r->start);
   c.entry = pc;
   c.at = vdl_cycles_now();
   c.mults_at = kq_n_mults;
@@ -342,13 +390,7 @@ inline void measured(u32 pc) {
   held.insert(done.routine->start);
   // The return's pair, charged by the call that entered it; a tail jump
   // has none, and its pair is among the calls.
-  const s64 last = instructions(minus(all, done.stretch)) + (returned ? 2 : 0);
-  const s64 n = done.range->count;
-  if (returned && straight(done.routine->start) && done.entry == done.routine->start && done.passes == 0) {
-    if (last != n) fault(done, "a call runs", last, n);
-  } else if (last > n) {
-    fault(done, done.passes ? "the path after its last loop pass takes" : "a call takes", last, -n);
-  }
+  hold_range(done, instructions(minus(all, done.stretch)) + (returned ? 2 : 0), returned);
 }
 
 inline void report();

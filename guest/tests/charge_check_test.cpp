@@ -4,7 +4,8 @@
 // outside the routine's range) is a fault, and the path as the rule asks is
 // none. The calls are made up around 0x80012FE4, a routine of 8 words
 // (0x80012FE4-0x80013000) listed straight, and the decision routine
-// 0x800B42D4 (0x800B42D4-0x800B434C).
+// 0x800B42D4 (0x800B42D4-0x800B434C); and the hold of a path to its range
+// where a routine runs past it into code another routine's range holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -134,6 +135,42 @@ TEST(ChargeCheck, HoldsACallThatChargesByAddressToItsStretches) {
       ASSERT_EQ(charge_check::faults.size(), 1u);
       EXPECT_NE(charge_check::faults.front().find(m.fault), std::string::npos) << charge_check::faults.front();
     }
+  }
+  charge_check::faults.clear();
+  charge_check::reported.clear();
+}
+
+// A switch's case runs past its range into the return its switch's cases
+// share: 0x8011936C (6 words, 0x8011936C-0x80119380) on through the jr ra
+// and delay slot at 0x80119424-0x80119428, 8 instructions in all. Only the
+// routines that run into such code are given its words: 0x80012FE4
+// (8 words, straight) and the switch 0x8011934C itself (8 words,
+// 0x8011934C-0x80119368) keep their ranges.
+TEST(ChargeCheck, ACaseIsHeldToItsRangeAndTheSharedReturnItRunsInto) {
+  struct made_up_path {
+    u32 start;
+    s64 ran;
+    bool fault;
+  };
+  const made_up_path paths[] = {
+      {0x8011936Cu, 8, false},  {0x8011936Cu, 9, true},  {0x8011936Cu, 7, false},
+      {0x80119674u, 8, false},  {0x80119674u, 9, true},   // the raise switch's case 0x80119674, 6 words
+      {0x801196FCu, 16, false}, {0x801196FCu, 17, true},  // its case 0x801196FC, 14 words
+      {0x8011934Cu, 8, false},  {0x8011934Cu, 9, true},  {0x8011934Cu, 10, true},
+      {0x80012FE4u, 8, false},  {0x80012FE4u, 10, true},
+  };
+  for (const made_up_path& p : paths) {
+    SCOPED_TRACE(testing::Message() << std::hex << p.start << std::dec << " running " << p.ran);
+    charge_check::open_call c{};
+    c.routine = kq_routine_at(p.start);
+    ASSERT_TRUE(c.routine && c.routine->start == p.start);
+    c.range = charge_check::range_of(p.start);
+    ASSERT_NE(c.range, nullptr);
+    c.entry = p.start;
+    charge_check::faults.clear();
+    charge_check::reported.clear();
+    charge_check::hold_range(c, p.ran, true);
+    EXPECT_EQ(!charge_check::faults.empty(), p.fault) << (charge_check::faults.empty() ? "" : charge_check::faults[0]);
   }
   charge_check::faults.clear();
   charge_check::reported.clear();

@@ -44,6 +44,9 @@ TEST_F(StateTransferTest, ObjectEncoders) {
   poke32(kArgs, 0);
   want[0] = 0x4F;
   EXPECT_EQ(encode(0x800AFF60u), want);
+  // The tail alone rewrites bytes 13-15 over what stands.
+  poke_bytes(kPayload + 13, {0, 0, 0});
+  EXPECT_EQ(encode(0x800B0008u), want);
   EXPECT_EQ(encode(0x800B01CCu), (std::vector<u8>{0x51, 0x01, 0x02}));
   // The last three bytes alone: bytes 0-12 as they stood, the end at a0 + 16.
   fill(kPayload, 16, 0xA5);

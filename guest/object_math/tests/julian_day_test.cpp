@@ -36,6 +36,16 @@ TEST_F(JulianDayTest, KnownDates) {
   for (const auto& c : cases) EXPECT_EQ(day(c.y, c.m, c.d), c.jdn) << c.y << "-" << c.m << "-" << c.d;
 }
 
+// The routine's 63 instructions, without a decision, on every date.
+TEST_F(JulianDayTest, EveryDateRunsTheWholeRoutine) {
+  for (const s32 m : {1, 3}) {
+    g::r(g::A0, 2000);
+    g::r(g::A1, u32(m));
+    g::r(g::A2, 1);
+    EXPECT_EQ(spent(kJulianDay), cost(63)) << m;
+  }
+}
+
 TEST_F(JulianDayTest, TheConstantsComeFromTheProgramsData) {
   // A century divisor so large that the century term vanishes.
   pokef(kJulianConstants + 24, 1.0e9f);

@@ -84,6 +84,38 @@ TEST_F(SoundCueTest, HeldGameLargeCueAndClosedGateRequestNothing) {
   }
 }
 
+// Each path's instructions, from the routine's words: the start runs
+// 0x80083190-0x800831D4 to its computed jump (18), or leaves at the flag
+// test's branch (0x800831B4, 10) or at the bound's (0x800831C0, 13) for the
+// epilogue 0x80083280-0x80083294 (6); a block takes its gate's 4 words, then
+// the epilogue, or (all but the last) its jump pair and the call sequence
+// 0x80083260-0x8008327C (8, two calls); the last block runs 0x80083250 on
+// to the end (18).
+TEST_F(SoundCueTest, EachPathSpendsTheWordsItRuns) {
+  struct Case {
+    u32 cue;
+    u8 flags;
+    s16 gate;
+    s32 instructions, calls;
+  } cases[] = {
+      {0, 0x08, 1, 10 + 6, 0},       // held game
+      {8, 0, 1, 13 + 6, 0},          // cue out of range
+      {0, 0, 0, 18 + 4 + 6, 0},      // block 0x80083208, gate closed
+      {0, 0, 1, 18 + 6 + 8 + 6, 2},  // block 0x80083208 requests
+      {3, 0, 0, 18 + 4 + 6, 0},      // the last block, gate closed
+      {3, 0, 1, 18 + 18, 2},         // the last block requests
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke8(kGameFlags, c.flags);
+    poke16(kGate + 4, u16(c.gate));
+    g::r(g::A0, c.cue);
+    g::r(g::A1, kPoint);
+    g::r(g::A2, 7);
+    EXPECT_EQ(spent(kSoundCue), cost(c.instructions, c.calls)) << c.cue << " " << int(c.flags) << " " << c.gate;
+  }
+}
+
 using SoundCueDeathTest = SoundCueTest;
 TEST_F(SoundCueDeathTest, ATableWordThatIsNoCaseBlockStopsAtTheCoresTrap) {
   poke32(kCueTable + 4 * 5, 0x00000200u);

@@ -40,6 +40,13 @@ TEST_F(PageFrameTest, PushThenPopRestoresPageAndCursor) {
   EXPECT_EQ(depth(), 0);
 }
 
+// PUSH runs its 17 instructions through, without a decision.
+TEST_F(PageFrameTest, PushRunsItsSeventeenInstructions) {
+  on_page(12, 3, 10, 2);
+  g::r(g::A0, 25);
+  EXPECT_EQ(spent(kPush), cost(17));
+}
+
 TEST_F(PageFrameTest, TheCursorStepWrapsAndReturnsTheConfirmSwitch) {
   struct Case {
     s16 from;
