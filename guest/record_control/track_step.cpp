@@ -201,10 +201,6 @@ GUEST_ROUTINE(800A140C, 800A159C) {
     const u32 offset = g::rd32(off_at) + g::rd32(rec + PR_SHAKE_VELOCITY + 4 * u32(k));
     g::wr32(off_at, offset);
     const s32 d = s32(offset * u32(n)) / 70;
-    gx::host_divides(1);
-    g::charge(35 * 1);
-    gx::host_multiplies(1);
-    g::charge(3 * 1);
     const u32 pos_at = rec + PR_POS + 4 * u32(k);
     g::wr32(pos_at, g::rd32(pos_at) + u32(d));
     // A pass of the axis loop: 18 instructions, the product a MULT and the
