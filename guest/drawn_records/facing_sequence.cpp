@@ -14,13 +14,18 @@ void copy_halfwords(u32 d) {
 }
 
 // A step of the facing matrix: by address, the words `first`..`last` past
-// the layout's direction step; by count, `n`.
+// the layout's direction step; by count, `n`. Either way with the extra
+// cycles of the multiplies and divides it names.
 void facing_step(const facing_layout* at, u32 first, u32 last, int n, gx::in_stretch x = {}) {
   if (at)
     gx::stretch(at->direction + first, at->direction + last, x);
   else
-    g::charge(n);
+    g::charge(n + 3 * x.multiplies + 35 * x.divides);
 }
+
+// A 32-bit product of the cross product (a MULT), its cycles charged with
+// the step that names it.
+s32 product(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
 
 // The view matrix's copy in place of the facing matrix.
 void fall_back(u32 d, const facing_layout* at) {
@@ -109,9 +114,9 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   g::wr16(d + 4, u16(az));
   // The second row: the direction crossed with the first row, >> 14.
   const s32 vx = g::rds16(d + 12), vy = g::rds16(d + 14), vz = g::rds16(d + 16);
-  g::wr16(d + 6, u16((mul32(az, vy) - mul32(ay, vz)) >> 14));
-  g::wr16(d + 8, u16((mul32(vz, ax) - mul32(az, vx)) >> 14));
-  g::wr16(d + 10, u16((mul32(vx, ay) - mul32(ax, vy)) >> 14));
+  g::wr16(d + 6, u16((product(az, vy) - product(ay, vz)) >> 14));
+  g::wr16(d + 8, u16((product(vz, ax) - product(az, vx)) >> 14));
+  g::wr16(d + 10, u16((product(vx, ay) - product(ax, vy)) >> 14));
   gx::host_multiplies(6);
   facing_step(at, 0x1BC, 0x26C, 64, {.multiplies = 6});  // the first and second rows
 }

@@ -111,7 +111,8 @@ void run_player_offset(const player_offset& po) {
   gx::stretch(0x80087288u + t, 0x800872B0u + t);  // the player record
   for (u32 j = 0; j < 3; ++j) {
     const s32 hh = g::rds16(pr + PR_SHAKE_FRAMES);
-    const s32 p = mul32(g::rds32(pr + PR_SHAKE_OFFSET + 4 * j), hh);
+    // The product is a MULT, its cycles charged with the component's stretch.
+    const s32 p = s32(u32(g::rds32(pr + PR_SHAKE_OFFSET + 4 * j)) * u32(hh));
     gx::host_multiplies(1);
     const u32 div_at = 0x800872E0u + 84 * j + t;
     g::pc(div_at - 28);

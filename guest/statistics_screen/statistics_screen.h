@@ -110,10 +110,12 @@ inline void multiply_high() {
 // places blank: the units first, then six places leftwards. `sites` are the
 // call sites of the units, the blank fill and the other digits.
 [[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3]) {
-  g::charge(8);
+  // Each division by 10 is a multiply by its reciprocal (one for a digit's
+  // quotient and remainder), its cycles beyond the instruction charged.
+  gx::host_multiplies(1);
+  g::charge(8 + 3);
   const s32 units = v % 10;
   s32 q = v / 10;
-  multiply_high();
   if (!block(kTileBlock, sites[0], u, row, first + per * u32(units), 2, h)) return false;
   for (u32 k = 1; k <= 6; ++k) {
     g::charge(4);
@@ -123,8 +125,8 @@ inline void multiply_high() {
       if (!block(kFillEntry, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
     }
     q /= 10;
-    multiply_high();
-    g::loop(4);
+    gx::host_multiplies(1);
+    g::loop(4 + 3);
   }
   return true;
 }

@@ -86,7 +86,6 @@ constexpr pending kPending[] = {
     {"name_entry/screen_elements.cpp", "L_80022CFC_at"},
     {"name_entry/screen_elements.cpp", "L_80022E54_at"},
     {"name_entry/screen_elements.cpp", "number"},
-    {"object_bodies/countdown_marker.cpp", "draw_step"},
     {"object_parts/swinging_part.cpp", "settle"},
     {"object_parts/swinging_part.cpp", "swing"},
     {"particles/eight_particles.cpp", "L_80097560_at"},

@@ -39,7 +39,7 @@ TEST_F(StateTransferTest, ObjectEncoders) {
   const std::vector<u8> tail = {0x01, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
                                 0x0B, 0x00, 0x8D, 0x8E, 0x8F, 0x13, 0x14};
   std::vector<u8> want = {0x50};
-  want.insert(want.end(), tail.begin(), tail.end());
+  for (const u8 b : tail) want.push_back(b);
   EXPECT_EQ(encode(0x800AFF60u), want);
   poke32(kArgs, 0);
   want[0] = 0x4F;
@@ -51,7 +51,7 @@ TEST_F(StateTransferTest, ObjectEncoders) {
   // The last three bytes alone: bytes 0-12 as they stood, the end at a0 + 16.
   fill(kPayload, 16, 0xA5);
   std::vector<u8> last3(13, 0xA5);
-  last3.insert(last3.end(), {0x8F, 0x13, 0x14});
+  for (const u8 b : {0x8F, 0x13, 0x14}) last3.push_back(b);
   EXPECT_EQ(encode(0x800B0008u), last3);
 }
 
