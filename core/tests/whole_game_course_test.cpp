@@ -381,18 +381,18 @@ INSTANTIATE_TEST_SUITE_P(WholeGameCourse, WholeHitVolume, ::testing::ValuesIn(kV
 // neither sets the point enable bit nor sends the hit message. The cue's
 // case block requests code 0x46 (a code of the plain kind, which the
 // variant choice keeps), a request of its own in the sound ring. The run
-// ends within the frame that answers the pull at frame 1,738, while that
+// ends within the frame that answers the pull at frame 1,740, while that
 // shot's hit effect lives and its request waits in the ring. The pulls
-// start at frame 988: on the grids from 989 to 991 the shot that meets the
+// start at frame 990: on the grids from 991 to 993 the shot that meets the
 // target is answered in a frame after which the ring holds no request of
 // the cue (the request routine drops a request while all 30 entries are
 // taken), and a run one frame longer ends after that shot's hit effect.
 TEST(WholeGameCourse, EachHitVolumeIsMeasuredByItsTestAndAModelHitPlaysItsSoundCue) {
   using namespace object_record;
-  const whole_run r = run_whole("hit volumes", 1741.5,
-                                "VDL_PRESS=" + target_shots(1742, 988) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+  const whole_run r = run_whole("hit volumes", 1743.5,
+                                "VDL_PRESS=" + target_shots(1744, 990) + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1741u);
+  EXPECT_EQ(r.frames(), 1743u);
   for (u32 routine : kVolumeTests) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The model test, the sound cue and the sound request.
   for (u32 routine : {0x8007DBBCu, 0x80083190u, 0x8009FB1Cu}) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
@@ -450,7 +450,7 @@ u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
 // 46340). Its flags carry the deferred release, which the stage's object of
 // the deferred-release command turns into a release on the next pass: a
 // projectile lives from the pass that throws it to the next. The pull at
-// frame 1,793 is answered at frame 1,796, after the pass that throws one:
+// frame 1,795 is answered at frame 1,798, after the pass that throws one:
 // the projectile is a candidate (kind 12), its sphere (radius 0x2000, code
 // 0x0001) takes in the ray of the picture's centre, which passes some 6,750
 // units from it. A kind-12 hit calls response entry 0, the first
@@ -461,11 +461,11 @@ u32 find_unparented(const whole_run& r, u32 handler, const s32 at[3], s32 tol) {
 // counted toward a run). The run ends within that frame.
 TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores) {
   using namespace object_record;
-  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1793, 3);
+  const std::string inputs = coins_and_choice() + press(kPedal, 900, 1000) + press(kTrigger, 1795, 3);
   const whole_run r =
-      run_whole("thrown projectile", 1796.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
+      run_whole("thrown projectile", 1798.5, "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + ",0.5:0.5@850");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 1796u);
+  EXPECT_EQ(r.frames(), 1798u);
   // The projectile's place after its first step, from the launcher's and
   // the handler's arithmetic in single precision.
   const float time = std::sqrt(float((0 + 0 - -8192) * 2) / 8.0f);
@@ -523,7 +523,7 @@ TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores
 // (-0x400, -0x800, 0) across 0x800 and up 0x1000 in the model's plane z =
 // 0. The scenery's drawn-model list names it to the shot's world search.
 // After the taken continue's road to the later nodes, the pull at frame
-// 5,108 is answered at frame 5,111, at the picture's centre on node 9's
+// 5,110 is answered at frame 5,113, at the picture's centre on node 9's
 // path track: the search answers the face's code 0x8007 (no candidate takes
 // the shot), whose low bits 7 run the random spawner at the hit point (the
 // game-state flag byte's bit 3 clear) and then the sound cue 7. The
@@ -538,12 +538,12 @@ TEST(WholeGameCourse, AThrownProjectileIsHitInItsFrameOfFlightAndItsActionScores
 TEST(WholeGameCourse, AWorldModelHitWithCodeSevenSpawnsAnObjectAtTheHitPoint) {
   using namespace object_record;
   const std::string inputs = coins_and_choice() + press(kCoins, 3600, 6) + pulls(3610, 4600, 8) +
-                             press(kPedal, 4250, 3000) + press(kTrigger, 5108, 3);
+                             press(kPedal, 4250, 3000) + press(kTrigger, 5110, 3);
   const whole_run r =
-      run_whole("world model hit", 5111.5,
+      run_whole("world model hit", 5113.5,
                 "VDL_PRESS=" + inputs + " VDL_AIM=" + kChoiceAim + "," + kYesAim + "@3550,0.5:0.5@4620");
   expect_clean(r);
-  EXPECT_EQ(r.frames(), 5111u);
+  EXPECT_EQ(r.frames(), 5113u);
   EXPECT_EQ(rec_half(r, PR_NODE_ID), 9u);
   // The world corner of the face: the model's position plus its corner.
   const s32 corner[3] = {1024 - 0x400, -0x800, 2048};
