@@ -144,6 +144,7 @@ void chosen_picture(u32 base, s32 col, u32 entry, bool yes) {
 // Empty display step.
 GUEST_ROUTINE(80016E8C, 80016E90) {
   g::pc(0x80016E8Cu);
+  gx::exit_stretch(0x80016E8Cu, 0x80016E90u);  // the return and its delay slot
   g::ret();
 }
 
@@ -152,7 +153,7 @@ GUEST_ROUTINE(80016E94, 80016EA8) {
   g::pc(0x80016E94u);
   g::wr32(kAnimCounter, 0);
   g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
-  g::charge(4);
+  gx::exit_stretch(0x80016E94u, 0x80016EA8u);  // the two stores, straight
   g::ret();
 }
 
@@ -166,5 +167,6 @@ GUEST_ROUTINE(80016F64, 80017018) { chosen_picture(0x80016F64u, 25, kNoPictureTa
 // Empty display step.
 GUEST_ROUTINE(8001701C, 80017020) {
   g::pc(0x8001701Cu);
+  gx::exit_stretch(0x8001701Cu, 0x80017020u);  // the return and its delay slot
   g::ret();
 }

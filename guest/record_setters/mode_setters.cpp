@@ -15,34 +15,40 @@ constexpr u32 kBlockWordA = 0x802C3150u;
 constexpr u32 kBlockWordB = 0x802C3152u;
 constexpr u16 kBlockWordAValue = 0x035C;
 
-// The mode word stepped on; v0 keeps the new value.
+// An entry that only returns: its range is the jr ra and its delay slot.
+void empty_entry(u32 at) {
+  gx::exit_stretch(at, at + 4);
+  g::ret();
+}
+// The mode word stepped on; v0 keeps the new value. The whole entry runs
+// straight: 6 words, its return left to the call.
 void next_mode(u32 at) {
   g::pc(at + 4);
   const u32 v = g::rd32(kTopMode) + 1u;
   g::r(g::V0, v);
   g::wr32(kTopMode, v);
-  g::charge(4);
+  gx::exit_stretch(at, at + 0x14);
   g::pc(at + 0x10);
   g::ret();
 }
-// Mode 3, which leaves to the start; v0 keeps it.
+// Mode 3, which leaves to the start; v0 keeps it. 5 words straight.
 void leave_mode(u32 at) {
   g::pc(at + 8);
   g::r(g::V0, kLeaveMode);
   g::wr32(kTopMode, kLeaveMode);
-  g::charge(3);
+  gx::exit_stretch(at, at + 0x10);
   g::pc(at + 0xC);
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(8008C250, 8008C254) { g::ret(); }
-GUEST_ROUTINE(8008C258, 8008C25C) { g::ret(); }
-GUEST_ROUTINE(8008C260, 8008C264) { g::ret(); }
-GUEST_ROUTINE(8008C268, 8008C26C) { g::ret(); }
-GUEST_ROUTINE(8008C270, 8008C274) { g::ret(); }
-GUEST_ROUTINE(8008C278, 8008C27C) { g::ret(); }
+GUEST_ROUTINE(8008C250, 8008C254) { empty_entry(0x8008C250u); }
+GUEST_ROUTINE(8008C258, 8008C25C) { empty_entry(0x8008C258u); }
+GUEST_ROUTINE(8008C260, 8008C264) { empty_entry(0x8008C260u); }
+GUEST_ROUTINE(8008C268, 8008C26C) { empty_entry(0x8008C268u); }
+GUEST_ROUTINE(8008C270, 8008C274) { empty_entry(0x8008C270u); }
+GUEST_ROUTINE(8008C278, 8008C27C) { empty_entry(0x8008C278u); }
 
 GUEST_ROUTINE(8008C280, 8008C294) { next_mode(0x8008C280u); }
 GUEST_ROUTINE(8008C298, 8008C2A8) { leave_mode(0x8008C298u); }

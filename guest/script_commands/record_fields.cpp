@@ -16,9 +16,18 @@ void set_action(u32 b, u32 number) {
   g::charge(9);
 }
 
+// A command that sets or adds fields: `at`..`last` its range, which it runs
+// straight through; `add` whether it adds to the fields or sets them.
+struct field_form {
+  u32 at, last;
+  bool add;
+};
+
 // The three relative position words: set (add = false) or add the command's
 // words +4, +8, +12.
-void position(u32 at, bool add) {
+void position(const field_form& f) {
+  const u32 at = f.at;
+  const bool add = f.add;
   const u32 b = g::r(g::A0);
   g::pc(at);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
@@ -28,12 +37,14 @@ void position(u32 at, bool add) {
     g::wr32(a, add ? g::rd32(a) + v : v);
   }
   advance(b, 16);
-  g::charge(add ? 17 : 11);  // 19 or 13 instructions, the return's pair charged by the call
+  gx::exit_stretch(at, f.last);  // 19 or 13 words
   g::ret();
 }
 
 // The three relative angle halfwords from the command's halfwords +0, +4, +6.
-void angles(u32 at, bool add) {
+void angles(const field_form& f) {
+  const u32 at = f.at;
+  const bool add = f.add;
   const u32 b = g::r(g::A0);
   g::pc(at);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
@@ -44,16 +55,16 @@ void angles(u32 at, bool add) {
     g::wr16(a, add ? u16(g::rd16(a) + v) : v);
   }
   advance(b, 8);
-  g::charge(add ? 16 : 10);  // 18 or 12 instructions, the return's pair charged by the call
+  gx::exit_stretch(at, f.last);  // 18 or 12 words
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800BA46C, 800BA49C) { position(0x800BA46Cu, false); }
-GUEST_ROUTINE(800BA4A0, 800BA4E8) { position(0x800BA4A0u, true); }
-GUEST_ROUTINE(800BA4EC, 800BA518) { angles(0x800BA4ECu, false); }
-GUEST_ROUTINE(800BA51C, 800BA560) { angles(0x800BA51Cu, true); }
+GUEST_ROUTINE(800BA46C, 800BA49C) { position({.at = 0x800BA46Cu, .last = 0x800BA49Cu, .add = false}); }
+GUEST_ROUTINE(800BA4A0, 800BA4E8) { position({.at = 0x800BA4A0u, .last = 0x800BA4E8u, .add = true}); }
+GUEST_ROUTINE(800BA4EC, 800BA518) { angles({.at = 0x800BA4ECu, .last = 0x800BA518u, .add = false}); }
+GUEST_ROUTINE(800BA51C, 800BA560) { angles({.at = 0x800BA51Cu, .last = 0x800BA560u, .add = true}); }
 
 // Action number from the command's halfword +0.
 GUEST_ROUTINE(800BA564, 800BA59C) {

@@ -9,61 +9,86 @@ namespace {
 
 constexpr u32 kSavedPos = 192, kSavedAng = 236, kLoopCounter = 148;
 
+// The copies themselves; their charge is the command's (6 instructions each).
 void save_pos(u32 b) {
   for (u32 k = 0; k < 3; ++k) g::wr32(b + kSavedPos + 4 * k, g::rd32(b + in_block(OBJ_LOCAL_POS) + 4 * k));
-  g::charge(6);
 }
 void restore_pos(u32 b) {
   for (u32 k = 0; k < 3; ++k) g::wr32(b + in_block(OBJ_LOCAL_POS) + 4 * k, g::rd32(b + kSavedPos + 4 * k));
-  g::charge(6);
 }
 void save_ang(u32 b) {
   for (u32 k = 0; k < 3; ++k) g::wr16(b + kSavedAng + 2 * k, g::rd16(b + in_block(OBJ_LOCAL_ANGLES) + 2 * k));
-  g::charge(6);
 }
 void restore_ang(u32 b) {
   for (u32 k = 0; k < 3; ++k) g::wr16(b + in_block(OBJ_LOCAL_ANGLES) + 2 * k, g::rd16(b + kSavedAng + 2 * k));
-  g::charge(6);
 }
+constexpr u32 kCopyCost = 6;
 
-// The copies of a save or restore command (restores skipped on a remote
-// object, whose flags are read once), then the advance by 4.
-void copy_command(u32 at, bool restore, void (*first)(u32), void (*second)(u32)) {
+// A save or restore command: `at`..`last` its range, `restore` whether it
+// skips its copies on a remote object (whose flags are read once),
+// `first`/`second` its copies (second may be none).
+struct copy_form {
+  u32 at, last;
+  bool restore;
+  void (*first)(u32);
+  void (*second)(u32);
+};
+
+// The copies, then the advance by 4. A save runs straight through its
+// range; a restore's skip is charged by count (3 for the flag test, the
+// copies, 4 for the advance and return).
+void copy_command(const copy_form& f) {
   const u32 b = g::r(g::A0);
-  g::pc(at);
+  g::pc(f.at);
   bool copy = true;
-  if (restore) {
+  if (f.restore) {
     copy = (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0;
     g::charge(3);
   }
   if (copy) {
-    first(b);
-    if (second) second(b);
+    f.first(b);
+    if (f.second) f.second(b);
+    if (f.restore) g::charge(f.second ? 2 * kCopyCost : kCopyCost);
   }
   advance(b, 4);
-  // The advance; a save takes the script pointer's load into its copies.
-  g::charge(restore ? 4 : 2);
+  if (f.restore)
+    g::charge(4);
+  else
+    gx::exit_stretch(f.at, f.last);  // copies and advance, straight
   g::ret();
 }
 
-// A word of the block from the command's word +4, then the advance by 8.
+// A word of the block from the command's word +4, then the advance by 8:
+// 7 words straight, `at`..`at + 0x18`.
 void set_word(u32 at, u32 field) {
   const u32 b = g::r(g::A0);
   g::pc(at);
   g::wr32(b + field, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4));
   advance(b, 8);
-  g::charge(5);  // its 7 instructions less the return's pair
+  gx::exit_stretch(at, at + 0x18);
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800BB520, 800BB544) { copy_command(0x800BB520u, false, save_pos, nullptr); }
-GUEST_ROUTINE(800BB548, 800BB580) { copy_command(0x800BB548u, true, restore_pos, nullptr); }
-GUEST_ROUTINE(800BB584, 800BB5A8) { copy_command(0x800BB584u, false, save_ang, nullptr); }
-GUEST_ROUTINE(800BB5AC, 800BB5E4) { copy_command(0x800BB5ACu, true, restore_ang, nullptr); }
-GUEST_ROUTINE(800BB5E8, 800BB624) { copy_command(0x800BB5E8u, false, save_pos, save_ang); }
-GUEST_ROUTINE(800BB628, 800BB678) { copy_command(0x800BB628u, true, restore_pos, restore_ang); }
+GUEST_ROUTINE(800BB520, 800BB544) {
+  copy_command({.at = 0x800BB520u, .last = 0x800BB544u, .restore = false, .first = save_pos, .second = nullptr});
+}
+GUEST_ROUTINE(800BB548, 800BB580) {
+  copy_command({.at = 0x800BB548u, .last = 0x800BB580u, .restore = true, .first = restore_pos, .second = nullptr});
+}
+GUEST_ROUTINE(800BB584, 800BB5A8) {
+  copy_command({.at = 0x800BB584u, .last = 0x800BB5A8u, .restore = false, .first = save_ang, .second = nullptr});
+}
+GUEST_ROUTINE(800BB5AC, 800BB5E4) {
+  copy_command({.at = 0x800BB5ACu, .last = 0x800BB5E4u, .restore = true, .first = restore_ang, .second = nullptr});
+}
+GUEST_ROUTINE(800BB5E8, 800BB624) {
+  copy_command({.at = 0x800BB5E8u, .last = 0x800BB624u, .restore = false, .first = save_pos, .second = save_ang});
+}
+GUEST_ROUTINE(800BB628, 800BB678) {
+  copy_command({.at = 0x800BB628u, .last = 0x800BB678u, .restore = true, .first = restore_pos, .second = restore_ang});
+}
 
 // Loop counter := N (1 for N = -1).
 GUEST_ROUTINE(800BB4F4, 800BB51C) {

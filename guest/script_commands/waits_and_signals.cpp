@@ -12,11 +12,12 @@ namespace {
 
 constexpr u32 kSharedCode = 0x6D;
 
-// The skip commands: only the command pointer moves on.
+// The skip commands: only the command pointer moves on. Four words
+// straight: the load, the add, the return with the store in its delay slot.
 void skip(u32 at) {
   g::pc(at);
   advance(g::r(g::A0), 4);
-  g::charge(2);  // the load and the add; the store sits in the return's delay slot
+  gx::exit_stretch(at, at + 0xC);
   g::ret();
 }
 
