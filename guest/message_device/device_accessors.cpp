@@ -31,7 +31,7 @@ GUEST_ROUTINE(8008C61C, 8008C650) {
 GUEST_ROUTINE(8008C654, 8008C660) {
   g::pc(0x8008C658u);
   gx::io_wr16(kRxFlag, 0);
-  g::charge(2);
+  gx::exit_stretch(0x8008C654u, 0x8008C660u);  // the whole leaf
   g::ret();
 }
 
@@ -57,7 +57,7 @@ GUEST_ROUTINE(8008C664, 8008C6E4) {
 GUEST_ROUTINE(8008C6E8, 8008C6FC) {
   g::pc(0x8008C6F0u);
   gx::io_wr16(kTxControl, 1);
-  g::charge(4);
+  gx::exit_stretch(0x8008C6E8u, 0x8008C6FCu);  // the whole leaf
   g::ret();
 }
 

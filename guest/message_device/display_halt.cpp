@@ -21,14 +21,14 @@ GUEST_ROUTINE(8008D520, 8008D544) {
 // round a tick point, so the interrupt handlers keep running).
 GUEST_ROUTINE(8008D548, 8008D550) {
   g::r(g::SP, g::r(g::SP) - 32);
+  gx::stretch(0x8008D548u, 0x8008D548u);  // the frame
   g::pc(0x8008D54Cu);
-  g::charge(1);
-  for (;;) g::loop(2);
+  for (;;) gx::loop_stretch(0x8008D54Cu, 0x8008D550u);  // the branch to itself and its slot
 }
 
 // The halt's epilogue.
 GUEST_ROUTINE(8008D554, 8008D55C) {
   g::r(g::SP, g::r(g::SP) + 32);
-  g::charge(1);
+  gx::exit_stretch(0x8008D554u, 0x8008D55Cu);  // the whole leaf
   g::ret();
 }

@@ -78,6 +78,6 @@ GUEST_ROUTINE(8008D264, 8008D270) {
   g::pc(0x8008D268u);
   gx::io_wr16(kRxFlag, 0);
   g::r(g::V0, 0);
-  g::charge(2);
+  gx::exit_stretch(0x8008D264u, 0x8008D270u);  // the whole leaf
   g::ret();
 }

@@ -11,7 +11,7 @@ using namespace screens;
 GUEST_ROUTINE(800094E8, 800094F0) {
   g::pc(0x800094E8u);
   g::wr16(kEndBlockSwitch, 0);
-  g::charge(1);
+  gx::exit_stretch(0x800094E8u, 0x800094F0u);  // the whole leaf
   g::ret();
 }
 
@@ -20,7 +20,7 @@ GUEST_ROUTINE(800094F4, 80009500) {
   g::pc(0x800094F4u);
   g::r(g::V0, 1);
   g::wr16(kEndBlockSwitch, 1);
-  g::charge(2);
+  gx::exit_stretch(0x800094F4u, 0x80009500u);  // the whole leaf
   g::ret();
 }
 

@@ -132,7 +132,7 @@ GUEST_ROUTINE(80009530, 800098CC) {
 GUEST_ROUTINE(800098D0, 800098EC) {
   g::pc(0x800098D0u);
   g::r(g::V0, u32(s32(g::rds16(panel_entry(g::r(g::A0)) + PANEL_WIDTH))));
-  g::charge(6);
+  gx::exit_stretch(0x800098D0u, 0x800098ECu);  // the whole leaf
   g::ret();
 }
 
@@ -140,7 +140,7 @@ GUEST_ROUTINE(800098D0, 800098EC) {
 GUEST_ROUTINE(800098F0, 8000990C) {
   g::pc(0x800098F0u);
   g::r(g::V0, u32(s32(g::rds16(panel_entry(g::r(g::A0)) + PANEL_HEIGHT))));
-  g::charge(6);
+  gx::exit_stretch(0x800098F0u, 0x8000990Cu);  // the whole leaf
   g::ret();
 }
 

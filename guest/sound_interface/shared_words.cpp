@@ -36,7 +36,7 @@ GUEST_ROUTINE(8009D900, 8009D9A4) {
 GUEST_ROUTINE(8009D9A8, 8009D9C8) {
   g::pc(0x8009D9C0u);
   gx::io_wr16(channel_word(g::r(g::A0)), (g::r(g::A1) & 0x7FFu) + 0x4000u);
-  g::charge(7);
+  gx::exit_stretch(0x8009D9A8u, 0x8009D9C8u);  // the whole leaf
   g::ret();
 }
 
@@ -44,7 +44,7 @@ GUEST_ROUTINE(8009D9A8, 8009D9C8) {
 GUEST_ROUTINE(8009D9CC, 8009D9EC) {
   g::pc(0x8009D9E4u);
   gx::io_wr16(channel_word(g::r(g::A0)), (g::r(g::A1) & 0x7FFu) + 0x6000u);
-  g::charge(7);
+  gx::exit_stretch(0x8009D9CCu, 0x8009D9ECu);  // the whole leaf
   g::ret();
 }
 
@@ -52,7 +52,7 @@ GUEST_ROUTINE(8009D9CC, 8009D9EC) {
 GUEST_ROUTINE(8009D9F0, 8009DA08) {
   g::pc(0x8009DA04u);
   gx::io_wr16(channel_word(g::r(g::A0)), 0);
-  g::charge(5);
+  gx::exit_stretch(0x8009D9F0u, 0x8009DA08u);  // the whole leaf
   g::ret();
 }
 
@@ -63,7 +63,7 @@ GUEST_ROUTINE(8009DA0C, 8009DA2C) {
   const u32 v = gx::io_rd16(a);
   g::pc(0x8009DA28u);
   gx::io_wr16(a, v | 0x2000u);
-  g::charge(7);
+  gx::exit_stretch(0x8009DA0Cu, 0x8009DA2Cu);  // the whole leaf
   g::ret();
 }
 
@@ -71,7 +71,7 @@ GUEST_ROUTINE(8009DA0C, 8009DA2C) {
 GUEST_ROUTINE(8009DA30, 8009DA48) {
   g::pc(0x8009DA44u);
   gx::io_wr16(parameter_word(g::r(g::A0)), g::r(g::A1));
-  g::charge(5);
+  gx::exit_stretch(0x8009DA30u, 0x8009DA48u);  // the whole leaf
   g::ret();
 }
 
@@ -79,7 +79,7 @@ GUEST_ROUTINE(8009DA30, 8009DA48) {
 GUEST_ROUTINE(8009DA4C, 8009DA64) {
   g::pc(0x8009DA5Cu);
   g::r(g::V0, gx::io_rd16(parameter_word(g::r(g::A0))));
-  g::charge(5);
+  gx::exit_stretch(0x8009DA4Cu, 0x8009DA64u);  // the whole leaf
   g::ret();
 }
 
@@ -87,7 +87,7 @@ GUEST_ROUTINE(8009DA4C, 8009DA64) {
 GUEST_ROUTINE(8009DA68, 8009DA80) {
   g::pc(0x8009DA78u);
   g::r(g::V0, u32(gx::io_rd16(channel_word(g::r(g::A0)))) >> 15);
-  g::charge(5);
+  gx::exit_stretch(0x8009DA68u, 0x8009DA80u);  // the whole leaf
   g::ret();
 }
 

@@ -70,7 +70,7 @@ GUEST_ROUTINE(8009CC50, 8009CCA4) {
 GUEST_ROUTINE(8009CCA8, 8009CCB8) {
   g::pc(0x8009CCB4u);
   gx::io_wr16(kRunRegister, 0);
-  g::charge(3);
+  gx::exit_stretch(0x8009CCA8u, 0x8009CCB8u);  // the whole leaf
   g::ret();
 }
 
@@ -78,7 +78,7 @@ GUEST_ROUTINE(8009CCA8, 8009CCB8) {
 GUEST_ROUTINE(8009CCBC, 8009CCD0) {
   g::pc(0x8009CCCCu);
   gx::io_wr16(kRunRegister, 1);
-  g::charge(4);
+  gx::exit_stretch(0x8009CCBCu, 0x8009CCD0u);  // the whole leaf
   g::ret();
 }
 

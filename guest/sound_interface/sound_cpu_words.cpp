@@ -92,7 +92,7 @@ GUEST_ROUTINE(8009D2DC, 8009D2F4) {
 GUEST_ROUTINE(8009D2F8, 8009D308) {
   g::pc(0x8009D300u);
   g::r(g::V0, gx::io_rd16(shared(SH_ANSWER)));
-  g::charge(3);
+  gx::exit_stretch(0x8009D2F8u, 0x8009D308u);  // the whole leaf
   g::ret();
 }
 
@@ -115,6 +115,6 @@ GUEST_ROUTINE(8009D858, 8009D8DC) {
 GUEST_ROUTINE(8009D8E0, 8009D8F4) {
   g::pc(0x8009D8F0u);
   gx::io_wr16(shared(SH_RESET_MARK), 0x5A5Au);
-  g::charge(4);
+  gx::exit_stretch(0x8009D8E0u, 0x8009D8F4u);  // the whole leaf
   g::ret();
 }

@@ -64,8 +64,8 @@ using namespace text_layer;
 // One tile: (a0, a1) := a2 + a3.
 GUEST_ROUTINE(80001694, 800016B8) {
   g::pc(0x80001694u);
-  put(g::rs(g::A0), g::rs(g::A1), g::r(g::A2) + g::r(g::A3));
-  g::charge(5);
+  g::wr16(cell(g::rs(g::A0), g::rs(g::A1)), u16(g::r(g::A2) + g::r(g::A3)));
+  gx::exit_stretch(0x80001694u, 0x800016B8u);  // the whole leaf
   g::ret();
 }
 

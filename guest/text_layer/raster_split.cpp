@@ -25,7 +25,7 @@ u32 stable_beam() {
 GUEST_ROUTINE(800026F4, 800026FC) {
   g::pc(0x800026F4u);
   g::wr32(kYScroll, g::r(g::A0));
-  g::charge(1);
+  gx::exit_stretch(0x800026F4u, 0x800026FCu);  // the whole leaf
   g::ret();
 }
 
@@ -33,7 +33,7 @@ GUEST_ROUTINE(800026F4, 800026FC) {
 GUEST_ROUTINE(80002700, 80002708) {
   g::pc(0x80002700u);
   g::wr32(kClearStart, g::r(g::A0));
-  g::charge(1);
+  gx::exit_stretch(0x80002700u, 0x80002708u);  // the whole leaf
   g::ret();
 }
 

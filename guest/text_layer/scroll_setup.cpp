@@ -9,7 +9,7 @@ using namespace text_layer;
 GUEST_ROUTINE(80000890, 800008A0) {
   g::pc(0x80000890u);
   gx::io_wr16(kK2r8Y, g::r(g::A0));
-  g::charge(3);
+  gx::exit_stretch(0x80000890u, 0x800008A0u);  // the whole leaf
   g::ret();
 }
 
@@ -17,7 +17,7 @@ GUEST_ROUTINE(80000890, 800008A0) {
 GUEST_ROUTINE(800008A4, 800008B4) {
   g::pc(0x800008A4u);
   gx::io_wr16(kPageEnd, g::r(g::A0) + kXScrollBias);
-  g::charge(3);
+  gx::exit_stretch(0x800008A4u, 0x800008B4u);  // the whole leaf
   g::ret();
 }
 
