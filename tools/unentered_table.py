@@ -52,9 +52,11 @@ def guest_routines():
     guest = os.path.join(ROOT, "guest")
     for folder in sorted(os.listdir(guest)):
         path = os.path.join(guest, folder)
-        if not os.path.isdir(path):
+        if not os.path.isdir(path) or folder in ("tests", "testing"):
             continue
-        for dirpath, _, files in os.walk(path):
+        for dirpath, dirs, files in os.walk(path):
+            # A test's source may quote a routine's definition as scan input.
+            dirs[:] = [d for d in dirs if d not in ("tests", "testing")]
             for name in files:
                 if not name.endswith(".cpp"):
                     continue
@@ -88,7 +90,9 @@ def literal_routines():
     """The main-program routines that a GUEST_ROUTINE of guest/ names by
     their own address (those a folder's macro registers left out)."""
     found = set()
-    for dirpath, _, files in os.walk(os.path.join(ROOT, "guest")):
+    for dirpath, dirs, files in os.walk(os.path.join(ROOT, "guest")):
+        # A test's source may quote a routine's definition as scan input.
+        dirs[:] = [d for d in dirs if d not in ("tests", "testing")]
         for name in files:
             if name.endswith(".cpp"):
                 with open(os.path.join(dirpath, name), encoding="utf-8") as f:
