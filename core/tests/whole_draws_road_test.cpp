@@ -333,15 +333,20 @@ TEST(WholeDrawsRoad, OutOfCoverAShotTargetShowsItsPointsAndTheFoundPointIsDrawnS
 
   // The found-point object (type and id 552): a posed head and two parts on
   // it. Part 1's handler is the found-record point draw; its id block asks
-  // for part number 2 with the y 6,000. The search from part 1 (kind 2)
-  // walks from the record after its head: part 1 (tag 1), then part 2 (tag
-  // 2), found. Part 2 sits on the root, at the head's place x = -3,000,
-  // below 147,536: the factor F3 stays 0x4000 and the three points are all
-  // (147,536, 6,000, -731,392).
+  // for part number 2 with the y -1,000,000,000. The search from part 1
+  // (kind 2) walks from the record after its head: part 1 (tag 1), then
+  // part 2 (tag 2), found. Part 2 sits on the root, at the head's place x =
+  // 148,236: e = 148,236 - 147,536 = 700 > 0, so F3 = 0x4000 - 8 x 700 =
+  // 10,784 (0x2A20), and with the set's m = 48,000, n = 7 and a =
+  // 900,000,000 the point's x is trunc(10,784.0 x m / n + a) in singles:
+  // 517,632,000 (exact), / 7 = 73,947,432 (73,947,428.57 to a multiple of
+  // 8), + a = 973,947,456 (973,947,432 to a multiple of 64). The draw
+  // copies point 1 into points 2 and 3, so the three points are all
+  // (973,947,456, -1,000,000,000, -731,392); its z is always -731,392.
   const u32 points[3] = {0x802CEF20u, 0x802CEEC0u, 0x802CEF00u};
   for (u32 p : points) {
-    EXPECT_EQ(r.sword(p), 147536) << std::hex << p;
-    EXPECT_EQ(r.sword(p + 4), 6000) << std::hex << p;
+    EXPECT_EQ(r.sword(p), 973947456) << std::hex << p;
+    EXPECT_EQ(r.sword(p + 4), -1000000000) << std::hex << p;
     EXPECT_EQ(r.sword(p + 8), -731392) << std::hex << p;
   }
   const u32 found_head = live_record_of(r, 0x8003A9F8u, 552);
@@ -350,20 +355,38 @@ TEST(WholeDrawsRoad, OutOfCoverAShotTargetShowsItsPointsAndTheFoundPointIsDrawnS
   ASSERT_EQ(r.word(draw), 0x800F4458u);
   const u32 found = kPool + kPoolRecordSize * u32(s16(r.half(draw + 6)));
   ASSERT_EQ(r.half(found + 288), 2u);
-  EXPECT_EQ(r.sword(found + 128), -3000);
-  // The centroid G is that point, the offsets are 0 (no stretch), so the
-  // scaled draw gets the fixed rotation R (0x238E, 0, 0x3536 / 0, 0x4000, 0
-  // / -0x3536, 0, 0x238E) with both factors 0x4000: unchanged. It moves G
-  // along the line from the view origin O = (192, -192, -512) by the draw
-  // word 0x3CE0 over the set's divisor 31,168.0, a factor of 0.5: G - O =
-  // (147,344, 6,192, -730,880) becomes (73,672, 3,096, -365,440), so G' =
-  // (73,864, 2,904, -365,952); the builder writes the prefix 0x4401 with the
-  // draw word, the matrix, G' - O and the model 0x1AA.
+  EXPECT_EQ(r.sword(found + 128), 148236);
+  // The tripled sums of x and y wrap in 32 bits: 2,921,842,368 is
+  // -1,373,124,928, a third of it (toward zero) -457,708,309; -3,000,000,000
+  // is 1,294,967,296, a third 431,655,765; z's -2,194,176 does not wrap. G =
+  // (-457,708,309, 431,655,765, -731,392), and every point's offset from it
+  // is d = (1,431,655,765, -1,431,655,765, 0). Its square in 32 bits, 2 x
+  // 1,431,655,765^2 wrapped, is 1,908,874,354, the single 1,908,874,368,
+  // whose root L = 43,690.668 passes the set's T = 39,000. The stretch s =
+  // trunc(L x U / T) with U = 21,000: 917,504,000 / 39,000 = 23,525.74, s =
+  // 23,525, under 0x7FFF. Again in singles: each of dx and dy is
+  // 1,431,655,808 in size, l = 2,024,667,136; with V = 0.75 the unit n = d x
+  // V / l = (0.53033, -0.53033, 0), c = s - 0x4000 = 7,141, c nx nx =
+  // 2,008.406 (c nx ny its negative): S = (2,008 + W, -2,008, 0 / -2,008,
+  // 2,008 + W, 0 / 0, 0, W) with the set's W = 15,000, truncated: 17,008,
+  // -2,008 and 15,000. The drawn matrix R x S, with R = (0x238E, 0, 0x3536 /
+  // 0, 0x4000, 0 / -0x3536, 0, 0x238E), each sum >> 14 (to minus infinity):
+  // row 0 (9,102 x 17,008, 9,102 x -2,008, 13,622 x 15,000) = (9,448, -1,116,
+  // 12,471), row 1 (-2,008, 17,008, 0), row 2 (-13,622 x 17,008, -13,622 x
+  // -2,008, 9,102 x 15,000) = (-14,141, 1,669, 8,333). The scaled draw gets
+  // the factors 0x4000 and F3 with the rows' form: row 0 as it is, row 2
+  // times 10,784 >> 14: (-9,308, 1,098, 5,484). It moves G along the line
+  // from the view origin O = (192, -192, -512) by the draw word 0x3CE0 over
+  // the set's divisor 31,168.0, a factor of 0.5: G - O = (-457,708,501,
+  // 431,655,957, -730,880), in singles (-457,708,512, 431,655,968, -730,880),
+  // becomes (-228,854,256, 215,827,984, -365,440), and O + that =
+  // (-228,854,064, 215,827,792, -365,952) = G'; the builder writes the prefix
+  // 0x4401 with the draw word, the matrix, G' - O and the model 0x1AA.
   constexpr s32 origin[3] = {192, -192, -512};
   for (u32 k = 0; k < 3; ++k) ASSERT_EQ(r.sword(0x802CED80u + 4 * k), origin[k]) << k;
-  const std::vector<u16> packet = {0x4401, 0x3CE0, 0x004A, 0x0053, 0x238E, 0x0000, 0x3536,
-                                   0x0000, 0x4000, 0x0000, 0xCACA, 0x0000, 0x238E, 0x0057,
-                                   0x003D, 0x0001, 0x1FC8, 0x0000, 0x0C18, 0xFFFA, 0x6C80};
+  const std::vector<u16> packet = {0x4401, 0x3CE0, 0x004A, 0x0053, 0x24E8, 0xFBA4, 0x30B7,
+                                   0xF828, 0x4270, 0x0000, 0xDBA4, 0x044A, 0x156C, 0x0057,
+                                   0x003D, 0xF25B, 0xF610, 0x0CDD, 0x4610, 0xFFFA, 0x6C80};
   EXPECT_TRUE(packet_in_ram(r, packet, 0x8083, 0x01AA));
   for (u32 routine : {0x800BDFB0u, 0x800329BCu, 0x80105AB4u, 0x801052BCu, 0x800F4458u, 0x800F255Cu, 0x80006064u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;

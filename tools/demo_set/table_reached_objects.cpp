@@ -19,10 +19,15 @@
 // part entry's value word (the part's +84) names an id block that asks for
 // part number 2, the second part, which sits on the root and so has the
 // head's world position. The search from part 1 walks the parts that
-// follow the head and finds it; its world x lies below the draw's first
-// bound, so the three points are the first form's and the drawn matrix is
-// the draw's fixed rotation. The scaled draw divides the draw word 0x3CE0
-// by the single at kDrawDivisor, placed here.
+// follow the head and finds it. Its world x lies 700 past the draw's mark
+// 147,536, so the draw's factor (the squash of the drawn matrix's third
+// row) falls to 0x4000 - 8 x 700 and maps through the constants at
+// kPointMap to the points' x. The points are equal, but their x and y
+// (the id block's y) lie beyond 715,827,882 in size, where three times
+// the value wraps in 32 bits: the centroid is not the point, and the
+// offset, longer than the threshold at kStretchConstants, stretches the
+// draw's fixed rotation. The scaled draw divides the draw word 0x3CE0 by
+// the single at kDrawDivisor, placed here.
 #include <vector>
 
 #include "tools/demo_set/demo_set.h"
@@ -50,11 +55,18 @@ constexpr timer_object kTimerObjects[] = {{624, 10}, {625, 2}};
 // The found-point object.
 constexpr u32 kFoundPointDraw = 0x800F4458u;
 constexpr u32 kFoundPointType = 552;
-constexpr u16 kHeadModel = 0x40;    // below 128: not drawn
-constexpr u16 kDrawnModel = 0x1AA;  // the part's model, drawn from 128 up
-constexpr u16 kFoundPart = 2;       // the part number the id block asks for
-constexpr s32 kPointY = 6000;       // the id block's y of the points
-constexpr s32 kPlace[3] = {-3000, -600, 5000};
+constexpr u16 kHeadModel = 0x40;                 // below 128: not drawn
+constexpr u16 kDrawnModel = 0x1AA;               // the part's model, drawn from 128 up
+constexpr u16 kFoundPart = 2;                    // the part number the id block asks for
+constexpr s32 kPointY = -1000000000;             // the id block's y of the points: three times it wraps
+constexpr s32 kPlace[3] = {148236, -600, 5000};  // x: 700 past the draw's mark
+// The map from the factor to the points' x (x = factor x m / n + a), then
+// the stretch's threshold T, scale U, normalising numerator V and diagonal
+// addend W.
+constexpr u32 kPointMap = 0x802C1D40u;
+constexpr float kMap[3] = {48000.0f, 7.0f, 900000000.0f};
+constexpr u32 kStretchConstants = 0x802C1D4Cu;
+constexpr float kStretch[4] = {39000.0f, 21000.0f, 0.75f, 15000.0f};
 constexpr u32 kDrawDivisor = 0x802C1D00u;
 constexpr float kDivisor = 31168.0f;  // twice the draw word 0x3CE0: the point is pulled halfway to the view
 
@@ -69,6 +81,8 @@ u32 put_timer_object(guest_image& img, const timer_object& t) {
 
 u32 put_found_point_object(guest_image& img) {
   img.wf(kDrawDivisor, kDivisor);
+  for (u32 k = 0; k < 3; ++k) img.wf(kPointMap + 4 * k, kMap[k]);
+  for (u32 k = 0; k < 4; ++k) img.wf(kStretchConstants + 4 * k, kStretch[k]);
   const u32 ids = img.alloc(8);
   img.w32(ids + 0, u32(kPointY));
   img.w16(ids + 4, kFoundPart);
