@@ -85,14 +85,28 @@ inline u32 side_set(u32 w) {
   g::charge(16);
   return s;
 }
-// Moves the script of `blk` past `size` bytes; v0 = the new pointer. The
-// step's load, add, store and move cost 4; a routine whose store sits in its
-// return's delay slot passes what it runs before the return.
-inline void advance_script(u32 blk, u32 size, int cost = 4) {
+// Moves the script of `blk` past `size` bytes; v0 = the new pointer.
+inline void step_script(u32 blk, u32 size) {
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + size;
   g::wr32(blk + in_block(OBJ_SCRIPT_PC), p);
   g::r(g::V0, p);
-  g::charge(cost);
+}
+// The same step in a routine charged by count: its load, add, store and move
+// cost 4.
+inline void advance_script(u32 blk, u32 size) {
+  step_script(blk, size);
+  g::charge(4);
+}
+// The end of a command that runs straight through its words, from `first` to
+// its return's delay slot `last`: the script steps over `size` bytes and the
+// routine's words are charged by their addresses.
+struct straight_command {
+  u32 first, last, size;
+};
+inline void end_straight(u32 blk, const straight_command& c) {
+  step_script(blk, c.size);
+  gx::exit_stretch(c.first, c.last);
+  g::ret();
 }
 
 // The link-send test: an object sends its mirrored commands unless its flag

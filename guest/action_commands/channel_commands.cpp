@@ -20,9 +20,7 @@ u32 stepped(u32 c, u32 d) {
 GUEST_ROUTINE(800C81CC, 800C81E4) {
   const u32 blk = g::r(g::A0);
   g::wr32(blk + in_block(OBJ_CHANNELS), g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4));
-  g::charge(1);
-  advance_script(blk, 8);
-  g::ret();
+  end_straight(blk, {.first = 0x800C81CCu, .last = 0x800C81E4u, .size = 8});
 }
 
 // Steps for the three channels.
@@ -47,9 +45,7 @@ GUEST_ROUTINE(800C82C0, 800C82E0) {
   const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16(w1 >> 16));
   g::wr16(blk + in_block(OBJ_TRACK_FRAME), u16(w1));
-  g::charge(3);
-  advance_script(blk, 8);
-  g::ret();
+  end_straight(blk, {.first = 0x800C82C0u, .last = 0x800C82E0u, .size = 8});
 }
 
 // Action word and frame added to.
@@ -58,7 +54,5 @@ GUEST_ROUTINE(800C82E4, 800C8314) {
   const u32 w1 = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr16(blk + in_block(OBJ_TRACK_SELECT), u16(g::rd16(blk + in_block(OBJ_TRACK_SELECT)) + (w1 >> 16)));
   g::wr16(blk + in_block(OBJ_TRACK_FRAME), u16(g::rd16(blk + in_block(OBJ_TRACK_FRAME)) + w1));
-  g::charge(7);
-  advance_script(blk, 8);
-  g::ret();
+  end_straight(blk, {.first = 0x800C82E4u, .last = 0x800C8314u, .size = 8});
 }

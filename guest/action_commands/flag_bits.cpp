@@ -10,9 +10,7 @@ GUEST_ROUTINE(800C8594, 800C85C0) {
   const u32 blk = g::r(g::A0);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   g::wr16(blk + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(blk + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3u) | ((w >> 6) & 0xCu)));
-  g::charge(6);
-  advance_script(blk, 4);
-  g::ret();
+  end_straight(blk, {.first = 0x800C8594u, .last = 0x800C85C0u, .size = 4});
 }
 
 // The movement sound's stored position (OBJ_SOUND_POS) cleared, z first;

@@ -59,14 +59,14 @@ void gauge_starter(u32 at, int side, u32 skip_v0) {
 // The game-state byte 0x802F404E.
 GUEST_ROUTINE(800C7060, 800C706C) {
   g::wr8(0x802F404Eu, u8(g::r(g::A0)));
-  g::charge(2);
+  gx::exit_stretch(0x800C7060u, 0x800C706Cu);
   g::ret();
 }
 
 // The status display's halfword 0x802CF066.
 GUEST_ROUTINE(800C72B4, 800C72BC) {
   g::wr16(0x802CF066u, u16(g::r(g::A0)));
-  g::charge(1);
+  gx::exit_stretch(0x800C72B4u, 0x800C72BCu);
   g::ret();
 }
 

@@ -37,10 +37,7 @@ GUEST_ROUTINE(800C7070, 800C70E0) {
 }
 
 // Steps over one command word.
-GUEST_ROUTINE(800C7380, 800C738C) {
-  advance_script(g::r(g::A0), 4, 2);
-  g::ret();
-}
+GUEST_ROUTINE(800C7380, 800C738C) { end_straight(g::r(g::A0), {.first = 0x800C7380u, .last = 0x800C738Cu, .size = 4}); }
 
 // Codes 0x62-0x64 for side sets 1-3 with the command's signed value; no
 // selected player: the command is only stepped over.

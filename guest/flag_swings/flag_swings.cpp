@@ -61,14 +61,19 @@ void run_swing(const swing& s) {
   g::ret();
 }
 
-// A leaf without a decision: it runs its `count` instructions, the return
-// among them. A clearing mask takes one instruction more to build than a
-// setting one (lui and ori against a lone lui).
-void set_flags(u32 or_mask, u32 and_mask, int count) {
-  const u32 v = (g::rd32(kModuleFlags) | or_mask) & and_mask;
+// A setter or clearer of one bit: a leaf without a decision that runs its
+// words from `first` to its return's delay slot `last`, the words up to the
+// next routine's start. A clearing mask takes one instruction more to build
+// than a setting one (lui and ori against a lone lui).
+struct flag_setter {
+  u32 or_mask, and_mask;
+  u32 first, last;
+};
+void set_flags(const flag_setter& s) {
+  const u32 v = (g::rd32(kModuleFlags) | s.or_mask) & s.and_mask;
   g::r(g::V0, v);
   g::wr32(kModuleFlags, v);
-  g::charge(count - 2);
+  gx::exit_stretch(s.first, s.last);
   g::ret();
 }
 
@@ -79,7 +84,15 @@ GUEST_ROUTINE(800E47A4, 800E48EC) { run_swing({kSwingBitA, 0x8000, 0xBC72, true,
 GUEST_ROUTINE(800E48F0, 800E4A08) { run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u}); }
 
 // The setters and clearers of the two swing bits.
-GUEST_ROUTINE(800E4A0C, 800E4A24) { set_flags(kSwingBitA, ~0u, 7); }
-GUEST_ROUTINE(800E4A28, 800E4A44) { set_flags(0, ~kSwingBitA, 8); }
-GUEST_ROUTINE(800E4A48, 800E4A60) { set_flags(kSwingBitB, ~0u, 7); }
-GUEST_ROUTINE(800E4A64, 800E4A80) { set_flags(0, ~kSwingBitB, 8); }
+GUEST_ROUTINE(800E4A0C, 800E4A24) {
+  set_flags({.or_mask = kSwingBitA, .and_mask = ~0u, .first = 0x800E4A0Cu, .last = 0x800E4A24u});
+}
+GUEST_ROUTINE(800E4A28, 800E4A44) {
+  set_flags({.or_mask = 0, .and_mask = ~kSwingBitA, .first = 0x800E4A28u, .last = 0x800E4A44u});
+}
+GUEST_ROUTINE(800E4A48, 800E4A60) {
+  set_flags({.or_mask = kSwingBitB, .and_mask = ~0u, .first = 0x800E4A48u, .last = 0x800E4A60u});
+}
+GUEST_ROUTINE(800E4A64, 800E4A80) {
+  set_flags({.or_mask = 0, .and_mask = ~kSwingBitB, .first = 0x800E4A64u, .last = 0x800E4A80u});
+}

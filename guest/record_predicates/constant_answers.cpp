@@ -8,11 +8,6 @@ namespace {
 
 constexpr u32 kAimedStep = 0x800C1EB0u;  // (block, command, count): v0 = 0 at the action's last frame
 
-void one() {
-  g::r(g::V0, 1);
-  g::ret();
-}
-
 // Coded message `code` with a2's low halfword; 1 unless refused.
 void coded_value(u32 site, u32 code) {
   gx::frame fr(24, 16);
@@ -29,10 +24,10 @@ void coded_value(u32 site, u32 code) {
 
 }  // namespace
 
-GUEST_ROUTINE(800CA728, 800CA72C) { one(); }
-GUEST_ROUTINE(800CA730, 800CA734) { one(); }
-GUEST_ROUTINE(800CA738, 800CA73C) { one(); }
-GUEST_ROUTINE(800CAA1C, 800CAA20) { one(); }
+GUEST_ROUTINE(800CA728, 800CA72C) { answer_straight(true, {.first = 0x800CA728u, .last = 0x800CA72Cu}); }
+GUEST_ROUTINE(800CA730, 800CA734) { answer_straight(true, {.first = 0x800CA730u, .last = 0x800CA734u}); }
+GUEST_ROUTINE(800CA738, 800CA73C) { answer_straight(true, {.first = 0x800CA738u, .last = 0x800CA73Cu}); }
+GUEST_ROUTINE(800CAA1C, 800CAA20) { answer_straight(true, {.first = 0x800CAA1Cu, .last = 0x800CAA20u}); }
 
 // 1 for an object held out, else 1 exactly when the aimed action step
 // reports the action's last frame.
@@ -57,12 +52,12 @@ GUEST_ROUTINE(800CAD2C, 800CAD68) {
 // Game-state halfwords; v0 is left as it was.
 GUEST_ROUTINE(800CAD6C, 800CAD78) {
   g::wr16(kLeads, u16(g::r(g::A0)));
-  g::charge(2);
+  gx::exit_stretch(0x800CAD6Cu, 0x800CAD78u);
   g::ret();
 }
 GUEST_ROUTINE(800CADA8, 800CADB4) {
   g::wr16(kLeads + 2, u16(g::r(g::A0)));
-  g::charge(2);
+  gx::exit_stretch(0x800CADA8u, 0x800CADB4u);
   g::ret();
 }
 

@@ -51,7 +51,7 @@ GUEST_ROUTINE(800C9D0C, 800C9D44) {
   done(true, 13);
 }
 
-GUEST_ROUTINE(800C9F58, 800C9F68) { done(mode1(), 3); }
+GUEST_ROUTINE(800C9F58, 800C9F68) { answer_straight(mode1(), {.first = 0x800C9F58u, .last = 0x800C9F68u}); }
 GUEST_ROUTINE(800CA014, 800CA03C) {
   done(mode1() && !(g::rd32(g::r(g::A0) + PR_FLAGS) & player_record::kSecondSetBit), 9);
 }
@@ -66,5 +66,5 @@ GUEST_ROUTINE(800C9E20, 800C9E40) {
   const u32 p = g::r(g::A0);
   done((g::rd32(p + PR_STATE) & kStateSegmentBit) && marked(p), 7);
 }
-GUEST_ROUTINE(800C9EDC, 800C9EE8) { done(marked(g::r(g::A0)), 2); }
-GUEST_ROUTINE(800C9EEC, 800C9EF8) { done(marked(g::r(g::A0)), 2); }
+GUEST_ROUTINE(800C9EDC, 800C9EE8) { answer_straight(marked(g::r(g::A0)), {.first = 0x800C9EDCu, .last = 0x800C9EE8u}); }
+GUEST_ROUTINE(800C9EEC, 800C9EF8) { answer_straight(marked(g::r(g::A0)), {.first = 0x800C9EECu, .last = 0x800C9EF8u}); }

@@ -44,7 +44,7 @@ GUEST_ROUTINE(800C9BFC, 800C9C08) {
   const u32 o = g::r(g::A0);
   g::wr16(o + in_block(OBJ_TRACK_SELECT), u16(g::r(g::A1)));
   g::wr16(o + in_block(OBJ_TRACK_FRAME), u16(g::r(g::A2)));
-  one(2);
+  answer_straight(true, {.first = 0x800C9BFCu, .last = 0x800C9C08u});
 }
 
 // 0 while the object's age is below a2; else OBJ_TRACK_SELECT gets the bits a1.
@@ -64,7 +64,7 @@ GUEST_ROUTINE(800C9C0C, 800C9C30) {
 GUEST_ROUTINE(800C9D48, 800C9D5C) {
   const u32 o = g::r(g::A0);
   g::wr32(o, g::rd32(o) | 0x00400000u);
-  one(4);
+  answer_straight(true, {.first = 0x800C9D48u, .last = 0x800C9D5Cu});
 }
 
 GUEST_ROUTINE(800C9D80, 800C9DA0) { coded(0x800C9D8Cu, 114); }
@@ -73,7 +73,7 @@ GUEST_ROUTINE(800C9D80, 800C9DA0) { coded(0x800C9D8Cu, 114); }
 GUEST_ROUTINE(800C9DB4, 800C9DC0) {
   const u32 o = g::r(g::A0);
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), g::rd32(o + (in_block(OBJ_WORLD_POS) + 4)));
-  one(2);
+  answer_straight(true, {.first = 0x800C9DB4u, .last = 0x800C9DC0u});
 }
 
 // Coded message 116 unless the cabinets are unlinked (mode 0).
@@ -93,5 +93,5 @@ GUEST_ROUTINE(800C9DE4, 800C9E1C) {
 GUEST_ROUTINE(800CA2FC, 800CA30C) {
   const u32 o = g::r(g::A0);
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), g::rd8(o + in_block(OBJ_ACTION_SETUP)) & 0x0F);
-  one(3);
+  answer_straight(true, {.first = 0x800CA2FCu, .last = 0x800CA30Cu});
 }

@@ -110,4 +110,16 @@ inline s32 sine(u32 a) { return g::rds16(kSineTable + 2u * (a & 0xFFFFu)); }
 // The answer of a predicate.
 inline void answer(bool v) { g::r(g::V0, v ? 1u : 0u); }
 
+// The words of a routine that runs straight through them, from its first to
+// its return's delay slot: the stretch its charge is worked out from.
+struct straight_words {
+  u32 first, last;
+};
+// The end of such a routine that answers `v`: its words charged, the return.
+inline void answer_straight(bool v, const straight_words& at) {
+  answer(v);
+  gx::exit_stretch(at.first, at.last);
+  g::ret();
+}
+
 }  // namespace record_predicates

@@ -22,12 +22,12 @@ void forward(u32 site, u32 target) {
 
 GUEST_ROUTINE(800C9D60, 800C9D7C) { forward(0x800C9D68u, 0x800A027Cu); }  // music stop
 
-GUEST_ROUTINE(800C9DA4, 800C9DA8) { g::ret(); }
-
-GUEST_ROUTINE(800C9DAC, 800C9DB0) {
-  g::r(g::V0, 1);
+GUEST_ROUTINE(800C9DA4, 800C9DA8) {
+  gx::exit_stretch(0x800C9DA4u, 0x800C9DA8u);
   g::ret();
 }
+
+GUEST_ROUTINE(800C9DAC, 800C9DB0) { answer_straight(true, {.first = 0x800C9DACu, .last = 0x800C9DB0u}); }
 
 GUEST_ROUTINE(800C9DC4, 800C9DE0) { forward(0x800C9DCCu, 0x800CDC40u); }  // status display bands
 

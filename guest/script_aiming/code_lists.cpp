@@ -7,11 +7,17 @@ using namespace script_aiming;
 
 namespace {
 
-void advance(u32 b, u32 len) {
+// The command pointer past `len` bytes, v0 the new pointer.
+void step_pointer(u32 b, u32 len) {
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + len;
   g::r(g::V0, next);
-  g::charge(3);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
+}
+// The same step ending a routine charged by count: its load, add and move,
+// the store in the return's delay slot.
+void advance(u32 b, u32 len) {
+  step_pointer(b, len);
+  g::charge(3);
   g::ret();
 }
 
@@ -33,8 +39,9 @@ GUEST_ROUTINE(800BE680, 800BE6B0) {
   g::wr16(b + in_block(OBJ_CODES) + 2, u16(w >> 16));
   g::wr16(b + in_block(OBJ_CODES) + 4, u16(w));
   g::wr8(b + in_block(OBJ_CODE_POS), 0);
-  g::charge(8);
-  advance(b, 8);
+  step_pointer(b, 8);
+  gx::exit_stretch(0x800BE680u, 0x800BE6B0u);
+  g::ret();
 }
 
 // State slots A and/or B, and the countdown that has them sent.

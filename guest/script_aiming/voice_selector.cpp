@@ -8,14 +8,22 @@ namespace {
 
 using prog::kGameFlagWord;
 
+// A switch of bit 0 of the byte at the base + `off`, running straight
+// through its words `first` to `last` (its return's delay slot).
+struct bit0_switch {
+  u32 off;
+  bool on;
+  u32 first, last;
+};
+
 // v1 := the base, v0 := the byte at base + off with bit 0 switched, stored back.
-void switch_bit0(u32 off, bool on) {
+void switch_bit0(const bit0_switch& s) {
   g::r(g::V1, kGameFlagWord);
-  const u8 v = g::rd8(kGameFlagWord + off);
-  const u32 n = on ? u32(v | 1u) : u32(v & 0xFEu);
+  const u8 v = g::rd8(kGameFlagWord + s.off);
+  const u32 n = s.on ? u32(v | 1u) : u32(v & 0xFEu);
   g::r(g::V0, n);
-  g::charge(4);  // its 6 instructions less the return's pair
-  g::wr8(kGameFlagWord + off, u8(n));
+  gx::exit_stretch(s.first, s.last);
+  g::wr8(kGameFlagWord + s.off, u8(n));
   g::ret();
 }
 
@@ -23,19 +31,19 @@ void switch_bit0(u32 off, bool on) {
 
 GUEST_ROUTINE(800BD6C4, 800BD6D8) {
   g::pc(0x800BD6C4u);
-  switch_bit0(47, false);
+  switch_bit0({.off = 47, .on = false, .first = 0x800BD6C4u, .last = 0x800BD6D8u});
 }
 GUEST_ROUTINE(800BD6DC, 800BD6F0) {
   g::pc(0x800BD6DCu);
-  switch_bit0(47, true);
+  switch_bit0({.off = 47, .on = true, .first = 0x800BD6DCu, .last = 0x800BD6F0u});
 }
 GUEST_ROUTINE(800BD6F4, 800BD708) {
   g::pc(0x800BD6F4u);
-  switch_bit0(48, false);
+  switch_bit0({.off = 48, .on = false, .first = 0x800BD6F4u, .last = 0x800BD708u});
 }
 GUEST_ROUTINE(800BD70C, 800BD720) {
   g::pc(0x800BD70Cu);
-  switch_bit0(48, true);
+  switch_bit0({.off = 48, .on = true, .first = 0x800BD70Cu, .last = 0x800BD720u});
 }
 
 // ---- two-bit voice selector settings ---------------------------------------------------------

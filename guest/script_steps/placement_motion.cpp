@@ -93,7 +93,7 @@ GUEST_ROUTINE(800CBA40, 800CBA78) {
   const u32 v = u32(v0 + (e >> 6) - (v0 >> 3));
   g::wr32(rec + in_block(SPRING_VELOCITY), v);
   g::wr16(rec + in_block(OBJ_COUNT16), u16(v + pos));
-  g::charge(13);
+  gx::exit_stretch(0x800CBA40u, 0x800CBA78u);
   done(1);
 }
 

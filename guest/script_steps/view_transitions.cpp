@@ -67,7 +67,7 @@ GUEST_ROUTINE(800CB51C, 800CB538) {
   g::wr32(rec + in_block(VIEW_GOAL_B), g::rd32(kLayoutB));
   g::wr32(rec + in_block(VIEW_RATE_A), 0);
   g::wr32(rec + in_block(VIEW_RATE_B), 0);
-  g::charge(6);
+  gx::exit_stretch(0x800CB51Cu, 0x800CB538u);
   done(1);
 }
 
