@@ -3,6 +3,7 @@
 // routines that switch the main CPU's interrupt enable and hand back the
 // previous Status.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -17,8 +18,8 @@ GUEST_ROUTINE(BFC00C58, BFC00C90) {
   g::wr32(buf + JB_FP, g::r(g::FP));
   g::wr32(buf + JB_RA, g::r(g::RA));
   g::wr32(buf + JB_STATUS, status);
-  g::charge(13);
   g::r(g::V0, 0);  // in the delay slot of the return
+  gx::exit_stretch(0xBFC00C58u, 0xBFC00C90u);
   g::ret();
 }
 

@@ -20,7 +20,7 @@ GUEST_ROUTINE(800CC95C, 800CC990) {
   const u32 out = g::r(g::A0), arg = g::r(g::A1);
   g::wr8(out, 0x01);
   for (u32 k = 0; k < 4; ++k) g::wr8(out + 1 + k, g::rd8(arg + k));
-  g::charge(12);
+  gx::exit_stretch(0x800CC95Cu, 0x800CC990u);
   ret_v0(out + 5);
 }
 

@@ -187,7 +187,7 @@ GUEST_ROUTINE(800961C8, 800961E8) {
 
 // v0 = the published strip angle.
 GUEST_ROUTINE(800961EC, 800961F4) {
-  g::r(g::V0, u32(s32(g::rds16(kStripAngle + 2))));
-  g::charge(1);  // the address; the load sits in the return's delay slot
+  g::r(g::V0, u32(s32(g::rds16(kStripAngle + 2))));  // the load in the return's delay slot
+  gx::exit_stretch(0x800961ECu, 0x800961F4u);
   g::ret();
 }

@@ -171,5 +171,6 @@ GUEST_ROUTINE(8007D118, 8007D200) {
 // Does nothing: a0 is ignored.
 GUEST_ROUTINE(8007D204, 8007D208) {
   g::pc(0x8007D204u);
+  gx::exit_stretch(0x8007D204u, 0x8007D208u);  // the return and its empty delay slot
   g::ret();
 }

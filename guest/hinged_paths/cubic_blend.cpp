@@ -42,7 +42,7 @@ GUEST_ROUTINE(8006FBB4, 8006FC1C) {
   g::f(10, n);
   g::f(14, h);
   g::f(16, t);
-  g::f(0, r + n);
-  g::charge(25);
+  g::f(0, r + n);  // in the return's delay slot
+  gx::exit_stretch(0x8006FBB4u, 0x8006FC1Cu);
   g::ret();
 }

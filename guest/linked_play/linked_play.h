@@ -189,17 +189,21 @@ constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBl
 // ---- the state slots that the object messages 0x44 and 0x4D carry -----------------------------
 // The encoder: the opcode, the object's id, state slot words A and B and the
 // four slot bytes, written from the block a1 at the message pointer a0; the
-// routine entered at `pc`, which charges `charge` for its words.
-inline void encode_state_slots(u32 opcode, u32 pc, int charge) {
-  g::pc(pc);
+// routine runs straight from `first` to its return's delay slot `last`.
+struct state_slots_encoder {
+  u32 opcode;
+  u32 first, last;
+};
+inline void encode_state_slots(const state_slots_encoder& e) {
+  g::pc(e.first);
   const u32 blk = g::r(g::A1);
   writer out{g::r(g::A0)};
-  out.b(opcode);
+  out.b(e.opcode);
   out.h(g::rd16(blk + in_block(REC_ID)));
   out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_A)));
   out.w(g::rd32(blk + in_block(OBJ_STATE_SLOT_B)));
   for (u32 k = 0; k < 4; ++k) out.b(g::rd8(blk + in_block(OBJ_STATE_SLOT_BYTES) + k));
-  g::charge(charge);
+  gx::exit_stretch(e.first, e.last);
   link_codecs::give(out.p);
 }
 // The decoders' part: the two words and four bytes read from the message at

@@ -132,7 +132,7 @@ GUEST_ROUTINE(800AF190, 800AF1FC) {
 }
 
 // Encoder of 0x44: object id, state words +244 and +248, bytes +252-+255.
-GUEST_ROUTINE(800AF200, 800AF2A4) { encode_state_slots(0x44, 0x800AF200u, 40); }
+GUEST_ROUTINE(800AF200, 800AF2A4) { encode_state_slots({.opcode = 0x44, .first = 0x800AF200u, .last = 0x800AF2A4u}); }
 
 // Decoder of 0x44: the state fields of any found object.
 GUEST_ROUTINE(800AF2A8, 800AF3D4) {

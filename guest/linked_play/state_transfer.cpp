@@ -80,7 +80,7 @@ void decode_object(u32 n, u32 at, Create create, Write write) {
 }  // namespace
 
 // Encoder of 0x4D: id, state words +244 and +248, bytes +252-+255.
-GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots(0x4D, 0x800AFAD8u, 38); }
+GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots({.opcode = 0x4D, .first = 0x800AFAD8u, .last = 0x800AFB74u}); }
 
 // Decoder of 0x4D: creates the object unless recently created.
 GUEST_ROUTINE(800AFB78, 800AFCD8) {
@@ -138,14 +138,12 @@ GUEST_ROUTINE(800AFDB8, 800AFF5C) {
 
 // Encoder of 0x4F/0x50, bytes 0-12; runs on into the last three bytes.
 namespace {
-void encode_tail(u32 a0, u32 blk) {
+// Bytes 13-15 of the message at a0; the end of the message, the result.
+u32 encode_tail(u32 a0, u32 blk) {
   writer out{a0 + 13};
   out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
   out.h(g::rd16(blk + in_block(OBJ_TARGET_ID)));
-  // The 10 words up to the decoder: the loads and stores, the result and
-  // the return with its delay slot, which the call that entered it charges.
-  g::charge(8);
-  give(a0 + 16);
+  return a0 + 16;
 }
 }  // namespace
 
@@ -163,13 +161,20 @@ GUEST_ROUTINE(800AFF60, 800B0004) {
   out.b(g::rd16(blk + in_block(OBJ_ALT_HEIGHT)));
   out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)) >> 8);
   g::charge(42);
-  encode_tail(a0, blk);
+  const u32 end = encode_tail(a0, blk);
+  // The 10 words it runs on into, up to the decoder: the loads and stores,
+  // the result and the return with its delay slot, which the call that
+  // entered it charges.
+  g::charge(8);
+  give(end);
 }
 
 // The last three bytes of 0x4F/0x50 (a0 = the message's start).
 GUEST_ROUTINE(800B0008, 800B002C) {
   g::pc(0x800B0008u);
-  encode_tail(g::r(g::A0), g::r(g::A1));
+  const u32 end = encode_tail(g::r(g::A0), g::r(g::A1));
+  gx::exit_stretch(0x800B0008u, 0x800B002Cu);
+  give(end);
 }
 
 // Decoder of 0x4F/0x50: always creates a new object.

@@ -9,7 +9,7 @@ using namespace model_ray_tests;
 GUEST_ROUTINE(8007DB24, 8007DBB8) {
   g::pc(0x8007DB24u);
   g::r(g::V0, unpack24(g::r(g::A0), g::r(g::A1)));
-  g::charge(36);
+  gx::exit_stretch(0x8007DB24u, 0x8007DBB8u);
   g::ret();
 }
 

@@ -67,6 +67,7 @@ GUEST_ROUTINE(8007FAB0, 8007FB94) {
 // The hit handler of parts that have none: always a miss.
 GUEST_ROUTINE(8007FB98, 8007FB9C) {
   g::pc(0x8007FB98u);
-  g::r(g::V0, 0);
+  g::r(g::V0, 0);                              // in the return's delay slot
+  gx::exit_stretch(0x8007FB98u, 0x8007FB9Cu);  // the return and its delay slot
   g::ret();
 }

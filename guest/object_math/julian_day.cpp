@@ -20,6 +20,6 @@ GUEST_ROUTINE(80034620, 80034718) {
   const s32 c = g::fs::trunc(g::fs::cvt(s32(year + 4900u + u32(q))) / k[6]);
   const s32 e = g::fs::trunc((g::fs::cvt(c) * k[7]) / k[4]);
   g::r(g::V0, r - u32(e));
-  g::charge(61);  // the 63 instructions less the return and its delay slot
+  gx::exit_stretch(0x80034620u, 0x80034718u);
   g::ret();
 }

@@ -20,7 +20,7 @@ u32 count_down() {
 GUEST_ROUTINE(800C8C30, 800C8C3C) {
   g::wr32(kReqArgument, g::r(g::A0));
   g::wr32(kReqState, 0);
-  g::charge(2);
+  gx::exit_stretch(0x800C8C30u, 0x800C8C3Cu);
   g::ret();
 }
 

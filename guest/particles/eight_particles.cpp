@@ -84,6 +84,6 @@ GUEST_ROUTINE(80097560, 80098240) {
 GUEST_ROUTINE(80098244, 8009824C) {
   g::pc(0x80098248u);
   g::wr32(kEffectHeightWord, g::r(g::A0));
-  g::charge(1);
+  gx::exit_stretch(0x80098244u, 0x8009824Cu);
   g::ret();
 }

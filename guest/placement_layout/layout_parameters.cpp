@@ -124,8 +124,8 @@ GUEST_ROUTINE(8009A150, 8009A178, 0x8009A178u) {
   g::wr32(rec + 4u, g::rd32(kLayoutStamp));
   g::rz(g::V0, g::rd16(kLayoutMode));
   g::pc(0x8009A178u);
-  g::wr16(rec + 2u, u16(g::r(g::V0)));
-  g::charge(9);
+  g::wr16(rec + 2u, u16(g::r(g::V0)));  // in the return's delay slot
+  gx::exit_stretch(0x8009A150u, 0x8009A178u);
   g::ret();
 }
 
@@ -147,6 +147,6 @@ GUEST_ROUTINE(8009A17C, 8009A1A0, 0x8009A1A0u) {
   g::rz(g::V0, g::rd16(rec + 2u));
   g::wr16(kLayoutMode, u16(g::r(g::V0)));
   g::pc(0x8009A19Cu);
-  g::charge(8);
+  gx::exit_stretch(0x8009A17Cu, 0x8009A1A0u);
   g::ret();
 }

@@ -52,8 +52,8 @@ GUEST_ROUTINE(800985C0, 800985F8, 0x800985F8u) {
   g::wr16(rot, 0);
   g::wr16(rot + 2u, u16(g::rd32(e + 12u)));
   g::pc(0x800985F8u);
-  g::wr16(rot + 4u, 0);
-  g::charge(13);
+  g::wr16(rot + 4u, 0);  // in the return's delay slot
+  gx::exit_stretch(0x800985C0u, 0x800985F8u);
   g::ret();
 }
 

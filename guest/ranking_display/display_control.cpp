@@ -11,7 +11,7 @@ GUEST_ROUTINE(80025434, 80025440) {
   g::pc(0x80025434u);
   g::wr32(kShown, g::r(g::A0));
   g::wr32(kHighlight, g::r(g::A1));
-  g::charge(2);
+  gx::exit_stretch(0x80025434u, 0x80025440u);
   g::ret();
 }
 

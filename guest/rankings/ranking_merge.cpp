@@ -44,7 +44,7 @@ GUEST_ROUTINE(80024608, 80024640) {
 GUEST_ROUTINE(80024644, 8002464C) {
   g::pc(0x80024644u);
   g::wr32(kReceivedFlag, 0);
-  g::charge(1);
+  gx::exit_stretch(0x80024644u, 0x8002464Cu);
   g::ret();
 }
 

@@ -134,7 +134,7 @@ GUEST_ROUTINE(8009BF0C, 8009BF30) {
   g::wr32(kCountdown, u32(-3));
   g::wr32(kFlags, g::rd32(kFlags) & 3u);
   g::wr32(kFlash, 0);
-  g::charge(8);
+  gx::exit_stretch(0x8009BF0Cu, 0x8009BF30u);
   g::ret();
 }
 

@@ -60,7 +60,7 @@ GUEST_ROUTINE(8009A6B0, 8009A710) {
 GUEST_ROUTINE(8009A714, 8009A720) {
   g::pc(0x8009A714u);
   g::wr16(kPhase, 2);
-  g::charge(2);
+  gx::exit_stretch(0x8009A714u, 0x8009A720u);
   g::ret();
 }
 
@@ -69,6 +69,6 @@ GUEST_ROUTINE(8009AA7C, 8009AA94) {
   g::pc(0x8009AA7Cu);
   g::wr32(kCountdown, 3);
   g::wr32(kFlags, g::rd32(kFlags) | 0x4u);
-  g::charge(5);
+  gx::exit_stretch(0x8009AA7Cu, 0x8009AA94u);
   g::ret();
 }

@@ -6,7 +6,9 @@
 
 namespace test_pages {
 
-void push(u32 page) {
+namespace {
+// PUSH's moves, charged by the caller.
+void push_entry(u32 page) {
   const s32 depth = g::rds16(kPageDepth);
   const u32 e = kPageStack + 4u * u32(depth);
   g::wr16(e, g::rd16(kTestPage));
@@ -14,10 +16,7 @@ void push(u32 page) {
   g::wr16(kPageDepth, u16(depth + 1));
   g::wr16(kTestPage, u16(page));
   g::wr16(kCursor, 0);
-  g::charge(14);
 }
-
-namespace {
 // POP's moves, charged by the caller.
 void pop_entry() {
   const s32 depth = s16(g::rd16(kPageDepth) - 1u);
@@ -27,6 +26,11 @@ void pop_entry() {
   g::wr16(kCursor, g::rd16(e + 2));
 }
 }  // namespace
+
+void push(u32 page) {
+  push_entry(page);
+  g::charge(14);
+}
 
 void pop() {
   pop_entry();
@@ -119,8 +123,8 @@ GUEST_ROUTINE(8000C3A0, 8000C3C0) {
 
 // PUSH page a0.
 GUEST_ROUTINE(8000C3C4, 8000C404) {
-  push(g::r(g::A0));
-  g::charge(1);
+  push_entry(g::r(g::A0));
+  gx::exit_stretch(0x8000C3C4u, 0x8000C404u);
   g::ret();
 }
 
