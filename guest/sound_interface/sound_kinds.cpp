@@ -252,7 +252,8 @@ GUEST_ROUTINE(8009EAC0, 8009EBA4) { update({0x8009EAC0u, 0x8009EBA4u, true, ATT_
 
 // The empty routine: fills a start or update slot that needs no work.
 GUEST_ROUTINE(8009EBA8, 8009EBAC) {
-  g::ret();  // the return and its empty delay slot, charged by the call
+  gx::exit_stretch(0x8009EBA8u, 0x8009EBACu);  // the return and its empty delay slot, charged by the call
+  g::ret();
 }
 
 // Update: the lifetime countdown alone.
