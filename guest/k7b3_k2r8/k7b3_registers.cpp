@@ -29,6 +29,7 @@ void set_bank_mode(read_leaf at, u32 mode) {
   g::pc(at.read + 16);
   gx::io_wr16(kK7b3Bank, (bank & kPczHalfBit) | mode);
 }
+
 // v0 = the bank mode bits read.
 u32 bank_mode(u32 at, int before) {
   g::charge(before);
@@ -43,6 +44,7 @@ void flag_bit(read_leaf at, bool on) {
   g::pc(at.read + 12);
   gx::io_wr16(kFlags, on ? (flags | 1u) : (flags & 0xFFFEu));
 }
+
 // A counter read as an unsigned 16-bit value.
 u32 counter(u32 at, u32 reg) {
   g::charge(3);
@@ -129,7 +131,7 @@ GUEST_ROUTINE(80025738, 80025780) {
   const u32 address = g::r(g::A0), value = g::r(g::A1);
   gx::stretch(0x80025738u, 0x8002574Cu);  // the halves of the address formed
   select(0x80025750u, address);
-  gx::stretch(0x80025750u, 0x80025764u);  // the two stores, up to the data's
+  gx::stretch(0x80025750u, 0x80025764u);  // the address stores, up to the data's
   g::pc(0x80025774u);
   gx::io_wr16(kDataPort, value);
   gx::exit_stretch(0x80025768u, 0x80025780u);  // the data's store and the return
@@ -158,14 +160,14 @@ GUEST_ROUTINE(800266E0, 800266F8) {  // flags bit 0 cleared
   g::ret();
 }
 
-// v0 = first counter / 533.
+// v0 = first counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D44, 80025D80) {
   g::r(g::V0, by_533(leaf_read({.first = 0x80025D44u, .read = 0x80025D4Cu, .last = 0x80025D80u}, kCounter1,
                                {.multiplies = 1})));
   g::ret();
 }
 
-// v0 = second counter / 533.
+// v0 = second counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D84, 80025DC0) {
   g::r(g::V0, by_533(leaf_read({.first = 0x80025D84u, .read = 0x80025D8Cu, .last = 0x80025DC0u}, kCounter2,
                                {.multiplies = 1})));
