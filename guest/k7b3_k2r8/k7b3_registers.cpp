@@ -8,13 +8,25 @@ using namespace k7b3_k2r8;
 
 namespace {
 
-// Bank register := its PCZ half bit with the bank mode `mode`.
-void set_bank_mode(u32 at, u32 mode, int before, int after) {
-  g::charge(before);
-  g::pc(at);
-  const u16 bank = gx::io_rd16(kK7b3Bank);
-  g::charge(after);
-  g::pc(at + 16);
+// Where a leaf that reads one register stands: its first word, the read,
+// its return's delay slot.
+struct read_leaf {
+  u32 first, read, last;
+};
+// The words up to the read and the read, charged before it; the rest of the
+// leaf (`tail` names its multiplies) charged after it.
+u16 leaf_read(read_leaf at, u32 reg, gx::in_stretch tail = {}) {
+  gx::stretch(at.first, at.read);
+  g::pc(at.read);
+  const u16 value = gx::io_rd16(reg);
+  gx::exit_stretch(at.read + 4, at.last, tail);
+  return value;
+}
+// Bank register := its PCZ half bit with the bank mode `mode`: the write
+// four words after the read.
+void set_bank_mode(read_leaf at, u32 mode) {
+  const u16 bank = leaf_read(at, kK7b3Bank);
+  g::pc(at.read + 16);
   gx::io_wr16(kK7b3Bank, (bank & kPczHalfBit) | mode);
 }
 
@@ -25,13 +37,11 @@ u32 bank_mode(u32 at, int before) {
   return gx::io_rd16(kK7b3Bank) & kBankModeMask;
 }
 
-// Flags register := read value with bit 0 set or cleared.
-void flag_bit(u32 at, bool on) {
-  g::charge(2);
-  g::pc(at);
-  const u16 flags = gx::io_rd16(kFlags);
-  g::charge(3);
-  g::pc(at + 12);
+// Flags register := read value with bit 0 set or cleared: the write three
+// words after the read.
+void flag_bit(read_leaf at, bool on) {
+  const u16 flags = leaf_read(at, kFlags);
+  g::pc(at.read + 12);
   gx::io_wr16(kFlags, on ? (flags | 1u) : (flags & 0xFFFEu));
 }
 
@@ -102,67 +112,65 @@ GUEST_ROUTINE(80025610, 8002569C) {
 }
 
 GUEST_ROUTINE(800256A0, 800256CC) {  // bank mode 0, PCZ half kept
-  set_bank_mode(0x800256A8u, 0, 3, 7);
+  set_bank_mode({.first = 0x800256A0u, .read = 0x800256A8u, .last = 0x800256CCu}, 0);
   g::ret();
 }
 
 GUEST_ROUTINE(800256D0, 80025700) {  // bank mode 1
-  set_bank_mode(0x800256D8u, 1, 3, 8);
+  set_bank_mode({.first = 0x800256D0u, .read = 0x800256D8u, .last = 0x80025700u}, 1);
   g::ret();
 }
 
 GUEST_ROUTINE(80025704, 80025734) {  // bank mode 2
-  set_bank_mode(0x8002570Cu, 2, 3, 8);
+  set_bank_mode({.first = 0x80025704u, .read = 0x8002570Cu, .last = 0x80025734u}, 2);
   g::ret();
 }
 
 // Memory word a0 := the low halfword of a1.
 GUEST_ROUTINE(80025738, 80025780) {
   const u32 address = g::r(g::A0), value = g::r(g::A1);
-  g::charge(6);
+  gx::stretch(0x80025738u, 0x8002574Cu);  // the halves of the address formed
   select(0x80025750u, address);
-  g::charge(6);
+  gx::stretch(0x80025750u, 0x80025764u);  // the address stores, up to the data's
   g::pc(0x80025774u);
   gx::io_wr16(kDataPort, value);
-  g::charge(5);
+  gx::exit_stretch(0x80025768u, 0x80025780u);  // the data's store and the return
   g::ret();
 }
 
 // v0 = memory word a0.
 GUEST_ROUTINE(80025784, 800257BC) {
   const u32 address = g::r(g::A0);
-  g::charge(4);
+  gx::stretch(0x80025784u, 0x80025790u);  // the halves of the address, the first store
   select(0x80025790u, address);
-  g::charge(5);
+  gx::stretch(0x80025794u, 0x800257A4u);  // the second store, up to the data's read
   g::pc(0x800257B0u);
   g::r(g::V0, gx::io_rd16(kDataPort));
-  g::charge(4);
+  gx::exit_stretch(0x800257A8u, 0x800257BCu);  // the data's read and the return
   g::ret();
 }
 
 GUEST_ROUTINE(80025BCC, 80025BE4) {  // flags bit 0 set
-  flag_bit(0x80025BD0u, true);
+  flag_bit({.first = 0x80025BCCu, .read = 0x80025BD0u, .last = 0x80025BE4u}, true);
   g::ret();
 }
 
 GUEST_ROUTINE(800266E0, 800266F8) {  // flags bit 0 cleared
-  flag_bit(0x800266E4u, false);
+  flag_bit({.first = 0x800266E0u, .read = 0x800266E4u, .last = 0x800266F8u}, false);
   g::ret();
 }
 
-// v0 = first counter / 533.
+// v0 = first counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D44, 80025D80) {
-  const u32 x = counter(0x80025D4Cu, kCounter1);
-  g::r(g::V0, by_533(x));
-  g::charge(14);
+  g::r(g::V0, by_533(leaf_read({.first = 0x80025D44u, .read = 0x80025D4Cu, .last = 0x80025D80u}, kCounter1,
+                               {.multiplies = 1})));
   g::ret();
 }
 
-// v0 = second counter / 533.
+// v0 = second counter / 533 (the multiply in the words after the read).
 GUEST_ROUTINE(80025D84, 80025DC0) {
-  const u32 x = counter(0x80025D8Cu, kCounter2);
-  g::r(g::V0, by_533(x));
-  g::charge(14);
+  g::r(g::V0, by_533(leaf_read({.first = 0x80025D84u, .read = 0x80025D8Cu, .last = 0x80025DC0u}, kCounter2,
+                               {.multiplies = 1})));
   g::ret();
 }
 
@@ -207,7 +215,7 @@ GUEST_ROUTINE(80025E7C, 80025EF0) {
 
 // v0 = 1 when set-up register A echoes 0x02AA; leaves 0x0060 there.
 GUEST_ROUTINE(80025EF4, 80025F30) {
-  g::charge(3);
+  gx::stretch(0x80025EF4u, 0x80025EFCu);  // the probe and the register's address formed
   g::pc(0x80025F00u);
   gx::io_wr16(kSetupA, kPresenceProbe);
   g::pc(0x80025F04u);
@@ -215,7 +223,7 @@ GUEST_ROUTINE(80025EF4, 80025F30) {
   g::pc(0x80025F10u);
   gx::io_wr16(kSetupA, kPresenceRest);
   g::r(g::V0, echo == kPresenceProbe ? 1u : 0u);
-  g::charge(11);
+  gx::exit_stretch(0x80025F00u, 0x80025F30u);  // the probe, its echo, the rest value, the compare
   g::ret();
 }
 
