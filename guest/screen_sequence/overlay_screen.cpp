@@ -75,13 +75,15 @@ GUEST_ROUTINE(80019594, 80019660) {
 // overlay screen's set-up, in the same frame.
 namespace {
 
+// The range runs straight: 11 words, 10 for scene 0 (stored from the zero
+// register, with no load of the number).
 void redirect(s32 scene, u32 setup, u32 at) {
   gx::frame fr(24, 16);
   g::pc(at);
   set_scene(scene);
   if (!g::call(setup, at + 12)) return;
   g::pc(at + 20);
-  g::charge(3);
+  g::charge(scene != 0 ? 5 : 4);
   fr.pop();
   g::ret();
 }
