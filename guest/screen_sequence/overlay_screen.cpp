@@ -75,8 +75,7 @@ GUEST_ROUTINE(80019594, 80019660) {
 // overlay screen's set-up, in the same frame.
 namespace {
 
-// The range runs straight: 11 words, 10 for scene 0 (stored from the zero
-// register, with no load of the number).
+// Each entry runs its range straight: 11 words for scene 20, 10 for scene 0.
 void redirect(s32 scene, u32 setup, u32 at) {
   gx::frame fr(24, 16);
   g::pc(at);
