@@ -208,7 +208,7 @@ GUEST_ROUTINE(80016E00, 80016E24) {
   if (!gx::call_args(kAimStep, 0x80016E0Cu, 1, g::rd32(kAimMode))) return;
   g::pc(0x80016E14u);
   g::wr32(kShotFlag, g::r(g::V0));
-  g::charge(2);
+  g::charge(5);  // with the frame's words: the 10 words of the range
   fr.pop();
   g::ret();
 }

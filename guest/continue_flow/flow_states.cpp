@@ -174,7 +174,7 @@ GUEST_ROUTINE(80017024, 8001708C) {
   g::wr32(kPromptShown, 0);
   g::wr32(kYesAvailable, 0);
   g::wr32(kFlowState, g::rd32(kFlowState) + 1);
-  g::charge(18);
+  g::charge(20);  // with the frame's words: the 27 words of the range
   if (!call0(kState1, 0x80017074u)) return;
   result(0, 0x8001707Cu);
   fr.pop();

@@ -65,7 +65,7 @@ GUEST_ROUTINE(800D0634, 800D0648) {
 GUEST_ROUTINE(800D064C, 800D066C) {
   gx::frame fr(24, 16);
   if (!call_installed(0x800D065Cu)) return;
-  g::charge(2);
+  g::charge(3);  // with the frame's words and the slot's read: the 9 words of the range
   fr.pop();
   g::ret();
 }

@@ -75,13 +75,14 @@ GUEST_ROUTINE(80019594, 80019660) {
 // overlay screen's set-up, in the same frame.
 namespace {
 
+// Each entry runs its range straight: 11 words for scene 20, 10 for scene 0.
 void redirect(s32 scene, u32 setup, u32 at) {
   gx::frame fr(24, 16);
   g::pc(at);
   set_scene(scene);
   if (!g::call(setup, at + 12)) return;
   g::pc(at + 20);
-  g::charge(3);
+  g::charge(scene != 0 ? 5 : 4);
   fr.pop();
   g::ret();
 }

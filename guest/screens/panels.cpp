@@ -79,13 +79,20 @@ bool draw_whole(u32 n, s32 col, s32 row, u32 base, s32 width, s32 height) {
   return true;
 }
 
+// An empty panel routine at `at`: its return and the empty delay slot, the
+// whole of its two words.
+void empty_panel(u32 at) {
+  gx::exit_stretch(at, at + 4u);
+  g::ret();
+}
+
 }  // namespace
 
 // The four empty panel routines: entries that draw nothing.
-GUEST_ROUTINE(80009510, 80009514) { g::ret(); }
-GUEST_ROUTINE(80009518, 8000951C) { g::ret(); }
-GUEST_ROUTINE(80009520, 80009524) { g::ret(); }
-GUEST_ROUTINE(80009528, 8000952C) { g::ret(); }
+GUEST_ROUTINE(80009510, 80009514) { empty_panel(0x80009510u); }
+GUEST_ROUTINE(80009518, 8000951C) { empty_panel(0x80009518u); }
+GUEST_ROUTINE(80009520, 80009524) { empty_panel(0x80009520u); }
+GUEST_ROUTINE(80009528, 8000952C) { empty_panel(0x80009528u); }
 
 // Panel drawer: a0 column, a1 row, a2 panel number; bit 16 of a2 blanks the
 // panel's rectangle first. An entry's own routine gets (column, row, first).

@@ -13,7 +13,6 @@ void set_action(u32 b, u32 number) {
   const u16 old = g::rd16(b + in_block(OBJ_TRACK_SELECT));
   g::wr16(b + in_block(OBJ_TRACK_SELECT), u16(((old ^ 0x200u) & 0xFE00u) | (number & 0x1FFu)));
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTION_CHANGED);
-  g::charge(9);
 }
 
 // A command that sets or adds fields: `at`..`last` its range, which it runs
@@ -72,7 +71,7 @@ GUEST_ROUTINE(800BA564, 800BA59C) {
   g::pc(0x800BA564u);
   set_action(b, g::rd16(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
   advance(b, 4);
-  g::charge(3);
+  gx::exit_stretch(0x800BA564u, 0x800BA59Cu);  // straight through: 15 words
   g::ret();
 }
 
@@ -89,7 +88,7 @@ GUEST_ROUTINE(800BA5A0, 800BA5F8) {
   }
   set_action(b, g::rd16(cmd));
   advance(b, 8);
-  g::charge(3);
+  g::charge(12);  // the action update and the pointer step
   g::ret();
 }
 
