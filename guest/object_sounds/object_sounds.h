@@ -96,26 +96,28 @@ inline s32 half(u32 v) { return s32(s16(v)); }
   return gx::call4(kSoundRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
 }
 
-// The same request as a step of a routine that charges by address: the
-// switch test from `first` up to the channel choice's jal at `choice_site`,
-// the choice, the request's arguments up to its jal at `request_site`, and
-// the step's words after that call up to `last`. With the switch off the
-// path leaves the step at the test's branch.
+// The same request as a step of a routine whose description gives the
+// step's range but not where its switch test leaves it: the instructions
+// up to the channel choice's jal at `choice_site` (the step's first words
+// and the switch's test), those between the choice and the request's jal at
+// `request_site`, and the step's words after that call, each charged by
+// count. With the switch off the path leaves the step after the test.
 struct request_step {
-  gx::required<u32> first, choice_site, request_site, last;
+  gx::required<u32> choice_site, request_site;
+  gx::required<int> before, between, after;
 };
-[[nodiscard]] inline bool request_at(const request_step& s, u32 c, u32 p) {
-  gx::stretch(s.first, s.choice_site - 4);
+[[nodiscard]] inline bool request_counted(const request_step& s, u32 c, u32 p) {
+  g::charge(s.before);
   if (switch_of(kObjectSwitch) == 0) return true;
   g::r(g::A0, u32(half(c)));
   if (!g::call(kSoundCodePick, s.choice_site)) return false;
-  gx::stretch(s.choice_site + 8, s.request_site - 4);
+  g::charge(s.between);
   g::r(g::A0, u32(half(g::r(g::V0))));
   g::r(g::A1, p);
   g::r(g::A2, 0);
   g::r(g::A3, 0);
   if (!g::call(kSoundRequest, s.request_site)) return false;
-  if (s.request_site + 8 <= s.last) gx::stretch(s.request_site + 8, s.last);
+  g::charge(s.after);
   return true;
 }
 

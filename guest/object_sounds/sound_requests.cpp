@@ -52,24 +52,28 @@ void parameter_sound(u32 base, u32 code) {
 
 }  // namespace
 
-// Sound 0xD2 at the view origin.
+// Sound 0xD2 at the view origin. The description places the request's
+// step but not where the switch test leaves it, so the routine charges by
+// count.
 GUEST_ROUTINE(800B41D4, 800B4240, 0x800B4240u) {
   if (gx::run_on(pc, 0x800B4240u, kOnceSound)) return;
   gx::frame fr(40, 36);
   fr.keep(g::S0, 32);
-  gx::stretch(0x800B41D4u, 0x800B41DCu);
+  g::charge(3);  // the frame
   g::pc(0x800B41E0u);
   const u32 at = fr.sp() + 16u;
   for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kCameraOrigin + w));
-  gx::stretch(0x800B41E0u, 0x800B41FCu);
+  g::charge(8);  // the view origin's three words copied
   g::r(g::S0, at);
+  // s0 := sp+16 and the switch's test before the choice; the code and the
+  // request's arguments around the request's jal; one word after it.
   const request_step request{
-      .first = 0x800B4200u, .choice_site = 0x800B4214u, .request_site = 0x800B4224u, .last = 0x800B422Cu};
-  if (!request_at(request, 0xD2, at)) return;
+      .choice_site = 0x800B4214u, .request_site = 0x800B4224u, .before = 5, .between = 2, .after = 1};
+  if (!request_counted(request, 0xD2, at)) return;
   g::pc(0x800B4230u);
   fr.restore(g::S0, 32);
   fr.pop();
-  gx::exit_stretch(0x800B4230u, 0x800B4240u);
+  g::charge(3);  // ra and s0 back, the frame released; the return's pair charged by the call
   g::ret();
 }
 
@@ -123,31 +127,33 @@ GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
 }
 
 // a0 = object record, a1 = position: its own sound code while its sound
-// flag is set (a negative code stops every sound).
+// flag is set (a negative code stops every sound). As 0x800B41D4, the
+// request's step is placed but not its switch test's exit: charged by
+// count.
 GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
   if (gx::run_on(pc, 0x800B434Cu, 0x800B4350u)) return;
   gx::frame fr(40, 32);
   fr.keep(g::S1, 28);
   fr.keep(g::S0, 24);
-  gx::stretch(0x800B42D4u, 0x800B42E0u);
+  g::charge(4);  // the frame
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::S1, pos);
   g::pc(0x800B42E4u);
-  gx::stretch(0x800B42E4u, 0x800B42F0u);
+  g::charge(4);  // the sound flag's test
   if (g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) {
     const u32 c = u32(half(g::rd16(rec + in_block(OBJECT_SOUND_CODE))));
     // The code's load and sign test; the stop call's jal pair at 0x800B4300.
-    gx::stretch(0x800B42F4u, 0x800B42FCu);
+    g::charge(3);
     if (s32(c) < 0 && !g::call(kStopAll, 0x800B4300u)) return;
     const request_step request{
-        .first = 0x800B4308u, .choice_site = 0x800B4318u, .request_site = 0x800B432Cu, .last = 0x800B4334u};
-    if (!request_at(request, c, pos)) return;
+        .choice_site = 0x800B4318u, .request_site = 0x800B432Cu, .before = 4, .between = 3, .after = 1};
+    if (!request_counted(request, c, pos)) return;
   }
   g::pc(0x800B4338u);
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
   fr.pop();
-  gx::exit_stretch(0x800B4338u, 0x800B434Cu);
+  g::charge(4);  // ra, s1 and s0 back, the frame released; the return's pair charged by the call
   g::ret();
 }
 
