@@ -204,16 +204,24 @@ inline bool armed = false;  // between arm() and disarm()
 
 // A record of the routines the check held, for finding those no test holds
 // (tools/charge_held): with VDL_CHARGE_HELD naming a file, each case appends
-// the starts it held to it, one a line in hex.
+// the starts it held to it, one a line in hex, each with how the calls it
+// held charged: "a" by the stretches they named, "c" by count, "m" some
+// calls each way.
 inline std::set<u32> held;
+inline std::set<u32> held_by_address, held_by_count;
 inline void write_held() {
   static const char* const path = std::getenv("VDL_CHARGE_HELD");
   if (!path || !*path || held.empty()) return;
   if (std::FILE* f = std::fopen(path, "a")) {
-    for (const u32 start : held) std::fprintf(f, "%08X\n", start);
+    for (const u32 start : held) {
+      const bool a = held_by_address.count(start) != 0, c = held_by_count.count(start) != 0;
+      std::fprintf(f, "%08X %c\n", start, a && c ? 'm' : a ? 'a' : 'c');
+    }
     std::fclose(f);
   }
   held.clear();
+  held_by_address.clear();
+  held_by_count.clear();
 }
 
 inline tally now_of(const open_call& c) {
@@ -397,6 +405,7 @@ inline void measured(u32 pc) {
   if (done.by_address) hold_stretches(done, all, returned);
   if (!done.range) return;
   held.insert(done.routine->start);
+  (done.by_address ? held_by_address : held_by_count).insert(done.routine->start);
   // The return's pair, charged by the call that entered it; a tail jump
   // has none, and its pair is among the calls.
   hold_range(done, instructions(minus(all, done.stretch)) + (returned ? 2 : 0), returned);

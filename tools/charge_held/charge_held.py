@@ -8,7 +8,8 @@ VDL_CHARGE_HELD. This tool runs the guest and boot test programs of a build
 with it set (or reads a record made before), then prints every routine that
 a `GUEST_ROUTINE` of guest/ writes, that the routine ranges
 (guest/testing/routine_ranges.h) give a range, and that no test held, by
-folder; the routines still pending (`kPendingRoutines`, not held unless
+folder, and how many of the held charge by address and how many by count;
+the routines still pending (`kPendingRoutines`, not held unless
 VDL_CHARGE_PENDING is set) are counted apart.
 
   python3 tools/charge_held/charge_held.py --run [-j N] [--build DIR]
@@ -65,8 +66,15 @@ def pending_routines():
 
 
 def read_held(path):
+    """{start: set of marks}: "a" calls held by the stretches they named, "c"
+    by count, "m" both in one case."""
+    held = {}
     with open(path, encoding="utf-8") as f:
-        return {int(line, 16) for line in f if line.strip()}
+        for line in f:
+            parts = line.split()
+            if parts:
+                held.setdefault(int(parts[0], 16), set()).update(parts[1] if len(parts) > 1 else "c")
+    return held
 
 
 def run_held(build, jobs, path, pending):
@@ -133,6 +141,11 @@ def main():
     unheld = [a for a in ranged if a not in pending and a not in held]
     print("%d written routines, %d with a range, %d of them pending; held by the tests: %d; not held: %d"
           % (len(written), len(ranged), len(apart), len(ranged) - len(apart) - len(unheld), len(unheld)))
+    marks = [held[a] for a in ranged if a in held]
+    by_address = sum(1 for m in marks if m == {"a"})
+    by_count = sum(1 for m in marks if m == {"c"})
+    print("of the held: %d charge by address on every call held, %d by count, %d some calls each way"
+          % (by_address, by_count, len(marks) - by_address - by_count))
     by_file = {}
     for a in unheld:
         by_file.setdefault(os.path.dirname(written[a]), []).append(a)
