@@ -190,10 +190,14 @@ TEST(WholeLink, ACabinetThatJoinsAGamePlayedAloneAsksForItsStateInVainLeavesAndR
     EXPECT_EQ(w.gave_up, w.seen + kTransferWait);
     // The text-window screen before it ran its 180 frames. The state's
     // latch is dropped with the next scene's set-up, and the text-window
-    // screen runs again.
+    // screen runs again, in the frame after the give-up: a run that gives up
+    // in the joiner's last frame (the link's start, slower on a busy
+    // machine, sets where the runs fall) has no such frame.
     EXPECT_EQ(w.start - 1 - last_change_to(scene, w.start, 9), kTextWindowFrames) << w.start;
-    EXPECT_EQ(value_at(latch, w.gave_up + 1), 0) << w.gave_up;
-    EXPECT_EQ(value_at(scene, w.gave_up + 1), 9) << w.gave_up;
+    if (w.gave_up < kFrames) {
+      EXPECT_EQ(value_at(latch, w.gave_up + 1), 0) << w.gave_up;
+      EXPECT_EQ(value_at(scene, w.gave_up + 1), 9) << w.gave_up;
+    }
   }
   // The second run came after the first's wait for the host's echo and its
   // 240 steps, the frame of scene 8, the text-window screen's 180 frames and
