@@ -239,7 +239,19 @@ TEST(WholeLink, ACabinetThatJoinsAtTheEndOfALinkedGameReceivesItsState) {
   // The view and colour block, the transfer's last message, lowered the
   // hold flag that the request raised.
   EXPECT_EQ(joining.sword(kHoldFlag), 0);
-  EXPECT_EQ(joining.sword(kLatch), 1) << "the joiner still watches";
+  // The joiner still watches at its end, unless the host's run ended first:
+  // both copies run the same number of frames of their own, so the one
+  // whose session started later in its own frames (on a busy machine the
+  // host may) runs fewer of the session's frames and ends first. When the
+  // host's frames stop coming, the frame type the joiner last received
+  // falls to 0 and the watching screen goes on, dropping its latch in that
+  // frame; in no other frame.
+  const u32 stopped_watching = next_change_to(byte_changes(joining.log, kLatchAt), ended, 0);
+  if (stopped_watching == 0)
+    EXPECT_EQ(joining.sword(kLatch), 1) << "the joiner still watches";
+  else
+    EXPECT_EQ(value_at(byte_changes(joining.log, kPeerTypeAt), stopped_watching), 0)
+        << "the joiner stopped watching at frame " << stopped_watching << " while the host's frames still came";
   // The decoders of 0x55, 0x52, 0x53 (and the music and gauge it applies),
   // 0x54 (and the view and colour it applies), and the request's state 3.
   for (u32 routine : {0x800B058Cu, 0x800B0280u, 0x800B02E4u, 0x800C8C74u, 0x800B0370u, 0x800C8D10u, 0x800C9444u})
