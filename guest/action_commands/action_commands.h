@@ -9,6 +9,7 @@
 #include "guest/object_pool/record_layout.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 namespace action_commands {
 
@@ -101,7 +102,7 @@ inline void advance_script(u32 blk, u32 size) {
 // its return's delay slot `last`: the script steps over `size` bytes and the
 // routine's words are charged by their addresses.
 struct straight_command {
-  u32 first, last, size;
+  gx::required<u32> first, last, size;
 };
 inline void end_straight(u32 blk, const straight_command& c) {
   step_script(blk, c.size);

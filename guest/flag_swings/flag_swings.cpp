@@ -2,6 +2,7 @@
 // bit of the module flags is set and back down while it is clear, poses and
 // draws the record, and requests sound 74 when the bit is first seen set.
 #include "guest/flag_swings/flag_swings.h"
+#include "guest/required_field.h"
 
 using namespace flag_swings;
 
@@ -66,8 +67,8 @@ void run_swing(const swing& s) {
 // next routine's start. A clearing mask takes one instruction more to build
 // than a setting one (lui and ori against a lone lui).
 struct flag_setter {
-  u32 or_mask, and_mask;
-  u32 first, last;
+  gx::required<u32> or_mask, and_mask;
+  gx::required<u32> first, last;
 };
 void set_flags(const flag_setter& s) {
   const u32 v = (g::rd32(kModuleFlags) | s.or_mask) & s.and_mask;

@@ -3,6 +3,7 @@
 // the flags switch, one memory word at a time, the two counters scaled, the
 // stream of an entry and the presence test.
 #include "guest/k7b3_k2r8/k7b3_k2r8.h"
+#include "guest/required_field.h"
 
 using namespace k7b3_k2r8;
 
@@ -11,7 +12,7 @@ namespace {
 // Where a leaf that reads one register stands: its first word, the read,
 // its return's delay slot.
 struct read_leaf {
-  u32 first, read, last;
+  gx::required<u32> first, read, last;
 };
 // The words up to the read and the read, charged before it; the rest of the
 // leaf (`tail` names its multiplies) charged after it.

@@ -7,6 +7,7 @@
 #include "guest/link_codecs/link_codecs.h"
 #include "guest/program_addresses.h"
 #include "guest/player_record.h"
+#include "guest/required_field.h"
 
 namespace linked_play {
 
@@ -191,8 +192,8 @@ constexpr u32 kStateBlock52 = 0x802F4000u, kStateBlock53 = 0x802F4020u, kStateBl
 // four slot bytes, written from the block a1 at the message pointer a0; the
 // routine runs straight from `first` to its return's delay slot `last`.
 struct state_slots_encoder {
-  u32 opcode;
-  u32 first, last;
+  gx::required<u32> opcode;
+  gx::required<u32> first, last;
 };
 inline void encode_state_slots(const state_slots_encoder& e) {
   g::pc(e.first);

@@ -3,6 +3,7 @@
 // the player-hit handling, and the cap of a count that starts a fade.
 #include "guest/record_predicates/record_predicates.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 using namespace record_predicates;
 
@@ -14,9 +15,9 @@ using prog::kSideFlags2;
 // A setter or clearer of bit 2 of a side byte, running straight through
 // its words `first` to `last` (its return's delay slot).
 struct side_setter {
-  u32 addr;
-  bool set;
-  u32 first, last;
+  gx::required<u32> addr;
+  gx::required<bool> set;
+  gx::required<u32> first, last;
 };
 
 // Read-modify-write of the side byte; answers the new byte.

@@ -9,6 +9,7 @@
 #include "guest/program_addresses.h"
 #include "guest/game_states/game_states.h"
 #include "guest/player_records/player_records.h"
+#include "guest/required_field.h"
 
 namespace record_predicates {
 
@@ -113,7 +114,7 @@ inline void answer(bool v) { g::r(g::V0, v ? 1u : 0u); }
 // The words of a routine that runs straight through them, from its first to
 // its return's delay slot: the stretch its charge is worked out from.
 struct straight_words {
-  u32 first, last;
+  gx::required<u32> first, last;
 };
 // The end of such a routine that answers `v`: its words charged, the return.
 inline void answer_straight(bool v, const straight_words& at) {

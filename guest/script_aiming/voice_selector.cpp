@@ -3,6 +3,7 @@
 // two of those bits on both cabinets through a shared routine.
 #include "guest/script_aiming/script_aiming.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 namespace {
 
@@ -11,9 +12,9 @@ using prog::kGameFlagWord;
 // A switch of bit 0 of the byte at the base + `off`, running straight
 // through its words `first` to `last` (its return's delay slot).
 struct bit0_switch {
-  u32 off;
-  bool on;
-  u32 first, last;
+  gx::required<u32> off;
+  gx::required<bool> on;
+  gx::required<u32> first, last;
 };
 
 // v1 := the base, v0 := the byte at base + off with bit 0 switched, stored back.
