@@ -2,6 +2,7 @@
 // game start while credits are present and hands over to the opening after
 // 1800 frames without a new credit; and the redirect entries that start the
 // opening or this screen from any scene.
+#include "guest/required_field.h"
 #include "guest/screen_sequence/screen_sequence.h"
 
 using namespace screen_sequence;
@@ -75,23 +76,42 @@ GUEST_ROUTINE(80019594, 80019660) {
 // overlay screen's set-up, in the same frame.
 namespace {
 
-// Each entry runs its range straight: 11 words for scene 20, 10 for scene 0.
-void redirect(s32 scene, u32 setup, u32 at) {
+// An entry runs its range straight, `first` to its return's delay slot
+// `last` (a scene of 0 is stored from the zero register, one word fewer):
+// the scene's store and the call, with the jal's pair at `at` + 12, are
+// charged with them, the rest of the range at the end.
+struct redirect_entry {
+  gx::required<s32> scene;
+  gx::required<u32> setup, first, at, last;
+};
+void redirect(const redirect_entry& e) {
   gx::frame fr(24, 16);
-  g::pc(at);
-  set_scene(scene);
-  if (!g::call(setup, at + 12)) return;
-  g::pc(at + 20);
-  g::charge(scene != 0 ? 5 : 4);
+  g::pc(e.at);
+  set_scene(e.scene);
+  if (!g::call(e.setup, e.at + 12)) return;
+  g::pc(e.at + 20);
+  g::charge(gx::words(e.first, e.last) - 6);  // less the scene's store (2) and the call (4)
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(80019888, 800198B0) { redirect(20, kOpeningSetup, 0x8001988Cu); }
-GUEST_ROUTINE(800198B4, 800198DC) { redirect(20, kOpeningSetup, 0x800198B8u); }
-GUEST_ROUTINE(800198E0, 80019904) { redirect(0, kOverlaySetup, 0x800198E4u); }
-GUEST_ROUTINE(80019908, 8001992C) { redirect(0, kOverlaySetup, 0x8001990Cu); }
-GUEST_ROUTINE(80019A58, 80019A80) { redirect(20, kOpeningSetup, 0x80019A5Cu); }
-GUEST_ROUTINE(80019A84, 80019AAC) { redirect(20, kOpeningSetup, 0x80019A88u); }
+GUEST_ROUTINE(80019888, 800198B0) {
+  redirect({.scene = 20, .setup = kOpeningSetup, .first = 0x80019888u, .at = 0x8001988Cu, .last = 0x800198B0u});
+}
+GUEST_ROUTINE(800198B4, 800198DC) {
+  redirect({.scene = 20, .setup = kOpeningSetup, .first = 0x800198B4u, .at = 0x800198B8u, .last = 0x800198DCu});
+}
+GUEST_ROUTINE(800198E0, 80019904) {
+  redirect({.scene = 0, .setup = kOverlaySetup, .first = 0x800198E0u, .at = 0x800198E4u, .last = 0x80019904u});
+}
+GUEST_ROUTINE(80019908, 8001992C) {
+  redirect({.scene = 0, .setup = kOverlaySetup, .first = 0x80019908u, .at = 0x8001990Cu, .last = 0x8001992Cu});
+}
+GUEST_ROUTINE(80019A58, 80019A80) {
+  redirect({.scene = 20, .setup = kOpeningSetup, .first = 0x80019A58u, .at = 0x80019A5Cu, .last = 0x80019A80u});
+}
+GUEST_ROUTINE(80019A84, 80019AAC) {
+  redirect({.scene = 20, .setup = kOpeningSetup, .first = 0x80019A84u, .at = 0x80019A88u, .last = 0x80019AACu});
+}
