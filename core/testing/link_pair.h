@@ -214,6 +214,10 @@ class start_watch {
       dirs_[i] = real;
     }
     dpy_ = XOpenDisplay(nullptr);
+    // A window may close between its map and the read of its name or owner:
+    // Xlib's own handler would end the test's process on that error. The
+    // reads that fail give nothing and the window is passed over.
+    before_ = XSetErrorHandler(ignore_error);
     notify_ = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     if (!dpy_ || notify_ < 0 || pipe(stop_) != 0) return false;
     for (const std::string& dir : dirs_)
@@ -235,6 +239,7 @@ class start_watch {
       if (fd >= 0) close(fd);
     if (notify_ >= 0) close(notify_);
     if (dpy_) XCloseDisplay(dpy_);
+    if (before_) XSetErrorHandler(before_);
   }
   // Stops watching and reads what is left of the logs (the copies have
   // ended).
@@ -359,8 +364,10 @@ class start_watch {
     if (data) XFree(data);
     return pid;
   }
+  static int ignore_error(Display*, XErrorEvent*) { return 0; }
   std::string dirs_[2];
   Display* dpy_ = nullptr;
+  int (*before_)(Display*, XErrorEvent*) = nullptr;
   int notify_ = -1;
   int stop_[2] = {-1, -1};
   std::thread thread_;

@@ -2,6 +2,7 @@
 // OpenGL: the server picks a free display itself and reports it, so that
 // test programs running side by side never share one; stopped afterwards.
 #pragma once
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -39,6 +40,11 @@ class XServer {
     // Not in a test's folder, which goes before the server does.
     posix_spawn_file_actions_addchdir_np(&actions, "/");
     posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+    // Its output goes nowhere: a server whose test ended without stopping it
+    // would otherwise hold the test's output open, and a runner that reads
+    // that output to its end would wait for the server for good.
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     char* argv[] = {const_cast<char*>("Xvfb"),
                     const_cast<char*>("-displayfd"),
                     const_cast<char*>("3"),

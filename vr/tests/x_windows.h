@@ -10,12 +10,21 @@
 
 namespace x_test {
 
-// True while a top-level window of the display carries this title.
+// Errors of requests on a window that left the display between the tree's
+// query and the read of its name: the window is gone, which is no fault.
+inline int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+// True while a top-level window of the display carries this title. A window
+// may close while it is read (a box that goes with its program): Xlib's own
+// handler would end the test's process on that error, and a display server
+// the process started would then live on, holding the test's output open.
 inline bool window_titled(Display* d, const char* title) {
+  XSync(d, False);
+  int (*before)(Display*, XErrorEvent*) = XSetErrorHandler(ignore_x_error);
   Window root = DefaultRootWindow(d), parent = 0, *children = nullptr;
   unsigned n = 0;
-  if (!XQueryTree(d, root, &root, &parent, &children, &n)) return false;
   bool found = false;
+  if (!XQueryTree(d, root, &root, &parent, &children, &n)) n = 0;
   for (unsigned i = 0; i < n && !found; ++i) {
     // The name as the window has it (SDL stores it as UTF-8 text, which
     // XFetchName does not return).
@@ -26,6 +35,9 @@ inline bool window_titled(Display* d, const char* title) {
     }
   }
   if (children) XFree(children);
+  // Every error of the reads comes back before the handler is put back.
+  XSync(d, False);
+  XSetErrorHandler(before);
   return found;
 }
 
