@@ -28,7 +28,9 @@ GUEST_ROUTINE(80010EC8, 80011864) {
   if (!print_label(0x80011120u, 17, 12, 0x802C2A60u)) return;
   if (!print_label(0x80011134u, 2, 13, 0x802C2A78u)) return;
   for (u32 k = 0; k < 3; ++k) {
-    g::charge(3);
+    // The second word's load and the add: the first word's load is the time
+    // field's own, as on the rows below.
+    g::charge(2);
     const s32 sum = s32(u32(w(0x20 + 4 * k)) + u32(w(0x2C + 4 * k)));
     if (!print_hours_minutes(0x80011150u + 0x60u * k, 13 + 9 * s32(k), 13, sum, 4)) return;
   }

@@ -17,13 +17,17 @@ s32 div(s32 a, s32 b) {
 
 }  // namespace
 
+// The last of a label's four argument moves sits in its jal's delay slot.
 bool print_label(u32 site, s32 col, s32 row, u32 text) {
-  return gx::call4(kPrint, site, u32(col), u32(row), text, ATTR_LABEL);
+  return gx::call_args(kPrint, site, 3, u32(col), u32(row), text, ATTR_LABEL);
 }
 
+// The attribute's choice and its store at sp+16, then the four argument
+// moves, the last in the jal's delay slot.
 bool print_count(u32 site, s32 col, s32 row, s32 value, s32 width) {
-  g::charge(3);
-  return gx::call5(kPrintDec, site, u32(col), u32(row), u32(value), u32(width), attr_of(value));
+  g::wr32(g::r(g::SP) + 16, attr_of(value));
+  g::charge(4);
+  return gx::call_args(kPrintDec, site, 3, u32(col), u32(row), u32(value), u32(width));
 }
 
 bool print_hours_minutes(u32 site, s32 col, s32 row, s32 frames, s32 width) {

@@ -8,16 +8,17 @@ using namespace effect_kinds;
 
 GUEST_ROUTINE(80079C14, 80079E54) {
   const u32 par = g::r(g::A0);
-  gx::frame fr(64, 60);
+  // The frame charges its stores and reloads; the sp move back sits in the
+  // return's delay slot.
+  gx::frame fr(64, 60, gx::charged);
   fr.keep(g::S2, 56);
   fr.keep(g::S1, 52);
   fr.keep(g::S0, 48);
-  g::charge(8);
+  g::charge(3);  // s1 := a0, s2 := the pool base (two moves)
   auto done = [&] {
     fr.restore(g::S2, 56);
     fr.restore(g::S1, 52);
     fr.restore(g::S0, 48);
-    g::charge(5);
     fr.pop();
     g::ret();
   };
@@ -33,7 +34,8 @@ GUEST_ROUTINE(80079C14, 80079E54) {
   const u32 vec = fr.sp() + 16;
   for (u32 k = 0; k < 3; ++k) g::wr32(vec + 4 * k, u32(s32(g::rds16(at + 2 * k))));
   g::charge(14);
-  if (!gx::call4(kPointTransform, 0x80079CA0u, par + PART_MATRIX, vec, par + PART_POS, e + SEQ_POS)) return;
+  // The last of the four argument moves sits in the jal's delay slot.
+  if (!gx::call_args(kPointTransform, 0x80079CA0u, 3, par + PART_MATRIX, vec, par + PART_POS, e + SEQ_POS)) return;
   g::wr16(e + object_pool::REC_FLAGS, u16(kFlagMark));
   g::wr16(e + object_pool::REC_KIND, 5);
   for (u32 k = 0; k < 4; ++k) g::wr16(e + object_pool::REC_WORK + 2 * k, 0);

@@ -38,30 +38,43 @@ struct cursor {
   u32 operator()(int n) { return a += 4u * u32(n); }
 };
 
-// The start routine of a pair.
+// A call whose one argument is moved into a0 in its jal's delay slot (the
+// move is in the call's charge); a1-a3 keep what they held.
+[[nodiscard]] bool call_a0_in_slot(u32 routine, u32 site, u32 a0) {
+  g::r(g::A0, a0);
+  return g::call(routine, site);
+}
+
+// The start routine of a pair. Each call's last argument move sits in its
+// jal's delay slot (charged with the call), so a call charges one move
+// fewer than the arguments it sets; the panel list's address takes two
+// moves (its upper and lower half).
 void start_step(const pair& p) {
   cursor c{p.start_at};
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(c(2));
-  g::charge(3);
+  g::charge(3);  // the reset flag's load, the branch and its delay slot
   if (g::rds16(kTextReset) == 0) {
     if (!call0(kClearPage, c(2))) return;
   }
   g::pc(c(2));
-  g::charge(4);
+  if (!p.mode_always) g::charge(4);  // the mode word's load, M, the branch and its delay slot
   if (p.mode_always || g::rds32(kScreenMode) != p.mode) {
-    if (!call1(kSetTextMode, c(4), u32(p.mode))) return;
+    if (!call_a0_in_slot(kSetTextMode, c(4), u32(p.mode))) return;
   }
-  if (!call1(kK5m1Reg2A, c(2), p.layer)) return;
-  if (!call1(kBackdrop, c(2), 0)) return;
-  if (!gx::call_args(kFadeDown, c(3), 2, p.fade, p.fade_frames)) return;
-  if (!call1(kStatusBands, c(2), p.bands)) return;
-  if (!gx::call_args(kDisplayBits, c(2), 2, p.switches, p.switches)) return;
+  if (!call_a0_in_slot(kK5m1Reg2A, c(2), p.layer)) return;
+  if (!call_a0_in_slot(kBackdrop, c(2), 0)) return;
+  if (!gx::call_args(kFadeDown, c(3), 1, p.fade, p.fade_frames)) return;
+  if (!call_a0_in_slot(kStatusBands, c(2), p.bands)) return;
+  if (!gx::call_args(kDisplayBits, c(2), 1, p.switches, p.switches)) return;
   if (p.panel_band) {
+    // The side word's load, the offset for side 0, the branch and its delay
+    // slot, and on side 1 the other offset over it.
     g::pc(c(2));
-    const s32 offset = g::rd32(kSide) != 0 ? p.band_linked : p.band_alone;
-    g::charge(5);
-    if (!gx::call_args(kPanelBand, c(5), 3, kPanelList, u32(offset), 1)) return;
+    const bool side1 = g::rd32(kSide) != 0;
+    const s32 offset = side1 ? p.band_linked : p.band_alone;
+    g::charge(side1 ? 6 : 5);
+    if (!gx::call_args(kPanelBand, c(5), 2, kPanelList, u32(offset), 1)) return;
   }
   if (p.cycle) {
     g::pc(c(2));
@@ -71,11 +84,11 @@ void start_step(const pair& p) {
     g::charge(6);
     c(5);
   }
-  if (!call1(kMusicSelect, c(2), 0xFFFFFFFFu)) return;
+  if (!call_a0_in_slot(kMusicSelect, c(2), 0xFFFFFFFFu)) return;
   if (!call0(kStopAllButCoin, c(2))) return;
   if (!call0(p.state_start, c(2))) return;
   if (p.panel_band) {
-    if (!call4(kSetWindow, c(4), 20, 6, 19, 8)) return;
+    if (!gx::call_args(kSetWindow, c(4), 3, 20, 6, 19, 8)) return;
   }
   if (!call0(kDemoSoundRule, c(2))) return;
   g::pc(c(2));
@@ -93,7 +106,6 @@ void start_step(const pair& p) {
   g::charge(10);
   if (!call0(p.step, c(9))) return;
   g::pc(c(2));
-  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -56,17 +56,15 @@ GUEST_ROUTINE(8001FF2C, 8001FF68) {
 // Step 9: one frame of the gun adjustment; when it has ended, the sequence
 // ends for a single play.
 GUEST_ROUTINE(8001FF6C, 8001FFC8) {
-  gx::frame fr(24, 16);
-  g::charge(1);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(kAdjustStep, 0x8001FF74u)) return;
   g::pc(0x8001FF7Cu);
-  g::charge(2);
+  g::charge(2);  // the result's test: the branch and its delay slot
   if (g::rs(g::V0) < 0) {
     sites s{0x8001FF70u};
     if (!finish(s, 0, 1, false)) return;
   }
   g::pc(0x8001FFB8u);
-  g::charge(3);
   fr.pop();
   g::ret();
 }
