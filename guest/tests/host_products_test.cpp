@@ -89,6 +89,9 @@ constexpr pending kPending[] = {
     {"name_entry/screen_elements.cpp", "L_80022CFC_at"},
     {"name_entry/screen_elements.cpp", "L_80022E54_at"},
     {"name_entry/screen_elements.cpp", "number"},
+    // The rotation builders' and the matrix product's products: six of their
+    // callers declare them at the call, the others not; to be declared here
+    // once, with those callers' declarations taken off.
     {"pose_maths/pose_composition.cpp", "mul"},
     // The poll count's n / 3072: its description gives a shown poll 16,410
     // units against a hidden one's 16,398, room for no divide.
