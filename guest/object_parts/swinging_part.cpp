@@ -41,7 +41,10 @@ void swing(u32 part, s32 dir) {
   const u32 b = u32(s32(g::rds16(part + PART_ANGLES + 2))) + delta;
   g::wr16(part + PART_ANGLES + 2, u16(b));
   const s32 d = s16(u16(u32(s32(g::rds16(part + PART_ANGLES + 2))) - u32(s32(g::rds16(part + SWINGING_PART_REST)))));
-  g::charge(22);
+  // The step times the direction and the arrival test's d times it: two
+  // 32-bit multiplies.
+  gx::host_multiplies(2);
+  g::charge(22 + 2 * 3);
   if (s32(u32(d) * u32(dir)) >= 0) {
     g::wr32(part + SWINGING_PART_STATE, 3);
     g::wr16(part + PART_ANGLES + 2, g::rd16(part + SWINGING_PART_REST));
@@ -58,7 +61,9 @@ void settle(u32 part) {
   g::wr16(part + PART_ANGLES + 2, u16(u32(s32(g::rds16(part + SWINGING_PART_REST))) + u32(wob)));
   const s16 next = s16(u16(phase + 0x400u));
   g::wr16(part + SWINGING_PART_SPEED, u16(next));
-  g::charge(18);
+  // The amplitude times the cosine: a 32-bit multiply.
+  gx::host_multiplies(1);
+  g::charge(18 + 3);
   if (next == 0x4000 || next == -0x4000) {
     g::wr16(part + SWINGING_PART_RATE, u16(g::rds16(part + SWINGING_PART_RATE) >> 1));
     g::charge(3);

@@ -37,7 +37,10 @@ GUEST_ROUTINE(80097560, 80098240) {
   }
   const s32 sb = sine_table::sine(u32(b)), cb = sine_table::cosine(u32(b));
   const s32 u = (26 * cb) / 64, v = (26 * sb) / 64, p = (9 * sb) / 64, q = (-9 * cb) / 64;
-  g::charge(30);
+  // The reaches' (p - u) x v and (u + p) x v: two multiplies ahead of their
+  // divides.
+  gx::host_multiplies(2);
+  g::charge(30 + 2 * 3);
   s32 rt = u - gx::div_checked(u32((p - u) * v), u32(q - v), 0x80097660u, 40, 0x80097678u);
   if (rt > 8192) rt = 8192;
   s32 lf = gx::div_checked(u32((u + p) * v), u32(v + q), 0x80097690u, 40, 0x800976A8u) - u;
@@ -50,24 +53,27 @@ GUEST_ROUTINE(80097560, 80098240) {
   const s32 s3 = mul(3, strength), half_b = -b / 2, b3 = (3 * b) / 2;
   const s32 x_rt = add(x, q14(mul(c, rt))), z_rt = add(z, -q14(mul(s, rt)));
   const s32 x_lf = add(x, q14(mul(c, lf))), z_lf = add(z, -q14(mul(s, lf)));
-  g::charge(40);
+  // The heading's cosine and sine times each reach: four multiplies; 3 x S a
+  // shift and an add.
+  gx::host_multiplies(4);
+  g::charge(40 + 4 * 3);
   write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7600, 0x2000 + 32 * s32(r1), s3, 3, stage(0)},
                  0x80097700u);
   write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7600, -0x2000 - 32 * s32(r1), s3, 3, stage(0)},
                  0x80097700u);
   if (!random_byte(0x80097880u, &unused)) return;
-  write_particle({add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, mul(6144 - b3, strength) / 2048,
-                  1, stage(0)},
-                 0x80097700u);
-  write_particle({add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, mul(b3 + 6144, strength) / 2048,
-                  1, stage(0)},
-                 0x80097700u);
-  if (!random_byte(0x80097B40u, &unused)) return;
   write_particle(
-      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, mul(b + 6144, strength) / 2048, 1, stage(3)},
+      {add(x_rt, -n24(s)), add(z_rt, -n24(c)), half_b, h - 0x7800, 0x4000, scaled(6144 - b3, strength), 1, stage(0)},
       0x80097700u);
   write_particle(
-      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, mul(6144 - b, strength) / 2048, 1, stage(3)},
+      {add(x_lf, -n24(s)), add(z_lf, -n24(c)), half_b, h + 0x7800, -0x4000, scaled(b3 + 6144, strength), 1, stage(0)},
+      0x80097700u);
+  if (!random_byte(0x80097B40u, &unused)) return;
+  write_particle(
+      {add(x_rt, n61(s)), add(z_rt, n61(c)), -b, h - 0x7800, 0x4000, scaled(b + 6144, strength), 1, stage(3)},
+      0x80097700u);
+  write_particle(
+      {add(x_lf, n61(s)), add(z_lf, n61(c)), -b, h + 0x7800, -0x4000, scaled(6144 - b, strength), 1, stage(3)},
       0x80097700u);
   if (!random_byte(0x80097E00u, &r4)) return;
   write_particle({add(x, n61(s)), add(z, n61(c)), 0, h - 0x6000, -48 * s32(r4), mul(2, strength), 1, stage(6)},

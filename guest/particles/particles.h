@@ -42,6 +42,13 @@ inline u32 free_slot() {
 // 32-bit wrapping sums and products, as the guest's.
 inline s32 add(s32 a, s32 b) { return s32(u32(a) + u32(b)); }
 inline s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
+// A size (M x S) / 2048 whose factor M varies with the caller's angle: the
+// product is a multiply, its cycles charged here.
+inline s32 scaled(s32 m, s32 strength) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return mul(m, strength) / 2048;
+}
 
 // One emitted particle: its fields, written into the first free entry in
 // the order x, y (the effect height word), z, turn, heading, third angle,

@@ -7,7 +7,13 @@ using namespace particles;
 
 namespace {
 s32 stage(s32 k) { return s32(((u32(g::rds32(kEffectCounter) / 2) + u32(k)) & 7) + 1); }
-s32 t23(s32 v) { return (2 * v) / 3; }
+// Two thirds, the division by 3 a multiply-high by 0x55555556, its cycles
+// charged here.
+s32 t23(s32 v) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return (2 * v) / 3;
+}
 s32 n(s32 k, s32 v) { return (k * v) / 64; }
 }  // namespace
 
@@ -21,7 +27,8 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   s32 strength = 2048;
   if (g::rds32(kEffectHeightWord) != 0) strength = a3 >= 2049 ? 2048 : a3;
   g::charge(10);
-  auto scale = [&](s32 m) { return mul(m, strength) / 2048; };
+  // The size of M = 9216: 9216 x S is (9 x S) << 10, no multiply.
+  const s32 full = s32(9216u * u32(strength)) / 2048;
   u32 r1 = 0, r3 = 0, r6 = 0, unused = 0;
   if (!random_byte(0x80096420u, &r1)) return;
   g::pc(0x80096428u);
@@ -37,24 +44,26 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   const s32 x9 = add(add(x, c), n(171, s)), z9 = add(add(z, -s), n(171, c));
   const s32 x10 = add(add(x, -c), n(171, s)), z10 = add(add(z, s), n(171, c));
   const s32 x11 = add(x, n(174, s)), z11 = add(z, n(174, c));
-  const s32 a4 = mul(4, a);
-  write_particle({x1, z1, 0, h - 0x7000, 5120 + 32 * s32(r1), scale(9216), 3, stage(0)}, 0x80096500u);
-  write_particle({x2, z2, 0, h + 0x7000, -5120 - 32 * s32(r1), scale(9216), 3, stage(0)}, 0x80096620u);
+  const s32 a4 = s32(4u * u32(a));
+  write_particle({x1, z1, 0, h - 0x7000, 5120 + 32 * s32(r1), full, 3, stage(0)}, 0x80096500u);
+  write_particle({x2, z2, 0, h + 0x7000, -5120 - 32 * s32(r1), full, 3, stage(0)}, 0x80096620u);
   if (!random_byte(0x80096660u, &unused)) return;
-  write_particle({x1, z1, 0, h - 0x7800, 0x4000, scale(9216 - a4), 0, stage(0)}, 0x80096780u);
-  write_particle({x2, z2, 0, h + 0x7800, -0x4000, scale(9216 - a4), 0, stage(0)}, 0x800968A0u);
+  write_particle({x1, z1, 0, h - 0x7800, 0x4000, scaled(9216 - a4, strength), 0, stage(0)}, 0x80096780u);
+  write_particle({x2, z2, 0, h + 0x7800, -0x4000, scaled(9216 - a4, strength), 0, stage(0)}, 0x800968A0u);
   if (!random_byte(0x800968E0u, &r3)) return;
-  write_particle({x5, z5, 0x400, h - 0x6800, 5120 + 32 * s32(r3), scale(9216), 3, stage(3)}, 0x80096A00u);
-  write_particle({x6, z6, -0x400, h + 0x6800, -5120 - 32 * s32(r3), scale(9216), 3, stage(3)}, 0x80096B20u);
+  write_particle({x5, z5, 0x400, h - 0x6800, 5120 + 32 * s32(r3), full, 3, stage(3)}, 0x80096A00u);
+  write_particle({x6, z6, -0x400, h + 0x6800, -5120 - 32 * s32(r3), full, 3, stage(3)}, 0x80096B20u);
   if (!random_byte(0x80096B60u, &unused)) return;
-  write_particle({x5, z5, 0x400, h - 0x7800, 0x4000, scale(9216), 0, stage(3)}, 0x80096C80u);
-  write_particle({x6, z6, -0x400, h + 0x7800, -0x4000, scale(9216), 0, stage(3)}, 0x80096DA0u);
+  write_particle({x5, z5, 0x400, h - 0x7800, 0x4000, full, 0, stage(3)}, 0x80096C80u);
+  write_particle({x6, z6, -0x400, h + 0x7800, -0x4000, full, 0, stage(3)}, 0x80096DA0u);
   if (!random_byte(0x80096DE0u, &unused)) return;
-  write_particle({x9, z9, 0x400, h - 0x7800, 0x4000, scale(9216 + a4), 0, stage(6)}, 0x80096F00u);
-  write_particle({x10, z10, -0x400, h + 0x7800, -0x4000, scale(9216 + a4), 0, stage(6)}, 0x80097020u);
+  write_particle({x9, z9, 0x400, h - 0x7800, 0x4000, scaled(9216 + a4, strength), 0, stage(6)}, 0x80096F00u);
+  write_particle({x10, z10, -0x400, h + 0x7800, -0x4000, scaled(9216 + a4, strength), 0, stage(6)}, 0x80097020u);
   if (!random_byte(0x80097060u, &r6)) return;
-  write_particle({x11, z11, 0, h - 0x6000, -48 * s32(r6), scale(4096 + mul(3, a)), 1, stage(2)}, 0x80097280u);
-  write_particle({x11, z11, 0, h + 0x6000, 48 * s32(r6), scale(4096 + mul(3, a)), 1, stage(2)}, 0x800974A0u);
+  write_particle({x11, z11, 0, h - 0x6000, -48 * s32(r6), scaled(s32(4096u + 3u * u32(a)), strength), 1, stage(2)},
+                 0x80097280u);
+  write_particle({x11, z11, 0, h + 0x6000, 48 * s32(r6), scaled(s32(4096u + 3u * u32(a)), strength), 1, stage(2)},
+                 0x800974A0u);
   g::pc(0x80097540u);
   for (int i = 0; i < 3; ++i) fr.restore(g::S0 + i, 208 + 4 * u32(i));
   g::charge(6);

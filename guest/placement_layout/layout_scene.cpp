@@ -85,13 +85,18 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
       g::loop(3);
     } while (n < 0);
   }
+  // Each remainder by 10 takes its quotient from the high word of the
+  // product by 0xCCCCCCCD: a multiply, charged with its step.
   u32 m = u32(n) % 10u;
+  gx::host_multiplies(1);
+  g::charge(3);
   for (int i = 0; i < 24; ++i) {
     g::pc(0x800996A0u);
     if (!draw(0x800996D8u, u32(s32(g::rds16(kStripModels + 2u * m))), 0, 0, z, 0)) return false;
     z += 0xFFFE0000u;
     m = (m + 1u) % 10u;
-    g::loop(12);
+    gx::host_multiplies(1);
+    g::loop(12 + 3);
   }
   return true;
 }
@@ -103,7 +108,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   const fs t = layout_time();
   *phase = (((t * c(0x802C12A0u)) / c(0x802C12A4u)) / c(0x802C12A8u)) / c(0x802C12ACu);
   const s32 s = unsigned_of((*phase * c(0x802C12B0u)) / c(0x802C12B4u), c(0x802C12B8u));
-  g::charge(12);
+  // s / 3 from the high word of s x 0x55555556: a multiply.
+  gx::host_multiplies(1);
+  g::charge(12 + 3);
   if (!centre_model(0x800997B0u, half(s / 3))) return false;
   g::pc(0x800997B8u);
   s32 r = s32(0u - u32(s)) % 1024;
@@ -192,7 +199,9 @@ inline u32 half(s32 v) { return u32(s32(s16(v))); }
   *phase = f24;
   const s32 s = unsigned_of((f24 * c(0x802C1304u)) / c(0x802C1308u), c(0x802C130Cu));
   const s32 m = s32(0u - u32(s));
-  g::charge(14);
+  // m / 3 as in mode 1: a multiply-high.
+  gx::host_multiplies(1);
+  g::charge(14 + 3);
   if (!centre_model(0x80099C40u, half(m / 3))) return false;
   g::pc(0x80099C48u);
   s32 r = m % 1024;

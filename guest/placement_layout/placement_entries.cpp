@@ -16,17 +16,20 @@ void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at) {
       return;
     }
   }
+  // The divisions by 40 and 13 are divides, their cycles charged with their
+  // steps.
+  gx::host_divides(2);
   s32 n = g::fs::trunc(value);
   const s32 r = n - 40 * (n / 40);
   const s32 d = r < 20 ? 10 - r : r - 30;
   const s32 sway = (5 * d) / 2;
   g::wr32(sway_at, u32(sway));
-  g::charge(20);
+  g::charge(20 + 35);
   n = g::fs::trunc(value);
   const s32 m = n - 13 * (n / 13);
   const s32 hop = m < 7 ? 55 * m : 0;
   g::wr32(hop_at, u32(hop));
-  g::charge(18);
+  g::charge(18 + 35);
 }
 
 }  // namespace placement_layout

@@ -11,9 +11,14 @@ namespace {
 constexpr u32 kEntryAt = 16;  // the 20-byte entry in the frame
 enum : u32 { RE_SCORE = 8, RE_TIME = 12, RE_FLAGS = 16 };
 
-// Time in hundredths of a second from frames: the product in 32 bits, the
-// division truncated toward zero.
-u32 hundredths(u32 frames) { return u32(s32(frames * 100u) / 60); }
+// Time in hundredths of a second from frames: the product in 32 bits (by a
+// constant: shifts and adds), the division truncated toward zero (a divide,
+// its cycles charged here).
+u32 hundredths(u32 frames) {
+  gx::host_divides(1);
+  g::charge(35);
+  return u32(s32(frames * 100u) / 60);
+}
 
 // The result bit of a slot: set when no continue was taken.
 u8 clean(u16 result, u8 bit) { return (result & 0x3000u) == 0 ? bit : 0; }

@@ -64,7 +64,9 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
   }
   g::pc(0x80014C10u);
   t = g::rds16(rec + PR_TIME_LIMIT);
-  g::charge(10);  // the remainder by 60 through a multiply
+  // The remainder by 60: a divide.
+  gx::host_divides(1);
+  g::charge(10 + 35);
   const s32 rem = s32(t) % 60;
   if (s32(t) < kWarnBelow && (rem == 59 || rem == 44)) {
     g::pc(0x80014C50u);

@@ -106,7 +106,10 @@ GUEST_ROUTINE(80024878, 80024ABC) {
   const s32 m = t / 6000;
   const s32 s = (t - 6000 * m) / 100;
   const s32 h = t - 100 * (t / 100);
-  g::charge(20);
+  // The divisions by 6000, 100 and 100, and by 10 for each two-digit field
+  // (its quotient and remainder one divide): six divides.
+  gx::host_divides(6);
+  g::charge(20 + 6 * 35);
   const u32 chars[8] = {m < 10 ? 0x20u : u32(0x30 + m / 10),
                         u32(0x30 + m % 10),
                         0x27,

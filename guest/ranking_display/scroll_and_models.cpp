@@ -27,7 +27,8 @@ GUEST_ROUTINE(80024D44, 80024F78) {
     switch (g::rds16(rec + RANK_STEP)) {
       case 1:
         g::wr32(kScroll, u32(kRollStart + (-1600 * n) / 240));
-        g::charge(12);
+        gx::host_divides(1);  // by 240; the product by -1600 is shifts and adds
+        g::charge(12 + 35);
         if (n >= 240) {
           g::wr16(rec + RANK_STEP, 2);
           g::wr16(rec + RANK_COUNT, 0);

@@ -33,7 +33,8 @@ GUEST_ROUTINE(800214AC, 80021594) {
   g::pc(0x800214B0u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
   const s32 d = n / 10, e = n - 10 * d;
-  g::charge(14);
+  gx::host_divides(1);  // n / 10
+  g::charge(14 + 35);
   if (d > 0) {
     if (!tiles(0x800214F8u, col, row, kPlaceDigits + u32(6 * d), 2, 3)) return;
   }
@@ -101,7 +102,8 @@ GUEST_ROUTINE(80021724, 800217F0) {
     if (n == 0 && count > 0) break;
     const s32 d = n - 10 * (n / 10);
     n = n / 10;
-    g::charge(12);
+    gx::host_divides(1);  // n / 10, once for the digit and the next n
+    g::charge(12 + 35);
     if (!tiles(0x800217B4u, x, row, kNumberDigits + u32(6 * d), 2, 3)) return;
     g::pc(0x800217BCu);
     g::loop(4);
@@ -118,7 +120,8 @@ GUEST_ROUTINE(800217F4, 800218C0) {
   g::pc(0x800217F8u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
   const s32 s = n / 60, d = s / 10, e = s - 10 * d;
-  g::charge(22);
+  gx::host_divides(2);  // n / 60 and s / 10
+  g::charge(22 + 2 * 35);
   if (!tiles(0x80021874u, col, row, kTimeDigits + u32(12 * d), 3, 4)) return;
   g::charge(4);
   if (!tiles(0x800218A0u, col + 3, row, kTimeDigits + u32(12 * e), 3, 4)) return;

@@ -160,10 +160,12 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
     const corner& k = corners[c];
     g::pc(0x8008B900u + 0x70u * c);
     for (u32 j = 0; j < 3; ++j) {
+      // The factor times the row's element is a 32-bit multiply.
       const u32 d = u32(s32(u32(k.factor) * u32(s32(g::rds16(rec + k.row + 2 * j)))) >> k.shift);
       const u32 w = g::rd32(rec + SEQ_POS + 4 * j);
       g::wr32(rec + SEQ_POS + 4 * j, k.back ? w - d : w + d);
-      g::charge(10);
+      gx::host_multiplies(1);
+      g::charge(10 + 3);
     }
     g::wr16(rec + SEQ_FRAME, frame);
     g::wr16(rec + COPY_SPIN, spin);

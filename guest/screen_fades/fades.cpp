@@ -127,8 +127,12 @@ GUEST_ROUTINE(800914D0, 800915FC) {
   const s32 limit = g::rds32(kLimit);
   g::charge(3);
   if (limit != 0) {
+    // The strength times the limit (a multiply), then divided by 255 (a
+    // divide).
     s = s32(u32(s) * u32(limit)) / 255;
-    g::charge(10);
+    gx::host_multiplies(1);
+    gx::host_divides(1);
+    g::charge(10 + 3 + 35);
   }
   if (!set_fade(0x800915E4u, g::rd32(kColour), u32(s))) return;
   g::pc(0x800915ECu);

@@ -54,6 +54,9 @@ constexpr exempt kExempt[] = {
     // store they share (14 each), not where each is formed.
     {"matrices/matrices.h", "q", "declared by the builders' store"},
     {"matrices/matrices.h", "qn", "declared by the builders' store"},
+    // The twelve-particle figure's n x v / 64 for n = 101, 171 and 174:
+    // products by constants, shifts and adds.
+    {"particles/twelve_particles.cpp", "n", "products by constants"},
 };
 
 // Functions whose products and quotients are still to be read against
@@ -86,26 +89,12 @@ constexpr pending kPending[] = {
     {"name_entry/screen_elements.cpp", "L_80022CFC_at"},
     {"name_entry/screen_elements.cpp", "L_80022E54_at"},
     {"name_entry/screen_elements.cpp", "number"},
-    {"object_parts/swinging_part.cpp", "settle"},
-    {"object_parts/swinging_part.cpp", "swing"},
-    {"particles/eight_particles.cpp", "L_80097560_at"},
-    {"particles/particles.h", "mul"},
-    {"particles/twelve_particles.cpp", "n"},
-    {"particles/twelve_particles.cpp", "t23"},
-    {"placement_layout/layout_scene.cpp", "ring_one"},
-    {"placement_layout/layout_scene.cpp", "ring_two"},
-    {"placement_layout/layout_scene.cpp", "strip"},
-    {"placement_layout/placement_entries.cpp", "sway_hop"},
-    {"play_end/ranking_entry.cpp", "hundredths"},
-    {"play_end/time_limit.cpp", "L_80014BA8_at"},
+    // The rotation builders' and the matrix product's products: six of their
+    // callers declare them at the call, the others not; to be declared here
+    // once, with those callers' declarations taken off.
     {"pose_maths/pose_composition.cpp", "mul"},
-    {"ranking_display/display_rows.cpp", "L_80024878_at"},
-    {"ranking_display/scroll_and_models.cpp", "L_80024D44_at"},
-    {"rankings/ranking_glyphs.cpp", "L_800214AC_at"},
-    {"rankings/ranking_glyphs.cpp", "L_80021724_at"},
-    {"rankings/ranking_glyphs.cpp", "L_800217F4_at"},
-    {"record_setters/tumbling_copies.cpp", "L_8008B8A4_at"},
-    {"screen_fades/fades.cpp", "L_800914D0_at"},
+    // The poll count's n / 3072: its description gives a shown poll 16,410
+    // units against a hidden one's 16,398, room for no divide.
     {"sound_start/sound_start.cpp", "L_80116F60_at"},
     {"spawning_steps/part_group_step.cpp", "fix_up"},
     {"start_screens/start_screens.h", "arrow_offset"},

@@ -62,6 +62,15 @@ class SwingingPartTest : public GuestRoutineTest {
     return ok;
   }
   s16 h(u32 off) { return s16(peek16(kPart + off)); }
+  // The multiplies of a call that moves nothing (state 0): the pose's own.
+  u32 pose_multiplies() {
+    SetUp();
+    const u32 before = kq_n_mults;
+    EXPECT_TRUE(step());
+    const u32 n = kq_n_mults - before;
+    TearDown();
+    return n;
+  }
 };
 
 TEST_F(SwingingPartTest, PosedOnTheParentsOrTheRootsFrame) {
@@ -184,6 +193,9 @@ TEST_F(SwingingPartTest, SwingSteps) {
       {"arrives across the wrap", 1, 0x7FF0, 0x7FFA, 4, 10, 1, 0, 0x7FF0, 18, 0, 1, 8, 3},
       {"forward, short", 1, 0x1000, 0x0F00, 4, 10, 1, 0, 0x0F00 + 18, 4, 14, 1, 8, 2},
   };
+  // A swing step multiplies twice beyond the pose: the step by the
+  // direction and the arrival test's difference by it.
+  const u32 pose = pose_multiplies();
   for (const auto& c : cases) {
     SetUp();
     poke32(kPart + SWINGING_PART_STATE, 2);
@@ -193,7 +205,9 @@ TEST_F(SwingingPartTest, SwingSteps) {
     poke16(kPart + SWINGING_PART_SPEED, u16(c.speed));
     poke16(kPart + SWINGING_PART_DRIVE, u16(c.drive));
     poke16(kPart + SWINGING_PART_RIPPLE, c.ripple);
+    const u32 before = kq_n_mults;
     ASSERT_TRUE(step(c.dir));
+    EXPECT_EQ(kq_n_mults - before, pose + 2) << c.what;
     EXPECT_EQ(h(PART_ANGLES + 2), c.b_after) << c.what;
     EXPECT_EQ(h(SWINGING_PART_RATE), c.rate_after) << c.what;
     EXPECT_EQ(h(SWINGING_PART_SPEED), c.speed_after) << c.what;
@@ -222,6 +236,9 @@ TEST_F(SwingingPartTest, SettlingWobble) {
       {"paused", 3, 0, 1, 0x100, 0, 0x1234, 0x100, 0},
       {"other state", 5, 0, 0, 0x100, 0, 0x1234, 0x100, 0},
   };
+  // The wobble's amplitude times the cosine is one multiply beyond the pose,
+  // only where the wobble runs.
+  const u32 pose = pose_multiplies();
   for (const auto& c : cases) {
     SetUp();
     poke32(kPart + SWINGING_PART_STATE, c.state);
@@ -230,7 +247,10 @@ TEST_F(SwingingPartTest, SettlingWobble) {
     poke16(kPart + PART_ANGLES + 2, 0x1234);
     poke16(kPart + SWINGING_PART_RATE, u16(c.amp));
     poke16(kPart + SWINGING_PART_SPEED, c.phase);
+    const u32 before = kq_n_mults;
     ASSERT_TRUE(step(-1, c.hold));
+    const bool wobbles = c.state == 3 && c.hold == 0 && c.pause == 0;
+    EXPECT_EQ(kq_n_mults - before, pose + (wobbles ? 1u : 0u)) << c.what;
     EXPECT_EQ(h(PART_ANGLES + 2), c.b_after) << c.what;
     EXPECT_EQ(h(SWINGING_PART_RATE), c.amp_after) << c.what;
     EXPECT_EQ(peek16(kPart + SWINGING_PART_SPEED), c.phase_after) << c.what;

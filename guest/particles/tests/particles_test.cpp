@@ -150,7 +150,13 @@ TEST_F(ParticlesTest, StrengthAndHeightTest) {
     SCOPED_TRACE(testing::Message() << c.height << " " << c.y << " " << c.a3);
     SetUp();
     poke32(kEffectHeightWord, u32(c.height));
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
     emit(0, c.y, 0, 0, 0, c.a3);
+    // An emitting call: the reaches' two products and two divides, the
+    // heading's cosine and sine times each reach (four), the sizes of
+    // particles 3-6 by S (four); 3 x S and 2 x S are shifts.
+    EXPECT_EQ(kq_n_mults - mults, c.emitted ? 2u + 4u + 4u : 0u);
+    EXPECT_EQ(kq_n_divides - divides, c.emitted ? 2u : 0u);
     EXPECT_EQ(of(kRandomByte).size(), c.emitted ? 4u : 0u);
     EXPECT_EQ(s16(peek16(kParticles)), c.emitted ? 1 : 0);
     if (c.emitted) {
@@ -297,7 +303,14 @@ TEST_F(ParticlesTest, TwelveParticleFigure) {
   g::r(g::A0, kPos);
   g::r(g::A1, kAng);
   g::r(g::A3, 5);
+  const u32 mults = kq_n_mults, divides = kq_n_divides;
   ASSERT_TRUE(run(0x800963D8u));
+  // T(c) and T(s) of particles 1 and 2, each a multiply-high by 0x55555556
+  // (particles 3 and 4 take the same places); the sizes of particles 3, 4
+  // and 9-12, whose factors follow A, times S. 9216 x S and the n / 64 terms
+  // are shifts and adds.
+  EXPECT_EQ(kq_n_mults - mults, 4u + 6u);
+  EXPECT_EQ(kq_n_divides - divides, 0u);
   const s32 x = 100000, z = 200000;
   const std::vector<fields> want = {
       {x + 10922, 0, z - 25856, 0, 0x9000, 5120 + 32 * 5, 9216, 3, 3},

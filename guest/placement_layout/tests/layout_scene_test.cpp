@@ -83,6 +83,27 @@ TEST_F(LayoutSceneTest, OtherModesDrawTheCentreModelAlone) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// The multiplier by mode: the strip's first remainder by 10 and one for each
+// of its 24 models, each through the high word of the product by
+// 0xCCCCCCCD; each ring's turn of the centre model s / 3 (or -s / 3) through
+// the high word of the product by 0x55555556; its divisions by 1024 shifts.
+// No mode divides.
+TEST_F(LayoutSceneTest, MultipliesByMode) {
+  const struct {
+    s16 mode;
+    u32 mults;
+  } cases[] = {{0, 1 + 24}, {1, 1}, {2, 1}, {3, 0}, {-1, 0}};
+  for (const auto& c : cases) {
+    SetUp();
+    time(70000, 3, 0);
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
+    ASSERT_TRUE(scene(c.mode));
+    EXPECT_EQ(kq_n_mults - mults, c.mults) << c.mode;
+    EXPECT_EQ(kq_n_divides - divides, 0u) << c.mode;
+    TearDown();
+  }
+}
+
 TEST_F(LayoutSceneTest, StripFollowsTheTimeAndTheViewTest) {
   struct Case {
     u32 t;

@@ -18,8 +18,13 @@ class PlacementEntriesTest : public GuestRoutineTest {
     g::f(12, g::fs::of_bits(f32_bits(value)));
     g::r(g::A1, hop_at);
     g::r(g::A2, sway_at);
-    return run(kSwayHop);
+    const u32 d0 = kq_n_divides, m0 = kq_n_mults;
+    const bool ok = run(kSwayHop);
+    divides = kq_n_divides - d0;
+    EXPECT_EQ(kq_n_mults - m0, 0u);  // the products by 40, 5, 13 and 55 are shifts and adds
+    return ok;
   }
+  u32 divides = 0;  // those of the last step
 };
 
 }  // namespace
@@ -65,6 +70,7 @@ TEST_F(PlacementEntriesTest, StepFollowsTheWorkedValues) {
     ASSERT_TRUE(step(c.value));
     EXPECT_EQ(s32(peek32(kSway)), c.sway) << c.value;
     EXPECT_EQ(s32(peek32(kHop)), c.hop) << c.value;
+    EXPECT_EQ(divides, 2u) << c.value;  // n / 40 and n / 13
   }
 }
 
@@ -81,6 +87,7 @@ TEST_F(PlacementEntriesTest, ModeZeroGivesNothingBelowTheThreshold) {
     ASSERT_TRUE(step(c.value));
     EXPECT_EQ(s32(peek32(kSway)), c.sway) << c.value;
     EXPECT_EQ(s32(peek32(kHop)), c.hop) << c.value;
+    EXPECT_EQ(divides, c.value < 5.0f ? 0u : 2u) << c.value;  // nothing divides below the threshold
   }
   // The sway word is written first: one word for both ends with the hop.
   ASSERT_TRUE(step(5.0f, kHop, kHop));

@@ -83,7 +83,11 @@ TEST_F(PlacementLayoutTest, ModeZeroLaysTwoRows) {
   pokef(0x802C11C4u, 4.0f);    // second row scale
   pokef(kLayoutA, 7.0f);
   pokef(kLayoutB, 2.0f);
+  const u32 divides = kq_n_divides;
   ASSERT_TRUE(layout(100.0f));
+  // The sway and hop step of each slot at or above its row's threshold (four
+  // in each row) divides by 40 and by 13.
+  EXPECT_EQ(kq_n_divides - divides, 2u * (4 + 4));
   expect_history();
   EXPECT_TRUE(calls().empty());
   for (s32 k = 5; k >= 0; --k) {

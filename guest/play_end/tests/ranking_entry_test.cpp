@@ -82,8 +82,12 @@ TEST_F(RankingEntryTest, EntryComesFromTheRecordOrFromBothSlots) {
     g::r(g::A0, rec);
     g::r(g::S0, 0x5050);
     g::r(g::S1, 0x6060);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
     ASSERT_TRUE(run(kRankingEntry));
     SCOPED_TRACE(testing::Message() << r.mode << " " << r.time0 << " " << r.result);
+    // The time's division by 60 (its product by 100 is shifts and adds).
+    EXPECT_EQ(kq_n_divides - divides, 1u);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(calls_of(kRankInsert)[0].a[1], r.table);
     const auto& e = entries[0];
@@ -161,7 +165,9 @@ TEST_F(RankingEntryTest, RecordOneOrNoLinkModeMakesNoEntry) {
     poke32(r.rec + PR_FLAGS, r.flags);
     poke32(kLinkMode, r.mode);
     g::r(g::A0, r.rec);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(kRankingEntry));
+    EXPECT_EQ(kq_n_divides - divides, 0u);
     EXPECT_TRUE(calls().empty());
     EXPECT_EQ(peek32(kTopMode), 16u);
     EXPECT_EQ(peek32(kNameEntry), 0x77u);

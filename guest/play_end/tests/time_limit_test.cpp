@@ -96,8 +96,13 @@ TEST_F(TimeLimitTest, CountdownStepCountsFiresTheEventAndBeeps) {
     poke16(kSounds + 2, r.sound_switch);
     g::r(g::A0, rec);
     g::r(g::S0, 0x5050);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
     ASSERT_TRUE(run(kLimitStep));
     SCOPED_TRACE(testing::Message() << r.index << " " << r.t << " " << r.requests);
+    // A counting record's step divides by 60 once, for the remainder.
+    const bool counting = (r.state & 1) != 0 && (r.flow & 4) == 0;
+    EXPECT_EQ(kq_n_divides - divides, counting ? 1u : 0u);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
     EXPECT_EQ(s16(peek16(rec + PR_TIME_LIMIT)), r.t_out);
     ASSERT_EQ(count(kPlayerHitEvent), r.event ? 1 : 0);
     if (r.event) {

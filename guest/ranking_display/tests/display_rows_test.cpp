@@ -142,7 +142,12 @@ TEST_F(DisplayRowsTest, TimePrinterWritesMinutesSecondsAndHundredths) {
     g::r(g::A0, 30);
     g::r(g::A1, 7);
     g::r(g::A2, u32(c.t));
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
     ASSERT_TRUE(run(kTimePrinter));
+    // t / 6000, the seconds' / 100, t / 100, and one divide by 10 for the
+    // quotient and remainder of each of the three fields.
+    EXPECT_EQ(kq_n_divides - divides, 6u) << c.t;
+    EXPECT_EQ(kq_n_mults - mults, 0u) << c.t;
     std::vector<logged_call> want;
     for (u32 i = 0; i < 8; ++i) want.push_back({kPutTile, {30 + i, 7, u32(u8(c.text[i])), 0xE000}});
     EXPECT_EQ(log, want) << c.t;

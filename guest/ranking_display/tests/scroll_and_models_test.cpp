@@ -41,9 +41,14 @@ TEST_F(ScrollTest, RollsFromTheEndToTheTopThenMovesToTheHighlight) {
     SetUp();
     poke32(kHighlight, u32(c.place));
     poke32(kPhase, 1);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
     ASSERT_TRUE(frame_of(kScrollObject));  // first frame: roll start, n = 1
     EXPECT_EQ(s32(peek32(kScroll)), 1520 - 1600 / 240);
     EXPECT_EQ(roll() + 1, c.frames) << c.place;
+    // One division by 240 in each of the 240 roll frames, none after them;
+    // the product by -1600 is shifts and adds.
+    EXPECT_EQ(kq_n_divides - divides, 240u) << c.place;
+    EXPECT_EQ(kq_n_mults - mults, 0u) << c.place;
     EXPECT_EQ(s32(peek32(kScroll)), c.end) << c.place;
     EXPECT_EQ(peek32(kPhase), 2u);
     EXPECT_EQ(peek16(rec + RANK_STEP), 5u);

@@ -24,11 +24,15 @@ class RankingGlyphsTest : public RankTest {
     g::r(g::A1, u32(row));
     g::r(g::A2, a2);
     g::r(g::S0, 0x5050);
+    const u32 d0 = kq_n_divides, m0 = kq_n_mults;
     EXPECT_TRUE(run(routine));
+    divides = kq_n_divides - d0;
+    EXPECT_EQ(kq_n_mults - m0, 0u);  // the products by 10, 6 and 12 are shifts and adds
     EXPECT_EQ(g::r(g::SP), kStackTop);
     EXPECT_EQ(g::r(g::S0), 0x5050u);
     return log;
   }
+  u32 divides = 0;  // those of the last draw
   static logged_call t(s32 c, s32 r, u32 e, s32 w, s32 h) { return c5(kTileBlock, u32(c), u32(r), e, u32(w), u32(h)); }
   static logged_call blank(s32 c, s32 r) { return c5(kFillTile, u32(c), u32(r), 0x20, 2, 2); }
 };
@@ -44,7 +48,10 @@ TEST_F(RankingGlyphsTest, PlaceDrawsTensOnlyAboveNineAndEndingByTheWholeValue) {
       {10, {t(5, 4, 0x429D, 2, 3), t(7, 4, 0x4297, 2, 3), t(9, 5, 0x42DF, 2, 2)}},
       {12, {t(5, 4, 0x429D, 2, 3), t(7, 4, 0x4297 + 12, 2, 3), t(9, 5, 0x42DF, 2, 2)}},
   };
-  for (const auto& c : cases) EXPECT_EQ(draw(kPlaceGlyphs, 5, 4, u32(c.n)), c.want) << c.n;
+  for (const auto& c : cases) {
+    EXPECT_EQ(draw(kPlaceGlyphs, 5, 4, u32(c.n)), c.want) << c.n;
+    EXPECT_EQ(divides, 1u) << c.n;  // n / 10
+  }
 }
 
 TEST_F(RankingGlyphsTest, NamesFromCodesOrCharactersBlankWhatHasNoGlyph) {
@@ -67,13 +74,19 @@ TEST_F(RankingGlyphsTest, NumbersAreRightAlignedWithAtMostSevenDigits) {
     }
     return v;
   };
+  // One divide by 10 for each digit drawn: its quotient and remainder.
   EXPECT_EQ(draw(kNumberGlyphs, 21, 2, 0), digits(21, {0}));
+  EXPECT_EQ(divides, 1u);
   EXPECT_EQ(draw(kNumberGlyphs, 21, 2, 905), digits(21, {5, 0, 9}));
+  EXPECT_EQ(divides, 3u);
   EXPECT_EQ(draw(kNumberGlyphs, 0, 2, 1234567), digits(0, {7, 6, 5, 4, 3, 2, 1}));
+  EXPECT_EQ(divides, 7u);
   EXPECT_EQ(draw(kNumberGlyphs, 0, 2, 12345678), digits(0, {8, 7, 6, 5, 4, 3, 2}));
+  EXPECT_EQ(divides, 7u);
   // Unchecked: -15 gives the digits -5 and -1 (division toward zero); the
   // walk stops only where the value has become 0.
   EXPECT_EQ(draw(kNumberGlyphs, 21, 2, u32(-15)), digits(21, {-5, -1}));
+  EXPECT_EQ(divides, 2u);
 }
 
 TEST_F(RankingGlyphsTest, TimesShowTwoDigitsOfWholeSeconds) {
@@ -81,8 +94,10 @@ TEST_F(RankingGlyphsTest, TimesShowTwoDigitsOfWholeSeconds) {
     s32 frames;
     u32 tens, units;
   } cases[] = {{59, 0, 0}, {60, 0, 1}, {5999, 9, 9}, {1260, 2, 1}};
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(draw(kTimeGlyphs, 32, 24, u32(c.frames)),
               (std::vector<logged_call>{t(32, 24, 0x43E4 + 12 * c.tens, 3, 4), t(35, 24, 0x43E4 + 12 * c.units, 3, 4)}))
         << c.frames;
+    EXPECT_EQ(divides, 2u) << c.frames;  // n / 60, then s / 10
+  }
 }

@@ -169,7 +169,10 @@ TEST_F(TumblingTest, FourPlaceFormVisitsTheCornersFromOneMotionState) {
   poke16(self + COPY_SPIN_RATE, 0x0400);
   poke32(self + COPY_DROP, 0x11);
   poke32(self + COPY_FALL, 0xFFFFFFF0u);
+  const u32 mults = kq_n_mults;
   ASSERT_TRUE(go(kTumblingB));
+  // Three corners of three elements, each a 32-bit product by its factor.
+  EXPECT_EQ(kq_n_mults - mults, 9u);
   const vec a{(49 * 16384) >> 7, (49 * -3001) >> 7, (49 * 5) >> 7};
   const vec b{0, (7961 * 16384) >> 14, (7961 * -77) >> 14};
   ASSERT_EQ(copies.size(), 4u);

@@ -111,13 +111,21 @@ TEST_F(FadesTest, DelayedStartersWaitBeforeTheLevelMoves) {
 TEST_F(FadesTest, LimitedFadesScaleTheStrength) {
   EXPECT_EQ(call(kRiseLimited, kRed, 30, 192), (writes{{kRed, 0}}));
   EXPECT_EQ(peek32(kLimit), 192u);
+  // Each running frame scales by the limit: one multiply and one divide by
+  // 255; the held frame after them neither.
+  u32 mults = kq_n_mults, divides = kq_n_divides;
   const std::vector<u32> got = strengths(31, kRed);
+  EXPECT_EQ(kq_n_mults - mults, 31u);
+  EXPECT_EQ(kq_n_divides - divides, 31u);
   for (int k = 1; k <= 31; ++k) {
     const u32 s = u32(std::min(255, 136 * k / 16));
     EXPECT_EQ(got[size_t(k - 1)], s * 192 / 255) << k;
   }
   EXPECT_EQ(got[30], 192u);
+  mults = kq_n_mults, divides = kq_n_divides;
   EXPECT_EQ(frame(), (writes{{kRed, 192}}));  // held at the limit
+  EXPECT_EQ(kq_n_mults - mults, 0u);
+  EXPECT_EQ(kq_n_divides - divides, 0u);
 
   EXPECT_EQ(call(kFallLimited, kBlue, 30, 100), (writes{{kBlue, 100}}));
   EXPECT_EQ(frame(), (writes{{kBlue, 247 * 100 / 255}}));
@@ -129,7 +137,9 @@ TEST_F(FadesTest, LimitedFadesScaleTheStrength) {
   for (const auto& c : cases) {
     EXPECT_EQ(call(kFallLimited, kBlue, 30, c.limit), (writes{{kBlue, c.stored}})) << c.limit;
     EXPECT_EQ(peek32(kLimit), c.stored) << c.limit;
+    divides = kq_n_divides;
     EXPECT_EQ(frame(), (writes{{kBlue, c.stored ? 247 * c.stored / 255 : 247}})) << c.limit;
+    EXPECT_EQ(kq_n_divides - divides, c.stored ? 1u : 0u) << c.limit;  // no limit: no scaling
   }
 }
 
