@@ -108,8 +108,6 @@ constexpr pending kPending[] = {
     {"screen_fades/fades.cpp", "L_800914D0_at"},
     {"sound_start/sound_start.cpp", "L_80116F60_at"},
     {"spawning_steps/part_group_step.cpp", "fix_up"},
-    {"start_screens/start_screens.h", "arrow_offset"},
-    {"start_screens/start_screens.h", "seconds"},
     {"status_display/per_frame.cpp", "L_800CDF00_at"},
     {"stretched_draws/limit_squash_draw.cpp", "hold"},
     {"swings_and_aims/swing_steps.cpp", "L_8010837C_at"},

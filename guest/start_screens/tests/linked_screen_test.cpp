@@ -279,3 +279,24 @@ TEST_F(LinkedScreenDeathTest, AnEndTableWordThatNamesNoEndTraps) {
   EXPECT_EXIT(run(kLinkedFrame), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x800206C4: entry inside a routine at an address that is no named entry");
 }
+
+// The moving arrow's t / 18 and its mod 3 are two divides (the description
+// names no multiply for them); the still arrow divides nothing.
+TEST_F(LinkedScreenTest, TheMovingArrowsDivisionsAreDivides) {
+  struct Case {
+    s32 code;
+    u32 table_word, divides;
+  } cases[] = {{3, kStill, 0}, {10, kMoving, 2}, {1, kChoice, 2}, {5, kDefault, 2}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.code);
+    SetUp();
+    code = k.code;
+    poke32(kScreenTable + 4 * u32(k.code - 1), k.table_word);
+    poke32(kSequenceFrame, 40);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    frame(kLinkedFrame);
+    EXPECT_EQ(kq_n_divides - divides, k.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+    TearDown();
+  }
+}
