@@ -54,6 +54,10 @@ constexpr exempt kExempt[] = {
     // store they share (14 each), not where each is formed.
     {"matrices/matrices.h", "q", "declared by the builders' store"},
     {"matrices/matrices.h", "qn", "declared by the builders' store"},
+    // A side of -1 or +1 that picks an addition or a subtraction.
+    {"spawning_steps/part_group_step.cpp", "fix_up", "the side's sign: an addition or a subtraction"},
+    // A slot's entry in a table of fixed entry size (4, 6 or 12 bytes).
+    {"track_followers/player_track_follower.cpp", "side", "a constant entry size: shifts and adds"},
 };
 
 // Functions whose products and quotients are still to be read against
@@ -107,13 +111,6 @@ constexpr pending kPending[] = {
     {"record_setters/tumbling_copies.cpp", "L_8008B8A4_at"},
     {"screen_fades/fades.cpp", "L_800914D0_at"},
     {"sound_start/sound_start.cpp", "L_80116F60_at"},
-    {"spawning_steps/part_group_step.cpp", "fix_up"},
-    {"status_display/per_frame.cpp", "L_800CDF00_at"},
-    {"stretched_draws/limit_squash_draw.cpp", "hold"},
-    {"swings_and_aims/swing_steps.cpp", "L_8010837C_at"},
-    {"system_objects/time_digits.cpp", "work_out"},
-    {"test_pages/switch_test_page.cpp", "L_8000DD1C_at"},
-    {"track_followers/player_track_follower.cpp", "side"},
 };
 
 enum class kind { none, integer, floating };
