@@ -281,15 +281,8 @@ TEST_F(ChoiceScreenTest, TheArrowsAndTheSecondsDivisionsAreDivides) {
     u32 table_word, divides;
   } cases[] = {{3, kStill, 2}, {10, kMoving, 2 + 2}, {1, kChoice, 2 + 2}, {5, kDefault, 2 + 2}};
   for (const auto& k : cases) {
-    SCOPED_TRACE(k.code);
-    SetUp();
-    code = k.code;
-    poke32(kBodyTable + 4 * u32(k.code - 1), k.table_word);
-    poke32(kSequenceFrame, 40);
-    const u32 divides = kq_n_divides, mults = kq_n_mults;
-    frame(kChoiceFrame);
-    EXPECT_EQ(kq_n_divides - divides, k.divides);
-    EXPECT_EQ(kq_n_mults - mults, 0u);
-    TearDown();
+    const counts n = frame_counts(kChoiceFrame, kBodyTable, k.code, k.table_word);
+    EXPECT_EQ(n.divides, k.divides) << k.code;
+    EXPECT_EQ(n.multiplies, 0u) << k.code;
   }
 }
