@@ -186,10 +186,12 @@ inline bool side1() {
   return gx::call5(kTileBlockMirrored, s.next(), u32(31 + o), 7, e, 6, 6);
 }
 
-// The moving arrow's offset: -1, 0, +1 every 18 frames of the sequence.
+// The moving arrow's offset: -1, 0, +1 every 18 frames of the sequence. The
+// division by 18 and the remainder by 3 are two divides.
 inline s32 arrow_offset() {
   const s32 t = g::rds32(kSequenceFrame);
-  g::charge(12);
+  gx::host_divides(2);
+  g::charge(12 + 2 * 35);
   return (t / 18) % 3 - 1;
 }
 
@@ -202,14 +204,16 @@ inline u32 blink() {
 
 // The seconds of a count of frames as two 3 x 4 digits at columns 30 and 33
 // of rows 25-28 (negative counts show 0, at most 99). The sum wraps like the
-// program's addition.
+// program's addition. Two divides: by 60, then by 10 (its quotient the tens,
+// the ones what remains).
 [[nodiscard]] inline bool seconds(sites& s, s32 count) {
   if (count < 0) count = 0;
   s32 sec = s32(u32(count) + 30u) / 60;
   if (sec >= 100) sec = 99;
   const s32 tens = sec / 10;
   const s32 ones = sec - 10 * tens;
-  g::charge(30);
+  gx::host_divides(2);
+  g::charge(30 + 2 * 35);
   if (!gx::call5(kTileBlock, s.next(), 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return false;
   return gx::call5(kTileBlock, s.next(), 33, 25, u32(s32(kDigitEntries) + 12 * ones), 3, 4);
 }

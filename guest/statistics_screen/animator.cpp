@@ -72,7 +72,9 @@ namespace {
     g::charge(5);
     if (d == 0) {
       const s32 i = g::rds16(kIndex);
-      g::charge(10);
+      // The index mod 3, a signed division's remainder: a divide.
+      gx::host_divides(1);
+      g::charge(10 + 35);
       if (i % 3 != 2) {
         if (!gx::call3(kFallLimited, 0x8009C0C4u, 0, 20, 192)) return false;
       }
@@ -101,6 +103,10 @@ s32 counter() {
   if (g::rds32(kAnimation) == 0) return true;
   g::charge(4);
   if (g::rd32(kFlags) & 1u) {
+    // Each mod 10 a signed division's remainder: a divide (the divisions by
+    // 8, 4 and 2 are shifts).
+    gx::host_divides(4);
+    g::charge(4 * 35);
     if (!slot(0x8009C128u, 202, u32(41 - (counter() / 8) % 10))) return false;
     if (!slot(0x8009C164u, 203, u32(41 - (counter() / 8 + 1) % 10))) return false;
     if (!slot(0x8009C19Cu, 219, u32(41 - (counter() / 8) % 10))) return false;
@@ -110,6 +116,8 @@ s32 counter() {
   g::pc(0x8009C1FCu);
   g::charge(4);
   if (g::rd32(kFlags) & 2u) {
+    gx::host_divides(2);
+    g::charge(2 * 35);
     if (!slot(0x8009C230u, 184, u32(57 - (counter() / 8) % 10))) return false;
     if (!slot(0x8009C26Cu, 185, u32(57 - (counter() / 8 + 1) % 10))) return false;
     if (!rotate(0x8009C288u, 80, 92, u32(counter() / 4))) return false;
@@ -168,6 +176,11 @@ GUEST_ROUTINE(8009BF84, 8009C5B8) {
   if (g::rd32(kScreenMode) != 3u) {
     const s32 i = g::rds16(kIndex);
     g::charge(12);
+    // The index mod 3 (a divide) is taken only below 7.
+    if (i < 7) {
+      gx::host_divides(1);
+      g::charge(35);
+    }
     if (i >= 7 || i % 3 == 2) {
       g::charge(3);
       if (g::rds32(kFlash) != 0) {

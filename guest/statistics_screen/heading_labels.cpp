@@ -64,7 +64,8 @@ GUEST_ROUTINE(8009A724, 8009A964) {
       if (!block(kTileBlock, 0x8009A7A4u, 21, row, 739, 14, 4)) return;
     } else {
       const s16 q = s16(index / 3), r = s16(index - 3 * q);
-      g::charge(14);
+      gx::host_divides(1);  // the truncating division by 3
+      g::charge(14 + 35);
       s32 n;
       if (r == 2) {
         if (!block(kTileBlock, 0x8009A7F0u, 7, 4, 196, 1, 3)) return;

@@ -29,13 +29,23 @@ GUEST_ROUTINE(8009BA68, 8009BC8C) {
     if (!block(kTileBlock, 0x8009BB00u, x + 6, y, kSign, 2, 2)) return;
   } else {
     g::charge(3);
+    // Each division and each mod 10 a signed division: a divide; the digits
+    // are drawn between them, so none shares another's.
     if (v >= 100) {
+      gx::host_divides(1);
+      g::charge(35);
       if (!digit(0x8009BB3Cu, x, v / 100)) return;
+      gx::host_divides(2);
+      g::charge(2 * 35);
       if (!digit(0x8009BB7Cu, x + 2, (v / 10) % 10)) return;
     } else {
+      gx::host_divides(1);
+      g::charge(35);
       if (!digit(0x8009BBB0u, x + 2, v / 10)) return;
     }
     if (!block(kTileBlock, 0x8009BBCCu, x + 4, y + 1, kPoint, 1, 1)) return;
+    gx::host_divides(1);
+    g::charge(35);
     if (!digit(0x8009BC0Cu, x + 5, v % 10)) return;
     if (!block(kTileBlock, 0x8009BC28u, x + 7, y, kSign, 2, 2)) return;
   }

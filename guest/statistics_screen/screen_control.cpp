@@ -29,6 +29,11 @@ GUEST_ROUTINE(8009A5FC, 8009A6AC) {
     g::pc(0x8009A650u);
     const s32 i = g::rs(g::S0);
     g::charge(8);
+    // The truncating division by 3 (a divide) is taken only below 7.
+    if (i < 7) {
+      gx::host_divides(1);
+      g::charge(35);
+    }
     if (i < 7 && i - 3 * (i / 3) != 2) {
       if (!gx::call3(kRiseLimited, 0x8009A680u, 0, 10, 192)) return;
     }
@@ -46,7 +51,8 @@ GUEST_ROUTINE(8009A6B0, 8009A710) {
   g::pc(0x8009A6B0u);
   const s32 i = g::rds16(kIndex);
   const s16 r = s16(i - 3 * (i / 3));
-  g::charge(16);
+  gx::host_divides(1);  // the truncating division by 3
+  g::charge(16 + 35);
   if (r == 2 || i >= 7) {
     g::wr32(kFlash, 1);
     g::wr16(kPhase, 1);

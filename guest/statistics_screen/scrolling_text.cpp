@@ -141,7 +141,8 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
   g::charge(4);
   if (g::rds32(kScrollSpeed) != 0) {
     const s32 top = g::rds32(kScrollPosition) / 960;
-    g::charge(8);
+    gx::host_divides(1);  // the signed division by 960
+    g::charge(8 + 35);
     bool ended = false;
     if (!(top + 30 < g::rds32(kScrollNextRow))) {
       const s32 line = g::rds32(kScrollLine);
@@ -153,6 +154,8 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
         ended = true;
       } else {
         const u32 s = u32(line % 12);
+        gx::host_divides(1);  // the remainder of the signed division by 12
+        g::charge(35);
         load_picture(picture, s);
         const s32 col = g::rds32(rec + 8u), width = g::rds32(rec + 12u), height = g::rds32(rec + 16u);
         const s32 row = g::rds32(kScrollNextRow);
@@ -174,6 +177,8 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
       g::wr32(kScrollPosition, u32(pos));
       g::charge(6);
       if ((gx::io_rd16(kBeamStatus) & 1u) == 0) {
+        gx::host_divides(1);  // the signed division by 60
+        g::charge(35);
         if (!gx::call1(kYScrollWord, 0x8009CB74u, u32(pos / 60) & 0x3FEu)) return;
       }
     }

@@ -10,17 +10,23 @@ namespace {
 
 constexpr int kKept[] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
 
+// v mod 3: the program divides by 3 as the multiply-high by 0x55555556 and
+// its shift, the multiply told to the charge check and its cycles beyond the
+// instruction charged.
+s32 mod3(s32 v) {
+  gx::host_multiplies(1);
+  g::charge(3);
+  return v % 3;
+}
+
 // Item k's mark: the side's style when the mask's bit 8 - k is set.
 u32 mark(u32 mask_shifted, u32 base, s32 k) {
-  multiply_high();  // k mod 3
-  return (mask_shifted & 0x100u) ? base + u32(k % 3) : 801u + u32(k % 3);
+  const u32 r = u32(mod3(k));
+  return (mask_shifted & 0x100u) ? base + r : 801u + r;
 }
 
 // The blink entry of the current item, the index read again.
-u32 blink() {
-  multiply_high();  // the index mod 3
-  return 801u + u32(s32(g::rds16(kIndex)) % 3);
-}
+u32 blink() { return 801u + u32(mod3(g::rds16(kIndex))); }
 
 // One side alone: panels, field, marks from column 17 rightwards, blink.
 [[nodiscard]] bool one_side(bool side1, s32 value, u32 mask) {

@@ -98,14 +98,6 @@ constexpr u32 kPlacePicture = 0x8009C6FCu;  // (column, row, index, slot), +16 w
 using prog::kScrollStep;
 using prog::kScrollClear;
 
-// A division by a constant that the program forms as a multiply-high (by 10
-// with 0x66666667, by 3 with 0x55555556) and its shift: the multiply told to
-// the charge check, its cycles beyond the instruction charged.
-inline void multiply_high() {
-  gx::host_multiplies(1);
-  g::charge(3);
-}
-
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
 // call sites of the units, the blank fill and the other digits.

@@ -305,11 +305,18 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
       s32 a = g::rds16(kNumberA);
       if (a < 0) a = 0;
       g::charge(4);
+      // Number A's a / 10 and a mod 10 are plain signed divisions (the
+      // multiplier by 10 is the digit run's): a divide each, the tens' only
+      // from 10 on.
       if (a < 10) {
         if (!blank(0x800CE3E0u, 3, 3, 1, 2)) return;
       } else {
+        gx::host_divides(1);
+        g::charge(35);
         if (!block(0x800CE410u, 3, 3, u32(0x100 + 2 * (a / 10)), 1, 2)) return;
       }
+      gx::host_divides(1);
+      g::charge(35);
       if (!block(0x800CE450u, 4, 3, u32(0x100 + 2 * (a % 10)), 1, 2)) return;
       if (!block(0x800CE470u, 5, 3, 0x114, 3, 2)) return;
       if (!blank(0x800CE490u, 8, 3, 7, 1)) return;

@@ -25,7 +25,8 @@ struct limit {
 void hold(u32 point_word, u32 value, limit& l) {
   g::wr32(point_word, value);
   const s32 d = s32((value - u32(l.at)) * u32(l.dir));
-  g::charge(7);
+  gx::host_multiplies(1);  // the difference times the direction
+  g::charge(7 + 3);
   if (d > 0) {
     g::wr32(point_word, u32(l.at));
     l.overrun = s32(u32(l.overrun) + u32(d));
@@ -49,7 +50,8 @@ s32 squash_and_push(const limit& l, u32 axis) {
     if (p < 0) p += 16383;
     p >>= 14;
     g::wr32(pt + axis, g::rd32(pt + axis) + u32(p));
-    g::charge(14);
+    gx::host_multiplies(1);  // the product by the direction (that by 1920 shifts and adds)
+    g::charge(14 + 3);
   }
   return f;
 }

@@ -102,7 +102,8 @@ GUEST_ROUTINE(8010837C, 8010850C) {
   // Damping: a fifteenth of the rate, at least one unit.
   const s32 r = g::rds16(rt);
   const s32 q = r / 15;
-  g::charge(16);
+  gx::host_multiplies(1);  // r / 15, the multiply-high by 0x88888889
+  g::charge(16 + 3);
   if (q != 0)
     g::wr16(rt, u16(r - q));
   else if (r > 0)

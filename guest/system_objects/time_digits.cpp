@@ -13,8 +13,14 @@ constexpr s32 kSmallDrop = -5440;     // the small digits sit this much lower
 
 enum class digit { minutes, tens_of_seconds, seconds, tenths, hundredths };
 
-// Truncating division and the remainder with the dividend's sign.
+// Truncating division and the remainder with the dividend's sign, each
+// division a divide and each remainder x - n * (x / n) one more: two for the
+// minutes, three for the tens of seconds, two for the seconds and the tenths,
+// three for the hundredths.
 s32 work_out(digit which, s32 t) {
+  constexpr u32 kDivides[] = {2, 3, 2, 2, 3};
+  gx::host_divides(kDivides[u32(which)]);
+  g::charge(35 * kDivides[u32(which)]);
   switch (which) {
     case digit::minutes:
       return (t / 3600) % 10;

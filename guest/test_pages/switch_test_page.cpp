@@ -49,7 +49,8 @@ GUEST_ROUTINE(8000DD1C, 8000DF30) {
   const s32 n = g::rs(g::V0);
   const s32 q = n / 1000;
   const s32 r = s32(u32(n) - 1000u * u32(q));
-  g::charge(40);
+  gx::host_divides(1);  // the signed division by 1000
+  g::charge(40 + 35);
   if (!screens::print_dec(0x8000DE68u, 22, 11, r, 3, ATTR_NORMAL)) return;
   if (!screens::call0(kCoinState, 0x8000DE70u)) return;
   g::pc(0x8000DE78u);

@@ -57,6 +57,10 @@ constexpr exempt kExempt[] = {
     // The twelve-particle figure's n x v / 64 for n = 101, 171 and 174:
     // products by constants, shifts and adds.
     {"particles/twelve_particles.cpp", "n", "products by constants"},
+    // A side of -1 or +1 that picks an addition or a subtraction.
+    {"spawning_steps/part_group_step.cpp", "fix_up", "the side's sign: an addition or a subtraction"},
+    // A slot's entry in a table of fixed entry size (4, 6 or 12 bytes).
+    {"track_followers/player_track_follower.cpp", "side", "a constant entry size: shifts and adds"},
 };
 
 // Functions whose products and quotients are still to be read against
@@ -96,25 +100,6 @@ constexpr pending kPending[] = {
     // The poll count's n / 3072: its description gives a shown poll 16,410
     // units against a hidden one's 16,398, room for no divide.
     {"sound_start/sound_start.cpp", "L_80116F60_at"},
-    {"spawning_steps/part_group_step.cpp", "fix_up"},
-    {"start_screens/start_screens.h", "arrow_offset"},
-    {"start_screens/start_screens.h", "seconds"},
-    {"statistics_screen/animator.cpp", "L_8009BF84_at"},
-    {"statistics_screen/animator.cpp", "countdown"},
-    {"statistics_screen/animator.cpp", "cycles"},
-    {"statistics_screen/heading_labels.cpp", "L_8009A724_at"},
-    {"statistics_screen/percentage_panel.cpp", "L_8009BA68_at"},
-    {"statistics_screen/screen_control.cpp", "L_8009A5FC_at"},
-    {"statistics_screen/screen_control.cpp", "L_8009A6B0_at"},
-    {"statistics_screen/scrolling_text.cpp", "L_8009C7A4_at"},
-    {"statistics_screen/side_panels.cpp", "blink"},
-    {"statistics_screen/side_panels.cpp", "mark"},
-    {"status_display/per_frame.cpp", "L_800CDF00_at"},
-    {"stretched_draws/limit_squash_draw.cpp", "hold"},
-    {"swings_and_aims/swing_steps.cpp", "L_8010837C_at"},
-    {"system_objects/time_digits.cpp", "work_out"},
-    {"test_pages/switch_test_page.cpp", "L_8000DD1C_at"},
-    {"track_followers/player_track_follower.cpp", "side"},
 };
 
 enum class kind { none, integer, floating };

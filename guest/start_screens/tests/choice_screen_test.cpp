@@ -271,3 +271,18 @@ TEST_F(ChoiceScreenDeathTest, ATableWordThatNamesNoBodyTraps) {
   EXPECT_EXIT(run(kChoiceFrame), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00C0FFEC: jump to an address that is no known instruction");
 }
+
+// The moving arrow's t / 18 and its mod 3 are two divides, the seconds'
+// divisions by 60 and by 10 two more (its ones what the tens leave): the
+// description names no multiply for them. The still arrow divides nothing.
+TEST_F(ChoiceScreenTest, TheArrowsAndTheSecondsDivisionsAreDivides) {
+  struct Case {
+    s32 code;
+    u32 table_word, divides;
+  } cases[] = {{3, kStill, 2}, {10, kMoving, 2 + 2}, {1, kChoice, 2 + 2}, {5, kDefault, 2 + 2}};
+  for (const auto& k : cases) {
+    const counts n = frame_counts(kChoiceFrame, kBodyTable, k.code, k.table_word);
+    EXPECT_EQ(n.divides, k.divides) << k.code;
+    EXPECT_EQ(n.multiplies, 0u) << k.code;
+  }
+}

@@ -279,3 +279,17 @@ TEST_F(LinkedScreenDeathTest, AnEndTableWordThatNamesNoEndTraps) {
   EXPECT_EXIT(run(kLinkedFrame), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x800206C4: entry inside a routine at an address that is no named entry");
 }
+
+// The moving arrow's t / 18 and its mod 3 are two divides (the description
+// names no multiply for them); the still arrow divides nothing.
+TEST_F(LinkedScreenTest, TheMovingArrowsDivisionsAreDivides) {
+  struct Case {
+    s32 code;
+    u32 table_word, divides;
+  } cases[] = {{3, kStill, 0}, {10, kMoving, 2}, {1, kChoice, 2}, {5, kDefault, 2}};
+  for (const auto& k : cases) {
+    const counts n = frame_counts(kLinkedFrame, kScreenTable, k.code, k.table_word);
+    EXPECT_EQ(n.divides, k.divides) << k.code;
+    EXPECT_EQ(n.multiplies, 0u) << k.code;
+  }
+}

@@ -308,3 +308,23 @@ TEST_F(LinkedWaitDeathTest, AStretchTableWordThatNamesNoStretchTraps) {
   EXPECT_EXIT(run(kWaitFrame), ::testing::ExitedWithCode(EXIT_CAME_BACK),
               "\\[TRAP\\] .* -> 0x00C0FFEC: jump to an address that is no known instruction");
 }
+
+// The seconds' divisions by 60 and by 10 are two divides (the description
+// names no multiply for them; the ones are what the tens leave), made only
+// when the seconds are shown.
+TEST_F(LinkedWaitTest, TheSecondsDivisionsAreDivides) {
+  struct Case {
+    u32 text_mode, divides;
+  } cases[] = {{4, 2}, {5, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.text_mode);
+    SetUp();
+    poke32(kScreenMode, k.text_mode);
+    poke16(kPanelSet, k.text_mode == 5 ? 1 : 0);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    frame(kWaitFrame);
+    EXPECT_EQ(kq_n_divides - divides, k.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+    TearDown();
+  }
+}

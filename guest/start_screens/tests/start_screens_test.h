@@ -110,6 +110,23 @@ class StartScreensTest : public GuestRoutineTest {
     EXPECT_EQ(g::r(g::SP), kStackTop);
   }
 
+  // The multiplies and divides of one fresh frame of `addr` whose link code
+  // `c` takes `body` from the body table at `table` (frame counter 40).
+  struct counts {
+    u32 multiplies, divides;
+  };
+  counts frame_counts(u32 addr, u32 table, s32 c, u32 body) {
+    SetUp();
+    code = c;
+    poke32(table + 4 * u32(c - 1), body);
+    poke32(kSequenceFrame, 40);
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
+    frame(addr);
+    const counts n{kq_n_mults - mults, kq_n_divides - divides};
+    TearDown();
+    return n;
+  }
+
  private:
   void record(u32 addr, int n) {
     stub(addr, [this, addr, n](u32) {

@@ -169,3 +169,38 @@ TEST_F(AnimatorTest, CloseFadesUnlessTheIndexIsTheLastOfAGroup) {
     TearDown();
   }
 }
+
+// The divisions by 3 and the mod 10s are divides (the description names no
+// multiply for them), those by 8, 4 and 2 shifts: the index mod 3 below 7
+// outside mode 3 and at the close; four mod 10s for flag bit 0, two for
+// bit 1.
+TEST_F(AnimatorTest, TheRemaindersByThreeAndTenAreDivides) {
+  struct Case {
+    const char* what;
+    u32 mode;
+    s16 index;
+    s32 countdown, anim;
+    u32 flags, divides;
+  } cases[] = {
+      {"both highlights", 3, 0, 0, 36, 3, 4 + 2},
+      {"side 0", 3, 0, 0, 36, 1, 4},
+      {"side 1", 3, 0, 0, 36, 2, 2},
+      {"no highlight", 3, 0, 0, 36, 0, 0},
+      {"no cycling", 3, 0, 0, 0, 3, 0},
+      {"the close", 3, -1, -1, 36, 3, 1},
+      {"closing later", 3, -1, -2, 36, 0, 0},
+      {"mode 7, index 6", 7, 6, 0, 0, 0, 1},
+      {"mode 7, index 7", 7, 7, 0, 0, 0, 0},
+      {"mode 2, index -1", 2, -1, 0, 0, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    state(c.mode, c.index, 0, c.countdown, c.anim, c.flags);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    ASSERT_TRUE(run(kStatsFrame));
+    EXPECT_EQ(kq_n_divides - divides, c.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+    TearDown();
+  }
+}

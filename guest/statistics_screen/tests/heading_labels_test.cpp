@@ -86,3 +86,22 @@ TEST_F(HeadingLabelsTest, BackdropIsAChequerUntilTheFinalPhase) {
   EXPECT_EQ(models, (std::vector<model>{{0xD96, 0, 0, 0x00FFC000u, 0, 0, 0, 0x4000}}));
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
+
+// The heading's index / 3 is a divide (the description names no multiply for
+// it), taken only for an index other than 9 in screen mode 3.
+TEST_F(HeadingLabelsTest, TheHeadingsDivisionByThreeIsADivide) {
+  struct Case {
+    u32 mode;
+    s16 index;
+    u32 divides;
+  } cases[] = {{3, 0, 1}, {3, 5, 1}, {3, -1, 1}, {3, 9, 0}, {2, 5, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    poke32(kScreenMode, c.mode);
+    poke16(kIndex, u16(c.index));
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    ASSERT_TRUE(run(kHeading));
+    EXPECT_EQ(kq_n_divides - divides, c.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+  }
+}

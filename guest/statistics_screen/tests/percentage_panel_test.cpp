@@ -100,3 +100,23 @@ TEST_F(PercentagePanelTest, PanelFollowsTheLayout) {
   ASSERT_TRUE(run(kPercentPanel));
   EXPECT_TRUE(calls().empty());
 }
+
+// Each division and mod 10 of the value is a divide (the description names no
+// multiply for them): v / 100, v / 10 and its mod 10, v mod 10 from 100 on;
+// v / 10 and v mod 10 below; none for 1000.
+TEST_F(PercentagePanelTest, TheValuesDivisionsAreDivides) {
+  struct Case {
+    s32 v;
+    u32 divides;
+  } cases[] = {{1000, 0}, {999, 4}, {1001, 4}, {100, 4}, {99, 2}, {0, 2}, {-5, 2}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    g::r(g::A0, 3);
+    g::r(g::A1, 8);
+    g::r(g::A2, u32(c.v));
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    ASSERT_TRUE(run(kPercentValue));
+    EXPECT_EQ(kq_n_divides - divides, c.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+  }
+}

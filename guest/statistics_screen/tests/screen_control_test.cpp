@@ -89,3 +89,29 @@ TEST_F(ScreenControlTest, FinalPhaseAndLabelArming) {
   EXPECT_EQ(peek32(kCountdown), 3u);
   EXPECT_EQ(peek32(kFlags), 0x7u);
 }
+
+// The truncating divisions by 3 are divides (the description names no
+// multiply for them): the open's only when it sets the screen up for an
+// index below 7, the flash start's always.
+TEST_F(ScreenControlTest, TheDivisionsByThreeAreDivides) {
+  struct Case {
+    u32 index, mode, divides;
+  } cases[] = {{0, 2, 1}, {6, 9, 1}, {u32(-3), 2, 1}, {7, 2, 0}, {9, 0, 0}, {1, 3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << s32(c.index) << " " << c.mode);
+    poke32(kScreenMode, c.mode);
+    g::r(g::A0, c.index);
+    g::r(g::A1, 0);
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    ASSERT_TRUE(run(kOpen));
+    EXPECT_EQ(kq_n_divides - divides, c.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+  }
+  for (s16 i : {2, 7, 0, -1}) {
+    SCOPED_TRACE(i);
+    poke16(kIndex, u16(i));
+    const u32 divides = kq_n_divides;
+    ASSERT_TRUE(run(kStartFlash));
+    EXPECT_EQ(kq_n_divides - divides, 1u);
+  }
+}

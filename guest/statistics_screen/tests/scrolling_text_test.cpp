@@ -190,3 +190,34 @@ TEST_F(ScrollingTextTest, ClearBlanksAndKeepsTheState) {
   EXPECT_EQ(calls_of(kFillTile)[0].a[3], 40u);
   EXPECT_EQ(peek32(kScrollSpeed), 7u);
 }
+
+// The step's signed divisions are divides (the description names no multiply
+// for them): the position / 960 whenever the speed is not 0, the line index
+// rem 12 for a placed line, the new position / 60 for the scroll; the rem 64
+// of the blank row is a mask.
+TEST_F(ScrollingTextTest, TheStepsDivisionsAreDivides) {
+  struct Case {
+    const char* what;
+    s32 speed, next_row, picture;
+    u16 beam;
+    u32 divides;
+  } cases[] = {
+      {"a line placed", 60, 26, 57, 0, 3},  {"no line due", 60, 40, 57, 0, 2}, {"the scroll held", 60, 40, 57, 1, 1},
+      {"the end record", 60, 26, -1, 0, 1}, {"speed 0", 0, 26, 57, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    line(5, 0, c.picture, 4, 2, 1);
+    poke32(kScrollPosition, 960);
+    poke32(kScrollSpeed, u32(c.speed));
+    poke32(kScrollLine, 5);
+    poke32(kScrollNextRow, u32(c.next_row));
+    script_read(kBeamStatus, {c.beam});
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    ASSERT_TRUE(run(kScrollStep));
+    EXPECT_EQ(kq_n_divides - divides, c.divides);
+    EXPECT_EQ(kq_n_mults - mults, 0u);
+    TearDown();
+  }
+}

@@ -476,3 +476,26 @@ TEST_F(PerFrameTest, StatePanelCentringTruncatesTowardZero) {
   }
   SetUp();
 }
+
+// Number A's a / 10 and a mod 10 are a divide each (the description gives
+// its multiplier only for the digit run): the tens' only from 10 on, none
+// when number A is not drawn. Counted against the same frame without it.
+TEST_F(PerFrameTest, NumberAsDigitsAreDivides) {
+  const auto divides_of = [this](s16 countdown, s16 a) {
+    SetUp();
+    poke16(kNumberA, u16(a));
+    poke32(kNumberA2, 0);
+    poke16(kNumberACountdown, u16(countdown));
+    const u32 before = kq_n_divides;
+    frame();
+    const u32 n = kq_n_divides - before;
+    TearDown();
+    return n;
+  };
+  const u32 none = divides_of(0, 42);
+  struct Case {
+    s16 countdown, a;
+    u32 divides;
+  } cases[] = {{50, 42, 2}, {50, 10, 2}, {50, 9, 1}, {50, -3, 1}, {1, 42, 0}};
+  for (const auto& c : cases) EXPECT_EQ(divides_of(c.countdown, c.a) - none, c.divides) << c.countdown << " " << c.a;
+}

@@ -295,3 +295,34 @@ TEST_F(LimitSquashDrawTest, TheReleaseMarkFromOwnerOrParentStopsTheCall) {
 }
 
 }  // namespace
+
+// Each coordinate's (value - limit) x direction is a multiply (six a call),
+// each point's push by the direction of an axis with an overrun one more
+// (three an axis; the product by 1920 is shifts and adds); a drawn call adds
+// the centroid's three multiply-highs and the nine products of the three
+// squared offsets. A model below 128 stops after the six.
+TEST_F(LimitSquashDrawTest, TheLimitsAndPushesMultiplyByTheirDirections) {
+  struct Case {
+    const char* what;
+    vec x, z;
+    s32 xd, zd;
+    s16 model;
+    u32 multiplies;
+  } cases[] = {
+      {"no overrun", {900, 0, 500}, {0, 0, 0}, 1, 1, 500, 6 + 3 + 9},
+      {"x overrun", {1100, 0, 500}, {0, 0, 0}, 1, 1, 500, 6 + 3 + 3 + 9},
+      {"both overrun", {1100, 0, 500}, {0, 5, 0}, 1, 1, 500, 6 + 3 + 3 + 3 + 9},
+      {"model below 128", {1100, 0, 500}, {0, 5, 0}, 1, 1, 127, 6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    poke16(rec + 100, u16(c.model));
+    found_at(c.x, c.z);
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
+    ASSERT_TRUE(go(1000, c.xd, 0, c.zd));
+    EXPECT_EQ(kq_n_mults - mults, c.multiplies);
+    EXPECT_EQ(kq_n_divides - divides, 0u);
+    TearDown();
+  }
+}

@@ -157,8 +157,13 @@ TEST_F(SwingStepsTest, MotionStep) {
     poke16(kRec + 18, c.rest);
     poke16(kRec + 250, c.angle);
     g::r(g::A0, kRec);
+    const u32 mults = kq_n_mults, divides = kq_n_divides;
     ASSERT_TRUE(run(kMotionStep));
     const auto where = ::testing::Message() << std::hex << c.state << " " << c.angle << " " << c.rate;
+    // The damping's r / 15 is the multiply-high by 0x88888889, on every
+    // moving call.
+    EXPECT_EQ(kq_n_mults - mults, (c.state & 0x0100u) ? 1u : 0u) << where;
+    EXPECT_EQ(kq_n_divides - divides, 0u) << where;
     EXPECT_EQ(peek16(kRec + 14), c.state_after) << where;
     EXPECT_EQ(peek16(kRec + 250), c.angle_after) << where;
     EXPECT_EQ(peek16(kRec + 16), c.rate_after) << where;

@@ -112,4 +112,24 @@ TEST_F(TimeDigitsTest, RootAsParentAndReleaseWithTheParent) {
   }
 }
 
+// Each division of a digit's formula a divide and each mod n one more (x - n
+// x (x / n)): (t / 3600) mod 10 two, ((t / 60) mod 60) / 10 three, (t / 60)
+// mod 10 two, (t mod 60) / 6 two, ((t mod 60) x 100 / 60) mod 10 three; none
+// for a digit that is released.
+TEST_F(TimeDigitsTest, EachDivisionAndRemainderIsADivide) {
+  const u32 want[] = {2, 3, 2, 2, 3};
+  for (u32 i = 0; i < kDigits.size(); ++i) {
+    SCOPED_TRACE(i);
+    for (const bool released : {false, true}) {
+      SetUp();
+      if (released) poke16(parent + REC_FLAGS, 0x8001);
+      poke16(root + TIME_ROOT_FRAMES, 3725);
+      const u32 divides = kq_n_divides;
+      ASSERT_TRUE(run_with(kDigits[i], part));
+      EXPECT_EQ(kq_n_divides - divides, released ? 0u : want[i]) << released;
+      TearDown();
+    }
+  }
+}
+
 }  // namespace

@@ -97,3 +97,16 @@ TEST_F(SwitchTestPageTest, LeavingNeedsBothSwitchesHeldAndOneNew) {
     TearDown();
   }
 }
+
+// The coin count's n / 1000 is a divide (the description names no multiply
+// for it; the remainder is n - 1000 q), one on every pass: the printer
+// stubbed so that only the page's own are counted.
+TEST_F(SwitchTestPageTest, TheThousandsAreADivide) {
+  stub(screens::kPrintDec);
+  for (const s32 coins : {0, 999, 1000, 4321, -5}) {
+    const u32 divides = kq_n_divides, mults = kq_n_mults;
+    ASSERT_TRUE(pass(0, 0, coins));
+    EXPECT_EQ(kq_n_divides - divides, 1u) << coins;
+    EXPECT_EQ(kq_n_mults - mults, 0u) << coins;
+  }
+}
