@@ -229,3 +229,21 @@ TEST_F(PoseTest, APartThatIsItsOwnParentReadsBackWhatItStores) {
 }
 
 }  // namespace
+// A release ends every member after the entry, records and flags (42 words
+// to the branch's delay slot) in the epilogue (11 words, the return's pair
+// among them).
+TEST_F(PoseTest, AReleasedPartTakesTheEntryFlagsAndEpilogue) {
+  for (const member& m : kMembers) {
+    for (const bool owner_released : {true, false}) {
+      SetUp();
+      poke16(kPart + PART_PARENT, kParentIndex);
+      poke16(kPart + REC_FLAGS, 0);
+      poke16(kOwner + REC_FLAGS, owner_released ? 0x8000 : 0);
+      poke16(kParent + REC_FLAGS, owner_released ? 0 : 0x8000);
+      g::r(g::A0, kPart);
+      EXPECT_EQ(spent(m.routine), cost(42 + 11)) << std::hex << m.routine;
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8000u);
+      TearDown();
+    }
+  }
+}
