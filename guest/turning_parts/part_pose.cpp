@@ -119,7 +119,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
         g::wr16(owner + TURNING_SELECT, u16(g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER));
       g::charge(span(L.restart, L.eval));
     } else {
-      g::charge(4);
+      g::charge(L.restart_likely ? span(L.restart, L.eval) - 1 : 4);
     }
   } else {
     g::charge(span(L.drive, L.park));
