@@ -19,13 +19,15 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   fr.keep(g::S2, 112);
   fr.keep(g::S3, 116);
   fr.keep(g::S4, 120);
-  auto leave = [&] {
+  // The registers back, the frame released; `words` the instructions
+  // charged on the way out.
+  auto leave = [&](int words) {
     fr.restore(g::S0, 104);
     fr.restore(g::S1, 108);
     fr.restore(g::S2, 112);
     fr.restore(g::S3, 116);
     fr.restore(g::S4, 120);
-    g::charge(8);
+    g::charge(words);
     fr.pop();
     g::ret();
   };
@@ -34,7 +36,7 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   g::pc(0x800E6E9Cu);
   const track_flow t = begin_track(part, l, fr.sp() + 16, 0x800E6F9Cu);
   if (t == TRACK_UNWIND) return;
-  if (t == TRACK_DONE) return leave();
+  if (t == TRACK_DONE) return leave(8);
   const pose p = parent_pose(l);
   // Next frame, clamped to the track's last frame.
   s32 f = g::rds16(l.root + OBJ_TRACK_FRAME) + 1;
@@ -57,8 +59,15 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   orient(part, p.matrix, part + PART_MATRIX);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (model < kDrawLimit) return leave();
+  if (model < kDrawLimit) return leave(8);
   if (!gx::call3(prog::kModelPacket, 0x800E7864u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
-  if (!gx::call2(kMovementSound, 0x800E7870u, l.root + REC_BLOCK, part + PART_POS)) return;
-  leave();
+  // Between the draw's return (0x800E786C) and the sound's jal one word: the
+  // second argument's move sits in the delay slot.
+  g::r(g::A0, l.root + REC_BLOCK);
+  g::r(g::A1, part + PART_POS);
+  g::charge(1);
+  if (!g::call(kMovementSound, 0x800E7870u)) return;
+  // From the sound's return, 0x800E7878-0x800E7898: nine words, the
+  // return's pair among them.
+  leave(7);
 }

@@ -87,13 +87,17 @@ GUEST_ROUTINE(80079668, 800799CC) {
     case BLK_P1:
       sel = 1;
       break;
+    // The blocks lie one after another: A, B and C two words each (charged
+    // with step 5's), the drift blocks D five and E six.
     case BLK_P0_DRIFT:
       sel = 0;
       g::wr32(p + FLIGHT_DRIFT, kRecords + PR_OFFSET_STEP);
+      g::charge(gx::words(BLK_P0_DRIFT, BLK_P1_DRIFT - 4) - 2);
       break;
     case BLK_P1_DRIFT:
       sel = 1;
       g::wr32(p + FLIGHT_DRIFT, kRecord1 + PR_OFFSET_STEP);
+      g::charge(gx::words(BLK_P1_DRIFT, BLK_NONE - 4) - 2);
       break;
     case BLK_NONE:
       sel = -1;

@@ -36,7 +36,7 @@ u32 blink() { return 801u + u32(mod3(g::rds16(kIndex))); }
              15, 4))
     return false;
   const u32 fs0[3] = {0x8009AD58u, 0x8009AD8Cu, 0x8009ADD0u}, fs1[3] = {0x8009AF40u, 0x8009AF74u, 0x8009AFB8u};
-  if (!seven_digits(29, 14, value, kMediumDigit, 4, 2, side1 ? fs1 : fs0)) return false;
+  if (!seven_digits(29, 14, value, kMediumDigit, 4, 2, side1 ? fs1 : fs0, 13)) return false;
   const s32 index = g::rds16(kIndex);
   u32 m = mask;
   for (s32 k = 0; k <= index; ++k) {
@@ -62,8 +62,8 @@ u32 blink() { return 801u + u32(mod3(g::rds16(kIndex))); }
   if (!block(kTileBlock, 0x8009B0C0u, 17, 13, 367, 6, 4)) return false;
   if (!block(kTileBlock, 0x8009B0D8u, 2, 13, 415, 15, 4)) return false;
   if (!block(kTileBlock, 0x8009B0F0u, 23, 13, 475, 15, 4)) return false;
-  if (!seven_digits(14, 14, v0, kMediumDigit, 4, 2, {0x8009B13Cu, 0x8009B170u, 0x8009B1B4u})) return false;
-  if (!seven_digits(36, 14, v1, kMediumDigit, 4, 2, {0x8009B224u, 0x8009B258u, 0x8009B29Cu})) return false;
+  if (!seven_digits(14, 14, v0, kMediumDigit, 4, 2, {0x8009B13Cu, 0x8009B170u, 0x8009B1B4u}, 13)) return false;
+  if (!seven_digits(36, 14, v1, kMediumDigit, 4, 2, {0x8009B224u, 0x8009B258u, 0x8009B29Cu}, 13)) return false;
   const s32 index = g::rds16(kIndex);
   u32 m0 = mask0, m1 = mask1;
   for (s32 k = 0; k <= index; ++k) {
@@ -108,8 +108,8 @@ GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
     if (g::rds16(kIndex) == 9) {
       g::charge(4);
       if (g::rds16(kSelector) >= 2) {
-        if (!seven_digits(14, 13, v0, kMediumDigit, 4, 2, {0x8009AB40u, 0x8009AB74u, 0x8009ABB8u})) return;
-        if (!seven_digits(36, 13, v1, kMediumDigit, 4, 2, {0x8009AC28u, 0x8009AC5Cu, 0x8009ACA0u})) return;
+        if (!seven_digits(14, 13, v0, kMediumDigit, 4, 2, {0x8009AB40u, 0x8009AB74u, 0x8009ABB8u}, 13)) return;
+        if (!seven_digits(36, 13, v1, kMediumDigit, 4, 2, {0x8009AC28u, 0x8009AC5Cu, 0x8009ACA0u}, 13)) return;
       }
     } else {
       g::pc(0x8009ACD4u);

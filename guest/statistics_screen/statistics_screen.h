@@ -100,15 +100,19 @@ using prog::kScrollClear;
 
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
-// call sites of the units, the blank fill and the other digits.
-[[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3]) {
+// call sites of the units, the blank fill and the other digits;
+// `units_words` the instructions of the units step before its call (the
+// argument moves and the height's store included).
+[[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3],
+                                       int units_words) {
   // Each division by 10 is a multiply by its reciprocal (one for a digit's
   // quotient and remainder), its cycles beyond the instruction charged.
   gx::host_multiplies(1);
-  g::charge(8 + 3);
+  g::charge(units_words + 3);
   const s32 units = v % 10;
   s32 q = v / 10;
-  if (!block(kTileBlock, sites[0], u, row, first + per * u32(units), 2, h)) return false;
+  g::wr32(g::r(g::SP) + 16, h);
+  if (!gx::call_args(kTileBlock, sites[0], 0, u, row, first + per * u32(units), 2)) return false;
   for (u32 k = 1; k <= 6; ++k) {
     g::charge(4);
     if (q != 0) {

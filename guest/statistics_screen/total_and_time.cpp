@@ -31,13 +31,19 @@ GUEST_ROUTINE(8009B494, 8009B63C, 0x8009B63Cu) {
   g::charge(12);
   if (g::rd32(kScreenMode) == 3u) {
     const u32 row = panel_row(22, 15, 17);
+    // The label panel, 0x8009B4E8-0x8009B518: 9 words besides the two jal
+    // pairs, the second call's moves one fewer than its arguments (one sits
+    // in the delay slot of the jal).
     if (!block(kTileBlock, 0x8009B4FCu, 10, row, 595, 16, 4)) return;
-    if (!block(kTileBlock, 0x8009B514u, 26, row, 659, 4, 4)) return;
-    if (!seven_digits(28, row, v, kLargeDigit, 6, 3, {0x8009B568u, 0x8009B5A0u, 0x8009B5ECu})) return;
+    g::wr32(g::r(g::SP) + 16, 4);
+    if (!gx::call4(kTileBlock, 0x8009B514u, 26, row, 659, 4)) return;
+    // The units digit, 0x8009B51C-0x8009B56C: 19 words before its jal.
+    if (!seven_digits(28, row, v, kLargeDigit, 6, 3, {0x8009B568u, 0x8009B5A0u, 0x8009B5ECu}, 19)) return;
   }
+  // 0x8009B618-0x8009B63C: ten words, the return's pair among them.
   g::pc(0x8009B618u);
   restore_regs(fr, kKept6, 6, 44);
-  g::charge(9);
+  g::charge(8);
   fr.pop();
   g::ret();
 }

@@ -71,7 +71,9 @@ gx::frame enter(const pose_layout& L) {
 void leave(const pose_layout& L, const gx::frame& fr) {
   g::pc(L.epilogue);
   gx::restore_regs(fr.sp(), L.saves, L.nsaves);
-  g::charge(span(L.epilogue, L.last) + 1);
+  // The epilogue's words up to the return's delay slot, less the return's
+  // pair (charged by the call that entered the routine).
+  g::charge(span(L.epilogue, L.last) - 1);
   g::pc(L.last - 4);
   fr.pop();
   g::ret();
@@ -117,7 +119,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
         g::wr16(owner + TURNING_SELECT, u16(g::rd16(owner + TURNING_SELECT) & TURNING_SELECT_OTHER));
       g::charge(span(L.restart, L.eval));
     } else {
-      g::charge(4);
+      g::charge(L.restart_likely ? span(L.restart, L.eval) - 1 : 4);
     }
   } else {
     g::charge(span(L.drive, L.park));

@@ -42,6 +42,7 @@ constexpr pose_layout kPose = {208,
                                0x80059300u,
                                0x8005A400u,
                                0x8005A428u,
+                               false,
                                false};
 
 constexpr target_layout kTarget = {{0x8005974Cu, 0x800597D0u, 0x802C05BCu, false, 1, true},

@@ -41,7 +41,8 @@ constexpr pose_layout kPose = {208,
                                0x8005A5A8u,
                                0x8005B564u,
                                0x8005B58Cu,
-                               true};
+                               true,
+                               false};
 
 constexpr target_layout kTarget = {{0x8005A9F4u, 0x8005AA7Cu, 0x802C05F4u, true, 1, true},
                                    0x8005AA7Cu,

@@ -42,7 +42,8 @@ constexpr pose_layout kPose = {176,
                                0x80056A44u,
                                0x80058074u,
                                0x8005809Cu,
-                               false};
+                               false,
+                               true};
 
 // The aim direction starts along the world matrix's row 2.
 constexpr init_layout kInit = {0x80056E90u, 0x80056F08u, 0x802C04E0u, false, 2, false};

@@ -41,6 +41,7 @@ constexpr pose_layout kPose = {208,
                                0x8005820Cu,
                                0x80059168u,
                                0x80059190u,
+                               false,
                                false};
 
 constexpr target_layout kTarget = {{0x80058658u, 0x800586E0u, 0x802C0584u, true, 1, true},

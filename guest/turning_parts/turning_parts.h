@@ -86,6 +86,9 @@ struct pose_layout {
   u32 open_call, eval_call;
   u32 epilogue, last;
   bool clears_selector;  // a restart also clears the owner's aim selector but bit 15
+  // The restart's store sits in a branch-likely's delay slot: without the
+  // restart bit the slot is annulled and the test takes one word less.
+  bool restart_likely;
 };
 
 enum flow { UNWIND, GO_ON, FINISH };

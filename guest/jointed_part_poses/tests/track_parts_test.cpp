@@ -216,4 +216,19 @@ TEST_F(TrackPartsTest, DrawLimitAndRelease) {
   EXPECT_TRUE(calls().empty());
 }
 
+// The draw's return is 0x800E786C and the sound's 0x800E7878: one word and
+// the sound's jal pair between the two calls, and nine words from the
+// sound's return to the end of the range (0x800E7898), the return's pair
+// among them.
+TEST_F(TrackPartsTest, TheDrawAndSoundTakeTheWordsAfterTheirReturns) {
+  identity_frames();
+  poke16(kPart + PART_MODEL, 128);
+  s32 at_draw = 0, at_sound = 0;
+  stub(prog::kModelPacket, [&](u32) { at_draw = kq_budget; });
+  stub(kMovementSound, [&](u32) { at_sound = kq_budget; });
+  go(kTrackPart);
+  EXPECT_EQ(at_draw - at_sound, 1 + 4);
+  EXPECT_EQ(at_sound - kq_budget, 9 - 2);
+}
+
 }  // namespace

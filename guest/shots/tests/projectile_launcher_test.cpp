@@ -219,3 +219,22 @@ TEST_F(ProjectileLauncherTest, UnknownTableWordTraps) {
 }
 
 }  // namespace
+
+// The target-code blocks lie one after another from 0x80079744: A, B and C
+// two words each, D (0x8007975C-0x8007976C) five, E (0x80079770-0x80079784)
+// six; the rest of the launch is the same for each.
+TEST_F(ProjectileLauncherTest, EachTargetBlockTakesItsWords) {
+  const s32 more[5] = {0, 0, 0, 3, 4};  // codes 2-6: blocks A-E, beyond A's
+  s32 base = 0;
+  for (s32 code = 2; code <= 6; ++code) {
+    SetUp();
+    fresh({kP});
+    poke32(parent() + PART_ORDER_CODE, u32(code));
+    g::r(g::A0, parent());
+    g::r(g::A1, 0x17C0u);
+    const s32 n = spent(kLaunch);
+    if (code == 2) base = n;
+    EXPECT_EQ(n - base, more[code - 2]) << code;
+    TearDown();
+  }
+}

@@ -111,3 +111,25 @@ TEST_F(TotalAndTimeTest, TheTotalRowsDivisionsByTenAreMultiplies) {
     EXPECT_EQ(kq_n_mults - before, 7u) << v;
   }
 }
+
+// The total row's charge by its steps' words: off screen mode 3 the frame
+// and the test (0x8009B494-0x8009B4C0, 12 words) and the end
+// (0x8009B618-0x8009B63C, 10); on it, between the label panel's two calls
+// the second one's 4 words and its jal pair, and from there to the units
+// digit's call the 19 words before it with its multiply and jal pair.
+TEST_F(TotalAndTimeTest, TotalRowChargesItsStepsWords) {
+  poke32(kScreenMode, 0);
+  g::r(g::A0, 1234567);
+  EXPECT_EQ(spent(kTotalRow), cost(12 + 10));
+  poke32(kScreenMode, 3);
+  std::vector<s32> at;
+  for (u32 r : {kTileBlock, kFillEntry}) stub(r, [&at](u32) { at.push_back(kq_budget); });
+  for (const s32 v : {7, 1234567}) {
+    at.clear();
+    g::r(g::A0, u32(v));
+    ASSERT_TRUE(run(kTotalRow));
+    ASSERT_EQ(at.size(), 9u);
+    EXPECT_EQ(at[0] - at[1], 4 + 4) << v;
+    EXPECT_EQ(at[1] - at[2], 19 + 3 + 4) << v;
+  }
+}

@@ -133,6 +133,24 @@ TEST_F(PoseTest, TrackOpenWithTheRestartBitStartsTheAimAfresh) {
   }
 }
 
+// The swivel part's restart (0x80056A28-0x80056A34) stores in the delay
+// slot of a branch-likely: four words with the restart bit, three without
+// (the slot annulled). The aim state is already to start afresh, so the rest
+// of the path is the same.
+TEST_F(PoseTest, TheSwivelPartsRestartTestAnnulsItsStoreWithoutTheBit) {
+  s32 took[2] = {};
+  for (const bool restart : {false, true}) {
+    SetUp();
+    poke16(kOwner + OBJ_FRAME_STATE, 1);
+    poke16(kOwner + OBJ_DRAW_FLAGS, restart ? u16(DRAWF_RESET_AIM) : u16(0));
+    poke16(kPart + PART_AIM_SETUP, 0);
+    g::r(g::A0, kPart);
+    took[restart] = spent(kSwivel);
+    TearDown();
+  }
+  EXPECT_EQ(took[1] - took[0], 4 - 3);
+}
+
 // Expected world position: the local position times the base matrix scaled
 // by s, plus the base position (all values exact in single precision).
 vec3 expected_pos(vec3 local, const mat9& b, vec3 base, double s) {
@@ -229,3 +247,21 @@ TEST_F(PoseTest, APartThatIsItsOwnParentReadsBackWhatItStores) {
 }
 
 }  // namespace
+// A release ends every member after the entry, records and flags (42 words
+// to the branch's delay slot) in the epilogue (11 words, the return's pair
+// among them).
+TEST_F(PoseTest, AReleasedPartTakesTheEntryFlagsAndEpilogue) {
+  for (const member& m : kMembers) {
+    for (const bool owner_released : {true, false}) {
+      SetUp();
+      poke16(kPart + PART_PARENT, kParentIndex);
+      poke16(kPart + REC_FLAGS, 0);
+      poke16(kOwner + REC_FLAGS, owner_released ? 0x8000 : 0);
+      poke16(kParent + REC_FLAGS, owner_released ? 0 : 0x8000);
+      g::r(g::A0, kPart);
+      EXPECT_EQ(spent(m.routine), cost(42 + 11)) << std::hex << m.routine;
+      EXPECT_EQ(peek16(kPart + REC_FLAGS), 0x8000u);
+      TearDown();
+    }
+  }
+}
