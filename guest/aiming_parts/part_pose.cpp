@@ -32,7 +32,10 @@ gx::frame enter(const frame_layout& F, int part_reg, u32 start, u32 next) {
 void leave(const frame_layout& F, const gx::frame& fr, u32 ret, u32 last) {
   g::pc(ret);
   gx::restore_regs(fr.sp(), F.saves, F.nsaves);
-  g::charge(span(ret, last) + 1);
+  // The epilogue's words from `ret` to the return's delay slot `last`, less
+  // the jr ra and its delay slot, which the call that entered the routine
+  // charged.
+  g::charge(span(ret, last) + 1 - 2);
   fr.pop();
   g::ret();
 }
@@ -63,10 +66,13 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::charge(span(L.merge, L.dispatch));
   if (f & RECF_RELEASE) return FINISH;
 
+  // The dispatch's seven words: the state's load, then a branch to the
+  // reset for state 0 (3 words with its delay slot), a branch to the track
+  // open for state 1 (5), a jump to the evaluation for any other (all 7).
   g::pc(L.dispatch);
   const s32 state = g::rds16(rec.object + OBJ_FRAME_STATE);
   if (state == 0) {
-    g::charge(4);
+    g::charge(3);
     reset(L, part);
     return FINISH;
   }
@@ -87,7 +93,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
       g::charge(span(L.clear, L.eval));
     }
   } else {
-    g::charge(6);
+    g::charge(7);
   }
 
   g::pc(L.eval);

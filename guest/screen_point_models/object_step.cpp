@@ -39,14 +39,14 @@ s32 screen_position(s32 v, s32 d) {
   return s32(0u - u32(q));
 }
 
-bool screen_draw(u32 sp, u32 site, s32 model, s32 x, s32 y, s32 d, s32 angle, u32 param) {
+bool screen_draw(u32 sp, u32 site, s32 model, s32 x, s32 y, s32 d, s32 angle, u32 param, int arg_words) {
   const s32 px = screen_position(x, d);
   const s32 py = screen_position(y, d);
   g::wr32(sp + 16, 0);
   g::wr32(sp + 20, 0);
   g::wr32(sp + 24, u32(angle));
   g::wr32(sp + 28, param);
-  g::charge(6);
+  g::charge(arg_words);
   return gx::call4(kModelDrawPrefixed, site, u32(model), u32(px), u32(py), 0u - u32(d));
 }
 

@@ -15,6 +15,10 @@ using player_record::kSecondSetBit;    // sound 0x10 in place of 0x0F
 using player_record::kPlayer1Bit;
 using player_record::kPlayer2Bit;
 
+// The words of each draw that set its stack arguments and its model, besides
+// the two positions and the argument moves.
+constexpr int kDrawArgWords = 4;
+
 u32 local_flags() {
   return g::rd32(player_record::kFlags0 + player_record::kRecordSize * g::rd32(player_record::kLocalIndex));
 }
@@ -87,16 +91,22 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   if ((local_flags() & kOpenToShotsBit) == 0) return leave();
   g::charge(4);
   if (g::rd16(rec + SCREEN_POINT_BLINK) & 8) return leave();
+  // The two draws, straight through their steps' words (0x80103DC4-
+  // 0x80103E24 and 0x80103E28-0x80103EB8, two multiplies each): one word of
+  // each after its call's delay slot.
   g::pc(0x80103DC4u);
   if (!screen_draw(fr.sp(), 0x80103E1Cu, g::rds16(rec + OBJ_MODEL), g::rds32(rec + SCREEN_POINT_X),
-                   g::rds32(rec + SCREEN_POINT_Y), 65536, 0, 0x4000))
+                   g::rds32(rec + SCREEN_POINT_Y), 65536, 0, 0x4000, kDrawArgWords))
     return;
+  g::charge(1);
   g::pc(0x80103E28u);
   const u32 n = g::rd16(rec + SCREEN_POINT_DIRECTION) & 7u;
   const u32 x = g::rd32(rec + SCREEN_POINT_X) + g::rd32(kDirectionOffsets + 8 * n);
   const u32 y = g::rd32(rec + SCREEN_POINT_Y) + g::rd32(kDirectionOffsets + 8 * n + 4);
-  g::charge(10);
-  if (!screen_draw(fr.sp(), 0x80103EB0u, s32(kDirectionArrow), s32(x), s32(y), 65536, direction_angle(n), 0x2000))
+  g::charge(7);
+  if (!screen_draw(fr.sp(), 0x80103EB0u, s32(kDirectionArrow), s32(x), s32(y), 65536, direction_angle(n), 0x2000,
+                   kDrawArgWords))
     return;
+  g::charge(1);
   leave();
 }

@@ -8,6 +8,9 @@ using namespace screen_point_models;
 
 namespace {
 
+// The words of a member's draw that set its stack arguments and its model.
+constexpr int kMemberArgWords = 6;
+
 // The common step, gated by the pause copy word: STEP_ON also when it was
 // left out.
 step_result gated_step(u32 rec, u32 at) {
@@ -75,7 +78,7 @@ void one_model(u32 at, s32 depth, int table) {
     model = g::rds32(kStandInput) != 0 ? g::rds16(rec + OBJ_MODEL) : g::rds16(rec + OBJ_MODEL_LAST);
   }
   if (!screen_draw(f.fr.sp(), at + 0x110, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), depth,
-                   0, 0x4000))
+                   0, 0x4000, kMemberArgWords))
     return;
   f.leave();
 }
@@ -117,11 +120,12 @@ GUEST_ROUTINE(80103878, 80103A68) {
   if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
   const s32 model = setting_model(rec, kFarOffsets, kFarBase);
   if (!screen_draw(f.fr.sp(), 0x801039B0u, model, g::rds32(rec + SCREEN_POINT_X), g::rds32(rec + SCREEN_POINT_Y), 57344,
-                   0, 0x4000))
+                   0, 0x4000, kMemberArgWords))
     return;
   g::pc(0x801039B8u);
   const s32 y = s32(g::rd32(rec + SCREEN_POINT_Y) - 36u);
-  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), y, 86016, 0, 0x2000))
+  if (!screen_draw(f.fr.sp(), 0x80103A50u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X), y, 86016, 0, 0x2000,
+                   kMemberArgWords))
     return;
   f.leave();
 }
@@ -143,7 +147,7 @@ GUEST_ROUTINE(80103A6C, 80103B90) {
   g::charge(3);
   if (g::rds32(kMarkerCount) <= 0) return f.leave();
   if (!screen_draw(f.fr.sp(), 0x80103B78u, g::rds16(rec + OBJ_MODEL), g::rds32(kMarkerPoint),
-                   g::rds32(kMarkerPoint + 4), 196608, 0, 0x4000))
+                   g::rds32(kMarkerPoint + 4), 196608, 0, 0x4000, kMemberArgWords))
     return;
   f.leave();
 }
@@ -162,7 +166,7 @@ GUEST_ROUTINE(80103ED4, 80104008) {
   if (g::rds16(rec + OBJ_MODEL) < 0) return f.leave();
   const s32 angle = direction_angle(g::rd16(rec + SCREEN_POINT_DIRECTION));
   if (!screen_draw(f.fr.sp(), 0x80103FF0u, s32(kDirectionArrow), g::rds32(rec + SCREEN_POINT_X),
-                   g::rds32(rec + SCREEN_POINT_Y), 65536, angle, 0x2000))
+                   g::rds32(rec + SCREEN_POINT_Y), 65536, angle, 0x2000, kMemberArgWords))
     return;
   f.leave();
 }

@@ -60,7 +60,9 @@ step_result object_step(u32 rec, u32 site);
 s32 screen_position(s32 v, s32 d);
 // Draws `model` at the screen point (x, y) at depth d with the third angle
 // and the draw parameter; the stack arguments go to `sp` + 16..28.
-[[nodiscard]] bool screen_draw(u32 sp, u32 site, s32 model, s32 x, s32 y, s32 d, s32 angle, u32 param);
+// `arg_words`: the instructions that set the stack arguments and the model
+// besides the two positions and the four argument moves (the caller's form).
+[[nodiscard]] bool screen_draw(u32 sp, u32 site, s32 model, s32 x, s32 y, s32 d, s32 angle, u32 param, int arg_words);
 // -n eighths of a turn as a signed 16-bit angle, n the direction index.
 s32 direction_angle(u32 direction);
 

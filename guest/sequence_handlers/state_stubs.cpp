@@ -12,7 +12,7 @@ void run_stub(u32 pc, u32 start, u16 period, u32 target) {
     g::pc(pc);
     g::r(g::RA, g::rd32(g::r(g::SP) + 16));
     g::r(g::SP, g::r(g::SP) + 24);
-    g::charge(2);
+    gx::exit_stretch(start + 32, start + 44);
     return g::ret();
   }
   gx::frame fr(24, 16);
@@ -21,11 +21,11 @@ void run_stub(u32 pc, u32 start, u16 period, u32 target) {
   g::wr16(rec + SEQ_PERIOD, period);
   g::r(g::V0, target);
   g::wr32(rec + REC_HANDLER, target);  // in the call's delay slot: before the target runs
-  g::charge(6);
+  gx::stretch(start, start + 20);      // the frame, the period and the target's address
   g::pc(start + 24);
   if (!g::call_ptr(target)) return;
   g::pc(start + 32);
-  g::charge(2);  // the return itself is charged with the call
+  gx::exit_stretch(start + 32, start + 44);  // ra back, the frame closed, the return
   fr.pop();
   g::ret();
 }

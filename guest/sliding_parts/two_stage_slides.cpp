@@ -103,9 +103,18 @@ constexpr two_stage k1{0x800E943Cu, kStage1Values, kKeep1, 21, 19200, 600};
 constexpr two_stage k2{0x800E95C4u, kStage2Values, kKeep2, 19, u32(-19200), u32(-600)};
 constexpr u32 kRest1 = 1024, kOut1 = 0, kStep1 = u32(-51), kWait = 20;
 
+// Where a handler or initialiser lies: its first word, the jal of its step
+// call and the return's delay slot. Each runs straight through its range,
+// the words before the call (the frame, an initialiser's stores, the state
+// copy and the step's twelve arguments) and after it (the state written
+// back, the frame closed).
+struct placed {
+  u32 first, site, last;
+};
+
 // State field into the frame (sp + 48), one step, the copy back into the
 // word read again after the step.
-void run(const two_stage& p, bool init, u32 site) {
+void run(const two_stage& p, bool init, const placed& at) {
   gx::frame fr(64, 60);
   fr.keep(g::S0, 56);
   const u32 part = g::r(g::A0);
@@ -115,29 +124,32 @@ void run(const two_stage& p, bool init, u32 site) {
     g::wr16(p.values + 2, 0);
     g::wr16(p.values + 4, u16(kWait));
     g::wr32(part + object_pool::REC_HANDLER, p.handler);
-    g::charge(14);
   }
   const u32 copy = fr.sp() + 48;
   g::wr16(copy, u16((g::rd32(kPartCommandWord) >> p.shift) & 3u));
   const u32 sp = fr.sp();
   const u32 words[8] = {0u, p.out2, p.step2, kWait, copy, p.values, p.values + 2, p.values + 4};
   for (u32 i = 0; i < 8; ++i) g::wr32(sp + 16 + 4 * i, words[i]);
-  g::charge(14);
-  if (!gx::call4(kTwoStageStep, site, part, kRest1, kOut1, kStep1)) return;
+  g::r(g::A0, part);
+  g::r(g::A1, kRest1);
+  g::r(g::A2, kOut1);
+  g::r(g::A3, kStep1);
+  gx::stretch(at.first, at.site - 4);
+  if (!g::call(kTwoStageStep, at.site)) return;
+  g::pc(at.site + 8);
   g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | ((u32(g::rds16(copy)) & 3u) << p.shift));
-  g::charge(8);
   fr.restore(g::S0, 56);
-  g::charge(3);
+  gx::exit_stretch(at.site + 8, at.last);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800E943C, 800E94E0) { run(k1, false, 0x800E94A8u); }
-GUEST_ROUTINE(800E94E4, 800E95C0) { run(k1, true, 0x800E9588u); }
-GUEST_ROUTINE(800E95C4, 800E9668) { run(k2, false, 0x800E9630u); }
-GUEST_ROUTINE(800E966C, 800E9748) { run(k2, true, 0x800E9710u); }
+GUEST_ROUTINE(800E943C, 800E94E0) { run(k1, false, {.first = 0x800E943Cu, .site = 0x800E94A8u, .last = 0x800E94E0u}); }
+GUEST_ROUTINE(800E94E4, 800E95C0) { run(k1, true, {.first = 0x800E94E4u, .site = 0x800E9588u, .last = 0x800E95C0u}); }
+GUEST_ROUTINE(800E95C4, 800E9668) { run(k2, false, {.first = 0x800E95C4u, .site = 0x800E9630u, .last = 0x800E9668u}); }
+GUEST_ROUTINE(800E966C, 800E9748) { run(k2, true, {.first = 0x800E966Cu, .site = 0x800E9710u, .last = 0x800E9748u}); }
 GUEST_ROUTINE(800E974C, 800E9770) { set_state(0x800E974Cu, 0x800E9770u, kKeep1, 0x00200000u); }
 GUEST_ROUTINE(800E9774, 800E978C) { set_state(0x800E9774u, 0x800E978Cu, 0xFFFFFFFFu, 0x00600000u); }
 GUEST_ROUTINE(800E9790, 800E97B4) { set_state(0x800E9790u, 0x800E97B4u, kKeep2, 0x00080000u); }
@@ -151,8 +163,9 @@ GUEST_ROUTINE(800E97D4, 800E980C) {
   g::wr32(part + PART_OFFSET + 4, 46720);
   g::wr32(part + PART_OFFSET + 8, 0);
   for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
-  g::charge(10);
+  gx::stretch(0x800E97D4u, 0x800E97F8u);  // the frame, the offset and the angles
   if (!g::call(kAttachedPartStep, 0x800E97FCu)) return;
+  gx::exit_stretch(0x800E9804u, 0x800E980Cu);  // ra back, the frame released
   fr.pop();
   g::ret();
 }

@@ -62,19 +62,34 @@ struct two_way {
 constexpr two_way kA{0x800E8A7Cu, kTravelA, kKeepA, 25, 28160, 586};
 constexpr two_way kB{0x800E8B9Cu, kTravelB, kKeepB, 23, u32(-28160), u32(-586)};
 
+// Where a handler or initialiser lies: its first word, the jal of its step
+// call and the return's delay slot. Each runs straight through its range,
+// the words before the call (the frame, an initialiser's three stores, the
+// state copy and the step's arguments) and after it (the state written
+// back, the frame closed).
+struct placed {
+  u32 first, site, last;
+};
+
 // The handler's steps: the state field copied into the frame (sp + 24), one
 // step, the copy written back into the word read again.
-bool step(const two_way& p, u32 part, const gx::frame& fr, u32 site) {
+bool step(const two_way& p, u32 part, const gx::frame& fr, const placed& at) {
   const u32 copy = fr.sp() + 24;
   g::wr16(copy, u16((g::rd32(kPartCommandWord) >> p.shift) & 3u));
-  g::charge(5);
-  if (!gx::call6(kTwoWayStep, site, part, 0, p.end, p.rate, copy, p.travel_at)) return false;
+  g::r(g::A0, part);
+  g::r(g::A1, 0);
+  g::r(g::A2, p.end);
+  g::r(g::A3, p.rate);
+  g::wr32(fr.sp() + 16, copy);
+  g::wr32(fr.sp() + 20, p.travel_at);
+  gx::stretch(at.first, at.site - 4);
+  if (!g::call(kTwoWayStep, at.site)) return false;
+  g::pc(at.site + 8);
   g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | ((g::rd16(copy) & 3u) << p.shift));
-  g::charge(8);
   return true;
 }
 
-void run(const two_way& p, bool init, u32 site) {
+void run(const two_way& p, bool init, const placed& at) {
   gx::frame fr(40, 36);
   fr.keep(g::S0, 32);
   const u32 part = g::r(g::A0);
@@ -82,21 +97,20 @@ void run(const two_way& p, bool init, u32 site) {
     g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & p.keep);
     g::wr16(p.travel_at, 0);
     g::wr32(part + object_pool::REC_HANDLER, p.handler);
-    g::charge(10);
   }
-  if (!step(p, part, fr, site)) return;
+  if (!step(p, part, fr, at)) return;
   fr.restore(g::S0, 32);
-  g::charge(3);
+  gx::exit_stretch(at.site + 8, at.last);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800E8A7C, 800E8AF4) { run(kA, false, 0x800E8AB8u); }
-GUEST_ROUTINE(800E8AF8, 800E8B98) { run(kA, true, 0x800E8B5Cu); }
-GUEST_ROUTINE(800E8B9C, 800E8C14) { run(kB, false, 0x800E8BD8u); }
-GUEST_ROUTINE(800E8C18, 800E8CB8) { run(kB, true, 0x800E8C7Cu); }
+GUEST_ROUTINE(800E8A7C, 800E8AF4) { run(kA, false, {.first = 0x800E8A7Cu, .site = 0x800E8AB8u, .last = 0x800E8AF4u}); }
+GUEST_ROUTINE(800E8AF8, 800E8B98) { run(kA, true, {.first = 0x800E8AF8u, .site = 0x800E8B5Cu, .last = 0x800E8B98u}); }
+GUEST_ROUTINE(800E8B9C, 800E8C14) { run(kB, false, {.first = 0x800E8B9Cu, .site = 0x800E8BD8u, .last = 0x800E8C14u}); }
+GUEST_ROUTINE(800E8C18, 800E8CB8) { run(kB, true, {.first = 0x800E8C18u, .site = 0x800E8C7Cu, .last = 0x800E8CB8u}); }
 GUEST_ROUTINE(800E8CBC, 800E8CE0) { set_state(0x800E8CBCu, 0x800E8CE0u, kKeepA, 0x02000000u); }
 GUEST_ROUTINE(800E8CE4, 800E8CFC) { set_state(0x800E8CE4u, 0x800E8CFCu, 0xFFFFFFFFu, 0x06000000u); }
 GUEST_ROUTINE(800E8D00, 800E8D24) { set_state(0x800E8D00u, 0x800E8D24u, kKeepB, 0x00800000u); }

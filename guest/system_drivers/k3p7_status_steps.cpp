@@ -44,13 +44,16 @@ bool block_and_status(const step& s, u32 at) {
   return gx::call4(kPrintHex4, at + 0x44, kStatusColumn, s.row, attr, status);
 }
 
-// The common frame of steps 2-5.
+// The common frame of steps 2-4. Each of them fills the 33 words up to the
+// next step's start and runs them straight but for the busy loop: 29 words
+// once and the loop's 4 on each pass, so its close after the last call is
+// the ra reload and the frame's release around the return.
 bool plain_step(const step& s) {
   gx::frame fr(24, 20);
   g::charge(2);
   if (!block_and_status(s, s.base + 0x18)) return false;
   g::pc(s.base + 0x68);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
   return true;

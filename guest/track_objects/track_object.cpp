@@ -49,10 +49,13 @@ GUEST_ROUTINE(8003DC9C, 80041304) {
   fr.keep(g::S1, 280);
   g::r(g::S1, rec);
   g::charge(24);
+  // The exit 0x800412B8-0x80041304: the saved registers back, the frame
+  // released and the return, whose jr ra and delay slot the entering call
+  // charged.
   auto leave = [&] {
     g::pc(0x800412B8u);
     fr.restore(g::S1, 280);
-    g::charge(20);
+    g::charge(20 - 2);
     fr.pop();
     g::ret();
   };

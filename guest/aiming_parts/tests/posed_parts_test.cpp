@@ -115,4 +115,27 @@ TEST_F(PosedPartsTest, ExtraTurnOnAFullPoseByAFullMatrix) {
   }
 }
 
+// The two early ends, each a branch to the epilogue (0x800539D4-0x800539F0,
+// 8 words): a released part from 0x800532A8 (its delay slot 0x800532AC
+// ends phase 1, 48 words); object state 0 through the dispatch's branch at
+// 0x800532B4 (0x800532B0-0x800532B8) and the reset 0x800532CC-0x8005332C,
+// which ends with the branch at 0x80053328 and its delay slot.
+TEST_F(PosedPartsTest, EarlyEndsRunTheirWordsAndTheEpilogue) {
+  const struct {
+    bool released;
+    s32 words;
+  } rows[] = {{true, 48 + 8}, {false, 48 + 3 + 25 + 8}};
+  for (const auto& r : rows) {
+    SetUp();
+    fill(kGrand, 696, 0);
+    poke16(kParent + PART_PARENT, kGrandIndex);
+    if (r.released) poke16(kObject + REC_FLAGS, 0x8000);
+    poke16(kObject + OBJ_FRAME_STATE, 0);
+    g::r(g::A0, kPart);
+    EXPECT_EQ(spent(kRoutine), cost(r.words)) << r.released;
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -354,3 +354,21 @@ TEST_F(TiltingAimersDeathTest, CallbackThatNamesNoCodeStopsAtTheCoresTrap) {
 }
 
 }  // namespace
+namespace {
+
+// A released part goes from the branch at the end of the flag merge
+// (0x800541E4, its delay slot 0x800541E8; the twin's 0x800555B0) to the
+// epilogue (0x800554DC-0x80055508; the twin's 0x800568A8-0x800568D4): 43
+// words, then the epilogue's 12.
+TEST_F(TiltingAimersTest, ReleasedPartRunsTheMergeAndTheEpilogue) {
+  for (const variant& v : kVariants) {
+    SetUp();
+    poke16(kObject + REC_FLAGS, 0x8000);
+    g::r(g::A0, kPart);
+    EXPECT_EQ(spent(v.routine), cost(43 + 12)) << std::hex << v.routine;
+    EXPECT_TRUE(calls().empty());
+    TearDown();
+  }
+}
+
+}  // namespace

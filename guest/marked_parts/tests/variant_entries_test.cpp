@@ -79,7 +79,7 @@ TEST_F(VariantEntriesTest, EveryEntryOnAFirstCallInstallsItsOwnCallbackAndByte) 
     poke32(kRecord + OBJ_HIT_TEST, 0xCAFEF00Du);
     stub(kAttachedObject, [](u32) { g::r(g::V0, 0x0142u); });
     g::r(g::A0, kRecord);
-    ASSERT_TRUE(run(m.entry));
+    EXPECT_EQ(spent(m.entry), cost(23, 1)) << std::hex << m.entry;
     ASSERT_EQ(count(kAttachedObject), 1) << std::hex << m.entry;
     EXPECT_EQ(calls()[0].a[1], 0u) << std::hex << m.entry;  // the byte just cleared
     EXPECT_EQ(peek16(kRecord + MARKED_COUNTER), 1u) << std::hex << m.entry;

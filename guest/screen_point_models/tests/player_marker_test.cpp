@@ -204,3 +204,24 @@ TEST_F(PlayerMarkerTest, NegativeModelAndEnd) {
 }
 
 }  // namespace
+namespace {
+
+// The second draw's step (0x80103E28-0x80103EB8) runs straight: 37 words
+// with its call and two multiplies, of which one word lies past the call's
+// delay slot, as one word of the first draw's step does. So from the first
+// draw's call to the second's: that word, the second step's 34 words before
+// its jal with their two multiplies, and the call's 4.
+TEST_F(PlayerMarkerTest, SecondDrawRunsItsStepsWords) {
+  for (u16 direction : {0, 5}) {
+    SetUp();
+    std::vector<s32> at;
+    stub(kModelDrawPrefixed, [&at](u32) { at.push_back(kq_budget); });
+    poke16(kRec + SCREEN_POINT_DIRECTION, direction);
+    go();
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0] - at[1], 1 + 34 + 2 * 3 + 4) << direction;
+    TearDown();
+  }
+}
+
+}  // namespace

@@ -228,4 +228,24 @@ TEST_F(TwoStageSlidesTest, FixedOffsetPartSetsItsOffsetThenTheAttachedStep) {
   for (u32 a : angles) EXPECT_EQ(a, 0u);
 }
 
+// The handlers (42 instructions), initialisers (56) and the fixed-offset
+// part (15) run straight through their ranges with their one call.
+TEST_F(TwoStageSlidesTest, HandlersInitialisersAndFixedPartRunTheirWholeRange) {
+  const struct {
+    u32 routine, callee;
+    s32 words;
+  } rows[] = {{kHandler1, kStep, 42},
+              {kInit1, kStep, 56},
+              {kHandler2, kStep, 42},
+              {kInit2, kStep, 56},
+              {kFixedOffset, kAttachedPartStep, 15}};
+  for (const auto& r : rows) {
+    SetUp();
+    stub(r.callee);
+    g::r(g::A0, kPart);
+    EXPECT_EQ(spent(r.routine), cost(r.words, 1)) << std::hex << r.routine;
+    TearDown();
+  }
+}
+
 }  // namespace

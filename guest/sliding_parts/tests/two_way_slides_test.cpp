@@ -226,3 +226,19 @@ TEST_F(TwoWaySlidesTest, SettersWriteOnlyTheirField) {
 }
 
 }  // namespace
+
+// The handlers (31 instructions) and initialisers (41) run straight through
+// their ranges with the one call of the step.
+TEST_F(TwoWaySlidesTest, HandlersAndInitialisersRunTheirWholeRange) {
+  const struct {
+    u32 routine;
+    s32 words;
+  } rows[] = {{kHandlerA, 31}, {kInitA, 41}, {kHandlerB, 31}, {kInitB, 41}};
+  for (const auto& r : rows) {
+    SetUp();
+    stub(kStep);
+    g::r(g::A0, kPart);
+    EXPECT_EQ(spent(r.routine), cost(r.words, 1)) << std::hex << r.routine;
+    TearDown();
+  }
+}

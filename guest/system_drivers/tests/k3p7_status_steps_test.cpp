@@ -122,3 +122,17 @@ TEST_F(K3p7StatusStepsTest, BusyLoopBetweenBlockAndStatusIs8192PassesOfFour) {
     TearDown();
   }
 }
+
+// Steps 2-4 fill the 33 words up to the next step's start and run them
+// straight but for the busy loop: 29 words once, the loop's 4 on each of
+// its 8,192 passes, with the three calls.
+TEST_F(K3p7StatusStepsTest, PlainStepsRunTheirWordsOnceAndTheLoopsPasses) {
+  for (u32 routine : {0x80112E38u, 0x80112EBCu, 0x80112F40u}) {
+    for (u32 status : {0x008Eu, 0x808Eu}) {
+      SetUp();
+      script_read(kK4f6Status, {status});
+      EXPECT_EQ(spent(routine), cost(33 - 4 + 8192 * 4, 3)) << std::hex << routine << " " << status;
+      TearDown();
+    }
+  }
+}
