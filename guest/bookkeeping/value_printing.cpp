@@ -9,9 +9,11 @@ namespace {
 
 u32 attr_of(s32 v) { return v != 0 ? ATTR_NONZERO : ATTR_ZERO; }
 
-// A division by a constant (the compiler's multiply by the reciprocal).
+// A signed division by 60 or 3,600: the description gives it as a
+// division and names no multiply-high form, so a divide.
 s32 div(s32 a, s32 b) {
-  g::charge(8);
+  gx::host_divides(1);
+  g::charge(8 + 35);
   return a / b;
 }
 

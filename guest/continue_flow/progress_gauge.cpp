@@ -10,8 +10,12 @@ using namespace continue_flow;
 namespace {
 constexpr s32 kLastSegment = 59;
 // Palette entry of segment s: its group's first entry plus its place in the
-// group of ten.
-u32 segment_entry(s32 s) { return g::rd32(kGaugeGroups + 4u * u32(s / 10)) + u32(s % 10); }
+// group of ten, quotient and remainder of one divide by 10.
+u32 segment_entry(s32 s) {
+  gx::host_divides(1);
+  g::charge(35);
+  return g::rd32(kGaugeGroups + 4u * u32(s / 10)) + u32(s % 10);
+}
 u32 segment_word(s32 s) { return kSegmentWords + 4u * u32(s); }
 
 struct piece {
@@ -73,7 +77,8 @@ GUEST_ROUTINE(800162D0, 80016444) {
   // six groups: the gauge is full there.
   if (target > kLastSegment) target = kLastSegment;
   g::wr32(kGaugeTarget, u32(target));
-  g::charge(24);
+  gx::host_divides(1);  // the progress byte by 5
+  g::charge(24 + 35);
   if (g::rds16(kPause) != 0 || target < 0) {
     g::pc(0x80016434u);
     g::charge(5);

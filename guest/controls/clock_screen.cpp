@@ -43,10 +43,12 @@ bool edit_field(const field_rule& f, u32 site) {
     if (--value < f.low) value = f.high;
     g::charge(4);
   }
+  // Tens and units: quotient and remainder of one divide by 10.
   const s32 tens = value / 10;
   g::wr8(kClockEditText + f.pos, u8(tens + 0x30));
   g::wr8(kClockEditText + f.pos + 1, u8(value - tens * 10 + 0x30));
-  g::charge(12);
+  gx::host_divides(1);
+  g::charge(12 + 35);
   return true;
 }
 

@@ -68,6 +68,7 @@ GUEST_ROUTINE(8008DCB0, 8008DFBC) {
   const u32 length = ((x / 13) & 0x1FF) + 64;
   g::wr32(kLinkSeed, 5 * x + 1);
   g::wr16(kLinkOutLength, u16(length));
+  gx::host_divides(1);  // x / 13, its cycles in the 48
   g::charge(48);
   for (u32 i = 0; i < length; ++i) {
     const u32 s = g::rd32(kLinkSeed);

@@ -281,6 +281,7 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   const s32 sel = g::rds32(kGameCycle);
   u32 side = g::rd32(kSide);
   s32 k = side == 0 ? sel % 3 : s32(u32(sel) + 1u) % 3;
+  gx::host_divides(1);  // the remainder by 3, its cycles in the count
   g::charge(side == 0 ? 44 : 45);
   if (k < 0)
     k = 0;

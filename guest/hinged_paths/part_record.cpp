@@ -110,7 +110,8 @@ bool frame_list(u32 s, u32 list, u32 sp) {
       }
       e -= 4;
       g::wr16(s + ANIM_PART_COUNTER, u16(d * u32(entry_time(e))));
-      g::charge(8);
+      gx::host_multiplies(1);  // the divisor times the entry's time
+      g::charge(8 + 3);
       return draw_entry(s, e, sp);
     }
     if (r > 0) {

@@ -78,6 +78,7 @@ GUEST_ROUTINE(8006ED84, 8006EF98) {
   s32 r = g::rds16(rate_at);
   w = s32(u32(w) + u32(r));
   const s32 q = r / 15;
+  gx::host_divides(1);  // its cycles in the 44
   g::charge(44);
   if (q != 0) {
     r -= q;

@@ -22,8 +22,9 @@ GUEST_ROUTINE(8001F0B8, 8001F1D8) {
   gx::frame fr(32, 24);
   g::pc(0x8001F0C0u);
   const s32 t = g::rds32(kSequenceFrame);
-  const s32 p = (t / 5) % 8;
+  const s32 p = (t / 5) % 8;  // a divide by 5; the remainder by 8 a mask with the raise
   const bool side1 = g::rd32(kSide) != 0;
+  gx::host_divides(1);  // its cycles in the 50
   g::charge(50);
   if (side1) {
     if (!gx::call5(kFillTile, 0x8001F118u, 8, 20, kBlankTile, 14, 6)) return;

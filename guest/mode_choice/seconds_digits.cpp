@@ -12,13 +12,16 @@ GUEST_ROUTINE(8001EFA8, 8001F080) {
   s32 n = g::rs(g::A0);
   g::charge(3);
   if (n < 0) n = 0;
-  // (n + 30) / 60 by the compiler's multiply; the sum wraps like addu.
+  // (n + 30) / 60, a divide; the sum wraps like addu.
   s32 s = s32(u32(n) + 30u) / 60;
-  g::charge(12);
+  gx::host_divides(1);
+  g::charge(12 + 35);
   if (s >= 100) s = 99;
+  // Tens and ones: quotient and remainder of one divide by 10.
   const s32 tens = s / 10;
   const s32 ones = s % 10;
-  g::charge(16);
+  gx::host_divides(1);
+  g::charge(16 + 35);
   if (!gx::call5(kTileBlock, 0x8001F038u, 30, 25, u32(s32(kDigitEntries) + 12 * tens), 3, 4)) return;
   g::pc(0x8001F040u);
   g::charge(4);

@@ -38,7 +38,8 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   for (u32 i = 0; i < 3; ++i) {
     const u32 m = u32(g::rds32(rec + PART_OFFSET + 4u * i)) * 28672u;
     o[i] = s32(0u - m) / 773;
-    g::charge(10);
+    gx::host_divides(1);  // by 773: the description names no multiply-high form here
+    g::charge(10 + 35);
   }
   const s32 p = g::rds16(rec + PART_PARENT);
   g::charge(3);

@@ -55,7 +55,9 @@ void grid_cell(key kind, u32 base) {
     const bool full = kind == key::cell ? count != 3 : count != 0;
     const s32 d = (full ? 0x4000 : 0) - g::rds16(rec + NAME_FADE);
     g::wr16(rec + NAME_FADE, u16(g::rd16(rec + NAME_FADE) + u16(d / 8)));
-    g::charge(40);
+    // The speed's division by 20 a divide; those by 128 and 8 shifts.
+    gx::host_divides(1);
+    g::charge(40 + 35);
   }
   if (!gx::call_args(kAttached, base + 0x180u, 1, rec)) return;
   g::pc(base + 0x188u);

@@ -25,9 +25,11 @@ void release(u32 rec) {
 bool number(u32 site, s32 x, s32 row, s32 v) {
   for (s32 count = 0; count < 7; ++count, x -= 2) {
     if (v == 0 && count > 0) break;
+    // The digit and the value left: one divide by 10.
     const s32 d = v - 10 * (v / 10);
     v /= 10;
-    g::charge(12);
+    gx::host_divides(1);
+    g::charge(12 + 35);
     if (!tiles(site, x, row, rankings::kNumberDigits + u32(6 * d), 2, 3)) return false;
     g::loop(4);
   }
@@ -158,8 +160,10 @@ GUEST_ROUTINE(80022CFC, 80022E50) {
       if (s16(t) < 0) g::wr16(kState, 2);
     }
     g::pc(0x80022D78u);
+    // Seconds by a divide by 60, their tens and units by one divide by 10.
     const s32 s = g::rds16(kTimeLeft) / 60;
-    g::charge(10);
+    gx::host_divides(2);
+    g::charge(10 + 2 * 35);
     if (!tiles(0x80022DB0u, 32, 24, rankings::kTimeDigits + u32(12 * (s / 10)), 3, 4)) return;
     if (!tiles(0x80022DF0u, 35, 24, rankings::kTimeDigits + u32(12 * (s % 10)), 3, 4)) return;
   }
@@ -192,13 +196,15 @@ GUEST_ROUTINE(80022E54, 800230BC) {
     g::pc(0x80022ED8u);
     const s32 p = g::rds32(kPlace);
     const s32 tens = p / 10;
-    g::charge(10);
+    gx::host_divides(1);
+    g::charge(10 + 35);
     if (tens > 0) {
       if (!tiles(0x80022F10u, 1, 18, rankings::kPlaceDigits + u32(6 * tens), 2, 3)) return;
     }
     g::pc(0x80022F18u);
     const s32 p2 = g::rds32(kPlace);
-    g::charge(8);
+    gx::host_divides(1);  // the units of the place read again: a divide of its own
+    g::charge(8 + 35);
     if (!tiles(0x80022F4Cu, 3, 18, rankings::kPlaceDigits + u32(6 * (p2 - 10 * (p2 / 10))), 2, 3)) return;
     g::pc(0x80022F54u);
     const s32 p3 = g::rds32(kPlace);

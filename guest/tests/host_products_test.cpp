@@ -61,6 +61,15 @@ constexpr exempt kExempt[] = {
     {"spawning_steps/part_group_step.cpp", "fix_up", "the side's sign: an addition or a subtraction"},
     // A slot's entry in a table of fixed entry size (4, 6 or 12 bytes).
     {"track_followers/player_track_follower.cpp", "side", "a constant entry size: shifts and adds"},
+    // Host arithmetic that is no guest instruction: a charge worked out from
+    // a member's addresses, the sign of a mirrored hinge or step (each
+    // hinge and each side runs code of its own), products by constants
+    // taken from a table or a caller (the program's shifts and adds).
+    {"aiming_parts/draw_and_spawn.cpp", "spawn_piece", "a charge worked out from the member's addresses"},
+    {"hinged_parts/hinge_swings.cpp", "swing_step", "the hinge's direction, +1 or -1"},
+    {"link_messages/link_state.cpp", "L_800AAB70_at", "products by the fields' constant scales"},
+    {"model_tools/menu_value_lines.cpp", "step_half", "products by the line's constant step"},
+    {"model_tools/sequence_screen.cpp", "move_and_show", "the side's sign, +1 or -1"},
 };
 
 // Functions whose products and quotients are still to be read against
@@ -72,27 +81,7 @@ struct pending {
   const char* function;
 };
 constexpr pending kPending[] = {
-    {"aiming_parts/draw_and_spawn.cpp", "spawn_piece"},
-    {"bookkeeping/value_printing.cpp", "div"},
-    {"continue_flow/progress_gauge.cpp", "L_800162D0_at"},
-    {"continue_flow/progress_gauge.cpp", "segment_entry"},
-    {"controls/clock_screen.cpp", "edit_field"},
-    {"device_test_screens/link_test_screen.cpp", "L_8008DCB0_at"},
-    {"game_states/timed_plays.cpp", "L_8001E66C_at"},
     {"gx.h", "mad_lo"},
-    {"hinged_parts/hinge_swings.cpp", "swing_step"},
-    {"hinged_paths/part_record.cpp", "frame_list"},
-    {"hinged_paths/swing_limiter.cpp", "L_8006ED84_at"},
-    {"link_messages/link_state.cpp", "L_800AAB70_at"},
-    {"mode_choice/closing.cpp", "L_8001F0B8_at"},
-    {"mode_choice/seconds_digits.cpp", "L_8001EFA8_at"},
-    {"model_tools/menu_value_lines.cpp", "step_half"},
-    {"model_tools/sequence_screen.cpp", "move_and_show"},
-    {"name_entry/board_pose.cpp", "L_800218C4_at"},
-    {"name_entry/cells.cpp", "grid_cell"},
-    {"name_entry/screen_elements.cpp", "L_80022CFC_at"},
-    {"name_entry/screen_elements.cpp", "L_80022E54_at"},
-    {"name_entry/screen_elements.cpp", "number"},
     // The rotation builders' and the matrix product's products: six of their
     // callers declare them at the call, the others not; to be declared here
     // once, with those callers' declarations taken off.

@@ -52,7 +52,12 @@ TEST_F(ValuePrintingTest, HoursAndMinutes) {
   for (const auto& c : cases) {
     SetUp();
     args(5, 7, u32(c.frames), 4);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(0x80010C80u));
+    // The frames by 3,600 and the minutes by 60: two divides (the
+    // description names no multiply-high form); the remainder is
+    // dividend less 60 times the quotient, by shifts.
+    EXPECT_EQ(kq_n_divides - divides, 2u);
     EXPECT_EQ(row_text(5, 7, 7, c.attr), c.shown) << c.frames;
     TearDown();
   }
@@ -70,7 +75,10 @@ TEST_F(ValuePrintingTest, HoursMinutesAndSeconds) {
   for (const auto& c : cases) {
     SetUp();
     args(5, 7, u32(c.frames), 4);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(0x80010D80u));
+    // The frames by 60, the seconds by 3,600 and by 60: three divides.
+    EXPECT_EQ(kq_n_divides - divides, 3u);
     EXPECT_EQ(row_text(5, 7, 10, c.attr), c.shown) << c.frames;
     TearDown();
   }

@@ -32,14 +32,19 @@ class ProgressGaugeTest : public FlowTest {
 
 TEST_F(ProgressGaugeTest, SetUpWaitsTenFramesThenBlacksOutAndDrawsThePieces) {
   poke32(kFlowFrames, 9);
+  const u32 before = kq_n_divides;
   ASSERT_TRUE(run(kGaugeSetUp));
+  EXPECT_EQ(kq_n_divides, before);
   EXPECT_TRUE(log.empty());
   expect_block_kept({kFlowFrames});
   EXPECT_EQ(peek32(kSegmentWords), 0xCCCCCCCCu);
 
   poke32(kFlowFrames, 10);
   poke32(kSecondStep, 1);
+  const u32 divides = kq_n_divides;
   ASSERT_TRUE(run(kGaugeSetUp));
+  // Each segment's entry: its group s / 10 and place s mod 10, one divide.
+  EXPECT_EQ(kq_n_divides - divides, 60u);
   std::vector<flow_call> want;
   for (s32 s = 59; s >= 0; --s) want.push_back(colour(entry_of(s), 0));
   for (auto p : {block(3, 23, 0x13E2, 6, 2), block(9, 23, 0x13EE, 5, 2), block(14, 23, 0x13F8, 6, 2),
@@ -86,7 +91,11 @@ TEST_F(ProgressGaugeTest, FillShowsSegmentsUpToTheProgress) {
     poke16(kPause, u16(r.pause));
     poke32(kGaugeShown, u32(r.shown));
     poke32(kFrameCounter, r.frame);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(kGaugeFill));
+    // The progress byte by 5, then one divide by 10 for each segment
+    // coloured again.
+    EXPECT_EQ(kq_n_divides - divides, 1u + u32(r.drawn_to + 1));
     SCOPED_TRACE(testing::Message() << "part " << r.part << " progress " << int(r.progress));
     EXPECT_EQ(s32(peek32(kGaugeTarget)), r.target);
     std::vector<flow_call> want;

@@ -89,8 +89,12 @@ TEST_F(ClockScreenTest, FieldsStepAndWrap) {
   const u32 pos[] = {0, 3, 6, 14, 17, 20};
   for (const auto& c : cases) {
     edit(c.before, c.field);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(frame(c.keys));
     EXPECT_EQ(text().substr(pos[c.field], 2), c.after) << c.before << " field " << c.field;
+    // The field's tens and units: one divide by 10; a date field also the
+    // weekday's remainder by 7.
+    EXPECT_EQ(kq_n_divides - divides, c.field <= 2 ? 2u : 1u) << c.before << " field " << c.field;
   }
 }
 

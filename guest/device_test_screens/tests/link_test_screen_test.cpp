@@ -44,7 +44,9 @@ TEST_F(LinkTestScreenTest, FramesFollowTheGeneratorFromTheSeed) {
   u32 x = 99;
   for (const auto& f : frames) {
     fill(kLinkOutData, 1024, 0xCC);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(kFrame));
+    EXPECT_EQ(kq_n_divides - divides, 1u);  // x / 13
     EXPECT_EQ(peek16(kLinkOutLength), f.length);
     for (size_t i = 0; i < f.start.size(); ++i) EXPECT_EQ(peek8(kLinkOutData + u32(i)), f.start[i]);
     x = 5 * x + 1;

@@ -270,7 +270,10 @@ TEST_F(GameStatesTest, PlayCPicksItsDataPairBySelectorAndSide) {
     }
     poke32(kGameCycle, u32(c.selector));
     poke32(kSide, c.side);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(kPlayCStart));
+    // The selector's signed remainder by 3: one divide on either side.
+    EXPECT_EQ(kq_n_divides - divides, 1u) << c.selector << " side " << c.side;
     const std::vector<callv> expect = c.side == 0
                                           ? std::vector<callv>{{kRecordInit, {0, 0x2000u + c.k, 0x8000, 0}},
                                                                {kRecordInit, {1, 0x1000u + c.k, 0x80008002u, 0}}}

@@ -192,13 +192,26 @@ TEST_F(PartRecordTest, FrameListPlaysRepeatsHoldsOrDrops) {
       {1, 0, 500, 1, kList, 1}, {1, 7, 500, 8, kList, 1},  {1, 8, 501, 9, kList, 1},   {1, 15, 501, 16, kList, 1},
       {1, 16, -1, 16, 0, 0},    {0, 16, 501, 9, kList, 0}, {-1, 16, -1, 1, kList, -1}, {2, 16, -1, 1, kList, 1},
   };
+  // The products and divides of a run without a frame list: the pose's.
+  SetUp();
+  poke32(s + 176, 0);
+  u32 mults = kq_n_mults, divides = kq_n_divides;
+  ASSERT_TRUE(go());
+  const u32 pose_mults = kq_n_mults - mults, pose_divides = kq_n_divides - divides;
+  TearDown();
   for (const auto& c : cases) {
     SetUp();
     list({{0, 500}, {4, 501}, {8, -1}});
     poke32(s + 184, 2);
     poke32(s + 180, u32(c.repeat));
     poke16(s + 212, u16(c.counter));
+    mults = kq_n_mults, divides = kq_n_divides;
     ASSERT_TRUE(go()) << c.repeat << " " << c.counter;
+    // The list's q = c / d is a divide; holding the last frame takes the
+    // counter d x time(e), a multiply.
+    const bool held = c.repeat == 0 && c.counter == 16;
+    EXPECT_EQ(kq_n_divides - divides, pose_divides + 1) << c.repeat << " " << c.counter;
+    EXPECT_EQ(kq_n_mults - mults, pose_mults + (held ? 1u : 0u)) << c.repeat << " " << c.counter;
     EXPECT_EQ(drawn_frame(), c.model) << c.repeat << " " << c.counter;
     EXPECT_EQ(peek16(s + 212), c.counter_after) << c.repeat << " " << c.counter;
     EXPECT_EQ(peek32(s + 176), c.list_after) << c.repeat << " " << c.counter;

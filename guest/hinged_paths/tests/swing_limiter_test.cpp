@@ -14,6 +14,7 @@ class SwingLimiterTest : public HingedTest {
   struct outcome {
     u32 result;
     s16 angle, rate;
+    u32 divides;  // formed by the call
   };
   outcome limit(s16 angle, s16 rate, s32 a2, s32 a3, s32 mode) {
     poke16(kAngle, u16(angle));
@@ -26,11 +27,12 @@ class SwingLimiterTest : public HingedTest {
     g::r(g::A1, kRate);
     g::r(g::A2, u32(a2));
     g::r(g::A3, u32(a3));
+    const u32 divides = kq_n_divides;
     EXPECT_TRUE(run(kLimiter));
     EXPECT_EQ(peek16(kAngle - 2), 0xCAFEu);
     EXPECT_EQ(peek16(kAngle + 2), 0xCAFEu);
     EXPECT_EQ(peek16(kRate + 2), 0xCAFEu);
-    return {g::r(g::V0), s16(peek16(kAngle)), s16(peek16(kRate))};
+    return {g::r(g::V0), s16(peek16(kAngle)), s16(peek16(kRate)), kq_n_divides - divides};
   }
 };
 
@@ -77,6 +79,10 @@ TEST_F(SwingLimiterTest, Cases) {
     EXPECT_EQ(o.result, c.result) << c.name;
     EXPECT_EQ(o.angle, c.angle_after) << c.name;
     EXPECT_EQ(o.rate, c.rate_after) << c.name;
+    // The decay's r / 15 is a divide, on the swing step alone (results 2,
+    // 3, 5 and 6); the clamp and the report-only modes divide nothing.
+    const bool swung = c.result == 2 || c.result == 3 || c.result == 5 || c.result == 6;
+    EXPECT_EQ(o.divides, swung ? 1u : 0u) << c.name;
     EXPECT_EQ(g::r(g::SP), kStackTop) << c.name;
     TearDown();
   }
@@ -88,6 +94,7 @@ TEST_F(SwingLimiterTest, PausedKeepsTheKickButDoesNotMove) {
   EXPECT_EQ(at_l.result, 2u);
   EXPECT_EQ(at_l.angle, 0);
   EXPECT_EQ(at_l.rate, 0x580);
+  EXPECT_EQ(at_l.divides, 0u);  // no decay while paused
   const outcome clamped = limit(0x5001, -1, 0x1000, 0, 2);
   EXPECT_EQ(clamped.result, 5u);
   EXPECT_EQ(clamped.angle, 0x1000);

@@ -63,7 +63,10 @@ TEST_F(ClosingTest, ArrowMovesEveryFiveFramesTowardTheOwnEdge) {
     poke32(kSide, k.side);
     poke32(kSequenceFrame, u32(k.frame));
     poke32(kScreenMode, u32(k.text_mode));
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(kClosingArrow));
+    // t / 5 a divide; its remainder by 8 the mask with the raise.
+    EXPECT_EQ(kq_n_divides - divides, 1u) << "side " << k.side << " frame " << k.frame;
     const u32 block = k.side ? kTileBlock : kTileBlockMirrored;
     EXPECT_EQ(five(), (std::vector<std::vector<u32>>{{kFillTile, k.side ? 8u : 18u, 20, kBlankTile, 14, 6},
                                                      {block, k.col, 20, k.entry, 6, 6}}))

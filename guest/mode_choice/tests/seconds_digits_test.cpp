@@ -30,7 +30,10 @@ TEST_F(ModeChoiceTest, SecondsShowRoundedAndLimited) {
     SetUp();
     record(kTileBlock);
     g::r(g::A0, u32(c.frames));
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(run(kSecondsDigits));
+    // (n + 30) / 60, then tens and ones of one divide by 10.
+    EXPECT_EQ(kq_n_divides - divides, 2u) << c.frames;
     EXPECT_EQ(five(), (std::vector<std::vector<u32>>{{kTileBlock, 30, 25, u32(2461 + 12 * c.tens), 3, 4},
                                                      {kTileBlock, 33, 25, u32(2461 + 12 * c.ones), 3, 4}}))
         << c.frames;

@@ -158,7 +158,12 @@ TEST_F(AttachedTest, ParentIndexAtThePoolsEnd) {
     pool_bounds::copy_record(kParent, 400);
     poke16(rec + PART_PARENT, u16(edge.index));
     fill(rec + PART_POS, 12, 0xAB);
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(frame_of(kAttached));
+    // The three offsets' divisions by 773 come before the parent test: three
+    // divides (the description names no multiply-high form for them); the
+    // products by 28672 are shifts.
+    EXPECT_EQ(kq_n_divides - divides, 3u) << edge.index;
     EXPECT_EQ(log.empty(), !edge.in_pool) << edge.index;
     EXPECT_EQ(peek32(rec + PART_POS) == 0xABABABABu, !edge.in_pool) << edge.index;
     TearDown();

@@ -82,7 +82,11 @@ TEST_F(CellsTest, WobbleSwingsAndDiesOutUnlessPaused) {
   poke16(rec + NAME_WOBBLE_SPEED, 0x2180);
   s32 angle = 0, speed = 0x2180, lowest = 0;
   for (int f = 0; f < 60; ++f) {
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(frame_of(kCell));
+    // The speed by 20 a divide; the angle by 128 and the fade step by 8
+    // shifts.
+    ASSERT_EQ(kq_n_divides - divides, 1u) << f;
     angle = s16(u16(angle + speed));
     speed = speed - (speed / 20 + angle / 128);
     ASSERT_EQ(s16(peek16(rec + NAME_WOBBLE)), angle) << f;
@@ -91,7 +95,9 @@ TEST_F(CellsTest, WobbleSwingsAndDiesOutUnlessPaused) {
   }
   EXPECT_LT(lowest, 0);  // it has swung back past the rest angle
   poke16(kPause, 1);
+  const u32 divides = kq_n_divides;
   ASSERT_TRUE(frame_of(kCell));
+  EXPECT_EQ(kq_n_divides, divides);  // no animation step, no divide
   EXPECT_EQ(s16(peek16(rec + NAME_WOBBLE)), angle);
   EXPECT_EQ(s16(peek16(rec + NAME_WOBBLE_SPEED)), s16(speed));
 }

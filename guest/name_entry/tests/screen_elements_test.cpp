@@ -107,11 +107,16 @@ TEST_F(ScreenElementsTest, PromptBlinksInStateOneAndGoesAtStateTwo) {
 
 TEST_F(ScreenElementsTest, TimerRunsFromStateOneAndClosesTheEntryAtTimeOut) {
   poke16(kState, 1);
+  u32 divides = kq_n_divides;
   ASSERT_TRUE(frame_of(kTimer));
+  // The seconds by 60, then their tens and units of one divide by 10.
+  EXPECT_EQ(kq_n_divides - divides, 2u);
   EXPECT_EQ(peek16(kTimeLeft), 1258u);
   EXPECT_EQ(log, (std::vector<logged_call>{t(32, 24, 0x43E4 + 24, 3, 4), t(35, 24, 0x43E4, 3, 4)}));
   poke16(kPause, 1);
+  divides = kq_n_divides;
   ASSERT_TRUE(frame_of(kTimer));
+  EXPECT_EQ(kq_n_divides - divides, 2u);  // paused, the digits still drawn
   EXPECT_EQ(peek16(kTimeLeft), 1258u);
   poke16(kPause, 0);
   int frames = 1;
@@ -123,17 +128,22 @@ TEST_F(ScreenElementsTest, TimerRunsFromStateOneAndClosesTheEntryAtTimeOut) {
   EXPECT_EQ(peek16(kState), 2u);
   EXPECT_EQ(log.back(), blank(32, 24, 6, 4));
   EXPECT_EQ(peek16(rec + REC_FLAGS), 0x8000u);
+  divides = kq_n_divides;
+  ASSERT_TRUE(frame_of(kTimer));
+  EXPECT_EQ(kq_n_divides - divides, 0u);  // past state 1: no digits
 }
 
 TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
   logged(kLightSetup, 2);
   struct Case {
     s32 place, key;
+    u32 divides;  // the place's tens, its units read again, one per digit of the key
     std::vector<logged_call> digits;
   } cases[] = {
-      {3, 0, {t(3, 18, 0x4297 + 18, 2, 3), t(5, 19, 0x42DB, 2, 2), t(29, 18, 0x43A8, 2, 3)}},
+      {3, 0, 1 + 1 + 1, {t(3, 18, 0x4297 + 18, 2, 3), t(5, 19, 0x42DB, 2, 2), t(29, 18, 0x43A8, 2, 3)}},
       {12,
        305,
+       1 + 1 + 3,
        {t(1, 18, 0x4297 + 6, 2, 3), t(3, 18, 0x4297 + 12, 2, 3), t(5, 19, 0x42DF, 2, 2), t(29, 18, 0x43A8 + 30, 2, 3),
         t(27, 18, 0x43A8, 2, 3), t(25, 18, 0x43A8 + 18, 2, 3)}},
   };
@@ -142,7 +152,9 @@ TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
     logged(kLightSetup, 2);
     poke32(kPlace, u32(c.place));
     poke32(kKey, u32(c.key));
+    const u32 divides = kq_n_divides;
     ASSERT_TRUE(frame_of(kPanel));
+    EXPECT_EQ(kq_n_divides - divides, c.divides) << c.place;
     std::vector<logged_call> want = {t(10, 1, 0x41DF, 20, 3), t(1, 21, 0x42E3, 30, 1), t(31, 18, 0x4301, 2, 4)};
     want.insert(want.end(), c.digits.begin(), c.digits.end());
     want.push_back({kLightSetup, {0x1800, 0x4000, 0, 0, 4, 512}});
@@ -155,7 +167,9 @@ TEST_F(ScreenElementsTest, RankingPanelDrawsOnceThenTurnsItsModels) {
   logged(kLightSetup, 2);
   poke16(rec + NAME_SET_UP, 1);
   poke16(rec + NAME_CODE, 0x4080);
+  const u32 divides = kq_n_divides;
   ASSERT_TRUE(frame_of(kPanel));
+  EXPECT_EQ(kq_n_divides, divides);  // drawn once: no digits again
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(log[0].a[1], 0x4080u);
   poke16(kPause, 1);

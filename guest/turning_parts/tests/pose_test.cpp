@@ -194,7 +194,12 @@ TEST_F(PoseTest, WorldPoseIsTheTrackRotationTimesTheBaseTransform) {
         poke16(kOwner + TURNING_SELECT, 0);
         track_pos = {192, 320, 448};
         track_ang = c.ang;
+        const u32 mults = kq_n_mults;
         run_part(m.routine);
+        // The track rotation's 14 products (12 multiplies and the two
+        // multiply-adds of r01 and r20), then 3 for each of the 9 elements
+        // of the world matrix.
+        EXPECT_EQ(kq_n_mults - mults, 14u + 27u) << std::hex << m.routine;
         EXPECT_EQ(get_pos(kPart + PART_POS), expected_pos(track_pos, base, base_pos, 2.0 / 16384.0))
             << std::hex << m.routine << " on owner " << on_owner;
         EXPECT_EQ(part_mat(), c.expected) << std::hex << m.routine << " " << c.ang[0] << " " << c.ang[2];

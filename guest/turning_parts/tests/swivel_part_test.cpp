@@ -80,7 +80,13 @@ TEST_F(SwivelPartTest, TheFirstTurnIsAboutTheParentsRowOne) {
     SetUp();
     pokef(0x802C0530u, c.threshold);
     plane_results = {100.0f, 100.0f + 2 * 4096.0f};
+    const u32 mults = kq_n_mults;
     run_part(kSwivel);
+    // The pose's 41 products (the track rotation's 14, two of them
+    // multiply-adds, and the world matrix's 27), then the world matrix
+    // times the first turn: 3 for each element, the first two of each row
+    // summed by two multiply-adds.
+    EXPECT_EQ(kq_n_mults - mults, 41u + 27u) << c.threshold;
     EXPECT_EQ(get_mat(kPart + PART_TURN_MATRIX), c.expected) << c.threshold;
     EXPECT_EQ(part_mat(), c.expected);  // the identity world matrix turned
     // The second turn is by 0: the identity.
