@@ -103,9 +103,9 @@ inline constexpr u32 kStraightRoutines[] = {
 // states, or are boot routines whose family fixture did not hold them
 // before; a routine found off its range goes here (the array sized to its
 // entries) until it is mended.
-inline constexpr std::array<u32, 12> kPendingRoutines{
+inline constexpr std::array<u32, 9> kPendingRoutines{
     0x80010EC8u, 0x8001A680u, 0x8001A7DCu, 0x8001A994u, 0x8001E100u, 0x8001FF6Cu,
-    0x80079C14u, 0x800D46E8u, 0x800E2F70u, 0x800E3AA8u, 0xBFC00C94u, 0xBFC03740u,
+    0x80079C14u, 0x800E3AA8u, 0xBFC00C94u,
 };
 
 // Routines (or entries held as routines) that end by jumping to code past
