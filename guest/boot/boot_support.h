@@ -416,11 +416,16 @@ inline void cache(u32 op, u32 addr) {
 // and one pair of records instead of stacking a new entry of the routine
 // each time. True when the routine returned to its caller; false when an
 // unwind passes on to a frame further down.
+//
+// A landing runs no jal: the guest comes to `target` by the long jump's jr
+// and its delay slot, 2 instructions, where a call charges 4 (its jal pair
+// and the callee's return); the landing gives back the other 2.
 [[nodiscard]] inline bool call_resumable(u32 target) {
   const u32 site = kq_pc;
-  for (;;) {
+  for (bool landed = false;; landed = true) {
     const int mark = kq_call_push(target);
     kq_pc = site;
+    if (landed) g::charge(-2);
     if (g::call(target)) {
       sh_n = mark;  // a plain return: drop the resumption record too
       return true;

@@ -43,7 +43,7 @@ GUEST_ROUTINE(BFC03740, BFC037CC) {
     g::loop(3);
   }
   g::r(g::A0, STATE);
-  g::charge(3);
+  g::charge(4);
   if (!call_slot(SETUP_WORD, 0xBFC03794u)) return;
   // The event loop never returns. A stopped program's long jump to its first
   // instruction unwinds to here and the loop is entered afresh.

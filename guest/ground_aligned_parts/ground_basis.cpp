@@ -11,6 +11,8 @@ GUEST_ROUTINE(800E2F70, 800E3208) {
   const u32 out = gx::arg(4);
   const u32 c[4] = {g::r(g::A0), g::r(g::A1), g::r(g::A2), g::r(g::A3)};
   g::pc(0x800E2F80u);
+  // The fifth argument's load and the twelve coordinates, each loaded once.
+  g::charge(1 + 12);
   fs n[3];
   // Component k: the differences of axis (k + 1) % 3, the sums of axis (k + 2) % 3.
   for (u32 k = 0; k < 3; ++k) {
@@ -21,7 +23,9 @@ GUEST_ROUTINE(800E2F70, 800E3208) {
       const fs s = fs::cvt(s32(g::rd32(pi + sa) + g::rd32(pj + sa)));
       const fs t = d * s;
       n[k] = i == 0 ? t : n[k] + t;
-      g::charge(12);
+      // The difference and the sum, each moved to the FPU and converted;
+      // the product; its addition to the sum after the first term.
+      g::charge(2 + 2 * 2 + 1 + (i == 0 ? 0 : 1));
     }
   }
   g::pc(0x800E3150u);

@@ -212,15 +212,27 @@ GUEST_ROUTINE(800B01CC, 800B01F0) {
 }
 
 // Decoder of 0x51: creates a plain object unless one has the descriptor.
+// It runs straight to the next routine: the creation's result is not used,
+// so there is no index to test.
 GUEST_ROUTINE(800B01F4, 800B0244) {
-  decode_object(
-      2, 0x800B01F4u,
-      [](u32 desc, u32) {
-        if (!gx::call_args(kSetupLocal, 0x800B0228u, 2, 0xFFFFFFFFu, desc)) return false;
-        g::r(g::V0, 0xFFFFFFFFu);  // its result is not used
-        return true;
-      },
-      [](u32, u32) { return true; });
+  g::pc(0x800B01F4u);
+  const u32 a0 = g::r(g::A0);
+  if (cut_off(a0, 2)) return give(kInEnd);
+  gx::frame fr(32, 28);
+  fr.keep(g::S0, 24);
+  g::r(g::S0, a0);
+  g::r(g::A0, u32(reader{a0}.sh()));
+  gx::stretch(0x800B01F4u, 0x800B0210u);  // the frame, s0 and the object id
+  if (!g::call(kDescriptorOf, 0x800B0214u)) return;
+  g::r(g::A0, 0xFFFFFFFFu);
+  g::r(g::A1, g::r(g::V0));
+  gx::stretch(0x800B021Cu, 0x800B0224u);
+  if (!g::call(kSetupLocal, 0x800B0228u)) return;
+  g::r(g::V0, g::r(g::S0) + 2);
+  fr.restore(g::S0, 24);
+  gx::exit_stretch(0x800B0230u, 0x800B0244u);
+  fr.pop();
+  g::ret();
 }
 
 GUEST_ROUTINE(800B0248, 800B027C) { encode_block(0x52, kStateBlock52, 32); }

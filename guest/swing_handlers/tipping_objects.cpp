@@ -10,13 +10,19 @@ using g::fs;
 
 namespace {
 
+// The frame keeps ra and the record's register (s0): 3 to open it, the two
+// reloads at the return.
+constexpr int kFrameOpen = 3, kFrameClose = 2;
+
 void tipping(u32 base, bool lowered) {
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
+  g::charge(kFrameOpen);
   if (!gx::call1(kSpawningAttachment, base + 0x14u, rec)) return;  // the large per-object routine
   g::pc(base + 0x1Cu);
   g::charge(3);
   if (g::rds16(rec + OBJ_FRAME_STATE) != 2) {
+    g::charge(kFrameClose);
     fr.pop();
     g::ret();
     return;
@@ -52,7 +58,7 @@ void tipping(u32 base, bool lowered) {
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(rec + OBJ_LOCAL_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(rec + OBJ_LOCAL_ANGLES + 2 * i));
   for (u32 i = 0; i < 9; ++i) g::wr16(rec + OBJ_WORLD_MATRIX + 2 * i, g::rd16(rec + OBJ_LOCAL_MATRIX + 2 * i));
-  g::charge(48);
+  g::charge(2 * (3 + 3 + 9) + kFrameClose);  // a load and a store for each copied field
   fr.pop();
   g::ret();
 }

@@ -17,17 +17,28 @@ void page_setup(u32 base) {
   g::ret();
 }
 
-// A run routine that only waits for the return to the menu.
+// A run routine that only waits for the return to the menu (`base`: its
+// start), charged by the words of its layout: the frame, the leave test and
+// the test of its answer; on a non-zero answer the return path (the text
+// layer cleared, the two header records printed, step 1); v0 = 0 both ways.
 void wait_for_return(u32 base) {
   gx::frame fr(24, 16);
-  bool leave = false;
-  if (!leave_test(base + 0x08, &leave)) return;
+  gx::stretch(base, base + 0x04);
+  if (!g::call(kLeaveTest, base + 0x08)) return;
+  const bool leave = g::r(g::V0) != 0;
+  gx::stretch(base + 0x10, base + 0x14);
   if (leave) {
-    if (!back_to_device_menu(base + 0x18, base + 0x28)) return;
+    if (!clear_text(base + 0x18)) return;
+    g::r(g::A0, 2);
+    g::r(g::A1, kHeaderRecords);
+    gx::stretch(base + 0x20, base + 0x24);  // the records' count and address
+    if (!g::call(kPrintRecords, base + 0x28)) return;
+    g::wr32(kDeviceStep, STEP_MENU);
+    gx::stretch(base + 0x30, base + 0x34);
   }
   g::pc(base + 0x38);
   g::r(g::V0, 0);
-  g::charge(3);
+  gx::exit_stretch(base + 0x38, base + 0x48);
   fr.pop();
   g::ret();
 }

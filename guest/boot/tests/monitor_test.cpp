@@ -85,6 +85,32 @@ TEST_F(Monitor, StartClearsTheWorkAreaAndCallsTheBoardInitialisation) {
   EXPECT_EQ(status_seen, 0xF4410000u);
 }
 
+// A stopped program comes back to the event loop by the long jump, whose jr
+// and delay slot are all that run between the jump and the loop's first
+// instruction: the tail jump's pair, the long jump's 15 instructions, and
+// no jal of the start's.
+TEST_F(Monitor, ALongJumpLandsAtTheEventLoopForTheJumpsInstructionsOnly) {
+  static s32 budget_at[2];
+  static int entries;
+  static constexpr u32 kBuf = 0x80200000u;
+  entries = 0;
+  rom32(SETUP_WORD, kBoardInit);
+  stub(kBoardInit);
+  kq_override(EVENT_LOOP, [](u32) {
+    budget_at[entries++] = kq_budget;
+    if (entries == 2) return unwind_to_host();
+    g::wr32(kBuf + JB_SP, g::r(g::SP));
+    g::wr32(kBuf + JB_RA, EVENT_LOOP);
+    g::wr32(kBuf + JB_STATUS, g::mfc0(C0_STATUS));
+    g::r(g::A0, kBuf);
+    g::r(g::A1, 1);
+    g::jump(JB_LONG_JUMP);
+  });
+  ASSERT_TRUE(run(MONITOR_START));
+  ASSERT_EQ(entries, 2);
+  EXPECT_EQ(budget_at[0] - budget_at[1], 2 + 15);
+}
+
 TEST_F(Monitor, LoopHandlesTheHighestPendingEventFirstAndRescansFromTheTop) {
   poke8(STATE, 0);  // a re-entry, options 0: the start step only reports
   poke32(state(MS_POSTED), (1u << 3) | (1u << 7) | (1u << 5) | (1u << 0) | (1u << 10));

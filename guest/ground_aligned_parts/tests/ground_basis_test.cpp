@@ -21,6 +21,7 @@ using mat9 = std::array<s16, 9>;
 
 class GroundBasisTest : public GuestRoutineTest {
  protected:
+  s32 took = 0;  // what the last normal's call spent
   hv3 normal(std::array<vec3, 4> c, float length) {
     pokef(kNormalLength, length);
     for (u32 i = 0; i < 4; ++i)
@@ -28,7 +29,7 @@ class GroundBasisTest : public GuestRoutineTest {
     for (u32 k = 0; k < 3; ++k) poke16(kOut + 2 * k, 0x7777);
     for (u32 i = 0; i < 4; ++i) g::r(g::A0 + int(i), kCorners + 12 * i);
     poke32(g::r(g::SP) + 16, kOut);
-    EXPECT_TRUE(run(kQuadNormal));
+    took = spent(kQuadNormal);
     return {s16(peek16(kOut)), s16(peek16(kOut + 2)), s16(peek16(kOut + 4))};
   }
   mat9 basis(hv3 u, hv3 r, float length) {
@@ -84,6 +85,21 @@ TEST_F(GroundBasisTest, QuadNormal) {
     EXPECT_EQ(normal(c.c, c.length), c.want) << c.what;
     TearDown();
   }
+}
+
+// The normal's steps: the fifth argument's load and the twelve coordinates,
+// each loaded once, 13; each of the twelve terms its difference and sum,
+// each moved to the FPU and converted, and their product, 7, with its
+// addition to the sum after the first term of each, 8; the squared length
+// with the test of its sign and the root, 12; the scale with the three
+// stores, 16, only for a length above 0; the test of the length, 2. The
+// return's pair comes on top.
+TEST_F(GroundBasisTest, QuadNormalTakesItsSteps) {
+  constexpr s32 kSums = 13 + 3 * (7 + 3 * 8) + 12;
+  normal({{{2, 1, 3}, {5, 4, -1}, {-3, 2, -4}, {-1, 7, 2}}}, 10000);
+  EXPECT_EQ(took, cost(kSums + 16 + 2 + 2));
+  normal({{{3, 3, 3}, {3, 3, 3}, {3, 3, 3}, {3, 3, 3}}}, 10000);
+  EXPECT_EQ(took, cost(kSums + 2 + 2));
 }
 
 TEST_F(GroundBasisTest, AxisBasis) {

@@ -96,6 +96,10 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
   EXPECT_EQ(calls_of(kSetupLocal)[0].a[0], 0xFFFFFFFFu);
   EXPECT_EQ(calls_of(kSetupLocal)[0].a[1], 0x80700102u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // Without a decision it runs its 21 words, up to the encoder of 0x52,
+  // with its two calls.
+  g::r(g::A0, kOps);
+  EXPECT_EQ(spent(0x800B01F4u), cost(21, 2));
 }
 
 TEST_F(StateTransferTest, RefusedCreationWritesNothing) {

@@ -132,3 +132,37 @@ TEST_F(TippingObjectsTest, PartMovementSound) {
     TearDown();
   }
 }
+
+// What one call takes on each road, step by step: the frame (sp, ra and the
+// record's register kept) and the record into that register, 4; the state
+// test, 3; the first call's counter and step stores, 4, with the lowering's
+// load, conversion, subtraction, truncation and store, 8 more; the counter
+// and pause tests, 4; the count and the start condition, 5; the tipping step
+// with the rest at a quarter turn, 12; the matrix call's four arguments, 4;
+// a load and a store for each of the 15 copied fields, 30; the two reloads
+// at the return, 2. Each call's jal pair and the return's pair come on top.
+TEST_F(TippingObjectsTest, EachRoadTakesItsSteps) {
+  struct Case {
+    u32 routine;
+    u16 state, pause, count;
+    int instructions, calls;
+  } cases[] = {
+      {kPlain, 3, 0, 0, 4 + 3 + 2 + 2 + 2, 1},                                    // not in state 2
+      {kLowered, 1, 0, 0, 4 + 3 + 2 + 2 + 2, 1},                                  // not in state 2
+      {kPlain, 2, 0, 0, 4 + 3 + 3 + 4 + 4 + 5 + 12 + 4 + 30 + 2 + 2 * 2 + 2, 2},  // the start tips at once
+      {kPlain, 2, 1, 3, 4 + 3 + 3 + 4 + 4 + 30 + 2 + 2 * 2 + 2, 2},               // paused
+      {kLowered, 2, 0, 0, 4 + 3 + 3 + 4 + 8 + 4 + 5 + 4 + 30 + 2 + 2 * 2 + 2, 2},  // the start lowers, no tip
+      {kLowered, 2, 0, 9, 4 + 3 + 3 + 4 + 5 + 12 + 4 + 30 + 2 + 2 * 2 + 2, 2},     // the tenth count tips
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kRec + OBJ_FRAME_STATE, c.state);
+    poke16(prog::kPause, c.pause);
+    poke16(kRec + REC_WORK + 2, c.count);
+    poke16(kRec + REC_WORK + 4, 1000);
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(c.routine), cost(c.instructions, c.calls)) << std::hex << c.routine << std::dec << " " << c.state
+                                                                << " " << c.pause << " " << c.count;
+    TearDown();
+  }
+}

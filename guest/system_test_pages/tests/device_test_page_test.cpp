@@ -122,6 +122,17 @@ TEST_F(DeviceTestPageTest, RunRoutinesOfTests2And3OnlyWaitForTheReturn) {
   }
 }
 
+// The return path runs every word up to the next routine: 19, with the
+// leave test and the return path's two calls.
+TEST_F(DeviceTestPageTest, RunRoutinesOfTests2And3RunTheirWholeRangeOnTheReturnPath) {
+  for (u32 routine : {kTest2Run, kTest3Run}) {
+    SetUp();
+    stub_ret(kLeaveTest, 1);
+    EXPECT_EQ(spent(routine), cost(19, 3)) << std::hex << routine;
+    TearDown();
+  }
+}
+
 TEST_F(DeviceTestPageTest, Test3SetUpStoresItsStepThenSendsTheFiveBlocksInOrder) {
   std::vector<u32> step_seen;
   for (u32 a : {kK3p7Status1, kK3p7Status2, kK3p7Status3, kK3p7Status4, kK3p7Status5})
