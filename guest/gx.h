@@ -156,8 +156,11 @@ inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
 inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
 // MTLO of `first`, then MADD of a * b into HI:LO: the signed 64-bit product
 // added to HI:LO, HI keeping what it held and taking the carry. Returns LO,
-// the 32-bit sum first + a * b.
+// the 32-bit sum first + a * b. The MADD is told to the count of multiplies
+// here, one per MADD; its 3 cycles beyond the instruction are charged by the
+// caller with the stretch that holds it.
 inline u32 mad_lo(u32 first, s32 a, s32 b) {
+  host_multiplies(1);
   mtlo(first);
   const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
   mthi(u32(acc >> 32));

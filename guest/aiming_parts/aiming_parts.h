@@ -109,7 +109,9 @@ struct pose_layout {
       position, angles, matrix, end;
   u32 ret, last;  // the epilogue and the routine's last instruction
   // Products the code forms in the guest's multiplier: the local rotation's
-  // (L.angles up to L.matrix) and the parent product's (L.matrix up to L.end).
+  // (L.angles up to L.matrix) and the parent product's (L.matrix up to L.end),
+  // counted by the builders that form them, their extra cycles charged with
+  // those stretches.
   gx::required<u32> rotation_products, matrix_products;
 };
 

@@ -131,14 +131,12 @@ void world_transform(const pose_layout& L, const records& rec) {
   g::pc(L.angles);
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_MADD);
-  gx::host_multiplies(L.rotation_products);
   g::charge(span(L.angles, L.matrix) + 3 * int(L.rotation_products));
 
   // The local rotation turned into the parent's frame, the parent matrix
   // read afresh for each element.
   g::pc(L.matrix);
   pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
-  gx::host_multiplies(L.matrix_products);
   g::charge(span(L.matrix, L.end) + 3 * int(L.matrix_products));
 }
 

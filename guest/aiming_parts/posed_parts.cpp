@@ -56,7 +56,7 @@ void extra_turn(u32 part, u32 grand) {
     g::wr16(w + 2 * (3 * i + 2), u16(e[2]));
     g::wr16(w + 2 * (3 * i), u16(e[0]));
     g::wr16(w + 2 * (3 * i + 1), u16(e[1]));
-    gx::host_multiplies(9);
+    gx::host_multiplies(5);  // the row's five products; mad_lo counts its four multiply-adds
     g::charge(38 + 3 * 9);
   }
 }

@@ -288,7 +288,7 @@ bool first_turn(const records& rec, u32 sp) {
     g::wr16(a + 2 * (3 * r), u16(v[0]));
     g::wr16(a + 2 * (3 * r + 1), u16(v[1]));
   }
-  gx::host_multiplies(27);
+  gx::host_multiplies(9);  // each element's first product; mad_lo counts the 18 multiply-adds
   g::charge(span(0x80052974u, 0x80052B3Cu) + 3 * 27);
   return true;
 }

@@ -92,10 +92,9 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
   g::charge(6);
   object_parts::compose_position(p, m.matrix, m.pos, kPartScale);
+  // The step counts and charges its products: the rotation's fourteen and
+  // the product's three per element, 4 cycles each.
   object_parts::compose_orientation(p, m.matrix, PART_MATRIX, pose_maths::ROTATION_PLAIN);
-  // The step charges its products at 4 cycles each but forms them on the
-  // host: the rotation's fourteen and the product's three per element.
-  gx::host_multiplies(14 + 27);
   const s32 model = g::rds16(p + PART_MODEL);
   g::charge(3);
   if (model < 128) return leave();

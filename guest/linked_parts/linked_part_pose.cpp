@@ -101,15 +101,13 @@ pose_result pose(const member& m, u32 sp) {
 
   // Local rotation Rz.Rx.Ry in Q14, its two sums of products by MADD.
   s32 r[9];
-  // Fourteen products, two of them multiply-adds.
+  // Fourteen products, two of them multiply-adds (the builder counts them).
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_MADD);
-  gx::host_multiplies(14);
   g::charge(24 + 14 * 4 + 20);
 
   // World orientation: R times the parent's matrix, row by row, the parent
   // read from memory as each row is formed.
   pose_maths::rotate_into(r, p, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ROW, .element_loop = 0});
-  gx::host_multiplies(27);
   g::charge(3 * 3 * (3 + 3 * 4 + 4));
   return POSE_ON;
 }

@@ -37,7 +37,9 @@ void orient(const layout& L, u32 part, u32 m) {
   g::charge(span(L.sines, L.compose));
   g::pc(L.compose);
   pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
-  g::charge(span(L.compose, L.visible));
+  // The compose holds the rotation's fourteen multiplies and the product's
+  // 27, 4 cycles each.
+  g::charge(span(L.compose, L.visible) + 3 * (14 + 27));
 }
 
 }  // namespace

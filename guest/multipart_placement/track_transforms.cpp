@@ -97,7 +97,7 @@ bool place(const track_routine& t, u32 sp) {
   pose_maths::compose_rotation(part + PART_ANGLES, m, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_MADD,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  gx::host_multiplies(t.products);
+  // The builders count the products; their extra cycles go with the stretch.
   g::charge(span(0x800643F0u, 0x80064690u) + 3 * int(t.products));
   return true;
 }

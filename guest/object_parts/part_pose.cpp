@@ -40,7 +40,10 @@ void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form for
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, form);
   pose_maths::rotate_into(r, m, part + out, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
-  g::charge(30 + 20 + 12 + 24 + 9 * 16);
+  // The 160 words of the step (as the MADD form's routines lay it out, from
+  // the sines to the last store), its fourteen multiplies of the rotation and
+  // 27 of the product taking 4 cycles each.
+  g::charge(160 + 3 * (14 + 27));
 }
 
 }  // namespace object_parts

@@ -13,6 +13,8 @@
 namespace pose_maths {
 
 namespace {
+// A 32-bit wrapping product, a MULT of the program's; the builders that form
+// them count them for the charge check, the routines charge their cycles.
 u32 mul(s32 a, s32 b) { return u32(a) * u32(b); }
 s32 q14(u32 v) { return s32(v) >> 14; }
 }  // namespace
@@ -65,6 +67,9 @@ void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form) {
   using sine_table::cosine;
   using sine_table::sine;
   const s32 sx = sine(x), cx = cosine(x), sy = sine(y), cy = cosine(y), sz = sine(z), cz = cosine(z);
+  // Fourteen products: in the MADD form two of them are the multiply-adds,
+  // which mad_lo counts.
+  gx::host_multiplies(form == ROTATION_MADD ? 12 : 14);
   const s32 p = q14(mul(sx, sy));
   r[0] = q14(mul(cz, cy) - mul(sz, p));
   r[1] = q14(form == ROTATION_MADD ? gx::mad_lo(mul(cz, p), sz, cy) : mul(cz, p) + mul(sz, cy));
@@ -89,6 +94,7 @@ void rotate_into(const s32 r[9], u32 base, u32 out, const product_form& p) {
     s32 row[3];
     for (u32 j = 0; j < 3; ++j) {
       const u32 sum = (mul(r[3 * i], el(j)) + mul(r[3 * i + 1], el(3 + j))) + mul(r[3 * i + 2], el(6 + j));
+      gx::host_multiplies(3);
       row[j] = q14(sum);
       if (reads != BASE_READ_PER_ROW) g::wr16(out + 6 * i + 2 * j, u16(u32(row[j])));
       if (element_loop != 0) g::loop(element_loop);

@@ -223,6 +223,10 @@ void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u3
 // first product moved into LO (MTLO) and the second added by a MADD
 // (gx::mad_lo), the sum taken from LO, which leaves HI and LO changed: HI:LO
 // as the second MADD (row 2's) ends it.
+//
+// Either form forms fourteen products (the two MADDs among them in the
+// second), each told to the charge check here; the routine charges their
+// extra cycles with the stretch that holds the rotation.
 enum rotation_form { ROTATION_PLAIN, ROTATION_MADD };
 void local_rotation(u32 angles, s32 r[9], rotation_form form);
 // The same of angles already at hand (their low 16 bits).
@@ -245,7 +249,9 @@ struct product_form {
 
 // out := r x base in Q14: element (i, j) = (r(i,0) base(0,j) + r(i,1) base(1,j)
 // + r(i,2) base(2,j)) >> 14 in 32-bit integers, its low 16 bits stored, in
-// row-major order.
+// row-major order. Its 27 products are told to the charge check here, three
+// with each element (in a counted loop, each pass's own); the routine charges
+// their extra cycles with the stretch or the pass that holds them.
 void rotate_into(const s32 r[9], u32 base, u32 out, const product_form& p);
 
 // Both in a row: the local rotation of the angles at `angles` (in the

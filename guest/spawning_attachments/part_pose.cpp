@@ -99,8 +99,7 @@ bool pose_part(u32 part, const member& v, u32 sp) {
   pose_maths::compose_rotation(part + PART_ANGLES, mat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  gx::host_multiplies(14 + 27);  // the rotation's fourteen products, the product's three per element
-  g::charge(80 + 9 * 20);
+  g::charge(80 + 9 * 20);  // the builders count the fourteen and the 27 products
 
   g::pc(at + 0x5A0);
   const u32 model = u32(g::rds16(part + PART_MODEL));

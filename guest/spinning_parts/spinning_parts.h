@@ -92,12 +92,13 @@ inline s32 mul(s32 x, s32 y) {
 }
 
 // dest := the rotation of the angles a, b, c turned into N's orientation,
-// N read whole before the first store.
+// N read whole before the first store. The rotation's fourteen multiplies and
+// the product's 27 take 4 cycles each.
 inline void rotate_into(u32 a, u32 b, u32 c, u32 n, u32 dest) {
   s32 r[9];
   pose_maths::rotation_of(a, b, c, r, pose_maths::ROTATION_PLAIN);
   pose_maths::rotate_into(r, n, dest, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
-  g::charge(120);
+  g::charge(120 + 3 * (14 + 27));
 }
 
 }  // namespace spinning_parts

@@ -41,6 +41,19 @@ TEST_F(GxTest, MadLoAddsTheSignedProductToHiLo) {
   EXPECT_EQ(g::hi(), 0x0Fu);
 }
 
+// Each MADD is one multiply of the program's, counted by mad_lo itself (its
+// cycles are the caller's to charge): one for the single form, two for the
+// pair, and nothing charged.
+TEST_F(GxTest, MadLoCountsEachMaddAndChargesNothing) {
+  const u32 mults = kq_n_mults;
+  const s32 budget = kq_budget;
+  (void)gx::mad_lo(5, -2, 3);
+  EXPECT_EQ(kq_n_mults - mults, 1u);
+  (void)gx::mad_lo(5, -2, 3, 4, 1);
+  EXPECT_EQ(kq_n_mults - mults, 3u);
+  EXPECT_EQ(kq_budget, budget);
+}
+
 // The charge check reads the counts: a product told as a quotient, or the
 // other way, would misjudge every routine that forms them on the host.
 TEST_F(GxTest, HostProductsAndQuotientsAddToTheirOwnCounts) {

@@ -81,11 +81,6 @@ struct pending {
   const char* function;
 };
 constexpr pending kPending[] = {
-    {"gx.h", "mad_lo"},
-    // The rotation builders' and the matrix product's products: six of their
-    // callers declare them at the call, the others not; to be declared here
-    // once, with those callers' declarations taken off.
-    {"pose_maths/pose_composition.cpp", "mul"},
     // The poll count's n / 3072: its description gives a shown poll 16,410
     // units against a hidden one's 16,398, room for no divide.
     {"sound_start/sound_start.cpp", "L_80116F60_at"},

@@ -105,8 +105,7 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  gx::host_multiplies(14 + 27);  // the rotation's fourteen products, the product's three per element
-  g::charge(80 + 9 * 20);
+  g::charge(80 + 9 * 20);  // the builders count the fourteen and the 27 products
 
   g::pc(0x800FDC70u);
   const s32 model = g::rds16(part + PART_MODEL);

@@ -55,8 +55,7 @@ void orient(const pose_layout& L, u32 part, u32 base_mat) {
   store_row(part, base_mat, 1, q14(0u - mul(cx, sz)), q14(mul(cx, cz)), sx);
   const s32 q = q14(mul(sx, cy));
   store_row(part, base_mat, 2, q14(mad_lo(mul(q, sz), sy, cz)), q14(mul(sy, sz) - mul(q, cz)), q14(mul(cx, cy)));
-  gx::host_multiplies(2);  // the two multiply-adds (mul counts the products)
-  g::charge(span(L.matrix, L.end) + 3 * 2);
+  g::charge(span(L.matrix, L.end) + 3 * 2);  // the two multiply-adds' cycles (mad_lo counts them, mul the products)
 }
 
 }  // namespace

@@ -256,8 +256,7 @@ void turn_rows(u32 part) {
     const u32 c0 = mad_lo(mul(w0, e(0, 0)), w1, e(1, 0), w2, e(2, 0));
     const u32 c1 = mad_lo(mul(w0, e(0, 1)), w1, e(1, 1), w2, e(2, 1));
     const u32 c2 = mul(w0, e(0, 2)) + mul(w1, e(1, 2)) + mul(w2, e(2, 2));
-    gx::host_multiplies(4);  // the row's four multiply-adds (mul counts the products)
-    g::charge(3 * 4);
+    g::charge(3 * 4);  // the row's four multiply-adds (mad_lo counts them, mul the products)
     g::wr16(m + 6 * i + 4, u16(q14(c2)));
     g::wr16(m + 6 * i, u16(q14(c0)));
     g::wr16(m + 6 * i + 2, u16(q14(c1)));

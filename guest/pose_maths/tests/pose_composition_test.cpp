@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "guest/object_pool/record_layout.h"
 #include "guest/pose_maths/pose_maths.h"
@@ -180,6 +181,41 @@ TEST_F(PoseCompositionTest, ComposeRotationTicksOncePerElementInACountedLoop) {
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 16}});
   EXPECT_EQ(before - kq_budget, 9 * 16);
   EXPECT_EQ(matrix_at(kOut), (std::array<s16, 9>{1330, 1022, -92, -578, 702, 954, 1143, 592, 564}));
+}
+
+// The builders count the products they form for the charge check and
+// charge none of their cycles: fourteen for the rotation in either form (in
+// the MADD form two of them are the MADDs), three per element of the
+// product, each in its element's pass of a counted loop.
+TEST_F(PoseCompositionTest, BuildersCountTheirProducts) {
+  sines(1000, 2000, 3000, 4000, 5000, 6000);
+  poke16(kAngles, 0x1000);
+  poke16(kAngles + 2, 0x2000);
+  poke16(kAngles + 4, 0x3000);
+  put_matrix(kBase, kBaseMatrix);
+  for (auto form : {pose_maths::ROTATION_PLAIN, pose_maths::ROTATION_MADD}) {
+    SCOPED_TRACE(int(form));
+    s32 r[9];
+    const u32 mults = kq_n_mults;
+    const s32 budget = kq_budget;
+    pose_maths::local_rotation(kAngles, r, form);
+    EXPECT_EQ(kq_n_mults - mults, 14u);
+    pose_maths::rotate_into(r, kBase, kOut, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
+    EXPECT_EQ(kq_n_mults - mults, 14u + 27u);
+    EXPECT_EQ(kq_budget, budget);
+  }
+  // In a counted loop every pass carries its element's three.
+  s32 r[9];
+  pose_maths::local_rotation(kAngles, r, pose_maths::ROTATION_PLAIN);
+  static u32 mults;
+  static std::vector<u32> at_pass;
+  mults = kq_n_mults;
+  at_pass.clear();
+  const auto seen = g::loop_seen;
+  g::loop_seen = [](u32) { at_pass.push_back(kq_n_mults - mults); };
+  pose_maths::rotate_into(r, kBase, kOut, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 16});
+  g::loop_seen = seen;
+  EXPECT_EQ(at_pass, (std::vector<u32>{3, 6, 9, 12, 15, 18, 21, 24, 27}));
 }
 
 // The composition forms its rotation in the caller's form: the same matrix
