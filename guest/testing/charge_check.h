@@ -103,8 +103,8 @@ inline constexpr u32 kStraightRoutines[] = {
 // states, or are boot routines whose family fixture did not hold them
 // before; a routine found off its range goes here (the array sized to its
 // entries) until it is mended.
-inline constexpr std::array<u32, 2> kPendingRoutines{
-    0x800E3AA8u, 0xBFC00C94u,
+inline constexpr std::array<u32, 1> kPendingRoutines{
+    0xBFC00C94u,
 };
 
 // Routines (or entries held as routines) that end by jumping to code past
