@@ -147,10 +147,10 @@ TEST_F(TippingObjectsTest, EachRoadTakesItsSteps) {
     u16 state, pause, count;
     int instructions, calls;
   } cases[] = {
-      {kPlain, 3, 0, 0, 4 + 3 + 2 + 2 + 2, 1},                                    // not in state 2
-      {kLowered, 1, 0, 0, 4 + 3 + 2 + 2 + 2, 1},                                  // not in state 2
-      {kPlain, 2, 0, 0, 4 + 3 + 3 + 4 + 4 + 5 + 12 + 4 + 30 + 2 + 2 * 2 + 2, 2},  // the start tips at once
-      {kPlain, 2, 1, 3, 4 + 3 + 3 + 4 + 4 + 30 + 2 + 2 * 2 + 2, 2},               // paused
+      {kPlain, 3, 0, 0, 4 + 3 + 2 + 2 + 2, 1},                                     // not in state 2
+      {kLowered, 1, 0, 0, 4 + 3 + 2 + 2 + 2, 1},                                   // not in state 2
+      {kPlain, 2, 0, 0, 4 + 3 + 3 + 4 + 4 + 5 + 12 + 4 + 30 + 2 + 2 * 2 + 2, 2},   // the start tips at once
+      {kPlain, 2, 1, 3, 4 + 3 + 3 + 4 + 4 + 30 + 2 + 2 * 2 + 2, 2},                // paused
       {kLowered, 2, 0, 0, 4 + 3 + 3 + 4 + 8 + 4 + 5 + 4 + 30 + 2 + 2 * 2 + 2, 2},  // the start lowers, no tip
       {kLowered, 2, 0, 9, 4 + 3 + 3 + 4 + 5 + 12 + 4 + 30 + 2 + 2 * 2 + 2, 2},     // the tenth count tips
   };
@@ -161,8 +161,8 @@ TEST_F(TippingObjectsTest, EachRoadTakesItsSteps) {
     poke16(kRec + REC_WORK + 2, c.count);
     poke16(kRec + REC_WORK + 4, 1000);
     g::r(g::A0, kRec);
-    EXPECT_EQ(spent(c.routine), cost(c.instructions, c.calls)) << std::hex << c.routine << std::dec << " " << c.state
-                                                                << " " << c.pause << " " << c.count;
+    EXPECT_EQ(spent(c.routine), cost(c.instructions, c.calls))
+        << std::hex << c.routine << std::dec << " " << c.state << " " << c.pause << " " << c.count;
     TearDown();
   }
 }
