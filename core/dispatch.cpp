@@ -32,9 +32,13 @@ int kq_after_call_rare(int depth) {
   return 0;
 }
 
+void (*kq_computed_jump_seen)() = nullptr;
+
 void kq_jr_other(u32 target) {
   if (kq_return_search(target)) return;
   kq_budget -= 2;
+  if (kq_computed_jump_seen) [[unlikely]]
+    kq_computed_jump_seen();
   kq_tick_point();
   kq_jump(target, kq_pc);
 }

@@ -137,6 +137,10 @@ inline int kq_return(u32 target) {
 // The rest of a JR whose target is not the top entry's return: a return
 // further down the stack, otherwise a computed jump (charged 2, tick point).
 void kq_jr_other(u32 target);
+// Test-only: when set, told of every computed jump right after its charge,
+// before the code it goes to runs, so that the tests can count the jump with
+// the routine that took it whatever its target is.
+extern void (*kq_computed_jump_seen)();
 // ERET.
 void kq_rte();
 

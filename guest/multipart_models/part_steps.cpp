@@ -55,7 +55,10 @@ gx::frame enter(const layout& L) {
 void leave(const layout& L, const gx::frame& fr) {
   g::pc(L.ret);
   gx::restore_regs(fr.sp(), L.saves, L.nsaves);
-  g::charge(span(L.ret, L.last) + 1);
+  // The epilogue's words from `ret` to the return's delay slot `last`, less
+  // the jr ra and its delay slot, which the call that entered the routine
+  // charged.
+  g::charge(span(L.ret, L.last) + 1 - 2);
   fr.pop();
   g::ret();
 }

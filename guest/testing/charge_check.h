@@ -10,7 +10,9 @@
 // with k calls or jumps, m multiplies and d divides charges
 //   own = I - 2 + 2k + 3m + 35d
 // (a tail jump's pair is in I and has no return of its own, a computed jump
-// likewise). The rule then asks:
+// likewise: the core tells of each, so that it counts among the k whatever it
+// reaches, a routine, a stub or a test's host stand-in, and what runs after
+// it is not the routine's). The rule then asks:
 //   - of a routine that runs straight through its range (`kStraightRoutines`):
 //     I = N, the count of its range, on every call that returns;
 //   - of any other: I <= N on every stretch of its path between two passes of
@@ -85,16 +87,17 @@ inline constexpr u32 kStraightRoutines[] = {
     0x801178ECu, 0x80117938u, 0x80117984u, 0x80118224u, 0x80118464u, 0x8011873Cu, 0x80118804u, 0x80026700u, 0x80026BA4u,
     0x8000C3A0u, 0x8000C408u, 0x800CF70Cu, 0x800CF768u, 0x800CF93Cu, 0x800D0634u, 0x800D05E0u, 0x800D0A00u, 0x800D0A4Cu,
     0x80119180u, 0x80118F4Cu, 0x801190DCu, 0x80116AACu, 0x80118F24u, 0x80114608u, 0x801153DCu, 0x8000C3C4u, 0x80034620u,
-    0x800CB51Cu, 0x800CBA40u, 0x800CC95Cu, 0xBFC00C58u, 0x80079A0Cu, 0x80079A2Cu, 0x800AFAD8u, 0x8008C250u, 0x8008C258u,
-    0x8008C260u, 0x8008C268u, 0x8008C270u, 0x8008C278u, 0x8008C280u, 0x8008C298u, 0x8008C2ACu, 0x8008C2C4u, 0x8008C2D8u,
-    0x8008C2F0u, 0x8008C304u, 0x8008C31Cu, 0x800BB520u, 0x800BB584u, 0x800BB5E8u, 0x80016E8Cu, 0x80016E94u, 0x8001701Cu,
-    0x80000890u, 0x800008A4u, 0x800026F4u, 0x80002700u, 0x800094E8u, 0x800094F4u, 0x800098F0u, 0x8008C654u, 0x8008C6E8u,
-    0x8008D264u, 0x8009CCA8u, 0x8009CCBCu, 0x8009D2F8u, 0x8009D8E0u, 0x8009D9A8u, 0x8009D9CCu, 0x8009D9F0u, 0x8009DA0Cu,
-    0x8009DA30u, 0x8009DA4Cu, 0x8009DA68u, 0x8008D554u, 0x80001694u, 0x800256A0u, 0x800256D0u, 0x80025704u, 0x80025BCCu,
-    0x800266E0u, 0x80025738u, 0x80025784u, 0x80025D44u, 0x80025D84u, 0x80025EF4u, 0x80026764u, 0x80026774u, 0x80026784u,
-    0x80026794u, 0x800267A4u, 0x800267B4u, 0x800267C4u, 0x800267D4u, 0x800267E4u, 0x800267F4u, 0x80009510u, 0x80009518u,
-    0x80009520u, 0x80009528u, 0x800BA564u, 0x80018E38u, 0x800BA138u, 0x8000A278u, 0x80016E00u, 0x80009A90u, 0x80009F20u,
-    0x80019888u, 0x800198B4u, 0x800198E0u, 0x80019908u, 0x80019A58u, 0x80019A84u, 0x80017024u, 0x80016A50u, 0x80016AE4u,
+    0x800CB51Cu, 0x800CBA40u, 0x800CC95Cu, 0xBFC00C58u, 0xBFC00C94u, 0x80079A0Cu, 0x80079A2Cu, 0x800AFAD8u, 0x8008C250u,
+    0x8008C258u, 0x8008C260u, 0x8008C268u, 0x8008C270u, 0x8008C278u, 0x8008C280u, 0x8008C298u, 0x8008C2ACu, 0x8008C2C4u,
+    0x8008C2D8u, 0x8008C2F0u, 0x8008C304u, 0x8008C31Cu, 0x800BB520u, 0x800BB584u, 0x800BB5E8u, 0x80016E8Cu, 0x80016E94u,
+    0x8001701Cu, 0x80000890u, 0x800008A4u, 0x800026F4u, 0x80002700u, 0x800094E8u, 0x800094F4u, 0x800098F0u, 0x8008C654u,
+    0x8008C6E8u, 0x8008D264u, 0x8009CCA8u, 0x8009CCBCu, 0x8009D2F8u, 0x8009D8E0u, 0x8009D9A8u, 0x8009D9CCu, 0x8009D9F0u,
+    0x8009DA0Cu, 0x8009DA30u, 0x8009DA4Cu, 0x8009DA68u, 0x8008D554u, 0x80001694u, 0x800256A0u, 0x800256D0u, 0x80025704u,
+    0x80025BCCu, 0x800266E0u, 0x80025738u, 0x80025784u, 0x80025D44u, 0x80025D84u, 0x80025EF4u, 0x80026764u, 0x80026774u,
+    0x80026784u, 0x80026794u, 0x800267A4u, 0x800267B4u, 0x800267C4u, 0x800267D4u, 0x800267E4u, 0x800267F4u, 0x80009510u,
+    0x80009518u, 0x80009520u, 0x80009528u, 0x800BA564u, 0x80018E38u, 0x800BA138u, 0x8000A278u, 0x80016E00u, 0x80009A90u,
+    0x80009F20u, 0x80019888u, 0x800198B4u, 0x800198E0u, 0x80019908u, 0x80019A58u, 0x80019A84u, 0x80017024u, 0x80016A50u,
+    0x80016AE4u,
 };
 
 // Routines whose charges are still off their ranges, in address order, not
@@ -103,10 +106,7 @@ inline constexpr u32 kStraightRoutines[] = {
 // states, or are boot routines whose family fixture did not hold them
 // before; a routine found off its range goes here (the array sized to its
 // entries) until it is mended.
-inline constexpr std::array<u32, 2> kPendingRoutines{
-    0x800E3AA8u,
-    0xBFC00C94u,
-};
+inline constexpr std::array<u32, 0> kPendingRoutines{};
 
 // Routines (or entries held as routines) that end by jumping to code past
 // their own range, and the words of that code their path runs through to
@@ -194,6 +194,11 @@ struct open_call {
   std::vector<charge_check::stretch> path;
   bool by_address = false;
   u32 stubs_seen = 0;
+  // A computed jump it took (a jr to no recorded return), counted among the
+  // routines it entered whatever the jump reaches, and its tally there: what
+  // runs after the jump is the target's.
+  bool jumped = false;
+  tally at_jump;
 };
 
 inline std::vector<open_call> stack;
@@ -266,7 +271,7 @@ inline void stubs_to_path(open_call& c) {
 }
 
 inline void stretch_seen(u32 first, u32 last, bool returns) {
-  if (stack.empty()) return;
+  if (stack.empty() || stack.back().jumped) return;
   open_call& c = stack.back();
   stubs_to_path(c);
   c.path.push_back({first, last, c.passes, true, returns});
@@ -330,8 +335,21 @@ inline void hold_stretches(const open_call& c, const tally& all, bool returned) 
   if (at != end + 4) fault_line(c, "runs straight, but its stretches leave a gap at " + hex_of(at, at).substr(0, 8));
 }
 
+// A computed jump of the routine on top: its pair is in its charge, and what
+// the jump reaches (a routine, a stub or a host stand-in) is not its own.
+inline void computed_jump_seen() {
+  if (stack.empty()) return;
+  open_call& c = stack.back();
+  if (kq_in_irq != c.irq_at || c.jumped) return;
+  stubs_to_path(c);
+  ++c.entered;
+  c.path.push_back({0, 0, c.passes, false, false});
+  c.at_jump = now_of(c);
+  c.jumped = true;
+}
+
 inline void passes_seen(u32 passes) {
-  if (stack.empty() || passes == 0) return;
+  if (stack.empty() || passes == 0 || stack.back().jumped) return;
   open_call& c = stack.back();
   stubs_to_path(c);
   const tally now = now_of(c);
@@ -362,8 +380,8 @@ inline void measured(u32 pc) {
   }
   if (!stack.empty()) {
     open_call& up = stack.back();
-    stubs_to_path(up);
-    if (kq_in_irq == up.irq_at) {
+    if (!up.jumped) stubs_to_path(up);
+    if (kq_in_irq == up.irq_at && !up.jumped) {
       ++up.entered;
       // A call pushed the shadow stack and left its return address in ra;
       // a tail jump did neither.
@@ -391,8 +409,8 @@ inline void measured(u32 pc) {
   r->fn(pc);
   open_call done = std::move(stack.back());
   stack.pop_back();
-  stubs_to_path(done);
-  const tally all = now_of(done);
+  if (!done.jumped) stubs_to_path(done);
+  const tally all = done.jumped ? done.at_jump : now_of(done);
   if (!stack.empty()) {
     open_call& up = stack.back();
     up.inner += vdl_cycles_now() - done.at;
@@ -425,6 +443,7 @@ inline void arm(const guest_call_list* log) {
   }
   g::loop_seen = passes_seen;
   gx::stretch_seen = charge_check::stretch_seen;
+  kq_computed_jump_seen = computed_jump_seen;
   stub_log = log;
   stack.clear();
   reported.clear();
@@ -442,6 +461,7 @@ inline void disarm() {
   armed = false;
   g::loop_seen = nullptr;
   gx::stretch_seen = nullptr;
+  kq_computed_jump_seen = nullptr;
   stub_log = nullptr;
   stack.clear();
 }

@@ -130,4 +130,46 @@ TEST_F(SoundingPartTest, OpenAndScale) {
   }
 }
 
+// What one call takes on each road, step by step: the frame (sp, ra and
+// s0-s2 kept) with the part into s0, 8; the owner and the parent, 5; the flag
+// merge, 14; the command test, 5; the reset, 18; the open's track choice and
+// four arguments, 14; the evaluation's four arguments, 7; the mirror test, 4,
+// or 14 with the three negations; the parent's pose chosen, 8; the position
+// on the parent's frame, 122; the sines, 28, and the matrix compose, 100;
+// the model test, 4; the draw's three arguments, 3; the pause test, 3; the
+// sound's two arguments, 2; the four reloads and sp at the return, 5. Each
+// call's jal pair and the return's pair come on top, and the 3 cycles beyond
+// its instruction of each product the call declares.
+TEST_F(SoundingPartTest, EachRoadTakesItsSteps) {
+  constexpr int kEntry = 8 + 5 + 14, kClose = 5 + 2, kPose = 4 + 8 + 122 + 28 + 100;
+  struct Case {
+    const char* what;
+    u16 owner_flags;
+    s16 command, model;
+    bool paused, mirrored;
+    int instructions, calls;
+  } cases[] = {
+      {"released", 0x8000, 2, 200, false, false, kEntry + kClose, 0},
+      {"reset", 0, 0, 200, false, false, kEntry + 5 + 18 + kClose, 0},
+      {"play", 0, 2, 200, false, false, kEntry + 5 + 7 + 2 + kPose + 4 + 3 + 2 + 3 + 2 + 2 + kClose, 3},
+      {"open, mirrored", 0, 1, 200, false, true,
+       kEntry + 5 + 14 + 2 + 7 + 2 + kPose + 10 + 4 + 3 + 2 + 3 + 2 + 2 + kClose, 4},
+      {"model 127", 0, 2, 127, false, false, kEntry + 5 + 7 + 2 + kPose + 4 + 3 + 2 + 2 + kClose, 2},
+      {"paused", 0, 2, 200, true, false, kEntry + 5 + 7 + 2 + kPose + 4 + 3 + 2 + 3 + kClose, 2},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    poke16(kOwner + REC_FLAGS, c.owner_flags);
+    poke16(kOwner + OBJ_FRAME_STATE, u16(c.command));
+    poke16(kOwner + OBJ_PART_CONTROL, c.mirrored ? 2 : 0);
+    poke16(kPart + PART_MODEL, u16(c.model));
+    poke16(prog::kPause, c.paused ? 1 : 0);
+    g::r(g::A0, kPart);
+    const u32 products = kq_n_mults;
+    const s32 took = spent(kSoundingPart);
+    EXPECT_EQ(took, cost(c.instructions, c.calls) + 3 * s32(kq_n_mults - products)) << c.what;
+    TearDown();
+  }
+}
+
 }  // namespace
