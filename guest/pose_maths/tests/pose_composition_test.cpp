@@ -39,6 +39,14 @@ class PoseCompositionTest : public GuestRoutineTest {
                                      {0x6000, cy}, {0x3000, sz}, {0x7000, cz}};
     for (const auto& [i, v] : e) poke16(prog::kSineTable + 2 * i, u16(v));
   }
+  // The angles 0x1000, 0x2000, 0x3000 at kAngles, each with a sine and a
+  // cosine of its own.
+  void angles() {
+    sines(1000, 2000, 3000, 4000, 5000, 6000);
+    poke16(kAngles, 0x1000);
+    poke16(kAngles + 2, 0x2000);
+    poke16(kAngles + 4, 0x3000);
+  }
 };
 
 TEST_F(PoseCompositionTest, PlaceOffsetRoundsEveryStepInOrder) {
@@ -170,10 +178,7 @@ TEST_F(PoseCompositionTest, RotateIntoReadsTheBaseWholeOrPerElement) {
 }
 
 TEST_F(PoseCompositionTest, ComposeRotationTicksOncePerElementInACountedLoop) {
-  sines(1000, 2000, 3000, 4000, 5000, 6000);
-  poke16(kAngles, 0x1000);
-  poke16(kAngles + 2, 0x2000);
-  poke16(kAngles + 4, 0x3000);
+  angles();
   put_matrix(kBase, kBaseMatrix);
   const s32 before = kq_budget;
   pose_maths::compose_rotation(kAngles, kBase, kOut,
@@ -188,10 +193,7 @@ TEST_F(PoseCompositionTest, ComposeRotationTicksOncePerElementInACountedLoop) {
 // the MADD form two of them are the MADDs), three per element of the
 // product, each in its element's pass of a counted loop.
 TEST_F(PoseCompositionTest, BuildersCountTheirProducts) {
-  sines(1000, 2000, 3000, 4000, 5000, 6000);
-  poke16(kAngles, 0x1000);
-  poke16(kAngles + 2, 0x2000);
-  poke16(kAngles + 4, 0x3000);
+  angles();
   put_matrix(kBase, kBaseMatrix);
   for (auto form : {pose_maths::ROTATION_PLAIN, pose_maths::ROTATION_MADD}) {
     SCOPED_TRACE(int(form));
@@ -222,10 +224,7 @@ TEST_F(PoseCompositionTest, BuildersCountTheirProducts) {
 // either way, LO left as row 2's MADD ends it only in the MADD form:
 // sz q + cz sy with q = (sx cy) >> 14 = 244 (no carry reaches HI here).
 TEST_F(PoseCompositionTest, ComposeRotationFormsItsRotationInTheCallersForm) {
-  sines(1000, 2000, 3000, 4000, 5000, 6000);
-  poke16(kAngles, 0x1000);
-  poke16(kAngles + 2, 0x2000);
-  poke16(kAngles + 4, 0x3000);
+  angles();
   for (auto form : {pose_maths::ROTATION_PLAIN, pose_maths::ROTATION_MADD}) {
     SCOPED_TRACE(int(form));
     put_matrix(kBase, kBaseMatrix);
