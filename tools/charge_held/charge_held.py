@@ -79,7 +79,7 @@ def read_held(path):
 
 def run_held(build, jobs, path, pending):
     """Runs every built guest and boot test program with VDL_CHARGE_HELD set."""
-    tests = os.path.join(build, "tests")
+    tests = os.path.abspath(os.path.join(build, "tests"))  # the programs run in that folder
     programs = sorted(
         os.path.join(tests, n)
         for n in os.listdir(tests)
