@@ -25,7 +25,7 @@ void animated_matrix(u32 part, u32 pm) {
   pose_maths::compose_rotation(part + PART_ANGLES, pm, part + PART_AIM_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(80 + 9 * 18 + 3 * (14 + 27));  // the rotation's and the product's multiplies take 4 cycles each
+  g::charge(80 + 9 * 18 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace

@@ -201,7 +201,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   pose_maths::compose_rotation(s + PART_ANGLES, o + OBJ_WORLD_MATRIX, s + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(150 + 3 * (14 + 27));  // the rotation's and the product's multiplies take 4 cycles each
+  g::charge(150 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
   // Local position along the path, timed by the owner's frame counter.
   const s32 t = g::rds16(o + OBJ_TRACK_FRAME);

@@ -12,9 +12,11 @@ namespace jointed_part_poses {
 void orient(u32 part, u32 matrix, u32 dest) {
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
-  g::charge(60 + 3 * 14);  // its fourteen multiplies take 4 cycles each
+  g::charge(60 + pose_maths::kRotationProductCycles);
   // Each element's pass: its three multiplies of 4 cycles each among them.
-  pose_maths::rotate_into(r, matrix, dest, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 16 + 3 * 3});
+  pose_maths::rotate_into(
+      r, matrix, dest,
+      {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 16 + pose_maths::kElementProductCycles});
 }
 
 void reset_pose(u32 part) {

@@ -62,9 +62,9 @@ void world_position(u32 part, u32 pm, u32 pp, u32 scale) {
 void world_matrix(u32 part, u32 pm) {
   s32 r[9];
   pose_maths::local_rotation(part + PART_ANGLES, r, pose_maths::ROTATION_PLAIN);
-  g::charge(80 + 3 * 14);  // its fourteen multiplies take 4 cycles each
+  g::charge(80 + pose_maths::kRotationProductCycles);
   pose_maths::rotate_into(r, pm, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
-  g::charge(9 * (18 + 3 * 3));  // three multiplies of 4 cycles each per element
+  g::charge(9 * (18 + pose_maths::kElementProductCycles));
 }
 
 frame_result frame_sequence(u32 part, u32 owner, u32 parent, u32 scratch, u32 scale, const frame_sites& s) {

@@ -39,7 +39,7 @@ void orient(const layout& L, u32 part, u32 m) {
   pose_maths::rotate_into(r, m, part + PART_MATRIX, {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0});
   // The compose holds the rotation's fourteen multiplies and the product's
   // 27, 4 cycles each.
-  g::charge(span(L.compose, L.visible) + 3 * (14 + 27));
+  g::charge(span(L.compose, L.visible) + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace

@@ -362,7 +362,8 @@ flow place(step& s) {
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
   // Straight through its range; the rotation's fourteen products and the
   // product's three per element (the builders count them) take 4 cycles each.
-  g::charge(span(0x80061CF8u, 0x80061F78u) + 3 * (14 + 27));
+  g::charge(span(0x80061CF8u, 0x80061F78u) + pose_maths::kRotationProductCycles +
+            pose_maths::kCompositionProductCycles);
   return GO_ON;
 }
 

@@ -43,7 +43,7 @@ void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form for
   // The 160 words of the step (as the MADD form's routines lay it out, from
   // the sines to the last store), its fourteen multiplies of the rotation and
   // 27 of the product taking 4 cycles each.
-  g::charge(160 + 3 * (14 + 27));
+  g::charge(160 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace object_parts

@@ -81,7 +81,7 @@ void run_part(const variant& v) {
   pose_maths::compose_rotation(p + PART_ANGLES, m, p + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(60 + 9 * 16 + 3 * (14 + 27));  // the rotation's and the product's multiplies take 4 cycles each
+  g::charge(60 + 9 * 16 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
   // The model.
   g::pc(v.base + 0x5C0);

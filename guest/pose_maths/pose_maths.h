@@ -228,6 +228,13 @@ void place_offset_term_by_term(u32 offset, u32 base, u32 base_pos, u32 scale, u3
 // second), each told to the charge check here; the routine charges their
 // extra cycles with the stretch that holds the rotation.
 enum rotation_form { ROTATION_PLAIN, ROTATION_MADD };
+// The cycles the builders' products take beyond their instructions, which
+// the routine charges with the stretch that holds them: 3 for each multiply
+// (4 cycles each), the rotation's fourteen, an element's three of the
+// product, the product's 27.
+inline constexpr int kRotationProductCycles = 3 * 14;
+inline constexpr int kElementProductCycles = 3 * 3;
+inline constexpr int kCompositionProductCycles = 9 * kElementProductCycles;
 void local_rotation(u32 angles, s32 r[9], rotation_form form);
 // The same of angles already at hand (their low 16 bits).
 void rotation_of(u32 x, u32 y, u32 z, s32 r[9], rotation_form form);

@@ -98,7 +98,7 @@ inline void rotate_into(u32 a, u32 b, u32 c, u32 n, u32 dest) {
   s32 r[9];
   pose_maths::rotation_of(a, b, c, r, pose_maths::ROTATION_PLAIN);
   pose_maths::rotate_into(r, n, dest, {.reads = pose_maths::BASE_READ_FIRST, .element_loop = 0});
-  g::charge(120 + 3 * (14 + 27));
+  g::charge(120 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 }
 
 }  // namespace spinning_parts
