@@ -122,6 +122,26 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
   g::charge(3);
   return g::call(routine, site);
 }
+// The same where the last argument's move sits in the jal's delay slot: the
+// call's pair charges it, so one move fewer is charged here; the other
+// argument registers keep what they held.
+[[nodiscard]] inline bool call1_in_slot(u32 routine, u32 site, u32 a0) {
+  g::r(g::A0, a0);
+  return g::call(routine, site);
+}
+[[nodiscard]] inline bool call2_in_slot(u32 routine, u32 site, u32 a0, u32 a1) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::charge(1);
+  return g::call(routine, site);
+}
+[[nodiscard]] inline bool call3_in_slot(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
+  g::r(g::A0, a0);
+  g::r(g::A1, a1);
+  g::r(g::A2, a2);
+  g::charge(2);
+  return g::call(routine, site);
+}
 // All four argument registers set, the four moves charged. Every argument is
 // named: a call that sets fewer takes the form of that many (a fixed four
 // would charge moves the code does not make).

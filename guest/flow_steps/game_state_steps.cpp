@@ -38,13 +38,6 @@ struct cursor {
   u32 operator()(int n) { return a += 4u * u32(n); }
 };
 
-// A call whose one argument is moved into a0 in its jal's delay slot (the
-// move is in the call's charge); a1-a3 keep what they held.
-[[nodiscard]] bool call_a0_in_slot(u32 routine, u32 site, u32 a0) {
-  g::r(g::A0, a0);
-  return g::call(routine, site);
-}
-
 // The start routine of a pair. Each call's last argument move sits in its
 // jal's delay slot (charged with the call), so a call charges one move
 // fewer than the arguments it sets; the panel list's address takes two
@@ -60,12 +53,12 @@ void start_step(const pair& p) {
   g::pc(c(2));
   if (!p.mode_always) g::charge(4);  // the mode word's load, M, the branch and its delay slot
   if (p.mode_always || g::rds32(kScreenMode) != p.mode) {
-    if (!call_a0_in_slot(kSetTextMode, c(4), u32(p.mode))) return;
+    if (!gx::call1_in_slot(kSetTextMode, c(4), u32(p.mode))) return;
   }
-  if (!call_a0_in_slot(kK5m1Reg2A, c(2), p.layer)) return;
-  if (!call_a0_in_slot(kBackdrop, c(2), 0)) return;
+  if (!gx::call1_in_slot(kK5m1Reg2A, c(2), p.layer)) return;
+  if (!gx::call1_in_slot(kBackdrop, c(2), 0)) return;
   if (!gx::call_args(kFadeDown, c(3), 1, p.fade, p.fade_frames)) return;
-  if (!call_a0_in_slot(kStatusBands, c(2), p.bands)) return;
+  if (!gx::call1_in_slot(kStatusBands, c(2), p.bands)) return;
   if (!gx::call_args(kDisplayBits, c(2), 1, p.switches, p.switches)) return;
   if (p.panel_band) {
     // The side word's load, the offset for side 0, the branch and its delay
@@ -84,7 +77,7 @@ void start_step(const pair& p) {
     g::charge(6);
     c(5);
   }
-  if (!call_a0_in_slot(kMusicSelect, c(2), 0xFFFFFFFFu)) return;
+  if (!gx::call1_in_slot(kMusicSelect, c(2), 0xFFFFFFFFu)) return;
   if (!call0(kStopAllButCoin, c(2))) return;
   if (!call0(p.state_start, c(2))) return;
   if (p.panel_band) {

@@ -112,23 +112,15 @@ GUEST_ROUTINE(8001E100, 8001E224) {
   // The last argument move of each of its own calls sits in the jal's delay
   // slot, charged with the call.
   gx::frame fr(24, 16);
-  g::r(g::A0, 0);
-  g::r(g::A1, 1);
-  g::charge(1);
-  if (!g::call(kDisplayBits, 0x8001E11Cu)) return;
-  g::r(g::A0, kFadeColour);
-  g::r(g::A1, 30);
-  g::r(g::A2, 3);
-  g::charge(2);
-  if (!g::call(kFallDelayed, 0x8001E130u)) return;
+  if (!gx::call2_in_slot(kDisplayBits, 0x8001E11Cu, 0, 1)) return;
+  if (!gx::call3_in_slot(kFallDelayed, 0x8001E130u, kFadeColour, 30, 3)) return;
   g::pc(0x8001E138u);
   g::wr32(kStateTimer, u32(kPlayFrames));
   g::wr32(kPlayAFreeze, 0);
   g::wr32(kPauseCopy, u32(s32(g::rds16(kPause))));
   g::charge(6);
   if (!common_setup(0x8001E150u)) return;
-  g::r(g::A0, 0);
-  if (!g::call(kSelectSet, 0x8001E1B0u)) return;
+  if (!gx::call1_in_slot(kSelectSet, 0x8001E1B0u, 0)) return;
   if (!init_records(kPlayAOwnData, kPlayAOtherData, 0x8001E1D8u)) return;
   g::pc(0x8001E208u);
   g::wr32(kPlayALatch, 1);

@@ -63,10 +63,7 @@ GUEST_ROUTINE(800E6E7C, 800E7898) {
   if (!gx::call3(prog::kModelPacket, 0x800E7864u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   // Between the draw's return (0x800E786C) and the sound's jal one word: the
   // second argument's move sits in the delay slot.
-  g::r(g::A0, l.root + REC_BLOCK);
-  g::r(g::A1, part + PART_POS);
-  g::charge(1);
-  if (!g::call(kMovementSound, 0x800E7870u)) return;
+  if (!gx::call2_in_slot(kMovementSound, 0x800E7870u, l.root + REC_BLOCK, part + PART_POS)) return;
   // From the sound's return, 0x800E7878-0x800E7898: nine words, the
   // return's pair among them.
   leave(7);
