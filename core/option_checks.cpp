@@ -23,7 +23,9 @@ const opt_entry opt_table[] = {
     {"--no-dialog", nullptr, 0, "show no message boxes (the console and vdl.log still say everything)"},
     {"--set", "KEY=VALUE", 1,
      "a setting (also --set=KEY=VALUE); kept in ENG_SET, which no setting of this build reads"},
-    {"--window", "[size]", 0, "window mode, the mode without options; the size is taken and not used"},
+    {"--window", "[size]", 0,
+     "window mode, the mode without options; the size (a number or WIDTHxHEIGHT, such as 800x600) is taken and "
+     "not used"},
     {"--fullscreen", nullptr, 0, "taken in window mode and not used (the window opens at 1280 x 960)"},
     {"--host", nullptr, 0, "taken and not used: linked play is set up on the ONLINE page of the Esc menu"},
     {"--join", nullptr, 0, "taken and not used, as --host"},
@@ -57,12 +59,26 @@ void unknown_headless_option(const char* word, char* msg, size_t size) {
                 word);
 }
 
-// A word of window mode that is written as a number: its size.
-bool number_word(const char* word) { return *word >= '0' && *word <= '9'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+// A word of window mode that is written as a size: a number, or a width or
+// height ("x600").
+bool size_word(const char* word) { return digit(word[0]) || ((word[0] == 'x' || word[0] == 'X') && digit(word[1])); }
+
+// 1 with the number when the text is a decimal number from lowest to
+// kWindowSizeMax.
+bool size_number(const std::string& text, u64 lowest, u64* n) {
+  return vdl_parse_decimal(text.c_str(), n) && *n >= lowest && *n <= u64(kWindowSizeMax);
+}
 
 }  // namespace
 
-int opt_window_size(const char* word, u64* size) { return vdl_parse_decimal(word, size) && *size <= kWindowSizeMax; }
+int opt_window_size(const char* word, u64* size) {
+  const char* x = std::strpbrk(word, "xX");
+  if (!x) return size_number(word, 0, size);
+  u64 height;
+  return size_number(std::string(word, x), 1, size) && size_number(x + 1, 1, &height);
+}
 
 int opt_check_instance(const char* value, char* msg, size_t size) {
   if (!value) return 1;
@@ -86,11 +102,13 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
   if (window) {
     for (int i = 2; i < argc; ++i) {
       if (std::strcmp(argv[i], "--fullscreen") == 0 || std::strcmp(argv[i], "--window") == 0) continue;
-      if (number_word(argv[i])) {
+      if (size_word(argv[i])) {
         u64 n;
         if (opt_window_size(argv[i], &n)) continue;
-        std::snprintf(msg, size, "--window \"%s\": the window size must be a whole number from 0 to %d (decimal).",
-                      argv[i], kWindowSizeMax);
+        std::snprintf(msg, size,
+                      "--window \"%s\": the window size must be a whole number from 0 to %d, or WIDTHxHEIGHT with "
+                      "each from 1 to %d (decimal, such as 800x600).",
+                      argv[i], kWindowSizeMax, kWindowSizeMax);
         return 0;
       }
       std::snprintf(msg, size,

@@ -20,10 +20,12 @@ int opt_check_instance(const char* value, char* msg, size_t size);
 // the first bad one.
 int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size);
 
-// The largest window size of window mode's "--window [size]".
+// The largest window size, width or height of window mode's
+// "--window [size]".
 constexpr int kWindowSizeMax = 2147483647;
 // 1 with the size when the word is a window size: a decimal number from 0
-// to kWindowSizeMax.
+// to kWindowSizeMax, or WIDTHxHEIGHT ("800x600", also "800X600") with each
+// a decimal number from 1 to kWindowSizeMax, whose width *size holds.
 int opt_window_size(const char* word, u64* size);
 
 // One option of the command line, as the help text shows it.

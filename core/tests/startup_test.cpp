@@ -526,6 +526,11 @@ TEST_F(Boxes, ABadOptionInWindowModeGetsItsOwnBox) {
   // The words window mode takes pass; the start goes on to the ROM set.
   EXPECT_EQ(boxes("--desktop --window 800 --fullscreen", &result).rfind("[Vandrel 2] Vandrel 2 needs its ROM files", 0),
             0u);
+  EXPECT_EQ(boxes("--desktop --window 800x600", &result).rfind("[Vandrel 2] Vandrel 2 needs its ROM files", 0), 0u);
+  EXPECT_EQ(boxes("--desktop --window 800x", &result),
+            "[Vandrel II VR] --window \"800x\": the window size must be a whole number from 0 to 2147483647, or "
+            "WIDTHxHEIGHT with each from 1 to 2147483647 (decimal, such as 800x600).\n");
+  EXPECT_EQ(result, EXIT_STARTUP);
   EXPECT_EQ(boxes("--no-dialog --instance 100", &result), "");
   EXPECT_EQ(result, EXIT_STARTUP);
   EXPECT_NE(file("stdout.txt").find("--instance \"100\" (VDL_INSTANCE): the copy number must be"), std::string::npos);
