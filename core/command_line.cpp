@@ -74,11 +74,19 @@ void rotate_log(int argc, char** argv) {
 }  // namespace
 
 int vdl_main(int argc, char** argv) {
-  // The help text alone: nothing is started, and no file is written.
+  // The help text alone: nothing is started, and no file is written. Text
+  // that could not be written all (a full disk) ends the run
+  // with the cause on the error stream instead of a silent success.
   if (opt_help_asked(argc, argv)) {
     std::string help(opt_help_text(nullptr, 0) + 1, '\0');
     opt_help_text(help.data(), help.size());
+    errno = 0;
     std::fputs(help.c_str(), stdout);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int err = errno ? errno : EIO;
+      std::fprintf(stderr, "--help: the help text could not be written to standard output: %s.\n", std::strerror(err));
+      return EXIT_STARTUP;
+    }
     return 0;
   }
   SDL_SetMainReady();

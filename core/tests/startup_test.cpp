@@ -161,6 +161,10 @@ TEST_F(ProgramRun, HelpPrintsTheOptionsAndEndsWithCode0) {
     EXPECT_EQ(names, (std::vector<std::string>{"stderr.txt", "stdout.txt", "vdl", "vdl.log"}));
     EXPECT_EQ(file("vdl.log"), "old run\n");
   }
+  // Help text that cannot be written ends with code 1 and the cause.
+  EXPECT_EQ(run_as("./vdl --help >/dev/full 2>stderr.txt"), EXIT_STARTUP);
+  EXPECT_EQ(file("stderr.txt"), "--help: the help text could not be written to standard output: " +
+                                    std::string(std::strerror(ENOSPC)) + ".\n");
   // A help word that is an option's value is that value.
   EXPECT_EQ(run("--headless --replay --help"), EXIT_STARTUP);
   EXPECT_NE(file("stdout.txt").find("--replay \"--help\" (VDL_REPLAY) cannot be replayed"), std::string::npos)
