@@ -54,7 +54,7 @@ bool option_word(const char* word) { return word[0] == '-' && !(word[1] >= '0' &
 void unknown_headless_option(const char* word, char* msg, size_t size) {
   std::snprintf(msg, size,
                 "\"%s\" is no option of a run without window. Its options are --headless [instructions], "
-                "--replay FILE, --instance N, --no-dialog and --set KEY=VALUE; --desktop, --frames N, --window "
+                "--replay FILE, --instance N, --no-dialog, --set KEY=VALUE and --help; --desktop, --frames N, --window "
                 "[size] and --fullscreen are window mode's.",
                 word);
 }
@@ -113,7 +113,7 @@ int opt_check_start(int argc, char** argv, u64* limit, char* msg, size_t size) {
       }
       std::snprintf(msg, size,
                     "\"%s\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, "
-                    "--instance N, --no-dialog, --window [size], --fullscreen and --set KEY=VALUE; --headless "
+                    "--instance N, --no-dialog, --window [size], --fullscreen, --set KEY=VALUE and --help; --headless "
                     "[instructions] runs without window.",
                     argv[i]);
       return 0;

@@ -450,8 +450,16 @@ u8 open_common() {
   vdl_audio_volume(fe.options.game_volume);
   xr.active = 1;
   const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
-  vdl_log("[XR] Renderer initialized: %ux%u per eye; %s\n", xr.eyes[0].width, xr.eyes[0].height,
-          renderer ? renderer : "unknown");
+  // The desktop mode has no eyes: it draws into its window, whose size it
+  // says instead.
+  if (fe.desktop) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(xr.window, &w, &h);
+    vdl_log("[DESKTOP] Renderer initialized: window %dx%d; %s\n", w, h, renderer ? renderer : "unknown");
+  } else {
+    vdl_log("[XR] Renderer initialized: %ux%u per eye; %s\n", xr.eyes[0].width, xr.eyes[0].height,
+            renderer ? renderer : "unknown");
+  }
   return 1;
 }
 

@@ -55,12 +55,18 @@ TEST(OptionChecks, NumbersAndUnknownOptions) {
        0,
        0,
        "\"--foo\" is no option of a run without window. Its options are --headless [instructions], --replay FILE, "
-       "--instance N, --no-dialog and --set KEY=VALUE; --desktop, --frames N, --window [size] and --fullscreen are "
-       "window mode's."},
+       "--instance N, --no-dialog, --set KEY=VALUE and --help; --desktop, --frames N, --window [size] and "
+       "--fullscreen are window mode's."},
       {{"reset", "100", "--foo"}, nullptr, 0, 0, "\"--foo\" is no option of a run without window."},
       {{"reset", "-x"}, nullptr, 0, 0, "\"-x\" is no option of a run without window."},
       {{"reset", "100", "200"}, nullptr, 0, 0, "\"200\" is no option of a run without window: --headless takes one"},
-      {{"--window", "--foo"}, nullptr, 0, 0, "\"--foo\" is no option of window mode."},
+      {{"--window", "--foo"},
+       nullptr,
+       0,
+       0,
+       "\"--foo\" is no option of window mode. The options are --desktop, --frames N, --replay FILE, --instance N, "
+       "--no-dialog, --window [size], --fullscreen, --set KEY=VALUE and --help; --headless [instructions] runs "
+       "without window."},
       {{"--window", "010"}, nullptr, 1, 3000000, ""},
       // The window size: decimal, 0 to the largest int.
       {{"--window", "0"}, nullptr, 1, 3000000, ""},

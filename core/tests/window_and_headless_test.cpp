@@ -158,6 +158,11 @@ TEST_F(HostileSet, ScriptedInputsReachTheGameInWindowMode) {
             "F 3 0000 457 99 0\n"
             "F 5 0010 457 99 0\n"
             "F 8 0000 457 99 0\n");
+  // The desktop mode says its window's size, and no size per eye: it has
+  // no headset.
+  const std::string log = file("window.log");
+  EXPECT_NE(log.find("[DESKTOP] Renderer initialized: window 1280x960; "), std::string::npos) << log;
+  EXPECT_EQ(log.find("per eye"), std::string::npos) << log;
 }
 
 // A headset mode that cannot start (no OpenXR runtime) shows its failure box
