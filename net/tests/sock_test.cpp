@@ -115,6 +115,24 @@ TEST(Sock, BatchesTakeUpTo64WithEachLengthAndSource) {
   EXPECT_EQ(bufs[1][0], 65);
 }
 
+// The system turns its arrival stamps on a moment after the first socket
+// of the machine asks for them; until then it stamps a datagram when it is
+// read. Waits until a datagram that waited 5 ms tells so (at most about 2
+// seconds); true then, with nothing left waiting on rx.
+bool stamps_live(Peer& rx, Peer& tx) {
+  u8 buf[8];
+  for (int tries = 0; tries < 400; ++tries) {
+    tx.send_raw(rx.addr(), {0xCC});
+    pollfd p = {rx.s, POLLIN, 0};
+    if (poll(&p, 1, 1000) != 1) return false;
+    usleep(5000);
+    sock_dgram d = {buf, 8, 0, net_addr{}, 0, 0, 0};
+    if (sock_recv_batch(rx.s, &d, 1) != 1) return false;
+    if (d.waited_ms >= 5) return true;
+  }
+  return false;
+}
+
 // A socket whose arrivals are stamped tells how long each datagram waited
 // before the receive took it: at least the 150 ms the test let pass after
 // sending (the test only ever waits longer than that on a loaded machine);
@@ -126,6 +144,7 @@ TEST(Sock, AStampedSocketTellsHowLongEachDatagramWaited) {
     ASSERT_TRUE(rx.bound && tx.bound);
     if (stamped) {
       ASSERT_TRUE(sock_stamp_arrivals(rx.s));
+      ASSERT_TRUE(stamps_live(rx, tx));
     }
     tx.send_raw(rx.addr(), std::vector<u8>(8, 0xB1));
     ASSERT_TRUE(waiting(rx.s));
@@ -200,6 +219,96 @@ TEST(Sock, ASocketWatchingForDropsIsToldHowManyTheSystemDropped) {
     }
   }
   ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+}
+
+// Each datagram of a batch tells its own drop count and wait, not those of
+// the batch's first: 40 datagrams to the smallest buffer (the first few
+// kept, the rest dropped), then with room datagram A, 200 ms later 20 more
+// to the smallest buffer (dropped while A and the kept ones fill it), then
+// with room datagram B; all read in batches of 64. Each kept datagram is
+// told the count of those sent before it that were not kept (none for the
+// first few, which are told no count), and A waited at least 100 ms longer
+// than B (200 ms less what a loaded machine may take to hand A over). The
+// thread stays on one processor, so that the system handles what it sends
+// in order.
+TEST(Sock, EachDatagramOfABatchTellsItsOwnDropsAndWait) {
+  cpu_set_t was, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof was, &was), 0);
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  Peer rx, tx;
+  ASSERT_TRUE(rx.bound && tx.bound);
+  ASSERT_TRUE(sock_stamp_arrivals(rx.s));
+  ASSERT_TRUE(stamps_live(rx, tx));
+  ASSERT_TRUE(sock_watch_drops(rx.s));
+  // What was sent, in order: {1, i} and {2, i} of the two floods, {0xA0}
+  // and {0xB0}.
+  std::vector<std::vector<u8>> sent;
+  auto send = [&](const std::vector<u8>& d) {
+    tx.send_raw(rx.addr(), d);
+    sent.push_back(d);
+  };
+  const int small = sock_set_recv_buffer(rx.s, 1);
+  ASSERT_GT(small, 0);
+  for (int i = 0; i < 40; ++i) send({1, u8(i)});
+  ASSERT_GT(sock_set_recv_buffer(rx.s, 1 << 20), small);
+  send({0xA0});
+  usleep(200000);
+  ASSERT_EQ(sock_set_recv_buffer(rx.s, 1), small);
+  for (int i = 0; i < 20; ++i) send({2, u8(i)});
+  ASSERT_GT(sock_set_recv_buffer(rx.s, 1 << 20), small);
+  send({0xB0});
+
+  struct taken {
+    std::vector<u8> bytes;
+    int drops_told;
+    u32 drops;
+    u32 waited_ms;
+  };
+  std::vector<taken> got;
+  int batches = 0, largest = 0;
+  static u8 bufs[64][8];
+  sock_dgram d[64];
+  for (int tries = 0; tries < 50 && (got.empty() || got.back().bytes != std::vector<u8>{0xB0}); ++tries) {
+    pollfd p = {rx.s, POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 10000), 1);
+    for (int i = 0; i < 64; ++i) d[i] = sock_dgram{bufs[i], 8, 0, net_addr{}, 0, 0xA5A5A5A5u, 54321};
+    const int n = sock_recv_batch(rx.s, d, 64);
+    ASSERT_GT(n, 0);
+    ++batches;
+    largest = n > largest ? n : largest;
+    for (int i = 0; i < n; ++i)
+      got.push_back({std::vector<u8>(bufs[i], bufs[i] + d[i].len), d[i].drops_told, d[i].drops, d[i].waited_ms});
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof was, &was), 0);
+  // Each kept datagram in the order sent, with the count of those before it
+  // that were not kept.
+  size_t at = 0;
+  u32 lost = 0;
+  const taken *a = nullptr, *b = nullptr;
+  for (const taken& t : got) {
+    while (at < sent.size() && sent[at] != t.bytes) {
+      ++at;
+      ++lost;
+    }
+    ASSERT_LT(at, sent.size()) << "a datagram out of order or not sent, after " << lost << " lost";
+    SCOPED_TRACE(std::to_string(t.bytes[0]) + (t.bytes.size() > 1 ? "," + std::to_string(t.bytes[1]) : ""));
+    EXPECT_EQ(t.drops_told, lost > 0 ? 1 : 0);
+    EXPECT_EQ(t.drops, lost > 0 ? lost : 0xA5A5A5A5u);
+    if (t.bytes == std::vector<u8>{0xA0}) a = &t;
+    if (t.bytes == std::vector<u8>{0xB0}) b = &t;
+    ++at;
+  }
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  // The first flood was partly dropped before A, the second before B.
+  EXPECT_GT(a->drops, 0u);
+  EXPECT_GE(b->drops, a->drops + 1);
+  EXPECT_GE(a->waited_ms, b->waited_ms + 100);
+  // Several datagrams came in one batch: the kept ones of the first flood
+  // and A at least waited there together.
+  EXPECT_GE(largest, 2) << batches << " batches";
 }
 
 // The control messages of one datagram as the system lays them out: the
