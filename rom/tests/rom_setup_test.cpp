@@ -159,6 +159,31 @@ TEST_F(RomTest, TheBoxNamesSixFoldersAsLongAsTheSystemTakesWhole) {
                 fs::current_path().string() + "/extracted). docs/ROM_CHECKSUMS.md lists them.");
 }
 
+// A relative folder is named by its full path while that path, in its
+// parentheses, fits the room the box keeps for it: up to 4,096 characters.
+// A longer one is named by the folder alone, never cut short.
+TEST_F(RomTest, ARelativeFolderIsNamedByItsFullPathUpTo4096Characters) {
+  const std::string here = fs::current_path().string();
+  for (const size_t full : {size_t(4095), size_t(4096), size_t(4097), size_t(4098)}) {
+    SCOPED_TRACE(full);
+    // A folder that is not there, in components of at most 200 characters.
+    const size_t len = full - here.size() - 1;
+    std::string folder;
+    while (len - folder.size() > 201) folder += std::string(200, 'r') + "/";
+    folder += std::string(len - folder.size(), 'r');
+    ASSERT_EQ((here + "/" + folder).size(), full);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(vdl_rom_setup(folder.c_str(), "."), 0);
+    ::testing::internal::GetCapturedStderr();
+    const std::string box = vdl_rom_error;
+    const std::string end = "into the \"" + folder + "\" folder next to the game" +
+                            (full <= 4096 ? " (" + here + "/" + folder + ")" : std::string()) +
+                            ". docs/ROM_CHECKSUMS.md lists them.";
+    ASSERT_GE(box.size(), end.size()) << box;
+    EXPECT_EQ(box.substr(box.size() - end.size()), end);
+  }
+}
+
 // The word about the set's second archive is for a user who does not have
 // it: with that archive found (and unpacked), the box asks only for what is
 // missing.
