@@ -39,6 +39,7 @@ struct swapchain_obj {
   uint32_t waited;                // how many of them were waited for
   uint32_t next;                  // next index to hand out
   int64_t last_released;          // -1 before the first release
+  int64_t hand_out;               // the index the next acquire hands out in place of next; -1: none
 };
 
 struct action_set_obj {

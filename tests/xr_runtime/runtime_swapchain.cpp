@@ -78,7 +78,7 @@ XRAPI_ATTR XrResult XRAPI_CALL create_swapchain(XrSession session, const XrSwapc
     return refuse("xrCreateSwapchain", XR_ERROR_VALIDATION_FAILURE, "unsupported swapchain shape");
   const gl_functions* gl = gl_api();
   if (!gl) return refuse("xrCreateSwapchain", XR_ERROR_RUNTIME_FAILURE, "no GL");
-  swapchain_obj s{ci->width, ci->height, ci->mipCount, ci->format, {}, {}, 0, 0, -1};
+  swapchain_obj s{ci->width, ci->height, ci->mipCount, ci->format, {}, {}, 0, 0, -1, -1};
   s.textures.resize(rt.config.images_per_swapchain);
   GLint bound = 0;
   gl->GetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -136,6 +136,12 @@ XRAPI_ATTR XrResult XRAPI_CALL acquire_image(XrSwapchain swapchain, const XrSwap
   swapchain_obj& c = s->second;
   if (c.acquired.size() >= c.textures.size())
     return refuse("xrAcquireSwapchainImage", XR_ERROR_CALL_ORDER_INVALID, "every image is acquired");
+  if (c.hand_out >= 0) {
+    *index = uint32_t(c.hand_out);
+    c.acquired.push_back(*index);
+    c.hand_out = -1;
+    return XR_SUCCESS;
+  }
   *index = c.next;
   c.acquired.push_back(c.next);
   c.next = (c.next + 1) % uint32_t(c.textures.size());
@@ -187,6 +193,11 @@ PFN_xrVoidFunction txr::swapchain_function(const char* name) {
       {"xrReleaseSwapchainImage", fn(release_image)},
   };
   return find_function(table, name);
+}
+
+void txr_hand_out_image(XrSwapchain swapchain, uint32_t index) {
+  auto s = rt.swapchains.find(id(swapchain));
+  if (s != rt.swapchains.end()) s->second.hand_out = index;
 }
 
 bool txr_read_image(XrSwapchain swapchain, uint32_t image, std::vector<uint8_t>* rgba, uint32_t* width,

@@ -106,6 +106,12 @@ void txr_push_event(const XrEventDataBuffer& event);
 // steps of one period resume from the last of them.
 void txr_script_display_times(const std::vector<XrTime>& times);
 
+// The next xrAcquireSwapchainImage of the swapchain hands out `index` in
+// place of the image whose turn it is, whatever the swapchain holds (one
+// past its images too, as a faulty runtime would); the turns after it go
+// on as before.
+void txr_hand_out_image(XrSwapchain swapchain, uint32_t index);
+
 // Eye poses in LOCAL space and the view-state flags xrLocateViews reports.
 void txr_set_views(const XrPosef& left, const XrPosef& right, XrViewStateFlags flags);
 // Input sources by binding path ("/user/hand/right/input/trigger/value").

@@ -318,6 +318,37 @@ TEST_F(HeadsetFrame, AFailedMenuLayerFallsBackToThePicture) {
   EXPECT_EQ(misuse(), "");
 }
 
+// The menu layer takes only an image its swapchain holds: the last one
+// (count - 1), handed out out of turn, is drawn and submitted; one the
+// runtime hands out at the count is refused as a failed acquire, and the
+// menu is drawn into the picture from then on.
+TEST_F(HeadsetFrame, TheMenuLayerTakesItsLastImageAndRefusesOnePast) {
+  hold_right(0.0f);
+  set_paused(1, -1);
+  ASSERT_EQ(txr_settings().images_per_swapchain, 3u);
+  ASSERT_EQ(xr.menu_layer.image_count, 3u);
+  txr_hand_out_image(xr.menu_layer.swapchain, 2);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(xr.menu_layer.available);
+  {
+    const txr_frame_record& r = txr_frames().back();
+    ASSERT_EQ(r.layers.size(), 2u) << log;
+    ASSERT_EQ(r.layers[1].type, XR_TYPE_COMPOSITION_LAYER_QUAD);
+    EXPECT_EQ(r.layers[1].views[0].image, 2u);
+    EXPECT_GT(colours(r.layers[1].views[0]), 1);
+  }
+  EXPECT_FALSE(logs("[XR] menu layer failed"));
+
+  // The menu's picture uploaded anew, into the image handed out at 3.
+  xr.menu_layer.uploaded_version = 0;
+  txr_hand_out_image(xr.menu_layer.swapchain, 3);
+  ASSERT_TRUE(frame()) << log;
+  EXPECT_TRUE(logs("[XR] menu layer failed; the menu is drawn into the picture\n")) << log;
+  EXPECT_FALSE(xr.menu_layer.available);
+  EXPECT_EQ(txr_frames().back().layers.size(), 1u);
+  EXPECT_EQ(misuse(), "");
+}
+
 // The navigation stick is the gun-angle stick (right) or the view-distance
 // stick (left), whichever has the larger |x| + |y|; on a tie the gun-angle
 // stick stays.
