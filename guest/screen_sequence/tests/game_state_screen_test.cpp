@@ -49,6 +49,34 @@ TEST_F(GameStateScreenTest, SetupSelectsMode8WhenAnotherModeIsSet) {
   EXPECT_EQ(scene(), 13);
 }
 
+// Each call returns to the word after its jal and delay slot. The set-up's
+// frame (sp move and ra store) stands at 0x8001A2A8 and 0x8001A2AC and its
+// text page step at 0x8001A2B4, as in the family's other set-ups (three
+// words past their start); then its calls in the order above, each jal
+// right after the argument loads it needs (the last in its delay slot). The
+// step's calls follow its own frame at 0x8001A380.
+TEST_F(GameStateScreenTest, EveryCallReturnsPastItsOwnJal) {
+  frame_results = {0};
+  poke32(kScreenMode, 3);
+  ASSERT_TRUE(step(kGameStateSetup));
+  const struct {
+    u32 routine, ra;
+  } want[] = {
+      {kClearPage, 0x8001A2C4u},      {kSetTextMode, 0x8001A2D4u},   {kK5m1Reg2A, 0x8001A2DCu},
+      {kBackdrop, 0x8001A2E4u},       {kFadeDown, 0x8001A2F4u},      {kStatusBands, 0x8001A2FCu},
+      {kRasterSplit, 0x8001A308u},    {kDisplayBits, 0x8001A314u},   {kMusicSelect, 0x8001A31Cu},
+      {kStopAllButCoin, 0x8001A324u}, {kDemoSoundRule, 0x8001A32Cu}, {kStateStart, 0x8001A334u},
+      {kSetWindow, 0x8001A348u},      {kStateFrame, 0x8001A39Cu},    {kFadeDown, 0x8001A3DCu},
+      {kStateStep, 0x8001A3ECu},
+  };
+  ASSERT_EQ(calls().size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(calls()[i].addr, want[i].routine);
+    EXPECT_EQ(calls()[i].ra, want[i].ra);
+  }
+}
+
 TEST_F(GameStateScreenTest, TheStepFollowsTheStatesResults) {
   struct Frame {
     s32 result;
