@@ -697,7 +697,7 @@ static void poll_step() {
         net_send_hello();
         nc.hello_tx = t;
       }
-      if (t - nc.last_rx > 10000) net_fail("no response from server");
+      if (t - nc.last_rx > NET_LINK_SILENCE_MS) net_fail("no response from server");
       break;
     case ST_LOBBY:
       net_lobby_resend(t);
@@ -706,7 +706,7 @@ static void poll_step() {
         net_send(nc.proto, NK_ROOMS_REQ, 0, nullptr, 0);
         nc.rooms_tx = t;
       }
-      if (t - nc.last_rx > 10000)
+      if (t - nc.last_rx > NET_LINK_SILENCE_MS)
         net_fail("connection lost");
       else
         net_lobby_autostart(t);

@@ -71,6 +71,7 @@ struct host_slot {
   net_addr addr;
   char name[NET_NAME_MAX + 1];
   u32 last_heard;
+  u32 last_sent;  // when the host last sent it a datagram (or seated it)
   u32 go_sent;
   u16 go_seq;
   u32 chat_t0;
@@ -209,6 +210,9 @@ u32 t_arrived;
 // The datagram being acted on was an answer to an offer that waits on (the
 // slot is not yet its sender's): no refusal goes to it, and the offer stays.
 int offer_waits;
+// The member that lost its slot last (the hosting copy's own client aside)
+// gave it up with a LEAVE.
+int last_gone_left;
 net_addr own_client;
 int roster_pending;
 s64 roster_tokens;  // thousandths of a member list
@@ -329,6 +333,7 @@ int member_send(int i, const u8* d, int len) {
     h.credit -= s64(len) * 1000;
   }
   sock_send(sk, d, len, &h.addr);
+  h.last_sent = t_now;
   return 1;
 }
 
@@ -526,6 +531,7 @@ void free_slot_at(int i) {
 // Frees the slot of a member that is gone (it left, fell silent, or the
 // slot went to another), with what the summary is owed of it.
 void discard_slot(int i) {
+  if (sl[i].used && !sl[i].own) last_gone_left = 0;
   tell_as_stranger(sl[i]);
   forget_held(i);
   free_slot_at(i);
@@ -541,6 +547,7 @@ void seat(int s, const net_addr* from, int version, const char* name, u32 now) {
   h.legacy = version == 1;
   h.addr = *from;
   h.last_heard = t_arrived;
+  h.last_sent = now;
   h.own = is_own(from);
   h.proven = h.own;
   h.answered = h.own;
@@ -588,6 +595,25 @@ void give_up_slot(int i, const char* why) {
   log_slot(i, why);
   discard_slot(i);
   send_roster_all();
+}
+
+// A client gives a lobby link up once it has heard nothing on it for
+// NET_LINK_SILENCE_MS: a member in the lobby that the host sent nothing for
+// longer (the host was held up) is gone, whatever the datagrams it sent
+// before it gave up say, which waited in the system meanwhile. Its slot is
+// freed before the step acts on any of them, so that no session starts
+// with it; the client, joining again, comes from a new address.
+void drop_unheard_members(u32 now) {
+  if (state) return;
+  for (int i = 0; i < nslots; ++i) {
+    const host_slot& h = sl[i];
+    if (!h.used || h.own || s32(now - h.last_sent) <= s32(NET_LINK_SILENCE_MS)) continue;
+    char why[112];
+    std::snprintf(why, sizeof why,
+                  "gone: the host sent it nothing for more than %d ms, and its client gave the link up",
+                  int(NET_LINK_SILENCE_MS));
+    give_up_slot(i, why);
+  }
 }
 
 // The member of slot i leaves. When it took the slot by an offer from a
@@ -673,8 +699,14 @@ int offerable_slot(u32 now) {
 // the address until it is answered or its time-out ends.
 void offer(int s, const net_addr* from, const net_msg& m, int name_len, int request_len) {
   if (offers_left == 0) return;
+  // An address whose offer is still on keeps the name of the HELLO that
+  // was offered the slot: a later HELLO from it (a flood's, from the same
+  // address and port) is answered with that offer and renames nothing.
   char name[NET_NAME_MAX + 1];
-  net_name_keep(m.payload + 1, name_len, name);
+  if (const nethost_offer* was = nethost_offer_find(sock_addr_key(from), t_arrived))
+    std::memcpy(name, was->name, sizeof name);
+  else
+    net_name_keep(m.payload + 1, name_len, name);
   u8 d[NET_MAX_DGRAM];
   const int len = build_welcome(d, m.version, m.seq, s, 0, name);
   if (len <= 0 || len > request_len) return;
@@ -827,12 +859,14 @@ void start_session(u32 now) {
 // within RELAY_PLAYING_MS), so that another member's traffic can never use
 // up the credit its partner's frames need; drawn on the credit otherwise.
 void relay_send(int i, const u8* d, int len) {
-  const host_slot& h = sl[i];
+  host_slot& h = sl[i];
   if (!h.go_acked && !h.own) return;
-  if (h.proven && h.sent_frame && t_now - h.frame_t <= RELAY_PLAYING_MS)
+  if (h.proven && h.sent_frame && t_now - h.frame_t <= RELAY_PLAYING_MS) {
     sock_send(sk, d, len, &h.addr);
-  else
+    h.last_sent = t_now;
+  } else {
     member_send(i, d, len);
+  }
 }
 
 void relay_frame(int from_slot, const u8* d, int n, const net_msg& m) {
@@ -936,6 +970,7 @@ int eng_nethost_start(int port, const net_game_info* g) {
   for (int i = 0; i < NET_SLOTS; ++i) free_slot_at(i);
   state = 0;
   sid = 0;
+  last_gone_left = 0;
   rng = u32(net_wall_seconds()) ^ (net_ticks() * 2654435761u) ^ 2654435769u;
   if (rng == 0) rng = 1;
   // GO numbers start anywhere: a GO_ACK then shows that its sender heard
@@ -979,6 +1014,8 @@ void eng_nethost_stop() {
 int eng_nethost_running() { return sk != SOCK_NONE; }
 
 int eng_nethost_port() { return bound_port; }
+
+int eng_nethost_last_gone_left() { return last_gone_left; }
 
 void eng_nethost_set_name(const char* text) {
   const int n =
@@ -1044,7 +1081,11 @@ void eng_nethost_rx_at(const u8* d, int n, const net_addr* from, u32 now, u32 ar
       break;
     case NK_LEAVE:
       if (me >= 0) {
-        if (!give_back(me)) discard_slot(me);
+        const int member = !sl[me].own;
+        if (!give_back(me)) {
+          discard_slot(me);
+          last_gone_left = member;
+        }
         send_roster_all();
       }
       break;
@@ -1219,6 +1260,7 @@ void eng_nethost_poll() {
   int drain_left = budget_fill(drain_budget, HOST_DRAIN_PER_S, now);
   if (drain_left < HOST_BATCH) drain_left = HOST_BATCH;
   const int drain_given = drain_left;
+  drop_unheard_members(now);
   while (drain_left > 0 && sk != SOCK_NONE) {
     for (int i = 0; i < HOST_BATCH; ++i) {
       rx[i].buf = rx_bufs[i];

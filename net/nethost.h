@@ -14,6 +14,10 @@ void eng_nethost_stop();
 int eng_nethost_running();
 // The port the running host is bound to, 0 when stopped.
 int eng_nethost_port();
+// The member that lost its slot last (the hosting copy's own client aside)
+// gave it up with a LEAVE: it chose to leave. 0 when it fell silent or was
+// dropped, and when none lost a slot since the host started.
+int eng_nethost_last_gone_left();
 void eng_nethost_set_name(const char* text);
 // The address of the hosting copy's own client (null: none). It is trusted
 // from its HELLO on: what it receives is not bounded by what it sent.

@@ -42,6 +42,11 @@ enum {
   NET_INFO_REQ_PAYLOAD = 24
 };
 
+// A client gives up a connect or a lobby link on which it has heard nothing
+// for NET_LINK_SILENCE_MS; a host that sent a member nothing for longer
+// knows that its client is gone.
+enum { NET_LINK_SILENCE_MS = 10000 };
+
 enum {
   NK_HELLO = 1,
   NK_WELCOME = 2,

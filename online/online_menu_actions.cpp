@@ -430,7 +430,7 @@ void vdl_online_get_view(online_view* v) {
     copy_field(v->joining, sizeof v->joining, ses.pending_code);
     copy_field(v->room, sizeof v->room, ses.pending_code);
   } else if (ses.mode == 1 && eng_net_hosting()) {
-    status = 3;
+    status = ses.partner_left && eng_net_roster_count() <= 1 ? 6 : 3;
   } else if (ses.mode == 3 && ses.room_owner) {
     status = 2;
     v->room_opening = eng_net_my_room() <= 0;
@@ -451,6 +451,7 @@ void vdl_online_get_view(online_view* v) {
     copy_field(v->room, sizeof v->room, ses.room_code);
 
   roster_partner(v->partner);
+  if (status == 6 && ses.episode_partner[0]) copy_field(v->partner, sizeof v->partner, ses.episode_partner);
   v->ping = eng_net_ping_ms();
   link_status ls;
   vdl_link_get_status(&ls);
@@ -473,7 +474,7 @@ void vdl_online_get_view(online_view* v) {
     v->slot_is_me[k] = self != 0;
   }
 
-  if (status == 3) {
+  if (status == 3 || status == 6) {
     if (ses.address_count == 0) find_addresses();
     for (int i = 0; i < ses.address_count && i < 3; ++i) {
       copy_field(v->addr[i], sizeof v->addr[i], ses.addresses[i]);

@@ -280,15 +280,20 @@ void leave() {
   ses.room_id = 0;
   ses.room_owner = false;
   ses.rejoin_pref = 0;
-  ses.sides_agreed = false;
+  ses.partner_left = false;
   vdl_side.side_pending = false;
   clear_room_request();
+  end_episode();
+  say(was_episode ? "LEFT THE ONLINE GAME - SINGLE PLAYER" : was_hosting ? "STOPPED HOSTING" : "OFFLINE", 3500);
+}
+
+void end_episode() {
   if (vdl_link_enabled() && !vdl_link_ghost()) vdl_link_set_enabled(false);
   vdl_voice_set_active(false);
   qvdl_cabinet_side = online_cfg.home_side;
   ses.episode = false;
+  ses.sides_agreed = false;
   ses.retry_ms = ses.lost_ms = ses.partner_gone_ms = 0;
-  say(was_episode ? "LEFT THE ONLINE GAME - SINGLE PLAYER" : was_hosting ? "STOPPED HOSTING" : "OFFLINE", 3500);
 }
 
 void remember_room() {

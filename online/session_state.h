@@ -21,11 +21,12 @@ struct online_session {
   char pending_code[5];  // a room code being looked up
   u32 pending_code_ms;
   u32 join_started_ms;  // 0 = no connect attempt pending
-  bool join_full;       // the pending join was refused as full at least once
-  u32 join_retry_ms;    // when the latest such refusal was seen, 0 = none waiting
+  int join_refused;     // the latest refusal of the pending join that may pass (full, playing), 0 = none
+  u32 join_retry_ms;    // when the latest refusal or lost link was seen, 0 = none waiting
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
-  u32 sim_frames;  // +1 at the start of every online frame
+  bool partner_left;  // the partner of the last episode left by choice (the LAN host hosts on)
+  u32 sim_frames;     // +1 at the start of every online frame
   int address_count;
   char addresses[3][20];
 
@@ -109,6 +110,9 @@ void quick_match();
 void host_lan();
 void connect_to(const char* target);
 void leave();
+// The partner episode is over: the link off (unless the stand-in answers),
+// voice off, the own side back, the reconnect timers idle.
+void end_episode();
 void remember_room();
 void drop_rejoin_offer();
 void find_addresses();

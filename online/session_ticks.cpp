@@ -10,6 +10,7 @@
 #include "core/env.h"
 #include "core/log.h"
 #include "net/net.h"
+#include "net/nethost.h"
 #include "online/link_chip.h"
 #include "online/link_frame.h"
 #include "online/online_settings.h"
@@ -212,6 +213,7 @@ void side_tick() {
   }
   if (!eng_net_hosting()) copy_field(ses.target, sizeof ses.target, eng_net_server());
   ses.episode = true;
+  ses.partner_left = false;
   ses.lost_ms = ses.partner_gone_ms = 0;
   ses.rejoin_pref = 0;
 }
@@ -276,74 +278,111 @@ void standin_tick() {
   }
 }
 
-// A join refused as full asks again each JOIN_FULL_RETRY_MS until the join
-// times out: a room is full only for a while (a member leaves, or the host
-// gives the slot of one that has not shown it is there to a newcomer).
-enum { JOIN_FULL_RETRY_MS = 500 };
+namespace {
+
+// How a join that is not in the room stands, by what the client's status
+// says of it: refused as full or while the room plays (a room is so only for
+// a while: a member leaves, a session ends, or the host gives the slot of
+// one that has not shown it is there to a newcomer), or with its link lost
+// or unanswered (the host may be back); each asked again JOIN_RETRY_MS
+// after it until the join times out. Any other refusal ("no such room",
+// another version) is not asked again.
+enum { JOIN_RETRY_MS = 500, JOIN_MS = 8000 };
+enum join_cause { JOIN_WAITING, JOIN_FULL, JOIN_PLAYING, JOIN_LOST, JOIN_REFUSED };
+
+join_cause cause_of(const char* status) {
+  // Connecting, or offline with no cause told (the session disconnected).
+  if (std::strncmp(status, "Offline (", 9) != 0) return JOIN_WAITING;
+  if (std::strstr(status, "full")) return JOIN_FULL;
+  if (std::strstr(status, "in progress")) return JOIN_PLAYING;
+  if (std::strstr(status, "connection lost") || std::strstr(status, "no response") ||
+      std::strstr(status, "socket error"))
+    return JOIN_LOST;
+  return JOIN_REFUSED;
+}
+
+// The session's side of the join: asks again after a refusal or a lost link
+// that may pass, and remembers the latest refusal for the join's end.
+void join_tick(u32 now) {
+  char status[96];
+  eng_net_status(status, sizeof status);
+  const join_cause cause = cause_of(status);
+  if (cause == JOIN_FULL || cause == JOIN_PLAYING) {
+    if (ses.join_refused != cause)
+      vdl_log("[ONLINE] frame %u: the room is %s: asking again until the join times out\n", ses.sim_frames,
+              cause == JOIN_FULL ? "full" : "playing");
+    ses.join_refused = cause;
+  }
+  if (cause == JOIN_WAITING || cause == JOIN_REFUSED) return;
+  if (!ses.join_retry_ms) {
+    ses.join_retry_ms = stamp_ms();
+  } else if (now - ses.join_retry_ms >= JOIN_RETRY_MS) {
+    ses.join_retry_ms = 0;
+    connect_to(ses.target);
+  }
+}
+
+// The toast of a join that timed out: the latest refusal names the cause
+// (one asked again may still wait for its answer).
+const char* join_end_text(const char* status, int was_mode) {
+  return std::strstr(status, "full")           ? "THAT ROOM IS FULL"
+         : std::strstr(status, "no such room") ? "THAT ROOM IS GONE"
+         : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
+         : ses.join_refused == JOIN_FULL       ? "THAT ROOM IS FULL"
+         : ses.join_refused == JOIN_PLAYING    ? "THAT ROOM IS ALREADY PLAYING"
+         : was_mode == 2                       ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
+                                               : "NO ANSWER FROM THE SERVER";
+}
+
+}  // namespace
 
 void episode_tick() {
   const u32 now = now_ms();
   const bool connected = eng_net_connected() != 0;
   const bool out_of_room = ses.mode && !ses.episode && !connected && !eng_net_hosting() && !eng_net_discovering();
   if (out_of_room && !ses.join_started_ms) {
-    // Let in, then dropped before an episode, the client joined again on
-    // its own and was refused as full: that is a join like the first, asked
-    // again until it times out.
+    // Let in, then the link ended before an episode: refused on joining
+    // again (the client joins again on its own when the host drops it), or
+    // lost. That is a join like the first, asked again until it times out;
+    // a lost link is told at once.
     char status[96];
     eng_net_status(status, sizeof status);
-    if (std::strstr(status, "room full")) {
-      vdl_log("[ONLINE] frame %u: let in, then refused as full on joining again: a new join\n", ses.sim_frames);
+    const join_cause cause = cause_of(status);
+    if (cause != JOIN_WAITING) {
+      vdl_log("[ONLINE] frame %u: let in, then %s: a new join\n", ses.sim_frames,
+              cause == JOIN_FULL      ? "refused as full on joining again"
+              : cause == JOIN_PLAYING ? "refused on joining again: the room plays"
+              : cause == JOIN_LOST    ? "the link was lost"
+                                      : "refused on joining again");
+      if (cause == JOIN_LOST) say("CONNECTION LOST - RECONNECTING", 5000);
       ses.join_started_ms = stamp_ms();
     }
   }
   if (!ses.join_started_ms) {
-    ses.join_full = false;
+    ses.join_refused = 0;
     ses.join_retry_ms = 0;
   }
   const bool joining = out_of_room && ses.join_started_ms;
-  if (joining && now - ses.join_started_ms <= 8000) {
+  if (joining && now - ses.join_started_ms <= JOIN_MS) join_tick(now);
+  if (joining && now - ses.join_started_ms > JOIN_MS) {
     char status[96];
     eng_net_status(status, sizeof status);
-    if (std::strstr(status, "room full")) {
-      if (!ses.join_full)
-        vdl_log("[ONLINE] frame %u: the room is full: asking again until the join times out\n", ses.sim_frames);
-      ses.join_full = true;
-      if (!ses.join_retry_ms) {
-        ses.join_retry_ms = stamp_ms();
-      } else if (now - ses.join_retry_ms >= JOIN_FULL_RETRY_MS) {
-        ses.join_retry_ms = 0;
-        connect_to(ses.target);
-      }
-    }
-  }
-  if (joining && now - ses.join_started_ms > 8000) {
-    char status[96];
-    eng_net_status(status, sizeof status);
-    const int was_mode = ses.mode;
-    const bool was_full = ses.join_full;
+    const char* text = join_end_text(status, ses.mode);
     ses.mode = 0;
     ses.join_started_ms = 0;
-    ses.join_full = false;
+    ses.join_refused = 0;
     ses.join_retry_ms = 0;
     eng_net_disconnect();
     eng_net_room_request = 0;
     ses.room_code[0] = 0;
     ses.room_owner = false;
     ses.rejoin_pref = 0;
-    // The latest refusal names the cause; one asked again after "room full"
-    // may still wait for its answer.
-    const char* text = std::strstr(status, "full")           ? "THAT ROOM IS FULL"
-                       : std::strstr(status, "no such room") ? "THAT ROOM IS GONE"
-                       : std::strstr(status, "in progress")  ? "THAT ROOM IS ALREADY PLAYING"
-                       : was_full                            ? "THAT ROOM IS FULL"
-                       : was_mode == 2                       ? "NO ANSWER - CHECK ADDRESS / PORT 27750"
-                                                             : "NO ANSWER FROM THE SERVER";
     say(text, 6000);
     return;
   }
   if (connected) {
     ses.join_started_ms = 0;
-    ses.join_full = false;
+    ses.join_refused = 0;
     ses.join_retry_ms = 0;
   }
   if (!ses.episode) return;
@@ -353,10 +392,18 @@ void episode_tick() {
       ses.partner_gone_ms = stamp_ms();
     } else if (now - ses.partner_gone_ms > 1200) {
       ses.partner_gone_ms = 0;
-      say("PARTNER LEFT - WAITING FOR REJOIN", 6000);
+      // On the LAN host a partner that sent its LEAVE chose to go: the
+      // episode is over and the host hosts on as before anyone joined.
+      // One that fell silent may come back: the episode waits for it.
+      const bool chose = eng_net_hosting() && ses.mode == 1 && eng_nethost_last_gone_left();
+      say(chose ? "PARTNER LEFT - STILL HOSTING" : "PARTNER LEFT - WAITING FOR REJOIN", 6000);
       if (eng_net_hosting()) {
         eng_net_host_stop();
         eng_net_host_start();
+        if (chose) {
+          end_episode();
+          ses.partner_left = true;
+        }
       } else {
         eng_net_disconnect();
         connect_to(ses.target);
@@ -388,12 +435,7 @@ void episode_tick() {
     eng_net_room_request = 0;
     ses.room_code[0] = 0;
     ses.room_owner = false;
-    if (vdl_link_enabled() && !vdl_link_ghost()) vdl_link_set_enabled(false);
-    vdl_voice_set_active(false);
-    qvdl_cabinet_side = online_cfg.home_side;
-    ses.episode = false;
-    ses.sides_agreed = false;
-    ses.retry_ms = ses.lost_ms = ses.partner_gone_ms = 0;
+    end_episode();
     say("COULD NOT RECONNECT - SINGLE PLAYER", 6000);
   }
 }

@@ -283,6 +283,10 @@ void header() {
       std::snprintf(status, sizeof status, "%.24s DROPPED \xC2\xB7 RECONNECTING", M.view.partner);
       dot = C_RED;
       break;
+    case 6:
+      std::snprintf(status, sizeof status, "%.24s LEFT \xC2\xB7 HOSTING", M.view.partner);
+      dot = C_AMBER;
+      break;
     default:
       std::snprintf(status, sizeof status, "%s \xC2\xB7 OFFLINE", own_side_text());
       break;

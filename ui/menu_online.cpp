@@ -105,7 +105,7 @@ void leave_item(float y) {
     sub = "Stop joining";
     help = "Stops joining.";
     ic = 15;
-  } else if (s == 2 || s == 3) {
+  } else if (s == 2 || s == 3 || s == 6) {
     label = s == 2 ? "CLOSE ROOM" : "STOP HOSTING";
     sub = "Back to playing alone";
     help = "Closes your room. Nobody can join until you host again.";
@@ -196,7 +196,10 @@ float voice_box(float y, const char* title) {
   }
   if (drawing()) {
     if (v.no_mic) {
-      qc_text_fit(&M.cv, 1, 591, ry + 20, 480, "Allow the microphone: Quest Settings > Apps > Permissions", C_RED, 0);
+      qc_text_fit(&M.cv, 1, 591, ry + 20, 480,
+                  M.host && M.host->desktop ? "Allow the microphone in your system's sound settings"
+                                            : "Allow the microphone: Quest Settings > Apps > Permissions",
+                  C_RED, 0);
     } else if (!v.voice_on) {
       qc_text_fit(&M.cv, 1, 591, ry + 20, 480, "Voice is off. Your partner can't hear you.", C_GREY, 0);
     }
@@ -318,7 +321,13 @@ void hosting_screen() {
   int n = v.addr_count < 0 ? 0 : v.addr_count > 3 ? 3 : v.addr_count;
   const int rows = n < 1 ? 1 : n;
   const float h = 38 * float(rows) + 98;
-  card(29, 151, 520, h, "HOSTING ON THIS NETWORK \xC2\xB7 PORT 27750", C_GREEN, C_LINE);
+  // After the partner left (state 6) the card says so: hosting goes on.
+  char title[64];
+  if (v.state == 6)
+    std::snprintf(title, sizeof title, "%.24s LEFT \xC2\xB7 STILL HOSTING", v.partner);
+  else
+    std::snprintf(title, sizeof title, "HOSTING ON THIS NETWORK \xC2\xB7 PORT 27750");
+  card(29, 151, 520, h, title, v.state == 6 ? C_AMBER : C_GREEN, C_LINE);
   for (int i = 0; i < n; ++i) {
     char t[40];
     std::snprintf(t, sizeof t, "%.19s%s", v.addr[i], v.addr_vpn[i] ? "  VPN" : "");
@@ -561,6 +570,7 @@ void online_tab() {
       room_screen();
       break;
     case 3:
+    case 6:
       hosting_screen();
       break;
     default:

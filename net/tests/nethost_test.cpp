@@ -889,6 +889,99 @@ TEST_F(Host, ASlotHeardOnlyInHellosGoesToWhoeverAnswersFirst) {
   eng_nethost_set_own_client(nullptr);
 }
 
+// An offer keeps the name of the HELLO it answered: a later HELLO from the
+// same address and port (a flood's, in another name) is answered with the
+// same offer, and the answer to it seats the member under the first name; a
+// HELLO in another name from the member's address then renames nobody.
+TEST_F(Host, AnOfferKeepsTheNameOfTheHelloItAnswered) {
+  Peer own, holder, partner;
+  own_and_holder(own, holder);
+  partner.send(host, NK_HELLO, nettest::hello("BRAVO", 32), 5);
+  step();
+  std::vector<Dgram> w = partner.take_kind(NK_WELCOME);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].payload(), welcome(1, {{0, 0, "HOST"}, {1, 0, "BRAVO"}}, 32));
+  tick(g_now + 42);
+  partner.send(host, NK_HELLO, nettest::hello("R0452B", 32), 9);
+  step();
+  w = partner.take_kind(NK_WELCOME);
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].m.seq, 9);
+  EXPECT_EQ(w[0].payload(), welcome(1, {{0, 0, "HOST"}, {1, 0, "BRAVO"}}, 32));
+  own.take();
+  partner.send(host, NK_PING, ping(1));
+  step();
+  EXPECT_EQ(partner.take_kind(NK_PONG).size(), 1u);  // the slot is taken
+  std::vector<Dgram> r = own.take_kind(NK_ROSTER);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 0, "HOST"}, {1, 0, "BRAVO"}}));
+  partner.send(host, NK_HELLO, nettest::hello("R0452B", 32), 11);
+  tick(g_now + 100);
+  EXPECT_TRUE(own.take_kind(NK_ROSTER).empty());
+  own.send(host, NK_READY, {1}, 1);
+  tick(g_now + 100);
+  r = own.take_kind(NK_ROSTER);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].payload(), roster(0, 0, {{0, 1, "HOST"}, {1, 0, "BRAVO"}}));
+  eng_nethost_set_own_client(nullptr);
+}
+
+// A client gives up a lobby link it heard nothing on for 10,000 ms. A host
+// held up for longer has sent its partner nothing for that long: the
+// partner's datagrams that waited for the host meanwhile (its PINGs) seat it
+// in no session that the hosting copy's START, waiting with them, asks for;
+// its slot is freed first. Held up for 10,000 ms, the host starts the
+// session with it.
+TEST_F(Host, AMemberTheHostSentNothingForTenSecondsIsGoneBeforeASessionStarts) {
+  struct Case {
+    u32 held_up;
+    bool session;
+  } cases[] = {{10000, true}, {10001, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.held_up);
+    start(game);
+    Peer own, partner;
+    const net_addr own_addr = own.addr();
+    eng_nethost_set_own_client(&own_addr);
+    EXPECT_EQ(hello(own, "HOST")[0], 0);
+    EXPECT_EQ(hello(partner, "BRAVO")[0], 1);
+    there(own, partner);
+    ready(own);
+    ready(partner);
+    ASSERT_FALSE(partner.take_kind(NK_ROSTER).empty());  // the host's last datagrams to the partner
+    own.take();
+    const u32 t0 = g_now;
+    // Held up: what the two send waits in the system.
+    for (int k = 1; k <= 9; ++k) partner.send(host, NK_PING, ping(u8(k)));
+    own.send(host, NK_START, {}, 2);
+    testing::internal::CaptureStderr();
+    tick(t0 + c.held_up);
+    const std::string log = testing::internal::GetCapturedStderr();
+    std::vector<Dgram> to_partner = partner.take();
+    int gos = 0, pongs = 0, refusals = 0;
+    for (const Dgram& d : to_partner) {
+      gos += d.kind() == NK_GO;
+      pongs += d.kind() == NK_PONG;
+      refusals += d.kind() == NK_WELCOME && d.payload()[0] == 255 && d.payload()[6] == 8;
+    }
+    EXPECT_EQ(own.take_kind(NK_GO).size(), c.session ? 1u : 0u);
+    if (c.session) {
+      EXPECT_EQ(gos, 1);
+      EXPECT_EQ(pongs, 9);
+      EXPECT_EQ(log.find("gone"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(gos, 0);
+      EXPECT_EQ(pongs, 0);
+      EXPECT_GE(refusals, 1);  // no member: told to join again
+      EXPECT_NE(log.find("[NETD] slot 1 'BRAVO' gone: the host sent it nothing for more than 10000 ms, and its "
+                         "client gave the link up\n"),
+                std::string::npos)
+          << log;
+    }
+  }
+  eng_nethost_set_own_client(nullptr);
+}
+
 // A slot taken by the answer to an offer from a member that never answered
 // goes back to that member when the address that took it leaves before it
 // has shown it is there (an answer half a second after its first): the

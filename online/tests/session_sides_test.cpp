@@ -830,6 +830,137 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
   EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
 }
 
+// The session and the network client on one test clock, a frame at a time.
+class SessionOnOneClock : public SessionSides {
+ protected:
+  void SetUp() override {
+    SessionSides::SetUp();
+    nettest::use_fake_clock(now);
+  }
+  void pass(u32 ms) {
+    now += ms;
+    nettest::g_now += ms;
+    guest.frame();
+    vdl_online_frame();
+  }
+};
+
+// A link to the room lost before an episode (the lobby fell silent for
+// 10 s, as a host that was held up does) is told at once and joined again
+// as a first join: asked again 500 ms after the loss, and in the room again
+// when the lobby answers; when it never does, the join ends 8000 ms after
+// the loss with the first join's toast.
+TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
+  for (const bool answers : {true, false}) {
+    SCOPED_TRACE(answers);
+    reset_online(port);
+    lobby.peer.take();
+    start_online("ME", 1);
+    join_address(lobby.address().c_str());
+    ASSERT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
+    pass(17);
+    ASSERT_EQ(ses.join_started_ms, 0u);
+    for (int i = 0; i < 120 && eng_net_connected(); ++i) pass(100);
+    ASSERT_FALSE(eng_net_connected());
+    char st[96];
+    eng_net_status(st, sizeof st);
+    EXPECT_STREQ(st, "Offline (connection lost)");
+    const u32 lost_at = now;
+    EXPECT_EQ(toast(), "CONNECTION LOST - RECONNECTING");
+    EXPECT_EQ(ses.join_started_ms, lost_at);
+    EXPECT_EQ(ses.mode, 2);
+    lobby.peer.take();
+    pass(499);
+    EXPECT_TRUE(lobby.peer.take_kind(NK_HELLO).empty());
+    pass(1);
+    EXPECT_EQ(lobby.peer.take_kind(NK_HELLO, 200).size(), 1u) << "asked again";
+    if (answers) {
+      // The lobby answers the HELLO it sends again 500 ms on.
+      pass(500);
+      ASSERT_TRUE(lobby.welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}));
+      pass(17);
+      EXPECT_EQ(ses.mode, 2);
+      EXPECT_EQ(ses.join_started_ms, 0u);
+    } else {
+      while (now < lost_at + 7900) pass(100);
+      now = lost_at + 7999;
+      pass(1);
+      EXPECT_EQ(ses.mode, 2) << "8000 ms: still joining";
+      pass(1);
+      EXPECT_EQ(ses.mode, 0);
+      EXPECT_EQ(toast(), "NO ANSWER - CHECK ADDRESS / PORT 27750");
+      EXPECT_FALSE(eng_net_connected());
+    }
+    eng_net_disconnect();
+  }
+}
+
+// On the LAN host, a partner that chose to leave (its client sends LEAVE)
+// has left: the episode is over, and the host's page is the hosting page
+// again, saying the partner left (state 6, with STOP HOSTING). One that fell
+// silent has dropped: the episode waits for it (state 5).
+TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDropped) {
+  for (const bool leaves : {true, false}) {
+    SCOPED_TRACE(leaves);
+    reset_online(port);
+    lobby.peer.take();
+    start_online("ME", 1);
+    host_lan();
+    ASSERT_TRUE(eng_net_hosting());
+    for (int i = 0; i < 50 && !eng_net_connected(); ++i) pass(17);
+    ASSERT_TRUE(eng_net_connected());
+    // The partner, played by hand: joins, answers twice half a second
+    // apart, is ready, acknowledges its GO and PINGs each second.
+    nettest::Peer& pal = lobby.peer;
+    const net_addr host = nettest::loopback(port);
+    const std::vector<u8> ping(NET_PING_PAYLOAD, 0);
+    pal.send(host, NK_HELLO, nettest::hello("PAL", LINK_FRAME), 1);
+    pass(17);
+    ASSERT_EQ(pal.take_kind(NK_WELCOME, 200).size(), 1u);
+    pal.send(host, NK_PING, ping);
+    pass(500);
+    pal.send(host, NK_PING, ping);
+    pal.send(host, NK_READY, {1}, 2);
+    u32 last_ping = now;
+    for (int i = 0; i < 400 && !ses.episode; ++i) {
+      pass(17);
+      if (now - last_ping >= 1000) {
+        pal.send(host, NK_PING, ping);
+        last_ping = now;
+      }
+      for (const nettest::Dgram& g : pal.take_kind(NK_GO)) {
+        std::vector<u8> ack;
+        nettest::put16(ack, g.m.seq);
+        pal.send(host, NK_GO_ACK, ack);
+      }
+    }
+    ASSERT_TRUE(ses.episode);
+    online_view v;
+    vdl_online_get_view(&v);
+    ASSERT_EQ(v.state, 4);
+    if (leaves) pal.send(host, NK_LEAVE, {});
+    for (int i = 0; i < 100 && v.state == 4; ++i) {
+      pass(100);
+      vdl_online_get_view(&v);
+    }
+    if (leaves) {
+      EXPECT_EQ(v.state, 6);
+      EXPECT_STREQ(v.partner, "PAL");
+      EXPECT_FALSE(ses.episode);
+      EXPECT_EQ(toast(), "PARTNER LEFT - STILL HOSTING");
+    } else {
+      EXPECT_EQ(v.state, 5);
+      EXPECT_TRUE(ses.episode);
+      EXPECT_EQ(toast(), "PARTNER LEFT - WAITING FOR REJOIN");
+    }
+    EXPECT_TRUE(eng_net_hosting());
+    for (int i = 0; i < 50 && !eng_net_connected(); ++i) pass(17);
+    vdl_online_get_view(&v);
+    EXPECT_EQ(v.state, leaves ? 6 : 5);
+    leave();
+  }
+}
+
 // A join refused as full asks again with a new HELLO half a second after
 // the refusal, for as long as the join is given: a lobby that refuses twice
 // and admits the third HELLO has the machine in the room; one that refuses
@@ -837,13 +968,16 @@ TEST_F(SessionSides, AJoinThatGetsNoAnswerOrIsRefusedEndsAfterEightSeconds) {
 // 8000 ms with "THAT ROOM IS FULL". So too for a machine let in first and
 // then told it is no member (as the LAN host tells one whose slot went to
 // another), whose own join again is refused as full: its join is given
-// 8000 ms from that refusal.
+// 8000 ms from that refusal. A room refused as playing is asked again in the
+// same way, on a first join and after being let in.
 class SessionRefusedJoin : public SessionSides {
  protected:
   u32 first_refusal = 0, ended_at = 0;
   // Plays the lobby until the join ends (after letting the machine in and
-  // dropping it, when let_in_first); returns the refusals it sent.
-  int refuse(int admit_after, bool let_in_first = false) {
+  // dropping it, when let_in_first), refusing with the reason (1 full, 2 in
+  // progress); returns the refusals it sent.
+  int refuse(int admit_after, bool let_in_first = false, int reason = 1) {
+    const std::string said = reason == 1 ? "room full" : "in progress";
     start_online("ME", 1);
     join_address(lobby.address().c_str());
     if (let_in_first) {
@@ -869,14 +1003,14 @@ class SessionRefusedJoin : public SessionSides {
           lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(1, {{0, 0, "HOST"}, {1, 0, "ME"}}, LINK_FRAME), d.m.seq,
                           1);
         } else {
-          lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, 1), d.m.seq, 1);
+          lobby.peer.send(d.from, NK_WELCOME, nettest::welcome(255, {}, LINK_FRAME, reason), d.m.seq, 1);
           if (!refusals) first_refusal = now;
           ++refusals;
         }
-        EXPECT_TRUE(FakeLobby::poll_until([] {
+        EXPECT_TRUE(FakeLobby::poll_until([&] {
           char st[96];
           eng_net_status(st, sizeof st);
-          return eng_net_connected() || std::string(st).find("room full") != std::string::npos;
+          return eng_net_connected() || std::string(st).find(said) != std::string::npos;
         }));
         refused_at = now;
       }
@@ -913,6 +1047,32 @@ TEST_F(SessionRefusedJoin, LetInThenRefusedAsFullAsksAgainUntilTheJoinEnds) {
   EXPECT_EQ(toast(), "THAT ROOM IS FULL");
   EXPECT_GT(ended_at - first_refusal, 8000u);
   EXPECT_LE(ended_at - first_refusal, 8100u);
+}
+
+TEST_F(SessionRefusedJoin, ARoomThatPlaysIsAskedAgainAsAFullOne) {
+  struct Case {
+    bool let_in_first;
+    int admit_after;  // refusals before the lobby admits; -1 never
+  } cases[] = {{false, 2}, {true, 2}, {true, -1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.let_in_first << " " << c.admit_after);
+    reset_online(port);
+    lobby.peer.take();
+    const int refusals = refuse(c.admit_after, c.let_in_first, 2);
+    if (c.admit_after >= 0) {
+      EXPECT_EQ(refusals, c.admit_after);
+      EXPECT_TRUE(eng_net_connected());
+      frame();
+      EXPECT_EQ(ses.mode, 2);
+    } else {
+      EXPECT_GE(refusals, 10);
+      EXPECT_EQ(ses.mode, 0);
+      EXPECT_EQ(toast(), "THAT ROOM IS ALREADY PLAYING");
+      EXPECT_GT(ended_at - first_refusal, 8000u);
+      EXPECT_LE(ended_at - first_refusal, 8100u);
+    }
+    eng_net_disconnect();
+  }
 }
 
 }  // namespace

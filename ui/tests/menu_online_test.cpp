@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/canvas.h"
 #include "ui/tests/menu_fixture.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST_F(MenuOnline, SessionStatesShowTheirPagesAndLeaveItem) {
                         {2, "Closes your room. Nobody can join until you host again."},
                         {3, "Closes your room. Nobody can join until you host again."},
                         {4, "Ends your part of the session. REJOIN brings you back while the room is open."},
-                        {5, "Ends your part of the session. REJOIN brings you back while the room is open."}};
+                        {5, "Ends your part of the session. REJOIN brings you back while the room is open."},
+                        {6, "Closes your room. Nobody can join until you host again."}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.state);
     view.state = k.state;
@@ -92,6 +94,49 @@ TEST_F(MenuOnline, SessionStatesShowTheirPagesAndLeaveItem) {
   view.no_mic = 1;
   frame();
   EXPECT_EQ(find(ID_ON + 8)->y, 151 + 227 + 8);
+}
+
+// Without microphone access the voice card says where to allow it: on a PC,
+// the system's sound settings; in a headset, its own settings menu (another
+// line). The line's band is drawn again by hand (the card's colour, then the
+// PC's text): on a PC it comes out as the menu drew it, in a headset not.
+TEST_F(MenuOnline, TheNoMicrophoneLineNamesTheWayOfItsPlatform) {
+  view.state = 4;
+  view.voice_on = 1;
+  view.no_mic = 1;
+  const char* const pc_text = "Allow the microphone in your system's sound settings";
+  std::vector<u32> px(size_t(QMENU_W) * QMENU_H);
+  for (const u8 desktop : {1, 0}) {
+    SCOPED_TRACE(int(desktop));
+    host.desktop = desktop;
+    frame();
+    ASSERT_NE(find(ID_VOL_ROW), nullptr);
+    const float base = float(find(ID_VOL_ROW)->y + 38 + 20);
+    M.drawn = false;
+    int rect[4];
+    ASSERT_TRUE(qmenu_render(&host, px.data(), now, rect));
+    std::vector<u32> want = px;
+    qcanvas cv;
+    qc_init(&cv, want.data(), QMENU_W, QMENU_H);
+    const int x0 = 581, x1 = 1081, y0 = int(base) - qc_font_ascent(1) - 2, y1 = int(base) + 8;
+    qc_clip(&cv, x0, y0, x1 - x0, y1 - y0);
+    qc_fill(&cv, C_CARD);
+    qc_text_fit(&cv, 1, 591, base, 480, pc_text, C_RED, 0);
+    int differ = 0, inked = 0, drawn = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const size_t i = size_t(y) * QMENU_W + size_t(x);
+        differ += px[i] != want[i];
+        inked += want[i] != C_CARD;
+        drawn += px[i] != C_CARD;
+      }
+    EXPECT_GT(inked, 200);
+    EXPECT_GT(drawn, 200);  // a line is drawn in both
+    if (desktop)
+      EXPECT_EQ(differ, 0);
+    else
+      EXPECT_GT(differ, 200);
+  }
 }
 
 TEST_F(MenuOnline, VoiceChoicesAndPartnerVolume) {
