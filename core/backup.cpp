@@ -215,10 +215,20 @@ void tell_not_saved(const char* what, const char* why, int again) {
 }
 
 // Another copy of the program holds the file, or its lock file cannot be
-// used: this one never saves to it.
+// used or opened: this one never saves to it.
 void refuse_shared(const file_lock_outcome& lock, int locked) {
   char folder[1200];
   vdl_file_folder(backup_path, folder, sizeof folder);
+  if (locked == FILE_LOCK_DENIED) {
+    vdl_file_notice(backup_path,
+                    "[NV] %s in the folder %s cannot be locked (%s): this copy cannot tell whether another copy of "
+                    "the program uses it, so it does not save to it, and its backup RAM is kept in memory only in "
+                    "this run\n",
+                    backup_path, folder, lock.why);
+    set_notice(base_name(lock.lock), " CANNOT BE OPENED: ", "BACKUP RAM NOT SAVED");
+    backup_on = 0;
+    return;
+  }
   if (locked == FILE_LOCK_FAILED) {
     vdl_file_notice(backup_path,
                     "[NV] %s in the folder %s cannot be locked (%s): a second copy of the program that shares it "
@@ -316,12 +326,15 @@ void vdl_backup_load(int window) {
   if (f && vdl_replace_allowed(backup_path, read_only, sizeof read_only)) read_only[0] = 0;
   // A second copy of the program that shares the file may read it, but
   // saving to it would undo the first copy's saves, and the first copy's
-  // would undo this one's.
+  // would undo this one's. A read-only file is locked too, so that a copy
+  // that holds it (another user's, whose file this user may not write) is
+  // named rather than taken for the file's mode.
   file_lock_outcome lock;
-  const int locked = read_only[0] ? FILE_LOCK_TAKEN : vdl_file_lock(backup_path, &lock);
-  // Something else standing at the lock file's name tells nothing either:
-  // this copy cannot know whether it is the only one, and saves nothing.
-  const bool unlockable = locked == FILE_LOCK_FAILED && lock.err == 0;
+  const int locked = vdl_file_lock(backup_path, &lock);
+  // Something else standing at the lock file's name tells nothing either,
+  // nor does a lock file this copy may not open: this copy cannot know
+  // whether it is the only one, and saves nothing.
+  const bool unlockable = (locked == FILE_LOCK_FAILED && lock.err == 0) || locked == FILE_LOCK_DENIED;
   const bool in_use = locked == FILE_LOCK_IN_USE || unlockable;
   if (locked == FILE_LOCK_FAILED && lock.err == ENAMETOOLONG) {
     // Read, but never saved: a save could not tell a second copy apart.
@@ -333,10 +346,14 @@ void vdl_backup_load(int window) {
                     backup_path, folder, lock.why);
     backup_on = 0;
   } else if (locked == FILE_LOCK_FAILED && !unlockable && lock.err != ENOENT && lock.err != EACCES &&
-             lock.err != EROFS && lock.err != EPERM)
+             lock.err != EROFS && lock.err != EPERM) {
+    // Not for a folder that is missing, that this copy may not write, or on
+    // a read-only file system (no lock file there): no save can make its
+    // temporary file there either, and the first save says so.
     vdl_log("[NV] cannot take the lock %s (%s): a second copy of the program that uses %s is not noticed\n", lock.lock,
             lock.why, backup_path);
-  // Temporary files of saves that a copy gone since cut short; the older
+  }
+  // Temporary files of saves cut short that no copy holds; the older
   // versions' single temporary name only while no other copy can be using
   // the file.
   vdl_replace_clear_leftovers(backup_path, locked == FILE_LOCK_TAKEN && !read_only[0], "[NV]");
@@ -422,7 +439,7 @@ void vdl_backup_save(int) {
   // A finished temporary file of an earlier failed rename holds an older
   // bank: it goes once a newer one is saved or kept.
   if ((r == REPLACE_OK || r == REPLACE_RENAME_FAILED) && kept_temp[0] && std::strcmp(kept_temp, out.temp) != 0) {
-    std::remove(kept_temp);
+    vdl_replace_drop_kept(kept_temp);
     kept_temp[0] = 0;
   }
   switch (r) {
@@ -455,7 +472,8 @@ void vdl_backup_save(int) {
     default:
       if (out.temp_gone) {
         // The finished temporary file was removed meanwhile (its folder
-        // with it, perhaps): the bank is in memory only.
+        // with it, perhaps), or another file stands at its name: the bank
+        // is in memory only, and the next save writes a new one.
         vdl_log("[NV] cannot replace %s\n[NV] (%s): the backup RAM stays in memory, and the next save tries again\n",
                 backup_path, out.why);
         tell_not_saved("", out.why, 1);

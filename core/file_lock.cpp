@@ -97,10 +97,10 @@ void let_go(held_lock* h) {
   close(h->dir);
 }
 
-// The process that holds the lock file now at the held lock's name, 0 when
-// it tells no number, -1 when nobody holds it.
-long holder_now(const held_lock& h) {
-  const int fd = openat(h.dir, h.name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// The process that holds the lock file now at the name in the folder, 0
+// when it tells no number, -1 when nobody holds it (or it cannot be read).
+long holder_at(int dir, const char* name) {
+  const int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st;
   long holder = -1;
@@ -119,7 +119,7 @@ int tell_lost(held_lock* h, file_lock_outcome* out) {
                 out->lock);
   if (h->lost) return FILE_LOCK_FAILED;
   vdl_log("[VDL] %s\n", out->why);
-  const long holder = holder_now(*h);
+  const long holder = holder_at(h->dir, h->name.c_str());
   close(h->fd);
   close(h->dir);
   h->fd = h->dir = -1;
@@ -127,6 +127,25 @@ int tell_lost(held_lock* h, file_lock_outcome* out) {
   if (holder < 0) return FILE_LOCK_FAILED;
   out->holder = holder;
   return FILE_LOCK_IN_USE;
+}
+
+// A lock file this copy may not open: the system's reason, whose file it is
+// when another user's, and the copy that holds it when it can be read.
+int tell_denied(int dir, const char* lock, const char* name, const struct stat& st, int err, file_lock_outcome* out) {
+  out->err = err;
+  const long holder = holder_at(dir, name);
+  char held[64] = "";
+  if (holder > 0)
+    std::snprintf(held, sizeof held, "; process %ld holds it", holder);
+  else if (holder == 0)
+    std::snprintf(held, sizeof held, "; another copy holds it");
+  out->holder = holder > 0 ? holder : 0;
+  if (st.st_uid != geteuid())
+    std::snprintf(out->why, sizeof out->why, "%s is a file of another user (user %u) that this user may not open: %s%s",
+                  lock, unsigned(st.st_uid), std::strerror(err), held);
+  else
+    std::snprintf(out->why, sizeof out->why, "%s may not be opened by this user: %s%s", lock, std::strerror(err), held);
+  return FILE_LOCK_DENIED;
 }
 #endif
 
@@ -182,9 +201,18 @@ int vdl_file_lock(const char* path, file_lock_outcome* out) {
       const int e = errno;
       int kind_err = 0;
       struct stat st;
-      if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+      const bool there = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+      if (there && !S_ISREG(st.st_mode)) {
         const char* kind = S_ISLNK(st.st_mode) ? "a link" : vdl_file_kind(out->lock, &kind_err);
         std::snprintf(out->why, sizeof out->why, "%s is %s, not a lock file", out->lock, kind ? kind : "no file");
+      } else if (there && (e == EACCES || e == EPERM)) {
+        // Another user's lock file, or one made unreadable: a copy of that
+        // user may hold it, unseen by this one. (With no lock file there, a
+        // folder this copy may not write refuses the temporary file of every
+        // replace too, which says so itself.)
+        const int code = tell_denied(dir, out->lock, name.c_str(), st, e, out);
+        close(dir);
+        return code;
       } else {
         out->err = e;
         std::snprintf(out->why, sizeof out->why, "%s", std::strerror(e));
@@ -315,6 +343,26 @@ int vdl_file_rotate(const char* path, const char* previous) {
     moved = std::rename(path, previous) == 0;
   close(fd);
   return moved;
+#endif
+}
+
+int vdl_temp_lock(int fd, int exclusive) {
+#ifdef _WIN32
+  (void)fd;
+  (void)exclusive;
+  return 1;
+#else
+#ifdef F_OFD_SETLK
+  struct flock whole = {};
+  whole.l_type = short(exclusive ? F_WRLCK : F_RDLCK);
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd, F_OFD_SETLK, &whole) == 0) return 1;
+  if (errno == EAGAIN || errno == EACCES) return 0;
+  // A kernel older than open-file locks says EINVAL: flock, as elsewhere.
+  if (errno != EINVAL) return -1;
+#endif
+  if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 1;
+  return errno == EWOULDBLOCK ? 0 : -1;
 #endif
 }
 

@@ -19,21 +19,29 @@ enum : int {
   FILE_LOCK_TAKEN = 0,   // this copy holds it (now or since earlier)
   FILE_LOCK_IN_USE = 1,  // another copy of the program holds it
   FILE_LOCK_FAILED = 2,  // the lock file cannot be made or used: nothing is known
+  // The lock file is there, but this copy may not open it (another user's
+  // file, or one made unreadable): another copy may hold it, and this one
+  // cannot tell, so the file it guards is not replaced in this run.
+  FILE_LOCK_DENIED = 3,
 };
 
 struct file_lock_outcome {
   char lock[VDL_PATH_MAX];  // the lock file ("<file>.lock"); "" when its name is too long for the system
-  long holder;              // FILE_LOCK_IN_USE: the holder's process number, 0 when it is not known
+  // FILE_LOCK_IN_USE, FILE_LOCK_DENIED: the holder's process number, 0 when
+  // it is not known (or, denied, when nobody holds it)
+  long holder;
   // 1: this copy held the lock, and the lock file at its name was removed or
   // replaced since: the lock it held locked nothing any more. The copy then
   // takes the lock of the file that stands at the name now when it can (the
   // code says whether it did).
   int lost;
-  // FILE_LOCK_FAILED: the system's reason, or what stands at the lock file's
-  // name: the whole lock file's name and the words after it, for the longest
-  // name that fits in `lock`.
-  char why[sizeof lock + 64];
-  int err;  // FILE_LOCK_FAILED: the system's error code, 0 when something else stands there
+  // FILE_LOCK_FAILED, FILE_LOCK_DENIED: the system's reason, or what stands
+  // at the lock file's name: the whole lock file's name and the words after
+  // it, for the longest name that fits in `lock`.
+  char why[sizeof lock + 200];
+  // FILE_LOCK_FAILED: the system's error code, 0 when something else stands
+  // there; FILE_LOCK_DENIED: the system's error code (EACCES, EPERM).
+  int err;
 };
 
 // Takes the lock of the file at the path for the rest of the run; one of
@@ -63,6 +71,24 @@ int vdl_file_in_use(const char* path);
 // by the second, and the new, empty log the first copy makes is never taken
 // for an earlier run's. 1 when the file was moved.
 int vdl_file_rotate(const char* path, const char* previous);
+
+// The lock of a temporary file while it is written ("<file>.<process>-<n>.tmp",
+// core/file_replace.h), held on the open file itself for as long as its
+// writer keeps it open. What tells a live writer is this lock, which the
+// writer holds, and never the number in the name: a copy in another process
+// namespace (a container) or on another machine that shares the folder has
+// numbers of its own, and one of them may be free here. The lock is an
+// open-file lock (fcntl F_OFD_SETLK) where the system has one: it belongs to
+// the open file, not to a process, so the kernel shows it to every process
+// whatever its namespace, a second open of the file in the same process is
+// refused it too, and on NFS it is taken on the server, where a copy on
+// another machine sees it. Elsewhere it is flock. The system lets go of it
+// when the writer closes the file or ends, however it ends. `exclusive` 1:
+// the writer's (the file open for writing); 0: a copy that looks at a
+// leftover (the file open for reading). The two exclude each other. 1 when
+// taken, 0 when another open file holds it, -1 when the system cannot lock
+// the file (errno tells why).
+int vdl_temp_lock(int fd, int exclusive);
 
 // 1 when no process of that number runs: what a process that is gone left
 // behind (a temporary file named with its number) may be removed. A process

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <string>
 
 #include "core/file_kind.h"
@@ -25,6 +26,7 @@
 #endif
 
 file_replace_fault vdl_replace_fault;
+void (*vdl_replace_before_rename)(const char* temp);
 
 namespace {
 
@@ -88,6 +90,18 @@ std::FILE* make_temp(const char* path, char* temp, size_t temp_size) {
       if (errno == EEXIST) continue;
       return nullptr;
     }
+    // Locked before anything is written to it, for as long as it is open.
+    // Made and not yet locked, it may be taken for a leftover by a copy that
+    // clears them: that copy holds its lock now and removes it, or has
+    // removed it already, so another name is taken. A file system without
+    // locks (-1) writes it all the same.
+    const int locked = vdl_temp_lock(fd, 1);
+    struct stat made, now;
+    if (locked == 0 || (locked == 1 && (fstat(fd, &made) != 0 || lstat(temp, &now) != 0 || made.st_dev != now.st_dev ||
+                                        made.st_ino != now.st_ino))) {
+      close(fd);
+      continue;
+    }
     std::FILE* f = fdopen(fd, "wb");
     if (!f) {
       const int e = errno;
@@ -137,15 +151,76 @@ int replace_by(const char* temp, const char* target) {
 #endif
 }
 
-// 1 while the file at the temporary name is still the one this stream made.
-int temp_still_there(const file_stream* s) {
-  struct stat st;
+enum : int { TEMP_THERE = 0, TEMP_GONE = 1, TEMP_REPLACED = 2 };
+
+// What the temporary name leads to now: the file this stream made (the open
+// file itself while it is open, fstat against lstat), nothing, or another
+// file put under the name.
+int temp_state(const file_stream* s) {
+  struct stat now;
 #ifndef _WIN32
-  if (lstat(s->temp, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (lstat(s->temp, &now) != 0) return TEMP_GONE;
 #else
-  if (stat(s->temp, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (stat(s->temp, &now) != 0) return TEMP_GONE;
 #endif
-  return (unsigned long long)st.st_dev == s->temp_dev && (unsigned long long)st.st_ino == s->temp_ino;
+  unsigned long long dev = s->temp_dev, ino = s->temp_ino;
+  struct stat mine;
+  if (s->f && fstat(fileno(s->f), &mine) == 0) {
+    dev = (unsigned long long)mine.st_dev;
+    ino = (unsigned long long)mine.st_ino;
+  }
+  const bool same =
+      S_ISREG(now.st_mode) && (unsigned long long)now.st_dev == dev && (unsigned long long)now.st_ino == ino;
+  return same ? TEMP_THERE : TEMP_REPLACED;
+}
+
+// Removes the stream's temporary file, only while the name still leads to
+// it: another file put under the name stays.
+void remove_own_temp(const file_stream* s) {
+  if (temp_state(s) == TEMP_THERE) std::remove(s->temp);
+}
+
+void tell_temp_state(file_replace_outcome* out, int state) {
+  out->temp_gone = state != TEMP_THERE;
+  out->temp_replaced = state == TEMP_REPLACED;
+}
+
+// The locks of temporary files that failed finishes kept, held for the rest
+// of the run (on a second descriptor of the same open file), so that another
+// copy never takes them for leftovers while this one runs.
+struct kept_lock {
+  std::string name;
+  int fd;
+};
+constexpr int kKeptMax = 32;
+kept_lock kept_locks[kKeptMax];
+int kept_n;
+std::mutex kept_guard;
+
+void hold_kept(const file_stream* s) {
+#ifndef _WIN32
+  if (!s->f) return;
+  std::lock_guard<std::mutex> hold(kept_guard);
+  if (kept_n == kKeptMax) return;  // let go of with the file: it stays, unguarded
+  const int fd = fcntl(fileno(s->f), F_DUPFD_CLOEXEC, 0);
+  if (fd >= 0) kept_locks[kept_n++] = kept_lock{.name = s->temp, .fd = fd};
+#else
+  (void)s;
+#endif
+}
+
+// The kept lock of the temporary file at the name, taken out of the table:
+// its descriptor, -1 when none is held.
+int take_kept(const char* temp) {
+  std::lock_guard<std::mutex> hold(kept_guard);
+  for (int i = 0; i < kept_n; ++i)
+    if (kept_locks[i].name == temp) {
+      const int fd = kept_locks[i].fd;
+      kept_locks[i] = kept_locks[--kept_n];
+      kept_locks[kept_n] = kept_lock{};
+      return fd;
+    }
+  return -1;
 }
 
 int failed(file_replace_outcome* out, int code, int err) {
@@ -173,25 +248,56 @@ long leftover_pid(const std::string& name, const std::string& base) {
   return long(numbers[0]);
 }
 
-// Removes one leftover of `what` ("a save", "a capture"); 1 when it went.
+// Removes one leftover of `what` ("a save", "a capture") when nobody writes
+// it any more: only while this copy can take its lock without waiting (a
+// writer holds it for as long as it writes, whatever its process number
+// says here), and while the name still leads to the file locked, which is
+// removed before the lock is let go of. 1 when it went.
 int remove_leftover(const std::string& path, long pid, const char* tag, const char* what) {
-  struct stat st;
 #ifndef _WIN32
+  struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-#else
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-#endif
-  if (std::remove(path.c_str()) != 0) {
-    vdl_log("%s cannot remove %s, left by %s that was cut short (%s)\n", tag, path.c_str(), what, std::strerror(errno));
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT)
+      vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag,
+              path.c_str(), std::strerror(errno));
     return 0;
   }
-  if (pid > 0)
-    vdl_log("%s removed %s (%lld bytes), left by %s that was cut short (process %ld is gone)\n", tag, path.c_str(),
-            (long long)st.st_size, what, pid);
-  else
-    vdl_log("%s removed %s (%lld bytes), left by %s of an earlier version that was cut short\n", tag, path.c_str(),
-            (long long)st.st_size, what);
-  return 1;
+  int removed = 0;
+  struct stat locked, now;
+  if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)) {
+    const int got = vdl_temp_lock(fd, 0);
+    if (got < 0)
+      vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag,
+              path.c_str(), std::strerror(errno));
+    if (got == 1 && lstat(path.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
+      if (unlink(path.c_str()) == 0) {
+        removed = 1;
+        if (pid > 0)
+          vdl_log(
+              "%s removed %s (%lld bytes), left by %s that was cut short (process %ld that wrote it holds its "
+              "lock no more)\n",
+              tag, path.c_str(), (long long)locked.st_size, what, pid);
+        else
+          vdl_log("%s removed %s (%lld bytes), left by %s of an earlier version that was cut short\n", tag,
+                  path.c_str(), (long long)locked.st_size, what);
+      } else if (errno != ENOENT) {  // ENOENT: another copy that clears them was first
+        vdl_log("%s cannot remove %s, left by %s that was cut short (%s)\n", tag, path.c_str(), what,
+                std::strerror(errno));
+      }
+    }
+  }
+  close(fd);
+  return removed;
+#else
+  // Nothing here tells a file another copy writes from a leftover.
+  (void)path;
+  (void)pid;
+  (void)tag;
+  (void)what;
+  return 0;
+#endif
 }
 
 int clear_leftovers(const char* path, int old_name, const char* tag, const char* what) {
@@ -208,7 +314,7 @@ int clear_leftovers(const char* path, int old_name, const char* tag, const char*
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = leftover_pid(name, base);
-    if (pid > 0 && vdl_process_gone(pid)) removed += remove_leftover(folder + name, pid, tag, what);
+    if (pid > 0) removed += remove_leftover(folder + name, pid, tag, what);
   }
   return removed;
 }
@@ -229,6 +335,7 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
   out->why[0] = 0;
   out->err = 0;
   out->temp_gone = 0;
+  out->temp_replaced = 0;
   const int length = std::snprintf(s->path, sizeof s->path, "%s", path);
   std::snprintf(out->temp, sizeof out->temp, "%s.tmp", path);
   s->temp[0] = 0;
@@ -269,6 +376,14 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
       std::snprintf(out->why, sizeof out->why,
                     "cannot be locked (%s), so a second copy of the program that shares it would not be noticed",
                     held.why);
+      return REPLACE_IN_USE;
+    }
+    if (got == FILE_LOCK_DENIED) {
+      // Another user's copy may hold it, unseen: saving could undo its saves.
+      std::snprintf(out->why, sizeof out->why,
+                    "cannot be locked (%s), so this copy cannot tell whether another copy of the program uses it",
+                    held.why);
+      out->err = held.err;
       return REPLACE_IN_USE;
     }
     if (got == FILE_LOCK_FAILED && held.err == ENAMETOOLONG) {
@@ -317,19 +432,34 @@ int to_disk(std::FILE* f) {
 }
 
 // Renames the finished temporary file over the path, after looking again at
-// what stands there (it may have changed while the file was written).
-// A finished temporary file that is to stay may have gone meanwhile: the
-// outcome says so, so that no message names a file that is not there.
+// what stands there (it may have changed while the file was written), and
+// only while the temporary name still leads to the file this copy wrote:
+// another file put under that name is no capture or save of this copy, and
+// never takes the file's place. A finished temporary file that is to stay
+// may have gone meanwhile: the outcome says so, so that no message names a
+// file that is not there, or another file.
 int put_in_place(file_stream* s, int keep_temp, file_replace_outcome* out) {
+  if (vdl_replace_before_rename) vdl_replace_before_rename(s->temp);
+  const int state = temp_state(s);
   if (!check_target(s->path, out->why, sizeof out->why)) {
-    if (!keep_temp) std::remove(s->temp);
-    out->temp_gone = keep_temp && !temp_still_there(s);
+    if (!keep_temp) remove_own_temp(s);
+    tell_temp_state(out, state);
     return REPLACE_REFUSED;
+  }
+  tell_temp_state(out, state);
+  if (state == TEMP_GONE) return failed(out, REPLACE_RENAME_FAILED, ENOENT);
+  if (state == TEMP_REPLACED) {
+    std::snprintf(out->why, sizeof out->why,
+                  "another file now stands at the name of its temporary file, and is not put in its place: %s stays "
+                  "as it was",
+                  s->path);
+    return REPLACE_RENAME_FAILED;
   }
   if (vdl_replace_fault.at == REPLACE_FAULT_RENAME || replace_by(s->temp, s->path) != 0) {
     const int rename_err = vdl_replace_fault.at == REPLACE_FAULT_RENAME ? vdl_replace_fault.err : errno;
-    if (!keep_temp) std::remove(s->temp);
-    out->temp_gone = keep_temp && !temp_still_there(s);
+    const int after = temp_state(s);
+    if (!keep_temp) remove_own_temp(s);
+    tell_temp_state(out, after);
     return failed(out, REPLACE_RENAME_FAILED, rename_err);
   }
   return REPLACE_OK;
@@ -341,24 +471,48 @@ int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_re
   out->why[0] = 0;
   out->err = 0;
   out->temp_gone = 0;
+  out->temp_replaced = 0;
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
   if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
-  std::FILE* f = s->f;
+  int err = to_disk(s->f);
+#ifdef _WIN32
+  // This system renames no file that is open.
+  if (std::fclose(s->f) != 0 && !err) err = errno;
   s->f = nullptr;
-  int err = to_disk(f);
-  if (std::fclose(f) != 0 && !err) err = errno;
+#else
+  // A file in its place already is done with its close.
+  if (!err && s->placed) {
+    std::FILE* f = s->f;
+    s->f = nullptr;
+    if (std::fclose(f) != 0) err = errno;
+  }
+#endif
   if (err) {
-    if (!s->placed) std::remove(s->temp);
+    if (s->f) {
+      std::fclose(s->f);
+      s->f = nullptr;
+    }
+    if (!s->placed) remove_own_temp(s);
     return failed(out, REPLACE_WRITE_FAILED, err);
   }
   if (s->placed) return REPLACE_OK;
-  return put_in_place(s, keep_temp_after_failed_rename, out);
+  // Renamed while still open (on the disk already), so that its lock is
+  // held through the rename and no copy that clears leftovers takes it in
+  // between.
+  const int r = put_in_place(s, keep_temp_after_failed_rename, out);
+  if (r != REPLACE_OK && keep_temp_after_failed_rename && !out->temp_gone) hold_kept(s);
+  if (s->f) {
+    std::fclose(s->f);
+    s->f = nullptr;
+  }
+  return r;
 }
 
 int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
   out->why[0] = 0;
   out->err = 0;
   out->temp_gone = 0;
+  out->temp_replaced = 0;
   std::snprintf(out->temp, sizeof out->temp, "%s", s->temp);
   if (!s->f) return failed(out, REPLACE_WRITE_FAILED, EBADF);
   if (s->placed) {
@@ -370,15 +524,36 @@ int vdl_stream_place(file_stream* s, file_replace_outcome* out) {
   const int err = to_disk(s->f);
   if (err) return failed(out, REPLACE_WRITE_FAILED, err);
   const int r = put_in_place(s, 1, out);
-  if (r == REPLACE_OK) s->placed = 1;
+  if (r == REPLACE_OK)
+    s->placed = 1;
+  else if (!out->temp_gone)
+    hold_kept(s);
   return r;
 }
 
 void vdl_stream_drop(file_stream* s) {
   if (!s->f) return;
+  if (!s->placed) remove_own_temp(s);
   std::fclose(s->f);
   s->f = nullptr;
-  if (!s->placed) std::remove(s->temp);
+#ifndef _WIN32
+  const int kept = take_kept(s->temp);
+  if (kept >= 0) close(kept);
+#endif
+}
+
+void vdl_replace_drop_kept(const char* temp) {
+  const int fd = take_kept(temp);
+  if (fd < 0) {
+    std::remove(temp);
+    return;
+  }
+#ifndef _WIN32
+  struct stat mine, now;
+  if (fstat(fd, &mine) == 0 && lstat(temp, &now) == 0 && mine.st_dev == now.st_dev && mine.st_ino == now.st_ino)
+    unlink(temp);
+  close(fd);
+#endif
 }
 
 int vdl_file_replace(const file_replace* r, file_replace_outcome* out) {
@@ -411,8 +586,11 @@ void vdl_replace_kept(const file_replace_outcome* out, char* text, size_t size) 
   const std::string folder = slash == std::string::npos ? "" : temp.substr(0, slash ? slash : 1);
   struct stat st;
   const bool folder_gone = !folder.empty() && stat(folder.c_str(), &st) != 0 && errno == ENOENT;
-  std::snprintf(text, size, "is lost: its temporary file %s was removed during the run%s%s", out->temp,
-                folder_gone ? ", with the folder " : "", folder_gone ? folder.c_str() : "");
+  if (out->temp_replaced)
+    std::snprintf(text, size, "is lost: its temporary file %s was replaced by another file during the run", out->temp);
+  else
+    std::snprintf(text, size, "is lost: its temporary file %s was removed during the run%s%s", out->temp,
+                  folder_gone ? ", with the folder " : "", folder_gone ? folder.c_str() : "");
 }
 
 int vdl_file_replace_told(const file_replace* r, char* why, size_t why_size) {

@@ -1,8 +1,11 @@
 // Replacing a file whole: the new content goes to a temporary file of its
 // own beside it ("<file>.<process>-<n>.tmp", made new: never a file or a
-// link that was there before), is flushed to the disk and then renamed over
-// the file in one step, so that a crash or a full disk in the middle leaves
-// the old file whole. What stands at the path is never replaced unless it is
+// link that was there before, and locked by this copy while it writes it,
+// vdl_temp_lock), is flushed to the disk and then renamed over the file in
+// one step, so that a crash or a full disk in the middle leaves the old file
+// whole. The rename happens only while the temporary name still leads to the
+// file this copy wrote: another file put under that name meanwhile never
+// takes the file's place. What stands at the path is never replaced unless it is
 // a regular file that may be written: a folder, a named pipe, a device or a
 // read-only file stays as it is. A link at the path is not followed and not
 // replaced either, so that a link planted under the name cannot lead the
@@ -20,8 +23,9 @@ enum : int {
   REPLACE_NO_TEMP = 2,        // the temporary file could not be created
   REPLACE_WRITE_FAILED = 3,   // a write, the flush to the disk or the close failed (temporary file removed)
   REPLACE_RENAME_FAILED = 4,  // the finished temporary file could not take the file's place
-  REPLACE_IN_USE = 5,         // another copy of the program holds the file's lock, or something else stands at
-                              // the lock file's name (a folder, a named pipe, a link): left as it is
+  REPLACE_IN_USE = 5,         // another copy of the program holds the file's lock, something else stands at
+                              // the lock file's name (a folder, a named pipe, a link), or the lock file is
+                              // one this copy may not open (FILE_LOCK_DENIED): left as it is
 };
 
 struct file_replace {
@@ -45,10 +49,13 @@ struct file_replace_outcome {
   // too long for the system, or the system's error text.
   char why[sizeof file_lock_outcome::why + 200];
   int err;  // the system's error code behind why, 0 when there is none
-  // 1: a failed finish or place was to keep the temporary file, but it is no
-  // longer there (removed from outside while it was written, its folder
-  // with it perhaps): what was written is lost.
+  // 1: the temporary file is no longer there (removed from outside while it
+  // was written, its folder with it perhaps, or another file put under its
+  // name): what was written is lost.
   int temp_gone;
+  // 1 (with temp_gone): another file stands at the temporary name now; it
+  // stays as it is, and was not put in the file's place.
+  int temp_replaced;
 };
 
 // 1 when the path may be replaced: nothing stands there, or a regular file
@@ -69,7 +76,8 @@ void vdl_replace_failure(int code, const file_replace_outcome* out, char* why, s
 // Where a capture or a save that could not take its file's place is, for a
 // message after "it": "stays in <temporary file>", or, when that is gone
 // too (temp_gone), "is lost: its temporary file <temporary file> was removed
-// during the run" with the folder when that went too.
+// during the run" with the folder when that went too, or "... was replaced
+// by another file during the run" (temp_replaced).
 void vdl_replace_kept(const file_replace_outcome* out, char* text, size_t size);
 
 // Replaces the file as the record asks: 1 when the new content took its
@@ -106,24 +114,34 @@ int vdl_stream_begin(file_stream* s, const char* path, int lock, file_replace_ou
 // path, after looking again at what stands there: one of the REPLACE_ codes.
 // A failed write removes the temporary file; after a refusal or a failed
 // rename it stays when `keep_temp_after_failed_rename` is 1 (out->temp names
-// it).
+// it), and this copy keeps holding its lock for the rest of the run, so that
+// no other copy takes it for a leftover while this one runs.
 int vdl_stream_finish(file_stream* s, int keep_temp_after_failed_rename, file_replace_outcome* out);
 // Puts the file written so far in the path's place as finishing does, but
 // keeps it open: what is written after it is added to the file at the path,
 // and a later place or finish only brings it to the disk. On a failure the
-// file stays open under its temporary name (a failed write: to be dropped).
+// file stays open under its temporary name (a failed write: to be dropped),
+// its lock held for the rest of the run as after a failed finish.
 int vdl_stream_place(file_stream* s, file_replace_outcome* out);
 // Gives up the file being written: its temporary file is removed, and what
 // stands at the path stays as it was (a file placed already stays, closed).
 void vdl_stream_drop(file_stream* s);
+// Removes a temporary file that a failed finish kept (out->temp), while it is
+// still the one kept, and lets go of its lock.
+void vdl_replace_drop_kept(const char* temp);
 
-// Removes what replaces of the file cut short by processes that are gone
-// left beside it: "<file>.<process>-<n>.tmp" for a process that no longer
-// runs, and with `old_name` 1 also "<file>.tmp", the temporary name of
-// earlier versions. Only regular files of exactly these names go; a
-// running copy's temporary file, a link or a folder of such a name stays.
-// Each file removed, or that cannot be removed, gets a log line under the
-// tag ("[NV]", ...). The number of files removed.
+// Removes what replaces of the file cut short left beside it:
+// "<file>.<process>-<n>.tmp" whose lock nobody holds, and with `old_name` 1
+// also "<file>.tmp", the temporary name of earlier versions. What decides is
+// the temporary file's own lock (vdl_temp_lock), taken here without waiting:
+// a copy that still writes the file, or that kept it after a failed rename,
+// holds it, in whatever process namespace or on whatever machine it runs,
+// and the number in the name decides nothing. A file whose lock cannot be
+// looked at (one this user may not read, a file system without locks) stays
+// too. Only regular files of exactly these names go; a link or a folder of
+// such a name stays. Each file removed, or that is left because it cannot be
+// looked at or removed, gets a log line under the tag ("[NV]", ...). The
+// number of files removed.
 int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag);
 
 // The same for a file written as it grows (a capture), called as it starts:
@@ -148,3 +166,7 @@ struct file_replace_fault {
   int err;
 };
 extern file_replace_fault vdl_replace_fault;
+// Set by tests: run on the finished temporary file's name right before it
+// would be renamed over the file, as something outside the program that
+// removes it or puts another file under its name. Null: nothing.
+extern void (*vdl_replace_before_rename)(const char* temp);

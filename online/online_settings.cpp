@@ -341,7 +341,7 @@ void vdl_online_init() {
   if (c.inited) return;
   c.inited = true;
   c.home_side = qvdl_cabinet_side;
-  // Temporary files of saves that a copy gone since cut short, and the older
+  // Temporary files of saves cut short that no copy holds, and the older
   // versions' single temporary name while no other copy can be using the
   // file: this copy takes the file's lock first (its saves keep it).
   file_lock_outcome lock;
@@ -351,8 +351,9 @@ void vdl_online_init() {
   // A second copy that shares the file reads it, and its saves would undo
   // the first copy's: it saves nothing, and says so now rather than at its
   // first change. So does a copy that finds something else at the lock
-  // file's name, which could not tell a second copy apart.
-  if (locked == FILE_LOCK_IN_USE || (locked == FILE_LOCK_FAILED && lock.err == 0)) {
+  // file's name, or a lock file it may not open (another user's), which
+  // could not tell a second copy apart.
+  if (locked == FILE_LOCK_IN_USE || locked == FILE_LOCK_DENIED || (locked == FILE_LOCK_FAILED && lock.err == 0)) {
     char folder[1200];
     vdl_file_folder(ONLINE_CFG_FILE, folder, sizeof folder);
     char holder[48] = "";
@@ -363,6 +364,12 @@ void vdl_online_init() {
                       "but does not save to it, and the online settings changed in this run last only until the "
                       "program ends\n",
                       ONLINE_CFG_FILE, folder, holder);
+    else if (locked == FILE_LOCK_DENIED)
+      vdl_file_notice(ONLINE_CFG_FILE,
+                      "[ONLINE] %s in the folder %s cannot be locked (%s): this copy cannot tell whether another copy "
+                      "of the program uses it, so it reads it but does not save to it, and the online settings "
+                      "changed in this run last only until the program ends\n",
+                      ONLINE_CFG_FILE, folder, lock.why);
     else
       vdl_file_notice(ONLINE_CFG_FILE,
                       "[ONLINE] %s in the folder %s cannot be locked (%s): a second copy of the program that shares "

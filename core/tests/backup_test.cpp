@@ -420,6 +420,116 @@ TEST_F(BackupTest, TemporaryFileOfAFailedRenameGoesAfterTheNextSave) {
   EXPECT_EQ(folder_names("."), "vdl_backup.nv vdl_backup.nv.lock");
 }
 
+// The finished temporary file of a save removed from outside before its
+// rename, or another file put under its name: the file stays as it was, the
+// log and the console say that the bank stays in memory and that the next
+// save tries again, and it does, and succeeds; the other file stays.
+TEST_F(BackupTest, AFinishedTemporaryFileThatWentBeforeItsRenameIsTriedAgain) {
+  struct Case {
+    const char* what;
+    void (*meanwhile)(const char* temp);
+    const char* why;
+    const char* left;  // what stays beside the file at the end
+  };
+  const Case cases[] = {
+      {"removed", [](const char* temp) { std::remove(temp); }, "No such file or directory",
+       "vdl_backup.nv vdl_backup.nv.lock"},
+      {"another file at its name",
+       [](const char* temp) {
+         std::remove(temp);
+         write_file(temp, {'x'});
+       },
+       "another file now stands at the name of its temporary file, and is not put in its place: vdl_backup.nv "
+       "stays as it was",
+       "vdl_backup.nv vdl_backup.nv.N.tmp vdl_backup.nv.lock"},
+  };
+  const std::string folder = fs::canonical(".").string();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vdl_backup_reset();
+    vdl_file_notice_reset();
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    write_file("vdl_backup.nv", image_of(pattern(1)));
+    load(1);
+    set_bank(pattern(2));
+    vdl_replace_before_rename = c.meanwhile;
+    testing::internal::CaptureStdout();
+    const std::string log = save();
+    const std::string console = testing::internal::GetCapturedStdout();
+    vdl_replace_before_rename = nullptr;
+    EXPECT_EQ(log, std::string("[NV] cannot replace vdl_backup.nv\n[NV] (") + c.why +
+                       "): the backup RAM stays in memory, and the next save tries again\n");
+    EXPECT_EQ(console, "[NV] the backup RAM cannot be saved to vdl_backup.nv in the folder " + folder + " (" + c.why +
+                           "): it stays in memory, and the next save tries again\n");
+    EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(1)));
+    EXPECT_EQ(save(), "[NV] backup RAM saved to vdl_backup.nv\n");
+    EXPECT_EQ(read_file("vdl_backup.nv"), image_of(pattern(2)));
+    EXPECT_EQ(plain_temp(folder_names(".")), c.left);
+  }
+}
+
+// A lock file this copy may not open: made unreadable, or another user's,
+// held by a copy of that user whose backup file this user may only read. The
+// console and the log say so with the system's cause, name the file and the
+// holder, and nothing is saved. Run as a user whom the permissions bind.
+TEST_F(BackupTest, ALockFileThisCopyMayNotOpenIsSaidAndNothingIsSaved) {
+  const bool admin = geteuid() == 0;
+  const struct {
+    const char* what;
+    bool held;  // the lock file is this process's, readable by all and held
+  } cases[] = {{"a lock file made unreadable", false}, {"another user's copy holds the file", true}};
+  setenv("VDL_BACKUP", "bk.nv", 1);
+  const std::string folder = fs::canonical(".").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.held && !admin) {
+      std::printf("skipped \"%s\": only the administrator can start a copy of another user here\n", c.what);
+      continue;
+    }
+    vdl_backup_reset();
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    ASSERT_EQ(unprivileged_give(dir_.string()), 1);
+    write_file("bk.nv", image_of(pattern(1)));
+    if (!c.held) {
+      ASSERT_EQ(unprivileged_give("bk.nv"), 1);
+    }
+    const int lock = open("bk.nv.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(lock, 0);
+    std::string why = admin ? "bk.nv.lock is a file of another user (user 0) that this user may not open"
+                            : "bk.nv.lock may not be opened by this user";
+    why += ": Permission denied";
+    if (c.held) {
+      const std::string pid = std::to_string(getpid()) + "\n";
+      ASSERT_EQ(write(lock, pid.data(), pid.size()), ssize_t(pid.size()));
+      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+      why += "; process " + std::to_string(getpid()) + " holds it";
+    } else {
+      ASSERT_EQ(fchmod(lock, 0), 0);
+    }
+    std::string got, reason;
+    const int ran = unprivileged_run(
+        [this] {
+          vdl_file_notice_reset();
+          testing::internal::CaptureStdout();
+          std::string log = load(0);
+          set_bank(pattern(2));
+          log += save();
+          vdl_backup_save(1);
+          const std::string console = testing::internal::GetCapturedStdout();
+          return log + "--\n" + console + "--\n" + (vdl_backup_notice() ? vdl_backup_notice() : "");
+        },
+        &got, &reason);
+    close(lock);
+    if (!ran) GTEST_SKIP() << "no user whom the file permissions bind: " << reason;
+    const std::string told = "[NV] bk.nv in the folder " + folder + " cannot be locked (" + why +
+                             "): this copy cannot tell whether another copy of the program uses it, so it does not "
+                             "save to it, and its backup RAM is kept in memory only in this run\n";
+    EXPECT_EQ(got, "[NV] backup RAM loaded from bk.nv\n" + told + "--\n" + told +
+                       "--\nbk.nv.lock CANNOT BE OPENED: BACKUP RAM NOT SAVED");
+    EXPECT_EQ(read_file("bk.nv"), image_of(pattern(1)));
+  }
+}
+
 // Two copies that share one backup file: the first holds it, the second
 // reads it, says on the console and in the log that it is in use, and never
 // saves to it; the first copy's later saves still reach the file.
@@ -517,10 +627,11 @@ TEST_F(BackupTest, AnUnusableLockFileIsSaidAndNothingIsSaved) {
   }
 }
 
-// The temporary files of saves that a process gone since cut short go at the
-// next start, each with its line, and so does the single temporary name of
-// earlier versions; a running copy's temporary file, anything that is no
-// regular file and every other name stay.
+// The temporary files of saves cut short go at the next start, each with its
+// line, and so does the single temporary name of earlier versions; a
+// temporary file a running copy writes (its lock held, whatever number its
+// name has: a copy in another process namespace has numbers of its own),
+// anything that is no regular file and every other name stay.
 TEST_F(BackupTest, LeftoversOfSavesCutShortGoAtTheNextStart) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -531,14 +642,16 @@ TEST_F(BackupTest, LeftoversOfSavesCutShortGoAtTheNextStart) {
   write_file("victim.txt", std::vector<u8>(7, 'v'));
   struct Row {
     std::string name;
-    int kind;  // 0 a regular file of 100 bytes, 1 a folder, 2 a link to victim.txt
+    int kind;  // 0 a regular file of 100 bytes, 1 a folder, 2 a link to victim.txt, 3 a save being written
     bool removed;
   };
   const Row rows[] = {
       {"vdl_backup.nv." + dead + "-1.tmp", 0, true},
       {"vdl_backup.nv." + dead + "-4294967295.tmp", 0, true},
       {"vdl_backup.nv.tmp", 0, true},
-      {"vdl_backup.nv." + live + "-1.tmp", 0, false},
+      {"vdl_backup.nv." + live + "-9.tmp", 0, true},
+      {"vdl_backup.nv." + live + "-1.tmp", 3, false},
+      {"vdl_backup.nv." + dead + "-5.tmp", 3, false},
       {"vdl_backup.nv." + dead + "-2.tmp", 1, false},
       {"vdl_backup.nv." + dead + "-3.tmp", 2, false},
       {"vdl_backup.nv." + dead + "-1.tmp.x", 0, false},
@@ -550,10 +663,19 @@ TEST_F(BackupTest, LeftoversOfSavesCutShortGoAtTheNextStart) {
       {"other.nv." + dead + "-1.tmp", 0, false},
       {"vdl_backup.nvx." + dead + "-1.tmp", 0, false},
   };
+  std::vector<file_stream> writing(2);
+  size_t writers = 0;
   for (const Row& r : rows) {
     if (r.kind == 0) write_file(r.name, std::vector<u8>(100, 't'));
     if (r.kind == 1) fs::create_directory(r.name);
     if (r.kind == 2) fs::create_symlink("victim.txt", r.name);
+    if (r.kind == 3) {
+      // Begun and still written; moved to the row's name, its lock with it.
+      file_stream& st = writing.at(writers++);
+      file_replace_outcome out;
+      ASSERT_EQ(vdl_stream_begin(&st, "vdl_backup.nv", 0, &out), REPLACE_OK);
+      ASSERT_EQ(std::rename(st.temp, r.name.c_str()), 0);
+    }
   }
   write_file("vdl_backup.nv", image_of(pattern(1)));
   const std::string log = load(1);
@@ -561,13 +683,13 @@ TEST_F(BackupTest, LeftoversOfSavesCutShortGoAtTheNextStart) {
     SCOPED_TRACE(r.name);
     EXPECT_EQ(!fs::exists(fs::symlink_status(r.name)), r.removed) << log;
   }
-  for (const char* n : {"-1", "-4294967295"})
-    EXPECT_NE(log.find("[NV] removed vdl_backup.nv." + dead + n +
-                       ".tmp (100 bytes), left by a save that was cut short "
-                       "(process " +
-                       dead + " is gone)\n"),
-              std::string::npos)
+  for (const std::string& n : {dead + "-1", dead + "-4294967295", live + "-9"})
+    EXPECT_NE(
+        log.find("[NV] removed vdl_backup.nv." + n + ".tmp (100 bytes), left by a save that was cut short (process " +
+                 n.substr(0, n.find('-')) + " that wrote it holds its lock no more)\n"),
+        std::string::npos)
         << log;
+  for (file_stream& st : writing) vdl_stream_drop(&st);
   EXPECT_NE(log.find("[NV] removed vdl_backup.nv.tmp (100 bytes), left by a save of an earlier version that was cut "
                      "short\n"),
             std::string::npos)

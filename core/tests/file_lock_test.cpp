@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -203,4 +204,56 @@ TEST_F(FileLock, ALockInAFolderDeeperThanThePathLimitIsRemovedAtTheEnd) {
   EXPECT_EQ(got, FILE_LOCK_TAKEN);
   EXPECT_TRUE(made);
   EXPECT_FALSE(left);
+}
+
+// A lock file that is there but that this copy may not open (made
+// unreadable, or another user's held by a copy of that user) is told apart
+// from nothing known: denied, with the system's error code and the holder.
+// With no lock file in a folder this copy may not write, nothing is denied
+// (no replace can be made there either). Run as a user whom the
+// permissions bind.
+TEST_F(FileLock, ALockFileThisCopyMayNotOpenIsDenied) {
+  const bool admin = geteuid() == 0;
+  const std::string me = std::to_string(getpid());
+  fs::create_directory("ro");
+  ASSERT_EQ(unprivileged_give(fs::current_path().string()), 1);
+  ASSERT_EQ(chmod("ro", 0555), 0);
+  const int unreadable = open("a.cfg.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
+  ASSERT_GE(unreadable, 0);
+  ASSERT_EQ(fchmod(unreadable, 0), 0);
+  close(unreadable);
+  const other_copy held("b.cfg.lock", getpid());
+  ASSERT_GE(held.fd, 0);
+  ASSERT_EQ(fchmod(held.fd, 0644), 0);
+  const std::string owner =
+      admin ? " is a file of another user (user 0) that this user may not open: " : " may not be opened by this user: ";
+  struct Case {
+    const char* path;
+    bool admin_only;   // another user's copy can only be started by the administrator
+    std::string said;  // code, error code, holder and why
+  };
+  const Case cases[] = {
+      {"a.cfg", false, "3 13 0 a.cfg.lock" + owner + "Permission denied"},
+      {"b.cfg", true, "3 13 " + me + " b.cfg.lock" + owner + "Permission denied; process " + me + " holds it"},
+      {"ro/c.cfg", false, "2 13 0 Permission denied"},
+  };
+  int compared = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    if (c.admin_only && !admin) continue;
+    std::string got, why;
+    const int ran = unprivileged_run(
+        [&c] {
+          file_lock_outcome out;
+          const int code = vdl_file_lock(c.path, &out);
+          return std::to_string(code) + " " + std::to_string(out.err) + " " + std::to_string(out.holder) + " " +
+                 out.why;
+        },
+        &got, &why);
+    if (!ran) GTEST_SKIP() << "no user whom the file permissions bind: " << why;
+    EXPECT_EQ(got, c.said);
+    ++compared;
+  }
+  EXPECT_GE(compared, 2);
+  chmod("ro", 0755);
 }

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -26,6 +27,7 @@
 #include "core/file_lock.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
 
@@ -273,8 +275,11 @@ TEST_F(FileReplace, AKeptTemporaryFileThatWentIsToldAsLost) {
        "is lost: its temporary file %T was removed during the run, with the folder sub"},
       {"the temporary file goes", [](const std::string& temp) { fs::remove(temp); }, 0, REPLACE_RENAME_FAILED, true,
        "is lost: its temporary file %T was removed during the run"},
-      {"another file takes its name", [](const std::string& temp) { fs::remove(temp), spit(temp, "other"); }, EBUSY,
-       REPLACE_RENAME_FAILED, true, "is lost: its temporary file %T was removed during the run"},
+      {"another file takes its name", [](const std::string& temp) { fs::remove(temp), spit(temp, "other"); }, 0,
+       REPLACE_RENAME_FAILED, true, "is lost: its temporary file %T was replaced by another file during the run"},
+      {"another file takes its name, the rename would fail",
+       [](const std::string& temp) { fs::remove(temp), spit(temp, "other"); }, EBUSY, REPLACE_RENAME_FAILED, true,
+       "is lost: its temporary file %T was replaced by another file during the run"},
       {"a folder at the path", [](const std::string&) { fs::create_directory("sub/x.wav"); }, 0, REPLACE_REFUSED, false,
        "stays in %T"},
       {"a folder at the path, the temporary file goes",
@@ -303,7 +308,48 @@ TEST_F(FileReplace, AKeptTemporaryFileThatWentIsToldAsLost) {
     if (!c.gone) {
       EXPECT_EQ(slurp(temp), "captured");
     }
+    if (c.code == REPLACE_RENAME_FAILED) {
+      // Nothing took the path's place, and what another put at the
+      // temporary name stays there.
+      EXPECT_FALSE(fs::exists(fs::symlink_status("sub/x.wav")));
+      if (std::string(c.name).rfind("another file", 0) == 0) {
+        EXPECT_EQ(out.temp_replaced, 1);
+        EXPECT_EQ(slurp(temp), "other");
+      }
+    }
   }
+}
+
+// Another file put at the temporary name of a capture that is in its place
+// already, or of a save: neither is renamed over the file, which keeps what
+// it held, and the reason says so.
+TEST_F(FileReplace, AnotherFileAtTheTemporaryNameNeverTakesThePlace) {
+  spit("cap.txt", "the user's file");
+  file_stream st;
+  file_replace_outcome out;
+  ASSERT_EQ(vdl_stream_begin(&st, "cap.txt", 0, &out), REPLACE_OK);
+  std::fputs("first part", st.f);
+  fs::remove(st.temp);
+  spit(st.temp, "other");
+  EXPECT_EQ(vdl_stream_place(&st, &out), REPLACE_RENAME_FAILED);
+  EXPECT_STREQ(out.why,
+               "another file now stands at the name of its temporary file, and is not put in its place: cap.txt "
+               "stays as it was");
+  EXPECT_EQ(out.temp_replaced, 1);
+  vdl_stream_drop(&st);
+  EXPECT_EQ(slurp("cap.txt"), "the user's file");
+  EXPECT_EQ(slurp(out.temp), "other");  // not this copy's to remove
+  fs::remove(out.temp);
+
+  vdl_replace_before_rename = [](const char* temp) {
+    fs::remove(temp);
+    spit(temp, "other");
+  };
+  EXPECT_EQ(replace("cap.txt", "saved", &out, 0), REPLACE_RENAME_FAILED);
+  vdl_replace_before_rename = nullptr;
+  EXPECT_EQ(out.err, 0);
+  EXPECT_EQ(slurp("cap.txt"), "the user's file");
+  EXPECT_EQ(slurp(out.temp), "other");
 }
 
 // Two lock holders: this copy, and another process that took the lock
@@ -448,7 +494,8 @@ TEST_F(FileReplace, LeftoversOfProcessesGoneAreRemovedByTheirExactNames) {
     if (old_name == 0) {
       EXPECT_EQ(removed, 1);
       EXPECT_EQ(log, "[TAG] removed sub/a.cfg." + dead +
-                         "-7.tmp (5 bytes), left by a save that was cut short (process " + dead + " is gone)\n");
+                         "-7.tmp (5 bytes), left by a save that was cut short (process " + dead +
+                         " that wrote it holds its lock no more)\n");
       EXPECT_EQ(folder_names("sub"), "a.cfg." + dead + "-7.tmpx a.cfg.tmp b.cfg." + dead + "-7.tmp");
     } else {
       EXPECT_EQ(removed, 1);
@@ -456,6 +503,145 @@ TEST_F(FileReplace, LeftoversOfProcessesGoneAreRemovedByTheirExactNames) {
                 "[TAG] removed sub/a.cfg.tmp (5 bytes), left by a save of an earlier version that was cut short\n");
       EXPECT_EQ(folder_names("sub"), "a.cfg." + dead + "-7.tmpx b.cfg." + dead + "-7.tmp");
     }
+  }
+}
+
+// A copy that runs in another process namespace, or on another machine that
+// shares the folder, names its temporary files with numbers of its own, which
+// may be free here: its capture is kept as long as it writes it, and so is
+// the one a failed rename of it kept, because it holds their locks. Here a
+// child is that copy; its files are given numbers of a process that is gone.
+// Once it ends, its leftovers go.
+TEST_F(FileReplace, ALiveCopysTemporaryFilesStayWhateverTheirNumberSays) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
+  const std::string dead = std::to_string(gone);
+  fs::create_directory("other");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t copy = fork();
+  ASSERT_GE(copy, 0);
+  if (copy == 0) {
+    // The other copy: a capture it writes, and one whose rename failed.
+    file_stream writing, kept;
+    file_replace_outcome out;
+    bool ok = vdl_stream_begin(&writing, "other/out.wav", 0, &out) == REPLACE_OK &&
+              vdl_stream_begin(&kept, "other/old.wav", 0, &out) == REPLACE_OK;
+    if (ok) {
+      std::fputs("live capture", writing.f);
+      std::fflush(writing.f);
+      std::fputs("kept capture", kept.f);
+      vdl_replace_fault = {.at = REPLACE_FAULT_RENAME, .err = EBUSY};
+      ok = vdl_stream_finish(&kept, 1, &out) == REPLACE_RENAME_FAILED;
+      ok = ok && std::rename(writing.temp, ("out.wav." + dead + "-1.tmp").c_str()) == 0;
+      ok = ok && std::rename(kept.temp, ("out.wav." + dead + "-2.tmp").c_str()) == 0;
+    }
+    const char said = ok ? 'y' : 'n';
+    (void)!write(ready[1], &said, 1);
+    char c;
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  ASSERT_EQ(said, 'y');
+  spit("out.wav." + dead + "-3.tmp", "left by a kill");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_stream_clear_leftovers("out.wav", "[VDL]"), 1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "[VDL] removed out.wav." + dead + "-3.tmp (14 bytes), left by a capture that was cut short (process " +
+                dead + " that wrote it holds its lock no more)\n");
+  EXPECT_EQ(slurp("out.wav." + dead + "-1.tmp"), "live capture");
+  EXPECT_EQ(slurp("out.wav." + dead + "-2.tmp"), "kept capture");
+
+  (void)!write(done[1], "x", 1);
+  ASSERT_EQ(waitpid(copy, &status, 0), copy);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(vdl_stream_clear_leftovers("out.wav", "[VDL]"), 2);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(folder_names("."), "other");
+}
+
+// The lock of a temporary file: the writer's and a looker's exclude each
+// other, also between two open files of one process, and go with the file's
+// close.
+TEST_F(FileReplace, ATemporaryFilesLockIsHeldByItsOpenFile) {
+  spit("t.tmp", "x");
+  const int writer = open("t.tmp", O_WRONLY);
+  const int looker = open("t.tmp", O_RDONLY);
+  const int second = open("t.tmp", O_RDONLY);
+  ASSERT_GE(writer, 0);
+  ASSERT_GE(looker, 0);
+  ASSERT_GE(second, 0);
+  EXPECT_EQ(vdl_temp_lock(writer, 1), 1);
+  EXPECT_EQ(vdl_temp_lock(looker, 0), 0);
+  close(writer);
+  EXPECT_EQ(vdl_temp_lock(looker, 0), 1);
+  EXPECT_EQ(vdl_temp_lock(second, 0), 1);  // two lookers at once
+  const int late = open("t.tmp", O_WRONLY);
+  ASSERT_GE(late, 0);
+  EXPECT_EQ(vdl_temp_lock(late, 1), 0);
+  for (int fd : {looker, second, late}) close(fd);
+}
+
+// A lock file this copy may not open (made unreadable, or another user's
+// that a copy of that user holds): the file is not replaced, and the reason
+// names the lock file, the system's cause and the holder. Run as a user
+// whom the permissions bind.
+TEST_F(FileReplace, ALockFileThisCopyMayNotOpenLeavesTheFile) {
+  const bool admin = geteuid() == 0;
+  const std::string here = fs::current_path().string();
+  ASSERT_EQ(unprivileged_give(here), 1);
+  struct Case {
+    const char* what;
+    int held;  // 1: the lock file is held by this process, readable by all
+    const char* why;
+  };
+  const Case cases[] = {
+      {"made unreadable", 0, "%L: Permission denied"},
+      {"another user's copy holds it", 1, "%L: Permission denied; process %P holds it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.held && !admin) {
+      std::printf("skipped \"%s\": only the administrator can start a copy of another user here\n", c.what);
+      continue;
+    }
+    fs::remove("s.cfg.lock");
+    spit("s.cfg", "first copy's save");
+    ASSERT_EQ(unprivileged_give("s.cfg"), 1);
+    const int lock = open("s.cfg.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(lock, 0);
+    if (c.held) {
+      const std::string pid = std::to_string(getpid()) + "\n";
+      ASSERT_EQ(write(lock, pid.data(), pid.size()), ssize_t(pid.size()));
+      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+    } else {
+      ASSERT_EQ(fchmod(lock, 0), 0);
+    }
+    std::string told, why;
+    const int ran = unprivileged_run(
+        [] {
+          file_replace_outcome out;
+          const int r = replace("s.cfg", "second copy's save", &out, 0, 1);
+          return std::to_string(r) + " " + out.why;
+        },
+        &told, &why);
+    close(lock);
+    if (!ran) GTEST_SKIP() << "no user whom the file permissions bind: " << why;
+    std::string lock_said = admin ? "s.cfg.lock is a file of another user (user 0) that this user may not open"
+                                  : "s.cfg.lock may not be opened by this user";
+    std::string want = c.why;
+    want.replace(want.find("%L"), 2, lock_said);
+    if (want.find("%P") != std::string::npos) want.replace(want.find("%P"), 2, std::to_string(getpid()));
+    EXPECT_EQ(told, std::to_string(REPLACE_IN_USE) + " cannot be locked (" + want +
+                        "), so this copy cannot tell whether another copy of the program uses it");
+    EXPECT_EQ(slurp("s.cfg"), "first copy's save");
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -192,6 +193,34 @@ TEST_F(IoTraceTest, ATraceWhoseFolderWentIsToldAsLost) {
       "\\(No such file or directory\\): it ends at frame 2 and is lost: its temporary file "
       ".*/sub/io\\.txt\\.[0-9]+-1\\.tmp "
       "was removed during the run, with the folder .*/sub\n");
+}
+
+// Another file put under the trace's temporary name during the run (the
+// trace's file removed, and something else written there): it does not take
+// the trace's name, the file there keeps what it held, and the line says so.
+TEST_F(IoTraceTest, ATraceWhoseTemporaryFileWasReplacedTakesNoPlace) {
+  const std::string sub = dir_ + "/sub";
+  ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+  { std::ofstream(sub + "/io.txt") << "an earlier trace"; }
+  setenv("VDL_IOLOG", (sub + "/io.txt").c_str(), 1);
+  EXPECT_EXIT(
+      {
+        kq_frame = 2;
+        vdl_io_trace("W", 0x0D000004u, 2, 0x1234);
+        int replaced = 0;
+        for (const auto& e : std::filesystem::directory_iterator(sub))
+          if (e.path().extension() == ".tmp") {
+            std::filesystem::remove(e.path());
+            std::ofstream(e.path()) << "another file";
+            ++replaced;
+          }
+        vdl_io_flush();
+        std::exit(replaced == 1 && read_file(sub + "/io.txt") == "an earlier trace" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\(another file now stands at the name of its temporary file, and is not put in its place: .*/sub/io\\.txt "
+      "stays as it was\\): it ends at frame 2 and is lost: its temporary file .*/sub/io\\.txt\\.[0-9]+-1\\.tmp "
+      "was replaced by another file during the run\n");
 }
 
 }  // namespace

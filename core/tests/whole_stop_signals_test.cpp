@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "core/backup.h"
+#include "core/file_lock.h"
 #include "core/startup.h"
 #include "core/testing/shell_run.h"
 #include "core/testing/temp_dir.h"
@@ -375,6 +376,10 @@ TEST_F(WholeStopSignals, TheCapturesOfAKilledRunAreClearedByTheNextStart) {
   setenv("VDL_IOLOG", "io.txt", 1);
   const std::string running = "cap.wav." + std::to_string(getpid()) + "-1.tmp";
   spit(dir_ + "/" + running, "a running copy's capture");
+  // Written by a copy that runs: it holds the temporary file's lock.
+  const int writing = open((dir_ + "/" + running).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(vdl_temp_lock(writing, 1), 1);
   const pid_t killed = start("--headless " + std::to_string((unsigned long long)(kLastFrame * kInstructionsPerFrame)));
   ASSERT_GT(killed, 0);
   ASSERT_TRUE(reached(killed, 30u)) << file("vdl.log");
@@ -396,10 +401,12 @@ TEST_F(WholeStopSignals, TheCapturesOfAKilledRunAreClearedByTheNextStart) {
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/" + name)) << name;
     EXPECT_NE(log.find("[VDL] removed " + name + " ("), std::string::npos) << log;
   }
-  EXPECT_NE(log.find("), left by a capture that was cut short (process " + std::to_string(killed) + " is gone)\n"),
+  EXPECT_NE(log.find("), left by a capture that was cut short (process " + std::to_string(killed) +
+                     " that wrote it holds its lock no more)\n"),
             std::string::npos)
       << log;
   EXPECT_EQ(file(running), "a running copy's capture");
+  close(writing);
 }
 
 // The console is a pipe whose reader has gone (`vdl --headless N | true`):

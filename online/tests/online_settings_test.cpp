@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unprivileged.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
 #include "vr/front_end.h"
@@ -281,6 +283,69 @@ TEST_F(OnlineSettings, AStartThatCannotHoldTheFileSaysSo) {
     EXPECT_FALSE(save_cfg());
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");  // told once
+    EXPECT_EQ(slurp("online.cfg"), "name=ann\n");
+  }
+}
+
+// A lock file this copy may not open: made unreadable, or another user's,
+// held by a copy of that user. The start says so on the console and in the
+// log with the system's cause and the holder, and a change saves nothing
+// over the file. Run as a user whom the permissions bind.
+TEST_F(OnlineSettings, ALockFileThisCopyMayNotOpenIsSaidAndNothingIsSaved) {
+  namespace fs = std::filesystem;
+  const bool admin = geteuid() == 0;
+  const std::string folder = fs::current_path().string();
+  const struct {
+    const char* what;
+    bool held;  // the lock file is this process's, readable by all and held
+  } cases[] = {{"a lock file made unreadable", false}, {"another user's copy holds it", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.held && !admin) {
+      std::printf("skipped \"%s\": only the administrator can start a copy of another user here\n", c.what);
+      continue;
+    }
+    vdl_file_unlock_all();
+    fs::remove("online.cfg.lock");
+    spit("online.cfg", "name=ann\n");
+    ASSERT_EQ(unprivileged_give(folder), 1);
+    const int lock = open("online.cfg.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(lock, 0);
+    std::string why = admin ? "online.cfg.lock is a file of another user (user 0) that this user may not open"
+                            : "online.cfg.lock may not be opened by this user";
+    why += ": Permission denied";
+    if (c.held) {
+      const std::string pid = std::to_string(getpid()) + "\n";
+      ASSERT_EQ(write(lock, pid.data(), pid.size()), ssize_t(pid.size()));
+      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
+      why += "; process " + std::to_string(getpid()) + " holds it";
+    } else {
+      ASSERT_EQ(fchmod(lock, 0), 0);
+    }
+    std::string got, reason;
+    const int ran = unprivileged_run(
+        [] {
+          vdl_file_notice_reset();
+          online_settings_reset();
+          ::testing::internal::CaptureStdout();
+          ::testing::internal::CaptureStderr();
+          vdl_online_init();
+          std::strcpy(online_cfg.name, "BOB");
+          const bool saved = save_cfg();
+          const std::string log = ::testing::internal::GetCapturedStderr();
+          const std::string console = ::testing::internal::GetCapturedStdout();
+          return console + "--\n" + (saved ? "saved" : "not saved") + "\n--\n" + log;
+        },
+        &got, &reason);
+    close(lock);
+    if (!ran) GTEST_SKIP() << "no user whom the file permissions bind: " << reason;
+    const std::string said = "[ONLINE] online.cfg in the folder " + folder + " cannot be locked (" + why +
+                             "): this copy cannot tell whether another copy of the program uses it, so it reads it "
+                             "but does not save to it, and the online settings changed in this run last only until "
+                             "the program ends\n";
+    EXPECT_EQ(got.substr(0, got.find("--\n") + 3), said + "--\n");
+    EXPECT_NE(got.find("--\nnot saved\n--\n"), std::string::npos) << got;
+    EXPECT_NE(got.rfind(said), got.find(said)) << got;  // in the log too
     EXPECT_EQ(slurp("online.cfg"), "name=ann\n");
   }
 }

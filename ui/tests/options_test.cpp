@@ -80,7 +80,7 @@ class OptionsFile : public ::testing::Test {
 };
 
 // A save cut short by a process gone since left its temporary file: it goes
-// at the next load, with its line; a running copy's stays.
+// at the next load, with its line; a running copy's (its lock held) stays.
 TEST_F(OptionsFile, TemporaryFilesOfSavesCutShortGoAtTheNextLoad) {
   const pid_t gone = fork();
   if (gone == 0) _exit(0);
@@ -90,12 +90,16 @@ TEST_F(OptionsFile, TemporaryFilesOfSavesCutShortGoAtTheNextLoad) {
   const std::string dead = "quest-options.cfg." + std::to_string(gone) + "-2.tmp";
   const std::string live = "quest-options.cfg." + std::to_string(getpid()) + "-2.tmp";
   for (const std::string& n : {dead, live}) std::ofstream(n) << "player_side=2\n";
+  const int writing = open(live.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(writing, 0);
+  ASSERT_EQ(vdl_temp_lock(writing, 1), 1);
   const qoptions o = load("player_side=1\n");
+  close(writing);
   EXPECT_EQ(o.player_side, 1);
   EXPECT_FALSE(fs::exists(dead));
   EXPECT_TRUE(fs::exists(live));
   EXPECT_EQ(log_, "[OPTIONS] removed " + dead + " (14 bytes), left by a save that was cut short (process " +
-                      std::to_string(gone) + " is gone)\n");
+                      std::to_string(gone) + " that wrote it holds its lock no more)\n");
 }
 
 TEST_F(OptionsFile, DefaultsWithoutFileOrKeys) {
