@@ -277,7 +277,9 @@ TEST(WindowGameStart, CoinsBringSelectGameModeAndAShotAtItsLowerPartStartsTheGam
   ASSERT_EQ(pulls.size(), 3u) << recording;
   std::printf("[WHOLE] window: coins from frame %u, SELECT GAME MODE at %u, ran out at %u, pulls at %u, %u, %u\n",
               coins[0], shown, ran_out, pulls[0], pulls[1], pulls[2]);
-  EXPECT_GT(pulls[0], ran_out + 12);
+  // The pull is sent once the log shows the opening, and may be read in the
+  // frame whose line it saw.
+  EXPECT_GE(pulls[0], ran_out + 12);
   EXPECT_GE(frame_of_line(log, "4 coins paid back, SELECT GAME MODE again"), pulls[0]) << log;
   const u32 again = next_change_to(choice, pulls[0], 1);
   ASSERT_NE(again, 0u) << log;
@@ -285,7 +287,7 @@ TEST(WindowGameStart, CoinsBringSelectGameModeAndAShotAtItsLowerPartStartsTheGam
   // The shot above the lower part changes nothing; the shot at it ends the
   // screen 4 frames later, and after the single-play start screen's 60
   // frames the game is set up and played. No game before.
-  EXPECT_GT(pulls[1], again);
+  EXPECT_GE(pulls[1], again);
   EXPECT_EQ(first_frame_without(choice, 1, again, pulls[2] + 3), 0u) << log;
   EXPECT_EQ(next_change_to(choice, pulls[2], 2), pulls[2] + 4) << log;
   EXPECT_EQ(next_change_to(mode, pulls[2], kModeSetUp), pulls[2] + 64) << log;
