@@ -152,3 +152,9 @@ void resolver_reset() {
       l.orphan = true;
   }
 }
+
+int resolver_running() {
+  int n = 0;
+  for (const lookup& l : table) n += l.state.load(std::memory_order_acquire) == RUNNING;
+  return n;
+}

@@ -34,3 +34,5 @@ void resolver_set_lookup(resolver_fn fn);
 // Forgets every lookup (tests): the answers of those still running are
 // dropped when they come.
 void resolver_reset();
+// Lookups whose threads have not yet answered (tests).
+int resolver_running();
