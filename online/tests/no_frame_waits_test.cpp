@@ -48,9 +48,9 @@ class NoFrameWaits : public SessionTest {
     SessionTest::TearDown();
   }
 
-  // What 600 frames showed: the longest frame, the frames whose view named
-  // the name being looked up (and the joining or the browser state with
-  // it), and the first frame whose toast was the failure.
+  // What 600 frames showed, the first of them taking the page's action as
+  // a click does: the longest frame, the frames whose view named the name
+  // being looked up, and the first frame whose toast was the failure.
   struct Run {
     double longest_ms = 0;
     int frames = 0;
@@ -59,11 +59,12 @@ class NoFrameWaits : public SessionTest {
     int failed_at = -1;
     int last_state = -1;
   };
-  Run run(const char* name, const char* failure) {
+  Run run(const std::function<void()>& action, const char* name, const char* failure) {
     Run r;
     online_game games[40];
     for (int i = 0; i < 600; ++i) {
       const auto t0 = std::chrono::steady_clock::now();
+      if (i == 0) action();
       guest.frame();
       vdl_online_frame();
       vdl_online_service();
@@ -89,7 +90,7 @@ class NoFrameWaits : public SessionTest {
 struct Case {
   const char* what;
   std::function<void()> begin;
-  const char* name;     // said on the page while it is looked up; null: nothing is looked up
+  const char* name;     // said on the page while it is looked up
   int fail_frame;       // the frame whose toast says the failure (17 ms a frame)
   const char* failure;  //
 };
@@ -125,8 +126,7 @@ TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers
     vdl_online_browse(0);
     vdl_rooms_reset();
     lobby_server("127.0.0.1:9");
-    c.begin();
-    const Run r = run(c.name, c.failure);
+    const Run r = run(c.begin, c.name, c.failure);
     EXPECT_EQ(r.frames, 600);
     EXPECT_LT(r.longest_ms, kFrameMs + kSlackMs);
     std::printf("[ TIMING   ] %s: longest frame %.2f ms\n", c.what, r.longest_ms);
@@ -146,20 +146,18 @@ TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers
 
 // JOIN BY IP with four numbers, and hosting on the local network with the
 // addresses of the machine's interfaces, look nothing up: the join's HELLO
-// is on its way before any frame, and the host's page stays up.
+// reaches the lobby, and the host's page stays up.
 TEST_F(NoFrameWaits, ANumericJoinAndHostingLookNothingUp) {
   ASSERT_TRUE(vdl_online_set_join_ip(("127.0.0.1:" + std::to_string(lobby.peer.port())).c_str()));
-  vdl_online_join_ip();
-  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 500).empty());
-  Run r = run(nullptr, nullptr);
+  Run r = run(vdl_online_join_ip, nullptr, nullptr);
   EXPECT_EQ(r.frames, 600);
   EXPECT_LT(r.longest_ms, kFrameMs + kSlackMs);
   std::printf("[ TIMING   ] JOIN BY IP, numeric: longest frame %.2f ms\n", r.longest_ms);
+  EXPECT_FALSE(lobby.peer.take_kind(NK_HELLO, 500).empty());
 
   leave();
   online_address_source(nullptr);
-  vdl_online_host_lan();
-  r = run(nullptr, nullptr);
+  r = run(vdl_online_host_lan, nullptr, nullptr);
   EXPECT_EQ(r.frames, 600);
   EXPECT_LT(r.longest_ms, kFrameMs + kSlackMs);
   std::printf("[ TIMING   ] hosting: longest frame %.2f ms\n", r.longest_ms);
