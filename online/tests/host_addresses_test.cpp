@@ -83,7 +83,11 @@ std::string g_why_not = "not set up";
 
 class HostAddresses : public SessionTest {
  protected:
-  static void SetUpTestSuite() { g_why_not = own_machine(); }
+  // Once per process, while it has a single thread.
+  static void SetUpTestSuite() {
+    static const std::string why_not = own_machine();
+    g_why_not = why_not;
+  }
   void SetUp() override {
     if (!g_why_not.empty()) GTEST_SKIP() << g_why_not;
     SessionTest::SetUp();
