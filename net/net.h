@@ -15,7 +15,8 @@
 // Where the online code binds, listens and looks for hosts. Defaults: port
 // 27750 (server default, LAN host port, discovery target port, room browser
 // default), the LAN host bound to 0.0.0.0 (a numeric address only),
-// discovery sent to 255.255.255.255 and 127.0.0.1. Tests point these at loopback and free ports.
+// discovery sent to 255.255.255.255 and 127.0.0.1. Tests point these at
+// loopback and free ports.
 // The LAN host acts on at most member_share datagrams a second of each
 // member (0: NET_MEMBER_SHARE, made for a game of 60 frames a second; tests
 // that play faster than that raise it).
@@ -35,8 +36,8 @@ extern char eng_net_room_request_name[32];
 
 // Connection. Setting a server whose name must be looked up starts the
 // lookup and says 1; a connect then goes on (CONNECTING) once the address
-// is in, or fails when it was not found in time. 0 for a name already known
-// to be bad.
+// is in, or fails when it was not found in time. 0 when the text can be no
+// address, or its name was just found to be none.
 void eng_net_init(const net_game_info* g);
 const net_game_info* eng_net_game_info();
 int eng_net_set_server(const char* text);
