@@ -13,6 +13,7 @@
 #include "net/clock.h"
 #include "net/log_text.h"
 #include "net/nethost.h"
+#include "net/resolver.h"
 
 static const net_game_info g_none = {{'z', 'z'}, 1,       2,       1,       "ENG_NET", "game", 0,
                                      nullptr,    nullptr, nullptr, nullptr, nullptr,   nullptr};
@@ -222,6 +223,21 @@ void eng_net_init(const net_game_info* g) {
 
 const net_game_info* eng_net_game_info() { return net_g(); }
 
+// Takes the address of the server text as the server's.
+static void take_server(const char* text, const net_addr* a) {
+  nc.srv = *a;
+  nc.have_srv = 1;
+  if (text != nc.srv_text) std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text);
+  nc.note[0] = 0;
+}
+
+static void note_bad_server(const char* text) {
+  char note[160];
+  std::snprintf(note, sizeof note, "bad server address '%s'", text);
+  std::snprintf(nc.note, sizeof nc.note, "%.63s", note);
+  if (net_debug_on()) vdl_log("[NET] %s\n", nc.note);
+}
+
 int eng_net_set_server(const char* text) {
   net_g();
   if (!text) text = "";
@@ -230,29 +246,36 @@ int eng_net_set_server(const char* text) {
   nc.srv_pending = 0;
   sock_startup();
   if (nc.st != ST_OFFLINE) eng_net_disconnect();
+  nc.srv_lookup = 0;
+  nc.lookup_failed = 0;
   char host[100], port[8];
-  const char* colon = std::strchr(text, ':');
-  if (colon && colon != text && !std::strchr(colon + 1, ':')) {
-    const size_t hl = size_t(colon - text) < 99 ? size_t(colon - text) : 99;
-    std::memcpy(host, text, hl);
+  const char* colon = std::strchr(copy, ':');
+  if (colon && colon != copy && !std::strchr(colon + 1, ':')) {
+    const size_t hl = size_t(colon - copy) < 99 ? size_t(colon - copy) : 99;
+    std::memcpy(host, copy, hl);
     host[hl] = 0;
     std::snprintf(port, sizeof port, "%.7s", colon + 1);
   } else {
-    std::snprintf(host, sizeof host, "%.99s", text);
+    std::snprintf(host, sizeof host, "%.99s", copy);
     std::snprintf(port, sizeof port, "%d", settings.port);
   }
   net_addr a;
-  if (sock_resolve(host, port, &a)) {
-    nc.srv = a;
-    nc.have_srv = 1;
-    std::memcpy(nc.srv_text, copy, sizeof nc.srv_text);
+  const int found = resolver_lookup(host, port, &a);
+  if (found == RESOLVER_DONE) {
+    take_server(copy, &a);
+    return 1;
+  }
+  if (found == RESOLVER_WAITING) {
+    // A connect goes on once the address is in (poll_step).
+    nc.have_srv = 0;
+    std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", copy);
+    std::memcpy(nc.lookup_host, host, sizeof host);
+    std::memcpy(nc.lookup_port, port, sizeof port);
+    nc.srv_lookup = 1;
     nc.note[0] = 0;
     return 1;
   }
-  char note[160];
-  std::snprintf(note, sizeof note, "bad server address '%s'", copy);
-  std::snprintf(nc.note, sizeof nc.note, "%.63s", note);
-  if (net_debug_on()) vdl_log("[NET] %s\n", nc.note);
+  note_bad_server(copy);
   return 0;
 }
 
@@ -260,9 +283,15 @@ int eng_net_preset_server(const char* text) {
   net_g();
   std::snprintf(nc.srv_text, sizeof nc.srv_text, "%s", text ? text : "");
   nc.have_srv = 0;
+  nc.srv_lookup = 0;
+  nc.lookup_failed = 0;
   nc.srv_pending = nc.srv_text[0] != 0;
   return nc.srv_pending;
 }
+
+const char* eng_net_looking_up() { return nc.srv_lookup ? nc.lookup_host : nullptr; }
+
+int eng_net_lookup_failed() { return nc.lookup_failed; }
 
 const char* eng_net_server() { return nc.srv_text; }
 
@@ -276,7 +305,7 @@ static int open_server_socket() {
   if (s == SOCK_NONE) return s;
   if (sock_is_loopback(&nc.srv)) {
     net_addr local;
-    if (!sock_resolve("127.0.0.1", "0", &local) || !sock_bind(s, &local)) {
+    if (!sock_numeric_addr("127.0.0.1", "0", &local) || !sock_bind(s, &local)) {
       sock_close(s);
       return SOCK_NONE;
     }
@@ -291,9 +320,26 @@ static int open_server_socket() {
     char port[12];
     std::snprintf(port, sizeof port, "%d", sock_local_port(s));
     net_addr own;
-    if (sock_resolve("127.0.0.1", port, &own)) eng_nethost_set_own_client(&own);
+    if (sock_numeric_addr("127.0.0.1", port, &own)) eng_nethost_set_own_client(&own);
   }
   return s;
+}
+
+// Opens the socket to the server's address and says HELLO: the state is
+// CONNECTING from here on. 0 when no socket could be had.
+static int open_and_hello() {
+  nc.sock = open_server_socket();
+  if (nc.sock == SOCK_NONE) {
+    std::strcpy(nc.note, "socket failed");
+    return 0;
+  }
+  net_enter(ST_CONNECTING);
+  const u32 now = net_ticks();
+  nc.t_connect = nc.last_rx = now;
+  nc.hello_seq = net_take_seq();
+  net_send_hello();
+  nc.hello_tx = now;
+  return 1;
 }
 
 int eng_net_connect() {
@@ -306,7 +352,7 @@ int eng_net_connect() {
     std::strcpy(nc.note, "no server set");
     return 0;
   }
-  if (nc.srv_pending || !nc.have_srv) {
+  if ((nc.srv_pending || !nc.have_srv) && !nc.srv_lookup) {
     char copy[128];
     std::memcpy(copy, nc.srv_text, sizeof copy);
     if (!eng_net_set_server(copy)) return 0;
@@ -314,6 +360,7 @@ int eng_net_connect() {
   if (nc.st != ST_OFFLINE) return 1;
 
   nc.note[0] = 0;
+  nc.lookup_failed = 0;
   nc.ping_ms = -1;
   nc.ping_out_n = 0;
   nc.proto = 2;
@@ -324,23 +371,37 @@ int eng_net_connect() {
   nc.rooms_n = 0;
   hello_room_switch();
   net_sim_empty();
-
-  nc.sock = open_server_socket();
-  if (nc.sock == SOCK_NONE) {
-    std::strcpy(nc.note, "socket failed");
-    return 0;
-  }
-  net_enter(ST_CONNECTING);
   if (!exit_hook_set) {
     exit_hook_set = 1;
     std::atexit(exit_leave);
   }
-  const u32 now = net_ticks();
-  nc.t_connect = nc.last_rx = now;
-  nc.hello_seq = net_take_seq();
-  net_send_hello();
-  nc.hello_tx = now;
-  return 1;
+  if (nc.srv_lookup) {
+    // CONNECTING while the name is looked up; HELLO once the address is in.
+    net_enter(ST_CONNECTING);
+    nc.t_connect = nc.last_rx = net_ticks();
+    return 1;
+  }
+  return open_and_hello();
+}
+
+// CONNECTING while the server's name is looked up: the answer taken up.
+static void lookup_step() {
+  net_addr a;
+  const int found = resolver_lookup(nc.lookup_host, nc.lookup_port, &a);
+  if (found == RESOLVER_WAITING) return;
+  nc.srv_lookup = 0;
+  if (found == RESOLVER_DONE) {
+    take_server(nc.srv_text, &a);
+    if (!open_and_hello()) net_fail("socket failed");
+    return;
+  }
+  char text[sizeof nc.srv_text];
+  std::memcpy(text, nc.srv_text, sizeof text);
+  note_bad_server(text);
+  char note[sizeof nc.note];
+  std::memcpy(note, nc.note, sizeof note);
+  net_fail(note);
+  nc.lookup_failed = 1;
 }
 
 void eng_net_disconnect() {
@@ -351,6 +412,7 @@ void eng_net_disconnect() {
     nc.sock = SOCK_NONE;
   }
   clear_membership();
+  nc.srv_lookup = 0;
   nc.dropped_session_id = 0;
   nc.ping_ms = -1;
   nc.rooms_n = 0;
@@ -693,6 +755,10 @@ static void poll_step() {
 
   switch (nc.st) {
     case ST_CONNECTING:
+      if (nc.srv_lookup) {
+        lookup_step();
+        break;
+      }
       if (t - nc.hello_tx >= 500) {
         net_send_hello();
         nc.hello_tx = t;
@@ -744,7 +810,10 @@ void eng_net_status(char* buf, int size) {
   const size_t n = size_t(size);
   switch (nc.st) {
     case ST_CONNECTING:
-      std::snprintf(buf, n, "Connecting to %s ...", nc.srv_text);
+      if (nc.srv_lookup)
+        std::snprintf(buf, n, "Looking up %s ...", nc.lookup_host);
+      else
+        std::snprintf(buf, n, "Connecting to %s ...", nc.srv_text);
       break;
     case ST_LOBBY:
       std::snprintf(buf, n, "%sLobby slot %d, %d player(s), ping %d ms%s%s", eng_nethost_running() ? "Hosting: " : "",

@@ -74,6 +74,12 @@ struct net_client {
   int have_srv;
   char srv_text[128];
   int srv_pending;
+  // The server's name is being looked up (host and port as asked): the
+  // state is CONNECTING without a socket until the address is in. The
+  // latest connect ended because the name was not found in time.
+  int srv_lookup;
+  char lookup_host[100], lookup_port[8];
+  int lookup_failed;
   char note[64];
   char my_name[24];
   int proto;

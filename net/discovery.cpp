@@ -9,6 +9,7 @@
 #include "net/clock.h"
 #include "net/log_text.h"
 #include "net/nethost.h"
+#include "net/resolver.h"
 
 static void send_info_requests() {
   const net_game_info* g = net_g();
@@ -17,8 +18,10 @@ static void send_info_requests() {
   std::snprintf(port, sizeof port, "%d", s->port);
   for (const auto& target : s->discovery) {
     if (!target[0]) continue;
+    // A named target is asked for on each round and used once its
+    // address is in.
     net_addr a;
-    if (!sock_resolve(target, port, &a)) continue;
+    if (resolver_lookup(target, port, &a) != RESOLVER_DONE) continue;
     u8 d[NET_HDR + NET_INFO_REQ_PAYLOAD] = {};
     sock_send(nc.dsock, d, net_finish(d, 2, NK_INFO_REQ, 0, 0, g->id, g->version, NET_INFO_REQ_PAYLOAD), &a);
     if (g->accept_v1) {

@@ -4,14 +4,19 @@
 // the in-process LAN host, the per-frame payload exchange and the frame gate.
 // One client per process; everything runs on the caller's thread inside
 // eng_net_poll. Boolean results are 1 or 0.
+//
+// No call that can block runs in a frame. A name lookup runs beside it
+// (net/resolver.h) and its answer is taken up on a later frame, a numeric
+// address is read as it is and never looked up, and sockets never wait.
 #pragma once
 #include "core/types.h"
 #include "net/wire.h"
 
 // Where the online code binds, listens and looks for hosts. Defaults: port
 // 27750 (server default, LAN host port, discovery target port, room browser
-// default), the LAN host bound to 0.0.0.0, discovery sent to
-// 255.255.255.255 and 127.0.0.1. Tests point these at loopback and free ports.
+// default), the LAN host bound to 0.0.0.0 (a numeric address only),
+// discovery sent to 255.255.255.255 and 127.0.0.1. Tests point these at
+// loopback and free ports.
 // The LAN host acts on at most member_share datagrams a second of each
 // member (0: NET_MEMBER_SHARE, made for a game of 60 frames a second; tests
 // that play faster than that raise it).
@@ -29,12 +34,20 @@ net_settings* eng_net_settings();
 extern int eng_net_room_request;
 extern char eng_net_room_request_name[32];
 
-// Connection.
+// Connection. Setting a server whose name must be looked up starts the
+// lookup and says 1; a connect then goes on (CONNECTING) once the address
+// is in, or fails when it was not found in time. 0 when the text can be no
+// address, or its name was just found to be none.
 void eng_net_init(const net_game_info* g);
 const net_game_info* eng_net_game_info();
 int eng_net_set_server(const char* text);
 int eng_net_preset_server(const char* text);
 const char* eng_net_server();
+// The server's host name while it is looked up, else null.
+const char* eng_net_looking_up();
+// The latest connect ended because the server's name was not found in
+// time (until the next server is set or connect made).
+int eng_net_lookup_failed();
 int eng_net_connect();
 void eng_net_disconnect();
 void eng_net_poll();

@@ -953,7 +953,7 @@ int eng_nethost_start(int port, const net_game_info* g) {
   char ps[12];
   std::snprintf(ps, sizeof ps, "%d", port);
   net_addr a;
-  if (port < 0 || port > 65535 || !sock_resolve(eng_net_settings()->host_bind, ps, &a)) return 0;
+  if (port < 0 || port > 65535 || !sock_numeric_addr(eng_net_settings()->host_bind, ps, &a)) return 0;
   const int s = sock_open_udp(SOCK_IPV4);
   if (s == SOCK_NONE) return 0;
   if (!sock_bind(s, &a)) {

@@ -7,6 +7,8 @@
 #endif
 #include <errno.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -253,11 +255,15 @@ int sock_is_loopback(const net_addr* a) {
   return (ntohl(in.sin_addr.s_addr) >> 24) == 127;
 }
 
-int sock_resolve(const char* host, const char* port, net_addr* out) {
+// The first IPv4 datagram address that getaddrinfo gives for host and port
+// with these flags.
+static int first_ipv4(const char* host, const char* port, int flags, net_addr* out) {
+  if (!host || !port) return 0;
   addrinfo hints;
   std::memset(&hints, 0, sizeof hints);
   hints.ai_family = AF_INET;
   hints.ai_socktype = SOCK_DGRAM;
+  hints.ai_flags = flags;
   addrinfo* res = nullptr;
   if (getaddrinfo(host, port, &hints, &res) != 0 || !res) return 0;
   int ok = 0;
@@ -269,6 +275,34 @@ int sock_resolve(const char* host, const char* port, net_addr* out) {
   }
   freeaddrinfo(res);
   return ok;
+}
+
+int sock_resolve(const char* host, const char* port, net_addr* out) { return first_ipv4(host, port, 0, out); }
+
+int sock_numeric_addr(const char* host, const char* port, net_addr* out) {
+  return first_ipv4(host, port, AI_NUMERICHOST | AI_NUMERICSERV, out);
+}
+
+// 10.0.0.0/8, 172.16.0.0/12 and 192.168.0.0/16.
+static bool lan_address(u32 a) { return (a >> 24) == 10 || (a >> 20) == 0xAC1 || (a >> 16) == 0xC0A8; }
+
+int sock_own_ipv4(char out[][20], int max) {
+  ifaddrs* list = nullptr;
+  if (max <= 0 || getifaddrs(&list) != 0) return 0;
+  int n = 0;
+  for (int lan = 1; lan >= 0; --lan) {
+    for (const ifaddrs* i = list; i && n < max; i = i->ifa_next) {
+      if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+      if (!(i->ifa_flags & IFF_UP) || (i->ifa_flags & IFF_LOOPBACK)) continue;
+      sockaddr_in in;
+      std::memcpy(&in, i->ifa_addr, sizeof in);
+      const u32 a = ntohl(in.sin_addr.s_addr);
+      if (a == 0 || (a >> 24) == 127 || (a >> 16) == 0xA9FE || lan_address(a) != (lan == 1)) continue;
+      std::snprintf(out[n++], 20, "%u.%u.%u.%u", a >> 24, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+    }
+  }
+  freeifaddrs(list);
+  return n;
 }
 
 int sock_numeric_host(const net_addr* a, char* buf, int size) {

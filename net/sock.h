@@ -94,8 +94,19 @@ int sock_filter_magic(int s, const char magic2[4], int min2, const char* id, con
 // The address is an IPv4 loopback address (127.0.0.0/8).
 int sock_is_loopback(const net_addr* a);
 
-// Resolves host and port for IPv4 datagram sockets, first result only.
+// Looks host and port up for IPv4 datagram sockets, first result only. This
+// may wait on the name service for seconds: it runs only beside the frame
+// (net/resolver.h).
 int sock_resolve(const char* host, const char* port, net_addr* out);
+// The IPv4 datagram address of a numeric host ("192.168.1.20") and a
+// numeric port, read without any lookup; 0 when either is no number.
+int sock_numeric_addr(const char* host, const char* port, net_addr* out);
+// The machine's own IPv4 addresses, from its network interfaces: those of
+// interfaces that are up, no loopback (127.0.0.0/8) and no link-local
+// address (169.254.0.0/16). The local-network ones (10.0.0.0/8,
+// 172.16.0.0/12, 192.168.0.0/16) come first, then the others, each in the
+// system's order; at most max, as dotted text. Returns the count.
+int sock_own_ipv4(char out[][20], int max);
 // The numeric host text of an address; 0 when it cannot be had.
 int sock_numeric_host(const net_addr* a, char* buf, int size);
 // Family of an address (SOCK_IPV4, SOCK_IPV6), 0 when unknown.

@@ -156,7 +156,10 @@ int level8(int value) {
 void browse_open() {
   ses.browsing = true;
   ses.browse_ms = stamp_ms();
-  if (!vdl_rooms_query(online_cfg.server, 1)) say("CANNOT REACH THE SERVER - LAN ONLY", 4000);
+  // A server whose name is looked up first is said unreachable by
+  // browse_refresh if the lookup fails.
+  ses.browse_first = vdl_rooms_query(online_cfg.server, 1) != 0;
+  if (!ses.browse_first) say("CANNOT REACH THE SERVER - LAN ONLY", 4000);
   eng_net_discover();
 }
 
@@ -494,6 +497,9 @@ void vdl_online_get_view(online_view* v) {
   v->server_answered = vdl_rooms_answered() != 0;
   v->query_busy = vdl_rooms_busy() != 0;
   v->local_search = eng_net_discovering() != 0;
+  const char* looked_up = eng_net_looking_up();
+  if (!looked_up) looked_up = vdl_rooms_looking_up();
+  if (looked_up) online_text_filter(v->looking_up, sizeof v->looking_up, looked_up);
   online_text_filter(v->server_name, sizeof v->server_name, vdl_rooms_server_name());
   v->room_count = vdl_rooms_count();
   v->players_online = vdl_rooms_server_players();

@@ -8,6 +8,7 @@
 
 #include "net/clock.h"
 #include "net/net.h"
+#include "net/resolver.h"
 #include "net/wire.h"
 
 const char vdl_room_code_chars[] = "ACDEFGHJKLMNPQRTUVWXY34679";
@@ -19,6 +20,10 @@ const char game_id[2] = {'q', '7'};
 int sock = SOCK_NONE;
 net_addr addr;
 char resolved_for[64];
+// The server text whose name is being looked up (empty: none), as host and
+// port; the query goes out once its address is in.
+char lookup_for[64];
+char lookup_host[64], lookup_port[12];
 u16 version;
 int answered;
 u32 sent_ms, last_send_ms;
@@ -44,28 +49,22 @@ void keep_printable(const u8* src, int n, int max, char* dst) {
   dst[k] = 0;
 }
 
-}  // namespace
-
-int vdl_rooms_query(const char* server, int game_version) {
-  sock_startup();
-  version = u16(game_version);
-  char text[64];
-  std::snprintf(text, sizeof text, "%s", server ? server : "");
-  if (!resolved_for[0] || std::strcmp(text, resolved_for) != 0) {
-    char host[64], port[12];
-    const char* colon = std::strchr(text, ':');
-    if (colon && !std::strchr(colon + 1, ':')) {
-      std::snprintf(host, sizeof host, "%.*s", int(colon - text), text);
-      std::snprintf(port, sizeof port, "%.7s", colon + 1);
-    } else {
-      std::snprintf(host, sizeof host, "%s", text);
-      std::snprintf(port, sizeof port, "%d", eng_net_settings()->port);
-    }
-    net_addr a;
-    if (!sock_resolve(host, port, &a)) return 0;
+// Asks the resolver for the address of the server being looked up: taken
+// as the server's once it is in.
+int take_address() {
+  net_addr a;
+  const int found = resolver_lookup(lookup_host, lookup_port, &a);
+  if (found == RESOLVER_WAITING) return found;
+  if (found == RESOLVER_DONE) {
     addr = a;
-    std::memcpy(resolved_for, text, sizeof resolved_for);
+    std::memcpy(resolved_for, lookup_for, sizeof resolved_for);
   }
+  lookup_for[0] = 0;
+  return found;
+}
+
+// Sends the requests to the server's address; 0 when no socket could be had.
+int send_query() {
   if (sock == SOCK_NONE) {
     sock = sock_open_udp(SOCK_IPV4);
     if (sock == SOCK_NONE) return 0;
@@ -77,6 +76,33 @@ int vdl_rooms_query(const char* server, int game_version) {
   sent_ms = net_ticks();
   send_requests();
   return 1;
+}
+
+}  // namespace
+
+int vdl_rooms_query(const char* server, int game_version) {
+  sock_startup();
+  version = u16(game_version);
+  char text[64];
+  std::snprintf(text, sizeof text, "%s", server ? server : "");
+  if (!resolved_for[0] || std::strcmp(text, resolved_for) != 0) {
+    const char* colon = std::strchr(text, ':');
+    if (colon && !std::strchr(colon + 1, ':')) {
+      std::snprintf(lookup_host, sizeof lookup_host, "%.*s", int(colon - text), text);
+      std::snprintf(lookup_port, sizeof lookup_port, "%.7s", colon + 1);
+    } else {
+      std::snprintf(lookup_host, sizeof lookup_host, "%s", text);
+      std::snprintf(lookup_port, sizeof lookup_port, "%d", eng_net_settings()->port);
+    }
+    // Answers of a server asked before count no more.
+    resolved_for[0] = 0;
+    std::memcpy(lookup_for, text, sizeof lookup_for);
+    answered = 0;
+    const int found = take_address();
+    if (found == RESOLVER_FAILED) return 0;
+    if (found == RESOLVER_WAITING) return 1;
+  }
+  return send_query();
 }
 
 void vdl_rooms_rx(const u8* d, int n, const net_addr* from) {
@@ -113,8 +139,13 @@ void vdl_rooms_rx(const u8* d, int n, const net_addr* from) {
   }
 }
 
-void vdl_rooms_poll() {
-  if (sock == SOCK_NONE) return;
+int vdl_rooms_poll() {
+  if (lookup_for[0]) {
+    const int found = take_address();
+    if (found == RESOLVER_WAITING) return 0;
+    if (found == RESOLVER_FAILED || !send_query()) return -1;
+  }
+  if (sock == SOCK_NONE) return 0;
   u8 buf[1500];
   for (int i = 0; i < 16; ++i) {
     net_addr from;
@@ -125,9 +156,11 @@ void vdl_rooms_poll() {
   }
   const u32 now = net_ticks();
   if (!answered && now - last_send_ms >= 701 && now - sent_ms < 3000) send_requests();
+  return 0;
 }
 
-int vdl_rooms_busy() { return sock != SOCK_NONE && !answered && net_ticks() - sent_ms < 3000; }
+int vdl_rooms_busy() { return lookup_for[0] || (sock != SOCK_NONE && !answered && net_ticks() - sent_ms < 3000); }
+const char* vdl_rooms_looking_up() { return lookup_for[0] ? lookup_host : nullptr; }
 int vdl_rooms_answered() { return answered; }
 int vdl_rooms_count() { return room_count; }
 const vdl_room_info* vdl_rooms_get(int index) { return (index >= 0 && index < room_count) ? &rooms[index] : nullptr; }
@@ -138,6 +171,7 @@ void vdl_rooms_close() {
   sock_close(sock);
   sock = SOCK_NONE;
   answered = 0;
+  lookup_for[0] = 0;
 }
 
 void vdl_rooms_reset() {

@@ -19,9 +19,18 @@ struct vdl_room_info {
 // The room-code alphabet: no look-alike characters (B I O S Z 0 1 2 5 8).
 extern const char vdl_room_code_chars[];
 
+// Asks the server ("host" or "host:port") for its name, players and rooms;
+// 0 when it cannot be asked. A server whose name must be looked up is asked
+// once the address is in (each poll takes the lookup's answer up).
 int vdl_rooms_query(const char* server, int version);
-void vdl_rooms_poll();
+// Takes the answers in; -1 when the server's name was not found in time (on
+// the poll that learned it), else 0.
+int vdl_rooms_poll();
+// A query is under way: its server's name is being looked up, or the
+// answer is awaited (at most 3000 ms).
 int vdl_rooms_busy();
+// The host name of the server while it is looked up, else null.
+const char* vdl_rooms_looking_up();
 int vdl_rooms_answered();
 int vdl_rooms_count();
 const vdl_room_info* vdl_rooms_get(int index);

@@ -5,21 +5,12 @@
 // there; the menu actions call these after their own checks.
 #include <cstdio>
 #include <cstring>
-#include <ctime>
-#ifdef _WIN32
-#include <winsock2.h>
-#include <ws2tcpip.h>
-#else
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-#endif
 
 #include "core/env.h"
 #include "core/log.h"
 #include "core/memory.h"
 #include "net/net.h"
+#include "net/sock.h"
 #include "online/link_chip.h"
 #include "online/link_frame.h"
 #include "online/online_clock.h"
@@ -48,37 +39,21 @@ online_session fresh_session() {
   return s;
 }
 
-// The machine's own IPv4 addresses from its host name (no loopback, no
-// link-local addresses).
-int host_addresses(char out[3][20]) {
-  char host[256];
-  if (gethostname(host, sizeof host) != 0) return 0;
-  host[sizeof host - 1] = 0;
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_DGRAM;
-  addrinfo* list = nullptr;
-  if (getaddrinfo(host, nullptr, &hints, &list) != 0 || !list) return 0;
-  int n = 0;
-  for (const addrinfo* a = list; a && n < 3; a = a->ai_next) {
-    if (a->ai_family != AF_INET || !a->ai_addr) continue;
-    const u8* b = reinterpret_cast<const u8*>(&reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr);
-    if (b[0] == 127 || (b[0] == 169 && b[1] == 254)) continue;
-    std::snprintf(out[n], 20, "%u.%u.%u.%u", b[0], b[1], b[2], b[3]);
-    ++n;
-  }
-  freeaddrinfo(list);
-  return n;
-}
+// The machine's own IPv4 addresses, from its network interfaces (whatever
+// the host name is said to be).
+int host_addresses(char out[3][20]) { return sock_own_ipv4(out, 3); }
 
 int (*address_source)(char out[3][20]) = host_addresses;
 
-// Connects the client to a target; the player name goes first.
+// Connects the client to a target; the player name goes first. Where the
+// target's name must be looked up first, the join goes on from lookup_tick.
 bool connect_client(const char* target) {
   eng_net_set_name(online_cfg.name);
   if (!target || !target[0]) return false;
   if (std::strcmp(eng_net_server(), target) != 0 && !eng_net_set_server(target)) return false;
-  return eng_net_connect() != 0;
+  const bool connecting = eng_net_connect() != 0;
+  ses.lookup_pending = connecting && eng_net_looking_up();
+  return connecting;
 }
 
 void clear_room_request() {
@@ -253,6 +228,26 @@ void host_lan() {
     std::printf("[ONLINE] CANNOT HOST: PORT 27750 IS IN USE\n");
     std::fflush(stdout);
   }
+}
+
+void lookup_tick() {
+  if (!ses.lookup_pending || eng_net_looking_up()) return;
+  ses.lookup_pending = false;
+  if (ses.episode || ses.mode < 2) return;
+  if (!eng_net_lookup_failed()) {
+    // The join's bound counts from the address found.
+    ses.join_started_ms = stamp_ms();
+    return;
+  }
+  const int was_mode = ses.mode;
+  ses.mode = 0;
+  ses.join_started_ms = 0;
+  ses.room_code[0] = 0;
+  ses.room_id = 0;
+  ses.room_owner = false;
+  ses.rejoin_pref = 0;
+  clear_room_request();
+  say(was_mode == 2 ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", 5000);
 }
 
 void connect_to(const char* target) {

@@ -316,7 +316,11 @@ void startup_hint() {
 
 void browse_refresh() {
   if (!ses.browsing) return;
-  vdl_rooms_poll();
+  const int polled = vdl_rooms_poll();
+  if (ses.browse_first && (polled < 0 || vdl_rooms_answered() || !vdl_rooms_busy())) {
+    ses.browse_first = false;
+    if (polled < 0) say("CANNOT REACH THE SERVER - LAN ONLY", 4000);
+  }
   const u32 now = now_ms();
   if (now - ses.browse_ms > 4000) {
     vdl_rooms_query(online_cfg.server, 1);
@@ -365,6 +369,7 @@ void vdl_online_frame() {
   vdl_voice_set_active(eng_net_session_active() != 0);
   vdl_voice_tick();
   eng_net_poll();
+  lookup_tick();
 
   const bool trigger = (vdl_inputs & IN_TRIGGER) != 0;
   const bool trigger_edge = trigger && !ses.prev_trigger;
@@ -393,6 +398,7 @@ void vdl_online_service() {
   test_switches_at(true);
   lobby_tick();
   eng_net_poll_paused();
+  lookup_tick();
   standin_tick();
   episode_tick();
   code_join_tick();

@@ -21,6 +21,7 @@ struct online_session {
   char pending_code[5];  // a room code being looked up
   u32 pending_code_ms;
   u32 join_started_ms;  // 0 = no connect attempt pending
+  bool lookup_pending;  // the join waits for its server's name to be looked up
   int join_refused;     // the latest refusal of the pending join that may pass (full, playing), 0 = none
   u32 join_retry_ms;    // when the latest refusal or lost link was seen, 0 = none waiting
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
@@ -85,6 +86,7 @@ struct online_session {
   int game_lan[ONLINE_GAME_ROWS];
   bool browsing;
   u32 browse_ms;
+  bool browse_first;  // the browser's first query is out: a server that cannot be reached is said
   bool menu_online;
   u32 menu_online_ms;
   u32 last_check_ms;
@@ -109,6 +111,10 @@ void join_code(const char* code);
 void quick_match();
 void host_lan();
 void connect_to(const char* target);
+// A join whose server's name was being looked up: once the address is in,
+// its bound counts from then; when it was not found in time, the join ends
+// as one that could not reach its server at once.
+void lookup_tick();
 void leave();
 // The partner episode is over: the link off (unless the stand-in answers),
 // voice off, the own side back, the reconnect timers idle.

@@ -293,7 +293,13 @@ void joining_screen() {
   if (drawing()) {
     const int font = std::strlen(v.joining) >= 7 ? 9 : 10;
     qc_text_fit(&M.cv, font, 49, 241, 480, v.joining, C_WHITE, 1);
-    qc_text(&M.cv, 1, 49, 275, v.room[0] ? "Looking for the room\xE2\x80\xA6" : "Connecting\xE2\x80\xA6", C_AMBER, 0);
+    if (v.looking_up[0]) {
+      char t[96];
+      std::snprintf(t, sizeof t, "Looking up %.64s\xE2\x80\xA6", v.looking_up);
+      qc_text_fit(&M.cv, 1, 49, 275, 480, t, C_AMBER, 0);
+    } else {
+      qc_text(&M.cv, 1, 49, 275, v.room[0] ? "Looking for the room\xE2\x80\xA6" : "Connecting\xE2\x80\xA6", C_AMBER, 0);
+    }
   }
   card(29, 304, 520, 121, "WHAT HAPPENS NEXT", C_GREY, C_LINE);
   para(1, 49, 362, 480, 21,
@@ -393,6 +399,8 @@ void browser_screen() {
     if (v.server_answered) {
       std::snprintf(t, sizeof t, "%.64s \xC2\xB7 %d rooms \xC2\xB7 %d online \xC2\xB7 %d on your network", server,
                     v.room_count, v.players_online, local);
+    } else if (v.looking_up[0]) {
+      std::snprintf(t, sizeof t, "Looking up %.64s\xE2\x80\xA6", v.looking_up);
     } else if (v.query_busy) {
       std::snprintf(t, sizeof t, "Asking %.64s\xE2\x80\xA6", server);
     } else {
