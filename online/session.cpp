@@ -240,14 +240,21 @@ void lookup_tick() {
     return;
   }
   const int was_mode = ses.mode;
+  end_join();
+  say(was_mode == 2 ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", 5000);
+}
+
+void end_join() {
   ses.mode = 0;
   ses.join_started_ms = 0;
+  ses.join_refused = 0;
+  ses.join_retry_ms = 0;
+  eng_net_disconnect();
+  clear_room_request();
   ses.room_code[0] = 0;
   ses.room_id = 0;
   ses.room_owner = false;
   ses.rejoin_pref = 0;
-  clear_room_request();
-  say(was_mode == 2 ? "CANNOT REACH THAT ADDRESS" : "CANNOT REACH THE SERVER", 5000);
 }
 
 void connect_to(const char* target) {

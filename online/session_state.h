@@ -115,6 +115,9 @@ void connect_to(const char* target);
 // its bound counts from then; when it was not found in time, the join ends
 // as one that could not reach its server at once.
 void lookup_tick();
+// A join that did not come to a room ends: offline, its room and its
+// retries forgotten.
+void end_join();
 void leave();
 // The partner episode is over: the link off (unless the stand-in answers),
 // voice off, the own side back, the reconnect timers idle.

@@ -368,15 +368,7 @@ void episode_tick() {
     char status[96];
     eng_net_status(status, sizeof status);
     const char* text = join_end_text(status, ses.mode);
-    ses.mode = 0;
-    ses.join_started_ms = 0;
-    ses.join_refused = 0;
-    ses.join_retry_ms = 0;
-    eng_net_disconnect();
-    eng_net_room_request = 0;
-    ses.room_code[0] = 0;
-    ses.room_owner = false;
-    ses.rejoin_pref = 0;
+    end_join();
     say(text, 6000);
     return;
   }
@@ -442,7 +434,14 @@ void episode_tick() {
 
 void code_join_tick() {
   if (!ses.pending_code[0]) return;
-  vdl_rooms_poll();
+  if (vdl_rooms_poll() < 0) {
+    ses.pending_code[0] = 0;
+    say("CANNOT REACH THE SERVER", 5000);
+    return;
+  }
+  // The search's bound counts from the lobby's address found: the lookup
+  // has a bound of its own.
+  if (vdl_rooms_looking_up()) ses.pending_code_ms = stamp_ms();
   if (vdl_rooms_answered()) {
     char code[5];
     copy_field(code, sizeof code, ses.pending_code);

@@ -18,11 +18,13 @@ using namespace sessiontest;
 
 namespace {
 
-// A frame may take this much longer than the game's 1000 / 60 ms: far more
-// than one of these frames takes on a loaded machine (a few milliseconds),
-// far less than one lookup of the name service (seconds).
+// A frame may take this much longer than the game's 1000 / 60 ms. Measured
+// idle: 0.01 to 0.3 ms a frame, 5.6 ms for the first frame that hosts; the
+// bound leaves a busy machine's scheduler room (a thread may wait several
+// of its slices) and stays far below one lookup of a name service that does
+// not answer (seconds; here it never does).
 constexpr double kFrameMs = 1000.0 / 60;
-constexpr double kSlackMs = 50;
+constexpr double kSlackMs = 250;
 
 void lobby_server(const char* text) {
   std::snprintf(online_cfg.server, sizeof online_cfg.server, "%s", text);
@@ -97,7 +99,8 @@ struct Case {
 
 TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers) {
   // 295 x 17 = 5015 ms is the first frame at or past the lookup's bound of
-  // 5000 ms; 206 x 17 = 3502 ms the first past the room-code search's 3500.
+  // 5000 ms (the room-code search's own 3,500 ms count from the address
+  // found, so its lookup too is given up at the lookup's bound).
   const Case cases[] = {
       {"LOCAL NETWORK page",
        [] {
@@ -118,7 +121,7 @@ TEST_F(NoFrameWaits, EveryWayToANameRuns600FramesWhileTheNameServiceNeverAnswers
          lobby_server("lobby.held:27750");
          vdl_online_join_code("ACDF");
        },
-       "lobby.held", 206, "NO ANSWER FROM THE SERVER"},
+       "lobby.held", 295, "CANNOT REACH THE SERVER"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
