@@ -84,36 +84,8 @@ std::FILE* make_temp(const char* path, char* temp, size_t temp_size) {
       errno = vdl_replace_fault.err;
       return nullptr;
     }
-#ifndef _WIN32
-    const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return nullptr;
-    }
-    // Locked before anything is written to it, for as long as it is open.
-    // Made and not yet locked, it may be taken for a leftover by a copy that
-    // clears them: that copy holds its lock now and removes it, or has
-    // removed it already, so another name is taken. A file system without
-    // locks (-1) writes it all the same.
-    const int locked = vdl_temp_lock(fd, 1);
-    struct stat made, now;
-    if (locked == 0 || (locked == 1 && (fstat(fd, &made) != 0 || lstat(temp, &now) != 0 || made.st_dev != now.st_dev ||
-                                        made.st_ino != now.st_ino))) {
-      close(fd);
-      continue;
-    }
-    std::FILE* f = fdopen(fd, "wb");
-    if (!f) {
-      const int e = errno;
-      close(fd);
-      unlink(temp);
-      errno = e;
-    }
-    return f;
-#else
-    std::FILE* f = std::fopen(temp, "wbx");
+    std::FILE* f = vdl_temp_make(temp);
     if (f || errno != EEXIST) return f;
-#endif
   }
   errno = EEXIST;
   return nullptr;
@@ -248,20 +220,47 @@ long leftover_pid(const std::string& name, const std::string& base) {
   return long(numbers[0]);
 }
 
-// Removes one leftover of `what` ("a save", "a capture") when nobody writes
-// it any more: only while this copy can take its lock without waiting (a
-// writer holds it for as long as it writes, whatever its process number
-// says here), and while the name still leads to the file locked, which is
-// removed before the lock is let go of. 1 when it went.
-int remove_leftover(const std::string& path, long pid, const char* tag, const char* what) {
+}  // namespace
+
+std::FILE* vdl_temp_make(const char* temp) {
+#ifndef _WIN32
+  const int fd = open(temp, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  // Locked before anything is written to it, for as long as it is open.
+  // Made and not yet locked, it may be taken for a leftover by a copy that
+  // clears them: that copy holds its lock now and removes it, or has
+  // removed it already, so the name counts as taken. A file system without
+  // locks (-1) writes it all the same.
+  const int locked = vdl_temp_lock(fd, 1);
+  struct stat made, now;
+  if (locked == 0 || (locked == 1 && (fstat(fd, &made) != 0 || lstat(temp, &now) != 0 || made.st_dev != now.st_dev ||
+                                      made.st_ino != now.st_ino))) {
+    close(fd);
+    errno = EEXIST;
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) {
+    const int e = errno;
+    close(fd);
+    unlink(temp);
+    errno = e;
+  }
+  return f;
+#else
+  return std::fopen(temp, "wbx");
+#endif
+}
+
+int vdl_temp_remove_leftover(const char* path, long pid, const char* tag, const char* what) {
 #ifndef _WIN32
   struct stat st;
-  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
-  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (lstat(path, &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  const int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno != ENOENT)
-      vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag,
-              path.c_str(), std::strerror(errno));
+      vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag, path,
+              std::strerror(errno));
     return 0;
   }
   int removed = 0;
@@ -269,22 +268,21 @@ int remove_leftover(const std::string& path, long pid, const char* tag, const ch
   if (fstat(fd, &locked) == 0 && S_ISREG(locked.st_mode)) {
     const int got = vdl_temp_lock(fd, 0);
     if (got < 0)
-      vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag,
-              path.c_str(), std::strerror(errno));
-    if (got == 1 && lstat(path.c_str(), &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
-      if (unlink(path.c_str()) == 0) {
+      vdl_log("%s leaves %s as it is: whether a copy of the program still writes it cannot be told (%s)\n", tag, path,
+              std::strerror(errno));
+    if (got == 1 && lstat(path, &now) == 0 && now.st_dev == locked.st_dev && now.st_ino == locked.st_ino) {
+      if (unlink(path) == 0) {
         removed = 1;
         if (pid > 0)
           vdl_log(
               "%s removed %s (%lld bytes), left by %s that was cut short (process %ld that wrote it holds its "
               "lock no more)\n",
-              tag, path.c_str(), (long long)locked.st_size, what, pid);
+              tag, path, (long long)locked.st_size, what, pid);
         else
-          vdl_log("%s removed %s (%lld bytes), left by %s of an earlier version that was cut short\n", tag,
-                  path.c_str(), (long long)locked.st_size, what);
+          vdl_log("%s removed %s (%lld bytes), left by %s of an earlier version that was cut short\n", tag, path,
+                  (long long)locked.st_size, what);
       } else if (errno != ENOENT) {  // ENOENT: another copy that clears them was first
-        vdl_log("%s cannot remove %s, left by %s that was cut short (%s)\n", tag, path.c_str(), what,
-                std::strerror(errno));
+        vdl_log("%s cannot remove %s, left by %s that was cut short (%s)\n", tag, path, what, std::strerror(errno));
       }
     }
   }
@@ -300,6 +298,8 @@ int remove_leftover(const std::string& path, long pid, const char* tag, const ch
 #endif
 }
 
+namespace {
+
 int clear_leftovers(const char* path, int old_name, const char* tag, const char* what) {
   namespace fs = std::filesystem;
   const std::string whole = path;
@@ -308,13 +308,13 @@ int clear_leftovers(const char* path, int old_name, const char* tag, const char*
   const std::string base = slash == std::string::npos ? whole : whole.substr(slash + 1);
   if (base.empty()) return 0;  // a folder's name: no file's leftovers
   int removed = 0;
-  if (old_name) removed += remove_leftover(whole + ".tmp", 0, tag, what);
+  if (old_name) removed += vdl_temp_remove_leftover((whole + ".tmp").c_str(), 0, tag, what);
   std::error_code ec;
   fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = leftover_pid(name, base);
-    if (pid > 0) removed += remove_leftover(folder + name, pid, tag, what);
+    if (pid > 0) removed += vdl_temp_remove_leftover((folder + name).c_str(), pid, tag, what);
   }
   return removed;
 }

@@ -144,6 +144,23 @@ void vdl_replace_drop_kept(const char* temp);
 // number of files removed.
 int vdl_replace_clear_leftovers(const char* path, int old_name, const char* tag);
 
+// The two steps every temporary file of the program takes, for a writer
+// that names its temporary files itself (the ROM unpack's). Creates the
+// temporary file at that name new for writing (never a file or a link that
+// was there before) and takes its lock (vdl_temp_lock) before anything is
+// written to it, for as long as the file stays open. Null with errno when
+// it cannot be made; EEXIST also when a copy that clears leftovers took it
+// before its lock was taken: another name is to be tried.
+std::FILE* vdl_temp_make(const char* temp);
+// Removes one leftover of `what` ("a save", "a capture", "an unpack") at the
+// path when nobody writes it any more: only a regular file, only while this
+// copy can take its lock without waiting, and while the name still leads to
+// the file locked, which is removed before the lock is let go of. The line
+// in the log under the tag names the process number `pid` of the name (0:
+// "of an earlier version"); a file whose lock cannot be looked at stays,
+// with a line. 1 when it went.
+int vdl_temp_remove_leftover(const char* path, long pid, const char* tag, const char* what);
+
 // The same for a file written as it grows (a capture), called as it starts:
 // a run that was killed left its capture under "<file>.<process>-<n>.tmp",
 // and these do not pile up run after run. A copy that runs keeps its own;

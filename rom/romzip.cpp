@@ -295,7 +295,8 @@ void unpack_row(extraction* x, int row) {
 
 void drop_temps(extraction* x, int from) {
   for (int i = from; i < x->nseg; i++)
-    if (x->seg[i].processed && x->seg[i].job.result == UNPACK_OK) std::remove(x->seg[i].job.temp_path);
+    if (x->seg[i].processed && x->seg[i].job.result == UNPACK_OK)
+      romzip_temp_drop(x->seg[i].job.temp_path, &x->seg[i].job.temp_fd);
 }
 
 // Before the row's file is written where this extraction has written nothing
@@ -339,10 +340,11 @@ int run_segment(extraction* x) {
     c.job.e = &c.e;
     c.job.row = row;
     // The process id keeps two copies of the program unpacking into the same
-    // folder from writing into each other's temporary files. A path that does
+    // folder from taking each other's temporary names. A path that does
     // not fit cannot be written; the unpacker then reports it like any other
     // file that cannot be created.
     romzip_temp_path(x->folder, row->name, c.job.temp_path, sizeof c.job.temp_path);
+    c.job.temp_fd = -1;
     bytes += std::min<u64>(c.e.usize, row->size);
     int seen = 0;
     for (int k = 0; k < nrows; k++) seen |= rows[k] == c.row;
@@ -372,7 +374,7 @@ int run_segment(extraction* x) {
     unpack_job& j = c.job;
     const rom_file* row = &x->rows[c.row];
     if (c.quality <= x->state[c.row] || !c.processed) {
-      if (c.processed && j.result == UNPACK_OK) std::remove(j.temp_path);
+      if (c.processed && j.result == UNPACK_OK) romzip_temp_drop(j.temp_path, &j.temp_fd);
       continue;
     }
     if (j.result == UNPACK_REASON) {
@@ -398,24 +400,18 @@ int run_segment(extraction* x) {
     const int pn = std::snprintf(path, sizeof path, "%s/%s", x->folder, row->name);
     int ok = j.result == UNPACK_OK && pn > 0 && size_t(pn) < sizeof path;
     if (ok && x->state[c.row] < 0 && !keep_users_file(x, row, path)) {
-      std::remove(j.temp_path);
+      romzip_temp_drop(j.temp_path, &j.temp_fd);
       drop_temps(x, i + 1);
       return -1;
     }
-    if (ok && std::rename(j.temp_path, path) != 0) {
-#ifdef _WIN32
-      // Windows' rename does not replace an existing file.
-      std::remove(path);
-      ok = std::rename(j.temp_path, path) == 0;
-#else
-      ok = 0;
-#endif
-    }
+    // Renamed while its lock is held: no copy that clears leftovers takes
+    // it in between.
+    if (ok) ok = romzip_temp_place(j.temp_path, path, &j.temp_fd);
     if (!ok) {
       const int err = j.result == UNPACK_NOWRITE           ? j.write_err
                       : pn > 0 && size_t(pn) < sizeof path ? errno
                                                            : ENAMETOOLONG;
-      if (j.result == UNPACK_OK) std::remove(j.temp_path);
+      if (j.result == UNPACK_OK) romzip_temp_drop(j.temp_path, &j.temp_fd);
       cannot_write(x->msg, x->msg_size, x->folder, row->name, err, x->rows, x->count);
       drop_temps(x, i + 1);
       return -1;

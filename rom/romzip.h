@@ -8,9 +8,9 @@
 // another size, or null when none is missing.
 const rom_file* eng_romzip_missing(const char* folder, const rom_file* chips, u32 count);
 // Removes the temporary files of the folder that an unpack cut short left
-// behind ("<row name>.unpacking-PID-N") whose process is gone, each with a
-// log line; a copy of the program still running keeps its own. The number
-// removed.
+// behind ("<row name>.unpacking-PID-N") whose lock nobody holds, each with a
+// log line; a copy of the program still unpacking keeps its own, whatever
+// the PID in their names says here. The number removed.
 int eng_romzip_clear_leftovers(const char* folder, const rom_file* chips, u32 count);
 // What stands at the row's name in the folder when it is not the row's file,
 // in words after the path ("is a named pipe (FIFO)", "cannot be read:

@@ -68,13 +68,29 @@ int romzip_clean_name(const u8* name, u32 len, char* out, size_t out_size);
 // does not fit.
 int romzip_temp_path(const char* folder, const char* row_name, char* out, size_t size);
 // Creates the temporary file new for writing: never through a link, never
-// over a file that is there. Null with the system's error code in *err.
+// over a file that is there, and locked by this copy before anything is
+// written to it (core/file_replace.h vdl_temp_make), so that a copy that
+// clears leftovers leaves it alone. Null with the system's error code in
+// *err.
 std::FILE* romzip_temp_create(const char* path, int* err);
 // The same for a path romzip_temp_path made, where a name that something
 // already stands at (a file or a link planted there) is skipped: the path
 // takes the next number and the next name is tried, up to 100 names. The
 // path then holds the file made, or the last name tried.
 std::FILE* romzip_temp_open(char* path, size_t size, int* err);
+// The lock of a temporary file being written, held past the close of its
+// stream on a second descriptor of the same open file, so that the file is
+// never taken for a leftover between its close and its rename: the
+// descriptor, or -1 with the system's error code in *err (when *err is 0).
+// -1 and no error where the system has no such locks.
+int romzip_temp_hold(std::FILE* f, int* err);
+// Lets go of a held lock (-1: none), *fd then -1.
+void romzip_temp_release(int* fd);
+// Removes the temporary file, then lets go of its lock.
+void romzip_temp_drop(const char* path, int* fd);
+// Renames the temporary file to the target, then lets go of its lock: 1
+// done; 0 with errno, the lock still held (for romzip_temp_drop).
+int romzip_temp_place(const char* path, const char* target, int* fd);
 
 enum {
   ROMZIP_FILE_ABSENT = 0,   // nothing stands at the row's name
@@ -126,6 +142,9 @@ struct unpack_job {
   const rom_file* row;
   int overlaps;  // 1: its bytes overlap another member's (a zip bomb)
   char temp_path[1100];
+  // UNPACK_OK: the lock of the temporary file (romzip_temp_hold), held
+  // until it is renamed to the row's name or removed; -1 when none.
+  int temp_fd;
   int result;
   char reason[sizeof g_why[0]];
   int name_len;   // length of the member name the reason begins with

@@ -202,6 +202,7 @@ void romzip_unpack(unpack_job* j) {
   j->reason[0] = 0;
   j->converted = 0;
   j->write_err = 0;
+  j->temp_fd = -1;
 
   // Sizes of 4 GiB and more are refused here, before anything is inflated.
   if (e->usize != row->size || e->usize >= FOUR_GIB) {
@@ -282,10 +283,13 @@ void romzip_unpack(unpack_job* j) {
     if (o.f && !write_all(o.f, o.whole, e->usize)) o.write_err = errno ? errno : EIO;
   }
   std::free(o.whole);
+  // Its lock outlasts the close: the reader renames it to the row's name
+  // later, and until then no copy that clears leftovers may take it.
+  if (o.f && j->result == UNPACK_OK && !o.write_err) j->temp_fd = romzip_temp_hold(o.f, &o.write_err);
   if (o.f && std::fclose(o.f) != 0 && !o.write_err) o.write_err = errno ? errno : EIO;
   if (j->result == UNPACK_OK && o.write_err) {
     j->result = UNPACK_NOWRITE;
     j->write_err = o.write_err;
   }
-  if (j->result != UNPACK_OK && created) std::remove(j->temp_path);
+  if (j->result != UNPACK_OK && created) romzip_temp_drop(j->temp_path, &j->temp_fd);
 }

@@ -1,10 +1,13 @@
 // The unpack's temporary files: a member is written to
 // "<folder>/<row name>.unpacking-<process id>-<number>" and renamed to the
 // row's name only when it was sound. The name is made here, the file is
-// created here (new, never through a link or over a file already there), and
+// created here (new, never through a link or over a file already there, and
+// locked by its writer until it is renamed to the row's name or removed), and
 // at the next start the files of this form that an unpack cut short left
-// behind are removed, but only those whose process is gone: a copy of the
-// program that is still unpacking into the same folder keeps its own.
+// behind are removed, but only those whose lock nobody holds: a copy of the
+// program that is still unpacking into the same folder keeps its own, in
+// whatever process namespace or on whatever machine it runs. The process id
+// in the name keeps the names of two copies apart and decides nothing.
 #include <fcntl.h>
 
 #include <atomic>
@@ -19,8 +22,7 @@
 #include <unistd.h>
 #endif
 
-#include "core/file_lock.h"
-#include "core/log.h"
+#include "core/file_replace.h"
 #include "rom/romzip_internal.h"
 
 namespace {
@@ -67,18 +69,6 @@ long leftover_pid(const char* name, const rom_file* rows, u32 count) {
   return long(pid);
 }
 
-// 1 when no process of that id runs. A process of another user that may not
-// be signalled is alive; this process itself was not unpacking yet, so a
-// file with its id is from an earlier process that had the same id.
-int process_gone(long pid) {
-#ifdef _WIN32
-  (void)pid;
-  return 0;
-#else
-  return pid == own_pid() || vdl_process_gone(pid);
-#endif
-}
-
 }  // namespace
 
 int romzip_temp_path(const char* folder, const char* row_name, char* out, size_t size) {
@@ -93,24 +83,46 @@ int romzip_temp_path(const char* folder, const char* row_name, char* out, size_t
 
 std::FILE* romzip_temp_create(const char* path, int* err) {
   *err = 0;
-#ifdef _WIN32
-  std::FILE* f = std::fopen(path, "wbx");
+  std::FILE* f = vdl_temp_make(path);
   if (!f) *err = errno ? errno : EIO;
   return f;
+}
+
+int romzip_temp_hold(std::FILE* f, int* err) {
+#ifndef _WIN32
+  const int fd = fcntl(fileno(f), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0 && !*err) *err = errno ? errno : EMFILE;
+  return fd;
 #else
-  const int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *err = errno ? errno : EIO;
-    return nullptr;
-  }
-  std::FILE* f = fdopen(fd, "wb");
-  if (!f) {
-    *err = errno ? errno : EIO;
-    close(fd);
-    unlink(path);
-  }
-  return f;
+  (void)f;
+  (void)err;
+  return -1;
 #endif
+}
+
+void romzip_temp_release(int* fd) {
+#ifndef _WIN32
+  if (*fd >= 0) close(*fd);
+#endif
+  *fd = -1;
+}
+
+void romzip_temp_drop(const char* path, int* fd) {
+  std::remove(path);
+  romzip_temp_release(fd);
+}
+
+int romzip_temp_place(const char* path, const char* target, int* fd) {
+  int ok = std::rename(path, target) == 0;
+#ifdef _WIN32
+  // Windows' rename does not replace an existing file.
+  if (!ok) {
+    std::remove(target);
+    ok = std::rename(path, target) == 0;
+  }
+#endif
+  if (ok) romzip_temp_release(fd);
+  return ok;
 }
 
 std::FILE* romzip_temp_open(char* path, size_t size, int* err) {
@@ -132,21 +144,10 @@ int eng_romzip_clear_leftovers(const char* folder, const rom_file* rows, u32 cou
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     const long pid = leftover_pid(name.c_str(), rows, count);
-    if (pid < 0 || !process_gone(pid)) continue;
-    // Only a regular file is the program's own: a link or anything else of
-    // that name stays.
-    std::error_code kind_ec, size_ec;
-    if (!fs::is_regular_file(it->symlink_status(kind_ec)) || kind_ec) continue;
-    const std::string path = std::string(folder) + "/" + name;
-    const unsigned long long bytes = it->file_size(size_ec);
-    if (std::remove(path.c_str()) != 0) {
-      vdl_log("[ROM] cannot remove %s, left by an unpack that was cut short (%s)\n", path.c_str(),
-              std::strerror(errno));
-      continue;
-    }
-    vdl_log("[ROM] removed %s (%llu bytes), left by an unpack that was cut short (process %ld is gone)\n", path.c_str(),
-            size_ec ? 0ull : bytes, pid);
-    removed++;
+    if (pid < 0) continue;
+    // Only a regular file whose lock nobody holds goes; a link or anything
+    // else of that name stays.
+    removed += vdl_temp_remove_leftover((std::string(folder) + "/" + name).c_str(), pid, "[ROM]", "an unpack");
   }
   return removed;
 }

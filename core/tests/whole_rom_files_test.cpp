@@ -3,6 +3,7 @@
 // user's at the names of the set's files, a named pipe there, and a disk
 // that fills while unpacking. Each run's exit code, what the console and the
 // log say, and that every file of the user's is kept, byte for byte.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/file_lock.h"
 #include "core/startup.h"
 #include "core/testing/shell_run.h"
 #include "core/testing/small_fs.h"
@@ -65,22 +67,28 @@ class WholeRomFiles : public ::testing::Test {
 };
 
 // Pieces that an unpack cut short left in the unpacked folder are removed at
-// the next start with a log line, but only those whose process is gone: a
-// copy of the program that still runs (process 1 here) keeps its own.
+// the next start with a log line, but only those whose lock nobody holds: a
+// copy of the program that still writes its own holds their locks (this
+// test, here, on a piece whose name carries a process number that is gone)
+// and keeps them.
 TEST_F(WholeRomFiles, PiecesOfAnUnpackCutShortAreRemovedAtTheNextStart) {
   const pid_t child = fork();
   if (child == 0) _exit(0);
   int status = 0;
   waitpid(child, &status, 0);
   const std::string gone = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-0";
-  const std::string running = "extracted/texture-1.bin.unpacking-1-3";
+  const std::string running = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-3";
   spit(dir_ + "/" + gone, std::string(5000, 'g'));
   spit(dir_ + "/" + running, std::string(300, 'r'));
+  const int held = open((dir_ + "/" + running).c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(vdl_temp_lock(held, 1), 1);
   EXPECT_EQ(run(kRun), EXIT_OK);
+  close(held);
   EXPECT_NE(file("vdl.log").find("[ROM] removed " + gone +
                                  " (5000 bytes), left by an unpack that was cut short "
                                  "(process " +
-                                 std::to_string(child) + " is gone)\n"),
+                                 std::to_string(child) + " that wrote it holds its lock no more)\n"),
             std::string::npos)
       << file("vdl.log");
   EXPECT_FALSE(fs::exists(dir_ + "/" + gone));

@@ -3,6 +3,7 @@
 #include "rom/rom_setup.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "core/descriptor.h"
+#include "core/file_lock.h"
 #include "core/memory.h"
 #include "rom/romzip.h"
 #include "rom/tests/zip_writer.h"
@@ -289,8 +291,10 @@ TEST_F(RomTest, CompleteSetPassesSilently) {
 }
 
 // Every start clears what an unpack cut short left in the folder, also when
-// no file is missing: the pieces of a process that is gone, never those of a
-// copy of the program that still runs (process 1 here).
+// no file is missing: the pieces nobody holds, never those of a copy of the
+// program that still writes them and holds their locks (here this process,
+// on a descriptor of its own), whatever process number their names carry
+// (both that of a process that is gone here).
 TEST_F(RomTest, EveryStartRemovesThePiecesOfAnUnpackCutShort) {
   make_set();
   const pid_t child = fork();
@@ -298,15 +302,19 @@ TEST_F(RomTest, EveryStartRemovesThePiecesOfAnUnpackCutShort) {
   int status = 0;
   waitpid(child, &status, 0);
   const std::string gone = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-4";
-  const std::string running = "extracted/texture-2.bin.unpacking-1-0";
+  const std::string running = "extracted/texture-2.bin.unpacking-" + std::to_string(child) + "-5";
   make_file(gone, 4096, 1, {{0, 4096}});
   make_file(running, 100, 2, {{0, 100}});
+  const int held = open(running.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(vdl_temp_lock(held, 1), 1);
   int ok = -1;
   EXPECT_EQ(setup(&ok), "[ROM] removed " + gone + " (4096 bytes), left by an unpack that was cut short (process " +
-                            std::to_string(child) + " is gone)\n");
+                            std::to_string(child) + " that wrote it holds its lock no more)\n");
   EXPECT_EQ(ok, 1);
   EXPECT_FALSE(fs::exists(gone));
   EXPECT_TRUE(fs::exists(running));
+  close(held);
 }
 
 // A file of the set that stands there but is not the game's is named in the

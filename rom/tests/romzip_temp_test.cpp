@@ -1,7 +1,7 @@
 // The unpack's temporary files: a name that does not fit is no name, and a
-// leftover whose process may not be signalled (another user's, still
-// running) is kept.
+// leftover whose lock cannot be looked at is kept.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -42,18 +42,33 @@ TEST_F(RomzipTemp, ANameThatDoesNotFitIsRefused) {
   EXPECT_EQ(std::string(out), third);
 }
 
-// A leftover of a process that runs as another user (process 1, which
-// always runs and belongs to the administrator) may not be signalled by
-// this one: that process counts as alive and its file stays. Seen by a user
-// whom the permissions bind.
-TEST_F(RomzipTemp, ALeftoverOfAnotherUsersProcessStays) {
+// A leftover this user may not open (here one made unreadable, under a
+// process number that is gone) cannot be locked, so whether a copy of the
+// program still writes it cannot be told: it stays, with a line in the log.
+// Seen by a user whom the permissions bind.
+TEST_F(RomzipTemp, ALeftoverThisUserMayNotOpenStays) {
+  const pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(gone, &status, 0), gone);
   fs::create_directory("out");
-  spit("out/alpha.bin.unpacking-1-0", std::string(64, 't'));
+  const std::string name = "out/alpha.bin.unpacking-" + std::to_string(long(gone)) + "-0";
+  spit(name, std::string(64, 't'));
   const rom_file rows[] = {{"alpha.bin", 1000, nullptr, nullptr, 0, 0, nullptr}};
   ASSERT_EQ(unprivileged_give(dir_.string()), 1);
-  std::string removed, why;
-  if (!unprivileged_run([&] { return std::to_string(eng_romzip_clear_leftovers("out", rows, 1)); }, &removed, &why))
+  fs::permissions(name, fs::perms::none);
+  std::string said, why;
+  if (!unprivileged_run(
+          [&] {
+            testing::internal::CaptureStderr();
+            const int removed = eng_romzip_clear_leftovers("out", rows, 1);
+            return std::to_string(removed) + " " + testing::internal::GetCapturedStderr();
+          },
+          &said, &why))
     GTEST_SKIP() << "no user whom the system's permissions bind: " << why;
-  EXPECT_EQ(removed, "0");
-  EXPECT_EQ(slurp("out/alpha.bin.unpacking-1-0"), std::string(64, 't'));
+  EXPECT_EQ(said, "0 [ROM] leaves " + name +
+                      " as it is: whether a copy of the program still writes it cannot be told (Permission denied)\n");
+  fs::permissions(name, fs::perms::owner_read);
+  EXPECT_EQ(slurp(name), std::string(64, 't'));
 }

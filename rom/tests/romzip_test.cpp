@@ -910,12 +910,15 @@ long dead_pid() {
 }
 
 // Temporary files of the unpack left in the folder: only regular files of
-// the unpack's own name form for one of the rows, whose process is gone, are
-// removed, each with a log line; those of a process that still runs (here
-// process 1, which always does) and everything else of a like name stay.
-TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGone) {
+// the unpack's own name form for one of the rows whose lock nobody holds are
+// removed, each with a log line, whatever process number the name carries:
+// one that is gone, this process's, or one of a process that runs (process
+// 1, which always does, and this process's parent) that holds no lock on
+// it; everything else of a like name stays.
+TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedWhenNobodyHoldsTheirLock) {
   const std::string dead = std::to_string(dead_pid());
   const std::string own = std::to_string(long(getpid()));
+  const std::string parent = std::to_string(long(getppid()));
   fs::create_directory("out");
   struct leftover {
     std::string name;
@@ -926,7 +929,8 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGo
       {"alpha.bin.unpacking-" + dead + "-0", 'f', true},
       {"beta.bin.unpacking-" + dead + "-17", 'f', true},
       {"gamma.bin.unpacking-" + own + "-3", 'f', true},             // an earlier process with this one's id
-      {"delta.bin.unpacking-1-0", 'f', false},                      // its process runs
+      {"delta.bin.unpacking-1-0", 'f', true},                       // its process runs, and holds no lock
+      {"zeta.bin.unpacking-" + parent + "-8", 'f', true},           // the same
       {"readme.txt.unpacking-" + dead + "-0", 'f', false},          // no row's name
       {"omega.bin.unpacking-" + dead + "-0", 'f', false},           // a row's length, no row's name
       {"alpha.unpacking-" + dead + "-0", 'f', false},               // the start of a row's name
@@ -951,16 +955,123 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedOnlyWhenTheirProcessIsGo
     }
   }
   testing::internal::CaptureStderr();
-  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 4);
+  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 6);
   const std::string log = testing::internal::GetCapturedStderr();
   for (const leftover& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = "out/" + c.name;
     EXPECT_EQ(fs::exists(fs::symlink_status(path)), !c.removed);
-    const std::string line = "[ROM] removed " + path + " (1234 bytes), left by an unpack that was cut short (process ";
+    const size_t at = c.name.find(".unpacking-") + 11;
+    const std::string pid = c.name.substr(at, c.name.find('-', at) - at);
+    const std::string line = "[ROM] removed " + path + " (1234 bytes), left by an unpack that was cut short (process " +
+                             pid + " that wrote it holds its lock no more)\n";
     EXPECT_EQ(log.find(line) != std::string::npos, c.removed) << log;
   }
   EXPECT_EQ(read_file("elsewhere.txt"), bytes(5, 'e'));
+}
+
+// A copy that runs in another process namespace, or on another machine that
+// shares the folder, names its temporary files with numbers of its own,
+// which may be free here: its files stay for as long as it holds them,
+// because it holds their locks. Here a forked child is that copy; one of its
+// files carries the number of a process that is gone, one this process's
+// parent's. A file nobody holds, with the same gone number, goes. Once the
+// child ends, its files go too.
+TEST_P(RomzipTest, ALiveUnpacksTemporaryFilesStayWhateverTheirNumberSays) {
+  const std::string dead = std::to_string(dead_pid());
+  const std::string parent = std::to_string(long(getppid()));
+  fs::create_directory("out");
+  const std::string held_dead = "out/alpha.bin.unpacking-" + dead + "-5";
+  const std::string held_parent = "out/beta.bin.unpacking-" + parent + "-6";
+  const std::string loose = "out/gamma.bin.unpacking-" + dead + "-7";
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t copy = fork();
+  ASSERT_GE(copy, 0);
+  if (copy == 0) {
+    // The other copy, still writing its two temporary files.
+    int err = 0;
+    std::FILE* a = romzip_temp_create(held_dead.c_str(), &err);
+    std::FILE* b = romzip_temp_create(held_parent.c_str(), &err);
+    const bool ok = a && b && std::fputs("live unpack", a) >= 0 && std::fputs("live unpack", b) >= 0 &&
+                    std::fflush(a) == 0 && std::fflush(b) == 0;
+    const char said = ok ? 'y' : 'n';
+    (void)!write(ready[1], &said, 1);
+    char c;
+    (void)!read(done[0], &c, 1);
+    _exit(0);
+  }
+  char said = 0;
+  ASSERT_EQ(read(ready[0], &said, 1), 1);
+  ASSERT_EQ(said, 'y');
+  write_file(loose, bytes(9, 'k'));
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "[ROM] removed " + loose +
+                                                        " (9 bytes), left by an unpack that was cut short (process " +
+                                                        dead + " that wrote it holds its lock no more)\n");
+  EXPECT_EQ(read_file(held_dead), bytes({'l', 'i', 'v', 'e', ' ', 'u', 'n', 'p', 'a', 'c', 'k'}));
+  EXPECT_EQ(read_file(held_parent), read_file(held_dead));
+
+  (void)!write(done[1], "x", 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(copy, &status, 0), copy);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 2);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(listing("out"), std::vector<std::string>{});
+}
+
+// A member unpacked whole is closed before the reader renames it to its
+// row's name, later, once the segment's members are all unpacked: its lock
+// is held in between, so a copy that clears leftovers then (here this
+// process, whose own number the name carries) leaves it alone. Renamed, the
+// file is the row's, and its lock is let go of; a member dropped instead is
+// removed before its lock goes.
+TEST_P(RomzipTest, AnUnpackedMembersLockIsHeldUntilItIsRenamed) {
+  fs::create_directory("out");
+  const bytes arc = zw::archive({zw::stored("alpha.bin", A), zw::stored("beta.bin", B)});
+  // The two members' entries, as the central directory gives them: stored,
+  // one after the other, each after a local header of 30 bytes and its name.
+  zip_entry e[2];
+  unpack_job j[2];
+  u64 at = 0;
+  for (int k = 0; k < 2; k++) {
+    const bytes& data = k == 0 ? A : B;
+    const u32 name_len = 9 - u32(k);  // "alpha.bin", "beta.bin"
+    e[k] = {.name = arc.data() + at + 30,
+            .name_len = name_len,
+            .flags = 0,
+            .method = 0,
+            .crc = zw::crc(data),
+            .csize = data.size(),
+            .usize = data.size(),
+            .local_off = at};
+    at += 30 + name_len + data.size();
+    j[k] = {};
+    j[k].arc = arc.data();
+    j[k].arc_size = arc.size();
+    j[k].arc_short = "set.zip";
+    j[k].e = &e[k];
+    j[k].row = &rows[k == 0 ? ALPHA : BETA];
+    ASSERT_EQ(romzip_temp_path("out", j[k].row->name, j[k].temp_path, sizeof j[k].temp_path), 1);
+    romzip_unpack(&j[k]);
+    ASSERT_EQ(j[k].result, UNPACK_OK) << j[k].reason;
+    EXPECT_GE(j[k].temp_fd, 0);
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(read_file(j[0].temp_path), A);
+  EXPECT_EQ(read_file(j[1].temp_path), B);
+  ASSERT_EQ(romzip_temp_place(j[0].temp_path, "out/alpha.bin", &j[0].temp_fd), 1);
+  EXPECT_EQ(j[0].temp_fd, -1);
+  romzip_temp_drop(j[1].temp_path, &j[1].temp_fd);
+  EXPECT_EQ(j[1].temp_fd, -1);
+  EXPECT_EQ(read_file("out/alpha.bin"), A);
+  EXPECT_EQ(listing("out"), std::vector<std::string>{"alpha.bin"});
 }
 
 // The unpack's temporary file is created new: a link or a file planted at
