@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <csignal>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -363,15 +361,5 @@ int vdl_temp_lock(int fd, int exclusive) {
 #endif
   if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 1;
   return errno == EWOULDBLOCK ? 0 : -1;
-#endif
-}
-
-int vdl_process_gone(long pid) {
-#ifdef _WIN32
-  (void)pid;
-  return 0;
-#else
-  if (pid <= 0 || pid > INT_MAX) return 0;
-  return kill(pid_t(pid), 0) != 0 && errno == ESRCH;
 #endif
 }

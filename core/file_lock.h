@@ -89,8 +89,3 @@ int vdl_file_rotate(const char* path, const char* previous);
 // taken, 0 when another open file holds it, -1 when the system cannot lock
 // the file (errno tells why).
 int vdl_temp_lock(int fd, int exclusive);
-
-// 1 when no process of that number runs: what a process that is gone left
-// behind (a temporary file named with its number) may be removed. A process
-// of another user that may not be signalled counts as running.
-int vdl_process_gone(long pid);

@@ -477,10 +477,6 @@ TEST_F(FileReplace, LeftoversOfProcessesGoneAreRemovedByTheirExactNames) {
   ASSERT_GT(gone, 0);
   int status = 0;
   ASSERT_EQ(waitpid(gone, &status, 0), gone);
-  EXPECT_EQ(vdl_process_gone(long(gone)), 1);
-  EXPECT_EQ(vdl_process_gone(long(getpid())), 0);
-  EXPECT_EQ(vdl_process_gone(0), 0);
-  EXPECT_EQ(vdl_process_gone(-1), 0);
   const std::string dead = std::to_string(gone);
   fs::create_directory("sub");
   for (const std::string& n : {"sub/a.cfg." + dead + "-7.tmp", std::string("sub/a.cfg.tmp"),
