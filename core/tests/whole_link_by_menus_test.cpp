@@ -22,6 +22,7 @@
 // the resolver's whole time-out (ten seconds) each time.
 #include <arpa/inet.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <fstream>
@@ -100,7 +101,7 @@ int run_in(int ns, const std::vector<std::string>& args) {
 // The copies' name service: resolv.conf and /etc/hosts replaced, for this
 // process and what it starts, by files of the test (bind mounts in a mount
 // namespace of its own). "" when done, else why not.
-std::string silent_names(const std::string& folder) {
+std::string silent_names(const std::string& folder, bool* mounted) {
   char host[256] = {};
   if (gethostname(host, sizeof host - 1) != 0) return std::string("no host name (") + std::strerror(errno) + ")";
   const std::string resolv = folder + "/resolv.conf", hosts = folder + "/hosts";
@@ -117,6 +118,7 @@ std::string silent_names(const std::string& folder) {
   if (mount(resolv.c_str(), "/etc/resolv.conf", nullptr, MS_BIND, nullptr) != 0 ||
       mount(hosts.c_str(), "/etc/hosts", nullptr, MS_BIND, nullptr) != 0)
     return std::string("cannot mount the test's resolv.conf and hosts over /etc's (") + std::strerror(errno) + ")";
+  *mounted = true;
   return "";
 }
 
@@ -216,13 +218,19 @@ struct lan_stage {
   x_test::XServer servers[2];
   std::string displays[2];
   std::string dirs[2];
-  std::string files;  // the test's resolv.conf and hosts
+  std::string files;     // the test's resolv.conf and hosts
+  bool mounted = false;  // over /etc's
   int own_ns = -1, joiner_ns = -1;
   silent_server names;
   bool skip = true;
   ~lan_stage() {
     for (int fd : {own_ns, joiner_ns})
       if (fd >= 0) close(fd);
+    // The next stage of this process mounts its own files over these.
+    if (mounted) {
+      umount2("/etc/hosts", MNT_DETACH);
+      umount2("/etc/resolv.conf", MNT_DETACH);
+    }
     if (!files.empty()) shell_run("rm -rf " + files);
   }
   std::string prepare() {
@@ -231,7 +239,7 @@ struct lan_stage {
     std::string folder = "/tmp/vdl-whole-names-XXXXXX";
     if (!mkdtemp(folder.data())) return "cannot make a folder for the test's name service files";
     files = folder;
-    why = silent_names(files);
+    why = silent_names(files, &mounted);
     if (!why.empty()) return why;
     if (run_in(-1, {"ip", "-V"}) != 0) return "no ip command (iproute2): cannot make the test's network";
     own_ns = open("/proc/self/ns/net", O_RDONLY | O_CLOEXEC);
@@ -252,9 +260,16 @@ struct lan_stage {
     for (const auto& c : theirs)
       if (run_in(joiner_ns, c) != 0) return "cannot set up the joiner's network (ip " + c[1] + " " + c[2] + ")";
     if (!names.start(joiner_ns, own_ns)) return "cannot start the silent name server";
+    // Each X server in its copy's namespace: the copy reaches it by its
+    // abstract socket, which is the namespace's own. Beside another linked
+    // run the display numbers may be the same, and the socket files in
+    // /tmp/.X11-unix the other run's servers'.
     for (int i = 0; i < 2; ++i) {
-      if (!servers[i].start()) return "no Xvfb: cannot start an X server";
-      displays[i] = std::getenv("DISPLAY");
+      if (i == 1 && setns(joiner_ns, CLONE_NEWNET) != 0) return "cannot enter the joiner's namespace";
+      const bool started = servers[i].start();
+      if (started) displays[i] = std::getenv("DISPLAY");
+      if (i == 1 && setns(own_ns, CLONE_NEWNET) != 0) return "cannot come back from the joiner's namespace";
+      if (!started) return "no Xvfb: cannot start an X server";
     }
     skip = false;
     if (!make_copies(dirs)) return "cannot make the copies' folders";
@@ -271,8 +286,14 @@ struct menu_place {
 
 class copy_run {
  public:
-  copy_run(const char* name, const std::string& dir, const std::string& display) : name_(name), dir_(dir) {
-    dpy_ = XOpenDisplay(display.c_str());
+  // The copy's X server is reached from its namespace `ns` (-1: this one;
+  // `own_ns` this one's).
+  copy_run(const char* name, const std::string& dir, const std::string& display, int ns, int own_ns)
+      : name_(name), dir_(dir) {
+    if (ns < 0 || setns(ns, CLONE_NEWNET) == 0) {
+      dpy_ = XOpenDisplay(display.c_str());
+      if (ns >= 0 && setns(own_ns, CLONE_NEWNET) != 0) ADD_FAILURE() << "cannot come back from the copy's namespace";
+    }
   }
   ~copy_run() {
     if (pid_ > 0) {
@@ -281,6 +302,7 @@ class copy_run {
     }
     if (dpy_) XCloseDisplay(dpy_);
   }
+  bool connected() const { return dpy_ != nullptr; }
   bool has_xtest() {
     int event = 0, error = 0, major = 0, minor = 0;
     return dpy_ && XTestQueryExtension(dpy_, &event, &error, &major, &minor);
@@ -292,6 +314,8 @@ class copy_run {
                                 std::to_string(kFrames) + " >stdout.txt 2>stderr.txt </dev/null";
     pid_ = fork();
     if (pid_ == 0) {
+      // The copy ends with the test, however the test ends.
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (ns >= 0 && setns(ns, CLONE_NEWNET) != 0) _exit(126);
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -576,8 +600,9 @@ void run_linked_by_menus(join_by how) {
   const std::string why_not = stage.prepare();
   if (stage.skip) GTEST_SKIP() << why_not;
   ASSERT_EQ(why_not, "");
-  copy_run host("host", stage.dirs[0], stage.displays[0]);
-  copy_run joiner("joiner", stage.dirs[1], stage.displays[1]);
+  copy_run host("host", stage.dirs[0], stage.displays[0], -1, stage.own_ns);
+  copy_run joiner("joiner", stage.dirs[1], stage.displays[1], stage.joiner_ns, stage.own_ns);
+  ASSERT_TRUE(host.connected() && joiner.connected()) << "cannot reach the copies' X servers";
   if (!host.has_xtest() || !joiner.has_xtest()) GTEST_SKIP() << "the X server has no XTEST extension";
   char watch[64];
   std::snprintf(watch, sizeof watch, " VDVR_RAMWATCH=%X,%X,%X,%X", kPassAt, kTopModeAt, kPeerFrameTypeAt, kCreditsAt);
