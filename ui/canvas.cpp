@@ -62,6 +62,7 @@ void qc_init(qcanvas* c, u32* pixels, s32 w, s32 h) {
   c->lx0 = c->ly0 = 0;
   c->lx1 = c->w;
   c->ly1 = c->h;
+  c->on_text = nullptr;
   qc_unclip(c);
 }
 
@@ -327,6 +328,7 @@ int qc_text(qcanvas* c, int font, float x, float y, const char* text, u32 colour
   const double base_d = std::floor(double(y) + 0.5);
   if (base_d < -1e6 || base_d > 1e6) return 0;
   const int base = int(base_d);
+  if (c->on_text) c->on_text(text);
   double pen = x;
   while (*text) {
     const ui_glyph* g = find_glyph(font, qc_utf8_next(&text));

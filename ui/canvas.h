@@ -9,6 +9,8 @@ struct qcanvas {
   s32 w, h;
   s32 cx0, cy0, cx1, cy1;  // clip (x1, y1 exclusive)
   s32 lx0, ly0, lx1, ly1;  // limit: the bound the clip may not leave
+  // Told every text drawn, as drawn (null: nobody is; qc_init clears it).
+  void (*on_text)(const char* text);
 };
 
 void qc_init(qcanvas* c, u32* pixels, s32 w, s32 h);

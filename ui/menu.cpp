@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/env.h"
+#include "core/log.h"
 #include "ui/menu_internal.h"
 
 menu_state M;
@@ -243,9 +245,52 @@ void dirty_add(Rect* d, int id) {
   }
 }
 
+// The texts of one drawing pass, in the order drawn, for the menu's log.
+void note_text(const char* text) {
+  const size_t room = sizeof M.shown - 1 - M.shown_len;
+  const size_t n = std::strlen(text);
+  const size_t take = (M.shown_len ? n + 3 : n) <= room ? n : 0;
+  if (!take) return;
+  if (M.shown_len) {
+    std::memcpy(M.shown + M.shown_len, " | ", 3);
+    M.shown_len += 3;
+  }
+  std::memcpy(M.shown + M.shown_len, text, take);
+  M.shown_len += take;
+  M.shown[M.shown_len] = 0;
+}
+
+// Each band redraws the whole layout, clipped: the first pass of a redraw
+// tells the log what the page shows.
+void draw_pass() {
+  layout(2);
+  M.cv.on_text = nullptr;
+}
+
 void draw_band(int x, int y, int w, int h) {
   qc_limit(&M.cv, x, y, w, h);
-  layout(2);
+  draw_pass();
+}
+
+void log_place() {
+  if (M.placed && M.placed_tab == M.tab && M.placed_screen == M.screen && M.placed_modal == M.modal &&
+      M.placed_focus == M.focus && M.placed_opens == M.opens && std::strcmp(M.placed_field, M.kbuf) == 0)
+    return;
+  M.placed = true;
+  M.placed_tab = M.tab;
+  M.placed_screen = M.screen;
+  M.placed_modal = M.modal;
+  M.placed_focus = M.focus;
+  M.placed_opens = M.opens;
+  std::memcpy(M.placed_field, M.kbuf, sizeof M.placed_field);
+  vdl_log("[MENU] tab %d screen %d modal %d focus %d field '%s'\n", M.tab, M.screen, M.modal, M.focus, M.kbuf);
+}
+
+void log_shown() {
+  const u32 h = fnv(kFnvBasis, M.shown, M.shown_len);
+  if (h == M.shown_hash) return;
+  M.shown_hash = h;
+  vdl_log("[MENU] shows: %s\n", M.shown);
 }
 
 }  // namespace
@@ -256,7 +301,13 @@ void menu_set_online_ops(const menu_online_ops* ops) { menu_online = ops ? ops :
 
 void menu_reset() { std::memset(&M, 0, sizeof M); }
 
+bool qmenu_log_on() {
+  static const bool on = vdl_env_set("VDL_MENU_LOG") != 0;
+  return on;
+}
+
 void qmenu_open(int tab) {
+  ++M.opens;
   if (tab >= 0 && tab <= 4) M.tab = tab;
   M.screen = 0;
   M.modal = 0;
@@ -385,6 +436,7 @@ int qmenu_update(qmenu_host* host, const qmenu_input* in) {
   layout(1);
   if (M.nfoci > 0 && !in_foci(M.focus)) M.focus = M.modal ? ID_CONFIRM : ID_RESUME;
   if (M.have_pointer) M.hover = M.stick_mode ? 0 : pick();
+  if (qmenu_log_on()) log_place();
   return M.hover;
 }
 
@@ -442,6 +494,12 @@ bool qmenu_render(qmenu_host* host, u32* pixels, double time, int rect[4]) {
   if (M.drawn && vis == M.vis_hash && inter == M.int_hash && !live_due) return false;
 
   qc_init(&M.cv, pixels, QMENU_W, QMENU_H);
+  const bool logs = qmenu_log_on();
+  if (logs) {
+    M.cv.on_text = note_text;
+    M.shown_len = 0;
+    M.shown[0] = 0;
+  }
   Rect out{0, 0, QMENU_W, QMENU_H};
   bool full = !M.drawn || vis != M.vis_hash;
   if (!full) {
@@ -471,8 +529,9 @@ bool qmenu_render(qmenu_host* host, u32* pixels, double time, int rect[4]) {
   }
   if (full) {
     qc_limit(&M.cv, 0, 0, QMENU_W, QMENU_H);
-    layout(2);
+    draw_pass();
   }
+  if (logs) log_shown();
   M.drawn = true;
   M.vis_hash = vis;
   M.int_hash = inter;

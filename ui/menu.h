@@ -47,3 +47,8 @@ int qmenu_update(qmenu_host* host, const qmenu_input* in);
 // Redraws into the 1120 x 728 RGBA buffer what changed since the last call;
 // false when nothing did. rect receives {x, y, w, h} of the changed part.
 bool qmenu_render(qmenu_host* host, u32* pixels, double time, int rect[4]);
+// The menu's log for tests that drive it by its keys (VDL_MENU_LOG set):
+// "[MENU] tab T screen S modal M focus F field 'TEXT'" at every change of
+// the page, the dialog, the focused widget or a keyboard's text, and "[MENU] shows: TEXT | TEXT ..." with
+// the texts of every redraw whose texts differ from the last one logged.
+bool qmenu_log_on();

@@ -115,6 +115,15 @@ struct menu_state {
   int drawn_hover, drawn_pressed, drawn_focus;
   double live_time;
   qcanvas cv;
+  // The menu's log (qmenu_log_on): the times it was opened, the place and
+  // the hash of the texts last logged, and the texts of the redraw drawing.
+  int opens;
+  bool placed;
+  int placed_tab, placed_screen, placed_modal, placed_focus, placed_opens;
+  char placed_field[64];
+  u32 shown_hash;
+  char shown[8192];
+  size_t shown_len;
 };
 extern menu_state M;
 

@@ -28,6 +28,11 @@ void pause_reset() {
   fe_inputs_neutral();
 }
 
+// The menu's log (VDL_MENU_LOG) says when the menu closes.
+void log_closed(bool was_open) {
+  if (was_open && !fe.paused && qmenu_log_on()) vdl_log("[MENU] closed\n");
+}
+
 // The test script's tab: a decimal number taken mod 5 with the sign of the
 // number (a negative tab keeps the menu's choice); -1 without a number.
 int test_tab(const char* argument) {
@@ -45,13 +50,17 @@ void set_paused(int open, int tab) {
     qmenu_open(tab);
     if (!fe.paused) fe.menu_placed = 0;
   }
+  const bool was_open = fe.paused != 0;
   fe.paused = open ? 1 : 0;
   pause_reset();
+  log_closed(was_open);
 }
 
 void fe_resume() {
+  const bool was_open = fe.paused != 0;
   fe.paused = 0;
   pause_reset();
+  log_closed(was_open);
 }
 
 void qhost_online_menu(bool open) {
