@@ -11,7 +11,7 @@
 // first). The byte offsets are fixed.
 struct online_view {
   s32 state;         // 0 none, 1 joining, 2 own room waiting, 3 hosting on the LAN, 4 linked, 5 partner dropped,
-                     // 6 hosting on the LAN after the partner left
+                     // 6 the partner left the LAN host, which hosts on and waits for it
   s32 side;          // current side, 1 or 2
   s32 own_side;      // own side from the options
   char name[16];     // player name

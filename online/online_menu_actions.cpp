@@ -427,13 +427,15 @@ void vdl_online_get_view(online_view* v) {
 
   int status = 0;
   if (ses.episode) {
-    status = eng_net_session_active() ? 4 : 5;
+    status = eng_net_session_active()                                               ? 4
+             : ses.partner_left && eng_net_hosting() && eng_net_roster_count() <= 1 ? 6
+                                                                                    : 5;
   } else if (ses.pending_code[0]) {
     status = 1;
     copy_field(v->joining, sizeof v->joining, ses.pending_code);
     copy_field(v->room, sizeof v->room, ses.pending_code);
   } else if (ses.mode == 1 && eng_net_hosting()) {
-    status = ses.partner_left && eng_net_roster_count() <= 1 ? 6 : 3;
+    status = 3;
   } else if (ses.mode == 3 && ses.room_owner) {
     status = 2;
     v->room_opening = eng_net_my_room() <= 0;

@@ -26,7 +26,7 @@ struct online_session {
   u32 join_retry_ms;    // when the latest refusal or lost link was seen, 0 = none waiting
   int rejoin_pref;      // side asked for by a rejoin, 0 = none
   char episode_partner[24];
-  bool partner_left;  // the partner of the last episode left by choice (the LAN host hosts on)
+  bool partner_left;  // the episode's partner left by choice (the LAN host hosts on, waiting for it)
   u32 sim_frames;     // +1 at the start of every online frame
   int address_count;
   char addresses[3][20];

@@ -384,18 +384,15 @@ void episode_tick() {
       ses.partner_gone_ms = stamp_ms();
     } else if (now - ses.partner_gone_ms > 1200) {
       ses.partner_gone_ms = 0;
-      // On the LAN host a partner that sent its LEAVE chose to go: the
-      // episode is over and the host hosts on as before anyone joined.
-      // One that fell silent may come back: the episode waits for it.
-      const bool chose = eng_net_hosting() && ses.mode == 1 && eng_nethost_last_gone_left();
-      say(chose ? "PARTNER LEFT - STILL HOSTING" : "PARTNER LEFT - WAITING FOR REJOIN", 6000);
+      // Either way the episode waits for the partner to come back. On the
+      // LAN host one that sent its LEAVE chose to go, and the page says it
+      // left, hosting on, where one that fell silent has dropped (read
+      // before the host starts again, which forgets it).
+      ses.partner_left = eng_net_hosting() && ses.mode == 1 && eng_nethost_last_gone_left();
+      say("PARTNER LEFT - WAITING FOR REJOIN", 6000);
       if (eng_net_hosting()) {
         eng_net_host_stop();
         eng_net_host_start();
-        if (chose) {
-          end_episode();
-          ses.partner_left = true;
-        }
       } else {
         eng_net_disconnect();
         connect_to(ses.target);

@@ -896,9 +896,9 @@ TEST_F(SessionOnOneClock, ALobbyLinkLostBeforeAnEpisodeIsJoinedAgain) {
 }
 
 // On the LAN host, a partner that chose to leave (its client sends LEAVE)
-// has left: the episode is over, and the host's page is the hosting page
-// again, saying the partner left (state 6, with STOP HOSTING). One that fell
-// silent has dropped: the episode waits for it (state 5).
+// has left: the host's page is the hosting page again, saying the partner
+// left (state 6, with STOP HOSTING). One that fell silent has dropped
+// (state 5). Either may come back: the episode waits for it.
 TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDropped) {
   for (const bool leaves : {true, false}) {
     SCOPED_TRACE(leaves);
@@ -943,16 +943,10 @@ TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDrop
       pass(100);
       vdl_online_get_view(&v);
     }
-    if (leaves) {
-      EXPECT_EQ(v.state, 6);
-      EXPECT_STREQ(v.partner, "PAL");
-      EXPECT_FALSE(ses.episode);
-      EXPECT_EQ(toast(), "PARTNER LEFT - STILL HOSTING");
-    } else {
-      EXPECT_EQ(v.state, 5);
-      EXPECT_TRUE(ses.episode);
-      EXPECT_EQ(toast(), "PARTNER LEFT - WAITING FOR REJOIN");
-    }
+    EXPECT_EQ(v.state, leaves ? 6 : 5);
+    if (leaves) EXPECT_STREQ(v.partner, "PAL");
+    EXPECT_TRUE(ses.episode);
+    EXPECT_EQ(toast(), "PARTNER LEFT - WAITING FOR REJOIN");
     EXPECT_TRUE(eng_net_hosting());
     for (int i = 0; i < 50 && !eng_net_connected(); ++i) pass(17);
     vdl_online_get_view(&v);
