@@ -22,9 +22,11 @@
 #include "core/file_replace.h"
 #include "core/memory.h"
 #include "core/startup.h"
+#include "core/testing/gone_process.h"
 #include "core/testing/scratch_dir.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unopenable_lock.h"
 #include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -473,19 +475,11 @@ TEST_F(BackupTest, AFinishedTemporaryFileThatWentBeforeItsRenameIsTriedAgain) {
 // console and the log say so with the system's cause, name the file and the
 // holder, and nothing is saved. Run as a user whom the permissions bind.
 TEST_F(BackupTest, ALockFileThisCopyMayNotOpenIsSaidAndNothingIsSaved) {
-  const bool admin = geteuid() == 0;
-  const struct {
-    const char* what;
-    bool held;  // the lock file is this process's, readable by all and held
-  } cases[] = {{"a lock file made unreadable", false}, {"another user's copy holds the file", true}};
   setenv("VDL_BACKUP", "bk.nv", 1);
   const std::string folder = fs::canonical(".").string();
-  for (const auto& c : cases) {
+  for (const unopenable_lock_kind& c : unopenable_lock_kinds) {
     SCOPED_TRACE(c.what);
-    if (c.held && !admin) {
-      std::printf("skipped \"%s\": only the administrator can start a copy of another user here\n", c.what);
-      continue;
-    }
+    if (!unopenable_lock_shown(c)) continue;
     vdl_backup_reset();
     for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
     ASSERT_EQ(unprivileged_give(dir_.string()), 1);
@@ -493,19 +487,9 @@ TEST_F(BackupTest, ALockFileThisCopyMayNotOpenIsSaidAndNothingIsSaved) {
     if (!c.held) {
       ASSERT_EQ(unprivileged_give("bk.nv"), 1);
     }
-    const int lock = open("bk.nv.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(lock, 0);
-    std::string why = admin ? "bk.nv.lock is a file of another user (user 0) that this user may not open"
-                            : "bk.nv.lock may not be opened by this user";
-    why += ": Permission denied";
-    if (c.held) {
-      const std::string pid = std::to_string(getpid()) + "\n";
-      ASSERT_EQ(write(lock, pid.data(), pid.size()), ssize_t(pid.size()));
-      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-      why += "; process " + std::to_string(getpid()) + " holds it";
-    } else {
-      ASSERT_EQ(fchmod(lock, 0), 0);
-    }
+    int lock;
+    std::string why;
+    ASSERT_EQ(unopenable_lock_make("bk.nv", c.held, &lock, &why), 1);
     std::string got, reason;
     const int ran = unprivileged_run(
         [this] {
@@ -633,11 +617,8 @@ TEST_F(BackupTest, AnUnusableLockFileIsSaidAndNothingIsSaved) {
 // name has: a copy in another process namespace has numbers of its own),
 // anything that is no regular file and every other name stay.
 TEST_F(BackupTest, LeftoversOfSavesCutShortGoAtTheNextStart) {
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
+  const pid_t gone = gone_process();
   ASSERT_GT(gone, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(gone, &status, 0), gone);
   const std::string dead = std::to_string(gone), live = std::to_string(getpid());
   write_file("victim.txt", std::vector<u8>(7, 'v'));
   struct Row {

@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -25,8 +24,11 @@
 
 #include "core/file_kind.h"
 #include "core/file_lock.h"
+#include "core/testing/gone_process.h"
+#include "core/testing/held_child.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unopenable_lock.h"
 #include "core/testing/unprivileged.h"
 
 namespace fs = std::filesystem;
@@ -358,36 +360,24 @@ TEST_F(FileReplace, AnotherFileAtTheTemporaryNameNeverTakesThePlace) {
 // gone, even though its lock file stays.
 TEST_F(FileReplace, ASecondCopyLeavesTheFirstCopysFileAlone) {
   spit("shared.cfg", "first copy's save");
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t other = fork();
-  ASSERT_GE(other, 0);
-  if (other == 0) {
+  held_child other;
+  ASSERT_EQ(other.start([] {
     file_lock_outcome lock;
-    const char took = vdl_file_lock("shared.cfg", &lock) == FILE_LOCK_TAKEN ? 'y' : 'n';
-    (void)!write(ready[1], &took, 1);
-    char c;
-    (void)!read(done[0], &c, 1);
-    _exit(0);
-  }
-  char took = 0;
-  ASSERT_EQ(read(ready[0], &took, 1), 1);
-  ASSERT_EQ(took, 'y');
-  EXPECT_EQ(slurp("shared.cfg.lock"), std::to_string(other) + "\n");
+    return vdl_file_lock("shared.cfg", &lock) == FILE_LOCK_TAKEN;
+  }),
+            1);
+  EXPECT_EQ(slurp("shared.cfg.lock"), std::to_string(other.pid) + "\n");
 
   file_replace_outcome out;
   EXPECT_EQ(replace("shared.cfg", "second copy's save", &out, 0, 1), REPLACE_IN_USE);
-  EXPECT_EQ(std::string(out.why),
-            "is in use by another copy of the program (process " + std::to_string(other) + " holds shared.cfg.lock)");
+  EXPECT_EQ(std::string(out.why), "is in use by another copy of the program (process " + std::to_string(other.pid) +
+                                      " holds shared.cfg.lock)");
   EXPECT_EQ(slurp("shared.cfg"), "first copy's save");
   // Without the lock asked for, the replace does not look.
   spit("other.cfg", "x");
   EXPECT_EQ(replace("other.cfg", "y", &out, 0, 0), REPLACE_OK);
 
-  (void)!write(done[1], "x", 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(other, &status, 0), other);
+  ASSERT_EQ(other.end(), 1);
   EXPECT_EQ(replace("shared.cfg", "second copy's save", &out, 0, 1), REPLACE_OK);
   EXPECT_EQ(slurp("shared.cfg"), "second copy's save");
   EXPECT_EQ(slurp("shared.cfg.lock"), std::to_string(getpid()) + "\n");
@@ -395,7 +385,6 @@ TEST_F(FileReplace, ASecondCopyLeavesTheFirstCopysFileAlone) {
   EXPECT_EQ(replace("shared.cfg", "again", &out, 0, 1), REPLACE_OK);
   vdl_file_unlock("shared.cfg");
   EXPECT_FALSE(fs::exists("shared.cfg.lock"));
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
 }
 
 // What stands at a lock file's name and is no file of its own is never
@@ -472,11 +461,8 @@ TEST_F(FileReplace, EveryTemporaryNameTakenIsToldByItsName) {
 // "<file>.<process>-<n>.tmp" of a process that does not run, and
 // "<file>.tmp" when asked, each with its line under the caller's tag.
 TEST_F(FileReplace, LeftoversOfProcessesGoneAreRemovedByTheirExactNames) {
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
+  const pid_t gone = gone_process();
   ASSERT_GT(gone, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(gone, &status, 0), gone);
   const std::string dead = std::to_string(gone);
   fs::create_directory("sub");
   for (const std::string& n : {"sub/a.cfg." + dead + "-7.tmp", std::string("sub/a.cfg.tmp"),
@@ -509,19 +495,12 @@ TEST_F(FileReplace, LeftoversOfProcessesGoneAreRemovedByTheirExactNames) {
 // child is that copy; its files are given numbers of a process that is gone.
 // Once it ends, its leftovers go.
 TEST_F(FileReplace, ALiveCopysTemporaryFilesStayWhateverTheirNumberSays) {
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
+  const pid_t gone = gone_process();
   ASSERT_GT(gone, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(gone, &status, 0), gone);
   const std::string dead = std::to_string(gone);
   fs::create_directory("other");
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t copy = fork();
-  ASSERT_GE(copy, 0);
-  if (copy == 0) {
+  held_child copy;
+  ASSERT_EQ(copy.start([&] {
     // The other copy: a capture it writes, and one whose rename failed.
     file_stream writing, kept;
     file_replace_outcome out;
@@ -536,15 +515,9 @@ TEST_F(FileReplace, ALiveCopysTemporaryFilesStayWhateverTheirNumberSays) {
       ok = ok && std::rename(writing.temp, ("out.wav." + dead + "-1.tmp").c_str()) == 0;
       ok = ok && std::rename(kept.temp, ("out.wav." + dead + "-2.tmp").c_str()) == 0;
     }
-    const char said = ok ? 'y' : 'n';
-    (void)!write(ready[1], &said, 1);
-    char c;
-    (void)!read(done[0], &c, 1);
-    _exit(0);
-  }
-  char said = 0;
-  ASSERT_EQ(read(ready[0], &said, 1), 1);
-  ASSERT_EQ(said, 'y');
+    return ok;
+  }),
+            1);
   spit("out.wav." + dead + "-3.tmp", "left by a kill");
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(vdl_stream_clear_leftovers("out.wav", "[VDL]"), 1);
@@ -554,9 +527,7 @@ TEST_F(FileReplace, ALiveCopysTemporaryFilesStayWhateverTheirNumberSays) {
   EXPECT_EQ(slurp("out.wav." + dead + "-1.tmp"), "live capture");
   EXPECT_EQ(slurp("out.wav." + dead + "-2.tmp"), "kept capture");
 
-  (void)!write(done[1], "x", 1);
-  ASSERT_EQ(waitpid(copy, &status, 0), copy);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  ASSERT_EQ(copy.end(), 1);
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(vdl_stream_clear_leftovers("out.wav", "[VDL]"), 2);
   ::testing::internal::GetCapturedStderr();
@@ -590,36 +561,17 @@ TEST_F(FileReplace, ATemporaryFilesLockIsHeldByItsOpenFile) {
 // names the lock file, the system's cause and the holder. Run as a user
 // whom the permissions bind.
 TEST_F(FileReplace, ALockFileThisCopyMayNotOpenLeavesTheFile) {
-  const bool admin = geteuid() == 0;
   const std::string here = fs::current_path().string();
   ASSERT_EQ(unprivileged_give(here), 1);
-  struct Case {
-    const char* what;
-    int held;  // 1: the lock file is held by this process, readable by all
-    const char* why;
-  };
-  const Case cases[] = {
-      {"made unreadable", 0, "%L: Permission denied"},
-      {"another user's copy holds it", 1, "%L: Permission denied; process %P holds it"},
-  };
-  for (const Case& c : cases) {
+  for (const unopenable_lock_kind& c : unopenable_lock_kinds) {
     SCOPED_TRACE(c.what);
-    if (c.held && !admin) {
-      std::printf("skipped \"%s\": only the administrator can start a copy of another user here\n", c.what);
-      continue;
-    }
+    if (!unopenable_lock_shown(c)) continue;
     fs::remove("s.cfg.lock");
     spit("s.cfg", "first copy's save");
     ASSERT_EQ(unprivileged_give("s.cfg"), 1);
-    const int lock = open("s.cfg.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(lock, 0);
-    if (c.held) {
-      const std::string pid = std::to_string(getpid()) + "\n";
-      ASSERT_EQ(write(lock, pid.data(), pid.size()), ssize_t(pid.size()));
-      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-    } else {
-      ASSERT_EQ(fchmod(lock, 0), 0);
-    }
+    int lock;
+    std::string lock_said;
+    ASSERT_EQ(unopenable_lock_make("s.cfg", c.held, &lock, &lock_said), 1);
     std::string told, why;
     const int ran = unprivileged_run(
         [] {
@@ -630,12 +582,7 @@ TEST_F(FileReplace, ALockFileThisCopyMayNotOpenLeavesTheFile) {
         &told, &why);
     close(lock);
     if (!ran) GTEST_SKIP() << "no user whom the file permissions bind: " << why;
-    std::string lock_said = admin ? "s.cfg.lock is a file of another user (user 0) that this user may not open"
-                                  : "s.cfg.lock may not be opened by this user";
-    std::string want = c.why;
-    want.replace(want.find("%L"), 2, lock_said);
-    if (want.find("%P") != std::string::npos) want.replace(want.find("%P"), 2, std::to_string(getpid()));
-    EXPECT_EQ(told, std::to_string(REPLACE_IN_USE) + " cannot be locked (" + want +
+    EXPECT_EQ(told, std::to_string(REPLACE_IN_USE) + " cannot be locked (" + lock_said +
                         "), so this copy cannot tell whether another copy of the program uses it");
     EXPECT_EQ(slurp("s.cfg"), "first copy's save");
   }

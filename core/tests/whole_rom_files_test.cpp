@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "core/file_lock.h"
 #include "core/startup.h"
+#include "core/testing/gone_process.h"
 #include "core/testing/shell_run.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/temp_dir.h"
@@ -72,10 +72,8 @@ class WholeRomFiles : public ::testing::Test {
 // test, here, on a piece whose name carries a process number that is gone)
 // and keeps them.
 TEST_F(WholeRomFiles, PiecesOfAnUnpackCutShortAreRemovedAtTheNextStart) {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const pid_t child = gone_process();
+  ASSERT_GT(child, 0);
   const std::string gone = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-0";
   const std::string running = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-3";
   spit(dir_ + "/" + gone, std::string(5000, 'g'));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/runtime.h"
+#include "core/testing/held_child.h"
 #include "core/testing/temp_dir.h"
 #include "online/tests/link_fixture.h"
 
@@ -48,25 +49,13 @@ class LinkDump : public TempDirTest {
 };
 
 TEST_F(LinkDump, EachCopyWritesItsOwnDumpAndLeavesNothingBesideIt) {
-  int told[2], go[2];
-  ASSERT_EQ(pipe(told), 0);
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t first = fork();
-  ASSERT_GE(first, 0);
-  if (first == 0) {
-    close(told[0]);
-    close(go[1]);
-    const char ok = dump_one(7, {0x5A, 0x01, 0x02}, dump_, "7 3 5A 01 02\n") ? '1' : '0';
-    if (write(told[1], &ok, 1) != 1) _exit(2);
-    char end;
-    _exit(read(go[0], &end, 1) == 1 ? 0 : 3);  // its dump stays open until the test lets it end
-  }
-  close(told[1]);
-  close(go[0]);
-  char first_ok = 0;
-  EXPECT_EQ(read(told[0], &first_ok, 1), 1);
-  close(told[0]);
-  EXPECT_EQ(first_ok, '1') << "the first copy's dump: " << slurp(dump_) << "; in its folder: " << folder_names(dir_);
+  // The first copy's dump stays open until the test lets it end.
+  held_child first;
+  EXPECT_EQ(first.start([&] {
+    return dump_one(7, {0x5A, 0x01, 0x02}, dump_, "7 3 5A 01 02\n");
+  }),
+            1)
+      << "the first copy's dump: " << slurp(dump_) << "; in its folder: " << folder_names(dir_);
 
   // The second copy, while the first still runs.
   const pid_t second = fork();
@@ -79,12 +68,7 @@ TEST_F(LinkDump, EachCopyWritesItsOwnDumpAndLeavesNothingBesideIt) {
         << "the second copy's dump: " << slurp(dump_) << "; in its folder: " << folder_names(dir_);
   }
 
-  const char end = 'e';
-  EXPECT_EQ(write(go[1], &end, 1), 1);
-  close(go[1]);
-  status = -1;
-  ASSERT_EQ(waitpid(first, &status, 0), first);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(first.end(), 1);
 }
 
 }  // namespace

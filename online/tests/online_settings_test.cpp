@@ -16,6 +16,7 @@
 #include "core/file_notice.h"
 #include "core/file_replace.h"
 #include "core/testing/temp_dir.h"
+#include "core/testing/unopenable_lock.h"
 #include "core/testing/unprivileged.h"
 #include "online/online_clock.h"
 #include "online/online_settings.h"
@@ -293,35 +294,17 @@ TEST_F(OnlineSettings, AStartThatCannotHoldTheFileSaysSo) {
 // over the file. Run as a user whom the permissions bind.
 TEST_F(OnlineSettings, ALockFileThisCopyMayNotOpenIsSaidAndNothingIsSaved) {
   namespace fs = std::filesystem;
-  const bool admin = geteuid() == 0;
   const std::string folder = fs::current_path().string();
-  const struct {
-    const char* what;
-    bool held;  // the lock file is this process's, readable by all and held
-  } cases[] = {{"a lock file made unreadable", false}, {"another user's copy holds it", true}};
-  for (const auto& c : cases) {
+  for (const unopenable_lock_kind& c : unopenable_lock_kinds) {
     SCOPED_TRACE(c.what);
-    if (c.held && !admin) {
-      std::printf("skipped \"%s\": only the administrator can start a copy of another user here\n", c.what);
-      continue;
-    }
+    if (!unopenable_lock_shown(c)) continue;
     vdl_file_unlock_all();
     fs::remove("online.cfg.lock");
     spit("online.cfg", "name=ann\n");
     ASSERT_EQ(unprivileged_give(folder), 1);
-    const int lock = open("online.cfg.lock", O_RDWR | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(lock, 0);
-    std::string why = admin ? "online.cfg.lock is a file of another user (user 0) that this user may not open"
-                            : "online.cfg.lock may not be opened by this user";
-    why += ": Permission denied";
-    if (c.held) {
-      const std::string pid = std::to_string(getpid()) + "\n";
-      ASSERT_EQ(write(lock, pid.data(), pid.size()), ssize_t(pid.size()));
-      ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
-      why += "; process " + std::to_string(getpid()) + " holds it";
-    } else {
-      ASSERT_EQ(fchmod(lock, 0), 0);
-    }
+    int lock;
+    std::string why;
+    ASSERT_EQ(unopenable_lock_make("online.cfg", c.held, &lock, &why), 1);
     std::string got, reason;
     const int ran = unprivileged_run(
         [] {

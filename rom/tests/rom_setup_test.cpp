@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -19,6 +18,7 @@
 #include "core/descriptor.h"
 #include "core/file_lock.h"
 #include "core/memory.h"
+#include "core/testing/gone_process.h"
 #include "rom/romzip.h"
 #include "rom/tests/zip_writer.h"
 
@@ -297,10 +297,8 @@ TEST_F(RomTest, CompleteSetPassesSilently) {
 // (both that of a process that is gone here).
 TEST_F(RomTest, EveryStartRemovesThePiecesOfAnUnpackCutShort) {
   make_set();
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
+  const pid_t child = gone_process();
+  ASSERT_GT(child, 0);
   const std::string gone = "extracted/texture-1.bin.unpacking-" + std::to_string(child) + "-4";
   const std::string running = "extracted/texture-2.bin.unpacking-" + std::to_string(child) + "-5";
   make_file(gone, 4096, 1, {{0, 4096}});

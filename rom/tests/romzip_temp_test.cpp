@@ -1,12 +1,12 @@
 // The unpack's temporary files: a name that does not fit is no name, and a
 // leftover whose lock cannot be looked at is kept.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "core/testing/gone_process.h"
 #include "core/testing/temp_dir.h"
 #include "core/testing/unprivileged.h"
 #include "rom/romzip.h"
@@ -47,11 +47,8 @@ TEST_F(RomzipTemp, ANameThatDoesNotFitIsRefused) {
 // program still writes it cannot be told: it stays, with a line in the log.
 // Seen by a user whom the permissions bind.
 TEST_F(RomzipTemp, ALeftoverThisUserMayNotOpenStays) {
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
+  const pid_t gone = gone_process();
   ASSERT_GT(gone, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(gone, &status, 0), gone);
   fs::create_directory("out");
   const std::string name = "out/alpha.bin.unpacking-" + std::to_string(long(gone)) + "-0";
   spit(name, std::string(64, 't'));

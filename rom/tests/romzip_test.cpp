@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -21,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "core/testing/gone_process.h"
+#include "core/testing/held_child.h"
 #include "core/testing/small_fs.h"
 #include "core/testing/unprivileged.h"
 #include "rom/romzip_internal.h"
@@ -900,15 +901,6 @@ TEST_P(RomzipTest, ManyMembersGiveTheSameResultAsOneAfterTheOther) {
 
 // ---- What stands in the folder before the unpack --------------------------
 
-// A process id that is surely gone: a child that has ended and been reaped.
-long dead_pid() {
-  const pid_t child = fork();
-  if (child == 0) _exit(0);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return long(child);
-}
-
 // Temporary files of the unpack left in the folder: only regular files of
 // the unpack's own name form for one of the rows whose lock nobody holds are
 // removed, each with a log line, whatever process number the name carries:
@@ -916,7 +908,9 @@ long dead_pid() {
 // 1, which always does, and this process's parent) that holds no lock on
 // it; everything else of a like name stays.
 TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedWhenNobodyHoldsTheirLock) {
-  const std::string dead = std::to_string(dead_pid());
+  const pid_t gone = gone_process();
+  ASSERT_GT(gone, 0);
+  const std::string dead = std::to_string(gone);
   const std::string own = std::to_string(long(getpid()));
   const std::string parent = std::to_string(long(getppid()));
   fs::create_directory("out");
@@ -978,33 +972,24 @@ TEST_P(RomzipTest, LeftoversOfAnUnpackCutShortAreRemovedWhenNobodyHoldsTheirLock
 // parent's. A file nobody holds, with the same gone number, goes. Once the
 // child ends, its files go too.
 TEST_P(RomzipTest, ALiveUnpacksTemporaryFilesStayWhateverTheirNumberSays) {
-  const std::string dead = std::to_string(dead_pid());
+  const pid_t gone = gone_process();
+  ASSERT_GT(gone, 0);
+  const std::string dead = std::to_string(gone);
   const std::string parent = std::to_string(long(getppid()));
   fs::create_directory("out");
   const std::string held_dead = "out/alpha.bin.unpacking-" + dead + "-5";
   const std::string held_parent = "out/beta.bin.unpacking-" + parent + "-6";
   const std::string loose = "out/gamma.bin.unpacking-" + dead + "-7";
-  int ready[2], done[2];
-  ASSERT_EQ(pipe(ready), 0);
-  ASSERT_EQ(pipe(done), 0);
-  const pid_t copy = fork();
-  ASSERT_GE(copy, 0);
-  if (copy == 0) {
+  held_child copy;
+  ASSERT_EQ(copy.start([&] {
     // The other copy, still writing its two temporary files.
     int err = 0;
     std::FILE* a = romzip_temp_create(held_dead.c_str(), &err);
     std::FILE* b = romzip_temp_create(held_parent.c_str(), &err);
-    const bool ok = a && b && std::fputs("live unpack", a) >= 0 && std::fputs("live unpack", b) >= 0 &&
-                    std::fflush(a) == 0 && std::fflush(b) == 0;
-    const char said = ok ? 'y' : 'n';
-    (void)!write(ready[1], &said, 1);
-    char c;
-    (void)!read(done[0], &c, 1);
-    _exit(0);
-  }
-  char said = 0;
-  ASSERT_EQ(read(ready[0], &said, 1), 1);
-  ASSERT_EQ(said, 'y');
+    return a && b && std::fputs("live unpack", a) >= 0 && std::fputs("live unpack", b) >= 0 && std::fflush(a) == 0 &&
+           std::fflush(b) == 0;
+  }),
+            1);
   write_file(loose, bytes(9, 'k'));
   testing::internal::CaptureStderr();
   EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 1);
@@ -1014,10 +999,7 @@ TEST_P(RomzipTest, ALiveUnpacksTemporaryFilesStayWhateverTheirNumberSays) {
   EXPECT_EQ(read_file(held_dead), bytes({'l', 'i', 'v', 'e', ' ', 'u', 'n', 'p', 'a', 'c', 'k'}));
   EXPECT_EQ(read_file(held_parent), read_file(held_dead));
 
-  (void)!write(done[1], "x", 1);
-  int status = 0;
-  ASSERT_EQ(waitpid(copy, &status, 0), copy);
-  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  ASSERT_EQ(copy.end(), 1);
   testing::internal::CaptureStderr();
   EXPECT_EQ(eng_romzip_clear_leftovers("out", rows, ROWS), 2);
   testing::internal::GetCapturedStderr();

@@ -4,7 +4,6 @@
 #include "ui/options.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "core/file_lock.h"
 #include "core/file_notice.h"
 #include "core/file_replace.h"
+#include "core/testing/gone_process.h"
 #include "core/testing/temp_dir.h"
 #include "core/testing/unprivileged.h"
 
@@ -82,11 +82,8 @@ class OptionsFile : public ::testing::Test {
 // A save cut short by a process gone since left its temporary file: it goes
 // at the next load, with its line; a running copy's (its lock held) stays.
 TEST_F(OptionsFile, TemporaryFilesOfSavesCutShortGoAtTheNextLoad) {
-  const pid_t gone = fork();
-  if (gone == 0) _exit(0);
+  const pid_t gone = gone_process();
   ASSERT_GT(gone, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(gone, &status, 0), gone);
   const std::string dead = "quest-options.cfg." + std::to_string(gone) + "-2.tmp";
   const std::string live = "quest-options.cfg." + std::to_string(getpid()) + "-2.tmp";
   for (const std::string& n : {dead, live}) std::ofstream(n) << "player_side=2\n";
