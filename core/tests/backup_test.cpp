@@ -94,6 +94,14 @@ class BackupTest : public ::testing::Test {
     scratch_dir_remove(dir_.string());
   }
 
+  // A case of a table starts afresh: no backup state, no console notice
+  // said, an empty folder.
+  void fresh_case() {
+    vdl_backup_reset();
+    vdl_file_notice_reset();
+    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  }
+
   // Runs the load with the error stream captured and returns its log.
   std::string load(int window) {
     ::testing::internal::CaptureStderr();
@@ -448,9 +456,7 @@ TEST_F(BackupTest, AFinishedTemporaryFileThatWentBeforeItsRenameIsTriedAgain) {
   const std::string folder = fs::canonical(".").string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    vdl_backup_reset();
-    vdl_file_notice_reset();
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fresh_case();
     write_file("vdl_backup.nv", image_of(pattern(1)));
     load(1);
     set_bank(pattern(2));
@@ -480,8 +486,7 @@ TEST_F(BackupTest, ALockFileThisCopyMayNotOpenIsSaidAndNothingIsSaved) {
   for (const unopenable_lock_kind& c : unopenable_lock_kinds) {
     SCOPED_TRACE(c.what);
     if (!unopenable_lock_shown(c)) continue;
-    vdl_backup_reset();
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fresh_case();
     ASSERT_EQ(unprivileged_give(dir_.string()), 1);
     write_file("bk.nv", image_of(pattern(1)));
     if (!c.held) {
@@ -585,9 +590,7 @@ TEST_F(BackupTest, AnUnusableLockFileIsSaidAndNothingIsSaved) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    vdl_backup_reset();
-    vdl_file_notice_reset();
-    for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+    fresh_case();
     write_file("vdl_backup.nv", image_of(pattern(1)));
     if (c.make == 0) fs::create_directory("vdl_backup.nv.lock");
     if (c.make == 1) {
