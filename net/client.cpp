@@ -238,6 +238,17 @@ static void note_bad_server(const char* text) {
   if (net_debug_on()) vdl_log("[NET] %s\n", nc.note);
 }
 
+void eng_net_split_server(const char* text, char* host, int host_size, char* port, int port_size) {
+  const char* colon = std::strchr(text, ':');
+  if (colon && colon != text && !std::strchr(colon + 1, ':')) {
+    std::snprintf(host, size_t(host_size), "%.*s", int(colon - text), text);
+    std::snprintf(port, size_t(port_size), "%s", colon + 1);
+  } else {
+    std::snprintf(host, size_t(host_size), "%s", text);
+    std::snprintf(port, size_t(port_size), "%d", settings.port);
+  }
+}
+
 int eng_net_set_server(const char* text) {
   net_g();
   if (!text) text = "";
@@ -249,16 +260,7 @@ int eng_net_set_server(const char* text) {
   nc.srv_lookup = 0;
   nc.lookup_failed = 0;
   char host[100], port[8];
-  const char* colon = std::strchr(copy, ':');
-  if (colon && colon != copy && !std::strchr(colon + 1, ':')) {
-    const size_t hl = size_t(colon - copy) < 99 ? size_t(colon - copy) : 99;
-    std::memcpy(host, copy, hl);
-    host[hl] = 0;
-    std::snprintf(port, sizeof port, "%.7s", colon + 1);
-  } else {
-    std::snprintf(host, sizeof host, "%.99s", copy);
-    std::snprintf(port, sizeof port, "%d", settings.port);
-  }
+  eng_net_split_server(copy, host, sizeof host, port, sizeof port);
   net_addr a;
   const int found = resolver_lookup(host, port, &a);
   if (found == RESOLVER_DONE) {

@@ -86,14 +86,7 @@ int vdl_rooms_query(const char* server, int game_version) {
   char text[64];
   std::snprintf(text, sizeof text, "%s", server ? server : "");
   if (!resolved_for[0] || std::strcmp(text, resolved_for) != 0) {
-    const char* colon = std::strchr(text, ':');
-    if (colon && !std::strchr(colon + 1, ':')) {
-      std::snprintf(lookup_host, sizeof lookup_host, "%.*s", int(colon - text), text);
-      std::snprintf(lookup_port, sizeof lookup_port, "%.7s", colon + 1);
-    } else {
-      std::snprintf(lookup_host, sizeof lookup_host, "%s", text);
-      std::snprintf(lookup_port, sizeof lookup_port, "%d", eng_net_settings()->port);
-    }
+    eng_net_split_server(text, lookup_host, sizeof lookup_host, lookup_port, sizeof lookup_port);
     // Answers of a server asked before count no more.
     resolved_for[0] = 0;
     std::memcpy(lookup_for, text, sizeof lookup_for);

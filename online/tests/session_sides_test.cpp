@@ -944,7 +944,9 @@ TEST_F(SessionOnOneClock, APartnerThatLeavesIsToldAsLeftOneThatFallsSilentAsDrop
       vdl_online_get_view(&v);
     }
     EXPECT_EQ(v.state, leaves ? 6 : 5);
-    if (leaves) EXPECT_STREQ(v.partner, "PAL");
+    if (leaves) {
+      EXPECT_STREQ(v.partner, "PAL");
+    }
     EXPECT_TRUE(ses.episode);
     EXPECT_EQ(toast(), "PARTNER LEFT - WAITING FOR REJOIN");
     EXPECT_TRUE(eng_net_hosting());
