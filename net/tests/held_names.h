@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 
 #include "net/resolver.h"
 
@@ -19,12 +22,46 @@ namespace heldnames {
 inline std::atomic<int> g_calls{0};
 inline std::atomic<int> g_read_fd{-1};
 inline int g_write_fd = -1;
+// Told each lookup that begins and each that returns.
+inline std::mutex g_guard;
+inline std::condition_variable g_changed;
+inline std::atomic<int> g_returned{0};
+
+inline void tell(std::atomic<int>& count) {
+  {
+    std::lock_guard<std::mutex> hold(g_guard);
+    count.fetch_add(1);
+  }
+  g_changed.notify_all();
+}
+
+// Waits until `done` holds, told by the lookups' threads; false when it
+// does not within a minute (a bound in time, for a machine however busy).
+template <class Done>
+inline bool wait_until(Done done) {
+  std::unique_lock<std::mutex> hold(g_guard);
+  return g_changed.wait_for(hold, std::chrono::seconds(60), done);
+}
+
+// Asks `done` again and again until it holds (the resolver's own marks
+// tell nobody); false when it does not within a minute.
+template <class Done>
+inline bool ask_until(Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    sched_yield();
+  }
+  return true;
+}
 
 inline int held_lookup(const char* host, const char* port, net_addr* out) {
-  g_calls.fetch_add(1);
+  tell(g_calls);
   char byte;
-  if (read(g_read_fd.load(), &byte, 1) != 1 || std::strncmp(host, "found", 5) != 0) return 0;
-  return sock_numeric_addr("10.1.2.3", port, out);
+  const bool found = read(g_read_fd.load(), &byte, 1) == 1 && std::strncmp(host, "found", 5) == 0;
+  const int got = found ? sock_numeric_addr("10.1.2.3", port, out) : 0;
+  tell(g_returned);
+  return got;
 }
 
 // Swaps the held name service in.
@@ -36,6 +73,7 @@ inline void begin() {
   g_read_fd = fds[0];
   g_write_fd = fds[1];
   g_calls = 0;
+  g_returned = 0;
   resolver_reset();
   resolver_set_lookup(held_lookup);
 }
@@ -46,8 +84,7 @@ inline void answer_one() { ASSERT_EQ(write(g_write_fd, "x", 1), 1); }
 // Until the lookups' threads have been asked for n lookups (false when
 // they never are).
 inline bool calls_reach(int n) {
-  for (int i = 0; i < 1000000 && g_calls.load() < n; ++i) sched_yield();
-  return g_calls.load() >= n;
+  return wait_until([n] { return g_calls.load() >= n; });
 }
 
 // Lets every lookup go, waits until each has answered, and puts the
@@ -55,8 +92,11 @@ inline bool calls_reach(int n) {
 inline void end() {
   if (g_write_fd >= 0) close(g_write_fd);
   g_write_fd = -1;
-  for (int i = 0; i < 1000000 && resolver_running() > 0; ++i) sched_yield();
-  EXPECT_EQ(resolver_running(), 0);
+  // Each lookup still held returns now; the resolver marks it answered
+  // right after its lookup returns.
+  const int asked = g_calls.load();
+  EXPECT_TRUE(wait_until([asked] { return g_returned.load() >= asked; }));
+  EXPECT_TRUE(ask_until([] { return resolver_running() == 0; }));
   resolver_set_lookup(nullptr);
   resolver_reset();
 }

@@ -28,7 +28,7 @@ class Resolver : public ::testing::Test {
   // Asks until the lookup's thread has answered; the clock stands still.
   static int ask_until_answered(const char* host, net_addr* out) {
     int r = RESOLVER_WAITING;
-    for (int i = 0; i < 100000 && (r = ask(host, out)) == RESOLVER_WAITING; ++i) sched_yield();
+    heldnames::ask_until([&] { return (r = ask(host, out)) != RESOLVER_WAITING; });
     return r;
   }
   static std::string text(const net_addr& a) {
