@@ -4,6 +4,7 @@
 // console input buffer (a frame that is held, never sent), and the routines
 // that read the host's console reply and store its console input.
 #include "guest/boot/boot_support.h"
+#include "guest/gx.h"
 
 using namespace boot;
 
@@ -124,6 +125,14 @@ GUEST_ROUTINE(BFC05AC8, BFC05AE4) {
 // Register console input, a0 = destination, a1 = byte count: a held frame
 // of type 0x82, code 8 recording both; v0 = the bytes accepted, -1 without a
 // transmit buffer.
+//
+// 45 words, one call. Only the steps are given: the words of each are an
+// estimate. Every path runs the frame and the buffer's test (8) and the
+// frame's release (5, the return's pair besides); a missing buffer the -1
+// (1); a buffer the request's store with the payload limit and its test
+// (12), the count's move when it is not above the limit (1), the header
+// (4, its length's call besides), the length's argument and the
+// destination's store (6) and the posted event (4).
 GUEST_ROUTINE(BFC05AE8, BFC05B98) {
   g::pc(0xBFC05AE8u);
   const u32 ra = g::r(g::RA);
@@ -138,11 +147,23 @@ GUEST_ROUTINE(BFC05AE8, BFC05B98) {
     g::charge(5);
     ret_from(ra);
   };
-  if (buf == 0) return leave(0xFFFFFFFFu);
+  if (buf == 0) {
+    g::charge(1);
+    gx::skips(12 + 1 + 4 + 2 + 6 + 4);  // the queuing steps and the length's call pair
+    return leave(0xFFFFFFFFu);
+  }
+  gx::skips(1);  // the -1
   g::wr32(state(MS_REQUEST), buf);
+  const s32 limit = s32(payload_limit());
   const u32 n = accepted(count);
+  g::charge(12);
+  if (count <= limit)
+    g::charge(1);
+  else
+    gx::skips(1);
   if (!set_header(buf, 0x82, 8, n, 0xBFC05B50u)) return;
   g::wr32(buf + MF_PAYLOAD, dest);  // in the monitor's order: this frame never travels
+  g::charge(6);
   post_send();
   leave(n);
 }

@@ -253,12 +253,18 @@ GUEST_ROUTINE(800CF5F0, 800CF614) {
 }
 
 // Number A: a value (99 at most) and a second word, shown for 50 frames.
+// 12 words: a count of 100 or more runs the move of 99 that a smaller count
+// leaves out (1 word, an estimate: only the range is given).
 GUEST_ROUTINE(800CF428, 800CF454) {
   const s32 a0 = g::rs(g::A0);
   g::wr16(kNumberA, u16(a0 < 100 ? a0 : 99));
   g::wr32(kNumberA2, g::r(g::A1));
   g::wr16(kNumberACountdown, 50);
   g::charge(9);
+  if (a0 < 100)
+    gx::skips(1);
+  else
+    g::charge(1);
   g::ret();
 }
 
