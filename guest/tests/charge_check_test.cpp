@@ -226,7 +226,9 @@ TEST_F(ChargeCheckBelow, APathOfADecisionRunsOrDeclaresEveryWord) {
       if (p.left_out) gx::skips(p.left_out);
     });
     EXPECT_EQ(!f.empty(), p.fault) << (f.empty() ? "" : f[0]);
-    if (p.fault && !f.empty()) EXPECT_NE(f[0].find("words of 12 accounted for"), std::string::npos) << f[0];
+    if (p.fault && !f.empty()) {
+      EXPECT_NE(f[0].find("words of 12 accounted for"), std::string::npos) << f[0];
+    }
   }
 }
 
