@@ -28,7 +28,9 @@ those not held so yet) and lists the routines still not held from below.
                        `kNotHeldFromBelow` (guest/testing/not_held_from_below.cpp)
 
 The hostile-state run is left out: it enters routines from random states
-and checks no result, so a routine it alone runs is not held by a test.
+and checks no result, so a routine it alone runs is not held by a test
+(with --below it runs too, since its paths must hold as well). The check's
+own test is left out always: its calls are made up.
 """
 import argparse
 import os
@@ -45,6 +47,9 @@ ARRAY = re.compile(r"kPendingRoutines\{(.*?)\};", re.S)
 BELOW = re.compile(r"kNotHeldFromBelow\[\] = \{(.*?)\};", re.S)
 HEX = re.compile(r"0x([0-9A-Fa-f]{8})u")
 LEFT_OUT = {"guest_hostile_state_test"}
+# The check's own test makes up calls (and slips in them) on routines' ranges:
+# it holds no routine and breaks some on purpose.
+MADE_UP = {"guest_charge_check_test"}
 
 
 def written_routines():
@@ -102,7 +107,7 @@ def run_held(build, jobs, path, pending, below=False):
     programs = sorted(
         os.path.join(tests, n)
         for n in os.listdir(tests)
-        if n.startswith("guest_") and n.endswith("_test") and (below or n not in LEFT_OUT)
+        if n.startswith("guest_") and n.endswith("_test") and (below or n not in LEFT_OUT) and n not in MADE_UP
         and os.access(os.path.join(tests, n), os.X_OK) and os.path.isfile(os.path.join(tests, n))
     )
     if not programs:
@@ -191,6 +196,8 @@ def main():
         print("not held from below, by folder:")
         for folder in sorted(by_folder, key=lambda k: (-len(by_folder[k]), k)):
             print("  %s (%d): %s" % (folder, len(by_folder[folder]), " ".join("%08X" % a for a in by_folder[folder])))
+    if unheld:
+        print("held by no test, by folder:")
     by_file = {}
     for a in unheld:
         by_file.setdefault(os.path.dirname(written[a]), []).append(a)
