@@ -87,7 +87,6 @@ constexpr listed kPending[] = {
     {"name_entry/screen_elements.cpp", "number", ""},
     {"object_creation/multi_part.cpp", "80032334", ""},
     {"object_pool/pool.cpp", "80030790", ""},
-    {"particles/particle_slots.cpp", "8009639C", ""},
     {"rankings/ranking_glyphs.cpp", "80021724", ""},
     {"rankings/ranking_merge.cpp", "80024650", ""},
     {"rankings/ranking_tables.cpp", "walk", ""},
