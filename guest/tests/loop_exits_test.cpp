@@ -50,11 +50,14 @@ constexpr listed kRight[] = {
     // leaves runs the same words as one that goes back.
     {"memory_tests/k8w2_accessors.cpp", "801199A0", "the last pass's stretch charged after the loop"},
     {"memory_tests/access_routines.cpp", "801154D8", "the last pass's stretch charged after the loop"},
+    {"drawn_records/facing_sequence.cpp", "80087AB8",
+     "each exit's test stretch charged after the loop: the model's test, the successor's test"},
     // Tests of the host's, no instruction of the program: a list link
     // outside the pool (the pool bound of every walk), a key stream without
-    // an end (the host's trap).
+    // an end (the host's trap), a record running past the incoming frame.
     {"carrier_placed_objects/chain_spawning_carrier.cpp", "spawn_chain", "the pool bound of the list link"},
     {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
+    {"link_control/part_states.cpp", "800B0DC8", "the bound of the incoming stream; the end test follows the charge"},
     // An unwind joined to another test: a run's wait call that returns
     // false while an unwind passes.
     {"k7b3_k2r8/k7b3_transfers.cpp", "paced_words", "the wait call's unwind"},
@@ -73,9 +76,7 @@ constexpr listed kPending[] = {
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
     {"controls/clock_chip.cpp", "8000AF84", ""},
     {"debug_overlay/object_viewer.cpp", "build_list", ""},
-    {"drawn_records/facing_sequence.cpp", "80087AB8", ""},
     {"interrupts/exception_dispatch.cpp", "pick_index", ""},
-    {"link_control/part_states.cpp", "800B0DC8", ""},
     // The first candidate's pool bound opens the pass; the pass's flag and
     // kind tests leave with their words charged nowhere.
     {"linked_part_aim/blended_part.cpp", "search", "the flag and kind exits"},
