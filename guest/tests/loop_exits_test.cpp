@@ -94,7 +94,6 @@ constexpr listed kPending[] = {
     {"record_predicates/record_conditions.cpp", "800C9E44", ""},
     {"rom_text/rom_lines.cpp", "print_line", ""},
     {"sound_interface/sound_cpu_control.cpp", "8009CF04", ""},
-    {"sound_interface/sound_cpu_text.cpp", "8009D30C", ""},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
     {"sound_interface/sound_cpu_words.cpp", "strobe_and_wait", ""},
     {"sound_service/segment_chain.cpp", "chain_total", ""},
