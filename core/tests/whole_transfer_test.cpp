@@ -349,12 +349,13 @@ std::vector<u32> join_dumps() {
 constexpr u16 kStageId = 0x0FFF;
 constexpr u32 kStageSlotCounts = 0x02010304u;
 constexpr s16 kSlotFirstCodes[2] = {1, 9};
-// The values the joinable form's linked node companion sets before its
-// script (route_tables.cpp states the same): its 24-bit value, whose bit 23
-// is set and whose top byte does not travel, and its second id, the stage
-// script's.
-constexpr u16 kCompanionId = 0x0F51;
-constexpr u32 kCompanionHeight = 0x5AC35A7Eu;
+// The values the joinable form's linked node companions set
+// (route_tables.cpp states the same): the first's 24-bit value, whose bit
+// 23 is set and whose top byte does not travel, and its second id, the
+// stage script's; the second's id (named by the id table), 24-bit value
+// and second id, the linked node's.
+constexpr u16 kCompanionId = 0x0F51, kPartnerId = 0x0F52, kLinkedNodeId = 0x0013;
+constexpr u32 kCompanionHeight = 0x5AC35A7Eu, kPartnerHeight = 0x3C9A5C3Du;
 
 // The descriptor the id names: the entry of the first two-level id table
 // (128 block pointers by bits 8-14 of the id, each block a header word and
@@ -370,7 +371,7 @@ constexpr u32 kFlags = kBody + 0, kKey = kBody + 8, kId = kBody + 130, kIndex = 
               kBoundId = kBody + 140, kBoundByte = kBody + 142, kHalf152 = kBody + 152, kHalf154 = kBody + 154,
               kHeight = kBody + 220, kSlotA = kBody + 244, kSlotB = kBody + 248, kSlotBytes = kBody + 252,
               kAnnounce = kBody + 256, kModeHalf = kBody + 258, kTurn = kBody + 308, kTarget = kBody + 324,
-              kValueParts = kBody + 284, kPresetParts = kBody + 288;
+              kValueParts = kBody + 284, kPresetParts = kBody + 288, kAskCount = kBody + 343;
 // The forms of the object state pass, by the object's kind bits.
 enum form { kForm4D, kForm4E, kForm4F, kForm50, kForm51, kFormNone };
 form form_of(u32 flags) {
@@ -396,19 +397,25 @@ u32 copy_of(const whole_run& r, u32 descriptor) {
   return found;
 }
 
-// The record of the live object with that id (0 when none, or when more
-// than one holds it).
-u32 live_by_id(const whole_run& r, u16 id) {
-  u32 found = 0;
-  for (s32 i = s16(r.half(kActiveHead)), n = 0; i >= 0 && n < s32(kPoolRecords); ++n) {
+// The live objects with that id: how many, and the record of the last.
+u32 holders(const whole_run& r, u16 id, u32* record = nullptr) {
+  u32 n = 0;
+  for (s32 i = s16(r.half(kActiveHead)), walked = 0; i >= 0 && walked < s32(kPoolRecords); ++walked) {
     const u32 rec = kPool + kPoolRecordSize * u32(i);
     if ((r.half(rec + 8) & 0x8001u) == 1 && r.half(rec + kId) == id) {
-      if (found) return 0;
-      found = rec;
+      ++n;
+      if (record) *record = rec;
     }
     i = s16(r.half(rec + 6));
   }
-  return found;
+  return n;
+}
+
+// The record of the live object with that id (0 when none, or when more
+// than one holds it).
+u32 live_by_id(const whole_run& r, u16 id) {
+  u32 rec = 0;
+  return holders(r, id, &rec) == 1 ? rec : 0;
 }
 
 // Part record fields: kind (2 for a part), routine, point table, owner's
@@ -522,9 +529,12 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   // Each object, compared field by field by the rules of its form's decoder
   // and creation routine: the joiner's object is built from the descriptor
   // the id names, takes the creation's marks and the fields the message
-  // carries. The objects of forms 0x4D, 0x4E and 0x51 as both cabinets hold
-  // them at the end; a copy of form 0x4F/0x50, which its owner does not
-  // refresh (below), in the first of the joiner's dumps that holds it.
+  // carries. The objects the joiner finds by their ids as both cabinets
+  // hold them at the end; a copy of form 0x4F/0x50 built from descriptor 0
+  // (its id not named), which takes another id and which its owner thus
+  // does not refresh (below), in the first of the joiner's dumps that holds
+  // it. An object of another form whose id the table does not name cannot
+  // be built on the joiner: it must be absent there.
   std::vector<whole_run> dumps;
   for (u32 f = kCopyDumpsFrom; f <= kCopyDumpsTo; f += kCopyDumpEvery) {
     dumps.push_back(ram_dump(run.stage.dirs[1], f));
@@ -532,30 +542,70 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
   }
   const auto sext24 = [](u32 v) { return (v & 0x00800000u) ? (v | 0xFF000000u) : (v & 0x00FFFFFFu); };
   const bool remote_marks = !(joining.word(0x802F3FFCu) & 0x80000000u);  // bit 7 of the joiner's status byte clear
-  u32 compared[kFormNone + 1] = {};                                      // objects by form; the last, parts
+  // By form (the last, the parts): the objects compared, those passed over
+  // with their reason, and the compared objects of which some field the
+  // decoder writes holds on the host what a fresh object does not (a
+  // decoder that created the object and wrote none of its fields fails on
+  // them); of those, the announce halfword's and +152's.
+  u32 compared[kFormNone + 1] = {}, not_built[kFormNone + 1] = {}, not_sent = 0, gone = 0;
+  u32 telling[kFormNone + 1] = {}, telling_announce[kFormNone + 1] = {}, telling_partner = 0;
   for (u32 k = 0; k < count; ++k) {
     const u16 id = hosting.half(kIdTable + 2 * k);
     const u32 h = live_by_id(hosting, id);
-    if (!h) continue;
+    if (!h) {
+      ++gone;  // no longer live on the host (or held twice): nothing to compare with
+      continue;
+    }
     const u32 hf = hosting.word(h + kFlags);
     const form f = form_of(hf);
-    if (f == kFormNone) continue;
+    if (f == kFormNone) {
+      ++not_sent;  // bit 19: no message
+      continue;
+    }
     const std::string what = "object " + std::to_string(id) + " of form " + std::to_string(int(f));
     const u32 descriptor = descriptor_of(joining, id);
+    const bool copy_of_none = descriptor == 0 && (f == kForm4F || f == kForm50);
+    if (descriptor == 0 && !copy_of_none) {
+      // Its creation finds no entry to build from: no object of that id on
+      // the joiner, in any dump or at the end.
+      for (size_t d = 0; d < dumps.size(); ++d)
+        EXPECT_EQ(holders(dumps[d], id), 0u) << what << " without a descriptor, in the dump " << d;
+      EXPECT_EQ(holders(joining, id), 0u) << what << " without a descriptor";
+      ++not_built[f];
+      continue;
+    }
     const whole_run* in = &joining;
     u32 j = 0;
-    if (f == kForm4F || f == kForm50) {
+    if (copy_of_none) {
       for (size_t d = 0; d < dumps.size() && !j; ++d)
         if ((j = copy_of(dumps[d], descriptor))) in = &dumps[d];
       EXPECT_NE(j, 0u) << what << ": no dump of the joiner holds its copy";
     } else {
       j = live_by_id(joining, id);
+      EXPECT_NE(j, 0u) << what << ": the joiner holds no object of that id";
     }
     if (!j) continue;
     const whole_run& jr = *in;
     const u32 jf = jr.word(j + kFlags);
     ++compared[f];
+    // A field the decoder or the creation writes from the message; true
+    // when the host's value is not a fresh object's (`fresh`).
+    u32 told = 0;
+    const auto field = [&](const char* name, u32 got, u32 want, u32 fresh) {
+      EXPECT_EQ(got, want) << what << ", " << name;
+      told += want != fresh;
+      return want != fresh;
+    };
     EXPECT_EQ(jr.word(j + kKey), descriptor) << what;
+    // A copy asks its owner for its announce value while its own is 0 and
+    // then counts +343 down from 8; one whose decoder wrote the value never
+    // asks, and its +343 stays 0.
+    const auto announce = [&] {
+      if (field("+256", jr.half(j + kAnnounce), hosting.half(h + kAnnounce), 0)) {
+        ++telling_announce[f];
+        EXPECT_EQ(byte_at(jr, j + kAskCount), 0) << what << ": the copy asked for its announce value";
+      }
+    };
     switch (f) {
       case kForm4D:
         // Created with its own index and id as the linked object's and a
@@ -566,8 +616,8 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
         EXPECT_EQ(jf >> 31, remote_marks ? 1u : 0u) << what;
         EXPECT_EQ(jr.half(j + kIndex), u16((j - kPool) / kPoolRecordSize)) << what;
         EXPECT_EQ(jr.half(j + kLinkedId), id) << what;
-        EXPECT_EQ(jr.word(j + kSlotA), hosting.word(h + kSlotA)) << what;
-        EXPECT_EQ(jr.word(j + kSlotB), hosting.word(h + kSlotB)) << what;
+        field("+244", jr.word(j + kSlotA), hosting.word(h + kSlotA), 0xFFFFFFFFu);
+        field("+248", jr.word(j + kSlotB), hosting.word(h + kSlotB), 0xFFFFFFFFu);
         EXPECT_EQ(jr.word(j + kSlotBytes), hosting.word(h + kSlotBytes)) << what;
         if (id == kStageId) {
           EXPECT_EQ(hosting.word(h + kSlotBytes), kStageSlotCounts) << what;
@@ -589,43 +639,54 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
         EXPECT_EQ(jf & 0x80000030u, 0x80000030u) << what;
         EXPECT_EQ(jr.half(j + kLinkedId), (hosting.half(kBody + 258 + h) & 3) ? hosting.half(h + kLinkedId) : 0xFFFFu)
             << what;
-        EXPECT_EQ(jr.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
-        EXPECT_EQ(jr.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
-        EXPECT_EQ(jr.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
+        announce();
+        field("bound id", jr.half(j + kBoundId), hosting.half(h + kBoundId), 0xFFFFu);
+        field("binding byte", jr.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu, 0);
         EXPECT_EQ(jr.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
-        EXPECT_EQ(jr.half(j + kTurn), hosting.half(h + kTurn)) << what;
-        EXPECT_EQ(jr.half(j + kTarget), hosting.half(h + kTarget)) << what;
-        EXPECT_EQ(jr.half(j + kModeHalf) & 3, hosting.half(h + kModeHalf) & 3) << what;
+        field("+308", jr.half(j + kTurn), hosting.half(h + kTurn), 0x4000u);
+        field("+324", jr.half(j + kTarget), hosting.half(h + kTarget), 0xFFFFu);
+        field("mode", jr.half(j + kModeHalf) & 3, hosting.half(h + kModeHalf) & 3, 0);
         break;
       case kForm4F:
-      case kForm50:
+      case kForm50: {
         // Bits 31, 23 and 4, bit 21 by the opcode, bit 8 of +258 clear (byte
         // 10 is 0); +152, +154 := 0, the announce halfword, the binding, the
-        // 24-bit value and the target halfword. The host's companion stands
-        // in its wait from before the transfer to the run's end, with the
-        // values its script set: the 24-bit value arrives as 0xFFC35A7E.
+        // 24-bit value and the target halfword. The node's companions stand
+        // in their waits from before the transfer to the run's end, with the
+        // values their scripts set: the 24-bit values arrive sign-extended.
+        // Each is the other's pair partner (+152), which the joiner's frame
+        // step forgets once no object there carries the partner's id.
         EXPECT_EQ(jf & 0x80A00010u, f == kForm50 ? 0x80A00010u : 0x80800010u) << what;
         EXPECT_EQ(jr.half(j + kModeHalf) & 0x100u, 0u) << what;
-        EXPECT_EQ(jr.half(j + kHalf152), hosting.half(h + kHalf152)) << what;
-        EXPECT_EQ(jr.half(j + kHalf154), 0u) << what;
-        EXPECT_EQ(jr.half(j + kAnnounce), hosting.half(h + kAnnounce)) << what;
-        EXPECT_EQ(jr.half(j + kBoundId), hosting.half(h + kBoundId)) << what;
-        EXPECT_EQ(jr.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu) << what;
+        const u16 partner = hosting.half(h + kHalf152);
+        if (field("+152", jr.half(j + kHalf152), holders(jr, partner) == 1 ? partner : 0xFFFFu, 0xFFFFu))
+          ++telling_partner;
+        field("+154", jr.half(j + kHalf154), 0, 0xFFFFu);
+        announce();
+        field("bound id", jr.half(j + kBoundId), hosting.half(h + kBoundId), 0xFFFFu);
+        field("binding byte", jr.half(j + kBoundByte), hosting.half(h + kBoundByte) & 0xFFu, 0);
         EXPECT_EQ(jr.word(j + kHeight), sext24(hosting.word(h + kHeight))) << what;
-        EXPECT_EQ(jr.half(j + kTarget), hosting.half(h + kTarget)) << what;
-        if (id == kCompanionId) {
-          EXPECT_EQ(hosting.word(h + kHeight), kCompanionHeight) << what;
-          EXPECT_EQ(hosting.half(h + kTarget), kStageId) << what;
-        }
+        field("+324", jr.half(j + kTarget), hosting.half(h + kTarget), 0xFFFFu);
+        const bool first = f == kForm4F;
+        EXPECT_EQ(id, first ? kCompanionId : kPartnerId) << what;
+        EXPECT_EQ(partner, first ? kPartnerId : kCompanionId) << what;
+        EXPECT_EQ(hosting.word(h + kHeight), first ? kCompanionHeight : kPartnerHeight) << what;
+        EXPECT_EQ(hosting.half(h + kTarget), first ? kStageId : kLinkedNodeId) << what;
+        const std::string where =
+            copy_of_none
+                ? "in the dump at frame " + std::to_string(kCopyDumpsFrom + kCopyDumpEvery * u32(in - dumps.data()))
+                : "at the end";
         std::printf(
-            "[WHOLE] joining a linked game: object %04X of form 0x%X in the dump at frame %u: flags %08X, +152 %04X, "
-            "+154 %04X, +256 %04X, bound to %04X by %04X, +220 %08X, +324 %04X\n",
-            id, f == kForm50 ? 0x50 : 0x4F, kCopyDumpsFrom + kCopyDumpEvery * u32(in - dumps.data()), jf,
-            jr.half(j + kHalf152), jr.half(j + kHalf154), jr.half(j + kAnnounce), jr.half(j + kBoundId),
-            jr.half(j + kBoundByte), jr.word(j + kHeight), jr.half(j + kTarget));
+            "[WHOLE] joining a linked game: object %04X of form 0x%X %s: flags %08X, +152 %04X, +154 %04X, +256 "
+            "%04X, bound to %04X by %04X, +220 %08X, +324 %04X\n",
+            id, first ? 0x4F : 0x50, where.c_str(), jf, jr.half(j + kHalf152), jr.half(j + kHalf154),
+            jr.half(j + kAnnounce), jr.half(j + kBoundId), jr.half(j + kBoundByte), jr.word(j + kHeight),
+            jr.half(j + kTarget));
         break;
+      }
       case kForm51:
-        // Bit 4, no linked object, bound to none.
+        // Bit 4, no linked object, bound to none: the creation's; the
+        // message carries the id alone.
         EXPECT_EQ(jf & 0x10u, 0x10u) << what;
         EXPECT_EQ(jr.half(j + kLinkedId), 0xFFFFu) << what;
         EXPECT_EQ(jr.half(j + kIndex), 0xFFFFu) << what;
@@ -634,13 +695,13 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
       case kFormNone:
         break;
     }
+    telling[f] += told > 0;
     // The extra states (message 0x56) of an object of form 0x4E, 0x4F or
     // 0x50 with part masks: each part whose bit the second mask sets takes
     // the host's part models, each whose bit the first mask sets the part
     // state's entry (models, routine, point table, state number). The
     // decoder finds the joiner's object by its id: a copy built from no
-    // descriptor (a 0x4F/0x50 copy whose id the table does not name) has
-    // another.
+    // descriptor has another.
     if (f != kForm4D && f != kForm51 && jr.half(j + kId) == id) {
       const u32 values = hosting.word(h + kValueParts), presets = hosting.word(h + kPresetParts);
       for (s16 slot = 1; slot < 32; ++slot) {
@@ -661,24 +722,40 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
       }
     }
   }
-  std::printf(
-      "[WHOLE] joining a linked game: compared %u, %u, %u, %u, %u objects of the forms 0x4D, 0x4E, 0x4F, 0x50, "
-      "0x51, %u parts\n",
-      compared[kForm4D], compared[kForm4E], compared[kForm4F], compared[kForm50], compared[kForm51],
-      compared[kFormNone]);
+  const char* const names[kFormNone + 1] = {"0x4D", "0x4E", "0x4F", "0x50", "0x51", "parts"};
+  for (int f = 0; f <= kFormNone; ++f) {
+    std::printf(
+        "[WHOLE] joining a linked game: form %s: %u compared (%u with a field a fresh object does not hold, %u with "
+        "an announce value), %u passed over without a descriptor (absent on the joiner)\n",
+        names[f], compared[f], telling[f], telling_announce[f], not_built[f]);
+    EXPECT_GT(compared[f], 0u) << "no object of the form " << names[f] << " compared";
+  }
+  std::printf("[WHOLE] joining a linked game: %u passed over as not sent (bit 19), %u as gone from the host\n",
+              not_sent, gone);
+  EXPECT_EQ(gone, 0u) << "objects of the table the host no longer holds";
+  EXPECT_EQ(compared[kForm4D] + compared[kForm4E] + compared[kForm4F] + compared[kForm50] + compared[kForm51] +
+                not_built[kForm4D] + not_built[kForm4E] + not_built[kForm51] + not_sent,
+            count)
+      << "every object of the table compared or passed over";
+  for (form f : {kForm4D, kForm4E, kForm4F, kForm50})
+    EXPECT_GT(telling[f], 0u) << "no object of the form " << names[f] << " holds a value a fresh object does not";
+  EXPECT_GT(telling_announce[kForm4E], 0u) << "no object of the form 0x4E with an announce value";
+  EXPECT_GT(telling_announce[kForm4F] + telling_announce[kForm50], 0u) << "no copy of the form 0x4F/0x50 with one";
+  EXPECT_GT(telling_partner, 0u) << "no copy of the form 0x4F/0x50 whose pair partner the joiner holds";
   // The objects of the linked objects' and the shared parts' roads wait
   // once their actions are done (before the joiner asks), and the stage
-  // script's object stays: each is compared at the end. The node's
-  // companion (form 0x4F: bit 23 without bit 21) has an id that the id
-  // table does not name: its copy is built from descriptor 0 and takes
-  // another id, so that the owner's state messages, sent by the id, never
-  // refresh it; the joiner's frame step removes it 17 updates on (with the
-  // window's line of a copy gone stale), and it is compared in a dump.
+  // script's object and the node's second companion stay: each is compared
+  // at the end. The node's first companion (form 0x4F: bit 23 without bit
+  // 21) has an id that the id table does not name: its copy is built from
+  // descriptor 0 and takes another id, so that the owner's state messages,
+  // sent by the id, never refresh it; the joiner's frame step removes it 17
+  // updates on (with the window's line of a copy gone stale), and it is
+  // compared in a dump.
   const struct {
     u16 id;
     form f;
-  } kept[] = {{kStageId, kForm4D}, {0x0F90, kForm4E}, {0x0F91, kForm51},
-              {0x0F92, kForm51},   {0x0F93, kForm4E}, {0x0F94, kForm4E}};
+  } kept[] = {{kStageId, kForm4D}, {kPartnerId, kForm50}, {0x0F90, kForm4E}, {0x0F91, kForm51},
+              {0x0F92, kForm51},   {0x0F93, kForm4E},     {0x0F94, kForm4E}};
   for (const auto& o : kept) {
     const u32 h = live_by_id(hosting, o.id), j = live_by_id(joining, o.id);
     ASSERT_NE(h, 0u) << std::hex << o.id;
@@ -689,7 +766,8 @@ TEST(WholeLink, ACabinetThatJoinsALinkedGameInPlayReceivesItsObjects) {
     EXPECT_TRUE(listed) << std::hex << o.id << " is not among the objects the transfer sent";
   }
   EXPECT_EQ(compared[kForm4D], 1u) << "the stage script's object";
-  EXPECT_EQ(compared[kForm4F], 1u) << "the node's companion";
+  EXPECT_EQ(compared[kForm4F], 1u) << "the node's first companion";
+  EXPECT_EQ(compared[kForm50], 1u) << "the node's second companion";
   // The shared object's part 1 carries its values and part 2 its preset.
   EXPECT_EQ(compared[kFormNone], 2u) << "the shared object's two parts";
 }

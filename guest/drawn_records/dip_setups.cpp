@@ -6,13 +6,19 @@
 namespace drawn_records {
 namespace {
 
-// A rescaling factor (x * mul) >> shift; mul 0 leaves the elements alone.
+// A rescaling factor (x * m) >> shift, the product formed as the program
+// forms it, by shifts and adds: each step shifts the sum so far left and adds
+// x (3x: one step of 1; 13x: steps of 1 and 2; 21x: steps of 2 and 2). An
+// element takes its load, one shift and one add for each step, the final
+// shift and its store.
 struct factor {
-  s32 mul;
-  int shift;
-  int cost;  // instructions per element
+  bool scales;
+  int steps;    // shift-and-add steps, 0 to 2
+  int step[2];  // each step's left shift
+  int shift;    // the final arithmetic shift right
 };
-constexpr factor kKeep{0, 0, 0};
+constexpr factor kKeep{false, 0, {0, 0}, 0};
+constexpr int element_cost(const factor& f) { return 3 + 2 * f.steps; }
 
 struct dip_setup {
   factor first;   // m0 .. m5
@@ -21,12 +27,14 @@ struct dip_setup {
   u32 dip_at;  // the DIP test's first instruction
 };
 
-void rescale(u32 rec, u32 from, u32 to, factor f) {
-  if (f.mul == 0) return;
+void rescale(u32 rec, u32 from, u32 to, const factor& f) {
+  if (!f.scales) return;
   for (u32 off = from; off <= to; off += 2) {
     const s32 x = g::rds16(rec + off);
-    g::wr16(rec + off, u16(mul32(x, f.mul) >> f.shift));
-    g::charge(f.cost);
+    u32 v = u32(x);
+    for (int k = 0; k < f.steps; ++k) v = (v << f.step[k]) + u32(x);
+    g::wr16(rec + off, u16(s32(v) >> f.shift));
+    g::charge(element_cost(f));
   }
 }
 
@@ -59,8 +67,9 @@ void run_setup(const dip_setup& s) {
   g::ret();
 }
 
-constexpr factor k21_32{21, 5, 7}, k13_64{13, 6, 7}, k1_4{1, 2, 3}, k13_16{13, 4, 7}, k3_32{3, 5, 5}, k1_8{1, 3, 3},
-    k3_4{3, 2, 5}, k1_2{1, 1, 3};
+constexpr factor k21_32{true, 2, {2, 2}, 5}, k13_64{true, 2, {1, 2}, 6}, k1_4{true, 0, {0, 0}, 2},
+    k13_16{true, 2, {1, 2}, 4}, k3_32{true, 1, {1, 0}, 5}, k1_8{true, 0, {0, 0}, 3}, k3_4{true, 1, {1, 0}, 2},
+    k1_2{true, 0, {0, 0}, 1};
 
 }  // namespace
 }  // namespace drawn_records

@@ -84,8 +84,11 @@ void search(u32 part, u32 owner) {
       }
     }
     c = object_pool::next_index(cr);
+    // The sign test of the next index ends the pass: the pass that meets the
+    // list's end runs all of it.
+    g::charge(16);
     if (c < 0) return;
-    g::loop(16);
+    g::tick();
   }
 }
 

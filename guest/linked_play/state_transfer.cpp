@@ -177,7 +177,12 @@ GUEST_ROUTINE(800B0008, 800B002C) {
   give(end);
 }
 
-// Decoder of 0x4F/0x50: always creates a new object.
+// Decoder of 0x4F/0x50: always creates a new object, from whatever the id
+// lookup answers, its 0 for an id without a block included. The copy's key
+// word (the descriptor) is then what makes the transfer's later 0x51s for
+// ids of the same descriptor create nothing: without the copy the first of
+// them makes a local object of that key, and for the key 0 its script
+// starts at address 0 and runs the words there as commands.
 GUEST_ROUTINE(800B0030, 800B01C8) {
   decode_object(
       15, 0x800B0030u,

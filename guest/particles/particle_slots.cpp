@@ -27,8 +27,12 @@ GUEST_ROUTINE(8009639C, 800963D4) {
   for (; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
     g::r(g::V0, e);
+    // The free test stands inside the pass, after the read: the pass that
+    // finds the entry runs its read, the branch and its delay slot (an
+    // estimate: the range is all the layout gives).
     if (g::rds16(e) == 0) {
       found = e;
+      g::charge(3);
       break;
     }
     g::loop(5);

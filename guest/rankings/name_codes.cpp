@@ -23,7 +23,13 @@ GUEST_ROUTINE(80021478, 800214A8) {
   u32 i = 0;
   for (; i < kCodedChars; ++i) {
     g::pc(0x80021488u);
-    if (g::rd8(kCharMap + i) == c) break;
+    // The match test stands inside the pass, after the read: the pass that
+    // finds the character runs its read, the branch and its delay slot (an
+    // estimate: the range is all the layout gives).
+    if (g::rd8(kCharMap + i) == c) {
+      g::charge(3);
+      break;
+    }
     g::loop(5);
   }
   g::pc(0x800214A0u);

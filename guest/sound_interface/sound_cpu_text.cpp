@@ -97,12 +97,15 @@ GUEST_ROUTINE(8009D30C, 8009D324) {
     g::pc(0x8009D30Cu);
     const u8 c = g::rd8(s++);
     g::wr8(d, c);
+    // Seven words: a pass of five that tests its byte at its end, then the
+    // return. The pass that copies the zero runs all of it; the result is
+    // set in the return's delay slot.
+    g::charge(5);
     if (c == 0) break;
     ++d;
-    g::loop(5);
+    g::tick();
   }
   g::r(g::V0, d);
-  g::charge(4);
   g::ret();
 }
 

@@ -25,8 +25,11 @@ u32 split(u32 p) {
       }
       ++p;
       c = g::rd8(p);
+      // The ";" test ends the pass (the zero test opens the next one): the
+      // pass that finds the ";" runs all of it.
+      g::charge(6);
       if (c == 0x3B) break;
-      g::loop(6);
+      g::tick();
     }
   }
   g::wr8(p, 0);

@@ -24,8 +24,11 @@ void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
     --room;
     ++used;
     value = q;
+    // Both exit tests stand at the pass's end, after its digit: the pass
+    // that leaves a quotient of 0 runs all the pass's words too.
+    g::charge(12);
     if (q == 0) break;
-    g::loop(12);
+    g::tick();
   }
   if (negative) {
     f.put(0x2Du + attr);
@@ -52,8 +55,10 @@ void string_at(s32 col, s32 row, u32 text, u32 attr) {
       counter = 0;
     }
     c = g::rd8(text);
+    // The zero test ends the pass: the last character's pass runs all of it.
+    g::charge(8);
     if (c == 0) return;
-    g::loop(8);
+    g::tick();
   }
 }
 

@@ -87,8 +87,9 @@ u32 put_object_tables(guest_image& img);
 // (a sub-script call in the list creation's place), so that the object
 // carries slot words and counts other than a fresh object's.
 void put_stage_state_slots(guest_image& img, u32 stage_script);
-// The joinable form's linked node companion: a height value and a second
-// id set before its script, values a fresh object does not hold.
+// The joinable form's linked node companions: the first's height value and
+// second id set before its script, and a second companion, its pair
+// partner, with values of its own, values a fresh object does not hold.
 void put_companion_values(guest_image& img, u32 stage_script);
 // The thrown projectiles' sphere descriptor (as targets of a shot) and the
 // points of the player action their hit runs.

@@ -347,16 +347,22 @@ void put_route_tables(guest_image& img, u32 grid, u32 stage_script, bool long_li
   img.w32(e + 24, first);
 }
 
-// The joinable form's linked node companion: before the script it has, a
-// height value whose bit 23 is set (mode 1: bits 4 and 5 of +258 stay
-// clear, so no message goes with it) and the stage script's id as its
-// second id, so that it carries values other than a fresh object's. The
-// node then names the longer script (its id first, as the id walk reads
-// it).
+// The joinable form's linked node companions: before the script it has,
+// the first a height value whose bit 23 is set (mode 1: bits 4 and 5 of
+// +258 stay clear, so no message goes with it) and the stage script's id
+// as its second id, so that it carries values other than a fresh object's.
+// The node then names the longer script (its id first, as the id walk
+// reads it). The node's second companion (the second key: the record's
+// application makes it the first one's pair partner and gives it bit 21)
+// sets a height value and a second id of its own (the node's id) and
+// waits; the id table names it, so that the other cabinet builds its copy
+// from its own entry, while the first companion's id is not named.
 constexpr u32 kHeightMode = 0x800BD2FCu;  // bits 4-5 of +258 by the mode in the upper half, +220 := word 1
 constexpr u32 kSecondId = 0x800BD438u;    // bits 6-7 of +258 by bytes 1 and 0, +324 := the halfword at word 1
 constexpr u32 kCompanionHeight = 0x5AC35A7Eu, kLeaveBits = 0xFFu;
 constexpr u32 kCompanionRoom = 8;  // words of the companion's script at most (linked_objects.cpp)
+constexpr u16 kPartnerId = 0x0F52;
+constexpr u32 kPartnerHeight = 0x3C9A5C3Du;
 
 void put_companion_values(guest_image& img, u32 stage_script) {
   const u32 linked = img.r32(kSelectorEntries + 20);
@@ -371,6 +377,15 @@ void put_companion_values(guest_image& img, u32 stage_script) {
   img.w32(s + 16, stage_script);  // its first halfword: the stage script's id
   for (u32 k = 0; k < words; ++k) img.w32(s + 20 + 4 * k, img.r32(pace + 4 * k));
   img.w32(linked + N_COMPANION_A, s);
+  const u32 partner = img.alloc(4 * 6);
+  img.w32(partner + 0, command(img, kNoOp, u32(kPartnerId) << 16));
+  img.w32(partner + 4, command(img, kHeightMode, 1u << 16));
+  img.w32(partner + 8, kPartnerHeight);
+  img.w32(partner + 12, command(img, kSecondId, kLeaveBits << 24 | kLeaveBits << 16));
+  img.w32(partner + 16, linked);  // its first halfword: the node's id
+  img.w32(partner + 20, wait_here());
+  img.w32(linked + N_COMPANION_B, partner);
+  put_id_entry(img, partner);
 }
 
 }  // namespace demo

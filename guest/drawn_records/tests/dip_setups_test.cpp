@@ -86,3 +86,30 @@ TEST_F(DipSetupsTest, SwitchBitChoosesTheModelSequence) {
     TearDown();
   }
 }
+
+TEST_F(DipSetupsTest, TheRescalingIsChargedAsItsShiftsAndAdds) {
+  // Every factor is formed by shifts and adds (no multiply): the path that
+  // takes the alternate sequence runs every instruction of a member, 23 and
+  // its rescaling: 7 an element for x 13 and x 21, 5 for x 3, 3 for a shift
+  // alone, none for an element left unchanged.
+  struct Count {
+    u32 routine;
+    s32 words;
+  } counts[] = {
+      {0x80085F1Cu, 23 + 6 * 7},         {0x80086020u, 23 + 6 * 7},         {0x80086124u, 23 + 6 * 7 + 3 * 3},
+      {0x8008624Cu, 23 + 6 * 3 + 3 * 7}, {0x80086344u, 23 + 6 * 5 + 3 * 3}, {0x8008643Cu, 23 + 9 * 5},
+      {0x8008654Cu, 23 + 9 * 3},
+  };
+  for (const auto& c : counts) {
+    SetUp();
+    for (const auto& mb : kMembers) stub(mb.handler);
+    poke32(kRec + SEQ_TABLE, kDipSeqDefault);
+    put_matrix(kRec + SEQ_MATRIX, {16384, -1, 3, -3, 32767, -32768, -16384, 1000, -1});
+    script_read(kDipSwitches, {0x00BF});
+    const u32 mults = kq_n_mults;
+    g::r(g::A0, kRec);
+    EXPECT_EQ(spent(c.routine), cost(c.words, 1)) << std::hex << c.routine;
+    EXPECT_EQ(kq_n_mults, mults) << std::hex << c.routine;
+    TearDown();
+  }
+}

@@ -102,6 +102,61 @@ TEST_F(StateTransferTest, ObjectDecodersCreateAndFill) {
   EXPECT_EQ(spent(0x800B01F4u), cost(21, 2));
 }
 
+// The copy that the decoder of 0x4F/0x50 makes, whatever its descriptor,
+// holds the descriptor as its key word, and the creation of 0x51 makes
+// nothing for a key a live object holds. An id whose high byte has no
+// block in the id table gives the descriptor 0, which both creations take
+// like any other: with the copy standing, the 0x51s of such ids that
+// follow in the transfer make nothing; without it the first one makes a
+// local object of key 0, whose script pointer is its descriptor, 0. The
+// script machine runs such an object's script once the common frame script
+// hands the pointer back, from address 0 on (main RAM from 0x80000000), so
+// that its commands are whatever words lie there. The creations, the pool
+// and the key search are the program's own here.
+TEST_F(StateTransferTest, ACopyHoldsItsKeyAgainstTheTransfersLaterCreations) {
+  constexpr u32 kKeyWord = 32;  // record +32: the descriptor the object was created from
+  const std::vector<u8> copy_ops = {0x0F, 0x51, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+                                    0x0B, 0x00, 0x7F, 0xFF, 0xFF, 0x13, 0x14};
+  const auto active = [this] {
+    std::vector<s32> v;
+    for (s32 i = s16(peek16(object_pool::kActiveHead)); i >= 0 && v.size() <= 400;
+         i = s16(peek16(rec(i) + object_pool::REC_NEXT)))
+      v.push_back(i);
+    return v;
+  };
+  // The copy's descriptor (none: no 0x4F before the 0x51), the 0x51's is 0.
+  struct C {
+    bool copied;
+    u32 copy_desc;
+    bool made;
+  };
+  const std::vector<C> cases = {{true, 0, false}, {true, 0x80700100u, true}, {false, 0, true}};
+  for (const C& c : cases) {
+    SetUp();
+    stub_seq(kDescriptorOf, c.copied ? std::vector<u32>{c.copy_desc, 0} : std::vector<u32>{0});
+    ASSERT_TRUE(run(object_pool::kInit));
+    std::vector<s32> before;
+    if (c.copied) {
+      ASSERT_EQ(decode(0x800B0030u, 0x4F, copy_ops), 15);
+      before = active();
+      ASSERT_EQ(before.size(), 1u);
+      EXPECT_EQ(peek32(rec(before[0]) + kKeyWord), c.copy_desc);
+      EXPECT_EQ(peek32(rec(before[0]) + OBJ_STATE_FLAGS), 0x80800010u);
+      EXPECT_EQ(peek16(block(before[0]) + in_block(OBJ_TARGET_ID)), 0x1314u);
+    }
+    EXPECT_EQ(decode(0x800B01F4u, 0x51, {0x01, 0xF4}), 2);
+    const std::vector<s32> now = active();
+    ASSERT_EQ(now.size(), before.size() + (c.made ? 1u : 0u)) << c.copied << " " << std::hex << c.copy_desc;
+    if (c.made) {
+      const u32 r = rec(now.back());
+      EXPECT_EQ(peek32(r + kKeyWord), 0u);
+      EXPECT_EQ(peek32(r + OBJ_STATE_FLAGS), 0x00000010u) << "a local object: its script runs";
+      EXPECT_EQ(peek32(r + OBJ_SCRIPT_PC), 0u);
+    }
+    TearDown();
+  }
+}
+
 TEST_F(StateTransferTest, RefusedCreationWritesNothing) {
   stub_ret(kKeyedCreate, 0xFFFFFFFFu);
   stub_ret(kSetupLinked, 0xFFFFFFFFu);

@@ -93,6 +93,20 @@ TEST_F(ParticlesTest, FreeAllAndFirstFree) {
   EXPECT_EQ(g::r(g::V0), kParticles);
 }
 
+TEST_F(ParticlesTest, ThePassThatFindsAFreeEntryIsChargedUpToItsTest) {
+  // Estimated words (the range is all the layout gives): 3 before the walk,
+  // 5 a pass over an entry in use, 3 of the pass that finds the free entry
+  // (its read and test), 2 after the walk and the return's 2.
+  struct Case {
+    u32 free_at;  // 64: none
+    s32 words;
+  } cases[] = {{0, 3 + 3 + 2 + 2}, {1, 3 + 5 + 3 + 2 + 2}, {63, 3 + 63 * 5 + 3 + 2 + 2}, {64, 3 + 64 * 5 + 2 + 2}};
+  for (const auto& c : cases) {
+    for (u32 i = 0; i < 64; ++i) in_use(i, i == c.free_at ? s16(0) : s16(1 + i));
+    EXPECT_EQ(spent(0x8009639Cu), cost(c.words)) << c.free_at;
+  }
+}
+
 TEST_F(ParticlesTest, EmptyRoutinesChangeNothing) {
   for (u32 r : {0x80095948u, 0x80095950u, 0x80096394u}) {
     g::r(g::V0, 0x1234);

@@ -81,6 +81,21 @@ TEST_F(SoundCpuTextTest, TheFreeTextBecomesAFixedWidthField) {
   EXPECT_EQ(peek32(kField - 4), 0xEEEEEEEEu);
 }
 
+TEST_F(SoundCpuTextTest, EveryPassOfTheStringCopyIsCharged) {
+  // Seven words, a loop and the return: the copy of the empty string runs
+  // them all, each further byte one more pass of five.
+  struct Case {
+    const char* text;
+    s32 words;
+  } cases[] = {{"", 7}, {"A", 7 + 5}, {"AB", 7 + 2 * 5}};
+  for (const auto& c : cases) {
+    poke_str(0x80130000u, c.text);
+    g::r(g::A0, kField);
+    g::r(g::A1, 0x80130000u);
+    EXPECT_EQ(spent(0x8009D30Cu), cost(c.words)) << '"' << c.text << '"';
+  }
+}
+
 TEST_F(SoundCpuTextTest, StringCopyAndHexadecimalDigits) {
   poke_str(0x80130000u, "HELLO");
   fill(kField, 16, 0xEE);

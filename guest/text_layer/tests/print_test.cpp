@@ -153,3 +153,42 @@ TEST_F(PrintTest, UnsignedAndHexadecimalFieldsKeepTheirLowDigits) {
     EXPECT_EQ(peek16(cell(4, 14)), 0xEEEEu);
   }
 }
+
+TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
+  // The routines' ranges are all their layout gives: the words below are
+  // estimates. The string routine reads and tests its first character in 3
+  // words; a character's pass (its store in 3, the advance, the wrap test,
+  // the next read and the zero test) takes 11. The signed field's set-up
+  // takes 8, a digit's pass 15 (its store in 3), the minus sign's store 3
+  // and a blank's pass 6. Both loops test at the end of a pass, after the
+  // character or digit, so the pass that leaves runs every word of it. Each
+  // path ends with the return's 2 words.
+  struct Text {
+    const char* text;
+    s32 words;
+  } texts[] = {{"", 3 + 2}, {"A", 3 + 11 + 2}, {"AB", 3 + 2 * 11 + 2}, {"ABC", 3 + 3 * 11 + 2}};
+  for (const auto& c : texts) {
+    poke_str(0x80100000u, c.text);
+    g::r(g::A0, 10);
+    g::r(g::A1, 5);
+    g::r(g::A2, 0x80100000u);
+    g::r(g::A3, kAttr);
+    EXPECT_EQ(spent(0x800016BCu), cost(c.words)) << '"' << c.text << '"';
+  }
+  struct Signed {
+    s32 value, width, words;
+  } values[] = {
+      {555, 3, 8 + 3 * 15 + 2},     // the quotient 0 and the end of the room at once
+      {5555, 3, 8 + 3 * 15 + 2},    // the room ends the digits, a quotient of 5 left
+      {55, 3, 8 + 2 * 15 + 6 + 2},  // a quotient of 0 with room left: one blank
+      {-5, 3, 8 + 15 + 3 + 6 + 2},  // the digit, the minus sign, one blank
+  };
+  for (const auto& c : values) {
+    g::r(g::A0, 20);
+    g::r(g::A1, 10);
+    g::r(g::A2, u32(c.value));
+    g::r(g::A3, u32(c.width));
+    poke32(kStackTop + 16, kAttr);
+    EXPECT_EQ(spent(0x8000173Cu), cost(c.words)) << c.value << " in " << c.width;
+  }
+}
