@@ -241,6 +241,46 @@ inline void loop_stretch(u32 first, u32 last, in_stretch x = {}) {
   stretch(first, last, x);
   g::tick();
 }
+// ---- the words a path leaves out, the words a pass runs again -----------------------------
+// Every word of a routine's range is accounted for on every path: run, or
+// left out by a decision the path takes. A path that takes a branch over
+// code (the other side of an if/else, a body not entered, the rest of the
+// routine after an early return) says how many words of the range it leaves
+// out; this charges nothing. A routine that charges by address names the
+// stretch it leaves out instead.
+//
+//   if (v == 0) { gx::skips(6); return; }                  // the store and its test
+//   gx::skips(0x800B42F4u, 0x800B4334u);                   // the flag's branch not taken
+//
+// Test-only: when set, told of the words a path leaves out (`first` and
+// `last` 0 where they are told by count), so that the tests can hold the
+// path to its range from below.
+inline void (*left_out_seen)(int words, u32 first, u32 last) = nullptr;
+inline void skips(int words) {
+  if (left_out_seen) [[unlikely]]
+    left_out_seen(words, 0, 0);
+}
+inline void skips(u32 first, u32 last) {
+  if (left_out_seen) [[unlikely]]
+    left_out_seen(words(first, last), first, last);
+}
+// Test-only: when set, told of the words of one pass of a loop (`words`)
+// and of how many passes go round again at once, so that the tests can hold
+// a path that repeats them.
+inline void (*pass_seen)(int words, u32 passes) = nullptr;
+// One pass of a loop that goes round again, at its branch back: charges
+// `charge` (what of the pass the routine has not charged before the mark)
+// and states `words`, the words of the whole pass from its first word to its
+// branch back's delay slot, which the path runs once more than the range
+// holds them; then the pass's tick point. The pass that leaves the loop is
+// the one the range holds, and says what of the pass it leaves out.
+inline void loop_pass(int charge, int words) {
+  g::charge(charge);
+  if (pass_seen) [[unlikely]]
+    pass_seen(words, 1);
+  g::tick();
+}
+
 // The stretch from `first` to the delay slot `slot` of a branch-likely: the
 // slot runs, and is charged, only when the branch is taken (an annulled slot
 // costs nothing).
@@ -255,6 +295,8 @@ inline void likely_stretch(u32 first, u32 slot, bool taken) { stretch(first, tak
 inline void delay_loop(u32 passes, s32 cost) {
   if (passes == 0) return;
   u32 back = passes - 1;  // taken branches back
+  if (pass_seen && back > 0) [[unlikely]]
+    pass_seen(cost, back);
   while (back > 0) {
     const s32 b = kq_budget;
     // Passes until the budget is below 1 at a branch back.

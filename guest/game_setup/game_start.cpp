@@ -38,16 +38,40 @@ bool display_reset_calls(u32 at, const reset_moves& m) {
 
 // The new-game record: kind 3 when forced, 2 when linked, else 1; link kind 2
 // while the link is live, else from the peer's frame type; game words cleared.
+// 37 words, its return's pair among them, through four decisions. Only the
+// range is given: the words of each step are an estimate. Every path runs
+// the frames' store and the argument's test (4), the kind's store (1), the
+// timeout's test (3), the link kind's store and the five clears (6) and the
+// return (2); a zero argument the link state's test (4) and the kind 2 (2)
+// or 1 (1); a timeout the link kind 2 (2); no timeout the peer byte's tests
+// (7) and the link kind 1 or 2 (2 each) or 0 (1). Each path leaves out the
+// others' words.
 void new_game_record(bool forced, u32 at) {
   g::pc(at);
   g::wr32(kRecFrames, 0);
   u32 kind = 3;
-  if (!forced) kind = g::rd32(kLinkMode) == 2 ? 2u : 1u;
+  g::charge(4);
+  if (!forced) {
+    kind = g::rd32(kLinkMode) == 2 ? 2u : 1u;
+    g::charge(kind == 2 ? 4 + 2 : 4 + 1);
+    gx::skips(kind == 2 ? 1 : 2);
+  } else {
+    gx::skips(4 + 2 + 1);
+  }
   g::wr32(kRecKind, kind);
-  const u32 link = g::rds32(kLinkTimeout) > 0 ? 2u : peer_link_kind(g::rd8(kPeerFrameType));
+  g::charge(1 + 3);
+  u32 link = 2;
+  if (g::rds32(kLinkTimeout) > 0) {
+    g::charge(2);
+    gx::skips(7 + 2 + 2 + 1);
+  } else {
+    link = peer_link_kind(g::rd8(kPeerFrameType));
+    g::charge(link == 0 ? 7 + 1 : 7 + 2);
+    gx::skips(link == 0 ? 2 + 2 + 2 : 2 + 2 + 1);
+  }
   g::wr32(kRecLinkKind, link);
   for (u32 a : {kRecGameFrames, kRecContinues, kRecRatioCount, kRecRatioBase, kRecEndPos}) g::wr32(a, 0);
-  g::charge(22);
+  g::charge(6);
 }
 
 }  // namespace
@@ -101,7 +125,6 @@ GUEST_ROUTINE(80012BF4, 80012C18) {
 // New-game record start; a0 non-zero selects kind 3.
 GUEST_ROUTINE(80012C1C, 80012CAC) {
   new_game_record(g::r(g::A0) != 0, 0x80012C1Cu);
-  g::charge(2);
   g::ret();
 }
 

@@ -16,6 +16,7 @@ void hit_callback(u32 start, u32 k) {
   g::r(g::V0, 0x7FFF0000u);  // loaded in the delay slot of the test
   g::charge(7);
   if (bit == 0) {
+    gx::skips(2);  // the 0xFFFF and the store of the marked side
     g::ret();
     return;
   }

@@ -87,6 +87,8 @@ GUEST_ROUTINE(8009A00C, 8009A024, 0x8009A024u) {
     g::wr16(kLayoutMode, u16(g::r(g::A0)));
     g::wr32(kLayoutStamp, g::r(g::A1));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the two stores: the path that stores runs all 7 words
   }
   g::pc(0x8009A020u);
   g::ret();

@@ -74,6 +74,8 @@ GUEST_ROUTINE(800A3D30, 800A3D48) {
   if (g::rd32(kLargestSeen) < v) {
     g::wr32(kLargestSeen, v);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the store: the path that stores runs all 7 words
   }
   g::ret();
 }

@@ -76,15 +76,19 @@ GUEST_ROUTINE(800BA564, 800BA59C) {
 }
 
 // Action number, and the word +152 from the command's word +4 when bit
-// 0x100000 of the script flags allows it.
+// 0x100000 of the script flags allows it. 23 words with one decision and no
+// else: the path with the flag set runs every word, the other leaves out the
+// word's load and store (2 words, an estimate: only the range is given).
 GUEST_ROUTINE(800BA5A0, 800BA5F8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BA5A0u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
-  g::charge(5);
+  g::charge(7);  // the command pointer, the flags and their test
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_STATE_WORD) != 0) {
     g::wr32(b + in_block(OBJ_STATE_REPEATS), g::rd32(cmd + 4));
     g::charge(2);
+  } else {
+    gx::skips(2);
   }
   set_action(b, g::rd16(cmd));
   advance(b, 8);

@@ -124,6 +124,8 @@ GUEST_ROUTINE(800CBC58, 800CBC74) {
   if (g::rd16(p + 0x008) & 1) {
     g::wr16(p + 0x29E, 0x20);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the field's store: the path that arms it runs all 8 words
   }
   done(1);
 }

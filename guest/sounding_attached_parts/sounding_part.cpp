@@ -10,7 +10,11 @@ using namespace sounding_attached_parts;
 // evaluation follows the open's call at once. The steps up to the matrix
 // compose take the family's sizes for that frame; the model test, the draw,
 // the pause test, the sound call and the return fill the last 23 of the
-// routine's 370 words, which bounds the compose.
+// routine's 370 words, which bounds the compose. Only the range is given
+// (0x800E3AA8-0x800E406C); the addresses inside it below are an estimate,
+// and so is the matrix compose's count of 100 words (0x800E3E84 up to the
+// model test at 0x800E4014): what the other steps leave of the 370 words,
+// not a count of its own.
 constexpr layout kLayout = {
     .frame_size = 40,
     .ra_slot = 32,

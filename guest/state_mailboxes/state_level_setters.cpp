@@ -16,6 +16,8 @@ void raise_level(u32 at, u32 n) {
     g::pc(at + 0x10);
     g::wr8(kPartCommandWord, u8(n));
     g::charge(1);
+  } else {
+    gx::skips(1);  // the store: the path that stores runs all 9 words
   }
   g::r(g::V0, n);
   g::charge(2);

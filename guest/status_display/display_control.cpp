@@ -238,27 +238,43 @@ GUEST_ROUTINE(800CF588, 800CF5EC) {
 }
 
 // Gauge predicate: 1 while filling or while non-empty and not draining.
+// 10 words. Only the range is given: the words of each step are an
+// estimate. Every path runs the step's load and its first test (4) and the
+// return (2); a step not above 0 the second test (2); a step of 0 the
+// gauge's load and test (2).
 GUEST_ROUTINE(800CF5F0, 800CF614) {
   const s32 step = g::rds16(kGaugeStep);
   g::charge(4);
   u32 v = 0;
   if (step > 0) {
     v = 1;
-  } else if (step == 0) {
-    v = g::rds16(kGauge) != 0 ? 1 : 0;
+    gx::skips(2 + 2);
+  } else {
     g::charge(2);
+    if (step == 0) {
+      v = g::rds16(kGauge) != 0 ? 1 : 0;
+      g::charge(2);
+    } else {
+      gx::skips(2);
+    }
   }
   g::r(g::V0, v);
   g::ret();
 }
 
 // Number A: a value (99 at most) and a second word, shown for 50 frames.
+// 12 words: a count of 100 or more runs the move of 99 that a smaller count
+// leaves out (1 word, an estimate: only the range is given).
 GUEST_ROUTINE(800CF428, 800CF454) {
   const s32 a0 = g::rs(g::A0);
   g::wr16(kNumberA, u16(a0 < 100 ? a0 : 99));
   g::wr32(kNumberA2, g::r(g::A1));
   g::wr16(kNumberACountdown, 50);
   g::charge(9);
+  if (a0 < 100)
+    gx::skips(1);
+  else
+    g::charge(1);
   g::ret();
 }
 
@@ -271,15 +287,26 @@ GUEST_ROUTINE(800CF458, 800CF468) {
 }
 
 // Centre-panel selector; a negative one blanks the centre panel in the
-// display's screen mode.
+// display's screen mode. 19 words, one call. Only the range is given: the
+// words of each step are an estimate. Every path runs the frame, the
+// selector's store and its sign test with the ra reload (7) and the return
+// (2); a negative selector the screen mode's test (3); the blanking the
+// fill's five arguments and its call (7).
 GUEST_ROUTINE(800CF6B4, 800CF6F8) {
   gx::frame fr(24, 20);
   g::pc(0x800CF6B8u);
   const s32 a0 = g::rs(g::A0);
   g::wr16(kSelector, u16(a0));
-  g::charge(5);
-  if (a0 < 0 && g::rd32(kScreenMode) == 2) {
-    if (!fill(0x800CF6E8u, 8, 10, kBlankTile, 24, 3)) return;
+  g::charge(7);
+  if (a0 < 0) {
+    g::charge(3);
+    if (g::rd32(kScreenMode) == 2) {
+      if (!fill(0x800CF6E8u, 8, 10, kBlankTile, 24, 3)) return;
+    } else {
+      gx::skips(7);
+    }
+  } else {
+    gx::skips(3 + 7);
   }
   fr.pop();
   g::ret();

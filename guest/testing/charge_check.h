@@ -38,6 +38,25 @@
 // the routine's registered range, no word is named twice between two loop
 // passes, a call that returns has run exactly the words its stretches
 // hold, and a routine listed straight names its whole range without a gap.
+//
+// From below, every word of the range is accounted for on every path that
+// enters at the routine's start and returns: a word the path does not run
+// is one a decision it took leaves out, and the path says so (gx::skips,
+// by count or by address). So a call of a routine that charges by count
+// that returns holds
+//   I + S = N + R,
+// S the words it declared left out, R the words its loop passes ran once
+// more than the range holds them (each gx::loop_pass states its pass's
+// words; a pass marked without them, g::loop or g::tick, states none), N as
+// above; a path that declares nothing has run the whole range. Each pass
+// between two marks of the same loop (two gx::loop_pass of the same words,
+// nothing marked between them) runs its pass's words less what it declares
+// left out. A call that charges by address names or declares every word of
+// its range: the words its stretches and jal pairs name on any of its
+// passes, with the stretches it declares left out (and as many words as it
+// declares by count, and a pair for each tail jump it made), are its whole
+// range. The routines whose charges are still to be mended to this are
+// listed apart (`kNotHeldFromBelow`) and held from above only.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -108,6 +127,15 @@ inline constexpr u32 kStraightRoutines[] = {
 // entries) until it is mended.
 inline constexpr std::array<u32, 0> kPendingRoutines{};
 
+// Routines whose paths are not held from below yet, in address order: their
+// charges, their declared words left out or their loop passes' words do not
+// account for every word of their ranges on some path their tests (or the
+// hostile-state run) take. Each is to be mended from its description and
+// taken off this list. Kept in guest/testing/not_held_from_below.cpp (a
+// change to it rebuilds no test).
+extern const u32 kNotHeldFromBelow[];
+extern const size_t kNotHeldFromBelowCount;
+
 // Routines (or entries held as routines) that end by jumping to code past
 // their own range, and the words of that code their path runs through to
 // its return: the cases of the interrupt check's clear and raise switches,
@@ -136,7 +164,12 @@ inline constexpr runs_into kRunsInto[] = {
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
-// held too (to see what is left to mend).
+// held too (to see what is left to mend); with VDL_CHARGE_BELOW set, the
+// routines not held from below are held from below too.
+inline bool below_held(u32 start) {
+  static const bool hold_all = std::getenv("VDL_CHARGE_BELOW") != nullptr;
+  return hold_all || !std::binary_search(kNotHeldFromBelow, kNotHeldFromBelow + kNotHeldFromBelowCount, start);
+}
 inline const routine_ranges::range* range_of(u32 start) {
   static const bool hold_pending = std::getenv("VDL_CHARGE_PENDING") != nullptr;
   if (!hold_pending &&
@@ -174,6 +207,10 @@ struct stretch {
   bool placed;
   bool returns;
 };
+// A stretch a call declared left out.
+struct left_out {
+  u32 first, last;
+};
 
 struct open_call {
   const kq_routine* routine;
@@ -199,6 +236,16 @@ struct open_call {
   // runs after the jump is the target's.
   bool jumped = false;
   tally at_jump;
+  // From below: the words it declared left out (by count, and the
+  // stretches it declared by address), the words its passes ran again; the
+  // words declared left out since its last loop pass, and the words the
+  // last pass marked and the mark being made state (0: none stated).
+  s64 left_out = 0;
+  s64 left_out_by_count = 0;
+  std::vector<charge_check::left_out> skipped;
+  s64 again = 0;
+  s64 pass_left_out = 0;
+  s64 last_pass_words = 0, pass_words = 0;
 };
 
 inline std::vector<open_call> stack;
@@ -214,19 +261,28 @@ inline bool armed = false;  // between arm() and disarm()
 // calls each way.
 inline std::set<u32> held;
 inline std::set<u32> held_by_address, held_by_count;
+inline std::set<u32> held_below, broke_below;  // calls held from below, calls that broke it
 inline void write_held() {
   static const char* const path = std::getenv("VDL_CHARGE_HELD");
-  if (!path || !*path || held.empty()) return;
+  std::set<u32> all = held;  // an entry held as a routine of its own is held from below by its range's start
+  all.insert(held_below.begin(), held_below.end());
+  all.insert(broke_below.begin(), broke_below.end());
+  if (!path || !*path || all.empty()) return;
   if (std::FILE* f = std::fopen(path, "a")) {
-    for (const u32 start : held) {
+    for (const u32 start : all) {
       const bool a = held_by_address.count(start) != 0, c = held_by_count.count(start) != 0;
-      std::fprintf(f, "%08X %c\n", start, a && c ? 'm' : a ? 'a' : 'c');
+      // From below: "b" held on the calls that ran a whole path, "x" some
+      // call broke it, "-" none held.
+      const char below = broke_below.count(start) ? 'x' : held_below.count(start) ? 'b' : '-';
+      std::fprintf(f, "%08X %c %c\n", start, !held.count(start) ? '-' : a && c ? 'm' : a ? 'a' : 'c', below);
     }
     std::fclose(f);
   }
   held.clear();
   held_by_address.clear();
   held_by_count.clear();
+  held_below.clear();
+  broke_below.clear();
 }
 
 inline tally now_of(const open_call& c) {
@@ -348,6 +404,25 @@ inline void computed_jump_seen() {
   c.jumped = true;
 }
 
+// Words a path declared left out (gx::skips), and a loop pass's words as
+// the pass goes round again (gx::loop_pass, gx::delay_loop).
+inline void left_out_seen(int words, u32 first, u32 last) {
+  if (stack.empty() || stack.back().jumped) return;
+  open_call& c = stack.back();
+  c.left_out += words;
+  c.pass_left_out += words;
+  if (first || last)
+    c.skipped.push_back({first, last});
+  else
+    c.left_out_by_count += words;
+}
+inline void pass_seen(int words, u32 passes) {
+  if (stack.empty() || stack.back().jumped) return;
+  open_call& c = stack.back();
+  c.again += s64(words) * s64(passes);
+  c.pass_words = passes == 1 ? words : 0;
+}
+
 inline void passes_seen(u32 passes) {
   if (stack.empty() || passes == 0 || stack.back().jumped) return;
   open_call& c = stack.back();
@@ -356,6 +431,19 @@ inline void passes_seen(u32 passes) {
   const s64 took = instructions(minus(now, c.stretch));
   if (c.range && took > s64(passes) * held_count(*c.range))
     fault(c, "a loop pass takes", took, -s64(passes) * held_count(*c.range));
+  // A pass between two marks of one loop runs the pass's words, less what
+  // it declared left out.
+  if (c.range && !c.by_address && passes == 1 && c.pass_words > 0 && c.pass_words == c.last_pass_words &&
+      below_held(c.range->start) && took + c.pass_left_out != c.pass_words) {
+    char line[160];
+    std::snprintf(line, sizeof line, "a loop pass of %lld words runs %lld instructions and leaves out %lld",
+                  (long long)c.pass_words, (long long)took, (long long)c.pass_left_out);
+    fault_line(c, line);
+    broke_below.insert(c.range->start);
+  }
+  c.last_pass_words = passes == 1 ? c.pass_words : 0;
+  c.pass_words = 0;
+  c.pass_left_out = 0;
   c.stretch = now;
   c.passes += passes;
 }
@@ -371,13 +459,60 @@ inline void hold_range(const open_call& done, s64 last, bool returned) {
   }
 }
 
-inline void measured(u32 pc) {
-  const kq_routine* r = kq_routine_at(pc);
-  if (!r) return;
-  if (!armed) {  // outside a case's SetUp and TearDown: run as it stands
-    r->fn(pc);
-    return;
-  }
+// From below, a call of a routine that charges by count that entered at
+// its start and returned: the instructions it ran (`ran`, its return's
+// pair among them) and the words it declared left out are its range and
+// the words its passes ran again. False where they are not.
+inline bool hold_below(const open_call& c, s64 ran) {
+  const s64 n = held_count(*c.range);
+  if (ran + c.left_out == n + c.again) return true;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "range %u%s: a path runs %lld instructions and declares %lld words left out, its loop passes "
+                "%lld words again: %lld words of %lld accounted for",
+                c.range->count, n != s64(c.range->count) ? " and the words it runs into" : "", (long long)ran,
+                (long long)c.left_out, (long long)c.again, (long long)(ran + c.left_out - c.again), (long long)n);
+  fault_line(c, line);
+  return false;
+}
+
+// From below, a call that charges by address, entered at its start and
+// returned: each word of its range is named by a stretch or a call's pair
+// on one of its passes or declared left out, all but as many as it declared
+// left out by count and the pairs of its tail and computed jumps (which
+// have no address here). False where they are not.
+inline bool hold_named_range(const open_call& c) {
+  const routine_ranges::range& r = *c.range;
+  const u32 n = (r.last - r.start) / 4 + 1;
+  std::vector<bool> seen(n, false);
+  s64 unplaced = 0;
+  const auto mark = [&](u32 first, u32 last) {
+    for (u32 a = std::max(first, r.start); a <= last && a <= r.last; a += 4) seen[(a - r.start) / 4] = true;
+  };
+  for (const stretch& s : c.path)
+    if (s.placed)
+      mark(s.first, s.last);
+    else
+      ++unplaced;
+  for (const charge_check::left_out& s : c.skipped) mark(s.first, s.last);
+  s64 open = 0;
+  u32 first_open = 0;
+  for (u32 i = 0; i < n; ++i)
+    if (!seen[i] && open++ == 0) first_open = r.start + 4 * i;
+  const s64 allowed = 2 * unplaced + c.left_out_by_count;
+  if (open == allowed) return true;
+  char line[200];
+  std::snprintf(line, sizeof line,
+                "its stretches name or leave out %lld words of its range's %u, %lld declared by count or jumped "
+                "(the first word unaccounted for %08X)",
+                (long long)(n - open), n, (long long)allowed, open ? first_open : 0u);
+  fault_line(c, line);
+  return false;
+}
+
+// A call of `r` at `pc` begins: the routine that made it (if any) counts it
+// among its calls, and the call's own tally starts.
+inline void call_entered(const kq_routine* r, u32 pc) {
   if (!stack.empty()) {
     open_call& up = stack.back();
     if (!up.jumped) stubs_to_path(up);
@@ -406,7 +541,11 @@ inline void measured(u32 pc) {
   c.irq_at = kq_in_irq;
   c.depth = sh_n - 1;
   stack.push_back(c);
-  r->fn(pc);
+}
+
+// The call on top ends (by its return, a jump, or an unwind): it is held to
+// its range and its stretches, from above and from below.
+inline void call_left() {
   open_call done = std::move(stack.back());
   stack.pop_back();
   if (!done.jumped) stubs_to_path(done);
@@ -427,6 +566,22 @@ inline void measured(u32 pc) {
   // The return's pair, charged by the call that entered it; a tail jump
   // has none, and its pair is among the calls.
   hold_range(done, instructions(minus(all, done.stretch)) + (returned ? 2 : 0), returned);
+  if (returned && done.entry == done.range->start && below_held(done.range->start)) {
+    const bool ok = done.by_address ? hold_named_range(done) : hold_below(done, instructions(all) + 2);
+    (ok ? held_below : broke_below).insert(done.range->start);
+  }
+}
+
+inline void measured(u32 pc) {
+  const kq_routine* r = kq_routine_at(pc);
+  if (!r) return;
+  if (!armed) {  // outside a case's SetUp and TearDown: run as it stands
+    r->fn(pc);
+    return;
+  }
+  call_entered(r, pc);
+  r->fn(pc);
+  call_left();
 }
 
 inline void report();
@@ -443,6 +598,8 @@ inline void arm(const guest_call_list* log) {
   }
   g::loop_seen = passes_seen;
   gx::stretch_seen = charge_check::stretch_seen;
+  gx::left_out_seen = charge_check::left_out_seen;
+  gx::pass_seen = charge_check::pass_seen;
   kq_computed_jump_seen = computed_jump_seen;
   stub_log = log;
   stack.clear();
@@ -461,6 +618,8 @@ inline void disarm() {
   armed = false;
   g::loop_seen = nullptr;
   gx::stretch_seen = nullptr;
+  gx::left_out_seen = nullptr;
+  gx::pass_seen = nullptr;
   kq_computed_jump_seen = nullptr;
   stub_log = nullptr;
   stack.clear();

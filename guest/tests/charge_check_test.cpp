@@ -6,14 +6,20 @@
 // (0x80012FE4-0x80013000) listed straight, and the decision routine
 // 0x800B42D4 (0x800B42D4-0x800B434C); and the hold of a path to its range
 // where a routine runs past it into code another routine's range holds.
+// From below: a made-up path through a routine that charges by count, run
+// with the vocabulary (its charges, the words it declares left out, its loop
+// passes), is held to every word of its range; a path that charges by
+// address names or declares every word of its range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/registry.h"
 #include "guest/testing/charge_check.h"
+#include "guest/testing/routine_test.h"
 
 namespace {
 
@@ -171,6 +177,150 @@ TEST(ChargeCheck, ACaseIsHeldToItsRangeAndTheSharedReturnItRunsInto) {
     charge_check::reported.clear();
     charge_check::hold_range(c, p.ran, true);
     EXPECT_EQ(!charge_check::faults.empty(), p.fault) << (charge_check::faults.empty() ? "" : charge_check::faults[0]);
+  }
+  charge_check::faults.clear();
+  charge_check::reported.clear();
+}
+
+// A made-up call of a routine the check measures, its path run by `path`
+// with the vocabulary: the faults the check finds as it returns.
+class ChargeCheckBelow : public GuestRoutineTest {
+ protected:
+  static std::vector<std::string> faults_of(u32 start, const std::function<void()>& path) {
+    charge_check::faults.clear();
+    charge_check::reported.clear();
+    const kq_routine* r = kq_routine_at(start);
+    EXPECT_TRUE(r && r->start == start);
+    if (!r) return {"no routine"};
+    charge_check::call_entered(r, start);
+    path();
+    charge_check::call_left();
+    std::vector<std::string> f = charge_check::faults;
+    charge_check::faults.clear();
+    charge_check::reported.clear();
+    return f;
+  }
+};
+
+// 0x800CF428 (0x800CF428-0x800CF454, 12 words, one decision): a path charges
+// its words less the return's pair (charged by the call that entered it).
+TEST_F(ChargeCheckBelow, APathOfADecisionRunsOrDeclaresEveryWord) {
+  ASSERT_TRUE(charge_check::below_held(0x800CF428u));
+  struct made_up_path {
+    const char* what;
+    int charged, left_out;
+    bool fault;
+  };
+  const made_up_path paths[] = {
+      {"runs every word", 10, 0, false},
+      {"declares the word it leaves out", 9, 1, false},
+      {"a word short (-1)", 8, 1, true},
+      {"a word too many, under the range (+1)", 10, 1, true},
+      {"leaves a word out and declares nothing", 9, 0, true},
+      {"declares a word more than it leaves out", 9, 2, true},
+  };
+  for (const made_up_path& p : paths) {
+    SCOPED_TRACE(p.what);
+    const std::vector<std::string> f = faults_of(0x800CF428u, [&] {
+      g::charge(p.charged);
+      if (p.left_out) gx::skips(p.left_out);
+    });
+    EXPECT_EQ(!f.empty(), p.fault) << (f.empty() ? "" : f[0]);
+    if (p.fault && !f.empty()) {
+      EXPECT_NE(f[0].find("words of 12 accounted for"), std::string::npos) << f[0];
+    }
+  }
+}
+
+// A loop in the range of 0x80012C1C (37 words): 5 words before it, a pass of
+// 11 (a test of 3, a body of 8 with its branch back), 21 after it with the
+// return. Each pass that goes round again is marked with its 11 words; the
+// pass that leaves runs the test and declares the body left out.
+TEST_F(ChargeCheckBelow, ALoopPassRunsThePassWords) {
+  ASSERT_TRUE(charge_check::below_held(0x80012C1Cu));
+  struct made_up_loop {
+    const char* what;
+    int again;    // passes that go round again
+    int planted;  // the pass whose mark charges `slip` more
+    int slip;
+    int pass_left_out = 0;  // words the planted pass declares left out
+    const char* fault = nullptr;
+  };
+  const made_up_loop loops[] = {
+      {"no pass goes round again", 0, -1, 0},
+      {"two passes go round again", 2, -1, 0},
+      {"a pass declares what it leaves out", 2, 1, -2, 2},
+      {"-1 in the second pass", 2, 1, -1, 0, "a loop pass of 11 words runs 10 instructions"},
+      {"+1 in the second pass", 2, 1, 1, 0, "a loop pass of 11 words runs 12 instructions"},
+      {"-1 in the first pass", 2, 0, -1, 0, "words of 37 accounted for"},
+      {"+1 in the first pass", 2, 0, 1, 0, "words of 37 accounted for"},
+  };
+  for (const made_up_loop& l : loops) {
+    SCOPED_TRACE(l.what);
+    const std::vector<std::string> f = faults_of(0x80012C1Cu, [&] {
+      g::charge(5);
+      for (int i = 0; i < l.again; ++i) {
+        g::charge(3);
+        if (i == l.planted && l.pass_left_out) gx::skips(l.pass_left_out);
+        gx::loop_pass(8 + (i == l.planted ? l.slip : 0), 11);
+      }
+      g::charge(3);
+      gx::skips(8);
+      g::charge(19);
+    });
+    if (!l.fault) {
+      EXPECT_TRUE(f.empty()) << f[0];
+    } else {
+      ASSERT_FALSE(f.empty());
+      EXPECT_NE(f[0].find(l.fault), std::string::npos) << f[0];
+    }
+  }
+}
+
+// By address, 0x800B42D4 (0x800B42D4-0x800B434C, 31 words): the path that
+// takes the flag's branch declares the stretch it leaves out.
+TEST(ChargeCheck, APathByAddressNamesOrDeclaresEveryWord) {
+  struct made_up {
+    const char* what;
+    std::vector<stretch> path;
+    std::vector<charge_check::left_out> skipped;
+    s64 by_count;
+    bool fault;
+  };
+  const std::vector<stretch> taken = {at(0x800B42D4u, 0x800B42E0u), at(0x800B42E4u, 0x800B42F0u),
+                                      exit_at(0x800B4338u, 0x800B434Cu)};
+  const made_up cases[] = {
+      {"the branch's stretch declared", taken, {{0x800B42F4u, 0x800B4334u}}, 0, false},
+      {"the branch's words declared by count", taken, {}, 17, false},
+      {"nothing declared", taken, {}, 0, true},
+      {"a word short of the branch's stretch", taken, {{0x800B42F4u, 0x800B4330u}}, 0, true},
+      {"a call's pair between its stretches",
+       {at(0x800B42D4u, 0x800B42FCu), call_pair(0x800B4300u), exit_at(0x800B4308u, 0x800B434Cu)},
+       {},
+       0,
+       false},
+      {"one word of the stretches left unnamed",
+       {at(0x800B42D4u, 0x800B42F8u), call_pair(0x800B4300u), exit_at(0x800B4308u, 0x800B434Cu)},
+       {},
+       0,
+       true},
+  };
+  for (const made_up& m : cases) {
+    SCOPED_TRACE(m.what);
+    charge_check::open_call c{};
+    c.routine = kq_routine_at(0x800B42D4u);
+    ASSERT_TRUE(c.routine);
+    c.range = charge_check::range_of(0x800B42D4u);
+    ASSERT_NE(c.range, nullptr);
+    c.entry = 0x800B42D4u;
+    c.path = m.path;
+    c.by_address = true;
+    c.skipped = m.skipped;
+    c.left_out_by_count = m.by_count;
+    charge_check::faults.clear();
+    charge_check::reported.clear();
+    EXPECT_EQ(charge_check::hold_named_range(c), !m.fault)
+        << (charge_check::faults.empty() ? "" : charge_check::faults[0]);
   }
   charge_check::faults.clear();
   charge_check::reported.clear();
