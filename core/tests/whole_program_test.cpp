@@ -11,9 +11,24 @@ namespace {
 using namespace whole_test;
 
 TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoop) {
-  const whole_run r = run_whole("power-on", 260);
+  // The trace leaves out the serial inputs' and the sound CPU's busy waits.
+  const whole_run r = run_whole("power-on", 260, "VDL_IOLOG=io.txt VDL_IOLOG_SKIP=D000000,4C3FF00");
   expect_clean(r);
   EXPECT_GE(r.frames(), 259u);
+  // The last item's begin routine, the K8W2's data-port read without an
+  // address (0x801199C4), read the port at its load (pc 0x801199C8) once
+  // for each of the item's two runs: the memory-test screen's and the
+  // second pass's.
+  u32 port_reads = 0;
+  {
+    std::istringstream trace(slurp(r.dir + "/io.txt"));
+    std::string line;
+    while (std::getline(trace, line))
+      if (line.find(" Rc AC400000 2 ") != std::string::npos && line.find(" pc 801199C8 ") != std::string::npos)
+        ++port_reads;
+  }
+  EXPECT_EQ(port_reads, 2u);
+  EXPECT_TRUE(entered(r, 0x801199C4u));
   // Every memory-test item passed (all three result fields zero).
   for (u32 i = 0; i < 17; ++i) {
     EXPECT_EQ(r.word(kMemoryResults + 8 * i), 0u) << "item " << i;
