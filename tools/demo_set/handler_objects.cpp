@@ -212,6 +212,14 @@ constexpr u32 kEventBits[3] = {35, 20, 0};
 constexpr u32 kSelectorPartsType = 511;
 constexpr u32 kSelectorParts[3] = {0x800E9F58u, 0x800F4D00u, 0x80030D90u};
 
+// The slot followers: one-record objects whose handlers are the follower
+// pair (player 0's and player 1's word +880 choosing the slot). A follower
+// acts only for an object created as a shared one (bit 21 or 23 of its
+// state flags), which these are not: each run returns at once, leaving the
+// slot tables and its record as they are.
+constexpr u32 kFirstSlotFollowerType = 581;
+constexpr u32 kSlotFollowers[2] = {0x800E4248u, 0x800E44F8u};
+
 // The area results screen.
 constexpr u32 kResultsWrapper = 0x80104B14u;
 constexpr u32 kResultsType = 539;
@@ -371,6 +379,17 @@ void put_selector_parts_object(guest_image& img, u32 head, std::vector<u32>& key
   keys.push_back(s);
 }
 
+void put_slot_follower_objects(guest_image& img, std::vector<u32>& keys) {
+  for (u32 p = 0; p < 2; ++p) {
+    one_record_type(img, kFirstSlotFollowerType + p, kFollowerModel, kSlotFollowers[p]);
+    const u32 s = img.alloc(12);
+    img.w32(s + 0, command(img, kActivate, (kFirstSlotFollowerType + p) << 16));
+    img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, wait_here());
+    keys.push_back(s);
+  }
+}
+
 void put_stretched_object(guest_image& img, u32 head, std::vector<u32>& keys) {
   const u32 part = part_entry(img, kStretchedEntry, kDebrisPartModel);
   two_record_layout(img, kStretchedType, img.alloc(24), head, part);
@@ -473,6 +492,7 @@ u32 put_handler_road(guest_image& img) {
   put_stretched_object(img, head, keys);
   keys.push_back(put_results_object(img));
   put_selector_parts_object(img, head, keys);
+  put_slot_follower_objects(img, keys);
   // The roads behind the gate, each taken at its own count of coins.
   const gate_road roads[] = {
       {.coins = kEmittersCoins, .put = put_attached_emitters, .with_handlers = false},
