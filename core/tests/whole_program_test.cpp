@@ -109,6 +109,12 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
                       0x80012CB0u, 0x80013058u, 0x80013D44u, 0x800B63F0u, 0x80012EE4u, 0x80094D58u, 0x80092120u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   EXPECT_EQ(r.sword(kTopMode), 6);  // play
+  // The panels the set leaves without a picture name the four empty panel
+  // routines, which the panel drawer called for them: 13 and 15 (the
+  // play-mode choice and the single-play start screen), 0 (the credit
+  // screens' lines) and 12, all drawn before the game.
+  for (u32 routine : {0x80009510u, 0x80009518u, 0x80009520u, 0x80009528u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The display lists reached the renderer: models and polygons drawn.
   const size_t at = r.log.rfind("[3D] ");
   ASSERT_NE(at, std::string::npos);

@@ -5,9 +5,9 @@
 // no code calls, take their value there, and its four empty routines make a
 // panel that draws nothing. Which panels name which routines comes with a
 // ROM set; this set gives the printers the panels of the demonstration
-// plays' panel strip (flow_tables.cpp) and the empty routines the panels of
-// the play-mode choice and its start screens, which the set leaves without
-// a picture (width 0, so the drawer's blanking of their area blanks none).
+// plays' panel strip (flow_tables.cpp) and the empty routines panels that
+// the set leaves without a picture (width 0, so the drawer's blanking of
+// their area blanks none).
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
@@ -37,11 +37,14 @@ constexpr routine_panel kPrinters[] = {
     {kStripMarksPanel, kMarkRow, 0x155, 1, 1},
 };
 
-// The empty routines, on the panels the play-mode choice (13, 15, 36 at
-// side 0, 35 at side 1) and the single-play start screen (13, 15) draw.
+// The empty routines, on panels the set's screens draw without a picture:
+// the play-mode choice's and the single-play start screen's frame and
+// single-play panels (13, 15), the continue prompt's answer panel (12)
+// and panel 0, which the credit screens' digit panel lines draw for each
+// of their entries (the set leaves the line entries 0).
 constexpr struct {
   u32 number, routine;
-} kEmptyPanels[] = {{13, 0x80009510u}, {15, 0x80009518u}, {36, 0x80009520u}, {35, 0x80009528u}};
+} kEmptyPanels[] = {{13, 0x80009510u}, {15, 0x80009518u}, {12, 0x80009520u}, {0, 0x80009528u}};
 
 // The tile-table entries that the strip leaves in view (the millions of
 // both digit rows, the tens of the seconds, both name glyphs and the first
