@@ -29,11 +29,50 @@ constexpr u32 kNodeWord = 856, kPlayFlags = 0x370, kSettingValue = 0x3A0;
 // companion halfwords.
 constexpr u32 kWorkingBlock = 0x80230C90u, kBlockCompanions = 0x802C3150u;
 
+// The strip's start (rows 2-5, from column 3 after its gap) drew its five
+// printers' panels whole, each printer called with the panel's column, row
+// 2 and its value, each over the right-hand cells of the one before: the
+// cells of the set's marked entries stay in view (the set stores 0x3000
+// plus the entry's number in each; a cell is entry + 91): the millions of
+// 7,654,321 in large digits (entries 11 + 6 x 7 on, 2 x 3 at column 3) and
+// of 6,543,210 in medium ones (71 + 4 x 6 on, 2 x 2 at column 5), the tens
+// of 2,580 frames, 43 seconds (0x43E4 + 12 x 4 on, 3 x 4 at column 7), the
+// name glyph of code 5 (0x421B + 4 x 5 on, 2 x 2 at column 10) and the
+// lower left of code 29's (0x421B + 4 x 29 + 2, column 12, row 3), and the
+// first mark of the mask 0x155, set (entry 795, column 12, row 2). The
+// dump is taken 50 frames before the run's end, `steps` frames of the
+// strip's step after its start (the step runs once a frame, 2 pixels):
+// the step blanks or draws the entering column (columns 60-63 until the
+// position reaches -672, then column 0, one more every 16 pixels) and
+// blanks the leaving one (column 14 at -736, on from there), so fewer than
+// 56 steps leave columns 3-13 as the start drew them.
+void expect_strip_printers(const std::string& text, s32 steps) {
+  ASSERT_EQ(text.size(), 0x20000u);
+  ASSERT_GT(steps, 0);
+  ASSERT_LT(steps, 56);
+  const auto cell = [&](u32 col, u32 row) {
+    const size_t at = 0x1E000 + 128 * row + 2 * col;
+    return u32(u8(text[at])) << 8 | u8(text[at + 1]);
+  };
+  const auto tile = [](u32 entry) { return (0x3000u + entry + 91u) & 0xFFFFu; };
+  struct block {
+    u32 col, first, width, height;
+  };
+  const block kBlocks[] = {
+      {3, 11 + 6 * 7, 2, 3}, {5, 71 + 4 * 6, 2, 2}, {7, 0x43E4 + 12 * 4, 3, 4}, {10, 0x421B + 4 * 5, 2, 2}};
+  for (const block& b : kBlocks)
+    for (u32 y = 0; y < b.height; ++y)
+      for (u32 x = 0; x < b.width; ++x)
+        EXPECT_EQ(cell(b.col + x, 2 + y), tile(b.first + b.width * y + x)) << b.col + x << "," << 2 + y;
+  EXPECT_EQ(cell(12, 3), tile(0x421B + 4 * 29 + 2));
+  EXPECT_EQ(cell(12, 2), tile(795));
+}
+
 // The cycle's ranking display ends at frame 1,945 (scene 30). The first
 // play's 7,200 counted frames follow, then the screen sequence of scenes
 // 32-35, and the second play from about frame 9,640; the run ends within it.
 TEST(WholeFlow, AfterTheRankingsTheCycleRunsBothDemonstrationPlaysOfTheFlowSteps) {
-  const whole_run r = run_whole("demonstration plays", 9700);
+  const whole_run r = run_whole("demonstration plays", 9700, "VDL_TEXTDUMP=9650:strip-text.bin");
   expect_clean(r);
   EXPECT_EQ(r.sword(kTopMode), 11);
   const auto byte = [&](u32 a) { return r.ram.size() > (a & 0x3FFFFFu) ? r.ram[a & 0x3FFFFFu] : 0xFFu; };
@@ -51,13 +90,15 @@ TEST(WholeFlow, AfterTheRankingsTheCycleRunsBothDemonstrationPlaysOfTheFlowSteps
   EXPECT_EQ(r.word(kTextMode), 8u);
   EXPECT_EQ(r.word(kGameCycle), 1u);
   // The panel strip started on the set's list at -736 (side 0): the panel
-  // entry's width written back from panel 0x1B (14 columns), two entries
-  // counted, 14 + 10 columns in all; every unpaused frame of the step moves
-  // the strip by 2 and counts the state's timer down by 1 from 3,600.
+  // entries' widths written back from the panel table (the printers' 2, 2,
+  // 3, 2 and 1, the prompt 0x1B's 14; the gap keeps its 3), seven entries
+  // counted, 27 columns in all; every unpaused frame of the step moves the
+  // strip by 2 and counts the state's timer down by 1 from 3,600.
   EXPECT_EQ(r.word(kStripList), kSetStrip);
-  EXPECT_EQ(s16(r.half(kSetStrip)), 14);
-  EXPECT_EQ(r.sword(kStripCount), 2);
-  EXPECT_EQ(r.sword(kStripTotal), 24);
+  constexpr s16 kWidths[7] = {3, 2, 2, 3, 2, 1, 14};
+  for (u32 i = 0; i < 7; ++i) EXPECT_EQ(s16(r.half(kSetStrip + 4 * i)), kWidths[i]) << i;
+  EXPECT_EQ(r.sword(kStripCount), 7);
+  EXPECT_EQ(r.sword(kStripTotal), 27);
   const s32 counted = 3600 - r.sword(kSecondTimer);
   EXPECT_GT(counted, 0);
   EXPECT_LT(counted, 3600 - 31);  // before the fade to black
@@ -104,6 +145,9 @@ TEST(WholeFlow, AfterTheRankingsTheCycleRunsBothDemonstrationPlaysOfTheFlowSteps
   EXPECT_EQ(r.half(kBlockCompanions), 0x035Cu);
   EXPECT_EQ(r.half(kBlockCompanions + 2), 0u);
   for (u32 routine : {0x8008C330u, 0x8008C250u, 0x8008C258u, 0x8008C260u, 0x8008C268u, 0x8008C270u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  expect_strip_printers(slurp(r.dir + "/strip-text.bin"), counted - 50);
+  for (u32 routine : {0x8009A1B0u, 0x8009A2FCu, 0x800217F4u, 0x80021598u, 0x8009A438u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }

@@ -237,6 +237,42 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
     EXPECT_EQ(r.sword(0x802CEEB0u + 4 * p), -1) << p;
     EXPECT_LT(s16(r.half(f + 16)), 201) << p;
   }
+  // The selector parts (type and id 511): the posed head, then its three
+  // parts (kind 2, owner the head, numbers 1-3) with the player events by
+  // the part's selector and the pool's empty handler. No order was filed
+  // on them, so their selector word (+492) holds 0, which names neither
+  // player: the events ran every frame and raised none (each player
+  // record's event latch, bit 0 of +890, clear).
+  {
+    const u32 head = live_record_of(r, 0x8003A9F8u, 511);
+    ASSERT_NE(head, 0u);
+    const s32 head_index = s32((head - kPool) / kPoolRecordSize);
+    u32 part = head;
+    const u32 handlers[3] = {0x800E9F58u, 0x800F4D00u, 0x80030D90u};
+    for (u32 k = 1; k <= 3; ++k) {
+      ASSERT_GE(s16(r.half(part + 6)), 0) << k;
+      part = kPool + kPoolRecordSize * u32(s16(r.half(part + 6)));
+      EXPECT_EQ(r.word(part), handlers[k - 1]) << k;
+      EXPECT_EQ(r.half(part + 10), 2u) << k;
+      EXPECT_EQ(s16(r.half(part + 96)), head_index) << k;
+      EXPECT_EQ(r.half(part + 288), k) << k;
+      EXPECT_EQ(r.sword(part + 492), 0) << k;
+    }
+    for (u32 p = 0; p < 2; ++p) EXPECT_EQ(r.half(0x802F4060u + 1140 * p + 890) & 1u, 0u) << p;
+    for (u32 routine : handlers) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+  }
+  // The slot followers (types and ids 581 and 582, one record each, with
+  // the follower pair as handlers): not shared objects (bits 21 and 23 of
+  // their state flags, +24, clear), so each run returned at once: no set-up
+  // (+14 still 0) and no place hook in either slot (0x802CEF30, 0x802CEF34).
+  for (u32 p = 0; p < 2; ++p) {
+    const u32 rec = live_record_of(r, p ? 0x800E44F8u : 0x800E4248u, u16(581 + p));
+    ASSERT_NE(rec, 0u) << p;
+    EXPECT_EQ(r.word(rec + 24) & 0x00A00000u, 0u) << p;
+    EXPECT_EQ(r.half(rec + 14), 0u) << p;
+    EXPECT_EQ(r.word(0x802CEF30u + 4 * p), 0u) << p;
+    EXPECT_TRUE(entered(r, p ? 0x800E44F8u : 0x800E4248u)) << p;
+  }
   for (u32 routine :
        {0x800F868Cu, 0x8010518Cu, 0x800CF6B4u, 0x8003D4BCu, 0x800D5C5Cu, 0x800D5C7Cu, 0x800D5AECu, 0x800D4F80u,
         0x800D30D0u, 0x8010400Cu, 0x80009E3Cu, 0x80009C00u, 0x800C83B8u, 0x80044B28u, 0x80044B54u, 0x80043AE4u})

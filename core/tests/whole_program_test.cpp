@@ -11,9 +11,24 @@ namespace {
 using namespace whole_test;
 
 TEST(WholeProgram, PowerOnWithDefaultSwitchesPassesTheChecksAndReachesTheMainLoop) {
-  const whole_run r = run_whole("power-on", 260);
+  // The trace leaves out the serial inputs' and the sound CPU's busy waits.
+  const whole_run r = run_whole("power-on", 260, "VDL_IOLOG=io.txt VDL_IOLOG_SKIP=D000000,4C3FF00");
   expect_clean(r);
   EXPECT_GE(r.frames(), 259u);
+  // The last item's begin routine, the K8W2's data-port read without an
+  // address (0x801199C4), read the port at its load (pc 0x801199C8) once
+  // for each of the item's two runs: the memory-test screen's and the
+  // second pass's.
+  u32 port_reads = 0;
+  {
+    std::istringstream trace(slurp(r.dir + "/io.txt"));
+    std::string line;
+    while (std::getline(trace, line))
+      if (line.find(" Rc AC400000 2 ") != std::string::npos && line.find(" pc 801199C8 ") != std::string::npos)
+        ++port_reads;
+  }
+  EXPECT_EQ(port_reads, 2u);
+  EXPECT_TRUE(entered(r, 0x801199C4u));
   // Every memory-test item passed (all three result fields zero).
   for (u32 i = 0; i < 17; ++i) {
     EXPECT_EQ(r.word(kMemoryResults + 8 * i), 0u) << "item " << i;
@@ -94,6 +109,12 @@ TEST(WholeProgram, CoinsAndStartLeadThroughThePreGameScreensIntoARunningStage) {
                       0x80012CB0u, 0x80013058u, 0x80013D44u, 0x800B63F0u, 0x80012EE4u, 0x80094D58u, 0x80092120u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   EXPECT_EQ(r.sword(kTopMode), 6);  // play
+  // The panels the set leaves without a picture name the four empty panel
+  // routines, which the panel drawer called for them: 13 and 15 (the
+  // play-mode choice and the single-play start screen), 0 (the credit
+  // screens' lines) and 12, all drawn before the game.
+  for (u32 routine : {0x80009510u, 0x80009518u, 0x80009520u, 0x80009528u})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   // The display lists reached the renderer: models and polygons drawn.
   const size_t at = r.log.rfind("[3D] ");
   ASSERT_NE(at, std::string::npos);

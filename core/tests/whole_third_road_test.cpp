@@ -437,8 +437,8 @@ TEST(WholeThirdRoad, AfterTheGameTheAttractRunsTheThirdPlay) {
   ASSERT_EQ(r.word(0x802F3FD4u), 0u);  // side 0
   EXPECT_EQ(r.word(0x802CE8E8u), 0x8022A860u);
   EXPECT_EQ(r.sword(0x802CE8E0u), -672 + 2 * counted);
-  EXPECT_EQ(r.sword(0x802CE8ECu), 2);
-  EXPECT_EQ(r.sword(0x802CE8F0u), 24);
+  EXPECT_EQ(r.sword(0x802CE8ECu), 7);   // its entries: the gap, five printers' panels, the prompt
+  EXPECT_EQ(r.sword(0x802CE8F0u), 27);  // their columns
   EXPECT_EQ((r.word(0x8033B1FCu) >> 27) & 1u, r.half(0x802CEFC4u) != 0 ? 1u : 0u);
   // The records: the own record from the node at 0x80149BA0 with play
   // flags 0x8000, the other from 0x80149BFC with 0x80008002 (side 0); the

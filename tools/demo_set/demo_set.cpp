@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
   demo::put_start_screen_tables(img);
   demo::put_test_page_tables(img);
   demo::put_picture_tables(img);
+  demo::put_routine_panels(img);
   const u32 grid = demo::put_scenery_tables(img);
   demo::put_world_model_face(img);
   const u32 stage_script = demo::put_object_tables(img);

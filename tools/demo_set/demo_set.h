@@ -45,6 +45,12 @@ void put_test_page_tables(guest_image& img);
 // The display chip's start-up image, the glyph sets and colour set kept in
 // RAM, the attract's panels and their pictures.
 void put_picture_tables(guest_image& img);
+// The panels that routines of the program draw (their routine word names
+// the routine) and the tile entries the strip shows of them; the panel
+// strip of the demonstration plays names the printers' panels.
+constexpr u32 kStripLargeDigitsPanel = 28, kStripMediumDigitsPanel = 29, kStripTimePanel = 30, kStripNamePanel = 31,
+              kStripMarksPanel = 32;
+void put_routine_panels(guest_image& img);
 // The stage's tile grid (its address returned) and the route that names it.
 u32 put_scenery_tables(guest_image& img);
 // The scenery's placed model that a shot can meet (its faces in the model

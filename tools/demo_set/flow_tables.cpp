@@ -20,10 +20,25 @@ constexpr u32 kStates[14] = {
 // 0x802CF004's, which the set's flow does not run): entries of {width,
 // code}, the width of a panel entry written back by the strip's start. It
 // ends before the state table, so it has room for eight entries. The set's
-// strip: the start prompt's one-piece panel (0x1B, 14 columns), a gap of 10
-// columns, the end.
+// strip: a gap of 3 columns, the five printers' panels (routine_panels.cpp,
+// 2, 2, 3, 2 and 1 columns apart), the start prompt's one-piece panel
+// (0x1B, 14 columns), the end. The strip's start draws whole the panels
+// that end left of the columns its position shows (18 of them from the
+// second play's -736): the printers; the step draws column by column, and
+// only one-piece panels, so the prompt scrolls in and the printers' cells
+// stay as the start left them until they scroll out.
 constexpr u32 kStripList = 0x8022A860u;
-constexpr struct { s16 width, code; } kStrip[] = {{0, 0x1B}, {10, -3}, {0, -8}};
+constexpr struct {
+  s16 width;
+  s16 code;
+} kStrip[] = {{3, -3},
+              {0, s16(kStripLargeDigitsPanel)},
+              {0, s16(kStripMediumDigitsPanel)},
+              {0, s16(kStripTimePanel)},
+              {0, s16(kStripNamePanel)},
+              {0, s16(kStripMarksPanel)},
+              {0, 0x1B},
+              {0, -8}};
 
 // The records' route nodes of the timed game states: the first play's
 // (0x802CF000) own and other record, 92 bytes apart, and the second

@@ -203,6 +203,23 @@ constexpr u32 kSetSuppress3600 = 0x800F3608u;  // sets the 0x3600 entry's suppre
 constexpr u32 kBitSetter = 0x800FAE28u;        // (block, bit): bit of the halfword at block + 266
 constexpr u32 kEventBits[3] = {35, 20, 0};
 
+// The selector parts: a multi-part object of a head (posed by the default
+// object handler) and three parts on it whose handlers are the part handlers
+// that no other type names: the two player events by the part's selector
+// word (+492, the order code an order filed on the part writes; no order
+// is filed on these, and the record's creation leaves the word as it is)
+// and the pool's empty handler, a part that does nothing.
+constexpr u32 kSelectorPartsType = 511;
+constexpr u32 kSelectorParts[3] = {0x800E9F58u, 0x800F4D00u, 0x80030D90u};
+
+// The slot followers: one-record objects whose handlers are the follower
+// pair (player 0's and player 1's word +880 choosing the slot). A follower
+// acts only for an object created as a shared one (bit 21 or 23 of its
+// state flags), which these are not: each run returns at once, leaving the
+// slot tables and its record as they are.
+constexpr u32 kFirstSlotFollowerType = 581;
+constexpr u32 kSlotFollowers[2] = {0x800E4248u, 0x800E44F8u};
+
 // The area results screen.
 constexpr u32 kResultsWrapper = 0x80104B14u;
 constexpr u32 kResultsType = 539;
@@ -343,6 +360,36 @@ u32 put_caption_object(guest_image& img, u32 target_key) {
   return s;
 }
 
+void put_selector_parts_object(guest_image& img, u32 head, std::vector<u32>& keys) {
+  // The layout: the head, then each part on it (parent 0), numbered 1-3.
+  const u32 items = img.alloc(12 * 4);
+  img.w32(items + 0, head);
+  img.w16(items + 4, 4);  // records, the head's included
+  for (u32 k = 1; k <= 3; ++k) {
+    img.w32(items + 12 * k, part_entry(img, kSelectorParts[k - 1], kDebrisPartModel));
+    img.w16(items + 12 * k + 4, 0);
+    img.w16(items + 12 * k + 6, u16(k));
+    img.w16(items + 12 * k + 8, u16(k));
+  }
+  img.w32(kPartLayouts + 4 * kSelectorPartsType, items);
+  const u32 s = img.alloc(12);
+  img.w32(s + 0, command(img, kActivate, kSelectorPartsType << 16));
+  img.w32(s + 4, kScriptEnd);  // no action once activated
+  img.w32(s + 8, wait_here());
+  keys.push_back(s);
+}
+
+void put_slot_follower_objects(guest_image& img, std::vector<u32>& keys) {
+  for (u32 p = 0; p < 2; ++p) {
+    one_record_type(img, kFirstSlotFollowerType + p, kFollowerModel, kSlotFollowers[p]);
+    const u32 s = img.alloc(12);
+    img.w32(s + 0, command(img, kActivate, (kFirstSlotFollowerType + p) << 16));
+    img.w32(s + 4, kScriptEnd);  // no action once activated
+    img.w32(s + 8, wait_here());
+    keys.push_back(s);
+  }
+}
+
 void put_stretched_object(guest_image& img, u32 head, std::vector<u32>& keys) {
   const u32 part = part_entry(img, kStretchedEntry, kDebrisPartModel);
   two_record_layout(img, kStretchedType, img.alloc(24), head, part);
@@ -444,6 +491,8 @@ u32 put_handler_road(guest_image& img) {
   keys.push_back(put_bottom_line_object(img));
   put_stretched_object(img, head, keys);
   keys.push_back(put_results_object(img));
+  put_selector_parts_object(img, head, keys);
+  put_slot_follower_objects(img, keys);
   // The roads behind the gate, each taken at its own count of coins.
   const gate_road roads[] = {
       {.coins = kEmittersCoins, .put = put_attached_emitters, .with_handlers = false},

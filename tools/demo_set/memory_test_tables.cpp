@@ -1,7 +1,8 @@
 // The power-on memory test's tables: the 17 items with their access
 // records, names and name columns, and the width label. Which memories a
 // set tests comes with the ROM set; this set tests 17 stretches of work RAM
-// that nothing else uses at power-on, through plain halfword accesses.
+// that nothing else uses at power-on, through plain halfword accesses (the
+// last framed by a read of the K8W2's data port first).
 #include "tools/demo_set/demo_set.h"
 
 namespace demo {
@@ -16,6 +17,11 @@ constexpr u32 kTested = 0xA03C0000u;      // the stretches tested, 4 KB each
 constexpr u32 kEmpty = 0x80115404u;
 constexpr u32 kLoadHalf = 0x8011540Cu;
 constexpr u32 kStoreHalf = 0x80115418u;
+// The last item begins with the K8W2's data-port read without an address,
+// one of the chip's routines without arguments (its value, which no begin
+// routine's caller keeps, is dropped): the item's plain accesses follow.
+constexpr u32 kLastItem = 16;
+constexpr u32 kDataPortRead = 0x801199C4u;
 
 // The second form tests the chips' memories in sixteen of the items, each
 // through its chip's own access routines: the K4F6 memory through its
@@ -71,6 +77,9 @@ void put_memory_test_tables(guest_image& img, bool chip_checks) {
   img.w32(access + 4, kLoadHalf);
   img.w32(access + 8, kStoreHalf);
   img.w32(access + 12, kEmpty);
+  const u32 port_first = img.alloc(16);
+  img.w32(port_first + 0, kDataPortRead);
+  for (u32 w = 4; w < 16; w += 4) img.w32(port_first + w, img.r32(access + w));
   const u32 second = img.alloc_str("16BIT");
   for (u32 i = 0; i < 17; ++i) {
     const u32 item = kItems + 20 * i;
@@ -78,7 +87,7 @@ void put_memory_test_tables(guest_image& img, bool chip_checks) {
     img.w32(item + 4, 0x1000);                // size
     img.w32(item + 8, 16);                    // width
     img.w32(item + 12, 2);                    // step
-    img.w32(item + 16, access);
+    img.w32(item + 16, i == kLastItem ? port_first : access);
     char name[16] = "WORK RAM ";
     name[9] = char('A' + i);
     img.w32(kNames + 8 * i, img.alloc_str(name));
