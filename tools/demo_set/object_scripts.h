@@ -193,6 +193,11 @@ u32 put_text_window_calls(guest_image& img);
 // page's and the music's routines that no code calls; returns their list of
 // key words.
 u32 put_system_calls(guest_image& img);
+// The cabinet awards' road (a game started after exactly twenty-three
+// coins): objects that award points to the other cabinet's player and to
+// both players, and an aiming part given a player to aim at; returns their
+// list of key words.
+u32 put_cabinet_awards(guest_image& img);
 // The flow calls' road (a game started after exactly twenty coins): objects
 // whose scripts call the game-flow routines that only the program's data
 // names; returns their list of key words.

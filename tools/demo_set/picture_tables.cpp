@@ -101,6 +101,15 @@ constexpr panel_picture kPanels[] = {
      .rows = {"=#=#=#=#=#=#=#=# #=#=#=#=#=#=#=#", "       GAME OVER   INSERT COIN  ", nullptr}},
 };
 
+// The play-mode choice's panels (13 and 15, also drawn with their areas
+// blanked first, and 35 and 36), each given one of the panel module's
+// empty routines: the drawer calls it in place of drawing, and the panel,
+// 0 x 0 cells, shows nothing. The screen's words come with a ROM set.
+struct routine_panel {
+  u32 number, routine;
+};
+constexpr routine_panel kEmptyPanels[] = {{13, 0x80009510u}, {15, 0x80009518u}, {35, 0x80009520u}, {36, 0x80009528u}};
+
 // The fixed text screen that the opening shows in text mode 24 when the
 // settings selector (byte 0x10) is 1: four one-piece images, each from the
 // tile-table entry where the one before ends, drawn at fixed places (27 x 3
@@ -219,6 +228,7 @@ void put_picture_tables(guest_image& img) {
   for (u32 i = 0; i < kModeThreeCount; ++i) img.bytes(kModeThreeGlyphs + i * kGlyphBytes, g, kGlyphBytes);
   for (u32 i = 0; i < kModeFiveCount; ++i) img.bytes(kModeFiveGlyphs + i * kGlyphBytes, g, kGlyphBytes);
   for (const panel_picture& p : kPanels) put_panel(img, p);
+  for (const routine_panel& p : kEmptyPanels) img.w32(kPanelTable + 12 * p.number, p.routine);
   u32 entry = kFixedScreenFirst;
   for (const fixed_image& f : kFixedScreen)
     for (u32 r = 0; r < f.height; ++r)
