@@ -4,16 +4,13 @@
 // player and to both players in single play, and an aiming part given a
 // player to aim at.
 //
-// The award objects give their own script flags the bits that the shot
-// resolution and the other cabinet's hit message give a hit object: each
-// pass of the script reads the address of its own record from the current
-// object word (the record the pool's pass runs), writes the address of the
-// record's script flags into the load and the store that follow, and there
-// clears the local bit (so that the object passes the sending test and its
-// commands tell the other cabinet what they do) and sets the point enable
-// bit with the other-cabinet bit or with the both-cabinets bit. The flags'
-// per-frame clear takes the point enable and other-cabinet bits off again
-// after the pass.
+// The award objects give their own script flags, on each pass, the bits
+// that the shot resolution and the other cabinet's hit message give a hit
+// object (`own_flags.cpp`): the point enable bit with the other-cabinet bit
+// or with the both-cabinets bit, and they clear the local bit, so that the
+// object passes the sending test and its commands tell the other cabinet
+// what they do. The object update's per-frame clear takes the point enable
+// and other-cabinet bits off again after the pass.
 // - The other-cabinet awarder (id kOtherId): for kOtherPasses frames the
 //   point value kOtherPoints, the point award (the other cabinet's player:
 //   message 0x57, the points themselves) and the point display (message
@@ -29,7 +26,7 @@
 //   cabinet's player record the first player bit, stores the first player
 //   as its player selection and turns aiming on with no target object, so
 //   that the part aims at the selected player and its aim weight rises by
-//   kWeightUp a frame up to kWeightMax, and the part turns toward its aim.
+//   0.25 a frame up to 1.0, and the part turns toward its aim.
 // - The timed shooter (type kShooterType): a head and a part on its root
 //   whose own routine is the second offset-shot spawner (its flights of
 //   kind 11) with a one-point table; its script gives kind 11 the third
@@ -48,10 +45,8 @@ namespace demo {
 
 namespace {
 
-constexpr u32 kCurrentObject = 0x802CEEA8u;  // the record the pool's pass runs
-constexpr u32 kFlagsAt = 24;                 // the script flags' offset in a record
-constexpr u32 kAddImmediate = 0x800B87E4u;   // register (bits 12-15) += word 1
-constexpr u32 kSetPoints = 0x800BE158u;      // the point value (upper half) and its option bit
+constexpr u32 kAddImmediate = 0x800B87E4u;  // register (bits 12-15) += word 1
+constexpr u32 kSetPoints = 0x800BE158u;     // the point value (upper half) and its option bit
 constexpr u32 kAwardPoints = 0x800BDA5Cu;
 constexpr u32 kShowPoints = 0x800BDFB0u;  // part number in byte 1
 constexpr u32 kLocalBit = 0x10u;
@@ -94,83 +89,52 @@ constexpr u32 kTimedLaunch = 0x80071D84u;  // the third block: the timed flight
 constexpr u32 kTimedKind = 11;
 constexpr u32 kFilingGap = 20;
 
-// A script as words, placed in the image once it is whole.
-struct words {
-  std::vector<u32> w;
-  void put(std::initializer_list<u32> l) { w.insert(w.end(), l); }
-  u32 at() const { return u32(w.size()); }
+// A script written in place from `start`, in room the caller allocated.
+struct script {
+  guest_image& img;
+  u32 start, at;
+  void put(std::initializer_list<u32> l) {
+    for (u32 w : l) img.w32(at, w), at += 4;
+  }
 };
-
-// The pass that sets `bits` in the object's own script flags and clears its
-// local bit: R0 := the record, + 24; R0 into the address words of the load
-// and the store (the indexes of those words go to `slots`); R1 := the
-// flags, R1 &= ~local, R1 |= bits, the flags := R1. `first` is the upper
-// half of the first command (the object's id, or 0).
-void own_flags_prologue(guest_image& img, words& s, u32 first, std::vector<u32>& slots) {
-  s.put({command(img, kLoadWord, first << 16), kCurrentObject});
-  s.put({command(img, kAddImmediate), kFlagsAt});
-  slots.push_back(s.at() + 1);
-  s.put({command(img, kStoreRegister), 0});
-  slots.push_back(s.at() + 1);
-  s.put({command(img, kStoreRegister), 0});
-}
-void own_flags_set(guest_image& img, words& s, u32 bits, std::vector<u32>& targets) {
-  targets.push_back(s.at() + 1);
-  s.put({command(img, kLoadWord, 1u << 12), 0});
-  s.put({command(img, kAndImmediate, 1u << 12), ~kLocalBit});
-  s.put({command(img, kOrImmediate, 1u << 12), bits});
-  targets.push_back(s.at() + 1);
-  s.put({command(img, kStoreRegister, 1u << 16), 0});
+script script_of(guest_image& img, u32 words) {
+  const u32 s = img.alloc(4 * words);
+  return {img, s, s};
 }
 
-// Places `s` in the image with the prologue's stores aimed at the load's
-// and the store's address words.
-u32 place(guest_image& img, const words& s, const std::vector<u32>& slots, const std::vector<u32>& targets) {
-  const u32 at = img.alloc(4 * s.at());
-  for (u32 i = 0; i < s.at(); ++i) img.w32(at + 4 * i, s.w[i]);
-  for (u32 k = 0; k < slots.size(); ++k) img.w32(at + 4 * slots[k], at + 4 * targets[k]);
-  return at;
-}
-
-void position(guest_image& img, words& s, const s32 (&p)[3]) {
-  s.put({command(img, kSetPosition), u32(p[0]), u32(p[1]), u32(p[2])});
-}
+void position(script& s, const s32 (&p)[3]) { s.put({command(s.img, kSetPosition), u32(p[0]), u32(p[1]), u32(p[2])}); }
 
 u32 put_other_awarder(guest_image& img) {
-  words s;
-  std::vector<u32> slots, targets;
-  own_flags_prologue(img, s, kOtherId, slots);
-  position(img, s, kAwardPlace);
+  script s = script_of(img, 48);
+  s.put({command(img, kNoOp, u32(kOtherId) << 16)});  // the id
+  position(s, kAwardPlace);
   s.put({command(img, kWaitFrames, kStartWait << 16)});
-  const u32 loop = s.at();
-  own_flags_set(img, s, kPointEnable | kOtherCabinet, targets);
+  const u32 loop = s.at;
+  s.at = put_own_flags(img, s.at, kPointEnable | kOtherCabinet, kLocalBit);
   s.put({command(img, kSetPoints, u32(u16(kOtherPoints)) << 16), command(img, kAwardPoints), command(img, kShowPoints),
          command(img, kWaitFrames, 1u << 16)});
   // The pass count in R4: counted up, back to the loop while below.
   s.put({command(img, kAddImmediate, 4u << 12), 1});
   s.put({command(img, kCompare, 4u << 12), kOtherPasses});
   constexpr u32 kLess = 13;  // the branch command's condition LT
-  const u32 back = s.at();
-  s.put({(u32(u16(s16(s32(loop) - s32(back) - 1))) << 16) | (kLess << 8) | 0x02u});
+  const s32 back = (s32(loop) - s32(s.at) - 4) / 4;
+  s.put({u32(u16(s16(back))) << 16 | kLess << 8 | 0x02u});
   s.put({wait_here()});
-  // The prologue's two stores aim at the loop's load and store, the same
-  // words each pass.
-  return place(img, s, slots, targets);
+  return s.start;
 }
 
 u32 put_both_awarder(guest_image& img) {
-  words s;
-  std::vector<u32> slots, targets;
-  own_flags_prologue(img, s, kBothId, slots);
-  position(img, s, kAwardPlace);
+  script s = script_of(img, 48);
+  s.put({command(img, kNoOp, u32(kBothId) << 16)});  // the id
+  position(s, kAwardPlace);
   s.put({command(img, kWaitFrames, (kStartWait + 20) << 16)});
-  own_flags_set(img, s, kPointEnable | kBothCabinets, targets);
+  s.at = put_own_flags(img, s.at, kPointEnable | kBothCabinets, kLocalBit);
   s.put({command(img, kLoadWord, 2u << 12), kScore});
   s.put({command(img, kSetPoints, u32(u16(kBothPoints)) << 16), command(img, kAwardPoints), command(img, kShowPoints)});
   s.put({command(img, kSetPoints, u32(u16(-1)) << 16), command(img, kAwardPoints)});
   s.put({command(img, kLoadWord, 3u << 12), kScore});
   s.put({wait_here()});
-  return place(img, s, slots, targets);
+  return s.start;
 }
 
 u32 put_aiming_object(guest_image& img) {
@@ -178,16 +142,16 @@ u32 put_aiming_object(guest_image& img) {
   const u32 head = part_entry(img, kAttachedHead, kHiddenModel);
   const u32 part = part_entry(img, kAimingPart, kAimModel);
   two_record_layout(img, kAimType, img.alloc(24), head, part);
-  words s;
+  script s = script_of(img, 20);
   s.put({command(img, kActivate, kAimType << 16), kScriptEnd});  // the id: the type; no action once activated
-  position(img, s, kAimPlace);
+  position(s, kAimPlace);
   s.put({command(img, kLoadWord, 0u << 12), kPlayerState});
   s.put({command(img, kOrImmediate, 0u << 12), kFirstPlayerBit});
   s.put({command(img, kStoreRegister, 0u << 16), kPlayerState});
   s.put({command(img, kSetSelection, 1u << 8)});
   s.put({command(img, kAimSwitch, kAimOn), kNoTargetObject});
   s.put({wait_here()});
-  return place(img, s, {}, {});
+  return s.start;
 }
 
 u32 put_timed_shooter(guest_image& img) {
@@ -201,15 +165,15 @@ u32 put_timed_shooter(guest_image& img) {
   // The action: the target point, code 0.
   const u32 action = img.alloc(16);
   for (u32 k = 0; k < 3; ++k) img.w32(action + 4 * k, u32(kShotTarget[k]));
-  words s;
+  script s = script_of(img, 20);
   s.put({command(img, kActivate, kShooterType << 16), kScriptEnd});  // the id: the type; no action once activated
-  position(img, s, kShooterPlace);
+  position(s, kShooterPlace);
   s.put({command(img, kStoreWord), kTimedLaunch, kLaunchTable + 4 * (kTimedKind - 6)});
   s.put({command(img, kWaitFrames, kStartWait << 16)});
   s.put({command(img, kCallLong), kActionPick, action, 1});  // condition 0: always
   s.put({command(img, kWaitFrames, kFilingGap << 16)});
   s.put({u32(u16(-6)) << 16 | (wait_here() & 0xFFFFu)});  // back to the filing
-  return place(img, s, {}, {});
+  return s.start;
 }
 
 }  // namespace
