@@ -39,9 +39,12 @@ TEST(WholeCabinetAwards, TwentyThreeCoinsAwardPointsToTheOtherCabinetAndToBothAi
   ASSERT_EQ(r.sword(kTopMode), 6);      // play
   EXPECT_EQ(r.word(0x802F3D24u), 23u);  // the bookkeeping's coins
   // The score event's encoder, the point display's message, the award by
-  // step, the turn toward an aim, the timed flight; and the play-mode
-  // choice's panels 13 and 15 (every coin run's), drawn by their routines.
-  for (u32 routine : {0x800B128Cu, 0x800B1478u, 0x800B37C8u, 0x8004FB40u, 0x80070CBCu, 0x80009510u, 0x80009518u})
+  // step, the turn toward an aim, the timed flight; and the empty routines
+  // of the panels 13 and 15 of the single-play start screen and 12 and 14
+  // of the play-mode choice's start (every single-play game's), which the
+  // panel drawer calls by address.
+  for (u32 routine : {0x800B128Cu, 0x800B1478u, 0x800B37C8u, 0x8004FB40u, 0x80070CBCu, 0x80009510u, 0x80009518u,
+                      0x80009520u, 0x80009528u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 
   // Player 1's record (the other cabinet's player here) carries the second

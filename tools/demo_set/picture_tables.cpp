@@ -101,14 +101,15 @@ constexpr panel_picture kPanels[] = {
      .rows = {"=#=#=#=#=#=#=#=# #=#=#=#=#=#=#=#", "       GAME OVER   INSERT COIN  ", nullptr}},
 };
 
-// The play-mode choice's panels (13 and 15, also drawn with their areas
-// blanked first, and 35 and 36), each given one of the panel module's
-// empty routines: the drawer calls it in place of drawing, and the panel,
-// 0 x 0 cells, shows nothing. The screen's words come with a ROM set.
+// The panels 13 and 15 of the single-play start screen (drawn with their
+// areas blanked first) and 12 and 14 of the play-mode choice's start, each
+// given one of the panel module's empty routines: the drawer calls it in
+// place of drawing, and the panel, 0 x 0 cells, shows nothing. The
+// screens' words come with a ROM set.
 struct routine_panel {
   u32 number, routine;
 };
-constexpr routine_panel kEmptyPanels[] = {{13, 0x80009510u}, {15, 0x80009518u}, {35, 0x80009520u}, {36, 0x80009528u}};
+constexpr routine_panel kEmptyPanels[] = {{13, 0x80009510u}, {15, 0x80009518u}, {12, 0x80009520u}, {14, 0x80009528u}};
 
 // The fixed text screen that the opening shows in text mode 24 when the
 // settings selector (byte 0x10) is 1: four one-piece images, each from the
