@@ -279,6 +279,13 @@ TEST(WholeLinkedObjects, SharedObjectsMessagesLandOnTheOtherCabinet) {
   // selects the joiner's player alone.
   EXPECT_EQ(host_run.word(player_record::kLocalIndex), 0u);
 
+  // Last, the host's object awarded 2000 points to the other cabinet's
+  // player and showed them there (messages 0x57 and 0x5A): the joiner,
+  // which scores nothing of its own here, applied them to its player.
+  EXPECT_EQ(joiner.sword(player_record::record(joiner.word(player_record::kLocalIndex)) + 908), 2000);
+  for (u32 routine : {0x800B128Cu, 0x800B1478u}) EXPECT_TRUE(entered(host_run, routine)) << std::hex << routine;
+  for (u32 routine : {0x800B12E0u, 0x800B14B8u}) EXPECT_TRUE(entered(joiner, routine)) << std::hex << routine;
+
   // The decoders that did it, on the joiner.
   for (u32 routine :
        {0x800ABA00u, 0x800B5858u, 0x8010FCC8u, 0x800B7740u, 0x800B19F8u, 0x800C7BA0u, 0x800B1A54u, 0x800C7D2Cu,

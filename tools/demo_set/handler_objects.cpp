@@ -510,6 +510,7 @@ u32 put_handler_road(guest_image& img) {
       {.coins = 18, .put = put_builder_calls, .with_handlers = false},
       {.coins = 21, .put = put_object_calls, .with_handlers = false},
       {.coins = 17, .put = put_render_calls, .with_handlers = false},
+      {.coins = 23, .put = put_cabinet_awards, .with_handlers = false},
   };
   u32 alone = 0, with = 0;
   for (const gate_road& g : roads) (g.with_handlers ? with : alone) += 1;

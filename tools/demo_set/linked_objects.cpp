@@ -21,7 +21,10 @@
 //   second id, which the other cabinet's copy takes from their messages,
 //   and an event to the target, which the other cabinet's target takes,
 //   and, in three passes two frames apart, the four setters of the link
-//   flag word's 2-bit fields; then it waits.
+//   flag word's 2-bit fields; then, with the point enable and
+//   other-cabinet bits set in its own script flags, an award of points and
+//   their display for the other cabinet's player, which the other cabinet
+//   applies to its own player and shows; then it waits.
 // The ids, the operands and the order are this set's own choices (they come
 // with a ROM set); the layouts are the commands'.
 #include <vector>
@@ -97,6 +100,11 @@ constexpr u32 kHeightValue = 0x12F4A6B8u;
 constexpr u32 kSwitchKeep = 0xFFu;
 constexpr u32 kEventKind = 2, kEventNumber = 5;
 constexpr u32 kFieldFrames = 2;
+constexpr u32 kSetPoints = 0x800BE158u;  // the point value (upper half) and its option bit
+constexpr u32 kAwardPoints = 0x800BDA5Cu;
+constexpr u32 kShowPoints = 0x800BDFB0u;  // part number in byte 1
+constexpr u32 kPointEnable = 0x00010000u, kOtherCabinet = 0x00020000u;
+constexpr u16 kAwardedPoints = 2000;
 
 }  // namespace
 
@@ -110,7 +118,7 @@ void put_linked_objects(guest_image& img) {
   img.w32(target + 4, wait_here());
 
   // The shared object.
-  const u32 shared = img.alloc(4 * 80);
+  const u32 shared = img.alloc(4 * 100);
   u32 at = shared;
   auto put = [&](u32 word) { img.w32(at, word), at += 4; };
   put(command(img, kNoOp, u32(kSharedId) << 16));
@@ -159,6 +167,15 @@ void put_linked_objects(guest_image& img) {
     put(command(img, kWaitFrames, kFieldFrames << 16));
     for (const u32 setter : pass) put(command(img, kCallLong, kAlways << 8)), put(setter), put(0), put(0);
   }
+  // Then, as a hit by the other cabinet's player would, the point enable
+  // and other-cabinet bits in its own script flags, for one pass: the
+  // point value, its award (to the other cabinet's player: message 0x57)
+  // and its display (there only: message 0x5A).
+  put(command(img, kWaitFrames, kFieldFrames << 16));
+  at = put_own_flags(img, at, kPointEnable | kOtherCabinet, 0);
+  put(command(img, kSetPoints, u32(kAwardedPoints) << 16));
+  put(command(img, kAwardPoints));
+  put(command(img, kShowPoints));
   put(wait_here());
 
   // The companion's sub-script: the road's test, the two creations, then the

@@ -96,6 +96,9 @@ void put_object_constants(guest_image& img) {
     img.wf(block, kShotSpeed);
     conversions(img, block + 4, 2);
   }
+  // The timed flight's elevation and heading conversions, which it reads
+  // on its launcher's line each frame.
+  conversions(img, 0x802C0BE8u, 2);
 }
 
 }  // namespace demo

@@ -193,6 +193,16 @@ u32 put_text_window_calls(guest_image& img);
 // page's and the music's routines that no code calls; returns their list of
 // key words.
 u32 put_system_calls(guest_image& img);
+// The commands at `at` (64 bytes) by which the object that runs them sets
+// `set` and clears `clear` in its own script flags, found through the
+// current object word (registers 6 and 7 are overwritten). Returns the
+// address after them.
+u32 put_own_flags(guest_image& img, u32 at, u32 set, u32 clear);
+// The cabinet awards' road (a game started after exactly twenty-three
+// coins): objects that award points to the other cabinet's player and to
+// both players, and an aiming part given a player to aim at; returns their
+// list of key words.
+u32 put_cabinet_awards(guest_image& img);
 // The flow calls' road (a game started after exactly twenty coins): objects
 // whose scripts call the game-flow routines that only the program's data
 // names; returns their list of key words.
