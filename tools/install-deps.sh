@@ -16,7 +16,7 @@ if [ "${1:-}" = "--tests" ]; then
   PKGS+=(
     git clang clang-format libclang-rt-14-dev
     libgtest-dev libgmock-dev libbenchmark-dev openxr-layer-corevalidation
-    xvfb xauth unzip libxtst-dev iproute2
+    xvfb xauth unzip libxtst-dev iproute2 python3
   )
 fi
 missing=()

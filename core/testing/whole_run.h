@@ -21,6 +21,7 @@
 
 #include "core/registry.h"
 #include "core/testing/shell_run.h"
+#include "core/testing/whole_union.h"
 
 namespace whole_test {
 
@@ -84,13 +85,8 @@ inline void read_run(whole_run& r) {
   while (std::getline(list, line)) r.routines.push_back(u32(std::strtoul(line.c_str(), nullptr, 16)));
   const std::string ram = slurp(r.dir + "/whole-run-ram.bin");
   r.ram.assign(ram.begin(), ram.end());
-  // With VDL_WHOLE_UNION=FILE set, every run adds the routines it entered to
-  // that file, so that the union over all runs can be counted
-  // (`sort -u FILE | wc -l`).
-  if (const char* path = std::getenv("VDL_WHOLE_UNION")) {
-    std::ofstream out(path, std::ios::app);
-    for (u32 a : r.routines) out << std::hex << a << '\n';
-  }
+  // What the run entered goes into this test's block of the union, if any.
+  union_record::add(r.routines);
 }
 
 // The runs' folders (a set, the program and what it wrote: about 120 MB

@@ -1,0 +1,161 @@
+"""tools/unentered_table.py's reading of the README and of a union, and the
+README figures it checks and writes, on a small README of its own."""
+import contextlib
+import io
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import unentered_table as ut  # noqa: E402
+
+README = """# A set
+
+## What the whole runs cover
+
+| folder | before | now | why |
+|---|---|---|---|
+| `gamma` | 1 / 1 | 1 / 1 | (a) 0x80000900: kept as it stands |
+
+## Every folder: the routines no run enters, and why
+
+<!-- unentered_table: figures -->
+Of the 99 routines.
+<!-- unentered_table: end -->
+
+<!-- unentered_table: direct-call runs -->
+- `whole_pokes_test.cpp`, the pokes' road
+<!-- unentered_table: end -->
+
+<!-- unentered_table: varying -->
+- 0x80000300, an encoder entered in some runs only
+- 0x80000400, a decoder entered in some runs only (see its row)
+<!-- unentered_table: end -->
+
+| folder | entered / written | not entered, by reason |
+|---|---|---|
+| `alpha` | 9 / 9 | (a) 0x80000200: no caller, unlike 0x80000999; (e) 0x80000400, 0x80000500: a road the set lacks |
+| `beta` | 0 / 1 | - |
+
+Of the 1 routines these rows name, 1 are (a), 0 (b), 0 (c), 0 (d) and 0
+(e).
+"""
+
+# 0x80000700 is written through a folder's macro; the others with their own
+# address. 0x80000300 varies and no row names it: entered, though the union
+# lacks it. 0x80000400 varies and a row names it: not entered, though the
+# union holds it.
+ROUTINES = {0x80000100: "alpha", 0x80000200: "alpha", 0x80000300: "alpha", 0x80000400: "alpha",
+            0x80000500: "alpha", 0x80000600: "beta", 0x80000700: "beta"}
+LITERAL = set(ROUTINES) - {0x80000700}
+TESTS = {
+    "core_whole_road_test.Road.Plain": ("passed", {0x80000100, 0x80000400, 0x80000700}),
+    "core_whole_pokes_test.Pokes.Call": ("passed", {0x80000600, 0x80000700}),
+}
+
+
+def quiet(f, *args):
+    out = io.StringIO()
+    with contextlib.redirect_stdout(out):
+        result = f(*args)
+    return result, out.getvalue()
+
+
+class ReadmeTest(unittest.TestCase):
+    def test_lists(self):
+        r = ut.Readme(README)
+        self.assertEqual(r.direct_runs(), ["core_whole_pokes_test"])
+        self.assertEqual(r.varying(), [0x80000300, 0x80000400])
+
+    def test_bad_lists_are_refused(self):
+        cases = [
+            ("an empty list", README.replace("- `whole_pokes_test.cpp`, the pokes' road\n", "")),
+            ("a line naming no run", README.replace("- `whole_pokes_test.cpp`", "- the pokes' road")),
+            ("no end mark", README.replace("(see its row)\n<!-- unentered_table: end -->", "(see its row)")),
+            ("no list", README.replace("direct-call runs", "direct runs")),
+        ]
+        for what, text in cases:
+            with self.subTest(what):
+                with self.assertRaises(ValueError):
+                    ut.Readme(text).direct_runs()
+
+    def test_tally_counts_the_clause_heads_of_the_folder_table(self):
+        r = ut.Readme(README)
+        # 0x80000999 stands after the clause's colon, 0x80000900 in a table
+        # above: neither counts.
+        self.assertEqual(r.tally_of_rows(), {"a": 1, "b": 0, "c": 0, "d": 0, "e": 2})
+        self.assertEqual(r.tally_text()[1], [1, 1, 0, 0, 0, 0])
+
+    def test_rows_of_the_kept_table_carry_no_figure(self):
+        names = [row[2] for row in ut.Readme(README).rows()]
+        self.assertEqual(names, [["alpha"], ["beta"]])
+
+
+class UnionTest(unittest.TestCase):
+    def test_blocks_by_test(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("# p.S.A passed\n80000100\n80000200\n# p.S.B skipped\n# p.S.A failed\n80000300\n")
+        try:
+            tests = ut.read_union(f.name)
+        finally:
+            os.unlink(f.name)
+        # A test twice keeps the worse status and every routine.
+        self.assertEqual(tests, {"p.S.A": ("failed", {0x80000100, 0x80000200, 0x80000300}),
+                                 "p.S.B": ("skipped", set())})
+        problems = ut.completeness(tests, ["p.S.A", "p.S.B", "p.S.C"])
+        self.assertEqual(problems, [
+            "1 whole runs missing from the union:", "  p.S.C",
+            "1 whole runs skipped (the union holds what they entered before):", "  p.S.B",
+            "1 whole runs failed (the union holds what they entered before):", "  p.S.A"])
+        self.assertEqual(ut.completeness({"p.S.A": ("passed", set())}, ["p.S.A"]), [])
+
+
+class FiguresTest(unittest.TestCase):
+    def count(self, text=README):
+        r = ut.Readme(text)
+        return r, ut.Count(ROUTINES, LITERAL, TESTS, r)
+
+    def test_the_count(self):
+        _, c = self.count()
+        self.assertEqual(c.entered, {0x80000100, 0x80000300, 0x80000600, 0x80000700})
+        self.assertEqual(c.own, {0x80000100, 0x80000300, 0x80000700})
+        self.assertEqual(c.only_direct, {0x80000600})
+        self.assertEqual(" ".join(c.paragraph()),
+                         "Of the 7 routines, 6 written with their own address and 1 through a folder's macro (the "
+                         "state stubs, the swing groups), 4 are entered (3 of the 6 written with their own address): "
+                         "3 by the program's own roads (2 written with their own address) and 1 only by a script's "
+                         "direct call (1 written with their own address).")
+        self.assertEqual(c.folder_figure(["alpha"]), (2, 5))
+        self.assertEqual(c.folder_figure(["alpha", "beta"]), (4, 7))
+
+    def test_check_then_write_then_check(self):
+        r, c = self.count()
+        code, out = quiet(ut.check, r, c)
+        self.assertEqual(code, 1)
+        self.assertIn("4 of the README's 4 figures differ", out)
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "README.md")
+            with open(path, "w") as f:
+                f.write(README)
+            quiet(ut.write, r, c, path)
+            with open(path) as f:
+                text = f.read()
+        self.assertIn("| `alpha` | 2 / 5 | (a) 0x80000200", text)
+        self.assertIn("| `beta` | 2 / 2 | - |", text)
+        self.assertIn("Of the 3 routines these rows name, 1 are (a), 0 (b), 0 (c), 0 (d) and 2 (e).\n", text)
+        self.assertIn("<!-- unentered_table: figures -->\nOf the 7 routines, 6 written", text)
+        self.assertEqual(text.count("\n"), README.count("\n") + 3)  # the paragraph's five lines, the tally's one
+        r2, c2 = self.count(text)
+        code, out = quiet(ut.check, r2, c2)
+        self.assertEqual(code, 0, out)
+        self.assertIn("0 of the README's 4 figures differ", out)
+        # One figure off again, and only it is told.
+        code, out = quiet(ut.check, *self.count(text.replace("| `beta` | 2 / 2 |", "| `beta` | 2 / 3 |")))
+        self.assertEqual(code, 1)
+        self.assertIn("1 of the README's 4 figures differ", out)
+        self.assertIn("the row of beta", out)
+
+
+if __name__ == "__main__":
+    unittest.main()
