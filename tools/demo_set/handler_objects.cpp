@@ -209,7 +209,7 @@ constexpr u32 kEventBits[3] = {35, 20, 0};
 // word (+492, the order code an order filed on the part writes; no order
 // is filed on these, and the record's creation leaves the word as it is)
 // and the pool's empty handler, a part that does nothing.
-constexpr u32 kSelectorPartsType = 511;
+constexpr u32 kSelectorPartsType = 576;
 constexpr u32 kSelectorParts[3] = {0x800E9F58u, 0x800F4D00u, 0x80030D90u};
 
 // The slot followers: one-record objects whose handlers are the follower
@@ -217,7 +217,7 @@ constexpr u32 kSelectorParts[3] = {0x800E9F58u, 0x800F4D00u, 0x80030D90u};
 // acts only for an object created as a shared one (bit 21 or 23 of its
 // state flags), which these are not: each run returns at once, leaving the
 // slot tables and its record as they are.
-constexpr u32 kFirstSlotFollowerType = 581;
+constexpr u32 kFirstSlotFollowerType = 577;
 constexpr u32 kSlotFollowers[2] = {0x800E4248u, 0x800E44F8u};
 
 // The area results screen.
