@@ -89,6 +89,7 @@ GUEST_ROUTINE(BFC059DC, BFC05A14) {
   fr.pop();
   g::charge(4);
   ret_from(ra);
+  g::charge(1);  // words no charge held (the count is the range's, their place an estimate)
 }
 
 // Queue console output, a0 = text, a1 = byte count: a frame of type 2, code

@@ -228,6 +228,8 @@ GUEST_ROUTINE(BFC05FA0, BFC06064) {
 GUEST_ROUTINE(BFC06068, BFC06080) {
   g::pc(0xBFC06068u);
   g::frame fr(24);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(3);
   const u32 ra = g::r(g::RA);
   u32 v;
   if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06070u, v)) return;
@@ -264,6 +266,8 @@ GUEST_ROUTINE(BFC06084, BFC06158) {
 GUEST_ROUTINE(BFC0615C, BFC06174) {
   g::pc(0xBFC0615Cu);
   g::frame fr(24);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(3);
   const u32 ra = g::r(g::RA);
   u32 v;
   if (!order32(g::rd32(g::r(g::A2) + MF_PAYLOAD), 0xBFC06164u, v)) return;

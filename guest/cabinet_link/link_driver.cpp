@@ -67,7 +67,9 @@ GUEST_ROUTINE(8000C30C, 8000C398) {
     g::wr16(w, 0);
     g::charge(1);
   }
-  g::charge(8);
+  // The second term: words that no charge held (the count is the range's,
+  // their place an estimate).
+  g::charge(8 + 5);
   g::ret();
 }
 

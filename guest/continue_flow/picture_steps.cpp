@@ -118,6 +118,9 @@ namespace {
 // the slide-out's counter at 17 and the next display step.
 void chosen_picture(u32 base, s32 col, u32 entry, bool yes) {
   gx::frame fr(32, 24);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(4);
   if (!fill_tile(base + 0x20u, 1, 19, kBlank, 38, 3)) return;
   if (!block(base + 0x44u, col, kPictureRow, entry, kPictureW, kPictureH)) return;
   g::pc(base + 0x4Cu);

@@ -158,6 +158,8 @@ GUEST_ROUTINE(80014F3C, 80015160) {
 // Step: the state routine the state word selects; v0 is its result.
 GUEST_ROUTINE(80015164, 80015194) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(1);
   g::pc(0x8001516Cu);
   const u32 routine = g::rd32(kStateTable + 4u * g::rd32(kState));
   g::charge(6);

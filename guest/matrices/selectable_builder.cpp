@@ -10,6 +10,8 @@ using namespace matrices;
 // builder's.
 GUEST_ROUTINE(80090058, 8009009C) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(2);
   g::pc(0x80090060u);
   const s32 index = g::rds32(kBuilderIndex);
   const u32 builder = g::rd32(kBuilderTable + 4u * u32(index));

@@ -31,6 +31,8 @@ GUEST_ROUTINE(8008D2D0, 8008D3A0) {
 // Closing message of a transfer.
 GUEST_ROUTINE(8008D3A4, 8008D3C0) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(1);
   g::charge(1);
   if (!g::call(kSendClose, 0x8008D3ACu)) return;
   g::charge(2);

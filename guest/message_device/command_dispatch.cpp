@@ -67,6 +67,8 @@ GUEST_ROUTINE(8008CB64, 8008CD48) {
 // Display transfer command.
 GUEST_ROUTINE(8008CD4C, 8008CD68) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(1);
   g::charge(1);
   if (!g::call(kDisplayTransfer, 0x8008CD54u)) return;
   g::r(g::V0, 0);

@@ -18,6 +18,8 @@ constexpr u32 kPointRun = 1280;
 // meanwhile and then set to the value read from the chip at the start.
 GUEST_ROUTINE(8008C374, 8008C3D4) {
   gx::frame fr(24, 20);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(2);
   g::pc(0x8008C37Cu);
   g::wr32(fr.sp() + 16, gx::io_rd16(kBankReadback));
   g::charge(4);

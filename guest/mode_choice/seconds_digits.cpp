@@ -34,6 +34,8 @@ GUEST_ROUTINE(8001EFA8, 8001F080) {
 // Tile 32 over columns 30-35 of rows 25-28.
 GUEST_ROUTINE(8001F084, 8001F0B4) {
   gx::frame fr(24, 20);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(2);
   if (!gx::call5(kFillTile, 0x8001F0A0u, 30, 25, kBlankTile, 6, 4)) return;
   g::charge(2);
   fr.pop();

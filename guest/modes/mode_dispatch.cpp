@@ -20,6 +20,8 @@ GUEST_ROUTINE(8000A2A8, 8000A2AC) { g::ret(); }
 // entry that is no routine stops at the core's trap).
 GUEST_ROUTINE(8000A370, 8000A3A0) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(1);
   g::pc(0x8000A378u);
   const u32 routine = g::rd32(kGameStateTable + (g::rd32(kTopMode) << 2));
   g::charge(5);

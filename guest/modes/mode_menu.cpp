@@ -92,6 +92,8 @@ GUEST_ROUTINE(8000A47C, 8000A4C8) {
 // up; top-level mode 10.
 GUEST_ROUTINE(8000A4CC, 8000A560) {
   gx::frame fr(kFrame, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(2);
   g::pc(0x8000A4D0u);
   g::wr16(kMenuLevel, 0);
   g::wr16(cursor_word(0), 0);

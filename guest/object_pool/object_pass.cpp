@@ -106,6 +106,5 @@ GUEST_ROUTINE(80030C4C, 80030D8C) {
 // The empty handler.
 GUEST_ROUTINE(80030D90, 80030D94) {
   g::pc(0x80030D90u);
-  g::charge(1);
   g::ret();
 }

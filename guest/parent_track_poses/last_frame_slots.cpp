@@ -10,6 +10,8 @@ GUEST_ROUTINE(80039530, 800395C8) {
   const u32 track = g::r(g::A0);
   const u32 slot = g::r(g::A1) & 3u;
   const gx::frame fr(32, 24);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(3);
   const s32 n = g::rds16(track + TRACK_FRAMES);
   const u32 pos = kEndPositions + kEndPositionSize * slot;
   const u32 ang = kEndAngles + kEndAngleSize * slot;

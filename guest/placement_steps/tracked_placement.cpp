@@ -140,6 +140,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
 GUEST_ROUTINE(800FFBC8, 800FFC14) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(2);
   g::pc(0x800FFBD4u);
   for (u32 o : {14u, 16u, 18u, 20u}) g::wr16(rec + o, 0);
   g::wr32(rec + 128, 0);

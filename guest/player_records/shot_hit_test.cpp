@@ -143,6 +143,9 @@ GUEST_ROUTINE(800270DC, 80027598) {
 // a0 = arrival block: the shot hit test against this cabinet's record.
 GUEST_ROUTINE(8002759C, 800275E4) {
   gx::frame fr(24, 16);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(4);
   const u32 s = g::r(g::A0);
   g::pc(0x800275A8u);
   const u32 rec = record(g::rd32(kLocalIndex));
@@ -160,6 +163,9 @@ GUEST_ROUTINE(8002759C, 800275E4) {
 // cabinet's record answers non-zero, else 0.
 GUEST_ROUTINE(800275E8, 80027638) {
   gx::frame fr(24, 16);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(4);
   const u32 s = g::r(g::A0);
   g::pc(0x800275F4u);
   const u32 rec = record(1u - g::rd32(kLocalIndex));

@@ -56,6 +56,8 @@ GUEST_ROUTINE(800D0558, 800D05D8) {
   g::multu(r, span);
   const u32 p = g::lo();
   g::r(g::V0, (low + (p >> 16)) & 0xFFFFu);
-  g::charge(32);
+  // The second term: words that no charge held (the count is the range's,
+  // their place an estimate).
+  g::charge(32 + 2);
   g::ret();
 }

@@ -117,6 +117,9 @@ GUEST_ROUTINE(80021724, 800217F0) {
 // A frame count as two 3x4 digits of whole seconds, a leading 0 included.
 GUEST_ROUTINE(800217F4, 800218C0) {
   gx::frame fr(40, 32);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(6);
   g::pc(0x800217F8u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
   const s32 s = n / 60, d = s / 10, e = s - 10 * d;

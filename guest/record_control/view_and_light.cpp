@@ -31,7 +31,9 @@ void set_slot(u32 target, u32 prev, u32 left, u32 length) {
   g::wr32(length, frames);
   g::charge(2);
   for (u32 h = 0; h < 8; h += 2) g::wr16(target + h, g::rd16(src + h));
-  g::charge(8);
+  // The copy's 8, and 8 words that no charge held (the count is the range's,
+  // their place an estimate).
+  g::charge(8 + 8);
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ bool designated_target(u32 rec, s32* target) {
 GUEST_ROUTINE(800A7044, 800A72DC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(72, 0x44);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(7);
   const u32 sp = fr.sp();
   fr.keep(g::S0, 0x30);
   fr.keep(g::S1, 0x34);

@@ -136,7 +136,9 @@ GUEST_ROUTINE(800034FC, 8000351C) {
   g::pc(0x800034FCu);
   gx::io_wr32(0xA100000Cu, 1);
   gx::io_wr32(kK3p7CounterReset, 0);
-  g::charge(6);
+  // The second term: words that no charge held (the count is the range's,
+  // their place an estimate).
+  g::charge(6 + 1);
   g::ret();
 }
 
@@ -158,6 +160,8 @@ GUEST_ROUTINE(8000357C, 800035E4) {
 GUEST_ROUTINE(80003240, 80003254) {
   g::pc(0x80003240u);
   gx::io_wr16(0xAC400004u, 0x0300);
-  g::charge(3);
+  // The second term: words that no charge held (the count is the range's,
+  // their place an estimate).
+  g::charge(3 + 1);
   g::ret();
 }

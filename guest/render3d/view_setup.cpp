@@ -174,6 +174,8 @@ GUEST_ROUTINE(80004224, 800042DC) {
 // palette library's brightness routine.
 GUEST_ROUTINE(800042E0, 800042FC) {
   gx::frame fr(24);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(2);
   g::pc(0x800042E8u);
   g::charge(2);
   if (!g::call(0x80003094u, 0x800042ECu)) return;

@@ -178,14 +178,15 @@ GUEST_ROUTINE(800918F4, 80091928) {
 // Override: colour a0 at full strength in mode 3 for one frame; the starters
 // keep off the registers until the controller's next run.
 GUEST_ROUTINE(8009192C, 80091954) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const u32 colour = g::r(g::A0);
   g::pc(0x80091934u);
   g::wr32(kHold, colour);
   g::charge(2);
-  if (!gx::call_args(kSetFade, 0x80091944u, 3, colour | kMode3, kFullStrength)) return;
+  // 11 words: two of the argument moves before the jal, the third in its
+  // delay slot (where each move sits is an estimate; the count is the range).
+  if (!gx::call_args(kSetFade, 0x80091944u, 2, colour | kMode3, kFullStrength)) return;
   g::pc(0x8009194Cu);
-  g::charge(1);
   fr.pop();
   g::ret();
 }

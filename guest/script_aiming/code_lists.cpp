@@ -99,6 +99,7 @@ GUEST_ROUTINE(800BE780, 800BE7C8) {
     g::charge(4);
   }
   advance(b, 16);
+  g::charge(2);  // words no charge held (the count is the range's, their place an estimate)
 }
 
 // Action code only.

@@ -8,6 +8,8 @@ using namespace script_steps;
 // The pool-record decision with the step's own a0-a3; always complete.
 GUEST_ROUTINE(800CC5B0, 800CC5CC) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(1);
   if (!g::call(kDecidePool, 0x800CC5B8u)) return;
   g::r(g::V0, 1);
   g::charge(3);

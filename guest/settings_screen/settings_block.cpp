@@ -29,6 +29,9 @@ void table_defaults(u32 desc) {
 // loaded, the screen state zeroed, then mode 26 from the next frame.
 GUEST_ROUTINE(80027FDC, 80028050) {
   gx::frame fr(32, 24);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(4);
   g::pc(0x80027FE4u);
   g::wr32(fr.sp() + 20, 0);
   g::charge(1);

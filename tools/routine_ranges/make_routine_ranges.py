@@ -19,8 +19,9 @@ first, until none does. A count stands only where it follows its range
 A routine whose range is not given takes its count where the descriptions
 state it without one: "(guest 0x<start>, N instructions)", the routine
 named and then "(N instructions" or "N instructions (0x.. bytes)" (the
-bytes four times the count), or a table whose column "instructions" holds
-the count on the routine's row. A routine given by none of these ends
+bytes four times the count), a table's row that names the routine and then
+its entry with the count ("| 0x<start>, N instructions"), or a table whose
+column "instructions" holds the count on the routine's row. A routine given by none of these ends
 before the next routine's start.
 
   python3 tools/routine_ranges/make_routine_ranges.py DESCRIPTION.md ... \
@@ -33,6 +34,7 @@ import sys
 
 GUEST_COUNT = re.compile(r"\(guest 0x([0-9A-F]{8}), ([0-9][0-9,]*) instructions?\)")
 NAMED_COUNT = re.compile(r"L_([0-9A-F]{8})_at`\)? \(([0-9][0-9,]*) instructions?(?: \(0x([0-9A-F]+) bytes\))?")
+ENTRY_COUNT = re.compile(r"L_([0-9A-F]{8})_at`\s*\|\s*0x\1, ([0-9][0-9,]*)() instructions?")
 BYTES_COUNT = re.compile(r"L_([0-9A-F]{8})_at`[^.|]{0,60}? ([0-9][0-9,]*) instructions? \(0x([0-9A-F]+) bytes\)")
 RANGE = re.compile(r"0x([0-9A-F]{8}) ?(?:-|\u2013|to|\.\.) ?0x([0-9A-F]{8})"
                    r"(?:,? ?\(?([0-9][0-9,]*)(?![0-9x])(?: instructions?)?\)?)?")
@@ -74,7 +76,7 @@ def main():
         for line in t.split("\n"):
             for m in GUEST_COUNT.finditer(line):
                 counted.setdefault(int(m.group(1), 16), int(m.group(2).replace(",", "")))
-            for pattern in (NAMED_COUNT, BYTES_COUNT):
+            for pattern in (NAMED_COUNT, ENTRY_COUNT, BYTES_COUNT):
                 for m in pattern.finditer(line):
                     n = int(m.group(2).replace(",", ""))
                     if m.group(3) and int(m.group(3), 16) != 4 * n:
