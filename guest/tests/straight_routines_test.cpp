@@ -182,6 +182,18 @@ struct reader {
     return found;
   }
 
+  // The one function of that name the file defines, or -1.
+  int same_file_function(int fi, const std::string& name) const {
+    int found = -1;
+    auto range = p.defs.equal_range(name);
+    for (auto it = range.first; it != range.second; ++it)
+      if (it->second.k == scan::def::function && it->second.file == fi) {
+        if (found >= 0 && found != it->second.func) return -1;
+        found = it->second.func;
+      }
+    return found;
+  }
+
   // Is the call at `j` one whose answer is an unwind flag?
   bool flag_call(int fi, int j) {
     const auto& t = p.files[fi].t;
@@ -432,13 +444,16 @@ struct reader {
         if (k + 1 != fn.body_e) return place(fi, j) + " an early return";
       }
       if (x.k != tok::id || j + 1 >= fn.body_e || t[j + 1].s != "(" || kNoCall.count(x.s)) continue;
-      if (member(t, j)) continue;  // a step of the frame or of a float value: no decision
+      // A member step: one of a record of this file (a line builder's copy
+      // loop) is read like any helper; the frame's and a float value's
+      // steps, defined elsewhere, decide nothing.
+      if (member(t, j) && same_file_function(fi, x.s) < 0) continue;
       const std::string q = qualifier_of(t, j);
       if (vocabulary(q)) {
         if (kDecidingSteps.count(x.s)) return place(fi, j) + " " + q + "::" + x.s;
         continue;
       }
-      const int g = callee(fi, j);
+      const int g = member(t, j) ? same_file_function(fi, x.s) : callee(fi, j);
       if (g < 0 && x.s.rfind("kq_", 0) == 0) continue;  // the runtime's own steps
       if (g < 0) {
         // A type's constructor or a name the scan does not know.
@@ -576,6 +591,10 @@ TEST(StraightRoutines, TheScanTellsADecisionFromStraightCode) {
       {"a helper that decides",
        "inline void clip(u32 a) { if (g::rds32(a) < 0) g::wr32(a, 0); }\n"
        "GUEST_ROUTINE(80001000, 80001010) { clip(g::r(4)); g::charge(4); }",
+       false},
+      {"a loop in a step of a record of the file",
+       "struct line { void copy(u32 s) { while (g::rd8(s++) != 0) g::loop(5); } };\n"
+       "GUEST_ROUTINE(80001000, 80001010) { line l; l.copy(g::r(4)); g::charge(3); }",
        false},
       {"a helper's choice that its routine fixes",
        "struct form { bool set; };\n"
