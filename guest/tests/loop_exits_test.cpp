@@ -58,6 +58,8 @@ constexpr listed kRight[] = {
     {"carrier_placed_objects/chain_spawning_carrier.cpp", "spawn_chain", "the pool bound of the list link"},
     {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
     {"link_control/part_states.cpp", "800B0DC8", "the bound of the incoming stream; the end test follows the charge"},
+    {"object_creation/multi_part.cpp", "80032334",
+     "the pool bound of the next link; the kind and owner exits charged the pass's words up to them"},
     // An unwind joined to another test: a run's wait call that returns
     // false while an unwind passes.
     {"k7b3_k2r8/k7b3_transfers.cpp", "paced_words", "the wait call's unwind"},
@@ -76,7 +78,6 @@ constexpr listed kPending[] = {
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
     {"controls/clock_chip.cpp", "8000AF84", ""},
     {"debug_overlay/object_viewer.cpp", "build_list", ""},
-    {"interrupts/exception_dispatch.cpp", "pick_index", ""},
     // The first candidate's pool bound opens the pass; the pass's flag and
     // kind tests leave with their words charged nowhere.
     {"linked_part_aim/blended_part.cpp", "search", "the flag and kind exits"},
@@ -85,18 +86,10 @@ constexpr listed kPending[] = {
     {"memory_tests/access_routines.cpp", "8011548C", ""},
     {"memory_tests/interrupt_check.cpp", "80119754", ""},
     {"model_draw/packet.cpp", "build", ""},
-    {"name_entry/screen_elements.cpp", "number", ""},
-    {"object_creation/multi_part.cpp", "80032334", ""},
-    {"object_pool/pool.cpp", "80030790", ""},
-    {"rankings/ranking_glyphs.cpp", "80021724", ""},
     {"rankings/ranking_merge.cpp", "80024650", ""},
     {"rankings/ranking_tables.cpp", "walk", ""},
-    {"record_predicates/record_conditions.cpp", "800C9E44", ""},
     {"rom_text/rom_lines.cpp", "print_line", ""},
-    {"sound_interface/sound_cpu_control.cpp", "8009CF04", ""},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
-    {"sound_interface/sound_cpu_words.cpp", "strobe_and_wait", ""},
-    {"sound_service/segment_chain.cpp", "chain_total", ""},
 };
 
 const std::set<std::string> kCharges = {"charge",       "loop",         "tick",           "stretch",
