@@ -56,10 +56,20 @@ constexpr listed kRight[] = {
     // outside the pool (the pool bound of every walk), a key stream without
     // an end (the host's trap), a record running past the incoming frame.
     {"carrier_placed_objects/chain_spawning_carrier.cpp", "spawn_chain", "the pool bound of the list link"},
+    {"linked_part_aim/blended_part.cpp", "search",
+     "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
     {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
     {"link_control/part_states.cpp", "800B0DC8", "the bound of the incoming stream; the end test follows the charge"},
     {"object_creation/multi_part.cpp", "80032334",
      "the pool bound of the next link; the kind and owner exits charged the pass's words up to them"},
+    // A read and its test that open the loop once before its first pass
+    // (in the words the routine charges apart from its passes) and end each
+    // pass (in the pass's words): the read that ends the loop is charged in
+    // either.
+    {"model_draw/packet.cpp", "build", "the list's first entry read before the loop, each next one at its pass's end"},
+    // A compare whose charges stand before each of its decisions, one of
+    // which is the loop's exit branch.
+    {"rankings/ranking_tables.cpp", "walk", "the ordering's compare charges its words before each decision"},
     // An unwind joined to another test: a run's wait call that returns
     // false while an unwind passes.
     {"k7b3_k2r8/k7b3_transfers.cpp", "paced_words", "the wait call's unwind"},
@@ -78,16 +88,9 @@ constexpr listed kPending[] = {
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
     {"controls/clock_chip.cpp", "8000AF84", ""},
     {"debug_overlay/object_viewer.cpp", "build_list", ""},
-    // The first candidate's pool bound opens the pass; the pass's flag and
-    // kind tests leave with their words charged nowhere.
-    {"linked_part_aim/blended_part.cpp", "search", "the flag and kind exits"},
-    {"linked_play/shot_ring.cpp", "chain_bonus", ""},
     {"memory_tests/access_routines.cpp", "80115424", ""},
     {"memory_tests/access_routines.cpp", "8011548C", ""},
     {"memory_tests/interrupt_check.cpp", "80119754", ""},
-    {"model_draw/packet.cpp", "build", ""},
-    {"rankings/ranking_merge.cpp", "80024650", ""},
-    {"rankings/ranking_tables.cpp", "walk", ""},
     {"rom_text/rom_lines.cpp", "print_line", ""},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
 };
