@@ -88,8 +88,6 @@ constexpr listed kPending[] = {
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
     {"controls/clock_chip.cpp", "8000AF84", ""},
     {"debug_overlay/object_viewer.cpp", "build_list", ""},
-    {"memory_tests/access_routines.cpp", "80115424", ""},
-    {"memory_tests/access_routines.cpp", "8011548C", ""},
     {"memory_tests/interrupt_check.cpp", "80119754", ""},
     {"rom_text/rom_lines.cpp", "print_line", ""},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
