@@ -86,7 +86,6 @@ constexpr listed kPending[] = {
     {"boot/monitor_memory.cpp", "BFC06E60", ""},
     {"boot/serial_bytes.cpp", "BFC02EF4", ""},
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
-    {"debug_overlay/object_viewer.cpp", "build_list", ""},
     {"memory_tests/interrupt_check.cpp", "80119754", ""},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
 };
