@@ -83,9 +83,11 @@ constexpr listed kRight[] = {
 // taken off when it is mended or found right; a row the scan no longer
 // finds fails, so that the list only shrinks.
 constexpr listed kPending[] = {
-    {"boot/monitor_commands.cpp", "BFC04C28", ""},      {"boot/monitor_commands.cpp", "BFC04E5C", ""},
-    {"boot/monitor_loop.cpp", "BFC03A64", ""},          {"boot/monitor_memory.cpp", "BFC06E60", ""},
-    {"boot/serial_bytes.cpp", "BFC02EF4", ""},          {"boot/serial_frames.cpp", "BFC03188", "both loops"},
+    {"boot/monitor_commands.cpp", "BFC04C28", ""},
+    {"boot/monitor_commands.cpp", "BFC04E5C", ""},
+    {"boot/monitor_loop.cpp", "BFC03A64", ""},
+    {"boot/monitor_memory.cpp", "BFC06E60", ""},
+    {"boot/serial_frames.cpp", "BFC03188", "both loops"},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
 };
 
