@@ -85,8 +85,6 @@ constexpr listed kRight[] = {
 constexpr listed kPending[] = {
     {"boot/monitor_commands.cpp", "BFC04C28", ""},
     {"boot/monitor_commands.cpp", "BFC04E5C", ""},
-    {"boot/monitor_loop.cpp", "BFC03A64", ""},
-    {"boot/monitor_memory.cpp", "BFC06E60", ""},
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
 };
