@@ -156,7 +156,14 @@ GUEST_ROUTINE(BFC03A64, BFC03B1C) {
   g::charge(8);
   for (;;) {
     g::pc(0xBFC03A84u);
-    if ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) != 0) break;
+    // The pending test opens the pass: the pass that finds events runs the
+    // two loads, their OR and the branch with its delay slot (an estimate,
+    // five of the seven words before the idle call at 0xBFC03AA0) and
+    // leaves.
+    if ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) != 0) {
+      g::charge(5);
+      break;
+    }
     const u32 idle = g::rd32(svc + CS_IDLE);
     if (idle != 0) {
       g::pc(0xBFC03AA0u);

@@ -132,17 +132,21 @@ GUEST_ROUTINE(BFC06E60, BFC06E7C) {
   u32 a0 = g::r(g::A0);
   u32 n = 0;
   g::charge(1);
+  // Eight words: the count cleared, a pass that reads a byte, steps the
+  // address and tests the byte (four words, run by the pass that finds the
+  // zero too), then counts it (one), and the return. The split of the pass
+  // is an estimate.
   for (;;) {
     const u8 c = g::rd8(a0);
     a0 += 1;
     g::r(g::V1, c);
+    g::charge(4);
     if (c == 0) break;
     ++n;
-    g::loop(5);
+    g::loop(1);
   }
   g::r(g::A0, a0);
   g::r(g::V0, n);
-  g::charge(4);
   g::ret();
 }
 

@@ -21,15 +21,22 @@ GUEST_ROUTINE(BFC02EF4, BFC02F24) {
   g::pc(0xBFC02EF4u);
   const u32 a0 = g::r(g::A0);
   g::charge(3);
+  // Thirteen words: the address, a pass of four that tests the status at
+  // its end (the pass that finds the transmitter empty runs all of it),
+  // then the address again, the store, the sync and the no-operation, and
+  // the return. The pass's four are an estimate of the seven words before
+  // the store.
   for (;;) {
     g::pc(0xBFC02EFCu);
-    if (g::rd8(acia() + ACIA_STATUS_REG) & ACIA_TX_EMPTY) break;
-    g::loop(4);
+    const bool empty = g::rd8(acia() + ACIA_STATUS_REG) & ACIA_TX_EMPTY;
+    g::charge(4);
+    if (empty) break;
+    g::tick();
   }
   g::pc(0xBFC02F10u);
   g::wr8(acia() + ACIA_DATA_REG, u8(a0));
   kq_mips_SYNC();
-  g::charge(5);
+  g::charge(4);
   g::ret();
 }
 

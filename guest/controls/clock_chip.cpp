@@ -99,7 +99,12 @@ GUEST_ROUTINE(8000AF84, 8000B15C) {
       same = g::rd8(text + 9 + i) == g::rd8(name + i);
       g::charge(5);
     }
+    // The match leaves in the middle of the pass, after its three
+    // compares: the jump to the weekday's write with the weekday moved in
+    // its delay slot, in place of the pass's step and branch back (an
+    // estimate, two words).
     if (same) {
+      g::charge(2);
       weekday = k;
       break;
     }

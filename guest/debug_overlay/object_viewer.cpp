@@ -38,9 +38,20 @@ void build_list(bool (*take)(u32), u32 site) {
   s32 cur = -1;
   for (;;) {
     cur = next_live(cur < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cur)));
-    if (cur < 0) break;
+    // The two stops stand in the middle of the pass, after the search: no
+    // record left runs the cursor's sign test, its branch and delay slot;
+    // a full list runs those and the count's load and compare with its
+    // branch and delay slot (estimates, two and five words of the pass's
+    // ten).
+    if (cur < 0) {
+      g::charge(2);
+      break;
+    }
     const s32 count = g::rds32(kViewCount);
-    if (count >= kViewMax) break;
+    if (count >= kViewMax) {
+      g::charge(5);
+      break;
+    }
     if (take(g::rd32(object_pool::record(cur) + 24))) {
       g::wr16(kViewList + 2u * u32(count), u16(cur));
       g::wr32(kViewCount, u32(count + 1));

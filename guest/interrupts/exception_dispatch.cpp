@@ -34,8 +34,11 @@ u32 pick_index(u32 pending) {
   for (;;) {
     bits <<= 1;
     k1 -= 4;
+    // sll, bgez back with the subtraction in its delay slot: the bit is
+    // tested at the pass's end, so the pass that finds it runs all three.
+    g::charge(3);
     if (bits & 0x80000000u) break;
-    g::loop(3);  // sll, bgez back with the subtraction in its delay slot
+    g::tick();
   }
   g::charge(3);
   return k1 / 4;

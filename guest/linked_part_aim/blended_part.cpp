@@ -73,10 +73,20 @@ void search(u32 part, u32 owner) {
   for (;;) {
     if (c < 0) return;  // the first candidate outside the pool or at the list's end
     const u32 cr = rec(c);
-    if (flags_of(cr) & object_pool::RECF_FINDABLE) return;
+    // The pass's sixteen words (an estimate): the record's address and its
+    // flag test, eight; the kind tests, four; the key's test, the next link
+    // and its sign test with the branch back, four. The flag and kind tests
+    // leave in the middle of the pass, with the words up to them run.
+    if (flags_of(cr) & object_pool::RECF_FINDABLE) {
+      g::charge(8);
+      return;
+    }
     const s32 ck = g::rds16(cr + object_pool::REC_KIND);
     if (ck != object_pool::KIND_OBJECT) {
-      if (ck != object_pool::KIND_PART) return;
+      if (ck != object_pool::KIND_PART) {
+        g::charge(12);
+        return;
+      }
       if (g::rds16(cr + PART_NO) == key) {
         g::wr16(part + MULTIPART_LINK, u16(c));
         g::charge(3);

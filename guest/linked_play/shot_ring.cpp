@@ -19,8 +19,18 @@ s32 chain_bonus(s32 n, u32 at) {
   g::charge(3);
   while (g::rds32(e + 8) != -1) {
     const s32 key = g::rds32(e);
-    if (n == key) return g::rds32(e + 4);
-    if (n < key) return 0;
+    // The two answers leave in the middle of the pass: at the equal key
+    // after its load, the compare's branch and its delay slot, at a lower
+    // key after the signed compare's three words more (estimates, as the
+    // pass's seven).
+    if (n == key) {
+      g::charge(3);
+      return g::rds32(e + 4);
+    }
+    if (n < key) {
+      g::charge(6);
+      return 0;
+    }
     base = key;
     e += 8;
     g::loop(7);

@@ -39,13 +39,15 @@ GUEST_ROUTINE(80115424, 80115458) {
     g::charge(7);
   } else {
     g::charge(8);
+    // The pass 0x80115444-0x80115450 tests its read at its end: the read
+    // that finds the bit runs the whole pass too.
     for (;;) {
       g::pc(0x80115444u);
       v = gx::io_rd16(kK4f6Status) & 0x8000u;
+      g::charge(4);
       if (v != 0) break;
-      g::loop(4);
+      g::tick();
     }
-    g::charge(4);
   }
   g::r(g::V0, v);
   g::ret();
@@ -86,13 +88,15 @@ GUEST_ROUTINE(8011548C, 801154D4) {
     g::charge(12);
   } else {
     g::charge(14);
+    // The pass 0x801154C0-0x801154C8 tests its read at its end: the read
+    // that finds the chip idle runs the whole pass too.
     for (;;) {
       g::pc(0x801154C0u);
       v = gx::io_rd16(kK4f6Status);
+      g::charge(3);
       if (v == kK4f6Idle) break;
-      g::loop(3);
+      g::tick();
     }
-    g::charge(3);
   }
   g::r(g::V0, v);
   g::ret();

@@ -363,7 +363,13 @@ GUEST_ROUTINE(80119754, 80119808) {
       }
       g::pc(target + 4);
       const u32 status = gx::io_rd16(kDipSwitches);
-      if ((status & bit) == 0) break;
+      // The status case leaves in its middle: the halfword read, its bit
+      // masked and the branch to the return with its delay slot (an
+      // estimate, five of the case's eight or nine words).
+      if ((status & bit) == 0) {
+        g::charge(5);
+        break;
+      }
       ++count;
       g::charge(target == kWaitStatusA ? 8 : 9);
     }

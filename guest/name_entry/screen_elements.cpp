@@ -24,7 +24,12 @@ void release(u32 rec) {
 // seven, no leading zeros, 0 as one digit.
 bool number(u32 site, s32 x, s32 row, s32 v) {
   for (s32 count = 0; count < 7; ++count, x -= 2) {
-    if (v == 0 && count > 0) break;
+    // The stop test opens the pass: the pass that stops runs its two
+    // branches and their delay slots (an estimate, four words) and leaves.
+    if (v == 0 && count > 0) {
+      g::charge(4);
+      break;
+    }
     // The digit and the value left: one divide by 10.
     const s32 d = v - 10 * (v / 10);
     v /= 10;

@@ -208,7 +208,18 @@ GUEST_ROUTINE(80032334, 8003245C) {
         break;
       }
       r = record(next);
-      if (g::rds16(r + REC_KIND) != KIND_PART || g::rds16(r + PART_OWNER) != owner) {
+      // The kind and owner tests stand in the middle of the pass, before the
+      // clear (three words) and the count's test with its branch back (four):
+      // the pass that leaves at the kind test runs the next link, the
+      // record's address and that test, seven words, and at the owner test
+      // two more (estimates, as the pass's sixteen).
+      if (g::rds16(r + REC_KIND) != KIND_PART) {
+        g::charge(7);
+        result = -1;
+        break;
+      }
+      if (g::rds16(r + PART_OWNER) != owner) {
+        g::charge(9);
         result = -1;
         break;
       }

@@ -227,8 +227,13 @@ GUEST_ROUTINE(80030790, 8003093C) {
     last = at;
     ++marked;
     at = next_of(at);
+    // Both stop tests end the pass, after the next index is read: the pass
+    // that stops runs all of it (its four words an estimate, as the rest of
+    // the pass; the stop at the list's end skips the count test's words,
+    // which the estimate does not tell apart).
+    g::charge(4);
     if (at == kNone || marked == n) break;
-    g::loop(4);
+    g::tick();
   }
   g::charge(2);
   append_free(first, last);

@@ -99,7 +99,12 @@ GUEST_ROUTINE(80021724, 800217F0) {
   g::charge(10);
   for (s32 count = 0; count < 7; ++count, x -= 2) {
     g::pc(0x80021760u);
-    if (n == 0 && count > 0) break;
+    // The stop test opens the pass: the pass that stops runs its two
+    // branches and their delay slots (an estimate, four words) and leaves.
+    if (n == 0 && count > 0) {
+      g::charge(4);
+      break;
+    }
     const s32 d = n - 10 * (n / 10);
     n = n / 10;
     gx::host_divides(1);  // n / 10, once for the digit and the next n

@@ -70,6 +70,11 @@ GUEST_ROUTINE(80024650, 80024834) {
     bool found = false;
     for (s32 i = g::rds32(kSearchIndex); i >= 0; --i) {
       if (same_row(rx, kRankingTable + u32(i) * ROW_SIZE)) {
+        // The equal entry leaves the search in the middle of its pass, after
+        // the compare: the index stored and the jump to the next received
+        // entry with its delay slot, in place of the pass's step down and
+        // branch back (an estimate, three words).
+        g::charge(3);
         g::wr32(kSearchIndex, u32(i));
         found = true;
         break;

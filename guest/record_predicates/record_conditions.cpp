@@ -61,14 +61,23 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
     for (u32 i = 1;; ++i) {
       const u32 e = g::rd32(g::rd32(g::rd32(p + PR_NODE) + 0x40) + 4 * i);
       g::r(g::S1, i);
+      // The entry's test ends each pass (and, for entry 1, stands before the
+      // first lookup): the list and the entry loaded and compared with -1,
+      // five words of the pass's ten (an estimate), run by the pass that
+      // meets the end as well.
+      g::charge(5);
       if (e == 0xFFFFFFFFu) break;
       const u32 id = u32(s32(s16(g::rd16(e))));
       if (!gx::call_args(kFindObject, 0x800C9E90u, 1, id)) return;
       if (!(g::r(g::V0) & 0x8000)) {
+        // The lookup's sign test after the call: the pass that finds the
+        // object runs it (an estimate, the branch and its delay slot) and
+        // leaves for the answer.
+        g::charge(2);
         absent = false;
         break;
       }
-      g::loop(10);
+      g::loop(5);
     }
   }
   answer(absent);

@@ -27,7 +27,14 @@ void print_line(u32 text, u32 at) {
       if (!gx::call4(kPutTile, at + 0x4C, col, row, c, attr)) return;
       g::pc(at + 0x54);
       col += 1;
-      if (--remaining < 0) break;
+      // The count's test stands in the middle of the pass, after the call:
+      // the pass that prints the 31st character runs the column's and the
+      // count's steps and the branch with its delay slot (an estimate, three
+      // words of the pass's six) and leaves.
+      if (--remaining < 0) {
+        g::charge(3);
+        break;
+      }
       c = g::rd8(++at_char);
       g::charge(6);
       if (!printable(c)) break;

@@ -146,14 +146,17 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
       g::wr16(kSoundRunning, u16(state + 1));
       g::charge(3);
     }
-    // Until the sound program has cleared its busy word.
+    // Until the sound program has cleared its busy word: each read is tested
+    // at its pass's end, so the read that finds 0 runs its whole pass too
+    // (four words, an estimate of the five from 0x8009CF84 to the heartbeat
+    // read at 0x8009CF98).
     for (;;) {
       g::pc(0x8009CF84u);
       const u32 busy = gx::io_rd16(shared(SH_BUSY));
+      g::charge(4);
       if (busy == 0) break;
-      g::loop(4);
+      g::tick();
     }
-    g::charge(4);
     // Stall test on the heartbeat.
     g::pc(0x8009CF98u);
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));

@@ -21,12 +21,16 @@ void strobe_and_wait(u32 value, u32 at) {
   g::pc(at + 20);
   gx::io_wr16(shared(SH_ACK_STROBE), value);
   g::charge(2);
+  // The word read back and tested, then read again and again with the
+  // test at each pass's end: each read is charged with its test before it,
+  // so the read that finds 0 is charged too.
   for (;;) {
     g::pc(at + 28);
-    if (gx::io_rd16(shared(SH_ACK_STROBE)) == 0) break;
-    g::loop(4);
+    const u32 left = gx::io_rd16(shared(SH_ACK_STROBE));
+    g::charge(4);
+    if (left == 0) break;
+    g::tick();
   }
-  g::charge(4);
 }
 
 }  // namespace

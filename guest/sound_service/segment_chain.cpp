@@ -75,10 +75,19 @@ u32 frame_count(u32 id) { return g::rd16(kBankTableB + 8 * id + 4); }
 // total: true when a block names a follow-on track, false when the walk ends
 // first (a block that stops it, or the chain's end): the length is then -30.
 bool chain_total(u32 p, u32& total) {
+  // The stop word's and the next block's tests open the pass: the pass that
+  // leaves at the first runs its load, compare and branch with its delay
+  // slot, at the second three words more (estimates, as the pass's twelve).
   for (;;) {
-    if (g::rd32(p + NODE_JUMP) != kNone) return false;
+    if (g::rd32(p + NODE_JUMP) != kNone) {
+      g::charge(3);
+      return false;
+    }
     p = g::rd32(p + NODE_NEXT);
-    if (p == kNone) return false;
+    if (p == kNone) {
+      g::charge(6);
+      return false;
+    }
     const s16 id = g::rds16(p + NODE_TRACK_ID);
     if (id != -1) total += frame_count(u16(id));
     g::loop(12);

@@ -52,12 +52,27 @@ constexpr listed kRight[] = {
     {"memory_tests/access_routines.cpp", "801154D8", "the last pass's stretch charged after the loop"},
     {"drawn_records/facing_sequence.cpp", "80087AB8",
      "each exit's test stretch charged after the loop: the model's test, the successor's test"},
+    // The count's test ends the pass after the words of whichever branch
+    // the pass took, charged in that branch.
+    {"memory_tests/interrupt_check.cpp", "80119754", "the count's test follows each branch's charge"},
     // Tests of the host's, no instruction of the program: a list link
     // outside the pool (the pool bound of every walk), a key stream without
     // an end (the host's trap), a record running past the incoming frame.
     {"carrier_placed_objects/chain_spawning_carrier.cpp", "spawn_chain", "the pool bound of the list link"},
+    {"linked_part_aim/blended_part.cpp", "search",
+     "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
     {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
     {"link_control/part_states.cpp", "800B0DC8", "the bound of the incoming stream; the end test follows the charge"},
+    {"object_creation/multi_part.cpp", "80032334",
+     "the pool bound of the next link; the kind and owner exits charged the pass's words up to them"},
+    // A read and its test that open the loop once before its first pass
+    // (in the words the routine charges apart from its passes) and end each
+    // pass (in the pass's words): the read that ends the loop is charged in
+    // either.
+    {"model_draw/packet.cpp", "build", "the list's first entry read before the loop, each next one at its pass's end"},
+    // A compare whose charges stand before each of its decisions, one of
+    // which is the loop's exit branch.
+    {"rankings/ranking_tables.cpp", "walk", "the ordering's compare charges its words before each decision"},
     // An unwind joined to another test: a run's wait call that returns
     // false while an unwind passes.
     {"k7b3_k2r8/k7b3_transfers.cpp", "paced_words", "the wait call's unwind"},
@@ -70,33 +85,8 @@ constexpr listed kRight[] = {
 constexpr listed kPending[] = {
     {"boot/monitor_commands.cpp", "BFC04C28", ""},
     {"boot/monitor_commands.cpp", "BFC04E5C", ""},
-    {"boot/monitor_loop.cpp", "BFC03A64", ""},
-    {"boot/monitor_memory.cpp", "BFC06E60", ""},
-    {"boot/serial_bytes.cpp", "BFC02EF4", ""},
     {"boot/serial_frames.cpp", "BFC03188", "both loops"},
-    {"controls/clock_chip.cpp", "8000AF84", ""},
-    {"debug_overlay/object_viewer.cpp", "build_list", ""},
-    {"interrupts/exception_dispatch.cpp", "pick_index", ""},
-    // The first candidate's pool bound opens the pass; the pass's flag and
-    // kind tests leave with their words charged nowhere.
-    {"linked_part_aim/blended_part.cpp", "search", "the flag and kind exits"},
-    {"linked_play/shot_ring.cpp", "chain_bonus", ""},
-    {"memory_tests/access_routines.cpp", "80115424", ""},
-    {"memory_tests/access_routines.cpp", "8011548C", ""},
-    {"memory_tests/interrupt_check.cpp", "80119754", ""},
-    {"model_draw/packet.cpp", "build", ""},
-    {"name_entry/screen_elements.cpp", "number", ""},
-    {"object_creation/multi_part.cpp", "80032334", ""},
-    {"object_pool/pool.cpp", "80030790", ""},
-    {"rankings/ranking_glyphs.cpp", "80021724", ""},
-    {"rankings/ranking_merge.cpp", "80024650", ""},
-    {"rankings/ranking_tables.cpp", "walk", ""},
-    {"record_predicates/record_conditions.cpp", "800C9E44", ""},
-    {"rom_text/rom_lines.cpp", "print_line", ""},
-    {"sound_interface/sound_cpu_control.cpp", "8009CF04", ""},
     {"sound_interface/sound_cpu_text.cpp", "copy", ""},
-    {"sound_interface/sound_cpu_words.cpp", "strobe_and_wait", ""},
-    {"sound_service/segment_chain.cpp", "chain_total", ""},
 };
 
 const std::set<std::string> kCharges = {"charge",       "loop",         "tick",           "stretch",

@@ -84,6 +84,11 @@ TEST_F(Serial, SendWritesTheByteOnceTheTransmitterIsEmpty) {
   poke8(kAcia + 1, 0x02);
   ASSERT_TRUE(call(SERIAL_SEND, 0x1A5));
   EXPECT_EQ(peek8(kAcia + 3), 0xA5u);
+  // A transmitter empty at the first look: the routine's thirteen words run
+  // once each, the look's pass among them.
+  g::r(g::A0, 0x41);
+  EXPECT_EQ(spent(SERIAL_SEND), cost(13));
+  EXPECT_EQ(peek8(kAcia + 3), 0x41u);
 }
 
 // On the board's ACIA, which has no device here, the transmitter never
