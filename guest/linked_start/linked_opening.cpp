@@ -26,6 +26,10 @@ GUEST_ROUTINE(80017110, 8001724C) {
     g::pc(0x80017240u);
     g::wr32(kTopMode, u32(kModeNoLink));
     g::charge(3);
+    // The linked set-up left out: the range's 80 words less the 10 this path
+    // runs (the words of each step are an estimate, no address is given
+    // inside the routine).
+    gx::skips(70);
     fr.pop();
     g::ret();
     return;

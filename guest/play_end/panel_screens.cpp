@@ -136,6 +136,10 @@ GUEST_ROUTINE(800157D0, 80015818) {
     g::pc(at.next);
     g::wr32(kTopMode, MODE_AFTER_PLAY);
     g::charge(2);
+  } else {
+    // The display bits' call and the mode's store left out (an estimate of
+    // their words: no address is given inside the routine).
+    gx::skips(6);
   }
   g::charge(1);
   fr.pop();

@@ -76,6 +76,10 @@ GUEST_ROUTINE(80009B58, 80009BF8) {
   g::charge(5);
   if (g::rd8(kScreenSetting) != 1) {
     g::r(g::V0, 0);
+    // The text mode, the four blocks and v0 = 1 left out: the range's 41
+    // words less the 7 this path runs (an estimate: no address is given
+    // inside the routine).
+    gx::skips(34);
     fr.pop();
     g::ret();
     return;

@@ -121,7 +121,10 @@ GUEST_ROUTINE(800174C4, 8001755C) {
 GUEST_ROUTINE(80017560, 80017594) {
   g::pc(0x80017560u);
   g::charge(5);
-  if (peer_busy()) return result(0x8001758Cu, s32(g::r(g::V0)), 2);
+  if (peer_busy()) {
+    gx::skips(5);  // the setting's stores (an estimate: no address is given inside)
+    return result(0x8001758Cu, s32(g::r(g::V0)), 2);
+  }
   g::pc(0x80017574u);
   const u16 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
   g::charge(5);
@@ -171,6 +174,8 @@ GUEST_ROUTINE(8001760C, 80017618) {
 
 // This cabinet's leave wish from the leave input, while no leave is under
 // way.
+// The words of each step (the tests 4 and 4, the flag's store 5) are an
+// estimate: no address is given inside the routine.
 GUEST_ROUTINE(8001761C, 80017654) {
   g::pc(0x8001761Cu);
   g::charge(4);
@@ -181,7 +186,11 @@ GUEST_ROUTINE(8001761C, 80017654) {
       g::pc(0x8001763Cu);
       set_flags(kLeaveWish);
       g::charge(5);
+    } else {
+      gx::skips(5);  // the flag's store
     }
+  } else {
+    gx::skips(4 + 5);  // the input's test and the flag's store
   }
   g::pc(0x8001764Cu);
   g::ret();
