@@ -237,14 +237,14 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
     EXPECT_EQ(r.sword(0x802CEEB0u + 4 * p), -1) << p;
     EXPECT_LT(s16(r.half(f + 16)), 201) << p;
   }
-  // The selector parts (type and id 576): the posed head, then its three
+  // The selector parts (type and id 582): the posed head, then its three
   // parts (kind 2, owner the head, numbers 1-3) with the player events by
   // the part's selector and the pool's empty handler. No order was filed
   // on them, so their selector word (+492) holds 0, which names neither
   // player: the events ran every frame and raised none (each player
   // record's event latch, bit 0 of +890, clear).
   {
-    const u32 head = live_record_of(r, 0x8003A9F8u, 576);
+    const u32 head = live_record_of(r, 0x8003A9F8u, 582);
     ASSERT_NE(head, 0u);
     const s32 head_index = s32((head - kPool) / kPoolRecordSize);
     u32 part = head;
@@ -261,12 +261,12 @@ TEST(WholeHandlers, SixCoinsBringInTheHandlersRoadAndEachHandlerDidItsWork) {
     for (u32 p = 0; p < 2; ++p) EXPECT_EQ(r.half(0x802F4060u + 1140 * p + 890) & 1u, 0u) << p;
     for (u32 routine : handlers) EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
   }
-  // The slot followers (types and ids 577 and 578, one record each, with
+  // The slot followers (types and ids 497 and 498, one record each, with
   // the follower pair as handlers): not shared objects (bits 21 and 23 of
   // their state flags, +24, clear), so each run returned at once: no set-up
   // (+14 still 0) and no place hook in either slot (0x802CEF30, 0x802CEF34).
   for (u32 p = 0; p < 2; ++p) {
-    const u32 rec = live_record_of(r, p ? 0x800E44F8u : 0x800E4248u, u16(577 + p));
+    const u32 rec = live_record_of(r, p ? 0x800E44F8u : 0x800E4248u, u16(497 + p));
     ASSERT_NE(rec, 0u) << p;
     EXPECT_EQ(r.word(rec + 24) & 0x00A00000u, 0u) << p;
     EXPECT_EQ(r.half(rec + 14), 0u) << p;

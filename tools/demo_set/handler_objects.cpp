@@ -209,15 +209,16 @@ constexpr u32 kEventBits[3] = {35, 20, 0};
 // word (+492, the order code an order filed on the part writes; no order
 // is filed on these, and the record's creation leaves the word as it is)
 // and the pool's empty handler, a part that does nothing.
-constexpr u32 kSelectorPartsType = 576;
+constexpr u32 kSelectorPartsType = 582;
 constexpr u32 kSelectorParts[3] = {0x800E9F58u, 0x800F4D00u, 0x80030D90u};
 
 // The slot followers: one-record objects whose handlers are the follower
 // pair (player 0's and player 1's word +880 choosing the slot). A follower
 // acts only for an object created as a shared one (bit 21 or 23 of its
 // state flags), which these are not: each run returns at once, leaving the
-// slot tables and its record as they are.
-constexpr u32 kFirstSlotFollowerType = 577;
+// slot tables and its record as they are. (Their types lie below the
+// 500s, which the stage's roads take up to 584 but for 582.)
+constexpr u32 kFirstSlotFollowerType = 497;
 constexpr u32 kSlotFollowers[2] = {0x800E4248u, 0x800E44F8u};
 
 // The area results screen.
