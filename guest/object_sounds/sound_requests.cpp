@@ -40,7 +40,11 @@ void parameter_sound(u32 base, u32 code) {
       g::r(g::A1, pos);
       g::r(g::A2, 0);
       if (!g::call(kRequestMod, base + 0x64u)) return;
+    } else {
+      gx::skips(10);  // step 6, +0x44 to +0x68
     }
+  } else {
+    gx::skips(18);  // steps 3 to 6, +0x24 to +0x68
   }
   g::pc(base + 0x6Cu);
   fr.restore(g::S1, 28);
@@ -174,6 +178,8 @@ GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
     g::r(g::A2, 0);
     g::r(g::A3, 0);
     if (!g::call(kSoundRequest, 0x800B4D10u)) return;
+  } else {
+    gx::skips(0x800B4CF4u, 0x800B4D14u);  // steps 3 and 4: the two calls
   }
   g::pc(0x800B4D18u);
   fr.pop();
