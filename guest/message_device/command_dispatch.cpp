@@ -6,21 +6,25 @@ using namespace message_device;
 
 // Calls the routine of the pending message's command (0-5; others call
 // nothing); v0 = the halfword at the device's last register.
+// A call that calls runs all 23 words of the range; the words of each step
+// are an estimate (the description gives no addresses inside the routine).
 GUEST_ROUTINE(8008D274, 8008D2CC) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x8008D27Cu);
   const u32 k = gx::io_rd16(kRxCommand);
-  g::charge(4);
+  g::charge(6);
   if (k < kCommands) {
     g::pc(0x8008D294u);
     const u32 routine = g::rd32(kCommandTable + 4 * k);
-    g::charge(3);
+    g::charge(4);
     g::pc(0x8008D2A0u);
     if (!g::call_ptr(routine)) return;
+  } else {
+    gx::skips(6);  // the table load and the call's jalr pair
   }
   g::pc(0x8008D2ACu);
   g::r(g::V0, gx::io_rd16(kDispatchEnd));
-  g::charge(4);
+  g::charge(6);
   fr.pop();
   g::ret();
 }

@@ -108,7 +108,12 @@ struct request_step {
 };
 [[nodiscard]] inline bool request_counted(const request_step& s, u32 c, u32 p) {
   g::charge(s.before);
-  if (switch_of(kObjectSwitch) == 0) return true;
+  if (switch_of(kObjectSwitch) == 0) {
+    // The two calls with the words between and after them (where the
+    // switch test's exit lands is not placed: an estimate).
+    gx::skips(2 + s.between + 2 + s.after);
+    return true;
+  }
   g::r(g::A0, u32(half(c)));
   if (!g::call(kSoundCodePick, s.choice_site)) return false;
   g::charge(s.between);

@@ -40,7 +40,11 @@ void parameter_sound(u32 base, u32 code) {
       g::r(g::A1, pos);
       g::r(g::A2, 0);
       if (!g::call(kRequestMod, base + 0x64u)) return;
+    } else {
+      gx::skips(10);  // step 6, +0x44 to +0x68
     }
+  } else {
+    gx::skips(18);  // steps 3 to 6, +0x24 to +0x68
   }
   g::pc(base + 0x6Cu);
   fr.restore(g::S1, 28);
@@ -101,11 +105,19 @@ GUEST_ROUTINE(800B4244, 800B42A8, 0x800B42A8u) {
         g::r(g::A2, 0);
         g::r(g::A3, 0);
         if (!g::call(kSoundRequest, 0x800B4288u)) return;
+      } else {
+        // The request after the switch's test (its split within step 4,
+        // 3 words of test and 5 of request, an estimate).
+        gx::skips(5);
       }
       g::pc(0x800B4294u);
       g::wr32(kOnceFlag, 1);
       g::charge(2);
+    } else {
+      gx::skips(0x800B4274u, 0x800B4298u);  // steps 4 and 5
     }
+  } else {
+    gx::skips(0x800B4268u, 0x800B4298u);  // steps 3 to 5
   }
   g::pc(0x800B429Cu);
   g::charge(2);  // ra back, the frame released; the return's pair charged by the call
@@ -122,6 +134,8 @@ GUEST_ROUTINE(800B42AC, 800B42D0, 0x800B42D0u) {
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     g::wr32(kOnceFlag, 0);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the flag's store (an estimate: no addresses inside)
   }
   g::ret();
 }
@@ -144,10 +158,16 @@ GUEST_ROUTINE(800B42D4, 800B434C, 0x800B434Cu) {
     const u32 c = u32(half(g::rd16(rec + in_block(OBJECT_SOUND_CODE))));
     // The code's load and sign test; the stop call's jal pair at 0x800B4300.
     g::charge(3);
-    if (s32(c) < 0 && !g::call(kStopAll, 0x800B4300u)) return;
+    if (s32(c) < 0) {
+      if (!g::call(kStopAll, 0x800B4300u)) return;
+    } else {
+      gx::skips(0x800B4300u, 0x800B4304u);  // the stop call's jal pair
+    }
     const request_step request{
         .choice_site = 0x800B4318u, .request_site = 0x800B432Cu, .before = 4, .between = 3, .after = 1};
     if (!request_counted(request, c, pos)) return;
+  } else {
+    gx::skips(0x800B42F4u, 0x800B4334u);  // steps 3 and 4
   }
   g::pc(0x800B4338u);
   fr.restore(g::S1, 28);
@@ -174,6 +194,8 @@ GUEST_ROUTINE(800B4CDC, 800B4D24, 0x800B4D24u) {
     g::r(g::A2, 0);
     g::r(g::A3, 0);
     if (!g::call(kSoundRequest, 0x800B4D10u)) return;
+  } else {
+    gx::skips(0x800B4CF4u, 0x800B4D14u);  // steps 3 and 4: the two calls
   }
   g::pc(0x800B4D18u);
   fr.pop();

@@ -95,7 +95,11 @@ GUEST_ROUTINE(800B3E60, 800B3E9C, 0x800B3E9Cu) {
     if (g::rd8(kDemoSetting) == 0) {
       g::wr32(kSoundSet, kSubstituteSet);
       gx::stretch(0x800B3E90u, 0x800B3E94u);  // the substitute block
+    } else {
+      gx::skips(0x800B3E90u, 0x800B3E94u);
     }
+  } else {
+    gx::skips(0x800B3E84u, 0x800B3E94u);  // the byte's test and the substitute block
   }
   g::pc(0x800B3E98u);
   gx::exit_stretch(0x800B3E98u, 0x800B3E9Cu);

@@ -161,16 +161,19 @@ GUEST_ROUTINE(8009186C, 800918F0) { start(0x8009186Cu, direction::rising, extra:
 
 // Stop: the fade off; the registers cleared unless an override holds them.
 GUEST_ROUTINE(800918F4, 80091928) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x800918FCu);
   g::wr32(kDelay, 0);
   g::wr32(kLevel, 0xFFFFFFFFu);
   g::charge(5);
   if (g::rd32(kHold) == 0) {
     if (!set_fade(0x80091918u, kMode3, 0)) return;
+  } else {
+    // The call's two moves and its jal pair (the split between the test and
+    // the moves an estimate: the description gives no addresses inside).
+    gx::skips(4);
   }
   g::pc(0x80091920u);
-  g::charge(1);
   fr.pop();
   g::ret();
 }

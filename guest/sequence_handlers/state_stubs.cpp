@@ -52,6 +52,12 @@ void run_picker(u32 pc, u32 start, u32 first, u32 second) {
   g::r(g::V0, h);
   g::wr32(g::r(g::S0) + REC_HANDLER, h);
   g::charge(bit ? 7 : 6);
+  // The other handler's words: +48 to +56 after the set bit's branch to the
+  // call, +32 to +44 when the clear bit's branch passes them.
+  if (bit)
+    gx::skips(start + 48, start + 56);
+  else
+    gx::skips(start + 32, start + 44);
   g::r(g::A0, g::r(g::S0));
   g::pc(start + 60);
   if (!g::call_ptr(h)) return;

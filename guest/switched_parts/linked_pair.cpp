@@ -27,21 +27,36 @@ struct pair_kind {
   s32 dir;                    // the swinging part's direction
   u32 lit;                    // the literal block
   u32 frame_site, part_site;  // the set-up routine's two calls
+  int test_words;             // the set-up's frame and field test, to its branch's delay slot
 };
 constexpr pair_kind kPairA = {kSetupA, kFrameA, 30,         0x3FFFFFFFu, 0x40000000u, 0xC0000000u,
-                              0x00B6,  -1,      kLiteralsA, 0x800D80D8u, 0x800D80ECu};
+                              0x00B6,  -1,      kLiteralsA, 0x800D80D8u, 0x800D80ECu, 8};
+// The second set-up routine's test has one word more (the andi at 0x800D8EF8).
 constexpr pair_kind kPairB = {kSetupB, kFrameB, 28,         0xCFFFFFFFu, 0x10000000u, 0x30000000u,
-                              0xFF4A,  1,       kLiteralsB, 0x800D8F70u, 0x800D8F84u};
+                              0xFF4A,  1,       kLiteralsB, 0x800D8F70u, 0x800D8F84u, 9};
 
+// The set-up routine's words (45, the second's 46): the frame and the field
+// test to its branch's delay slot (k.test_words), the initialisation up to
+// the call of the per-frame routine with its jal pair and the branch to the
+// epilogue (30 words, to the part call's a0 move at part_site - 4), the part
+// call (the a0 move and its jal pair, a1 := 1 in the slot) and the epilogue
+// (4 words). Where the test's branch stands (right after the sltiu) is an
+// estimate, and so the split between the test and the initialisation.
 void setup(const pair_kind& k) {
+  constexpr int kInitWords = 30, kPartCallWords = 3;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
   g::pc(k.setup + 0x10);
   const u32 field = (g::rd32(kPartCommandWord) >> k.shift) & 3u;
-  g::charge(8);
+  g::charge(k.test_words);  // the frame, the word's load and test, the branch pair
   if (field < 2) {
-    if (!gx::call3(kSwingingPart, k.part_site, u32(k.dir), 1, rec)) return;  // the part step
+    gx::skips(kInitWords);
+    g::pc(k.part_site - 4);
+    g::r(g::A0, u32(k.dir));
+    g::r(g::A1, 1);
+    g::charge(1);
+    if (!g::call(kSwingingPart, k.part_site)) return;  // the part step
   } else {
     g::wr16(rec + SWITCHED_FIRST_CALL, 0);
     // A root index outside the pool names no record: no kind, the part's
@@ -56,11 +71,14 @@ void setup(const pair_kind& k) {
       q = g::rds16(root + PART_OWNER);
     g::wr16(rec + PART_PARENT, u16(q));
     g::wr32(rec + REC_HANDLER, k.frame);
-    g::charge(24);
-    if (!gx::call1(k.frame, k.frame_site, rec)) return;  // the per-frame routine at once
+    g::charge(kInitWords - 4);
+    g::r(g::A0, rec);                             // in the jal's delay slot
+    if (!g::call(k.frame, k.frame_site)) return;  // the per-frame routine at once
+    g::charge(2);                                 // the branch to the epilogue
+    gx::skips(kPartCallWords);
   }
-  g::pc(k.setup + 0xA4);
-  g::charge(3);
+  g::pc(k.part_site + 8);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

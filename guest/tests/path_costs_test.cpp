@@ -216,6 +216,12 @@ void view_switch_on(GuestRoutineTest&) {
   g::wr32(prog::kSoundSet, kArgs + 0x800);
   for (u32 i = 0; i < 4; ++i) g::wr16(kArgs + 0x800 + 2 * i, 1);
 }
+// The switched parts' state word 0x802F4014: the field that arms the set-up.
+void state_bit31(GuestRoutineTest&) { g::wr32(0x802F4014u, 0x80000000u); }
+void state_bit29(GuestRoutineTest&) { g::wr32(0x802F4014u, 0x20000000u); }
+// The source point's z (a1 + 8): one above the bound, and the bound itself.
+void depth_large(GuestRoutineTest&) { g::wr32(g::r(g::A1) + 8, 0x40001u); }
+void depth_scaled(GuestRoutineTest&) { g::wr32(g::r(g::A1) + 8, 0x40000u); }
 void object_sound_on(GuestRoutineTest& t) {
   view_switch_on(t);
   const u32 rec = g::r(g::A0);
@@ -259,6 +265,13 @@ const row kPaths[] = {
     {0x80086C28u, 23, exact, 1, "no parent: prologue, -C58, the handler check's first five, epilogue"},
     {0x80085B34u, 16, exact, 1, "no parent: steps 1-3, the draw's jal at 0x80085DEC, the return"},
     {0x80086614u, 16, exact, 1, "no parent: steps 1-3, the draw's jal at 0x800868F0, the return"},
+    {0x800D8050u, 15, exact, 1, "field A below 2: the test, 0x800D80E8-F0, the epilogue"},
+    {0x800D8050u, 42, exact, 1, "bit 31 set: all but 0x800D80E8-F0", state_bit31},
+    {0x800D8EE4u, 16, exact, 1, "field B below 2: the test, 0x800D8F80-88, the epilogue"},
+    {0x800D8EE4u, 43, exact, 1, "bit 29 set: all but 0x800D8F80-88", state_bit29},
+    {0x800DC9F8u, 9, exact, 0, "z not positive: 0x800DC9F8-A18"},
+    {0x800DC9F8u, 15, exact, 0, "z above 0x40000: 0x800DC9F8-A10, -A1C-A38", depth_large},
+    {0x800DC9F8u, 21, exact, 0, "z scaled: 0x800DC9F8-A10, -A1C-A30, -A3C-A58", depth_scaled},
 };
 
 // Routines with decisions, each on the path the fixture takes; none loops

@@ -9,7 +9,12 @@ constexpr s32 kDepthLimit = 0x40000;      // beyond it the height is kTopHeight
 constexpr u32 kTopHeight = 0x00010900u;
 }  // namespace
 
-// a1 = source point, a2 = destination point.
+// a1 = source point, a2 = destination point. The steps begin at 0x800DC9F8
+// (the copy, 5 words, and the bgtz pair), 0x800DCA14 (the non-positive
+// return: jr and the store in its slot), 0x800DCA1C (8 words: the reload and
+// the compare, then the large height's return) and 0x800DCA3C (the scaled
+// height, 8 words with its return). How step 3's words split between the
+// compare (6) and the large height's return (its jr pair) is an estimate.
 GUEST_ROUTINE(800DC9F8, 800DCA58) {
   const u32 src = g::r(g::A1), dst = g::r(g::A2);
   g::wr32(dst, g::rd32(src));
@@ -17,21 +22,21 @@ GUEST_ROUTINE(800DC9F8, 800DCA58) {
   const s32 z = g::rds32(src + 8);
   g::wr32(dst + 8, u32(z));
   g::r(g::V0, u32(z));
-  g::charge(8);
+  g::charge(7);
   if (z <= 0) {
     g::wr32(dst + 4, 0);
-    g::charge(3);
+    gx::skips(16);  // 0x800DCA1C-0x800DCA58
     g::ret();
     return;
   }
   g::r(g::V0, 0x00010000u);
   const s32 z2 = g::rds32(dst + 8);
   g::r(g::V1, u32(z2));
-  g::charge(5);
+  g::charge(6);
   if (kDepthLimit < z2) {
     g::r(g::V0, kTopHeight);
     g::wr32(dst + 4, kTopHeight);
-    g::charge(4);
+    gx::skips(2 + 8);  // 0x800DCA14-0x800DCA18 and 0x800DCA3C-0x800DCA58
     g::ret();
     return;
   }
@@ -41,6 +46,7 @@ GUEST_ROUTINE(800DC9F8, 800DCA58) {
   const s32 y = g::fs::trunc(p);
   g::f(2, g::fs::of_bits(u32(y)));
   g::wr32(dst + 4, u32(y));
-  g::charge(8);
+  g::charge(6);
+  gx::skips(2 + 2);  // 0x800DCA14-0x800DCA18 and 0x800DCA34-0x800DCA38
   g::ret();
 }
