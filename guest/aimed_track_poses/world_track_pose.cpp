@@ -40,7 +40,8 @@ bool pose(s32 frame, u32 track, u32 slot, s16 target, s32 start, u32 out_pos, u3
 GUEST_ROUTINE(8003A3F8, 8003A490) {
   const u32 track = g::r(g::A0);
   const u32 slot = g::r(g::A1) & 3u;
-  gx::frame fr(32, 24);
+  // The 32-byte frame keeps ra, s0 and s1: four words in, three reloads out.
+  gx::frame fr(32, 24, gx::charged);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   g::pc(0x8003A410u);
@@ -52,7 +53,9 @@ GUEST_ROUTINE(8003A3F8, 8003A490) {
   for (u32 i = 0; i < 3; ++i) g::wr16(e + AIM_AIM + 2 * i, g::rd16(e + AIM_REST + 2 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(e + AIM_RATE + 2 * i, 0);
   g::r(g::V0, slot);
-  g::charge(12);
+  // With the two words of its range left beside the frame, the copies and
+  // the call; the range runs straight, their place here is an estimate.
+  g::charge(12 + 2);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.pop();

@@ -141,11 +141,16 @@ GUEST_ROUTINE(BFC04C28, BFC04D90) {
     s32 r;
     if (!register_call(q.svc, CS_REG_READ, i, cursor, 0xBFC04CE0u, r)) return;
     cursor += size_of(table, i);
+    // The pass's words up to the result's test (the cursor's advance by the
+    // entry's size, the test and its slot), run by the pass that leaves on a
+    // failing call too; the index step, the next size's test and the branch
+    // back after it. The split of the pass's eight words is an estimate.
+    g::charge(4);
     if (r < 0) {
       if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04D14u)) return;
       return leave();
     }
-    g::loop(8);
+    g::loop(4);
   }
   if (!send_reply(q.port_rec, buf, total, 0xBFC04D50u)) return;
   leave();
@@ -212,11 +217,16 @@ GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
     s32 r;
     if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04EF4u, r)) return;
     cursor += size_of(table, i);
+    // The pass's words up to the result's test (the cursor's advance by the
+    // entry's size, the test and its slot), run by the pass that leaves on a
+    // failing call too; the index step, the next size's test and the branch
+    // back after it. The split of the pass's eight words is an estimate.
+    g::charge(4);
     if (r < 0) {
       if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F28u)) return;
       return leave();
     }
-    g::loop(8);
+    g::loop(4);
   }
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F64u)) return;
   leave();

@@ -37,6 +37,9 @@ void reply(u32 base) {
   if (!g::call(CHECKSUM, base + 0x34)) return;
   g::pc(base + 0x3C);
   g::wr8(frame + MF_CHECKSUM, u8(g::r(g::V0)));
+  // The checksum's store, the send routine's load and the length: the words
+  // before the send's jalr beside its two moves (an estimate of their place).
+  g::charge(3);
   if (!send_frame(port_rec, frame, n + 8, base + 0x50)) return;
   fr.pop();
   g::charge(5);

@@ -64,8 +64,13 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
     // Hunting for the opening SYN.
     while (b != s32(SYN)) {
       if (!next(0xBFC031C8u)) return;
+      // The pass's words up to the byte's sign test, run by the pass that
+      // leaves on a quiet line too (the SYN test, the poll's argument, the
+      // test and its slot); the branch back after it. The split of the
+      // pass's five words is an estimate.
+      g::charge(3);
       if (b < 0) return leave(0);
-      g::loop(5);
+      g::loop(2);
     }
     c = 1;
     b = 0;

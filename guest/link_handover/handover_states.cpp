@@ -181,14 +181,25 @@ GUEST_ROUTINE(80015198, 800151D8) {
   if (id == g::rds16(kStagedId)) {
     g::wr32(kFreshCopy, 0);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the clear of the fresh copy's word
   }
   g::charge(3);
+  // Bit 15 branches to the store past the requested halfword's test (its
+  // load, compare, branch and slot: 4 words); a requested halfword below -1
+  // branches past the store (2 words). Where the words stand is not given:
+  // the split is an estimate.
   if (a0 & 0x8000u) {
-    g::wr16(kRequested, u16(id));
-    g::charge(2);
-  } else if (g::rds16(kRequested) >= -1) {
-    g::wr16(kRequested, u16(id));
+    gx::skips(4);  // the requested halfword's test
+  } else {
     g::charge(4);
+    if (g::rds16(kRequested) < -1) {
+      gx::skips(2);  // the store
+      g::ret();
+      return;
+    }
   }
+  g::wr16(kRequested, u16(id));
+  g::charge(2);
   g::ret();
 }

@@ -82,13 +82,17 @@ GUEST_ROUTINE(80017250, 80017344) {
   const u32 rec = record(g::rd32(kLocalIndex));
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) | kHitsHeldBit);
   g::wr16(rec + PR_HOLD, kHoldFrames);
-  g::charge(12);
+  // With the frame's two words (the sp move and the ra store) and two more
+  // of the record's address: the range's words before the first call beside
+  // the arms and the calls after them (where they stand is an estimate).
+  g::charge(12 + 4);
   if (!call0(kLinkReceive, 0x80017290u)) return;
   if (!call0(kReqStep, 0x80017298u)) return;
   g::pc(0x800172A0u);
   const s32 v = g::rs(g::V0);
   g::charge(2);
-  if (v < 0) {  // the link has failed
+  if (v < 0) {      // the link has failed
+    gx::skips(10);  // the end of the opening's arm: the mode, the fade, the display bits
     if (!gx::call_args(kWindowPrint, 0x800172ACu, 1, kFailureText)) return;
     g::pc(0x800172B4u);
     g::wr32(kLinkTimeout, 0);
@@ -98,7 +102,9 @@ GUEST_ROUTINE(80017250, 80017344) {
   }
   g::pc(0x800172D0u);
   g::charge(1);
-  if (v > 0) {  // the opening is over: play, and the fade in from black
+  if (v == 0) gx::skips(10 + 10);  // both arms
+  if (v > 0) {                     // the opening is over: play, and the fade in from black
+    gx::skips(10);                 // the failure's arm: the print, the timeout, the flag, the mode
     g::wr32(kTopMode, u32(kModePlay));
     g::charge(2);
     if (!gx::call_args(kFadeDown, 0x800172E0u, 2, 0x02000000u, 10)) return;

@@ -7,7 +7,7 @@ using namespace model_display;
 
 // Set-up: the projection and the starting angles.
 GUEST_ROUTINE(80010A68, 80010AA8) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   g::pc(0x80010A70u);
   g::wr32(fr.sp() + 16, 0);
   g::wr32(fr.sp() + 20, 0);

@@ -107,7 +107,9 @@ GUEST_ROUTINE(80002E4C, 80002E90) {
   g::pc(0x80002E4Cu);
   const u32 off = g::r(g::A0) * 512 + g::r(g::A1) * 2;
   store_rgb(kPlaneR + off, kPlaneG + off, kPlaneB + off, g::r(g::A2));
-  g::charge(6);
+  // The offset and the three plane bases: the words of its range beside the
+  // stores and the return (where in the range they stand is an estimate).
+  g::charge(10);
   g::ret();
 }
 
@@ -115,7 +117,21 @@ GUEST_ROUTINE(80002E4C, 80002E90) {
 GUEST_ROUTINE(80002E94, 80002F2C) {
   g::pc(0x80002E94u);
   const u32 c = g::r(g::A0);
+  const s16 set = g::rds16(kSelector);
   copy_colour(kCurrentSet + c, c);
+  // The words of its range beside the copy's: the selector's load and test,
+  // the entry's and the planes' addresses (15), and one arm of the colour
+  // source: set 3's base and the branch over the other arm (4), or a ROM
+  // set's base with 768 x s as shifts and adds (6). Where these words stand
+  // is not given; their counts are an estimate.
+  g::charge(15);
+  if (set == 3) {
+    g::charge(4);
+    gx::skips(6);  // the ROM set's arm
+  } else {
+    g::charge(6);
+    gx::skips(4);  // set 3's arm
+  }
   g::ret();
 }
 
@@ -132,6 +148,9 @@ GUEST_ROUTINE(80002FCC, 80003020) {
   const u32 colour = g::r(g::A0);
   store_rgb(kK5m1 + 0x10, kK5m1 + 0x12, kK5m1 + 0x14, colour);
   store_rgb(kPlaneR + 2 * 0x7FFF, kPlaneG + 2 * 0x7FFF, kPlaneB + 2 * 0x7FFF, colour);
+  // The chip's base and the three plane addresses of entry 0x7FFF: the words
+  // of its range beside the stores and the return (placed here by estimate).
+  g::charge(8);
   g::ret();
 }
 
@@ -141,8 +160,31 @@ GUEST_ROUTINE(80003024, 80003090) {
   const u32 colour = g::r(g::A0), strength = g::r(g::A1);
   store_rgb(kK5m1 + 0x2C, kK5m1 + 0x2E, kK5m1 + 0x30, colour);
   g::wr16(kK5m1 + 0x32, u16(strength));
-  g::wr16(kK5m1 + 0x34, strength == 0 ? 0 : (colour & 0x02000000u) ? 3 : 1);
-  g::charge(8);
+  // The mode's three arms: strength 0 (the mode 0 and the branch over the
+  // rest, 2 words), else the flag's test (3) and mode 3 (1) or mode 1 (in
+  // the test's slot); the store of 0x34 and the return close every path.
+  // The range's words beside the stores and the arms (13) stand before the
+  // decision here. Where each stands is not given: the counts are an
+  // estimate.
+  g::charge(13);
+  u16 mode;
+  if (strength == 0) {
+    mode = 0;
+    g::charge(2);
+    gx::skips(3 + 1);  // the flag's test and mode 3
+  } else {
+    g::charge(3);
+    if (colour & 0x02000000u) {
+      mode = 3;
+      g::charge(1);
+      gx::skips(2);  // strength 0's arm
+    } else {
+      mode = 1;
+      gx::skips(2 + 1);  // strength 0's arm and mode 3
+    }
+  }
+  g::wr16(kK5m1 + 0x34, mode);
+  g::charge(1);
   g::ret();
 }
 
@@ -150,6 +192,9 @@ GUEST_ROUTINE(80003024, 80003090) {
 GUEST_ROUTINE(80003094, 800030C4) {
   g::pc(0x80003094u);
   store_rgb(kK5m1 + 0x00, kK5m1 + 0x02, kK5m1 + 0x04, g::r(g::A0));
+  // The chip's base and the moves of the three values: the words of its
+  // range beside the stores and the return (placed here by estimate).
+  g::charge(5);
   g::ret();
 }
 

@@ -143,10 +143,15 @@ GUEST_ROUTINE(800041BC, 80004220) {
   const u16 length = u16(g::r(g::A0));
   gx::frame fr(24);
   g::pc(0x800041C8u);
+  // The frame, the fifth argument's load and the moves before the call: of
+  // the 15 words before the jal at 0x800041F8, those the matrix step does
+  // not charge (8); after it, the ra reload and the moves beside the store
+  // (3 of 7). Its range runs straight; the split is an estimate.
+  g::charge(8);
   if (!light_matrix(sel, 0x800041F8u)) return;
   g::pc(0x80004200u);
   g::wr16(kLightLength, length);
-  g::charge(4);
+  g::charge(4 + 3);
   fr.pop();
   g::ret();
 }

@@ -86,7 +86,9 @@ GUEST_ROUTINE(80094264, 800943E4) {
 
 GUEST_ROUTINE(800943E8, 800944BC) {
   gx::frame fr(48, 40);
-  g::charge(4);
+  // The frame and the words of its range the steps below do not charge (8):
+  // the range runs straight, their place here is an estimate.
+  g::charge(4 + 8);
   if (!fixed_models({0x80B, 0x810, 0x806}, 0x80094400u)) return;
   const u32 model = phase_model(0x832, 4, 15);
   if (!phase_by_angles(model, 0xE38, 0x16A800, 0xBB800, 0x80094490u)) return;
@@ -106,7 +108,9 @@ GUEST_ROUTINE(800944C0, 80094540) {
 
 GUEST_ROUTINE(80094544, 8009473C) {
   gx::frame fr(64, 56);
-  g::charge(4);
+  // The frame and the words of its range the steps below do not charge (47):
+  // the range runs straight, their place here is an estimate.
+  g::charge(4 + 47);
   const u32 model = phase_model(0x850, 3, 30);
   if (!gx::call1(kSelect, 0x800945A0u, 4)) return;
   if (!phase_by_matrix(model, 0x2123, 3, 10, -14080, -47360, fr.sp() + 24, 0x800945C0u)) return;

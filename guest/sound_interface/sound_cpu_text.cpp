@@ -25,9 +25,14 @@ struct line {
     for (;;) {
       g::pc(at);
       const u8 c = g::rd8(s++);
+      // A pass of five words that tests its byte at its end, as the string
+      // copy 0x8009D30C's does: the pass that meets the zero runs all of it.
+      // Where the test stands is not given for these lines; read so, as an
+      // estimate.
+      g::charge(5);
       if (c == 0) break;
       put(c);
-      g::loop(5);
+      g::tick();
     }
     g::charge(3);
   }

@@ -122,8 +122,12 @@ GUEST_ROUTINE(800207B4, 800207FC) {
 // Step 11: one frame of the gun adjustment, its remaining time published in
 // the countdown field; when it has ended, back to mode 15 at step 12.
 GUEST_ROUTINE(80020800, 80020888) {
+  // The range's words by arm: the frame's two and the call (4), the test of
+  // r > 0 (3), its store and the branch to the exit (2), the test of r = 0
+  // (2), the countdown's step (3), the closing arm (16), the exit (5). The
+  // arms' extents are not given: the counts are an estimate.
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);
   if (!g::call(kAdjustStep, 0x80020808u)) return;
   g::pc(0x80020810u);
   const s32 r = g::rs(g::V0);
@@ -131,20 +135,26 @@ GUEST_ROUTINE(80020800, 80020888) {
   if (r > 0) {
     g::wr32(kCountdown, u32(r));
     g::charge(2);
-  } else if (r == 0) {
-    g::wr32(kCountdown, g::rd32(kCountdown) - 1);
-    g::charge(4);
+    gx::skips(2 + 3 + 16);  // the test of r = 0, the countdown's step, the closing arm
   } else {
-    g::wr32(kAdjustFlag, 0);
-    g::wr32(kClosingFlag, 0);
-    g::charge(3);
-    if (!g::call(kClearPage, 0x80020844u)) return;
-    if (!gx::call_args(kSetTextMode, 0x8002084Cu, 1, 5)) return;
-    if (!gx::call_args(kK5m1Reg2A, 0x80020854u, 1, 255)) return;
-    g::pc(0x8002085Cu);
-    g::wr32(kTopMode, 15);
-    g::wr32(kStepWord, 12);
-    g::charge(5);
+    g::charge(2);  // the test of r = 0
+    if (r == 0) {
+      g::wr32(kCountdown, g::rd32(kCountdown) - 1);
+      g::charge(3);
+      gx::skips(2 + 16);  // the store of r, the closing arm
+    } else {
+      gx::skips(2 + 3);  // the store of r, the countdown's step
+      g::wr32(kAdjustFlag, 0);
+      g::wr32(kClosingFlag, 0);
+      g::charge(3);
+      if (!g::call(kClearPage, 0x80020844u)) return;
+      if (!gx::call_args(kSetTextMode, 0x8002084Cu, 1, 5)) return;
+      if (!gx::call_args(kK5m1Reg2A, 0x80020854u, 1, 255)) return;
+      g::pc(0x8002085Cu);
+      g::wr32(kTopMode, 15);
+      g::wr32(kStepWord, 12);
+      g::charge(5);
+    }
   }
   g::pc(0x80020878u);
   g::charge(3);

@@ -16,6 +16,7 @@
 // unwind passes) is no exit of the loop's and is not counted.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -76,18 +77,17 @@ constexpr listed kRight[] = {
     // An unwind joined to another test: a run's wait call that returns
     // false while an unwind passes.
     {"k7b3_k2r8/k7b3_transfers.cpp", "paced_words", "the wait call's unwind"},
+    // Tests that open each pass: the words of the leaving pass's tests are
+    // those the charge before the loop and each pass's charge already hold.
+    {"boot/serial_frames.cpp", "BFC03188",
+     "the collecting loop's sign and SYN tests open its pass (its hunting loop charges up to its sign test)"},
 };
 
 // Loops still to be read against their routines' descriptions: where the
 // description puts the exit test, and what the leaving pass runs. Each is
 // taken off when it is mended or found right; a row the scan no longer
 // finds fails, so that the list only shrinks.
-constexpr listed kPending[] = {
-    {"boot/monitor_commands.cpp", "BFC04C28", ""},
-    {"boot/monitor_commands.cpp", "BFC04E5C", ""},
-    {"boot/serial_frames.cpp", "BFC03188", "both loops"},
-    {"sound_interface/sound_cpu_text.cpp", "copy", ""},
-};
+constexpr std::array<listed, 0> kPending{};
 
 const std::set<std::string> kCharges = {"charge",       "loop",         "tick",           "stretch",
                                         "exit_stretch", "loop_stretch", "likely_stretch", "delay_loop"};

@@ -90,14 +90,6 @@ constexpr excepted_routine kFoundNotListed[] = {
     {0x8009E2E4u, "runs 11 words fewer than its range: what follows its return never runs"},
     // Still to be read against their descriptions: each charges fewer words
     // than its range on every call, the place of the missing ones not given.
-    {0x80002E4Cu, "charges 4 words fewer than its range of 18"},
-    {0x80002FCCu, "charges 8 words fewer than its range of 22"},
-    {0x80003094u, "charges 5 words fewer than its range of 13"},
-    {0x800041BCu, "charges 11 words fewer than its range of 26"},
-    {0x8003A3F8u, "charges 9 words fewer than its range of 39"},
-    {0x800943E8u, "charges 8 words fewer than its range of 54"},
-    {0x80094544u, "charges 47 words fewer than its range of 127"},
-    {0xBFC05860u, "charges 3 words fewer than its range of 29"},
     // No call of it returns: entered, it jumps to address 0, the core's trap.
     {0xBFC06F98u, "two words after the monitor that no code enters: a jump to address 0"},
 };

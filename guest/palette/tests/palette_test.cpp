@@ -125,6 +125,8 @@ TEST_F(PaletteTest, ColourCopiesReadTheCurrentSet) {
   poke16(kSelector, 1);
   ASSERT_TRUE(call(0x80002F30u, 0x20, 9));
   EXPECT_EQ(entry(0x7F20), colour(9, 0x60));
+  ASSERT_TRUE(call(0x80002E94u, 10));  // a set in ROM
+  EXPECT_EQ(entry(0x7F0A), colour(10, 0x60));
   // The selector is signed: 0xFFFF is set -1, 768 bytes below set 0.
   colour_table(kSetsInRom - 768, 0x70, true);
   poke16(kSelector, 0xFFFF);
