@@ -129,6 +129,9 @@ u32 put_spawned_kinds(guest_image& img);
 // The emitter that makes a spawn group of the stubs' kinds, with the
 // emitter's dispatch tables; returns its key word.
 u32 put_emitter_group(guest_image& img);
+// The track bank of track number 258 and the object whose head plays it
+// and whose parts open their tracks from it; returns its key word.
+u32 put_track_bank_object(guest_image& img);
 // The swing groups' objects and the object that calls their request
 // routines; returns their key words.
 std::vector<u32> put_swing_group_objects(guest_image& img);
