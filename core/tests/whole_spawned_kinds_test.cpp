@@ -55,9 +55,9 @@ constexpr u32 kObjectStep = 0x800DF340u;
 constexpr u32 kBankTable = 0x80151400u;
 constexpr u32 kTrackNumber = 258;
 constexpr s32 kTrackFrames = 48;
-constexpr u32 kTrackParts = 6;  // parts 1-6 have tracks; part 7 is the spanned part
+constexpr u32 kTrackParts = 7;  // parts 1-7 have tracks; part 8 is the spanned part
 constexpr u32 kPartRoutines[kTrackParts + 1] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u,
-                                               0x800E6E7Cu, 0x800D4DC8u, 0x800F1D7Cu};
+                                               0x800E6E7Cu, 0x800D4DC8u, 0x800D5CB8u, 0x800F1D7Cu};
 constexpr u32 kSoundPoint = 228, kTrackFrame = 286, kTrackSelect = 290, kTrackBank = 636;
 constexpr u32 kPartNumber = 288, kPartTrack = 292;
 constexpr u32 kSpanPoints[3] = {0x802CEF20u, 0x802CEEC0u, 0x802CEF00u};
@@ -299,9 +299,9 @@ TEST(WholeSpawnedKinds, FourCoinsOpenTheSecondRoadAndItsRecordsShowWhatTheirHand
 
   // The track bank's object (type and id 579): its head's start opened
   // track 258, whose bank the bank table names, and stored the bank's
-  // address; every part with a track entry in that bank (parts 1-6) opened
+  // address; every part with a track entry in that bank (parts 1-7) opened
   // it in the per-frame table format (-1) with its 48 frames, the spanned
-  // part (number 7, past the bank's seven entries) none. Part k's track
+  // part (number 8, past the bank's eight entries) none. Part k's track
   // moves it 64 k a frame along x, and the head's matrix is the identity
   // (no angles): the spawning part (1) and the measured part (2) stand at
   // the head's position moved by 64 k f along x, f the head's frame. The
@@ -346,7 +346,7 @@ TEST(WholeSpawnedKinds, FourCoinsOpenTheSecondRoadAndItsRecordsShowWhatTheirHand
     EXPECT_EQ(r.sword(kSpanPoints[2] + 4 * a), r.sword(part[2] + kDrawPos + 4 * a));
   }
   for (u32 routine : {0x800DF370u, 0x800B49E8u, 0x800B3AA0u, 0x800B47BCu, 0x800B44C8u, 0x800B4B64u, 0x800B4350u,
-                      0x800474DCu})
+                      0x800474DCu, 0x800D5878u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

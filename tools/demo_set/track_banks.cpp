@@ -22,9 +22,10 @@ constexpr u32 kBankTable = 0x80151400u;  // 8 bytes per track number: bank addre
 constexpr u32 kTrackNumber = 258;        // a track of the spawning part's paired spawns
 constexpr u32 kTrackType = 579;
 constexpr u32 kObjectStep = 0x800DF340u;  // the object step without the heading turn
-constexpr u32 kParts[] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u, 0x800E6E7Cu, 0x800D4DC8u};
+constexpr u32 kParts[] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u, 0x800E6E7Cu, 0x800D4DC8u,
+                          0x800D5CB8u};
 constexpr u32 kTrackParts = sizeof kParts / sizeof kParts[0];
-// The spanned-model part after them (part number 7, no track of its own):
+// The spanned-model part after them (the last part number, past the bank's entries):
 // its id block names the head (id 0) and parts 1 and 2, whose points span
 // its model.
 constexpr u32 kSpannedPart = 0x800F1D7Cu;
@@ -49,6 +50,14 @@ constexpr u32 kTrackHalfwords = 8 + 9 * kFrames;
 // divisor and threshold each) and the jointed part's two scales.
 constexpr u32 kEmitterConstants[3] = {0x802C19D0u, 0x802C1A10u, 0x802C1A50u};
 constexpr u32 kJointedScales[2] = {0x802C1BE0u, 0x802C1BE4u};
+// The zone part's scale, its marker's height factor and its heading's
+// conversion.
+constexpr u32 kZoneScale = 0x802C1714u, kZoneHeight = 0x802C1718u, kZoneHeading = 0x802C171Cu;
+// The players' zones: the scale of the turned frame and the zone's bounds
+// across; the part stands deeper than the zone reaches, so that neither
+// player finds it in his zone.
+constexpr u32 kPlayerZone = 0x802C1700u;
+constexpr float kZoneAcross = 2000.0f;
 constexpr float kQ14 = 1.0f / 16384.0f;
 
 u32 put_bank(guest_image& img) {
@@ -82,6 +91,14 @@ u32 put_track_bank_object(guest_image& img) {
   }
   for (u32 scale : kJointedScales) img.wf(scale, kQ14);
   img.wf(kStretchRadius, kUnstretched);
+  img.wf(kZoneScale, kQ14);
+  img.wf(kPlayerZone, kQ14);
+  img.wf(kPlayerZone + 4, -kZoneAcross);
+  img.wf(kPlayerZone + 8, kZoneAcross);
+  img.wf(kZoneHeight, 0.25f);
+  img.wf(kZoneHeading, 32768.0f);
+  img.wf(kZoneHeading + 4, 3.14159274f);
+  img.wf(kZoneHeading + 8, 2147483648.0f);
 
   // The layout: the head (its track entry 0), then the parts on it, part
   // k with track entry k.
