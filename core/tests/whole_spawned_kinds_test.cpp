@@ -57,7 +57,7 @@ constexpr u32 kTrackNumber = 258;
 constexpr s32 kTrackFrames = 48;
 constexpr u32 kTrackParts = 7;  // parts 1-7 have tracks; part 8 is the spanned part
 constexpr u32 kPartRoutines[kTrackParts + 1] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u,
-                                               0x800E6E7Cu, 0x800D4DC8u, 0x800D5CB8u, 0x800F1D7Cu};
+                                                0x800E6E7Cu, 0x800D4DC8u, 0x800D5CB8u, 0x800F1D7Cu};
 constexpr u32 kSoundPoint = 228, kTrackFrame = 286, kTrackSelect = 290, kTrackBank = 636;
 constexpr u32 kPartNumber = 288, kPartTrack = 292;
 constexpr u32 kSpanPoints[3] = {0x802CEF20u, 0x802CEEC0u, 0x802CEF00u};

@@ -1,17 +1,19 @@
 // The track bank of the stage's second road and the object that plays it:
 // one bank of the bank table (track number 258), whose entry 0 is the
-// head's track and entries 1-5 the parts' tracks, and a multi-part type
+// head's track and entries 1-7 the parts' tracks, and a multi-part type
 // whose head steps its track through the object step (0x800DF340) and
-// whose five parts are the part routines that open their tracks from the
-// head's bank: the three emitting parts (the spawning part, the measured
-// part, the lagging part), the track part with the movement sound and the
-// jointed track part. The object's script places the head and starts the
-// action 258: the head's start opens the bank's entry 0 and stores the
-// bank's address in the head, and in that frame each part opens its own
-// entry of the same bank. The spawning part makes its paired spawn at the
-// head's frames 20 and 44 of track 258. The tracks' values, the number,
-// the models and the type are this set's own choices (they come with a ROM
-// set); the bank and track formats are the program's.
+// whose parts are the part routines that open their tracks from the head's
+// bank (the three emitting parts: the spawning, the measured and the
+// lagging part; the track part with the movement sound, the jointed track
+// part, the tipping part and the zone part), then the spanned-model part,
+// which spans its model over the head and the first two parts. The
+// object's script places the head and starts the action 258: the head's
+// start opens the bank's entry 0 and stores the bank's address in the
+// head, and in that frame each part opens its own entry of the same bank.
+// The spawning part makes its paired spawn at the head's frames 20 and 44
+// of track 258. The tracks' values, the number, the models, the type and
+// the constants the parts read are this set's own choices (they come with
+// a ROM set); the bank and track formats are the program's.
 #include "tools/demo_set/demo_set.h"
 #include "tools/demo_set/object_scripts.h"
 
@@ -22,12 +24,11 @@ constexpr u32 kBankTable = 0x80151400u;  // 8 bytes per track number: bank addre
 constexpr u32 kTrackNumber = 258;        // a track of the spawning part's paired spawns
 constexpr u32 kTrackType = 579;
 constexpr u32 kObjectStep = 0x800DF340u;  // the object step without the heading turn
-constexpr u32 kParts[] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u, 0x800E6E7Cu, 0x800D4DC8u,
-                          0x800D5CB8u};
+constexpr u32 kParts[] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u, 0x800E6E7Cu, 0x800D4DC8u, 0x800D5CB8u};
 constexpr u32 kTrackParts = sizeof kParts / sizeof kParts[0];
-// The spanned-model part after them (the last part number, past the bank's entries):
-// its id block names the head (id 0) and parts 1 and 2, whose points span
-// its model.
+// The spanned-model part after them (the last part number, past the
+// bank's entries): its id block names the head (id 0) and parts 1 and 2,
+// whose points span its model.
 constexpr u32 kSpannedPart = 0x800F1D7Cu;
 constexpr u16 kSpannedIds[3] = {0, 1, 2};
 // The three-point draw's stretch radius: the parts' points lie well inside
