@@ -6,7 +6,9 @@
 // it starts, three frames apart); one is an emitter that makes a spawn
 // group of the stubs' kinds and a swaying billboard; the others are the
 // eight swing groups' objects and one that calls the groups' request
-// routines once. What each record holds afterwards is worked out from what
+// routines once; the last plays a track of the track bank the set names,
+// its head and its parts opening their tracks from it. What each record
+// holds afterwards is worked out from what
 // the stubs, the handlers they install, the set-ups and the swing steps do.
 #include <cmath>
 #include <vector>
@@ -46,6 +48,19 @@ constexpr u32 kIndex = 12, kFrameTick = 16, kMemberNumber = 20, kSpawnerIndex = 
 constexpr u32 kBaseModel = 100, kKeyFrame = 102, kAngles = 110, kWorkPos = 116, kDrawPos = 128;
 constexpr u32 kFollowerMatrix = 188, kPartnerIndex = 288;
 constexpr s32 kEmitterPosition[3] = {-4000, 1000, 2000};
+// The track bank's object: its head's step, the bank table, the track
+// number its action names and its frames; the head's and the parts' fields.
+constexpr u16 kTrackObjectId = 496;
+constexpr u32 kObjectStep = 0x800DF340u;
+constexpr u32 kBankTable = 0x80151400u;
+constexpr u32 kTrackNumber = 258;
+constexpr s32 kTrackFrames = 48;
+constexpr u32 kTrackParts = 7;  // parts 1-7 have tracks; part 8 is the spanned part
+constexpr u32 kPartRoutines[kTrackParts + 1] = {0x800DF68Cu, 0x800E0144u, 0x800E0B54u, 0x800D7928u,
+                                                0x800E6E7Cu, 0x800D4DC8u, 0x800D5CB8u, 0x800F1D7Cu};
+constexpr u32 kSoundPoint = 228, kTrackFrame = 286, kTrackSelect = 290, kTrackBank = 636;
+constexpr u32 kPartNumber = 288, kPartTrack = 292;
+constexpr u32 kSpanPoints[3] = {0x802CEF20u, 0x802CEEC0u, 0x802CEF00u};
 
 // The swing groups: head routine, initial swing state, rest angle.
 struct swing_group {
@@ -280,6 +295,58 @@ TEST(WholeSpawnedKinds, FourCoinsOpenTheSecondRoadAndItsRecordsShowWhatTheirHand
     }
   }
   for (u32 routine : {kChainCarrier, kFollowerStart, kFollowerStep})
+    EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
+
+  // The track bank's object (type and id 496): its head's start opened
+  // track 258, whose bank the bank table names, and stored the bank's
+  // address; every part with a track entry in that bank (parts 1-7) opened
+  // it in the per-frame table format (-1) with its 48 frames, the spanned
+  // part (number 8, past the bank's eight entries) none. Part k's track
+  // moves it 64 k a frame along x, and the head's matrix is the identity
+  // (no angles): the spawning part (1) and the measured part (2) stand at
+  // the head's position moved by 64 k f along x, f the head's frame. The
+  // measure left the measured part's position as the head's sound point;
+  // the spanned part took the points of parts 1 and 2 as its second and
+  // third points.
+  const u32 head = record_where(r, kId, kTrackObjectId, true);
+  ASSERT_NE(head, 0u);
+  EXPECT_EQ(r.word(head), kObjectStep);
+  const u32 bank = r.word(kBankTable + 8 * kTrackNumber);
+  ASSERT_NE(bank, 0u);
+  EXPECT_EQ(r.word(head + kTrackBank), bank);
+  EXPECT_EQ(r.half(head + kTrackSelect) & 0x3FFu, kTrackNumber);
+  const s32 f = s16(r.half(head + kTrackFrame));
+  EXPECT_TRUE(f >= 0 && f < kTrackFrames) << f;
+  const u16 head_index = r.half(head + kIndex);
+  u32 part[kTrackParts + 2] = {};
+  u32 found = 0;
+  for (u32 i = 0; i < kPoolRecords; ++i) {
+    const u32 c = kPool + kPoolRecordSize * i;
+    if (r.half(c + kKind) != 2 || r.half(c + kSpawnerIndex) != head_index || (r.half(c + kFlags) & kRelease)) continue;
+    const u32 k = r.half(c + kPartNumber);
+    ASSERT_TRUE(k >= 1 && k <= kTrackParts + 1) << k;
+    EXPECT_EQ(part[k], 0u) << "part " << k;
+    part[k] = c;
+    ++found;
+  }
+  ASSERT_EQ(found, kTrackParts + 1);
+  for (u32 k = 1; k <= kTrackParts + 1; ++k) {
+    EXPECT_EQ(r.word(part[k]), kPartRoutines[k - 1]) << "part " << k;
+    EXPECT_EQ(r.half(part[k] + kPartTrack), k <= kTrackParts ? 0xFFFFu : 0u) << "part " << k;
+    EXPECT_EQ(r.half(part[k] + kPartTrack + 2), k <= kTrackParts ? u32(kTrackFrames) : 0u) << "part " << k;
+  }
+  for (u32 k = 1; k <= 2; ++k) {
+    EXPECT_EQ(r.sword(part[k] + kWorkPos), 64 * s32(k) * f) << "part " << k;
+    EXPECT_EQ(r.sword(part[k] + kDrawPos), r.sword(head + 204) + 64 * s32(k) * f) << "part " << k;
+    for (u32 a = 1; a < 3; ++a) EXPECT_EQ(r.sword(part[k] + kDrawPos + 4 * a), r.sword(head + 204 + 4 * a));
+  }
+  for (u32 a = 0; a < 3; ++a) EXPECT_EQ(r.sword(head + kSoundPoint + 4 * a), r.sword(part[2] + kDrawPos + 4 * a));
+  for (u32 a : {0u, 2u}) {
+    EXPECT_EQ(r.sword(kSpanPoints[1] + 4 * a), r.sword(part[1] + kDrawPos + 4 * a));
+    EXPECT_EQ(r.sword(kSpanPoints[2] + 4 * a), r.sword(part[2] + kDrawPos + 4 * a));
+  }
+  for (u32 routine : {0x800DF370u, 0x800B49E8u, 0x800B3AA0u, 0x800B47BCu, 0x800B44C8u, 0x800B4B64u, 0x800B4350u,
+                      0x800474DCu, 0x800D5878u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -74,6 +74,14 @@ void guest_image::cover_room() {
   for (u32 p = kFreeFirst; p < kFreeEnd; p += kPage) at(p);
 }
 
+void guest_image::claim(u32 addr, const char* what) {
+  const auto [it, fresh] = claims_.emplace(phys(addr), what);
+  if (!fresh) {
+    std::fprintf(stderr, "the set's entry at %08X is claimed by %s and again by %s\n", addr, it->second.c_str(), what);
+    std::abort();
+  }
+}
+
 u32 guest_image::alloc_str(const char* text) {
   const u32 a = alloc(u32(std::strlen(text)) + 1);
   str(a, text);

@@ -25,6 +25,10 @@ class guest_image {
   // The generator stops with a message when the room is full.
   u32 alloc(u32 n);
   u32 alloc_str(const char* text);
+  // Marks a table entry as one road's own: a second claim of the same
+  // entry (two topic files that picked one object type) stops the
+  // generator with a message naming both.
+  void claim(u32 addr, const char* what);
   // Makes the whole free area part of the image, used or not.
   void cover_room();
   // Runs of written 4 KB pages: [first, last) physical offsets.
@@ -37,6 +41,7 @@ class guest_image {
  private:
   std::map<u32, std::vector<u8>> pages_;  // by physical page number
   u32 next_free_ = 0;
+  std::map<u32, std::string> claims_;
   u8* at(u32 addr);
 };
 

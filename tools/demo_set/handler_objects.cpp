@@ -372,7 +372,7 @@ void put_selector_parts_object(guest_image& img, u32 head, std::vector<u32>& key
     img.w16(items + 12 * k + 6, u16(k));
     img.w16(items + 12 * k + 8, u16(k));
   }
-  img.w32(kPartLayouts + 4 * kSelectorPartsType, items);
+  put_type_layout(img, kSelectorPartsType, items);
   const u32 s = img.alloc(12);
   img.w32(s + 0, command(img, kActivate, kSelectorPartsType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated

@@ -130,7 +130,7 @@ void put_type(guest_image& img) {
     img.w16(items + 18 + 12 * k, u16(1 + k));  // part number
     img.w16(items + 20 + 12 * k, 1);
   }
-  img.w32(kPartLayouts + 4 * kType, items);
+  put_type_layout(img, kType, items);
 }
 
 // The preset entry: the two models, no part routine of its own (an empty

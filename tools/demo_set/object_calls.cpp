@@ -174,7 +174,7 @@ u32 put_multi_part(guest_image& img) {
     img.w16(items + 12 * k + 6, u16(k));  // part number
     img.w16(items + 12 * k + 8, u16(k));
   }
-  img.w32(kPartLayouts + 4 * kType, items);
+  put_type_layout(img, kType, items);
 
   const u32 block = img.alloc(8);
   img.w32(block + 0, kUntouched);

@@ -63,6 +63,9 @@ u32 calling_script(guest_image& img, u16 id, const std::vector<u32>& routines);
 // A part entry of a multi-part type's layout (24 bytes): the part's model,
 // no second model, its handler and its contact routine (0: none).
 u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact = 0);
+// Names `items` as the layout of `type`, a type no other road has taken
+// (the generator stops where two roads pick one type).
+void put_type_layout(guest_image& img, u32 type, u32 items);
 // The layout of `type` as one record (part 0) with `handler`, drawn with
 // `model`.
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler);
@@ -129,6 +132,9 @@ u32 put_spawned_kinds(guest_image& img);
 // The emitter that makes a spawn group of the stubs' kinds, with the
 // emitter's dispatch tables; returns its key word.
 u32 put_emitter_group(guest_image& img);
+// The track bank of track number 258 and the object whose head plays it
+// and whose parts open their tracks from it; returns its key word.
+u32 put_track_bank_object(guest_image& img);
 // The swing groups' objects and the object that calls their request
 // routines; returns their key words.
 std::vector<u32> put_swing_group_objects(guest_image& img);

@@ -500,7 +500,7 @@ u32 put_object_tables(guest_image& img) {
   const u32 plain = layout(img, kDefaultHandler, 0x10);
   for (u32 t = 1; t <= kTypeCount; ++t) img.w32(kPartLayouts + 4 * t, plain);
   const u32 n = sizeof kTypeHandlers / sizeof kTypeHandlers[0];
-  for (u32 i = 0; i < n; ++i) img.w32(kPartLayouts + 4 * (i + 1), layout(img, kTypeHandlers[i], u16(i & 15)));
+  for (u32 i = 0; i < n; ++i) put_type_layout(img, i + 1, layout(img, kTypeHandlers[i], u16(i & 15)));
 
   // One object per type: its script activates it as that type (the type is
   // also the object's id, the command word's upper half), then waits.
@@ -599,10 +599,11 @@ u32 put_object_tables(guest_image& img) {
   at += 12;
   img.w32(at, wait_here());
   // The second road: the spawned kinds' spawner, the emitter, the swing
-  // groups' objects, the chain-spawning carrier, then the script waits.
+  // groups' objects, the chain-spawning carrier, the track bank's object, then the script waits.
   std::vector<u32> second = {put_spawned_kinds(img), put_emitter_group(img)};
   for (u32 key : put_swing_group_objects(img)) second.push_back(key);
   second.push_back(put_carrier_chain_object(img));
+  second.push_back(put_track_bank_object(img));
   // The second road's own test: more than kSecondRoadCoins coins take the
   // third road, after it.
   const u32 third = road + kRoadTest + 12;

@@ -260,7 +260,7 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
     const u32 items = img.alloc(12);
     img.w32(items + 0, part_entry(img, kObjectHandlers[i], 0x30));
     img.w16(items + 4, 1);
-    img.w32(kPartLayouts + 4 * type, items);
+    put_type_layout(img, type, items);
     activating(type);
   }
   for (u32 t = 0; t < types; ++t) {
@@ -277,7 +277,7 @@ u32 put_part_objects(guest_image& img, u32 first_type) {
       img.w16(at + 6, u16(k));  // part number
       img.w16(at + 8, u16(k));  // second number
     }
-    img.w32(kPartLayouts + 4 * (first_type + t), items);
+    put_type_layout(img, first_type + t, items);
     activating(first_type + t);
   }
   return key_list(img, keys);

@@ -1,6 +1,8 @@
 // The entries of the multi-part types' layout table that the stage's
 // object types share: a part entry, and the layouts of one record and of a
 // head with one part.
+#include <string>
+
 #include "tools/demo_set/object_scripts.h"
 
 namespace demo {
@@ -14,12 +16,18 @@ u32 part_entry(guest_image& img, u32 handler, u16 model, u32 contact) {
   return e;
 }
 
+void put_type_layout(guest_image& img, u32 type, u32 items) {
+  const std::string what = "the layout of object type " + std::to_string(type);
+  img.claim(kPartLayouts + 4 * type, what.c_str());
+  img.w32(kPartLayouts + 4 * type, items);
+}
+
 void one_record_type(guest_image& img, u32 type, u16 model, u32 handler) {
   const u32 entry = part_entry(img, handler, model);
   const u32 items = img.alloc(12);
   img.w32(items + 0, entry);
   img.w16(items + 4, 1);  // one record, part 0
-  img.w32(kPartLayouts + 4 * type, items);
+  put_type_layout(img, type, items);
 }
 
 void two_record_layout(guest_image& img, u32 type, u32 items, u32 head, u32 part) {
@@ -29,7 +37,7 @@ void two_record_layout(guest_image& img, u32 type, u32 items, u32 head, u32 part
   img.w16(items + 16, 0);  // the parent: the head
   img.w16(items + 18, 1);  // part number
   img.w16(items + 20, 1);
-  img.w32(kPartLayouts + 4 * type, items);
+  put_type_layout(img, type, items);
 }
 
 }  // namespace demo

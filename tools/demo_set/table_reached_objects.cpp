@@ -100,7 +100,7 @@ u32 put_found_point_object(guest_image& img) {
     img.w16(items + 12 * k + 6, k);  // part number
     img.w16(items + 12 * k + 8, k);
   }
-  img.w32(kPartLayouts + 4 * kFoundPointType, items);
+  put_type_layout(img, kFoundPointType, items);
   const u32 s = img.alloc(4 * 7);
   img.w32(s + 0, command(img, kActivate, kFoundPointType << 16));
   img.w32(s + 4, kScriptEnd);  // no action once activated

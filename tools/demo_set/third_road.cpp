@@ -157,7 +157,7 @@ u32 put_scatter(guest_image& img) {
   const u32 layout = img.alloc(12);
   img.w32(layout + 0, part_entry(img, kScatterStep, kUnconverted));
   img.w16(layout + 4, 1);
-  img.w32(kPartLayouts + 4 * kScatterType, layout);
+  put_type_layout(img, kScatterType, layout);
   const u32 stores[][2] = {
       {kDivisor, kWeightDivisor}, {items, kShapeTable + 12 * (kShapeId - 128)}, {seq, kKindTable + 8 * kScatterKind}};
   const u32 s = img.alloc(12 * 3 + 12);
@@ -228,7 +228,7 @@ u32 put_sounded_object(guest_image& img, u32 type, const std::vector<u32>& parts
     img.w16(items + 12 * k + 6, u16(k));
     img.w16(items + 12 * k + 8, u16(k));
   }
-  img.w32(kPartLayouts + 4 * type, items);
+  put_type_layout(img, type, items);
   constexpr u32 m = sizeof kSoundConstants / sizeof kSoundConstants[0];
   const u32 s = img.alloc(12 * m + 40);
   u32 at = s;
@@ -263,7 +263,7 @@ u32 put_path_follower(guest_image& img) {
   const u32 layout = img.alloc(12);
   img.w32(layout + 0, part_entry(img, kPathFollower, kSoundedModel));
   img.w16(layout + 4, 1);
-  img.w32(kPartLayouts + 4 * kPathType, layout);
+  put_type_layout(img, kPathType, layout);
   const u32 s = img.alloc(12 * 3 + 32);
   u32 at = s;
   for (u32 i = 0; i < 3; ++i, at += 12) {
