@@ -14,9 +14,11 @@
 
 #include "core/irq.h"
 #include "core/memory.h"
+#include "core/registry.h"
 #include "core/stop.h"
 #include "core/testing/guest_fixture.h"
 #include "guest/gx.h"
+#include "guest/program_addresses.h"
 #include "guest/testing/charge_check.h"
 
 struct chip_write {
@@ -42,6 +44,8 @@ inline int on_read(u32 addr, int, u32* value) {
   if (it->second.size() > 1) it->second.pop_front();
   return 1;
 }
+// The block a routine taken alone finds its arguments in (take_alone).
+inline constexpr u32 kAloneArgs = 0x80200000u, kAloneArgsEnd = 0x80210000u, kAloneArgWord = 0x80201000u;
 }  // namespace routine_test
 
 class GuestRoutineTest : public GuestTest {
@@ -63,6 +67,22 @@ class GuestRoutineTest : public GuestTest {
     gx::io_hook = {nullptr, nullptr};
     vdl_present_hook = nullptr;
     GuestTest::TearDown();
+  }
+
+  // A routine taken alone, on any path its arguments lead it: every other
+  // known routine answers at once, a0-a3 point into the block at
+  // 0x80200000 (+0x100, +0x200, +0x300, +0x400), every word of which points
+  // back into it (0x80201000), and the cabinets are in link mode 1.
+  void take_alone(u32 addr) {
+    for (u32 i = 0; i < kq_known_count; ++i)
+      if (kq_known_routines[i].start != addr) stub(kq_known_routines[i].start);
+    using routine_test::kAloneArgs;
+    for (u32 a = kAloneArgs; a < routine_test::kAloneArgsEnd; a += 4) poke32(a, routine_test::kAloneArgWord);
+    g::r(g::A0, kAloneArgs + 0x100);
+    g::r(g::A1, kAloneArgs + 0x200);
+    g::r(g::A2, kAloneArgs + 0x300);
+    g::r(g::A3, kAloneArgs + 0x400);
+    poke32(prog::kLinkMode, 1);
   }
 
   // Chip writes in order, and the values written to one register.

@@ -31,9 +31,8 @@
 
 namespace {
 
-constexpr u32 kArgs = 0x80200000u;  // a0-a3 point into this block
-constexpr u32 kArgsEnd = 0x80210000u;
-constexpr u32 kArgWord = 0x80201000u;  // every word of the block: a pointer into it
+constexpr u32 kArgs = routine_test::kAloneArgs;  // a0-a3 point into this block
+constexpr u32 kArgsEnd = routine_test::kAloneArgsEnd;
 using k7b3_k2r8::kPczHalfBit;
 using prog::kBankReadback;
 using prog::kLinkMode;
@@ -59,14 +58,7 @@ class PathCostsTest : public GuestRoutineTest {
   // argument registers point at words that point back into their block,
   // the cabinets are in link mode 1.
   s32 take(const row& r) {
-    for (u32 i = 0; i < kq_known_count; ++i)
-      if (kq_known_routines[i].start != r.addr) stub(kq_known_routines[i].start);
-    for (u32 a = kArgs; a < kArgsEnd; a += 4) poke32(a, kArgWord);
-    g::r(g::A0, kArgs + 0x100);
-    g::r(g::A1, kArgs + 0x200);
-    g::r(g::A2, kArgs + 0x300);
-    g::r(g::A3, kArgs + 0x400);
-    poke32(kLinkMode, 1);
+    take_alone(r.addr);
     if (r.setup) r.setup(*this);
     return spent(r.addr);
   }

@@ -14,10 +14,6 @@
 
 namespace {
 
-constexpr u32 kArgs = 0x80200000u;  // a0-a3 point into this block
-constexpr u32 kArgsEnd = 0x80210000u;
-constexpr u32 kArgWord = 0x80201000u;  // every word of the block: a pointer into it
-
 struct row {
   u32 addr;
   u32 multiplies;  // the multiplies the description names on the path
@@ -94,14 +90,7 @@ TEST_F(ShiftProductsTest, AProductGivenAsShiftsAndAddsTellsNoMultiply) {
     SetUp();
     const kq_routine* written = kq_routine_at(r.addr);
     ASSERT_TRUE(written && written->start == r.addr);
-    for (u32 i = 0; i < kq_known_count; ++i)
-      if (kq_known_routines[i].start != r.addr) stub(kq_known_routines[i].start);
-    for (u32 a = kArgs; a < kArgsEnd; a += 4) poke32(a, kArgWord);
-    g::r(g::A0, kArgs + 0x100);
-    g::r(g::A1, kArgs + 0x200);
-    g::r(g::A2, kArgs + 0x300);
-    g::r(g::A3, kArgs + 0x400);
-    poke32(prog::kLinkMode, 1);
+    take_alone(r.addr);
     const u32 mults = kq_n_mults;
     EXPECT_TRUE(run(r.addr)) << "does not return";
     EXPECT_EQ(kq_n_mults - mults, r.multiplies);
