@@ -108,6 +108,11 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   EXPECT_EQ(r.sword(p0 + 0xD0), -2253);
   EXPECT_EQ(r.sword(p0 + 0xD4), -1062);
   EXPECT_EQ(r.sword(p0 + 0xD8), -563);
+  //  - Then, each for one frame, routines that no code names: the
+  //    track-chain length (its answer only in v0, which the slot's driver
+  //    drops), the largest-value store, which keeps the largest a0 handed
+  //    to it, here the record's address, and three empty routines.
+  EXPECT_EQ(r.word(0x802CEBA8u), p0);
   //  - The status display's particle launch for 1 frame: all eight
   //    particle records free (the game launches one only when the icon
   //    count drops, and it stays), it takes record 0: position (-680, -864,
@@ -178,7 +183,8 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   EXPECT_EQ(r.word(0x8023F6F0u + 4 * (r.word(cmd) & 0xFFu)), 0x800B7810u);
   EXPECT_EQ(r.word(cmd + 4), 0x800CF5F0u);
   for (u32 routine : {0x800E4220u, 0x800E9EDCu, 0x800A78B0u, 0x800A83F0u, 0x800A78A8u, 0x800E4BC8u, 0x800A1FA4u,
-                      0x800A1F98u, 0x800F87C8u, 0x800F8758u, 0x80079A4Cu, 0x800CD82Cu, 0x800CD918u, 0x800CF5F0u})
+                      0x800A1F98u, 0x800F87C8u, 0x800F8758u, 0x80079A4Cu, 0x800CD82Cu, 0x800CD918u, 0x800CF5F0u,
+                      0x800A0B70u, 0x800A3D30u, 0x8001DF7Cu, 0x80000460u, 0x800004D0u})
     EXPECT_TRUE(entered(r, routine)) << std::hex << routine;
 }
 

@@ -24,7 +24,9 @@
 // record's word +492 which players their hit reaches; then, once the event
 // has found the player again after the first relay's hold-off, the delayed
 // model's frame counter and its reset, the spring shake, the periodic shake,
-// the empty routine, and the status display's particle launch and particle
+// the empty routine, the routines that take a record or a value in a0 and
+// that no code names (the track-chain length, the largest-value store, three
+// empty routines), and the status display's particle launch and particle
 // pass. The spring shake's amplitude table, the periodic
 // shake's table and the two routines' scale literals are placed here (no
 // other routine reads them). Then it calls the spawn command, which makes a
@@ -72,6 +74,13 @@ constexpr u32 kSpringShake = 0x800A78B0u, kPeriodicShake = 0x800A83F0u, kEmptyCa
 constexpr u32 kLaunchParticle = 0x800CD82Cu, kParticlePass = 0x800CD918u;  // the status display's particles
 constexpr u32 kCallbacks[][2] = {{kCountFrame, 4},     {kResetCount, 1},    {kCountFrame, 7},     {kSpringShake, 2},
                                  {kPeriodicShake, 11}, {kEmptyCallback, 3}, {kLaunchParticle, 1}, {kParticlePass, 5}};
+// Routines no code names, each registered for one frame and waited for
+// briefly: the track-chain length (the record in a0, its answer in v0
+// only), the largest-value store (it keeps the record's address in its
+// word) and three empty routines.
+constexpr u32 kChainLength = 0x800A0B70u, kLargestValue = 0x800A3D30u;
+constexpr u32 kUnnamed[] = {kChainLength, kLargestValue, 0x8001DF7Cu, 0x80000460u, 0x800004D0u};
+constexpr u32 kAfterUnnamed = 4;  // frames waited after each (one frame registered)
 constexpr u32 kSpringAmplitudes = 0x8023F460u;
 constexpr u8 kSpringBytes[9] = {40, 100, 7, 9, 11, 13, 15, 17, 19};
 constexpr u32 kPeriodicTable = 0x8023F4A8u;
@@ -142,10 +151,10 @@ u32 put_callbacks_object(guest_image& img) {
   const auto copy = [&](u32 reg, u32 from) { w.insert(w.end(), {command(img, kLoadWord, reg << 12), from}); };
   const auto wait = [&](u32 frames) { w.push_back(command(img, kWaitFrames, frames << 16)); };
   const auto store = [&](u32 value, u32 to) { w.insert(w.end(), {command(img, kStoreWord), value, to}); };
-  const auto callback = [&](u32 routine, u32 frames) {
+  const auto callback = [&](u32 routine, u32 frames, u32 after = kAfterEach) {
     store(routine, kFrameRoutines + 4 * kEntry);
     w.push_back(command(img, kFrameRoutine, (kEntry << 14 | frames) << 16 | kThisPlayer));
-    wait(kAfterEach);
+    wait(after);
   };
   // R7 := the pass counter (the id kCallbacksId); the relays, the lives
   // and flags of player 0 copied into R0 and R1 just before; the copies
@@ -160,7 +169,11 @@ u32 put_callbacks_object(guest_image& img) {
   callback(kHit101, 1);
   wait(kCopiesAt - kRelaysWait - 2 * kAfterEach);
   for (u32 k = 0; k < 3; ++k) copy(k + 4, kSnapshots[k]);
-  for (const auto& c : kCallbacks) callback(c[0], c[1]);
+  for (const auto& c : kCallbacks) {
+    if (c[0] == kLaunchParticle)
+      for (u32 routine : kUnnamed) callback(routine, 1, kAfterUnnamed);
+    callback(c[0], c[1]);
+  }
   store(kEntryOwn, kFrameRoutines + 4 * kEntry);
   wait(kSpawnWait);
   w.insert(w.end(), {command(img, kCallLong), kSpawnCommand, put_spawn_block(img), 0,  // condition 0: always; a2 unread
