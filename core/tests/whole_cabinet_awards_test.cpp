@@ -11,20 +11,19 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/link_messages/link_messages.h"
 
 namespace {
 
 using namespace whole_test;
 
-constexpr u32 kQueueRecords = 0x8033A770u, kQueueRecordSize = 84, kQueueCount = 32;
-constexpr u32 kMessageAt = 20;  // the encoded message in a queue record
-
 // How many of the link queue's records hold a message that begins with
 // `bytes` (a record keeps its last message after it is sent or dropped).
 u32 queued(const whole_run& r, const std::vector<u8>& bytes) {
   u32 n = 0;
-  for (u32 i = 0; i < kQueueCount; ++i) {
-    const u32 at = (kQueueRecords + kQueueRecordSize * i + kMessageAt) & 0x003FFFFFu;
+  for (u32 i = 0; i < u32(link_messages::kRecordCount); ++i) {
+    const u32 at =
+        (link_messages::kRecords + link_messages::kRecordSize * i + link_messages::MSG_PAYLOAD) & 0x003FFFFFu;
     bool same = true;
     for (size_t k = 0; k < bytes.size() && same; ++k) same = r.ram[at + k] == bytes[k];
     n += same ? 1 : 0;
