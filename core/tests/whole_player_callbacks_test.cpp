@@ -8,6 +8,7 @@
 // routine leaves is worked out from what it does with the fields and the
 // table bytes the set gives it.
 #include "core/testing/whole_run.h"
+#include "guest/record_behaviours/record_behaviours.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST(WholePlayerCallbacks, TwelveCoinsBringInTheTwoPlayerEventTheCallbacksAndThe
   //    track-chain length (its answer only in v0, which the slot's driver
   //    drops), the largest-value store, which keeps the largest a0 handed
   //    to it, here the record's address, and three empty routines.
-  EXPECT_EQ(r.word(0x802CEBA8u), p0);
+  EXPECT_EQ(r.word(record_behaviours::kLargestSeen), p0);
   //  - The status display's particle launch for 1 frame: all eight
   //    particle records free (the game launches one only when the icon
   //    count drops, and it stays), it takes record 0: position (-680, -864,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/testing/whole_run.h"
+#include "guest/program_addresses.h"
 
 namespace {
 
@@ -52,7 +53,6 @@ constexpr s32 kEmitterPosition[3] = {-4000, 1000, 2000};
 // number its action names and its frames; the head's and the parts' fields.
 constexpr u16 kTrackObjectId = 496;
 constexpr u32 kObjectStep = 0x800DF340u;
-constexpr u32 kBankTable = 0x80151400u;
 constexpr u32 kTrackNumber = 258;
 constexpr s32 kTrackFrames = 48;
 constexpr u32 kTrackParts = 7;  // parts 1-7 have tracks; part 8 is the spanned part
@@ -311,7 +311,7 @@ TEST(WholeSpawnedKinds, FourCoinsOpenTheSecondRoadAndItsRecordsShowWhatTheirHand
   const u32 head = record_where(r, kId, kTrackObjectId, true);
   ASSERT_NE(head, 0u);
   EXPECT_EQ(r.word(head), kObjectStep);
-  const u32 bank = r.word(kBankTable + 8 * kTrackNumber);
+  const u32 bank = r.word(prog::kBankTableA + 8 * kTrackNumber);
   ASSERT_NE(bank, 0u);
   EXPECT_EQ(r.word(head + kTrackBank), bank);
   EXPECT_EQ(r.half(head + kTrackSelect) & 0x3FFu, kTrackNumber);
