@@ -155,11 +155,41 @@ inline void mtc0(int n, u32 v) {
 inline u32 cfc1() { return kq_fcsr(); }
 inline void ctc1(u32 v) { kq_set_fcsr(v); }
 
+// Test-only: when set, told of what the routine's code charges at each
+// place of its sources, in instructions: a charge's count, and at a
+// multiply or divide minus the extra cycles (3, 35) that the charge of its
+// stretch holds besides its instructions. So the tests can add up the words
+// a routine charges at its places over all the paths they take.
+// A place of the sources: the file and line of the call that gives it (its
+// default argument, taken where the call stands).
+struct place {
+  const char* file;
+  unsigned line;
+  constexpr place(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE()) : file(f), line(l) {}
+};
+inline void (*charge_seen)(int words, const place& at) = nullptr;
+
 // Integer multiply and divide into HI/LO (divide by zero is reported).
-inline void mult(u32 a, u32 b) { kq_mult(a, b); }
-inline void multu(u32 a, u32 b) { kq_multu(a, b); }
-inline void div(u32 a, u32 b) { kq_div(a, b); }
-inline void divu(u32 a, u32 b) { kq_divu(a, b); }
+inline void mult(u32 a, u32 b, const place& at = place()) {
+  kq_mult(a, b);
+  if (charge_seen) [[unlikely]]
+    charge_seen(-3, at);
+}
+inline void multu(u32 a, u32 b, const place& at = place()) {
+  kq_multu(a, b);
+  if (charge_seen) [[unlikely]]
+    charge_seen(-3, at);
+}
+inline void div(u32 a, u32 b, const place& at = place()) {
+  kq_div(a, b);
+  if (charge_seen) [[unlikely]]
+    charge_seen(-35, at);
+}
+inline void divu(u32 a, u32 b, const place& at = place()) {
+  kq_divu(a, b);
+  if (charge_seen) [[unlikely]]
+    charge_seen(-35, at);
+}
 
 // ---- guest memory ------------------------------------------------------------------
 // Main RAM directly (every segment aliases it); everything else through the
@@ -207,7 +237,11 @@ inline void wr64(u32 a, u64 v) { MWR8(a, v); }
 
 // ---- time ------------------------------------------------------------------------------
 inline void pc(u32 a) { kq_pc = a; }
-inline void charge(int n) { kq_budget -= n; }
+inline void charge(int n, const place& at = place()) {
+  kq_budget -= n;
+  if (charge_seen) [[unlikely]]
+    charge_seen(n, at);
+}
 // Test-only: when set, told of every pass of a loop that may repeat, right
 // after the pass's charge (`passes` at once where a delay loop charges a run
 // of passes together), so that the tests can hold each pass to its range.
@@ -219,8 +253,10 @@ inline void tick() {
   kq_tick_point();
 }
 // One pass of a loop that may repeat: charge its cost, then a tick point.
-inline void loop(int n) {
+inline void loop(int n, const place& at = place()) {
   kq_budget -= n;
+  if (charge_seen) [[unlikely]]
+    charge_seen(n, at);
   if (loop_seen) [[unlikely]]
     loop_seen(1);
   kq_tick_point();

@@ -94,32 +94,33 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
 // ---- calls with arguments -------------------------------------------------------------
 // A call with a0-a3 set, `moves` instructions charged for setting them; false
 // while an unwind passes (as g::call).
-[[nodiscard]] inline bool call_args(u32 routine, u32 site, int moves, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0) {
+[[nodiscard]] inline bool call_args(u32 routine, u32 site, int moves, u32 a0, u32 a1 = 0, u32 a2 = 0, u32 a3 = 0,
+                                    const g::place& at = g::place()) {
   g::r(g::A0, a0);
   g::r(g::A1, a1);
   g::r(g::A2, a2);
   g::r(g::A3, a3);
-  g::charge(moves);
+  g::charge(moves, at);
   return g::call(routine, site);
 }
 // Calls that set only the argument registers the callee reads, one move
 // charged for each; the other argument registers keep what they held.
-[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0) {
+[[nodiscard]] inline bool call1(u32 routine, u32 site, u32 a0, const g::place& at = g::place()) {
   g::r(g::A0, a0);
-  g::charge(1);
+  g::charge(1, at);
   return g::call(routine, site);
 }
-[[nodiscard]] inline bool call2(u32 routine, u32 site, u32 a0, u32 a1) {
+[[nodiscard]] inline bool call2(u32 routine, u32 site, u32 a0, u32 a1, const g::place& at = g::place()) {
   g::r(g::A0, a0);
   g::r(g::A1, a1);
-  g::charge(2);
+  g::charge(2, at);
   return g::call(routine, site);
 }
-[[nodiscard]] inline bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
+[[nodiscard]] inline bool call3(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, const g::place& at = g::place()) {
   g::r(g::A0, a0);
   g::r(g::A1, a1);
   g::r(g::A2, a2);
-  g::charge(3);
+  g::charge(3, at);
   return g::call(routine, site);
 }
 // The same where the last argument's move sits in the jal's delay slot: the
@@ -129,36 +130,40 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
   g::r(g::A0, a0);
   return g::call(routine, site);
 }
-[[nodiscard]] inline bool call2_in_slot(u32 routine, u32 site, u32 a0, u32 a1) {
+[[nodiscard]] inline bool call2_in_slot(u32 routine, u32 site, u32 a0, u32 a1, const g::place& at = g::place()) {
   g::r(g::A0, a0);
   g::r(g::A1, a1);
-  g::charge(1);
+  g::charge(1, at);
   return g::call(routine, site);
 }
-[[nodiscard]] inline bool call3_in_slot(u32 routine, u32 site, u32 a0, u32 a1, u32 a2) {
+[[nodiscard]] inline bool call3_in_slot(u32 routine, u32 site, u32 a0, u32 a1, u32 a2,
+                                        const g::place& at = g::place()) {
   g::r(g::A0, a0);
   g::r(g::A1, a1);
   g::r(g::A2, a2);
-  g::charge(2);
+  g::charge(2, at);
   return g::call(routine, site);
 }
 // All four argument registers set, the four moves charged. Every argument is
 // named: a call that sets fewer takes the form of that many (a fixed four
 // would charge moves the code does not make).
-[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3) {
-  return call_args(routine, site, 4, a0, a1, a2, a3);
+[[nodiscard]] inline bool call4(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3,
+                                const g::place& at = g::place()) {
+  return call_args(routine, site, 4, a0, a1, a2, a3, at);
 }
 // And with a fifth argument, stored at sp + 16 of the caller's frame.
-[[nodiscard]] inline bool call5(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4) {
+[[nodiscard]] inline bool call5(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4,
+                                const g::place& at = g::place()) {
   g::wr32(g::r(g::SP) + 16, a4);
-  g::charge(1);
-  return call4(routine, site, a0, a1, a2, a3);
+  g::charge(1, at);
+  return call4(routine, site, a0, a1, a2, a3, at);
 }
 // And with a sixth, stored at sp + 20.
-[[nodiscard]] inline bool call6(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4, u32 a5) {
+[[nodiscard]] inline bool call6(u32 routine, u32 site, u32 a0, u32 a1, u32 a2, u32 a3, u32 a4, u32 a5,
+                                const g::place& at = g::place()) {
   g::wr32(g::r(g::SP) + 20, a5);
-  g::charge(1);
-  return call5(routine, site, a0, a1, a2, a3, a4);
+  g::charge(1, at);
+  return call5(routine, site, a0, a1, a2, a3, a4, at);
 }
 
 // ---- multiplies and divides formed on the host ----------------------------------------
@@ -166,10 +171,18 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
 // MULT, MULTU or MADD (n of them): told to the count of multiplies that the
 // tests' charge check reads (g::mult and g::multu count theirs), their 4
 // cycles each charged with the routine's stretch as usual.
-inline void host_multiplies(u32 n) { kq_n_mults += n; }
+inline void host_multiplies(u32 n, const g::place& at = g::place()) {
+  kq_n_mults += n;
+  if (g::charge_seen) [[unlikely]]
+    g::charge_seen(-3 * int(n), at);
+}
 // Likewise quotients and remainders formed on the host where the program runs
 // DIV or DIVU (n of them), their 36 cycles each charged with the stretch.
-inline void host_divides(u32 n) { kq_n_divides += n; }
+inline void host_divides(u32 n, const g::place& at = g::place()) {
+  kq_n_divides += n;
+  if (g::charge_seen) [[unlikely]]
+    g::charge_seen(-35 * int(n), at);
+}
 
 // ---- HI/LO and BREAK -----------------------------------------------------------------
 inline void mthi(u32 v) { kq_set_hi(u64(s64(s32(v)))); }
@@ -179,8 +192,8 @@ inline void mtlo(u32 v) { kq_set_lo(u64(s64(s32(v)))); }
 // the 32-bit sum first + a * b. The MADD is told to the count of multiplies
 // here, one per MADD; its 3 cycles beyond the instruction are charged by the
 // caller with the stretch that holds it.
-inline u32 mad_lo(u32 first, s32 a, s32 b) {
-  host_multiplies(1);
+inline u32 mad_lo(u32 first, s32 a, s32 b, const g::place& at = g::place()) {
+  host_multiplies(1, at);
   mtlo(first);
   const u64 acc = (u64(g::hi()) << 32 | g::lo()) + u64(s64(a) * s64(b));
   mthi(u32(acc >> 32));
@@ -188,9 +201,9 @@ inline u32 mad_lo(u32 first, s32 a, s32 b) {
   return u32(acc);
 }
 // The same with a second MADD of c * d after the first.
-inline u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d) {
-  mad_lo(first, a, b);
-  return mad_lo(g::lo(), c, d);
+inline u32 mad_lo(u32 first, s32 a, s32 b, s32 c, s32 d, const g::place& at = g::place()) {
+  mad_lo(first, a, b, at);
+  return mad_lo(g::lo(), c, d, at);
 }
 // BREAK n at kq_pc: reported by the core with the instruction's code field.
 inline void brk(u32 n) { kq_mips_trap(kq_pc, n << 10); }
@@ -274,8 +287,8 @@ inline void (*pass_seen)(int words, u32 passes) = nullptr;
 // branch back's delay slot, which the path runs once more than the range
 // holds them; then the pass's tick point. The pass that leaves the loop is
 // the one the range holds, and says what of the pass it leaves out.
-inline void loop_pass(int charge, int words) {
-  g::charge(charge);
+inline void loop_pass(int charge, int words, const g::place& at = g::place()) {
+  g::charge(charge, at);
   if (pass_seen) [[unlikely]]
     pass_seen(words, 1);
   g::tick();
@@ -316,10 +329,10 @@ inline void delay_loop(u32 passes, s32 cost) {
 // BREAK 7 at at + 8 for a zero divisor and, for DIV where the routine has the
 // check, BREAK 6 at `overflow_at` for the one overflowing quotient
 // (0x80000000 / -1). HI and LO hold what the divide left; the result is LO.
-inline u32 divu_checked(u32 n, u32 d, u32 at, int charge) {
+inline u32 divu_checked(u32 n, u32 d, u32 at, int charge, const g::place& place = g::place()) {
   g::pc(at);
-  g::divu(n, d);
-  g::charge(charge);
+  g::divu(n, d, place);
+  g::charge(charge, place);
   const u32 q = g::lo();
   if (d == 0) {
     g::pc(at + 8);
@@ -327,10 +340,10 @@ inline u32 divu_checked(u32 n, u32 d, u32 at, int charge) {
   }
   return q;
 }
-inline s32 div_checked(u32 n, u32 d, u32 at, int charge, u32 overflow_at = 0) {
+inline s32 div_checked(u32 n, u32 d, u32 at, int charge, u32 overflow_at = 0, const g::place& place = g::place()) {
   g::pc(at);
-  g::div(n, d);
-  g::charge(charge);
+  g::div(n, d, place);
+  g::charge(charge, place);
   const u32 q = g::lo();
   if (d == 0) {
     g::pc(at + 8);

@@ -56,16 +56,26 @@
 // passes, with the stretches it declares left out (and as many words as it
 // declares by count, and a pair for each tail jump it made), are its whole
 // range. The routines whose charges are still to be mended to this are
-// listed apart (`kNotHeldFromBelow`) and held from above only.
+// listed apart (`kNotHeldFromBelow`) and held from above only. A routine
+// whose paths leave out words they do not declare may be held by its
+// places instead (`kHeldByPlaces`): every call that enters at its start and
+// returns records what it charged at each place of the sources, and the
+// places of all the calls of the guest tests, with the calls' pairs and
+// the return's, must be its range's words (tools/charge_held adds them up
+// over the test programs; see `place_record`).
 #pragma once
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/irq.h"
@@ -180,6 +190,18 @@ inline constexpr std::array<u32, 0> kPendingRoutines{};
 extern const u32 kNotHeldFromBelow[];
 extern const size_t kNotHeldFromBelowCount;
 
+// Routines held from below by their places rather than call by call: a
+// path of theirs leaves out words it does not declare, and the words the
+// routine charges at each place of its sources, over every path the guest
+// tests take (each place's k-th charge since a loop pass a place of its
+// own, with its calls' pairs and the return's), are its range's. Their
+// calls' records are added up across the test programs by
+// tools/charge_held (`--check-below`, the test `guest_charge_from_below`),
+// which holds them there. Kept in guest/testing/held_by_places.cpp, in
+// address order.
+extern const u32 kHeldByPlaces[];
+extern const size_t kHeldByPlacesCount;
+
 // Routines (or entries held as routines) that end by jumping to code past
 // their own range, and the words of that code their path runs through to
 // its return: the cases of the interrupt check's clear and raise switches,
@@ -212,7 +234,8 @@ inline constexpr runs_into kRunsInto[] = {
 // routines not held from below are held from below too.
 inline bool below_held(u32 start) {
   static const bool hold_all = std::getenv("VDL_CHARGE_BELOW") != nullptr;
-  return hold_all || !std::binary_search(kNotHeldFromBelow, kNotHeldFromBelow + kNotHeldFromBelowCount, start);
+  return hold_all || (!std::binary_search(kNotHeldFromBelow, kNotHeldFromBelow + kNotHeldFromBelowCount, start) &&
+                      !std::binary_search(kHeldByPlaces, kHeldByPlaces + kHeldByPlacesCount, start));
 }
 inline const routine_ranges::range* range_of(u32 start) {
   static const bool hold_pending = std::getenv("VDL_CHARGE_PENDING") != nullptr;
@@ -256,6 +279,12 @@ struct left_out {
   u32 first, last;
 };
 
+// A place of the sources where a routine charges, and its k-th charge
+// there since the call's last loop pass (a place of the routine's own: a
+// helper's charge that a path makes twice is two words of its range).
+using source_place = std::pair<const char*, u32>;
+using charge_place = std::tuple<const char*, u32, u32>;
+
 struct open_call {
   const kq_routine* routine;
   const routine_ranges::range* range;  // null: not held
@@ -290,7 +319,27 @@ struct open_call {
   s64 again = 0;
   s64 pass_left_out = 0;
   s64 last_pass_words = 0, pass_words = 0;
+  // By its places: what it charged at each (in instructions), the charges
+  // at each place since its last loop pass, whether a place charged two
+  // amounts, and what all its places charged.
+  std::map<charge_place, s64> places;
+  std::map<source_place, u32> in_pass;
+  bool places_differ = false;
+  s64 place_words = 0;
 };
+
+// What the calls of a routine that entered at its start and returned
+// charged at its places (every amount a place charged), the sites of the
+// calls they made, how many such calls there were and how many of them
+// charged other than their places say (a charge made outside the places
+// the check sees, or a place with two amounts in one call).
+struct place_record {
+  std::map<charge_place, std::set<s64>> places;
+  std::set<u32> sites;
+  u64 calls = 0, off = 0;
+  s64 words = 0;  // the range's count, with the words it runs into
+};
+inline std::map<u32, place_record> place_records;
 
 inline std::vector<open_call> stack;
 inline const guest_call_list* stub_log = nullptr;
@@ -306,22 +355,76 @@ inline bool armed = false;  // between arm() and disarm()
 inline std::set<u32> held;
 inline std::set<u32> held_by_address, held_by_count;
 inline std::set<u32> held_below, broke_below;  // calls held from below, calls that broke it
+// With VDL_CHARGE_PLACES naming a file, each case appends the records of
+// the routines' places to it: "R start words calls off" and under it a
+// line "p file:line#k amount[,amount...]" for each place and
+// "s site" for each call's site.
+// Appends `text` to the file at `path` in one write, so that the records of
+// test programs that run side by side never interleave.
+inline void append_record(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  ::close(fd);
+}
+
+inline void write_places() {
+  static const char* const path = std::getenv("VDL_CHARGE_PLACES");
+  if (path && *path && !place_records.empty()) {
+    std::string text;
+    char line[600];
+    for (const auto& [start, r] : place_records) {
+      std::snprintf(line, sizeof line, "R %08X %lld %llu %llu\n", start, (long long)r.words,
+                    (unsigned long long)r.calls, (unsigned long long)r.off);
+      text += line;
+      for (const auto& [at, amounts] : r.places) {
+        std::snprintf(line, sizeof line, "p %s:%u#%u ", std::get<0>(at), std::get<1>(at), std::get<2>(at));
+        text += line;
+        const char* sep = "";
+        for (const s64 a : amounts) {
+          text += sep + std::to_string(a);
+          sep = ",";
+        }
+        text += '\n';
+      }
+      for (const u32 site : r.sites) {
+        std::snprintf(line, sizeof line, "s %08X\n", site);
+        text += line;
+      }
+    }
+    append_record(path, text);
+  }
+  place_records.clear();
+}
+
 inline void write_held() {
+  write_places();
   static const char* const path = std::getenv("VDL_CHARGE_HELD");
   std::set<u32> all = held;  // an entry held as a routine of its own is held from below by its range's start
   all.insert(held_below.begin(), held_below.end());
   all.insert(broke_below.begin(), broke_below.end());
   if (!path || !*path || all.empty()) return;
-  if (std::FILE* f = std::fopen(path, "a")) {
-    for (const u32 start : all) {
-      const bool a = held_by_address.count(start) != 0, c = held_by_count.count(start) != 0;
-      // From below: "b" held on the calls that ran a whole path, "x" some
-      // call broke it, "-" none held.
-      const char below = broke_below.count(start) ? 'x' : held_below.count(start) ? 'b' : '-';
-      std::fprintf(f, "%08X %c %c\n", start, !held.count(start) ? '-' : a && c ? 'm' : a ? 'a' : 'c', below);
-    }
-    std::fclose(f);
+  std::string text;
+  for (const u32 start : all) {
+    const bool a = held_by_address.count(start) != 0, c = held_by_count.count(start) != 0;
+    // From below: "b" held on the calls that ran a whole path, "x" some
+    // call broke it, "-" none held.
+    const char below = broke_below.count(start) ? 'x' : held_below.count(start) ? 'b' : '-';
+    char line[40];
+    std::snprintf(line, sizeof line, "%08X %c %c\n", start,
+                  !held.count(start) ? '-'
+                  : a && c           ? 'm'
+                  : a                ? 'a'
+                                     : 'c',
+                  below);
+    text += line;
   }
+  append_record(path, text);
   held.clear();
   held_by_address.clear();
   held_by_count.clear();
@@ -467,6 +570,18 @@ inline void pass_seen(int words, u32 passes) {
   c.pass_words = passes == 1 ? words : 0;
 }
 
+// A charge of the routine on top at a place of its sources.
+inline void charge_seen(int words, const g::place& at) {
+  if (stack.empty()) return;
+  open_call& c = stack.back();
+  if (c.jumped || kq_in_irq != c.irq_at) return;
+  const source_place s{at.file, at.line};
+  const charge_place k{at.file, at.line, c.in_pass[s]++};
+  const auto [it, fresh] = c.places.emplace(k, words);
+  if (!fresh && it->second != words) c.places_differ = true;
+  c.place_words += words;
+}
+
 inline void passes_seen(u32 passes) {
   if (stack.empty() || passes == 0 || stack.back().jumped) return;
   open_call& c = stack.back();
@@ -485,6 +600,7 @@ inline void passes_seen(u32 passes) {
     fault_line(c, line);
     broke_below.insert(c.range->start);
   }
+  c.in_pass.clear();
   c.last_pass_words = passes == 1 ? c.pass_words : 0;
   c.pass_words = 0;
   c.pass_left_out = 0;
@@ -610,6 +726,22 @@ inline void call_left() {
   // The return's pair, charged by the call that entered it; a tail jump
   // has none, and its pair is among the calls.
   hold_range(done, instructions(minus(all, done.stretch)) + (returned ? 2 : 0), returned);
+  // By its places: a call of a routine that charges by count, entered at
+  // its start, that returned, made all its charges at places the check sees
+  // when they and its calls' pairs with the return's are what it ran.
+  if (returned && done.entry == done.range->start && !done.by_address && !done.jumped) {
+    place_record& rec = place_records[done.range->start];
+    rec.words = held_count(*done.range);
+    ++rec.calls;
+    s64 pairs = 0;
+    for (const stretch& s : done.path)
+      if (s.placed) {
+        rec.sites.insert(s.first);
+        ++pairs;
+      }
+    if (done.places_differ || instructions(all) + 2 != done.place_words + 2 * pairs + 2) ++rec.off;
+    for (const auto& [at, words] : done.places) rec.places[at].insert(words);
+  }
   if (returned && done.entry == done.range->start && below_held(done.range->start)) {
     const bool ok = done.by_address ? hold_named_range(done) : hold_below(done, instructions(all) + 2);
     (ok ? held_below : broke_below).insert(done.range->start);
@@ -641,6 +773,7 @@ inline void arm(const guest_call_list* log) {
     wrapped = true;
   }
   g::loop_seen = passes_seen;
+  g::charge_seen = charge_check::charge_seen;
   gx::stretch_seen = charge_check::stretch_seen;
   gx::left_out_seen = charge_check::left_out_seen;
   gx::pass_seen = charge_check::pass_seen;
@@ -661,6 +794,7 @@ inline void disarm() {
   write_held();
   armed = false;
   g::loop_seen = nullptr;
+  g::charge_seen = nullptr;
   gx::stretch_seen = nullptr;
   gx::left_out_seen = nullptr;
   gx::pass_seen = nullptr;

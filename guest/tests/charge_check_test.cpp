@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,68 @@ TEST_F(ChargeCheckBelow, ALoopPassRunsThePassWords) {
       EXPECT_NE(f[0].find(l.fault), std::string::npos) << f[0];
     }
   }
+}
+
+// By its places: each call of 0x800CF428 (12 words) that returns records
+// what it charged at each place of the sources, a place's k-th charge since
+// a loop pass a place of its own, so that the paths' places add up over the
+// calls: 4 at the test, then either the early return or a step of 2 made
+// twice by one helper and a store of 2; 4 + 2 + 2 + 2 and the return's 2
+// are the 12 words.
+TEST_F(ChargeCheckBelow, APathsChargesAreRecordedByTheirPlaces) {
+  charge_check::place_records.clear();
+  const auto step = [] { g::charge(2); };
+  bool early = true;
+  const auto path = [&] {
+    g::charge(4);
+    if (early) return;
+    step();
+    step();
+    g::charge(2);
+  };
+  faults_of(0x800CF428u, path);
+  early = false;
+  faults_of(0x800CF428u, path);
+  ASSERT_EQ(charge_check::place_records.count(0x800CF428u), 1u);
+  const charge_check::place_record& r = charge_check::place_records[0x800CF428u];
+  EXPECT_EQ(r.calls, 2u);
+  EXPECT_EQ(r.off, 0u);
+  EXPECT_EQ(r.words, 12);
+  ASSERT_EQ(r.places.size(), 4u);  // the test, the helper's step twice, the store
+  s64 words = 2;
+  std::set<u32> repeats;
+  for (const auto& [at, amounts] : r.places) {
+    ASSERT_EQ(amounts.size(), 1u);
+    words += *amounts.begin();
+    repeats.insert(std::get<2>(at));
+  }
+  EXPECT_EQ(words, 12);
+  EXPECT_EQ(repeats, (std::set<u32>{0, 1}));
+
+  // A loop pass starts the count of each place's charges again: the passes'
+  // places are the first pass's. A place that charges two amounts in one
+  // call, and a charge made where the check sees no place, are told.
+  charge_check::place_records.clear();
+  faults_of(0x80012C1Cu, [] {
+    for (int i = 0; i < 3; ++i) {
+      g::charge(3);
+      gx::loop_pass(8, 11);
+    }
+  });
+  faults_of(0x80012C1Cu, [] {
+    for (int i = 0; i < 2; ++i) {
+      g::charge(3 + i);
+      gx::loop_pass(8, 11);
+    }
+  });
+  faults_of(0x80012C1Cu, [] { kq_budget -= 5; });
+  const charge_check::place_record& l = charge_check::place_records[0x80012C1Cu];
+  EXPECT_EQ(l.calls, 3u);
+  EXPECT_EQ(l.off, 2u);            // the place of two amounts, the charge outside any place
+  ASSERT_EQ(l.places.size(), 4u);  // each loop's test and pass charge
+  for (const auto& [at, amounts] : l.places)
+    EXPECT_EQ(std::get<2>(at), 0u);  // every pass's charges are its first pass's places
+  charge_check::place_records.clear();
 }
 
 // By address, 0x800B42D4 (0x800B42D4-0x800B434C, 31 words): the path that

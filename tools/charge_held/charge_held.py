@@ -24,8 +24,26 @@ those not held so yet) and lists the routines still not held from below.
   ... --run --below    hold every routine from below (VDL_CHARGE_BELOW; the
                        tests then fail where a path leaves words unaccounted
                        for), the hostile-state run included, and print the
-                       list of the routines that break it, to stand as
+                       routines a path of which breaks it call by call: those
+                       whose places hold them (below) as `kHeldByPlaces`
+                       (guest/testing/held_by_places.cpp), the rest as
                        `kNotHeldFromBelow` (guest/testing/not_held_from_below.cpp)
+  ... --run --below --write   and write the two lists into their files
+  ... --run --check-below     the same run, failing (exit 1) where the two
+                       lists are not what it finds: a routine held by
+                       neither, a listed one its tests now hold, a routine
+                       held by its places whose places no longer hold it
+
+By its places: the guest tests record, for every call of a routine that
+charges by count, entered at its start and returned, what it charged at
+each place of its sources (a place's k-th charge since a loop pass being a
+place of its own) and the sites of the calls it made (VDL_CHARGE_PLACES).
+Added up over every call of every test program, a routine's places hold it
+from below when each place charged one amount, every call ran what its
+places, its calls' pairs and its return's pair charged, and those add up
+to its range's words: then a path that leaves out words leaves out what
+the routine's other paths charge at the places it does not reach, and a
+word more or less at any place the tests reach breaks the sum.
 
 The hostile-state run is left out: it enters routines from random states
 and checks no result, so a routine it alone runs is not held by a test
@@ -45,6 +63,7 @@ ROUTINE = re.compile(r"GUEST_ROUTINE\(\s*([0-9A-Fa-f]{8})\s*,")
 RANGE = re.compile(r"\{0x([0-9A-Fa-f]{8})u, 0x[0-9A-Fa-f]{8}u, (\d+), (true|false)\}")
 ARRAY = re.compile(r"kPendingRoutines\{(.*?)\};", re.S)
 BELOW = re.compile(r"kNotHeldFromBelow\[\] = \{(.*?)\};", re.S)
+PLACES = re.compile(r"kHeldByPlaces\[\] = \{(.*?)\};", re.S)
 HEX = re.compile(r"0x([0-9A-Fa-f]{8})u")
 LEFT_OUT = {"guest_hostile_state_test"}
 # The check's own test makes up calls (and slips in them) on routines' ranges:
@@ -101,9 +120,73 @@ def read_held(path):
     return held, below
 
 
-def run_held(build, jobs, path, pending, below=False):
-    """Runs every built guest and boot test program with VDL_CHARGE_HELD set."""
+def read_places(path):
+    """{start: record} of the routines' places: the range's words, the calls
+    recorded, how many charged off their places, {place: amounts}, sites."""
+    records = {}
+    rec = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            if parts[0] == "R":
+                start = int(parts[1], 16)
+                rec = records.setdefault(start, {"words": int(parts[2]), "calls": 0, "off": 0, "places": {},
+                                                 "sites": set()})
+                rec["calls"] += int(parts[3])
+                rec["off"] += int(parts[4])
+            elif parts[0] == "p" and rec is not None:
+                rec["places"].setdefault(parts[1], set()).update(int(a) for a in parts[2].split(","))
+            elif parts[0] == "s" and rec is not None:
+                rec["sites"].add(int(parts[1], 16))
+    return records
+
+
+def places_hold(rec):
+    """(held, what the places charge in words, why not): a routine's places
+    hold it when each charged one amount, no call charged off them, and the
+    amounts with 2 words for each call's site and 2 for the return are its
+    range's words."""
+    if rec is None or rec["calls"] == 0:
+        return False, 0, "no call recorded"
+    if rec["off"]:
+        return False, 0, "%d of %d calls charge off their places" % (rec["off"], rec["calls"])
+    two = sorted(k for k, v in rec["places"].items() if len(v) > 1)
+    if two:
+        return False, 0, "a place charges two amounts: %s" % two[0]
+    words = sum(next(iter(v)) for v in rec["places"].values()) + 2 * len(rec["sites"]) + 2
+    if words != rec["words"]:
+        return False, words, "its places charge %d words of its range's %d" % (words, rec["words"])
+    return True, words, ""
+
+
+def guest_programs():
+    """The names of every guest and boot test program the sources make."""
+    names = set()
+    guest = os.path.join(ROOT, "guest")
+    for folder in os.listdir(guest):
+        tests = os.path.join(guest, folder, "tests") if folder != "tests" else guest + "/tests"
+        if not os.path.isdir(tests):
+            continue
+        for name in os.listdir(tests):
+            if name.endswith("_test.cpp"):
+                stem = name[:-len(".cpp")]
+                names.add("guest_%s" % stem if folder == "tests" else "guest_%s_%s" % (folder, stem))
+    return names
+
+
+def run_held(build, jobs, path, pending, below=False, places=None, whole=False):
+    """Runs every built guest and boot test program with VDL_CHARGE_HELD set;
+    with `whole`, exits 77 unless every one the sources make is built."""
     tests = os.path.abspath(os.path.join(build, "tests"))  # the programs run in that folder
+    if whole:
+        missing = sorted(n for n in guest_programs() - MADE_UP
+                         if not os.access(os.path.join(tests, n), os.X_OK))
+        if missing:
+            print("skipped: %d guest test programs are not built (%s%s)"
+                  % (len(missing), ", ".join(missing[:5]), ", ..." if len(missing) > 5 else ""))
+            sys.exit(77)
     programs = sorted(
         os.path.join(tests, n)
         for n in os.listdir(tests)
@@ -119,6 +202,9 @@ def run_held(build, jobs, path, pending, below=False):
     env.pop("VDL_CHARGE_BELOW", None)
     if below:
         env["VDL_CHARGE_BELOW"] = "1"
+    env.pop("VDL_CHARGE_PLACES", None)
+    if places:
+        env["VDL_CHARGE_PLACES"] = places
 
     def one(program):
         done = subprocess.run([program, "--gtest_brief=1"], env=env, stdout=subprocess.DEVNULL,
@@ -131,8 +217,82 @@ def run_held(build, jobs, path, pending, below=False):
             if rc != 0:
                 failed.append(os.path.basename(program))
     print("ran %d test programs" % len(programs), file=sys.stderr)
-    if failed:
+    if failed and below:
+        # Held from below in full, the programs fail wherever a listed routine breaks: only the count is news.
+        print("%d of them failed, as the listed routines break from below" % len(failed), file=sys.stderr)
+    elif failed:
         print("failed (their record holds what they held before failing): %s" % ", ".join(failed), file=sys.stderr)
+
+
+def array_text(name, starts):
+    lines = ["const u32 %s[] = {" % name]
+    for i in range(0, len(starts), 9):
+        lines.append("    " + " ".join("0x%08Xu," % a for a in starts[i:i + 9]))
+    if not starts:
+        lines.append("    0,")
+    lines.append("};")
+    count = "sizeof %s / sizeof %s[0]" % (name, name) if starts else "0"
+    lines.append("const size_t %sCount = %s;" % (name, count))
+    return "\n".join(lines)
+
+
+def print_list(name, starts):
+    print(array_text(name, starts))
+
+
+def write_list(file, name, starts):
+    path = os.path.join(ROOT, "guest", "testing", file)
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    pattern = re.compile(r"const u32 %s\[\] = \{.*?\};\nconst size_t %sCount = [^;]*;" % (name, name), re.S)
+    if not pattern.search(text):
+        sys.exit("%s holds no list %s" % (path, name))
+    text = pattern.sub(lambda m: array_text(name, sorted(starts)), text, count=1)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    print("wrote %d routines into %s" % (len(starts), os.path.relpath(path, ROOT)))
+
+
+def check_lists(found_not, found_places, not_below, by_places, places, below):
+    """1 where the lists differ from what the run found, each difference
+    printed; 0 when they agree."""
+    faults = []
+    found_not, found_places = set(found_not), set(found_places)
+
+    def call_by_call(a):
+        marks = below.get(a, ())
+        return "b" in marks and "x" not in marks
+
+    for a in sorted(by_places):
+        if a in found_places:
+            continue
+        if a in found_not:
+            why = places_hold(places.get(a))[2]
+        elif call_by_call(a):
+            why = "every path its tests take holds it call by call"
+        else:
+            why = "no test holds it"
+        faults.append("%08X: listed as held by its places, but %s" % (a, why))
+    for a in sorted(not_below):
+        if a in found_places:
+            faults.append("%08X: listed in kNotHeldFromBelow, but its places hold it" % a)
+        elif call_by_call(a):
+            faults.append("%08X: listed in kNotHeldFromBelow, but every path its tests take holds it call by call" % a)
+    for a in sorted(found_not - not_below - by_places):
+        faults.append("%08X: a path leaves words unaccounted for, and %s"
+                      % (a, places_hold(places.get(a))[2] or "its places do not hold it"))
+    for a in sorted(found_places - by_places - not_below):
+        faults.append("%08X: held by its places, but not listed in kHeldByPlaces" % a)
+    print("held by their places: %d of the %d listed" % (len(found_places & by_places), len(by_places)))
+    if faults:
+        print("\n".join(faults))
+        print("%d differences; to write the lists: python3 tools/charge_held/charge_held.py --run --below --write"
+              % len(faults))
+        return 1
+    if not found_places and not found_not and not any(call_by_call(a) for a in below):
+        print("no routine compared")
+        return 1
+    return 0
 
 
 def main():
@@ -146,8 +306,15 @@ def main():
     ap.add_argument("--pending", action="store_true", help="with --run: hold the pending routines too")
     ap.add_argument("--below", action="store_true",
                     help="with --run: hold every routine from below and print the routines that break it")
+    ap.add_argument("--write", action="store_true", help="with --below: write the two lists into their files")
+    ap.add_argument("--check-below", action="store_true",
+                    help="with --run: fail where the lists of the routines held from below are not what it finds")
+    ap.add_argument("--places", help="with --held: the record of the places made before")
     args = ap.parse_args()
+    if args.check_below:
+        args.below = True
 
+    places_path = args.places
     if args.run:
         if args.keep:
             path = args.keep
@@ -155,12 +322,18 @@ def main():
         else:
             fd, path = tempfile.mkstemp(prefix="vdl-held-", suffix=".txt")
             os.close(fd)
-        run_held(args.build, args.j, path, args.pending, args.below)
+        if args.below:
+            fd, places_path = tempfile.mkstemp(prefix="vdl-places-", suffix=".txt")
+            os.close(fd)
+        run_held(args.build, args.j, path, args.pending, args.below, places_path, args.check_below)
     else:
         path = args.held
     held, below = read_held(path)
     if args.run and not args.keep:
         os.unlink(path)
+    places = read_places(places_path) if places_path else {}
+    if args.run and places_path:
+        os.unlink(places_path)
 
     written = written_routines()
     ranges = ranged_routines()
@@ -176,16 +349,25 @@ def main():
     print("of the held: %d charge by address on every call held, %d by count, %d some calls each way"
           % (by_address, by_count, len(marks) - by_address - by_count))
     not_below = listed(BELOW, "not_held_from_below.cpp")
-    both = [a for a in ranged if a in held and a not in not_below and "b" in below.get(a, ()) and
-            "x" not in below.get(a, ())]
-    print("held from both sides: %d; not held from below yet (kNotHeldFromBelow): %d" % (len(both), len(not_below)))
+    by_places = listed(PLACES, "held_by_places.cpp")
+    both = [a for a in ranged if a in held and a not in not_below and
+            (a in by_places or ("b" in below.get(a, ()) and "x" not in below.get(a, ())))]
+    print("held from both sides: %d (%d of them by their places); not held from below yet (kNotHeldFromBelow): %d"
+          % (len(both), len([a for a in both if a in by_places]), len(not_below)))
     broke = sorted(a for a in below if "x" in below[a])
     if args.below:
-        print("routines a path of whose tests leaves words unaccounted for: %d" % len(broke))
-        print("const u32 kNotHeldFromBelow[] = {")
-        for i in range(0, len(broke), 9):
-            print("    " + " ".join("0x%08Xu," % a for a in broke[i:i + 9]))
-        print("};")
+        found_places = [a for a in broke if places_hold(places.get(a))[0]]
+        found_not = [a for a in broke if a not in found_places]
+        print("routines a path of whose tests leaves words unaccounted for: %d; held by their places: %d; "
+              "not held from below: %d" % (len(broke), len(found_places), len(found_not)))
+        if args.check_below:
+            sys.exit(check_lists(found_not, found_places, not_below, by_places, places, below))
+        if args.write:
+            write_list("not_held_from_below.cpp", "kNotHeldFromBelow", found_not)
+            write_list("held_by_places.cpp", "kHeldByPlaces", found_places)
+        else:
+            print_list("kNotHeldFromBelow", found_not)
+            print_list("kHeldByPlaces", found_places)
     else:
         stray = [a for a in broke if a not in not_below]
         if stray:
