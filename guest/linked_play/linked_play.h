@@ -141,7 +141,10 @@ constexpr u32 kQueue = link_messages::kLinkQueue;
 constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
 
 // Confirms as hits the outstanding pending ring entries of shot tag `tag`.
+// Its words, wherever it stands: 13 before its loop (the first test among
+// them) and a pass of 10 (an estimate: the description gives no addresses).
 void confirm_tag(u32 tag);
+constexpr int kConfirmWords = 13 + 10;
 
 // Messages 0x39 and 0x3A.
 constexpr u32 kViewA = 0x802CEFA0u, kViewB = 0x802CEFA4u;  // floats
