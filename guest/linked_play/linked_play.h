@@ -142,7 +142,7 @@ constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
 
 // Confirms as hits the outstanding pending ring entries of shot tag `tag`.
 // Its words, wherever it stands: 13 before its loop (the first test among
-// them) and a pass of 10 (an estimate: the description gives no addresses).
+// them) and a pass of 10 (an estimate: no addresses inside it are known).
 void confirm_tag(u32 tag);
 constexpr int kConfirmWords = 13 + 10;
 

@@ -13,8 +13,8 @@ namespace {
 // Decoder frame of the object messages: the id lookup, `apply` on the
 // found data block, v0 = the end of the `n` operands. The frame, the lookup
 // and the return take 17 of the range's `words`; `apply` on the found
-// object takes the rest (an estimate: the description gives no addresses
-// inside these decoders), the record's address among them.
+// object takes the rest (an estimate: no addresses inside these decoders are
+// known), the record's address among them.
 constexpr int kFrameWords = 17;
 template <class F>
 void decode_object(u32 n, u32 at, int words, F apply) {

@@ -8,8 +8,8 @@ using namespace linked_play;
 
 namespace {
 
-// The split between the steps of these routines is an estimate: the
-// description gives no addresses inside them.
+// The split between the steps of these routines is an estimate: no
+// addresses inside them are known.
 
 // Shows `points` of the combo run `combo` (count in bits 0-6, run bit 7):
 // added to the shown sum while the same run goes on, else a new sum. Its

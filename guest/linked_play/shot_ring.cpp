@@ -8,7 +8,7 @@ using namespace linked_play;
 namespace {
 
 // The split between the steps of the lookup, the queue and the ring step is
-// an estimate (the description gives no addresses inside them). The lookup,
+// an estimate (no addresses inside them are known). The lookup,
 // wherever it stands: 3 words before its loop (the first end test among
 // them), a pass of 7 (the equal key found after 3 of them, a lower key after
 // 6), the two answers' exits of 3 words each, and 16 words of the repeat

@@ -66,8 +66,8 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
 // the frame, the descriptor's call, the index's test and the return 18, the
 // operands' reads `reads` (all of them before the descriptor's call), the
 // creation's call, and `written` for the new object's block (its address
-// among them). The split between the steps is an estimate: the description
-// gives no addresses inside these decoders.
+// among them). The split between the steps is an estimate: no addresses
+// inside these decoders are known.
 template <class Create, class Write>
 void decode_object(u32 n, u32 at, int words, int reads, int written, Create create, Write write) {
   g::pc(at);
