@@ -8,12 +8,6 @@ using namespace linked_play;
 
 namespace {
 
-// The set-up block's byte copy: a pass of `words` words for each byte.
-void copy_passes(int words) {
-  for (u32 k = 0; k + 1 < kBlockSize; ++k) gx::loop_pass(words, words);
-  g::charge(words);  // the pass that leaves
-}
-
 // Builds the set-up message `op` at the set-up frame pointer, ends the
 // stream and closes the frame as type `op`. The split between the steps is
 // an estimate: the frame, the stamp and the side byte taken as 25 words.
@@ -29,8 +23,10 @@ void build_setup(u32 op, u32 base) {
     out.h(g::rd16(kMusicState));
     g::charge(6);
   }
-  for (u32 k = 0; k < kBlockSize; ++k) out.b(g::rd8(kOwnBlock + k));
-  copy_passes(6);
+  for (u32 k = 0; k < kBlockSize; ++k) {
+    out.b(g::rd8(kOwnBlock + k));
+    counted_pass(k, kBlockSize, 6);
+  }
   out.b(0);
   g::wr32(kStreamPtr, out.p);
   g::charge(5);
@@ -136,8 +132,10 @@ void take_setup(u32 n) {
     g::wr16(kPeerMusicState, u16(in.h()));
     g::charge(7);
   }
-  for (u32 k = 0; k < kBlockSize; ++k) g::wr8(kPeerBlock + k, u8(in.b()));
-  copy_passes(5);
+  for (u32 k = 0; k < kBlockSize; ++k) {
+    g::wr8(kPeerBlock + k, u8(in.b()));
+    counted_pass(k, kBlockSize, 5);
+  }
   g::charge(1);
   give(in.p);
 }

@@ -13,12 +13,6 @@ constexpr u32 kWideBits = 0xE00;  // state bits that send the extra bytes too
 constexpr u32 kFlagsHalf = 258;
 }  // namespace
 
-// A byte copy of `n` bytes in passes of `words` words, each charged.
-void copy_passes(u32 n, int words) {
-  for (u32 k = 0; k + 1 < n; ++k) gx::loop_pass(words, words);
-  g::charge(words);  // the pass that leaves
-}
-
 // Streamed encoder: a0 = the 344 bytes, a1 = the 24 extra bytes. A message
 // that would run past the end of the outgoing link buffer is not written.
 // The split between the steps is an estimate: 19 words before the copy (the
@@ -39,13 +33,17 @@ GUEST_ROUTINE(800AF84C, 800AF8DC) {
   }
   writer out{p};
   out.b(wide ? 0x4C : 0x4B);
-  for (u32 k = 0; k < kMain; ++k) out.b(g::rd8(a0 + k));
-  copy_passes(kMain, 5);
+  for (u32 k = 0; k < kMain; ++k) {
+    out.b(g::rd8(a0 + k));
+    counted_pass(k, kMain, 5);
+  }
   g::charge(2);
   if (wide) {
-    for (u32 k = 0; k < kExtra; ++k) out.b(g::rd8(a1 + k));
     g::charge(1);
-    copy_passes(kExtra, 6);
+    for (u32 k = 0; k < kExtra; ++k) {
+      out.b(g::rd8(a1 + k));
+      counted_pass(k, kExtra, 6);
+    }
   } else {
     gx::skips(7);  // the extra bytes' copy
   }
@@ -76,8 +74,10 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   fr.keep(g::S2, 400);
   g::charge(22);
   const u32 buf = fr.sp() + 24;
-  for (u32 k = 0; k < n; ++k) g::wr8(buf + k, g::rd8(a0 + k));
-  copy_passes(n, 6);
+  for (u32 k = 0; k < n; ++k) {
+    g::wr8(buf + k, g::rd8(a0 + k));
+    counted_pass(k, n, 6);
+  }
   g::r(g::S0, a0 + n);  // the read pointer
   g::r(g::S2, wide ? 1 : 0);
   g::charge(4);
@@ -108,9 +108,13 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   const u32 old_flags = g::rd16(blk + kFlagsHalf);
   g::wr32(fr.sp() + 392, old);
   g::wr32(fr.sp() + 396, old_flags);
-  for (u32 k = 0; k < kMain; k += 4) g::wr32(blk + k, g::rd32(buf + k));
-  for (u32 k = 0; k + 1 < kMain / 16; ++k) gx::loop_pass(9, 9);  // 16 bytes a pass
-  g::charge(9 + 6);                                              // the pass that leaves, and the last 8 bytes
+  // 16 bytes a pass, then the last 8.
+  for (u32 k = 0; k < kMain / 16; ++k) {
+    for (u32 w = 0; w < 16; w += 4) g::wr32(blk + 16 * k + w, g::rd32(buf + 16 * k + w));
+    counted_pass(k, kMain / 16, 9);
+  }
+  for (u32 w = kMain / 16 * 16; w < kMain; w += 4) g::wr32(blk + w, g::rd32(buf + w));
+  g::charge(6);
   if (!gx::call_args(kFindIndex, 0x800AFA00u, 2, u32(g::rds16(g::r(g::S1) + in_block(OBJ_BOUND_ID))))) return;
   g::wr16(g::r(g::S1) + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
   g::charge(2);

@@ -14,21 +14,17 @@ void put24(writer& out, u32 blk) {
   out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
 }
 
-// The block codecs' byte copy: `n` passes of 5 words, each charged.
-void copy_passes(u32 n) {
-  for (u32 k = 0; k + 1 < n; ++k) gx::loop_pass(5, 5);
-  g::charge(5);  // the pass that leaves
-}
-
 // Encoder of a fixed block: opcode and `n` bytes from `from`. The split
 // between the steps is an estimate: the opcode's store and the copy's
 // pointers and count taken as 7 words.
 void encode_block(u32 op, u32 from, u32 n) {
   writer out{g::r(g::A0)};
   out.b(op);
-  for (u32 k = 0; k < n; ++k) out.b(g::rd8(from + k));
   g::charge(7);
-  copy_passes(n);
+  for (u32 k = 0; k < n; ++k) {
+    out.b(g::rd8(from + k));
+    counted_pass(k, n, 5);
+  }
   give(out.p);
 }
 
@@ -46,8 +42,10 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
   // The frame's sp move with ra and s0 kept where a call follows; the
   // copy's destination and count.
   g::charge(apply != 0 ? 4 + 4 : 4);
-  for (u32 k = 0; k < n; ++k) g::wr8(to + k, g::rd8(a0 + k));
-  copy_passes(n);
+  for (u32 k = 0; k < n; ++k) {
+    g::wr8(to + k, g::rd8(a0 + k));
+    counted_pass(k, n, 5);
+  }
   if (apply == 0) return give(a0 + n);
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
