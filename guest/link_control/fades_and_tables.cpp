@@ -37,17 +37,22 @@ void encode_fade(u32 op, u32 n, u32 base, u32 last) {
 }
 
 // Fade decoders: colour (24 bits, no sign), frames, and for the limited
-// fades the limit, which travels before the frames.
+// fades the limit, which travels before the frames. The split between the
+// steps is an estimate: the frame and the reads taken as 22 words, the
+// limit's read as 2 more.
 void decode_fade(u32 fade, bool limited, u32 site) {
   const u32 a0 = g::r(g::A0);
   const u32 n = limited ? 5 : 4;
-  if (cut_off(a0, n)) return give(kInEnd);
+  if (cut_off(a0, n)) {
+    gx::skips(limited ? 33 : 30);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(32, 24);
   reader in{a0};
   const u32 colour = in.h() << 8 | in.b();
   const u32 limit = limited ? in.b() : 0;
   const u32 frames = in.b();
-  g::charge(16);
+  g::charge(limited ? 24 : 22);
   if (!gx::call_args(fade, site, limited ? 3 : 2, colour, frames, limit)) return;
   finish(fr, a0 + n);
 }
@@ -61,17 +66,22 @@ GUEST_ROUTINE(800B1CC4, 800B1D00) {
   out.b(0x67);
   out.h(g::rd16(d + in_block(REC_ID)));
   out.h(g::rd16(d + in_block(OBJ_TURN)));  // the halfword message 0x67 carries
-  g::charge(13);
+  g::charge(14);
   give(out.p);
 }
 
+// The split between the steps is an estimate: the frame and the reads taken
+// as 21 words, the store as 6.
 GUEST_ROUTINE(800B1D04, 800B1D9C) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 4)) return give(kInEnd);
+  if (cut_off(a0, 4)) {
+    gx::skips(37);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(32, 24);
   reader in{a0};
   const u32 id = u32(in.sh()), half = in.h();
-  g::charge(12);
+  g::charge(21);
   if (!gx::call_args(kFindIndex, 0x800B1D34u, 1, id)) return;
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
@@ -79,6 +89,8 @@ GUEST_ROUTINE(800B1D04, 800B1D9C) {
   if (object_pool::in_pool(i)) {
     g::wr16(record(i) + OBJ_TURN, u16(half));
     g::charge(6);
+  } else {
+    gx::skips(6);  // the store
   }
   finish(fr, a0 + 4);
 }
@@ -104,10 +116,15 @@ GUEST_ROUTINE(800B20C0, 800B20FC) {
 }
 
 // Stores the parameter sets the opcode names; the set in force (bit 1 of
-// this cabinet's player state word) starts its transition.
+// this cabinet's player state word) starts its transition. The split between
+// the steps is an estimate: each set's stores and its test of the state word
+// (the record's address among them) taken as 19 words, the colour's read as 5.
 GUEST_ROUTINE(800B2100, 800B224C) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 3)) return give(kInEnd);
+  if (cut_off(a0, 3)) {
+    gx::skips(82);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(40, 32);
   const u32 mask = g::rd8(a0 - 1) - 0x6B;
   reader in{a0};
@@ -115,12 +132,18 @@ GUEST_ROUTINE(800B2100, 800B224C) {
   g::charge(12);
   for (u32 set = 0; set < 2; ++set) {
     g::charge(3);
-    if (!(mask >> set & 1)) continue;
+    if (!(mask >> set & 1)) {
+      gx::skips(19 + 5 + 6);  // the set's stores and test, the colour, the call with its moves
+      continue;
+    }
     g::wr8(kTableParams[set], u8(p0));
     g::wr8(kTableParams[set] + 1, u8(p1));
     const bool second = g::rd32(own_player() + PR_FLAGS) & kSecondSetBit;
-    g::charge(10);
-    if (second != (set == 1)) continue;
+    g::charge(19);
+    if (second != (set == 1)) {
+      gx::skips(5 + 6);  // the colour, the call with its moves
+      continue;
+    }
     const u32 colour = g::rd32(kColourTable + 4 * (p0 >> 4));
     g::charge(5);
     if (!gx::call4(kDepthFade, 0x800B2180u + 0x60 * set, p0 & 0x0F, p1, colour, p2)) return;

@@ -63,13 +63,19 @@ GUEST_ROUTINE(800B2250, 800B2274) {
 }
 
 // Applied only while the current sound set lets sound parameters through.
+// The split between the steps is an estimate: the value's read and the
+// switch's test taken as 8 words.
 GUEST_ROUTINE(800B2278, 800B22C8) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 2)) return give(kInEnd);
+  if (cut_off(a0, 2)) {
+    gx::skips(19);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   const u32 value = u32(reader{a0}.sh());
-  g::charge(6);
+  g::charge(8);
   if (g::rd16(g::rd32(kSoundSet) + 4) == 0) {
     g::charge(3);
+    gx::skips(8);  // the call, its move and the frame around it, less this exit's 3 words
     return give(a0 + 2);
   }
   decode_call(2, kNumberedSound, value, 0x800B22A8u, {.arg_moves = 1, .after = 4});
@@ -77,34 +83,52 @@ GUEST_ROUTINE(800B2278, 800B22C8) {
 
 // ---- 0x6F: play counters ----------------------------------------------------------------------------
 // Streamed, on frames whose counter's low byte is 0, while linked and while
-// this cabinet is the one that sends them.
+// this cabinet is the one that sends them. The split between the steps is
+// an estimate: each test taken as 3 words, the record's address and the
+// message's writes as the rest of the range.
 GUEST_ROUTINE(800B22CC, 800B2444) {
   g::charge(3);
-  if (g::rd8(kFrameLow) != 0) return g::ret();
+  if (g::rd8(kFrameLow) != 0) {
+    gx::skips(90);  // the two other tests and the message
+    return g::ret();
+  }
   g::charge(3);
-  if (s32(g::rd32(kLinkTimeout)) <= 0) return g::ret();
+  if (s32(g::rd32(kLinkTimeout)) <= 0) {
+    gx::skips(87);  // the flag's test and the message
+    return g::ret();
+  }
   g::charge(3);
-  if (!(g::rd8(kGameFlags) & 0x80)) return g::ret();
+  if (!(g::rd8(kGameFlags) & 0x80)) {
+    gx::skips(84);  // the message
+    return g::ret();
+  }
   const u32 me = own_player();
   writer out = at_stream();
   out.b(0x6F);
   out.w24(g::rd32(me + PR_TIME_A));
   out.w24(g::rd32(me + PR_TIME_B));
-  g::charge(30);
+  g::charge(84);
   close(out);
 }
 
+// The split between the steps is an estimate: the reads and the flag's
+// test taken as 28 words, the record's address and the two stores as 21.
 GUEST_ROUTINE(800B2448, 800B2510) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 6)) return give(kInEnd);
+  if (cut_off(a0, 6)) {
+    gx::skips(49);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   reader in{a0};
   const s32 a = in.s24(), b = in.s24();
-  g::charge(20);
+  g::charge(28);
   if (!(g::rd8(kGameFlags) & 0x80)) {
     const u32 me = own_player();
     g::wr32(me + PR_TIME_A, u32(a));
     g::wr32(me + PR_TIME_B, u32(b));
-    g::charge(8);
+    g::charge(21);
+  } else {
+    gx::skips(21);  // the record's address and the two stores
   }
   give(a0 + 6);
 }
@@ -118,9 +142,15 @@ GUEST_ROUTINE(800B2514, 800B2540) {
   close(out);
 }
 
+// The split between the steps is an estimate: the halfword's read and mask
+// taken as 4 words beside the argument's move.
 GUEST_ROUTINE(800B2544, 800B2584) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 2)) return give(kInEnd);
+  if (cut_off(a0, 2)) {
+    gx::skips(15);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
+  g::charge(4);
   decode_call(2, kCountdownReceive, reader{a0}.h() & 0x7FFF, 0x800B2564u, {.arg_moves = 1, .after = 4});
 }
 
@@ -145,18 +175,23 @@ GUEST_ROUTINE(800B25E0, 800B261C) {
   writer out = at_stream();
   out.b(0x72);
   for (u32 k = 0; k < 3; ++k) out.b(g::rd8(src + k));
-  g::charge(12);
+  g::charge(14);
   close(out);
 }
 
-// The characters go to a buffer in the frame, which the routine reads.
+// The characters go to a buffer in the frame, which the routine reads. The
+// split between the steps is an estimate: the frame and the copy taken as 12
+// words.
 GUEST_ROUTINE(800B2620, 800B2670) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 3)) return give(kInEnd);
+  if (cut_off(a0, 3)) {
+    gx::skips(19);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(32, 24);
   const u32 buf = fr.sp() + 16;
   for (u32 k = 0; k < 3; ++k) g::wr8(buf + k, g::rd8(a0 + k));
-  g::charge(10);
+  g::charge(12);
   if (!gx::call_args(kPeerName, 0x800B2654u, 1, buf)) return;
   g::r(g::V0, a0 + 3);
   g::charge(4);
@@ -165,15 +200,21 @@ GUEST_ROUTINE(800B2620, 800B2670) {
 }
 
 // ---- 0x73: packed ranking table ------------------------------------------------------------------------------
+// The split between the steps is an estimate: a byte's pass taken as 5 words,
+// the rest of the range as 7 and the return.
 GUEST_ROUTINE(800B2674, 800B26A8) {
   const u32 src = g::r(g::A0);
   writer out = at_stream();
   out.b(0x73);
   for (u32 k = 0; k < kRankingBytes; ++k) {
     out.b(g::rd8(src + k));
-    g::loop(5);
+    if (k + 1 < kRankingBytes) {
+      gx::loop_pass(5, 5);
+    } else {
+      g::charge(5);  // the pass that leaves
+    }
   }
-  g::charge(6);
+  g::charge(7);
   close(out);
 }
 
@@ -181,7 +222,10 @@ GUEST_ROUTINE(800B2674, 800B26A8) {
 // lie whole inside the incoming stream is not handed on.
 GUEST_ROUTINE(800B26AC, 800B26D4) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, kRankingBytes)) return give(kInEnd);
+  if (cut_off(a0, kRankingBytes)) {
+    gx::skips(9);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   decode_call(kRankingBytes, kTakeOnce, a0, 0x800B26BCu, {.arg_moves = 0, .after = 3});
 }
 
@@ -191,7 +235,7 @@ GUEST_ROUTINE(800B26D8, 800B2728) {
   out.b(0x74);
   out.h(g::rd16(kShotsEvents));
   out.h(g::rd16(kShots));
-  g::charge(14);
+  g::charge(19);
   close(out);
 }
 

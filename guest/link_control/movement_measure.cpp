@@ -15,7 +15,10 @@ s32 diff24(u32 now, u32 before) { return s32((now - before) << 8) >> 8; }
 
 }  // namespace
 
-// a0 = object block, a1 = three words: the new position.
+// a0 = object block, a1 = three words: the new position. The split between
+// the steps is an estimate: the measure's part 49 words (the root's test 4
+// and the root 1, the threshold's load and compare 5, the conversion below
+// it 3 and above it 5, the store 1), the first call's store 2.
 GUEST_ROUTINE(800B3AA0, 800B3BB4) {
   const u32 d = g::r(g::A0), pos = g::r(g::A1);
   const u32 x0 = g::rd32(d + in_block(OBJ_SOUND_POS)), y0 = g::rd32(d + in_block(OBJ_SOUND_POS) + 4),
@@ -24,7 +27,9 @@ GUEST_ROUTINE(800B3AA0, 800B3BB4) {
   if ((x0 | y0 | z0) == 0) {
     g::wr32(d + in_block(OBJ_MOVED), 0);
     g::charge(2);
+    gx::skips(49);  // the measure
   } else {
+    gx::skips(2);  // the first call's store
     g::pc(0x800B3AE0u);
     const g::fs dx = g::fs::cvt(diff24(g::rd32(pos), x0));
     const g::fs dy = g::fs::cvt(diff24(g::rd32(pos + 4), y0));
@@ -37,18 +42,28 @@ GUEST_ROUTINE(800B3AA0, 800B3BB4) {
     g::charge(6);
     g::pc(0x800B3B38u);
     g::fs dist = g::fs::of_bits(0);
-    if (!g::lt(s, g::fs::of_bits(0))) dist = g::fs::sqrt(s);
-    g::charge(5);
+    g::charge(4);
+    if (!g::lt(s, g::fs::of_bits(0))) {
+      dist = g::fs::sqrt(s);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the root
+    }
     g::pc(0x800B3B50u);
     const g::fs limit = g::rdf(kUnsignedLimit);
     u32 m;
+    g::charge(5);
     if (g::lt(dist, limit)) {
       m = u32(g::fs::trunc(dist));
+      g::charge(3);
+      gx::skips(5);  // the conversion above the threshold
     } else {
       m = u32(g::fs::trunc(dist - limit)) | 0x80000000u;
+      g::charge(5);
+      gx::skips(3);  // the conversion below the threshold
     }
     g::wr32(d + in_block(OBJ_MOVED), m);
-    g::charge(14);
+    g::charge(1);
   }
   const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
   g::wr32(d + in_block(OBJ_SOUND_POS), x);

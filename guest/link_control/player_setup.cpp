@@ -49,16 +49,21 @@ bool apply(const entry& e, u32 index, u32 top, s32 x, s32 y, u32 site) {
   g::wr32(rec + PR_SEG_FRAMES, u32(s32(s16(u16(e.code)))));
   g::charge(8);
   if (s16(u16(e.track)) < -1) {
+    gx::skips(2);  // the track position's store
     // The sender's record was following its track: step this one.
     if (!gx::call_args(kSegmentOpen, site + 0x44, 1, rec)) return false;
   } else {
     g::wr16(rec + PR_TRACK_POS, u16(e.track));
+    g::charge(2);
+    gx::skips(3);  // the step's call with its move
   }
   g::charge(3);
   if (same) {
     g::wr16(rec + PR_MARK_A, u16(e.mark_a));
     g::wr16(rec + PR_MARK_B, u16(e.mark_b));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the two marks' stores
   }
   return true;
 }
@@ -85,25 +90,31 @@ GUEST_ROUTINE(800B03C4, 800B0588) {
     }
     out.h(g::rd16(e + 24));
   }
-  g::charge(110);
+  g::charge(112);
   give(out.p);
 }
 
-// Decoder: a0 = the first operand. v0 = a0 + 38.
+// Decoder: a0 = the first operand. v0 = a0 + 38. The split between the
+// steps is an estimate: the frame and entry A's reads 93 words, entry B's
+// 83, each record's set-up 39 (the track position's store 2 and the step's
+// call 3, the marks' stores 4).
 GUEST_ROUTINE(800B058C, 800B0998) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, kOperands)) return give(kInEnd);
+  if (cut_off(a0, kOperands)) {
+    gx::skips(258);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(40, 32);
   reader in{a0};
   s32 x = 0, y = 0;
   const entry a = read_entry(in, &x, &y);
-  g::charge(60);
+  g::charge(93);
   // The sender's record 0 becomes this cabinet's record 1 (driven by the
   // other cabinet: bits 31 and 30).
   if (!apply(a, 1, 0xC0000000u, x, y, 0x800B0640u)) return;
   in.p = a0 + 22;
   const entry b = read_entry(in, nullptr, nullptr);
-  g::charge(50);
+  g::charge(83);
   // The sender's record 1 becomes record 0; both take the sender's own
   // counters.
   if (!apply(b, 0, 0x40000000u, x, y, 0x800B0840u)) return;

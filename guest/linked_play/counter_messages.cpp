@@ -22,18 +22,24 @@ void encode(u32 op, bool amount, u32 base, u32 last) {
   give(out.p);
 }
 
-// Decoder of selector `sel`: finds the object and counts it.
-void decode(u32 sel, bool amount, u32 at) {
+// Decoder of selector `sel`: finds the object and counts it. Its range is
+// `words` long; the split between the steps is an estimate (the amount's
+// read and sign extension taken as the 4 words by which the amount's
+// decoders are the longer, beside the count's third argument).
+void decode(u32 sel, bool amount, u32 at, int words) {
   g::pc(at);
   const u32 a0 = g::r(g::A0);
   const u32 n = amount ? 3 : 2;
-  if (cut_off(a0, n)) return give(kInEnd);
+  if (cut_off(a0, n)) {
+    gx::skips(words - 2);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   reader in{a0};
   const u32 id = u32(in.sh());
   g::r(g::S0, amount ? u32(s32(s8(u8(in.b())))) : 0);
-  g::charge(8);
+  g::charge(amount ? 12 : 8);
   if (!gx::call_args(kFindBlock, at + 0x20u, 1, id)) return;  // id lookup
   const u32 blk = g::r(g::V0);
   g::charge(3);
@@ -43,6 +49,8 @@ void decode(u32 sel, bool amount, u32 at) {
     } else {
       if (!gx::call_args(kCountOne, at + 0x40u, 2, blk, sel)) return;
     }
+  } else {
+    gx::skips(amount ? 5 : 4);  // the count's argument moves and call pair
   }
   g::r(g::V0, a0 + n);
   fr.restore(g::S0, 16);
@@ -55,9 +63,9 @@ void decode(u32 sel, bool amount, u32 at) {
 
 GUEST_ROUTINE(800AF5EC, 800AF610) { encode(0x47, false, 0x800AF5ECu, 0x800AF610u); }
 GUEST_ROUTINE(800AF614, 800AF638) { encode(0x48, false, 0x800AF614u, 0x800AF638u); }
-GUEST_ROUTINE(800AF63C, 800AF698) { decode(0, false, 0x800AF63Cu); }
-GUEST_ROUTINE(800AF69C, 800AF6F8) { decode(1, false, 0x800AF69Cu); }
+GUEST_ROUTINE(800AF63C, 800AF698) { decode(0, false, 0x800AF63Cu, 24); }
+GUEST_ROUTINE(800AF69C, 800AF6F8) { decode(1, false, 0x800AF69Cu, 24); }
 GUEST_ROUTINE(800AF6FC, 800AF72C) { encode(0x49, true, 0x800AF6FCu, 0x800AF72Cu); }
 GUEST_ROUTINE(800AF730, 800AF760) { encode(0x4A, true, 0x800AF730u, 0x800AF760u); }
-GUEST_ROUTINE(800AF764, 800AF7D4) { decode(0, true, 0x800AF764u); }
-GUEST_ROUTINE(800AF7D8, 800AF848) { decode(1, true, 0x800AF7D8u); }
+GUEST_ROUTINE(800AF764, 800AF7D4) { decode(0, true, 0x800AF764u, 29); }
+GUEST_ROUTINE(800AF7D8, 800AF848) { decode(1, true, 0x800AF7D8u, 29); }

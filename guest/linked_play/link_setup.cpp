@@ -9,7 +9,8 @@ using namespace linked_play;
 namespace {
 
 // Builds the set-up message `op` at the set-up frame pointer, ends the
-// stream and closes the frame as type `op`.
+// stream and closes the frame as type `op`. The split between the steps is
+// an estimate: the frame, the stamp and the side byte taken as 25 words.
 void build_setup(u32 op, u32 base) {
   gx::frame fr(24, 16);
   g::pc(base + 8);
@@ -17,14 +18,14 @@ void build_setup(u32 op, u32 base) {
   out.b(op);
   out.w(g::rd32(kOwnStamp));
   out.b(u32(g::rd8(kLinkSetting) & 7) << 1 | (g::rd32(kSide) & 1));
-  g::charge(24);
+  g::charge(25);
   if (op == 2) {
     out.h(g::rd16(kMusicState));
     g::charge(6);
   }
   for (u32 k = 0; k < kBlockSize; ++k) {
     out.b(g::rd8(kOwnBlock + k));
-    g::loop(6);
+    counted_pass(k, kBlockSize, 6);
   }
   out.b(0);
   g::wr32(kStreamPtr, out.p);
@@ -35,28 +36,48 @@ void build_setup(u32 op, u32 base) {
   g::ret();
 }
 
-// The set-up receive step of stage `stage` (1 or 2).
+// The set-up receive step of stage `stage` (1 or 2). The split between the
+// steps is an estimate: the frame and the two loads 15 words, the frame
+// type's tests 8, the set-up table 1, the first stage's play-table case 10
+// and its re-arm 10 (its test 3), the count-down 2.
 void receive_setup(u32 stage, u32 base) {
+  const int play_case = stage == 1 ? 10 : 0, rearm = stage == 1 ? 10 : 0;
+  const int armed = 8 + 1 + play_case + 2;
   gx::frame fr(24, 16);
   g::pc(base + 8);
   const s32 t = g::rds32(kSetupTimeout);
   const u32 type = g::rd8(kPeerType);
   u32 table = 0;
-  g::charge(8);
+  g::charge(15);
   if (t > 0) {
+    gx::skips(rearm);  // the re-arm
     if (type == TYPE_SETUP1 || type == TYPE_SETUP2) {
       table = kSetupTable;
+      g::charge(1);
+      gx::skips(play_case + 2);  // the play-table case and the count-down
     } else if (type == TYPE_PLAY && stage == 1) {
       if (g::rd32(kLinkedLatch) != 0) table = kLinkHandlers;
-      g::charge(3);
+      g::charge(play_case);
+      gx::skips(1 + 2);  // the set-up table and the count-down
     } else if (type == TYPE_NONE) {
       g::wr32(kSetupTimeout, u32(t - 1));
       g::charge(2);
+      gx::skips(1 + play_case);  // the set-up table and the play-table case
+    } else {
+      gx::skips(1 + play_case + 2);  // the three cases
     }
     g::charge(8);
-  } else if (stage == 1 && type != TYPE_NONE) {
-    g::wr32(kSetupTimeout, u32(kTimeoutFrames));
-    g::charge(4);
+  } else {
+    gx::skips(armed);  // the armed timeout's cases
+    if (stage == 1) {
+      g::charge(3);
+      if (type != TYPE_NONE) {
+        g::wr32(kSetupTimeout, u32(kTimeoutFrames));
+        g::charge(7);
+      } else {
+        gx::skips(7);  // the re-arm's store
+      }
+    }
   }
   if (!gx::call_args(kInterpret, base + 0x84u, 1, table)) return;
   g::pc(base + 0x8Cu);
@@ -67,6 +88,8 @@ void receive_setup(u32 stage, u32 base) {
   if (peer == TYPE_PLAY) {
     peer = (g::rd8(kPeerFlags) & FLAG_BUSY) ? 3 : 4;
     g::charge(5);
+  } else {
+    gx::skips(5);  // the play frame's state
   }
   g::wr8(kPeerBlock, u8(peer));
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));
@@ -89,24 +112,29 @@ namespace {
 
 // Decodes a set-up message (n operand bytes; message 2 also carries the
 // music state): the other cabinet's stamp, side, setting and set-up block.
-// A message cut off by the end of the incoming stream is not applied.
+// A message cut off by the end of the incoming stream is not applied. The
+// split between the steps is an estimate: the stamp and the side byte taken
+// as 25 words, the music state as 7.
 void take_setup(u32 n) {
   g::pc(n == kSetup2Size ? 0x800B2C80u : 0x800B307Cu);
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, n)) return give(kInEnd);
+  if (cut_off(a0, n)) {
+    gx::skips(n == kSetup2Size ? 38 : 31);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   reader in{a0};
   g::wr32(kPeerStamp, in.w());
   const u32 sb = in.b();
   g::wr32(kPeerSide, sb & 1);
   g::wr32(kPeerSetting, (sb >> 1) & 7);
-  g::charge(24);
+  g::charge(25);
   if (n == kSetup2Size) {
     g::wr16(kPeerMusicState, u16(in.h()));
-    g::charge(6);
+    g::charge(7);
   }
   for (u32 k = 0; k < kBlockSize; ++k) {
     g::wr8(kPeerBlock + k, u8(in.b()));
-    g::loop(5);
+    counted_pass(k, kBlockSize, 5);
   }
   g::charge(1);
   give(in.p);
@@ -124,27 +152,45 @@ GUEST_ROUTINE(800B2D20, 800B2E44) { receive_setup(1, 0x800B2D20u); }
 GUEST_ROUTINE(800B2E48, 800B2F1C) { receive_setup(2, 0x800B2E48u); }
 
 // Link decision: a0 = requested mode (0 alone, 1 linked without reception
-// yet, 2 linked); the link needs equal stamps and different sides.
+// yet, 2 linked); the link needs equal stamps and different sides. The split
+// between the steps is an estimate: the stamps' test 5 words and its clear
+// 1, the sides' test 7 and its clear 1, the mode's tests 5, the arms of
+// modes 0 and 1 10 each (their jumps to the end among them), of mode 2 8.
 GUEST_ROUTINE(800B2F20, 800B2FF0) {
+  constexpr int kArm = 10, kLastArm = 8;
   g::pc(0x800B2F20u);
   u32 mode = g::r(g::A0);
-  g::charge(4);
-  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) mode = 0;
-  g::charge(4);
-  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1) mode = 0;
+  g::charge(5);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
+    mode = 0;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the clear
+  }
+  g::charge(7);
+  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1) {
+    mode = 0;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the clear
+  }
   g::pc(0x800B2F48u);
-  g::charge(4);
+  g::charge(5);
   const u32 own = g::rd8(kGameFlags);
   if (mode == 0 || mode == 1) {
     g::wr32(kLinkMode, mode == 0 ? u32(LINK_ALONE) : u32(LINK_PLAY));
     g::wr32(kLinkTimeout, 0);
     g::wr8(kGameFlags, u8(own | FLAG_STARTED));
-    g::charge(8);
+    g::charge(kArm);
+    gx::skips(kArm + kLastArm);  // the other two arms
   } else if (mode == 2) {
     g::wr32(kLinkMode, u32(LINK_PLAY));
     g::wr32(kLinkTimeout, u32(kTimeoutFrames));
     g::wr8(kGameFlags, u8(own & ~FLAG_STARTED));
-    g::charge(8);
+    g::charge(kLastArm);
+    gx::skips(2 * kArm);  // the other two arms
+  } else {
+    gx::skips(2 * kArm + kLastArm);  // the three arms
   }
   g::pc(0x800B2FDCu);
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & ~FLAG_BUSY));

@@ -24,12 +24,18 @@ GUEST_ROUTINE(800B2770, 800B27A4) {
 }
 
 // Send step: player block, play counters, the objects of the active list
-// until the frame holds 896 bytes, then the frame close.
+// until the frame holds 896 bytes, then the frame close. The split between
+// the steps is an estimate: a pass of 41 words (the record and its flags'
+// tests 12, the taken record's part 25, the next index 4), the frame's 5
+// words at the start, and the 28 words of the range that no step names
+// taken with the close.
 GUEST_ROUTINE(800B27A8, 800B2964) {
+  constexpr int kTaken = 12 + 3 + 4 + 4 + 2, kPass = 12 + kTaken + 4;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 16);
+  g::charge(5);
   if (!gx::call_args(kEmptyHook, 0x800B27C0u, 1, 0x80)) return;
   const u32 kept = g::r(g::V0);
   g::r(g::S2, kept);
@@ -40,11 +46,12 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   g::pc(0x800B27D8u);
   s32 i = object_pool::first_active();
   g::charge(4);
+  if (i == -1) gx::skips(kPass);  // the walk not entered
   while (i != -1) {
     const u32 rec = object_pool::record(i);
     g::r(g::S0, rec);
     const u32 flags = g::rd16(rec + link_codecs::REC_FLAGS);
-    g::charge(5);
+    g::charge(12);
     if ((flags & 1) && !(flags & 0x8000)) {
       const u32 blk = rec + 24;
       g::r(g::S1, blk);
@@ -55,19 +62,30 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
         out.h(g::rd16(blk + in_block(REC_ID)));
         g::wr32(kStreamPtr, out.p);
         g::charge(12);
+        gx::skips(3);  // the state encoder's call with its move
       } else {
+        gx::skips(12);                                                  // message 0x1A
         if (!gx::call_args(kObjectState, 0x800B2840u, 1, blk)) return;  // changed state
       }
       g::pc(0x800B2848u);
       g::charge(4);
       if (g::rd32(kStreamPtr) > kWalkLimit) {
         if (!gx::call_args(kEmptyMessage, 0x800B2858u, 2, kWalkFullText)) return;  // empty
+        g::charge(2);                                                              // the jump out of the walk
+        gx::skips(4);                                                              // the next index and the branch back
         break;
       }
+      gx::skips(4 + 2);  // the empty routine's call with its moves and the jump out
+    } else {
+      gx::skips(kTaken);  // the taken record's part
     }
     g::pc(0x800B2868u);
     i = object_pool::next_index(g::r(g::S0));
-    g::loop(4);
+    if (i != -1) {
+      gx::loop_pass(4, kPass);
+    } else {
+      g::charge(4);  // the pass that leaves
+    }
   }
   g::pc(0x800B2880u);
   const u32 type = g::rds32(kLinkMode) == LINK_PLAY ? TYPE_PLAY : TYPE_ALONE;
@@ -80,37 +98,49 @@ GUEST_ROUTINE(800B27A8, 800B2964) {
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 16);
-  g::charge(5);
+  g::charge(5 + 28);
   fr.pop();
   g::ret();
 }
 
 // Receive step: picks the decoder table and keeps the link timeout, runs
 // the frame interpreter, drops the other player's link bits while timed
-// out and steps the state transfer.
+// out and steps the state transfer. The split between the steps is an
+// estimate: the frame 4 words, the state and stamps' test 8, the frame
+// type's 5, the timeout's 5, each choice's body as charged, the other
+// record's bits 16.
 GUEST_ROUTINE(800B2968, 800B2AC0) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 16);
+  g::charge(4);
   if (!gx::call_args(kEmptyHook, 0x800B297Cu, 2, 0x008000FFu)) return;
   g::r(g::S1, g::r(g::V0));
   g::pc(0x800B2984u);
   u32 table = 0;
-  g::charge(4);
+  g::charge(8);
   if (g::rds32(kLinkMode) != LINK_PLAY || g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
     g::wr32(kLinkTimeout, 0);
     g::charge(3);
-  } else if (g::rd8(kPeerType) != TYPE_PLAY) {
-    const s32 t = g::rds32(kLinkTimeout);
-    if (t > 0) g::wr32(kLinkTimeout, u32(t - 1));
-    g::charge(6);
-  } else if (g::rds32(kLinkTimeout) > 0) {
-    g::wr32(kLinkTimeout, u32(kTimeoutFrames));
-    table = kLinkHandlers;
-    g::charge(6);
+    gx::skips(5 + 6 + 5 + 6 + 6);  // the other tests and choices
   } else {
-    if (g::rd8(kPeerFlags) & FLAG_FORCE) table = kLinkHandlers;
-    g::charge(6);
+    g::charge(5);
+    if (g::rd8(kPeerType) != TYPE_PLAY) {
+      const s32 t = g::rds32(kLinkTimeout);
+      if (t > 0) g::wr32(kLinkTimeout, u32(t - 1));
+      g::charge(6);
+      gx::skips(3 + 5 + 6 + 6);  // the other tests and choices
+    } else {
+      g::charge(5);
+      if (g::rds32(kLinkTimeout) > 0) {
+        g::wr32(kLinkTimeout, u32(kTimeoutFrames));
+        table = kLinkHandlers;
+      } else if (g::rd8(kPeerFlags) & FLAG_FORCE) {
+        table = kLinkHandlers;
+      }
+      g::charge(6);
+      gx::skips(3 + 6 + 6);  // the other choices
+    }
   }
   g::r(g::S0, table);
   if (!gx::call_args(kInterpret, 0x800B2A30u, 1, table)) return;
@@ -119,13 +149,17 @@ GUEST_ROUTINE(800B2968, 800B2AC0) {
   if (g::r(g::S0) != 0 && (g::rd8(kPeerFlags) & FLAG_FORCE)) {
     g::wr32(kLinkTimeout, 0);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the timeout's clear
   }
   g::pc(0x800B2A50u);
   g::charge(3);
   if (g::rds32(kLinkTimeout) == 0) {
     const u32 pl = other_player();
     g::wr32(pl + PR_FLAGS, g::rd32(pl + PR_FLAGS) & ~PLF_LINK_BITS);
-    g::charge(10);
+    g::charge(16);
+  } else {
+    gx::skips(16);  // the other record's bits
   }
   if (!g::call(kSendStep, 0x800B2A90u)) return;  // one step of the state transfer
   if (!gx::call_args(kEmptyHook, 0x800B2A98u, 1, g::r(g::S1))) return;
@@ -145,10 +179,12 @@ GUEST_ROUTINE(800B2AC4, 800B2B0C) {
   g::charge(6);
   const u32 t = g::rd16(a0 + in_block(OBJ_TRACK_FRAME)) - 1 + age;
   g::wr16(a0 + in_block(OBJ_TRACK_FRAME), u16(t));
-  g::charge(5);
+  g::charge(7);  // the split between the steps is an estimate: the timer's step and test 7 words
   if (s16(u16(t)) <= 0) {
     g::wr16(a0 + in_block(OBJ_TRACK_FRAME), 1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the store of 1
   }
   g::r(g::V0, age);
   g::charge(2);

@@ -54,19 +54,33 @@ void encode_part(u32 op) {
   give(out.p);
 }
 
+// The words of a decoder of 0x3C-0x40: its range, `head` before the lookup
+// (the frame and the operands' reads), `applied` for the found object. The
+// lookup and the return take 14 of the range. The decoders that walk an
+// object's parts give 0 for all three: their words are still to be placed
+// (the walk's passes state none).
+struct decoder_words {
+  int words, head, applied;
+};
+
 // Decoder frame of 0x3C-0x40: the operands are read, the object found, and
 // `apply` runs on its pool index; v0 = the end of the operands.
 template <class F>
-void decode_object(u32 n, u32 at, F apply) {
+void decode_object(u32 n, u32 at, const decoder_words& w, F apply) {
   g::pc(at);
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, n)) return give(kInEnd);
+  if (cut_off(a0, n)) {
+    if (w.words) gx::skips(w.words - 2);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 16);
   g::r(g::S0, a0);
+  g::charge(w.head);
   s32 i;
   if (!lookup(reader{a0}.h(), at + 0x20u, i)) return;
+  if (i < 0) gx::skips(w.applied);  // the found object's part
   if (i >= 0 && !apply(i, g::r(g::S0))) return;
   g::r(g::V0, g::r(g::S0) + n);
   fr.restore(g::S0, 20);
@@ -93,11 +107,15 @@ GUEST_ROUTINE(800AE678, 800AE6C0) {
   give(out.p);
 }
 
-// Decoder of 0x3C: binds a remote object.
+// Decoder of 0x3C: binds a remote object. The split between the steps is an
+// estimate: the frame and the reads 27 words, the remote test 4.
 GUEST_ROUTINE(800AE6C4, 800AE788) {
-  decode_object(5, 0x800AE6C4u, [](s32 i, u32 a0) {
+  decode_object(5, 0x800AE6C4u, {.words = 50, .head = 27, .applied = 4 + 5}, [](s32 i, u32 a0) {
     g::charge(4);
-    if (!remote(i)) return true;
+    if (!remote(i)) {
+      gx::skips(5);  // the binding's call with its moves
+      return true;
+    }
     reader in{a0 + 2};
     const u32 bound = u32(in.sh()), value = in.b();
     return gx::call_args(kBindById, 0x800AE760u, 3, pool_record(i) + 24, bound, value);  // binds the object
@@ -112,7 +130,7 @@ GUEST_ROUTINE(800AEC90, 800AECD8) { encode_part(0x3F); }
 // Decoder of 0x3D: the value pair of a part (slot 0: the object's own pair
 // at +640).
 GUEST_ROUTINE(800AE7D8, 800AEA0C) {
-  decode_object(5, 0x800AE7D8u, [](s32 i, u32 a0) {
+  decode_object(5, 0x800AE7D8u, {}, [](s32 i, u32 a0) {
     reader in{a0 + 2};
     const s32 slot = s32(in.b());
     const u32 v = in.h();
@@ -130,7 +148,7 @@ GUEST_ROUTINE(800AE7D8, 800AEA0C) {
 
 // Decoder of 0x3E: a part takes part state 1-15 from the part state table.
 GUEST_ROUTINE(800AEA5C, 800AEC8C) {
-  decode_object(5, 0x800AEA5Cu, [](s32 i, u32 a0) {
+  decode_object(5, 0x800AEA5Cu, {}, [](s32 i, u32 a0) {
     reader in{a0 + 2};
     const s32 slot = s32(in.b());
     const u32 v = in.h();
@@ -153,7 +171,7 @@ GUEST_ROUTINE(800AEA5C, 800AEC8C) {
 
 // Decoder of 0x3F: a part of a remote object takes a word and the mark 2.
 GUEST_ROUTINE(800AECDC, 800AEED0) {
-  decode_object(5, 0x800AECDCu, [](s32 i, u32 a0) {
+  decode_object(5, 0x800AECDCu, {}, [](s32 i, u32 a0) {
     reader in{a0 + 2};
     const s32 slot = s32(in.b());
     const s32 v = in.sh();
@@ -181,11 +199,18 @@ GUEST_ROUTINE(800AEED4, 800AEF10) {
   give(out.p);
 }
 
-// Decoder of 0x40: a remote object's second id.
+// Decoder of 0x40: a remote object's second id. The split between the steps
+// is an estimate: the frame and the reads 19 words, the remote test 4, the
+// store 5.
 GUEST_ROUTINE(800AEF14, 800AEFB8) {
-  decode_object(4, 0x800AEF14u, [](s32 i, u32 a0) {
+  decode_object(4, 0x800AEF14u, {.words = 42, .head = 19, .applied = 4 + 5}, [](s32 i, u32 a0) {
     g::charge(4);
-    if (remote(i)) g::wr16(pool_record(i) + OBJ_TARGET_ID, u16(reader{a0 + 2}.h()));
+    if (remote(i)) {
+      g::wr16(pool_record(i) + OBJ_TARGET_ID, u16(reader{a0 + 2}.h()));
+      g::charge(5);
+    } else {
+      gx::skips(5);  // the store
+    }
     return true;
   });
 }

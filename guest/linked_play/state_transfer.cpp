@@ -14,29 +14,37 @@ void put24(writer& out, u32 blk) {
   out.b(g::rd32(blk + in_block(OBJ_ALT_HEIGHT)));
 }
 
-// Encoder of a fixed block: opcode and `n` bytes from `from`.
+// Encoder of a fixed block: opcode and `n` bytes from `from`. The split
+// between the steps is an estimate: the opcode's store and the copy's
+// pointers and count taken as 7 words.
 void encode_block(u32 op, u32 from, u32 n) {
   writer out{g::r(g::A0)};
   out.b(op);
+  g::charge(7);
   for (u32 k = 0; k < n; ++k) {
     out.b(g::rd8(from + k));
-    g::loop(5);
+    counted_pass(k, n, 5);
   }
   give(out.p);
 }
 
 // Decoder of a fixed block; then `apply` (0 for none). Operands cut off by
 // the end of the incoming stream are not applied.
+// The split between the steps is an estimate: the copy's pointers and count
+// taken as 4 words, the frame's 4 more where a call follows.
 void decode_block(u32 to, u32 n, u32 apply, u32 at) {
   g::pc(at);
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, n)) return give(kInEnd);
+  if (cut_off(a0, n)) {
+    gx::skips(apply != 0 ? 19 : 9);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   // The frame's sp move with ra and s0 kept where a call follows; the
   // copy's destination and count.
-  g::charge(apply != 0 ? 3 + 3 : 3);
+  g::charge(apply != 0 ? 4 + 4 : 4);
   for (u32 k = 0; k < n; ++k) {
     g::wr8(to + k, g::rd8(a0 + k));
-    g::loop(5);
+    counted_pass(k, n, 5);
   }
   if (apply == 0) return give(a0 + n);
   gx::frame fr(24, 20);
@@ -52,16 +60,24 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
 
 // The object decoders' frame: `read` takes the operands and makes the
 // creation call (returning false on an unwind), `write` fills the new
-// object's block; v0 = the end of the `n` operands.
+// object's block; v0 = the end of the `n` operands. The decoder's `words`:
+// the frame, the descriptor's call, the index's test and the return 18, the
+// operands' reads `reads` (all of them before the descriptor's call), the
+// creation's call, and `written` for the new object's block (its address
+// among them). The split between the steps is an estimate: no addresses
+// inside these decoders are known.
 template <class Create, class Write>
-void decode_object(u32 n, u32 at, Create create, Write write) {
+void decode_object(u32 n, u32 at, int words, int reads, int written, Create create, Write write) {
   g::pc(at);
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, n)) return give(kInEnd);
+  if (cut_off(a0, n)) {
+    gx::skips(words - 2);  // the whole decoder but the return the call counts
+    return give(kInEnd);
+  }
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   g::r(g::S0, a0);
-  g::charge(4);
+  g::charge(4 + reads);
   if (!gx::call_args(kDescriptorOf, at + 0x20u, 2, u32(reader{a0}.sh()))) return;  // descriptor
   const u32 desc = g::r(g::V0);
   if (!create(desc, g::r(g::S0))) return;
@@ -69,6 +85,8 @@ void decode_object(u32 n, u32 at, Create create, Write write) {
   g::charge(4);
   if (object_pool::in_pool(i)) {
     if (!write(pool_block(i), g::r(g::S0))) return;
+  } else {
+    gx::skips(written);  // the new object's block
   }
   g::r(g::V0, g::r(g::S0) + n);
   fr.restore(g::S0, 24);
@@ -85,7 +103,7 @@ GUEST_ROUTINE(800AFAD8, 800AFB74) { encode_state_slots({.opcode = 0x4D, .first =
 // Decoder of 0x4D: creates the object unless recently created.
 GUEST_ROUTINE(800AFB78, 800AFCD8) {
   decode_object(
-      14, 0x800AFB78u, [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
+      14, 0x800AFB78u, 89, 38, 30, [](u32 desc, u32) { return gx::call_args(kKeyedCreate, 0x800AFC00u, 1, desc); },
       [](u32 blk, u32 a0) {
         decode_state_slots(blk, a0, 30);
         return true;
@@ -107,14 +125,14 @@ GUEST_ROUTINE(800AFCDC, 800AFDB4) {
   put24(out, blk);
   out.h(g::rd16(blk + in_block(OBJ_TURN)));
   out.h(g::rd16(blk + in_block(OBJ_TARGET_ID)));
-  g::charge(52);
+  g::charge(53);
   give(out.p);
 }
 
 // Decoder of 0x4E: creates a linked object unless one has the descriptor.
 GUEST_ROUTINE(800AFDB8, 800AFF5C) {
   decode_object(
-      17, 0x800AFDB8u,
+      17, 0x800AFDB8u, 106, 53, 8 + 5 + 16,
       [](u32 desc, u32 a0) {
         reader in{a0 + 2};
         const u32 linked = u32(in.sh());
@@ -185,7 +203,7 @@ GUEST_ROUTINE(800B0008, 800B002C) {
 // starts at address 0 and runs the words there as commands.
 GUEST_ROUTINE(800B0030, 800B01C8) {
   decode_object(
-      15, 0x800B0030u,
+      15, 0x800B0030u, 103, 53, 10 + 5 + 12,
       [](u32 desc, u32 a0) {
         const u32 which = (g::rd8(a0 - 1) - 0x4F) & 0xFF;
         return gx::call_args(kCreateCopy, 0x800B00D0u, 3, desc, g::rd8(a0 + 9), which);
