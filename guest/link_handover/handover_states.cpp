@@ -57,25 +57,52 @@ GUEST_ROUTINE(80014E3C, 80014E4C) {
 // Wait state: the link goes on while the other cabinet holds the wait bit,
 // at most 241 frames; then the answer state follows, with the link alive or,
 // when the link is gone, already over.
+// The split between the steps is an estimate: the frame's 2 words, 4 for
+// the counter and its test, 3 for the wait bit's test; when the wait ends 6
+// for its stores, 4 and 3 for the link's two tests, 10 for leaving linked
+// play, 11 for the answer state's start; 4 to return.
 GUEST_ROUTINE(80014E50, 80014F38) {
+  constexpr int kEnds = 6 + 4 + 3 + 10 + 11;
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!g::call(kLinkReceive, 0x80014E58u)) return;  // other cabinet's frame
   g::pc(0x80014E60u);
   const s32 left = g::rds32(kCounter) - 1;
   g::wr32(kCounter, u32(left));
-  g::charge(6);
-  if (left < 0 || !(g::rd8(kGameFlags) & kHoldBit)) {
+  g::charge(4);
+  bool ends = left < 0;
+  if (!ends) {
+    g::charge(3);
+    ends = !(g::rd8(kGameFlags) & kHoldBit);
+  } else {
+    gx::skips(3);  // the wait bit's test
+  }
+  if (ends) {
     g::pc(0x80014E7Cu);
     g::wr32(kOver, 0);
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kHandoverBit));
-    g::charge(8);
-    if (!(g::rd32(kLinkMode) == 2 && g::rd32(kLinkTimeout) != 0)) leave_link(0x80014EB0u);
+    g::charge(6 + 4);
+    bool alive = false;
+    if (g::rd32(kLinkMode) == 2) {
+      g::charge(3);
+      alive = g::rd32(kLinkTimeout) != 0;
+    } else {
+      gx::skips(3);  // the timeout's test
+    }
+    if (!alive) {
+      leave_link(0x80014EB0u);
+      g::charge(1);
+    } else {
+      gx::skips(10);  // leaving linked play
+    }
     g::pc(0x80014ED8u);
     g::wr32(kAnswerTimeout, u32(kAnswerFrames));
     g::wr32(kIdleCount, 0);
     g::wr16(kStagedId, 0xFFFFu);
     g::wr32(kState, g::rd32(kState) + 1u);
-    g::charge(10);
+    g::charge(11);
+  } else {
+    gx::skips(kEnds);  // the wait's end
   }
   if (!g::call(kRecordDriver, 0x80014F04u)) return;  // this cabinet's player record
   if (!g::call(kHookCaller, 0x80014F0Cu)) return;    // its hooks
@@ -83,7 +110,7 @@ GUEST_ROUTINE(80014E50, 80014F38) {
   if (!g::call(kLinkSend, 0x80014F1Cu)) return;      // outgoing link frame
   g::pc(0x80014F24u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
