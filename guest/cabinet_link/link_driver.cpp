@@ -83,7 +83,10 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::wr32(sp + 20, g::r(g::S1));
   g::wr32(sp + 16, g::r(g::S0));
   g::r(g::A0, 0x00333333u);
-  g::charge(5);
+  // The split between the steps is an estimate: the frame and the hook's
+  // argument 6 words, each test 4, 2 and 4, the move of s1 1, the frame's
+  // end 6; each call not made leaves out its pair.
+  g::charge(6);
   if (!g::call(kEmptyHook, 0x8000BEC0u)) return;
   g::r(g::S1, g::r(g::V0));
   g::pc(0x8000BECCu);
@@ -92,16 +95,22 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::charge(4);
   if (status & R0_RX_WAITING) {
     if (!g::call(kReceive, 0x8000BED8u)) return;
+  } else {
+    gx::skips(2);  // the receive step's call
   }
   g::pc(0x8000BEE0u);
   g::charge(2);
   if (status & R0_TX_IDLE) {
     if (!g::call(kTransmit, 0x8000BEE8u)) return;
+  } else {
+    gx::skips(2);  // the transmit step's call
   }
   g::pc(0x8000BEF0u);
   g::charge(4);
   if (rd(0) & R0_RX_WAITING) {
     if (!g::call(kReceive, 0x8000BF00u)) return;
+  } else {
+    gx::skips(2);  // the second receive step's call
   }
   g::r(g::A0, g::r(g::S1));
   g::charge(1);
@@ -109,7 +118,7 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::pc(0x8000BF10u);
   g::r(g::S1, g::rd32(sp + 20));
   g::r(g::S0, g::rd32(sp + 16));
-  g::charge(5);
+  g::charge(6);
   fr.pop();
   g::ret();
 }

@@ -17,16 +17,22 @@ void count_up(u32 addr) {
 
 // A frame without a valid packet: the lag grows up to 17; past that the
 // link is lost.
+// The split between the steps is an estimate: 4 words for the lag's load
+// and test, 5 for its count and the jump past the other side, 6 for the
+// lost link's stores.
 void no_reception() {
   const u32 lag = g::rd16(kLinkFrameAt);
   g::charge(4);
   if (lag < kLostLag) {
     g::wr16(kLinkFrameAt, u16(lag + 1));
+    g::charge(5);
+    gx::skips(6);  // the lost link's stores
   } else {
     g::wr8(kPeerFrameType, 0);
     g::wr16(kLinkState, 2);
+    g::charge(6);
+    gx::skips(5);  // the lag's count
   }
-  g::charge(3);
 }
 
 // Takes in the newest valid packet of the ring; false when an unwind passes.
