@@ -14,35 +14,46 @@ namespace {
 u32 rd(u32 n) { return gx::io_rd16(reg(n)); }
 void wr(u32 n, u32 v) { gx::io_wr16(reg(n), v); }
 
+// The steps' descriptions give no addresses inside the routines: the split
+// of their words between the steps is an estimate (a register write 3 words
+// with its address, a re-arm 5).
+
 // Clear interrupt latch bits in register 1: both causes, or receive only.
 void rearm_both(u32 pc) {
   g::pc(pc);
   const u32 v = rd(1);
   g::pc(pc + 8);
   wr(1, v & 0xFFF9u);
-  g::charge(4);
+  g::charge(5);
 }
 void rearm_receive(u32 pc) {
   g::pc(pc);
   const u32 v = rd(1);
   g::pc(pc + 8);
   wr(1, v & 0xFFFDu);
-  g::charge(4);
+  g::charge(5);
 }
+constexpr int kRearm = 5, kWrite = 3;
 
-// Start a piece of `n` words (at most 255 are handed over at once).
+// Start a piece of `n` words (at most 255 are handed over at once): the
+// test 3 words, the long piece 7, the last piece 3.
 void start_piece(u32 n, u32 pc) {
+  g::charge(3);
   if (s32(s16(n)) >= 256) {
     g::pc(pc);
     wr(5, 255);
     g::wr16(kTxLeft, u16(n - 255));
+    g::charge(7);
+    gx::skips(3);  // the last piece
   } else {
     g::pc(pc);
     wr(5, n);
     g::wr16(kTxLeft, 0);
+    g::charge(3);
+    gx::skips(7);  // the long piece
   }
-  g::charge(6);
 }
+constexpr int kStartPiece = 3 + 7 + 3;
 
 void count_up(u32 addr) {
   g::wr16(addr, u16(g::rd16(addr) + 1u));
@@ -83,7 +94,10 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::wr32(sp + 20, g::r(g::S1));
   g::wr32(sp + 16, g::r(g::S0));
   g::r(g::A0, 0x00333333u);
-  g::charge(5);
+  // The split between the steps is an estimate: the frame and the hook's
+  // argument 6 words, each test 4, 2 and 4, the move of s1 1, the frame's
+  // end 6; each call not made leaves out its pair.
+  g::charge(6);
   if (!g::call(kEmptyHook, 0x8000BEC0u)) return;
   g::r(g::S1, g::r(g::V0));
   g::pc(0x8000BECCu);
@@ -92,16 +106,22 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::charge(4);
   if (status & R0_RX_WAITING) {
     if (!g::call(kReceive, 0x8000BED8u)) return;
+  } else {
+    gx::skips(2);  // the receive step's call
   }
   g::pc(0x8000BEE0u);
   g::charge(2);
   if (status & R0_TX_IDLE) {
     if (!g::call(kTransmit, 0x8000BEE8u)) return;
+  } else {
+    gx::skips(2);  // the transmit step's call
   }
   g::pc(0x8000BEF0u);
   g::charge(4);
   if (rd(0) & R0_RX_WAITING) {
     if (!g::call(kReceive, 0x8000BF00u)) return;
+  } else {
+    gx::skips(2);  // the second receive step's call
   }
   g::r(g::A0, g::r(g::S1));
   g::charge(1);
@@ -109,7 +129,7 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
   g::pc(0x8000BF10u);
   g::r(g::S1, g::rd32(sp + 20));
   g::r(g::S0, g::rd32(sp + 16));
-  g::charge(5);
+  g::charge(6);
   fr.pop();
   g::ret();
 }
@@ -117,44 +137,66 @@ GUEST_ROUTINE(8000BEAC, 8000BF34) {
 // Transmit step: finish the piece running, hand over the next piece, or
 // start the next send of the newest packet; nothing left leaves the
 // transmitter-idle interrupt latched.
+// The words: 7 to the busy test; 7 for the busy path (its re-arm and the
+// jump to the end), 4 for the test of the words left, 26 to continue the
+// packet, 6 for the count of sends, 12 to leave the transmitter idle, 43 to
+// start a send (16 for the packet's count); 5 at the end.
 GUEST_ROUTINE(8000BB6C, 8000BD20) {
+  constexpr int kBusy = kRearm + 2, kGoOn = kWrite + kStartPiece + kRearm + kWrite + 2;
+  constexpr int kIdle = kWrite + 2 + kRearm + 2, kStart = 16 + kWrite + kWrite + kStartPiece + kRearm + kWrite;
   g::r(g::SP, g::r(g::SP) - 24);
   g::pc(0x8000BB70u);
-  g::charge(4);
+  g::charge(7);
   if (rd(5) & 0xFFu) {  // busy
     rearm_both(0x8000BB80u);
-  } else if (const s32 left = g::rds16(kTxLeft); left >= 1) {
-    g::pc(0x8000BBB0u);
-    wr(3, 3);
-    start_piece(u32(left), 0x8000BBC0u);
-    rearm_both(0x8000BC20u);
-    g::pc(0x8000BC30u);
-    wr(3, 2);
+    g::charge(2);
+    gx::skips(4 + kGoOn + 6 + kIdle + kStart);  // every other path
   } else {
-    g::pc(0x8000BC38u);
-    const u16 sends = u16(g::rd16(kTxSends) - 1u);
-    g::wr16(kTxSends, sends);
+    gx::skips(kBusy);  // the busy path
     g::charge(4);
-    if (s16(sends) < 0) {
-      g::pc(0x8000BC50u);
+    if (const s32 left = g::rds16(kTxLeft); left >= 1) {
+      g::pc(0x8000BBB0u);
       wr(3, 3);
-      g::pc(0x8000BC58u);
-      wr(5, 0);
-      rearm_receive(0x8000BC60u);
-    } else {
-      g::pc(0x8000BC78u);
-      const u32 b = u32(s32(g::rds16(kTxBuf)));
-      const u32 n = ((g::rd16(link_word(b)) & 0xFFu) << 8) + (g::rd16(link_word(b + 1)) & 0xFFu);
-      g::wr16(kTxLeft, u16(n));
-      g::charge(10);
-      g::pc(0x8000BCA8u);
-      wr(3, 3);
-      g::pc(0x8000BCB0u);
-      wr(7, b + 2);
-      start_piece(n, 0x8000BCC4u);
-      rearm_both(0x8000BCF0u);
-      g::pc(0x8000BD00u);
+      g::charge(kWrite);
+      start_piece(u32(left), 0x8000BBC0u);
+      rearm_both(0x8000BC20u);
+      g::pc(0x8000BC30u);
       wr(3, 2);
+      g::charge(kWrite + 2);
+      gx::skips(6 + kIdle + kStart);  // the next send
+    } else {
+      gx::skips(kGoOn);  // the packet's next piece
+      g::pc(0x8000BC38u);
+      const u16 sends = u16(g::rd16(kTxSends) - 1u);
+      g::wr16(kTxSends, sends);
+      g::charge(6);
+      if (s16(sends) < 0) {
+        g::pc(0x8000BC50u);
+        wr(3, 3);
+        g::pc(0x8000BC58u);
+        wr(5, 0);
+        g::charge(kWrite + 2);
+        rearm_receive(0x8000BC60u);
+        g::charge(2);
+        gx::skips(kStart);  // the send's start
+      } else {
+        gx::skips(kIdle);  // the idle transmitter
+        g::pc(0x8000BC78u);
+        const u32 b = u32(s32(g::rds16(kTxBuf)));
+        const u32 n = ((g::rd16(link_word(b)) & 0xFFu) << 8) + (g::rd16(link_word(b + 1)) & 0xFFu);
+        g::wr16(kTxLeft, u16(n));
+        g::charge(16);
+        g::pc(0x8000BCA8u);
+        wr(3, 3);
+        g::pc(0x8000BCB0u);
+        wr(7, b + 2);
+        g::charge(kWrite + kWrite);
+        start_piece(n, 0x8000BCC4u);
+        rearm_both(0x8000BCF0u);
+        g::pc(0x8000BD00u);
+        wr(3, 2);
+        g::charge(kWrite);
+      }
     }
   }
   g::charge(3);
@@ -165,48 +207,74 @@ GUEST_ROUTINE(8000BB6C, 8000BD20) {
 // Receive step: acknowledge, re-arm, find the packet's end mark at most
 // eight words back from the receiver's index, and enter the packet into the
 // ring when its length leads back to a marker byte.
+// The words: 8 to the test of the sends left, 7 and 5 for the two re-arms,
+// 4 before the search; a pass of 8 (the count's test 2, the mark's 3, the
+// step 3); 14 to strip the mark and store k; 5 to count a missing end, 22
+// for the count, the start and the marker's test, 5 to count a bad marker,
+// 15 for the slot; 3 at the end.
 GUEST_ROUTINE(8000BD24, 8000BEA8) {
+  constexpr int kNoEnd = 3 + 2, kBadMarker = 3 + 2, kSlot = 15;
   g::r(g::SP, g::r(g::SP) - 8);
   g::pc(0x8000BD28u);
   const u32 r0 = rd(0);
   g::pc(0x8000BD30u);
   wr(0, r0 & 0xFFFDu);
   g::pc(0x8000BD38u);
-  g::charge(6);
-  if (g::rds16(kTxSends) >= 0)
+  g::charge(8);
+  if (g::rds16(kTxSends) >= 0) {
     rearm_both(0x8000BD48u);
-  else
+    g::charge(2);
+    gx::skips(kRearm);  // the receive-only re-arm
+  } else {
     rearm_receive(0x8000BD60u);
+    gx::skips(kRearm + 2);  // the re-arm of both
+  }
 
   g::pc(0x8000BD78u);
   u32 e = rd(6) & 0x0FFFu;
   u32 k = 0;
   g::charge(4);
-  while (k < kEndSearch && !(g::rd16(rx_word(e)) & kEndMark)) {
+  for (;;) {
+    g::charge(2);
+    if (k >= kEndSearch) {
+      gx::skips(3 + 3);  // the mark's test and the step
+      break;
+    }
+    g::charge(3);
+    if (g::rd16(rx_word(e)) & kEndMark) {
+      gx::skips(3);  // the step
+      break;
+    }
     e = (e - 1u) & 0x0FFFu;
     ++k;
-    g::loop(8);
+    gx::loop_pass(3, 8);
   }
   g::pc(0x8000BDBCu);
   g::wr16(rx_word(e), u16(g::rd16(rx_word(e)) & 0x00FFu));
   const u32 slot = ring_slot(u32(s32(g::rds16(kRxHead))));
   g::wr16(slot + 4, u16(k));
-  g::charge(8);
+  g::charge(14);
   if (k == kEndSearch) {
     count_up(kLinkNoEndCount);
+    g::charge(2);
+    gx::skips(22 + kBadMarker + kSlot);  // the packet's entry
   } else {
+    gx::skips(kNoEnd);  // the missing end's count
     g::pc(0x8000BDF0u);
     const u32 n = (g::rd16(rx_word(e - 1u)) & 0xFFu) * 256u + (g::rd16(rx_word(e)) & 0xFFu);
     const u32 s = (e - n + 1u) & 0x0FFFu;
-    g::charge(12);
+    g::charge(22);
     if ((g::rd16(rx_word(s)) & 0xFFu) != kMarker) {
       count_up(kLinkBadMarkerCount);
+      g::charge(2);
+      gx::skips(kSlot);  // the slot's stores
     } else {
+      gx::skips(kBadMarker);  // the bad marker's count
       g::pc(0x8000BE54u);
       g::wr16(slot, u16(n));
       g::wr16(slot + 2, u16(s));
       g::wr16(kRxHead, u16((g::rd16(kRxHead) + 1u) & (kRingSlots - 1)));
-      g::charge(8);
+      g::charge(kSlot);
     }
   }
   g::charge(3);

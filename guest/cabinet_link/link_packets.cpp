@@ -17,16 +17,22 @@ void count_up(u32 addr) {
 
 // A frame without a valid packet: the lag grows up to 17; past that the
 // link is lost.
+// The split between the steps is an estimate: 4 words for the lag's load
+// and test, 5 for its count and the jump past the other side, 6 for the
+// lost link's stores.
 void no_reception() {
   const u32 lag = g::rd16(kLinkFrameAt);
   g::charge(4);
   if (lag < kLostLag) {
     g::wr16(kLinkFrameAt, u16(lag + 1));
+    g::charge(5);
+    gx::skips(6);  // the lost link's stores
   } else {
     g::wr8(kPeerFrameType, 0);
     g::wr16(kLinkState, 2);
+    g::charge(6);
+    gx::skips(5);  // the lag's count
   }
-  g::charge(3);
 }
 
 // Takes in the newest valid packet of the ring; false when an unwind passes.
@@ -162,36 +168,60 @@ bool build_and_send() {
 
 // Take in the header and frame of an accepted packet; a0 = its bytes in the
 // copy (the packet's count - 3).
+// The split between the steps is an estimate: 19 words to the sequence's
+// test, 2 for its resync; 15 for the type, the field and the choice among
+// its ten values, each stamp nibble's store written out on its own (9
+// words each), 4 each for the side and the setting; 12 before the copy and
+// its pass of 6; 6 at the end.
 GUEST_ROUTINE(8000B8F0, 8000BB24) {
+  constexpr int kNibble = 9, kNibbles = 8 * kNibble, kValue = 4, kPass = 6;
   g::pc(0x8000B8F0u);
   const s32 m = g::rs(g::A0);
   g::wr16(kLinkInLength, u16(m - 4));
   const u32 t = (u32(g::rd8(kRxCopy)) << 8) + g::rd8(kRxCopy + 1);
-  g::charge(8);
-  if (((g::rd16(kLinkFrameCounter) - t) & 0xFFFFu) >= 3) g::wr16(kLinkFrameCounter, u16(t + 1));
+  g::charge(19);
+  if (((g::rd16(kLinkFrameCounter) - t) & 0xFFFFu) >= 3) {
+    g::wr16(kLinkFrameCounter, u16(t + 1));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the resync
+  }
   g::pc(0x8000B944u);
   g::wr8(kPeerFrameType, g::rd8(kRxCopy + 2));
   const u32 f = g::rd8(kRxCopy + 3);
   g::wr8(kPeerField, u8(f));
   const u32 h = f >> 4, d = f & 0xFu;
-  g::charge(10);
+  g::charge(15);
   if (h <= 7) {
     const u32 shift = 28 - 4 * h;
     g::wr32(kPeerStamp, (g::rd32(kPeerStamp) & ~(0xFu << shift)) + (d << shift));
-    g::charge(8);
+    g::charge(kNibble);
+    gx::skips(kNibbles - kNibble + 2 * kValue);  // the other values' stores
   } else if (h == 8) {
     g::wr32(kPeerSide, d);
+    g::charge(kValue);
+    gx::skips(kNibbles + kValue);  // the other values' stores
   } else if (h == 9) {
     g::wr32(kPeerSetting, d);
+    g::charge(kValue);
+    gx::skips(kNibbles + kValue);  // the other values' stores
+  } else {
+    gx::skips(kNibbles + 2 * kValue);  // every value's store
   }
   g::pc(0x8000BAC0u);
-  for (s32 c = s16(m - 5); c >= 0; --c) {
+  g::charge(12);
+  const s32 last = s16(m - 5);
+  if (last < 0) gx::skips(kPass);  // the copy's pass
+  for (s32 c = last; c >= 0; --c) {
     g::wr8(kLinkInData + u32(c), g::rd8(kRxCopy + 4 + u32(c)));
-    g::loop(6);
+    if (c > 0)
+      gx::loop_pass(kPass, kPass);
+    else
+      g::charge(kPass);
   }
   g::pc(0x8000BB08u);
   g::wr16(kLinkFrameAt, u16(g::rd16(kLinkFrameCounter) - t));
-  g::charge(5);
+  g::charge(6);
   g::ret();
 }
 

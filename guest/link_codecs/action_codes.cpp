@@ -7,19 +7,21 @@ using namespace link_codecs;
 
 namespace {
 
-// a1 = {selector word, id halfword, sequence byte}. v0 = a0 + 4.
-void encode(u32 op) {
+// a1 = {selector word, id halfword, sequence byte}. v0 = a0 + 4. `load` is
+// what the opcode's load takes (1 for a constant; a table's opcode charges
+// its own).
+void encode(u32 op, int load) {
   writer out{g::r(g::A0)};
   const u32 blk = g::r(g::A1);
   out.b(op);
   out.h(g::rd16(blk + 4));
   out.b(g::rd8(blk + 6));
-  g::charge(10);
+  g::charge(10 + load);
   give(out.p);
 }
 // The opcode of a table-coded encoder: entry (selector - 3) & 1.
 u32 table_opcode(u32 table) {
-  g::charge(4);
+  g::charge(6);
   return g::rd8(table + ((g::rd32(g::r(g::A1)) - 3) & 1));
 }
 
@@ -55,9 +57,9 @@ void take(bool from_opcode, u32 base, u32 site) {
 
 }  // namespace
 
-GUEST_ROUTINE(800AD874, 800AD8B8) { encode(table_opcode(kActionOpcodesA)); }
+GUEST_ROUTINE(800AD874, 800AD8B8) { encode(table_opcode(kActionOpcodesA), 0); }
 GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD900u); }
-GUEST_ROUTINE(800ADA9C, 800ADACC) { encode(0x2F); }
+GUEST_ROUTINE(800ADA9C, 800ADACC) { encode(0x2F, 1); }
 GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADB08u); }
-GUEST_ROUTINE(800ADCA4, 800ADCE8) { encode(table_opcode(kActionOpcodesB)); }
+GUEST_ROUTINE(800ADCA4, 800ADCE8) { encode(table_opcode(kActionOpcodesB), 0); }
 GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADD30u); }

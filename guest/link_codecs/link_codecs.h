@@ -168,6 +168,13 @@ struct reader {
 // hands back the stream's end, which ends the walk there as the terminator
 // would, and nothing beyond the 1024 bytes is read.
 inline bool cut_off(u32 a0, u32 n) { return a0 >= kInData && a0 <= kInEnd && a0 + n > kInEnd; }
+// The same test in a decoder of `range` words: a record cut off runs none of
+// them but the return's pair, and declares the rest left out.
+inline bool cut_off(u32 a0, u32 n, int range) {
+  if (!cut_off(a0, n)) return false;
+  gx::skips(range - 2);
+  return true;
+}
 
 // A decoder's or encoder's end: v0 = `v`, return.
 inline void give(u32 v) {

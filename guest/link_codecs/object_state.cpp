@@ -20,7 +20,7 @@ void put_body(writer& out, u32 rec) {
   out.h(g::rd16(rec + OBJ_COUNT16));
   out.b(g::rd8(rec + OBJ_COUNT8));
   out.h(g::rd16(rec + OBJ_DRAW_FLAGS));
-  g::charge(80);
+  g::charge(58);
 }
 
 // The short form 0x14/0x16: id, state halfword, state byte.
@@ -29,7 +29,7 @@ void put_short(writer& out, u32 op, u32 rec) {
   out.h(g::rd16(rec + REC_ID));
   out.h(g::rd16(rec + OBJ_COUNT16));
   out.b(g::rd8(rec + OBJ_COUNT8));
-  g::charge(18);
+  g::charge(15);
 }
 
 struct body {
@@ -55,16 +55,23 @@ body read_body(reader& in) {
 }
 
 // The remote copy of object `id`, its state-message counter restarted; 0
-// when the id names no object here or this cabinet drives it.
-u32 remote_copy(u32 id, u32 site, bool* ok) {
+// when the id names no object here or this cabinet drives it, which leaves
+// out the message's `apply` words.
+u32 remote_copy(u32 id, u32 site, bool* ok, int apply) {
   *ok = false;
   if (!gx::call_args(kFindBody, site, 1, u32(s32(s16(u16(id)))))) return 0;
   *ok = true;
   const u32 d = g::r(g::V0);
   g::charge(3);
-  if (d == 0xFFFFFFFFu) return 0;
+  if (d == 0xFFFFFFFFu) {
+    gx::skips(3 + 4 + apply);  // the flag's test, the counter and the message
+    return 0;
+  }
   g::charge(3);
-  if (!(g::rd32(d) & OBJF_LINK_FED)) return 0;
+  if (!(g::rd32(d) & OBJF_LINK_FED)) {
+    gx::skips(4 + apply);  // the counter and the message
+    return 0;
+  }
   const u32 rec = d - OBJ_STATE_FLAGS;
   g::wr8(rec + OBJ_COUNTDOWNS, u8(g::rd8(rec + OBJ_COUNTDOWNS) & 0xE0));
   g::charge(4);
@@ -80,11 +87,16 @@ void take_action(u32 rec, const body& v) {
     if ((g::rd16(rec + OBJ_TRACK_SELECT) & TRACKSEL_NUMBER) != (v.action & 0x3FF)) {
       g::wr32(rec + OBJ_STATE_FLAGS, w1 | OBJF_START_ACTION);
       g::charge(2);
+    } else {
+      gx::skips(2);  // bit 1's store
     }
     g::wr16(rec + OBJ_TRACK_SELECT, u16(v.action));
     g::charge(7);
+  } else {
+    gx::skips(2 + 7);  // the action's compare and stores
   }
 }
+constexpr int kTakeAction = 5 + 2 + 7;
 // The rest of a body (0x17-0x19, last step).
 void take_body(u32 rec, const body& v) {
   g::wr16(rec + OBJ_TRACK_FRAME, u16(v.frame));
@@ -95,8 +107,9 @@ void take_body(u32 rec, const body& v) {
   g::wr16(rec + OBJ_COUNT16, u16(v.state));
   g::wr8(rec + OBJ_COUNT8, u8(v.state_byte));
   g::wr16(rec + OBJ_DRAW_FLAGS, u16(v.flags));
-  g::charge(10);
+  g::charge(20);  // with the values reloaded from the frame
 }
+constexpr int kTakeBody = 20;
 
 // The decoders' common end: v0 = a0 + n.
 void done(const gx::frame& fr, u32 v0) {
@@ -105,17 +118,23 @@ void done(const gx::frame& fr, u32 v0) {
   fr.pop();
   g::ret();
 }
+// The body decoders' frame keeps s0-s7 (8 words each way).
+void keep_body_registers() { g::charge(8); }
+void done_body(const gx::frame& fr, u32 v0) {
+  g::charge(8);
+  done(fr, v0);
+}
 
 // 0x14 and 0x16: id, state halfword, state byte. v0 = a0 + 5.
 void take_short(u32 site) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 5)) return give(kInEnd);
+  if (cut_off(a0, 5, 41)) return give(kInEnd);
   gx::frame fr(32, 24);
   reader in{a0};
   const u32 id = in.h(), state = in.h(), sb = in.b();
   g::charge(20);
   bool ok;
-  const u32 rec = remote_copy(id, site, &ok);
+  const u32 rec = remote_copy(id, site, &ok, 3);
   if (!ok) return;
   if (rec) {
     g::wr16(rec + OBJ_COUNT16, u16(state));
@@ -128,14 +147,24 @@ void take_short(u32 site) {
 }  // namespace
 
 // a0 = object block of an object this cabinet drives: its state message at
-// the stream pointer, chosen from the object word.
+// the stream pointer, chosen from the object word. The split between the
+// steps is an estimate: 6 words to the bit-4 test; 3 for the count's test,
+// 41 for 0x15, 15 for 0x14; 5 for the send bits' test and 2 for its
+// return, 3 for the bit-6 test, 15 for 0x16, 4 for the bit-20 test, 12 for
+// the opcode and word of 0x18, 4 for the bit-23 test, 10 for the opcode,
+// id and byte of 0x19, 2 for the opcode of 0x17, 58 for the body they
+// share; 4 to store the pointer and return.
 GUEST_ROUTINE(800ABB10, 800ABDEC) {
+  constexpr int kDriven = 3 + 41 + 15;
+  constexpr int kBody = 58, k0x16 = 15, k0x18 = 12, k0x19 = 10, k0x17 = 2;
+  constexpr int kLocal = 5 + 2 + 3 + k0x16 + 4 + k0x18 + 4 + k0x19 + k0x17 + kBody;
   g::pc(0x800ABB10u);
   const u32 d = g::r(g::A0), rec = d - OBJ_STATE_FLAGS;
   const u32 w = g::rd32(d);
   writer out{g::rd32(kStreamPtr)};
   g::charge(6);
   if (!(w & OBJF_LOCAL)) {
+    gx::skips(kLocal);  // the messages of an object with bit 4 set
     const s32 n = g::rds16(rec + OBJ_STATE_REPEATS);
     g::charge(3);
     if (n > 0) {
@@ -147,30 +176,48 @@ GUEST_ROUTINE(800ABB10, 800ABDEC) {
       out.h(g::rd16(rec + REC_ID));
       out.h(g::rd16(rec + OBJ_COUNT16));
       out.b(g::rd8(rec + OBJ_COUNT8));
-      g::charge(50);
+      g::charge(41);
+      gx::skips(15);  // 0x14
     } else {
       put_short(out, 0x14, rec);
+      gx::skips(41);  // 0x15
     }
   } else {
+    gx::skips(kDriven);  // the messages of an object with bit 4 clear
+    g::charge(5);
+    if (!(w & (OBJF_SHARED | OBJF_BOUND))) {
+      gx::skips(kLocal - 5 - 2 + 4);  // every message and the pointer's store
+      return g::ret();
+    }
+    gx::skips(2);  // the return without a message
     g::charge(3);
-    if (!(w & (OBJF_SHARED | OBJF_BOUND))) return g::ret();
     if (!(w & OBJF_TARGETABLE)) {
       put_short(out, 0x16, rec);
-    } else if (w & OBJF_LINK_WORD) {
-      out.b(0x18);
-      out.w(g::rd32(rec + OBJ_STATE_REPEATS));
-      put_body(out, rec);
-      g::charge(14);
-    } else if (w & OBJF_SHARED) {
-      out.b(0x19);
-      out.h(g::rd16(rec + OBJ_PARENT_ID));
-      out.b(g::rd8(rec + OBJ_PARENT_PART_NO + 1));
-      put_body(out, rec);
-      g::charge(12);
+      gx::skips(4 + k0x18 + 4 + k0x19 + k0x17 + kBody);  // the body messages
     } else {
-      out.b(0x17);
-      put_body(out, rec);
+      gx::skips(k0x16);
       g::charge(4);
+      if (w & OBJF_LINK_WORD) {
+        out.b(0x18);
+        out.w(g::rd32(rec + OBJ_STATE_REPEATS));
+        g::charge(k0x18);
+        gx::skips(4 + k0x19 + k0x17);  // the starts of 0x19 and 0x17
+      } else {
+        gx::skips(k0x18);
+        g::charge(4);
+        if (w & OBJF_SHARED) {
+          out.b(0x19);
+          out.h(g::rd16(rec + OBJ_PARENT_ID));
+          out.b(g::rd8(rec + OBJ_PARENT_PART_NO + 1));
+          g::charge(k0x19);
+          gx::skips(k0x17);
+        } else {
+          out.b(0x17);
+          g::charge(k0x17);
+          gx::skips(k0x19);
+        }
+      }
+      put_body(out, rec);
     }
   }
   g::pc(0x800ABDE4u);
@@ -195,8 +242,10 @@ GUEST_ROUTINE(800AC044, 800AC0E4) { take_short(0x800AC098u); }
 
 // 0x15: two words, four bytes, id, state halfword, state byte. v0 = a0 + 17.
 GUEST_ROUTINE(800ABEC8, 800AC040) {
+  // The split between the steps is an estimate: 60 words to read the
+  // operands, 17 to apply them (the four bytes reloaded from the frame).
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 17)) return give(kInEnd);
+  if (cut_off(a0, 17, 95)) return give(kInEnd);
   gx::frame fr(40, 32);
   reader in{a0};
   const u32 wa = in.w(), wb = in.w();
@@ -205,7 +254,7 @@ GUEST_ROUTINE(800ABEC8, 800AC040) {
   const u32 id = in.h(), state = in.h(), sb = in.b();
   g::charge(60);
   bool ok;
-  const u32 rec = remote_copy(id, 0x800ABFA0u, &ok);
+  const u32 rec = remote_copy(id, 0x800ABFA0u, &ok, 17);
   if (!ok) return;
   if (rec) {
     g::wr16(rec + OBJ_COUNT16, u16(state));
@@ -213,82 +262,89 @@ GUEST_ROUTINE(800ABEC8, 800AC040) {
     g::wr32(rec + OBJ_STATE_SLOT_A, wa);
     g::wr32(rec + OBJ_STATE_SLOT_B, wb);
     for (u32 k = 0; k < 4; ++k) g::wr8(rec + OBJ_STATE_SLOT_BYTES + k, u8(bytes[k]));
-    g::charge(9);
+    g::charge(17);
   }
   done(fr, a0 + 17);
 }
 
 // 0x17: the object body. v0 = a0 + 26.
 GUEST_ROUTINE(800AC0E8, 800AC35C) {
+  // The split between the steps is an estimate (as in 0x18 and 0x19): 90
+  // words to read the body, 14 for the action, 20 for the body's stores.
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 26)) return give(kInEnd);
+  if (cut_off(a0, 26, 158)) return give(kInEnd);
   gx::frame fr(40, 32);
+  keep_body_registers();
   reader in{a0};
   const body v = read_body(in);
   bool ok;
-  const u32 rec = remote_copy(v.id, 0x800AC250u, &ok);
+  const u32 rec = remote_copy(v.id, 0x800AC250u, &ok, kTakeAction + kTakeBody);
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
     take_body(rec, v);
   }
-  done(fr, a0 + 26);
+  done_body(fr, a0 + 26);
 }
 
 // 0x18: a word, then the body; the word is kept only while the copy's bit 20
 // is set. v0 = a0 + 30.
 GUEST_ROUTINE(800AC360, 800AC61C) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 30)) return give(kInEnd);
+  if (cut_off(a0, 30, 176)) return give(kInEnd);
   gx::frame fr(40, 32);
+  keep_body_registers();
   reader in{a0};
   const u32 word = in.w();
   const body v = read_body(in);
   g::charge(12);
   bool ok;
-  const u32 rec = remote_copy(v.id, 0x800AC4F0u, &ok);
+  const u32 rec = remote_copy(v.id, 0x800AC4F0u, &ok, kTakeAction + 4 + 2 + kTakeBody);
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
-    g::charge(3);
+    g::charge(4);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_WORD) {
       g::wr32(rec + OBJ_STATE_REPEATS, word);
-      g::charge(1);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the word's store
     }
     take_body(rec, v);
   }
-  done(fr, a0 + 30);
+  done_body(fr, a0 + 30);
 }
 
 // 0x19: bound id, binding byte, then the body. v0 = a0 + 29.
 GUEST_ROUTINE(800AC620, 800AC8CC) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 29)) return give(kInEnd);
+  if (cut_off(a0, 29, 172)) return give(kInEnd);
   gx::frame fr(40, 32);
+  keep_body_registers();
   reader in{a0};
   const u32 bound = in.h(), binding = in.b();
   const body v = read_body(in);
   g::charge(9);
   bool ok;
-  const u32 rec = remote_copy(v.id, 0x800AC7A0u, &ok);
+  const u32 rec = remote_copy(v.id, 0x800AC7A0u, &ok, kTakeAction + 5 + kTakeBody);
   if (!ok) return;
   if (rec) {
     take_action(rec, v);
     g::wr16(rec + OBJ_PARENT_ID, u16(bound));
     g::wr16(rec + OBJ_PARENT_PART_NO, u16(binding));
-    g::charge(4);
+    g::charge(5);
     take_body(rec, v);
   }
-  done(fr, a0 + 29);
+  done_body(fr, a0 + 29);
 }
 
 // 0x1A: the id of a copy the other cabinet holds. v0 = a0 + 2.
 GUEST_ROUTINE(800AC8D0, 800AC914) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 2)) return give(kInEnd);
+  if (cut_off(a0, 2, 18)) return give(kInEnd);
   gx::frame fr(24, 16);
   const s32 id = reader{a0}.sh();
-  g::charge(8);
+  g::charge(10);                                                          // with a0 kept across the call
   if (!gx::call_args(kHandoverRequest, 0x800AC8F4u, 1, u32(id))) return;  // notes the id
   done(fr, a0 + 2);
 }

@@ -93,7 +93,7 @@ GUEST_ROUTINE(800ACDA8, 800ACE44) {
   out.h(g::rd16(blk + 18));
   for (u32 k = 1; k <= 3; ++k) out.w24(g::rd32(blk + 4 * k));
   out.b(g::rd8(blk + 17));
-  g::charge(34);
+  g::charge(38);
   give(out.p);
 }
 
@@ -125,7 +125,9 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
 }
 
 // Long message encoder: a1 = {kind, four values, two bytes, id, c}.
-// v0 = a0 + 18.
+// v0 = a0 + 18. The split between the steps is an estimate: 3 words to the
+// kind's test, 5 for the table's opcode, 4 for 0x2D or 0x2E, 50 for the
+// operands, 2 to return.
 GUEST_ROUTINE(800AD114, 800AD210) {
   writer out{g::r(g::A0)};
   const u32 blk = g::r(g::A1);
@@ -134,10 +136,12 @@ GUEST_ROUTINE(800AD114, 800AD210) {
   u32 op;
   if (k < 5) {
     op = g::rd8(kLongOpcodes + (u32(k - 2) & 3));
-    g::charge(4);
+    g::charge(5);
+    gx::skips(4);  // the opcode of a kind of 5 or more
   } else {
     op = k == 9 ? 0x2D : 0x2E;
-    g::charge(3);
+    g::charge(4);
+    gx::skips(5);  // the table's opcode
   }
   out.b(op);
   out.h(g::rd16(blk + 24));
@@ -145,7 +149,7 @@ GUEST_ROUTINE(800AD114, 800AD210) {
   for (u32 j = 1; j <= 4; ++j) out.w24(g::rd32(blk + 4 * j));
   out.b(g::rd8(blk + 21));
   out.b(g::rd8(blk + 23));
-  g::charge(44);
+  g::charge(50);
   give(out.p);
 }
 

@@ -19,14 +19,18 @@ void put_opcode(u32 op) {
 }
 
 // Player-state decoders: the first player record's flag word takes the
-// masks unless the record is driven by the other cabinet. v0 = a0.
-void player_state(u32 clear, u32 set) {
+// masks unless the record is driven by the other cabinet. v0 = a0. The
+// store takes `store` words: the members' masks take one word more or fewer
+// to load (the split between the test and the store is an estimate).
+void player_state(u32 clear, u32 set, int store) {
   const u32 a0 = g::r(g::A0);
   const u32 w = g::rd32(kRecords + PR_FLAGS);
   g::charge(6);
   if (!(w & kLinkDrivenBit)) {
     g::wr32(kRecords + PR_FLAGS, (w & ~clear) | set);
-    g::charge(5);
+    g::charge(store);
+  } else {
+    gx::skips(store);  // the masked store
   }
   give(a0);
 }
@@ -36,18 +40,20 @@ void player_state(u32 clear, u32 set) {
 // the other cabinet. v0 = a0 + 5.
 void create_from_entry(u32 remote, u32 at) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 5)) return give(kInEnd);
+  if (cut_off(a0, 5, 35)) return give(kInEnd);
   gx::frame fr(32, 24);
   reader in{a0};
   const s32 a = in.sh();
   const s32 id = in.sh();
   const u32 sel = in.b();
-  g::charge(16);
+  // The split between the steps is an estimate: the frame keeps a0, A and S
+  // across the first call.
+  g::charge(18);
   if (!gx::call_args(kDescriptorOf, at, 1, u32(id))) return;  // id -> table entry
   const u32 entry = g::r(g::V0);
   if (!gx::call4(kSetupLinked, at + 0x1C, u32(a), entry, sel, remote)) return;
   g::r(g::V0, a0 + 5);
-  g::charge(3);
+  g::charge(6);
   fr.pop();
   g::ret();
 }
@@ -61,7 +67,7 @@ void encode_entry(u32 op) {
   out.h(g::rd16(blk));
   out.h(g::rd16(g::rd32(blk + 4)));
   out.b(g::rd8(blk + 11));
-  g::charge(17);
+  g::charge(19);
   give(out.p);
 }
 
@@ -77,6 +83,7 @@ GUEST_ROUTINE(800AB688, 800AB6A0) { put_opcode(0x0E); }
 // ---- watchers of the change notices ------------------------------------------------------------------
 // Item 0x0D: while the second record's value differs from the notice, the
 // notice takes the halfword its pointer names and is sent for 32 frames.
+// The split between the test and the stores is an estimate.
 GUEST_ROUTINE(800AB61C, 800AB64C) {
   g::pc(0x800AB61Cu);
   g::charge(5);
@@ -84,12 +91,15 @@ GUEST_ROUTINE(800AB61C, 800AB64C) {
     g::wr16(kNotice0D, g::rd16(g::rd32(kRecord1 + PR_NODE)));
     g::wr32(kCount0D, kNoticeFrames);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the notice and its countdown
   }
   g::ret();
 }
 
 // Item 0x0F: while the second record's value differs from its notice value,
-// that value is sent for 32 frames and item 0x0D stops.
+// that value is sent for 32 frames and item 0x0D stops. The split between
+// the test and the stores is an estimate.
 GUEST_ROUTINE(800AB650, 800AB684) {
   g::pc(0x800AB650u);
   g::charge(6);
@@ -99,56 +109,81 @@ GUEST_ROUTINE(800AB650, 800AB684) {
     g::wr32(kCount0F, kNoticeFrames);
     g::wr32(kCount0D, 0);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the notice and the two countdowns
   }
   g::ret();
 }
 
 // ---- player-state decoders -----------------------------------------------------------------------------
-GUEST_ROUTINE(800AB6A4, 800AB6D4) { player_state(kTakeBranchBit | kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, 0); }
-GUEST_ROUTINE(800AB6D8, 800AB714) { player_state(kTakeBranchBit | kDecisionsOpenBit, kTakeAltBit | kAltTakenBit); }
-GUEST_ROUTINE(800AB718, 800AB750) { player_state(kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, kTakeBranchBit); }
-GUEST_ROUTINE(800AB754, 800AB78C) { player_state(kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, kTakeBranchBit); }
+// 13, 16, 15 and 15 words: no set mask, a set mask of two halves, and of one.
+GUEST_ROUTINE(800AB6A4, 800AB6D4) {
+  player_state(kTakeBranchBit | kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, 0, 5);
+}
+GUEST_ROUTINE(800AB6D8, 800AB714) { player_state(kTakeBranchBit | kDecisionsOpenBit, kTakeAltBit | kAltTakenBit, 8); }
+GUEST_ROUTINE(800AB718, 800AB750) { player_state(kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, kTakeBranchBit, 7); }
+GUEST_ROUTINE(800AB754, 800AB78C) { player_state(kTakeAltBit | kDecisionsOpenBit | kAltTakenBit, kTakeBranchBit, 7); }
 
 // 0x0D: the first record's value seen by the other cabinet; a match sets
 // kAdvanceBit. v0 = a0 + 2.
+// The split between the steps is an estimate: 12 words to read X and test
+// bit 30, 3 to compare, 5 to set the bit.
 GUEST_ROUTINE(800AB790, 800AB7E4) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 2)) return give(kInEnd);
+  if (cut_off(a0, 2, 22)) return give(kInEnd);
   const s32 x = reader{a0}.sh();
   const u32 w = g::rd32(kRecords + PR_FLAGS);
-  g::charge(10);
-  if (!(w & kLinkDrivenBit) && g::rds16(kRecords + PR_NODE_ID) == x) {
+  g::charge(12);
+  if (w & kLinkDrivenBit) {
+    gx::skips(3 + 5);  // the compare and the set
+    return give(a0 + 2);
+  }
+  g::charge(3);
+  if (g::rds16(kRecords + PR_NODE_ID) == x) {
     g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | kAdvanceBit);
     g::charge(5);
+  } else {
+    gx::skips(5);  // the set
   }
   give(a0 + 2);
 }
 
 // 0x0F: a value that differs from the first record's sets kJumpBit and is
 // kept in +864. v0 = a0 + 2.
+// The split between the steps is an estimate: 12 words to read X and test
+// bit 30, 3 to compare, 6 to set the bit and keep X.
 GUEST_ROUTINE(800AB7E8, 800AB840) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 2)) return give(kInEnd);
+  if (cut_off(a0, 2, 23)) return give(kInEnd);
   const s32 x = reader{a0}.sh();
   const u32 w = g::rd32(kRecords + PR_FLAGS);
-  g::charge(10);
-  if (!(w & kLinkDrivenBit) && g::rds16(kRecords + PR_NODE_ID) != x) {
+  g::charge(12);
+  if (w & kLinkDrivenBit) {
+    gx::skips(3 + 6);  // the compare, the set and the store
+    return give(a0 + 2);
+  }
+  g::charge(3);
+  if (g::rds16(kRecords + PR_NODE_ID) != x) {
     g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) | kJumpBit);
     g::wr16(kRecords + PR_JUMP_ID, u16(x));
     g::charge(6);
+  } else {
+    gx::skips(6);  // the set and the store
   }
   give(a0 + 2);
 }
 
 // 0x0E: the second record gains kAdvanceBit when it has both kNodeDoneBit
-// and kAtEndBit.
+// and kAtEndBit. The split between the test and the set is an estimate.
 GUEST_ROUTINE(800AB844, 800AB870) {
   const u32 a0 = g::r(g::A0);
   const u32 w = g::rd32(kRecord1 + PR_FLAGS);
   g::charge(6);
   if ((w & (kNodeDoneBit | kAtEndBit)) == (kNodeDoneBit | kAtEndBit)) {
     g::wr32(kRecord1 + PR_FLAGS, w | kAdvanceBit);
-    g::charge(3);
+    g::charge(4);
+  } else {
+    gx::skips(4);  // the set
   }
   give(a0);
 }
@@ -161,15 +196,17 @@ GUEST_ROUTINE(800AB874, 800AB880) {
   give(a0 + 1);
 }
 
-// Marks both player records. v0 = a0.
+// Marks both player records. v0 = a0. The split between the steps is an
+// estimate: the frame keeps a0, each record's address takes two words.
 GUEST_ROUTINE(800AB884, 800AB8C8) {
   gx::frame fr(24, 20);
   const u32 a0 = g::r(g::A0);
-  g::charge(3);
+  g::charge(5);
   if (!gx::call_args(kReloadRequest, 0x800AB894u, 1, kRecords)) return;  // sets bit 1 of +890
+  g::charge(1);
   if (!gx::call_args(kReloadRequest, 0x800AB8A0u, 1, kRecord1)) return;
   g::r(g::V0, a0);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -188,21 +225,21 @@ GUEST_ROUTINE(800ABA8C, 800ABAB8) {
   const u32 blk = g::r(g::A1);
   out.b(0x13);
   out.h(g::rd16(g::rd32(blk + 4)));
-  g::charge(9);
+  g::charge(10);
   give(out.p);
 }
 
 // Creates this cabinet's object for the entry the id names. v0 = a0 + 2.
 GUEST_ROUTINE(800ABABC, 800ABB0C) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 2)) return give(kInEnd);
+  if (cut_off(a0, 2, 21)) return give(kInEnd);
   gx::frame fr(24, 20);
   const s32 id = reader{a0}.sh();
   g::charge(8);
   if (!gx::call_args(kDescriptorOf, 0x800ABAD8u, 1, u32(id))) return;  // id -> table entry
   if (!gx::call_args(kSetupLocal, 0x800ABAE8u, 2, 0xFFFFFFFFu, g::r(g::V0))) return;
   g::r(g::V0, a0 + 2);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

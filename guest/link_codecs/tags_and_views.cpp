@@ -13,36 +13,49 @@ GUEST_ROUTINE(800ADECC, 800ADEFC) {
   out.b(0x34);
   out.h(g::rd16(blk));
   out.b(g::rd8(blk + 2));
-  g::charge(10);
+  g::charge(11);
   give(out.p);
 }
 
 // The first kind-12 record of the active list whose key matches gains bit
-// 16 of its flag word. v0 = a0 + 3.
+// 16 of its flag word. v0 = a0 + 3. The split between the steps is an
+// estimate: 14 words to read the operands and test the head index, 3 for
+// the key; a pass of 34, the record's tests 22 (its address by shifts and
+// adds among them), the set 6, the next index and the branch back 6; 4 to
+// return.
 GUEST_ROUTINE(800ADF00, 800ADFD8) {
+  constexpr int kTests = 22, kSet = 6, kNext = 6;
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 3)) return give(kInEnd);
+  if (cut_off(a0, 3, 55)) return give(kInEnd);
   reader in{a0};
   const s32 h = in.sh();
   const u32 b = in.b();
   s32 i = object_pool::first_active();
-  g::charge(12);
+  g::charge(14);
   if (i >= 0) {
     const u32 key = u32(h << 8) | b;
     g::charge(3);
     for (;;) {
       const u32 r = record(i);
-      g::charge(6);
+      g::charge(kTests);
       if (g::rds16(r + REC_KIND) == KIND_BALLISTIC && g::rd32(r + FLIGHT_OWNER) == key) {
         g::wr32(r + FLIGHT_STATE, g::rd32(r + FLIGHT_STATE) | FLIGHT_FINISHED);
-        g::charge(4);
+        g::charge(kSet);
+        gx::skips(kNext);  // the next index
         break;
       }
       i = object_pool::next_index(r);
-      if (i < 0) break;
-      g::loop(3);
+      gx::skips(kSet);  // the set
+      if (i < 0) {
+        g::charge(kNext);
+        break;
+      }
+      gx::loop_pass(kNext, kTests + kSet + kNext);
     }
+  } else {
+    gx::skips(3 + kTests + kSet + kNext);  // the key and the walk
   }
+  g::charge(2);
   give(a0 + 3);
 }
 
@@ -56,7 +69,7 @@ GUEST_ROUTINE(800ADFDC, 800AE09C) {
   out.b(g::rd8(blk + 1));
   for (u32 off : {4u, 8u, 12u}) out.w24(g::rd32(blk + off));
   for (u32 off : {16u, 18u, 22u}) out.h(g::rd16(blk + off));
-  g::charge(46);
+  g::charge(47);
   give(out.p);
 }
 
@@ -64,7 +77,7 @@ GUEST_ROUTINE(800ADFDC, 800AE09C) {
 // third angle 0). v0 = a0 + 16.
 GUEST_ROUTINE(800AE0A0, 800AE1F0) {
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 16)) return give(kInEnd);
+  if (cut_off(a0, 16, 85)) return give(kInEnd);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
   reader in{a0};
@@ -74,7 +87,9 @@ GUEST_ROUTINE(800AE0A0, 800AE1F0) {
   g::wr16(sp + 34, u16(in.h()));
   g::wr16(sp + 36, 0);
   const s32 related = in.sh();
-  g::charge(50);
+  // The split between the steps is an estimate: 74 words to the call (the
+  // three values' sign extension among them), 3 after it.
+  g::charge(74);
   // Creates an object of the kind (the result is not looked at).
   if (!gx::call4(kCreateByType, 0x800AE1CCu, kind, sp + 16, sp + 32, u32(related))) return;
   g::r(g::V0, a0 + 16);
@@ -101,7 +116,7 @@ GUEST_ROUTINE(800AE20C, 800AE23C) {
   out.b(0x37);
   out.b(g::rd8(blk));
   out.h(g::rd16(blk + 2));
-  g::charge(10);
+  g::charge(11);
   give(out.p);
 }
 GUEST_ROUTINE(800AE240, 800AE244) {

@@ -39,7 +39,10 @@ constexpr stamp_field kFields[] = {
 // The value of the link-age query.
 u32 link_age() {
   g::charge(4);
-  if (g::rds32(kLinkTimeout) <= 0) return 0;
+  if (g::rds32(kLinkTimeout) <= 0) {
+    gx::skips(2);  // the age's load (the split is an estimate)
+    return 0;
+  }
   g::charge(2);
   return g::rd16(kInAge);
 }

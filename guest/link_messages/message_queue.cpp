@@ -30,6 +30,11 @@ void link_messages::swap_with_previous(s32 i) {
 // Initialisation: every record free, in index order; every record at
 // generation 0 and every seen byte aged out. Use counters stay; no
 // completion routine runs.
+// The split between the steps is an estimate: 15 words of stores, 6 for
+// record 31, 2 before the links' loop and its pass of 6, 7 for record 0, 6
+// before the id loop and its pass of 4, 3 before the seen loop and its pass
+// of 4, 1 and the return's pair at the end. The range holds each loop's
+// last pass; every other pass runs its words again.
 GUEST_ROUTINE(800A9D20, 800A9DFC) {
   g::pc(0x800A9D20u);
   g::wr32(kAgeAtClose, 0);
@@ -39,32 +44,43 @@ GUEST_ROUTINE(800A9D20, 800A9DFC) {
   g::wr32(kFreeTail, u32(kRecordCount - 1));
   g::wr32(kSendHead, 0xFFFFFFFFu);
   g::wr32(kSendTail, 0xFFFFFFFFu);
-  g::charge(14);
+  g::charge(15);
   g::pc(0x800A9D5Cu);
   set_prev(kRecordCount - 1, kRecordCount - 2);
   set_next(kRecordCount - 1, -1);
-  g::charge(6);
+  g::charge(6 + 2);
   for (s32 i = kRecordCount - 2; i >= 1; --i) {
     g::pc(0x800A9D74u);
     set_prev(i, i - 1);
     set_next(i, i + 1);
-    g::loop(6);
+    if (i > 1)
+      gx::loop_pass(6, 6);
+    else
+      g::charge(6);
   }
   g::pc(0x800A9D94u);
   set_prev(0, -1);
   set_next(0, 1);
-  g::charge(5);
+  g::charge(7 + 6);
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
     g::pc(0x800A9DB0u);
     g::wr8(kNextId + u32(k), u8(k));
-    g::loop(4);
+    if (k > 0)
+      gx::loop_pass(4, 4);
+    else
+      g::charge(4);
   }
+  g::charge(3);
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
     g::pc(0x800A9DD8u);
     g::wr8(kSeen + u32(k), 0xFF);
-    g::loop(4);
+    if (k > 0)
+      gx::loop_pass(4, 4);
+    else
+      g::charge(4);
   }
   g::pc(0x800A9DF4u);
+  g::charge(1);
   g::ret();
 }
 
@@ -79,47 +95,68 @@ GUEST_ROUTINE(800A9E00, 800A9E0C) {
 // Removal of send-list record a0 with the reason bits a1: its completion
 // routine learns why (record still queued, payload intact), then the record
 // goes to the tail of the free list.
+// The split between the steps is an estimate: 11 words to the completion
+// routine's test, 5 for its call; 13 to the free list's test, 3 for a new
+// head, 8 to link the old tail; 8 to end the free list; for each neighbour
+// a test of 3, 10 to link it, 1 for the list's end; 7 at the end.
 GUEST_ROUTINE(800A9E10, 800A9F58) {
   gx::frame fr(32, 24);
   g::pc(0x800A9E14u);
   const s32 i = g::rs(g::A0);
   const u32 reasons = g::r(g::A1);
   const u32 done = g::rd32(record(i) + MSG_ON_DONE);
-  g::charge(8);
+  g::charge(11);
   if (done != 0) {
     g::r(g::A0, record(i) + MSG_PAYLOAD);
     g::r(g::A1, reasons);
     g::charge(3);
     g::pc(0x800A9E48u);
     if (!g::call_ptr(done)) return;
+  } else {
+    gx::skips(3 + 2);  // the completion routine's call
   }
   g::pc(0x800A9E50u);
   const s32 pp = prev_of(i);
   const s32 nn = next_of(i);
   const s32 free_tail = g::rds32(kFreeTail);
-  g::charge(10);
-  if (g::rds32(kFreeHead) < 0)
+  g::charge(13);
+  if (g::rds32(kFreeHead) < 0) {
     g::wr32(kFreeHead, u32(i));
-  else
+    g::charge(3);
+    gx::skips(8);  // the old tail's link
+  } else {
     set_next(free_tail, i);
-  g::charge(8);
+    g::charge(8);
+    gx::skips(3);  // the new head
+  }
   g::pc(0x800A9EB0u);
   set_prev(i, free_tail);
   set_next(i, -1);
   g::wr32(kFreeTail, u32(i));
-  g::charge(6);
+  g::charge(8);
   g::pc(0x800A9ED0u);
-  if (pp >= 0)
+  g::charge(3);
+  if (pp >= 0) {
     set_next(pp, nn);
-  else
+    g::charge(10);
+    gx::skips(1);  // the send list's new head
+  } else {
     g::wr32(kSendHead, u32(nn));
-  g::charge(8);
-  if (nn >= 0)
+    g::charge(1);
+    gx::skips(10);  // the previous record's link
+  }
+  g::charge(3);
+  if (nn >= 0) {
     set_prev(nn, pp);
-  else
+    g::charge(10);
+    gx::skips(1);  // the send list's new tail
+  } else {
     g::wr32(kSendTail, u32(pp));
+    g::charge(1);
+    gx::skips(10);  // the next record's link
+  }
   g::pc(0x800A9F40u);
-  g::charge(8);
+  g::charge(5);
   fr.pop();
   g::ret();
 }

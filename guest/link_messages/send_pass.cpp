@@ -117,22 +117,29 @@ GUEST_ROUTINE(800AA76C, 800AA83C) {
   g::wr16(kOutLength, u16(length));
   g::wr8(kOutType, u8(type));
   g::wr32(kAgeAtClose, g::rd16(kInAge));
-  g::charge(22);
+  // The split between the steps is an estimate: 24 words to the short
+  // frame's test, 2 to raise it, 4 for the long frame's test, 9 for its
+  // report, 7 at the end.
+  g::charge(24);
   if (length < kMinFrame) {
     length = kMinFrame;
     g::wr16(kOutLength, u16(length));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the raise to the shortest frame
   }
   g::pc(0x800AA7E8u);
-  g::charge(3);
+  g::charge(4);
   if (length >= kFrameRoom) {
     if (!gx::call_args(kWindowAttr, 0x800AA7F8u, 1, 0xD000u)) return;
     const u32 old = g::r(g::V0);
     if (!gx::call_args(kWindowPrint, 0x800AA808u, 1, kFrameTooLongText)) return;
     if (!gx::call_args(kWindowAttr, 0x800AA814u, 1, old)) return;
+  } else {
+    gx::skips(9);  // the long frame's report
   }
   g::pc(0x800AA81Cu);
-  g::charge(3);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
