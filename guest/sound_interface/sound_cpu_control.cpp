@@ -51,7 +51,7 @@ void clear_shared(u32 at) {
     g::pc(at);
     gx::io_wr16(shared(2 * k), 0);
     if (k + 1 < kSharedHalfwords)
-      g::loop(4);
+      gx::loop_pass(4, 4);
     else
       g::charge(4);
   }
@@ -264,9 +264,12 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
 
 // Cold start: stop, clear shared RAM, start and request the handshake.
 GUEST_ROUTINE(8009D184, 8009D1E0) {
+  // The split between the steps is an estimate: the description gives only
+  // the range (24 words: 7 before the clear, its pass of 4, 11 and the
+  // return).
   g::pc(0x8009D190u);
   gx::io_wr16(kRunRegister, 0);
-  g::charge(4);
+  g::charge(7);
   clear_shared(0x8009D1A0u);
   g::pc(0x8009D1B0u);
   g::wr16(kSoundRunning, 0);
@@ -277,7 +280,7 @@ GUEST_ROUTINE(8009D184, 8009D1E0) {
   g::pc(0x8009D1CCu);
   g::wr32(kCycleFrame, 0);
   g::wr32(kCycleCount, 0);
-  g::charge(10);
+  g::charge(11);
   g::ret();
 }
 
