@@ -17,15 +17,6 @@ namespace {
 // One tile word (the low 16 bits of attribute OR character).
 inline void put(u32 addr, u32 word) { g::wr16(addr, u16(word)); }
 
-// The end of a loop's pass that charges `charge` of its `words` there: it
-// goes round again when `again`, else falls out of its branch back.
-void pass_end(bool again, int charge, int words) {
-  if (again)
-    gx::loop_pass(charge, words);
-  else
-    g::charge(charge);
-}
-
 // The zero-terminated string at `text`, one tile a byte from `addr` on: the
 // first byte's read and test, then a pass of kStringPass words a byte.
 constexpr int kStringPass = 6;
@@ -275,10 +266,7 @@ GUEST_ROUTINE(80113AD4, 80113B3C) {
       put(addr, attr | (v - 10u * q));
       addr -= 2;
       v = q;
-      if (k + 1 < n)
-        gx::loop_pass(kPass + 3, kPass);
-      else
-        g::charge(kPass + 3);
+      pass_end(k + 1 < n, kPass + 3, kPass);
     }
   } else {
     gx::skips(kSetup + kPass);  // the address, the value and the digits
