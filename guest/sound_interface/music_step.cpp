@@ -181,10 +181,21 @@ bool step() {
 // Position test: 1 for any code but 0x10A; for 0x10A, 1 only for positions
 // 6-19 and 28-37.
 GUEST_ROUTINE(8009DB80, 8009DBB8) {
+  // The split between the tests is an estimate: the description gives only
+  // the range (15 words): the code's test 4, each position range's 4, the
+  // result of the second 1, the return.
   const s32 code = g::rs(g::A0), p = g::rs(g::A1);
   const bool ok = code != kCodeLimited || limited_position_ok(p);
   g::r(g::V0, ok ? 1u : 0u);
-  g::charge(code != kCodeLimited ? 4 : 10);
+  g::charge(4);
+  if (code != kCodeLimited) {
+    gx::skips(4 + 4 + 1);  // the position tests
+  } else if (p >= 6 && p <= 19) {
+    g::charge(4);
+    gx::skips(4 + 1);  // the second range's test
+  } else {
+    g::charge(4 + 4 + 1);
+  }
   g::ret();
 }
 

@@ -34,22 +34,31 @@ s32 distance(u32 e) {
 GUEST_ROUTINE(8009EEA8, 8009EF24) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
+  // The split between the steps is an estimate: the description gives only
+  // the range: the entry 6, the stop 3, the walk's start 8, a pass of 9 and
+  // the free's store 1, the end 3 and the return.
+  constexpr int kWalkStart = 8, kPass = 9, kFree = 1;
   const s32 ch = s16(g::r(g::A0));
   g::charge(6);
   if (ch >= 3) {
     if (!gx::call1(kChannelStop, 0x8009EEC8u, u32(ch))) return;
+    g::charge(kWalkStart);
     for (int i = 0; i < kRequestCount; ++i) {
       g::pc(0x8009EEE0u);
       const u32 e = request(i);
       if (g::rds16(e + RQ_STATE) >= 3 && g::rds16(e + RQ_CHANNEL) == ch) {
         g::wr16(e + RQ_STATE, 0);
-        g::charge(1);
+        g::charge(kFree);
+      } else {
+        gx::skips(kFree);
       }
       if (i + 1 < kRequestCount)
-        g::loop(9);
+        gx::loop_pass(kPass, kPass + kFree);
       else
-        g::charge(9);
+        g::charge(kPass);
     }
+  } else {
+    gx::skips(3 + kWalkStart + kPass + kFree);  // the stop and the walk
   }
   g::pc(0x8009EF14u);
   fr.restore(g::S0, 16);
@@ -61,9 +70,14 @@ GUEST_ROUTINE(8009EEA8, 8009EF24) {
 // Stop the first active entry of code a0: free it, stopping its channel
 // when it has started on a channel of 3 or more.
 GUEST_ROUTINE(8009EF28, 8009EFAC) {
+  // The split between the steps is an estimate: the description gives only
+  // the range: the entry 9, a pass of 7, the found entry's reads and tests 9,
+  // the stop 3, the free 1, the end 3 and the return.
+  constexpr int kFound = 9, kStop = 3, kFree = 1;
   gx::frame fr(24, 16);
   const s16 code = s16(g::r(g::A0));
-  g::charge(5);
+  g::charge(9);
+  bool found = false;
   for (int i = 0; i < kRequestCount; ++i) {
     g::pc(0x8009EF40u);
     const u32 e = request(i);
@@ -71,17 +85,21 @@ GUEST_ROUTINE(8009EF28, 8009EFAC) {
     if (g::rds16(e + RQ_STATE) > 0 && g::rds16(e + RQ_CODE) == code) {
       const s16 state = g::rds16(e + RQ_STATE);
       const s16 ch = g::rds16(e + RQ_CHANNEL);
-      g::charge(5);
+      g::charge(kFound);
       if (state >= 2 && ch >= 3) {
         if (!gx::call1(kChannelStop, 0x8009EF84u, u32(s32(ch)))) return;
+      } else {
+        gx::skips(kStop);
       }
       g::pc(0x8009EF90u);
       g::wr16(e + RQ_STATE, 0);
-      g::charge(1);
+      g::charge(kFree);
+      found = true;
       break;
     }
-    if (i + 1 < kRequestCount) g::tick();
+    if (i + 1 < kRequestCount) gx::loop_pass(0, 7);
   }
+  if (!found) gx::skips(kFound + kStop + kFree);
   g::pc(0x8009EF9Cu);
   g::charge(3);
   fr.pop();
@@ -90,9 +108,11 @@ GUEST_ROUTINE(8009EF28, 8009EFAC) {
 
 // v0 := the state of the first active entry of code a0, else 0.
 GUEST_ROUTINE(8009EFB0, 8009EFF8) {
+  // The split between the steps is an estimate: the description gives only
+  // the range: the entry 8, a pass of 7, the result 2 and the return.
   const s16 code = s16(g::r(g::A0));
   u32 result = 0;
-  g::charge(4);
+  g::charge(8);
   for (int i = 0; i < kRequestCount; ++i) {
     g::pc(0x8009EFC0u);
     const s16 state = state_of(i);
@@ -101,7 +121,7 @@ GUEST_ROUTINE(8009EFB0, 8009EFF8) {
       result = u32(s32(state));
       break;
     }
-    if (i + 1 < kRequestCount) g::tick();
+    if (i + 1 < kRequestCount) gx::loop_pass(0, 7);
   }
   g::r(g::V0, result);
   g::charge(2);

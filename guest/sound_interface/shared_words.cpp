@@ -9,13 +9,19 @@ using namespace sound_interface;
 namespace {
 
 // The four setting words from four bytes at `bytes` (a zero byte goes out as
-// 0x0080), then the strobe.
+// 0x0080), then the strobe. A byte's words: 6, and 2 more that only a zero
+// byte runs (an estimate: the description gives only the ranges).
 void send_settings(u32 bytes, u32 at) {
+  constexpr int kZeroArm = 2;
   for (u32 i = 0; i < 4; ++i) {
     g::pc(at + 12 * i);
     const u32 b = g::rd8(bytes + i);
     gx::io_wr16(shared(SH_SETTINGS + 2 * i), b == 0 ? 0x0080u : b);
     g::charge(6);
+    if (b == 0)
+      g::charge(kZeroArm);
+    else
+      gx::skips(kZeroArm);  // the zero byte's 0x0080
   }
   g::pc(at + 48);
   gx::io_wr16(shared(SH_SETTING_STROBE), kStrobe);
@@ -26,7 +32,7 @@ void send_settings(u32 bytes, u32 at) {
 
 // Setting words 0-3 := the four bytes at a0, then the strobe 0x3163.
 GUEST_ROUTINE(8009D900, 8009D9A4) {
-  g::charge(2);
+  g::charge(3);
   send_settings(g::r(g::A0), 0x8009D908u);
   g::charge(2);
   g::ret();

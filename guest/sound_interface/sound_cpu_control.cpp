@@ -18,31 +18,38 @@ constexpr s32 kFirstLook = 11;
 constexpr u16 kRestartButtons = 0x0100;
 
 // The control register step: 3 while not running or while the sound program
-// asks for it with bit 6 of +0x3380, else 1 and the control mark.
+// asks for it with bit 6 of +0x3380, else 1 and the control mark. Its words
+// (an estimate: the description gives only the ranges): the state's test 3,
+// the not-running arm 3, the request's test 4, its arm 2 (the 3 loaded in
+// the test's delay slot), the run's two writes 6.
 void control_step(u32 at) {
+  constexpr int kIdleArm = 3, kSelectTest = 4, kAskedArm = 2, kRun = 6;
   g::pc(at);
   const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state == 0) {
     g::pc(at + 12);
     gx::io_wr16(kControlRegister, 3);
-    g::charge(3);
+    g::charge(kIdleArm);
+    gx::skips(kSelectTest + kAskedArm + kRun);  // the request's test and what follows it
     return;
   }
   g::pc(at + 20);
   const u32 select = gx::io_rd16(shared(SH_CONTROL_SELECT));
-  g::charge(4);
+  g::charge(kSelectTest);
   if (select & 0x40u) {
     g::pc(at + 32);
     gx::io_wr16(kControlRegister, 3);
-    g::charge(3);
+    g::charge(kAskedArm);
+    gx::skips(kIdleArm + kRun);  // the not-running arm and the run's writes
     return;
   }
   g::pc(at + 44);
   gx::io_wr16(kControlRegister, 1);
   g::pc(at + 52);
   gx::io_wr16(shared(SH_CONTROL_MARK), kControlMark);
-  g::charge(6);
+  g::charge(kRun);
+  gx::skips(kIdleArm + kAskedArm);  // the two arms that write 3
 }
 
 // Every halfword of shared RAM := 0, a tick point on every pass.
@@ -51,7 +58,7 @@ void clear_shared(u32 at) {
     g::pc(at);
     gx::io_wr16(shared(2 * k), 0);
     if (k + 1 < kSharedHalfwords)
-      g::loop(4);
+      gx::loop_pass(4, 4);
     else
       g::charge(4);
   }
@@ -264,9 +271,12 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
 
 // Cold start: stop, clear shared RAM, start and request the handshake.
 GUEST_ROUTINE(8009D184, 8009D1E0) {
+  // The split between the steps is an estimate: the description gives only
+  // the range (24 words: 7 before the clear, its pass of 4, 11 and the
+  // return).
   g::pc(0x8009D190u);
   gx::io_wr16(kRunRegister, 0);
-  g::charge(4);
+  g::charge(7);
   clear_shared(0x8009D1A0u);
   g::pc(0x8009D1B0u);
   g::wr16(kSoundRunning, 0);
@@ -277,7 +287,7 @@ GUEST_ROUTINE(8009D184, 8009D1E0) {
   g::pc(0x8009D1CCu);
   g::wr32(kCycleFrame, 0);
   g::wr32(kCycleCount, 0);
-  g::charge(10);
+  g::charge(11);
   g::ret();
 }
 

@@ -108,7 +108,7 @@ GUEST_ROUTINE(8009D30C, 8009D324) {
     g::charge(5);
     if (c == 0) break;
     ++d;
-    g::tick();
+    gx::loop_pass(0, 5);
   }
   g::r(g::V0, d);
   g::ret();
@@ -121,11 +121,17 @@ GUEST_ROUTINE(8009D328, 8009D360) {
   s32 v = g::rs(g::A1);
   const s32 k = g::rs(g::A2);
   g::charge(3);
+  // Three words, a pass of seven a digit, three and the return: no digit
+  // leaves the pass out.
+  if (k <= 0) gx::skips(7);
   for (s32 j = k - 1; j >= 0; --j) {
     g::pc(0x8009D340u);
     g::wr8(d + u32(j), g::rd8(kHexDigits + u32(v & 0xF)));
     v >>= 4;
-    g::loop(7);
+    if (j > 0)
+      gx::loop_pass(7, 7);
+    else
+      g::charge(7);
   }
   g::r(g::V0, d + u32(k));
   g::charge(3);

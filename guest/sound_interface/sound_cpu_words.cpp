@@ -10,27 +10,35 @@ namespace {
 
 // Strobe `value` into +0x3078 while the sound CPU runs, then wait (a tick
 // point on every poll, no limit) until the sound program has cleared it.
+// The split between the steps is an estimate: the description gives only
+// the range (16 words): the state's test 4, the strobe 2, the read back with
+// its test 4, the wait's pass 4, the return 2.
 void strobe_and_wait(u32 value, u32 at) {
+  constexpr int kStrobe = 2, kReadBack = 4, kPass = 4;
   g::pc(at);
   const s16 state = g::rds16(kSoundRunning);
   g::charge(4);
   if (state == 0) {
-    g::charge(2);
+    gx::skips(kStrobe + kReadBack + kPass);  // the strobe, its read back and the wait
     return;
   }
   g::pc(at + 20);
   gx::io_wr16(shared(SH_ACK_STROBE), value);
-  g::charge(2);
+  g::charge(kStrobe);
   // The word read back and tested, then read again and again with the
-  // test at each pass's end: each read is charged with its test before it,
-  // so the read that finds 0 is charged too.
-  for (;;) {
-    g::pc(at + 28);
-    const u32 left = gx::io_rd16(shared(SH_ACK_STROBE));
-    g::charge(4);
-    if (left == 0) break;
-    g::tick();
+  // test at each pass's end, so the read that finds 0 is charged too.
+  g::pc(at + 28);
+  g::charge(kReadBack);
+  if (gx::io_rd16(shared(SH_ACK_STROBE)) == 0) {
+    gx::skips(kPass);  // the wait
+    return;
   }
+  for (;;) {
+    const u32 left = gx::io_rd16(shared(SH_ACK_STROBE));
+    if (left == 0) break;
+    gx::loop_pass(kPass, kPass);
+  }
+  g::charge(kPass);  // the pass that reads 0
 }
 
 }  // namespace
@@ -52,7 +60,11 @@ GUEST_ROUTINE(8009CC10, 8009CC4C) {
 GUEST_ROUTINE(8009CCD4, 8009CD08) {
   g::pc(0x8009CCD8u);
   u32 flags = g::rd16(kSoundFlags);
-  g::charge(4);
+  // The split between the steps is an estimate: the description gives only
+  // the range. Each arm is one word (the mask's inversion in the test's
+  // delay slot).
+  g::charge(4 + 1);
+  gx::skips(1);  // the other arm
   if (g::r(g::A1) != 0)
     flags |= g::r(g::A0);
   else
@@ -73,6 +85,7 @@ GUEST_ROUTINE(8009D2B8, 8009D2D8) {
   if (busy != 0) {
     g::r(g::V0, a0);
     g::charge(2);
+    gx::skips(1);  // the command's store (an estimate: the description gives only the range)
     g::ret();
     return;
   }

@@ -14,14 +14,18 @@ constexpr u32 kResult = 16;  // the attenuation and balance words in the frame
 constexpr s16 kCodeAfterStart = 0x008C;
 constexpr s32 kSecondFixed = 0x3000;
 
-// The code's record into the entry: base, channel, sound number.
-void copy_record(u32 e, u32 at) {
+// The code's record into the entry: base, channel, sound number. `words`
+// is the member's, an estimate (the description gives only the start
+// routines' ranges, which these words fill): each field's copy reads the
+// code and forms its record's address again, 8 words, 24 in all; 23 where
+// the variant's answer is still at hand for the first.
+void copy_record(u32 e, u32 at, int words) {
   g::pc(at);
   const u32 rec = code_record(g::rds16(e + RQ_CODE));
   g::wr16(e + RQ_BASE, g::rd16(rec + REC_BASE));
   g::wr16(e + RQ_CHANNEL, g::rd16(rec + REC_CHANNEL));
   g::wr16(e + RQ_SOUND, g::rd16(rec + REC_SOUND));
-  g::charge(12);
+  g::charge(words);
 }
 
 // The variant choice for the entry's code, stored back; false on an unwind.
@@ -74,7 +78,7 @@ bool positional(cursor& c, u32 e, u32 sp, s32* m, s32* p) {
   g::r(g::A0, e);
   g::r(g::A1, sp + kResult);
   g::r(g::A2, sp + kResult + 4);
-  c.run(2);
+  c.run(3);
   if (!c.call(kPositional)) return false;
   *m = g::rds32(sp + kResult);
   *p = g::rds32(sp + kResult + 4);
@@ -89,14 +93,32 @@ bool countdown(cursor& c, u32 e) {
   if (g::rds16(kPause) == 0) {
     g::wr32(e + RQ_LIFE, g::rd32(e + RQ_LIFE) - 1);
     c.run(3);
+  } else {
+    gx::skips(3);  // the decrement
   }
   c.run(3);  // the lifetime and its test
-  if (g::rds32(e + RQ_LIFE) > 0) return true;
+  if (g::rds32(e + RQ_LIFE) > 0) {
+    gx::skips(4 + 2);  // the channel's test and the stop
+    return true;
+  }
   const s16 ch = g::rds16(e + RQ_CHANNEL);
   c.run(4);  // the channel and its test
-  if (ch < 3) return true;
+  if (ch < 3) {
+    gx::skips(2);  // the stop
+    return true;
+  }
   g::r(g::A0, u32(s32(ch)));
   return c.call(kChannelStop);
+}
+
+// A parameter word written only when its value is not 0: a value of 0
+// leaves out the word's call (its index and the jal pair).
+bool param_unless_zero(cursor& c, u32 n, s32 v) {
+  if (v == 0) {
+    gx::skips(3);
+    return true;
+  }
+  return param(c, n, v);
 }
 
 // The members of the update family that differ only in their values.
@@ -111,15 +133,18 @@ struct member {
   second_kind second;
   bool balance;  // p into b + 2, else 0
   bool countdown;
+  int extra = 0;  // words of the member's beyond the shared steps
 };
 
 // The shared path of the update members. Its stretches: the frame with s0
 // and s1 kept and the entry into s0 (5); the second word's value (the
-// record's: 6, raised by the extra value / 16: 5 more, the fixed one: in a
-// call's delay slot); the positional call (4); the base (1); m + 32 held
-// to 240 (5); each parameter word (1, the value in the delay slot); the test
-// of a value written only when not 0 (2); the countdown (at most 14); s0,
-// s1 and ra back (3).
+// record's: 6, raised by the extra value / 16: 6 more, the fixed one: in a
+// call's delay slot); the positional call (5: its three arguments and jal
+// pair) and its two results; the base (1); m + 32 held to 240 (7); each
+// parameter word (1, the value in the delay slot); the test of a value
+// written only when not 0 (2); the countdown (at most 14); s0, s1 and ra
+// back (3). The description gives only each member's range: the split
+// between the steps is an estimate.
 void update(const member& k) {
   gx::frame fr(40, 32, gx::charged);
   fr.keep(g::S0, 24);
@@ -136,7 +161,7 @@ void update(const member& k) {
     c.run(6);
     if (k.second == SECOND_EXTRA16) {
       v += div_pow2(g::rds32(e + RQ_EXTRA), 4);
-      c.run(5);
+      c.run(6);
     }
   }
   s32 m = 0, p = 0;
@@ -147,13 +172,14 @@ void update(const member& k) {
   if (k.att == ATT_M) att = m;
   if (k.att == ATT_M32) {
     att = m + 32 >= 241 ? 240 : m + 32;
-    c.run(5);
+    c.run(7);
   }
   if (!param(c, u32(b), att)) return;
   if (k.second != SECOND_FIXED) c.run(2);  // the test of v
-  if (v != 0 && !param(c, u32(b + 1), v)) return;
+  if (!param_unless_zero(c, u32(b + 1), v)) return;
   if (!param(c, u32(b + 2), k.balance ? p : 0)) return;
   if (k.countdown && !countdown(c, e)) return;
+  c.run(k.extra);
   g::pc(k.last - 16);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
@@ -165,7 +191,7 @@ void update(const member& k) {
 
 // Start: the entry's code's record copied.
 GUEST_ROUTINE(8009E1DC, 8009E248) {
-  copy_record(g::r(g::A0), 0x8009E1DCu);
+  copy_record(g::r(g::A0), 0x8009E1DCu, 24);
   g::charge(2);
   g::ret();
 }
@@ -178,7 +204,7 @@ GUEST_ROUTINE(8009E24C, 8009E2E0) {
   g::r(g::S0, e);
   g::charge(4);
   if (!choose_variant(e, 0x8009E268u)) return;
-  copy_record(e, 0x8009E278u);
+  copy_record(e, 0x8009E278u, 23);
   fr.restore(g::S0, 16);
   g::charge(3);
   fr.pop();
@@ -193,7 +219,7 @@ GUEST_ROUTINE(8009E2E4, 8009E380) {
   g::r(g::S0, e);
   g::charge(4);
   if (!choose_variant(e, 0x8009E300u)) return;
-  copy_record(e, 0x8009E310u);
+  copy_record(e, 0x8009E310u, 23);
   g::pc(0x8009E368u);
   g::wr16(e + RQ_CODE, u16(kCodeAfterStart));
   fr.restore(g::S0, 16);
@@ -218,7 +244,7 @@ GUEST_ROUTINE(8009E384, 8009E3E0) {
   c.run(2);
   if (!param(c, u32(b), s32(w0))) return;
   c.run(2);  // the test of w1
-  if (w1 != 0 && !param(c, u32(b + 1), s32(w1))) return;
+  if (!param_unless_zero(c, u32(b + 1), s32(w1))) return;
   if (!param(c, u32(b + 2), s32(w2))) return;
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
@@ -241,14 +267,14 @@ GUEST_ROUTINE(8009E79C, 8009E840) { update({0x8009E79Cu, 0x8009E840u, true, ATT_
 GUEST_ROUTINE(8009E844, 8009E8CC) {
   update({0x8009E844u, 0x8009E8CCu, true, ATT_CONST, 0, SECOND_RECORD, true, false});
 }
-GUEST_ROUTINE(8009E8D0, 8009E99C) { update({0x8009E8D0u, 0x8009E99Cu, true, ATT_M, 0, SECOND_RECORD, true, true}); }
+GUEST_ROUTINE(8009E8D0, 8009E99C) { update({0x8009E8D0u, 0x8009E99Cu, true, ATT_M, 0, SECOND_RECORD, true, true, 1}); }
 GUEST_ROUTINE(8009E9A0, 8009EA2C) {
   update({0x8009E9A0u, 0x8009EA2Cu, false, ATT_CONST, 0, SECOND_FIXED, false, true});
 }
 GUEST_ROUTINE(8009EA30, 8009EABC) {
   update({0x8009EA30u, 0x8009EABCu, false, ATT_CONST, 0x20, SECOND_FIXED, false, true});
 }
-GUEST_ROUTINE(8009EAC0, 8009EBA4) { update({0x8009EAC0u, 0x8009EBA4u, true, ATT_M, 0, SECOND_EXTRA16, true, true}); }
+GUEST_ROUTINE(8009EAC0, 8009EBA4) { update({0x8009EAC0u, 0x8009EBA4u, true, ATT_M, 0, SECOND_EXTRA16, true, true, 1}); }
 
 // The empty routine: fills a start or update slot that needs no work.
 GUEST_ROUTINE(8009EBA8, 8009EBAC) {
@@ -284,18 +310,23 @@ GUEST_ROUTINE(8009EC04, 8009ED40) {
   if (!near) {
     near = owner == g::rd32(kNearestOwnerB);
     c.run(4);
+  } else {
+    gx::skips(4);  // the second owner's test
   }
+  // v (13, an estimate: the description gives only the range), the
+  // positional call and its results, the four writes with their tests.
+  if (!near) gx::skips(13 + 7 + 1 + 3 + 2 + 3 + 5 + 3 + 5 + 3);
   if (near) {
     g::pc(c.at);
     const s32 v = record_value(e) + div_pow2(g::rds32(e + RQ_EXTRA), 5);
-    c.run(11);
+    c.run(13);
     s32 m = 0, p = 0;
     if (!positional(c, e, sp, &m, &p)) return;
     const s32 b = base_of(e);
     c.run(1);
     if (!param(c, u32(b), m)) return;
     c.run(2);  // the test of v
-    if (v != 0 && !param(c, u32(b + 1), v)) return;
+    if (!param_unless_zero(c, u32(b + 1), v)) return;
     const s32 left = p - 16 < -64 ? -64 : p - 16;
     c.run(5);
     if (!param(c, u32(b + 2), left)) return;
@@ -329,12 +360,14 @@ GUEST_ROUTINE(8009ED44, 8009EEA4) {
   if (v != 0) {
     v += div_pow2(g::rds32(e + RQ_EXTRA), 4);
     c.run(5);
+  } else {
+    gx::skips(5);  // the extra value
   }
   const s32 b = base_of(e);
   c.run(3);  // the base and the test of m
   if (!param(c, u32(b), m != 0 ? m : 0)) return;
   c.run(2);  // the test of v
-  if (v != 0 && !param(c, u32(b + 1), v)) return;
+  if (!param_unless_zero(c, u32(b + 1), v)) return;
   c.run(1);
   if (!param(c, u32(b + 2), m != 0 ? p : 0x0040)) return;
   c.run(1);

@@ -7,15 +7,20 @@ using namespace sound_service;
 
 // Names the track to play: a0 = track (low 16 bits, signed; -1 none).
 GUEST_ROUTINE(800A0140, 800A01A4) {
+  // The split between the steps is an estimate: the description gives only
+  // the range: the frame and the track's test 7, the new track's stop and
+  // store 5, the stop word's test 3, the stop's 8, ra's reload 1, the return.
   gx::frame fr(24, 16);
   const s16 track = s16(g::r(g::A0));
   g::pc(0x800A0150u);
-  g::charge(5);
+  g::charge(7);
   if (track != g::rds16(kRequestedTrack)) {
     if (!call1(kChannelStop, 0x800A015Cu, 0)) return;  // channel 0 := 0
     g::pc(0x800A0164u);
     g::wr16(kRequestedTrack, u16(track));
     g::charge(2);
+  } else {
+    gx::skips(5);  // the stop and the new track's store
   }
   g::pc(0x800A016Cu);
   g::charge(3);
@@ -26,7 +31,10 @@ GUEST_ROUTINE(800A0140, 800A01A4) {
     g::pc(0x800A0190u);
     g::wr32(kMusicStop, 0);
     g::charge(1);
+  } else {
+    gx::skips(8);  // the next track, the stop and the word's clearing
   }
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -39,7 +47,9 @@ GUEST_ROUTINE(800A027C, 800A02AC) {
   g::pc(0x800A0290u);
   g::wr16(kRequestedTrack, 0xFFFFu);
   g::wr32(kMusicStop, 1);
-  g::charge(4);
+  // The frame 2, the two stores with their values and addresses 5, ra's
+  // reload 1 (an estimate: the description gives only the range).
+  g::charge(8);
   fr.pop();
   g::ret();
 }

@@ -29,13 +29,18 @@ void clear_music() {
 // Sound set-up: every request freed, settings sent, music cleared, requests
 // on, channels 30 and 31 reset.
 GUEST_ROUTINE(8009FED4, 8009FF64) {
+  // The frame 2 and ra's reload 1 besides the steps (an estimate: the
+  // description gives only the range).
   gx::frame fr(24, 16);
   g::pc(0x8009FEE0u);
   g::wr16(kSoundInit, 1);
-  g::charge(3);
+  g::charge(2 + 3);
   for (s32 i = s32(kRequestCount) - 1; i >= 0; --i) {
     g::wr16(request(u32(i)), 0);
-    g::loop(3);
+    if (i > 0)
+      gx::loop_pass(3, 3);
+    else
+      g::charge(3);
   }
   if (!call0(kDefaults, 0x8009FF08u)) return;
   g::pc(0x8009FF10u);
@@ -45,6 +50,7 @@ GUEST_ROUTINE(8009FED4, 8009FF64) {
   g::wr16(kSoundEnable, 1);
   g::charge(2);
   if (!reset_channels(0x8009FF30u)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -73,7 +73,7 @@ bool set_up(bool a, sites s) {
   if (a) {
     g::wr32(kSlotNumber, 0);
     g::wr32(kSlotValue, 0x3000);
-    g::charge(3);
+    g::charge(4);
   }
   if (!call0(kDefaults, s.next())) return false;
   if (!call1(kSendLevels, s.next(), kSoundSettings)) return false;
@@ -217,6 +217,7 @@ bool page_frame(bool a, u32 sp, sites s) {
 // Page A set-up.
 GUEST_ROUTINE(800A02B0, 800A031C) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame (the split between the steps an estimate: the description gives only the range)
   if (!set_up(true, sites{0x800A02B0u})) return;
   fr.pop();
   g::ret();
@@ -233,6 +234,7 @@ GUEST_ROUTINE(800A0320, 800A07C4) {
 // Page B set-up.
 GUEST_ROUTINE(800A07C8, 800A0820) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame (the split between the steps an estimate: the description gives only the range)
   if (!set_up(false, sites{0x800A07C8u})) return;
   fr.pop();
   g::ret();

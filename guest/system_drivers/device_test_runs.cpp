@@ -14,8 +14,11 @@ constexpr u32 kTest5Screen = 0x802BDA74u;  // 2 records
 constexpr u32 kPaletteSaveG = kPaletteSave + 0x200, kPaletteSaveB = kPaletteSave + 0x400;
 constexpr u32 kHighEntries = 0x7F00;
 
-// The busy loop between the chip steps: 65,536 passes of five instructions.
+// The busy loop between the chip steps: 65,536 passes of five instructions
+// (the counter's start in the delay slot of the call before it).
 void pause_loop() { gx::delay_loop(0x10000, 5); }
+// Its words, and the words of the frame close and of the return to the menu.
+constexpr int kPauseWords = 5, kCloseWords = 2 + 7 + 2, kMenuWords = 2 + 2 + 2 + 3;
 
 // Back to the device-test menu: cleared page, the page header, step 1.
 bool back_to_menu(u32 site) {
@@ -33,7 +36,12 @@ bool back_to_menu(u32 site) {
 // request the saved entries 0x7F00-0x7FFF go back into the three planes
 // instead, and the page returns to its menu.
 GUEST_ROUTINE(80112AC0, 80112C38) {
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  constexpr int kSendArm = 2 + kPauseWords + 4 + kPauseWords + kCloseWords + 2;
+  constexpr int kRestoreArm = 2 + kPauseWords + 16 + 11 + kCloseWords + kMenuWords;
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   if (!g::call(kLeaveTest, 0x80112AC8u)) return;
   g::pc(0x80112AD0u);
   g::charge(2);
@@ -46,19 +54,22 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
     g::pc(0x80112B0Cu);
     pause_loop();
     if (!frame_close(0x80112B24u)) return;
+    g::charge(2);            // the branch to the return
+    gx::skips(kRestoreArm);  // the leave request's frame
   } else {
     g::pc(0x80112B48u);
     pause_loop();
     g::pc(0x80112B6Cu);
-    g::charge(6);
+    g::charge(16);  // the six pointers and the count
     for (u32 i = 0; i < 256; ++i) {
       g::wr16(kPlaneR + 2 * (kHighEntries + i), g::rd16(kPaletteSave + 2 * i));
       g::wr16(kPlaneG + 2 * (kHighEntries + i), g::rd16(kPaletteSaveG + 2 * i));
       g::wr16(kPlaneB + 2 * (kHighEntries + i), g::rd16(kPaletteSaveB + 2 * i));
-      g::loop(11);
+      counted_pass(i, 256, 11);
     }
     if (!frame_close(0x80112BC8u)) return;
     if (!back_to_menu(0x80112BF0u)) return;
+    gx::skips(kSendArm);  // the frame that sends the block
   }
   g::pc(0x80112C28u);
   g::r(g::V0, 0);
@@ -77,7 +88,7 @@ GUEST_ROUTINE(80112C3C, 80112C7C) {
   g::pc(0x80112C64u);
   g::wr32(kDeviceStep, 13);
   g::r(g::V0, 0);
-  g::charge(6);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -85,7 +96,10 @@ GUEST_ROUTINE(80112C3C, 80112C7C) {
 // Test 5, every frame: one frame of the 3D title in a chip frame; on the
 // leave request one more chip frame without drawing, then the menu.
 GUEST_ROUTINE(80112C80, 80112D84) {
+  // The split between the steps is an estimate: the description gives only
+  // the range.
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   if (!g::call(kFrameStart, 0x80112C88u)) return;
   g::pc(0x80112C90u);
   pause_loop();
@@ -95,13 +109,15 @@ GUEST_ROUTINE(80112C80, 80112D84) {
   if (!frame_close(0x80112CD0u)) return;
   if (!g::call(kLeaveTest, 0x80112CF4u)) return;
   g::pc(0x80112CFCu);
-  g::charge(2);
+  g::charge(4);
   if (g::r(g::V0) != 0) {
     if (!g::call(kFrameStart, 0x80112D04u)) return;
     g::pc(0x80112D0Cu);
     pause_loop();
     if (!frame_close(0x80112D24u)) return;
     if (!back_to_menu(0x80112D4Cu)) return;
+  } else {
+    gx::skips(2 + kPauseWords + kCloseWords + kMenuWords);  // the leave request's frame
   }
   g::pc(0x80112D74u);
   g::r(g::V0, 0);

@@ -14,16 +14,28 @@ namespace {
 
 bool vblank_counted() { return g::rd32(kVblankCount) != 0; }
 
+// The words of the steps of these routines are an estimate: their
+// description gives only each routine's range.
+//
 // The waits' common shape: one read; if it does not satisfy, one look at the
-// vblank count; if that is zero, poll until it does.
+// vblank count; if that is zero, poll until it does. `test` is the words of
+// one read with its test and branch (the routine's own register and test);
+// the vblank look is 4 (its address, the load, the branch and its slot).
 template <typename Read, typename Done>
-void wait_for(Read read, Done done, u32 poll_pc) {
-  g::charge(3);
-  if (done(read())) return;
-  g::charge(3);
-  if (vblank_counted()) return;
+void wait_for(Read read, Done done, u32 poll_pc, int test) {
+  g::charge(test);
+  if (done(read())) {
+    gx::skips(4 + test);  // the vblank look and the poll
+    return;
+  }
+  g::charge(4);
+  if (vblank_counted()) {
+    gx::skips(test);  // the poll
+    return;
+  }
   g::pc(poll_pc);
-  while (!done(read())) g::loop(4);
+  while (!done(read())) gx::loop_pass(test, test);
+  g::charge(test);  // the pass that finds it done
 }
 
 u16 k4f6_status() { return gx::io_rd16(kK4f6Status); }
@@ -36,6 +48,11 @@ bool position(s32* p, u32 site) {
   return true;
 }
 
+constexpr int kDirectPass = 5;  // one halfword of a direct entry
+// The words of send_direct: the bank test, the K7B3 arm, the bit-14 test,
+// the refusal, the direct buffer's opening, one pass and its closing.
+constexpr int kDirectSend = 4 + 5 + 4 + 3 + 8 + kDirectPass + 6;
+
 // A direct entry to K7B3 when its bank bits read 1, else through the direct
 // buffer unless K8W2 refuses it (bit 14); v0 = 1 when refused, 0 when sent.
 // `site` is the call of the bank test; the other steps follow it.
@@ -44,14 +61,20 @@ bool send_direct(u32 entry, u32 site) {
   g::pc(site + 8);
   g::charge(2);
   if (g::r(g::V0) != 0) {
-    return gx::call_args(kStreamEntry, site + 0x10, 1, entry);
-  }
-  g::pc(site + 0x20);
-  g::charge(3);
-  if (gx::io_rd16(kK8w2Data) & 0x4000u) {
-    g::r(g::V0, 1);
+    if (!gx::call_args(kStreamEntry, site + 0x10, 1, entry)) return false;
+    g::charge(2);                            // the branch to the end and its slot
+    gx::skips(4 + 3 + 8 + kDirectPass + 6);  // the bit-14 test, the refusal, the direct buffer
     return true;
   }
+  g::pc(site + 0x20);
+  g::charge(4);
+  if (gx::io_rd16(kK8w2Data) & 0x4000u) {
+    g::r(g::V0, 1);
+    g::charge(3);                        // v0 := 1, the branch to the end and its slot
+    gx::skips(5 + 8 + kDirectPass + 6);  // the K7B3 arm, the direct buffer
+    return true;
+  }
+  gx::skips(5 + 3);  // the K7B3 arm, the refusal
   g::pc(site + 0x30);
   gx::io_wr16(kDirectOpen, 1);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & ~1u);
@@ -60,7 +83,7 @@ bool send_direct(u32 entry, u32 site) {
   g::pc(site + 0x50);
   for (u32 i = 0; i < kDirectWords; ++i) {
     gx::io_wr16(kDirectData, g::rd16(entry + 2 * i));
-    g::loop(5);
+    counted_pass(i, kDirectWords, kDirectPass);
   }
   g::pc(site + 0x68);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | 1u);
@@ -126,7 +149,7 @@ GUEST_ROUTINE(80113F90, 80114038) {
 // Sends a1 bytes from a0 by DMA and waits for the transfer.
 GUEST_ROUTINE(8011403C, 80114098) {
   gx::frame fr(24, 20);
-  g::charge(3);
+  g::charge(5);  // the frame, and the arguments kept
   if (!dma_block(g::r(g::A0), g::r(g::A1), 0x80114050u)) return;
   g::pc(0x8011408Cu);
   g::charge(3);
@@ -139,8 +162,12 @@ GUEST_ROUTINE(8011403C, 80114098) {
 // layer's own direct entry follows.
 GUEST_ROUTINE(8011409C, 801141A8) {
   gx::frame fr(24, 16);
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  g::charge(3);  // the frame
   g::pc(0x801140A4u);
-  wait_for([] { return gx::io_rd16(kK8w2Data); }, [](u16 v) { return (v & 0x8000u) == 0; }, 0x801140C8u);
+  // Bit 15 is the halfword's sign: its read and one branch.
+  wait_for([] { return gx::io_rd16(kK8w2Data); }, [](u16 v) { return (v & 0x8000u) == 0; }, 0x801140C8u, 4);
   if (!g::call(kK4f6Ack, 0x801140E4u)) return;
   if (!g::call(kK3p7Setup, 0x801140ECu)) return;
   if (!g::call(kViewSetup, 0x801140F4u)) return;
@@ -148,10 +175,13 @@ GUEST_ROUTINE(8011409C, 801141A8) {
   g::pc(0x80114104u);
   g::charge(2);
   if (g::r(g::V0) != 0) {
+    g::charge(2);  // the entry's address
     if (!send_direct(kOwnDirectEntry, 0x8011410Cu)) return;
+  } else {
+    gx::skips(2 + kDirectSend);  // the entry's address and its sending
   }
   g::pc(0x8011419Cu);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -256,7 +286,7 @@ GUEST_ROUTINE(80114490, 801144C8) {
   gx::frame fr(24, 16);
   g::pc(0x80114498u);
   (void)gx::io_rd16(kK4f6Flag);
-  g::charge(3);
+  g::charge(5);  // the frame, the flag's read
   if (!g::call(kWaitK4f6, 0x801144A0u)) return;
   g::pc(0x801144A8u);
   gx::io_wr16(kK3p7IrqAck, 4);
@@ -271,8 +301,15 @@ GUEST_ROUTINE(80114490, 801144C8) {
 // one-word packet 0xC000; register 0 follows DIP bit 3.
 GUEST_ROUTINE(801144CC, 80114548) {
   g::pc(0x801144CCu);
-  const u32 x = (gx::io_rd16(kDipSwitches) & 0x0008u) != 0 ? 0x3103u : 0x2000u;
+  // The words 0x801144CC-0x801144E8: X := 0x2000, the DIP read and its
+  // test, and over it, with bit 3 set, X := 0x3103.
+  const bool bit3 = (gx::io_rd16(kDipSwitches) & 0x0008u) != 0;
+  const u32 x = bit3 ? 0x3103u : 0x2000u;
   g::charge(7);
+  if (bit3)
+    g::charge(1);
+  else
+    gx::skips(1);  // X := 0x3103
   g::pc(0x801144ECu);
   for (u32 w : {0xC000u, 0x4001u, x, 0xC000u, 0x4101u, 0x0006u, 0xC000u, 0x4701u, 0x0050u, 0xC000u, 0x4801u, 0x0010u})
     gx::io_wr16(kK4f6Status, w);
@@ -284,21 +321,22 @@ GUEST_ROUTINE(801144CC, 80114548) {
 // Wait for the K4F6 idle status 0x008E.
 GUEST_ROUTINE(8011454C, 8011458C) {
   g::pc(0x8011454Cu);
+  g::charge(1);  // the idle status, loaded once for all the tests
   wait_for(
-      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u);
+      k4f6_status, [](u16 v) { return v == kK4f6Idle; }, 0x80114570u, 5);
   g::ret();
 }
 
 // Wait for the end of the DMA.
 GUEST_ROUTINE(80114590, 801145C4) {
   g::pc(0x80114590u);
-  wait_for([] { return gx::io_rd32(kDmaStatus); }, [](u32 v) { return v != 0; }, 0x801145B0u);
+  wait_for([] { return gx::io_rd32(kDmaStatus); }, [](u32 v) { return v != 0; }, 0x801145B0u, 4);
   g::ret();
 }
 
 // Wait for DIP bit 8 to read 0.
 GUEST_ROUTINE(801145C8, 80114604) {
   g::pc(0x801145C8u);
-  wait_for([] { return gx::io_rd16(kDipSwitches); }, [](u16 v) { return (v & 0x0100u) == 0; }, 0x801145ECu);
+  wait_for([] { return gx::io_rd16(kDipSwitches); }, [](u16 v) { return (v & 0x0100u) == 0; }, 0x801145ECu, 5);
   g::ret();
 }

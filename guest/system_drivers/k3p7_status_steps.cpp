@@ -33,7 +33,7 @@ bool block_and_status(const step& s, u32 at) {
   if (!gx::call_args(kSendBlock, at, 2, s.block, s.bytes)) return false;
   g::pc(at + 8);
   g::charge(1);
-  for (s32 counter = 0x1FFF; counter >= 0; --counter) g::loop(4);
+  gx::delay_loop(0x2000, 4);  // the counter from 0x1FFF down to -1
   g::pc(at + 0x18);
   const u16 status = gx::io_rd16(kK4f6Status);
   g::charge(2);
@@ -67,7 +67,9 @@ GUEST_ROUTINE(80112D88, 80112E34) {
   gx::frame fr(24, 20);
   g::pc(0x80112D94u);
   (void)gx::io_rd16(kK4f6Flag);
-  g::charge(3);
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  g::charge(4);  // the frame, the flag's address and read
   g::pc(0x80112DA0u);
   for (u32 w : {0x4001u, 0x2000u, 0x4101u, 0x0006u}) {
     gx::io_wr16(kK4f6Status, w);
@@ -94,7 +96,9 @@ GUEST_ROUTINE(80112FC4, 8011308C) {
   if (!block_and_status(kSteps[4], 0x80112FDCu)) return;
   g::pc(0x80113028u);
   const u32 b = (u32(gx::io_rd16(kDipSwitches)) >> 6) & 4u;
-  g::charge(4);
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  g::charge(5);  // the DIP read, its shift and mask, the tables' base
   g::pc(0x80113040u);
   const u32 attr = g::rd32(kMatchAttrs + b);
   const u32 text = g::rd32(kDipTexts + b);

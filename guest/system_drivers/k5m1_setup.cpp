@@ -77,13 +77,23 @@ GUEST_ROUTINE(80113DD0, 80113E34) {
   const u32 flag = (g::rd16(kK5m1Flag) ^ 1u) & 0xFFFFu;
   g::wr16(kK5m1Flag, u16(flag));
   g::wr16(kK5m1Switch, u16(flag));
-  g::charge(8);
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  g::charge(2 + 8 + 2);  // the frame, the flip and its stores, the test
   g::r(g::A3, flag != 0 ? kFlagText1 : kFlagText0);
-  g::charge(3);
-  if (!g::call(kPrintString, flag != 0 ? 0x80113E04u : 0x80113E1Cu)) return;
+  if (flag != 0) {
+    g::charge(2);  // the text's address
+    if (!g::call(kPrintString, 0x80113E04u)) return;
+    g::charge(2);  // the branch over flag 0's call
+    gx::skips(3);  // flag 0's text and call
+  } else {
+    g::charge(1);  // the text's address (its upper half set before the test)
+    if (!g::call(kPrintString, 0x80113E1Cu)) return;
+    gx::skips(6);  // flag 1's text, call and branch
+  }
   g::pc(0x80113E24u);
   g::r(g::V0, flag != 0 ? 1u : 0u);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -99,11 +109,11 @@ GUEST_ROUTINE(80113E38, 80113E4C) {
 // Registers 0-35 from their table.
 GUEST_ROUTINE(80113E50, 80113E84) {
   g::pc(0x80113E50u);
-  g::charge(4);
+  g::charge(6);  // the pointers and the count (an estimate: the description gives only the range)
   g::pc(0x80113E64u);
   for (u32 r = 0; r < kK5m1Regs; ++r) {
     g::wr16(k5m1_reg(r), g::rd16(kK5m1RegTable + 2 * r));
-    g::loop(6);
+    counted_pass(r, kK5m1Regs, 6);
   }
   g::ret();
 }
@@ -118,14 +128,14 @@ GUEST_ROUTINE(80113E88, 80113E8C) {
 // The three gamma tables from one table, entry by entry: red, green, blue.
 GUEST_ROUTINE(80113E90, 80113EE4) {
   g::pc(0x80113E90u);
-  g::charge(5);
+  g::charge(12);  // the pointers and the count (an estimate: the description gives only the range)
   g::pc(0x80113EA8u);
   for (u32 i = 0; i < 256; ++i) {
     const u16 v = g::rd16(kGammaTable + 2 * i);
     g::wr16(kGammaR + 2 * i, v);
     g::wr16(kGammaG + 2 * i, v);
     g::wr16(kGammaB + 2 * i, v);
-    g::loop(8);
+    counted_pass(i, 256, 8);
   }
   g::ret();
 }
@@ -134,11 +144,11 @@ GUEST_ROUTINE(80113E90, 80113EE4) {
 // through the red, green and blue planes.
 GUEST_ROUTINE(80113EE8, 80113F1C) {
   g::pc(0x80113EE8u);
-  g::charge(4);
+  g::charge(6);  // the pointers and the count (an estimate: the description gives only the range)
   g::pc(0x80113EF8u);
   for (u32 k = 0; k < kPaletteRomBytes; ++k) {
     g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
-    g::loop(6);
+    counted_pass(k, kPaletteRomBytes, 6);
   }
   g::ret();
 }
@@ -146,14 +156,14 @@ GUEST_ROUTINE(80113EE8, 80113F1C) {
 // Entries 0x7F00-0x7FFF of the three planes from the program's colour table.
 GUEST_ROUTINE(80113F20, 80113F84) {
   g::pc(0x80113F20u);
-  g::charge(6);
+  g::charge(15);  // the pointers and the count (an estimate: the description gives only the range)
   g::pc(0x80113F3Cu);
   for (u32 i = 0; i < 256; ++i) {
     const u32 rgb = kHighColours + 3 * i;
     g::wr16(kPlaneR + 2 * (0x7F00 + i), g::rd8(rgb));
     g::wr16(kPlaneG + 2 * (0x7F00 + i), g::rd8(rgb + 1));
     g::wr16(kPlaneB + 2 * (0x7F00 + i), g::rd8(rgb + 2));
-    g::loop(11);
+    counted_pass(i, 256, 11);
   }
   g::ret();
 }

@@ -24,6 +24,9 @@ GUEST_ROUTINE(80113090, 801130AC) {
 
 // Step, once a frame; v0 = 1 when the pages end.
 GUEST_ROUTINE(801130B0, 8011316C) {
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  constexpr int kLeaveArm = 5 * 2 + 2, kFrameArm = 2 + 6 + 2 + 4 + 2 + 7 + 2 + 2;
   gx::frame fr(24, 16);
   if (!g::call(kLeaveTest, 0x801130B8u)) return;
   g::pc(0x801130C0u);
@@ -37,18 +40,22 @@ GUEST_ROUTINE(801130B0, 8011316C) {
     g::pc(0x801130F0u);
     g::r(g::V0, 1);
     g::charge(2);
+    gx::skips(kFrameArm);  // the pattern's frame
   } else {
     if (!g::call(kFrameStart, 0x801130F8u)) return;
     g::pc(0x80113100u);
     const u32 tick = g::rd32(kTestTick);
     const u32 step = (g::rd32(kP1New) >> 3) & 1u;
-    g::charge(6);
-    if (!gx::call_args(kPatternDraw, 0x80113114u, 2, tick, step)) return;
+    g::charge(6);  // loaded straight into a0 and a1
+    g::r(g::A0, tick);
+    g::r(g::A1, step);
+    if (!g::call(kPatternDraw, 0x80113114u)) return;
     if (!gx::call_args(kPrintRecords, 0x80113124u, 2, 2, kCaption)) return;
     if (!frame_close(0x8011312Cu)) return;
     g::pc(0x80113150u);
     g::r(g::V0, 0);
     g::charge(2);
+    gx::skips(kLeaveArm);  // the rebuild on leaving
   }
   g::pc(0x80113160u);
   g::charge(3);

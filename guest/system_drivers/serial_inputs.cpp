@@ -27,6 +27,7 @@ u32 held_from(u32 raw, bool full) {
 // v0 = player 2's answer.
 GUEST_ROUTINE(801131C4, 80113200) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame
   if (!gx::call_args(kProbePort, 0x801131CCu, 1, kP1Serial)) return;
   g::pc(0x801131D4u);
   g::wr32(kP1Probe, g::r(g::V0));
@@ -90,7 +91,7 @@ GUEST_ROUTINE(80113448, 80113478) {
     bit = gx::io_rd16(port) & 1u;
     acc = (acc << 1) | bit;
     g::r(g::A2, left - 1);
-    g::loop(6);
+    counted_pass(16 - left, 16, 6);
   }
   g::pc(0x8011346Cu);
   g::r(g::A1, acc);
@@ -111,6 +112,8 @@ GUEST_ROUTINE(8011363C, 8011367C) {
   g::pc(0x8011365Cu);
   g::wr32(kDipWord, dip);
   g::wr32(kDipNew, (prev ^ dip) & dip);
-  g::charge(5);
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  g::charge(8);
   g::ret();
 }

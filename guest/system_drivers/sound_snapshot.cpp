@@ -10,11 +10,11 @@ using namespace system_drivers;
 // The eight halfwords at shared offset 0x3400 as words at 0x8033C100.
 GUEST_ROUTINE(8011347C, 801134B0) {
   g::pc(0x8011347Cu);
-  g::charge(4);
+  g::charge(6);  // the pointers and the count (an estimate: the description gives only the range)
   g::pc(0x8011348Cu);
   for (u32 i = 0; i < 8; ++i) {
     g::wr32(kSoundEightCopy + 4 * i, gx::io_rd16(kSoundEight + 2 * i));
-    g::loop(6);
+    counted_pass(i, 8, 6);
   }
   g::ret();
 }
@@ -23,28 +23,42 @@ GUEST_ROUTINE(8011347C, 801134B0) {
 // otherwise, once the busy halfword reads 0 (or the escape word is set), the
 // status halfwords, the acknowledge, and the words with their edge bits.
 GUEST_ROUTINE(801134B4, 80113638) {
+  // The split between the steps is an estimate: the description gives only
+  // the range. The wait's pass is the escape test and the busy read; the
+  // escape's store lies outside it.
+  constexpr int kTest = 4, kBusyTest = 3, kEscapeTest = 3, kBusyRead = 4, kEscape = 3;
+  constexpr int kPass = kEscapeTest + kBusyRead;
+  constexpr int kCopy = 98 - kTest - kBusyTest - kPass - kEscape - 2;  // steps 3-6
   g::pc(0x801134B8u);
-  g::charge(4);
+  g::charge(kTest);
   if (gx::io_rd16(kSoundSeq) == g::rd16(kSeqSeen)) {
+    gx::skips(kBusyTest + kPass + kEscape + kCopy);  // the wait and the copy
     g::ret();
     return;
   }
   g::pc(0x801134D0u);
-  g::charge(3);
+  g::charge(kBusyTest);
   if (gx::io_rd16(kSoundBusy) != 0) {
     for (;;) {
       g::pc(0x801134E0u);
-      g::charge(3);
+      g::charge(kEscapeTest);
       if (g::rd32(kBusyEscape) != 0) {
         g::pc(0x801134ECu);
         g::wr16(kSeqSeen, gx::io_rd16(kSoundSeq));
-        g::charge(3);
+        g::charge(kEscape);
+        gx::skips(kBusyRead);  // the rest of the pass
         break;
       }
       g::pc(0x801134F8u);
-      if (gx::io_rd16(kSoundBusy) == 0) break;
-      g::loop(4);
+      g::charge(kBusyRead);
+      if (gx::io_rd16(kSoundBusy) == 0) {
+        gx::skips(kEscape);  // the escape's store
+        break;
+      }
+      gx::loop_pass(0, kPass);
     }
+  } else {
+    gx::skips(kPass + kEscape);  // the wait
   }
   g::pc(0x8011350Cu);
   const u32 seq = gx::io_rd16(kSoundSeq);
@@ -64,6 +78,7 @@ GUEST_ROUTINE(801134B4, 80113638) {
   g::pc(0x80113544u);
   gx::io_wr16(kSoundAck, 0);
   g::charge(20);
+  constexpr int kRest = kCopy - 20 - 22;  // step 6's stores
 
   g::pc(0x80113548u);
   const u32 merged = (h3144 & 0x7FFFu) | (h3382 & 0x8000u);
@@ -83,7 +98,7 @@ GUEST_ROUTINE(801134B4, 80113638) {
   g::wr32(kStatusBit3380, cflag);
   g::wr32(kStatus080, g::rd32(kStatus080) & 0xFFFF7FFFu);
   g::wr32(kRise3380, crise);
-  g::charge(22);
+  g::charge(kRest);
   g::ret();
 }
 

@@ -33,11 +33,13 @@ GUEST_ROUTINE(80113C78, 80113CC8) {
   gx::io_wr16(kK2r8Reg6, 0);
   g::pc(0x80113C9Cu);
   gx::io_wr16(kK2r8Raster, 0);
-  g::charge(10);
+  // The split between the writes and the delay is an estimate: the
+  // description gives only the range.
+  g::charge(16);
   g::pc(0x80113CB0u);
   // The counter from 1, raised while it is at most 0x2FFFF: its test runs
   // 196,608 times, the last with the counter at 0x30000.
-  for (u32 test = 0; test < 0x30000u; ++test) g::loop(3);
+  gx::delay_loop(0x30000u, 3);
   g::ret();
 }
 
@@ -45,11 +47,12 @@ GUEST_ROUTINE(80113C78, 80113CC8) {
 // 0-959, ending right where the tile page begins.
 GUEST_ROUTINE(80113CCC, 80113D0C) {
   g::pc(0x80113CCCu);
-  g::charge(5);
+  g::charge(9);  // the pointers and the count (an estimate: the description gives only the range)
   g::pc(0x80113CE4u);
-  for (u32 k = 0; k < kSystemGlyphs * kGlyphBytes / 2; ++k) {
+  constexpr u32 kHalfwords = kSystemGlyphs * kGlyphBytes / 2;
+  for (u32 k = 0; k < kHalfwords; ++k) {
     g::wr16(kGlyphRam + 2 * k, g::rd16(kSystemGlyphSet + 2 * k));
-    g::loop(6);
+    counted_pass(k, kHalfwords, 6);
   }
   g::ret();
 }
@@ -62,16 +65,18 @@ GUEST_ROUTINE(80113B98, 80113C3C) {
   const u32 sp = g::r(g::SP);
   g::pc(0x80113BA0u);
   for (u32 w = 0; w < 6; ++w) g::wr32(sp + 4 * w, g::rd32(kTextColours + 4 * w));
-  g::charge(16);
+  // The split between the steps is an estimate: the description gives only
+  // the range.
+  g::charge(20);  // the frame and the copy
   g::pc(0x80113BE8u);
   const u32 at = sp + 3 * g::r(g::A0);
   const u32 red = g::rd8(at), green = g::rd8(at + 1), blue = g::rd8(at + 2);
-  g::charge(8);
+  g::charge(11);
   g::pc(0x80113C14u);
   g::wr16(kPlaneR + 2 * kTextColourEntry, u16(red));
   g::wr16(kPlaneG + 2 * kTextColourEntry, u16(green));
   g::wr16(kPlaneB + 2 * kTextColourEntry, u16(blue));
-  g::charge(8);
+  g::charge(9);
   fr.pop();
   g::ret();
 }

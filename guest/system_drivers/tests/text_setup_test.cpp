@@ -42,14 +42,14 @@ TEST_F(TextSetupTest, StartUpRunsScrollGlyphsAndClearInThatOrder) {
 }
 
 // The delay's test runs 196,608 times (the counter from 1 up to 0x30000),
-// three instructions a pass, after the ten of the register writes; the call
-// that enters the routine and its return 4. A loop one pass short or long is
-// 3 off.
+// three instructions a pass; the rest of the routine's 21 words runs once
+// (21 less one pass and the return); the call that enters the routine and
+// its return 4. A loop one pass short or long is 3 off.
 TEST_F(TextSetupTest, TheScrollDelayLastsItsNearlySixHundredThousandInstructions) {
   charged();
   ASSERT_TRUE(run(kScrollSetup));
   const s64 n = charged();
-  EXPECT_EQ(n, 196608 * 3 + 10 + 4);
+  EXPECT_EQ(n, 196608 * 3 + (21 - 3 - 2) + 4);
   EXPECT_EQ(chip_writes().back(), (chip_write{kK2r8Raster, 2, 0}));
 }
 
