@@ -37,34 +37,74 @@ void pop() {
   g::charge(12);
 }
 
+// The split between the steps of both is an estimate. The cursor step: the
+// next switch's test 4 words, its step 9 (the wrap's store 1, the jump over
+// the other step 2), the previous switch's test 3, its step 8 (the wrap 2).
 void cursor_step(s32 lines) {
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(4);
   if (repeat & SW_NEXT) {
     g::wr16(kCursor, u16(g::rd16(kCursor) + 1u));
-    if (g::rds16(kCursor) >= lines) g::wr16(kCursor, 0);
+    if (g::rds16(kCursor) >= lines) {
+      g::wr16(kCursor, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap's store
+    }
     g::charge(8);
-  } else if (repeat & SW_PREVIOUS) {
-    g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
-    if (g::rds16(kCursor) < 0) g::wr16(kCursor, u16(lines - 1));
-    g::charge(8);
+    gx::skips(3 + 8);  // the previous switch's test and step
+    return;
   }
+  g::charge(3);
+  if (repeat & SW_PREVIOUS) {
+    g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
+    if (g::rds16(kCursor) < 0) {
+      g::wr16(kCursor, u16(lines - 1));
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the wrap's two words
+    }
+    g::charge(6);
+  } else {
+    gx::skips(8);  // the previous step
+  }
+  gx::skips(9);  // the next step
 }
 
+// The byte step: the masks and the next switch's test 7 words, its step 8
+// (the decrement 1, the jump to the end 2), the previous switch's test 3,
+// its step 6 (the increment 1).
 void byte_step(u32 addr, u32 low, u32 high) {
   const u32 repeat = g::rd16(kSwitchRepeat);
   low &= 0xFFu;
   high &= 0xFFu;
-  g::charge(6);
+  g::charge(7);
   if (repeat & SW_NEXT) {
     const u32 v = g::rd8(addr);
     g::wr8(addr, u8(v > low ? v - 1 : high));
-    g::charge(6);
-  } else if (repeat & SW_PREVIOUS) {
+    if (v > low)
+      g::charge(8);
+    else {
+      g::charge(7);
+      gx::skips(1);  // the decrement
+    }
+    gx::skips(3 + 6);  // the previous switch's test and step
+    return;
+  }
+  g::charge(3);
+  if (repeat & SW_PREVIOUS) {
     const u32 v = g::rd8(addr);
     g::wr8(addr, u8(v < high ? v + 1 : low));
-    g::charge(6);
+    if (v < high)
+      g::charge(6);
+    else {
+      g::charge(5);
+      gx::skips(1);  // the increment
+    }
+  } else {
+    gx::skips(6);  // the previous step
   }
+  gx::skips(8);  // the next step
 }
 
 bool confirmed() {
@@ -139,7 +179,7 @@ GUEST_ROUTINE(8000C408, 8000C43C) {
 GUEST_ROUTINE(8000C440, 8000C4B8) {
   cursor_step(g::rs(g::A0));
   g::r(g::V0, (g::rd16(kSwitchNew) >> 9) & 1u);
-  g::charge(5);
+  g::charge(5);  // the result's words
   g::ret();
 }
 
