@@ -39,8 +39,10 @@ void pop() {
 
 // The split between the steps of both is an estimate. The cursor step: the
 // next switch's test 4 words, its step 9 (the wrap's store 1, the jump over
-// the other step 2), the previous switch's test 3, its step 8 (the wrap 2).
-void cursor_step(s32 lines) {
+// the other step 2), the previous switch's test 3, its step 6 and the wrap's
+// store of lines - 1 (2 words, 1 where that is a constant 0).
+void cursor_step(s32 lines, bool in_register) {
+  const int wrap = in_register || lines != 1 ? 2 : 1;
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(4);
   if (repeat & SW_NEXT) {
@@ -52,7 +54,7 @@ void cursor_step(s32 lines) {
       gx::skips(1);  // the wrap's store
     }
     g::charge(8);
-    gx::skips(3 + 8);  // the previous switch's test and step
+    gx::skips(3 + 6 + wrap);  // the previous switch's test and step
     return;
   }
   g::charge(3);
@@ -60,13 +62,13 @@ void cursor_step(s32 lines) {
     g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
     if (g::rds16(kCursor) < 0) {
       g::wr16(kCursor, u16(lines - 1));
-      g::charge(2);
+      g::charge(wrap);
     } else {
-      gx::skips(2);  // the wrap's two words
+      gx::skips(wrap);  // the wrap's store
     }
     g::charge(6);
   } else {
-    gx::skips(8);  // the previous step
+    gx::skips(6 + wrap);  // the previous step
   }
   gx::skips(9);  // the next step
 }
@@ -127,11 +129,18 @@ bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) { return screens::pri
 bool draw_lines(u32 site, u32 table, s32 n, s32 selected) {
   for (s32 k = 0; k < n; ++k) {
     const u32 e = line(table, u32(k));
-    const u32 attr = k == selected ? blink_attr() : ATTR_NORMAL;
+    u32 attr = ATTR_NORMAL;
+    if (k == selected)
+      attr = blink_attr();
+    else
+      gx::skips(4);  // the blink's test
     g::charge(8);
     if (!print(site, g::rds16(e + LINE_COLUMN), g::rds16(e + LINE_ROW), g::rd32(e + LINE_TEXT), attr)) return false;
     g::pc(site + 8);
-    g::loop(4);
+    if (k + 1 < n)
+      gx::loop_pass(4, kLinePass);
+    else
+      g::charge(4);  // the count and the exit test
   }
   return true;
 }
@@ -177,7 +186,7 @@ GUEST_ROUTINE(8000C408, 8000C43C) {
 
 // Cursor step over a0 lines; v0 = the confirm switch of this pass.
 GUEST_ROUTINE(8000C440, 8000C4B8) {
-  cursor_step(g::rs(g::A0));
+  cursor_step(g::rs(g::A0), true);
   g::r(g::V0, (g::rd16(kSwitchNew) >> 9) & 1u);
   g::charge(5);  // the result's words
   g::ret();
