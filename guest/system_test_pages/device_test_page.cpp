@@ -35,6 +35,8 @@ void wait_for_return(u32 base) {
     if (!g::call(kPrintRecords, base + 0x28)) return;
     g::wr32(kDeviceStep, STEP_MENU);
     gx::stretch(base + 0x30, base + 0x34);
+  } else {
+    gx::skips(base + 0x18, base + 0x34);  // the return path
   }
   g::pc(base + 0x38);
   g::r(g::V0, 0);
