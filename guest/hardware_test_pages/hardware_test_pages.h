@@ -159,7 +159,8 @@ inline void args(std::initializer_list<u32> values) {
 }
 
 // The 72-byte template copy of the quad drawings: a record at `dst` from
-// `src`, four passes of 16 bytes and the last 8 bytes (52 instructions).
+// `src`, four passes of 16 bytes and the last 8 bytes (52 instructions; 19
+// words of code, the pass of 11 run four times).
 inline void copy_quad_template(u32 src, u32 dst) {
   g::charge(4);
   for (u32 pass = 0; pass < 4; ++pass) {
@@ -169,7 +170,10 @@ inline void copy_quad_template(u32 src, u32 dst) {
     g::wr32(dst + 16 * pass + 4, w1);
     g::wr32(dst + 16 * pass + 8, w2);
     g::wr32(dst + 16 * pass + 12, w3);
-    g::loop(11);
+    if (pass + 1 < 4)
+      gx::loop_pass(11, 11);
+    else
+      g::charge(11);
   }
   const u32 w0 = g::rd32(src + 64), w1 = g::rd32(src + 68);
   g::wr32(dst + 64, w0);

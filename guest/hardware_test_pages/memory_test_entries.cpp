@@ -92,6 +92,8 @@ void group_step(u32 start, u32 pos, s32 last, u32 group_start_routine) {
   if (!next) {
     next = (g::rd32(kP1Pressed) & kSkipItem) != 0;
     g::charge(5);
+  } else {
+    gx::skips(5);  // the skip switch's test
   }
   if (next) {
     const s32 k = g::rds16(pos);
@@ -101,7 +103,11 @@ void group_step(u32 start, u32 pos, s32 last, u32 group_start_routine) {
       g::wr16(pos, k1);
       g::charge(3);
       if (!call(group_start_routine, start + 80, {u32(s32(s16(k1)))})) return;
+    } else {
+      gx::skips(3 + 2);  // the position's store and the start's call
     }
+  } else {
+    gx::skips(5 + 3 + 2);  // the next item's steps
   }
   if (!g::call(kMemoryPageStep, start + 92)) return;
   g::charge(2);

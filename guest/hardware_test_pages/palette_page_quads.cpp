@@ -62,13 +62,20 @@ GUEST_ROUTINE(80117AB0, 80117BA0) {
         g::wr16(rec + Q_BANK, 5);
         g::wr16(rec + Q_MODE, 1);
         g::charge(2);
+      } else {
+        gx::skips(2);  // the bank and mode stores
       }
       g::charge(3);
       if (!corners(0x80117B3Cu, rec, cursor)) return;
       g::charge(1);
       if (!draw(0x80117B48u, rec)) return;
-      g::loop(2);
+      if (i + 1 < n)
+        gx::loop_pass(2, 12);
+      else
+        g::charge(2);  // the count and the exit test
     }
+  } else {
+    gx::skips(3 + 12);  // the loop's set-up and its pass
   }
   g::pc(0x80117B60u);
   for (u32 k = 0; k < 5; ++k) fr.restore(g::S0 + int(k), 104 + 4 * k);
@@ -98,7 +105,11 @@ GUEST_ROUTINE(80117C24, 80117D08) {
     move_corners(rec, 16);
     const bool held = w >= 0x2000;
     g::wr16(rec + Q_W3_HIGH, u16(held ? 0x1FFFu : w));
-    g::loop(held ? 22 : 21);
+    if (!held) gx::skips(1);  // the clamp
+    if (k + 1 < 32)
+      gx::loop_pass(held ? 22 : 21, 25);
+    else
+      g::charge(held ? 22 : 21);
   }
   g::pc(0x80117CF0u);
   fr.restore(g::S1, 92);
@@ -167,8 +178,13 @@ GUEST_ROUTINE(80117F84, 801180CC) {
       }
       g::charge(37);
       if (!draw(0x801180A0u, rec)) return;
-      g::loop(2);
+      if (i + 1 < n)
+        gx::loop_pass(2, 45);
+      else
+        g::charge(2);  // the count and the exit test
     }
+  } else {
+    gx::skips(1 + 45);  // the loop's set-up and its pass
   }
   g::pc(0x801180B4u);
   fr.restore(g::S1, 108);
@@ -199,8 +215,13 @@ GUEST_ROUTINE(80118110, 801181D4) {
       if (!draw(0x80118194u, rec)) return;
       g::pc(0x8011819Cu);
       g::wr16(rec + Q_MODE, u16(g::rd16(rec + Q_MODE) + 1));
-      g::loop(5);
+      if (i + 1 < n)
+        gx::loop_pass(5, 11);
+      else
+        g::charge(5);
     }
+  } else {
+    gx::skips(1 + 11);  // the loop's set-up and its pass
   }
   g::pc(0x801181BCu);
   fr.restore(g::S1, 108);
@@ -222,7 +243,9 @@ GUEST_ROUTINE(8011828C, 80118418) {
   fr.keep(g::S1, 100);
   fr.keep(g::S2, 104);
   const u32 rec = fr.sp() + kRecord, cursor = fr.sp() + kCursor;
-  g::charge(4);
+  // The split between the steps is an estimate: the frame with the saves of
+  // s0-s2 5 words, the second loop's set-up 4.
+  g::charge(5);
   copy_quad_template(0x802BE4F8u, rec);
   g::pc(0x801182D8u);
   g::wr16(rec + Q_BANK, 0x7E);
@@ -238,7 +261,10 @@ GUEST_ROUTINE(8011828C, 80118418) {
     g::pc(0x80118314u);
     g::wr16(rec + Q_BANK, u16(g::rd16(rec + Q_BANK) - 2));
     move_corners(rec, 16);
-    g::loop(17);
+    if (k + 1 < 25)
+      gx::loop_pass(17, 23);
+    else
+      g::charge(17);
   }
   g::pc(0x80118360u);
   g::wr16(rec + Q_BANK, 0x7E);
@@ -246,7 +272,7 @@ GUEST_ROUTINE(8011828C, 80118418) {
   g::wr16(rec + Q_MODE, 0);
   g::charge(7);
   if (!corners(0x80118378u, rec, cursor)) return;
-  g::charge(2);
+  g::charge(4);
   for (u32 k = 0; k < 4; ++k) {
     g::charge(2);
     if (!draw(0x80118388u, rec)) return;
@@ -254,7 +280,10 @@ GUEST_ROUTINE(8011828C, 80118418) {
     g::wr16(rec + Q_BANK, u16(g::rd16(rec + Q_BANK) - 4));
     g::wr16(rec + Q_MODE, u16(g::rd16(rec + Q_MODE) ^ 1));
     move_corners(rec, 32);
-    g::loop(19);
+    if (k + 1 < 4)
+      gx::loop_pass(19, 23);
+    else
+      g::charge(19);
   }
   g::pc(0x801183FCu);
   fr.restore(g::S2, 104);
@@ -285,6 +314,10 @@ GUEST_ROUTINE(801184DC, 801185EC) {
   const u32 n = g::rd16(0x802BECECu);
   g::wr32(cursor, 0x802BECEEu);
   g::charge(6);
+  // The split between the steps is an estimate: the count's test and the
+  // outer loop's set-up 4 words; a list entry's pass 28 (7 and a quad's 21).
+  g::charge(4);
+  if (n == 0) gx::skips(28);  // the entry's pass, not entered
   for (u32 r = 0; r < n; ++r) {
     g::charge(3);
     if (!corners(0x80118550u, rec, cursor)) return;
@@ -295,8 +328,12 @@ GUEST_ROUTINE(801184DC, 801185EC) {
       g::pc(0x80118568u);
       g::wr16(rec + Q_TEX, u16(g::rd16(rec + Q_TEX) + 1));
       move_corners(rec, 128);
-      g::loop(18);
+      if (j + 1 < 4)
+        gx::loop_pass(18, 21);
+      else
+        g::charge(18);
     }
+    if (r + 1 < n) gx::loop_pass(0, 28);
   }
   g::pc(0x801185D0u);
   fr.restore(g::S2, 112);

@@ -49,6 +49,8 @@ GUEST_ROUTINE(8011754C, 801175A4) {
     const s32 n = g::rds32(kPageIndex) + 1;
     g::wr32(kPageIndex, u32(n) & (n < kPageCount ? 0xFFFFFFFFu : 0u));
     g::charge(8);
+  } else {
+    gx::skips(8);  // the step
   }
   g::pc(0x80117580u);
   const u32 routine = g::rd32(kPageTable + 4 * g::rd32(kPageIndex));

@@ -22,6 +22,8 @@ GUEST_ROUTINE(8011882C, 80118880) {
     g::charge(1);
     if (!g::call(kClearText, 0x80118850u)) return;
     result = 1;
+  } else {
+    gx::skips(1 + 2 + 1);  // the store, the clear's call and v0 := 1
   }
   g::pc(0x80118860u);
   g::wr32(kPageShown, page);

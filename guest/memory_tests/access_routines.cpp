@@ -37,6 +37,7 @@ GUEST_ROUTINE(80115424, 80115458) {
   u32 v = gx::io_rd16(kK4f6Status) & 0x8000u;
   if (v != 0) {
     g::charge(7);
+    gx::skips(1 + 4);  // the poll's first word and its pass
   } else {
     g::charge(8);
     // The pass 0x80115444-0x80115450 tests its read at its end: the read
@@ -44,10 +45,10 @@ GUEST_ROUTINE(80115424, 80115458) {
     for (;;) {
       g::pc(0x80115444u);
       v = gx::io_rd16(kK4f6Status) & 0x8000u;
-      g::charge(4);
       if (v != 0) break;
-      g::tick();
+      gx::loop_pass(4, 4);
     }
+    g::charge(4);
   }
   g::r(g::V0, v);
   g::ret();
@@ -86,6 +87,7 @@ GUEST_ROUTINE(8011548C, 801154D4) {
   u32 v = gx::io_rd16(kK4f6Status);
   if (v == kK4f6Idle) {
     g::charge(12);
+    gx::skips(2 + 3);  // the poll's first words and its pass
   } else {
     g::charge(14);
     // The pass 0x801154C0-0x801154C8 tests its read at its end: the read
@@ -93,10 +95,10 @@ GUEST_ROUTINE(8011548C, 801154D4) {
     for (;;) {
       g::pc(0x801154C0u);
       v = gx::io_rd16(kK4f6Status);
-      g::charge(3);
       if (v == kK4f6Idle) break;
-      g::tick();
+      gx::loop_pass(3, 3);
     }
+    g::charge(3);
   }
   g::r(g::V0, v);
   g::ret();

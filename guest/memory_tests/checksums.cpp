@@ -50,9 +50,13 @@ plain_run plain_passes(u32 a, u32 left, s32 cost) {
 // Sum of the halfwords of [a, a + 2n): 5 instructions a halfword.
 sums halfword_sum(u32 a, u32 n, u32 at) {
   u32 s = 0;
+  if (n == 0) gx::skips(5);  // the pass, not entered
   for (u32 k = 0; k < n;) {
     if (const plain_run run = plain_passes(a, n - k, 5); run.passes) {
       for (u32 i = 0; i < run.passes; ++i) s += be16_load(run.host + 2 * i);
+      // The passes that go round again: all of them, or all but the last.
+      const u32 again = k + run.passes < n ? run.passes : run.passes - 1;
+      if (gx::pass_seen && again > 0) gx::pass_seen(5, again);
       a += 2 * run.passes;
       k += run.passes;
       g::pc(at);
@@ -64,7 +68,7 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
     s += g::rd16(a);
     a += 2;
     if (++k < n)
-      g::loop(5);
+      gx::loop_pass(5, 5);
     else
       g::charge(5);
   }
@@ -75,6 +79,7 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
 // instructions a halfword.
 sums byte_sum(u32 a, u32 n, u32 at) {
   u32 s = 0, low = 0;
+  if (n == 0) gx::skips(9);  // the pass, not entered
   for (u32 k = 0; k < n;) {
     if (const plain_run run = plain_passes(a, n - k, 9); run.passes) {
       for (u32 i = 0; i < run.passes; ++i) {
@@ -82,6 +87,9 @@ sums byte_sum(u32 a, u32 n, u32 at) {
         low = h & 0xFFu;
         s += (h >> 8) + low;
       }
+      // The passes that go round again: all of them, or all but the last.
+      const u32 again = k + run.passes < n ? run.passes : run.passes - 1;
+      if (gx::pass_seen && again > 0) gx::pass_seen(9, again);
       a += 2 * run.passes;
       k += run.passes;
       g::pc(at + 8);
@@ -96,7 +104,7 @@ sums byte_sum(u32 a, u32 n, u32 at) {
     s += high + low;
     a += 2;
     if (++k < n)
-      g::loop(9);
+      gx::loop_pass(9, 9);
     else
       g::charge(9);
   }

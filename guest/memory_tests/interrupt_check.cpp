@@ -134,7 +134,8 @@ GUEST_ROUTINE(8011934C, 80119368) {
   g::pc(0x8011934Cu);
   g::charge(3);
   if (n >= kSourceCount) {
-    g::ret();  // the shared return
+    gx::skips(3);  // the case table's load (the shared return's two words stand for the jump's)
+    g::ret();      // the shared return
     return;
   }
   g::pc(0x80119358u);
@@ -252,7 +253,8 @@ GUEST_ROUTINE(80119654, 80119670) {
   g::pc(0x80119654u);
   g::charge(3);
   if (n >= kSourceCount) {
-    g::ret();  // the shared return
+    gx::skips(3);  // the case table's load (the shared return's two words stand for the jump's)
+    g::ret();      // the shared return
     return;
   }
   g::pc(0x80119660u);
@@ -384,7 +386,7 @@ GUEST_ROUTINE(80119754, 80119808) {
 // The result mark at (a1, a2): pass for a count up to 524,287 (v0 = 1),
 // fail for more (v0 = 0).
 GUEST_ROUTINE(8011980C, 8011986C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const s32 count = g::rs(g::A0);
   g::charge(5);
   const bool pass = count <= kCheckBound;
@@ -392,12 +394,15 @@ GUEST_ROUTINE(8011980C, 8011986C) {
     g::charge(3);
     if (!call_with(kPrintString, 0x80119834u, g::r(g::A1), g::r(g::A2), ATTR_FAIL, kCheckFailMark)) return;
     g::r(g::V0, 0);
+    g::charge(2);  // the jump over the pass arm
+    gx::skips(5);  // the pass arm
   } else {
+    gx::skips(7);  // the fail arm
     g::charge(3);
     if (!call_with(kPrintString, 0x80119850u, g::r(g::A1), g::r(g::A2), ATTR_PASS, kCheckPassMark)) return;
     g::r(g::V0, 1);
   }
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -153,7 +153,8 @@ GUEST_ROUTINE(80119A54, 80119AB8) {
   u32 src = g::r(g::A0);
   const u32 count = g::r(g::A2);
   set_address(g::r(g::A1), 0x80119A5Cu);
-  g::charge(8 + 9);  // with the 9 of the address
+  g::charge(8 + 9);              // with the 9 of the address
+  if (count == 0) gx::skips(7);  // the pass, not entered
   for (u32 i = 0; i < count; ++i) {
     g::pc(0x80119A88u);
     const u32 h = g::rd16(src);
@@ -161,7 +162,7 @@ GUEST_ROUTINE(80119A54, 80119AB8) {
     g::pc(0x80119A94u);
     gx::io_wr16(kK8w2Data, h);
     if (i + 1 < count)
-      g::loop(7);
+      gx::loop_pass(7, 7);
     else
       g::charge(7);
   }
@@ -177,7 +178,8 @@ GUEST_ROUTINE(80119ABC, 80119B1C) {
   u32 dst = g::r(g::A0);
   const u32 count = g::r(g::A2);
   set_address(g::r(g::A1), 0x80119AC4u);
-  g::charge(8 + 9);  // with the 9 of the address
+  g::charge(8 + 9);              // with the 9 of the address
+  if (count == 0) gx::skips(6);  // the pass, not entered
   for (u32 i = 0; i < count; ++i) {
     g::pc(0x80119AF0u);
     const u32 h = gx::io_rd16(kK8w2Data);
@@ -185,7 +187,7 @@ GUEST_ROUTINE(80119ABC, 80119B1C) {
     g::wr16(dst, u16(h));
     dst += 2;
     if (i + 1 < count)
-      g::loop(6);
+      gx::loop_pass(6, 6);
     else
       g::charge(6);
   }

@@ -18,9 +18,11 @@ enum : u32 { FRAME = 152, PATTERNS = 16, ERROR_WORD = 36 };
 }  // namespace
 
 // The driver: items 0-16, two rows each, a new page after item 9.
+// The split between the steps is an estimate: the frame with the saves of
+// s0 and s1, row and i 6 words, an item's pass 10.
 GUEST_ROUTINE(8011537C, 801153D8) {
   gx::frame fr(32, 28);
-  g::charge(5);
+  g::charge(6);
   u32 row = 3;
   for (u32 i = 0; i < kItemCount; ++i) {
     g::charge(2);
@@ -28,7 +30,10 @@ GUEST_ROUTINE(8011537C, 801153D8) {
     g::charge(2);
     if (!call_with(kNextRow, 0x801153A8u, row + 1, i)) return;
     row = g::r(g::V0);
-    g::loop(2);
+    if (i + 1 < kItemCount)
+      gx::loop_pass(2, 10);
+    else
+      g::charge(2);  // the count and the exit test
   }
   g::r(g::V0, 0);
   g::charge(6);
@@ -219,18 +224,26 @@ GUEST_ROUTINE(80115E50, 80115F24) {
 // The name row of the next item: one row further, or row 3 of a cleared
 // page after item 9 or at the bottom.
 GUEST_ROUTINE(80115E0C, 80115E4C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   s32 row = g::rs(g::A0) + 1;
   const u32 item_done = g::r(g::A1);
-  g::charge(6);
+  // The split between the steps is an estimate: the row's step and bound
+  // test 4 words, the item's test 2, the page break 5.
+  g::charge(4);
+  if (row >= 24)
+    gx::skips(2);  // the item's test
+  else
+    g::charge(2);
   if (row >= 24 || item_done == 9) {
     if (!g::call(kPageBreak, 0x80115E2Cu)) return;  // empty
     if (!g::call(kClearText, 0x80115E34u)) return;
     row = 3;
     g::charge(1);
+  } else {
+    gx::skips(2 + 2 + 1);  // the page break's two calls and row 3
   }
   g::r(g::V0, u32(row));
-  g::charge(4);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -124,11 +124,16 @@ GUEST_ROUTINE(801146D0, 80114748) {
       if (!call_with(kEngine, 0x801146FCu, i)) return;
       total += g::r(g::V0);
       g::charge(3);
+      gx::skips(2);  // item 8's arm
     } else {
       g::charge(2);
+      gx::skips(5);  // the engine's arm
     }
     if (!call_with(kScreenList, 0x80114710u, i)) return;
-    g::loop(4);
+    if (i + 1 < kItemCount)
+      gx::loop_pass(4, 13);
+    else
+      g::charge(4);  // the count and the exit test
   }
   if (!call_with(kScreenList, 0x80114724u, LIST_END)) return;
   g::r(g::V0, total);

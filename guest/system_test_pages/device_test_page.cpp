@@ -35,6 +35,8 @@ void wait_for_return(u32 base) {
     if (!g::call(kPrintRecords, base + 0x28)) return;
     g::wr32(kDeviceStep, STEP_MENU);
     gx::stretch(base + 0x30, base + 0x34);
+  } else {
+    gx::skips(base + 0x18, base + 0x34);  // the return path
   }
   g::pc(base + 0x38);
   g::r(g::V0, 0);
@@ -51,7 +53,7 @@ GUEST_ROUTINE(80111EB0, 80111EE8) { page_setup(0x80111EB0u); }
 // Step dispatcher: the routine of the step word's entry of the step table;
 // its v0 is passed on.
 GUEST_ROUTINE(80111EEC, 80111F20) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80111EF4u);
   const s32 n = g::rds32(kDeviceStep);
   const u32 routine = g::rd32(kStepTable + 4u * u32(n));
@@ -59,7 +61,7 @@ GUEST_ROUTINE(80111EEC, 80111F20) {
   g::pc(0x80111F0Cu);
   if (!g::call_ptr(routine)) return;
   g::pc(0x80111F14u);
-  g::charge(1);
+  g::charge(1);  // the word before the reload of ra
   fr.pop();
   g::ret();
 }
@@ -70,7 +72,7 @@ GUEST_ROUTINE(80111F24, 80111F5C) { page_setup(0x80111F24u); }
 // Menu step (step 1): moves the selection over the six tests; a choice runs
 // the test's set-up, otherwise the menu lines are drawn. v0 = the leave test.
 GUEST_ROUTINE(80111F60, 80111FD4) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!call4(kCursorStep, 0x80111F6Cu, kSelection, kDeviceMenuItems, 0, 0, 3)) return;
   g::pc(0x80111F74u);
   g::charge(2);
@@ -80,7 +82,10 @@ GUEST_ROUTINE(80111F60, 80111FD4) {
     g::charge(5);
     g::pc(0x80111F90u);
     if (!g::call_ptr(setup)) return;
+    g::charge(2);  // the jump over the menu's lines
+    gx::skips(6);  // the menu's lines
   } else {
+    gx::skips(5 + 2 + 2);  // the set-up's call and the jump
     g::pc(0x80111F98u);
     if (!call4(kPrintBlinking, 0x80111FB0u, kDeviceMenuItems, u32(g::rds32(kSelection)), ATTR_HIGHLIGHT,
                kDeviceMenuRecords))
@@ -88,7 +93,7 @@ GUEST_ROUTINE(80111F60, 80111FD4) {
   }
   if (!g::call(kLeaveTest, 0x80111FC0u)) return;  // its v0 is the answer
   g::pc(0x80111FC8u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

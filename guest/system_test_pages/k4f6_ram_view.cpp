@@ -22,7 +22,7 @@ constexpr half_read kHalves[] = {{kK4f6High, 9, 0x80112854u},
 
 // Set-up: clears the text layer, step 15, address and cursor 0.
 GUEST_ROUTINE(801125C8, 80112600) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!clear_text(0x801125D0u)) return;
   g::pc(0x801125D8u);
   g::wr32(kDeviceStep, STEP_RAM_VIEW);

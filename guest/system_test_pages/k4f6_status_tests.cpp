@@ -20,7 +20,7 @@ constexpr bit_line kBitLines[] = {{5, 15}, {7, 10}, {9, 9},  {11, 8}, {13, 7}, {
 
 // Set-up of test 0: its screen, the flag cleared by a read, step 3.
 GUEST_ROUTINE(80111FD8, 80112018) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!clear_text(0x80111FE0u)) return;
   if (!print_records(0x80111FF0u, 15, kTest0Records)) return;
   g::pc(0x80111FF8u);
@@ -28,7 +28,7 @@ GUEST_ROUTINE(80111FD8, 80112018) {
   g::pc(0x80112000u);
   g::wr32(kDeviceStep, STEP_TEST0);
   g::r(g::V0, 0);
-  g::charge(6);
+  g::charge(5);  // the flag's read 2, the step's store 3 (v0 in the return's delay slot)
   fr.pop();
   g::ret();
 }
@@ -75,7 +75,7 @@ GUEST_ROUTINE(8011201C, 801122D4) {
 // register (no time limit), step 5, then memory-test item 9 prepared for
 // stepping.
 GUEST_ROUTINE(801122D8, 80112344) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!clear_text(0x801122E0u)) return;
   if (!print_records(0x801122F0u, 2, kTest1Records)) return;
   g::pc(0x801122F8u);
@@ -84,16 +84,22 @@ GUEST_ROUTINE(801122D8, 80112344) {
   u32 s = gx::io_rd16(kK4f6Status);
   g::pc(0x80112308u);
   g::wr32(kDeviceStep, STEP_TEST1);
-  g::charge(6);
-  while ((s & 0x8000u) == 0) {
-    g::pc(0x80112318u);
-    s = gx::io_rd16(kK4f6Status);
-    g::loop(4);
+  g::charge(6 + 3);  // and the flag's first test with its branch
+  if ((s & 0x8000u) != 0) {
+    gx::skips(4);  // the wait's pass, not entered
+  } else {
+    for (;;) {
+      g::pc(0x80112318u);
+      s = gx::io_rd16(kK4f6Status);
+      if ((s & 0x8000u) != 0) break;
+      gx::loop_pass(4, 4);
+    }
+    g::charge(4);  // the pass that finds the flag
   }
   if (!g::call(kMemTestItem9, 0x8011232Cu)) return;  // memory-test item 9, step by step
   g::pc(0x80112334u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -101,18 +107,19 @@ GUEST_ROUTINE(801122D8, 80112344) {
 // Run of test 1: one step of the memory test a frame until the return (which
 // leaves the memory test's state as it is).
 GUEST_ROUTINE(80112348, 801123A0) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   bool leave = false;
   if (!leave_test(0x80112350u, &leave)) return;
   if (leave) {
-    if (!back_to_device_menu(0x80112360u, 0x80112370u)) return;
+    if (!back_to_device_menu(0x80112360u, 0x80112370u)) return;  // its v0 is the result
+    gx::skips(3);                                                // the step's call and v0
   } else {
-    g::charge(1);
+    gx::skips(11);                                    // the way back to the menu
     if (!g::call(kMemTestStep, 0x80112388u)) return;  // inputs, then one memory-test step
+    g::charge(1);                                     // v0
   }
   g::pc(0x80112390u);
   g::r(g::V0, 0);
-  g::charge(3);
   fr.pop();
   g::ret();
 }

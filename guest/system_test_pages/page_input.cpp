@@ -15,6 +15,8 @@ GUEST_ROUTINE(801112C4, 801112EC) {
     g::pc(0x801112D8u);
     v = (g::rd32(kP1Held) & KEY_MODIFIER) != 0 ? 1 : 0;
     g::charge(4);
+  } else {
+    gx::skips(4);  // the modifier's test
   }
   g::pc(0x801112E8u);
   g::r(g::V0, v);
@@ -36,16 +38,26 @@ GUEST_ROUTINE(801112F0, 80111374) {
     const s32 c = g::rds32(cursor) + 1;
     g::wr32(cursor, u32(c < count ? c : 0));
     g::charge(7);
-  } else if (fresh & KEY_PREVIOUS) {
-    g::pc(0x80111328u);
-    const s32 c = g::rds32(cursor) - 1;
-    g::wr32(cursor, u32(c));
-    g::charge(6);
-    if (c < 0) {
-      g::pc(0x8011133Cu);
-      g::wr32(cursor, u32(count - 1));
-      g::charge(2);
+    gx::skips(2 + 6 + 2);  // the previous key's test and step
+  } else {
+    g::pc(0x80111320u);
+    g::charge(2);  // the previous key's test
+    if (fresh & KEY_PREVIOUS) {
+      g::pc(0x80111328u);
+      const s32 c = g::rds32(cursor) - 1;
+      g::wr32(cursor, u32(c));
+      g::charge(6);
+      if (c < 0) {
+        g::pc(0x8011133Cu);
+        g::wr32(cursor, u32(count - 1));
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the wrap
+      }
+    } else {
+      gx::skips(6 + 2);  // the previous key's step
     }
+    gx::skips(7);  // the next key's step
   }
   g::pc(0x80111344u);
   const bool chosen = (g::rd32(kP1Pressed) & KEY_SELECT) != 0 && (g::rd32(kP1Held) & KEY_MODIFIER) == 0;

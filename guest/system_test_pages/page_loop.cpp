@@ -30,28 +30,30 @@ void busy_wait(u32 at) {
 // A runner of a menu item: the page's step routine; back to the test menu
 // when it answers non-zero.
 void run_page(u32 base, u32 step) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(step, base + 0x08)) return;
   g::pc(base + 0x10);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     if (!back_to_test_menu(base + 0x18, base + 0x28)) return;
+  } else {
+    gx::skips(10);  // the way back to the menu
   }
   g::pc(base + 0x3C);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
 
 // A starter of a menu item: the page's set-up, then the runner's state.
 void start_page(u32 base, u32 setup, s32 next) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(setup, base + 0x08)) return;
   g::pc(base + 0x10);
   g::wr32(kPageState, u32(next));
   g::r(g::V0, 0);
-  g::charge(5);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -123,9 +125,8 @@ GUEST_ROUTINE(80111170, 801112C0) {
 
 // Menu start: clear the text layer, the title, state 1.
 GUEST_ROUTINE(80111378, 801113B0) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!back_to_test_menu(0x80111380u, 0x80111390u)) return;
-  g::charge(2);
   fr.pop();
   g::ret();
 }

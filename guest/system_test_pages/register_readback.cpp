@@ -75,9 +75,11 @@ GUEST_ROUTINE(801123A4, 80112578) {
 // Register read: a0 = register number n. After the K4F6 acknowledge and the
 // K3P7 register set-up, the flag is set, n << 8 and n go into the shift
 // register, and the two halves are read back; v0 = (high << 16) | low.
+// The split between the steps is an estimate: the keep of n 2 words, the
+// register accesses 12, the result and the reload of s0 5.
 GUEST_ROUTINE(80112754, 801127C8) {
   const u32 n = g::r(g::A0);
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::charge(2);
   if (!g::call(kK4f6Ack, 0x80112764u)) return;    // K4F6 acknowledge
   if (!g::call(kK3p7Setup, 0x8011276Cu)) return;  // K3P7 register set-up
@@ -91,7 +93,7 @@ GUEST_ROUTINE(80112754, 801127C8) {
   const u32 hi = gx::io_rd16(kK4f6High);
   g::pc(0x80112794u);
   const u32 lo = gx::io_rd16(kK4f6Low);
-  g::charge(10);
+  g::charge(12);
   if (!g::call(kK4f6Ack, 0x801127A4u)) return;
   g::pc(0x801127ACu);
   g::r(g::V0, (hi << 16) | lo);

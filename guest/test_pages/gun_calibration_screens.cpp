@@ -18,6 +18,8 @@ bool tile(u32 site, s32 col, s32 row, u32 code, u32 attr) {
 
 namespace test_pages {
 
+// A tile's pass is 15 words, a row's pass 18 (its count and branch back
+// with one tile's pass).
 bool gun_target(u32 site, s32 top, u32 attr) {
   for (s32 r = 0; r < 4; ++r) {
     for (s32 c = 0; c < 4; ++c) {
@@ -26,9 +28,15 @@ bool gun_target(u32 site, s32 top, u32 attr) {
       g::charge(6);
       if (!tile(site, kTargetColumn + c, top + r, code, attr)) return false;
       g::pc(site + 8);
-      g::loop(3);
+      if (c + 1 < 4)
+        gx::loop_pass(3, 15);
+      else
+        g::charge(3);
     }
-    g::loop(3);
+    if (r + 1 < 4)
+      gx::loop_pass(3, 18);
+    else
+      g::charge(3);
   }
   return true;
 }
@@ -45,18 +53,25 @@ namespace {
 
 // One single-target step: two lines, the target, a plain gun step; v0 = 1
 // when the step reported a shot whose raw horizontal reading is usable.
+// The split between the steps is an estimate: the step's answer tested in 4
+// words, the usable reading's test 8 and its answer 2.
 void target_step(u32 base, s32 top) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!print(base + 0x1Cu, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
   if (!print(base + 0x30u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
   if (!gun_target(base + 0x70u, top, ATTR_SELECTED)) return;
   if (!screens::call1(kAimStep, base + 0xA4u, u32(GUN_PLAIN))) return;
   g::pc(base + 0xACu);
   u32 v0 = 0;
-  g::charge(2);
-  if (g::r(g::V0) != 0) v0 = gun_reading_usable() ? 1 : 0;
+  g::charge(4);
+  if (g::r(g::V0) != 0) {
+    v0 = gun_reading_usable() ? 1 : 0;
+    g::charge(2);
+  } else {
+    gx::skips(8 + 2);  // the reading's test and its answer
+  }
   g::r(g::V0, v0);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

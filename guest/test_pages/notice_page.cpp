@@ -4,7 +4,7 @@
 using namespace test_pages;
 
 GUEST_ROUTINE(8000FD60, 8000FE30) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!print(0x8000FD7Cu, 14, 14, 0x802C2998u, ATTR_SELECTED)) return;
   g::pc(0x8000FD84u);
   cursor_step(1);
@@ -13,8 +13,10 @@ GUEST_ROUTINE(8000FD60, 8000FE30) {
     if (!clear_page(0x8000FE10u)) return;
     g::pc(0x8000FE18u);
     pop();
+  } else {
+    gx::skips(2 + 12);  // the clear's call and the POP
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -37,34 +37,76 @@ void pop() {
   g::charge(12);
 }
 
-void cursor_step(s32 lines) {
+// The split between the steps of both is an estimate. The cursor step: the
+// next switch's test 4 words, its step 9 (the wrap's store 1, the jump over
+// the other step 2), the previous switch's test 3, its step 6 and the wrap's
+// store of lines - 1 (2 words, 1 where that is a constant 0).
+void cursor_step(s32 lines, bool in_register) {
+  const int wrap = in_register || lines != 1 ? 2 : 1;
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(4);
   if (repeat & SW_NEXT) {
     g::wr16(kCursor, u16(g::rd16(kCursor) + 1u));
-    if (g::rds16(kCursor) >= lines) g::wr16(kCursor, 0);
+    if (g::rds16(kCursor) >= lines) {
+      g::wr16(kCursor, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap's store
+    }
     g::charge(8);
-  } else if (repeat & SW_PREVIOUS) {
-    g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
-    if (g::rds16(kCursor) < 0) g::wr16(kCursor, u16(lines - 1));
-    g::charge(8);
+    gx::skips(3 + 6 + wrap);  // the previous switch's test and step
+    return;
   }
+  g::charge(3);
+  if (repeat & SW_PREVIOUS) {
+    g::wr16(kCursor, u16(g::rd16(kCursor) - 1u));
+    if (g::rds16(kCursor) < 0) {
+      g::wr16(kCursor, u16(lines - 1));
+      g::charge(wrap);
+    } else {
+      gx::skips(wrap);  // the wrap's store
+    }
+    g::charge(6);
+  } else {
+    gx::skips(6 + wrap);  // the previous step
+  }
+  gx::skips(9);  // the next step
 }
 
+// The byte step: the masks and the next switch's test 7 words, its step 8
+// (the decrement 1, the jump to the end 2), the previous switch's test 3,
+// its step 6 (the increment 1).
 void byte_step(u32 addr, u32 low, u32 high) {
   const u32 repeat = g::rd16(kSwitchRepeat);
   low &= 0xFFu;
   high &= 0xFFu;
-  g::charge(6);
+  g::charge(7);
   if (repeat & SW_NEXT) {
     const u32 v = g::rd8(addr);
     g::wr8(addr, u8(v > low ? v - 1 : high));
-    g::charge(6);
-  } else if (repeat & SW_PREVIOUS) {
+    if (v > low)
+      g::charge(8);
+    else {
+      g::charge(7);
+      gx::skips(1);  // the decrement
+    }
+    gx::skips(3 + 6);  // the previous switch's test and step
+    return;
+  }
+  g::charge(3);
+  if (repeat & SW_PREVIOUS) {
     const u32 v = g::rd8(addr);
     g::wr8(addr, u8(v < high ? v + 1 : low));
-    g::charge(6);
+    if (v < high)
+      g::charge(6);
+    else {
+      g::charge(5);
+      gx::skips(1);  // the increment
+    }
+  } else {
+    gx::skips(6);  // the previous step
   }
+  gx::skips(8);  // the next step
 }
 
 bool confirmed() {
@@ -87,11 +129,18 @@ bool print(u32 site, s32 col, s32 row, u32 text, u32 attr) { return screens::pri
 bool draw_lines(u32 site, u32 table, s32 n, s32 selected) {
   for (s32 k = 0; k < n; ++k) {
     const u32 e = line(table, u32(k));
-    const u32 attr = k == selected ? blink_attr() : ATTR_NORMAL;
+    u32 attr = ATTR_NORMAL;
+    if (k == selected)
+      attr = blink_attr();
+    else
+      gx::skips(4);  // the blink's test
     g::charge(8);
     if (!print(site, g::rds16(e + LINE_COLUMN), g::rds16(e + LINE_ROW), g::rd32(e + LINE_TEXT), attr)) return false;
     g::pc(site + 8);
-    g::loop(4);
+    if (k + 1 < n)
+      gx::loop_pass(4, kLinePass);
+    else
+      g::charge(4);  // the count and the exit test
   }
   return true;
 }
@@ -137,9 +186,9 @@ GUEST_ROUTINE(8000C408, 8000C43C) {
 
 // Cursor step over a0 lines; v0 = the confirm switch of this pass.
 GUEST_ROUTINE(8000C440, 8000C4B8) {
-  cursor_step(g::rs(g::A0));
+  cursor_step(g::rs(g::A0), true);
   g::r(g::V0, (g::rd16(kSwitchNew) >> 9) & 1u);
-  g::charge(5);
+  g::charge(5);  // the result's words
   g::ret();
 }
 

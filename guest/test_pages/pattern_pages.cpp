@@ -18,7 +18,11 @@ constexpr u32 kMenuPage = 17, kPatternPage = 18;
 
 // The pattern menu: line 0 goes back, line k shows pattern k - 1.
 GUEST_ROUTINE(8000E028, 8000E1B8) {
-  gx::frame fr(32, 24);
+  // The split between the steps is an estimate: the back line's arm 16 words
+  // with its jump over the pattern's arm, the pattern's arm 9 (the pattern
+  // number's two moves, the page number's two words).
+  gx::frame fr(32, 24, gx::charged);
+  g::charge(2);  // the saves of s1 and s0
   if (!print(0x8000E048u, 14, 2, 0x802C25BCu, ATTR_NORMAL)) return;
   g::pc(0x8000E050u);
   if (!draw_lines(0x8000E0A0u, kLines, kLineCount, g::rds16(kCursor))) return;
@@ -32,15 +36,20 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
       if (!clear_page(0x8000E150u)) return;
       g::pc(0x8000E158u);
       pop();
+      g::charge(2);  // the jump over the pattern's arm
+      gx::skips(9);  // the pattern's arm
     } else {
+      gx::skips(16);  // the back line's arm
       if (!screens::call0(kPatternDisplayPrep, 0x8000E168u)) return;
       if (!screens::call1(kPageSwitch, 0x8000E178u, u32(s32(g::rds16(kCursor)) - 1))) return;
       g::pc(0x8000E180u);
       g::wr16(kTestPage, kPatternPage);
-      g::charge(2);
+      g::charge(4);
     }
+  } else {
+    gx::skips(2 + 16 + 9);  // the confirm's steps
   }
-  g::charge(5);
+  g::charge(4);  // the reloads of s1 and s0 and the join of the arms
   fr.pop();
   g::ret();
 }
@@ -48,7 +57,10 @@ GUEST_ROUTINE(8000E028, 8000E1B8) {
 // The pattern page: pattern cursor - 1 kept on screen; new presses step
 // within 1-10; confirm restores text mode 1 and the menu.
 GUEST_ROUTINE(8000E1BC, 8000E270) {
-  gx::frame fr(24, 16);
+  // The split between the steps is an estimate: the confirm's arm 7 words,
+  // the new-press read with the next switch's test 3, each step 10, the
+  // previous switch's test 3.
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x8000E1C0u);
   if (!screens::call1(kPageSwitch, 0x8000E1CCu, u32(s32(g::rds16(kCursor)) - 1))) return;
   g::pc(0x8000E1D4u);
@@ -58,20 +70,29 @@ GUEST_ROUTINE(8000E1BC, 8000E270) {
     g::pc(0x8000E1F4u);
     g::wr16(kTestPage, kMenuPage);
     g::charge(2);
+    gx::skips(3 + 10 + 3 + 10);  // the steps
   } else {
+    gx::skips(7);  // the confirm's arm
     const u32 fresh = g::rd16(kSwitchNew);
     g::charge(3);
     if (fresh & SW_NEXT) {
       const s32 c = g::rds16(kCursor) + 1;
       g::wr16(kCursor, u16(c >= 11 ? 1 : c));
-      g::charge(6);
-    } else if (fresh & SW_PREVIOUS) {
-      const s32 c = g::rds16(kCursor) - 1;
-      g::wr16(kCursor, u16(c <= 0 ? 10 : c));
-      g::charge(6);
+      g::charge(10);
+      gx::skips(3 + 10);  // the previous switch's test and step
+    } else {
+      g::charge(3);
+      if (fresh & SW_PREVIOUS) {
+        const s32 c = g::rds16(kCursor) - 1;
+        g::wr16(kCursor, u16(c <= 0 ? 10 : c));
+        g::charge(10);
+      } else {
+        gx::skips(10);  // the previous step
+      }
+      gx::skips(10);  // the next step
     }
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

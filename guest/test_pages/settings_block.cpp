@@ -70,7 +70,7 @@ GUEST_ROUTINE(80010308, 80010338) {
 GUEST_ROUTINE(8001033C, 8001035C) {
   gx::frame fr(24, 16);
   if (!screens::call1(kSendLevels, 0x8001034Cu, setting(0x08))) return;
-  g::charge(3);
+  g::charge(4);  // the frame, the reload of ra and the address's upper half
   fr.pop();
   g::ret();
 }

@@ -114,7 +114,7 @@ GUEST_ROUTINE(80010360, 80010384) {
   if (!screens::call0(kTestEntry, 0x80010368u)) return;
   g::pc(0x80010370u);
   g::wr32(kTopMode, MODE_SETTINGS);
-  g::charge(4);
+  g::charge(6);  // the frame, the mode's three words and the reload of ra
   fr.pop();
   g::ret();
 }

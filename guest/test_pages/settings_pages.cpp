@@ -42,24 +42,34 @@ bool text_value(u32 site, u32 byte, s32 row, u32 table) {
 // The blank over the second text's fifth cell when the value is 1.
 bool blank_for_one(u32 site, u32 byte, s32 row) {
   g::charge(3);
-  if (g::rd8(setting(byte)) != 1) return true;
+  if (g::rd8(setting(byte)) != 1) {
+    gx::skips(6);  // the blank's call with its moves
+    return true;
+  }
   return screens::call4(screens::kPutTile, site, 26, u32(row), 0x20, ATTR_NORMAL);
 }
 
 // Cursor, then confirm: line 0 back to the page below, any other line
-// opens its page over this screen.
+// opens its page over this screen. The back arm is 16 words with its jump
+// over the open arm, the open arm 14 with the page number's load.
 bool leave_or_open(const menu_page& p, u32 site) {
   g::pc(site);
   cursor_step(p.count);
-  if (!confirmed()) return true;
+  if (!confirmed()) {
+    gx::skips(3 + 16 + 14);  // the line's read and both arms
+    return true;
+  }
   const s32 k = g::rds16(kCursor);
   g::charge(3);
   if (k == 0) {
     if (!clear_page(site + 0x20)) return false;
     g::pc(site + 0x28);
     pop();
+    g::charge(2);
+    gx::skips(14);  // the open arm
   } else {
     push(u32(s32(g::rds16(line(p.lines, u32(k)) + LINE_PAGE))));
+    gx::skips(16);  // the back arm
   }
   return true;
 }
@@ -68,7 +78,8 @@ bool leave_or_open(const menu_page& p, u32 site) {
 
 // Bytes 0x00 and 0x01 in decimal (with the second text) and byte 0x02 as text.
 GUEST_ROUTINE(8000C7E8, 8000CAAC) {
-  gx::frame fr(48, 40);
+  // The split between the steps is an estimate (here and in 0x8000CE9C).
+  gx::frame fr(48, 40, gx::charged);
   const menu_page page{0x802C25E8u, 0x8022A4C0u, 4, 0x8000C800u};
   if (!draw_head(page)) return;
   if (!print(0x8000C8B0u, 22, 7, kSecondText, ATTR_NORMAL)) return;
@@ -80,7 +91,7 @@ GUEST_ROUTINE(8000C7E8, 8000CAAC) {
   if (!text_value(0x8000C9D8u, 0x02, 12, 0x8022A464u)) return;
   if (!footer(0x8000C9F0u)) return;
   if (!leave_or_open(page, 0x8000C9F8u)) return;
-  g::charge(4);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -88,7 +99,8 @@ GUEST_ROUTINE(8000C7E8, 8000CAAC) {
 // Byte 0x04 in decimal, bytes 0x05 and 0x07 as text; clears the answer of
 // the two-way pages on every call.
 GUEST_ROUTINE(8000CE9C, 8000D124) {
-  gx::frame fr(48, 40);
+  gx::frame fr(48, 40, gx::charged);
+  g::charge(5);  // the saves of five registers
   const menu_page page{0x802C25D8u, 0x8022A4F0u, 5, 0x8000CEB4u};
   if (!draw_head(page)) return;
   if (!decimal(0x8000CF70u, 0x04, 7)) return;
@@ -98,7 +110,7 @@ GUEST_ROUTINE(8000CE9C, 8000D124) {
   if (!leave_or_open(page, 0x8000D020u)) return;
   g::pc(0x8000D100u);
   g::wr32(kConfirmChoice, 0);
-  g::charge(5);
+  g::charge(2 + 5);  // the store and the five reloads
   fr.pop();
   g::ret();
 }

@@ -20,37 +20,57 @@ bool blink_phase() {
   return (g::rd16(kIdle) & 8) != 0;
 }
 
-// One sound-level edit line: label at (13, row), value at (30, row).
+// One sound-level edit line: label at (13, row), value at (30, row). The
+// split between the steps is an estimate: the value's moves 2 words, the
+// switch read with the previous switch's test 3, the next switch's test 2,
+// each arm's compare 2 and store 2, the change's test 2 and the send 3.
 void level_page(u32 base, u32 label, s32 row, u32 byte) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!print(base + 0x18u, 13, row, label, ATTR_SELECTED)) return;
   g::pc(base + 0x20u);
   u32 attr = ATTR_NORMAL;
-  if (!blink_phase()) attr = value_attr(setting(byte), default_of(byte));
+  if (!blink_phase())
+    attr = value_attr(setting(byte), default_of(byte));
+  else
+    gx::skips(5);  // the default's compare
   const s32 v = s32(g::rd8(setting(byte)));
-  g::charge(4);
+  g::charge(2);
   if (!screens::print_dec(base + 0x5Cu, 30, row, v + 100, 2, attr)) return;
   g::pc(base + 0x64u);
   const u32 repeat = g::rd16(kSwitchRepeat);
   g::charge(3);
   bool changed = false;
   if (repeat & SW_PREVIOUS) {
-    g::charge(3);
+    g::charge(2);
     if (v < kLevelMax) {
       g::wr8(setting(byte), u8(v + 1));
       changed = true;
-      g::charge(3);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the store
     }
-  } else if (repeat & SW_NEXT) {
-    g::charge(3);
-    if (v > 0) {
-      g::wr8(setting(byte), u8(v - 1));
-      changed = true;
-      g::charge(3);
+    gx::skips(2 + 4);  // the next switch's test and arm
+  } else {
+    gx::skips(4);  // the previous switch's arm
+    g::charge(2);
+    if (repeat & SW_NEXT) {
+      g::charge(2);
+      if (v > 0) {
+        g::wr8(setting(byte), u8(v - 1));
+        changed = true;
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the store
+      }
+    } else {
+      gx::skips(4);  // the next switch's arm
     }
   }
+  g::charge(2);
   if (changed) {
     if (!screens::call1(kSendLevels, base + 0xC0u, kSoundSettings)) return;
+  } else {
+    gx::skips(3);  // the send's call
   }
   if (!screens::call0(kSoundCheck, base + 0xC8u)) return;
   g::pc(base + 0xD0u);
@@ -58,8 +78,10 @@ void level_page(u32 base, u32 label, s32 row, u32 byte) {
     if (!save_settings(base + 0xE0u)) return;
     g::pc(base + 0xE8u);
     pop();
+  } else {
+    gx::skips(4 + 12);  // the save's call and the POP
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -31,7 +31,7 @@ bool start(u32 site) {
   g::pc(site + 8);
   g::wr32(kSoundTestKeyed, g::rd32(kSoundTestCode));
   g::wr32(kTimer, u32(kPlayPasses));
-  g::charge(5);
+  g::charge(3);  // the code still in a1: its store, the count's two words
   return true;
 }
 
@@ -43,9 +43,11 @@ bool setting_digits(u32 site, u32 byte, s32 row) {
 
 }  // namespace
 
-// The sound-check step.
+// The sound-check step. The split between the steps is an estimate: the
+// playing test 1 word, the code's compare 2, the stop arm 5, the start arm
+// 10 (the cancel 3), the count-down 2 and its stop 3.
 GUEST_ROUTINE(8000E274, 8000E364) {
-  gx::frame fr(128, 120);
+  gx::frame fr(128, 120, gx::charged);
   const u32 buffer = fr.sp() + kBuffer;
   g::pc(0x8000E27Cu);
   g::charge(3);
@@ -53,18 +55,28 @@ GUEST_ROUTINE(8000E274, 8000E364) {
     if (!screens::call1(kChannelBusy, 0x8000E288u, 0)) return;
     g::pc(0x8000E290u);
     const bool playing = g::r(g::V0) != 0;
-    g::charge(3);
+    g::charge(1);
+    if (playing)
+      g::charge(2);
+    else
+      gx::skips(2);  // the code's compare
     if (playing && g::rd32(kSoundTestKeyed) == g::rd32(kSoundTestCode)) {
       if (!stop_channel(0x8000E2A4u)) return;
       g::pc(0x8000E2ACu);
       g::wr32(kTimer, 0);
       g::charge(2);
+      gx::skips(10);  // the start arm
     } else {
+      gx::skips(5);  // the stop arm
       if (playing) {
         if (!screens::call1(kCancelRequest, 0x8000E2BCu, 0)) return;
+      } else {
+        gx::skips(3);  // the cancel's call
       }
       if (!start(0x8000E2C8u)) return;
     }
+  } else {
+    gx::skips(3 + 3 + 5 + 10);  // the service switch's steps
   }
   g::pc(0x8000E2E0u);
   const s32 t = g::rds32(kTimer);
@@ -74,7 +86,11 @@ GUEST_ROUTINE(8000E274, 8000E364) {
     g::charge(2);
     if (t - 1 == 0) {
       if (!stop_channel(0x8000E2F8u)) return;
+    } else {
+      gx::skips(3);  // the stop's call
     }
+  } else {
+    gx::skips(2 + 3);  // the count-down
   }
   if (!screens::call2(kStatusText, 0x8000E30Cu, buffer, kBufferLength)) return;
   g::pc(0x8000E314u);
@@ -84,14 +100,16 @@ GUEST_ROUTINE(8000E274, 8000E364) {
   if (!print(0x8000E334u, 7, 17, buffer + 32, ATTR_NORMAL)) return;
   g::wr8(buffer + 32, 0);
   if (!print(0x8000E348u, 7, 16, buffer, ATTR_NORMAL)) return;
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
 
-// The sound test's menu page.
+// The sound test's menu page. The split between the steps is an estimate:
+// the back arm 21 words (the count's clear 2, its jump 2), the open arm 16
+// (the page number's load 2).
 GUEST_ROUTINE(8000E368, 8000E65C) {
-  gx::frame fr(56, 48);
+  gx::frame fr(56, 48, gx::charged);
   if (!print(0x8000E388u, 15, 2, 0x802C25B0u, ATTR_NORMAL)) return;
   if (!print(0x8000E39Cu, 11, 4, 0x802C2668u, ATTR_DEFAULT)) return;
   if (!print(0x8000E3B0u, 5, 7, 0x802C28B0u, ATTR_NORMAL)) return;
@@ -118,15 +136,22 @@ GUEST_ROUTINE(8000E368, 8000E65C) {
     g::charge(2);
     if (k == 0) {
       g::wr32(kTimer, 0);
+      g::charge(2);
       if (!clear_page(0x8000E5ECu)) return;
       if (!stop_channel(0x8000E5F4u)) return;
       g::pc(0x8000E5FCu);
       pop();
+      g::charge(2);
+      gx::skips(16);  // the open arm
     } else {
+      gx::skips(21);  // the back arm
+      g::charge(2);
       push(u32(s32(g::rds16(line(kLines, u32(k)) + LINE_PAGE))));
     }
+  } else {
+    gx::skips(2 + 21 + 16);  // the confirm's steps
   }
-  g::charge(5);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

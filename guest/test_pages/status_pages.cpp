@@ -10,23 +10,28 @@ using namespace test_pages;
 // The status block: DIP switch digits 1-8 (0xF000 for a set switch, 0xD000
 // for a clear one) and the link state's text.
 GUEST_ROUTINE(8000D630, 8000D77C) {
-  gx::frame fr(48, 40);
+  // The split between the steps is an estimate: the link test 3 words, the
+  // arm of state 0 6, the other arm 9 with its second read.
+  gx::frame fr(48, 40, gx::charged);
   const u32 sp = fr.sp();
   g::pc(0x8000D634u);
   for (u32 i = 0; i < 4; ++i) g::wr32(sp + 24 + 4 * i, g::r(g::S0 + int(i)));
-  g::charge(5);
+  g::charge(4);  // the four saves
   if (!print(0x8000D664u, 16, 2, 0x802C25CCu, ATTR_NORMAL)) return;
   if (!print(0x8000D67Cu, 10, 5, 0x802C26CCu, ATTR_NORMAL)) return;
   g::pc(0x8000D684u);
   u32 dip = gx::io_rd16(controls::kDipSwitches);
-  g::charge(3);
+  g::charge(2);  // lui and lhu: the halfword comes in zero-extended
   for (s32 n = 0; n < 8; ++n) {
     const u32 attr = (dip & 1) ? ATTR_DEFAULT : ATTR_SELECTED;
     g::charge(4);
     if (!screens::print_dec(0x8000D6B4u, 16 + n, 5, n + 1, 1, attr)) return;
     dip = u32(s32(dip) >> 1);
     g::pc(0x8000D6BCu);
-    g::loop(4);
+    if (n + 1 < 8)
+      gx::loop_pass(4, 15);
+    else
+      g::charge(4);  // the shift, the count and the exit test
   }
   if (!print(0x8000D6D8u, 25, 5, 0x802C26D4u, ATTR_NORMAL)) return;
   if (!print(0x8000D6ECu, 26, 5, 0x802C26E0u, ATTR_SELECTED)) return;
@@ -36,7 +41,9 @@ GUEST_ROUTINE(8000D630, 8000D77C) {
   g::charge(3);
   if (g::rd16(prog::kLinkState) == 0) {
     if (!print(0x8000D738u, 16, 7, 0x802C26ECu, ATTR_NORMAL)) return;
+    gx::skips(9);  // the other arm
   } else {
+    gx::skips(6);  // the arm of state 0
     // Read again: 1 is a checksum failure, anything else a lost link.
     g::charge(3);
     const u32 text = g::rd16(prog::kLinkState) == 1 ? 0x802C26F4u : 0x802C258Cu;
@@ -44,7 +51,7 @@ GUEST_ROUTINE(8000D630, 8000D77C) {
   }
   g::pc(0x8000D75Cu);
   for (u32 i = 0; i < 4; ++i) g::r(g::S0 + int(i), g::rd32(sp + 24 + 4 * i));
-  g::charge(6);
+  g::charge(4);  // the four reloads
   fr.pop();
   g::ret();
 }
@@ -60,27 +67,46 @@ struct plain_menu {
   u32 site;
 };
 
+// The split between the steps is an estimate: the lines' set-up 3 words
+// (s0 the table, s1 the count), the back arm 14 with its jump to the exit,
+// the open arm 22 (its page number's load 6, PUSH 14) and, on the status
+// menu, the line-2 test 3 and the coins' two calls 5.
+int open_arm(const plain_menu& m) { return 2 + 6 + 14 + (m.spends_on_line_2 ? 3 + 5 : 0); }
+
 bool plain_menu_pass(const plain_menu& m) {
   g::pc(m.site);
+  g::charge(3);
   if (!draw_lines(m.site + 0x40, m.lines, m.count, g::rds16(kCursor))) return false;
   if (!footer(m.site + 0x68)) return false;
   g::pc(m.site + 0x70);
   cursor_step(m.count);
-  if (!confirmed()) return true;
+  if (!confirmed()) {
+    gx::skips(4 + 14 + open_arm(m));  // the confirm's steps
+    return true;
+  }
   const s32 k = g::rds16(kCursor);
   g::charge(2);
   if (!clear_page(m.site + 0xE0)) return false;
   g::pc(m.site + 0xE8);
   if (k == 0) {
     pop();
+    g::charge(2);
+    gx::skips(open_arm(m));  // the open arm
     return true;
   }
+  gx::skips(14);  // the back arm
   g::charge(2);
-  if (m.spends_on_line_2 && k == 2) {
-    if (!screens::call0(controls::kCoins, m.site + 0xF8)) return false;
-    if (!screens::call1(controls::kSpendCoins, m.site + 0x100, g::r(g::V0))) return false;
+  if (m.spends_on_line_2) {
+    g::charge(3);
+    if (k == 2) {
+      if (!screens::call0(controls::kCoins, m.site + 0xF8)) return false;
+      if (!screens::call1(controls::kSpendCoins, m.site + 0x100, g::r(g::V0))) return false;
+    } else {
+      gx::skips(5);  // the coins' calls
+    }
   }
   g::pc(m.site + 0x108);
+  g::charge(6);
   push(u32(s32(g::rds16(line(m.lines, u32(s32(g::rds16(kCursor)))) + LINE_PAGE))));
   return true;
 }
@@ -89,20 +115,22 @@ bool plain_menu_pass(const plain_menu& m) {
 
 // The status menu: five lines under the status block.
 GUEST_ROUTINE(8000D780, 8000D958) {
-  gx::frame fr(48, 40);
+  gx::frame fr(48, 40, gx::charged);
+  g::charge(2);  // the saves of s1 and s0
   if (!screens::call0(kStatusHeader, 0x8000D798u)) return;
   if (!plain_menu_pass({0x8022A52Cu, 5, true, 0x8000D7A0u})) return;
-  g::charge(4);
+  g::charge(2);  // their reloads
   fr.pop();
   g::ret();
 }
 
 // The three-line menu with its title.
 GUEST_ROUTINE(8000D95C, 8000DB24) {
-  gx::frame fr(48, 40);
+  gx::frame fr(48, 40, gx::charged);
+  g::charge(2);  // the saves of s1 and s0
   if (!print(0x8000D980u, 10, 2, 0x802C2750u, ATTR_NORMAL)) return;
   if (!plain_menu_pass({0x8022A568u, 3, false, 0x8000D988u})) return;
-  g::charge(4);
+  g::charge(2);  // their reloads
   fr.pop();
   g::ret();
 }

@@ -27,9 +27,12 @@ u32 choice_text() {
 
 }  // namespace
 
-// The system menu page.
+// The system menu page. The split between the steps is an estimate: the
+// button's test 3 words and the cursor's 2, the way into the system pages
+// 20 with its own return, the back arm 16 with its jump, the open arm 24
+// (line 1's test 3, its clear 2, the page number's load 3).
 GUEST_ROUTINE(8000EB14, 8000EE38) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!print(0x8000EB30u, 17, 2, 0x802C259Cu, ATTR_NORMAL)) return;
   g::pc(0x8000EB38u);
   if (!draw_lines(0x8000EB80u, kLines, kLineCount, g::rds16(kCursor))) return;
@@ -48,8 +51,14 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
   }
   if (!footer(0x8000EC90u)) return;
   g::pc(0x8000EC98u);
-  g::charge(5);
-  if ((g::rd16(controls::kP1New) & BUTTON_3) && g::rds16(kCursor) == 1) {
+  g::charge(3);
+  const bool button = (g::rd16(controls::kP1New) & BUTTON_3) != 0;
+  if (button)
+    g::charge(2);
+  else
+    gx::skips(2);  // the cursor's test
+  if (button && g::rds16(kCursor) == 1) {
+    gx::skips(24 + 3 + 3 + 16 + 24 + 3 + 2);  // the cursor and confirm steps and their return
     if (!clear_page(0x8000ECC0u)) return;
     if (!screens::call0(kSystemPagesEnter, 0x8000ECC8u)) return;
     if (!screens::call0(kSystemPagesRun, 0x8000ECD0u)) return;
@@ -58,11 +67,12 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
     if (!screens::call1(screens::kSetTextMode, 0x8000ECE8u, 1)) return;
     if (!screens::call1(screens::kBackdrop, 0x8000ECF0u, 0)) return;
     g::pc(0x8000ECF8u);
-    g::charge(2);
+    g::charge(1);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(20);  // the way into the system pages
   g::pc(0x8000ED00u);
   cursor_step(kLineCount);
   if (confirmed()) {
@@ -72,28 +82,40 @@ GUEST_ROUTINE(8000EB14, 8000EE38) {
       if (!clear_page(0x8000EDA8u)) return;
       g::pc(0x8000EDB0u);
       pop();
+      g::charge(2);
+      gx::skips(24);  // the open arm
     } else {
+      gx::skips(16);  // the back arm
+      g::charge(3);
       if (k == 1) {
         if (!clear_page(0x8000EDC8u)) return;
+      } else {
+        gx::skips(2);  // the clear's call
       }
       g::pc(0x8000EDD0u);
       g::wr32(kConfirmChoice, 0);
-      g::charge(2);
+      g::charge(2 + 3);
       push(u32(s32(g::rds16(line(kLines, u32(g::rds16(kCursor))) + LINE_PAGE))));
     }
+  } else {
+    gx::skips(3 + 16 + 24);  // the confirm's steps
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
 
 // The in-place editor of the setting: 1..6, both ways round.
+// The split between the steps is an estimate: the next switch's step 10
+// words with its jump, the previous switch's test 3 and step 8.
 GUEST_ROUTINE(8000EE3C, 8000EF6C) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!print(0x8000EE58u, 5, 15, 0x802C28D4u, ATTR_SELECTED)) return;
   g::pc(0x8000EE60u);
   g::charge(3);
-  const u32 attr = (g::rd16(kIdle) & 8) ? ATTR_NORMAL : value_attr(setting(kChoiceByte), default_of(kChoiceByte));
+  const bool blink = (g::rd16(kIdle) & 8) != 0;
+  if (blink) gx::skips(5);  // the default's compare
+  const u32 attr = blink ? ATTR_NORMAL : value_attr(setting(kChoiceByte), default_of(kChoiceByte));
   if (!print(0x8000EEB0u, 14, 15, choice_text(), attr)) return;
   g::pc(0x8000EEB8u);
   const u32 repeat = g::rd16(kSwitchRepeat);
@@ -101,18 +123,27 @@ GUEST_ROUTINE(8000EE3C, 8000EF6C) {
   g::charge(5);
   if (repeat & SW_NEXT) {
     g::wr8(setting(kChoiceByte), u8(v > 1 ? v - 1 : 6));
-    g::charge(4);
-  } else if (repeat & SW_PREVIOUS) {
-    g::wr8(setting(kChoiceByte), u8(v < 6 ? v + 1 : 1));
-    g::charge(4);
+    g::charge(10);
+    gx::skips(3 + 8);  // the previous switch's test and step
+  } else {
+    g::charge(3);
+    if (repeat & SW_PREVIOUS) {
+      g::wr8(setting(kChoiceByte), u8(v < 6 ? v + 1 : 1));
+      g::charge(8);
+    } else {
+      gx::skips(8);  // the previous step
+    }
+    gx::skips(10);  // the next step
   }
   g::pc(0x8000EF24u);
   if (confirmed()) {
     if (!save_settings(0x8000EF38u)) return;
     g::pc(0x8000EF40u);
     pop();
+  } else {
+    gx::skips(4 + 12);  // the save's call and the POP
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

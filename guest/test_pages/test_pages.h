@@ -54,7 +54,9 @@ void push(u32 page);
 // POP: back to the page and cursor on top of the stack.
 void pop();
 // Cursor step over `lines` lines: 0x2000 forward, else 0x1000 back, wrapping.
-void cursor_step(s32 lines);
+// `in_register`: the count is held in a register, not a constant of the code
+// (the wrap's store of lines - 1 then always takes two words).
+void cursor_step(s32 lines, bool in_register = false);
 // Byte step of the settings byte at `addr` within low..high (unsigned 8-bit):
 // 0x2000 down, else 0x1000 up, each wrapping to the other end.
 void byte_step(u32 addr, u32 low, u32 high);
@@ -69,7 +71,9 @@ u32 value_attr(u32 byte, u32 default_byte);
 // Calls that pages make (false while an unwind passes).
 [[nodiscard]] bool print(u32 site, s32 col, s32 row, u32 text, u32 attr);
 // Lines 0 .. n-1 of a menu-line table; `selected` gets the blink attribute.
+// Each line is a loop pass of kLinePass words.
 [[nodiscard]] bool draw_lines(u32 site, u32 table, s32 n, s32 selected);
+constexpr int kLinePass = 22;
 // The common footer at column 3 of `row`.
 [[nodiscard]] bool footer(u32 site, s32 row = 27);
 [[nodiscard]] bool clear_page(u32 site);
