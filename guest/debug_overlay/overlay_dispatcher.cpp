@@ -22,7 +22,10 @@ bool blank_panel_and_menu(u32 site) {
 bool call_installed(u32 site) {
   const u32 routine = g::rd32(kInstalled);
   g::charge(2);
-  if (routine == 0) return true;
+  if (routine == 0) {
+    gx::skips(2);  // the call's jalr pair
+    return true;
+  }
   g::pc(site);
   return g::call_ptr(routine);
 }
