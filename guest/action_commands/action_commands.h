@@ -76,14 +76,24 @@ inline u32 selection_mask(u32 w) {
 inline u32 side_of(u32 flags) { return (flags & player_record::kSecondSetBit) ? 2u : 1u; }
 // The side set of the players that a command word selects: the OR of the
 // sides of the two records whose flag words match the mask (0 for none).
+// The split between the steps is an estimate: the mask and the two loads 8
+// words; each selected record's side 5, its other side's value 1 of them
+// left out; a record not selected leaves out all 5.
 inline u32 side_set(u32 w) {
   const u32 mask = selection_mask(w);
   u32 s = 0;
-  const u32 x0 = g::rd32(kFlags0);
-  if (x0 & mask) s = side_of(x0);
-  const u32 x1 = g::rd32(kFlags1);
-  if (x1 & mask) s |= side_of(x1);
-  g::charge(16);
+  g::charge(8);
+  auto side = [&](u32 x) {
+    if (x & mask) {
+      s |= side_of(x);
+      g::charge(4);
+      gx::skips(1);  // the other side's value
+    } else {
+      gx::skips(5);  // the record's side
+    }
+  };
+  side(g::rd32(kFlags0));
+  side(g::rd32(kFlags1));
   return s;
 }
 // Moves the script of `blk` past `size` bytes; v0 = the new pointer.
