@@ -126,13 +126,15 @@ inline bool link_send_ok(u32 blk) {
   g::charge(5);
   return (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & 0x00800030u) != 0x10u;
 }
-// Word +0x370 of this cabinet's player record and of the other cabinet's.
+// Word +0x370 of this cabinet's player record and of the other cabinet's:
+// the index's load, the record's address by shifts and adds, the word's load
+// (an estimate; the other's index takes one word more).
 inline u32 local_flags() {
-  g::charge(7);
+  g::charge(14);
   return g::rd32(player_record::record(g::rd32(player_record::kLocalIndex)) + PR_FLAGS);
 }
 inline u32 other_flags() {
-  g::charge(8);
+  g::charge(15);
   return g::rd32(player_record::record(1u - g::rd32(player_record::kLocalIndex)) + PR_FLAGS);
 }
 // Queues an acknowledged link message whose encoder reads the argument
@@ -146,19 +148,31 @@ inline u32 other_flags() {
 // argument block and the message is queued; a refused message ends the run
 // with its answer in v0 and nothing done. Then, when this cabinet's player is
 // selected, `local()` acts here; the script moves on by `size`. False while
-// an unwind passes.
+// an unwind passes. `fill_words` and `local_words` are what `fill` and
+// `local` run (the local call's pair included): a path that passes them
+// declares them left out.
 template <class Fill, class Local>
-[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill,
-                                    Local local) {
-  if (link_send_ok(blk) && (other_flags() & mask)) {
+[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill, Local local,
+                                    int fill_words, int local_words) {
+  const int message = fill_words + 6 + 2;  // the block, the queue's call, the answer's test
+  if (!link_send_ok(blk)) {
+    gx::skips(15 + message);  // the other record's test and the message
+  } else if (!(other_flags() & mask)) {
+    gx::skips(message);
+  } else {
     fill(arg);
     if (!queue_message(encoder, arg, site)) return false;
     g::pc(site + 8);
     g::charge(2);
-    if (s32(g::r(g::V0)) < 0) return true;
+    if (s32(g::r(g::V0)) < 0) {
+      gx::skips(14 + local_words + 4);  // the local step and the pointer's step
+      return true;
+    }
   }
   if (local_flags() & mask) {
     if (!local()) return false;
+  } else {
+    gx::skips(local_words);
   }
   g::pc(site + 0x40);
   advance_script(blk, size);
