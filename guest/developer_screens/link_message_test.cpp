@@ -41,14 +41,21 @@ GUEST_ROUTINE(800CC9A4, 800CCA78) {
   g::r(g::S0, in);
   u32 v = 0;
   for (u32 k = 0; k < 4; ++k) v = (v << 8) | g::rd8(in + k);
-  g::charge(16);
+  // The split between the steps is an estimate: the frame's stores, the
+  // number's bytes and the first test 24 words; the repeat's count 4, the
+  // acceptance 2, the gap's count 6, each left out when its test fails.
+  g::charge(24);
   if (v == g::rd32(kLastSeq)) {
     g::wr32(kRepeats, g::rd32(kRepeats) + 1);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the repeat's count
   }
   if (v == g::rd32(kLastSeq) + 1) {
     g::wr32(kLastSeq, v);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the acceptance
   }
   const s32 last = g::rds32(kLastSeq);
   g::charge(6);
@@ -56,6 +63,8 @@ GUEST_ROUTINE(800CC9A4, 800CCA78) {
     g::wr32(kSkipped, g::rd32(kSkipped) + v - 1 - u32(last));
     g::wr32(kLastSeq, v);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the gap's count
   }
   if (!gx::call2(kWindowHex, 0x800CCA50u, v, 8)) return;
   if (!gx::call1(kPutChar, 0x800CCA58u, 10)) return;
@@ -72,10 +81,13 @@ GUEST_ROUTINE(800CCA7C, 800CCAB0) {
   fr.keep(g::S0, 16);
   const u32 in = g::r(g::A0);
   g::r(g::S0, in);
+  // The frame's sp move and stores, s0 := a0, the text's high half; v0,
+  // the reloads and the load's delay slot.
+  g::charge(4 + 1);
   if (!gx::call1(kWindowPrint, 0x800CCA90u, kLogCode2)) return;
   g::r(g::V0, in);
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -83,6 +95,7 @@ GUEST_ROUTINE(800CCA7C, 800CCAB0) {
 // Start: page, text window, queue, counters, labels; state 0x34 and its first step.
 GUEST_ROUTINE(800CCAB4, 800CCB80) {
   gx::frame fr(24, 16);
+  g::charge(4);  // the frame: the sp move, the ra store and reload, the load's delay slot
   if (!g::call(kClearPage, 0x800CCABCu)) return;
   if (!gx::call4(kSetWindow, 0x800CCAD0u, 22, 0, 17, 16)) return;
   if (!g::call(kInitQueue, 0x800CCAD8u)) return;
@@ -90,7 +103,7 @@ GUEST_ROUTINE(800CCAB4, 800CCB80) {
   g::wr32(kRepeats, 0);
   g::wr32(kSkipped, 0);
   g::wr32(kLastSeq, 0);
-  g::charge(6);
+  g::charge(7);  // the counters' stores and the labels' base
   for (u32 k = 0; k < 4; ++k)
     if (!gx::call4(kPrint, 0x800CCB04u + 0x14 * k, 22, 20 + k, kLabels + 12 * k, 0xF000)) return;
   g::wr32(kTopMode, 0x34);
@@ -103,10 +116,15 @@ GUEST_ROUTINE(800CCAB4, 800CCB80) {
 // Completion of a code-2 message: logs one that reached its send limit.
 GUEST_ROUTINE(800CCB84, 800CCBB0) {
   gx::frame fr(24, 16);
-  g::charge(2);
+  // The frame's two words, the bit's test with the text's high half in its
+  // delay slot; the ra reload and the load's delay slot.
+  g::charge(2 + 3);
   if (g::r(g::A1) & 2) {
     if (!gx::call1(kWindowPrint, 0x800CCB98u, kLogLimit)) return;
+  } else {
+    gx::skips(3);  // the text's low half and the call's pair
   }
+  g::charge(2);
   fr.pop();
   g::ret();
 }
