@@ -18,50 +18,81 @@ bool hex(u32 site, s32 col, s32 row, u32 value, s32 digits, u32 attr) {
   return gx::call5(kPrintHex, site, u32(col), u32(row), value, u32(digits), attr);
 }
 
+// The split between the steps of the list builders is an estimate: the
+// frame and the two stores 5 words, the cursor's start 2, the end's test 3,
+// the close's pair 2, the reloads 3; a record's pass 64 (65 where the kind's
+// test is a compare): the search's entry test 2, its loop 24, the stop's
+// test 2, the count's test 5, the kind's test 20 (21), the store 6, the next
+// index 3, the branch back 2; a searched record's pass 24: its address and
+// flags 12, the live tests 7, the next index and the branch back 5.
+constexpr int kSearchWords = 24;
+
 // The first live record from index `at` on along the active list (-1: none).
 s32 next_live(s32 at) {
-  for (s32 i = at; i >= 0; i = object_pool::next_index(object_pool::record(i))) {
-    const u32 fl = g::rd16(object_pool::record(i) + REC_FLAGS);
-    g::loop(8);
-    if ((fl & 0x0001) && !(fl & 0x8000)) return i;
+  g::charge(2);
+  if (at < 0) {
+    gx::skips(kSearchWords);  // the search
+    return -1;
   }
-  return -1;
+  for (s32 i = at;;) {
+    const u32 fl = g::rd16(object_pool::record(i) + REC_FLAGS);
+    g::charge(19);
+    if ((fl & 0x0001) && !(fl & 0x8000)) {
+      gx::skips(5);  // the next index and the branch back
+      return i;
+    }
+    i = object_pool::next_index(object_pool::record(i));
+    if (i < 0) {
+      g::charge(5);
+      return -1;
+    }
+    gx::loop_pass(5, kSearchWords);
+  }
 }
 
 // A list of the live records whose word +24 passes `take`, at most 64 of
 // them in active-list order; an empty list closes the viewer at once.
-void build_list(bool (*take)(u32), u32 site) {
+// `take_words` is the kind's test.
+void build_list(bool (*take)(u32), int take_words, u32 site) {
   gx::frame fr(24, 16);
   g::wr32(kViewCount, 0);
   g::wr32(kViewPos, 0);
-  g::charge(4);
-  s32 cur = -1;
+  g::charge(5);
+  s32 cur = object_pool::first_active();
+  g::charge(2);
+  const int rest = take_words + 6 + 3 + 2;  // the kind's test, the store, the next index, the branch back
   for (;;) {
-    cur = next_live(cur < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cur)));
-    // The two stops stand in the middle of the pass, after the search: no
-    // record left runs the cursor's sign test, its branch and delay slot;
-    // a full list runs those and the count's load and compare with its
-    // branch and delay slot (estimates, two and five words of the pass's
-    // ten).
+    cur = next_live(cur);
+    g::charge(2);
     if (cur < 0) {
-      g::charge(2);
+      gx::skips(5 + rest);  // the count's test and the rest of the pass
       break;
     }
     const s32 count = g::rds32(kViewCount);
+    g::charge(5);
     if (count >= kViewMax) {
-      g::charge(5);
+      gx::skips(rest);  // the rest of the pass
       break;
     }
+    g::charge(take_words);
     if (take(g::rd32(object_pool::record(cur) + 24))) {
       g::wr16(kViewList + 2u * u32(count), u16(cur));
       g::wr32(kViewCount, u32(count + 1));
       g::charge(6);
+    } else {
+      gx::skips(6);  // the store
     }
-    g::loop(10);
+    cur = object_pool::next_index(object_pool::record(cur));
+    g::charge(3);
+    gx::loop_pass(2, 2 + kSearchWords + 2 + 5 + rest);
   }
   g::charge(3);
-  if (g::rds32(kViewCount) == 0 && !g::call(kViewerClose, site)) return;
-  g::charge(2);
+  if (g::rds32(kViewCount) == 0) {
+    if (!g::call(kViewerClose, site)) return;
+  } else {
+    gx::skips(2);  // the close's pair
+  }
+  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -234,12 +265,12 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
 
 // The list of records with bit 5 or bit 23 of word +24.
 GUEST_ROUTINE(800D1F7C, 800D20BC) {
-  build_list([](u32 w) { return (w & 0x00800020u) != 0; }, 0x800D20A4u);
+  build_list([](u32 w) { return (w & 0x00800020u) != 0; }, 20, 0x800D20A4u);
 }
 
 // The list of records with bit 4 of word +24 and bits 5 and 23 clear.
 GUEST_ROUTINE(800D20C0, 800D2204) {
-  build_list([](u32 w) { return (w & 0x00800030u) == 0x10; }, 0x800D21ECu);
+  build_list([](u32 w) { return (w & 0x00800030u) == 0x10; }, 21, 0x800D21ECu);
 }
 
 // The viewer's step while paused.
@@ -365,15 +396,22 @@ GUEST_ROUTINE(800D257C, 800D2908) {
 
 // Erase the panel rows 10 down to 1.
 GUEST_ROUTINE(800D290C, 800D294C) {
+  // The split between the steps is an estimate: the frame, s0's keep and
+  // the row's start 4 words, a row's pass 9 (the print's arguments and pair,
+  // the step and the branch back 3), the reloads 2.
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
+  g::charge(4);
   for (s32 row = 10; row >= 1; --row) {
     g::r(g::S0, u32(row));
     if (!print(0x800D2928u, 17, row, kPanelBlank, ATTR_TEXT)) return;
-    g::loop(3);
+    if (row > 1)
+      gx::loop_pass(3, 9);
+    else
+      g::charge(3);
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
