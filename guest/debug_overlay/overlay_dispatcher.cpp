@@ -120,40 +120,70 @@ GUEST_ROUTINE(800D0670, 800D089C) {
 // the object viewer while it is on, else the debug menu with its switch
 // button and the player-record panel.
 GUEST_ROUTINE(800D08A0, 800D09FC) {
+  // The split between the steps is an estimate: the frame's two words, the
+  // clear and the installed bit's test 7; the installed arm 6 (its branch to
+  // the exit 2); the viewer bit's test 3, its arm 14 (the pause test 4, the
+  // step's call and branch 4, the close 6); the menu's switch 34 (the press
+  // test 5, the bit's test 5, the closing arm 14, the opening arm 10); the
+  // menu's step 17 (its test 5, the panel 4, the step 8); the exit 3.
+  constexpr int kInstalledArm = 6, kViewerArm = 14, kSwitch = 34, kMenuStep = 17;
   gx::frame fr(32, 24);
+  g::charge(2);
   flags_clear(FL_ONE_RUN_A | FL_ONE_RUN_B);
   const u32 flags = g::rd32(kFlowFlags);
   g::charge(3);
   if (flags & FL_INSTALLED) {
+    gx::skips(3 + kViewerArm + kSwitch + kMenuStep);  // the viewer's and the menu's parts
     if (!call_installed(0x800D08D0u)) return;
-  } else if (flags & FL_VIEWER) {
-    if (paused()) {
-      if (!g::call(kViewerStep, 0x800D08F8u)) return;
-    } else {
-      flags_clear(FL_VIEWER);
-      if (!g::call(kViewerClose, 0x800D0914u)) return;
-    }
+    g::charge(2);
   } else {
     g::charge(3);
-    if (g::rd16(kP2New) & BTN_MENU) {
-      const u32 now = g::rd32(kFlowFlags);
-      g::charge(3);
-      if (now & FL_DEBUG_MENU) {
-        g::wr32(kFlowFlags, now & ~FL_DEBUG_MENU);
-        if (!blank_panel_and_menu(0x800D0948u)) return;
+    if (flags & FL_VIEWER) {
+      gx::skips(kInstalledArm + kSwitch + kMenuStep);  // the installed arm, the menu's parts
+      const bool p = paused();
+      g::charge(1);
+      if (p) {
+        gx::skips(6);  // the close
+        if (!g::call(kViewerStep, 0x800D08F8u)) return;
+        g::charge(2);
       } else {
-        g::wr32(kFlowFlags, now | FL_DEBUG_MENU);
-        if (!call6(kMenuAOpen, 0x800D0978u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
+        gx::skips(4);  // the step's call and branch
+        flags_clear(FL_VIEWER);
+        if (!g::call(kViewerClose, 0x800D0914u)) return;
+      }
+    } else {
+      gx::skips(kInstalledArm + kViewerArm);  // the installed and viewer arms
+      g::charge(5);
+      if (g::rd16(kP2New) & BTN_MENU) {
+        const u32 now = g::rd32(kFlowFlags);
+        g::charge(5);
+        if (now & FL_DEBUG_MENU) {
+          gx::skips(10);  // the opening arm
+          g::wr32(kFlowFlags, now & ~FL_DEBUG_MENU);
+          g::charge(2);
+          if (!blank_panel_and_menu(0x800D0948u)) return;
+          g::charge(2);
+        } else {
+          gx::skips(14);  // the closing arm
+          g::wr32(kFlowFlags, now | FL_DEBUG_MENU);
+          g::charge(2);
+          if (!call6(kMenuAOpen, 0x800D0978u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
+            return;
+        }
+      } else {
+        gx::skips(kSwitch - 5);  // the switch
+      }
+      g::charge(5);
+      if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
+        if (!gx::call2(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
+        if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems))
           return;
+      } else {
+        gx::skips(kMenuStep - 5);  // the panel and the step
       }
     }
-    g::charge(3);
-    if (g::rd32(kFlowFlags) & FL_DEBUG_MENU) {
-      if (!gx::call2(kInfoPanel, 0x800D09A8u, 1, kPanelRow)) return;
-      if (!call6(kMenuAStep, 0x800D09D8u, kMenuCol, kMenuRow, kMenuWidth, kMenuRows, kDebugCount, kDebugItems)) return;
-    }
   }
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
