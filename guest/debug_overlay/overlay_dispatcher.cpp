@@ -77,41 +77,81 @@ GUEST_ROUTINE(800D064C, 800D066C) {
 // their labels and the game-state word +0x50 in the text window.
 GUEST_ROUTINE(800D0670, 800D089C) {
   using namespace object_pool;
+  // The split between the steps is an estimate: the frame, the counters'
+  // start, the head and the walk's entry test 23 words; a record's pass 48
+  // (its address and flags 10, the two flag tests 3 each, the classing 29,
+  // the next index and the branch back 3); the prints 60 (each count 4 and
+  // label 4, the flags' label 4, the word 5, the newline 3); the reloads 7.
+  // In the classing: the word's load 1, the tests 4, 3 and 3, the arm of
+  // count 6 3, of count 1 3, of counts 2 and 3 7, of counts 4 and 5 5 (the
+  // second count 1 of them).
+  constexpr int kPass = 48, kClassing = 29;
   gx::frame fr(56, 48);
   for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, u32(16 + 4 * k));
   s32 n[7] = {};
-  g::charge(10);
-  for (s32 cur = object_pool::first_active(); cur >= 0; cur = object_pool::next_index(record(cur))) {
+  g::charge(23);
+  s32 cur = object_pool::first_active();
+  if (cur < 0) gx::skips(kPass);  // the walk
+  while (cur >= 0) {
     const u32 rec = record(cur);
     const u32 fl = g::rd16(rec + REC_FLAGS);
-    if ((fl & 0x0001) && !(fl & 0x8000)) {
+    g::charge(10 + 3);
+    if (!(fl & 0x0001)) {
+      gx::skips(3 + kClassing);  // the second test and the classing
+    } else if (g::charge(3), fl & 0x8000) {
+      gx::skips(kClassing);
+    } else {
       const u32 cls = g::rd32(rec + 24);
-      if (cls & 0x00800000)
+      g::charge(1 + 4);
+      // The count 3 or 5 beside count 2 or 4: its word, or left out.
+      auto second = [&](int k) {
+        if (cls & 0x40) {
+          ++n[k];
+          g::charge(1);
+        } else {
+          gx::skips(1);
+        }
+      };
+      if (cls & 0x00800000) {
         ++n[6];
-      else if (!(cls & 0x10))
+        g::charge(3);
+        gx::skips(3 + 3 + 3 + 7 + 5);  // the other tests and arms
+      } else if (g::charge(3), !(cls & 0x10)) {
         ++n[1];
-      else if (cls & 0x20) {
+        g::charge(3);
+        gx::skips(3 + 3 + 7 + 5);  // count 6's arm, the last test and its arms
+      } else if (g::charge(3), cls & 0x20) {
         ++n[2];
-        if (cls & 0x40) ++n[3];
+        g::charge(6);
+        second(3);
+        gx::skips(3 + 3 + 5);  // the other arms
       } else {
         ++n[4];
-        if (cls & 0x40) ++n[5];
+        g::charge(4);
+        second(5);
+        gx::skips(3 + 3 + 7);  // the other arms
       }
-      g::charge(12);
     }
-    g::loop(8);
+    cur = object_pool::next_index(rec);
+    if (cur >= 0)
+      gx::loop_pass(3, kPass);
+    else
+      g::charge(3);
   }
   for (int k = 1; k <= 6; ++k) g::r(g::S0 + k - 1, u32(n[k]));
   for (int k = 0; k < 6; ++k) {
     const u32 site = 0x800D07C8u + 16u * u32(k);
     if (!gx::call_args(text_window::kPrintDec, site, 2, g::r(g::S0 + k), 2)) return;
+    g::charge(1);
     if (!gx::call_args(text_window::kWindowPrint, site + 8, 1, kTallyLabels[k])) return;
   }
+  g::charge(1);
   if (!gx::call_args(text_window::kWindowPrint, 0x800D0860u, 1, kTallyFlagsLabel)) return;
+  g::charge(1);
   if (!gx::call_args(text_window::kWindowHex, 0x800D0870u, 2, g::rd32(kGameFlagWord), 8)) return;
   if (!gx::call_args(text_window::kPutChar, 0x800D0878u, 1, text_window::kNewline)) return;
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, u32(16 + 4 * k));
-  g::charge(8);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
