@@ -237,15 +237,26 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
 
 // Close the viewer: unmark the selected record, viewer bit off, page blanked.
 GUEST_ROUTINE(800D1D10, 800D1F78) {
+  // The split between the steps is an estimate: the frame and the count's
+  // test 13 words; the unmark 25 (the position's entry 6, the record's
+  // address and the bit's clear 19); the flag's clear 4; each of the nine
+  // rows its own loop, 2 words of set-up and a cell's pass 10 (the four
+  // arguments, the call's pair, the step and the branch back 4); the
+  // reloads 3.
   gx::frame fr(32, 24);
-  g::charge(3);
+  g::charge(13);
   if (g::rds32(kViewCount) > 0) {
     const s32 i = listed_index(g::rds32(kViewPos));
+    g::charge(6);
     if (i >= 0) {
       const u32 rec = object_pool::record(i);
       g::wr32(rec + 24, g::rd32(rec + 24) & 0xFDFFFFFFu);
+      g::charge(19);
+    } else {
+      gx::skips(19);  // the record's bit
     }
-    g::charge(10);
+  } else {
+    gx::skips(25);  // the unmark
   }
   flags_clear(FL_VIEWER);
   struct span {
@@ -253,12 +264,21 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
   } spans[] = {{1, 1, 15}, {1, 1, 19}, {3, 1, 15}, {3, 5, 14}, {1, 1, 8}};
   s32 row = 9;
   for (const auto& s : spans)
-    for (s32 n = 0; n < s.rows; ++n, ++row)
+    for (s32 n = 0; n < s.rows; ++n, ++row) {
+      g::charge(2);
       for (s32 c = s.first; c <= s.last; ++c) {
         if (!gx::call4(kPutTile, 0x800D1DA0u, u32(c), u32(row), kBlankChar, ATTR_TEXT)) return;
-        g::loop(3);
+        if (c < s.last) {
+          gx::loop_pass(4, 10);
+        } else {
+          // The row's last pass keeps a tick point, which also holds the
+          // next row's loop apart from this one.
+          g::charge(4);
+          g::tick();
+        }
       }
-  g::charge(2);
+    }
+  g::charge(3);
   fr.pop();
   g::ret();
 }
