@@ -131,58 +131,118 @@ GUEST_ROUTINE(800CCB84, 800CCBB0) {
 
 // One frame of the screen.
 GUEST_ROUTINE(800CCBB4, 800CCDFC) {
+  // The split between the steps is an estimate: the frame 9 words; the
+  // frame type's test 4 and the decoders' address 2; the start's test 11
+  // (the press's test 5 and the store 2 after the number's test 4); the
+  // sends' test 3 and block 22 (the count 6, a send's pass 16: the call 6,
+  // the answer's test 3, the number's step 3, the loop's step and branch
+  // back 4); the burst's test 4 and block 19 (a pass 18: the index 1, the
+  // random byte 2, the flags 3, the call 8, the step and branch back 4); the
+  // stall's test 4 and block 4 (the count 2, the delay's pass 2); the prints
+  // 9 each; the ratio's test 4 and block 16; the leave test 3 and its store
+  // 2; the reloads 3.
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
-  g::charge(4);
-  const u32 table = g::rd8(kPeerFrameType) == 5 ? kDecoders : 0;
+  g::charge(9 + 4);
+  u32 table = 0;
+  if (g::rd8(kPeerFrameType) == 5) {
+    table = kDecoders;
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the decoders' address
+  }
   if (!gx::call1(kInterpret, 0x800CCBD4u, table)) return;
-  if (g::rd32(kNextSeq) == 0 && (g::rd16(kP1New) & 0x0008)) g::wr32(kNextSeq, 1);
-  g::charge(8);
+  g::charge(4);
+  if (g::rd32(kNextSeq) != 0) {
+    gx::skips(5 + 2);  // the press's test and the store
+  } else {
+    g::charge(5);
+    if (g::rd16(kP1New) & 0x0008) {
+      g::wr32(kNextSeq, 1);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the store
+    }
+  }
+  g::charge(3);
   if (g::rds32(kNextSeq) > 0) {
     if (!g::call(kRandomByte, 0x800CCC14u)) return;
     const u32 n = (g::r(g::V0) & 0x1F) + 1;
     g::r(g::S0, n);
+    g::charge(4);
     for (u32 i = 0; i < n; ++i) {
       if (!gx::call4(kLinkQueue, 0x800CCC34u, kEncodeSeq, kNextSeq, 0, 0x01000064u)) return;
-      if (g::r(g::V0) != 0xFFFFFFFFu) g::wr32(kNextSeq, g::rd32(kNextSeq) + 1);
-      g::loop(8);
+      g::charge(3);
+      if (g::r(g::V0) != 0xFFFFFFFFu) {
+        g::wr32(kNextSeq, g::rd32(kNextSeq) + 1);
+        g::charge(3);
+      } else {
+        gx::skips(3);  // the number's step
+      }
+      if (i + 1 < n)
+        gx::loop_pass(4, 16);
+      else
+        g::charge(4);
     }
+  } else {
+    gx::skips(22);  // the sends
   }
+  g::charge(4);
   if (g::rd16(kP1New) & 0x0400) {
+    g::charge(1);
     for (u32 i = 0; i < 10; ++i) {
       g::r(g::S1, i);
+      g::charge(1);
       if (!g::call(kRandomByte, 0x800CCC84u)) return;
       const u32 flags = ((g::r(g::V0) & 0x0F) << 16) | 0xC8;
+      g::charge(3 + 2);
       if (!gx::call4(kLinkQueue, 0x800CCC9Cu, kEncodeBurst, 0, kBurstDone, flags)) return;
-      g::loop(8);
+      if (i + 1 < 10)
+        gx::loop_pass(4, 18);
+      else
+        g::charge(4);
     }
+  } else {
+    gx::skips(19);  // the burst
   }
-  g::charge(3);
+  g::charge(4);
   if (g::rd16(kP1New) & 0x0800) {
+    g::charge(2);
     g::pc(0x800CCCC4u);
     gx::delay_loop(2000000, 2);
+  } else {
+    gx::skips(4);  // the stall
   }
   if (!gx::call1(kCloseFrame, 0x800CCCD0u, 5)) return;
   if (!g::call(kQueueMonitor, 0x800CCCD8u)) return;
+  g::charge(2);
   if (!gx::call5(kPrintDec, 0x800CCCF4u, 31, 20, g::rd32(kRepeats), 4, 0xD000)) return;
+  g::charge(2);
   if (!gx::call5(kPrintDec, 0x800CCD14u, 31, 21, g::rd32(kSkipped), 4, 0xD000)) return;
+  g::charge(2);
   if (!gx::call5(kPrintDec, 0x800CCD34u, 31, 22, g::rd32(kLastSeq), 8, 0xE000)) return;
   const s32 last = g::rds32(kLastSeq);
-  g::charge(3);
+  g::charge(4);
   if (last > 0) {
     const u32 product = g::rd32(kSkipped) * 10000u;
     g::charge(4);
     const s32 ratio = gx::div_checked(product, u32(last), 0x800CCD58u, 38);
+    g::charge(2);
     if (!gx::call5(kPrintDec, 0x800CCD80u, 31, 23, u32(ratio), 5, 0xD000)) return;
+  } else {
+    gx::skips(16);  // the ratio
   }
   g::charge(3);
   if (g::rd16(kP1New) & kLeaveBit) {
     g::wr32(kTopMode, kStateBack);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the store
   }
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
