@@ -104,22 +104,34 @@ u32 scaled(s32 v, u32 scale) { return (g::fs::cvt(v) / g::rdf(scale)).bits; }
 s32 q14(s32 sine, s32 s) {
   s32 p = s32(u32(sine) * u32(s));
   gx::host_multiplies(1);
-  g::charge(3);
-  if (p < 0) p += 0x3FFF;
+  g::charge(3 + 2);  // the multiply's extra cycles; its two words
+  if (p < 0) {
+    p += 0x3FFF;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the raise of a negative product
+  }
   return p >> 14;
 }
 
 // Steps 6-10 of the viewer step on the selected record r: its mark, the
 // selected id, the panel, and the moves and turn by the held buttons (s0 the
 // move step, s1 the turn step); false while an unwind passes.
+// The split between the steps is an estimate: the mark and the id 14 words,
+// the panel's test 3 and call 3; the step's test 3, the unit step 2, the
+// turned steps 28; the held test 3, the arm with it held 32 (four tests of 3
+// words, each move 5), the arm without 52 (four tests, each pair of moves
+// 10).
+constexpr int kEditWords = 14 + 3 + 3 + 3 + 2 + 28 + 3 + 32 + 52;
 bool edit_selected(u32 r) {
   g::r(g::S2, r);
   g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) | OBJF_VIEWER_SELECTED);
   g::wr16(kSelectedId, g::rd16(r + REC_ID));
-  g::charge(14);
+  g::charge(14 + 3);
   if (g::rd32(kFlowFlags) & FL_PANEL) {
-    g::charge(3);
     if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return false;
+  } else {
+    gx::skips(3);  // the panel's call
   }
   const s32 s = g::rs(g::S0);
   const u32 t = g::r(g::S1);
@@ -129,11 +141,14 @@ bool edit_selected(u32 r) {
   if (s == 1) {
     sin_step = 0;
     cos_step = 1;
+    g::charge(2);
+    gx::skips(28);  // the turned steps
   } else {
+    gx::skips(2);  // the unit step
     const u32 a = g::rd16(kViewAngleY);
     sin_step = q14(g::rds16(kSineTable + 2 * a), s);
     cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
-    g::charge(24);
+    g::charge(22);
   }
   auto add32 = [](u32 addr, s32 d) {
     g::wr32(addr, g::rd32(addr) + u32(d));
@@ -143,29 +158,33 @@ bool edit_selected(u32 r) {
     g::wr16(addr, u16(g::rd16(addr) + d));
     g::charge(5);
   };
-  auto held = [](u32 bit) {
+  // A held button's test; a button not held leaves out its moves' words.
+  auto held = [](u32 bit, int moves) {
     g::charge(3);
-    return (g::rd16(kP2Held) & bit) != 0;
+    const bool on = (g::rd16(kP2Held) & bit) != 0;
+    if (!on) gx::skips(moves);
+    return on;
   };
-  if (held(0x0004)) {
-    if (held(0x0020)) add16(R + 250, 0u - t);
-    if (held(0x0010)) add16(R + 250, t);
-    if (held(0x0080)) add32(R + 196, s);
-    if (held(0x0040)) add32(R + 196, -s);
+  if (held(0x0004, 32)) {
+    gx::skips(52);  // the arm without the button
+    if (held(0x0020, 5)) add16(R + 250, 0u - t);
+    if (held(0x0010, 5)) add16(R + 250, t);
+    if (held(0x0080, 5)) add32(R + 196, s);
+    if (held(0x0040, 5)) add32(R + 196, -s);
   } else {
-    if (held(0x0020)) {
+    if (held(0x0020, 10)) {
       add32(R + 192, -cos_step);
       add32(R + 200, sin_step);
     }
-    if (held(0x0010)) {
+    if (held(0x0010, 10)) {
       add32(R + 192, cos_step);
       add32(R + 200, -sin_step);
     }
-    if (held(0x0080)) {
+    if (held(0x0080, 10)) {
       add32(R + 192, -sin_step);
       add32(R + 200, -cos_step);
     }
-    if (held(0x0040)) {
+    if (held(0x0040, 10)) {
       add32(R + 192, sin_step);
       add32(R + 200, cos_step);
     }
@@ -295,6 +314,13 @@ GUEST_ROUTINE(800D20C0, 800D2204) {
 
 // The viewer's step while paused.
 GUEST_ROUTINE(800D2208, 800D2578) {
+  // The split between the steps is an estimate: the frame, the mode and its
+  // steps 14 words; the next input's test 4, its step 7 and wrap 1; the
+  // previous input's test 3, its step 6 and wrap 2; the change's test 3, the
+  // old entry 4 and its record's bit 6; the edit (above); the close's test 3
+  // and call 2; the mode input's test 3, the window's test 2, the mode's
+  // step 4 or the window's start 2; the window's test 3 and step 2; the
+  // reloads 6.
   gx::frame fr(48, 40);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -306,46 +332,82 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   g::charge(14);
   if (!g::call(kViewerPage, 0x800D2248u)) return;
   const s32 old = g::rds32(kViewPos);
+  // A wrap's words: run where its test finds it, left out where not.
+  auto wrap = [](bool taken, int words) {
+    if (taken)
+      g::charge(words);
+    else
+      gx::skips(words);
+  };
   g::charge(4);
   if (g::rd16(kP2New) & 0x0002) {
     g::wr32(kViewPos, u32(old + 1));
-    if (!(g::rds32(kViewPos) < g::rds32(kViewCount))) g::wr32(kViewPos, 0);
-    g::charge(8);
+    g::charge(7);
+    const bool w = !(g::rds32(kViewPos) < g::rds32(kViewCount));
+    wrap(w, 1);
+    if (w) g::wr32(kViewPos, 0);
+  } else {
+    gx::skips(7 + 1);  // the next step
   }
   g::charge(3);
   if (g::rd16(kP2New) & 0x0001) {
     g::wr32(kViewPos, g::rd32(kViewPos) - 1);
-    if (g::rds32(kViewPos) < 0) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
-    g::charge(8);
+    g::charge(6);
+    const bool w = g::rds32(kViewPos) < 0;
+    wrap(w, 2);
+    if (w) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
+  } else {
+    gx::skips(6 + 2);  // the previous step
   }
   const s32 now = g::rds32(kViewPos);
   g::charge(3);
   if (now != old) {
     const s32 i = listed_index(old);
+    g::charge(4);
     if (i >= 0) {
       const u32 rec = object_pool::record(i);
       g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_VIEWER_SELECTED);
+      g::charge(6);
+    } else {
+      gx::skips(6);  // the record's bit
     }
-    g::charge(10);
+  } else {
+    gx::skips(4 + 6);  // the unmark
   }
   // An entry outside the pool names no record: nothing is marked, shown or
   // moved, and the selected id stays as it is; the close and mode steps run.
   const s32 n = listed_index(now);
+  if (n < 0) gx::skips(kEditWords);  // the edit
   if (n >= 0 && !edit_selected(object_pool::record(n))) return;
   g::charge(3);
-  if ((g::rd16(kP2New) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
+  if (g::rd16(kP2New) & 0x0008) {
+    if (!g::call(kViewerClose, 0x800D24F8u)) return;
+  } else {
+    gx::skips(2);  // the close's pair
+  }
   g::charge(3);
   if (g::rd16(kP2New) & 0x0004) {
+    g::charge(2);
     if (g::rds32(kViewWindow) > 0) {
       g::wr32(kViewMode, (g::rd32(kViewMode) + 1) & 3);
       g::wr32(kViewWindow, 0);
+      g::charge(4);
+      gx::skips(2);  // the window's start
     } else {
       g::wr32(kViewWindow, 30);
+      g::charge(2);
+      gx::skips(4);  // the mode's step
     }
-    g::charge(8);
+  } else {
+    gx::skips(2 + 4 + 2);  // the mode input's steps
   }
   g::charge(3);
-  if (g::rds32(kViewWindow) > 0) g::wr32(kViewWindow, g::rd32(kViewWindow) - 1);
+  if (g::rds32(kViewWindow) > 0) {
+    g::wr32(kViewWindow, g::rd32(kViewWindow) - 1);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the window's step
+  }
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   fr.restore(g::S2, 32);
