@@ -193,36 +193,55 @@ bool edit_selected(u32 r) {
 }
 
 // Rows 10-17 of the page from the selected record (s0 = its word +24); false
-// while an unwind passes.
+// while an unwind passes. The split between the steps is an estimate: the
+// name 6 words; each hexadecimal column a loop of a set-up word and a pass
+// of 15 (the field's address and load 4, the print 7, the step and the
+// branch back 4); each float column one of a set-up word and a pass of 27
+// (the field, its conversion and division 15, the print 8, the step and the
+// branch back 4); the flags' row 12: 106 words in all.
+constexpr int kRecordRows = 6 + 2 * (1 + 15) + 2 * (1 + 27) + 12;
 bool record_rows() {
   const u32 rec = g::r(g::S0) - 24;
   if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return false;
+  auto mark = [](u32 k, int words) {
+    if (k < 2)
+      gx::loop_pass(4, words);
+    else
+      g::charge(4);
+  };
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
+    g::charge(4);
     if (!hex(0x800D1B10u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 15);
   }
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
     g::pc(0x800D1B48u);
     const u32 v = scaled(g::rds32(rec_k + 192 + 4 * k), kPosScale);
-    g::charge(8);
+    g::charge(15);
     if (!call6(kPrintFloat, 0x800D1B60u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 27);
   }
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
+    g::charge(4);
     if (!hex(0x800D1BA0u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 15);
   }
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
     g::pc(0x800D1BD8u);
     const u32 v = scaled(g::rds16(rec_k + 248 + 2 * k), kAngleScale);
-    g::charge(8);
+    g::charge(15);
     if (!call6(kPrintFloat, 0x800D1BF0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 27);
   }
+  g::charge(5);
   return hex(0x800D1CD8u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER);
 }
 
@@ -238,14 +257,23 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
   const s32 p = g::rds16(kViewList + 2u * g::rd32(kViewPos));
   g::r(g::S0, object_pool::record(p) + 24);  // fields addressed from word +24
   g::r(g::S1, u32(p));
-  g::charge(10);
+  // The split between the steps is an estimate: the frame, the entry and
+  // its record's address 25 words; the prints of row 9 and the lead of row
+  // 10 55 (the arguments' loads and the mode's label beside the calls'
+  // moves); the record's rows 106 (above); the reloads 4.
+  g::charge(25);
   if (!gx::call5(kPrintDec, 0x800D1A50u, 1, 9, g::rd32(kViewPos) + 1, 2, ATTR_NUMBER)) return;
+  g::charge(3);
   if (!gx::call4(kPutTile, 0x800D1A64u, 3, 9, 0x2F, ATTR_TEXT)) return;
   if (!gx::call5(kPrintDec, 0x800D1A80u, 4, 9, g::rd32(kViewCount), 2, ATTR_TEXT)) return;
+  g::charge(3);
   if (!gx::call5(kPrintDec, 0x800D1A9Cu, 7, 9, g::r(g::S1), 3, ATTR_NUMBER)) return;
+  g::charge(2);
   const u32 mode = g::rd32(kViewMode) & 3;
+  g::charge(8);
   if (!print(0x800D1AC0u, 11, 9, g::rd32(kModeTable + 12 * mode), ATTR_NUMBER)) return;
   if (!print(0x800D1AD4u, 1, 10, kNameLead, ATTR_TEXT)) return;
+  if (!object_pool::in_pool(p)) gx::skips(kRecordRows);  // the record's rows
   if (object_pool::in_pool(p) && !record_rows()) return;
   fr.restore(g::S0, 32);
   fr.restore(g::S1, 36);
