@@ -76,14 +76,24 @@ inline u32 selection_mask(u32 w) {
 inline u32 side_of(u32 flags) { return (flags & player_record::kSecondSetBit) ? 2u : 1u; }
 // The side set of the players that a command word selects: the OR of the
 // sides of the two records whose flag words match the mask (0 for none).
+// The split between the steps is an estimate: the mask and the two loads 8
+// words; each selected record's side 5, its other side's value 1 of them
+// left out; a record not selected leaves out all 5.
 inline u32 side_set(u32 w) {
   const u32 mask = selection_mask(w);
   u32 s = 0;
-  const u32 x0 = g::rd32(kFlags0);
-  if (x0 & mask) s = side_of(x0);
-  const u32 x1 = g::rd32(kFlags1);
-  if (x1 & mask) s |= side_of(x1);
-  g::charge(16);
+  g::charge(8);
+  auto side = [&](u32 x) {
+    if (x & mask) {
+      s |= side_of(x);
+      g::charge(4);
+      gx::skips(1);  // the other side's value
+    } else {
+      gx::skips(5);  // the record's side
+    }
+  };
+  side(g::rd32(kFlags0));
+  side(g::rd32(kFlags1));
   return s;
 }
 // Moves the script of `blk` past `size` bytes; v0 = the new pointer.
@@ -116,13 +126,15 @@ inline bool link_send_ok(u32 blk) {
   g::charge(5);
   return (g::rd32(blk + in_block(OBJ_STATE_FLAGS)) & 0x00800030u) != 0x10u;
 }
-// Word +0x370 of this cabinet's player record and of the other cabinet's.
+// Word +0x370 of this cabinet's player record and of the other cabinet's:
+// the index's load, the record's address by shifts and adds, the word's load
+// (an estimate; the other's index takes one word more).
 inline u32 local_flags() {
-  g::charge(7);
+  g::charge(14);
   return g::rd32(player_record::record(g::rd32(player_record::kLocalIndex)) + PR_FLAGS);
 }
 inline u32 other_flags() {
-  g::charge(8);
+  g::charge(15);
   return g::rd32(player_record::record(1u - g::rd32(player_record::kLocalIndex)) + PR_FLAGS);
 }
 // Queues an acknowledged link message whose encoder reads the argument
@@ -136,19 +148,31 @@ inline u32 other_flags() {
 // argument block and the message is queued; a refused message ends the run
 // with its answer in v0 and nothing done. Then, when this cabinet's player is
 // selected, `local()` acts here; the script moves on by `size`. False while
-// an unwind passes.
+// an unwind passes. `fill_words` and `local_words` are what `fill` and
+// `local` run (the local call's pair included): a path that passes them
+// declares them left out.
 template <class Fill, class Local>
-[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill,
-                                    Local local) {
-  if (link_send_ok(blk) && (other_flags() & mask)) {
+[[nodiscard]] bool mirrored_command(u32 blk, u32 mask, u32 encoder, u32 arg, u32 site, u32 size, Fill fill, Local local,
+                                    int fill_words, int local_words) {
+  const int message = fill_words + 6 + 2;  // the block, the queue's call, the answer's test
+  if (!link_send_ok(blk)) {
+    gx::skips(15 + message);  // the other record's test and the message
+  } else if (!(other_flags() & mask)) {
+    gx::skips(message);
+  } else {
     fill(arg);
     if (!queue_message(encoder, arg, site)) return false;
     g::pc(site + 8);
     g::charge(2);
-    if (s32(g::r(g::V0)) < 0) return true;
+    if (s32(g::r(g::V0)) < 0) {
+      gx::skips(14 + local_words + 4);  // the local step and the pointer's step
+      return true;
+    }
   }
   if (local_flags() & mask) {
     if (!local()) return false;
+  } else {
+    gx::skips(local_words);
   }
   g::pc(site + 0x40);
   advance_script(blk, size);

@@ -29,11 +29,31 @@ u16 scaled_angle(g::fs a, u32 consts) {
   return u16(pose_maths::angle_word(a, consts, {.charge = 0, .split_charge = 0}));
 }
 
-// The player the object is set on: 0 or 1, or -1 when none qualifies.
+// The split between the steps is an estimate: the program lays out the two
+// modes' sides apart, each with its own aim, so the start run holds both.
+// The head 6 words; the start 13 (19 with the target point's copies); each
+// side's angle test 2 and set arm 8 (relative) or 6 (absolute) and aim 108
+// (109 toward a target point): the player's choice 38, the aimed part 70 (the
+// point 18, the call 5, the differences 20 (21), the arctangent's pair 2,
+// the conversion 20 with two arms of 4, the offset's test 3 and add 2); the
+// helper's call 6 (12 with the bits after it); the waiting run 26 (32: the
+// pass's test 18, the bit's clear 4, the copies back 6, the pointer's step
+// 4); the exit 3.
+constexpr int kPlayerChoice = 38;
+int aimed_words(const aimed_form& f) { return 18 + 5 + (f.to_target ? 21 : 20) + 2 + 20 + 3 + 2; }
+int aim_words(const aimed_form& f) { return kPlayerChoice + aimed_words(f); }
+int side_words(const aimed_form& f, bool rel) { return 2 + (rel ? 8 : 6) + aim_words(f); }
+int start_words(const aimed_form& f) {
+  return (f.to_target ? 19 : 13) + side_words(f, true) + side_words(f, false) + (f.to_target ? 12 : 6);
+}
+int wait_words(const aimed_form& f) { return 18 + 4 + (f.to_target ? 6 : 0) + 4; }
+
+// The player the object is set on: 0 or 1, or -1 when none qualifies; the
+// two records' tests charged as one step.
 s32 chosen_player(u32 blk) {
   const u32 mask = object_pool::selection_mask(g::rd16(blk + in_block(OBJ_DRAW_FLAGS)));
   const u32 m = object_pool::selected_players(mask, g::rds16(blk + in_block(OBJ_BOUND_INDEX)));
-  g::charge(2 * 12);  // 12 for each record
+  g::charge(kPlayerChoice);
   // The first record when both answer.
   if (m == 0) return -1;
   return s32((m - 1) & 1u);
@@ -46,7 +66,9 @@ void aimed_action(const aimed_form& form) {
   g::charge(6);
   if (g::rds16(blk + in_block(OBJ_ACTION_REPEATS)) != 0) {
     // Waiting run.
+    gx::skips(start_words(form));  // the start run
     if (!action_pass_done(blk, form.at + 0x300)) {
+      gx::skips(wait_words(form) - 18);  // the end of the command
       fr.pop();
       g::charge(3);
       g::ret();
@@ -70,6 +92,7 @@ void aimed_action(const aimed_form& form) {
     return;
   }
   // Starting run.
+  gx::skips(wait_words(form));  // the waiting run
   const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   g::wr32(blk + in_block(OBJ_SCRIPT_CONT), cmd + form.size);
   g::charge(4);
@@ -83,18 +106,23 @@ void aimed_action(const aimed_form& form) {
   const s32 a = s32(w0) >> 16;
   const u32 off = w1 >> 16;
   const bool rel = (w0 & 0x200u) != 0;
-  g::charge(8);
+  g::charge(9);
+  gx::skips(side_words(form, !rel));  // the other mode's side
+  g::charge(2);
   if (a != -1) {
+    gx::skips(aim_words(form));  // this side's aim
     g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x200u);
     g::wr16(blk + 0x132, u16(rel ? u32(a) + g::rd16(blk + 0xE2) : u32(a)));
     g::charge(rel ? 8 : 6);
   } else {
+    gx::skips(rel ? 8 : 6);  // this side's set arm
     const s32 k = chosen_player(blk);
+    if (k < 0) gx::skips(aimed_words(form));  // the aimed part
     if (k >= 0) {
       g::wr32(blk + in_block(OBJ_STATE_FLAGS), g::rd32(blk + in_block(OBJ_STATE_FLAGS)) | 0x200u);
       const u32 rec = player_record::record(u32(k));
       const u32 point = (g::rd32(rec + PR_STATE) & kStateSegmentBit) ? rec + PR_TARGET_POS : rec + PR_POS;
-      g::charge(10);
+      g::charge(18);
       const u32 buf = fr.sp() + kBuffer;
       if (!gx::call3(kPointInFrame, form.at + 0x1A0, point, u32(s32(g::rds16(blk + 0x8A))), buf)) return;
       g::pc(form.at + 0x1A8);
@@ -102,15 +130,19 @@ void aimed_action(const aimed_form& form) {
       const u32 bz = form.to_target ? g::rd32(blk + 0x140) : g::rd32(blk + 0xB0);
       g::f(12, g::fs::cvt(diff24(g::rd32(buf), bx)));
       g::f(14, g::fs::cvt(diff24(g::rd32(buf + 8), bz)));
-      g::charge(14);
+      g::charge(form.to_target ? 21 : 20);
       if (!g::call(prog::kArctan, form.at + 0x1E0)) return;
       g::pc(form.at + 0x1E8);
       u16 ang = scaled_angle(g::f(0), rel ? form.rel_consts : form.abs_consts);
       g::wr16(blk + 0x132, ang);
-      g::charge(14);
+      g::charge(16);
+      gx::skips(4);  // the conversion's other arm
+      g::charge(3);
       if (off != 0xFFFFu) {
         g::wr16(blk + 0x132, u16(g::rd16(blk + 0x132) + off));
-        g::charge(5);
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the offset's add
       }
     }
   }

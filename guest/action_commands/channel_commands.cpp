@@ -7,11 +7,25 @@ using namespace action_commands;
 
 namespace {
 
-// A channel stepped by a signed 16-bit step, held within 0-255.
+// A channel stepped by a signed 16-bit step, held within 0-255. The split
+// between the steps is an estimate: the sum 3 words, the test below 0 2, the
+// test above 255 3, each bound's value 1; a path leaves out what it passes.
 u32 stepped(u32 c, u32 d) {
   const s32 t = s16(u16(c + d));
-  g::charge(8);
-  return t < 0 ? 0u : t > 255 ? 255u : u32(t);
+  g::charge(3 + 2);
+  if (t < 0) {
+    g::charge(1);
+    gx::skips(3 + 1);  // the upper test and its value
+    return 0;
+  }
+  g::charge(3);
+  if (t > 255) {
+    g::charge(1);
+    gx::skips(1);  // the lower bound's value
+    return 255;
+  }
+  gx::skips(1 + 1);  // both bounds' values
+  return u32(t);
 }
 
 }  // namespace
@@ -31,7 +45,7 @@ GUEST_ROUTINE(800C81E8, 800C82BC) {
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 d0 = u32(s32(g::rds16(p)));
   const u32 w1 = g::rd32(p + 4);
-  g::charge(8);
+  g::charge(12);
   const u32 n0 = stepped(c0, d0), n1 = stepped(c1, w1 >> 16), n2 = stepped(c2, w1);
   g::wr32(blk + in_block(OBJ_CHANNELS), (n0 << 16) | (n1 << 8) | n2);
   g::charge(6);

@@ -30,7 +30,9 @@ void fade_command(const fade_form& form) {
   const u32 frames = (w0 >> 16) & 0xFFu;
   const u32 colour = form.limited ? (w1 & 0x00FFFFFFu) : w1;
   const u32 limit = w1 >> 24;
-  g::charge(form.limited ? 20 : 16);
+  // The split between the steps is an estimate: the frame, the command's
+  // words, the mask, the frames and the colour 25 words (32 with a limit).
+  g::charge(form.limited ? 32 : 25);
   const u32 arg = fr.sp() + kArg;
   auto fill = [&](u32 a) {
     g::wr32(a, colour);
@@ -46,7 +48,7 @@ void fade_command(const fade_form& form) {
     return form.limited ? gx::call3(form.fade, form.at + 0xD0, colour, frames, limit)
                         : gx::call2(form.fade, form.at + 0xD0, colour, frames);
   };
-  if (!mirrored_command(blk, mask, form.encoder, arg, form.at + 0xB0, 8, fill, local)) return;
+  if (!mirrored_command(blk, mask, form.encoder, arg, form.at + 0xB0, 8, fill, local, 5, form.limited ? 5 : 4)) return;
   fr.pop();
   g::charge(3);
   g::ret();
@@ -64,10 +66,17 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
   const u32 p = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
   const u32 w0 = g::rd32(p), w1 = g::rd32(p + 4);
   const u32 mask = selection_mask(w0);
-  g::charge(8);
+  // The split between the steps is an estimate: the frame, the command's
+  // words and the mask 30 words; the sides' part 59 (the link test 5, the
+  // message 16, each side's pair 5, this cabinet's test 14, the colour and
+  // the transition's call 14).
+  g::charge(30);
   const u32 s = side_set(w0);
+  if (s == 0) gx::skips(59);  // the sides' part
   if (s != 0) {
-    if (link_send_ok(blk)) {
+    if (!link_send_ok(blk)) {
+      gx::skips(16);  // the message
+    } else {
       const u32 arg = fr.sp() + kArg;
       g::wr32(arg, s - 1);
       g::wr8(arg + 4, u8(w1));
@@ -78,6 +87,7 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
       g::pc(0x800C71B8u);
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {
+        gx::skips(5 + 5 + 14 + 14 + 4);  // the pairs, the local step, the pointer's step
         fr.pop();
         g::charge(3);
         g::ret();
@@ -88,16 +98,22 @@ GUEST_ROUTINE(800C70E4, 800C72B0) {
       g::wr8(kSidePair1, u8(w1));
       g::wr8(kSidePair1 + 1, u8(w1 >> 16));
       g::charge(5);
+    } else {
+      gx::skips(5);  // side 1's pair
     }
     if (s & 2u) {
       g::wr8(kSidePair2, u8(w1));
       g::wr8(kSidePair2 + 1, u8(w1 >> 16));
       g::charge(5);
+    } else {
+      gx::skips(5);  // side 2's pair
     }
     if (local_flags() & mask) {
       const u32 colour = g::rd32(kColourTable + 4u * ((w1 >> 4) & 0xFu));
       g::charge(8);
       if (!gx::call4(prog::kDepthFade, 0x800C7280u, w1 & 0xFu, (w1 >> 16) & 0xFFu, colour, (w0 >> 16) & 0xFFu)) return;
+    } else {
+      gx::skips(14);  // the colour and the transition's call
     }
   }
   g::pc(0x800C7290u);

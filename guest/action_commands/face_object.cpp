@@ -31,6 +31,10 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
   g::pc(0x800C83DCu);
   const s32 idx = s16(g::r(g::V0));
   g::charge(3);
+  // The split between the steps is an estimate: the turn 100 words, each
+  // angle's conversion with two arms of 6 words (below the threshold, from
+  // it on), the root's guard two of 2; a path runs one arm of each.
+  if (idx < 0) gx::skips(100);  // the turn
   if (idx >= 0) {
     if (!gx::call4(kOrientation, 0x800C83FCu, block_of(idx), u32(s32(g::rds16(blk + 0x8A))), pos, ang)) return;
     g::pc(0x800C8404u);
@@ -43,6 +47,7 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
     if (!g::call(prog::kArctan, 0x800C8460u)) return;
     g::pc(0x800C8468u);
     g::wr16(blk + 0xE2, scaled(g::f(0), 0x802C15C0u));
+    gx::skips(6 + 2);  // the conversion's other arm, the root guard's other arm
     const g::fs t0 = dx * dx;
     const g::fs s = t0 + (dz * dz);
     const g::fs r = g::lt(s, g::fs::of_bits(0)) ? g::fs::of_bits(0) : g::fs::sqrt(s);
@@ -52,6 +57,7 @@ GUEST_ROUTINE(800C83B8, 800C8590) {
     if (!g::call(prog::kArctan, 0x800C8520u)) return;
     g::pc(0x800C8528u);
     g::wr16(blk + 0xE0, scaled(g::f(0), 0x802C15CCu));
+    gx::skips(6);  // the conversion's other arm
     g::wr16(blk + 0xE4, 0);
     g::charge(18);
   }

@@ -21,12 +21,17 @@ GUEST_ROUTINE(800C8AB0, 800C8B08) {
   g::wr32(blk + in_block(OBJ_SOUND_POS) + 8, 0);
   g::wr32(blk + in_block(OBJ_SOUND_POS) + 4, 0);
   g::wr32(blk + in_block(OBJ_SOUND_POS), 0);
+  // The split between the steps is an estimate: the bit's copy 12 words,
+  // each of its two arms (the OR or the AND and the store) 2.
   g::charge(5);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     const u16 h = g::rd16(blk + in_block(OBJ_DRAW_FLAGS));
     g::wr16(blk + in_block(OBJ_DRAW_FLAGS), (w & 0x100u) ? u16(h | DRAWF_SOUND_ON) : u16(h & ~DRAWF_SOUND_ON));
     g::charge(10);
+    gx::skips(2);  // the other arm
+  } else {
+    gx::skips(12);  // the bit's copy
   }
   advance_script(blk, 4);
   g::ret();

@@ -38,13 +38,15 @@ void one_word_mirrored(u32 at, u32 encoder, u32 value_mask, Act act) {
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 v = (w >> 16) & value_mask;
   const u32 mask = selection_mask(w);
-  g::charge(12);
+  // The split between the steps is an estimate: the frame, the command word,
+  // the value (a masked value takes one word more) and the mask 24 words.
+  g::charge(value_mask == 0xFFu ? 24 : 23);
   auto fill = [&](u32 a) {
     g::wr32(a, v);
     g::charge(1);
   };
   auto local = [&]() { return act(v, at + 0x90); };
-  if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, at + 0x70, 4, fill, local)) return;
+  if (!mirrored_command(blk, mask, encoder, fr.sp() + kArg, at + 0x70, 4, fill, local, 1, 5 + 4)) return;
   fr.pop();
   g::charge(3);
   g::ret();

@@ -8,7 +8,10 @@ using namespace action_commands;
 namespace {
 
 // Bit 0x20 of a per-side flag byte: set for a zero low halfword, else
-// cleared. Answers the new byte.
+// cleared. Answers the new byte. The split between the steps is an estimate:
+// each side of the decision is one word (the OR or the AND), the other left
+// out; its caller declares it, once for both bytes where one decision serves
+// them.
 u32 mark_bit20(u32 at, u32 a0) {
   u32 b = g::rd8(at);
   b = (a0 & 0xFFFFu) == 0 ? (b | 0x20u) : (b & 0xDFu);
@@ -18,16 +21,19 @@ u32 mark_bit20(u32 at, u32 a0) {
 }
 
 // Bit 0x02 of a per-side flag byte: set for a positive value, else cleared.
+// The split between the steps is an estimate, as for bit 0x20.
 void mark_bit02(u32 at, s32 v) {
   u32 b = g::rd8(at);
   b = v > 0 ? (b | 0x02u) : (b & 0xFDu);
   g::wr8(at, u8(b));
   g::charge(7);
+  gx::skips(1);  // the other side's word
 }
 
-// This cabinet's player record is on side 2 (bit 1 of its flag word).
+// This cabinet's player record is on side 2 (bit 1 of its flag word): the
+// index's load, its record's address by shifts and adds, the word's test.
 bool local_side2() {
-  g::charge(8);
+  g::charge(15);
   return (g::rd32(player_record::local_record() + PR_FLAGS) & player_record::kSecondSetBit) != 0;
 }
 
@@ -42,6 +48,7 @@ void gauge_starter(u32 at, int side, u32 skip_v0) {
   if (side != 2) mark_bit02(kSideFlags1, v);
   if (side != 1) mark_bit02(kSideFlags2, v);
   if (side != 0 && local_side2() != (side == 2)) {
+    gx::skips(3);  // the call's argument and pair
     g::r(g::V0, skip_v0);
     fr.pop();
     g::charge(3);
@@ -74,6 +81,7 @@ GUEST_ROUTINE(800C72B4, 800C72BC) {
 GUEST_ROUTINE(800C72C0, 800C72F4) {
   g::r(g::V0, mark_bit20(kSideFlags1, g::r(g::A0)));
   g::charge(4);
+  gx::skips(1);  // the other side's word
   g::ret();
 }
 
@@ -81,6 +89,7 @@ GUEST_ROUTINE(800C72C0, 800C72F4) {
 GUEST_ROUTINE(800C72F8, 800C732C) {
   g::r(g::V0, mark_bit20(kSideFlags2, g::r(g::A0)));
   g::charge(4);
+  gx::skips(1);  // the other side's word
   g::ret();
 }
 
@@ -91,6 +100,7 @@ GUEST_ROUTINE(800C7330, 800C737C) {
   g::r(g::V1, mark_bit20(kSideFlags2, a0));
   g::r(g::V0, 0x802F4020u);
   g::charge(3);
+  gx::skips(1);  // the other side's word, for both bytes
   g::ret();
 }
 

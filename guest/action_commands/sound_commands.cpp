@@ -29,19 +29,30 @@ bool sounds_on() {
 // 15 (when `stop_all`), the local request when the sound set allows it, then
 // the message for the other cabinet unless the object fails the link-send
 // test. `site` is the first call's address; false while an unwind passes.
+// The split between the steps is an estimate: the number's test 3 words and
+// the stop's pair 2 (neither where there is no stop-all step), the local
+// request 11 after the sound set's test, the message 18 after the link test.
 bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 site) {
-  g::charge(3);
-  if (stop_all && (n & 0x8000u)) {
-    if (!g::call(kStopAll, site)) return false;
+  if (stop_all) {
+    g::charge(3);
+    if (n & 0x8000u) {
+      if (!g::call(kStopAll, site)) return false;
+    } else {
+      gx::skips(2);  // the stop's pair
+    }
   }
   if (sounds_on()) {
     if (!gx::call1(prog::kSoundCodePick, site + 0x10, u32(s32(s16(n))))) return false;
     const u32 c = u32(s32(s16(g::r(g::V0))));
     g::charge(2);
     if (!gx::call4(prog::kSoundRequest, site + 0x20, c, pos, d, 0)) return false;
+  } else {
+    gx::skips(11);  // the local request
   }
   g::pc(site + 0x28);
-  if (link_send_ok(blk)) {
+  if (!link_send_ok(blk)) {
+    gx::skips(18);  // the message
+  } else {
     g::wr16(arg, u16(n));
     g::wr32(arg + 4, g::rd32(pos));
     g::wr32(arg + 8, g::rd32(pos + 4));
@@ -54,11 +65,20 @@ bool play_sound(u32 blk, u32 n, u32 d, u32 pos, u32 arg, bool stop_all, u32 site
   return true;
 }
 
-// The delay byte of a command: 0xFF reads as 0.
+// The delay byte of a command: 0xFF reads as 0 (one word, left out for
+// another byte).
 u32 delay_of(u32 w) {
   const u32 d = (w >> 8) & 0xFFu;
-  return d == 0xFFu ? 0u : d;
+  if (d != 0xFFu) {
+    gx::skips(1);  // the 0 for 0xFF
+    return d;
+  }
+  g::charge(1);
+  return 0;
 }
+// What play_sound runs on its longest path, with and without the stop-all
+// step.
+constexpr int kPlayWords = 3 + 2 + 3 + 11 + 5 + 18, kPlayWordsNoStop = kPlayWords - 5;
 
 // Ends a command run: the script moves on by `size`.
 void finish(const gx::frame& fr, u32 blk, u32 size, u32 at) {
@@ -76,11 +96,15 @@ GUEST_ROUTINE(800C85D0, 800C86E4) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C85E0u);
-  g::charge(4);
+  // The split between the steps is an estimate: the frame and the flag's
+  // test 10 words, the command's number and delay 8 and 1.
+  g::charge(10);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     g::charge(8);
     if (!play_sound(blk, w >> 16, delay_of(w), blk + kPosition, fr.sp() + kArg, true, 0x800C8610u)) return;
+  } else {
+    gx::skips(8 + 1 + kPlayWords);  // the command's sound
   }
   finish(fr, blk, 4, 0x800C86C8u);
 }
@@ -90,7 +114,9 @@ GUEST_ROUTINE(800C86E8, 800C8820) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C86F8u);
-  g::charge(4);
+  // The split between the steps is an estimate: the frame and the flag's
+  // test 11 words, the command's number, position copy and delay 16 and 1.
+  g::charge(11);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const u32 cmd = g::rd32(blk + in_block(OBJ_SCRIPT_PC));
     const u32 w = g::rd32(cmd);
@@ -98,6 +124,8 @@ GUEST_ROUTINE(800C86E8, 800C8820) {
     for (u32 i = 0; i < 12; i += 4) g::wr32(pos + i, g::rd32(cmd + 4 + i));
     g::charge(16);
     if (!play_sound(blk, w >> 16, delay_of(w), pos, fr.sp() + kArg, true, 0x800C8740u)) return;
+  } else {
+    gx::skips(16 + 1 + kPlayWords);  // the command's sound
   }
   finish(fr, blk, 16, 0x800C8800u);
 }
@@ -107,9 +135,13 @@ GUEST_ROUTINE(800C8824, 800C88FC) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C8834u);
-  g::charge(4);
+  // The split between the steps is an estimate: the frame and the flag's
+  // test 9 words.
+  g::charge(9);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     if (!play_sound(blk, 0x22, 0, blk + kPosition, fr.sp() + kArg, false, 0x800C8840u)) return;
+  } else {
+    gx::skips(kPlayWordsNoStop);  // the sound
   }
   finish(fr, blk, 4, 0x800C88E0u);
 }
@@ -119,8 +151,13 @@ GUEST_ROUTINE(800C8900, 800C8AAC) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   g::pc(0x800C8910u);
-  g::charge(4);
+  // The split between the steps is an estimate: the frame and the flag's
+  // test 19 words; the sounds' copy 12; the choice 20 (one sound 2, two 8,
+  // three 10, each with its call's pair); the delay 5 and 1.
+  constexpr int kChoice = 2 + 8 + 10;
+  g::charge(19);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) < 0) {
+    gx::skips(12 + kChoice + 5 + 1 + kPlayWords);  // the sounds
     finish(fr, blk, 8, 0x800C8A90u);
     return;
   }
@@ -131,21 +168,25 @@ GUEST_ROUTINE(800C8900, 800C8AAC) {
   g::wr16(sounds + 2, u16(s1));
   g::wr16(sounds + 4, u16(s2));
   g::charge(12);
+  if (s0 == -1) gx::skips(kChoice + 5 + 1 + kPlayWords);  // the sound
   if (s0 != -1) {
     u32 n;
     if (s1 == -1) {
       n = u16(s0);
       g::charge(2);
+      gx::skips(8 + 10);  // the two- and three-sound choices
     } else if (s2 == -1) {
       if (!g::call(prog::kRandomByte, 0x800C8980u)) return;
       const u32 r = g::r(g::V0) & 0xFFu;
       n = r < 128 ? u16(s0) : u16(s1);
       g::charge(6);
+      gx::skips(2 + 10);  // the one- and three-sound choices
     } else {
       if (!g::call(prog::kRandomByte, 0x800C89A0u)) return;
       const u32 k = (3u * (g::r(g::V0) & 0xFFu)) >> 8;
       n = g::rd16(sounds + 2 * k);
       g::charge(8);
+      gx::skips(2 + 8);  // the one- and two-sound choices
     }
     g::pc(0x800C89C0u);
     const u32 d = delay_of(g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC))));
@@ -171,11 +212,15 @@ GUEST_ROUTINE(800C8B4C, 800C8B9C) {
   const u32 blk = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800C8B58u);
-  g::charge(4);
+  // The split between the steps is an estimate: the frame and the flag's
+  // test 7 words, the track's request 5.
+  g::charge(7);
   if (s32(g::rd32(blk + in_block(OBJ_STATE_FLAGS))) >= 0) {
     const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
     g::charge(2);
     if (!gx::call1(kMusicSelect, 0x800C8B74u, u32(v))) return;
+  } else {
+    gx::skips(5);  // the track's request
   }
   finish(fr, blk, 4, 0x800C8B80u);
 }
@@ -187,12 +232,18 @@ GUEST_ROUTINE(800C8BA0, 800C8C2C) {
   gx::frame fr(32, 24);
   g::pc(0x800C8BACu);
   const s32 v = g::rds16(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
-  g::charge(3);
+  // The split between the steps is an estimate: the frame and the value 8
+  // words, the local call 3, the message 8.
+  g::charge(8);
   if (sounds_on()) {
     if (!gx::call1(kNumberedSound, 0x800C8BC8u, u32(v))) return;
+  } else {
+    gx::skips(3);  // the local call
   }
   g::pc(0x800C8BD0u);
-  if (link_send_ok(blk)) {
+  if (!link_send_ok(blk)) {
+    gx::skips(8);  // the message
+  } else {
     const u32 arg = fr.sp() + 16;
     g::wr16(arg, u16(v));
     g::charge(2);

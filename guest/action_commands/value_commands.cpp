@@ -14,7 +14,10 @@ bool send_value(u32 blk, u32 code, u32 value, u32 site) {
   if (!gx::call3(kRunBothArg, site, blk, code, value)) return false;
   g::pc(site + 8);
   g::charge(2);
-  if (s32(g::r(g::V0)) >= 0) advance_script(blk, 4);
+  if (s32(g::r(g::V0)) >= 0)
+    advance_script(blk, 4);
+  else
+    gx::skips(4);  // the pointer's step
   return true;
 }
 
@@ -27,7 +30,12 @@ GUEST_ROUTINE(800C7070, 800C70E0) {
   g::pc(0x800C707Cu);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   s32 h = s32(w) >> 16;
-  if (h == -1) h = 0;
+  if (h == -1) {
+    h = 0;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the zero for -1
+  }
   const u32 value = (u32(h) & 0x7Fu) | ((w & 0x100u) ? 0x80u : 0u);
   g::charge(12);
   if (!send_value(blk, 0x71, value, 0x800C70B4u)) return;
@@ -47,9 +55,13 @@ GUEST_ROUTINE(800C7518, 800C760C) {
   g::pc(0x800C7524u);
   const u32 w = g::rd32(g::rd32(blk + in_block(OBJ_SCRIPT_PC)));
   const u32 value = u32(s32(w) >> 16);
-  g::charge(6);
+  // The split between the steps is an estimate: the frame, the command word's
+  // loads and the value 28 words, the side set's, the send 7 (its call's
+  // arguments and pair, the answer's test), the pointer's step 4, the exit 3.
+  g::charge(28);
   const u32 s = side_set(w);
   if (s == 0) {
+    gx::skips(7);  // the send
     advance_script(blk, 4);
   } else {
     if (!send_value(blk, 0x61 + s, value, 0x800C75D8u)) return;

@@ -47,30 +47,61 @@ GUEST_ROUTINE(800CF768, 800CF788) {
 // Step on input edges (forward, then back), apply, and show the current
 // entry at column a0, row a1.
 GUEST_ROUTINE(800CF78C, 800CF938) {
+  // The split between the steps is an estimate: the frame's stores and the
+  // two moves 6 words; each step's two input tests 4 words each (the second
+  // left out when the first finds its bit), its body 10 (the wrap's store,
+  // 1 word forward and 2 back, left out when the selection stays in range);
+  // the attribute's test 5 and its two arms 1 each; the prints 54; the
+  // reloads 3.
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   g::r(g::S0, u32(col));
   g::r(g::S1, u32(row));
-  g::charge(8);
-  if ((g::rd16(kP1New) & 0x20) || (g::rd16(kSwitchNew) & 0x1000)) {
-    u32 sel = g::rd32(kSelection) + 1;
-    if (sel >= 21) sel = 0;
-    g::wr32(kSelection, sel);
-    g::charge(8);
-    if (!gx::call_args(kApplyEntry, 0x800CF7D8u, 1, g::rd32(kSelection))) return;
-  }
   g::charge(6);
-  if ((g::rd16(kP1New) & 0x10) || (g::rd16(kSwitchNew) & 0x2000)) {
+  // One step's input tests: the player's bit, then the switch's bit unless
+  // the first was set.
+  auto edge = [](u32 p1_bit, u32 switch_bit) {
+    g::charge(4);
+    if (g::rd16(kP1New) & p1_bit) {
+      gx::skips(4);  // the switch's test
+      return true;
+    }
+    g::charge(4);
+    return (g::rd16(kSwitchNew) & switch_bit) != 0;
+  };
+  if (edge(0x20, 0x1000)) {
+    u32 sel = g::rd32(kSelection) + 1;
+    g::charge(6);
+    if (sel >= 21) {
+      sel = 0;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap's store
+    }
+    g::wr32(kSelection, sel);
+    if (!gx::call_args(kApplyEntry, 0x800CF7D8u, 1, g::rd32(kSelection))) return;
+  } else {
+    gx::skips(10);  // the forward step's body
+  }
+  if (edge(0x10, 0x2000)) {
     s32 sel = g::rds32(kSelection) - 1;
-    if (sel < 0) sel = 20;
+    g::charge(5);
+    if (sel < 0) {
+      sel = 20;
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the wrap's value and store
+    }
     g::wr32(kSelection, u32(sel));
-    g::charge(8);
     if (!gx::call_args(kApplyEntry, 0x800CF820u, 1, g::rd32(kSelection))) return;
+  } else {
+    gx::skips(10);  // the back step's body
   }
   const u32 attr = (g::rd32(kFrameCounter) & 2) ? ATTR_LABEL : ATTR_SELECTED;
   g::charge(6);
+  gx::skips(1);  // the other attribute's arm
   const s32 c = g::rs(g::S0), r = g::rs(g::S1);
   auto entry = [] { return kEntries + kEntrySize * g::rd32(kSelection); };
   if (!print(0x800CF85Cu, c, r, kSelectorLabel1, ATTR_TEXT)) return;
@@ -83,7 +114,7 @@ GUEST_ROUTINE(800CF78C, 800CF938) {
   if (!print(0x800CF904u, c + 16, r, g::rd32(kNames3 + 4 * g::rd32(entry() + 8)), attr)) return;
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

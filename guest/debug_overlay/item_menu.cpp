@@ -16,15 +16,45 @@ struct variant {
 constexpr variant kA{kMenuASel, kMenuAFirst, false};
 constexpr variant kB{kMenuBSel, kMenuBFirst, true};
 
+// The split between the steps of every routine here is an estimate (no
+// address inside them is given): the block blank's height test 2 words, its
+// moves and the row's start 5, a row's pass 17 (the width's test 2, the
+// column's start 1, the cells' loop 10, the row's step and branch back 4), a
+// cell's pass 10 (the four arguments, the call's pair, the step and branch
+// back); the row drawing's test and start 3, a row's pass 45 in variant A
+// and 37 in B (the index 5 with its wrap 1, the item 5, A's hidden label 9,
+// the attribute 6 with its two arms of 1, the print 7, the value's test 3
+// and its call 5 in A, 6 in B, the step and branch back 4); the step's up
+// move 22, its down move 25, the actions 14 in A and 32 in B.
+constexpr int kRowWordsA = 45, kRowWordsB = 37;
+int row_words(const variant& v) { return v.b ? kRowWordsB : kRowWordsA; }
+
 // The blank cell over a width x height block, row by row, left to right.
 bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 site) {
-  g::charge(4);
+  g::charge(2);
+  if (height <= 0) {
+    gx::skips(5 + 17);  // the moves and the rows
+    return true;
+  }
+  g::charge(5);
   for (s32 r = 0; r < height; ++r) {
-    for (s32 c = 0; c < width; ++c) {
-      if (!gx::call4(kPutTile, site, u32(col + c), u32(row + r), kBlankChar, ATTR_TEXT)) return false;
-      g::loop(3);
+    g::charge(2);
+    if (width <= 0) {
+      gx::skips(1 + 10);  // the cells
+    } else {
+      g::charge(1);
+      for (s32 c = 0; c < width; ++c) {
+        if (!gx::call4(kPutTile, site, u32(col + c), u32(row + r), kBlankChar, ATTR_TEXT)) return false;
+        if (c + 1 < width)
+          gx::loop_pass(4, 10);
+        else
+          g::charge(4);
+      }
     }
-    g::loop(4);
+    if (r + 1 < height)
+      gx::loop_pass(4, 17);
+    else
+      g::charge(4);
   }
   return true;
 }
@@ -32,26 +62,55 @@ bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 site) {
 // Every row of the window: the label (the hidden text for a variant-A item
 // hidden outside the pause), highlighted on the selection, then the value.
 bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 table, u32 site) {
+  g::charge(3);
+  if (rows <= 0) gx::skips(row_words(v));  // the rows
   for (s32 r = 0; r < rows; ++r) {
     s32 index = g::rds32(v.first) + r;
-    if (index > count - 1) index -= count;
+    g::charge(5);
+    if (index > count - 1) {
+      index -= count;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap
+    }
     const u32 item = table + kItemSize * u32(index);
     u32 label = g::rd32(item + ITEM_LABEL);
-    if (!v.b && g::rd32(item + ITEM_WORD) != 0 && g::rds16(kPause) == 0) label = kHiddenLabel;
+    g::charge(5);
+    if (!v.b) {
+      g::charge(3);
+      if (g::rd32(item + ITEM_WORD) == 0) {
+        gx::skips(4 + 2);  // the pause's test and the hidden text
+      } else {
+        g::charge(4);
+        if (g::rds16(kPause) == 0) {
+          label = kHiddenLabel;
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the hidden text
+        }
+      }
+    }
     const u32 attr = index == g::rds32(v.sel) ? ATTR_SELECTED : ATTR_LABEL;
-    g::charge(20);
+    g::charge(5);
+    gx::skips(1);  // the other attribute
+    g::charge(1);
     if (!gx::call4(kPrint, site, u32(left + g::rds16(item + ITEM_LABEL_COL)), u32(top + r), label, attr)) return false;
     const u32 value = g::rd32(item + ITEM_VALUE);
-    g::charge(4);
+    g::charge(3);
     if (value != 0) {
       g::r(g::A0, u32(left + g::rds16(item + ITEM_VALUE_COL)));
       g::r(g::A1, u32(top + r));
       if (v.b) g::r(g::A2, g::rd32(item + ITEM_WORD));
-      g::charge(6);
+      g::charge(v.b ? 4 : 3);
       g::pc(site + 0x30);
       if (!g::call_ptr(value)) return false;
+    } else {
+      gx::skips(v.b ? 6 : 5);  // the value's call
     }
-    g::loop(4);
+    if (r + 1 < rows)
+      gx::loop_pass(4, row_words(v));
+    else
+      g::charge(4);
   }
   return true;
 }
@@ -60,8 +119,9 @@ bool draw_rows(const variant& v, s32 left, s32 top, s32 rows, s32 count, u32 tab
 void redraw(const variant& v, u32 site) {
   const u32 table = gx::arg(4);
   gx::frame fr(40, 32);
+  g::charge(10);  // the frame, its kept registers and the arguments' moves
   if (!draw_rows(v, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3), table, site)) return;
-  g::charge(2);
+  g::charge(8);  // the reloads
   fr.pop();
   g::ret();
 }
@@ -72,12 +132,13 @@ void open(const variant& v, u32 site) {
   const s32 count = gx::arg(4);
   const u32 table = gx::arg(5);
   gx::frame fr(56, 48);
+  g::charge(8);  // the frame, its kept registers and the stack arguments
   if (!blank_block(left, top, width, rows, site)) return;
   g::wr32(v.sel, 0);
   g::wr32(v.first, 0);
   g::charge(3);
   if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
-  g::charge(2);
+  g::charge(7);  // the reloads
   fr.pop();
   g::ret();
 }
@@ -89,63 +150,100 @@ void step(const variant& v, u32 site) {
   const s32 count = gx::arg(4);
   const u32 table = gx::arg(5);
   gx::frame fr(56, 48);
+  g::charge(11);  // the frame, its kept registers and the stack arguments
   if (!blank_block(left, top, width, rows, site)) return;
   if (!draw_rows(v, left, top, rows, count, table, site + 0x40)) return;
-  g::charge(3);
+  // A wrap's value: 1 word where the test finds it, left out where not.
+  auto wrap = [](bool taken) {
+    if (taken)
+      g::charge(1);
+    else
+      gx::skips(1);
+  };
+  g::charge(5);
   if (g::rd16(kP2Repeat) & BTN_UP) {
     const s32 sel = g::rds32(v.sel);
+    g::charge(6);
     if (sel == g::rds32(v.first)) {
       s32 f = sel - 1;
+      g::charge(3);
+      wrap(f < 0);
       if (f < 0) f = count - 1;
       g::wr32(v.first, u32(f));
+      g::charge(1);
+    } else {
+      gx::skips(5);  // the scroll
     }
     s32 s = g::rds32(v.sel) - 1;
+    g::charge(4);
+    wrap(s < 0);
     if (s < 0) s = count - 1;
     g::wr32(v.sel, u32(s));
-    g::charge(14);
+    g::charge(1);
+  } else {
+    gx::skips(17);  // the up move
   }
-  g::charge(3);
+  g::charge(5);
   if (g::rd16(kP2Repeat) & BTN_DOWN) {
     s32 last = g::rds32(v.first) + rows - 1;
+    g::charge(6);
+    wrap(last >= count);
     if (last >= count) last -= count;
+    g::charge(3);
     if (g::rds32(v.sel) == last) {
       s32 f = g::rds32(v.first) + 1;
+      g::charge(3);
+      wrap(f == count);
       if (f == count) f = 0;
       g::wr32(v.first, u32(f));
+      g::charge(1);
+    } else {
+      gx::skips(5);  // the scroll
     }
     s32 s = g::rds32(v.sel) + 1;
+    g::charge(3);
+    wrap(s == count);
     if (s == count) s = 0;
     g::wr32(v.sel, u32(s));
-    g::charge(16);
+    g::charge(1);
+  } else {
+    gx::skips(20);  // the down move
   }
   auto item = [&] { return table + kItemSize * g::rd32(v.sel); };
-  g::charge(3);
   if (!v.b) {
+    g::charge(5);
     if (g::rd16(kP2New) & BTN_ACTION) {
       g::pc(site + 0x80);
-      g::charge(4);
+      g::charge(7);
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
+    } else {
+      gx::skips(9);  // the action's call
     }
   } else {
+    g::charge(5);
     if (g::rd16(kP2Repeat) & BTN_B) {
       g::r(g::A0, g::rd32(item() + ITEM_WORD));
       g::r(g::A1, 1);
       g::pc(site + 0x80);
-      g::charge(6);
+      g::charge(8);
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
+    } else {
+      gx::skips(10);  // the action's call
     }
-    g::charge(3);
+    g::charge(5);
     if (g::rd16(kP2Repeat) & BTN_A) {
       g::r(g::A0, g::rd32(item() + ITEM_WORD));
       g::r(g::A1, 0);
       g::pc(site + 0x90);
-      g::charge(6);
+      g::charge(8);
       if (!g::call_ptr(g::rd32(item() + ITEM_ACTION))) return;
+    } else {
+      gx::skips(10);  // the action's call
     }
     g::r(g::V0, (g::rd16(kP2Repeat) & BTN_ACTION) ? 1 : 0);
-    g::charge(4);
+    g::charge(2);
   }
-  g::charge(2);
+  g::charge(10);  // the reloads
   fr.pop();
   g::ret();
 }
@@ -192,8 +290,9 @@ GUEST_ROUTINE(800D0A4C, 800D0A94) {
 GUEST_ROUTINE(800D0A98, 800D0B2C) {
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), width = g::rs(g::A2), height = g::rs(g::A3);
   gx::frame fr(40, 36);
-  if (height > 0 && !blank_block(col, row, width, height, 0x800D0AF4u)) return;
-  g::charge(3);
+  g::charge(6);  // the frame and its kept registers
+  if (!blank_block(col, row, width, height, 0x800D0AF4u)) return;
+  g::charge(6);  // the reloads
   fr.pop();
   g::ret();
 }

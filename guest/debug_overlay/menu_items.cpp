@@ -45,22 +45,38 @@ void forward(const forward_call& c) {
   g::ret();
 }
 
-// The two empty routines, only while paused.
+// The two empty routines, only while paused. The split between the steps is
+// an estimate: the frame's sp move and ra store, the pause test (its branch's delay slot a nop), each call's pair
+// (a0 in the second's delay slot), the ra reload.
 void paused_pair(u32 a0, u32 site) {
   gx::frame fr(24, 16);
-  if (paused()) {
-    if (!g::call(kNoEffect, site)) return;
-    if (!gx::call_args(kNoEffectArg, site + 8, 1, a0)) return;
-  }
   g::charge(2);
+  const bool p = paused();
+  g::charge(1);  // the branch's delay slot
+  if (p) {
+    if (!g::call(kNoEffect, site)) return;
+    g::r(g::A0, a0);
+    if (!g::call(kNoEffectArg, site + 8)) return;
+  } else {
+    gx::skips(4);  // the two calls' pairs
+  }
+  g::charge(1);
   fr.pop();
   g::ret();
 }
 
+// The same shape with one call.
 void paused_call(u32 routine, u32 site) {
   gx::frame fr(24, 16);
-  if (paused() && !g::call(routine, site)) return;
   g::charge(2);
+  const bool p = paused();
+  g::charge(1);  // the branch's delay slot
+  if (p) {
+    if (!g::call(routine, site)) return;
+  } else {
+    gx::skips(2);  // the call's pair
+  }
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -90,10 +106,14 @@ void record_event(const record_call& c) {
 bool show(bool set, u32 on, u32 off, u32 site) {
   return gx::call4(kPrint, site, g::r(g::A0), g::r(g::A1), set ? on : off, set ? ATTR_LABEL : ATTR_TEXT);
 }
+// The split between the steps is an estimate: each side sets the string's
+// low half and the attribute (2 words) and leaves the other side's out; a bit
+// above the low halfword takes one word more for its mask.
 void value(u32 bit, u32 on, u32 off, u32 site) {
   gx::frame fr(24, 16);
   const bool set = (g::rd32(kFlowFlags) & bit) != 0;
-  g::charge(5);
+  g::charge(bit > 0xFFFFu ? 6 : 5);
+  gx::skips(2);  // the other side's string and attribute
   if (!show(set, on, off, site)) return;
   g::charge(2);
   fr.pop();
@@ -117,13 +137,19 @@ GUEST_ROUTINE(800D1550, 800D1564) { flip({.bits = 0x100000, .first = 0x800D1550u
 
 // The three-state setting of bits 24-25: off, first, second, off.
 GUEST_ROUTINE(800D1568, 800D15C0) {
+  // The split between the steps is an estimate: the first state's arm 5
+  // words, the second bit's test 3, each of its two arms 2.
   u32 f = g::rd32(kFlowFlags);
-  if (!(f & FL_THREE_STATE_1))
+  if (!(f & FL_THREE_STATE_1)) {
     f = (f | FL_THREE_STATE_1) & ~FL_THREE_STATE_2;
-  else if (!(f & FL_THREE_STATE_2))
+    gx::skips(3 + 2 + 2);  // the second bit's test and its arms
+  } else if (!(f & FL_THREE_STATE_2)) {
     f |= FL_THREE_STATE_2;
-  else
+    gx::skips(5 + 2);  // the first state's arm, the clearing arm
+  } else {
     f &= ~(FL_THREE_STATE_1 | FL_THREE_STATE_2);
+    gx::skips(5 + 2);  // the first state's arm, the second state's
+  }
   g::wr32(kFlowFlags, f);
   g::charge(14);
   g::ret();
@@ -153,12 +179,19 @@ GUEST_ROUTINE(800D16F8, 800D1728) { paused_pair(1, 0x800D1710u); }
 // Flip the object panel bit; erase the panel rows, and the buffered window's
 // screen area when the bit went off.
 GUEST_ROUTINE(800D172C, 800D176C) {
+  // The split between the steps is an estimate: the frame's sp move and ra
+  // store, the flip, the bit's test (4 words), the ra reload.
   gx::frame fr(24, 16);
+  g::charge(2);
   flags_flip(FL_PANEL);
   if (!g::call(kPanelErase, 0x800D174Cu)) return;
-  g::charge(3);
-  if (!(g::rd32(kFlowFlags) & FL_PANEL) && !g::call(text_window::kBufHide, 0x800D175Cu)) return;
-  g::charge(2);
+  g::charge(4);
+  if (!(g::rd32(kFlowFlags) & FL_PANEL)) {
+    if (!g::call(text_window::kBufHide, 0x800D175Cu)) return;
+  } else {
+    gx::skips(2);  // the blanking call's pair
+  }
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -185,10 +218,15 @@ GUEST_ROUTINE(800D18EC, 800D1930) { value(0x100000, 0x802C3F34u, 0x802C3F3Cu, 0x
 GUEST_ROUTINE(800D1934, 800D1990) {
   gx::frame fr(24, 16);
   const u32 f = g::rd32(kFlowFlags);
+  // The split between the steps is an estimate: the clear bit's arm 3
+  // words, the second bit's test 2, each of its strings 1.
   u32 text = 0x802C3F74u, attr = ATTR_TEXT;
   if (f & FL_THREE_STATE_1) {
     attr = ATTR_LABEL;
     text = (f & FL_THREE_STATE_2) ? 0x802C3F64u : 0x802C3F6Cu;
+    gx::skips(3 + 1);  // the clear bit's arm, the other string
+  } else {
+    gx::skips(2 + 1 + 1);  // the second bit's test and its two strings
   }
   g::charge(10);
   if (!gx::call4(kPrint, 0x800D1978u, g::r(g::A0), g::r(g::A1), text, attr)) return;
@@ -199,19 +237,20 @@ GUEST_ROUTINE(800D1934, 800D1990) {
 
 // The object panel setting, then the selected record's id in 4 digits.
 GUEST_ROUTINE(800D1994, 800D1A0C) {
-  gx::frame fr(32, 28);
+  // The split between the steps is an estimate, as in the value routines.
+  gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S0, 20);
   fr.keep(g::S1, 24);
   g::r(g::S0, g::r(g::A0));
   g::r(g::S1, g::r(g::A1));
   const bool set = (g::rd32(kFlowFlags) & FL_PANEL) != 0;
   g::charge(7);
+  gx::skips(2);  // the other side's string and attribute
   if (!show(set, 0x802C3F14u, 0x802C3F18u, 0x800D19C8u)) return;
   if (!gx::call5(kPrintHex, 0x800D19F0u, g::r(g::S0) + 4, g::r(g::S1), u32(s32(g::rds16(kSelectedId))), 4, ATTR_NUMBER))
     return;
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
-  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -18,50 +18,81 @@ bool hex(u32 site, s32 col, s32 row, u32 value, s32 digits, u32 attr) {
   return gx::call5(kPrintHex, site, u32(col), u32(row), value, u32(digits), attr);
 }
 
+// The split between the steps of the list builders is an estimate: the
+// frame and the two stores 5 words, the cursor's start 2, the end's test 3,
+// the close's pair 2, the reloads 3; a record's pass 64 (65 where the kind's
+// test is a compare): the search's entry test 2, its loop 24, the stop's
+// test 2, the count's test 5, the kind's test 20 (21), the store 6, the next
+// index 3, the branch back 2; a searched record's pass 24: its address and
+// flags 12, the live tests 7, the next index and the branch back 5.
+constexpr int kSearchWords = 24;
+
 // The first live record from index `at` on along the active list (-1: none).
 s32 next_live(s32 at) {
-  for (s32 i = at; i >= 0; i = object_pool::next_index(object_pool::record(i))) {
-    const u32 fl = g::rd16(object_pool::record(i) + REC_FLAGS);
-    g::loop(8);
-    if ((fl & 0x0001) && !(fl & 0x8000)) return i;
+  g::charge(2);
+  if (at < 0) {
+    gx::skips(kSearchWords);  // the search
+    return -1;
   }
-  return -1;
+  for (s32 i = at;;) {
+    const u32 fl = g::rd16(object_pool::record(i) + REC_FLAGS);
+    g::charge(19);
+    if ((fl & 0x0001) && !(fl & 0x8000)) {
+      gx::skips(5);  // the next index and the branch back
+      return i;
+    }
+    i = object_pool::next_index(object_pool::record(i));
+    if (i < 0) {
+      g::charge(5);
+      return -1;
+    }
+    gx::loop_pass(5, kSearchWords);
+  }
 }
 
 // A list of the live records whose word +24 passes `take`, at most 64 of
 // them in active-list order; an empty list closes the viewer at once.
-void build_list(bool (*take)(u32), u32 site) {
+// `take_words` is the kind's test.
+void build_list(bool (*take)(u32), int take_words, u32 site) {
   gx::frame fr(24, 16);
   g::wr32(kViewCount, 0);
   g::wr32(kViewPos, 0);
-  g::charge(4);
-  s32 cur = -1;
+  g::charge(5);
+  s32 cur = object_pool::first_active();
+  g::charge(2);
+  const int rest = take_words + 6 + 3 + 2;  // the kind's test, the store, the next index, the branch back
   for (;;) {
-    cur = next_live(cur < 0 ? object_pool::first_active() : object_pool::next_index(object_pool::record(cur)));
-    // The two stops stand in the middle of the pass, after the search: no
-    // record left runs the cursor's sign test, its branch and delay slot;
-    // a full list runs those and the count's load and compare with its
-    // branch and delay slot (estimates, two and five words of the pass's
-    // ten).
+    cur = next_live(cur);
+    g::charge(2);
     if (cur < 0) {
-      g::charge(2);
+      gx::skips(5 + rest);  // the count's test and the rest of the pass
       break;
     }
     const s32 count = g::rds32(kViewCount);
+    g::charge(5);
     if (count >= kViewMax) {
-      g::charge(5);
+      gx::skips(rest);  // the rest of the pass
       break;
     }
+    g::charge(take_words);
     if (take(g::rd32(object_pool::record(cur) + 24))) {
       g::wr16(kViewList + 2u * u32(count), u16(cur));
       g::wr32(kViewCount, u32(count + 1));
       g::charge(6);
+    } else {
+      gx::skips(6);  // the store
     }
-    g::loop(10);
+    cur = object_pool::next_index(object_pool::record(cur));
+    g::charge(3);
+    gx::loop_pass(2, 2 + kSearchWords + 2 + 5 + rest);
   }
   g::charge(3);
-  if (g::rds32(kViewCount) == 0 && !g::call(kViewerClose, site)) return;
-  g::charge(2);
+  if (g::rds32(kViewCount) == 0) {
+    if (!g::call(kViewerClose, site)) return;
+  } else {
+    gx::skips(2);  // the close's pair
+  }
+  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -73,22 +104,34 @@ u32 scaled(s32 v, u32 scale) { return (g::fs::cvt(v) / g::rdf(scale)).bits; }
 s32 q14(s32 sine, s32 s) {
   s32 p = s32(u32(sine) * u32(s));
   gx::host_multiplies(1);
-  g::charge(3);
-  if (p < 0) p += 0x3FFF;
+  g::charge(3 + 2);  // the multiply's extra cycles; its two words
+  if (p < 0) {
+    p += 0x3FFF;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the raise of a negative product
+  }
   return p >> 14;
 }
 
 // Steps 6-10 of the viewer step on the selected record r: its mark, the
 // selected id, the panel, and the moves and turn by the held buttons (s0 the
 // move step, s1 the turn step); false while an unwind passes.
+// The split between the steps is an estimate: the mark and the id 14 words,
+// the panel's test 3 and call 3; the step's test 3, the unit step 2, the
+// turned steps 28; the held test 3, the arm with it held 32 (four tests of 3
+// words, each move 5), the arm without 52 (four tests, each pair of moves
+// 10).
+constexpr int kEditWords = 14 + 3 + 3 + 3 + 2 + 28 + 3 + 32 + 52;
 bool edit_selected(u32 r) {
   g::r(g::S2, r);
   g::wr32(r + OBJ_STATE_FLAGS, g::rd32(r + OBJ_STATE_FLAGS) | OBJF_VIEWER_SELECTED);
   g::wr16(kSelectedId, g::rd16(r + REC_ID));
-  g::charge(14);
+  g::charge(14 + 3);
   if (g::rd32(kFlowFlags) & FL_PANEL) {
-    g::charge(3);
     if (!gx::call_args(kObjectPanel, 0x800D2324u, 1, g::r(g::S2) + 24)) return false;
+  } else {
+    gx::skips(3);  // the panel's call
   }
   const s32 s = g::rs(g::S0);
   const u32 t = g::r(g::S1);
@@ -98,11 +141,14 @@ bool edit_selected(u32 r) {
   if (s == 1) {
     sin_step = 0;
     cos_step = 1;
+    g::charge(2);
+    gx::skips(28);  // the turned steps
   } else {
+    gx::skips(2);  // the unit step
     const u32 a = g::rd16(kViewAngleY);
     sin_step = q14(g::rds16(kSineTable + 2 * a), s);
     cos_step = q14(g::rds16(kSineTable + 2 * ((a + 0x4000) & 0xFFFF)), s);
-    g::charge(24);
+    g::charge(22);
   }
   auto add32 = [](u32 addr, s32 d) {
     g::wr32(addr, g::rd32(addr) + u32(d));
@@ -112,29 +158,33 @@ bool edit_selected(u32 r) {
     g::wr16(addr, u16(g::rd16(addr) + d));
     g::charge(5);
   };
-  auto held = [](u32 bit) {
+  // A held button's test; a button not held leaves out its moves' words.
+  auto held = [](u32 bit, int moves) {
     g::charge(3);
-    return (g::rd16(kP2Held) & bit) != 0;
+    const bool on = (g::rd16(kP2Held) & bit) != 0;
+    if (!on) gx::skips(moves);
+    return on;
   };
-  if (held(0x0004)) {
-    if (held(0x0020)) add16(R + 250, 0u - t);
-    if (held(0x0010)) add16(R + 250, t);
-    if (held(0x0080)) add32(R + 196, s);
-    if (held(0x0040)) add32(R + 196, -s);
+  if (held(0x0004, 32)) {
+    gx::skips(52);  // the arm without the button
+    if (held(0x0020, 5)) add16(R + 250, 0u - t);
+    if (held(0x0010, 5)) add16(R + 250, t);
+    if (held(0x0080, 5)) add32(R + 196, s);
+    if (held(0x0040, 5)) add32(R + 196, -s);
   } else {
-    if (held(0x0020)) {
+    if (held(0x0020, 10)) {
       add32(R + 192, -cos_step);
       add32(R + 200, sin_step);
     }
-    if (held(0x0010)) {
+    if (held(0x0010, 10)) {
       add32(R + 192, cos_step);
       add32(R + 200, -sin_step);
     }
-    if (held(0x0080)) {
+    if (held(0x0080, 10)) {
       add32(R + 192, -sin_step);
       add32(R + 200, -cos_step);
     }
-    if (held(0x0040)) {
+    if (held(0x0040, 10)) {
       add32(R + 192, sin_step);
       add32(R + 200, cos_step);
     }
@@ -143,36 +193,55 @@ bool edit_selected(u32 r) {
 }
 
 // Rows 10-17 of the page from the selected record (s0 = its word +24); false
-// while an unwind passes.
+// while an unwind passes. The split between the steps is an estimate: the
+// name 6 words; each hexadecimal column a loop of a set-up word and a pass
+// of 15 (the field's address and load 4, the print 7, the step and the
+// branch back 4); each float column one of a set-up word and a pass of 27
+// (the field, its conversion and division 15, the print 8, the step and the
+// branch back 4); the flags' row 12: 106 words in all.
+constexpr int kRecordRows = 6 + 2 * (1 + 15) + 2 * (1 + 27) + 12;
 bool record_rows() {
   const u32 rec = g::r(g::S0) - 24;
   if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return false;
+  auto mark = [](u32 k, int words) {
+    if (k < 2)
+      gx::loop_pass(4, words);
+    else
+      g::charge(4);
+  };
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
+    g::charge(4);
     if (!hex(0x800D1B10u, 1, s32(11 + k), g::rd32(rec_k + 192 + 4 * k), 8, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 15);
   }
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
     g::pc(0x800D1B48u);
     const u32 v = scaled(g::rds32(rec_k + 192 + 4 * k), kPosScale);
-    g::charge(8);
+    g::charge(15);
     if (!call6(kPrintFloat, 0x800D1B60u, 9, s32(11 + k), v, 7, 2, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 27);
   }
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
+    g::charge(4);
     if (!hex(0x800D1BA0u, 5, s32(14 + k), u32(s32(g::rds16(rec_k + 248 + 2 * k))), 4, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 15);
   }
+  g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
     g::pc(0x800D1BD8u);
     const u32 v = scaled(g::rds16(rec_k + 248 + 2 * k), kAngleScale);
-    g::charge(8);
+    g::charge(15);
     if (!call6(kPrintFloat, 0x800D1BF0u, 9, s32(14 + k), v, 6, 1, ATTR_NUMBER)) return false;
-    g::loop(4);
+    mark(k, 27);
   }
+  g::charge(5);
   return hex(0x800D1CD8u, 1, 17, g::rd32(g::r(g::S0)), 8, ATTR_NUMBER);
 }
 
@@ -188,14 +257,23 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
   const s32 p = g::rds16(kViewList + 2u * g::rd32(kViewPos));
   g::r(g::S0, object_pool::record(p) + 24);  // fields addressed from word +24
   g::r(g::S1, u32(p));
-  g::charge(10);
+  // The split between the steps is an estimate: the frame, the entry and
+  // its record's address 25 words; the prints of row 9 and the lead of row
+  // 10 55 (the arguments' loads and the mode's label beside the calls'
+  // moves); the record's rows 106 (above); the reloads 4.
+  g::charge(25);
   if (!gx::call5(kPrintDec, 0x800D1A50u, 1, 9, g::rd32(kViewPos) + 1, 2, ATTR_NUMBER)) return;
+  g::charge(3);
   if (!gx::call4(kPutTile, 0x800D1A64u, 3, 9, 0x2F, ATTR_TEXT)) return;
   if (!gx::call5(kPrintDec, 0x800D1A80u, 4, 9, g::rd32(kViewCount), 2, ATTR_TEXT)) return;
+  g::charge(3);
   if (!gx::call5(kPrintDec, 0x800D1A9Cu, 7, 9, g::r(g::S1), 3, ATTR_NUMBER)) return;
+  g::charge(2);
   const u32 mode = g::rd32(kViewMode) & 3;
+  g::charge(8);
   if (!print(0x800D1AC0u, 11, 9, g::rd32(kModeTable + 12 * mode), ATTR_NUMBER)) return;
   if (!print(0x800D1AD4u, 1, 10, kNameLead, ATTR_TEXT)) return;
+  if (!object_pool::in_pool(p)) gx::skips(kRecordRows);  // the record's rows
   if (object_pool::in_pool(p) && !record_rows()) return;
   fr.restore(g::S0, 32);
   fr.restore(g::S1, 36);
@@ -206,15 +284,26 @@ GUEST_ROUTINE(800D1A10, 800D1D0C) {
 
 // Close the viewer: unmark the selected record, viewer bit off, page blanked.
 GUEST_ROUTINE(800D1D10, 800D1F78) {
+  // The split between the steps is an estimate: the frame and the count's
+  // test 13 words; the unmark 25 (the position's entry 6, the record's
+  // address and the bit's clear 19); the flag's clear 4; each of the nine
+  // rows its own loop, 2 words of set-up and a cell's pass 10 (the four
+  // arguments, the call's pair, the step and the branch back 4); the
+  // reloads 3.
   gx::frame fr(32, 24);
-  g::charge(3);
+  g::charge(13);
   if (g::rds32(kViewCount) > 0) {
     const s32 i = listed_index(g::rds32(kViewPos));
+    g::charge(6);
     if (i >= 0) {
       const u32 rec = object_pool::record(i);
       g::wr32(rec + 24, g::rd32(rec + 24) & 0xFDFFFFFFu);
+      g::charge(19);
+    } else {
+      gx::skips(19);  // the record's bit
     }
-    g::charge(10);
+  } else {
+    gx::skips(25);  // the unmark
   }
   flags_clear(FL_VIEWER);
   struct span {
@@ -222,28 +311,44 @@ GUEST_ROUTINE(800D1D10, 800D1F78) {
   } spans[] = {{1, 1, 15}, {1, 1, 19}, {3, 1, 15}, {3, 5, 14}, {1, 1, 8}};
   s32 row = 9;
   for (const auto& s : spans)
-    for (s32 n = 0; n < s.rows; ++n, ++row)
+    for (s32 n = 0; n < s.rows; ++n, ++row) {
+      g::charge(2);
       for (s32 c = s.first; c <= s.last; ++c) {
         if (!gx::call4(kPutTile, 0x800D1DA0u, u32(c), u32(row), kBlankChar, ATTR_TEXT)) return;
-        g::loop(3);
+        if (c < s.last) {
+          gx::loop_pass(4, 10);
+        } else {
+          // The row's last pass keeps a tick point, which also holds the
+          // next row's loop apart from this one.
+          g::charge(4);
+          g::tick();
+        }
       }
-  g::charge(2);
+    }
+  g::charge(3);
   fr.pop();
   g::ret();
 }
 
 // The list of records with bit 5 or bit 23 of word +24.
 GUEST_ROUTINE(800D1F7C, 800D20BC) {
-  build_list([](u32 w) { return (w & 0x00800020u) != 0; }, 0x800D20A4u);
+  build_list([](u32 w) { return (w & 0x00800020u) != 0; }, 20, 0x800D20A4u);
 }
 
 // The list of records with bit 4 of word +24 and bits 5 and 23 clear.
 GUEST_ROUTINE(800D20C0, 800D2204) {
-  build_list([](u32 w) { return (w & 0x00800030u) == 0x10; }, 0x800D21ECu);
+  build_list([](u32 w) { return (w & 0x00800030u) == 0x10; }, 21, 0x800D21ECu);
 }
 
 // The viewer's step while paused.
 GUEST_ROUTINE(800D2208, 800D2578) {
+  // The split between the steps is an estimate: the frame, the mode and its
+  // steps 14 words; the next input's test 4, its step 7 and wrap 1; the
+  // previous input's test 3, its step 6 and wrap 2; the change's test 3, the
+  // old entry 4 and its record's bit 6; the edit (above); the close's test 3
+  // and call 2; the mode input's test 3, the window's test 2, the mode's
+  // step 4 or the window's start 2; the window's test 3 and step 2; the
+  // reloads 6.
   gx::frame fr(48, 40);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -255,46 +360,82 @@ GUEST_ROUTINE(800D2208, 800D2578) {
   g::charge(14);
   if (!g::call(kViewerPage, 0x800D2248u)) return;
   const s32 old = g::rds32(kViewPos);
+  // A wrap's words: run where its test finds it, left out where not.
+  auto wrap = [](bool taken, int words) {
+    if (taken)
+      g::charge(words);
+    else
+      gx::skips(words);
+  };
   g::charge(4);
   if (g::rd16(kP2New) & 0x0002) {
     g::wr32(kViewPos, u32(old + 1));
-    if (!(g::rds32(kViewPos) < g::rds32(kViewCount))) g::wr32(kViewPos, 0);
-    g::charge(8);
+    g::charge(7);
+    const bool w = !(g::rds32(kViewPos) < g::rds32(kViewCount));
+    wrap(w, 1);
+    if (w) g::wr32(kViewPos, 0);
+  } else {
+    gx::skips(7 + 1);  // the next step
   }
   g::charge(3);
   if (g::rd16(kP2New) & 0x0001) {
     g::wr32(kViewPos, g::rd32(kViewPos) - 1);
-    if (g::rds32(kViewPos) < 0) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
-    g::charge(8);
+    g::charge(6);
+    const bool w = g::rds32(kViewPos) < 0;
+    wrap(w, 2);
+    if (w) g::wr32(kViewPos, g::rd32(kViewCount) - 1);
+  } else {
+    gx::skips(6 + 2);  // the previous step
   }
   const s32 now = g::rds32(kViewPos);
   g::charge(3);
   if (now != old) {
     const s32 i = listed_index(old);
+    g::charge(4);
     if (i >= 0) {
       const u32 rec = object_pool::record(i);
       g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_VIEWER_SELECTED);
+      g::charge(6);
+    } else {
+      gx::skips(6);  // the record's bit
     }
-    g::charge(10);
+  } else {
+    gx::skips(4 + 6);  // the unmark
   }
   // An entry outside the pool names no record: nothing is marked, shown or
   // moved, and the selected id stays as it is; the close and mode steps run.
   const s32 n = listed_index(now);
+  if (n < 0) gx::skips(kEditWords);  // the edit
   if (n >= 0 && !edit_selected(object_pool::record(n))) return;
   g::charge(3);
-  if ((g::rd16(kP2New) & 0x0008) && !g::call(kViewerClose, 0x800D24F8u)) return;
+  if (g::rd16(kP2New) & 0x0008) {
+    if (!g::call(kViewerClose, 0x800D24F8u)) return;
+  } else {
+    gx::skips(2);  // the close's pair
+  }
   g::charge(3);
   if (g::rd16(kP2New) & 0x0004) {
+    g::charge(2);
     if (g::rds32(kViewWindow) > 0) {
       g::wr32(kViewMode, (g::rd32(kViewMode) + 1) & 3);
       g::wr32(kViewWindow, 0);
+      g::charge(4);
+      gx::skips(2);  // the window's start
     } else {
       g::wr32(kViewWindow, 30);
+      g::charge(2);
+      gx::skips(4);  // the mode's step
     }
-    g::charge(8);
+  } else {
+    gx::skips(2 + 4 + 2);  // the mode input's steps
   }
   g::charge(3);
-  if (g::rds32(kViewWindow) > 0) g::wr32(kViewWindow, g::rd32(kViewWindow) - 1);
+  if (g::rds32(kViewWindow) > 0) {
+    g::wr32(kViewWindow, g::rd32(kViewWindow) - 1);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the window's step
+  }
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   fr.restore(g::S2, 32);
@@ -365,15 +506,22 @@ GUEST_ROUTINE(800D257C, 800D2908) {
 
 // Erase the panel rows 10 down to 1.
 GUEST_ROUTINE(800D290C, 800D294C) {
+  // The split between the steps is an estimate: the frame, s0's keep and
+  // the row's start 4 words, a row's pass 9 (the print's arguments and pair,
+  // the step and the branch back 3), the reloads 2.
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
+  g::charge(4);
   for (s32 row = 10; row >= 1; --row) {
     g::r(g::S0, u32(row));
     if (!print(0x800D2928u, 17, row, kPanelBlank, ATTR_TEXT)) return;
-    g::loop(3);
+    if (row > 1)
+      gx::loop_pass(3, 9);
+    else
+      g::charge(3);
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

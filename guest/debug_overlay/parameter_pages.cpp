@@ -15,9 +15,10 @@ using prog::kDepthFade;  // (curve, entries, colour, frames): depth-table transi
 constexpr u32 kPageAStep = 0x800D2950u, kPageBStep = 0x800D2B40u;
 constexpr s32 kPageCol = 1, kPageRow = 11, kPageWidth = 16;
 
-// The second stored copies while bit 0x2 of this cabinet's record word +880 is set.
-bool second_copy() {
-  g::charge(8);
+// The second stored copies while bit 0x2 of this cabinet's record word +880
+// is set: the record's address and the bit's test, `words` of the caller's.
+bool second_copy(int words) {
+  g::charge(words);
   return (g::rd32(own_record() + PR_FLAGS) & player_record::kSecondSetBit) != 0;
 }
 void copy12(u32 to, u32 from) {
@@ -25,19 +26,38 @@ void copy12(u32 to, u32 from) {
   g::charge(6);
 }
 
-// A level step of 128 with the partner's limit.
+// A level step of 128 with the partner's limit. The split between the steps
+// is an estimate: the up arm 16 words (its limit's store 2, the partner's 3),
+// the down arm 9 (its floor's store 1).
 void level_step(u32 partner) {
   const u32 at = g::r(g::A0);
   g::charge(4);
   if (g::r(g::A1) == 0) {
+    gx::skips(9);  // the down arm
     g::wr16(at, u16(g::rd16(at) + 128));
-    if (g::rds16(at) > 0x4000) g::wr16(at, 0x4000);
-    if (g::rds16(at) + g::rds16(partner) > 0x4000) g::wr16(partner, u16(0x4000 - g::rds16(at)));
-    g::charge(16);
+    g::charge(11);
+    if (g::rds16(at) > 0x4000) {
+      g::wr16(at, 0x4000);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the limit's store
+    }
+    if (g::rds16(at) + g::rds16(partner) > 0x4000) {
+      g::wr16(partner, u16(0x4000 - g::rds16(at)));
+      g::charge(3);
+    } else {
+      gx::skips(3);  // the partner's store
+    }
   } else {
+    gx::skips(16);  // the up arm
     g::wr16(at, u16(g::rd16(at) - 128));
-    if (g::rds16(at) < 0) g::wr16(at, 0);
     g::charge(8);
+    if (g::rds16(at) < 0) {
+      g::wr16(at, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the floor's store
+    }
   }
   g::ret();
 }
@@ -81,26 +101,34 @@ void hex_h(u32 value, const hex_form& form) {
 // Page A step: title, menu step; on leave the page ends and is blanked,
 // else the working copy goes live and the preview is drawn.
 GUEST_ROUTINE(800D2950, 800D2A34) {
+  // The split between the steps is an estimate: the frame's three words and
+  // the step's two stack values 2; the leave arm 10 words (its branch over
+  // the other arm 2), the live arm 25 (the live block's copy, the preview's
+  // stack arguments and call).
   gx::frame fr(48, 40);
+  g::charge(2 + 2);
   if (!gx::call4(kPrint, 0x800D2968u, 1, 10, kPageATitle, ATTR_TEXT)) return;
   if (!call6(kMenuBStep, 0x800D2988u, kPageCol, kPageRow, kPageWidth, 5, 7, kPageAItems)) return;
   g::charge(2);
   if (g::r(g::V0) != 0) {
+    gx::skips(25);  // the live arm
     if (!g::call(kEndInstalled, 0x800D2998u)) return;
     if (!gx::call4(kBlankBlock, 0x800D29ACu, 1, 10, 16, 5)) return;
+    g::charge(2);
   } else {
+    gx::skips(10);  // the leave arm
     copy12(g::rd32(kLightInUse), kParamCopy);
     const u32 sp = fr.sp();
     g::wr32(sp + 16, u32(s32(g::rds16(kParamCopy + 6))));
     g::wr32(sp + 20, 0);
     g::wr32(sp + 24, 4);
     g::wr32(sp + 28, u32(s32(g::rds16(kLevel2))));
-    g::charge(8);
+    g::charge(13);
     if (!gx::call4(kAnchoredModel, 0x800D2A1Cu, u32(-180), 80, u32(s32(g::rds16(kLevel1))),
                    u32(s32(g::rds16(kParamCopy + 4)))))
       return;
   }
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -108,11 +136,17 @@ GUEST_ROUTINE(800D2950, 800D2A34) {
 // Open page A: the working copy from the stored block, the step installed,
 // the menu opened.
 GUEST_ROUTINE(800D2A38, 800D2B3C) {
+  // The split between the steps is an estimate: the frame's three words, the
+  // record's address and the bit's test 20, each source's copy 15 (the other
+  // left out), the menu's arguments 8.
   gx::frame fr(32, 24);
-  copy12(kParamCopy, second_copy() ? kStoredParam1 : kStoredParam0);
+  g::charge(2);
+  copy12(kParamCopy, second_copy(20) ? kStoredParam1 : kStoredParam0);
+  g::charge(9);   // the copy's address words
+  gx::skips(15);  // the other source's copy
   if (!gx::call_args(kInstallOverlay, 0x800D2AF0u, 1, kPageAStep)) return;
   if (!call6(kMenuBOpen, 0x800D2B24u, kPageCol, kPageRow, kPageWidth, 5, 7, kPageAItems)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -120,6 +154,9 @@ GUEST_ROUTINE(800D2A38, 800D2B3C) {
 // Page B step: title, menu step; on leave the page ends, is blanked and the
 // stored setting is taken; the setting is applied in both cases.
 GUEST_ROUTINE(800D2B40, 800D2C28) {
+  // The split between the steps is an estimate: the leave arm 21 words (the
+  // record's address and the bit's test 11, each stored setting's address 1,
+  // the other left out).
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   g::r(g::S0, kDepthCopy);
@@ -130,7 +167,11 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
   if (g::r(g::V0) != 0) {
     if (!g::call(kEndInstalled, 0x800D2B8Cu)) return;
     if (!gx::call4(kBlankBlock, 0x800D2BA0u, 1, 10, 16, 3)) return;
-    g::r(g::S0, second_copy() ? kStoredDepth1 : kStoredDepth0);
+    g::r(g::S0, second_copy(11) ? kStoredDepth1 : kStoredDepth0);
+    g::charge(1);
+    gx::skips(1);  // the other setting's address
+  } else {
+    gx::skips(21);  // the leave arm
   }
   const u32 b0 = g::rd8(g::r(g::S0)), b1 = g::rd8(g::r(g::S0) + 1);
   g::charge(8);
@@ -144,14 +185,19 @@ GUEST_ROUTINE(800D2B40, 800D2C28) {
 // Open page B: the working copy from the stored setting, the step
 // installed, the menu opened.
 GUEST_ROUTINE(800D2C2C, 800D2CE8) {
+  // The split between the steps is an estimate: the frame's three words, the
+  // record's address and the bit's test 20, each source's copy 6 (the other
+  // left out), the menu's arguments 8.
   gx::frame fr(32, 24);
-  const u32 src = second_copy() ? kStoredDepth1 : kStoredDepth0;
+  g::charge(2);
+  const u32 src = second_copy(20) ? kStoredDepth1 : kStoredDepth0;
   g::wr8(kDepthCopy, g::rd8(src));
   g::wr8(kDepthCopy + 1, g::rd8(src + 1));
   g::charge(6);
+  gx::skips(6);  // the other source's copy
   if (!gx::call_args(kInstallOverlay, 0x800D2C9Cu, 1, kPageBStep)) return;
   if (!call6(kMenuBOpen, 0x800D2CD0u, kPageCol, kPageRow, kPageWidth, 3, 3, kPageBItems)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -171,15 +217,21 @@ GUEST_ROUTINE(800D2DE4, 800D2E04) {
 
 // Byte step of 4 within 0-255.
 GUEST_ROUTINE(800D2E08, 800D2E40) {
+  // The split between the steps is an estimate: the load and the direction's
+  // branch 3 words, each direction's arm 5 (its limit's test 3, its store 2).
   const u32 at = g::r(g::A0);
   const u32 v = g::rd8(at);
-  g::charge(6);
-  if (g::r(g::A1) == 0) {
-    if (v < 252) g::wr8(at, u8(v + 4));
-  } else if (v >= 4) {
-    g::wr8(at, u8(v - 4));
-  }
   g::charge(3);
+  const bool up = g::r(g::A1) == 0;
+  const bool store = up ? v < 252 : v >= 4;
+  g::charge(3);
+  gx::skips(5);  // the other direction's arm
+  if (store) {
+    g::wr8(at, u8(up ? v + 4 : v - 4));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the store
+  }
   g::ret();
 }
 

@@ -16,19 +16,34 @@ constexpr u32 kStartC = 0x3E99999Au;  // 0.3
 constexpr u32 kStep = 0x3A83126Fu;    // 0.001
 constexpr u32 kOne = 0x3F800000u;     // 1.0
 
-// Up while below 1.0 (`bounded`), down while above 0.
+// Up while below 1.0 (`bounded`), down while above 0. The split between the
+// steps is an estimate: the value's load, the step's constant and the
+// direction's branch 10 words; the up arm 4 (the sum, its store and the
+// branch over the down arm) after the bound's constant and compare 7; the
+// down arm 11 (the compare with 0 9, the difference and its store 2).
 void adjust_float(u32 at, bool bounded) {
   const fs v = g::rdf(at);
   const fs step = fs::of_bits(kStep);
-  g::charge(6);
+  const int up_words = (bounded ? 7 : 0) + 4, down_words = 9 + 2;
+  g::charge(10);
   if (g::r(g::A1) == 0) {
+    gx::skips(down_words);  // the down arm
+    if (bounded) g::charge(7);
     if (!bounded || g::lt(v, fs::of_bits(kOne))) {
       g::wrf(at, v + step);
       g::charge(4);
+    } else {
+      gx::skips(4);  // the sum and its store
     }
-  } else if (g::lt(fs::of_bits(0), v)) {
-    g::wrf(at, v - step);
-    g::charge(4);
+  } else {
+    gx::skips(up_words);  // the up arm
+    g::charge(9);
+    if (g::lt(fs::of_bits(0), v)) {
+      g::wrf(at, v - step);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the difference and its store
+    }
   }
   g::ret();
 }
@@ -37,9 +52,13 @@ void adjust_float(u32 at, bool bounded) {
 
 // Screen start: display reset, tuning values, the menu, link state, the
 // viewpoint, the pool with one object; state 0x2A.
+// The split between the steps is an estimate: the frame with s0 6 words,
+// the record's part 37 (its address by shifts and adds 18, the call 5, the
+// flag 4).
 GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
+  g::charge(6);
   if (!g::call(kClearPage, 0x800CCF48u)) return;
   if (!g::call(kDisplayReset, 0x800CCF50u)) return;
   g::wr32(kTuneCount, 3);
@@ -56,19 +75,20 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
   g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | 0x80));
   for (u32 k = 0; k < 3; ++k) g::wr32(kViewRecord + 4 * k, 0);
   for (u32 k = 0; k < 3; ++k) g::wr16(kViewRecord + 12 + 2 * k, 0);
-  g::charge(16);
+  g::charge(22);
   if (!g::call(kInit, 0x800CCFF0u)) return;
   if (!g::call(kResetGameState, 0x800CCFF8u)) return;
   if (!gx::call1(kCreateObject, 0x800CD004u, kObjectKey)) return;
   // The pool has just been emptied, so the creation finds a record; an
   // index outside the pool names none, and nothing is set on it.
   const s32 index = s16(u16(g::r(g::V0)));
+  if (!object_pool::in_pool(index)) gx::skips(18 + 5 + 4);  // the record's part
   if (object_pool::in_pool(index)) {
     const u32 b = kFirstBlock + kRecordSize * u32(index);
     g::r(g::S0, b);
     g::wr16(b + 134, 0xFFFF);
     g::wr16(b + 132, 0xFFFF);
-    g::charge(10);
+    g::charge(18);
     if (!gx::call3(kBindById, 0x800CD040u, b, 0xFFFFFFFFu, 0)) return;
     g::wr32(b, g::rd32(b) | 0x30);
     g::charge(4);
@@ -85,6 +105,8 @@ GUEST_ROUTINE(800CCF3C, 800CD0B4) {
 // model 0x90A below the viewpoint, one object pass, the leave test.
 GUEST_ROUTINE(800CD0B8, 800CD16C) {
   gx::frame fr(40, 32);
+  // The frame's 4 words, the view record's address halves 5 (an estimate).
+  g::charge(4 + 5);
   if (!gx::call3(kViewMover, 0x800CD0D0u, kViewRecord, u32(s32(g::rds16(kHeld))), 0)) return;
   if (!gx::call4(kViewRotation, 0x800CD0ECu, u32(s32(g::rds16(kViewRecord + 12))), u32(s32(g::rds16(kViewRecord + 14))),
                  u32(s32(g::rds16(kViewRecord + 16))), 4))
@@ -104,6 +126,8 @@ GUEST_ROUTINE(800CD0B8, 800CD16C) {
   if (g::rd16(kP1New) & kLeaveBit) {
     g::wr32(kTopMode, kStateBack);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the store
   }
   fr.pop();
   g::ret();
@@ -112,12 +136,23 @@ GUEST_ROUTINE(800CD0B8, 800CD16C) {
 // The integer value: up by 1; down by 1, not below 1.
 GUEST_ROUTINE(800CD170, 800CD1B0) {
   s32 v = g::rds32(kTuneCount);
+  // The split between the steps is an estimate: the up arm 1 word, the down
+  // arm 4 (its floor's 1 of them).
   g::charge(6);
   if (g::r(g::A1) == 0) {
     ++v;
+    g::charge(1);
+    gx::skips(4);  // the down arm
   } else {
     --v;
-    if (v <= 0) v = 1;
+    g::charge(3);
+    gx::skips(1);  // the up arm
+    if (v <= 0) {
+      v = 1;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the floor
+    }
   }
   g::wr32(kTuneCount, u32(v));
   g::charge(4);
@@ -136,6 +171,7 @@ GUEST_ROUTINE(800CD2A8, 800CD32C) { adjust_float(kTuneC, true); }
 // Prints the integer at a2: 3 characters at (a0, a1), attribute 0xC000.
 GUEST_ROUTINE(800CD330, 800CD358) {
   gx::frame fr(24, 20);
+  g::charge(2);  // the frame's words (an estimate)
   if (!gx::call5(kPrintDec, 0x800CD34Cu, g::r(g::A0), g::r(g::A1), g::rd32(g::r(g::A2)), 3, 0xC000)) return;
   fr.pop();
   g::ret();
@@ -145,7 +181,7 @@ GUEST_ROUTINE(800CD330, 800CD358) {
 GUEST_ROUTINE(800CD35C, 800CD38C) {
   gx::frame fr(32, 24);
   g::wr32(fr.sp() + 20, 0xC000);
-  g::charge(2);
+  g::charge(2 + 2);  // the attribute's store, the frame's words (an estimate)
   if (!gx::call5(kPrintFloat, 0x800CD380u, g::r(g::A0), g::r(g::A1), g::rd32(g::r(g::A2)), 5, 3)) return;
   fr.pop();
   g::ret();

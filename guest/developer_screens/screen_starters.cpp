@@ -8,6 +8,7 @@ using namespace developer_screens;
 // Ranking entry (300000, 6000, 50) into the table; the name entry at its place.
 GUEST_ROUTINE(800CCE00, 800CCE6C) {
   gx::frame fr(24, 16);
+  g::charge(4);  // the frame: the sp move, the ra store and reload, the load's delay slot
   g::wr32(kTopMode, 0x17);
   g::wr32(kLinkTimeout, 16);
   g::wr32(kRankEntry + 8, 300000);
@@ -27,12 +28,14 @@ GUEST_ROUTINE(800CCE70, 800CCED8) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::wr32(kTopMode, 0x39);
-  g::charge(3);
+  // The frame: the sp move, ra and s0 stored and reloaded, the load's delay
+  // slot (6 words); the count's product by shifts and adds (an estimate).
+  g::charge(3 + 6);
   if (!g::call(kRandomByte, 0x800CCE84u)) return;
   g::r(g::S0, g::r(g::V0) & 1);
   if (!g::call(kRandomByte, 0x800CCE90u)) return;
   const u32 n = ((20u * g::r(g::V0)) >> 8) + 1;
-  g::charge(5);
+  g::charge(6);
   if (!gx::call2(kSequenceParams, 0x800CCEA8u, g::r(g::S0), n)) return;
   if (!g::call(kSequenceStart, 0x800CCEB0u)) return;
   fr.restore(g::S0, 16);
@@ -44,7 +47,7 @@ GUEST_ROUTINE(800CCE70, 800CCED8) {
 GUEST_ROUTINE(800CCEDC, 800CCEF8) {
   gx::frame fr(24, 16);
   if (!g::call(kSequenceStep, 0x800CCEE4u)) return;
-  g::charge(2);
+  g::charge(4);  // the frame: the sp move, the ra store and reload, the load's delay slot
   fr.pop();
   g::ret();
 }
@@ -53,9 +56,9 @@ GUEST_ROUTINE(800CCEDC, 800CCEF8) {
 GUEST_ROUTINE(800CCEFC, 800CCF38) {
   gx::frame fr(32, 24);
   g::wr32(fr.sp() + 20, kMenuItems);
-  g::charge(2);
+  g::charge(3);  // the table's address and store
   if (!gx::call5(kMenuStep, 0x800CCF24u, 1, 11, 16, 4, 4)) return;
-  g::charge(2);
+  g::charge(4);  // the frame: the sp move, the ra store and reload, the load's delay slot
   fr.pop();
   g::ret();
 }
