@@ -67,6 +67,8 @@ inline void push_in_place(u32 b, u32 w) {
     g::wr32(b + in_block(OBJ_SCRIPT_STACK) + 4u * d, w);
     g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d + 1));
     g::charge(5);
+  } else {
+    gx::skips(5);  // the entry's and the depth's stores
   }
 }
 
