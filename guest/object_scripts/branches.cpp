@@ -98,8 +98,8 @@ GUEST_ROUTINE(800B7C84, 800B7D4C) {
   const u32 sel = u32(s32(s16(u16(w0 >> 16))));
   const u32 n = reg_read(reg_addr(b, sel));
   // The split between the steps is an estimate: no addresses inside; the
-  // register's selection and read take the first 38 words.
-  g::charge(38);
+  // register's read takes the first 27 words.
+  g::charge(27);
   s32 entry = 0;
   if (n < 16) {
     entry = g::rds16(at + 4 + 2 * n);
@@ -119,7 +119,8 @@ GUEST_ROUTINE(800B7D50, 800B7DE0) {
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   reg_write(reg_addr(b, (w0 >> 12) & 0xFu), branch_target(next, w0));
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
-  g::charge(35);  // no decision: the range's 37 words, less the return's pair
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(24);
   g::ret();
 }
 
@@ -156,12 +157,12 @@ GUEST_ROUTINE(800B7AF8, 800B7B9C) {
   const u32 popped = g::r(g::V0);
   const u32 w0 = g::rd32(cmd(b));
   // The split between the steps is an estimate: no addresses inside; the
-  // frame's words and the test take 23 of the range's 42.
-  g::charge(23);
+  // frame's words and the test take 12 of the range's 42.
+  g::charge(12);
   if ((s32(w0) >> 12) == -1) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), popped);
     g::charge(2);
-    gx::skips(12);  // the register's read and store
+    gx::skips(12 + kLinkedBodyWords);  // the register's selection, read and store
   } else {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
     g::charge(12);

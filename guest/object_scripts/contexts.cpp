@@ -51,12 +51,12 @@ GUEST_ROUTINE(800B7BE0, 800B7C80) {
   const u32 b = g::r(g::A0);
   const u32 w0 = g::rd32(cmd(b));
   // The split between the steps is an estimate: no addresses inside; the
-  // command word's read and test take 16 words.
-  g::charge(16);
+  // command word's read and test take 5 words.
+  g::charge(5);
   if ((s32(w0) >> 12) == -1) {
     g::wr32(b + in_block(OBJ_SCRIPT_RESUME), g::rd32(b + in_block(OBJ_SCRIPT_CONT)));
     g::charge(3);
-    gx::skips(12);  // the register's read
+    gx::skips(12 + kLinkedBodyWords);  // the register's selection and read
   } else {
     g::wr32(b + in_block(OBJ_SCRIPT_RESUME), reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
     g::charge(12);

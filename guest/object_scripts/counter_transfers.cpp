@@ -25,7 +25,7 @@ GUEST_ROUTINE(800B8130, 800B8270) {
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
   // The split between the steps is an estimate: no addresses inside; the
   // words of the range beyond the steps below are charged with the first.
-  g::charge(41);
+  g::charge(30);
   u32 src = b;
   if (key != 0xFFFFFFFFu) {
     if (!gx::call1(kFindByKey, 0x800B8160u, key)) return;
@@ -78,9 +78,9 @@ GUEST_ROUTINE(800B82D8, 800B8394) {
     store_counter(b, w0, v);
     set_nz(b, v);
     // The split between the steps is an estimate: no addresses inside.
-    g::charge(37);
+    g::charge(26);
   } else {
-    gx::skips(37);  // the register's read, the counter's and the flags byte's stores
+    gx::skips(26 + kLinkedBodyWords);  // the register's selection and read, the counter's and the flags byte's stores
   }
   advance(b, 4);
   g::charge(5);

@@ -18,7 +18,8 @@ GUEST_ROUTINE(800B7DE4, 800B7E84) {
   reg_write(reg_addr(b, (w0 >> 12) & 0xFu), v);
   set_nz(b, v);
   advance(b, 8);
-  g::charge(39);  // no decision: the range's 41 words, less the return's pair
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(28);
   g::ret();
 }
 
@@ -44,7 +45,8 @@ GUEST_ROUTINE(800B7ECC, 800B7F68) {
   g::wr32(g::rd32(at + 4), v);
   set_nz(b, v);
   advance(b, 8);
-  g::charge(38);  // no decision: the range's 40 words, less the return's pair
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(27);
   g::ret();
 }
 
@@ -58,13 +60,13 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
   if (!gx::call1(kFindByKey, 0x800B7F84u, g::rd32(at + 8))) return;
   const s16 index = s16(g::r(g::V0));
   // The split between the steps is an estimate: no addresses inside; the
-  // frame's words and the index's test take 27.
-  g::charge(27);
+  // frame's words and the index's test take 16.
+  g::charge(16);
   if (index < 0) {
     g::wr8(b + in_block(OBJ_SCRIPT_CC), CC_V);
     advance(b, 12);
     g::charge(6);
-    gx::skips(44);  // the store, the message and its answer's steps
+    gx::skips(44 + kLinkedBodyWords);  // the store, the message and its answer's steps
     fr.pop();
     g::ret();
     return;
