@@ -21,13 +21,18 @@ GUEST_ROUTINE(800B79E4, 800B7A44) {
   g::pc(0x800B79ECu);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's release is the 4 words before the return.
   g::charge(8);
   bool holds = false;
   if (!condition(b, w0, 0x800B7A14u, holds)) return;
   if (holds) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(6);
+  } else {
+    gx::skips(6);  // the branch target's store
   }
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -40,23 +45,30 @@ GUEST_ROUTINE(800B7A48, 800B7AF4) {
   g::pc(0x800B7A50u);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's release is the 7 words before the return.
   g::charge(8);
   if (w & OBJF_WAITING) {
     g::wr32(b + in_block(OBJ_STATE_FLAGS), w & ~OBJF_WAITING);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(9);
+    gx::skips(18);  // the condition's call and test (5) and both of its sides (3, 10)
   } else {
+    gx::skips(9);  // the waiting side
     bool holds = false;
     if (!condition(b, w0, 0x800B7A90u, holds)) return;
     if (holds) {
       g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
       g::charge(3);
+      gx::skips(10);  // the waiting bit's and the continuation's stores
     } else {
       g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
       g::wr32(b + in_block(OBJ_SCRIPT_CONT), branch_target(next, w0));
       g::charge(10);
+      gx::skips(3);  // the fall-through store
     }
   }
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -68,10 +80,13 @@ GUEST_ROUTINE(800B7BA0, 800B7BDC) {
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   const s16 n = s16(g::rd16(b + in_block(OBJ_SCRIPT_LOOP)) - 1);
   g::wr16(b + in_block(OBJ_SCRIPT_LOOP), u16(n));
+  // The split between the steps is an estimate: no addresses inside.
   g::charge(11);
   if (n > 0) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), branch_target(next, w0));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the branch target's store
   }
   g::ret();
 }
@@ -82,12 +97,16 @@ GUEST_ROUTINE(800B7C84, 800B7D4C) {
   const u32 at = cmd(b), w0 = g::rd32(at);
   const u32 sel = u32(s32(s16(u16(w0 >> 16))));
   const u32 n = reg_read(reg_addr(b, sel));
-  g::charge(14);
+  // The split between the steps is an estimate: no addresses inside; the
+  // register's read takes the first 27 words.
+  g::charge(27);
   s32 entry = 0;
   if (n < 16) {
     entry = g::rds16(at + 4 + 2 * n);
     if (entry == -1) entry = 0;
     g::charge(6);
+  } else {
+    gx::skips(6);  // the table entry's read and its test
   }
   g::wr32(b + in_block(OBJ_SCRIPT_PC), at + 36 + 4u * u32(entry));
   g::charge(5);
@@ -100,7 +119,8 @@ GUEST_ROUTINE(800B7D50, 800B7DE0) {
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 4;
   reg_write(reg_addr(b, (w0 >> 12) & 0xFu), branch_target(next, w0));
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
-  g::charge(16);
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(24);
   g::ret();
 }
 
@@ -111,6 +131,8 @@ GUEST_ROUTINE(800B797C, 800B79E0) {
   g::pc(0x800B7984u);
   const u32 at = cmd(b), w0 = g::rd32(at), next = at + 8;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's release is the 5 words before the return.
   g::charge(7);
   bool holds = false;
   if (!condition(b, w0, 0x800B79A0u, holds)) return;
@@ -118,7 +140,10 @@ GUEST_ROUTINE(800B797C, 800B79E0) {
     if (!gx::call2(kPush, 0x800B79B8u, next, b)) return;
     g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(at + 4));
     g::charge(3);
+  } else {
+    gx::skips(7);  // the push's call (4) and the target's store (3)
   }
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -131,13 +156,17 @@ GUEST_ROUTINE(800B7AF8, 800B7B9C) {
   if (!gx::call1(kPop, 0x800B7B08u, b)) return;
   const u32 popped = g::r(g::V0);
   const u32 w0 = g::rd32(cmd(b));
-  g::charge(5);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's words and the test take 12 of the range's 42.
+  g::charge(12);
   if ((s32(w0) >> 12) == -1) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), popped);
     g::charge(2);
+    gx::skips(12 + kLinkedBodyWords);  // the register's selection, read and store
   } else {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), reg_read(reg_addr(b, (w0 >> 12) & 0xFu)));
     g::charge(12);
+    gx::skips(2);  // the popped word's store
   }
   fr.pop();
   g::ret();
@@ -150,24 +179,32 @@ GUEST_ROUTINE(800B752C, 800B75C8) {
   const u32 next = cmd(b) + 4;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
+  // The split between the steps is an estimate: no addresses inside; the
+  // call's last step takes 11 words.
   g::charge(7);
   if (!(w & 0x10000u) || g::rd32(b + 272) == 0xFFFFFFFFu) {
     g::charge(3);
+    gx::skips(28);  // steps 3 and 4: the flag byte's test (6, 2), the push (9) and the target (11)
     g::ret();
     return;
   }
+  gx::skips(3);  // the first stop
   if (w & 0x400000u) {
     const u8 f = g::rd8((w & 0x20000u) ? prog::kGameFlags + 1 : prog::kGameFlags);
     g::charge(6);
     if (f & 0x08u) {
       g::charge(2);
+      gx::skips(20);  // step 4: the push (9) and the target (11)
       g::ret();
       return;
     }
+    gx::skips(2);  // the second stop
+  } else {
+    gx::skips(8);  // step 3: the flag byte's test (6) and its stop (2)
   }
   push_in_place(b, next);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + 272));
-  g::charge(4);
+  g::charge(11);
   g::ret();
 }
 
@@ -177,11 +214,14 @@ GUEST_ROUTINE(800B75CC, 800B7618) {
   const u32 next = cmd(b) + 4;
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   const u32 sub = g::rd32(b + 56);
+  // The split between the steps is an estimate: no addresses inside.
   g::charge(6);
   if (sub != 0xFFFFFFFFu) {
     push_in_place(b, next);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), sub);
     g::charge(2);
+  } else {
+    gx::skips(11);  // the push (9) and the target's store (2)
   }
   g::charge(1);
   g::ret();

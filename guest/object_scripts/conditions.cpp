@@ -118,11 +118,14 @@ GUEST_ROUTINE(800B7340, 800B7368) {
   const u32 b = g::r(g::A1);
   g::pc(0x800B7340u);
   const u8 d = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
+  // The split between the steps is an estimate: no addresses inside.
   g::charge(4);
   if (d < 4) {
     g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d + 1));
     g::wr32(b + in_block(OBJ_SCRIPT_STACK) + 4u * d, g::r(g::A0));
     g::charge(5);
+  } else {
+    gx::skips(5);  // the two stores
   }
   g::r(g::V0, u32(d) + 1);  // in the branch's delay slot
   g::ret();
@@ -133,9 +136,11 @@ GUEST_ROUTINE(800B736C, 800B7394) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B736Cu);
   const u8 d = g::rd8(b + in_block(OBJ_SCRIPT_DEPTH));
+  // The split between the steps is an estimate: no addresses inside.
   g::charge(4);
   if (d == 0) {  // v0 := 0 in the branch's delay slot
     g::r(g::V0, 0);
+    gx::skips(5);  // the depth's store and the entry's load
     g::ret();
     return;
   }

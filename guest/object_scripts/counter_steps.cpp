@@ -14,18 +14,24 @@ using prog::kEmptyMessageIdText;
 constexpr u32 kRefusedText = 0x802C3CFCu;
 
 // The shared step; `by_amount` selects the amount form (bits 16-23 of the
-// command word, no waiting on a refused message).
-void counter_step(u32 start, bool by_amount) {
+// command word, no waiting on a refused message). `first` is what its
+// member charges up to the key's test. The split between the steps is an
+// estimate (no addresses inside): the words of the range beyond the steps
+// charged below are charged with the first.
+void counter_step(u32 start, bool by_amount, int first) {
   gx::frame fr(32, 28);
   const u32 b = g::r(g::A0);
   g::pc(start + 8);
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
   const u32 select = (w0 >> 12) & 1u;
   const u32 amount = by_amount ? (w0 >> 16) & 0xFFu : 1u;
-  g::charge(10);
+  const int report = by_amount ? 4 : 0;  // the refusal's report call
+  g::charge(first);
   if (key == 0xFFFFFFFFu || key == g::rd32(b + in_block(REC_DESCRIPTOR))) {
     step_counter(b, select, amount);
+    gx::skips(34 + report);  // the other object's steps 3-5
   } else {
+    gx::skips(8);  // the own counter's step
     g::charge(4);
     if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
       const u32 arg = fr.sp() + 16;
@@ -38,18 +44,26 @@ void counter_step(u32 start, bool by_amount) {
       if (g::rs(g::V0) < 0) {
         if (!by_amount) {
           // The whole command runs again next frame.
+          gx::skips(19);  // steps 4 to 6
           fr.pop();
           g::ret();
           return;
         }
         if (!gx::call2(kEmptyMessageIdText, start + 0xA0, u32(s32(g::rds16(b + in_block(REC_ID)))), kRefusedText))
           return;
+      } else {
+        gx::skips(report);
       }
+    } else {
+      gx::skips(16 + report);  // the message's queueing
     }
     if (!gx::call1(kFindByKey, start + 0xC0, key)) return;
     const s16 i = s16(g::r(g::V0));
     g::charge(3);
-    if (i >= 0) step_counter(body_of(i), select, amount);
+    if (i >= 0)
+      step_counter(body_of(i), select, amount);
+    else
+      gx::skips(8);  // the target's step
   }
   advance(b, 8);
   g::charge(5);
@@ -59,5 +73,5 @@ void counter_step(u32 start, bool by_amount) {
 
 }  // namespace
 
-GUEST_ROUTINE(800B8398, 800B8554) { counter_step(0x800B8398u, false); }
-GUEST_ROUTINE(800B8558, 800B8740) { counter_step(0x800B8558u, true); }
+GUEST_ROUTINE(800B8398, 800B8554) { counter_step(0x800B8398u, false, 63); }
+GUEST_ROUTINE(800B8558, 800B8740) { counter_step(0x800B8558u, true, 70); }

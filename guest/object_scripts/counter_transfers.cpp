@@ -23,18 +23,24 @@ GUEST_ROUTINE(800B8130, 800B8270) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B8138u);
   const u32 w0 = g::rd32(cmd(b)), key = g::rd32(cmd(b) + 4);
-  g::charge(8);
+  // The split between the steps is an estimate: no addresses inside; the
+  // words of the range beyond the steps below are charged with the first.
+  g::charge(30);
   u32 src = b;
   if (key != 0xFFFFFFFFu) {
     if (!gx::call1(kFindByKey, 0x800B8160u, key)) return;
     const s16 i = s16(g::r(g::V0));
     src = i < 0 ? 0u : body_of(i);
     g::charge(6);
+  } else {
+    gx::skips(9);  // the lookup's call (3) and its answer's test (6)
   }
   u32 v = 0;
   if (src) {
     v = (w0 & 0x10000u) ? u32(g::rd8(src + in_block(OBJ_COUNT8))) : u32(s32(g::rds16(src + in_block(OBJ_COUNT16))));
     g::charge(5);
+  } else {
+    gx::skips(5);  // the counter's read
   }
   reg_write(reg_addr(b, u32(s32(w0) >> 12) & 0xFu), v);
   set_nz(b, v);
@@ -47,12 +53,15 @@ GUEST_ROUTINE(800B8130, 800B8270) {
 // Set a counter to the immediate.
 GUEST_ROUTINE(800B8274, 800B82D4) {
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside.
   g::charge(4);
   if (!(g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     const u32 w0 = g::rd32(cmd(b)), v = g::rd32(cmd(b) + 4);
     store_counter(b, w0, v);
     set_nz(b, v);
     g::charge(14);
+  } else {
+    gx::skips(14);  // the counter's and the flags byte's stores
   }
   advance(b, 8);
   g::charge(5);
@@ -68,7 +77,10 @@ GUEST_ROUTINE(800B82D8, 800B8394) {
     const u32 v = reg_read(reg_addr(b, u32(s32(w0) >> 16) & 0xFu));
     store_counter(b, w0, v);
     set_nz(b, v);
-    g::charge(28);
+    // The split between the steps is an estimate: no addresses inside.
+    g::charge(26);
+  } else {
+    gx::skips(26 + kLinkedBodyWords);  // the register's selection and read, the counter's and the flags byte's stores
   }
   advance(b, 4);
   g::charge(5);

@@ -18,7 +18,8 @@ GUEST_ROUTINE(800B7DE4, 800B7E84) {
   reg_write(reg_addr(b, (w0 >> 12) & 0xFu), v);
   set_nz(b, v);
   advance(b, 8);
-  g::charge(26);
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(28);
   g::ret();
 }
 
@@ -44,7 +45,8 @@ GUEST_ROUTINE(800B7ECC, 800B7F68) {
   g::wr32(g::rd32(at + 4), v);
   set_nz(b, v);
   advance(b, 8);
-  g::charge(26);
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(27);
   g::ret();
 }
 
@@ -57,15 +59,19 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
   const u32 at = cmd(b);
   if (!gx::call1(kFindByKey, 0x800B7F84u, g::rd32(at + 8))) return;
   const s16 index = s16(g::r(g::V0));
-  g::charge(5);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's words and the index's test take 16.
+  g::charge(16);
   if (index < 0) {
     g::wr8(b + in_block(OBJ_SCRIPT_CC), CC_V);
     advance(b, 12);
     g::charge(6);
+    gx::skips(44 + kLinkedBodyWords);  // the store, the message and its answer's steps
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(6);  // the no-object side
   const u32 t = body_of(index);
   const u32 w0 = g::rd32(cmd(b));
   const u32 value = g::rd32(cmd(b) + 4);
@@ -83,6 +89,8 @@ GUEST_ROUTINE(800B7F6C, 800B80B0) {
     set_nz(b, g::rd32(cmd(b) + 4));
     advance(b, 12);
     g::charge(10);
+  } else {
+    gx::skips(10);  // the flags byte and the command pointer: the command waits
   }
   fr.pop();
   g::ret();

@@ -36,6 +36,8 @@ void start_walk(u32 b) {
     g::wr32(b + in_block(OBJ_STATE_FLAGS), w | OBJF_WAITING);
     g::wr32(b + 92, 0);
     g::charge(4);
+  } else {
+    gx::skips(4);  // a new walk's start
   }
 }
 void end_walk(u32 b) {
@@ -50,11 +52,16 @@ void end_walk(u32 b) {
 GUEST_ROUTINE(800B9A64, 800B9B88) {
   gx::frame fr(56, 52);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 7 words before the first step, 9 before each return.
+  g::charge(7);
   g::pc(0x800B9A80u);
   const u32 at = cmd(b), w0 = g::rd32(at);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), at);
   g::charge(12);
   if (waits_for_start(b, w0)) {
+    gx::skips(44);  // steps 3 to 8
+    g::charge(9);
     fr.pop();
     g::ret();
     return;
@@ -63,10 +70,13 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
   if (!is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
     advance(b, 8);
     g::charge(3);
+    gx::skips(36);  // steps 4 to 8
+    g::charge(9);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(3);  // the unshared object's advance
   const u32 bit9 = (w0 >> 9) & 1u;
   u32 side = 0;
   if (g::rds32(prog::kLinkTimeout) > 0) side = g::rd32(prog::kSide) == 0 ? bit9 : 1u - bit9;
@@ -80,13 +90,15 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
   if (!gx::call4(kLinkQueue, 0x800B9B18u, side ? kEncode11 : kEncode12, block, 0, 0x01000020u)) return;
   g::charge(2);
   if (g::rs(g::V0) < 0) {
+    gx::skips(10);  // steps 7 and 8
+    g::charge(9);
     fr.pop();
     g::ret();
     return;
   }
   if (!gx::call4(kSetupLinked, 0x800B9B38u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1, p, side)) return;
   advance(b, 8);
-  g::charge(4);
+  g::charge(4 + 9);
   fr.pop();
   g::ret();
 }
@@ -95,11 +107,16 @@ GUEST_ROUTINE(800B9A64, 800B9B88) {
 GUEST_ROUTINE(800B9B8C, 800B9C48) {
   gx::frame fr(40, 36);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the first step, 6 before each return.
+  g::charge(4);
   g::pc(0x800B9B9Cu);
   const u32 at = cmd(b), w0 = g::rd32(at);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), at);
   g::charge(10);
   if (waits_for_start(b, w0)) {
+    gx::skips(26);  // steps 3 to 5
+    g::charge(6);
     fr.pop();
     g::ret();
     return;
@@ -110,14 +127,18 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
     bool refused = false;
     if (!announce_13(b, fr.sp() + 16, w1, 0x800B9BE8u, refused)) return;
     if (refused) {
+      gx::skips(8);  // steps 4 and 5
+      g::charge(6);
       fr.pop();
       g::ret();
       return;
     }
+  } else {
+    gx::skips(13);  // the message's queueing
   }
   if (!gx::call2(kSetupLocal, 0x800B9C10u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), w1)) return;
   advance(b, 8);
-  g::charge(4);
+  g::charge(4 + 6);
   fr.pop();
   g::ret();
 }
@@ -126,6 +147,11 @@ GUEST_ROUTINE(800B9B8C, 800B9C48) {
 GUEST_ROUTINE(800B9C4C, 800B9D84) {
   gx::frame fr(48, 44);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the first step, 18 before each return. A pass of
+  // the walk is 32 words: the element's load and test (6), the shared test
+  // (5), the message (13), the set-up's call (4) and the count's step (4).
+  g::charge(4);
   g::pc(0x800B9C5Cu);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd(b) + 8);
   g::charge(6);
@@ -136,23 +162,33 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
     for (;;) {
       const u32 e = g::rd32(list + 4u * g::rd32(b + 92));
       g::charge(6);
-      if (e == 0xFFFFFFFFu) break;
+      if (e == 0xFFFFFFFFu) {
+        gx::skips(26);  // the rest of the pass
+        break;
+      }
       g::charge(5);
       if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
         bool refused = false;
         if (!announce_13(b, fr.sp() + 16, e, 0x800B9CE0u, refused)) return;
         if (refused) {
+          gx::skips(15);  // the pass's set-up and count (8), step 5 (7)
+          g::charge(18);
           fr.pop();
           g::ret();
           return;
         }
+      } else {
+        gx::skips(13);  // the message's queueing
       }
       if (!gx::call2(kSetupLocal, 0x800B9D08u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))), e)) return;
       g::wr32(b + 92, g::rd32(b + 92) + 1);
-      g::loop(4);
+      gx::loop_pass(4, 32);
     }
+  } else {
+    gx::skips(32);  // the walk's pass
   }
   end_walk(b);
+  g::charge(18);
   fr.pop();
   g::ret();
 }
@@ -161,6 +197,13 @@ GUEST_ROUTINE(800B9C4C, 800B9D84) {
 GUEST_ROUTINE(800B9D88, 800B9F24) {
   gx::frame fr(40, 36);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the first step, 20 before each return. A pass of
+  // the walk is 55 words: the key's load and test (6), the lookup (3) and
+  // its test (3), the found body's address and bit 4's test (14), the two
+  // shared tests (14), the message (8), the removal's call (3) and the
+  // count's step (4).
+  g::charge(4);
   g::pc(0x800B9D98u);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd(b) + 8);
   g::charge(6);
@@ -171,32 +214,46 @@ GUEST_ROUTINE(800B9D88, 800B9F24) {
     for (;;) {
       const u32 k = g::rd32(list + 4u * g::rd32(b + 92));
       g::charge(6);
-      if (k == 0xFFFFFFFFu) break;
+      if (k == 0xFFFFFFFFu) {
+        gx::skips(49);  // the rest of the pass
+        break;
+      }
       if (!gx::call1(kFindByKey, 0x800B9DF0u, k)) return;
       const s16 i = s16(g::r(g::V0));
       g::charge(3);
       if (i >= 0) {
         const u32 f = body_of(i);
-        g::charge(6);
+        g::charge(14);
         if (g::rd32(f + in_block(OBJ_STATE_FLAGS)) & 0x10u) {
-          g::charge(6);
+          g::charge(14);
           if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS))) && !is_shared(g::rd32(f + in_block(OBJ_STATE_FLAGS)))) {
             if (!gx::call4(kLinkQueue, 0x800B9E80u, kEncodeRemove, f, 0, 4)) return;
             g::charge(2);
             if (g::rs(g::V0) < 0) {
+              gx::skips(14);  // the pass's removal and count (7), step 4 (7)
+              g::charge(20);
               fr.pop();
               g::ret();
               return;
             }
+          } else {
+            gx::skips(8);  // the message
           }
           if (!gx::call1(kRemoveByOwner, 0x800B9EA0u, f)) return;
+        } else {
+          gx::skips(25);  // steps 3.3 and 3.4
         }
+      } else {
+        gx::skips(39);  // steps 3.2 to 3.4
       }
       g::wr32(b + 92, g::rd32(b + 92) + 1);
-      g::loop(4);
+      gx::loop_pass(4, 55);
     }
+  } else {
+    gx::skips(55);  // the walk's pass
   }
   end_walk(b);
+  g::charge(20);
   fr.pop();
   g::ret();
 }

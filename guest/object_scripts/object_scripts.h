@@ -19,12 +19,22 @@ inline u32 word(u32 b, u32 n) { return g::rd32(cmd(b) + 4 * n); }
 inline void advance(u32 b, u32 bytes) { g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd(b) + bytes); }
 inline u32 condition_of(u32 w0) { return (w0 >> 8) & 0xFu; }
 
+// The words of the linked body's address, which a selector of the object's
+// own registers leaves out: the index's load, the stride 696 x i formed as
+// ((3i x 4 - i) x 8 - i) x 8 in seven words and the pool base's three (an
+// estimate: no addresses inside; the own body taken in the test's delay slot).
+constexpr int kLinkedBodyWords = 11;
+
 // The body whose registers a 4-bit selector names: bit 3 the linked object
 // (pool index body +132), else the object itself. A linked index outside the
 // pool names no body (0): its registers read 0 and take no writes, so that a
 // script without a linked object changes nothing outside the pool.
 inline u32 reg_body(u32 b, u32 sel) {
-  if (!(sel & 8u)) return b;
+  if (!(sel & 8u)) {
+    gx::skips(kLinkedBodyWords);  // the linked body's address
+    return b;
+  }
+  g::charge(kLinkedBodyWords);
   const s16 i = g::rds16(b + in_block(OBJ_BOUND_INDEX));
   return object_pool::in_pool(i) ? body_of(i) : 0u;
 }
@@ -67,6 +77,8 @@ inline void push_in_place(u32 b, u32 w) {
     g::wr32(b + in_block(OBJ_SCRIPT_STACK) + 4u * d, w);
     g::wr8(b + in_block(OBJ_SCRIPT_DEPTH), u8(d + 1));
     g::charge(5);
+  } else {
+    gx::skips(5);  // the entry's and the depth's stores
   }
 }
 

@@ -73,6 +73,11 @@ u32 arith(arith_op op, u32 a, u32 m, u32 div_at, u32 overflow_at, u8& flags) {
 
 namespace {
 
+// Each member's `cost` is its range less the return's pair, the linked side
+// of each register selection (kLinkedBodyWords) and the multiply's or
+// divide's word: the split between the steps is an estimate, as the
+// descriptions give no addresses inside.
+
 // The shared step: register from bits 12-15, immediate from word 1, the
 // whole flags byte of the running object, then the advance by 8.
 void immediate_step(arith_op op, u32 start, int cost) {
@@ -110,27 +115,27 @@ void register_step(arith_op op, u32 start, int cost) {
 
 }  // namespace
 
-GUEST_ROUTINE(800B8744, 800B87E0) { immediate_step(arith_op::set, 0x800B8744u, 30); }
-GUEST_ROUTINE(800B87E4, 800B88E8) { immediate_step(arith_op::add, 0x800B87E4u, 44); }
-GUEST_ROUTINE(800B88EC, 800B89EC) { immediate_step(arith_op::sub, 0x800B88ECu, 44); }
-GUEST_ROUTINE(800B89F0, 800B8AB0) { immediate_step(arith_op::mul, 0x800B89F0u, 40); }
-GUEST_ROUTINE(800B8AB4, 800B8B80) { immediate_step(arith_op::div, 0x800B8AB4u, 36); }
+GUEST_ROUTINE(800B8744, 800B87E0) { immediate_step(arith_op::set, 0x800B8744u, 27); }
+GUEST_ROUTINE(800B87E4, 800B88E8) { immediate_step(arith_op::add, 0x800B87E4u, 53); }
+GUEST_ROUTINE(800B88EC, 800B89EC) { immediate_step(arith_op::sub, 0x800B88ECu, 52); }
+GUEST_ROUTINE(800B89F0, 800B8AB0) { immediate_step(arith_op::mul, 0x800B89F0u, 35); }
+GUEST_ROUTINE(800B8AB4, 800B8B80) { immediate_step(arith_op::div, 0x800B8AB4u, 38); }
 
 // Logic and compare with an immediate.
-GUEST_ROUTINE(800B8B84, 800B8C28) { immediate_step(arith_op::and_, 0x800B8B84u, 34); }
-GUEST_ROUTINE(800B8C2C, 800B8CD0) { immediate_step(arith_op::or_, 0x800B8C2Cu, 34); }
-GUEST_ROUTINE(800B8CD4, 800B8D78) { immediate_step(arith_op::xor_, 0x800B8CD4u, 34); }
-GUEST_ROUTINE(800B8D7C, 800B8E70) { immediate_step(arith_op::cmp, 0x800B8D7Cu, 50); }
+GUEST_ROUTINE(800B8B84, 800B8C28) { immediate_step(arith_op::and_, 0x800B8B84u, 29); }
+GUEST_ROUTINE(800B8C2C, 800B8CD0) { immediate_step(arith_op::or_, 0x800B8C2Cu, 29); }
+GUEST_ROUTINE(800B8CD4, 800B8D78) { immediate_step(arith_op::xor_, 0x800B8CD4u, 29); }
+GUEST_ROUTINE(800B8D7C, 800B8E70) { immediate_step(arith_op::cmp, 0x800B8D7Cu, 49); }
 
 // Register to register.
-GUEST_ROUTINE(800B8E74, 800B8F68) { register_step(arith_op::set, 0x800B8E74u, 44); }
+GUEST_ROUTINE(800B8E74, 800B8F68) { register_step(arith_op::set, 0x800B8E74u, 38); }
 GUEST_ROUTINE(800B8F6C, 800B90C8) { register_step(arith_op::add, 0x800B8F6Cu, 64); }
-GUEST_ROUTINE(800B90CC, 800B9224) { register_step(arith_op::sub, 0x800B90CCu, 64); }
-GUEST_ROUTINE(800B9228, 800B9340) { register_step(arith_op::mul, 0x800B9228u, 60); }
-GUEST_ROUTINE(800B9344, 800B9468) { register_step(arith_op::div, 0x800B9344u, 56); }
-GUEST_ROUTINE(800B946C, 800B9568) { register_step(arith_op::and_, 0x800B946Cu, 52); }
-GUEST_ROUTINE(800B956C, 800B9668) { register_step(arith_op::or_, 0x800B956Cu, 52); }
-GUEST_ROUTINE(800B966C, 800B9768) { register_step(arith_op::xor_, 0x800B966Cu, 52); }
+GUEST_ROUTINE(800B90CC, 800B9224) { register_step(arith_op::sub, 0x800B90CCu, 63); }
+GUEST_ROUTINE(800B9228, 800B9340) { register_step(arith_op::mul, 0x800B9228u, 46); }
+GUEST_ROUTINE(800B9344, 800B9468) { register_step(arith_op::div, 0x800B9344u, 49); }
+GUEST_ROUTINE(800B946C, 800B9568) { register_step(arith_op::and_, 0x800B946Cu, 40); }
+GUEST_ROUTINE(800B956C, 800B9668) { register_step(arith_op::or_, 0x800B956Cu, 40); }
+GUEST_ROUTINE(800B966C, 800B9768) { register_step(arith_op::xor_, 0x800B966Cu, 40); }
 
 // Compare two registers (the first named in bits 12-15, the second in bits 16-19).
-GUEST_ROUTINE(800B980C, 800B995C) { register_step(arith_op::cmp, 0x800B980Cu, 70); }
+GUEST_ROUTINE(800B980C, 800B995C) { register_step(arith_op::cmp, 0x800B980Cu, 61); }

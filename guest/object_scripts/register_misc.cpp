@@ -18,7 +18,8 @@ GUEST_ROUTINE(800B976C, 800B9808) {
   reg_write(reg, r);
   set_nz(b, r);
   advance(b, 4);
-  g::charge(36);
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(27);
   g::ret();
 }
 
@@ -28,12 +29,16 @@ GUEST_ROUTINE(800B9960, 800B9A60) {
   const u32 b = g::r(g::A0);
   g::pc(0x800B9968u);
   const u32 n = g::rd32(cmd(b)) >> 16;
+  // The split between the steps is an estimate: no addresses inside; the
+  // words after the draw are 34 beside the register's selection.
   g::charge(6);
   u32 v;
   if (n != 0) {
     if (!gx::call2(kRandomRange, 0x800B9980u, 0, (n - 1) & 0xFFFFu)) return;
     v = g::r(g::V0) & 0xFFFFu;
+    gx::skips(8);  // the two byte draws (4) and their merge (4)
   } else {
+    gx::skips(4);  // the bounded draw's call
     if (!g::call(prog::kRandomByte, 0x800B99A0u)) return;
     const u32 b1 = g::r(g::V0) & 0xFFu;
     if (!g::call(prog::kRandomByte, 0x800B99A8u)) return;
@@ -44,7 +49,7 @@ GUEST_ROUTINE(800B9960, 800B9A60) {
   reg_write(reg_addr(b, u32(s32(w0) >> 12) & 0xFu), v);
   g::wr8(b + in_block(OBJ_SCRIPT_CC), v == 0 ? CC_Z : 0);
   advance(b, 4);
-  g::charge(30);
+  g::charge(34);
   fr.pop();
   g::ret();
 }

@@ -8,7 +8,8 @@ namespace {
 
 // The shared step of the three commands: the continuation word, the
 // condition, the call, and the advance on a non-zero result. `len` is 8 (the
-// body alone) or 16 (two arguments from words 2 and 3).
+// body alone) or 16 (two arguments from words 2 and 3). The split between
+// the steps is an estimate: no addresses inside.
 void routine_call(u32 start, u32 len) {
   gx::frame fr(24, 20);
   const u32 b = g::r(g::A0);
@@ -18,24 +19,29 @@ void routine_call(u32 start, u32 len) {
   g::charge(8);
   bool holds = false;
   if (!condition(b, w0, start + 0x20, holds)) return;
+  const int args = len == 16 ? 2 : 0;  // the two arguments' loads
   if (!holds) {
     g::wr32(b + in_block(OBJ_SCRIPT_PC), at + len);
     g::charge(4);
+    gx::skips(args + 10);  // the call and the advance on its answer
   } else {
+    gx::skips(4);  // the command pointer's store past the command
     const u32 routine = g::rd32(at + 4);
     g::r(g::A0, b);
     if (len == 16) {
       g::r(g::A1, g::rd32(at + 8));
       g::r(g::A2, g::rd32(at + 12));
-      g::charge(4);
+      g::charge(args);
     }
-    g::charge(3);
+    g::charge(2);  // the routine's load and the body's move
     g::pc(start + 0x40);
     if (!g::call_ptr(routine)) return;
     g::charge(2);
     if (g::r(g::V0) != 0) {
       advance(b, len);
       g::charge(4);
+    } else {
+      gx::skips(4);  // the advance: the command runs again next frame
     }
   }
   fr.pop();

@@ -10,7 +10,10 @@ namespace object_update {
 // counter (set) of the body, unless the body is a copy.
 void step_counter(u32 b, u32 select, u32 amount) {
   g::charge(3);
-  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return;
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
+    gx::skips(5);  // the counter's step
+    return;
+  }
   g::charge(5);
   if (select & 1u) {
     g::wr8(b + in_block(OBJ_COUNT8), u8(g::rd8(b + in_block(OBJ_COUNT8)) + amount));

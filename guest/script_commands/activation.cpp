@@ -22,23 +22,32 @@ void set_countdown(u32 b) {
 GUEST_ROUTINE(800BA278, 800BA32C) {
   gx::frame fr(24, 16);
   const u32 b = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 3 words before the first step, 10 before the return.
+  constexpr int active = 3 + 3, remote = 3 + 2 + 3 + 12;  // step 1; steps 3-5
+  g::charge(3);
   g::pc(0x800BA284u);
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(5);
   u32 result = 0;
   if ((w & SF_ACTIVE) != 0) {
+    gx::skips(remote);
     g::charge(3);
     if ((w & SF_NOTICE) != 0) {
       if (!gx::call1(kEmptyMessage, 0x800BA2A0u, kNoticeText)) return;  // empty notice routine
     } else {
       result = 1;
+      gx::skips(3);  // the notice's call
     }
   } else if ((w & SF_REMOTE) != 0) {
+    gx::skips(active);
     g::charge(3);
     if ((w & SF_FORCED) != 0) {
       g::wr32(b + in_block(OBJ_STATE_FLAGS), w | SF_ACTIVE);
       g::charge(2);
+      gx::skips(15);  // steps 4 and 5
     } else {
+      gx::skips(2);  // the forced activation
       g::pc(0x800BA2D0u);
       const s32 key = g::rds16(b + in_block(OBJ_EXTRA_ANNOUNCE));
       g::charge(3);
@@ -46,12 +55,16 @@ GUEST_ROUTINE(800BA278, 800BA32C) {
         g::charge(12);
         if (player_key() == u32(key))
           g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
+      } else {
+        gx::skips(12);  // step 5
       }
     }
+  } else {
+    gx::skips(active + remote);  // steps 1 and 3-5
   }
   g::pc(0x800BA31Cu);
   g::r(g::V0, result);
-  g::charge(4);
+  g::charge(10);
   fr.pop();
   g::ret();
 }
@@ -70,20 +83,26 @@ GUEST_ROUTINE(800BA330, 800BA3C4) {
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
   g::charge(9);
   set_countdown(b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // last 6 words before the return are common to both paths.
   g::charge(3);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_ACTIVATED) != 0) {
     const u32 x = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     g::charge(4);
     if (x != 0xFFFFFFFFu) {
       if (!gx::call4(kActionHelper, 0x800BA39Cu, x & 0xFFFF, 1, 0, b)) return;  // start the action
+    } else {
+      gx::skips(6);  // the action's call
     }
     g::pc(0x800BA3A4u);
     g::wr16(b + in_block(OBJ_ACTION_REPEATS), 0);
     advance(b, 8);
     g::charge(4);
+  } else {
+    gx::skips(14);  // steps 6 to 8: the command waits
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(6);
   fr.pop();
   g::ret();
 }
@@ -98,16 +117,22 @@ GUEST_ROUTINE(800BA3C8, 800BA468) {
   g::wr16(b + in_block(OBJ_ANNOUNCE), g::rd16(cmd));
   const u16 key = u16(g::rd32(cmd + 4));
   g::wr16(b + in_block(OBJ_EXTRA_ANNOUNCE), key);
-  g::charge(18);
+  // The split between the steps is an estimate: no addresses inside; steps
+  // 1 to 4's test take 26 words.
+  g::charge(26);
   if (player_key() == u32(s32(s16(key)))) {
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | SF_ACTIVE);
     g::charge(3);
     set_countdown(b);
+  } else {
+    gx::skips(7);  // the activation and the countdown
   }
   g::charge(3);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_ACTIVATED) != 0) {
     advance(b, 8);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the advance: the command waits
   }
   g::ret();
 }

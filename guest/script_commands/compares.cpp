@@ -9,11 +9,14 @@ using namespace script_commands;
 namespace {
 
 // Condition byte := the flags of D - S, S the command's halfword +0; advance by 4.
+// The descriptions give no addresses inside: the split of each routine's
+// range between its value's steps and this one (33 words, what the frame
+// counter's compare leaves of its range) is an estimate.
 void compare_step(u32 b, u32 cmd, s32 d) {
   const s32 s = g::rds16(cmd);
   g::wr8(b + in_block(OBJ_SCRIPT_CC), condition(u32(d), u32(s)));
   g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4);
-  g::charge(24);
+  g::charge(33);
   g::ret();
 }
 
@@ -39,7 +42,9 @@ GUEST_ROUTINE(800BAC50, 800BAD1C) {
   s32 d = 0;
   if (i >= 0) {
     d = g::rds16(block_of(i) + in_block(OBJ_AGE));
-    g::charge(6);
+    g::charge(11);  // the record's address by the stride 696, the counter's load
+  } else {
+    gx::skips(11);  // the linked object's counter
   }
   compare_step(b, cmd, d);
 }
@@ -50,18 +55,26 @@ GUEST_ROUTINE(800BAD20, 800BAEA8) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BAD20u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
-  g::charge(4);
+  // The words of the range beyond the steps charged below (37) are charged
+  // with the first. A pass of the walk is 20 words, the index's test (2)
+  // first; the pass that meets the list's end runs only that test.
+  g::charge(4 + 37);
   s32 count = 0;
   s32 i = object_pool::first_active();
   g::charge(3);
-  while (i >= 0) {
+  for (;;) {
+    g::charge(2);
+    if (i < 0) {
+      gx::skips(18);  // the record's tests, the count and the next index
+      break;
+    }
     const u32 rec = object_pool::record(i);
     const u32 ob = rec + object_pool::REC_BLOCK;
     if (live(rec) && g::rds16(ob + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(OBJ_BOUND_ID)) &&
         (g::rd32(ob + in_block(OBJ_STATE_FLAGS)) & 0x60u) == 0x60u)
       ++count;
     i = object_pool::next_index(rec);
-    g::loop(20);
+    gx::loop_pass(18, 20);
   }
   compare_step(b, cmd, count);
 }

@@ -20,6 +20,9 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the first step, 18 before the return.
+  g::charge(4);
   g::pc(0x800BB6A8u);
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS)) | kFollowSet;
   g::wr32(b + in_block(OBJ_STATE_FLAGS), w);
@@ -28,6 +31,8 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
   if ((w & SF_REMOTE) == 0) {
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | 0x400) & 0xFF3F));
     g::charge(5);
+  } else {
+    gx::skips(5);  // the draw flags' update
   }
   g::wr16(b + in_block(OBJ_ACTION_REPEATS), 0);
   g::charge(3);
@@ -35,7 +40,9 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
   if ((w & kChoose) == 0) {
     script = g::rd32(b + in_block(OBJ_FOLLOW_UP_A));
     g::charge(2);
+    gx::skips(3 + 6 + 5 + 8);  // the player's choice
   } else {
+    gx::skips(2);  // the first script's load
     u32 p;
     g::charge(3);
     if ((w & kRandomPlayer) != 0) {
@@ -43,10 +50,12 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
       g::pc(0x800BB714u);
       p = (g::r(g::V0) & 0xFF) < 0x80 ? 1 : 0;
       g::charge(4);
+      gx::skips(5);  // the cabinet's player
     } else {
       const u32 local = g::rd32(player_record::kLocalIndex);
       p = (w & kOtherPlayer) != 0 ? 1 - local : local;
       g::charge(5);
+      gx::skips(6);  // the random player
     }
     g::pc(0x800BB748u);
     const bool first = (g::rd32(player_record::record(p) + PR_FLAGS) & kPlayer1Bit) != 0;
@@ -62,11 +71,13 @@ GUEST_ROUTINE(800BB698, 800BB7C8) {
     g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), script);
     g::charge(5);
+    gx::skips(3);  // the object's end
   } else {
     if (!gx::call1(kRemoveByOwner, 0x800BB7A8u, b)) return;  // end the object
+    gx::skips(5);                                            // the script's start
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(18);
   fr.pop();
   g::ret();
 }
@@ -78,6 +89,9 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   for (int k = 0; k < 4; ++k) fr.keep(g::S0 + k, 24 + 4 * u32(k));
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 8 words before the first step, 9 before the return.
+  g::charge(8);
   g::pc(0x800BB7ECu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
@@ -90,15 +104,17 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   g::charge(20);
   auto leave = [&] {
     for (int k = 0; k < 4; ++k) fr.restore(g::S0 + k, 24 + 4 * u32(k));
-    g::charge(6);
+    g::charge(9);
     fr.pop();
     g::ret();
   };
   if (key == 0xFFFFFFFFu || key == g::rd32(b + in_block(REC_DESCRIPTOR))) {
     g::charge(4);
     if (!gx::call3(kRestartScript, 0x800BB848u, b, number, u32(kind))) return;  // deliver here
+    gx::skips(29);                                                              // the other object's steps
     return leave();
   }
+  gx::skips(9);  // the delivery here
   const u32 msg = fr.sp() + 16;
   g::wr32(msg, key);
   g::wr8(msg + 4, u8(number));
@@ -107,13 +123,18 @@ GUEST_ROUTINE(800BB7CC, 800BB8FC) {
   if (!gx::call4(kLinkQueue, 0x800BB878u, kEncodeEvent, msg, 0, kFlagsAcked32)) return;
   g::pc(0x800BB880u);
   g::charge(2);
-  if (g::rs(g::V0) < 0) return leave();
+  if (g::rs(g::V0) < 0) {
+    gx::skips(15);  // the search, the delivery and the advance
+    return leave();
+  }
   if (!gx::call1(kFindByKey, 0x800BB890u, key)) return;  // live record with that key
   g::pc(0x800BB898u);
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(3);
   if (i >= 0) {
     if (!gx::call3(kRestartScript, 0x800BB8C0u, block_of(i), number, u32(kind))) return;  // deliver there
+  } else {
+    gx::skips(5);  // the delivery there
   }
   g::pc(0x800BB8C8u);
   advance(b, 8);
@@ -129,6 +150,9 @@ GUEST_ROUTINE(800BBF6C, 800BC000) {
   fr.keep(g::S1, 20);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 3 words before the first step.
+  g::charge(3);
   g::pc(0x800BBF80u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
@@ -139,7 +163,9 @@ GUEST_ROUTINE(800BBF6C, 800BC000) {
     g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
     g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
     g::charge(3);
+    gx::skips(7);  // the search and the link's store
   } else {
+    gx::skips(3);                                          // the link's clear
     if (!gx::call1(kFindByKey, 0x800BBFA8u, key)) return;  // live record with that key
     g::pc(0x800BBFB0u);
     g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
@@ -154,6 +180,8 @@ GUEST_ROUTINE(800BBF6C, 800BC000) {
   if (sent) {
     advance(b, 8);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the advance: the command runs again next frame
   }
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);

@@ -32,12 +32,21 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
   gx::frame fr(kFrame, kRaSlot);
   keep_s(fr);
   const u32 self = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 10 words, then 48 up to the walk (the range's words beyond the
+  // steps charged below among them). A pass of the walk is 55 words: the
+  // next index and its live test (6), one pass of the walk over records that
+  // are not live (12), the record's tests (14) and their branch back (2),
+  // the sending tests (8), the message (8), the end's call (3) and the
+  // branch back (2).
+  constexpr int pass = 55, skip_dead = 12;
+  g::charge(10);
   g::pc(0x800B9F60u);
   const u32 cmd = g::rd32(self + in_block(OBJ_SCRIPT_PC));
   g::wr32(self + in_block(OBJ_SCRIPT_CONT), cmd + 8);
   const u32 p = g::rd32(cmd + 4);
   const s32 spared = p == 0xFFFFFFFFu ? -1 : s32(g::rds16(p));
-  g::charge(16);
+  g::charge(48);
 
   s32 cursor = -1;
   for (;;) {
@@ -46,28 +55,39 @@ GUEST_ROUTINE(800B9F38, 800BA134) {
     g::charge(6);
     while (i >= 0 && !live(object_pool::record(i))) {
       i = object_pool::next_index(object_pool::record(i));
-      g::loop(12);
+      gx::loop_pass(skip_dead, skip_dead);
     }
-    if (i < 0) break;
+    gx::skips(skip_dead);  // the walk over records that are not live leaves here
+    if (i < 0) {
+      gx::skips(37);  // the rest of the pass
+      break;
+    }
     cursor = i;
     const u32 b = block_of(i);
     g::pc(0x800B9FF0u);
     g::charge(14);
     if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_SPARED) != 0 || b == self ||
         g::rds16(b + in_block(REC_ID)) == s16(spared)) {
-      g::loop(2);
+      gx::skips(21);  // steps 5 and 6
+      gx::loop_pass(2, pass);
       continue;
     }
+    gx::skips(2);  // the spared record's branch back
     g::pc(0x800BA040u);
     g::charge(8);
     if (block_sends(self) && !block_sends(b)) {
       if (!queue_end_message(b, 0x800BA07Cu)) return;
       g::pc(0x800BA084u);
       g::charge(2);
-      if (g::rs(g::V0) < 0) return leave(fr);
+      if (g::rs(g::V0) < 0) {
+        gx::skips(3 + 2 + 4);  // the end's call, the branch back and step 7
+        return leave(fr);
+      }
+    } else {
+      gx::skips(8);  // the message
     }
     if (!gx::call1(kRemoveByOwner, 0x800BA094u, b)) return;  // end one object
-    g::loop(2);
+    gx::loop_pass(2, pass);
   }
   g::pc(0x800BA0FCu);
   advance(self, 8);
@@ -92,6 +112,10 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
   gx::frame fr(kFrame, kRaSlot);
   keep_s(fr);
   const u32 self = g::r(g::A0);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 10 words before the first step.
+  constexpr int found = 18 + 8 + 3;  // steps 5 and 6: the block and the sending tests, the message, the end
+  g::charge(10);
   g::pc(0x800BA634u);
   const u32 cmd = g::rd32(self + in_block(OBJ_SCRIPT_PC));
   g::wr32(self + in_block(OBJ_SCRIPT_CONT), cmd);
@@ -99,22 +123,31 @@ GUEST_ROUTINE(800BA60C, 800BA728) {
   g::charge(8);
   if (key == 0xFFFFFFFFu) {
     if (!gx::call1(kRemoveByOwner, 0x800BA654u, self)) return;  // end the running object
+    gx::skips(3 + 4 + found + 4);                               // steps 4 to 7
     return leave(fr);
   }
+  gx::skips(3);                                          // the running object's end
   if (!gx::call1(kFindByKey, 0x800BA664u, key)) return;  // live record with that key
   g::pc(0x800BA66Cu);
   const s32 i = s16(u16(g::r(g::V0)));
   g::charge(4);
   if (i >= 0) {
     const u32 b = block_of(i);
-    g::charge(10);
+    g::charge(18);  // the block's address by the stride 696, the sending tests
     if (block_sends(self) && !block_sends(b)) {
       if (!queue_end_message(b, 0x800BA6C0u)) return;
       g::pc(0x800BA6C8u);
       g::charge(2);
-      if (g::rs(g::V0) < 0) return leave(fr);
+      if (g::rs(g::V0) < 0) {
+        gx::skips(3 + 4);  // step 6 and 7
+        return leave(fr);
+      }
+    } else {
+      gx::skips(8);  // the message
     }
     if (!gx::call1(kRemoveByOwner, 0x800BA6D8u, b)) return;  // end one object
+  } else {
+    gx::skips(found);  // steps 5 and 6
   }
   g::pc(0x800BA6E0u);
   advance(self, 8);

@@ -117,11 +117,16 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the first step, 11 before the return.
+  constexpr int either = 12 + 4 + 6 + 4;  // step c: the two players, the choice, its two ways
+  g::charge(4);
   g::pc(0x800BA770u);
   g::charge(6);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0) {
     u32 s = (g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))) >> 8) & 3u;
     g::charge(5);
+    if (s != 3) gx::skips(either);
     if (s == 3) {
       u32 m = 0;
       for (u32 p = 0; p < 2; ++p) {
@@ -135,18 +140,22 @@ GUEST_ROUTINE(800BA760, 800BA84C) {
         g::pc(0x800BA800u);
         s = (g::r(g::V0) & 0xFF) < 0x80 ? 1 : 2;
         g::charge(4);
+        gx::skips(4);  // the one player's selection
       } else {
         s = m == kPlayer1Bit ? 1 : m == kPlayer2Bit ? 2 : 0;
         g::charge(4);
+        gx::skips(6);  // the random byte's call and its test
       }
     }
     g::pc(0x800BA820u);
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3u) | ((s << 2) & 0xCu)));
     g::charge(6);
+  } else {
+    gx::skips(5 + either + 6);  // steps b to d
   }
   advance(b, 4);
   fr.restore(g::S0, 16);
-  g::charge(6);
+  g::charge(11);
   fr.pop();
   g::ret();
 }

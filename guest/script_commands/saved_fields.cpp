@@ -45,10 +45,13 @@ void copy_command(const copy_form& f) {
     copy = (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0;
     g::charge(3);
   }
+  const int copies = f.second ? 2 * kCopyCost : kCopyCost;
   if (copy) {
     f.first(b);
     if (f.second) f.second(b);
-    if (f.restore) g::charge(f.second ? 2 * kCopyCost : kCopyCost);
+    if (f.restore) g::charge(copies);
+  } else {
+    gx::skips(copies);  // a remote object's copies
   }
   advance(b, 4);
   if (f.restore)

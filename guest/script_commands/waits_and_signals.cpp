@@ -22,21 +22,29 @@ void skip(u32 at) {
 }
 
 // Whether a live object linked to the one with id `id` is on the active list.
+// A pass is 16 words: the index's test (2), the record's tests (12) and the
+// next index (2); the pass that finds one leaves the next index out, the one
+// that meets the list's end runs only the index's test.
 bool linked_live(s16 id) {
   s32 i = object_pool::first_active();
   g::charge(3);
-  while (i >= 0) {
+  for (;;) {
+    g::charge(2);
+    if (i < 0) {
+      gx::skips(14);  // the record's tests and the next index
+      return false;
+    }
     const u32 rec = object_pool::record(i);
     const u32 b = rec + object_pool::REC_BLOCK;
     if (live(rec) && (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_LINKED) != 0 &&
         g::rds16(b + in_block(OBJ_BOUND_ID)) == id) {
-      g::charge(14);
+      g::charge(12);
+      gx::skips(2);  // the next index
       return true;
     }
     i = object_pool::next_index(rec);
-    g::loop(16);
+    gx::loop_pass(14, 16);
   }
-  return false;
 }
 
 }  // namespace
@@ -52,10 +60,14 @@ GUEST_ROUTINE(800BA1B8, 800BA1E8) {
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 t = g::rds16(cmd);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
-  g::charge(8);
+  // The split between the steps is an estimate: no addresses inside; the
+  // command pointer's load sits in the test's delay slot.
+  g::charge(9);
   if (g::rds16(b + in_block(OBJ_AGE)) >= t) {
     advance(b, 4);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the advance: the command waits
   }
   g::ret();
 }
@@ -67,31 +79,49 @@ GUEST_ROUTINE(800BA850, 800BA9E0) {
   g::pc(0x800BA850u);
   const u32 w = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
+  // The split between the steps is an estimate: no addresses inside. The
+  // words of the range beyond the steps charged below are charged with the
+  // walk's set-up (46 before the walk's own 3).
+  constexpr int first = 8, later = 4, count = 5, hold = 3, walk = 3 + 46 + 16, end = 8;
   g::charge(6);
   if ((w & SF_WAITING) == 0) {
     const s16 n = g::rds16(cmd);
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 4);
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), u16(n));
-    g::charge(8);
+    g::charge(first);
     if (n == 0)
       advance(b, 4);
     else
       g::wr32(b + in_block(OBJ_STATE_FLAGS), w | SF_WAITING);
+    gx::skips(later + count + hold + walk + end);  // step 2
     g::ret();
     return;
   }
+  gx::skips(first);  // step 1
   const s16 c = g::rds16(b + in_block(OBJ_SCRIPT_WAIT));
-  g::charge(4);
+  g::charge(later);
   if (c != -1) {
     const u16 left = u16(c - 1);
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), left);
-    g::charge(5);
-    if (left != 0) return g::ret();
+    g::charge(count);
+    gx::skips(hold + walk);  // step 2b
+    if (left != 0) {
+      gx::skips(end);  // the wait's end
+      return g::ret();
+    }
   } else {
+    gx::skips(count);  // step 2a
     g::pc(0x800BA918u);
-    g::charge(3);
-    if ((w & SF_LINKED_HOLD) != 0) return g::ret();
-    if (linked_live(g::rds16(b + in_block(REC_ID)))) return g::ret();
+    g::charge(hold);
+    if ((w & SF_LINKED_HOLD) != 0) {
+      gx::skips(walk + end);  // the walk and the wait's end
+      return g::ret();
+    }
+    g::charge(46);
+    if (linked_live(g::rds16(b + in_block(REC_ID)))) {
+      gx::skips(end);  // the wait's end
+      return g::ret();
+    }
   }
   g::pc(0x800BA9C8u);
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~SF_WAITING);
@@ -113,6 +143,8 @@ GUEST_ROUTINE(800BA158, 800BA194) {
   if (g::rs(g::V0) >= 0) {
     advance(b, 4);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the advance (an estimate: no addresses inside)
   }
   fr.restore(g::S0, 16);
   g::charge(2);
@@ -129,6 +161,8 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
   g::r(g::S0, b);
   g::pc(0x800BA1F8u);
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), g::rd32(b + in_block(OBJ_SCRIPT_PC)));
+  // The split between the steps is an estimate: no addresses inside; the
+  // last 9 words before the return are common to the paths that advance.
   g::charge(7);
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_REMOTE) == 0) {
     if (!gx::call4(kLinkQueue, 0x800BA220u, kEncodeSignal, 0, 0, kFlagsAcked32)) return;
@@ -137,16 +171,20 @@ GUEST_ROUTINE(800BA1EC, 800BA274) {
     if (g::rs(g::V0) < 0) {
       fr.restore(g::S0, 16);
       g::charge(3);
+      gx::skips(15);  // steps 4 and 5
       fr.pop();
       return g::ret();
     }
+    gx::skips(3);  // the refused message's return
     if (!gx::call1(kReloadRequest, 0x800BA238u, player_record::record(0))) return;
     if (!gx::call1(kReloadRequest, 0x800BA244u, player_record::record(1))) return;
+  } else {
+    gx::skips(17);  // steps 3 and 4
   }
   g::pc(0x800BA250u);
   advance(b, 4);
   fr.restore(g::S0, 16);
-  g::charge(7);
+  g::charge(9);
   fr.pop();
   g::ret();
 }
@@ -159,9 +197,12 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BA9F4u);
+  // The split between the steps is an estimate: no addresses inside; the
+  // last 9 words before the return are common to every path.
   g::charge(6);
   bool done = false;
   if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & SF_WAITING) == 0) {
+    gx::skips(10);  // the count's step
     const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd + 8);
     u32 lo = g::rd16(cmd + 4), hi = g::rd16(cmd + 6);
@@ -169,6 +210,8 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
     if (hi < lo) {
       std::swap(lo, hi);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the bounds' exchange
     }
     if (!gx::call2(kRandomRange, 0x800BAA3Cu, lo, hi)) return;  // value from lo to hi
     g::pc(0x800BAA44u);
@@ -180,6 +223,7 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
     else
       done = true;
   } else {
+    gx::skips(21);  // the draw
     g::pc(0x800BAA68u);
     const u16 left = u16(g::rd16(b + in_block(OBJ_SCRIPT_WAIT)) - 1);
     g::wr16(b + in_block(OBJ_SCRIPT_WAIT), left);
@@ -188,14 +232,18 @@ GUEST_ROUTINE(800BA9E4, 800BAAAC) {
       g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~SF_WAITING);
       done = true;
       g::charge(4);
+    } else {
+      gx::skips(4);  // the wait bit's clear
     }
   }
   if (done) {
     advance(b, 8);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the advance
   }
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(9);
   fr.pop();
   g::ret();
 }

@@ -26,27 +26,44 @@ u32 selection(u32 b, u32 word) {
   if ((n & 0xC) != 0) {
     const u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
     g::charge(8);
+    gx::skips(6);  // the nibble's selection
     return object_pool::selection_mask(f);
   }
   g::charge(6);
+  gx::skips(8);  // the object flags' selection
   return ((n & 1) ? kPlayer1Bit : 0) | ((n & 2) ? kPlayer2Bit : 0);
 }
 
 // The hit family: some selected player in play (bound to the linked object
-// when there is one) whose flag `bit` is set (want = true) or clear.
+// when there is one) whose flag `bit` is set (want = true) or clear. Each
+// record's tests are 14 words of their own, the second record's left out
+// once the first has answered yes; the split between the steps is an
+// estimate (no addresses inside), the range's words beyond those charged
+// below (25) charged after the selection.
 void hit_test(u32 at, u32 bit, bool want) {
   const u32 b = g::r(g::A0);
   g::pc(at);
   const u32 sel = selection(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
+  g::charge(25);
   bool yes = false;
-  for (u32 p = 0; p < 2 && !yes; ++p) {
+  for (u32 p = 0; p < 2; ++p) {
+    if (yes) {
+      gx::skips(14);  // the second record's tests
+      break;
+    }
     const u32 rec = player_record::record(p);
     const u32 f = g::rd32(rec + PR_FLAGS);
     g::charge(6);
-    if ((sel & f) == 0 || (f & kPlayerBit) == 0) continue;
+    if ((sel & f) == 0 || (f & kPlayerBit) == 0) {
+      gx::skips(8);  // the link's test and the member's condition
+      continue;
+    }
     const s16 linked = g::rds16(b + in_block(OBJ_BOUND_INDEX));
     g::charge(4);
-    if (linked != -1 && g::rds16(rec + player_record::PR_POOL_INDEX) != linked) continue;
+    if (linked != -1 && g::rds16(rec + player_record::PR_POOL_INDEX) != linked) {
+      gx::skips(4);  // the member's condition
+      continue;
+    }
     yes = ((f & bit) != 0) == want;
     g::charge(4);
   }
@@ -69,6 +86,9 @@ GUEST_ROUTINE(800BAAB0, 800BAB54) {
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the search.
+  g::charge(4);
   if (!find_key(b, 0x800BAAD0u)) return;
   g::pc(0x800BAAD8u);
   const s16 i = s16(u16(g::r(g::V0)));
@@ -76,7 +96,9 @@ GUEST_ROUTINE(800BAAB0, 800BAB54) {
   bool yes = true;
   if (i >= 0) {
     yes = (g::rd16(block_of(i) + in_block(OBJ_DRAW_FLAGS)) & 0x400) != 0;
-    g::charge(8);
+    g::charge(16);  // the record's address by the stride 696, the bit's test
+  } else {
+    gx::skips(16);  // the found object's bit
   }
   answer(b, yes, 8);
   fr.restore(g::S0, 16);
@@ -91,11 +113,14 @@ GUEST_ROUTINE(800BAB58, 800BABB4) {
   fr.keep(g::S0, 24);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
+  // The split between the steps is an estimate: no addresses inside; the
+  // frame's 4 words before the search, 5 before the return.
+  g::charge(4);
   if (!find_key(b, 0x800BAB78u)) return;
   g::pc(0x800BAB80u);
   answer(b, s16(u16(g::r(g::V0))) < 0, 8);
   fr.restore(g::S0, 24);
-  g::charge(3);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -108,12 +133,15 @@ GUEST_ROUTINE(800BB134, 800BB274) { hit_test(0x800BB134u, kShotBit, true); }
 GUEST_ROUTINE(800BB278, 800BB2CC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB278u);
-  g::charge(5);
+  // The split between the steps is an estimate: no addresses inside.
+  g::charge(10);
   bool yes =
       (g::rd32(player_record::record(0) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
   if (!yes) {
     yes = (g::rd32(player_record::record(1) + PR_FLAGS) & (kPlayerBit | kAltTakenBit)) == (kPlayerBit | kAltTakenBit);
     g::charge(4);
+  } else {
+    gx::skips(4);  // player record 1's test
   }
   answer(b, yes, 4);
   g::ret();
@@ -124,7 +152,7 @@ GUEST_ROUTINE(800BB2D0, 800BB320) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB2D0u);
   const u32 v = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
-  g::charge(8);
+  g::charge(13);  // the split between the steps is an estimate: no addresses inside
   const bool yes = g::rd32(player_record::record(0) + PR_NODE) == v || g::rd32(player_record::record(1) + PR_NODE) == v;
   answer(b, yes, 8);
   g::ret();
@@ -134,7 +162,7 @@ GUEST_ROUTINE(800BB2D0, 800BB320) {
 GUEST_ROUTINE(800BB324, 800BB358) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB324u);
-  g::charge(3);
+  g::charge(6);  // the split between the steps is an estimate: no addresses inside
   answer(b, g::rd32(prog::kLinkMode) == 1, 4);
   g::ret();
 }
@@ -144,11 +172,23 @@ GUEST_ROUTINE(800BB35C, 800BB4F0) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BB35Cu);
   const u32 sel = selection(b, g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC))));
+  // Each record's tests are 13 words of their own, the second record's left
+  // out once the first has answered yes; the split between the steps is an
+  // estimate (no addresses inside), the range's words beyond those charged
+  // here (48) charged after the selection.
+  g::charge(48);
   bool yes = false;
-  for (u32 p = 0; p < 2 && !yes; ++p) {
+  for (u32 p = 0; p < 2; ++p) {
+    if (yes) {
+      gx::skips(13);  // the second record's tests
+      break;
+    }
     const u32 f = g::rd32(player_record::record(p) + PR_FLAGS);
     g::charge(6);
-    if ((sel & f) == 0 || (f & kPlayerBit) == 0) continue;
+    if ((sel & f) == 0 || (f & kPlayerBit) == 0) {
+      gx::skips(7);  // the side's test
+      continue;
+    }
     const u32 side = f & (kSideBit | kLinkDrivenBit);
     yes = g::rd32(player_record::kLocalIndex) == 0 ? side == kSideBit : side == 0;
     g::charge(7);
