@@ -53,6 +53,11 @@ request take(u32 base) {
 
 // The dispatcher, run by the event loop for a received request: takes the
 // frame and runs the handler of its command code with (descriptor, frame).
+// 29 words: the split between the steps is an estimate (only the range is
+// given): the frame, the frame's and the code's loads and the code's test
+// (7), the handler's load and test (3), the handler's arguments and the
+// branch over the error (5, the call's pair besides), the error's arguments
+// (4, its pair besides), the frame's release (4, the return's pair besides).
 GUEST_ROUTINE(BFC05110, BFC05180) {
   g::pc(0xBFC05110u);
   const u32 ra = g::r(g::RA);
@@ -61,19 +66,29 @@ GUEST_ROUTINE(BFC05110, BFC05180) {
   g::wr32(state(MS_RECEIVED), 0);
   const u32 code = g::rd8(q + MF_CODE);
   const u32 d = g::rd32(state(MS_DESCRIPTOR));
-  g::charge(10);
-  const u32 handler = code < COMMANDS ? g::rd32(COMMAND_TABLE + 4 * code) : 0;
+  g::charge(7);
+  u32 handler = 0;
+  if (code < COMMANDS) {
+    handler = g::rd32(COMMAND_TABLE + 4 * code);
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the handler's load and test
+  }
   if (handler != 0) {
+    gx::skips(4 + 2);  // the error
     g::r(g::A0, d);
     g::r(g::A1, q);
     g::charge(3);
     g::pc(0xBFC05144u);
     if (!g::call_ptr(handler)) return;
+    g::charge(2);
   } else {
+    gx::skips(5 + 2);  // the handler's call
+    g::charge(4);
     if (!send_error(g::rd32(d + MD_PORT), q, TEXT_NO_HANDLER, 401, 0xBFC05164u)) return;
   }
   fr.pop();
-  g::charge(3);
+  g::charge(4);
   ret_from(ra);
 }
 
@@ -299,7 +314,10 @@ GUEST_ROUTINE(BFC05184, BFC051CC) {
   while (len < 0xFFFFu && g::rd8(TEXT_FAILED + len) != 0) ++len;
   const u32 buf = stack_buffer(10 + len > 32 ? 10 + len : 32);
   for (u32 i = 0; i < 8; ++i) g::wr8(buf + i, 0);
-  g::charge(8);
+  // 19 words: the split between the frame, the buffer and the header's
+  // clearing and the error's arguments (10) is an estimate (only the range
+  // is given).
+  g::charge(10);
   if (!send_error(port(), buf, TEXT_FAILED, 500, 0xBFC051ACu)) return;
   g::r(g::SP, sp_fixed);
   fr.pop();
