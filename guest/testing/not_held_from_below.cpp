@@ -232,7 +232,7 @@ const u32 kNotHeldFromBelow[] = {
     0xBFC051D0u, 0xBFC0579Cu,
 
 
-    0xBFC06B90u, 0xBFC06D70u, 0xBFC06E60u,
+    0xBFC06B90u, 0xBFC06D70u,
 };
 const size_t kNotHeldFromBelowCount = sizeof kNotHeldFromBelow / sizeof kNotHeldFromBelow[0];
 
