@@ -344,6 +344,22 @@ inline u32 payload_limit() { return u32(g::rd16(port() + PR_MAX)) - 8; }
   g::r(g::A3, code);
   return g::call(ERROR_REPLY, site);
 }
+// A command's check of its request: a test (3 words); a failed one answers
+// an error reply (its arguments 4, the call's pair besides) and leaves out
+// the `rest` words after the answer, a passed one leaves the answer out.
+inline constexpr int kAnswer = 4 + 2;
+enum class checked { passed, answered, unwound };
+[[nodiscard]] inline checked check_request(bool failed, u32 port_rec, u32 frame, u32 text, u32 code, u32 site,
+                                           int rest) {
+  g::charge(3);
+  if (!failed) {
+    gx::skips(kAnswer);
+    return checked::passed;
+  }
+  gx::skips(rest);
+  g::charge(4);
+  return send_error(port_rec, frame, text, code, site) ? checked::answered : checked::unwound;
+}
 // The monitor's copy and string length.
 [[nodiscard]] inline bool copy(u32 dst, u32 src, u32 n, u32 site) {
   g::r(g::A0, dst);

@@ -11,25 +11,10 @@ namespace {
 // The largest payload, from the port's largest frame.
 u32 limit_of(u32 port_rec) { return u32(g::rd16(port_rec + PR_MAX)) - 8; }
 
-// Only the commands' ranges are given: the words of each step are an
-// estimate. Each check of a request is a test (3); a failed one answers an
-// error (its arguments 4, the call's pair besides) and leaves out the `rest`
-// words after the answer, a passed one leaves the answer out.
-constexpr int kAnswer = 4 + 2;
-enum class checked { passed, answered, unwound };
-checked check(bool failed, u32 port_rec, u32 frame, u32 text, u32 code, u32 site, int rest) {
-  g::charge(3);
-  if (!failed) {
-    gx::skips(kAnswer);
-    return checked::passed;
-  }
-  gx::skips(rest);
-  g::charge(4);
-  return send_error(port_rec, frame, text, code, site) ? checked::answered : checked::unwound;
-}
-
 }  // namespace
 
+// Only the commands' ranges are given: the words of each step are an
+// estimate, each check with its error answer as `check_request` counts it.
 // Memory read, a0 = descriptor, a1 = request {address, access byte, -, count}:
 // the reply carries the bytes the target routine read.
 GUEST_ROUTINE(BFC04710, BFC04864) {
@@ -55,8 +40,8 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   constexpr int kConvert = 6 + 6, kRead = 10 + 2 + 8, kReply = 3 + 2;
   u32 n;
   if (!frame_length(frame, 0xBFC04738u, n)) return;
-  checked c = check(n != 12, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04758u,
-                    kConvert + 3 + kAnswer + kRead + 3 + kAnswer + kReply);
+  checked c = check_request(n != 12, port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04758u,
+                            kConvert + 3 + kAnswer + kRead + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 count, address;
   g::charge(1);
@@ -65,8 +50,8 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   if (!order32(g::rd32(payload), 0xBFC04774u, address)) return;
   const u32 access = g::rd8(payload + 4);
   g::charge(6);
-  c = check(count >= limit_of(port_rec), port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC047A0u,
-            kRead + 3 + kAnswer + kReply);
+  c = check_request(count >= limit_of(port_rec), port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC047A0u,
+                    kRead + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 buf = stack_buffer(8 + count);
   g::r(g::A0, address);
@@ -79,7 +64,7 @@ GUEST_ROUTINE(BFC04710, BFC04864) {
   g::wr32(buf, g::rd32(frame));
   g::wr32(buf + 4, g::rd32(frame + 4));
   g::charge(8);
-  c = check(got < 0 || u32(got) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC0480Cu, kReply);
+  c = check_request(got < 0 || u32(got) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC0480Cu, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
   if (!send_reply(port_rec, buf, u32(got), 0xBFC04828u)) return;
@@ -111,8 +96,8 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   constexpr int kConvert = 3 + 6, kWrite = 5 + 2 + 13 + 2, kReply = 3 + 2;
   u32 n;
   if (!frame_length(frame, 0xBFC0488Cu, n)) return;
-  checked c = check(n < 13, port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC048ACu,
-                    kConvert + 3 + kAnswer + kWrite + 3 + kAnswer + kReply);
+  checked c = check_request(n < 13, port_rec, frame, TEXT_BAD_COUNT, 401, 0xBFC048ACu,
+                            kConvert + 3 + kAnswer + kWrite + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 address;
   g::charge(1);
@@ -120,8 +105,8 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   const u32 data_length = n - 12;
   const u32 access = g::rd8(payload + 4);
   g::charge(6);
-  c = check(data_length >= limit_of(port_rec), port_rec, frame, TEXT_BAD_DATA, 401, 0xBFC048F0u,
-            kWrite + 3 + kAnswer + kReply);
+  c = check_request(data_length >= limit_of(port_rec), port_rec, frame, TEXT_BAD_DATA, 401, 0xBFC048F0u,
+                    kWrite + 3 + kAnswer + kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::r(g::A0, address);
   g::r(g::A1, payload + 12);
@@ -137,7 +122,7 @@ GUEST_ROUTINE(BFC04868, BFC049B8) {
   if (!order32(u32(done), 0xBFC04938u, word)) return;
   g::wr32(buf + MF_PAYLOAD, word);
   g::charge(6);
-  c = check(done < 0 || u32(done) > data_length, port_rec, frame, TEXT_FAILED, 500, 0xBFC04968u, kReply);
+  c = check_request(done < 0 || u32(done) > data_length, port_rec, frame, TEXT_FAILED, 500, 0xBFC04968u, kReply);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::charge(3);
   if (!send_reply(port_rec, buf, 4, 0xBFC04984u)) return;
@@ -186,7 +171,7 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
     if (!send_error(port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u)) return;
     return leave();
   }
-  checked c = check(n < 9 + (1u << w), port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u, kFill);
+  checked c = check_request(n < 9 + (1u << w), port_rec, frame, TEXT_BAD_LENGTH, 401, 0xBFC04A00u, kFill);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 address, count;
   g::charge(1);
@@ -211,7 +196,7 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   if (!call_slot(svc + CS_MEM_FILL, 0xBFC04A90u)) return;
   const s32 done = g::rs(g::V0);
   g::charge(1);
-  c = check(done < 0 || u32(done) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04AC0u, 3 + 2 + 5);
+  c = check_request(done < 0 || u32(done) > count, port_rec, frame, TEXT_FAILED, 500, 0xBFC04AC0u, 3 + 2 + 5);
   if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 word;
   g::charge(1);
