@@ -249,7 +249,15 @@ GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
 
 // Memory exchange, request {address, new bytes}: the bytes are written and
 // the reply carries the bytes they replaced.
+// 90 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), three checks with their answers
+// (`check_request`), the address's conversion (1), the count and the buffer
+// (11), each target call's arguments (4), the after-write call's (3), the
+// copy's (3), the reply's (3), the frame's release (8, the return's pair
+// besides), each call's pair besides.
 GUEST_ROUTINE(BFC04FA8, BFC0510C) {
+  constexpr int kReply = 3 + 2, kTail = 3 + 2 + 3 + 2 + kReply;
+  constexpr int kWrite = 4 + 2, kRead = 4 + 2, kAfterRead = kWrite + 3 + kAnswer + kTail;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04FA8u);
   g::frame fr(48);
@@ -263,14 +271,15 @@ GUEST_ROUTINE(BFC04FA8, BFC0510C) {
   };
   u32 n;
   if (!frame_length(q.frame, 0xBFC04FCCu, n)) return;
-  if (n < 5) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FECu)) return;
-    return leave();
-  }
+  checked c = check_request(n < 5, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FECu,
+                            1 + 2 + 11 + kRead + 3 + kAnswer + kAfterRead);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 a;
+  g::charge(1);
   if (!order32(g::rd32(q.frame + MF_PAYLOAD), 0xBFC04FFCu, a)) return;
   const u32 k = n - 4;
   const u32 buf = stack_buffer(k);
+  g::charge(11);
   auto target = [&](u32 slot, u32 buffer, u32 site, s32& result) -> bool {
     g::r(g::A0, a);
     g::r(g::A1, buffer);
@@ -283,21 +292,19 @@ GUEST_ROUTINE(BFC04FA8, BFC0510C) {
   };
   s32 got, put;
   if (!target(CS_MEM_READ, buf, 0xBFC05030u, got)) return;
-  if (u32(got) != k) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05050u)) return;
-    return leave();
-  }
+  c = check_request(u32(got) != k, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05050u, kAfterRead);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   if (!target(CS_MEM_WRITE, q.frame + MF_PAYLOAD + 4, 0xBFC05074u, put)) return;
-  if (put != got) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05094u)) return;
-    return leave();
-  }
+  c = check_request(put != got, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05094u, kTail);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::r(g::A0, 0xC0);
   g::r(g::A1, a);
   g::r(g::A2, k);
   g::charge(3);
   if (!call_slot(q.svc + CS_SYNC, 0xBFC050B0u)) return;
+  g::charge(3);
   if (!copy(q.frame + MF_PAYLOAD, buf, k, 0xBFC050C4u)) return;
+  g::charge(3);
   if (!send_reply(q.port_rec, q.frame, k, 0xBFC050D8u)) return;
   leave();
 }
