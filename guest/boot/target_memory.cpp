@@ -19,7 +19,14 @@ u32 element_size(u32 width) { return (width == 2 || width == 4 || width == 8) ? 
 
 // Address range lookup, a0 = address: v0 = the entry whose range holds it,
 // or 0. A binary search of the table named by the monitor descriptor.
+// 32 words: the split between the steps is an estimate (only the range is
+// given): the table and the count's test (8), the pass of 20 (the middle
+// entry and its last address's test 6, the step up 3, the first address's
+// test 4, the step down 1, the find 3, the bounds' test and the branch back
+// 3), the result (2) and the return's pair.
 GUEST_ROUTINE(BFC03B20, BFC03B9C) {
+  constexpr int kUp = 3, kFirst = 4, kDown = 1, kFind = 3, kBack = 3;
+  constexpr int kPass = 6 + kUp + kFirst + kDown + kFind + kBack;
   g::pc(0xBFC03B20u);
   const u32 a0 = g::r(g::A0);
   const u32 header = g::rd32(descriptor() + MD_RANGES);
@@ -35,14 +42,29 @@ GUEST_ROUTINE(BFC03B20, BFC03B9C) {
       g::charge(6);
       if (g::rd32(e + RE_LAST) < a0) {
         lo = mid + 1;
-      } else if (a0 < g::rd32(e + RE_FIRST)) {
-        hi = mid;
+        g::charge(kUp);
+        gx::skips(kFirst + kDown + kFind);
       } else {
-        found = e;
-        break;
+        gx::skips(kUp);
+        g::charge(kFirst);
+        if (a0 < g::rd32(e + RE_FIRST)) {
+          hi = mid;
+          g::charge(kDown);
+          gx::skips(kFind);
+        } else {
+          found = e;
+          g::charge(kFind);
+          gx::skips(kDown + kBack);
+          break;
+        }
       }
-      g::loop(3);
+      if (lo < hi)
+        gx::loop_pass(kBack, kPass);
+      else
+        g::charge(kBack);
     } while (lo < hi);
+  } else {
+    gx::skips(kPass);  // the search
   }
   g::r(g::V0, found);
   g::charge(2);
