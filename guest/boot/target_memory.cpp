@@ -15,6 +15,32 @@ enum : u32 { RE_FIRST = 0, RE_LAST = 4, RE_FLAGS = 8, RE_WIDTHS = 12 };
 // One element of `width` bytes; 2, 4 and 8 are special, any other is 1.
 u32 element_size(u32 width) { return (width == 2 || width == 4 || width == 8) ? width : 1; }
 
+// The raw fill's and copy's words after their set-up, an estimate (only
+// their ranges are given): the width's three tests (3 each: 2, 4, 8 in this
+// order, any other width after the third) choose one of four element loops,
+// each the element count (1), its counter (1), the counter's test (2) and
+// the pass, then the branch to the return (2, not after the byte loop, the
+// last). `words_of` gives the passes' words for the halfword, word,
+// doubleword and byte loops; `body` moves one element.
+template <class F>
+void element_loop(const int (&words_of)[4], u32 size, u32 n, F body) {
+  const int arm = size == 2 ? 0 : size == 4 ? 1 : size == 8 ? 2 : 3;
+  auto words = [&](int i) { return 4 + words_of[i] + (i < 3 ? 2 : 0); };
+  const int tests = arm < 3 ? arm + 1 : 3;
+  g::charge(3 * tests + 4);
+  int other = 3 * (3 - tests);
+  for (int i = 0; i < 4; ++i)
+    if (i != arm) other += words(i);
+  gx::skips(other);                      // the other loops and the tests not reached
+  if (n == 0) gx::skips(words_of[arm]);  // the pass
+  // The counter runs down from n - 1 and stops when it turns negative.
+  for (s32 c = s32(n - 1); c >= 0; --c) {
+    body();
+    pass(words_of[arm], c > 0);
+  }
+  if (arm < 3) g::charge(2);
+}
+
 }  // namespace
 
 // Address range lookup, a0 = address: v0 = the entry whose range holds it,
@@ -122,10 +148,11 @@ GUEST_ROUTINE(BFC0176C, BFC01840) {
   const u32 a0 = g::r(g::A0), hi = g::r(g::A2), lo = g::r(g::A3);
   const u32 size = element_size(width);
   const u32 n = size == 1 ? length : length >> (size == 2 ? 1 : size == 4 ? 2 : 3);
-  g::charge(10);
+  // 54 words: the stack words' loads (4) and the element loops (passes of
+  // 4, 4, 5 and 4).
+  g::charge(4);
   u32 addr = a0;
-  // The counter runs down from n - 1 and stops when it turns negative.
-  for (s32 c = s32(n - 1); c >= 0; --c) {
+  element_loop({4, 4, 5, 4}, size, n, [&]() {
     switch (size) {
       case 2:
         g::wr16(addr, u16(lo));
@@ -142,8 +169,7 @@ GUEST_ROUTINE(BFC0176C, BFC01840) {
         break;
     }
     addr += size;
-    g::loop(size == 8 ? 5 : 4);
-  }
+  });
   g::ret();
 }
 
@@ -155,8 +181,10 @@ GUEST_ROUTINE(BFC01844, BFC01928) {
   const u32 size = element_size(g::r(g::A3));
   const u32 n = size == 1 ? length : length >> (size == 2 ? 1 : size == 4 ? 2 : 3);
   u32 dst = g::r(g::A0), src = g::r(g::A1);
-  g::charge(8);
-  for (s32 c = s32(n - 1); c >= 0; --c) {
+  // 58 words: the set-up (3) and the element loops (passes of 5, 5, 7 and
+  // 5).
+  g::charge(3);
+  element_loop({5, 5, 7, 5}, size, n, [&]() {
     switch (size) {
       case 2:
         g::wr16(dst, g::rd16(src));
@@ -176,8 +204,7 @@ GUEST_ROUTINE(BFC01844, BFC01928) {
     }
     dst += size;
     src += size;
-    g::loop(size == 8 ? 7 : 5);
-  }
+  });
   g::ret();
 }
 
