@@ -93,50 +93,87 @@ GUEST_ROUTINE(BFC03CF0, BFC03D5C) {
 // loads the program through the run-mode routine and posts event 0 when the
 // DIP option asks for the start; a re-entry may withdraw event 0 and run the
 // run-mode routine's single-step clean-up.
+// 84 words: the split between the steps is an estimate (only the range is
+// given): the frame, the services and the code byte with its test (14); the
+// first start: the stores (8), the step routine (1, its pair besides), the
+// mode's arguments (2, the pair besides), the result's test (2) and its
+// branch to the end (2), the option bits' tests (4 and 3), the event (4),
+// the branch to the end (2); the re-entry: the option bit's test (3), the
+// events' test (6), the step routine with the branch to the end (3, its
+// pair besides) or the withdrawal (10), the step routine (1) and the mode's
+// arguments (2), the two pairs besides; the frame's release (5, the
+// return's pair besides).
 GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
+  constexpr int kFirst = 8 + 3 + 4 + 2 + 2 + 4 + 3 + 4 + 2;
+  constexpr int kStop = 3 + 2, kWithdraw = 10 + 3 + 4, kReentry = 3 + 6 + kStop + kWithdraw;
   g::pc(0xBFC03BA0u);
   const u32 ra = g::r(g::RA);
   g::frame fr(32);
   const u32 svc = services();
   const u32 code = g::rd8(state(MS_CODE));
-  g::charge(8);
+  g::charge(14);
   auto leave = [&]() {
     fr.pop();
     g::charge(5);
     ret_from(ra);
   };
   if (code == 11) {
+    gx::skips(kReentry);
     const u32 old = g::rd8(state(MS_OPTIONS));
     g::wr32(state(MS_SERVICES), SERVICE_TABLE);
     g::wr8(state(MS_OPTIONS), 0);
     g::wr8(state(MS_CODE), 0xFF);
     g::wr32(state(MS_ACCEPTED), 0);
     g::wr32(state(MS_POSTED), 0);
-    g::charge(8);
+    g::charge(8 + 1);
     if (!call_slot(svc + CS_STEP_DONE, 0xBFC03BE4u)) return;
     g::r(g::A0, 0);
     g::r(g::A1, 0);
     g::charge(2);
     if (!call_slot(svc + CS_MODE, 0xBFC03BF4u)) return;
     g::charge(2);
-    if (g::r(g::V0) != 0) return leave();
-    if ((g::rd8(state(MS_OPTIONS)) & 0x04u) != 0 && (old & 0x08u) != 0) {
-      g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x1u);
-      g::charge(4);
+    if (g::r(g::V0) != 0) {
+      gx::skips(4 + 3 + 4 + 2);  // the option bits and the event
+      g::charge(2);
+      return leave();
     }
+    gx::skips(2);  // the result's branch to the end
     g::charge(4);
+    if ((g::rd8(state(MS_OPTIONS)) & 0x04u) == 0) {
+      gx::skips(3 + 4);  // the old bit's test and the event
+    } else {
+      g::charge(3);
+      if ((old & 0x08u) != 0) {
+        g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x1u);
+        g::charge(4);
+      } else {
+        gx::skips(4);  // the event
+      }
+    }
+    g::charge(2);
     return leave();
   }
+  gx::skips(kFirst);
   g::pc(0xBFC03C40u);
   g::charge(3);
-  if ((g::rd8(state(MS_OPTIONS)) & 0x01u) == 0 ||
-      ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) & 0xCu) != 0) {
+  bool stop = (g::rd8(state(MS_OPTIONS)) & 0x01u) == 0;
+  if (stop) {
+    gx::skips(6);  // the events' test
+  } else {
+    g::charge(6);
+    stop = ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) & 0xCu) != 0;
+  }
+  if (stop) {
+    gx::skips(kWithdraw);
+    g::charge(1);
     if (!call_slot(svc + CS_STEP_DONE, 0xBFC03C68u)) return;
+    g::charge(2);
     return leave();
   }
+  gx::skips(kStop);
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) & 0xFFFFFFFEu);
-  g::charge(8);
+  g::charge(10 + 1);
   if (!call_slot(svc + CS_STEP_DONE, 0xBFC03CA4u)) return;
   g::r(g::A0, 8);
   g::r(g::A1, 0);

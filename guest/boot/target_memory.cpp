@@ -100,42 +100,79 @@ GUEST_ROUTINE(BFC03B20, BFC03B9C) {
 // Access-width choice, a0 = address, a1 = width mask, a2 = upper bound:
 // v0 = the widest allowed width that divides both the address and the bound
 // (at most 8), or 0.
+// 30 words: the split between the steps is an estimate (only the range is
+// given): the two zero tests (2 each), the alignment's start (1) and pass
+// of 7 (the mask, the bit's test 4, the step and the bound's test with the
+// branch back 3), the mask's AND and test (3), the width's pass of 8 (the
+// bound's test 3, the shift and its test 3, the branch back 2), the two
+// widths' results (2 each) or the 0 (1), the return's pair.
 GUEST_ROUTINE(BFC0192C, BFC019A0) {
+  constexpr int kAlign = 7, kWidth = 8, kBelow = 2, kLast = 2, kZero = 1;
+  constexpr int kAfterTests = 1 + kAlign + 3 + kWidth + kBelow + kLast;
   g::pc(0xBFC0192Cu);
   u32 a1 = g::r(g::A1);
   const u32 a2 = g::r(g::A2);
-  g::charge(3);
   u32 v0 = 0;
-  if (a1 != 0 && a2 != 0) {
-    const u32 x = g::r(g::A0) | a2;
-    u32 m = 0;
-    for (u32 v = 1; v <= 8; v <<= 1) {
-      m |= v;
-      g::charge(4);
-      if (x & v) break;
-      g::tick();  // the branch back
-    }
-    a1 &= m;
-    g::charge(2);
-    if (a1 != 0) {
-      for (u32 k = 0;; ++k) {
-        g::charge(5);
-        if (k > 0 && a2 < (1u << k)) {
-          v0 = 1u << (k - 1);
-          break;
-        }
-        a1 >>= 1;
-        if (a1 == 0) {
-          v0 = 1u << k;
-          break;
-        }
-        g::tick();  // the branch back
-      }
-    }
+  auto leave = [&]() {
+    g::r(g::A1, a1);
+    g::r(g::V0, v0);
+    g::ret();
+  };
+  g::charge(2);
+  if (a1 == 0) {
+    gx::skips(2 + kAfterTests);  // the bound's test and the choice
+    g::charge(kZero);
+    return leave();
   }
-  g::r(g::A1, a1);
-  g::r(g::V0, v0);
-  g::ret();
+  g::charge(2);
+  if (a2 == 0) {
+    gx::skips(kAfterTests);
+    g::charge(kZero);
+    return leave();
+  }
+  const u32 x = g::r(g::A0) | a2;
+  u32 m = 0;
+  g::charge(1);
+  for (u32 v = 1;; v <<= 1) {
+    m |= v;
+    g::charge(4);
+    if (x & v) {
+      gx::skips(3);  // the step and the bound's test
+      break;
+    }
+    if (v == 8) {
+      g::charge(3);  // the bound ends the loop
+      break;
+    }
+    gx::loop_pass(3, kAlign);
+  }
+  a1 &= m;
+  g::charge(3);
+  if (a1 == 0) {
+    gx::skips(kWidth + kBelow + kLast);  // the width's loop and results
+    g::charge(kZero);
+    return leave();
+  }
+  gx::skips(kZero);
+  for (u32 k = 0;; ++k) {
+    g::charge(3);
+    if (k > 0 && a2 < (1u << k)) {
+      v0 = 1u << (k - 1);
+      gx::skips(3 + 2 + kLast);  // the rest of the pass and the other result
+      g::charge(kBelow);
+      break;
+    }
+    a1 >>= 1;
+    g::charge(3);
+    if (a1 == 0) {
+      v0 = 1u << k;
+      gx::skips(2 + kBelow);  // the branch back and the other result
+      g::charge(kLast);
+      break;
+    }
+    gx::loop_pass(2, kWidth);
+  }
+  leave();
 }
 
 // Raw fill, a0 = address, a2:a3 = value, count and element width in the
