@@ -31,8 +31,8 @@ void element_loop(const int (&words_of)[4], u32 size, u32 n, F body) {
   int other = 3 * (3 - tests);
   for (int i = 0; i < 4; ++i)
     if (i != arm) other += words(i);
-  gx::skips(other);                      // the other loops and the tests not reached
-  if (n == 0) gx::skips(words_of[arm]);  // the pass
+  gx::skips(other);                              // the other loops and the tests not reached
+  if (s32(n - 1) < 0) gx::skips(words_of[arm]);  // the pass: a counter that starts negative
   // The counter runs down from n - 1 and stops when it turns negative.
   for (s32 c = s32(n - 1); c >= 0; --c) {
     body();
