@@ -45,7 +45,16 @@ constexpr int kSyncWord = 2 + 2 + 2 + 2;
 // Decode, a0 = program_context, a1 = instruction address, a2 = result word:
 // v0 = the flags of the first matching table entry (and its target stored at
 // a2), or 0 when none matches.
+// 48 words: the split between the steps is an estimate (only the range is
+// given): the first entry's test (3), the instruction's fields (10), the
+// pass of 31: the mask's load and test (4), the match test (2) and the
+// match (25): the flags and the target's 0 (2), the register test (2) and
+// arm (the register's test 2, its load 1, the branch to the store 2), the
+// region test (2) and arm (5), the delay test (2) and arm (4), the store (1)
+// and the branch to the end (2); v0 (2) and the return's pair.
 GUEST_ROUTINE(BFC024D0, BFC0258C) {
+  constexpr int kRegister = 5, kRegion = 5, kDelay = 4, kMatch = 2 + 2 + kRegister + 2 + kRegion + 2 + kDelay + 3;
+  constexpr int kPass = 4 + 2 + kMatch;
   g::pc(0xBFC024D0u);
   const u32 ctx = g::r(g::A0), at = g::r(g::A1), result = g::r(g::A2);
   g::charge(3);
@@ -59,24 +68,55 @@ GUEST_ROUTINE(BFC024D0, BFC0258C) {
     for (u32 e = STEP_TABLE;; e += 12) {
       const u32 mask = g::rd32(e + 4);
       g::charge(4);
-      if (mask == 0) break;
+      if (mask == 0) {
+        gx::skips(2 + kMatch);  // the match test and the match
+        break;
+      }
+      g::charge(2);
       if ((w & mask) == g::rd32(e)) {
         flags = g::rd32(e + 8);
         u32 target = 0;
-        if (flags & CT_REGISTER)
-          target = rs == 0 ? 0 : g::rd32(ctx + pc_slot(int(rs)) + 4);
-        else if (flags & CT_REGION)
-          target = (at & 0xF0000000u) | jump;
-        else if (flags & (CT_DELAY | CT_FALLS))
-          target = at + branch;
+        g::charge(2 + 2);
+        if (flags & CT_REGISTER) {
+          g::charge(2);
+          if (rs == 0) {
+            gx::skips(1);  // the register's load
+          } else {
+            target = g::rd32(ctx + pc_slot(int(rs)) + 4);
+            g::charge(1);
+          }
+          g::charge(2);
+          gx::skips(2 + kRegion + 2 + kDelay);  // the other tests and arms
+        } else {
+          gx::skips(kRegister);
+          g::charge(2);
+          if (flags & CT_REGION) {
+            target = (at & 0xF0000000u) | jump;
+            g::charge(kRegion);
+            gx::skips(2 + kDelay);
+          } else {
+            gx::skips(kRegion);
+            g::charge(2);
+            if (flags & (CT_DELAY | CT_FALLS)) {
+              target = at + branch;
+              g::charge(kDelay);
+            } else {
+              gx::skips(kDelay);
+            }
+          }
+        }
         g::wr32(result, target);
-        g::charge(8);
+        g::charge(3);
         break;
       }
-      g::loop(2);
+      gx::skips(kMatch);
+      gx::loop_pass(0, kPass);
     }
+  } else {
+    gx::skips(10 + kPass);  // the fields and the search
   }
   g::r(g::V0, flags);
+  g::charge(2);
   g::ret();
 }
 
