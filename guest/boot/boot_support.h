@@ -3,6 +3,7 @@
 // helpers the core vocabulary does not have yet.
 #pragma once
 #include "core/guest.h"
+#include "guest/gx.h"
 
 namespace boot {
 
@@ -265,6 +266,15 @@ inline constexpr u32 SR_CU1 = 0x20000000u;
 inline constexpr u32 SR_BEV = 0x00400000u;
 
 inline u32 state(u32 field) { return STATE + field; }
+// One pass of a loop whose pass runs all its `words` words: a pass that goes
+// round again marks its branch back, the last one is the pass the range
+// holds.
+inline void pass(int words, bool again) {
+  if (again)
+    gx::loop_pass(words, words);
+  else
+    g::charge(words);
+}
 inline u32 descriptor() { return g::rd32(state(MS_DESCRIPTOR)); }
 
 // The return of a routine that made calls: its ra comes back from its stack
@@ -333,6 +343,22 @@ inline u32 payload_limit() { return u32(g::rd16(port() + PR_MAX)) - 8; }
   g::r(g::A2, text);
   g::r(g::A3, code);
   return g::call(ERROR_REPLY, site);
+}
+// A command's check of its request: a test (3 words); a failed one answers
+// an error reply (its arguments 4, the call's pair besides) and leaves out
+// the `rest` words after the answer, a passed one leaves the answer out.
+inline constexpr int kAnswer = 4 + 2;
+enum class checked { passed, answered, unwound };
+[[nodiscard]] inline checked check_request(bool failed, u32 port_rec, u32 frame, u32 text, u32 code, u32 site,
+                                           int rest) {
+  g::charge(3);
+  if (!failed) {
+    gx::skips(kAnswer);
+    return checked::passed;
+  }
+  gx::skips(rest);
+  g::charge(4);
+  return send_error(port_rec, frame, text, code, site) ? checked::answered : checked::unwound;
 }
 // The monitor's copy and string length.
 [[nodiscard]] inline bool copy(u32 dst, u32 src, u32 n, u32 site) {

@@ -43,6 +43,9 @@ geometry dcache() {
 }
 
 // Whole cache from 0x80000000 with interrupts off; Status restored after.
+// 31 words: the split between the steps is an estimate (only the range is
+// given): the geometry, Status and TagLo writes, the count and the first
+// address (24), the pass (3), Status again (2) and the return's pair.
 void whole_cache(geometry c, u32 op) {
   const u32 saved = g::mfc0(C0_STATUS);
   g::r(g::AT, saved);
@@ -50,18 +53,23 @@ void whole_cache(geometry c, u32 op) {
   g::mtc0(C0_TAGLO, 0);
   const s32 n = s32(c.size + c.line - 1) >> c.line_log2;
   u32 addr = 0x80000000u & ~(c.line - 1);
-  g::charge(14);
+  g::charge(24);
+  if (n <= 0) gx::skips(3);  // the pass
   for (s32 i = 0; i < n; ++i) {
     cache(op, addr);
     addr += c.line;
-    g::loop(3);
+    pass(3, i + 1 < n);
   }
   g::mtc0(C0_STATUS, saved);
   g::charge(2);
   g::ret();
 }
 
-// The lines covering [a0, a0 + a1) with interrupts off.
+// The lines covering [a0, a0 + a1) with interrupts off. 25 words, 26 with
+// the TagLo write: the split between the steps is an estimate (only the
+// range is given): the line size, Status, the bounds and the count's test
+// (17, and the TagLo write), the pass (4), the return's words (2 and its
+// pair).
 void range_of_cache(geometry c, u32 op, bool clear_taglo) {
   const u32 saved = g::mfc0(C0_STATUS);
   g::r(g::AT, saved);
@@ -71,14 +79,16 @@ void range_of_cache(geometry c, u32 op, bool clear_taglo) {
   u32 start = a0 & ~(c.line - 1);
   const u32 end = (a0 + a1 + c.line - 1) & ~(c.line - 1);
   s32 count = s32(end - start);
-  g::charge(12);
+  g::charge(clear_taglo ? 18 : 17);
   if (count > 0) {
     do {
       cache(op, start);
       count -= s32(c.line);
       start += c.line;
-      g::loop(4);
+      pass(4, count > 0);
     } while (count > 0);
+  } else {
+    gx::skips(4);  // the pass
   }
   g::charge(2);
   g::mtc0(C0_STATUS, saved);  // in the delay slot of the return
@@ -108,20 +118,27 @@ GUEST_ROUTINE(BFC009CC, BFC00A30) {
 }
 
 // Power-on initialisation of both caches; the data-cache pass stores zeros
-// over the first cache-size bytes of KSEG0 RAM.
+// over the first cache-size bytes of KSEG0 RAM. 49 words to the return's
+// delay slot at 0xBFC00AF4, and two words after it that no path runs before
+// the trampoline at 0xBFC00B00: the split between the steps is an estimate
+// (only the range is given): the instruction cache's geometry, count and
+// TagLo write (15), its pass (5), the data cache's (15), its pass (10), the
+// return's pair.
 GUEST_ROUTINE(BFC00A34, BFC00AF4) {
   g::pc(0xBFC00A34u);
+  gx::skips(2);  // the two words past the return
   const geometry ic = icache();
   u32 n = ic.size >> ic.line_log2;
   u32 addr = 0x80000000u;
   g::mtc0(C0_TAGLO, 0);
-  g::charge(12);
+  g::charge(15);
+  if (n == 0) gx::skips(5);  // the pass
   for (; n != 0; --n) {
     cache(INDEX_INVALIDATE_I, addr);
     cache(FILL_I, addr);
     cache(INDEX_INVALIDATE_I, addr);
     addr += ic.line;
-    g::loop(5);
+    pass(5, n > 1);
   }
 
   g::pc(0xBFC00A90u);
@@ -130,7 +147,8 @@ GUEST_ROUTINE(BFC00A34, BFC00AF4) {
   n = dc.size >> dc.line_log2;
   u32 a = 0x80000000u;
   u32 b = 0x80000000u + (g::mfc0(C0_CONFIG) & 0x10u);
-  g::charge(12);
+  g::charge(15);
+  if (n == 0) gx::skips(10);  // the pass
   for (; n != 0; --n) {
     cache(INDEX_STORE_TAG_D, a);
     cache(CREATE_DIRTY_EXCLUSIVE_D, a);
@@ -141,7 +159,7 @@ GUEST_ROUTINE(BFC00A34, BFC00AF4) {
     b += dc.line;
     cache(INDEX_STORE_TAG_D, a);
     a += dc.line;
-    g::loop(10);
+    pass(10, n > 1);
   }
   g::charge(2);
   g::ret();
@@ -175,6 +193,37 @@ GUEST_ROUTINE(BFC00B00, BFC00BB0) {
 // The loaders' single entry to the routines above: flag 0x80 treats the
 // instruction cache, 0x40 the data cache (always in that order), 0x01 the
 // whole cache instead of the lines of [a1, a1 + a2).
+// 41 words: the split between the steps is an estimate (only the call sites
+// are given inside): the frame and the rounded bounds (10); for each cache
+// its flag's test (2), the whole flag's test (2), the whole cache's call
+// with the branch over the other arm (2, the call's pair besides) or the
+// range's first move (1, the other in the call's delay slot, the pair
+// besides); v0 and the frame's release (7, the return's pair besides).
+namespace {
+
+[[nodiscard]] bool sync_cache(bool treated, bool whole, u32 all, u32 all_site, u32 range, u32 range_site, u32 start,
+                              u32 length) {
+  g::charge(2);
+  if (!treated) {
+    gx::skips(2 + 4 + 3);  // the whole flag's test and both arms
+    return true;
+  }
+  g::charge(2);
+  if (whole) {
+    gx::skips(3);  // the range's arm
+    if (!g::call(all, all_site)) return false;
+    g::charge(2);
+    return true;
+  }
+  gx::skips(4);  // the whole cache's arm
+  g::r(g::A0, start);
+  g::r(g::A1, length);
+  g::charge(1);
+  return g::call(range, range_site);
+}
+
+}  // namespace
+
 GUEST_ROUTINE(BFC01F70, BFC02010) {
   g::pc(0xBFC01F70u);
   const u32 ra = g::r(g::RA);
@@ -183,29 +232,12 @@ GUEST_ROUTINE(BFC01F70, BFC02010) {
   const u32 start = g::r(g::A1) & 0xFFFFFFE0u;
   const u32 length = (g::r(g::A2) + 31) & 0xFFFFFFE0u;
   g::charge(10);
-  if (flags & 0x80u) {
-    if (flags & 0x01u) {
-      if (!g::call(ICACHE_ALL, 0xBFC01FA8u)) return;
-    } else {
-      g::r(g::A0, start);
-      g::r(g::A1, length);
-      if (!g::call(ICACHE_RANGE, 0xBFC01FB8u)) return;
-    }
-    g::charge(2);
-  }
-  if (flags & 0x40u) {
-    if (flags & 0x01u) {
-      if (!g::call(DCACHE_ALL, 0xBFC01FD0u)) return;
-    } else {
-      g::r(g::A0, start);
-      g::r(g::A1, length);
-      if (!g::call(DCACHE_RANGE, 0xBFC01FE0u)) return;
-    }
-    g::charge(2);
-  }
+  const bool whole = flags & 0x01u;
+  if (!sync_cache(flags & 0x80u, whole, ICACHE_ALL, 0xBFC01FA8u, ICACHE_RANGE, 0xBFC01FB8u, start, length)) return;
+  if (!sync_cache(flags & 0x40u, whole, DCACHE_ALL, 0xBFC01FD0u, DCACHE_RANGE, 0xBFC01FE0u, start, length)) return;
   g::r(g::V0, 0);
   fr.pop();
-  g::charge(6);
+  g::charge(7);
   g::pc(0xBFC02008u);
   ret_from(ra);
 }

@@ -192,6 +192,11 @@ GUEST_ROUTINE(BFC00380, BFC007DC, INTERRUPT_ENTRY, LEVEL_STEP) {
 // The timer's raw vector: the next deadline a whole number of periods on,
 // never behind Count; the heartbeat counter runs 14 down to 1 and lights one
 // lamp, inverted while the program runs (no level above it).
+// 36 words: the split between the steps is an estimate (only the range is
+// given): the saves and the distance (6), the pass of 4, the counter, the
+// lamp and the restores (20) with the counter's reset, the distance's
+// negation and the lamp's inversion (one word each, left out where not
+// taken), the eret (held with the entering call's return pair).
 GUEST_ROUTINE(BFC007E0, BFC00864) {
   g::pc(0xBFC007E0u);
   const u32 sp = g::r(g::SP) - 8;
@@ -204,17 +209,25 @@ GUEST_ROUTINE(BFC007E0, BFC00864) {
   do {
     k0 -= TIMER_PERIOD;
     k1 += TIMER_PERIOD;
-    g::loop(4);
+    pass(4, s32(k0) > 0);
   } while (s32(k0) > 0);
+  // One word where an arm is taken, its word left out where not.
+  auto arm = [](bool taken) {
+    if (taken)
+      g::charge(1);
+    else
+      gx::skips(1);
+    return taken;
+  };
   s32 c = g::rds32(HEARTBEAT_COUNTER);
   g::mtc0(C0_COMPARE, k1);
   c -= 1;
-  if (c <= 0) c = 14;
+  if (arm(c <= 0)) c = 14;
   g::wr32(HEARTBEAT_COUNTER, u32(c));
   s32 d = c - 8;
-  if (d < 0) d = -d;
+  if (arm(d < 0)) d = -d;
   u32 lamp = 1u << (u32(d) & 31u);  // sllv: the amount's low five bits
-  if ((g::rd16(state(MS_LEVEL)) & 0xFF00u) == 0) lamp = ~lamp;
+  if (arm((g::rd16(state(MS_LEVEL)) & 0xFF00u) == 0)) lamp = ~lamp;
   g::r(g::K0, lamp);
   g::r(g::K1, k1);
   g::r64(g::AT, g::rd64(sp));

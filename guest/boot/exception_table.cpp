@@ -6,6 +6,12 @@
 
 using namespace boot;
 
+// 65 words, four calls: the split between the steps is an estimate (only
+// the range is given): the frame and the monitor_state's words (16), each
+// fill's arguments (3, the call's pair besides), the capture's argument (1),
+// the Status words, the jump buffer's slots and the table's counter and
+// bounds (20), the table's pass (3), the frame's release (6, the return's
+// pair besides).
 GUEST_ROUTINE(BFC0162C, BFC0172C) {
   g::pc(0xBFC0162Cu);
   const u32 ra = g::r(g::RA);
@@ -33,6 +39,7 @@ GUEST_ROUTINE(BFC0162C, BFC0172C) {
     if (!g::call(MEM_FILL, c.site)) return;
   }
   g::r(g::A0, s0);
+  g::charge(1);
   if (!g::call(CONTEXT_CAPTURE, 0xBFC016A0u)) return;
 
   g::pc(0xBFC016A8u);
@@ -42,10 +49,10 @@ GUEST_ROUTINE(BFC0162C, BFC0172C) {
   g::wr32(CONTEXT + PC_STATUS, v1);
   g::wr32(JUMP_BUFFER + JB_SP, MONITOR_SP);
   g::wr32(JUMP_BUFFER + JB_RA, EVENT_LOOP);
-  g::charge(12);
+  g::charge(20);
   for (s32 k = 31; k >= 0; --k) {
     g::wr32(HANDLERS + 4 * u32(k), DEFAULT_HANDLER);
-    g::loop(3);
+    pass(3, k > 0);
   }
   fr.pop();
   g::charge(6);
@@ -54,17 +61,23 @@ GUEST_ROUTINE(BFC0162C, BFC0172C) {
 
 // Installs handler word a1 for table word a0; v0 = the word it replaced, or
 // 0 (nothing written) for a0 of 32 or more.
+// 15 words: the split between the steps is an estimate (only the range is
+// given): the bound's test (3), the word's address, load and store (7) with
+// their return's pair, or the 0 (1) with its return's pair.
 GUEST_ROUTINE(BFC01730, BFC01768) {
   g::pc(0xBFC01730u);
   const u32 k = g::r(g::A0);
+  g::charge(3);
   if (k < 32) {
     const u32 addr = HANDLERS + 4 * k;
     g::r(g::V0, g::rd32(addr));
     g::wr32(addr, g::r(g::A1));
     g::charge(7);
+    gx::skips(1 + 2);  // the 0 and its return's pair
   } else {
     g::r(g::V0, 0);
-    g::charge(4);
+    g::charge(1);
+    gx::skips(7 + 2);  // the word's steps and their return's pair
   }
   g::ret();
 }
@@ -101,13 +114,18 @@ u32 block_bit(u32 addr) {
 
 // Default handler: the code byte of the monitor step that was interrupted
 // picks an event bit through the ROM table at 0xBFC06F80; always returns 1.
+// 27 words: the 11 before the five blocks of two (0xBFC015EC-0xBFC01610)
+// and the post and return after them (0xBFC01614-0xBFC01628, 4 and the
+// return's pair). The split of the 11 is an estimate: the code byte's load
+// and its test (5), whose other side is the 0x2 block, then the table's
+// load and jump (6).
 GUEST_ROUTINE(BFC015C0, BFC01628, BLOCK_80, BLOCK_100, BLOCK_200, BLOCK_400, BLOCK_2) {
   u32 bit = block_bit(pc);
   if (bit == 0) {
     g::pc(0xBFC015C0u);
     const u32 code = g::rd8(state(MS_CODE));
     g::r(g::V1, code);
-    g::charge(3);
+    g::charge(5);
     if (code < 6) {
       const u32 target = g::rd32(DEFAULT_EVENTS + 4 * code);
       g::charge(4);
@@ -117,15 +135,18 @@ GUEST_ROUTINE(BFC015C0, BFC01628, BLOCK_80, BLOCK_100, BLOCK_200, BLOCK_400, BLO
         g::jr(target);  // an address that is no block: the core's jump
         return;
       }
+      g::charge(2);  // the jump to the block
     } else {
       bit = 0x2;
-      g::charge(1);
+      gx::skips(6);  // the table's load and jump
     }
+    gx::skips(4 * 2);  // the other four blocks
   }
   g::r(g::V1, bit);
+  g::charge(2);  // the block
   g::pc(0xBFC01614u);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | bit);
-  g::charge(6);
+  g::charge(4);
   g::r(g::V0, 1);  // in the delay slot of the return
   g::ret();
 }

@@ -53,6 +53,11 @@ request take(u32 base) {
 
 // The dispatcher, run by the event loop for a received request: takes the
 // frame and runs the handler of its command code with (descriptor, frame).
+// 29 words: the split between the steps is an estimate (only the range is
+// given): the frame, the frame's and the code's loads and the code's test
+// (7), the handler's load and test (3), the handler's arguments and the
+// branch over the error (5, the call's pair besides), the error's arguments
+// (4, its pair besides), the frame's release (4, the return's pair besides).
 GUEST_ROUTINE(BFC05110, BFC05180) {
   g::pc(0xBFC05110u);
   const u32 ra = g::r(g::RA);
@@ -61,19 +66,29 @@ GUEST_ROUTINE(BFC05110, BFC05180) {
   g::wr32(state(MS_RECEIVED), 0);
   const u32 code = g::rd8(q + MF_CODE);
   const u32 d = g::rd32(state(MS_DESCRIPTOR));
-  g::charge(10);
-  const u32 handler = code < COMMANDS ? g::rd32(COMMAND_TABLE + 4 * code) : 0;
+  g::charge(7);
+  u32 handler = 0;
+  if (code < COMMANDS) {
+    handler = g::rd32(COMMAND_TABLE + 4 * code);
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the handler's load and test
+  }
   if (handler != 0) {
+    gx::skips(4 + 2);  // the error
     g::r(g::A0, d);
     g::r(g::A1, q);
     g::charge(3);
     g::pc(0xBFC05144u);
     if (!g::call_ptr(handler)) return;
+    g::charge(2);
   } else {
+    gx::skips(5 + 2);  // the handler's call
+    g::charge(4);
     if (!send_error(g::rd32(d + MD_PORT), q, TEXT_NO_HANDLER, 401, 0xBFC05164u)) return;
   }
   fr.pop();
-  g::charge(3);
+  g::charge(4);
   ret_from(ra);
 }
 
@@ -234,7 +249,15 @@ GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
 
 // Memory exchange, request {address, new bytes}: the bytes are written and
 // the reply carries the bytes they replaced.
+// 90 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), three checks with their answers
+// (`check_request`), the address's conversion (1), the count and the buffer
+// (11), each target call's arguments (4), the after-write call's (3), the
+// copy's (3), the reply's (3), the frame's release (8, the return's pair
+// besides), each call's pair besides.
 GUEST_ROUTINE(BFC04FA8, BFC0510C) {
+  constexpr int kReply = 3 + 2, kTail = 3 + 2 + 3 + 2 + kReply;
+  constexpr int kWrite = 4 + 2, kRead = 4 + 2, kAfterRead = kWrite + 3 + kAnswer + kTail;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04FA8u);
   g::frame fr(48);
@@ -248,14 +271,15 @@ GUEST_ROUTINE(BFC04FA8, BFC0510C) {
   };
   u32 n;
   if (!frame_length(q.frame, 0xBFC04FCCu, n)) return;
-  if (n < 5) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FECu)) return;
-    return leave();
-  }
+  checked c = check_request(n < 5, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04FECu,
+                            1 + 2 + 11 + kRead + 3 + kAnswer + kAfterRead);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 a;
+  g::charge(1);
   if (!order32(g::rd32(q.frame + MF_PAYLOAD), 0xBFC04FFCu, a)) return;
   const u32 k = n - 4;
   const u32 buf = stack_buffer(k);
+  g::charge(11);
   auto target = [&](u32 slot, u32 buffer, u32 site, s32& result) -> bool {
     g::r(g::A0, a);
     g::r(g::A1, buffer);
@@ -268,21 +292,19 @@ GUEST_ROUTINE(BFC04FA8, BFC0510C) {
   };
   s32 got, put;
   if (!target(CS_MEM_READ, buf, 0xBFC05030u, got)) return;
-  if (u32(got) != k) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05050u)) return;
-    return leave();
-  }
+  c = check_request(u32(got) != k, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05050u, kAfterRead);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   if (!target(CS_MEM_WRITE, q.frame + MF_PAYLOAD + 4, 0xBFC05074u, put)) return;
-  if (put != got) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05094u)) return;
-    return leave();
-  }
+  c = check_request(put != got, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC05094u, kTail);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   g::r(g::A0, 0xC0);
   g::r(g::A1, a);
   g::r(g::A2, k);
   g::charge(3);
   if (!call_slot(q.svc + CS_SYNC, 0xBFC050B0u)) return;
+  g::charge(3);
   if (!copy(q.frame + MF_PAYLOAD, buf, k, 0xBFC050C4u)) return;
+  g::charge(3);
   if (!send_reply(q.port_rec, q.frame, k, 0xBFC050D8u)) return;
   leave();
 }
@@ -299,7 +321,10 @@ GUEST_ROUTINE(BFC05184, BFC051CC) {
   while (len < 0xFFFFu && g::rd8(TEXT_FAILED + len) != 0) ++len;
   const u32 buf = stack_buffer(10 + len > 32 ? 10 + len : 32);
   for (u32 i = 0; i < 8; ++i) g::wr8(buf + i, 0);
-  g::charge(8);
+  // 19 words: the split between the frame, the buffer and the header's
+  // clearing and the error's arguments (10) is an estimate (only the range
+  // is given).
+  g::charge(10);
   if (!send_error(port(), buf, TEXT_FAILED, 500, 0xBFC051ACu)) return;
   g::r(g::SP, sp_fixed);
   fr.pop();

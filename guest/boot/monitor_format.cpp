@@ -198,6 +198,8 @@ GUEST_ROUTINE(BFC0579C, BFC057C8) {
   if (link != 0) {
     g::r(g::A0, g::r(g::A1));
     if (!call_slot(link + PR_CONSOLE, 0xBFC057B4u)) return;
+  } else {
+    gx::skips(0xBFC057B4u, 0xBFC057B8u);  // the console call's pair
   }
   fr.pop();
   gx::exit_stretch(0xBFC057BCu, 0xBFC057C8u);

@@ -50,37 +50,60 @@ void reply(u32 base) {
 
 // a0 = halfword: v0 = its low 16 bits, the two bytes exchanged when the
 // descriptor's flag is set.
+// 14 words: the split between the steps is an estimate (only the range is
+// given): the frame, the store, the flag's load and test with the plain
+// value (6), the exchange (6), the return's pair.
 GUEST_ROUTINE(BFC03D60, BFC03D94) {
   g::pc(0xBFC03D60u);
   g::frame fr(8);
   const u32 x = g::r(g::A0);
   g::wr16(g::r(g::SP), u16(x));
   g::charge(6);
-  g::r(g::V0, swapped() ? ((x & 0xFFu) << 8) | ((x >> 8) & 0xFFu) : x & 0xFFFFu);
+  if (swapped()) {
+    g::r(g::V0, ((x & 0xFFu) << 8) | ((x >> 8) & 0xFFu));
+    g::charge(6);
+  } else {
+    g::r(g::V0, x & 0xFFFFu);
+    gx::skips(6);  // the exchange
+  }
   fr.pop();
   g::ret();
 }
 
 // a0 = word: v0 = the word, its four bytes reversed when the flag is set.
 // Writes a0 into the caller's argument save area.
+// 16 words: the split between the steps is an estimate (only the range is
+// given): the store, the flag's load and test with the plain value (8), the
+// reversal (6), the return's pair.
 GUEST_ROUTINE(BFC03D98, BFC03DD4) {
   g::pc(0xBFC03D98u);
   const u32 x = g::r(g::A0);
   g::wr32(g::r(g::SP), x);
   g::charge(8);
-  g::r(g::V0, swapped() ? __builtin_bswap32(x) : x);
+  if (swapped()) {
+    g::r(g::V0, __builtin_bswap32(x));
+    g::charge(6);
+  } else {
+    g::r(g::V0, x);
+    gx::skips(6);  // the reversal
+  }
   g::ret();
 }
 
 // a0 = frame, a1 = total length (signed): v0 = the checksum of byte 0.
+// 14 words: the split between the steps is an estimate (only the range is
+// given): the sum, the count and the first byte's address with the count's
+// test (5), the pass (5), the result (2), the return's pair.
 GUEST_ROUTINE(BFC03DD8, BFC03E0C) {
   g::pc(0xBFC03DD8u);
   const u32 p = g::r(g::A0);
   u32 sum = 0;
-  g::charge(4);
-  for (s32 k = g::rs(g::A1) - 2, i = 1; k >= 0; --k, ++i) {
+  g::charge(5);
+  const s32 n = g::rs(g::A1);
+  if (n - 2 < 0) gx::skips(5);  // the pass
+  for (s32 k = n - 2, i = 1; k >= 0; --k, ++i) {
     sum += g::rd8(p + u32(i));
-    g::loop(5);
+    pass(5, k > 0);
   }
   g::r(g::V0, (sum & 0xFFu) ^ 0xFFu);
   g::charge(2);
@@ -101,6 +124,11 @@ GUEST_ROUTINE(BFC05860, BFC058D0) {
 
 // Error reply, a0 = port_record, a1 = frame, a2 = text, a3 = status code:
 // the payload becomes code / 100, code % 100 and the text without its zero.
+// 57 words, five calls: the split between the steps is an estimate (only
+// the range is given; the call sites are the estimate's): 11 words to the
+// length's call, 3 to the copy's, 14 (the division a multiply-high) to the
+// halfword's, 3 to the checksum's, 6 to the send's, 8 after it with the
+// return's pair besides.
 GUEST_ROUTINE(BFC03E84, BFC03F64) {
   g::pc(0xBFC03E84u);
   const u32 ra = g::r(g::RA);
@@ -109,18 +137,18 @@ GUEST_ROUTINE(BFC03E84, BFC03F64) {
   const s32 code = g::rs(g::A3);
   g::wr8(frame + MF_TYPE, u8(g::rd8(frame + MF_TYPE) | 0xC0u));
   g::r(g::A0, text);
-  g::charge(10);
+  g::charge(11);
   if (!g::call(STR_LEN, 0xBFC03EB0u)) return;
   const u32 m = g::r(g::V0);
   g::r(g::A0, frame + 10);
   g::r(g::A1, text);
   g::r(g::A2, m);
-  g::charge(4);
+  g::charge(3);
   if (!g::call(MEM_COPY, 0xBFC03EC4u)) return;
   g::pc(0xBFC03ECCu);
   const s32 q = code / 100;
-  gx::host_divides(1);  // by 100
-  g::charge(35 * 1);
+  gx::host_multiplies(1);  // by 100: a multiply-high by 0x51EB851F
+  g::charge(3);
   g::wr8(frame + 8, u8(q));
   g::wr8(frame + 9, u8(code - 100 * q));
   g::r(g::A0, (m + 2) & 0xFFFFu);
@@ -134,9 +162,10 @@ GUEST_ROUTINE(BFC03E84, BFC03F64) {
   if (!g::call(CHECKSUM, 0xBFC03F18u)) return;
   g::pc(0xBFC03F20u);
   g::wr8(frame + MF_CHECKSUM, u8(g::r(g::V0)));
+  g::charge(4);
   if (!send_frame(port_rec, frame, m + 10, 0xBFC03F38u)) return;
   fr.pop();
-  g::charge(6);
+  g::charge(8);
   ret_from(ra);
 }
 

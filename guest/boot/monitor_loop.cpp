@@ -93,50 +93,87 @@ GUEST_ROUTINE(BFC03CF0, BFC03D5C) {
 // loads the program through the run-mode routine and posts event 0 when the
 // DIP option asks for the start; a re-entry may withdraw event 0 and run the
 // run-mode routine's single-step clean-up.
+// 84 words: the split between the steps is an estimate (only the range is
+// given): the frame, the services and the code byte with its test (14); the
+// first start: the stores (8), the step routine (1, its pair besides), the
+// mode's arguments (2, the pair besides), the result's test (2) and its
+// branch to the end (2), the option bits' tests (4 and 3), the event (4),
+// the branch to the end (2); the re-entry: the option bit's test (3), the
+// events' test (6), the step routine with the branch to the end (3, its
+// pair besides) or the withdrawal (10), the step routine (1) and the mode's
+// arguments (2), the two pairs besides; the frame's release (5, the
+// return's pair besides).
 GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
+  constexpr int kFirst = 8 + 3 + 4 + 2 + 2 + 4 + 3 + 4 + 2;
+  constexpr int kStop = 3 + 2, kWithdraw = 10 + 3 + 4, kReentry = 3 + 6 + kStop + kWithdraw;
   g::pc(0xBFC03BA0u);
   const u32 ra = g::r(g::RA);
   g::frame fr(32);
   const u32 svc = services();
   const u32 code = g::rd8(state(MS_CODE));
-  g::charge(8);
+  g::charge(14);
   auto leave = [&]() {
     fr.pop();
     g::charge(5);
     ret_from(ra);
   };
   if (code == 11) {
+    gx::skips(kReentry);
     const u32 old = g::rd8(state(MS_OPTIONS));
     g::wr32(state(MS_SERVICES), SERVICE_TABLE);
     g::wr8(state(MS_OPTIONS), 0);
     g::wr8(state(MS_CODE), 0xFF);
     g::wr32(state(MS_ACCEPTED), 0);
     g::wr32(state(MS_POSTED), 0);
-    g::charge(8);
+    g::charge(8 + 1);
     if (!call_slot(svc + CS_STEP_DONE, 0xBFC03BE4u)) return;
     g::r(g::A0, 0);
     g::r(g::A1, 0);
     g::charge(2);
     if (!call_slot(svc + CS_MODE, 0xBFC03BF4u)) return;
     g::charge(2);
-    if (g::r(g::V0) != 0) return leave();
-    if ((g::rd8(state(MS_OPTIONS)) & 0x04u) != 0 && (old & 0x08u) != 0) {
-      g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x1u);
-      g::charge(4);
+    if (g::r(g::V0) != 0) {
+      gx::skips(4 + 3 + 4 + 2);  // the option bits and the event
+      g::charge(2);
+      return leave();
     }
+    gx::skips(2);  // the result's branch to the end
     g::charge(4);
+    if ((g::rd8(state(MS_OPTIONS)) & 0x04u) == 0) {
+      gx::skips(3 + 4);  // the old bit's test and the event
+    } else {
+      g::charge(3);
+      if ((old & 0x08u) != 0) {
+        g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x1u);
+        g::charge(4);
+      } else {
+        gx::skips(4);  // the event
+      }
+    }
+    g::charge(2);
     return leave();
   }
+  gx::skips(kFirst);
   g::pc(0xBFC03C40u);
   g::charge(3);
-  if ((g::rd8(state(MS_OPTIONS)) & 0x01u) == 0 ||
-      ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) & 0xCu) != 0) {
+  bool stop = (g::rd8(state(MS_OPTIONS)) & 0x01u) == 0;
+  if (stop) {
+    gx::skips(6);  // the events' test
+  } else {
+    g::charge(6);
+    stop = ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) & 0xCu) != 0;
+  }
+  if (stop) {
+    gx::skips(kWithdraw);
+    g::charge(1);
     if (!call_slot(svc + CS_STEP_DONE, 0xBFC03C68u)) return;
+    g::charge(2);
     return leave();
   }
+  gx::skips(kStop);
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & 0xFFFFFFFEu);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) & 0xFFFFFFFEu);
-  g::charge(8);
+  g::charge(10 + 1);
   if (!call_slot(svc + CS_STEP_DONE, 0xBFC03CA4u)) return;
   g::r(g::A0, 8);
   g::r(g::A1, 0);
@@ -147,6 +184,11 @@ GUEST_ROUTINE(BFC03BA0, BFC03CEC) {
 
 // Wait for events: idles (calling the board's idle routine when there is
 // one) while nothing is accepted or posted; v0 = the accepted events.
+// 47 words: the split between the steps is an estimate (only the range is
+// given): the frame (8), the pass of 13 from 0xBFC03A84 (the seven words
+// before the idle call, its pair, four to the branch back's delay slot),
+// the take-over (8, its two calls' pairs besides), the frame's release (12,
+// the return's pair besides).
 GUEST_ROUTINE(BFC03A64, BFC03B1C) {
   g::pc(0xBFC03A64u);
   const u32 ra = g::r(g::RA);
@@ -157,44 +199,55 @@ GUEST_ROUTINE(BFC03A64, BFC03B1C) {
   for (;;) {
     g::pc(0xBFC03A84u);
     // The pending test opens the pass: the pass that finds events runs the
-    // two loads, their OR and the branch with its delay slot (an estimate,
-    // five of the seven words before the idle call at 0xBFC03AA0) and
-    // leaves.
+    // two loads, their OR and the branch with its delay slot (five of the
+    // seven words before the idle call) and leaves.
     if ((g::rd32(state(MS_ACCEPTED)) | g::rd32(state(MS_POSTED))) != 0) {
       g::charge(5);
+      gx::skips(13 - 5);  // the rest of the pass
       break;
     }
+    g::charge(7);
     const u32 idle = g::rd32(svc + CS_IDLE);
     if (idle != 0) {
       g::pc(0xBFC03AA0u);
       if (!g::call_ptr(idle)) return;
+    } else {
+      gx::skips(2);  // the idle call's pair
     }
-    g::loop(7);
+    gx::loop_pass(4, 13);
   }
   if (!take_posted(svc, 0xBFC03AB8u)) return;
   fr.pop();
-  g::charge(7);
+  g::charge(12);
   ret_from(ra);
 }
 
 // Handle one event, a0 = accepted events, a1 = event number: clears it, runs
 // its handler from the ROM's event table with the number in the code byte;
 // v0 = the accepted events after the handler, 0 for a bad number.
+// 58 words: the split between the steps is an estimate (only the range is
+// given): the frame and the number's two tests (7), the bad number's 0 and
+// release (3) with its return's pair, the services' load (4), the clearing
+// (7), the code byte and the handler's load (5), its test (2), the take-over
+// (8), the frame's release (8, the return's pair besides), each call's pair
+// besides.
 GUEST_ROUTINE(BFC0397C, BFC03A60) {
   g::pc(0xBFC0397Cu);
   const u32 ra = g::r(g::RA);
   g::frame fr(32);
   const s32 n = g::rs(g::A1);
-  g::charge(5);
+  g::charge(7);
   if (n < 0 || n >= 12) {
+    gx::skips(4 + 2 + 7 + 2 + 5 + 2 + 2 + 12 + 8 + 2);  // all after the bad number's return
     g::r(g::V0, 0);
     fr.pop();
     g::charge(3);
     g::ret();
     return;
   }
+  gx::skips(3 + 2);  // the bad number's arm and its return's pair
   const u32 svc = services();
-  g::charge(3);
+  g::charge(4);
   if (!call_slot(svc + CS_LOCK, 0xBFC039A8u)) return;
   const u32 s = g::r(g::V0);
   g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~(1u << n));
@@ -204,14 +257,16 @@ GUEST_ROUTINE(BFC0397C, BFC03A60) {
   g::pc(0xBFC039D0u);
   g::wr8(state(MS_CODE), u8(n));
   const u32 handler = g::rd32(EVENT_TABLE + 4 * u32(n));
-  g::charge(5);
+  g::charge(5 + 2);
   if (handler != 0) {
     g::pc(0xBFC039E8u);
     if (!g::call_ptr(handler)) return;
+  } else {
+    gx::skips(2);  // the handler's call pair
   }
   if (!take_posted(svc, 0xBFC039F8u)) return;
   fr.pop();
-  g::charge(6);
+  g::charge(8);
   ret_from(ra);
 }
 

@@ -141,9 +141,12 @@ GUEST_ROUTINE(BFC06E60, BFC06E7C) {
     a0 += 1;
     g::r(g::V1, c);
     g::charge(4);
-    if (c == 0) break;
+    if (c == 0) {
+      gx::skips(1);  // the count
+      break;
+    }
     ++n;
-    g::loop(1);
+    gx::loop_pass(1, 5);
   }
   g::r(g::A0, a0);
   g::r(g::V0, n);

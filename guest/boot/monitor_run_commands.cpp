@@ -28,6 +28,23 @@ request take(u32 base) {
   return q;
 }
 
+// The payload length's test (3); a wrong length answers 401 (the error's
+// arguments 4, its call's pair besides) and leaves out the `rest` words of
+// the handler's work. Only the handlers' ranges are given: the words of each
+// step are an estimate, the same for the three handlers that use this; each
+// handler's own work takes the rest of its range.
+[[nodiscard]] bool wrong_length(const request& q, u32 want, u32 site, int rest, bool& failed) {
+  g::charge(3);
+  failed = q.length != want;
+  if (!failed) {
+    gx::skips(4 + 2);  // the error
+    return true;
+  }
+  gx::skips(rest);
+  g::charge(4);
+  return send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, site);
+}
+
 }  // namespace
 
 // Entry array, a0 = descriptor, a1 = request of n three-word entries: the
@@ -83,17 +100,18 @@ GUEST_ROUTINE(BFC044FC, BFC045AC) {
     ret_from(ra);
   };
   if (!frame_length(q.frame, 0xBFC04520u, q.length)) return;
-  if (q.length != 8) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04540u)) return;
-    return leave();
-  }
+  // 45 words: the reply, the conversion, the mode's call (6) and the event
+  // (4), with the three calls' pairs.
+  bool failed;
+  if (!wrong_length(q, 8, 0xBFC04540u, 6 + 4 + 6, failed)) return;
+  if (failed) return leave();
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04554u)) return;
   const u32 mode = g::rd8(q.payload) & 3u;
   u32 address;
   if (!order32(g::rd32(q.payload + 4), 0xBFC04568u, address)) return;
   g::r(g::A0, mode);
   g::r(g::A1, address);
-  g::charge(5);
+  g::charge(6);
   if (!call_slot(q.svc + CS_MODE, 0xBFC04580u)) return;
   g::pc(0xBFC04588u);
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
@@ -114,15 +132,16 @@ GUEST_ROUTINE(BFC045B0, BFC04640) {
     ret_from(ra);
   };
   if (!frame_length(q.frame, 0xBFC045D4u, q.length)) return;
-  if (q.length != 4) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC045F4u)) return;
-    return leave(0);
-  }
+  // 37 words: the conversion, the reply and the word's call (2), with the
+  // three calls' pairs.
+  bool failed;
+  if (!wrong_length(q, 4, 0xBFC045F4u, 2 + 6, failed)) return;
+  if (failed) return leave(0);
   u32 value;
   if (!order32(g::rd32(q.payload), 0xBFC04604u, value)) return;
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04618u)) return;
   g::r(g::A0, value);
-  g::charge(3);
+  g::charge(2);
   if (!call_slot(q.svc + CS_WORD, 0xBFC0462Cu)) return;
   leave(0xFFFFFFFEu);
 }
@@ -141,10 +160,10 @@ GUEST_ROUTINE(BFC04644, BFC0470C) {
     ret_from(ra);
   };
   if (!frame_length(q.frame, 0xBFC04668u, q.length)) return;
-  if (q.length != 12) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_LENGTH, 401, 0xBFC04688u)) return;
-    return leave();
-  }
+  // 51 words: the mode and the arguments (14), with the four calls' pairs.
+  bool failed;
+  if (!wrong_length(q, 12, 0xBFC04688u, 14 + 8, failed)) return;
+  if (failed) return leave();
   const u32 flags = g::rd8(q.payload);
   const u32 mode = (flags & 0x80u) | (flags & 0x40u) | ((flags & 1u) ^ 1u);
   u32 first, second;
@@ -153,7 +172,7 @@ GUEST_ROUTINE(BFC04644, BFC0470C) {
   g::r(g::A0, mode);
   g::r(g::A1, first);
   g::r(g::A2, second);
-  g::charge(8);
+  g::charge(14);
   if (!call_slot(q.svc + CS_SYNC, 0xBFC046D8u)) return;
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC046ECu)) return;
   leave();

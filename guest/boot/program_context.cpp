@@ -50,6 +50,8 @@ GUEST_ROUTINE(BFC00D00, BFC00E18) {
     for (int n = 0; n < 32; ++n) g::wrf(ctx + PC_FPR + 4 * u32(n), g::f(n));
     g::wr32(ctx + PC_FCR0, c0);
     g::charge(34);
+  } else {
+    gx::skips(34);  // the FPU registers' stores
   }
   g::ret();
 }
@@ -80,6 +82,8 @@ GUEST_ROUTINE(BFC00E1C, BFC00F1C) {
   if ((status & SR_CU1) != 0) {
     for (int n = 0; n < 32; ++n) g::f(n, g::rdf(ctx + PC_FPR + 4 * u32(n)));
     g::charge(33);
+  } else {
+    gx::skips(33);  // the FPU registers' loads
   }
   g::ret();
 }
@@ -98,6 +102,8 @@ GUEST_ROUTINE(BFC00BB4, BFC00C54) {
     g::wr32(ctx + PC_FCSR, g::cfc1());
     g::wr32(ctx + PC_FCR0, fcr0());
     g::charge(3);
+  } else {
+    gx::skips(3);  // the FPU control words' stores
   }
   g::ret();
 }

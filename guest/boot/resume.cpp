@@ -34,7 +34,7 @@ void pop_exception_frame() {
   g::r(g::RA, frame_reg(f, g::RA));
   g::r(g::SP, frame_reg(f, g::SP));
   g::r(g::V0, frame_reg(f, g::V0));  // v0 held the frame's address
-  g::charge(48);
+  g::charge(38);
   g::eret();
 }
 
@@ -42,6 +42,11 @@ void pop_exception_frame() {
 
 // Entered by a jump with the handler's result in v0: 0 returns from the
 // exception, anything else enters the monitor through its jump buffer.
+// 68 words: the split between the steps is an estimate (only the range is
+// given): Status, the state and the level (8); the return's level step and
+// test (3), its jump to the resume (2) or the frame's pop (38, then the
+// eret, held with the entering call's return pair: 41); the monitor entry's flags and level (4), the save with its flag and
+// argument (3, the call's pair besides), the jump buffer with its jump (5).
 GUEST_ROUTINE(BFC00F20, BFC0102C) {
   g::pc(0xBFC00F20u);
   g::mtc0(C0_STATUS, (g::mfc0(C0_STATUS) & 0xFFFFFFFEu) | 2u);
@@ -49,18 +54,22 @@ GUEST_ROUTINE(BFC00F20, BFC0102C) {
   u32 a1 = g::rd16(state(MS_LEVEL));
   g::charge(8);
   if (g::r(g::V0) == 0) {
+    gx::skips(4 + 3 + 2 + 5);  // the monitor entry
     a1 -= 0x100;
     g::r(g::A1, a1);
     g::wr16(state(MS_LEVEL), u16(a1));
     g::charge(3);
     if (a1 == 0) {
+      gx::skips(41);  // the frame's pop
       g::pc(0xBFC00F48u);
       g::jump(RESUME_MASKED);  // the program itself resumes
       return;
     }
+    gx::skips(2);  // the jump to the resume
     pop_exception_frame();
     return;
   }
+  gx::skips(3 + 2 + 41);  // the exception return
   log_program_stop(a1);
   const u32 flags = g::rd8(state(MS_FLAGS));
   g::r(g::V0, flags);
@@ -72,6 +81,8 @@ GUEST_ROUTINE(BFC00F20, BFC0102C) {
     g::charge(3);
     if (!g::call(CONTEXT_SAVE, 0xBFC00FF8u)) return;
     a1 = g::r(g::A1);  // the context pointer, left by the save
+  } else {
+    gx::skips(3 + 2);  // the save
   }
   g::r(g::A1, a1);
   g::r(g::A0, g::rd32(state(MS_JUMP_BUFFER)));
@@ -82,6 +93,12 @@ GUEST_ROUTINE(BFC00F20, BFC0102C) {
 
 // Entry 0xBFC01030: masks interrupts first. Entry 0xBFC01054: interrupts
 // already masked and a0 = the monitor_state.
+// 112 words: the split between the steps is an estimate (only the range is
+// given): the mask (6), the flags and the level (3), the restore with its
+// flag and argument (3, the call's pair besides), the loads of one form of
+// the register image with the coprocessor-0 writes and the form's test (50)
+// and the eret (held with the entering call's return pair); the other
+// form's loads (45) are left out.
 GUEST_ROUTINE(BFC01030, BFC011EC, 0xBFC01054) {
   if (pc != RESUME_MASKED) {
     g::pc(0xBFC01030u);
@@ -99,7 +116,10 @@ GUEST_ROUTINE(BFC01030, BFC011EC, 0xBFC01054) {
     g::r(g::A0, STATE);
     g::charge(3);
     if (!g::call(CONTEXT_RESTORE, 0xBFC01070u)) return;
+  } else {
+    gx::skips(3 + 2);  // the restore
   }
+  gx::skips(45);  // the other form's loads
   const u32 ctx = g::rd32(state(MS_CONTEXT));
   g::r(g::A1, ctx);
   const bool wide = (flags & 0x80u) != 0;

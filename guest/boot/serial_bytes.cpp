@@ -31,7 +31,7 @@ GUEST_ROUTINE(BFC02EF4, BFC02F24) {
     const bool empty = g::rd8(acia() + ACIA_STATUS_REG) & ACIA_TX_EMPTY;
     g::charge(4);
     if (empty) break;
-    g::tick();
+    gx::loop_pass(0, 4);
   }
   g::pc(0xBFC02F10u);
   g::wr8(acia() + ACIA_DATA_REG, u8(a0));
@@ -43,6 +43,12 @@ GUEST_ROUTINE(BFC02EF4, BFC02F24) {
 // Receive filter, a0 = byte: 0x14 turns echo mode on (answered "T"), 0x15
 // off ("U"); in echo mode every other byte goes back. v0 = -1 when the byte
 // was consumed, 0 when the caller is to use it.
+// 34 words: the split between the steps is an estimate (only the range is
+// given): the frame and the 0x14 test (5), its arm (4, the answer's pair
+// besides), the 0x15 test (3) and arm (3, the pair besides), the echo bit's
+// test (3), the echo (1, the pair besides) or the 0 with the branch to the
+// end (3), the -1 of an answer (1), the frame's release (3, the return's
+// pair besides).
 GUEST_ROUTINE(BFC02F28, BFC02FAC) {
   g::pc(0xBFC02F28u);
   const u32 ra = g::r(g::RA);
@@ -53,22 +59,35 @@ GUEST_ROUTINE(BFC02F28, BFC02FAC) {
     g::r(g::A0, byte);
     if (!g::call(SERIAL_SEND, site)) return false;
     g::r(g::V0, 0xFFFFFFFFu);
+    g::charge(1);
     return true;
   };
   if (c == ECHO_ON) {
+    gx::skips(3 + 5 + 3 + 3 + 3);  // the other tests and arms
     g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) | 1u);
     g::charge(4);
     if (!answer('T', 0xBFC02F48u)) return;
-  } else if (c == ECHO_OFF) {
-    g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) & ~1u);
-    g::charge(5);
-    if (!answer('U', 0xBFC02F68u)) return;
-  } else if (g::rd32(ECHO_WORD) & 1u) {
-    g::charge(3);
-    if (!answer(c, 0xBFC02F88u)) return;
   } else {
-    g::r(g::V0, 0);
+    gx::skips(6);  // the 0x14 arm
     g::charge(3);
+    if (c == ECHO_OFF) {
+      gx::skips(3 + 3 + 3);  // the echo bit's test and arms
+      g::wr32(ECHO_WORD, g::rd32(ECHO_WORD) & ~1u);
+      g::charge(3);
+      if (!answer('U', 0xBFC02F68u)) return;
+    } else {
+      gx::skips(5);  // the 0x15 arm
+      g::charge(3);
+      if (g::rd32(ECHO_WORD) & 1u) {
+        gx::skips(3);  // the 0
+        g::charge(1);
+        if (!answer(c, 0xBFC02F88u)) return;
+      } else {
+        gx::skips(3 + 1);  // the echo and the -1
+        g::r(g::V0, 0);
+        g::charge(3);
+      }
+    }
   }
   fr.pop();
   g::charge(3);

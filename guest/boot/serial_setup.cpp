@@ -7,14 +7,19 @@
 
 using namespace boot;
 
-// Acknowledges the vertical-blank interrupt.
+// Acknowledges the vertical-blank interrupt. Its range holds a fourth word
+// after the return's delay slot, before 0xBFC02C74, that no path runs.
 GUEST_ROUTINE(BFC02C64, BFC02C70) {
   g::pc(0xBFC02C64u);
+  gx::skips(1);  // the word past the return
   g::charge(1);
   g::wr16(VBLANK_ACK, 0);  // in the delay slot of the return
   g::ret();
 }
 
+// 79 words, nine calls: the split between the steps is an estimate (only
+// the range is given): the words between the call sites as the sites place
+// them, the DIP switch's two arms of one word each.
 GUEST_ROUTINE(BFC02C74, BFC02DAC) {
   g::pc(0xBFC02C74u);
   const u32 ra = g::r(g::RA);
@@ -28,7 +33,7 @@ GUEST_ROUTINE(BFC02C74, BFC02DAC) {
   g::wr32(s0 + MS_DESCRIPTOR, DESCRIPTOR);
   const u32 services = g::rd32(SERVICES_WORD);
   const u32 port = g::rd32(PORT_WORD);
-  g::charge(6);
+  g::charge(5);
 
   g::r(g::A0, s0);
   if (!call_slot(services + CS_INIT, 0xBFC02CA8u)) return;
@@ -45,11 +50,11 @@ GUEST_ROUTINE(BFC02C74, BFC02DAC) {
   g::charge(2);
   if (!call_slot(port + PR_OPEN, 0xBFC02CE0u)) return;
 
-  g::charge(2);
+  g::charge(1);
   if (!call_slot(services + CS_LOCK, 0xBFC02CECu)) return;
   const u32 w = (g::r(g::V0) & ~7u) | 0x8000u;  // timer line on, IE/EXL/ERL off
   g::r(g::A0, w);
-  g::charge(4);
+  g::charge(3);
   if (!call_slot(services + CS_UNLOCK, 0xBFC02D00u)) return;
 
   g::pc(0xBFC02D08u);
@@ -58,7 +63,8 @@ GUEST_ROUTINE(BFC02C74, BFC02DAC) {
   const u8 options = g::rd8(state(MS_OPTIONS));
   const bool start_after_load = (g::rd16(DIPS) & 0x0004u) != 0;
   g::wr8(state(MS_OPTIONS), u8(start_after_load ? (options | 0x08u) : (options & 0xF7u)));
-  g::charge(14);
+  g::charge(16);
+  gx::skips(1);  // the option bit's other arm
 
   g::r(g::A0, w | 1u);
   if (!g::call(ORDER32, 0xBFC02D4Cu)) return;
@@ -72,7 +78,7 @@ GUEST_ROUTINE(BFC02C74, BFC02DAC) {
   g::pc(0xBFC02D6Cu);
   g::wr8(state(MS_CODE), 11);  // the mark of a first start
   fr.pop();
-  g::charge(8);
+  g::charge(15);
   ret_from(ra);
 }
 
@@ -80,6 +86,10 @@ GUEST_ROUTINE(BFC02C74, BFC02DAC) {
 // and configures the ACIA and, for an interrupt-driven port, installs the raw
 // receive handler and enables its interrupt line; the lamps show 0x3C while
 // this runs and 0xC3 afterwards.
+// 81 words: the split between the steps is an estimate (only the range is
+// given): the words between the call sites as the sites place them; a
+// polled port leaves out the handler's arguments (8) and 0xBFC02E58-
+// 0xBFC02E8C (14).
 GUEST_ROUTINE(BFC02DB0, BFC02EF0) {
   g::pc(0xBFC02DB0u);
   const u32 ra = g::r(g::RA);
@@ -115,15 +125,18 @@ GUEST_ROUTINE(BFC02DB0, BFC02EF0) {
     g::charge(2);
     if (!call_slot(services + CS_LOCK, 0xBFC02E68u)) return;
     g::r(g::A0, g::r(g::V0) | (0x100u << (line & 31)));
-    g::charge(5);
+    g::charge(4);
     if (!call_slot(services + CS_UNLOCK, 0xBFC02E80u)) return;
     control = 0x95;
+    g::charge(2);
+  } else {
+    gx::skips(8 + 14);  // the handler's installation
   }
   g::pc(0xBFC02E90u);
   g::wr8(ACIA_CONTROL, control);
   kq_mips_SYNC();
   lamps(0xFFC3);
   fr.pop();
-  g::charge(12);
+  g::charge(23);
   ret_from(ra);
 }

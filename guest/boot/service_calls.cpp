@@ -124,6 +124,9 @@ namespace {
 void service_entry(u32 pc) {
   g::pc(pc);
   g::r(g::V0, (pc - SERVICE_VECTOR) >> 1);
+  // The last entry's range holds the word after it, before the default
+  // handler at 0xBFC015C0, that no path runs.
+  if (pc == 0xBFC015B4u) gx::skips(1);
   g::jump(SERVICE_DISPATCH);
 }
 

@@ -26,22 +26,35 @@ constexpr u32 slot_word(u32 n) { return 4 + 8 * n; }
 constexpr u32 slot_addr(u32 n) { return 8 + 8 * n; }
 
 // Invalidates the instruction-cache line of the 4 bytes at `addr` and writes
-// back and invalidates their data-cache line.
+// back and invalidates their data-cache line: the two arguments of each
+// call (2, its pair besides).
 [[nodiscard]] bool sync_word(u32 addr, u32 site) {
   g::r(g::A0, addr);
   g::r(g::A1, 4);
+  g::charge(2);
   if (!g::call(ICACHE_RANGE, site)) return false;
   g::r(g::A0, addr);
   g::r(g::A1, 4);
+  g::charge(2);
   return g::call(DCACHE_RANGE, site + 0x10);
 }
+constexpr int kSyncWord = 2 + 2 + 2 + 2;
 
 }  // namespace
 
 // Decode, a0 = program_context, a1 = instruction address, a2 = result word:
 // v0 = the flags of the first matching table entry (and its target stored at
 // a2), or 0 when none matches.
+// 48 words: the split between the steps is an estimate (only the range is
+// given): the first entry's test (3), the instruction's fields (10), the
+// pass of 31: the mask's load and test (4), the match test (2) and the
+// match (25): the flags and the target's 0 (2), the register test (2) and
+// arm (the register's test 2, its load 1, the branch to the store 2), the
+// region test (2) and arm (5), the delay test (2) and arm (4), the store (1)
+// and the branch to the end (2); v0 (2) and the return's pair.
 GUEST_ROUTINE(BFC024D0, BFC0258C) {
+  constexpr int kRegister = 5, kRegion = 5, kDelay = 4, kMatch = 2 + 2 + kRegister + 2 + kRegion + 2 + kDelay + 3;
+  constexpr int kPass = 4 + 2 + kMatch;
   g::pc(0xBFC024D0u);
   const u32 ctx = g::r(g::A0), at = g::r(g::A1), result = g::r(g::A2);
   g::charge(3);
@@ -55,24 +68,55 @@ GUEST_ROUTINE(BFC024D0, BFC0258C) {
     for (u32 e = STEP_TABLE;; e += 12) {
       const u32 mask = g::rd32(e + 4);
       g::charge(4);
-      if (mask == 0) break;
+      if (mask == 0) {
+        gx::skips(2 + kMatch);  // the match test and the match
+        break;
+      }
+      g::charge(2);
       if ((w & mask) == g::rd32(e)) {
         flags = g::rd32(e + 8);
         u32 target = 0;
-        if (flags & CT_REGISTER)
-          target = rs == 0 ? 0 : g::rd32(ctx + pc_slot(int(rs)) + 4);
-        else if (flags & CT_REGION)
-          target = (at & 0xF0000000u) | jump;
-        else if (flags & (CT_DELAY | CT_FALLS))
-          target = at + branch;
+        g::charge(2 + 2);
+        if (flags & CT_REGISTER) {
+          g::charge(2);
+          if (rs == 0) {
+            gx::skips(1);  // the register's load
+          } else {
+            target = g::rd32(ctx + pc_slot(int(rs)) + 4);
+            g::charge(1);
+          }
+          g::charge(2);
+          gx::skips(2 + kRegion + 2 + kDelay);  // the other tests and arms
+        } else {
+          gx::skips(kRegister);
+          g::charge(2);
+          if (flags & CT_REGION) {
+            target = (at & 0xF0000000u) | jump;
+            g::charge(kRegion);
+            gx::skips(2 + kDelay);
+          } else {
+            gx::skips(kRegion);
+            g::charge(2);
+            if (flags & (CT_DELAY | CT_FALLS)) {
+              target = at + branch;
+              g::charge(kDelay);
+            } else {
+              gx::skips(kDelay);
+            }
+          }
+        }
         g::wr32(result, target);
-        g::charge(8);
+        g::charge(3);
         break;
       }
-      g::loop(2);
+      gx::skips(kMatch);
+      gx::loop_pass(0, kPass);
     }
+  } else {
+    gx::skips(10 + kPass);  // the fields and the search
   }
   g::r(g::V0, flags);
+  g::charge(2);
   g::ret();
 }
 
@@ -108,7 +152,18 @@ namespace {
 
 // Plant for one step, a0 = step_breakpoints, a1 = program_context: v0 = 0
 // when planted, -1 when the instruction cannot be stepped.
+// 78 words: the split between the steps is an estimate (only the range is
+// given): the frame, the resume address and the decode (12, the call's pair
+// besides), the after-slot test (2) and arm (a plant and the branch to the
+// end, 7), the delay test (2); the delay arm (32): the second decode (4, its
+// pair besides), its test (2), the target's load and test (3), the boot ROM
+// test (3) and arm (1), the plant (5), the fall-through tests (3 and 2) and
+// plant (5), the branch to the end (2); the plain arm's plant (5); the -1
+// (1); the options bit (4); the frame's release (9, the return's pair
+// besides). A plant is its three arguments and its call's pair.
 GUEST_ROUTINE(BFC02600, BFC02734) {
+  constexpr int kPlant = 5, kAfterSlot = kPlant + 2, kPlain = kPlant, kRefuse = 1;
+  constexpr int kDelay = 4 + 2 + 2 + 3 + 3 + 1 + kPlant + 3 + 2 + kPlant + 2;
   g::pc(0xBFC02600u);
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
@@ -120,6 +175,13 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
     g::charge(9);
     ret_from(ra);
   };
+  // The -1: the rest of the delay arm from `done` words into it and the
+  // options bit left out.
+  auto refuse = [&](int done) {
+    gx::skips(kDelay - done + 4);
+    g::charge(kRefuse);
+    leave(0xFFFFFFFFu);
+  };
   const bool erl = (g::rd32(ctx + PC_STATUS) & ST_ERL) != 0;
   const u32 pc_at = g::rd32(ctx + (erl ? PC_ERROREPC : PC_EPC));
   g::r(g::A0, ctx);
@@ -130,25 +192,49 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
   const u32 f = g::r(g::V0);
   g::charge(2);
   if (f & CT_AFTER_SLOT) {
+    gx::skips(2 + kDelay + kPlain + kRefuse);  // the other arms and the -1
     if (!plant(bp, 0, pc_at + 8, 0xBFC02664u)) return;
-  } else if (f & CT_DELAY) {
-    g::r(g::A0, ctx);
-    g::r(g::A1, pc_at + 4);
-    g::r(g::A2, second_word);
-    g::charge(4);
-    if (!g::call(STEP_DECODE, 0xBFC02684u)) return;
     g::charge(2);
-    if (g::r(g::V0) & CT_DELAY) return leave(0xFFFFFFFFu);  // a transfer in the delay slot
-    u32 target = g::rd32(target_word);
-    g::charge(3);
-    if (target == pc_at) return leave(0xFFFFFFFFu);  // a branch to itself
-    if ((target >> 28) == 0xBu) target = pc_at + 8;  // into the boot ROM: stepped over
-    if (!plant(bp, 0, target, 0xBFC026D0u)) return;
-    if ((f & (CT_DELAY | CT_FALLS)) == (CT_DELAY | CT_FALLS) && target != pc_at + 8) {
-      if (!plant(bp, 1, pc_at + 8, 0xBFC026F0u)) return;
-    }
   } else {
-    if (!plant(bp, 0, pc_at + 4, 0xBFC02704u)) return;
+    gx::skips(kAfterSlot);
+    g::charge(2);
+    if (f & CT_DELAY) {
+      gx::skips(kPlain);
+      g::r(g::A0, ctx);
+      g::r(g::A1, pc_at + 4);
+      g::r(g::A2, second_word);
+      g::charge(4);
+      if (!g::call(STEP_DECODE, 0xBFC02684u)) return;
+      g::charge(2);
+      if (g::r(g::V0) & CT_DELAY) return refuse(4 + 2 + 2);  // a transfer in the delay slot
+      u32 target = g::rd32(target_word);
+      g::charge(3);
+      if (target == pc_at) return refuse(4 + 2 + 2 + 3);  // a branch to itself
+      gx::skips(kRefuse);
+      g::charge(3);
+      if ((target >> 28) == 0xBu) {
+        target = pc_at + 8;  // into the boot ROM: stepped over
+        g::charge(1);
+      } else {
+        gx::skips(1);
+      }
+      if (!plant(bp, 0, target, 0xBFC026D0u)) return;
+      g::charge(3);
+      if ((f & (CT_DELAY | CT_FALLS)) != (CT_DELAY | CT_FALLS)) {
+        gx::skips(2 + kPlant);  // the second test and plant
+      } else {
+        g::charge(2);
+        if (target != pc_at + 8) {
+          if (!plant(bp, 1, pc_at + 8, 0xBFC026F0u)) return;
+        } else {
+          gx::skips(kPlant);
+        }
+      }
+      g::charge(2);
+    } else {
+      gx::skips(kDelay + kRefuse);
+      if (!plant(bp, 0, pc_at + 4, 0xBFC02704u)) return;
+    }
   }
   g::pc(0xBFC0270Cu);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) | 1u));
@@ -158,12 +244,20 @@ GUEST_ROUTINE(BFC02600, BFC02734) {
 
 // Remove, a0 = step_breakpoints: slot 1, then slot 0; a planted word still
 // there goes back to what it replaced; the mask bits and options bit 0 clear.
+// 51 words to the return's delay slot at 0xBFC02800, and three after it
+// that no path runs before 0xBFC02810. The split between the steps is an
+// estimate (only the range is given): the frame (10), the pass of 24 (the
+// mask's test 4, the bit's clearing and the address 6, the word's put-back
+// 3 with the two syncs 8, the counter and the branch back 3), the options
+// bit and the frame's release (15, the return's pair besides).
 GUEST_ROUTINE(BFC02738, BFC02800) {
+  constexpr int kPass = 4 + 6 + 3 + kSyncWord + 3;
   g::pc(0xBFC02738u);
+  gx::skips(3);  // the three words past the return
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
   const u32 bp = g::r(g::A0);
-  g::charge(8);
+  g::charge(10);
   for (s32 n = 1; n >= 0; --n) {
     g::pc(0xBFC02758u);
     const u32 bit = 1u << n;
@@ -177,13 +271,20 @@ GUEST_ROUTINE(BFC02738, BFC02800) {
         g::wr32(addr, g::rd32(bp + slot_word(u32(n))));
         g::charge(3);
         if (!sync_word(addr, 0xBFC027A0u)) return;
+      } else {
+        gx::skips(3 + kSyncWord);  // the word's put-back
       }
+    } else {
+      gx::skips(6 + 3 + kSyncWord);  // the slot's clearing and put-back
     }
-    g::loop(3);
+    if (n > 0)
+      gx::loop_pass(3, kPass);
+    else
+      g::charge(3);
   }
   g::pc(0xBFC027D4u);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFEu));
   fr.pop();
-  g::charge(12);
+  g::charge(15);
   ret_from(ra);
 }

@@ -15,11 +15,44 @@ enum : u32 { RE_FIRST = 0, RE_LAST = 4, RE_FLAGS = 8, RE_WIDTHS = 12 };
 // One element of `width` bytes; 2, 4 and 8 are special, any other is 1.
 u32 element_size(u32 width) { return (width == 2 || width == 4 || width == 8) ? width : 1; }
 
+// The raw fill's and copy's words after their set-up, an estimate (only
+// their ranges are given): the width's three tests (3 each: 2, 4, 8 in this
+// order, any other width after the third) choose one of four element loops,
+// each the element count (1), its counter (1), the counter's test (2) and
+// the pass, then the branch to the return (2, not after the byte loop, the
+// last). `words_of` gives the passes' words for the halfword, word,
+// doubleword and byte loops; `body` moves one element.
+template <class F>
+void element_loop(const int (&words_of)[4], u32 size, u32 n, F body) {
+  const int arm = size == 2 ? 0 : size == 4 ? 1 : size == 8 ? 2 : 3;
+  auto words = [&](int i) { return 4 + words_of[i] + (i < 3 ? 2 : 0); };
+  const int tests = arm < 3 ? arm + 1 : 3;
+  g::charge(3 * tests + 4);
+  int other = 3 * (3 - tests);
+  for (int i = 0; i < 4; ++i)
+    if (i != arm) other += words(i);
+  gx::skips(other);                              // the other loops and the tests not reached
+  if (s32(n - 1) < 0) gx::skips(words_of[arm]);  // the pass: a counter that starts negative
+  // The counter runs down from n - 1 and stops when it turns negative.
+  for (s32 c = s32(n - 1); c >= 0; --c) {
+    body();
+    pass(words_of[arm], c > 0);
+  }
+  if (arm < 3) g::charge(2);
+}
+
 }  // namespace
 
 // Address range lookup, a0 = address: v0 = the entry whose range holds it,
 // or 0. A binary search of the table named by the monitor descriptor.
+// 32 words: the split between the steps is an estimate (only the range is
+// given): the table and the count's test (8), the pass of 20 (the middle
+// entry and its last address's test 6, the step up 3, the first address's
+// test 4, the step down 1, the find 3, the bounds' test and the branch back
+// 3), the result (2) and the return's pair.
 GUEST_ROUTINE(BFC03B20, BFC03B9C) {
+  constexpr int kUp = 3, kFirst = 4, kDown = 1, kFind = 3, kBack = 3;
+  constexpr int kPass = 6 + kUp + kFirst + kDown + kFind + kBack;
   g::pc(0xBFC03B20u);
   const u32 a0 = g::r(g::A0);
   const u32 header = g::rd32(descriptor() + MD_RANGES);
@@ -35,14 +68,29 @@ GUEST_ROUTINE(BFC03B20, BFC03B9C) {
       g::charge(6);
       if (g::rd32(e + RE_LAST) < a0) {
         lo = mid + 1;
-      } else if (a0 < g::rd32(e + RE_FIRST)) {
-        hi = mid;
+        g::charge(kUp);
+        gx::skips(kFirst + kDown + kFind);
       } else {
-        found = e;
-        break;
+        gx::skips(kUp);
+        g::charge(kFirst);
+        if (a0 < g::rd32(e + RE_FIRST)) {
+          hi = mid;
+          g::charge(kDown);
+          gx::skips(kFind);
+        } else {
+          found = e;
+          g::charge(kFind);
+          gx::skips(kDown + kBack);
+          break;
+        }
       }
-      g::loop(3);
+      if (lo < hi)
+        gx::loop_pass(kBack, kPass);
+      else
+        g::charge(kBack);
     } while (lo < hi);
+  } else {
+    gx::skips(kPass);  // the search
   }
   g::r(g::V0, found);
   g::charge(2);
@@ -52,42 +100,79 @@ GUEST_ROUTINE(BFC03B20, BFC03B9C) {
 // Access-width choice, a0 = address, a1 = width mask, a2 = upper bound:
 // v0 = the widest allowed width that divides both the address and the bound
 // (at most 8), or 0.
+// 30 words: the split between the steps is an estimate (only the range is
+// given): the two zero tests (2 each), the alignment's start (1) and pass
+// of 7 (the mask, the bit's test 4, the step and the bound's test with the
+// branch back 3), the mask's AND and test (3), the width's pass of 8 (the
+// bound's test 3, the shift and its test 3, the branch back 2), the two
+// widths' results (2 each) or the 0 (1), the return's pair.
 GUEST_ROUTINE(BFC0192C, BFC019A0) {
+  constexpr int kAlign = 7, kWidth = 8, kBelow = 2, kLast = 2, kZero = 1;
+  constexpr int kAfterTests = 1 + kAlign + 3 + kWidth + kBelow + kLast;
   g::pc(0xBFC0192Cu);
   u32 a1 = g::r(g::A1);
   const u32 a2 = g::r(g::A2);
-  g::charge(3);
   u32 v0 = 0;
-  if (a1 != 0 && a2 != 0) {
-    const u32 x = g::r(g::A0) | a2;
-    u32 m = 0;
-    for (u32 v = 1; v <= 8; v <<= 1) {
-      m |= v;
-      g::charge(4);
-      if (x & v) break;
-      g::tick();  // the branch back
-    }
-    a1 &= m;
-    g::charge(2);
-    if (a1 != 0) {
-      for (u32 k = 0;; ++k) {
-        g::charge(5);
-        if (k > 0 && a2 < (1u << k)) {
-          v0 = 1u << (k - 1);
-          break;
-        }
-        a1 >>= 1;
-        if (a1 == 0) {
-          v0 = 1u << k;
-          break;
-        }
-        g::tick();  // the branch back
-      }
-    }
+  auto leave = [&]() {
+    g::r(g::A1, a1);
+    g::r(g::V0, v0);
+    g::ret();
+  };
+  g::charge(2);
+  if (a1 == 0) {
+    gx::skips(2 + kAfterTests);  // the bound's test and the choice
+    g::charge(kZero);
+    return leave();
   }
-  g::r(g::A1, a1);
-  g::r(g::V0, v0);
-  g::ret();
+  g::charge(2);
+  if (a2 == 0) {
+    gx::skips(kAfterTests);
+    g::charge(kZero);
+    return leave();
+  }
+  const u32 x = g::r(g::A0) | a2;
+  u32 m = 0;
+  g::charge(1);
+  for (u32 v = 1;; v <<= 1) {
+    m |= v;
+    g::charge(4);
+    if (x & v) {
+      gx::skips(3);  // the step and the bound's test
+      break;
+    }
+    if (v == 8) {
+      g::charge(3);  // the bound ends the loop
+      break;
+    }
+    gx::loop_pass(3, kAlign);
+  }
+  a1 &= m;
+  g::charge(3);
+  if (a1 == 0) {
+    gx::skips(kWidth + kBelow + kLast);  // the width's loop and results
+    g::charge(kZero);
+    return leave();
+  }
+  gx::skips(kZero);
+  for (u32 k = 0;; ++k) {
+    g::charge(3);
+    if (k > 0 && a2 < (1u << k)) {
+      v0 = 1u << (k - 1);
+      gx::skips(3 + 2 + kLast);  // the rest of the pass and the other result
+      g::charge(kBelow);
+      break;
+    }
+    a1 >>= 1;
+    g::charge(3);
+    if (a1 == 0) {
+      v0 = 1u << k;
+      gx::skips(2 + kBelow);  // the branch back and the other result
+      g::charge(kLast);
+      break;
+    }
+    gx::loop_pass(2, kWidth);
+  }
+  leave();
 }
 
 // Raw fill, a0 = address, a2:a3 = value, count and element width in the
@@ -100,10 +185,11 @@ GUEST_ROUTINE(BFC0176C, BFC01840) {
   const u32 a0 = g::r(g::A0), hi = g::r(g::A2), lo = g::r(g::A3);
   const u32 size = element_size(width);
   const u32 n = size == 1 ? length : length >> (size == 2 ? 1 : size == 4 ? 2 : 3);
-  g::charge(10);
+  // 54 words: the stack words' loads (4) and the element loops (passes of
+  // 4, 4, 5 and 4).
+  g::charge(4);
   u32 addr = a0;
-  // The counter runs down from n - 1 and stops when it turns negative.
-  for (s32 c = s32(n - 1); c >= 0; --c) {
+  element_loop({4, 4, 5, 4}, size, n, [&]() {
     switch (size) {
       case 2:
         g::wr16(addr, u16(lo));
@@ -120,8 +206,7 @@ GUEST_ROUTINE(BFC0176C, BFC01840) {
         break;
     }
     addr += size;
-    g::loop(size == 8 ? 5 : 4);
-  }
+  });
   g::ret();
 }
 
@@ -133,8 +218,10 @@ GUEST_ROUTINE(BFC01844, BFC01928) {
   const u32 size = element_size(g::r(g::A3));
   const u32 n = size == 1 ? length : length >> (size == 2 ? 1 : size == 4 ? 2 : 3);
   u32 dst = g::r(g::A0), src = g::r(g::A1);
-  g::charge(8);
-  for (s32 c = s32(n - 1); c >= 0; --c) {
+  // 58 words: the set-up (3) and the element loops (passes of 5, 5, 7 and
+  // 5).
+  g::charge(3);
+  element_loop({5, 5, 7, 5}, size, n, [&]() {
     switch (size) {
       case 2:
         g::wr16(dst, g::rd16(src));
@@ -154,8 +241,7 @@ GUEST_ROUTINE(BFC01844, BFC01928) {
     }
     dst += size;
     src += size;
-    g::loop(size == 8 ? 7 : 5);
-  }
+  });
   g::ret();
 }
 

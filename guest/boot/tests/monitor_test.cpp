@@ -355,10 +355,17 @@ TEST_F(Monitor, FirstServiceIsCalledWithZeroAndMinusOne) {
 
 u8 lamps_while_installing;
 
-// Watches the lamps while the port installs its handler, then installs it.
+// Watches the lamps while the port installs its handler, then installs it
+// as the installer 0xBFC01730 does (a stub, so that it adds no instruction
+// to the set-up's and the open's counts).
 void install_watch(u32) {
   lamps_while_installing = vdl_ctl_leds;
-  g::jump(0xBFC01730u);
+  const u32 k = g::r(g::A0);
+  g::r(g::V0, 0);
+  if (k < 32) {
+    g::r(g::V0, g::rd32(HANDLERS + 4 * k));
+    g::wr32(HANDLERS + 4 * k, g::r(g::A1));
+  }
 }
 
 struct setup_case {
@@ -383,7 +390,7 @@ TEST_F(Monitor, BoardSetUpInstallsTheMonitorAndOpensThePort) {
     rom8(kPort + PR_FLAGS, c.port_flags);
     rom8(kPort + PR_LINE, c.line);
     rom32(kServices + CS_INSTALL, 0x80300400u);
-    kq_override(0x80300400u, install_watch);
+    stub(0x80300400u, install_watch);
     lamps_while_installing = 0;
     vdl_ctl_dsw = c.dips;
     stub(ORDER32, [](u32) { g::r(g::V0, g::r(g::A0)); });
