@@ -32,10 +32,12 @@ constexpr step kFullSequence[] = {
 }  // namespace
 
 // The start-up. Interrupts go off before the handler table is touched and on
-// again only once the timer handler stands in it.
+// again only once the timer handler stands in it. The split between the
+// steps is an estimate: the frame's two words, the sound check alone with a
+// jump to the return (four), the full sequence's five calls (ten).
 GUEST_ROUTINE(80110010, 801100E8) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);
   if (!g::call(kInterruptsOff, 0x80110018u)) return;
   if (!g::call(kTimerInstall, 0x80110020u)) return;
 
@@ -58,7 +60,10 @@ GUEST_ROUTINE(80110010, 801100E8) {
   g::charge(4);
   if (!(dip & kDipFullSequence)) {
     if (!g::call(kSoundCheck, 0x80110098u)) return;  // the only screen with switch 2 on
+    g::charge(2);                                    // the jump to the return
+    gx::skips(10);                                   // the full sequence's five calls
   } else {
+    gx::skips(4);  // the sound check alone and its jump
     if (!g::call(kSoundCheck, 0x801100A4u)) return;
     for (const step& s : kFullSequence)
       if (!g::call(s.routine, s.site)) return;
