@@ -8,6 +8,7 @@ using namespace screen_sequence;
 // Set-up (scene 12): black screen, status bands, the game state started.
 GUEST_ROUTINE(8001A2A8, 8001A37C) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!text_page(0x8001A2B4u)) return;
   if (!const_call(kK5m1Reg2A, 0x8001A2D4u, {0})) return;
   if (!const_call(kBackdrop, 0x8001A2DCu, {0})) return;
