@@ -71,6 +71,7 @@ void flag_mirror(u32 rec) {
     g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);
   }
   g::charge(5);
+  gx::skips(2);  // the other side's own two words (an estimate)
 }
 
 bool entry_fetch(s16 index, u32 pos, u32 angles, u32 site) {
