@@ -67,10 +67,12 @@ s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
   }
 }
 
+int search_words(const part_search& s) { return start_words(s) + pass_words(s.walk); }
+
 s32 find_part_number(s32 start, s32 number, const part_search& s) {
   // An answer before the walk leaves out the rest of the start's steps and
   // the walk's pass.
-  const int rest = start_words(s) + pass_words(s.walk);
+  const int rest = search_words(s);
   const u32 base = record(start);
   const s32 kind = g::rds16(base + REC_KIND);
   g::charge(s.kind);

@@ -77,5 +77,8 @@ struct part_search {
   part_walk walk;
 };
 s32 find_part_number(s32 start, s32 number, const part_search& s);
+// The words of the whole search: the start's steps and the walk's pass, what
+// a caller that does not search leaves out.
+int search_words(const part_search& s);
 
 }  // namespace object_pool
