@@ -16,23 +16,31 @@ bool marked(s32 i) { return (flags_of(i) & RECF_RELEASE) != 0; }
 }  // namespace
 
 // Deferred releases: every active record with the deferred-release mark gets
-// the release mark (the deferred mark stays).
+// the release mark (the deferred mark stays). The split between the steps is
+// an estimate: eight words before the walk (the head and the pool's base),
+// two of the empty list's exit, a pass of thirteen, two after the walk.
 GUEST_ROUTINE(80030BE0, 80030C48) {
   g::pc(0x80030BE0u);
   s32 i = first_active();
-  g::charge(4);
+  g::charge(8);
   if (i == kNone) {
     g::charge(2);
+    gx::skips(13 + 2);  // the walk and the words after it
     g::ret();
     return;
   }
-  do {
+  gx::skips(2);  // the empty list's exit
+  for (;;) {
     const u32 f = record(i) + REC_FLAGS;
     const u16 v = g::rd16(f);
     g::wr16(f, u16(v | ((v & RECF_DEFERRED) << 1)));
     i = next_of(i);
-    g::loop(13);
-  } while (i >= 0);
+    if (i < 0) {
+      g::charge(13);  // the pass that leaves
+      break;
+    }
+    gx::loop_pass(13, 13);
+  }
   g::charge(2);
   g::ret();
 }

@@ -25,19 +25,21 @@ constexpr part_match part_with_routine() { return {part_match::ROUTINE, 0}; }
 // (RECF_FINDABLE) of REC_FLAGS tested, REC_KIND read; a record of kind 1 is
 // passed over, one of another kind than 1 or 2 answers `wrong_kind`, a part
 // that matches answers its index; then the next index (next_index). What
-// each point charges, and where the loop's tick points lie (0: none there),
-// is the routine's own.
+// each point charges is the routine's own; the pass's words are the words of
+// all its points together, and the pass that goes round is marked at its
+// branch back, after the next index. A pass that leaves, or leaves out the
+// tests of a part, declares the words of the points it does not reach.
 struct part_walk {
   gx::required<u32> pass_pc;       // pc set at the head of each pass; 0 for none
   gx::required<int> pass;          // charged at the head of each pass, before the index test
-  gx::required<int> pass_loop;     // a loop charge and tick there, after `pass`
+  gx::required<int> pass_loop;     // charged there too, after `pass`
   gx::required<int> in_pool;       // the index in the pool, before the stop bit is read
-  gx::required<int> in_pool_loop;  // a loop charge and tick there, after `in_pool`
+  gx::required<int> in_pool_loop;  // charged there too, after `in_pool`
   gx::required<int> kind;          // the stop bit clear, after REC_KIND is read
   gx::required<int> not_object;    // a kind other than 1, before the kind-2 test
   gx::required<int> wrong;         // a kind neither 1 nor 2, before the wrong-kind answer
   gx::required<int> part;          // a part, before its number is compared
-  gx::required<int> next_loop;     // a loop charge and tick after the next index is read
+  gx::required<int> next_loop;     // charged at the branch back, after the next index
   gx::required<s32> none;          // the answer at the chain's end or its stop bit
   gx::required<s32> wrong_kind;    // the answer at a record of another kind
 };
@@ -52,7 +54,9 @@ inline s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
 // itself for number 0 and is walked from its next index; a part (kind 2)
 // answers its PART_OWNER as it stands for number 0 and is walked from the
 // owner's next index; any other kind answers `walk.wrong_kind`. What an
-// owner outside the pool does is the routine's own (`outside_owner`).
+// owner outside the pool does is the routine's own (`outside_owner`). An
+// answer before the walk declares the words of the steps it does not reach,
+// the walk's pass among them; a start of one kind those of the others.
 enum owner_outside {
   // No chain opens: the search answers `walk.none` at once.
   OUTSIDE_OWNER_ANSWERS_NONE,
@@ -73,5 +77,8 @@ struct part_search {
   part_walk walk;
 };
 s32 find_part_number(s32 start, s32 number, const part_search& s);
+// The words of the whole search: the start's steps and the walk's pass, what
+// a caller that does not search leaves out.
+int search_words(const part_search& s);
 
 }  // namespace object_pool

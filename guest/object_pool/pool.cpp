@@ -120,9 +120,11 @@ void mark_released(s32 i) {
 
 // Initialise: every record free, in index order, with the empty handler; the
 // active list empty. Records that were active are dropped without a call.
+// The split between the steps is an estimate: ten words before the walk, a
+// pass of thirteen, fourteen after it (the lists' four ends).
 GUEST_ROUTINE(80030130, 800301C8) {
   g::pc(0x80030130u);
-  g::charge(6);
+  g::charge(10);
   for (s32 i = 0; i < kRecords; ++i) {
     const u32 rec = record(i);
     g::wr32(rec + REC_HANDLER, kEmptyHandler);
@@ -131,13 +133,16 @@ GUEST_ROUTINE(80030130, 800301C8) {
     g::wr16(rec + REC_FLAGS, RECF_RELEASE);
     g::wr16(rec + REC_KIND, 0);
     g::wr16(rec + REC_INDEX, u16(i));
-    g::loop(13);
+    if (i + 1 < kRecords)
+      gx::loop_pass(13, 13);
+    else
+      g::charge(13);  // the pass that leaves
   }
   set_global(kFreeHead, 0);
   set_global(kFreeTail, kRecords - 1);
   set_global(kActiveHead, kNone);
   set_global(kActiveTail, kNone);
-  g::charge(8);
+  g::charge(14);
   g::ret();
 }
 

@@ -44,7 +44,11 @@ GUEST_ROUTINE(800A6A4C, 800A6C10) {
 }
 
 // Per frame: the carried pose eased in from the start pose, or the bare
-// track pose without a target.
+// track pose without a target. By the call sites: sixteen words up to the
+// decision (the flag's copy with its other side), fourteen of the object's
+// path (the stack arguments, the moves, the call and the jump to the
+// return), five of the track's (one move in the jal's delay slot), four of
+// the return; the split of the first thirty is an estimate.
 GUEST_ROUTINE(800A6C14, 800A6CAC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(40, 0x20);
@@ -61,11 +65,14 @@ GUEST_ROUTINE(800A6C14, 800A6CAC) {
     g::wr32(sp + 0x18, rec + PR_ANGLES);
     g::charge(6);
     if (!gx::call4(kEasedPoseOnObject, 0x800A6C7Cu, frame, rec + PR_TRACK, u32(code), rec + PR_EASE_START_POS)) return;
+    g::charge(2);  // the jump to the return
+    gx::skips(5);  // the track's call
   } else {
-    if (!gx::call4(kTrackEval, 0x800A6C98u, frame, rec + PR_TRACK, rec + PR_POS, rec + PR_ANGLES)) return;
+    gx::skips(14);  // the object's path
+    if (!gx::call_args(kTrackEval, 0x800A6C98u, 3, frame, rec + PR_TRACK, rec + PR_POS, rec + PR_ANGLES)) return;
   }
   g::pc(0x800A6CA0u);
-  g::charge(1);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -22,8 +22,6 @@ bool find_object(u16 id, u32 site, s32* index) {
 // owner); -2 at the chain's end or its stop bit, -3 at a record of another
 // kind.
 s32 group_member(s32 r, s32 member) {
-  g::charge(2);
-  if (r < 0) return -1;
   static constexpr object_pool::part_search kSearch{.kind = 12,
                                                     .object = 2,
                                                     .object_next = 2,
@@ -45,6 +43,11 @@ s32 group_member(s32 r, s32 member) {
                                                              .next_loop = 4,
                                                              .none = -2,
                                                              .wrong_kind = -3}};
+  g::charge(2);
+  if (r < 0) {
+    gx::skips(object_pool::search_words(kSearch));  // the search
+    return -1;
+  }
   return object_pool::find_part_number(r, member, kSearch);
 }
 
@@ -71,6 +74,7 @@ void flag_mirror(u32 rec) {
     g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kAtEndBit);
   }
   g::charge(5);
+  gx::skips(2);  // the other side's own two words (an estimate)
 }
 
 bool entry_fetch(s16 index, u32 pos, u32 angles, u32 site) {

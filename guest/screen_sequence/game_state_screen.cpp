@@ -8,6 +8,7 @@ using namespace screen_sequence;
 // Set-up (scene 12): black screen, status bands, the game state started.
 GUEST_ROUTINE(8001A2A8, 8001A37C) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!text_page(0x8001A2B4u)) return;
   if (!const_call(kK5m1Reg2A, 0x8001A2D4u, {0})) return;
   if (!const_call(kBackdrop, 0x8001A2DCu, {0})) return;
@@ -32,8 +33,12 @@ GUEST_ROUTINE(8001A2A8, 8001A37C) {
 }
 
 // Step (scene 13): the game state's frame, and the picture by its result.
+// The split between the steps is an estimate: the frame's two words; the
+// progress side's seven (its test and the fade's call), the zero test's one
+// word, the fade-in call's four, the scene's two.
 GUEST_ROUTINE(8001A380, 8001A3FC) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame: sp moved, ra stored
   g::pc(0x8001A388u);
   g::wr32(kStateBefore, g::rd32(kStateResult));
   g::charge(3);
@@ -44,12 +49,21 @@ GUEST_ROUTINE(8001A380, 8001A3FC) {
   g::charge(3);
   if (r > 0) {
     g::charge(3);
-    if (g::rds32(kStateBefore) <= 0)
+    gx::skips(1 + 4 + 2);  // the zero test, the fade-in call, the scene
+    if (g::rds32(kStateBefore) <= 0) {
       if (!gx::call2(kFadeDown, 0x8001A3C0u, kFadeBlack, 60)) return;
-  } else if (r == 0) {
-    if (!gx::call2(kFadeDown, 0x8001A3D4u, kFadeBlack, 0x2000)) return;
+    } else {
+      gx::skips(4);  // the fade's call: its two moves and the jal pair
+    }
   } else {
-    set_scene(8);
+    g::charge(1);  // the zero test
+    if (r == 0) {
+      gx::skips(7 + 2);  // the progress side, the scene
+      if (!gx::call2(kFadeDown, 0x8001A3D4u, kFadeBlack, 0x2000)) return;
+    } else {
+      gx::skips(7 + 4);  // the progress side, the fade-in call
+      set_scene(8);
+    }
   }
   if (!gx::call1(kStateStep, 0x8001A3E4u, 4)) return;
   g::pc(0x8001A3ECu);

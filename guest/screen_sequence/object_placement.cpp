@@ -28,19 +28,34 @@ s32 search(s32 j) {
   return object_pool::walk_part_chain(j, 17, kWalk);
 }
 
+// The words of the walk's answers (an estimate, see below) and of the whole
+// walk: its pass (4 + 6 + 4 + 2 + 3 + 4) and its answers.
+constexpr int kNoneAnswer = 6, kWrongAnswer = 5, kFoundAnswer = 6;
+constexpr int kWalkWords = 23 + kNoneAnswer + kWrongAnswer + kFoundAnswer;
+// The words of the walk's start for each kind of first part.
+constexpr int kObjectStart = 4, kPartStart = 10, kOtherStart = 4;
+
 }  // namespace
 
+// The split between the steps is an estimate: nine words up to the creation's
+// call and seven for its answer; fifty-two for the first part's fields (28)
+// and the choice of the walk's start (six, then four for an object, ten for
+// a part, four for another kind); the walk's pass (the part walk's points)
+// and its three answers (six at the chain's end or stop, five at another
+// kind, six for a part found), forty in all; ten for the found part's
+// marks, eleven for the handler, five for the return.
 GUEST_ROUTINE(80019670, 80019884) {
   gx::frame fr(24, 16);
   g::pc(0x80019678u);
   const u32 type = g::rd32(kSide) == 0 ? kTypeSide0 : kTypeSide1;
-  g::charge(4);
+  g::charge(5);  // the frame's two words and the side's three; the call's moves below
   if (!gx::call2(kCreateMultiPart, 0x8001968Cu, type, 0)) return;
   g::pc(0x80019694u);
   g::wr16(kPlacedObject, u16(g::r(g::V0)));
   const s16 first = s16(g::r(g::V0));
-  g::charge(3);
-  if (!object_pool::in_pool(first)) {  // no object made
+  g::charge(7);
+  if (!object_pool::in_pool(first)) {      // no object made
+    gx::skips(52 + kWalkWords + 10 + 11);  // every step after the creation
     g::pc(0x80019874u);
     g::charge(3);
     fr.pop();
@@ -60,26 +75,48 @@ GUEST_ROUTINE(80019670, 80019884) {
   g::wr16(p + object_record::OBJ_LOCAL_ANGLES, 0);
   g::wr16(p + object_record::OBJ_LOCAL_ANGLE_Y, 0xBB50);
   g::wr16(p + object_record::OBJ_LOCAL_ANGLE_Z, 0);
-  g::charge(22);
+  g::charge(28);
 
   const s16 kind = g::rds16(p + object_record::REC_KIND);
   s32 found = -3;
-  g::charge(4);
+  g::charge(6);
   if (kind == 1) {
+    g::charge(kObjectStart);
+    gx::skips(kPartStart + kOtherStart);
     found = search(object_pool::next_index(p));
   } else if (kind == 2) {
-    g::charge(4);
-    // An owner index outside the pool opens no chain: the search is at its end.
+    g::charge(kPartStart);
+    gx::skips(kObjectStart + kOtherStart);
+    // An owner index outside the pool opens no chain: the walk starts at its
+    // end.
     const s16 owner = g::rds16(p + object_record::PART_OWNER);
-    found = object_pool::in_pool(owner) ? search(object_pool::next_index(pool_record(owner))) : -2;
+    found = search(object_pool::in_pool(owner) ? object_pool::next_index(pool_record(owner)) : object_pool::kNone);
+  } else {
+    g::charge(kOtherStart);
+    gx::skips(kObjectStart + kPartStart + kWalkWords);  // no walk
+  }
+  if (kind == 1 || kind == 2) {
+    // The walk's answer: its own words, the other two left out.
+    if (found >= 0) {
+      g::charge(kFoundAnswer);
+      gx::skips(kNoneAnswer + kWrongAnswer);
+    } else if (found == -2) {
+      g::charge(kNoneAnswer);
+      gx::skips(kFoundAnswer + kWrongAnswer);
+    } else {
+      g::charge(kWrongAnswer);
+      gx::skips(kFoundAnswer + kNoneAnswer);
+    }
   }
   g::pc(0x80019820u);
-  g::charge(2);
+  g::charge(4);
   if (found >= 0) {
     const u32 r = pool_record(found);
     g::wr16(r + object_record::PART_MODEL, u16(-2));
     g::wr16(r + object_record::PART_MODEL_ALT, u16(-2));
     g::charge(6);
+  } else {
+    gx::skips(6);  // the found part's marks
   }
 
   // The third part: reached along the part chain rather than assumed at
@@ -88,14 +125,18 @@ GUEST_ROUTINE(80019670, 80019884) {
   g::pc(0x80019848u);
   const s16 again = g::rds16(kPlacedObject);
   const s16 second = object_pool::next_index(pool_record(again));
-  g::charge(8);
+  g::charge(5);
   if (object_pool::in_pool(second)) {
     const s16 third = object_pool::next_index(pool_record(second));
-    g::charge(4);
+    g::charge(3);
     if (object_pool::in_pool(third)) {
       g::wr32(pool_record(third) + object_record::REC_HANDLER, kPartRoutine);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the handler's store
     }
+  } else {
+    gx::skips(6);  // the third part and the handler's store
   }
   g::pc(0x80019874u);
   g::charge(3);

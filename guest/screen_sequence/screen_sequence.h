@@ -119,12 +119,18 @@ constexpr int load_cost(u32 v) { return (s32(v) >= -32768 && s32(v) <= 0xFFFF) |
 [[nodiscard]] inline bool text_page(u32 at) {
   g::pc(at);
   g::charge(3);
-  if (g::rd16(kTextReset) == 0)
+  if (g::rd16(kTextReset) == 0) {
     if (!g::call(kClearPage, at + 8)) return false;
+  } else {
+    gx::skips(2);  // the clearing call's pair
+  }
   g::pc(at + 16);
   g::charge(3);
-  if (g::rds32(kScreenMode) != 8)
+  if (g::rds32(kScreenMode) != 8) {
     if (!const_call(kSetTextMode, at + 24, {8})) return false;
+  } else {
+    gx::skips(2);  // the mode call's pair, its argument in the delay slot
+  }
   return true;
 }
 

@@ -97,6 +97,7 @@ void overlay_step(u32 at, bool second) {
 // Set-up of the text-window screen (scene 8).
 GUEST_ROUTINE(80019E34, 80019EE4) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!text_page(0x80019E40u)) return;
   if (!colours(0x80019E64u)) return;
   if (!const_call(kFadeDown, 0x80019E78u, {kFadeBlackMode, 30})) return;
@@ -111,7 +112,7 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
   g::charge(4);
   if (!g::call(kWindowStep, 0x80019ECCu)) return;
   g::pc(0x80019ED4u);
-  g::charge(3);  // the frame's sp move, ra store and reload
+  g::charge(3);
   fr.pop();
   g::ret();
 }

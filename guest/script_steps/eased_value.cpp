@@ -57,6 +57,8 @@ GUEST_ROUTINE(800CC6C8, 800CC6F8) {
   if (t > g::rs(g::A2)) {  // the cap's move, which the branch skips otherwise
     t = g::rs(g::A2);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the cap's move
   }
   g::wr32(rec + in_block(EASE_TARGET), u32(t) & 0x00FFFFFFu);
   g::r(g::V0, 1);

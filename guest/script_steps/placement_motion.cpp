@@ -14,18 +14,21 @@ void done(u32 v0) {
 }
 
 // Copies point-table entry i into the position and angles, then keeps 24
-// bits of each coordinate, sign-extended from bit 23.
+// bits of each coordinate, sign-extended from bit 23. The split between the
+// steps is an estimate: the frame's two words and the entry's three (one
+// more for an entry past the first), then the copy's call, the thirteen
+// words of the coordinates and ra's reload.
 void place(u32 site, int extra) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   const u32 i = g::rd32(rec + in_block(PLACEMENT_ENTRY)) + u32(extra);
-  g::charge(3);
+  g::charge(extra != 0 ? 6 : 5);
   if (!gx::call3(kEntryCopy, site, i, rec + in_block(OBJ_LOCAL_POS), rec + in_block(OBJ_LOCAL_ANGLES))) return;
   for (u32 k = 0; k < 3; ++k) {
     const u32 at = rec + in_block(OBJ_LOCAL_POS) + 4 * k;
     g::wr32(at, u32(s32(g::rd32(at) << 8) >> 8));
   }
-  g::charge(13);
+  g::charge(14);
   fr.pop();
   done(1);
 }

@@ -8,6 +8,8 @@ using namespace script_steps;
 // Applies (a0 = mode, a1 = stamp) through the view's mode setter.
 GUEST_ROUTINE(800CB464, 800CB480) {
   gx::frame fr(24, 16);
+  // The frame's words that no charge held (the count is the range's).
+  g::charge(1);
   if (!g::call(kSetMode, 0x800CB470u)) return;
   g::charge(3);
   fr.pop();

@@ -133,8 +133,10 @@ GUEST_ROUTINE(800CBC58, 800CBC74) {
 // Sound 0x9F at the view position.
 GUEST_ROUTINE(800CBC78, 800CBC94) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame: sp moved, ra stored
   g::pc(0x800CBC80u);
   if (!g::call(kViewSound9F, 0x800CBC80u)) return;
+  g::charge(2);  // the answer and ra's reload
   fr.pop();
   done(1);
 }

@@ -31,6 +31,8 @@ void single_setup(u32 goal_at, u32 rate_at, u32 value_at, u32 divisor, u32 pc) {
   if (n == 0) {  // the one instruction the branch skips otherwise
     n = 1;
     g::charge(1);
+  } else {
+    gx::skips(1);  // the count's raise to 1
   }
   set_goal(rec, goal_at, rate_at, value_at, g::rs(g::A1), divisor, n, pc);
   done(1);

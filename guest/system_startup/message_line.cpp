@@ -28,12 +28,15 @@ GUEST_ROUTINE(80110AA4, 80110ABC) {
 }
 
 // Hide: the step stops printing; a frame on the page is erased.
+// The split between the steps is an estimate: the frame's two words and the
+// flag's five, the erasure's eleven (three loads, the call with its four
+// moves, the store), five and the return after it.
 GUEST_ROUTINE(80110AC0, 80110B20) {
   gx::frame fr(24, 16);
   g::pc(0x80110AC8u);
   g::wr32(kMsgShown, 0);
   const u32 drawn = g::rd32(kMsgDrawn);
-  g::charge(5);
+  g::charge(7);
   if (drawn == 1) {
     g::pc(0x80110AE0u);
     const s32 col = g::rds32(kMsgColumn), row = g::rds32(kMsgRow);
@@ -43,9 +46,11 @@ GUEST_ROUTINE(80110AC0, 80110B20) {
     g::pc(0x80110B00u);
     g::wr32(kMsgDrawn, 0);
     g::charge(2);
+  } else {
+    gx::skips(11);  // the erasure: three loads, the call and its moves, the store
   }
   g::pc(0x80110B0Cu);
-  g::charge(2);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -65,7 +70,9 @@ GUEST_ROUTINE(80110B34, 80110B58) {
   g::charge(3);
   if (number != g::rd32(kMsgNumber)) {
     g::wr32(kMsgTick, 0);
-    g::charge(1);
+    g::charge(2);  // an estimate: the count's address and its store
+  } else {
+    gx::skips(2);  // the count's reset
   }
   g::pc(0x80110B4Cu);
   g::wr32(kMsgNumber, number);
@@ -90,6 +97,8 @@ GUEST_ROUTINE(80110B5C, 80110BF0) {
     g::pc(0x80110BB8u);
     g::wr32(kMsgDrawn, 0);
     g::charge(1);
+  } else {
+    gx::skips(10);  // the erasure: three loads, the call and its moves, the store
   }
   g::pc(0x80110BC0u);
   g::wr32(kMsgColumn, u32(col));

@@ -32,10 +32,12 @@ constexpr step kFullSequence[] = {
 }  // namespace
 
 // The start-up. Interrupts go off before the handler table is touched and on
-// again only once the timer handler stands in it.
+// again only once the timer handler stands in it. The split between the
+// steps is an estimate: the frame's two words, the sound check alone with a
+// jump to the return (four), the full sequence's five calls (ten).
 GUEST_ROUTINE(80110010, 801100E8) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);
   if (!g::call(kInterruptsOff, 0x80110018u)) return;
   if (!g::call(kTimerInstall, 0x80110020u)) return;
 
@@ -58,7 +60,10 @@ GUEST_ROUTINE(80110010, 801100E8) {
   g::charge(4);
   if (!(dip & kDipFullSequence)) {
     if (!g::call(kSoundCheck, 0x80110098u)) return;  // the only screen with switch 2 on
+    g::charge(2);                                    // the jump to the return
+    gx::skips(10);                                   // the full sequence's five calls
   } else {
+    gx::skips(4);  // the sound check alone and its jump
     if (!g::call(kSoundCheck, 0x801100A4u)) return;
     for (const step& s : kFullSequence)
       if (!g::call(s.routine, s.site)) return;
@@ -71,41 +76,51 @@ GUEST_ROUTINE(80110010, 801100E8) {
 }
 
 // Waits for a newly pressed player-1 input, giving up after 131,072 polls.
+// The split between the steps is an estimate: five words up to the first
+// call, a pass of ten (the call's pair, the word's load and count, the press
+// test, the limit test and the branch back), seven of the return.
 GUEST_ROUTINE(80110178, 801101CC) {
   gx::frame fr(24, 20);
   g::pc(0x8011017Cu);
   g::wr32(fr.sp() + 16, g::r(g::S0));
   g::r(g::S0, 0);
-  g::charge(4);
+  g::charge(5);
   for (;;) {
     if (!g::call(kReadInputs, 0x8011018Cu)) return;
     g::pc(0x80110194u);
     const u32 pressed = g::rd32(kP1Pressed);
     g::r(g::S0, g::r(g::S0) + 1);
     g::charge(4);
-    if (pressed != 0) break;
+    if (pressed != 0) {
+      gx::skips(4);  // the limit test and the branch back
+      break;
+    }
     g::pc(0x801101A4u);
+    g::charge(4);
     if (g::r(g::S0) > 0x1FFFFu) break;
-    g::loop(4);
+    gx::loop_pass(0, 10);
   }
   g::pc(0x801101B4u);
   g::r(g::S0, g::rd32(fr.sp() + 16));
-  g::charge(3);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
 
 // Waits without limit for a newly pressed player-1 input.
+// The split between the steps is an estimate: the frame's two words, a pass
+// of six (the call's pair, the word's load and the branch back with its
+// slot), the four of the return.
 GUEST_ROUTINE(801101D0, 801101FC) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);
   for (;;) {
     if (!g::call(kReadInputs, 0x801101D8u)) return;
     g::pc(0x801101E0u);
     const u32 pressed = g::rd32(kP1Pressed);
-    g::charge(2);
+    g::charge(4);
     if (pressed != 0) break;
-    g::loop(2);
+    gx::loop_pass(0, 6);
   }
   g::pc(0x801101ECu);
   g::charge(2);
@@ -116,7 +131,7 @@ GUEST_ROUTINE(801101D0, 801101FC) {
 // The hardware-check screen as a step of the sequence.
 GUEST_ROUTINE(80110200, 8011021C) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!g::call(kInterruptCheck, 0x80110208u)) return;
   g::pc(0x80110210u);
   g::charge(2);
@@ -128,7 +143,7 @@ GUEST_ROUTINE(80110200, 8011021C) {
 // cleared twice.
 GUEST_ROUTINE(80110220, 8011024C) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!g::call(kMemoryTestScreen, 0x80110228u)) return;
   if (!g::call(kClearText, 0x80110230u)) return;
   if (!g::call(kClearText, 0x80110238u)) return;
@@ -141,7 +156,7 @@ GUEST_ROUTINE(80110220, 8011024C) {
 // The second pass over the memory-test items with the message line shown.
 GUEST_ROUTINE(80110250, 80110284) {
   gx::frame fr(24, 16);
-  g::charge(1);
+  g::charge(2);  // the frame: sp moved, ra stored (an estimate of the split)
   if (!g::call(kMsgShow, 0x80110258u)) return;
   if (!g::call(kSecondPass, 0x80110260u)) return;
   if (!g::call(kMsgHide, 0x80110268u)) return;
@@ -158,6 +173,6 @@ GUEST_ROUTINE(80110A60, 80110AA0) {
   g::pc(0x80110A60u);
   for (u32 a : {kMsgTick, kMsgShown, kMsgDrawn, kMsgNumber, kMsgColumn, kMsgRow}) g::wr32(a, 0);
   g::wr32(kMsgAttribute, 0x8000u);
-  g::charge(12);
+  g::charge(15);  // an estimate of the split: each store with its address, the attribute's value
   g::ret();
 }

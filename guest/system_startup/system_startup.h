@@ -116,11 +116,12 @@ using prog::kInterruptCheck;
 
 // The system layer's busy delay: a counter set to 99 and decremented once,
 // then tested and decremented while it is not negative (99 passes, 100
-// tests). Its length in guest instructions is the delay.
+// tests). Its length in guest instructions is the delay: the set and the
+// first decrement, then 100 passes of the test and its decrement (in the
+// branch's delay slot), the last one leaving.
 inline void busy_delay() {
   g::charge(2);
-  for (s32 n = 98; n >= 0; --n) g::loop(2);
-  g::charge(2);
+  gx::delay_loop(100, 2);
 }
 
 }  // namespace system_startup

@@ -41,12 +41,17 @@ GUEST_ROUTINE(80110114, 80110174) {
 }
 
 // Empties the interrupt-handler table and enters the timer handler for IP7.
+// The split between the steps is an estimate: four words before the loop, a
+// pass of three, four and the return after it.
 GUEST_ROUTINE(80110968, 80110998) {
   g::pc(0x80110968u);
-  g::charge(2);
+  g::charge(4);
   for (u32 i = 0; i < kHandlerCount; ++i) {
     g::wr32(kHandlerTable + 4 * i, 0);
-    g::loop(3);
+    if (i + 1 < kHandlerCount)
+      gx::loop_pass(3, 3);
+    else
+      g::charge(3);  // the pass that leaves
   }
   g::pc(0x80110988u);
   g::wr32(kTimerEntry, kTimerHandler);
@@ -57,8 +62,12 @@ GUEST_ROUTINE(80110968, 80110998) {
 // The timer interrupt: one tick of the free-running count, the next period
 // from now, the lamps inverted every 16th tick, the banner (while its flag is
 // exactly 1) and the tick count on row 1, then one step of the message line.
+// The split between the steps is an estimate: the frame's two words, the
+// count and the timer's words, the lamps' seven, the banner's test and call,
+// the tick count's call and the message step, seven words after them.
 GUEST_ROUTINE(8011099C, 80110A5C) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame: sp moved, ra stored
   g::pc(0x801109A4u);
   const u32 tick = g::rd32(kTickCount) + 1;
   g::wr32(kTickCount, tick);
@@ -76,6 +85,8 @@ GUEST_ROUTINE(8011099C, 80110A5C) {
     g::pc(0x801109D8u);
     gx::io_wr16(kLamps, lamps & 0xFFFFu);
     g::charge(7);
+  } else {
+    gx::skips(7);  // the lamps' inversion
   }
   g::charge(2);
 
@@ -84,6 +95,8 @@ GUEST_ROUTINE(8011099C, 80110A5C) {
   g::charge(3);
   if (banner == 1) {
     if (!print(0x80110A00u, 7, 1, 0, kBanner)) return;  // the banner string
+  } else {
+    gx::skips(6);  // the banner's call: its four moves and the jal pair
   }
 
   g::pc(0x80110A0Cu);
@@ -93,7 +106,7 @@ GUEST_ROUTINE(8011099C, 80110A5C) {
 
   g::pc(0x80110A34u);
   g::r(g::V0, 0);
-  g::charge(2);
+  g::charge(7);
   fr.pop();
   g::ret();
 }
