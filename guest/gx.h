@@ -294,6 +294,21 @@ inline void loop_pass(int charge, int words, const g::place& at = g::place()) {
   g::tick();
 }
 
+// The end of a pass of a loop whose pass the routine charges at its end:
+// `charge` of its `words` charged here, and the pass marked as one that goes
+// round again when `again`; the pass that leaves the loop is only charged.
+inline void pass_end(bool again, int charge, int words, const g::place& at = g::place()) {
+  if (again)
+    loop_pass(charge, words, at);
+  else
+    g::charge(charge, at);
+}
+// The end of pass `i` of a counted loop of `n` passes of `words` words each,
+// all charged there.
+inline void counted_pass(u32 i, u32 n, int words, const g::place& at = g::place()) {
+  pass_end(i + 1 < n, words, words, at);
+}
+
 // The stretch from `first` to the delay slot `slot` of a branch-likely: the
 // slot runs, and is charged, only when the branch is taken (an annulled slot
 // costs nothing).

@@ -266,15 +266,6 @@ inline constexpr u32 SR_CU1 = 0x20000000u;
 inline constexpr u32 SR_BEV = 0x00400000u;
 
 inline u32 state(u32 field) { return STATE + field; }
-// One pass of a loop whose pass runs all its `words` words: a pass that goes
-// round again marks its branch back, the last one is the pass the range
-// holds.
-inline void pass(int words, bool again) {
-  if (again)
-    gx::loop_pass(words, words);
-  else
-    g::charge(words);
-}
 inline u32 descriptor() { return g::rd32(state(MS_DESCRIPTOR)); }
 
 // The return of a routine that made calls: its ra comes back from its stack

@@ -58,7 +58,7 @@ void whole_cache(geometry c, u32 op) {
   for (s32 i = 0; i < n; ++i) {
     cache(op, addr);
     addr += c.line;
-    pass(3, i + 1 < n);
+    gx::pass_end(i + 1 < n, 3, 3);
   }
   g::mtc0(C0_STATUS, saved);
   g::charge(2);
@@ -85,7 +85,7 @@ void range_of_cache(geometry c, u32 op, bool clear_taglo) {
       cache(op, start);
       count -= s32(c.line);
       start += c.line;
-      pass(4, count > 0);
+      gx::pass_end(count > 0, 4, 4);
     } while (count > 0);
   } else {
     gx::skips(4);  // the pass
@@ -138,7 +138,7 @@ GUEST_ROUTINE(BFC00A34, BFC00AF4) {
     cache(FILL_I, addr);
     cache(INDEX_INVALIDATE_I, addr);
     addr += ic.line;
-    pass(5, n > 1);
+    gx::pass_end(n > 1, 5, 5);
   }
 
   g::pc(0xBFC00A90u);
@@ -159,7 +159,7 @@ GUEST_ROUTINE(BFC00A34, BFC00AF4) {
     b += dc.line;
     cache(INDEX_STORE_TAG_D, a);
     a += dc.line;
-    pass(10, n > 1);
+    gx::pass_end(n > 1, 10, 10);
   }
   g::charge(2);
   g::ret();

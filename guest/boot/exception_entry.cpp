@@ -209,7 +209,7 @@ GUEST_ROUTINE(BFC007E0, BFC00864) {
   do {
     k0 -= TIMER_PERIOD;
     k1 += TIMER_PERIOD;
-    pass(4, s32(k0) > 0);
+    gx::pass_end(s32(k0) > 0, 4, 4);
   } while (s32(k0) > 0);
   // One word where an arm is taken, its word left out where not.
   auto arm = [](bool taken) {

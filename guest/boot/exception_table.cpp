@@ -52,7 +52,7 @@ GUEST_ROUTINE(BFC0162C, BFC0172C) {
   g::charge(20);
   for (s32 k = 31; k >= 0; --k) {
     g::wr32(HANDLERS + 4 * u32(k), DEFAULT_HANDLER);
-    pass(3, k > 0);
+    gx::pass_end(k > 0, 3, 3);
   }
   fr.pop();
   g::charge(6);

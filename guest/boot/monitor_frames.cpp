@@ -103,7 +103,7 @@ GUEST_ROUTINE(BFC03DD8, BFC03E0C) {
   if (n - 2 < 0) gx::skips(5);  // the pass
   for (s32 k = n - 2, i = 1; k >= 0; --k, ++i) {
     sum += g::rd8(p + u32(i));
-    pass(5, k > 0);
+    gx::pass_end(k > 0, 5, 5);
   }
   g::r(g::V0, (sum & 0xFFu) ^ 0xFFu);
   g::charge(2);

@@ -185,7 +185,7 @@ GUEST_ROUTINE(BFC049BC, BFC04B1C) {
   for (u32 i = 0; i < (1u << w); ++i) {
     hi = (hi << 8) | (lo >> 24);
     lo = (lo << 8) + g::rd8(payload + 9 + i);
-    pass(9, i + 1 < (1u << w));
+    gx::pass_end(i + 1 < (1u << w), 9, 9);
   }
   g::wr32(g::r(g::SP) + 16, w);  // the fifth argument
   g::r(g::A0, address);

@@ -39,7 +39,7 @@ GUEST_ROUTINE(BFC01CA0, BFC01D60) {
     g::charge(14);
     for (u32 i = 0; i < 8; ++i) {
       g::wr8(buf + i, u8(v >> (56 - 8 * i)));
-      pass(6, i < 7);
+      gx::pass_end(i < 7, 6, 6);
     }
   } else {
     gx::skips(14 + 6);  // the doubleword arm
@@ -47,7 +47,7 @@ GUEST_ROUTINE(BFC01CA0, BFC01D60) {
     g::charge(12);
     for (u32 i = 0; i < 4; ++i) {
       g::wr8(buf + i, u8(v >> (24 - 8 * i)));
-      pass(5, i < 3);
+      gx::pass_end(i < 3, 5, 5);
     }
   }
   g::r(g::V0, 0);
@@ -79,7 +79,7 @@ GUEST_ROUTINE(BFC01D64, BFC01E24) {
     u64 v = 0;
     for (u32 i = 0; i < 8; ++i) {
       v = (v << 8) + g::rd8(buf + i);
-      pass(7, i < 7);
+      gx::pass_end(i < 7, 7, 7);
     }
     g::wr32(slot, u32(v >> 32));
     g::wr32(slot + 4, u32(v));
@@ -89,7 +89,7 @@ GUEST_ROUTINE(BFC01D64, BFC01E24) {
     u32 v = 0;
     for (u32 i = 0; i < 4; ++i) {
       v = (v << 8) + g::rd8(buf + i);
-      pass(5, i < 3);
+      gx::pass_end(i < 3, 5, 5);
     }
     g::wr32(slot, v);
     g::charge(11);

@@ -36,7 +36,7 @@ void element_loop(const int (&words_of)[4], u32 size, u32 n, F body) {
   // The counter runs down from n - 1 and stops when it turns negative.
   for (s32 c = s32(n - 1); c >= 0; --c) {
     body();
-    pass(words_of[arm], c > 0);
+    gx::pass_end(c > 0, words_of[arm], words_of[arm]);
   }
   if (arm < 3) g::charge(2);
 }

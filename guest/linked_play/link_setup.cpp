@@ -25,7 +25,7 @@ void build_setup(u32 op, u32 base) {
   }
   for (u32 k = 0; k < kBlockSize; ++k) {
     out.b(g::rd8(kOwnBlock + k));
-    counted_pass(k, kBlockSize, 6);
+    gx::counted_pass(k, kBlockSize, 6);
   }
   out.b(0);
   g::wr32(kStreamPtr, out.p);
@@ -134,7 +134,7 @@ void take_setup(u32 n) {
   }
   for (u32 k = 0; k < kBlockSize; ++k) {
     g::wr8(kPeerBlock + k, u8(in.b()));
-    counted_pass(k, kBlockSize, 5);
+    gx::counted_pass(k, kBlockSize, 5);
   }
   g::charge(1);
   give(in.p);

@@ -140,17 +140,6 @@ constexpr u32 kEncode57 = 0x800B128Cu, kEncode58 = 0x800B1344u;
 constexpr u32 kQueue = link_messages::kLinkQueue;
 constexpr u32 kAcked32 = link_codecs::kRequestAcked32;
 
-// The end of pass `k` of a loop of `n` passes of `words` words each, all
-// charged there: a pass that goes round again is marked as one, the last
-// pass (the one that leaves) is only charged.
-inline void counted_pass(u32 k, u32 n, int words) {
-  if (k + 1 < n) {
-    gx::loop_pass(words, words);
-  } else {
-    g::charge(words);
-  }
-}
-
 // Confirms as hits the outstanding pending ring entries of shot tag `tag`.
 // Its words, wherever it stands: 13 before its loop (the first test among
 // them) and a pass of 10 (an estimate: no addresses inside it are known).

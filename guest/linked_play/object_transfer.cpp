@@ -35,14 +35,14 @@ GUEST_ROUTINE(800AF84C, 800AF8DC) {
   out.b(wide ? 0x4C : 0x4B);
   for (u32 k = 0; k < kMain; ++k) {
     out.b(g::rd8(a0 + k));
-    counted_pass(k, kMain, 5);
+    gx::counted_pass(k, kMain, 5);
   }
   g::charge(2);
   if (wide) {
     g::charge(1);
     for (u32 k = 0; k < kExtra; ++k) {
       out.b(g::rd8(a1 + k));
-      counted_pass(k, kExtra, 6);
+      gx::counted_pass(k, kExtra, 6);
     }
   } else {
     gx::skips(7);  // the extra bytes' copy
@@ -76,7 +76,7 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   const u32 buf = fr.sp() + 24;
   for (u32 k = 0; k < n; ++k) {
     g::wr8(buf + k, g::rd8(a0 + k));
-    counted_pass(k, n, 6);
+    gx::counted_pass(k, n, 6);
   }
   g::r(g::S0, a0 + n);  // the read pointer
   g::r(g::S2, wide ? 1 : 0);
@@ -111,7 +111,7 @@ GUEST_ROUTINE(800AF8E0, 800AFAD4) {
   // 16 bytes a pass, then the last 8.
   for (u32 k = 0; k < kMain / 16; ++k) {
     for (u32 w = 0; w < 16; w += 4) g::wr32(blk + 16 * k + w, g::rd32(buf + 16 * k + w));
-    counted_pass(k, kMain / 16, 9);
+    gx::counted_pass(k, kMain / 16, 9);
   }
   for (u32 w = kMain / 16 * 16; w < kMain; w += 4) g::wr32(blk + w, g::rd32(buf + w));
   g::charge(6);

@@ -203,7 +203,7 @@ GUEST_ROUTINE(800B3434, 800B348C) {
   g::charge(13);  // the split between the steps is an estimate: 13 words before the ring's loop
   for (u32 k = 0; k < kRingSlots; ++k) {
     g::wr8(kRing + k, 0);
-    counted_pass(k, kRingSlots, 3);
+    gx::counted_pass(k, kRingSlots, 3);
   }
   for (u32 a : {kChain, kRingWrite, kRingRead, kQueuedNow}) g::wr32(a, 0);
   g::charge(5);

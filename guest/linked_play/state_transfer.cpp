@@ -23,7 +23,7 @@ void encode_block(u32 op, u32 from, u32 n) {
   g::charge(7);
   for (u32 k = 0; k < n; ++k) {
     out.b(g::rd8(from + k));
-    counted_pass(k, n, 5);
+    gx::counted_pass(k, n, 5);
   }
   give(out.p);
 }
@@ -44,7 +44,7 @@ void decode_block(u32 to, u32 n, u32 apply, u32 at) {
   g::charge(apply != 0 ? 4 + 4 : 4);
   for (u32 k = 0; k < n; ++k) {
     g::wr8(to + k, g::rd8(a0 + k));
-    counted_pass(k, n, 5);
+    gx::counted_pass(k, n, 5);
   }
   if (apply == 0) return give(a0 + n);
   gx::frame fr(24, 20);

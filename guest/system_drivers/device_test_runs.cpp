@@ -65,7 +65,7 @@ GUEST_ROUTINE(80112AC0, 80112C38) {
       g::wr16(kPlaneR + 2 * (kHighEntries + i), g::rd16(kPaletteSave + 2 * i));
       g::wr16(kPlaneG + 2 * (kHighEntries + i), g::rd16(kPaletteSaveG + 2 * i));
       g::wr16(kPlaneB + 2 * (kHighEntries + i), g::rd16(kPaletteSaveB + 2 * i));
-      counted_pass(i, 256, 11);
+      gx::counted_pass(i, 256, 11);
     }
     if (!frame_close(0x80112BC8u)) return;
     if (!back_to_menu(0x80112BF0u)) return;

@@ -83,7 +83,7 @@ bool send_direct(u32 entry, u32 site) {
   g::pc(site + 0x50);
   for (u32 i = 0; i < kDirectWords; ++i) {
     gx::io_wr16(kDirectData, g::rd16(entry + 2 * i));
-    counted_pass(i, kDirectWords, kDirectPass);
+    gx::counted_pass(i, kDirectWords, kDirectPass);
   }
   g::pc(site + 0x68);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | 1u);

@@ -113,7 +113,7 @@ GUEST_ROUTINE(80113E50, 80113E84) {
   g::pc(0x80113E64u);
   for (u32 r = 0; r < kK5m1Regs; ++r) {
     g::wr16(k5m1_reg(r), g::rd16(kK5m1RegTable + 2 * r));
-    counted_pass(r, kK5m1Regs, 6);
+    gx::counted_pass(r, kK5m1Regs, 6);
   }
   g::ret();
 }
@@ -135,7 +135,7 @@ GUEST_ROUTINE(80113E90, 80113EE4) {
     g::wr16(kGammaR + 2 * i, v);
     g::wr16(kGammaG + 2 * i, v);
     g::wr16(kGammaB + 2 * i, v);
-    counted_pass(i, 256, 8);
+    gx::counted_pass(i, 256, 8);
   }
   g::ret();
 }
@@ -148,7 +148,7 @@ GUEST_ROUTINE(80113EE8, 80113F1C) {
   g::pc(0x80113EF8u);
   for (u32 k = 0; k < kPaletteRomBytes; ++k) {
     g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
-    counted_pass(k, kPaletteRomBytes, 6);
+    gx::counted_pass(k, kPaletteRomBytes, 6);
   }
   g::ret();
 }
@@ -163,7 +163,7 @@ GUEST_ROUTINE(80113F20, 80113F84) {
     g::wr16(kPlaneR + 2 * (0x7F00 + i), g::rd8(rgb));
     g::wr16(kPlaneG + 2 * (0x7F00 + i), g::rd8(rgb + 1));
     g::wr16(kPlaneB + 2 * (0x7F00 + i), g::rd8(rgb + 2));
-    counted_pass(i, 256, 11);
+    gx::counted_pass(i, 256, 11);
   }
   g::ret();
 }

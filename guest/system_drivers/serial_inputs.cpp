@@ -91,7 +91,7 @@ GUEST_ROUTINE(80113448, 80113478) {
     bit = gx::io_rd16(port) & 1u;
     acc = (acc << 1) | bit;
     g::r(g::A2, left - 1);
-    counted_pass(16 - left, 16, 6);
+    gx::counted_pass(16 - left, 16, 6);
   }
   g::pc(0x8011346Cu);
   g::r(g::A1, acc);

@@ -14,7 +14,7 @@ GUEST_ROUTINE(8011347C, 801134B0) {
   g::pc(0x8011348Cu);
   for (u32 i = 0; i < 8; ++i) {
     g::wr32(kSoundEightCopy + 4 * i, gx::io_rd16(kSoundEight + 2 * i));
-    counted_pass(i, 8, 6);
+    gx::counted_pass(i, 8, 6);
   }
   g::ret();
 }

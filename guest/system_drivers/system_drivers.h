@@ -210,19 +210,6 @@ constexpr u32 kLineSettled = 520;  // position word at which a frame closes
 
 // ---- host helpers shared by the drivers' routines -------------------------------------------
 
-// The end of a loop's pass that charges `charge` of its `words` there: it
-// goes round again when `again`, else falls out of its branch back (the
-// pass that leaves runs all of it too).
-inline void pass_end(bool again, int charge, int words) {
-  if (again)
-    gx::loop_pass(charge, words);
-  else
-    g::charge(charge);
-}
-// The end of pass i of a counted loop of n passes of `words` words each,
-// charged whole at its end.
-inline void counted_pass(u32 i, u32 n, int words) { pass_end(i + 1 < n, words, words); }
-
 // The close of the chip frame sequence of the test pages: the frame end, the
 // position word read again and again until it is at least 520 (unsigned 16
 // bits), the K8W2 control write. `site` is the frame end's call; the others

@@ -30,7 +30,7 @@ void string_from(u32 addr, u32 text, u32 attr, u32 loop_pc) {
     addr += 2;
     ++text;
     c = g::rd8(text);
-    pass_end(c != 0, kStringPass, kStringPass);
+    gx::pass_end(c != 0, kStringPass, kStringPass);
   }
 }
 
@@ -71,7 +71,7 @@ void lines_from(bool skip_spaces, u32 loop_pc, int setup) {
     }
     ++text;
     c = g::rd8(text);
-    pass_end(c != 0, tail, pass);
+    gx::pass_end(c != 0, tail, pass);
   }
 }
 
@@ -100,7 +100,7 @@ void records_from(s32 count, u32 list, bool blinks, s32 blink, u32 blink_attr, u
       gx::skips(kBlinkArm);
     }
     string_from(tile_addr(col, row), text, attr, loop_pc + 0x24);
-    pass_end(k + 1 < count, 3, pass);
+    gx::pass_end(k + 1 < count, 3, pass);
   }
 }
 
@@ -120,7 +120,7 @@ void hex_digits(u32 value, s32 n, Shift shift, bool looped, int setup) {
     put(addr, attr | ((value >> shift(k)) & 0xFu));
     addr += 2;
     if (looped)
-      pass_end(k + 1 < n, kDigitPass, kDigitPass);
+      gx::pass_end(k + 1 < n, kDigitPass, kDigitPass);
     else
       g::charge((shift(k) == 0 ? 3 : 4) - (k == n - 1 ? 1 : 0));
   }
@@ -133,7 +133,7 @@ void side_bar(u32 word) {
   for (int row = 31; row >= 0; --row) {
     put(addr, word);
     addr -= kRowBytes;
-    pass_end(row > 0, 4, 4);
+    gx::pass_end(row > 0, 4, 4);
   }
 }
 
@@ -148,7 +148,7 @@ GUEST_ROUTINE(801136B0, 801136D4) {
   for (u32 n = 0; n < kPageTiles; ++n) {
     put(addr, kBlank);
     addr += 2;
-    pass_end(n + 1 < kPageTiles, 4, 4);
+    gx::pass_end(n + 1 < kPageTiles, 4, 4);
   }
   g::ret();
 }
@@ -164,10 +164,10 @@ GUEST_ROUTINE(801136D8, 8011371C) {
     for (u32 col = 0; col < kScreenColumns; ++col) {
       put(addr, kBlank);
       addr += 2;
-      pass_end(col + 1 < kScreenColumns, 4, 4);
+      gx::pass_end(col + 1 < kScreenColumns, 4, 4);
     }
     row_start += kRowBytes;
-    pass_end(row + 1 < kScreenRows, 4, 8);  // a row: its tiles' pass and its own four
+    gx::pass_end(row + 1 < kScreenRows, 4, 8);  // a row: its tiles' pass and its own four
   }
   g::ret();
 }
@@ -266,7 +266,7 @@ GUEST_ROUTINE(80113AD4, 80113B3C) {
       put(addr, attr | (v - 10u * q));
       addr -= 2;
       v = q;
-      pass_end(k + 1 < n, kPass + 3, kPass);
+      gx::pass_end(k + 1 < n, kPass + 3, kPass);
     }
   } else {
     gx::skips(kSetup + kPass);  // the address, the value and the digits

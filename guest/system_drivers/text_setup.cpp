@@ -52,7 +52,7 @@ GUEST_ROUTINE(80113CCC, 80113D0C) {
   constexpr u32 kHalfwords = kSystemGlyphs * kGlyphBytes / 2;
   for (u32 k = 0; k < kHalfwords; ++k) {
     g::wr16(kGlyphRam + 2 * k, g::rd16(kSystemGlyphSet + 2 * k));
-    counted_pass(k, kHalfwords, 6);
+    gx::counted_pass(k, kHalfwords, 6);
   }
   g::ret();
 }
