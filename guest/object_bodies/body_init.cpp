@@ -34,7 +34,9 @@ GUEST_ROUTINE(800B5A78, 800B5BC4) {
     g::wr32(b + off, 0xFFFFFFFFu);
   g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
   g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
-  g::charge(30);
+  // With the words of its range the steps do not charge (3): the range runs
+  // straight, their place here is an estimate.
+  g::charge(30 + 3);
   // The binding is cleared through the bind-by-index routine with index -1.
   g::r(g::S0, b);
   if (!gx::call3(kBindByIndex, 0x800B5B08u, b, 0xFFFFFFFFu, 0)) return;

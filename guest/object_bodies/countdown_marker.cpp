@@ -9,17 +9,37 @@ using namespace object_bodies;
 namespace {
 
 // The drawing step with count c (already lowered) and the point at `pt`.
+// The split between the steps is an estimate: 3 for each of the two tests
+// of the link and the latch, 10 for the point, 2 for each of the blink's two
+// tests, 30 for the draw (its two divides among them).
 bool draw_step(s32 c, u32 pt, u32 base) {
+  constexpr int kPoint = 10, kBlinkTest = 2, kDraw = 30;
   g::pc(base);
-  g::charge(6);
-  if (g::rd32(prog::kLinkMode) == 0 && g::rd32(kStateLatch) != 0) return true;
+  g::charge(3);
+  if (g::rd32(prog::kLinkMode) == 0) {
+    g::charge(3);
+    if (g::rd32(kStateLatch) != 0) {
+      gx::skips(kPoint + 2 * kBlinkTest + kDraw);  // the point and the draw
+      return true;
+    }
+  } else {
+    gx::skips(3);  // the latch's test
+  }
   const s32 x = g::rds32(pt) - 320;
   g::wr32(pt, u32(x));
   const s32 d = 30 - c;
   const s32 y = s32(u32(2 * d + 240) - g::rd32(pt + 4));
   g::wr32(pt + 4, u32(y));
-  g::charge(12);
-  if (!(d < 15 || (c & 1))) return true;
+  g::charge(kPoint + kBlinkTest);
+  if (d < 15) {
+    gx::skips(kBlinkTest);  // the count's odd test
+  } else {
+    g::charge(kBlinkTest);
+    if (!(c & 1)) {
+      gx::skips(kDraw);  // the draw
+      return true;
+    }
+  }
   // Screen pixels to model units: 3 * 65536 / 773, the product wrapping.
   const s32 px = s32(3u * u32(x) * 65536u) / 773;
   const s32 py = s32(3u * u32(y) * 65536u) / 773;
@@ -33,6 +53,9 @@ bool draw_step(s32 c, u32 pt, u32 base) {
   return gx::call5(kModelDrawPrefixed, base + 0x70, kMarkerModel, u32(px), u32(py), 0xFFFD0000u, 0);
 }
 
+// The frame's words: sp down and up, ra kept and back.
+constexpr int kFrameWords = 4;
+
 }  // namespace
 
 // (&count, &point).
@@ -41,11 +64,13 @@ GUEST_ROUTINE(800B6810, 800B690C) {
   const u32 cnt = g::r(g::A0), pt = g::r(g::A1);
   g::pc(0x800B6818u);
   const s32 c = g::rds32(cnt);
-  g::charge(4);
+  g::charge(kFrameWords + 4);
   if (c != 0) {
     g::wr32(cnt, u32(c - 1));
     g::charge(2);
     if (!draw_step(c - 1, pt, 0x800B6834u)) return;
+  } else {
+    gx::skips(2 + 50);  // the count's step and the drawing step
   }
   g::charge(2);
   fr.pop();
@@ -57,12 +82,25 @@ GUEST_ROUTINE(800B6910, 800B6A4C) {
   gx::frame fr(40, 32);
   const u32 rec = g::r(g::A0);
   g::pc(0x800B6918u);
-  g::charge(6);
-  if ((g::rd32(rec) & 0x10000u) && !(g::rd8(prog::kGameFlags) & 0x08u)) {
+  // The split between the steps is an estimate: 4 for the start bit's
+  // test, 5 for the game flag's, 2 for the count's start, 3 for the count's
+  // test, 5 for the projection's call, 3 for the count's step.
+  g::charge(kFrameWords + 4);
+  bool start = false;
+  if (g::rd32(rec) & 0x10000u) {
+    g::charge(5);
+    start = !(g::rd8(prog::kGameFlags) & 0x08u);
+  } else {
+    gx::skips(5);  // the game flag's test
+  }
+  if (start) {
     g::wr32(kMarkerCount, 30);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the count's start
   }
   g::charge(3);
+  if (g::rd32(kMarkerCount) == 0) gx::skips(5 + 3 + 50);  // the projection, the count's step and the drawing step
   if (g::rd32(kMarkerCount) != 0) {
     // The screen point of part 3 of the object being run.
     if (!gx::call3(kObjectProject, 0x800B6950u, 0xFFFFFFFFu, 3, kMarkerPoint)) return;

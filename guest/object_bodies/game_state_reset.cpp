@@ -7,12 +7,15 @@ using namespace object_bodies;
 
 namespace {
 
+// A pass is 4 words (the store, the step, the branch back and its slot); one
+// that goes round again runs them once more.
 void clear_block_start() {
   for (u32 a = kGameState + 31;; --a) {
-    g::loop(3);
     g::wr8(a, 0);
     if (a == kGameState) break;
+    gx::loop_pass(4, 4);
   }
+  g::charge(4);
 }
 
 void set_block_fields() {
@@ -31,9 +34,11 @@ void set_block_fields() {
 }  // namespace
 
 // The 32 bytes at the block's start, last to first.
+// The split between the steps is an estimate: 3 for the two addresses, 4
+// for a pass, 2 to return.
 GUEST_ROUTINE(800B5514, 800B5534) {
   g::pc(0x800B5518u);
-  g::charge(2);
+  g::charge(3);
   clear_block_start();
   g::ret();
 }
@@ -53,11 +58,20 @@ GUEST_ROUTINE(800B5590, 800B568C) {
   g::wr32(kUnused3C, 0xFFFFFFFFu);
   g::wr32(kMarkerCount, 0);
   g::wr32(kRingStart, 0);
-  g::charge(8);
+  // With the words of its range the steps do not charge (21: the frame's,
+  // the loops' set-up, the fields' addresses): the range runs straight but
+  // for its loops, their place here is an estimate.
+  g::charge(8 + 21);
+  // A pass of the ring's loop is 5 words (the two stores, the step, the
+  // branch back and its slot); one that goes round again runs them once
+  // more.
   for (u32 n = 4; n-- > 0;) {
-    g::loop(4);
     g::wr32(ring_entry(n), 0);
     g::wr16(ring_entry(n) + 4, 0xFFFF);
+    if (n > 0)
+      gx::loop_pass(5, 5);
+    else
+      g::charge(5);
   }
   clear_block_start();
   set_block_fields();

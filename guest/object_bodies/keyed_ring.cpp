@@ -10,13 +10,19 @@ namespace {
 
 // The entry of key k in the order start + 3, + 2, + 1, + 0: its index
 // (sign-extended), or -2 when no entry holds k.
+// A pass is 7 words; one that goes round again runs them once more.
 s32 ring_find(u32 k) {
   const u32 s = g::rd32(kRingStart);
   g::charge(3);
   for (u32 j = 4; j-- > 0;) {
-    g::loop(7);
     const u32 e = ring_entry(s + j);
-    if (g::rd32(e) == k) return g::rds16(e + 4);
+    const bool found = g::rd32(e) == k;
+    if (found || j == 0) {
+      g::charge(7);
+      if (found) return g::rds16(e + 4);
+    } else {
+      gx::loop_pass(7, 7);
+    }
   }
   return -2;
 }
@@ -27,14 +33,25 @@ s32 ring_find(u32 k) {
 GUEST_ROUTINE(800B5690, 800B56E8) {
   const u32 k = g::r(g::A0);
   g::pc(0x800B5694u);
+  // The split between the steps is an estimate: 3 for the key's test, the
+  // return of -1 (2), the lookup's 3 and a pass's 7, the found index's 3
+  // with its return (2), -2 (1) with its own (2).
   g::charge(3);
   if (k == 0xFFFFFFFFu) {
     g::r(g::V0, 0xFFFFFFFFu);
+    gx::skips(3 + 7 + (3 + 2) + (1 + 2));  // the lookup and its two returns
     g::ret();
     return;
   }
-  g::r(g::V0, u32(ring_find(k)));
-  g::charge(2);
+  const s32 v = ring_find(k);
+  g::r(g::V0, u32(v));
+  if (v != -2) {
+    g::charge(3);
+    gx::skips(2 + (1 + 2));  // the returns of -1 and of -2
+  } else {
+    g::charge(1);
+    gx::skips(2 + (3 + 2));  // the returns of -1 and of the found index
+  }
   g::ret();
 }
 

@@ -86,11 +86,17 @@ GUEST_ROUTINE(800B5DD4, 800B5E18) {
   gx::frame fr(24, 16);
   const u32 b = g::r(g::A0);
   g::pc(0x800B5DDCu);
+  // The split between the steps is an estimate: 5 to the flag's test, the
+  // message's call and a jump past the removal's (7), the removal's call
+  // (2), 2 for the frame's close, 2 to return.
   g::charge(5);
   if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     if (!queue_remove(b, 0x800B5DFCu)) return;
+    g::charge(1);
+    gx::skips(2);  // the removal's call
   } else {
     if (!g::call(kRemoveBody, 0x800B5E0Cu)) return;
+    gx::skips(7);  // the message's call and its jump
   }
   g::charge(2);
   fr.pop();
@@ -103,6 +109,7 @@ GUEST_ROUTINE(800B5E1C, 800B5E68) {
   g::pc(0x800B5E20u);
   g::charge(4);
   if (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & DRAWF_RESET_AIM) {
+    gx::skips(14);  // the restart's stores
     g::ret();
     return;
   }

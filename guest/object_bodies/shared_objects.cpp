@@ -13,6 +13,10 @@ GUEST_ROUTINE(800B5FC0, 800B6090) {
   const u32 player = g::r(g::A1), bit21 = g::r(g::A2);
   g::r(g::S0, player);
   g::r(g::S1, bit21);
+  // The split between the steps is an estimate: 6 for the frame and the
+  // moves, 3 for the index's test, 3 for -1; 5 for the flags, 2 for each
+  // choice's test, 5 to set and 6 to clear bit 21 or bit 8, 1 for v0; 5 for
+  // the frame's close, 2 to return.
   g::charge(6);
   if (!g::call(kCreateObject, 0x800B5FD8u)) return;  // new record, body initialised
   g::pc(0x800B5FE0u);
@@ -20,19 +24,34 @@ GUEST_ROUTINE(800B5FC0, 800B6090) {
   g::charge(3);
   if (i < 0) {
     g::r(g::V0, 0xFFFFFFFFu);
+    g::charge(3);
+    gx::skips(5 + 2 + 5 + 6 + 2 + 5 + 6 + 1);  // the new object's flags
   } else {
+    gx::skips(3);  // -1
     const u32 b = body(i);
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | 0x80800010u);
-    if (bit21)
+    g::charge(5 + 2);
+    if (bit21) {
       g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_FLAG_GUARD);
-    else
+      g::charge(5);
+      gx::skips(6);  // bit 21 cleared
+    } else {
       g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_FLAG_GUARD);
-    if (player)
+      g::charge(6);
+      gx::skips(5);  // bit 21 set
+    }
+    g::charge(2);
+    if (player) {
       g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
-    else
+      g::charge(5);
+      gx::skips(6);  // bit 8 cleared
+    } else {
       g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & ~DRAWF_SECOND_PLAYER));
+      g::charge(6);
+      gx::skips(5);  // bit 8 set
+    }
     g::r(g::V0, u32(i));
-    g::charge(22);
+    g::charge(1);
   }
   g::charge(5);
   fr.restore(g::S0, 16);

@@ -21,11 +21,16 @@ void leave(const gx::frame& fr, u32 at) {
   g::ret();
 }
 
+// Each member runs straight through its range. `rest` is the words of its
+// range the steps do not charge, charged with the frame: their place there
+// is an estimate (the members that scale a matrix's rows by a fraction of
+// 100 hold the most of them).
+
 // The three members with swaying models, markers and a phase model drawn by
 // matrix at half size.
-void sway_marker_phase(u32 first, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 at) {
+void sway_marker_phase(u32 first, u32 yaw, s32 num, s32 den, s32 x, s32 z, int rest, u32 at) {
   gx::frame fr(72, 68);
-  g::charge(5);
+  g::charge(5 + rest);
   if (!sway_set(kSwayB, 4, 0x813, 4, 4, kHalfSize, at + 0x80)) return;
   if (!marker_run(kMarkersB, 18, true, at + 0xC0)) return;
   const u32 model = phase_model(0x832, 4, 15);
@@ -36,9 +41,9 @@ void sway_marker_phase(u32 first, u32 yaw, s32 num, s32 den, s32 x, s32 z, u32 a
 
 // Trio first, then a phase model drawn by matrix, then maybe the effect pass.
 void trio_phase(std::initializer_list<u32> trio, u32 base, s32 period, u32 yaw, s32 num, s32 den, s32 x, s32 z,
-                bool effect, u32 at) {
+                bool effect, int rest, u32 at) {
   gx::frame fr(64, 56);
-  g::charge(4);
+  g::charge(4 + rest);
   if (!fixed_models(trio, at + 0x14)) return;
   const u32 model = phase_model(base, 4, period);
   if (!phase_by_matrix(model, yaw, num, den, x, z, fr.sp() + 24, at + 0x60)) return;
@@ -50,7 +55,7 @@ void trio_phase(std::initializer_list<u32> trio, u32 base, s32 period, u32 yaw, 
 // maybe the effect pass.
 void angles_phase(u32 yaw, s32 x, s32 z, bool effect, u32 at) {
   gx::frame fr(40, 32);
-  g::charge(4);
+  g::charge(4 + 5);  // the frame and 5 words the steps do not charge
   const u32 model = phase_model(0x850, 4, 30);
   if (!phase_by_angles(model, yaw, x, z, at + 0x50)) return;
   if (!fixed_models({0x804}, at + 0x68)) return;
@@ -61,27 +66,27 @@ void angles_phase(u32 yaw, s32 x, s32 z, bool effect, u32 at) {
 
 GUEST_ROUTINE(8009388C, 800939EC) {
   gx::frame fr(48, 44);
-  g::charge(5);
+  g::charge(5 + 7);  // the frame and 7 words the steps do not charge
   if (!sway_set(kSwayA, 3, 0x813, 4, 4, 0, 0x80093910u)) return;
   if (!marker_run(kMarkersA, 4, true, 0x80093940u)) return;
   if (!fixed_models({0x807, 0x804, 0x80E}, 0x80093990u)) return;
   leave(fr, 0x800939D0u);
 }
 
-GUEST_ROUTINE(800939F0, 80093C74) { sway_marker_phase(0x808, 0x1DDE, 1, 2, 0x79E00, 0x5AA00, 0x800939F0u); }
+GUEST_ROUTINE(800939F0, 80093C74) { sway_marker_phase(0x808, 0x1DDE, 1, 2, 0x79E00, 0x5AA00, 20, 0x800939F0u); }
 
-GUEST_ROUTINE(80093C78, 80093F64) { sway_marker_phase(0x80A, 0xE39, 85, 100, -0x92E00, -0x13EC00, 0x80093C78u); }
+GUEST_ROUTINE(80093C78, 80093F64) { sway_marker_phase(0x80A, 0xE39, 85, 100, -0x92E00, -0x13EC00, 46, 0x80093C78u); }
 
 GUEST_ROUTINE(80093F68, 80094044) {
-  trio_phase({0x809, 0x810, 0x806}, 0x850, 30, 0x18E4, 1, 0, 0x128E00, 0x138800, false, 0x80093F68u);
+  trio_phase({0x809, 0x810, 0x806}, 0x850, 30, 0x18E4, 1, 0, 0x128E00, 0x138800, false, 6, 0x80093F68u);
 }
 
 GUEST_ROUTINE(80094048, 80094260) {
-  trio_phase({0x809, 0x810, 0x804}, 0x850, 30, 0x1C72, 90, 100, 0x64000, 0x2BC00, true, 0x80094048u);
+  trio_phase({0x809, 0x810, 0x804}, 0x850, 30, 0x1C72, 90, 100, 0x64000, 0x2BC00, true, 44, 0x80094048u);
 }
 
 GUEST_ROUTINE(80094264, 800943E4) {
-  trio_phase({0x809, 0x810, 0x804}, 0x832, 15, 0xAAA, 1, 2, 0x5DC00, 0x83400, false, 0x80094264u);
+  trio_phase({0x809, 0x810, 0x804}, 0x832, 15, 0xAAA, 1, 2, 0x5DC00, 0x83400, false, 11, 0x80094264u);
 }
 
 GUEST_ROUTINE(800943E8, 800944BC) {
@@ -99,7 +104,7 @@ GUEST_ROUTINE(800943E8, 800944BC) {
 // left at 4.
 GUEST_ROUTINE(800944C0, 80094540) {
   gx::frame fr(24, 16);
-  g::charge(3);
+  g::charge(3 + 5);  // the frame and 5 words the steps do not charge
   if (!gx::call2(kTileGrid, 0x800944D8u, kGridPair, 56)) return;
   if (!gx::call2(kTileGrid, 0x800944ECu, kGridPair + 28, 56)) return;
   if (!marker_run(kOneMarker, 1, false, 0x800944F8u)) return;

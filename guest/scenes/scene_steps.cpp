@@ -47,7 +47,14 @@ bool sway_set(u32 table, int n, u32 model, s32 d0, s32 d, u32 scale, u32 site) {
               : angle_draw(site, model, g::rd32(e), g::rd32(e + 4), g::rd32(e + 8), u32(ax), ay, u32(az));
     if (!ok) return false;
     g::pc(site + 8);
-    g::loop(3);
+    // The record's step and the count's test; a pass that goes round again
+    // runs the pass's words once more: 30 for the angles, the draw's
+    // stacked arguments (3, or 4 with the scale), 4 moves, the call's pair
+    // and these 3.
+    if (i + 1 < n)
+      gx::loop_pass(3, 30 + (scale ? 4 : 3) + 4 + 2 + 3);
+    else
+      g::charge(3);
   }
   return true;
 }
@@ -57,7 +64,12 @@ bool marker_run(u32 table, int n, bool close, u32 site) {
   for (int i = 0; i < n; ++i) {
     if (!gx::call1(kMarker, site + 0x10, table + 16u * u32(i))) return false;
     g::pc(site + 0x18);
-    g::loop(3);
+    // The record's step and the count's test; a pass that goes round again
+    // runs its move, the call's pair and these 3 once more.
+    if (i + 1 < n)
+      gx::loop_pass(3, 1 + 2 + 3);
+    else
+      g::charge(3);
   }
   if (close && !gx::call1(kSelect, site + 0x28, 2)) return false;
   return true;

@@ -16,10 +16,28 @@ constexpr u32 kSelector = 0x802CECC8u;  // byte: 0 none, 1 player 1, 2 player 2
 // Selects player 1 or 2 (a2), anything else selects none; v0 = 1.
 GUEST_ROUTINE(800D30D0, 800D30FC) {
   g::pc(0x800D30D0u);
+  // The split between the steps is an estimate: v0's load and the test for
+  // 1 (3), the test for 2 (2), the store of 1 or 2 (2 each), of 0 (1), 2 to
+  // return.
   const u32 n = g::r(g::A2);
-  g::wr8(kSelector, n == 1 ? 1 : n == 2 ? 2 : 0);
+  g::charge(3);
+  if (n == 1) {
+    g::wr8(kSelector, 1);
+    g::charge(2);
+    gx::skips(2 + 2 + 1);  // the test for 2 and the other two stores
+  } else {
+    g::charge(2);
+    if (n == 2) {
+      g::wr8(kSelector, 2);
+      g::charge(2);
+      gx::skips(2 + 1);  // the stores of 1 and of 0
+    } else {
+      g::wr8(kSelector, 0);
+      g::charge(1);
+      gx::skips(2 + 2);  // the stores of 1 and of 2
+    }
+  }
   g::r(g::V0, 1);
-  g::charge(9);
   g::ret();
 }
 

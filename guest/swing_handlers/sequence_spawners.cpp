@@ -7,8 +7,12 @@ using namespace swing_handlers;
 
 namespace {
 
+// The split between the steps is an estimate: 4 for the frame's words, 12
+// for the mark, 3 for the index's test, 31 for the record's fields, 2 for
+// v0 and the frame's other words charged with the return.
 void spawn_sequence(u32 base, u32 mark) {
   gx::frame fr(32, 24);
+  g::charge(4);
   const u32 point = g::r(g::A0);
   g::pc(base + 0x10u);
   const u32 w = g::rd32(kGameState);
@@ -28,8 +32,10 @@ void spawn_sequence(u32 base, u32 mark) {
     g::wr16(rec + SEQ_FRAME, 0);
     g::wr32(rec + SEQ_TABLE, kSequenceList);
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + SEQ_POS + 4 * i, g::rd32(point + 4 * i));
-    g::charge(30);
+    g::charge(31);
     if (!gx::call4(prog::kAngleMatrix, base + 0xD8u, 0, 0, 0xFFFFC000u, rec + SEQ_MATRIX)) return;
+  } else {
+    gx::skips(31 + 4 + 2);  // the record's fields and the matrix's call
   }
   g::r(g::V0, 1);
   g::charge(2);

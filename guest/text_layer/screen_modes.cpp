@@ -107,12 +107,34 @@ constexpr mode_body kBodies[] = {
     {0x80001450u, {{font(0x141200), 91, 569, true}}, 1, 0, &kSet4, extra::none, ending::tail},
     {0x800014A8u, {{font(0x184600), 91, 198, true}}, 1, 0, &kPlainF, extra::none, ending::tail},
 };
+// Rows r0 .. r1 - 1, columns 0 .. cols - 1, each cell written by `cell`
+// (its `stores` tile stores charged there) in `words` words. A row besides its cells
+// is 11 words; a pass that goes round again runs its words once more.
+template <class F>
+void clear_rows(s32 r0, s32 r1, s32 cols, int words, int stores, F cell) {
+  for (s32 r = r0; r < r1; ++r) {
+    g::charge(11);
+    for (s32 c = 0; c < cols; ++c) {
+      cell(c, r);
+      if (c + 1 < cols)
+        gx::loop_pass(words - 3 * stores, words);
+      else
+        g::charge(words - 3 * stores);
+    }
+    if (r + 1 < r1) gx::loop_pass(0, 11 + words);
+  }
+}
+
 // Glyph data a word at a time; returns the glyph after the last one copied.
 u32 copy_glyphs(u32 src, u32 first, u32 count) {
   const u32 dst = kGlyphRam + first * 128;
+  // A pass is 5 words; one that goes round again runs them once more.
   for (u32 w = 0; w < count * 32; ++w) {
     g::wr32(dst + 4 * w, g::rd32(src + 4 * w));
-    g::loop(5);
+    if (w + 1 < count * 32)
+      gx::loop_pass(5, 5);
+    else
+      g::charge(5);
   }
   return first + count;
 }
@@ -197,36 +219,32 @@ bool run_body(const mode_body& b, u32 sp, u32* cursor) {
 
 // Tilemap clear in the layout of the current mode.
 GUEST_ROUTINE(800008B8, 800009EC) {
+  // The split between the steps is an estimate: 4 for the first mode test,
+  // 3 for the second, 1 for each jump to the end; each of the four row
+  // loops 11 words a row besides its cells and 5 a cell (8 for the cell
+  // pair of the bands), 2 to return.
+  constexpr int kFirst = 4, kSecond = 3, kJump = 1, kBands = 11 + 8, kRows = 11 + 5;
   g::pc(0x800008B8u);
   const u32 m = g::rd32(kScreenMode);
-  g::charge(4);
+  g::charge(kFirst);
   if (m - 9 < 3) {
-    for (s32 r = 0; r < 6; ++r) {
-      for (s32 c = 0; c < 64; ++c) {
-        put(c, r, 0xA01B);
-        put(c, r + 26, 0xA01B);
-        g::loop(2);
-      }
-    }
-    for (s32 r = 6; r < 26; ++r) {
-      for (s32 c = 0; c < 64; ++c) {
-        put(c, r, kBlank);
-        g::loop(2);
-      }
-    }
-  } else if (m - 12 < 10) {
-    for (s32 r = 4; r < 26; ++r) {
-      for (s32 c = 0; c < 64; ++c) {
-        put(c, r, kBlank);
-        g::loop(2);
-      }
-    }
+    gx::skips(kSecond + kJump + 2 * kRows);  // the other modes' clears
+    clear_rows(0, 6, 64, 8, 2, [](s32 c, s32 r) {
+      put(c, r, 0xA01B);
+      put(c, r + 26, 0xA01B);
+    });
+    clear_rows(6, 26, 64, 5, 1, [](s32 c, s32 r) { put(c, r, kBlank); });
+    g::charge(kJump);
   } else {
-    for (s32 r = 0; r < 30; ++r) {
-      for (s32 c = 0; c < 40; ++c) {
-        put(c, r, kBlank);
-        g::loop(2);
-      }
+    gx::skips(kBands + kRows + kJump);  // the clear of modes 9 to 11
+    g::charge(kSecond);
+    if (m - 12 < 10) {
+      gx::skips(kRows);  // the clear of the other modes
+      clear_rows(4, 26, 64, 5, 1, [](s32 c, s32 r) { put(c, r, kBlank); });
+      g::charge(kJump);
+    } else {
+      gx::skips(kRows + kJump);  // the clear of modes 12 to 21
+      clear_rows(0, 30, 40, 5, 1, [](s32 c, s32 r) { put(c, r, kBlank); });
     }
   }
   g::ret();
@@ -236,9 +254,16 @@ GUEST_ROUTINE(800008B8, 800009EC) {
 // glyph a1 onwards.
 GUEST_ROUTINE(800009F0, 80000A34) {
   g::pc(0x800009F0u);
+  // The split between the steps is an estimate: 2 for the count's test, 9
+  // for the addresses and the end, 5 for a pass of the copy, 2 to return.
   const s32 count = g::rs(g::A2);
-  g::charge(6);
-  if (count > 0) copy_glyphs(kFontArea + g::r(g::A0) * 32, g::r(g::A1), u32(count));
+  g::charge(2);
+  if (count > 0) {
+    g::charge(9);
+    copy_glyphs(kFontArea + g::r(g::A0) * 32, g::r(g::A1), u32(count));
+  } else {
+    gx::skips(9 + 5);  // the copy
+  }
   g::ret();
 }
 

@@ -25,13 +25,32 @@ GUEST_ROUTINE(800008A4, 800008B4) {
 // line 511: no split), a1 the horizontal scroll of the band above it.
 GUEST_ROUTINE(80001584, 800015BC) {
   g::pc(0x80001584u);
+  // The split between the steps is an estimate: 2 for the sign's test, 2
+  // for the halving and the offset, 1 for the negative line, 3 for the
+  // bound's test, 1 for 511, 4 for the stores, 2 to return.
   const s32 a0 = g::rs(g::A0);
-  u32 line = a0 >= 0 ? u32((a0 >> 1) + 20) : u32(a0);
-  if (line >= 512) line = kNoSplit;
+  g::charge(2);
+  u32 line;
+  if (a0 >= 0) {
+    line = u32((a0 >> 1) + 20);
+    g::charge(2);
+    gx::skips(1);  // the negative line
+  } else {
+    line = u32(a0);
+    g::charge(1);
+    gx::skips(2);  // the halving and the offset
+  }
+  g::charge(3);
+  if (line >= 512) {
+    line = kNoSplit;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // 511
+  }
   g::wr32(kRasterLine, line);
   gx::io_wr16(kK2r8Raster, line);
   g::wr32(kSplitXScroll, g::r(g::A1));
-  g::charge(12);
+  g::charge(4);
   g::ret();
 }
 
