@@ -17,7 +17,10 @@ void leave32(const gx::frame& fr) {
 
 }  // namespace
 
-// Shared routine k (1 to 116) from the command.
+// Shared routine k (1 to 116) from the command. The split between the steps
+// is an estimate: the frame, the code's load and its range test 10 words,
+// the call with its sign test 6, the advance 3, the wait's own branch 1, the
+// out-of-range advance 2, the close 4.
 GUEST_ROUTINE(800BD65C, 800BD6C0) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -26,23 +29,29 @@ GUEST_ROUTINE(800BD65C, 800BD6C0) {
   g::pc(0x800BD66Cu);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   const s16 k = g::rds16(cmd);
-  g::charge(6);
+  g::charge(10);
   if (u32(s32(k)) - 1u < 116u) {
+    gx::skips(2);  // the out-of-range advance
     if (!gx::call2(kRunBoth, 0x800BD690u, b, u32(s32(k)))) return;
     g::charge(2);
     if (s32(g::r(g::V0)) < 0) {  // refused or failed: the command waits
+      g::charge(1 + 2);
+      gx::skips(3);  // the advance
       fr.restore(g::S0, 16);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(1);  // the wait's branch
     g::pc(0x800BD6A0u);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u);
     g::charge(3);
   } else {
+    gx::skips(10);  // the call, its sign test, the advance and the wait's branch
     g::wr32(b + in_block(OBJ_SCRIPT_PC), cmd + 4u);
     g::charge(2);
   }
+  g::charge(2);  // the frame's close before the return
   fr.restore(g::S0, 16);
   fr.pop();
   g::ret();
