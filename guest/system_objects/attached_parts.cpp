@@ -12,7 +12,10 @@ namespace system_objects {
 part_refs part_inherit(u32 part) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return {0, 0, true};
+  if (!object_pool::part_links(part, &root, &parent)) {
+    gx::skips(20);  // the flags' merge
+    return {0, 0, true};
+  }
   const u32 flags = object_pool::merge_part_flags(
       part, root, parent, {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
   g::charge(20);
