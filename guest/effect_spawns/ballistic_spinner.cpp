@@ -114,6 +114,7 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
     if (left & 0x8000u) {
       g::wr16(r + object_pool::REC_FLAGS, u16(g::rd16(r + object_pool::REC_FLAGS) | 0x8000u));
       g::charge(6);
+      gx::skips(107);  // the motion, the matrix and the draw
       fr.pop();
       g::ret();
       return;
@@ -126,6 +127,9 @@ GUEST_ROUTINE(8007C848, 8007CA40) {
     // Three halfwords and three words loaded, added and stored; the y
     // velocity lowered and stored.
     g::charge(3 * 4 + 3 * 4 + 3);
+    gx::skips(5);  // the release arm's own words
+  } else {
+    gx::skips(6 + 5 + 27);  // the life's step, the release arm and the motion
   }
   // Rz . Rx . Ry from the three angles, into the frame.
   const s32 ax = g::rds16(r + PIECE_ANGLES), ay = g::rds16(r + PIECE_ANGLES + 2), az = g::rds16(r + PIECE_ANGLES + 4);

@@ -160,7 +160,12 @@ GUEST_ROUTINE(8007D118, 8007D200) {
     g::wr32(r + SEQ_POS + 8, u32(-772));
     for (u32 i = 0; i < 3; ++i) g::wr16(r + EFFECT_ANGLES_B + 2 * i, 0);
     g::wr32(r + SEQ_PARAM, 16);
+    // The split between the steps is an estimate: the fill 42 words, of
+    // them each side's sequence 1 of its own.
     g::charge(30);
+    gx::skips(1);  // the other side's sequence
+  } else {
+    gx::skips(43);  // the record's fill
   }
   g::pc(0x8007D1F0u);
   g::charge(4);

@@ -26,6 +26,11 @@ enum : u32 {
   SP_BUILDER = 0x140,
 };
 
+// The split between the steps is an estimate: the random byte's call 11
+// words, the kind's read and test for 9 6, that exit's own words 2, the test
+// for -1 2, the code's choice and the sound set's test 8 with each code's own
+// word 1, the sound's calls 11, the allocation 4, the full pool's exit 2, the
+// record's fill 28, the builder's call 8, the result and the close 8.
 void spawn(const spawn_member& m) {
   const u32 src = g::r(g::A0);
   gx::frame fr(32, 28);
@@ -38,21 +43,29 @@ void spawn(const spawn_member& m) {
   if (kind == 9) {
     g::r(g::V0, 0);
     g::charge(2);
+    gx::skips(73);  // the sound, the record and its orientation
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2);  // the exit on kind 9
+  g::charge(2);
   if (kind != -1) {
     const u32 code = (kind == 7 || kind == 8) ? 0x30u : m.sound;
     const u32 set = g::rd32(prog::kSoundSet);
-    g::charge(10);
+    g::charge(8 + 1);
+    gx::skips(1);  // the other code's word
     if (g::rds16(set + 4) != 0) {
       if (!gx::call1(kSoundCodePick, m.start + SP_CHOOSE, code)) return;
       g::pc(m.start + SP_CHOOSE + 8);
       const u32 v = u32(s32(s16(g::r(g::V0))));
       g::charge(2);
       if (!gx::call4(kSoundRequest, m.start + SP_REQUEST, v, src, 0, 0)) return;
+    } else {
+      gx::skips(11);  // the sound's calls
     }
+  } else {
+    gx::skips(21);  // the code's choice, the sound set's test and the sound's calls
   }
   if (!g::call(kAlloc, m.start + SP_ALLOC)) return;
   g::pc(m.start + SP_ALLOC + 8);
@@ -61,10 +74,12 @@ void spawn(const spawn_member& m) {
   if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     g::r(g::V0, 0);
     g::charge(2);
+    gx::skips(44);  // the record's fill, its orientation and the result
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2);  // the full pool's exit
   const u32 r = effect_header(index, kEffectKind);
   g::wr32(r + object_pool::REC_HANDLER, kSequenceDraw);
   g::wr16(r + SEQ_FRAME, 0);
@@ -81,7 +96,7 @@ void spawn(const spawn_member& m) {
   if (!g::call_ptr(builder)) return;
   g::pc(m.start + SP_BUILDER + 8);
   g::r(g::V0, 1);
-  g::charge(6);
+  g::charge(8);
   fr.pop();
   g::ret();
 }
@@ -95,19 +110,34 @@ struct trigger_member {
 
 enum : u32 { TR_REGISTER = 0xE4, TR_SPAWN = 0xF4 };
 
+// The split between the steps is an estimate: the frame and the kind's test
+// 9 words, the player's test 5, the record and its first bit's test 5, the
+// second bit's test 3, the distance test 35, the callback's call 4, the
+// spawn's call and the close 10.
 void trigger(const trigger_member& m) {
   const u32 src = g::r(g::A0);
   gx::frame fr(24, 20);
-  g::charge(6);
+  g::charge(9);
   bool near = false;
-  if (g::rds32(src + ARRIVAL_KIND) == m.test_kind) {
+  if (g::rds32(src + ARRIVAL_KIND) != m.test_kind) {
+    gx::skips(52);  // the player's, the record's and the distance tests, the callback
+  } else {
     const u32 p = g::rd32(src + ARRIVAL_PLAYER);
     g::charge(5);
-    if (p == g::rd32(player_record::kLocalIndex)) {
+    if (p != g::rd32(player_record::kLocalIndex)) {
+      gx::skips(47);  // the record's and the distance tests, the callback
+    } else {
       const u32 rec = player_record::record(p);
-      g::charge(8);
-      if ((g::rd32(rec + player_record::PR_STATE) & player_record::kStateSegmentBit) != 0 &&
-          (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
+      g::charge(5);
+      const bool in_play = (g::rd32(rec + player_record::PR_STATE) & player_record::kStateSegmentBit) != 0;
+      if (!in_play) {
+        gx::skips(42);  // the second bit's and the distance tests, the callback
+      } else {
+        g::charge(3);
+      }
+      if (in_play && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) != 0)
+        gx::skips(39);  // the distance test and the callback
+      if (in_play && (g::rd32(rec + player_record::PR_FLAGS) & player_record::kOpenToShotsBit) == 0) {
         g::pc(m.start + 0x60);
         const u32 ix = g::rd32(src) - g::rd32(rec + player_record::PR_POS);
         const u32 iy = g::rd32(src + 4) - g::rd32(rec + player_record::PR_POS + 4);
@@ -121,14 +151,15 @@ void trigger(const trigger_member& m) {
         const fs u = dz * dz;
         s = s + u;
         near = g::lt(s, g::rdf(m.near_limit));
-        g::charge(26);
+        g::charge(35);
+        if (!near) gx::skips(4);  // the callback
       }
     }
   }
   if (near && !gx::call2(kRegisterCallback, m.start + TR_REGISTER, kFiveStepShake, 6)) return;
   if (!gx::call1(m.spawn, m.start + TR_SPAWN, src)) return;
   g::pc(m.start + TR_SPAWN + 8);
-  g::charge(3);
+  g::charge(5);
   fr.pop();
   g::ret();
 }

@@ -31,16 +31,20 @@ GUEST_ROUTINE(800CAA1C, 800CAA20) { answer_straight(true, {.first = 0x800CAA1Cu,
 
 // 1 for an object held out, else 1 exactly when the aimed action step
 // reports the action's last frame.
+// The split between the steps is an estimate: the frame and the bit's test
+// 6 words, the held answer 2, the call's answer 3, the frame's close 1.
 GUEST_ROUTINE(800CAD2C, 800CAD68) {
   gx::frame fr(24, 16);
-  g::charge(4);
+  g::charge(6);
   if (g::rd32(g::r(g::A0)) & 0x80000000u) {
     g::r(g::V0, 1);
-    g::charge(2);
+    g::charge(3);
+    gx::skips(5);  // the call and its answer
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2);  // the held answer
   g::pc(0x800CAD48u);
   if (!g::call(kAimedStep)) return;
   answer(g::r(g::V0) == 0);

@@ -21,21 +21,38 @@ bool marked(u32 p) { return (g::rd8(p + PR_BLEND_MARK) & 0x7F) != 0; }
 }  // namespace
 
 // Mark byte := 1 unless bit 7 holds it.
+// The split between the steps is an estimate: the mode test 5 words, the
+// record's address and the mark's test 15, the store 2, the return 2.
 GUEST_ROUTINE(800C9C34, 800C9C90) {
+  g::charge(5);
   if (mode1()) {
     const u32 p = local_record();
-    if (!(g::rd8(p + PR_BLEND_MARK) & 0x80)) g::wr8(p + PR_BLEND_MARK, 1);
+    g::charge(15);
+    if (!(g::rd8(p + PR_BLEND_MARK) & 0x80)) {
+      g::wr8(p + PR_BLEND_MARK, 1);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the store of 1
+    }
+  } else {
+    gx::skips(17);  // the record's address, the mark's test and store
   }
-  done(true, 20);
+  done(true, 0);
 }
 
 // Mark byte bit 7: holds the mark from now on.
+// The split between the steps is an estimate: the mode test 5 words, the
+// record's address and the byte's read-modify-write 14, the return 2.
 GUEST_ROUTINE(800C9C94, 800C9CE4) {
+  g::charge(5);
   if (mode1()) {
     const u32 p = local_record();
     g::wr8(p + PR_BLEND_MARK, u8(g::rd8(p + PR_BLEND_MARK) | 0x80));
+    g::charge(14);
+  } else {
+    gx::skips(14);  // the record's address and the byte's read-modify-write
   }
-  done(true, 18);
+  done(true, 0);
 }
 
 // Clears every flag.

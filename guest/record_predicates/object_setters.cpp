@@ -48,16 +48,19 @@ GUEST_ROUTINE(800C9BFC, 800C9C08) {
 }
 
 // 0 while the object's age is below a2; else OBJ_TRACK_SELECT gets the bits a1.
+// The split between the steps is an estimate: the age's compare 4 words and
+// the answer 0, the bits' read-modify-write and the answer 1 4, the return 2.
 GUEST_ROUTINE(800C9C0C, 800C9C30) {
   const u32 o = g::r(g::A0);
   if (s32(s16(g::rd16(o + in_block(OBJ_AGE)))) < s32(g::r(g::A2))) {
     answer(false);
-    g::charge(6);
+    g::charge(4);
+    gx::skips(4);  // the bits' read-modify-write and the answer 1
     g::ret();
     return;
   }
   g::wr16(o + in_block(OBJ_TRACK_SELECT), u16(g::rd16(o + in_block(OBJ_TRACK_SELECT)) | g::r(g::A1)));
-  one(7);
+  one(8);
 }
 
 // Flag word bit 22.
@@ -82,10 +85,14 @@ GUEST_ROUTINE(800C9DE4, 800C9E1C) {
     gx::frame fr(24, 16);
     g::r(g::V0, 1);
     g::charge(7);
+    gx::skips(6);  // the coded message's call, its argument and the answer's test
     fr.pop();
     g::ret();
     return;
   }
+  // The mode test and the words the mode-0 answer shares with this path (an
+  // estimate: the description gives no addresses inside the routine).
+  g::charge(6);
   coded(0x800C9E04u, 116);
 }
 

@@ -31,9 +31,13 @@ void completed_flags() {
   if (g::rd32(kLinkMode) != 1) {
     answer(false);
     g::charge(6);
+    gx::skips(25);  // the threshold, the mask, both flag tests and the answer
     g::ret();
     return;
   }
+  // Each cabinet's compare of the state bits is its own two words (an
+  // estimate: the description gives no addresses inside the routine).
+  gx::skips(2);  // the other cabinet's compare
   const u32 x = u32(threshold(p));
   const u32 k = (1u << ((x + 1) & 31)) - 1u;
   const bool a = g::rd32(kGameFlagWord) == k;
@@ -55,30 +59,37 @@ GUEST_ROUTINE(800C9E44, 800C9ED8) {
   const u32 p = g::r(g::A0);
   g::r(g::S0, p);
   g::charge(8);
+  // The split between the steps is an estimate: the entry and its -1 test
+  // before the loop 5 words, the pass's lookup with its sign test 6 and the
+  // reload of the next entry with its -1 test 9.
   bool absent = false;
   if (g::rd32(p + PR_STATE) & kStateSegmentBit) {
     absent = true;
-    for (u32 i = 1;; ++i) {
-      const u32 e = g::rd32(g::rd32(g::rd32(p + PR_NODE) + 0x40) + 4 * i);
-      g::r(g::S1, i);
-      // The entry's test ends each pass (and, for entry 1, stands before the
-      // first lookup): the list and the entry loaded and compared with -1,
-      // five words of the pass's ten (an estimate), run by the pass that
-      // meets the end as well.
-      g::charge(5);
-      if (e == 0xFFFFFFFFu) break;
+    const auto entry = [p](u32 i) { return g::rd32(g::rd32(g::rd32(p + PR_NODE) + 0x40) + 4 * i); };
+    u32 e = entry(1);
+    g::r(g::S1, 1);
+    g::charge(5);
+    if (e == 0xFFFFFFFFu) gx::skips(15);  // the lookup's pass
+    for (u32 i = 1; e != 0xFFFFFFFFu;) {
       const u32 id = u32(s32(s16(g::rd16(e))));
+      g::charge(1);
       if (!gx::call_args(kFindObject, 0x800C9E90u, 1, id)) return;
+      g::charge(2);
       if (!(g::r(g::V0) & 0x8000)) {
-        // The lookup's sign test after the call: the pass that finds the
-        // object runs it (an estimate, the branch and its delay slot) and
-        // leaves for the answer.
-        g::charge(2);
         absent = false;
+        gx::skips(9);  // the next entry's reload and test
         break;
       }
-      g::loop(5);
+      e = entry(++i);
+      g::r(g::S1, i);
+      if (e == 0xFFFFFFFFu) {
+        g::charge(9);
+        break;
+      }
+      gx::loop_pass(9, 15);
     }
+  } else {
+    gx::skips(20);  // the entries' search
   }
   answer(absent);
   fr.restore(g::S0, 16);

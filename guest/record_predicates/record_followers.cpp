@@ -20,6 +20,8 @@ void answer_ret(u32 v0) {
 GUEST_ROUTINE(800CA310, 800CA370) {
   gx::frame fr(32, 24);
   const u32 o = g::r(g::A0);
+  // The split between the steps is an estimate: the bit's test 4 words, the
+  // held-out path's return 2, the lookup, the clears and the open 19.
   g::charge(4);
   if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     if (!gx::call1(kPlayerOf, 0x800CA330u, o)) return;
@@ -27,8 +29,10 @@ GUEST_ROUTINE(800CA310, 800CA370) {
     g::wr16(p + PR_CHANGES, 0);
     g::wr16(p + PR_LAST_SEEN, 0);
     const u32 id = g::rd16(g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) + 6);
-    g::charge(6);
+    g::charge(10);
     if (!gx::call4(kOpenById, 0x800CA35Cu, id, 0xFFFFFFFFu, p + PR_FOLLOW_TRACK, fr.sp() + 16)) return;
+  } else {
+    gx::skips(19);  // the lookup, the clears and the track's open
   }
   fr.pop();
   answer_ret(1);
@@ -124,6 +128,8 @@ GUEST_ROUTINE(800CA374, 800CA570) {
 GUEST_ROUTINE(800CADE4, 800CAE58) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
+  // The split between the steps is an estimate: the bit's test 4 words, the
+  // held-out path's return 2, the lookup and the copies 24.
   g::charge(4);
   if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
     if (!gx::call1(kPlayerOf, 0x800CAE00u, o)) return;
@@ -132,7 +138,9 @@ GUEST_ROUTINE(800CADE4, 800CAE58) {
     g::wr32(o + in_block(OBJ_LOCAL_POS) + 4, g::rd32(p + PR_TARGET_POS + 4) - 0x3000u);
     g::wr32(o + in_block(OBJ_LOCAL_POS) + 8, g::rd32(p + 8));
     for (u32 k = 0; k < 3; ++k) g::wr16(o + in_block(OBJ_LOCAL_ANGLES) + 2 * k, g::rd16(p + 0xC + 2 * k));
-    g::charge(18);
+    g::charge(21);
+  } else {
+    gx::skips(24);  // the lookup and the copies
   }
   fr.pop();
   answer_ret(1);

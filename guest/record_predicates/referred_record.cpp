@@ -11,43 +11,62 @@ namespace {
 
 // One tracking step of FOLLOW_COUNTER toward t (two-phase: a call that finds the
 // marker only clears it and answers 1). `target` reads the referred record's
-// target after the lookup.
+// target after the lookup, in `target_words` words. The split between the
+// steps is an estimate: the entry and the marker's test 8 words, the
+// marker's clear and the answer 1 6, the held-out test 2, the lookup with
+// the in-play test 3 + 4, the store of 0 3, the target and the zero test
+// `target_words`, the small-step test 5, the single step 9, the quarter step
+// 9, the copy 2, the marker's set and the close 6.
 template <typename Target>
-void track(u32 site, Target target) {
+void track(u32 site, int target_words, Target target) {
+  const int tw = target_words;
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   const u32 w = g::rd32(o + in_block(OBJ_STATE_FLAGS));
-  g::charge(6);
+  g::charge(8);
   if (w & OBJF_WAITING) {
     g::wr32(o + in_block(OBJ_STATE_FLAGS), w & ~OBJF_WAITING);
     g::r(g::V0, 1);
-    g::charge(4);
+    g::charge(6);
+    gx::skips(43 + tw);  // the work, the copy and the marker's set
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(6);  // the marker's clear
+  g::charge(2);
   if (!(w & OBJF_LINK_FED)) {
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     const u32 p = g::r(g::V0);
     g::charge(4);
     if (!(g::rd32(p + PR_STATE) & kStateSegmentBit)) {
       g::wr16(o + in_block(FOLLOW_COUNTER), 0);
+      g::charge(3);
+      gx::skips(23 + tw);  // the target and the steps
     } else {
+      gx::skips(3);  // the store of 0
       const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
       const u32 d = target(p) - cur;
       const s32 s = s16(u16(d));
+      g::charge(tw);
       if (s != 0) {
+        g::charge(5);
         if (((d + 3) & 0xFFFF) < 7) {
           g::wr16(o + in_block(FOLLOW_COUNTER), u16(s32(s16(u16(cur))) + (s > 0 ? 1 : -1)));
         } else {
           const s32 q = s < 0 ? (s + 3) >> 2 : s >> 2;
           g::wr16(o + in_block(FOLLOW_COUNTER), u16(cur + u32(q)));
         }
+        g::charge(9);
+        gx::skips(9);  // the other step
+      } else {
+        gx::skips(23);  // the small-step test and both steps
       }
-      g::charge(22);
     }
     g::wr16(o + in_block(OBJ_TRACK_FRAME), g::rd16(o + in_block(FOLLOW_COUNTER)));
-    g::charge(4);
+    g::charge(2);
+  } else {
+    gx::skips(35 + tw);  // the lookup, the work and the copy
   }
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::r(g::V0, 0);
@@ -62,11 +81,16 @@ void flag_byte(u32 site, u32 bit) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   bool clear = true;
+  // The split between the steps is an estimate: the held-out path's own
+  // choice of 0 2 words, the lookup with the flag's test and the choice 15.
   g::charge(5);
   if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
+    gx::skips(2);  // the held-out choice
     if (!gx::call_args(kPlayerOf, site, 1, o)) return;
     clear = !(g::rd32(g::r(g::V0) + PR_FLAGS) & bit);
-    g::charge(4);
+    g::charge(10);
+  } else {
+    gx::skips(15);  // the lookup, the flag's test and the choice
   }
   g::wr8(o + in_block(OBJ_SCRIPT_CC), clear ? 0 : 4);
   g::r(g::V0, 1);
@@ -80,14 +104,18 @@ void flag_byte(u32 site, u32 bit) {
 void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
+  // The split between the steps is an estimate: the held-out answer 4
+  // words of its own, the two calls with the code's choice and the answer 17.
   g::charge(4);
   if (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     g::r(g::V0, 1);
     g::charge(3);
+    gx::skips(17);  // the two calls, the code's choice and the answer
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(4);  // the held-out answer
   if (!gx::call_args(kPlayerOf, site, 1, o)) return;
   const u32 code = (g::rd32(g::r(g::V0) + PR_FLAGS) & player_record::kSecondSetBit) ? side2 : side1;
   g::charge(4);
@@ -102,12 +130,12 @@ void side_message(u32 site, u32 site2, u32 side1, u32 side2) {
 
 // Tracks the referred record's target +0x68.
 GUEST_ROUTINE(800C9700, 800C9808) {
-  track(0x800C9748u, [](u32 p) { return u32(g::rd16(p + PR_TRACK_POS)); });
+  track(0x800C9748u, 8, [](u32 p) { return u32(g::rd16(p + PR_TRACK_POS)); });
 }
 
 // Tracks the referred record's +0x6A - (+0x68 + 1).
 GUEST_ROUTINE(800C980C, 800C991C) {
-  track(0x800C9854u, [](u32 p) { return u32(g::rd16(p + PR_TRACK_LEN)) - (u32(g::rd16(p + PR_TRACK_POS)) + 1); });
+  track(0x800C9854u, 10, [](u32 p) { return u32(g::rd16(p + PR_TRACK_LEN)) - (u32(g::rd16(p + PR_TRACK_POS)) + 1); });
 }
 
 GUEST_ROUTINE(800C9920, 800C998C) { flag_byte(0x800C9940u, player_record::kShotBit); }

@@ -46,13 +46,17 @@ GUEST_ROUTINE(800CA58C, 800CA5D8) {
 }
 
 // Clears the word at OBJ_PARTNER_ID and the turn rate.
+// The split between the steps is an estimate: the bit's test 4 words, the
+// clears 3, the return 2.
 GUEST_ROUTINE(800CA5DC, 800CA5FC) {
   const u32 o = g::r(g::A0);
   g::charge(4);
   if (!held_out(o)) {
     g::wr32(o + in_block(OBJ_PARTNER_ID), 0);
     g::wr32(o + in_block(DRIFT_TURN_RATE), 0);
-    g::charge(2);
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the clears
   }
   answer_ret(1);
 }

@@ -99,7 +99,10 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   g::r(g::S0, b);
   g::r(g::S1, table);
   g::r(g::S2, u32(n));
-  g::charge(4);
+  // The frame's five words and its close's four, charged here. The split
+  // between the steps is an estimate: the empty table's call 6 words of its
+  // own, the entry's request 9.
+  g::charge(4 + 9);
   if (!g::call(prog::kRandomByte, 0x800BEE1Cu)) return;
   g::pc(0x800BEE24u);
   g::mult(g::r(g::V0), u32(n));
@@ -107,8 +110,10 @@ GUEST_ROUTINE(800BEE00, 800BEE88) {
   const s32 k = (prod + (prod < 0 ? 255 : 0)) >> 8;
   g::charge(9);
   if (n <= 0) {
+    gx::skips(9);  // the entry's request
     if (!gx::call1(kEmptyDecision, 0x800BEE48u, kNoEntriesText)) return;
   } else {
+    gx::skips(6);  // the empty table's call
     const u32 e = table + 16u * u32(k);
     g::pc(0x800BEE58u);
     if (!gx::call4(kActionRequest, 0x800BEE6Cu, b, e, u32(s32(g::rds16(e + 14))), 0)) return;

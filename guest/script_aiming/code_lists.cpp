@@ -21,10 +21,16 @@ void advance(u32 b, u32 len) {
   g::ret();
 }
 
-// The action code from a command word, unless the word is 0xFFFFFFFF.
+// The action code from a command word, unless the word is 0xFFFFFFFF: its
+// load and test 3 words, the store 1 (an estimate).
 void action_code(u32 b, u32 w) {
   g::charge(3);
-  if (w != 0xFFFFFFFFu) g::wr16(b + in_block(OBJ_ACTION_CODE), u16(w));
+  if (w != 0xFFFFFFFFu) {
+    g::wr16(b + in_block(OBJ_ACTION_CODE), u16(w));
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the store
+  }
 }
 
 }  // namespace
@@ -54,26 +60,43 @@ GUEST_ROUTINE(800BE6B4, 800BE734) {
   const u32 sel = (w >> 8) & 3u;
   const u8 first = u8(w >> 16);
   u8 second = u8(w >> 24);
-  if (second == 0xFFu) second = 0;
+  // The split between the steps is an estimate: the fields and the tests 15
+  // words, the second byte's 0 1, each slot's stores 3, the flag's test 4,
+  // the countdown's store 2, the advance 5.
+  g::charge(15);
+  if (second == 0xFFu) {
+    second = 0;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the second byte's 0
+  }
   const u32 s = g::rd32(cmd + 4);
   g::r(g::A1, sel);
   g::r(g::A2, first);
   g::r(g::A3, second);
-  g::charge(14);
   if (sel & 1u) {
     g::wr32(b + in_block(OBJ_STATE_SLOT_A), s);
     g::wr8(b + 252, first);
     g::wr8(b + 254, second);
     g::charge(3);
+  } else {
+    gx::skips(3);  // slot A's stores
   }
   if (sel & 2u) {
     g::wr32(b + in_block(OBJ_STATE_SLOT_B), s);
     g::wr8(b + 253, first);
     g::wr8(b + 255, second);
     g::charge(3);
+  } else {
+    gx::skips(3);  // slot B's stores
   }
   g::charge(4);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x10u) == 0) g::wr16(b + in_block(OBJ_STATE_REPEATS), 32);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & 0x10u) == 0) {
+    g::wr16(b + in_block(OBJ_STATE_REPEATS), 32);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the countdown's store
+  }
   advance(b, 8);
 }
 
@@ -83,7 +106,7 @@ GUEST_ROUTINE(800BE738, 800BE77C) {
   g::pc(0x800BE738u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   for (u32 i = 0; i < 3; ++i) g::wr32(b + in_block(OBJ_ACTION_POINT) + 4 * i, g::rd32(cmd + 4 + 4 * i));
-  g::charge(8);
+  g::charge(9);  // the point's copy (an estimate: the description gives no addresses inside)
   action_code(b, g::rd32(cmd + 16));
   advance(b, 20);
 }

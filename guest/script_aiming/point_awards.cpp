@@ -45,8 +45,11 @@ GUEST_ROUTINE(800BE158, 800BE198) {
   const u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
   g::wr16(b + in_block(OBJ_DRAW_FLAGS), (w & 0x100u) ? u16(f | 0x4000u) : u16(f & ~0x4000u));
   g::wr16(b + in_block(OBJ_POINTS), u16(w >> 16));
-  g::charge(12);
+  // The split between the steps is an estimate: the flag bit and the point
+  // value 13 words, the advance's load and add 2, the return 2.
+  g::charge(13);
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
+  g::charge(2);
   g::r(g::V0, next);
   g::wr32(b + in_block(OBJ_SCRIPT_PC), next);
   g::ret();

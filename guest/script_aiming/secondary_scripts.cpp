@@ -31,13 +31,17 @@ GUEST_ROUTINE(800BE19C, 800BE1C8) {
 GUEST_ROUTINE(800BE1CC, 800BE1FC) {
   const u32 b = g::r(g::A0);
   g::pc(0x800BE1CCu);
+  // The split between the steps is an estimate: the test and the return 4
+  // words, the fixed script's address 2, the stop and the advance 7.
   g::charge(4);
   if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & kSwapped) {
     g::r(g::V0, kStopScript);
     g::wr32(b + in_block(OBJ_SCRIPT_PC), kStopScript);
+    gx::skips(7);  // the stop and the advance
     g::ret();
     return;
   }
+  gx::skips(2);  // the fixed script's address
   g::wr32(b + in_block(OBJ_SCRIPT2_PC), 0xFFFFFFFFu);
   const u32 next = g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4u;
   g::r(g::V0, next);

@@ -12,7 +12,10 @@ namespace system_objects {
 part_refs part_inherit(u32 part) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return {0, 0, true};
+  if (!object_pool::part_links(part, &root, &parent)) {
+    gx::skips(20);  // the flags' merge
+    return {0, 0, true};
+  }
   const u32 flags = object_pool::merge_part_flags(
       part, root, parent, {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
   g::charge(20);
@@ -74,16 +77,22 @@ void place(u32 k_at, u32 at) {
 enum class pre { none, root_x_less, root_x, root_angles };
 enum class post { none, fixed_x, zero_x };
 
+// `range_words` are the words of the handler's range, as its description
+// counts them.
 struct member {
   s32 start[3];
   pre before;
   post after;
+  int range_words;
 };
 
 constexpr s32 kFixedX = 0x00028A00;  // 166400
 
 // The shape every part handler shares (a0 = part); `at` is its first
-// instruction.
+// instruction. The split between the steps is an estimate: the release's
+// own branch 1 word, the shared steps after the release test 8, the set-up
+// 9, the root's x less 166400 7, the fixed and the zero x with the identity
+// 17 and 15, the draw's call 6.
 void part_handler(const member& h, u32 at) {
   gx::frame fr(32, 28);
   const u32 part = g::r(g::A0);
@@ -92,17 +101,21 @@ void part_handler(const member& h, u32 at) {
   if (refs.released) {
     g::pc(at + 0x60);
     g::charge(4);
+    gx::skips(h.range_words - 26);  // the set-up, the placement and the draw
     fr.pop();
     g::ret();
     return;
   }
   g::pc(at + 0x68);
-  g::charge(3);
+  g::charge(8);
+  gx::skips(1);  // the release's branch
   if (g::rds16(part + SYSTEM_SET_UP) == 0) {
     g::wr16(part + SYSTEM_SET_UP, 1);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_OFFSET + 4 * i, u32(h.start[i]));
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     g::charge(9);
+  } else {
+    gx::skips(9);  // the set-up
   }
   g::pc(at + 0x90);
   switch (h.before) {
@@ -110,7 +123,7 @@ void part_handler(const member& h, u32 at) {
       break;
     case pre::root_x_less:
       g::wr32(part + PART_OFFSET, g::rd32(refs.root + OBJ_WORLD_POS) + 0xFFFD7600u);
-      g::charge(4);
+      g::charge(7);
       break;
     case pre::root_x:
       g::wr32(part + PART_OFFSET, g::rd32(refs.root + OBJ_WORLD_POS));
@@ -126,7 +139,7 @@ void part_handler(const member& h, u32 at) {
   if (h.after != post::none) {
     g::wr32(part + PART_POS, h.after == post::fixed_x ? u32(kFixedX) : 0u);
     g::wr32(part + PART_POS + 8, g::rd32(refs.root + OBJ_WORLD_POS + 8));
-    g::charge(5);
+    g::charge(h.after == post::fixed_x ? 11 : 9);
     if (!call4(kRotYXZ, at + 0xCC, 0, 0, 0, part + PART_MATRIX)) return;  // identity
   }
   g::pc(at + 0xD4);
@@ -134,6 +147,8 @@ void part_handler(const member& h, u32 at) {
   g::charge(3);
   if (model >= 0) {
     if (!call4(kModelPacket, at + 0xE4, u32(model), part + PART_POS, part + PART_MATRIX, 0)) return;
+  } else {
+    gx::skips(6);  // the draw's call
   }
   g::pc(at + 0xEC);
   g::charge(3);
@@ -150,19 +165,19 @@ GUEST_ROUTINE(8010E564, 8010E740) { place(kScale, 0x8010E564u); }
 GUEST_ROUTINE(8010F2F8, 8010F4D4) { place(kScaleCopy, 0x8010F2F8u); }
 
 // A part held at x = 166400 and the root's z, unrotated.
-GUEST_ROUTINE(8010E84C, 8010E974) { part_handler({{0, 0, 0}, pre::none, post::fixed_x}, 0x8010E84Cu); }
+GUEST_ROUTINE(8010E84C, 8010E974) { part_handler({{0, 0, 0}, pre::none, post::fixed_x, 75}, 0x8010E84Cu); }
 
 // A part whose x follows the root's, 166400 to its left, below and behind the parent.
-GUEST_ROUTINE(8010E978, 8010EA78) { part_handler({{0, -2560, -640}, pre::root_x_less, post::none}, 0x8010E978u); }
+GUEST_ROUTINE(8010E978, 8010EA78) { part_handler({{0, -2560, -640}, pre::root_x_less, post::none, 65}, 0x8010E978u); }
 
 // A part turned like its root.
-GUEST_ROUTINE(8010EA7C, 8010EB78) { part_handler({{0, 0, 0}, pre::root_angles, post::none}, 0x8010EA7Cu); }
+GUEST_ROUTINE(8010EA7C, 8010EB78) { part_handler({{0, 0, 0}, pre::root_angles, post::none, 64}, 0x8010EA7Cu); }
 
 // A part held at x = 0 and the root's z, unrotated.
-GUEST_ROUTINE(8010EB7C, 8010EC9C) { part_handler({{0, 0, 0}, pre::none, post::zero_x}, 0x8010EB7Cu); }
+GUEST_ROUTINE(8010EB7C, 8010EC9C) { part_handler({{0, 0, 0}, pre::none, post::zero_x, 73}, 0x8010EB7Cu); }
 
 // A part whose offset x is the root's x.
-GUEST_ROUTINE(8010ECA0, 8010ED8C) { part_handler({{0, 0, 0}, pre::root_x, post::none}, 0x8010ECA0u); }
+GUEST_ROUTINE(8010ECA0, 8010ED8C) { part_handler({{0, 0, 0}, pre::root_x, post::none, 60}, 0x8010ECA0u); }
 
 // The same as the part turned like its root, a second copy.
-GUEST_ROUTINE(8010ED90, 8010EE8C) { part_handler({{0, 0, 0}, pre::root_angles, post::none}, 0x8010ED90u); }
+GUEST_ROUTINE(8010ED90, 8010EE8C) { part_handler({{0, 0, 0}, pre::root_angles, post::none, 64}, 0x8010ED90u); }

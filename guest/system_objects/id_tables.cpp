@@ -16,6 +16,7 @@ void table_read(u32 table, u32 at) {
   if (block == 0) {
     g::r(g::V0, 0);
     g::charge(2);
+    gx::skips(4);  // the entry's read (an estimate: the description gives no addresses inside)
     g::ret();
     return;
   }

@@ -69,16 +69,21 @@ void lookup(bool block_form, u32 at) {
 }  // namespace
 
 // Empties the cache: id 0xFFFF into every entry, the last first.
+// The split between the steps is an estimate: the set-up 3 words, the pass 4
+// (its last, that leaves, as well), the word after the loop 1, the return 2.
 GUEST_ROUTINE(8010FCA0, 8010FCC4) {
   g::pc(0x8010FCA4u);
   g::charge(3);
   for (s32 i = 255; i >= 0; --i) {
     g::pc(0x8010FCB0u);
     g::wr16(kIdCache + 4u * u32(i), u16(kNoId));
-    g::loop(4);
+    if (i > 0)
+      gx::loop_pass(4, 4);
+    else
+      g::charge(4);
   }
   g::pc(0x8010FCBCu);
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }
 

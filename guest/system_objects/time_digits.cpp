@@ -36,7 +36,12 @@ s32 work_out(digit which, s32 t) {
   return 0;
 }
 
-void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
+// `range_words` are the words of the routine's range, as its description
+// counts them: the five share every step but the digit's working out and its
+// model number, whose words are the rest of the range. The split between the
+// steps is an estimate: the release's own branch 1 word, the set-up 10, the
+// shared steps of a full run 48, the digit the rest.
+void digit_handler(digit which, int range_words, u32 base, s32 x, s32 y, u32 at) {
   gx::frame fr(32, 28);
   const u32 part = g::r(g::A0);
   g::pc(at + 0x10);
@@ -44,12 +49,14 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
   if (refs.released) {
     g::pc(at + 0x60);
     g::charge(4);
+    gx::skips(range_words - 26);  // the set-up, the placement and the digit's draw
     fr.pop();
     g::ret();
     return;
   }
   g::pc(at + 0x68);
   g::charge(3);
+  gx::skips(1);  // the release's branch
   if (g::rds16(part + SYSTEM_SET_UP) == 0) {
     g::wr16(part + SYSTEM_SET_UP, 1);
     g::wr32(part + PART_OFFSET, u32(x));
@@ -57,12 +64,14 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
     g::wr32(part + PART_OFFSET + 8, 0);
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     g::charge(10);
+  } else {
+    gx::skips(10);  // the set-up
   }
   if (!call3(kPlaceCopy, at + 0xA0, part, refs.root, refs.parent)) return;
   g::pc(at + 0xA8);
   const s32 t = g::rds16(refs.root + TIME_ROOT_FRAMES);
   const s32 model = s16(u16(base + u32(work_out(which, t))));
-  g::charge(which == digit::hundredths ? 40 : 28);
+  g::charge(range_words - 49);
   if (!call3(kModelPacket, at + 0x130, u32(model), part + PART_POS, part + PART_MATRIX)) return;
   g::pc(at + 0x138);
   g::charge(3);
@@ -73,16 +82,18 @@ void digit_handler(digit which, u32 base, s32 x, s32 y, u32 at) {
 }  // namespace
 
 // Units of minutes.
-GUEST_ROUTINE(8010F4D8, 8010F634) { digit_handler(digit::minutes, kLargeDigits, -11264, 0, 0x8010F4D8u); }
+GUEST_ROUTINE(8010F4D8, 8010F634) { digit_handler(digit::minutes, 88, kLargeDigits, -11264, 0, 0x8010F4D8u); }
 
 // Tens of seconds.
-GUEST_ROUTINE(8010F638, 8010F7B4) { digit_handler(digit::tens_of_seconds, kLargeDigits, 11264, 0, 0x8010F638u); }
+GUEST_ROUTINE(8010F638, 8010F7B4) { digit_handler(digit::tens_of_seconds, 96, kLargeDigits, 11264, 0, 0x8010F638u); }
 
 // Units of seconds.
-GUEST_ROUTINE(8010F7B8, 8010F914) { digit_handler(digit::seconds, kLargeDigits, 28672, 0, 0x8010F7B8u); }
+GUEST_ROUTINE(8010F7B8, 8010F914) { digit_handler(digit::seconds, 88, kLargeDigits, 28672, 0, 0x8010F7B8u); }
 
 // Tenths of a second.
-GUEST_ROUTINE(8010F918, 8010FA70) { digit_handler(digit::tenths, kSmallDigits, 41984, kSmallDrop, 0x8010F918u); }
+GUEST_ROUTINE(8010F918, 8010FA70) { digit_handler(digit::tenths, 87, kSmallDigits, 41984, kSmallDrop, 0x8010F918u); }
 
 // Hundredths of a second: the units digit of (frames within the second) x 100 / 60.
-GUEST_ROUTINE(8010FA74, 8010FC0C) { digit_handler(digit::hundredths, kSmallDigits, 51200, kSmallDrop, 0x8010FA74u); }
+GUEST_ROUTINE(8010FA74, 8010FC0C) {
+  digit_handler(digit::hundredths, 103, kSmallDigits, 51200, kSmallDrop, 0x8010FA74u);
+}

@@ -243,10 +243,12 @@ GUEST_ROUTINE(8010E538, 8010E560) {
   g::pc(0x8010E540u);
   g::wr16(rec + MOVER_STATE, 0);
   g::wr32(rec + REC_HANDLER, kMoverHandler);
-  g::charge(4);
+  // The split between the steps is an estimate: the frame 2 words, the
+  // stores with the handler's address 4, the frame's close 1.
+  g::charge(6);
   if (!g::call(kMoverHandler, 0x8010E550u)) return;
   g::pc(0x8010E558u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
