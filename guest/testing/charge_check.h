@@ -70,8 +70,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -211,7 +213,9 @@ extern const size_t kHeldByPlacesCount;
 // 0x80083280-0x80083294, and its case blocks, which jump to the call
 // sequence 0x80083260 (or branch to the epilogue) in the last block's
 // range; the encoder of messages 0x4F/0x50, which runs on without a call
-// into the routine after it, 0x800B0008-0x800B002C.
+// into the routine after it, 0x800B0008-0x800B002C; the condition arms'
+// computed-jump targets, whose common return 0x800B7338-0x800B733C lies in
+// the last arm's range (the first arm, 0x800B7258, is held as a routine).
 struct runs_into {
   u32 start;
   u32 first, last;
@@ -226,7 +230,7 @@ inline constexpr runs_into kRunsInto[] = {
     {0x80083190u, 0x80083280u, 0x80083294u}, {0x800831D8u, 0x80083260u, 0x80083294u},
     {0x800831F0u, 0x80083260u, 0x80083294u}, {0x80083208u, 0x80083260u, 0x80083294u},
     {0x80083220u, 0x80083260u, 0x80083294u}, {0x80083238u, 0x80083260u, 0x80083294u},
-    {0x800AFF60u, 0x800B0008u, 0x800B002Cu},
+    {0x800AFF60u, 0x800B0008u, 0x800B002Cu}, {0x800B7258u, 0x800B7338u, 0x800B733Cu},
 };
 
 // With VDL_CHARGE_PENDING set in the environment the pending routines are
@@ -360,17 +364,23 @@ inline std::set<u32> held_below, broke_below;  // calls held from below, calls t
 // line "p file:line#k amount[,amount...]" for each place and
 // "s site" for each call's site.
 // Appends `text` to the file at `path` in one write, so that the records of
-// test programs that run side by side never interleave.
+// test programs that run side by side never interleave. A record that
+// cannot be written whole (a full disk) ends the program: the tool that
+// reads the records takes a program killed so as a record it cannot use,
+// never as one that held less.
 inline void append_record(const char* path, const std::string& text) {
   const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return;
   size_t done = 0;
-  while (done < text.size()) {
+  while (fd >= 0 && done < text.size()) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
     if (n <= 0) break;
     done += size_t(n);
   }
-  ::close(fd);
+  if (fd >= 0) ::close(fd);
+  if (done < text.size()) {
+    std::fprintf(stderr, "charge check: cannot write the record %s (%s)\n", path, std::strerror(errno));
+    std::abort();
+  }
 }
 
 inline void write_places() {

@@ -64,6 +64,9 @@ RANGE = re.compile(r"\{0x([0-9A-Fa-f]{8})u, 0x[0-9A-Fa-f]{8}u, (\d+), (true|fals
 ARRAY = re.compile(r"kPendingRoutines\{(.*?)\};", re.S)
 BELOW = re.compile(r"kNotHeldFromBelow\[\] = \{(.*?)\};", re.S)
 PLACES = re.compile(r"kHeldByPlaces\[\] = \{(.*?)\};", re.S)
+# The lines of the two records, as the check writes them.
+HELD_LINE = re.compile(r"^[0-9A-F]{8}( [-amc]( [-bx])?)?\n?$")
+PLACES_LINE = re.compile(r"^(R [0-9A-F]{8} \d+ \d+ \d+|p \S+#\d+ -?\d+(,-?\d+)*|s [0-9A-F]{8})\n?$")
 HEX = re.compile(r"0x([0-9A-Fa-f]{8})u")
 LEFT_OUT = {"guest_hostile_state_test"}
 # The check's own test makes up calls (and slips in them) on routines' ranges:
@@ -112,6 +115,8 @@ def read_held(path):
             parts = line.split()
             if not parts:
                 continue
+            if not HELD_LINE.match(line):
+                sys.exit("%s: a damaged line (a write cut short?): %r" % (path, line))
             start = int(parts[0], 16)
             mark = parts[1] if len(parts) > 1 else "c"
             if mark != "-":
@@ -130,6 +135,8 @@ def read_places(path):
             parts = line.split()
             if not parts:
                 continue
+            if not PLACES_LINE.match(line):
+                sys.exit("%s: a damaged line (a write cut short?): %r" % (path, line))
             if parts[0] == "R":
                 start = int(parts[1], 16)
                 rec = records.setdefault(start, {"words": int(parts[2]), "calls": 0, "off": 0, "places": {},
@@ -211,11 +218,17 @@ def run_held(build, jobs, path, pending, below=False, places=None, whole=False):
                               stderr=subprocess.DEVNULL, cwd=tests)
         return program, done.returncode
 
-    failed = []
+    failed, killed = [], []
     with ThreadPoolExecutor(max_workers=jobs) as pool:
         for program, rc in pool.map(one, programs):
-            if rc != 0:
+            if rc < 0:
+                killed.append(os.path.basename(program))
+            elif rc != 0:
                 failed.append(os.path.basename(program))
+    if killed:
+        # A program that could not write its record whole ends itself so: what
+        # the records hold is not what the tests held.
+        sys.exit("killed, their records not whole (a full disk?): %s" % ", ".join(killed))
     print("ran %d test programs" % len(programs), file=sys.stderr)
     if failed and below:
         # Held from below in full, the programs fail wherever a listed routine breaks: only the count is news.

@@ -58,6 +58,21 @@ class PlacesTest(unittest.TestCase):
         self.assertIn("1 of 3 calls charge off their places", why)
         self.assertFalse(ch.places_hold(None)[0])
 
+    def test_a_record_cut_short_is_refused(self):
+        # A write cut short (a full disk) leaves part of a line before the
+        # next program's record.
+        with self.assertRaises(SystemExit) as held:
+            places_of(RECORD.replace("s 800CF440\n", "s 800C"))
+        self.assertIn("damaged line", str(held.exception))
+        with tempfile.NamedTemporaryFile("w", suffix=".txt", delete=False) as f:
+            f.write("800CF428 c b\n8080000470 c b\n")
+        try:
+            with self.assertRaises(SystemExit) as held:
+                ch.read_held(f.name)
+            self.assertIn("8080000470", str(held.exception))
+        finally:
+            os.unlink(f.name)
+
     def test_the_lists_are_held_to_what_the_run_found(self):
         places = places_of(RECORD)
         below = {0x800CF428: {"x"}, 0x80012C1C: {"b"}, 0x80012FE4: {"x"}}
