@@ -129,18 +129,20 @@ class HostileSet : public WindowAndHeadless {
 // The set's program fails soon after the boot code has started it; the
 // frames before, the boot code's RAM test with interrupts off, run alike.
 // A frame is 2,826,920 or 2,826,921 instructions (169,344,000 ticks per
-// second at 59.906 frames per second).
+// second at 59.906 frames per second); the count ends a few instructions
+// past the last frame's end, where the boot code's charge that crosses it
+// ends, so it moves with the boot code's charges.
 TEST_F(HostileSet, SameSetAndInputsRunTheGuestAlike) {
   summary s;
   both_modes(8, "VDL_PRESS=1@2+2,10@5+3", &s);
-  EXPECT_EQ(s.instructions, 22615375u);
+  EXPECT_EQ(s.instructions, 22615381u);
   EXPECT_EQ(s.interrupts, 0u);
 
   // A recording replayed in both modes.
   std::ofstream(dir_ + "/coins.rec") << "# VDL session: F frame inputs gunx guny off\n"
                                         "F 1 0000 457 161 0\nF 3 0001 300 200 0\nF 4 0000 300 200 1\n";
   both_modes(6, "VDL_REPLAY=coins.rec", &s);
-  EXPECT_EQ(s.instructions, 16961536u);
+  EXPECT_EQ(s.instructions, 16961542u);
   EXPECT_EQ(s.interrupts, 0u);
 }
 
