@@ -210,10 +210,7 @@ GUEST_ROUTINE(BFC041DC, BFC0438C) {
     const u32 digit = (IMAGE >> shift) & 0xFu;
     g::wr8(out++, u8(digit < 10 ? '0' + digit : 'A' + digit - 10));
     gx::skips(1);  // the other arm
-    if (shift > 0)
-      gx::loop_pass(8, kDigit);
-    else
-      g::charge(8);
+    gx::pass_end(shift > 0, 8, kDigit);
   }
   g::wr8(out, 0);
   g::charge(2);

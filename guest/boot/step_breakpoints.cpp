@@ -277,10 +277,7 @@ GUEST_ROUTINE(BFC02738, BFC02800) {
     } else {
       gx::skips(6 + 3 + kSyncWord);  // the slot's clearing and put-back
     }
-    if (n > 0)
-      gx::loop_pass(3, kPass);
-    else
-      g::charge(3);
+    gx::pass_end(n > 0, 3, kPass);
   }
   g::pc(0xBFC027D4u);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFEu));

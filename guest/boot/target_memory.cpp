@@ -84,10 +84,7 @@ GUEST_ROUTINE(BFC03B20, BFC03B9C) {
           break;
         }
       }
-      if (lo < hi)
-        gx::loop_pass(kBack, kPass);
-      else
-        g::charge(kBack);
+      gx::pass_end(lo < hi, kBack, kPass);
     } while (lo < hi);
   } else {
     gx::skips(kPass);  // the search

@@ -214,10 +214,7 @@ GUEST_ROUTINE(8000B8F0, 8000BB24) {
   if (last < 0) gx::skips(kPass);  // the copy's pass
   for (s32 c = last; c >= 0; --c) {
     g::wr8(kLinkInData + u32(c), g::rd8(kRxCopy + 4 + u32(c)));
-    if (c > 0)
-      gx::loop_pass(kPass, kPass);
-    else
-      g::charge(kPass);
+    gx::pass_end(c > 0, kPass, kPass);
   }
   g::pc(0x8000BB08u);
   g::wr16(kLinkFrameAt, u16(g::rd16(kLinkFrameCounter) - t));

@@ -45,16 +45,10 @@ bool blank_block(s32 col, s32 row, s32 width, s32 height, u32 site) {
       g::charge(1);
       for (s32 c = 0; c < width; ++c) {
         if (!gx::call4(kPutTile, site, u32(col + c), u32(row + r), kBlankChar, ATTR_TEXT)) return false;
-        if (c + 1 < width)
-          gx::loop_pass(4, 10);
-        else
-          g::charge(4);
+        gx::pass_end(c + 1 < width, 4, 10);
       }
     }
-    if (r + 1 < height)
-      gx::loop_pass(4, 17);
-    else
-      g::charge(4);
+    gx::pass_end(r + 1 < height, 4, 17);
   }
   return true;
 }

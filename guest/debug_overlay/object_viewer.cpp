@@ -203,12 +203,7 @@ constexpr int kRecordRows = 6 + 2 * (1 + 15) + 2 * (1 + 27) + 12;
 bool record_rows() {
   const u32 rec = g::r(g::S0) - 24;
   if (!print(0x800D1AECu, 1, 10, g::rd32(rec + 28), ATTR_TEXT)) return false;
-  auto mark = [](u32 k, int words) {
-    if (k < 2)
-      gx::loop_pass(4, words);
-    else
-      g::charge(4);
-  };
+  auto mark = [](u32 k, int words) { gx::pass_end(k < 2, 4, words); };
   g::charge(1);
   for (u32 k = 0; k < 3; ++k) {
     const u32 rec_k = g::r(g::S0) - 24;
@@ -515,10 +510,7 @@ GUEST_ROUTINE(800D290C, 800D294C) {
   for (s32 row = 10; row >= 1; --row) {
     g::r(g::S0, u32(row));
     if (!print(0x800D2928u, 17, row, kPanelBlank, ATTR_TEXT)) return;
-    if (row > 1)
-      gx::loop_pass(3, 9);
-    else
-      g::charge(3);
+    gx::pass_end(row > 1, 3, 9);
   }
   fr.restore(g::S0, 16);
   g::charge(2);

@@ -133,10 +133,7 @@ GUEST_ROUTINE(800D0670, 800D089C) {
       }
     }
     cur = object_pool::next_index(rec);
-    if (cur >= 0)
-      gx::loop_pass(3, kPass);
-    else
-      g::charge(3);
+    gx::pass_end(cur >= 0, 3, kPass);
   }
   for (int k = 1; k <= 6; ++k) g::r(g::S0 + k - 1, u32(n[k]));
   for (int k = 0; k < 6; ++k) {

@@ -180,10 +180,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
       } else {
         gx::skips(3);  // the number's step
       }
-      if (i + 1 < n)
-        gx::loop_pass(4, 16);
-      else
-        g::charge(4);
+      gx::pass_end(i + 1 < n, 4, 16);
     }
   } else {
     gx::skips(22);  // the sends
@@ -198,10 +195,7 @@ GUEST_ROUTINE(800CCBB4, 800CCDFC) {
       const u32 flags = ((g::r(g::V0) & 0x0F) << 16) | 0xC8;
       g::charge(3 + 2);
       if (!gx::call4(kLinkQueue, 0x800CCC9Cu, kEncodeBurst, 0, kBurstDone, flags)) return;
-      if (i + 1 < 10)
-        gx::loop_pass(4, 18);
-      else
-        g::charge(4);
+      gx::pass_end(i + 1 < 10, 4, 18);
     }
   } else {
     gx::skips(19);  // the burst

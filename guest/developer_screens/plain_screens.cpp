@@ -77,10 +77,7 @@ GUEST_ROUTINE(800CC7B4, 800CC824) {
   g::charge(2);
   for (s32 k = 255; k >= 0; --k) {
     g::wr32(kHistogram + 4u * u32(k), 0);
-    if (k > 0)
-      gx::loop_pass(3, 3);
-    else
-      g::charge(3);
+    gx::pass_end(k > 0, 3, 3);
   }
   set_state(0x30);
   fr.pop();
@@ -116,15 +113,9 @@ GUEST_ROUTINE(800CC828, 800CC920) {
       } else {
         gx::skips(12);  // the print
       }
-      if (c < 12)
-        gx::loop_pass(4, 20);
-      else
-        g::charge(4);
+      gx::pass_end(c < 12, 4, 20);
     }
-    if (r < 22)
-      gx::loop_pass(4, 27);
-    else
-      g::charge(4);
+    gx::pass_end(r < 22, 4, 27);
   }
   leave_test(4);
   fr.restore(g::S0, 24);

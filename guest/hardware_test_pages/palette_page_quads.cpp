@@ -69,10 +69,7 @@ GUEST_ROUTINE(80117AB0, 80117BA0) {
       if (!corners(0x80117B3Cu, rec, cursor)) return;
       g::charge(1);
       if (!draw(0x80117B48u, rec)) return;
-      if (i + 1 < n)
-        gx::loop_pass(2, 12);
-      else
-        g::charge(2);  // the count and the exit test
+      gx::pass_end(i + 1 < n, 2, 12);  // the count and the exit test
     }
   } else {
     gx::skips(3 + 12);  // the loop's set-up and its pass
@@ -106,10 +103,7 @@ GUEST_ROUTINE(80117C24, 80117D08) {
     const bool held = w >= 0x2000;
     g::wr16(rec + Q_W3_HIGH, u16(held ? 0x1FFFu : w));
     if (!held) gx::skips(1);  // the clamp
-    if (k + 1 < 32)
-      gx::loop_pass(held ? 22 : 21, 25);
-    else
-      g::charge(held ? 22 : 21);
+    gx::pass_end(k + 1 < 32, held ? 22 : 21, 25);
   }
   g::pc(0x80117CF0u);
   fr.restore(g::S1, 92);
@@ -178,10 +172,7 @@ GUEST_ROUTINE(80117F84, 801180CC) {
       }
       g::charge(37);
       if (!draw(0x801180A0u, rec)) return;
-      if (i + 1 < n)
-        gx::loop_pass(2, 45);
-      else
-        g::charge(2);  // the count and the exit test
+      gx::pass_end(i + 1 < n, 2, 45);  // the count and the exit test
     }
   } else {
     gx::skips(1 + 45);  // the loop's set-up and its pass
@@ -215,10 +206,7 @@ GUEST_ROUTINE(80118110, 801181D4) {
       if (!draw(0x80118194u, rec)) return;
       g::pc(0x8011819Cu);
       g::wr16(rec + Q_MODE, u16(g::rd16(rec + Q_MODE) + 1));
-      if (i + 1 < n)
-        gx::loop_pass(5, 11);
-      else
-        g::charge(5);
+      gx::pass_end(i + 1 < n, 5, 11);
     }
   } else {
     gx::skips(1 + 11);  // the loop's set-up and its pass
@@ -261,10 +249,7 @@ GUEST_ROUTINE(8011828C, 80118418) {
     g::pc(0x80118314u);
     g::wr16(rec + Q_BANK, u16(g::rd16(rec + Q_BANK) - 2));
     move_corners(rec, 16);
-    if (k + 1 < 25)
-      gx::loop_pass(17, 23);
-    else
-      g::charge(17);
+    gx::pass_end(k + 1 < 25, 17, 23);
   }
   g::pc(0x80118360u);
   g::wr16(rec + Q_BANK, 0x7E);
@@ -280,10 +265,7 @@ GUEST_ROUTINE(8011828C, 80118418) {
     g::wr16(rec + Q_BANK, u16(g::rd16(rec + Q_BANK) - 4));
     g::wr16(rec + Q_MODE, u16(g::rd16(rec + Q_MODE) ^ 1));
     move_corners(rec, 32);
-    if (k + 1 < 4)
-      gx::loop_pass(19, 23);
-    else
-      g::charge(19);
+    gx::pass_end(k + 1 < 4, 19, 23);
   }
   g::pc(0x801183FCu);
   fr.restore(g::S2, 104);
@@ -328,10 +310,7 @@ GUEST_ROUTINE(801184DC, 801185EC) {
       g::pc(0x80118568u);
       g::wr16(rec + Q_TEX, u16(g::rd16(rec + Q_TEX) + 1));
       move_corners(rec, 128);
-      if (j + 1 < 4)
-        gx::loop_pass(18, 21);
-      else
-        g::charge(18);
+      gx::pass_end(j + 1 < 4, 18, 21);
     }
     if (r + 1 < n) gx::loop_pass(0, 28);
   }

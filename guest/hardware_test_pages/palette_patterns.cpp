@@ -187,10 +187,7 @@ GUEST_ROUTINE(80118EA0, 80118EEC) {
   g::charge(9);
   for (u32 i = 0; i < 256; ++i) {
     put_entry(first + i, red, green, blue);
-    if (i + 1 < 256)
-      gx::loop_pass(9, 9);
-    else
-      g::charge(9);
+    gx::pass_end(i + 1 < 256, 9, 9);
   }
   g::ret();
 }
@@ -201,10 +198,7 @@ GUEST_ROUTINE(80118EF0, 80118F20) {
   g::charge(4);
   for (u32 i = 0; i < kCharsetHalfwords; ++i) {
     g::wr16(kGlyphRam + 2 * i, g::rd16(kCharset + 2 * i));
-    if (i + 1 < kCharsetHalfwords)
-      gx::loop_pass(7, 7);
-    else
-      g::charge(7);
+    gx::pass_end(i + 1 < kCharsetHalfwords, 7, 7);
   }
   g::ret();
 }

@@ -30,10 +30,7 @@ void stage(u32 obj) {
   g::charge(25);
   for (; done + 16 <= kSentBytes; done += 16) {
     for (u32 k = 0; k < 16; k += 4) g::wr32(kStaged + done + k, g::rd32(from + done + k));
-    if (done + 32 <= kSentBytes)
-      gx::loop_pass(10, 10);
-    else
-      g::charge(10);
+    gx::pass_end(done + 32 <= kSentBytes, 10, 10);
   }
   for (; done < kSentBytes; done += 4) g::wr32(kStaged + done, g::rd32(from + done));
   g::charge(4);

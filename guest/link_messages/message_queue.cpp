@@ -53,10 +53,7 @@ GUEST_ROUTINE(800A9D20, 800A9DFC) {
     g::pc(0x800A9D74u);
     set_prev(i, i - 1);
     set_next(i, i + 1);
-    if (i > 1)
-      gx::loop_pass(6, 6);
-    else
-      g::charge(6);
+    gx::pass_end(i > 1, 6, 6);
   }
   g::pc(0x800A9D94u);
   set_prev(0, -1);
@@ -65,19 +62,13 @@ GUEST_ROUTINE(800A9D20, 800A9DFC) {
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
     g::pc(0x800A9DB0u);
     g::wr8(kNextId + u32(k), u8(k));
-    if (k > 0)
-      gx::loop_pass(4, 4);
-    else
-      g::charge(4);
+    gx::pass_end(k > 0, 4, 4);
   }
   g::charge(3);
   for (s32 k = kRecordCount - 1; k >= 0; --k) {
     g::pc(0x800A9DD8u);
     g::wr8(kSeen + u32(k), 0xFF);
-    if (k > 0)
-      gx::loop_pass(4, 4);
-    else
-      g::charge(4);
+    gx::pass_end(k > 0, 4, 4);
   }
   g::pc(0x800A9DF4u);
   g::charge(1);

@@ -67,10 +67,7 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
     g::pc(at);
     s += g::rd16(a);
     a += 2;
-    if (++k < n)
-      gx::loop_pass(5, 5);
-    else
-      g::charge(5);
+    gx::pass_end(++k < n, 5, 5);
   }
   return {s, a, 0};
 }
@@ -103,10 +100,7 @@ sums byte_sum(u32 a, u32 n, u32 at) {
     low = g::rd16(a) & 0xFFu;
     s += high + low;
     a += 2;
-    if (++k < n)
-      gx::loop_pass(9, 9);
-    else
-      g::charge(9);
+    gx::pass_end(++k < n, 9, 9);
   }
   return {s, a, low};
 }

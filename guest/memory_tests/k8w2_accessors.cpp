@@ -161,10 +161,7 @@ GUEST_ROUTINE(80119A54, 80119AB8) {
     src += 2;
     g::pc(0x80119A94u);
     gx::io_wr16(kK8w2Data, h);
-    if (i + 1 < count)
-      gx::loop_pass(7, 7);
-    else
-      g::charge(7);
+    gx::pass_end(i + 1 < count, 7, 7);
   }
   g::r(g::A0, src);
   fr.pop();
@@ -186,10 +183,7 @@ GUEST_ROUTINE(80119ABC, 80119B1C) {
     g::pc(0x80119AF8u);
     g::wr16(dst, u16(h));
     dst += 2;
-    if (i + 1 < count)
-      gx::loop_pass(6, 6);
-    else
-      g::charge(6);
+    gx::pass_end(i + 1 < count, 6, 6);
   }
   g::r(g::A0, dst);
   fr.pop();

@@ -30,10 +30,7 @@ GUEST_ROUTINE(8011537C, 801153D8) {
     g::charge(2);
     if (!call_with(kNextRow, 0x801153A8u, row + 1, i)) return;
     row = g::r(g::V0);
-    if (i + 1 < kItemCount)
-      gx::loop_pass(2, 10);
-    else
-      g::charge(2);  // the count and the exit test
+    gx::pass_end(i + 1 < kItemCount, 2, 10);  // the count and the exit test
   }
   g::r(g::V0, 0);
   g::charge(6);

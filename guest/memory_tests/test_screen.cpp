@@ -130,10 +130,7 @@ GUEST_ROUTINE(801146D0, 80114748) {
       gx::skips(5);  // the engine's arm
     }
     if (!call_with(kScreenList, 0x80114710u, i)) return;
-    if (i + 1 < kItemCount)
-      gx::loop_pass(4, 13);
-    else
-      g::charge(4);  // the count and the exit test
+    gx::pass_end(i + 1 < kItemCount, 4, 13);  // the count and the exit test
   }
   if (!call_with(kScreenList, 0x80114724u, LIST_END)) return;
   g::r(g::V0, total);

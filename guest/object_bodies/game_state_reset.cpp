@@ -68,10 +68,7 @@ GUEST_ROUTINE(800B5590, 800B568C) {
   for (u32 n = 4; n-- > 0;) {
     g::wr32(ring_entry(n), 0);
     g::wr16(ring_entry(n) + 4, 0xFFFF);
-    if (n > 0)
-      gx::loop_pass(5, 5);
-    else
-      g::charge(5);
+    gx::pass_end(n > 0, 5, 5);
   }
   clear_block_start();
   set_block_fields();

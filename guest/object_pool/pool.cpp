@@ -133,10 +133,7 @@ GUEST_ROUTINE(80030130, 800301C8) {
     g::wr16(rec + REC_FLAGS, RECF_RELEASE);
     g::wr16(rec + REC_KIND, 0);
     g::wr16(rec + REC_INDEX, u16(i));
-    if (i + 1 < kRecords)
-      gx::loop_pass(13, 13);
-    else
-      g::charge(13);  // the pass that leaves
+    gx::pass_end(i + 1 < kRecords, 13, 13);  // the pass that leaves
   }
   set_global(kFreeHead, 0);
   set_global(kFreeTail, kRecords - 1);

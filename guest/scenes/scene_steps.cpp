@@ -66,10 +66,7 @@ bool marker_run(u32 table, int n, bool close, u32 site) {
     g::pc(site + 0x18);
     // The record's step and the count's test; a pass that goes round again
     // runs its move, the call's pair and these 3 once more.
-    if (i + 1 < n)
-      gx::loop_pass(3, 1 + 2 + 3);
-    else
-      g::charge(3);
+    gx::pass_end(i + 1 < n, 3, 1 + 2 + 3);
   }
   if (close && !gx::call1(kSelect, site + 0x28, 2)) return false;
   return true;

@@ -52,10 +52,7 @@ bool list_draw(u32 b, u32 list, u32 cands, u32 site) {
       break;
     }
     if ((e & 0xFFFF) != 0) ++n;
-    if (i < 3)
-      gx::loop_pass(8, 8);
-    else
-      g::charge(8);  // the fourth pass leaves the loop
+    gx::pass_end(i < 3, 8, 8);  // the fourth pass leaves the loop
   }
   g::charge(2);
   if (n == 0) {

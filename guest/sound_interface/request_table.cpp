@@ -52,10 +52,7 @@ GUEST_ROUTINE(8009EEA8, 8009EF24) {
       } else {
         gx::skips(kFree);
       }
-      if (i + 1 < kRequestCount)
-        gx::loop_pass(kPass, kPass + kFree);
-      else
-        g::charge(kPass);
+      gx::pass_end(i + 1 < kRequestCount, kPass, kPass + kFree);
     }
   } else {
     gx::skips(3 + kWalkStart + kPass + kFree);  // the stop and the walk

@@ -57,10 +57,7 @@ void clear_shared(u32 at) {
   for (u32 k = 0; k < kSharedHalfwords; ++k) {
     g::pc(at);
     gx::io_wr16(shared(2 * k), 0);
-    if (k + 1 < kSharedHalfwords)
-      gx::loop_pass(4, 4);
-    else
-      g::charge(4);
+    gx::pass_end(k + 1 < kSharedHalfwords, 4, 4);
   }
 }
 

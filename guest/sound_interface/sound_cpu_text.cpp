@@ -128,10 +128,7 @@ GUEST_ROUTINE(8009D328, 8009D360) {
     g::pc(0x8009D340u);
     g::wr8(d + u32(j), g::rd8(kHexDigits + u32(v & 0xF)));
     v >>= 4;
-    if (j > 0)
-      gx::loop_pass(7, 7);
-    else
-      g::charge(7);
+    gx::pass_end(j > 0, 7, 7);
   }
   g::r(g::V0, d + u32(k));
   g::charge(3);

@@ -37,10 +37,7 @@ GUEST_ROUTINE(8009FED4, 8009FF64) {
   g::charge(2 + 3);
   for (s32 i = s32(kRequestCount) - 1; i >= 0; --i) {
     g::wr16(request(u32(i)), 0);
-    if (i > 0)
-      gx::loop_pass(3, 3);
-    else
-      g::charge(3);
+    gx::pass_end(i > 0, 3, 3);
   }
   if (!call0(kDefaults, 0x8009FF08u)) return;
   g::pc(0x8009FF10u);

@@ -77,10 +77,7 @@ GUEST_ROUTINE(8010FCA0, 8010FCC4) {
   for (s32 i = 255; i >= 0; --i) {
     g::pc(0x8010FCB0u);
     g::wr16(kIdCache + 4u * u32(i), u16(kNoId));
-    if (i > 0)
-      gx::loop_pass(4, 4);
-    else
-      g::charge(4);
+    gx::pass_end(i > 0, 4, 4);
   }
   g::pc(0x8010FCBCu);
   g::charge(1);

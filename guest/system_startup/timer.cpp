@@ -48,10 +48,7 @@ GUEST_ROUTINE(80110968, 80110998) {
   g::charge(4);
   for (u32 i = 0; i < kHandlerCount; ++i) {
     g::wr32(kHandlerTable + 4 * i, 0);
-    if (i + 1 < kHandlerCount)
-      gx::loop_pass(3, 3);
-    else
-      g::charge(3);  // the pass that leaves
+    gx::pass_end(i + 1 < kHandlerCount, 3, 3);  // the pass that leaves
   }
   g::pc(0x80110988u);
   g::wr32(kTimerEntry, kTimerHandler);

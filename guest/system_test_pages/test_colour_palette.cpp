@@ -23,10 +23,7 @@ GUEST_ROUTINE(801129E4, 80112ABC) {
     g::wr16(kPlaneTopR + 2u * i, g::rd8(kTestColours + 3u * i));
     g::wr16(kPlaneTopG + 2u * i, g::rd8(kTestColours + 3u * i + 1u));
     g::wr16(kPlaneTopB + 2u * i, g::rd8(kTestColours + 3u * i + 2u));
-    if (i + 1 < 256)
-      gx::loop_pass(24, 24);
-    else
-      g::charge(24);
+    gx::pass_end(i + 1 < 256, 24, 24);
   }
   g::pc(0x80112AA4u);
   g::wr32(kDeviceStep, STEP_TEST4);

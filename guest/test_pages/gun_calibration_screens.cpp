@@ -28,15 +28,9 @@ bool gun_target(u32 site, s32 top, u32 attr) {
       g::charge(6);
       if (!tile(site, kTargetColumn + c, top + r, code, attr)) return false;
       g::pc(site + 8);
-      if (c + 1 < 4)
-        gx::loop_pass(3, 15);
-      else
-        g::charge(3);
+      gx::pass_end(c + 1 < 4, 3, 15);
     }
-    if (r + 1 < 4)
-      gx::loop_pass(3, 18);
-    else
-      g::charge(3);
+    gx::pass_end(r + 1 < 4, 3, 18);
   }
   return true;
 }

@@ -137,10 +137,7 @@ bool draw_lines(u32 site, u32 table, s32 n, s32 selected) {
     g::charge(8);
     if (!print(site, g::rds16(e + LINE_COLUMN), g::rds16(e + LINE_ROW), g::rd32(e + LINE_TEXT), attr)) return false;
     g::pc(site + 8);
-    if (k + 1 < n)
-      gx::loop_pass(4, kLinePass);
-    else
-      g::charge(4);  // the count and the exit test
+    gx::pass_end(k + 1 < n, 4, kLinePass);  // the count and the exit test
   }
   return true;
 }

@@ -28,10 +28,7 @@ GUEST_ROUTINE(8000D630, 8000D77C) {
     if (!screens::print_dec(0x8000D6B4u, 16 + n, 5, n + 1, 1, attr)) return;
     dip = u32(s32(dip) >> 1);
     g::pc(0x8000D6BCu);
-    if (n + 1 < 8)
-      gx::loop_pass(4, 15);
-    else
-      g::charge(4);  // the shift, the count and the exit test
+    gx::pass_end(n + 1 < 8, 4, 15);  // the shift, the count and the exit test
   }
   if (!print(0x8000D6D8u, 25, 5, 0x802C26D4u, ATTR_NORMAL)) return;
   if (!print(0x8000D6ECu, 26, 5, 0x802C26E0u, ATTR_SELECTED)) return;

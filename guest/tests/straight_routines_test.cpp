@@ -7,7 +7,8 @@
 //     continue, a conditional (?:), a short-circuit (&&, ||), a return
 //     before the end of its body;
 //   - a step of the vocabulary that stands for a loop or a branch: g::loop,
-//     g::tick, gx::loop_stretch, gx::delay_loop, gx::likely_stretch, the
+//     g::tick, gx::loop_pass, gx::pass_end, gx::counted_pass,
+//     gx::loop_stretch, gx::delay_loop, gx::likely_stretch, the
 //     checked divides (a zero divisor's branch), or a choice by value
 //     (std::min, std::max, std::abs, std::clamp);
 //   - a call the scan cannot follow (a function it does not find in the
@@ -96,8 +97,8 @@ constexpr excepted_routine kFoundNotListed[] = {
 
 // The vocabulary's steps that stand for a loop or a branch of the program.
 const std::set<std::string> kDecidingSteps = {
-    "loop",        "tick", "loop_stretch", "delay_loop", "likely_stretch", "divu_checked",
-    "div_checked", "min",  "max",          "abs",        "clamp"};
+    "loop",           "tick",         "loop_pass",   "pass_end", "counted_pass", "loop_stretch", "delay_loop",
+    "likely_stretch", "divu_checked", "div_checked", "min",      "max",          "abs",          "clamp"};
 // The vocabulary's call forms: their answer is false while an unwind passes.
 const std::set<std::string> kCallForms = {"call",  "call_ptr",      "call_args",     "call1",
                                           "call2", "call3",         "call4",         "call5",

@@ -116,10 +116,7 @@ void clear_rows(s32 r0, s32 r1, s32 cols, int words, int stores, F cell) {
     g::charge(11);
     for (s32 c = 0; c < cols; ++c) {
       cell(c, r);
-      if (c + 1 < cols)
-        gx::loop_pass(words - 3 * stores, words);
-      else
-        g::charge(words - 3 * stores);
+      gx::pass_end(c + 1 < cols, words - 3 * stores, words);
     }
     if (r + 1 < r1) gx::loop_pass(0, 11 + words);
   }
@@ -131,10 +128,7 @@ u32 copy_glyphs(u32 src, u32 first, u32 count) {
   // A pass is 5 words; one that goes round again runs them once more.
   for (u32 w = 0; w < count * 32; ++w) {
     g::wr32(dst + 4 * w, g::rd32(src + 4 * w));
-    if (w + 1 < count * 32)
-      gx::loop_pass(5, 5);
-    else
-      g::charge(5);
+    gx::pass_end(w + 1 < count * 32, 5, 5);
   }
   return first + count;
 }
