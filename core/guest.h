@@ -155,11 +155,6 @@ inline void mtc0(int n, u32 v) {
 inline u32 cfc1() { return kq_fcsr(); }
 inline void ctc1(u32 v) { kq_set_fcsr(v); }
 
-// Test-only: when set, told of what the routine's code charges at each
-// place of its sources, in instructions: a charge's count, and at a
-// multiply or divide minus the extra cycles (3, 35) that the charge of its
-// stretch holds besides its instructions. So the tests can add up the words
-// a routine charges at its places over all the paths they take.
 // A place of the sources: the file and line of the call that gives it (its
 // default argument, taken where the call stands).
 struct place {
@@ -167,28 +162,33 @@ struct place {
   unsigned line;
   constexpr place(const char* f = __builtin_FILE(), unsigned l = __builtin_LINE()) : file(f), line(l) {}
 };
+// Test-only: when set, told of what the routine's code charges at each
+// place of its sources, in instructions: a charge's count, and at a
+// multiply or divide minus the extra cycles (3, 35) that the charge of its
+// stretch holds besides its instructions. So the tests can add up the words
+// a routine charges at its places over all the paths they take.
 inline void (*charge_seen)(int words, const place& at) = nullptr;
+inline void tell_charge(int words, const place& at) {
+  if (charge_seen) [[unlikely]]
+    charge_seen(words, at);
+}
 
 // Integer multiply and divide into HI/LO (divide by zero is reported).
 inline void mult(u32 a, u32 b, const place& at = place()) {
   kq_mult(a, b);
-  if (charge_seen) [[unlikely]]
-    charge_seen(-3, at);
+  tell_charge(-3, at);
 }
 inline void multu(u32 a, u32 b, const place& at = place()) {
   kq_multu(a, b);
-  if (charge_seen) [[unlikely]]
-    charge_seen(-3, at);
+  tell_charge(-3, at);
 }
 inline void div(u32 a, u32 b, const place& at = place()) {
   kq_div(a, b);
-  if (charge_seen) [[unlikely]]
-    charge_seen(-35, at);
+  tell_charge(-35, at);
 }
 inline void divu(u32 a, u32 b, const place& at = place()) {
   kq_divu(a, b);
-  if (charge_seen) [[unlikely]]
-    charge_seen(-35, at);
+  tell_charge(-35, at);
 }
 
 // ---- guest memory ------------------------------------------------------------------
@@ -239,8 +239,7 @@ inline void wr64(u32 a, u64 v) { MWR8(a, v); }
 inline void pc(u32 a) { kq_pc = a; }
 inline void charge(int n, const place& at = place()) {
   kq_budget -= n;
-  if (charge_seen) [[unlikely]]
-    charge_seen(n, at);
+  tell_charge(n, at);
 }
 // Test-only: when set, told of every pass of a loop that may repeat, right
 // after the pass's charge (`passes` at once where a delay loop charges a run
@@ -254,9 +253,7 @@ inline void tick() {
 }
 // One pass of a loop that may repeat: charge its cost, then a tick point.
 inline void loop(int n, const place& at = place()) {
-  kq_budget -= n;
-  if (charge_seen) [[unlikely]]
-    charge_seen(n, at);
+  charge(n, at);
   if (loop_seen) [[unlikely]]
     loop_seen(1);
   kq_tick_point();

@@ -173,15 +173,13 @@ inline void restore_regs(u32 sp, const saved_reg* s, int n) {
 // cycles each charged with the routine's stretch as usual.
 inline void host_multiplies(u32 n, const g::place& at = g::place()) {
   kq_n_mults += n;
-  if (g::charge_seen) [[unlikely]]
-    g::charge_seen(-3 * int(n), at);
+  g::tell_charge(-3 * int(n), at);
 }
 // Likewise quotients and remainders formed on the host where the program runs
 // DIV or DIVU (n of them), their 36 cycles each charged with the stretch.
 inline void host_divides(u32 n, const g::place& at = g::place()) {
   kq_n_divides += n;
-  if (g::charge_seen) [[unlikely]]
-    g::charge_seen(-35 * int(n), at);
+  g::tell_charge(-35 * int(n), at);
 }
 
 // ---- HI/LO and BREAK -----------------------------------------------------------------
