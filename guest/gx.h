@@ -275,10 +275,16 @@ inline void skips(u32 first, u32 last) {
   if (left_out_seen) [[unlikely]]
     left_out_seen(words(first, last), first, last);
 }
-// Test-only: when set, told of the words of one pass of a loop (`words`)
-// and of how many passes go round again at once, so that the tests can hold
-// a path that repeats them.
-inline void (*pass_seen)(int words, u32 passes) = nullptr;
+// Test-only: when set, told of the words of one pass of a loop (`words`),
+// of how many passes go round again at once and of the place that marks
+// them, so that the tests can hold a path that repeats them.
+inline void (*pass_seen)(int words, u32 passes, const g::place& at) = nullptr;
+// Passes of `words` words each that go round again, charged at once by the
+// caller: told to the tests, charges nothing.
+inline void passes_again(int words, u32 passes, const g::place& at = g::place()) {
+  if (pass_seen && passes > 0) [[unlikely]]
+    pass_seen(words, passes, at);
+}
 // One pass of a loop that goes round again, at its branch back: charges
 // `charge` (what of the pass the routine has not charged before the mark)
 // and states `words`, the words of the whole pass from its first word to its
@@ -288,7 +294,7 @@ inline void (*pass_seen)(int words, u32 passes) = nullptr;
 inline void loop_pass(int charge, int words, const g::place& at = g::place()) {
   g::charge(charge, at);
   if (pass_seen) [[unlikely]]
-    pass_seen(words, 1);
+    pass_seen(words, 1, at);
   g::tick();
 }
 
@@ -318,11 +324,10 @@ inline void likely_stretch(u32 first, u32 slot, bool taken) { stretch(first, tak
 // pass by pass, with a tick point wherever a taken branch back finds the
 // slice spent; whole runs of passes that end no slice are charged at once,
 // so a loop of a billion instructions costs only its ticks.
-inline void delay_loop(u32 passes, s32 cost) {
+inline void delay_loop(u32 passes, s32 cost, const g::place& at = g::place()) {
   if (passes == 0) return;
   u32 back = passes - 1;  // taken branches back
-  if (pass_seen && back > 0) [[unlikely]]
-    pass_seen(cost, back);
+  passes_again(cost, back, at);
   while (back > 0) {
     const s32 b = kq_budget;
     // Passes until the budget is below 1 at a branch back.

@@ -57,7 +57,12 @@ int small_fs_mount(const std::string& dir, size_t bytes) {
 
 int small_fs_unmount(const std::string& dir) { return umount2(dir.c_str(), MNT_DETACH) == 0; }
 
-std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command, std::string* why) {
+namespace {
+
+// `command` run through "unshare -m sh -c" after the mount steps `mounts`,
+// in a mount namespace of its own; "" where this machine allows no mount
+// there, with the reason in *why when given.
+std::string in_own_mounts(const std::string& mounts, const std::string& command, std::string* why) {
   static const std::string unshare = geteuid() == 0 ? "unshare -m" : "unshare -U -r -m";
   static std::string refused;
   static const int can = [] {
@@ -75,6 +80,15 @@ std::string small_fs_command(const std::string& dir, size_t bytes, const std::st
   }
   std::string quoted;
   for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return unshare + " sh -c 'mount --make-rprivate / && mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs " +
-         dir + " && " + quoted + "'";
+  return unshare + " sh -c 'mount --make-rprivate / && " + mounts + " && " + quoted + "'";
+}
+
+}  // namespace
+
+std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command, std::string* why) {
+  return in_own_mounts("mount -t tmpfs -o size=" + std::to_string(bytes) + " tmpfs " + dir, command, why);
+}
+
+std::string read_only_command(const std::string& dir, const std::string& command, std::string* why) {
+  return in_own_mounts("mount --bind " + dir + " " + dir + " && mount -o remount,bind,ro " + dir, command, why);
 }

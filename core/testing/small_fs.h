@@ -23,3 +23,7 @@ int small_fs_unmount(const std::string& dir);
 // *why when given.
 std::string small_fs_command(const std::string& dir, size_t bytes, const std::string& command,
                              std::string* why = nullptr);
+// The same with the folder itself made read-only for the command (a
+// read-only view of it mounted over it): what it holds stays on its own
+// disk, so nothing is copied and nothing takes memory.
+std::string read_only_command(const std::string& dir, const std::string& command, std::string* why = nullptr);

@@ -168,12 +168,11 @@ TEST_F(WholeBadFiles, AFullDiskWhileUnpackingSaysSoAndNotThatFilesAreMissing) {
 // with the folder and the reason, and every later message still reaches it.
 TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
   fs::create_directory(dir_ + "/ro");
+  ASSERT_EQ(shell_run("cd " + dir_ + " && mv vdl extracted ro/"), 0);
   // The program and its set on a read-only mount (where this machine may
-  // mount one; a mount of its own made read-only, which a user namespace
-  // allows too), else in a folder without write permission.
-  std::string cmd = small_fs_command(
-      "ro", size_t(256) << 20,
-      "cp -r vdl extracted ro/ && mount -o remount,bind,ro ro && cd ro && " + program("--headless 3000000", "", "../"));
+  // mount one: the folder's own read-only view over it, which a user
+  // namespace allows too), else in a folder without write permission.
+  std::string cmd = read_only_command("ro", "cd ro && " + program("--headless 3000000", "", "../"));
   std::string reason = "Read-only file system";
   int code;
   if (!cmd.empty()) {
@@ -181,7 +180,7 @@ TEST_F(WholeBadFiles, ALogThatCannotBeWrittenIsSaidOnTheConsole) {
   } else {
     // The administrator writes any folder: the program runs as a user whom
     // the permissions bind.
-    shell_run("cd " + dir_ + " && cp -r vdl extracted ro/ && chmod a-w ro");
+    shell_run("chmod a-w " + dir_ + "/ro");
     ASSERT_EQ(unprivileged_give(dir_), 1);
     std::string why;
     code = unprivileged_shell_run("cd " + dir_ + "/ro && " + program("--headless 3000000", "", "../"), &why);

@@ -56,7 +56,7 @@ sums halfword_sum(u32 a, u32 n, u32 at) {
       for (u32 i = 0; i < run.passes; ++i) s += be16_load(run.host + 2 * i);
       // The passes that go round again: all of them, or all but the last.
       const u32 again = k + run.passes < n ? run.passes : run.passes - 1;
-      if (gx::pass_seen && again > 0) gx::pass_seen(5, again);
+      gx::passes_again(5, again);
       a += 2 * run.passes;
       k += run.passes;
       g::pc(at);
@@ -86,7 +86,7 @@ sums byte_sum(u32 a, u32 n, u32 at) {
       }
       // The passes that go round again: all of them, or all but the last.
       const u32 again = k + run.passes < n ? run.passes : run.passes - 1;
-      if (gx::pass_seen && again > 0) gx::pass_seen(9, again);
+      gx::passes_again(9, again);
       a += 2 * run.passes;
       k += run.passes;
       g::pc(at + 8);

@@ -316,13 +316,16 @@ struct open_call {
   // From below: the words it declared left out (by count, and the
   // stretches it declared by address), the words its passes ran again; the
   // words declared left out since its last loop pass, and the words the
-  // last pass marked and the mark being made state (0: none stated).
+  // last pass marked and the mark being made state (0: none stated) with
+  // the places of those marks: one loop's passes are marked at one place,
+  // so two loops in a row whose passes state the same words are two loops.
   s64 left_out = 0;
   s64 left_out_by_count = 0;
   std::vector<charge_check::left_out> skipped;
   s64 again = 0;
   s64 pass_left_out = 0;
   s64 last_pass_words = 0, pass_words = 0;
+  source_place last_pass_at{}, pass_at{};
   // By its places: what it charged at each (in instructions), the charges
   // at each place since its last loop pass, whether a place charged two
   // amounts, and what all its places charged.
@@ -573,11 +576,12 @@ inline void left_out_seen(int words, u32 first, u32 last) {
   else
     c.left_out_by_count += words;
 }
-inline void pass_seen(int words, u32 passes) {
+inline void pass_seen(int words, u32 passes, const g::place& at) {
   if (stack.empty() || stack.back().jumped) return;
   open_call& c = stack.back();
   c.again += s64(words) * s64(passes);
   c.pass_words = passes == 1 ? words : 0;
+  c.pass_at = {at.file, at.line};
 }
 
 // A charge of the routine on top at a place of its sources.
@@ -603,7 +607,7 @@ inline void passes_seen(u32 passes) {
   // A pass between two marks of one loop runs the pass's words, less what
   // it declared left out.
   if (c.range && !c.by_address && passes == 1 && c.pass_words > 0 && c.pass_words == c.last_pass_words &&
-      below_held(c.range->start) && took + c.pass_left_out != c.pass_words) {
+      c.pass_at == c.last_pass_at && below_held(c.range->start) && took + c.pass_left_out != c.pass_words) {
     char line[160];
     std::snprintf(line, sizeof line, "a loop pass of %lld words runs %lld instructions and leaves out %lld",
                   (long long)c.pass_words, (long long)took, (long long)c.pass_left_out);
@@ -612,7 +616,9 @@ inline void passes_seen(u32 passes) {
   }
   c.in_pass.clear();
   c.last_pass_words = passes == 1 ? c.pass_words : 0;
+  c.last_pass_at = c.pass_at;
   c.pass_words = 0;
+  c.pass_at = {};
   c.pass_left_out = 0;
   c.stretch = now;
   c.passes += passes;

@@ -278,6 +278,50 @@ TEST_F(ChargeCheckBelow, ALoopPassRunsThePassWords) {
   }
 }
 
+// Two loops in a row in the same 37 words, each with a pass of 11 words (a
+// test of 3, a body of 8): 5 words before them, 10 after with the return.
+// Their marks stand at two places, so the first pass of the second loop,
+// which also runs the first loop's leaving test, is no pass between two
+// marks of one loop; a slip in a later pass of either is still seen.
+TEST_F(ChargeCheckBelow, TwoLoopsInARowWithEqualPassesAreTwoLoops) {
+  ASSERT_TRUE(charge_check::below_held(0x80012C1Cu));
+  struct made_up_loops {
+    const char* what;
+    int slip_first, slip_second;  // on the second pass of each loop
+    const char* fault;
+  };
+  const made_up_loops cases[] = {
+      {"both loops run their passes", 0, 0, nullptr},
+      {"-1 in the first loop's second pass", -1, 0, "a loop pass of 11 words runs 10 instructions"},
+      {"+1 in the second loop's second pass", 0, 1, "a loop pass of 11 words runs 12 instructions"},
+  };
+  for (const made_up_loops& l : cases) {
+    SCOPED_TRACE(l.what);
+    const std::vector<std::string> f = faults_of(0x80012C1Cu, [&] {
+      g::charge(5);
+      for (int i = 0; i < 2; ++i) {
+        g::charge(3);
+        gx::loop_pass(8 + (i == 1 ? l.slip_first : 0), 11);
+      }
+      g::charge(3);
+      gx::skips(8);
+      for (int i = 0; i < 3; ++i) {
+        g::charge(3);
+        gx::loop_pass(8 + (i == 1 ? l.slip_second : 0), 11);
+      }
+      g::charge(3);
+      gx::skips(8);
+      g::charge(8);
+    });
+    if (!l.fault) {
+      EXPECT_TRUE(f.empty()) << f[0];
+    } else {
+      ASSERT_FALSE(f.empty());
+      EXPECT_NE(f[0].find(l.fault), std::string::npos) << f[0];
+    }
+  }
+}
+
 // By its places: each call of 0x800CF428 (12 words) that returns records
 // what it charged at each place of the sources, a place's k-th charge since
 // a loop pass a place of its own, so that the paths' places add up over the
