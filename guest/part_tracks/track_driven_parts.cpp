@@ -140,24 +140,40 @@ GUEST_ROUTINE(80047A20, 80048340) { run_part({0x80047A20u, 120, 0x58, kScaleK, k
 // Runs the part routine, then steps the model number from the first model
 // of the cycle up to the last and round again while the game is not paused.
 GUEST_ROUTINE(80048344, 800483CC) {
+  // 35 words; the split between the steps is an estimate (only the range is
+  // given): the frame and the capture's test 7, the capture 2, the call's
+  // move 1, the cycle's compare 5, the pause test 4, the step and its test
+  // 6, the wrap 2, the frame's end 4.
   const u32 p = g::r(g::A0);
   gx::frame fr(24, 0x14);
   g::pc(0x80048350u);
-  g::charge(6);
+  g::charge(7);
   if (g::rds16(p + PART_TRACK_FIRST_MODEL) == 0) {
     g::wr16(p + PART_TRACK_FIRST_MODEL, g::rd16(p + PART_MODEL));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the capture
   }
   g::charge(1);
   if (!g::call(kPartRoutine, 0x80048368u)) return;
   g::pc(0x80048370u);
-  g::charge(6);
-  if (g::rds16(p + PART_TRACK_FIRST_MODEL) < g::rds16(p + PART_MODEL_ALT) && g::rds16(kPause) == 0) {
+  g::charge(5);
+  bool step = false;
+  if (g::rds16(p + PART_TRACK_FIRST_MODEL) < g::rds16(p + PART_MODEL_ALT)) {
+    g::charge(4);
+    step = g::rds16(kPause) == 0;
+    if (!step) gx::skips(6 + 2);  // the step and the wrap
+  } else {
+    gx::skips(4 + 6 + 2);  // the pause test, the step and the wrap
+  }
+  if (step) {
     g::wr16(p + PART_MODEL, u16(g::rd16(p + PART_MODEL) + 1));
     g::charge(6);
     if (g::rds16(p + PART_MODEL_ALT) < g::rds16(p + PART_MODEL)) {
       g::wr16(p + PART_MODEL, g::rd16(p + PART_TRACK_FIRST_MODEL));
       g::charge(2);
+    } else {
+      gx::skips(2);  // the wrap
     }
   }
   g::pc(0x800483BCu);

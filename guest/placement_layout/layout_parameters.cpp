@@ -12,6 +12,10 @@ namespace {
 // The glide setters: speed 0.0 sets the value at once and stops its glide;
 // otherwise the rate is |speed| towards the target, chosen from the value now.
 void set_glide(u32 base, u32 value, u32 target, u32 rate) {
+  // 37 words; the split between the steps is an estimate (only the range is
+  // given): the zero and the test of the speed 4, the jump's two stores 3
+  // and their return 2, A's load and compare 6, each side's rate 8, the
+  // stores 4 and the return 2.
   const fs zero = fs::of_bits(0), t = g::f(12), speed = g::f(14);
   g::pc(base + 4u);
   g::f(0, zero);
@@ -20,9 +24,11 @@ void set_glide(u32 base, u32 value, u32 target, u32 rate) {
     g::wrf(value, t);
     g::wrf(rate, zero);
     g::charge(3);
+    gx::skips(6 + 8 + 8 + 4 + 2);  // the glide's steps and their return
     g::ret();
     return;
   }
+  gx::skips(3 + 2);  // the jump's stores and their return
   const fs v = g::rdf(value);
   g::f(0, v);
   g::charge(6);
@@ -31,7 +37,9 @@ void set_glide(u32 base, u32 value, u32 target, u32 rate) {
   const bool flip = rising ? g::lt(speed, zero) : g::lt(zero, speed);
   g::wrf(rate, flip ? -speed : speed);
   g::wrf(target, t);
-  g::charge(12);
+  g::charge(8);
+  gx::skips(8);  // the other side's rate
+  g::charge(4);
   g::ret();
 }
 

@@ -204,24 +204,41 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
 
 // The stored cylinder behind the two gates of a kind-2 record: its kind and
 // the linked record's switch (a linked index outside the pool names no
-// record: the part hangs on nothing and is not tested).
+// record: the part hangs on nothing and is not tested). The split between
+// the steps is an estimate (only the ranges are given): the frame 2, the
+// flag byte's gate 5, v0 := 0 and the kind's test 4, the linked record's
+// address and the test of its halfword 11, the call 2, the frame's end 4.
 void linked_cylinder(bool held_gate, u32 site) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const u32 rec = g::r(g::A2);
   g::r(g::V0, 0);
-  g::charge(4);
   bool run = true;
-  if (held_gate && (g::rd8(kGameFlags) & 0x08u)) run = false;
-  if (run && g::rds16(rec + object_pool::REC_KIND) != object_pool::KIND_PART) run = false;
+  if (held_gate) {
+    g::charge(5);
+    if (g::rd8(kGameFlags) & 0x08u) {
+      run = false;
+      gx::skips(4 + 11 + 2);  // the kind's test, the linked record's and the call
+    }
+  }
+  if (run) {
+    g::charge(4);
+    if (g::rds16(rec + object_pool::REC_KIND) != object_pool::KIND_PART) {
+      run = false;
+      gx::skips(11 + 2);  // the linked record's test and the call
+    }
+  }
   if (run) {
     const s16 linked = g::rds16(rec + PART_OWNER);
-    g::charge(8);
-    if (!object_pool::in_pool(linked) || g::rds16(object_pool::record(linked) + OBJ_DRAW_SELECT) < 0) run = false;
+    g::charge(11);
+    if (!object_pool::in_pool(linked) || g::rds16(object_pool::record(linked) + OBJ_DRAW_SELECT) < 0) {
+      run = false;
+      gx::skips(2);  // the call
+    }
   }
   if (run) {
     if (!g::call(kCylinder, site)) return;
   }
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

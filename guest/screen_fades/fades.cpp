@@ -18,17 +18,28 @@ enum class extra { none, delay, limit };
 
 // The starters' shared steps; `base` is the routine's first address. The
 // frame count in a1 divides the full level (a zero count is reported by the
-// division check and gives a step of 0).
+// division check and gives a step of 0). The split of each starter's range
+// between the steps is an estimate (the description gives no addresses
+// inside): the stores of the delay, colour and level 10 words (a falling
+// fade's level one more, the full level's load), the division 3 and the
+// check's break 1, the limit's store and the hold test 4, a delay kept in
+// the frame across the call and stored after it 3, the clamp 6, the call's
+// two moves, the frame's end 1.
 void start(u32 base, direction dir, extra ex) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const u32 colour = g::r(g::A0), frames = g::r(g::A1), a2 = g::r(g::A2);
   g::pc(base + 8);
   g::wr32(kDelay, 0);
   g::wr32(kColour, colour);
   const bool falling = dir == direction::falling;
   g::wr32(kLevel, falling ? u32(kFull) : 0u);
-  g::charge(6);
+  g::charge(falling ? 11 : 10);
+  if (ex == extra::delay) g::charge(1);  // a2 kept in the frame
   const s32 step = gx::div_checked(falling ? u32(-kFull) : u32(kFull), frames, base + 0x18, 38);
+  if (frames != 0)
+    gx::skips(1);  // the division check's break
+  else
+    g::charge(1);  // the break, which the trap reports
   g::pc(base + 0x28);
   g::wr32(kStep, u32(step));
   s32 limit = 0;
@@ -45,13 +56,15 @@ void start(u32 base, direction dir, extra ex) {
   if (g::rd32(kHold) == 0) {
     const u32 strength = falling ? (ex == extra::limit ? u32(limit) : kFullStrength) : 0u;
     if (!set_fade(base + 0x48, g::rd32(kColour), strength)) return;
+  } else {
+    gx::skips(4);  // the call's two moves and its jal pair
   }
   g::pc(base + 0x50);
   if (ex == extra::delay) {
     g::wr32(kDelay, a2);
-    g::charge(1);
+    g::charge(2);  // a2 reloaded from the frame and stored
   }
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -44,16 +44,27 @@ GUEST_ROUTINE(80009A90, 80009AD4) {
 // has run out and the sound CPU runs, a clear page, every unspent coin spent
 // and top-level mode 2.
 GUEST_ROUTINE(80009AD8, 80009B54) {
-  gx::frame fr(32, 24);
+  // 32 words; the split between the steps is an estimate (only the range is
+  // given): the frame 2, the count's step and its test 6, the sound flag's
+  // test 3, the print 7, the end of the screen 9, the frame's end 3.
+  gx::frame fr(32, 24, gx::charged);
   g::pc(0x80009ADCu);
   const u16 v = u16(g::rd16(kWaitCountdown) - 1u);
   g::wr16(kWaitCountdown, v);
   const s32 shown = s16(v);
   g::charge(6);
-  if (shown > 0 || g::rds16(kSoundRunning) == 0) {
-    g::charge(3);
-    if (!print_dec(0x80009B14u, 18, 15, shown, 4, 0xE000)) return;
+  bool print = true;
+  if (shown > 0) {
+    gx::skips(3);  // the sound flag's test
   } else {
+    g::charge(3);
+    print = g::rds16(kSoundRunning) == 0;
+  }
+  if (print) {
+    if (!print_dec(0x80009B14u, 18, 15, shown, 4, 0xE000)) return;
+    gx::skips(9);  // the end of the screen
+  } else {
+    gx::skips(7);  // the print
     if (!call0(kClearPage, 0x80009B24u)) return;
     if (!call0(controls::kCoins, 0x80009B2Cu)) return;
     g::pc(0x80009B34u);
@@ -63,7 +74,7 @@ GUEST_ROUTINE(80009AD8, 80009B54) {
     g::charge(2);
   }
   g::pc(0x80009B44u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -74,19 +74,27 @@ GUEST_ROUTINE(80009C00, 80009E38) {
 // Switch screen a0's text layout and turn the line on (text modes 0, 2, 9 and
 // 10); in any other mode only switch the line off.
 GUEST_ROUTINE(80009E3C, 80009ECC) {
-  gx::frame fr(24, 20);
+  // 37 words; the split between the steps is an estimate (only the range is
+  // given): the frame and the mode's tests 10, the clear with its jump on 4,
+  // the message call 4, the line off with its return 6, the text mode with
+  // the line on and the return 13.
+  gx::frame fr(24, 20, gx::charged);
   g::pc(0x80009E40u);
   const u32 screen = g::r(g::A0);
   const s32 mode = g::rds32(kScreenMode);
   g::charge(8);
   if (mode == 0 || mode == 2) {
     if (!call0(kClearPage, 0x80009E6Cu)) return;
+    g::charge(2);      // the jump on to the text mode
+    gx::skips(4 + 6);  // the message call, the line off
   } else if (mode == 9 || mode == 10) {
     if (!call2(0x80009C00u, 0x80009E84u, 0, 0x00FFFFFFu)) return;
+    gx::skips(4 + 6);  // the clear, the line off
   } else {
     g::pc(0x80009EB4u);
     g::wr32(kShownMessage, 0xFFFFFFFFu);
     g::charge(3);
+    gx::skips(4 + 4 + 13);  // the clear, the message call, the text mode
     fr.pop();
     g::ret();
     return;
@@ -97,7 +105,7 @@ GUEST_ROUTINE(80009E3C, 80009ECC) {
   if (!call1(kSetTextMode, 0x80009E98u, text_mode)) return;
   g::pc(0x80009EA0u);
   g::wr32(kShownMessage, 0);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

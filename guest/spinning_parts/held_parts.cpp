@@ -9,11 +9,15 @@ namespace {
 
 struct held_member {
   u32 offset_y, offset_z, angle_a, root_word;
+  int pose_words;  // the root record's address and the pose's stores
 };
 
 // One call: mounting offset and angles, the local rotation at +0xD0, then the
 // placement routine. The root index is not tested by the program; one that
-// names no pool record leaves the part as it is.
+// names no pool record leaves the part as it is. The split between the steps
+// is an estimate (only the ranges are given): the frame and the owner's load
+// 5, the root record's address and the pose's stores the member's words (the
+// second's angle a one more, its load), the calls' moves 5, the frame's end 3.
 void hold(const held_member& h, u32 call_rot, u32 call_place) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -29,13 +33,15 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
     g::wr16(part + PART_ANGLES, u16(h.angle_a));
     g::wr16(part + PART_ANGLE_Y, u16(g::rd32(root + h.root_word)));
     g::wr16(part + PART_ANGLE_Z, 0);
-    g::charge(14);
+    g::charge(h.pose_words);
     if (!gx::call4(kRotYXZ, call_rot, u32(s32(g::rds16(part + PART_ANGLES))), u32(s32(g::rds16(part + PART_ANGLE_Y))),
                    0, part + SPIN_COPY_MATRIX))
       return;
     g::r(g::A0, g::r(g::S0));
     g::charge(1);
     if (!g::call(kPlacePart, call_place)) return;
+  } else {
+    gx::skips(h.pose_words + 5 + 2 + 2);  // the pose and the two calls
   }
   fr.restore(g::S0, 16);
   fr.pop();
@@ -45,8 +51,8 @@ void hold(const held_member& h, u32 call_rot, u32 call_place) {
 
 }  // namespace
 
-GUEST_ROUTINE(800EC514, 800EC5A0) { hold({0x6400, 0x13100, 0, SPIN_HOLD_ANGLE_1}, 0x800EC578u, 0x800EC588u); }
+GUEST_ROUTINE(800EC514, 800EC5A0) { hold({0x6400, 0x13100, 0, SPIN_HOLD_ANGLE_1, 17}, 0x800EC578u, 0x800EC588u); }
 
 GUEST_ROUTINE(800EC5A4, 800EC634) {
-  hold({0xA000, u32(-0x13100), 0x8000, SPIN_HOLD_ANGLE_2}, 0x800EC60Cu, 0x800EC61Cu);
+  hold({0xA000, u32(-0x13100), 0x8000, SPIN_HOLD_ANGLE_2, 18}, 0x800EC60Cu, 0x800EC61Cu);
 }

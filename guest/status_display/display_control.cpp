@@ -15,6 +15,8 @@ bool draw_fixed_panels(u32 site) {
   g::charge(3);
   if (g::rds16(kTransition) == 60) {
     if (!block(site + 0x60, 9, 26, 0x1F7, 4, 3)) return false;
+  } else {
+    gx::skips(7);  // the insert's block
   }
   return true;
 }
@@ -65,16 +67,25 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
 // Show: puts the fixed panels up in the display's screen mode (switching an
 // idle text layer to it first); any other mode is left alone.
 GUEST_ROUTINE(800CDAE0, 800CDBC0) {
-  gx::frame fr(24, 20);
+  // 57 words; the split between the steps is an estimate (only the range
+  // is given): the mode's load and its test for 0 5, the set-up call 3, the
+  // test for mode 2 3, the two stores 3, the panels 38.
+  gx::frame fr(24, 20, gx::charged);
   g::pc(0x800CDAE4u);
   g::charge(5);
   const u32 mode = g::rd32(kScreenMode);
   if (mode == 0) {
     if (!gx::call1(kSetTextMode, 0x800CDAF8u, 2)) return;
-  } else if (mode != 2) {
-    fr.pop();
-    g::ret();
-    return;
+    gx::skips(3);  // the test for mode 2
+  } else {
+    g::charge(3);
+    gx::skips(3);  // the set-up call
+    if (mode != 2) {
+      gx::skips(3 + 38);  // the stores and the panels
+      fr.pop();
+      g::ret();
+      return;
+    }
   }
   g::pc(0x800CDB10u);
   g::wr16(kPanelsShown, 1);
@@ -87,7 +98,7 @@ GUEST_ROUTINE(800CDAE0, 800CDBC0) {
 
 // Hide: blanks the panels and stops the numbers.
 GUEST_ROUTINE(800CDBC4, 800CDC3C) {
-  gx::frame fr(24, 20);
+  gx::frame fr(24, 20, gx::charged);
   g::pc(0x800CDBC8u);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
@@ -95,7 +106,7 @@ GUEST_ROUTINE(800CDBC4, 800CDC3C) {
   if (!blank_hide_set(0x800CDBE4u)) return;
   g::pc(0x800CDC30u);
   g::wr16(kNumberACountdown, 0);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -217,6 +228,10 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
 // Starts a gauge change of |n| frames: a fill for n > 0, a drain for n < 0.
 // A count of 0 changes nothing (no division by 0).
 GUEST_ROUTINE(800CF588, 800CF5EC) {
+  // 26 words; the split between the steps is an estimate (only the range is
+  // given): the gauge's load and the first test of n 4, a fill's test of
+  // the gauge 3, a drain's test of n and of the gauge 2 each, the division
+  // with its checks and the two stores 13 (its two breaks not run).
   g::pc(0x800CF588u);
   const s32 n = g::rs(g::A0);
   const s32 gauge = g::rds16(kGauge);
@@ -224,15 +239,27 @@ GUEST_ROUTINE(800CF588, 800CF5EC) {
   bool set = false;
   if (n > 0) {
     set = gauge < kGaugeFull;
-  } else if (n < 0) {
-    set = gauge > 0;
+    g::charge(3);
+    gx::skips(2 + 2);  // a drain's tests
+  } else {
+    g::charge(2);
+    if (n < 0) {
+      set = gauge > 0;
+      g::charge(2);
+    } else {
+      gx::skips(2);  // a drain's test of the gauge
+    }
+    gx::skips(3);  // a fill's test of the gauge
   }
   if (set) {
     g::pc(0x800CF5B4u);
     g::div(u32(kGaugeFull), u32(n));
     g::wr16(kGaugeStep, u16(kGaugeFull / n));
     g::wr16(kLowerKey, 0);
-    g::charge(40);
+    g::charge(36 + 10);
+    gx::skips(2);  // the division check's two breaks
+  } else {
+    gx::skips(13);  // the division and the stores
   }
   g::ret();
 }

@@ -38,6 +38,7 @@ GUEST_ROUTINE(80028FCC, 80029064) {
     // The bound and its likely branch, whose slot (f0 := s) runs only when
     // s is above the bound; then the divisor and the first estimate.
     gx::likely_stretch(0x80028FFCu, 0x8002900Cu, above);
+    if (!above) gx::skips(0x8002900Cu, 0x8002900Cu);  // the annulled slot
     gx::stretch(0x80029010u, 0x80029014u);
     for (;;) {
       g::pc(0x80029018u);
@@ -47,6 +48,7 @@ GUEST_ROUTINE(80028FCC, 80029064) {
       g::pc(0x80029024u);
       if (!g::lt(next, prev)) {
         gx::likely_stretch(0x80029018u, 0x80029030u, false);  // the last pass, its slot annulled
+        gx::skips(0x80029030u, 0x80029030u);
         break;
       }
       prev = next;
@@ -55,12 +57,15 @@ GUEST_ROUTINE(80028FCC, 80029064) {
     len = prev;
     g::f(2, prev);
     gx::stretch(0x80029034u, 0x80029038u);  // the branch to the quotients, f6 := f2 in its slot
+    gx::skips(0x8002903Cu, 0x80029048u);    // the other side's test
   } else {
     g::pc(0x8002903Cu);
     // The likely branch's slot (f6 := 0) runs only for a sum not equal to
     // 0: negative or NaN gives the length 0.
     const bool unequal = !g::eq(s, zero);
+    gx::skips(0x80028FFCu, 0x80029038u);  // the root
     gx::likely_stretch(0x8002903Cu, 0x80029048u, unequal);
+    if (!unequal) gx::skips(0x80029048u, 0x80029048u);  // the annulled slot
     if (unequal) len = zero;
   }
   g::f(6, len);

@@ -60,6 +60,7 @@ GUEST_ROUTINE(80029200, 80029288) {
   // The quotient; the sign test, whose likely branch for a negative (or
   // NaN) x runs the sum in its slot and skips the other addend's two words.
   gx::stretch(0x80029200u, nonneg ? 0x80029224u : 0x8002921Cu);
+  if (!nonneg) gx::skips(0x80029220u, 0x80029224u);  // the other addend
 
   g::pc(0x80029228u);
   g::wr32(out, u32(fs::trunc(rounded)));
@@ -93,10 +94,13 @@ GUEST_ROUTINE(8002928C, 8002936C) {
   g::pc(nonneg ? 0x800292B4u : 0x800292CCu);
   const fs rounded = q + g::rdf(nonneg ? k.add_nonneg : k.add_neg);
   g::wr32(sp, u32(fs::trunc(rounded)));
-  if (nonneg)
+  if (nonneg) {
     gx::stretch(0x800292B0u, 0x800292C4u);  // with the branch past the other sum
-  else
+    gx::skips(0x800292C8u, 0x800292D4u);
+  } else {
+    gx::skips(0x800292B0u, 0x800292C4u);  // the other sum
     gx::stretch(0x800292C8u, 0x800292D4u);
+  }
 
   g::pc(0x800292D8u);
   const fs n = fs::cvt(g::rds32(sp));
@@ -115,7 +119,9 @@ GUEST_ROUTINE(8002928C, 8002936C) {
   if (!odd) {
     g::f(0, t);
     gx::stretch(0x8002933Cu, 0x80029340u);
+    gx::skips(0x80029344u, 0x80029360u);  // the odd quotient's correction
   } else {
+    gx::skips(0x8002933Cu, 0x80029340u);  // the even quotient's result
     g::pc(0x8002934Cu);
     g::f(0, zero);
     gx::stretch(0x80029344u, 0x80029358u);  // the test of t = 0
@@ -123,6 +129,8 @@ GUEST_ROUTINE(8002928C, 8002936C) {
       g::pc(0x80029360u);
       g::f(0, g::rdf(k.odd) / t);
       gx::stretch(0x8002935Cu, 0x80029360u);
+    } else {
+      gx::skips(0x8002935Cu, 0x80029360u);  // the quotient
     }
   }
   g::pc(0x80029364u);
