@@ -56,17 +56,22 @@ bool plain_model(u32 site, u32 model, u32 x, u32 y, u32 z) {
 GUEST_ROUTINE(80023B4C, 80023B9C) {
   gx::frame fr(24, 16);
   g::pc(0x80023B50u);
-  g::charge(4);
+  // The split of the 21 words between the steps is an estimate: the calls'
+  // pairs at 0x80023B64 and 0x80023B7C leave 6 words before the first, 4
+  // between them and 7 after, the return's pair among them.
+  g::charge(5);
   if (!gx::call_args(kAimStep, 0x80023B64u, 1, g::rds16(kState) == 1 ? 1u : 0u)) return;
   g::pc(0x80023B6Cu);
   g::wr16(kTrigger, u16(g::r(g::V0)));
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(kTrigger) > 0) {
     if (!g::call(kViewVoice, 0x80023B7Cu)) return;
+  } else {
+    gx::skips(2);  // the shot sound's call
   }
   g::pc(0x80023B84u);
   g::wr16(kHitCell, 0xFFFF);
-  g::charge(2);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
