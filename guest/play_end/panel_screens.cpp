@@ -113,7 +113,10 @@ GUEST_ROUTINE(80015710, 800157CC) {
   if (g::rd16(kCoinLink) != 0) {
     if (!g::call(kLinkReceive, at())) return;  // other cabinet's frame
     if (!g::call(kLinkSend, at())) return;     // outgoing link frame
+    g::charge(2);                              // the jump past the hand-over's state
+    gx::skips(8);                              // the hand-over's state
   } else {
+    gx::skips(6);  // the link steps and the jump past the state
     at.next += 16;
     if (!handover_state(at)) return;
   }
