@@ -119,29 +119,42 @@ GUEST_ROUTINE(80022A9C, 80022BE4) {
 
 // Prompt box: blinks in state 1 (32 frames on, 32 off), gone from state 2.
 GUEST_ROUTINE(80022BE8, 80022CF8) {
+  // The split of the 69 words is an estimate: the frame's sp move 1, the
+  // first test 4, the blink's test 3, the box's side 34 (its edges 14, the
+  // column count's start 3, a pass of 10, the panel 5, the jump past the
+  // fill 2), the fill 7, the release's test 4, the fill and release 11, the
+  // return 5.
   gx::frame fr(40, 32);
   g::pc(0x80022BECu);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
+  g::charge(1 + 4);
   if (g::rds16(kState) == 1) {
     g::charge(3);
     if (g::rd16(kFrames) & 0x20u) {
       if (!tiles(0x80022C1Cu, 5, 24, 0x4351, 2, 4)) return;
       if (!tiles(0x80022C3Cu, 30, 24, 0x435D, 2, 4)) return;
+      g::charge(3);
       for (s32 col = 29; col >= 7; --col) {
         if (!tiles(0x80022C64u, col, 24, 0x4359, 1, 4)) return;
-        g::loop(3);
+        gx::pass_end(col > 7, 3, 10);
       }
       if (!gx::call_args(kPanelDraw, 0x80022C84u, 3, 7, 25, 12)) return;
+      g::charge(2);  // the jump past the fill
+      gx::skips(7);  // the fill
     } else {
+      gx::skips(34);  // the box
       if (!fill(0x80022CA4u, 5, 24, kBlank, 27, 4)) return;
     }
+  } else {
+    gx::skips(3 + 34 + 7);  // the blink's test, the box and the fill
   }
   g::pc(0x80022CACu);
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(kState) >= 2) {
     if (!fill(0x80022CC8u, 5, 24, kBlank, 27, 4)) return;
     release(rec);
+  } else {
+    gx::skips(11);  // the fill and the release
   }
   g::pc(0x80022CE4u);
   g::charge(3);
