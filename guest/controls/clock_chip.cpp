@@ -45,7 +45,10 @@ GUEST_ROUTINE(8000ADEC, 8000AF80) {
   g::r(g::SP, g::r(g::SP) - 16);
   g::pc(0x8000ADF4u);
   gx::io_wr16(rtc_reg(RTC_READ), 1);
-  g::charge(4);
+  // The routine runs straight through its 102 words; the split between the
+  // steps is an estimate: the 11 words the steps below do not charge (the
+  // addresses and moves between them) are charged here.
+  g::charge(4 + 11);
   u32 at = 0x8000ADFCu;
   for (int i = 0; i < 6; ++i, at += 0x10) {
     put_digit(kDateDigits[i], at);

@@ -80,13 +80,17 @@ void weekday(u32 sp) {
 // on to the next mode.
 GUEST_ROUTINE(8000B160, 8000B1BC) {
   gx::frame fr(24, 16);
+  g::charge(2);  // the frame's sp move and ra store
   if (!screens::call0(screens::kClearPage, 0x8000B168u)) return;
   if (!screens::call0(kRtcRead, 0x8000B170u)) return;
   g::pc(0x8000B178u);
   const u32 src = g::r(g::V0);
+  // The copy's 10 words up to 0x8000B1A0 are split as an estimate: 6 to set
+  // it up, 4 a pass.
+  g::charge(6);
   for (u32 i = 0; i < 23; ++i) {
     g::wr8(kClockEditText + i, g::rd8(src + i));
-    g::loop(4);
+    gx::counted_pass(i, 23, 4);
   }
   g::pc(0x8000B1A0u);
   g::wr32(kClockField, 0);

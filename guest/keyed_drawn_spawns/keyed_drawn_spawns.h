@@ -49,8 +49,15 @@ inline void init_drawn(u32 rec, s32 index, u32 handler, u32 key_list_word, u32 p
 [[nodiscard]] inline bool allocate(u32 site, s32* index, u32* rec) {
   if (!g::call(object_pool::kAlloc, site)) return false;
   *index = g::rs(g::V0);
+  // The index's test 2 words and the record's address 8 (an estimate of
+  // their split); no address is formed for none.
   *rec = (*index >= 0 && *index < object_pool::kRecords) ? object_pool::record(*index) : 0u;
-  g::charge(4);
+  if (*rec != 0) {
+    g::charge(10);
+  } else {
+    g::charge(2);
+    gx::skips(8);  // the record's address
+  }
   return true;
 }
 

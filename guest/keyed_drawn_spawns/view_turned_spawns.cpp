@@ -46,8 +46,14 @@ GUEST_ROUTINE(800E17D0, 800E19FC) {
       init_drawn(second, index, kViewScaledDraw, kKeyListWordA, 0x1999);
       for (u32 i = 0; i < 3; ++i) g::wr32(second + SEQ_POS + 4 * i, g::rd32(first + SEQ_POS + 4 * i));
       for (u32 i = 0; i < 9; ++i) g::wr16(second + SEQ_MATRIX + 2 * i, g::rd16(first + SEQ_MATRIX + 2 * i));
-      g::charge(24);
+      // The copies 24 words and 5 more of the second record's block (the
+      // split of its 61 words after the call is an estimate).
+      g::charge(29);
+    } else {
+      gx::skips(51);  // the second record's set-up and copies
     }
+  } else {
+    gx::skips(115);  // both records' set-ups and the second allocation
   }
   g::pc(0x800E19E4u);
   fr.restore(g::S0, 16);
@@ -63,7 +69,9 @@ GUEST_ROUTINE(800E1A00, 800E1B20) {
   fr.keep(g::S0, 16);
   const u32 parent = g::r(g::A0);
   g::r(g::S0, parent);
-  g::charge(5);
+  // The words before the allocation's call are the frame's three and the
+  // parent's move, its return's five after the record's set-up.
+  g::charge(4);
   s32 index;
   u32 rec;
   g::pc(0x800E1A10u);
@@ -71,10 +79,12 @@ GUEST_ROUTINE(800E1A00, 800E1B20) {
   if (rec != 0) {
     init_drawn(rec, index, kSequenceDrawParam, kKeyListWordA, 0x2333);
     place_view_turned(rec, parent);
+  } else {
+    gx::skips(52);  // the record's set-up and placement
   }
   g::pc(0x800E1B10u);
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -26,9 +26,12 @@ void publish(u32 start, u32 step_routine, u32 slot) {
     if (g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
       g::wr32(slot + 4, g::rd32(obj + OBJ_ALT_HEIGHT));
       g::charge(2);
+    } else {
+      gx::skips(2);  // the other height's copy
     }
   } else {
     g::charge(4);
+    gx::skips(20);  // the rest of the record's address, the copies and the flag's test
   }
   g::pc(start + 0x74u);
   fr.restore(g::S0, 16);

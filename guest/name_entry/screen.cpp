@@ -83,7 +83,11 @@ GUEST_ROUTINE(800237F4, 800238F8) {
 
 // Starts the name-entry screen and runs its first frame.
 GUEST_ROUTINE(800238FC, 80023A70) {
+  // The split of the 94 words is an estimate as to the frame 2, the tables'
+  // choice (each side 2, the jump past the second 2) and the controller's
+  // record address 6.
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!g::call(kPoolReset, 0x80023904u)) return;
   g::pc(0x8002390Cu);
   g::wr8(kGameFlags, g::rd8(kGameFlags) | 0x06u);
@@ -98,7 +102,14 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   if (!gx::call_args(kK5m1Bits, 0x80023960u, 2, 1, 1)) return;
 
   g::pc(0x80023968u);
-  const u32 table = g::rds16(kTableFlag) != 0 ? rankings::kRankingTable : rankings::kTable0;
+  const bool linked = g::rds16(kTableFlag) != 0;
+  const u32 table = linked ? rankings::kRankingTable : rankings::kTable0;
+  if (linked) {
+    g::charge(2);  // the jump past the other table's side
+    gx::skips(2);  // the other table's side
+  } else {
+    gx::skips(4);  // the linked table's side and its jump
+  }
   const u32 row = table + u32(g::rds32(kPlace) - 1) * rankings::ROW_SIZE;
   g::wr32(kKey, g::rd32(row + rankings::ROW_SCORE));
   for (u32 i = 0; i < 3; ++i) {
@@ -113,7 +124,12 @@ GUEST_ROUTINE(800238FC, 80023A70) {
   g::pc(0x800239ECu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (object_pool::in_pool(index)) init_object(index, kController);  // else a full pool (or an answer outside it)
+  if (object_pool::in_pool(index)) {
+    g::charge(6);  // the record's address
+    init_object(index, kController);
+  } else {
+    gx::skips(6 + 12);  // the controller's set-up: a full pool (or an answer outside it)
+  }
   if (!gx::call_args(kMusicSelect, 0x80023A30u, 1, 269)) return;
   g::pc(0x80023A38u);
   g::wr32(kTopMode, 24);

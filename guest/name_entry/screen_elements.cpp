@@ -56,17 +56,22 @@ bool plain_model(u32 site, u32 model, u32 x, u32 y, u32 z) {
 GUEST_ROUTINE(80023B4C, 80023B9C) {
   gx::frame fr(24, 16);
   g::pc(0x80023B50u);
-  g::charge(4);
+  // The split of the 21 words between the steps is an estimate: the calls'
+  // pairs at 0x80023B64 and 0x80023B7C leave 6 words before the first, 4
+  // between them and 7 after, the return's pair among them.
+  g::charge(5);
   if (!gx::call_args(kAimStep, 0x80023B64u, 1, g::rds16(kState) == 1 ? 1u : 0u)) return;
   g::pc(0x80023B6Cu);
   g::wr16(kTrigger, u16(g::r(g::V0)));
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(kTrigger) > 0) {
     if (!g::call(kViewVoice, 0x80023B7Cu)) return;
+  } else {
+    gx::skips(2);  // the shot sound's call
   }
   g::pc(0x80023B84u);
   g::wr16(kHitCell, 0xFFFF);
-  g::charge(2);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -114,29 +119,42 @@ GUEST_ROUTINE(80022A9C, 80022BE4) {
 
 // Prompt box: blinks in state 1 (32 frames on, 32 off), gone from state 2.
 GUEST_ROUTINE(80022BE8, 80022CF8) {
+  // The split of the 69 words is an estimate: the frame's sp move 1, the
+  // first test 4, the blink's test 3, the box's side 34 (its edges 14, the
+  // column count's start 3, a pass of 10, the panel 5, the jump past the
+  // fill 2), the fill 7, the release's test 4, the fill and release 11, the
+  // return 5.
   gx::frame fr(40, 32);
   g::pc(0x80022BECu);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
+  g::charge(1 + 4);
   if (g::rds16(kState) == 1) {
     g::charge(3);
     if (g::rd16(kFrames) & 0x20u) {
       if (!tiles(0x80022C1Cu, 5, 24, 0x4351, 2, 4)) return;
       if (!tiles(0x80022C3Cu, 30, 24, 0x435D, 2, 4)) return;
+      g::charge(3);
       for (s32 col = 29; col >= 7; --col) {
         if (!tiles(0x80022C64u, col, 24, 0x4359, 1, 4)) return;
-        g::loop(3);
+        gx::pass_end(col > 7, 3, 10);
       }
       if (!gx::call_args(kPanelDraw, 0x80022C84u, 3, 7, 25, 12)) return;
+      g::charge(2);  // the jump past the fill
+      gx::skips(7);  // the fill
     } else {
+      gx::skips(34);  // the box
       if (!fill(0x80022CA4u, 5, 24, kBlank, 27, 4)) return;
     }
+  } else {
+    gx::skips(3 + 34 + 7);  // the blink's test, the box and the fill
   }
   g::pc(0x80022CACu);
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(kState) >= 2) {
     if (!fill(0x80022CC8u, 5, 24, kBlank, 27, 4)) return;
     release(rec);
+  } else {
+    gx::skips(11);  // the fill and the release
   }
   g::pc(0x80022CE4u);
   g::charge(3);

@@ -16,15 +16,22 @@ using prog::kFrameEnd3d;
 }  // namespace
 
 GUEST_ROUTINE(800213D4, 8002145C) {
+  // The split of the 35 words between the steps is an estimate: the frame 2,
+  // the step word's test 4 and its reset 2, the table's read 3, the exit
+  // code's test 4, the mode 7's store 3, the other test and the mode 5's
+  // store 4, the return 5, and the four calls' pairs.
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!g::call(kLinkReceive, 0x800213DCu)) return;
   g::pc(0x800213E4u);
   u32 s = g::rd32(kStepWord);
-  g::charge(3);
+  g::charge(4);
   if (s >= kSteps) {
     g::wr32(kStepWord, 0);
     s = 0;
     g::charge(2);
+  } else {
+    gx::skips(2);  // the step word's reset
   }
   g::pc(0x80021404u);
   const u32 routine = g::rd32(kStepTable + 4u * s);
@@ -34,10 +41,20 @@ GUEST_ROUTINE(800213D4, 8002145C) {
   g::pc(0x8002141Cu);
   const u32 e = g::rd32(kExitCode);
   g::charge(4);
-  if (e == 3)
+  if (e == 3) {
     g::wr32(name_entry::kTopMode, 7);
-  else if (e != 0)
-    g::wr32(name_entry::kTopMode, 5);
+    g::charge(3);
+    gx::skips(4);  // the test for 0 and the mode 5's store
+  } else {
+    g::charge(2);
+    if (e != 0) {
+      g::wr32(name_entry::kTopMode, 5);
+      g::charge(2);
+      gx::skips(3);  // the mode 7's store
+    } else {
+      gx::skips(5);  // both stores
+    }
+  }
   if (!g::call(kLinkSend, 0x80021444u)) return;
   g::pc(0x8002144Cu);
   g::charge(3);

@@ -12,27 +12,38 @@ GUEST_ROUTINE(800D7928, 800D79B4) {
   g::charge(4);
   if (!g::call(kPartPoseChosen, 0x800D7938u)) return;  // drive and draw from the track (a0-a3 passed on)
   g::pc(0x800D7940u);
+  // The split of the 24 words up to the sound's call is an estimate: the
+  // root's address and its pose mode's test 13, each further test 3, the two
+  // moves 2.
   // A root index outside the pool names no root: no sound.
   const s32 root_index = g::rds16(part + PART_OWNER);
   const u32 root = object_pool::record(root_index);
-  g::charge(8);
+  g::charge(13);
+  int left = 13;  // the tests after this one, the moves and the call
   bool sound = object_pool::in_pool(root_index) && g::rds16(root + OBJ_FRAME_STATE) != 0;
   if (sound) {
     g::charge(3);
+    left -= 3;
     sound = g::rds16(kPause) == 0;
   }
   if (sound) {
     g::charge(3);
+    left -= 3;
     sound = g::rds16(part + PART_TRACK_STATE) != 0;
   }
   if (sound) {
     g::charge(3);
+    left -= 3;
     sound = g::rds16(part + PART_MODEL) >= kFirstDrawnModel;
   }
-  if (sound && !gx::call2(kMovementSound, 0x800D79A0u, root + REC_BLOCK, part + PART_POS)) return;  // movement sound
+  if (sound) {
+    if (!gx::call2(kMovementSound, 0x800D79A0u, root + REC_BLOCK, part + PART_POS)) return;  // movement sound
+  } else {
+    gx::skips(left);  // the tests not made, the moves and the call
+  }
   g::pc(0x800D79A8u);
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -43,16 +43,22 @@ bool panel_setup(bool credit, u32 sp, sites& at) {
   if (!slot_call(kDisplayBits, at(), 2, 0, 1)) return false;
 
   // Sound 21 for this cabinet's own record, when the current set lets it.
+  // The record's address and the side test 13 words (the split is an
+  // estimate).
   g::pc(at.next);
   const u32 p = g::rd32(kLocalIndex);
   const u32 w = g::rd32(kFlags0 + kRecordSize * p);
-  g::charge(12);
+  g::charge(13);
   if (is_local(w, p)) {
     g::charge(4);
     if (g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
       // The position words at sp + 16 are not set.
       if (!slot_call(kSoundRequest, at(), 4, 21, sp + 16, 0, 0)) return false;
+    } else {
+      gx::skips(5);  // the sound's request
     }
+  } else {
+    gx::skips(9);  // the sound set's test and the request
   }
   if (!slot_call(kSelectSet, at(), 1, 1)) return false;  // sound set 1
 
@@ -63,6 +69,8 @@ bool panel_setup(bool credit, u32 sp, sites& at) {
     g::wr32(kState, 0);
     g::wr32(kCounter, u32(kScreenFrames));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the hand-over's restart
   }
   g::wr32(kTopMode, credit ? MODE_CREDIT_END : MODE_CONTINUE_END);
   g::charge(2);
@@ -75,6 +83,7 @@ bool panel_setup(bool credit, u32 sp, sites& at) {
 // at the point the link/play block gives.
 GUEST_ROUTINE(8001541C, 8001554C) {
   gx::frame fr(32, 28);
+  g::charge(2);  // the frame's sp move and ra store
   sites at{0x80015428u};
   if (!panel_setup(false, fr.sp(), at)) return;
   g::charge(3);
@@ -97,6 +106,7 @@ GUEST_ROUTINE(80015550, 800155E8) {
 // 9; the hand-over starts again only without the link flag.
 GUEST_ROUTINE(800155EC, 8001570C) {
   gx::frame fr(32, 28);
+  g::charge(2);  // the frame's sp move and ra store
   sites at{0x800155F4u};
   if (!panel_setup(true, fr.sp(), at)) return;
   g::charge(3);
@@ -113,7 +123,10 @@ GUEST_ROUTINE(80015710, 800157CC) {
   if (g::rd16(kCoinLink) != 0) {
     if (!g::call(kLinkReceive, at())) return;  // other cabinet's frame
     if (!g::call(kLinkSend, at())) return;     // outgoing link frame
+    g::charge(2);                              // the jump past the hand-over's state
+    gx::skips(8);                              // the hand-over's state
   } else {
+    gx::skips(6);  // the link steps and the jump past the state
     at.next += 16;
     if (!handover_state(at)) return;
   }

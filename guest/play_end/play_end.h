@@ -161,26 +161,40 @@ struct sites {
 // statistics reset, the display bits and the next mode (`next` read then).
 // False while an unwind passes.
 [[nodiscard]] inline bool screen_countdown(sites& at, u32 (*next)()) {
+  // The split of its 26 words is an estimate: the pause's test 3, the count
+  // and its test for 41 5 (the store in the branch's slot), the fade's call 3
+  // (the 40's move in its slot), the tests for 1 and below 0 3 each, the
+  // clear's call 2, the reset's 2, the display bits' 3 (a move in the slot),
+  // the mode's store 2.
   g::pc(at.next);
-  g::charge(4);
-  if (g::rds16(kPause) != 0) return true;
+  g::charge(3);
+  if (g::rds16(kPause) != 0) {
+    gx::skips(23);  // the countdown's steps
+    return true;
+  }
   const s32 left = g::rds32(kScreenCount) - 1;
   g::wr32(kScreenCount, u32(left));
-  g::charge(6);
+  g::charge(5);
   if (left == 41) {
-    if (!gx::call_args(kFadeUp, at(), 2, kFadeBlack, 40)) return false;  // fade to black
+    if (!gx::call_args(kFadeUp, at(), 1, kFadeBlack, 40)) return false;  // fade to black
+  } else {
+    gx::skips(3);  // the fade's call
   }
   g::charge(3);
   if (g::rds32(kScreenCount) == 1) {
     if (!g::call(kClearPage, at())) return false;  // text tilemap
+  } else {
+    gx::skips(2);  // the clear's call
   }
   g::charge(3);
   if (g::rds32(kScreenCount) < 0) {
     if (!g::call(kReset, at())) return false;  // statistics-screen state
-    if (!gx::call_args(kDisplayBits, at(), 2, 1, 1)) return false;
+    if (!gx::call_args(kDisplayBits, at(), 1, 1, 1)) return false;
     g::pc(at.next);
     g::wr32(kTopMode, next());
-    g::charge(3);
+    g::charge(2);
+  } else {
+    gx::skips(7);  // the reset, the display bits and the mode's store
   }
   return true;
 }

@@ -39,14 +39,30 @@ GUEST_ROUTINE(80014B98, 80014BA4) {
 // when it runs out without a pending reload, the warning beep on the own
 // record over the last 700 frames.
 GUEST_ROUTINE(80014BA8, 80014CBC) {
+  // The split of the 70 words is an estimate: the frame and the record's
+  // move 4, the two tests that end the call 4 each, the countdown's test 3,
+  // its step with the test for 0 4, the reload's test 3, the event's moves
+  // 2, the remainder by 60 with the bound's test 10, the tests for 59 and
+  // 44 3 each, the side's test 10, the sound set's test 4, the beep's moves
+  // 6, the return 6 (the tests that end the call branch to it).
   gx::frame fr(40, 36);
   fr.keep(g::S0, 32);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  g::charge(4);
   g::pc(0x80014BB8u);
-  g::charge(6);
-  if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit) || (g::rd32(kFlowFlags) & 0x4u)) {
+  g::charge(4);
+  bool stop = !(g::rd32(rec + PR_STATE) & kStateSegmentBit);
+  if (stop) {
+    gx::skips(4);  // the flow bit's test
+  } else {
+    g::charge(4);
+    stop = (g::rd32(kFlowFlags) & 0x4u) != 0;
+  }
+  if (stop) {
+    gx::skips(52);  // the countdown, the event and the beep
     fr.restore(g::S0, 32);
+    g::charge(4);
     fr.pop();
     g::ret();
     return;
@@ -57,10 +73,19 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
   if (t > 0) {
     t = s16(t - 1);
     g::wr16(rec + PR_TIME_LIMIT, u16(t));
-    g::charge(6);
-    if (t == 0 && !(g::rd16(rec + PR_REQUESTS) & kReloadBit)) {
-      if (!gx::call_args(kPlayerHitEvent, 0x80014C08u, 2, rec, 0)) return;  // a life lost
+    g::charge(4);
+    if (t == 0) {
+      g::charge(3);
+      if (!(g::rd16(rec + PR_REQUESTS) & kReloadBit)) {
+        if (!gx::call_args(kPlayerHitEvent, 0x80014C08u, 2, rec, 0)) return;  // a life lost
+      } else {
+        gx::skips(4);  // the event's moves and call
+      }
+    } else {
+      gx::skips(7);  // the reload's test and the event
     }
+  } else {
+    gx::skips(11);  // the step, the reload's test and the event
   }
   g::pc(0x80014C10u);
   t = g::rds16(rec + PR_TIME_LIMIT);
@@ -68,21 +93,40 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
   gx::host_divides(1);
   g::charge(10 + 35);
   const s32 rem = s32(t) % 60;
-  if (s32(t) < kWarnBelow && (rem == 59 || rem == 44)) {
+  bool beep = s32(t) < kWarnBelow;
+  if (!beep) {
+    gx::skips(28);  // the remainder's tests and the beep
+  } else {
+    g::charge(3);
+    beep = rem == 59;
+    if (beep) {
+      gx::skips(3);  // the test for 44
+    } else {
+      g::charge(3);
+      beep = rem == 44;
+      if (!beep) gx::skips(22);  // the beep
+    }
+  }
+  if (beep) {
     g::pc(0x80014C50u);
-    g::charge(8);
+    g::charge(10);
     if (is_local(g::rd32(rec + PR_FLAGS), g::rd32(kLocalIndex))) {
       g::pc(0x80014C78u);
       g::charge(4);
       if (g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
         // The position words at sp + 16 are not set.
+        g::charge(2);
         if (!gx::call4(kSoundRequest, 0x80014CA0u, kWarnSound, fr.sp() + 16, 0, 0)) return;  // warning beep
+      } else {
+        gx::skips(8);  // the beep's moves and call
       }
+    } else {
+      gx::skips(12);  // the sound set's test and the beep
     }
   }
   g::pc(0x80014CA8u);
   fr.restore(g::S0, 32);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -10,34 +10,48 @@ namespace {
 
 // The pause switch: a pending step freezes a running game; a step input
 // while frozen runs one frame.
+// The split between the steps is an estimate: the test of the pause 4, the
+// running side 10 (its jump past the frozen side among them), the frozen
+// side 18 (the step inputs 4, the DIP switches' test 5, the step bit's set
+// 4, its test 3, the pause's clear 2).
 void pause_switch(u32 at) {
   g::pc(at);
   g::charge(4);
   if (g::rds16(kPause) == 0) {
     const u32 f = g::rd32(kFlowFlags);
-    g::charge(3);
+    g::charge(4);
     if (f & kStepBit) {
       g::wr32(kFlowFlags, g::rd32(kFlowFlags) & ~kStepBit);
       g::wr16(kPause, 1);
       g::charge(6);
+    } else {
+      gx::skips(6);  // the step bit's clear and the freeze
     }
+    gx::skips(18);  // the frozen side
     return;
   }
+  gx::skips(10);  // the running side
   bool step = (g::rd16(kP2Repeat) & 0x200u) != 0;
   g::charge(4);
   if (!step && (g::rd16(kSwitchNew) & 0x1000u) != 0) {
     g::pc(at + 0x30);
     step = (gx::io_rd16(kDipSwitches) & 0x80u) == 0;
     g::charge(5);
+  } else {
+    gx::skips(5);  // the DIP switches' test
   }
   if (step) {
     g::wr32(kFlowFlags, g::rd32(kFlowFlags) | kStepBit);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the step bit's set
   }
   g::charge(3);
   if (g::rd32(kFlowFlags) & kStepBit) {
     g::wr16(kPause, 0);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the pause's clear
   }
 }
 
@@ -59,26 +73,39 @@ GUEST_ROUTINE(80013368, 8001349C) {
   const u32 rec = g::r(g::A0);
   const u32 fa = rec + PR_FLAGS;
   g::pc(0x80013368u);
+  // The split of the 78 words between the steps is an estimate; the stops
+  // branch to the one return at the end.
   g::charge(4);
   if (g::rd32(fa) & kHitReactionBit) {
     clear_bits(fa, kMayFireBit);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the fire bit's clear
   }
   g::charge(4);
   if (g::rd16(kSwitchHeld) & 0x80u) {
     or_bits(fa, kStandBit);
     g::wr32(kHint7Timer, 0);
     g::charge(5);
+    gx::skips(15);  // the switch-off side
   } else {
+    gx::skips(5);  // the switch-on side
     clear_bits(fa, kStandBit);
     g::wr32(kHint8Count, 0);
     g::charge(6);
     if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) == 0) {
       g::wr32(kHint7Timer, 0);
-      g::charge(2);
-    } else if (g::rds16(kPause) == 0) {
-      g::wr32(kHint7Timer, g::rd32(kHint7Timer) + 1u);
-      g::charge(5);
+      g::charge(3);
+      gx::skips(6);  // the pause's test and the count
+    } else {
+      gx::skips(3);  // the timer's clear
+      g::charge(3);
+      if (g::rds16(kPause) == 0) {
+        g::wr32(kHint7Timer, g::rd32(kHint7Timer) + 1u);
+        g::charge(3);
+      } else {
+        gx::skips(3);  // the count
+      }
     }
   }
   g::charge(3);
@@ -87,11 +114,14 @@ GUEST_ROUTINE(80013368, 8001349C) {
     g::wr32(kHint7Timer, 0);
     g::wr32(kHint8Count, 0);
     g::charge(5);
+    gx::skips(36);  // the hints' steps
     g::ret();
     return;
   }
+  gx::skips(5);  // the clears of the stop
   g::charge(3);
   if (g::rd32(kGamePart) != 1) {
+    gx::skips(33);  // the hints' steps
     g::ret();
     return;
   }
@@ -99,9 +129,12 @@ GUEST_ROUTINE(80013368, 8001349C) {
   if (g::rds32(kHint7Timer) >= 420) {
     g::wr16(kStatusMessage, 7);
     g::charge(2);
+  } else {
+    gx::skips(2);  // hint 7
   }
   g::charge(3);
   if (g::rd32(kStagePoint) != 1) {
+    gx::skips(25);  // hint 8's steps
     g::ret();
     return;
   }
@@ -111,9 +144,13 @@ GUEST_ROUTINE(80013368, 8001349C) {
     if (g::rd32(kHint8Latch) == 0) {
       g::wr32(kHint8Count, 180);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the count's start
     }
     g::wr32(kHint8Latch, 1);
     g::charge(5);
+  } else {
+    gx::skips(7);  // the latch's test, the count's start and the latch
   }
   g::charge(3);
   if (g::rds32(kHint8Count) > 0) {
@@ -121,9 +158,13 @@ GUEST_ROUTINE(80013368, 8001349C) {
     if (g::rds16(kPause) == 0) {
       g::wr32(kHint8Count, g::rd32(kHint8Count) - 1u);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the count
     }
     g::wr16(kStatusMessage, 8);
     g::charge(2);
+  } else {
+    gx::skips(8);  // hint 8
   }
   g::charge(2);
   g::ret();

@@ -13,9 +13,18 @@ GUEST_ROUTINE(80013058, 8001316C) {
   g::r(g::S0, arg);
   g::pc(0x80013064u);
   g::wr32(kLocalIndex, 0);
+  // The split of the 70 words between the steps is an estimate: each side
+  // of the route indices' choice 2, the jump past the other side 2, the
+  // link bit's set 2.
   u32 local_ix = arg, other_ix = 1u - arg;
-  if (g::rd32(kLinkMode) == 2) local_ix = arg + 2u, other_ix = 3u - arg;
   g::charge(10);
+  if (g::rd32(kLinkMode) == 2) {
+    local_ix = arg + 2u, other_ix = 3u - arg;
+    g::charge(2);  // the jump past the other side
+    gx::skips(2);  // the other side
+  } else {
+    gx::skips(4);  // the linked side and its jump
+  }
   if (!g::call(kLinkEventsClear, 0x80013094u)) return;  // link event state cleared
 
   g::pc(0x8001309Cu);
@@ -41,8 +50,13 @@ GUEST_ROUTINE(80013058, 8001316C) {
   const u32 other = 1u - g::rd32(kLocalIndex);
   const u32 other_node = g::rd32(kRouteTable + 4u * other_ix);
   u32 other_flags = kSideBit | kPlayerBit | (arg == 0 ? kSecondSetBit : 0u);
-  if (g::rds32(kLinkTimeout) > 0) other_flags |= kLinkDrivenBit;
-  g::charge(12);
+  g::charge(13);
+  if (g::rds32(kLinkTimeout) > 0) {
+    other_flags |= kLinkDrivenBit;
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the link bit's set
+  }
   if (!gx::call4(kRecordInit, 0x80013150u, other, other_node, other_flags, 0)) return;
   fr.restore(g::S0, 16);
   g::charge(3);

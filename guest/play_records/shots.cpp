@@ -226,20 +226,30 @@ GUEST_ROUTINE(80013BB4, 80013C1C) {
   fr.keep(g::S0, 20);
   g::pc(0x80013BBCu);
   u32 hit = 0;
-  g::charge(4);
+  // The split of the 27 words between the steps is an estimate: the frame
+  // and the shot bit's test 8, the ray's two moves, the answer's move 1, the
+  // miss tests 5, the event's move 1, the return 4.
+  g::charge(8);
   if (g::rd32(kShotWord) & 1u) {
     if (!gx::call_args(kResolveShot, 0x80013BD4u, 2, kRayOrigin, kRayDirection)) return;  // hit test of the ray
     hit = g::r(g::V0);
+    g::charge(1);
+  } else {
+    gx::skips(5);  // the hit test's moves, call and answer
   }
   g::r(g::S0, hit);
   g::pc(0x80013BDCu);
-  g::charge(4);
-  if (g::rd8(kShotCode) != 0 && hit == 0) {
+  g::charge(3);
+  const bool coded = g::rd8(kShotCode) != 0;
+  if (coded) g::charge(2);
+  if (coded && hit == 0) {
     if (!gx::call_args(kQueueOutcome, 0x80013BF0u, 1, 0)) return;  // miss event
+  } else {
+    gx::skips(coded ? 3 : 5);  // the miss event (and, with no shot code, the hit's test)
   }
   if (!g::call(kLinkEventsStep, 0x80013BF8u)) return;  // link event state step
   fr.restore(g::S0, 20);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

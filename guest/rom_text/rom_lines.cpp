@@ -7,9 +7,17 @@ using namespace rom_text;
 
 namespace {
 
+constexpr int kPass = 16;  // the words of a pass
+
 // a0 = column, a1 = row, a2 = attribute; `at` is the routine's first
-// instruction.
-void print_line(u32 text, u32 at) {
+// instruction, `entry` the words up to the first byte's read (the frame,
+// the three moves into s0-s2, the text's address, one word more for an
+// address whose low half is not 0, and the read). The split of the other
+// words is an estimate: the first byte's three tests 2, 3 and 4, the count's
+// start 1, a pass of 16 (the call's four moves and pair, the column's and
+// the count's steps with the count's branch 4, the next byte and its test
+// with the branch back 6), the return 6.
+void print_line(u32 text, u32 at, int entry) {
   gx::frame fr(32, 28);
   g::pc(at + 4);
   fr.keep(g::S0, 16);
@@ -19,33 +27,44 @@ void print_line(u32 text, u32 at) {
   const u32 row = g::r(g::A1), attr = g::r(g::A2);
   g::pc(at + 0x14);
   u32 c = g::rd8(text);
-  g::charge(10);
-  if (c != 0 && c != 0xFF && printable(c)) {
+  g::charge(entry + 2);
+  int left = 7 + 1 + kPass;  // the tests not made, the count's start and the pass
+  bool go = c != 0;
+  if (go) {
+    g::charge(3);
+    left -= 3;
+    go = c != 0xFF;
+  }
+  if (go) {
+    g::charge(4);
+    left -= 4;
+    go = printable(c);
+  }
+  if (go) {
     s32 remaining = s32(kMaxChars) - 1;
     u32 at_char = text;
+    g::charge(1);
     for (;;) {
       if (!gx::call4(kPutTile, at + 0x4C, col, row, c, attr)) return;
       g::pc(at + 0x54);
       col += 1;
-      // The count's test stands in the middle of the pass, after the call:
-      // the pass that prints the 31st character runs the column's and the
-      // count's steps and the branch with its delay slot (an estimate, three
-      // words of the pass's six) and leaves.
+      g::charge(4);
       if (--remaining < 0) {
-        g::charge(3);
+        gx::skips(6);  // the next byte and its test
         break;
       }
       c = g::rd8(++at_char);
-      g::charge(6);
+      gx::pass_end(printable(c), 6, kPass);
       if (!printable(c)) break;
-      g::loop(2);
     }
+  } else {
+    gx::skips(left);  // the tests not made, the count's start and the pass
   }
   g::pc(at + 0x90);
   fr.restore(g::S2, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
-  g::charge(5);
+  g::charge(4);
   fr.pop();
   g::ret();
 }
@@ -53,7 +72,7 @@ void print_line(u32 text, u32 at) {
 }  // namespace
 
 // The first data-ROM line.
-GUEST_ROUTINE(8003471C, 800347C4) { print_line(kTextA, 0x8003471Cu); }
+GUEST_ROUTINE(8003471C, 800347C4) { print_line(kTextA, 0x8003471Cu, 11); }
 
 // The second data-ROM line.
-GUEST_ROUTINE(800347C8, 80034874) { print_line(kTextB, 0x800347C8u); }
+GUEST_ROUTINE(800347C8, 80034874) { print_line(kTextB, 0x800347C8u, 12); }

@@ -59,13 +59,16 @@ void initialiser(const slider& p, u32 field, s32 travel, u32 site, int unheld) {
 
 // A setter: the start sound when the travel can still move that way, then
 // the new state; `tail` is what runs after the sound (the shorter copy
-// runs less).
+// runs less). An outward test compares with its limit, one word more than
+// the test against 0.
 void setter(const slider& p, bool outward, s32 limit, u32 field, int tail = 6) {
   const s32 t = g::rds16(p.travel_at);
-  g::charge(4);
+  g::charge(outward ? 5 : 4);
   if (outward ? t < limit : t > 0) {
     g::wr16(kSoundTrigger, 1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the trigger's store
   }
   g::wr32(kPartCommandWord, (g::rd32(kPartCommandWord) & p.keep) | field);
   g::charge(tail);

@@ -87,17 +87,21 @@ GUEST_ROUTINE(80000470, 800004C4) {
   const u32 end = (a0 + a1 + line - 1) & ~(line - 1);
   u32 start = a0 & ~(line - 1);
   s32 n = s32(end - start);
+  // The split of the 22 words is an estimate: 14 up to the test of n, the
+  // early return's 2, the pass's 4 and the return after the loop's 2.
   g::charge(14);
   if (n <= 0) {
+    gx::skips(6);  // the loop's pass and the return after it
     g::ret();
     return;
   }
+  gx::skips(2);  // the early return
   g::pc(0x800004A8u);
   do {
     kq_mips_cacheOp();  // hit write-back and invalidate at `start`
     n -= s32(line);
     start += line;
-    g::loop(4);
+    gx::pass_end(n > 0, 4, 4);
   } while (n > 0);
   g::ret();
 }

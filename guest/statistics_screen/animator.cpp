@@ -156,9 +156,13 @@ GUEST_ROUTINE(8009BF34, 8009BF80) {
   g::wr32(kAnimation, 0);
   g::wr32(kFlash, 0);
   g::wr16(kIndex, 0xFFFFu);
-  g::charge(12);
+  // The split between the frame, the stores and the test is an estimate:
+  // the call's pair lies at 0x8009BF70, so 15 words come before it.
+  g::charge(13);
   if (g::rd32(kScreenMode) == 3u) {
     if (!g::call(kFadeStop, 0x8009BF70u)) return;
+  } else {
+    gx::skips(2);  // the fade stop's call
   }
   g::pc(0x8009BF78u);
   g::charge(3);

@@ -23,21 +23,45 @@ GUEST_ROUTINE(8009A5FC, 8009A6AC) {
   g::wr16(kPhase, 0);
   g::charge(12);
   const u32 mode = g::rd32(kScreenMode);
-  g::charge(6);
-  if (index == 9u || mode == 2u || mode - 9u < 13u) {
+  // The split of the words after the stores is an estimate: each of the
+  // three tests 3, the index's test 3, the division and the remainder's test
+  // 5, the return 6.
+  g::charge(3);
+  bool set_up = index == 9u;
+  if (set_up) {
+    gx::skips(6);  // the mode's two tests
+  } else {
+    g::charge(3);
+    set_up = mode == 2u;
+    if (set_up) {
+      gx::skips(3);  // the test of modes 9-21
+    } else {
+      g::charge(3);
+      set_up = mode - 9u < 13u;
+    }
+  }
+  if (set_up) {
     if (!g::call(kClearPage, 0x8009A648u)) return;
     g::pc(0x8009A650u);
     const s32 i = g::rs(g::S0);
-    g::charge(8);
+    g::charge(3);
     // The truncating division by 3 (a divide) is taken only below 7.
+    bool darken = false;
     if (i < 7) {
       gx::host_divides(1);
-      g::charge(35);
+      g::charge(5 + 35);
+      darken = i - 3 * (i / 3) != 2;
+    } else {
+      gx::skips(5);  // the division and the remainder's test
     }
-    if (i < 7 && i - 3 * (i / 3) != 2) {
+    if (darken) {
       if (!gx::call3(kRiseLimited, 0x8009A680u, 0, 10, 192)) return;
+    } else {
+      gx::skips(5);  // the darkening's call
     }
     if (!gx::call1(kSetTextMode, 0x8009A690u, 3)) return;
+  } else {
+    gx::skips(18);  // the set-up's calls and tests
   }
   g::pc(0x8009A698u);
   fr.restore(g::S0, 32);

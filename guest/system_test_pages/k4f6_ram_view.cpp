@@ -38,16 +38,23 @@ GUEST_ROUTINE(801125C8, 80112600) {
 // address raised or lowered by the cursor digit's step, and the view drawn
 // at column 10, row 10.
 GUEST_ROUTINE(80112604, 80112750) {
+  // The split of the 84 words is an estimate: the frame 2, the leave
+  // test's answer 2, the return path 9 (it ends in the shared return), the
+  // input tests 3, 3, 3 and 2, the cursor's steps 7 each, the address's
+  // steps 11 and 12, the view's loads 12, the return 7.
   gx::frame fr(24, 16);
+  g::charge(2);
   bool leave = false;
   if (!leave_test(0x8011260Cu, &leave)) return;
   if (leave) {
     if (!back_to_device_menu(0x8011261Cu, 0x8011262Cu)) return;
-    g::charge(2);
+    gx::skips(62);  // the inputs' steps and the view
+    g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(9);  // the return path
   g::pc(0x80112640u);
   u32 b = g::rd32(kP1Pressed);
   g::charge(3);
@@ -56,6 +63,8 @@ GUEST_ROUTINE(80112604, 80112750) {
     const s32 c = g::rds32(kViewCursor) - 1;
     g::wr32(kViewCursor, u32(c > 0 ? c : 0));
     g::charge(7);
+  } else {
+    gx::skips(7);  // the cursor's step down
   }
   g::pc(0x80112668u);
   g::charge(3);
@@ -64,6 +73,8 @@ GUEST_ROUTINE(80112604, 80112750) {
     const s32 c = g::rds32(kViewCursor) + 1;
     g::wr32(kViewCursor, u32(c < 8 ? c : 7));
     g::charge(7);
+  } else {
+    gx::skips(7);  // the cursor's step up
   }
   g::pc(0x80112690u);
   b = g::rd32(kP1Pressed);
@@ -72,7 +83,9 @@ GUEST_ROUTINE(80112604, 80112750) {
     g::pc(0x8011269Cu);
     const u32 step = g::rd32(kAddressSteps + 4u * u32(g::rds32(kViewCursor)));
     g::wr32(kViewAddress, g::rd32(kViewAddress) + step);
-    g::charge(9);
+    g::charge(11);
+  } else {
+    gx::skips(11);  // the address's step up
   }
   g::pc(0x801126C8u);
   g::charge(2);
@@ -80,13 +93,15 @@ GUEST_ROUTINE(80112604, 80112750) {
     g::pc(0x801126D0u);
     const u32 step = g::rd32(kAddressSteps + 4u * u32(g::rds32(kViewCursor)));
     g::wr32(kViewAddress, g::rd32(kViewAddress) - step);
-    g::charge(9);
+    g::charge(12);
+  } else {
+    gx::skips(12);  // the address's step down
   }
   g::pc(0x80112700u);
-  if (!call4(kRamView, 0x80112730u, 10, 10, g::rd32(kViewAddress), g::rd32(kViewCursor), 8)) return;
+  if (!call4(kRamView, 0x80112730u, 10, 10, g::rd32(kViewAddress), g::rd32(kViewCursor), 12)) return;
   g::pc(0x80112738u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
