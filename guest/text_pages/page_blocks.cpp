@@ -65,8 +65,10 @@ GUEST_ROUTINE(80026CC8, 80026CE8) {
   g::charge(3);
   if (page == shown) {
     g::r(g::V0, 0xFFFFFFFFu);
+    gx::skips(2 + 2);  // the store, v0 := 0 and their own return
     return g::ret();
   }
+  gx::skips(2);  // the return of -1
   g::pc(0x80026CD8u);
   g::wr32(kShownPage, page);
   g::r(g::V0, 0);
