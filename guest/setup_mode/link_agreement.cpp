@@ -104,9 +104,14 @@ GUEST_ROUTINE(800174C4, 8001755C) {
   g::r(g::S0, g::r(g::A0));
   g::charge(3);
   static constexpr u32 kSites[5] = {0x800174E4u, 0x800174FCu, 0x80017514u, 0x8001752Cu, 0x80017544u};
+  // Each test is 4 words: the routine's address (lui, addiu), the compare
+  // and branch, its delay slot.
   for (int i = 0; i < 5; ++i) {
-    g::charge(3);
-    if (g::r(g::S0) == kEndRoutines[i]) continue;
+    g::charge(4);
+    if (g::r(g::S0) == kEndRoutines[i]) {
+      gx::skips(2);  // the call's pair
+      continue;
+    }
     if (!g::call(kEndRoutines[i], kSites[i])) return;
   }
   g::pc(0x8001754Cu);
