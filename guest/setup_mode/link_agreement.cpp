@@ -143,24 +143,32 @@ GUEST_ROUTINE(80017560, 80017594) {
 
 // Silences the set-up screens when the demo-sound setting is off or the
 // other cabinet runs a screen task or plays.
+// The split is an estimate: 10 words to the test of v (the frame's sp move
+// among them), 2 for the sound state's test with the call's move in its
+// delay slot, the two calls' pairs, 8 to the stores' end, 5 to return.
 GUEST_ROUTINE(80017598, 80017608) {
   gx::frame fr(24, 16);
   g::pc(0x8001759Cu);
   u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
-  g::charge(6);
+  g::charge(6 + 1);
   if (peer_busy()) v = 0;
   g::charge(3);
   if (v == 0) {
     g::pc(0x800175C0u);
-    g::charge(3);
+    g::charge(1);
     if (g::rd16(kDemoSound) != 0) {
       if (!gx::call1(kMusicSelect, 0x800175C8u, u32(-1))) return;
       if (!g::call(kStopAllButCoin, 0x800175D0u)) return;
+    } else {
+      g::charge(1);  // the move in the branch's delay slot
+      gx::skips(2 + 2);  // the two calls' pairs
     }
     g::pc(0x800175D8u);
     g::wr16(kSoundEnable, 0);
     g::wr16(kDemoSound, 0);
-    g::charge(3);
+    g::charge(8);
+  } else {
+    gx::skips(2 + 2 + 2 + 8);  // the silencing
   }
   g::pc(0x800175F8u);
   g::charge(3);
