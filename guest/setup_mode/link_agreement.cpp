@@ -78,21 +78,35 @@ GUEST_ROUTINE(80017350, 80017444) {
 
 // The other cabinet's screen-task countdown, less the link delay; -16 for a
 // delay of 5 or more, -15 when the other cabinet runs no counting task.
+// The split is an estimate: 5 words for the delay's test, 4 for the link
+// status's, 7 for the phase's, 8 for the difference with its return's 3
+// words, 2 for -15 (a jump to the shared return with the value in its delay
+// slot), 1 for -16 before the shared return's 2.
 GUEST_ROUTINE(80017448, 800174C0) {
   g::pc(0x80017448u);
   const u32 d = g::rd16(kLinkFrameAt);
-  g::charge(4);
-  if (d >= 5) return result(0x800174B8u, -16, 2);
+  g::charge(5);
+  if (d >= 5) {
+    gx::skips(4 + 7 + 8 + 2 + 2);  // the other tests, the difference and -15
+    return result(0x800174B8u, -16, 1);
+  }
   g::pc(0x8001745Cu);
   g::charge(4);
-  if (g::rd8(kPeerBlock + REC_LINK) != 2) return result(0x800174B0u, -15, 2);
+  if (g::rd8(kPeerBlock + REC_LINK) != 2) {
+    gx::skips(7 + 8 + 2 + 1);  // the phase's test, the difference and -16
+    return result(0x800174B0u, -15, 2);
+  }
   g::pc(0x8001746Cu);
   const u32 phase = g::rd32(kPeerBlock + REC_PHASE);
-  g::charge(5);
-  if (phase != 0 && phase != 5) return result(0x800174B0u, -15, 2);
+  g::charge(7);
+  if (phase != 0 && phase != 5) {
+    gx::skips(8 + 2 + 1);  // the difference and -16
+    return result(0x800174B0u, -15, 2);
+  }
   g::pc(0x80017488u);
   const u32 count = g::rd32(kPeerBlock + REC_COUNT);
-  return result(0x800174A4u, s32(count - d), 5);
+  gx::skips(2 + 1 + 2);  // -15, -16 and the shared return
+  return result(0x800174A4u, s32(count - d), 8);
 }
 
 // Ends every running game state and the screen sequence but the end routine
