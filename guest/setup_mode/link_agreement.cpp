@@ -174,7 +174,7 @@ GUEST_ROUTINE(80017598, 80017608) {
       if (!gx::call1(kMusicSelect, 0x800175C8u, u32(-1))) return;
       if (!g::call(kStopAllButCoin, 0x800175D0u)) return;
     } else {
-      g::charge(1);  // the move in the branch's delay slot
+      g::charge(1);      // the move in the branch's delay slot
       gx::skips(2 + 2);  // the two calls' pairs
     }
     g::pc(0x800175D8u);
