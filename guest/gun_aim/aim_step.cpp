@@ -39,7 +39,7 @@ using namespace gun_aim;
 namespace {
 
 // Sets the output bit on or off through the sound flag word.
-[[nodiscard]] bool output(u32 on, u32 site) { return call4(kSoundFlags, site, kOutputBit, on, 0, 0); }
+[[nodiscard]] bool output(u32 on, u32 site) { return call2(kSoundFlags, site, kOutputBit, on); }
 
 }  // namespace
 
@@ -217,7 +217,7 @@ GUEST_ROUTINE(800911B8, 80091210) {
   for (u32 i = kMarkSlots; i-- > 0;) {
     g::pc(0x800911F8u);
     g::wr16(mark(i), 0);
-    g::loop(3);
+    gx::pass_end(i != 0, 3, 3);
   }
   g::charge(3);
   fr.pop();

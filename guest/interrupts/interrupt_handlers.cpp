@@ -16,7 +16,7 @@ constexpr u32 kLinkAck = 0xAD000008u;
 // A busy delay of a branch to itself with the decrement in its delay slot:
 // `passes` executions of two instructions, the taken ones passing a tick.
 void busy_delay(int passes) {
-  for (int i = 1; i < passes; ++i) g::loop(2);
+  for (int i = 1; i < passes; ++i) gx::loop_pass(2, 2);
   g::charge(2);
 }
 
@@ -29,7 +29,8 @@ GUEST_ROUTINE(80000740, 80000774) {
   g::wr32(kVblankCounter, 0);
   g::pc(0x80000748u);
   gx::io_wr16(kVblankAck, 0);
-  g::charge(4);
+  // The two stores (4) and the counter's set-up (1).
+  g::charge(4 + 1);
   g::pc(0x80000754u);
   busy_delay(100);
   g::pc(0x8000075Cu);
@@ -69,11 +70,14 @@ GUEST_ROUTINE(800007B8, 80000820) {
   gx::frame fr(24, 16);
   g::pc(0x800007BCu);
   gx::io_wr16(kVblankAck, 0);
-  g::charge(4);
-  // A branch-likely to itself: 127 taken passes, then one untaken branch.
+  // The frame (2), the acknowledge (2) and the counter's set-up (1).
+  g::charge(5);
+  // A branch-likely to itself: 127 taken passes, then one untaken branch,
+  // whose delay slot is annulled.
   g::pc(0x800007CCu);
-  for (int i = 0; i < 127; ++i) g::loop(2);
-  g::charge(2);
+  for (int i = 0; i < 127; ++i) gx::loop_pass(2, 2);
+  g::charge(1);
+  gx::skips(1);  // the decrement, annulled
   g::pc(0x800007D4u);
   g::wr32(kVblankCounter, g::rd32(kVblankCounter) + 1);
   g::wr32(kVblankCount, g::rd32(kVblankCount) + 1);

@@ -46,7 +46,9 @@ void setup(u32 at, bool stamp, u32 follow) {
     return;
   g::pc(at + 0x50);
   const s32 n = g::rs(g::V0);
-  g::charge(2);
+  // The result's test (3 words, an estimate: the move, the branch and its
+  // delay slot).
+  g::charge(3);
   // No companion (a full pool, or an answer outside the pool): nothing to turn.
   if (object_pool::in_pool(n)) {
     // The companion's record: n x 696 (li, mult, mflo) from the pool's base
@@ -54,6 +56,8 @@ void setup(u32 at, bool stamp, u32 follow) {
     g::charge(6 + 3);
     gx::host_multiplies(1);
     copy_matrix(rec + SEQ_MATRIX, record(n) + SEQ_MATRIX);
+  } else {
+    gx::skips(6 + 18);  // the companion's record and the copy
   }
 
   g::pc(at + 0xA0);
@@ -64,7 +68,9 @@ void setup(u32 at, bool stamp, u32 follow) {
   if (stamp) {
     const u32 s = g::rd32(kStateFields) >> 20;
     g::wr16(rec + SEQ_PERIOD, u16((s & kStateMask) | (s & kStateBusyA) | (s & kStateBusyB)));
-    g::charge(10);
+    // The stamp is the 11 words by which the ranges of the two set-ups
+    // differ.
+    g::charge(11);
   }
 
   // Draw parameter, then the three random angles of the local turn.

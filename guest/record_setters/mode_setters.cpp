@@ -67,10 +67,7 @@ GUEST_ROUTINE(8008C330, 8008C370) {
   for (u32 i = 0; i < kBlockHalfwords; ++i) {
     g::pc(0x8008C348u);
     g::wr16(kBlock + 2 * i, g::rd16(kBlockDefaults + 2 * i));
-    if (i + 1 < kBlockHalfwords)
-      g::loop(6);
-    else
-      g::charge(6);
+    gx::counted_pass(i, kBlockHalfwords, 6);
   }
   g::pc(0x8008C35Cu);
   g::r(g::V0, kBlockWordAValue);

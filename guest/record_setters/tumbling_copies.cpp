@@ -144,7 +144,9 @@ GUEST_ROUTINE(8008B8A4, 8008BB00) {
   for (u32 j = 0; j < 3; ++j) g::wr32(sp + kSavedPos + 4 * j, g::rd32(rec + SEQ_POS + 4 * j));
   const u16 frame = g::rd16(rec + SEQ_FRAME), spin = g::rd16(rec + COPY_SPIN), rate = g::rd16(rec + COPY_SPIN_RATE);
   const u32 drop = g::rd32(rec + COPY_DROP), fall = g::rd32(rec + COPY_FALL);
-  g::charge(14);
+  // The second term: words of the range that no step held (the frame's and
+  // the record's moves; the count is the range's, their place an estimate).
+  g::charge(14 + 11);
   if (!gx::call1(kTumblingStepB, 0x8008B8F0u, rec)) return;
 
   // Along row 1, then row 2, then back along row 1.

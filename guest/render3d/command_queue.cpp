@@ -41,9 +41,16 @@ void port_handshake() {
   }
 }
 
+// The split is an estimate: 24 words on the path that sends 0x2000, one
+// more that the other path runs for its value's move.
 void setup_words() {
   gx::io_wr16(kK4f6Status, 0x4001);
-  gx::io_wr16(kK4f6Status, (gx::io_rd16(kDipSwitches) & 0x0008) ? 0x3103 : 0x2000);
+  const bool set = gx::io_rd16(kDipSwitches) & 0x0008;
+  gx::io_wr16(kK4f6Status, set ? 0x3103 : 0x2000);
+  if (set)
+    g::charge(1);
+  else
+    gx::skips(1);  // the move of 0x3103
   gx::io_wr16(kK4f6Status, 0x4101);
   gx::io_wr16(kK4f6Status, 0x0006);
   gx::io_wr16(kK4f6Status, 0x4701);
@@ -128,7 +135,11 @@ GUEST_ROUTINE(800034D0, 800034F8) {
   g::pc(0x800034D0u);
   const bool active = g::rds16(kQueueMode) == 1;
   g::r(g::V0, active ? g::rd32(kWritePointer) : kScratchPacket);
+  // The split is an estimate: 6 words of the mode's test and the chosen
+  // address on either path, 3 of the other path's address and its own
+  // return.
   g::charge(6);
+  gx::skips(3);  // the other choice and its return
   g::ret();
 }
 

@@ -78,21 +78,35 @@ GUEST_ROUTINE(80017350, 80017444) {
 
 // The other cabinet's screen-task countdown, less the link delay; -16 for a
 // delay of 5 or more, -15 when the other cabinet runs no counting task.
+// The split is an estimate: 5 words for the delay's test, 4 for the link
+// status's, 7 for the phase's, 8 for the difference with its return's 3
+// words, 2 for -15 (a jump to the shared return with the value in its delay
+// slot), 1 for -16 before the shared return's 2.
 GUEST_ROUTINE(80017448, 800174C0) {
   g::pc(0x80017448u);
   const u32 d = g::rd16(kLinkFrameAt);
-  g::charge(4);
-  if (d >= 5) return result(0x800174B8u, -16, 2);
+  g::charge(5);
+  if (d >= 5) {
+    gx::skips(4 + 7 + 8 + 2 + 2);  // the other tests, the difference and -15
+    return result(0x800174B8u, -16, 1);
+  }
   g::pc(0x8001745Cu);
   g::charge(4);
-  if (g::rd8(kPeerBlock + REC_LINK) != 2) return result(0x800174B0u, -15, 2);
+  if (g::rd8(kPeerBlock + REC_LINK) != 2) {
+    gx::skips(7 + 8 + 2 + 1);  // the phase's test, the difference and -16
+    return result(0x800174B0u, -15, 2);
+  }
   g::pc(0x8001746Cu);
   const u32 phase = g::rd32(kPeerBlock + REC_PHASE);
-  g::charge(5);
-  if (phase != 0 && phase != 5) return result(0x800174B0u, -15, 2);
+  g::charge(7);
+  if (phase != 0 && phase != 5) {
+    gx::skips(8 + 2 + 1);  // the difference and -16
+    return result(0x800174B0u, -15, 2);
+  }
   g::pc(0x80017488u);
   const u32 count = g::rd32(kPeerBlock + REC_COUNT);
-  return result(0x800174A4u, s32(count - d), 5);
+  gx::skips(2 + 1 + 2);  // -15, -16 and the shared return
+  return result(0x800174A4u, s32(count - d), 8);
 }
 
 // Ends every running game state and the screen sequence but the end routine
@@ -104,9 +118,14 @@ GUEST_ROUTINE(800174C4, 8001755C) {
   g::r(g::S0, g::r(g::A0));
   g::charge(3);
   static constexpr u32 kSites[5] = {0x800174E4u, 0x800174FCu, 0x80017514u, 0x8001752Cu, 0x80017544u};
+  // Each test is 4 words: the routine's address (lui, addiu), the compare
+  // and branch, its delay slot.
   for (int i = 0; i < 5; ++i) {
-    g::charge(3);
-    if (g::r(g::S0) == kEndRoutines[i]) continue;
+    g::charge(4);
+    if (g::r(g::S0) == kEndRoutines[i]) {
+      gx::skips(2);  // the call's pair
+      continue;
+    }
     if (!g::call(kEndRoutines[i], kSites[i])) return;
   }
   g::pc(0x8001754Cu);
@@ -138,24 +157,32 @@ GUEST_ROUTINE(80017560, 80017594) {
 
 // Silences the set-up screens when the demo-sound setting is off or the
 // other cabinet runs a screen task or plays.
+// The split is an estimate: 10 words to the test of v (the frame's sp move
+// among them), 2 for the sound state's test with the call's move in its
+// delay slot, the two calls' pairs, 8 to the stores' end, 5 to return.
 GUEST_ROUTINE(80017598, 80017608) {
   gx::frame fr(24, 16);
   g::pc(0x8001759Cu);
   u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
-  g::charge(6);
+  g::charge(6 + 1);
   if (peer_busy()) v = 0;
   g::charge(3);
   if (v == 0) {
     g::pc(0x800175C0u);
-    g::charge(3);
+    g::charge(1);
     if (g::rd16(kDemoSound) != 0) {
       if (!gx::call1(kMusicSelect, 0x800175C8u, u32(-1))) return;
       if (!g::call(kStopAllButCoin, 0x800175D0u)) return;
+    } else {
+      g::charge(1);      // the move in the branch's delay slot
+      gx::skips(2 + 2);  // the two calls' pairs
     }
     g::pc(0x800175D8u);
     g::wr16(kSoundEnable, 0);
     g::wr16(kDemoSound, 0);
-    g::charge(3);
+    g::charge(8);
+  } else {
+    gx::skips(2 + 2 + 2 + 8);  // the silencing
   }
   g::pc(0x800175F8u);
   g::charge(3);

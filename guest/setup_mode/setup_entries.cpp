@@ -9,6 +9,9 @@ using namespace setup_mode;
 // overlay screen of scene 0 when credits are present.
 GUEST_ROUTINE(80017664, 8001785C) {
   gx::frame fr(32, 24);
+  // Words of the range that no step holds (the frame's among them; the
+  // count is the range's, their place an estimate).
+  g::charge(5);
   if (!g::call(kClearPage, 0x80017670u)) return;
   if (!gx::call1(kBackdrop, 0x80017678u, 0)) return;
   if (!g::call(kEndSequence, 0x80017680u)) return;
@@ -62,6 +65,8 @@ GUEST_ROUTINE(80017664, 8001785C) {
     g::wr32(kCreditAdded, 0);
     g::wr8(kOwnBlock + REC_SCENE, 0);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the overlay screen's two stores
   }
   if (!g::call(kSetupFrame, 0x80017840u)) return;
   g::pc(0x80017848u);

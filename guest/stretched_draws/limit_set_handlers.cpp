@@ -13,6 +13,9 @@ constexpr s32 kFirstX = -23680, kSecondX = -46720, kSecondZ = -526720;
 
 // The two-phase routines: the phase in the record's first-run halfword,
 // written only in the first phase, with the worker's answer.
+// The split is an estimate: 7 words to the phase's test, 12 of the first
+// phase's set and store, 9 of the second's, 3 before the frame's release
+// and the return's 2.
 void two_phase(u32 at, s32 first_z) {
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
@@ -28,14 +31,16 @@ void two_phase(u32 at, s32 first_z) {
     if (!gx::call_args(kLimitSquashDraw, at + 0x34, 2, rec, kDrawWord, u32(kFirstX), u32(-1))) return;
     g::wr16(g::r(g::S0) + STRETCHED_FIRST_RUN, u16(g::r(g::V0)));
     g::charge(3);
+    gx::skips(5 + 2 + 2);  // the second phase's set and call
   } else {
+    gx::skips(5 + 2 + 2 + 3);  // the first phase's set, call and store
     g::wr32(fr.sp() + 16, u32(kSecondZ));
     g::wr32(fr.sp() + 20, 1);
     g::charge(5);
     if (!gx::call_args(kLimitSquashDraw, at + 0x68, 2, rec, kDrawWord, u32(kSecondX), 1)) return;
   }
   fr.restore(g::S0, 24);
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -36,10 +36,13 @@ GUEST_ROUTINE(80026B3C, 80026BA0) {
   gx::io_wr16(kK2r8Reg6, 0);
   g::pc(0x80026B60u);
   gx::io_wr16(kK2r8Raster, kNoRasterLine);
-  g::charge(10);
+  // The split between the stores and the counter's set-up is an estimate:
+  // 21 words before the loop's 3 and the return's 2.
+  g::charge(19);
   g::pc(0x80026B84u);
-  for (s32 counter = 1; counter <= s32(kDelayLast); ++counter) g::loop(3);
+  for (s32 counter = 1; counter <= s32(kDelayLast); ++counter) gx::loop_pass(3, 3);
   g::charge(2);  // the last compare and its branch
+  gx::skips(1);  // the increment, annulled in the last branch's slot
   g::ret();
 }
 
@@ -58,13 +61,15 @@ GUEST_ROUTINE(80026BA4, 80026BCC) {
 // The pages' glyphs into tiles 0x300-0x384 of the text character RAM. The
 // copy takes 128 bytes more than the 132 tiles of the glyph table: tile
 // 0x384 receives the first 128 bytes of the colour table that follows it.
+// The split is an estimate: 6 words before the loop's pass of 6, then the
+// return's 2.
 GUEST_ROUTINE(80026BD0, 80026C04) {
-  g::charge(5);
+  g::charge(6);
   for (u32 i = 0; i < kGlyphHalfwords; ++i) {
     g::pc(0x80026BE4u);
     const u16 half = g::rd16(kPageGlyphs + 2 * i);
     g::wr16(kGlyphDest + 2 * i, half);
-    g::loop(6);
+    gx::counted_pass(i, kGlyphHalfwords, 6);
   }
   g::ret();
 }
@@ -73,6 +78,9 @@ GUEST_ROUTINE(80026BD0, 80026C04) {
 // and blue planes.
 GUEST_ROUTINE(80026C08, 80026C8C) {
   const u32 planes[3] = {kPlaneTopR, kPlaneTopG, kPlaneTopB};
+  // The three planes' loops are written out one after another. The split is
+  // an estimate: 3 words of set-up, 3 for each plane's pointers and count,
+  // its loop's pass of 6, 2 after the last plane and the return's 2.
   g::charge(3);
   for (u32 p = 0; p < 3; ++p) {
     g::charge(3);
@@ -80,8 +88,9 @@ GUEST_ROUTINE(80026C08, 80026C8C) {
       g::pc(0x80026C1Cu + 0x24 * p);
       const u16 value = g::rd16(kPageColours + 2 * (kColourEntries * p + i));
       g::wr16(planes[p] + 2 * i, value);
-      g::loop(6);
+      gx::counted_pass(i, kColourEntries, 6);
     }
   }
+  g::charge(2);
   g::ret();
 }

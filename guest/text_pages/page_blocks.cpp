@@ -62,11 +62,15 @@ GUEST_ROUTINE(80026CC8, 80026CE8) {
   const u32 page = g::r(g::A0);
   g::pc(0x80026CC8u);
   const u32 shown = g::rd32(kShownPage);
+  // The split is an estimate: 3 words to the compare, then either the
+  // return with -1 (2) or the store and v0 := 0 (2) with their return (2).
   g::charge(3);
   if (page == shown) {
     g::r(g::V0, 0xFFFFFFFFu);
+    gx::skips(2 + 2);  // the store, v0 := 0 and their own return
     return g::ret();
   }
+  gx::skips(2);  // the return of -1
   g::pc(0x80026CD8u);
   g::wr32(kShownPage, page);
   g::r(g::V0, 0);

@@ -30,7 +30,10 @@ void run_case(u32 i) {
 }
 
 // A page worker: nothing when page p is on screen; else the clear and the
-// page's blocks.
+// page's blocks. Each block is 4 words (its address's two moves and the
+// draw's jal pair); the split of the 12 other words is an estimate: 2 for
+// the frame, the select's pair, 2 for its test, the clear's pair, 2 for
+// the frame's close and 2 to return.
 void worker(s32 p) {
   const page_worker& w = kWorkers[p - 1];
   gx::frame fr(24, 16);
@@ -47,8 +50,10 @@ void worker(s32 p) {
       g::charge(2);
       if (!g::call(kBlockDraw, at + 36 + 16 * b)) return;
     }
+  } else {
+    gx::skips(2 + 4 * int(w.n_blocks));  // the clear and the blocks
   }
-  g::charge(1);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

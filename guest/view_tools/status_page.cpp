@@ -23,6 +23,7 @@ constexpr u32 kFirstViewLabel = 0x8011B0FCu, kSecondViewLabel = 0x8011B134u;
 GUEST_ROUTINE(8002A4FC, 8002A648) {
   gx::frame fr(32, 28);
   g::wr32(fr.sp() + 24, g::r(g::S0));
+  g::charge(3);  // the frame's sp move, the ra and s0 stores
   if (!print(0x8002A51Cu, 1, 1, kRowLabels[0], kAttrBlock)) return;
   g::pc(0x8002A524u);
   g::charge(4);

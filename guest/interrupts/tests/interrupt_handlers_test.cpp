@@ -98,9 +98,12 @@ TEST_F(InterruptHandlersTest, InterruptSwitchesTouchOnlyIe) {
 // of its two-instruction loop (a counter of 98 decremented while 0 or more),
 // the vertical blank 127 taken passes and one untaken branch (a counter of
 // 126), so that a pass more or less shows in the budget beside the fixed
-// rest of each routine and its host call.
+// rest of each routine and its host call: the interrupt start's 14 words
+// less its loop's 2, and the call's pair; the vertical blank's 27 words less
+// its loop's 2 and the annulled slot of its untaken branch, the call's pair
+// and the two stubs' returns.
 TEST_F(InterruptHandlersTest, BusyDelaysSpendTheirExactPasses) {
-  constexpr s32 kStartRest = 13, kBlankRest = 30;
+  constexpr s32 kStartRest = 14 - 2 + 2, kBlankRest = 27 - 2 - 1 + 2 + 2 * 2;
   EXPECT_EQ(spent(0x80000740u), 2 * 100 + kStartRest);
   stub(0x8000A2A8u);
   stub(0x80002A08u);
