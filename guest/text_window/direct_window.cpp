@@ -123,12 +123,26 @@ GUEST_ROUTINE(800CFBD4, 800CFC8C) {
 }
 
 // Set the cursor (a0 column, a1 row), limited to the last column and row.
+// The split between the steps is an estimate (no addresses inside the
+// range): the column's store and test 8 words, its limit's store 2, the
+// row's store and test 7, its limit's store 2, the return 2.
 GUEST_ROUTINE(800CFC90, 800CFCE0) {
   seth(kCurCol, g::rs(g::A0));
-  if (h(kCurCol) > h(kLastCol)) seth(kCurCol, h(kLastCol));
+  g::charge(8);
+  if (h(kCurCol) > h(kLastCol)) {
+    seth(kCurCol, h(kLastCol));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the column's limit
+  }
   seth(kCurRow, g::rs(g::A1));
-  if (h(kCurRow) > h(kLastRow)) seth(kCurRow, h(kLastRow));
-  g::charge(18);
+  g::charge(7);
+  if (h(kCurRow) > h(kLastRow)) {
+    seth(kCurRow, h(kLastRow));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the row's limit
+  }
   g::ret();
 }
 
@@ -156,39 +170,54 @@ GUEST_ROUTINE(800CFCFC, 800CFD08) {
 }
 
 // Put one character (a0): tab, newline or a cell at the cursor; wrap past
-// the last column, scroll past the last row.
+// the last column, scroll past the last row. 60 words, the scroll's jal at
+// +0xD4 and three words after it before the return. The split of the words
+// before it is an estimate: the frame and the tab's test 5, the tab's step
+// 5 (its jump on included), the newline's test 3 and step 5, the switch's
+// test 3, the cell's store 14, the column's advance 3, the wrap's test 4 and
+// step 5, the last row's test 4 and the row's limit 2.
 GUEST_ROUTINE(800CFD0C, 800CFDF8) {
   gx::frame fr(24, 16);
   const u32 code = g::r(g::A0);
-  g::charge(6);
+  g::charge(5);
   if (code == kTab) {
     seth(kCurCol, (h(kCurCol) + 8) & 0xFFF8);
     g::charge(5);
+    gx::skips(28);  // the newline's test and step, the cell's steps
   } else if (code == kNewline) {
     seth(kCurCol, 0);
     seth(kCurRow, h(kCurRow) + 1);
-    g::charge(5);
+    g::charge(8);
+    gx::skips(25);  // the tab's step, the cell's steps
   } else {
+    g::charge(6);
     if (h(kSwitch) != 0) {
       g::wr16(cell(h(kLeft) + h(kCurCol), h(kTop) + h(kCurRow)), u16(u32(h(kAttr)) + code));
       g::charge(14);
+    } else {
+      gx::skips(14);  // the cell's store
     }
     seth(kCurCol, h(kCurCol) + 1);
-    g::charge(5);
+    g::charge(3);
+    gx::skips(10);  // the tab's and the newline's steps
   }
   g::charge(4);
   if (h(kCurCol) > h(kLastCol)) {
     seth(kCurCol, 0);
     seth(kCurRow, h(kCurRow) + 1);
     g::charge(5);
+  } else {
+    gx::skips(5);  // the wrap
   }
   g::charge(4);
   if (h(kCurRow) > h(kLastRow)) {
     seth(kCurRow, h(kLastRow));
     g::charge(2);
     if (!g::call(kScroll, 0x800CFDE0u)) return;
+  } else {
+    gx::skips(4);  // the row's limit and the scroll's call
   }
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -79,19 +79,24 @@ inline bool put_buffer(u32 put_char, u32 buf, u32 site) {
   }
 }
 // The whole routine that puts the zero-terminated string at a0 through
-// `put_char` (the call at `site`), keeping s0 in its 24-byte frame.
+// `put_char` (the call at `site`, six words in), keeping s0 in its 24-byte
+// frame: 15 words, the frame, the first byte's read and test 6, a pass of
+// 5 (the call's pair, the pointer's step in its slot, the next byte's read
+// and the branch back), the restores 2 and the return. The split is an
+// estimate (no addresses inside the range but the call's).
 inline void put_string(u32 put_char, u32 site) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, g::r(g::A0));
-  g::charge(4);
-  for (;;) {
-    const u32 c = g::rd8(g::r(g::S0));
-    g::charge(3);
-    if (c == 0) break;
-    if (!gx::call_args(put_char, site, 1, c)) return;
+  u32 c = g::rd8(g::r(g::S0));
+  g::charge(6);
+  if (c == 0) gx::skips(5);  // the loop's pass
+  while (c != 0) {
+    g::r(g::A0, c);
+    if (!g::call(put_char, site)) return;
     g::r(g::S0, g::r(g::S0) + 1);
-    g::loop(3);
+    c = g::rd8(g::r(g::S0));
+    gx::pass_end(c != 0, 3, 5);
   }
   fr.restore(g::S0, 16);
   g::charge(2);
