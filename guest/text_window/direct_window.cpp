@@ -10,16 +10,29 @@ namespace {
 s32 h(u32 a) { return g::rds16(a); }
 void seth(u32 a, s32 v) { g::wr16(a, u16(v)); }
 
+// The words of a blanking of the window: the test of bottom >= top, a row's
+// head (the test of right >= left and the row's base), a cell's pass, a
+// row's end (the step and the branch back). The split is an estimate (no
+// addresses inside the ranges).
+struct blank_words {
+  int guard, head, cell, end;
+  int all() const { return guard + head + cell + end; }
+};
+
 // Blank cells of the window, row by row, left to right.
-void blank_window() {
+void blank_window(const blank_words& w) {
   const s32 top = h(kTop), bottom = h(kBottom);
+  g::charge(w.guard);
+  if (bottom < top) gx::skips(w.head + w.cell + w.end);  // the rows' loop
   for (s32 r = top; r <= bottom; ++r) {
     const s32 left = h(kLeft), right = h(kRight);
+    g::charge(w.head);
+    if (right < left) gx::skips(w.cell);  // the cells' loop
     for (s32 c = left; c <= right; ++c) {
       g::wr16(cell(c, r), u16(kBlank));
-      g::loop(5);
+      gx::pass_end(c < right, w.cell, w.cell);
     }
-    g::loop(6);
+    gx::pass_end(r < bottom, w.end, w.head + w.cell + w.end);
   }
 }
 
@@ -28,16 +41,28 @@ void set_window(s32 left, s32 top, s32 width, s32 height) {
   seth(kLeft, left);
   seth(kTop, top);
   s32 right = s16(left + width - 1);
-  if (right >= 40) right = kMaxRight;
+  if (right >= 40) {
+    right = kMaxRight;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the right edge's limit
+  }
   seth(kRight, right);
   s32 bottom = s16(top + height - 1);
-  if (bottom >= 30) bottom = kMaxBottom;
+  if (bottom >= 30) {
+    bottom = kMaxBottom;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the bottom edge's limit
+  }
   seth(kBottom, bottom);
   seth(kCurCol, 0);
   seth(kCurRow, 0);
   seth(kLastCol, h(kRight) - h(kLeft));
   seth(kLastRow, h(kBottom) - h(kTop));
-  g::charge(30);
+  // 33 words: 29 run on every path, a word for each edge's limit, the
+  // return. The split is an estimate (no addresses inside the range).
+  g::charge(29);
 }
 
 }  // namespace
@@ -90,9 +115,15 @@ GUEST_ROUTINE(800CFAB0, 800CFB30) {
 }
 
 // Clear the window (when the switch is on) and home the cursor.
+// 40 words: the switch's test 4, the blanking 31, the cursor's home 3, the
+// return.
 GUEST_ROUTINE(800CFB34, 800CFBD0) {
+  constexpr blank_words kWords{5, 10, 8, 8};
   g::charge(4);
-  if (h(kSwitch) != 0) blank_window();
+  if (h(kSwitch) != 0)
+    blank_window(kWords);
+  else
+    gx::skips(kWords.all());  // the blanking
   seth(kCurRow, 0);
   seth(kCurCol, 0);
   g::charge(3);
@@ -101,24 +132,37 @@ GUEST_ROUTINE(800CFB34, 800CFBD0) {
 
 // Output switch: a0 negative toggles; switching off blanks the window and
 // homes the cursor.
+// 47 words: the sign test 3, the toggle 3, the value's test 2, the switch's
+// store with its own return 3, the old switch's test 3, the blanking 28,
+// the cursor's home and the switch's clear 3, the return.
 GUEST_ROUTINE(800CFBD4, 800CFC8C) {
+  constexpr blank_words kWords{4, 8, 8, 8};
   s32 v = g::rs(g::A0);
-  g::charge(4);
+  g::charge(3);
   if (v < 0) {
     v = h(kSwitch) == 0 ? 1 : 0;
     g::charge(3);
+  } else {
+    gx::skips(3);  // the toggle
   }
+  g::charge(2);
   if (v != 0) {
     seth(kSwitch, v);
-    g::charge(2);
+    g::charge(1);
+    gx::skips(3 + kWords.all() + 3 + 2);  // the switching off and its return
     g::ret();
     return;
   }
-  if (h(kSwitch) != 0) blank_window();
+  gx::skips(3);  // the switch's store and its return
+  g::charge(3);
+  if (h(kSwitch) != 0)
+    blank_window(kWords);
+  else
+    gx::skips(kWords.all());  // the blanking
   seth(kCurRow, 0);
   seth(kCurCol, 0);
   seth(kSwitch, 0);
-  g::charge(5);
+  g::charge(3);
   g::ret();
 }
 
