@@ -171,22 +171,4 @@ GUEST_ROUTINE(800D02B8, 800D041C) {
 GUEST_ROUTINE(800D0420, 800D0458) { put_string(kBufPutChar, 0x800D0438u); }
 
 // Put the a1 lowest hexadecimal digits of a0 (8 at most), built in the frame.
-GUEST_ROUTINE(800D045C, 800D04E4) {
-  gx::frame fr(40, 32);
-  const u32 buf = fr.sp() + 16;
-  u32 value = g::r(g::A0);
-  s32 count = g::rs(g::A1);
-  if (count >= 9) count = 8;
-  if (count < 0) count = 0;  // outside what the routine serves: nothing is put
-  g::wr8(buf + u32(count), 0);
-  g::charge(8);
-  for (s32 i = count - 1; i >= 0; --i) {
-    g::wr8(buf + u32(i), g::rd8(kDigits + (value & 0xF)));
-    value >>= 4;
-    g::loop(8);
-  }
-  if (!put_buffer(kBufPutChar, buf, 0x800D04C0u)) return;
-  g::charge(2);
-  fr.pop();
-  g::ret();
-}
+GUEST_ROUTINE(800D045C, 800D04E4) { put_hex(kBufPutChar, 0x800D04C0u, true); }

@@ -71,28 +71,41 @@ void set_window(s32 left, s32 top, s32 width, s32 height) {
 using namespace text_window;
 
 // Scroll the window up one row (only while the output switch is on): rows
-// top + 1 .. bottom move one row up, the bottom row is blanked.
+// top + 1 .. bottom move one row up, the bottom row is blanked. 66 words:
+// the switch's test 3 and its own return 2, the rows' test 6, a row's head
+// 12 (the test of right >= left, the two rows' bases), a cell's copy 10, a
+// row's end 8, the bottom row's test and base 16, a blank cell's pass 7,
+// the return. The split is an estimate (no addresses inside the range).
 GUEST_ROUTINE(800CF970, 800CFA74) {
+  constexpr int kHead = 12, kCopy = 10, kEnd = 8, kRow = kHead + kCopy + kEnd;
+  constexpr int kBlankHead = 16, kBlank1 = 7;
   g::charge(3);
   if (h(kSwitch) == 0) {
+    gx::skips(6 + kRow + kBlankHead + kBlank1 + 2);  // the scroll and the last return
     g::ret();
     return;
   }
+  gx::skips(2);  // the early return
   const s32 top = h(kTop), bottom = h(kBottom);
+  g::charge(6);
+  if (bottom < top + 1) gx::skips(kRow);  // the rows' loop
   for (s32 r = top + 1; r <= bottom; ++r) {
     const s32 left = h(kLeft), right = h(kRight);
+    g::charge(kHead);
+    if (right < left) gx::skips(kCopy);  // the cells' loop
     for (s32 c = left; c <= right; ++c) {
       g::wr16(cell(c, r - 1), g::rd16(cell(c, r)));
-      g::loop(8);
+      gx::pass_end(c < right, kCopy, kCopy);
     }
-    g::loop(6);
+    gx::pass_end(r < bottom, kEnd, kRow);
   }
   const s32 left = h(kLeft), right = h(kRight), last = h(kBottom);
+  g::charge(kBlankHead);
+  if (right < left) gx::skips(kBlank1);  // the blank cells' loop
   for (s32 c = left; c <= right; ++c) {
     g::wr16(cell(c, last), u16(kBlank));
-    g::loop(5);
+    gx::pass_end(c < right, kBlank1, kBlank1);
   }
-  g::charge(4);
   g::ret();
 }
 
@@ -310,22 +323,4 @@ GUEST_ROUTINE(800CFE38, 800CFF48) {
 }
 
 // Print the a1 lowest hexadecimal digits of a0 (8 at most).
-GUEST_ROUTINE(800CFF4C, 800CFFD4) {
-  gx::frame fr(40, 32);
-  const u32 buf = fr.sp() + 16;
-  u32 value = g::r(g::A0);
-  s32 count = g::rs(g::A1);
-  if (count >= 9) count = 8;
-  if (count < 0) count = 0;  // outside what the callers give: print nothing
-  g::wr8(buf + u32(count), 0);
-  g::charge(8);
-  for (s32 i = count - 1; i >= 0; --i) {
-    g::wr8(buf + u32(i), g::rd8(kDigits + (value & 0xF)));
-    value = u32(s32(value) >> 4);
-    g::loop(8);
-  }
-  if (!put_buffer(kPutChar, buf, 0x800CFFB0u)) return;
-  g::charge(2);
-  fr.pop();
-  g::ret();
-}
+GUEST_ROUTINE(800CFF4C, 800CFFD4) { put_hex(kPutChar, 0x800CFFB0u, false); }
