@@ -40,25 +40,45 @@ void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
   }
 }
 
+// 32 words: the first character's read and test 3, the position and the
+// counter's set-up 8, a character's pass 19 (the bank test 3 and its add 1,
+// the tile's add and store 3, the text and counter steps 2, the counter's
+// test 3, the wrap to column 0 3 or the advance 1, the next character's
+// read and the branch back 3), the return 2. The split is an estimate (no
+// addresses inside the range).
 void string_at(s32 col, s32 row, u32 text, u32 attr) {
+  constexpr int kPass = 19, kBankAdd = 1, kWrap = 3, kAdvance = 1;
   u32 c = g::rd8(text);
   g::charge(3);
-  if (c == 0) return;
+  if (c == 0) {
+    gx::skips(8 + kPass);  // the set-up and the loop
+    return;
+  }
+  g::charge(8);
   s32 pos = col, counter = col;
   for (;;) {
+    int run = kPass;
+    if (c < 0x5B) {
+      run -= kBankAdd;
+      gx::skips(kBankAdd);  // the second bank's add
+    }
     put(pos, row, c < 0x5B ? attr + c : attr + c + 901);
     ++text;
     if (++counter < 64) {
       ++pos;
+      run -= kWrap;
+      gx::skips(kWrap);  // the wrap
     } else {
       pos = 0;
       counter = 0;
+      run -= kAdvance;
+      gx::skips(kAdvance);  // the advance
     }
     c = g::rd8(text);
     // The zero test ends the pass: the last character's pass runs all of it.
-    g::charge(8);
+    // The tile's store charges 3 of it.
+    gx::pass_end(c != 0, run - 3, kPass);
     if (c == 0) return;
-    g::tick();
   }
 }
 
