@@ -283,41 +283,77 @@ GUEST_ROUTINE(800CFD0C, 800CFDF8) {
 GUEST_ROUTINE(800CFDFC, 800CFE34) { put_string(kPutChar, 0x800CFE14u); }
 
 // Print a0 in decimal, right-aligned in a field of a1 characters (11 at
-// most): the text is built in the frame, then put out.
+// most): the text is built in the frame, then put out. 69 words, the
+// put-character routine's jal 59 words in: the frame and the width's test
+// 9, its limit 1, the terminator's store and the sign's test 6, the
+// negation 1, the index and the digits' test 6, a digit's pass 14 (the two
+// divides, the digit's store, the index's step and the value's test 11, the
+// index's test and the branch back 3), the minus sign's test 2, its store 4
+// or the index's step 1, the spaces' test 5, a space's pass 6, the
+// printing (4 and a pass of 5), the restores 3 and the return. The split is
+// an estimate (no addresses inside the range but the call's).
 GUEST_ROUTINE(800CFE38, 800CFF48) {
+  constexpr int kDigitA = 11, kDigitB = 3, kDigit = kDigitA + kDigitB, kMinus = 4, kStep = 1, kSpace = 6;
   gx::frame fr(40, 32);
   const u32 buf = fr.sp() + 16;
   s32 value = g::rs(g::A0);
   s32 width = g::rs(g::A1);
-  if (width >= 12) width = 11;
+  g::charge(9);
+  if (width >= 12) {
+    width = 11;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the width's limit
+  }
   if (width < 0) width = 0;  // outside what the callers give: print nothing
   g::wr8(buf + u32(width), 0);
   const s32 neg = value < 0 ? 1 : 0;
-  if (neg) value = s32(0u - u32(value));
+  g::charge(6);
+  if (neg) {
+    value = s32(0u - u32(value));
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the negation
+  }
   s32 i = width - 1;
-  g::charge(14);
+  g::charge(6);
   if (i >= neg) {
-    do {
+    for (;;) {
       g::div(u32(value), 10);  // the digit from HI
       g::wr8(buf + u32(i), u8(0x30 + s32(g::hi())));
       g::div(u32(value), 10);  // the rest from LO
       value = s32(g::lo());
       --i;
-      g::loop(80);  // two divides of 36 and 8 instructions
-    } while (value != 0 && i >= neg);
+      g::charge(kDigitA + 2 * 35);  // the two divides' cycles beyond their words
+      if (value == 0) {
+        gx::skips(kDigitB);  // the index's test and the branch back
+        break;
+      }
+      const bool again = i >= neg;
+      gx::pass_end(again, kDigitB, kDigit);
+      if (!again) break;
+    }
+  } else {
+    gx::skips(kDigit);  // the digits' loop
   }
+  g::charge(2);
   if (neg) {
     if (i >= 0) g::wr8(buf + u32(i), 0x2D);
+    g::charge(kMinus);
+    gx::skips(kStep);  // the index's step
   } else {
     ++i;
+    g::charge(kStep);
+    gx::skips(kMinus);  // the minus sign's store
   }
+  g::charge(5);
+  if (i <= 0) gx::skips(kSpace);  // the spaces' loop
   for (s32 k = 0; k < i; ++k) {
     g::wr8(buf + u32(k), 0x20);
-    g::loop(4);
+    gx::counted_pass(u32(k), u32(i), kSpace);
   }
-  g::charge(4);
   if (!put_buffer(kPutChar, buf, 0x800CFF24u)) return;
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
