@@ -138,7 +138,8 @@ GUEST_ROUTINE(80001884, 80001918) {
     const u32 q = g::hi() >> 3;
     f.put(0x30u + (value - q * 10) + attr);
     value = q;
-    gx::pass_end(n > 1, 3 + 5 + 1 + 1 + kFieldColumn + kFieldLoopEnd, kPass);
+    // The multiply's 3 cycles beyond its word are charged with the pass.
+    gx::pass_end(n > 1, 3 + 5 + 1 + 1 + kFieldColumn + kFieldLoopEnd + 3, kPass);
   }
   g::ret();
 }
