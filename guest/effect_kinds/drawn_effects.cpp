@@ -92,26 +92,56 @@ void init(const pair& p) {
   done();
 }
 
+// The update's words, from the call sites its description gives: 62 words up
+// to the callback's jal at +0xF8 (the callback's third move in its slot), the
+// init routine's jal at +0x100 with the source's move in its slot, three
+// words and the return. The split of the first 62 between the steps is an
+// estimate: the frame and the class test 8, the player test 5, the record's
+// address and the first flag test 18, the second flag test 4, the distance
+// 20, the limit's test 5 and the callback's two moves 2.
+// Steps 1-6 of the update: false when the callback's call did not come back.
+bool shake_test(const pair& p, u32 src) {
+  if (g::rds32(src + ARRIVAL_KIND) != 6) {
+    gx::skips(56);  // steps 2-6 and the callback's call
+    return true;
+  }
+  g::charge(5);
+  if (g::rd32(src + ARRIVAL_PLAYER) != g::rd32(kLocalIndex)) {
+    gx::skips(51);  // steps 3-6 and the callback's call
+    return true;
+  }
+  const u32 pl = player_record::local_record();
+  g::charge(18);
+  if (!(g::rd32(pl + PR_STATE) & kStateSegmentBit)) {
+    gx::skips(33);  // the second flag test on
+    return true;
+  }
+  g::charge(4);
+  if (g::rd32(pl + PR_FLAGS) & player_record::kOpenToShotsBit) {
+    gx::skips(29);  // steps 4-6 and the callback's call
+    return true;
+  }
+  fs d[3];
+  for (u32 k = 0; k < 3; ++k)
+    d[k] = fs::cvt(s32(g::rd32(src + ARRIVAL_POS + 4 * k) - g::rd32(pl + player_record::PR_POS + 4 * k)));
+  const fs s = square_sum(d[0], d[1], d[2]);
+  g::charge(25);
+  if (!g::lt(s, g::rdf(p.limit))) {
+    gx::skips(4);  // the callback's moves and call
+    return true;
+  }
+  return gx::call2(kRegisterCallback, p.update + 0xF8, kFiveStepShake, 6);
+}
+
 void update(const pair& p) {
   const u32 src = g::r(g::A0);
   gx::frame fr(40, 20);
   fr.keep(g::S0, 16);
   g::charge(8);
-  if (g::rds32(src + ARRIVAL_KIND) == 6 && g::rd32(src + ARRIVAL_PLAYER) == g::rd32(kLocalIndex)) {
-    const u32 pl = player_record::local_record();
-    g::charge(10);
-    if ((g::rd32(pl + PR_STATE) & kStateSegmentBit) && !(g::rd32(pl + PR_FLAGS) & player_record::kOpenToShotsBit)) {
-      fs d[3];
-      for (u32 k = 0; k < 3; ++k)
-        d[k] = fs::cvt(s32(g::rd32(src + ARRIVAL_POS + 4 * k) - g::rd32(pl + player_record::PR_POS + 4 * k)));
-      const fs s = square_sum(d[0], d[1], d[2]);
-      g::charge(24);
-      if (g::lt(s, g::rdf(p.limit)) && !gx::call2(kRegisterCallback, p.update + 0xF8, kFiveStepShake, 6)) return;
-    }
-  }
-  if (!gx::call1(p.init, p.update + 0x100, src)) return;
+  if (!shake_test(p, src)) return;
+  if (!gx::call1_in_slot(p.init, p.update + 0x100, src)) return;
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

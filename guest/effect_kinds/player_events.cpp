@@ -7,33 +7,59 @@ using namespace effect_kinds;
 
 namespace {
 
-// A player can take the event while it is open to shots and its hits are not held.
-bool can_take_event(u32 p) {
-  g::charge(8);
-  return (g::rd32(p + PR_FLAGS) & player_record::kOpenToShotsBit) &&
-         !(g::rd32(p + PR_FLAGS) & player_record::kHitsHeldBit);
+// A player can take the event while it is open to shots and its hits are not
+// held: the first test charges `first` words, the second `second`; a test
+// that fails declares the words after it up to the event's call, `rest` of
+// them beyond the second test.
+bool can_take_event(u32 p, int first, int second, int rest) {
+  g::charge(first);
+  if (!(g::rd32(p + PR_FLAGS) & player_record::kOpenToShotsBit)) {
+    gx::skips(second + rest);  // the second test and the event's call
+    return false;
+  }
+  g::charge(second);
+  if (g::rd32(p + PR_FLAGS) & player_record::kHitsHeldBit) {
+    gx::skips(rest);  // the event's call
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 // a0 = player index, a1 = code selector (0: event 100, else 101); v0 = 1
-// when the event was raised.
+// when the event was raised. 35 words, the event's jal 27 words in: the
+// frame and the index's test 5, the record's address 11, each flag test 4,
+// the code 2, the record's move 1 (the other in the jal's slot); after the
+// call the branch to the end with v0 = 1 in its slot 2, the zero result 1,
+// the restore 1 and the return. The split before the call is an estimate.
 GUEST_ROUTINE(80079A4C, 80079AD4) {
+  constexpr int kAddress = 11, kTest = 4, kCall = 2 + 1 + 2;  // the code, the move, the pair
   const u32 index = g::r(g::A0);
   const u32 sel = g::r(g::A1);
   gx::frame fr(24, 16);
-  g::charge(4);
+  g::charge(5);
   u32 raised = 0;
   if (index < 2) {
     const u32 p = player_record::record(index);
-    g::charge(4);
-    if (can_take_event(p)) {
-      if (!gx::call2(kPlayerHitEvent, 0x80079AB8u, p, sel == 0 ? kHitEventCodeA : kHitEventCodeB)) return;
+    g::charge(kAddress);
+    if (can_take_event(p, kTest, kTest, kCall)) {
+      g::charge(2);
+      if (!gx::call2_in_slot(kPlayerHitEvent, 0x80079AB8u, p, sel == 0 ? kHitEventCodeA : kHitEventCodeB)) return;
       raised = 1;
     }
+  } else {
+    gx::skips(kAddress + 2 * kTest + kCall);  // the record's steps and the event's call
+  }
+  if (raised) {
+    g::charge(2);
+    gx::skips(1);  // the zero result
+  } else {
+    gx::skips(2);  // the branch with v0 = 1
+    g::charge(1);
   }
   g::r(g::V0, raised);
-  g::charge(3);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -76,7 +102,7 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
     p = kRecord1;
   else
     return done();
-  if (!can_take_event(p)) return done();
+  if (!can_take_event(p, 8, 0, 0)) return done();
   if (!gx::call2(kPlayerHitEvent, 0x80079BF4u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
   done();
 }

@@ -24,10 +24,12 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
   if (above) {
     g::pc(at + 24);  // the divide in the branch's delay slot
     const fs u = upper / x;
-    gx::stretch(at, at + 0x18);  // U < x: the branch to the fraction, u = U / x
+    gx::stretch(at, at + 0x18);       // U < x: the branch to the fraction, u = U / x
+    gx::skips(at + 0x1C, at + 0x3C);  // the test on W and both its ends
     return {u, 1};
   }
-  gx::stretch(at, at + 0x10);  // the test on U, not taken
+  gx::stretch(at, at + 0x10);       // the test on U, not taken
+  gx::skips(at + 0x14, at + 0x18);  // the branch to the fraction with u = U / x
   const fs lower = g::rdf(c.lower);
   g::pc(at + 32);
   const bool below = g::lt(x, lower);
@@ -36,10 +38,12 @@ range_out range_step(fs x, const arc_range& c, u32 at) {
     g::pc(at + 56);
     const fs u = g::rdf(c.numerator) / x;
     gx::stretch(at + 0x1C, at + 0x38);  // x < W: u = V / x
+    gx::skips(at + 0x3C, at + 0x3C);    // a1 = 0
     return {u, -1};
   }
   g::r(g::A1, 0);
   gx::stretch(at + 0x1C, at + 0x2C);  // the test on W, not taken
+  gx::skips(at + 0x30, at + 0x38);    // u = V / x
   gx::stretch(at + 0x3C, at + 0x3C);  // a1 = 0
   return {x, 0};
 }
@@ -66,9 +70,11 @@ fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
     g::pc(asin_layout ? at + 28 : at + 68);
     f0 = *f2 - f0;
     if (asin_layout) {
-      gx::stretch(at, at + 0x1C);  // the code's test, One, the quotient and the subtraction
+      gx::stretch(at, at + 0x1C);       // the code's test, One, the quotient and the subtraction
+      gx::skips(at + 0x20, at + 0x48);  // codes 0 and -1
     } else {
       gx::stretch(at, at + 0x18);         // the code's test, One, the quotient
+      gx::skips(at + 0x1C, at + 0x40);    // codes 0 and -1 up to the shared subtraction
       gx::stretch(at + 0x44, at + 0x44);  // the subtraction shared with code -1
     }
     exit_stretch_at(at, asin_layout);
@@ -82,10 +88,14 @@ fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
     f0 = u / f0;
     gx::stretch(at, at + 4);  // the test code <= 0
     if (asin_layout) {
+      gx::skips(at + 8, at + 0x1C);       // code 1
       gx::stretch(at + 0x20, at + 0x24);  // the test code >= 0, taken
+      gx::skips(at + 0x28, at + 0x3C);    // code -1
       gx::stretch(at + 0x40, at + 0x48);  // One and the quotient
     } else {
+      gx::skips(at + 8, at + 0x18);       // code 1
       gx::stretch(at + 0x1C, at + 0x30);  // the test code < 0, One and the quotient
+      gx::skips(at + 0x34, at + 0x44);    // code -1
     }
     exit_stretch_at(at, asin_layout);
     return g::fr(f0);
@@ -100,9 +110,13 @@ fr arc_finish(fs u, fs f4, s32 code, const arc_range& c, u32 at, bool asin_layou
   f0 = *f2 - f0;
   gx::stretch(at, at + 4);  // the test code <= 0
   if (asin_layout) {
+    gx::skips(at + 8, at + 0x1C);       // code 1
     gx::stretch(at + 0x20, at + 0x3C);  // the test code >= 0, One, the quotient and the subtraction
+    gx::skips(at + 0x40, at + 0x48);    // code 0
   } else {
+    gx::skips(at + 8, at + 0x18);       // code 1
     gx::stretch(at + 0x1C, at + 0x20);  // the test code < 0, taken
+    gx::skips(at + 0x24, at + 0x30);    // code 0
     gx::stretch(at + 0x34, at + 0x44);  // One, the quotient and the subtraction
   }
   exit_stretch_at(at, asin_layout);
@@ -134,12 +148,15 @@ GUEST_ROUTINE(80028D70, 80028ED8) {
   gx::likely_stretch(0x80028D70u, 0x80028D80u, !special);  // the test on the special argument
   if (special) {
     g::f(0, g::rdf(kAsinAnswer));
+    gx::skips(0x80028D80u, 0x80028D80u);    // the annulled slot
     gx::stretch(0x80028D84u, 0x80028D8Cu);  // the answer and the branch to the return
+    gx::skips(0x80028D90u, 0x80028ED0u);    // steps 2 to 12
     gx::exit_stretch(0x80028ED4u, 0x80028ED8u);
     g::ret();
     return;
   }
-  g::pc(0x80028D80u);  // the branch-likely's delay slot
+  gx::skips(0x80028D84u, 0x80028D8Cu);  // the special argument's answer
+  g::pc(0x80028D80u);                   // the branch-likely's delay slot
   const fs xx = x * x;
   fs f2 = g::rdf(kAsinOne);
   g::pc(0x80028D94u);
@@ -156,16 +173,20 @@ GUEST_ROUTINE(80028D70, 80028ED8) {
     // The test c < d, start = c in the branch's delay slot, start = d when
     // the branch is not taken.
     gx::stretch(0x80028DB0u, above ? 0x80028DC0u : 0x80028DBCu);
+    if (!above) gx::skips(0x80028DC0u, 0x80028DC0u);  // start = d
     const fs divisor = g::rdf(kAsinRootDivisor);
     gx::stretch(0x80028DC4u, 0x80028DC8u);  // the divisor, f2 = the start
     fs last;
     root = newton_root(d, start, divisor, 0x80028DCCu, &last);
     gx::stretch(0x80028DE8u, 0x80028DECu);  // the branch over the zero test, f6 = the root
+    gx::skips(0x80028DF0u, 0x80028DFCu);    // the zero test
   } else {
+    gx::skips(0x80028DB0u, 0x80028DECu);  // the root's loop
     g::pc(0x80028DF0u);
     const bool nonzero = !g::eq(d, kZero);
     if (nonzero) root = kZero;  // the branch-likely's delay slot
     gx::likely_stretch(0x80028DF0u, 0x80028DFCu, nonzero);
+    if (!nonzero) gx::skips(0x80028DFCu, 0x80028DFCu);  // the annulled slot
   }
   g::pc(0x80028E00u);
   const fs v = x / root;
@@ -198,8 +219,10 @@ GUEST_ROUTINE(80028EDC, 80028F18) {
     f0 = f2 - g::f(0);
     g::f(2, f2);
     gx::stretch(0x80028EFCu, 0x80028F04u);  // the constant less the arcsine
+    gx::skips(0x80028F08u, 0x80028F08u);    // the fixed answer
   } else {
     f0 = g::rdf(kAcosAnswer);
+    gx::skips(0x80028EF4u, 0x80028F04u);    // the arcsine's call and the difference
     gx::stretch(0x80028F08u, 0x80028F08u);  // the fixed answer
   }
   g::pc(0x80028F0Cu);

@@ -156,6 +156,7 @@ inline fr newton_root(fs a, fs start, fs d, u32 head, fs* last) {
     g::pc(head + 12);
     if (!g::lt(y, x)) {
       gx::likely_stretch(head, head + 24, false);
+      gx::skips(head + 24, head + 24);  // the annulled slot
       break;
     }
     x = y;

@@ -17,6 +17,7 @@ GUEST_ROUTINE(800288E0, 80028938) {
   gx::stretch(0x800288E0u, 0x800288F4u);  // f0 = 0 and the test 0 < a
   if (!positive) {
     g::f(0, kZero);
+    gx::skips(0x800288F8u, 0x80028930u);         // steps 2 to 5 but the return
     gx::exit_stretch(0x80028934u, 0x80028938u);  // the branch's target: the return
     g::ret();
     return;
@@ -26,6 +27,7 @@ GUEST_ROUTINE(800288E0, 80028938) {
   const bool above = g::lt(start, a);
   if (above) start = a;                                 // the branch-likely's delay slot
   gx::likely_stretch(0x800288F8u, 0x80028908u, above);  // the start bound or a
+  if (!above) gx::skips(0x80028908u, 0x80028908u);      // the annulled slot
   const fs d = g::rdf(kSqrtDivisor);
   gx::stretch(0x8002890Cu, 0x80028910u);  // the divisor, f2 = the start
   fs last;
@@ -48,7 +50,10 @@ GUEST_ROUTINE(8002893C, 8002895C) {
   // The test 0 <= x, f0 = x in the branch's delay slot; the negation below
   // it when the branch is not taken.
   gx::stretch(0x8002893Cu, nonneg ? 0x80028950u : 0x80028954u);
-  if (!nonneg) f0 = -x;
+  if (!nonneg)
+    f0 = -x;
+  else
+    gx::skips(0x80028954u, 0x80028954u);  // the negation
   gx::exit_stretch(0x80028958u, 0x8002895Cu);
   g::f(0, f0);
   g::ret();
@@ -86,17 +91,21 @@ GUEST_ROUTINE(80028F1C, 80028FC8) {
     const bool above = g::lt(start, s);
     if (above) start = s;
     gx::likely_stretch(0x80028F54u, 0x80028F64u, above);  // the start bound or s
+    if (!above) gx::skips(0x80028F64u, 0x80028F64u);      // the annulled slot
     const fs d = g::rdf(kNormDivisor);
     g::f(6, d);
     gx::stretch(0x80028F68u, 0x80028F6Cu);  // the divisor, f4 = the start
     fs last;
     len = newton_root(s, start, d, 0x80028F70u, &last);
     gx::stretch(0x80028F8Cu, 0x80028F90u);  // the branch over the zero test
+    gx::skips(0x80028F94u, 0x80028FA0u);    // the zero test
   } else {
+    gx::skips(0x80028F54u, 0x80028F90u);  // the length's loop
     g::pc(0x80028F94u);
     const bool nonzero = !g::eq(s, kZero);
     if (nonzero) len = kZero;  // the branch-likely's delay slot
     gx::likely_stretch(0x80028F94u, 0x80028FA0u, nonzero);
+    if (!nonzero) gx::skips(0x80028FA0u, 0x80028FA0u);  // the annulled slot
   }
   for (u32 k = 0; k < 3; ++k) {
     const u32 at = a0 + 4 * k;

@@ -33,6 +33,10 @@ reduced reduce(fs q, bool nonneg, fs v, const reduction& c, u32 pos_at, u32 slot
   // The rounding block of the sign taken; the non-negative one ends with a
   // branch over the other.
   gx::stretch(at, nonneg ? at + 0x14 : at + 0x0C);
+  if (nonneg)
+    gx::skips(pos_at + 0x18, pos_at + 0x24);  // the negative one's block
+  else
+    gx::skips(pos_at, pos_at + 0x14);  // the non-negative one's block
   g::pc(tail);
   const s32 word = s32(g::rd32(slot));
   g::pc(tail + 4);
@@ -68,11 +72,13 @@ GUEST_ROUTINE(80028960, 800289E8) {
     g::pc(0x8002897Cu);  // the branch-likely's delay slot
     f0 = q + g::rdf(kTanReducedConst.neg);
     gx::stretch(0x80028968u, 0x8002897Cu);  // the test, the branch taken with its slot
+    gx::skips(0x80028980u, 0x80028984u);    // q + pos
   } else {
     g::pc(0x80028984u);
     f0 = q + g::rdf(kTanReducedConst.pos);
     // The test and the branch not taken, its slot annulled; then q + pos.
     gx::stretch(0x80028968u, 0x80028978u);
+    gx::skips(0x8002897Cu, 0x8002897Cu);  // the annulled slot
     gx::stretch(0x80028980u, 0x80028984u);
   }
   g::pc(0x80028988u);
@@ -131,12 +137,15 @@ GUEST_ROUTINE(800289EC, 80028ACC) {
   if (odd == 0) {
     f0 = t;
     gx::stretch(0x80028A9Cu, 0x80028AA0u);  // n even: the branch to the end
+    gx::skips(0x80028AA4u, 0x80028AC0u);    // n odd's steps
   } else {
     f0 = kZero;
     g::pc(0x80028AACu);
     const bool zero = g::eq(t, f0);
     // n odd: the zero test, and K / t when t is not zero.
+    gx::skips(0x80028A9Cu, 0x80028AA0u);  // n even's branch
     gx::stretch(0x80028AA4u, zero ? 0x80028AB8u : 0x80028AC0u);
+    if (zero) gx::skips(0x80028ABCu, 0x80028AC0u);  // K / t
     if (!zero) {
       g::pc(0x80028AC0u);
       f0 = g::rdf(kTanOdd) / t;
@@ -187,6 +196,7 @@ GUEST_ROUTINE(80028AD0, 80028BA4) {
   if (odd != 0) f0 = -f0;
   // The parity test, s in the branch's delay slot, the negation for an odd n.
   gx::stretch(0x80028B88u, odd != 0 ? 0x80028B98u : 0x80028B94u);
+  if (odd == 0) gx::skips(0x80028B98u, 0x80028B98u);  // the negation
   g::pc(0x80028B9Cu);
   gx::exit_stretch(0x80028B9Cu, 0x80028BA4u);
   fr.pop();
@@ -209,6 +219,7 @@ GUEST_ROUTINE(80028BA8, 80028C98) {
   // The sign test with the frame in the branch's delay slot; the negation
   // when the branch is not taken.
   gx::stretch(0x80028BA8u, nonneg ? 0x80028BBCu : 0x80028BC0u);
+  if (nonneg) gx::skips(0x80028BC0u, 0x80028BC0u);  // the negation
   const fs shift = g::rdf(kCosShift);
   g::pc(0x80028BC8u);
   const fs f2 = shift - ax;
@@ -243,6 +254,7 @@ GUEST_ROUTINE(80028BA8, 80028C98) {
   // The parity test, the quotient in the branch's delay slot, the negation
   // for an odd n.
   gx::stretch(0x80028C7Cu, odd != 0 ? 0x80028C8Cu : 0x80028C88u);
+  if (odd == 0) gx::skips(0x80028C8Cu, 0x80028C8Cu);  // the negation
   g::pc(0x80028C90u);
   gx::exit_stretch(0x80028C90u, 0x80028C98u);
   fr.pop();

@@ -10,13 +10,26 @@ GUEST_ROUTINE(8001EFA8, 8001F080) {
   gx::frame fr(32, 24);
   g::pc(0x8001EFB0u);
   s32 n = g::rs(g::A0);
+  // 55 words; each limit is a word of its own, run only when it applies.
+  // The split between the steps is an estimate (no addresses inside the
+  // range but the calls').
   g::charge(3);
-  if (n < 0) n = 0;
+  if (n < 0) {
+    n = 0;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the limit to 0
+  }
   // (n + 30) / 60, a divide; the sum wraps like addu.
   s32 s = s32(u32(n) + 30u) / 60;
   gx::host_divides(1);
   g::charge(12 + 35);
-  if (s >= 100) s = 99;
+  if (s >= 100) {
+    s = 99;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the limit to 99
+  }
   // Tens and ones: quotient and remainder of one divide by 10.
   const s32 tens = s / 10;
   const s32 ones = s % 10;

@@ -17,54 +17,62 @@ struct choice {
 };
 
 // The part is set up once (saved flag bits, no linked index), then one of
-// the two routines runs on it.
+// the two routines runs on it. The words (38 for the handler that keeps the
+// record in a0, 41 for the three that keep it in s0): the frame 2 (4 with
+// s0's keep and move), the set-up's test 3 and its stores 6, the parent's
+// address and the threshold's test 18, the shared routine's call, then the
+// branch to the end with the store of +14 (or an empty slot) in its slot 2,
+// the own routine's call (each call's move in its jal's slot), the restores
+// 1 (2 with s0's) and the return. The split is an estimate (no addresses
+// inside the ranges).
 void choose_part_routine(const choice& c) {
+  constexpr int kSetUp = 6, kParent = 18, kPair = 2, kAfterShared = 2;
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, c.keeps_s0 ? 20 : 16);
   if (c.keeps_s0) {
     fr.keep(g::S0, 16);
     g::r(g::S0, rec);
-    g::charge(2);
   }
-  g::charge(2);
+  g::charge(c.keeps_s0 ? 4 : 2);
   g::pc(c.start + 0x10);
   g::charge(3);
   if (g::rd16(rec + MULTIPART_SAVED_FLAGS) == 0) {
     g::wr16(rec + MULTIPART_SAVED_FLAGS,
             u16(0xFFF9u | (g::rd16(rec + REC_FLAGS) & (RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL))));
     g::wr16(rec + MULTIPART_LINK, 0xFFFF);
-    g::charge(6);
+    g::charge(kSetUp);
+  } else {
+    gx::skips(kSetUp);  // the set-up's stores
   }
   g::pc(c.start + 0x58);
   const s32 owner_index = g::rds16(rec + PART_OWNER);
   auto leave = [&] {
-    if (c.keeps_s0) {
-      fr.restore(g::S0, 16);
-      g::charge(1);
-    }
-    g::charge(1);
+    if (c.keeps_s0) fr.restore(g::S0, 16);
+    g::charge(c.keeps_s0 ? 2 : 1);
     fr.pop();
     g::ret();
   };
   // An owner index outside the pool: the part hangs on nothing, and neither
   // routine runs on it.
-  if (!object_pool::in_pool(owner_index)) return leave();
+  if (!object_pool::in_pool(owner_index)) {
+    gx::skips(kParent + kPair + kAfterShared + kPair);  // the test and both calls
+    return leave();
+  }
   const u32 owner = record(owner_index);
   const bool below = g::lt(g::rdf(owner + MULTIPART_WEIGHT), g::rdf(c.threshold));
-  g::charge(17);
+  g::charge(kParent);
+  g::r(g::A0, rec);
   if (below) {
-    g::r(g::A0, rec);
-    g::charge(1);
     if (!g::call(kPartStep, c.start + 0x78)) return;  // the shared part routine
     if (c.clears_done) {
       g::pc(c.start + 0x80);
       g::wr16(rec + PART_AIM_SETUP, 0);
-      g::charge(3);
     }
+    g::charge(kAfterShared);
+    gx::skips(kPair);  // the own routine's call
     return leave();
   }
-  g::r(g::A0, rec);
-  g::charge(1);
+  gx::skips(kPair + kAfterShared);              // the shared routine's call and the branch after it
   if (!g::call(c.own, c.start + 0x88)) return;  // the part routine of this kind
   leave();
 }

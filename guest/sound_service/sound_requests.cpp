@@ -99,25 +99,41 @@ GUEST_ROUTINE(8009FB1C, 8009FE78) {
 
 // Guarded request: a0-a3 as the request, the fifth argument (sp+16) goes into
 // the modulation word of the entry that the request stored or refreshed.
+// 22 words, the request's jal 13 words in: the fifth argument, the frame and
+// the code 5, the enable test 4, the coin code's test 3, the code's move 1;
+// after the call the entry's test 2 and the store 1, the restore 2 and the
+// return. The split is an estimate (no addresses inside the range but the
+// call's).
 GUEST_ROUTINE(8009FE7C, 8009FED0) {
   const u32 mod = gx::arg(4);
   gx::frame fr(24, 16);
   const s32 code = s16(g::r(g::A0));
   g::pc(0x8009FE8Cu);
-  g::charge(6);
-  if (g::rds16(kSoundEnable) == 0 && code != CODE_COIN) {
-    fr.pop();
-    return g::ret();
+  g::charge(9);
+  if (g::rds16(kSoundEnable) != 0) {
+    gx::skips(3);  // the coin code's test
+  } else {
+    g::charge(3);
+    if (code != CODE_COIN) {
+      gx::skips(1 + 2 + 2 + 1);  // the request and the store
+      g::charge(2);
+      fr.pop();
+      return g::ret();
+    }
   }
   g::r(g::A0, u32(code));
+  g::charge(1);
   if (!g::call(kSoundRequest, 0x8009FEB0u)) return;
   g::pc(0x8009FEB8u);
   const u32 e = g::r(g::V0);
-  g::charge(3);
+  g::charge(2);
   if (e != 0) {
     g::wr32(e + RQ_MOD, mod);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the store
   }
+  g::charge(2);
   fr.pop();
   g::ret();
 }

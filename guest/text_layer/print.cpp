@@ -40,25 +40,45 @@ void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
   }
 }
 
+// 32 words: the first character's read and test 3, the position and the
+// counter's set-up 8, a character's pass 19 (the bank test 3 and its add 1,
+// the tile's add and store 3, the text and counter steps 2, the counter's
+// test 3, the wrap to column 0 3 or the advance 1, the next character's
+// read and the branch back 3), the return 2. The split is an estimate (no
+// addresses inside the range).
 void string_at(s32 col, s32 row, u32 text, u32 attr) {
+  constexpr int kPass = 19, kBankAdd = 1, kWrap = 3, kAdvance = 1;
   u32 c = g::rd8(text);
   g::charge(3);
-  if (c == 0) return;
+  if (c == 0) {
+    gx::skips(8 + kPass);  // the set-up and the loop
+    return;
+  }
+  g::charge(8);
   s32 pos = col, counter = col;
   for (;;) {
+    int run = kPass;
+    if (c < 0x5B) {
+      run -= kBankAdd;
+      gx::skips(kBankAdd);  // the second bank's add
+    }
     put(pos, row, c < 0x5B ? attr + c : attr + c + 901);
     ++text;
     if (++counter < 64) {
       ++pos;
+      run -= kWrap;
+      gx::skips(kWrap);  // the wrap
     } else {
       pos = 0;
       counter = 0;
+      run -= kAdvance;
+      gx::skips(kAdvance);  // the advance
     }
     c = g::rd8(text);
     // The zero test ends the pass: the last character's pass runs all of it.
-    g::charge(8);
+    // The tile's store charges 3 of it.
+    gx::pass_end(c != 0, run - 3, kPass);
     if (c == 0) return;
-    g::tick();
   }
 }
 
@@ -89,35 +109,57 @@ GUEST_ROUTINE(8000173C, 80001880) {
   g::ret();
 }
 
-// Unsigned decimal: exactly a3 digits, leading zeros included.
+// The number fields' words: the fifth argument, the end column and its
+// test 6, its limit 1, the position 4 and the count's test 2 (hexadecimal:
+// 13 before the loop; the unsigned one loads its multiplier's two halves
+// there too: 15); a digit's pass (the unsigned one: the multiply-high 3,
+// the remainder 5, the digit's code 1, the value's step 1; the hexadecimal
+// one: the table's byte 3, the shift 1), the tile's add and store 3, the
+// column's step and test 3, the wrap to column 63 2, the count's step and
+// the branch back 3; the return 2. The split is an estimate (no addresses
+// inside the ranges).
+namespace {
+constexpr int kFieldLimit = 1, kFieldWrap = 2, kFieldColumn = 3, kFieldLoopEnd = 3;
+}  // namespace
+
+// Unsigned decimal: exactly a3 digits, leading zeros included. 38 words.
 GUEST_ROUTINE(80001884, 80001918) {
+  constexpr int kPass = 3 + 5 + 1 + 1 + 3 + kFieldColumn + kFieldWrap + kFieldLoopEnd;
   g::pc(0x80001884u);
   const u32 attr = gx::arg(4);
-  field f(g::rs(g::A0), g::rs(g::A1), g::rs(g::A3));
+  g::charge(6);
+  field f(g::rs(g::A0), g::rs(g::A1), g::rs(g::A3), kFieldLimit, kFieldWrap);
   u32 value = g::r(g::A2);
   g::charge(8);
-  for (s32 n = g::rs(g::A3); n > 0; --n) {
+  const s32 n0 = g::rs(g::A3);
+  if (n0 <= 0) gx::skips(kPass);  // the digits' loop
+  for (s32 n = n0; n > 0; --n) {
     g::multu(value, 0xCCCCCCCDu);
     const u32 q = g::hi() >> 3;
     f.put(0x30u + (value - q * 10) + attr);
     value = q;
-    g::loop(12);
+    // The multiply's 3 cycles beyond its word are charged with the pass.
+    gx::pass_end(n > 1, 3 + 5 + 1 + 1 + kFieldColumn + kFieldLoopEnd + 3, kPass);
   }
   g::ret();
 }
 
 // Hexadecimal: exactly a3 digits from the hex digit table; above the eighth
-// digit the sign repeats.
+// digit the sign repeats. 30 words.
 GUEST_ROUTINE(8000191C, 80001990) {
+  constexpr int kPass = 3 + 1 + 3 + kFieldColumn + kFieldWrap + kFieldLoopEnd;
   g::pc(0x8000191Cu);
   const u32 attr = gx::arg(4);
-  field f(g::rs(g::A0), g::rs(g::A1), g::rs(g::A3));
+  g::charge(6);
+  field f(g::rs(g::A0), g::rs(g::A1), g::rs(g::A3), kFieldLimit, kFieldWrap);
   s32 value = g::rs(g::A2);
-  g::charge(8);
-  for (s32 n = g::rs(g::A3); n > 0; --n) {
+  g::charge(6);
+  const s32 n0 = g::rs(g::A3);
+  if (n0 <= 0) gx::skips(kPass);  // the digits' loop
+  for (s32 n = n0; n > 0; --n) {
     f.put(g::rd8(kHexDigits + u32(value & 15)) + attr);
     value >>= 4;
-    g::loop(8);
+    gx::pass_end(n > 1, 3 + 1 + kFieldColumn + kFieldLoopEnd, kPass);
   }
   g::ret();
 }

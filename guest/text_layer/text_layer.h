@@ -62,12 +62,30 @@ using prog::kPrintFloat;
 // 0 to column 63 of the same row.
 struct field {
   s32 col, row;
+  // The words of the end column's limit and of the wrap to column 63, each
+  // charged where it runs and declared left out where it does not (0: the
+  // caller accounts for them).
+  int limit_words = 0, wrap_words = 0;
   field(s32 column, s32 row_, s32 width) : col(column + width - 1), row(row_) {
     if (col >= 64) col -= 63;
   }
+  field(s32 column, s32 row_, s32 width, int limit, int wrap)
+      : col(column + width - 1), row(row_), limit_words(limit), wrap_words(wrap) {
+    if (col >= 64) {
+      col -= 63;
+      g::charge(limit);
+    } else {
+      gx::skips(limit);  // the end column's limit
+    }
+  }
   void put(u32 word) {
     text_layer::put(col, row, word);
-    if (--col < 0) col = 63;
+    if (--col < 0) {
+      col = 63;
+      g::charge(wrap_words);
+    } else {
+      gx::skips(wrap_words);  // the wrap to column 63
+    }
   }
 };
 // Signed decimal: digits, a minus sign and leading blanks, exactly `width`

@@ -15,33 +15,56 @@ void setw(u32 a, s32 v) { g::wr32(a, u32(v)); }
 bool in_buffer(s32 row, s32 col) { return row >= 0 && row < kBufCells && col >= 0 && col < kBufCells; }
 bool on_screen(s32 col, s32 row) { return col >= 0 && col <= kMaxRight && row >= 0 && row <= kMaxBottom; }
 
+// The words of a walk over the window's rows and columns: a row's head
+// `head` (the last column's read and test, the row's bases), a cell's pass
+// `cell`, a row's end `end` (the step, the test and the branch back). The
+// split is an estimate (no addresses inside the ranges).
+struct walk_words {
+  int head, cell, end;
+  int row() const { return head + cell + end; }
+};
+
 // Every screen cell of the window, last row and last column first.
-void screen_walk(bool copy) {
-  for (s32 r = w(kBufLastRow); r >= 0; --r) {
-    for (s32 c = w(kBufLastCol); c >= 0; --c) {
-      const s32 col = w(kBufLeft) + c, row = w(kBufTop) + r;
+void screen_walk(bool copy, const walk_words& w) {
+  const s32 last_row = text_window::w(kBufLastRow);
+  if (last_row < 0) gx::skips(w.row());  // the rows' loop
+  for (s32 r = last_row; r >= 0; --r) {
+    const s32 last_col = text_window::w(kBufLastCol);
+    g::charge(w.head);
+    if (last_col < 0) gx::skips(w.cell);  // the cells' loop
+    for (s32 c = last_col; c >= 0; --c) {
+      const s32 col = text_window::w(kBufLeft) + c, row = text_window::w(kBufTop) + r;
       if (on_screen(col, row) && in_buffer(r, c)) g::wr16(cell(col, row), copy ? g::rd16(buf_cell(r, c)) : u16(kBlank));
-      g::loop(copy ? 14 : 11);
+      gx::pass_end(c > 0, w.cell, w.cell);
     }
-    g::loop(4);
+    gx::pass_end(r > 0, w.end, w.row());
   }
 }
 
-// Buffer rows 1 .. last move one row up; the last row is blanked.
+// Buffer rows 1 .. last move one row up; the last row is blanked. The set-up
+// and the first row's test 4, a row's head 6, a cell's copy 8, a row's end 6,
+// the last row's head 10, a blank cell's pass 6 (an estimate, as above).
 void scroll() {
+  constexpr int kHead = 6, kCopy = 8, kEnd = 6, kRow = kHead + kCopy + kEnd, kBlankHead = 10, kBlank1 = 6;
   const s32 last_row = w(kBufLastRow);
   g::charge(4);
+  if (last_row < 1) gx::skips(kRow);  // the rows' loop
   for (s32 t = 1; t <= last_row; ++t) {
-    for (s32 c = w(kBufLastCol); c >= 0; --c) {
+    const s32 last = w(kBufLastCol);
+    g::charge(kHead);
+    if (last < 0) gx::skips(kCopy);  // the cells' loop
+    for (s32 c = last; c >= 0; --c) {
       if (in_buffer(t, c)) g::wr16(buf_cell(t - 1, c), g::rd16(buf_cell(t, c)));
-      g::loop(8);
+      gx::pass_end(c > 0, kCopy, kCopy);
     }
-    g::loop(4);
+    gx::pass_end(t < last_row, kEnd, kRow);
   }
   const s32 last_col = w(kBufLastCol);
+  g::charge(kBlankHead);
+  if (last_col < 0) gx::skips(kBlank1);  // the blank cells' loop
   for (s32 c = 0; c <= last_col; ++c) {
     if (in_buffer(w(kBufLastRow), c)) g::wr16(buf_cell(w(kBufLastRow), c), u16(kBlank));
-    g::loop(5);
+    gx::pass_end(c < last_col, kBlank1, kBlank1);
   }
 }
 
@@ -87,34 +110,48 @@ GUEST_ROUTINE(800D0014, 800D009C) {
 }
 
 // Copy the window's buffer cells onto the text layer.
+// 33 words: the last row's read and test 4, a row's head 7 (the buffer
+// row's base besides the screen row's), a cell's copy 14, a row's end 4, the
+// end 2, the return.
 GUEST_ROUTINE(800D00A0, 800D0120) {
   g::charge(4);
-  screen_walk(true);
+  screen_walk(true, {7, 14, 4});
   g::charge(2);
   g::ret();
 }
 
 // Blank the window's area on the text layer (the buffer stays).
+// 27 words: the last row's read and test 4, a row's head 4, a cell's blank
+// 11, a row's end 4, the end 2, the return.
 GUEST_ROUTINE(800D0124, 800D018C) {
   g::charge(4);
-  screen_walk(false);
+  screen_walk(false, {4, 11, 4});
   g::charge(2);
   g::ret();
 }
 
 // Blank the window's buffer cells and home the cursor.
+// 26 words: the last row's read and test 4, a row's head 6, a cell's pass
+// 6, a row's end 4, the cursor's home 4, the return. The split is an
+// estimate (no addresses inside the range).
 GUEST_ROUTINE(800D0190, 800D01F4) {
+  constexpr int kHead = 6, kCell = 6, kEnd = 4;
   g::charge(4);
-  for (s32 r = w(kBufLastRow); r >= 0; --r) {
-    for (s32 c = w(kBufLastCol); c >= 0; --c) {
+  const s32 last_row = w(kBufLastRow);
+  if (last_row < 0) gx::skips(kHead + kCell + kEnd);  // the rows' loop
+  for (s32 r = last_row; r >= 0; --r) {
+    const s32 last_col = w(kBufLastCol);
+    g::charge(kHead);
+    if (last_col < 0) gx::skips(kCell);  // the cells' loop
+    for (s32 c = last_col; c >= 0; --c) {
       if (in_buffer(r, c)) g::wr16(buf_cell(r, c), u16(kBlank));
-      g::loop(6);
+      gx::pass_end(c > 0, kCell, kCell);
     }
-    g::loop(4);
+    gx::pass_end(r > 0, kEnd, kHead + kCell + kEnd);
   }
   setw(kBufCurRow, 0);
   setw(kBufCurCol, 0);
-  g::charge(3);
+  g::charge(4);
   g::ret();
 }
 
@@ -127,7 +164,8 @@ GUEST_ROUTINE(800D01F8, 800D0204) {
   g::ret();
 }
 
-// Scroll the window's buffer cells up one row.
+// Scroll the window's buffer cells up one row. 44 words: the scroll's,
+// the end 2 and the return.
 GUEST_ROUTINE(800D0208, 800D02B4) {
   scroll();
   g::charge(2);
@@ -135,33 +173,47 @@ GUEST_ROUTINE(800D0208, 800D02B4) {
 }
 
 // Put one character (a0) into the buffer at the cursor: tab, newline or a
-// cell; wrap past the last column, scroll past the last row.
+// cell; wrap past the last column, scroll past the last row. 90 words: the
+// code's tests 6, the tab's step 5, the newline's 6, the cell's store and
+// the column's advance 13 (each step with its jump on), the wrap's test 4
+// and step 5, the last row's test 4, the row's limit 3 and the scroll (40,
+// inline), the end 2 and the return. The split is an estimate (no
+// addresses inside the range).
 GUEST_ROUTINE(800D02B8, 800D041C) {
+  constexpr int kTabStep = 5, kNewlineStep = 6, kCellStep = 13, kWrap = 5, kLimit = 3, kScroll = 40;
   const u32 code = g::r(g::A0);
   g::charge(6);
   if (code == kTab) {
     setw(kBufCurCol, s32((u32(w(kBufCurCol)) + 8u) & ~7u));
-    g::charge(4);
+    g::charge(kTabStep);
+    gx::skips(kNewlineStep + kCellStep);  // the other codes' steps
   } else if (code == kNewline) {
     setw(kBufCurCol, 0);
     setw(kBufCurRow, w(kBufCurRow) + 1);
-    g::charge(5);
+    g::charge(kNewlineStep);
+    gx::skips(kTabStep + kCellStep);  // the other codes' steps
   } else {
     const s32 row = w(kBufCurRow), col = w(kBufCurCol);
     if (in_buffer(row, col)) g::wr16(buf_cell(row, col), u16((code & 0xFFFFu) + g::rd32(kBufAttr)));
     setw(kBufCurCol, w(kBufCurCol) + 1);
-    g::charge(12);
+    g::charge(kCellStep);
+    gx::skips(kTabStep + kNewlineStep);  // the tab's and the newline's steps
   }
   g::charge(4);
   if (w(kBufCurCol) > w(kBufLastCol)) {
     setw(kBufCurCol, 0);
     setw(kBufCurRow, w(kBufCurRow) + 1);
-    g::charge(5);
+    g::charge(kWrap);
+  } else {
+    gx::skips(kWrap);  // the wrap
   }
   g::charge(4);
   if (w(kBufCurRow) > w(kBufLastRow)) {
     setw(kBufCurRow, w(kBufLastRow));
+    g::charge(kLimit);
     scroll();
+  } else {
+    gx::skips(kLimit + kScroll);  // the row's limit and the scroll
   }
   g::charge(2);
   g::ret();
@@ -171,22 +223,4 @@ GUEST_ROUTINE(800D02B8, 800D041C) {
 GUEST_ROUTINE(800D0420, 800D0458) { put_string(kBufPutChar, 0x800D0438u); }
 
 // Put the a1 lowest hexadecimal digits of a0 (8 at most), built in the frame.
-GUEST_ROUTINE(800D045C, 800D04E4) {
-  gx::frame fr(40, 32);
-  const u32 buf = fr.sp() + 16;
-  u32 value = g::r(g::A0);
-  s32 count = g::rs(g::A1);
-  if (count >= 9) count = 8;
-  if (count < 0) count = 0;  // outside what the routine serves: nothing is put
-  g::wr8(buf + u32(count), 0);
-  g::charge(8);
-  for (s32 i = count - 1; i >= 0; --i) {
-    g::wr8(buf + u32(i), g::rd8(kDigits + (value & 0xF)));
-    value >>= 4;
-    g::loop(8);
-  }
-  if (!put_buffer(kBufPutChar, buf, 0x800D04C0u)) return;
-  g::charge(2);
-  fr.pop();
-  g::ret();
-}
+GUEST_ROUTINE(800D045C, 800D04E4) { put_hex(kBufPutChar, 0x800D04C0u, true); }

@@ -70,28 +70,73 @@ constexpr u32 kBufPrintHex = 0x800D045Cu;
 // character through `put_char` (the call at `site`); false while an unwind
 // passes.
 inline bool put_buffer(u32 put_char, u32 buf, u32 site) {
-  for (u32 p = buf;; ++p) {
-    const u32 c = g::rd8(p);
-    g::charge(4);
-    if (c == 0) return true;
-    if (!gx::call_args(put_char, site, 1, c)) return false;
-    g::loop(3);
+  // The buffer's base, the first byte's read and test 4 words; a pass of 5
+  // (the call's pair, the pointer's step in its slot, the next byte's read
+  // and the branch back), as in the string printer.
+  u32 p = buf, c = g::rd8(p);
+  g::charge(4);
+  if (c == 0) gx::skips(5);  // the loop's pass
+  while (c != 0) {
+    g::r(g::A0, c);
+    if (!g::call(put_char, site)) return false;
+    c = g::rd8(++p);
+    gx::pass_end(c != 0, 3, 5);
   }
+  return true;
 }
+// The whole routine that puts the a1 lowest hexadecimal digits of a0 (8 at
+// most), built in its 40-byte frame, through `put_char` (the call at
+// `site`, 25 words in): 35 words, the frame 3, the count's test 3 and its
+// limit 1, the terminator's store and the digits' test 5, a digit's pass 9,
+// the printing (4 and a pass of 5), the restores 3 and the return. The
+// split is an estimate (no addresses inside the range but the call's).
+// `logical`: the value moves on by a logical shift, else an arithmetic one.
+inline void put_hex(u32 put_char, u32 site, bool logical) {
+  gx::frame fr(40, 32);
+  const u32 buf = fr.sp() + 16;
+  u32 value = g::r(g::A0);
+  s32 count = g::rs(g::A1);
+  g::charge(6);
+  if (count >= 9) {
+    count = 8;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the count's limit
+  }
+  if (count < 0) count = 0;  // outside what the callers give: print nothing
+  g::wr8(buf + u32(count), 0);
+  g::charge(5);
+  if (count == 0) gx::skips(9);  // the digits' loop
+  for (s32 i = count - 1; i >= 0; --i) {
+    g::wr8(buf + u32(i), g::rd8(kDigits + (value & 0xF)));
+    value = logical ? value >> 4 : u32(s32(value) >> 4);
+    gx::pass_end(i > 0, 9, 9);
+  }
+  if (!put_buffer(put_char, buf, site)) return;
+  g::charge(3);
+  fr.pop();
+  g::ret();
+}
+
 // The whole routine that puts the zero-terminated string at a0 through
-// `put_char` (the call at `site`), keeping s0 in its 24-byte frame.
+// `put_char` (the call at `site`, six words in), keeping s0 in its 24-byte
+// frame: 15 words, the frame, the first byte's read and test 6, a pass of
+// 5 (the call's pair, the pointer's step in its slot, the next byte's read
+// and the branch back), the restores 2 and the return. The split is an
+// estimate (no addresses inside the range but the call's).
 inline void put_string(u32 put_char, u32 site) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, g::r(g::A0));
-  g::charge(4);
-  for (;;) {
-    const u32 c = g::rd8(g::r(g::S0));
-    g::charge(3);
-    if (c == 0) break;
-    if (!gx::call_args(put_char, site, 1, c)) return;
+  u32 c = g::rd8(g::r(g::S0));
+  g::charge(6);
+  if (c == 0) gx::skips(5);  // the loop's pass
+  while (c != 0) {
+    g::r(g::A0, c);
+    if (!g::call(put_char, site)) return;
     g::r(g::S0, g::r(g::S0) + 1);
-    g::loop(3);
+    c = g::rd8(g::r(g::S0));
+    gx::pass_end(c != 0, 3, 5);
   }
   fr.restore(g::S0, 16);
   g::charge(2);

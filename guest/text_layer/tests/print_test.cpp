@@ -157,8 +157,11 @@ TEST_F(PrintTest, UnsignedAndHexadecimalFieldsKeepTheirLowDigits) {
 TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
   // The routines' ranges are all their layout gives: the words below are
   // estimates. The string routine reads and tests its first character in 3
-  // words; a character's pass (its store in 3, the advance, the wrap test,
-  // the next read and the zero test) takes 11. The signed field's set-up
+  // words and sets up its position and counter in 8; a character's pass
+  // takes 19 words less the second bank's add (1) for a code below 0x5B and
+  // less the wrap (3) while the counter stays below 64, or less the advance
+  // (1) when it wraps: 15 for "A" at column 10, 16 for 0x5B, 17 for a
+  // character that wraps from column 63. The signed field's set-up
   // takes 8, a digit's pass 15 (its store in 3), the minus sign's store 3
   // and a blank's pass 6. Both loops test at the end of a pass, after the
   // character or digit, so the pass that leaves runs every word of it. Each
@@ -166,10 +169,16 @@ TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
   struct Text {
     const char* text;
     s32 words;
-  } texts[] = {{"", 3 + 2}, {"A", 3 + 11 + 2}, {"AB", 3 + 2 * 11 + 2}, {"ABC", 3 + 3 * 11 + 2}};
+    s32 column;
+  } texts[] = {{"", 3 + 2, 10},
+               {"A", 3 + 8 + 15 + 2, 10},
+               {"AB", 3 + 8 + 2 * 15 + 2, 10},
+               {"ABC", 3 + 8 + 3 * 15 + 2, 10},
+               {"[", 3 + 8 + 16 + 2, 10},
+               {"AB", 3 + 8 + 17 + 15 + 2, 63}};
   for (const auto& c : texts) {
     poke_str(0x80100000u, c.text);
-    g::r(g::A0, 10);
+    g::r(g::A0, u32(c.column));
     g::r(g::A1, 5);
     g::r(g::A2, 0x80100000u);
     g::r(g::A3, kAttr);
