@@ -28,9 +28,11 @@ GUEST_ROUTINE(800950D8, 8009510C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(0x800950E0u);
-  g::charge(5);
+  g::charge(6);  // the frame, the marker's load and test up to the call
   if (g::rds16(rec) == 2) {
     if (!g::call(kRestoreBlock, 0x800950F0u)) return;  // copies the values back
+  } else {
+    gx::skips(2);  // the call's pair
   }
   g::pc(0x800950F8u);
   g::charge(4);

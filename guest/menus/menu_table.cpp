@@ -96,6 +96,7 @@ GUEST_ROUTINE(8002FF0C, 8002FF34) {
   const bool a = blink_phase_a();
   g::r(g::V0, a ? g::r(g::A1) : g::r(g::A0));
   g::charge(a ? 4 : 3);
+  if (!a) gx::skips(1);  // phase B: the move of a1 after the branch
   g::ret();
 }
 

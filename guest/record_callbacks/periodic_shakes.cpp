@@ -16,8 +16,6 @@ u32 table_index(s32 c, u32 magic, int shift, u32 n) {
   return u32(c) - n * (g::hi() >> shift);
 }
 
-s32 by_length(u32 n, s32 length, u32 at) { return gx::div_checked(n, u32(length), at, 40, at + 0x20); }
-
 }  // namespace
 
 // x and y from two five-entry tables, z = 0.
@@ -31,11 +29,11 @@ GUEST_ROUTINE(800A817C, 800A83EC) {
   s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 7, u32(ax));
   g::charge(20);
-  g::wr32(rec + PR_CB_OFFSET, u32(by_length(g::lo(), length, 0x800A81E0u)));
+  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A81E0u)));
   length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - (u32(length - c) << 8), u32(ay));
   g::charge(10);
-  g::wr32(rec + PR_CB_OFFSET + 4, u32(by_length(g::lo(), length, 0x800A8220u)));
+  g::wr32(rec + PR_CB_OFFSET + 4, u32(length_quotient(g::lo(), length, 0x800A8220u)));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
   g::charge(17);
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleFiveStep, 0x800A825Cu, kApplyTailShort)) return;
@@ -53,7 +51,7 @@ GUEST_ROUTINE(800A83F0, 800A8614) {
   const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 10, u32(ax));
   g::charge(20);
-  g::wr32(rec + PR_CB_OFFSET, u32(by_length(g::lo(), length, 0x800A8440u)));
+  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A8440u)));
   g::wr32(rec + PR_CB_OFFSET + 4, 0);
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
   g::charge(14);
@@ -72,11 +70,11 @@ GUEST_ROUTINE(800A8618, 800A8894) {
   s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 4, u32(ax));
   g::charge(22);
-  g::wr32(rec + PR_CB_OFFSET, u32(by_length(g::lo(), length, 0x800A8680u)));
+  g::wr32(rec + PR_CB_OFFSET, u32(length_quotient(g::lo(), length, 0x800A8680u)));
   length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(0u - ((u32(length - c) * 3u) << 3), u32(ay));
   g::charge(10);
-  g::wr32(rec + PR_CB_OFFSET + 4, u32(by_length(g::lo(), length, 0x800A86C0u)));
+  g::wr32(rec + PR_CB_OFFSET + 4, u32(length_quotient(g::lo(), length, 0x800A86C0u)));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
   g::charge(18);
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleSixStep, 0x800A8704u, kApplyTailShort)) return;

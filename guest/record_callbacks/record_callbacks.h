@@ -79,6 +79,26 @@ inline s32 div100(s32 x) {
   return (s32(g::hi()) >> 5) - (x >> 31);
 }
 
+// The quotient n / length of a shake, with the checks the program makes
+// after the divide (at `at`, the break 6 at at + 0x20): a branch over break 7
+// for a divisor of 0, then the test of the divisor for -1 and, on -1, of the
+// dividend for 0x80000000 over break 6. The 40 words charged hold the path
+// of a divisor other than 0 and -1; the layout of the checks is an estimate.
+inline s32 length_quotient(u32 n, s32 length, u32 at) {
+  const s32 q = gx::div_checked(n, u32(length), at, 40, at + 0x20);
+  if (length == 0) {
+    g::charge(1);  // break 7
+    gx::skips(3);  // the dividend's test and break 6
+  } else if (length == -1) {
+    const bool breaks = n == 0x80000000u;
+    g::charge(breaks ? 3 : 2);  // the dividend's test (and break 6)
+    gx::skips(breaks ? 1 : 2);  // break 7 (and break 6)
+  } else {
+    gx::skips(4);  // break 7, the dividend's test and break 6
+  }
+  return q;
+}
+
 // The frame of a shake: ra and the callee-saved registers it keeps, at
 // their slots (slot of ra first, then s0, s1, ... at the slots given).
 struct shake_frame {

@@ -29,13 +29,9 @@ void spring_step(u32 rec, u32 targets) {
     g::wr32(d_at, d);
     const s32 t = g::rds32(targets + 4 * u32(k));
     g::wr32(v_at, v + u32(s32(u32(t) - d) >> 1) - u32(s32(v) >> 2));
-    g::loop(16);
+    gx::counted_pass(u32(2 - k), 3, 16);
   }
 }
-
-// The quotient of a division by the slot's length, with the checks the
-// program makes after it.
-s32 by_length(s32 n, s32 length, u32 at) { return gx::div_checked(u32(n), u32(length), at, 40, at + 0x20); }
 
 }  // namespace
 
@@ -50,17 +46,25 @@ GUEST_ROUTINE(800A78B0, 800A7BC8) {
   u32 a = 0;
   int extra = 0;
   g::pc(0x800A78D4u);
+  // The amplitude's steps: 5 words for c < 40 and as many for the cycling
+  // table, 3 for the opening table's byte, 7 for the zeroing at c = 0.
   if (c < 40) {
+    gx::skips(5);  // the cycling table
     if (u32(c) < 9) {
       a = g::rd8(kSpringOpening + u32(c));
       extra = 3;
+    } else {
+      gx::skips(3);  // the opening table's byte
     }
     if (c == 0) {
       for (u32 k = 0; k < 6; ++k) g::wr32(rec + PR_CB_OFFSET + 4 * k, 0);
       extra = 10;
+    } else {
+      gx::skips(7);  // the six words cleared
     }
   } else {
     a = g::rd8(kSpringCycle + (u32(c - 40) & 15u));
+    gx::skips(5 + 3 + 7);  // the test below 40, the opening byte, the clearing
   }
   g::charge(14 + extra);
   s32 r = 0;
@@ -104,10 +108,11 @@ GUEST_ROUTINE(800A7BCC, 800A7E30) {
   const s32 length = g::rds16(rec + PR_CALLBACK_LIMIT);
   g::mult(u32(length - c) << 9, u32(w));
   g::charge(8);
-  const s32 q = by_length(s32(g::lo()), length, 0x800A7C48u);
+  const s32 q = length_quotient(g::lo(), length, 0x800A7C48u);
   g::wr32(rec + PR_CB_OFFSET + 4, u32((q < 0 ? q + 127 : q) >> 7));
   g::wr32(rec + PR_CB_OFFSET + 8, 0);
   g::charge(q < 0 ? 23 : 22);
+  if (q >= 0) gx::skips(1);  // the rounding of a negative quotient
   if (!apply_offset(rec, fr.sp() + 0x10, kScaleWave, 0x800A7C94u, kApplyTailLong)) return;
   fr.leave();
 }
@@ -129,16 +134,17 @@ GUEST_ROUTINE(800A7E34, 800A8178) {
   if (!random_centred(0x800A7E70u, &r)) return;
   g::mult(u32(amp), u32(r));
   g::charge(14);
-  g::wr32(targets, u32(by_length(div100(s32(g::lo())), length, 0x800A7E90u)));
+  g::wr32(targets, u32(length_quotient(u32(div100(s32(g::lo()))), length, 0x800A7E90u)));
   g::charge(8);
-  g::wr32(targets + 4, u32(by_length(div100(s32(u32(amp) << 7)), length, 0x800A7EDCu)));
+  g::wr32(targets + 4, u32(length_quotient(u32(div100(s32(u32(amp) << 7))), length, 0x800A7EDCu)));
   g::charge(4);
   if (!random_centred(0x800A7F1Cu, &r)) return;
   g::mult(u32(amp), u32(r));
   g::charge(12);
-  const s32 z = by_length(div100(s32(g::lo())), length, 0x800A7F3Cu);
+  const s32 z = length_quotient(u32(div100(s32(g::lo()))), length, 0x800A7F3Cu);
   g::wr32(targets + 8, u32((z < 0 ? z + 3 : z) >> 2));
   g::charge(z < 0 ? 9 : 8);
+  if (z >= 0) gx::skips(1);  // the rounding of a negative target
   g::pc(0x800A7F84u);
   spring_step(rec, targets);
   g::charge(16);

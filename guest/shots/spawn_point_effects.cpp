@@ -24,10 +24,17 @@ void spawn(const member& m) {
   const u32 point = fr.sp() + 32, w = fr.sp() + 16;
   next_offset(par, m.entries, point);
   if (!gx::call4(kPointTransform, m.entry + 0x70, par + PART_MATRIX, point, par + PART_POS, w)) return;
-  g::charge(3);
-  if (sound_on() && !positioned_sound(m.sound, w, 0x10000, m.entry + 0x88, m.entry + 0xA0)) return;
+  // The split of the words between the steps is an estimate: 4 test the
+  // sound set, 11 request the sound, 108 fill and turn the new record.
+  g::charge(4);
+  if (sound_on()) {
+    if (!positioned_sound(m.sound, w, 0x10000, m.entry + 0x88, m.entry + 0xA0)) return;
+  } else {
+    gx::skips(11);  // the code pick and the request
+  }
   s32 ix;
   if (!allocate(m.entry + 0xA8, &ix)) return;
+  if (ix < 0) gx::skips(108);  // the record's fields, the random draw, the turned matrix
   if (ix >= 0) {
     const u32 e = pool_record(ix);
     record_header(e, ix, 5);

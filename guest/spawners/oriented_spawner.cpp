@@ -31,6 +31,9 @@ void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site) {
   const s32 side = g::rds32(kSide);
   u32 local = local1, peer = peer1;
   g::charge(6);
+  // Each side loads its own tag value (one word each, an estimate) and
+  // passes over the other's.
+  gx::skips(1);
   if (side == 0) {
     g::wr16(kSideTag, kSideTag0);
     local = local0;
@@ -42,6 +45,7 @@ void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site) {
     }
   } else {
     g::wr16(kSideTag, kSideTag1);
+    if (dip) gx::skips(4);  // the DIP switch's test
   }
   g::wr32(fr.sp() + 16, local);
   g::wr32(fr.sp() + 20, peer);

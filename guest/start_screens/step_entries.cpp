@@ -42,13 +42,13 @@ GUEST_ROUTINE(8001FF2C, 8001FF68) {
   gx::frame fr(24, 16);
   g::pc(0x8001FF34u);
   g::wr32(kSubMode, 2);
-  g::charge(3);
+  g::charge(5);  // the frame and ra, the store
   if (!g::call(kAdjustOpen, 0x8001FF40u)) return;
   g::pc(0x8001FF48u);
   g::wr32(kStepWord, 9);
   g::charge(3);
   if (!g::call(kAdjustFrame, 0x8001FF54u)) return;
-  g::charge(3);
+  g::charge(2);  // ra back before the return
   fr.pop();
   g::ret();
 }
@@ -73,6 +73,7 @@ GUEST_ROUTINE(8001FF6C, 8001FFC8) {
 // only for link-state codes 6-11.
 GUEST_ROUTINE(8001FFCC, 80020084) {
   gx::frame fr(32, 24);
+  g::charge(2);  // the frame and ra
   if (!leave_choice(0x8001FFD4u)) return;
   g::pc(0x8002000Cu);
   g::wr32(kSubMode, 3);
@@ -80,6 +81,8 @@ GUEST_ROUTINE(8001FFCC, 80020084) {
   if (g::rd32(kAdjustFlag) != 0) {
     g::wr32(kSubMode, 5);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the second sub-mode store
   }
   g::wr32(kClosingFlag, 0);
   g::wr32(kClosingCount, u32(kClosingStart));
@@ -90,6 +93,8 @@ GUEST_ROUTINE(8001FFCC, 80020084) {
   g::charge(4);
   if (code < 6 || code >= 12) {
     if (!g::call(kMusicRelease, 0x80020048u)) return;
+  } else {
+    gx::skips(2);  // the music's call pair
   }
   g::pc(0x80020050u);
   g::wr32(kTimer, 60);
