@@ -62,7 +62,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     const u32 moved = pose_maths::unsigned_word(d, t, {.split_charge = 0});
     g::wr32(rec + in_block(OBJ_MOVED), moved);
     gx::stretch(base + 0xD4u, base + 0xE4u);  // the threshold's load and compare
-    if (moved & 0x80000000u) {  // T <= d
+    if (moved & 0x80000000u) {                // T <= d
       gx::stretch(base + 0xF8u, base + 0x110u);
       gx::skips(base + 0xE8u, base + 0xF4u);  // the other side
     } else {
