@@ -19,7 +19,7 @@ void clear_block(u32 at) {
   for (u32 i = 0; i < kSize; ++i) {
     g::pc(at);
     g::wr8(kBlock + i, 0);
-    g::loop(4);
+    gx::counted_pass(i, kSize, 4);
   }
 }
 
@@ -31,9 +31,12 @@ bool bookkeeping::save_all(u32 site) {
     g::charge(4);
     if (!gx::call2(kBlockWrite, site, n, kBlock + kPart * (n - kFirstBackupBlock))) return false;
     g::pc(site + 8);
-    if (left <= kPart) break;
-    left -= kPart;
-    g::loop(4);
+    // The walk's test and its branch back close every pass, the last one's
+    // too.
+    const bool again = left > kPart;
+    if (again) left -= kPart;
+    gx::pass_end(again, 4, 12);
+    if (!again) break;
   }
   return true;
 }
@@ -42,6 +45,7 @@ namespace {
 
 void save_all_routine(u32 base) {
   gx::frame fr(32, 24);
+  g::charge(15);  // the frame, its keeps and the walk's start (the split between the steps is an estimate)
   if (!save_all(base + 0x30u)) return;
   g::charge(5);
   fr.pop();
@@ -53,7 +57,11 @@ void save_all_routine(u32 base) {
 // Load at power-on.
 GUEST_ROUTINE(80012420, 800124F0) {
   gx::frame fr(32, 24);
+  // The split between the steps is an estimate: the frame, its keeps and
+  // the clear's start, then the walk's start.
+  g::charge(12);
   clear_block(0x80012434u);
+  g::charge(12);
   u32 left = kSize;
   u32 dest = kBlock;
   for (u32 n = kFirstBackupBlock;; ++n) {
@@ -61,15 +69,20 @@ GUEST_ROUTINE(80012420, 800124F0) {
     const u32 bytes = left <= kPart ? left : kPart;
     if (!gx::call4(kBlockRead, 0x80012478u, n, dest, bytes, 0)) return;
     g::pc(0x80012480u);
-    if (left <= kPart) break;
-    dest += kPart;
-    left -= kPart;
-    g::loop(5);
+    const bool again = left > kPart;
+    if (again) {
+      dest += kPart;
+      left -= kPart;
+    }
+    gx::pass_end(again, 5, 15);
+    if (!again) break;
   }
   g::pc(0x800124B8u);
   g::charge(3);
   if (g::rd16(word(0)) != kMarker) {
     if (!g::call(kReinit, 0x800124C8u)) return;
+  } else {
+    gx::skips(2);  // the re-initialisation's call
   }
   g::charge(3);
   fr.pop();
@@ -82,6 +95,7 @@ GUEST_ROUTINE(800124F4, 80012578) { save_all_routine(0x800124F4u); }
 // Save the first backup block.
 GUEST_ROUTINE(8001257C, 800125A0) {
   gx::frame fr(24, 16);
+  g::charge(1);  // the block address's second word
   if (!gx::call2(kBlockWrite, 0x8001258Cu, kFirstBackupBlock, kBlock)) return;
   g::charge(3);
   fr.pop();
@@ -94,10 +108,13 @@ GUEST_ROUTINE(800125A4, 80012628) { save_all_routine(0x800125A4u); }
 // Re-initialise: zeros, the marker, and all four blocks saved.
 GUEST_ROUTINE(800129F8, 80012AA8) {
   gx::frame fr(32, 24);
+  // The split between the steps is an estimate: the frame, its keeps and
+  // the clear's start, then the marker and the walk's start.
+  g::charge(10);
   clear_block(0x80012A0Cu);
   g::pc(0x80012A30u);
   g::wr16(word(0), kMarker);
-  g::charge(2);
+  g::charge(12);
   if (!save_all(0x80012A68u)) return;
   g::charge(5);
   fr.pop();
@@ -110,9 +127,12 @@ GUEST_ROUTINE(80012AAC, 80012AEC) {
   g::pc(0x80012AB4u);
   const u32 n = g::rd32(word(0x14)) + 1u;
   g::wr32(word(0x14), n);
-  g::charge(6);
+  g::charge(7);  // the frame, the count and its test (the split is an estimate)
   if ((n & 0x1000u) == 0) {
+    g::charge(1);  // the block address's second word
     if (!gx::call2(kBlockWrite, 0x80012AD4u, kFirstBackupBlock, kBlock)) return;
+  } else {
+    gx::skips(5);  // the save's call with its moves
   }
   g::charge(3);
   fr.pop();

@@ -125,6 +125,10 @@ GUEST_ROUTINE(80012364, 8001241C) {
   gx::frame fr(56, 48);
   fr.keep(g::S0, 44);
   g::r(g::S0, u32(page));
+  // The split between the steps is an estimate: the frame, s0's keep and
+  // the page's move 4; the number's fifth argument 1 beyond its moves; the
+  // exit 5.
+  g::charge(4);
   const u32 copy = fr.sp() + 20;  // clear of the fifth-argument word
   for (s32 i = 0; i < kPages; ++i) {
     g::pc(0x80012374u + 8u * u32(i));
@@ -133,7 +137,7 @@ GUEST_ROUTINE(80012364, 8001241C) {
   }
   if (!print_label(0x800123B0u, 16, 2, kTitle)) return;
   if (!print_label(0x800123C4u, 36, 2, 0x802C2C3Cu)) return;
-  g::charge(2);
+  g::charge(1);
   if (!gx::call5(kPrintDec, 0x800123E0u, 35, 2, u32(page + 1), 1, ATTR_LABEL)) return;
   g::pc(0x800123E8u);
   const u32 routine = g::rd32(copy + 4u * u32(page));
@@ -141,7 +145,7 @@ GUEST_ROUTINE(80012364, 8001241C) {
   g::pc(0x800123F8u);
   if (!g::call_ptr(routine)) return;
   fr.restore(g::S0, 44);
-  g::charge(2);
+  g::charge(5);
   fr.pop();
   g::ret();
 }

@@ -77,6 +77,7 @@ GUEST_ROUTINE(80010C50, 80010C7C) {
 // Frames as hours and minutes.
 GUEST_ROUTINE(80010C80, 80010D7C) {
   gx::frame fr(40, 32);
+  g::charge(14);  // the frame, its keeps and the arguments' moves (the split between the steps is an estimate)
   if (!print_hours_minutes(0x80010CC8u, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
   g::charge(5);
   fr.pop();
@@ -86,6 +87,7 @@ GUEST_ROUTINE(80010C80, 80010D7C) {
 // Frames as hours, minutes and seconds.
 GUEST_ROUTINE(80010D80, 80010EC4) {
   gx::frame fr(40, 32);
+  g::charge(13);  // the frame, its keeps and the arguments' moves (the split between the steps is an estimate)
   if (!print_hours_seconds(0x80010DC8u, g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::rs(g::A3))) return;
   g::charge(6);
   fr.pop();

@@ -23,26 +23,38 @@ GUEST_ROUTINE(800165B8, 80016694) {
       if (delay == 0) {
         g::wr32(kAimMode, 1);
         g::charge(2);
+      } else {
+        gx::skips(2);  // the aim mode's store
       }
+    } else {
+      gx::skips(4 + 2);  // the delay's count
     }
+  } else {
+    gx::skips(6 + 4 + 2);  // the frame count and the delay's count
   }
   g::pc(0x80016600u);
   g::charge(4);
   if (g::rds32(kLinkStatus) == LINK_OTHER_OUT) {
     g::wr32(kCountdown, u32(kCountdownStart));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the countdown's hold
   }
   g::pc(0x80016614u);
   g::charge(3);
   if (paused || g::rd32(kCountdownStopped) != 0) {
     g::r(g::V0, 1);
     g::charge(3);
+    gx::skips(7 + 12 + 3 + 2 + 3);  // the rest of the count
     g::ret();
     return;
   }
+  gx::skips(3);  // the early result
   g::pc(0x8001662Cu);
   s32 left = g::rds32(kCountdown);
-  g::charge(6);
+  // The countdown's load and the skip input's three tests (the split
+  // between the steps is an estimate).
+  g::charge(7);
   // A skip input jumps to the last frame of the previous whole second while
   // the skip is enabled and one to eighteen whole seconds are left.
   if ((g::rd16(kSwitchNew) & kSkipInput) != 0 && u32(left) - 60u < 1020u && g::rds32(kSkipEnable) == 1) {
@@ -51,6 +63,8 @@ GUEST_ROUTINE(800165B8, 80016694) {
     g::charge(35 * 1);
     g::wr32(kCountdown, u32(left));
     g::charge(12);
+  } else {
+    gx::skips(12);  // the jump to the previous second
   }
   g::pc(0x80016670u);
   g::charge(3);
@@ -58,6 +72,8 @@ GUEST_ROUTINE(800165B8, 80016694) {
     --left;
     g::wr32(kCountdown, u32(left));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the count's step
   }
   g::r(g::V0, u32(left));
   g::charge(3);
@@ -72,7 +88,10 @@ GUEST_ROUTINE(80016448, 800165B4) {
   g::pc(0x80016450u);
   const s32 f = g::rs(g::A0);
   g::charge(4);
+  // The split between the steps is an estimate: the digits' side 21 words
+  // beyond its charges below.
   if (g::rds32(kLinkStatus) == LINK_OTHER_OUT) {
+    gx::skips(16 + 21 + 10 + 5 + 3 + 21);  // the digits and the ring
     if (!fill_tile(0x80016474u, 15, 9, kBlank, 10, 10)) return;
     g::pc(0x800165A4u);
     g::charge(3);
@@ -86,7 +105,8 @@ GUEST_ROUTINE(80016448, 800165B4) {
   const s32 units = seconds - 10 * tens;
   gx::host_divides(2);  // by 600 and by 60
   g::charge(35 * 2);
-  g::charge(16);
+  g::charge(16 + 21);
+  gx::skips(7 + 3);  // the blank area with its own exit
   if (!block(0x800164DCu, 15, 9, kCountdownFrame, 10, 10)) return;
   if (!block(0x80016504u, 17, 12, kDigits + 12u * u32(tens), 3, 4)) return;
   if (!block(0x8001652Cu, 20, 12, kDigits + 12u * u32(units), 3, 4)) return;
@@ -109,26 +129,32 @@ GUEST_ROUTINE(80016E28, 80016E88) {
   g::pc(0x80016E28u);
   const s32 v = g::rs(g::A0);
   const u32 rec = local_record();
+  // The split between the steps is an estimate: the first test 8, its own
+  // return's words 2, the second test 4, the third 5, the store 4.
   g::charge(8);
   if ((g::rd32(rec + PR_FLAGS) & kFlowBit) == 0) {
     g::charge(2);
+    gx::skips(4 + 5 + 4);  // the other two tests and the store
     g::ret();
     return;
   }
+  gx::skips(2);  // the first test's return
   g::pc(0x80016E50u);
   g::charge(4);
   if (g::rds32(kLinkStatus) != LINK_BOTH_IN) {
+    gx::skips(5 + 4);  // the third test and the store
     g::ret();
     return;
   }
   g::pc(0x80016E64u);
   g::charge(5);
   if (v < s32(g::rd32(kCountdown) + 16u)) {
+    gx::skips(4);  // the store
     g::ret();
     return;
   }
   g::pc(0x80016E7Cu);
   g::wr32(kCountdown, u32(v));
-  g::charge(3);
+  g::charge(4);
   g::ret();
 }

@@ -203,14 +203,18 @@ GUEST_ROUTINE(800170BC, 80017108) {
   gx::frame fr(24, 16);
   g::pc(0x800170C4u);
   s32 t = g::rds32(kEndTimer);
-  g::charge(4);
+  g::charge(7);  // the frame, the timer's load and the tests (the split between the steps is an estimate)
   if (t > 0 && g::rds16(kPause) == 0) {
     --t;
     g::wr32(kEndTimer, u32(t));
     g::charge(4);
     if (t == 20) {
       if (!gx::call_args(kFadeUp, 0x800170ECu, 2, 0x02000000u, 18)) return;
+    } else {
+      gx::skips(4);  // the fade's call with its moves
     }
+  } else {
+    gx::skips(4 + 4);  // the count and the fade's call
   }
   g::pc(0x800170F4u);
   result(g::rds32(kEndTimer) == 0 ? FLOW_MODE19 : FLOW_GO_ON, 0x800170F8u);

@@ -29,6 +29,9 @@ u32 yes_picture() { return g::rd32(kYesAvailable) != 0 ? kYesPicture : kYesPictu
 // blanked; after the 18th step the display step advances.
 GUEST_ROUTINE(80015C30, 80015D20) {
   gx::frame fr(32, 24);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(8);
   g::pc(0x80015C38u);
   const s32 c = g::rds32(kAnimCounter);
   const s32 s = slide(c);
@@ -46,6 +49,8 @@ GUEST_ROUTINE(80015C30, 80015D20) {
   if (next >= 18u) {
     g::wr32(kDisplayStep, g::rd32(kDisplayStep) + 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the display step's advance
   }
   g::pc(0x80015D10u);
   g::charge(3);
@@ -57,6 +62,9 @@ GUEST_ROUTINE(80015C30, 80015D20) {
 // step out to the right until the counter reaches 0.
 GUEST_ROUTINE(80015F88, 80016080) {
   gx::frame fr(32, 24);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(12);
   g::pc(0x80015F90u);
   const s32 k = g::rds32(kFlowFrames) % 3;
   gx::host_divides(1);  // the remainder by 3
@@ -76,6 +84,8 @@ GUEST_ROUTINE(80015F88, 80016080) {
     const s32 t1 = slide(c - 1);
     g::charge(6);
     if (!draw_no(0x80016068u, t1)) return;
+  } else {
+    gx::skips(6 + 7);  // the counter's step and the picture
   }
   g::pc(0x80016070u);
   g::charge(3);
@@ -87,6 +97,9 @@ GUEST_ROUTINE(80015F88, 80016080) {
 // picture moves one step out to the left until the counter reaches 0.
 GUEST_ROUTINE(80016084, 8001617C) {
   gx::frame fr(32, 24);
+  // Words of the frame and of the moves around its calls that no charge
+  // held (the count is the range's; their place here an estimate).
+  g::charge(7);
   if (!colour(0x80016098u, kYesColour, 0)) return;
   g::pc(0x800160A0u);
   const s32 k = g::rds32(kFlowFrames) % 3;
@@ -106,6 +119,8 @@ GUEST_ROUTINE(80016084, 8001617C) {
     const s32 t1 = slide(c - 1);
     g::charge(6);
     if (!draw_yes(0x80016164u, t1)) return;
+  } else {
+    gx::skips(6 + 5 + 7);  // the counter's step and the picture
   }
   g::pc(0x8001616Cu);
   g::charge(3);

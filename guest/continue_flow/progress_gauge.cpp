@@ -34,12 +34,16 @@ GUEST_ROUTINE(80016180, 800162CC) {
   g::pc(0x80016188u);
   g::charge(4);
   if (g::rds32(kFlowFrames) < 10) {
+    gx::skips(8 + 20 + 2 + 42 + 3);  // the set-up
     g::pc(0x800162BCu);
     g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
+  // The frame's keeps and the walk's start (the split between the steps is
+  // an estimate).
+  g::charge(8);
   for (s32 s = kLastSegment; s >= 0; --s) {
     g::pc(0x800161A8u);
     const u32 entry = segment_entry(s);
@@ -47,7 +51,7 @@ GUEST_ROUTINE(80016180, 800162CC) {
     if (!colour(0x800161D8u, entry, 0)) return;
     g::pc(0x800161E0u);
     g::wr32(segment_word(s), 0);
-    g::loop(5);
+    gx::pass_end(s > 0, 5, 20);  // the store, the step and the test close every pass
   }
   g::pc(0x800161F4u);
   g::wr32(kGaugeShown, 0);

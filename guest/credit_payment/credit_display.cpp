@@ -12,7 +12,8 @@ namespace {
 bool blank_run(s32 first, s32 last, s32 row, u32 site) {
   for (s32 c = first; c <= last; ++c) {
     if (!gx::call4(kPutTile, site, u32(c), u32(row), kBlankChar, 0)) return false;
-    g::loop(3);
+    // The column's step, the test and the branch back close every pass.
+    gx::pass_end(c < last, 3, 9);
   }
   return true;
 }
@@ -90,7 +91,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
 // Blanks columns 9-30 of row 26.
 GUEST_ROUTINE(8001DB68, 8001DBB8) {
   gx::frame fr(24, 20);
-  g::charge(3);
+  g::charge(8);  // the frame, its keeps and the run's bounds (the split is an estimate)
   if (!blank_run(9, 30, 26, 0x8001DB8Cu)) return;
   g::charge(2);
   fr.pop();

@@ -25,11 +25,15 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   const u32 order = g::r(g::A1);
   g::charge(2);
   if (n <= 0) {
+    gx::skips(87);  // the rest of the routine
     g::ret();
     return;
   }
+  gx::skips(2);  // the early return's pair
   gx::frame fr(32, 28);
-  g::charge(5);
+  // The frame and its keeps; with the 3 words of the steps the charges
+  // below leave out (where they lie is not placed: an estimate).
+  g::charge(8);
   if (!g::call(kCoins, 0x8001DD04u)) return;
   const s32 pend = g::rs(g::V0);
   g::charge(1);
@@ -38,17 +42,24 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
   g::pc(0x8001DD14u);
   g::charge(3);
   u32 result = 0;
+  // What each path leaves out of the payment's branches: the coins-first
+  // side 41 words (7, 17, 17), the credits-first side 23 (its test 2, then
+  // 3, 9, 9).
   if (order < 2) {
+    gx::skips(23);  // the credits-first side
     if (pend >= n) {
+      gx::skips(17 + 17);  // the partial and the short payment
       if (!call1(kSpendCoins, 0x8001DD24u, u32(n))) return;
       book(kCoinsUsed, u32(n), 0x8001DD2Cu);
     } else if (s32(u32(pend) + u32(cred)) >= n) {
+      gx::skips(7 + 17);  // the full and the short payment
       g::charge(3);
       if (!call1(kSpendCoins, 0x8001DD54u, u32(pend))) return;
       if (!call1(kSpendCredits, 0x8001DD60u, u32(n) - u32(pend))) return;
       book(kCoinsUsed, u32(pend), 0x8001DD68u);
       book(kCreditsUsed, u32(n) - u32(pend), 0x8001DD78u);
     } else {
+      gx::skips(7 + 17);  // the full and the partial payment
       g::charge(3);
       if (!call1(kSpendCoins, 0x8001DD94u, u32(pend))) return;
       if (!call1(kSpendCredits, 0x8001DD9Cu, u32(cred))) return;
@@ -57,14 +68,18 @@ GUEST_ROUTINE(8001DCE0, 8001DE48) {
       result = 0xFFFFFFFFu;
     }
   } else {
+    gx::skips(41);  // the coins-first side
     g::charge(2);
     if (cred >= n) {
+      gx::skips(9 + 9);  // the partial and the short payment
       if (!call1(kSpendCredits, 0x8001DDE0u, u32(n))) return;
     } else if (s32(u32(cred) + u32(pend)) >= n) {
+      gx::skips(3 + 9);  // the full and the short payment
       g::charge(3);
       if (!call1(kSpendCredits, 0x8001DE00u, u32(cred))) return;
       if (!call1(kSpendCoins, 0x8001DE0Cu, u32(n) - u32(cred))) return;
     } else {
+      gx::skips(3 + 9);  // the full and the partial payment
       g::charge(3);
       if (!call1(kSpendCredits, 0x8001DE20u, u32(cred))) return;
       if (!call1(kSpendCoins, 0x8001DE28u, u32(pend))) return;
@@ -86,26 +101,42 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
   const u32 frame_no = g::rd32(kFrameCounter);
   g::charge(4);
   if (frame_no == g::rd32(kRefreshFrame)) {
+    gx::skips(57);  // the rest of the routine
     g::ret();
     return;
   }
+  gx::skips(2);  // the early return's pair
   gx::frame fr(24, 20);
   g::pc(0x8001DE68u);
   g::wr32(kRefreshFrame, frame_no);
-  g::charge(4);
+  // The frame and the free-play test, with 3 words of the steps that the
+  // charges below leave out (where they lie is not placed: an estimate).
+  g::charge(7);
   if (g::rd8(kSetFreePlay) != 0) {
+    gx::skips(12);  // the prices from the settings
     g::wr32(kStartPrice, 0);
     g::wr32(kContinuePrice, 0);
     g::charge(3);
   } else {
+    gx::skips(3);  // the free play's prices
     g::pc(0x8001DE80u);
     const u32 start = g::rd8(kSettings);
     g::wr32(kStartPrice, start);
     const u32 cont = g::rd8(kSetContinuePrice);
     g::wr32(kContinuePrice, cont);
-    g::charge(8);
-    if (start - 1 >= 9) g::wr32(kStartPrice, kDefaultStartPrice);
-    if (cont - 1 >= 9) g::wr32(kContinuePrice, kDefaultContinuePrice);
+    g::charge(10);  // the two prices and their range tests
+    if (start - 1 >= 9) {
+      g::wr32(kStartPrice, kDefaultStartPrice);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the default's store
+    }
+    if (cont - 1 >= 9) {
+      g::wr32(kContinuePrice, kDefaultContinuePrice);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the default's store
+    }
   }
   g::pc(0x8001DEB0u);
   const u32 old = g::rd32(kCredits);
@@ -121,6 +152,8 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
   if (old < 256 && s32(old) < total) {
     g::wr32(kCreditAdded, 1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the flag's store
   }
   g::charge(2);
   if (total > kTotalLimit) {
@@ -128,14 +161,18 @@ GUEST_ROUTINE(8001DE4C, 8001DF44) {
     g::pc(0x8001DF0Cu);
     g::wr32(kCredits, u32(kTotalLimit));
     g::charge(2);
+  } else {
+    gx::skips(4 + 2);  // the excess's payment and the limit's store
   }
   g::pc(0x8001DF14u);
   g::charge(3);
   if (g::rds32(kCredits) < 0) {
     g::wr32(kCredits, 0);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the zero's store
   }
-  g::charge(3);
+  g::charge(7);  // the exit (its split from the steps' words is an estimate)
   fr.pop();
   g::ret();
 }

@@ -89,6 +89,8 @@ inline void next_step(u32 at) {
   if (s8(step) > kLastStep || g::rds16(kEndRequest) == 2) {
     g::wr8(kFlowStep, kCycleStart);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the cycle's restart
   }
 }
 

@@ -22,14 +22,15 @@ struct pair {
   u32 state_start, state_frame, state_end;
   u32 machine_state;
   u8 step_number;
+  int step_more;  // the step routine's words its steps' charges leave out (an estimate)
 };
 
-constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2, false, 0x60,        0x01000000u, 20,          0, 1,
-                          false,       0,           0, false, 0x8001E340u, 0x8001E4B0u, 0x8001E660u, 8, 31};
-constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8,    false, 0,           0x01000000u, 20,          1, 1,
-                          true,        -64,         -736, true,  0x8001E66Cu, 0x8001E82Cu, 0x8001E97Cu, 6, 37};
-constexpr pair kBandPair{0x8001A994u, 0x8001AA80u, 0,    true,  0,           0x02000000u, 30,          1, 0,
-                         true,        0,           -672, false, 0x8001E100u, 0x8001E228u, 0x8001E334u, 5, 25};
+constexpr pair kPlainPair{0x8001A680u, 0x8001A740u, 2,     false,       0x60,        0x01000000u, 20, 0,  1, false,
+                          0,           0,           false, 0x8001E340u, 0x8001E4B0u, 0x8001E660u, 8,  31, 3};
+constexpr pair kCyclePair{0x8001A7DCu, 0x8001A8F0u, 8,    false,       0,           0x01000000u, 20, 1,  1, true,
+                          -64,         -736,        true, 0x8001E66Cu, 0x8001E82Cu, 0x8001E97Cu, 6,  37, 2};
+constexpr pair kBandPair{0x8001A994u, 0x8001AA80u, 0,     true,        0,           0x02000000u, 30, 1,  0, true,
+                         0,           -672,        false, 0x8001E100u, 0x8001E228u, 0x8001E334u, 5,  25, 9};
 
 // Guest addresses of a routine's steps, in order: each step lies `n`
 // instructions after the one before.
@@ -49,11 +50,15 @@ void start_step(const pair& p) {
   g::charge(3);  // the reset flag's load, the branch and its delay slot
   if (g::rds16(kTextReset) == 0) {
     if (!call0(kClearPage, c(2))) return;
+  } else {
+    gx::skips(2);  // the clear's call
   }
   g::pc(c(2));
   if (!p.mode_always) g::charge(4);  // the mode word's load, M, the branch and its delay slot
   if (p.mode_always || g::rds32(kScreenMode) != p.mode) {
     if (!gx::call1_in_slot(kSetTextMode, c(4), u32(p.mode))) return;
+  } else {
+    gx::skips(2);  // the mode's call
   }
   if (!gx::call1_in_slot(kK5m1Reg2A, c(2), p.layer)) return;
   if (!gx::call1_in_slot(kBackdrop, c(2), 0)) return;
@@ -67,6 +72,7 @@ void start_step(const pair& p) {
     const bool side1 = g::rd32(kSide) != 0;
     const s32 offset = side1 ? p.band_linked : p.band_alone;
     g::charge(side1 ? 6 : 5);
+    if (!side1) gx::skips(1);  // the other offset
     if (!gx::call_args(kPanelBand, c(5), 2, kPanelList, u32(offset), 1)) return;
   }
   if (p.cycle) {
@@ -108,6 +114,9 @@ void run_step(const pair& p, u32 at) {
   const bool band = p.panel_band, timed = p.panel_band && !p.cycle;
   cursor c{at};
   gx::frame fr(32, 24);
+  // The words of the steps that the charges below leave out, by the
+  // member (where they lie is not placed: the split is an estimate).
+  g::charge(p.step_more);
   if (band) {
     if (!call1(kPanelBandFrame, c(3), 2)) return;
   }
@@ -136,6 +145,7 @@ void run_step(const pair& p, u32 at) {
       g::charge(2);
       if (!call5(kFillTile, c(5), 40, 2, g::rd32(kTextAttr) + 32, 7, 3)) return;
     } else {
+      gx::skips(2 + 7);  // the corner mark's fill with its moves
       c(10);
     }
     g::pc(c(2));
@@ -145,6 +155,8 @@ void run_step(const pair& p, u32 at) {
       if (n >= 256) n = 256;
       g::wr32(kStepFrames, u32(n));
       g::charge(6);
+    } else {
+      gx::skips(6);  // the frame count
     }
     c(6);
   }
@@ -155,6 +167,8 @@ void run_step(const pair& p, u32 at) {
   if (g::rds32(kStateResult) > 0 || g::rds16(kEndRequest) != 0) {
     if (!call0(p.state_end, c(4))) return;
     next_step(c(2));
+  } else {
+    gx::skips(2 + 4 + 6 + 2);  // the state's end and the flow's next step
   }
   g::pc(c(9));
   g::charge(3);

@@ -12,11 +12,15 @@ constexpr s8 kParityStep = 16;
 
 // The wait step's frame from `at` on: the sequence's frame, and the flow
 // moves on once it has played out, is not running or the dispatcher asks.
-void wait_frame(u32 at, gx::frame& fr) {
+// `tail` is what of the member's words past the state machine's call its
+// charges leave out (where they lie is not placed: an estimate).
+void wait_frame(u32 at, gx::frame& fr, int tail) {
   g::pc(at);
   g::charge(3);
   if (g::rds16(kPause) != 0) {
     if (!call0(kFadeStop, at + 0x08)) return;
+  } else {
+    gx::skips(2);  // the fade's stop
   }
   if (!call0(kSequenceStep, at + 0x10)) return;
   g::pc(at + 0x18);
@@ -25,10 +29,13 @@ void wait_frame(u32 at, gx::frame& fr) {
   if (!call0(kLeaveWishInput, at + 0x1C)) return;
   g::pc(at + 0x24);
   g::charge(4);
-  if (r != 0 || g::rds16(kEndRequest) != 0) next_step(at + 0x30);
+  if (r != 0 || g::rds16(kEndRequest) != 0)
+    next_step(at + 0x30);
+  else
+    gx::skips(4 + 6 + 2);  // the flow's next step
   if (!call1(kStateStep, at + 0x68, 9)) return;
   g::pc(at + 0x70);
-  g::charge(3);
+  g::charge(3 + tail);
   fr.pop();
   g::ret();
 }
@@ -88,7 +95,8 @@ GUEST_ROUTINE(8001ABC0, 8001ACC0) {
 // Waits for the screen sequence.
 GUEST_ROUTINE(8001ACC4, 8001AD60) {
   gx::frame fr(24, 16);
-  wait_frame(0x8001ACCCu, fr);
+  g::charge(2);  // the frame
+  wait_frame(0x8001ACCCu, fr, 4);
 }
 
 // Waits for the screen sequence, marking the wait in the flow record that
@@ -98,6 +106,6 @@ GUEST_ROUTINE(8001AD64, 8001AE18) {
   g::pc(0x8001AD6Cu);
   g::wr8(kFlowByte8, 2);
   g::wr16(kFlowHalf6, 4);
-  g::charge(4);
-  wait_frame(0x8001AD7Cu, fr);
+  g::charge(6);  // the frame and the two stores
+  wait_frame(0x8001AD7Cu, fr, 7);
 }

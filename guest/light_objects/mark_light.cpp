@@ -183,7 +183,18 @@ GUEST_ROUTINE(800A9C28, 800A9D18) {
   g::pc(0x800A9C38u);
   const update_result u = update_and_end_test(rec, kHandlerUpdate);
   if (u == UPDATE_UNWOUND) return;
-  if (u == UPDATE_ENDED) return leave();
+  // The counts the description gives (57 on, 41 ended, 38 paused, of 61)
+  // leave out: the release mark and its way to the return, 4 words; the
+  // light block's steps, 20; and while paused the update with the end test.
+  if (u == UPDATE_ENDED) {
+    gx::skips(20);  // the light block's colour and the mark light
+    return leave();
+  }
+  gx::skips(4);  // the release mark
+  if (u == UPDATE_PAUSED) {
+    const update_costs& c = kHandlerUpdate;
+    gx::skips(c.skip_test + c.want_test + 2 + c.goes_on);  // the update and the end test
+  }
   g::pc(0x800A9CB0u);
   const u32 p = local_record();
   copy_colour(rec, p + PR_LIGHT_RGB);

@@ -16,7 +16,11 @@ update_result update_and_end_test(u32 rec, const update_costs& c) {
       g::r(g::A0, rec + OBJ_STATE_FLAGS);
       if (!g::call(kObjectUpdate, c.site)) return UPDATE_UNWOUND;
       g::pc(c.site + 8);
+    } else {
+      gx::skips(2);  // the update's call
     }
+  } else {
+    gx::skips(c.want_test + 2);  // the test of +0x20 and the update's call
   }
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);

@@ -28,6 +28,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
   g::pc(base + 0x08u);
   gx::stretch(base + 0x08u, base + 0x14u);  // the sound flag's test
   if ((g::rd16(rec + in_block(OBJ_DRAW_FLAGS)) & DRAWF_SOUND_ON) == 0) {
+    gx::skips(base + 0x18u, exit - 4u);  // everything up to the exit
     g::pc(exit);
     fr.pop();
     gx::exit_stretch(exit, exit + 0x0Cu);
@@ -41,8 +42,11 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     // The three tests, then the store of 0 and the jump to the copy.
     g::wr32(rec + in_block(OBJ_MOVED), 0);
     gx::stretch(base + 0x18u, base + 0x40u);
+    gx::skips(base + 0x44u, base + 0x110u);  // the distance and its threshold
   } else {
-    gx::stretch(base + 0x18u, base + (sx != 0 ? 0x20u : sy != 0 ? 0x2Cu : 0x38u));
+    const u32 tested = base + (sx != 0 ? 0x20u : sy != 0 ? 0x2Cu : 0x38u);
+    gx::stretch(base + 0x18u, tested);
+    gx::skips(tested + 4u, base + 0x40u);  // the tests left, the store of 0 and the jump
     g::pc(base + 0x44u);
     const fs dx = diff24(g::rd32(pos), g::rd32(rec + in_block(OBJ_SOUND_POS)));
     const fs dy = diff24(g::rd32(pos + 4u), g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u));
@@ -58,10 +62,13 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     const u32 moved = pose_maths::unsigned_word(d, t, {.split_charge = 0});
     g::wr32(rec + in_block(OBJ_MOVED), moved);
     gx::stretch(base + 0xD4u, base + 0xE4u);  // the threshold's load and compare
-    if (moved & 0x80000000u)                  // T <= d
+    if (moved & 0x80000000u) {                // T <= d
       gx::stretch(base + 0xF8u, base + 0x110u);
-    else
+      gx::skips(base + 0xE8u, base + 0xF4u);  // the other side
+    } else {
       gx::stretch(base + 0xE8u, base + 0xF4u);
+      gx::skips(base + 0xF8u, base + 0x110u);  // the other side
+    }
   }
   g::pc(base + 0x114u);
   g::wr32(rec + in_block(OBJ_SOUND_POS), g::rd32(pos));
@@ -88,11 +95,13 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
       code = 0x8A;
       from = base + 0x198u;
       off_last = base + 0x1ACu;
+      gx::skips(base + 0x1D8u, base + 0x210u);  // the other player's branch
     } else {
       owner = u32(half(g::rd16(rec + in_block(REC_ID))));
       code = 0x8C;
       from = base + 0x1D8u;
       off_last = base + 0x1F0u;
+      gx::skips(base + 0x198u, base + 0x1D4u);  // this cabinet's player's branch
     }
     p = s32(g::rd32(rec + in_block(OBJ_MOVED)) * 2u);
   }
@@ -111,6 +120,11 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     if (!g::call(kRequestMod, site)) return;
   } else {
     gx::stretch(from, off_last);
+    // The rest of the request up to the exit (the first player branch's
+    // words past its switch test included, with the shared call).
+    const u32 rest_end = from == base + 0x198u ? base + 0x1D4u : exit - 4u;
+    gx::skips(off_last + 4u, rest_end);
+    if (rest_end != exit - 4u) gx::skips(site, site + 4u);
   }
   g::pc(exit);
   fr.pop();

@@ -91,7 +91,10 @@ inline s32 half(u32 v) { return s32(s16(v)); }
 // Request code c at p: the channel choice, then the request with no delay
 // and no owner; nothing while the set's object switch is off.
 [[nodiscard]] inline bool common_request(u32 c, u32 p, u32 choice_site, u32 request_site) {
-  if (sound_switch(kObjectSwitch) == 0) return true;
+  if (sound_switch(kObjectSwitch) == 0) {
+    gx::skips(3 + 6);  // the channel choice and the request, with their moves
+    return true;
+  }
   if (!gx::call1(kSoundCodePick, choice_site, u32(half(c)))) return false;
   return gx::call4(kSoundRequest, request_site, u32(half(g::r(g::V0))), p, 0, 0);
 }

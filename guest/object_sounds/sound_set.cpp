@@ -15,13 +15,20 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
   const u32 rec = g::r(g::A0), pos = g::r(g::A1);
   g::r(g::A2, rec);
   g::pc(0x800B3BBCu);
-  g::charge(8);
+  // Step 1 (0x800B3BB8-0x800B3BE4, 12 words): a2 := a0, the three tests,
+  // and for no stored position the store of 0 and the jump to the copy.
+  // Each test is taken as its load, its branch and the slot (an estimate):
+  // a path that finds a word non-zero leaves the tests after it out.
   const u32 sx = g::rd32(rec + in_block(OBJ_SOUND_POS)), sy = g::rd32(rec + in_block(OBJ_SOUND_POS) + 4u),
             sz = g::rd32(rec + in_block(OBJ_SOUND_POS) + 8u);
   if (sx == 0 && sy == 0 && sz == 0) {
     g::wr32(rec + in_block(OBJ_MOVED), 0);
-    g::charge(2);
+    g::charge(12);
+    gx::skips(48 + 56 + 8 + 39);  // steps 2-10
   } else {
+    const int tested = sx != 0 ? 3 : sy != 0 ? 6 : 9;
+    g::charge(1 + tested);
+    gx::skips(9 - tested + 2);  // the tests after it, the store of 0 and the jump
     g::pc(0x800B3BE8u);
     const fs c0 = g::rdf(kParamConsts);
     const fs mx = diff24(g::rd32(pos), g::rd32(rec + in_block(OBJ_SOUND_POS))) * c0;
@@ -33,8 +40,15 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const fs s = t1 + (mz * mz);
     const fs length = g::lt(s, zero) ? zero : fs::sqrt(s);
     s32 k = fs::trunc(length * g::rdf(kParamConsts + 4u));
-    if (k >= 0x4001) k = 0x4000;
-    g::charge(45);
+    // Steps 2-4 (0x800B3BE8-0x800B3CA4, 48 words); the clamp's store taken
+    // as one word (an estimate).
+    g::charge(47);
+    if (k >= 0x4001) {
+      k = 0x4000;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the clamp's store
+    }
     g::pc(0x800B3CA8u);
     const u32 player = player_record::kRecords + player_record::kRecordSize * g::rd32(player_record::kLocalIndex);
     const fs c2 = g::rdf(kParamConsts + 8u);
@@ -50,34 +64,47 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
     const fs t4 = mx * qx;
     const fs t5 = t4 + (my * qy);
     const fs dot = t5 + (mz * qz);
-    g::charge(45);
+    g::charge(56);  // steps 5-8 (0x800B3CA8-0x800B3D84)
     g::pc(0x800B3D88u);
+    // Step 9 (0x800B3D88-0x800B3DA4, 8 words) and step 10 (0x800B3DA8-
+    // 0x800B3E40, 39 words). Where their decisions leave them is an
+    // estimate: a float test is its compare, its branch and the slot; each
+    // early end a store and a jump with its slot; the split's two sides 5
+    // and 3 words.
     u32 value;
     if (g::eq(distance, zero)) {
       value = u32(k + 0x4000);
+      g::charge(8);
+      gx::skips(39);  // step 10
     } else {
+      g::charge(3);
+      gx::skips(5);  // the rest of step 9
       const fs v = dot / distance;
       const fs r = g::rdf(kParamConsts + 12u) - v;
       g::charge(8);
       if (g::eq(r, zero)) {
         value = 0x4000u;
+        g::charge(3);
+        gx::skips(28);  // the factor and the split
       } else {
+        gx::skips(3);  // the early end
         const fs c5 = g::rdf(kParamConsts + 20u);
         const fs f = ((g::rdf(kParamConsts + 16u) / r) - c5) * g::rdf(kParamConsts + 24u) + c5;
         const fs gv = fs::cvt(k + 0x4000) * f;
         const fs c7 = g::rdf(kParamConsts + 28u);
         g::charge(20);
-        value = pose_maths::unsigned_word(gv, c7, {.split_charge = 0});
+        gx::skips(g::le(c7, gv) ? 3 : 5);  // the split's other side
+        g::charge(3);
+        value = pose_maths::unsigned_word(gv, c7, {.split_charge = 2});
       }
     }
     g::wr32(rec + in_block(OBJ_MOVED), value);
-    g::charge(4);
   }
   g::pc(0x800B3E44u);
   g::wr32(rec + in_block(OBJ_SOUND_POS), g::rd32(pos));
   g::wr32(rec + in_block(OBJ_SOUND_POS) + 4u, g::rd32(pos + 4u));
   g::wr32(rec + in_block(OBJ_SOUND_POS) + 8u, g::rd32(pos + 8u));
-  g::charge(7);
+  g::charge(5);  // step 11 (0x800B3E44-0x800B3E5C) but its return's pair
   g::ret();
 }
 

@@ -19,6 +19,7 @@ void character(u32 rec, u32* table, u32* flags) {
 [[nodiscard]] bool stop_if_negative(u32 c, u32 site) {
   g::charge(3);
   if (half(c) < 0) return g::call(kStopAll, site);
+  gx::skips(2);  // the stop's call
   return true;
 }
 
@@ -35,19 +36,29 @@ GUEST_ROUTINE(800B3EC8, 800B3FF0, 0x800B3FF0u) {
   g::r(g::S1, rec);
   g::pc(0x800B3EDCu);
   u32 c = 1;
-  g::charge(6);
-  if (g::rds16(rec + PR_SHOTS) != 0) {
+  // The frame, the code 1 and the counter's test (the split between the
+  // steps is an estimate).
+  g::charge(9);
+  if (g::rds16(rec + PR_SHOTS) == 0) {
+    gx::skips(10 + 9 + 2 + 6 + 3 + 12);  // the table's code and the delayed cue
+  } else {
     u32 table, flags;
     character(rec, &table, &flags);
     c = (flags & 0x04u) ? g::rd16(table + 4u) : (flags & 0x08u) ? g::rd16(table + 2u) : g::rd16(table);
-    g::charge(8);
-    if ((flags & 0x10u) == 0) {
+    g::charge(9);
+    if ((flags & 0x10u) != 0) {
+      gx::skips(2 + 6 + 3 + 12);  // the random delay and the delayed cue
+    } else {
       if (!g::call(kRandomByte, 0x800B3F50u)) return;
       g::pc(0x800B3F58u);
       const u32 delay = 43u + (g::r(g::V0) & 15u);
       g::charge(6);
-      if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex)) &&
-          sound_switch(kObjectSwitch) != 0) {
+      const bool local = player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex));
+      if (!local) {
+        gx::skips(3 + 12);  // the switch's read and the delayed cue
+      } else if (sound_switch(kObjectSwitch) == 0) {
+        gx::skips(12);  // the delayed cue
+      } else {
         // The delayed cue sounds at the player's position: the frame words
         // handed to the request are filled with it first.
         const u32 at = fr.sp() + 16u;
@@ -81,11 +92,13 @@ GUEST_ROUTINE(800B3FF4, 800B40C0, 0x800B40C0u) {
   g::r(g::A1, rec);
   g::pc(0x800B4008u);
   g::charge(8);  // the frame, a1 := a0 and the counter's test
-  if (g::rds16(rec + PR_SHOTS) > 0) {
+  if (g::rds16(rec + PR_SHOTS) <= 0) {
+    gx::skips(10 + 11 + 5 + 12);  // the cue's code and its request
+  } else {
     u32 table, flags;
     character(rec, &table, &flags);
     const u32 c = (flags & 0x04u) ? g::rd16(table + 4u) : g::rd16(table + 6u);
-    g::charge(6);
+    g::charge(11);  // the entry's choice (the split between the steps is an estimate)
     g::pc(0x800B406Cu);
     const u32 p = rec + PR_OFFSET_POINT;
     g::r(g::S1, p);
@@ -109,7 +122,7 @@ GUEST_ROUTINE(800B40C4, 800B4134, 0x800B4134u) {
   const u32 c = g::rd16(g::rd8(kSideSetting) != 0 ? kVoices1 + 2u : kVoices0 + 2u);
   const u32 at = fr.sp() + 16u;
   for (u32 w = 0; w < 12; w += 4) g::wr32(at + w, g::rd32(kCameraOrigin + w));
-  g::charge(16);
+  g::charge(18);  // the frame, the code and the position (the split is an estimate)
   if (!gx::call4(kSoundRequest, 0x800B411Cu, u32(half(c)), at, 0, 0)) return;
   g::pc(0x800B4128u);
   g::charge(3);
@@ -127,7 +140,7 @@ GUEST_ROUTINE(800B4138, 800B41D0, 0x800B41D0u) {
   g::r(g::S1, p);
   g::pc(0x800B4150u);
   const u32 c = g::rd16((g::r(g::A0) == 0 ? kVoices0 : kVoices1) + 2u * g::r(g::A1));
-  g::charge(10);
+  g::charge(15);  // the frame and the code (the split between the steps is an estimate)
   if (!stop_if_negative(c, 0x800B4184u)) return;
   if (!common_request(c, p, 0x800B41A0u, 0x800B41B0u)) return;
   g::pc(0x800B41BCu);

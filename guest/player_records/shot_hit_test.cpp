@@ -49,9 +49,11 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
   if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) {
     g::r(g::V0, 0);
     g::charge(4);
+    gx::skips(12 + 6 + 6 + 60 + 23 + 2 + 2 + 2);  // the turn and the hand-over, with their return
     fr.pop();
     return g::ret();
   }
+  gx::skips(4 + 2);  // the held-off answer with its own return
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) d[i] = s32(g::rd32(p + 4 * i) - g::rd32(rec + PR_POS + 4 * i));
   g::charge(12);
@@ -65,7 +67,7 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
     g::wr32(out + 4 * j, u32(turned(m, k, d, j)));
   }
   g::r(g::A0, out);
-  g::charge(1);
+  g::charge(23);  // the turned point and the sink's argument (the split between the steps is an estimate)
   if (!g::call(kViewPointSink, 0x800270B8u)) return;
   g::pc(0x800270C0u);
   g::r(g::V0, 1);

@@ -106,7 +106,9 @@ GUEST_ROUTINE(80013D44, 80013E98) {
   if (which == 0) {
     if (!gx::call_args(kApplyBlockFull, 0x80013E78u, 1, rec)) return;  // node step
     g::charge(2);                                                      // the jump past the other call
+    gx::skips(2);                                                      // the other call's pair
   } else {
+    gx::skips(2 + 2);                                              // the first call's pair and the jump past the other
     if (!gx::call_args(kApplyBlock, 0x80013E88u, 1, rec)) return;  // stage set-up
   }
   g::charge(1);
@@ -122,7 +124,10 @@ GUEST_ROUTINE(80013C20, 80013C50) {
   const u32 s = g::rd32(rec + PR_STATE);
   const bool stand = (g::rd32(rec + PR_FLAGS) & kStandBit) != 0;
   g::wr32(rec + PR_STATE, stand ? (s & ~kStateCountDownBit) : (s | kStateCountDownBit));
+  // Each side of the stand test its own word, the other's left out (the
+  // split between the steps is an estimate).
   g::charge(10);
+  gx::skips(1);
   g::ret();
 }
 

@@ -55,7 +55,7 @@ GUEST_ROUTINE(800A301C, 800A3060) {
   g::pc(0x800A301Cu);
   g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(5);
+  g::charge(8);  // the two stores and the mirror's slots (the split between the steps is an estimate)
   end_mirror(rec);
   g::ret();
 }
@@ -77,9 +77,11 @@ GUEST_ROUTINE(800A3080, 800A3100) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A308Cu);
   g::wr16(rec + PR_COUNTDOWN, u16(-30));
-  g::charge(4);
+  g::charge(17);  // the frame, its keeps, the store and the test (the split between the steps is an estimate)
   if (g::rd16(rec + PR_TRACK_ID) != 0) {
     if (!gx::call4(kTrackEval, 0x800A30B4u, 1, rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+  } else {
+    gx::skips(6);  // the placement's call with its moves
   }
   g::pc(0x800A30BCu);
   end_mirror(rec);

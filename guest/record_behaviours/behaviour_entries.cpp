@@ -35,6 +35,7 @@ void frame_wrapper(u32 member, u32 base) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  g::charge(3);  // the frame and s0's keep
   mark(rec);
   g::pc(base + 0x1C);
   g::charge(3);
@@ -44,9 +45,12 @@ void frame_wrapper(u32 member, u32 base) {
     const u32 n = g::r(g::V0);
     g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + kCounterStep * n);
     g::charge(8);
+    gx::skips(5);  // the plain step
   } else {
+    g::pc(base + 0x54);
     g::wr32(rec + PR_COUNTER, g::rd32(rec + PR_COUNTER) + kCounterStep);
-    g::charge(4);
+    g::charge(5);
+    gx::skips(2 + 8);  // the link lag's call and its step
   }
   if (!gx::call_args(member, base + 0x6C, 1, rec)) return;
   fr.restore(g::S0, 16);

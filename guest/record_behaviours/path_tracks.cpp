@@ -25,6 +25,7 @@ void path_start(bool layout_b, u32 scale, u32 base) {
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 rec = g::r(g::A0);
   g::pc(base + 0x0C);
+  g::charge(3);  // the frame's words before the first step (an estimate)
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStatePathBit);
   g::wr16(rec + PR_CUE, 0);
   g::wr16(rec + PR_PATH_FRAME, 0);

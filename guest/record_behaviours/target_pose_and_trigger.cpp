@@ -22,6 +22,7 @@ GUEST_ROUTINE(800A2370, 800A25B8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A237Cu);
+  g::charge(13);  // the frame, its keeps and the load slots (the split between the steps is an estimate)
   keep_start_pose(rec);
   const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
   for (u32 k = 0; k < 3; ++k) {
@@ -41,9 +42,13 @@ GUEST_ROUTINE(800A2370, 800A25B8) {
 GUEST_ROUTINE(800A25BC, 800A275C) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A25BCu);
+  // The move's load and conversion slots, and two words by the mirror (the
+  // split between the steps is an estimate).
+  g::charge(16);
   linear_pose(rec, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, 2);
   g::pc(0x800A2730u);
   end_mirror(rec);
+  g::charge(2);
   g::ret();
 }
 
@@ -60,7 +65,7 @@ GUEST_ROUTINE(800A2768, 800A27D8) {
   g::pc(0x800A2774u);
   g::wr32(fr.sp() + 16, rec);
   g::wr32(fr.sp() + 20, rec + PR_ANGLES);
-  g::charge(4);
+  g::charge(10);  // the frame, its keeps and the two stack arguments (the split is an estimate)
   if (!gx::call4(kReaimedStart, 0x800A2794u, u32(s32(g::rds16(rec + PR_TRACK_POS))), rec + PR_TRACK, rec + PR_START_POS,
                  rec + PR_START_ANGLES))
     return;
@@ -79,19 +84,21 @@ GUEST_ROUTINE(800A27DC, 800A28F8) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A27E8u);
   const u32 object = g::rd32(rec + PR_SEGMENT_OBJECT);
-  g::charge(3);
+  g::charge(12);  // the frame, its keeps and the key's load (the split between the steps is an estimate)
   if (!gx::call_args(kFindByKey, 0x800A27F4u, 1, g::rd32(object + WAIT_KEY))) return;
   g::pc(0x800A27FCu);
   const s16 i = s16(g::r(g::V0));
   const u32 signal = object_pool::in_pool(i) ? g::rd8(pool_record(i) + WATCHED_PART) : 0u;  // outside the pool: none
   g::charge(10);
   if (signal == 0 || (g::rd32(rec + PR_FLAGS) & kOpenToShotsBit) != 0) {
+    gx::skips(10 + 6 + 12 + 4 + 2 + 3 + 2);  // the track's start, with its own return
     if (!gx::call_args(kTrackPosition, 0x800A2840u, 1, rec)) return;
     g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(3 + 3 + 2);  // the waiting path, with its own return
   g::pc(0x800A2850u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~u32(kStateEndBit | kStateReverseBit));
   g::wr8(rec + PR_BLEND_MARK, 1);

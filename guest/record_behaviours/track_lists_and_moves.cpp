@@ -24,8 +24,10 @@ GUEST_ROUTINE(800A2010, 800A2078) {
   g::pc(0x800A2018u);
   g::wr32(rec + PR_LIST_INDEX, 0);
   const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4);
-  g::charge(6);
-  if (s16(entry) != -1) {
+  g::charge(9);  // the frame, the index's store and the entry's test (the split is an estimate)
+  if (s16(entry) == -1) {
+    gx::skips(3 + 6 + 4);  // the entry's track opened at frame 0
+  } else {
     if (!open_entry(rec, entry, 0x800A2050u)) return;
     g::pc(0x800A2058u);
     g::wr16(rec + PR_TRACK_POS, 0);
@@ -45,9 +47,17 @@ GUEST_ROUTINE(800A207C, 800A2154) {
   const s32 frame = g::rds16(rec + PR_TRACK_POS);
   const s32 last = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
   const s32 i = g::rds32(rec + PR_LIST_INDEX);
-  g::charge(8);
+  // The frame, the loads and the end test; then the index's test (the split
+  // between the steps is an estimate).
+  g::charge(11);
   bool mirror = true;
-  if (frame >= last && i > 0) {
+  if (frame < last)
+    gx::skips(3);  // the index's test
+  else
+    g::charge(3);
+  if (frame < last || i <= 0) {
+    gx::skips(6 + 2 + 12);  // the list's next entry
+  } else {
     mirror = false;
     g::pc(0x800A20B0u);
     const u32 entry = g::rd32(g::rd32(rec + PR_IDLE_OBJECT) + 4 + 4 * u32(i));
@@ -55,7 +65,9 @@ GUEST_ROUTINE(800A207C, 800A2154) {
     if (s16(entry) == -1) {
       g::wr32(rec + PR_LIST_INDEX, 0);  // the list is finished
       g::charge(2);
+      gx::skips(12);  // the entry's track opened
     } else {
+      gx::skips(2);  // the list's end
       if (!open_entry(rec, entry, 0x800A20E8u)) return;
       g::pc(0x800A20F0u);
       g::wr16(rec + PR_TRACK_POS, 0);
@@ -66,6 +78,8 @@ GUEST_ROUTINE(800A207C, 800A2154) {
   if (mirror) {
     g::pc(0x800A2108u);
     end_mirror(rec);
+  } else {
+    gx::skips(8);  // the end mirror
   }
   g::pc(0x800A2130u);
   g::charge(2);
@@ -96,9 +110,12 @@ GUEST_ROUTINE(800A21B4, 800A236C) {
   const u32 rec = g::r(g::A0);
   g::pc(0x800A21B4u);
   const u32 object = g::rd32(rec + PR_IDLE_OBJECT);
-  g::charge(2);
+  // The object's load with the move's load and conversion slots, and two
+  // words by the mirror (the split between the steps is an estimate).
+  g::charge(22);
   linear_pose(rec, object + LIN_TARGET, object + LIN_ANGLES, 4);
   g::pc(0x800A2340u);
   end_mirror(rec);
+  g::charge(2);
   g::ret();
 }

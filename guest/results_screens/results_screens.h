@@ -169,12 +169,17 @@ inline bool take_once(u32 rec, u32 bit, int read_charge) {
   ended = false;
   g::pc(update_site - 0x14u);
   g::charge(5);
-  if (g::rds16(kPause) != 0) return true;
+  if (g::rds16(kPause) != 0) {
+    gx::skips(6 + 3 + 9 + 4);  // the rest of the step
+    return true;
+  }
   g::charge(6);
   if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
     g::r(g::A0, rec + OBJ_STATE_FLAGS);
     g::charge(1);
     if (!g::call(kObjectUpdate, update_site)) return false;
+  } else {
+    gx::skips(1 + 2);  // the update's call
   }
   g::pc(update_site + 8u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu);
@@ -184,6 +189,8 @@ inline bool take_once(u32 rec, u32 bit, int read_charge) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
     g::charge(4);
     ended = true;
+  } else {
+    gx::skips(4);  // the release mark
   }
   return true;
 }

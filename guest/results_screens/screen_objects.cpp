@@ -10,13 +10,16 @@ namespace {
 
 // The two area-screen objects: the common step, the close as the end action,
 // else the results step. False when the routine has returned (ended or an
-// unwind), true to go on with its body's rest.
-bool area_screen(const gx::frame& fr, u32 rec, u32 base) {
+// unwind), true to go on with its body's rest. `body` is the words of the
+// member's body from the results step's call to its return, which the end
+// leaves out.
+bool area_screen(const gx::frame& fr, u32 rec, u32 base, int body) {
   bool ended;
   if (!object_step(rec, base + 0x2Cu, ended)) return false;
   g::r(g::A0, rec);
   g::charge(1);
   if (ended) {
+    gx::skips(body);  // the body
     if (!g::call(kAreaClose, base + 0x68u)) return false;
     g::pc(base + 0x70u);
     fr.restore(g::S0, 16);
@@ -25,6 +28,7 @@ bool area_screen(const gx::frame& fr, u32 rec, u32 base) {
     g::ret();
     return false;
   }
+  gx::skips(2 + 3 + 2);  // the close with its own exit
   return g::call(kAreaStep, base + 0x80u);
 }
 
@@ -35,7 +39,7 @@ GUEST_ROUTINE(80104B14, 80104BB8) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, g::r(g::A0));
-  if (!area_screen(fr, g::r(g::S0), 0x80104B14u)) return;
+  if (!area_screen(fr, g::r(g::S0), 0x80104B14u, 2 + 3 + 2)) return;
   g::pc(0x80104BA0u);
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -50,7 +54,7 @@ GUEST_ROUTINE(80104BBC, 80104C94) {
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  if (!area_screen(fr, rec, 0x80104BBCu)) return;
+  if (!area_screen(fr, rec, 0x80104BBCu, 2 + 3 + 3 + 3 + 4 + 3 + 2)) return;
   g::pc(0x80104C44u);
   g::charge(3);
   if (g::rds16(rec + RESULTS_PHASE) > 0) {
@@ -62,8 +66,14 @@ GUEST_ROUTINE(80104BBC, 80104C94) {
         g::wr16(rec + RESULTS_DONE, u16(done | RQ_PHASE_STEP));
         g::charge(2);
         if (!g::call(kStartFlash, 0x80104C74u)) return;
+      } else {
+        gx::skips(2 + 2);  // the mark and the phase step's call
       }
+    } else {
+      gx::skips(3 + 4);  // the done test, the mark and the call
     }
+  } else {
+    gx::skips(3 + 3 + 4);  // the request's tests, the mark and the call
   }
   g::pc(0x80104C7Cu);
   fr.restore(g::S0, 16);

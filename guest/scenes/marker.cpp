@@ -43,7 +43,9 @@ GUEST_ROUTINE(80093164, 8009330C) {
   g::pc(0x8009321Cu);
   const s32 s = s32(u32(fs::trunc(r)) << 2);
   g::charge(5);
-  if (s != 0) {
+  if (s == 0) {
+    gx::skips(38 + 10);  // the model, the spin and the scaled draw
+  } else {
     const u32 scale = s > 0x7FFF ? 0x7FFFu : u32(s);
     const s32 kind = g::rds32(rec + 12);
     u32 model, spin;
@@ -54,7 +56,7 @@ GUEST_ROUTINE(80093164, 8009330C) {
       model = 0x819u + 6u * u32(kind);
       spin = (3u * u32(w)) << 9;
     }
-    g::charge(14);
+    g::charge(38);  // the scale, the model and the spin (the split between the steps is an estimate)
     if (!scaled_draw(0x800932E8u, sx16(model), g::rd32(rec), g::rd32(rec + 4), g::rd32(rec + 8),
                      sx16(g::rd16(kViewAngles)), sx16(g::rd16(kViewAngleY)), sx16(spin), scale))
       return;

@@ -13,20 +13,21 @@ constexpr u32 kSegments = 0x230;  // 11 segment models
 GUEST_ROUTINE(80094BF4, 80094D54) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(48, 40);
-  g::charge(8);
+  g::charge(13);  // the frame, its keeps and the first model's moves (the split between the steps is an estimate)
   if (!gx::call3(kPacketDraw, 0x80094C1Cu, 0x79F, kFixedPos, kFixedMatrix)) return;
   g::pc(0x80094C24u);
   const s32 n = gx::div_checked(g::rd32(kMoverPosition), u32(kSegmentHeight), 0x80094C2Cu, 38);
   const s32 hi = n + 3 >= 12 ? 11 : n + 3;
   const s32 lo = n - 1 < 0 ? 0 : n - 1;
   g::charge(8);
+  if (lo >= hi) gx::skips(13);  // the segment's pass
   for (s32 k = lo; k < hi; ++k) {
     g::pc(0x80094C60u);
     const u32 h = g::rd32(kMoverPosition);
     g::charge(3);
     if (!gx::call5(kValueDraw, 0x80094C78u, kSegments + u32(k), 0, 0u - h, 0, kFixedMatrix)) return;
     g::pc(0x80094C80u);
-    g::loop(3);
+    gx::pass_end(k + 1 < hi, 3, 13);  // the step, the test and the branch back close every pass
   }
   g::pc(0x80094C90u);
   append_hit_id(0x79F);

@@ -217,27 +217,42 @@ GUEST_ROUTINE(80044B80, 800450D4) {
 GUEST_ROUTINE(80043A64, 80043AE0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 0x14);
+  g::charge(4);  // the prologue (0x80043A64-0x80043A70)
   g::pc(0x80043A74u);
-  g::charge(6);
+  // The link index (0x80043A74-0x80043A9C, 11 words) and the markers
+  // (0x80043AA8-0x80043ACC, 10 words): where their decisions leave them is
+  // an estimate: each test 4 words, the lookup 5 with its call, the -1 store
+  // 2; the marker 2, the call state's test 3 and its store 1.
+  g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0xA00000u) {
     if (!gx::call_args(kFindObject, 0x80043A8Cu, 1, u32(s32(g::rds16(rec + TRACK_ANCHOR_ID))))) return;
     g::pc(0x80043A94u);
     g::wr16(rec + ANCHOR_INDEX, u16(g::r(g::V0)));
-    g::charge(1);
+    g::charge(2);
+    gx::skips(2);  // the -1 store
   } else {
     g::wr16(rec + ANCHOR_INDEX, 0xFFFF);
     g::charge(2);
+    gx::skips(5);  // the lookup
   }
-  if (!gx::call_args(kAnchoredBlend, 0x80043AA0u, 1, rec)) return;
+  // The per-object routine (0x80043AA0-0x80043AA4): a0 := s0 in the slot.
+  if (!gx::call1_in_slot(kAnchoredBlend, 0x80043AA0u, rec)) return;
   g::pc(0x80043AA8u);
   g::charge(4);
   if (g::rd32(rec + OBJ_STATE_FLAGS) & 0x4000000u) {
     g::wr16(rec + OBJ_DRAW_SELECT, u16(-2));
-    if (g::rds16(rec + OBJ_FRAME_STATE) == 2) g::wr16(rec + OBJ_FRAME_STATE, 0);
-    g::charge(6);
+    g::charge(5);
+    if (g::rds16(rec + OBJ_FRAME_STATE) == 2) {
+      g::wr16(rec + OBJ_FRAME_STATE, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the call state's store
+    }
+  } else {
+    gx::skips(6);  // the markers
   }
   g::pc(0x80043AD0u);
-  g::charge(4);
+  g::charge(3);  // the epilogue (0x80043AD0-0x80043AE0) but its return's pair
   fr.pop();
   g::ret();
 }
