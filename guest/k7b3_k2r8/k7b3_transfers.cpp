@@ -89,10 +89,11 @@ u32 idle_half(u32 at) {
 void load_half(u32 at, u32 h, u32 table) {
   select(at, h ? kPczHalf1 : kPczHalf0);
   g::charge(h ? 8 : 6);
+  if (!h) gx::skips(2);  // the second half's address words
   for (u32 i = 0; i < kPczEntries; ++i) {
     g::pc(at + 0x1C);
     gx::io_wr16(kDataPort, g::rd16(table + 2 * i));
-    g::loop(6);
+    gx::counted_pass(i, kPczEntries, 6);
   }
   g::charge(3);
   g::pc(at + 0x3C);
