@@ -59,9 +59,11 @@ bool counter_step(u32 rec, u32 site) {
     g::pc(site + 8);
     g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + (g::r(g::V0) << 8));
     g::charge(4);
+    gx::skips(4);  // the frame's step
   } else {
     g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + 0x100u);
     g::charge(4);
+    gx::skips(2 + 4);  // the link's call and its step
   }
   return true;
 }
