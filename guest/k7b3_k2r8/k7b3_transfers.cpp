@@ -168,14 +168,19 @@ GUEST_ROUTINE(800264A8, 800265A0) {
   g::charge(3);
   select(0x800264B4u, kSram);
   g::charge(17);
+  // A pass: fifteen words of the fill and the wait's words, which a pass
+  // within a run leaves out.
   for (s32 i = 0; i <= s32(kSramWords - 1); ++i) {
-    if ((i & 0x3F) == 0) window_wait(0x800264D8u);
+    if ((i & 0x3F) == 0)
+      window_wait(0x800264D8u);
+    else
+      gx::skips(kWindowWaitWords);  // the wait
     const u32 index = u32(i & 3) + (u32(i >> 4) & 0xFCu);
     g::pc(0x80026570u);
     const u16 value = g::rd16(kFillPattern + 2 * index);
     g::pc(0x80026578u);
     gx::io_wr16(kDataPort, value);
-    g::loop(15);
+    gx::pass_end(i + 1 < s32(kSramWords), 15, 15 + kWindowWaitWords);
   }
   g::ret();
 }
