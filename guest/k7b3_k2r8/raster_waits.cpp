@@ -69,7 +69,11 @@ void poll_blank(u32 at, u32 want) {
     if ((status & 1u) == want) return;
     const s32 b = kq_budget;
     if (b >= 19) kq_budget = 13 + (b - 13) % 6;
-    if (g::loop_seen) g::loop_seen(u32(b - kq_budget) / 6u);
+    const u32 bulk = u32(b - kq_budget) / 6u;
+    if (g::loop_seen) g::loop_seen(bulk);
+    // This poll and the whole polls charged with it go round again.
+    if (gx::pass_seen) [[unlikely]]
+      gx::pass_seen(6, 1 + bulk);
     g::tick();
   }
 }
@@ -87,6 +91,8 @@ GUEST_ROUTINE(80025BE8, 80025C50) {
   if ((status & 1u) == 0) {
     poll_blank(0x80025C10u, 1);
     g::charge(2);
+  } else {
+    gx::skips(6 + 2);  // the wait for the blank's start
   }
   poll_blank(0x80025C34u, 0);
   g::pc(0x80025C4Cu);
