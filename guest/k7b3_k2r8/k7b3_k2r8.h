@@ -105,6 +105,8 @@ inline bool in_window(u16 reading) { return u32(reading >> 1) - kWindowFirst < k
 // window test (6 instructions, a tick point when the test sends it round
 // again) until a reading lies in the window.
 void window_wait(u32 at);
+// The words of one pass of the wait: the stable read's twenty, the test's six.
+constexpr int kWindowWaitWords = 20 + 6;
 
 // Word-address selection: the low half, then the high half. `at` is the
 // address of the first store.

@@ -33,7 +33,7 @@ void run_test(const line_test& t) {
     select(t.at + 0x78, t.base + (1u << i));
     g::pc(t.at + 0x8C);
     gx::io_wr16(kDataPort, value_of(t, i));
-    g::loop(t.write_line);
+    gx::counted_pass(i, t.lines, t.write_line);
   }
   g::charge(t.before_check);
   for (u32 i = 0; i < t.lines; ++i) {
@@ -41,12 +41,15 @@ void run_test(const line_test& t) {
     g::pc(t.at + 0xD4);
     const u16 got = gx::io_rd16(kDataPort);
     if (got != expected_of(t, i)) {
+      // The return it shares with the passing end, but for that end's
+      // result 1.
       g::charge(t.check_line - 4 + 1);
+      gx::skips(4 + 1);  // the rest of the pass and the result 1
       g::r(g::V0, 0);
       g::ret();
       return;
     }
-    g::loop(t.check_line);
+    gx::counted_pass(i, t.lines, t.check_line);
   }
   g::r(g::V0, 1);
   g::charge(2);

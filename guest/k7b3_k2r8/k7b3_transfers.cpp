@@ -27,24 +27,31 @@ void plain(bool write, u32 base) {
   g::charge(12);
   if (count == 0) {
     g::charge(2);
+    gx::skips(8 + 2);  // the copy's pass and the words after it
     g::ret();
     return;
   }
   for (u32 i = 0; i < count; ++i) {
     move_word(write, base + 0x40, mem + 2 * i);
-    g::loop(8);
+    gx::counted_pass(i, count, 8);
   }
   g::charge(4);
   g::ret();
 }
 
 // The same with a raster-window wait before every run of 64 words; false
-// while an unwind passes. `wait_at` is the address of the call.
+// while an unwind passes. `wait_at` is the address of the call. A pass runs
+// 10 words and, when it begins a run, the wait's call: 12 words in all, of
+// which a pass within a run leaves the call's pair out.
 bool paced_words(bool write, u32 mem, u32 count, u32 wait_at, u32 move_at) {
   for (u32 i = 0; i < count; ++i) {
-    if ((i & (kRunWords - 1)) == 0 && !g::call(kWaitWindow, wait_at)) return false;
+    if ((i & (kRunWords - 1)) == 0) {
+      if (!g::call(kWaitWindow, wait_at)) return false;
+    } else {
+      gx::skips(2);  // the wait's call
+    }
     move_word(write, move_at, mem + 2 * i);
-    g::loop(10);
+    gx::pass_end(i + 1 < count, 10, 12);
   }
   return true;
 }
@@ -59,6 +66,7 @@ void paced(bool write, u32 base) {
   g::charge(12);
   if (count == 0) {
     g::charge(8);
+    gx::skips(12 + 4);  // the transfer's pass and the words around it
   } else {
     if (!paced_words(write, mem, count, base + 0x50, base + 0x60)) return;
     g::charge(12);
@@ -81,10 +89,11 @@ u32 idle_half(u32 at) {
 void load_half(u32 at, u32 h, u32 table) {
   select(at, h ? kPczHalf1 : kPczHalf0);
   g::charge(h ? 8 : 6);
+  if (!h) gx::skips(2);  // the second half's address words
   for (u32 i = 0; i < kPczEntries; ++i) {
     g::pc(at + 0x1C);
     gx::io_wr16(kDataPort, g::rd16(table + 2 * i));
-    g::loop(6);
+    gx::counted_pass(i, kPczEntries, 6);
   }
   g::charge(3);
   g::pc(at + 0x3C);
@@ -159,14 +168,19 @@ GUEST_ROUTINE(800264A8, 800265A0) {
   g::charge(3);
   select(0x800264B4u, kSram);
   g::charge(17);
+  // A pass: fifteen words of the fill and the wait's words, which a pass
+  // within a run leaves out.
   for (s32 i = 0; i <= s32(kSramWords - 1); ++i) {
-    if ((i & 0x3F) == 0) window_wait(0x800264D8u);
+    if ((i & 0x3F) == 0)
+      window_wait(0x800264D8u);
+    else
+      gx::skips(kWindowWaitWords);  // the wait
     const u32 index = u32(i & 3) + (u32(i >> 4) & 0xFCu);
     g::pc(0x80026570u);
     const u16 value = g::rd16(kFillPattern + 2 * index);
     g::pc(0x80026578u);
     gx::io_wr16(kDataPort, value);
-    g::loop(15);
+    gx::pass_end(i + 1 < s32(kSramWords), 15, 15 + kWindowWaitWords);
   }
   g::ret();
 }

@@ -6,6 +6,8 @@
 
 namespace k7b3_k2r8 {
 
+// Its words: nine of the first two reads and their test, two before the
+// reads again, a pass of nine for each read again.
 u16 stable_read(u32 at) {
   g::charge(1);
   g::pc(at);
@@ -14,19 +16,28 @@ u16 stable_read(u32 at) {
   g::pc(at + 8);
   u16 b = gx::io_rd16(kRasterPort);
   g::charge(6);
-  if (b == a) return b;
+  if (b == a) {
+    gx::skips(2 + 9);  // the reads again
+    return b;
+  }
   g::charge(2);
-  do {
-    g::tick();
+  g::tick();
+  for (;;) {
     a = b;
     g::charge(3);
     g::pc(at + 0x28);
     b = gx::io_rd16(kRasterPort);
-    g::charge(6);
-  } while (b != a);
+    if (b == a) {
+      g::charge(6);
+      break;
+    }
+    gx::loop_pass(6, 9);
+  }
   return b;
 }
 
+// A pass of the wait: the stable read's twenty words and the window test's
+// six.
 void window_wait(u32 at) {
   for (;;) {
     const u16 reading = stable_read(at);
@@ -34,7 +45,7 @@ void window_wait(u32 at) {
       g::charge(6);
       return;
     }
-    g::loop(6);
+    gx::loop_pass(6, kWindowWaitWords);
   }
 }
 
@@ -58,7 +69,11 @@ void poll_blank(u32 at, u32 want) {
     if ((status & 1u) == want) return;
     const s32 b = kq_budget;
     if (b >= 19) kq_budget = 13 + (b - 13) % 6;
-    if (g::loop_seen) g::loop_seen(u32(b - kq_budget) / 6u);
+    const u32 bulk = u32(b - kq_budget) / 6u;
+    if (g::loop_seen) g::loop_seen(bulk);
+    // This poll and the whole polls charged with it go round again.
+    if (gx::pass_seen) [[unlikely]]
+      gx::pass_seen(6, 1 + bulk);
     g::tick();
   }
 }
@@ -76,6 +91,8 @@ GUEST_ROUTINE(80025BE8, 80025C50) {
   if ((status & 1u) == 0) {
     poll_blank(0x80025C10u, 1);
     g::charge(2);
+  } else {
+    gx::skips(6 + 2);  // the wait for the blank's start
   }
   poll_blank(0x80025C34u, 0);
   g::pc(0x80025C4Cu);

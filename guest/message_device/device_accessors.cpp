@@ -6,24 +6,30 @@
 using namespace message_device;
 
 // a0 destination, a1 count (low 16 bits, signed): the received parameters.
+// The split between the steps is an estimate: eight words up to the copy
+// (the count's extension and test, the buffer's address), a pass of seven,
+// four after it.
 GUEST_ROUTINE(8008C5D0, 8008C618) {
   const u32 dst = g::r(g::A0);
   const s32 n = s16(g::r(g::A1));
-  g::charge(3);
+  g::charge(8);
+  if (n <= 0) gx::skips(7);  // the copy
   for (s32 i = 0; i < n; ++i) {
     g::pc(0x8008C5F0u);
     g::wr16(dst + 2 * u32(i), gx::io_rd16(kRxParams + 2 * u32(i)));
-    g::loop(7);
+    gx::counted_pass(u32(i), u32(n), 7);
   }
   g::charge(2);
   g::ret();
 }
 
-// Waits for a peer message; v0 = its token.
+// Waits for a peer message; v0 = its token. The words around the wait and
+// the read (the flag's and the token's addresses, the token's extension) are
+// charged after them; their split is an estimate.
 GUEST_ROUTINE(8008C61C, 8008C650) {
   const u32 t = take_token(0x8008C620u, false);
   g::r(g::V0, t);
-  g::charge(2);
+  g::charge(7);
   g::ret();
 }
 
@@ -61,10 +67,11 @@ GUEST_ROUTINE(8008C6E8, 8008C6FC) {
   g::ret();
 }
 
-// Waits for the end of a send.
+// Waits for the end of a send. The words around the wait (the register's
+// address) are charged after it; their split is an estimate.
 GUEST_ROUTINE(8008C700, 8008C738) {
   wait_sent(0x8008C704u);
-  g::charge(2);
+  g::charge(10);
   g::ret();
 }
 

@@ -89,7 +89,9 @@ GUEST_ROUTINE(8008C560, 8008C5CC) {
   g::charge(22);
   if (y & 1) {
     a += 0x100000;
-    g::charge(1);
+    g::charge(2);  // the parity bit's lui and add
+  } else {
+    gx::skips(2);  // the parity bit
   }
   g::r(g::V0, a);
   g::charge(2);

@@ -62,7 +62,7 @@ constexpr u32 kDisplayReset = 0x80009F20u;
 // point), then reads its token; `release` writes 0 to the receive flag.
 inline u32 take_token(u32 at, bool release) {
   g::pc(at);
-  while (gx::io_rd16(kRxFlag) == 0) g::loop(4);
+  while (gx::io_rd16(kRxFlag) == 0) gx::loop_pass(4, 4);
   g::charge(3);
   const u32 t = gx::io_rd16(kRxToken);
   g::charge(2);
@@ -75,7 +75,7 @@ inline u32 take_token(u32 at, bool release) {
 // Waits while a send is under way.
 inline void wait_sent(u32 at) {
   g::pc(at);
-  while (gx::io_rd16(kTxControl) & 1) g::loop(4);
+  while (gx::io_rd16(kTxControl) & 1) gx::loop_pass(4, 4);
   g::charge(3);
 }
 // The 32-bit sum of n halfwords at a (each read once, zero-extended).

@@ -10,14 +10,19 @@
 using namespace object_transfers;
 
 // After the 52-byte game-state block: a climbing gauge of this cabinet's side
-// restarts, and the current track is requested anew.
+// restarts, and the current track is requested anew. The split between the
+// steps is an estimate: twenty-one words up to the gauge's test (the record's
+// product and the byte's choice as shifts and adds), three of the gauge's
+// call, the rest around the music's call.
 GUEST_ROUTINE(800C8C74, 800C8D0C) {
   gx::frame fr(24, 16);
   const u32 r = g::rd32(local_record() + PR_FLAGS);
   const u32 f = g::rd8((r & player_record::kSecondSetBit) ? kSideFlags2 : kSideFlags1);
-  g::charge(14);
+  g::charge(21);
   if (f & 2) {
     if (!gx::call_args(kGaugeChange, 0x800C8CC8u, 1, 2)) return;
+  } else {
+    gx::skips(3);  // the gauge's call
   }
   const u32 t = u32(s32(s16(g::rd16(kMusicTrack))));
   g::wr16(kMusicTrack, 0xFFFF);
@@ -29,14 +34,16 @@ GUEST_ROUTINE(800C8C74, 800C8D0C) {
 }
 
 // After the view and colour block: restore the view, start the colour
-// transition of this cabinet's side, release the local player record.
+// transition of this cabinet's side, release the local player record. The
+// record's product and the pair's choice run as shifts and adds; the split
+// of the words between the calls is an estimate.
 GUEST_ROUTINE(800C8D10, 800C8DA4) {
   gx::frame fr(24, 16);
   if (!gx::call_args(kRestoreView, 0x800C8D20u, 2, kViewBlock)) return;
   const u32 q = (g::rd32(local_record() + PR_FLAGS) & player_record::kSecondSetBit) ? kColourPair2 : kColourPair1;
   const u32 b0 = g::rd8(q), b1 = g::rd8(q + 1);
   const u32 colour = g::rd32(kColourTable + 4 * (b0 >> 4));
-  g::charge(18);
+  g::charge(22);
   if (!gx::call_args(prog::kDepthFade, 0x800C8D88u, 4, b0 & 0x0F, b1, colour, 0)) return;
   g::wr32(kHoldFlag, 0);
   g::charge(4);

@@ -41,25 +41,33 @@ GUEST_ROUTINE(800C8C40, 800C8C70) {
 }
 
 // State 0: raise the request bit (bit 6 tells the variant), hold the local
-// player record, begin the 16-frame wait.
+// player record, begin the 16-frame wait. The split between the steps is an
+// estimate: eight words up to the argument's test, three on each side of it,
+// six after.
 GUEST_ROUTINE(800C9344, 800C9390) {
   const u32 b = g::rd8(kGameFlags);
   g::wr8(kGameFlags, u8(b | 0x10));
+  g::charge(8);
   if (g::rd32(kReqArgument) != 0) {
     g::wr8(kGameFlags, u8(b | 0x50));
+    gx::skips(3);  // the bit's clear
   } else {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xBF));
+    gx::skips(3);  // the variant's bits
   }
+  g::charge(3);
   g::wr32(kHoldFlag, 1);
   g::wr32(kReqCounter, 16);
   g::wr32(kReqState, 1);
   g::r(g::V0, 0);
-  g::charge(17);
+  g::charge(4);
   g::ret();
 }
 
 // State 1: wait until the other cabinet shows our request bit back while its
 // own transfer bit is clear; then lower the request and wait for the transfer.
+// The split between the steps is an estimate: twelve words on the
+// condition's side, six on the count's, eight around them.
 GUEST_ROUTINE(800C9394, 800C93F8) {
   const u32 w = g::rd32(kGameFlags);
   if ((w & 0x00200010u) == 0x10u) {
@@ -68,49 +76,82 @@ GUEST_ROUTINE(800C9394, 800C93F8) {
     g::wr32(kReqCounter, 240);
     g::wr32(kReqState, 2);
     g::charge(18);
+    gx::skips(6);  // the count's step
   } else {
     const s32 left = s32(g::rd32(kReqCounter)) - 1;
     g::wr32(kReqCounter, u32(left));
     g::charge(12);
+    gx::skips(12);  // the condition's stores
   }
   g::r(g::V0, s32(g::rd32(kReqCounter)) <= 0 ? u32(-1) : 0u);
   g::ret();
 }
 
 // State 2: wait for the falling edge of the other cabinet's transfer bit.
+// The split between the steps is an estimate: three words on the edge's
+// side, eight on the count's, seven around them.
 GUEST_ROUTINE(800C93FC, 800C9440) {
   const u32 w = g::rd32(kGameFlags);
   if ((w & 0x00202000u) == 0x2000u) {
     g::wr32(kReqState, 3);
     g::r(g::V0, 0);
     g::charge(8);
+    gx::skips(8);  // the count's step
   } else {
     g::r(g::V0, count_down());
     g::charge(13);
+    gx::skips(3);  // the state's store
   }
   g::ret();
 }
 
 // State 3: done. The variant clears record 0's bits 30 and 12, sets or clears
 // bit 13 of +0x39C from the two link words and +0x379, and clears the target
-// +0x68 of a record in mode 1 (bit 0 set, bit 3 clear).
+// +0x68 of a record in mode 1 (bit 0 set, bit 3 clear). The split between the
+// steps is an estimate: four words of the argument's test, six of the flags'
+// clear, four of each of the three tests, five of the bit's clear, three of
+// its set, five of the mode's test, two of the target's store, three of the
+// result and the return.
 GUEST_ROUTINE(800C9444, 800C94E0) {
   if (g::rd32(kReqArgument) == 0) {
     g::r(g::V0, 1);
     g::charge(5);
+    gx::skips(33);  // the record's adjustments
     g::ret();
     return;
   }
   g::wr32(kRecords + PR_FLAGS,
           g::rd32(kRecords + PR_FLAGS) & ~(player_record::kLinkDrivenBit | player_record::kAltTakenBit));
-  if (g::rd32(kGamePart) == 1 && g::rd32(kStagePoint) == 1 && g::rd8(kRecords + PR_PROGRESS) < 6) {
+  g::charge(4 + 6 + 4);
+  bool clear = false;
+  if (g::rd32(kGamePart) != 1) {
+    gx::skips(4 + 4 + 5);  // the later tests and the bit's clear
+  } else {
+    g::charge(4);
+    if (g::rd32(kStagePoint) != 1) {
+      gx::skips(4 + 5);  // the byte's test and the bit's clear
+    } else {
+      g::charge(4);
+      clear = g::rd8(kRecords + PR_PROGRESS) < 6;
+      if (!clear) gx::skips(5);  // the bit's clear
+    }
+  }
+  if (clear) {
     g::wr16(kRecords + PR_RESULT, u16(g::rd16(kRecords + PR_RESULT) & 0xDFFF));
+    g::charge(5);
+    gx::skips(3);  // the bit's set
   } else {
     g::wr16(kRecords + PR_RESULT, u16(g::rd16(kRecords + PR_RESULT) | 0x2000));
+    g::charge(3);
   }
-  if ((g::rd32(kRecords + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) == kStateSegmentBit)
+  g::charge(5);
+  if ((g::rd32(kRecords + PR_STATE) & (kStateSegmentBit | kStateDirectionBit)) == kStateSegmentBit) {
     g::wr16(kRecords + PR_TRACK_POS, 0);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the target's store
+  }
   g::r(g::V0, 1);
-  g::charge(34);
+  g::charge(1);
   g::ret();
 }

@@ -11,9 +11,16 @@ namespace {
 void next_state() { g::wr32(kSendState, g::rd32(kSendState) + 1); }
 
 // Queues a fixed-block message; the state moves on when the queue took it.
-bool queue_block(u32 site, u32 encoder) {
+// `step_words`, where the caller charges the state's step apart, are the
+// step's words: charged when it runs, declared left out when it does not.
+bool queue_block(u32 site, u32 encoder, int step_words = 0) {
   if (!gx::call_args(prog::kLinkQueue, site, 4, encoder, 0, 0, kQueueFlags)) return false;
-  if (s32(g::r(g::V0)) >= 0) next_state();
+  if (s32(g::r(g::V0)) >= 0) {
+    next_state();
+    g::charge(step_words);
+  } else {
+    gx::skips(step_words);  // the state's step
+  }
   return true;
 }
 
@@ -52,20 +59,26 @@ GUEST_ROUTINE(800C94E4, 800C94F8) {
 }
 
 // Wait: on the frame the other cabinet's request bit falls, raise the
-// transfer bit, fix the objects to send and begin the sequence.
+// transfer bit, fix the objects to send and begin the sequence. The split
+// between the steps is an estimate: ten words up to the condition, eight on
+// its side (the call's pair among them), six on the other, four after (the
+// return's pair among them).
 GUEST_ROUTINE(800C94FC, 800C9568) {
   gx::frame fr(24, 16);
   const u32 w = g::rd32(kGameFlags);
-  g::charge(8);
+  g::charge(10);
   if ((w & 0x00101000u) == 0x00001000u) {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | 0x20));
     if (!g::call(kFillIds, 0x800C9530u)) return;
     g::wr32(kSendState, 2);
     g::charge(6);
+    gx::skips(6);  // the bit's clear
   } else {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) & 0xDF));
     g::charge(6);
+    gx::skips(8);  // the bit's set, the fill and the state's store
   }
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -78,16 +91,29 @@ GUEST_ROUTINE(800C956C, 800C9584) {
   g::ret();
 }
 
-// Counts the pause down; at 0 queues the 32-byte game-state block.
+// Counts the pause down; at 0 queues the 32-byte game-state block. The split
+// between the steps is an estimate: six words up to the pause's test, two of
+// its decrement, two of the second test, six of the queue call (its four
+// moves and its pair), two of the result's test, two of the state's step,
+// four after (the return's pair among them).
 GUEST_ROUTINE(800C9588, 800C95E4) {
   gx::frame fr(24, 16);
   const s32 pause = s32(g::rd32(kSendPause));
-  if (pause > 0) g::wr32(kSendPause, u32(pause - 1));
-  g::charge(8);
-  if (s32(g::rd32(kSendPause)) <= 0) {
-    if (!queue_block(0x800C95C0u, kEncGame52)) return;
-    g::charge(6);
+  g::charge(6);
+  if (pause > 0) {
+    g::wr32(kSendPause, u32(pause - 1));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the decrement
   }
+  g::charge(2);
+  if (s32(g::rd32(kSendPause)) <= 0) {
+    if (!queue_block(0x800C95C0u, kEncGame52, 2)) return;
+    g::charge(2);
+  } else {
+    gx::skips(6 + 2 + 2);  // the queue call, its result's test and the state's step
+  }
+  g::charge(2);
   fr.pop();
   g::ret();
 }

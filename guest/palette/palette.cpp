@@ -113,17 +113,15 @@ GUEST_ROUTINE(80002E4C, 80002E90) {
   g::ret();
 }
 
-// Colour a0 of the current set into entry 0x7F00 + a0.
-GUEST_ROUTINE(80002E94, 80002F2C) {
-  g::pc(0x80002E94u);
-  const u32 c = g::r(g::A0);
+// Colour c of the current set into `entry`, with the words of the two
+// routines' ranges beside the copy's: the selector's load and test, the
+// entry's and the planes' addresses (15), and one arm of the colour source:
+// set 3's base and the branch over the other arm (4), or a ROM set's base
+// with 768 x s as shifts and adds (6). Where these words stand is not given;
+// their counts are an estimate.
+static void copy_current_colour(u32 entry, u32 c) {
   const s16 set = g::rds16(kSelector);
-  copy_colour(kCurrentSet + c, c);
-  // The words of its range beside the copy's: the selector's load and test,
-  // the entry's and the planes' addresses (15), and one arm of the colour
-  // source: set 3's base and the branch over the other arm (4), or a ROM
-  // set's base with 768 x s as shifts and adds (6). Where these words stand
-  // is not given; their counts are an estimate.
+  copy_colour(entry, c);
   g::charge(15);
   if (set == 3) {
     g::charge(4);
@@ -132,13 +130,20 @@ GUEST_ROUTINE(80002E94, 80002F2C) {
     g::charge(6);
     gx::skips(4);  // set 3's arm
   }
+}
+
+// Colour a0 of the current set into entry 0x7F00 + a0.
+GUEST_ROUTINE(80002E94, 80002F2C) {
+  g::pc(0x80002E94u);
+  const u32 c = g::r(g::A0);
+  copy_current_colour(kCurrentSet + c, c);
   g::ret();
 }
 
 // Colour a1 of the current set into entry 0x7F00 + a0.
 GUEST_ROUTINE(80002F30, 80002FC8) {
   g::pc(0x80002F30u);
-  copy_colour(kCurrentSet + g::r(g::A0), g::r(g::A1));
+  copy_current_colour(kCurrentSet + g::r(g::A0), g::r(g::A1));
   g::ret();
 }
 

@@ -92,15 +92,21 @@ GUEST_ROUTINE(800255CC, 80025600) {
   g::ret();
 }
 
-// The status row: 28 rows below the window's top, -1 before phase 2.
+// The status row: 28 rows below the window's top, -1 before phase 2. The
+// split between the steps is an estimate: five words up to the phase's test
+// (its delay slot among them), three of the -1 and its return, six of the
+// row and its return.
 GUEST_ROUTINE(80024840, 80024874) {
   g::pc(0x80024840u);
-  g::charge(4);
+  g::charge(5);
   if (g::rds32(kPhase) < 2) {
     g::r(g::V0, u32(-1));
+    g::charge(1);
+    gx::skips(6);  // the row and its return
   } else {
     g::r(g::V0, (((g::rd32(kScroll) & 0x3FFu) >> 4) + 28u) & 63u);
-    g::charge(5);
+    g::charge(4);
+    gx::skips(3);  // the -1 and its return
   }
   g::ret();
 }

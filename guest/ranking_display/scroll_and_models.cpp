@@ -84,18 +84,25 @@ GUEST_ROUTINE(80024D44, 80024F78) {
 }
 
 // Model object: the view rotation and three models every frame.
+// The split between the steps is an estimate: two words of the frame, ten
+// of each draw (its stack arguments, moves and pair), three of the test,
+// four of the other side's model choice, three after the last draw.
 GUEST_ROUTINE(80024C34, 80024D40) {
+  constexpr int kDraw = 10;
   gx::frame fr(40, 32);
+  g::charge(2);
   g::pc(0x80024C38u);
   if (!view_rotation(0x80024C58u)) return;
   g::pc(0x80024C60u);
   g::charge(3);
   if (g::rd32(kShown) != 0) {
     if (!draw_model(0x80024C90u, 0x0A0A, 0, 0x00FFB500u, 0x00FF0F00u)) return;
+    gx::skips(4 + kDraw);  // the other side's choice and draw
   } else {
     const u32 model = g::rd8(kSideSetting) != 0 ? 0x0A09u : 0x0A08u;
     g::charge(4);
     if (!draw_model(0x80024CC8u, model, 0, 0x00FF8100u, 0x00FF0F00u)) return;
+    gx::skips(kDraw);  // the shown model's draw
   }
   if (!draw_model(0x80024CF4u, 0x0DA9, 0, 0x5480, 0x00FF2000u)) return;
   g::pc(0x80024CFCu);

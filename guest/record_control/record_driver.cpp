@@ -149,39 +149,67 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::ret();
 }
 
+namespace {
+// A start routine's words in the hook caller: its load and first test (two),
+// the tests against the two words last seen (two each), the call's four and
+// its pair. A failing test leaves out the later ones and the call.
+constexpr int kStartWords = 2 + 2 + 2 + 4 + 2;
+// Runs the start routine at `a` unless it is 0 or one of the two last seen;
+// false while an unwind passes.
+bool start_routine(u32 a) {
+  g::charge(2);
+  if (a == 0) {
+    gx::skips(kStartWords - 2);  // the later tests and the call
+    return true;
+  }
+  g::charge(2);
+  if (a == g::rd32(kSeenA)) {
+    gx::skips(kStartWords - 4);  // the last test and the call
+    return true;
+  }
+  g::charge(2);
+  if (a == g::rd32(kSeenB)) {
+    gx::skips(4 + 2);  // the call
+    return true;
+  }
+  g::charge(4);
+  return g::call_ptr(a);
+}
+}  // namespace
+
 // Hook caller: each newly installed start routine once, then the draw pass.
+// The split between the steps is an estimate: two words of the frame,
+// thirteen of the record's address (its product by 1140 as shifts and adds)
+// and the held test, four of the held record's exit, the two start routines,
+// six of the stores, three of the draw pass's call, five of the tail.
 GUEST_ROUTINE(800A1CC8, 800A1DA8) {
   gx::frame fr(24, 16);
   g::pc(0x800A1CD0u);
   g::r(g::A0, kRecords);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::charge(7);
+  g::charge(2 + 13);
   if ((g::rd32(rec + PR_FLAGS) & kFrozenBit) != 0) {
     g::charge(2);
+    gx::skips(2 * kStartWords + 6 + 3 + 5);  // the start routines, the stores, the draw pass and the tail
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(4);  // the held record's exit
   g::pc(0x800A1CF8u);
   const u32 a = g::rd32(rec + PR_START_A);
-  g::charge(4);
-  if (a != 0 && a != g::rd32(kSeenA) && a != g::rd32(kSeenB)) {
-    g::charge(4);
-    if (!g::call_ptr(a)) return;  // start routine A, a0 still the records' base
-  }
+  if (!start_routine(a)) return;  // start routine A, a0 still the records' base
   g::pc(0x800A1D28u);
   const u32 b = g::rd32(rec + PR_START_B);
-  g::charge(4);
-  if (b != 0 && b != g::rd32(kSeenA) && b != g::rd32(kSeenB)) {
-    g::charge(4);
-    if (!g::call_ptr(b)) return;  // start routine B, a0 as A left it
-  }
+  if (!start_routine(b)) return;  // start routine B, a0 as A left it
   g::pc(0x800A1D58u);
   g::wr32(kSeenA, g::rd32(rec + PR_START_A));
   g::wr32(kSeenB, g::rd32(rec + PR_START_B));
   g::charge(6);
   if (g::rd32(kHoldFlag) == 0) {
     if (!gx::call_args(kDrawPass, 0x800A1D88u, 1, rec)) return;  // the record's draw pass
+  } else {
+    gx::skips(3);  // the draw pass's call
   }
   g::pc(0x800A1D94u);
   g::charge(3);

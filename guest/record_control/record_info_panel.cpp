@@ -67,14 +67,20 @@ GUEST_ROUTINE(800A1F98, 800A1FA0) {
   g::ret();
 }
 
-// Count an unpaused frame; from the sixth count on, draw the model.
+// Count an unpaused frame; from the sixth count on, draw the model. The
+// split between the steps is an estimate: two words of the frame, three of
+// the pause's test, three of the count, three of its test, eleven of the
+// draw (its call's moves and pair among them), five after it.
 GUEST_ROUTINE(800A1FA4, 800A200C) {
   gx::frame fr(40, 32);
+  g::charge(2);
   g::pc(0x800A1FACu);
   g::charge(3);
   if (g::rds16(kPause) == 0) {
     g::wr16(kDelayCount, u16(g::rd16(kDelayCount) + 1));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the count
   }
   g::charge(3);
   if (g::rds16(kDelayCount) >= 6) {
@@ -85,6 +91,8 @@ GUEST_ROUTINE(800A1FA4, 800A200C) {
     g::wr32(sp + 28, 0x4000);
     g::charge(5);
     if (!gx::call4(kModelDrawPrefixed, 0x800A1FF8u, kDelayedModel, 0, 0, 0x00FFFF00u)) return;
+  } else {
+    gx::skips(5 + 4 + 2);  // the draw
   }
   g::pc(0x800A2000u);
   g::charge(3);

@@ -28,8 +28,7 @@ bool placed_pose(u32 rec, s32 frame, u32 p, u32 a, u32 q, u32 r, u32 fetch_site,
   g::pc(fetch_site - 0x10u);
   g::charge(2);
   if (!entry_fetch(g::rds16(rec + PR_PLACE_INDEX), p, a, fetch_site)) return false;
-  g::wr32(g::r(g::SP) + 0x14, r);
-  g::charge(1);
+  g::wr32(g::r(g::SP) + 0x14, r);  // in the call's delay slot
   return gx::call5(kPoseOnParent, pose_site, u32(frame), rec + PR_TRACK, p, a, q);
 }
 
@@ -42,14 +41,14 @@ struct wide_frame {
     fr.keep(g::S2, 0x50);
     fr.keep(g::S3, 0x54);
     g::r(g::S0, rec);
-    g::charge(6);
+    g::charge(7);  // sp, ra, the four kept registers, the record's move
   }
   void leave() const {
     fr.restore(g::S0, 0x48);
     fr.restore(g::S1, 0x4C);
     fr.restore(g::S2, 0x50);
     fr.restore(g::S3, 0x54);
-    g::charge(5);
+    g::charge(6);
     fr.pop();
     g::ret();
   }
@@ -65,7 +64,7 @@ struct end_frame {
     fr.keep(g::S3, 0x3C);
     fr.keep(g::S4, 0x40);
     g::r(g::S0, rec);
-    g::charge(7);
+    g::charge(8);  // sp, ra, the five kept registers, the record's move
   }
   void leave() const {
     fr.restore(g::S0, 0x30);
@@ -88,7 +87,9 @@ bool placed_end(u32 rec, u32 sp, u32 offset, u32 factor, u32 fetch_site, u32 pos
                     matrix_site))
     return false;
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_OFFSET_ANGLES + 2 * i, g::rd16(rec + PR_TARGET_ANGLES + 2 * i));
-  g::charge(6);
+  // The angle copy's six words and the end point's words that its shared
+  // steps leave uncharged (eight, an estimate: where they stand is not given).
+  g::charge(6 + 8);
   return true;
 }
 
@@ -98,7 +99,7 @@ bool placed_frame_start(u32 rec, u32 counter_site) {
   g::pc(counter_site - 0x30u);
   set_command_bit(rec);
   g::wr16(rec + PR_MODE, 1);
-  g::charge(6);
+  g::charge(7);
   return counter_step(rec, counter_site);
 }
 
@@ -145,14 +146,14 @@ GUEST_ROUTINE(800A6150, 800A61C4) {
   fr.keep(g::S0, 0x10);
   g::r(g::S0, rec);
   set_command_bit(rec);
-  g::charge(8);
+  g::charge(9);  // the frame's four words, the bit's four, the count's flag load
   if (!counter_step(rec, 0x800A6184u)) return;
   g::pc(0x800A61A4u);
   g::charge(1);
   if (!gx::call_args(kTrackPosition, 0x800A61ACu, 1, rec)) return;
   g::pc(0x800A61B4u);
   fr.restore(g::S0, 0x10);
-  g::charge(2);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
@@ -165,6 +166,7 @@ GUEST_ROUTINE(800A61C8, 800A62EC) {
   if (!placed_frame_start(rec, 0x800A6210u)) return;
   g::pc(0x800A6238u);
   flag_mirror(rec);
+  g::charge(4);  // the words around the flag's copy (an estimate)
   if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A627Cu,
                    0x800A62C8u))
     return;
@@ -180,8 +182,9 @@ GUEST_ROUTINE(800A6324, 800A6454) {
   if (!placed_frame_start(rec, 0x800A636Cu)) return;
   g::pc(0x800A6390u);
   g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
-  g::charge(4);
+  g::charge(3);
   flag_mirror(rec);
+  g::charge(4);  // the words around the flag's copy (an estimate)
   if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x30, sp + 0x40, rec + PR_POS, rec + PR_ANGLES, 0x800A63E4u,
                    0x800A6430u))
     return;
@@ -213,6 +216,7 @@ GUEST_ROUTINE(800A66C8, 800A6A48) {
   if (!placed_frame_start(rec, 0x800A6714u)) return;
   g::pc(0x800A673Cu);
   flag_mirror(rec);
+  g::charge(6);  // the words around the flag's copy and the motion's (an estimate)
   if (!placed_pose(rec, g::rds16(rec + PR_TRACK_POS), sp + 0x18, sp + 0x28, rec + PR_POS, rec + PR_ANGLES, 0x800A6780u,
                    0x800A67CCu))
     return;

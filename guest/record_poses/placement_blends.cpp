@@ -27,7 +27,8 @@ void blend_frame(u32 blend, u32 at) {
   g::pc(at + 0x1Cu);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 2);
-  g::charge(14);
+  // The split of the words between the steps is an estimate.
+  g::charge(15);
   if (!counter_step(rec, at + 0x50u)) return;
   g::pc(at + 0x70u);
   flag_mirror(rec);

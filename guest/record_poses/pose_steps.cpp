@@ -51,6 +51,9 @@ s32 group_member(s32 r, s32 member) {
   return object_pool::find_part_number(r, member, kSearch);
 }
 
+// After the flag's test: the link's call and the shift of its answer (one
+// word), or the frame's step and the jump to the join (two), then the add and
+// the store they share (three); the split is an estimate.
 bool counter_step(u32 rec, u32 site) {
   const u32 flags = g::rd32(rec + PR_FLAGS);
   g::charge(4);
@@ -59,9 +62,11 @@ bool counter_step(u32 rec, u32 site) {
     g::pc(site + 8);
     g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + (g::r(g::V0) << 8));
     g::charge(4);
+    gx::skips(2);  // the frame's step
   } else {
     g::wr32(rec + PR_CMD_COUNTER, g::rd32(rec + PR_CMD_COUNTER) + 0x100u);
-    g::charge(4);
+    g::charge(5);
+    gx::skips(2 + 1);  // the link's call and its shift
   }
   return true;
 }

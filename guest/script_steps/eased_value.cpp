@@ -11,39 +11,60 @@ s32 low24(u32 w) { return s32(w << 8) >> 8; }
 
 }  // namespace
 
-// One easing pass (a1 = sink step, a2 = floor); never completes.
+// One easing pass (a1 = sink step, a2 = floor); never completes. The split
+// between the steps is an estimate: five words of the flag's test, nine of
+// the first pass and two of its own return, five of the target's read, ten
+// of the sinking (one of them the floor's move), ten of the distance (one of
+// them the raise of a negative one before its shift), four of the step
+// (its jump over the arrival among them), seven of the arrival, two of the
+// return.
 GUEST_ROUTINE(800CC5F0, 800CC6C4) {
   const u32 rec = g::r(g::A0);
   const u32 flags = g::rd32(rec + in_block(OBJ_STATE_FLAGS));
-  g::charge(4);
+  g::charge(5);
   if (!(flags & OBJF_WAITING)) {
     g::wr32(rec + in_block(EASE_TARGET), (g::rd32(rec + in_block(OBJ_LOCAL_POS)) & 0x00FFFFFFu) | EASE_REACHED);
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), flags | OBJF_WAITING);
     g::charge(9);
+    gx::skips(5 + 10 + 10 + 4 + 7 + 2);  // every later pass's steps
     g::r(g::V0, 0);
     g::ret();
     return;
   }
+  gx::skips(9 + 2);  // the first pass
   const u32 tw = g::rd32(rec + in_block(EASE_TARGET));
   s32 t = low24(tw);
   g::charge(5);
   if (tw & EASE_REACHED) {
     t -= g::rs(g::A1);
-    if (t < g::rs(g::A2)) t = g::rs(g::A2);
+    if (t < g::rs(g::A2)) {
+      t = g::rs(g::A2);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the floor's move
+    }
     g::wr32(rec + in_block(EASE_TARGET), (u32(t) & 0x00FFFFFFu) | EASE_REACHED);
     g::charge(9);
+  } else {
+    gx::skips(10);  // the sinking
   }
   const u32 v = g::rd32(rec + in_block(OBJ_LOCAL_POS));
   const s32 diff = t - low24(v);
   const s32 d = (diff < 0 ? diff + 15 : diff) >> 4;
   g::charge(9);
+  if (diff < 0)
+    g::charge(1);
+  else
+    gx::skips(1);  // the raise of a negative distance
   if (d != 0) {
     g::wr32(rec + in_block(OBJ_LOCAL_POS), v + u32(d));
-    g::charge(3);
+    g::charge(4);
+    gx::skips(7);  // the arrival
   } else {
     g::wr32(rec + in_block(OBJ_LOCAL_POS), u32(t));
     g::wr32(rec + in_block(EASE_TARGET), g::rd32(rec + in_block(EASE_TARGET)) | EASE_REACHED);
-    g::charge(6);
+    g::charge(7);
+    gx::skips(4);  // the step
   }
   g::r(g::V0, 0);
   g::ret();

@@ -42,8 +42,15 @@ GUEST_ROUTINE(800CB390, 800CB3F8) { place(0x800CB3A0u, 12); }
 GUEST_ROUTINE(800CB3FC, 800CB460) { place(0x800CB40Cu, 0); }
 
 // y (+0xAC) from a2 to 0 over a1 passes along the sine, then two overshoots
-// past 0 of eight passes each; N + 18 passes in all.
+// past 0 of eight passes each; N + 18 passes in all. Each of the five exits
+// returns on its own. The split between the steps is an estimate: five words
+// of the flag's test, six of the first pass and two of its return, six of the
+// count's step and its sign's test, nineteen of the approach (the divide's
+// trap one more, never run) and two of its return, fourteen of the first
+// overshoot (its range test three of them), sixteen of the second (the
+// same), eight of the end, each with its two of return.
 GUEST_ROUTINE(800CB85C, 800CB9AC) {
+  constexpr int kFirst = 6 + 2, kApproach = 19 + 1 + 2, kOver1 = 14 + 2, kOver2 = 16 + 2, kEnd = 8 + 2;
   const u32 rec = g::r(g::A0), n = g::r(g::A1), h = g::r(g::A2);
   const u32 flags = g::rd32(rec + in_block(OBJ_STATE_FLAGS));
   g::charge(5);
@@ -52,9 +59,11 @@ GUEST_ROUTINE(800CB85C, 800CB9AC) {
     g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), h);
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), flags | OBJF_WAITING);
     g::charge(6);
+    gx::skips(6 + kApproach + kOver1 + kOver2 + kEnd);  // every later pass's steps
     done(0);
     return;
   }
+  gx::skips(kFirst);  // the first pass
   const s32 c = s16(u16(g::rd16(rec + in_block(OBJ_SCRIPT_WAIT)) - 1));
   g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(c));
   g::charge(6);
@@ -65,24 +74,30 @@ GUEST_ROUTINE(800CB85C, 800CB9AC) {
     gx::host_multiplies(1);
     g::charge(3 * 1);
     g::charge(16);
+    gx::skips(1 + kOver1 + kOver2 + kEnd);  // the divide's trap and the later steps
     done(0);
     return;
   }
   if (c >= -8) {
     g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), u32(s32(25u * u32(sine(u32(c) << 12))) >> 10));
     g::charge(14);
+    gx::skips(kApproach + kOver2 + kEnd);  // the other steps
     done(0);
     return;
   }
+  g::charge(3);  // the first overshoot's range test
   if (c >= -16) {
     g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), u32(s32(0u - 200u * u32(sine(u32(c) << 12))) >> 14));
     g::charge(16);
+    gx::skips(kApproach + kOver1 - 3 + kEnd);  // the other steps
     done(0);
     return;
   }
+  g::charge(3);  // the second overshoot's range test
   g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
   g::wr32(rec + (in_block(OBJ_LOCAL_POS) + 4), 0);
   g::charge(8);
+  gx::skips(kApproach + kOver1 - 3 + kOver2 - 3);  // the other steps
   done(1);
 }
 
@@ -101,7 +116,10 @@ GUEST_ROUTINE(800CBA40, 800CBA78) {
 }
 
 // The heading +0xE2 to a1 (s16) over a2 passes, eased along half a cosine
-// period; exactly on the target at the last pass.
+// period; exactly on the target at the last pass. The split between the
+// steps is an estimate: four words of the flag's test, ten of the first
+// pass, thirty of the pass's steps besides the divide's five run words and
+// its trap (never run), seven of the last pass's end, two of the return.
 GUEST_ROUTINE(800CBB24, 800CBC0C) {
   const u32 rec = g::r(g::A0), n = g::r(g::A2);
   g::charge(4);
@@ -111,7 +129,10 @@ GUEST_ROUTINE(800CBB24, 800CBC0C) {
     g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(n));
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
     g::charge(10);
+  } else {
+    gx::skips(10);  // the first pass
   }
+  gx::skips(1);  // the divide's trap
   const u32 start = g::rd32(rec + in_block(OBJ_COMMAND_WORK));
   const u32 d = g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) - start;
   const u32 k = n - u32(s32(g::rds16(rec + in_block(OBJ_SCRIPT_WAIT)))) + 1;
@@ -122,8 +143,9 @@ GUEST_ROUTINE(800CBB24, 800CBC0C) {
   g::charge(3 * 1);
   const s16 left = s16(u16(g::rd16(rec + in_block(OBJ_SCRIPT_WAIT)) - 1));
   g::wr16(rec + in_block(OBJ_SCRIPT_WAIT), u16(left));
-  g::charge(20);
+  g::charge(30);
   if (left > 0) {
+    gx::skips(7);  // the last pass's end
     done(0);
     return;
   }
@@ -134,18 +156,28 @@ GUEST_ROUTINE(800CBB24, 800CBC0C) {
 }
 
 // +0x6C := the halfword at a1 and +0x6E := a2's low byte (0 for a2 = -1);
-// a1 = -1 gives 0xFFFF and 0.
+// a1 = -1 gives 0xFFFF and 0. The split between the steps is an estimate:
+// three words of a1's test, three of the -1 side (its jump to the return
+// among them), six of the other (one of them the zero for a2 = -1), two of
+// the return.
 GUEST_ROUTINE(800CBC10, 800CBC44) {
   const u32 rec = g::r(g::A0), a1 = g::r(g::A1), a2 = g::r(g::A2);
-  g::charge(4);
+  g::charge(3);
   if (a1 == 0xFFFFFFFFu) {
     g::wr16(rec + in_block(OBJ_COUNT16), 0xFFFF);
     g::wr8(rec + in_block(OBJ_COUNT8), 0);
+    g::charge(3);
+    gx::skips(6);  // the other side
   } else {
+    gx::skips(3);  // the -1 side
     g::wr16(rec + in_block(OBJ_COUNT16), g::rd16(a1));
     g::wr8(rec + in_block(OBJ_COUNT8), a2 == 0xFFFFFFFFu ? 0 : u8(a2));
+    g::charge(5);
+    if (a2 == 0xFFFFFFFFu)
+      g::charge(1);
+    else
+      gx::skips(1);  // the zero for a2 = -1
   }
-  g::charge(6);
   done(1);
 }
 

@@ -17,30 +17,43 @@ GUEST_ROUTINE(800CB464, 800CB480) {
 }
 
 // Mode a1 (0..3) with the later of the two player times as its stamp: link
-// command 0x38 first; 0 while the queue refuses it, and only then here.
+// command 0x38 first; 0 while the queue refuses it, and only then here. The
+// split between the steps is an estimate: three words of the mode's test, two
+// of its exit, eleven of the frame and the block and one of the later time's
+// move, six of the queue call, two of its result's test, three of the
+// refusal's exit, four of the mode's call, six after it.
 GUEST_ROUTINE(800CB484, 800CB518) {
   const u32 m = g::r(g::A1);
   g::charge(3);
   if (m >= 4) {
     g::r(g::V0, 1);
+    gx::skips(33);  // the rest of the routine
     g::ret();
     return;
   }
+  gx::skips(2);  // the mode's exit
   gx::frame fr(40, 32);
   const u32 t0 = g::rd32(kPlayerTime0), t1 = g::rd32(kPlayerTime1);
   const u32 stamp = t0 < t1 ? t1 : t0;
   const u32 block = fr.sp() + 16;
   g::wr8(block, u8(m));
   g::wr32(block + 4, stamp);
-  g::charge(12);
+  g::charge(11);
+  if (t0 < t1)
+    g::charge(1);
+  else
+    gx::skips(1);  // the later time's move
   if (!gx::call4(kLinkQueue, 0x800CB4D8u, kEncodeViewMode, block, 0, 0x01000020u)) return;
   g::charge(2);
   if (g::rs(g::V0) < 0) {
     g::r(g::V0, 0);
+    g::charge(1);
+    gx::skips(4 + 6);  // the mode's call and the words after it
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(3);  // the refusal's exit
   if (!gx::call2(kSetMode, 0x800CB4F8u, m, stamp)) return;
   g::r(g::V0, 1);
   g::charge(4);

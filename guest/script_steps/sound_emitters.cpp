@@ -17,10 +17,24 @@ struct Emitter {
   bool home_low;                                        // home group: indices below 6 (else 6 and above)
   bool offset_x_minus;                                  // heading offset: x minus and z plus (else the opposite)
   u32 k_project_i, k_offset2, k_project_j, k_offset13;  // float constants
+  int more;  // words of its range beyond the other member's (where they stand is not given)
 };
 
-constexpr Emitter kEmitterLow{0, true, true, 0x802C15FCu, 0x802C1600u, 0x802C1604u, 0x802C1608u};
-constexpr Emitter kEmitterHigh{6, false, false, 0x802C160Cu, 0x802C1610u, 0x802C1614u, 0x802C1618u};
+constexpr Emitter kEmitterLow{0, true, true, 0x802C15FCu, 0x802C1600u, 0x802C1604u, 0x802C1608u, 0};
+constexpr Emitter kEmitterHigh{6, false, false, 0x802C160Cu, 0x802C1610u, 0x802C1614u, 0x802C1618u, 4};
+
+// The words of the position rule's parts (the split is an estimate): the
+// fetch's call is five, a heading offset 36, a line projection 52, each
+// block ends with a jump to the sound's call (two).
+constexpr int kFetch = 5, kHeading = 36, kProjection = 52, kJoin = 2;
+constexpr int kTest = 3;                                        // a group test of the second mode
+constexpr int kMode13 = 6 + kFetch + kHeading + kJoin;          // the index, its test, the offset
+constexpr int kProjectionBlock = kFetch + kProjection + kJoin;  // a line projection's block
+constexpr int kHeadingBlock = kFetch + kHeading + kJoin;        // the second mode's offset
+// The second mode's words after its test: the two indices and the first
+// group test, the second test on each side, the three blocks and the jump
+// of the case that keeps P.
+constexpr int kMode2 = 10 + kTest + 2 * kTest + 2 * kProjectionBlock + kHeadingBlock + kJoin;
 
 // Frame: the sound position at +16, the entry copy at +28, the angles at +40.
 constexpr u32 kP = 16, kE = 28, kAng = 40;
@@ -90,27 +104,56 @@ void emitter(const Emitter& em, u32 base) {
   const u32 pr = player_record::local_record();
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kP + 4 * k, g::rd32(pr + 4 * k));
   const s32 mode = g::rds16(pr + PR_MODE);
-  g::charge(26);
+  // The player record's product by 1140 as shifts and adds (seven words).
+  g::charge(26 + 7 + em.more);
   auto home = [&](s32 i) { return em.home_low ? i < 6 : i >= 6; };
+  g::charge(5);  // the test for mode 1 or 3
   if (mode == 1 || mode == 3) {
+    gx::skips(3 + kMode2);  // the second mode
     const s32 i = g::rds16(pr + PR_WORK_POINT);
     g::charge(6);
     if (!home(i)) {
       if (!fetch(sp, i, base + 0x80)) return;
       heading_offset(sp, em, em.k_offset13);
+      g::charge(kJoin);
+    } else {
+      gx::skips(kFetch + kHeading + kJoin);  // the offset
     }
-  } else if (mode == 2) {
-    const s32 i = g::rds16(pr + PR_WORK_POINT_FIRST), j = g::rds16(pr + PR_WORK_POINT_SECOND);
-    g::charge(10);
-    if (home(i) && !home(j)) {
-      if (!fetch(sp, i, base + 0x100)) return;
-      line_projection(sp, em.k_project_i);
-    } else if (!home(i) && home(j)) {
-      if (!fetch(sp, j, base + 0x180)) return;
-      line_projection(sp, em.k_project_j);
-    } else if (!home(i) && !home(j)) {
-      if (!fetch(sp, i, base + 0x200)) return;
-      heading_offset(sp, em, em.k_offset2);
+  } else {
+    g::charge(3);        // the test for mode 2
+    gx::skips(kMode13);  // the first mode's step
+    if (mode == 2) {
+      const s32 i = g::rds16(pr + PR_WORK_POINT_FIRST), j = g::rds16(pr + PR_WORK_POINT_SECOND);
+      g::charge(10 + kTest);
+      if (home(i)) {
+        gx::skips(kTest + kProjectionBlock + kHeadingBlock);  // the away side of i
+        g::charge(kTest);
+        if (!home(j)) {
+          if (!fetch(sp, i, base + 0x100)) return;
+          line_projection(sp, em.k_project_i);
+          g::charge(kJoin);
+          gx::skips(kJoin);  // the jump that keeps P
+        } else {
+          g::charge(kJoin);
+          gx::skips(kProjectionBlock);  // the projection on i
+        }
+      } else {
+        gx::skips(kTest + kProjectionBlock + kJoin);  // the home side of i
+        g::charge(kTest);
+        if (home(j)) {
+          if (!fetch(sp, j, base + 0x180)) return;
+          line_projection(sp, em.k_project_j);
+          g::charge(kJoin);
+          gx::skips(kHeadingBlock);  // the offset
+        } else {
+          if (!fetch(sp, i, base + 0x200)) return;
+          heading_offset(sp, em, em.k_offset2);
+          g::charge(kJoin);
+          gx::skips(kProjectionBlock);  // the projection on j
+        }
+      }
+    } else {
+      gx::skips(kMode2);  // the second mode
     }
   }
   if (!gx::call2(kMovementSound, base + 0x270, rec, sp + kP)) return;

@@ -35,7 +35,10 @@ GUEST_ROUTINE(800CB2E0, 800CB2F8) {
   done(1);
 }
 
-// Action code 1 for 1 + (a1 & 0xFF) passes, the decision routine first.
+// Action code 1 for 1 + (a1 & 0xFF) passes, the decision routine first. The
+// split between the steps is an estimate: four words of the flag's test,
+// fifteen of the first pass (the call's pair among them), eight of a later
+// pass's count, eight of the completion, two of the shared return.
 GUEST_ROUTINE(800CB2FC, 800CB38C) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0), n = g::r(g::A1);
@@ -45,26 +48,33 @@ GUEST_ROUTINE(800CB2FC, 800CB38C) {
     g::wr16(rec + in_block(PASS_COUNTER), u16((n & 0xFF) << 8));
     g::wr32(rec + in_block(OBJ_STATE_FLAGS),
             g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING | OBJF_START_ACTION);
-    g::charge(14);
+    g::charge(13);
+    gx::skips(8 + 8);  // a later pass's count and the completion
     g::pc(0x800CB350u);
     if (!g::call(kDecideMain, 0x800CB350u)) return;
     fr.pop();
     done(0);
     return;
   }
+  gx::skips(15);  // the first pass
   u32 v0 = 0;
   if (count_pass(rec, n)) {
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     set_action(rec, 0);
     g::charge(8);
     v0 = 1;
+  } else {
+    gx::skips(8);  // the completion
   }
   fr.pop();
   done(v0);
 }
 
 // Action code 1 for 151 passes, then action code 3 with the spring at rest
-// at 0 and its target 910.
+// at 0 and its target 910. The split between the steps is an estimate: four
+// words of the flag's test, nine of the first pass (the action code's four,
+// the count's two, the flag's three), eight of a later pass's count,
+// thirteen of the completion, two of the shared return.
 GUEST_ROUTINE(800CB9B0, 800CBA3C) {
   const u32 rec = g::r(g::A0);
   g::charge(4);
@@ -72,10 +82,12 @@ GUEST_ROUTINE(800CB9B0, 800CBA3C) {
     set_action(rec, 1);
     g::wr16(rec + in_block(PASS_COUNTER), 0x9600);
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
-    g::charge(12);
+    g::charge(9);
+    gx::skips(8 + 13);  // a later pass's count and the completion
     done(0);
     return;
   }
+  gx::skips(9);  // the first pass
   u32 v0 = 0;
   if (count_pass(rec, 0x96)) {
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
@@ -83,8 +95,10 @@ GUEST_ROUTINE(800CB9B0, 800CBA3C) {
     g::wr16(rec + in_block(OBJ_COUNT16), 0);
     g::wr32(rec + in_block(SPRING_VELOCITY), 0);
     g::wr32(rec + in_block(SPRING_TARGET), 0x38E);
-    g::charge(14);
+    g::charge(13);
     v0 = 1;
+  } else {
+    gx::skips(13);  // the completion
   }
   done(v0);
 }

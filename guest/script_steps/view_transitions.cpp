@@ -38,7 +38,10 @@ void single_setup(u32 goal_at, u32 rate_at, u32 value_at, u32 divisor, u32 pc) {
   done(1);
 }
 
-// One axis of a step: true when its rate was 0 (settled).
+// One axis of a step: true when its rate was 0 (settled). Its words (an
+// estimate of their split): four of the rate's test, four of the settled
+// side, eight of the move (one of the two goal comparisons among them), two
+// of the other comparison, four of the clamp.
 bool step_axis(u32 rec, u32 value_at, u32 goal_at, u32 rate_at) {
   const fs zero = fs::of_bits(0);
   const fs r = g::rdf(rec + rate_at);
@@ -46,16 +49,20 @@ bool step_axis(u32 rec, u32 value_at, u32 goal_at, u32 rate_at) {
   if (g::eq(r, zero)) {
     g::wrf(value_at, g::rdf(rec + goal_at));
     g::charge(4);
+    gx::skips(8 + 2 + 4);  // the move, the other comparison and the clamp
     return true;
   }
   const fs v = g::rdf(value_at) + r;
   g::wrf(value_at, v);
   const fs goal = g::rdf(rec + goal_at);
   g::charge(8);
+  gx::skips(4 + 2);  // the settled side and the other comparison
   if (g::lt(zero, r) ? g::lt(goal, v) : g::lt(v, goal)) {
     g::wrf(value_at, goal);
     g::wr32(rec + rate_at, 0);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the clamp
   }
   return false;
 }
@@ -74,10 +81,12 @@ GUEST_ROUTINE(800CB51C, 800CB538) {
 }
 
 // One step of B, then A, toward their goals; sends both values; 1 when both
-// rates were 0 on entry.
+// rates were 0 on entry. Four words of the frame and the count before the
+// axes (an estimate).
 GUEST_ROUTINE(800CB544, 800CB620) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
+  g::charge(4);
   g::pc(0x800CB550u);
   int settled = 0;
   if (step_axis(rec, kLayoutB, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B))) ++settled;
@@ -90,18 +99,25 @@ GUEST_ROUTINE(800CB544, 800CB620) {
 }
 
 // Plays a list of segments {steps, B value, A value}, -1 ending it: one step
-// of both parameters per pass.
+// of both parameters per pass. The split between the steps is an estimate:
+// six words of the frame and the flag's test, three of the fresh start, six
+// of the flag's set and the steps' test, eight of the segment's read, seven
+// of the end (its own return among them), two of a zero count's raise,
+// thirty-four of the two goals, the step's call with its argument's move,
+// five of the steps' count, three of the return.
 GUEST_ROUTINE(800CB624, 800CB754) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0), list = g::r(g::A1);
-  g::charge(4);
+  g::charge(6);
   if (!(g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), 0);
     g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), 0);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the fresh start
   }
   g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
-  g::charge(4);
+  g::charge(6);
   if (g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) == 0) {
     u32 i = g::rd32(rec + in_block(OBJ_COMMAND_WORK));
     const s32 w = g::rds32(list + 4u * i);
@@ -110,12 +126,19 @@ GUEST_ROUTINE(800CB624, 800CB754) {
     g::charge(8);
     if (w == -1) {
       g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
-      g::charge(4);
+      g::charge(5);
+      gx::skips(2 + 34 + 3 + 5 + 3);  // the segment's start, the step and the other return
       fr.pop();
       done(1);
       return;
     }
-    if (w == 0) g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), 1);
+    gx::skips(7);  // the end
+    if (w == 0) {
+      g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), 1);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // a zero count's raise
+    }
     const s32 vb = g::rds32(list + 4u * i);
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), ++i);
     set_goal(rec, in_block(VIEW_GOAL_B), in_block(VIEW_RATE_B), kLayoutB, vb, kListDivisor,
@@ -125,25 +148,34 @@ GUEST_ROUTINE(800CB624, 800CB754) {
     set_goal(rec, in_block(VIEW_GOAL_A), in_block(VIEW_RATE_A), kLayoutA, va, kListDivisor,
              g::rds32(rec + (in_block(OBJ_COMMAND_WORK) + 4)), 0x800CB6F0u);
     g::charge(34);
+  } else {
+    gx::skips(8 + 7 + 2 + 34);  // the segment's read, the end and the segment's start
   }
   g::r(g::A0, rec);
+  g::charge(1);
   if (!g::call(kViewStep, 0x800CB730u)) return;
   g::wr32(rec + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(rec + (in_block(OBJ_COMMAND_WORK) + 4)) - 1);
-  g::charge(5);
+  g::charge(5 + 1);
   fr.pop();
   done(0);
 }
 
-// Stops both rates and sends the current values on 32 passes.
+// Stops both rates and sends the current values on 32 passes. The split
+// between the steps is an estimate: eight words up to the flag's test (the
+// frame and the record's keeping among them), four of the set-up, three of
+// the flag's set, six after the call (the record's reload, the count and its
+// test), five of the completion, one after it (the return address's reload).
 GUEST_ROUTINE(800CB758, 800CB7D0) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
+  g::charge(8);
   if (!(g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & OBJF_WAITING)) {
     g::wr32(rec + in_block(VIEW_RATE_A), 0);
     g::wr32(rec + in_block(VIEW_RATE_B), 0);
     g::wr32(rec + in_block(OBJ_COMMAND_WORK), 0x20);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the set-up
   }
   g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);
   g::charge(3);
@@ -154,9 +186,12 @@ GUEST_ROUTINE(800CB758, 800CB7D0) {
   u32 v0 = 0;
   if (left <= 0) {
     g::wr32(rec + in_block(OBJ_STATE_FLAGS), g::rd32(rec + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
-    g::charge(4);
+    g::charge(5);
     v0 = 1;
+  } else {
+    gx::skips(5);  // the completion
   }
+  g::charge(1);
   fr.pop();
   done(v0);
 }

@@ -15,11 +15,16 @@ constexpr u32 kSwingSound = 0x4A;
 // false while an unwind passes.
 bool swing_sound(u32 rec, u32 site) {
   g::charge(4);
-  if (g::rd16(g::rd32(prog::kSoundSet) + 4) == 0) return true;
+  if (g::rd16(g::rd32(prog::kSoundSet) + 4) == 0) {
+    gx::skips(3 + 6);  // the two sound calls
+    return true;
+  }
   if (!gx::call1(prog::kSoundCodePick, site, kSwingSound)) return false;  // a code for a free voice
   const u32 code = u32(s32(s16(g::r(g::V0))));
   return gx::call4(prog::kSoundRequest, site + 0x18u, code, rec + OBJ_WORLD_POS, 0, 0);
 }
+// The words of the start, from the state's store to the second sound call.
+constexpr int kStartWords = 4 + 3 + 6;
 
 struct member {
   u32 base, bit;
@@ -28,30 +33,47 @@ struct member {
   s32 direction;
 };
 
+// The split between the steps is an estimate: seven words up to the first
+// run's test (the frame, the kept register and the record's move), six of the
+// first run's step, three of the state's test, twelve of the waiting
+// parameters and one or two of the start angle's store (a zero is stored
+// from the zero register), three of the bit's test (two for 0x8000, which an
+// andi tests), the start's words, six of the swing call's moves with the
+// branches' joins, one after it (the return address's reload).
 void event_swing(const member& k) {
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
   g::pc(k.base + 0x0Cu);
-  g::charge(5);
+  g::charge(7);
   if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
     g::wr16(rec + SWINGER_FIRST_RUN, 1);
     g::wr32(kGameState, g::rd32(kGameState) & ~k.bit);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the first run's step
   }
   g::charge(3);
+  const int start_words = !k.has_start ? 0 : k.start == 0 ? 1 : 2;
+  const int test_words = k.bit == 0x8000u ? 2 : 3;
   if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
     if (k.has_start) g::wr16(rec + OBJ_LOCAL_ANGLE_Y, k.start);
     g::wr16(rec + SWINGER_FIRST_RUN, k.target);
     g::wr16(rec + REC_WORK + 2, 0);
     g::wr16(rec + REC_WORK + 4, k.speed);
     g::wr16(rec + REC_WORK + 6, k.frames);
-    g::charge(12);
+    g::charge(12 + start_words + test_words);
     if (g::rd32(kGameState) & k.bit) {
       g::wr16(rec + OBJ_FRAME_STATE, 2);
       if (!swing_sound(rec, k.base + 0x90u)) return;
+    } else {
+      gx::skips(kStartWords);  // the start
     }
+  } else {
+    gx::skips(12 + start_words + test_words + kStartWords);  // the waiting call's steps
   }
+  g::charge(3);
   if (!gx::call3(kSwingObject, k.base + 0xC8u, u32(k.direction), 0, rec)) return;  // swing, place, draw
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -68,21 +68,46 @@ void tipping(u32 base, bool lowered) {
 GUEST_ROUTINE(800D458C, 800D46E4) { tipping(0x800D458Cu, true); }
 GUEST_ROUTINE(800D46E8, 800D4820) { tipping(0x800D46E8u, false); }
 
-// A part of a multi-part object, with the movement sound while its parent is active.
+// A part of a multi-part object, with the movement sound while its parent is
+// active. The split between the steps is an estimate: three words of the
+// frame, ten of the parent's address (its product by 696 as shifts and adds),
+// four, three, three and four of the four tests, four of the sound's call
+// (its two moves among them), two of the reloads.
 GUEST_ROUTINE(800D4DC8, 800D4E54) {
+  constexpr int kSoundCall = 4;
   gx::frame fr(24, 20);
   const u32 part = g::r(g::A0);
+  g::charge(3);
   if (!gx::call1(kPartPose, 0x800D4DD8u, part)) return;  // the part's own routine
   g::pc(0x800D4DE0u);
   const s32 index = g::rds16(part + PART_OWNER);
-  g::charge(12);
-  // An owner index past the pool names no owner: no sound.
-  const bool sound = object_pool::in_pool(index) && g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0 &&
-                     g::rds16(prog::kPause) == 0 && g::rds16(part + PART_TRACK_STATE) != 0 &&
-                     g::rds16(part + PART_MODEL) >= 128;
-  if (sound &&
-      !gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
-    return;  // the part's movement sound
+  g::charge(10 + 4);
+  // An owner index past the pool names no owner: no sound. Each test that
+  // fails leaves out the later ones and the sound's call.
+  int later = 3 + 3 + 4 + kSoundCall;
+  bool sound = object_pool::in_pool(index) && g::rds16(object_pool::record(index) + OBJ_FRAME_STATE) != 0;
+  if (sound) {
+    g::charge(3);
+    later -= 3;
+    sound = g::rds16(prog::kPause) == 0;
+  }
+  if (sound) {
+    g::charge(3);
+    later -= 3;
+    sound = g::rds16(part + PART_TRACK_STATE) != 0;
+  }
+  if (sound) {
+    g::charge(4);
+    later -= 4;
+    sound = g::rds16(part + PART_MODEL) >= 128;
+  }
+  if (sound) {
+    if (!gx::call2(kMovementSound, 0x800D4E40u, object_pool::record(index) + object_pool::REC_BLOCK, part + PART_POS))
+      return;  // the part's movement sound
+  } else {
+    gx::skips(later);  // the later tests and the sound's call
+  }
+  g::charge(2);
   fr.pop();
   g::ret();
 }

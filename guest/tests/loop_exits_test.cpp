@@ -74,9 +74,6 @@ constexpr listed kRight[] = {
     // A compare whose charges stand before each of its decisions, one of
     // which is the loop's exit branch.
     {"rankings/ranking_tables.cpp", "walk", "the ordering's compare charges its words before each decision"},
-    // An unwind joined to another test: a run's wait call that returns
-    // false while an unwind passes.
-    {"k7b3_k2r8/k7b3_transfers.cpp", "paced_words", "the wait call's unwind"},
     // Tests that open each pass: the words of the leaving pass's tests are
     // those the charge before the loop and each pass's charge already hold.
     {"boot/serial_frames.cpp", "BFC03188",

@@ -11,11 +11,20 @@ namespace {
 // below s0's slot at 40.
 constexpr u32 kMatrixSlot = 16;
 
+// The words of the four group steps: each call's four moves and pair, and
+// the store of its answer. The first member's group addresses are the
+// tables' bases themselves: its range is three instructions shorter (the
+// split is an estimate: one in each of the first two groups' steps, one in
+// the shared end). The split between the other steps is an estimate too: two
+// words of the expiry's flag, which then runs on to the release test.
+int group_words(u32 first_group) { return first_group == 0 ? 30 : 32; }
+
 void tumble(u32 start, u32 first_group) {
   gx::frame fr(48, 44);
   fr.keep(g::S0, 40);
   const u32 r = g::r(g::A0);
   g::r(g::S0, r);
+  const int end_words = first_group == 0 ? 2 : 3;
   g::charge(5);
   if (g::rds16(kPause) == 0) {
     const u16 life = u16(g::rd16(r + PIECE_LIFE) - 1u);
@@ -23,18 +32,22 @@ void tumble(u32 start, u32 first_group) {
     g::charge(5);
     if (s16(life) < 0) {
       g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | 0x8000u));
-      g::charge(6);
+      g::charge(2 + 3 + end_words);
+      gx::skips(27 + 14 + group_words(first_group));  // the motion, the drawing and the groups
       fr.restore(g::S0, 40);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(2);  // the expiry's flag
     for (u32 i = 0; i < 3; ++i)
       g::wr16(r + PIECE_ANGLES + 2 * i, u16(g::rd16(r + PIECE_ANGLES + 2 * i) + g::rd16(r + PIECE_SPIN + 2 * i)));
     for (u32 i = 0; i < 3; ++i)
       g::wr32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_POS + 4 * i) + g::rd32(r + PIECE_VEL + 4 * i));
     g::wr32(r + PIECE_VEL + 4, g::rd32(r + PIECE_VEL + 4) - u32(kFall));
     g::charge(27);
+  } else {
+    gx::skips(5 + 2 + 27);  // the life, the expiry and the motion
   }
   const u32 mat = fr.sp() + kMatrixSlot;
   const u32 ax = u32(s32(g::rds16(r + PIECE_ANGLES)));
@@ -47,7 +60,8 @@ void tumble(u32 start, u32 first_group) {
   g::charge(3);
   if (g::rd16(g::r(g::S0) + REC_FLAGS) & 0x8000u) {
     fr.restore(g::S0, 40);
-    g::charge(3);
+    g::charge(end_words);
+    gx::skips(group_words(first_group));  // the groups
     fr.pop();
     g::ret();
     return;
@@ -59,12 +73,10 @@ void tumble(u32 start, u32 first_group) {
                    kFirstPieceModel + 8 * group, g::rd8(state)))
       return;
     g::wr8(state, u8(g::r(g::V0)));
-    g::charge(2);
+    g::charge(first_group == 0 && i < 2 ? 1 : 2);
   }
   fr.restore(g::S0, 40);
-  // The first member's group addresses are the tables' bases themselves: its
-  // range is three instructions shorter.
-  g::charge(first_group == 0 ? 2 : 3);
+  g::charge(end_words);
   fr.pop();
   g::ret();
 }
