@@ -59,8 +59,9 @@ namespace {
 // is an idle loop: at its taken back edge, whole polls are charged at once
 // while more than a poll and the 13-instruction margin are left in the
 // slice (the status changes only at the slice's end, so the loop ends at the
-// same time as when every poll runs).
-void poll_blank(u32 at, u32 want) {
+// same time as when every poll runs). The polls' passes are told as marked
+// where the routine polls, so that its two loops are told apart.
+void poll_blank(u32 at, u32 want, const g::place& mark = g::place()) {
   for (;;) {
     g::charge(1);
     g::pc(at);
@@ -72,8 +73,7 @@ void poll_blank(u32 at, u32 want) {
     const u32 bulk = u32(b - kq_budget) / 6u;
     if (g::loop_seen) g::loop_seen(bulk);
     // This poll and the whole polls charged with it go round again.
-    if (gx::pass_seen) [[unlikely]]
-      gx::pass_seen(6, 1 + bulk);
+    gx::passes_again(6, 1 + bulk, mark);
     g::tick();
   }
 }
