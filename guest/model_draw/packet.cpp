@@ -209,8 +209,11 @@ void build(const builder& b) {
     g::r(g::A2, u32(s32(a.angle[2])));
     g::r(g::A3, matrix);
     g::charge(10);
-    spent += 14;
-    if (!g::call(kSelectedRotation, b.start + 0x30)) return;  // fills the angle matrix
+    spent += 10 + 2;                                    // and the call's pair
+    if (!g::call(kSelectedRotation, b.start + 0x30)) {  // fills the angle matrix
+      gx::skips(int(b.count) - spent - 2);              // an unwind passes over the rest
+      return;
+    }
   }
 
   g::pc(b.start + 0x40);
@@ -228,14 +231,21 @@ void build(const builder& b) {
     put_prefix(p, b, a);
     const u16 s = put_head(p, b, a, matrix, d);
     if (b.list) {
-      constexpr int kPass = 15;  // one list entry: read, cost, four stores, steps
+      // One list entry: read, cost, four stores, steps (an estimate, 15
+      // words); the pass that meets the end mark runs its read and the
+      // branch with its slot (3) and leaves out the rest.
+      constexpr int kPass = 15, kEndTest = 3;
       spent += kPass;
       for (u32 entry = a.model;; entry += 2) {
         const u16 model = g::rd16(entry);
-        if (s16(model) < 0) break;
+        if (s16(model) < 0) {
+          g::charge(kEndTest);
+          gx::skips(kPass - kEndTest);  // the entry's cost and stores
+          break;
+        }
         add_cost(model);
         for (u16 w : {b.model_word, model, s, s}) p.put(w);
-        g::loop(kPass);
+        gx::loop_pass(kPass, kPass);
       }
       p.put(kFlush);
       p.put(kFlush);
