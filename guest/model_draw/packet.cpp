@@ -269,9 +269,21 @@ void build(const builder& b) {
   g::ret();
 }
 
+// Its words (an estimate: the description gives the steps, not their
+// words): the product's five shifts and adds, the divide in the delay slot
+// of the zero test's branch with the checks after it (the zero trap, the
+// test for -1 with the high half of -2^31 in its slot, the test of the
+// dividend with its slot, the overflow trap: 9 words); the quotient's move
+// is the caller's. A divisor other than 0 and -1 runs 10 and leaves out 4
+// (the two traps and the dividend's test with its slot); 0 leaves out those
+// 3 after the first trap; -1 leaves out the zero trap, and the overflow trap
+// too for any dividend but -2^31.
 s32 perspective(u32 v, u32 d, u32 at) {
   const u32 n = u32(kEyeDistance) * v;  // ((v * 32 - v) * 4 + v) * 16, wrapping
-  return gx::div_checked(n, d, at, 36 + 8, at + 24);
+  const bool minus_one = d == 0xFFFFFFFFu;
+  const int runs = d == 0 ? 11 : !minus_one ? 10 : n == 0x80000000u ? 13 : 12;
+  gx::skips(14 - runs);
+  return gx::div_checked(n, d, at, 35 + runs, at + 24);
 }
 
 }  // namespace model_draw
