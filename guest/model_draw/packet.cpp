@@ -231,21 +231,25 @@ void build(const builder& b) {
     put_prefix(p, b, a);
     const u16 s = put_head(p, b, a, matrix, d);
     if (b.list) {
-      // One list entry: read, cost, four stores, steps (an estimate, 15
-      // words); the pass that meets the end mark runs its read and the
-      // branch with its slot (3) and leaves out the rest.
-      constexpr int kPass = 15, kEndTest = 3;
-      spent += kPass;
-      for (u32 entry = a.model;; entry += 2) {
-        const u16 model = g::rd16(entry);
-        if (s16(model) < 0) {
-          g::charge(kEndTest);
-          gx::skips(kPass - kEndTest);  // the entry's cost and stores
-          break;
-        }
-        add_cost(model);
-        for (u16 w : {b.model_word, model, s, s}) p.put(w);
-        gx::loop_pass(kPass, kPass);
+      // The list's first entry is read and tested before the loop (3
+      // words), each next one at the end of the pass that wrote the one
+      // before (a pass of 15: its cost, four stores, the steps, the next
+      // read and the branch back with its slot); an empty list runs no pass.
+      constexpr int kFirstRead = 3, kPass = 15;
+      spent += kFirstRead + kPass;
+      g::charge(kFirstRead);
+      u32 entry = a.model;
+      u16 model = g::rd16(entry);
+      if (s16(model) < 0) {
+        gx::skips(kPass);  // the entries' pass
+      } else {
+        do {
+          add_cost(model);
+          for (u16 w : {b.model_word, model, s, s}) p.put(w);
+          entry += 2;
+          model = g::rd16(entry);
+          gx::pass_end(s16(model) >= 0, kPass, kPass);
+        } while (s16(model) >= 0);
       }
       p.put(kFlush);
       p.put(kFlush);
