@@ -62,10 +62,12 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   if (g::le(len, zero())) {
     g::r(g::V0, 0);
     g::charge(4);
+    gx::skips(gx::words(0x80053EDCu, 0x8005413Cu));  // steps 6 to 13
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(3);  // the exit's v0 and its return
   const fs gain = g::rdf(kRow1Length) / len;
   for (u32 k = 0; k < 3; ++k) g::wr16(out + 6 + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * gain)));
   g::charge(3 + span(0x80053EDCu, 0x80053F2Cu));
@@ -97,10 +99,12 @@ GUEST_ROUTINE(80053DE4, 8005413C) {
   if (g::le(len2, zero())) {
     g::r(g::V0, 0);
     g::charge(4);
+    gx::skips(gx::words(0x80054070u, 0x8005413Cu));  // steps 11 to 13
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(3);  // the exit's v0 and its return
   const fs gain0 = g::rdf(kRow0Length) / len2;
   for (u32 k = 0; k < 3; ++k) g::wr16(out + 2 * k, u16(fs::trunc(g::rdf(sp + 4 * k) * gain0)));
   g::charge(3 + span(0x80054070u, 0x800540C0u));

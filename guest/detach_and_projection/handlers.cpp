@@ -18,6 +18,8 @@ GUEST_ROUTINE(800FE180, 800FE1BC) {
     g::pc(0x800FE1A4u);
     g::wr16(rec + PIECE_ANCHOR, 0xFFFFu);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the anchor's store
   }
   if (!g::call(kAttachedPiece, 0x800FE1ACu)) return;
   g::charge(1);
@@ -25,62 +27,84 @@ GUEST_ROUTINE(800FE180, 800FE1BC) {
   g::ret();
 }
 
-// Object: a0 = the record.
+// Object: a0 = the record. The split between the steps is an estimate, from
+// the addresses the steps start at: the frame and the pause's test (8), the
+// update's two tests (6) and call (its pair, the argument in its slot), the
+// state's and +668's stores with the release test (10), the release with its
+// jump to the return (4), the projection value (10), its test with 1440 in
+// the branch's slot and the store on zero with its jump (3 + 2), the player
+// record's flag test and its store (12 + 1), the return (4).
 GUEST_ROUTINE(800FE1C0, 800FE2B4) {
+  constexpr int kUpdate = 6 + 2, kState = 10, kRelease = 4, kZeroStore = 2, kFlagTest = 12, kFlagStore = 1;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x800FE1D0u);
   const bool paused = g::rds16(kPause) != 0;
-  g::charge(7);
-  if (!paused) {
+  g::charge(8);
+  auto leave = [&] {
+    g::pc(0x800FE2A8u);
+    fr.restore(g::S0, 16);
+    g::charge(2);
+    fr.pop();
+    g::ret();
+  };
+  if (paused) {
+    gx::skips(kUpdate + kState + kRelease);  // steps 2 to 4
+  } else {
     g::pc(0x800FE1E0u);
-    const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-    g::charge(6);
-    if (update) {
-      g::r(g::A0, rec + OBJ_STATE_FLAGS);
-      g::charge(1);
-      if (!g::call(prog::kObjectUpdate, 0x800FE1F8u)) return;
+    const bool skip = g::rds16(rec + OBJ_SKIP_UPDATE) != 0;
+    g::charge(3);
+    if (skip) {
+      gx::skips(3 + 2);  // the descriptor's test and the update's call
+    } else {
+      const bool described = g::rd32(rec + REC_DESCRIPTOR) != 0;
+      g::charge(3);
+      if (described) {
+        g::r(g::A0, rec + OBJ_STATE_FLAGS);
+        if (!g::call(prog::kObjectUpdate, 0x800FE1F8u)) return;
+      } else {
+        gx::skips(2);  // the update's call
+      }
     }
     g::pc(0x800FE200u);
     const u32 state = g::rd32(rec + OBJ_STATE_FLAGS) & 0xFFFEFFFFu;
     g::wr32(rec + OBJ_STATE_FLAGS, state);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(8);
+    g::charge(kState);
     if (state & 0x08000000u) {
       g::pc(0x800FE228u);
       g::wr16(rec + 8, u16(g::rd16(rec + 8) | 0x8000u));
-      g::charge(4);
-      fr.restore(g::S0, 16);
-      g::charge(3);
-      fr.pop();
-      g::ret();
-      return;
+      g::charge(kRelease);
+      gx::skips(10 + 3 + kZeroStore + kFlagTest + kFlagStore);  // steps 5 to 7
+      return leave();
     }
+    gx::skips(kRelease);
   }
   g::pc(0x800FE238u);
   s32 v = s32(kDefaultProjection) * s32(g::rds16(rec + PROJECTION_FACTOR));
   if (v < 0) v += 8191;
   v >>= 13;
   g::wr16(kProjectionParam, u16(v));
-  g::charge(14);
+  g::charge(10);
   g::pc(0x800FE260u);
+  g::charge(3);
   if (g::rds16(kProjectionParam) == 0) {
     g::wr16(kProjectionParam, u16(kDefaultProjection));
-    g::charge(4);
+    g::charge(kZeroStore);
+    gx::skips(kFlagTest + kFlagStore);  // the player record's flag
   } else {
+    gx::skips(kZeroStore);
     g::pc(0x800FE274u);
     const u32 flags = g::rd32(player_record::local_record() + PR_STATE);
-    g::charge(9);
+    g::charge(kFlagTest);
     if (flags & kStateSegmentBit) {
       g::wr16(kProjectionParam, u16(kDefaultProjection));
-      g::charge(2);
+      g::charge(kFlagStore);
+    } else {
+      gx::skips(kFlagStore);
     }
   }
-  g::pc(0x800FE2A8u);
-  fr.restore(g::S0, 16);
-  g::charge(2);
-  fr.pop();
-  g::ret();
+  leave();
 }

@@ -15,7 +15,19 @@ GUEST_ROUTINE(800297E8, 80029854) {
   const u32 b = g::rd32(sp);
   g::r(g::V1, b);
   const u32 w = chip_from_single(b);
-  g::charge(w == 0 ? 8 : (b >> 31) ? 22 : 19);
+  // The split between the steps is an estimate (the range is all the layout
+  // gives): 8 up to the zero test, the zero's own return (2), the exponent's
+  // 9, the positive mantissa's 2, the negative one's 5 and the return (2).
+  if (w == 0) {
+    gx::skips(9 + 2 + 5 + 2);  // the exponent, both mantissas, the return
+    g::charge(8);
+  } else if (b >> 31) {
+    gx::skips(2 + 2);  // the zero's return, the positive mantissa
+    g::charge(22);
+  } else {
+    gx::skips(2 + 5);  // the zero's return, the negative mantissa
+    g::charge(19);
+  }
   g::r(g::V0, w);
   g::ret();
 }
@@ -26,7 +38,15 @@ GUEST_ROUTINE(80029858, 800298C8) {
   const u32 sp = g::r(g::SP);
   g::pc(0x8002985Cu);
   const u32 b = single_from_chip(g::r(g::A0));
-  g::charge((g::r(g::A0) & 0x8000u) ? 24 : 20);
+  // The split between the steps is an estimate (the range is all the layout
+  // gives): the negative mantissa's 5 words and the positive one's 1.
+  if (g::r(g::A0) & 0x8000u) {
+    gx::skips(1);  // the positive mantissa
+    g::charge(24);
+  } else {
+    gx::skips(5);  // the negative mantissa
+    g::charge(20);
+  }
   g::pc(0x800298B8u);
   g::wr32(sp, b);
   g::f(0, g::rdf(sp));
@@ -61,10 +81,11 @@ GUEST_ROUTINE(800298CC, 800299B4) {
     out += 4;  // in the loop branch's delay slot
     g::r(g::T0, k + 1);
     g::r(g::A1, out);
-    if (k < 3)
-      g::loop((lo & 0x8000u) ? 29 : 25);
-    else
-      g::charge((lo & 0x8000u) ? 29 : 25);
+    // A pass is 38 words (an estimate: the range less the 18 before the walk
+    // and the 3 after it), the negative mantissa's 13 of them, the positive
+    // one's 9.
+    gx::skips((lo & 0x8000u) ? 9 : 13);
+    gx::pass_end(k < 3, (lo & 0x8000u) ? 29 : 25, 38);
   }
   g::charge(1);
   fr.pop();

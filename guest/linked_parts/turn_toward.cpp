@@ -7,7 +7,10 @@
 using namespace linked_parts;
 
 // a0 = source matrix, a1 = three singles, a2 = the weight's bits, a3 = the
-// destination matrix: v0 = 1 when all three rows were built, else 0.
+// destination matrix: v0 = 1 when all three rows were built, else 0. The two
+// length tests leave through one exit that sets v0 = 0 and returns (3 words,
+// an estimate: the range is all the layout gives), which a path that builds
+// all three rows leaves out.
 GUEST_ROUTINE(8004FB40, 8004FE6C) {
   const u32 src = g::r(g::A0), dir = g::r(g::A1), dst = g::r(g::A3);
   const fs zero = fs::of_bits(0);
@@ -21,13 +24,17 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   if (g::lt(t, zero)) {
     t = zero;
     g::charge(1);
+    gx::skips(4 + 1);  // the limit's test and its clamp
   } else {
+    gx::skips(1);  // the clamp to 0
     g::pc(0x8004FB64u);
     const fs limit = g::rdf(kTurnLimit);
     g::charge(4);
     if (g::lt(limit, t)) {
       t = limit;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the clamp to the limit
     }
   }
 
@@ -48,7 +55,8 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   g::charge(8);
   if (g::le(len, zero)) {
     g::r(g::V0, 0);
-    g::charge(2);
+    g::charge(1);
+    gx::skips(27 + 47 + 12 + 27 + 22 + 2);  // steps 6 to 11
     fr.pop();
     g::ret();
     return;
@@ -84,7 +92,8 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   g::charge(8);
   if (g::le(m, zero)) {
     g::r(g::V0, 0);
-    g::charge(2);
+    g::charge(1);
+    gx::skips(27 + 22 + 2);  // steps 9 to 11
     fr.pop();
     g::ret();
     return;
@@ -105,6 +114,7 @@ GUEST_ROUTINE(8004FB40, 8004FE6C) {
   g::r(g::V0, 1);
   gx::host_multiplies(6);
   g::charge(6 + 3 * (4 + 4 + 3) + 1);
+  gx::skips(3);  // the exit that returns 0
   fr.pop();
   g::pc(0x8004FE64u);
   g::ret();

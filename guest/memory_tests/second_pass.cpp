@@ -190,14 +190,16 @@ GUEST_ROUTINE(80115978, 80115E08) {
 
 // The error line on row a0: label, address, expected and found value; then
 // a wait for a newly pressed player-1 input, reading the inputs after a
-// delay of 10,000 passes each time. v0 = 9999.
+// delay of 10,000 passes each time. v0 = 9999. The words before the first
+// two calls follow from their sites (12 and 5); a pass of the wait is 9 (the
+// delay's count, its pass, the read's pair, the test with its branch back).
 GUEST_ROUTINE(80115E50, 80115F24) {
   gx::frame fr(48, 36);
   const s32 row = g::rs(g::A0);
   const u32 address = g::r(g::A1), expected = g::r(g::A2), found = g::r(g::A3);
-  g::charge(10);
+  g::charge(12);
   if (!print(0x80115E80u, 3, row, ATTR_FAIL, kErrorLabel)) return;
-  g::charge(4);
+  g::charge(5);
   if (!call_with5(kPrintHexN, 0x80115E9Cu, 11, u32(row), 0, address, 8)) return;
   g::charge(5);
   if (!call_with5(kPrintHexN, 0x80115EB8u, 22, u32(row), 0, expected & 0xFFFFu, 4)) return;
@@ -210,7 +212,7 @@ GUEST_ROUTINE(80115E50, 80115F24) {
     g::pc(0x80115EF8u);
     g::charge(4);
     if (g::rd32(kP1Pressed) != 0) break;
-    g::tick();
+    gx::loop_pass(0, 1 + 2 + 2 + 4);
   }
   g::r(g::V0, 9999);
   g::charge(8);

@@ -33,6 +33,8 @@ bool upload_table(u32 src, u32 site) {
   if (g::r(g::V0) != 0) {
     if (!g::call(kBankMode0, site + 0x10)) return false;
     if (!g::call(kWaitBlankEnd, site + 0x18)) return false;
+  } else {
+    gx::skips(4);  // the bank set-up's two calls
   }
   g::r(g::A0, src);
   g::charge(1);
@@ -139,19 +141,22 @@ GUEST_ROUTINE(80008438, 80008484) {
 }
 
 // One direct entry: the 28 halfwords at a0 to the direct control port,
-// between the two acknowledges.
+// between the two acknowledges. Its words (an estimate, from the loop's
+// start and end): 7 before the loop, a pass of 7 (the halfword's read and
+// write, the two steps, the count's test and the branch back with its slot),
+// the second acknowledge and the return (5).
 GUEST_ROUTINE(800086D0, 80008718) {
   const u32 src = g::r(g::A0);
   g::pc(0x800086D4u);
   gx::io_wr16(kK3p7IrqAck, 6);
-  g::charge(5);
+  g::charge(7);
   for (u32 i = 0; i < kDirectWords; ++i) {
     g::pc(0x800086ECu);
     gx::io_wr16(kDirectPort, g::rd16(src + 2 * i));
-    g::loop(5);
+    gx::counted_pass(i, kDirectWords, 7);
   }
   g::pc(0x80008708u);
   gx::io_wr16(kK3p7IrqAck, 8);
-  g::charge(4);
+  g::charge(3);
   g::ret();
 }

@@ -209,8 +209,11 @@ void build(const builder& b) {
     g::r(g::A2, u32(s32(a.angle[2])));
     g::r(g::A3, matrix);
     g::charge(10);
-    spent += 14;
-    if (!g::call(kSelectedRotation, b.start + 0x30)) return;  // fills the angle matrix
+    spent += 10 + 2;                                    // and the call's pair
+    if (!g::call(kSelectedRotation, b.start + 0x30)) {  // fills the angle matrix
+      gx::skips(int(b.count) - spent - 2);              // an unwind passes over the rest
+      return;
+    }
   }
 
   g::pc(b.start + 0x40);
@@ -228,14 +231,25 @@ void build(const builder& b) {
     put_prefix(p, b, a);
     const u16 s = put_head(p, b, a, matrix, d);
     if (b.list) {
-      constexpr int kPass = 15;  // one list entry: read, cost, four stores, steps
-      spent += kPass;
-      for (u32 entry = a.model;; entry += 2) {
-        const u16 model = g::rd16(entry);
-        if (s16(model) < 0) break;
-        add_cost(model);
-        for (u16 w : {b.model_word, model, s, s}) p.put(w);
-        g::loop(kPass);
+      // The list's first entry is read and tested before the loop (3
+      // words), each next one at the end of the pass that wrote the one
+      // before (a pass of 15: its cost, four stores, the steps, the next
+      // read and the branch back with its slot); an empty list runs no pass.
+      constexpr int kFirstRead = 3, kPass = 15;
+      spent += kFirstRead + kPass;
+      g::charge(kFirstRead);
+      u32 entry = a.model;
+      u16 model = g::rd16(entry);
+      if (s16(model) < 0) {
+        gx::skips(kPass);  // the entries' pass
+      } else {
+        do {
+          add_cost(model);
+          for (u16 w : {b.model_word, model, s, s}) p.put(w);
+          entry += 2;
+          model = g::rd16(entry);
+          gx::pass_end(s16(model) >= 0, kPass, kPass);
+        } while (s16(model) >= 0);
       }
       p.put(kFlush);
       p.put(kFlush);
@@ -259,9 +273,21 @@ void build(const builder& b) {
   g::ret();
 }
 
+// Its words (an estimate: the description gives the steps, not their
+// words): the product's five shifts and adds, the divide in the delay slot
+// of the zero test's branch with the checks after it (the zero trap, the
+// test for -1 with the high half of -2^31 in its slot, the test of the
+// dividend with its slot, the overflow trap: 9 words); the quotient's move
+// is the caller's. A divisor other than 0 and -1 runs 10 and leaves out 4
+// (the two traps and the dividend's test with its slot); 0 leaves out those
+// 3 after the first trap; -1 leaves out the zero trap, and the overflow trap
+// too for any dividend but -2^31.
 s32 perspective(u32 v, u32 d, u32 at) {
   const u32 n = u32(kEyeDistance) * v;  // ((v * 32 - v) * 4 + v) * 16, wrapping
-  return gx::div_checked(n, d, at, 36 + 8, at + 24);
+  const bool minus_one = d == 0xFFFFFFFFu;
+  const int runs = d == 0 ? 11 : !minus_one ? 10 : n == 0x80000000u ? 13 : 12;
+  gx::skips(14 - runs);
+  return gx::div_checked(n, d, at, 35 + runs, at + 24);
 }
 
 }  // namespace model_draw

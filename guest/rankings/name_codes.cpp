@@ -16,24 +16,27 @@ GUEST_ROUTINE(80021460, 80021474) {
 }
 
 // The code of a character: the first of map bytes 0-29 equal to it, else 30.
+// The split between the steps is an estimate (the range is all the layout
+// gives): 4 before the walk, 6 a pass (the byte's address and read, the
+// match test with its slot, the count, its bound and the branch back with
+// its slot), of which the pass that finds the character runs its first 4,
+// and the result's move with the return (3).
 GUEST_ROUTINE(80021478, 800214A8) {
   g::pc(0x80021478u);
   const u32 c = g::r(g::A0) & 0xFFu;
-  g::charge(3);
+  g::charge(4);
   u32 i = 0;
   for (; i < kCodedChars; ++i) {
     g::pc(0x80021488u);
-    // The match test stands inside the pass, after the read: the pass that
-    // finds the character runs its read, the branch and its delay slot (an
-    // estimate: the range is all the layout gives).
     if (g::rd8(kCharMap + i) == c) {
-      g::charge(3);
+      g::charge(4);
+      gx::skips(2);  // the count and the branch back
       break;
     }
-    g::loop(5);
+    gx::counted_pass(i, kCodedChars, 6);
   }
   g::pc(0x800214A0u);
   g::r(g::V0, i);
-  g::charge(2);
+  g::charge(1);
   g::ret();
 }

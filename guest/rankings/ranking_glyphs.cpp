@@ -7,41 +7,83 @@ using namespace rankings;
 
 namespace {
 
+// The split between the steps of the name glyph routines is an estimate (the
+// ranges are all the layout gives): 10 before the walk (the frame's stores,
+// the kept arguments and the walk's bound), a pass's glyph test of 3, the
+// glyph's call of 7 with the jump over the blank (2), the blank's call of 7
+// and the pass's tail of 6 (the column's and pointer's steps, the bound and
+// the branch back with its slot), the restores of 5 and the return; the code
+// byte's read is 1, the character's search 3 before its walk, a pass of 7
+// (the byte's address and read, the match test with its slot, the count, its
+// bound and the branch back with its slot), of which the pass that finds the
+// character runs 4, and 4 after the walk.
+constexpr int kNamesBefore = 10, kGlyphTest = 3, kGlyph = 7 + 2, kBlank = 7, kNamePassTail = 6;
+constexpr int kSearchBefore = 3, kSearchPass = 7, kSearchAfter = 4;
+constexpr int kSearch = kSearchBefore + kSearchPass + kSearchAfter;
+constexpr int kNamePass = kGlyphTest + kGlyph + kBlank + kNamePassTail;
+
 // The map code of a stored character: the first of bytes 0-29 equal to it, or 30.
 u32 code_of(u32 ch) {
+  g::charge(kSearchBefore);
   u32 k = 0;
-  while (k < kCodedChars && g::rd8(kCharMap + k) != ch) {
-    g::loop(5);
-    ++k;
+  for (; k < kCodedChars; ++k) {
+    if (g::rd8(kCharMap + k) == ch) {
+      g::charge(4);
+      gx::skips(kSearchPass - 4);  // the count and the branch back
+      break;
+    }
+    gx::counted_pass(k, kCodedChars, kSearchPass);
   }
-  g::charge(3);
+  g::charge(kSearchAfter);
   return k;
 }
 
 // One name glyph, or the 2x2 blank for a code without one.
 bool name_glyph(u32 site, s32 col, s32 row, u32 k) {
-  g::charge(3);
-  if (k < kCodedChars) return tiles(site, col, row, kNameGlyphs + 4u * k, 2, 2);
+  g::charge(kGlyphTest);
+  if (k < kCodedChars) {
+    gx::skips(kBlank);
+    if (!tiles(site, col, row, kNameGlyphs + 4u * k, 2, 2)) return false;
+    g::charge(2);  // the jump over the blank
+    return true;
+  }
+  gx::skips(kGlyph);
   return fill(site + 0x18u, col, row, kBlankTile, 2, 2);
 }
 
 }  // namespace
 
 // Place n at (column, row): tens digit when n / 10 > 0, units digit, ending.
+// The split between the steps is an estimate (the range is all the layout
+// gives): 19 up to the tens' test (the frame's stores, the kept arguments,
+// the divide and the units' digit formed), a glyph's call of 7, 4 before the
+// units' call, the ending's test of 3, its sides' 4 (the entry formed from n,
+// with the jump over the other side) and 1 (the constant), the restores of 5
+// and the return.
 GUEST_ROUTINE(800214AC, 80021594) {
   gx::frame fr(40, 32);
   g::pc(0x800214B0u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1), n = g::rs(g::A2);
   const s32 d = n / 10, e = n - 10 * d;
   gx::host_divides(1);  // n / 10
-  g::charge(14 + 35);
+  g::charge(19 + 35);
   if (d > 0) {
     if (!tiles(0x800214F8u, col, row, kPlaceDigits + u32(6 * d), 2, 3)) return;
+  } else {
+    gx::skips(7);  // the tens' glyph
   }
   g::charge(4);
   if (!tiles(0x8002151Cu, col + 2, row, kPlaceDigits + u32(6 * e), 2, 3)) return;
-  const u32 ending = n < 4 ? kPlaceEndings + u32(4 * n) : kPlaceEndingN;
-  g::charge(5);
+  g::charge(3);
+  u32 ending = kPlaceEndingN;
+  if (n < 4) {
+    gx::skips(1);  // the ending of 4 and above
+    ending = kPlaceEndings + u32(4 * n);
+    g::charge(4);
+  } else {
+    gx::skips(4);  // the ending formed from n
+    g::charge(1);
+  }
   if (!tiles(0x80021578u, col + 4, row + 1, ending, 2, 2)) return;
   g::pc(0x80021580u);
   g::charge(5);
@@ -55,13 +97,14 @@ GUEST_ROUTINE(80021598, 80021640) {
   g::pc(0x8002159Cu);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 codes = g::r(g::A2);
-  g::charge(8);
+  g::charge(kNamesBefore);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x800215C8u);
     const u32 k = g::rd8(codes + i);
+    g::charge(1);
     if (!name_glyph(0x800215F0u, col + s32(2 * i), row, k)) return;
     g::pc(0x80021618u);
-    g::loop(4);
+    gx::pass_end(i + 1 < 3, kNamePassTail, 1 + kNamePass);
   }
   g::pc(0x8002162Cu);
   g::charge(5);
@@ -75,13 +118,13 @@ GUEST_ROUTINE(80021644, 80021720) {
   g::pc(0x80021648u);
   const s32 col = g::rs(g::A0), row = g::rs(g::A1);
   const u32 chars = g::r(g::A2);
-  g::charge(8);
+  g::charge(kNamesBefore);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80021678u);
     const u32 k = code_of(g::rd8(chars + i));
     if (!name_glyph(0x800216CCu, col + s32(2 * i), row, k)) return;
     g::pc(0x800216F8u);
-    g::loop(4);
+    gx::pass_end(i + 1 < 3, kNamePassTail, kSearch + kNamePass);
   }
   g::pc(0x8002170Cu);
   g::charge(5);
@@ -90,31 +133,42 @@ GUEST_ROUTINE(80021644, 80021720) {
 }
 
 // A number right-aligned on columns col + 12 and col + 13: at most seven
-// digits from the last one, no leading zeros, 0 as one digit.
+// digits from the last one, no leading zeros, 0 as one digit. The split
+// between the steps is an estimate (the range is all the layout gives): 13
+// before the walk (the frame's eight stores, the kept arguments, the count),
+// a pass's stop test of 4 (n's test and the count's, each with its slot), the
+// digit's 15 (the divide with its guards, the digit and its entry formed),
+// the glyph's call of 7 and the pass's tail of 4, the restores of 7 and the
+// return.
 GUEST_ROUTINE(80021724, 800217F0) {
+  constexpr int kStop = 4, kDigit = 15, kGlyph = 7, kTail = 4, kPass = kStop + kDigit + kGlyph + kTail;
   gx::frame fr(48, 40);
   g::pc(0x80021728u);
   const s32 row = g::rs(g::A1);
   s32 x = g::rs(g::A0) + 12, n = g::rs(g::A2);
-  g::charge(10);
+  g::charge(13);
   for (s32 count = 0; count < 7; ++count, x -= 2) {
     g::pc(0x80021760u);
-    // The stop test opens the pass: the pass that stops runs its two
-    // branches and their delay slots (an estimate, four words) and leaves.
-    if (n == 0 && count > 0) {
-      g::charge(4);
-      break;
+    if (n != 0) {
+      g::charge(2);
+      gx::skips(2);  // the count's test
+    } else {
+      g::charge(kStop);
+      if (count > 0) {
+        gx::skips(kPass - kStop);  // the rest of the pass
+        break;
+      }
     }
     const s32 d = n - 10 * (n / 10);
     n = n / 10;
     gx::host_divides(1);  // n / 10, once for the digit and the next n
-    g::charge(12 + 35);
+    g::charge(kDigit + 35);
     if (!tiles(0x800217B4u, x, row, kNumberDigits + u32(6 * d), 2, 3)) return;
     g::pc(0x800217BCu);
-    g::loop(4);
+    gx::pass_end(count + 1 < 7, kTail, kPass);
   }
   g::pc(0x800217D8u);
-  g::charge(6);
+  g::charge(7);
   fr.pop();
   g::ret();
 }

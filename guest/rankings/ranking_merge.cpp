@@ -24,15 +24,20 @@ bool same_row(u32 a, u32 b) {
 }  // namespace
 
 // Takes the packed table at a0 into the received table unless one was taken.
+// The split between the steps is an estimate, from the call's site: 6 up to
+// the flag's test and its slot, the call's 4 (the table's address, the pair
+// with the flag's value in its slot, the flag's store) and the return's 5.
 GUEST_ROUTINE(80024608, 80024640) {
   gx::frame fr(24, 16);
   g::pc(0x8002460Cu);
-  g::charge(4);
+  g::charge(6);
   if (g::rd32(kReceivedFlag) == 0) {
     if (!gx::call_args(kUnpack, 0x80024624u, 1, g::r(g::A0), kReceived)) return;
     g::pc(0x8002462Cu);
     g::wr32(kReceivedFlag, 1);
-    g::charge(2);
+    g::charge(1);
+  } else {
+    gx::skips(4);  // the unpack and the flag's store
   }
   g::pc(0x80024630u);
   g::charge(3);

@@ -7,32 +7,42 @@ using namespace rankings;
 
 namespace {
 
+// The split between the steps of the packer and the unpacker is an estimate,
+// from the call sites (the ranges are all the layout gives): 11 before the
+// walks and the return's 6; the packer's entry pass of 52 (each name's three
+// calls of 4, the byte's read, its move and the pair, and 6 that join the
+// codes with the flag and store them; the score's 16) and its time pass of
+// 29; the unpacker's entry pass of 94 (6 before the first name, a name's
+// three calls of 4, the shifted code, the pair and the character's store,
+// and 2 after them; 10 between the names; the flags' mend of 11; the score
+// and the pass's tail of 39) and its time pass of 36.
+constexpr int kPackPass = 52, kPackTimePass = 29, kUnpackPass = 94, kUnpackTimePass = 36;
+
 // Packs the three name bytes at `name` and the flag bit into two bytes at `out`.
 bool pack_name(u32 name, bool flag, u32 out, u32 site) {
   u32 w = 0;
   for (u32 i = 0; i < 3; ++i) {
-    g::charge(2);
+    g::charge(1);
     if (!gx::call_args(kCodeOf, site + 16u * i, 1, g::rd8(name + i))) return false;
     w = w * 32u + g::r(g::V0);
-    g::charge(3);
   }
   w = (w * 2u) & 0xFFFFu;
   if (flag) w |= 1u;
   g::pc(site + 0x38u);
   g::wr8(out, u8(w >> 8));
   g::wr8(out + 1, u8(w));
-  g::charge(8);
+  g::charge(6);
   return true;
 }
 
 // Unpacks a name halfword into the three bytes at `name`, byte 2 first.
 bool unpack_name(u32 w, u32 name, u32 site) {
   for (u32 i = 0; i < 3; ++i) {
-    g::charge(2);
     if (!gx::call_args(kCharOf, site + 16u * i, 1, w >> (1u + 5u * i))) return false;
     g::wr8(name + 2u - i, u8(g::r(g::V0)));
-    g::charge(2);
+    g::charge(1);
   }
+  g::charge(2);
   return true;
 }
 
@@ -43,7 +53,7 @@ GUEST_ROUTINE(80024234, 800243B8) {
   gx::frame fr(40, 32);
   g::pc(0x80024238u);
   const u32 table = g::r(g::A0), out = g::r(g::A1);
-  g::charge(8);
+  g::charge(11);
   for (u32 k = 0; k < kRows; ++k) {
     const u32 e = table + k * ROW_SIZE, o = out + 7u * k;
     g::pc(0x80024260u);
@@ -55,7 +65,7 @@ GUEST_ROUTINE(80024234, 800243B8) {
     g::wr8(o + 4, u8(score >> 16));
     g::wr8(o + 5, u8(score >> 8));
     g::wr8(o + 6, u8(score));
-    g::loop(10);
+    gx::pass_end(k + 1 < kRows, 16, kPackPass);
   }
   for (u32 j = 0; j < 10; ++j) {
     g::pc(0x80024330u);
@@ -67,7 +77,7 @@ GUEST_ROUTINE(80024234, 800243B8) {
     g::wr8(o + 2, u8(a));
     g::wr8(o + 3, u8(b >> 8));
     g::wr8(o + 4, u8(b));
-    g::loop(22);
+    gx::counted_pass(j, 10, kPackTimePass);
   }
   g::pc(0x800243A4u);
   g::charge(4);
@@ -80,14 +90,14 @@ GUEST_ROUTINE(800243BC, 80024604) {
   gx::frame fr(40, 32);
   g::pc(0x800243C0u);
   const u32 in = g::r(g::A0), table = g::r(g::A1);
-  g::charge(8);
+  g::charge(11);
   for (u32 k = 0; k < kRows; ++k) {
     const u32 e = table + k * ROW_SIZE, p = in + 7u * k;
     g::pc(0x800243E8u);
     u32 w = u32(g::rd8(p)) << 8 | g::rd8(p + 1);
     g::wr8(e + ROW_FLAGS, (w & 1u) ? 0x20 : 0);
     g::wr8(e + 3, 0);
-    g::charge(8);
+    g::charge(6);
     if (!unpack_name(w, e + ROW_NAME1, 0x80024408u)) return;
     g::pc(0x80024438u);
     w = u32(g::rd8(p + 2)) << 8 | g::rd8(p + 3);
@@ -98,14 +108,29 @@ GUEST_ROUTINE(800243BC, 80024604) {
     g::charge(10);
     if (!unpack_name(w, e + ROW_NAME2, 0x80024468u)) return;
     g::pc(0x80024498u);
+    // The flags' mend: the read and the test for 0x30 with its slot (4),
+    // 0x32's load and the jump to the store with its slot (3), the test for
+    // zero with its slot (2), the OR (1), the store (1).
     f = g::rd8(e + ROW_FLAGS);
-    if (f == 0x30)
+    g::charge(4);
+    if (f == 0x30) {
       f = 0x32;
-    else if (f != 0)
-      f |= 1;
+      g::charge(3);
+      gx::skips(2 + 1);  // the test for zero and the OR
+    } else {
+      g::charge(2);
+      gx::skips(3);  // 0x32's load and its jump
+      if (f != 0) {
+        f |= 1;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the OR
+      }
+    }
     g::wr8(e + ROW_FLAGS, f);
+    g::charge(1);
     g::wr32(e + ROW_SCORE, u32(g::rd8(p + 4)) << 16 | u32(g::rd8(p + 5)) << 8 | g::rd8(p + 6));
-    g::loop(20);
+    gx::pass_end(k + 1 < kRows, 39, kUnpackPass);
   }
   for (u32 j = 0; j < 10; ++j) {
     g::pc(0x80024560u);
@@ -114,7 +139,7 @@ GUEST_ROUTINE(800243BC, 80024604) {
     g::wr32(table + 2u * j * ROW_SIZE + ROW_TIME, (h >> 4) * 65536u + (u32(g::rd8(p + 1)) << 8 | g::rd8(p + 2)));
     g::wr32(table + (2u * j + 1u) * ROW_SIZE + ROW_TIME,
             (h & 15u) * 65536u + (u32(g::rd8(p + 3)) << 8 | g::rd8(p + 4)));
-    g::loop(22);
+    gx::counted_pass(j, 10, kUnpackTimePass);
   }
   g::pc(0x800245F0u);
   g::charge(4);

@@ -140,7 +140,9 @@ GUEST_ROUTINE(80067690, 80067C64) { run_member(kPlain); }
 GUEST_ROUTINE(80067C68, 80068298) { run_member(kChosen); }
 
 // The viewpoint model when the owner asks for it, then the part pose with
-// the chosen packet form.
+// the chosen packet form. The split between the steps is an estimate, from
+// the call sites: 15 up to the owner's flag test and its slot, the model's
+// call of 5, the pose's call of 3, the return of 6.
 GUEST_ROUTINE(8006829C, 8006830C) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
@@ -149,15 +151,17 @@ GUEST_ROUTINE(8006829C, 8006830C) {
   g::pc(0x800682A8u);
   // An owner index outside the pool names no owner: no viewpoint model.
   const s32 owner_index = g::rds16(part + PART_OWNER);
-  g::charge(14);
+  g::charge(15);
   if (object_pool::in_pool(owner_index) && (g::rd16(record(owner_index) + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
     if (!gx::call3(kModelPacket, 0x800682E4u, kViewpointModel, kCameraOrigin, kViewMatrix)) return;
+  } else {
+    gx::skips(5);  // the viewpoint model's call
   }
   g::pc(0x800682ECu);
   if (!gx::call1(kPartPoseChosen, 0x800682F0u, g::r(g::S0))) return;
   g::pc(0x800682F8u);
   fr.restore(g::S0, 16);
-  g::charge(3);
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -8,17 +8,23 @@ using namespace state_gated_parts;
 namespace {
 
 // `own` is the routine's instruction count (18 where the mask takes a lui).
+// The split between the steps is an estimate (the count is all the layout
+// gives): the frame, the word's read, its mask and the branch with its slot
+// (own - 10), the release's read, OR, jump and store in its slot (4), the
+// call's pair (2), the ra reload with its load slot and the return (4).
 void gated(u32 start, u32 mask, u32 callee, int own) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(24, 16);
   g::pc(start + 8);
   const u32 field = g::rd32(kStateFields) & mask;
-  g::charge(own - 13);
+  g::charge(own - 10);
   if (field != 0) {
     g::pc(start + 0x24);
+    gx::skips(2);  // the call
     release(rec);
-    g::charge(3);
+    g::charge(4);
   } else {
+    gx::skips(4);  // the release
     if (!g::call(callee, start + 0x30)) return;
   }
   g::charge(2);

@@ -8,9 +8,19 @@ using namespace state_gated_parts;
 namespace {
 
 // Four groups from `first` on; `small` is the 32-byte frame of the first
-// routine (s0-s2), the others keep s3 as well in 40 bytes.
+// routine (s0-s2), the others keep s3 as well in 40 bytes. The split between
+// the steps is an estimate (the counts of 59 and 62 are all the layout
+// gives): the frame's stores, the word's read and mask and the branch with
+// its slot (11, 12 with s3), the release's read, OR, jump and store (4), the
+// record's move and the call's pair (3), the release bit's test (4), the
+// model's test (4), the three saved operands (3, 4 with s3), a group's 6 (its
+// byte's read, two moves, the call's pair with the third move in its slot,
+// the byte's store) and the reloads with the return (6, 7 with s3).
+constexpr int kRelease = 4, kCall = 3, kFlagTest = 4, kModelTest = 4, kGroups = 4 * 6;
+
 void marked_groups(u32 start, u32 mask, u32 first, bool small) {
   const u32 rec = g::r(g::A0);
+  const int setup = small ? 3 : 4;
   gx::frame fr(small ? 32 : 40, small ? 28 : 32);
   if (!small) fr.keep(g::S3, 28);
   fr.keep(g::S2, 24);
@@ -18,38 +28,45 @@ void marked_groups(u32 start, u32 mask, u32 first, bool small) {
   fr.keep(g::S0, 16);
   g::pc(start + 0x18);
   const u32 field = g::rd32(kStateFields) & mask;
-  g::charge(small ? 9 : 10);
+  g::charge(small ? 11 : 12);
   if (field != 0) {
     g::pc(start + 0x30);
+    gx::skips(kCall + kFlagTest + kModelTest + setup + kGroups);  // the call and the groups
     release(rec);
-    g::charge(4);
+    g::charge(kRelease);
   } else {
+    gx::skips(kRelease);
     g::r(g::S0, rec);
     g::charge(1);
     if (!g::call(kPartRoutine, start + 0x3C)) return;
     g::pc(start + 0x44);
     const bool released = (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) != 0;
-    g::charge(4);
-    if (!released && g::rds16(rec + PART_MODEL) >= multipart_models::kFirstModel) {
-      g::r(g::S1, rec + PART_POS);
-      g::r(g::S2, rec + PART_MATRIX);
-      g::r(g::S0, kGameState);
-      g::charge(5);
-      for (u32 i = 0; i < 4; ++i) {
-        const u32 k = first + i;
-        g::pc(start + 0x60 + 0x14 * i);
-        g::r(g::A3, g::rd8(kGameState + k));
-        g::r(g::A0, g::r(g::S1));
-        g::r(g::A1, g::r(g::S2));
-        g::r(g::A2, kGroupBaseModel + 8 * k);
-        g::charge(4);
-        if (!g::call(kRandomMarking, start + 0x6C + 0x14 * i)) return;
-        g::pc(start + 0x74 + 0x14 * i);
-        g::wr8(kGameState + k, u8(g::r(g::V0)));
-        g::charge(1);
-      }
+    g::charge(kFlagTest);
+    if (released) {
+      gx::skips(kModelTest + setup + kGroups);  // the model's test and the groups
     } else {
-      g::charge(3);
+      g::charge(kModelTest);
+      if (g::rds16(rec + PART_MODEL) < multipart_models::kFirstModel) {
+        gx::skips(setup + kGroups);  // the groups
+      } else {
+        g::r(g::S1, rec + PART_POS);
+        g::r(g::S2, rec + PART_MATRIX);
+        g::r(g::S0, kGameState);
+        g::charge(setup);
+        for (u32 i = 0; i < 4; ++i) {
+          const u32 k = first + i;
+          g::pc(start + 0x60 + 0x14 * i);
+          g::r(g::A3, g::rd8(kGameState + k));
+          g::r(g::A0, g::r(g::S1));
+          g::r(g::A1, g::r(g::S2));
+          g::r(g::A2, kGroupBaseModel + 8 * k);
+          g::charge(3);
+          if (!g::call(kRandomMarking, start + 0x6C + 0x14 * i)) return;
+          g::pc(start + 0x74 + 0x14 * i);
+          g::wr8(kGameState + k, u8(g::r(g::V0)));
+          g::charge(1);
+        }
+      }
     }
   }
   g::pc(start + (small ? 0xD4 : 0xE0));

@@ -4,6 +4,10 @@
 
 using namespace state_mailboxes;
 
+// The split between the steps is an estimate (the count of 28 is all the
+// layout gives): 5 up to the first compare's branch, 3 for each compare and
+// for each call with its argument, the pair call's jump to the shared return
+// (2) and the return with its reload (3).
 GUEST_ROUTINE(800F4D00, 800F4D6C) {
   gx::frame fr(24, 16);
   g::pc(0x800F4D08u);
@@ -12,23 +16,31 @@ GUEST_ROUTINE(800F4D00, 800F4D6C) {
   g::r(g::V0, 3);
   g::charge(5);
   if (c == 3) {
+    gx::skips(3 + 8 + 3 + 3);  // the other compares and their calls
     if (!gx::call1(kOfferEvent67, 0x800F4D4Cu, 0)) return;
   } else if (c < 4) {
+    gx::skips(3 + 3 + 3);  // player 0's call, the compare with 4 and its call
     g::r(g::V0, 2);
     g::charge(3);
     if (c == 2) {
       if (!gx::call1(kOfferEvent67, 0x800F4D34u, 0)) return;
       if (!gx::call1(kOfferEvent67, 0x800F4D3Cu, 1)) return;
+      g::charge(2);
+    } else {
+      gx::skips(8);  // both players' calls
     }
   } else {
+    gx::skips(3 + 3 + 8);  // player 0's call, the compare with 2 and its calls
     g::r(g::V0, 4);
     g::charge(3);
     if (c == 4) {
       if (!gx::call1(kOfferEvent67, 0x800F4D5Cu, 1)) return;
+    } else {
+      gx::skips(3);  // player 1's call
     }
   }
   g::pc(0x800F4D64u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

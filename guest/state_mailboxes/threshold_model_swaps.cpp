@@ -7,6 +7,14 @@ using namespace state_mailboxes;
 
 namespace {
 
+// The split between the steps is an estimate (the counts of 38 and 39 are
+// all the layout gives): 5 up to the first-run test's branch, the first run's
+// 3, the level's read and test (3; 4 where the threshold is compared), the
+// model's read and first range test (5), table A's swap with the jump to the
+// call and the store in its slot (7), the second range test (4), table B's
+// swap (6), the call's pair and the return with its reload (5).
+constexpr int kFirstRun = 3, kRangeA = 5, kSwapA = 7, kRangeB = 4, kSwapB = 6;
+
 void swap_and_step(u32 at, u32 threshold) {
   gx::frame fr(24, 16);
   const u32 part = g::r(g::A0);
@@ -15,28 +23,36 @@ void swap_and_step(u32 at, u32 threshold) {
   if (g::rds16(part + MAILBOX_FIRST_RUN) == 0) {
     g::wr16(part + MAILBOX_FIRST_RUN, 1);
     g::wr8(kPartCommandWord, 0);
-    g::charge(3);
+    g::charge(kFirstRun);
+  } else {
+    gx::skips(kFirstRun);
   }
   g::pc(at + 0x20);
   const u32 level = g::rd8(kPartCommandWord);
-  g::charge(3);
+  g::charge(threshold > 1 ? 4 : 3);
   if (level >= threshold) {
     const u32 m = g::rd16(part + PART_MODEL);
-    g::charge(4);
+    g::charge(kRangeA);
     if (m - kSwapFirstA < kSwapCountA) {
+      gx::skips(kRangeB + kSwapB);  // table B's test and swap
       g::wr16(part + PART_MODEL, g::rd16(kSwapTableA + 2 * (m - kSwapFirstA)));
-      g::charge(6);
+      g::charge(kSwapA);
     } else {
-      g::charge(3);
+      gx::skips(kSwapA);
+      g::charge(kRangeB);
       if (m - kSwapFirstB < kSwapCountB) {
         g::wr16(part + PART_MODEL, g::rd16(kSwapTableB + 2 * (m - kSwapFirstB)));
-        g::charge(5);
+        g::charge(kSwapB);
+      } else {
+        gx::skips(kSwapB);
       }
     }
+  } else {
+    gx::skips(kRangeA + kSwapA + kRangeB + kSwapB);  // the swaps
   }
   g::pc(at + 0x84);
   if (!g::call(kPartRoutine)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

@@ -255,6 +255,9 @@ GUEST_ROUTINE(8010E538, 8010E560) {
 
 // Per-frame handler of a link-smoothed object (a0 = record).
 GUEST_ROUTINE(8010E744, 8010E848) {
+  // A component's mean: its two loads, the sum halved toward zero (the sum,
+  // its sign bit added, the shift) and the two stores.
+  constexpr int kClear = 4, kAgeTest = 2 + 2, kCopy = 8, kZeroTest = 6, kFirstCopy = 7, kMeans = 3 * 8;
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
   const u32 pos = rec + OBJ_LOCAL_POS;
@@ -264,28 +267,34 @@ GUEST_ROUTINE(8010E744, 8010E848) {
   if ((g::rd32(rec + REC_BLOCK) & OBJF_LINK_FED) == 0) {
     g::pc(0x8010E760u);
     for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, 0);
-    g::charge(4);
+    g::charge(kClear);
+    gx::skips(kAgeTest + kCopy + kZeroTest + kFirstCopy + kMeans);  // steps 2 and 3
   } else {
+    gx::skips(kClear);
     if (!g::call(kAgeDropped, 0x8010E770u)) return;
     g::pc(0x8010E778u);
     g::charge(2);
     if (g::r(g::V0) == 0) {
       g::pc(0x8010E780u);
       for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, g::rd32(pos + 4 * j));
-      g::charge(8);
+      g::charge(kCopy);
+      gx::skips(kZeroTest + kFirstCopy + kMeans);  // step 3
     } else {
+      gx::skips(kCopy);
       g::pc(0x8010E7A8u);
-      g::charge(6);
+      g::charge(kZeroTest);
       if (g::rd32(prev) == 0 && g::rd32(prev + 4) == 0 && g::rd32(prev + 8) == 0) {
         for (u32 j = 0; j < 3; ++j) g::wr32(prev + 4 * j, g::rd32(pos + 4 * j));
-        g::charge(7);
+        g::charge(kFirstCopy);
+      } else {
+        gx::skips(kFirstCopy);
       }
       g::pc(0x8010E7E0u);
       for (u32 j = 0; j < 3; ++j) {
         const s32 mean = s32(g::rd32(pos + 4 * j) + g::rd32(prev + 4 * j)) / 2;
         g::wr32(pos + 4 * j, u32(mean));
         g::wr32(prev + 4 * j, u32(mean));
-        g::charge(9);
+        g::charge(kMeans / 3);
       }
     }
   }

@@ -70,7 +70,6 @@ constexpr listed kRight[] = {
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in
     // either.
-    {"model_draw/packet.cpp", "build", "the list's first entry read before the loop, each next one at its pass's end"},
     // A compare whose charges stand before each of its decisions, one of
     // which is the loop's exit branch.
     {"rankings/ranking_tables.cpp", "walk", "the ordering's compare charges its words before each decision"},

@@ -21,15 +21,14 @@ TEST_F(NameCodesTest, EncodesByTheFirstOfThirtyMapBytes) {
 }
 
 TEST_F(NameCodesTest, ThePassThatFindsTheCharacterIsChargedUpToItsTest) {
-  // Estimated words (the range is all the layout gives): 3 before the walk,
-  // 5 a pass that finds nothing, 3 of the pass that finds the character (its
-  // read and test), 2 after the walk and the return's 2.
+  // Estimated words (the range is all the layout gives): 4 before the walk,
+  // 6 a pass that finds nothing, 4 of the pass that finds the character (its
+  // read and test), the result's move and the return's 2.
   map_chars();
   struct Case {
     u32 a0;
     s32 words;
-  } cases[] = {
-      {'A', 3 + 3 + 2 + 2}, {'B', 3 + 5 + 3 + 2 + 2}, {'?', 3 + 29 * 5 + 3 + 2 + 2}, {'#', 3 + 30 * 5 + 2 + 2}};
+  } cases[] = {{'A', 4 + 4 + 3}, {'B', 4 + 6 + 4 + 3}, {'?', 4 + 29 * 6 + 4 + 3}, {'#', 4 + 30 * 6 + 3}};
   for (const auto& c : cases) {
     g::r(g::A0, c.a0);
     EXPECT_EQ(spent(kCodeOf), cost(c.words)) << c.a0;
