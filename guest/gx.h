@@ -277,7 +277,9 @@ inline void skips(u32 first, u32 last) {
 }
 // Test-only: when set, told of the words of one pass of a loop (`words`),
 // of how many passes go round again at once and of the place that marks
-// them, so that the tests can hold a path that repeats them.
+// them, so that the tests can hold a path that repeats them; `passes` 0
+// tells the pass that leaves the loop, where the routine's code marks it
+// (gx::pass_end), so that a loop after it is a loop of its own.
 inline void (*pass_seen)(int words, u32 passes, const g::place& at) = nullptr;
 // Passes of `words` words each that go round again, charged at once by the
 // caller: told to the tests, charges nothing.
@@ -302,10 +304,13 @@ inline void loop_pass(int charge, int words, const g::place& at = g::place()) {
 // `charge` of its `words` charged here, and the pass marked as one that goes
 // round again when `again`; the pass that leaves the loop is only charged.
 inline void pass_end(bool again, int charge, int words, const g::place& at = g::place()) {
-  if (again)
+  if (again) {
     loop_pass(charge, words, at);
-  else
+  } else {
     g::charge(charge, at);
+    if (pass_seen) [[unlikely]]
+      pass_seen(words, 0, at);
+  }
 }
 // The end of pass `i` of a counted loop of `n` passes of `words` words each,
 // all charged there.

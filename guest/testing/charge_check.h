@@ -579,6 +579,12 @@ inline void left_out_seen(int words, u32 first, u32 last) {
 inline void pass_seen(int words, u32 passes, const g::place& at) {
   if (stack.empty() || stack.back().jumped) return;
   open_call& c = stack.back();
+  if (passes == 0) {
+    // The pass that leaves its loop: the next mark begins another loop.
+    c.last_pass_words = 0;
+    c.last_pass_at = {};
+    return;
+  }
   c.again += s64(words) * s64(passes);
   c.pass_words = passes == 1 ? words : 0;
   c.pass_at = {at.file, at.line};

@@ -322,6 +322,34 @@ TEST_F(ChargeCheckBelow, TwoLoopsInARowWithEqualPassesAreTwoLoops) {
   }
 }
 
+// The same range with the two loops' passes ended at one place (a loop
+// written out twice, or a helper that runs both): the pass that leaves the
+// first loop is told there (gx::pass_end), so the second loop's first
+// pass, which holds the first loop's leaving words, is no pass between two
+// of its marks; a slip in the second loop's later pass is still seen.
+TEST_F(ChargeCheckBelow, APassThatLeavesItsLoopEndsTheLoop) {
+  ASSERT_TRUE(charge_check::below_held(0x80012C1Cu));
+  for (const int slip : {0, -1}) {
+    SCOPED_TRACE(slip);
+    const std::vector<std::string> f = faults_of(0x80012C1Cu, [&] {
+      g::charge(5);
+      const u32 passes[2] = {3, 4};
+      for (int loop = 0; loop < 2; ++loop)
+        for (u32 i = 0; i < passes[loop]; ++i) {
+          g::charge(3 + (loop == 1 && i == 2 ? slip : 0));
+          gx::pass_end(i + 1 < passes[loop], 8, 11);
+        }
+      g::charge(8);
+    });
+    if (slip == 0) {
+      EXPECT_TRUE(f.empty()) << f[0];
+    } else {
+      ASSERT_FALSE(f.empty());
+      EXPECT_NE(f[0].find("a loop pass of 11 words runs 10 instructions"), std::string::npos) << f[0];
+    }
+  }
+}
+
 // By its places: each call of 0x800CF428 (12 words) that returns records
 // what it charged at each place of the sources, a place's k-th charge since
 // a loop pass a place of its own, so that the paths' places add up over the
