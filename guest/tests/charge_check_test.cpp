@@ -201,6 +201,15 @@ class ChargeCheckBelow : public GuestRoutineTest {
     charge_check::reported.clear();
     return f;
   }
+  // No fault where `fault` is null, else a first fault that tells it.
+  static void expect_fault(const std::vector<std::string>& f, const char* fault) {
+    if (!fault) {
+      EXPECT_TRUE(f.empty()) << f[0];
+      return;
+    }
+    ASSERT_FALSE(f.empty());
+    EXPECT_NE(f[0].find(fault), std::string::npos) << f[0];
+  }
 };
 
 // 0x800CF428 (0x800CF428-0x800CF454, 12 words, one decision): a path charges
@@ -269,12 +278,7 @@ TEST_F(ChargeCheckBelow, ALoopPassRunsThePassWords) {
       gx::skips(8);
       g::charge(19);
     });
-    if (!l.fault) {
-      EXPECT_TRUE(f.empty()) << f[0];
-    } else {
-      ASSERT_FALSE(f.empty());
-      EXPECT_NE(f[0].find(l.fault), std::string::npos) << f[0];
-    }
+    expect_fault(f, l.fault);
   }
 }
 
@@ -313,12 +317,7 @@ TEST_F(ChargeCheckBelow, TwoLoopsInARowWithEqualPassesAreTwoLoops) {
       gx::skips(8);
       g::charge(8);
     });
-    if (!l.fault) {
-      EXPECT_TRUE(f.empty()) << f[0];
-    } else {
-      ASSERT_FALSE(f.empty());
-      EXPECT_NE(f[0].find(l.fault), std::string::npos) << f[0];
-    }
+    expect_fault(f, l.fault);
   }
 }
 
@@ -341,12 +340,7 @@ TEST_F(ChargeCheckBelow, APassThatLeavesItsLoopEndsTheLoop) {
         }
       g::charge(8);
     });
-    if (slip == 0) {
-      EXPECT_TRUE(f.empty()) << f[0];
-    } else {
-      ASSERT_FALSE(f.empty());
-      EXPECT_NE(f[0].find("a loop pass of 11 words runs 10 instructions"), std::string::npos) << f[0];
-    }
+    expect_fault(f, slip == 0 ? nullptr : "a loop pass of 11 words runs 10 instructions");
   }
 }
 
