@@ -139,14 +139,20 @@ GUEST_ROUTINE(80025AA4, 80025B14) {
   const u32 key = g::r(g::A0) & 0xFFFFu, table = g::r(g::A1);
   u32 r = 0;
   g::charge(2);
+  // A pass runs 15 words, 3 more where the entry lies below the key. The
+  // split of the pass's 19 words is an estimate: 4 words that only a find
+  // runs, 1 that only a pass without one runs.
   for (s32 b = 7; b >= 0; --b) {
     const u32 c = r | (1u << b);
     g::pc(0x80025AD0u);
     if (g::rd16(table + 2 * c) < key) {
       r = c;
       g::charge(3);
+      gx::skips(1);  // the word of a pass without a find
+    } else {
+      gx::skips(4);  // the find's words
     }
-    g::loop(15);
+    gx::pass_end(b > 0, 15, 19);
   }
   g::r(g::V0, r);
   g::charge(6);
@@ -193,10 +199,15 @@ GUEST_ROUTINE(800265A4, 80026688) {
   for (u32 i = 0; i < kPczEntries; ++i) {
     g::pc(0x800265B8u);
     g::wr16(buffer + 2 * i, u16(i * 32));
-    g::loop(6);
+    gx::counted_pass(i, kPczEntries, 6);
   }
   const u32 h = idle_half(0x800265D8u);
   load_half(0x800265F8u, h, buffer);
+  // This copy of the loader's steps chooses the half's address with an arm
+  // for each half; the split is an estimate: 2 words in the arm of half 0, 4
+  // in that of half 1, each path leaving the other arm out (the shared steps
+  // declare the 2 words by which the arms differ).
+  gx::skips(2);
   g::charge(18);
   fr.pop();
   g::ret();

@@ -127,35 +127,53 @@ namespace {
 
 // Runs routine n of the table on this cabinet and, for a shared object, sends
 // it to the other one first. `args` halfwords on the stack are the message's
-// argument; a refused message runs nothing.
+// argument; a refused message runs nothing. The split of the words between
+// the steps is an estimate: the frame, the load and the test of bit 23 take
+// 10 (11 where the value is kept), the test of bits 4 and 5 after it 4, the
+// message's stores 4 (5 with the value), its call's moves 4 and its answer's
+// test 2, the refusal and its return 3, the routine's address 4 (6 with the value's
+// extension), the result and the close 3 (4 with the value's reload).
 void run_both(u32 base, u32 encoder, bool with_value) {
+  const int value = with_value ? 1 : 0;
+  constexpr int kRefusal = 3;
+  const int run_here = 4 + 2 * value + 2 + 3 + value;  // the routine's call and the result
+  const int message = 4 + value + 4 + 2 + 2;           // the stores, the call and its test
   gx::frame fr(32, 24);
   const u32 b = g::r(g::A0), n = g::r(g::A1), v = g::r(g::A2);
   g::pc(base + 8);
-  g::charge(6);
-  if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+  const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
+  g::charge(10 + value);
+  if (f & OBJF_SHARED)
+    gx::skips(4);  // the test of bits 4 and 5
+  else
+    g::charge(4);
+  if (is_shared(f)) {
     const u32 arg = fr.sp() + 16;
     g::wr16(arg, u16(n));
     if (with_value) g::wr16(arg + 2, u16(v));
-    g::charge(4);
+    g::charge(4 + value);
     if (!gx::call4(kLinkQueue, base + 0x40, encoder, arg, 0, kAckFlags)) return;
     g::pc(base + 0x48);
     g::charge(2);
     if (g::rs(g::V0) < 0) {
+      gx::skips(run_here);
       g::r(g::V0, 0xFFFFFFFFu);
-      g::charge(3);
+      g::charge(kRefusal);
       fr.pop();
       g::ret();
       return;
     }
+  } else {
+    gx::skips(message);
   }
+  gx::skips(kRefusal);
   g::pc(base + 0x60);
   const u32 routine = g::rd32(kSharedRoutines + 4u * n);
-  g::charge(4);
+  g::charge(4 + 2 * value);
   if (with_value) g::r(g::A0, u32(s32(s16(v))));
   if (!g::call_ptr(routine)) return;
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(3 + value);
   fr.pop();
   g::ret();
 }
@@ -168,39 +186,79 @@ GUEST_ROUTINE(800B5E6C, 800B5F08) { run_both(0x800B5E6Cu, kEncodeRun, false); }
 // (body, n, value): the same, the routine gets the value in a0.
 GUEST_ROUTINE(800B5F0C, 800B5FBC) { run_both(0x800B5F0Cu, kEncodeRunArg, true); }
 
-// (body): the per-frame service of a copy of the other cabinet's object.
+// (body): the per-frame service of a copy of the other cabinet's object. The
+// split of the words between the steps is an estimate: 5 to the test of
+// +134, 3 to that of +132, the lookup's move and store 2, the flags' load and
+// the test of bit 6 3, the test of +256 3, the activation's move and the jump
+// to the bind 3, the test of bit 28 3, the byte's load and test 4, its
+// decrement 2, the test for 0 2, the request's moves 4, its answer's test 2,
+// the store of 8 2, the bind's moves 3, the close 3.
 GUEST_ROUTINE(800B6A50, 800B6B24) {
+  constexpr int kLookup = 1 + 2 + 1;                          // the lookup's move, pair and store
+  constexpr int kRequest = 4 + 2 + 2 + 2;                     // the request's call, its test, the store of 8
+  constexpr int kAsk = 4 + 2 + 2 + kRequest;                  // the byte's steps and the request
+  constexpr int kActivationCall = 1 + 2 + 2;                  // the activation's call and the jump past the ask
+  constexpr int kAfterBit6 = 3 + kActivationCall + 3 + kAsk;  // steps 3 and 4
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800B6A60u);
-  g::charge(8);
-  if (g::rds16(b + in_block(OBJ_BOUND_ID)) != -1 && g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1) {
+  g::charge(5);
+  bool look_up = false;
+  if (g::rds16(b + in_block(OBJ_BOUND_ID)) == -1) {
+    gx::skips(3);  // the test of +132
+  } else {
+    g::charge(3);
+    look_up = g::rds16(b + in_block(OBJ_BOUND_INDEX)) == -1;
+  }
+  if (look_up) {
     if (!gx::call1(kFindObject, 0x800B6A84u, u32(s32(g::rds16(b + in_block(OBJ_BOUND_ID)))))) return;
     g::pc(0x800B6A8Cu);
     g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
     g::charge(1);
+  } else {
+    gx::skips(kLookup);
   }
   const u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS));
   g::charge(3);
-  if (!(f & OBJF_TARGETABLE)) {
+  if (f & OBJF_TARGETABLE) {
+    gx::skips(kAfterBit6);
+  } else {
     g::charge(3);
     if (g::rd16(b + in_block(OBJ_ANNOUNCE)) != 0) {
+      gx::skips(3 + kAsk);
       if (!gx::call1(kActivation, 0x800B6AACu, b)) return;  // activation test; result unused
-    } else if (f & OBJF_ASK) {
-      u8 c = g::rd8(b + in_block(OBJ_ASK_AGAIN));
-      g::charge(4);
-      if (c != 0) {
-        c = u8(c - 1);
-        g::wr8(b + in_block(OBJ_ASK_AGAIN), c);
+      g::charge(2);
+    } else {
+      gx::skips(kActivationCall);
+      g::charge(3);
+      if (!(f & OBJF_ASK)) {
+        gx::skips(kAsk);
+      } else {
+        u8 c = g::rd8(b + in_block(OBJ_ASK_AGAIN));
+        g::charge(4);
+        if (c != 0) {
+          c = u8(c - 1);
+          g::wr8(b + in_block(OBJ_ASK_AGAIN), c);
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the decrement
+        }
         g::charge(2);
-      }
-      if (c == 0) {
-        if (!gx::call4(kLinkQueue, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
-        g::pc(0x800B6AF8u);
-        g::charge(2);
-        if (g::rs(g::V0) >= 0) g::wr8(b + in_block(OBJ_ASK_AGAIN), 8);
+        if (c != 0) {
+          gx::skips(kRequest);
+        } else {
+          if (!gx::call4(kLinkQueue, 0x800B6AF0u, kEncodeAsk, b, 0, kAckFlags)) return;
+          g::pc(0x800B6AF8u);
+          g::charge(2);
+          if (g::rs(g::V0) >= 0) {
+            g::wr8(b + in_block(OBJ_ASK_AGAIN), 8);
+            g::charge(2);
+          } else {
+            gx::skips(2);  // the store of 8
+          }
+        }
       }
     }
   }
