@@ -9,21 +9,47 @@ using namespace object_bodies;
 namespace {
 
 // The music selection for request t: -1 keeps, -2 stops, -3 plays the
-// closing track without recording it, any other value is the track.
+// closing track without recording it, any other value is the track. The
+// split of its 38 words between the steps is an estimate: the tests for -2,
+// -3 and -1 take 3, 2 and 2; the stop its call, the store of -1 and the jump
+// to the end 8; the closing track its call and the store 6; any other track
+// the test of the current one 4, the music switch's test 5, the call with
+// the track's extension 4, the store and the jump 2.
 bool select_music(s32 t, u32 site) {
-  g::charge(6);
-  if (t == -2 || t == -3) {
-    if (!gx::call1(kMusicSelect, site, t == -2 ? 0xFFFFFFFFu : kStopTrack)) return false;
+  constexpr int kStop = 8, kClosing = 6, kOther = 15;
+  g::charge(3);
+  if (t == -2) {
+    gx::skips(2 + 2 + kClosing + kOther);
+    if (!gx::call1(kMusicSelect, site, 0xFFFFFFFFu)) return false;
     g::wr16(kMusicTrack, 0xFFFF);
-    g::charge(2);
+    g::charge(5);
     return true;
   }
-  if (t == -1) return true;
-  g::charge(3);
-  if (s32(g::rds16(kMusicTrack)) == t) return true;
+  g::charge(2);
+  if (t == -3) {
+    gx::skips(kStop + 2 + kOther);
+    if (!gx::call1(kMusicSelect, site + 0x10, kStopTrack)) return false;
+    g::wr16(kMusicTrack, 0xFFFF);
+    g::charge(3);
+    return true;
+  }
+  g::charge(2);
+  gx::skips(kStop + kClosing);
+  if (t == -1) {
+    gx::skips(kOther);
+    return true;
+  }
   g::charge(4);
+  if (s32(g::rds16(kMusicTrack)) == t) {
+    gx::skips(5 + 4 + 2);  // the switch's test, the call and the store
+    return true;
+  }
+  g::charge(5);
   if (g::rd16(g::rd32(prog::kSoundSet)) != 0) {
+    g::charge(1);
     if (!gx::call1(kMusicSelect, site + 0x20, u32(s32(s16(t))))) return false;
+  } else {
+    gx::skips(4);  // the call
   }
   g::wr16(kMusicTrack, u16(t));
   g::charge(2);
@@ -35,6 +61,7 @@ bool select_music(s32 t, u32 site) {
 // (request).
 GUEST_ROUTINE(800B6340, 800B63EC) {
   gx::frame fr(24, 16);
+  g::charge(4);  // the frame, s0 kept and the request held in it
   g::pc(0x800B6348u);
   if (!select_music(g::rs(g::A0), 0x800B6360u)) return;
   g::charge(2);
@@ -147,23 +174,35 @@ GUEST_ROUTINE(800B66DC, 800B680C) {
   if (!g::call(kApplyBlock, 0x800B66F4u)) return;
   g::pc(0x800B66FCu);
   g::charge(2);
-  if (g::r(g::V0) != 0) return leave(g::r(g::V0));
+  // Each value slot has its call and its stores of the three bytes (10 words;
+  // the split between the steps is an estimate), a path running one.
+  constexpr int kSlotSide = 2 + 2 + 6;
+  constexpr int kValue = 18 + 2 * kSlotSide + 14;  // the value record, its slot and its copy
+  if (g::r(g::V0) != 0) {
+    gx::skips(2 * (1 + 2) + 3 + kValue);  // the object calls and the value
+    return leave(g::r(g::V0));
+  }
   if (!gx::call1(kKeyedCreate, 0x800B6704u, g::rd32(p + 20))) return;  // the keyed object
   if (!gx::call1(kCompanions, 0x800B670Cu, rec)) return;               // the companion pair
   g::pc(0x800B6714u);
   const u32 e = g::rd32(p + 88);
   g::charge(3);
-  if (e == 0xFFFFFFFFu) return leave(0xFFFFFFFFu);
+  if (e == 0xFFFFFFFFu) {
+    gx::skips(kValue);
+    return leave(0xFFFFFFFFu);
+  }
   const u32 v = fr.sp() + 16;
   for (u32 n = 0; n < 4; ++n) g::wr16(v + 2 * n, u16(g::rd32(e + 4 * n)));
   for (u32 n = 0; n < 3; ++n) g::wr8(v + 8 + n, g::rd8(e + 17 + n));
   g::charge(18);
   const bool second = (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) != 0;
+  gx::skips(kSlotSide);  // the other slot's side
   if (!gx::call2(second ? kSetSlot2 : kSetSlot1, 0x800B6780u, v, 0)) return;
   g::pc(0x800B6788u);
   const u32 bytes = second ? kValueSlot2Bytes : kValueSlot1Bytes;
   for (u32 n = 0; n < 3; ++n) g::wr8(bytes + n, g::rd8(v + 8 + n));
+  g::charge(6);
   for (u32 n = 0; n < 6; ++n) g::wr16(rec + PR_LIGHT + 2 * n, g::rd16(v + 2 * n));
-  g::charge(20);
+  g::charge(14);
   leave(g::rd32(v));
 }
