@@ -14,14 +14,17 @@ constexpr u32 kSettingsSize = 22;
 
 // A byte at `limit` or above becomes `fallback`; stored only when changed.
 // Each step is its load, compare and branch with its delay slot, and on the
-// replacing side the new value and its store: with every byte replaced the
-// check's path still fits the 74 words up to the next routine.
+// replacing side the new value and its store, which a byte kept leaves out.
+// The split is an estimate: with the defaults table's address set up once (1
+// word), every byte replaced runs the 74 words up to the next routine.
 void limit(u32 byte, u32 bound, u32 fallback) {
   const u32 v = g::rd8(setting(byte));
   g::charge(4);
   if (v >= bound) {
     g::wr8(setting(byte), u8(fallback));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the replacement
   }
 }
 void limit_default(u32 byte, u32 bound) {
@@ -30,6 +33,8 @@ void limit_default(u32 byte, u32 bound) {
   if (v >= bound) {
     g::wr8(setting(byte), g::rd8(default_of(byte)));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the replacement
   }
 }
 void bit0(u32 byte) {
@@ -42,6 +47,7 @@ void bit0(u32 byte) {
 // Check the settings block in place.
 GUEST_ROUTINE(8000FEB4, 8000FFD8) {
   g::pc(0x8000FEB4u);
+  g::charge(1);  // the defaults table's address
   limit_default(0x00, 10);
   limit_default(0x01, 10);
   bit0(0x02);
