@@ -166,8 +166,12 @@ GUEST_ROUTINE(80009910, 80009970) {
 }
 
 // Image columns a3 .. a3 + count - 1 of panel a2 at (a0, a1); fifth argument
-// the column count. Only one-piece panels are drawn.
+// the column count. Only one-piece panels are drawn. The split between the
+// steps is an estimate: 10 words to the routine word, its three tests 3
+// each, the text mode's test 5, the four replacements' tests 3, 2, 2 and 2
+// and their values 2 each, the window's set-up with its call 21, the close 4.
 GUEST_ROUTINE(80009974, 80009A80) {
+  constexpr int kTest = 3, kMode = 5, kTests = 9, kValues = 4 * 2, kDraw = 21;
   const u32 count = gx::arg(4);
   gx::frame fr(32, 24);
   g::pc(0x8000997Cu);
@@ -175,17 +179,38 @@ GUEST_ROUTINE(80009974, 80009A80) {
   const u32 first_col = g::r(g::A3);
   const u32 e = panel_entry(g::r(g::A2));
   const u32 routine = g::rd32(e + PANEL_ROUTINE);
-  g::charge(12);
-  if (routine == kPanelNone1 || routine == kPanelNone0 || routine != kTileBlock) {
-    g::charge(2);
+  g::charge(10);
+  const int tests = routine == kPanelNone1 ? 1 : routine == kPanelNone0 ? 2 : 3;
+  g::charge(kTest * tests);
+  if (tests < 3 || routine != kTileBlock) {
+    gx::skips(kTest * (3 - tests) + kMode + kTests + kValues + kDraw);
+    g::charge(4);
     fr.pop();
     g::ret();
     return;
   }
   g::pc(0x800099C0u);
-  const u32 base = relocated(g::rd32(e + PANEL_FIRST));
+  u32 base = g::rd32(e + PANEL_FIRST);
+  g::charge(kMode);
+  if (g::rds32(kScreenMode) == 8) {
+    gx::skips(kTests + kValues);
+  } else {
+    // Each test runs up to the match, whose value alone of the four runs.
+    static constexpr u32 kFrom[] = {0xE15, 0xE39, 0xE9C, 0xED2};
+    int run = 0, values = 0;
+    for (u32 from : kFrom) {
+      run += run == 0 ? 3 : 2;
+      if (base == from) {
+        base = relocated(base);
+        values = 2;
+        break;
+      }
+    }
+    g::charge(run + values);
+    gx::skips(kTests - run + kValues - values);
+  }
   const s32 width = g::rds16(e + PANEL_WIDTH), height = g::rds16(e + PANEL_HEIGHT);
-  g::charge(14);
+  g::charge(kDraw - 7);
   g::wr32(fr.sp() + 20, u32(width));
   if (!call5(kWindow, 0x80009A68u, u32(col), u32(row), base + first_col, count, u32(height))) return;
   g::pc(0x80009A70u);
