@@ -7,17 +7,30 @@
 using namespace object_bodies;
 
 // (d, k, P, S): v0 = the new pool index, or -1 when an object with key k
-// lives or the pool is full.
+// lives or the pool is full. The split between the steps is an estimate:
+// the frame and the arguments kept 12, each answer's test 3, the record's
+// addresses 6, the choice's test 3, its linked side 7 with the jump past the
+// other and its other side 3, the stores after the binding 8, the target's
+// moves 2, the flag halfword and the link's test 6, the copy's test 2, the
+// copy's flag 4, the result 1, the answer -1 with its jump 3, the close 8.
 GUEST_ROUTINE(800B5858, 800B59BC) {
+  constexpr int kLinkedSide = 7, kOtherSide = 3, kCopyFlag = 4, kNone = 3;
+  // What follows the creation's test: the whole path of a new object.
+  constexpr int kMade = 6 + (2 + 2) + 3 + kLinkedSide + kOtherSide + (3 + 2) + 8 + (2 + 2) + 6 + 2 + kCopyFlag + 1;
   gx::frame fr(48, 40);
   for (int i = 0; i < 6; ++i) fr.keep(g::S0 + i, 16u + 4u * u32(i));
   const u32 d = g::r(g::A0), k = g::r(g::A1), choice = g::r(g::A2), copy = g::r(g::A3);
-  auto leave = [&](u32 v0) {
-    g::r(g::V0, v0);
-    g::charge(9);
+  auto close = [&] {
+    g::charge(8);
     for (int i = 0; i < 6; ++i) fr.restore(g::S0 + i, 16u + 4u * u32(i));
     fr.pop();
     g::ret();
+  };
+  auto none = [&](int left_out) {
+    gx::skips(left_out);
+    g::r(g::V0, 0xFFFFFFFFu);
+    g::charge(kNone);
+    close();
   };
   g::r(g::S0, d);
   g::r(g::S1, k);
@@ -27,12 +40,13 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   if (!gx::call1(kFindByKey, 0x800B5890u, k)) return;  // an object with this key?
   g::pc(0x800B5898u);
   g::charge(3);
-  if (s16(g::r(g::V0)) >= 0) return leave(0xFFFFFFFFu);
+  if (s16(g::r(g::V0)) >= 0) return none((1 + 2) + 3 + kMade);
   if (!gx::call1(kCreateObject, 0x800B58A4u, k)) return;  // new record, body initialised
   g::pc(0x800B58ACu);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
-  if (i < 0) return leave(0xFFFFFFFFu);
+  if (i < 0) return none(kMade);
+  gx::skips(kNone);  // the answer -1
   const u32 b = body(i);
   g::r(g::S4, b);
   g::r(g::S5, u32(i));
@@ -41,15 +55,17 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::pc(0x800B58D8u);
   g::charge(3);
   if (choice & 3u) {
+    gx::skips(kOtherSide);
     g::wr16(b + in_block(OBJ_BOUND_ID), u16(d));
     if (!gx::call1(kFindObject, 0x800B58E8u, u32(s32(s16(d))))) return;
     g::pc(0x800B58F0u);
     g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(g::r(g::V0)));
-    g::charge(2);
+    g::charge(kLinkedSide - 3);
   } else {
+    gx::skips(kLinkedSide);
     g::wr16(b + in_block(OBJ_BOUND_ID), 0xFFFF);
     g::wr16(b + in_block(OBJ_BOUND_INDEX), 0xFFFF);
-    g::charge(3);
+    g::charge(kOtherSide);
   }
   if (!gx::call3(kBindById, 0x800B5910u, b, 0xFFFFFFFFu, 0)) return;  // binding cleared
   g::pc(0x800B5918u);
@@ -65,11 +81,20 @@ GUEST_ROUTINE(800B5858, 800B59BC) {
   g::pc(0x800B5944u);
   g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SET_UP));
   g::charge(6);
-  if (g::rds32(prog::kLinkTimeout) > 0 && copy != 0) {
-    g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
-    g::charge(4);
+  if (g::rds32(prog::kLinkTimeout) <= 0) {
+    gx::skips(2 + kCopyFlag);  // the copy's test and flag
+  } else {
+    g::charge(2);
+    if (copy != 0) {
+      g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
+      g::charge(kCopyFlag);
+    } else {
+      gx::skips(kCopyFlag);
+    }
   }
-  leave(u32(i));
+  g::r(g::V0, u32(i));
+  g::charge(1);
+  close();
 }
 
 // (-, k): a local object for the entry k unless one lives; no result.
