@@ -59,29 +59,41 @@ bool draw(u32 r, u32 sp, u32 site) {
                    g::rd32(r + PIECE_POS + 4), g::rd32(r + PIECE_POS + 8));
 }
 
-// The free step; `landing` is the third angle a bounce sets.
+// The free step; `landing` is the third angle a bounce sets. The split
+// between the steps is an estimate: the frame and the pause test 8, the life
+// 5 and its end 4, the spin 12, the move 12 (four words an axis), gravity and
+// drag 16, the floor test 5, the bounce 34 (33 where the angle it sets is 0,
+// stored from the zero register), the draw 19 and the close 4.
 void free_step(u16 landing, u32 base) {
+  const int landing_words = landing != 0 ? 4 : 3;
+  constexpr int kSpin = 12, kMove = 12, kGravity = 16, kFloorTest = 5, kBounce = 30;
   const u32 r = g::r(g::A0);
   gx::frame fr(40, 0x24);
   g::pc(base + 0x10);
   g::charge(8);
   if (g::rds16(kPause) == 0) {
     if (!live(r)) {
+      gx::skips(kSpin + kMove + kGravity + kFloorTest + kBounce + landing_words + 19 + 4);  // the rest
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(4);  // the life's end
     spin(r);
     for (u32 i = 0; i < 3; ++i) add32(r + PIECE_POS + 4 * i, g::rd32(r + PIECE_VEL + 4 * i));
-    g::charge(15);
+    g::charge(kMove);
     gravity_and_drag(r);
-    g::charge(5);
+    g::charge(kFloorTest);
     if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
       bounce(r);
       g::wr32(r + PIECE_POS + 4, g::rd32(r + PIECE_FLOOR));
       g::wr16(r + PIECE_ANGLES + 4, landing);
-      g::charge(4);
+      g::charge(landing_words);
+    } else {
+      gx::skips(kBounce + landing_words);
     }
+  } else {
+    gx::skips(5 + 4 + kSpin + kMove + kGravity + kFloorTest + kBounce + landing_words);  // steps 2 to 7
   }
   if (!draw(r, fr.sp(), base + 0x180)) return;
   g::pc(base + 0x1B4);
