@@ -12,23 +12,37 @@ bool put_tile(u32 site, s32 col, s32 row, u32 ch) {
   return gx::call4(kPutTile, site, u32(col), u32(row), ch, kAttribute);
 }
 
-// The mark of a name in use, or a blank tile.
+// The mark of a name in use, or a blank tile: each side's call (7 words with
+// the block's fifth argument, 6 with the blank) is left out by the other.
 bool mark(u32 site, s32 col, s32 row, bool on) {
   g::charge(3);
-  if (on) return tiles(site, col, row, kMarkEntry, 1, 1);
+  if (on) {
+    gx::skips(4 + 2);  // the blank's call
+    return tiles(site, col, row, kMarkEntry, 1, 1);
+  }
+  gx::skips(5 + 2);  // the mark's call
   return put_tile(site + 0x18u, col, row, kBlank);
 }
 
 bool blank_fifth_row(u32 site, s32 r) {
   g::charge(3);
-  if (r + 4 >= 64) return true;
+  if (r + 4 >= 64) {
+    gx::skips(5 + 2);  // the fill's call
+    return true;
+  }
   return fill(site, 0, r + 4, kBlank, 40, 1);
 }
 
 }  // namespace
 
-// Row object: a0 = its record, +16 = its index n (place n + 1).
+// Row object: a0 = its record, +16 = its index n (place n + 1). The split
+// between the steps is an estimate: 8 words to the phase, its test 3, the
+// window's two tests 4 and 3, the blink's tests 3, 4 and 4, the blink with
+// its fill and its jump to the end 17, the table's test 3, table 1's row
+// with its jump 8, table 0's entry address 2 and its row 50, the close 3.
 GUEST_ROUTINE(80024F7C, 80025140) {
+  constexpr int kBlink = 8 + 7 + 2, kTable1 = 6 + 2, kTable0 = 2 + 10 + 6 + 6 + 16 + 6 + 6;
+  constexpr int kDrawn = 3 + kTable1 + kTable0;  // the table's test and both rows
   gx::frame fr(40, 32);
   g::pc(0x80024F80u);
   const u32 rec = g::r(g::A0);
@@ -37,20 +51,49 @@ GUEST_ROUTINE(80024F7C, 80025140) {
   g::charge(8);
   const s32 scroll = g::rds32(kScroll);
   const s32 r = (5 * n) & 63;
-  bool draw = phase > 0 && !(80 * (n + 1) - 1 < scroll) && !(scroll + 479 < 80 * n);
-  g::charge(10);
-  if (draw && phase == 2 && g::rds32(kHighlight) == n + 1 && (g::rd32(kCounter) & 0x10u)) {
+  // The tests up to the one that fails; the words after it are left out.
+  int left = 3 + 4 + 3 + (3 + 4 + 4) + kBlink + kDrawn;
+  auto run = [&](int words) {
+    g::charge(words);
+    left -= words;
+  };
+  bool draw = false;
+  run(3);
+  if (phase > 0) {
+    run(4);
+    if (!(80 * (n + 1) - 1 < scroll)) {
+      run(3);
+      draw = !(scroll + 479 < 80 * n);
+    }
+  }
+  bool blink = false;
+  if (draw) {
+    run(3);
+    if (phase == 2) {
+      run(4);
+      if (g::rds32(kHighlight) == n + 1) {
+        run(4);
+        blink = (g::rd32(kCounter) & 0x10u) != 0;
+      }
+    }
+  }
+  if (blink) {
     g::charge(8);
     if (!fill(0x80025020u, 0, r, kBlank, 40, 4)) return;
-    draw = false;
-  }
-  if (draw) {
+    g::charge(2);
+    gx::skips(kDrawn);  // the rows
+  } else if (draw) {
+    gx::skips(left - kDrawn);  // the blink's tests not run and the blink
     g::pc(0x80025028u);
     g::charge(3);
     if (g::rd32(kShown) == 1) {
+      gx::skips(kTable0);
       if (!gx::call4(kRowOfTable1, 0x80025040u, 1, u32(r), u32(n + 1), 0)) return;
+      g::charge(2);
     } else {
+      gx::skips(kTable1);
       const u32 e = rankings::kTable0 + rankings::ROW_SIZE * u32(n);
+      g::charge(2);
       if (!blank_fifth_row(0x80025068u, r)) return;
       if (!gx::call4(rankings::kPlaceGlyphs, 0x8002507Cu, 5, u32(r), u32(n + 1), 0)) return;
       if (!gx::call4(rankings::kNameGlyphRow, 0x80025090u, 13, u32(r + 1), e, 0)) return;
@@ -61,6 +104,8 @@ GUEST_ROUTINE(80024F7C, 80025140) {
       g::pc(0x800250E8u);
       if (!gx::call4(kTimePrinter, 0x800250F8u, 27, u32(r + 3), g::rd32(e + rankings::ROW_TIME), 0)) return;
     }
+  } else {
+    gx::skips(left);  // the tests not run, the blink and the rows
   }
   g::pc(0x8002512Cu);
   g::charge(3);
@@ -74,7 +119,7 @@ GUEST_ROUTINE(80024AC0, 80024C30) {
   g::pc(0x80024AC4u);
   const s32 x = g::rs(g::A0), r = g::rs(g::A1), p = g::rs(g::A2);
   const u32 e = rankings::kRankingTable + rankings::ROW_SIZE * u32(p - 1);
-  g::charge(10);
+  g::charge(9);  // the frame, the arguments kept and the entry's address (an estimate)
   if (!blank_fifth_row(0x80024AF4u, r)) return;
   if (!gx::call4(rankings::kPlaceGlyphs, 0x80024B08u, u32(x), u32(r), u32(p), 0)) return;
   if (!gx::call4(rankings::kNameGlyphRow, 0x80024B1Cu, u32(x + 8), u32(r + 1), e, 0)) return;
@@ -101,8 +146,17 @@ GUEST_ROUTINE(80024878, 80024ABC) {
   g::pc(0x8002487Cu);
   const s32 c = g::rs(g::A0), row = g::rs(g::A1);
   s32 t = g::rs(g::A2);
-  g::charge(8);
-  if (t > kTimeLimit) t = kTimeLimit;
+  // The split between the steps is an estimate: the frame with its kept
+  // registers, the arguments and the limit's test 14, the limit 2, the
+  // divisions 20, the first character's blank 1 or its tens digit 2, each
+  // tile 12, the close 9.
+  g::charge(14);
+  if (t > kTimeLimit) {
+    t = kTimeLimit;
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the limit
+  }
   const s32 m = t / 6000;
   const s32 s = (t - 6000 * m) / 100;
   const s32 h = t - 100 * (t / 100);
@@ -110,6 +164,13 @@ GUEST_ROUTINE(80024878, 80024ABC) {
   // (its quotient and remainder one divide): six divides.
   gx::host_divides(6);
   g::charge(20 + 6 * 35);
+  if (m < 10) {
+    g::charge(1);
+    gx::skips(2);  // the tens digit
+  } else {
+    g::charge(2);
+    gx::skips(1);  // the blank
+  }
   const u32 chars[8] = {m < 10 ? 0x20u : u32(0x30 + m / 10),
                         u32(0x30 + m % 10),
                         0x27,
@@ -123,7 +184,7 @@ GUEST_ROUTINE(80024878, 80024ABC) {
     if (!put_tile(0x800248D8u + 0x28u * i, c + s32(i), row, chars[i])) return;
   }
   g::pc(0x80024AA4u);
-  g::charge(4);
+  g::charge(9);
   fr.pop();
   g::ret();
 }
