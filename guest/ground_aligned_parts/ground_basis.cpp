@@ -37,10 +37,17 @@ GUEST_ROUTINE(800E2F70, 800E3208) {
   const fs l2 = xy + zz;
   const fs len = g::lt(l2, zero) ? zero : fs::sqrt(l2);
   g::charge(12);
+  gx::skips(1);  // the other choice of the length (its 0 or its root)
+  // The scaling charges 44: the words the path that runs every step needs to
+  // reach the range are charged here, an estimate (the three truncations'
+  // rounding-mode words among them).
+  constexpr int kScale = 44;
   if (g::lt(zero, len)) {
     const fs s = g::rdf(kNormalLength) / len;
     for (u32 k = 0; k < 3; ++k) g::wr16(out + 2 * k, u16(u32(fs::trunc(n[k] * s))));
-    g::charge(16);
+    g::charge(kScale);
+  } else {
+    gx::skips(kScale);
   }
   g::charge(2);
   g::ret();
@@ -72,7 +79,13 @@ GUEST_ROUTINE(800E320C, 800E33CC) {
   const fs l2 = xy + zz;
   const fs len = g::lt(l2, zero) ? zero : fs::sqrt(l2);
   g::charge(12);
-  if (g::lt(zero, len)) {
+  gx::skips(1);  // the other choice of the length (its 0 or its root)
+  // The two rows charge 18 + 56: the words the path that runs every step
+  // needs to reach the range are charged here, an estimate.
+  constexpr int kRows = 56;
+  if (!g::lt(zero, len)) {
+    gx::skips(kRows);
+  } else {
     g::pc(0x800E32F0u);
     const fs s = g::rdf(kRowLength) / len;
     g::wr16(m, u16(u32(fs::trunc(g::rdf(sp) * s))));
@@ -85,7 +98,7 @@ GUEST_ROUTINE(800E320C, 800E33CC) {
     g::wr16(m + 16, u16(u32(s32(u32(m00) * u32(m11) - u32(m01) * u32(m10)) >> 14)));
     gx::host_multiplies(6);
     g::charge(3 * 6);
-    g::charge(50);
+    g::charge(kRows);
   }
   g::r(g::SP, sp + 16);
   g::charge(2);

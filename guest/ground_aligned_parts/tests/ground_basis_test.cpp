@@ -92,12 +92,13 @@ TEST_F(GroundBasisTest, QuadNormal) {
 // each moved to the FPU and converted, and their product, 7, with its
 // addition to the sum after the first term of each, 8; the squared length
 // with the test of its sign and the root, 12; the scale with the three
-// stores, 16, only for a length above 0; the test of the length, 2. The
-// return's pair comes on top.
+// stores and the truncations, 44 (the 167 words of the range less the
+// others' 122 and the other choice of the length, 1), only for a length
+// above 0; the test of the length, 2. The return's pair comes on top.
 TEST_F(GroundBasisTest, QuadNormalTakesItsSteps) {
   constexpr s32 kSums = 13 + 3 * (7 + 3 * 8) + 12;
   normal({{{2, 1, 3}, {5, 4, -1}, {-3, 2, -4}, {-1, 7, 2}}}, 10000);
-  EXPECT_EQ(took, cost(kSums + 16 + 2 + 2));
+  EXPECT_EQ(took, cost(kSums + 44 + 2 + 2));
   normal({{{3, 3, 3}, {3, 3, 3}, {3, 3, 3}, {3, 3, 3}}}, 10000);
   EXPECT_EQ(took, cost(kSums + 2 + 2));
 }
