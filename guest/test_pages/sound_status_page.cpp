@@ -12,28 +12,37 @@ constexpr u32 kErrorLine = 0x8009D708u;   // v0 = the error text (same buffer)
 constexpr u32 kBackLine = 0x802C2660u;
 
 // Cuts the text at p at its first ";" (or after its end); the address of
-// the second part.
+// the second part. The split of its 11 words is an estimate: the first
+// byte's test 2 (the ";" kept in a register for both texts); a pass of 6,
+// the zero test 2 and the step to the next byte with its ";" test and the
+// branch back 4; the zero's store and its jump 2; the cut 1.
 u32 split(u32 p) {
+  constexpr int kPass = 6, kZeroTest = 2, kZeroStore = 2;
   u32 c = g::rd8(p);
-  g::charge(3);
-  if (c != 0x3B) {
+  g::charge(2);
+  if (c == 0x3B) {
+    gx::skips(kPass + kZeroStore);  // the search
+  } else {
     for (;;) {
+      g::charge(kZeroTest);
       if (c == 0) {
         g::wr8(p + 1, 0);
-        g::charge(2);
+        g::charge(kZeroStore);
+        gx::skips(kPass - kZeroTest);  // the step to the next byte
+        gx::pass_end(false, 0, kPass);
         break;
       }
       ++p;
       c = g::rd8(p);
-      // The ";" test ends the pass (the zero test opens the next one): the
-      // pass that finds the ";" runs all of it.
-      g::charge(6);
-      if (c == 0x3B) break;
-      g::tick();
+      gx::pass_end(c != 0x3B, kPass - kZeroTest, kPass);
+      if (c == 0x3B) {
+        gx::skips(kZeroStore);
+        break;
+      }
     }
   }
   g::wr8(p, 0);
-  g::charge(2);
+  g::charge(1);
   return p + 1;
 }
 
@@ -73,6 +82,8 @@ GUEST_ROUTINE(8000DB28, 8000DD18) {
     if (!clear_page(0x8000DCD4u)) return;
     g::pc(0x8000DCDCu);
     pop();
+  } else {
+    gx::skips(2 + 12);  // the clear's call and the pop
   }
   g::r(g::S0, g::rd32(fr.sp() + 24));
   g::charge(4);
