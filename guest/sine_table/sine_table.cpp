@@ -11,7 +11,9 @@ using namespace sine_table;
 GUEST_ROUTINE(8000A2B0, 8000A34C) {
   gx::frame fr(48, 40);
   g::pc(0x8000A2B4u);
-  g::charge(12);
+  // The split between the frame's set-up, the pass (13 words with the
+  // call's pair) and the close (12) is an estimate.
+  g::charge(13);
   const g::fs scale = g::rdf(kScale);
   const g::fs divisor = g::rdf(kDivisor);
   const g::fs amplitude = g::rdf(kAmplitude);
@@ -37,7 +39,7 @@ GUEST_ROUTINE(8000A2B0, 8000A34C) {
     g::pc(0x8000A304u);
     g::wr16(out, u16(u32(v)));
     out += 2;
-    g::loop(11);  // with the call's 4: 15 a pass
+    gx::pass_end(n < 0x10000, 11, 13);  // with the call's 4: 15 a pass
   }
   g::pc(0x8000A318u);
   g::charge(12);
