@@ -26,12 +26,24 @@ struct clear_layout {
   bool all;
 };
 
+// The split between the steps is an estimate: the frame and the first
+// steps 8 (6 on the bookkeeping page, whose sub-page call follows with its
+// two moves, 4 words in all), the label 6, the attributes' loads and tests 10 with 4 for
+// each option's side, the options 6 each, the loads and the test of 0x1000
+// 4 and its step 7 with the jump past the other, the test of 0x2000 3 and
+// its step 5, the confirm's test 3, the answer's test 3, each clear's call
+// 2, the answer's clear 1, the settings' load and send 2 each, the blanks 6
+// each, the pop 12, the close 3.
 void clear_page_step(const clear_layout& L) {
+  constexpr int kSide = 4, kUp = 7, kDown = 5;
+  const int clears = L.all ? 3 * 2 : 2;                     // the clears' calls
+  const int confirm = 3 + clears + 1 + 2 + 2 + 6 + 6 + 12;  // what the confirm runs
   gx::frame fr(32, 24);
   u32 at = L.base + 0x10u;
+  g::charge(L.all ? 8 : 6);
   if (!L.all) {
     g::pc(at);
-    g::charge(2);
+    g::charge(1);
     if (!screens::call1(kBookkeepingPage, at + 8, u32(s32(g::rds16(kBookkeepingSubpage))))) return;
     at += 0x10u;
   }
@@ -39,7 +51,8 @@ void clear_page_step(const clear_layout& L) {
   g::pc(at + 0x18u);
   const bool second = g::rd32(kConfirmChoice) != 0;
   const bool off = (g::rd16(kIdle) & 8) != 0;
-  g::charge(6);
+  g::charge(10 + kSide);
+  gx::skips(kSide);  // the other option's side
   const u32 first_attr = !second && off ? ATTR_NORMAL : ATTR_DEFAULT;
   const u32 second_attr = !second ? ATTR_NORMAL : (off ? ATTR_NORMAL : ATTR_SELECTED);
   if (!print(at + 0x60u, L.col, L.row, kFirstOption, first_attr)) return;
@@ -50,10 +63,17 @@ void clear_page_step(const clear_layout& L) {
   g::charge(4);
   if (repeat & SW_PREVIOUS) {
     g::wr32(kConfirmChoice, u32(choice + 1 == 2 ? 0 : choice + 1));
-    g::charge(5);
-  } else if (repeat & SW_NEXT) {
-    g::wr32(kConfirmChoice, u32(choice - 1 == -1 ? 1 : choice - 1));
-    g::charge(5);
+    g::charge(kUp);
+    gx::skips(3 + kDown);  // the other test and its step
+  } else {
+    gx::skips(kUp);
+    g::charge(3);
+    if (repeat & SW_NEXT) {
+      g::wr32(kConfirmChoice, u32(choice - 1 == -1 ? 1 : choice - 1));
+      g::charge(kDown);
+    } else {
+      gx::skips(kDown);
+    }
   }
   g::pc(at + 0xC0u);
   if (confirmed()) {
@@ -66,6 +86,8 @@ void clear_page_step(const clear_layout& L) {
       if (L.all) {
         if (!screens::call0(kRankingsReset, at + 0xE0u)) return;
       }
+    } else {
+      gx::skips(clears);
     }
     g::pc(at + 0xE8u);
     g::wr32(kConfirmChoice, 0);
@@ -76,6 +98,8 @@ void clear_page_step(const clear_layout& L) {
     if (!print(at + 0x11Cu, L.col, L.row + 2, kBlankOption, ATTR_NORMAL)) return;
     g::pc(at + 0x124u);
     pop();
+  } else {
+    gx::skips(confirm);
   }
   g::charge(3);
   fr.pop();
