@@ -11,9 +11,16 @@ constexpr s32 kFloorY = -80000;
 constexpr u32 kScrollRate = 853;
 }  // namespace
 
+// The split between the steps is an estimate: the frame with its eight kept
+// registers and the set-up 39 (the words the range leaves the path that runs
+// every step), the phase model, the two fixed models, the Z start 10, the
+// selector's calls 3 each, a row's X start 6 and its count 4, a tile's angle
+// with the test of its colour and one colour's arm 16 (the other arm's 3 left
+// out), its draw 10 and its count 4, the close 12.
 GUEST_ROUTINE(800949E4, 80094BF0) {
+  constexpr int kArm = 3, kTilePass = 16 + kArm + 10 + 4, kRowPass = 6 + kTilePass + 4;
   gx::frame fr(80, 76);
-  g::charge(12);
+  g::charge(39);
   const u32 phase = phase_model(0x850, 4, 30);
   if (!gx::call3(kPacketDraw, 0x80094A34u, phase, kFixedPos, kFixedMatrix)) return;
   if (!gx::call3(kPacketDraw, 0x80094A48u, 0x806, kFixedPos, kFixedMatrix)) return;
@@ -39,14 +46,15 @@ GUEST_ROUTINE(800949E4, 80094BF0) {
       } else {
         a += 2 * g::rd32(kFrameClock);
       }
+      gx::skips(kArm);  // the other colour's arm
       const u32 ax = sx16((a & 0x7F) * 0x200u);
       g::charge(16);
       if (!scaled_draw(0x80094B80u, model, x, u32(kFloorY), z, ax, sx16(g::rd16(kViewAngleY)), 0, 0x2000)) return;
       g::pc(0x80094B88u);
-      g::loop(4);
+      gx::pass_end(j < 7, 4, kTilePass);
     }
     g::pc(0x80094BA0u);
-    g::loop(4);
+    gx::pass_end(i < 7, 4, kRowPass);
   }
   if (!gx::call1(kSelect, 0x80094BB8u, 2)) return;
   g::pc(0x80094BC0u);
