@@ -9,8 +9,17 @@ using namespace object_bodies;
 using g::fr;
 using g::fs;
 
-// (body, &position x, y, z).
+// (body, &position x, y, z). The split between the steps is an estimate:
+// the frame, the loads and the test of the stored position 16, its clear
+// with the jump past the distance 3, the differences, the squares and the
+// length 30 with 1 for each choice of the root, the threshold's test, the
+// store and the jump past the other side 6, the jump's side 7, the plain
+// distance's 2, the position's stores and the sound switch's test 6, the
+// clamps 6 with 1 for each clamping arm, the request's moves 5, the close 4.
 GUEST_ROUTINE(800B4FAC, 800B511C) {
+  constexpr int kClear = 3, kRootChoice = 1, kJump = 7, kPlain = 2, kClampArm = 1;
+  constexpr int kDistance = 30 + 2 * kRootChoice + 6 + kJump + kPlain;
+  constexpr int kRequest = 6 + 2 * kClampArm + 5 + 2;  // the clamps and the call
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   const u32 b = g::r(g::A0), pos = g::r(g::A1);
@@ -18,11 +27,13 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
   const u32 x = g::rd32(pos), y = g::rd32(pos + 4), z = g::rd32(pos + 8);
   const u32 px = g::rd32(b + in_block(OBJ_SOUND_POS)), py = g::rd32(b + in_block(OBJ_SOUND_POS) + 4),
             pz = g::rd32(b + in_block(OBJ_SOUND_POS) + 8);
-  g::charge(12);
+  g::charge(16);
   if (px == 0 && py == 0 && pz == 0) {
     g::wr32(b + in_block(OBJ_MOVED), 0);
-    g::charge(2);
+    g::charge(kClear);
+    gx::skips(kDistance);
   } else {
+    gx::skips(kClear);
     auto diff = [](u32 a, u32 c) { return fs::cvt(s32((a - c) << 8) >> 8); };
     g::pc(0x800B5000u);
     const fs dx = diff(x, px), dy = diff(y, py), dz = diff(z, pz);
@@ -32,10 +43,13 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     const fs zero = fs::of_bits(0);
     const fs d = g::lt(s, zero) ? zero : fs::sqrt(s);
     const fs t = g::rdf(kJumpThreshold);
-    g::charge(30);
+    g::charge(30 + kRootChoice);
+    gx::skips(kRootChoice);  // the other choice of the length
     g::pc(0x800B5060u);
-    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = 0}));
-    g::charge(8);
+    const bool jump = g::le(t, d);
+    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = kJump - kPlain}));
+    g::charge(6 + kPlain);
+    gx::skips(jump ? kPlain : kJump);  // the other side
   }
   g::wr32(b + in_block(OBJ_SOUND_POS), x);
   g::wr32(b + in_block(OBJ_SOUND_POS) + 4, y);
@@ -43,12 +57,24 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
   g::charge(6);
   if (g::rd16(g::rd32(prog::kSoundSet) + 4) != 0) {
     s32 v = g::rds32(b + in_block(OBJ_MOVED));
-    if (v < 0) v = 0;
-    if (v >= 0x7FFF) v = 0x7FFF;
-    g::charge(8);
+    g::charge(6);
+    if (v < 0) {
+      v = 0;
+      g::charge(kClampArm);
+    } else {
+      gx::skips(kClampArm);
+    }
+    if (v >= 0x7FFF) {
+      v = 0x7FFF;
+      g::charge(kClampArm);
+    } else {
+      gx::skips(kClampArm);
+    }
     if (!gx::call5(kRequestMod, 0x800B5104u, u32(s32(g::rds16(b + (in_block(OBJ_SCRIPT_REGS) + 2)))), pos, 0, 0,
                    u32(v)))
       return;
+  } else {
+    gx::skips(kRequest);
   }
   g::charge(4);
   fr.restore(g::S0, 20);
