@@ -64,20 +64,40 @@ namespace {
 
 enum step_result { STEP_NONE, STEP_MADE, STEP_FULL, STEP_UNWIND };
 
+// The words of one companion's steps (each of the two has its own copy of
+// them; the split between the steps is an estimate): the old id's test 4,
+// the body's lookup 3 and its test 3, the copy's test 4, the removal
+// request 8 with the jump past the other, the removal 3, the key's lookup 3
+// and its test 3, the creation 3 and its test 3, the stores 18, the player
+// bit's test 3 and its store 3, the link flag's test 3 and its store 3.
+constexpr int kRemoveRequest = 8, kRemove = 3;
+constexpr int kOld = 3 + 3 + 4 + kRemoveRequest + kRemove;  // what an old id runs
+constexpr int kMade = 18 + 3 + 3 + 3 + 3;                   // what a new object runs
+constexpr int kCreate = 3 + 3 + kMade;                      // the creation and what follows it
+constexpr int kCompanion = 4 + kOld + 3 + 3 + kCreate;
+
 // One companion: the old object of the id slot is removed (a copy is asked
 // for its removal), then an object is made for the key unless one lives.
 step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 site, u32* made) {
   const s32 old = g::rds16(rec + slot);
   g::charge(4);
-  if (old != -1) {
+  if (old == -1) {
+    gx::skips(kOld);
+  } else {
     if (!gx::call1(kFindBody, site, u32(old))) return STEP_UNWIND;  // body of the id, or -1
     g::pc(site + 8);
     const u32 found = g::r(g::V0);
     g::charge(3);
-    if (found != 0xFFFFFFFFu) {
+    if (found == 0xFFFFFFFFu) {
+      gx::skips(4 + kRemoveRequest + kRemove);
+    } else {
+      g::charge(4);
       if (g::rd32(found + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
         if (!gx::call4(kLinkQueue, site + 0x20, kEncodeRemove, found, 0, kRemoveFlags)) return STEP_UNWIND;
+        g::charge(2);  // the jump past the removal
+        gx::skips(kRemove);
       } else {
+        gx::skips(kRemoveRequest);
         if (!gx::call1(kRemoveBody, site + 0x30, found)) return STEP_UNWIND;
       }
     }
@@ -85,24 +105,38 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
   if (!gx::call1(kFindByKey, site + 0x40, key)) return STEP_UNWIND;
   g::pc(site + 0x48);
   g::charge(3);
-  if (s16(g::r(g::V0)) >= 0) return STEP_NONE;
+  if (s16(g::r(g::V0)) >= 0) {
+    gx::skips(kCreate);
+    return STEP_NONE;
+  }
   if (!gx::call1(kCreateObject, site + 0x54, key)) return STEP_UNWIND;
   g::pc(site + 0x5C);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
-  if (i < 0) return STEP_FULL;
+  if (i < 0) {
+    gx::skips(kMade);
+    return STEP_FULL;
+  }
   const u32 b = body(i);
   g::wr16(rec + slot, g::rd16(b + in_block(REC_ID)));
   g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | flags_or);
   const u16 pair = g::rd16(b + in_block(OBJ_TRACK_SELECT));
   g::wr16(b + in_block(OBJ_TRACK_SELECT), u16(first ? pair | 0x2000u : pair & ~0x2000u));
   g::wr16(b + in_block(OBJ_PARTNER_SPARE), 0);
-  g::charge(18);
-  if (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit)
+  g::charge(18 + 3);
+  if (g::rd32(rec + PR_FLAGS) & player_record::kSecondSetBit) {
     g::wr16(b + in_block(OBJ_DRAW_FLAGS), u16(g::rd16(b + in_block(OBJ_DRAW_FLAGS)) | DRAWF_SECOND_PLAYER));
-  if (!(g::rd8(prog::kGameFlags) & 0x80u))
+    g::charge(3);
+  } else {
+    gx::skips(3);
+  }
+  g::charge(3);
+  if (!(g::rd8(prog::kGameFlags) & 0x80u)) {
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
-  g::charge(10);
+    g::charge(3);
+  } else {
+    gx::skips(3);
+  }
   *made = b;
   return STEP_MADE;
 }
@@ -110,7 +144,11 @@ step_result companion(u32 rec, u32 key, u32 slot, u32 flags_or, bool first, u32 
 }  // namespace
 
 // (player record): the record's companion objects from its parameter block.
+// The split between the steps is an estimate: the frame with its kept
+// registers and the second key's test 16, each companion's steps, the first
+// key's test 3, each partner's test 2 and its store 2, the close 8.
 GUEST_ROUTINE(800B6094, 800B633C) {
+  constexpr int kPartners = 2 * (2 + 2);
   gx::frame fr(40, 36);
   for (int i = 0; i < 4; ++i) fr.keep(g::S0 + i, 20u + 4u * u32(i));
   auto leave = [&] {
@@ -124,13 +162,18 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   g::pc(0x800B60ACu);
   const u32 block = g::rd32(rec + PR_NODE);
   g::r(g::S1, block);
-  g::charge(8);
+  g::charge(16);
   u32 second = 0, first = 0;
   const u32 key2 = g::rd32(block + 16);
   if (key2 != 0xFFFFFFFFu) {
     const step_result r = companion(rec, key2, PR_MARK_B, 0x00A00010u, false, 0x800B60D0u, &second);
     if (r == STEP_UNWIND) return;
-    if (r == STEP_FULL) return leave();
+    if (r == STEP_FULL) {
+      gx::skips(3 + kCompanion + kPartners);  // the first companion and the partners
+      return leave();
+    }
+  } else {
+    gx::skips(kCompanion);
   }
   g::pc(0x800B61E0u);
   const u32 key1 = g::rd32(block + 12);
@@ -138,11 +181,27 @@ GUEST_ROUTINE(800B6094, 800B633C) {
   if (key1 != 0xFFFFFFFFu) {
     const step_result r = companion(rec, key1, PR_MARK_A, 0x00800010u, true, 0x800B61F0u, &first);
     if (r == STEP_UNWIND) return;
-    if (r == STEP_FULL) return leave();
+    if (r == STEP_FULL) {
+      gx::skips(kPartners);
+      return leave();
+    }
+  } else {
+    gx::skips(kCompanion);
   }
   g::pc(0x800B6300u);
-  g::charge(4);
-  if (first) g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_B));
-  if (second) g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_A));
+  g::charge(2);
+  if (first) {
+    g::wr16(first + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_B));
+    g::charge(2);
+  } else {
+    gx::skips(2);
+  }
+  g::charge(2);
+  if (second) {
+    g::wr16(second + in_block(OBJ_PARTNER_ID), g::rd16(rec + PR_MARK_A));
+    g::charge(2);
+  } else {
+    gx::skips(2);
+  }
   leave();
 }
