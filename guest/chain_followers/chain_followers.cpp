@@ -25,7 +25,10 @@ using object_pool::record;
 // alone, its flags untouched.
 bool take_flags(u32 rec) {
   u32 s, f;
-  if (!object_pool::part_links(rec, &s, &f)) return true;
+  if (!object_pool::part_links(rec, &s, &f)) {
+    gx::skips(16);  // the merge
+    return true;
+  }
   const u16 merged = object_pool::merge_part_flags(
       rec, s, f, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(16);
@@ -259,13 +262,18 @@ GUEST_ROUTINE(80105CF0, 801064F8) {
 }
 
 // The first frame of a follower; a0 = the record.
+// The offset's truncations and stores charge 31: the words the range leaves
+// the path that runs every step, an estimate (the truncations' rounding-mode
+// words among them).
 GUEST_ROUTINE(801064FC, 801066E0) {
+  constexpr int kOffset = 31, kRest = 3 + 60 + kOffset + 8;  // what a follower that goes on runs
   const u32 rec = g::r(g::A0);
   g::pc(0x80106500u);
   const bool released = take_flags(rec);
   g::frame fr(48);
   g::charge(2);
   if (released) {
+    gx::skips(kRest);
     fr.pop();
     g::ret();
     return;
@@ -298,7 +306,7 @@ GUEST_ROUTINE(801064FC, 801066E0) {
   g::wr32(wp + 4, g::rd32(wp + 4) + u32(fs::trunc(dy)));
   const fs dz = r * ce;
   g::wr32(wp + 8, g::rd32(wp + 8) + u32(fs::trunc(dz)));
-  g::charge(24);
+  g::charge(kOffset);
 
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + FOLLOWER_ANGLES + 2 * i, 0);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + FOLLOWER_VELOCITY + 4 * i, 0);
