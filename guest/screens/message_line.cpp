@@ -8,7 +8,11 @@ using namespace screens;
 
 namespace {
 
-// Where message m lies on the page.
+// Where message m lies on the page: the entry's address, its three loads,
+// the two halvings and the divisions by 16 toward zero, 23 words (an
+// estimate).
+constexpr int kPlaceWords = 23;
+constexpr int kEraseWords = kPlaceWords + 5 + 2;  // with the fill's call
 struct placement {
   u32 image;
   s32 col, row, cols, rows;
@@ -21,7 +25,7 @@ placement place(u32 m) {
   p.rows = g::rds32(e + 8) / 16;
   p.col = 20 + g::rds32(e + 12) / 2 - p.cols / 2;
   p.row = 25 - p.rows;
-  g::charge(20);
+  g::charge(kPlaceWords);
   return p;
 }
 
@@ -35,38 +39,74 @@ bool is_none(u32 n) { return n == 13 || n == 14 || n == 15 || n == 16 || n == 22
 }  // namespace
 
 // Show message a0 in colour a1 (0 = none), erasing the one shown before.
+// The split between the steps is an estimate: the frame, the arguments kept
+// and the mode's tests 15, the line off 2, the line's test 3, its own close
+// 3, the numbers taken as none 7 with their 0 1, the number's test 2; for
+// none the shown test 3, the erase, the store of 0 with the jump to the
+// close 3; else the shown test 3, the erase, the placement, the block 7, the
+// colour 5, the store 1; the close 3.
 GUEST_ROUTINE(80009C00, 80009E38) {
+  constexpr int kEarlyClose = 3, kLineOff = 2, kNone = 1;
+  constexpr int kClear = 3 + kEraseWords + 3;                       // the steps for none
+  constexpr int kShow = 3 + kEraseWords + kPlaceWords + 7 + 5 + 1;  // the steps for a message
   gx::frame fr(40, 32);
   g::pc(0x80009C04u);
   u32 n = g::r(g::A0);
   const u32 colour = g::r(g::A1);
   const s32 mode = g::rds32(kScreenMode);
-  g::charge(8);
-  if (mode < 9 || mode > 21) g::wr32(kShownMessage, 0xFFFFFFFFu);
+  g::charge(15);
+  if (mode < 9 || mode > 21) {
+    g::wr32(kShownMessage, 0xFFFFFFFFu);
+    g::charge(kLineOff);
+  } else {
+    gx::skips(kLineOff);
+  }
   g::pc(0x80009C38u);
   g::charge(3);
   if (g::rds32(kShownMessage) < 0) {
+    g::charge(kEarlyClose);
+    gx::skips(7 + kNone + 2 + kClear + kShow + 3);  // the rest and the other close
     fr.pop();
     g::ret();
     return;
   }
-  g::charge(8);
-  if (is_none(n)) n = 0;
+  gx::skips(kEarlyClose);
+  g::charge(7);
+  if (is_none(n)) {
+    n = 0;
+    g::charge(kNone);
+  } else {
+    gx::skips(kNone);
+  }
   g::pc(0x80009C70u);
   s32 shown = g::rds32(kShownMessage);
-  g::charge(3);
-  if (shown > 0) {
-    if (!erase(u32(shown), 0x80009CD8u)) return;
-  }
-  if (n != 0) {
-    g::pc(0x80009D00u);
+  g::charge(2 + 3);
+  if (n == 0) {
+    gx::skips(kShow);
+    if (shown > 0) {
+      if (!erase(u32(shown), 0x80009CD8u)) return;
+    } else {
+      gx::skips(kEraseWords);
+    }
+    g::pc(0x80009CE0u);
+    g::wr32(kShownMessage, 0);
+    g::charge(3);
+  } else {
+    gx::skips(kClear);
+    if (shown > 0) {
+      if (!erase(u32(shown), 0x80009D38u)) return;
+    } else {
+      gx::skips(kEraseWords);
+    }
+    g::pc(0x80009D40u);
     const placement p = place(n);
     if (!block(0x80009D84u, p.col, p.row, p.image, p.cols, p.rows)) return;
     if (!call3(kPaletteEntry, 0x80009DA0u, kMessageBank, kMessageColourEntry, colour)) return;
+    g::pc(0x80009DA8u);
+    g::wr32(kShownMessage, n);
+    g::charge(1);
   }
-  g::pc(0x80009DA8u);
-  g::wr32(kShownMessage, n);
-  g::charge(5);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
