@@ -122,30 +122,49 @@ GUEST_ROUTINE(800923E4, 8009270C) {
 
 // (X, Y, Z): the scenery pieces from 22 on at that point with the second
 // fixed matrix, and the placed models within reach turned half a turn about it.
+// The split between the steps is an estimate: the frame, the arguments and
+// the loops' constants set up 34; a piece's pass 24: its end test 3, the
+// skipped pieces' tests 4, the model's choice 6 and the other choice's word
+// 1, the draw 7, the count and the branch back 3; a placed model's pass 67:
+// its end test 3, its place and distance 24, within reach the pose 26 and
+// the two calls 11, the step and the branch back 3; the close 14.
 GUEST_ROUTINE(80092710, 80092940) {
+  constexpr int kPiecePass = 3 + 4 + 6 + 1 + 7 + 3, kPlacedPass = 3 + 24 + 26 + 6 + 5 + 3;
   const s32 px = g::rs(g::A0), py = g::rs(g::A1), pz = g::rs(g::A2);
   gx::frame fr(112, 100);
   const u32 sp = fr.sp();
-  g::charge(16);
+  g::charge(34);
   for (u32 i = 22;; ++i) {
     g::pc(0x80092760u);
     const s32 first = g::rds32(kPieces + 8 * i);
     g::charge(3);
-    if (first < 0) break;
-    if (!skipped(i)) {
+    if (first < 0) {
+      gx::skips(kPiecePass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kPiecePass);
+      break;
+    }
+    g::charge(4);
+    if (skipped(i)) {
+      gx::skips(6 + 1 + 7);  // the model and its draw
+    } else {
       const u32 model = near_only(i) ? kNearModel + i : kFarModel + i;
       g::charge(6);
+      gx::skips(1);  // the other choice
       if (!gx::call5(kValueDraw, 0x800927A8u, model, u32(px), u32(py), u32(pz), kFixedMatrix2)) return;
     }
     g::pc(0x800927B4u);
-    g::loop(3);
+    gx::pass_end(true, 3, kPiecePass);
   }
   const u32 pos = sp + 24, mat = sp + 40;
   for (u32 e = kPlaced;; e += 20) {
     g::pc(0x800927E0u);
     const s32 model = g::rds16(e);
     g::charge(3);
-    if (model == -1) break;
+    if (model == -1) {
+      gx::skips(kPlacedPass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kPlacedPass);
+      break;
+    }
     const fs s = g::rdf(kCopyScale);
     const fs x = (-g::rdf(e + 4)) * s;
     const fs z = (-g::rdf(e + 12)) * s;
@@ -165,9 +184,11 @@ GUEST_ROUTINE(80092710, 80092940) {
       g::charge(26);
       if (!gx::call4(kSelectedRotation, 0x800928DCu, 0, a, 0, mat)) return;
       if (!gx::call3(kPacketDraw, 0x800928F0u, u32(model), pos, mat)) return;
+    } else {
+      gx::skips(26 + 6 + 5);  // the pose and the draw
     }
     g::pc(0x80092900u);
-    g::loop(3);
+    gx::pass_end(true, 3, kPlacedPass);
   }
   g::pc(0x80092910u);
   g::charge(14);
