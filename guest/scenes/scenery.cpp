@@ -31,11 +31,24 @@ using g::fs;
 }  // namespace
 
 // Scene routine: tile grid, scenery pieces, placed models, and the placement
-// model group when the viewer is far enough along X.
+// model group when the viewer is far enough along X. The split between the
+// steps is an estimate: the frame and the loops' constants set up 54, the
+// grid's load and the Z test 4, the grid's call 4 on each side with the Z's
+// clear and the jump past the other side 3, the X and Z tests 8 with 1 for
+// each first piece; a piece's pass 40: its end test 3, the skipped pieces'
+// tests 4, the distance 16, the model's choice 6 with its three values 1
+// each, the draw 5, the count and the branch back 3; a placed model's pass
+// 64: its end test 3, its place and distance 20, the room's test 2, within
+// reach the pose 24, the two calls 11 and the list's step 1, the step and
+// the branch back 3; the end mark and the X test 4, the group's call 2, the
+// close 12.
 GUEST_ROUTINE(800923E4, 8009270C) {
+  constexpr int kGridSide = 4, kClear = 3, kFirst = 1, kValue = 1;
+  constexpr int kPiecePass = 3 + 4 + 16 + 6 + 3 * kValue + 5 + 3;
+  constexpr int kDrawn = 24 + 6 + 5 + 1, kPlacedPass = 3 + 20 + 2 + kDrawn + 3;
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 52);
-  g::charge(12);
+  g::charge(54);
   g::pc(0x80092404u);
   const u32 grid = g::rd32(rec + PR_BLOCK_40);
   const s32 vz0 = g::rds32(kViewZ);
@@ -43,25 +56,42 @@ GUEST_ROUTINE(800923E4, 8009270C) {
   g::charge(4);
   if (vz0 < 0) {
     zs = 0;
+    g::charge(kClear);
+    gx::skips(kGridSide);
     if (!gx::call2(kTileGrid, 0x80092414u, grid, 80)) return;
   } else {
+    gx::skips(kClear + kGridSide);
     if (!gx::call2(kTileGrid, 0x80092424u, grid, 56)) return;
   }
   g::pc(0x80092430u);
   const s32 vx = g::rds32(kViewX);
   u32 i = 0;
   g::charge(8);
-  if (u32(vx) - 0xE0001u <= 0x17FFEu)
+  if (u32(vx) - 0xE0001u <= 0x17FFEu) {
     i = 29;
-  else if (g::rds32(kViewZ) > 0x45880)
+    g::charge(kFirst);
+    gx::skips(kFirst);
+  } else if (g::rds32(kViewZ) > 0x45880) {
     i = 8;
+    g::charge(kFirst);
+    gx::skips(kFirst);
+  } else {
+    gx::skips(2 * kFirst);
+  }
   for (;; ++i) {
     g::pc(0x80092470u);
     const u32 e = kPieces + 8 * i;
     const s32 px = g::rds32(e);
     g::charge(3);
-    if (px < 0) break;
-    if (!skipped(i)) {
+    if (px < 0) {
+      gx::skips(kPiecePass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kPiecePass);
+      break;
+    }
+    g::charge(4);
+    if (skipped(i)) {
+      gx::skips(16 + 6 + 3 * kValue + 5);  // the distance, the model and its draw
+    } else {
       const fs dx = fs::cvt(s32(u32(px) << 7) - g::rds32(kViewX));
       const fs dz = fs::cvt(s32(g::rd32(e + 4) << 7) - zs);
       const fs t0 = dx * dx;
@@ -73,17 +103,27 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       else if (g::lt(d, g::rdf(kFarLimit)))
         model = near_only(i) ? kNearModel + i : kFarModel + i;
       g::charge(6);
-      if (model && !gx::call3(kPacketDraw, 0x800924F0u, model, kFixedPos, kFixedMatrix)) return;
+      if (model) {
+        g::charge(kValue);
+        gx::skips(2 * kValue);  // the other values
+        if (!gx::call3(kPacketDraw, 0x800924F0u, model, kFixedPos, kFixedMatrix)) return;
+      } else {
+        gx::skips(3 * kValue + 5);  // the values and the draw
+      }
     }
     g::pc(0x80092500u);
-    g::loop(3);
+    gx::pass_end(true, 3, kPiecePass);
   }
   u32 c = kDrawnModels;
   for (u32 e = kPlaced;; e += 20) {
     g::pc(0x80092540u);
     const s32 model = g::rds16(e);
     g::charge(3);
-    if (model == -1) break;
+    if (model == -1) {
+      gx::skips(kPlacedPass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kPlacedPass);
+      break;
+    }
     const fs s = g::rdf(kScale);
     const fs x = g::rdf(e + 4) * s;
     const fs z = g::rdf(e + 12) * s;
@@ -94,7 +134,9 @@ GUEST_ROUTINE(800923E4, 8009270C) {
     g::charge(20);
     // Records past the list's room are not drawn: the list ends where the
     // hit-id list begins.
-    if (g::lt(d, g::rdf(kReach)) && c < kDrawnModelLast) {
+    const bool within = g::lt(d, g::rdf(kReach));
+    if (within) g::charge(2);  // the room's test
+    if (within && c < kDrawnModelLast) {
       g::wr16(c + 18, u16(model));
       g::wr32(c + 20, u32(fs::trunc(x)));
       g::wr32(c + 24, u32(fs::trunc(g::rdf(e + 8) * s)));
@@ -104,15 +146,20 @@ GUEST_ROUTINE(800923E4, 8009270C) {
       if (!gx::call4(kSelectedRotation, 0x80092640u, 0, a, 0, c)) return;
       if (!gx::call3(kPacketDraw, 0x80092654u, u32(model), c + 20, c)) return;
       c += kDrawnRecord;
+      g::charge(1);
+    } else {
+      gx::skips(kDrawn + (within ? 0 : 2));  // the room's test and the drawn model's steps
     }
     g::pc(0x80092664u);
-    g::loop(3);
+    gx::pass_end(true, 3, kPlacedPass);
   }
   g::pc(0x8009267Cu);
   g::wr16(c + 18, 0xFFFFu);
   g::charge(4);
   if (g::rds32(kViewX) > 0xEE000) {
     if (!g::call(kPlacementGroupDraw, 0x80092694u)) return;  // placement model group
+  } else {
+    gx::skips(2);  // the group's call
   }
   g::pc(0x800926F0u);
   g::charge(12);
