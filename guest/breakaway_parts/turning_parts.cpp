@@ -18,8 +18,22 @@ struct turning_part {
 
 u32 linked(u32 rec) { return object_pool::record(g::rds16(rec + PART_OWNER)); }
 
+// The split between the steps is an estimate: the frame and the pinning
+// stores 13; the first call's steps 13 (15 for the packed angle); the linked
+// record's address 5 at each of its three uses (the first call, the angle,
+// the spawn); the broken-off test 4; the release with its jump to the close
+// 5; the angle 7 (10 packed); the two calls' moves 5; the request's test 5;
+// the model's store 2, the spawn's moves 3 and its answer's test 2; the
+// piece's motion 14 (16 with the velocity negated, 3 more with the spin);
+// the pair's store 5; the close 4.
 void run_turning_part(const turning_part& p) {
+  constexpr int kLinked = 5, kRelease = 5, kClose = 4;
   const u32 F = 3u << p.k, Q = 1u << p.k, D = 2u << p.k;
+  const int first = (p.packed ? 15 : 13) + kLinked;
+  const int angle = (p.packed ? 10 : 7) + kLinked;
+  const int piece = (p.negate_vel ? 16 : 14) + (p.negate_spin ? 3 : 0);
+  const int spawn = 2 + kLinked + 3 + 2 + 2 + piece + 5;
+  const int placed = angle + (4 + 2) + (1 + 2) + 5 + spawn;  // what a part not released runs
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
@@ -28,6 +42,7 @@ void run_turning_part(const turning_part& p) {
   // nothing and is left as it stands (the game's code writes and reads the
   // record at that index).
   if (!object_pool::in_pool(g::rds16(rec + PART_OWNER))) {
+    gx::skips(13 + first + 4 + kRelease + placed + kClose - 6);  // all of it
     fr.restore(g::S0, 16);
     g::charge(6);
     fr.pop();
@@ -49,21 +64,26 @@ void run_turning_part(const turning_part& p) {
     else
       g::wr16(l + TURNED_ANGLE, 0);
     g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
-    g::charge(p.packed ? 15 : 13);
+    g::charge(first);
+  } else {
+    gx::skips(first);
   }
   g::charge(4);
   if (g::rd32(kStateFields) & D) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
+    g::charge(kRelease);
+    gx::skips(placed);
     fr.restore(g::S0, 16);
-    g::charge(5);
+    g::charge(kClose);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kRelease);
   const u32 l = linked(rec);
   const u16 a = p.packed ? u16((g::rd16(l + TURNED_PACKED) & 0x3FFu) << 6) : g::rd16(l + TURNED_ANGLE);
   g::wr16(rec + PART_ANGLES + 4, a);
-  g::charge(p.packed ? 9 : 7);
+  g::charge(angle);
   const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
   if (!gx::call4(kAngleMatrix, p.start + 0x90, ax, ay, u32(s32(s16(a))), rec + PART_LOCAL_MATRIX)) return;
@@ -71,29 +91,33 @@ void run_turning_part(const turning_part& p) {
   g::charge(5);
   if ((g::rd32(kStateFields) & F) == Q) {
     g::wr32(rec + PART_SPAWN_MODEL, p.model);
-    g::charge(2);
+    g::charge(2 + kLinked);
     if (!gx::call3(kLoosePart, p.start + 0xB8, rec, linked(rec), rec)) return;
-    const u32 piece = g::r(g::V0);
+    const u32 spawned = g::r(g::V0);
     g::charge(2);
-    if (piece != 0) {
+    if (spawned != 0) {
       const u32 l2 = linked(rec);
       const s32 vx = g::rds16(l2 + TURNED_VEL_X);
       const s32 vz = g::rds16(l2 + TURNED_VEL_Z);
-      g::wr16(piece + PIECE_ANCHOR, 0xFFFF);
-      g::wr32(piece + PIECE_VEL, u32(p.negate_vel ? -vx : vx));
-      g::wr32(piece + PIECE_VEL + 4, 0);
-      g::wr32(piece + PIECE_VEL + 8, u32(p.negate_vel ? -vz : vz));
+      g::wr16(spawned + PIECE_ANCHOR, 0xFFFF);
+      g::wr32(spawned + PIECE_VEL, u32(p.negate_vel ? -vx : vx));
+      g::wr32(spawned + PIECE_VEL + 4, 0);
+      g::wr32(spawned + PIECE_VEL + 8, u32(p.negate_vel ? -vz : vz));
       g::charge(p.negate_vel ? 16 : 14);
       if (p.negate_spin) {
-        g::wr16(piece + PIECE_SPIN, u16(0u - g::rd16(piece + PIECE_SPIN)));
+        g::wr16(spawned + PIECE_SPIN, u16(0u - g::rd16(spawned + PIECE_SPIN)));
         g::charge(3);
       }
+    } else {
+      gx::skips(piece);
     }
     g::wr32(kStateFields, g::rd32(kStateFields) | F);
     g::charge(5);
+  } else {
+    gx::skips(spawn);
   }
   fr.restore(g::S0, 16);
-  g::charge(4);
+  g::charge(kClose);
   fr.pop();
   g::ret();
 }
