@@ -71,9 +71,19 @@ constexpr u32 kWaitStatusB = 0x801197DCu;  // bit 0x0400: the raster interrupt p
 
 // ---- the screen ----------------------------------------------------------------------------------------
 
+// The split between the steps is an estimate: the frame with its kept
+// registers 12, the loop's set-up 4; a source's pass 47: its loads 6 with
+// the name's call, the clear's and the verify's calls, the verify's test 2,
+// the failed mark 5 with its call and the jump to the count 2, the raise's
+// and the wait's calls, the second clear 2 and the result 3 with their
+// calls, the result's test 2 with its mark 1, the count and the branch back
+// 4; the outcome's test 2, the prompt 4 with its call and the press's, the
+// text's clear, the close 12.
 GUEST_ROUTINE(801191E0, 80119348) {
+  constexpr int kFailMark = 5 + 2 + 2, kPassed = (1 + 2) + (1 + 2) + (2 + 2) + (3 + 2) + 2 + 1;
+  constexpr int kPass = 6 + 2 + (1 + 2) + (1 + 2) + 2 + kFailMark + kPassed + 4;
   gx::frame fr(40, 36);
-  g::charge(9);
+  g::charge(12);
   if (!print(0x80119208u, 5, 5, 0, kCheckTitle)) return;
   bool failed = false;
   g::charge(4);
@@ -94,9 +104,12 @@ GUEST_ROUTINE(801191E0, 80119348) {
       failed = true;
       g::charge(5);
       if (!print(0x80119268u, col + 20, row, ATTR_FAIL, kNotDroppedMark)) return;
-      g::loop(4);
+      g::charge(2);  // the jump to the count
+      gx::skips(kPassed);
+      gx::pass_end(i < 4, 4, kPass);
       continue;
     }
+    gx::skips(kFailMark);
     g::charge(1);
     if (!call_with(kRaiseSource, 0x80119278u, n)) return;
     g::charge(1);
@@ -111,8 +124,10 @@ GUEST_ROUTINE(801191E0, 80119348) {
     if (g::r(g::V0) == 0) {
       failed = true;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the failed mark
     }
-    g::loop(4);
+    gx::pass_end(i < 4, 4, kPass);
   }
   g::pc(0x801192C8u);
   g::charge(2);
@@ -120,6 +135,8 @@ GUEST_ROUTINE(801191E0, 80119348) {
     g::charge(4);
     if (!print(0x801192E4u, 11, 29, 0, kCheckPrompt)) return;
     if (!g::call(kWaitPress, 0x801192ECu)) return;  // a newly pressed player-1 input
+  } else {
+    gx::skips(4 + 2 + 2);  // the prompt and the press
   }
   if (!g::call(kClearText, 0x801192F4u)) return;
   g::charge(12);
