@@ -17,18 +17,27 @@ GUEST_ROUTINE(801153DC, 80115400) {
   g::ret();
 }
 
-// The full pattern test of item 8.
+// The full pattern test of item 8. A unit's pass runs 15 words of its own
+// (the save's and the put-back's calls among them), each pattern's pass 14
+// (its two calls among them). The split of the other words is an estimate:
+// the frame with its ten kept registers, the result's test and the item's
+// loads 33 (the words the range leaves), the early way out 2, the patterns
+// and the record's fields 12, the count's division, the mask 10, the
+// failure's stores 8, the normal way out 2, the shared reloads 10.
 GUEST_ROUTINE(80115F28, 801160F0) {
+  constexpr int kPattern = 14, kUnit = 15 + kPattern, kEarly = 2, kFailure = 8, kNormal = 2, kReloads = 10;
   gx::frame fr(96, 92);
   const u32 sp = fr.sp();
   g::pc(0x80115F5Cu);
-  g::charge(16);
+  g::charge(33);
   if (result_or(8) != 0) {
-    g::charge(12);
+    g::charge(kEarly + kReloads);
+    gx::skips(12 + 7 + 10 + kUnit + kFailure + kNormal);  // the test
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kEarly);
   const u32 rec = item(8);
   const u32 base = g::rd32(rec + ITEM_BASE);
   const s32 size = g::rds32(rec + ITEM_SIZE);
@@ -43,6 +52,7 @@ GUEST_ROUTINE(80115F28, 801160F0) {
   const s32 count = divide(size, step, 0x80115FA8u);
   const u32 mask = width_mask(width);
   g::charge(10);
+  if (count <= 0) gx::skips(kUnit);  // no unit
   u32 address = base;
   for (s32 n = 0; n < count; ++n) {
     if (!call_ptr_with(read, 0x80116000u, address)) return;
@@ -61,17 +71,22 @@ GUEST_ROUTINE(80115F28, 801160F0) {
         g::wr32(kItem8Address, address);
         g::wr16(kItem8Expected, u16(p & mask));
         g::wr16(kItem8Found, u16(v & mask));
-        g::charge(18);
+        gx::pass_end(false, 0, kPattern);
+        gx::pass_end(false, 0, kUnit);
+        g::charge(kFailure + kReloads);
+        gx::skips(2 + 11 + kNormal);  // the put-back, the unit's step, the normal way out
         fr.pop();
         g::ret();
         return;
       }
+      gx::pass_end(j == 0, 0, kPattern);
     }
     if (!call_ptr_with(write, 0x801160A4u, address, old & 0xFFFFu)) return;
     address += u32(step);
-    g::loop(11);
+    gx::pass_end(n + 1 < count, 11, kUnit);
   }
-  g::charge(12);
+  g::charge(kNormal + kReloads);
+  gx::skips(kFailure);
   fr.pop();
   g::ret();
 }
