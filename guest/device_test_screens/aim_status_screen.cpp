@@ -35,14 +35,26 @@ void turn(u32 angle, u32 step) {
   g::wr16(angle, u16(g::rd16(angle) + step));
   g::charge(3);
 }
+void turn_if(u32 input, u32 mask, u32 angle, u32 step) {
+  if (bit(input, mask))
+    turn(angle, step);
+  else
+    gx::skips(3);  // the turn
+}
 }  // namespace
 
+// The split between the steps is an estimate: the frame and the angles'
+// loads 5, the aim step's move 2, its answer's test 2, the auto gun's test
+// 3, the shot's decrement 4, the pass counter 32 (its division by the
+// multiply; the words the range leaves), each input's test 3, the lives 5
+// with their wrap 1, the shots' refill 2, the leave 6, the message step 7
+// with its wrap 1, each turn 3, the close 3.
 GUEST_ROUTINE(8008D624, 8008D838) {
   gx::frame fr(24, 16);
   g::pc(0x8008D62Cu);
   const u32 a0 = u32(s32(g::rds16(kAimAngles))), a1 = u32(s32(g::rds16(kAimAngles + 2))),
             a2 = u32(s32(g::rds16(kAimAngles + 4)));
-  g::charge(3);
+  g::charge(5);
   if (!gx::call4(prog::kViewRotation, 0x8008D644u, a0, a1, a2, 4)) return;
   g::pc(0x8008D64Cu);
   const u32 shots = u32(s32(g::rds16(kRecords + PR_SHOTS)));
@@ -50,9 +62,16 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   if (!gx::call1(prog::kAimStep, 0x8008D654u, shots)) return;
   g::pc(0x8008D65Cu);
   g::charge(2);
-  if (g::r(g::V0) != 0 && (g::rd32(kRecords + PR_FLAGS) & player_record::kAutoGunBit) == 0) {
-    g::wr16(kRecords + PR_SHOTS, u16(g::rd16(kRecords + PR_SHOTS) - 1));
-    g::charge(4);
+  if (g::r(g::V0) == 0) {
+    gx::skips(3 + 4);  // the auto gun's test and the decrement
+  } else {
+    g::charge(3);
+    if ((g::rd32(kRecords + PR_FLAGS) & player_record::kAutoGunBit) == 0) {
+      g::wr16(kRecords + PR_SHOTS, u16(g::rd16(kRecords + PR_SHOTS) - 1));
+      g::charge(4);
+    } else {
+      gx::skips(4);
+    }
   }
   // The pass counter as a countdown of 6,000 frames (the division by the
   // multiply the compiler makes).
@@ -64,35 +83,53 @@ GUEST_ROUTINE(8008D624, 8008D838) {
   g::wr16(kRecords + PR_TIME_LIMIT, u16(5999 - r));
   g::wr32(kRecords + PR_SCORE, u32(n));
   g::wr32(kRecords + PR_TIME_A, u32(n));
-  g::charge(18);
+  g::charge(32 + 3);
   if (bit(kP2New, 0x0002)) {
     const u16 c = u16(g::rd16(kRecords + PR_LIVES) - 1);
-    g::wr16(kRecords + PR_LIVES, s16(c) < 0 ? 4 : c);
+    const bool wrap = s16(c) < 0;
+    g::wr16(kRecords + PR_LIVES, wrap ? 4 : c);
     g::charge(5);
+    if (wrap)
+      g::charge(1);
+    else
+      gx::skips(1);  // the wrap
+  } else {
+    gx::skips(5 + 1);
   }
   if (bit(kSwitchNew, 0x0080)) {
     g::wr16(kRecords + PR_SHOTS, 8);
     g::charge(2);
+  } else {
+    gx::skips(2);
   }
   if (bit(kP1New, kLeaveBit)) {
     g::wr32(kRecords + PR_FLAGS, g::rd32(kRecords + PR_FLAGS) & ~player_record::kAutoGunBit);
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(6);
+  } else {
+    gx::skips(6);
   }
   if (!g::call(kStatusDisplay, 0x8008D758u)) return;
   if (bit(kP1New, 0x0004)) {
     const u32 s = g::rd32(kStepCounter);
     g::wr16(kStatusMessage, u16(s));
-    g::wr32(kStepCounter, s32(s + 1) < 5 ? s + 1 : 0u);
+    const bool wrap = s32(s + 1) >= 5;
+    g::wr32(kStepCounter, wrap ? 0u : s + 1);
     g::charge(7);
+    if (wrap)
+      g::charge(1);
+    else
+      gx::skips(1);  // the wrap
+  } else {
+    gx::skips(7 + 1);
   }
-  if (bit(kP1Now, 0x0010)) turn(kAimAngles + 2, 0u - 256);
-  if (bit(kP1Now, 0x0020)) turn(kAimAngles + 2, 256);
-  if (bit(kP1Now, 0x0080)) turn(kAimAngles + 0, 256);
-  if (bit(kP1Now, 0x0040)) turn(kAimAngles + 0, 0u - 256);
-  if (bit(kP1Now, 0x0001)) turn(kAimAngles + 4, 0u - 256);
-  if (bit(kP1Now, 0x0002)) turn(kAimAngles + 4, 256);
-  g::charge(2);
+  turn_if(kP1Now, 0x0010, kAimAngles + 2, 0u - 256);
+  turn_if(kP1Now, 0x0020, kAimAngles + 2, 256);
+  turn_if(kP1Now, 0x0080, kAimAngles + 0, 256);
+  turn_if(kP1Now, 0x0040, kAimAngles + 0, 0u - 256);
+  turn_if(kP1Now, 0x0001, kAimAngles + 4, 0u - 256);
+  turn_if(kP1Now, 0x0002, kAimAngles + 4, 256);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
