@@ -44,8 +44,15 @@ bool dec(u32 site, u32 col, u32 row, u32 value, u32 width) {
 
 }  // namespace
 
+// The split between the steps is an estimate: the frame 3; each register's
+// read 2; the test frame's length and seed 24 (the words the range leaves),
+// the fill's set-up 2 and its pass of 9; the colour's test 4 and its two
+// values 1 each; the received bytes' set-up 2 and their pass of 4 with the
+// call; each switch's test 3 and its store 2; the close 2.
 GUEST_ROUTINE(8008DCB0, 8008DFBC) {
+  constexpr int kBytePass = 9, kHexPass = 4 + 7;
   gx::frame fr(32, 24);
+  g::charge(3);
   // The driver's counters, then the link chip's registers 0, 4, 6, 5, 7.
   if (!hex(0x8008DCD0u, 2, 27, g::rd16(0x802CEDE4u), 4, kValue)) return;
   if (!hex(0x8008DCECu, 8, 27, g::rd16(0x802CEDE2u), 4, kValue)) return;
@@ -68,13 +75,13 @@ GUEST_ROUTINE(8008DCB0, 8008DFBC) {
   const u32 length = ((x / 13) & 0x1FF) + 64;
   g::wr32(kLinkSeed, 5 * x + 1);
   g::wr16(kLinkOutLength, u16(length));
-  gx::host_divides(1);  // x / 13, its cycles in the 48
-  g::charge(48);
+  gx::host_divides(1);  // x / 13, its cycles in the charge
+  g::charge(24 + 35 + 2);
   for (u32 i = 0; i < length; ++i) {
     const u32 s = g::rd32(kLinkSeed);
     g::wr8(kLinkOutData + i, u8(s));
     g::wr32(kLinkSeed, 5 * s + 1);
-    g::loop(9);
+    gx::counted_pass(i, length, kBytePass);
   }
   if (!dec(0x8008DE10u, 10, 9, g::rd16(kLinkOutLength), 4)) return;
   if (!dec(0x8008DE2Cu, 10, 10, g::rd8(kLinkOutType), 4)) return;
@@ -85,20 +92,26 @@ GUEST_ROUTINE(8008DCB0, 8008DFBC) {
   if (!dec(0x8008DEB8u, 32, 2, g::rd16(kLinkFrameCounter), 6)) return;
   g::pc(0x8008DEC0u);
   const u32 colour = (g::rd16(kLinkFrameCounter) & 0x7E) != 0 ? 0x000080u : 0xFF00FFu;
-  g::charge(5);
+  g::charge(4 + 1);
+  gx::skips(1);  // the other colour
   if (!gx::call1(prog::kBackdrop, 0x8008DED4u, colour)) return;
   if (!hex(0x8008DEF0u, 2, 19, g::rd16(kLinkFrameAt), 2, kValue)) return;
+  g::charge(2);
   for (u32 i = 0; i < 12; ++i) {
     if (!hex(0x8008DF24u, 5 + 3 * i, 19, g::rd8(kLinkInData + i), 2, kLabel)) return;
-    g::loop(4);
+    gx::pass_end(i + 1 < 12, 4, kHexPass);
   }
   if (bit(kP1Now, 0x0800)) {
     g::wr16(kLinkOutLength, 0);
     g::charge(2);
+  } else {
+    gx::skips(2);
   }
   if (bit(kP1New, kLeaveBit)) {
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(2);
+  } else {
+    gx::skips(2);
   }
   g::charge(2);
   fr.pop();
