@@ -72,9 +72,13 @@ void target_step(u32 base, s32 top) {
 
 }  // namespace
 
-// The free-aim view.
+// The free-aim view. The split between the steps is an estimate: the frame
+// 2, each border pass 16 (its column or row 1, its two tiles' calls, the
+// count and the branch back 3), the ra's reload 1.
 GUEST_ROUTINE(8000F51C, 8000F6C0) {
+  constexpr int kBorderPass = 1 + 2 * (4 + 2) + 3;
   gx::frame fr(40, 32);
+  g::charge(2);
   if (!print(0x8000F53Cu, 9, 20, 0x802C2958u, ATTR_DEFAULT)) return;
   if (!print(0x8000F550u, 9, 22, 0x802C2968u, ATTR_DEFAULT)) return;
   if (!print(0x8000F564u, 5, 26, 0x8011AB78u, ATTR_DEFAULT)) return;
@@ -89,17 +93,17 @@ GUEST_ROUTINE(8000F51C, 8000F6C0) {
     if (!tile(0x8000F634u, c, 1, 0x001D, ATTR_DEFAULT)) return;
     if (!tile(0x8000F644u, c, 24, 0x081D, ATTR_DEFAULT)) return;
     g::pc(0x8000F64Cu);
-    g::loop(3);
+    gx::pass_end(c < 37, 3, kBorderPass);
   }
   for (s32 r = 2; r <= 23; ++r) {
     g::charge(1);
     if (!tile(0x8000F664u, 1, r, 0x001C, ATTR_DEFAULT)) return;
     if (!tile(0x8000F674u, 38, r, 0x041C, ATTR_DEFAULT)) return;
     g::pc(0x8000F67Cu);
-    g::loop(3);
+    gx::pass_end(r < 23, 3, kBorderPass);
   }
   if (!screens::call1(kAimStep, 0x8000F6A0u, u32(GUN_MARKING))) return;
-  g::charge(4);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
