@@ -12,7 +12,15 @@ namespace {
 
 enum builders { ONE_BUILDER, FLAT_OR_DEFAULT, THREE_BUILDERS };
 
+// The split between the steps is an estimate: the display state's test 4,
+// the model's test 3, the alternative's tests 4 and its move 1; the builder
+// tests 4 (and 3 for the third builder), each builder's call with its moves
+// and, but for the last, the jump past the others 2.
 void part_handler(builders kind, u32 base, u32 frame_size) {
+  const bool alternatives = kind != ONE_BUILDER;
+  constexpr int kAltCall = 3 + 2 + 2, kThirdCall = 3 + (5 + 2) + 2, kDefaultCall = 3 + 2;
+  const int draw = 4 + (alternatives ? kAltCall : 0) + (kind == THREE_BUILDERS ? kThirdCall : 0) + kDefaultCall;
+  const int alternative = alternatives ? 4 + 1 : 0;
   const u32 p = g::r(g::A0);
   gx::frame fr(frame_size, int(frame_size) - 4);
   // A part that hangs on nothing is left alone, as a released part is.
@@ -38,18 +46,25 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     // one while it is positive and the part has one.
     bool shown = true;
     s32 m = 0;
-    if (kind != ONE_BUILDER) {
-      g::charge(3);
+    if (alternatives) {
+      g::charge(4);
       shown = g::rds16(o + OBJ_DRAW_SELECT) >= 0;
+      if (!shown) gx::skips(3);  // the model's test
     }
     if (shown) {
       m = g::rds16(p + PART_MODEL);
       g::charge(3);
       shown = m >= 128;
     }
-    if (shown && kind != ONE_BUILDER) {
-      g::charge(5);
-      if (g::rds16(o + OBJ_DRAW_SELECT) > 0 && g::rds16(p + PART_MODEL_ALT) >= 128) m = g::rds16(p + PART_MODEL_ALT);
+    if (!shown) gx::skips(alternative + draw);
+    if (shown && alternatives) {
+      g::charge(4);
+      if (g::rds16(o + OBJ_DRAW_SELECT) > 0 && g::rds16(p + PART_MODEL_ALT) >= 128) {
+        m = g::rds16(p + PART_MODEL_ALT);
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the alternative's move
+      }
     }
     if (shown) {
       const u32 site = base + 0x100;
@@ -57,25 +72,36 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
       bool ok;
       if (kind != ONE_BUILDER && (g::rd16(o + OBJ_DRAW_FLAGS) & 0x200)) {
         ok = gx::call_args(kModelPacketAlt, site, 3, u32(m), p + PART_POS, p + PART_MATRIX);
-      } else if (kind == THREE_BUILDERS && (g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
-        g::charge(3);
+        g::charge(2);  // the jump past the other builders
+        gx::skips(draw - 4 - kAltCall);
+      } else if (kind == THREE_BUILDERS && (g::charge(3), g::rd16(o + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
         ok = gx::call5(kModelPacketThird, site + 0x10, u32(m), p + PART_POS, p + PART_MATRIX, 15, 1550);
+        g::charge(2);  // the jump past the default builder
+        gx::skips(kAltCall + kDefaultCall);
       } else {
         ok = gx::call_args(kModelPacket, site + 0x20, 3, u32(m), p + PART_POS, p + PART_MATRIX);
+        gx::skips(draw - 4 - kDefaultCall - (kind == THREE_BUILDERS ? 3 : 0));
       }
       if (!ok) return;
     }
 
     // The one-shot request.
-    if (object_pool::part_routine(p, {.read_pc = base + 0x140,
-                                      .test_charge = 4,
-                                      .idle_charge = 0,
-                                      .taken_charge = 5,
-                                      .call_charge = 0,
-                                      .call_pc = base + 0x158,
-                                      .address_mask = ~0u,
-                                      .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
-      return;
+    const bool routine_named = g::rd32(p + PART_ROUTINE) != 0;
+    const object_pool::part_routine_flow served = object_pool::part_routine(p, {.read_pc = base + 0x140,
+                                                                                .test_charge = 4,
+                                                                                .idle_charge = 0,
+                                                                                .taken_charge = 5,
+                                                                                .call_charge = 0,
+                                                                                .call_pc = base + 0x158,
+                                                                                .address_mask = ~0u,
+                                                                                .v0_copies = false});
+    if (served == object_pool::ROUTINE_UNWIND) return;
+    if (served == object_pool::ROUTINE_IDLE)
+      gx::skips(5 + 2);  // the request's clear and its call
+    else if (!routine_named)
+      gx::skips(2);  // the call
+  } else {
+    gx::skips(41 + (alternatives ? 4 : 0) + 3 + alternative + draw + (4 + 5 + 2));  // the part's steps
   }
   g::pc(base + 0x160);
   g::charge(4);
