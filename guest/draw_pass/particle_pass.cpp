@@ -90,6 +90,10 @@ GUEST_ROUTINE(800953C0, 800957D0) {
 // (step table, value): v0 = the model of the first pair whose limit is above
 // the value, or -1.
 GUEST_ROUTINE(80095110, 80095170) {
+  // The split of the range's words between the steps is an estimate: the
+  // table's address 6, a pass of 10 (the model's test 4, the limit's test 4,
+  // the step and the branch back 2), the found model's tail 3, the end's -1
+  // 1, the result and the frame's return 3.
   const u32 n = g::r(g::A0);
   const s32 v = g::rs(g::A1);
   g::frame fr(8);
@@ -99,12 +103,19 @@ GUEST_ROUTINE(80095110, 80095170) {
   for (u32 e = t + 2;; e += 4) {
     const s32 m = g::rds16(e);
     g::charge(4);
-    if (m < 0) break;
-    if (v < g::rds16(e + 2)) {
-      model = m;
+    if (m < 0) {
+      gx::skips(4 + 2 + 3);  // the limit's test, the step, the found model's tail
+      g::charge(1);
       break;
     }
-    g::loop(4);
+    g::charge(4);
+    if (v < g::rds16(e + 2)) {
+      model = m;
+      gx::skips(2 + 1);  // the step, the end's -1
+      g::charge(3);
+      break;
+    }
+    gx::loop_pass(2, 10);
   }
   g::r(g::V1, u32(model));
   g::r(g::A0, t);
