@@ -124,7 +124,7 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   } else {
     bool refused = false;
     if (!queue(0x800BD410u, kEncodeHeight, b, kAcked, refused)) return;
-    if (refused) {  // the command waits
+    if (refused) {   // the command waits
       gx::skips(3);  // the command's step
       leave24(fr);
       return;
@@ -180,7 +180,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
         g::charge(3);
         bool refused = false;
         if (!queue(0x800BD54Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
-        if (refused) {  // +324 keeps its old value: the command waits
+        if (refused) {       // +324 keeps its old value: the command waits
           gx::skips(1 + 3);  // the store and the command's step
           g::charge(3);
           fr.restore(g::S0, 24);
@@ -225,7 +225,7 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
   } else {
     bool refused = false;
     if (!queue(0x800BD620u, kEncodeTurn, b, kAcked, refused)) return;
-    if (refused) {  // the command waits
+    if (refused) {   // the command waits
       gx::skips(3);  // the command's step
       leave24(fr);
       return;
