@@ -26,56 +26,51 @@ void result(u32 at, s32 v, int n) {
 // step holds, the table 6; the split an estimate), five phase cases of 2,
 // the scene case 7, the status cases 0x8001742C and 0x80017434 of 2 and
 // 0x8001743C of 3, whose last two words are the return every case ends in.
-// Each case returns with what it ran; the path declares the rest.
+// Each case returns declaring the words its path leaves out.
 GUEST_ROUTINE(80017350, 80017444) {
-  constexpr int kRange = 62;
-  int ran = 0;  // the words the path has run, its return's pair included
-  const auto charge = [&](int n) {
+  // A case's return with the words its path leaves out of the range.
+  const auto leave = [](u32 at, s32 v, int n, int left_out) {
     g::charge(n);
-    ran += n;
-  };
-  const auto leave = [&](u32 at, s32 v, int n) {
-    charge(n);
-    gx::skips(kRange - ran - 2);
+    gx::skips(left_out);
     result(at, v, 0);
   };
   g::pc(0x80017350u);
-  charge(6);
-  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return leave(0x8001743Cu, 1, 1);
+  g::charge(6);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return leave(0x8001743Cu, 1, 1, 53);
   g::pc(0x80017368u);
-  charge(5);
-  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return leave(0x8001743Cu, 1, 1);
+  g::charge(5);
+  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return leave(0x8001743Cu, 1, 1, 48);
   g::pc(0x8001737Cu);
   const u32 s = g::rd8(kPeerBlock + REC_LINK);
-  charge(4);
-  if (s >= 6) return leave(0x8001743Cu, 1, 1);
+  g::charge(4);
+  if (s >= 6) return leave(0x8001743Cu, 1, 1, 44);
   const u32 status_case = g::rd32(kStatusCases + 4 * s);
-  charge(4);
+  g::charge(4);
   switch (status_case) {
     case 0x800173A4u: {
-      charge(2);  // the table's jump
+      g::charge(2);  // the table's jump
       g::pc(0x800173A4u);
       const u32 idx = g::rd32(kPeerBlock + REC_PHASE) - 1u;
-      charge(4 + 7);
-      if (idx >= 6) return leave(0x80017408u, 9, 2);
+      g::charge(4 + 7);
+      if (idx >= 6) return leave(0x80017408u, 9, 2, 26);
       const u32 phase_case = g::rd32(kPhaseCases + 4 * idx);
-      charge(4);
+      g::charge(4);
       switch (phase_case) {
         case 0x800173E8u:
-          return leave(0x800173E8u, 6, 2 + 2);
+          return leave(0x800173E8u, 6, 2 + 2, 20);
         case 0x800173F0u:
-          return leave(0x800173F0u, 7, 2 + 2);
+          return leave(0x800173F0u, 7, 2 + 2, 20);
         case 0x800173F8u:
-          return leave(0x800173F8u, 8, 2 + 2);
+          return leave(0x800173F8u, 8, 2 + 2, 20);
         case 0x80017400u:
-          return leave(0x80017400u, 11, 2 + 2);
+          return leave(0x80017400u, 11, 2 + 2, 20);
         case 0x80017408u:
-          return leave(0x80017408u, 9, 2 + 2);
+          return leave(0x80017408u, 9, 2 + 2, 20);
         case 0x80017410u: {
-          charge(2);
+          g::charge(2);
           g::pc(0x80017410u);
           const s8 peer_scene = g::rds8(kPeerBlock + REC_SCENE);
-          return leave(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 7);
+          return leave(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 7, 15);
         }
         default:
           g::pc(0x800173DCu);
@@ -84,11 +79,11 @@ GUEST_ROUTINE(80017350, 80017444) {
       }
     }
     case 0x8001742Cu:
-      return leave(0x8001742Cu, 5, 2 + 2);
+      return leave(0x8001742Cu, 5, 2 + 2, 37);
     case 0x80017434u:
-      return leave(0x80017434u, 2, 2 + 2);
+      return leave(0x80017434u, 2, 2 + 2, 37);
     case 0x8001743Cu:
-      return leave(0x8001743Cu, 1, 2 + 1);
+      return leave(0x8001743Cu, 1, 2 + 1, 38);
     default:
       g::pc(0x8001739Cu);
       g::jump(status_case);
