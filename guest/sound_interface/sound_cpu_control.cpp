@@ -102,7 +102,9 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
       {0x3A00, 0x3163}, {0x3100, 0x0100}, {0x3480, 0x0100}, {0x3482, 0x0100},
       {0x3280, 0x0100}, {0x3440, 0x0100}, {0x30F0, 0x3163},
   };
-  g::charge(4);
+  // The words no step holds (45: the table loop's set-up among them) are
+  // charged here, an estimate: the description gives the range alone.
+  g::charge(4 + 45);
   u32 at = 0x8009CD18u;
   for (const word& w : kFirst) {
     g::pc(at);
@@ -116,10 +118,7 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
     const u32 hi = g::rd8(kSetupHalfwords + 2 * i);
     const u32 lo = g::rd8(kSetupHalfwords + 2 * i + 1);
     gx::io_wr16(shared(0x2010 + 2 * i), (hi << 8) + lo);
-    if (i < 18)
-      g::loop(9);
-    else
-      g::charge(9);
+    gx::counted_pass(i, 19, 9);
   }
   at = 0x8009CE60u;
   for (const word& w : kLast) {
