@@ -58,15 +58,28 @@ constexpr u32 kPanelField = 0x800957D4u;
 using prog::kParticlePass;
 
 // The model of step table `table` for value v: the first pair whose limit
-// is above v, -1 when the table ends first.
+// is above v, -1 when the table ends first. Its words (an estimate, as the
+// particle pass's): the table's address 3, a pair's pass of 9 (the model's
+// test 4, the limit's test 3, the step and the branch back 2).
+constexpr int kStepLookupPass = 4 + 3 + 2, kStepLookupWords = 3 + kStepLookupPass;
 inline s32 step_model(u32 table, s32 v) {
   const u32 t = g::rd32(kKindTable + 8 * table);
+  g::charge(3);
   for (u32 e = t + 2;; e += 4) {
     const s32 model = g::rds16(e);
     g::charge(4);
-    if (model < 0) return -1;
-    if (v < g::rds16(e + 2)) return model;
-    g::loop(3);
+    if (model < 0) {
+      gx::skips(3 + 2);  // the limit's test, the step
+      gx::pass_end(false, 0, kStepLookupPass);
+      return -1;
+    }
+    g::charge(3);
+    if (v < g::rds16(e + 2)) {
+      gx::skips(2);  // the step
+      gx::pass_end(false, 0, kStepLookupPass);
+      return model;
+    }
+    gx::loop_pass(2, kStepLookupPass);
   }
 }
 

@@ -13,8 +13,15 @@ constexpr u32 kPanelScale = 0x6FFF;
 // The field: rows laid out from the view Z in steps of 0x8000, the effect
 // counter advanced outside pause.
 GUEST_ROUTINE(800957D4, 80095944) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 32 (24 of them words no step holds), the first call 3, the layout
+  // and the heading's test 16, each direction's rows 11 (the first row's Z
+  // 2 and a row's pass 9: the call 4, the next row number and Z and the
+  // count 5), the last call 3, the pause test 4 and the counter's step 3,
+  // the frame's return 8 and the return.
+  constexpr int kRows = 2 + 9;
   gx::frame fr(40, 32);
-  g::charge(8);
+  g::charge(8 + 24);
   if (!gx::call1(kSelect, 0x800957F0u, 1)) return;
   g::pc(0x800957F8u);
   const s32 z0 = g::rds32(kViewZ), w = g::rds32(kEffectRefZ);
@@ -23,22 +30,26 @@ GUEST_ROUTINE(800957D4, 80095944) {
   const u32 heading = g::rd16(kViewAngleY);
   g::charge(16);
   if (((heading + 0x3FFF) & 0xFFFF) < 0x7FFF) {
+    gx::skips(kRows);  // the other direction's rows
     u32 z = base - 0x10000;
+    g::charge(2);
     for (int k = 0; k < 8; ++k) {
       if (!gx::call2(kPanelRow, 0x80095860u, z, r)) return;
       r = (r + 1) & 7;
       z -= 0x8000;
       g::pc(0x80095868u);
-      g::loop(5);
+      gx::pass_end(k < 7, 5, 9);
     }
   } else {
+    gx::skips(kRows);  // the other direction's rows
     u32 z = base + 0x10000;
+    g::charge(2);
     for (int k = 0; k < 8; ++k) {
       if (!gx::call2(kPanelRow, 0x800958C0u, z, r)) return;
       r = (r - 1) & 7;
       z += 0x8000;
       g::pc(0x800958C8u);
-      g::loop(5);
+      gx::pass_end(k < 7, 5, 9);
     }
   }
   if (!gx::call1(kSelect, 0x800958F0u, 2)) return;
@@ -47,6 +58,8 @@ GUEST_ROUTINE(800957D4, 80095944) {
   if (g::rds16(kPause) == 0) {
     g::wr32(kEffectCounter, g::rd32(kEffectCounter) + 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the counter's step
   }
   g::charge(8);
   fr.pop();

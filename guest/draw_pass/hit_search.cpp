@@ -6,6 +6,11 @@
 using namespace draw_pass;
 
 namespace {
+// The words (an estimate, as the routine's below) of one model test: the
+// stack arguments 2, the call 6, the hit code's test 3, the distance's test
+// 5, the copy into the result and the kept code 9.
+constexpr int kTestWords = 2 + 6 + 3 + 5 + 9;
+
 // One model test; false while an unwind passes.
 bool test_model(u32 model, u32 pos, u32 mat, u32 start, u32 vec, u32 cand, u32 result, u32* best, u32 site) {
   const u32 sp = g::r(g::SP);
@@ -15,17 +20,31 @@ bool test_model(u32 model, u32 pos, u32 mat, u32 start, u32 vec, u32 cand, u32 r
   if (!gx::call4(kModelRayTest, site, sx16(model), pos, mat, start)) return false;
   const u32 h = g::r(g::V0);
   g::pc(site + 8);
-  g::charge(6);
-  if ((h & 0xFFFF) != 0 && g::rds32(cand + 12) < g::rds32(result + 12)) {
+  g::charge(3);
+  if ((h & 0xFFFF) == 0) {
+    gx::skips(5 + 9);  // the distance's test and the copy
+    return true;
+  }
+  g::charge(5);
+  if (g::rds32(cand + 12) < g::rds32(result + 12)) {
     for (u32 k = 0; k < 16; k += 4) g::wr32(result + k, g::rd32(cand + k));
     *best = h;
     g::charge(9);
+  } else {
+    gx::skips(9);  // the copy
   }
   return true;
 }
 }  // namespace
 
 GUEST_ROUTINE(80094EE0, 800950A4) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 30 (14 of them words no step holds), the hit-id list's pass 33
+  // (its model's read and test 4, the test, the pointer's step and the
+  // branch back 4), the drawn-model list's start 2 and its pass 31 (the
+  // model's read and test 3, the test, the step and the branch back 3), the
+  // no-hit test 3 and its store 1, the result and the frame's return 12.
+  constexpr int kIdPass = 4 + kTestWords + 4, kDrawnPass = 3 + kTestWords + 3;
   const u32 start = g::r(g::A0), vec = g::r(g::A1), result = g::r(g::A2);
   gx::frame fr(80, 60);
   const u32 cand = fr.sp() + 24;
@@ -36,33 +55,47 @@ GUEST_ROUTINE(80094EE0, 800950A4) {
   g::wr32(result + 12, 0x7FFFFFFFu);
   u32 best = 0;
   g::wr32(kHitIdPtr, kHitIds);
-  g::charge(16);
+  g::charge(16 + 14);
   // Both walks stop at the end of their list's room as well as at the end
   // mark, so a list without one is not read past its room.
   for (;;) {
     g::pc(0x80094F30u);
     const u32 p = g::rd32(kHitIdPtr);
     g::charge(4);
-    if (p > kHitIdLast) break;
+    // The end of the list's room ends it as its end mark does.
+    if (p > kHitIdLast || g::rds16(p) < 0) {
+      gx::skips(kIdPass - 4);  // the test and the step
+      gx::pass_end(false, 0, kIdPass);
+      break;
+    }
     const s32 model = g::rds16(p);
-    if (model < 0) break;
     if (!test_model(u32(model), kFixedPos, kFixedMatrix, start, vec, cand, result, &best, 0x80094F5Cu)) return;
     g::pc(0x80094FA0u);
     g::wr32(kHitIdPtr, g::rd32(kHitIdPtr) + 2);
-    g::loop(4);
+    gx::loop_pass(4, kIdPass);
   }
-  for (u32 r = kDrawnModels; r <= kDrawnModelLast; r += kDrawnRecord) {
+  g::charge(2);
+  for (u32 r = kDrawnModels;; r += kDrawnRecord) {
     g::pc(0x80094FC0u);
-    const s32 model = g::rds16(r + 18);
     g::charge(3);
-    if (model < 0) break;
+    if (r > kDrawnModelLast || g::rds16(r + 18) < 0) {
+      gx::skips(kDrawnPass - 3);  // the test and the step
+      gx::pass_end(false, 0, kDrawnPass);
+      break;
+    }
+    const s32 model = g::rds16(r + 18);
     if (!test_model(u32(model), r + 20, r, start, vec, cand, result, &best, 0x80094FF4u)) return;
     g::pc(0x80095040u);
-    g::loop(3);
+    gx::loop_pass(3, kDrawnPass);
   }
   g::pc(0x80095058u);
-  g::charge(4);
-  if ((best & 0xFFFF) == 0) g::wr32(result + 12, 0);
+  g::charge(3);
+  if ((best & 0xFFFF) == 0) {
+    g::wr32(result + 12, 0);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the distance's clear
+  }
   g::r(g::V0, best & 0xFFFF);
   g::charge(12);
   fr.pop();

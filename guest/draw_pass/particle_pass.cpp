@@ -29,8 +29,19 @@ void space(u32 e, s32 step, s32& x, s32& z, s32& h) {
 }  // namespace
 
 GUEST_ROUTINE(800953C0, 800957D0) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 68 (56 of them words no step holds) and the first call 3; a
+  // particle's pass of 173: the stage's test 4, the reads 12, the kind's
+  // dispatch 8, the first and the second part 52 each (the lookup 12, the
+  // draw 10, the spacing 30), the third part 22, kind 3's model 6 and its
+  // draw 10, the free's test 3 and its store 1, the step and the branch back
+  // 3; the last call 3, the frame's return 12 and the return.
+  constexpr int kDraw = 10, kSpacing = 30;
+  constexpr int kPart = kStepLookupWords + kDraw + kSpacing, kThird = kStepLookupWords + kDraw;
+  constexpr int kKind3 = 6 + kDraw, kFree = 3 + 1;
+  constexpr int kPass = 4 + 12 + 8 + 2 * kPart + kThird + kKind3 + kFree + 3;
   gx::frame fr(96, 92);
-  g::charge(12);
+  g::charge(12 + 56);
   if (!gx::call1(kSelect, 0x800953F0u, 1)) return;
   for (u32 i = 0; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
@@ -38,47 +49,65 @@ GUEST_ROUTINE(800953C0, 800957D0) {
     const s32 stage = g::rds16(e + kStage);
     g::charge(4);
     if (stage == 0) {
-      g::loop(3);
+      gx::skips(kPass - 4 - 3);  // the particle's drawing and its free
+      gx::pass_end(i + 1 < kParticleCount, 3, kPass);
       continue;
     }
     s32 x = g::rds32(e + kX), z = g::rds32(e + kZ), h = g::rds16(e + kHeading);
     const s32 y = g::rds32(e + kY);
     const s32 kind = g::rds16(e + kKind);
-    g::charge(12);
+    g::charge(12 + 8);
     const s32 v = stage - 1;
+    // The parts a kind starts after, and the kind 3 model when it is not
+    // kind 3.
+    if (kind == 1) gx::skips(kPart);
+    if (kind == 2) gx::skips(2 * kPart);
+    if (kind != 3) gx::skips(kKind3);
     if (kind == 0 || kind == 1 || kind == 2) {
       bool go = true;
       if (kind == 0) {
         const s32 m = step_model(kStepFirst, v);
-        if (m < 0)
+        if (m < 0) {
           go = false;
-        else {
+          gx::skips(kDraw + kSpacing + kPart + kThird);  // the rest of the parts
+        } else {
           if (!draw_part(e, m, x, y, z, h, 0x800954A8u)) return;
           space(e, 51200, x, z, h);
         }
       }
       if (go && kind <= 1) {
         const s32 m = step_model(kStepSecond, v);
-        if (m < 0)
+        if (m < 0) {
           go = false;
-        else {
+          gx::skips(kDraw + kSpacing + kThird);  // the rest of the parts
+        } else {
           if (!draw_part(e, m, x, y, z, h, 0x80095588u)) return;
           space(e, 25600, x, z, h);
         }
       }
       if (go) {
         const s32 m = step_model(kStepThird, v);
+        if (m < 0) gx::skips(kDraw);  // the third part's draw
         if (m >= 0 && !draw_part(e, m, x, y, z, h, 0x80095668u)) return;
       }
     } else if (kind == 3) {
+      gx::skips(2 * kPart + kThird);  // the parts
       const s32 model = 4768 + stage / 2;
       g::charge(6);
+      if (model >= 4776) gx::skips(kDraw);  // its draw
       if (model < 4776 && !draw_part(e, model, x, y, z, h, 0x80095708u)) return;
+    } else {
+      gx::skips(2 * kPart + kThird);  // the parts
     }
     g::pc(0x80095730u);
     g::charge(3);
-    if (g::rds16(kPause) == 0) g::wr16(e + kStage, 0);
-    g::loop(3);
+    if (g::rds16(kPause) == 0) {
+      g::wr16(e + kStage, 0);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the free's store
+    }
+    gx::pass_end(i + 1 < kParticleCount, 3, kPass);
   }
   if (!gx::call1(kSelect, 0x800957A8u, 2)) return;
   g::pc(0x800957B0u);
@@ -90,6 +119,10 @@ GUEST_ROUTINE(800953C0, 800957D0) {
 // (step table, value): v0 = the model of the first pair whose limit is above
 // the value, or -1.
 GUEST_ROUTINE(80095110, 80095170) {
+  // The split of the range's words between the steps is an estimate: the
+  // table's address 6, a pass of 10 (the model's test 4, the limit's test 4,
+  // the step and the branch back 2), the found model's tail 3, the end's -1
+  // 1, the result and the frame's return 3.
   const u32 n = g::r(g::A0);
   const s32 v = g::rs(g::A1);
   g::frame fr(8);
@@ -99,12 +132,19 @@ GUEST_ROUTINE(80095110, 80095170) {
   for (u32 e = t + 2;; e += 4) {
     const s32 m = g::rds16(e);
     g::charge(4);
-    if (m < 0) break;
-    if (v < g::rds16(e + 2)) {
-      model = m;
+    if (m < 0) {
+      gx::skips(4 + 2 + 3);  // the limit's test, the step, the found model's tail
+      g::charge(1);
       break;
     }
-    g::loop(4);
+    g::charge(4);
+    if (v < g::rds16(e + 2)) {
+      model = m;
+      gx::skips(2 + 1);  // the step, the end's -1
+      g::charge(3);
+      break;
+    }
+    gx::loop_pass(2, 10);
   }
   g::r(g::V1, u32(model));
   g::r(g::A0, t);

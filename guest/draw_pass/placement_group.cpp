@@ -19,12 +19,14 @@ GUEST_ROUTINE(8009621C, 80096390) {
   g::wr32(kEffectRefX, 0u - g::rd32(pos));
   g::wr32(kEffectHeightWord, g::rd32(pos + 4));
   g::wr32(kEffectRefZ, g::rd32(pos + 8));
-  g::charge(30);
+  // The loops' set-ups and the words no step holds, 18, are charged here
+  // (an estimate: the description gives the range alone).
+  g::charge(30 + 18);
   for (u32 i = 0; i < 5; ++i) {
     if (!gx::call3(kPacketDraw, 0x800962B4u, 0x564 + i, pos, mat)) return;
     if (!gx::call3(kPacketDraw, 0x800962C4u, 0x569 + i, pos, mat)) return;
     g::pc(0x800962CCu);
-    g::loop(3);
+    gx::pass_end(i + 1 < 5, 3, 3 + 5 + 5);
   }
   g::pc(0x800962E0u);
   g::wr32(pos + 8, g::rd32(pos + 8) + 0x60000u);
@@ -33,7 +35,7 @@ GUEST_ROUTINE(8009621C, 80096390) {
     if (!gx::call3(kPacketDraw, 0x80096310u, 0x581 - i, pos, mat)) return;
     if (!gx::call3(kPacketDraw, 0x80096320u, 0x595 - i, pos, mat)) return;
     g::pc(0x80096328u);
-    g::loop(3);
+    gx::pass_end(i + 1 < 10, 3, 3 + 5 + 5);
   }
   if (!g::call(kParticlePass, 0x80096348u)) return;
   if (!g::call(kPanelField, 0x80096350u)) return;

@@ -156,14 +156,17 @@ GUEST_ROUTINE(8009617C, 800961C4) {
   if (!g::call(kLargerProgress, 0x80096188u)) return;  // larger of the records' progress words
   const u32 v = g::r(g::V0);
   g::charge(3);  // V into s0, the test of V with its delay slot
-  // The origin's five loads, three of them in delay slots (the branch's and
-  // the call's).
+  // The origin's five loads, one in the branch's delay slot and one in the
+  // call's (the split of the range's words between the steps is an
+  // estimate).
   if (v == 0) {
     g::r(g::A0, 0x00165680u);
     g::r(g::A1, 0xFFFEBA00u);
     g::r(g::A2, 0x000C0000u);
-    g::charge(2);
+    g::charge(3);
     if (!g::call(kTurnedScenery, 0x800961A0u)) return;
+  } else {
+    gx::skips(5);  // the origin's other loads and the turned scenery's call
   }
   g::r(g::A0, v + 18000);  // in the call's delay slot
   if (!g::call(kStripDraw, 0x800961ACu)) return;

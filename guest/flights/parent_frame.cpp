@@ -8,11 +8,16 @@ using namespace flights;
 
 // a0 = the parent record, a1 = the record to attach. A leaf.
 GUEST_ROUTINE(80072794, 80072A34) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 7 (5 of them words no step holds), the world copy 12, the kind's
+  // tests 7 (4 to the first), the frames of kind 1 and of kind 2 20 each,
+  // the identity 14, the relative position 12, the scale 1, the three
+  // outputs 24 each, the frame's return 2 and the return.
   const u32 parent = g::r(g::A0), rec = g::r(g::A1);
   g::r(g::SP, g::r(g::SP) - 40);
   const u32 sp = g::r(g::SP);
   g::r(g::A2, rec);
-  g::charge(2);
+  g::charge(2 + 5);
   for (u32 k = 0; k < 3; ++k) {
     g::wrf(rec + FLIGHT_FPOS + 4 * k, cvt(g::rds32(rec + FLIGHT_POS + 4 * k)));
     g::charge(4);
@@ -22,12 +27,18 @@ GUEST_ROUTINE(80072794, 80072A34) {
   const s16 kind = g::rds16(parent + REC_KIND);
   u32 origin = sp;
   g::charge(4);
+  if (kind == 1)
+    gx::skips(3 + 20 + 14);  // the second test, the other frames
+  else
+    g::charge(3);
   if (kind == 1 || kind == 2) {
+    if (kind == 2) gx::skips(20 + 14);  // kind 1's frame, the identity
     const u32 m = parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
     origin = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
     for (u32 i = 0; i < 9; ++i) g::wr16(sp + 16 + 2 * i, g::rd16(m + 2 * (3 * (i % 3) + i / 3)));
     g::charge(20);
   } else {
+    gx::skips(20 + 20);  // the parents' frames
     for (u32 i = 0; i < 9; ++i) g::wr16(sp + 16 + 2 * i, i % 4 == 0 ? 0x4000 : 0);
     for (u32 k = 0; k < 3; ++k) g::wr32(sp + 4 * k, 0);
     g::charge(14);

@@ -160,6 +160,8 @@ GUEST_ROUTINE(8008F59C, 8008F778) {
     if (diff < 0) {
       diff += 0x3FFF;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the rounding add of a negative difference
     }
     set_el(d, k / 3, k % 3, diff >> 14);
     gx::host_multiplies(2);

@@ -10,6 +10,11 @@ namespace {
 // The shared body; `at` is the routine's first address (call sites and
 // steps follow at the same distances in both routines).
 void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
+  // The split of the range's words between the steps is an estimate: the
+  // frame and the pose block's choice 10 and its offset 1, each offset's
+  // draw and sign test 5 or 4 with a side of 2 words for each sign and its
+  // stores 1 or 2, the angles' call 6, the matrix constant and the words no
+  // step holds 12, each component 26, the frame's return 5.
   gx::frame fr(72, 64);
   fr.keep(g::S0, 56);
   fr.keep(g::S1, 60);
@@ -18,20 +23,27 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   g::r(g::S0, player);
   g::r(g::S1, out);
   g::pc(at + 0x14u);
-  const u32 pose = (g::rd32(player + PR_STATE) & kStateSegmentBit) ? player + PR_OFFSET_POINT : player;
-  g::charge(8);
+  const bool offset = (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0;
+  const u32 pose = offset ? player + PR_OFFSET_POINT : player;
+  g::charge(10);
+  if (offset)
+    g::charge(1);
+  else
+    gx::skips(1);  // the offset block's address
   if (!g::call(prog::kRandomByte, at + 0x2Cu)) return;
   s32 x = 2 * (s32(g::r(g::V0) & 0xFFu) - 128);
   x = x < 0 ? x - mx : x + mx;
   const u32 sp = fr.sp();
   g::wr32(sp + 16, u32(x));
-  g::charge(7);
+  g::charge(5 + 2 + 1);
+  gx::skips(2);  // the other sign's side
   if (!g::call(prog::kRandomByte, at + 0x50u)) return;
   s32 y = s32(g::r(g::V0) & 0xFFu) - 128;
   y = y < 0 ? y - my : y + my;
   g::wr32(sp + 20, u32(y));
   g::wr32(sp + 24, 0);
-  g::charge(7);
+  g::charge(4 + 2 + 2);
+  gx::skips(2);  // the other sign's side
   g::pc(at + 0x78u);
   if (!gx::call4(prog::kAngleMatrix, at + 0x8Cu, u32(s32(g::rds16(pose + 12))), u32(s32(g::rds16(pose + 14))),
                  u32(s32(g::rds16(pose + 16))), sp + 32))
@@ -39,7 +51,7 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   const u32 m = g::r(g::V0);
   g::pc(at + 0x94u);
   const g::fs k = g::rdf(k_addr);
-  g::charge(4);
+  g::charge(12);
   for (u32 j = 0; j < 3; ++j) {
     g::pc(at + 0x98u + 0x40u * j);
     const g::fs u = g::fs::cvt(g::rds16(m + 2 * j)) * k;
@@ -55,6 +67,7 @@ void aim_point(u32 at, s32 mx, s32 my, u32 k_addr) {
   }
   fr.restore(g::S0, 56);
   fr.restore(g::S1, 60);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

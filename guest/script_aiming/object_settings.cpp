@@ -7,8 +7,9 @@ using namespace script_aiming;
 
 namespace {
 
-// Leaves a 24-byte frame that keeps s0 at sp+16.
+// Leaves a 24-byte frame that keeps s0 at sp+16: ra and s0 reloaded.
 void leave24(const gx::frame& fr) {
+  g::charge(2);
   fr.restore(g::S0, 16);
   fr.pop();
   g::ret();
@@ -20,11 +21,24 @@ void advance(u32 b, u32 len, u32 at) {
   g::charge(3);
 }
 
-// A switch byte: 0 clears the bit, 1 sets it, anything else leaves it.
+// A switch byte: 0 clears the bit, 1 sets it, anything else leaves it. Its
+// words (an estimate): the byte's and the flags' loads and the store 3, the
+// test for 0 2, the clear and its branch to the store 3, the test for 1 2,
+// the set 1.
 u16 switch_bit(u16 flags, u8 sw, u16 bit) {
-  g::charge(4);
-  if (sw == 0) return u16(flags & ~bit);
-  if (sw == 1) return u16(flags | bit);
+  g::charge(3 + 2);
+  if (sw == 0) {
+    gx::skips(2 + 1);  // the test for 1 and the set
+    g::charge(3);
+    return u16(flags & ~bit);
+  }
+  g::charge(2);
+  if (sw == 1) {
+    gx::skips(3);  // the clear
+    g::charge(1);
+    return u16(flags | bit);
+  }
+  gx::skips(3 + 1);  // the clear and the set
   return flags;
 }
 
@@ -52,6 +66,11 @@ GUEST_ROUTINE(800BD594, 800BD5AC) {
 
 // Mode bits 4 and 5 of the object flags and the value of word +220.
 GUEST_ROUTINE(800BD2FC, 800BD434) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 19 (11 of them words no step holds), the mode's bound test 3 and
+  // its table jump 6, four cases of 4, the flags' store 5, the word's choice
+  // 6 and its default's load 1, the bit 5 test 4, the sending test 4, the
+  // message 8, the command's step 3, the frame's reloads 2 and the return.
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
@@ -61,7 +80,14 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 m = g::rds16(cmd);
   u16 f = g::rd16(b + in_block(OBJ_DRAW_FLAGS));
-  g::charge(8);
+  g::charge(8 + 11);
+  if (m >= 0 && m <= 3) {
+    g::charge(3 + 6 + 4);
+    gx::skips(3 * 4);  // the other three cases
+  } else {
+    g::charge(3);
+    gx::skips(6 + 4 * 4);  // the table jump and the cases
+  }
   switch (m) {
     case 0:
       f = u16((f | 0x10) & ~0x20);
@@ -83,12 +109,23 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
   g::pc(0x800BD3A0u);
   const u32 w = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
   g::wr32(b + in_block(OBJ_ALT_HEIGHT), w == 0xFFFFFFFFu ? g::rd32(b + (in_block(OBJ_LOCAL_POS) + 4)) : w);
-  g::charge(7);
-  if ((g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x20) != 0 && is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
-    g::charge(6);
+  g::charge(6);
+  if (w == 0xFFFFFFFFu)
+    g::charge(1);
+  else
+    gx::skips(1);  // the default's load
+  g::charge(4);
+  const bool bit5 = (g::rd16(b + in_block(OBJ_DRAW_FLAGS)) & 0x20) != 0;
+  if (bit5) g::charge(4);
+  if (!bit5) {
+    gx::skips(4 + 8);  // the sending test and the message
+  } else if (!is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+    gx::skips(8);  // the message
+  } else {
     bool refused = false;
     if (!queue(0x800BD410u, kEncodeHeight, b, kAcked, refused)) return;
-    if (refused) {  // the command waits
+    if (refused) {   // the command waits
+      gx::skips(3);  // the command's step
       leave24(fr);
       return;
     }
@@ -99,14 +136,21 @@ GUEST_ROUTINE(800BD2FC, 800BD434) {
 
 // Flag bits 6 and 7 of the object flags and the halfword +324.
 GUEST_ROUTINE(800BD438, 800BD574) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry and the bit 31 test 23 (19 of them words no step holds), the
+  // command's address 3, the two switches 11 each, the halfword's choice 7
+  // and its read 1, the sending test 4, the argument block 3, the message 8,
+  // the store 1, the command's step 3, the frame's reloads 3 and the return.
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   const u32 b = g::r(g::A0);
   g::r(g::S0, b);
   g::pc(0x800BD44Cu);
-  g::charge(4);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
+  g::charge(4 + 19);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
+    gx::skips(3 + 22 + 8 + 4 + 3 + 8 + 1);  // steps 2 to 6
+  } else {
     const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
     g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
     g::charge(3);
@@ -118,17 +162,27 @@ GUEST_ROUTINE(800BD438, 800BD574) {
     const u32 p = g::rd32(g::rd32(b + in_block(OBJ_SCRIPT_PC)) + 4);
     const u16 h = p == 0xFFFFFFFFu ? u16(0xFFFF) : g::rd16(p);
     g::r(g::S1, h);
-    g::charge(8);
-    if (s16(h) != g::rds16(b + in_block(OBJ_TARGET_ID))) {
+    g::charge(7);
+    if (p == 0xFFFFFFFFu)
+      gx::skips(1);  // the halfword's read
+    else
+      g::charge(1);
+    if (s16(h) == g::rds16(b + in_block(OBJ_TARGET_ID))) {
+      gx::skips(4 + 3 + 8 + 1);  // the sending test, the message and the store
+    } else {
       g::charge(4);
-      if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+      if (!is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+        gx::skips(3 + 8);  // the argument block and the message
+      } else {
         const u32 sp = fr.sp();
         g::wr16(sp + 16, g::rd16(b + in_block(REC_ID)));
         g::wr16(sp + 18, h);
         g::charge(3);
         bool refused = false;
         if (!queue(0x800BD54Cu, kEncodeShared, sp + 16, kAcked, refused)) return;
-        if (refused) {  // +324 keeps its old value: the command waits
+        if (refused) {       // +324 keeps its old value: the command waits
+          gx::skips(1 + 3);  // the store and the command's step
+          g::charge(3);
           fr.restore(g::S0, 24);
           fr.restore(g::S1, 28);
           fr.pop();
@@ -141,6 +195,7 @@ GUEST_ROUTINE(800BD438, 800BD574) {
     }
   }
   advance(b, 8, 0x800BD560u);
+  g::charge(3);
   fr.restore(g::S0, 24);
   fr.restore(g::S1, 28);
   fr.pop();
@@ -149,6 +204,10 @@ GUEST_ROUTINE(800BD438, 800BD574) {
 
 // The turn value +308: twice the operand, 0x4000 by default.
 GUEST_ROUTINE(800BD5B0, 800BD658) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 22 (12 of them words no step holds), the turn value's two sides 1
+  // each, the sending test 4, the message 8, the command's step 3, the
+  // frame's reloads 2 and the return.
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 b = g::r(g::A0);
@@ -158,12 +217,16 @@ GUEST_ROUTINE(800BD5B0, 800BD658) {
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
   const s16 s = g::rds16(cmd);
   g::wr16(b + in_block(OBJ_TURN), s == -1 ? u16(0x4000) : u16(2 * s32(s)));
-  g::charge(10);
-  if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
-    g::charge(4);
+  g::charge(10 + 12 + 1);
+  gx::skips(1);  // the turn value's other side
+  g::charge(4);
+  if (!is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
+    gx::skips(8);  // the message
+  } else {
     bool refused = false;
     if (!queue(0x800BD620u, kEncodeTurn, b, kAcked, refused)) return;
-    if (refused) {  // the command waits
+    if (refused) {   // the command waits
+      gx::skips(3);  // the command's step
       leave24(fr);
       return;
     }

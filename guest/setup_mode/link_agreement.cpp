@@ -19,43 +19,58 @@ void result(u32 at, s32 v, int n) {
 
 // Link agreement code: 1 unless the two cabinets are linked, else a code
 // chosen by the other cabinet's frame type and phase word.
+//
+// The case addresses give the blocks' words: the tests and the status
+// table's jump 21 (the stamps' test 6, the sides' 5, the status's bound 4,
+// the table 6), the phase case's 17 (its bound's test 4 with 7 words no
+// step holds, the table 6; the split an estimate), five phase cases of 2,
+// the scene case 7, the status cases 0x8001742C and 0x80017434 of 2 and
+// 0x8001743C of 3, whose last two words are the return every case ends in.
+// Each case returns declaring the words its path leaves out.
 GUEST_ROUTINE(80017350, 80017444) {
+  // A case's return with the words its path leaves out of the range.
+  const auto leave = [](u32 at, s32 v, int n, int left_out) {
+    g::charge(n);
+    gx::skips(left_out);
+    result(at, v, 0);
+  };
   g::pc(0x80017350u);
   g::charge(6);
-  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return result(0x8001743Cu, 1, 2);
+  if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) return leave(0x8001743Cu, 1, 1, 53);
   g::pc(0x80017368u);
   g::charge(5);
-  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return result(0x8001743Cu, 1, 2);
+  if (g::rd32(kSide) + g::rd32(kPeerSide) != 1u) return leave(0x8001743Cu, 1, 1, 48);
   g::pc(0x8001737Cu);
   const u32 s = g::rd8(kPeerBlock + REC_LINK);
   g::charge(4);
-  if (s >= 6) return result(0x8001743Cu, 1, 2);
+  if (s >= 6) return leave(0x8001743Cu, 1, 1, 44);
   const u32 status_case = g::rd32(kStatusCases + 4 * s);
   g::charge(4);
   switch (status_case) {
     case 0x800173A4u: {
+      g::charge(2);  // the table's jump
       g::pc(0x800173A4u);
       const u32 idx = g::rd32(kPeerBlock + REC_PHASE) - 1u;
-      g::charge(4);
-      if (idx >= 6) return result(0x80017408u, 9, 2);
+      g::charge(4 + 7);
+      if (idx >= 6) return leave(0x80017408u, 9, 2, 26);
       const u32 phase_case = g::rd32(kPhaseCases + 4 * idx);
       g::charge(4);
       switch (phase_case) {
         case 0x800173E8u:
-          return result(0x800173E8u, 6, 2);
+          return leave(0x800173E8u, 6, 2 + 2, 20);
         case 0x800173F0u:
-          return result(0x800173F0u, 7, 2);
+          return leave(0x800173F0u, 7, 2 + 2, 20);
         case 0x800173F8u:
-          return result(0x800173F8u, 8, 2);
+          return leave(0x800173F8u, 8, 2 + 2, 20);
         case 0x80017400u:
-          return result(0x80017400u, 11, 2);
+          return leave(0x80017400u, 11, 2 + 2, 20);
         case 0x80017408u:
-          return result(0x80017408u, 9, 2);
+          return leave(0x80017408u, 9, 2 + 2, 20);
         case 0x80017410u: {
+          g::charge(2);
           g::pc(0x80017410u);
           const s8 peer_scene = g::rds8(kPeerBlock + REC_SCENE);
-          g::charge(3);
-          return result(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 2);
+          return leave(0x8001741Cu, peer_scene >= 16 ? 3 : 0, 7, 15);
         }
         default:
           g::pc(0x800173DCu);
@@ -64,11 +79,11 @@ GUEST_ROUTINE(80017350, 80017444) {
       }
     }
     case 0x8001742Cu:
-      return result(0x8001742Cu, 5, 2);
+      return leave(0x8001742Cu, 5, 2 + 2, 37);
     case 0x80017434u:
-      return result(0x80017434u, 2, 2);
+      return leave(0x80017434u, 2, 2 + 2, 37);
     case 0x8001743Cu:
-      return result(0x8001743Cu, 1, 2);
+      return leave(0x8001743Cu, 1, 2 + 1, 38);
     default:
       g::pc(0x8001739Cu);
       g::jump(status_case);

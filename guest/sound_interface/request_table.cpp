@@ -128,6 +128,11 @@ GUEST_ROUTINE(8009EFB0, 8009EFF8) {
 // Nearest active requests of codes 0x9A and 0x9C: their squared distances
 // and owners.
 GUEST_ROUTINE(8009EFFC, 8009F178) {
+  // The split of the range's words between the steps is an estimate: the
+  // set-up 6, an entry's pass of 88 (the state's test 4, the code's tests 3,
+  // each code's distance 36 and its store 3, the step and the branch back
+  // 3), the return's two words.
+  constexpr int kNear = 36 + 3, kPass = 4 + 3 + 2 * kNear + 3;
   g::pc(0x8009F004u);
   g::wr32(kNearestA, u32(kFar));
   g::wr32(kNearestB, u32(kFar));
@@ -139,57 +144,75 @@ GUEST_ROUTINE(8009EFFC, 8009F178) {
     if (state_of(i) > 0) {
       const s16 code = code_of(i);
       g::charge(3);
+      if (code != kCodeNearA) gx::skips(kNear);  // the first code's distance
       if (code == kCodeNearA) {
         const s32 d = distance(e);
         if (d < g::rds32(kNearestA)) {
           g::wr32(kNearestA, u32(d));
           g::wr32(kNearestOwnerA, g::rd32(e + RQ_OWNER));
           g::charge(3);
+        } else {
+          gx::skips(3);  // the store
         }
       }
+      if (code != kCodeNearB) gx::skips(kNear);  // the second code's distance
       if (code == kCodeNearB) {
         const s32 d = distance(e);
         if (d < g::rds32(kNearestB)) {
           g::wr32(kNearestB, u32(d));
           g::wr32(kNearestOwnerB, g::rd32(e + RQ_OWNER));
           g::charge(3);
+        } else {
+          gx::skips(3);  // the store
         }
       }
+    } else {
+      gx::skips(3 + 2 * kNear);  // the code's tests and the distances
     }
-    if (i + 1 < kRequestCount)
-      g::loop(3);
-    else
-      g::charge(3);
+    gx::pass_end(i + 1 < kRequestCount, 3, kPass);
   }
-  g::charge(2);
   g::ret();
 }
 
 // Setting bytes: unchanged while a request of code 0xAF is active, else at
 // six tenths.
 GUEST_ROUTINE(8009F17C, 8009F264) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 3, an entry's pass of 7 (the state's test 3, the code's test 2,
+  // the step and the branch back 2), the unchanged send's call and ra back
+  // 3 and its return, the four bytes at six tenths 9 each (their divides'
+  // cycles apart), the send's call 3, the frame's return 3 and the return.
+  constexpr int kPass = 3 + 2 + 2, kSixTenths = 4 * 9 + 3 + 3;
   gx::frame fr(32, 24);
   g::charge(3);
   for (int i = 0; i < kRequestCount; ++i) {
     g::pc(0x8009F190u);
-    g::charge(7);
-    if (state_of(i) > 0 && code_of(i) == kCodeFullLevel) {
-      if (!g::call(kSavedSettingsSend, 0x8009F1BCu)) return;  // the saved bytes, unchanged
-      g::pc(0x8009F1C4u);
-      g::charge(3);
-      fr.pop();
-      g::ret();
-      return;
+    g::charge(3);
+    if (state_of(i) <= 0) {
+      gx::skips(2);  // the code's test
+    } else {
+      g::charge(2);
+      if (code_of(i) == kCodeFullLevel) {
+        gx::skips(2 + kSixTenths + 2);  // the step, the six tenths and their return
+        gx::pass_end(false, 0, kPass);
+        if (!g::call(kSavedSettingsSend, 0x8009F1BCu)) return;  // the saved bytes, unchanged
+        g::pc(0x8009F1C4u);
+        g::charge(1);
+        fr.pop();
+        g::ret();
+        return;
+      }
     }
-    if (i + 1 < kRequestCount) g::tick();
+    gx::pass_end(i + 1 < kRequestCount, 2, kPass);
   }
+  gx::skips(2 + 1 + 2);  // the unchanged send and its return
   const u32 buffer = fr.sp() + 16;
   for (u32 i = 0; i < 4; ++i) {
     g::pc(0x8009F1E0u);
     const u32 b = g::rd8(kSoundSettings + i);
     g::div(6 * b, 10);
     g::wr8(buffer + i, u8(g::lo()));
-    g::charge(40);  // the divide's 36 and 4 instructions
+    g::charge(9 + 35);  // nine words, the divide's 36 cycles among them
   }
   if (!gx::call1(kSettingSend, 0x8009F24Cu, buffer)) return;
   g::pc(0x8009F254u);

@@ -103,13 +103,12 @@ GUEST_ROUTINE(8009DA84, 8009DB74) {
   gx::frame fr(24, 16);
   g::charge(3);
   send_settings(kDefaultSettings, 0x8009DA90u);
+  // The channel loop's set-up with the words no step holds: 12, an estimate.
+  g::charge(12);
   for (u32 ch = 0; ch < 32; ++ch) {
     g::pc(0x8009DB48u);
     gx::io_wr16(channel_word(ch), 0);
-    if (ch < 31)
-      g::loop(4);
-    else
-      g::charge(4);
+    gx::counted_pass(ch, 32, 4);
   }
   if (!g::call(kResetMark, 0x8009DB5Cu)) return;  // 0x5A5A into the reset mark
   g::pc(0x8009DB64u);

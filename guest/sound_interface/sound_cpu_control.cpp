@@ -102,7 +102,9 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
       {0x3A00, 0x3163}, {0x3100, 0x0100}, {0x3480, 0x0100}, {0x3482, 0x0100},
       {0x3280, 0x0100}, {0x3440, 0x0100}, {0x30F0, 0x3163},
   };
-  g::charge(4);
+  // The words no step holds (45: the table loop's set-up among them) are
+  // charged here, an estimate: the description gives the range alone.
+  g::charge(4 + 45);
   u32 at = 0x8009CD18u;
   for (const word& w : kFirst) {
     g::pc(at);
@@ -116,10 +118,7 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
     const u32 hi = g::rd8(kSetupHalfwords + 2 * i);
     const u32 lo = g::rd8(kSetupHalfwords + 2 * i + 1);
     gx::io_wr16(shared(0x2010 + 2 * i), (hi << 8) + lo);
-    if (i < 18)
-      g::loop(9);
-    else
-      g::charge(9);
+    gx::counted_pass(i, 19, 9);
   }
   at = 0x8009CE60u;
   for (const word& w : kLast) {
@@ -139,16 +138,31 @@ GUEST_ROUTINE(8009CD0C, 8009CF00) {
 
 // The per-frame supervisor.
 GUEST_ROUTINE(8009CF04, 8009D180) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 29 (26 of them words no step holds), the control step 18, the
+  // state's test 3; the running branch 61 (the state's count 3 and its store
+  // 2, the busy word's pass 4, the heartbeat's test 4 with the equal side 5
+  // and its limit 3 or the other side 4, the copies 6 with either command
+  // side 3, the clear, the mirror and the guns 15, the restart by hand 6
+  // and its stores 3); the restart branch 44 (the copies' clear and the
+  // counter 8, the frames 0 6, 5 7 and the others 2, the answer's test 5
+  // with the set-up, the state and the print 10, the counter's step 4, its
+  // wrap 1 and its store 1); the frame's return 3 and the return.
+  constexpr int kRunning = 5 + 4 + 16 + 12 + 15 + 9, kRestart = 8 + 6 + 7 + 15 + 2 + 6;
   gx::frame fr(24, 16);
-  g::charge(3);
+  g::charge(3 + 26);
   control_step(0x8009CF10u);
   g::pc(0x8009CF68u);
   const s16 state = g::rds16(kSoundRunning);
   g::charge(3);
   if (state != 0) {
+    gx::skips(kRestart);  // the restart branch
+    g::charge(3);
     if (state < kStateMax) {
       g::wr16(kSoundRunning, u16(state + 1));
-      g::charge(3);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the count's store
     }
     // Until the sound program has cleared its busy word: each read is tested
     // at its pass's end, so the read that finds 0 runs its whole pass too
@@ -157,15 +171,15 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     for (;;) {
       g::pc(0x8009CF84u);
       const u32 busy = gx::io_rd16(shared(SH_BUSY));
-      g::charge(4);
+      gx::pass_end(busy != 0, 4, 4);
       if (busy == 0) break;
-      g::tick();
     }
     // Stall test on the heartbeat.
     g::pc(0x8009CF98u);
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
     g::charge(4);
     if (beat == g::rd16(kHeartbeatSeen)) {
+      gx::skips(4);  // the other side
       const u16 n = u16(g::rd16(kStallCount) + 1);
       g::wr16(kStallCount, n);
       g::charge(5);
@@ -173,8 +187,11 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
         g::wr16(kSoundRunning, 0);
         g::wr32(kCycleFrame, 0);
         g::charge(3);
+      } else {
+        gx::skips(3);  // the stop
       }
     } else {
+      gx::skips(5 + 3);  // the equal side and its limit
       g::wr16(kStallCount, 0);
       g::pc(0x8009CFD0u);
       g::wr16(kHeartbeatSeen, gx::io_rd16(shared(SH_HEARTBEAT)));
@@ -187,6 +204,7 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     g::wr16(kTestSwitchReport, gx::io_rd16(shared(SH_INPUT_2)));
     g::pc(0x8009CFF8u);
     g::charge(6);
+    gx::skips(3);  // the other command side
     if (gx::io_rd16(shared(SH_COMMAND)) != 0) {
       g::wr16(kCoinReport, 0xFFFFu);
       g::charge(3);
@@ -215,8 +233,11 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
       g::wr16(kSoundRunning, 0);
       g::wr32(kCycleFrame, 0);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the stores
     }
   } else {
+    gx::skips(kRunning);  // the running branch
     g::pc(0x8009D090u);
     g::wr16(kSwitchReport, 0);
     g::wr16(kTestSwitchReport, 0);
@@ -225,17 +246,20 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     const s32 n = g::rds32(kCycleFrame);
     g::charge(8);
     if (n == 0) {
+      gx::skips(7 + 15 + 2);  // the other frames
       g::wr32(kCycleCount, g::rd32(kCycleCount) + 1);
       g::pc(0x8009D0B8u);
       gx::io_wr16(kRunRegister, 0);
       g::charge(6);
     } else if (n == kStartFrame) {
+      gx::skips(6 + 15 + 2);  // the other frames
       g::pc(0x8009D0D0u);
       gx::io_wr16(kRunRegister, 1);
       g::pc(0x8009D0DCu);
       gx::io_wr16(shared(SH_HANDSHAKE), kRequest);
       g::charge(7);
     } else if (n >= kFirstLook) {
+      gx::skips(6 + 7 + 2);  // the other frames
       g::pc(0x8009D0F4u);
       const u32 answer = gx::io_rd16(shared(SH_HANDSHAKE));
       g::charge(5);
@@ -246,8 +270,11 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
         g::charge(2);
         // The handshake message (text-layer print library).
         if (!gx::call4(kPrint, 0x8009D12Cu, 1, 0, kHandshakeText, 0xF000u)) return;
+      } else {
+        gx::skips(2 + 2 + 6);  // the set-up, the state and the print
       }
     } else {
+      gx::skips(6 + 7 + 15);  // the frames that act
       g::charge(2);
     }
     g::pc(0x8009D138u);
@@ -256,6 +283,8 @@ GUEST_ROUTINE(8009CF04, 8009D180) {
     if (next >= kCycleFrames) {
       next = 0;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap
     }
     g::wr32(kCycleFrame, u32(next));
     g::charge(1);

@@ -30,9 +30,12 @@ struct line {
       // Where the test stands is not given for these lines; read so, as an
       // estimate.
       g::charge(5);
-      if (c == 0) break;
+      if (c == 0) {
+        gx::pass_end(false, 0, 5);
+        break;
+      }
       put(c);
-      g::tick();
+      gx::loop_pass(0, 5);
     }
     g::charge(3);
   }
@@ -49,7 +52,7 @@ struct line {
       const u32 h = gx::io_rd16(shared(offset + 2 * i));
       put(h >> 8);
       put(h & 0xFFu);
-      g::loop(7);
+      gx::counted_pass(i, 56, 7);
     }
   }
 };
@@ -59,35 +62,58 @@ struct line {
 // The free text into a field of a1 bytes at a0: the text cut to a1 - 1
 // characters, padded with blanks, and a zero.
 GUEST_ROUTINE(8009D220, 8009D2B4) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 12 (9 of them words no step holds), the copy's pass 14 (its test
+  // 2, the position's parity 2, an even position's read 4 or an odd one's
+  // byte 1, the store 1, the zero's test 2, the step and the branch back 2),
+  // the fill's test 2 and its pass 4, the closing zero 4 and the return.
   const u32 d = g::r(g::A0);
   const s32 n = g::rs(g::A1);
-  g::charge(3);
+  g::charge(3 + 9);
   if (n < 1) {  // no room even for the zero: nothing is written
+    gx::skips(14 + 2 + 4 + 4);
     g::ret();
     return;
   }
   s32 i = 0;
   u32 h = 0;
-  while (i < n) {
+  for (;;) {
     g::pc(0x8009D238u);
+    g::charge(2);
+    if (i >= n) {
+      gx::skips(12);  // the pass after its test
+      gx::pass_end(false, 0, 14);
+      break;
+    }
     u32 c = 0;
+    g::charge(2);
     if ((i & 1) == 0) {
       // The area ends with shared RAM: a text running to its end stops there.
       h = SH_TEXT + u32(i) < kSharedEnd ? gx::io_rd16(shared(SH_TEXT + u32(i))) : 0u;
       c = h >> 8;
+      g::charge(4);
+      gx::skips(1);  // the odd position's byte
     } else {
       c = h & 0xFFu;
+      g::charge(1);
+      gx::skips(4);  // the even position's read
     }
     g::wr8(d + u32(i), u8(c));
-    g::charge(7);
-    if (c == 0) break;
+    g::charge(1 + 2);
+    if (c == 0) {
+      gx::skips(2);  // the step and the branch back
+      gx::pass_end(false, 0, 14);
+      break;
+    }
     ++i;
-    g::tick();
+    gx::loop_pass(2, 14);
   }
+  g::charge(2);
+  if (i >= n - 1) gx::skips(4);  // the fill's pass
   for (; i < n - 1; ++i) {
     g::pc(0x8009D28Cu);
     g::wr8(d + u32(i), 0x20);
-    g::loop(4);
+    gx::pass_end(i + 1 < n - 1, 4, 4);
   }
   g::pc(0x8009D2A8u);
   g::wr8(d + u32(n - 1), 0);
@@ -137,8 +163,10 @@ GUEST_ROUTINE(8009D328, 8009D360) {
 
 // Clock line: year/month/day weekday hour:minute:second.
 GUEST_ROUTINE(8009D364, 8009D574) {
+  // The words no step holds (61: the puts of the separators and the digits'
+  // shifts among them) are charged at the entry, an estimate.
   line l;
-  g::charge(3);
+  g::charge(3 + 61);
   g::pc(0x8009D370u);
   const u32 year = gx::io_rd16(shared(SH_CLOCK));
   l.hex_byte(year & 0xFFu, 0x8009D378u);
@@ -175,18 +203,26 @@ GUEST_ROUTINE(8009D364, 8009D574) {
 // Status line: prefix (with the heartbeat for modes 0 and 1), a blank, the
 // 112 characters of the status text.
 GUEST_ROUTINE(8009D578, 8009D704) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry and the mode's read and test 48 (41 of them words no step holds),
+  // the prefix's address 1 for each of A and B, each prefix's copy 8, the
+  // heartbeat's digits 20, the text's pass 7, the zero and the result 5 and
+  // the return.
   line l;
-  g::charge(3);
+  g::charge(3 + 41);
   g::pc(0x8009D584u);
   const u32 mode = gx::io_rd16(shared(SH_STATUS_MODE));
   g::charge(4);
   if (mode == 0 || mode == 1) {
+    g::charge(1);
+    gx::skips(1 + 8);  // the other prefix's address, prefix C's copy
     l.copy(mode == 0 ? kPrefixA : kPrefixB, 0x8009D5A0u);
     g::pc(0x8009D5E0u);
     const u32 beat = gx::io_rd16(shared(SH_HEARTBEAT));
     for (int s = 12; s >= 0; s -= 4) l.put(g::rd8(kHexDigits + ((beat >> s) & 0xFu)));
     g::charge(20);
   } else {
+    gx::skips(1 + 1 + 8 + 20);  // prefix A's or B's address and copy, the heartbeat
     l.copy(kPrefixC, 0x8009D640u);
   }
   l.put(' ');
@@ -201,8 +237,13 @@ GUEST_ROUTINE(8009D578, 8009D704) {
 // Error line: the code's message, a suffix by code and detail, then the 112
 // characters of the error text.
 GUEST_ROUTINE(8009D708, 8009D854) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry and the code's read 45 (38 of them words no step holds), the
+  // message's copy 8, the test for code 3 2, its detail's test 4 and the
+  // suffixes' addresses 1 each, the suffix's copy 8, the text's pass 7, the
+  // zero and the result 5 and the return.
   line l;
-  g::charge(3);
+  g::charge(3 + 38);
   g::pc(0x8009D714u);
   const u32 code = gx::io_rd16(shared(SH_ERROR_CODE));
   g::charge(4);
@@ -210,10 +251,15 @@ GUEST_ROUTINE(8009D708, 8009D854) {
   // words that follow it.
   l.copy(g::rd32(kErrorMessages + 4u * code), 0x8009D724u);
   u32 suffix = kSuffixF;
+  g::charge(2);
   if (code == 3) {
     g::pc(0x8009D760u);
     suffix = gx::io_rd16(shared(SH_ERROR_DETAIL)) < 64 ? kSuffixD : kSuffixE;
-    g::charge(4);
+    g::charge(4 + 1);
+    gx::skips(1 + 1);  // the other detail's suffix, suffix F
+  } else {
+    g::charge(1);
+    gx::skips(4 + 1 + 1);  // the detail's test and its suffixes
   }
   l.copy(suffix, 0x8009D780u);
   l.shared_text(SH_ERROR_TEXT, 0x8009D7F8u);

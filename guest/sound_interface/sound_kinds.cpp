@@ -353,6 +353,9 @@ GUEST_ROUTINE(8009ED44, 8009EEA4) {
   g::r(g::S0, e);
   const u32 sp = fr.sp();
   c.run(1);
+  // The words no step holds (24) are charged here, an estimate: the
+  // description gives the range alone.
+  g::charge(24);
   s32 m = 0, p = 0;
   if (!positional(c, e, sp, &m, &p)) return;
   s32 v = record_value(e);

@@ -6,6 +6,12 @@
 using namespace sound_interface;
 
 GUEST_ROUTINE(8009E0AC, 8009E1D8) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry and the kind's test 30 (18 of them words no step holds), the
+  // random byte's call 2, the start index and the list 13 (and the divide's
+  // cycles), a pass of 22 (the word's read and its test 4, the wrap 3, the
+  // channel's test 11, the counts and the branch back 4), the result and the
+  // frame's reloads 7 and the return.
   gx::frame fr(40, 32);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -14,8 +20,9 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
   const u32 code = g::r(g::A0);
   g::pc(0x8009E0D0u);
   const s16 kind = g::rds16(code_record(s16(code)) + REC_KIND);
-  g::charge(12);
+  g::charge(12 + 18);
   u32 c = code;
+  if (kind != 2 && kind != 11) gx::skips(2 + 13 + 22);  // steps 3 to 10
   if (kind == 2 || kind == 11) {
     if (!g::call(kRandomByte, 0x8009E0F0u)) return;  // next seeded random byte
     g::pc(0x8009E0F8u);
@@ -34,10 +41,13 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
           // keep the code asked for.
           kq_trap(kq_pc, list, "variant list without a first code");
           c = code;
+          gx::skips(3 + 11 + 4);  // the rest of the pass
+          gx::pass_end(false, 0, 22);
           break;
         }
         i = 0;
-        g::loop(3);
+        gx::skips(11 + 4);  // the channel's test and the counts
+        gx::loop_pass(3, 22);
         continue;
       }
       g::r(g::S0, c);
@@ -46,12 +56,16 @@ GUEST_ROUTINE(8009E0AC, 8009E1D8) {
       if (!gx::call1(kChannelBusy, 0x8009E170u, u32(s32(ch)))) return;
       g::pc(0x8009E178u);
       g::charge(2);
-      if (g::r(g::V0) == 0) break;
+      gx::skips(3);  // the wrap
+      if (g::r(g::V0) == 0) {
+        gx::skips(4);  // the counts
+        gx::pass_end(false, 0, 22);
+        break;
+      }
       ++i;
       ++tries;
-      g::charge(4);
+      gx::pass_end(tries < 3, 4, 22);
       if (tries >= 3) break;
-      g::tick();
     }
   }
   g::pc(0x8009E1B8u);

@@ -9,19 +9,29 @@ using namespace text_pages;
 namespace {
 
 // One tile line at the cell address `at`; the block's own address does not
-// move with it.
+// move with it. Its words (an estimate, as the block drawer's below): the
+// kind's read and test 5; kind 0's loop of runs, a pass of 12 (the count's
+// read and test 4, the value 2, the fill's pass 4, the branch back 2); kind
+// 1's test 2, its count's read and test 3 and the copy's pass 6.
+constexpr int kRunPass = 4 + 2 + 4 + 2, kCellsWords = 2 + 3 + 6;
+constexpr int kLineWords = 5 + kRunPass + kCellsWords;
 void draw_line(u32 line, u32 at) {
   g::pc(0x80026D30u);
   const s32 kind = g::rds16(line);
   u32 q = line + 2;
   g::charge(5);
   if (kind == LINE_RUNS) {
+    gx::skips(kCellsWords);  // kind 1's test and copy
     for (;;) {
       g::pc(0x80026D48u);
       s32 n = g::rds16(q);
       q += 2;
       g::charge(4);
-      if (n < 0) break;
+      if (n < 0) {
+        gx::skips(kRunPass - 4);  // the run after its count
+        gx::pass_end(false, 0, kRunPass);
+        break;
+      }
       const u16 value = g::rd16(q);
       q += 2;
       g::charge(2);
@@ -29,11 +39,12 @@ void draw_line(u32 line, u32 at) {
         g::pc(0x80026D64u);
         g::wr16(at, value);
         at += 2;
-        g::loop(4);
+        gx::pass_end(n > 0, 4, 4);
       } while (n-- > 0);
-      g::loop(2);
+      gx::loop_pass(2, kRunPass);
     }
   } else if (kind == LINE_CELLS) {
+    gx::skips(kRunPass);  // kind 0's runs
     g::charge(2);
     g::pc(0x80026D8Cu);
     s32 n = g::rds16(q);
@@ -46,10 +57,13 @@ void draw_line(u32 line, u32 at) {
         g::wr16(at, value);
         q += 2;
         at += 2;
-        g::loop(6);
+        gx::pass_end(n > 0, 6, 6);
       } while (n-- > 0);
+    } else {
+      gx::skips(6);  // the copy's pass
     }
   } else {
+    gx::skips(kRunPass + kCellsWords - 2);  // both kinds' bodies
     g::charge(2);
   }
 }
@@ -95,6 +109,12 @@ GUEST_ROUTINE(80026C90, 80026CC4) {
 // a0 = page block: its lines, each drawn repeat + 1 times one row step
 // apart, until a negative repeat.
 GUEST_ROUTINE(80026CEC, 80026DF4) {
+  // The split of the range's words between the steps is an estimate: the
+  // entry 24 (14 of them words no step holds), a block line's pass of 40
+  // (the repeat's read and test 3, the line's address 2, a repeat's pass of
+  // the line's words and 5, the step to the next line and the branch back
+  // 2), the end 1 and the return.
+  constexpr int kRepeatPass = kLineWords + 5, kBlockPass = 3 + 2 + kRepeatPass + 2;
   const u32 block = g::r(g::A0);
   g::pc(0x80026CECu);
   const s32 x = g::rds32(block + BLOCK_X);
@@ -102,22 +122,26 @@ GUEST_ROUTINE(80026CEC, 80026DF4) {
   const s32 step = g::rds32(block + BLOCK_STEP);
   u32 at = kTilemap + 2 * u32(x) + 128 * u32(y);
   u32 p = block + BLOCK_LINES;
-  g::charge(10);
+  g::charge(10 + 14);
   for (;;) {
     g::pc(0x80026D10u);
     s32 repeat = g::rds32(p);
     g::charge(3);
-    if (repeat < 0) break;
+    if (repeat < 0) {
+      gx::skips(kBlockPass - 3);  // the pass after its test
+      gx::pass_end(false, 0, kBlockPass);
+      break;
+    }
     g::pc(0x80026D1Cu);
     const u32 line = g::rd32(p + 4);
     g::charge(2);
     do {
       draw_line(line, at);
       at += 2 * u32(step);
-      g::loop(5);
+      gx::pass_end(repeat > 0, 5, kRepeatPass);
     } while (repeat-- > 0);
     p += 8;
-    g::loop(2);
+    gx::loop_pass(2, kBlockPass);
   }
   g::charge(1);
   g::ret();

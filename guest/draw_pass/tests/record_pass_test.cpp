@@ -94,7 +94,11 @@ TEST_F(RecordPassTest, SlotsRunRoutinesOrTileGrids) {
 TEST_F(RecordPassTest, SceneRoutinesShapeTheListsAndTheCentredModel) {
   slots(kSceneA, kNone, kNone, kNone);
   stub(kSceneA, [](u32) {
-    scenes::append_hit_id(0x321);
+    // The scene routine appends a hit id as the program's scene routines do
+    // (written here without the routine's own charge, which is its own).
+    const u32 p = g::rd32(kHitIdPtr);
+    g::wr16(p, 0x321);
+    g::wr32(kHitIdPtr, p + 2);
     g::wr32(kDrawPassWord, 0);
     g::wr16(kViewMarker, 2);
   });
