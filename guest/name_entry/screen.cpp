@@ -37,27 +37,65 @@ GUEST_ROUTINE(80023AB8, 80023AC0) {
 }
 
 // One frame of mode 24: link receive, the object pass, the state report and
-// the outgoing frame, then the game-flow step.
+// the outgoing frame, then the game-flow step. The split of the 66 words
+// between the steps is an estimate: six of the frame and the table flag's
+// test, four of the single table's clear and jump; six of the stamps' test,
+// two of the clear when they differ; three of each of the frame type's, the
+// status bit's and the timeout's tests, four of the refresh; three of the
+// second timeout test, two of the decrement; the calls' moves and pairs; four
+// of the mode's test, three of the frame type for mode 24, four of the flag's
+// clear; five after.
 GUEST_ROUTINE(800237F4, 800238F8) {
+  constexpr int kRefresh = 4, kDecrement = 2, kSame = 3 + 3 + 3 + kRefresh + 3 + kDecrement, kDiffer = 2,
+                kLinked = 6 + kDiffer + kSame;
   gx::frame fr(24, 16);
   g::pc(0x800237F8u);
   u32 table = 0;
-  g::charge(4);
+  g::charge(6);
   if (g::rds16(kTableFlag) == 0) {
+    gx::skips(kLinked);  // the linked exchange's tests
     g::wr32(kLinkTimeout, 0);
-    g::charge(2);
+    g::charge(4);
   } else {
+    gx::skips(4);  // the single table's clear
     const bool same = g::rd32(kOwnStamp) == g::rd32(kOtherStamp);
     g::charge(6);
-    if (same && g::rd8(kPeerFrameType) == 4 && (g::rd8(kPeerStatus) & 4u) && g::rds32(kLinkTimeout) > 0) {
-      g::wr32(kLinkTimeout, 16);
-      table = kLinkHandlers;
-      g::charge(10);
-    } else if (!same) {
+    if (!same) {
+      gx::skips(kSame);  // the tests of equal stamps
       g::wr32(kLinkTimeout, 0);
-    } else if (g::rds32(kLinkTimeout) > 0) {
-      g::wr32(kLinkTimeout, g::rd32(kLinkTimeout) - 1u);
-      g::charge(4);
+      g::charge(kDiffer);
+    } else {
+      gx::skips(kDiffer);  // the clear
+      g::charge(3);
+      bool refreshed = false;
+      if (g::rd8(kPeerFrameType) != 4) {
+        gx::skips(3 + 3 + kRefresh);  // the status bit's and the timeout's tests, the refresh
+      } else {
+        g::charge(3);
+        if ((g::rd8(kPeerStatus) & 4u) == 0) {
+          gx::skips(3 + kRefresh);  // the timeout's test and the refresh
+        } else {
+          g::charge(3);
+          if (g::rds32(kLinkTimeout) > 0) {
+            g::wr32(kLinkTimeout, 16);
+            table = kLinkHandlers;
+            g::charge(kRefresh);
+            gx::skips(3 + kDecrement);  // the decrement's test and step
+            refreshed = true;
+          } else {
+            gx::skips(kRefresh);  // the refresh
+          }
+        }
+      }
+      if (!refreshed) {
+        g::charge(3);
+        if (g::rds32(kLinkTimeout) > 0) {
+          g::wr32(kLinkTimeout, g::rd32(kLinkTimeout) - 1u);
+          g::charge(kDecrement);
+        } else {
+          gx::skips(kDecrement);  // the decrement
+        }
+      }
     }
   }
   if (!gx::call_args(kLinkRead, 0x80023884u, 1, table)) return;
@@ -69,9 +107,12 @@ GUEST_ROUTINE(800237F4, 800238F8) {
   g::charge(4);
   if (g::rd32(kTopMode) == 24) {
     if (g::rds16(kTableFlag) != 0) type = 4;
+    g::charge(3);
+    gx::skips(4);  // the flag's clear
   } else {
     g::wr8(kGameFlags, g::rd8(kGameFlags) & ~4u);
     g::charge(4);
+    gx::skips(3);  // the frame type of mode 24
   }
   if (!gx::call_args(kLinkClose, 0x800238D4u, 1, type)) return;
   if (!gx::call_args(kCoinStep, 0x800238E0u, 1, 1)) return;

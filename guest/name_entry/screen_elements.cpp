@@ -21,22 +21,26 @@ void release(u32 rec) {
 }
 
 // Digits of `v` from the last one, right to left from column `x`: at most
-// seven, no leading zeros, 0 as one digit.
+// seven, no leading zeros, 0 as one digit. A pass: four words of the stop
+// test, twelve of the digit, the call, four of its end.
+constexpr int kNumberPass = 4 + 12 + 7 + 4;
 bool number(u32 site, s32 x, s32 row, s32 v) {
   for (s32 count = 0; count < 7; ++count, x -= 2) {
     // The stop test opens the pass: the pass that stops runs its two
     // branches and their delay slots (an estimate, four words) and leaves.
     if (v == 0 && count > 0) {
       g::charge(4);
+      gx::skips(kNumberPass - 4);  // the digit
+      gx::pass_end(false, 0, kNumberPass);
       break;
     }
     // The digit and the value left: one divide by 10.
     const s32 d = v - 10 * (v / 10);
     v /= 10;
     gx::host_divides(1);
-    g::charge(12 + 35);
+    g::charge(4 + 12 + 35);
     if (!tiles(site, x, row, rankings::kNumberDigits + u32(6 * d), 2, 3)) return false;
-    g::loop(4);
+    gx::pass_end(count + 1 < 7, 4, kNumberPass);
   }
   return true;
 }
@@ -77,38 +81,74 @@ GUEST_ROUTINE(80023B4C, 80023B9C) {
 }
 
 // Name field: in state 1 takes the hit cell into the name and draws it.
+// The split of the 83 words between the steps is an estimate: eleven of the
+// frame, the record's and the state's test, four of the loads; three of each
+// key's test, the delete's ten (its count's test, its stores, its jump), the
+// end's four, the character's nine (its count's test and stores); two before
+// the places; in a place's pass four of its code and column, three of its
+// test, eleven of the glyph (its entry, call and jump past the blank), seven
+// of the blank, four of its end; five after.
 GUEST_ROUTINE(80022A9C, 80022BE4) {
+  constexpr int kTest = 3, kDelete = 10, kEnd = 4, kChar = 9, kGlyph = 11, kBlankCall = 7,
+                kPass = 4 + 3 + kGlyph + kBlankCall + 4, kShown = 4 + 3 * kTest + kDelete + kEnd + kChar + 2 + kPass;
   gx::frame fr(40, 32);
   g::pc(0x80022AA0u);
-  g::charge(4);
-  if (g::rds16(kState) == 1) {
+  g::charge(11);
+  if (g::rds16(kState) != 1) {
+    gx::skips(kShown);  // the hit cell and the name
+  } else {
     const s32 c = g::rds16(kHitCell), n = g::rds16(kCount);
-    g::charge(6);
+    g::charge(4 + kTest);
     if (c == s32(kDeleteCell)) {
+      gx::skips(2 * kTest + kEnd + kChar);  // the other keys
+      g::charge(2);
       if (n > 0) {
         g::wr16(kCount, u16(n - 1));
         g::wr8(kOwnName + u32(n - 1), kBlankCode);
-        g::charge(4);
+        g::charge(kDelete - 2);
+      } else {
+        gx::skips(kDelete - 2);  // the delete's stores and jump
       }
-    } else if (c == -1) {
-    } else if (c == s32(kEndCell)) {
-      g::wr16(kState, 2);
-    } else if (n < 3) {
-      g::wr8(kOwnName + u32(n), u8(c));
-      g::wr16(kCount, u16(n + 1));
-      g::charge(4);
+    } else {
+      gx::skips(kDelete);  // the delete
+      g::charge(kTest);
+      if (c == -1) {
+        gx::skips(kTest + kEnd + kChar);  // the end key and the character
+      } else {
+        g::charge(kTest);
+        if (c == s32(kEndCell)) {
+          gx::skips(kChar);  // the character
+          g::wr16(kState, 2);
+          g::charge(kEnd);
+        } else {
+          gx::skips(kEnd);  // the end key
+          g::charge(3);
+          if (n < 3) {
+            g::wr8(kOwnName + u32(n), u8(c));
+            g::wr16(kCount, u16(n + 1));
+            g::charge(kChar - 3);
+          } else {
+            gx::skips(kChar - 3);  // the character's stores
+          }
+        }
+      }
     }
+    g::charge(2);
     for (u32 i = 0; i < 3; ++i) {
       g::pc(0x80022B54u);
       const u32 code = g::rd8(kOwnName + i);
       const s32 col = 9 + 2 * s32(i);
-      g::charge(4);
+      g::charge(4 + 3);
       if (code < 30) {
+        gx::skips(kBlankCall);  // the blank
+        g::charge(2);
         if (!tiles(0x80022B80u, col, 19, rankings::kNameGlyphs + 4u * code, 2, 2)) return;
+        g::charge(2);
       } else {
+        gx::skips(kGlyph);  // the glyph
         if (!fill(0x80022BA8u, col, 19, kBlank, 2, 2)) return;
       }
-      g::loop(3);
+      gx::pass_end(i + 1 < 3, 4, kPass);
     }
   }
   g::pc(0x80022BD0u);
@@ -163,38 +203,58 @@ GUEST_ROUTINE(80022BE8, 80022CF8) {
 }
 
 // Entry timer: 1259 frames from the start of state 1, shown in seconds; at
-// time-out the entry closes. Gone from state 2.
+// time-out the entry closes. Gone from state 2. The split of the 86 words
+// between the steps is an estimate: seven of the frame, the record's and the
+// state's test; three of the first frame's test, five of its stores; four of
+// the count's step, two of its sign's test and three of the closing store;
+// 25 of the seconds and the digits' entries besides the two calls; four of
+// the release's test, the fill's call and the release; five after.
 GUEST_ROUTINE(80022CFC, 80022E50) {
+  constexpr int kStart = 5, kClose = 3, kCount = 4 + 2 + kClose, kDigits = 25 + 2 * 7,
+                kRunning = 3 + kStart + 3 + kCount + kDigits, kGone = 7 + 4;
   gx::frame fr(40, 32);
   g::pc(0x80022D00u);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
-  if (g::rds16(kState) == 1) {
+  g::charge(7);
+  if (g::rds16(kState) != 1) {
+    gx::skips(kRunning);  // the running timer
+  } else {
     g::charge(3);
     if (g::rds16(rec + NAME_SET_UP) == 0) {
       g::wr16(kTimeLeft, 1259);
       g::wr16(rec + NAME_SET_UP, 1);
-      g::charge(3);
+      g::charge(kStart);
+    } else {
+      gx::skips(kStart);  // the first frame's stores
     }
-    if (!paused()) {
+    if (paused()) {
+      gx::skips(kCount);  // the count's step
+    } else {
       const u16 t = u16(g::rd16(kTimeLeft) - 1u);
       g::wr16(kTimeLeft, t);
-      g::charge(4);
-      if (s16(t) < 0) g::wr16(kState, 2);
+      g::charge(4 + 2);
+      if (s16(t) < 0) {
+        g::wr16(kState, 2);
+        g::charge(kClose);
+      } else {
+        gx::skips(kClose);  // the closing store
+      }
     }
     g::pc(0x80022D78u);
     // Seconds by a divide by 60, their tens and units by one divide by 10.
     const s32 s = g::rds16(kTimeLeft) / 60;
     gx::host_divides(2);
-    g::charge(10 + 2 * 35);
+    g::charge(25 + 2 * 35);
     if (!tiles(0x80022DB0u, 32, 24, rankings::kTimeDigits + u32(12 * (s / 10)), 3, 4)) return;
     if (!tiles(0x80022DF0u, 35, 24, rankings::kTimeDigits + u32(12 * (s % 10)), 3, 4)) return;
   }
   g::pc(0x80022DF8u);
-  g::charge(3);
+  g::charge(4);
   if (g::rds16(kState) >= 2) {
     if (!fill(0x80022E18u, 32, 24, kBlank, 6, 4)) return;
     release(rec);
+  } else {
+    gx::skips(kGone);  // the fill and the release
   }
   g::pc(0x80022E3Cu);
   g::charge(3);
@@ -203,13 +263,23 @@ GUEST_ROUTINE(80022CFC, 80022E50) {
 }
 
 // Ranking panel: place, ordinal and key drawn once; the view rotation and
-// two rotating models every frame.
+// two rotating models every frame. The split of the 155 words between the
+// steps is an estimate: six of the frame, the record's and the first run's
+// test; four of the first run's stores; six of the place's tens, four of the
+// tens digit's entry, ten of the units, six of the ending's test, four
+// or one of its entry on each side, six before the key; four of the stack
+// words before the rotation's call, three of the pause's test, three of the
+// turn; the two models; five after.
 GUEST_ROUTINE(80022E54, 800230BC) {
+  constexpr int kTens = 4 + 7, kEndingLow = 4, kEndingHigh = 1,
+                kFirst = 4 + 3 * 7 + 6 + kTens + 10 + 7 + 6 + kEndingLow + kEndingHigh + 7 + 6 + kNumberPass;
   gx::frame fr(48, 40);
   g::pc(0x80022E58u);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
-  if (g::rds16(rec + NAME_SET_UP) == 0) {
+  g::charge(6);
+  if (g::rds16(rec + NAME_SET_UP) != 0) {
+    gx::skips(kFirst);  // the first run's drawing
+  } else {
     g::wr16(rec + NAME_SET_UP, 1);
     g::wr16(rec + NAME_CODE, 0x4000);
     g::charge(4);
@@ -220,21 +290,34 @@ GUEST_ROUTINE(80022E54, 800230BC) {
     const s32 p = g::rds32(kPlace);
     const s32 tens = p / 10;
     gx::host_divides(1);
-    g::charge(10 + 35);
+    g::charge(6 + 35);
     if (tens > 0) {
+      g::charge(kTens - 7);
       if (!tiles(0x80022F10u, 1, 18, rankings::kPlaceDigits + u32(6 * tens), 2, 3)) return;
+    } else {
+      gx::skips(kTens);  // the tens digit
     }
     g::pc(0x80022F18u);
     const s32 p2 = g::rds32(kPlace);
     gx::host_divides(1);  // the units of the place read again: a divide of its own
-    g::charge(8 + 35);
+    g::charge(10 + 35);
     if (!tiles(0x80022F4Cu, 3, 18, rankings::kPlaceDigits + u32(6 * (p2 - 10 * (p2 / 10))), 2, 3)) return;
     g::pc(0x80022F54u);
     const s32 p3 = g::rds32(kPlace);
     g::charge(6);
-    const u32 ending = p3 < 4 ? rankings::kPlaceEndings + u32(4 * p3) : rankings::kPlaceEndingN;
+    u32 ending;
+    if (p3 < 4) {
+      ending = rankings::kPlaceEndings + u32(4 * p3);
+      g::charge(kEndingLow);
+      gx::skips(kEndingHigh);  // the shared ending's entry
+    } else {
+      ending = rankings::kPlaceEndingN;
+      g::charge(kEndingHigh);
+      gx::skips(kEndingLow);  // the place's own ending
+    }
     if (!tiles(0x80022F88u, 5, 19, ending, 2, 2)) return;
     g::pc(0x80022F90u);
+    g::charge(6);
     if (!number(0x80022FD4u, 29, 18, g::rds32(kKey))) return;
   }
   g::pc(0x80023000u);
@@ -243,7 +326,9 @@ GUEST_ROUTINE(80022E54, 800230BC) {
   g::charge(4);
   if (!gx::call4(kLightSetup, 0x80023020u, 0x1800, u32(s32(g::rds16(rec + NAME_CODE))), 0, 0)) return;
   g::pc(0x80023028u);
-  if (!paused()) {
+  if (paused()) {
+    gx::skips(3);  // the turn
+  } else {
     g::wr16(rec + NAME_CODE, u16(g::rd16(rec + NAME_CODE) + 128u));
     g::charge(3);
   }
@@ -256,20 +341,32 @@ GUEST_ROUTINE(80022E54, 800230BC) {
 }
 
 // Waiting message of linked play: blinks with a period of 32 frames in state 3.
+// The split between the steps is an estimate: four words of the frame and
+// the state's test, three of the pause's, three of the count, three of the
+// bit's test, the message's call and its jump past the fill, the fill's call,
+// three after them.
 GUEST_ROUTINE(80023AC4, 80023B48) {
+  constexpr int kDraw = 7, kShown = 3 + kDraw + 2 + kDraw;
   gx::frame fr(40, 32);
   g::pc(0x80023AC8u);
   const u32 rec = g::r(g::A0);
   g::charge(4);
-  if (g::rds16(kState) == 3) {
-    if (!paused()) {
+  if (g::rds16(kState) != 3) {
+    gx::skips(3 + 3 + kShown);  // the count and the message
+  } else {
+    if (paused()) {
+      gx::skips(3);  // the count
+    } else {
       g::wr16(rec + NAME_SET_UP, u16(g::rd16(rec + NAME_SET_UP) + 1u));
       g::charge(3);
     }
     g::charge(3);
     if (g::rd16(rec + NAME_SET_UP) & 0x10u) {
+      gx::skips(kDraw);  // the fill
       if (!tiles(0x80023B10u, 11, 24, 0x445C, 18, 4)) return;
+      g::charge(2);
     } else {
+      gx::skips(kDraw + 2);  // the message and its jump
       if (!fill(0x80023B30u, 11, 24, kBlank, 18, 4)) return;
     }
   }

@@ -328,19 +328,23 @@ GUEST_ROUTINE(80099534, 80099F88, 0x80099F88u) {
   g::ret();
 }
 
-// The first eight strip models in a fixed row beside the path.
+// The first eight strip models in a fixed row beside the path. The split of
+// the 32 words is an estimate: six of the frame, three of the loop's set-up
+// (the first depth, the count, the table); a pass the draw and six of the
+// next depth, the count and the branch back; six of the reloads.
 GUEST_ROUTINE(80099F8C, 8009A008, 0x8009A008u) {
   if (gx::run_on(pc, 0x8009A008u, kSetMode)) return;
+  constexpr int kPass = 3 + 4 + 2 + 6;
   gx::frame fr(56, 48);
   const int kept[] = {g::S3, g::S2, g::S1, g::S0};
   for (int i = 0; i < 4; ++i) fr.keep(kept[i], 44u - 4u * u32(i));
-  g::charge(6);
+  g::charge(6 + 3);
   u32 z = 0xFFED0000u;
   for (u32 k = 0; k < 8; ++k) {
     g::pc(0x80099FB8u);
     if (!draw(0x80099FD8u, u32(s32(g::rds16(kStripModels + 2u * k))), 0x30000u, 0, z, 0)) return;
     z -= 0x20000u;
-    g::loop(6);
+    gx::pass_end(k + 1 < 8, 6, kPass);
   }
   g::pc(0x80099FECu);
   for (int i = 0; i < 4; ++i) fr.restore(kept[i], 44u - 4u * u32(i));

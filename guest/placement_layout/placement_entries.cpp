@@ -5,16 +5,27 @@
 
 namespace placement_layout {
 
+// The split of the words between the steps is an estimate: three of the
+// mode's test, four of the threshold's, three of the early stores with their
+// return; 23 of the sway's truncation, division and scaling besides its
+// sides (three of 10 - r with its jump, one of r - 30); sixteen of the hop's
+// besides its sides (four of 55 m with its jump, one of 0); the return.
 void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at) {
+  constexpr int kEarly = 3, kNear = 3, kFar = 1, kSway = 23 + kNear + kFar, kLow = 4, kHigh = 1,
+                kHop = 16 + kLow + kHigh;
   g::charge(3);
   if (g::rds16(kLayoutMode) == 0) {
     g::charge(4);
     if (g::lt(value, g::rdf(threshold))) {
       g::wr32(sway_at, 0);
       g::wr32(hop_at, 0);
-      g::charge(3);
+      g::charge(kEarly - 2);
+      gx::skips(kSway + kHop + 2);  // the sway, the hop and the last return
       return;
     }
+    gx::skips(kEarly);  // the early stores and their return
+  } else {
+    gx::skips(4 + kEarly);  // the threshold's test and the early stores
   }
   // The divisions by 40 and 13 are divides, their cycles charged with their
   // steps.
@@ -22,14 +33,28 @@ void sway_hop(g::fs value, u32 threshold, u32 hop_at, u32 sway_at) {
   s32 n = g::fs::trunc(value);
   const s32 r = n - 40 * (n / 40);
   const s32 d = r < 20 ? 10 - r : r - 30;
+  if (r < 20) {
+    g::charge(kNear);
+    gx::skips(kFar);  // r - 30
+  } else {
+    g::charge(kFar);
+    gx::skips(kNear);  // 10 - r and its jump
+  }
   const s32 sway = (5 * d) / 2;
   g::wr32(sway_at, u32(sway));
-  g::charge(20 + 35);
+  g::charge(23 + 35);
   n = g::fs::trunc(value);
   const s32 m = n - 13 * (n / 13);
   const s32 hop = m < 7 ? 55 * m : 0;
+  if (m < 7) {
+    g::charge(kLow);
+    gx::skips(kHigh);  // the zero
+  } else {
+    g::charge(kHigh);
+    gx::skips(kLow);  // 55 m and its jump
+  }
   g::wr32(hop_at, u32(hop));
-  g::charge(18 + 35);
+  g::charge(16 + 35);
 }
 
 }  // namespace placement_layout

@@ -170,7 +170,14 @@ GUEST_ROUTINE(80013368, 8001349C) {
   g::ret();
 }
 
-// This cabinet's player in a frame of play.
+// This cabinet's player in a frame of play. The split of the 105 words
+// between the steps is an estimate: 27 of the frame and the two records'
+// addresses (each a product by 1,140 in shifts and adds) with the flags'
+// copy; four of the message's clear and the flow bit's test, the flow
+// handler's call with its jump past the play work's; the pause switch; four
+// of the second test, the statistics' call with its jump past the status
+// display's; three of the pause's test, eight of the two counters; three of
+// the end.
 GUEST_ROUTINE(800134A0, 80013640) {
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
@@ -179,15 +186,18 @@ GUEST_ROUTINE(800134A0, 80013640) {
   const u32 other = record(1u - g::rd32(kLocalIndex));
   g::r(g::S0, rec);
   g::wr32(rec + PR_FLAGS_PREV, g::rd32(rec + PR_FLAGS));
-  g::charge(14);
+  g::charge(27);
   if (!gx::call_args(kStatusBits, 0x800134E8u, 1, rec)) return;    // local status bits, reload
   if (!gx::call_args(kAutoUpdate, 0x800134F0u, 1, other)) return;  // the other player's record
   g::pc(0x800134F8u);
   g::wr16(kStatusMessage, 0);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
+    gx::skips(3);                                                   // the play work's call
     if (!gx::call_args(kFlowHandler, 0x80013510u, 1, rec)) return;  // game-flow state handler
+    g::charge(2);
   } else {
+    gx::skips(3 + 2);  // the flow handler's call and its jump
     if (!gx::call_args(kPlayWork, 0x80013518u, 1, rec)) return;
   }
   pause_switch(0x80013520u);
@@ -195,8 +205,11 @@ GUEST_ROUTINE(800134A0, 80013640) {
   g::pc(0x800135C0u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
+    gx::skips(2);                                    // the status display's call
     if (!g::call(kStatsFrame, 0x800135D4u)) return;  // statistics and ranking screens
+    g::charge(2);
   } else {
+    gx::skips(2 + 2);                                   // the statistics' call and its jump
     if (!g::call(kStatusDisplay, 0x800135DCu)) return;  // in-game status display
   }
   g::pc(0x800135E4u);
@@ -205,6 +218,8 @@ GUEST_ROUTINE(800134A0, 80013640) {
     g::wr32(kRecFrames, g::rd32(kRecFrames) + 1u);
     g::wr32(kRecGameFrames, g::rd32(kRecGameFrames) + 1u);
     g::charge(8);
+  } else {
+    gx::skips(8);  // the two counters
   }
   fr.restore(g::S0, 16);
   g::charge(3);

@@ -23,6 +23,10 @@ constexpr u32 kTurn = 72;    // nine halfwords: the builder's matrix, then the t
 
 // a0, a1 = the point's x and y in view space; a2 = Q14 scale of the second
 // axis; a3 and the stack words +16 and +20 = the angles; +24 = the builder.
+// The split of the 172 words between the steps is an estimate: the range
+// holds the three rows of the product written out one after another (40
+// words each), nine words of the scale matrix, eight before the builder's
+// call, four of each test, five of the point's stores.
 GUEST_ROUTINE(8008BFA0, 8008C24C) {
   const s32 x = g::rs(g::A0), y = g::rs(g::A1);
   const s32 scale = s16(u16(g::r(g::A2)));
@@ -36,7 +40,7 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
   const s32 d11 = (scale < 0 ? scale + 15 : scale) >> 4;
   const s32 d[9] = {kUnit, 0, 0, 0, d11, 0, 0, 0, kUnit};
   for (u32 i = 0; i < 9; ++i) g::wr16(sp + kScaled + 2 * i, u16(d[i]));
-  g::charge(16);
+  g::charge(9);
 
   g::pc(0x8008C010u);
   const u32 builder = g::rd32(kBuilders + 4u * u32(n));
@@ -58,17 +62,20 @@ GUEST_ROUTINE(8008BFA0, 8008C24C) {
       g::wr16(sp + kScaled + 6 * i + 2 * j, u16(u32(s32(s) >> 14)));
     }
     gx::host_multiplies(9);  // three products in each element of the row
-    g::charge(3 * 9);
-    g::loop(40);
+    g::charge(40 + 3 * 9);
   }
 
   g::pc(0x8008C150u);
   if (!gx::call3(kMatrixProduct, 0x8008C160u, kCameraMatrix, sp + kScaled, sp + kTurn)) return;
   g::pc(0x8008C168u);
   g::charge(4);
-  if (g::rds16(sp + kTurn + 2 * (3 * 1 + 2)) < 0) {
+  if (g::rds16(sp + kTurn + 2 * (3 * 1 + 2)) >= 0) {
+    gx::skips(4);  // the frame counter's test
+  } else {
     g::charge(4);
     if (g::rd32(kFrameCounter) & 1u) {
+      gx::skips(5 + 6 + 5);  // the point, its transform and the draw
+      g::charge(2);
       fr.pop();
       g::ret();
       return;

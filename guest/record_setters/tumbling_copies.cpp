@@ -25,10 +25,28 @@ struct form {
   u32 fall;    // float: the y speed's change per frame
 };
 
+// The split of the words between the steps is an estimate: six of the frame
+// and the counter's lowering, two of variant A's store of 1, the drawer's
+// call, five of the counter's restore and the table's load with the first
+// start's test; four of the pre-roll (its pause test and store) and two of
+// its jump to the end; four before the scan; in a pass of the scan four of
+// the terminator's test, four of the release with two of its jump, three of
+// each start test and two of each step to the next entry; eight of the copy's
+// position, the calls; three of the pause's test; four of the spin, two of
+// variant B's growth, four of the drop, eight of the fall, three of the
+// counter; two after.
 void step(const form& v) {
+  constexpr int kPass = 4 + 4 + 2 + 3 + 2 + 3 + 2;
+  const int motion = 4 + (v.param ? 2 : 0) + 4 + 8 + 3;
+  const int after_scan = 8 + 6 + (v.param ? 6 : 5) + 3 + motion;
   gx::frame fr(kFrame, 60);
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
+  auto leave = [&fr]() {
+    g::charge(2);
+    fr.pop();
+    g::ret();
+  };
 
   // The in-place model, four frames behind; the drawer's own step of the
   // counter is undone.
@@ -41,10 +59,14 @@ void step(const form& v) {
     if (behind <= 0) {
       g::wr16(rec + SEQ_FRAME, 1);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the store of 1
     }
     if (!gx::call1(kSequenceDraw, v.at + 0x30, rec)) return;
   } else if (behind > 0) {
     if (!gx::call1(kSequenceDrawParam, v.at + 0x30, rec)) return;
+  } else {
+    gx::skips(3);  // the drawer's call
   }
   g::pc(v.at + 0x38);
   g::wr16(rec + SEQ_FRAME, u16(f));
@@ -52,33 +74,46 @@ void step(const form& v) {
   g::charge(5);
 
   if (f < entry_start(table)) {
-    g::charge(4);
-    if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(f + 1));
-    fr.pop();
-    g::ret();
-    return;
+    g::charge(3);
+    if (g::rds16(kPause) == 0) {
+      g::wr16(rec + SEQ_FRAME, u16(f + 1));
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the store
+    }
+    g::charge(2);
+    gx::skips(4 + kPass + after_scan);  // the scan and the copy
+    return leave();
   }
+  gx::skips(4 + 2);  // the pre-roll
   u32 e = table;
   g::charge(4);
   for (;;) {
     g::charge(4);
     if (entry_model(e) < 0) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | kRelease));
-      g::charge(4);
-      fr.pop();
-      g::ret();
-      return;
+      g::charge(4 + 2);
+      gx::skips(kPass - 4 - 4 - 2 + after_scan);  // the rest of the pass and the copy
+      gx::pass_end(false, 0, kPass);
+      return leave();
     }
+    gx::skips(4 + 2);  // the release
     g::charge(3);
     if (f < entry_start(e)) {
       e += 4;
-      g::loop(2);
+      gx::skips(3 + 2);  // the second start test and its step
+      gx::loop_pass(2, kPass);
       continue;
     }
+    gx::skips(2);  // the first step to the next entry
     g::charge(3);
-    if (f < entry_start(e + 4)) break;
+    if (f < entry_start(e + 4)) {
+      gx::skips(2);  // the second step to the next entry
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
     e += 4;
-    g::loop(2);
+    gx::loop_pass(2, kPass);
   }
 
   // The copy: moved along y, turned by its spin and second angle.
@@ -102,13 +137,15 @@ void step(const form& v) {
 
   g::pc(v.at + 0x110);
   g::charge(3);
-  if (g::rds16(kPause) == 0) {
+  if (g::rds16(kPause) != 0) {
+    gx::skips(motion);  // the motion
+  } else {
     g::pc(v.at + 0x11C);
     g::wr16(rec + COPY_SPIN, u16(g::rd16(rec + COPY_SPIN) + g::rd16(rec + COPY_SPIN_RATE)));
     g::charge(4);
     if (v.param) {
       g::wr16(rec + COPY_SPIN_RATE, u16(g::rd16(rec + COPY_SPIN_RATE) + kSpinGrowth));
-      g::charge(3);
+      g::charge(2);
     }
     g::wr32(rec + COPY_DROP, g::rd32(rec + COPY_DROP) + g::rd32(rec + COPY_FALL));
     g::charge(4);
@@ -119,9 +156,7 @@ void step(const form& v) {
     g::charge(3);
   }
   g::pc(v.at + 0x160);
-  g::charge(2);
-  fr.pop();
-  g::ret();
+  leave();
 }
 
 }  // namespace

@@ -27,17 +27,29 @@ bool dma_transfer(u32 src, u32 length, u32 site) {
 }
 
 // Until the port reads ready, at most until the vblank counter reaches 6.
+// The split of the 23 words is an estimate: four of the flag's read and the
+// counter's reset, six of the first status test; in a pass five of the vblank
+// counter's test and six of the status test and the branch back; the return.
 void port_handshake() {
+  constexpr int kPass = 5 + 6;
   (void)gx::io_rd16(kK4f6Flag);
   gx::io_wr32(kK3p7CounterReset, 0);
-  g::charge(4);
-  if (gx::io_rd16(kK4f6Status) == kPortReady) return;
+  g::charge(4 + 6);
+  if (gx::io_rd16(kK4f6Status) == kPortReady) {
+    gx::skips(kPass);  // the wait
+    return;
+  }
   for (;;) {
-    g::charge(3);
-    if (g::rds32(interrupts::kVblankCounter) >= 6) return;
-    g::charge(3);
-    if (gx::io_rd16(kK4f6Status) == kPortReady) return;
-    g::loop(2);
+    g::charge(5);
+    if (g::rds32(interrupts::kVblankCounter) >= 6) {
+      gx::skips(6);  // the status test
+      gx::pass_end(false, 0, kPass);
+      return;
+    }
+    g::charge(6);
+    const bool ready = gx::io_rd16(kK4f6Status) == kPortReady;
+    gx::pass_end(!ready, 0, kPass);
+    if (ready) return;
   }
 }
 

@@ -44,7 +44,13 @@ bool light_matrix(s16 sel, u32 site) {
 
 }  // namespace
 
-// View rotation: a0-a2 angles x, y, z; a3 the axis-order selector.
+// View rotation: a0-a2 angles x, y, z; a3 the axis-order selector. The
+// split of the 112 words between the steps is an estimate: fourteen of the
+// frame, the angles' stores and the values kept for the later calls; the
+// second call's negated angles nine more than the matrix step's words, the
+// third's eight; twelve of the column's negation; four of the queue mode's
+// test, four of the write pointer's load with its jump or two of the scratch
+// address; 23 of the packet's words; five of the reloads.
 GUEST_ROUTINE(80003F04, 800040C0) {
   gx::frame fr(48);
   const u32 sp = g::r(g::SP);
@@ -56,9 +62,11 @@ GUEST_ROUTINE(80003F04, 800040C0) {
   g::wr16(kViewAngles + 2, u16(y));
   g::wr16(kViewAngles + 4, u16(z));
   g::wr16(kViewAngles + 6, u16(sel));
-  g::charge(10);
+  g::charge(14);
   if (!build_matrix(kBuildersA, sel, x, y, z, kViewMatrix, 0x80003F48u)) return;
+  g::charge(9);
   if (!build_matrix(kBuildersB, sel, 0u - x, 0u - y, 0u - z, kCameraMatrix, 0x80003F80u)) return;
+  g::charge(8);
   if (!build_matrix(kBuildersA, sel, 0u - x, 0u - y, z, local, 0x80003FB8u)) return;
   // Its third column negated: the view matrix with its third row negated.
   g::pc(0x80003FC0u);
@@ -67,13 +75,24 @@ GUEST_ROUTINE(80003F04, 800040C0) {
 
   // Chip matrix 0x54 through the queue, at the packet address.
   g::pc(0x80003FF0u);
-  const u32 at = g::rds16(kQueueMode) == 1 ? g::rd32(kWritePointer) : kScratchPacket;
+  g::charge(4);
+  u32 at;
+  if (g::rds16(kQueueMode) == 1) {
+    at = g::rd32(kWritePointer);
+    g::charge(4);
+    gx::skips(2);  // the scratch address
+  } else {
+    at = kScratchPacket;
+    g::charge(2);
+    gx::skips(4);  // the write pointer's load
+  }
   g::wr16(at + 0, 0x004A);
   g::wr16(at + 2, 0x0054);
   for (u32 i = 0; i < 9; ++i) g::wr16(at + 4 + 2 * i, g::rd16(local + 2 * i));
   g::r(g::A0, at + 22);
-  g::charge(30);
+  g::charge(23);
   if (!g::call(0x8000327Cu, 0x800040A8u)) return;  // commit
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -159,18 +178,37 @@ GUEST_ROUTINE(800041BC, 80004220) {
 // Light of length 1.0 and the two chip set-up parameters: a0 the first
 // (shifted right by 5), a1-a3 angles, fifth the selector, sixth the second
 // parameter (shifted right by 6); negative parameters count as 0.
+// The split of the 47 words between the steps is an estimate: seven of the
+// frame, the stack arguments' loads and the kept values' stores; nine of the
+// table B address and the negated angles' sign extensions besides the matrix
+// step's own; two of the reloads after the call, three of the length's
+// store; of each parameter its load (the first's sign extension two more),
+// its sign's test, the shift that a negative value leaves out and the store;
+// the ra reload.
 GUEST_ROUTINE(80004224, 800042DC) {
   const s16 sel = gx::arg_s16(4);
   const s16 second = gx::arg_s16(5);
   const s16 first = s16(g::r(g::A0));
   gx::frame fr(24);
   g::pc(0x80004234u);
+  g::charge(7 + 9);
   if (!light_matrix(sel, 0x80004274u)) return;
   g::pc(0x8000427Cu);
   g::wr16(kLightLength, 0x4000);
-  g::wr16(kSetupParam2, u16((second < 0 ? 0 : second) >> 6));
-  g::wr16(kSetupParam1, u16((first < 0 ? 0 : first) >> 5));
-  g::charge(14);
+  g::charge(2 + 3);
+  // A parameter's load and sign test, its shift, its store.
+  const auto clamped = [](s16 v, int shift, int load) {
+    g::charge(load + 2 + 2);
+    if (v < 0) {
+      gx::skips(1);  // the shift
+      return u16(0);
+    }
+    g::charge(1);
+    return u16(v >> shift);
+  };
+  g::wr16(kSetupParam2, clamped(second, 6, 1));
+  g::wr16(kSetupParam1, clamped(first, 5, 3));
+  g::charge(1);
   fr.pop();
   g::ret();
 }

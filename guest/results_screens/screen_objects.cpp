@@ -82,36 +82,56 @@ GUEST_ROUTINE(80104BBC, 80104C94) {
   g::ret();
 }
 
-// Area caption object: a0 = the pool record.
+// Area caption object: a0 = the pool record. The split of the 76 words
+// between the steps is an estimate: six of the frame and the record's move,
+// the common step, three of the phase's load and the end's test; the end
+// action's phase test two, its call and its jump two; two of the first run's
+// test, the area index, its call, the phase's store and a jump; eight of the
+// player word's test, its call, the phase's store; five of the end.
 GUEST_ROUTINE(8010518C, 801052B8) {
+  constexpr int kEnd = 2 + 3 + 2, kFirst = 6 + 3 + 2 + 2, kLater = 8 + 3 + 2;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
+  g::charge(6);
   bool ended;
   if (!object_step(rec, 0x801051BCu, ended)) return;
   const s16 phase = g::rds16(rec + RESULTS_PHASE);
   g::charge(3);
   if (ended) {
+    gx::skips(2 + kFirst + kLater);  // the body
     // The caption set on the first run comes down with the object.
+    g::charge(2);
     if (phase > 0) {
       if (!gx::call1(kSetCaption, 0x80105208u, 0xFFFFFFFFu)) return;
+    } else {
+      gx::skips(3);  // the caption's call
     }
-  } else if (phase == 0) {
-    g::pc(0x80105220u);
-    const s32 n = area_index();
-    if (!gx::call1(kSetCaption, 0x80105248u, u32(n))) return;
-    g::pc(0x80105250u);
-    g::wr16(rec + RESULTS_PHASE, 1);
     g::charge(2);
   } else {
-    g::pc(0x80105260u);
-    g::charge(8);
-    if (g::rd32(own_record() + PR_STATE) & kStateSegmentBit) {
-      if (!gx::call1(kSetCaption, 0x80105288u, 0xFFFFFFFFu)) return;
-      g::pc(0x80105290u);
-      g::wr16(rec + RESULTS_PHASE, 0xFFFFu);
-      g::charge(2);
+    gx::skips(kEnd);  // the end action
+    g::charge(2);
+    if (phase == 0) {
+      gx::skips(kLater);  // the later runs' step
+      g::pc(0x80105220u);
+      const s32 n = area_index();
+      if (!gx::call1(kSetCaption, 0x80105248u, u32(n))) return;
+      g::pc(0x80105250u);
+      g::wr16(rec + RESULTS_PHASE, 1);
+      g::charge(2 + 2);
+    } else {
+      gx::skips(kFirst);  // the first run's step
+      g::pc(0x80105260u);
+      g::charge(8);
+      if (g::rd32(own_record() + PR_STATE) & kStateSegmentBit) {
+        if (!gx::call1(kSetCaption, 0x80105288u, 0xFFFFFFFFu)) return;
+        g::pc(0x80105290u);
+        g::wr16(rec + RESULTS_PHASE, 0xFFFFu);
+        g::charge(2);
+      } else {
+        gx::skips(3 + 2);  // the call and the store
+      }
     }
   }
   g::pc(0x801052A4u);

@@ -6,9 +6,18 @@ namespace screen_point_models {
 
 step_result object_step(u32 rec, u32 site) {
   g::pc(site - 0x14);
-  const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
-  g::charge(6);
-  if (update && !gx::call1(prog::kObjectUpdate, site, rec + OBJ_STATE_FLAGS)) return STEP_UNWIND;
+  // Three words of each test, three of the call with its move.
+  g::charge(3);
+  if (g::rds16(rec + OBJ_SKIP_UPDATE) != 0) {
+    gx::skips(3 + 3);  // the key's test and the update
+  } else {
+    g::charge(3);
+    if (g::rd32(rec + REC_DESCRIPTOR) == 0) {
+      gx::skips(3);  // the update
+    } else if (!gx::call1(prog::kObjectUpdate, site, rec + OBJ_STATE_FLAGS)) {
+      return STEP_UNWIND;
+    }
+  }
   g::pc(site + 8);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
@@ -18,15 +27,28 @@ step_result object_step(u32 rec, u32 site) {
     g::charge(4);
     return STEP_ENDED;
   }
+  gx::skips(4);  // the release and the jump to the return
   return STEP_ON;
 }
 
 namespace {
 
 // Instructions of the product v * d, which the code forms with shifts and
-// adds: one shift for the depth 65536, three steps for the others (7 * 8192
-// as a shift, a subtraction and a shift).
-int product_steps(s32 d) { return d == 65536 ? 1 : 3; }
+// adds (an estimate, the fewest such steps): one shift for the depth 65536,
+// three for 7 * 8192 and 3 * 65536 (a shift, a subtraction or an addition
+// and a shift), five for 67 * 512 and 21 * 4096 (two shifts, two additions
+// and a shift).
+int product_steps(s32 d) {
+  switch (d) {
+    case 65536:
+      return 1;
+    case 34304:
+    case 86016:
+      return 5;
+    default:
+      return 3;
+  }
+}
 
 }  // namespace
 

@@ -29,41 +29,68 @@ u32 local_flags() {
 // sp + 16..28, three position words at sp + 32 that nothing writes (the
 // call's position), ra at sp + 48.
 GUEST_ROUTINE(80103B94, 80103ED0) {
+  // The words of the steps after the model test (0x80103C24-0x80103EB8): the
+  // qualification's 29, the cue's six, the second sound's 51, the shown
+  // tests' eighteen, the draws' 25 and 37.
+  constexpr int kSound = 51, kDraws = 25 + 37, kShown = 18 + kDraws, kQualified = 6 + kSound + kShown,
+                kAfterModel = 29 + kQualified;
   const u32 rec = g::r(g::A0);
   gx::frame fr(56, 48);
   auto leave = [&fr]() {
-    g::charge(3);
+    g::charge(4);
     fr.pop();
     g::ret();
   };
+  // 0x80103B94-0x80103BA0: the frame; 0x80103BA4-0x80103C14: five words of
+  // the pause test, the common step, three of the count (the split of the
+  // test's words an estimate).
   g::pc(0x80103BA4u);
-  g::charge(4);
+  g::charge(4 + 5);
   if (g::rds16(kPause) == 0) {
     const step_result st = object_step(rec, 0x80103BD4u);
     if (st == STEP_UNWIND) return;
-    if (st == STEP_ENDED) return leave();
+    if (st == STEP_ENDED) {
+      gx::skips(3 + 3 + kAfterModel);  // the count, the model test and the rest
+      return leave();
+    }
     g::pc(0x80103C08u);
     g::wr16(rec + SCREEN_POINT_BLINK, u16(g::rd16(rec + SCREEN_POINT_BLINK) + 1));
     g::charge(3);
+  } else {
+    gx::skips(kStepWords + 3);  // the step and the count
   }
   g::pc(0x80103C18u);
   g::charge(3);
-  if (g::rds16(rec + OBJ_MODEL) < 0) return leave();
+  if (g::rds16(rec + OBJ_MODEL) < 0) {
+    gx::skips(kAfterModel);  // everything after the model test
+    return leave();
+  }
 
-  // Which players the record's mask and the flags qualify.
+  // Which players the record's mask and the flags qualify: 0x80103C24-
+  // 0x80103C7C the mask and the set, 23 words formed without a branch (an
+  // estimate), 0x80103C80-0x80103C94 the test, three words of each
+  // comparison, the counter's store in the failing branch's delay slot.
   const u32 bits = g::rd16(rec + OBJ_DRAW_FLAGS);
   const u32 q = object_pool::selected_players(object_pool::selection_mask(bits));
   const u32 local = g::rd32(player_record::kLocalIndex);
-  g::charge(22);
-  if (!(q == local + 1 || q == 3)) {
-    g::wr16(rec + SCREEN_POINT_BLINK, 0);
-    g::charge(2);
-    return leave();
+  g::charge(23 + 3);
+  if (q == local + 1) {
+    gx::skips(3);  // the test for both players
+  } else {
+    g::charge(3);
+    if (q != 3) {
+      g::wr16(rec + SCREEN_POINT_BLINK, 0);
+      gx::skips(kQualified);  // the sounds and the draws
+      return leave();
+    }
   }
 
   g::pc(0x80103C98u);
   g::charge(4);
-  if ((g::rd16(rec + SCREEN_POINT_BLINK) & 0xF) == 0 && !g::call(kViewSoundD2, 0x80103CA4u)) return;
+  if ((g::rd16(rec + SCREEN_POINT_BLINK) & 0xF) != 0)
+    gx::skips(2);  // the cue's call
+  else if (!g::call(kViewSoundD2, 0x80103CA4u))
+    return;
 
   // The call every 50 counts, at 5 modulo 50.
   g::pc(0x80103CB0u);
@@ -71,26 +98,44 @@ GUEST_ROUTINE(80103B94, 80103ED0) {
   g::mult(u32(c), 0x51EB851Fu);
   const s32 quot = (s32(g::hi()) >> 4) - (c >> 31);
   const s32 r = s16(u16(u32(c) - 50u * u32(quot)));
-  g::charge(14);
-  if (r == 5) {
+  // Of the 51 words (0x80103CB0-0x80103D78) fourteen to the remainder's test,
+  // 26 of the flags, the code and the local test (formed without a branch),
+  // five of the switch's test, the request's moves and pair (the split an
+  // estimate), the multiply's cycles beyond its word charged with them.
+  g::charge(14 + 3);
+  if (r != 5) {
+    gx::skips(kSound - 14);  // the second sound
+  } else {
     const u32 f = local_flags();
     const u32 code = (f & kSecondSetBit) ? 0x10u : 0x0Fu;
     const u32 l = g::rd32(player_record::kLocalIndex);
-    g::charge(16);
-    if (player_record::is_local(f, l)) {
+    g::charge(26);
+    if (!player_record::is_local(f, l)) {
+      gx::skips(5 + 6);  // the switch's test and the request
+    } else {
       g::charge(5);
-      if (g::rds16(g::rd32(prog::kSoundSet) + object_sounds::kRecordSwitch) != 0 &&
-          !gx::call4(kSoundRequest, 0x80103D70u, code, fr.sp() + 32, 0, 0))
+      if (g::rds16(g::rd32(prog::kSoundSet) + object_sounds::kRecordSwitch) == 0) {
+        gx::skips(6);  // the request
+      } else if (!gx::call4(kSoundRequest, 0x80103D70u, code, fr.sp() + 32, 0, 0)) {
         return;
+      }
     }
   }
 
-  // Shown or hidden.
+  // Shown or hidden, 0x80103D7C-0x80103DC0: thirteen words of the flags'
+  // test, four of the count's, one more (the split an estimate).
   g::pc(0x80103D7Cu);
-  g::charge(10);
-  if ((local_flags() & kOpenToShotsBit) == 0) return leave();
+  g::charge(13);
+  if ((local_flags() & kOpenToShotsBit) == 0) {
+    gx::skips(4 + 1 + kDraws);  // the count's test and the draws
+    return leave();
+  }
   g::charge(4);
-  if (g::rd16(rec + SCREEN_POINT_BLINK) & 8) return leave();
+  if (g::rd16(rec + SCREEN_POINT_BLINK) & 8) {
+    gx::skips(1 + kDraws);  // the draws
+    return leave();
+  }
+  g::charge(1);
   // The two draws, straight through their steps' words (0x80103DC4-
   // 0x80103E24 and 0x80103E28-0x80103EB8, two multiplies each): one word of
   // each after its call's delay slot.

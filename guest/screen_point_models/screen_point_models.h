@@ -55,6 +55,9 @@ enum step_result { STEP_ON, STEP_ENDED, STEP_UNWIND };
 // The object update and the end test; an ended object gets its release
 // mark. `site` is the address of the update call.
 step_result object_step(u32 rec, u32 site);
+// The words of the object step after the pause gate: the update's tests and
+// call, the flags' clear and the end test, the release with its jump.
+constexpr int kStepWords = 6 + 3 + 8 + 4;
 // The position component of screen value v at depth d: -((-(v * d)) / 773)
 // in wrapping 32-bit arithmetic.
 s32 screen_position(s32 v, s32 d);

@@ -17,7 +17,13 @@ void restore_all(const gx::frame& fr) {
 }
 
 // Units at column + 12, then six places leftwards, blank once the value is 0.
-void number(u32 base, u32 digit0, u32 per_digit, u32 height) {
+// `entry_words` the words that form a digit's tile-table entry. The split
+// between the steps is an estimate: the frame's eight words, three moves,
+// seven of a quotient by 10, four of its remainder and the entry's words
+// before the units' call, three after it; in a pass three of the test, the
+// fill's call on one side, the digit's quotient, remainder, entry and call on
+// the other, six of the next quotient and the branch back; the reloads' nine.
+void number(u32 base, u32 digit0, u32 per_digit, u32 height, int entry_words) {
   gx::frame fr(56, 48);
   keep_all(fr);
   s32 col = g::rs(g::A0) + 12;
@@ -26,26 +32,31 @@ void number(u32 base, u32 digit0, u32 per_digit, u32 height) {
   // Each division by 10 a multiply by its reciprocal, as in the screen's other
   // digit fields: one for the units, two for a place that is drawn.
   gx::host_multiplies(1);
-  g::charge(10 + 3);
+  g::charge(8 + 3 + 7 + 4 + entry_words + 3);
   s32 q = v / 10;
   if (!block(kTileBlock, base + 0x40u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
+  g::charge(3);
   v = q;
   col -= 2;
+  const int digit_words = 5 + 4 + entry_words;
+  const int pass_words = 3 + 7 + digit_words + 7 + 6;
   for (int k = 0; k < 6; ++k) {
     g::pc(base + 0x50u);
     g::charge(3);
     if (v == 0) {
+      gx::skips(digit_words + 7);  // the digit's quotient, entry and call
       if (!block(kFillEntry, base + 0x70u, u32(col), row, kBlankEntry, 2, height)) return;
     } else {
+      gx::skips(7);  // the blank fill's call
       q = v / 10;
       gx::host_multiplies(1);
-      g::charge(3);
+      g::charge(digit_words + 3);
       if (!block(kTileBlock, base + 0x98u, u32(col), row, digit0 + per_digit * u32(v - 10 * q), 2, height)) return;
     }
     v = v / 10;
     col -= 2;
     gx::host_multiplies(1);
-    g::loop(6 + 3);
+    gx::pass_end(k + 1 < 6, 6 + 3, pass_words);
   }
   g::pc(base + 0x100u);
   restore_all(fr);
@@ -57,14 +68,19 @@ void number(u32 base, u32 digit0, u32 per_digit, u32 height) {
 }  // namespace
 
 // a0 = column, a1 = row, a2 = value: large digits.
-GUEST_ROUTINE(8009A1B0, 8009A2F8) { number(0x8009A1B0u, kLargeDigit, 6, 3); }
+GUEST_ROUTINE(8009A1B0, 8009A2F8) { number(0x8009A1B0u, kLargeDigit, 6, 3, 4); }
 
 // a0 = column, a1 = row, a2 = value: medium digits.
-GUEST_ROUTINE(8009A2FC, 8009A434) { number(0x8009A2FCu, kMediumDigit, 4, 2); }
+GUEST_ROUTINE(8009A2FC, 8009A434) { number(0x8009A2FCu, kMediumDigit, 4, 2, 2); }
 
 // a0 = column, a1 = row, a2 = mask: bit 8 the leftmost mark; a set bit shows
-// the position's own mark, a clear one the repeating clear pattern.
+// the position's own mark, a clear one the repeating clear pattern. The split
+// between the steps is an estimate: ten words before the loop; in a pass three
+// of the bit's test, four of the set mark's entry, ten of the clear pattern's
+// entry (its place of three), the call's seven, four of the shift and the
+// branch back; nine after it.
 GUEST_ROUTINE(8009A438, 8009A4F8) {
+  constexpr int kSet = 4, kClear = 10, kPass = 3 + kSet + kClear + 7 + 4;
   gx::frame fr(56, 48);
   keep_all(fr);
   const u32 col = g::r(g::A0), row = g::r(g::A1);
@@ -72,11 +88,20 @@ GUEST_ROUTINE(8009A438, 8009A4F8) {
   g::charge(10);
   for (u32 k = 0; k < 9; ++k) {
     g::pc(0x8009A470u);
-    const u32 entry = (mask & 0x100u) ? 795u + k : 804u + k % 3u;
-    g::charge(6);
+    g::charge(3);
+    u32 entry;
+    if (mask & 0x100u) {
+      entry = 795u + k;
+      g::charge(kSet);
+      gx::skips(kClear);  // the clear pattern's entry
+    } else {
+      entry = 804u + k % 3u;
+      g::charge(kClear);
+      gx::skips(kSet);  // the set mark's entry
+    }
     if (!block(kTileBlock, 0x8009A4A8u, col + k, row, entry, 1, 1)) return;
     mask <<= 1;
-    g::loop(4);
+    gx::pass_end(k + 1 < 9, 4, kPass);
   }
   g::pc(0x8009A4D4u);
   restore_all(fr);

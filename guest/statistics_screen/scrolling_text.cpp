@@ -9,31 +9,41 @@ namespace {
 
 // Picture k into slot s: 64 characters from the picture offset table's
 // place, or the 29 characters of picture 57 and one transparent character.
+// The split between the steps is an estimate: twelve words of the slot's
+// address and the picture's test; for picture 57 four before its copy, two
+// between its copy and its fill and the jump past the other copy two; for
+// the others nine of the source's address; a copy's pass five, a fill's three.
+constexpr int kLoadHead = 12, kLoadSpecial = 4 + 5 + 2 + 3 + 2, kLoadOther = 9 + 5;
 void load_picture(s32 k, u32 s) {
   u32 d = kSlots + (s << 13);
-  g::charge(6);
+  g::charge(kLoadHead);
   if (k == 57) {
+    gx::skips(kLoadOther);  // the other pictures' copy
+    g::charge(4);
     u32 src = kSpecialPicture;
     for (int n = 0; n < 928; ++n) {
       g::wr32(d, g::rd32(src));
       d += 4;
       src += 4;
-      g::loop(5);
+      gx::counted_pass(u32(n), 928, 5);
     }
+    g::charge(2);
     for (int n = 0; n < 32; ++n) {
       g::wr32(d, 0xFFFFFFFFu);
       d += 4;
-      g::loop(3);
+      gx::counted_pass(u32(n), 32, 3);
     }
+    g::charge(2);
     return;
   }
+  gx::skips(kLoadSpecial);  // picture 57's copy and fill
   u32 src = kFontArea + (g::rd32(kPictureOffsets + (u32(k) << 2)) << 7);
-  g::charge(6);
+  g::charge(9);
   for (int n = 0; n < 2048; ++n) {
     g::wr32(d, g::rd32(src));
     d += 4;
     src += 4;
-    g::loop(5);
+    gx::counted_pass(u32(n), 2048, 5);
   }
 }
 
@@ -43,23 +53,32 @@ inline u32 cell_at(s32 col, s32 row_counter) {
 }
 
 // A rectangle of cells from consecutive tile-table entries (the running
-// index is not reset between rows), rows wrapped around the page.
-void place(s32 col, s32 row, s32 index, u32 s, s32 width, s32 height) {
-  g::charge(4);
-  if (height <= 0) return;
+// index is not reset between rows), rows wrapped around the page; `head` the
+// words before the height's test is taken. The split between the steps is an
+// estimate: the height's test two; in a row's pass eleven (the width's test
+// and the row's address) and three at its end; a cell's pass sixteen.
+constexpr int kPlaceCell = 16, kPlaceRow = 11 + kPlaceCell + 3;
+void place(s32 col, s32 row, s32 index, u32 s, s32 width, s32 height, int head) {
+  g::charge(head + 2);
+  if (height <= 0) {
+    gx::skips(kPlaceRow);  // the rows
+    return;
+  }
   s32 i = index;
   for (s32 r = 0; r < height; ++r) {
-    g::charge(3);
+    g::charge(11);
     if (width > 0) {
       u32 ptr = kTileTableMain + 4u * u32(i);
       for (s32 c = 0; c < width; ++c) {
         g::wr16(cell_at(col + c, row + r), u16(g::rd32(ptr) + 128u + 64u * s));
         ptr += 4;
         ++i;
-        g::loop(10);
+        gx::pass_end(c + 1 < width, kPlaceCell, kPlaceCell);
       }
+    } else {
+      gx::skips(kPlaceCell);  // the row's cells
     }
-    g::loop(3);
+    gx::pass_end(r + 1 < height, 3, kPlaceRow);
   }
 }
 
@@ -123,9 +142,11 @@ GUEST_ROUTINE(8009C670, 8009C6F8, 0x8009C6F8u) {
 GUEST_ROUTINE(8009C6FC, 8009C7A0, 0x8009C7A0u) {
   if (gx::run_on(pc, 0x8009C7A0u, kScrollStep)) return;
   const s32 width = s32(gx::arg(4)), height = s32(gx::arg(5));
+  // Six words of the frame and the stack words' loads before the test, two
+  // of its release (an estimate).
   g::frame fr(16);
   g::pc(0x8009C700u);
-  place(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::r(g::A3), width, height);
+  place(g::rs(g::A0), g::rs(g::A1), g::rs(g::A2), g::r(g::A3), width, height, 6);
   g::pc(0x8009C798u);
   g::charge(2);
   fr.pop();
@@ -161,7 +182,7 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
         const s32 row = g::rds32(kScrollNextRow);
         g::charge(8);
         if (picture != 57)
-          place(col, row, g::rds32(kTileStarts + 4u * u32(picture)), s, width, height);
+          place(col, row, g::rds32(kTileStarts + 4u * u32(picture)), s, width, height, 0);
         else
           place_special(col, row, s, width, height);
         g::pc(0x8009CAE0u);

@@ -9,6 +9,8 @@ using namespace statistics_screen;
 namespace {
 
 constexpr int kKept[] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
+// The seven-place fields' words (their units step thirteen before its jal).
+constexpr place_words kPlaces = {13, 7, 13, 9};
 
 // v mod 3: the program divides by 3 as the multiply-high by 0x55555556 and
 // its shift, the multiply told to the charge check and its cycles beyond the
@@ -36,7 +38,7 @@ u32 blink() { return 801u + u32(mod3(g::rds16(kIndex))); }
              15, 4))
     return false;
   const u32 fs0[3] = {0x8009AD58u, 0x8009AD8Cu, 0x8009ADD0u}, fs1[3] = {0x8009AF40u, 0x8009AF74u, 0x8009AFB8u};
-  if (!seven_digits(29, 14, value, kMediumDigit, 4, 2, side1 ? fs1 : fs0, 13)) return false;
+  if (!seven_digits(29, 14, value, kMediumDigit, 4, 2, side1 ? fs1 : fs0, kPlaces)) return false;
   const s32 index = g::rds16(kIndex);
   u32 m = mask;
   for (s32 k = 0; k <= index; ++k) {
@@ -62,8 +64,8 @@ u32 blink() { return 801u + u32(mod3(g::rds16(kIndex))); }
   if (!block(kTileBlock, 0x8009B0C0u, 17, 13, 367, 6, 4)) return false;
   if (!block(kTileBlock, 0x8009B0D8u, 2, 13, 415, 15, 4)) return false;
   if (!block(kTileBlock, 0x8009B0F0u, 23, 13, 475, 15, 4)) return false;
-  if (!seven_digits(14, 14, v0, kMediumDigit, 4, 2, {0x8009B13Cu, 0x8009B170u, 0x8009B1B4u}, 13)) return false;
-  if (!seven_digits(36, 14, v1, kMediumDigit, 4, 2, {0x8009B224u, 0x8009B258u, 0x8009B29Cu}, 13)) return false;
+  if (!seven_digits(14, 14, v0, kMediumDigit, 4, 2, {0x8009B13Cu, 0x8009B170u, 0x8009B1B4u}, kPlaces)) return false;
+  if (!seven_digits(36, 14, v1, kMediumDigit, 4, 2, {0x8009B224u, 0x8009B258u, 0x8009B29Cu}, kPlaces)) return false;
   const s32 index = g::rds16(kIndex);
   u32 m0 = mask0, m1 = mask1;
   for (s32 k = 0; k <= index; ++k) {
@@ -108,8 +110,8 @@ GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
     if (g::rds16(kIndex) == 9) {
       g::charge(4);
       if (g::rds16(kSelector) >= 2) {
-        if (!seven_digits(14, 13, v0, kMediumDigit, 4, 2, {0x8009AB40u, 0x8009AB74u, 0x8009ABB8u}, 13)) return;
-        if (!seven_digits(36, 13, v1, kMediumDigit, 4, 2, {0x8009AC28u, 0x8009AC5Cu, 0x8009ACA0u}, 13)) return;
+        if (!seven_digits(14, 13, v0, kMediumDigit, 4, 2, {0x8009AB40u, 0x8009AB74u, 0x8009ABB8u}, kPlaces)) return;
+        if (!seven_digits(36, 13, v1, kMediumDigit, 4, 2, {0x8009AC28u, 0x8009AC5Cu, 0x8009ACA0u}, kPlaces)) return;
       }
     } else {
       g::pc(0x8009ACD4u);

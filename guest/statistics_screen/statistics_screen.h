@@ -98,17 +98,28 @@ constexpr u32 kPlacePicture = 0x8009C6FCu;  // (column, row, index, slot), +16 w
 using prog::kScrollStep;
 using prog::kScrollClear;
 
+// The words of a seven-place number's steps: the units step's before its
+// jal (the argument moves and the height's store included); in a pass of the
+// six places, four of the place's test, the blank fill's before its jal (its
+// jal pair and the jump past the digit after them), the digit's before its
+// jal, and the pass's end (the next quotient and the branch back).
+struct place_words {
+  int units;
+  int fill;
+  int digit;
+  int end;
+};
+
 // A seven-place number of 2-cell-wide digits, units at column `u`, leading
 // places blank: the units first, then six places leftwards. `sites` are the
-// call sites of the units, the blank fill and the other digits;
-// `units_words` the instructions of the units step before its call (the
-// argument moves and the height's store included).
+// call sites of the units, the blank fill and the other digits.
 [[nodiscard]] inline bool seven_digits(u32 u, u32 row, s32 v, u32 first, u32 per, u32 h, const u32 (&sites)[3],
-                                       int units_words) {
+                                       const place_words& w) {
+  const int fill_side = w.fill + 2 + 2, digit_side = w.digit + 2, pass = 4 + fill_side + digit_side + w.end;
   // Each division by 10 is a multiply by its reciprocal (one for a digit's
   // quotient and remainder), its cycles beyond the instruction charged.
   gx::host_multiplies(1);
-  g::charge(units_words + 3);
+  g::charge(w.units + 3);
   const s32 units = v % 10;
   s32 q = v / 10;
   g::wr32(g::r(g::SP) + 16, h);
@@ -116,13 +127,18 @@ using prog::kScrollClear;
   for (u32 k = 1; k <= 6; ++k) {
     g::charge(4);
     if (q != 0) {
+      gx::skips(fill_side);  // the blank fill
+      g::charge(w.digit - 5);
       if (!block(kTileBlock, sites[2], u - 2 * k, row, first + per * u32(q % 10), 2, h)) return false;
     } else {
+      gx::skips(digit_side);  // the digit
+      g::charge(w.fill - 5);
       if (!block(kFillEntry, sites[1], u - 2 * k, row, kBlankEntry, 2, h)) return false;
+      g::charge(2);
     }
     q /= 10;
     gx::host_multiplies(1);
-    g::loop(4 + 3);
+    gx::pass_end(k < 6, w.end + 3, pass);
   }
   return true;
 }

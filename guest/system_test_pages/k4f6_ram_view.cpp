@@ -110,13 +110,19 @@ GUEST_ROUTINE(80112604, 80112750) {
 // K3P7 registers 0 and 1 set through the PIO port, the flag set, A's low
 // halfword into the shift register (as the register read forms it), then 16
 // lines: the address A + 2k and the pair of halves read twice. The cursor
-// mark blinks over digit p, 4 frames on and 4 off; a flag read ends it.
+// mark blinks over digit p, 4 frames on and 4 off; a flag read ends it. The
+// split of the 90 words between the steps is an estimate: thirteen of the
+// frame and the arguments' moves, fourteen of the port writes, three of the
+// lines' set-up; in a line's pass two of its row and address, the prints
+// with one word of each half's read, three of its end; four of the cursor's
+// test, its print; nine of the flag's read and the end.
 GUEST_ROUTINE(801127CC, 80112930) {
+  constexpr int kPrint = 4 + 2, kLine = 2 + kPrint + 4 * (1 + kPrint) + 3;
   const s32 c = g::rs(g::A0), r = g::rs(g::A1);
   const u32 a = g::r(g::A2);
   const s32 p = g::rs(g::A3);
   gx::frame fr(40, 36);
-  g::charge(9);
+  g::charge(13);
   g::pc(0x801127F0u);
   gx::io_wr16(kK4f6Status, 0x4001);
   g::pc(0x801127F8u);
@@ -131,7 +137,7 @@ GUEST_ROUTINE(801127CC, 80112930) {
   gx::io_wr16(kK4f6Shift, (a << 8) & 0xFFFFu);
   g::pc(0x8011281Cu);
   gx::io_wr16(kK4f6Shift, a & 0xFFFFu);
-  g::charge(14);
+  g::charge(14 + 3);
   for (s32 k = 0; k < 16; ++k) {
     const u32 row = u32(r + k);
     g::charge(2);
@@ -139,15 +145,18 @@ GUEST_ROUTINE(801127CC, 80112930) {
     for (const auto& h : kHalves) {
       g::pc(h.site - 0x14);
       const u32 v = gx::io_rd16(h.reg);
+      g::charge(1);
       if (!call4(kPrintHex4, h.site, u32(c + h.col), row, 0, v)) return;
     }
     g::pc(0x801128A4u);
-    g::loop(3);
+    gx::pass_end(k + 1 < 16, 3, kLine);
   }
   g::pc(0x801128B4u);
   g::charge(4);
   if (g::rd32(kTestTick) & 4u) {
     if (!call4(kPrintString, 0x801128D0u, u32(c + p), u32(r), 0, kCursorMark)) return;
+  } else {
+    gx::skips(kPrint);  // the cursor's print
   }
   g::pc(0x801128D8u);
   (void)gx::io_rd16(kK4f6Flag);  // clears the flag

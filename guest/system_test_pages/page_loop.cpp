@@ -16,14 +16,21 @@ void busy_wait(u32 at) {
   gx::delay_loop(u32(kBusyPasses), kBusyPassCost);
 }
 
-// Reads the K2R8 line register until it reaches line 260.
+// Reads the K2R8 line register until it reaches line 260. A pass: the
+// call's pair, three words of the test, the jump back that the last pass
+// leaves out (the split an estimate).
 [[nodiscard]] bool wait_for_line(u32 site) {
+  constexpr int kPass = 2 + 3 + 2;
   for (;;) {
     if (!g::call(kStableLine, site)) return false;
     g::pc(site + 8);
     g::charge(3);
-    if ((g::r(g::V0) & 0xFFFFu) >= kLineWaitEnd) return true;
-    g::loop(2);
+    if ((g::r(g::V0) & 0xFFFFu) >= kLineWaitEnd) {
+      gx::skips(2);  // the jump back
+      gx::pass_end(false, 0, kPass);
+      return true;
+    }
+    gx::loop_pass(2, kPass);
   }
 }
 
@@ -80,9 +87,17 @@ GUEST_ROUTINE(80111130, 8011116C) {
 }
 
 // Loop: one page handler a frame, taken from the state word through the
-// handler table, until a handler answers non-zero; v0 = 1.
+// handler table, until a handler answers non-zero; v0 = 1. The split of the
+// 85 words between the steps is an estimate: nine of the frame and the kept
+// registers' stores, two more of each busy loop's set-up; in a frame's pass
+// four of the tick, five of the sound status's test, three and one of the two
+// control values (the first with its jump), eight of the stores and the
+// state's read, four of the handler's address, two of its answer's test and
+// two of the jump back that the last pass leaves out; eight of the reloads.
 GUEST_ROUTINE(80111170, 801112C0) {
+  constexpr int kSet = 3, kClear = 1, kPass = 4 + 2 + 2 + 5 + kSet + kClear + 8 + 4 + 2 + 2 + 2;
   gx::frame fr(24, 16);
+  g::charge(9 + 2);
   busy_wait(0x8011117Cu);
   if (!g::call(kFrameEnd, 0x80111194u)) return;  // K3P7 frame end
   if (!wait_for_line(0x8011119Cu)) return;
@@ -96,29 +111,41 @@ GUEST_ROUTINE(80111170, 801112C0) {
     // The per-frame exchange with the sound CPU.
     g::pc(0x801111D8u);
     const u16 status = g::rd16(kSoundStatus);
-    g::charge(6);
+    g::charge(5);
+    if (status & 0x40) {
+      g::charge(kSet);
+      gx::skips(kClear);  // the other control value
+    } else {
+      g::charge(kClear);
+      gx::skips(kSet);  // the other control value and its jump
+    }
     g::pc(0x801111ECu);
     gx::io_wr16(kControlRegister, (status & 0x40) != 0 ? 3 : 1);
     g::pc(0x801111F4u);
     const s32 state = g::rds32(kPageState);
     g::pc(0x80111200u);
     g::wr16(kSoundFrameWord, u16(kSoundFrameCode));
-    g::charge(6);
+    g::charge(8);
     const u32 handler = g::rd32(kPageTable + 4u * u32(state));
     g::charge(4);
     g::pc(0x80111214u);
     if (!g::call_ptr(handler)) return;
     g::pc(0x8011121Cu);
     g::charge(2);
-    if (g::r(g::V0) != 0) break;
-    g::loop(2);
+    if (g::r(g::V0) != 0) {
+      gx::skips(2);  // the jump back
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
+    gx::loop_pass(2, kPass);
   }
   if (!g::call(kWaitBlankEnd, 0x80111228u)) return;
   if (!g::call(kFrameStart, 0x80111230u)) return;  // K3P7 frame start
+  g::charge(2);
   busy_wait(0x80111238u);
   g::pc(0x801112B0u);
   g::r(g::V0, 1);
-  g::charge(3);
+  g::charge(8);
   fr.pop();
   g::ret();
 }
@@ -133,26 +160,42 @@ GUEST_ROUTINE(80111378, 801113B0) {
 
 // Test menu (state 1): moves the cursor over the four items, chooses one
 // (its starter's state 2 x item + 2) or draws the menu, runs the chip frame,
-// and answers the leave test.
+// and answers the leave test. The split of the 78 words between the steps is
+// an estimate: ten of the frame, the pressed keys' load and the next key's
+// test, nine of its step with the jump past the previous key's; three of the
+// previous key's test, six of its step and two of its wrap; eight of the
+// choice's test, seven of the chosen state's store with its jump, the menu's
+// call; the frame calls and the line wait; fourteen of the leave test and
+// the end.
 GUEST_ROUTINE(801113B4, 801114E8) {
+  constexpr int kNext = 9, kPrevious = 6 + 2, kChosen = 7, kMenu = 6;
   gx::frame fr(24, 16);
   g::pc(0x801113BCu);
   const u32 fresh = g::rd32(kP1Pressed);
-  g::charge(4);
+  g::charge(10);
   if (fresh & KEY_NEXT) {
     g::pc(0x801113CCu);
     const s32 c = g::rds32(kMenuCursor) + 1;
     g::wr32(kMenuCursor, u32(c < kMenuItems ? c : 0));
-    g::charge(7);
-  } else if (fresh & KEY_PREVIOUS) {
-    g::pc(0x801113ECu);
-    const s32 c = g::rds32(kMenuCursor) - 1;
-    g::wr32(kMenuCursor, u32(c));
-    g::charge(6);
-    if (c < 0) {
-      g::pc(0x80111400u);
-      g::wr32(kMenuCursor, u32(kMenuItems - 1));
-      g::charge(2);
+    g::charge(kNext);
+    gx::skips(3 + kPrevious);  // the previous key
+  } else {
+    gx::skips(kNext);  // the next key's step
+    g::charge(3);
+    if (fresh & KEY_PREVIOUS) {
+      g::pc(0x801113ECu);
+      const s32 c = g::rds32(kMenuCursor) - 1;
+      g::wr32(kMenuCursor, u32(c));
+      g::charge(6);
+      if (c < 0) {
+        g::pc(0x80111400u);
+        g::wr32(kMenuCursor, u32(kMenuItems - 1));
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the wrap
+      }
+    } else {
+      gx::skips(kPrevious);  // the previous key's step
     }
   }
   g::pc(0x80111408u);
@@ -161,8 +204,10 @@ GUEST_ROUTINE(801113B4, 801114E8) {
   if (chosen) {
     g::pc(0x80111428u);
     g::wr32(kPageState, u32(2 * g::rds32(kMenuCursor) + 2));
-    g::charge(5);
+    g::charge(kChosen);
+    gx::skips(kMenu);  // the menu's call
   } else {
+    gx::skips(kChosen);  // the chosen state's store
     g::pc(0x8011142Cu);
     if (!call4(kPrintBlinking, 0x80111440u, kMenuItems, u32(g::rds32(kMenuCursor)), ATTR_HIGHLIGHT, kMenuRecords))
       return;

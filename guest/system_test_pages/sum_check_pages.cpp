@@ -29,7 +29,14 @@ constexpr sum_page kRomPage{
 // Starter of a sum page (both have the same code at their own addresses):
 // position, item and sums to 0, the page's records, the expected sums in
 // column 17, the message line with its band on row 25, then the step's state.
+// The split of the 91 words between the steps is an estimate: eight of the
+// frame, the count's load and the two stores; six of the clearing loop's
+// set-up and entry test, six of its pass; two after the records; thirteen
+// of the printing loop's set-up and entry test (the count read again), 26 of
+// its pass (the rows, the two prints and the branch back); five after the
+// message line's calls.
 void start_sum_page(u32 base, const sum_page& p) {
+  constexpr int kClearPass = 6, kPrintPass = 4 + 6 + 4 + 6 + 6;
   gx::frame fr(32, 28);
   g::pc(base + 0x0C);
   const s32 n = g::rds32(p.count);
@@ -37,15 +44,18 @@ void start_sum_page(u32 base, const sum_page& p) {
   g::wr32(p.position, 0);
   g::charge(8);
   g::pc(base + 0x28);
+  g::charge(6);
+  if (n <= 0) gx::skips(kClearPass);  // the clearing loop's pass
   for (s32 i = 0; i < n; ++i) {
     g::wr16(p.sums_low + 2u * u32(i), 0);
     g::wr16(p.sums_high + 2u * u32(i), 0);
-    g::loop(6);
+    gx::pass_end(i + 1 < n, kClearPass, kClearPass);
   }
   if (!clear_text(base + 0x48)) return;
   if (!print_records(base + 0x58, 2 * n + 2, p.records)) return;
   g::pc(base + 0x60);
-  g::charge(2);
+  g::charge(2 + 13);
+  if (g::rds32(p.count) <= 0) gx::skips(kPrintPass);  // the printing loop's pass
   for (s32 i = 0; i < g::rds32(p.count); ++i) {
     g::pc(base + 0x68);
     const s32 row = p.first_row + 4 * i;
@@ -55,7 +65,7 @@ void start_sum_page(u32 base, const sum_page& p) {
     g::charge(4);
     if (!print_hex4(base + 0xA0, 17, row + 2, 0, g::rd16(g::rd32(p.table) + 4u * u32(i) + 2u))) return;
     g::pc(base + 0xA8);
-    g::loop(6);
+    gx::pass_end(i + 1 < g::rds32(p.count), 6, kPrintPass);
   }
   if (!g::call(kMsgShow, base + 0xC0)) return;
   if (!call4(kMsgPlace, base + 0xD4, 4, 25, ATTR_MESSAGE, 0, 3)) return;

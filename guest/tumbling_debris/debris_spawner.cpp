@@ -5,14 +5,20 @@
 
 using namespace tumbling_debris;
 
+// The split of the 92 words between the steps is an estimate: six of the
+// frame and the moves, three of the answer's test, 34 of the record's fields,
+// three of each mode's test, six of mode 3's stores with their jump past mode
+// 4's, five of mode 4's, 22 of the position, the angles and the launch; six
+// of the end.
 GUEST_ROUTINE(800D5AEC, 800D5C58) {
+  constexpr int kMode3 = 6 + 2, kMode4 = 5, kModes = 3 + kMode3 + 3 + kMode4, kRecord = 34 + kModes + 22;
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   const u32 src = g::r(g::A0);
   g::r(g::S0, src);
   g::r(g::S1, g::r(g::A1));
-  g::charge(5);
+  g::charge(6);
   if (!g::call(kAlloc, 0x800D5B00u)) return;  // a pool record from the free list
   g::pc(0x800D5B08u);
   const s32 index = g::rs(g::V0);
@@ -35,18 +41,24 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     g::wr32(rec + FLIGHT_DRIFT, 0);
     g::charge(34);
     const s32 mode = g::rds32(src + PART_ORDER_CODE);
+    g::charge(3);
     if (mode == 3) {
       g::wr32(rec + FLIGHT_TARGET, 0);
       g::wr32(rec + FLIGHT_ARRIVAL, kZoneTest);
       g::wr32(rec + FLIGHT_DRIFT, kPlayerTarget0);
-      g::charge(9);
-    } else if (mode == 4) {
-      g::wr32(rec + FLIGHT_TARGET, 1);
-      g::wr32(rec + FLIGHT_ARRIVAL, kZoneTest);
-      g::wr32(rec + FLIGHT_DRIFT, kPlayerTarget1);
-      g::charge(11);
+      g::charge(kMode3);
+      gx::skips(3 + kMode4);  // mode 4's test and stores
     } else {
-      g::charge(5);
+      gx::skips(kMode3);  // mode 3's stores
+      g::charge(3);
+      if (mode == 4) {
+        g::wr32(rec + FLIGHT_TARGET, 1);
+        g::wr32(rec + FLIGHT_ARRIVAL, kZoneTest);
+        g::wr32(rec + FLIGHT_DRIFT, kPlayerTarget1);
+        g::charge(kMode4);
+      } else {
+        gx::skips(kMode4);  // mode 4's stores
+      }
     }
     for (u32 i = 0; i < 3; ++i) {
       g::r(g::V0, g::rd32(src + PART_POS + 4 * i));
@@ -61,6 +73,8 @@ GUEST_ROUTINE(800D5AEC, 800D5C58) {
     g::wr32(rec + DEBRIS_SPIN, 0);
     g::wr32(rec + DEBRIS_TILT_RATE, 0);
     g::charge(22);
+  } else {
+    gx::skips(kRecord);  // the record's fields
   }
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);

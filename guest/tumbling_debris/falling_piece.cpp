@@ -5,7 +5,18 @@
 
 using namespace tumbling_debris;
 
+// The split of the 150 words between the steps is an estimate: seven of the
+// frame and the pause's test; 30 of the motion; of the floor two of the first
+// test and two of the flat floor's height with its jump, three of the second
+// test and two of the high floor's, five of the slope's; four of the height's
+// test; three of the release mark, two of the answer's test, 36 of the
+// sequence's fields, five of the sound switch's test, the code's and the
+// request's calls with three and two words, two of the jump past the draw;
+// nine of the draw's stack words; six of the end.
 GUEST_ROUTINE(800D6574, 800D67C8) {
+  constexpr int kFlat = 2, kHigh = 2, kSlope = 5, kFloor = 2 + kFlat + 3 + kHigh + kSlope, kMotion = 30 + kFloor + 4;
+  constexpr int kSound = 3 + 3 + 6 + 2, kSequence = 36 + 6 + 5 + kSound, kLanding = 3 + 2 + 2 + kSequence + 2,
+                kDraw = 1 + 3 + 9 + 6;
   gx::frame fr(48, 40);
   fr.keep(g::S1, 36);
   fr.keep(g::S0, 32);
@@ -14,7 +25,9 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
   g::pc(0x800D6584u);
   g::charge(7);
   bool draw = g::rds16(prog::kPause) != 0;
-  if (!draw) {
+  if (draw) {
+    gx::skips(kMotion);  // the motion
+  } else {
     for (u32 i = 0; i < 3; ++i)
       g::wr16(rec + PIECE_ANGLES + 2 * i,
               u16(u32(g::rd16(rec + PIECE_ANGLES + 2 * i)) + g::rd16(rec + PIECE_SPIN + 2 * i)));
@@ -27,23 +40,32 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
     g::charge(6);
     const s32 z = g::rds32(rec + PIECE_POS + 8);
     s32 t;
+    g::charge(2);
     if (z <= 0) {
       t = kFloorFlat;
-      g::charge(4);
-    } else if (kFloorSlopeEnd < z) {
-      t = kFloorHigh;
-      g::charge(6);
+      g::charge(kFlat);
+      gx::skips(3 + kHigh + kSlope);  // the other floors
     } else {
-      g::pc(0x800D6640u);
-      const fs h = fs::cvt(z) * g::rdf(kFallSlope);
-      t = s32(u32(fs::trunc(h)) + u32(kFloorSlopeBase));
-      g::charge(10);
+      gx::skips(kFlat);  // the flat floor
+      g::charge(3);
+      if (kFloorSlopeEnd < z) {
+        t = kFloorHigh;
+        g::charge(kHigh);
+        gx::skips(kSlope);  // the slope
+      } else {
+        gx::skips(kHigh);  // the high floor
+        g::pc(0x800D6640u);
+        const fs h = fs::cvt(z) * g::rdf(kFallSlope);
+        t = s32(u32(fs::trunc(h)) + u32(kFloorSlopeBase));
+        g::charge(kSlope);
+      }
     }
     const s32 q = s32(u32(g::rds32(rec + PIECE_POS + 4)) - u32(t) + u32(kFloorFlat));
     g::charge(4);
     draw = q > 0;
   }
   if (!draw) {
+    gx::skips(kDraw);  // the draw
     // At the floor: released this frame, a spinning sequence in its place.
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     g::charge(3);
@@ -82,9 +104,15 @@ GUEST_ROUTINE(800D6574, 800D67C8) {
         if (!gx::call4(kSoundRequest, 0x800D6774u, code, g::r(g::S1), 0, g::r(g::S0))) return;  // landing sound
         g::pc(0x800D677Cu);
         g::charge(2);
+      } else {
+        gx::skips(kSound);  // the landing sound
       }
+    } else {
+      gx::skips(kSequence);  // the sequence
     }
+    g::charge(2);
   } else {
+    gx::skips(kLanding);  // the landing
     g::pc(0x800D6784u);
     g::charge(1);
     if (!gx::call1(kRotationSelect, 0x800D6784u, 0)) return;  // angles to matrix: order 0
