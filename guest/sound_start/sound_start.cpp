@@ -147,9 +147,14 @@ GUEST_ROUTINE(80116F60, 80117278) {
 
 // Check screen: three lines of text and attempt number 0, one bring-up,
 // the sub-CPU's status word and the verdict; then the page is cleared.
+// 125 words: the split between the steps is an estimate (only the range is
+// given); each verdict's line ends with a jump past the others' (2), and
+// the 25 words the steps leave short of the range are charged with the
+// frame's opening.
 GUEST_ROUTINE(8011727C, 8011746C) {
+  constexpr int kPassLine = 7, kFailLine = 7, kNoAnswerLine = 7, kCodeLines = 24;
   gx::frame fr(48, 40);
-  g::charge(6);
+  g::charge(6 + 25);
   if (!print(0x8011729Cu, 9, 14, 0, kTextFirst)) return;
   g::charge(3);
   if (!print(0x801172B4u, 9, 15, 0, kTextSecond)) return;
@@ -169,14 +174,23 @@ GUEST_ROUTINE(8011727C, 8011746C) {
   if (verdict == VERDICT_PASS) {
     g::charge(3);
     if (!print(0x80117344u, 30, 15, ATTR_PASS, kTextPass)) return;
+    g::charge(2);
+    gx::skips(kFailLine + kNoAnswerLine + kCodeLines);  // the failure's lines
   } else {
     g::charge(3);
     if (!print(0x80117360u, 30, 15, ATTR_FAIL, kTextFail)) return;
     g::charge(2);
+    gx::skips(kPassLine);  // the pass line
     if (verdict == VERDICT_NO_ANSWER) {
       g::charge(3);
       if (!print(0x80117384u, 7, 16, ATTR_FAIL, kTextNoAnswer)) return;
-    } else if (verdict == VERDICT_RESULT_FAILED) {
+      g::charge(2);
+      gx::skips(kCodeLines);  // the code's lines
+    } else {
+      gx::skips(kNoAnswerLine);  // the no-answer line
+      g::charge(2);
+    }
+    if (verdict == VERDICT_RESULT_FAILED) {
       g::charge(3);
       if (!print(0x801173A4u, 3, 16, 0, kTextCode)) return;
       g::pc(0x801173ACu);
@@ -185,6 +199,8 @@ GUEST_ROUTINE(8011727C, 8011746C) {
       if (!call_with5(kPrintHexN, 0x801173E0u, 28, 16, ATTR_FAIL, code, 8)) return;
       g::charge(3);
       if (!print(0x80117400u, 11, 29, 0, kTextLast)) return;
+    } else if (verdict != VERDICT_NO_ANSWER) {
+      gx::skips(kCodeLines - 2);  // the code's lines after their test
     }
   }
   if (!g::call(kClearText, 0x80117448u)) return;
