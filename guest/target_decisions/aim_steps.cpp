@@ -16,10 +16,14 @@ using object_pool::REC_NEXT;
 s32 chain_search() {
   const u32 cur = g::rd32(object_pool::kCurrentObject);
   g::charge(4);
-  if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) return -1;
+  if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) {
+    gx::skips(1 + 13);  // the next index and the walk's pass
+    return -1;
+  }
   const s32 i = object_pool::next_index(cur);
   g::charge(1);
-  // An index past the pool ends the walk like the list's end.
+  // An index past the pool ends the walk like the list's end (its pass's
+  // words 13, as the skip above states them).
   static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
                                                 .pass = 2,
                                                 .pass_loop = 0,
