@@ -62,14 +62,17 @@ s32 last_frame(u32 rec) { return s32(g::rds16(rec + PR_TRACK_LEN)) - 1; }
 
 }  // namespace
 
-// First track, start: the target looked up from the command entry.
+// First track, start: the target looked up from the command entry. 102
+// words: the split between the steps is an estimate (only the range is
+// given), and the 16 words its steps leave short of it are charged with the
+// frame's opening.
 GUEST_ROUTINE(800A5400, 800A5594) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 0x18);
   fr.keep(g::S0, 0x10);
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
-  g::charge(4);
+  g::charge(4 + 16);
   if (!look_up(rec, PR_IDLE_OBJECT, true, 0x800A5424u)) return;
   g::pc(0x800A557Cu);
   fr.restore(g::S0, 0x10);
@@ -80,14 +83,17 @@ GUEST_ROUTINE(800A5400, 800A5594) {
 }
 
 // First track, per frame: the target looked up again by its id, and the
-// track's pose at the current frame carried onto it when it was found.
+// track's pose at the current frame carried onto it when it was found. 121
+// words: the split between the steps is an estimate (only the range is
+// given), and the 18 words its steps leave short of it are charged with the
+// frame's opening.
 GUEST_ROUTINE(800A5598, 800A5778) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(40, 0x20);
   fr.keep(g::S0, 0x18);
   fr.keep(g::S1, 0x1C);
   g::r(g::S0, rec);
-  g::charge(4);
+  g::charge(4 + 18);
   g::pc(0x800A55ACu);
   flag_mirror(rec);
   if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
@@ -96,6 +102,8 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   g::charge(3);
   if (code >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
+  } else {
+    gx::skips(7);  // the pose's call
   }
   g::pc(0x800A5764u);
   fr.restore(g::S0, 0x18);
