@@ -188,28 +188,42 @@ GUEST_ROUTINE(8011409C, 801141A8) {
 
 // Frame end: the own direct entry to K7B3 in bank state 1, the closing block
 // by DMA, then K4F6 served from position word 501 on until its status reads
-// idle, and the wait for DIP bit 8.
+// idle, and the wait for DIP bit 8. 60 words: the split between the steps
+// is an estimate (only the range is given): the frame 3, the bank test 2
+// and the entry's call 3, the block 14, the status's first test 2, a
+// service pass of 12 (the position 3, its test 3, the service's call 2, the
+// status's test and the branch back 4), the DIP wait 2, the closing 3; the
+// 15 words these leave short of the range are charged with the frame.
 GUEST_ROUTINE(801141AC, 80114298) {
-  gx::frame fr(24, 16);
+  constexpr int kPass = 3 + 3 + 2 + 4;
+  gx::frame fr(24, 16, gx::charged);
+  g::charge(15);
   if (!g::call(kIsMode1, 0x801141B4u)) return;
   g::pc(0x801141BCu);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     if (!gx::call_args(kStreamEntry, 0x801141C4u, 1, kOwnDirectEntry)) return;
+  } else {
+    gx::skips(3);  // the entry's call
   }
   if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
   g::pc(0x80114204u);
+  bool busy = k4f6_status() != kK4f6Idle;
   g::charge(2);
-  while (k4f6_status() != kK4f6Idle) {
+  if (!busy) gx::skips(kPass);  // the service pass, not entered
+  while (busy) {
     s32 p = 0;
     if (!position(&p, 0x80114218u)) return;
     g::pc(0x80114220u);
     g::charge(3);
     if (p >= kServiceFrom) {
       if (!g::call(kStreamService, 0x80114228u)) return;
+    } else {
+      gx::skips(2);  // the service's call
     }
     g::pc(0x80114230u);
-    g::loop(4);
+    busy = k4f6_status() != kK4f6Idle;
+    gx::pass_end(busy, 4, kPass);
   }
   if (!g::call(kWaitDip8, 0x80114280u)) return;
   g::pc(0x80114288u);
