@@ -10,6 +10,42 @@ namespace {
 // How the twins keep the step in the owner.
 enum class keep { model, code };
 
+// The words of the steps, an estimate (only the ranges are given): a
+// signed divide with the checks after it (a branch over break 7 for a
+// divisor of 0, the divisor's test for -1 and on -1 the dividend's test for
+// 0x80000000 over break 6, the quotient's move) 11, of which a divisor other
+// than 0 and -1 runs 7; the operands 3 (first phase) and 2 (last phase).
+constexpr int kDivide = 11;
+s32 quotient(u32 n, s32 d, u32 at, u32 overflow_at) {
+  const s32 q = gx::div_checked(n, u32(d), at, 36, overflow_at);
+  if (d == -1) {
+    g::charge(8);
+    gx::skips(2);  // break 7 and break 6
+  } else {
+    g::charge(6);
+    gx::skips(4);  // break 7, the dividend's test and break 6
+  }
+  return q;
+}
+// Each phase: its counter's test 3, then its step (the operands, the divide
+// and the quotient's store 3, or the hold's 3 and its store: 3), the
+// counter's step 1 and (but the last) the jump to the step's use 2. The
+// whole step: the length's test 4 and floor 2, the phases.
+constexpr int kFirstPhase = 3 + 3 + kDivide + 3 + 1 + 2;
+constexpr int kHoldPhase = 3 + 3 + 1 + 2;
+constexpr int kLastPhase = 3 + 2 + kDivide + 3 + 1;
+constexpr int kCycleStep = 4 + 2 + kFirstPhase + kHoldPhase + kLastPhase;
+
+// The counter of a phase one down unless the game is paused.
+void count_down(u32 counter, s32 n) {
+  if (g::rds16(kPause) == 0) {
+    g::wr16(counter, u16(n - 1));
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the counter's store
+  }
+}
+
 // The step of the running phase, 0 .. 3; the running counter falls by one
 // unless the game is paused.
 s32 cycle_step(u32 at) {
@@ -18,50 +54,62 @@ s32 cycle_step(u32 at) {
   if (g::rds16(kCycleLength) <= 0) {
     g::wr16(kCycleLength, 1);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the length's floor
   }
   s32 a = 0;
   g::charge(3);
   if (const s32 n = g::rds16(kCycleFirst); n > 0) {
     const s32 len = g::rds16(kCycleLength);
-    a = gx::div_checked(u32(3 * (len - n)), u32(len), at + 0x20, 10, at + 0x40);
     g::charge(3);
-    if (g::rds16(kPause) == 0) {
-      g::wr16(kCycleFirst, u16(n - 1));
-      g::charge(1);
-    }
+    a = quotient(u32(3 * (len - n)), len, at + 0x20, at + 0x40);
+    g::charge(3);
+    count_down(kCycleFirst, n);
+    g::charge(2);
+    gx::skips(kHoldPhase + kLastPhase);  // the other phases
     return a;
   }
+  gx::skips(kFirstPhase - 3);  // the first phase's step
   g::charge(3);
   if (const s32 n = g::rds16(kCycleHold); n > 0) {
     a = 3;
     g::charge(3);
-    if (g::rds16(kPause) == 0) {
-      g::wr16(kCycleHold, u16(n - 1));
-      g::charge(1);
-    }
+    count_down(kCycleHold, n);
+    g::charge(2);
+    gx::skips(kLastPhase);  // the last phase
     return a;
   }
+  gx::skips(kHoldPhase - 3);  // the hold's step
   g::charge(3);
   if (const s32 n = g::rds16(kCycleLast); n > 0) {
     const s32 len = g::rds16(kCycleLength);
-    a = gx::div_checked(u32(3 * n), u32(len), at + 0x80, 8, at + 0xA0);
+    g::charge(2);
+    a = quotient(u32(3 * n), len, at + 0x80, at + 0xA0);
     g::charge(3);
-    if (g::rds16(kPause) == 0) {
-      g::wr16(kCycleLast, u16(n - 1));
-      g::charge(1);
-    }
+    count_down(kCycleLast, n);
+  } else {
+    gx::skips(kLastPhase - 3);  // the last phase's step
   }
   return a;
 }
 
-void cycle_part(u32 at, keep k) {
+// The twin's words beside its cycle step: the frame's opening 3, the owner
+// and the cleared pose 14, the first call's test 2 and set-up (9 or 11),
+// the owner's test 3, the step's record (3 or 14), the part's model (3 or
+// 8), the two calls 9, the closing 3; what these leave short of the range
+// (`short_words`, 7 and 3) is charged with the opening, an estimate.
+void cycle_part(u32 at, keep k, int short_words) {
+  const bool model = k == keep::model;
+  const int first_run = model ? 9 : 11, record_step = model ? 3 : 14, part_model = model ? 3 : 8;
   gx::frame fr(48, 44);
   fr.keep(g::S0, 40);
   const u32 part = g::r(g::A0);
   g::r(g::S0, part);
+  g::charge(3 + short_words);
   g::pc(at + 0xC);
   const s32 owner_index = g::rds16(part + PART_OWNER);
-  if (!object_pool::in_pool(owner_index)) {  // hangs on nothing: left alone
+  if (!object_pool::in_pool(owner_index)) {                                         // hangs on nothing: left alone
+    gx::skips(14 + 2 + first_run + 3 + kCycleStep + record_step + part_model + 9);  // all but the closing
     fr.restore(g::S0, 40);
     fr.pop();
     g::charge(3);
@@ -84,7 +132,9 @@ void cycle_part(u32 at, keep k) {
     g::wr16(kCycleFirst, 0);
     g::wr16(kCycleHold, 0);
     g::wr16(kCycleLast, 0);
-    g::charge(k == keep::model ? 9 : 11);
+    g::charge(first_run);
+  } else {
+    gx::skips(first_run);  // the first call's set-up
   }
 
   g::charge(3);
@@ -102,6 +152,8 @@ void cycle_part(u32 at, keep k) {
       g::wr16(owner + OBJ_TRACK_SELECT, u16(w));
       g::charge(14);
     }
+  } else {
+    gx::skips(kCycleStep + record_step);  // the step and its record
   }
 
   if (k == keep::model) {
@@ -129,7 +181,7 @@ void cycle_part(u32 at, keep k) {
 
 }  // namespace
 
-GUEST_ROUTINE(800F5C34, 800F5E00) { cycle_part(0x800F5C34u, keep::model); }
+GUEST_ROUTINE(800F5C34, 800F5E00) { cycle_part(0x800F5C34u, keep::model, 7); }
 
 // a1 = cycle length and ramp count, a2 = hold count.
 GUEST_ROUTINE(800F5E04, 800F5E18) {
@@ -145,4 +197,4 @@ GUEST_ROUTINE(800F5E04, 800F5E18) {
   g::ret();
 }
 
-GUEST_ROUTINE(800F5E1C, 800F6020) { cycle_part(0x800F5E1Cu, keep::code); }
+GUEST_ROUTINE(800F5E1C, 800F6020) { cycle_part(0x800F5E1Cu, keep::code, 3); }

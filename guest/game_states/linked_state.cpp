@@ -44,18 +44,23 @@ GUEST_ROUTINE(8001DF90, 8001E03C) {
 // One frame: -1 when not running or when the stamps differ; otherwise the
 // state machine's step result, after the statistics screens and the play
 // frame. A negative step prints the step message into the text window.
+// 36 words: the split between the steps is an estimate (only the range is
+// given); differing stamps leave by the frame's epilogue.
 GUEST_ROUTINE(8001E040, 8001E0CC) {
   g::pc(0x8001E040u);
   g::charge(3);
   if (g::rd32(kLinkedLatch) == 0) {
+    gx::skips(31);  // the rest of the routine
     g::r(g::V0, 0xFFFFFFFFu);
     g::ret();
     return;
   }
-  gx::frame fr(24, 20);
+  gx::skips(2);  // the return of a state not running
+  gx::frame fr(24, 20, gx::charged);
   g::pc(0x8001E058u);
-  g::charge(5);
+  g::charge(4);
   if (g::rd32(kOwnStamp) != g::rd32(kPeerStamp)) {
+    gx::skips(2 + 2 + 3 + 12 + 3);  // the step, its test, the print, the six calls, the result's move
     g::r(g::V0, 0xFFFFFFFFu);
     fr.pop();
     g::ret();
@@ -66,6 +71,8 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
   g::charge(2);
   if (result < 0) {
     if (!call1(kWindowPrint, 0x8001E080u, kStepMessage)) return;
+  } else {
+    gx::skips(3);  // the print
   }
   if (!g::call(kStatsFrame, 0x8001E088u)) return;
   if (!g::call(kRecordDriver, 0x8001E090u)) return;
@@ -75,13 +82,16 @@ GUEST_ROUTINE(8001E040, 8001E0CC) {
   if (!g::call(kFrameEnd3d, 0x8001E0B0u)) return;
   g::pc(0x8001E0B8u);
   g::r(g::V0, u32(result));
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
 
-// End: latch off and the statistics-screen state reset.
+// End: latch off and the statistics-screen state reset. Its range holds
+// three words after the return's delay slot, before 0x8001E100, that no
+// path runs.
 GUEST_ROUTINE(8001E0D0, 8001E0FC) {
+  gx::skips(3);  // the three words past the return
   gx::frame fr(24, 16);
   g::pc(0x8001E0D8u);
   g::wr32(kLinkedLatch, 0);

@@ -57,7 +57,10 @@ bool follow_sound_set(u32 site) {
   g::pc(site - 20);
   const u32 want = g::rd8(kPeerFrameType) == 3 ? 1u : 2u;
   g::charge(8);
-  if (g::rd32(kSoundSetNumber) == want) return true;
+  if (g::rd32(kSoundSetNumber) == want) {
+    gx::skips(3);  // the set's selection
+    return true;
+  }
   return call1(kSelectSet, site, want);
 }
 
@@ -89,10 +92,16 @@ s32 count_down(u32 timer) {
   return t;
 }
 
-// A per-frame routine's answer for a state that is not running.
-bool not_running(u32 latch) {
+// A per-frame routine's answer for a state that is not running: the latch's
+// test, and its own return with -1, which leaves out the `words` of the
+// rest of the routine; a running state leaves out that return's pair.
+bool not_running(u32 latch, int words) {
   g::charge(3);
-  if (g::rd32(latch) != 0) return false;
+  if (g::rd32(latch) != 0) {
+    gx::skips(2);  // the return of a state not running
+    return false;
+  }
+  gx::skips(words);  // the rest of the routine
   g::r(g::V0, 0xFFFFFFFFu);
   g::ret();
   return true;
@@ -130,18 +139,25 @@ GUEST_ROUTINE(8001E100, 8001E224) {
 }
 
 // One frame: -1 not running, 0 paused or going on, 1 when the timer ran out.
+// 67 words: the split between the steps is an estimate (only the range is
+// given); the two records' addresses (index x 696 and the table's base) are
+// charged 8 and 7.
 GUEST_ROUTINE(8001E228, 8001E330) {
   g::pc(0x8001E228u);
-  if (not_running(kPlayALatch)) return;
-  gx::frame fr(24, 20);
+  if (not_running(kPlayALatch, 62)) return;
+  gx::frame fr(24, 20, gx::charged);
   g::pc(0x8001E240u);
   g::charge(3);
   if (g::rds32(kStateTimer) == kPlayABitsAt) {
     if (!call2(kDisplayBits, 0x8001E254u, 1, 1)) return;
+  } else {
+    gx::skips(4);  // the display bits' call
   }
   g::pc(0x8001E25Cu);
   merge_freeze(kPauseCopy, kPlayAFreeze);
+  g::charge(8);
   if (!call1(kAutoUpdate, 0x8001E29Cu, own_record())) return;
+  g::charge(7);
   if (!call1(kAutoUpdate, 0x8001E2C0u, other_record())) return;
   if (!play_frame(0x8001E2C8u)) return;
   g::pc(0x8001E2F0u);
@@ -149,6 +165,7 @@ GUEST_ROUTINE(8001E228, 8001E330) {
   g::wr16(kPause, p);
   g::charge(4);
   if (p != 0) {
+    gx::skips(6);  // the countdown
     g::r(g::V0, 0);
   } else {
     g::pc(0x8001E30Cu);
@@ -172,10 +189,12 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   g::pc(0x8001E340u);
   g::charge(3);
   if (g::rd32(kPlayBLatch) != 0) {
+    gx::skips(87);  // the rest of the routine
     g::ret();
     return;
   }
-  gx::frame fr(24, 16);
+  gx::skips(2);  // the return of a state already started
+  gx::frame fr(24, 16, gx::charged);
   if (!call2(kFadeDown, 0x8001E35Cu, kFadeColour, 30)) return;
   g::pc(0x8001E364u);
   g::wr32(kPlayBTimer, u32(kPlayFrames));
@@ -196,6 +215,8 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   if (g::rds16(setting) == 1) {
     g::wr16(setting, 2);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the setting's raise
   }
   g::pc(0x8001E490u);
   g::wr32(kPlayBLatch, 1);
@@ -204,19 +225,24 @@ GUEST_ROUTINE(8001E340, 8001E4AC) {
   g::ret();
 }
 
+// 108 words: the split between the steps is an estimate (only the range is
+// given); the records' addresses are charged as in play A, and the 7 words
+// the steps leave short of the range with the freeze's test.
 GUEST_ROUTINE(8001E4B0, 8001E65C) {
   g::pc(0x8001E4B0u);
-  if (not_running(kPlayBLatch)) return;
-  gx::frame fr(32, 24);
+  if (not_running(kPlayBLatch, 103)) return;
+  gx::frame fr(32, 24, gx::charged);
   if (!follow_sound_set(0x8001E4ECu)) return;
   g::pc(0x8001E4F4u);
   merge_freeze(kPlayBSavedPause, kPlayBFreeze);
+  g::charge(8);
   if (!call1(kPlayerUpdate, 0x8001E534u, own_record())) return;
+  g::charge(7);
   if (!call1(kPartnerUpdate, 0x8001E558u, other_record())) return;
   if (!g::call(kLocalCounters, 0x8001E560u)) return;
   if (!g::call(kStatusDisplay, 0x8001E568u)) return;
   g::pc(0x8001E570u);
-  g::charge(4);
+  g::charge(11);
   if (g::rd32(kPlayBFreeze) != 0) {
     g::pc(0x8001E580u);
     g::charge(8);
@@ -224,7 +250,11 @@ GUEST_ROUTINE(8001E4B0, 8001E65C) {
       const u32 entry = 1020 + 4 * (g::rd8(kLinkSetting) & 7u);
       g::charge(4);
       if (!gx::call5(kTileBlock, 0x8001E5C4u, 36, 26, entry, 2, 2)) return;
+    } else {
+      gx::skips(4 + 7);  // the tile block's entry and its call
     }
+  } else {
+    gx::skips(8 + 4 + 7);  // the time limit's test and the tile block
   }
   if (!play_frame(0x8001E5CCu)) return;
   g::pc(0x8001E5F4u);
@@ -234,6 +264,7 @@ GUEST_ROUTINE(8001E4B0, 8001E65C) {
   g::pc(0x8001E604u);
   g::charge(3);
   if (g::rds16(kPause) != 0) {
+    gx::skips(6);  // the countdown
     g::r(g::V0, 0);
   } else {
     g::pc(0x8001E620u);
@@ -253,14 +284,19 @@ GUEST_ROUTINE(8001E660, 8001E668) {
 
 // ---- play C: 3,600 frames from a pair of data blocks, a fade to black at the end ---------------
 
+// 112 words: the split between the steps is an estimate (only the range is
+// given); the 14 words the steps leave short of the range are charged with
+// the pair entry's selection.
 GUEST_ROUTINE(8001E66C, 8001E828) {
   g::pc(0x8001E66Cu);
   g::charge(3);
   if (g::rd32(kStateLatch) != 0) {
+    gx::skips(107);  // the rest of the routine
     g::ret();
     return;
   }
-  gx::frame fr(24, 16);
+  gx::skips(2);  // the return of a state already started
+  gx::frame fr(24, 16, gx::charged);
   if (!call2(kFadeDown, 0x8001E688u, kFadeColour, 30)) return;
   g::pc(0x8001E690u);
   g::wr32(kPlayCTimer, u32(kPlayCFrames));
@@ -274,7 +310,8 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   u32 side = g::rd32(kSide);
   s32 k = side == 0 ? sel % 3 : s32(u32(sel) + 1u) % 3;
   gx::host_divides(1);  // the remainder by 3, its cycles in the count
-  g::charge(side == 0 ? 44 : 45);
+  g::charge(side == 0 ? 58 : 59);
+  if (side == 0) gx::skips(1);  // side 1's step of the selector
   if (k < 0)
     k = 0;
   else if (k >= 3)
@@ -287,7 +324,9 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
     g::pc(0x8001E780u);
     g::charge(6);
     if (!gx::call4(kRecordInit, 0x8001E79Cu, 1 - g::rd32(kLocalIndex), g::rd32(entry), kOtherFlagsSide0, 0)) return;
+    gx::skips(18);  // side 1's two set-ups
   } else {
+    gx::skips(18);  // side 0's two set-ups
     g::pc(0x8001E7A8u);
     if (!gx::call4(kRecordInit, 0x8001E7C0u, g::rd32(kLocalIndex), g::rd32(entry), kOwnFlagsSide1, 0)) return;
     g::pc(0x8001E7C8u);
@@ -301,29 +340,38 @@ GUEST_ROUTINE(8001E66C, 8001E828) {
   g::ret();
 }
 
+// 84 words: the split between the steps is an estimate (only the range is
+// given); the other record's address is charged as in play A, the fade's
+// test 3, and the 11 words the steps leave short of the range with the
+// pause's test.
 GUEST_ROUTINE(8001E82C, 8001E978) {
   g::pc(0x8001E82Cu);
-  if (not_running(kStateLatch)) return;
-  gx::frame fr(24, 20);
+  if (not_running(kStateLatch, 79)) return;
+  gx::frame fr(24, 20, gx::charged);
   if (!follow_sound_set(0x8001E868u)) return;
   g::pc(0x8001E870u);
   g::wr16(own_record() + PR_LIVES, 4);
   g::charge(8);
   if (!call1(kDemoUpdate, 0x8001E890u, own_record())) return;
+  g::charge(7);
   if (!call1(kAutoUpdate, 0x8001E8B4u, other_record())) return;
   if (!play_frame(0x8001E8BCu)) return;
   if (!g::call(kDemoShotRay, 0x8001E8E4u)) return;
   g::pc(0x8001E8ECu);
-  g::charge(3);
+  g::charge(14);
   if (g::rds16(kPause) != 0) {
+    gx::skips(6 + 3 + 5);  // the countdown, the fade's test and the fade
     g::r(g::V0, 0);
   } else {
     g::pc(0x8001E904u);
     const s32 t = count_down(kPlayCTimer);
+    g::charge(3);
     if (t == kPlayCFadeAt) {
       if (!call2(kFadeUp, 0x8001E944u, kFadeColour, 30)) return;
       g::r(g::V0, 0);
       g::charge(1);
+    } else {
+      gx::skips(5);  // the fade and v0's clear
     }
   }
   g::charge(2);
@@ -331,8 +379,11 @@ GUEST_ROUTINE(8001E82C, 8001E978) {
   g::ret();
 }
 
+// Its range holds two words after the return's delay slot, before
+// 0x8001E990, that no path runs.
 GUEST_ROUTINE(8001E97C, 8001E98C) {
   g::pc(0x8001E97Cu);
+  gx::skips(2);  // the two words past the return
   g::wr32(kStateLatch, 0);
   g::charge(1);
   g::ret();

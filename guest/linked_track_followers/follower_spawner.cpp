@@ -9,6 +9,8 @@ namespace {
 constexpr u32 kFrameSize = 40, kRaSlot = 36, kS0 = 24, kS1 = 28, kS2 = 32, kScratch = 16;
 }
 
+// 103 words: the split between the steps is an estimate (only the range is
+// given); the link's choice and the copies take 49.
 GUEST_ROUTINE(800EFE18, 800EFFB0) {
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0);
@@ -28,7 +30,10 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   if (!g::call(kAlloc, 0x800EFE38u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(index)) return leave();  // a full pool (or an answer outside it)
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+    gx::skips(16 + 49 + 4 + 10 + 6);   // the record's set-up, the print and the track's opening
+    return leave();
+  }
   const u32 part = g::r(g::S0), root = g::r(g::S1);
   const u32 rec = object_pool::record(index);
   g::r(g::S2, rec);
@@ -51,7 +56,7 @@ GUEST_ROUTINE(800EFE18, 800EFFB0) {
   g::wr16(rec + PART_MODEL, u16(g::rd32(part + PART_SPAWN_MODEL)));
   for (u32 k = 0; k < 3; ++k) g::wr32(rec + FOLLOWER_START_POS + 4 * k, g::rd32(part + PART_POS + 4 * k));
   for (u32 k = 0; k < 9; ++k) g::wr16(rec + FOLLOWER_START_MATRIX + 2 * k, g::rd16(part + PART_MATRIX + 2 * k));
-  g::charge(48);
+  g::charge(49);
 
   // h stays in a register across the print.
   const u32 h = g::rd16(root + OBJ_LOCAL_ANGLE_Y);

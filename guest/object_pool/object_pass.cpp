@@ -45,18 +45,30 @@ GUEST_ROUTINE(80030BE0, 80030C48) {
   g::ret();
 }
 
-// The object pass.
+// The object pass. 81 words: the split between the steps is an estimate
+// (only the count is given): the opening 6, the empty list's own return 4
+// and its pair, a first walk's pass of 16 (the record and its flags' test 6,
+// the handler's moves and call 5, the next index and the branch back 5), the
+// second walk's head 3, its pass of 27 (the mark's test 2, a passed-over
+// record's next index and branch back 5, a run's pass of 9, its call's
+// moves and call 4, the run's end test 2, the next index and branch back
+// 5), the closing 6; the 15 words the steps leave short of the count are
+// charged with the opening.
 GUEST_ROUTINE(80030C4C, 80030D8C) {
+  constexpr int kFirstPass = 6 + 5 + 5, kRunPass = 3 + 6;
+  constexpr int kRun = kRunPass + 4 + 2 + 5, kSecondPass = 2 + 5 + kRun;
   gx::frame fr(32, 28);
   g::pc(0x80030C50u);
   s32 i = first_active();
-  g::charge(6);
+  g::charge(6 + 15);
   if (i == kNone) {
     g::charge(4);
+    gx::skips(kFirstPass + 3 + kSecondPass + 6 + 2);  // the walks, the closing and its return
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(4 + 2);  // the empty list's return
   // First walk: run the objects. Records allocated meanwhile join the tail
   // and are reached in the same walk.
   do {
@@ -70,30 +82,40 @@ GUEST_ROUTINE(80030C4C, 80030D8C) {
       g::charge(3);
       g::pc(0x80030C90u);
       if (!g::call_ptr(handler)) return;
+    } else {
+      gx::skips(5);  // the handler's call
     }
     g::pc(0x80030C98u);
     i = next_index(g::rd32(kCurrentObject));
-    g::loop(5);
+    gx::pass_end(i >= 0, 5, kFirstPass);
   } while (i >= 0);
 
   // Second walk: every maximal run of marked records goes back with one call.
   g::pc(0x80030CB0u);
   i = first_active();
   g::charge(3);
+  if (i == kNone) gx::skips(kSecondPass);  // the walk's pass, not entered
   while (i != kNone) {
+    g::charge(2);
     if (!marked(i)) {
+      gx::skips(kRun);  // a run's steps
       i = next_of(i);
-      g::loop(7);
+      gx::pass_end(i != kNone, 5, kSecondPass);
       continue;
     }
+    gx::skips(5);  // a passed-over record's steps
     const s32 first = i;
     s32 last = i, after;
     for (;;) {
       after = next_of(last);
       g::charge(3);
-      if (after == kNone || !marked(after)) break;
+      if (after == kNone || !marked(after)) {
+        gx::skips(6);  // the run's step on
+        gx::pass_end(false, 0, kRunPass);
+        break;
+      }
       last = after;
-      g::loop(6);
+      gx::loop_pass(6, kRunPass);
     }
     g::r(g::A0, u32(first));
     g::r(g::A1, u32(last));
@@ -101,9 +123,14 @@ GUEST_ROUTINE(80030C4C, 80030D8C) {
     if (!g::call(kReleaseRun, 0x80030D40u)) return;
     g::pc(0x80030D48u);
     // The record after the run carries no mark: its next index is taken as is.
-    if (after == kNone) break;
+    g::charge(2);
+    if (after == kNone) {
+      gx::skips(5);  // the next index and the branch back
+      gx::pass_end(false, 0, kSecondPass);
+      break;
+    }
     i = next_of(after);
-    g::loop(5);
+    gx::pass_end(i != kNone, 5, kSecondPass);
   }
   g::pc(0x80030D70u);
   g::charge(6);

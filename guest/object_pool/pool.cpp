@@ -15,28 +15,53 @@ void set_next(s32 i, s32 v) { g::wr16(record(i) + REC_NEXT, u16(v)); }
 s32 global(u32 a) { return g::rds16(a); }
 void set_global(u32 a, s32 v) { g::wr16(a, u16(v)); }
 
+// The routines' ranges give only their counts: the words of each list step
+// below are an estimate, each side of a step's choice 2 words (its store),
+// and what the steps leave short of a routine's count (the records'
+// addresses, index x 696, formed afresh at each step) is charged at one
+// step of the routine, said there.
+constexpr int kSide = 2;           // one side of a step's choice
+constexpr int kTakeWords = 4 + 3;  // the walk's set-up and its end, its pass apart
+constexpr int kTakePass = 6;
+constexpr int kTake = kTakeWords + kTakePass;
+constexpr int kDetach = 6 + kSide;
+constexpr int kAppendActive = 12 + kSide;
+constexpr int kInsertAfter = 14 + kSide;
+constexpr int kAppendFree = 12 + kSide;
+constexpr int kCloseGap = 12 + 2 * kSide;
+constexpr int kMark = 4;
+constexpr int kResult = 2;  // v0's set, before the return's pair
+
 // A result in v0: an index as a sign-extended 16-bit value, or 0 / -1.
 void result(s32 v) {
   g::r(g::V0, u32(v));
-  g::charge(2);
+  g::charge(kResult);
   g::ret();
+}
+// A -1 answer taken at a test, which leaves out the `words` of the steps
+// after it.
+void refuse(int words) {
+  gx::skips(words);  // the rest of the routine
+  result(kNone);
 }
 
 // The first n records of the free list: first = its head, last = the n-th,
 // after = last's next. False, having written nothing, when the list ends
-// before the n-th record.
+// before the n-th record (the walk's end left out).
 bool take(s32 n, s32* first, s32* last, s32* after) {
   const s32 head = global(kFreeHead);
   s32 at = head;
   g::charge(4);
+  if (n <= 1) gx::skips(kTakePass);  // the walk's pass, not entered
   for (s32 k = 1; k < n; ++k) {
     const s32 nx = next_of(at);
+    g::charge(4);
     if (nx == kNone) {
-      g::charge(4);
+      gx::skips(2 + 3);  // the rest of the pass and the walk's end
       return false;
     }
     at = nx;
-    g::loop(6);
+    gx::pass_end(k + 1 < n, 2, kTakePass);
   }
   *first = head;
   *last = at;
@@ -53,6 +78,7 @@ void detach(s32 after) {
   else
     set_prev(after, kNone);
   g::charge(6);
+  gx::skips(kSide);  // the other side
 }
 
 // first..last (already linked in order) at the active list's tail.
@@ -66,6 +92,7 @@ void append_active(s32 first, s32 last) {
   set_global(kActiveTail, last);
   set_next(last, kNone);
   g::charge(12);
+  gx::skips(kSide);  // the other side
 }
 
 // first..last between record r and its successor on the active list.
@@ -79,6 +106,7 @@ void insert_after(s32 r, s32 first, s32 last) {
   set_prev(first, r);
   set_next(last, s);
   g::charge(14);
+  gx::skips(kSide);  // the other side
 }
 
 // first..last at the free list's tail.
@@ -92,6 +120,7 @@ void append_free(s32 first, s32 last) {
   set_global(kFreeTail, last);
   set_next(last, kNone);
   g::charge(12);
+  gx::skips(kSide);  // the other side
 }
 
 // The active list closes over a run that left it: p and s are the run's
@@ -106,6 +135,7 @@ void close_gap(s32 p, s32 s) {
   else
     set_prev(s, p);
   g::charge(12);
+  gx::skips(2 * kSide);  // the other side of each choice
 }
 
 bool released(s32 i) { return (g::rd16(record(i) + REC_FLAGS) & RECF_RELEASE) != 0; }
@@ -113,7 +143,7 @@ bool released(s32 i) { return (g::rd16(record(i) + REC_FLAGS) & RECF_RELEASE) !=
 void mark_released(s32 i) {
   const u32 f = record(i) + REC_FLAGS;
   g::wr16(f, u16(g::rd16(f) | RECF_RELEASE));
-  g::charge(4);
+  g::charge(kMark);
 }
 
 }  // namespace
@@ -145,12 +175,16 @@ GUEST_ROUTINE(80030130, 800301C8) {
 
 // Allocate a chain of a0 records at the active list's tail: v0 = its first
 // index, -1 when a0 <= 0 or the free list holds fewer records.
+// The 46 words its steps leave short of its 88 are charged with the append.
 GUEST_ROUTINE(800301CC, 80030328) {
+  constexpr int kAddresses = 46;
   g::pc(0x800301CCu);
   const s32 n = g::rs(g::A0);
   g::charge(3);
   s32 first, last, after;
-  if (n <= 0 || global(kFreeHead) == kNone || !take(n, &first, &last, &after)) return result(kNone);
+  if (n <= 0 || global(kFreeHead) == kNone) return refuse(kTake + kAddresses + kAppendActive + kDetach);
+  if (!take(n, &first, &last, &after)) return refuse(kAddresses + kAppendActive + kDetach);
+  g::charge(kAddresses);
   append_active(first, last);
   detach(after);
   result(first);
@@ -159,21 +193,26 @@ GUEST_ROUTINE(800301CC, 80030328) {
 // Insert a chain of a1 records after the active record a0: v0 = its first
 // index or -1 (tests in this order: count, free list, anchor, anchor's
 // release mark, active list, enough free records).
+// The 63 words its steps leave short of its 120 are charged with the
+// insertion.
 GUEST_ROUTINE(8003032C, 80030508) {
+  constexpr int kAddresses = 63;
+  constexpr int kAfterTake = kAddresses + kInsertAfter + kDetach;
   g::pc(0x8003032Cu);
   const s32 r = g::rs(g::A0), n = g::rs(g::A1);
   g::charge(3);
-  if (n <= 0) return result(kNone);
+  if (n <= 0) return refuse(3 + 2 + 5 + 3 + kTake + kAfterTake);
   g::charge(3);
-  if (global(kFreeHead) == kNone) return result(kNone);
+  if (global(kFreeHead) == kNone) return refuse(2 + 5 + 3 + kTake + kAfterTake);
   g::charge(2);
-  if (r < 0) return result(kNone);
+  if (r < 0) return refuse(5 + 3 + kTake + kAfterTake);
   g::charge(5);
-  if (released(r)) return result(kNone);
+  if (released(r)) return refuse(3 + kTake + kAfterTake);
   g::charge(3);
-  if (global(kActiveHead) == kNone) return result(kNone);
+  if (global(kActiveHead) == kNone) return refuse(kTake + kAfterTake);
   s32 first, last, after;
-  if (!take(n, &first, &last, &after)) return result(kNone);
+  if (!take(n, &first, &last, &after)) return refuse(kAfterTake);
+  g::charge(kAddresses);
   insert_after(r, first, last);
   detach(after);
   result(first);
@@ -181,33 +220,40 @@ GUEST_ROUTINE(8003032C, 80030508) {
 
 // Allocate one record at the active list's tail: v0 = its index, -1 when
 // the free list is empty. The record keeps its flags, release mark included.
+// The 31 words its steps leave short of its 63 are charged with the next
+// index's read.
 GUEST_ROUTINE(8003050C, 80030604) {
+  constexpr int kAddresses = 31;
   g::pc(0x8003050Cu);
   const s32 r = global(kFreeHead);
   g::charge(3);
-  if (r == kNone) return result(kNone);
+  if (r == kNone) return refuse(3 + kAddresses + kAppendActive + kDetach);
   const s32 after = next_of(r);
-  g::charge(3);
+  g::charge(3 + kAddresses);
   append_active(r, r);
   detach(after);
   result(r);
 }
 
 // Insert one record after the active record a0: v0 = its index or -1.
+// The 54 words its steps leave short of its 98 are charged with the next
+// index's read.
 GUEST_ROUTINE(80030608, 8003078C) {
+  constexpr int kAddresses = 54;
+  constexpr int kAfterTests = 3 + kAddresses + kInsertAfter + kDetach;
   g::pc(0x80030608u);
   const s32 r = g::rs(g::A0);
   const s32 fresh = global(kFreeHead);
   g::charge(3);
-  if (fresh == kNone) return result(kNone);
+  if (fresh == kNone) return refuse(2 + 5 + 3 + kAfterTests);
   g::charge(2);
-  if (r < 0) return result(kNone);
+  if (r < 0) return refuse(5 + 3 + kAfterTests);
   g::charge(5);
-  if (released(r)) return result(kNone);
+  if (released(r)) return refuse(3 + kAfterTests);
   g::charge(3);
-  if (global(kActiveHead) == kNone) return result(kNone);
+  if (global(kActiveHead) == kNone) return refuse(kAfterTests);
   const s32 after = next_of(fresh);
-  g::charge(3);
+  g::charge(3 + kAddresses);
   insert_after(r, fresh, fresh);
   detach(after);
   result(fresh);
@@ -216,26 +262,34 @@ GUEST_ROUTINE(80030608, 8003078C) {
 // Release a1 records from the active record a0 on (fewer when the active
 // list ends first), marking each: v0 = 0, or -1 with nothing written for
 // a1 <= 0.
+// The 55 words its steps leave short of its 108 are charged with the
+// previous index's read.
 GUEST_ROUTINE(80030790, 8003093C) {
+  constexpr int kAddresses = 55;
+  constexpr int kPass = kMark + 4 + 2;
   g::pc(0x80030790u);
   const s32 first = g::rs(g::A0), n = g::rs(g::A1);
   g::charge(3);
-  if (n <= 0) return result(kNone);
+  if (n <= 0) return refuse(4 + kAddresses + kPass + 2 + kAppendFree + kCloseGap);
   const s32 p = prev_of(first);
-  g::charge(4);
+  g::charge(4 + kAddresses);
   s32 at = first, last = first, marked = 0;
   for (;;) {
     mark_released(at);
     last = at;
     ++marked;
     at = next_of(at);
-    // Both stop tests end the pass, after the next index is read: the pass
-    // that stops runs all of it (its four words an estimate, as the rest of
-    // the pass; the stop at the list's end skips the count test's words,
-    // which the estimate does not tell apart).
+    // Both stop tests end the pass, after the next index is read: the
+    // next index and the list's end (4), the count (2).
     g::charge(4);
-    if (at == kNone || marked == n) break;
-    g::tick();
+    if (at == kNone) {
+      gx::skips(2);  // the count's test
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
+    const bool again = marked != n;
+    gx::pass_end(again, 2, kPass);
+    if (!again) break;
   }
   g::charge(2);
   append_free(first, last);
@@ -244,10 +298,11 @@ GUEST_ROUTINE(80030790, 8003093C) {
 }
 
 // Release the active record a0 at once, marking it: v0 = 0.
+// The 32 words its steps leave short of its 76 are charged with the mark.
 GUEST_ROUTINE(80030940, 80030A6C) {
   g::pc(0x80030940u);
   const s32 r = g::rs(g::A0);
-  g::charge(2);
+  g::charge(2 + 32);
   mark_released(r);
   const s32 p = prev_of(r), s = next_of(r);
   g::charge(4);
@@ -258,11 +313,13 @@ GUEST_ROUTINE(80030940, 80030A6C) {
 
 // Release the active run a0..a1, whose records carry the release mark
 // already: v0 = 0.
+// The 50 words its steps leave short of its 92 are charged with the two
+// neighbours' reads.
 GUEST_ROUTINE(80030A70, 80030BDC) {
   g::pc(0x80030A70u);
   const s32 first = g::rs(g::A0), last = g::rs(g::A1);
   const s32 p = prev_of(first), s = next_of(last);
-  g::charge(8);
+  g::charge(8 + 50);
   append_free(first, last);
   close_gap(p, s);
   result(0);

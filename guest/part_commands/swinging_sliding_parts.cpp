@@ -13,6 +13,7 @@ struct moving_part {
   bool slides;  // moves the y offset, else swings the x angle
   s32 far_end, rest_end;
   s32 offset_z;
+  int extra;  // words of the member's own beyond the family's steps
 };
 
 constexpr s32 kRestY = -9446;  // y offset at rest (the swinging parts' fixed one)
@@ -37,6 +38,8 @@ void run_moving_part(const moving_part& p) {
       g::wr16(rec + PART_ANGLES, 0);
     g::wr16(rec + COMMANDED_BIT, u16(command_bit(w, p.bit)));
     g::charge(10 + bit_cost(p.bit));
+  } else {
+    gx::skips(10 + bit_cost(p.bit));  // the first call's set-up
   }
   u32 moved = rec + PART_ANGLES;
   if (p.slides) {
@@ -67,7 +70,7 @@ void run_moving_part(const moving_part& p) {
   if (!gx::call4(kRotYXZ, p.start + 0xA0, x, y, 0, rec + PART_LOCAL_MATRIX)) return;
   if (!gx::call1(kPlacePart, p.start + 0xB0, g::r(g::S0))) return;
   fr.restore(g::S0, 20);
-  g::charge(3);
+  g::charge(3 + p.extra);
   fr.pop();
   g::ret();
 }
@@ -76,10 +79,13 @@ void run_moving_part(const moving_part& p) {
 
 // Swinging about x on the +z side, to -0x2000 (bit 31). Also run by another
 // part's handler while that handler's pairs at bits 18 and 19 are clear.
-GUEST_ROUTINE(800F7784, 800F785C) { run_moving_part({0x800F7784u, kPlusSide, false, -0x2000, 0, 9792}); }
-// Swinging about x on the -z side, to 0x2000 (bit 30).
-GUEST_ROUTINE(800F7860, 800F7948) { run_moving_part({0x800F7860u, kMinusSide, false, 0x2000, 0, -9792}); }
+GUEST_ROUTINE(800F7784, 800F785C) { run_moving_part({0x800F7784u, kPlusSide, false, -0x2000, 0, 9792, 0}); }
+// Swinging about x on the -z side, to 0x2000 (bit 30). Its 59 words hold
+// one more than the family's steps give it (55 and the three of bit 30's
+// test and copies): where it lies is not given, so it is charged with the
+// closing words, an estimate.
+GUEST_ROUTINE(800F7860, 800F7948) { run_moving_part({0x800F7860u, kMinusSide, false, 0x2000, 0, -9792, 1}); }
 // Sliding along y on the +z side, to -12006 (bit 31).
-GUEST_ROUTINE(800F794C, 800F7A30) { run_moving_part({0x800F794Cu, kPlusSide, true, -12006, kRestY, 9792}); }
+GUEST_ROUTINE(800F794C, 800F7A30) { run_moving_part({0x800F794Cu, kPlusSide, true, -12006, kRestY, 9792, 0}); }
 // Sliding along y on the -z side (bit 30).
-GUEST_ROUTINE(800F7A34, 800F7B24) { run_moving_part({0x800F7A34u, kMinusSide, true, -12006, kRestY, -9792}); }
+GUEST_ROUTINE(800F7A34, 800F7B24) { run_moving_part({0x800F7A34u, kMinusSide, true, -12006, kRestY, -9792, 0}); }

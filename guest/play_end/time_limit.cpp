@@ -132,27 +132,34 @@ GUEST_ROUTINE(80014BA8, 80014CBC) {
 }
 
 // The local player's frame: play-time counters, the countdown step, then a
-// pending reload (which never lowers the countdown).
+// pending reload (which never lowers the countdown). 80 words: the split
+// between the steps is an estimate (only the range is given); the 16 words
+// the steps leave short of it are charged with the record's address (the
+// index x 1140 in shifts and adds). The early returns leave by the frame's
+// epilogue.
 GUEST_ROUTINE(80014CC0, 80014DFC) {
-  gx::frame fr(24, 20);
+  constexpr int kTail = 3, kReload = 14 + 1, kAfterFlow = 3 + 4 + kReload + kTail;
+  constexpr int kAfterRecord = 5 + 12 + 4 + kAfterFlow;
+  gx::frame fr(24, 20, gx::charged);
   fr.keep(g::S0, 16);
-  g::pc(0x80014CCCu);
-  g::charge(4);
-  if (g::rds16(kPause) != 0) {
+  const auto leave = [&] {
     fr.restore(g::S0, 16);
     fr.pop();
     g::ret();
-    return;
+  };
+  g::pc(0x80014CCCu);
+  g::charge(4);
+  if (g::rds16(kPause) != 0) {
+    gx::skips(7 + 16 + kAfterRecord);  // the rest of the routine
+    return leave();
   }
   g::pc(0x80014CDCu);
   const u32 rec = record(g::rd32(kLocalIndex));
   g::r(g::S0, rec);
-  g::charge(7);
+  g::charge(7 + 16);
   if (g::rd32(rec + PR_FLAGS) & kFrozenBit) {
-    fr.restore(g::S0, 16);
-    fr.pop();
-    g::ret();
-    return;
+    gx::skips(kAfterRecord);  // the rest of the routine
+    return leave();
   }
   g::pc(0x80014D00u);
   const u32 seq = g::rd32(rec + PR_NODE);
@@ -160,14 +167,14 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
   if (g::rd8(seq + NODE_TIME_LIMIT) != 0 && g::rd32(seq + NODE_JUMP) == 0xFFFFFFFFu) {
     count_frame(rec + PR_TIME_A);
     count_frame(rec + PR_TIME_B);
+  } else {
+    gx::skips(2 * 6);  // the two counters
   }
   g::pc(0x80014D48u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kFlowBit) {
-    fr.restore(g::S0, 16);
-    fr.pop();
-    g::ret();
-    return;
+    gx::skips(kAfterFlow);  // the countdown step, the reload and the tail
+    return leave();
   }
   if (!gx::call_args(kLimitStep, 0x80014D58u, 1, rec)) return;  // countdown step
   g::pc(0x80014D60u);
@@ -180,11 +187,13 @@ GUEST_ROUTINE(80014CC0, 80014DFC) {
     if (s32(g::rds16(rec + PR_TIME_LIMIT)) < s32(s16(limit))) {
       g::wr16(rec + PR_TIME_LIMIT, u16(limit));
       g::charge(1);
+    } else {
+      gx::skips(1);  // the new limit's store
     }
+  } else {
+    gx::skips(kReload);  // the reload
   }
   g::pc(0x80014DECu);
-  fr.restore(g::S0, 16);
-  g::charge(3);
-  fr.pop();
-  g::ret();
+  g::charge(kTail);
+  leave();
 }

@@ -21,10 +21,16 @@ bool sounds_on() { return g::rds16(g::rd32(kSoundSet) + 4) != 0; }
 bool move_sound(u32 rec, u32 factor, u32 at) {
   g::pc(at);
   g::charge(6);
-  if (!is_local(rec)) return true;
+  if (!is_local(rec)) {
+    gx::skips(14 + 4 + 7);  // the parameter and the request
+    return true;
+  }
   const s32 q0 = fs::trunc(g::rdf(rec + PR_BOB_PHASE_RATE) * g::rdf(factor));
   g::charge(14);
-  if (!sounds_on()) return true;
+  if (!sounds_on()) {
+    gx::skips(4 + 7);  // the parameter's bounds and the request
+    return true;
+  }
   s32 q = q0;
   g::charge(4);
   if (q < 0) q = 0;
@@ -34,9 +40,22 @@ bool move_sound(u32 rec, u32 factor, u32 at) {
 
 bool motion_step(u32 rec, u32 site) { return gx::call_args(kMotionStep, site, 2, rec, kDrive); }
 
-// The drop over the last frames of a count: ((k + 2k) << 11) / divisor.
+// The drop over the last frames of a count: ((k + 2k) << 11) / divisor,
+// with the checks after the divide: a branch over break 7 for a divisor of
+// 0, the divisor's test for -1 and on -1 the dividend's test for
+// 0x80000000 over break 6, then the quotient's move. Their layout is an
+// estimate: 10 words beside the divide, of which a divisor other than 0 and
+// -1 runs 6 (-1 runs 8).
 s32 drop_of(s32 k, s32 divisor, u32 at) {
-  return gx::div_checked((u32(k) + (u32(k) << 1)) << 11, u32(divisor), at, 36, at + 0x1Cu);
+  const s32 q = gx::div_checked((u32(k) + (u32(k) << 1)) << 11, u32(divisor), at, 36, at + 0x1Cu);
+  if (divisor == -1) {
+    g::charge(8);
+    gx::skips(2);  // break 7 and break 6
+  } else {
+    g::charge(6);
+    gx::skips(4);  // break 7, the dividend's test and break 6
+  }
+  return q;
 }
 
 // The pose of the drop commands: the end pose lowered by the drop, which
@@ -170,9 +189,17 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
           // are handed over.
           for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x18 + 4 * i, g::rd32(rec + PR_POS + 4 * i));
           if (!gx::call4(kSoundRequest, 0x800A5250u, kTurnSound, sp + 0x18, 0, 0)) return;
+        } else {
+          gx::skips(6);  // the turn sound's request
         }
+      } else {
+        gx::skips(5 + 6);  // the sound set's test and the request
       }
+    } else {
+      gx::skips(6 + 5 + 6);  // the side's test, the sound set's and the request
     }
+  } else {
+    gx::skips(8 + 6 + 5 + 6);  // the turn sound's tests and request
   }
   drop_pose(rec, 0x800A5258u);
   g::pc(0x800A52E8u);
@@ -183,7 +210,9 @@ GUEST_ROUTINE(800A5124, 800A52FC) {
   g::ret();
 }
 
-// a0 = player record. The lowered end pose without sounds.
+// a0 = player record. The lowered end pose without sounds. 64 words: the
+// split between the steps is an estimate (only the range is given), and the
+// 4 words its steps leave short of it are charged with the frame's opening.
 GUEST_ROUTINE(800A5300, 800A53FC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(0x20, 0x18);
@@ -191,7 +220,7 @@ GUEST_ROUTINE(800A5300, 800A53FC) {
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
   g::r(g::S1, rec);
-  g::charge(4);
+  g::charge(4 + 4);
   if (!motion_step(rec, 0x800A531Cu)) return;
   g::pc(0x800A5324u);
   flag_mirror(rec);

@@ -15,6 +15,9 @@ using player_record::PR_EASE_TARGET_CODE;
 }  // namespace
 
 // Start: the start pose kept, the target looked up by id and member number.
+// 114 words: the split between the steps is an estimate (only the range is
+// given), and the 15 words its steps leave short of it are charged with the
+// frame's opening.
 GUEST_ROUTINE(800A6A4C, 800A6C10) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 0x18);
@@ -22,7 +25,7 @@ GUEST_ROUTINE(800A6A4C, 800A6C10) {
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
   g::r(g::S1, rec + PR_WORK);
-  g::charge(5);
+  g::charge(5 + 15);
   g::pc(0x800A6A60u);
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_EASE_START_POS + 4 * i, g::rd32(rec + PR_POS + 4 * i));
   for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_EASE_START_ANGLES + 2 * i, g::rd16(rec + PR_ANGLES + 2 * i));

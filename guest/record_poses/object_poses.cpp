@@ -60,16 +60,26 @@ void copy_pose(u32 rec) {
 
 s32 last_frame(u32 rec) { return s32(g::rds16(rec + PR_TRACK_LEN)) - 1; }
 
+// Words of the steps a path without a target leaves out: the pose's call
+// (its five arguments), the offset point (the matrix's call, three carried
+// coordinates), the angles' copy.
+constexpr int kPoseOn = 5 + 2;
+constexpr int kOffsetPoint = 4 + 2 + 3 * 28;
+constexpr int kCopyHalves = 6;
+
 }  // namespace
 
-// First track, start: the target looked up from the command entry.
+// First track, start: the target looked up from the command entry. 102
+// words: the split between the steps is an estimate (only the range is
+// given), and the 16 words its steps leave short of it are charged with the
+// frame's opening.
 GUEST_ROUTINE(800A5400, 800A5594) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 0x18);
   fr.keep(g::S0, 0x10);
   fr.keep(g::S1, 0x14);
   g::r(g::S0, rec);
-  g::charge(4);
+  g::charge(4 + 16);
   if (!look_up(rec, PR_IDLE_OBJECT, true, 0x800A5424u)) return;
   g::pc(0x800A557Cu);
   fr.restore(g::S0, 0x10);
@@ -80,14 +90,17 @@ GUEST_ROUTINE(800A5400, 800A5594) {
 }
 
 // First track, per frame: the target looked up again by its id, and the
-// track's pose at the current frame carried onto it when it was found.
+// track's pose at the current frame carried onto it when it was found. 121
+// words: the split between the steps is an estimate (only the range is
+// given), and the 18 words its steps leave short of it are charged with the
+// frame's opening.
 GUEST_ROUTINE(800A5598, 800A5778) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(40, 0x20);
   fr.keep(g::S0, 0x18);
   fr.keep(g::S1, 0x1C);
   g::r(g::S0, rec);
-  g::charge(4);
+  g::charge(4 + 18);
   g::pc(0x800A55ACu);
   flag_mirror(rec);
   if (!look_up(rec, PR_IDLE_OBJECT, false, 0x800A55E8u)) return;
@@ -96,6 +109,8 @@ GUEST_ROUTINE(800A5598, 800A5778) {
   g::charge(3);
   if (code >= 0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), code, rec + PR_POS, rec + PR_ANGLES, 0x800A575Cu)) return;
+  } else {
+    gx::skips(7);  // the pose's call
   }
   g::pc(0x800A5764u);
   fr.restore(g::S0, 0x18);
@@ -107,7 +122,9 @@ GUEST_ROUTINE(800A5598, 800A5778) {
 
 // Second track, start: the target looked up from the command entry; the
 // track's last-frame pose and end point on the target (when found) and in
-// the track's own coordinates; the pose copied.
+// the track's own coordinates; the pose copied. 329 words: the split
+// between the steps is an estimate (only the range is given), and the 25
+// words its steps leave short of it are charged with the frame's opening.
 GUEST_ROUTINE(800A577C, 800A5C9C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x38);
@@ -115,7 +132,7 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
   fr.keep(g::S0, 0x30);
   fr.keep(g::S1, 0x34);
   g::r(g::S0, rec);
-  g::charge(4);
+  g::charge(4 + 25);
   if (!look_up(rec, PR_SEGMENT_OBJECT, true, 0x800A57A0u)) return;
   g::pc(0x800A58F0u);
   const s32 code = g::rds16(rec + PR_CARRY_TARGET_CODE);
@@ -126,6 +143,8 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
                       sp + 0x18, 0x800A592Cu))
       return;
     copy_halves(rec + PR_TARGET_ANGLES, rec + PR_OFFSET_ANGLES);
+  } else {
+    gx::skips(kPoseOn + kOffsetPoint + kCopyHalves);  // the end pose and point on the target
   }
   g::pc(0x800A5AA8u);
   if (!gx::call4(kTrackEval, 0x800A5AC4u, u32(last_frame(rec)), rec + PR_TRACK, rec + PR_CARRY_POS,
@@ -146,7 +165,9 @@ GUEST_ROUTINE(800A577C, 800A5C9C) {
 // Second track, per frame: the pose at the current frame on the target, the
 // pose copied, then the end pose and end point on the target again and the
 // end point's motion; on a frame the target is lost all of these keep their
-// values.
+// values. 273 words: the split between the steps is an estimate (only the
+// range is given), and the 25 words its steps leave short of it are charged
+// with the frame's opening.
 GUEST_ROUTINE(800A5CA0, 800A60E0) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 0x3C);
@@ -155,7 +176,7 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
   fr.keep(g::S1, 0x34);
   fr.keep(g::S2, 0x38);
   g::r(g::S0, rec);
-  g::charge(5);
+  g::charge(5 + 25);
   g::pc(0x800A5CB8u);
   flag_mirror(rec);
   if (!look_up(rec, PR_SEGMENT_OBJECT, false, 0x800A5CF8u)) return;
@@ -165,11 +186,15 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
     if (!pose_on(rec, g::rds16(rec + PR_TRACK_POS), g::rds16(rec + PR_CARRY_TARGET_CODE), rec + PR_POS, rec + PR_ANGLES,
                  0x800A5E6Cu))
       return;
+  } else {
+    gx::skips(kPoseOn);  // the pose's call
   }
   g::pc(0x800A5E74u);
   g::charge(4);
   if (g::rd32(rec + PR_FLAGS) & kLinkDrivenBit) {
     if (!g::call(kLinkAge, 0x800A5E88u)) return;  // its result is not used
+  } else {
+    gx::skips(2);  // the link's call
   }
   g::pc(0x800A5E90u);
   copy_pose(rec);
@@ -188,6 +213,8 @@ GUEST_ROUTINE(800A5CA0, 800A60E0) {
       g::wr32(rec + PR_OFFSET_STEP + 4 * i,
               g::rd32(rec + PR_OFFSET_STEP + 4 * i) + g::rd32(rec + PR_OFFSET_POINT + 4 * i));
     g::charge(12);
+  } else {
+    gx::skips(9 + kPoseOn + kOffsetPoint + kCopyHalves + 12);  // the end pose, its point and its motion
   }
   g::pc(0x800A60C4u);
   fr.restore(g::S0, 0x30);

@@ -36,6 +36,10 @@ constexpr axis kAxes[2] = {{PR_POS, PR_BOB_LAST_POS, PR_SWAY_OFFSET, PR_SWAY_VEL
 // The sway step: each axis's velocity pulled toward the movement since the
 // last step and back toward rest, then the offsets moved by the velocities.
 // The rounding adds of the divisions run only for negative operands.
+// Its 61 words: 52 and, for each of its nine shift divisions, the raise of a
+// negative dividend (one word, which a dividend of 0 or more leaves out).
+constexpr int kSwayNegatives = 9;
+constexpr int kSwayStep = 52 + kSwayNegatives;
 void sway_step(u32 rec) {
   int negatives = 0;
   for (const axis& a : kAxes) {
@@ -49,6 +53,7 @@ void sway_step(u32 rec) {
   for (const axis& a : kAxes) g::wr32(rec + a.offset, g::rd32(rec + a.offset) + g::rd32(rec + a.velocity));
   for (const axis& a : kAxes) g::wr32(rec + a.last, g::rd32(rec + a.pos));
   g::charge(52 + negatives);
+  gx::skips(kSwayNegatives - negatives);  // the raises of the dividends that are not negative
 }
 
 // 0x1800 x v, formed as three times v shifted left by 11.
@@ -184,6 +189,10 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
 // a0 = player record. The model rises from 0x3000 to 0x1800 below the
 // record over the whole frame count.
 GUEST_ROUTINE(800A45E8, 800A4940) {
+  // 215 words: the split between the steps is an estimate (only the range
+  // is given); the frame count's and the dividend's steps before the divide
+  // take 25.
+  constexpr int kRiseSteps = 25 + 1 + 4 + 1 + 6 + 81 + 3 + kSwayStep + 10 + 6;
   const u32 rec = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 sp = fr.sp();
@@ -194,6 +203,7 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   g::pc(0x800A45FCu);
   g::charge(11);
   if (!is_local(rec)) {
+    gx::skips(kRiseSteps);  // the rise, the sway and the draw
     g::pc(0x800A492Cu);
     leave(fr);
     return;
@@ -202,12 +212,17 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   g::pc(0x800A4614u);
   const s32 c = g::rds16(rec + PR_TRACK_POS);
   u32 d = u32(g::rds16(rec + PR_TRACK_LEN) - 1);
-  g::charge(28);
+  g::charge(25);
   if (d == 0) {
     d = 1;
     g::charge(1);
+  } else {
+    gx::skips(1);  // the divisor's floor
   }
-  if (d == 0xFFFFFFFFu) g::charge(4);
+  if (d == 0xFFFFFFFFu)
+    g::charge(4);
+  else
+    gx::skips(4);  // the dividend's test for a divisor of -1
   const s32 q = gx::div_checked(times_0x1800(d - u32(c)), d, 0x800A4650u, 36, 0x800A4670u);
   g::pc(0x800A4680u);
   const fs top = fs::cvt(s32(u32(q) - 0x3000u));
@@ -223,6 +238,8 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   if (g::rds16(kPause) == 0) {
     g::pc(0x800A4804u);
     sway_step(rec);
+  } else {
+    gx::skips(kSwayStep);  // the sway's step
   }
   g::pc(0x800A48ECu);
   g::charge(10);

@@ -43,10 +43,19 @@ bool designated_target(u32 rec, s32* target) {
   const u32 p = g::r(g::V0);
   g::charge(3);
   *target = -1;
-  if (p == 0xFFFFFFFFu) return true;
+  // The lookups: the object (6), the member number (2), the group
+  // member's index test and search (63).
+  constexpr int kMember = 6 + 2 + 2 + 61;
+  if (p == 0xFFFFFFFFu) {
+    gx::skips(4 + kMember);  // the choice's test, the lookups
+    return true;
+  }
   const u16 d = g::rd16(p + object_record::in_block(WATCHED_ID));
   g::charge(4);
-  if (d == 0xFFFF) return true;
+  if (d == 0xFFFF) {
+    gx::skips(kMember);  // the lookups
+    return true;
+  }
   s32 r;
   if (!find_object(d, 0x800A73B8u, &r)) return false;
   const s32 member = g::rd8(p + object_record::in_block(WATCHED_PART));
@@ -101,7 +110,9 @@ GUEST_ROUTINE(800A7044, 800A72DC) {
 
 // Per frame: the pose turned toward the designated target, then the end pose
 // on the entry again (taking the view's angles at the last frame), its end
-// point and the end point's motion.
+// point and the end point's motion. 344 words: the split between the steps
+// is an estimate (only the range is given), and the 25 words its steps leave
+// short of it are charged with the frame's opening.
 GUEST_ROUTINE(800A72E0, 800A783C) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(120, 0x70);
@@ -116,7 +127,7 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   g::pc(0x800A7300u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateCommandBit);
   g::wr16(rec + PR_MODE, 3);
-  g::charge(16);
+  g::charge(16 + 25);
   if (!counter_step(rec, 0x800A7334u)) return;
   g::pc(0x800A7358u);
   flag_mirror(rec);
@@ -144,6 +155,8 @@ GUEST_ROUTINE(800A72E0, 800A783C) {
   g::charge(6);
   if (g::rds16(rec + PR_TRACK_POS) == s32(g::rds16(rec + PR_TRACK_LEN)) - 1)
     copy_halves(rec + PR_ANGLES, rec + PR_TARGET_ANGLES);
+  else
+    gx::skips(6);  // the view's angles' copy
   if (!offset_point(rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFrameOffset, kFrameFactor, rec + PR_OFFSET_POINT,
                     sp + 0x40, 0x800A7660u))
     return;

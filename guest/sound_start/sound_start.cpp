@@ -27,8 +27,18 @@ GUEST_ROUTINE(80117484, 80117490) {
 }
 
 // The bring-up. Result: -1 answered and both results pass, 2 answered but
-// a result failed, 0 no answer within the poll limit.
+// a result failed, 0 no answer within the poll limit. 199 words: the split
+// between the steps is an estimate (only the range and the delays' and the
+// clear's passes are given): the way to the first wait 51 (each delay's
+// counter 1 and pass 4, the clear's set-up 4 and pass 5), a first wait's
+// pass of 26 (the delay 5, the answer's test 3, the message query 4, the
+// marker's place 12, the count and the limit 2), the no-answer return 16
+// and its pair, the second request 8, a second wait's pass of 10, the start
+// parameters 38, the verdict 11, the closing 12; the 23 words these leave
+// short of the range are charged with the closing.
 GUEST_ROUTINE(80116F60, 80117278) {
+  constexpr int kFirstPass = 5 + 3 + 4 + 12 + 2, kSecondPass = 10;
+  constexpr int kAfterWait = 8 + kSecondPass + 38 + 3 + 4 + 4 + 12 + 23 + 2;
   gx::frame fr(56, 52);
   g::charge(10);
   g::pc(0x80116F90u);
@@ -41,10 +51,7 @@ GUEST_ROUTINE(80116F60, 80117278) {
   for (u32 k = 0; k < kSharedHalfwords; ++k) {
     g::pc(0x80116FB0u);
     gx::io_wr16(shared(2 * k), 0);
-    if (k + 1 < kSharedHalfwords)
-      g::loop(5);
-    else
-      g::charge(5);
+    gx::counted_pass(k, kSharedHalfwords, 5);
   }
   g::charge(1);
   delay_loop(100, 4);
@@ -65,7 +72,11 @@ GUEST_ROUTINE(80116F60, 80117278) {
     g::pc(0x80117040u);
     const u32 answer = gx::io_rd16(shared(SH_REQUEST));
     g::charge(3);
-    if (answer == kAnswer) break;
+    if (answer == kAnswer) {
+      gx::skips(kFirstPass - 8);  // the rest of the pass
+      gx::pass_end(false, 0, kFirstPass);
+      break;
+    }
     if (!g::call(kMsgQuery, 0x8011704Cu)) return;  // v0 = 1 while the message line shows
     g::pc(0x80117054u);
     g::charge(2);
@@ -74,23 +85,24 @@ GUEST_ROUTINE(80116F60, 80117278) {
       // The marker one column further every 3,072 polls.
       if (!call_with(kMsgPlace, 0x80117084u, 4 + n / 3072, 27, ATTR_MARK)) return;
       g::charge(2);
+    } else {
+      gx::skips(12);  // the marker's place
     }
     ++n;
-    if (n > kPollLimit) {
-      g::charge(2);
-      break;
-    }
-    g::loop(2);
+    gx::pass_end(n <= kPollLimit, 2, kFirstPass);
+    if (n > kPollLimit) break;
   }
 
   g::pc(0x801170A4u);
   if (gx::io_rd16(shared(SH_REQUEST)) != kAnswer) {
     g::charge(16);
+    gx::skips(kAfterWait);  // the rest of the routine
     g::r(g::V0, u32(VERDICT_NO_ANSWER));
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(16 + 2);  // the no-answer return and its pair
   g::charge(3);
   g::pc(0x801170B4u);
   gx::io_wr16(shared(SH_CLEAR_A), 0);
@@ -109,9 +121,9 @@ GUEST_ROUTINE(80116F60, 80117278) {
     g::pc(0x801170E0u);
     const u32 ack = gx::io_rd16(shared(SH_REQUEST_2));
     ++m;
-    g::charge(5);
-    if (ack == 0 || m > kPollLimit) break;
-    g::tick();
+    const bool again = !(ack == 0 || m > kPollLimit);
+    gx::pass_end(again, 5, kSecondPass);
+    if (!again) break;
   }
   g::r(g::A1, m);
 
@@ -128,11 +140,13 @@ GUEST_ROUTINE(80116F60, 80117278) {
   s32 verdict;
   if (n == kPollLimit + 1) {
     verdict = VERDICT_NO_ANSWER;
+    gx::skips(4 + 4);  // the two results' tests
   } else {
     g::pc(0x801171B4u);
     g::charge(4);
     if (gx::io_rd16(shared(SH_RESULT_1)) != kPass) {
       verdict = VERDICT_RESULT_FAILED;
+      gx::skips(4);  // the second result's test
     } else {
       g::pc(0x801171D4u);
       g::charge(4);
@@ -140,16 +154,21 @@ GUEST_ROUTINE(80116F60, 80117278) {
     }
   }
   g::r(g::V0, u32(verdict));
-  g::charge(12);
+  g::charge(12 + 23);
   fr.pop();
   g::ret();
 }
 
 // Check screen: three lines of text and attempt number 0, one bring-up,
 // the sub-CPU's status word and the verdict; then the page is cleared.
+// 125 words: the split between the steps is an estimate (only the range is
+// given); each verdict's line ends with a jump past the others' (2), and
+// the 25 words the steps leave short of the range are charged with the
+// frame's opening.
 GUEST_ROUTINE(8011727C, 8011746C) {
+  constexpr int kPassLine = 7, kFailLine = 7, kNoAnswerLine = 7, kCodeLines = 24;
   gx::frame fr(48, 40);
-  g::charge(6);
+  g::charge(6 + 25);
   if (!print(0x8011729Cu, 9, 14, 0, kTextFirst)) return;
   g::charge(3);
   if (!print(0x801172B4u, 9, 15, 0, kTextSecond)) return;
@@ -169,14 +188,23 @@ GUEST_ROUTINE(8011727C, 8011746C) {
   if (verdict == VERDICT_PASS) {
     g::charge(3);
     if (!print(0x80117344u, 30, 15, ATTR_PASS, kTextPass)) return;
+    g::charge(2);
+    gx::skips(kFailLine + kNoAnswerLine + kCodeLines);  // the failure's lines
   } else {
     g::charge(3);
     if (!print(0x80117360u, 30, 15, ATTR_FAIL, kTextFail)) return;
     g::charge(2);
+    gx::skips(kPassLine);  // the pass line
     if (verdict == VERDICT_NO_ANSWER) {
       g::charge(3);
       if (!print(0x80117384u, 7, 16, ATTR_FAIL, kTextNoAnswer)) return;
-    } else if (verdict == VERDICT_RESULT_FAILED) {
+      g::charge(2);
+      gx::skips(kCodeLines);  // the code's lines
+    } else {
+      gx::skips(kNoAnswerLine);  // the no-answer line
+      g::charge(2);
+    }
+    if (verdict == VERDICT_RESULT_FAILED) {
       g::charge(3);
       if (!print(0x801173A4u, 3, 16, 0, kTextCode)) return;
       g::pc(0x801173ACu);
@@ -185,6 +213,8 @@ GUEST_ROUTINE(8011727C, 8011746C) {
       if (!call_with5(kPrintHexN, 0x801173E0u, 28, 16, ATTR_FAIL, code, 8)) return;
       g::charge(3);
       if (!print(0x80117400u, 11, 29, 0, kTextLast)) return;
+    } else if (verdict != VERDICT_NO_ANSWER) {
+      gx::skips(kCodeLines - 2);  // the code's lines after their test
     }
   }
   if (!g::call(kClearText, 0x80117448u)) return;

@@ -116,6 +116,8 @@ GUEST_ROUTINE(800210D0, 80021278) {
   g::ret();
 }
 
+// 85 words: the split between the steps is an estimate (only the range is
+// given); the swept angle's float steps take 14.
 GUEST_ROUTINE(8002127C, 800213CC) {
   gx::frame fr(32, 24);
   g::charge(2);
@@ -135,7 +137,7 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   x = x / g::rdf(kSweepDivisor);
   x = x + g::fs::cvt(low);
   const s16 angle = s16(g::fs::trunc(x));
-  g::charge(12);
+  g::charge(14);
   // The jitter.
   u32 j1, j2;
   if (!random_byte(0x800212F4u, &j1)) return;
@@ -152,6 +154,8 @@ GUEST_ROUTINE(8002127C, 800213CC) {
     g::wr32(kStepWord, 0);
     step = 0;
     g::charge(2);
+  } else {
+    gx::skips(2);  // the step word's reset
   }
   const u32 routine = g::rd32(kStepTable + 4 * step);
   g::charge(4);
@@ -166,17 +170,25 @@ GUEST_ROUTINE(8002127C, 800213CC) {
   if (g::rds16(kPause) == 0) {
     g::wr32(kSequenceFrame, g::rd32(kSequenceFrame) + 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the counter's step
   }
-  // The exit code: 3 gives mode 7, any other non-zero code mode 5.
+  // The exit code: 3 gives mode 7, any other non-zero code mode 5. Each
+  // mode's load is its own word, the store they share (an estimate: the
+  // range leaves room for no more).
   g::pc(0x80021384u);
   const u32 code = g::rd32(kExitCode);
   g::charge(4);
   if (code == 3) {
     g::wr32(kTopMode, 7);
     g::charge(2);
+    gx::skips(1);  // mode 5's load
   } else if (code != 0) {
     g::wr32(kTopMode, 5);
     g::charge(2);
+    gx::skips(1);  // mode 7's load
+  } else {
+    gx::skips(3);  // both loads and the mode's store
   }
   if (!g::call(kLinkSend, 0x800213B0u)) return;
   g::charge(3);

@@ -5,7 +5,10 @@
 
 using namespace start_screens;
 
+// 152 words: the split between the steps is an estimate (only the range is
+// given); the headline's choice takes 6 (its words up to the call site).
 GUEST_ROUTINE(8001FCCC, 8001FF28) {
+  constexpr int kAdjust = 5, kFinish = 3 + 2 + 6 + 4;  // the end: its call, the side's test, the stores, the fade
   gx::frame fr(48, 40);
   g::charge(2);
   if (!gx::call_args(kAimStep, 0x8001FCDCu, 1, 0)) return;
@@ -23,7 +26,7 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
   g::pc(0x8001FE20u);
   const s32 code = g::rs(g::V0);
   const u32 headline = ((code >= 5 && code < 9) || code == 10) ? 3u : 1u;
-  g::charge(8);
+  g::charge(6);
   if (!gx::call4(kModelGroup, 0x8001FE58u, headline, 0, 2, blink())) return;
   // The timer; when it has run out, the adjustment or the end.
   g::pc(0x8001FE60u);
@@ -31,6 +34,8 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
   if (g::rds16(kPause) == 0) {
     g::wr32(kTimer, g::rd32(kTimer) - 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the timer's step
   }
   g::pc(0x8001FE78u);
   g::charge(3);
@@ -40,11 +45,15 @@ GUEST_ROUTINE(8001FCCC, 8001FF28) {
     if (g::rd32(kAdjustFlag) != 0) {
       g::wr32(kTopMode, 16);
       g::wr32(kStepWord, 8);
-      g::charge(5);
+      g::charge(kAdjust);
+      gx::skips(kFinish);  // the end of the sequence
     } else {
+      gx::skips(kAdjust);  // the adjustment's stores
       sites e{0x8001FEA4u};
       if (!finish(e, 0, 1, false)) return;
     }
+  } else {
+    gx::skips(3 + kAdjust + kFinish);  // the adjustment's test, the adjustment and the end
   }
   g::pc(0x8001FF10u);
   g::charge(4);

@@ -150,6 +150,8 @@ inline bool side1() {
   g::charge(3);
   if (g::rd32(kAdjustFlag) != 0) {
     if (!model(s, kModelAdjust, 0, 160, kBackZ)) return false;
+  } else {
+    gx::skips(3 + 4 + 2);  // the adjustment model's stores, moves and call
   }
   return true;
 }

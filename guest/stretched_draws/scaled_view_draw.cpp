@@ -21,8 +21,12 @@ u16 q14(s32 e, s32 f) {
 }  // namespace
 
 // a0 = model, a1 = point, a2 = matrix, a3 = draw word; stack words +16 = sx,
-// +20 = sz, +24 = 0 for rows, else columns.
+// +20 = sz, +24 = 0 for rows, else columns. 159 words: the split between
+// the steps is an estimate (only the range is given): the moved point 42,
+// the scales' test 4, each way of scaling its own (46 rows, 48 columns),
+// the scaled copy's nine stores, the packet's call 6, the closing 2.
 GUEST_ROUTINE(800F255C, 800F27D4) {
+  constexpr int kRows = 46, kColumns = 48, kCopy = 9;
   const u32 model = u32(s32(s16(u16(g::r(g::A0)))));
   const u32 pos = g::r(g::A1), mat = g::r(g::A2);
   const s32 word = g::rs(g::A3);
@@ -43,7 +47,7 @@ GUEST_ROUTINE(800F255C, 800F27D4) {
     const fs m = oi + d[i];
     g::wr32(sp + kMoved + 4 * i, u32(fs::trunc(m)));
   }
-  g::charge(40);
+  g::charge(42);
 
   g::pc(0x800F2640u);
   u32 drawn = mat;
@@ -59,7 +63,8 @@ GUEST_ROUTINE(800F255C, 800F27D4) {
         out[3 + j] = u16(e[3 + j]);
         out[6 + j] = q14(e[6 + j], sz);
       }
-      g::charge(46);
+      g::charge(kRows);
+      gx::skips(kColumns);  // the columns' scaling
     } else {
       const s32 fx = s16(u16(sx)), fz = s16(u16(sz));
       for (u32 i = 0; i < 3; ++i) {
@@ -67,9 +72,13 @@ GUEST_ROUTINE(800F255C, 800F27D4) {
         out[3 * i + 1] = u16(e[3 * i + 1]);
         out[3 * i + 2] = q14(e[3 * i + 2], fz);
       }
-      g::charge(48);
+      g::charge(kColumns);
+      gx::skips(kRows);  // the rows' scaling
     }
     for (u32 i = 0; i < 9; ++i) g::wr16(drawn + 2 * i, out[i]);
+    g::charge(kCopy);
+  } else {
+    gx::skips(kRows + kColumns + kCopy);  // the scaled copy
   }
 
   g::pc(0x800F27B8u);

@@ -109,27 +109,39 @@ bool dma_block(u32 source, u32 bytes, u32 site) {
 // Polls the K4F6 status until `done` or until the position word has moved
 // `kLineLimit` units past `start` (525 added to a word below the start);
 // false only while an unwind passes. *gave_up tells which ended it.
+// A pass of the poll, from the status's test: the test 3, the position 3,
+// the wrap 1, the limit's test 4, the jump back 1 (an estimate).
+constexpr int kPollPass = 3 + 3 + 1 + 4 + 1;
 template <typename Done>
 bool poll_status(s32 start, Done done, bool* gave_up, u32 site) {
   *gave_up = false;
-  g::charge(3);
-  while (!done(k4f6_status())) {
+  for (;;) {
+    const bool waiting = !done(k4f6_status());
+    g::charge(3);
+    if (!waiting) {
+      gx::skips(kPollPass - 3);  // the rest of the pass
+      gx::pass_end(false, 0, kPollPass);
+      return true;
+    }
     s32 p = 0;
     if (!position(&p, site)) return false;
     g::pc(site + 8);
     if (p < start) {
       p += kLineWrap;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap
     }
     g::charge(4);
     if (p - start >= kLineLimit) {
       *gave_up = true;
+      gx::skips(1);  // the jump back
+      gx::pass_end(false, 0, kPollPass);
       return true;
     }
     g::pc(site + 0x18);
-    g::loop(4);
+    gx::loop_pass(1, kPollPass);
   }
-  return true;
 }
 
 }  // namespace
@@ -188,28 +200,42 @@ GUEST_ROUTINE(8011409C, 801141A8) {
 
 // Frame end: the own direct entry to K7B3 in bank state 1, the closing block
 // by DMA, then K4F6 served from position word 501 on until its status reads
-// idle, and the wait for DIP bit 8.
+// idle, and the wait for DIP bit 8. 60 words: the split between the steps
+// is an estimate (only the range is given): the frame 3, the bank test 2
+// and the entry's call 3, the block 14, the status's first test 2, a
+// service pass of 12 (the position 3, its test 3, the service's call 2, the
+// status's test and the branch back 4), the DIP wait 2, the closing 3; the
+// 15 words these leave short of the range are charged with the frame.
 GUEST_ROUTINE(801141AC, 80114298) {
-  gx::frame fr(24, 16);
+  constexpr int kPass = 3 + 3 + 2 + 4;
+  gx::frame fr(24, 16, gx::charged);
+  g::charge(15);
   if (!g::call(kIsMode1, 0x801141B4u)) return;
   g::pc(0x801141BCu);
   g::charge(2);
   if (g::r(g::V0) != 0) {
     if (!gx::call_args(kStreamEntry, 0x801141C4u, 1, kOwnDirectEntry)) return;
+  } else {
+    gx::skips(3);  // the entry's call
   }
   if (!dma_block(kCloseBlock, kCloseBlockBytes, 0x801141D4u)) return;
   g::pc(0x80114204u);
+  bool busy = k4f6_status() != kK4f6Idle;
   g::charge(2);
-  while (k4f6_status() != kK4f6Idle) {
+  if (!busy) gx::skips(kPass);  // the service pass, not entered
+  while (busy) {
     s32 p = 0;
     if (!position(&p, 0x80114218u)) return;
     g::pc(0x80114220u);
     g::charge(3);
     if (p >= kServiceFrom) {
       if (!g::call(kStreamService, 0x80114228u)) return;
+    } else {
+      gx::skips(2);  // the service's call
     }
     g::pc(0x80114230u);
-    g::loop(4);
+    busy = k4f6_status() != kK4f6Idle;
+    gx::pass_end(busy, 4, kPass);
   }
   if (!g::call(kWaitDip8, 0x80114280u)) return;
   g::pc(0x80114288u);
@@ -229,14 +255,24 @@ GUEST_ROUTINE(8011429C, 801142AC) {
 // Command block and K4F6 service: wait for the DMA, open the command stream,
 // wait (32 position units at most) for status bit 1, write the command block
 // unless the status reads 0x008x, wait likewise for status bits 1-3, then the
-// DIP bit-8 wait and the K4F6 acknowledge.
+// DIP bit-8 wait and the K4F6 acknowledge. 120 words: the split between
+// the steps is an estimate (only the range is given): the opening 3, the
+// DMA wait's pass 4, the stream's opening 3, each position 3 and poll, the
+// give-up's acknowledge 2 or the block's test 4, its words 10 and its copy's
+// pass 5, the two calls 4, the closing 3; the 50 words these leave short of
+// the range are charged with the opening.
 GUEST_ROUTINE(801142B0, 8011448C) {
+  constexpr int kBlock = 10 + 5;
   gx::frame fr(32, 24);
   g::pc(0x801142BCu);
   gx::io_wr32(kDmaLength, 2);
-  g::charge(3);
+  g::charge(3 + 50);
   g::pc(0x801142C4u);
-  while (gx::io_rd32(kDmaStatus) == 0) g::loop(4);
+  for (;;) {
+    const bool busy = gx::io_rd32(kDmaStatus) == 0;
+    gx::pass_end(busy, 4, 4);
+    if (!busy) break;
+  }
   g::pc(0x801142D8u);
   gx::io_wr16(kStreamControl, 2);
   g::charge(3);
@@ -249,8 +285,10 @@ GUEST_ROUTINE(801142B0, 8011448C) {
           start, [](u16 s) { return (s & 0x0002u) != 0; }, &gave_up, 0x80114300u))
     return;
   if (gave_up) {
+    gx::skips(4 + kBlock);  // the block's test and the block
     if (!g::call(kK4f6Ack, 0x80114330u)) return;
   } else {
+    gx::skips(2);  // the give-up's acknowledge
     g::pc(0x80114340u);
     g::charge(4);
     if ((k4f6_status() & 0xFFF0u) != 0x0080u) {
@@ -263,8 +301,10 @@ GUEST_ROUTINE(801142B0, 8011448C) {
       g::pc(0x80114380u);
       for (u32 i = 0; i < 40; ++i) {
         gx::io_wr16(kStreamData, g::rd16(kStreamBlock + 2 * i));
-        g::loop(5);
+        gx::counted_pass(i, 40, 5);
       }
+    } else {
+      gx::skips(kBlock);  // the command block
     }
   }
   if (!position(&start, 0x801143B0u)) return;

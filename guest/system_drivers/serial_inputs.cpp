@@ -10,12 +10,17 @@ namespace {
 
 // The held word of one player from its twelve raw bits (read k in bit 12 - k;
 // 0 = active), in the full layout or, for a port that gives only eight useful
-// bits, the 8-bit layout.
+// bits, the 8-bit layout. The 8-bit layout's bit moves take 52 words, an
+// estimate (each moved bit a mask, a shift and a merge), which a full port
+// leaves out.
+constexpr int kEightBitLayout = 52;
 u32 held_from(u32 raw, bool full) {
   u32 w = raw;
   if (!full) {
     w = ((raw & 0x400u) << 1) | 0x400u | (raw & 0x3F0u) | ((raw >> 8) & 0x8u) | 0x7u;
-    g::charge(14);
+    g::charge(kEightBitLayout);
+  } else {
+    gx::skips(kEightBitLayout);  // the 8-bit layout
   }
   g::charge(3);
   return ~w & 0xFFFu;
@@ -42,6 +47,9 @@ GUEST_ROUTINE(801131C4, 80113200) {
 
 // Input read: both ports latched, twelve reads of each (player 1 first in a
 // pass), the bits brought into one layout, held and newly-pressed words.
+// 145 words: the split between the steps is an estimate (only the range is
+// given): the previous words 6, the latches and the loop's set-up 5, a read
+// pass of 10, each player's layout 55, the stores 12.
 GUEST_ROUTINE(80113204, 80113444) {
   g::pc(0x80113204u);
   const u32 prev1 = g::rd16(kP1Held + 2);
@@ -51,7 +59,7 @@ GUEST_ROUTINE(80113204, 80113444) {
   gx::io_wr16(kP1Serial, 0);
   g::pc(0x80113224u);
   gx::io_wr16(kP2Serial, 0);
-  g::charge(4);
+  g::charge(5);
   u32 raw1 = 0, raw2 = 0;
   for (int pass = 0; pass < 12; ++pass) {
     raw1 <<= 1;
@@ -62,7 +70,7 @@ GUEST_ROUTINE(80113204, 80113444) {
     const u32 b2 = gx::io_rd16(kP2Serial) & 1u;
     raw1 |= b1;
     raw2 |= b2;
-    g::loop(10);
+    gx::counted_pass(u32(pass), 12, 10);
   }
   g::pc(0x80113268u);
   const u32 held1 = held_from(raw1, g::rd32(kP1Probe) != 0);

@@ -16,10 +16,14 @@ using object_pool::REC_NEXT;
 s32 chain_search() {
   const u32 cur = g::rd32(object_pool::kCurrentObject);
   g::charge(4);
-  if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) return -1;
+  if ((g::rd16(cur + REC_FLAGS) & 1u) == 0) {
+    gx::skips(1 + 13);  // the next index and the walk's pass
+    return -1;
+  }
   const s32 i = object_pool::next_index(cur);
   g::charge(1);
-  // An index past the pool ends the walk like the list's end.
+  // An index past the pool ends the walk like the list's end (its pass's
+  // words 13, as the skip above states them).
   static constexpr object_pool::part_walk kWalk{.pass_pc = 0,
                                                 .pass = 2,
                                                 .pass_loop = 0,
@@ -137,11 +141,15 @@ void chance_step(u32 obj) {
     i = 2;
     g::wr8(obj + in_block(OBJ_CODE_POS), u8(i));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the index held at 2
   }
   g::charge(4);
   if (g::rds16(obj + in_block(OBJ_CODES) + 2 * i) < 0) {
     g::wr8(obj + in_block(OBJ_CODE_POS), u8(i - 1));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the step back
   }
 }
 
@@ -150,28 +158,37 @@ gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
   g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + size);
   g::charge(5);
   if (g::rd32(cmd + 4) == 0xFFFFFFFFu) {
+    gx::skips(kGateAction);  // the action command's steps
     const u32 f = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
     g::charge(3);
     if ((f & OBJF_WAITING) == 0) {
       g::wr32(obj + in_block(OBJ_STATE_FLAGS), f | OBJF_WAITING);
       g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), g::rd16(cmd));
       g::charge(4);
+    } else {
+      gx::skips(4);  // the wait's load
     }
     const u16 w = u16(g::rd16(obj + in_block(OBJ_SCRIPT_WAIT)) - 1u);
     g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), w);
     g::charge(5);
-    if (s16(w) >= 0) return GATE_REST;
+    if (s16(w) >= 0) {
+      gx::skips(6);  // the wait's end
+      return GATE_REST;
+    }
     g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + size);
     g::charge(6);
     return GATE_FIRE;
   }
+  gx::skips(kGateWait);  // the wait command's steps
   g::charge(2);
   if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    gx::skips(4 + 4 + 3);  // a running action's tests and end
     if (!gx::call4(kActionHelper, helper_site, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return GATE_UNWIND;
     g::charge(3);
     return g::rds16(cmd) == 1 ? GATE_FIRE : GATE_REST;
   }
+  gx::skips(6 + 3);  // the action's start
   const s32 step = g::rds16(obj + in_block(OBJ_TRACK_FRAME));
   const s32 length = g::rds16(obj + in_block(OBJ_FRAME_COUNT));
   g::charge(4);
@@ -179,8 +196,10 @@ gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
     g::wr16(obj + in_block(OBJ_ACTION_REPEATS), 0);
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + size);
     g::charge(4);
+    gx::skips(3);  // the trigger's test
     return GATE_REST;
   }
+  gx::skips(4);  // the action's end
   g::charge(3);
   return step == g::rds16(cmd) - 1 ? GATE_FIRE : GATE_REST;
 }

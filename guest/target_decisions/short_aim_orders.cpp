@@ -34,12 +34,17 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
   g::ret();
 }
 
-// Arms the receiver with aim code 2 and the aim tag and sends link message 0x2F.
+// Arms the receiver with aim code 2 and the aim tag and sends link message
+// 0x2F. 94 words: the split between the steps is an estimate (only the
+// range is given); the chain search takes 18, and the 48 words the steps
+// leave short of the range are charged with the flag's test.
 GUEST_ROUTINE(800C565C, 800C57D0) {
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
-  g::charge(4);
-  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
+  g::charge(4 + 48);
+  if ((g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
+    gx::skips(3 + 18 + 6 + 2 + 6 + 3);  // the arming and the message
+  } else {
     const u32 link_id = g::rd16(obj + in_block(REC_ID));
     const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
     g::charge(3);
@@ -50,6 +55,8 @@ GUEST_ROUTINE(800C565C, 800C57D0) {
       g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
       g::wr32(rcv + PART_ORDER_CODE, 2);
       g::charge(6);
+    } else {
+      gx::skips(6);  // the receiver's arming
     }
     const u32 block = fr.sp() + FRAME_BLOCK;
     g::wr16(block + 4, u16(link_id));

@@ -123,6 +123,14 @@ enum gate { GATE_REST, GATE_FIRE, GATE_UNWIND };
 // One call of the timing gate for a command of `size` bytes; the action
 // helper is called at `helper_site`.
 gate wait_or_action(u32 obj, u32 size, u32 helper_site);
+// Its words, an estimate: the next command's pointer 5; a wait command's
+// steps 18 (the flag's test 3, the load 4, the count 5, the end 6); an
+// action command's 22 (the state's test 2, the start's call and test 9, a
+// running action's test 4, its end 4, the trigger's test 3). Each path
+// declares the steps it leaves out; the caller, the trigger's when it rests.
+inline constexpr int kGateWait = 3 + 4 + 5 + 6;
+inline constexpr int kGateAction = 2 + 6 + 3 + 4 + 4 + 3;
+inline constexpr int kGateWords = 5 + kGateWait + kGateAction;
 
 // Target among two admitted players: the preferred one, else a coin toss
 // (bit 0 set chooses player 0). -1 while an unwind passes.
