@@ -30,6 +30,11 @@ bool blank_hide_set(u32 site) {
 }  // namespace status_display
 
 // Reset of the whole display state at the set-up of a game or game state.
+// The words of the steps are estimates (only the range is given): the frame
+// and the first stores 8, the three blank areas' calls 21, the second stores
+// with the transition 15 and its 60 1, a record's pass 3, the last stores 9;
+// those named come to 59 words of the 71, the other 12 charged with the
+// first stores.
 GUEST_ROUTINE(800CF46C, 800CF584) {
   gx::frame fr(24, 20);
   g::pc(0x800CF470u);
@@ -37,7 +42,7 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   g::wr16(kPrevCount, 8);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
-  g::charge(8);
+  g::charge(8 + 12);
   if (!blank_hide_set(0x800CF498u)) return;
   g::pc(0x800CF4E8u);
   g::wr16(kNumberACountdown, 0);
@@ -47,11 +52,16 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   g::wr16(kGaugeStep, 0);
   g::wr16(kSelector, 0xFFFF);
   const u32 flags = g::rd32(player_record::local_record() + PR_FLAGS);
-  g::wr16(kTransition, (flags & player_record::kAutoGunBit) ? 60 : 0);
-  g::charge(16);
+  const bool auto_gun = (flags & player_record::kAutoGunBit) != 0;
+  g::wr16(kTransition, auto_gun ? 60 : 0);
+  g::charge(15);
+  if (auto_gun)
+    g::charge(1);
+  else
+    gx::skips(1);  // the 60
   for (s32 k = s32(kParticleCount) - 1; k >= 0; --k) {
     g::wr16(kParticles + kParticleSize * u32(k), 0);
-    g::loop(3);
+    gx::pass_end(k > 0, 3, 3);
   }
   g::wr16(kPanelFrames, 0);
   g::wr16(kLossCountdown, 0);
@@ -123,27 +133,41 @@ GUEST_ROUTINE(800CDC40, 800CDC90) {
   g::ret();
 }
 
-// Bands on (1) or off (anything else; a full gauge keeps them).
+// Bands on (1) or off (anything else; a full gauge keeps them). The words
+// of the steps are estimates (only the range is given): the frame and the
+// flag's store 4, the test for 1 3, the band tile 1, the gauge's test 3, the
+// full gauge's return 3, the blank tile 1, the two calls 14, the close 1;
+// those named come to 32 words of the 39, the other 7 charged with the
+// first.
 GUEST_ROUTINE(800CF618, 800CF6B0) {
+  constexpr int kFills = 14, kFullReturn = 3;
   gx::frame fr(24, 20);
   g::pc(0x800CF61Cu);
   const u32 a0 = g::r(g::A0);
   g::wr16(kBandFlag, u16(a0));
-  g::charge(4);
+  g::charge(4 + 7 + 3);
   u32 tile;
   if (s32(a0) == 1) {
     tile = kBandTile;
+    g::charge(1);
+    gx::skips(3 + kFullReturn + 1);  // the gauge's test, the full gauge's return, the blank tile
   } else {
+    gx::skips(1);  // the band tile
     g::charge(3);
     if (g::rds16(kGauge) == kGaugeFull) {
+      gx::skips(1 + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
+      g::charge(1);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kFullReturn);  // the full gauge's return
     tile = kBlankTile;
+    g::charge(1);
   }
   if (!fill(0x800CF660u, 0, 0, tile, 64, 6)) return;
   if (!fill(0x800CF67Cu, 0, 26, tile, 64, 4)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }
