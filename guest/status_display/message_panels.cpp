@@ -82,7 +82,7 @@ GUEST_ROUTINE(800CD390, 800CD4E0) {
 // the test of 0 2, its block 8, the selector's test 3, the selector's
 // case 74 (the remainder 5, the blank 7, the panel 55 and the blank 7), the
 // blink case 26 (the bound's test 2, the two remainders 5 each, the block 7,
-// the blank 7), the close 2; those named come to 169 words of the 210, the
+// the blank 7), the close 2; those named come to 166 words of the 210, the
 // other 44 charged with the first.
 GUEST_ROUTINE(800CD4E4, 800CD828) {
   constexpr int kBlank = 7, kBlock = 7, kPanel = 55, kRem = 5;
