@@ -175,14 +175,30 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
 // Per frame: the band models (fixed ones while the band flag is set, the
 // two gauge models at the gauge's level) and one step of a running gauge
 // change, which puts the bands up when a fill ends and takes the panels down
-// when a drain starts from full.
+// when a drain starts from full. The words of the steps are estimates (only
+// the range is given): the frame and the band flag's test 4, each model 10,
+// the gauge's test 3, the level 5, the view value's pair 2 and its test 2,
+// the rescale 9, the step's tests 5, the fill's step 5, the full gauge's
+// mode test 4, each band's call 7 with the flag's clear 1, the full gauge's
+// stores 3, the drain's tests 6, its step 5, the empty gauge's stores 2,
+// the close 2; those named come to 129 words of the 155, the other 26
+// charged with the first.
 GUEST_ROUTINE(800CDC94, 800CDEFC) {
+  constexpr int kModel = 10, kRescale = 9, kLevel = 5 + 2 + 2 + kRescale + 2 * kModel, kBands = 7 + 7 + 1;
+  constexpr int kFullEnd = 4 + kBands + 3, kFill = 5 + kFullEnd, kDrain = 6 + kBands + 5 + 2;
   gx::frame fr(48, 40);
+  auto leave = [&] {
+    g::charge(2);
+    fr.pop();
+    g::ret();
+  };
   g::pc(0x800CDC98u);
-  g::charge(4);
+  g::charge(4 + 26);
   if (g::rds16(kBandFlag) != 0) {
     if (!model(0x800CDCD4u, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
     if (!model(0x800CDD04u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
+  } else {
+    gx::skips(2 * kModel);  // the fixed bands
   }
   g::pc(0x800CDD0Cu);
   g::charge(3);
@@ -195,21 +211,25 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     if (g::rs(g::V0) != 1440) {
       g::mult(u32(h), 752);
       h = s32(u32(h) * 752u) / 1000;
-      g::charge(12);
+      g::charge(kRescale + 3);  // with the multiply's 3 cycles
+    } else {
+      gx::skips(kRescale);  // the rescale
     }
     h = s16(h);
     if (!model(0x800CDD90u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
     if (!model(0x800CDDC0u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
+  } else {
+    gx::skips(kLevel);  // the gauge's bands
   }
   g::pc(0x800CDDC8u);
   g::charge(5);
   const s32 step = g::rds16(kGaugeStep);
   if (step == 0 || g::rds16(kPause) != 0) {
-    fr.pop();
-    g::ret();
-    return;
+    gx::skips(kFill + kDrain);  // the gauge's step
+    return leave();
   }
   if (step > 0) {
+    gx::skips(kDrain);  // the drain
     const s16 now = s16(g::rd16(kGauge) + u16(step));
     g::wr16(kGauge, u16(now));
     g::charge(5);
@@ -221,19 +241,26 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
         if (!fill(0x800CDE50u, 0, 26, kBandTile, 64, 4)) return;
         g::wr16(kPanelsShown, 0);
         g::charge(1);
+      } else {
+        gx::skips(kBands);  // the bands' calls
       }
       g::pc(0x800CDE5Cu);
       g::wr16(kGauge, kGaugeFull);
       g::wr16(kGaugeStep, 0);
       g::charge(3);
+    } else {
+      gx::skips(kFullEnd);  // the full gauge's end
     }
   } else {
+    gx::skips(kFill);  // the fill
     g::charge(6);
     if (g::rds16(kGauge) == kGaugeFull && g::rds16(kBandFlag) == 0 && g::rd32(kScreenMode) == 2) {
       if (!fill(0x800CDE9Cu, 0, 0, kBlankTile, 40, 4)) return;
       if (!fill(0x800CDEB8u, 0, 26, kBlankTile, 40, 4)) return;
       g::wr16(kPanelsShown, 0);
       g::charge(1);
+    } else {
+      gx::skips(kBands);  // the blanks' calls
     }
     g::pc(0x800CDEC4u);
     const s16 now = s16(g::rd16(kGauge) + u16(step));
@@ -243,10 +270,11 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       g::wr16(kGauge, 0);
       g::wr16(kGaugeStep, 0);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the empty gauge's stores
     }
   }
-  fr.pop();
-  g::ret();
+  leave();
 }
 
 // Starts a gauge change of |n| frames: a fill for n > 0, a drain for n < 0.
