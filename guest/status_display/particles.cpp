@@ -89,7 +89,7 @@ void particle_move(u32 rec) {
     one_word_if(v < 0);  // the clamp
   }
   g::wr32(rec + 32, u32(g::rds32(rec + 32) - 4));
-  g::charge(kMoveWords - 5);
+  g::charge(kMoveWords - 5 + 2 * 3);  // with the two multiplies' 3 cycles each
 }
 
 bool particle_draw(u32 site, u32 rec) {
@@ -114,13 +114,13 @@ GUEST_ROUTINE(800CD82C, 800CD914) {
 // One frame of every particle in flight: moved unless paused, then drawn.
 // The frame's words 3, the rotation's call 3, a record's pass (its test 3,
 // the pause's test 3, the move, the draw's call 10, the step and the branch
-// back 3) and the return come to 75 words of the 114: the other 39 are
+// back 3) and the return come to 69 words of the 114: the other 45 are
 // charged with the frame, an estimate of their place.
 GUEST_ROUTINE(800CD918, 800CDADC) {
   constexpr int kDraw = 10, kPass = 3 + 3 + kMoveWords + kDraw + 3;
   gx::frame fr(48, 40, gx::charged);
   g::pc(0x800CD91Cu);
-  g::charge(39);
+  g::charge(45);
   if (!gx::call1(kRotationSelect, 0x800CD930u, 2)) return;
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 rec = kParticles + kParticleSize * k;
