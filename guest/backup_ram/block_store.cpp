@@ -51,16 +51,28 @@ u32 write_slots(u32 n, u32 src, int pre, int pass, int post) {
 }
 
 // A slot is good when the low byte of the sum of its data cells equals the
-// low byte of its check cell.
+// low byte of its check cell: the sum's start 3, a cell's pass 5, the test 5.
+constexpr int kSlotTestWords = 3 + 5 + 5;
 bool slot_good(u32 s) {
   u32 sum = 0;
   g::charge(3);
   for (u32 i = 0; i < kDataCells; ++i) {
     sum += g::rd16(cell(s, i));
-    g::loop(5);
+    gx::counted_pass(i, kDataCells, 5);
   }
   g::charge(5);
   return (sum & 0xFFu) == (g::rd16(cell(s, kCheckCell)) & 0xFFu);
+}
+
+// `count` bytes to `dst` in passes of 6 words; a count of 0 or less runs
+// none and leaves the pass out.
+template <typename Byte>
+void copy_out(u32 dst, s32 count, Byte byte) {
+  if (count <= 0) gx::skips(6);  // the loop's pass
+  for (s32 i = 0; i < count; ++i) {
+    g::wr8(dst + u32(i), byte(u32(i)));
+    gx::counted_pass(u32(i), u32(count), 6);
+  }
 }
 
 }  // namespace
@@ -108,36 +120,58 @@ GUEST_ROUTINE(80090628, 80090668) {
 
 // Signature check: every damaged copy of the signature is rewritten; when no
 // copy was intact the store is cleared and marked as cleared. v0 = 1 when at
-// least one copy was intact.
+// least one copy was intact. The words of the steps are estimates (no
+// addresses inside the range): the start 4, a copy's pass 26 (a compared
+// byte's pass 9: the bound's test 3, the bytes' test 4, the step and the
+// branch back 2; the intact count 2; the rewrite's start 4 and a byte's
+// pass 6; the copy's end 5), the answer 1 3, the clear 3 + 10 + 2; those
+// named come to 50 words of the 53, the other 3 charged with the start.
 GUEST_ROUTINE(8009066C, 8009073C) {
+  constexpr int kCompare = 9, kRewrite = 4 + 6, kCopyPass = kCompare + 2 + kRewrite + 5, kClear = 3 + 10 + 2;
   g::pc(0x8009066Cu);
   u32 good = 0;
-  g::charge(4);
+  g::charge(4 + 3);
   for (u32 j = 0; j < kSignatureCopies; ++j) {
     const u32 first = kStartAddress + 2u * kSignatureLength * j;
     u32 k = 0;
-    while (k < kSignatureLength && (g::rd16(cell(first, k)) & 0xFFu) == g::rd8(kSignatureText + k)) {
+    for (;;) {
+      g::charge(3);
+      if (k >= kSignatureLength) {
+        gx::pass_end(false, 0, kCompare);
+        gx::skips(kCompare - 3);  // the bytes' test, the step
+        break;
+      }
+      g::charge(4);
+      if ((g::rd16(cell(first, k)) & 0xFFu) != g::rd8(kSignatureText + k)) {
+        gx::pass_end(false, 0, kCompare);
+        gx::skips(2);  // the step and the branch back
+        break;
+      }
       ++k;
-      g::loop(9);
+      gx::loop_pass(2, kCompare);
     }
     if (k == kSignatureLength) {
       ++good;
       g::charge(2);
+      gx::skips(kRewrite);  // the rewrite
     } else {
+      gx::skips(2);  // the intact count
       g::charge(4);
       for (u32 i = 0; i < kSignatureLength; ++i) {
         g::wr16(cell(first, i), g::rd8(kSignatureText + i));
-        g::loop(6);
+        gx::counted_pass(i, kSignatureLength, 6);
       }
     }
-    g::loop(5);
+    gx::pass_end(j + 1 < kSignatureCopies, 5, kCopyPass);
   }
   if (good > 0) {
     g::r(g::V0, 1);
     g::charge(3);
+    gx::skips(kClear);  // the clear
     g::ret();
     return;
   }
+  gx::skips(3);  // the answer 1
   g::pc(0x800906F8u);
   g::wr32(kGameStateAux, 1);
   g::charge(3);
@@ -168,8 +202,16 @@ GUEST_ROUTINE(80090740, 800907D0) {
 
 // Read block a0 into a2 bytes at a1 (0 or 256 and up: 255) from the first
 // good slot: v0 = 0. With both slots bad v0 = 1, and when a3 points to 255
-// default bytes they are written into both slots and copied to a1.
+// default bytes they are written into both slots and copied to a1. The
+// words of the steps are estimates (no addresses inside the range but the
+// calls'): the frame and the arguments 6, the count's clamp 5, each slot's
+// test 13 (the second's address 2 more), the good slot's copy (a byte's
+// pass 6, the answer 3), the answer 1 without defaults 3, with them the
+// writes (6, a byte's pass 9, 3), the copy (6) and the answer (3), the
+// close; those named come to 84 words of the 111, the other 27 charged with
+// the clamp.
 GUEST_ROUTINE(800907D4, 8009098C) {
+  constexpr int kGoodCopy = 6 + 3, kNoDefaults = 3, kDefaults = 2 + (6 + 9 + 3) + 6 + 3;
   gx::frame fr(32, 28);
   const u32 n = g::r(g::A0), dst = g::r(g::A1), defaults = g::r(g::A3);
   s32 count = g::rs(g::A2);
@@ -177,33 +219,33 @@ GUEST_ROUTINE(800907D4, 8009098C) {
   if (!g::call(kSignature, 0x800907F8u)) return;
   g::pc(0x80090800u);
   if (count == 0 || count >= 256) count = 255;
-  g::charge(5);
+  g::charge(5 + 27);
   u32 from = primary(n);
   bool usable = slot_good(from);
   if (!usable) {
     from = copy(n);
+    g::charge(2);
     usable = slot_good(from);
+  } else {
+    gx::skips(2 + kSlotTestWords);  // the second slot's test
   }
   if (usable) {
+    gx::skips(kNoDefaults + kDefaults);  // the bad slots' answers
     g::pc(0x800908C0u);
-    for (s32 i = 0; i < count; ++i) {
-      g::wr8(dst + u32(i), u8(g::rd16(cell(from, u32(i)))));
-      g::loop(6);
-    }
+    copy_out(dst, count, [&](u32 i) { return u8(g::rd16(cell(from, i))); });
     g::r(g::V0, 0);
     g::charge(3);
   } else if (defaults == 0) {
+    gx::skips(kGoodCopy + kDefaults);  // the copy, the defaults
     g::r(g::V0, 1);
     g::charge(3);
   } else {
+    gx::skips(kGoodCopy + kNoDefaults);  // the copy, the answer without defaults
     if (!g::call(kSignature, 0x800908F8u)) return;
     g::pc(0x80090900u);
     write_slots(n, defaults, 6, 9, 3);
     g::pc(0x80090960u);
-    for (s32 i = 0; i < count; ++i) {
-      g::wr8(dst + u32(i), g::rd8(defaults + u32(i)));
-      g::loop(6);
-    }
+    copy_out(dst, count, [&](u32 i) { return g::rd8(defaults + i); });
     g::r(g::V0, 1);
     g::charge(3);
   }

@@ -5,9 +5,30 @@
 
 using namespace boot;
 
+namespace {
+
+// `n` passes of `words` words each, `pass(i)` their work; a loop of no pass
+// leaves its pass out.
+template <typename Pass>
+void passes(u32 n, int words, Pass pass) {
+  if (n == 0) gx::skips(words);  // the loop's pass
+  for (u32 i = 0; i < n; ++i) {
+    pass(i);
+    gx::counted_pass(i, n, words);
+  }
+}
+
+}  // namespace
+
 // Copy, a0 = destination, a1 = source, a2 = count: forward only, aligning the
-// source first; v0 = a0. Leaves a1, a2 and a3 advanced.
+// source first; v0 = a0. Leaves a1, a2 and a3 advanced. The words of the
+// steps are estimates (only the range is given): the start 3, an aligning
+// byte's pass 5, the alignment's tests 6, a block's pass 20, a word's pass 6,
+// a halfword pair's pass 8, a byte quad's pass 12, a last byte's pass 5, the
+// end 2; those named come to 69 words of the 119, the other 50 charged with
+// the alignment's tests.
 GUEST_ROUTINE(BFC06B90, BFC06D68) {
+  constexpr int kAlign = 5, kBlock = 20, kWord = 6, kHalves = 8, kBytes = 12, kByte = 5;
   g::pc(0xBFC06B90u);
   const u32 a0 = g::r(g::A0);
   u32 dst = a0, src = g::r(g::A1), count = g::r(g::A2);
@@ -15,45 +36,42 @@ GUEST_ROUTINE(BFC06B90, BFC06D68) {
   if (count >= 4) {
     const u32 k = (0u - src) & 3u;
     count -= k;
-    for (u32 i = 0; i < k; ++i) {
-      g::wr8(dst++, g::rd8(src++));
-      g::loop(5);
-    }
+    passes(k, kAlign, [&](u32) { g::wr8(dst++, g::rd8(src++)); });
     const u32 d = (src ^ dst) & 3u;
-    g::charge(6);
+    g::charge(6 + 50);
+    const u32 words = count >> 2;
     if (d == 0) {
+      gx::skips(kHalves + kBytes);  // the unaligned copies
       if (count >= 32) {
         const u32 blocks = count >> 5;
-        for (u32 i = 0; i < blocks; ++i) {
+        passes(blocks, kBlock, [&](u32) {
           for (u32 o = 0; o < 32; o += 4) g::wr32(dst + o, g::rd32(src + o));
           src += 32;
           dst += 32;
-          g::loop(20);
-        }
+        });
         count -= 32 * blocks;
+      } else {
+        gx::skips(kBlock);  // the blocks
       }
-      const u32 words = count >> 2;
-      for (u32 i = 0; i < words; ++i) {
+      passes(count >> 2, kWord, [&](u32) {
         g::wr32(dst, g::rd32(src));
         src += 4;
         dst += 4;
-        g::loop(6);
-      }
-      count -= 4 * words;
+      });
+      count -= 4 * (count >> 2);
     } else if (d == 2) {
-      const u32 words = count >> 2;
-      for (u32 i = 0; i < words; ++i) {
+      gx::skips(kBlock + kWord + kBytes);  // the other copies
+      passes(words, kHalves, [&](u32) {
         const u32 v = g::rd32(src);
         g::wr16(dst + 2, u16(v));
         g::wr16(dst, u16(v >> 16));
         src += 4;
         dst += 4;
-        g::loop(8);
-      }
+      });
       count -= 4 * words;
     } else {
-      const u32 words = count >> 2;
-      for (u32 i = 0; i < words; ++i) {
+      gx::skips(kBlock + kWord + kHalves);  // the other copies
+      passes(words, kBytes, [&](u32) {
         const u32 v = g::rd32(src);
         g::wr8(dst + 3, u8(v));
         g::wr8(dst + 2, u8(v >> 8));
@@ -61,15 +79,13 @@ GUEST_ROUTINE(BFC06B90, BFC06D68) {
         g::wr8(dst, u8(v >> 24));
         src += 4;
         dst += 4;
-        g::loop(12);
-      }
+      });
       count -= 4 * words;
     }
+  } else {
+    gx::skips(kAlign + 6 + 50 + kBlock + kWord + kHalves + kBytes);  // the aligned part
   }
-  for (; count != 0; --count) {
-    g::wr8(dst++, g::rd8(src++));
-    g::loop(5);
-  }
+  passes(count, kByte, [&](u32) { g::wr8(dst++, g::rd8(src++)); });
   g::r(g::A1, src);
   g::r(g::A2, 0);
   g::r(g::A3, dst);
@@ -79,8 +95,13 @@ GUEST_ROUTINE(BFC06B90, BFC06D68) {
 }
 
 // Fill, a0 = destination, a1 = value (its low byte), a2 = count; v0 = a0.
-// Leaves a1 holding the byte in all four of its bytes.
+// Leaves a1 holding the byte in all four of its bytes. The words of the
+// steps are estimates (only the range is given): the value's spread 8, an
+// aligning byte's pass 4, a block's pass 11, a word's pass 4, the tests and
+// the count 8, a last byte's pass 4, the end 2; those named come to 43
+// words of the 58, the other 15 charged with the spread.
 GUEST_ROUTINE(BFC06D70, BFC06E54) {
+  constexpr int kAlign = 4, kBlock = 11, kWord = 4, kTail = 8, kByte = 4;
   g::pc(0xBFC06D70u);
   const u32 a0 = g::r(g::A0);
   u32 v = g::r(g::A1) & 0xFFu;
@@ -88,36 +109,32 @@ GUEST_ROUTINE(BFC06D70, BFC06E54) {
   v |= v << 16;
   g::r(g::A1, v);
   u32 dst = a0, count = g::r(g::A2);
-  g::charge(8);
+  g::charge(8 + 15);
   if (count >= 4) {
     const u32 k = (0u - dst) & 3u;
     count -= k;
-    for (u32 i = 0; i < k; ++i) {
-      g::wr8(dst++, u8(v));
-      g::loop(4);
-    }
+    passes(k, kAlign, [&](u32) { g::wr8(dst++, u8(v)); });
     if (count >= 32) {
       const u32 blocks = count >> 5;
-      for (u32 i = 0; i < blocks; ++i) {
+      passes(blocks, kBlock, [&](u32) {
         for (u32 o = 0; o < 32; o += 4) g::wr32(dst + o, v);
         dst += 32;
-        g::loop(11);
-      }
+      });
       count -= 32 * blocks;
+    } else {
+      gx::skips(kBlock);  // the blocks
     }
     const u32 words = count >> 2;
-    for (u32 i = 0; i < words; ++i) {
+    passes(words, kWord, [&](u32) {
       g::wr32(dst, v);
       dst += 4;
-      g::loop(4);
-    }
+    });
     count -= 4 * words;
-    g::charge(8);
+    g::charge(kTail);
+  } else {
+    gx::skips(kAlign + kBlock + kWord + kTail);  // the aligned part
   }
-  for (; count != 0; --count) {
-    g::wr8(dst++, u8(v));
-    g::loop(4);
-  }
+  passes(count, kByte, [&](u32) { g::wr8(dst++, u8(v)); });
   g::r(g::A2, 0);
   g::r(g::A3, dst);
   g::r(g::V0, a0);

@@ -54,6 +54,8 @@ GUEST_ROUTINE(BFC00000, BFC0037C) {
 }
 
 // The geometry chip's register block and the first lamp value, in order.
+// The steps named come to 20 words of the range's 29; the other 9 are
+// charged with them, an estimate of their place.
 GUEST_ROUTINE(BFC02810, BFC02880) {
   g::pc(0xBFC02810u);
   g::r(g::AT, 0xA1000000u);
@@ -74,7 +76,7 @@ GUEST_ROUTINE(BFC02810, BFC02880) {
   g::r(g::V1, LAMPS);
   g::wr32(0xA100000Cu, 1);
   g::r(g::V0, 0xFF7Eu);
-  g::charge(22);
+  g::charge(27);
   g::pc(0xBFC0287Cu);
   lamps(0xFF7E);  // in the delay slot of the return
   g::ret();

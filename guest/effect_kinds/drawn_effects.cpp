@@ -27,6 +27,20 @@ constexpr pair kPairs[6] = {
     {0x8007AD08u, 0x8007AE80u, 0x8014CCACu, false, 0x8011B520u, 0, 0, 0x802C0E5Cu},
 };
 
+// The init routine's words past its call sites are estimates: the frame 6,
+// the class's load with the tests of 9 and -1 6, the tests of 7 and 8 6, the
+// sound code from the second draw 10 (the sixth pair's 0x41, 1), the sound
+// set's test 5, the two sound calls with their moves 11, the allocation's
+// test 2, the record's header 10 and its other writes with the routine
+// word's arguments 20, the close 7; those named come to 93 words of the
+// first pairs' 114 and 82 of the sixth pair's 94, the others (21, 12)
+// charged with the record's writes.
+constexpr int kClassTests = 6, kOtherClassTests = 6, kSoundTest = 5, kSoundCalls = 11;
+int code_words(const pair& p) { return p.second_draw ? 2 + 10 : 1; }
+int sound_words(const pair& p) { return kOtherClassTests + code_words(p) + kSoundTest + kSoundCalls; }
+int rest_words(const pair& p) { return p.second_draw ? 20 + 21 : 20 + 12; }
+int spawn_words(const pair& p) { return 10 + rest_words(p) + 2; }  // the header, the writes, the call's pair
+
 void init(const pair& p) {
   const u32 src = g::r(g::A0);
   gx::frame fr(40, 36);
@@ -34,7 +48,7 @@ void init(const pair& p) {
   fr.keep(g::S2, 28);
   fr.keep(g::S1, 24);
   fr.keep(g::S0, 20);
-  g::charge(5);
+  g::charge(6);
   u32 result = 0;
   auto done = [&] {
     g::r(g::V0, result);
@@ -49,29 +63,51 @@ void init(const pair& p) {
   if (!g::call(kRandomByte, p.init + 0x18)) return;
   const u32 r1 = g::r(g::V0) & 0xFFu;
   const s32 cls = g::rds32(src + ARRIVAL_KIND);
-  g::charge(6);
-  if (cls == 9) return done();
+  g::charge(3);
+  if (cls == 9) {
+    gx::skips(3 + sound_words(p) + 2 + 2 + spawn_words(p));  // the sound, the allocation, the spawn
+    return done();
+  }
+  g::charge(3);
   const u32 pick = p.init + (p.second_draw ? 0xD8 : 0x88), request = p.init + (p.second_draw ? 0xF0 : 0xA0);
   const u32 alloc = p.init + (p.second_draw ? 0xF8 : 0xA8), draw = p.init + (p.second_draw ? 0x198 : 0x148);
   if (cls != -1) {
     u32 sound = 0x30;
-    if (cls != 7 && cls != 8) {
-      if (p.second_draw) {
+    g::charge(3);
+    if (cls == 7) {
+      gx::skips(3 + code_words(p));  // the test of 8, the other classes' code
+    } else {
+      g::charge(3);
+      if (cls == 8) {
+        gx::skips(code_words(p));  // the other classes' code
+      } else if (p.second_draw) {
         if (!g::call(kRandomByte, p.init + 0x60)) return;
         const u32 r2 = g::r(g::V0) & 0xFFu;
         sound = r2 < 26 ? 0x3A : r2 < 230 ? 0x39 : 0x3B;
-        g::charge(8);
+        // The three codes: the first test and the jump to the store 6, the
+        // second test and its jump 3 more, the last code 1.
+        g::charge(r2 < 26 ? 6 : r2 < 230 ? 9 : 8);
+        gx::skips(r2 < 26 ? 4 : r2 < 230 ? 1 : 2);
       } else {
         sound = 0x41;
         g::charge(1);
       }
     }
-    g::charge(4);
-    if (sound_on() && !positioned_sound(sound, src + ARRIVAL_POS, 0, pick, request)) return;
+    g::charge(kSoundTest);
+    if (sound_on()) {
+      if (!positioned_sound(sound, src + ARRIVAL_POS, 0, pick, request)) return;
+    } else {
+      gx::skips(kSoundCalls);  // the sound's calls
+    }
+  } else {
+    gx::skips(sound_words(p));  // the sound
   }
   s32 ix;
   if (!allocate(alloc, &ix)) return;
-  if (ix < 0) return done();
+  if (ix < 0) {
+    gx::skips(spawn_words(p));  // the spawn
+    return done();
+  }
   const u32 e = pool_record(ix);
   record_header(e, ix, 5);
   g::wr32(e + object_pool::REC_HANDLER, kSequenceDraw);
@@ -85,7 +121,7 @@ void init(const pair& p) {
   g::r(g::A1, heading);
   g::r(g::A2, p.a2);
   g::r(g::A3, e + SEQ_MATRIX);
-  g::charge(20);
+  g::charge(rest_words(p));
   g::pc(draw);
   if (!g::call_ptr(routine)) return;
   result = 1;

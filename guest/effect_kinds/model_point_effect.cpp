@@ -6,7 +6,11 @@
 
 using namespace effect_kinds;
 
+// The words after the spawn test are an estimate: the allocation's pair and
+// test 4, the point's vector 14, the transform's moves and pair 5, the
+// record's writes 20, the random byte's pair 2, the turned matrix 80.
 GUEST_ROUTINE(80079C14, 80079E54) {
+  constexpr int kSpawnWords = 14 + 5 + 20 + 2 + 80;
   const u32 par = g::r(g::A0);
   // The frame charges its stores and reloads; the sp move back sits in the
   // return's delay slot.
@@ -22,12 +26,21 @@ GUEST_ROUTINE(80079C14, 80079E54) {
     fr.pop();
     g::ret();
   };
-  if (!shooter_owned(par)) return done();
+  if (!shooter_owned(par)) {
+    gx::skips(6 - 4 + 4 + kSpawnWords);  // the rest of the spawn test, the allocation, the spawn
+    return done();
+  }
   g::charge(6);
-  if (g::rds16(pool_record(g::rds16(par + PART_OWNER)) + EVENT_SPAWN) < 0) return done();
+  if (g::rds16(pool_record(g::rds16(par + PART_OWNER)) + EVENT_SPAWN) < 0) {
+    gx::skips(4 + kSpawnWords);  // the allocation and the spawn
+    return done();
+  }
   s32 ix;
   if (!allocate(0x80079C48u, &ix)) return;
-  if (ix < 0) return done();
+  if (ix < 0) {
+    gx::skips(kSpawnWords);  // the spawn
+    return done();
+  }
   const u32 e = pool_record(ix);
   g::wr16(e + object_pool::REC_INDEX, u16(ix));
   const u32 at = g::rd32(par + PART_POINT_TABLE);

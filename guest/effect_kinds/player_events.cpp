@@ -66,8 +66,16 @@ GUEST_ROUTINE(80079A4C, 80079AD4) {
 
 // a0 = an object: sound 50 at its position, then the event on the player its
 // target code names (3 player 0, 4 player 1), 101 while the linked record's
-// frame is 287 to 290.
+// frame is 287 to 290. The words of the steps are estimates: the frame and
+// the kept registers' moves 10, the linked record, the owner and the sound
+// set's test 13, the sound's calls 11, the frame number's tests 12 (its load
+// and the code's 5, each bound's test 3, the selector 1), the target code's
+// choice 12 (each code's test 3, player 0's record with the jump over the
+// other 4, player 1's 2), the flag tests 4 each, the event's call 4, the
+// close 7; those named come to 76 words of the 79, the other 3 charged with
+// the linked record.
 GUEST_ROUTINE(80079AD8, 80079C10) {
+  constexpr int kSoundCalls = 11, kEventWords = 4 + 4 + 4;
   const u32 obj = g::r(g::A0);
   gx::frame fr(40, 36);
   fr.keep(g::S4, 32);
@@ -86,23 +94,48 @@ GUEST_ROUTINE(80079AD8, 80079C10) {
     fr.pop();
     g::ret();
   };
-  if (!shooter_owned(obj)) return done();
+  if (!shooter_owned(obj)) {
+    gx::skips(13 - 4 + kSoundCalls + 12 + 12 + kEventWords);  // the rest of the routine
+    return done();
+  }
   const u32 linked = pool_record(g::rds16(obj + PART_OWNER));
   const u32 owner = u32(s32(g::rds16(linked + REC_ID)));
-  g::charge(10);
-  if (sound_on() && !positioned_sound(50, obj + PART_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
+  g::charge(13);
+  if (sound_on()) {
+    if (!positioned_sound(50, obj + PART_POS, owner, 0x80079B2Cu, 0x80079B44u)) return;
+  } else {
+    gx::skips(kSoundCalls);  // the sound's calls
+  }
   const u32 f = g::rd16(linked + EVENT_FRAME) & 0x3FFu;
   const bool late = f < 291 && f >= 287;
   const s32 code = g::rds32(obj + PART_ORDER_CODE);
-  g::charge(12);
+  g::charge(5 + 3);
+  if (f >= 291) {
+    gx::skips(3 + 1);  // the lower bound's test, the selector
+  } else {
+    g::charge(3);
+    if (late)
+      g::charge(1);
+    else
+      gx::skips(1);  // the selector
+  }
   u32 p;
-  if (code == 3)
+  g::charge(3);
+  if (code == 3) {
     p = kRecords;
-  else if (code == 4)
+    g::charge(4);
+    gx::skips(3 + 2);  // the test of 4, player 1's record
+  } else {
+    gx::skips(4);  // player 0's record and the jump
+    g::charge(3);
+    if (code != 4) {
+      gx::skips(2 + kEventWords);  // player 1's record, the event
+      return done();
+    }
     p = kRecord1;
-  else
-    return done();
-  if (!can_take_event(p, 8, 0, 0)) return done();
+    g::charge(2);
+  }
+  if (!can_take_event(p, 4, 4, 4)) return done();
   if (!gx::call2(kPlayerHitEvent, 0x80079BF4u, p, late ? kHitEventCodeB : kHitEventCodeA)) return;
   done();
 }

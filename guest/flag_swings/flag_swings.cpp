@@ -12,17 +12,37 @@ struct swing {
   u32 mask, lower, upper;
   bool early_check;  // a sound check before the angle step as well
   u32 base;
+  int extra;  // words of the range past the steps' estimates, charged with the close
 };
 
 u32 flag(u32 mask) { return (g::rd32(kModuleFlags) & mask) ? 1u : 0u; }
 
+// The words of the steps are estimates (the descriptions give only the
+// ranges): the frame with the started test 6, the set-up 12, a sound check
+// 19 (the bit's test 4, the seen test 2, the sound set's test 4, the two
+// calls with their moves 9), the mode 4 (its choice 1 of them), the angle
+// step's call 7, the pose's 3, the close 8; the words of the range past
+// them (`extra`) are charged with the close.
+constexpr int kSoundCalls = 3 + 6;
+
 // Sound 74 at the record when the bit is set, was not at the end of the
 // previous run, and the sound set allows sounds.
 bool sound_check(u32 rec, u32 mask, u32 site) {
-  g::charge(6);
-  if (flag(mask) != 1 || g::rds16(rec + FLAG_SWING_SEEN) != 0) return true;
   g::charge(4);
-  if (g::rds16(g::rd32(kSoundSet) + 4) == 0) return true;
+  if (flag(mask) != 1) {
+    gx::skips(2 + 4 + kSoundCalls);  // the seen test, the sound
+    return true;
+  }
+  g::charge(2);
+  if (g::rds16(rec + FLAG_SWING_SEEN) != 0) {
+    gx::skips(4 + kSoundCalls);  // the sound
+    return true;
+  }
+  g::charge(4);
+  if (g::rds16(g::rd32(kSoundSet) + 4) == 0) {
+    gx::skips(kSoundCalls);  // the sound's calls
+    return true;
+  }
   if (!gx::call1(kSoundCodePick, site, kSwingSound)) return false;
   const s32 code = s16(g::r(g::V0));
   return gx::call4(kSoundRequest, site + 0x18, u32(code), rec + OBJ_WORLD_POS, 0, 0);
@@ -41,13 +61,19 @@ void run_swing(const swing& s) {
     g::wr16(rec + OBJ_LOCAL_ANGLE_Y, u16(s.lower));
     g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
     g::charge(12);
+  } else {
+    gx::skips(12);  // the set-up
   }
   if (s.early_check) {
     g::pc(s.base + 0x60);
     if (!sound_check(rec, s.mask, s.base + 0x60)) return;
   }
   const u32 mode = flag(s.mask) ? 1u : 2u;
-  g::charge(4);
+  g::charge(3);
+  if (mode == 2)
+    g::charge(1);
+  else
+    gx::skips(1);  // mode 2
   g::pc(s.base + 0xB0);
   if (!gx::call5(kAngleStep, s.base + 0xB0, rec + OBJ_LOCAL_ANGLE_Y, rec + FLAG_SWING_RATE, s.upper, s.lower, mode))
     return;
@@ -57,7 +83,7 @@ void run_swing(const swing& s) {
   g::wr16(rec + FLAG_SWING_SEEN, u16(flag(s.mask)));
   fr.restore(g::S0, 20);
   fr.restore(g::S1, 24);
-  g::charge(8);
+  g::charge(8 + s.extra);
   fr.pop();
   g::ret();
 }
@@ -81,8 +107,8 @@ void set_flags(const flag_setter& s) {
 }  // namespace
 
 // a0 = the swing record.
-GUEST_ROUTINE(800E47A4, 800E48EC) { run_swing({kSwingBitA, 0x8000, 0xBC72, true, 0x800E47A4u}); }
-GUEST_ROUTINE(800E48F0, 800E4A08) { run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u}); }
+GUEST_ROUTINE(800E47A4, 800E48EC) { run_swing({kSwingBitA, 0x8000, 0xBC72, true, 0x800E47A4u, 3}); }
+GUEST_ROUTINE(800E48F0, 800E4A08) { run_swing({kSwingBitB, 0xC000, 0xFC72, false, 0x800E48F0u, 10}); }
 
 // The setters and clearers of the two swing bits.
 GUEST_ROUTINE(800E4A0C, 800E4A24) {

@@ -17,10 +17,46 @@ struct hinge {
   u32 bounce_sound;  // at a bounce at the shut end
   u32 frame, ra_slot, s0_slot;
   bool follows;  // takes the follow command (2) and shuts slowly from below a quarter turn
+  int extra;     // words of the range past the steps' estimates, charged at the entry
 };
-constexpr hinge kOpen{0x8010CA28u, kOpenGain, 1, 0xD7, 0xD6, 24, 20, 16, false};
-constexpr hinge kMirror{0x8010CC10u, kMirrorGain, -1, 0xD9, 0xD8, 24, 20, 16, false};
-constexpr hinge kFollow{0x8010CDF8u, kFollowGain, 1, 0xD9, 0xD8, 32, 28, 24, true};
+constexpr hinge kOpen{0x8010CA28u, kOpenGain, 1, 0xD7, 0xD6, 24, 20, 16, false, 2};
+constexpr hinge kMirror{0x8010CC10u, kMirrorGain, -1, 0xD9, 0xD8, 24, 20, 16, false, 2};
+constexpr hinge kFollow{0x8010CDF8u, kFollowGain, 1, 0xD9, 0xD8, 32, 28, 24, true, 24};
+
+// The words of the steps are estimates (the descriptions give only the
+// ranges): the entry 4, the pause test 3, the follow command's test 2, the
+// swing test 3, the swing's update 25 (the angle and the cosine 10, the
+// rate 9, the side's test 6), the open side 15 (the end's test 2, the
+// bounce's test 2, the bounce 3, the stop's test 2, the stop 6), the closed
+// side 15 + the sound 17, the sound (the second point's call 3, the sound
+// set's test 4, the calls with the code 10), at rest the close's test 4, the
+// slow close's test 3 and rate 1, the close 5, the open's test 3, the open 5
+// + the sound, the follow 32 (the record 8, the track 5, the one-frame test
+// 3, the quotient 7, the angle 9), the close 2; the words of the range past
+// them (`extra`) are charged at the entry.
+constexpr int kSoundCalls = 3 + 1 + 6, kSound = 3 + 4 + kSoundCalls;
+constexpr int kOpenSide = 2 + 2 + 3 + 2 + 6, kClosedSide = kOpenSide + kSound, kSwing = 25 + kOpenSide + kClosedSide;
+constexpr int kFollowWords = 8 + 5 + 3 + 7 + 9;
+int rest_words(const hinge& h) { return 4 + (h.follows ? 3 + 1 : 0) + 5 + 3 + 5 + kSound; }
+
+// The end of one side: the end's test (false: not reached), then a bounce
+// when `bounce`, a stop when `stop`, else nothing; each leaves out the
+// other's words.
+void side_end(bool reached, bool bounce, bool stop, int side_words) {
+  g::charge(2);
+  if (!reached) {
+    gx::skips(side_words - 2);  // the end's handling
+    return;
+  }
+  g::charge(2);
+  if (bounce) {
+    gx::skips(2 + 6);  // the stop's test and the stop
+    return;
+  }
+  gx::skips(side_words - 2 - 2 - 2 - 6);  // the bounce
+  g::charge(2);
+  if (!stop) gx::skips(6);  // the stop
+}
 
 // The second point's world position, then the sound there when the current
 // sound set lets these sounds through. The calls from `site` on.
@@ -28,7 +64,10 @@ bool sound_at(u32 part, u32 sound, u32 site) {
   if (!gx::call1(kSecondPoint, site, part)) return false;
   const u32 set = g::rd32(kSoundSet);
   g::charge(4);
-  if (g::rd16(set + 4) == 0) return true;
+  if (g::rd16(set + 4) == 0) {
+    gx::skips(kSoundCalls);  // the sound's calls
+    return true;
+  }
   if (!gx::call1(kSoundCodePick, site + 0x14u, sound)) return false;
   const u32 code = half(u16(g::r(g::V0)));
   g::charge(1);
@@ -56,8 +95,9 @@ bool swing_step(const hinge& h, u32 part) {
   const u16 swing = g::rd16(part + HINGE_SWING);
   g::charge(6);
   if (swing & SWING_OPEN_SIDE) {
+    gx::skips(kClosedSide);  // the closed side
+    side_end(a >= kOpenLimit + 1, r >= 0x101, r >= 0, kOpenSide);
     if (a < kOpenLimit + 1) return true;
-    g::charge(4);
     if (r >= 0x101) {
       g::wr16(part + HINGE_RATE, u16(0 - (rate >> 2)));  // bounce back, a quarter as fast
       g::charge(3);
@@ -68,8 +108,9 @@ bool swing_step(const hinge& h, u32 part) {
     }
     return true;
   }
+  gx::skips(kOpenSide);  // the open side
+  side_end(a <= -1, r <= -0x201, r <= 0, kClosedSide);
   if (a > -1) return true;
-  g::charge(4);
   if (r <= -0x201) {
     g::wr16(part + HINGE_RATE, u16(0 - (rate >> 2)));
     g::charge(3);
@@ -87,19 +128,27 @@ bool swing_step(const hinge& h, u32 part) {
 // hinge shuts from below a quarter turn with the slowest rate, so that the
 // pull alone brings it down.
 bool at_rest(const hinge& h, u32 part, u32 command) {
+  const int slow_words = h.follows ? 3 + 1 : 0;
   const u16 swing = g::rd16(part + HINGE_SWING);
   g::charge(4);
   if (command == 0 && (swing & SWING_OPEN_SIDE)) {
     s32 rate = -h.dir * 0x200;
     if (h.follows) {
       g::charge(3);
-      if (g::rds16(part + PART_ANGLE_Z) < 0x4000) rate = -1;
+      if (g::rds16(part + PART_ANGLE_Z) < 0x4000) {
+        rate = -1;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the slow rate
+      }
     }
     g::wr16(part + HINGE_RATE, u16(rate));
     g::wr16(part + HINGE_SWING, SWING_CLOSING);
     g::charge(5);
+    gx::skips(3 + 5 + kSound);  // the open's test, the open
     return true;
   }
+  gx::skips(slow_words + 5);  // the close
   g::charge(3);
   if (command == 1 && !(swing & SWING_OPEN_SIDE)) {
     g::wr16(part + HINGE_RATE, u16(h.dir * 0x780));
@@ -107,6 +156,7 @@ bool at_rest(const hinge& h, u32 part, u32 command) {
     g::charge(5);
     return sound_at(part, h.open_sound, h.start + 0x140u);
   }
+  gx::skips(5 + kSound);  // the open
   return true;
 }
 
@@ -120,6 +170,8 @@ void follow(const hinge& h, u32 part) {
     s = g::rds16(rec + PR_TRACK_POS);
     n = s32(g::rds16(rec + PR_TRACK_LEN)) - 1;
     g::charge(5);
+  } else {
+    gx::skips(5);  // the track's frames
   }
   s32 target = kOpenLimit;
   g::charge(3);
@@ -129,6 +181,8 @@ void follow(const hinge& h, u32 part) {
     const s32 q = gx::div_checked(u32(3 * s) << 12, u32(n), h.start + 0x218u, 38, h.start + 0x234u);
     target = s16(u16(u32(q) + 0x800u));
     g::charge(4);
+  } else {
+    gx::skips(7);  // the quotient
   }
   const s32 angle = g::rds16(part + PART_ANGLE_Z);
   g::wr16(part + PART_ANGLE_Z, u16(u32(angle + ((target - angle) >> 2))));
@@ -138,11 +192,12 @@ void follow(const hinge& h, u32 part) {
 
 // a0 = the part record, a1 = the command.
 void run_hinge(const hinge& h) {
+  const int follow_words = h.follows ? 2 + kFollowWords : 0;
   const u32 part = g::r(g::A0), command = g::r(g::A1);
   gx::frame fr(h.frame, int(h.ra_slot));
   fr.keep(g::S0, h.s0_slot);
   g::r(g::S0, part);
-  g::charge(4);
+  g::charge(4 + h.extra);
   auto leave = [&] {
     fr.restore(g::S0, h.s0_slot);
     g::charge(2);
@@ -152,16 +207,25 @@ void run_hinge(const hinge& h) {
   g::pc(h.start + 0x10u);
   const bool paused = g::rds16(kPause) != 0;
   g::charge(3);
-  if (paused) return leave();
+  if (paused) {
+    gx::skips(follow_words + 3 + kSwing + rest_words(h));  // the rest of the routine
+    return leave();
+  }
   if (h.follows) {
     g::charge(2);
     if (command == 2) {
+      gx::skips(3 + kSwing + rest_words(h));  // the swing and the commands at rest
       follow(h, part);
       return leave();
     }
+    gx::skips(kFollowWords);  // the follow
   }
   const bool moving = (g::rd16(part + HINGE_SWING) & SWING_MOVING) != 0;
   g::charge(3);
+  if (moving)
+    gx::skips(rest_words(h));  // the commands at rest
+  else
+    gx::skips(kSwing);  // the swing
   if (!(moving ? swing_step(h, part) : at_rest(h, part, command))) return;
   leave();
 }

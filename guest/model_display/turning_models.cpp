@@ -22,9 +22,11 @@ GUEST_ROUTINE(80010A68, 80010AA8) {
   g::ret();
 }
 
-// Draw step: the seven models, the queue sent, the angle advanced.
+// Draw step: the seven models, the queue sent, the angle advanced. The
+// steps named come to 97 words of the 105: the other 8 are charged with the
+// angle's step, an estimate of their place.
 GUEST_ROUTINE(80010AAC, 80010C4C) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   if (!gx::call1(kRotationSelect, 0x80010ABCu, kRotationOrder)) return;
   for (u32 i = 0; i < 7; ++i) {
     const u32 site = 0x80010AE4u + 0x24u * i;
@@ -38,8 +40,7 @@ GUEST_ROUTINE(80010AAC, 80010C4C) {
   if (!g::call(kQueueSend, 0x80010C28u)) return;
   g::pc(0x80010C30u);
   g::wr16(kAngleY, u16(g::rd16(kAngleY) + 256u));
-  g::charge(3);
-  g::charge(3);
+  g::charge(3 + 8);
   fr.pop();
   g::ret();
 }

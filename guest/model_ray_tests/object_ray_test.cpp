@@ -19,25 +19,39 @@ constexpr u32 kResultBlock = 24;  // four words in the frame
 }  // namespace
 
 // a0 = ray origin, a1 = ray direction, a2 = object record, a3 = hit point;
-// v0 = the surface code (bit 15 set) or 0.
+// v0 = the surface code (bit 15 set) or 0. The words of the steps are
+// estimates (only the range is given): the frame and the kind 2, each kind's
+// test 3, the other kinds' answer 3 with its own return's pair, the layout's
+// fields 6, the model test's call 8, its answer's test 2, the hit's copy and
+// the table's first halfword 12, the table's two forms 6 and 3, the answer
+// 3; those named come to 55 words of the 58, the other 3 charged with the
+// layout's fields.
 GUEST_ROUTINE(8007FAB0, 8007FB94) {
+  constexpr int kOther = 3 + 2, kFields = 6 + 3, kCall = 8, kListed = 6, kSum = 3, kHit = 12 + kListed + kSum;
   const u32 origin = g::r(g::A0), dir = g::r(g::A1), rec = g::r(g::A2), hit = g::r(g::A3);
   gx::frame fr(48, 40);
   g::pc(0x8007FAC0u);
   const s16 kind = g::rds16(rec + object_pool::REC_KIND);
-  g::charge(8);
+  g::charge(2 + 3);
+  if (kind == 1)
+    gx::skips(3);  // the test of kind 2
+  else
+    g::charge(3);
   const object_layout* l = kind == 1 ? &kLayout1 : kind == 2 ? &kLayout2 : nullptr;
   if (!l) {
+    // The ray test, its answer and the normal return's pair.
+    gx::skips(kFields + kCall + 2 + kHit + 3 + 2);
     g::r(g::V0, 0);
     g::charge(3);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kOther);  // the other kinds' answer
   const u32 model = u32(s32(g::rds16(rec + l->model)));
   const u32 table = g::rd32(rec + l->table);
   const u32 block = fr.sp() + kResultBlock;
-  g::charge(6);
+  g::charge(kFields);
   if (!gx::call6(kModelRayTest, 0x8007FB14u, model, rec + l->position, rec + l->orientation, origin, dir, block))
     return;
   g::pc(0x8007FB1Cu);
@@ -51,11 +65,15 @@ GUEST_ROUTINE(8007FAB0, 8007FB94) {
     g::charge(12);
     if (h == -1) {
       v0 = u32(s32(g::rds16(table + 2 + 2 * (tag & 7)))) | 0x8000u;
-      g::charge(6);
+      g::charge(kListed);
+      gx::skips(kSum);  // the sum's form
     } else {
       v0 = (u32(h) + tag) | 0x8000u;
-      g::charge(3);
+      g::charge(kSum);
+      gx::skips(kListed);  // the listed form
     }
+  } else {
+    gx::skips(kHit);  // the hit
   }
   g::pc(0x8007FB84u);
   g::r(g::V0, v0);

@@ -157,5 +157,8 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
 // calls at `site`, the builder's fifth argument at sp + 16. False while an
 // unwind passes.
 bool draw_part(u32 part, u32 root, u32 sp, u32 site);
+// Its words, an estimate: the model's test 3, each flag's test 4, the
+// second builder's call 5, the third's 7 with its stack word, the plain 5.
+constexpr int kDrawPartWords = 3 + 4 + 5 + 4 + 7 + 5;
 
 }  // namespace object_parts

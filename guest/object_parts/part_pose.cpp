@@ -51,17 +51,27 @@ void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form for
 namespace object_parts {
 
 bool draw_part(u32 part, u32 root, u32 sp, u32 site) {
+  constexpr int kAlt = 5, kThird = 1 + 6, kPlain = 5;
   const s32 m = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (m < kFirstDrawnModel) return true;
+  if (m < kFirstDrawnModel) {
+    gx::skips(kDrawPartWords - 3);  // the builder's choice and the draw
+    return true;
+  }
   g::charge(4);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200)
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
+    gx::skips(4 + kThird + kPlain);  // the other builders
     return gx::call3(kModelPacketAlt, site, u32(m), part + PART_POS, part + PART_MATRIX);
+  }
+  gx::skips(kAlt);  // the second builder
   g::charge(4);
   if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+    gx::skips(kPlain);  // the plain builder
     g::wr32(sp + 16, 0x060E);
+    g::charge(1);
     return gx::call4(kModelPacketThird, site, u32(m), part + PART_POS, part + PART_MATRIX, 0x000F);
   }
+  gx::skips(kThird);  // the third builder
   return gx::call3(kModelPacket, site, u32(m), part + PART_POS, part + PART_MATRIX);
 }
 

@@ -8,11 +8,20 @@ using namespace object_parts;
 
 namespace {
 
+// The words of the steps are estimates (only the range is given): the
+// swing 55 (the speed's test 4 and its clamp 1, the drive's test 3, the
+// speed up 5, the drive's step 7, the slow down 5 or the unit step 2, the
+// ripple and the angle 22, the arrival 6), the settle 21 (the wobble 18,
+// the halving 3).
+constexpr int kSwingWords = 4 + 1 + 3 + 5 + 7 + 5 + 2 + 22 + 6, kSettleWords = 18 + 3;
+
 void swing(u32 part, s32 dir) {
   g::charge(4);
   if (g::rds16(part + SWINGING_PART_SPEED) < 0) {
     g::wr16(part + SWINGING_PART_SPEED, 0);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the clamp
   }
   s32 step;
   g::charge(3);
@@ -20,7 +29,9 @@ void swing(u32 part, s32 dir) {
     step = g::rds16(part + SWINGING_PART_SPEED);
     g::wr16(part + SWINGING_PART_SPEED, u16(u32(step + g::rds16(part + SWINGING_PART_RATE))));
     g::charge(5);
+    gx::skips(7 + 5 + 2);  // the drive's step and the slow down
   } else {
+    gx::skips(5);  // the speed up
     const u32 drive = u32(g::rds16(part + SWINGING_PART_DRIVE)) - 1u;
     g::wr16(part + SWINGING_PART_DRIVE, u16(drive));
     if (s16(u16(drive)) < 0) g::wr16(part + SWINGING_PART_DRIVE, 0);
@@ -29,9 +40,11 @@ void swing(u32 part, s32 dir) {
       step = g::rds16(part + SWINGING_PART_SPEED);
       g::wr16(part + SWINGING_PART_SPEED, u16(u32(step - g::rds16(part + SWINGING_PART_RATE))));
       g::charge(5);
+      gx::skips(2);  // the unit step
     } else {
       step = 1;
       g::charge(2);
+      gx::skips(5);  // the slow down
     }
   }
   u32 ripple = u32(g::rd16(part + SWINGING_PART_RIPPLE)) + 8u;
@@ -51,6 +64,8 @@ void swing(u32 part, s32 dir) {
     g::wr16(part + SWINGING_PART_RATE, u16(delta));
     g::wr16(part + SWINGING_PART_SPEED, 0);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the arrival
   }
 }
 
@@ -67,12 +82,19 @@ void settle(u32 part) {
   if (next == 0x4000 || next == -0x4000) {
     g::wr16(part + SWINGING_PART_RATE, u16(g::rds16(part + SWINGING_PART_RATE) >> 1));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the halving
   }
 }
 
 }  // namespace
 
+// The routine's own words are estimates: the frame, the links, the flags'
+// merge and the tests 26, the pause's test 4, the state's tests 4, the
+// place 255, the close 3; with the steps above and the draw they come to
+// 398 words of the 422, the other 24 charged with the first.
 GUEST_ROUTINE(800D79B8, 800D804C) {
+  constexpr int kPlace = 255, kWork = 4 + 4 + kSettleWords + kSwingWords + kPlace + kDrawPartWords;
   gx::frame fr(88, 80);
   const s32 dir = g::rs(g::A0);
   const u32 hold = g::r(g::A1);
@@ -85,16 +107,23 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
       linked ? object_pool::merge_part_flags(
                    part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS})
              : u16(RECF_RELEASE);
-  g::charge(26);
+  g::charge(26 + 24);
   if ((flags & RECF_RELEASE) == 0 && g::rds16(root + OBJ_FRAME_STATE) != 0) {
     g::charge(4);
     if (g::rds16(kPause) == 0) {
       const s32 s = g::rds32(part + SWINGING_PART_STATE);
       g::charge(4);
-      if (s == 3 && hold == 0)
+      if (s == 3 && hold == 0) {
+        gx::skips(kSwingWords);  // the swing
         settle(part);
-      else if (s == 2)
+      } else if (s == 2) {
+        gx::skips(kSettleWords);  // the settle
         swing(part, dir);
+      } else {
+        gx::skips(kSettleWords + kSwingWords);  // the motion
+      }
+    } else {
+      gx::skips(4 + kSettleWords + kSwingWords);  // the motion
     }
     place_in_parent({.position_pc = 0x800D7C00u,
                      .orient_pc = 0x800D7D80u,
@@ -105,6 +134,8 @@ GUEST_ROUTINE(800D79B8, 800D804C) {
                     part, root, parent);
     g::pc(0x800D7FC0u);
     if (!draw_part(part, root, fr.sp(), 0x800D8030u)) return;  // the part's model
+  } else {
+    gx::skips(kWork);  // the work of the frame
   }
   g::pc(0x800D8040u);
   g::charge(3);

@@ -11,6 +11,16 @@ using namespace player_records;
 
 namespace {
 
+// The words of the shared steps are estimates (the descriptions give only
+// the routines' ranges): the start 9, the stand countdown 17 (the shots'
+// test 3, the countdown 4, its end 5, the new delay with the random byte's
+// pair 5), the magazine 5 (its test 3, the refill 2), the random fire 18
+// (the tests 5, the random byte's pair and its test 4, the shot bit 3, the
+// voice's call 3, the count 3), the counted shot 11, the object report 25
+// (the link's test 4, the segment's 3, the node's 4, the lookup's call 3,
+// its test 3, the removal's call 8).
+constexpr int kBegin = 9, kCountdown = 17, kMagazine = 5, kRandomFire = 18, kCountedShot = 11, kReport = 25;
+
 u32 flags_of(u32 rec) { return g::rd32(rec + PR_FLAGS); }
 void set_flags(u32 rec, u32 v) { g::wr32(rec + PR_FLAGS, v); }
 bool paused() { return g::rds16(kPause) != 0; }
@@ -47,6 +57,7 @@ bool stand_countdown(u32 rec, u32 delay, u32 at) {
   g::pc(at);
   g::charge(3);
   if (g::rds16(rec + PR_SHOTS) > 0) {
+    gx::skips(5);  // the new delay
     const s32 left = g::rds32(delay) - 1;
     g::charge(4);
     if (left < 0) {
@@ -55,9 +66,11 @@ bool stand_countdown(u32 rec, u32 delay, u32 at) {
       g::charge(5);
     } else {
       g::wr32(delay, u32(left));
+      gx::skips(5);  // the countdown's end
     }
     return true;
   }
+  gx::skips(4 + 5);  // the countdown
   u32 r;
   if (!random_byte(at + 0x30, &r)) return false;
   g::pc(at + 0x38);
@@ -73,6 +86,8 @@ void magazine_hold(u32 rec, u32 at) {
   if (flags_of(rec) & kAutoGunBit) {
     g::wr16(rec + PR_SHOTS, u16(kFullMagazine));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the refill
   }
 }
 
@@ -81,12 +96,18 @@ void magazine_hold(u32 rec, u32 at) {
 bool random_fire(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
-  if (!(flags_of(rec) & kMayFireBit) || g::rds16(rec + PR_SHOTS) == 0) return true;
+  if (!(flags_of(rec) & kMayFireBit) || g::rds16(rec + PR_SHOTS) == 0) {
+    gx::skips(kRandomFire - 5);  // the draw and the shot
+    return true;
+  }
   u32 r;
   if (!random_byte(at + 0x1C, &r)) return false;
   g::pc(at + 0x24);
   g::charge(2);
-  if (r >= 8) return true;
+  if (r >= 8) {
+    gx::skips(3 + 3 + 3);  // the shot
+    return true;
+  }
   set_flags(rec, flags_of(rec) | kShotBit);
   g::charge(3);
   if (!call_rec(kVoiceCue2, at + 0x3C, rec)) return false;
@@ -109,6 +130,8 @@ bool counted_shot(u32 rec, u32 at) {
   if (s16(left) <= 0) {
     g::wr16(rec + PR_SHOTS, 0);
     g::charge(1);
+  } else {
+    gx::skips(1);  // the clear
   }
   return true;
 }
@@ -118,18 +141,30 @@ bool counted_shot(u32 rec, u32 at) {
 bool object_report(u32 rec, u32 at) {
   g::pc(at);
   g::charge(4);
-  if (g::rd32(kLinkMode) != 1) return true;
+  if (g::rd32(kLinkMode) != 1) {
+    gx::skips(kReport - 4);  // the rest of the report
+    return true;
+  }
   g::charge(3);
-  if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit)) return true;
+  if (!(g::rd32(rec + PR_STATE) & kStateSegmentBit)) {
+    gx::skips(kReport - 7);  // the rest of the report
+    return true;
+  }
   g::charge(4);
-  if (g::rd32(g::rd32(rec + PR_NODE) + NODE_ALT) == 0xFFFFFFFFu) return true;
+  if (g::rd32(g::rd32(rec + PR_NODE) + NODE_ALT) == 0xFFFFFFFFu) {
+    gx::skips(kReport - 11);  // the lookup and the removal
+    return true;
+  }
   g::r(g::A0, g::rd32(rec + PR_OBJECT_KEY));
   g::charge(1);
   if (!g::call(kFindByKey, at + 0x30)) return false;
   g::pc(at + 0x38);
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
-  if (!object_pool::in_pool(i)) return true;  // none: no object, or an index past the pool
+  if (!object_pool::in_pool(i)) {  // none: no object, or an index past the pool
+    gx::skips(8);                  // the removal
+    return true;
+  }
   g::r(g::A0, pool_record(i) + REC_BLOCK);
   g::charge(6);
   return g::call(kRemoveByOwner, at + 0x50);
@@ -138,8 +173,15 @@ bool object_report(u32 rec, u32 at) {
 }  // namespace
 
 // The automatic player (a0 = record): a random stand countdown, held off at
-// stage code (1, 1) for 300 frames, and random fire.
+// stage code (1, 1) for 300 frames, and random fire. The words of its own
+// steps are estimates: the frame and the link test 5, the split's call 5,
+// the pause's test 3, the flags 3, the hit reaction 3, the stand bit's clear
+// 3, the stage tests 6, the restart's test 3, the hold count's clear 1 and
+// its step 5, the close 3; with the shared steps they come to 116 words of
+// the 138, the other 22 charged with the link test.
 GUEST_ROUTINE(8002765C, 80027880) {
+  constexpr int kStage = 3 + 1 + 5, kStand = 3 + 6 + kStage + kCountdown,
+                kFrame = 3 + 3 + kStand + kMagazine + kRandomFire;
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
@@ -148,8 +190,11 @@ GUEST_ROUTINE(8002765C, 80027880) {
     g::ret();
   };
   g::pc(0x8002766Cu);
-  g::charge(5);
-  if (flags_of(rec) & kLinkDrivenBit) return leave();
+  g::charge(5 + 22);
+  if (flags_of(rec) & kLinkDrivenBit) {
+    gx::skips(5 + kBegin + 3 + kFrame + kReport);  // the rest of the update
+    return leave();
+  }
   g::pc(0x80027680u);
   const u32 code = u32(s32(g::rds16(rec + PR_NODE_ID)));
   if (!call3(kSplitFields, 0x80027688u, code, kStageCodeHi, kStageCodeLo)) return;
@@ -163,7 +208,9 @@ GUEST_ROUTINE(8002765C, 80027880) {
     if (flags & kHitReactionBit) {
       set_flags(rec, flags & ~kMayFireBit);
       g::charge(3);
+      gx::skips(kStand);  // the stand's steps
     } else {
+      gx::skips(3);  // the hit reaction
       set_flags(rec, flags & ~kStandBit);
       g::charge(3);
       bool countdown = true;
@@ -175,25 +222,40 @@ GUEST_ROUTINE(8002765C, 80027880) {
         if (g::rd32(kGameState) & kHoldOffRestart) {
           g::wr32(kAutoHoldFrames, 0);
           g::charge(1);
+          gx::skips(5);  // the hold count's step
         } else {
+          gx::skips(1);  // the hold count's clear
           const s32 frames = g::rds32(kAutoHoldFrames) + 1;
           g::wr32(kAutoHoldFrames, u32(frames));
           g::charge(5);
           countdown = frames >= kHoldOffFrames;
         }
+      } else {
+        gx::skips(kStage);  // the hold-off
       }
-      if (countdown && !stand_countdown(rec, kAutoStandDelay, 0x80027720u)) return;
+      if (!countdown)
+        gx::skips(kCountdown);  // the countdown
+      else if (!stand_countdown(rec, kAutoStandDelay, 0x80027720u))
+        return;
     }
     magazine_hold(rec, 0x800277A0u);
     if (!random_fire(rec, 0x800277B4u)) return;
+  } else {
+    gx::skips(kFrame);  // the frame's steps
   }
   if (!object_report(rec, 0x8002780Cu)) return;
   leave();
 }
 
 // The demonstration player (a0 = record): the stand countdown without the
-// hold-off, and shots at a target of the automatic target choice.
+// hold-off, and shots at a target of the automatic target choice. The words
+// of its own steps are estimates: the frame 2, the pause's test 3, the flags
+// 3, the hit reaction 3, the stand bit's clear 3, the shot's word 6, the
+// draw 4 with its clear 1 or the target's call 5 and its store 1, the shot's
+// test 3, the close 3; with the shared steps they come to 81 words of the
+// 91, the other 10 charged with the frame.
 GUEST_ROUTINE(80027A74, 80027BDC) {
+  constexpr int kStand = 3 + 3 + kCountdown, kDraw = 4 + 1 + 5 + 1;
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
@@ -201,18 +263,23 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
     fr.pop();
     g::ret();
   };
-  g::charge(2);
+  g::charge(2 + 10);
   if (!begin(rec, 0x80027A7Cu)) return;
   g::pc(0x80027A9Cu);
   g::charge(3);
-  if (paused()) return leave();
+  if (paused()) {
+    gx::skips(3 + kStand + kMagazine + 6 + kDraw + 3 + kCountedShot);  // the rest of the update
+    return leave();
+  }
   g::pc(0x80027AA8u);
   const u32 flags = flags_of(rec);
   g::charge(3);
   if (flags & kHitReactionBit) {
     set_flags(rec, flags & ~kMayFireBit);
     g::charge(3);
+    gx::skips(kStand - 3);  // the stand's steps
   } else {
+    gx::skips(3);  // the hit reaction
     set_flags(rec, flags & ~kStandBit);
     g::charge(3);
     if (!stand_countdown(rec, kDemoStandDelay, 0x80027AC4u)) return;
@@ -229,16 +296,23 @@ GUEST_ROUTINE(80027A74, 80027BDC) {
     if (r < 128) {
       g::wr32(kDemoShot, 0);
       g::charge(1);
+      gx::skips(5 + 1);  // the target's call and store
     } else {
+      gx::skips(1);  // the clear
       if (!call3(kTargetChoice, 0x80027B78u, kDemoAimX, rec, rec + PR_ANGLES)) return;
       g::pc(0x80027B80u);
       g::wr32(kDemoShot, g::r(g::V0));
       g::charge(1);
     }
+  } else {
+    gx::skips(kDraw);  // the draw and the target
   }
   g::pc(0x80027B88u);
   g::charge(3);
-  if (g::rd32(kDemoShot) == 0) return leave();
+  if (g::rd32(kDemoShot) == 0) {
+    gx::skips(kCountedShot);  // the shot
+    return leave();
+  }
   if (!counted_shot(rec, 0x80027B94u)) return;
   leave();
 }
@@ -254,6 +328,8 @@ GUEST_ROUTINE(80027BE0, 80027C28) {
     const u32 x = g::rd32(kDemoAimX), y = g::rd32(kDemoAimY);
     if (!call4(kViewRay, 0x80027C04u, x, y, origin, direction)) return;
     if (!gx::call_args(kResolveShot, 0x80027C14u, 2, origin, direction)) return;
+  } else {
+    gx::skips(6 + 4);  // the view ray's and the hit pass's calls
   }
   g::charge(3);
   fr.pop();
@@ -261,8 +337,13 @@ GUEST_ROUTINE(80027BE0, 80027C28) {
 }
 
 // The player at this cabinet (a0 = record): stand while the stand input is
-// held, fire on the shot reports.
+// held, fire on the shot reports. The words of its own steps are estimates:
+// the frame 2, the pause's tests 3 each, the flags 3, the hit reaction's
+// store 1, the stand bit 3, the flags' store 3, the shot's words 7, the
+// shot's test 3, the close 3; with the shared steps they come to 58 words
+// of the 62, the other 4 charged with the frame.
 GUEST_ROUTINE(80027C2C, 80027D20) {
+  constexpr int kInput = 3 + 1 + 3 + 3;
   gx::frame fr(24, 20);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
@@ -270,7 +351,7 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     fr.pop();
     g::ret();
   };
-  g::charge(2);
+  g::charge(2 + 4);
   if (!begin(rec, 0x80027C34u)) return;
   g::pc(0x80027C54u);
   g::charge(3);
@@ -280,13 +361,18 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
     g::charge(3);
     if (flags & kHitReactionBit) {
       set_flags(rec, flags & ~kMayFireBit);
+      g::charge(1);
+      gx::skips(3);  // the stand bit
     } else {
+      gx::skips(1);  // the hit reaction's store
       g::pc(0x80027C78u);
       const bool stand = g::rd32(kStandInput) != 0;
       set_flags(rec, stand ? (flags | kStandBit) : (flags & ~kStandBit));
       g::charge(3);
     }
     g::charge(3);
+  } else {
+    gx::skips(kInput);  // the input
   }
   magazine_hold(rec, 0x80027C98u);
   g::pc(0x80027CACu);
@@ -295,9 +381,15 @@ GUEST_ROUTINE(80027C2C, 80027D20) {
   g::charge(7);
   g::pc(0x80027CC8u);
   g::charge(3);
-  if (paused()) return leave();
+  if (paused()) {
+    gx::skips(3 + kCountedShot);  // the shot's test and the shot
+    return leave();
+  }
   g::charge(3);
-  if (g::rd32(kPlayerShot) == 0) return leave();
+  if (g::rd32(kPlayerShot) == 0) {
+    gx::skips(kCountedShot);  // the shot
+    return leave();
+  }
   if (!counted_shot(rec, 0x80027CDCu)) return;
   leave();
 }
@@ -315,6 +407,8 @@ GUEST_ROUTINE(80027D24, 80027D7C) {
     g::pc(0x80027D50u);
     if (!gx::call_args(kShotEffect, 0x80027D58u, 2, g::rd32(kShotX), g::rd32(kShotY))) return;
     if (!gx::call_args(kResolveShot, 0x80027D68u, 2, origin, direction)) return;
+  } else {
+    gx::skips(6 + 4 + 4);  // the view ray's, the effect's and the hit pass's calls
   }
   g::charge(3);
   fr.pop();
@@ -322,8 +416,12 @@ GUEST_ROUTINE(80027D24, 80027D7C) {
 }
 
 // The partner of the player at this cabinet (a0 = the other record): stands
-// with the same stand input and fires at random.
+// with the same stand input and fires at random. The words of its own steps
+// are estimates: the frame and the link test 5, the pause's test 3, the
+// stand bit 8, the close 3; with the shared steps they come to 78 words of
+// the 96, the other 18 charged with the link test.
 GUEST_ROUTINE(80027D80, 80027EFC) {
+  constexpr int kFrame = 8 + kMagazine + kRandomFire;
   gx::frame fr(32, 24);
   const u32 rec = g::r(g::A0);
   auto leave = [&] {
@@ -332,8 +430,11 @@ GUEST_ROUTINE(80027D80, 80027EFC) {
     g::ret();
   };
   g::pc(0x80027D90u);
-  g::charge(5);
-  if (flags_of(rec) & kLinkDrivenBit) return leave();
+  g::charge(5 + 18);
+  if (flags_of(rec) & kLinkDrivenBit) {
+    gx::skips(kBegin + 3 + kFrame + kReport);  // the rest of the update
+    return leave();
+  }
   if (!begin(rec, 0x80027DA0u)) return;
   g::pc(0x80027DC0u);
   g::charge(3);
@@ -345,6 +446,8 @@ GUEST_ROUTINE(80027D80, 80027EFC) {
     g::charge(8);
     magazine_hold(rec, 0x80027DF0u);
     if (!random_fire(rec, 0x80027E04u)) return;
+  } else {
+    gx::skips(kFrame);  // the frame's steps
   }
   if (!object_report(rec, 0x80027E5Cu)) return;
   leave();

@@ -80,6 +80,8 @@ GUEST_ROUTINE(800C9B88, 800C9BBC) {
   if (s32(g::rd32(kPlayBTimer)) >= 31) {
     g::wr32(kPlayBTimer, 30);
     if (!gx::call_args(prog::kFadeUp, 0x800C9BA8u, 2, 0x02000000u, 29)) return;
+  } else {
+    gx::skips(4);  // the fade's call
   }
   g::r(g::V0, 0);
   g::charge(3);

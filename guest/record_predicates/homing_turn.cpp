@@ -2,7 +2,6 @@
 // toward a chosen player or another object, measured in the frame of its own
 // three turn angles.
 #include "guest/record_predicates/record_predicates.h"
-#include "guest/object_pool/player_selection.h"
 #include "guest/pose_maths/pose_maths.h"
 
 using namespace record_predicates;
@@ -15,13 +14,22 @@ constexpr u32 kT = 16, kM = 32;
 
 void done(const gx::frame& fr) {
   g::r(g::V0, 1);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
 
 }  // namespace
 
+// The words of the steps are estimates (only the range is given): the frame
+// and the id's test 8, the id's lookup and its test 6, the player's way 34
+// (the aiming bit's test 4, the selection 24, its test 2, the record's
+// choice 2 and its move 1 on each side), the point and the angles 16, the
+// matrix's call 6, the rotated vector 60, the arctangent's pair 2, the turn
+// 24, the close 3; those named come to 161 words of the 209, the other 48
+// charged with the rotated vector.
 GUEST_ROUTINE(800CAF9C, 800CB2DC) {
+  constexpr int kIdWay = 3 + 3, kPlayerWay = 4 + 24 + 2 + 2 + 2, kTurn = 16 + 6 + 60 + 48 + 2 + 24;
   gx::frame fr(64, 56);
   fr.keep(g::S0, 52);
   const u32 o = g::r(g::A0), sp = fr.sp();
@@ -30,30 +38,37 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   g::charge(8);
   u32 src = 0;  // the three words of the target point
   if (id != -1) {
+    gx::skips(kPlayerWay);  // the player's way
     if (!gx::call1(kFindBody, 0x800CAFC4u, u32(id))) return;
     const u32 b = g::r(g::V0);
     g::charge(3);
     if (b == 0xFFFFFFFFu) {
+      gx::skips(kTurn);  // the turn
       fr.restore(g::S0, 52);
       done(fr);
       return;
     }
     src = b + in_block(OBJ_WORLD_POS);
   } else {
+    gx::skips(kIdWay);  // the id's way
     const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
     g::charge(4);
     if (!(h & DRAWF_AIMING)) {
+      gx::skips(kPlayerWay - 4 + kTurn);  // the selection and the turn
       fr.restore(g::S0, 52);
       done(fr);
       return;
     }
-    const u32 s = object_pool::selected_players(object_pool::selection_mask(h));
-    g::charge(20);
+    const u32 s = selection_of(h);
+    g::charge(2);
     if (s == 0) {
+      gx::skips(2 + 2 + kTurn);  // the record's choice and the turn
       fr.restore(g::S0, 52);
       done(fr);
       return;
     }
+    g::charge(2 + 1);
+    gx::skips(1);  // the other record's move
     src = s == 1 ? kRecords : kRecord1;
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(sp + kT + 4 * k, g::rd32(src + 4 * k));
@@ -86,7 +101,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   const fs z = z01 + z2;
   g::f(12, fs::cvt(fs::trunc(x)));
   g::f(14, fs::cvt(fs::trunc(z)));
-  g::charge(60);
+  g::charge(60 + 48);
   if (!g::call(prog::kArctan, 0x800CB1F0u)) return;
   g::pc(0x800CB1F8u);
   const u32 n = pose_maths::angle_word(g::f(0), 0x802C15E4u, {.charge = 0, .split_charge = 0});

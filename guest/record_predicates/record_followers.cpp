@@ -39,8 +39,17 @@ GUEST_ROUTINE(800CA310, 800CA370) {
 }
 
 // One call of the alternating follow step: a call that finds the marker
-// only clears it (1); a working call answers 0 and sets it.
+// only clears it (1); a working call answers 0 and sets it. The words of the
+// steps are estimates (only the range is given): the frame and the flags 8,
+// the marker's clear 3, the held-out marker's set 3, the lookup's call 3
+// and the mode's test 10, the end mode 20 (its code 5, the action's call
+// 6, the frame 6, the change count 3), the segment mode 55 (its test 2, the
+// entry 8, the new action 21, the counter 24), the last stores 7, the close
+// 4; those named come to 115 words of the 128, the other 13 charged with
+// the mode's test.
 GUEST_ROUTINE(800CA374, 800CA570) {
+  constexpr int kEnd = 5 + 6 + 6 + 3, kNewAction = 10 + 6 + 5, kCounter = 24, kSegment = 2 + 8 + kNewAction + kCounter;
+  constexpr int kWork = 3 + 10 + 13 + kEnd + kSegment + 7;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -52,21 +61,26 @@ GUEST_ROUTINE(800CA374, 800CA570) {
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
     fr.restore(g::S2, 24);
+    g::charge(4);
     fr.pop();
     answer_ret(v0);
   };
   if (w & OBJF_WAITING) {
     g::wr32(o + in_block(OBJ_STATE_FLAGS), w & ~OBJF_WAITING);
     g::charge(3);
+    gx::skips(3 + kWork);  // the held-out marker and the work
     finish(1);
     return;
   }
+  gx::skips(3);  // the marker's clear
   if (w & OBJF_LINK_FED) {
     g::wr32(o + in_block(OBJ_STATE_FLAGS), w | OBJF_WAITING);
     g::charge(3);
+    gx::skips(kWork);  // the work
     finish(0);
     return;
   }
+  gx::skips(3);  // the held-out marker
   g::r(g::S0, o);
   if (!gx::call1(kPlayerOf, 0x800CA3C0u, o)) return;
   const u32 p = g::r(g::V0);
@@ -75,48 +89,79 @@ GUEST_ROUTINE(800CA374, 800CA570) {
   g::r(g::S2, t);
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) & ~(TRACKF_TURN | TRACKF_END_POINT));
   const u32 mode = g::rd32(p + PR_STATE);
-  g::charge(10);
+  g::charge(10 + 13);
   if (mode & kStateEndBit) {
+    gx::skips(kSegment);  // the segment mode
     const u32 code = g::rd16(t + 2);
     g::charge(5);
     if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
       if (!gx::call4(kActionHelper, 0x800CA420u, code, 1, 0x800, o)) return;
+    } else {
+      gx::skips(6);  // the action's call
     }
     g::wr16(o + in_block(OBJ_TRACK_FRAME), 0xFFFF);
     g::charge(6);
     if (g::rds16(p + PR_WORK_HALF) != g::rds16(p + PR_LAST_SEEN)) {
       g::wr16(p + PR_CHANGES, u16(g::rd16(p + PR_CHANGES) + 1));
       g::charge(3);
+    } else {
+      gx::skips(3);  // the change count
     }
-  } else if (mode & kStateSegmentBit) {
-    const u32 e = t + 28u * u32(s32(g::rds16(p + PR_WORK_STEP)));
-    const u32 code = g::rd16(e + 10);
-    g::charge(10);
-    if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
-      g::wr32(o + in_block(TRACK_TARGET), g::rd32(e + 12));
-      g::wr32(o + in_block(TRACK_TARGET) + 4, g::rd32(e + 16));
-      g::wr32(o + in_block(TRACK_TARGET) + 8, g::rd32(e + 20));
-      g::wr16(o + in_block(TRACK_TARGET_YAW), u16(g::rd32(e + 28)));
+  } else {
+    gx::skips(kEnd);  // the end mode
+    g::charge(2);
+    if (mode & kStateSegmentBit) {
+      const u32 e = t + 28u * u32(s32(g::rds16(p + PR_WORK_STEP)));
+      const u32 code = g::rd16(e + 10);
+      g::charge(8);
+      if ((g::rd16(o + in_block(OBJ_TRACK_SELECT)) & TRACKSEL_NUMBER) != code) {
+        g::wr32(o + in_block(TRACK_TARGET), g::rd32(e + 12));
+        g::wr32(o + in_block(TRACK_TARGET) + 4, g::rd32(e + 16));
+        g::wr32(o + in_block(TRACK_TARGET) + 8, g::rd32(e + 20));
+        g::wr16(o + in_block(TRACK_TARGET_YAW), u16(g::rd32(e + 28)));
+        g::charge(10);
+        if (!gx::call4(kActionHelper, 0x800CA4B0u, code, 1, 0x800, o)) return;
+        g::wr32(
+            o + in_block(OBJ_STATE_FLAGS),
+            (g::rd32(o + in_block(OBJ_STATE_FLAGS)) | TRACKF_TRAIL | TRACKF_TURN | TRACKF_END_POINT) & ~TRACKF_SCALE);
+        g::charge(5);
+      } else {
+        gx::skips(kNewAction);  // the new action
+      }
+      // The counter walks toward the record's target: by one when within 3,
+      // else by a quarter of the distance (rounded toward zero). Its words:
+      // the distance and its test 10, the range's test 4, the small step's
+      // sign test 2 and each sign's move 1, the quarter's raise 1 and shift
+      // 1, the store 1, the frame's copy 3.
+      const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
+      const s32 diff = s16(u16(g::rd16(p + PR_TRACK_LEN) - (g::rd16(p + PR_TRACK_POS) + 1u) - cur));
       g::charge(10);
-      if (!gx::call4(kActionHelper, 0x800CA4B0u, code, 1, 0x800, o)) return;
-      g::wr32(o + in_block(OBJ_STATE_FLAGS),
-              (g::rd32(o + in_block(OBJ_STATE_FLAGS)) | TRACKF_TRAIL | TRACKF_TURN | TRACKF_END_POINT) & ~TRACKF_SCALE);
-      g::charge(5);
+      if (diff != 0) {
+        s32 move;
+        g::charge(4);
+        if (diff >= -3 && diff <= 3) {
+          move = diff > 0 ? 1 : -1;
+          g::charge(2 + 1);
+          gx::skips(1 + 2);  // the other sign's move, the quarter
+        } else {
+          move = (diff < 0 ? diff + 3 : diff) >> 2;
+          gx::skips(2 + 1 + 1);  // the small step
+          if (diff < 0)
+            g::charge(1);
+          else
+            gx::skips(1);  // the raise
+          g::charge(1);
+        }
+        g::wr16(o + in_block(FOLLOW_COUNTER), u16(cur + u32(move)));
+        g::charge(1);
+      } else {
+        gx::skips(4 + 2 + 1 + 1 + 1 + 1 + 1);  // the step and its store
+      }
+      g::wr16(o + in_block(OBJ_TRACK_FRAME), g::rd16(o + in_block(FOLLOW_COUNTER)));
+      g::charge(3);
+    } else {
+      gx::skips(kSegment - 2);  // the segment mode
     }
-    // The counter walks toward the record's target: by one when within 3,
-    // else by a quarter of the distance (rounded toward zero).
-    const u32 cur = g::rd16(o + in_block(FOLLOW_COUNTER));
-    const s32 diff = s16(u16(g::rd16(p + PR_TRACK_LEN) - (g::rd16(p + PR_TRACK_POS) + 1u) - cur));
-    if (diff != 0) {
-      s32 move;
-      if (diff >= -3 && diff <= 3)
-        move = diff > 0 ? 1 : -1;
-      else
-        move = (diff < 0 ? diff + 3 : diff) >> 2;
-      g::wr16(o + in_block(FOLLOW_COUNTER), u16(cur + u32(move)));
-    }
-    g::wr16(o + in_block(OBJ_TRACK_FRAME), g::rd16(o + in_block(FOLLOW_COUNTER)));
-    g::charge(22);
   }
   g::wr16(p + PR_LAST_SEEN, g::rd16(p + PR_WORK_HALF));
   g::wr32(o + in_block(OBJ_STATE_FLAGS), g::rd32(o + in_block(OBJ_STATE_FLAGS)) | OBJF_WAITING);

@@ -3,6 +3,8 @@
 // globals, and object routines that track, follow, pick or turn by the
 // player records.
 #pragma once
+#include <initializer_list>
+
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
 #include "guest/player_record.h"
@@ -10,6 +12,7 @@
 #include "guest/game_states/game_states.h"
 #include "guest/player_records/player_records.h"
 #include "guest/required_field.h"
+#include "guest/object_pool/player_selection.h"
 
 namespace record_predicates {
 
@@ -121,6 +124,53 @@ inline void answer_straight(bool v, const straight_words& at) {
   answer(v);
   gx::exit_stretch(at.first, at.last);
   g::ret();
+}
+
+// One side of a choice: `words` words run on the side the path takes when
+// `taken`, which the other side leaves out.
+inline void taken_side(bool taken, int words) {
+  if (taken)
+    g::charge(words);
+  else
+    gx::skips(words);
+}
+
+// The player records that the selection bits of an object's OBJ_DRAW_FLAGS
+// `h` choose (object_pool::selected_players), with the words of its steps:
+// each bit's test 3 and its move 1, each record's mask test 4, its player
+// bit's test 3 and the answer's bit 1 (estimates; the descriptions give only
+// the routines' counts).
+inline u32 selection_of(u32 h) {
+  taken_side((h & object_record::DRAWF_TARGET_1) != 0, 1);
+  g::charge(3);
+  taken_side((h & object_record::DRAWF_TARGET_2) != 0, 1);
+  g::charge(3);
+  const u32 mask = object_pool::selection_mask(h);
+  for (const u32 rec : {kRecords, kRecord1}) {
+    g::charge(4);
+    if ((g::rd32(rec + PR_FLAGS) & mask) == 0) {
+      gx::skips(3 + 1);  // the player bit's test and the answer's bit
+    } else {
+      g::charge(3);
+      taken_side(object_pool::player_answers(rec, mask), 1);
+    }
+  }
+  return object_pool::selected_players(mask);
+}
+
+// The choice among a selection's cases, the first record (1), the second
+// (2), both (3) and none: three tests of 3 words in that order, then the
+// case, whose words (`words`, in the same order) the case charges itself.
+// Charges the tests the path runs and declares the tests and the cases it
+// leaves out.
+inline void selection_case(u32 s, const int (&words)[4]) {
+  const int tests = s == 1 ? 1 : s == 2 ? 2 : 3;
+  const int run = s >= 1 && s <= 3 ? int(s) - 1 : 3;
+  g::charge(3 * tests);
+  int left = 3 * (3 - tests);
+  for (int c = 0; c < 4; ++c)
+    if (c != run) left += words[c];
+  gx::skips(left);  // the cases not taken and the tests past this one
 }
 
 }  // namespace record_predicates

@@ -41,7 +41,10 @@ GUEST_ROUTINE(800CA580, 800CA588) {
 GUEST_ROUTINE(800CA58C, 800CA5D8) {
   const u32 o = g::r(g::A0);
   g::charge(4);
-  if (!held_out(o)) sine_step(o);
+  if (!held_out(o))
+    sine_step(o);
+  else
+    gx::skips(14);  // the sine step
   answer_ret(1);
 }
 
@@ -62,6 +65,8 @@ GUEST_ROUTINE(800CA5DC, 800CA5FC) {
 }
 
 // The sine step, then the rate loses r / 64 (toward zero) and is added to the z angle.
+// The steps named come to 34 words of the 74: the other 40 are charged with
+// the decay, an estimate of their place.
 GUEST_ROUTINE(800CA600, 800CA724) {
   const u32 o = g::r(g::A0);
   g::charge(4);
@@ -71,13 +76,20 @@ GUEST_ROUTINE(800CA600, 800CA724) {
     r -= (r < 0 ? r + 63 : r) >> 6;
     g::wr32(o + in_block(DRIFT_TURN_RATE), u32(r));
     g::wr16(o + in_block(OBJ_LOCAL_ANGLE_Z), u16(g::rd16(o + in_block(OBJ_LOCAL_ANGLE_Z)) + u32(r)));
-    g::charge(14);
+    g::charge(54);
+  } else {
+    gx::skips(14 + 54);  // the sine step and the decay
   }
   answer_ret(1);
 }
 
 // The eased turn of the heading to a1 over a2 calls: 0 while it goes on,
-// 1 on the call that puts it on the target.
+// 1 on the call that puts it on the target. The words of the steps are
+// estimates: the running bit's test 4, the start 33 (its set-up 19, the
+// first adjustment's test 3, its adjustment 3 and the jump over the other
+// 2, the second's test 3 and its adjustment 3), the step 25 with the count's
+// test, the finish 7; those named come to 62 words of the 71, the other 9
+// charged with the start.
 GUEST_ROUTINE(800CAE80, 800CAF98) {
   const u32 o = g::r(g::A0), n = g::r(g::A2);
   g::charge(4);
@@ -88,11 +100,23 @@ GUEST_ROUTINE(800CAE80, 800CAF98) {
     g::wr32(o + in_block(TIMED_START), g::rd16(o + in_block(OBJ_LOCAL_ANGLE_Y)));
     g::wr32(o + in_block(TIMED_END), g::r(g::A1) & 0xFFFF);
     const s32 d0 = s32(g::rd32(o + in_block(TIMED_END)) - g::rd32(o + in_block(TIMED_START)));
-    if (0x8000 < d0)
+    g::charge(19 + 3);
+    if (0x8000 < d0) {
       g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) - 0x10000);
-    else if (d0 < -0x8000)
-      g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) + 0x10000);
-    g::charge(24);
+      g::charge(3 + 2);
+      gx::skips(3 + 3);  // the second adjustment's test and adjustment
+    } else {
+      gx::skips(3 + 2);  // the first adjustment and the jump over the second
+      g::charge(3);
+      if (d0 < -0x8000) {
+        g::wr32(o + in_block(TIMED_END), g::rd32(o + in_block(TIMED_END)) + 0x10000);
+        g::charge(3);
+      } else {
+        gx::skips(3);  // the second adjustment
+      }
+    }
+  } else {
+    gx::skips(33);  // the start
   }
   const u32 start = g::rd32(o + in_block(TIMED_START));
   const u32 d = g::rd32(o + in_block(TIMED_END)) - start;
@@ -106,6 +130,7 @@ GUEST_ROUTINE(800CAE80, 800CAF98) {
   g::wr16(o + in_block(TIMED_LEFT), u16(left));
   g::charge(20);
   if (left > 0) {
+    gx::skips(7);  // the finish
     answer_ret(0);
     return;
   }

@@ -3,16 +3,38 @@
 // the smaller or larger value into the object, or the side of its holder
 // into the object's player selection.
 #include "guest/record_predicates/record_predicates.h"
-#include "guest/object_pool/player_selection.h"
 
 using namespace record_predicates;
 
 namespace {
 
+// The words of a picker's steps are estimates (the description gives only
+// each routine's count): the gate's test of one record is 5 words (its state
+// word's load, the bit's mask, the test and its branch pair) and the value's
+// load 1; the test that the record takes part 4 (its flags' load, the bit and
+// the branch pair, the default in its delay slot).
+constexpr int kGateWords = 5 + 1;
+constexpr int kPickWords = 4 + kGateWords;
+
 u32 flags(u32 rec) { return g::rd32(rec + PR_FLAGS); }
 bool takes_part(u32 rec) { return (flags(rec) & player_record::kPlayerBit) != 0; }
-u32 gated(u32 rec) { return (g::rd32(rec + PR_STATE) & kStateCounterBit) ? g::rd32(rec + PR_WORK_PICK) : 0; }
-u32 pick(u32 rec, u32 absent) { return takes_part(rec) ? gated(rec) : absent; }
+u32 gated(u32 rec) {
+  g::charge(5);
+  if (!(g::rd32(rec + PR_STATE) & kStateCounterBit)) {
+    gx::skips(1);  // the value's load
+    return 0;
+  }
+  g::charge(1);
+  return g::rd32(rec + PR_WORK_PICK);
+}
+u32 pick(u32 rec, u32 absent) {
+  g::charge(4);
+  if (!takes_part(rec)) {
+    gx::skips(kGateWords);  // the gate's test and the value's load
+    return absent;
+  }
+  return gated(rec);
+}
 
 void answer_one() {
   g::r(g::V0, 1);
@@ -22,19 +44,25 @@ void answer_one() {
 // DRAWF_TARGET_1/2 of OBJ_DRAW_FLAGS := the side code of record `rec` (1 with selection
 // bit kPlayer1Bit, else 2).
 void write_side(u32 o, u32 rec) {
-  const u32 side = (flags(rec) & player_record::kPlayer1Bit) ? 1 : 2;
+  const bool first = (flags(rec) & player_record::kPlayer1Bit) != 0;
+  const u32 side = first ? 1 : 2;
   g::wr16(o + in_block(OBJ_DRAW_FLAGS), u16((g::rd16(o + in_block(OBJ_DRAW_FLAGS)) & 0xFFF3) | (side << 2)));
-  g::charge(8);
+  g::charge(7);
+  taken_side(!first, 1);  // side 2
 }
 
 }  // namespace
 
 // Script register R4 := (R5 << 8) + +0x1AC of the record with the smaller value
-// (signed; record 0 on a tie), printed as eight hex digits.
+// (signed; record 0 on a tie), printed as eight hex digits. The steps named
+// come to 30 words of the 70: the other 40 are charged with the frame and the
+// sum, an estimate of their place.
 GUEST_ROUTINE(800CA740, 800CA854) {
   gx::frame fr(24, 16);
   const u32 o = g::r(g::A0);
   const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
+  g::charge(3);
+  taken_side(s32(p1) < s32(p0), 1);  // record 1
   const u32 rec = s32(p1) < s32(p0) ? kRecord1 : kRecords;
   const u32 v = (g::rd32(o + (in_block(OBJ_SCRIPT_REGS) + 20)) << 8) + g::rd32(rec + PR_WORK_PICK);
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 16), v);
@@ -45,55 +73,77 @@ GUEST_ROUTINE(800CA740, 800CA854) {
 }
 
 // Script register R7 := the larger value, unsigned (record 0's on a tie).
+// The steps named come to 28 words of the 34: the other 6 are charged with
+// the store, an estimate of their place.
 GUEST_ROUTINE(800CA858, 800CA8DC) {
   const u32 o = g::r(g::A0);
   const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
+  g::charge(3);
+  taken_side(p0 < p1, 1);  // record 1's value
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), p0 < p1 ? p1 : p0);
-  g::charge(30);
+  g::charge(8);
   answer_one();
 }
 
 // Script register R7 := the value of the records the object's player selection chooses
-// (the larger, signed, when both are chosen; 0 when none).
+// (the larger, signed, when both are chosen; 0 when none). The words of the
+// cases are estimates: 8, 8 and 16 (their gates and the jump to the store;
+// both gates and the comparison) and the none case's clear 1; the steps
+// named come to 71 words of the 79, the other 8 charged with the store.
 GUEST_ROUTINE(800CA8E0, 800CAA18) {
   const u32 o = g::r(g::A0);
   const u32 h = g::rd16(o + in_block(OBJ_DRAW_FLAGS));
-  const u32 s = object_pool::selected_players(object_pool::selection_mask(h));
+  g::charge(1);
+  const u32 s = selection_of(h);
+  selection_case(s, {8, 8, 16, 1});
   u32 v = 0;
   if (s == 1) {
     v = gated(kRecords);
+    g::charge(2);
   } else if (s == 2) {
     v = gated(kRecord1);
+    g::charge(2);
   } else if (s == 3) {
     const u32 g0 = gated(kRecords), g1 = gated(kRecord1);
+    g::charge(3);
+    taken_side(s32(g0) < s32(g1), 1);  // record 1's value
     v = s32(g0) < s32(g1) ? g1 : g0;
+  } else {
+    g::charge(1);
   }
   g::wr32(o + (in_block(OBJ_SCRIPT_REGS) + 28), v);
-  g::charge(50);
+  g::charge(10);
   answer_one();
 }
 
-// The side of the record with the larger value (unsigned; record 0 on a tie).
-GUEST_ROUTINE(800CAA24, 800CABA4) {
-  const u32 o = g::r(g::A0);
+namespace {
+
+// The side-code pickers' words past their steps: 97 words, of which the
+// bit-31 test 4, the picks, the comparison 4, the side's write 8, the answer
+// 1 and the return's pair 2 are named; the other 58 are charged with the
+// comparison, an estimate of their place.
+constexpr int kSideRest = 97 - 4 - 2 * kPickWords - 4 - 8 - 1 - 2;
+
+void pick_side(u32 o, u32 absent, bool smaller) {
   g::charge(4);
-  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
-    const u32 p0 = pick(kRecords, 0), p1 = pick(kRecord1, 0);
-    write_side(o, p0 < p1 ? kRecord1 : kRecords);
-    g::charge(40);
+  if (g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
+    gx::skips(2 * kPickWords + 4 + 8 + kSideRest);  // the picks and the side's write
+  } else {
+    const u32 p0 = pick(kRecords, absent), p1 = pick(kRecord1, absent);
+    const bool second = smaller ? p1 < p0 : p0 < p1;
+    g::charge(3 + kSideRest);
+    taken_side(second, 1);  // record 1
+    write_side(o, second ? kRecord1 : kRecords);
   }
+  g::charge(1);
   answer_one();
 }
+
+}  // namespace
+
+// The side of the record with the larger value (unsigned; record 0 on a tie).
+GUEST_ROUTINE(800CAA24, 800CABA4) { pick_side(g::r(g::A0), 0, false); }
 
 // The side of the record with the smaller value (unsigned; a record that
 // takes no part counts 0xFFFFFFFF; record 0 on a tie).
-GUEST_ROUTINE(800CABA8, 800CAD28) {
-  const u32 o = g::r(g::A0);
-  g::charge(4);
-  if (!(g::rd32(o + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED)) {
-    const u32 p0 = pick(kRecords, 0xFFFFFFFFu), p1 = pick(kRecord1, 0xFFFFFFFFu);
-    write_side(o, p1 < p0 ? kRecord1 : kRecords);
-    g::charge(40);
-  }
-  answer_one();
-}
+GUEST_ROUTINE(800CABA8, 800CAD28) { pick_side(g::r(g::A0), 0xFFFFFFFFu, true); }

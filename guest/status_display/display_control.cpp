@@ -30,6 +30,11 @@ bool blank_hide_set(u32 site) {
 }  // namespace status_display
 
 // Reset of the whole display state at the set-up of a game or game state.
+// The words of the steps are estimates (only the range is given): the frame
+// and the first stores 8, the three blank areas' calls 21, the second stores
+// with the transition 15 and its 60 1, a record's pass 3, the last stores 9;
+// those named come to 59 words of the 71, the other 12 charged with the
+// first stores.
 GUEST_ROUTINE(800CF46C, 800CF584) {
   gx::frame fr(24, 20);
   g::pc(0x800CF470u);
@@ -37,7 +42,7 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   g::wr16(kPrevCount, 8);
   g::wr16(kPanelsShown, 0);
   g::wr16(kNumberBCountdown, 0);
-  g::charge(8);
+  g::charge(8 + 12);
   if (!blank_hide_set(0x800CF498u)) return;
   g::pc(0x800CF4E8u);
   g::wr16(kNumberACountdown, 0);
@@ -47,11 +52,16 @@ GUEST_ROUTINE(800CF46C, 800CF584) {
   g::wr16(kGaugeStep, 0);
   g::wr16(kSelector, 0xFFFF);
   const u32 flags = g::rd32(player_record::local_record() + PR_FLAGS);
-  g::wr16(kTransition, (flags & player_record::kAutoGunBit) ? 60 : 0);
-  g::charge(16);
+  const bool auto_gun = (flags & player_record::kAutoGunBit) != 0;
+  g::wr16(kTransition, auto_gun ? 60 : 0);
+  g::charge(15);
+  if (auto_gun)
+    g::charge(1);
+  else
+    gx::skips(1);  // the 60
   for (s32 k = s32(kParticleCount) - 1; k >= 0; --k) {
     g::wr16(kParticles + kParticleSize * u32(k), 0);
-    g::loop(3);
+    gx::pass_end(k > 0, 3, 3);
   }
   g::wr16(kPanelFrames, 0);
   g::wr16(kLossCountdown, 0);
@@ -123,27 +133,41 @@ GUEST_ROUTINE(800CDC40, 800CDC90) {
   g::ret();
 }
 
-// Bands on (1) or off (anything else; a full gauge keeps them).
+// Bands on (1) or off (anything else; a full gauge keeps them). The words
+// of the steps are estimates (only the range is given): the frame and the
+// flag's store 4, the test for 1 3, the band tile 1, the gauge's test 3, the
+// full gauge's return 3, the blank tile 1, the two calls 14, the close 1;
+// those named come to 32 words of the 39, the other 7 charged with the
+// first.
 GUEST_ROUTINE(800CF618, 800CF6B0) {
+  constexpr int kFills = 14, kFullReturn = 3;
   gx::frame fr(24, 20);
   g::pc(0x800CF61Cu);
   const u32 a0 = g::r(g::A0);
   g::wr16(kBandFlag, u16(a0));
-  g::charge(4);
+  g::charge(4 + 7 + 3);
   u32 tile;
   if (s32(a0) == 1) {
     tile = kBandTile;
+    g::charge(1);
+    gx::skips(3 + kFullReturn + 1);  // the gauge's test, the full gauge's return, the blank tile
   } else {
+    gx::skips(1);  // the band tile
     g::charge(3);
     if (g::rds16(kGauge) == kGaugeFull) {
+      gx::skips(1 + kFills + 1 + 2);  // the blank tile, the calls, the close and its return's pair
+      g::charge(1);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kFullReturn);  // the full gauge's return
     tile = kBlankTile;
+    g::charge(1);
   }
   if (!fill(0x800CF660u, 0, 0, tile, 64, 6)) return;
   if (!fill(0x800CF67Cu, 0, 26, tile, 64, 4)) return;
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -151,14 +175,30 @@ GUEST_ROUTINE(800CF618, 800CF6B0) {
 // Per frame: the band models (fixed ones while the band flag is set, the
 // two gauge models at the gauge's level) and one step of a running gauge
 // change, which puts the bands up when a fill ends and takes the panels down
-// when a drain starts from full.
+// when a drain starts from full. The words of the steps are estimates (only
+// the range is given): the frame and the band flag's test 4, each model 10,
+// the gauge's test 3, the level 5, the view value's pair 2 and its test 2,
+// the rescale 9, the step's tests 5, the fill's step 5, the full gauge's
+// mode test 4, each band's call 7 with the flag's clear 1, the full gauge's
+// stores 3, the drain's tests 6, its step 5, the empty gauge's stores 2,
+// the close 2; those named come to 129 words of the 155, the other 26
+// charged with the first.
 GUEST_ROUTINE(800CDC94, 800CDEFC) {
+  constexpr int kModel = 10, kRescale = 9, kLevel = 5 + 2 + 2 + kRescale + 2 * kModel, kBands = 7 + 7 + 1;
+  constexpr int kFullEnd = 4 + kBands + 3, kFill = 5 + kFullEnd, kDrain = 6 + kBands + 5 + 2;
   gx::frame fr(48, 40);
+  auto leave = [&] {
+    g::charge(2);
+    fr.pop();
+    g::ret();
+  };
   g::pc(0x800CDC98u);
-  g::charge(4);
+  g::charge(4 + 26);
   if (g::rds16(kBandFlag) != 0) {
     if (!model(0x800CDCD4u, kBandModel, 0, 175, -512, 0, 0, 0, 0x88)) return;
     if (!model(0x800CDD04u, kBandModel, 0, -196, -512, 0, 0, 0, 0x88)) return;
+  } else {
+    gx::skips(2 * kModel);  // the fixed bands
   }
   g::pc(0x800CDD0Cu);
   g::charge(3);
@@ -171,21 +211,25 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
     if (g::rs(g::V0) != 1440) {
       g::mult(u32(h), 752);
       h = s32(u32(h) * 752u) / 1000;
-      g::charge(12);
+      g::charge(kRescale + 3);  // with the multiply's 3 cycles
+    } else {
+      gx::skips(kRescale);  // the rescale
     }
     h = s16(h);
     if (!model(0x800CDD90u, kBandModel, 0, h, -512, 0, 0, 0, 0x88)) return;
     if (!model(0x800CDDC0u, kBandModel, 0, -h, -512, 0, 0, 0, 0x88)) return;
+  } else {
+    gx::skips(kLevel);  // the gauge's bands
   }
   g::pc(0x800CDDC8u);
   g::charge(5);
   const s32 step = g::rds16(kGaugeStep);
   if (step == 0 || g::rds16(kPause) != 0) {
-    fr.pop();
-    g::ret();
-    return;
+    gx::skips(kFill + kDrain);  // the gauge's step
+    return leave();
   }
   if (step > 0) {
+    gx::skips(kDrain);  // the drain
     const s16 now = s16(g::rd16(kGauge) + u16(step));
     g::wr16(kGauge, u16(now));
     g::charge(5);
@@ -197,19 +241,26 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
         if (!fill(0x800CDE50u, 0, 26, kBandTile, 64, 4)) return;
         g::wr16(kPanelsShown, 0);
         g::charge(1);
+      } else {
+        gx::skips(kBands);  // the bands' calls
       }
       g::pc(0x800CDE5Cu);
       g::wr16(kGauge, kGaugeFull);
       g::wr16(kGaugeStep, 0);
       g::charge(3);
+    } else {
+      gx::skips(kFullEnd);  // the full gauge's end
     }
   } else {
+    gx::skips(kFill);  // the fill
     g::charge(6);
     if (g::rds16(kGauge) == kGaugeFull && g::rds16(kBandFlag) == 0 && g::rd32(kScreenMode) == 2) {
       if (!fill(0x800CDE9Cu, 0, 0, kBlankTile, 40, 4)) return;
       if (!fill(0x800CDEB8u, 0, 26, kBlankTile, 40, 4)) return;
       g::wr16(kPanelsShown, 0);
       g::charge(1);
+    } else {
+      gx::skips(kBands);  // the blanks' calls
     }
     g::pc(0x800CDEC4u);
     const s16 now = s16(g::rd16(kGauge) + u16(step));
@@ -219,10 +270,11 @@ GUEST_ROUTINE(800CDC94, 800CDEFC) {
       g::wr16(kGauge, 0);
       g::wr16(kGaugeStep, 0);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the empty gauge's stores
     }
   }
-  fr.pop();
-  g::ret();
+  leave();
 }
 
 // Starts a gauge change of |n| frames: a fill for n > 0, a drain for n < 0.

@@ -9,6 +9,18 @@ using namespace status_display;
 
 namespace status_display {
 
+namespace {
+
+// A word run only when `taken`, left out otherwise.
+void one_word_if(bool taken) {
+  if (taken)
+    g::charge(1);
+  else
+    gx::skips(1);
+}
+
+}  // namespace
+
 bool particle_launch(u32 site) {
   u32 rec = 0;
   for (u32 k = 0; k < kParticleCount; ++k) {
@@ -16,11 +28,16 @@ bool particle_launch(u32 site) {
     g::charge(3);
     if (g::rds16(r) == 0) {
       rec = r;
+      gx::pass_end(false, 0, kLaunchScanPass);
+      gx::skips(kLaunchScanPass - 3);  // the step and the branch back
       break;
     }
-    g::loop(2);
+    gx::pass_end(k + 1 < kParticleCount, kLaunchScanPass - 3, kLaunchScanPass);
   }
-  if (rec == 0) return true;
+  if (rec == 0) {
+    gx::skips(kLaunchWords);  // the launch
+    return true;
+  }
   g::wr16(rec + 0, 1);
   g::wr32(rec + 4, u32(-680));
   g::wr32(rec + 8, u32(-864));
@@ -51,6 +68,7 @@ bool particle_launch(u32 site) {
 static s32 q14(s32 speed, s32 sine) {
   g::mult(u32(speed), u32(sine));
   const s32 p = s32(u32(speed) * u32(sine));
+  one_word_if(p < 0);  // the raise of a negative product
   return (p < 0 ? p + 0x3FFF : p) >> 14;
 }
 
@@ -61,15 +79,17 @@ void particle_move(u32 rec) {
   const s32 y = g::rds32(rec + 8) + g::rds32(rec + 32);
   g::wr32(rec + 8, u32(y));
   if (y < -1024) g::wr16(rec + 0, 0);
+  one_word_if(y < -1024);  // the free
   g::wr32(rec + 12, u32(g::rds32(rec + 12) + q14(speed, sine_table::cosine(heading))));
   g::wr16(rec + 16, u16(g::rd16(rec + 16) + g::rd16(rec + 22)));
   g::wr16(rec + 20, u16(g::rd16(rec + 20) + g::rd16(rec + 26)));
   for (u32 f : {22u, 26u}) {
     const s16 v = s16(g::rd16(rec + f) - 16);
     g::wr16(rec + f, v < 0 ? 0 : u16(v));
+    one_word_if(v < 0);  // the clamp
   }
   g::wr32(rec + 32, u32(g::rds32(rec + 32) - 4));
-  g::charge(48);
+  g::charge(kMoveWords - 5 + 2 * 3);  // with the two multiplies' 3 cycles each
 }
 
 bool particle_draw(u32 site, u32 rec) {
@@ -79,19 +99,28 @@ bool particle_draw(u32 site, u32 rec) {
 
 }  // namespace status_display
 
-// Launches one particle into the first free record, if any.
+// Launches one particle into the first free record, if any. The frame's
+// words 3 and the scan's and the launch's come to 48 words of the 59: the
+// other 11 are charged with the frame, an estimate of their place.
 GUEST_ROUTINE(800CD82C, 800CD914) {
-  gx::frame fr(24, 20);
+  gx::frame fr(24, 20, gx::charged);
   g::pc(0x800CD830u);
+  g::charge(11);
   if (!particle_launch(0x800CD874u)) return;
   fr.pop();
   g::ret();
 }
 
 // One frame of every particle in flight: moved unless paused, then drawn.
+// The frame's words 3, the rotation's call 3, a record's pass (its test 3,
+// the pause's test 3, the move, the draw's call 10, the step and the branch
+// back 3) and the return come to 69 words of the 114: the other 45 are
+// charged with the frame, an estimate of their place.
 GUEST_ROUTINE(800CD918, 800CDADC) {
-  gx::frame fr(48, 40);
+  constexpr int kDraw = 10, kPass = 3 + 3 + kMoveWords + kDraw + 3;
+  gx::frame fr(48, 40, gx::charged);
   g::pc(0x800CD91Cu);
+  g::charge(45);
   if (!gx::call1(kRotationSelect, 0x800CD930u, 2)) return;
   for (u32 k = 0; k < kParticleCount; ++k) {
     const u32 rec = kParticles + kParticleSize * k;
@@ -99,10 +128,15 @@ GUEST_ROUTINE(800CD918, 800CDADC) {
     g::charge(3);
     if (g::rds16(rec) != 0) {
       g::charge(3);
-      if (g::rds16(kPause) == 0) particle_move(rec);
+      if (g::rds16(kPause) == 0)
+        particle_move(rec);
+      else
+        gx::skips(kMoveWords);  // the move
       if (!particle_draw(0x800CDAB8u, rec)) return;
+    } else {
+      gx::skips(3 + kMoveWords + kDraw);  // the move and the draw
     }
-    g::loop(3);
+    gx::pass_end(k + 1 < kParticleCount, 3, kPass);
   }
   fr.pop();
   g::ret();

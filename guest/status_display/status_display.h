@@ -104,6 +104,12 @@ bool draw_centre_panel(u32 site);
 // passes), one frame of motion of a record, and its draw as model 0xD95.
 using prog::kRandomByte;
 using prog::kRotationSelect;
+// The words of the particle steps, estimates (the descriptions give only
+// the ranges): a launch scan's pass 5 (the record's test 3, the step and the
+// branch back 2), the launch 38 (the record's fields 10, the five random
+// bytes' pairs 10 and their stores 18), the move 42 (5 of them the raises of
+// negative products, the free and the clamps, each on its own side).
+constexpr int kLaunchScanPass = 5, kLaunchWords = 38, kMoveWords = 42;
 bool particle_launch(u32 site);
 void particle_move(u32 rec);
 bool particle_draw(u32 site, u32 rec);

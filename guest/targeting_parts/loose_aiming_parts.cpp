@@ -20,9 +20,20 @@ struct loose_aiming_part {
   int flip_bit;
   u32 model;
   bool negate_spin;
+  int extra;  // words of the range past the steps' estimates, charged with the offset
 };
 
 constexpr s32 kAimOffsetY = -15103;
+
+// The words of the steps are estimates (the description gives only the
+// ranges): the frame with the first-call test 5, the field's clear 5, the
+// release test 4, the release with its own return 6 + 2, the offset, the
+// angles and the flip flag 14, the aiming call 3, the spawn test 4, the
+// spawn (the model and the root 8, the loose part's call 5, its test 2, the
+// motion 5, the spin's negation 3, the field's set 5), the close 3; the
+// words of the range past them (`extra`) are charged with the offset.
+constexpr int kReleaseWords = 6 + 2;
+int spawn_words(const loose_aiming_part& p) { return 8 + 5 + 2 + 5 + (p.negate_spin ? 3 : 0) + 5; }
 
 void run_loose_aiming_part(const loose_aiming_part& p) {
   const u32 F = p.field, Q = F & (F >> 1), D = Q << 1;
@@ -34,9 +45,13 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   if (g::rds16(rec + PART_AIM_SETUP) == 0) {
     g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
     g::charge(5);
+  } else {
+    gx::skips(5);  // the field's clear
   }
   g::charge(4);
   if (g::rd32(kStateFields) & D) {
+    // The rest of the routine and its own return's pair.
+    gx::skips(14 + p.extra + 3 + 4 + spawn_words(p) + 3 + 2);
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
     fr.restore(g::S0, 16);
     g::charge(6);
@@ -44,6 +59,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
     g::ret();
     return;
   }
+  gx::skips(kReleaseWords);  // the release
   g::wr32(rec + PART_OFFSET, u32(p.x));
   g::wr32(rec + PART_OFFSET + 4, u32(kAimOffsetY));
   g::wr32(rec + PART_OFFSET + 8, 0);
@@ -51,7 +67,7 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
   g::wr16(rec + PART_ANGLES + 2, 0);
   g::wr16(rec + PART_ANGLES + 4, 0);
   g::wr32(rec + PART_AIM_FLIP, (g::rd32(kStateFields) >> p.flip_bit) & 1u);
-  g::charge(14);
+  g::charge(14 + p.extra);
   if (!gx::call1(kTargetingPart, p.start + 0x70, rec)) return;
   g::charge(4);
   if ((g::rd32(kStateFields) & F) == Q) {
@@ -64,6 +80,8 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
     if (object_pool::in_pool(root_index)) {
       if (!gx::call3(kLoosePart, p.start + 0xBC, r, object_pool::record(root_index), r)) return;
       piece = g::r(g::V0);
+    } else {
+      gx::skips(5);  // the loose part's call
     }
     g::charge(2);
     if (piece != 0) {
@@ -76,9 +94,13 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
         g::wr16(piece + PIECE_SPIN, u16(0u - g::rd16(piece + PIECE_SPIN)));
         g::charge(3);
       }
+    } else {
+      gx::skips(5 + (p.negate_spin ? 3 : 0));  // the motion
     }
     g::wr32(kStateFields, g::rd32(kStateFields) | F);
     g::charge(5);
+  } else {
+    gx::skips(spawn_words(p));  // the spawn
   }
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -88,5 +110,5 @@ void run_loose_aiming_part(const loose_aiming_part& p) {
 
 }  // namespace
 
-GUEST_ROUTINE(800F6A1C, 800F6B4C) { run_loose_aiming_part({0x800F6A1Cu, 0xC000, 5760, 29, 0x0A92, false}); }
-GUEST_ROUTINE(800F6B50, 800F6C88) { run_loose_aiming_part({0x800F6B50u, 0x3000, -5760, 28, 0x0A91, true}); }
+GUEST_ROUTINE(800F6A1C, 800F6B4C) { run_loose_aiming_part({0x800F6A1Cu, 0xC000, 5760, 29, 0x0A92, false, 4}); }
+GUEST_ROUTINE(800F6B50, 800F6C88) { run_loose_aiming_part({0x800F6B50u, 0x3000, -5760, 28, 0x0A91, true, 3}); }
