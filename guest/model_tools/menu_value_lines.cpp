@@ -10,7 +10,17 @@ namespace {
 
 constexpr u32 kLetterH = 0x48;
 
-u32 line_attr(u32 selected) { return selected != 0 ? kAttrSelected : kAttrRow; }
+// The line's attribute: the test with the unselected attribute in its delay
+// slot 2, the selected one 1.
+u32 line_attr(u32 selected) {
+  g::charge(2);
+  if (selected != 0) {
+    g::charge(1);
+    return kAttrSelected;
+  }
+  gx::skips(1);  // the selected attribute
+  return kAttrRow;
+}
 bool held(u32 bits) { return (g::rd16(kHeld) & bits) != 0; }
 
 void save_s(u32 sp, u32 at, int count) {
@@ -19,6 +29,7 @@ void save_s(u32 sp, u32 at, int count) {
 
 // Adds `base` x s to a halfword field, stored, and when bit 3 of the held
 // bits is set the other fifteen steps as a second store; returns the field.
+// 12 words: the first step with the bit's test 6, the second step 6.
 u16 step_half(u32 field, s32 s, s32 base) {
   u16 v = u16(g::rd16(field) + u32(base * s));
   g::wr16(field, v);
@@ -27,9 +38,12 @@ u16 step_half(u32 field, s32 s, s32 base) {
     v = u16(g::rd16(field) + u32(15 * base * s));
     g::wr16(field, v);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the second step
   }
   return v;
 }
+constexpr int kStepHalf = 12;
 
 // The model-number lines: own field V, partner redraw when k = 0.
 void model_line(bool first, u32 start) {
@@ -107,7 +121,16 @@ void model_line(bool first, u32 start) {
 
 // Depth-curve line: k = 0 the curve number (0-11, wrapping), k = 1 the curve
 // length (0-256); any non-zero step applies the pair with the scene colour.
+// The split of the 99 words is an estimate: the frame, the kept registers
+// and the arguments 11, the attribute 3, the tests of k 2 each, the curve
+// number's side 25 (the step and the limit's test 6, the limit 4 of which
+// 11 is 1, the two calls 13, the jump past the length's side 2), the curve
+// length's side 34 (the step, the limits 9: the read and the store 2, the
+// tests 2 and 3, their values 1 each, the two calls 13), the step's test 2
+// and the fill's call 6, the reloads 8 and the return 2; the 4 words the
+// steps so split leave over are charged with the frame.
 GUEST_ROUTINE(8002CFF8, 8002D180) {
+  constexpr int kCurveSide = 6 + 4 + 13 + 2, kLengthSide = kStepHalf + 9 + 13, kFill = 6;
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
@@ -115,33 +138,60 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
+  g::charge(11 + 4);
   const u32 attr = line_attr(g::r(g::A3));
-  g::charge(14);
+  g::charge(2);
   if (k == 0) {
+    gx::skips(2 + kLengthSide);  // the length's test and side
     u8 b = u8(g::rd8(kDepthCurve) + u32(s));
     g::wr8(kDepthCurve, b);
     g::charge(6);
     if (b >= 12) {
       b = s < 0 ? 11 : 0;
       g::wr8(kDepthCurve, b);
-      g::charge(4);
+      g::charge(3);
+      if (s < 0)
+        g::charge(1);
+      else
+        gx::skips(1);  // 11
+    } else {
+      gx::skips(4);  // the limit
     }
     if (!print_hex(0x8002D064u, s32(a0), s32(a1), b, 2, attr)) return;
     if (!put_tile(0x8002D078u, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
-  } else if (k == 1) {
-    step_half(kDepthLength, s, 1);
-    s32 v = g::rds16(kDepthLength);
-    if (v < 0) v = 0;
-    if (v > 256) v = 256;
-    g::wr16(kDepthLength, u16(v));
-    g::charge(8);
-    if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
-    if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    g::charge(2);  // the jump past the length's side
+  } else {
+    gx::skips(kCurveSide);  // the curve number's side
+    g::charge(2);
+    if (k == 1) {
+      step_half(kDepthLength, s, 1);
+      s32 v = g::rds16(kDepthLength);
+      g::charge(2 + 2 + 3);
+      if (v < 0) {
+        v = 0;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // 0
+      }
+      if (v > 256) {
+        v = 256;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // 256
+      }
+      g::wr16(kDepthLength, u16(v));
+      if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
+      if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    } else {
+      gx::skips(kLengthSide);  // the curve length's side
+    }
   }
   g::pc(0x8002D134u);
   g::charge(2);
   if (s != 0) {
     if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
+  } else {
+    gx::skips(kFill);  // the fill's call
   }
   g::pc(0x8002D15Cu);
   g::charge(8);
