@@ -87,15 +87,25 @@ s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
   return kProjected;
 }
 
+// Its 20 words: the value and the low bound's test 14, the low bound's store
+// and the jump past the high one 3, the high bound's test 2 and its store 1.
 s32 depth_grade(s32 z, u32 k) {
   const fs v = ((fs::cvt(s32(0u - u32(z))) * g::rdf(k)) + g::rdf(k + 4)) - g::rdf(k + 8);
   s32 gv = fs::trunc(v);
   g::charge(14);
   if (gv < 23) {
     gv = 23;
-  } else if (gv >= 62) {
-    gv = 61;
+    g::charge(3);
+    gx::skips(2 + 1);  // the high bound
+  } else {
+    gx::skips(3);  // the low bound's store and jump
     g::charge(2);
+    if (gv >= 62) {
+      gv = 61;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the high bound's store
+    }
   }
   return gv;
 }
