@@ -31,7 +31,20 @@ bool input(u32 word, u32 bits) { return (g::rd16(word) & bits) != 0; }
 // on the selector rows, the name its value picks) and the separator, the
 // selected row in 0xD000; the view angle / 32 in decimal on page 1; the
 // selected step on the top line and the two bottom lines.
+// The split of the 184 words is an estimate: the frame, the kept registers
+// and the page's loads 22, the loop's test 2, a row's pass 72 (the item's
+// loads and the flag's test 8, the attribute 3: the test with the plain one
+// in its delay slot 2, the selected one 1; the fixed row 8: the print and
+// the jump to the pass's end; the label's print 6, the selector rows' tests
+// 2 each, the name 14: its loads 6, the print 6, the jump past the number
+// 2; the number 21: the digits' count 8, its print 7, the separator 6; the
+// step and the branch back 4), page 1's test 3 and its angle 31 (the item's
+// loads 8, the prefix 6, the value and its rounding 10, the rounding's add 1
+// of them, the print 7), the top line 6, the step's loads 12 and print 7,
+// the separator 6, the bottom lines 12, the reloads 9 and the return 2.
 GUEST_ROUTINE(80028188, 80028464) {
+  constexpr int kFixed = 8, kName = 14, kNumber = 21, kOther = 6 + 8 + kName + kNumber;
+  constexpr int kPass = 8 + 3 + kFixed + kOther + 4, kAngle = 31;
   gx::frame fr(56, 48);
   const u32 sp = fr.sp();
   g::pc(0x8002818Cu);
@@ -42,35 +55,68 @@ GUEST_ROUTINE(80028188, 80028464) {
   const s32 count = g::rds16(desc + 8);
   const u32 items = g::rd32(desc);
   const u32 values = g::rd32(desc + 4);
-  g::charge(22);
+  g::charge(22 + 2);
+  if (count <= 0) gx::skips(kPass);  // the rows' loop
   for (s32 k = count - 1; k >= 0; --k) {
     const u32 item = items + kAdjItemSize * u32(k);
     const u32 attr = k == r ? kAttrSelected : kAttrRow;
     const s32 x = g::rds16(item + ITEM_X);
     const s32 y = g::rds16(item + ITEM_Y);
-    g::charge(10);
+    g::charge(8 + 2);
+    if (k == r)
+      g::charge(1);
+    else
+      gx::skips(1);  // the selected attribute
     if (g::rd16(item + ITEM_FLAGS) & 2) {
+      gx::skips(kOther);  // the other rows' steps
       if (!print(0x80028210u, x, y, g::rd32(item + ITEM_LABEL), attr)) return;
       g::pc(0x80028218u);
-      g::loop(4);
+      g::charge(2);  // the jump to the pass's end
+      gx::pass_end(k > 0, 4, kPass);
       continue;
     }
+    gx::skips(kFixed);  // the fixed row
     if (!print(0x80028238u, x, y, g::rd32(item + ITEM_LABEL), kAttrFixed)) return;
     g::pc(0x80028240u);
-    g::charge(8);
-    if ((p == 0 && k == 7) || (p == 1 && k == 6)) {
+    // The selector rows: page 0 row 7, page 1 row 6.
+    bool selector;
+    g::charge(2);
+    if (p == 0) {
+      g::charge(2);
+      selector = k == 7;
+      if (selector) {
+        gx::skips(2 + 2);  // page 1's tests
+      } else {
+        g::charge(2);
+        gx::skips(2);  // row 6's test
+      }
+    } else {
+      gx::skips(2);  // row 7's test
+      g::charge(2);
+      selector = p == 1;
+      if (selector) {
+        g::charge(2);
+        selector = k == 6;
+      } else {
+        gx::skips(2);  // row 6's test
+      }
+    }
+    if (selector) {
+      gx::skips(kNumber);  // the number
       const u32 v = g::rd32(values + 8 * u32(k));
       const u32 name = g::rd32(kAdjSelectorNames + 4 * v);
       g::charge(6);
       if (!print(0x80028278u, x - 3, y, name, attr)) return;
+      g::charge(2);  // the jump past the number
     } else {
+      gx::skips(kName);  // the name
       const s32 w = g::rds16(item + ITEM_DIGITS);
       g::charge(8);
       if (!print_hex(0x800282A8u, x - w - 1, y, g::rd32(values + 8 * u32(k)), w, attr)) return;
       if (!print(0x800282C8u, x - 1, y, kAdjSeparator, attr)) return;
     }
     g::pc(0x800282D0u);
-    g::loop(4);
+    gx::pass_end(k > 0, 4, kPass);
   }
   g::pc(0x800282E0u);
   g::charge(3);
@@ -81,9 +127,16 @@ GUEST_ROUTINE(80028188, 80028464) {
     if (!print(0x80028310u, x0 - w0 - 6, y0, kAdjPagePrefix, kAttrRow)) return;
     g::pc(0x80028318u);
     s32 v = g::rds32(values);
-    if (v < 0) v += 31;  // rounds toward zero
-    g::charge(10);
+    g::charge(9);
+    if (v < 0) {
+      v += 31;  // rounds toward zero
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the rounding's add
+    }
     if (!print_dec(0x80028348u, x0 - w0 - 5, y0, v >> 5, 3, kAttrRow)) return;
+  } else {
+    gx::skips(kAngle);  // page 1's angle
   }
   if (!print(0x8002836Cu, 34, 1, kAdjTopLine, kAttrFixed)) return;
   g::pc(0x80028374u);
