@@ -25,6 +25,14 @@ u32 rgb(u32 values, u32 k) {
 
 bool input(u32 word, u32 bits) { return (g::rd16(word) & bits) != 0; }
 
+// A wrap's or a limit's word: charged where it runs, declared where not.
+void wrap_word(bool applies) {
+  if (applies)
+    g::charge(1);
+  else
+    gx::skips(1);  // the wrap
+}
+
 }  // namespace
 
 // Prints the current page: every item's label, its value in hexadecimal (or,
@@ -154,7 +162,22 @@ GUEST_ROUTINE(80028188, 80028464) {
 
 // One frame of the screen: projection, colours, light and the model from the
 // values, the page printed while the display is on, then the buttons.
+// The split of the 286 words is an estimate: the frame and the pages 8, the
+// projection's, the rotation's and the origin's calls 19, the colour 13, the
+// display's test 3 and the page's call 2, the light 24, the held bit's test
+// 3, the draw with its registers 13 (its call 11, the jump past the other 2)
+// or the plain draw 9, the page switch's test 4 and side 8, the page's loads
+// 8, each row move's test 3 and side 6 (its wrap 1 of them), the row's loads
+// 10, each value step's test 3 and side 10 (its wrap 1 of them), the model
+// number's three tests 2 each and its store 2, the step's left move: its
+// test 3, the flag's test 3 and its side 9 (the shift's store 1 of them),
+// the right move: 3, 3 and 5 (the store 1 of them), the action's tests 3
+// each and its call 2, the defaults' test 3 and side 4, the text's test 3,
+// its side 5 and the clear's call 2, the leave's test 3 and store 2, the
+// reloads 4 and the return 2; the 48 words the steps so split leave over are
+// charged with the frame.
 GUEST_ROUTINE(80028468, 800288DC) {
+  constexpr int kRegsDraw = 11 + 2, kPlainDraw = 9;
   gx::frame fr(56, 48);
   const u32 sp = fr.sp();
   g::pc(0x8002846Cu);
@@ -162,7 +185,7 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::wr32(sp + 40, g::r(g::S0));
   const u32 page0 = g::rd32(kDescriptorB + 4);
   const u32 page1 = g::rd32(kDescriptorB + kAdjPageStride + 4);
-  g::charge(8);
+  g::charge(8 + 48);
 
   if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
   if (!call4(kViewRotation, 0x800284B8u, 0, 0, 0, 0)) return;
@@ -174,6 +197,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::charge(3);
   if (g::rd32(kToolState1) == 0) {
     if (!g::call(kPrintPage, 0x80028510u)) return;
+  } else {
+    gx::skips(2);  // the page's call
   }
   g::pc(0x80028518u);
   g::charge(10);
@@ -186,11 +211,14 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::pc(0x80028590u);
   g::charge(3);
   if (input(kHeld, 0x400)) {
+    gx::skips(kPlainDraw);  // the plain draw
     if (!callv(kModelDrawRegs, 0x800285E8u,
                {half_of(page0, 0), word_of(page0, 1), word_of(page0, 2), word_of(page0, 3), half_of(page0, 4),
                 half_of(page0, 5), half_of(page0, 6), 15, 0x060E}))
       return;
+    g::charge(2);  // the jump past the plain draw
   } else {
+    gx::skips(kRegsDraw);  // the draw with its registers
     if (!callv(kModelDraw, 0x80028624u,
                {half_of(page0, 0), word_of(page0, 1), word_of(page0, 2), word_of(page0, 3), half_of(page0, 4),
                 half_of(page0, 5), half_of(page0, 6)}))
@@ -206,6 +234,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
     g::wr32(kToolState2, 1u - g::rd32(kToolState2));
     g::wr32(kToolState0, 0);
     g::charge(6);
+  } else {
+    gx::skips(8);  // the page switch
   }
   const s32 page = g::rds32(kToolState2);
   const u32 desc = page_desc(page);
@@ -215,16 +245,22 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::charge(3);
   if (input(kAutoRepeat, 0x80)) {
     s32 row = g::rds32(kToolState0) - 1;
+    wrap_word(row < 0);
     if (row < 0) row = count - 1;
     g::wr32(kToolState0, u32(row));
-    g::charge(6);
+    g::charge(5);
+  } else {
+    gx::skips(6);  // the row up
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x40)) {
     s32 row = g::rds32(kToolState0) + 1;
+    wrap_word(row >= count);
     if (row >= count) row = 0;
     g::wr32(kToolState0, u32(row));
-    g::charge(6);
+    g::charge(5);
+  } else {
+    gx::skips(6);  // the row down
   }
   const s32 row = g::rds32(kToolState0);
   const u32 item = item_at(desc, row);
@@ -236,24 +272,45 @@ GUEST_ROUTINE(80028468, 800288DC) {
   if (input(kAutoRepeat, 0x20)) {
     const s32 max = g::rds32(item + ITEM_MAX);
     s32 v = s32(g::rd32(value) + g::rd32(value + 4));
+    wrap_word(max < v);
     if (max < v) v = s32(u32(v) - u32(max) - 1u);
     g::wr32(value, u32(v));
-    g::charge(10);
+    g::charge(9);
+  } else {
+    gx::skips(10);  // the value up
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x10)) {
     const s32 max = g::rds32(item + ITEM_MAX);
     s32 v = s32(g::rd32(value) - g::rd32(value + 4));
+    wrap_word(v < 0);
     if (v < 0) v = s32(u32(v) + u32(max) + 1u);
     g::wr32(value, u32(v));
-    g::charge(10);
+    g::charge(9);
+  } else {
+    gx::skips(10);  // the value down
   }
   // 6: the model number of page 0 stays at 128 or above while it is selected.
   g::pc(0x80028790u);
-  g::charge(6);
-  if (g::rds32(kToolState2) == 0 && g::rds32(kToolState0) == 0 && g::rds32(value) < 128) {
+  g::charge(2);
+  bool low_model = g::rds32(kToolState2) == 0;
+  if (!low_model) {
+    gx::skips(2 + 2);  // the row's and the value's tests
+  } else {
+    g::charge(2);
+    low_model = g::rds32(kToolState0) == 0;
+    if (!low_model) {
+      gx::skips(2);  // the value's test
+    } else {
+      g::charge(2);
+      low_model = g::rds32(value) < 128;
+    }
+  }
+  if (low_model) {
     g::wr32(value, 128);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the store of 128
   }
   // 7, 8: the step one digit left or right, unless the item fixes it.
   g::charge(3);
@@ -263,18 +320,28 @@ GUEST_ROUTINE(80028468, 800288DC) {
       const s32 w = g::rds16(item + ITEM_DIGITS);
       const s32 limit = s32(1u << ((4u * u32(w - 1)) & 31u));
       const s32 step = g::rds32(value + 4);
+      wrap_word(step < limit);
       if (step < limit) g::wr32(value + 4, u32(step) << 4);
-      g::charge(9);
+      g::charge(8);
+    } else {
+      gx::skips(9);  // the left move
     }
+  } else {
+    gx::skips(3 + 9);  // the flag's test and the left move
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x01)) {
     g::charge(3);
     if ((g::rd16(item + ITEM_FLAGS) & 1) == 0) {
       const s32 step = g::rds32(value + 4);
+      wrap_word(step >= 2);
       if (step >= 2) g::wr32(value + 4, u32(step >> 4));
-      g::charge(5);
+      g::charge(4);
+    } else {
+      gx::skips(5);  // the right move
     }
+  } else {
+    gx::skips(3 + 5);  // the flag's test and the right move
   }
   // 9: the item's action routine.
   g::pc(0x80028820u);
@@ -285,7 +352,11 @@ GUEST_ROUTINE(80028468, 800288DC) {
     if (action != 0) {
       g::pc(0x80028834u);
       if (!g::call_ptr(action)) return;
+    } else {
+      gx::skips(2);  // the action's call
     }
+  } else {
+    gx::skips(3 + 2);  // the action's test and call
   }
   // 10: back to the item's defaults.
   g::pc(0x8002883Cu);
@@ -294,6 +365,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
     g::wr32(value, g::rd32(item + ITEM_DEFAULT));
     g::wr32(value + 4, g::rd32(item + ITEM_DEFAULT_STEP));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the defaults
   }
   // 11: text display on or off; off clears the page once.
   g::charge(3);
@@ -303,7 +376,11 @@ GUEST_ROUTINE(80028468, 800288DC) {
     g::charge(5);
     if (d == 1) {
       if (!g::call(kClearPage, 0x80028894u)) return;
+    } else {
+      gx::skips(2);  // the clear's call
     }
+  } else {
+    gx::skips(5 + 2);  // the text's side
   }
   // 12: leave the screen.
   g::pc(0x8002889Cu);
@@ -311,6 +388,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
   if (input(kP1New, 0x100)) {
     g::wr32(kTopMode, 3);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the mode's store
   }
   g::pc(0x800288C8u);
   g::r(g::S1, g::rd32(sp + 44));
