@@ -14,7 +14,10 @@ bool blank_panel_area(u32 at, s32 r, u32 attr, bool attr_word) {
   for (int i = 0; i < 3; ++i) {
     const u32 step = at + 0x40u * u32(i);
     g::pc(step);
-    if (attr_word) attr = g::rd32(kTextAttr);
+    if (attr_word) {
+      attr = g::rd32(kTextAttr);
+      g::charge(2);
+    }
     g::charge(2);
     if (!blank_run(step + 8, runs[i].first, runs[i].count, runs[i].row, attr)) return false;
   }
@@ -28,7 +31,6 @@ using namespace credit_panels;
 namespace {
 
 constexpr s32 kFractionRow = 28;
-constexpr s32 kLineAnchor = 20;
 
 // A credit panel screen: panel row, then the fraction display's anchor,
 // alignment and attribute.
@@ -39,9 +41,12 @@ struct panel_screen {
   u32 attr;
 };
 
-// A routine that is the fraction display alone.
+// A routine that is the fraction display alone: the frame 2, the display,
+// the reloads 3 and the return 2; the split is an estimate, the 5 words it
+// leaves over charged with the frame.
 void fraction_routine(u32 at) {
   gx::frame fr(24, 16);
+  g::charge(2 + 5);
   if (!fraction_display(at + 8, kFractionRow, 39, kEndBefore, 0xE000)) return;
   g::pc(at + 0x168);
   g::charge(3);
@@ -49,26 +54,54 @@ void fraction_routine(u32 at) {
   g::ret();
 }
 
-// The panel line blinks with bit 0x20 of the step counter; in its shown
-// phase it is drawn on a blanked area when a coin has just come in or the
-// game is paused, else over what the area holds.
-void screen_routine(u32 at, const panel_screen& s) {
-  gx::frame fr(32, 24);
+}  // namespace
+
+namespace credit_panels {
+
+bool panel_phase(u32 at, s32 row, bool attr_word) {
   g::pc(at + 8);
   g::charge(3);
-  if (g::rd32(kStepCounter) & 0x20u) {
-    if (!blank_panel_area(at + 0x20, s.row, 0, false)) return;
+  const bool blink = (g::rd32(kStepCounter) & 0x20u) != 0;
+  bool blank = blink;
+  if (blink) {
+    gx::skips(3 + 3);  // the coin's and the pause's tests
   } else {
     g::pc(at + 0xF0);
-    g::charge(6);
-    if (g::rd32(kCreditAdded) != 0 || g::rds16(kPause) != 0) {
-      if (!blank_panel_area(at + 0x20, s.row, 0, false)) return;
-    }
-    g::pc(at + 0x110);
     g::charge(3);
-    if (!call5(kDigitLine, at + 0x124, u32(kLineAnchor), u32(s.row), g::rd32(kCredits), g::rd32(kStartPrice), 1))
-      return;
+    blank = g::rd32(kCreditAdded) != 0;
+    if (blank) {
+      gx::skips(3);  // the pause's test
+    } else {
+      g::charge(3);
+      blank = g::rds16(kPause) != 0;
+    }
   }
+  if (blank) {
+    if (!blank_panel_area(at + 0x20, row, 0, attr_word)) return false;
+  } else {
+    gx::skips(panel_area_words(attr_word));  // the blanked area
+  }
+  g::charge(3);
+  if (blink) {
+    gx::skips(kDigitLineCall);  // the digit panel line
+    return true;
+  }
+  g::pc(at + 0x110);
+  g::charge(3);
+  return call5(kDigitLine, at + 0x124, u32(kLineAnchor), u32(row), g::rd32(kCredits), g::rd32(kStartPrice), 1);
+}
+
+}  // namespace credit_panels
+
+namespace {
+
+// A screen: the frame 2, the panel's phase, the fraction display, the
+// reloads 3 and the return 2; the split is an estimate, the 27 words it
+// leaves over charged with the frame.
+void screen_routine(u32 at, const panel_screen& s) {
+  gx::frame fr(32, 24);
+  g::charge(2 + 27);
+  if (!panel_phase(at, s.row, false)) return;
   if (!fraction_display(at + 0x130, kFractionRow, s.anchor, s.a, s.attr)) return;
   g::pc(at + 0x2B8);
   g::charge(3);

@@ -7,24 +7,16 @@ using namespace credit_panels;
 
 GUEST_ROUTINE(8001C028, 8001C34C) {
   constexpr s32 kRow = 3, kMessageRow = 27;
+  // The frame 2, the panel's phase, the message row 15 (its set-up 2, the
+  // attribute's read 2, the run), the attribute's read 2, the fraction
+  // display, the reloads 3 and the return 2; the split is an estimate, the
+  // 26 words it leaves over charged with the frame.
   gx::frame fr(32, 24);
-  g::pc(0x8001C030u);
-  g::charge(3);
-  if (g::rd32(kStepCounter) & 0x20u) {
-    if (!blank_panel_area(0x8001C048u, kRow, 0, true)) return;
-  } else {
-    g::pc(0x8001C118u);
-    g::charge(6);
-    if (g::rd32(kCreditAdded) != 0 || g::rds16(kPause) != 0) {
-      if (!blank_panel_area(0x8001C048u, kRow, 0, true)) return;
-    }
-    g::pc(0x8001C138u);
-    g::charge(3);
-    if (!call5(kDigitLine, 0x8001C14Cu, 20, u32(kRow), g::rd32(kCredits), g::rd32(kStartPrice), 1)) return;
-  }
+  g::charge(2 + 26);
+  if (!panel_phase(0x8001C028u, kRow, true)) return;
   // The message row is cleared in both phases, then the fraction display.
   g::pc(0x8001C154u);
-  g::charge(2);
+  g::charge(2 + 2);
   if (!blank_run(0x8001C15Cu, 9, 22, kMessageRow, g::rd32(kTextAttr))) return;
   g::pc(0x8001C180u);
   const u32 attr = g::rd32(kTextAttr);

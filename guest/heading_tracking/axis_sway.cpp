@@ -23,17 +23,24 @@ void settle(u32 rate, u32 angle) {
 }  // namespace
 
 // a0 = the record, a1 = the reference axis (three s16) or 0. A leaf with a
-// 56-byte frame of locals.
+// 56-byte frame of locals. The split of the 141 words is an estimate: the
+// frame's sp move 1, the axis's test 3, the cleared axis 4 and the jump past
+// the push 2, the push 80, the two spring-dampers 18 each, the last word 1
+// and the return with the frame's release 2; the 12 words the steps so
+// split leave over are charged with the frame.
 GUEST_ROUTINE(800FE8DC, 800FEB0C) {
+  constexpr int kCleared = 4 + 2, kPush = 80;
   const u32 rec = g::r(g::A0);
   const u32 axis = g::r(g::A1);
   g::frame fr(56);
   g::pc(0x800FE8E4u);
-  g::charge(3);
+  g::charge(1 + 12 + 3);
   if (axis == 0) {
+    gx::skips(kPush);  // the push
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, 0);
-    g::charge(4);
+    g::charge(kCleared);
   } else {
+    gx::skips(kCleared);  // the cleared axis and its jump
     g::pc(0x800FE8F8u);
     const fs s = g::rdf(kSwayScale);
     const fs ux = fs::cvt(g::rds16(rec + PLACED_LAST_AXIS)) * s;
@@ -58,7 +65,7 @@ GUEST_ROUTINE(800FE8DC, 800FEB0C) {
     const fs zpush = z1 * g::rdf(kSwayGainZ);
     g::wrf(rec + PLACED_Z_RATE, g::rdf(rec + PLACED_Z_RATE) + zpush);
     for (u32 j = 0; j < 3; ++j) g::wr16(rec + PLACED_LAST_AXIS + 2 * j, g::rd16(axis + 2 * j));
-    g::charge(80);
+    g::charge(kPush);
   }
   g::pc(0x800FEA58u);
   settle(rec + PLACED_X_RATE, rec + OBJ_LOCAL_ANGLES);

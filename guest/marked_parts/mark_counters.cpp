@@ -7,6 +7,12 @@ using namespace marked_parts;
 
 namespace {
 
+// The split of the 54 words is an estimate: the word's load and mask and the
+// test with the full count in its delay slot 5, the count's clear 1, each
+// byte's block 11 (its address, load and the bit's start 4, a bit's pass of
+// 7: the shift, the mask, the add, the step, the bound's test, the branch back
+// and its delay slot), the store 2 and the return 2.
+constexpr int kBitPass = 7, kByteBlock = 4 + kBitPass;
 void count_group(u32 start, u32 group) {
   g::pc(start);
   const u32 word = g::rd32(kStateFields) & group_mask(group);
@@ -15,19 +21,22 @@ void count_group(u32 start, u32 group) {
   u32 count = 32;
   if (word == 0) {
     count = 0;
+    g::charge(1);
     for (u32 b = 0; b < 4; ++b) {
       const u32 at = variant_byte(4 * group + b);
       g::pc(start + 0x18 + 0x2C * b);
       const u32 byte = g::rd8(at);
       g::r(g::A1, byte);
-      g::charge(3);
+      g::charge(4);
       for (u32 bit = 0; bit < 8; ++bit) {
         g::r(g::A2, bit);
         if ((byte >> bit) & 1u) ++count;
         g::r(g::V1, count);
-        g::loop(5);
+        gx::counted_pass(bit, 8, kBitPass);
       }
     }
+  } else {
+    gx::skips(1 + 4 * kByteBlock);  // the count of the bits
   }
   g::r(g::V1, count);
   g::pc(start + 0xD0);

@@ -15,7 +15,10 @@ namespace {
 // The dump: 20 rows from `from`, each its address and four halfwords read
 // with plain loads (a device at the address sees the reads). `site` is the
 // address-print call of the routine's copy of the loop, the halfword print
-// follows 0x30 later.
+// follows 0x30 later. Its words (kDumpWords): the set-up 3, a row's pass of
+// 25 (the address's print 7, a halfword's pass of 14: the load 4, the print
+// 7, the step and the branch back 3; the row's step and branch back 4).
+constexpr int kHalfwordPass = 14, kRowPass = 7 + kHalfwordPass + 4, kDumpWords = 3 + kRowPass;
 [[nodiscard]] bool dump(u32 from, u32 site) {
   g::charge(3);
   for (s32 i = 0; i < kDumpRows; ++i) {
@@ -27,11 +30,37 @@ namespace {
       const u32 v = gx::io_rd16(row_addr + 2u * u32(k));
       g::charge(4);
       if (!print_hex(site + 0x30, kFirstWordCol + kWordColStep * k, row, v, 4, kDumpAttr)) return false;
-      g::loop(3);
+      gx::pass_end(k + 1 < 4, 3, kHalfwordPass);
     }
-    g::loop(4);
+    gx::pass_end(i + 1 < kDumpRows, 4, kRowPass);
   }
   return true;
+}
+
+// The attribute of a digit of the cursor line: the test with the plain
+// attribute in its delay slot 2, the cursor's attribute 1.
+u32 digit_attr(bool under_cursor) {
+  g::charge(2);
+  if (under_cursor) {
+    g::charge(1);
+    return kCursorAttr;
+  }
+  gx::skips(1);  // the cursor's attribute
+  return kDumpAttr;
+}
+
+// An edit's step added or taken off: the up bit's test 2, the add 1 and the
+// jump past the subtract 2, the subtract 1.
+u32 stepped(bool up, u32 v, u32 step) {
+  g::charge(2);
+  if (up) {
+    g::charge(1 + 2);
+    gx::skips(1);  // the subtract
+    return v + step;
+  }
+  g::charge(1);
+  gx::skips(1 + 2);  // the add and its jump
+  return v - step;
 }
 
 // editor_value and editor_saved_value := the halfword at editor_address.
@@ -48,8 +77,12 @@ void load_value(u32 at) {
 // Opens the screen on the backup RAM: title, help line, the dump, the value
 // under edit, cursor on the last address digit, then top-level mode 44.
 GUEST_ROUTINE(800900C0, 800901BC) {
+  // The split of the 64 words is an estimate: the frame 2, the clear and
+  // the two prints 14, the state's stores 5, the dump 28, the value's load 5,
+  // the mode 3, the return 2; the 5 words that the steps so split leave over
+  // (the kept registers' stores and reloads) are charged with the frame.
   gx::frame fr(40, 36);
-  g::charge(2);
+  g::charge(2 + 5);
   if (!g::call(kClearPage, 0x800900CCu)) return;
   if (!gx::call4(kPrint, 0x800900E4u, u32(kTitleCol), u32(kTitleRow), kTitle, kTextAttr)) return;
   if (!gx::call4(kPrint, 0x800900FCu, u32(kHelpCol), u32(kHelpRow), kHelp, kTextAttr)) return;
@@ -69,17 +102,31 @@ GUEST_ROUTINE(800900C0, 800901BC) {
 // One frame of the screen: refresh or write, the cursor line, at most one
 // cursor move or digit edit, the change mark, and leaving on a new press.
 GUEST_ROUTINE(800901C0, 800905E8) {
+  // The split of the 267 words is an estimate: the frame 2, the colour 4,
+  // the held bits 47 (the refresh's test 4, its dump, load and jump 35, the
+  // write's test 3 and its store 5), the cursor line 38 (the loads 6, a
+  // digit's pass of 16 in each of its two loops: the column and the shift 3,
+  // the attribute 3, the print 7, the step and the branch back 3), the repeat
+  // bits 89 (the load and the right's test 4, the right's side 8, the left's
+  // test 2 and side 8, the edit's test 2, the cursor's load and test 4, the
+  // address edit 48: the table's load and the prefix 7, the step 6, the dump,
+  // the load and the jump past the value edit 2; the value edit 13), the mark
+  // 11, the leave 6, the return 3; the 67 words that the steps so split leave
+  // over are charged with the frame.
   gx::frame fr(48, 44);
-  g::charge(2);
+  g::charge(2 + 67);
   if (!gx::call_args(kBackdrop, 0x800901D4u, 2, 0x00FFFFFFu)) return;
 
   // Refresh (dump and value again) or write the value.
   g::pc(0x800901DCu);
   g::charge(4);
   if (g::rd16(controls::kP1Now) & kHeldRefresh) {
+    gx::skips(3 + 5);  // the write's test and store
     if (!dump(g::rd32(kAddress), 0x80090210u)) return;
     load_value(0x80090268u);
+    g::charge(2);  // the jump past the write
   } else {
+    gx::skips(kDumpWords + 5 + 2);  // the refresh
     g::charge(3);
     if (g::rd16(controls::kP1Now) & kHeldWrite) {
       g::pc(0x80090284u);
@@ -87,6 +134,8 @@ GUEST_ROUTINE(800901C0, 800905E8) {
       g::wr16(kSavedValue, v);
       g::charge(5);
       gx::io_wr16(g::rd32(kAddress), v);
+    } else {
+      gx::skips(5);  // the write's store
     }
   }
 
@@ -97,64 +146,107 @@ GUEST_ROUTINE(800901C0, 800905E8) {
   const u32 value = g::rd16(kValue);
   const s32 cursor = g::rds16(kCursor);
   g::charge(6);
+  constexpr int kDigitPass = 3 + 3 + 7 + 3;
   for (s32 s = 0; s < 8; ++s) {
-    const u32 attr = cursor == 7 - s ? kCursorAttr : kDumpAttr;
-    g::charge(6);
+    g::charge(3);
+    const u32 attr = digit_attr(cursor == 7 - s);
     if (!print_hex(0x800902E0u, kAddressLastCol - s, kDumpRow, address >> (4 * s), 1, attr)) return;
-    g::loop(3);
+    gx::pass_end(s + 1 < 8, 3, kDigitPass);
   }
   for (s32 s = 0; s < 4; ++s) {
-    const u32 attr = cursor == kLastDigit - s ? kCursorAttr : kDumpAttr;
-    g::charge(6);
+    g::charge(3);
+    const u32 attr = digit_attr(cursor == kLastDigit - s);
     if (!print_hex(0x80090330u, kValueLastCol - s, kDumpRow, value >> (4 * s), 1, attr)) return;
-    g::loop(3);
+    gx::pass_end(s + 1 < 4, 3, kDigitPass);
   }
 
   // At most one action of the repeat bits, in this order.
   g::pc(0x80090350u);
   const u32 repeat = g::rd16(controls::kP1Repeat);
+  // A cursor move: the step, the limit's test and the store 5, the limit's
+  // store 1, the jump to the mark 2.
+  constexpr int kMove = 5 + 1 + 2, kAddressEdit = 7 + 6 + kDumpWords + 5 + 2, kValueEdit = 7 + 6;
+  constexpr int kEdit = 4 + kAddressEdit + kValueEdit;
   g::charge(4);
-  if (repeat & kRepeatRight) {
+  const bool right = (repeat & kRepeatRight) != 0;
+  bool left = false, edit = false;
+  if (right) {
+    gx::skips(2 + kMove + 2 + kEdit);  // the left move and the edits
+  } else {
+    g::charge(2);
+    left = (repeat & kRepeatLeft) != 0;
+    if (left) {
+      gx::skips(kMove + 2 + kEdit);  // the right move and the edits
+    } else {
+      gx::skips(2 * kMove);  // the moves
+      g::charge(2);
+      edit = (repeat & (kRepeatUp | kRepeatDown)) != 0;
+      if (!edit) gx::skips(kEdit);  // the edits
+    }
+  }
+  if (right) {
     s32 c = g::rds16(kCursor) + 1;
-    if (c >= kCursorEnd) c = 1;
+    if (c >= kCursorEnd) {
+      c = 1;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the limit's store
+    }
     g::wr16(kCursor, u16(c));
-    g::charge(6);
-  } else if (repeat & kRepeatLeft) {
+    g::charge(5 + 2);
+  } else if (left) {
     s32 c = g::rds16(kCursor) - 1;
-    if (c <= 0) c = kLastDigit;
+    if (c <= 0) {
+      c = kLastDigit;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the limit's store
+    }
     g::wr16(kCursor, u16(c));
-    g::charge(8);
-  } else if (repeat & (kRepeatUp | kRepeatDown)) {
+    g::charge(5 + 2);
+  } else if (edit) {
     const bool up = (repeat & kRepeatUp) != 0;
     const s32 c = g::rds16(kCursor);
-    g::charge(8);
+    g::charge(4);
     if (c < kFirstValueDigit) {
+      gx::skips(kValueEdit);  // the value edit
       g::pc(0x80090420u);
       const u32 step = g::rd32(kAddressSteps + 4u * u32(c));
-      const u32 a = up ? g::rd32(kAddress) + step : g::rd32(kAddress) - step;
+      const u32 a = stepped(up, g::rd32(kAddress), step);
       g::wr32(kAddress, (a & 0x0FFFFFFFu) + 0xA0000000u);
-      g::charge(9);
+      g::charge(7);
       if (!dump(g::rd32(kAddress), 0x80090490u)) return;
       load_value(0x800904F0u);
+      g::charge(2);  // the jump past the value edit
     } else {
+      gx::skips(kAddressEdit);  // the address edit
       g::pc(0x80090520u);
       const u32 step = g::rd16(kValueSteps + 2u * u32(c));
-      const u32 v = up ? g::rd16(kValue) + step : g::rd16(kValue) - step;
+      const u32 v = stepped(up, g::rd16(kValue), step);
       g::wr16(kValue, u16(v));
-      g::charge(9);
+      g::charge(7);
     }
   }
 
-  // The change mark, then leaving on a new press.
+  // The mark: the loads and the test with the blank in its delay slot 4,
+  // the asterisk 1, the call with its moves 6.
   g::pc(0x80090598u);
-  const u32 mark = g::rd16(kValue) != g::rd16(kSavedValue) ? kMarkChanged : kMarkSame;
-  g::charge(5);
+  const bool changed = g::rd16(kValue) != g::rd16(kSavedValue);
+  const u32 mark = changed ? kMarkChanged : kMarkSame;
+  g::charge(4);
+  if (changed) {
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the asterisk
+  }
   if (!gx::call4(kPutTile, 0x800905B0u, u32(kMarkCol), u32(kDumpRow), mark, kDumpAttr)) return;
   g::pc(0x800905B8u);
   g::charge(4);
   if (g::rd16(controls::kP1New) & kNewLeave) {
     g::wr32(controls::kTopMode, u32(kLeaveMode));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the mode's store
   }
   g::charge(1);
   fr.pop();

@@ -25,13 +25,34 @@ u32 rgb(u32 values, u32 k) {
 
 bool input(u32 word, u32 bits) { return (g::rd16(word) & bits) != 0; }
 
+// A wrap's or a limit's word: charged where it runs, declared where not.
+void wrap_word(bool applies) {
+  if (applies)
+    g::charge(1);
+  else
+    gx::skips(1);  // the wrap
+}
+
 }  // namespace
 
 // Prints the current page: every item's label, its value in hexadecimal (or,
 // on the selector rows, the name its value picks) and the separator, the
 // selected row in 0xD000; the view angle / 32 in decimal on page 1; the
 // selected step on the top line and the two bottom lines.
+// The split of the 184 words is an estimate: the frame, the kept registers
+// and the page's loads 22, the loop's test 2, a row's pass 72 (the item's
+// loads and the flag's test 8, the attribute 3: the test with the plain one
+// in its delay slot 2, the selected one 1; the fixed row 8: the print and
+// the jump to the pass's end; the label's print 6, the selector rows' tests
+// 2 each, the name 14: its loads 6, the print 6, the jump past the number
+// 2; the number 21: the digits' count 8, its print 7, the separator 6; the
+// step and the branch back 4), page 1's test 3 and its angle 31 (the item's
+// loads 8, the prefix 6, the value and its rounding 10, the rounding's add 1
+// of them, the print 7), the top line 6, the step's loads 12 and print 7,
+// the separator 6, the bottom lines 12, the reloads 9 and the return 2.
 GUEST_ROUTINE(80028188, 80028464) {
+  constexpr int kFixed = 8, kName = 14, kNumber = 21, kOther = 6 + 8 + kName + kNumber;
+  constexpr int kPass = 8 + 3 + kFixed + kOther + 4, kAngle = 31;
   gx::frame fr(56, 48);
   const u32 sp = fr.sp();
   g::pc(0x8002818Cu);
@@ -42,35 +63,68 @@ GUEST_ROUTINE(80028188, 80028464) {
   const s32 count = g::rds16(desc + 8);
   const u32 items = g::rd32(desc);
   const u32 values = g::rd32(desc + 4);
-  g::charge(22);
+  g::charge(22 + 2);
+  if (count <= 0) gx::skips(kPass);  // the rows' loop
   for (s32 k = count - 1; k >= 0; --k) {
     const u32 item = items + kAdjItemSize * u32(k);
     const u32 attr = k == r ? kAttrSelected : kAttrRow;
     const s32 x = g::rds16(item + ITEM_X);
     const s32 y = g::rds16(item + ITEM_Y);
-    g::charge(10);
+    g::charge(8 + 2);
+    if (k == r)
+      g::charge(1);
+    else
+      gx::skips(1);  // the selected attribute
     if (g::rd16(item + ITEM_FLAGS) & 2) {
+      gx::skips(kOther);  // the other rows' steps
       if (!print(0x80028210u, x, y, g::rd32(item + ITEM_LABEL), attr)) return;
       g::pc(0x80028218u);
-      g::loop(4);
+      g::charge(2);  // the jump to the pass's end
+      gx::pass_end(k > 0, 4, kPass);
       continue;
     }
+    gx::skips(kFixed);  // the fixed row
     if (!print(0x80028238u, x, y, g::rd32(item + ITEM_LABEL), kAttrFixed)) return;
     g::pc(0x80028240u);
-    g::charge(8);
-    if ((p == 0 && k == 7) || (p == 1 && k == 6)) {
+    // The selector rows: page 0 row 7, page 1 row 6.
+    bool selector;
+    g::charge(2);
+    if (p == 0) {
+      g::charge(2);
+      selector = k == 7;
+      if (selector) {
+        gx::skips(2 + 2);  // page 1's tests
+      } else {
+        g::charge(2);
+        gx::skips(2);  // row 6's test
+      }
+    } else {
+      gx::skips(2);  // row 7's test
+      g::charge(2);
+      selector = p == 1;
+      if (selector) {
+        g::charge(2);
+        selector = k == 6;
+      } else {
+        gx::skips(2);  // row 6's test
+      }
+    }
+    if (selector) {
+      gx::skips(kNumber);  // the number
       const u32 v = g::rd32(values + 8 * u32(k));
       const u32 name = g::rd32(kAdjSelectorNames + 4 * v);
       g::charge(6);
       if (!print(0x80028278u, x - 3, y, name, attr)) return;
+      g::charge(2);  // the jump past the number
     } else {
+      gx::skips(kName);  // the name
       const s32 w = g::rds16(item + ITEM_DIGITS);
       g::charge(8);
       if (!print_hex(0x800282A8u, x - w - 1, y, g::rd32(values + 8 * u32(k)), w, attr)) return;
       if (!print(0x800282C8u, x - 1, y, kAdjSeparator, attr)) return;
     }
     g::pc(0x800282D0u);
-    g::loop(4);
+    gx::pass_end(k > 0, 4, kPass);
   }
   g::pc(0x800282E0u);
   g::charge(3);
@@ -81,9 +135,16 @@ GUEST_ROUTINE(80028188, 80028464) {
     if (!print(0x80028310u, x0 - w0 - 6, y0, kAdjPagePrefix, kAttrRow)) return;
     g::pc(0x80028318u);
     s32 v = g::rds32(values);
-    if (v < 0) v += 31;  // rounds toward zero
-    g::charge(10);
+    g::charge(9);
+    if (v < 0) {
+      v += 31;  // rounds toward zero
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the rounding's add
+    }
     if (!print_dec(0x80028348u, x0 - w0 - 5, y0, v >> 5, 3, kAttrRow)) return;
+  } else {
+    gx::skips(kAngle);  // page 1's angle
   }
   if (!print(0x8002836Cu, 34, 1, kAdjTopLine, kAttrFixed)) return;
   g::pc(0x80028374u);
@@ -101,7 +162,22 @@ GUEST_ROUTINE(80028188, 80028464) {
 
 // One frame of the screen: projection, colours, light and the model from the
 // values, the page printed while the display is on, then the buttons.
+// The split of the 286 words is an estimate: the frame and the pages 8, the
+// projection's, the rotation's and the origin's calls 19, the colour 13, the
+// display's test 3 and the page's call 2, the light 24, the held bit's test
+// 3, the draw with its registers 13 (its call 11, the jump past the other 2)
+// or the plain draw 9, the page switch's test 4 and side 8, the page's loads
+// 8, each row move's test 3 and side 6 (its wrap 1 of them), the row's loads
+// 10, each value step's test 3 and side 10 (its wrap 1 of them), the model
+// number's three tests 2 each and its store 2, the step's left move: its
+// test 3, the flag's test 3 and its side 9 (the shift's store 1 of them),
+// the right move: 3, 3 and 5 (the store 1 of them), the action's tests 3
+// each and its call 2, the defaults' test 3 and side 4, the text's test 3,
+// its side 5 and the clear's call 2, the leave's test 3 and store 2, the
+// reloads 4 and the return 2; the 48 words the steps so split leave over are
+// charged with the frame.
 GUEST_ROUTINE(80028468, 800288DC) {
+  constexpr int kRegsDraw = 11 + 2, kPlainDraw = 9;
   gx::frame fr(56, 48);
   const u32 sp = fr.sp();
   g::pc(0x8002846Cu);
@@ -109,7 +185,7 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::wr32(sp + 40, g::r(g::S0));
   const u32 page0 = g::rd32(kDescriptorB + 4);
   const u32 page1 = g::rd32(kDescriptorB + kAdjPageStride + 4);
-  g::charge(8);
+  g::charge(8 + 48);
 
   if (!callv(kProjection, 0x800284A4u, {half_of(page1, 0), 320, 240, 0, 0, 0})) return;
   if (!call4(kViewRotation, 0x800284B8u, 0, 0, 0, 0)) return;
@@ -121,6 +197,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::charge(3);
   if (g::rd32(kToolState1) == 0) {
     if (!g::call(kPrintPage, 0x80028510u)) return;
+  } else {
+    gx::skips(2);  // the page's call
   }
   g::pc(0x80028518u);
   g::charge(10);
@@ -133,11 +211,14 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::pc(0x80028590u);
   g::charge(3);
   if (input(kHeld, 0x400)) {
+    gx::skips(kPlainDraw);  // the plain draw
     if (!callv(kModelDrawRegs, 0x800285E8u,
                {half_of(page0, 0), word_of(page0, 1), word_of(page0, 2), word_of(page0, 3), half_of(page0, 4),
                 half_of(page0, 5), half_of(page0, 6), 15, 0x060E}))
       return;
+    g::charge(2);  // the jump past the plain draw
   } else {
+    gx::skips(kRegsDraw);  // the draw with its registers
     if (!callv(kModelDraw, 0x80028624u,
                {half_of(page0, 0), word_of(page0, 1), word_of(page0, 2), word_of(page0, 3), half_of(page0, 4),
                 half_of(page0, 5), half_of(page0, 6)}))
@@ -153,6 +234,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
     g::wr32(kToolState2, 1u - g::rd32(kToolState2));
     g::wr32(kToolState0, 0);
     g::charge(6);
+  } else {
+    gx::skips(8);  // the page switch
   }
   const s32 page = g::rds32(kToolState2);
   const u32 desc = page_desc(page);
@@ -162,16 +245,22 @@ GUEST_ROUTINE(80028468, 800288DC) {
   g::charge(3);
   if (input(kAutoRepeat, 0x80)) {
     s32 row = g::rds32(kToolState0) - 1;
+    wrap_word(row < 0);
     if (row < 0) row = count - 1;
     g::wr32(kToolState0, u32(row));
-    g::charge(6);
+    g::charge(5);
+  } else {
+    gx::skips(6);  // the row up
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x40)) {
     s32 row = g::rds32(kToolState0) + 1;
+    wrap_word(row >= count);
     if (row >= count) row = 0;
     g::wr32(kToolState0, u32(row));
-    g::charge(6);
+    g::charge(5);
+  } else {
+    gx::skips(6);  // the row down
   }
   const s32 row = g::rds32(kToolState0);
   const u32 item = item_at(desc, row);
@@ -183,24 +272,45 @@ GUEST_ROUTINE(80028468, 800288DC) {
   if (input(kAutoRepeat, 0x20)) {
     const s32 max = g::rds32(item + ITEM_MAX);
     s32 v = s32(g::rd32(value) + g::rd32(value + 4));
+    wrap_word(max < v);
     if (max < v) v = s32(u32(v) - u32(max) - 1u);
     g::wr32(value, u32(v));
-    g::charge(10);
+    g::charge(9);
+  } else {
+    gx::skips(10);  // the value up
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x10)) {
     const s32 max = g::rds32(item + ITEM_MAX);
     s32 v = s32(g::rd32(value) - g::rd32(value + 4));
+    wrap_word(v < 0);
     if (v < 0) v = s32(u32(v) + u32(max) + 1u);
     g::wr32(value, u32(v));
-    g::charge(10);
+    g::charge(9);
+  } else {
+    gx::skips(10);  // the value down
   }
   // 6: the model number of page 0 stays at 128 or above while it is selected.
   g::pc(0x80028790u);
-  g::charge(6);
-  if (g::rds32(kToolState2) == 0 && g::rds32(kToolState0) == 0 && g::rds32(value) < 128) {
+  g::charge(2);
+  bool low_model = g::rds32(kToolState2) == 0;
+  if (!low_model) {
+    gx::skips(2 + 2);  // the row's and the value's tests
+  } else {
+    g::charge(2);
+    low_model = g::rds32(kToolState0) == 0;
+    if (!low_model) {
+      gx::skips(2);  // the value's test
+    } else {
+      g::charge(2);
+      low_model = g::rds32(value) < 128;
+    }
+  }
+  if (low_model) {
     g::wr32(value, 128);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the store of 128
   }
   // 7, 8: the step one digit left or right, unless the item fixes it.
   g::charge(3);
@@ -210,18 +320,28 @@ GUEST_ROUTINE(80028468, 800288DC) {
       const s32 w = g::rds16(item + ITEM_DIGITS);
       const s32 limit = s32(1u << ((4u * u32(w - 1)) & 31u));
       const s32 step = g::rds32(value + 4);
+      wrap_word(step < limit);
       if (step < limit) g::wr32(value + 4, u32(step) << 4);
-      g::charge(9);
+      g::charge(8);
+    } else {
+      gx::skips(9);  // the left move
     }
+  } else {
+    gx::skips(3 + 9);  // the flag's test and the left move
   }
   g::charge(3);
   if (input(kAutoRepeat, 0x01)) {
     g::charge(3);
     if ((g::rd16(item + ITEM_FLAGS) & 1) == 0) {
       const s32 step = g::rds32(value + 4);
+      wrap_word(step >= 2);
       if (step >= 2) g::wr32(value + 4, u32(step >> 4));
-      g::charge(5);
+      g::charge(4);
+    } else {
+      gx::skips(5);  // the right move
     }
+  } else {
+    gx::skips(3 + 5);  // the flag's test and the right move
   }
   // 9: the item's action routine.
   g::pc(0x80028820u);
@@ -232,7 +352,11 @@ GUEST_ROUTINE(80028468, 800288DC) {
     if (action != 0) {
       g::pc(0x80028834u);
       if (!g::call_ptr(action)) return;
+    } else {
+      gx::skips(2);  // the action's call
     }
+  } else {
+    gx::skips(3 + 2);  // the action's test and call
   }
   // 10: back to the item's defaults.
   g::pc(0x8002883Cu);
@@ -241,6 +365,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
     g::wr32(value, g::rd32(item + ITEM_DEFAULT));
     g::wr32(value + 4, g::rd32(item + ITEM_DEFAULT_STEP));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the defaults
   }
   // 11: text display on or off; off clears the page once.
   g::charge(3);
@@ -250,7 +376,11 @@ GUEST_ROUTINE(80028468, 800288DC) {
     g::charge(5);
     if (d == 1) {
       if (!g::call(kClearPage, 0x80028894u)) return;
+    } else {
+      gx::skips(2);  // the clear's call
     }
+  } else {
+    gx::skips(5 + 2);  // the text's side
   }
   // 12: leave the screen.
   g::pc(0x8002889Cu);
@@ -258,6 +388,8 @@ GUEST_ROUTINE(80028468, 800288DC) {
   if (input(kP1New, 0x100)) {
     g::wr32(kTopMode, 3);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the mode's store
   }
   g::pc(0x800288C8u);
   g::r(g::S1, g::rd32(sp + 44));

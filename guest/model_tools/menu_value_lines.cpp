@@ -10,7 +10,17 @@ namespace {
 
 constexpr u32 kLetterH = 0x48;
 
-u32 line_attr(u32 selected) { return selected != 0 ? kAttrSelected : kAttrRow; }
+// The line's attribute: the test with the unselected attribute in its delay
+// slot 2, the selected one 1.
+u32 line_attr(u32 selected) {
+  g::charge(2);
+  if (selected != 0) {
+    g::charge(1);
+    return kAttrSelected;
+  }
+  gx::skips(1);  // the selected attribute
+  return kAttrRow;
+}
 bool held(u32 bits) { return (g::rd16(kHeld) & bits) != 0; }
 
 void save_s(u32 sp, u32 at, int count) {
@@ -19,6 +29,7 @@ void save_s(u32 sp, u32 at, int count) {
 
 // Adds `base` x s to a halfword field, stored, and when bit 3 of the held
 // bits is set the other fifteen steps as a second store; returns the field.
+// 12 words: the first step with the bit's test 6, the second step 6.
 u16 step_half(u32 field, s32 s, s32 base) {
   u16 v = u16(g::rd16(field) + u32(base * s));
   g::wr16(field, v);
@@ -27,12 +38,28 @@ u16 step_half(u32 field, s32 s, s32 base) {
     v = u16(g::rd16(field) + u32(15 * base * s));
     g::wr16(field, v);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the second step
   }
   return v;
 }
+constexpr int kStepHalf = 12;
 
-// The model-number lines: own field V, partner redraw when k = 0.
+// The model-number lines: own field V, partner redraw when k = 0. The split
+// of the words is an estimate: the frame, the kept registers and the
+// arguments 11, the attribute 3, the step 4, bit 3's test 2, its side 5 and
+// the jump past bit 11's 2, bit 11's test 2 and its side 5, the skipped
+// range's test 3 and its side 10 (the sign's test 2, -1 1 and the jump past
+// the other test 2, the other test 2, 128 1, the store 2), the negative
+// test 2 and its two stores 3, the pairing (the first line: the test 4 and
+// the store 2; the last line: the last's test 2, the first's test 3, its 0
+// 1, the order's test 4 and the store 2), the shown value's test 2, the
+// string's call 6 and the jump past the digits 2, the digits' calls 13, the
+// partner's test 2 and call 7, the reloads 8 and the return 2; the words
+// the steps so split leave over (5 of the first line's 105, 8 of the last
+// line's 114) are charged with the frame.
 void model_line(bool first, u32 start) {
+  constexpr int kBit11 = 2 + 5, kRangeSide = 10, kPartner = 7;
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
@@ -40,54 +67,100 @@ void model_line(bool first, u32 start) {
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
+  g::charge(11 + (first ? 5 : 8));
   const u32 attr = line_attr(g::r(g::A3));
   const u32 own = first ? kFirstModel : kLastModel;
-  g::charge(14);
 
   s32 v = s32(g::rd32(own) + u32(s));
   g::wr32(own, u32(v));
-  g::charge(4);
+  g::charge(4 + 2);
   if (held(0x0008)) {
     v = s32(u32(v) + u32(15 * s));
     g::wr32(own, u32(v));
-    g::charge(5);
-  } else if (held(0x0800)) {
-    v = s32(u32(v) + u32(127 * s));
-    g::wr32(own, u32(v));
-    g::charge(5);
+    g::charge(5 + 2);
+    gx::skips(kBit11);  // bit 11's test and side
+  } else {
+    gx::skips(5 + 2);  // bit 3's side and its jump
+    g::charge(2);
+    if (held(0x0800)) {
+      v = s32(u32(v) + u32(127 * s));
+      g::wr32(own, u32(v));
+      g::charge(5);
+    } else {
+      gx::skips(5);  // bit 11's side
+    }
   }
   // Model numbers 0-127 are skipped.
-  g::charge(4);
+  g::charge(3);
   if (u32(v) < 128) {
-    if (s < 0)
+    g::charge(2);
+    if (s < 0) {
       v = -1;
-    else if (s > 0)
-      v = 128;
+      g::charge(1 + 2);
+      gx::skips(2 + 1);  // the other test and 128
+    } else {
+      gx::skips(1 + 2);  // -1 and its jump
+      g::charge(2);
+      if (s > 0) {
+        v = 128;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // 128
+      }
+    }
     g::wr32(own, u32(v));
-    g::charge(5);
+    g::charge(2);
+  } else {
+    gx::skips(kRangeSide);  // the skipped range's side
   }
   g::charge(2);
   if (v < 0) {
     g::wr32(kFirstModel, 0xFFFFFFFFu);
     g::wr32(kLastModel, 0xFFFFFFFFu);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the two stores of -1
   }
   // First <= last: the first pushes the last up, the last pulls the first
   // down (and makes a missing first 0).
   g::pc(start + 0xD0);
   if (first) {
-    if (g::rds32(kLastModel) < g::rds32(kFirstModel)) g::wr32(kLastModel, g::rd32(kFirstModel));
-    g::charge(6);
+    g::charge(4);
+    if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
+      g::wr32(kLastModel, g::rd32(kFirstModel));
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the store
+    }
   } else {
-    if (g::rds32(kLastModel) >= 0 && g::rds32(kFirstModel) < 0) g::wr32(kFirstModel, 0);
-    if (g::rds32(kLastModel) < g::rds32(kFirstModel)) g::wr32(kFirstModel, g::rd32(kLastModel));
-    g::charge(12);
+    g::charge(2);
+    if (g::rds32(kLastModel) >= 0) {
+      g::charge(3);
+      if (g::rds32(kFirstModel) < 0) {
+        g::wr32(kFirstModel, 0);
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the first's 0
+      }
+    } else {
+      gx::skips(3 + 1);  // the first's test and its 0
+    }
+    g::charge(4);
+    if (g::rds32(kLastModel) < g::rds32(kFirstModel)) {
+      g::wr32(kFirstModel, g::rd32(kLastModel));
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the store
+    }
   }
   const s32 shown = g::rds32(own);
   g::charge(2);
   if (shown < 0) {
+    gx::skips(13);  // the digits
     if (!print(start + 0x110, s32(a0), s32(a1), kNoModelText, attr)) return;
+    g::charge(2);  // the jump past the digits
   } else {
+    gx::skips(6 + 2);  // the string and its jump
     if (!print_hex(start + 0x128, s32(a0), s32(a1), u32(shown), 3, attr)) return;
     if (!put_tile(start + 0x13C, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
   }
@@ -96,6 +169,8 @@ void model_line(bool first, u32 start) {
   if (k == 0) {
     const u32 partner = first ? kLastModelLine : kFirstModelLine;
     if (!call5(partner, start + 0x15C, a0, first ? a1 + 1 : a1 - 1, 0, 0, 1)) return;
+  } else {
+    gx::skips(kPartner);  // the partner's call
   }
   g::pc(start + 0x164);
   g::charge(8);
@@ -107,7 +182,16 @@ void model_line(bool first, u32 start) {
 
 // Depth-curve line: k = 0 the curve number (0-11, wrapping), k = 1 the curve
 // length (0-256); any non-zero step applies the pair with the scene colour.
+// The split of the 99 words is an estimate: the frame, the kept registers
+// and the arguments 11, the attribute 3, the tests of k 2 each, the curve
+// number's side 25 (the step and the limit's test 6, the limit 4 of which
+// 11 is 1, the two calls 13, the jump past the length's side 2), the curve
+// length's side 34 (the step, the limits 9: the read and the store 2, the
+// tests 2 and 3, their values 1 each, the two calls 13), the step's test 2
+// and the fill's call 6, the reloads 8 and the return 2; the 4 words the
+// steps so split leave over are charged with the frame.
 GUEST_ROUTINE(8002CFF8, 8002D180) {
+  constexpr int kCurveSide = 6 + 4 + 13 + 2, kLengthSide = kStepHalf + 9 + 13, kFill = 6;
   const u32 k = gx::arg(4);
   gx::frame fr(48, 40);
   const u32 sp = fr.sp();
@@ -115,33 +199,60 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
   save_s(sp, 24, 4);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
+  g::charge(11 + 4);
   const u32 attr = line_attr(g::r(g::A3));
-  g::charge(14);
+  g::charge(2);
   if (k == 0) {
+    gx::skips(2 + kLengthSide);  // the length's test and side
     u8 b = u8(g::rd8(kDepthCurve) + u32(s));
     g::wr8(kDepthCurve, b);
     g::charge(6);
     if (b >= 12) {
       b = s < 0 ? 11 : 0;
       g::wr8(kDepthCurve, b);
-      g::charge(4);
+      g::charge(3);
+      if (s < 0)
+        g::charge(1);
+      else
+        gx::skips(1);  // 11
+    } else {
+      gx::skips(4);  // the limit
     }
     if (!print_hex(0x8002D064u, s32(a0), s32(a1), b, 2, attr)) return;
     if (!put_tile(0x8002D078u, s32(a0 + 2), s32(a1), kLetterH, attr)) return;
-  } else if (k == 1) {
-    step_half(kDepthLength, s, 1);
-    s32 v = g::rds16(kDepthLength);
-    if (v < 0) v = 0;
-    if (v > 256) v = 256;
-    g::wr16(kDepthLength, u16(v));
-    g::charge(8);
-    if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
-    if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    g::charge(2);  // the jump past the length's side
+  } else {
+    gx::skips(kCurveSide);  // the curve number's side
+    g::charge(2);
+    if (k == 1) {
+      step_half(kDepthLength, s, 1);
+      s32 v = g::rds16(kDepthLength);
+      g::charge(2 + 2 + 3);
+      if (v < 0) {
+        v = 0;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // 0
+      }
+      if (v > 256) {
+        v = 256;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // 256
+      }
+      g::wr16(kDepthLength, u16(v));
+      if (!print_hex(0x8002D118u, s32(a0), s32(a1), u32(g::rds16(kDepthLength)), 3, attr)) return;
+      if (!put_tile(0x8002D12Cu, s32(a0 + 3), s32(a1), kLetterH, attr)) return;
+    } else {
+      gx::skips(kLengthSide);  // the curve length's side
+    }
   }
   g::pc(0x8002D134u);
   g::charge(2);
   if (s != 0) {
     if (!call4(kDepthFade, 0x8002D154u, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
+  } else {
+    gx::skips(kFill);  // the fill's call
   }
   g::pc(0x8002D15Cu);
   g::charge(8);
@@ -152,7 +263,19 @@ GUEST_ROUTINE(8002CFF8, 8002D180) {
 // Light line: k = 0 the power level (0-16384 in steps of 64), k = 1 the
 // ambient level (steps of 256), k = 2, 3 the first two light angles (steps of
 // 256, wrapping); every call also sets the third angle 0 and the axis order 4.
+// The split of the 154 words is an estimate: the frame, the kept registers
+// and the arguments 9, the attribute 3, the tests of k 2, 3, 3 and 3 (each
+// left out once an earlier one matched), a level's block 27 (the step, the
+// read 1, the sign's test 2 and its 16384 1, the bound's test 3 and its 0 1,
+// the mask 1, the store 2, the shown value's load 2, the jump past the
+// others 2), the first angle's block 19 (the step, the mask 1, the store 2,
+// the shown value's load 2, the jump 2), the second angle's 17, the two
+// stores 4, the calls 13, the reloads 7 and the return 2; the 15 words the
+// steps so split leave over are charged with the frame.
 GUEST_ROUTINE(8002D184, 8002D3E8) {
+  constexpr int kLevel = kStepHalf + 13 + 2, kAngle = kStepHalf + 5;
+  constexpr int kBlocks[4] = {kLevel, kLevel, kAngle + 2, kAngle};
+  constexpr int kTests[4] = {2, 3, 3, 3};
   const u32 k = gx::arg(4);
   gx::frame fr(40, 32);
   const u32 sp = fr.sp();
@@ -160,25 +283,46 @@ GUEST_ROUTINE(8002D184, 8002D3E8) {
   save_s(sp, 20, 3);
   const u32 a0 = g::r(g::A0), a1 = g::r(g::A1);
   const s32 s = g::rs(g::A2);
+  g::charge(9 + 15);
   const u32 attr = line_attr(g::r(g::A3));
-  g::charge(12);
+  // The tests up to the one that matches (all four when none does), and the
+  // blocks of the other fields.
+  const u32 tested = k < 4 ? k + 1 : 4;
+  for (u32 t = 0; t < 4; ++t) {
+    if (t < tested)
+      g::charge(kTests[t]);
+    else
+      gx::skips(kTests[t]);             // a later field's test
+    if (t != k) gx::skips(kBlocks[t]);  // another field's block
+  }
   u32 shown = 0;  // a field argument outside 0-3 shows 0
   if (k == 0 || k == 1) {
     const u32 field = k == 0 ? kLightPower : kAmbient;
     step_half(field, s, k == 0 ? 64 : 256);
     s32 v = g::rds16(field);
-    if (v < 0) v = 16384;
-    if (v > 16384) v = 0;
+    g::charge(1 + 2 + 3);
+    if (v < 0) {
+      v = 16384;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // 16384
+    }
+    if (v > 16384) {
+      v = 0;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // 0
+    }
     v &= k == 0 ? 0x7FC0 : 0x7F00;
     g::wr16(field, u16(v));
     shown = g::rd16(field);
-    g::charge(12);
+    g::charge(1 + 2 + 2 + 2);
   } else if (k == 2 || k == 3) {
     const u32 field = k == 2 ? kLightAngle0 : kLightAngle1;
     const u16 v = step_half(field, s, 256) & 0xFF00u;
     g::wr16(field, v);
     shown = sh(field);
-    g::charge(6);
+    g::charge(5 + (k == 2 ? 2 : 0));
   }
   g::pc(0x8002D390u);
   g::wr16(kLightAngle2, 0);

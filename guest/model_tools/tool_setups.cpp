@@ -16,8 +16,12 @@ constexpr s16 kGroupMarker = -3, kTrackMarker = -2;
 // The entry table of a block: T = block + the word at block + `table_word`;
 // count n (8 at most) into `count_word`; entry i's address (the table plus its
 // offset, plus 2 past a marker when `marker` is not 0) into `addr_words` + 4i.
-// An entry without its marker sets `flag_word` to 2. Returns T.
+// An entry without its marker sets `flag_word` to 2. Returns T. Its words
+// (table_words): the table, the count and its test 8, the limit 2, an
+// entry's pass (with a marker 14, the flag's store 2 of them; without 9).
+constexpr int table_words(bool marker) { return 8 + 2 + (marker ? 14 : 9); }
 u32 entry_table(u32 block, u32 table_word, u32 count_word, u32 addr_words, s16 marker, u32 flag_word, u32 at) {
+  const int pass = marker != 0 ? 14 : 9;
   g::pc(at);
   const u32 t = block + g::rd32(block + table_word);
   s32 n = g::rds32(t);
@@ -27,22 +31,32 @@ u32 entry_table(u32 block, u32 table_word, u32 count_word, u32 addr_words, s16 m
     g::wr32(count_word, 8);
     n = 8;
     g::charge(2);
+  } else {
+    gx::skips(2);  // the limit
   }
+  if (n <= 0) gx::skips(pass);  // the entries' loop
   for (s32 i = 0; i < n; ++i) {
     g::pc(at + 0x30);
     const u32 off = g::rd32(t + 4 + 4 * u32(i));
     if (marker != 0) {
-      if (g::rds16(t + off) != marker) g::wr32(flag_word, 2);
+      if (g::rds16(t + off) != marker) {
+        g::wr32(flag_word, 2);
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the flag's store
+      }
       g::wr32(addr_words + 4 * u32(i), t + off + 2);
-      g::loop(14);
+      gx::pass_end(i + 1 < n, 12, pass);
     } else {
       g::wr32(addr_words + 4 * u32(i), t + off);
-      g::loop(9);
+      gx::pass_end(i + 1 < n, 9, pass);
     }
   }
   return t;
 }
 
+// 8 words: the call with its moves 6, the frame's clear 2.
+constexpr int kOpenTrack = 8;
 bool open_track(u32 site, u32 bank) {
   if (!call4(kTrackOpen, site, bank, 0, kToolTrack, kTrackFrames)) return false;
   g::pc(site + 8);
@@ -52,12 +66,29 @@ bool open_track(u32 site, u32 bank) {
 }
 
 // The two set-ups, `first` for the sequence tool; `s` is the routine's start.
+// The split of the words is an estimate: the frame 6, the clear's call 2, the
+// projection's 8 and 5, the light's 8, the view's stores 14, the mode's
+// start values (the sequence tool's 35: the stores 6, the slots' set-up 1
+// and pass 6, the point's and the timers' stores 22; the track player's 8),
+// the work area's 7, the record's call 2, the held bits' test 4 and side 7,
+// the colour's call 3, the fade's 6, the counters 6, the init's call 2, the
+// group block's search 2, its test 2 and table, the result's test 3 and
+// store 2, the spawn block (its search 2, its test 2, the block's word 4,
+// the table, the group's call 3 and the leader's store 2) or the track bank
+// (its search 2, its test 2, the table and the track, the result's test 3,
+// the built-in bank 5 and its track), the pass's call 2, the mode's step
+// and the reloads 10, the return 2; the words the steps so split leave over
+// (61 of the sequence tool's 255, 49 of the track player's 236) are charged
+// with the frame.
 void tool_setup(bool first, u32 s) {
+  constexpr int kHeldSide = 7, kGroupSide = table_words(true), kResultSide = 2;
+  constexpr int kSpawnSide = 4 + table_words(false) + 3 + 2, kTrackSide = table_words(true) + kOpenTrack;
+  constexpr int kBuiltIn = 5 + kOpenTrack;
   gx::frame fr(kFrame, kSaveRa);
   const u32 sp = fr.sp();
   g::pc(s + 4);
   for (int i = 0; i < 4; ++i) g::wr32(sp + kSaveS0 + 4 * u32(i), g::r(g::S0 + i));
-  g::charge(6);
+  g::charge(6 + (first ? 61 : 49));
 
   if (!g::call(kClearPage, s + 0x18)) return;
   if (!callv(kProjection, s + 0x34, {1440, 320, 240, 0, 0, 0})) return;
@@ -77,12 +108,12 @@ void tool_setup(bool first, u32 s) {
     g::wr32(kTimerState, 0);
     g::wr32(kLastFrame, 0);
     g::wr32(kPlayControl, 0);
-    g::charge(6);
+    g::charge(6 + 1);
     for (u32 i = 0; i < 8; ++i) {
       g::wr16(kSlotA + 2 * i, 0);
       g::wr16(kSlotB + 2 * i, 1);
       g::wr16(kSlotC + 2 * i, 0);
-      g::loop(6);
+      gx::counted_pass(i, 8, 6);
     }
     g::pc(s + 0xE0);
     g::wr16(kTableToggle, 0);
@@ -118,7 +149,9 @@ void tool_setup(bool first, u32 s) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
     g::wr8(kDepthCurve, 3);
     g::wr16(kDepthLength, 0);
-    g::charge(7);
+    g::charge(kHeldSide);
+  } else {
+    gx::skips(kHeldSide);  // the held bits' side
   }
   if (!call1(kBackdrop, s + 0x194, g::rd32(kSceneColour))) return;
   if (!call4(kDepthFade, s + 0x1B4, g::rd8(kDepthCurve), sh(kDepthLength), g::rd32(kSceneColour), 1)) return;
@@ -133,12 +166,16 @@ void tool_setup(bool first, u32 s) {
   g::charge(2);
   if (g::r(g::V0) == 0) {
     entry_table(g::rd32(kGroupBlock), 32, kGroupCount, kGroupTable, kGroupMarker, kGroupResult, s + 0x1E8);
+  } else {
+    gx::skips(kGroupSide);  // the group table
   }
   g::pc(s + 0x260);
   g::charge(3);
   if (g::rd32(kGroupResult) != 0) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
-    g::charge(2);
+    g::charge(kResultSide);
+  } else {
+    gx::skips(kResultSide);  // the group's clear
   }
 
   if (first) {
@@ -155,6 +192,8 @@ void tool_setup(bool first, u32 s) {
       g::pc(0x8002CFB4u);
       g::wr16(kLeader, u16(g::r(g::V0)));
       g::charge(2);
+    } else {
+      gx::skips(kSpawnSide);  // the spawn lists and the group
     }
   } else {
     // The track-bank block and its first track, or the built-in bank.
@@ -164,6 +203,8 @@ void tool_setup(bool first, u32 s) {
     if (g::r(g::V0) == 0) {
       entry_table(g::rd32(kTrackBlock), 28, kTrackBankCount, kTrackBanks, kTrackMarker, kSearchResult, s + 0x288);
       if (!open_track(s + 0x300, g::rd32(kTrackBanks))) return;
+    } else {
+      gx::skips(kTrackSide);  // the bank table and its track
     }
     g::pc(s + 0x310);
     g::charge(3);
@@ -172,6 +213,8 @@ void tool_setup(bool first, u32 s) {
       g::wr32(kTrackBanks, kBuiltInTrackBank);
       g::charge(5);
       if (!open_track(s + 0x330, kBuiltInTrackBank)) return;
+    } else {
+      gx::skips(kBuiltIn);  // the built-in bank
     }
   }
 

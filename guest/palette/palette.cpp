@@ -37,17 +37,35 @@ void copy_colour(u32 entry, u32 c) {
 
 // Loads colour set a0 into bank 127 (not colour 255: entry 0x7FFF keeps the
 // background colour), then the eight fixed colours.
+// The split of the 110 words is an estimate: the selector's store and the
+// set's test 4, set 3's base and the jump past the other arm 4, a ROM set's
+// base with 768 x a0 as shifts and adds 5, the loop's set-up 6, a colour's
+// pass 12 (the stores 6, the loads, the steps and the branch back 6), the
+// fixed colours' values 2 and their stores 6 each, the return 2; the 27
+// words the steps so split leave over are charged with the loop's set-up.
 GUEST_ROUTINE(80002B30, 80002CE4) {
+  constexpr int kPass = 12;
   g::pc(0x80002B30u);
   const u32 set = g::r(g::A0);
   g::wr16(kSelector, u16(set));
-  const u32 src = set == 3 ? kSetInRam : kSetsInRom + 768u * set;
-  g::charge(8);
+  g::charge(4);
+  u32 src;
+  if (set == 3) {
+    src = kSetInRam;
+    g::charge(4);
+    gx::skips(5);  // a ROM set's base
+  } else {
+    src = kSetsInRom + 768u * set;
+    g::charge(5);
+    gx::skips(4);  // set 3's base and its jump
+  }
+  g::charge(6 + 27);
   g::pc(0x80002B60u);
   for (u32 c = 0; c < 255; ++c) {
     set_entry(kCurrentSet + c, g::rd8(src + 3 * c), g::rd8(src + 3 * c + 1), g::rd8(src + 3 * c + 2));
-    g::loop(6);
+    gx::pass_end(c + 1 < 255, 6, kPass);
   }
+  g::charge(2);
   struct fixed {
     u32 entry;
     u8 r, g, b;
@@ -63,41 +81,56 @@ GUEST_ROUTINE(80002B30, 80002CE4) {
 
 // Start-up: register image, gamma tables, the whole palette from the data
 // ROM, colour set 0, banks 125 and 126, register 0x3A, then K7B3's flag.
+// The split of the 89 words is an estimate: the frame 2, the registers'
+// set-up 3 and pass 5, the gamma tables' set-up 4 and pass 7, the palette's
+// set-up 3 and pass 5, the colour set's call (its argument in the delay
+// slot), each bank's set-up 4 and pass 9 (the stores 6, the step and the
+// branch back 3), the register's store 3, the flag's call, the reload 1 and
+// the return 2; the 24 words the steps so split leave over are charged with
+// the frame.
 GUEST_ROUTINE(80002CE8, 80002E48) {
+  constexpr int kRegPass = 5, kGammaPass = 7, kPalettePass = 5, kBankPass = 9;
   gx::frame fr(24);
+  g::charge(2 + 24);
   g::pc(0x80002CF0u);
+  g::charge(3);
   for (u32 i = 0; i < 36; ++i) {
     g::wr16(kK5m1 + 2 * i, g::rd16(kRegImage + 2 * i));
-    g::loop(5);
+    gx::counted_pass(i, 36, kRegPass);
   }
   g::pc(0x80002D14u);
+  g::charge(4);
   for (u32 k = 0; k < 256; ++k) {
     const u16 v = g::rd8(kGammaImage + k);
     g::wr16(kGammaR + 2 * k, v);
     g::wr16(kGammaG + 2 * k, v);
     g::wr16(kGammaB + 2 * k, v);
-    g::loop(7);
+    gx::counted_pass(k, 256, kGammaPass);
   }
   g::pc(0x80002D50u);
+  g::charge(3);
   for (u32 k = 0; k < 3 * kPlaneEntries; ++k) {
     g::wr16(kPlaneR + 2 * k, g::rd8(kDataRomBank0 + k));
-    g::loop(5);
+    gx::counted_pass(k, 3 * kPlaneEntries, kPalettePass);
   }
   g::r(g::A0, 0);
   if (!g::call(0x80002B30u, 0x80002D78u)) return;  // colour set 0
   g::pc(0x80002D80u);
+  g::charge(4);
   for (u32 e = 0x7D00; e < 0x7E00; ++e) {
     set_entry(e, 0x0A, 0x0F, 0x19);
-    g::loop(3);
+    gx::pass_end(e + 1 < 0x7E00, 3, kBankPass);
   }
+  g::charge(4);
   for (u32 e = 0x7E00; e < 0x7F00; ++e) {
     set_entry(e, 0xFF, 0xFF, 0xFF);
-    g::loop(3);
+    gx::pass_end(e + 1 < 0x7F00, 3, kBankPass);
   }
   g::pc(0x80002E20u);
   g::wr16(kK5m1 + 0x3A, 1);
   g::charge(3);
   if (!g::call(0x800266E0u, 0x80002E2Cu)) return;  // K7B3 flags: bit 0 cleared
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -221,18 +254,52 @@ GUEST_ROUTINE(800030DC, 80003104) {
 
 // Colour cycling: colours a0..a1 into entries a0..a1 rotated by a2 entries
 // towards the higher ones.
+// The split of the 70 words is an estimate: the count 3, the division with
+// its check 3 and its break 1, the entry 2, the loop's test 2, the colour
+// source 13 (the selector's load and test 4, set 3's base and the jump past
+// the other arm 4, a ROM set's base 5), a colour's pass 20 (the loads and
+// the addresses 6, the stores 6, the entry's step and its test 3, its wrap
+// 1, the colour's step and the branch back 4), the return 2; the 24 words
+// the steps so split leave over are charged with the count.
 GUEST_ROUTINE(80003108, 8000321C) {
+  constexpr int kSource = 4 + 4 + 5, kPass = 20;
   g::pc(0x80003108u);
   const s32 first = g::rs(g::A0), last = g::rs(g::A1);
   const u32 count = u32(last - first + 1);
+  g::charge(3 + 24);
   gx::divu_checked(g::r(g::A2), count, 0x80003114u, 38);
+  gx::skips(1);  // the break on a zero count
   s32 e = first + s32(g::hi());
+  g::charge(2 + 2);
+  if (first > last) {
+    gx::skips(kSource + kPass);  // the colour source and the copies
+    g::ret();
+    return;
+  }
+  const s16 set = g::rds16(kSelector);
+  g::charge(4);
+  if (set == 3) {
+    g::charge(4);
+    gx::skips(5);  // a ROM set's base
+  } else {
+    g::charge(5);
+    gx::skips(4);  // set 3's base and its jump
+  }
+  const u32 src = colour_source(set);
   g::pc(0x80003140u);
   for (s32 c = first; c <= last; ++c) {
-    copy_colour(kCurrentSet + u32(e), u32(c));
+    const u32 from = src + 3 * u32(c);
+    g::charge(6);
+    set_entry(kCurrentSet + u32(e), g::rd8(from), g::rd8(from + 1), g::rd8(from + 2));
     ++e;
-    if (e > last) e = first;
-    g::loop(8);
+    g::charge(3);
+    if (e > last) {
+      e = first;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the wrap
+    }
+    gx::pass_end(c < last, 4, kPass);
   }
   g::ret();
 }

@@ -18,18 +18,33 @@ void leave(const gx::frame& fr, u32 v0) {
 
 }  // namespace
 
+// The split of the 157 words is an estimate: the frame, the player's number
+// and its test 6, the record and its bit's test 12, the offsets 12, the
+// angles 10, the rotation's call 2, the projections with the near bound's
+// test 60, the far bound's test 4, the column's bounds 6 each, the held
+// bit's test 5, the event's call 4, the event's result and the jump to the
+// exit 3, the other exits' result 1, the reloads 4 and the return 2; the 20
+// words the steps so split leave over are charged with the frame. A test
+// that fails leaves out the steps after it up to the event's result.
 GUEST_ROUTINE(800D5878, 800D5AE8) {
+  constexpr int kEvent = 4 + 3, kHeld = 5 + kEvent, kHigh = 6 + kHeld, kLow = 6 + kHigh, kFar = 4 + kLow;
+  constexpr int kProjections = 12 + 10 + 2 + 60;
+  const auto fail = [](const gx::frame& fr, int left) {
+    gx::skips(left);  // the steps after the test
+    g::charge(1);
+    leave(fr, 0);
+  };
   gx::frame fr(80, 76);
   fr.keep(g::S0, 72);
   const u32 blk = g::r(g::A0);
   g::pc(0x800D5884u);
   const u32 n = g::rd32(blk + ARRIVAL_PLAYER);
-  g::charge(6);
-  if (n >= 2) return leave(fr, 0);
+  g::charge(6 + 20);
+  if (n >= 2) return fail(fr, 12 + kProjections + kFar);
   const u32 pl = player_record::kRecords + player_record::kRecordSize * n;
   g::r(g::S0, pl);
   g::charge(12);
-  if ((g::rd32(pl + PR_FLAGS) & kOpenToShotsBit) == 0) return leave(fr, 0);
+  if ((g::rd32(pl + PR_FLAGS) & kOpenToShotsBit) == 0) return fail(fr, kProjections + kFar);
   const u32 sp = fr.sp();
   for (u32 i = 0; i < 3; ++i)
     g::wr32(sp + 32 + 4 * i, g::rd32(blk + ARRIVAL_POS + 4 * i) - g::rd32(pl + PR_POS + 4 * i));
@@ -65,18 +80,20 @@ GUEST_ROUTINE(800D5878, 800D5AE8) {
   g::r(g::V0, u32(w));
   g::charge(60);
   g::pc(0x800D5A58u);
-  if (w >= kDepthNear) return leave(fr, 0);
+  if (w >= kDepthNear) return fail(fr, kFar);
   g::charge(4);
-  if (g::rds32(sp + 24) < kDepthFar) return leave(fr, 0);
+  if (g::rds32(sp + 24) < kDepthFar) return fail(fr, kLow);
   g::pc(0x800D5A70u);
   g::charge(6);
-  if (g::lt(fs::cvt(g::rds32(sp + 16)), g::rdf(kZoneLow))) return leave(fr, 0);
+  if (g::lt(fs::cvt(g::rds32(sp + 16)), g::rdf(kZoneLow))) return fail(fr, kHigh);
   g::pc(0x800D5A88u);
   g::charge(6);
-  if (g::lt(g::rdf(kZoneHigh), fs::cvt(g::rds32(sp + 16)))) return leave(fr, 0);
+  if (g::lt(g::rdf(kZoneHigh), fs::cvt(g::rds32(sp + 16)))) return fail(fr, kHeld);
   g::charge(5);
-  if ((g::rd32(g::r(g::S0) + PR_FLAGS) & kHitsHeldBit) != 0) return leave(fr, 0);
+  if ((g::rd32(g::r(g::S0) + PR_FLAGS) & kHitsHeldBit) != 0) return fail(fr, kEvent);
   if (!gx::call2(kPlayerHitEvent, 0x800D5AC4u, g::r(g::S0), kZoneEvent)) return;  // the player's hit event
   g::pc(0x800D5ACCu);
+  g::charge(3);
+  gx::skips(1);  // the other exits' result
   leave(fr, 2);
 }

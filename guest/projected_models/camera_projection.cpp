@@ -26,7 +26,12 @@ fr view_component(const s32 d[3], u32 c, u32 k) {
 }
 }  // namespace
 
+// Its words: the differences 21, the view components 21 each, the depth's
+// test 3, the quotients 18, the bounds' tests 5 each; the results: too near
+// 2, outside in x 4, outside in y 2, projected 8 (each path runs one of
+// them and declares the others).
 s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
+  constexpr int kNear = 2, kOutX = 4, kOutY = 2, kDone = 8;
   // The point is read whole before the first result word is written: the
   // result may lie on the point.
   g::pc(at);
@@ -47,9 +52,11 @@ s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
   g::charge(3);
   if (z >= -199) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(2);
+    g::charge(kNear);
+    gx::skips(18 + 5 + 5 + kOutX + kOutY + kDone);  // the quotients, the bounds and the other results
     return kNotProjected;
   }
+  gx::skips(kNear);  // the near result
   g::pc(at + 0x160);
   const fs fz = fs::cvt(z);
   const fs px = (fs::cvt(g::rds32(out)) * g::rdf(k + 4)) / fz;
@@ -59,32 +66,46 @@ s32 project(u32 pt, u32 out, u32 diffs, u32 k, u32 at, s32* dout) {
   g::charge(5);
   if (g::lt(g::rdf(k + 8), px.abs())) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(4);
+    g::charge(kOutX);
+    gx::skips(5 + kOutY + kDone);  // the y bound and the other results
     return kNotProjected;
   }
+  gx::skips(kOutX);  // the x bound's result
   g::charge(5);
   if (g::lt(g::rdf(k + 8), py.abs())) {
     g::wr32(out + 12, u32(kNotProjected));
-    g::charge(2);
+    g::charge(kOutY);
+    gx::skips(kDone);  // the projected result
     return kNotProjected;
   }
+  gx::skips(kOutY);  // the y bound's result
   g::pc(at + 0x1D0);
   g::wr32(out, u32(fs::trunc(px)));
   g::wr32(out + 4, u32(fs::trunc(py)));
   g::wr32(out + 12, u32(kProjected));
-  g::charge(8);
+  g::charge(kDone);
   return kProjected;
 }
 
+// Its 20 words: the value and the low bound's test 14, the low bound's store
+// and the jump past the high one 3, the high bound's test 2 and its store 1.
 s32 depth_grade(s32 z, u32 k) {
   const fs v = ((fs::cvt(s32(0u - u32(z))) * g::rdf(k)) + g::rdf(k + 4)) - g::rdf(k + 8);
   s32 gv = fs::trunc(v);
   g::charge(14);
   if (gv < 23) {
     gv = 23;
-  } else if (gv >= 62) {
-    gv = 61;
+    g::charge(3);
+    gx::skips(2 + 1);  // the high bound
+  } else {
+    gx::skips(3);  // the low bound's store and jump
     g::charge(2);
+    if (gv >= 62) {
+      gv = 61;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the high bound's store
+    }
   }
   return gv;
 }
@@ -95,12 +116,14 @@ using namespace projected_models;
 
 // Camera projection: a0 = world point (three words), a1 = four result words
 // (x, y, view z, status); v0 = the status, 1 or -773.
+// The frame and the result's move 2, the projection, the return 2; the 7
+// words that this estimate leaves over are charged with the frame.
 GUEST_ROUTINE(80064FAC, 800651E0) {
   const u32 pt = g::r(g::A0);
   const u32 out = g::r(g::A1);
   g::frame fr(16);
   g::r(g::A3, out);
-  g::charge(2);
+  g::charge(2 + 7);
   s32 d[3];
   const s32 status = project(pt, out, g::r(g::SP), kProjectionK, 0x80064FB4u, d);
   g::r(g::A2, u32(d[0]));

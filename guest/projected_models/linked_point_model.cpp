@@ -12,32 +12,59 @@ namespace {
 // The model drawn: on linked cabinets this side's model becomes the swapped
 // one while the other player's flag word has its top two bits in the state
 // that this cabinet's player index asks for.
+// Its 22 words: the link's test 3, the candidate 5 (the side's test with
+// one model in its delay slot 2, the other model 1, the compare 2), the
+// swap's test 12 (the index's and the word's loads 6, the index's test 2,
+// the compare on either side 2 each), the swapped model 2.
+constexpr int kLinkedModelWords = 22;
 s32 linked_model(s32 m) {
   g::pc(0x800655E0u);
   g::charge(3);
-  if (g::rd32(prog::kLinkMode) == 0) return m;
-  const s32 candidate = g::rd32(prog::kSide) == 0 ? kSideModel0 : kSideModel1;
-  g::charge(5);
-  if (m != candidate) return m;
+  if (g::rd32(prog::kLinkMode) == 0) {
+    gx::skips(kLinkedModelWords - 3);  // the swap
+    return m;
+  }
+  const bool side0 = g::rd32(prog::kSide) == 0;
+  const s32 candidate = side0 ? kSideModel0 : kSideModel1;
+  g::charge(4);
+  if (side0)
+    gx::skips(1);  // the other side's model
+  else
+    g::charge(1);
+  if (m != candidate) {
+    gx::skips(12 + 2);  // the swap's test and the swapped model
+    return m;
+  }
   const u32 i = g::rd32(player_record::kLocalIndex);
   const u32 w =
       g::rd32(player_record::record(1u - i) + PR_FLAGS) & (player_record::kSideBit | player_record::kLinkDrivenBit);
   g::charge(10);
+  gx::skips(2);  // the other side's compare
   if (i == 0 ? w == player_record::kSideBit : w == 0) {
     g::charge(2);
     return kSwappedModel;
   }
+  gx::skips(2);  // the swapped model
   return m;
 }
 }  // namespace
 
-// Linked-point model: a0 = record.
+// Linked-point model: a0 = record. The split of the 292 words is an
+// estimate: the frame 2, the links 14, the flags and the release's test 12,
+// the frame state's test 3, the position 18 with the followed part's
+// address 2 more, the three tests 3 each, the result's address 4, the
+// projection 131, the grade 20, the model 22, the stack words 6, the draw's
+// call 6, the last word 1 and the return 2; the 40 words the steps so split
+// leave over are charged with the frame.
 GUEST_ROUTINE(800651E4, 80065670) {
+  constexpr int kDraw = 4 + 131 + 20 + kLinkedModelWords + 6 + 6 + 1;
+  constexpr int kTests = 3 + 3 + 3, kFollow = 18 + 2, kAfterFlags = 3 + kFollow + kTests + kDraw;
   const u32 rec = g::r(g::A0);
   gx::frame fr(72, 64);
-  g::charge(2);
+  g::charge(2 + 40);
   u32 a, b;
   if (!object_pool::part_links(rec, &a, &b)) {  // hangs on nothing: left alone
+    gx::skips(14 + 12 + kAfterFlags);           // the rest
     fr.pop();
     g::ret();
     return;
@@ -50,30 +77,37 @@ GUEST_ROUTINE(800651E4, 80065670) {
       rec, a, b, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::r(g::V0, f);
   g::charge(12);
-  auto leave = [&] {
+  auto leave = [&](int left) {
+    gx::skips(left);  // the steps after the test
     fr.pop();
     g::ret();
   };
-  if (f & RECF_RELEASE) return leave();
+  if (f & RECF_RELEASE) return leave(kAfterFlags);
 
   g::pc(0x80065258u);
   g::charge(3);
-  if (g::rds16(a + OBJ_FRAME_STATE) == 0) return leave();
-  const u32 p = a == b ? a + OBJ_WORLD_POS : b + PART_POS;
+  if (g::rds16(a + OBJ_FRAME_STATE) == 0) return leave(kFollow + kTests + kDraw);
+  const bool on_root = a == b;
+  const u32 p = on_root ? a + OBJ_WORLD_POS : b + PART_POS;
   for (u32 i = 0; i < 3; ++i) g::wr32(rec + PART_POS + 4 * i, g::rd32(p + 4 * i) + g::rd32(kFollowOffset + 4 * i));
   g::charge(18);
+  if (on_root)
+    gx::skips(2);  // the followed part's address
+  else
+    g::charge(2);
 
   g::pc(0x800652A8u);
   g::charge(3);
-  if (g::rds16(a + OBJ_DRAW_SELECT) < 0) return leave();
+  if (g::rds16(a + OBJ_DRAW_SELECT) < 0) return leave(6 + kDraw);
   g::charge(3);
-  if (g::rds16(rec + PART_MODEL) < kFirstModel) return leave();
+  if (g::rds16(rec + PART_MODEL) < kFirstModel) return leave(3 + kDraw);
   g::charge(3);
-  if (g::rds16(a + OBJ_TRACK_STATE) == 0) return leave();
+  if (g::rds16(a + OBJ_TRACK_STATE) == 0) return leave(kDraw);
 
   const u32 res = fr.sp() + 32;
   g::charge(4);
-  if (project(rec + PART_POS, res, fr.sp() + 48, kLinkedProjK, 0x800652C4u) >= 0) return leave();
+  if (project(rec + PART_POS, res, fr.sp() + 48, kLinkedProjK, 0x800652C4u) >= 0)
+    return leave(20 + kLinkedModelWords + 6 + 6 + 1);
 
   g::pc(0x800654A8u);
   const s32 gv = depth_grade(g::rds32(res + 8), kLinkedGradeK);
@@ -84,5 +118,5 @@ GUEST_ROUTINE(800651E4, 80065670) {
   g::charge(6);
   if (!gx::call4(kModelDrawPrefixed, 0x80065660u, u32(m), g::rd32(res), g::rd32(res + 4), g::rd32(res + 12))) return;
   g::charge(1);
-  leave();
+  leave(0);
 }

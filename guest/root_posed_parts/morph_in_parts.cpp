@@ -48,28 +48,66 @@ struct morph_frame {
 
 // The morph-in: prologue, ramp, pose copy, and the blend of `first` (or,
 // when `blink`, the first model or the one after it every 16 frames) into
-// the second model at the ramp's level.
+// the second model at the ramp's level. The split of the words is an
+// estimate: the frame 5 and the kept registers' moves 3, the links 12 and
+// the flags 12, the ramp's call 5, the parent's pose 4 and its copy 32, the
+// models' loads 3 and the three tests 2 each, the blink 8 (the count's load
+// 1, its test 3, the offset 2, the add 2), the blend's call 7, the reloads 4
+// and the return 2; the words the steps so split leave over (1 of the
+// plain part's 96, 6 of the blinking part's 109) are charged with the
+// frame.
 void morph_in(u32 start, u32 bit, u32 length, bool blink) {
+  constexpr int kLinks = 12, kRampCall = 5, kPose = 4 + 32, kBlink = 8, kBlend = 7;
+  const int after_tests = (blink ? kBlink : 0) + kBlend;
+  const int after_flags = kRampCall + kPose + 3 + 3 * 2 + after_tests;
   const u32 part = g::r(g::A0);
   const morph_frame mf;
   g::r(g::S0, part);
   g::r(g::S1, bit);
   g::r(g::S2, length);
+  g::charge(3 + (blink ? 6 : 1));
   g::pc(start + 0x1Cu);
   links l;
-  if (!take_over(part, l)) return mf.leave();
+  if (!jointed_part_poses::part_links(part, l)) {
+    gx::skips(kLinks + after_flags);  // the flags and the rest
+    return mf.leave();
+  }
+  if (jointed_part_poses::tie_flags(part, l, true)) {
+    gx::skips(after_flags);  // a released part: the rest
+    return mf.leave();
+  }
   if (!gx::call3(kRamp, start + 0x64u, part, bit, length)) return;
   const s32 level = g::rs(g::V0);
   copy_parent_pose(part, parent_frame(l));
   const s32 first = g::rds16(part + PART_MODEL), second = g::rds16(part + PART_MODEL_ALT);
-  g::charge(9);
-  if (level < 0 || first < 0 || second < 0) return mf.leave();
+  g::charge(3 + 2);
+  if (level < 0) {
+    gx::skips(2 * 2 + after_tests);  // the models' tests and the blend
+    return mf.leave();
+  }
+  g::charge(2);
+  if (first < 0) {
+    gx::skips(2 + after_tests);  // the second's test and the blend
+    return mf.leave();
+  }
+  g::charge(2);
+  if (second < 0) {
+    gx::skips(after_tests);  // the blend
+    return mf.leave();
+  }
   u32 model = u32(first);
   if (blink) {
     const u32 c = g::rd16(part + MORPH_FRAMES);
-    const u32 offset = c < 15 ? 0 : (c >> 4) & 1u;
+    g::charge(1 + 3);
+    u32 offset = 0;
+    if (c < 15) {
+      gx::skips(2);  // the offset
+    } else {
+      offset = (c >> 4) & 1u;
+      g::charge(2);
+    }
     model = half(u16(u32(first) + offset));
-    g::charge(8);
+    g::charge(2);
   }
   if (!gx::call5(kBlendPacket, start + 0x144u, model, u32(second), part + PART_POS, part + PART_MATRIX,
                  half(u16(u32(level)))))
@@ -93,47 +131,80 @@ void morph_stub(u32 start, u32 bit, u32 length) {
 // a0 = the part record, a1 = its switch bit in the root's +0x122, a2 = the
 // length of the rise (not 0). v0 = -1 while waiting for the switch, else
 // the level: the sine of a quarter turn x frames risen / length. A leaf.
+// The split of the 76 words is an estimate: the root's bit 8, the state's
+// load and first test 4, state 0's side 13 (the bit's test 2, the wait's -1
+// and its own return 3, the start's stores 6 and the jump to the level 2),
+// state 1's test 3 and side 15 (the pause 3, the step and its test 6, the
+// end's stores 4, the jump 2), state 2's test 3 and side 11 (the length's
+// store 4, the pause 3, the frame count 4), the level 13 (the ramp's shift
+// and the sine's read 6, the division 3 and its guard's breaks and
+// overflow compare 4), the return 2; the 4 words the steps so split leave
+// over are charged with the root's bit.
 GUEST_ROUTINE(8010BC24, 8010BD50) {
+  constexpr int kWait = 1 + 2, kStart = 6 + 2, kState0 = 2 + kWait + kStart;
+  constexpr int kStep = 6, kEnd = 4, kState1 = 3 + kStep + kEnd + 2, kState2 = 4 + 3 + 4, kLevel = 6 + 3 + 4;
   const u32 part = g::r(g::A0), bit = g::r(g::A1), length = g::r(g::A2);
   const s32 root_index = g::rds16(part + PART_OWNER);
   u32 trigger = 0;
-  g::charge(8);
+  g::charge(8 + 4);
   if (object_pool::in_pool(root_index))
     trigger = (u32(g::rd16(object_pool::record(root_index) + OBJ_TRACK_SELECT)) >> (bit & 31u)) & 1u;
   const s32 state = g::rds16(part + MORPH_STATE);
   g::charge(4);
   if (state == 0) {
+    gx::skips(3 + kState1 + 3 + kState2);  // the other states
+    g::charge(2);
     if (trigger == 0) {
+      gx::skips(kStart + kLevel + 2);  // the start, the level and its return
       g::r(g::V0, 0xFFFFFFFFu);
-      g::charge(2);
+      g::charge(1);
       return g::ret();
     }
+    gx::skips(kWait);  // the wait's -1 and return
     g::wr16(part + MORPH_STATE, 1);
     g::wr16(part + MORPH_RAMP, 0);
     g::wr16(part + MORPH_FRAMES, 0);
-    g::charge(6);
-  } else if (state == 1) {
-    g::charge(2);
-    if (!paused()) {
-      const u16 k = u16(g::rd16(part + MORPH_RAMP) + 1u);
-      g::wr16(part + MORPH_RAMP, k);
-      g::charge(6);
-      if (s32(s16(k)) >= s32(length)) {
-        g::wr16(part + MORPH_STATE, 2);
-        g::wr16(part + MORPH_RAMP, u16(length));
-        g::wr16(part + MORPH_FRAMES, 0);
-        g::charge(4);
+    g::charge(kStart);
+  } else {
+    gx::skips(kState0);  // state 0's side
+    g::charge(3);
+    if (state == 1) {
+      gx::skips(3 + kState2);  // state 2's test and side
+      if (!paused()) {
+        const u16 k = u16(g::rd16(part + MORPH_RAMP) + 1u);
+        g::wr16(part + MORPH_RAMP, k);
+        g::charge(kStep);
+        if (s32(s16(k)) >= s32(length)) {
+          g::wr16(part + MORPH_STATE, 2);
+          g::wr16(part + MORPH_RAMP, u16(length));
+          g::wr16(part + MORPH_FRAMES, 0);
+          g::charge(kEnd);
+        } else {
+          gx::skips(kEnd);  // the end's stores
+        }
+      } else {
+        gx::skips(kStep + kEnd);  // the step
       }
-    }
-  } else if (state == 2) {
-    g::wr16(part + MORPH_RAMP, u16(length));
-    g::charge(4);
-    if (!paused()) {
-      g::wr16(part + MORPH_FRAMES, u16(g::rd16(part + MORPH_FRAMES) + 1u));
-      g::charge(4);
+      g::charge(2);  // the jump to the level
+    } else {
+      gx::skips(kState1);  // state 1's side
+      g::charge(3);
+      if (state == 2) {
+        g::wr16(part + MORPH_RAMP, u16(length));
+        g::charge(4);
+        if (!paused()) {
+          g::wr16(part + MORPH_FRAMES, u16(g::rd16(part + MORPH_FRAMES) + 1u));
+          g::charge(4);
+        } else {
+          gx::skips(4);  // the frame count
+        }
+      } else {
+        gx::skips(kState2);  // state 2's side
+      }
     }
   }
   const s32 q = gx::div_checked(u32(s32(g::rds16(part + MORPH_RAMP))) << 14, length, 0x8010BD0Cu, 38, 0x8010BD28u);
+  gx::skips(4);  // the division's breaks and its overflow compare
   g::r(g::V0, u32(sine(u32(q) & 0xFFFFu)));
   g::charge(6);
   g::ret();
@@ -155,13 +226,19 @@ GUEST_ROUTINE(8010C120, 8010C140) { morph_stub(0x8010C120u, 7, 18); }
 GUEST_ROUTINE(8010C144, 8010C2F4) { morph_in(0x8010C144u, 8, 18, true); }
 
 // The animated part: model +0x64 plus (counter >> 4) & 7. A 24-byte frame,
-// ra at sp + 20, s0 at sp + 16.
+// ra at sp + 20, s0 at sp + 16. The split of the 93 words is an estimate:
+// the frame and the part's move 4, the links 12 and the flags 12, the pause
+// 3 and the count's step 4, the parent's pose 4 and its copy 32, the
+// model's load and test 3, its number 6, the draw's call 5, the reloads 2
+// and the return 2; the 4 words the steps so split leave over are charged
+// with the frame.
 GUEST_ROUTINE(8010BED4, 8010C044) {
+  constexpr int kLinks = 12, kStep = 4, kPose = 4 + 32, kDraw = 6 + 5;
   const u32 part = g::r(g::A0);
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   g::r(g::S0, part);
-  g::charge(4);
+  g::charge(4 + 4);
   auto leave = [&] {
     fr.restore(g::S0, 16);
     g::charge(2);
@@ -170,15 +247,27 @@ GUEST_ROUTINE(8010BED4, 8010C044) {
   };
   g::pc(0x8010BEE8u);
   links l;
-  if (!take_over(part, l)) return leave();
+  if (!jointed_part_poses::part_links(part, l)) {
+    gx::skips(kLinks + 3 + kStep + kPose + 3 + kDraw);  // the flags and the rest
+    return leave();
+  }
+  if (jointed_part_poses::tie_flags(part, l, true)) {
+    gx::skips(3 + kStep + kPose + 3 + kDraw);  // a released part: the rest
+    return leave();
+  }
   if (!paused()) {
     g::wr16(part + MORPH_FRAMES, u16(g::rd16(part + MORPH_FRAMES) + 1u));
-    g::charge(4);
+    g::charge(kStep);
+  } else {
+    gx::skips(kStep);  // the count's step
   }
   copy_parent_pose(part, parent_frame(l));
   const s32 first = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (first < 0) return leave();
+  if (first < 0) {
+    gx::skips(kDraw);  // the draw
+    return leave();
+  }
   const u32 model = half(u16(u32(first) + ((u32(g::rd16(part + MORPH_FRAMES)) >> 4) & 7u)));
   g::charge(6);
   if (!gx::call3(kModelPacket, 0x8010C024u, model, part + PART_POS, part + PART_MATRIX)) return;

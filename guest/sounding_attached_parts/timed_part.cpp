@@ -7,8 +7,17 @@
 
 using namespace sounding_attached_parts;
 
-// a0 = the part record.
+// a0 = the part record. The split of the 108 words is an estimate: the
+// frame and the links 14, the flags 10, the pause's test 3, the age's step
+// and test 5, the release 4, the pose 42 with the owner's addresses 2 more
+// (the parent's stand in the test's delay slot), the model's test 3 and the
+// draw's call 5, the hook 13 (its test 4, the request's clear and the
+// routine's test 5, the argument 2 and the call 2), the reload 4 and the
+// return 2; the word the steps so split leaves over is charged with the
+// frame.
 GUEST_ROUTINE(800E4070, 800E421C) {
+  constexpr int kAge = 5, kRelease = 4, kOwnerAddresses = 2, kDraw = 5, kHookCall = 2 + 2, kHook = 4 + 5 + kHookCall;
+  constexpr int kPlaced = 42 + kOwnerAddresses + 3 + kDraw + kHook;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 part = g::r(g::A0);
@@ -16,7 +25,7 @@ GUEST_ROUTINE(800E4070, 800E421C) {
   // A part that hangs on nothing is left alone, as a released part is.
   u32 owner = 0, parent = 0;
   const bool linked = object_pool::part_links(part, &owner, &parent);
-  g::charge(14);
+  g::charge(14 + 1);
   g::pc(0x800E40A4u);
   const u32 flags =
       linked ? object_pool::merge_part_flags(part, owner, parent,
@@ -29,13 +38,20 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     if (g::rds16(kPause) == 0) {
       const u16 age = u16(g::rd16(part + TIMED_AGE) + 1);
       g::wr16(part + TIMED_AGE, age);
-      g::charge(5);
+      g::charge(kAge);
       if (s16(age) > kLifetime) {
         g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | RECF_RELEASE));
-        g::charge(4);
+        g::charge(kRelease);
+        gx::skips(kPlaced);  // the pose, the draw and the hook
         go = false;
+      } else {
+        gx::skips(kRelease);  // the release
       }
+    } else {
+      gx::skips(kAge + kRelease);  // the age's step and the release
     }
+  } else {
+    gx::skips(3 + kAge + kRelease + kPlaced);  // the frame's steps
   }
   if (go) {
     g::pc(0x800E4110u);
@@ -46,22 +62,33 @@ GUEST_ROUTINE(800E4070, 800E421C) {
     for (u32 i = 0; i < 3; ++i) g::wr16(part + PART_ANGLES + 2 * i, 0);
     for (u32 i = 0; i < 3; ++i) g::wr32(part + PART_POS + 4 * i, g::rd32(pos + 4 * i));
     for (u32 i = 0; i < 9; ++i) g::wr16(part + PART_MATRIX + 2 * i, g::rd16(mat + 2 * i));
-    g::charge(44);
+    g::charge(42);
+    if (on_owner)
+      g::charge(kOwnerAddresses);
+    else
+      gx::skips(kOwnerAddresses);  // the owner's addresses
     const s32 model = g::rds16(part + PART_MODEL);
     g::charge(3);
     if (model >= kFirstModel) {
       if (!gx::call3(kModelPacket, 0x800E41C0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    } else {
+      gx::skips(kDraw);  // the draw
     }
     // The part's hook, once per request, its word's bit 0 dropped.
-    if (object_pool::part_routine(part, {.read_pc = 0x800E41C8u,
-                                         .test_charge = 4,
-                                         .idle_charge = 0,
-                                         .taken_charge = 5,
-                                         .call_charge = 2,
-                                         .call_pc = 0,
-                                         .address_mask = ~1u,
-                                         .v0_copies = false}) == object_pool::ROUTINE_UNWIND)
-      return;
+    const bool no_routine = g::rd32(part + PART_ROUTINE) == 0;
+    const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800E41C8u,
+                                                                                 .test_charge = 4,
+                                                                                 .idle_charge = 0,
+                                                                                 .taken_charge = 5,
+                                                                                 .call_charge = 2,
+                                                                                 .call_pc = 0,
+                                                                                 .address_mask = ~1u,
+                                                                                 .v0_copies = false});
+    if (hook == object_pool::ROUTINE_UNWIND) return;
+    if (hook == object_pool::ROUTINE_IDLE)
+      gx::skips(kHook - 4);  // the request's clear and the call
+    else if (no_routine)
+      gx::skips(kHookCall);  // the call
   }
   g::pc(0x800E4210u);
   fr.restore(g::S0, 16);

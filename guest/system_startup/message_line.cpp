@@ -8,12 +8,35 @@ using namespace system_startup;
 
 namespace {
 
-// Copies n words of guest data to the frame (the routines index the copies).
+// Copies n words of guest data to the frame (the routines index the copies):
+// the loop's set-up (the two addresses and the end) 3, a pass of 5 (the load,
+// the store, the step, the branch back and its delay slot).
 void copy_words(u32 to, u32 from, u32 n) {
+  g::charge(3);
   for (u32 k = 0; k < n; ++k) {
     g::wr32(to + 4 * k, g::rd32(from + 4 * k));
-    g::loop(5);
+    gx::counted_pass(k, n, 5);
   }
+}
+
+// A new column or row of the move limited to 0-40: the test below 0 2, its
+// side (the store of 0, the jump past the other limit) 3, the test above 40 3
+// and its store of 40 1; each path declares what it leaves out.
+s32 limited(s32 v) {
+  g::charge(2);
+  if (v < 0) {
+    g::charge(3);
+    gx::skips(3 + 1);  // the test above 40 and its store
+    return 0;
+  }
+  gx::skips(3);  // the store of 0 and its jump
+  g::charge(3);
+  if (v > 40) {
+    g::charge(1);
+    return 40;
+  }
+  gx::skips(1);  // the store of 40
+  return v;
 }
 
 }  // namespace
@@ -113,25 +136,46 @@ GUEST_ROUTINE(80110B5C, 80110BF0) {
 // the new row lie off the screen; otherwise the old place is erased and the
 // new one kept within 0-40 each.
 GUEST_ROUTINE(80110BF4, 80110CD0) {
+  // The split of the 56 words is an estimate: the frame 2, the zero test 4
+  // (the row's half 2 left out when the column moves), the new place 8, the
+  // bound test 6 (the row's half 3 left out when the column lies inside),
+  // the erasure 11 (three loads, the call with its moves, the store), each
+  // limit 9 (below 0: its store of 0 and the jump past the other limit 3;
+  // above 40: its test 3 and its store of 40 1), the stores 4, the return 3.
+  constexpr int kMove = 8 + 6 + 11 + 2 * 9 + 4;
   const s32 dx = g::rs(g::A0), dy = g::rs(g::A1);
   gx::frame fr(32, 24);
   g::pc(0x80110C04u);
-  g::charge(6);
-  if (dx == 0 && dy == 0) {
-    g::pc(0x80110CC0u);
-    fr.pop();
-    g::ret();
-    return;
+  g::charge(2 + 2);
+  if (dx == 0) {
+    g::charge(2);
+    if (dy == 0) {
+      gx::skips(kMove);  // the move
+      g::pc(0x80110CC0u);
+      g::charge(1);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  } else {
+    gx::skips(2);  // the row's half of the zero test
   }
   g::pc(0x80110C10u);
   const s32 c = s32(u32(g::rds32(kMsgColumn)) + u32(dx));
   const s32 r = s32(u32(g::rds32(kMsgRow)) + u32(dy));
-  g::charge(8);
-  if (u32(c) >= 40 && u32(r) >= 30) {
-    g::pc(0x80110CC0u);
-    fr.pop();
-    g::ret();
-    return;
+  g::charge(8 + 3);
+  if (u32(c) >= 40) {
+    g::charge(3);
+    if (u32(r) >= 30) {
+      gx::skips(11 + 2 * 9 + 4);  // the erasure, the limits and the stores
+      g::pc(0x80110CC0u);
+      g::charge(1);
+      fr.pop();
+      g::ret();
+      return;
+    }
+  } else {
+    gx::skips(3);  // the row's half of the bound test
   }
   g::pc(0x80110C40u);
   const s32 old_col = g::rds32(kMsgColumn), old_row = g::rds32(kMsgRow);
@@ -140,10 +184,12 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
   if (!print(0x80110C58u, old_col, old_row, attr, kMsgBlankText)) return;
   g::pc(0x80110C60u);
   g::wr32(kMsgDrawn, 0);
-  g::wr32(kMsgColumn, u32(c < 0 ? 0 : c > 40 ? 40 : c));
-  g::wr32(kMsgRow, u32(r < 0 ? 0 : r > 40 ? 40 : r));
-  g::charge(14);
+  g::charge(2);
+  g::wr32(kMsgColumn, u32(limited(c)));
+  g::wr32(kMsgRow, u32(limited(r)));
+  g::charge(4);
   g::pc(0x80110CC0u);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -152,9 +198,18 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
 // is printed (the idle sequence only when its frame changed or nothing stands
 // at the place); the count goes on in any case.
 GUEST_ROUTINE(80110CD4, 80110E58) {
+  // The split of the 98 words is an estimate: the frame 2, the two copies 8
+  // each, the shown test 3, the loads and the number's test 4, the idle
+  // side 20 (the index 8, the repeat test 4 whose flag half 2 is left out
+  // when the index differs, the store and the load 6, the jump past the run
+  // side 2), the run side 8 (the limit's store of 15 1 of them), the print 11 (three loads, the call with its
+  // moves, the store), the count 4, the return 3; the 27 words that the
+  // steps so split leave over are charged with the frame.
+  constexpr int kIdle = 20, kRun = 8, kPrint = 11, kShown = 4 + kIdle + kRun + kPrint;
   gx::frame fr(160, 152);
   const u32 idle = fr.sp() + 16, run = fr.sp() + 80;
   g::pc(0x80110CDCu);
+  g::charge(2 + 27);
   copy_words(idle, kMsgIdleFrames, 16);
   copy_words(run, kMsgRunFrames, 16);
 
@@ -169,26 +224,40 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
     u32 text = 0;
     bool print_it = true;
     if (number == 0) {
+      gx::skips(kRun);  // the run side
       g::pc(0x80110D60u);
       const s32 i = ((tick >> 5) & 8) | ((tick >> 2) & 7);
-      g::charge(8);
-      if (i == g::rds32(kMsgLastFrame) && g::rd32(kMsgDrawn) != 0) {
-        g::charge(4);
+      g::charge(8 + 2);
+      bool same = i == g::rds32(kMsgLastFrame);
+      if (same) {
+        g::charge(2);
+        same = g::rd32(kMsgDrawn) != 0;
+      } else {
+        gx::skips(2);  // the flag's half of the test
+      }
+      if (same) {
+        gx::skips(6 + 2 + kPrint);  // the store, the load, the jump and the print
         print_it = false;
       } else {
         g::pc(0x80110DA0u);
         g::wr32(kMsgLastFrame, u32(i));
         text = g::rd32(idle + 4 * u32(i));
-        g::charge(6);
+        g::charge(6 + 2);
       }
     } else {
+      gx::skips(kIdle);  // the idle side
       g::pc(0x80110DC0u);
       s32 i = tick >> 3;
-      if (i >= 16) i = 15;
+      if (i >= 16) {
+        i = 15;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the store of 15
+      }
       // A count past 2^31 makes the index negative: it then reads below the
       // copy in the frame, as the program does.
       text = g::rd32(run + 4 * u32(i));
-      g::charge(8);
+      g::charge(kRun - 1);
     }
     if (print_it) {
       g::pc(0x80110DF0u);
@@ -200,10 +269,12 @@ GUEST_ROUTINE(80110CD4, 80110E58) {
       g::wr32(kMsgDrawn, 1);
       g::charge(2);
     }
+  } else {
+    gx::skips(kShown);  // the frame's choice and its print
   }
   g::pc(0x80110E20u);
   g::wr32(kMsgTick, g::rd32(kMsgTick) + 1);
-  g::charge(4);
+  g::charge(4 + 1);
   fr.pop();
   g::ret();
 }
@@ -219,7 +290,11 @@ GUEST_ROUTINE(80110E5C, 8011102C) {
   const u32 ta = fr.sp() + 16, tb = fr.sp() + 48, tc = fr.sp() + 80, trun = fr.sp() + 112;
   const u32 masks = fr.sp() + 176, tables = fr.sp() + 192;
   g::pc(0x80110E6Cu);
-  g::charge(8);
+  // The split of the 117 words is an estimate: the frame and the arguments 10,
+  // the five copies 8 each, the tables' addresses 8, the entry 10, the call
+  // with its moves 6, the reloads 2 and the return 2; the 39 words that the
+  // steps so split leave over are charged with the frame.
+  g::charge(2 + 8 + 39);
   copy_words(ta, kFrameTableA, 8);
   copy_words(tb, kFrameTableB, 8);
   copy_words(tc, kFrameTableC, 8);
@@ -248,12 +323,23 @@ GUEST_ROUTINE(80110E5C, 8011102C) {
 // left, 3 up), ending early at the screen's edge; the start is printed
 // without a test.
 GUEST_ROUTINE(80111030, 80111128) {
+  // The split of the 64 words is an estimate: the frame with its kept
+  // registers and the arguments' moves 10, the step's clear 2, the
+  // direction's tests 2 each and each direction's step 3 (its store and the
+  // jump past the others), the count's test 2 and the line's set-up 3, a
+  // pass of 18 (the print 6, the step 2, the column's and the row's bound
+  // tests 3 each, the count's step and test 4), the reloads 7 and the
+  // return 2.
+  constexpr int kTests = 4, kPass = 18;
   const s32 col0 = g::rs(g::A0), row0 = g::rs(g::A1), pieces = g::rs(g::A2);
   const u32 dir = g::r(g::A3);
   gx::frame fr(48, 40);
   g::pc(0x80111048u);
-  g::charge(10);
+  g::charge(10 + 2);
   s32 dc = 0, dr = 0;  // any other direction sets no step
+  const u32 tested = dir < kTests ? dir + 1 : kTests;
+  g::charge(2 * int(tested));
+  gx::skips(2 * (kTests - int(tested)));  // the tests after the one that matches
   switch (dir) {
     case 0:
       dc = 1;
@@ -270,22 +356,42 @@ GUEST_ROUTINE(80111030, 80111128) {
     default:
       break;
   }
-  g::charge(6);
+  if (dir < kTests) {
+    g::charge(3);
+    gx::skips(3 * (kTests - 1));  // the other directions' steps
+  } else {
+    gx::skips(3 * kTests);  // every direction's step
+  }
+  g::charge(2);
   if (pieces > 0) {
+    g::charge(3);
     s32 c = col0, r = row0;
     for (s32 count = 0;;) {
       if (!print(0x801110ACu, c, r, 0x8000u, kLinePieceText)) return;
       g::pc(0x801110B4u);
       c = s32(u32(c) + u32(dc));
       r = s32(u32(r) + u32(dr));
-      g::charge(6);
-      if (u32(c) >= 40 || u32(r) >= 30) break;
-      if (++count >= pieces) break;
-      g::loop(3);
+      g::charge(2 + 3);
+      if (u32(c) >= 40) {
+        gx::skips(3 + 4);  // the row's bound test, the count's step
+        gx::pass_end(false, 0, kPass);
+        break;
+      }
+      g::charge(3);
+      if (u32(r) >= 30) {
+        gx::skips(4);  // the count's step
+        gx::pass_end(false, 0, kPass);
+        break;
+      }
+      const bool again = ++count < pieces;
+      gx::pass_end(again, 4, kPass);
+      if (!again) break;
     }
+  } else {
+    gx::skips(3 + kPass);  // the line's set-up and its pass
   }
   g::pc(0x80111110u);
-  g::charge(2);
+  g::charge(7);
   fr.pop();
   g::ret();
 }

@@ -5,38 +5,72 @@
 
 namespace text_layer {
 
+// 80 words before the return: the fifth argument, the end column and its
+// test 6, its limit 1, the position 4, the sign's test 2 and its side 3 (the
+// negation, the room's step, the flag), the room's test 2, the multiplier's
+// halves 2, a digit's pass 28 (the multiply-high 3, the shift and the sign's
+// correction 3, the remainder 5, the digit's code 2, the tile's add and
+// store 3, the column's step and test 3, the wrap to column 63 2, the room's
+// and the count's steps 2, the room's test 2, the quotient's test and the
+// branch back 3), the minus sign 12 (its test 2, its code 1, the tile 3, the
+// column 3, the wrap 2, the count 1), the blanks 14 (their count and test 3,
+// a pass of 11: the tile 3, the column 3, the wrap 2, the step and the
+// branch back 3). The split is an estimate (no addresses inside the range):
+// the 6 words it leaves over are charged with the set-up.
 void signed_field(s32 col, s32 row, s32 value, s32 width, u32 attr) {
-  field f(col, row, width);
+  constexpr int kWrap = 2, kNegation = 3, kDigitPass = 28, kSign = 10, kBlankPass = 11;
+  g::charge(6 + 6);
+  field f(col, row, width, 1, kWrap);
+  g::charge(4 + 2);
   s32 room = width;
   const bool negative = value < 0;
   if (negative) {
     value = s32(0u - u32(value));
     --room;
+    g::charge(kNegation);
+  } else {
+    gx::skips(kNegation);  // the negation
   }
-  g::charge(8);
+  g::charge(2);
   s32 used = 0;
-  while (room >= 1) {
-    // value / 10: the high word of value x 0x66666667, shifted, corrected
-    // for the sign.
-    g::mult(u32(value), 0x66666667u);
-    const s32 q = (s32(g::hi()) >> 2) - (value >> 31);
-    f.put(0x30u + u32(value - q * 10) + attr);
-    --room;
-    ++used;
-    value = q;
-    // Both exit tests stand at the pass's end, after its digit: the pass
-    // that leaves a quotient of 0 runs all the pass's words too.
-    g::charge(12);
-    if (q == 0) break;
-    g::tick();
+  if (room < 1) {
+    gx::skips(2 + kDigitPass);  // the multiplier and the digits
+  } else {
+    g::charge(2);
+    for (;;) {
+      // value / 10: the high word of value x 0x66666667, shifted, corrected
+      // for the sign; the multiply's 3 cycles beyond its word charged here.
+      g::mult(u32(value), 0x66666667u);
+      const s32 q = (s32(g::hi()) >> 2) - (value >> 31);
+      g::charge(3 + 3 + 5 + 2 + 3);
+      f.put(0x30u + u32(value - q * 10) + attr);
+      --room;
+      ++used;
+      value = q;
+      g::charge(3 + 2 + 2);
+      if (room < 1) {
+        gx::skips(3);  // the quotient's test and the branch back
+        gx::pass_end(false, 0, kDigitPass);
+        break;
+      }
+      gx::pass_end(q != 0, 3, kDigitPass);
+      if (q == 0) break;
+    }
   }
+  g::charge(2);
   if (negative) {
     f.put(0x2Du + attr);
     ++used;
+    g::charge(1 + 3 + 1);
+  } else {
+    gx::skips(kSign);  // the minus sign
   }
-  for (s32 n = width - used; n > 0; --n) {
+  g::charge(3);
+  const s32 blanks = width - used;
+  if (blanks <= 0) gx::skips(kBlankPass);  // the blanks
+  for (s32 n = blanks; n > 0; --n) {
     f.put(kBlank);
-    g::loop(3);
+    gx::pass_end(n > 1, 3 + 3, kBlankPass);
   }
 }
 

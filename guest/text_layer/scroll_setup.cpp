@@ -54,8 +54,15 @@ GUEST_ROUTINE(80001584, 800015BC) {
   g::ret();
 }
 
-// Start-up of the text layer.
+// Start-up of the text layer. The split of the 53 words is an estimate: the
+// frame 2, the chip's and the raster word's stores 12, the repeated write's
+// set-up 2 and pass 3, the two calls (their arguments in the delay slots),
+// the page's set-up 3, a row's pass 9 (the column's start 1, a column's pass
+// 5: the tile's store 3, the step and the branch back 2; the row's step and
+// branch back 3), the reload 1 and the return 2; the 15 words the steps so
+// split leave over are charged with the stores.
 GUEST_ROUTINE(800015C0, 80001690) {
+  constexpr int kWritePass = 3, kColumnPass = 5, kRowPass = 1 + kColumnPass + 3;
   gx::frame fr(24, 16);
   g::pc(0x800015C4u);
   gx::io_wr16(kPageEnd, kXScrollBias);
@@ -64,25 +71,29 @@ GUEST_ROUTINE(800015C0, 80001690) {
   gx::io_wr16(kK2r8Reg6, 0);
   g::wr32(kRasterLine, kNoSplit);
   gx::io_wr16(kK2r8Raster, kNoSplit);
-  g::charge(14);
+  g::charge(2 + 12 + 15);
   g::pc(0x800015F8u);
-  for (int i = 0; i < 4096; ++i) {
+  g::charge(2);
+  for (u32 i = 0; i < 4096; ++i) {
     gx::io_wr16(kK2r8Reg4, 0x87);
-    g::loop(3);
+    gx::counted_pass(i, 4096, kWritePass);
   }
   g::r(g::A0, 1);
   if (!g::call(0x80000A38u, 0x80001608u)) return;  // screen mode 1
   g::r(g::A0, 8);
   if (!g::call(0x80000A38u, 0x80001610u)) return;  // screen mode 8
   g::pc(0x80001618u);
+  g::charge(3);
   for (s32 r = 0; r < 64; ++r) {
+    g::charge(1);
     for (s32 c = 0; c < 64; ++c) {
       put(c, r, kBlank);
-      g::loop(2);
+      gx::pass_end(c + 1 < 64, 2, kColumnPass);
     }
+    gx::pass_end(r + 1 < 64, 3, kRowPass);
   }
   g::pc(0x80001680u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

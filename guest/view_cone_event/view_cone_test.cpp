@@ -10,17 +10,36 @@ s32 sine(u32 a) { return g::rds16(prog::kSineTable + 2 * (a & 0xFFFFu)); }
 }  // namespace
 
 // a0 = &point (three s32); v0 = 2 when the event was raised, else 0.
+// The split of the 156 words is an estimate: the frame and the record 6, the
+// held bit's test 3 and the open bit's 3, the distance 24 (the square root
+// or, below zero, the zero 1 of them), the far bound's test 4 and the near
+// one's 4, the facing and its length 48 (the square root or the zero 1, the
+// length's test 3 of them; the two products' cycles beyond their words
+// charged apart), the cosine and its test 14, the event's call 4 and its
+// result 1, the other exits' result 1, the reloads 5 and the return 2; the
+// 37 words the steps so split leave over are charged with the frame. A test that fails leaves out the steps after it up to the
+// event's result.
 GUEST_ROUTINE(800DF0D0, 800DF33C) {
   using g::fs;
+  constexpr int kEvent = 4 + 1, kCosine = 14 + kEvent, kFacing = 48 + kCosine;
+  constexpr int kNear = 4 + kFacing, kDistance = 24 + 4 + kNear;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   const u32 point = g::r(g::A0);
   const u32 pl = player_record::local_record();
   g::r(g::S0, pl);
   const u32 status = g::rd32(pl + PR_FLAGS);
-  g::charge(12);
+  g::charge(6 + 37 + 3);
   u32 result = 0;
-  if ((status & kHitsHeldBit) == 0 && (status & kOpenToShotsBit) != 0) {
+  bool open = (status & kHitsHeldBit) == 0;
+  if (!open) {
+    gx::skips(3 + kDistance);  // the open bit's test and the rest
+  } else {
+    g::charge(3);
+    open = (status & kOpenToShotsBit) != 0;
+    if (!open) gx::skips(kDistance);  // the rest
+  }
+  if (open) {
     g::pc(0x800DF120u);
     const fs zero = fs::cvt(0);
     const fs dx = fs::cvt(s32(g::rd32(point) - g::rd32(pl + PR_POS)));
@@ -32,9 +51,17 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
     const fs zz = dz * dz;
     s = s + zz;
     const fs dist = g::lt(s, zero) ? zero : fs::sqrt(s);
-    g::charge(24);
-    bool inside = !g::lt(g::rdf(kFarthest), dist) && !g::lt(dist, g::rdf(kNearest));
-    g::charge(8);
+    g::charge(24 - 1);
+    gx::skips(1);  // the other side of the root's guard
+    bool inside = !g::lt(g::rdf(kFarthest), dist);
+    g::charge(4);
+    if (!inside) {
+      gx::skips(kNear);  // the near bound and the rest
+    } else {
+      g::charge(4);
+      inside = !g::lt(dist, g::rdf(kNearest));
+      if (!inside) gx::skips(kFacing);  // the rest
+    }
     if (inside) {
       g::pc(0x800DF1E0u);
       const s32 a = g::rds16(pl + PR_ANGLES);
@@ -54,9 +81,12 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
       const fs uz2 = uz * uz;
       t = t + uz2;
       const fs len = g::lt(t, zero) ? zero : fs::sqrt(t);
-      g::charge(48);
+      g::charge(48 - 1);
+      gx::skips(1);  // the other side of the root's guard
       inside = !g::le(len, zero);
-      if (inside) {
+      if (!inside) {
+        gx::skips(kCosine);  // the cosine and the event
+      } else {
         g::pc(0x800DF2A0u);
         const fs px = dx * ux;
         const fs py = dy * uy;
@@ -67,6 +97,7 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
         const fs c = dot / denom;
         inside = !g::lt(c, g::rdf(kMinCosine));
         g::charge(14);
+        if (!inside) gx::skips(kEvent);  // the event
       }
     }
     if (inside) {
@@ -77,6 +108,12 @@ GUEST_ROUTINE(800DF0D0, 800DF33C) {
   }
   g::pc(0x800DF320u);
   g::r(g::V0, result);
+  if (result == 2) {
+    g::charge(1);
+    gx::skips(1);  // the other exits' result
+  } else {
+    g::charge(1);
+  }
   fr.restore(g::S0, 16);
   g::charge(5);
   fr.pop();

@@ -23,6 +23,15 @@ constexpr search kTracks{0x8002E688u, kTrackTag,   {0xA8140000u, 0xA8740000u, 0x
                          3,           kTrackBlock, kSearchResult};
 
 // v0 = 0 and the place in the result word when one matched, else v0 = 1.
+// The split of the words is an estimate (24 a place and 5 more, as the
+// members' ranges give): a place's set-up 6 (the flag's clear, the two
+// pointers, the first tag byte's read), the first byte's test 2, a compare
+// pass 7 (the ROM byte's read, the compare and its delay slot, the steps,
+// the next tag byte's read, the branch back and its delay slot), the
+// mismatch's store 3 and its jump back 2, the flag's read and test with
+// v0 = 1 in its delay slot 4; the failure's return 2, the success's result
+// store 1 with its own return 2.
+constexpr int kPass = 7, kMismatch = 3 + 2, kPlace = 6 + 2 + kPass + kMismatch + 4;
 void run_search(const search& s) {
   for (int k = 0; k < s.n_places; ++k) {
     const u32 place = s.places[k];
@@ -30,29 +39,35 @@ void run_search(const search& s) {
     g::wr32(s.flag, 0);
     u32 rom = place, str = s.tag;
     u8 c = g::rd8(str);
-    g::charge(6);
+    g::charge(6 + 2);
+    if (c == 0) gx::skips(kPass + kMismatch);  // the compare and the mismatch
     while (c != 0) {
+      g::charge(3);
       if (g::rd8(rom) != c) {
+        gx::skips(kPass - 3);  // the rest of the pass
+        gx::pass_end(false, 0, kPass);
         g::wr32(s.flag, 1);
-        g::charge(5);
+        g::charge(kMismatch);
         break;
       }
       ++rom;
       ++str;
       c = g::rd8(str);
-      g::loop(7);
+      gx::pass_end(c != 0, kPass - 3, kPass);
+      if (c == 0) gx::skips(kMismatch);  // the mismatch
     }
     g::charge(4);
     if (g::rd32(s.flag) == 0) {
+      gx::skips(kPlace * (s.n_places - 1 - k) + 2);  // the later places and the failure's return
       g::wr32(s.result, place);
       g::r(g::V0, 0);
-      g::charge(3);
+      g::charge(1);
       g::ret();
       return;
     }
   }
+  gx::skips(1 + 2);  // the success's store and return
   g::r(g::V0, 1);
-  g::charge(1);
   g::ret();
 }
 

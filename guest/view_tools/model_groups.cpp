@@ -20,14 +20,29 @@ s32 read24(u32 at) {
 
 }  // namespace
 
-// a0 = group index (-1 or out of range: nothing).
+// a0 = group index (-1 or out of range: nothing). The split of the 120
+// words is an estimate: the frame and the sign's test 16, the count's test
+// 4, the group's table and the count 10, a record's pass 60 (its loads 39
+// and the selector's limit 1, the rotation's call 3, the model's test 5, the
+// draw 9: the stack words 3 and the call 6, the step and the branch back 3),
+// the reloads 12 and the return 2; the 16 words the steps so split leave
+// over are charged with the frame. A group out of range goes to the reloads.
 GUEST_ROUTINE(8002AD74, 8002AF50) {
+  constexpr int kDraw = 3 + 6, kPass = 39 + 1 + 3 + 5 + kDraw + 3, kGroup = 10 + kPass;
   gx::frame fr(kFrame, kRaSlot);
   const s32 group = g::rs(g::A0);
   g::pc(0x8002ADA8u);
-  g::charge(16);
-  if (group < 0 || group >= g::rds32(kGroupCount)) {
-    g::charge(group < 0 ? 0 : 4);
+  g::charge(16 + 16);
+  bool outside = group < 0;
+  if (outside) {
+    gx::skips(4);  // the count's test
+  } else {
+    g::charge(4);
+    outside = group >= g::rds32(kGroupCount);
+  }
+  if (outside) {
+    gx::skips(kGroup);  // the group's records
+    g::charge(12);
     fr.pop();
     g::ret();
     return;
@@ -36,17 +51,23 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
   const u32 p = g::rd32(kGroupTable + 4u * u32(group));
   const s32 n = g::rds16(p);
   g::charge(10);
+  if (n <= 0) gx::skips(kPass);  // the records' loop
   if (n > 0) {
     u32 rec = p + 2;
     for (s32 count = 0; count < n;) {
       g::pc(0x8002ADF0u);
       const u16 model = g::rd16(rec);
       u32 sel = g::rd8(rec + 2);
-      if (sel >= 6) sel = 0;
+      if (sel >= 6) {
+        sel = 0;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the selector's limit
+      }
       const s32 x = read24(rec + 3), y = read24(rec + 6), z = read24(rec + 9);
       const u16 ax = g::rd16(rec + 12), ay = g::rd16(rec + 14), az = g::rd16(rec + 16);
       rec += 18;
-      g::charge(40);
+      g::charge(39);
       if (!gx::call_args(kRotationSelect, 0x8002AE9Cu, 1, sel)) return;
       g::pc(0x8002AEA4u);
       ++count;
@@ -54,12 +75,11 @@ GUEST_ROUTINE(8002AD74, 8002AF50) {
       if (s16(model) >= 128) {
         stack_args({half(ax), half(ay), half(az)});
         if (!gx::call4(kModelDraw, 0x8002AEDCu, half(model), u32(x), u32(y), u32(z))) return;
+      } else {
+        gx::skips(kDraw);  // the draw
       }
       g::pc(0x8002AEE4u);
-      if (count < n)
-        g::loop(3);
-      else
-        g::charge(3);
+      gx::pass_end(count < n, 3, kPass);
     }
   }
   g::pc(0x8002AF14u);

@@ -22,37 +22,49 @@ fr per(s32 v, u32 unit) {
 }  // namespace
 
 // a0 column, a1 row, a2 label, a3 viewpoint record.
+// The split of the 161 words is an estimate: the frame and the arguments 14,
+// the label's call 6, the speed's name 7 and its call 6, each of the four
+// row loops' set-up 1 and pass (the hexadecimal ones 10: the call 7, the
+// step and the branch back 3; the decimal ones 15: the quotient 4, the call
+// with its stack words 8, the step and the branch back 3), the reloads 18
+// and the return 2; the 54 words the steps so split leave over are charged
+// with the frame.
 GUEST_ROUTINE(80029CE0, 80029F60) {
+  constexpr int kHexPass = 10, kFloatPass = 15;
   gx::frame fr(72, 64);
   const u32 col = g::r(g::A0), row = g::r(g::A1), label = g::r(g::A2), rec = g::r(g::A3);
-  g::charge(14);
+  g::charge(14 + 54);
   if (!print(0x80029D2Cu, col, row, label, kAttrBlock)) return;
   g::pc(0x80029D34u);
   const u32 entry = kSpeedTable + 12u * (g::rd32(kSpeedIndex) & 3u);
   const u32 name = g::rd32(entry);
   g::charge(7);
   if (!print(0x80029D5Cu, col + 7, row, name, kAttrValue)) return;
+  g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80029D64u);
     if (!print_hex(0x80029D7Cu, col, row + 1 + i, g::rd32(rec + 4 * i), 8, kAttrValue)) return;
-    g::loop(3);
+    gx::pass_end(i + 1 < 3, 3, kHexPass);
   }
+  g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80029D94u);
     const fs v = per(g::rds32(rec + 4 * i), kPositionUnit);
     if (!print_float(0x80029DC0u, col + 8, row + 1 + i, v, 7, 2, kAttrValue)) return;
-    g::loop(3);
+    gx::pass_end(i + 1 < 3, 3, kFloatPass);
   }
+  g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80029DD8u);
     if (!print_hex(0x80029DF0u, col, row + 4 + i, half(g::rd16(rec + 12 + 2 * i)), 4, kAttrValue)) return;
-    g::loop(3);
+    gx::pass_end(i + 1 < 3, 3, kHexPass);
   }
+  g::charge(1);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80029E08u);
     const fs v = per(g::rds16(rec + 12 + 2 * i), kDegree);
     if (!print_float(0x80029E34u, col + 8, row + 4 + i, v, 6, 1, kAttrValue)) return;
-    g::loop(3);
+    gx::pass_end(i + 1 < 3, 3, kFloatPass);
   }
   g::pc(0x80029F10u);
   g::charge(18);

@@ -39,7 +39,13 @@ void clamp_half(u32 field, s32 high) {
 
 // Save: the working fields into the image, unchecked, and the image into
 // backup-RAM block 1.
+// The split of the 113 words is an estimate: the frame 2, the first fields
+// 16, the point's and the view's loop: its set-up 2 and pass 14, the slot
+// tables' loop: its set-up 2 and pass 10, the light's fields 20, the call
+// with its moves 4, the reload 1 and the return 2; the 40 words the steps
+// so split leave over are charged with the frame.
 GUEST_ROUTINE(8002AF54, 8002B114) {
+  constexpr int kPointPass = 14, kSlotPass = 10;
   gx::frame fr(24, 16);
   g::pc(0x8002AF5Cu);
   g::wr32(img(0), g::rd32(kSceneColour));
@@ -47,19 +53,20 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
   g::wr32(img(8), g::rd32(kLastModel));
   g::wr32(img(72), g::rd32(kModelGroup));
   g::wr32(img(76), g::rd32(kStepSize));
-  g::charge(16);
+  g::charge(2 + 40 + 16 + 2);
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(img(12 + 4 * i), g::rd32(kPointP + 4 * i));
     g::wr16(img(36 + 2 * i), g::rd16(kPointAngles + 2 * i));
     g::wr32(img(24 + 4 * i), g::rd32(kToolViewOrigin + 4 * i));
     g::wr16(img(42 + 2 * i), g::rd16(kToolViewAngles + 2 * i));
-    g::loop(14);
+    gx::counted_pass(i, 3, kPointPass);
   }
+  g::charge(2);
   for (u32 i = 0; i < 8; ++i) {
     g::wr8(img(48 + i), u8(g::rd16(kSlotTableA + 2 * i)));
     g::wr8(img(56 + i), u8(g::rd16(kSlotTableB + 2 * i)));
     g::wr8(img(64 + i), u8(g::rd16(kSlotTableC + 2 * i)));
-    g::loop(10);
+    gx::counted_pass(i, 8, kSlotPass);
   }
   g::pc(0x8002B0B0u);
   g::wr16(img(80), g::rd16(kLightPower));

@@ -12,13 +12,26 @@ namespace {
 s32 sine(u32 angle) { return g::rds16(kSineTable + 2u * (angle & 0xFFFFu)); }
 s32 cosine(u32 angle) { return sine(angle + 0x4000u); }
 
-// A product divided by 0x4000, truncating toward zero.
+// A product divided by 0x4000, truncating toward zero: 5 words (the
+// rounding's add 1 of them, left out for a product not below 0).
 s32 q14(s32 a, s32 b) {
   s32 p = s32(u32(a) * u32(b));
-  if (p < 0) p += 0x3FFF;
   gx::host_multiplies(1);
-  g::charge(8);  // the multiply counted 4
+  g::charge(7);  // the multiply counted 4
+  if (p < 0) {
+    p += 0x3FFF;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the rounding's add
+  }
   return p >> 14;
+}
+constexpr int kQ14 = 5;
+
+// A button's side: charged where the buttons ask for it, declared where not.
+bool pressed(bool on, int words) {
+  if (!on) gx::skips(words);  // the button's side
+  return on;
 }
 
 void add_half(u32 at, u32 v) {
@@ -32,14 +45,19 @@ void add_word(u32 at, u32 v) {
 
 }  // namespace
 
-// a0 = viewpoint record, a1 = buttons, a2 = speed index.
+// a0 = viewpoint record, a1 = buttons, a2 = speed index. The split of the
+// 152 words is an estimate: the speed's entry 9, each turn's test 3 and add
+// 4, the forward direction 18 (the sines and the height's test 8, the two
+// products), its heading's side 16 (the loads 6, the two products), each
+// move's test 3 and its adds 3 each, the return 2; the 11 words the steps so
+// split leave over are charged with the entry.
 GUEST_ROUTINE(80029A80, 80029CDC) {
   const u32 rec = g::r(g::A0), b = g::r(g::A1);
   g::pc(0x80029A80u);
   const u32 entry = kSpeedTable + 12u * (g::r(g::A2) & 3u);
   const s32 step_len = g::rds32(entry + 4);
   const u32 step = g::rd16(entry + 8);
-  g::charge(9);
+  g::charge(9 + 11);
 
   // Angles P (+12), H (+14) and R (+16).
   g::pc(0x80029AA4u);
@@ -51,7 +69,7 @@ GUEST_ROUTINE(80029A80, 80029CDC) {
                          {0x14, 0x10, 14, false}, {0x06, 0x06, 16, true},  {0x05, 0x05, 16, false}};
   for (const turn& t : turns) {
     g::charge(3);
-    if ((b & t.mask) == t.want) add_half(rec + t.field, t.up ? step : 0u - step);
+    if (pressed((b & t.mask) == t.want, 4)) add_half(rec + t.field, t.up ? step : 0u - step);
   }
 
   // The forward direction from the angles as they are now.
@@ -66,34 +84,36 @@ GUEST_ROUTINE(80029A80, 80029CDC) {
     dx = q14(sine(hd), h);
     dz = q14(cosine(hd), h);
     g::charge(6);
+  } else {
+    gx::skips(6 + 2 * kQ14);  // the heading's side
   }
 
   g::pc(0x80029BE0u);
   g::charge(3);
-  if ((b & 0x404) == 0x400) {
+  if (pressed((b & 0x404) == 0x400, 3 * 3)) {
     add_word(rec + 0, 0u - u32(dx));
     add_word(rec + 4, u32(dy));
     add_word(rec + 8, 0u - u32(dz));
   }
   g::charge(3);
-  if ((b & 0x804) == 0x800) {
+  if (pressed((b & 0x804) == 0x800, 3 * 3)) {
     add_word(rec + 0, u32(dx));
     add_word(rec + 4, 0u - u32(dy));
     add_word(rec + 8, u32(dz));
   }
   g::charge(3);
-  if ((b & 0x06) == 0x02) {
+  if (pressed((b & 0x06) == 0x02, 2 * 3)) {
     add_word(rec + 0, 0u - u32(dz));
     add_word(rec + 8, u32(dx));
   }
   g::charge(3);
-  if ((b & 0x05) == 0x01) {
+  if (pressed((b & 0x05) == 0x01, 2 * 3)) {
     add_word(rec + 0, u32(dz));
     add_word(rec + 8, 0u - u32(dx));
   }
   g::charge(3);
-  if ((b & 0x84) == 0x84) add_word(rec + 4, u32(step_len));
+  if (pressed((b & 0x84) == 0x84, 3)) add_word(rec + 4, u32(step_len));
   g::charge(3);
-  if ((b & 0x44) == 0x44) add_word(rec + 4, 0u - u32(step_len));
+  if (pressed((b & 0x44) == 0x44, 3)) add_word(rec + 4, 0u - u32(step_len));
   g::ret();
 }

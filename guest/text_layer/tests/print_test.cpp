@@ -162,10 +162,18 @@ TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
   // less the wrap (3) while the counter stays below 64, or less the advance
   // (1) when it wraps: 15 for "A" at column 10, 16 for 0x5B, 17 for a
   // character that wraps from column 63. The signed field's set-up
-  // takes 8, a digit's pass 15 (its store in 3), the minus sign's store 3
-  // and a blank's pass 6. Both loops test at the end of a pass, after the
-  // character or digit, so the pass that leaves runs every word of it. Each
-  // path ends with the return's 2 words.
+  // takes 20 (the argument and the end column 6 with 6 more, the position 4,
+  // the sign's test 2, the room's test 2; its end column's limit 1 not run),
+  // 3 more for a negative value's negation, 2 more for the multiplier before
+  // the digits; a digit's pass 26 words (the digit 13, the tile 3, the
+  // column, the steps and the room's test 7, the quotient's test and the
+  // branch back 3; the wrap 2 not run) and the multiply's 3 cycles beyond its
+  // word, 23 words when the room ends it before the quotient's test; the
+  // minus sign's test 2 and its side 8 (its wrap not run); the blanks' count
+  // and test 3 and a blank's pass 9 (the tile 3, the column, the step and
+  // the branch back 6). The string's loop tests at the end of a pass, after the
+  // character, so the pass that leaves runs every word of it. Each path ends
+  // with the return's 2 words.
   struct Text {
     const char* text;
     s32 words;
@@ -187,10 +195,10 @@ TEST_F(PrintTest, EveryLoopPassIsChargedTheLastOneIncluded) {
   struct Signed {
     s32 value, width, words;
   } values[] = {
-      {555, 3, 8 + 3 * 15 + 2},     // the quotient 0 and the end of the room at once
-      {5555, 3, 8 + 3 * 15 + 2},    // the room ends the digits, a quotient of 5 left
-      {55, 3, 8 + 2 * 15 + 6 + 2},  // a quotient of 0 with room left: one blank
-      {-5, 3, 8 + 15 + 3 + 6 + 2},  // the digit, the minus sign, one blank
+      {555, 3, 20 + 2 + 2 * (26 + 3) + 23 + 3 + 2 + 3 + 2},   // the quotient 0 and the end of the room at once
+      {5555, 3, 20 + 2 + 2 * (26 + 3) + 23 + 3 + 2 + 3 + 2},  // the room ends the digits, a quotient of 5 left
+      {55, 3, 20 + 2 + 2 * (26 + 3) + 2 + 3 + 9 + 2},         // a quotient of 0 with room left: one blank
+      {-5, 3, 20 + 3 + 2 + 26 + 3 + 2 + 8 + 3 + 9 + 2},       // the digit, the minus sign, one blank
   };
   for (const auto& c : values) {
     g::r(g::A0, 20);
