@@ -36,7 +36,7 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 // Set-up of the title (scenes 24 and 26; 26 plays no voice cue).
 GUEST_ROUTINE(80018C48, 80018E34) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   if (!text_page(0x80018C54u)) return;
   if (!colours(0x80018C74u)) return;
   if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
@@ -56,8 +56,15 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::pc(0x80018D5Cu);
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
-  g::charge(8);
-  if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
+  // The split between the steps is an estimate: the cue state's two tests
+  // take the words the range holds beyond the others.
+  g::charge(6 + 7);
+  if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) {
+    g::wr16(kCueState, 100);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the silent cue state's store
+  }
   if (!const_call(kSelectSet, 0x80018D98u, {0})) return;
   if (!g::call(kAimReset, 0x80018DA0u)) return;
   g::pc(0x80018DA8u);
