@@ -8,16 +8,27 @@ using namespace message_device;
 
 namespace {
 
-// Until the end of a vertical blank (one under way counts).
-void blank_end(u32 at) {
+// Until the end of a vertical blank (one under way counts): the first test,
+// a loop of four words a pass that reads until the bit is set (entered when
+// it was clear), another that reads until it is clear. `rest`: the member's
+// words beyond these, charged at the first test (an estimate of the split).
+void blank_end(u32 at, int rest) {
   g::pc(at);
+  g::charge(3 + rest);
   if ((gx::io_rd16(kK2r8Status) & 1) == 0) {
-    g::charge(3);
-    while ((gx::io_rd16(kK2r8Status) & 1) == 0) g::loop(4);
+    bool clear = true;
+    while (clear) {
+      clear = (gx::io_rd16(kK2r8Status) & 1) == 0;
+      gx::pass_end(clear, 4, 4);
+    }
+  } else {
+    gx::skips(4);  // the wait for the bit
   }
-  g::charge(3);
-  while (gx::io_rd16(kK2r8Status) & 1) g::loop(4);
-  g::charge(2);
+  bool set = true;
+  while (set) {
+    set = (gx::io_rd16(kK2r8Status) & 1) != 0;
+    gx::pass_end(set, 4, 4);
+  }
 }
 
 // The frame: the segment buffer at sp + 32, then s0-s2 above its end and ra
@@ -88,7 +99,7 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
   const bool ok = run_dump(
       d, 0x8008CD6Cu,
       [] {
-        blank_end(0x8008CDBCu);
+        blank_end(0x8008CDBCu, 0);
         g::pc(0x8008CDE4u);
         gx::io_wr16(kK8w2AddressHigh, 0x8000);
         g::pc(0x8008CDECu);
@@ -103,7 +114,7 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
         g::pc(0x8008D004u);
         gx::io_wr16(kK8w2Control, 0x8000);
         g::charge(6);
-        blank_end(0x8008D00Cu);
+        blank_end(0x8008D00Cu, 0);
       });
   if (!ok) return;
   g::r(g::V0, 0);
@@ -137,7 +148,7 @@ GUEST_ROUTINE(8008D040, 8008D260) {
 
 // Until the end of a vertical blank; v0 = 0.
 GUEST_ROUTINE(8008C8C0, 8008C910) {
-  blank_end(0x8008C8C4u);
+  blank_end(0x8008C8C4u, 7);
   g::r(g::V0, 0);
   g::charge(1);
   g::ret();
