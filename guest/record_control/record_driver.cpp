@@ -8,13 +8,13 @@ using namespace record_control;
 
 // Track position of a record: the end mirror, then the track at the record's frame.
 GUEST_ROUTINE(800A10DC, 800A1138) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A10E4u);
   end_mirror(rec);
   g::pc(0x800A1118u);
   const s16 frame = g::rds16(rec + PR_TRACK_POS);
-  g::charge(2);
+  g::charge(2 + 1);  // the split between the steps is an estimate
   if (!gx::call4(kTrackEval, 0x800A1128u, u32(s32(frame)), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   g::charge(2);
   fr.pop();
@@ -24,7 +24,7 @@ GUEST_ROUTINE(800A10DC, 800A1138) {
 // Play globals: this cabinet's record, the view parameter, both light slots
 // and depth/colour pairs from the defaults, no transition, no start routine seen.
 GUEST_ROUTINE(800A1914, 800A1AA4) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x800A191Cu);
   const u32 rec = record(g::rd32(kLocalIndex));
   g::wr32(kViewInUse, rec);
@@ -34,7 +34,9 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   g::wr32(kSeenB, 0);
   g::wr32(kSlot2Left, 0);
   g::wr32(kSlot1Left, 0);
-  g::charge(14);
+  // The split between the steps is an estimate: the globals' stores and their
+  // addresses take the words the range holds beyond the others.
+  g::charge(14 + 35);
   for (u32 dst : {kSlot1Prev, kSlot2Prev, kSlot1Target, kSlot2Target}) {
     for (u32 w = 0; w < 12; w += 4) g::wr32(dst + w, g::rd32(kDefaultLight + w));
     g::charge(6);
@@ -50,7 +52,7 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   const u32 colour = g::rd32(kColourTable + 4 * (b1 >> 4));
   g::charge(8);
   if (!gx::call4(kDepthFade, 0x800A1A94u, b1 & 0x0Fu, b2, colour, 0)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
