@@ -157,11 +157,18 @@ GUEST_ROUTINE(800A113C, 800A1408) {
 
 // Shake: a request starts 70 frames of a decaying spring displacement added
 // to the track position.
+// The split between the steps is an estimate: the frame takes the words the
+// range holds beyond the others. The words of the steps: the request (the
+// state bit 3, five draws of 4, the stores 4 + 3 + 3 x 3 + 2), the shake's
+// test (6), an axis' pass (18), the springs (15), the count (4) and its end
+// (3), the return's reload (3).
+constexpr int kShakeRequest = 3 + 5 * 4 + 4 + 3 + 3 * 3 + 2, kAxisPass = 18;
 GUEST_ROUTINE(800A140C, 800A159C) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A1414u);
-  g::charge(4);
+  g::charge(4 + 5);
+  if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) == 0) gx::skips(kShakeRequest);  // no request
   if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) != 0) {
     state_or(rec, kStateShakeBit);
     u32 site = 0x800A1430u;
@@ -191,6 +198,8 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   g::pc(0x800A14C0u);
   g::charge(6);
   if (g::rds16(kPause) != 0 || (g::rd32(rec + PR_STATE) & kStateShakeBit) == 0) {
+    gx::skips(kAxisPass + 15 + 4 + 3);  // the shake's step
+    g::charge(3);
     fr.pop();
     g::ret();
     return;
@@ -207,7 +216,7 @@ GUEST_ROUTINE(800A140C, 800A159C) {
     // division by 70 a DIV, with their extra cycles.
     gx::host_multiplies(1);
     gx::host_divides(1);
-    g::loop(18 + 3 + 35);
+    gx::pass_end(k > 0, kAxisPass + 3 + 35, kAxisPass);
   }
   // Springs of stiffness 1/16, 1/2 and 1/8.
   const u32 v = rec + PR_SHAKE_VELOCITY, o = rec + PR_SHAKE_OFFSET;
@@ -218,7 +227,10 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   const u16 left = u16(g::rd16(rec + PR_SHAKE_FRAMES) - 1);
   g::wr16(rec + PR_SHAKE_FRAMES, left);
   g::charge(4);
-  if (s16(left) <= 0) state_and(rec, 0xFFFFFFEFu);
+  if (s16(left) <= 0)
+    state_and(rec, 0xFFFFFFEFu);
+  else
+    gx::skips(3);  // the shake's end
   g::charge(3);
   fr.pop();
   g::ret();
