@@ -39,7 +39,12 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   g::wr32(kStripList, g::r(g::A0));
   g::wr32(kStripCount, 0);
   g::wr32(kStripTotal, 0);
-  g::charge(10);
+  // The split between the steps is an estimate: the frame and its keeps take
+  // the words the range holds beyond the others. An entry's pass: its test
+  // (5), a panel's width (3 + 4), the sums (12); a column's pass: its
+  // entry (8), the panel whole (5, the jump 2) or cut (7), the step (8).
+  constexpr int kCountPass = 5 + 3 + 4 + 12, kDrawPass = 8 + 5 + 2 + 7 + 8;
+  g::charge(10 + 8);
 
   // Count the entries up to the end marker; panels take their own width.
   u32 i = 0;
@@ -48,18 +53,24 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::r(g::S0, i);
     const s16 code = g::rds16(entry(i) + STRIP_CODE);
     g::charge(5);
-    if (code < -7) break;
+    if (code < -7) {
+      gx::skips(3 + 4 + 12);  // the rest of the pass
+      gx::pass_end(false, 0, kCountPass);
+      break;
+    }
     if (code >= 0) {
       if (!gx::call1(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
       g::pc(0x80019B10u);
       g::wr16(entry(g::r(g::S0)) + STRIP_WIDTH, u16(g::r(g::V0)));
       g::charge(4);
+    } else {
+      gx::skips(3 + 4);  // the panel's width
     }
     g::pc(0x80019B20u);
     i = g::r(g::S0);
     g::wr32(kStripTotal, g::rd32(kStripTotal) + u32(s32(g::rds16(entry(i) + STRIP_WIDTH))));
     g::wr32(kStripCount, g::rd32(kStripCount) + 1);
-    g::loop(12);
+    gx::pass_end(i + 1 < kStripEntries, 12, kCountPass);
   }
   g::pc(0x80019B50u);
   g::charge(2);
@@ -67,6 +78,8 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::wr32(kStripCount, 0);
     g::wr32(kStripTotal, 0);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the count's clear
   }
 
   // Clear the top of the tilemap.
@@ -74,7 +87,10 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   g::charge(4);
   if (g::r(g::S2) != 0) {
     if (!gx::call5(kFillTile, 0x80019B78u, 0, 0, blank_tile(), 64, 6)) return;
+    g::charge(2);  // the jump over the other fill
+    gx::skips(7);  // the other fill
   } else {
+    gx::skips(7 + 2);  // the whole fill and the jump after it
     if (!gx::call5(kFillTile, 0x80019B98u, 40, 0, blank_tile(), 24, 6)) return;
   }
 
@@ -87,9 +103,12 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     limit = s32((u32(pos) & 0x3FFu) >> 4);
     if (limit > 64) limit = 64;
     g::charge(5);
+  } else {
+    gx::skips(5);  // the position's limit
   }
   g::r(g::S2, u32(limit));
   s32 col = 0;
+  if (!(0 < g::rds32(kStripCount) && 0 < limit)) gx::skips(kDrawPass);  // no column
   for (u32 k = 0; s32(k) < g::rds32(kStripCount) && col < limit; ++k) {
     g::pc(0x80019BD0u);
     g::r(g::S0, k);
@@ -100,14 +119,19 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     if (code >= 0) {
       if (col + width < limit) {
         if (!gx::call3(kPanelDraw, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
+        g::charge(2);  // the jump over the cut panel
+        gx::skips(7);  // the cut panel
       } else {
+        gx::skips(5 + 2);  // the whole panel and its jump
         if (!gx::call5(kPanelColumns, 0x80019C24u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
       }
+    } else {
+      gx::skips(5 + 2 + 7);  // the panel
     }
     g::pc(0x80019C2Cu);
     k = g::r(g::S0);
     col = g::rs(g::S1) + g::rds16(entry(k) + STRIP_WIDTH);
-    g::loop(8);
+    gx::pass_end(s32(k + 1) < g::rds32(kStripCount) && col < limit, 8, kDrawPass);
   }
   g::pc(0x80019C58u);
   fr.restore(g::S2, 32);
