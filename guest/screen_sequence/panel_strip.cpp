@@ -12,13 +12,15 @@ constexpr s32 kBandRow = 2;
 u32 entry(u32 i) { return g::rd32(kStripList) + STRIP_SIZE * i; }
 u32 blank_tile() { return 0x20u + g::rd32(kTextAttr); }
 
-// The blank tile on rows 2, 3 and 4 of one column.
+// The blank tile on rows 2, 3 and 4 of one column: four words a row (the
+// attribute's load and the row's move, the call's pair), the column and the
+// tile kept in registers across the three calls.
+constexpr int kBlankColumnWords = 3 * 4;
 [[nodiscard]] bool blank_column(u32 site, s32 col) {
   for (s32 row = kBandRow; row < kBandRow + 3; ++row) {
     g::pc(site);
     const u32 attr = g::rd32(kTextAttr);
-    g::charge(2);
-    if (!gx::call4(kPutTile, site + 8, u32(col), u32(row), 0x20, attr)) return false;
+    if (!gx::call_args(kPutTile, site + 8, 2, u32(col), u32(row), 0x20, attr)) return false;
     site += 16;
   }
   return true;
@@ -150,7 +152,9 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   fr.keep(g::S2, 32);
   g::pc(0x80019C88u);
   g::r(g::S2, g::r(g::A0));
-  g::charge(3);
+  // The split between the steps is an estimate: the frame and its keeps take
+  // the words the range holds beyond the others.
+  g::charge(3 + 23);
   if (!gx::call2(kRasterSplit, 0x80019C98u, 93, g::rd32(kStripPos))) return;
 
   // The column that left the screen on the left.
@@ -164,12 +168,17 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   const s32 p = g::rds32(kStripPos) + 672;
   s32 code = -1, offset = 0;
   g::charge(5);
+  // The search: the remainder (5 words, the divide's cycles apart), an
+  // entry's pass (its test 6, the step 5), the find (4).
+  constexpr int kSearchPass = 6 + 5, kFound = 4;
   const s32 total = g::rds32(kStripTotal);
   if (total > 0) {
     g::pc(0x80019D00u);
     g::div(u32(s32((u32(p) & 0xFFFFu) >> 4)), u32(total));
     s32 k = s32(g::hi());
     g::charge(40);
+    bool found = false;
+    if (g::rds32(kStripCount) <= 0) gx::skips(kSearchPass);  // no entry
     for (u32 i = 0; s32(i) < g::rds32(kStripCount); ++i) {
       g::pc(0x80019D30u);
       const s16 width = g::rds16(entry(i) + STRIP_WIDTH);
@@ -177,12 +186,18 @@ GUEST_ROUTINE(80019C78, 80019E30) {
       if (k < width) {
         code = g::rds16(entry(i) + STRIP_CODE);
         offset = k;
-        g::charge(4);
+        gx::skips(5);  // the pass's step
+        gx::pass_end(false, 0, kSearchPass);
+        g::charge(kFound);
+        found = true;
         break;
       }
       k -= width;
-      g::loop(5);
+      gx::pass_end(s32(i + 1) < g::rds32(kStripCount), 5, kSearchPass);
     }
+    if (!found) gx::skips(kFound);  // the find
+  } else {
+    gx::skips(5 + kSearchPass + kFound);  // the search
   }
   g::pc(0x80019D70u);
   const s32 entering = s32((u32(p) & 0x3FFu) >> 4);
@@ -192,7 +207,10 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   g::r(g::S1, u32(code));
   if (code >= 0) {
     if (!gx::call5(kPanelColumns, 0x80019DA0u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
+    g::charge(2);                  // the jump over the blanking
+    gx::skips(kBlankColumnWords);  // the blanking
   } else {
+    gx::skips(7 + 2);  // the panel's columns and the jump after them
     if (!blank_column(0x80019DACu, entering)) return;
   }
 
@@ -201,6 +219,8 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   if (!paused()) {
     g::wr32(kStripPos, g::rd32(kStripPos) + g::r(g::S2));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the position's step
   }
   g::pc(0x80019E10u);
   fr.restore(g::S2, 32);
