@@ -85,15 +85,20 @@ GUEST_ROUTINE(8000ADEC, 8000AF80) {
 }
 
 // Set the clock from the text at a0; the weekday from its three letters
-// (0 when no name matches).
+// (0 when no name matches). The split between the steps is an estimate: the
+// start takes the words the range holds beyond the others; a name's pass
+// is its three compares, five words each (a mismatch leaves the rest out),
+// and its step and branch back (4).
 GUEST_ROUTINE(8000AF84, 8000B15C) {
   const u32 text = g::r(g::A0);
   g::pc(0x8000AF88u);
   gx::io_wr16(rtc_reg(RTC_CONTROL), 7);
-  g::charge(3);
+  g::charge(3 + 38);
   u32 at = 0x8000AF90u;
   for (const digit& d : kDateDigits) set_digit(text, d, at += 0x0C);
   u32 weekday = 0;
+  constexpr int kNamePass = 3 * 5 + 4;
+  bool found = false;
   for (u32 k = 0; k < 7; ++k) {
     const u32 name = kWeekdayNames + 4u * k;
     g::pc(0x8000B010u);
@@ -101,6 +106,7 @@ GUEST_ROUTINE(8000AF84, 8000B15C) {
     for (u32 i = 0; i < 3 && same; ++i) {
       same = g::rd8(text + 9 + i) == g::rd8(name + i);
       g::charge(5);
+      if (!same) gx::skips(5 * int(2 - i));  // the compares after the mismatch
     }
     // The match leaves in the middle of the pass, after its three
     // compares: the jump to the weekday's write with the weekday moved in
@@ -108,11 +114,15 @@ GUEST_ROUTINE(8000AF84, 8000B15C) {
     // estimate, two words).
     if (same) {
       g::charge(2);
+      gx::skips(4);  // the pass's step and branch back
+      gx::pass_end(false, 0, kNamePass);
       weekday = k;
+      found = true;
       break;
     }
-    g::loop(4);
+    gx::pass_end(k < 6, 4, kNamePass);
   }
+  if (!found) gx::skips(2);  // the match's jump
   g::pc(0x8000B0A0u);
   gx::io_wr16(rtc_reg(RTC_WEEKDAY), weekday);
   g::charge(3);

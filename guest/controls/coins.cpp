@@ -15,9 +15,15 @@ void toggle_pause() {
 }
 
 // The coin sound and one more in a bookkeeping word, outside the test mode.
+// Its words after the mode's test: the sound's arguments, the call's pair,
+// the count.
+constexpr int kCoinEventWords = 3 + 4 + 2 + 4;
 bool coin_event(u32 book, u32 site) {
   g::charge(3);
-  if (g::rds32(kTopMode) == kTestMode) return true;
+  if (g::rds32(kTopMode) == kTestMode) {
+    gx::skips(4 + 2 + 4);  // the sound and the count
+    return true;
+  }
   g::r(g::A0, kCoinSound);
   g::r(g::A1, kCoinSoundPosition);
   g::r(g::A2, 2);
@@ -33,14 +39,16 @@ bool coin_event(u32 book, u32 site) {
 }  // namespace
 
 // The per-frame coin and switch handler.
+// The split between the steps is an estimate: the switch word's step takes
+// the words the range holds beyond the others.
 GUEST_ROUTINE(8000AB10, 8000AD30) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(kBookkeepingFrame, 0x8000AB18u)) return;
 
   g::pc(0x8000AB20u);
   const u32 prev = g::rd16(kSwitchHeld);
   u32 now = g::rd16(kSwitchReport);
-  g::charge(6);
+  g::charge(6 + 10);
   if (g::rds16(kTestSwitchReport) != 0) now |= SW_TEST;
   g::wr16(kSwitchHeld, u16(now));
   now = g::rd16(kSwitchHeld);
@@ -51,10 +59,15 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
   if (g::rd16(kSwitchNew) & SW_COUNTED) {
     g::wr32(kBookSwitch80, g::rd32(kBookSwitch80) + 1u);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the bookkeeping count
   }
   g::pc(0x8000AB78u);
   g::charge(3);
-  if (g::rd16(kP2New) & 0x0100) toggle_pause();
+  if (g::rd16(kP2New) & 0x0100)
+    toggle_pause();
+  else
+    gx::skips(4);  // the pause toggle
 
   g::pc(0x8000AB98u);
   g::charge(3);
@@ -65,10 +78,16 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
       g::charge(2);
       if (g::rds16(kSoundInit) != 0) {
         if (!g::call(kSoundSetup, 0x8000ABC4u)) return;
+      } else {
+        gx::skips(2);  // the sound set-up's call pair
       }
       g::pc(0x8000ABCCu);
       toggle_pause();
+    } else {
+      gx::skips(2 + 2 + 4);  // the sound test, its call and the toggle
     }
+  } else {
+    gx::skips(3 + 2 + 2 + 4);  // the DIP test, the sound test, its call and the toggle
   }
 
   g::pc(0x8000ABE4u);
@@ -82,6 +101,8 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
     g::wr32(kServiceCredits, g::rd32(kServiceCredits) + 1u);
     g::charge(3);
     if (!coin_event(kBookService, 0x8000AC90u)) return;
+  } else {
+    gx::skips(3 + kCoinEventWords);  // the free credit and its sound
   }
 
   // Coins: at most one a frame, when the reported count rose.
@@ -97,7 +118,11 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
       g::wr32(kPendingCoins, g::rd32(kPendingCoins) + 1u);
       g::charge(3);
       if (!coin_event(kBookCoins, 0x8000ACF0u)) return;
+    } else {
+      gx::skips(3 + kCoinEventWords);  // the coin and its sound
     }
+  } else {
+    gx::skips(6 + 3 + kCoinEventWords);  // the coin's detection
   }
 
   // Hand spent coins over to the sound CPU while its mailbox is free.
@@ -109,11 +134,13 @@ GUEST_ROUTINE(8000AB10, 8000AD30) {
     g::pc(0x8000AD10u);
     g::wr32(kCoinSpendPending, g::r(g::V0));
     g::charge(1);
+  } else {
+    gx::skips(2 + 1);  // the hand-over's call pair and store
   }
   g::r(g::A0, 0);
   if (!g::call(kPulseStep, 0x8000AD18u)) return;
   g::pc(0x8000AD20u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

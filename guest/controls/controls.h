@@ -83,18 +83,36 @@ constexpr u32 kMonthDayOffsets = 0x8011A930u;  // 13 words
 // held on the frame of a press, on the 30th frame after it and on every 4th
 // frame from the 32nd while nothing new is pressed. The hold counter restarts
 // on a press or when nothing is held and counts 1 a frame, unbounded.
+// The split between its steps is an estimate: the counter's load and the
+// first test (6); nothing held: the counter's reset and the jump (1 + 2); the
+// press's test (2); a press: the word and the counter's reset and the jump (2
+// + 2); the counter's tests (8) and the word (1); the counter's store (3).
 inline u16 auto_repeat(u32 now, u32 fresh, u32 hold_word) {
   s32 n = g::rds32(hold_word);
   u32 repeat = 0;
   g::charge(6);
   if (now == 0) {
     n = 0;
-  } else if (fresh != 0) {
-    repeat = now;
-    n = 0;
-  } else if (n == 30 || (n >= 31 && (n & 3) == 0)) {
-    repeat = now;
-    g::charge(4);
+    g::charge(1 + 2);
+    gx::skips(2 + 4 + 8 + 1);  // the press's test and word, the counter's tests and word
+  } else {
+    gx::skips(1 + 2);  // nothing held's reset and jump
+    g::charge(2);
+    if (fresh != 0) {
+      repeat = now;
+      n = 0;
+      g::charge(2 + 2);
+      gx::skips(8 + 1);  // the counter's tests and word
+    } else {
+      gx::skips(2 + 2);  // the press's word, reset and jump
+      g::charge(8);
+      if (n == 30 || (n >= 31 && (n & 3) == 0)) {
+        repeat = now;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the repeat word
+      }
+    }
   }
   g::wr32(hold_word, u32(n) + 1u);
   g::charge(3);

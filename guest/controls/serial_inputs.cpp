@@ -21,12 +21,12 @@ void read_player(const player& p) {
   gx::io_wr16(p.port, 0);
   const u32 previous = g::rd16(p.now);
   g::wr16(p.now, 0);
-  g::charge(6);
-  for (int i = 0; i < 12; ++i) {
+  g::charge(6 + 1);  // with the port's address (the split is an estimate)
+  for (u32 i = 0; i < 12; ++i) {
     g::pc(p.pc + 0x18);
     const u32 bit = gx::io_rd16(p.port) & 1u;
     g::wr16(p.now, u16((g::rd16(p.now) << 1) + bit));
-    g::loop(10);
+    gx::counted_pass(i, 12, 10);
   }
   g::pc(p.pc + 0x40);
   const u32 now = g::rd16(p.now) ^ 0xFFFu;  // the lines are low-active

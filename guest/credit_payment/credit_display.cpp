@@ -50,29 +50,46 @@ GUEST_ROUTINE(8001D8D8, 8001D954) {
 // Credit line on row 26: free play shows label 0 alone; otherwise label 1,
 // or label 2 when the credits exceed the price, then "c/p" with both
 // figures limited to 9.
+// The split between the steps is an estimate: the frame and the blanking's
+// set-up take the words the range holds beyond the others; each limit is a
+// test of two words and a move of one.
 GUEST_ROUTINE(8001D958, 8001DB04) {
-  gx::frame fr(40, 32);
-  g::charge(3);
+  gx::frame fr(40, 32, gx::charged);
+  g::charge(3 + 18);
   if (!blank_run(9, 30, s32(kLineRow), 0x8001D97Cu)) return;
   g::pc(0x8001D99Cu);
   s32 c = g::rds32(kCredits);
   s32 p = g::rds32(kContinuePrice);
   g::charge(6);
-  if (p >= 10) p = 9;
-  if (c >= 10) c = 9;
-  if (c < 0) c = 0;
+  const auto limit = [](s32& v, bool over, s32 to) {
+    g::charge(2);
+    if (over) {
+      v = to;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the move to the limit
+    }
+  };
+  limit(p, p >= 10, 9);
+  limit(c, c >= 10, 9);
+  limit(c, c < 0, 0);
   g::charge(3);
+  // The words of the two ends: free play's label (8 + 6 + 2 and its return),
+  // the credit line (12 + 4 x 6 + 2 and its return).
+  constexpr int kFreeEnd = 8 + 6 + 2 + 2, kLineEnd = 12 + 4 * 6 + 2 + 2;
   if (p <= 0) {
+    gx::skips(kLineEnd);  // the credit line
     g::pc(0x8001D9D0u);
     const s32 len = g::rds16(kMessageTable);
     const u32 text = g::rd32(kMessageTable + 4);
     g::charge(8);
     if (!gx::call4(kPrint, 0x8001D9F0u, u32(20 - len / 2), kLineRow, text, kLineAttr)) return;
-    g::charge(2);
+    g::charge(1);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kFreeEnd);  // free play's label
   g::pc(0x8001DA10u);
   const u32 entry = kMessageTable + 8u * (p < c ? 2u : 1u);
   const s32 len = g::rds16(entry);
@@ -83,7 +100,7 @@ GUEST_ROUTINE(8001D958, 8001DB04) {
   if (!gx::call4(kPutTile, 0x8001DA70u, u32(x + len), kLineRow, u32('0' + c), kLineAttr)) return;
   if (!gx::call4(kPutTile, 0x8001DA8Cu, u32(x + len + 1), kLineRow, u32('/'), kLineAttr)) return;
   if (!gx::call4(kPutTile, 0x8001DAB0u, u32(x + len + 2), kLineRow, u32('0' + p), kLineAttr)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
@@ -101,12 +118,12 @@ GUEST_ROUTINE(8001DB68, 8001DBB8) {
 // Blanks row 18 columns 15-24, then rows 19 and 20 columns 3-36.
 GUEST_ROUTINE(8001DBBC, 8001DC64) {
   gx::frame fr(32, 24);
-  g::charge(3);
+  g::charge(3 + 14);  // the frame, its keeps and the runs' bounds (the split is an estimate)
   if (!blank_run(15, 24, 18, 0x8001DBE0u)) return;
   for (s32 row = 19; row <= 20; ++row) {
     g::charge(2);
     if (!blank_run(3, 36, row, 0x8001DC1Cu)) return;
-    g::loop(2);
+    gx::pass_end(row < 20, 2, 2 + 9 + 2);
   }
   g::charge(2);
   fr.pop();

@@ -194,5 +194,6 @@ GUEST_ROUTINE(8001DF48, 8001DF78) {
 // Empty: nothing calls it.
 GUEST_ROUTINE(8001DF7C, 8001DF8C) {
   g::pc(0x8001DF7Cu);
+  gx::skips(3);  // the words after the return, which no path runs
   g::ret();
 }

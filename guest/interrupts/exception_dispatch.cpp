@@ -22,11 +22,16 @@ constexpr u32 kAtOther = 0x80000340u;
 
 // Which table entry serves this interrupt: the link (IP5) before everything,
 // otherwise the highest pending and enabled Cause bit, 0 when there is none.
+// The words of the scan: its set-up (4), a pass (3), the index (3).
+constexpr int kScanWords = 4 + 3 + 3;
 u32 pick_index(u32 pending) {
+  g::charge(3);
   if (pending & 0x2000u) {
-    g::charge(3);
+    g::charge(2);           // the jump over the scan
+    gx::skips(kScanWords);  // the scan
     return 6;
   }
+  gx::skips(2);  // the link's jump over the scan
   g::pc(kAtScan);
   u32 bits = (pending | 0x80u) << 15;  // bits above 15 fall off the top
   u32 k1 = 0x24;
@@ -36,9 +41,9 @@ u32 pick_index(u32 pending) {
     k1 -= 4;
     // sll, bgez back with the subtraction in its delay slot: the bit is
     // tested at the pass's end, so the pass that finds it runs all three.
-    g::charge(3);
-    if (bits & 0x80000000u) break;
-    g::tick();
+    const bool found = (bits & 0x80000000u) != 0;
+    gx::pass_end(!found, 3, 3);
+    if (found) break;
   }
   g::charge(3);
   return k1 / 4;
@@ -72,7 +77,13 @@ GUEST_ROUTINE(80000100, 80000104) {
   g::jump(0x80000180u);
 }
 
-// The general exception vector, entered by the core's interrupt entry.
+// The general exception vector, entered by the core's interrupt entry. The
+// words of its steps: the frame (7 and 4 that the range holds beyond the
+// other steps, an estimate), the link's test and its jump (3 + 2), the scan,
+// the entry (6), the empty entry's reload and jump (6 + 2), the save, the
+// call and the restore with the eret (30 + 6 + 2 + 34 + 1), the other
+// exceptions' FCSR clear and jump (5 + 4 + 2).
+constexpr int kFrameWords = 7 + 2, kEmptyWords = 6 + 2, kServeWords = 30 + 6 + 2 + 34 + 1;
 GUEST_ROUTINE(80000180, 8000037C) {
   g::pc(0x80000180u);
   const u32 cause = g::mfc0(C0_CAUSE);
@@ -81,18 +92,22 @@ GUEST_ROUTINE(80000180, 8000037C) {
   g::charge(4);
 
   if (cause & 0x3Cu) {
+    gx::skips(kFrameWords + 3 + 2 + kScanWords + 6 + kEmptyWords + kServeWords);  // the interrupt's service
     // Not an interrupt: to the boot ROM with every register as it was. A
     // floating-point exception first clears FCSR's cause and flag bits.
     g::pc(kAtOther);
     if ((cause & 0x3Cu) == 0x3Cu) {
       g::ctc1(g::cfc1() & 0xFFFC0F83u);
       g::charge(5);
+    } else {
+      gx::skips(5);  // the FCSR clear
     }
     g::r(g::K0, kBootVector);
     g::charge(4);
     g::jump(kBootVector);
     return;
   }
+  gx::skips(5 + 4 + 2);  // the other exceptions' way to the boot ROM
 
   // Frame on the interrupted stack; a0 and a1 become Status and Cause.
   g::pc(kAtFrame);
@@ -105,7 +120,7 @@ GUEST_ROUTINE(80000180, 8000037C) {
   g::r(g::A0, status);
   g::wr32(sp + F_A1, g::r(g::A1));
   g::r(g::A1, cause);
-  g::charge(7);
+  g::charge(kFrameWords);
 
   const u32 index = pick_index(cause & status);
   const u32 handler = g::rd32(kHandlerTable + 4 * index);
@@ -122,9 +137,11 @@ GUEST_ROUTINE(80000180, 8000037C) {
     g::r(g::SP, sp + kFrameSize);
     g::r(g::K0, kBootVector);
     g::charge(6);
+    gx::skips(kServeWords);  // the service
     g::jump(kBootVector);
     return;
   }
+  gx::skips(kEmptyWords);  // the empty entry's way to the boot ROM
 
   g::pc(kAtSave);
   for (const saved_reg& s : kSavedRegs) g::wr32(sp + s.slot, g::r(s.reg));
@@ -165,10 +182,13 @@ GUEST_ROUTINE(80000180, 8000037C) {
 
 // Fills the interrupt-handler table with the game's interrupt routines.
 GUEST_ROUTINE(800006D0, 8000073C) {
+  // The split between the steps is an estimate: four words of the loop's
+  // set-up, four a pass, eighteen of the entries.
   g::pc(0x800006D0u);
+  g::charge(4);
   for (int i = int(kHandlerCount) - 1; i >= 0; --i) {
     g::wr32(kHandlerTable + 4u * u32(i), 0);
-    g::loop(3);
+    gx::pass_end(i > 0, 4, 4);
   }
   g::wr32(kHandlerTable + 0, 0x80000878u);   // no enabled source pending
   g::wr32(kHandlerTable + 4, 0x800007A8u);   // IP0, software
@@ -176,6 +196,6 @@ GUEST_ROUTINE(800006D0, 8000073C) {
   g::wr32(kHandlerTable + 12, 0x800007B8u);  // IP2, vertical blank
   g::wr32(kHandlerTable + 16, 0x80000824u);  // IP3, raster line
   g::wr32(kHandlerTable + 24, 0x80000844u);  // IP5, cabinet link
-  g::charge(14);
+  g::charge(18);
   g::ret();
 }

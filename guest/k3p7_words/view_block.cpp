@@ -19,11 +19,17 @@ constexpr u32 kUSlot = 30;         // the copy of the viewport offset U
 
 u32 half(u32 v) { return u32(s32(s16(v))); }
 
-// The block's halfwords from index `first` on.
-void put(u32 out, u32 first, std::initializer_list<u32> words) {
+// The block's halfwords from index `first` on: a constant zero is stored
+// from the zero register (one word), any other halfword loaded and stored
+// (two); `computed` halfwords are charged as loaded, whatever their value.
+void put(u32 out, u32 first, std::initializer_list<u32> words, bool computed = false) {
   u32 i = first;
-  for (u32 w : words) g::wr16(out + 2 * i++, u16(w));
-  g::charge(2 * int(words.size()));
+  int n = 0;
+  for (u32 w : words) {
+    g::wr16(out + 2 * i++, u16(w));
+    n += w == 0 && !computed ? 1 : 2;
+  }
+  g::charge(n);
 }
 
 // One chip float at halfwords `at` and `at + 1`, converted right before.
@@ -83,7 +89,7 @@ GUEST_ROUTINE(80029370, 800297E4) {
     const fs d = fs::cvt(k) - c;
     g::pc(0x80029494u);
     c = sq / d;
-    g::loop(8);
+    gx::pass_end(k > 3, 8, 8);
   }
   g::pc(0x800294A0u);
   const fs tau = r / (g::rdf(kFractionFirst) - c);
@@ -94,11 +100,14 @@ GUEST_ROUTINE(80029370, 800297E4) {
     g::charge(4);
     if (g::eq(tau, zero)) {
       tangent = zero;
+      gx::skips(2);  // the reciprocal
     } else {
       g::pc(0x800294C8u);
       tangent = g::rdf(kOddNumerator) / tau;
       g::charge(2);
     }
+  } else {
+    gx::skips(4 + 2);  // the odd quadrant's test and reciprocal
   }
 
   // Focal length and plane values.
@@ -137,14 +146,17 @@ GUEST_ROUTINE(80029370, 800297E4) {
   const u32 vw = (g::rd16(sp + kUSlot) & 0xFFFu) + ((neg_v & 0xFFFu) << 12);
   put(out, 57,
       {0x4F0E, 70, 0, (fw >> 12) & 0xFFu, (fw & 0xFFFu) << 4, ((fw >> 16) & 0xF0u) + p14, 0x1010, 8, 0x4020, vw >> 16,
-       vw & 0xFFFFu, 0x7F, 0xF800, 0x7F, 0xF800});
-  g::charge(14);
+       vw & 0xFFFFu, 0x7F, 0xF800, 0x7F, 0xF800},
+      true);
+  g::charge(14 - 1);  // its one zero from the zero register
 
   // The fixed block.
   put(out, 72, {0x4F14, 9, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 31, 0xFFFF});
   g::pc(0x800297A8u);
   g::r(g::V0, kViewBlockBytes);
-  g::charge(14);
+  // The split between the steps is an estimate: the result and the frame's
+  // end take the range's words less the others.
+  g::charge(4);
   fr.pop();
   g::ret();
 }

@@ -18,11 +18,17 @@ namespace {
   g::pc(site);
   return g::call_ptr(routine);
 }
-// A value routine: its fifth argument goes to sp + 16 of the frame.
+// A value routine: its fifth argument goes to sp + 16 of the frame. The
+// words of the call after the routine's test: the column and the fifth
+// argument (5), the argument moves (4), the call's pair.
+constexpr int kValueCallWords = 5 + 4 + 2;
 [[nodiscard]] bool call_value(u32 e, u32 site, s32 base, s32 r, u32 step, u32 on_cursor) {
   const u32 routine = g::rd32(e + ROW_VALUE);
   g::charge(3);
-  if (routine == 0) return true;
+  if (routine == 0) {
+    gx::skips(kValueCallWords);  // the value routine's call
+    return true;
+  }
   const s32 col = base + g::rds16(e + ROW_VALUE_COLUMN);
   g::wr32(g::r(g::SP) + 16, g::rd32(e + ROW_VALUE_ARG));
   g::charge(5);
@@ -51,20 +57,26 @@ GUEST_ROUTINE(8002FD70, 8002FE70) {
   g::pc(0x8002FD74u);
   const s32 base = g::rs(g::A0), first = g::rs(g::A1), width = g::rs(g::A2), n = g::rs(g::A3);
   g::charge(14);
+  // A row's pass: the blanking loop's pass (9), the label (10), the value
+  // routine's test and call (3 + 11), the count (5).
+  constexpr int kBlankPass = 6 + 3;
+  constexpr int kRowPass = kBlankPass + 10 + 3 + kValueCallWords + 5;
+  if (n <= 0) gx::skips(kRowPass);  // no row
   for (s32 i = 0; i < n; ++i) {
     const s32 r = first + i;
     const u32 e = row(table, i);
+    if (width <= 0) gx::skips(kBlankPass);  // no column to blank
     for (s32 c = 0; c < width; ++c) {
       if (!call4(kPutTile, 0x8002FDC4u, u32(base + c), u32(r), kBlankChar, kBlankAttr)) return;
-      g::loop(3);
+      gx::pass_end(c + 1 < width, 3, kBlankPass);
     }
     if (!print_label(e, 0x8002FDECu, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
     if (!call_value(e, 0x8002FE24u, base, r, 0, 0)) return;
-    g::loop(5);
+    gx::pass_end(i + 1 < n, 5, kRowPass);
   }
   g::pc(0x8002FE48u);
   g::wr32(kCursor, 0);
-  g::charge(12);
+  g::charge(11);  // the split between the steps is an estimate
   fr.pop();
   g::ret();
 }
@@ -75,13 +87,20 @@ GUEST_ROUTINE(8002FE74, 8002FF08) {
   gx::frame fr(40, 36);
   g::pc(0x8002FE78u);
   const s32 left = g::rs(g::A0), top = g::rs(g::A1), width = g::rs(g::A2), height = g::rs(g::A3);
-  g::charge(12);
+  // The split between the steps is an estimate: the set-up takes the word the
+  // range holds beyond the others. A row's pass: the columns' test (2), the
+  // column loop's pass (9), the count (3).
+  g::charge(12 + 1);
+  constexpr int kColumnPass = 6 + 3, kRowPass = 2 + kColumnPass + 3;
+  if (height <= 0) gx::skips(kRowPass);  // no row
   for (s32 r = top; r < top + height; ++r) {
+    g::charge(2);
+    if (width <= 0) gx::skips(kColumnPass);  // no column
     for (s32 c = left; c < left + width; ++c) {
       if (!call4(kPutTile, 0x8002FECCu, u32(c), u32(r), kBlankChar, kBlankAttr)) return;
-      g::loop(3);
+      gx::pass_end(c + 1 < left + width, 3, kColumnPass);
     }
-    g::loop(3);
+    gx::pass_end(r + 1 < top + height, 3, kRowPass);
   }
   g::pc(0x8002FEE8u);
   g::charge(9);
@@ -110,7 +129,9 @@ GUEST_ROUTINE(8002FF38, 80030124) {
   gx::frame fr(56, 52);
   g::pc(0x8002FF3Cu);
   const s32 base = g::rs(g::A0), first = g::rs(g::A1), n = g::rs(g::A3);
-  g::charge(20);
+  // The split between the steps is an estimate: the set-up takes the range's
+  // words less the others.
+  g::charge(17);
   const s32 old = g::rds32(kCursor);
   s32 cursor = old + step;
   g::wr32(kCursor, u32(cursor));
@@ -120,17 +141,30 @@ GUEST_ROUTINE(8002FF38, 80030124) {
     cursor = 0;
     g::wr32(kCursor, 0);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the move to row 0
   }
   if (cursor < 0) {
     cursor = n - 1;
     g::wr32(kCursor, u32(cursor));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the move to the last row
   }
   g::charge(4);
   if (cursor != old) {
     g::wr32(kBlinkOrigin, g::rd32(kFrameCounter));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the blink's restart
   }
+  // A row's pass: the row's test (6); the cursor row's blink, label, action
+  // and value (5 + 10 + 3 + 6 + 3 + 11) and the jump after them (2), or the
+  // old row's test (2), label and value (10 + 3 + 11); the count (4).
+  constexpr int kCursorRow = 5 + 10 + 3 + 6 + 3 + kValueCallWords + 2;
+  constexpr int kOldRow = 10 + 3 + kValueCallWords;
+  constexpr int kPass = 6 + kCursorRow + 2 + kOldRow + 4;
+  if (n <= 0) gx::skips(kPass);  // no row
   for (s32 i = 0; i < n; ++i) {
     g::pc(0x8002FFB0u);
     const s32 r = first + i;
@@ -138,6 +172,7 @@ GUEST_ROUTINE(8002FF38, 80030124) {
     const s32 now = g::rds32(kCursor);  // a row routine may have moved it
     g::charge(6);
     if (i == now) {
+      gx::skips(2 + kOldRow);  // the old row's test and redraw
       const u32 attr = u32(s32(g::rds16(e + (blink_phase_a() ? ROW_BLINK_A : ROW_BLINK_B))));
       if (!print_label(e, 0x8002FFF8u, base, r, attr)) return;
       g::pc(0x80030000u);
@@ -150,13 +185,22 @@ GUEST_ROUTINE(8002FF38, 80030124) {
         g::charge(4);
         g::pc(0x80030024u);
         if (!g::call_ptr(action)) return;
+      } else {
+        gx::skips(6);  // the action's call
       }
       if (!call_value(e, 0x80030064u, base, r, value_step, 1)) return;
-    } else if (i == old) {
-      if (!print_label(e, 0x800300A8u, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
-      if (!call_value(e, 0x800300E0u, base, r, 0, 0)) return;
+      g::charge(2);  // the jump over the old row's redraw
+    } else {
+      gx::skips(kCursorRow);  // the cursor row's redraw
+      g::charge(2);
+      if (i == old) {
+        if (!print_label(e, 0x800300A8u, base, r, u32(s32(g::rds16(e + ROW_NORMAL))))) return;
+        if (!call_value(e, 0x800300E0u, base, r, 0, 0)) return;
+      } else {
+        gx::skips(kOldRow);  // the old row's redraw
+      }
     }
-    g::loop(4);
+    gx::pass_end(i + 1 < n, 4, kPass);
   }
   g::pc(0x800300F8u);
   g::charge(12);

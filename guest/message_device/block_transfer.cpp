@@ -11,16 +11,26 @@ GUEST_ROUTINE(8008D2D0, 8008D3A0) {
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
   const u32 t = take_token(0x8008D2DCu, true);
+  // The split between the steps is an estimate: the first receive takes the
+  // words the range holds beyond the others.
+  g::charge(27);
   g::r(g::S0, t);
+  // A pass: the opening message (4), the receive (5), the test (2), the
+  // release and the jump back (3).
+  constexpr int kPass = 4 + 5 + 2 + 3;
   for (;;) {
     if (!gx::call2(kSendHeader, 0x8008D31Cu, g::r(g::S0), kCodeDisplay)) return;
     const u32 n = take_token(0x8008D324u, false);
     g::r(g::V0, n);
     g::charge(2);
-    if (n != (g::r(g::S0) & 0xFFFFu)) break;
+    if (n != (g::r(g::S0) & 0xFFFFu)) {
+      gx::skips(3);  // the release and the jump back
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
     g::pc(0x8008D370u);
     gx::io_wr16(kRxFlag, 0);
-    g::loop(3);
+    gx::loop_pass(3, kPass);
   }
   fr.restore(g::S0, 16);
   g::charge(3);
@@ -49,17 +59,25 @@ GUEST_ROUTINE(8008D3C4, 8008D510) {
   for (int k = 0; k < 6; ++k) fr.keep(g::S0 + k, 16 + 4 * u32(k));
   const u32 total = g::r(g::A1) * 2;
   g::charge(3);
+  // A segment's pass: the receive (7), the send (6), the receive of the
+  // answer (5), its test (2), the advance (6), the loop's test (3).
+  constexpr int kPass = 7 + 6 + 5 + 2 + 6 + 3;
+  // The split between the steps is an estimate: the set-up of the segments
+  // takes the words the range holds beyond the others.
+  constexpr int kRest = 26;
   if (total == 0) {
     g::r(g::V0, 1);
     for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 16 + 4 * u32(k));
     g::charge(8);
+    gx::skips(6 + kRest + kPass + 8 + 2);  // the segments and their return
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(8 + 2);  // the empty block's return
   u32 seg = total < 6657u ? total : kSegmentBytes;
   u32 done = 0, number = 0, source = g::r(g::A0);
-  g::charge(6);
+  g::charge(6 + kRest);
   do {
     const u32 t = take_token(0x8008D41Cu, true);
     g::r(g::S0, source);
@@ -80,8 +98,10 @@ GUEST_ROUTINE(8008D3C4, 8008D510) {
       source += seg;
       if (done + seg >= total) seg = total - done;
       g::charge(6);
+    } else {
+      gx::skips(6);  // the advance
     }
-    g::loop(3);
+    gx::pass_end(done < total, 3, kPass);
   } while (done < total);
   g::r(g::V0, 0);
   for (int k = 0; k < 6; ++k) fr.restore(g::S0 + k, 16 + 4 * u32(k));

@@ -8,16 +8,27 @@ using namespace message_device;
 
 namespace {
 
-// Until the end of a vertical blank (one under way counts).
-void blank_end(u32 at) {
+// Until the end of a vertical blank (one under way counts): the first test,
+// a loop of four words a pass that reads until the bit is set (entered when
+// it was clear), another that reads until it is clear. `rest`: the member's
+// words beyond these, charged at the first test (an estimate of the split).
+void blank_end(u32 at, int rest) {
   g::pc(at);
+  g::charge(3 + rest);
   if ((gx::io_rd16(kK2r8Status) & 1) == 0) {
-    g::charge(3);
-    while ((gx::io_rd16(kK2r8Status) & 1) == 0) g::loop(4);
+    bool clear = true;
+    while (clear) {
+      clear = (gx::io_rd16(kK2r8Status) & 1) == 0;
+      gx::pass_end(clear, 4, 4);
+    }
+  } else {
+    gx::skips(4);  // the wait for the bit
   }
-  g::charge(3);
-  while (gx::io_rd16(kK2r8Status) & 1) g::loop(4);
-  g::charge(2);
+  bool set = true;
+  while (set) {
+    set = (gx::io_rd16(kK2r8Status) & 1) != 0;
+    gx::pass_end(set, 4, 4);
+  }
 }
 
 // The frame: the segment buffer at sp + 32, then s0-s2 above its end and ra
@@ -31,6 +42,7 @@ struct dump {
   u32 data_port;
   u32 size;     // bytes
   u32 open_at;  // call site of the opening message
+  int rest;     // the words the range holds beyond the steps' charges
 };
 
 // The transfer of one chip; `before` and `after` are the chip's own steps.
@@ -41,16 +53,23 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
   const u32 buffer = fr.sp() + kDumpBuffer;
   for (int k = 0; k < 3; ++k) fr.keep(g::S0 + k, kDumpSaves + 4 * u32(k));
   const u32 t0 = take_token(base + 0x10, true);
+  // The split between the steps is an estimate: the first receive takes the
+  // words the range holds beyond the others.
+  g::charge(d.rest);
   if (!gx::call2(kSendHeader, d.open_at, t0, d.code)) return false;
   before();
   u32 seg = kSegmentBytes, done = 0;
   g::charge(2);
-  while (done < d.size) {
+  // A segment's pass: the receive (7), the read's pass (6), the send (6),
+  // the pass of the repeat loop (15) and the advance with its test (8).
+  constexpr int kRepeatPass = 5 + 2 + 6 + 2;
+  bool more = true;
+  while (more) {
     const u32 t = take_token(base + 0x80, true);
     g::pc(base + 0xA0);
     for (u32 i = 0; i < seg / 2; ++i) {
       g::wr16(buffer + 2 * i, gx::io_rd16(d.data_port));
-      g::loop(6);
+      gx::counted_pass(i, seg / 2, 6);
     }
     g::r(g::S0, t);
     g::r(g::S1, seg);
@@ -59,16 +78,21 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
     for (;;) {
       const u32 n = take_token(base + 0xE0, false);
       g::charge(2);
-      if (n != (g::r(g::S0) & 0xFFFFu)) break;
+      if (n != (g::r(g::S0) & 0xFFFFu)) {
+        gx::skips(6 + 2);  // the segment sent again and the jump back
+        gx::pass_end(false, 0, kRepeatPass);
+        break;
+      }
       g::pc(base + 0x100);
       gx::io_wr16(kRxFlag, 0);
       if (!gx::call4(kSendPayload, base + 0x118, g::r(g::S0), buffer, g::r(g::S1), 0)) return false;
-      g::loop(2);
+      gx::loop_pass(2, kRepeatPass);
     }
     seg = g::r(g::S1);
     done = g::r(g::S2) + seg;
     if (done + seg > d.size - 1) seg = d.size - done;
-    g::loop(8);
+    more = done < d.size;
+    gx::pass_end(more, 8, 7 + 6 + 6 + kRepeatPass + 8);
   }
   if (!g::call(kSendClose, base + 0x180)) return false;
   after();
@@ -84,11 +108,11 @@ bool run_dump(const dump& d, u32 base, Before before, After after) {
 // 0x8000 / 0 before and the chip's registers left as the game's code leaves
 // them after.
 GUEST_ROUTINE(8008CD6C, 8008D03C) {
-  const dump d{kCodeK8w2, kK8w2Data, 0x88000u, 0x8008CDB0u};
+  const dump d{kCodeK8w2, kK8w2Data, 0x88000u, 0x8008CDB0u, 71};
   const bool ok = run_dump(
       d, 0x8008CD6Cu,
       [] {
-        blank_end(0x8008CDBCu);
+        blank_end(0x8008CDBCu, 7);
         g::pc(0x8008CDE4u);
         gx::io_wr16(kK8w2AddressHigh, 0x8000);
         g::pc(0x8008CDECu);
@@ -103,7 +127,7 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
         g::pc(0x8008D004u);
         gx::io_wr16(kK8w2Control, 0x8000);
         g::charge(6);
-        blank_end(0x8008D00Cu);
+        blank_end(0x8008D00Cu, 7);
       });
   if (!ok) return;
   g::r(g::V0, 0);
@@ -114,7 +138,7 @@ GUEST_ROUTINE(8008CD6C, 8008D03C) {
 // K4F6 dump: 0x10000 bytes from the RAM data port, the address and the
 // shift register cleared before, the flag read after.
 GUEST_ROUTINE(8008D040, 8008D260) {
-  const dump d{kCodeK4f6, kK4f6Data, 0x10000u, 0x8008D080u};
+  const dump d{kCodeK4f6, kK4f6Data, 0x10000u, 0x8008D080u, 67};
   const bool ok = run_dump(
       d, 0x8008D040u,
       [] {
@@ -137,7 +161,7 @@ GUEST_ROUTINE(8008D040, 8008D260) {
 
 // Until the end of a vertical blank; v0 = 0.
 GUEST_ROUTINE(8008C8C0, 8008C910) {
-  blank_end(0x8008C8C4u);
+  blank_end(0x8008C8C4u, 7);
   g::r(g::V0, 0);
   g::charge(1);
   g::ret();

@@ -49,11 +49,16 @@ GUEST_ROUTINE(8008CB64, 8008CD48) {
     count = 8192;
     result = 0x80000001u;
     g::charge(2);
+  } else {
+    gx::skips(2);  // the cut
   }
   const s32 n = s16(count) / 2;
   const u32 halves = n > 0 ? u32(n) : 0u;
   g::charge(5);
-  build_header(h, t, 0, asked, address, halves);
+  build_header(h, t, 0, asked, address, halves, true);
+  // The split between the steps is an estimate: the header's build takes the
+  // words the range holds beyond the others.
+  g::charge(50);
   wait_sent(0x8008CC94u);
   copy_header(h);
   g::pc(0x8008CCD8u);

@@ -46,12 +46,16 @@ GUEST_ROUTINE(8008C654, 8008C660) {
 GUEST_ROUTINE(8008C664, 8008C6E4) {
   const u32 msg = g::r(g::A0), bytes = g::r(g::A2);
   const s32 n = s16(g::r(g::A1));
-  g::charge(3);
+  // The split between the steps is an estimate: the count's extension and
+  // the buffer's address take the words the range holds beyond the others.
+  g::charge(3 + 12);
   wait_sent(0x8008C670u);
+  g::charge(2);
+  if (n <= 0) gx::skips(7);  // the copy's pass
   for (s32 i = 0; i < n; ++i) {
     g::pc(0x8008C6A0u);
     gx::io_wr16(kTxHeader + 2 * u32(i), g::rd16(msg + 2 * u32(i)));
-    g::loop(7);
+    gx::counted_pass(u32(i), u32(n), 7);
   }
   g::pc(0x8008C6D8u);
   gx::io_wr16(kTxLength, bytes + 16);
@@ -82,8 +86,10 @@ GUEST_ROUTINE(8008C73C, 8008C794) {
   g::wr16(check, 0);
   g::charge(2);
   u32 s = sum_halves(header, 8);
-  if (n != 0) s += sum_halves(payload, n);
+  s += sum_halves(payload, n, true);
   g::wr16(check, u16(0u - s));
-  g::charge(4);
+  // The split between the steps is an estimate: the store takes the word the
+  // range holds beyond the others.
+  g::charge(4 + 1);
   g::ret();
 }

@@ -43,7 +43,12 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
   fr.keep(g::S0, kBlocksFrame - 16);
   fr.keep(g::S1, kBlocksFrame - 12);
   const u32 a = fr.sp() + kBufferA, b = fr.sp() + kBufferB;
-  g::charge(3);
+  // The split between the steps is an estimate: the frame's set-up takes the
+  // words the range holds beyond the others.
+  g::charge(3 + 13);
+  // The two interleaving loops of a line, each a loop of its own.
+  const g::place even_pass;
+  const g::place odd_pass;
   for (s32 y = -240; y < 240; ++y) {
     g::r(g::S0, u32(y));
     for (u32 half = 0; half < 2; ++half) {
@@ -55,11 +60,13 @@ GUEST_ROUTINE(8008C3D8, 8008C55C) {
       if (!gx::call3(kPacedRead, site + 16, a, g::rd32(fr.sp() + kAddrSlot), kPointRun)) return;
       for (u32 i = 0; i < 320; ++i) {
         for (u32 k = 0; k < 4; ++k) g::wr16(b + 2 * (8 * i + 4 * half + k), g::rd16(a + 2 * (4 * i + k)));
-        g::loop(14);
+        gx::counted_pass(i, 320, 14, half == 0 ? even_pass : odd_pass);
       }
     }
     if (!gx::call2(kSendBlock, 0x8008C4ECu, b, 2560)) return;
-    g::loop(4);
+    // A line's pass: each half's address (4), its store (1), its read (5)
+    // and its loop's pass (14); the block's call (4); the count (4).
+    gx::pass_end(y + 1 < 240, 4, 2 * (4 + 1 + 5 + 14) + 4 + 4);
   }
   struct block {
     u32 addr, halves, site;

@@ -78,19 +78,26 @@ inline void wait_sent(u32 at) {
   while (gx::io_rd16(kTxControl) & 1) gx::loop_pass(4, 4);
   g::charge(3);
 }
-// The 32-bit sum of n halfwords at a (each read once, zero-extended).
-inline u32 sum_halves(u32 a, u32 n) {
+// The 32-bit sum of n halfwords at a (each read once, zero-extended), a pass
+// of six words each; a sum the program guards by a test of its count (two
+// words) declares the pass left out when the count is 0.
+inline u32 sum_halves(u32 a, u32 n, bool guarded = false) {
+  if (guarded) {
+    g::charge(2);
+    if (n == 0) gx::skips(6);  // the sum's pass
+  }
   u32 s = 0;
   for (u32 i = 0; i < n; ++i) {
     s += g::rd16(a + 2 * i);
-    g::loop(6);
+    gx::counted_pass(i, n, 6);
   }
   return s;
 }
 // A header at h: token, answer flag, code, zero reserved words, and the check
 // halfword that makes the 16-bit sum of header and payload 0 (the payload's
-// `halves` halfwords at `payload` are read once for it).
-inline void build_header(u32 h, u32 token, u32 answer, u32 code, u32 payload, u32 halves) {
+// `halves` halfwords at `payload` are read once for it, after the test of
+// their count, where the message has a payload).
+inline void build_header(u32 h, u32 token, u32 answer, u32 code, u32 payload, u32 halves, bool with_payload) {
   g::wr16(h + 0, u16(token));
   g::wr16(h + 2, u16(answer));
   g::wr16(h + 4, u16(code));
@@ -101,7 +108,7 @@ inline void build_header(u32 h, u32 token, u32 answer, u32 code, u32 payload, u3
   g::wr16(h + 14, 0);
   g::charge(10);
   u32 s = sum_halves(h, 8);
-  s += sum_halves(payload, halves);
+  if (with_payload) s += sum_halves(payload, halves, true);
   g::wr16(h + HDR_CHECK, u16(0u - s));
   g::charge(3);
 }
@@ -109,14 +116,17 @@ inline void build_header(u32 h, u32 token, u32 answer, u32 code, u32 payload, u3
 inline void copy_header(u32 h) {
   for (u32 i = 0; i < 8; ++i) {
     gx::io_wr16(kTxHeader + 2 * i, g::rd16(h + 2 * i));
-    g::loop(5);
+    gx::counted_pass(i, 8, 5);
   }
 }
-// The payload halfwords, read again from their source.
+// The payload halfwords, read again from their source, after the test of
+// their count (two words).
 inline void copy_payload(u32 payload, u32 halves) {
+  g::charge(2);
+  if (halves == 0) gx::skips(7);  // the copy's pass
   for (u32 i = 0; i < halves; ++i) {
     gx::io_wr16(kTxPayload + 2 * i, g::rd16(payload + 2 * i));
-    g::loop(7);
+    gx::counted_pass(i, halves, 7);
   }
 }
 

@@ -11,7 +11,10 @@ GUEST_ROUTINE(8008C798, 8008C8BC) {
   g::r(g::SP, g::r(g::SP) - 24);
   const u32 h = g::r(g::SP);
   const u32 t = take_token(0x8008C79Cu, true);
-  build_header(h, t, 0, kCodeClose, 0, 0);
+  build_header(h, t, 0, kCodeClose, 0, 0, false);
+  // The split between the steps is an estimate: the header's build takes the
+  // words the range holds beyond the others.
+  g::charge(28);
   wait_sent(0x8008C844u);
   copy_header(h);
   g::pc(0x8008C88Cu);
@@ -37,13 +40,16 @@ GUEST_ROUTINE(8008C914, 8008CA94) {
   g::charge(4);
   // A negative count would make the sum walk on without end: only a positive
   // count of halfwords is summed (no caller passes a negative one).
-  build_header(h, token, 1, code, payload, n > 0 ? u32(n) : 0u);
+  build_header(h, token, 1, code, payload, n > 0 ? u32(n) : 0u, true);
+  // The split between the steps is an estimate: the header's build takes the
+  // words the range holds beyond the others.
+  g::charge(37);
   wait_sent(0x8008C9E0u);
   copy_header(h);
   g::pc(0x8008CA24u);
   gx::io_wr16(kTxLength, u32(bytes + 16));
   g::charge(2);
-  if (n > 0) copy_payload(payload, u32(n));
+  copy_payload(payload, n > 0 ? u32(n) : 0u);
   g::pc(0x8008CA6Cu);
   gx::io_wr16(kTxControl, 1);
   g::charge(2);
@@ -60,7 +66,10 @@ GUEST_ROUTINE(8008CA98, 8008CB60) {
   const u32 token = g::r(g::A0), code = g::r(g::A1);
   g::r(g::SP, g::r(g::SP) - 24);
   const u32 h = g::r(g::SP);
-  build_header(h, token, 1, code, 0, 0);
+  build_header(h, token, 1, code, 0, 0, false);
+  // The split between the steps is an estimate: the header's build takes the
+  // words the range holds beyond the others.
+  g::charge(16);
   wait_sent(0x8008CB04u);
   copy_header(h);
   g::pc(0x8008CB44u);

@@ -7,18 +7,27 @@ using namespace mode_choice;
 
 // v0 = 1 for a shot in the lower area, 2 in the upper area while linked
 // (bounded on the own side's edge only), 0 otherwise. Writes nothing.
+// The split between the steps is an estimate: the frame's two words, the
+// lower area's return (its result and ra, 2), the side's edge (3).
 GUEST_ROUTINE(8001EBA4, 8001EC70) {
   gx::frame fr(24, 16);
   g::pc(0x8001EBACu);
   const u32 x = g::rd16(kShotX);
   const u32 y = g::rd16(kShotY);
-  g::charge(10);
+  g::charge(2 + 10);
+  // The words after the lower area's return: the link code (2 + 3), the
+  // stamps (5), the sides (6), the edge (7 + 3), the height (4), the result
+  // (1), the end and its return (3 + 2).
+  constexpr int kUpper = 5 + 6 + 7 + 3 + 4 + 1, kRest = 2 + 3 + kUpper + 3 + 2;
   if (x - 20 < 599 && y - 284 < 93) {
     g::r(g::V0, 1);
+    g::charge(2);
+    gx::skips(kRest);  // the upper area
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2 + 2);  // the lower area's return
   if (!g::call(kAgreement, 0x8001EBD8u)) return;
   g::pc(0x8001EBE0u);
   u32 result = 0;
@@ -33,15 +42,28 @@ GUEST_ROUTINE(8001EBA4, 8001EC70) {
         g::pc(0x8001EC18u);
         const s32 xs = g::rds16(kShotX);
         const bool side1 = g::rd32(kSide) != 0;
-        g::charge(7);
+        g::charge(7 + 3);
         const bool inside = side1 ? xs < 619 : xs >= 20;
         if (inside) {
           g::pc(0x8001EC48u);
           g::charge(4);
-          if (g::rd16(kShotY) - 99u < 156u) result = 2;
+          if (g::rd16(kShotY) - 99u < 156u) {
+            result = 2;
+            g::charge(1);
+          } else {
+            gx::skips(1);  // the result 2
+          }
+        } else {
+          gx::skips(4 + 1);  // the height's test and the result
         }
+      } else {
+        gx::skips(7 + 3 + 4 + 1);  // the edge, the height and the result
       }
+    } else {
+      gx::skips(6 + 7 + 3 + 4 + 1);  // the sides, the edge, the height and the result
     }
+  } else {
+    gx::skips(kUpper);  // the upper area's tests
   }
   g::pc(0x8001EC60u);
   g::r(g::V0, result);

@@ -18,37 +18,47 @@ void last_frames() {
 
 // A 6 x 6 block on rows 20-25 moving one column every 5 frames over eight
 // positions: leftwards on side 1, mirrored and rightwards on side 0.
+// The split between the steps is an estimate: the frame and the position
+// take the words the range holds beyond the others.
 GUEST_ROUTINE(8001F0B8, 8001F1D8) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   g::pc(0x8001F0C0u);
   const s32 t = g::rds32(kSequenceFrame);
   const s32 p = (t / 5) % 8;  // a divide by 5; the remainder by 8 a mask with the raise
   const bool side1 = g::rd32(kSide) != 0;
   gx::host_divides(1);  // its cycles in the 50
-  g::charge(50);
+  g::charge(50 + 12);
+  // Each side: the blanking (7), the entries' choice (5), the block (7).
+  constexpr int kSide = 7 + 5 + 7;
   if (side1) {
     if (!gx::call5(kFillTile, 0x8001F118u, 8, 20, kBlankTile, 14, 6)) return;
     g::pc(0x8001F120u);
     const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
     g::charge(5);
     if (!gx::call5(kTileBlock, 0x8001F150u, u32(16 - p), 20, e, 6, 6)) return;
+    g::charge(2);      // the jump over side 0
+    gx::skips(kSide);  // side 0
   } else {
+    gx::skips(kSide + 2);  // side 1 and the jump after it
     if (!gx::call5(kFillTile, 0x8001F174u, 18, 20, kBlankTile, 14, 6)) return;
     g::pc(0x8001F17Cu);
     const u32 e = g::rds32(kScreenMode) == 5 ? kArrowEntries : kArrowEntriesAlt;
     g::charge(5);
     if (!gx::call5(kTileBlockMirrored, 0x8001F1ACu, u32(18 + p), 20, e, 6, 6)) return;
   }
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
 
 // One frame of the closing countdown: v0 = 0 go on waiting, 1 the other
 // cabinet's state does not fit (restart in the second window), 2 over.
+// The split between the steps is an estimate: the frame and the link code
+// take the words the range holds beyond the others; each row's body ends
+// with a jump to the return (two words).
 GUEST_ROUTINE(8001F1DC, 8001F318) {
   gx::frame fr(24, 20);
-  g::charge(1);
+  g::charge(1 + 2 + 9);
   if (!g::call(kAgreement, 0x8001F1E4u)) return;
   g::pc(0x8001F1ECu);
   const s32 code = g::rs(g::V0);
@@ -56,46 +66,67 @@ GUEST_ROUTINE(8001F1DC, 8001F318) {
   if (g::rds16(kPause) == 0) {
     g::wr32(kClosingCount, g::rd32(kClosingCount) - 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the count
   }
   g::pc(0x8001F204u);
   g::charge(3);
   if (g::rds32(kClosingCount) == kMusicStopAt) {
     if (!g::call(kMusicRelease, 0x8001F214u)) return;
+  } else {
+    gx::skips(2);  // the music's call pair
   }
+  // The rows after their tests: the result 2 (2), the late window (6, its
+  // code's branches 5 and 3, the jump 2), the quiet rows (3), the early
+  // window (7, its code's branches 5 and 1).
+  constexpr int kTwo = 2, kLate = 6 + 5 + 3 + 2, kQuiet = 1 + 2, kEarly = 7 + 5 + 1;
   g::pc(0x8001F21Cu);
   const s32 c = g::rds32(kClosingCount);
   u32 result;
   g::charge(10);
   if (c < -17013 || u32(c) + 16379u < 15952u || u32(c) + 119u < 120u) {
     result = 2;
-  } else if (c < -16383) {
+    g::charge(kTwo);
+    gx::skips(3 + kLate + 3 + kQuiet + kEarly);  // the other rows
+  } else if (g::charge(3), c < -16383) {
+    gx::skips(kTwo + 3 + kQuiet + kEarly);  // the other rows
     g::pc(0x8001F250u);
     g::wr32(kSubMode, 4);
     g::charge(6);
     if (code >= 8 && code <= 10) {
       result = 0;
+      gx::skips(5 + 3);  // code 11's and the restart's words
     } else if (code == 11) {
       last_frames();
       result = 0;
+      gx::skips(3);  // the restart's words
     } else {
       g::wr32(kClosingCount, u32(-128));
-      g::charge(2);
+      g::charge(2 + 1);
       result = 1;
+      gx::skips(5);  // code 11's words
     }
-  } else if (c >= -247) {
-    g::charge(1);
+    g::charge(2);  // the jump to the return
+  } else if (g::charge(3), c >= -247) {
+    gx::skips(kTwo + kLate + kEarly);  // the other rows
+    g::charge(kQuiet);
     result = 0;
   } else {
+    gx::skips(kTwo + kLate + kQuiet);  // the other rows
     g::pc(0x8001F2B0u);
     g::wr32(kSubMode, 6);
     g::charge(7);
     if (code >= 7 && code <= 10) {
       result = 0;
+      gx::skips(5 + 1);  // code 11's words and the result 2
     } else if (code == 11) {
       last_frames();
       result = 0;
+      gx::skips(1);  // the result 2
     } else {
       result = 2;
+      g::charge(1);
+      gx::skips(5);  // code 11's words
     }
   }
   g::pc(0x8001F300u);

@@ -15,15 +15,25 @@ s32 left(s32 col) {
 
 }  // namespace
 
+// The split between the steps is an estimate: the buttons' four tests take
+// the words the range holds beyond the others.
 GUEST_ROUTINE(8001E990, 8001EBA0) {
   g::pc(0x8001E990u);
   const u32 now = g::rd32(kFrameCounter);
   g::charge(5);
+  // The words after the early return: the frame and the inputs (2 + 10), the
+  // buttons (24 + 29), the digit's step (5 + 3 + 3 + 4), the first column
+  // (4), a digit's pass (22), the colon and the index (6 + 3 + 7), the end
+  // and its return (2 + 2).
+  constexpr int kDigitPass = 10 + 6 + 3 + 3;
   if (g::rd32(kEditFrame) == now) {
+    gx::skips(2 + 10 + 24 + 29 + 5 + 3 + 3 + 4 + 4 + kDigitPass + 6 + 3 + 7 + 2 + 2);  // the editor
     g::ret();
     return;
   }
+  gx::skips(2);  // the early return
   gx::frame fr(48, 40);
+  g::charge(2);  // the frame's sp move and ra store
   g::pc(0x8001E9B4u);
   const s32 base = g::rs(g::A0);
   const u32 row = g::r(g::A1);
@@ -44,7 +54,7 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
   digit &= 7;
   g::wr32(kEditIndex, index);
   g::wr32(kEditDigit, digit);
-  g::charge(24);
+  g::charge(24 + 29);
 
   g::pc(0x8001EA48u);
   const u32 word = kEditWords + 4 * index;
@@ -53,10 +63,14 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
   if (rep & 0x80) {
     g::wr32(word, g::rd32(word) + d);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the digit's raise
   }
   if (rep & 0x40) {
     g::wr32(word, g::rd32(word) - d);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the digit's fall
   }
   g::charge(4);
 
@@ -70,7 +84,7 @@ GUEST_ROUTINE(8001E990, 8001EBA0) {
     g::charge(10);
     if (!gx::call4(kPutTile, 0x8001EAD4u, u32(col), row, ch, attr)) return;
     col = left(col);
-    g::loop(3);
+    gx::pass_end(k < 7, 3, kDigitPass);
   }
   if (!gx::call4(kPutTile, 0x8001EB10u, u32(col), row, 58, kIndexAttr)) return;
   col = left(col);

@@ -30,32 +30,54 @@ bool queue(u32 model, u32 y, u32 z, bool prefixed, u32 site) {
 
 // (a0 headline 1-4, a1 upper pair 1-2, a2 lower single 1-2, a3 lower pair
 // 1-2); any other value queues nothing for its element.
+// The split between the steps is an estimate: the frame and the arguments
+// take the words the range holds beyond the others. A plain packet is 9
+// words, a prefixed one 12; each case of the headline jumps past the others
+// (2), the side's test of cases 3 and 4 is 2 words and the plain side jumps
+// past the prefixed one (2); each further test 2.
 GUEST_ROUTINE(8001EC74, 8001EFA4) {
-  gx::frame fr(kFrameSize, 48);
+  constexpr int kPlain = 9, kPrefixed = 12;
+  constexpr int kCase1 = kPlain + 2, kCase2 = kPlain + 2, kCase3 = 2 + kPlain + 2 + kPrefixed + 2,
+                kCase4 = 2 + kPlain + 2 + kPrefixed;
+  constexpr int kCases = kCase1 + kCase2 + kCase3 + kCase4;
+  gx::frame fr(kFrameSize, 48, gx::charged);
   g::pc(0x8001EC7Cu);
   const s32 headline = g::rs(g::A0);
   const s32 upper = g::rs(g::A1);
   const s32 lower = g::rs(g::A2);
   const s32 pair = g::rs(g::A3);
   const bool side1 = g::rd32(kSide) != 0;
-  g::charge(14);
+  g::charge(14 + 36);
 
   g::pc(0x8001ECB8u);
   g::charge(4);
   switch (headline) {
     case 1:
+      gx::skips(kCases - kCase1);  // the other cases
       if (!queue(side1 ? 3031 : 3033, kUpperY, kPlainZ, false, 0x8001ECE4u)) return;
+      g::charge(2);
       break;
     case 2:
+      gx::skips(kCases - kCase2);  // the other cases
       if (!queue(side1 ? 3032 : 3034, kUpperY, kPlainZ, false, 0x8001ED1Cu)) return;
+      g::charge(2);
       break;
     case 3:
+      gx::skips(kCases - kCase3);  // the other cases
+      g::charge(2);
+      gx::skips(side1 ? kPrefixed + 2 : kPlain + 2);  // the other side's packet and jump
       if (!queue(side1 ? 3035 : 3037, kUpperY, kPlainZ, !side1, side1 ? 0x8001ED54u : 0x8001ED90u)) return;
+      g::charge(2);
       break;
     case 4:
+      gx::skips(kCases - kCase4);  // the other cases
+      g::charge(2);
+      gx::skips(side1 ? kPrefixed : kPlain + 2);  // the other side's packet
       if (!queue(side1 ? 3036 : 3038, kUpperY, kPlainZ, !side1, side1 ? 0x8001EDC8u : 0x8001EE04u)) return;
+      if (side1) g::charge(2);
       break;
     default:
+      gx::skips(kCases);  // the cases
       break;
   }
 
@@ -63,29 +85,47 @@ GUEST_ROUTINE(8001EC74, 8001EFA4) {
   g::charge(3);
   if (upper == 2) {
     if (!queue(side1 ? 3014 : 3015, kUpperY, kHighlightZ, false, 0x8001EE3Cu)) return;
+  } else {
+    gx::skips(kPlain);  // the highlight
   }
+  g::charge(2);
   if (upper == 1 || upper == 2) {
     if (!queue(side1 ? 3017 : 3018, kUpperY, kPlainZ, false, 0x8001EE74u)) return;
+  } else {
+    gx::skips(kPlain);  // the upper pair
   }
 
   g::pc(0x8001EE7Cu);
   g::charge(3);
   if (lower == 1) {
     if (!queue(side1 ? 3027 : 3029, kLowerY, kPlainZ, false, 0x8001EEB0u)) return;
-  } else if (lower == 2) {
-    if (!queue(side1 ? 3028 : 3030, kLowerY, kPlainZ, false, 0x8001EEE8u)) return;
+    g::charge(2);           // the jump over the other single
+    gx::skips(2 + kPlain);  // the other single's test and packet
+  } else {
+    gx::skips(kPlain + 2);  // the first single and the jump after it
+    g::charge(2);
+    if (lower == 2) {
+      if (!queue(side1 ? 3028 : 3030, kLowerY, kPlainZ, false, 0x8001EEE8u)) return;
+    } else {
+      gx::skips(kPlain);  // the second single
+    }
   }
 
   g::pc(0x8001EEF0u);
   g::charge(3);
   if (pair == 2) {
     if (!queue(3013, kLowerY, kHighlightZ, false, 0x8001EF24u)) return;
+  } else {
+    gx::skips(kPlain);  // the highlight
   }
+  g::charge(2);
   if (pair == 1 || pair == 2) {
     if (!queue(3016, kLowerY, kPlainZ, false, 0x8001EF58u)) return;
+  } else {
+    gx::skips(kPlain);  // the lower pair
   }
   g::pc(0x8001EF60u);
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

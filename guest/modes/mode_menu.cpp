@@ -36,12 +36,16 @@ bool screen_setup(u32 site) {
   return call2(screens::kRasterSplit, site + 0x30, 0xFFFFFFFFu, 0);
 }
 
-// The items of the current menu, last first; the selected one blinks.
+// The items of the current menu, last first; the selected one blinks. The
+// words of the drawing: the menu's entry and count (6 + 6), an item's pass
+// (14, its print's 6, the count's 4).
+constexpr int kItemPass = 14 + 6 + 4, kDrawWords = 6 + 6 + kItemPass;
 bool draw_items(u32 site) {
   const u32 menu = current_menu();
   const u32 items = g::rd32(menu);
   const s32 n = g::rds16(menu + 4);
   g::charge(6);
+  if (n <= 0) gx::skips(kItemPass);  // no item
   for (s32 i = n - 1; i >= 0; --i) {
     const u32 item = items + ITEM_SIZE * u32(i);
     const s32 level = g::rds16(kMenuLevel);
@@ -50,7 +54,7 @@ bool draw_items(u32 site) {
     g::charge(14);
     if (!screens::print(site, 12, g::rds16(item + ITEM_ROW), g::rd32(item + ITEM_TEXT), attr)) return false;
     g::pc(site + 8);
-    g::loop(4);
+    gx::pass_end(i > 0, 4, kItemPass);
   }
   return true;
 }
@@ -71,6 +75,7 @@ void set_mode(u32 mode) {
 // The menu's items alone.
 GUEST_ROUTINE(8000A3B0, 8000A478) {
   gx::frame fr(40, 32);
+  g::charge(7);  // the frame and its keeps (the split between the steps is an estimate)
   g::pc(0x8000A3B4u);
   if (!draw_items(0x8000A448u)) return;
   g::pc(0x8000A458u);
@@ -125,13 +130,17 @@ GUEST_ROUTINE(8000A564, 8000A5C4) {
 
 // One frame of the menu: link frame type, sound settings, cursor, items,
 // selection, the switch back to mode 10, footer.
+// The split between the steps is an estimate: the frame and the link frame's
+// type take the words the range holds beyond the others.
 GUEST_ROUTINE(8000A5C8, 8000A958) {
-  gx::frame fr(kFrame, 16);
+  gx::frame fr(kFrame, 16, gx::charged);
+  g::charge(30);
   g::pc(0x8000A5CCu);
   link_frame_type();
   if (!call0(kSavedSettingsSend, 0x8000A5DCu)) return;
 
-  // Cursor: at most one step a frame.
+  // Cursor: at most one step a frame (a step's count, menu entry and bound
+  // 12 words).
   g::pc(0x8000A5E4u);
   {
     const u32 repeat = g::rd16(controls::kP1Repeat);
@@ -141,13 +150,20 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
     if (repeat & 0x0240) {
       g::wr16(cur, u16(g::rd16(cur) + 1u));
       const s32 count = g::rds16(current_menu() + 4);
-      g::charge(6);
+      g::charge(6 + 2);  // and the jump over the step back
       if (g::rds16(cur) >= count) g::wr16(cur, 0);
-    } else if (repeat & 0x0080) {
-      g::wr16(cur, u16(g::rd16(cur) - 1u));
-      const s32 count = g::rds16(current_menu() + 4);
-      g::charge(6);
-      if (g::rds16(cur) < 0) g::wr16(cur, u16(count - 1));
+      gx::skips(2 + 12);  // the step back's test and step
+    } else {
+      gx::skips(12 + 2);  // the step on and the jump after it
+      g::charge(2);
+      if (repeat & 0x0080) {
+        g::wr16(cur, u16(g::rd16(cur) - 1u));
+        const s32 count = g::rds16(current_menu() + 4);
+        g::charge(6);
+        if (g::rds16(cur) < 0) g::wr16(cur, u16(count - 1));
+      } else {
+        gx::skips(12);  // the step back
+      }
     }
   }
 
@@ -155,31 +171,52 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
 
   g::pc(0x8000A708u);
   g::charge(3);
+  // The words of the selection: the item's menu entry and value (6 + 14); going back (the
+  // level's store, the screen set-up, the jump after them: 1 + 17 + 2); the
+  // mode's test (2) and store with the jump after it (2 + 2); going deeper
+  // (the level's store, the screen set-up, the new level's words: 1 + 17 + 8).
+  constexpr int kBack = 1 + 17 + 2, kMode = 2 + 2, kDeeper = 1 + 17 + 8;
   if (g::rd16(controls::kP1New) & 0x0108) {
     const s32 level = g::rds16(kMenuLevel);
     const u32 item = g::rd32(current_menu()) + ITEM_SIZE * u32(s32(g::rds16(cursor_word(level))));
     const s32 v = g::rds16(item + ITEM_VALUE);
     g::charge(14);
     if (v == -1) {
+      gx::skips(2 + kMode + kDeeper);  // the mode's test and store, going deeper
       g::wr16(kMenuLevel, u16(level > 0 ? level - 1 : level));
+      g::charge(1);
       if (!screen_setup(0x8000A774u)) return;
-    } else if (v < 0x100) {
-      set_mode(u32(v));
+      g::charge(2);
     } else {
-      const s32 deeper = level + 1;
-      g::wr16(kMenuLevel, u16(deeper));
-      if (!screen_setup(0x8000A7D0u)) return;
-      g::pc(0x8000A804u);
-      const s32 now = g::rds16(kMenuLevel);
-      g::wr16(cursor_word(now), 0);
-      g::wr16(stack_word(now), u16(v - 0x100));
-      g::charge(8);
+      gx::skips(kBack);  // going back
+      g::charge(2);
+      if (v < 0x100) {
+        gx::skips(kDeeper);  // going deeper
+        set_mode(u32(v));
+        g::charge(2);
+      } else {
+        gx::skips(kMode);  // the mode's store and the jump after it
+        const s32 deeper = level + 1;
+        g::wr16(kMenuLevel, u16(deeper));
+        g::charge(1);
+        if (!screen_setup(0x8000A7D0u)) return;
+        g::pc(0x8000A804u);
+        const s32 now = g::rds16(kMenuLevel);
+        g::wr16(cursor_word(now), 0);
+        g::wr16(stack_word(now), u16(v - 0x100));
+        g::charge(8);
+      }
     }
+  } else {
+    gx::skips(6 + 14 + kBack + 2 + kMode + kDeeper);  // the selection
   }
 
   g::pc(0x8000A82Cu);
   g::charge(3);
-  if (g::rd16(controls::kSwitchNew) & 0x0080) set_mode(10);
+  if (g::rd16(controls::kSwitchNew) & 0x0080)
+    set_mode(10);
+  else
+    gx::skips(2);  // the store of mode 10
 
   // Footer.
   if (!screens::print(0x8000A858u, 12, 24, kFooterLabels, 0xE000)) return;
@@ -189,7 +226,7 @@ GUEST_ROUTINE(8000A5C8, 8000A958) {
   if (!screens::print(0x8000A8C4u, 12, 26, kFooterLabels + 16, 0xC000)) return;
   if (!call3(kRomTextB, 0x8000A8DCu, 17, 26, 0xC000)) return;
   g::pc(0x8000A8E4u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -185,13 +185,17 @@ GUEST_ROUTINE(80031F94, 80032330) {
 // Takes the multi-part object named by selector a0 (negative: the current
 // object) out of the interaction pass: v0 = 0, or -1 when a0 names no head
 // or the chain behind it is not the head's.
+// The split between the steps is an estimate: the head's test takes the
+// words the range holds beyond the others.
 GUEST_ROUTINE(80032334, 8003245C) {
+  constexpr int kPass = 16;
   const s32 sel = s16(g::r(g::A0));
   g::pc(0x80032334u);
   const u32 head = sel < 0 ? g::rd32(kCurrentObject) : record(sel);
   const u32 word = g::rd32(head + REC_FLAGS);  // flags and kind together
   s32 result = -1;
-  g::charge(9);
+  g::charge(9 + 38);
+  if ((word & 0x0001FFFFu) != 0x00010001u) gx::skips(8 + kPass);  // the chain's walk
   if ((word & 0x0001FFFFu) == 0x00010001u) {
     const u32 clear = ~u32(RECF_SHOT_CANDIDATE | RECF_SHOT_MODEL);
     g::wr16(head + REC_FLAGS, u16(g::rd16(head + REC_FLAGS) & clear));
@@ -200,11 +204,16 @@ GUEST_ROUTINE(80032334, 8003245C) {
     g::charge(8);
     result = 0;
     u32 r = head;
+    if (count <= 1) gx::skips(kPass);  // no part
     for (s32 k = 1; k < count; ++k) {
-      // A chain that ends early does not match the head.
+      // A chain that ends early does not match the head: the next link and
+      // its test (3 words), the rest of the pass left out.
       const s32 next = object_pool::next_index(r);
       if (next < 0) {
         result = -1;
+        g::charge(3);
+        gx::skips(kPass - 3);
+        gx::pass_end(false, 0, kPass);
         break;
       }
       r = record(next);
@@ -216,15 +225,19 @@ GUEST_ROUTINE(80032334, 8003245C) {
       if (g::rds16(r + REC_KIND) != KIND_PART) {
         g::charge(7);
         result = -1;
+        gx::skips(kPass - 7);
+        gx::pass_end(false, 0, kPass);
         break;
       }
       if (g::rds16(r + PART_OWNER) != owner) {
         g::charge(9);
         result = -1;
+        gx::skips(kPass - 9);
+        gx::pass_end(false, 0, kPass);
         break;
       }
       g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) & clear));
-      g::loop(16);
+      gx::pass_end(k + 1 < count, kPass, kPass);
     }
   }
   g::pc(0x80032454u);

@@ -13,7 +13,9 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
   g::pc(0x80031B38u);
   fr.keep(g::S0, 16);
   g::r(g::S0, descriptor);
-  g::charge(3);
+  // The frame (its sp, ra, s0 and their reloads, 5) and 2 words the range
+  // holds beyond the others (the split is an estimate).
+  g::charge(3 + 5 + 2);
   if (!g::call(kAlloc, 0x80031B44u)) return;
   g::pc(0x80031B4Cu);
   const s32 index = g::rs(g::V0);
@@ -35,6 +37,8 @@ GUEST_ROUTINE(80031B34, 80031BE8) {
     g::wr16(r + OBJ_TRACK_STATE, 0);
     result = s16(index);
     g::charge(3);
+  } else {
+    gx::skips(22 + 2 + 3);  // the new record's fields
   }
   g::pc(0x80031BD4u);
   g::r(g::V0, u32(result));

@@ -13,7 +13,7 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
   g::r(g::S0, rec);
   g::pc(0x800FEC90u);
   const bool fed = (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_LINK_FED) != 0;
-  g::charge(6);
+  g::charge(2 + 6);  // the frame's sp move and s0's keep, the flag's test
   if (fed) {
     if (!g::call(kAgeDropped, 0x800FECA0u)) return;
     g::charge(2);
@@ -24,10 +24,14 @@ GUEST_ROUTINE(800FEC80, 800FED28) {
         g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * j, u16((sum + s32(u32(sum) >> 31)) >> 1));
         g::charge(7);
       }
+    } else {
+      gx::skips(3 * 7);  // the blend
     }
     for (u32 j = 0; j < 3; ++j)
       g::wr32(rec + PLACED_REF_ANGLES + 4 * j, u32(s32(g::rds16(rec + OBJ_LOCAL_ANGLES + 2 * j))));
     g::charge(6);
+  } else {
+    gx::skips(2 + 2 + 3 * 7 + 6);  // the link test, the blend and the reference angles
   }
   fr.restore(g::S0, 16);
   g::charge(2);

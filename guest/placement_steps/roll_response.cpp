@@ -20,6 +20,15 @@ GUEST_ROUTINE(800FEB10, 800FEC7C) {
     g::wrf(sp + 4 * j, m);
     g::charge(none ? 1 : 6);
   }
+  if (none) {
+    g::charge(2);      // the jump over the movement
+    gx::skips(3 * 6);  // the movement's three differences
+  } else {
+    gx::skips(3 * 1 + 2);  // the three zeros and the jump after them
+  }
+  // The split between the steps is an estimate: the sideways input takes the
+  // words the range holds beyond the others.
+  g::charge(10);
   g::pc(0x800FEBA0u);
   const fs mx = g::rdf(sp), my = g::rdf(sp + 4), mz = g::rdf(sp + 8);
   const fs t0 = mx * fs::cvt(g::rds16(rec + OBJ_WORLD_MATRIX));

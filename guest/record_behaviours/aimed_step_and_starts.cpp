@@ -6,9 +6,14 @@
 
 using namespace record_behaviours;
 
-// Aimed track step with the offset point on the last frame.
+// Aimed track step with the offset point on the last frame. The split
+// between the steps is an estimate: the frame takes the words the range
+// holds beyond the others; the offset point's words are what its steps
+// charge (98).
 GUEST_ROUTINE(800A2BBC, 800A3000) {
+  constexpr int kOffsetPoint = 98;
   gx::frame fr(56, 52);
+  g::charge(72);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A2BC8u);
   end_mirror(rec);
@@ -33,6 +38,8 @@ GUEST_ROUTINE(800A2BBC, 800A3000) {
     for (u32 k = 0; k < 12; k += 4)
       g::wr32(rec + PR_OFFSET_STEP + k, g::rd32(rec + PR_OFFSET_STEP + k) + g::rd32(rec + PR_OFFSET_POINT + k));
     g::charge(12);
+  } else {
+    gx::skips(15 + kOffsetPoint + 12);  // the last frame's offset point
   }
   g::charge(3);
   fr.pop();

@@ -10,22 +10,6 @@ using namespace record_behaviours;
 namespace record_behaviours {
 
 bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
-  *target = -1;
-  g::charge(2);
-  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + PR_AIM_ID))))) return false;
-  const u32 block = g::r(g::V0);
-  g::pc(site_block + 8);
-  g::charge(3);
-  if (block == 0xFFFFFFFFu) return true;
-  const s16 link = g::rds16(block + in_block(WATCHED_ID));
-  g::charge(3);
-  if (link == -1) return true;
-  if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
-  g::pc(site_index + 8);
-  const s16 i = s16(g::r(g::V0));
-  g::charge(3);
-  if (!object_pool::in_pool(i)) return true;  // no linked record: an index outside the pool
-  const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
   // The record of part `wanted` of the linked object: -2 at the chain's end
   // or its stop bit, -3 at a record of another kind.
   static constexpr object_pool::part_search kSearch{.kind = 8,
@@ -49,6 +33,34 @@ bool aim_target(u32 rec, u32 site_block, u32 site_index, s32* target) {
                                                              .next_loop = 4,
                                                              .none = -2,
                                                              .wrong_kind = -3}};
+  // The words after the block's test: the link's test (3), the object's
+  // lookup (3), its pool test (3), the search.
+  const int search = object_pool::search_words(kSearch);
+  *target = -1;
+  g::charge(2);
+  if (!gx::call_args(kFindBody, site_block, 1, u32(s32(g::rds16(rec + PR_AIM_ID))))) return false;
+  const u32 block = g::r(g::V0);
+  g::pc(site_block + 8);
+  g::charge(3);
+  if (block == 0xFFFFFFFFu) {
+    gx::skips(3 + 3 + 3 + search);  // the link, the object and the search
+    return true;
+  }
+  const s16 link = g::rds16(block + in_block(WATCHED_ID));
+  g::charge(3);
+  if (link == -1) {
+    gx::skips(3 + 3 + search);  // the object and the search
+    return true;
+  }
+  if (!gx::call_args(kFindObject, site_index, 1, u32(s32(link)))) return false;
+  g::pc(site_index + 8);
+  const s16 i = s16(g::r(g::V0));
+  g::charge(3);
+  if (!object_pool::in_pool(i)) {  // no linked record: an index outside the pool
+    gx::skips(search);             // the search
+    return true;
+  }
+  const u32 wanted = g::rd8(block + in_block(WATCHED_PART));
   *target = object_pool::find_part_number(i, s32(wanted), kSearch);
   return true;
 }
@@ -81,8 +93,11 @@ GUEST_ROUTINE(800A28FC, 800A2940) {
 }
 
 // Aim per-frame routine.
+// The split between the steps is an estimate: the frame takes the words the
+// range holds beyond the others.
 GUEST_ROUTINE(800A2944, 800A2B70) {
   gx::frame fr(32, 28);
+  g::charge(68);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A2950u);
   end_mirror(rec);

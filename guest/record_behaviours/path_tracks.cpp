@@ -58,20 +58,30 @@ void path_start(bool layout_b, u32 scale, u32 base) {
 
 // Path advance: only while the segment-end bit is set; eased toward the end
 // with the direction-given bit, else one frame while count < bound.
+// Its words: the tests (6), the direction's step (8) and its jump (2), the
+// bound's test (4), the store (4), the limit (2); the split is an estimate.
 void path_advance(u32 rec) {
   const s32 f = g::rds16(rec + PR_PATH_FRAME);
   const s32 n = g::rds16(rec + PR_PATH_COUNT);
   const u32 st = g::rd32(rec + PR_STATE);
   g::charge(6);
-  if ((st & kStateEndBit) == 0) return;
+  if ((st & kStateEndBit) == 0) {
+    gx::skips(8 + 2 + 4 + 4 + 2);  // the advance
+    return;
+  }
   s32 next;
   if ((st & kStateDirectionBit) != 0) {
     const s32 d = n - (f + 1);
     next = f + 1 + (d < 0 ? (d + 15) >> 4 : d >> 4);
-    g::charge(8);
+    g::charge(8 + 2);
+    gx::skips(4);  // the bound's test
   } else {
+    gx::skips(8 + 2);  // the direction's step and its jump
     g::charge(4);
-    if (g::rd32(rec + PR_ADVANCE_COUNT) >= g::rd32(rec + PR_ADVANCE_BOUND)) return;
+    if (g::rd32(rec + PR_ADVANCE_COUNT) >= g::rd32(rec + PR_ADVANCE_BOUND)) {
+      gx::skips(4 + 2);  // the store and the limit
+      return;
+    }
     next = f + 1;
   }
   g::wr16(rec + PR_PATH_FRAME, u16(next));
@@ -79,15 +89,20 @@ void path_advance(u32 rec) {
   if (g::rds16(rec + PR_PATH_FRAME) >= n) {
     g::wr16(rec + PR_PATH_FRAME, u16(n - 1));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the limit
   }
 }
 
 // Per-frame routine: advance, path evaluated (the path or, in layout B, the
 // track the watched object selects), offset point and its step, the next
 // cue, the end mirror of segment and path, and the bent segment track.
-void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
+// The split between the steps is an estimate: the frame takes `rest`, the
+// words the member's range holds beyond the others.
+void path_frame(bool layout_b, u32 scale, u32 cues, u32 base, int rest) {
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 rec = g::r(g::A0);
+  g::charge(rest);
   g::pc(base + 0x0C);
   path_advance(rec);
   u32 state = rec + PR_PATH_TRACK;
@@ -124,6 +139,8 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
     g::pc(base + 0x2B8);
     for (u32 w = 0; w < 12; w += 4) g::wr32(rec + PR_START_POS + w, g::rd32(entry + 8 + w));
     g::charge(8);
+  } else {
+    gx::skips(8 + 6 + 8);  // the cue's track
   }
 
   // End mirror: segment and path both at their ends.
@@ -153,8 +170,8 @@ void path_frame(bool layout_b, u32 scale, u32 cues, u32 base) {
 
 GUEST_ROUTINE(800A3110, 800A332C) { path_start(false, kPathScaleStartA, 0x800A3110u); }
 
-GUEST_ROUTINE(800A3330, 800A36E4) { path_frame(false, kPathScaleFrameA, PATH_CUES_A, 0x800A3330u); }
+GUEST_ROUTINE(800A3330, 800A36E4) { path_frame(false, kPathScaleFrameA, PATH_CUES_A, 0x800A3330u, 26); }
 
 GUEST_ROUTINE(800A36E8, 800A3938) { path_start(true, kPathScaleStartB, 0x800A36E8u); }
 
-GUEST_ROUTINE(800A393C, 800A3D20) { path_frame(true, kPathScaleFrameB, PATH_CUES_B, 0x800A393Cu); }
+GUEST_ROUTINE(800A393C, 800A3D20) { path_frame(true, kPathScaleFrameB, PATH_CUES_B, 0x800A393Cu, 32); }

@@ -8,13 +8,13 @@ using namespace record_control;
 
 // Track position of a record: the end mirror, then the track at the record's frame.
 GUEST_ROUTINE(800A10DC, 800A1138) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A10E4u);
   end_mirror(rec);
   g::pc(0x800A1118u);
   const s16 frame = g::rds16(rec + PR_TRACK_POS);
-  g::charge(2);
+  g::charge(2 + 1);  // the split between the steps is an estimate
   if (!gx::call4(kTrackEval, 0x800A1128u, u32(s32(frame)), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
   g::charge(2);
   fr.pop();
@@ -24,7 +24,7 @@ GUEST_ROUTINE(800A10DC, 800A1138) {
 // Play globals: this cabinet's record, the view parameter, both light slots
 // and depth/colour pairs from the defaults, no transition, no start routine seen.
 GUEST_ROUTINE(800A1914, 800A1AA4) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x800A191Cu);
   const u32 rec = record(g::rd32(kLocalIndex));
   g::wr32(kViewInUse, rec);
@@ -34,7 +34,9 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   g::wr32(kSeenB, 0);
   g::wr32(kSlot2Left, 0);
   g::wr32(kSlot1Left, 0);
-  g::charge(14);
+  // The split between the steps is an estimate: the globals' stores and their
+  // addresses take the words the range holds beyond the others.
+  g::charge(14 + 35);
   for (u32 dst : {kSlot1Prev, kSlot2Prev, kSlot1Target, kSlot2Target}) {
     for (u32 w = 0; w < 12; w += 4) g::wr32(dst + w, g::rd32(kDefaultLight + w));
     g::charge(6);
@@ -50,19 +52,30 @@ GUEST_ROUTINE(800A1914, 800A1AA4) {
   const u32 colour = g::rd32(kColourTable + 4 * (b1 >> 4));
   g::charge(8);
   if (!gx::call4(kDepthFade, 0x800A1A94u, b1 & 0x0Fu, b2, colour, 0)) return;
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }
 
 // Per-frame record driver.
+// The split between the steps is an estimate: the frame takes the words the
+// range holds beyond the others.
 GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   gx::frame fr(32, 24);
-  g::charge(2);
+  // The words of the steps after the hold test: the hook and the track step
+  // (3, 6 + 3), the switch bits (6, 4), the fades of the track's end (4; 6,
+  // 4, 4 and the jump 2; the range's test 3, 8, 4), the fade stop (4, 4, 2),
+  // the shake (3), the timed callback (6; 2, its call 2, 8, 4), the view and
+  // light (2 + 3), the other record (8, 3), the hook (3).
+  constexpr int kBits = 4, kFadeOut = 6 + 4 + 4 + 2, kFadeIn = 3 + 8 + 4, kStop = 4 + 2, kCallback = 2 + 2 + 8 + 4;
+  constexpr int kBody = 3 + 6 + 3 + 6 + kBits + 4 + kFadeOut + kFadeIn + 4 + kStop + 3 + 6 + kCallback + 5 + 8 + 3 + 3;
+  g::charge(2 + 10);
   if (!g::call(kGauge, 0x800A1AB4u)) return;  // in-game band and gauge
   g::pc(0x800A1ABCu);
   g::charge(6);
   if ((g::rd32(kFlags0) & kFrozenBit) != 0 || g::rd32(kHoldFlag) != 0) {
+    gx::skips(kBody);  // the record's steps
+    g::charge(3);
     fr.pop();
     g::ret();
     return;
@@ -82,26 +95,40 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::charge(6);
   if (state != 20 && state != 22) {
     if (!gx::call_args(kDisplayBits, 0x800A1B24u, 2, 1, 1)) return;  // both switch bits on
+  } else {
+    gx::skips(kBits);  // the switch bits' call
   }
   g::pc(0x800A1B2Cu);
   const u32 mode = g::rd8(block + NODE_FADE_MODE);
   g::charge(4);
   if (mode == 0) {
+    gx::skips(kFadeIn);  // the fade into black
     g::pc(0x800A1B40u);
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     const s32 limit = g::rds16(rec + PR_TRACK_LEN);
     g::charge(6);
     if (frame == limit - 2) {
       if (!gx::call_args(kFadeDown, 0x800A1B5Cu, 2, 0, 60)) return;  // fade out of black, 60 frames
+    } else {
+      gx::skips(4);  // the fade's call
     }
     if (!gx::call_args(kDisplayBits, 0x800A1B6Cu, 2, 0, 1)) return;
-  } else if (mode >= 101 && mode <= 254) {
-    g::pc(0x800A1B80u);
-    const s32 frame = g::rds16(rec + PR_TRACK_POS);
-    const s32 limit = g::rds16(rec + PR_TRACK_LEN);
-    g::charge(8);
-    if (frame == limit - 31) {
-      if (!gx::call_args(kFadeUp, 0x800A1B9Cu, 2, 0, 30)) return;  // fade into black, 30 frames
+    g::charge(2);  // the jump over the fade into black
+  } else {
+    gx::skips(kFadeOut);  // the fade out of black
+    g::charge(3);
+    if (mode >= 101 && mode <= 254) {
+      g::pc(0x800A1B80u);
+      const s32 frame = g::rds16(rec + PR_TRACK_POS);
+      const s32 limit = g::rds16(rec + PR_TRACK_LEN);
+      g::charge(8);
+      if (frame == limit - 31) {
+        if (!gx::call_args(kFadeUp, 0x800A1B9Cu, 2, 0, 30)) return;  // fade into black, 30 frames
+      } else {
+        gx::skips(4);  // the fade's call
+      }
+    } else {
+      gx::skips(8 + 4);  // the fade into black
     }
   }
   g::pc(0x800A1BA4u);
@@ -111,7 +138,11 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     g::charge(4);
     if (again != 20 && again != 22) {
       if (!g::call(kFadeStop, 0x800A1BC8u)) return;  // the screen fade ends
+    } else {
+      gx::skips(2);  // the fade stop's call pair
     }
+  } else {
+    gx::skips(kStop);  // the fade stop
   }
   if (!gx::call_args(kShake, 0x800A1BD4u, 1, rec)) return;
 
@@ -130,7 +161,11 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
     if (s16(count) >= g::rds16(rec + PR_CALLBACK_LIMIT)) {
       g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateCallbackBit);
       g::charge(4);
+    } else {
+      gx::skips(4);  // the callback's end
     }
+  } else {
+    gx::skips(kCallback);  // the timed callback
   }
   // a0 is left as the last call left it: the view set-up reads none.
   if (!g::call(kViewSetup, 0x800A1C3Cu)) return;
@@ -141,6 +176,8 @@ GUEST_ROUTINE(800A1AA8, 800A1CC4) {
   g::charge(8);
   if ((g::rd32(other + PR_FLAGS) & kPlayerBit) != 0) {
     if (!gx::call_args(kTrackStep, 0x800A1C8Cu, 1, other)) return;
+  } else {
+    gx::skips(3);  // the other record's track step
   }
   if (!gx::call_args(kEmptyHook, 0x800A1CA0u, 1, saved)) return;
   g::pc(0x800A1CA8u);

@@ -7,12 +7,14 @@
 using namespace record_control;
 
 // Record info panel at column a0, row a1.
+// The split between the steps is an estimate: the frame and the record's
+// address take the words the range holds beyond the others.
 GUEST_ROUTINE(800A1DAC, 800A1F24) {
   gx::frame fr(32, 24);
   const u32 c = g::r(g::A0), r = g::r(g::A1);
   g::pc(0x800A1DB8u);
   const u32 rec = record(g::rd32(kLocalIndex));
-  g::charge(8);
+  g::charge(8 + 2 + 10);
   if (!gx::call4(kPrint, 0x800A1DD8u, c, r, kPanelLabel1, 0xF000)) return;
   if (!gx::call4(kPrint, 0x800A1DECu, c + 6, r, kPanelText1, 0xF000)) return;
   g::pc(0x800A1DF4u);
@@ -28,11 +30,17 @@ GUEST_ROUTINE(800A1DAC, 800A1F24) {
   g::charge(4);
   if ((g::rd32(rec + PR_STATE) & kStatePathBit) != 0) {
     if (!gx::call5(kPrintDec, 0x800A1E84u, c + 11, r + 1, u32(s32(g::rds16(rec + PR_WORK_HALF))), 4, 0xC000)) return;
+    g::charge(2);              // the jump over the other values
+    gx::skips(4 + 7 + 2 + 6);  // the counter's test and the two other values
   } else {
+    gx::skips(7 + 2);  // the path value's print and the jump after it
     g::charge(4);
     if ((g::rd32(rec + PR_STATE) & kStateCounterBit) != 0) {
       if (!gx::call5(kPrintHex, 0x800A1EC4u, c + 11, r + 1, g::rd32(rec + PR_WORK) >> 8, 6, 0xC000)) return;
+      g::charge(2);  // the jump over the text
+      gx::skips(6);  // the text's print
     } else {
+      gx::skips(7 + 2);  // the counter's print and the jump after it
       if (!gx::call4(kPrint, 0x800A1EF0u, c + 11, r + 1, kPanelText2, 0xF000)) return;
     }
   }

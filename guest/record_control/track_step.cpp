@@ -20,13 +20,31 @@ void state_or(u32 rec, u32 bits) {
 
 }  // namespace
 
-// Track step.
+// Track step. The split between the steps is an estimate: the frame and the
+// pause's test take the words the range holds beyond the others; the words
+// of the steps are named beside them.
 GUEST_ROUTINE(800A113C, 800A1408) {
+  // Segment start (its test 3, the state 3, the frame's test 5, the open's
+  // call 3, the reload 3); direction (its test 2, the stand routine 3, the
+  // bits' test 3, the hold's clear 4, the reverse 2 and its jump 2 or the
+  // forward 3); frame counter (its test 3, the direction's 2, down 5 + 1 and
+  // the jump 2, up 6 + 2); end flag (4; 2, at once 3 and its jump 2, the
+  // frames' test 5 and its set 3, the jump 2; the next track's test 6 and its
+  // set 3, the condition's 3 and 3); positioning (3; 3, the segment routine 2
+  // + 2 and the jump 2; 3, the idle routine 4 + 2; the track's own 16);
+  // countdown (3, 2) and the advance bound with the end (4).
+  constexpr int kStart = 3 + 5 + 3 + 3, kDirection = 3 + 3 + 4 + 2 + 2 + 3;
+  constexpr int kCounter = 2 + (5 + 1 + 2) + (6 + 2);
+  constexpr int kEndSegment = 3 + 2 + 5 + 3 + 2, kEndIdle = 6 + 3 + 3 + 3;
+  constexpr int kSegmentRoutine = 2 + 2 + 2, kIdleRoutine = 4 + 2, kOwn = 16;
+  constexpr int kBody = 3 + kStart + 2 + kDirection + 3 + kCounter + 4 + 2 + kEndSegment + kEndIdle + 3 + 3 +
+                        kSegmentRoutine + 3 + kIdleRoutine + kOwn + 3 + 2;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A1144u);
-  g::charge(4);
+  g::charge(4 + 35);
   if (g::rds16(kPause) != 0) {
+    gx::skips(kBody + 4);  // the step
     fr.pop();
     g::ret();
     return;
@@ -41,10 +59,15 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     g::charge(5);
     if (frame >= limit - 1) {
       if (!gx::call_args(kSegmentOpen, 0x800A1194u, 1, rec)) return;  // opens the segment +112
+    } else {
+      gx::skips(3);  // the open's call
     }
     g::pc(0x800A119Cu);
     g::charge(3);
+  } else {
+    gx::skips(kStart);  // the segment start
   }
+  g::charge(2);
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
     // Direction: the default from +880, then the direction-given bits.
     if (!gx::call_args(kStandRoutine, 0x800A11ACu, 1, rec)) return;
@@ -56,17 +79,24 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       g::charge(4);
       if ((v & kStateReverseBit) != 0) {
         g::wr32(rec + PR_STATE, (v & ~kStateFrameHoldBit) | kStateCountDownBit);
-        g::charge(2);
+        g::charge(2 + 2);
+        gx::skips(3);  // the forward clear
       } else {
+        gx::skips(2 + 2);  // the reverse and its jump
         state_and(rec, ~kStateCountDownBit);
       }
+    } else {
+      gx::skips(4 + 2 + 2 + 3);  // the bits' stores
     }
+  } else {
+    gx::skips(kDirection);  // the direction
   }
   // Frame counter.
   g::pc(0x800A11F8u);
   const u32 st = g::rd32(rec + PR_STATE);
   g::charge(3);
   if ((st & kStateFrameHoldBit) == 0) {
+    g::charge(2);
     if ((st & kStateCountDownBit) != 0) {
       const u16 f = u16(g::rd16(rec + PR_TRACK_POS) - 1);
       g::wr16(rec + PR_TRACK_POS, f);
@@ -74,8 +104,13 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       if (s16(f) < 0) {
         g::wr16(rec + PR_TRACK_POS, 0);
         g::charge(1);
+      } else {
+        gx::skips(1);  // the floor
       }
+      g::charge(2);      // the jump over the count up
+      gx::skips(6 + 2);  // the count up
     } else {
+      gx::skips(5 + 1 + 2);  // the count down and its jump
       const u16 f = u16(g::rd16(rec + PR_TRACK_POS) + 1);
       g::wr16(rec + PR_TRACK_POS, f);
       const s32 limit = g::rds16(rec + PR_TRACK_LEN);
@@ -83,8 +118,12 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       if (s16(f) >= limit) {
         g::wr16(rec + PR_TRACK_POS, u16(limit - 1));
         g::charge(2);
+      } else {
+        gx::skips(2);  // the ceiling
       }
     }
+  } else {
+    gx::skips(kCounter);  // the count
   }
   // End flag.
   g::pc(0x800A1268u);
@@ -92,28 +131,43 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   g::wr32(rec + PR_STATE, v & ~kStateEndBit);
   g::charge(4);
   if ((v & kStateSegmentBit) != 0) {
+    gx::skips(kEndIdle);  // the idle track's end tests
     g::charge(2);
     if ((v & kStateEndAtOnceBit) != 0) {
       state_or(rec, kStateEndBit);
+      g::charge(2);      // the jump over the frames' test
+      gx::skips(5 + 3);  // the frames' test and set
     } else {
+      gx::skips(3 + 2);  // the set at once and its jump
       const u32 now = g::rd32(rec + PR_STATE);
       const s32 frame = g::rds16(rec + PR_TRACK_POS);
       g::charge(5);
       const bool end = (now & kStateReverseBit) != 0 ? frame == 0 : frame >= g::rds16(rec + PR_TRACK_LEN) - 1;
-      if (end) state_or(rec, kStateEndBit);
+      if (end)
+        state_or(rec, kStateEndBit);
+      else
+        gx::skips(3);  // the end's set
     }
+    g::charge(2);  // the jump over the idle track's tests
   } else {
+    gx::skips(2 + kEndSegment);  // the segment's end tests
     g::charge(6);
     if (g::rds16(rec + PR_NEXT_TRACK) == -1 && g::rds16(rec + PR_TRACK_POS) >= g::rds16(rec + PR_TRACK_LEN) - 1)
       state_or(rec, kStateEndBit);
+    else
+      gx::skips(3);  // the end's set
     g::charge(3);
-    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0) state_or(rec, kStateEndBit);
+    if ((g::rd32(rec + PR_FLAGS) & kDoneByConditionBit) != 0)
+      state_or(rec, kStateEndBit);
+    else
+      gx::skips(3);  // the end's set
   }
   // Positioning.
   g::pc(0x800A1330u);
   g::charge(3);
   bool positioned = false;
   if ((g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0) {
+    gx::skips(3 + kIdleRoutine);  // the idle behaviour's routine
     g::charge(3);
     if (g::rd32(rec + PR_SEGMENT_OBJECT) != 0xFFFFFFFFu) {
       const u32 routine = g::rd32(rec + PR_SEGMENT_ROUTINE);
@@ -121,8 +175,12 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       g::charge(2);
       if (!g::call_ptr(routine)) return;  // the segment's per-frame routine
       positioned = true;
+    } else {
+      gx::skips(2 + 2);  // the segment routine's call
     }
+    g::charge(2);  // the jump over the idle behaviour
   } else {
+    gx::skips(3 + kSegmentRoutine);  // the segment's routine
     g::charge(3);
     const u32 object = g::rd32(rec + PR_IDLE_OBJECT);
     if (object != 0xFFFFFFFFu) {
@@ -132,6 +190,8 @@ GUEST_ROUTINE(800A113C, 800A1408) {
       g::charge(4);
       if (!g::call_ptr(routine)) return;  // the idle behaviour's per-frame routine
       positioned = true;
+    } else {
+      gx::skips(kIdleRoutine);  // the idle routine's call
     }
   }
   if (!positioned) {
@@ -140,6 +200,8 @@ GUEST_ROUTINE(800A113C, 800A1408) {
     const s32 frame = g::rds16(rec + PR_TRACK_POS);
     g::charge(2);
     if (!gx::call4(kTrackEval, 0x800A13D0u, u32(frame), rec + PR_TRACK, rec, rec + PR_ANGLES)) return;
+  } else {
+    gx::skips(kOwn);  // the track's own positioning
   }
   // Countdown, and the advance bound.
   g::pc(0x800A13D8u);
@@ -148,6 +210,8 @@ GUEST_ROUTINE(800A113C, 800A1408) {
   if (count >= -29) {
     g::wr16(rec + PR_COUNTDOWN, u16(count - 1));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the count's step
   }
   g::wr32(rec + PR_ADVANCE_BOUND, 0xFFFFFFFFu);
   g::charge(4);
@@ -157,11 +221,18 @@ GUEST_ROUTINE(800A113C, 800A1408) {
 
 // Shake: a request starts 70 frames of a decaying spring displacement added
 // to the track position.
+// The split between the steps is an estimate: the frame takes the words the
+// range holds beyond the others. The words of the steps: the request (the
+// state bit 3, five draws of 4, the stores 4 + 3 + 3 x 3 + 2), the shake's
+// test (6), an axis' pass (18), the springs (15), the count (4) and its end
+// (3), the return's reload (3).
+constexpr int kShakeRequest = 3 + 5 * 4 + 4 + 3 + 3 * 3 + 2, kAxisPass = 18;
 GUEST_ROUTINE(800A140C, 800A159C) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A1414u);
-  g::charge(4);
+  g::charge(4 + 5);
+  if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) == 0) gx::skips(kShakeRequest);  // no request
   if ((g::rd32(rec + PR_FLAGS) & kTimedStartBit) != 0) {
     state_or(rec, kStateShakeBit);
     u32 site = 0x800A1430u;
@@ -191,6 +262,8 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   g::pc(0x800A14C0u);
   g::charge(6);
   if (g::rds16(kPause) != 0 || (g::rd32(rec + PR_STATE) & kStateShakeBit) == 0) {
+    gx::skips(kAxisPass + 15 + 4 + 3);  // the shake's step
+    g::charge(3);
     fr.pop();
     g::ret();
     return;
@@ -207,7 +280,7 @@ GUEST_ROUTINE(800A140C, 800A159C) {
     // division by 70 a DIV, with their extra cycles.
     gx::host_multiplies(1);
     gx::host_divides(1);
-    g::loop(18 + 3 + 35);
+    gx::pass_end(k > 0, kAxisPass + 3 + 35, kAxisPass);
   }
   // Springs of stiffness 1/16, 1/2 and 1/8.
   const u32 v = rec + PR_SHAKE_VELOCITY, o = rec + PR_SHAKE_OFFSET;
@@ -218,7 +291,10 @@ GUEST_ROUTINE(800A140C, 800A159C) {
   const u16 left = u16(g::rd16(rec + PR_SHAKE_FRAMES) - 1);
   g::wr16(rec + PR_SHAKE_FRAMES, left);
   g::charge(4);
-  if (s16(left) <= 0) state_and(rec, 0xFFFFFFEFu);
+  if (s16(left) <= 0)
+    state_and(rec, 0xFFFFFFEFu);
+  else
+    gx::skips(3);  // the shake's end
   g::charge(3);
   fr.pop();
   g::ret();

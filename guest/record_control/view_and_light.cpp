@@ -73,7 +73,13 @@ GUEST_ROUTINE(800A15A0, 800A1644) {
 }
 
 // Light blend of the record a0 from the slot that bit 0x2 of its +880 picks.
+// The split between the steps is an estimate: the slot's choice takes the
+// words the range holds beyond the others. The words of the steps: the
+// pause's test (3), each slot's count (3 and its step 2), the choice (10),
+// the copy with its return (6 + 2), the blend (each of its four values 8 and
+// its store 4 or 6, the colour's copy 7) with the return (2).
 GUEST_ROUTINE(800A1648, 800A1840) {
+  constexpr int kBlend = 2 * (8 + 4) + 2 * (8 + 6) + 7 + 2;
   const u32 rec = g::r(g::A0);
   g::pc(0x800A1648u);
   g::charge(3);
@@ -84,8 +90,12 @@ GUEST_ROUTINE(800A1648, 800A1840) {
       if (n > 0) {
         g::wr32(left, u32(n - 1));
         g::charge(2);
+      } else {
+        gx::skips(2);  // the slot's count step
       }
     }
+  } else {
+    gx::skips(2 * (3 + 2));  // the slots' counts
   }
   g::pc(0x800A1688u);
   const bool slot2 = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) != 0;
@@ -93,12 +103,14 @@ GUEST_ROUTINE(800A1648, 800A1840) {
   const u32 target = slot2 ? kSlot2Target : kSlot1Target;
   const s32 length = g::rds32(slot2 ? kSlot2Length : kSlot1Length);
   const s32 left = g::rds32(slot2 ? kSlot2Left : kSlot1Left);
-  g::charge(10);
+  g::charge(10 + 35);
   if (length <= 0 || left <= 0) {
     copy12(rec + PR_LIGHT, target);
+    gx::skips(kBlend);  // the blend and its return
     g::ret();
     return;
   }
+  gx::skips(6 + 2);  // the copy and its return
   g::pc(0x800A16F0u);
   for (u32 h : {0u, 2u}) {
     g::wr16(rec + PR_LIGHT + h, blend(g::rds16(prev + h), g::rds16(target + h), left, length));

@@ -13,7 +13,14 @@ enum : u32 { F_VEC = 16, F_P0 = 32, F_P1 = 48, F_P2 = 64 };
 
 // `faces` entries tested; `early_add`: the rounding addend read once before
 // the first face (kept in f20) rather than at the hit.
-void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_size, u32 site0) {
+// The split between the steps is an estimate: the frame and its keeps take
+// `rest`, the words the member's range holds beyond the others. A face's
+// pass: its three corners (8 and the call 6 each), the edges (36), the ray's
+// test (30, 14, 24, 20), the step to the next face (4, where there is one);
+// a hit's point and code 20.
+void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_size, u32 site0, int rest) {
+  const int step = faces > 1 ? 4 : 0;
+  const int pass = 3 * (8 + 6) + 36 + 30 + 14 + 24 + 20 + step;
   gx::frame fr(frame_size, int(frame_size) - 4);
   const int kept[9] = {g::FP, g::S7, g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
   const int first = faces == 1 ? 1 : 0;  // the one-face test keeps no fp
@@ -31,7 +38,8 @@ void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_s
   const s16 kind = g::rds16(rec + object_pool::REC_KIND);
   record_volume vol;
   u32 v0 = 0;
-  g::charge(24);
+  g::charge(24 + rest);
+  if (!volume_of(rec, kind, &vol)) gx::skips(pass + 20);  // no face list
   if (volume_of(rec, kind, &vol)) {
     const u32 sp = fr.sp();
     g::r(g::S5, vol.data);
@@ -70,17 +78,27 @@ void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_s
       fs t;
       const bool hit = ray_meets_face(u, v, d, w, k.band_lo, k.band_hi, limit, lower, 30, t, q);
       if (hit) {
+        gx::skips(step);  // the step to the next face
+        gx::pass_end(false, 0, pass);
         const fs add = early_add ? g::f(20) : g::rdf(k.rounding);
         for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, u32(fs::trunc(q[i] + add)) + g::rd32(p0 + 4 * i));
         v0 = hit_code(g::rds16(e + 12));
         g::charge(20);
         break;
       }
-      if (faces == 1) break;
+      if (faces == 1) {
+        gx::pass_end(false, 0, pass);
+        gx::skips(20);  // the hit
+        break;
+      }
       g::r(g::FP, g::r(g::FP) - 1);
       g::r(g::S5, e + 14);
-      if (g::rs(g::FP) < 0) break;
-      g::loop(4);
+      const bool more = g::rs(g::FP) >= 0;
+      gx::pass_end(more, 4, pass);
+      if (!more) {
+        gx::skips(20);  // the hit
+        break;
+      }
     }
   }
   g::r(g::V0, v0);
@@ -93,6 +111,6 @@ void face_list_test(const face_consts& k, int faces, bool early_add, u32 frame_s
 
 }  // namespace
 
-GUEST_ROUTINE(80082384, 80082804) { face_list_test(kFaces1Consts, 1, false, 200, 0x80082430u); }
-GUEST_ROUTINE(80082808, 80082CC8) { face_list_test(kFaces2Consts, 2, true, 224, 0x800828C0u); }
-GUEST_ROUTINE(80082CCC, 8008318C) { face_list_test(kFaces8Consts, 8, true, 224, 0x80082D84u); }
+GUEST_ROUTINE(80082384, 80082804) { face_list_test(kFaces1Consts, 1, false, 200, 0x80082430u, 65); }
+GUEST_ROUTINE(80082808, 80082CC8) { face_list_test(kFaces2Consts, 2, true, 224, 0x800828C0u, 77); }
+GUEST_ROUTINE(80082CCC, 8008318C) { face_list_test(kFaces8Consts, 8, true, 224, 0x80082D84u, 77); }

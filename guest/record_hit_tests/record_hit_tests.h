@@ -133,19 +133,29 @@ inline bool ray_meets_face(const fs u[3], const fs v[3], const ray_dir& d, const
   const fs t4 = t3 + ny * d.y();
   const fs den = t4 + nz * d.z();
   g::charge(normal_charge);
-  if (g::lt(g::rdf(band_lo), den) && g::lt(den, g::rdf(band_hi))) return false;
+  if (g::lt(g::rdf(band_lo), den) && g::lt(den, g::rdf(band_hi))) {
+    gx::skips(14 + 24 + 20);  // the ray parameter and the edges
+    return false;
+  }
   const fs t5 = (-nx) * fs::cvt(w[0]);
   const fs t6 = t5 - ny * fs::cvt(w[1]);
   const fs t = (t6 - nz * fs::cvt(w[2])) / den;
   g::charge(14);
-  if (g::lt(t, zero()) || g::lt(limit, t)) return false;
+  if (g::lt(t, zero()) || g::lt(limit, t)) {
+    gx::skips(24 + 20);  // the edges
+    return false;
+  }
   const fs t7 = t * d.x();
   h[0] = t7 + fs::cvt(w[0]);
   const fs t8 = t * d.y();
   h[1] = t8 + fs::cvt(w[1]);
   const fs t9 = t * d.z();
   h[2] = t9 + fs::cvt(w[2]);
-  if (!within_edge(h, u, lower, 24) || !within_edge(h, v, lower, 20)) return false;
+  if (!within_edge(h, u, lower, 24)) {
+    gx::skips(20);  // the second edge
+    return false;
+  }
+  if (!within_edge(h, v, lower, 20)) return false;
   t_out = t;
   return true;
 }

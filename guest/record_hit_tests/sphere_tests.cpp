@@ -29,7 +29,10 @@ line_fit fit(const ray_dir& d, const fs e[3], fs rad) {
   const fs t6 = t5 + d.y() * d.y();
   const fs d2 = t6 + d.z() * d.z();
   g::charge(40);
-  if (!le(s, d2 * (rad * rad))) return {false, d2, zero()};
+  if (!le(s, d2 * (rad * rad))) {
+    gx::skips(8);  // the nearest point and the length's test
+    return {false, d2, zero()};
+  }
   const fs t7 = d.x() * e[0];
   const fs t8 = t7 + d.y() * e[1];
   const fs w = t8 + d.z() * e[2];
@@ -40,7 +43,13 @@ line_fit fit(const ray_dir& d, const fs e[3], fs rad) {
 
 }  // namespace
 
-// Offset sphere: centre (k0, k2, k4) in model space, radius k6, code k8.
+// The words of a sphere's test after its set-up: the fit (40 + 8), the hit
+// point (24).
+constexpr int kFitWords = 40 + 8, kHitWords = 24;
+
+// Offset sphere: centre (k0, k2, k4) in model space, radius k6, code k8. The
+// split between the steps is an estimate: the frame and its keeps take the
+// words the range holds beyond the others.
 GUEST_ROUTINE(80080CE8, 80080F04) {
   gx::frame fr(96, 88);
   fr.keep(g::S3, 84);
@@ -57,7 +66,8 @@ GUEST_ROUTINE(80080CE8, 80080F04) {
   g::r(g::V1, u32(s32(kind)));
   record_volume vol;
   u32 v0 = 0;
-  g::charge(16);
+  g::charge(16 + 20);
+  if (!volume_of(rec, kind, &vol)) gx::skips(12 + 6 + kFitWords + kHitWords);  // no hit volume
   if (volume_of(rec, kind, &vol)) {
     const u32 desc = vol.data;
     g::r(g::S0, desc);
@@ -83,8 +93,10 @@ GUEST_ROUTINE(80080CE8, 80080F04) {
       g::wr32(hit + 4, u32(fs::trunc(t1 + word_f(o + 4))));
       const fs t2 = d.z() * t;
       g::wr32(hit + 8, u32(fs::trunc(t2 + word_f(o + 8))));
-      g::charge(24);
+      g::charge(kHitWords);
       v0 = hit_code(code);
+    } else {
+      gx::skips(kHitWords);  // the hit point
     }
   }
   g::r(g::V0, v0);
@@ -99,7 +111,8 @@ GUEST_ROUTINE(80080CE8, 80080F04) {
 }
 
 // Sphere around the record's position: radius and code from two halfwords;
-// kinds 1, 2 and 12.
+// kinds 1, 2 and 12. The split between the steps is an estimate: the kinds'
+// tests take the words the range holds beyond the others.
 GUEST_ROUTINE(80080F08, 800810F0) {
   g::frame fr(16);
   const u32 o = g::r(g::A0);
@@ -110,7 +123,7 @@ GUEST_ROUTINE(80080F08, 800810F0) {
   const s16 kind = g::rds16(rec + object_pool::REC_KIND);
   g::r(g::V1, u32(s32(kind)));
   u32 desc = 0, pos = 0;
-  g::charge(8);
+  g::charge(8 + 22);
   if (kind == object_pool::KIND_PART) {
     desc = g::rd32(rec + PART_HIT_DATA);
     pos = rec + PART_POS;
@@ -124,6 +137,7 @@ GUEST_ROUTINE(80080F08, 800810F0) {
     pos = rec + FLIGHT_POS;
   }
   u32 v0 = 0;
+  if (pos == 0) gx::skips(16 + kFitWords + kHitWords);  // no hit sphere
   if (pos != 0) {
     g::r(g::A2, desc);
     g::r(g::T0, pos);
@@ -140,8 +154,10 @@ GUEST_ROUTINE(80080F08, 800810F0) {
       g::wr32(q + 4, u32(fs::trunc(t1 + word_f(o + 4))));
       const fs t2 = (d.z() * lf.w) / lf.d2;
       g::wr32(q + 8, u32(fs::trunc(t2 + word_f(o + 8))));
-      g::charge(24);
+      g::charge(kHitWords);
       v0 = hit_code(code);
+    } else {
+      gx::skips(kHitWords);  // the hit point
     }
   }
   g::r(g::V0, v0);

@@ -82,6 +82,8 @@ GUEST_ROUTINE(800914D0, 800915FC) {
   if (flash > 0) {
     g::wr32(kFlashFrames, u32(flash - 1));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the flash count's step
   }
   g::charge(3);
   if (g::rd32(kHold) != 0) {
@@ -89,21 +91,31 @@ GUEST_ROUTINE(800914D0, 800915FC) {
     g::pc(0x80091500u);
     g::wr32(kHold, 0);
     g::charge(1);
+  } else {
+    gx::skips(4 + 1);  // the override's end
   }
+  // The words of the states after the level's test: the held, off or flash
+  // state (21), the delay (5), the level's step and strength (29). The split
+  // between the steps is an estimate.
+  constexpr int kStateWords = 3 + 4 + 2 + 4 + 4 + 4, kDelayWords = 3 + 2, kStepWords = 3 + 4 + 5 + 3 + 10 + 4;
   g::pc(0x80091504u);
   const s32 level = g::rds32(kLevel);
   g::charge(4);
   if (u32(level) > u32(kFull)) {
+    gx::skips(kDelayWords + kStepWords);  // the delay and the level's step
     g::charge(3);
     bool ok;
     if (g::rds32(kFlashFrames) > 0) {
+      gx::skips(2 + 4 + 4 + 4);  // the off and held states
       ok = set_fade(0x80091524u, g::rd32(kFlashColour), kFullStrength);
     } else if (level < 0) {
+      gx::skips(4 + 4 + 4);  // the flash and held states
       g::charge(2);
       ok = set_fade(0x80091538u, 0, 0);
     } else {
+      gx::skips(4 + 4);  // the flash and off states' calls
       const s32 limit = g::rds32(kLimit);
-      g::charge(4);
+      g::charge(2 + 4);
       ok = set_fade(0x80091550u, g::rd32(kColour), limit != 0 ? u32(limit) : kFullStrength);
     }
     if (!ok) return;
@@ -113,16 +125,19 @@ GUEST_ROUTINE(800914D0, 800915FC) {
     g::ret();
     return;
   }
+  gx::skips(kStateWords);  // the held, off and flash states
   g::pc(0x80091560u);
   const s32 delay = g::rds32(kDelay);
   g::charge(3);
   if (delay > 0) {
     g::wr32(kDelay, u32(delay - 1));
     g::charge(2);
+    gx::skips(kStepWords + 1);  // the level's step and the end's reload
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2);  // the delay's count
   g::pc(0x80091578u);
   s32 now = g::rds32(kLevel);
   g::charge(3);
@@ -130,6 +145,8 @@ GUEST_ROUTINE(800914D0, 800915FC) {
     now = s32(u32(now) + g::rd32(kStep));
     g::wr32(kLevel, u32(now));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the level's step
   }
   s32 s = (now < 0 ? now + 15 : now) >> 4;
   g::charge(5);
@@ -146,6 +163,8 @@ GUEST_ROUTINE(800914D0, 800915FC) {
     gx::host_multiplies(1);
     gx::host_divides(1);
     g::charge(10 + 3 + 35);
+  } else {
+    gx::skips(10);  // the limit's scaling
   }
   if (!set_fade(0x800915E4u, g::rd32(kColour), u32(s))) return;
   g::pc(0x800915ECu);

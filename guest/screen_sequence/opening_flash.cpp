@@ -14,22 +14,31 @@ constexpr u32 kOpeningModel = 0xD97;
 
 // Set-up of the opening sequence (scene 20).
 GUEST_ROUTINE(80018660, 8001881C) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   if (!const_call(kEndActivities, 0x8001866Cu, {0})) return;
   g::pc(0x80018674u);
   g::charge(3);
-  if (g::rd16(kTextReset) == 0)
+  if (g::rd16(kTextReset) == 0) {
     if (!g::call(kClearPage, 0x80018680u)) return;
+  } else {
+    gx::skips(2);  // the clearing call's pair
+  }
   if (!const_call(kStatusBands, 0x80018688u, {0})) return;
   g::pc(0x80018690u);
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
     if (!g::call(kFixedScreen, 0x800186A0u)) return;
+    g::charge(2);      // the jump over the text mode's test
+    gx::skips(3 + 2);  // the text mode's test and its call's pair
   } else {
+    gx::skips(2 + 2);  // the fixed screen's call pair and the jump after it
     g::pc(0x800186A8u);
     g::charge(3);
-    if (g::rds32(kScreenMode) != 8)
+    if (g::rds32(kScreenMode) != 8) {
       if (!const_call(kSetTextMode, 0x800186B8u, {8})) return;
+    } else {
+      gx::skips(2);  // the mode call's pair, its argument in the delay slot
+    }
   }
   if (!colours(0x800186C0u)) return;
   if (!view_and_light(0x800186E0u, 0x1000, 0x1000, 0, 0, 0, 0x300)) return;
@@ -51,7 +60,9 @@ GUEST_ROUTINE(80018660, 8001881C) {
   g::wr8(kAligned, 0);
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(21);
-  g::charge(12);
+  // The split between the steps is an estimate: the timers' stores take the
+  // words the range holds beyond the others.
+  g::charge(12 + 2);
   if (!g::call(kOpeningStep, 0x80018800u)) return;
   g::pc(0x80018808u);
   g::charge(3);
@@ -61,13 +72,15 @@ GUEST_ROUTINE(80018660, 8001881C) {
 
 // Step of the opening sequence (scene 21).
 GUEST_ROUTINE(80018820, 80018A5C) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   g::pc(0x8001882Cu);
   g::wr16(kOwnBlock + REC_TIMER, g::rd16(kMainTimer));
   g::charge(5);
   if (g::rd8(kScreenSetting) != 1) {
     if (!gx::call3(kPanelDraw, 0x80018850u, 13, 14, 0x1B)) return;
     if (!gx::call1(kStateStep, 0x80018858u, 0)) return;
+  } else {
+    gx::skips(5 + 3);  // the panel and the state step
   }
   if (!gx::call3(kSetViewOrigin, 0x80018868u, 0, 0, 0)) return;
   if (!gx::call4(kViewRotation, 0x80018878u, 0, 0, 0, 4)) return;
@@ -80,9 +93,13 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   g::charge(3);
   if (g::r(g::V0) != 3) {
     g::wr8(kAligned, 0);
-    g::charge(1);
+    g::charge(1 + 2);       // the store and the jump over the alignment
+    gx::skips(16 + 4 + 6);  // the alignment
   } else {
-    g::charge(12);
+    gx::skips(3);  // the flag's store and the jump after it
+    // The split between the steps is an estimate: the alignment's four
+    // tests take the words the range holds beyond the others.
+    g::charge(16);
     if (g::rd8(kAligned) == 0 && g::rds16(kMainTimer) >= 32 &&
         g::rd8(kOwnBlock + REC_SCENE) == g::rd8(kPeerBlock + REC_SCENE) &&
         !(g::rd32(kPeerBlock + REC_FLAGS) & kFadeOutBit)) {
@@ -94,7 +111,11 @@ GUEST_ROUTINE(80018820, 80018A5C) {
         const s32 n = s32(g::rds16(kPeerBlock + REC_TIMER)) - s32(d);
         g::charge(6);
         if (s32(g::rds16(kMainTimer)) < n) g::wr16(kMainTimer, u16(n));
+      } else {
+        gx::skips(6);  // the raise of the timer
       }
+    } else {
+      gx::skips(4 + 6);  // the flag, the delay's test and the raise of the timer
     }
   }
 
@@ -102,7 +123,10 @@ GUEST_ROUTINE(80018820, 80018A5C) {
   g::charge(3);
   if (paused()) {
     if (!g::call(kFadeStop, 0x80018964u)) return;
+    g::charge(2);  // the jump over the count
+    gx::skips(8);  // the count
   } else {
+    gx::skips(2 + 2);  // the fade stop's call pair and the jump after it
     g::wr16(kMainTimer, u16(g::rds16(kMainTimer) - 1));
     g::wr16(kLimitTimer, u16(g::rds16(kLimitTimer) - 1));
     g::charge(8);
@@ -114,14 +138,18 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     g::pc(0x800189B4u);
     set_flags(kFadeOutBit);
     g::charge(4);
+  } else {
+    gx::skips(4 + 4);  // the fade-out's call and the flag
   }
   g::pc(0x800189C4u);
   g::charge(3);
   if (g::rd8(kScreenSetting) == 1) {
     g::wr16(kEndRequest, 0);
-    g::charge(1);
-  } else if (!g::call(kLeaveWishInput, 0x800189DCu)) {
-    return;
+    g::charge(1 + 2);  // the store and the jump over the leave wish
+    gx::skips(2);      // the leave wish's call pair
+  } else {
+    gx::skips(1 + 2);  // the store and the jump after it
+    if (!g::call(kLeaveWishInput, 0x800189DCu)) return;
   }
   g::pc(0x800189E4u);
   g::charge(8);
@@ -130,15 +158,25 @@ GUEST_ROUTINE(80018820, 80018A5C) {
     g::charge(3);
     if (g::rd16(kEndRequest) == 2) {
       set_scene(20);
+      g::charge(2);              // the jump over the link's test
+      gx::skips(3 + 2 + 2 + 2);  // the link's test, its call pair and the store of scene 38
     } else {
+      gx::skips(2 + 2);  // the store of scene 20 and the jump after it
       g::charge(3);
       if (g::rd8(kAligned) == 0) {
         if (!g::call(kAgreement, 0x80018A30u)) return;
         g::pc(0x80018A38u);
         g::charge(2);
-        if (g::r(g::V0) == 3) set_scene(38);
+        if (g::r(g::V0) == 3)
+          set_scene(38);
+        else
+          gx::skips(2);  // the store of scene 38
+      } else {
+        gx::skips(2 + 2 + 2);  // the link's call pair, its test and the store of scene 38
       }
     }
+  } else {
+    gx::skips(2 + 3 + 4 + 9);  // the end: scene 22, the leave test and what follows it
   }
   g::pc(0x80018A4Cu);
   g::charge(3);
@@ -175,7 +213,7 @@ GUEST_ROUTINE(80018A60, 80018B74) {
 
 // Step of the flash sequence (scene 23).
 GUEST_ROUTINE(80018B78, 80018C44) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   fr.keep(g::S0, 20);
   g::pc(0x80018B84u);
   const u32 flags = g::rd32(kOwnBlock + REC_FLAGS) & ~kSoundBit;
@@ -195,8 +233,15 @@ GUEST_ROUTINE(80018B78, 80018C44) {
     const u32 leave = g::rd16(kEndRequest);
     const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + (leave != 0 ? 3 : 1));
     g::wr8(kOwnBlock + REC_SCENE, next);
-    g::charge(9);
-    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2) set_scene(20);
+    // The split between the steps is an estimate: the two tests of the
+    // return to scene 20 take the words the range holds beyond the others.
+    g::charge(9 + 6);
+    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2)
+      set_scene(20);
+    else
+      gx::skips(2);  // the store of scene 20
+  } else {
+    gx::skips(2 + 15 + 2);  // the end call's pair, the next scene and its tests, the store of scene 20
   }
   g::pc(0x80018C30u);
   fr.restore(g::S0, 20);

@@ -12,13 +12,15 @@ constexpr s32 kBandRow = 2;
 u32 entry(u32 i) { return g::rd32(kStripList) + STRIP_SIZE * i; }
 u32 blank_tile() { return 0x20u + g::rd32(kTextAttr); }
 
-// The blank tile on rows 2, 3 and 4 of one column.
+// The blank tile on rows 2, 3 and 4 of one column: four words a row (the
+// attribute's load and the row's move, the call's pair), the column and the
+// tile kept in registers across the three calls.
+constexpr int kBlankColumnWords = 3 * 4;
 [[nodiscard]] bool blank_column(u32 site, s32 col) {
   for (s32 row = kBandRow; row < kBandRow + 3; ++row) {
     g::pc(site);
     const u32 attr = g::rd32(kTextAttr);
-    g::charge(2);
-    if (!gx::call4(kPutTile, site + 8, u32(col), u32(row), 0x20, attr)) return false;
+    if (!gx::call_args(kPutTile, site + 8, 2, u32(col), u32(row), 0x20, attr)) return false;
     site += 16;
   }
   return true;
@@ -39,7 +41,12 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   g::wr32(kStripList, g::r(g::A0));
   g::wr32(kStripCount, 0);
   g::wr32(kStripTotal, 0);
-  g::charge(10);
+  // The split between the steps is an estimate: the frame and its keeps take
+  // the words the range holds beyond the others. An entry's pass: its test
+  // (5), a panel's width (3 + 4), the sums (12); a column's pass: its
+  // entry (8), the panel whole (5, the jump 2) or cut (7), the step (8).
+  constexpr int kCountPass = 5 + 3 + 4 + 12, kDrawPass = 8 + 5 + 2 + 7 + 8;
+  g::charge(10 + 8);
 
   // Count the entries up to the end marker; panels take their own width.
   u32 i = 0;
@@ -48,18 +55,24 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::r(g::S0, i);
     const s16 code = g::rds16(entry(i) + STRIP_CODE);
     g::charge(5);
-    if (code < -7) break;
+    if (code < -7) {
+      gx::skips(3 + 4 + 12);  // the rest of the pass
+      gx::pass_end(false, 0, kCountPass);
+      break;
+    }
     if (code >= 0) {
       if (!gx::call1(kPanelWidth, 0x80019B08u, u32(s32(code)))) return;
       g::pc(0x80019B10u);
       g::wr16(entry(g::r(g::S0)) + STRIP_WIDTH, u16(g::r(g::V0)));
       g::charge(4);
+    } else {
+      gx::skips(3 + 4);  // the panel's width
     }
     g::pc(0x80019B20u);
     i = g::r(g::S0);
     g::wr32(kStripTotal, g::rd32(kStripTotal) + u32(s32(g::rds16(entry(i) + STRIP_WIDTH))));
     g::wr32(kStripCount, g::rd32(kStripCount) + 1);
-    g::loop(12);
+    gx::pass_end(i + 1 < kStripEntries, 12, kCountPass);
   }
   g::pc(0x80019B50u);
   g::charge(2);
@@ -67,6 +80,8 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     g::wr32(kStripCount, 0);
     g::wr32(kStripTotal, 0);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the count's clear
   }
 
   // Clear the top of the tilemap.
@@ -74,7 +89,10 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
   g::charge(4);
   if (g::r(g::S2) != 0) {
     if (!gx::call5(kFillTile, 0x80019B78u, 0, 0, blank_tile(), 64, 6)) return;
+    g::charge(2);  // the jump over the other fill
+    gx::skips(7);  // the other fill
   } else {
+    gx::skips(7 + 2);  // the whole fill and the jump after it
     if (!gx::call5(kFillTile, 0x80019B98u, 40, 0, blank_tile(), 24, 6)) return;
   }
 
@@ -87,9 +105,12 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     limit = s32((u32(pos) & 0x3FFu) >> 4);
     if (limit > 64) limit = 64;
     g::charge(5);
+  } else {
+    gx::skips(5);  // the position's limit
   }
   g::r(g::S2, u32(limit));
   s32 col = 0;
+  if (!(0 < g::rds32(kStripCount) && 0 < limit)) gx::skips(kDrawPass);  // no column
   for (u32 k = 0; s32(k) < g::rds32(kStripCount) && col < limit; ++k) {
     g::pc(0x80019BD0u);
     g::r(g::S0, k);
@@ -100,14 +121,19 @@ GUEST_ROUTINE(80019AB0, 80019C74) {
     if (code >= 0) {
       if (col + width < limit) {
         if (!gx::call3(kPanelDraw, 0x80019C04u, u32(col), kBandRow, u32(s32(code)))) return;
+        g::charge(2);  // the jump over the cut panel
+        gx::skips(7);  // the cut panel
       } else {
+        gx::skips(5 + 2);  // the whole panel and its jump
         if (!gx::call5(kPanelColumns, 0x80019C24u, u32(col), kBandRow, u32(s32(code)), 0, u32(limit - col))) return;
       }
+    } else {
+      gx::skips(5 + 2 + 7);  // the panel
     }
     g::pc(0x80019C2Cu);
     k = g::r(g::S0);
     col = g::rs(g::S1) + g::rds16(entry(k) + STRIP_WIDTH);
-    g::loop(8);
+    gx::pass_end(s32(k + 1) < g::rds32(kStripCount) && col < limit, 8, kDrawPass);
   }
   g::pc(0x80019C58u);
   fr.restore(g::S2, 32);
@@ -126,7 +152,9 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   fr.keep(g::S2, 32);
   g::pc(0x80019C88u);
   g::r(g::S2, g::r(g::A0));
-  g::charge(3);
+  // The split between the steps is an estimate: the frame and its keeps take
+  // the words the range holds beyond the others.
+  g::charge(3 + 23);
   if (!gx::call2(kRasterSplit, 0x80019C98u, 93, g::rd32(kStripPos))) return;
 
   // The column that left the screen on the left.
@@ -140,12 +168,17 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   const s32 p = g::rds32(kStripPos) + 672;
   s32 code = -1, offset = 0;
   g::charge(5);
+  // The search: the remainder (5 words, the divide's cycles apart), an
+  // entry's pass (its test 6, the step 5), the find (4).
+  constexpr int kSearchPass = 6 + 5, kFound = 4;
   const s32 total = g::rds32(kStripTotal);
   if (total > 0) {
     g::pc(0x80019D00u);
     g::div(u32(s32((u32(p) & 0xFFFFu) >> 4)), u32(total));
     s32 k = s32(g::hi());
     g::charge(40);
+    bool found = false;
+    if (g::rds32(kStripCount) <= 0) gx::skips(kSearchPass);  // no entry
     for (u32 i = 0; s32(i) < g::rds32(kStripCount); ++i) {
       g::pc(0x80019D30u);
       const s16 width = g::rds16(entry(i) + STRIP_WIDTH);
@@ -153,12 +186,18 @@ GUEST_ROUTINE(80019C78, 80019E30) {
       if (k < width) {
         code = g::rds16(entry(i) + STRIP_CODE);
         offset = k;
-        g::charge(4);
+        gx::skips(5);  // the pass's step
+        gx::pass_end(false, 0, kSearchPass);
+        g::charge(kFound);
+        found = true;
         break;
       }
       k -= width;
-      g::loop(5);
+      gx::pass_end(s32(i + 1) < g::rds32(kStripCount), 5, kSearchPass);
     }
+    if (!found) gx::skips(kFound);  // the find
+  } else {
+    gx::skips(5 + kSearchPass + kFound);  // the search
   }
   g::pc(0x80019D70u);
   const s32 entering = s32((u32(p) & 0x3FFu) >> 4);
@@ -168,7 +207,10 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   g::r(g::S1, u32(code));
   if (code >= 0) {
     if (!gx::call5(kPanelColumns, 0x80019DA0u, u32(entering), kBandRow, u32(code), u32(offset), 1)) return;
+    g::charge(2);                  // the jump over the blanking
+    gx::skips(kBlankColumnWords);  // the blanking
   } else {
+    gx::skips(7 + 2);  // the panel's columns and the jump after them
     if (!blank_column(0x80019DACu, entering)) return;
   }
 
@@ -177,6 +219,8 @@ GUEST_ROUTINE(80019C78, 80019E30) {
   if (!paused()) {
     g::wr32(kStripPos, g::rd32(kStripPos) + g::r(g::S2));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the position's step
   }
   g::pc(0x80019E10u);
   fr.restore(g::S2, 32);

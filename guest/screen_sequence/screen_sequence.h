@@ -157,11 +157,20 @@ constexpr int load_cost(u32 v) { return (s32(v) >= -32768 && s32(v) <= 0xFFFF) |
 // paused, and a coin came in or the start input was pressed.
 inline bool start_wanted() {
   g::charge(4);
-  if (g::rds32(kCredits) < g::rds32(kStartPrice)) return false;
+  if (g::rds32(kCredits) < g::rds32(kStartPrice)) {
+    gx::skips(3 + 3 + 3);  // the pause, credit and input tests
+    return false;
+  }
   g::charge(3);
-  if (g::rds16(kPause) != 0) return false;
+  if (g::rds16(kPause) != 0) {
+    gx::skips(3 + 3);  // the credit and input tests
+    return false;
+  }
   g::charge(3);
-  if (g::rd32(kCreditAdded) != 0) return true;
+  if (g::rd32(kCreditAdded) != 0) {
+    gx::skips(3);  // the input test
+    return true;
+  }
   g::charge(3);
   return (g::rd16(kSwitchNew) & kStartInput) != 0;
 }

@@ -21,11 +21,18 @@ namespace {
     g::charge(6);
     if (g::rds32(kStartPrice) > 0 && g::rds32(kCredits) > 0) {
       g::wr32(kCreditAdded, 0);
+      g::charge(1);
       set_scene(game_state ? 14 : 0);
+    } else {
+      gx::skips(1 + 2);  // the flag's clear and the scene's store
     }
   }
   return true;
 }
+
+// The words of the scene choice (its call pair included), with and without
+// the credit test.
+constexpr int choice_words(bool credit_test) { return 2 + 4 + 2 + (credit_test ? 6 + 1 + 2 : 0); }
 
 // The set-up of an overlay screen: scenes 10 and 14.
 void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state) {
@@ -43,11 +50,16 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   g::wr32(kScreenTimer, u32(frames));
   g::wr8(kOwnBlock + REC_PRIVATE, 0);
   set_scene(step_scene);
-  g::charge(4);
+  // The split between the steps is an estimate: the timer's and the record's
+  // stores take the words the range holds beyond the others.
+  g::charge(4 + 5);
   g::pc(at + 0xE0);
   if (start_wanted()) {
     if (!const_call(kRequestStart, at + 0x11C, {0})) return;
+    g::charge(2);  // the jump over the step's call
+    gx::skips(2);  // the step's call pair
   } else {
+    gx::skips(2 + 2);  // the request's call pair and the jump after it
     if (!g::call(step, at + 0x12C)) return;
   }
   g::pc(at + 0x138);
@@ -56,15 +68,23 @@ void overlay_setup(u32 at, s32 frames, s32 step_scene, u32 step, bool end_state)
   g::ret();
 }
 
-// The step of an overlay screen: scenes 11 and 15.
-void overlay_step(u32 at, bool second) {
-  gx::frame fr(24, 16);
+// The step of an overlay screen: scenes 11 and 15. The split between the
+// steps is an estimate: the timer's test takes `rest`, the words the range
+// holds beyond the others.
+void overlay_step(u32 at, bool second, int rest) {
+  gx::frame fr(24, 16, gx::charged);
   if (!gx::call3(kFallLimited, at + 0x14, kFadeBlack, 0x2000, 224)) return;
   if (!g::call(kBackground, at + 0x1C)) return;
+  // The words of the end: the end's choice, or the state step and the jump
+  // over the choice.
+  const int end = (3 + 2) + choice_words(!second) + (second ? 0 : 3);
   g::pc(at + 0x24);
   if (start_wanted()) {
     if (!gx::call1(kRequestStart, at + 0x5C, 0)) return;
+    g::charge(2);                                          // the jump to the return
+    gx::skips((second ? 3 : 0) + 3 + 3 + 3 + rest + end);  // the count and the end
   } else {
+    gx::skips(3 + 2);  // the request's call and the jump after it
     if (second) {
       g::charge(3);
       if (g::rd32(kCreditAdded) != 0) g::wr32(kScreenTimer, 1800);
@@ -74,20 +94,24 @@ void overlay_step(u32 at, bool second) {
     if (!paused()) {
       g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the timer's count
     }
     g::pc(at + 0x98);
-    g::charge(3);
+    g::charge(3 + rest);
     if (g::rds32(kScreenTimer) >= 0) {
       if (!gx::call1(kStateStep, at + 0xA8, 2)) return;
-    } else if (!second) {
-      if (!choose_scene(at + 0xB4, true)) return;
-      if (!gx::call1(kStateStep, at + 0xF8, 2)) return;
+      g::charge(2);            // the jump over the choice
+      gx::skips(end - 3 - 2);  // the choice
     } else {
-      if (!choose_scene(at + 0xB4, false)) return;
+      gx::skips(3 + 2);  // the state step and the jump after it
+      if (!choose_scene(at + 0xB4, !second)) return;
+      if (!second)
+        if (!gx::call1(kStateStep, at + 0xF8, 2)) return;
     }
   }
   g::pc(at + (second ? 0xE0 : 0x108));
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
@@ -119,7 +143,7 @@ GUEST_ROUTINE(80019E34, 80019EE4) {
 
 // Step of the text-window screen (scene 9).
 GUEST_ROUTINE(80019EE8, 8001A004) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(kBackground, 0x80019EF0u)) return;
   if (!gx::call1(kStateStep, 0x80019EF8u, 3)) return;
   if (!gx::call1(kPanelWidth, 0x80019F00u, 0x15)) return;
@@ -132,25 +156,36 @@ GUEST_ROUTINE(80019EE8, 8001A004) {
   g::charge(3);
   if (paused()) {
     if (!g::call(kFadeStop, 0x80019F48u)) return;
+    g::charge(2);  // the jump over the count
+    gx::skips(3);  // the count
   } else {
+    gx::skips(2 + 2);  // the fade stop's call pair and the jump after it
     g::wr32(kScreenTimer, g::rd32(kScreenTimer) - 1);
     g::charge(3);
   }
   g::pc(0x80019F60u);
-  g::charge(3);
-  if (g::rds32(kScreenTimer) == 30)
+  // The split between the steps is an estimate: the fade-out's test takes
+  // the words the range holds beyond the others.
+  g::charge(3 + 4);
+  if (g::rds32(kScreenTimer) == 30) {
     if (!gx::call2(kFadeUp, 0x80019F74u, kFadeBlack, 30)) return;
+  } else {
+    gx::skips(4);  // the fade-out's call
+  }
   g::pc(0x80019F7Cu);
   g::charge(3);
-  if (g::rds32(kScreenTimer) < 0)
+  if (g::rds32(kScreenTimer) < 0) {
     if (!choose_scene(0x80019F8Cu, true)) return;
+  } else {
+    gx::skips(choice_words(true));  // the scene choice
+  }
   g::pc(0x80019FF4u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }
 
 GUEST_ROUTINE(8001A008, 8001A188) { overlay_setup(0x8001A014u, 180, 11, kFirstOverlayStep, false); }
-GUEST_ROUTINE(8001A18C, 8001A2A4) { overlay_step(0x8001A18Cu, false); }
+GUEST_ROUTINE(8001A18C, 8001A2A4) { overlay_step(0x8001A18Cu, false, 5); }
 GUEST_ROUTINE(8001A400, 8001A588) { overlay_setup(0x8001A40Cu, 1800, 15, kSecondOverlayStep, true); }
-GUEST_ROUTINE(8001A58C, 8001A678) { overlay_step(0x8001A58Cu, true); }
+GUEST_ROUTINE(8001A58C, 8001A678) { overlay_step(0x8001A58Cu, true, 3); }

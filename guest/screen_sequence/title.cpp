@@ -19,13 +19,18 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
          const_call(kModelDraw, at + 56, {kTitleModel, 0, 0, 0x00FF1000u}, {0, 0, 0});
 }
 
-// Plays a voice cue when the current sound set switches the cues on.
+// Plays a voice cue when the current sound set switches the cues on: its
+// test (4), the call (3), the state's store (2).
+constexpr int kCueWords = 4 + 3 + 2;
 [[nodiscard]] bool cue(u32 at, u32 code, s16 state) {
   g::pc(at);
   const u32 set = g::rd32(kSoundSet);
   g::charge(4);
-  if (g::rd16(set + 4) != 0)
+  if (g::rd16(set + 4) != 0) {
     if (!gx::call1(kNumberedSound, at + 16, code)) return false;
+  } else {
+    gx::skips(3);  // the cue's call
+  }
   g::pc(at + 24);
   g::wr16(kCueState, u16(state));
   g::charge(2);
@@ -36,7 +41,7 @@ void add16(u32 a, s32 d) { g::wr16(a, u16(g::rds16(a) + d)); }
 
 // Set-up of the title (scenes 24 and 26; 26 plays no voice cue).
 GUEST_ROUTINE(80018C48, 80018E34) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   if (!text_page(0x80018C54u)) return;
   if (!colours(0x80018C74u)) return;
   if (!view_and_light(0x80018C84u, 0x2000, 0, 0, 0, 4, 0x2000)) return;
@@ -56,8 +61,15 @@ GUEST_ROUTINE(80018C48, 80018E34) {
   g::pc(0x80018D5Cu);
   g::wr16(kElapsed, 0);
   g::wr16(kCueState, 0);
-  g::charge(8);
-  if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) g::wr16(kCueState, 100);
+  // The split between the steps is an estimate: the cue state's two tests
+  // take the words the range holds beyond the others.
+  g::charge(6 + 7);
+  if (g::rds8(kOwnBlock + REC_SCENE) == 26 || g::rd16(kSoundEnable) == 0) {
+    g::wr16(kCueState, 100);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the silent cue state's store
+  }
   if (!const_call(kSelectSet, 0x80018D98u, {0})) return;
   if (!g::call(kAimReset, 0x80018DA0u)) return;
   g::pc(0x80018DA8u);
@@ -85,9 +97,20 @@ GUEST_ROUTINE(80018E38, 80018E9C) {
   g::ret();
 }
 
-// Step of the title (scenes 25 and 27).
+// Step of the title (scenes 25 and 27). The split between the steps is an
+// estimate: the frame and the published state take the words the range
+// holds beyond the others; the words of each step are named beside it.
 GUEST_ROUTINE(80018EA0, 800193F4) {
-  gx::frame fr(40, 32);
+  // The shot: a hit (3, the first reaction 14, the mark 2, the jump 2), a
+  // leave shot (its test 2, 3, the countdown's call 2 and test 2, the wish
+  // 6). The other cabinet: its kind (4), a leader's timers (4, 3 and the
+  // jump 2), a follower's (6; 6, the reaction 8; 5; another scene 5 + 2 and
+  // the jump 2, or the side 3, the delay 3, the timer 4, the cycle 8).
+  constexpr int kHit = 3 + 14 + 2 + 2, kLeave = 2 + 3 + 2 + 2 + 6;
+  constexpr int kLeader = 4 + 3 + 2, kOtherScene = 5 + 2 + 2, kSameScene = 3 + 3 + 4 + 8;
+  constexpr int kFollower = 6 + 6 + 8 + 5 + kOtherScene + kSameScene;
+  constexpr int kOther = 4 + kLeader + kFollower;
+  gx::frame fr(40, 32, gx::charged);
   // Publish this cabinet's state for the other one.
   g::pc(0x80018EACu);
   g::wr8(kOwnBlock + REC_KIND, 1);
@@ -98,7 +121,7 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     f |= (g::rd16(kCycleBit) & 1u) << 29;
     g::wr32(kOwnBlock + REC_FLAGS, f);
   }
-  g::charge(20);
+  g::charge(20 + 46);
 
   if (!background(0x80018F00u)) return;
   if (!gx::call1(kStateStep, 0x80018F48u, 1)) return;
@@ -116,27 +139,40 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   const u32 shot = g::r(g::V0);
   g::charge(4);
   if (shot == 1) {
+    gx::skips(kLeave);  // the leave shot
     g::charge(3);
     if (g::rd8(kReaction) == 0) {
       add16(kMainTimer, 600);
       add16(kSecondTimer, 600);
       set_flags(kShotBit);
       g::charge(14);
+    } else {
+      gx::skips(14);  // the first reaction
     }
     g::wr8(kReaction, 1);
+    g::charge(2 + 2);  // the mark and the jump over the leave shot
+  } else {
+    gx::skips(kHit);  // the hit
     g::charge(2);
-  } else if (shot == 2) {
-    g::pc(0x80018FF0u);
-    g::charge(3);
-    if (g::rd8(kReaction) == 0) {
-      if (!g::call(kCountdownIdle, 0x80019000u)) return;
-      g::pc(0x80019008u);
-      g::charge(2);
-      if (g::r(g::V0) != 0) {
-        set_flags(kLeaveWish);
-        g::wr8(kReaction, 1);
-        g::charge(6);
+    if (shot == 2) {
+      g::pc(0x80018FF0u);
+      g::charge(3);
+      if (g::rd8(kReaction) == 0) {
+        if (!g::call(kCountdownIdle, 0x80019000u)) return;
+        g::pc(0x80019008u);
+        g::charge(2);
+        if (g::r(g::V0) != 0) {
+          set_flags(kLeaveWish);
+          g::wr8(kReaction, 1);
+          g::charge(6);
+        } else {
+          gx::skips(6);  // the wish
+        }
+      } else {
+        gx::skips(2 + 2 + 6);  // the countdown's call, its test and the wish
       }
+    } else {
+      gx::skips(kLeave - 2);  // the leave shot
     }
   }
 
@@ -148,13 +184,18 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     const u8 peer_kind = g::rd8(kPeerBlock + REC_KIND);
     g::charge(4);
     if (peer_kind == 0 || peer_kind == 2) {
+      gx::skips(kFollower);  // the follower
       g::charge(4);
       if (!(g::rd32(kOwnBlock + REC_FLAGS) & kFadeOutBit)) {
         g::wr16(kMainTimer, 240);
         if (peer_kind == 2) g::wr16(kSecondTimer, 1024);
         g::charge(3);
+      } else {
+        gx::skips(3);  // the timers
       }
+      g::charge(2);  // the jump over the follower
     } else {
+      gx::skips(kLeader);  // the leader
       g::pc(0x800190A0u);
       g::wr16(kSecondTimer, 1024);
       g::charge(6);
@@ -165,15 +206,20 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
           g::wr16(kSecondTimer, 1624);
           g::wr8(kReaction, 1);
           g::charge(8);
+        } else {
+          gx::skips(8);  // the follower's reaction
         }
         g::pc(0x80019110u);
         g::charge(5);
         if (g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
+          gx::skips(kSameScene);  // the same scene's steps
           g::charge(5);
           if (g::rds16(kMainTimer) < g::rds16(kPeerBlock + REC_TIMER))
             g::wr16(kMainTimer, g::rd16(kPeerBlock + REC_TIMER));
           set_scene(19);
+          g::charge(2);  // the jump over the same scene's steps
         } else {
+          gx::skips(kOtherScene);  // another scene's steps
           g::charge(3);
           if (g::rd32(kSide) != 0) {
             const u32 d = g::rd16(kLinkFrameAt);
@@ -181,15 +227,23 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
             if (d < 5) {
               g::wr16(kMainTimer, u16(s32(g::rds16(kPeerBlock + REC_TIMER)) - s32(d)));
               g::charge(4);
+            } else {
+              gx::skips(4);  // the timer
             }
             const u32 pf = g::rd32(kPeerBlock + REC_FLAGS);
             g::wr32(kGameCycle, pf >> 30);
             g::wr16(kCycleBit, u16((pf >> 29) & 1u));
             g::charge(8);
+          } else {
+            gx::skips(3 + 4 + 8);  // the delay, the timer and the cycle
           }
         }
+      } else {
+        gx::skips(6 + 8 + 5 + kOtherScene + kSameScene);  // the follower's steps
       }
     }
+  } else {
+    gx::skips(kOther);  // the other cabinet's steps
   }
 
   // The other cabinet sounding first silences this one.
@@ -202,7 +256,10 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
   g::charge(3);
   if (paused()) {
     if (!g::call(kFadeStop, 0x80019220u)) return;
+    g::charge(2);   // the jump over the count
+    gx::skips(16);  // the count
   } else {
+    gx::skips(2 + 2);  // the fade stop's call pair and the jump after it
     add16(kMainTimer, -1);
     add16(kLimitTimer, -1);
     add16(kSecondTimer, -1);
@@ -210,18 +267,34 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     g::charge(16);
   }
 
-  // Voice cues.
+  // Voice cues: the first (its test in the 6, the cue, the jump 2), the
+  // second (its test 2, the cue, the jump 2), the silent state (its test 2,
+  // the store 2).
   g::pc(0x80019270u);
   const s16 el = g::rds16(kElapsed);
   const s16 cs = g::rds16(kCueState);
   g::charge(6);
   if (el >= 30 && cs <= 0) {
+    gx::skips(2 + kCueWords + 2 + 2 + 2);  // the other cues
     if (!cue(0x80019290u, kCue1, 1)) return;
-  } else if (el >= 120 && cs < 2) {
-    if (!cue(0x800192C8u, kCue2, 2)) return;
-  } else if (el >= 180 && cs < 3) {
-    g::wr16(kCueState, 3);
     g::charge(2);
+  } else {
+    gx::skips(kCueWords + 2);  // the first cue and its jump
+    g::charge(2);
+    if (el >= 120 && cs < 2) {
+      gx::skips(2 + 2);  // the silent state
+      if (!cue(0x800192C8u, kCue2, 2)) return;
+      g::charge(2);
+    } else {
+      gx::skips(kCueWords + 2);  // the second cue and its jump
+      g::charge(2);
+      if (el >= 180 && cs < 3) {
+        g::wr16(kCueState, 3);
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the silent state's store
+      }
+    }
   }
   g::pc(0x80019310u);
   {
@@ -241,6 +314,8 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     set_flags(kFadeOutBit);
     g::wr8(kReaction, 1);
     g::charge(6);
+  } else {
+    gx::skips(4 + 6);  // the fade-out
   }
 
   // End.
@@ -250,13 +325,21 @@ GUEST_ROUTINE(80018EA0, 800193F4) {
     const u8 next = u8(g::rd8(kOwnBlock + REC_SCENE) + 1);
     g::wr8(kOwnBlock + REC_SCENE, next);
     g::charge(6);
-    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2) set_scene(20);
+    if (s8(next) >= 42 || g::rd16(kEndRequest) == 2)
+      set_scene(20);
+    else
+      gx::skips(2);  // the store of scene 20
+  } else {
+    gx::skips(6 + 2);  // the next scene
   }
   g::pc(0x800193D4u);
   g::charge(3);
-  if (g::rds16(kSecondTimer) < 0) set_scene(16);
+  if (g::rds16(kSecondTimer) < 0)
+    set_scene(16);
+  else
+    gx::skips(2);  // the store of scene 16
   g::pc(0x800193E4u);
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -28,19 +28,26 @@ namespace {
 
 // The placement (a0 = part, a1 = root, a2 = parent); `k_at` is the address
 // of its scale constant and `at` its first instruction.
+// The split between the steps is an estimate: the set-up takes the words
+// the range holds beyond the others; each side of the parent's test two
+// words (the first and its jump over the other), a pass of the axes 34.
 void place(u32 k_at, u32 at) {
-  gx::frame fr(56, 52);
+  gx::frame fr(56, 52, gx::charged);
   const u32 sp = fr.sp();
   const u32 part = g::r(g::A0), root = g::r(g::A1), parent = g::r(g::A2);
   g::pc(at + 0x20);
-  g::charge(12);
+  g::charge(12 + 40);
   u32 p, m;
   if (parent == root) {
     p = parent + OBJ_WORLD_POS;
     m = parent + OBJ_WORLD_MATRIX;
+    g::charge(2 + 2);
+    gx::skips(2);  // the part parent's fields
   } else {
     p = parent + PART_POS;
     m = parent + PART_MATRIX;
+    gx::skips(2 + 2);  // the root's fields and the jump after them
+    g::charge(2);
   }
   g::pc(at + 0x3C);
   const g::fs k = g::rdf(k_at);
@@ -58,7 +65,7 @@ void place(u32 k_at, u32 at) {
     s = s + g::fs::cvt(g::rds32(part + PART_OFFSET + 8)) * c2;
     s = s + g::fs::cvt(g::rds32(p + 4 * j));
     g::wr32(part + PART_POS + 4 * j, u32(g::fs::trunc(s)));
-    g::loop(34);
+    gx::counted_pass(j, 3, 34);
   }
 
   // World matrix := local rotation x parent's matrix.
@@ -69,7 +76,7 @@ void place(u32 k_at, u32 at) {
     return;
   if (!call4(kMatrixProduct, at + 0x170, m, local, part + PART_MATRIX, 0)) return;
   g::pc(at + 0x178);
-  g::charge(8);
+  g::charge(7);
   fr.pop();
   g::ret();
 }

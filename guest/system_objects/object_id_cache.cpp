@@ -9,18 +9,27 @@ using namespace system_objects;
 namespace {
 
 // The lookup of a0's low 16 bits; v0 = the pool index, or with `block_form`
-// the object block's address; -1 when no live object carries the id.
-void lookup(bool block_form, u32 at) {
+// the object block's address; -1 when no live object carries the id. Each
+// way out has its own return. The split between the steps is an estimate:
+// the walk's set-up takes `rest`, the words the range holds beyond the
+// others; a record's pass is its test (8) and the step to the next (6).
+void lookup(bool block_form, u32 at, int rest) {
   const u32 id = g::r(g::A0) & 0xFFFFu;
   const auto result = [block_form](s32 index) { return block_form ? block_of(index) : u32(index); };
+  const int answer = block_form ? 6 : 3;  // the result's words
+  constexpr int kPass = 8 + 6;
+  const int found_words = 4 + 6 + answer + 2, end_words = 3 + 2;
+  const int walk_words = 4 + rest + kPass + found_words + end_words;
   g::pc(at + 4);
   g::charge(4);
   if (id == kNoId) {
     g::r(g::V0, u32(-1));
     g::charge(2);
+    gx::skips(5 + answer + 2 + walk_words);  // the cache and the walk
     g::ret();
     return;
   }
+  gx::skips(2 + 2);  // the early return
   const u32 entry = cache_entry(id);
   g::pc(at + 0x18);
   g::charge(5);
@@ -29,37 +38,46 @@ void lookup(bool block_form, u32 at) {
     // names none, and the answer is the lookup's own -1 in either form.
     const s32 index = g::rds16(entry + 2);
     g::r(g::V0, object_pool::in_pool(index) ? result(index) : u32(-1));
-    g::charge(block_form ? 6 : 3);
+    g::charge(answer);
+    gx::skips(walk_words);  // the walk
     g::ret();
     return;
   }
+  gx::skips(answer + 2);  // the hit's return
 
   // Miss: the first live record of the active list that carries the id.
   g::pc(at + 0x34);
   s32 index = object_pool::first_active();
-  g::charge(4);
+  g::charge(4 + rest);
+  if (index < 0) gx::skips(kPass);  // no record
   while (index >= 0) {
     const u32 rec = record(index);
     g::pc(at + 0x48);
     const u16 flags = g::rd16(rec + REC_FLAGS);
     g::charge(8);
     if ((flags & RECF_FINDABLE) && !(flags & RECF_RELEASE) && g::rd16(rec + REC_ID) == id) {
+      gx::skips(6);  // the step to the next record
+      gx::pass_end(false, 0, kPass);
+      gx::skips(end_words);  // the walk's end without a find
       g::pc(at + 0xC0);
       g::charge(4);
       if ((g::rd32(rec + REC_BLOCK) & OBJF_REMOVE) == 0) {
         g::wr16(entry, u16(id));
         g::wr16(entry + 2, u16(index));
         g::charge(6);
+      } else {
+        gx::skips(6);  // the cache's entry
       }
       g::r(g::V0, result(index));
-      g::charge(block_form ? 6 : 3);
+      g::charge(answer);
       g::ret();
       return;
     }
     g::pc(at + 0x90);
     index = object_pool::next_index(rec);
-    g::loop(6);
+    gx::pass_end(index >= 0, 6, kPass);
   }
+  gx::skips(found_words);  // the find
   g::pc(at + 0xF0);
   g::r(g::V0, u32(-1));
   g::charge(3);
@@ -111,7 +129,7 @@ GUEST_ROUTINE(8010FCE8, 8010FD18) {
 }
 
 // Lookup of the id a0: v0 = its pool index, or -1.
-GUEST_ROUTINE(8010FD1C, 8010FE80) { lookup(false, 0x8010FD1Cu); }
+GUEST_ROUTINE(8010FD1C, 8010FE80) { lookup(false, 0x8010FD1Cu, 34); }
 
 // The same lookup: v0 = the object block's address, or -1.
-GUEST_ROUTINE(8010FE84, 8011000C) { lookup(true, 0x8010FE84u); }
+GUEST_ROUTINE(8010FE84, 8011000C) { lookup(true, 0x8010FE84u, 37); }

@@ -38,18 +38,26 @@ enum class update { go_on, ended, unwound };
 // The object update at the start of an unpaused frame: the update routine
 // unless skipped or keyless, the per-frame flag bits, the end test (an ended
 // object is marked for release).
+// Its words: the tests (5), the call (3), the flag bits (8), the release
+// mark (5).
+constexpr int kUpdateWords = 5 + 3 + 8 + 5;
 update object_update(u32 rec, u32 at) {
   g::pc(at);
   g::charge(5);
   if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
     if (!call1(kObjectUpdate, at + 0x14, rec + REC_BLOCK)) return update::unwound;
+  } else {
+    gx::skips(3);  // the update's call
   }
   g::pc(at + 0x1C);
   const u32 blk = rec + REC_BLOCK;
   g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
   g::wr16(rec + OBJ_SKIP_UPDATE, 0);
   g::charge(8);
-  if ((g::rd32(blk) & OBJF_REMOVE) == 0) return update::go_on;
+  if ((g::rd32(blk) & OBJF_REMOVE) == 0) {
+    gx::skips(5);  // the release mark
+    return update::go_on;
+  }
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
   g::charge(5);
   return update::ended;
@@ -67,11 +75,17 @@ void leave(const gx::frame& fr, u32 at) {
 // Scrolling-text object (a0 = record): starts and steps the text layer's
 // scrolling screen with its own speed and draws the frame model above and
 // below.
+// The split between the steps is an estimate: the frame and the pause's test
+// take the words the range holds beyond the others.
 GUEST_ROUTINE(8010EE90, 8010EFEC) {
   gx::frame fr(kFrame, 36);
   const u32 rec = g::r(g::A0);
+  // The words of the steps after the update: the end's test, its clear and
+  // jump (3 + 2 + 2); the start (4, 2, the flag's store 1, its call 3); the
+  // step (4, 8, 2); the two draws (11 each).
+  constexpr int kEnd = 3 + 2 + 2, kStart = 2 + 1 + 3, kStep = 8 + 2, kDraws = 2 * 11;
   g::pc(0x8010EE9Cu);
-  g::charge(4);
+  g::charge(2 + 4 + 3);
   if (g::rds16(kPause) == 0) {
     const update u = object_update(rec, 0x8010EEA8u);
     if (u == update::unwound) return;
@@ -80,10 +94,17 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
       g::charge(3);
       if (g::rds16(rec + SYSTEM_SET_UP) != 0) {
         if (!g::call(kScrollClear, 0x8010EF04u)) return;  // clears the text layer
+      } else {
+        gx::skips(2);  // the clear's call pair
       }
+      g::charge(2);                                // the jump to the return
+      gx::skips(4 + kStart + 4 + kStep + kDraws);  // the frame's steps
       leave(fr, 0x8010EFDCu);
       return;
     }
+    gx::skips(kEnd);  // the end
+  } else {
+    gx::skips(kUpdateWords + kEnd);  // the update and the end
   }
 
   g::pc(0x8010EF0Cu);
@@ -93,8 +114,13 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
     g::charge(2);
     if (speed > 0) {
       g::wr16(rec + SYSTEM_SET_UP, 1);
+      g::charge(1);
       if (!call1(kScrollStart, 0x8010EF2Cu, u32(speed))) return;
+    } else {
+      gx::skips(1 + 3);  // the flag's store and the start's call
     }
+  } else {
+    gx::skips(kStart);  // the start
   }
 
   g::pc(0x8010EF34u);
@@ -103,6 +129,8 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
       g::rd32(kTopMode) != kGameStateNoScroll) {
     g::charge(8);
     if (!g::call(kScrollStep, 0x8010EF68u)) return;
+  } else {
+    gx::skips(kStep);  // the step
   }
 
   if (!draw(0x8010EF94u, kFrameModel, 0, 22528, kScreenDepth)) return;
@@ -112,18 +140,31 @@ GUEST_ROUTINE(8010EE90, 8010EFEC) {
 
 // Bar-pair object (a0 = record): counts its duration down and draws its model
 // twice, the copies moving in a little as the count runs out.
+// The split between the steps is an estimate: the frame and the pause's test
+// take the words the range holds beyond the others; an ended object's jump
+// to the return two words, the other early returns branches of their tests.
 GUEST_ROUTINE(8010EFF0, 8010F194) {
   gx::frame fr(kFrame, 36);
   const u32 rec = g::r(g::A0);
+  // The words of the steps after the update: the set-up (4, 2, 3), the
+  // count (3; 4, 2, 2), the model's test (3), the two draws (each its
+  // position's 8, its division and its draw's 11).
+  constexpr int kDrawsWords = 8 + 5 + 11 + 8 + 3 + 11;
+  constexpr int kAfterSetUp = 3 + 4 + 2 + 2 + 3 + kDrawsWords;
   g::pc(0x8010EFFCu);
-  g::charge(4);
+  g::charge(2 + 4 + 3);
   if (g::rd32(kPauseCopy) == 0) {
     const update u = object_update(rec, 0x8010F008u);
     if (u == update::unwound) return;
     if (u == update::ended) {
+      g::charge(2);                        // the jump to the return
+      gx::skips(4 + 2 + 3 + kAfterSetUp);  // the frame's steps
       leave(fr, 0x8010F184u);
       return;
     }
+    gx::skips(2);  // the ended object's jump
+  } else {
+    gx::skips(kUpdateWords + 2);  // the update
   }
 
   g::pc(0x8010F05Cu);
@@ -135,11 +176,16 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
       g::wr16(rec + SYSTEM_SET_UP, 1);
       g::wr16(rec + SYSTEM_COUNT, duration);
       g::charge(3);
+    } else {
+      gx::skips(3);  // the set-up's stores
     }
+  } else {
+    gx::skips(2 + 3);  // the set-up
   }
   g::pc(0x8010F07Cu);
   g::charge(3);
   if (g::rds16(rec + SYSTEM_SET_UP) != 1) {
+    gx::skips(kAfterSetUp - 3);  // the count and the draws
     leave(fr, 0x8010F184u);
     return;
   }
@@ -151,11 +197,16 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
     if (c > 0) {
       g::wr16(rec + SYSTEM_COUNT, u16(c - 1));
       g::charge(2);
+    } else {
+      gx::skips(2);  // the count's step
     }
+  } else {
+    gx::skips(2 + 2);  // the count
   }
   g::pc(0x8010F0A8u);
   g::charge(3);
   if (g::rds16(rec + OBJ_MODEL) < 0) {
+    gx::skips(kDrawsWords);  // the draws
     leave(fr, 0x8010F184u);
     return;
   }
@@ -180,12 +231,20 @@ GUEST_ROUTINE(8010EFF0, 8010F194) {
 
 // Sliding-model object (a0 = part record): draws its root's model moving in
 // x from the root's start to its end over the root's duration.
+// The split between the steps is an estimate: the frame and the first
+// test take the words the range holds beyond the others; the early returns
+// are branches of their tests.
 GUEST_ROUTINE(8010F198, 8010F2F4) {
   gx::frame fr(kFrame, 36);
   const u32 part = g::r(g::A0);
+  // The words after the flags: the set-up (3, 3, 4), the count (4, 2, 2),
+  // the position (4; 6, the division 5), the draw (3 + 11).
+  constexpr int kSetUp = 3 + 4, kCount = 4 + 2 + 2, kSlide = 6 + 5, kDraw = 3 + 11;
+  g::charge(2 + 3 + 11);
   g::pc(0x8010F1A8u);
   const part_refs refs = part_inherit(part);
   if (refs.released) {
+    gx::skips(3 + kSetUp + kCount + 4 + kSlide + kDraw);  // the object's steps
     leave(fr, 0x8010F2E4u);
     return;
   }
@@ -198,10 +257,14 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
       g::wr16(part + SYSTEM_SET_UP, 1);
       g::wr16(part + SYSTEM_COUNT, g::rd16(root + SLIDER_DURATION));
       g::charge(4);
+    } else {
+      gx::skips(4);  // the set-up's stores
     }
+    gx::skips(kCount + 4 + kSlide + kDraw);  // the count, the position and the draw
     leave(fr, 0x8010F2E4u);
     return;
   }
+  gx::skips(kSetUp);  // the set-up
   g::pc(0x8010F22Cu);
   g::charge(4);
   if (g::rd32(kPauseCopy) == 0) {
@@ -210,13 +273,18 @@ GUEST_ROUTINE(8010F198, 8010F2F4) {
     if (c > 0) {
       g::wr16(part + SYSTEM_COUNT, u16(c - 1));
       g::charge(2);
+    } else {
+      gx::skips(2);  // the count's step
     }
+  } else {
+    gx::skips(2 + 2);  // the count
   }
   g::pc(0x8010F24Cu);
   const s32 n = g::rds16(root + SLIDER_DURATION);
   const u32 end = g::rd32(root + SLIDER_END_X);
   g::charge(4);
   u32 x = end;
+  if (n <= 0) gx::skips(kSlide);  // the slide's position
   if (n > 0) {
     const u32 span = g::rd32(root + SLIDER_START_X) - end;
     const s32 c = g::rds16(part + SYSTEM_COUNT);

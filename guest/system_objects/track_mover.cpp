@@ -37,9 +37,18 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
   const u32 speed_at = b + MOVER_SPEED - REC_BLOCK;
   const u32 start_at = b + MOVER_START - REC_BLOCK;
 
+  // The words of the cases, each ending with its state change and a jump to
+  // the return (2) that a case without a change leaves out: waiting (3 + 6),
+  // the ramp (3 + 16 + 5 + 5, its multiply's and divide's cycles apart), the
+  // cruise (10 + 6), the ease-in (20 + 9), the hold (3). The split between
+  // the steps is an estimate: the start takes the word the range holds
+  // beyond the others.
+  constexpr int kWait = 3 + 6 + 2, kRamp = 16 + 5 + 5 + 2, kCruise = 10 + 6 + 2, kEase = 20 + 9 + 2, kHold = 3;
+  constexpr int kCases = kWait + kRamp + kCruise + kEase + kHold;
   g::pc(0x8010E144u);
-  g::charge(3);
+  g::charge(3 + 1);
   if (g::rds16(kPause) != 0) {
+    gx::skips(6 + kCases + 2);  // the step
     g::pc(0x8010E2D8u);
     g::ret();
     return;
@@ -48,16 +57,21 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
   const u32 state = g::rd16(state_at);
   g::charge(6);
   switch (state) {
-    case 0:  // waiting for the hit
+    case 0:                       // waiting for the hit
+      gx::skips(kCases - kWait);  // the other cases
       g::pc(0x8010E178u);
       g::charge(3);
-      if (g::rd8(start_at) == 0) break;
+      if (g::rd8(start_at) == 0) {
+        gx::skips(6 + 2);  // the start and its jump
+        break;
+      }
       g::wr16(counter_at, 0);
       g::wr16(state_at, 1);
       set_changed(b);
-      g::charge(6);
+      g::charge(6 + 2);
       break;
-    case 1: {  // ramp: speed x t / 120 for t = 0 .. 120
+    case 1: {                     // ramp: speed x t / 120 for t = 0 .. 120
+      gx::skips(kCases - kRamp);  // the other cases
       g::pc(0x8010E1A4u);
       const s32 t = g::rds16(counter_at);
       const u32 prod = g::rd32(speed_at) * u32(t);
@@ -71,27 +85,35 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
       const u16 next = u16(g::rd16(counter_at) + 1);
       g::wr16(counter_at, next);
       g::charge(5);
-      if (s16(next) < 121) break;
+      if (s16(next) < 121) {
+        gx::skips(5 + 2);  // the cruise's start and its jump
+        break;
+      }
       g::wr16(state_at, 2);
       set_changed(b);
-      g::charge(5);
+      g::charge(5 + 2);
       break;
     }
-    case 2: {  // cruise until 15 frames' travel from the target
+    case 2: {                       // cruise until 15 frames' travel from the target
+      gx::skips(kCases - kCruise);  // the other cases
       g::pc(0x8010E218u);
       const u32 speed = g::rd32(speed_at);
       const u32 position = g::rd32(position_at) + speed;
       g::wr32(position_at, position);
       const u32 near = g::rd32(target_at) - (speed * 16u - speed);
       g::charge(10);
-      if (s32(position) < s32(near)) break;
+      if (s32(position) < s32(near)) {
+        gx::skips(6 + 2);  // the ease-in's start and its jump
+        break;
+      }
       g::wr16(counter_at, 0);
       g::wr16(state_at, 3);
       set_changed(b);
-      g::charge(6);
+      g::charge(6 + 2);
       break;
     }
-    case 3: {  // ease-in: the speed approaches a 64th of the distance left
+    case 3: {                     // ease-in: the speed approaches a 64th of the distance left
+      gx::skips(kCases - kEase);  // the other cases
       g::pc(0x8010E25Cu);
       const u32 target = g::rd32(target_at);
       const s32 d = s32(target - g::rd32(position_at));
@@ -101,15 +123,19 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
       const u32 position = g::rd32(position_at) + new_speed;
       g::wr32(position_at, position);
       g::charge(20);
-      if (s32(position) < s32(g::rd32(target_at))) break;
+      if (s32(position) < s32(g::rd32(target_at))) {
+        gx::skips(9 + 2);  // the arrival and its jump
+        break;
+      }
       g::wr32(position_at, g::rd32(target_at));
       g::wr16(state_at, 4);
       set_changed(b);
       g::wr8(start_at, 2);
-      g::charge(9);
+      g::charge(9 + 2);
       break;
     }
-    default:  // arrived: held on the target
+    default:                      // arrived: held on the target
+      gx::skips(kCases - kHold);  // the other cases
       g::pc(0x8010E2C8u);
       g::wr32(position_at, g::rd32(target_at));
       g::charge(3);

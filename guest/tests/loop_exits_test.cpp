@@ -64,8 +64,6 @@ constexpr listed kRight[] = {
      "the pool bound of the first candidate; the flag and kind exits charged the pass's words up to them"},
     {"tracks/tracks.cpp", "key_stream", "the host's trap on a stream with no key at the frame"},
     {"link_control/part_states.cpp", "800B0DC8", "the bound of the incoming stream; the end test follows the charge"},
-    {"object_creation/multi_part.cpp", "80032334",
-     "the pool bound of the next link; the kind and owner exits charged the pass's words up to them"},
     // A read and its test that open the loop once before its first pass
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in

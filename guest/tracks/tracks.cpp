@@ -187,30 +187,39 @@ bool channel_value(u32 state, u32 k, s32 f, const group& gr, u32* out) {
 
 // Opens track a1 of the bank at a0 into the state a2; the frame count also
 // goes to the halfword a3.
+// The six channels of each format are written out one after the other, six
+// and ten words a channel; the split between the steps is an estimate.
 GUEST_ROUTINE(80034878, 80034A88) {
   const u32 bank = g::r(g::A0);
   const s32 index = g::rs(g::A1);
   const u32 state = g::r(g::A2);
   const u32 count_at = g::r(g::A3);
+  // The words after the bounds' test: the empty result and its return (6),
+  // the start words' pass (8), the stores (10), the two formats' tests and
+  // channels (2 + 36, 2 + 60), the end and its return (4).
+  constexpr int kTablesWords = 6 * 6, kStreamWords = 6 * 10;
   g::pc(0x80034878u);
   const s32 n = g::rds16(bank);
   g::charge(5);
   if (index < 0 || index >= n) {
     g::pc(0x80034890u);
     open_empty(state, count_at);
+    gx::skips(8 + 10 + 2 + kTablesWords + 2 + kStreamWords + 4);  // the opening and its return
     g::ret();
     return;
   }
+  gx::skips(4 + 2);  // the empty result and its return
   // Start words of tracks 1 .. index, each one that falls carrying 0x10000.
   g::pc(0x800348A8u);
   u32 offset = 0;
   u32 carry = 0, before = 0;
+  if (index < 1) gx::skips(8);  // no start word to read
   for (s32 k = 1; k <= index; ++k) {
     const u32 w = g::rd16(bank + 2u * u32(k));
     if (w < before) carry += 0x10000u;
     before = w;
     offset = w + carry;
-    g::loop(8);
+    gx::pass_end(k < index, 8, 8);
   }
   const u32 track = bank + 2u * u32(n) + 2u * offset;
   g::pc(0x800348F0u);
@@ -219,22 +228,29 @@ GUEST_ROUTINE(80034878, 80034A88) {
   g::wr16(state + STATE_FORMAT, u16(format));
   g::wr16(count_at, count);
   g::wr16(state + STATE_COUNT, count);
-  g::charge(10);
+  g::charge(10 + 2);
   if (format == kTables) {
+    gx::skips(2 + kStreamWords);  // the stream format's test and channels
     u32 data = track + TRACK_DATA;
     for (u32 k = 0; k < 6; ++k) {
       g::wr32(state + STATE_TABLES + 4u * k, data);
       data += 2u * g::rd16(track + TRACK_LENGTHS + 2u * k);
-      g::loop(6);
+      g::charge(6);
     }
-  } else if ((u32(format) & kStreamTag) == kStreamTag) {
-    u32 data = track + TRACK_DATA;
-    for (u32 k = 0; k < 6; ++k) {
-      const u32 ch = channel(state, k);
-      g::wr32(ch + CH_DATA, data);
-      g::wr32(ch + CH_KIND, u32(initial_kind(u32(format), k)));
-      data += 2u * g::rd16(track + TRACK_LENGTHS + 2u * k);
-      g::loop(10);
+  } else {
+    gx::skips(kTablesWords);  // the table format's channels
+    g::charge(2);
+    if ((u32(format) & kStreamTag) == kStreamTag) {
+      u32 data = track + TRACK_DATA;
+      for (u32 k = 0; k < 6; ++k) {
+        const u32 ch = channel(state, k);
+        g::wr32(ch + CH_DATA, data);
+        g::wr32(ch + CH_KIND, u32(initial_kind(u32(format), k)));
+        data += 2u * g::rd16(track + TRACK_LENGTHS + 2u * k);
+        g::charge(10);
+      }
+    } else {
+      gx::skips(kStreamWords);  // the stream format's channels
     }
   }
   g::pc(0x80034A80u);
@@ -244,8 +260,10 @@ GUEST_ROUTINE(80034878, 80034A88) {
 
 // Opens a track by bank id: a1 >= 0 names track a1 of a bank of the first
 // table, a negative a1 track 0 of a bank of the second.
+// The split between the steps is an estimate: the table's choice and the
+// id's bounds take the words the range holds beyond the others.
 GUEST_ROUTINE(80034A8C, 80034B28) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   const u32 state = g::r(g::A2);
   const u32 count_at = g::r(g::A3);
   g::pc(0x80034A94u);
@@ -254,14 +272,16 @@ GUEST_ROUTINE(80034A8C, 80034B28) {
   const u32 table = first ? kBankTableA : kBankTableB;
   const u32 limit = first ? kLimitA : kLimitB;
   const u32 index = first ? g::r(g::A1) : 0u;
-  g::charge(9);
+  g::charge(9 + 8);
   if (id == 0 || id >= limit) id = 0;
   const u32 bank = g::rd32(bank_entry(table, id));
   g::charge(6);
   if (id == 0) {
     g::pc(0x80034AF8u);
     open_empty(state, count_at);
+    gx::skips(6);  // the opening's call
   } else {
+    gx::skips(4);  // the empty result's stores
     if (!gx::call4(kTrackOpen, 0x80034B0Cu, bank, index, state, count_at)) return;
   }
   g::pc(0x80034B1Cu);

@@ -26,23 +26,34 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
     fr.pop();
     g::ret();
   };
+  // The words of the steps: the flags (30), the release (its store and the
+  // jump to the return, 2 + 2), the pose's copy (40), the counter (its test
+  // 3, its step 6, the limit 3, the end 5), the model's test (3), the draw
+  // (the vector 15, the angle's call 5, its scaling 10, the packet 7). The
+  // split between the steps is an estimate: the frame and its keeps take the
+  // words the range holds beyond the others.
+  constexpr int kFlags = 30, kRelease = 2 + 2, kCopy = 40, kCounter = 3 + 6 + 3 + 5, kDraw = 15 + 5 + 10 + 7;
+  g::charge(12);
   g::pc(0x800FA890u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   const s32 oi = g::rds16(part + PART_OWNER), pi = g::rds16(part + PART_PARENT);
   if (!object_pool::in_pool(oi) || !object_pool::in_pool(pi)) {
     g::charge(6);
+    gx::skips(kFlags - 6 + kRelease + kCopy + kCounter + 3 + kDraw);  // the part's steps
     return leave();
   }
   const u32 obj = object_pool::record(oi);
   const u32 par = object_pool::record(pi);
   const u32 flags = object_pool::merge_part_flags(
       part, obj, par, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(30);
+  g::charge(kFlags);
   if (flags & RECF_RELEASE) {
     g::wr16(part + PART_MODEL, 0xFFFFu);
-    g::charge(2);
+    g::charge(kRelease);
+    gx::skips(kCopy + kCounter + 3 + kDraw);  // the pose, the counter and the draw
     return leave();
   }
+  gx::skips(kRelease);  // the release
   g::pc(0x800FA910u);
   for (u32 j = 0; j < 3; ++j) g::wr32(part + PART_OFFSET + 4 * j, 0);
   for (u32 j = 0; j < 3; ++j) g::wr16(part + PART_ANGLES + 2 * j, 0);
@@ -55,6 +66,7 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
   g::charge(40);
 
   g::pc(0x800FA9C0u);
+  g::charge(3);
   if (g::rds16(prog::kPause) == 0) {
     const u16 count = u16(g::rd16(part + VIEW_FACING_COUNTER) + 1u);
     g::wr16(part + VIEW_FACING_COUNTER, count);
@@ -66,13 +78,22 @@ GUEST_ROUTINE(800FA870, 800FAAC4) {
         g::wr16(part + REC_FLAGS, u16(g::rd16(part + REC_FLAGS) | RECF_RELEASE));
         g::wr16(part + PART_MODEL, 0xFFFFu);
         g::charge(5);
+      } else {
+        gx::skips(5);  // the end
       }
+    } else {
+      gx::skips(3 + 5);  // the limit and the end
     }
+  } else {
+    gx::skips(6 + 3 + 5);  // the counter's step, limit and end
   }
   g::pc(0x800FAA04u);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (model < kFirstModel) return leave();
+  if (model < kFirstModel) {
+    gx::skips(kDraw);  // the draw
+    return leave();
+  }
 
   // The vector from the part to the viewer.
   const u32 v = fr.sp() + 24;
