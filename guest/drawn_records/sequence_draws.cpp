@@ -59,7 +59,7 @@ using namespace drawn_records;
 // Effect spawn: a0 = &position words, a1 = &floats, a3 = &record; one of two
 // effect codes by the cabinet's side, the other bit by a random byte.
 GUEST_ROUTINE(80085460, 800854FC) {
-  gx::frame fr(32, 28);
+  gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
@@ -67,20 +67,24 @@ GUEST_ROUTINE(80085460, 800854FC) {
   g::r(g::S1, g::r(g::A1));
   g::r(g::S2, g::r(g::A3));
   g::pc(0x80085478u);
-  g::charge(10);
   const bool side = g::rd32(kSide) != 0;
+  // The split between the steps is an estimate: the moves and the side's
+  // test 7 words; side 0's block (its tag, its random byte's call, its code
+  // and the branch over the other side's block) 9, the other side's block 7.
+  g::charge(7);
+  gx::skips(side ? 9 : 7);  // the other side's block
   g::wr16(kSideTag, side ? 7777 : 2222);
+  g::charge(2);
   if (!g::call(kRandomByte, side ? 0x800854C0u : 0x80085494u)) return;
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);
-  g::charge(6);
+  g::charge(side ? 3 : 5);
   if (!gx::call4(kParentFrameSpawner, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2)))
     return;  // effect start
   g::pc(0x800854E8u);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 24);
-  g::charge(4);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
