@@ -17,7 +17,7 @@ void put_tag(u32 dst, const char* tag) {
 void copy_rows_down(u32 dst, u32 src, u32 rows) {
   for (s32 k = s32(rows) - 1; k >= 0; --k) {
     copy_row(dst + u32(k) * ROW_SIZE, src + u32(k) * ROW_SIZE);
-    g::loop(5);
+    gx::pass_end(k > 0, 5, 15);
   }
 }
 
@@ -75,7 +75,7 @@ bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, boo
 // Both tables back to their defaults; the defaults' top five rows into blocks
 // 7 and 8, each block written before its table is refilled.
 GUEST_ROUTINE(80023BA0, 80023D54) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80023BA4u);
   put_tag(kImage, "vdS0");
   copy_rows_down(kImageRows, kDefaults0, kSavedRows);
@@ -88,7 +88,9 @@ GUEST_ROUTINE(80023BA0, 80023D54) {
   g::pc(0x80023CE4u);
   copy_rows_down(kRankingTable, kDefaults1, kRows);
   g::pc(0x80023D44u);
-  g::charge(3);
+  // With the words of the range that the steps' charges do not name (the
+  // four copies' set-up, 18 words): an estimate.
+  g::charge(3 + 18);
   fr.pop();
   g::ret();
 }
@@ -109,20 +111,25 @@ GUEST_ROUTINE(80023D58, 80023FC4) {
 
 // Saves rows 0-4 of one table (a0 = 0: table 0, else table 1) into its block.
 GUEST_ROUTINE(80023FC8, 80024088) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80023FCCu);
   const bool first = g::r(g::A0) == 0;
   const u32 table = first ? kTable0 : kRankingTable;
   const u32 tag = first ? kTagString0 : kTagString1;
   const u32 block = first ? kBlock0 : kBlock1;
-  g::charge(8);
+  // The split between the steps is an estimate: the selector's test 3 words,
+  // table 0's three addresses and the branch over the others 5, table 1's
+  // three addresses 3; the two copies' set-up 16.
+  g::charge(3);
+  gx::skips(first ? 3 : 5);  // the other table's addresses
+  g::charge((first ? 5 : 3) + 16);
   for (u32 i = 0; i < 4; ++i) {
     g::wr8(kImage + i, g::rd8(tag + i));
-    g::loop(5);
+    gx::counted_pass(i, 4, 5);
   }
   for (u32 w = 0; w < kSavedRows * ROW_SIZE; w += 4) {
     g::wr32(kImageRows + w, g::rd32(table + w));
-    g::loop(5);
+    gx::counted_pass(w / 4, kSavedRows * ROW_SIZE / 4, 5);
   }
   if (!gx::call2(kBlockWrite, 0x80024070u, block, kImage)) return;
   g::pc(0x80024078u);
