@@ -192,13 +192,15 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
 
 // Game step: one frame of a running game.
 GUEST_ROUTINE(80012EE4, 80012F7C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(kLinkReceive, 0x80012EECu)) return;  // other cabinet's frame, timeout count
   g::pc(0x80012EF4u);
   g::charge(3);
   if (g::rd32(kLinkTimeout) == 0) {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the flag bit's set
   }
   if (!g::call(kLocalFrame, 0x80012F0Cu)) return;            // this cabinet's play work
   if (!g::call(kRecordDriver, 0x80012F14u)) return;          // this cabinet's player-record driver
@@ -210,7 +212,9 @@ GUEST_ROUTINE(80012EE4, 80012F7C) {
   if (!g::call(kShotHit, 0x80012F44u)) return;               // second shot step
   if (!g::call(kLinkSend, 0x80012F4Cu)) return;              // outgoing link frame
   if (!gx::call_args(kCoinStep, 0x80012F54u, 1, 0)) return;  // game flow
-  g::charge(3);
+  // With the 2 words of the range after the last call that no step names
+  // (an estimate).
+  g::charge(3 + 2);
   fr.pop();
   g::ret();
 }

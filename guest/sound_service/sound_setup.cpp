@@ -55,37 +55,68 @@ GUEST_ROUTINE(8009FED4, 8009FF64) {
 // Stops every sound but those of code 0xAF (whose channel is kept), clears
 // the music and switches requests on.
 GUEST_ROUTINE(8009FF68, 800A0098) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!reset_channels(0x8009FF74u)) return;
   g::pc(0x8009FFA8u);
   g::wr16(kSoundInit, 1);
-  g::charge(2);
+  // The split between the steps is an estimate: the flag's store 2 words,
+  // the two walks' set-up (the words of the range that no step names) 19; a
+  // scan pass the state's test 3, the code's 3 and the count 3, the kept
+  // channel's load 2 or its -1 1; a stop pass the state's test 2, the
+  // code's 2, the channel's 2, the kept channel's 1, the stop's call 3, the
+  // state's store 1 and the count 3.
+  g::charge(2 + 19);
   s32 kept = -1;
+  bool found = false;
   for (u32 i = 0; i < kRequestCount; ++i) {
     const u32 e = request(i);
-    const bool hit = g::rds16(e + RQ_STATE) > 0 && g::rds16(e + RQ_CODE) == CODE_COIN;
-    g::loop(6);
-    if (hit) {
-      kept = g::rds16(kCoinChannel);
-      g::charge(2);
-      break;
+    g::charge(3);
+    if (g::rds16(e + RQ_STATE) > 0) {
+      g::charge(3);
+      if (g::rds16(e + RQ_CODE) == CODE_COIN) {
+        kept = g::rds16(kCoinChannel);
+        g::charge(2);
+        gx::skips(3 + 1);  // the pass's count, the -1
+        found = true;
+        break;
+      }
+    } else {
+      gx::skips(3);  // the code's test
     }
+    gx::pass_end(i + 1 < kRequestCount, 3, 9);
+  }
+  if (!found) {
+    g::charge(1);
+    gx::skips(2);  // the kept channel's load
   }
   for (u32 i = 0; i < kRequestCount; ++i) {
     const u32 e = request(i);
     g::pc(0x800A0000u);
-    g::charge(4);
-    if (g::rds16(e + RQ_STATE) != 0 && g::rds16(e + RQ_CODE) != CODE_COIN) {
+    const bool active = g::rds16(e + RQ_STATE) != 0;
+    g::charge(2);
+    if (active) g::charge(2);
+    if (!active) {
+      gx::skips(2 + 2 + 1 + 3 + 1);  // the code's test, the channel's stop and the store
+    } else if (g::rds16(e + RQ_CODE) == CODE_COIN) {
+      gx::skips(2 + 1 + 3 + 1);  // the channel's stop and the store
+    } else {
       const s32 ch = g::rds16(e + RQ_CHANNEL);
-      g::charge(3);
-      if (ch >= 3 && ch != kept) {
-        if (!call1(kChannelStop, 0x800A0030u, u32(ch))) return;
+      g::charge(2);
+      if (ch < 3) {
+        gx::skips(1 + 3);  // the kept channel's test, the stop
+      } else {
+        g::charge(1);
+        if (ch != kept) {
+          if (!call1(kChannelStop, 0x800A0030u, u32(ch))) return;
+        } else {
+          gx::skips(3);  // the stop
+        }
       }
       g::pc(0x800A0038u);
       g::wr16(request(i) + RQ_STATE, 0);
       g::charge(1);
     }
-    g::loop(3);
+    gx::pass_end(i + 1 < kRequestCount, 3, 14);
   }
   g::pc(0x800A0050u);
   clear_music();
@@ -98,8 +129,11 @@ GUEST_ROUTINE(8009FF68, 800A0098) {
 
 // Stops every sound of the request table after resetting channels 30 and 31.
 GUEST_ROUTINE(800A009C, 800A013C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!reset_channels(0x800A00A8u)) return;
+  // The walk's set-up: the words of the range that no step names (an
+  // estimate, as the split of the pass is).
+  g::charge(7);
   for (u32 i = 0; i < kRequestCount; ++i) {
     const u32 e = request(i);
     g::pc(0x800A00E0u);
@@ -109,11 +143,15 @@ GUEST_ROUTINE(800A009C, 800A013C) {
       g::charge(2);
       if (ch >= 3) {
         if (!call1(kChannelStop, 0x800A0104u, u32(ch))) return;
+      } else {
+        gx::skips(3);  // the channel's stop
       }
+    } else {
+      gx::skips(2 + 3);  // the channel's test and stop
     }
     g::pc(0x800A010Cu);
     g::wr16(request(i) + RQ_STATE, 0);
-    g::loop(4);
+    gx::pass_end(i + 1 < kRequestCount, 4, 13);
   }
   fr.pop();
   g::ret();
