@@ -112,37 +112,45 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
 
 // Output pulse: a0 = request 1 or 2 (a counted shot), 3 (hold off further
 // requests), anything else a step of the running pulse.
+// The words of each block are an estimate, laid out as the code's addresses
+// here have them: the tests 11 words with the frame, the hold-off block 7,
+// the counted shot's 9, the step's 10 (its countdown's store 2 of them), the
+// end 3.
 GUEST_ROUTINE(80090F70, 8009100C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80090F78u);
   s32 req = g::rs(g::A0);
-  g::charge(5);
+  g::charge(9);
   if (g::rds16(kPulseCountdown) > 0) req = 0;
   if (req == 3) {
     g::pc(0x80090F9Cu);
     g::wr16(kPulseCountdown, 4);
     g::wr16(kPulseLevel, 4);
-    g::charge(6);
+    g::charge(7);
+    gx::skips(9 + 10);  // the counted shot's block, the step's
   } else if (req == 1 || req == 2) {
     g::pc(0x80090FB8u);
     g::wr16(kPulseCountdown, 4);
     g::wr16(kPulseLevel, 1);
     g::wr32(kShotCount, g::rd32(kShotCount) + 1u);
-    g::charge(11);
+    g::charge(9);
+    gx::skips(7 + 10);  // the hold-off block, the step's
   } else {
+    gx::skips(7 + 9);  // the hold-off block, the counted shot's
     g::pc(0x80090FDCu);
     const u32 on = g::rds16(kPulseLevel) < g::rds16(kPulseCountdown) ? 1u : 0u;
-    g::charge(9);
+    g::charge(1);
     if (!output(on, 0x80090FE8u)) return;
     g::pc(0x80090FF0u);
     const s32 n = g::rds16(kPulseCountdown);
-    g::charge(4);
+    g::charge(3);
     if (n > 0) {
       g::wr16(kPulseCountdown, u16(n - 1));
       g::charge(2);
+    } else {
+      gx::skips(2);  // the countdown's store
     }
   }
-  g::charge(3);
   fr.pop();
   g::ret();
 }

@@ -62,15 +62,20 @@ GUEST_ROUTINE(80091214, 800912D4) {
 
 // One capture step; a0 = restart flag (non-zero: back to waiting for the
 // reference shot, in the showing state only).
+// The words of each block are an estimate, laid out as the code's addresses
+// here have them: the frame and the state's test 6, the waiting state's
+// block 27 (its calls 6, the result's test 2, the reading's tests 9, the
+// capture 10), the showing state's 19, the end 4.
 GUEST_ROUTINE(800912D8, 800913B4) {
   constexpr u32 kS0 = 32, kRa = 36;
-  gx::frame fr(40, kRa);
+  gx::frame fr(40, kRa, gx::charged);
   const u32 sp = fr.sp();
   fr.keep(g::S0, kS0);
   const u32 restart = g::r(g::A0);
   g::pc(0x800912E4u);
-  g::charge(6);
+  g::charge(3);
   if (g::rds16(kCaptureState) == 0) {
+    gx::skips(19);  // the showing state's block
     if (!call1(kBackdrop, 0x800912F4u, 0)) return;
     if (!call1(kAimStep, 0x800912FCu, u32(-1))) return;
     g::pc(0x80091304u);
@@ -87,14 +92,19 @@ GUEST_ROUTINE(800912D8, 800913B4) {
         g::wr16(kRefYSetting, u16(2u * y));
         g::wr16(kScaleUpper, u16(kCaptureScale));
         g::wr16(kScaleLower, u16(kCaptureScale));
-        g::charge(8);
+        g::charge(6);
         if (!g::call(kSaveSettings, 0x80091348u)) return;
         g::pc(0x80091350u);
         g::wr16(kCaptureState, 1);
         g::charge(2);
+      } else {
+        gx::skips(10);  // the capture
       }
+    } else {
+      gx::skips(9 + 10);  // the reading's tests, the capture
     }
   } else {
+    gx::skips(27);  // the waiting state's block
     if (!call1(kBackdrop, 0x80091364u, kCursorGrey)) return;
     if (!call1(kAimStep, 0x8009136Cu, 1)) return;
     g::pc(0x80091374u);
@@ -103,18 +113,19 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     g::wr32(sp + 20, 0);
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 96);
-    g::charge(10);
+    g::charge(4);
     if (!call4(kModelDrawPrefixed, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
     g::pc(0x800913A0u);
     g::charge(2);
     if (restart != 0) {
       g::wr16(kCaptureState, 0);
       g::charge(1);
+    } else {
+      gx::skips(1);  // the state's store
     }
   }
   g::pc(0x800913A8u);
   fr.restore(g::S0, kS0);
-  g::charge(3);
   fr.pop();
   g::ret();
 }
