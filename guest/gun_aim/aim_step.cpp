@@ -54,13 +54,16 @@ GUEST_ROUTINE(80090B14, 80090B58) {
 // Draws the active shot marks with the model of their age, and ages them.
 GUEST_ROUTINE(80090B5C, 80090C6C) {
   constexpr u32 kS0 = 32, kS1 = 36, kS2 = 40, kS3 = 44, kRa = 48;
-  gx::frame fr(64, kRa);
+  gx::frame fr(64, kRa, gx::charged);
   const u32 sp = fr.sp();
   fr.keep(g::S3, kS3);
   fr.keep(g::S2, kS2);
   fr.keep(g::S1, kS1);
   fr.keep(g::S0, kS0);
   g::charge(7);
+  // A mark's pass: its test 3 words, the animation's choice 9, one pass of
+  // the model search 8, the draw 16, the count 3, the branch back 3.
+  constexpr int kMarkPass = 3 + 9 + 8 + 16 + 3 + 3;
   for (u32 i = 0; i < kMarkSlots; ++i) {
     const u32 m = mark(i);
     g::pc(0x80090B84u);
@@ -76,13 +79,17 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
         g::pc(0x80090BB8u);
         const s32 n = g::rds16(p);
         g::charge(3);
-        if (n <= 0) break;
+        if (n <= 0) {
+          gx::skips(3 + 2);  // the age's test, the branch back
+          break;
+        }
         g::charge(3);
         if (age < g::rds16(p + 2)) {
           model = n;
+          gx::skips(2);  // the branch back
           break;
         }
-        g::loop(2);
+        gx::loop_pass(2, 8);
       }
       if (model > 0) {
         g::pc(0x80090BE4u);
@@ -93,12 +100,16 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
         g::wr32(sp + 28, 16);
         g::charge(10);
         if (!call4(kModelDrawPrefixed, 0x80090C14u, u32(model), u32(x - 320), u32(240 - y), u32(kMarkDepth))) return;
+      } else {
+        gx::skips(10 + 6);  // the draw
       }
       g::pc(0x80090C1Cu);
       g::wr16(m, u16(g::rds16(m) - 1));
       g::charge(3);
+    } else {
+      gx::skips(9 + 8 + 16 + 3);  // the mark's draw and count
     }
-    g::loop(3);
+    gx::pass_end(i + 1 < kMarkSlots, 3, kMarkPass);
   }
   g::pc(0x80090C44u);
   fr.restore(g::S3, kS3);
