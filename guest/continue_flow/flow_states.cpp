@@ -18,6 +18,8 @@ namespace {
   if (g::rd32(kCreditAdded) != 0) {
     g::wr32(kCountdown, u32(kCountdownStart));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the countdown's store
   }
   return true;
 }
@@ -94,24 +96,45 @@ GUEST_ROUTINE(800166D4, 80016858) {
 // Flow state 2: waiting for credits; enough of them lead to state 3, a shot
 // in the NO box ends the flow.
 GUEST_ROUTINE(8001685C, 80016934) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016868u)) return;
   g::pc(0x80016888u);
   g::charge(4);
   if (g::rds32(kCredits) >= g::rds32(kContinuePrice)) {
     g::wr32(kFlowState, g::rd32(kFlowState) + 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the state's step
   }
   g::pc(0x8001689Cu);
   g::charge(3);
+  // The shot's steps (an estimate): the point's loads 4 words, each of the
+  // three tests 2, the close.
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x800168ACu)) return;
     g::pc(0x800168B4u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
-    g::charge(10);
-    if (in_no_box_x(x) && in_box_y(y) && g::rds32(kFlowState) != kStateClosing) close_prompt();
+    g::charge(4 + 2);
+    if (!in_no_box_x(x)) {
+      gx::skips(2 + 2 + kClosePromptWords);  // the later tests, the close
+    } else {
+      g::charge(2);
+      if (!in_box_y(y)) {
+        gx::skips(2 + kClosePromptWords);  // the state's test, the close
+      } else {
+        g::charge(2);
+        if (g::rds32(kFlowState) != kStateClosing)
+          close_prompt();
+        else
+          gx::skips(kClosePromptWords);  // the close
+      }
+    }
+  } else {
+    gx::skips(2 + 4 + 2 + 2 + 2 + kClosePromptWords);  // the voice's call, the point's tests, the close
   }
   result(0, 0x80016920u);
+  // The 7 words of the range that no step names (an estimate).
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -119,21 +142,35 @@ GUEST_ROUTINE(8001685C, 80016934) {
 // Flow state 3: YES available; a shot in the YES box pays the continue, one
 // in the NO box ends the flow.
 GUEST_ROUTINE(80016938, 80016A4C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016944u)) return;
   g::pc(0x80016964u);
   g::wr32(kYesAvailable, 1);
   g::charge(2);
   g::pc(0x8001696Cu);
   g::charge(3);
+  // The shot's steps (an estimate): the point's loads and the row's test 6
+  // words, the NO column's test 2, the state's 2, the close, the YES
+  // column's test 2, the YES block 18 (its stores 12, the payment's call 4,
+  // the auto-fire call's pair 2).
+  constexpr int kYesBlock = 18, kInRow = 2 + 2 + kClosePromptWords + 2 + kYesBlock;
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x8001697Cu)) return;
     g::pc(0x80016984u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
     if (in_box_y(y)) {
-      if (in_no_box_x(x) && g::rds32(kFlowState) != kStateClosing) close_prompt();
-      g::charge(4);
+      g::charge(2);
+      if (!in_no_box_x(x)) {
+        gx::skips(2 + kClosePromptWords);  // the state's test, the close
+      } else {
+        g::charge(2);
+        if (g::rds32(kFlowState) != kStateClosing)
+          close_prompt();
+        else
+          gx::skips(kClosePromptWords);  // the close
+      }
+      g::charge(2);
       if (in_yes_box_x(x)) {
         g::pc(0x800169ECu);
         g::wr32(kEndTimer, 60);
@@ -148,11 +185,21 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::charge(6);
         if (g::rd32(kLinkTimeout) == 0) {
           if (!call0(kAutoFireOpen, 0x80016A2Cu)) return;
+        } else {
+          gx::skips(2);  // the auto-fire call
         }
+      } else {
+        gx::skips(kYesBlock);  // the YES block
       }
+    } else {
+      gx::skips(kInRow);  // the columns' tests, the close, the YES block
     }
+  } else {
+    gx::skips(2 + 6 + kInRow);  // the voice's call, the point's tests, the close, the YES block
   }
   result(0, 0x80016A38u);
+  // The 7 words of the range that no step names (an estimate).
+  g::charge(7);
   fr.pop();
   g::ret();
 }
