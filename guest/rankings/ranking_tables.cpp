@@ -30,18 +30,39 @@ void copy_rows(u32 dst, u32 src, u32 from, u32 to) {
 }
 
 // The walk of the insertion and the place query: the index above which the
-// new row goes (-1 above all), moving rows down on the way when `move`.
+// new row goes (-1 above all), moving rows down on the way when `move`. A
+// pass (an estimate): the row's address 6 words, the ordering, the move's
+// test 2 and the row's copy 10 (the insertion only), the count 4.
 s32 walk(u32 row, u32 table, bool move) {
   s32 k = s32(kRows) - 1;
   g::charge(3);
+  const int move_words = move ? 2 + 10 : 0;
   while (k >= 0) {
     const u32 e = table + u32(k) * ROW_SIZE;
-    if (!ranks_above(row, e)) break;
-    if (move && k > 0) copy_row(e, e - ROW_SIZE);
+    g::charge(6);
+    if (!ranks_above(row, e)) {
+      gx::skips(move_words + 4);  // the rest of the pass
+      break;
+    }
+    if (move) {
+      g::charge(2);
+      if (k > 0)
+        copy_row(e, e - ROW_SIZE);
+      else
+        gx::skips(10);  // the row's copy
+    }
     --k;
-    g::loop(4);
+    gx::pass_end(k >= 0, 4, 6 + kRankWords + move_words + 4);
   }
   return k;
+}
+
+// The table of selector a1: its test 2 words, each side's address 1.
+u32 selected_table() {
+  const u32 t = table_of(g::r(g::A1));
+  g::charge(2 + 1);
+  gx::skips(1);  // the other side's address
+  return t;
 }
 
 // Load one block's five rows into `table` (the rest from `defaults`); false
@@ -141,7 +162,7 @@ GUEST_ROUTINE(80023FC8, 80024088) {
 // The place (1-20) that the row at a0 would take in table a1, 21 for none.
 GUEST_ROUTINE(8002408C, 80024124) {
   g::pc(0x8002408Cu);
-  const s32 k = walk(g::r(g::A0), table_of(g::r(g::A1)), false);
+  const s32 k = walk(g::r(g::A0), selected_table(), false);
   g::pc(0x8002411Cu);
   g::r(g::V0, u32(k + 2));
   g::charge(2);
@@ -153,13 +174,17 @@ GUEST_ROUTINE(8002408C, 80024124) {
 GUEST_ROUTINE(80024128, 80024230) {
   g::pc(0x80024128u);
   const u32 row = g::r(g::A0);
-  const u32 table = table_of(g::r(g::A1));
+  const u32 table = selected_table();
   const s32 k = walk(row, table, true);
   g::pc(0x800241F0u);
   g::charge(3);
-  if (k + 1 < s32(kRows)) copy_row(table + u32(k + 1) * ROW_SIZE, row);
+  if (k + 1 < s32(kRows))
+    copy_row(table + u32(k + 1) * ROW_SIZE, row);
+  else
+    gx::skips(10);  // the row's copy
   g::pc(0x80024228u);
   g::r(g::V0, u32(k + 2));
-  g::charge(2);
+  // With the 3 words of the range that no step names (an estimate).
+  g::charge(2 + 3);
   g::ret();
 }
