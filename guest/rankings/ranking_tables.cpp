@@ -25,7 +25,7 @@ void copy_rows_down(u32 dst, u32 src, u32 rows) {
 void copy_rows(u32 dst, u32 src, u32 from, u32 to) {
   for (u32 k = from; k < to; ++k) {
     copy_row(dst + k * ROW_SIZE, src + k * ROW_SIZE);
-    g::loop(4);
+    gx::pass_end(k + 1 < to, 4, 14);
   }
 }
 
@@ -66,7 +66,11 @@ u32 selected_table() {
 }
 
 // Load one block's five rows into `table` (the rest from `defaults`); false
-// after a tag mismatch, which resets both tables and both blocks.
+// after a tag mismatch, which resets both tables and both blocks. Its words
+// (kLoadWords): the tag's clear and the read 12, the tag's four tests 4
+// each, the reset's call 2, the two copies' set-up 16 (an estimate: the
+// words of the range that no step names), the copies' passes 14 each.
+constexpr int kLoadWords = 12 + 4 * 4 + 2 + 16 + 14 + 14;
 bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, bool* ok) {
   *ok = false;
   g::pc(site - 0x1Cu);
@@ -77,15 +81,18 @@ bool load_one(u32 block, const char* tag, u32 table, u32 defaults, u32 site, boo
     g::pc(site + 8u + 12u * i);
     g::charge(4);
     if (g::rd8(kImage + i) != u8(tag[i])) {
+      gx::skips(4 * int(3 - i) + 16 + 14 + 14);  // the later tests, the copies
       if (!g::call(kRankingsReset, site + 0x38u)) return false;
       return true;
     }
   }
+  gx::skips(2);  // the reset's call
   g::pc(site + 0x40u);
+  g::charge(16);
   copy_rows(table, kImageRows, 0, kSavedRows);
   for (u32 k = kSavedRows; k < kRows; ++k) {
     copy_row(table + k * ROW_SIZE, defaults + k * ROW_SIZE);
-    g::loop(4);
+    gx::pass_end(k + 1 < kRows, 4, 14);
   }
   *ok = true;
   return true;
@@ -118,11 +125,13 @@ GUEST_ROUTINE(80023BA0, 80023D54) {
 
 // Start-up load of both tables from blocks 7 and 8; a bad tag resets both.
 GUEST_ROUTINE(80023D58, 80023FC4) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   bool ok = false;
   if (!load_one(kBlock0, "vdS0", kTable0, kDefaults0, 0x80023D7Cu, &ok)) return;
   if (ok) {
     if (!load_one(kBlock1, "vdL0", kRankingTable, kDefaults1, 0x80023E8Cu, &ok)) return;
+  } else {
+    gx::skips(kLoadWords);  // the second block's load
   }
   g::pc(0x80023FB4u);
   g::charge(3);
