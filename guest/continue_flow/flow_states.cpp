@@ -34,8 +34,15 @@ void result(s32 v, u32 at) {
 // Flow state 1: coins to credits; the in-game status display while the wait
 // runs; on the 71st counted frame the prompt screen, the voice and the start
 // of the countdown. v0 = 0, or bit 1 of the game flag byte before the set-up.
+// The split between the steps is an estimate: the pause's test 3 words, the
+// count and its test 5, the status display's call 2; the set-up 66 (its
+// three calls 7, the two stores 2, the voice's record word and code 9, its
+// two tests 3 each, the position block and the request 11, the three tile
+// blocks 21, the six stores 10); the result's test 4 and each side's value
+// 1, the end 3 with the 6 words of the range that no step names.
 GUEST_ROUTINE(800166D4, 80016858) {
-  gx::frame fr(48, 40);
+  constexpr int kVoice = 11, kSetUp = 2 + 2 + 3 + 2 + 9 + 3 + 3 + kVoice + 21 + 10;
+  gx::frame fr(48, 40, gx::charged);
   if (!call0(kCoinsToCredits, 0x800166E0u)) return;
   g::pc(0x800166E8u);
   g::charge(3);
@@ -44,8 +51,10 @@ GUEST_ROUTINE(800166D4, 80016858) {
     g::wr32(kWaitCounter, u32(wait));
     g::charge(5);
     if (wait < kWaitFrames) {
+      gx::skips(kSetUp);  // the prompt's set-up
       if (!call0(kStatusDisplay, 0x80016708u)) return;
     } else {
+      gx::skips(2);  // the status display's call
       if (!call0(kStatsLeave, 0x80016718u)) return;
       if (!call0(kClearPage, 0x80016720u)) return;
       if (!gx::call_args(kSetTextMode, 0x80016728u, 1, 7)) return;
@@ -59,14 +68,21 @@ GUEST_ROUTINE(800166D4, 80016858) {
       const u32 index = g::rd32(kLocalIndex);
       const u32 w = g::rd32(record(index) + PR_FLAGS);
       const u32 code = (w & kSecondSetBit) != 0 ? 20u : 19u;
-      g::charge(12);
-      if (is_local(w, index) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
-        const u32 pos = g::r(g::SP) + 24u;
-        g::wr32(pos, 0);
-        g::wr32(pos + 4u, 0);
-        g::wr32(pos + 8u, 0);
-        g::charge(8);
-        if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
+      g::charge(9 + 3);
+      if (!is_local(w, index)) {
+        gx::skips(3 + kVoice);  // the sound set's test, the request
+      } else {
+        g::charge(3);
+        if (g::rd16(g::rd32(kSoundSet) + 2u) == 0) {
+          gx::skips(kVoice);  // the request
+        } else {
+          const u32 pos = g::r(g::SP) + 24u;
+          g::wr32(pos, 0);
+          g::wr32(pos + 4u, 0);
+          g::wr32(pos + 8u, 0);
+          g::charge(5);
+          if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
+        }
       }
       if (!block(0x800167C4u, 2, 4, 0x10F6, 16, 5)) return;
       if (!block(0x800167E4u, 18, 4, 0x1146, 16, 5)) return;
@@ -80,15 +96,18 @@ GUEST_ROUTINE(800166D4, 80016858) {
       g::wr32(kFlowState, g::rd32(kFlowState) + 1);
       g::charge(10);
     }
+  } else {
+    gx::skips(5 + 2 + kSetUp);  // the count, the status display, the set-up
   }
   g::pc(0x8001682Cu);
   g::charge(4);
+  gx::skips(1);  // the other side's value
   if (g::rds32(kWaitCounter) >= kWaitFrames)
     result(0, 0x80016834u);
   else
     result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
   g::pc(0x80016848u);
-  g::charge(3);
+  g::charge(3 + 6);
   fr.pop();
   g::ret();
 }
