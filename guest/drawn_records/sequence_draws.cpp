@@ -127,28 +127,51 @@ GUEST_ROUTINE(80085500, 800855B8) {
 
 // Frame-offset draw: the model number counts up from step 0's by the frames
 // past its start; released below model 128 or at step 1's start.
+// The split between the steps is an estimate: the start test 9 words (with
+// the 2 of the range that no step names), the waiting block 4 (the pause's
+// test 2, the store 2), the model number 4 and its two tests 2 each, the
+// release 4, the pause's test 3 and the frame's count 3, the draw 5.
 GUEST_ROUTINE(800855BC, 8008566C) {
-  gx::frame fr(32, 24);
+  constexpr int kWaiting = 4, kRelease = 4, kCount = 3 + 3, kDraw = 3 + 2;
+  gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(9);
+  g::charge(9 + 2);
   if (f < step_start(seq, 0)) {
-    g::charge(4);
-    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
+    g::charge(2);
+    if (!paused()) {
+      g::wr16(rec + SEQ_FRAME, u16(f + 1));
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the frame's store
+    }
+    gx::skips(4 + 2 + 2 + kRelease + kCount + kDraw);  // the model's steps, the release, the draw
   } else {
+    gx::skips(kWaiting);  // the waiting block
     const s16 f2 = g::rds16(rec + SEQ_FRAME);
     const s32 m = s32(u32(s32(step_model(seq, 0))) + u32(s32(f2)) - u32(s32(step_start(seq, 0))));
-    g::charge(8);
-    if (m < 128 || f2 >= step_start(seq, 1)) {
-      mark_release(rec);
-      g::charge(4);
+    g::charge(4 + 2);
+    bool release = m < 128;
+    if (release) {
+      gx::skips(2);  // the second test
     } else {
+      g::charge(2);
+      release = f2 >= step_start(seq, 1);
+    }
+    if (release) {
+      mark_release(rec);
+      g::charge(kRelease);
+      gx::skips(kCount + kDraw);  // the count, the draw
+    } else {
+      gx::skips(kRelease);  // the release
       g::charge(3);
       if (!paused()) {
         count_frame(rec);
         g::charge(3);
+      } else {
+        gx::skips(3);  // the frame's count
       }
       if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
