@@ -159,23 +159,42 @@ GUEST_ROUTINE(800A009C, 800A013C) {
 
 // Numbered sound: a0 = number; 700-749, 817, 849, 916 and 917 play on
 // channel 30, every other number on channel 31.
+// The split between the steps is an estimate, from the calls' sites 8 bytes
+// apart (one argument's move before each call, the other in its delay
+// slot): the enable test 6 words (with the 2 of the range that no step
+// names) and its early return's jump 2; the four number tests 2 each, a
+// match passing over the later ones; channel 30's block 17 (its five calls
+// 3 each, the jump to the end 2), channel 31's 15.
 GUEST_ROUTINE(800A01A8, 800A0278) {
-  gx::frame fr(24, 16);
+  constexpr int kTests = 4 * 2, kBlock30 = 5 * 3 + 2, kBlock31 = 5 * 3;
+  gx::frame fr(24, 16, gx::charged);
   const u32 n = g::r(g::A0);
   g::pc(0x800A01B8u);
-  g::charge(4);
+  g::charge(4 + 2);
   if (g::rds16(kSoundEnable) == 0) {
+    g::charge(2);
+    gx::skips(kTests + kBlock30 + kBlock31);  // the tests and the blocks
     fr.pop();
     return g::ret();
   }
-  const bool ch30 = n == 849 || n == 817 || n - 916u < 2u || n - 700u < 50u;
-  g::charge(8);
+  gx::skips(2);  // the early return's jump
+  const u32 tests[4] = {n == 849, n == 817, n - 916u < 2u, n - 700u < 50u};
+  bool ch30 = false;
+  for (int t = 0; t < 4 && !ch30; ++t) {
+    g::charge(2);
+    if (tests[t]) {
+      ch30 = true;
+      gx::skips(2 * (3 - t));  // the later tests
+    }
+  }
+  gx::skips(ch30 ? kBlock31 : kBlock30);  // the other channel's block
   const u32 first = ch30 ? 65 : 68, slot = ch30 ? SLOT_CH30 : SLOT_CH31;
   const u32 site = ch30 ? 0x800A01F0u : 0x800A0234u;
   for (u32 k = 0; k < 3; ++k)
-    if (!call2(kParamWrite, site + 8 * k, first + k, 0)) return;
-  if (!call2(kParamWrite, site + 24, slot, n)) return;
-  if (!call2(kChannelStart, site + 32, ch30 ? 30 : 31, ch30 ? 14 : 15)) return;
+    if (!gx::call_args(kParamWrite, site + 8 * k, 1, first + k, 0)) return;
+  if (!gx::call_args(kParamWrite, site + 24, 1, slot, n)) return;
+  if (!gx::call_args(kChannelStart, site + 32, 1, ch30 ? 30 : 31, ch30 ? 14 : 15)) return;
+  if (ch30) g::charge(2);  // the jump to the end
   fr.pop();
   g::ret();
 }
