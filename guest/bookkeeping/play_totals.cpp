@@ -23,11 +23,36 @@ void add32(u32 addr, u32 v) {
 
 u32 capped(u32 v) { return v >= kBuckets ? kBuckets - 1 : v; }
 
+// The record's frames and one count added by kind 1-3 to the words at
+// `time_at` and `count_at` (4 apart by kind), nothing for another kind. Its
+// words (kByKindWords, an estimate): the kind's range test 4, the table's
+// jump 6, a case block of 10 for each kind (the two adds 8, the jump to the
+// join 2).
+constexpr int kCaseBlock = 10, kByKindWords = 4 + 6 + 3 * kCaseBlock;
+void add_by_kind(u32 k, u32 time_at, u32 count_at, u32 frames) {
+  g::charge(4);
+  if (k >= 1 && k <= 3) {
+    g::charge(6);
+    add32(word(time_at + 4u * (k - 1)), frames);
+    add32(word(count_at + 4u * (k - 1)), 1);
+    g::charge(2);
+    gx::skips(2 * kCaseBlock);  // the other kinds' blocks
+  } else {
+    gx::skips(6 + 3 * kCaseBlock);  // the table's jump, the kinds' blocks
+  }
+}
+
 }  // namespace
 
 // File the finished game into the statistics of its kind.
+// The split between the steps is an estimate: the loads and the ratio's
+// tests 6 words, the ratio's divide 5, the time, group and element 16, each
+// kind's test 3 and its block 22 (the three adds 14, their addresses 6, the
+// jump to the save 2), the save's set-up and the words of the range that no
+// step names 20, a save pass 12, the end 5.
 GUEST_ROUTINE(8001262C, 80012804) {
-  gx::frame fr(32, 24);
+  constexpr int kKindTest = 3, kKindBlock = 22;
+  gx::frame fr(32, 24, gx::charged);
   g::pc(0x80012638u);
   const u32 c = g::rd32(kRatioCount), b = g::rd32(kRatioBase);
   u32 ratio = 0;
@@ -36,6 +61,8 @@ GUEST_ROUTINE(8001262C, 80012804) {
     gx::host_divides(1);
     g::charge(4 + 36);
     ratio = capped((10u * c - 1u) / b);
+  } else {
+    gx::skips(5);  // the ratio's divide
   }
   g::pc(0x800126A0u);
   const u32 time = capped(g::rd32(kGameFrames) / kFramesPerTimeBucket);
@@ -45,8 +72,18 @@ GUEST_ROUTINE(8001262C, 80012804) {
   gx::host_divides(1);  // the frames by 7200
   g::charge(16 + 35);
   u32 ratios = 0, times = 0, table = 0;
-  if (kind == 1) ratios = 0x50, times = 0xA0, table = 0xF4;
-  if (kind == 2) ratios = 0x78, times = 0xC8, table = 0x1BC;
+  g::charge(kKindTest);
+  if (kind == 1) {
+    ratios = 0x50, times = 0xA0, table = 0xF4;
+    gx::skips(kKindTest + kKindBlock);  // kind 2's test and block
+  } else {
+    gx::skips(kKindBlock);  // kind 1's block
+    g::charge(kKindTest);
+    if (kind == 2)
+      ratios = 0x78, times = 0xC8, table = 0x1BC;
+    else
+      gx::skips(kKindBlock);  // kind 2's block
+  }
   if (ratios != 0) {
     add32(word(ratios + 4u * ratio), 1);
     add32(word(times + 4u * time), 1);
@@ -55,8 +92,9 @@ GUEST_ROUTINE(8001262C, 80012804) {
     // group's, or past the table).
     const u32 at = word(table + 20u * group + 2u * element);
     g::wr16(at, u16(g::rd16(at) + 1u));
-    g::charge(6);
+    g::charge(6 + 6 + 2);
   }
+  g::charge(20);
   if (!save_all(0x800127C8u)) return;
   g::charge(5);
   fr.pop();
@@ -65,32 +103,33 @@ GUEST_ROUTINE(8001262C, 80012804) {
 
 // Close the running play record into the totals.
 GUEST_ROUTINE(80012808, 800129F4) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80012814u);
   const u32 kind = g::rd32(kKind), frames = g::rd32(kRecordFrames);
-  g::charge(5);
+  // With the 8 words of the range that no step names (an estimate).
+  g::charge(5 + 8);
   if (kind == KIND_CONTINUATION) {
-    const u32 p = g::rd32(kPreviousKind);
-    g::charge(4);
-    if (p >= 1 && p <= 3) {
-      add32(word(0x2C + 4u * (p - 1)), frames);
-      add32(word(0x44 + 4u * (p - 1)), 1);
-    }
+    gx::skips(kByKindWords + 1);  // the other kinds' side
+    add_by_kind(g::rd32(kPreviousKind), 0x2C, 0x44, frames);
+    g::charge(2);  // the jump over the other side
   } else {
-    g::charge(4);
-    if (kind >= 1 && kind <= 3) {
-      add32(word(0x20 + 4u * (kind - 1)), frames);
-      add32(word(0x38 + 4u * (kind - 1)), 1);
-    }
+    gx::skips(kByKindWords + 2);  // the continuation's side
+    add_by_kind(kind, 0x20, 0x38, frames);
     g::wr32(kPreviousKind, kind);
     g::charge(1);
   }
   g::pc(0x80012998u);
   const u32 link = g::rd32(kLinkKind);
   g::charge(4);
-  if (kind == 1 && link == 2) add32(word(0xF0), 1);
+  if (kind == 1 && link == 2)
+    add32(word(0xF0), 1);
+  else
+    gx::skips(4);  // the link count's add
   g::charge(4);
-  if (kind != KIND_CONTINUATION && link == 1) add32(word(0xF0), 1);
+  if (kind != KIND_CONTINUATION && link == 1)
+    add32(word(0xF0), 1);
+  else
+    gx::skips(4);  // the link count's add
   if (!gx::call2(kBlockWrite, 0x800129DCu, kFirstBackupBlock, kBlock)) return;
   g::charge(3);
   fr.pop();

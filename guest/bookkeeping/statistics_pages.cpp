@@ -19,8 +19,13 @@ struct table_page {
 
 bool value(u32 site, s32 col, s32 row, s32 v, s32 width) { return print_count(site, col, row, v, width); }
 
+// The words of a table page's range that its steps' charges do not name
+// (its kept registers, the loops' set-up, the row's e / 3): charged with its
+// end, an estimate.
+constexpr int kTableRest = 54;
+
 void draw_table_page(u32 at, const table_page& p) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   if (!print_label(at + 0x20u, 16, 2, kTitle)) return;
   if (!print_label(at + 0x34u, 35, 2, p.corner)) return;
   if (!print_label(at + 0x48u, 3, 5, p.heading)) return;
@@ -29,7 +34,7 @@ void draw_table_page(u32 at, const table_page& p) {
     g::charge(6);
     if (!print_label(at + 0x84u, 3, 9 + e + e / 3, kRowLabels + 4u * u32(e))) return;
     g::pc(at + 0x8Cu);
-    g::loop(3);
+    gx::pass_end(e + 1 < 10, 3, 14);
   }
   for (s32 c = 0; c < 5; ++c) {
     for (s32 e = 0; e < 10; ++e) {
@@ -38,11 +43,11 @@ void draw_table_page(u32 at, const table_page& p) {
       g::charge(8);
       if (!value(at + 0xC4u, 7 + 6 * c, 9 + e + e / 3, v, 5)) return;
       g::pc(at + 0xCCu);
-      g::loop(3);
+      gx::pass_end(e + 1 < 10, 3, 20);
     }
-    g::loop(3);
+    gx::pass_end(c + 1 < 5, 3, 3 + 20);
   }
-  g::charge(5);
+  g::charge(5 + kTableRest);
   fr.pop();
   g::ret();
 }
@@ -51,7 +56,7 @@ void draw_table_page(u32 at, const table_page& p) {
 
 // The histograms of finished games and the link count.
 GUEST_ROUTINE(80011868, 80011BD0) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   static constexpr struct {
     s32 col, row;
     u32 text;
@@ -68,13 +73,13 @@ GUEST_ROUTINE(80011868, 80011BD0) {
     g::charge(4);
     if (!print_label(0x80011910u, 2, 9 + i, 0x802C2AFCu + 8u * u32(i))) return;
     g::pc(0x80011918u);
-    g::loop(3);
+    gx::pass_end(i + 1 < 10, 3, 12);
   }
   for (s32 i = 0; i < 10; ++i) {
     g::charge(4);
     if (!print_label(0x80011948u, 22, 9 + i, 0x802C2B4Cu + 8u * u32(i))) return;
     g::pc(0x80011950u);
-    g::loop(3);
+    gx::pass_end(i + 1 < 10, 3, 12);
   }
   static constexpr struct {
     s32 col;
@@ -89,12 +94,15 @@ GUEST_ROUTINE(80011868, 80011BD0) {
       s += 0x30u;
     }
     g::pc(0x80011A68u);
-    g::loop(3);
+    gx::pass_end(i + 1 < 10, 3, 4 * 9 + 3);
   }
   if (!print_label(0x80011A84u, 2, 20, 0x802C2B9Cu)) return;
   g::pc(0x80011A8Cu);
   if (!value(0x80011AB0u, 15, 20, g::rds32(word(0xF0)), 8)) return;
-  g::charge(5);
+  // The words of the range that the steps' charges do not name (the kept
+  // registers, the loops' set-up, the block's value loads): charged here, an
+  // estimate.
+  g::charge(5 + 102);
   fr.pop();
   g::ret();
 }

@@ -203,18 +203,26 @@ using prog::kStatusDisplay;
 
 // The end of the prompt after NO: aim mode 0, countdown stopped, flow state 5,
 // and the NO picture after the idle display (60 frames) or nothing (30).
+// kClosePromptWords words (an estimate): the three stores 6, the display
+// step's test 2, the idle side 3, the other side 2; each side passes over
+// the other.
+inline constexpr int kClosePromptWords = 13;
 inline void close_prompt() {
   g::wr32(kAimMode, 0);
   g::wr32(kCountdownStopped, 1);
   g::wr32(kFlowState, u32(kStateClosing));
+  g::charge(6 + 2);
   if (g::rds32(kDisplayStep) == kStepIdle) {
     g::wr32(kEndTimer, 60);
     g::wr32(kDisplayStep, u32(kStepNo));
+    g::charge(3);
+    gx::skips(2);  // the other side
   } else {
     g::wr32(kEndTimer, 30);
     g::wr32(kDisplayStep, 0);
+    g::charge(2);
+    gx::skips(3);  // the idle side
   }
-  g::charge(10);
 }
 
 }  // namespace continue_flow

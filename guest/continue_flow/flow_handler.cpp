@@ -100,12 +100,22 @@ GUEST_ROUTINE(80016AE4, 80016B38) {
 }
 
 // One frame of the continue flow, a0 = the local player record.
+// The split between the steps is an estimate: the record's flag 6 words with
+// the 11 of the range that no step names, the link status 5 and its value
+// 14, the state routine's call 7, each exit's test 2, the continue exit 34
+// and the leave exit 17 (each with its jump to the end), mode 19's store 2,
+// the frame's main steps 66 (the countdown's call 2 and test 8, the forced
+// end's test 2, close and store 3, the two display calls 6 each, the prompt
+// steps 3 and 5, the flag word 8, the countdown's send 3 and 7), the end 4.
 GUEST_ROUTINE(80016B3C, 80016DFC) {
-  gx::frame fr(32, 24);
+  constexpr int kContinueExit = 32 + 2, kLeaveExit = 15 + 2, kExitTest = 2, kMode19 = 2;
+  constexpr int kForced = 2 + kClosePromptWords + 3, kPrompt = 5, kSend = 7;
+  constexpr int kMain = 2 + 8 + kForced + 6 + 6 + 3 + kPrompt + 8 + 3 + kSend;
+  gx::frame fr(32, 24, gx::charged);
   g::pc(0x80016B44u);
   const u32 rec = g::r(g::A0);
   g::wr32(rec + PR_FLAGS, g::rd32(rec + PR_FLAGS) & ~kStandBit);
-  g::charge(6);
+  g::charge(6 + 11);
 
   // Flow link status: is the other cabinet's player in the prompt too?
   g::pc(0x80016B5Cu);
@@ -116,6 +126,8 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     const bool in = (g::rd32(other + PR_FLAGS) & (kFlowBit | kContinuePromptBit)) == (kFlowBit | kContinuePromptBit);
     g::wr32(kLinkStatus, u32(in ? LINK_BOTH_IN : LINK_OTHER_OUT));
     g::charge(14);
+  } else {
+    gx::skips(14);  // the status value
   }
 
   g::pc(0x80016BB4u);
@@ -125,27 +137,37 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   if (!g::call_ptr(state_routine)) return;
   g::pc(0x80016BC8u);
   const s32 v = g::rs(g::V0);
-  g::charge(4);
+  g::charge(kExitTest);
   if (v == FLOW_CONTINUE) {
+    gx::skips(kExitTest + kLeaveExit + kExitTest + kMode19 + kMain);  // the later tests and steps
     if (!continue_sequence(rec, 0x80016BD4u)) return;
+    g::charge(2);  // the jump to the end
     g::pc(0x80016DE4u);
     g::charge(4);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kContinueExit);  // the continue exit
+  g::charge(kExitTest);
   if (v == FLOW_LEAVE) {
+    gx::skips(kExitTest + kMode19 + kMain);  // the later test and steps
     if (!leave_sequence(rec, 0x80016C54u)) return;
+    g::charge(2);  // the jump to the end
     g::pc(0x80016DE4u);
     g::charge(4);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kLeaveExit);  // the leave exit
+  g::charge(kExitTest);
   if (v == FLOW_MODE19) {
     g::pc(0x80016C98u);
     g::wr32(kTopMode, u32(kModeAfterNo));
-    g::charge(2);
+    g::charge(kMode19);
+  } else {
+    gx::skips(kMode19);  // mode 19's store
   }
 
   if (!call0(kCountdownStep, 0x80016CA8u)) return;
@@ -156,9 +178,15 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   const bool go_on = (c > 0 && state == kStateYesTaken) || (c > 0 && (g::rd8(kGameFlags) & kEndFlowBit) == 0);
   if (!go_on) {  // forced end: time is up, or the game flag ends the flow
     g::pc(0x80016CE0u);
-    if (state != kStateClosing) close_prompt();
+    g::charge(2);
+    if (state != kStateClosing)
+      close_prompt();
+    else
+      gx::skips(kClosePromptWords);  // the close
     g::wr32(kCountdown, 0);
     g::charge(3);
+  } else {
+    gx::skips(kForced);  // the forced end
   }
 
   g::pc(0x80016D24u);
@@ -177,6 +205,8 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   if (g::rd32(kPromptShown) != 0) {
     if (!gx::call_args(kCountdownDisplay, 0x80016D58u, 1, g::rd32(kCountdown))) return;
     if (!call0(kState11Step, 0x80016D60u)) return;
+  } else {
+    gx::skips(kPrompt);  // the countdown's display
   }
 
   g::pc(0x80016D68u);
@@ -194,6 +224,8 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
     const u32 value = g::rd32(kCountdownStopped) != 0 ? 0u : g::rd32(kCountdown);
     g::charge(4);
     if (!gx::call_args(kCountdownSend, 0x80016DDCu, 1, value)) return;
+  } else {
+    gx::skips(kSend);  // the countdown's send
   }
   g::pc(0x80016DE4u);
   g::charge(4);

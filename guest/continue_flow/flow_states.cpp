@@ -18,6 +18,8 @@ namespace {
   if (g::rd32(kCreditAdded) != 0) {
     g::wr32(kCountdown, u32(kCountdownStart));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the countdown's store
   }
   return true;
 }
@@ -32,8 +34,15 @@ void result(s32 v, u32 at) {
 // Flow state 1: coins to credits; the in-game status display while the wait
 // runs; on the 71st counted frame the prompt screen, the voice and the start
 // of the countdown. v0 = 0, or bit 1 of the game flag byte before the set-up.
+// The split between the steps is an estimate: the pause's test 3 words, the
+// count and its test 5, the status display's call 2; the set-up 66 (its
+// three calls 7, the two stores 2, the voice's record word and code 9, its
+// two tests 3 each, the position block and the request 11, the three tile
+// blocks 21, the six stores 10); the result's test 4 and each side's value
+// 1, the end 3 with the 6 words of the range that no step names.
 GUEST_ROUTINE(800166D4, 80016858) {
-  gx::frame fr(48, 40);
+  constexpr int kVoice = 11, kSetUp = 2 + 2 + 3 + 2 + 9 + 3 + 3 + kVoice + 21 + 10;
+  gx::frame fr(48, 40, gx::charged);
   if (!call0(kCoinsToCredits, 0x800166E0u)) return;
   g::pc(0x800166E8u);
   g::charge(3);
@@ -42,8 +51,10 @@ GUEST_ROUTINE(800166D4, 80016858) {
     g::wr32(kWaitCounter, u32(wait));
     g::charge(5);
     if (wait < kWaitFrames) {
+      gx::skips(kSetUp);  // the prompt's set-up
       if (!call0(kStatusDisplay, 0x80016708u)) return;
     } else {
+      gx::skips(2);  // the status display's call
       if (!call0(kStatsLeave, 0x80016718u)) return;
       if (!call0(kClearPage, 0x80016720u)) return;
       if (!gx::call_args(kSetTextMode, 0x80016728u, 1, 7)) return;
@@ -57,14 +68,21 @@ GUEST_ROUTINE(800166D4, 80016858) {
       const u32 index = g::rd32(kLocalIndex);
       const u32 w = g::rd32(record(index) + PR_FLAGS);
       const u32 code = (w & kSecondSetBit) != 0 ? 20u : 19u;
-      g::charge(12);
-      if (is_local(w, index) && g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
-        const u32 pos = g::r(g::SP) + 24u;
-        g::wr32(pos, 0);
-        g::wr32(pos + 4u, 0);
-        g::wr32(pos + 8u, 0);
-        g::charge(8);
-        if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
+      g::charge(9 + 3);
+      if (!is_local(w, index)) {
+        gx::skips(3 + kVoice);  // the sound set's test, the request
+      } else {
+        g::charge(3);
+        if (g::rd16(g::rd32(kSoundSet) + 2u) == 0) {
+          gx::skips(kVoice);  // the request
+        } else {
+          const u32 pos = g::r(g::SP) + 24u;
+          g::wr32(pos, 0);
+          g::wr32(pos + 4u, 0);
+          g::wr32(pos + 8u, 0);
+          g::charge(5);
+          if (!gx::call_args(kSoundRequest, 0x800167A0u, 4, code, pos, 0, 0)) return;
+        }
       }
       if (!block(0x800167C4u, 2, 4, 0x10F6, 16, 5)) return;
       if (!block(0x800167E4u, 18, 4, 0x1146, 16, 5)) return;
@@ -78,15 +96,18 @@ GUEST_ROUTINE(800166D4, 80016858) {
       g::wr32(kFlowState, g::rd32(kFlowState) + 1);
       g::charge(10);
     }
+  } else {
+    gx::skips(5 + 2 + kSetUp);  // the count, the status display, the set-up
   }
   g::pc(0x8001682Cu);
   g::charge(4);
+  gx::skips(1);  // the other side's value
   if (g::rds32(kWaitCounter) >= kWaitFrames)
     result(0, 0x80016834u);
   else
     result(g::rd8(kGameFlags) & kEndFlowBit, 0x80016840u);
   g::pc(0x80016848u);
-  g::charge(3);
+  g::charge(3 + 6);
   fr.pop();
   g::ret();
 }
@@ -94,24 +115,45 @@ GUEST_ROUTINE(800166D4, 80016858) {
 // Flow state 2: waiting for credits; enough of them lead to state 3, a shot
 // in the NO box ends the flow.
 GUEST_ROUTINE(8001685C, 80016934) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016868u)) return;
   g::pc(0x80016888u);
   g::charge(4);
   if (g::rds32(kCredits) >= g::rds32(kContinuePrice)) {
     g::wr32(kFlowState, g::rd32(kFlowState) + 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the state's step
   }
   g::pc(0x8001689Cu);
   g::charge(3);
+  // The shot's steps (an estimate): the point's loads 4 words, each of the
+  // three tests 2, the close.
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x800168ACu)) return;
     g::pc(0x800168B4u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
-    g::charge(10);
-    if (in_no_box_x(x) && in_box_y(y) && g::rds32(kFlowState) != kStateClosing) close_prompt();
+    g::charge(4 + 2);
+    if (!in_no_box_x(x)) {
+      gx::skips(2 + 2 + kClosePromptWords);  // the later tests, the close
+    } else {
+      g::charge(2);
+      if (!in_box_y(y)) {
+        gx::skips(2 + kClosePromptWords);  // the state's test, the close
+      } else {
+        g::charge(2);
+        if (g::rds32(kFlowState) != kStateClosing)
+          close_prompt();
+        else
+          gx::skips(kClosePromptWords);  // the close
+      }
+    }
+  } else {
+    gx::skips(2 + 4 + 2 + 2 + 2 + kClosePromptWords);  // the voice's call, the point's tests, the close
   }
   result(0, 0x80016920u);
+  // The 7 words of the range that no step names (an estimate).
+  g::charge(7);
   fr.pop();
   g::ret();
 }
@@ -119,21 +161,35 @@ GUEST_ROUTINE(8001685C, 80016934) {
 // Flow state 3: YES available; a shot in the YES box pays the continue, one
 // in the NO box ends the flow.
 GUEST_ROUTINE(80016938, 80016A4C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!credits_step(0x80016944u)) return;
   g::pc(0x80016964u);
   g::wr32(kYesAvailable, 1);
   g::charge(2);
   g::pc(0x8001696Cu);
   g::charge(3);
+  // The shot's steps (an estimate): the point's loads and the row's test 6
+  // words, the NO column's test 2, the state's 2, the close, the YES
+  // column's test 2, the YES block 18 (its stores 12, the payment's call 4,
+  // the auto-fire call's pair 2).
+  constexpr int kYesBlock = 18, kInRow = 2 + 2 + kClosePromptWords + 2 + kYesBlock;
   if (g::rds32(kShotFlag) == 1) {
     if (!call0(kViewVoice, 0x8001697Cu)) return;
     g::pc(0x80016984u);
     const u32 x = g::rd16(kShotX), y = g::rd16(kShotY);
     g::charge(6);
     if (in_box_y(y)) {
-      if (in_no_box_x(x) && g::rds32(kFlowState) != kStateClosing) close_prompt();
-      g::charge(4);
+      g::charge(2);
+      if (!in_no_box_x(x)) {
+        gx::skips(2 + kClosePromptWords);  // the state's test, the close
+      } else {
+        g::charge(2);
+        if (g::rds32(kFlowState) != kStateClosing)
+          close_prompt();
+        else
+          gx::skips(kClosePromptWords);  // the close
+      }
+      g::charge(2);
       if (in_yes_box_x(x)) {
         g::pc(0x800169ECu);
         g::wr32(kEndTimer, 60);
@@ -148,11 +204,21 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         g::charge(6);
         if (g::rd32(kLinkTimeout) == 0) {
           if (!call0(kAutoFireOpen, 0x80016A2Cu)) return;
+        } else {
+          gx::skips(2);  // the auto-fire call
         }
+      } else {
+        gx::skips(kYesBlock);  // the YES block
       }
+    } else {
+      gx::skips(kInRow);  // the columns' tests, the close, the YES block
     }
+  } else {
+    gx::skips(2 + 6 + kInRow);  // the voice's call, the point's tests, the close, the YES block
   }
   result(0, 0x80016A38u);
+  // The 7 words of the range that no step names (an estimate).
+  g::charge(7);
   fr.pop();
   g::ret();
 }

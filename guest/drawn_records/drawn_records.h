@@ -96,7 +96,7 @@ inline s32 find_step(u32 rec, u32 seq, int pass_cost = 10) {
     const s16 f = g::rds16(rec + SEQ_FRAME);
     g::charge(6);
     if (f < step_start(seq, n + 1)) return n;
-    g::loop(pass_cost - 9);
+    gx::loop_pass(pass_cost - 9, pass_cost);
   }
 }
 

@@ -10,26 +10,43 @@ namespace drawn_records {
 namespace {
 
 // Start test, step search and frame count shared by the sequence draws: the
-// step to draw, or -1 when the call ends here (waiting, or released).
+// step to draw, or -1 when the call ends here (waiting, or released). Its
+// words (kStepWords, an estimate): the start test 6, the waiting block 4
+// (the pause's test 2, the frame's store 2), a search pass 10, the release
+// 4, the pause's test 3 and the frame's count 3; a path passes over the
+// blocks it does not run and the rest of the search pass it leaves in.
+constexpr int kSearchPass = 10;
+constexpr int kStepWords = 6 + 4 + kSearchPass + 4 + 3 + 3;
 s32 sequence_step(u32 rec) {
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(6);
   if (f < step_start(seq, 0)) {
-    g::charge(4);
-    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
+    g::charge(2);
+    if (!paused()) {
+      g::wr16(rec + SEQ_FRAME, u16(f + 1));
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the frame's store
+    }
+    gx::skips(kSearchPass + 4 + 3 + 3);  // the search, the release, the count
     return -1;
   }
-  const s32 n = find_step(rec, seq);
+  gx::skips(4);  // the waiting block
+  const s32 n = find_step(rec, seq, kSearchPass);
   if (n < 0) {
+    gx::skips(kSearchPass - 3 + 3 + 3);  // the rest of the pass, the count
     mark_release(rec);
-    g::loop(4);  // the release code lies before the search
+    g::charge(4);
     return -1;
   }
+  gx::skips(kSearchPass - 9 + 4);  // the rest of the pass, the release
   g::charge(3);
   if (!paused()) {
     count_frame(rec);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the frame's count
   }
   return n;
 }
@@ -59,7 +76,7 @@ using namespace drawn_records;
 // Effect spawn: a0 = &position words, a1 = &floats, a3 = &record; one of two
 // effect codes by the cabinet's side, the other bit by a random byte.
 GUEST_ROUTINE(80085460, 800854FC) {
-  gx::frame fr(32, 28);
+  gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
@@ -67,34 +84,40 @@ GUEST_ROUTINE(80085460, 800854FC) {
   g::r(g::S1, g::r(g::A1));
   g::r(g::S2, g::r(g::A3));
   g::pc(0x80085478u);
-  g::charge(10);
   const bool side = g::rd32(kSide) != 0;
+  // The split between the steps is an estimate: the moves and the side's
+  // test 7 words; side 0's block (its tag, its random byte's call, its code
+  // and the branch over the other side's block) 9, the other side's block 7.
+  g::charge(7);
+  gx::skips(side ? 9 : 7);  // the other side's block
   g::wr16(kSideTag, side ? 7777 : 2222);
+  g::charge(2);
   if (!g::call(kRandomByte, side ? 0x800854C0u : 0x80085494u)) return;
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 code = side ? (bit ? 0x29u : 0x2Bu) : (bit ? 0x28u : 0x2Au);
-  g::charge(6);
+  g::charge(side ? 3 : 5);
   if (!gx::call4(kParentFrameSpawner, 0x800854E0u, code, g::r(g::S0), g::r(g::S1), g::r(g::S2)))
     return;  // effect start
   g::pc(0x800854E8u);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.restore(g::S2, 24);
-  g::charge(4);  // the return is charged with the call
   fr.pop();
   g::ret();
 }
 
 // Sequence draw, the plain builder: a0 = record.
 GUEST_ROUTINE(80085500, 800855B8) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  g::charge(3);
+  g::charge(3 + 2);  // with the 2 words of the range that no step names (an estimate)
   const s32 n = sequence_step(rec);
   if (n >= 0) {
     const u32 seq = g::rd32(rec + SEQ_TABLE);
     if (!gx::call3(kModelPacket, 0x800855A0u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
+  } else {
+    gx::skips(3 + 2);  // the draw
   }
   g::pc(0x800855ACu);
   g::charge(2);  // the return is charged with the call
@@ -104,28 +127,51 @@ GUEST_ROUTINE(80085500, 800855B8) {
 
 // Frame-offset draw: the model number counts up from step 0's by the frames
 // past its start; released below model 128 or at step 1's start.
+// The split between the steps is an estimate: the start test 9 words (with
+// the 2 of the range that no step names), the waiting block 4 (the pause's
+// test 2, the store 2), the model number 4 and its two tests 2 each, the
+// release 4, the pause's test 3 and the frame's count 3, the draw 5.
 GUEST_ROUTINE(800855BC, 8008566C) {
-  gx::frame fr(32, 24);
+  constexpr int kWaiting = 4, kRelease = 4, kCount = 3 + 3, kDraw = 3 + 2;
+  gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
   const s16 f = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
-  g::charge(9);
+  g::charge(9 + 2);
   if (f < step_start(seq, 0)) {
-    g::charge(4);
-    if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
+    g::charge(2);
+    if (!paused()) {
+      g::wr16(rec + SEQ_FRAME, u16(f + 1));
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the frame's store
+    }
+    gx::skips(4 + 2 + 2 + kRelease + kCount + kDraw);  // the model's steps, the release, the draw
   } else {
+    gx::skips(kWaiting);  // the waiting block
     const s16 f2 = g::rds16(rec + SEQ_FRAME);
     const s32 m = s32(u32(s32(step_model(seq, 0))) + u32(s32(f2)) - u32(s32(step_start(seq, 0))));
-    g::charge(8);
-    if (m < 128 || f2 >= step_start(seq, 1)) {
-      mark_release(rec);
-      g::charge(4);
+    g::charge(4 + 2);
+    bool release = m < 128;
+    if (release) {
+      gx::skips(2);  // the second test
     } else {
+      g::charge(2);
+      release = f2 >= step_start(seq, 1);
+    }
+    if (release) {
+      mark_release(rec);
+      g::charge(kRelease);
+      gx::skips(kCount + kDraw);  // the count, the draw
+    } else {
+      gx::skips(kRelease);  // the release
       g::charge(3);
       if (!paused()) {
         count_frame(rec);
         g::charge(3);
+      } else {
+        gx::skips(3);  // the frame's count
       }
       if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
@@ -138,11 +184,12 @@ GUEST_ROUTINE(800855BC, 8008566C) {
 
 // Sequence draw with the draw parameter.
 GUEST_ROUTINE(80085670, 80085730) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3);
+  g::charge(3 + 3);  // with the 3 words of the range that no step names (an estimate)
   const s32 n = sequence_step(rec);
+  if (n < 0) gx::skips(4 + 2);  // the draw
   if (n >= 0 && !draw_param(rec, step_model(g::rd32(rec + SEQ_TABLE), n), 0x80085718u)) return;
   g::pc(0x80085724u);
   g::charge(2);  // the return is charged with the call
@@ -152,8 +199,13 @@ GUEST_ROUTINE(80085670, 80085730) {
 
 // Sequence draw that drifts: after each unpaused draw the position moves by
 // the velocity and the velocity is scaled by the Q14 drift factor.
+// The drift's words: the pause's test 3, the three adds 12 (a load, a load,
+// the add and the store each), the three scalings 15 (the two loads, the
+// multiply, the shift and the store each, the multiply's cycles beyond its
+// word charged by it).
 GUEST_ROUTINE(80085734, 80085870) {
-  gx::frame fr(32, 28);
+  constexpr int kMoves = 12 + 3 * 5;
+  gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S0, 24);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
@@ -170,8 +222,12 @@ GUEST_ROUTINE(80085734, 80085870) {
         const s32 v = g::rds32(rec + DRAWN_VELOCITY + 4 * i);
         g::wr32(rec + DRAWN_VELOCITY + 4 * i, u32(mul32(v, g::rds16(rec + DRAWN_DRIFT_FACTOR)) >> 14));
       }
-      g::charge(12 + 3 * 8);
+      g::charge(kMoves);
+    } else {
+      gx::skips(kMoves);  // the moves
     }
+  } else {
+    gx::skips(4 + 2 + 3 + kMoves);  // the draw, the drift
   }
   g::pc(0x80085860u);
   fr.restore(g::S0, 24);
@@ -182,11 +238,12 @@ GUEST_ROUTINE(80085734, 80085870) {
 
 // Sequence draw through the second packet form.
 GUEST_ROUTINE(80085874, 8008592C) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A2, rec);
-  g::charge(3);
+  g::charge(3 + 2);  // with the 2 words of the range that no step names (an estimate)
   const s32 n = sequence_step(rec);
+  if (n < 0) gx::skips(3 + 2);  // the draw
   if (n >= 0 && !gx::call3(kModelPacketAlt, 0x80085914u, u32(s32(step_model(g::rd32(rec + SEQ_TABLE), n))),
                            rec + SEQ_POS, rec + SEQ_MATRIX))
     return;
@@ -199,11 +256,12 @@ GUEST_ROUTINE(80085874, 8008592C) {
 // Sequence draw turned with the view: the record's matrix becomes the
 // rotation by the second view angle about the second axis before each draw.
 GUEST_ROUTINE(80085930, 80085A4C) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3);
+  g::charge(3 + 2);  // with the 2 words of the range that no step names (an estimate)
   const s32 n = sequence_step(rec);
+  if (n < 0) gx::skips(24 + 4 + 2);  // the matrix, the draw
   if (n >= 0) {
     const u32 a = u32(s32(g::rds16(kViewAngleY)));
     const s16 c = g::rds16(kSineTable + 2 * ((a + 0x4000u) & 0xFFFFu));
@@ -223,11 +281,12 @@ GUEST_ROUTINE(80085930, 80085A4C) {
 // with the angles at `angles` of the record, the call at `site`, the return
 // at `ret_pc`.
 static void angle_sequence_draw(u32 angles, u32 site, u32 ret_pc) {
-  gx::frame fr(48, 40);
+  gx::frame fr(48, 40, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3);
+  g::charge(3 + 3);  // with the 3 words of the range that no step names (an estimate)
   const s32 n = sequence_step(rec);
+  if (n < 0) gx::skips(8 + 4 + 2);  // the draw
   if (n >= 0 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + angles, site)) return;
   g::pc(ret_pc);
   g::charge(2);  // the return is charged with the call
@@ -305,11 +364,14 @@ GUEST_ROUTINE(800870BC, 8008719C) { angle_sequence_draw(SEQ_MATRIX, 0x80087184u,
 
 // As above, drawn only when the counted frame leaves 2 when divided by 3.
 GUEST_ROUTINE(80087424, 80087548) {
-  gx::frame fr(48, 40);
+  gx::frame fr(48, 40, gx::charged);
   const u32 rec = g::r(g::A0);
   g::r(g::A3, rec);
-  g::charge(3);
+  g::charge(3 + 9);  // with the 9 words of the range that no step names (an estimate)
   const s32 n = sequence_step(rec);
+  // The third-frame test's 14 cycles are 11 words, its multiply's 3 cycles
+  // beyond its word among them.
+  if (n < 0) gx::skips(11 + 8 + 4 + 2);  // the third-frame test, the draw
   if (n >= 0) {
     const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
     g::pc(0x800874A4u);
@@ -318,6 +380,7 @@ GUEST_ROUTINE(80087424, 80087548) {
     g::r(g::T0, g::hi());
     const s16 rem = s16(gf - 3 * q);
     g::charge(14);
+    if (rem != 2) gx::skips(8 + 4 + 2);  // the draw
     if (rem == 2 && !draw_angles(rec, fr.sp(), step_model(g::rd32(rec + SEQ_TABLE), n), rec + SEQ_MATRIX, 0x80087530u))
       return;
   }

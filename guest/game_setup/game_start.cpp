@@ -45,12 +45,13 @@ bool display_reset_calls(u32 at, const reset_moves& m) {
 // return (2); a zero argument the link state's test (4) and the kind 2 (2)
 // or 1 (1); a timeout the link kind 2 (2); no timeout the peer byte's tests
 // (7) and the link kind 1 or 2 (2 each) or 0 (1). Each path leaves out the
-// others' words.
-void new_game_record(bool forced, u32 at) {
+// others' words. The game set-up's copy (`own_copy`) has no argument: it
+// runs the frames' store (2) and the zero argument's steps, with no test.
+void new_game_record(bool forced, u32 at, bool own_copy = false) {
   g::pc(at);
   g::wr32(kRecFrames, 0);
   u32 kind = 3;
-  g::charge(4);
+  g::charge(own_copy ? 2 : 4);
   if (!forced) {
     kind = g::rd32(kLinkMode) == 2 ? 2u : 1u;
     g::charge(kind == 2 ? 4 + 2 : 4 + 1);
@@ -131,11 +132,15 @@ GUEST_ROUTINE(80012C1C, 80012CAC) {
 // Game set-up: link messages, coordination bit, play record, display, view,
 // object pool and game state reset, both players, play globals, mode 6 and
 // the first game step.
+// The split between the steps is an estimate: the link state's test 3
+// words, the timeout's 3, the flag bit's load 2 and each side's change and
+// store 2, the new record's 33, the display reset's moves as the display
+// reset has them.
 GUEST_ROUTINE(80012CB0, 80012EE0) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   g::pc(0x80012CB8u);
   const u32 on = g::rd32(kLinkMode) == 2 ? 1u : 0u;
-  g::charge(4);
+  g::charge(3);
   if (!gx::call_args(kSetSendSwitch, 0x80012CD0u, 1, on)) return;  // link message switch
 
   g::pc(0x80012CD8u);
@@ -144,9 +149,12 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
     const u8 flags = g::rd8(kGameFlags);
     const bool side0 = g::rd32(kSide) == 0;
     g::wr8(kGameFlags, side0 ? u8(flags | kCoordinatorBit) : u8(flags & ~kCoordinatorBit));
-    g::charge(6);
+    g::charge(2 + 2);
+    gx::skips(2);  // the other side's change and store
+  } else {
+    gx::skips(6);  // the flag bit's change
   }
-  new_game_record(false, 0x80012D10u);
+  new_game_record(false, 0x80012D10u, true);
 
   if (!g::call(kSeedRandom, 0x80012D5Cu)) return;                            // random seeds
   if (!gx::call_args(kDisplayBits, 0x80012D64u, 2, 1, 1)) return;            // K5M1 on/off bits
@@ -155,15 +163,15 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
   if (!gx::call_args(kFadeDown, 0x80012D84u, 2, 0x2000000u, 30)) return;     // 30-frame fade
   if (!g::call(kClearPage, 0x80012D8Cu)) return;                             // text page cleared
   if (!gx::call_args(kSetTextMode, 0x80012D94u, 1, 2)) return;               // text mode 2
-  const reset_moves moves{.window = 4,
-                          .attr = 1,
-                          .set_window = 4,
+  const reset_moves moves{.window = 5,
+                          .attr = 0,
+                          .set_window = 1,
                           .projection = 6,
-                          .projection2 = 3,
-                          .rotation = 4,
-                          .origin = 3,
-                          .select = 1,
-                          .colour = 2};
+                          .projection2 = 2,
+                          .rotation = 2,
+                          .origin = 1,
+                          .select = 0,
+                          .colour = 1};
   if (!display_reset_calls(0x80012D9Cu, moves)) return;
   if (!g::call(kInit, 0x80012E64u)) return;            // object pool
   if (!g::call(kResetGameState, 0x80012E6Cu)) return;  // game-state block
@@ -192,13 +200,15 @@ GUEST_ROUTINE(80012CB0, 80012EE0) {
 
 // Game step: one frame of a running game.
 GUEST_ROUTINE(80012EE4, 80012F7C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!g::call(kLinkReceive, 0x80012EECu)) return;  // other cabinet's frame, timeout count
   g::pc(0x80012EF4u);
   g::charge(3);
   if (g::rd32(kLinkTimeout) == 0) {
     g::wr8(kGameFlags, u8(g::rd8(kGameFlags) | kCoordinatorBit));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the flag bit's set
   }
   if (!g::call(kLocalFrame, 0x80012F0Cu)) return;            // this cabinet's play work
   if (!g::call(kRecordDriver, 0x80012F14u)) return;          // this cabinet's player-record driver
@@ -210,7 +220,9 @@ GUEST_ROUTINE(80012EE4, 80012F7C) {
   if (!g::call(kShotHit, 0x80012F44u)) return;               // second shot step
   if (!g::call(kLinkSend, 0x80012F4Cu)) return;              // outgoing link frame
   if (!gx::call_args(kCoinStep, 0x80012F54u, 1, 0)) return;  // game flow
-  g::charge(3);
+  // With the 2 words of the range after the last call that no step names
+  // (an estimate).
+  g::charge(3 + 2);
   fr.pop();
   g::ret();
 }

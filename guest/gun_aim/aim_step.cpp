@@ -54,13 +54,16 @@ GUEST_ROUTINE(80090B14, 80090B58) {
 // Draws the active shot marks with the model of their age, and ages them.
 GUEST_ROUTINE(80090B5C, 80090C6C) {
   constexpr u32 kS0 = 32, kS1 = 36, kS2 = 40, kS3 = 44, kRa = 48;
-  gx::frame fr(64, kRa);
+  gx::frame fr(64, kRa, gx::charged);
   const u32 sp = fr.sp();
   fr.keep(g::S3, kS3);
   fr.keep(g::S2, kS2);
   fr.keep(g::S1, kS1);
   fr.keep(g::S0, kS0);
   g::charge(7);
+  // A mark's pass: its test 3 words, the animation's choice 9, one pass of
+  // the model search 8, the draw 16, the count 3, the branch back 3.
+  constexpr int kMarkPass = 3 + 9 + 8 + 16 + 3 + 3;
   for (u32 i = 0; i < kMarkSlots; ++i) {
     const u32 m = mark(i);
     g::pc(0x80090B84u);
@@ -76,13 +79,17 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
         g::pc(0x80090BB8u);
         const s32 n = g::rds16(p);
         g::charge(3);
-        if (n <= 0) break;
+        if (n <= 0) {
+          gx::skips(3 + 2);  // the age's test, the branch back
+          break;
+        }
         g::charge(3);
         if (age < g::rds16(p + 2)) {
           model = n;
+          gx::skips(2);  // the branch back
           break;
         }
-        g::loop(2);
+        gx::loop_pass(2, 8);
       }
       if (model > 0) {
         g::pc(0x80090BE4u);
@@ -93,12 +100,16 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
         g::wr32(sp + 28, 16);
         g::charge(10);
         if (!call4(kModelDrawPrefixed, 0x80090C14u, u32(model), u32(x - 320), u32(240 - y), u32(kMarkDepth))) return;
+      } else {
+        gx::skips(10 + 6);  // the draw
       }
       g::pc(0x80090C1Cu);
       g::wr16(m, u16(g::rds16(m) - 1));
       g::charge(3);
+    } else {
+      gx::skips(9 + 8 + 16 + 3);  // the mark's draw and count
     }
-    g::loop(3);
+    gx::pass_end(i + 1 < kMarkSlots, 3, kMarkPass);
   }
   g::pc(0x80090C44u);
   fr.restore(g::S3, kS3);
@@ -112,37 +123,45 @@ GUEST_ROUTINE(80090B5C, 80090C6C) {
 
 // Output pulse: a0 = request 1 or 2 (a counted shot), 3 (hold off further
 // requests), anything else a step of the running pulse.
+// The words of each block are an estimate, laid out as the code's addresses
+// here have them: the tests 11 words with the frame, the hold-off block 7,
+// the counted shot's 9, the step's 10 (its countdown's store 2 of them), the
+// end 3.
 GUEST_ROUTINE(80090F70, 8009100C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80090F78u);
   s32 req = g::rs(g::A0);
-  g::charge(5);
+  g::charge(9);
   if (g::rds16(kPulseCountdown) > 0) req = 0;
   if (req == 3) {
     g::pc(0x80090F9Cu);
     g::wr16(kPulseCountdown, 4);
     g::wr16(kPulseLevel, 4);
-    g::charge(6);
+    g::charge(7);
+    gx::skips(9 + 10);  // the counted shot's block, the step's
   } else if (req == 1 || req == 2) {
     g::pc(0x80090FB8u);
     g::wr16(kPulseCountdown, 4);
     g::wr16(kPulseLevel, 1);
     g::wr32(kShotCount, g::rd32(kShotCount) + 1u);
-    g::charge(11);
+    g::charge(9);
+    gx::skips(7 + 10);  // the hold-off block, the step's
   } else {
+    gx::skips(7 + 9);  // the hold-off block, the counted shot's
     g::pc(0x80090FDCu);
     const u32 on = g::rds16(kPulseLevel) < g::rds16(kPulseCountdown) ? 1u : 0u;
-    g::charge(9);
+    g::charge(1);
     if (!output(on, 0x80090FE8u)) return;
     g::pc(0x80090FF0u);
     const s32 n = g::rds16(kPulseCountdown);
-    g::charge(4);
+    g::charge(3);
     if (n > 0) {
       g::wr16(kPulseCountdown, u16(n - 1));
       g::charge(2);
+    } else {
+      gx::skips(2);  // the countdown's store
     }
   }
-  g::charge(3);
   fr.pop();
   g::ret();
 }

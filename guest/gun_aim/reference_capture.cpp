@@ -13,12 +13,15 @@ constexpr u32 kCursorGrey = 0x00D0D0D0u;
 
 // The capture screen of the routine starting at `base` (the two set-up
 // routines share this code at the same offsets). Ends in the showing state.
+// The split between the steps is an estimate: the kept registers 2 words,
+// the calls' moves and pairs 21, the rows' set-up 2, a column's pass 11, a
+// row's own words 3, the state's store and the reloads 5.
 bool capture_screen(u32 base) {
   constexpr u32 kS0 = 16, kS1 = 20;
   const u32 sp = g::r(g::SP);
   gx::keep_at(sp, g::S1, kS1);
   gx::keep_at(sp, g::S0, kS0);
-  g::charge(3);
+  g::charge(2);
   if (!g::call(kClearPage, base + 0x10u)) return false;
   if (!call1(kXScrollWord, base + 0x18u, 0)) return false;
   if (!call1(kYScrollWord, base + 0x20u, 0)) return false;
@@ -26,17 +29,18 @@ bool capture_screen(u32 base) {
   if (!call3(kPanelDraw, base + 0x3Cu, 3, 6, 29)) return false;
   if (!call3(kPanelDraw, base + 0x50u, 2, 23, 30)) return false;
   g::charge(2);
+  constexpr int kColumnPass = 11, kRowOwn = 3;
   for (u32 r = 0; r < 8; ++r) {
     for (u32 c = 0; c < 10; ++c) {
       g::pc(base + 0x68u);
       const u32 tile = u32(s32(g::rds16(kTargetPicture + 20u * r + 2u * c)));
-      g::charge(5);
+      g::charge(2);
       if (!call4(kPutTile, base + 0x80u, 15u + c, 11u + r, tile, kTargetAttr)) return false;
       g::pc(base + 0x88u);
-      g::loop(3);
+      gx::pass_end(c + 1 < 10, 3, kColumnPass);
     }
     g::pc(base + 0x94u);
-    g::loop(3);
+    gx::pass_end(r + 1 < 8, kRowOwn, kRowOwn + kColumnPass);
   }
   g::pc(base + 0xA0u);
   g::wr16(kCaptureState, 1);
@@ -50,24 +54,28 @@ bool capture_screen(u32 base) {
 
 // Draws the capture screen; capture state := showing.
 GUEST_ROUTINE(80091214, 800912D4) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!capture_screen(0x80091214u)) return;
-  g::charge(2);
   fr.pop();
   g::ret();
 }
 
 // One capture step; a0 = restart flag (non-zero: back to waiting for the
 // reference shot, in the showing state only).
+// The words of each block are an estimate, laid out as the code's addresses
+// here have them: the frame and the state's test 6, the waiting state's
+// block 27 (its calls 6, the result's test 2, the reading's tests 9, the
+// capture 10), the showing state's 19, the end 4.
 GUEST_ROUTINE(800912D8, 800913B4) {
   constexpr u32 kS0 = 32, kRa = 36;
-  gx::frame fr(40, kRa);
+  gx::frame fr(40, kRa, gx::charged);
   const u32 sp = fr.sp();
   fr.keep(g::S0, kS0);
   const u32 restart = g::r(g::A0);
   g::pc(0x800912E4u);
-  g::charge(6);
+  g::charge(3);
   if (g::rds16(kCaptureState) == 0) {
+    gx::skips(19);  // the showing state's block
     if (!call1(kBackdrop, 0x800912F4u, 0)) return;
     if (!call1(kAimStep, 0x800912FCu, u32(-1))) return;
     g::pc(0x80091304u);
@@ -84,14 +92,19 @@ GUEST_ROUTINE(800912D8, 800913B4) {
         g::wr16(kRefYSetting, u16(2u * y));
         g::wr16(kScaleUpper, u16(kCaptureScale));
         g::wr16(kScaleLower, u16(kCaptureScale));
-        g::charge(8);
+        g::charge(6);
         if (!g::call(kSaveSettings, 0x80091348u)) return;
         g::pc(0x80091350u);
         g::wr16(kCaptureState, 1);
         g::charge(2);
+      } else {
+        gx::skips(10);  // the capture
       }
+    } else {
+      gx::skips(9 + 10);  // the reading's tests, the capture
     }
   } else {
+    gx::skips(27);  // the waiting state's block
     if (!call1(kBackdrop, 0x80091364u, kCursorGrey)) return;
     if (!call1(kAimStep, 0x8009136Cu, 1)) return;
     g::pc(0x80091374u);
@@ -100,29 +113,30 @@ GUEST_ROUTINE(800912D8, 800913B4) {
     g::wr32(sp + 20, 0);
     g::wr32(sp + 24, 0);
     g::wr32(sp + 28, 96);
-    g::charge(10);
+    g::charge(4);
     if (!call4(kModelDrawPrefixed, 0x80091398u, kCursorModel, x - 320u, 240u - y, u32(kMarkDepth))) return;
     g::pc(0x800913A0u);
     g::charge(2);
     if (restart != 0) {
       g::wr16(kCaptureState, 0);
       g::charge(1);
+    } else {
+      gx::skips(1);  // the state's store
     }
   }
   g::pc(0x800913A8u);
   fr.restore(g::S0, kS0);
-  g::charge(3);
   fr.pop();
   g::ret();
 }
 
 // The capture screen as the top-level mode 72.
 GUEST_ROUTINE(800913B8, 80091480) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!capture_screen(0x800913B8u)) return;
   g::pc(0x80091470u);
   g::wr32(kTopMode, u32(kCaptureMode));
-  g::charge(4);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

@@ -9,15 +9,26 @@ using namespace link_messages;
 namespace {
 
 // Two ASCII digits at `at` as a number, -1 unless both are digits (the
-// second is not read when the first is none).
+// second is not read when the first is none). Its words (an estimate): each
+// digit's test 4 and its exit with -1 2, the number 4; a path passes over
+// the exits it does not take and the steps after the one it takes.
 s32 two_digits(u32 at) {
   const u32 d1 = u32(g::rd8(at)) - 0x30u;
   g::charge(4);
-  if (d1 > 9) return -1;
+  if (d1 > 9) {
+    g::charge(2);
+    gx::skips(4 + 2 + 4);  // the second digit's test and exit, the number
+    return -1;
+  }
   const u32 d2 = u32(g::rd8(at + 1)) - 0x30u;
   g::charge(4);
-  if (d2 > 9) return -1;
+  if (d2 > 9) {
+    g::charge(2);
+    gx::skips(2 + 4);  // the first digit's exit, the number
+    return -1;
+  }
   g::charge(4);
+  gx::skips(2 + 2);  // the two exits
   return s32(d1 * 10 + d2);
 }
 
@@ -67,7 +78,8 @@ GUEST_ROUTINE(800AAB70, 800AADE8) {
   g::wr32(kPeerStamp, 0);
   g::wr32(kPeerSide, 0xFFFFFFFFu);
   g::wr32(kPeerSetting, 0xFFFFFFFFu);
-  g::charge(6);
+  // With the 5 words of the range that no step names (an estimate).
+  g::charge(6 + 5);
   g::ret();
 }
 

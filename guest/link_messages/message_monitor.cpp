@@ -23,11 +23,12 @@ constexpr u32 kAttr = 0xF000;
   g::pc(site - 0x10);
   s32 r = g::rds32(head);
   g::charge(3);
+  if (r < 0) gx::skips(11);  // the pass of an empty list
   while (r >= 0) {
     if (!gx::call4(screens::kPutTile, site, u32(col), u32(r), mark, kAttr)) return false;
     g::pc(site + 8);
     r = next_of(r);
-    g::loop(5);
+    gx::pass_end(r >= 0, 5, 11);
   }
   return true;
 }
@@ -35,7 +36,7 @@ constexpr u32 kAttr = 0xF000;
 }  // namespace
 
 GUEST_ROUTINE(800AA59C, 800AA768) {
-  gx::frame fr(40, 32);
+  gx::frame fr(40, 32, gx::charged);
   if (!dec(0x800AA5C0u, 1, 1, g::rds32(kFreeHead), 3)) return;
   if (!dec(0x800AA5DCu, 1, 2, g::rds32(kFreeTail), 3)) return;
   if (!dec(0x800AA5F8u, 1, 4, g::rds32(kSendHead), 3)) return;
@@ -48,17 +49,19 @@ GUEST_ROUTINE(800AA59C, 800AA768) {
     if (!dec(0x800AA670u, 11, i, g::rds16(record(i) + MSG_SENT), 4)) return;
     g::pc(0x800AA678u);
     if (!hex(0x800AA68Cu, 16, i, g::rd8(record(i) + MSG_ID), 2)) return;
-    g::loop(4);
+    gx::pass_end(i > 0, 4, 31);
   }
   for (s32 i = kRecordCount - 1; i >= 0; --i) {
     g::pc(0x800AA6A8u);
     if (!hex(0x800AA6BCu, 19, i, g::rd8(kSeen + u32(i)), 2)) return;
-    g::loop(4);
+    gx::pass_end(i > 0, 4, 11);
   }
   if (!mark_list(kFreeHead, 5, 'F', 0x800AA6ECu)) return;
   if (!mark_list(kSendHead, 6, 'B', 0x800AA72Cu)) return;
   g::pc(0x800AA75Cu);
-  g::charge(3);
+  // With the words of the range that the steps' charges do not name (the
+  // loops' set-up, 10 words): an estimate.
+  g::charge(3 + 10);
   fr.pop();
   g::ret();
 }

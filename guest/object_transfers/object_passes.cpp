@@ -71,59 +71,107 @@ GUEST_ROUTINE(800C8DA8, 800C8F0C) {
 
 // Object state pass: after a pause call, up to four objects a call, one
 // message each by its state class.
+// The split between the steps is an estimate: the pause's test 6 words and
+// its step 4; a pass 79: the cursor's test 4, the state's step, the cursor's
+// reset and the jump to the end 8, the id and its lookup 8, the lookup's
+// test 2, a missing object's step 6, the class's load and tests 8, the four
+// queue blocks 30 (each call 6 and a jump to the answer's test 2, the last
+// without), the bit-19 test 2, the answer's test 2, the cursor's step and
+// the pause's store 6, the count 3; the end test 4 and its steps 6; the end
+// 2 with the word of the range that no step names.
 GUEST_ROUTINE(800C8F10, 800C90B8) {
-  gx::frame fr(32, 28);
+  constexpr int kPause = 4, kLeave = 8, kMissing = 6, kQueues = 4 * 6 + 3 * 2, kAdvance = 6;
+  constexpr int kPass = 4 + kLeave + 8 + 2 + kMissing + 8 + kQueues + 2 + 2 + kAdvance + 3;
+  constexpr int kEnd = 4 + 6;
+  gx::frame fr(32, 28, gx::charged);
   const s32 pause = s32(g::rd32(kPassPause));
   g::charge(6);
   if (pause > 0) {
     g::wr32(kPassPause, u32(pause - 1));
+    g::charge(kPause);
+    gx::skips(kPass + kEnd);  // the passes, the end test
+    g::charge(2 + 1);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kPause);  // the pause's step
   for (int n = 0; n < 4; ++n) {
     const s32 pos = s32(g::rd32(kIdPos));
+    g::charge(4);
     if (pos >= s32(g::rd32(kIdCount))) {
       g::wr32(kSendState, g::rd32(kSendState) + 1);
       g::wr32(kIdPos, 0);
-      g::charge(8);
+      g::charge(kLeave);
+      gx::skips(kPass - 4 - kLeave + kEnd);  // the rest of the pass, the end test
+      g::charge(2 + 1);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kLeave);  // the state's step
     const u32 id = u32(s32(s16(g::rd16(kIdTable + 2 * u32(pos)))));
+    g::charge(3);
     if (!gx::call_args(prog::kFindBody, 0x800C8F7Cu, 3, id)) return;
     const u32 b = g::r(g::V0);
-    g::charge(10);
+    g::charge(2);
     if (b == 0xFFFFFFFFu) {
       g::wr32(kIdPos, g::rd32(kIdPos) + 1);
-      g::loop(6);
+      g::charge(kMissing);
+      gx::skips(8 + kQueues + 2 + 2 + kAdvance);  // the class's steps, the queue, the answer
+      gx::pass_end(n + 1 < 4, 3, kPass);
       continue;
     }
+    gx::skips(kMissing);  // a missing object's step
     const u32 flags = g::rd32(b);
     s32 answer = 0;
-    switch (state_class(flags)) {
+    g::charge(8);
+    const int cls = state_class(flags);
+    // Each class runs its own queue block and passes over the others'.
+    switch (cls) {
       case 2:
+        gx::skips(kQueues - 8 + 2);  // the other blocks, the bit-19 test
         if (!queue(0x800C8FC8u, kEncClass2, b, &answer)) return;
+        g::charge(2);
         break;
       case 0:
+        gx::skips(kQueues - 8 + 2);  // the other blocks, the bit-19 test
         if (!queue(0x800C8FECu, kEncClass0, b, &answer)) return;
+        g::charge(2);
         break;
       case 1:
+        gx::skips(kQueues - 8 + 2);  // the other blocks, the bit-19 test
         if (!queue(0x800C9010u, kEncClass1, b, &answer)) return;
+        g::charge(2);
         break;
       default:
-        if (!(flags & 0x00080000u) && !queue(0x800C9038u, kEncClass3, b, &answer)) return;
+        gx::skips(kQueues - 6);  // the other blocks
+        g::charge(2);
+        if (!(flags & 0x00080000u)) {
+          if (!queue(0x800C9038u, kEncClass3, b, &answer)) return;
+        } else {
+          gx::skips(6);  // the queue
+        }
         break;
     }
+    g::charge(2);
     if (answer >= 0) {
       g::wr32(kIdPos, g::rd32(kIdPos) + 1);
       g::wr32(kPassPause, 1);
+      g::charge(kAdvance);
+    } else {
+      gx::skips(kAdvance);  // the cursor's step
     }
-    g::loop(16);
+    gx::pass_end(n + 1 < 4, 3, kPass);
   }
+  const bool done = s32(g::rd32(kIdPos)) >= s32(g::rd32(kIdCount));
   finish_if_done(true);
-  g::charge(8);
+  g::charge(4);
+  if (done)
+    g::charge(6);
+  else
+    gx::skips(6);  // the state's step and the cursor's reset
+  g::charge(2 + 1);
   fr.pop();
   g::ret();
 }
@@ -160,34 +208,69 @@ GUEST_ROUTINE(800C90BC, 800C91B8) {
 
 // Extra-state pass: up to four objects a call; moving kinds (classes 1 and
 // 2) with a non-zero +0x11C or +0x120 get one message.
+// The split between the steps is an estimate: the set-up 7 words (with the 5
+// of the range that no step names); a pass 45: the cursor's test 4, the
+// state's step and the jump to the end 6, the id and its lookup 8, the
+// lookup's test 2, the class's tests 6, the extra words' 4, the queue's call
+// 6, its answer's test 2, the cursor's step 4, the count 3; the end test 4
+// and its state step 4; the end 8.
 GUEST_ROUTINE(800C91BC, 800C92DC) {
-  gx::frame fr(32, 24);
+  constexpr int kLeave = 6, kQueue = 6 + 2, kStep = 4, kPass = 4 + kLeave + 8 + 2 + 6 + 4 + kQueue + kStep + 3;
+  gx::frame fr(32, 24, gx::charged);
+  g::charge(7);
   for (int n = 0; n < 4; ++n) {
     const s32 pos = s32(g::rd32(kIdPos));
+    g::charge(4);
     if (pos >= s32(g::rd32(kIdCount))) {
       g::wr32(kSendState, g::rd32(kSendState) + 1);
+      g::charge(kLeave);
+      gx::skips(kPass - 4 - kLeave + 4 + 4);  // the rest of the pass, the end test
       g::charge(8);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kLeave);  // the state's step
     const u32 id = u32(s32(s16(g::rd16(kIdTable + 2 * u32(pos)))));
+    g::charge(3);
     if (!gx::call_args(prog::kFindBody, 0x800C9200u, 3, id)) return;
     const u32 b = g::r(g::V0);
-    g::charge(10);
+    g::charge(2);
     bool advance = true;
-    if (b != 0xFFFFFFFFu) {
+    if (b == 0xFFFFFFFFu) {
+      gx::skips(6 + 4 + kQueue);  // the tests, the queue
+    } else {
       const int cls = state_class(g::rd32(b));
-      if ((cls == 1 || cls == 2) && (g::rd32(b + 0x11C) != 0 || g::rd32(b + 0x120) != 0)) {
-        s32 answer = 0;
-        if (!queue(0x800C9270u, kEncExtra, b, &answer)) return;
-        advance = answer >= 0;
+      g::charge(6);
+      if (cls != 1 && cls != 2) {
+        gx::skips(4 + kQueue);  // the extra words' tests, the queue
+      } else {
+        g::charge(4);
+        if (g::rd32(b + 0x11C) == 0 && g::rd32(b + 0x120) == 0) {
+          gx::skips(kQueue);  // the queue
+        } else {
+          s32 answer = 0;
+          if (!queue(0x800C9270u, kEncExtra, b, &answer)) return;
+          advance = answer >= 0;
+          g::charge(2);
+        }
       }
     }
-    if (advance) g::wr32(kIdPos, g::rd32(kIdPos) + 1);
-    g::loop(14);
+    if (advance) {
+      g::wr32(kIdPos, g::rd32(kIdPos) + 1);
+      g::charge(kStep);
+    } else {
+      gx::skips(kStep);  // the cursor's step
+    }
+    gx::pass_end(n + 1 < 4, 3, kPass);
   }
+  const bool done = s32(g::rd32(kIdPos)) >= s32(g::rd32(kIdCount));
   finish_if_done(false);
+  g::charge(4);
+  if (done)
+    g::charge(4);
+  else
+    gx::skips(4);  // the state's step
   g::charge(8);
   fr.pop();
   g::ret();

@@ -6,17 +6,27 @@
 using namespace particles;
 
 namespace {
-// Moves one current value by (target - current) / n.
+// Moves one current value by (target - current) / n. Its words (an
+// estimate): the loads, the difference and the divide 5, the divisor's
+// checks 6 and their two breaks, which a path that does not trap passes
+// over, the sum and its store 4.
+constexpr int kValueWords = 5 + 6 + 2 + 4;
 void step_value(u32 off, u32 n, u32 at) {
   const u32 t = g::rd16(kFogTarget + off), c = g::rd16(kFogCurrent + off);
-  const s32 step = gx::div_checked(t - c, n, at, 40, at + 0x18);
+  const s32 step = gx::div_checked(t - c, n, at, 40 + 6, at + 0x18);
+  gx::skips(2);  // the two breaks
   g::wr16(kFogCurrent + off, u16(c + u32(step)));
   g::charge(4);
 }
 }  // namespace
 
+// The split between the steps is an estimate: the count's test 4 words,
+// the pause's 3, the three colour values, the registers' writes 12, a table
+// pass (a value and the count's 4), the two calls 5, the count's store 4,
+// the end 3 with the 11 words of the range that no step names.
 GUEST_ROUTINE(80098250, 80098428) {
-  gx::frame fr(24, 16);
+  constexpr int kStep = 3 * kValueWords + 12 + (kValueWords + 4) + 2 + 3 + 4;
+  gx::frame fr(24, 16, gx::charged);
   g::pc(0x80098258u);
   const s32 n = g::rds32(kFogFrames);
   g::charge(4);
@@ -36,17 +46,21 @@ GUEST_ROUTINE(80098250, 80098428) {
       for (u32 i = 0; i < 256; ++i) {
         step_value(kFogTable + 2 * i, n2, 0x80098370u);
         g::pc(0x800983A0u);
-        g::loop(4);
+        gx::pass_end(i + 1 < 256, 4, kValueWords + 4);
       }
       if (!g::call(kFlagSet, 0x800983B8u)) return;                                  // depth-cue table on
       if (!gx::call1(kDepthCueLoad, 0x800983C8u, kFogCurrent + kFogTable)) return;  // upload
       g::pc(0x800983D0u);
       g::wr32(kFogFrames, g::rd32(kFogFrames) - 1);
       g::charge(4);
+    } else {
+      gx::skips(kStep);  // the step
     }
+  } else {
+    gx::skips(3 + kStep);  // the pause's test, the step
   }
   g::pc(0x80098410u);
-  g::charge(3);
+  g::charge(3 + 11);
   fr.pop();
   g::ret();
 }

@@ -7,11 +7,13 @@ using namespace particles;
 
 // Frees all 64 entries, the last first.
 GUEST_ROUTINE(800961F8, 80096218) {
-  g::charge(2);
+  // The split between the set-up (3 words), the pass (3) and the end (1) is
+  // an estimate.
+  g::charge(3);
   for (s32 i = 63; i >= 0; --i) {
     g::r(g::V1, u32(i));
     g::wr16(kParticles + kParticleSize * u32(i), 0);
-    g::loop(3);
+    gx::counted_pass(u32(63 - i), 64, 3);
   }
   g::r(g::V0, kParticles);
   g::r(g::V1, 0xFFFFFFFFu);

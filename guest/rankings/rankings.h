@@ -83,14 +83,27 @@ inline void copy_row(u32 dst, u32 src) {
 
 // True when row `n` ranks above row `e`: higher key; on equal keys the higher
 // name count; then the lower time. Equal in all three ranks below.
+// kRankWords words (an estimate): the keys' test 4, its decision 2, the
+// counts' test 6, its decision 2, the times' test 4; a path passes over the
+// stages it does not reach and the decisions it does not take.
+inline constexpr int kRankWords = 18;
 inline bool ranks_above(u32 n, u32 e) {
   const s32 ns = g::rds32(n + ROW_SCORE), es = g::rds32(e + ROW_SCORE);
   g::charge(4);
-  if (ns != es) return ns > es;
+  if (ns != es) {
+    g::charge(2);
+    gx::skips(6 + 2 + 4);  // the counts' and the times' stages
+    return ns > es;
+  }
   const u32 nc = g::rd8(n + ROW_FLAGS) & 3u, ec = g::rd8(e + ROW_FLAGS) & 3u;
   g::charge(6);
-  if (nc != ec) return nc > ec;
+  if (nc != ec) {
+    g::charge(2);
+    gx::skips(2 + 4);  // the keys' decision, the times' stage
+    return nc > ec;
+  }
   g::charge(4);
+  gx::skips(2 + 2);  // the keys' and the counts' decisions
   return g::rds32(n + ROW_TIME) < g::rds32(e + ROW_TIME);
 }
 

@@ -7,14 +7,23 @@ using namespace slot_objects;
 
 namespace {
 
-void slot_object(u32 start, u32 slot_word, u32 type) {
-  gx::frame fr(32, 24);
+// The split between the steps is an estimate: the guard's test 8 words, the
+// slot's choice 6, the ready test and the record word's test 10, the start
+// tables 34, the creation's call 4 and its answer's test 4, the walk's
+// set-up 4 and its pass 11 (the flags 5, the count's test 3, the next
+// index's test 3), the marks 6, the ready word's reading 3, the follow test
+// 8 and the copy 20, the object step's call 3, the end 5; `rest` is the
+// words of the range that no step names.
+void slot_object(u32 start, u32 slot_word, u32 type, int rest) {
+  constexpr int kMade = 4 + 11 + 6, kFill = 34 + 4 + 4 + kMade, kReady = 10 + kFill + 3, kFollow = 20;
+  constexpr int kGo = 8 + kFollow + 3, kBody = 6 + kReady + kGo;
+  gx::frame fr(32, 24, gx::charged);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
   g::pc(start + 0x14);
-  g::charge(8);
+  g::charge(8 + rest);
   if ((g::rd32(rec + OBJ_STATE_FLAGS) & (OBJF_FLAG_GUARD | OBJF_SHARED)) !=
       0) {  // a shared object (or one asked to be)
     const u32 s = (g::rd32(slot_word) & kSecondSetBit) ? 1u : 0u;
@@ -52,23 +61,28 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
             n -= 1;
             if (n <= 0) {
               g::charge(8);
+              gx::skips(3);  // the next index's test
               break;
             }
             r = object_pool::next_index(rr);
             // A link past the pool ends the walk as the end of the list does.
-            if (!object_pool::in_pool(r)) {
-              g::charge(11);
-              break;
-            }
-            g::loop(11);
+            const bool more = object_pool::in_pool(r);
+            gx::pass_end(more, 11, 11);
+            if (!more) break;
           }
           g::wr32(kSlotObject + 4 * g::r(g::S0), 0xFFFFFFFFu);
           g::wr16(g::r(g::S1) + SLOT_OBJECT_READY, 1);
           g::charge(6);
+        } else {
+          gx::skips(kMade);  // the walk and the marks
         }
+      } else {
+        gx::skips(kFill);  // the start tables and the creation
       }
       g::charge(3);
       go = g::rds16(g::r(g::S1) + SLOT_OBJECT_READY) != 0;
+    } else {
+      gx::skips(kReady);  // the ready block
     }
     if (go) {
       const u32 v = g::rd32(kSlotObject + 4 * g::r(g::S0));
@@ -80,10 +94,16 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
         const u32 src = kPool + kRecordSize * u32(k);
         for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_LOCAL_POS + 4 * i, g::rd32(src + OBJ_LOCAL_POS + 4 * i));
         for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_LOCAL_ANGLES + 2 * i, g::rd16(src + OBJ_LOCAL_ANGLES + 2 * i));
-        g::charge(20);
+        g::charge(kFollow);
+      } else {
+        gx::skips(kFollow);  // the copy
       }
       if (!gx::call1(kAnchoredBlend, start + 0x290, rec)) return;  // the object step
+    } else {
+      gx::skips(kGo);  // the follow and the object step
     }
+  } else {
+    gx::skips(kBody);  // the body
   }
   g::pc(start + 0x298);
   fr.restore(g::S1, 20);
@@ -95,7 +115,7 @@ void slot_object(u32 start, u32 slot_word, u32 type) {
 
 }  // namespace
 
-GUEST_ROUTINE(800D73CC, 800D7678) { slot_object(0x800D73CCu, player_record::kRecords + PR_FLAGS, 82); }
+GUEST_ROUTINE(800D73CC, 800D7678) { slot_object(0x800D73CCu, player_record::kRecords + PR_FLAGS, 82, 37); }
 GUEST_ROUTINE(800D767C, 800D7924) {
-  slot_object(0x800D767Cu, player_record::kRecords + player_record::kRecordSize + PR_FLAGS, 94);
+  slot_object(0x800D767Cu, player_record::kRecords + player_record::kRecordSize + PR_FLAGS, 94, 36);
 }

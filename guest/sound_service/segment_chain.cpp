@@ -74,24 +74,34 @@ u32 frame_count(u32 id) { return g::rd16(kBankTableB + 8 * id + 4); }
 // The chain walk from block p on, adding the chained blocks' frame counts to
 // total: true when a block names a follow-on track, false when the walk ends
 // first (a block that stops it, or the chain's end): the length is then -30.
+// A pass (an estimate): the stop word's test 3 words, the next block's 3,
+// the id's test 2, its frame count 3, the follow-on track's test 3; a pass
+// that leaves at a test passes over the rest.
+constexpr int kChainPass = 3 + 3 + 2 + 3 + 3;
 bool chain_total(u32 p, u32& total) {
-  // The stop word's and the next block's tests open the pass: the pass that
-  // leaves at the first runs its load, compare and branch with its delay
-  // slot, at the second three words more (estimates, as the pass's twelve).
   for (;;) {
+    g::charge(3);
     if (g::rd32(p + NODE_JUMP) != kNone) {
-      g::charge(3);
+      gx::skips(kChainPass - 3);  // the rest of the pass
       return false;
     }
     p = g::rd32(p + NODE_NEXT);
+    g::charge(3);
     if (p == kNone) {
-      g::charge(6);
+      gx::skips(kChainPass - 6);  // the rest of the pass
       return false;
     }
     const s16 id = g::rds16(p + NODE_TRACK_ID);
-    if (id != -1) total += frame_count(u16(id));
-    g::loop(12);
-    if (g::rd32(p + NODE_NEXT_TRACK) != kNone) return true;
+    g::charge(2);
+    if (id != -1) {
+      total += frame_count(u16(id));
+      g::charge(3);
+    } else {
+      gx::skips(3);  // the frame count
+    }
+    const bool more = g::rd32(p + NODE_NEXT_TRACK) == kNone;
+    gx::pass_end(more, 3, kChainPass);
+    if (!more) return true;
   }
 }
 
@@ -125,9 +135,13 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
   u32 total = frame_count(g::rd16(rec + PR_TRACK_ID));
   g::charge(8);
   bool ok = true;
-  if (g::rd32(p + NODE_NEXT_TRACK) == kNone) ok = chain_total(p, total);
+  if (g::rd32(p + NODE_NEXT_TRACK) == kNone)
+    ok = chain_total(p, total);
+  else
+    gx::skips(kChainPass);  // the walk
   g::r(g::V0, ok ? u32(s32(s16(total))) : u32(s32(kNoLength)));
-  g::charge(3);
+  // With the 4 words of the range that no step names (an estimate).
+  g::charge(3 + 4);
   g::ret();
 }
 
@@ -164,7 +178,10 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
       u32 n = frame_count(g::rd16(rec + PR_TRACK_ID));
       g::charge(10);
       bool ok = true;
-      if (g::rd32(p + NODE_NEXT_TRACK) == kNone) ok = chain_total(p, n);
+      if (g::rd32(p + NODE_NEXT_TRACK) == kNone)
+        ok = chain_total(p, n);
+      else
+        gx::skips(kChainPass);  // the walk
       g::wr16(rec + PR_COUNTDOWN, ok ? u16(n) : u16(kNoLength));
     }
   }

@@ -55,37 +55,68 @@ GUEST_ROUTINE(8009FED4, 8009FF64) {
 // Stops every sound but those of code 0xAF (whose channel is kept), clears
 // the music and switches requests on.
 GUEST_ROUTINE(8009FF68, 800A0098) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   if (!reset_channels(0x8009FF74u)) return;
   g::pc(0x8009FFA8u);
   g::wr16(kSoundInit, 1);
-  g::charge(2);
+  // The split between the steps is an estimate: the flag's store 2 words,
+  // the two walks' set-up (the words of the range that no step names) 19; a
+  // scan pass the state's test 3, the code's 3 and the count 3, the kept
+  // channel's load 2 or its -1 1; a stop pass the state's test 2, the
+  // code's 2, the channel's 2, the kept channel's 1, the stop's call 3, the
+  // state's store 1 and the count 3.
+  g::charge(2 + 19);
   s32 kept = -1;
+  bool found = false;
   for (u32 i = 0; i < kRequestCount; ++i) {
     const u32 e = request(i);
-    const bool hit = g::rds16(e + RQ_STATE) > 0 && g::rds16(e + RQ_CODE) == CODE_COIN;
-    g::loop(6);
-    if (hit) {
-      kept = g::rds16(kCoinChannel);
-      g::charge(2);
-      break;
+    g::charge(3);
+    if (g::rds16(e + RQ_STATE) > 0) {
+      g::charge(3);
+      if (g::rds16(e + RQ_CODE) == CODE_COIN) {
+        kept = g::rds16(kCoinChannel);
+        g::charge(2);
+        gx::skips(3 + 1);  // the pass's count, the -1
+        found = true;
+        break;
+      }
+    } else {
+      gx::skips(3);  // the code's test
     }
+    gx::pass_end(i + 1 < kRequestCount, 3, 9);
+  }
+  if (!found) {
+    g::charge(1);
+    gx::skips(2);  // the kept channel's load
   }
   for (u32 i = 0; i < kRequestCount; ++i) {
     const u32 e = request(i);
     g::pc(0x800A0000u);
-    g::charge(4);
-    if (g::rds16(e + RQ_STATE) != 0 && g::rds16(e + RQ_CODE) != CODE_COIN) {
+    const bool active = g::rds16(e + RQ_STATE) != 0;
+    g::charge(2);
+    if (active) g::charge(2);
+    if (!active) {
+      gx::skips(2 + 2 + 1 + 3 + 1);  // the code's test, the channel's stop and the store
+    } else if (g::rds16(e + RQ_CODE) == CODE_COIN) {
+      gx::skips(2 + 1 + 3 + 1);  // the channel's stop and the store
+    } else {
       const s32 ch = g::rds16(e + RQ_CHANNEL);
-      g::charge(3);
-      if (ch >= 3 && ch != kept) {
-        if (!call1(kChannelStop, 0x800A0030u, u32(ch))) return;
+      g::charge(2);
+      if (ch < 3) {
+        gx::skips(1 + 3);  // the kept channel's test, the stop
+      } else {
+        g::charge(1);
+        if (ch != kept) {
+          if (!call1(kChannelStop, 0x800A0030u, u32(ch))) return;
+        } else {
+          gx::skips(3);  // the stop
+        }
       }
       g::pc(0x800A0038u);
       g::wr16(request(i) + RQ_STATE, 0);
       g::charge(1);
     }
-    g::loop(3);
+    gx::pass_end(i + 1 < kRequestCount, 3, 14);
   }
   g::pc(0x800A0050u);
   clear_music();
@@ -98,8 +129,11 @@ GUEST_ROUTINE(8009FF68, 800A0098) {
 
 // Stops every sound of the request table after resetting channels 30 and 31.
 GUEST_ROUTINE(800A009C, 800A013C) {
-  gx::frame fr(24, 16);
+  gx::frame fr(24, 16, gx::charged);
   if (!reset_channels(0x800A00A8u)) return;
+  // The walk's set-up: the words of the range that no step names (an
+  // estimate, as the split of the pass is).
+  g::charge(7);
   for (u32 i = 0; i < kRequestCount; ++i) {
     const u32 e = request(i);
     g::pc(0x800A00E0u);
@@ -109,11 +143,15 @@ GUEST_ROUTINE(800A009C, 800A013C) {
       g::charge(2);
       if (ch >= 3) {
         if (!call1(kChannelStop, 0x800A0104u, u32(ch))) return;
+      } else {
+        gx::skips(3);  // the channel's stop
       }
+    } else {
+      gx::skips(2 + 3);  // the channel's test and stop
     }
     g::pc(0x800A010Cu);
     g::wr16(request(i) + RQ_STATE, 0);
-    g::loop(4);
+    gx::pass_end(i + 1 < kRequestCount, 4, 13);
   }
   fr.pop();
   g::ret();
@@ -121,23 +159,42 @@ GUEST_ROUTINE(800A009C, 800A013C) {
 
 // Numbered sound: a0 = number; 700-749, 817, 849, 916 and 917 play on
 // channel 30, every other number on channel 31.
+// The split between the steps is an estimate, from the calls' sites 8 bytes
+// apart (one argument's move before each call, the other in its delay
+// slot): the enable test 6 words (with the 2 of the range that no step
+// names) and its early return's jump 2; the four number tests 2 each, a
+// match passing over the later ones; channel 30's block 17 (its five calls
+// 3 each, the jump to the end 2), channel 31's 15.
 GUEST_ROUTINE(800A01A8, 800A0278) {
-  gx::frame fr(24, 16);
+  constexpr int kTests = 4 * 2, kBlock30 = 5 * 3 + 2, kBlock31 = 5 * 3;
+  gx::frame fr(24, 16, gx::charged);
   const u32 n = g::r(g::A0);
   g::pc(0x800A01B8u);
-  g::charge(4);
+  g::charge(4 + 2);
   if (g::rds16(kSoundEnable) == 0) {
+    g::charge(2);
+    gx::skips(kTests + kBlock30 + kBlock31);  // the tests and the blocks
     fr.pop();
     return g::ret();
   }
-  const bool ch30 = n == 849 || n == 817 || n - 916u < 2u || n - 700u < 50u;
-  g::charge(8);
+  gx::skips(2);  // the early return's jump
+  const u32 tests[4] = {n == 849, n == 817, n - 916u < 2u, n - 700u < 50u};
+  bool ch30 = false;
+  for (int t = 0; t < 4 && !ch30; ++t) {
+    g::charge(2);
+    if (tests[t]) {
+      ch30 = true;
+      gx::skips(2 * (3 - t));  // the later tests
+    }
+  }
+  gx::skips(ch30 ? kBlock31 : kBlock30);  // the other channel's block
   const u32 first = ch30 ? 65 : 68, slot = ch30 ? SLOT_CH30 : SLOT_CH31;
   const u32 site = ch30 ? 0x800A01F0u : 0x800A0234u;
   for (u32 k = 0; k < 3; ++k)
-    if (!call2(kParamWrite, site + 8 * k, first + k, 0)) return;
-  if (!call2(kParamWrite, site + 24, slot, n)) return;
-  if (!call2(kChannelStart, site + 32, ch30 ? 30 : 31, ch30 ? 14 : 15)) return;
+    if (!gx::call_args(kParamWrite, site + 8 * k, 1, first + k, 0)) return;
+  if (!gx::call_args(kParamWrite, site + 24, 1, slot, n)) return;
+  if (!gx::call_args(kChannelStart, site + 32, 1, ch30 ? 30 : 31, ch30 ? 14 : 15)) return;
+  if (ch30) g::charge(2);  // the jump to the end
   fr.pop();
   g::ret();
 }

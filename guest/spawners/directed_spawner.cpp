@@ -37,20 +37,29 @@ u16 parent_tag(u32 parent, u32 rec) {
 }
 
 void wrapper(u32 slot, const angle_consts& k, u32 site, u32 atan_site) {
-  gx::frame fr(32, 24);
+  gx::frame fr(32, 24, gx::charged);
   g::pc(site - 0x40u);
   const u8 flags = g::rd8(kGameFlags);
   g::charge(5);
+  // The split between the steps is an estimate: the spawner's side 6 words
+  // (the slot's load and store, the call's pair, the branch to the shared
+  // end), the heading's side 21 (the vector's loads, the sign flips, the
+  // call's pair, the conversion).
   if (!(flags & 0x08u)) {
+    gx::skips(21);  // the heading's side
     g::wr32(fr.sp() + 16, slot);
-    g::charge(1);
+    g::charge(2);
     if (!g::call(kDirectedSpawner, site)) return;
     g::r(g::V0, u32(s32(s16(g::r(g::V0)))));
+    g::charge(2);
   } else {
+    gx::skips(6);  // the spawner's side
+    g::charge(2);
     if (!heading(g::r(g::A1), atan_site)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), k)))));
+    g::charge(5);
   }
-  g::charge(3);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

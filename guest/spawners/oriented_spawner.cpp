@@ -24,8 +24,15 @@ void finish(const gx::frame& fr) {
   g::ret();
 }
 
-// The wrappers: the side tag, the two kinds, one call.
-void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site) {
+// The wrappers: the side tag, the two kinds, one call. A wrapper whose kinds
+// differ by side loads them on each side (`kinds0`, `kinds1` words, each side
+// passing over the other's); `rest` is the words of its range that no step
+// of its description places, charged with the stores (an estimate, as the
+// split of the kinds' words is).
+struct wrapper_words {
+  int kinds0, kinds1, rest;
+};
+void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site, const wrapper_words& w) {
   gx::frame fr(32, 24);
   g::pc(site - 0x28u);
   const s32 side = g::rds32(kSide);
@@ -38,6 +45,8 @@ void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site) {
     g::wr16(kSideTag, kSideTag0);
     local = local0;
     peer = peer0;
+    gx::skips(w.kinds1);
+    g::charge(w.kinds0);
     if (dip) {
       g::pc(site - 0x20u);
       if (!(gx::io_rd16(prog::kDipSwitches) & 0x40u)) local = 13;
@@ -45,11 +54,13 @@ void wrapper(u32 local0, u32 peer0, u32 local1, u32 peer1, bool dip, u32 site) {
     }
   } else {
     g::wr16(kSideTag, kSideTag1);
+    gx::skips(w.kinds0);
+    g::charge(w.kinds1);
     if (dip) gx::skips(4);  // the DIP switch's test
   }
   g::wr32(fr.sp() + 16, local);
   g::wr32(fr.sp() + 20, peer);
-  g::charge(4);
+  g::charge(4 + w.rest);
   if (!g::call(kOrientedSpawner, site)) return;
   g::r(g::V0, u32(s32(s16(g::r(g::V0)))));
   g::charge(3);
@@ -147,6 +158,6 @@ GUEST_ROUTINE(80083298, 800838B4) {
   finish(fr);
 }
 
-GUEST_ROUTINE(8008516C, 800851EC) { wrapper(11, 18, 12, 19, true, 0x800851D4u); }
-GUEST_ROUTINE(800851F0, 8008523C) { wrapper(24, 24, 25, 25, false, 0x80085224u); }
-GUEST_ROUTINE(80085240, 80085284) { wrapper(26, 27, 26, 27, false, 0x8008526Cu); }
+GUEST_ROUTINE(8008516C, 800851EC) { wrapper(11, 18, 12, 19, true, 0x800851D4u, {3, 2, 6}); }
+GUEST_ROUTINE(800851F0, 8008523C) { wrapper(24, 24, 25, 25, false, 0x80085224u, {1, 1, 0}); }
+GUEST_ROUTINE(80085240, 80085284) { wrapper(26, 27, 26, 27, false, 0x8008526Cu, {0, 0, 0}); }

@@ -133,7 +133,7 @@ GUEST_ROUTINE(80084020, 80084594) {
 
 // Kinds 0x24-0x27 by side and a random bit, then the parent-frame spawner.
 GUEST_ROUTINE(800853C0, 8008545C) {
-  gx::frame fr(32, 28);
+  gx::frame fr(32, 28, gx::charged);
   fr.keep(g::S2, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
@@ -141,17 +141,21 @@ GUEST_ROUTINE(800853C0, 8008545C) {
   g::r(g::S1, g::r(g::A1));
   g::r(g::S2, g::r(g::A3));
   const s32 side = g::rds32(kSide);
+  // The split between the steps is an estimate: the moves and the side's
+  // test 7 words; side 0's block (its tag, its random byte's call, its kind
+  // and the branch over side 1's block) 9, side 1's block 7.
+  g::charge(7);
+  gx::skips(side == 0 ? 7 : 9);  // the other side's block
   g::wr16(kSideTag, side == 0 ? kSideTag0 : kSideTag1);
-  g::charge(12);
+  g::charge(2);
   if (!g::call(prog::kRandomByte, side == 0 ? 0x800853F0u : 0x80085418u)) return;
   const bool bit = (g::r(g::V0) & 0x40u) != 0;
   const u32 kind = side == 0 ? (bit ? 0x24u : 0x26u) : (bit ? 0x25u : 0x27u);
-  g::charge(4);
+  g::charge(side == 0 ? 5 : 3);
   if (!gx::call4(kParentFrameSpawner, 0x8008543Cu, kind, g::r(g::S0), g::r(g::S1), g::r(g::S2))) return;
   fr.restore(g::S2, 24);
   fr.restore(g::S1, 20);
   fr.restore(g::S0, 16);
-  g::charge(5);
   fr.pop();
   g::ret();
 }

@@ -97,47 +97,88 @@ void set_bit(u32 base, u32 last, u32 bit) {
 
 // A player record qualifies for the trigger: it runs its segment
 // (kStateSegmentBit) and its track has reached frame 15.
+// Its words: the segment bit's test 3, the frame's 3.
 bool reached(u32 player) {
-  g::charge(6);
-  return (g::rd32(player + PR_STATE) & kStateSegmentBit) != 0 && g::rds16(player + PR_TRACK_POS) >= 15;
+  g::charge(3);
+  if ((g::rd32(player + PR_STATE) & kStateSegmentBit) == 0) {
+    gx::skips(3);  // the frame's test
+    return false;
+  }
+  g::charge(3);
+  return g::rds16(player + PR_TRACK_POS) >= 15;
 }
 
 }  // namespace
 
 // Swing started by the players' tracks, a0 = the pool record.
+// The split between the steps is an estimate: seven words up to the first
+// run's test (the frame, the kept register and the record's move), five of
+// the first run's clear, four of the trigger's test; a triggered call the
+// state's test 2 and the follow 6; an untriggered call the state's test 2,
+// the idle values 12, the frozen test 6, each player's test 6, the start's
+// stores 4 and its sound; the swing call's 5, the angle's export 3 with the
+// 24 words of the range that no step names, the return address's reload.
 GUEST_ROUTINE(800D327C, 800D3428) {
-  gx::frame fr(24, 20);
+  constexpr int kFollow = 2 + 6, kStart = 4 + kStartWords, kIdle = 2 + 12 + 6 + 6 + 6 + kStart;
+  gx::frame fr(24, 20, gx::charged);
   const u32 rec = g::r(g::A0);
   g::pc(0x800D3288u);
   g::charge(5);
-  if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
+  if (g::rds16(rec + SWINGER_FIRST_RUN) == 0) {
+    g::wr32(kGameState, g::rd32(kGameState) & ~kSwingTriggered);
+    g::charge(5);
+  } else {
+    gx::skips(5);  // the first run's clear
+  }
   g::charge(4);
   if (g::rd32(kGameState) & kSwingTriggered) {
+    gx::skips(kIdle);  // the untriggered call's steps
+    g::charge(2);
     if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
       // Another record of this kind started the swing: follow its angle.
       g::wr16(rec + OBJ_FRAME_STATE, 2);
       g::wr8(rec + OBJ_LOCAL_ANGLE_Y, g::rd8(kGameState));
       g::charge(6);
+    } else {
+      gx::skips(6);  // the follow
     }
-  } else if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
-    g::wr16(rec + OBJ_LOCAL_ANGLE_Y, 0x4000);
-    g::wr16(rec + SWINGER_FIRST_RUN, 0xE7AF);
-    g::wr16(rec + REC_WORK + 2, 0);
-    g::wr16(rec + REC_WORK + 4, 0x100);
-    g::wr16(rec + REC_WORK + 6, 8);
-    g::charge(12);
-    const u32 p0 = player_record::record(0), p1 = player_record::record(1);
-    const bool blocked = ((g::rd32(p0 + PR_FLAGS) | g::rd32(p1 + PR_FLAGS)) & kFrozenBit) != 0;
-    g::charge(6);
-    if (!blocked && (reached(p0) || reached(p1))) {
-      g::wr16(rec + OBJ_FRAME_STATE, 2);
-      g::wr32(kGameState, g::rd32(kGameState) | kSwingTriggered);
-      if (!swing_sound(rec, 0x800D33A0u)) return;
+  } else {
+    gx::skips(kFollow);  // the triggered call's steps
+    g::charge(2);
+    if (g::rds16(rec + OBJ_FRAME_STATE) == 0) {
+      g::wr16(rec + OBJ_LOCAL_ANGLE_Y, 0x4000);
+      g::wr16(rec + SWINGER_FIRST_RUN, 0xE7AF);
+      g::wr16(rec + REC_WORK + 2, 0);
+      g::wr16(rec + REC_WORK + 4, 0x100);
+      g::wr16(rec + REC_WORK + 6, 8);
+      g::charge(12);
+      const u32 p0 = player_record::record(0), p1 = player_record::record(1);
+      const bool blocked = ((g::rd32(p0 + PR_FLAGS) | g::rd32(p1 + PR_FLAGS)) & kFrozenBit) != 0;
+      g::charge(6);
+      bool start = false;
+      if (blocked) {
+        gx::skips(6 + 6 + kStart);  // the players' tests, the start
+      } else if (reached(p0)) {
+        gx::skips(6);  // the second player's test
+        start = true;
+      } else {
+        start = reached(p1);
+      }
+      if (start) {
+        g::wr16(rec + OBJ_FRAME_STATE, 2);
+        g::wr32(kGameState, g::rd32(kGameState) | kSwingTriggered);
+        g::charge(4);
+        if (!swing_sound(rec, 0x800D33A0u)) return;
+      } else if (!blocked) {
+        gx::skips(kStart);  // the start
+      }
+    } else {
+      gx::skips(kIdle - 2);  // the idle values, the trigger's tests, the start
     }
   }
   if (!gx::call3(kSwingObject, 0x800D33F0u, 0xFFFFFFFFu, 0, rec)) return;  // swing, place, draw
   g::wr8(kGameState, g::rd8(rec + OBJ_LOCAL_ANGLE_Y));
-  g::charge(4);
+  g::charge(3 + 24);
   fr.pop();
   g::ret();
 }

@@ -68,9 +68,6 @@ constexpr listed kRight[] = {
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in
     // either.
-    // A compare whose charges stand before each of its decisions, one of
-    // which is the loop's exit branch.
-    {"rankings/ranking_tables.cpp", "walk", "the ordering's compare charges its words before each decision"},
     // Tests that open each pass: the words of the leaving pass's tests are
     // those the charge before the loop and each pass's charge already hold.
     {"boot/serial_frames.cpp", "BFC03188",
