@@ -395,7 +395,7 @@ text_layer attract_text(const whole_run& r, const std::vector<u8>& rom) {
 // column 20 at row 22 and its prompt at column 13, row 25: every pixel of
 // their cells but the windows, through which the picture below shows.
 TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColours) {
-  const whole_run r = run_whole("attract picture", 1010, "VDL_SHOTLIST=.:520-545,560,1000");
+  const whole_run r = run_whole("attract picture", 1010, "VDL_SHOTLIST=.:524-549,560,1000");
   expect_clean(r);
   const std::vector<u8> rom = data_rom(r);
   ASSERT_EQ(rom.size(), 0x2000000u);
@@ -412,7 +412,7 @@ TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColo
   // fade colour), each the step after the frame before's.
   std::string steps;
   int last = -1;
-  for (u32 f = 520; f <= 545; ++f) {
+  for (u32 f = 524; f <= 549; ++f) {
     const std::vector<u32> shot = read_ppm(shot_path(r, f));
     ASSERT_EQ(shot.size(), kW * kH) << "frame " << f;
     int step = -1;
@@ -431,7 +431,7 @@ TEST(WholePicture, AttractOpeningAndTitleShowTheirPanelsAtTheirPlacesInTheirColo
     }
     last = step;
   }
-  std::printf("[WHOLE] opening fade-in, frames 520-545, steps:%s\n", steps.c_str());
+  std::printf("[WHOLE] opening fade-in, frames 524-549, steps:%s\n", steps.c_str());
   // The prompt's yellow ink (its pen group's fixed colour) is there.
   const chip c = attract_chip(r, rom, 5);
   const u32 yellow = u32(c.gamma[0xFF]) << 16 | u32(c.gamma[0xFF]) << 8;

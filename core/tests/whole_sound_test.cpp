@@ -129,22 +129,23 @@ TEST(WholeSound, KeyOnsOfTheMusicAndTheEffectSoundAtTheirPitchAndLevelAndSilence
   const double right = kAmplitude * (fr + rr) / 256.0 / 8.0 / std::sqrt(2.0);
 
   // The key-ons the log shows, each checked against the note it stands
-  // for: the music's stretch before the sound CPU's last restart (frames
-  // 160-210, three notes) and the attract's effect (two notes from frame
-  // 500; when the attract starts moves with the power-on's length, which
-  // grows with every page of the program image that the boot copies, so
-  // its second note is found one note length after the first). `len` is
-  // the note's length in frames; `after`, when not 0, puts the note's
+  // for: the music's stretch before the sound CPU's last restart (three
+  // notes from frame 160) and the attract's effect (two notes from frame
+  // 500). When both start moves with the power-on's length, which grows
+  // with every page of the program image that the boot copies and with the
+  // charges of the power-on's checks, so each first note is looked for in a
+  // stretch of frames and the notes after it one note length apart. `len`
+  // is the note's length in frames; `after`, when not 0, puts the note's
   // key-on exactly that many frames after the previous one's.
   struct known {
     u32 from, to, voice, note, len, after;
   };
   const known notes[] = {
-      {160, 171, 0, 48, 15, 0}, {172, 186, 0, 52, 15, 0}, {187, 201, 0, 55, 15, 0},
+      {160, 190, 0, 48, 15, 0}, {0, 0, 0, 52, 15, 15}, {0, 0, 0, 55, 15, 15},
       {500, 540, 1, 60, 6, 0},  {0, 0, 1, 67, 6, 6},
   };
   const std::vector<key_on> ons = key_ons(r.log);
-  u32 effect_end = 0, previous = 0;
+  u32 effect_end = 0, music_last = 0, previous = 0;
   for (const known& k : notes) {
     const u32 from = k.after ? previous + k.after : k.from, to = k.after ? from : k.to;
     SCOPED_TRACE(testing::Message() << "note " << k.note << " of voice " << k.voice << " from frame " << from);
@@ -154,6 +155,7 @@ TEST(WholeSound, KeyOnsOfTheMusicAndTheEffectSoundAtTheirPitchAndLevelAndSilence
     ASSERT_NE(on, nullptr) << "no key-on";
     previous = on->frame;
     if (k.voice == 1) effect_end = on->frame + k.len + 2;  // the note's length and its release
+    if (k.voice == 0) music_last = on->frame;
     EXPECT_EQ(on->freq, rom.step(k.note));
     // Measured over the note's frames after the first one (the volumes
     // ramp and the key-on lands within a frame) and before its last.
@@ -163,9 +165,15 @@ TEST(WholeSound, KeyOnsOfTheMusicAndTheEffectSoundAtTheirPitchAndLevelAndSilence
     EXPECT_NEAR(wav.rms(a, b, 0), left, left * 0.04);
     EXPECT_NEAR(wav.rms(a, b, 1), right, right * 0.04);
   }
-  // No voice sounds between the music's last note of power-on and the
+  // No voice sounds between the music's last note of power-on, which the
+  // sound CPU's last restart (its next key-on of voice 0) cuts off, and the
   // effect, nor between the effect's end and the coin.
-  EXPECT_EQ(wav.nonzero(230, 500), 0);
+  u32 restart = 0;
+  for (const key_on& o : ons)
+    if (!restart && o.voice == 0 && o.frame > music_last) restart = o.frame;
+  ASSERT_NE(restart, 0u) << "no restart after the music";
+  EXPECT_LT(restart, 500u);
+  EXPECT_EQ(wav.nonzero(restart + 1, 500), 0);
   EXPECT_EQ(wav.nonzero(effect_end, 605), 0);
   if (!HasFailure()) shell_run("rm -rf " + r.dir);
 }

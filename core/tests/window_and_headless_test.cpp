@@ -135,14 +135,14 @@ class HostileSet : public WindowAndHeadless {
 TEST_F(HostileSet, SameSetAndInputsRunTheGuestAlike) {
   summary s;
   both_modes(8, "VDL_PRESS=1@2+2,10@5+3", &s);
-  EXPECT_EQ(s.instructions, 22615381u);
+  EXPECT_EQ(s.instructions, 22615386u);
   EXPECT_EQ(s.interrupts, 0u);
 
   // A recording replayed in both modes.
   std::ofstream(dir_ + "/coins.rec") << "# VDL session: F frame inputs gunx guny off\n"
                                         "F 1 0000 457 161 0\nF 3 0001 300 200 0\nF 4 0000 300 200 1\n";
   both_modes(6, "VDL_REPLAY=coins.rec", &s);
-  EXPECT_EQ(s.instructions, 16961542u);
+  EXPECT_EQ(s.instructions, 16961547u);
   EXPECT_EQ(s.interrupts, 0u);
 }
 
@@ -224,15 +224,15 @@ TEST_F(DemoSet, ARecordingRunsTheGuestAlikeInBothModes) {
   summary s;
   both_modes(240, "VDL_REPLAY=play.rec", &s);
   // A timer interrupt (IP7) about every frame all along, and a vertical-blank
-  // interrupt (IP2) per frame once the game takes them, from frame 213 (the
+  // interrupt (IP2) per frame once the game takes them, from frame 219 (the
   // one of frame 240 comes after the window-mode run has ended); no link
   // interrupt (IP5). The boot code copies the set's whole program image,
   // the picture's glyph sets, the strip's tables and the stage roads'
   // objects among its data, before the game starts, and the power-on
   // interrupt check's verify loop passes a tick point at each branch back:
-  // the timer runs 259 times in the 240 frames.
+  // the timer runs 265 times in the 240 frames.
   EXPECT_EQ(s.interrupts, 286u);
-  EXPECT_EQ(taken(file("window.log")), "IP2 27 IP3 0 IP4 0 IP5 0 IP6 0 IP7 259");
+  EXPECT_EQ(taken(file("window.log")), "IP2 21 IP3 0 IP4 0 IP5 0 IP6 0 IP7 265");
   EXPECT_EQ(source_up(file("window.log"), "K3J6"), 0);
 }
 
