@@ -2,6 +2,7 @@
 // frame-counted cycle (ramp in, hold, ramp back, rest), the step recorded in
 // the owner as a model number or as a 2-bit code; and the start of a cycle.
 #include "guest/attached_part_cycles/attached_part_cycles.h"
+#include "guest/divide_checks.h"
 
 using namespace attached_part_cycles;
 
@@ -10,23 +11,10 @@ namespace {
 // How the twins keep the step in the owner.
 enum class keep { model, code };
 
-// The words of the steps, an estimate (only the ranges are given): a
-// signed divide with the checks after it (a branch over break 7 for a
-// divisor of 0, the divisor's test for -1 and on -1 the dividend's test for
-// 0x80000000 over break 6, the quotient's move) 11, of which a divisor other
-// than 0 and -1 runs 7; the operands 3 (first phase) and 2 (last phase).
-constexpr int kDivide = 11;
-s32 quotient(u32 n, s32 d, u32 at, u32 overflow_at) {
-  const s32 q = gx::div_checked(n, u32(d), at, 36, overflow_at);
-  if (d == -1) {
-    g::charge(8);
-    gx::skips(2);  // break 7 and break 6
-  } else {
-    g::charge(6);
-    gx::skips(4);  // break 7, the dividend's test and break 6
-  }
-  return q;
-}
+// The words of the steps, an estimate (only the ranges are given): the
+// divide with its checks (guest/divide_checks.h); the operands 3 (first
+// phase) and 2 (last phase).
+constexpr int kDivide = gx::kCheckedQuotientWords;
 // Each phase: its counter's test 3, then its step (the operands, the divide
 // and the quotient's store 3, or the hold's 3 and its store: 3), the
 // counter's step 1 and (but the last) the jump to the step's use 2. The
@@ -62,7 +50,7 @@ s32 cycle_step(u32 at) {
   if (const s32 n = g::rds16(kCycleFirst); n > 0) {
     const s32 len = g::rds16(kCycleLength);
     g::charge(3);
-    a = quotient(u32(3 * (len - n)), len, at + 0x20, at + 0x40);
+    a = gx::checked_quotient(u32(3 * (len - n)), len, at + 0x20, 36, at + 0x40);
     g::charge(3);
     count_down(kCycleFirst, n);
     g::charge(2);
@@ -84,7 +72,7 @@ s32 cycle_step(u32 at) {
   if (const s32 n = g::rds16(kCycleLast); n > 0) {
     const s32 len = g::rds16(kCycleLength);
     g::charge(2);
-    a = quotient(u32(3 * n), len, at + 0x80, at + 0xA0);
+    a = gx::checked_quotient(u32(3 * n), len, at + 0x80, 36, at + 0xA0);
     g::charge(3);
     count_down(kCycleLast, n);
   } else {

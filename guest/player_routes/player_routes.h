@@ -7,6 +7,7 @@
 #include "guest/player_record.h"
 #include "guest/player_records/player_records.h"
 #include "guest/program_addresses.h"
+#include "guest/required_field.h"
 
 namespace player_routes {
 
@@ -66,6 +67,39 @@ using prog::kStatusSwitch;
 
 // The owner test: the record is this cabinet's player's.
 inline bool owned(u32 flags) { return player_record::is_local(flags, g::rd32(kLocalIndex)); }
+
+// The character's voice of a record, on its segment start and when its
+// automatic gun comes on: the code of its side chosen (the second side's in
+// the test's delay slot, the first's after it), the owner test, the sound
+// set's test, and the request of the code (a1: the frame's unfilled
+// position area at `position`) made at `site`. The split of its words is an
+// estimate: the choice 2 and 1, the owner's test 3, the sound set's test 4,
+// the call with its moves 6. False when the call ends the program.
+struct voice_codes {
+  gx::required<u32> first, second;
+};
+constexpr int kVoiceOwner = 3, kVoiceSetTest = 4, kVoiceCall = 6;
+constexpr int kVoiceWords = 2 + 1 + kVoiceOwner + kVoiceSetTest + kVoiceCall;
+[[nodiscard]] inline bool character_voice(u32 rec, const voice_codes& codes, u32 site, u32 position) {
+  const bool second = (g::rd32(rec + PR_FLAGS) & kSecondSetBit) != 0;
+  const u32 code = second ? codes.second : codes.first;
+  g::charge(2);
+  if (second)
+    g::charge(1);
+  else
+    gx::skips(1);  // the other code
+  g::charge(kVoiceOwner);
+  if (!owned(g::rd32(rec + PR_FLAGS))) {
+    gx::skips(kVoiceSetTest + kVoiceCall);  // the sound set's test and the call
+    return true;
+  }
+  g::charge(kVoiceSetTest);
+  if (g::rd16(g::rd32(kSoundSet) + 2u) == 0) {
+    gx::skips(kVoiceCall);  // the call
+    return true;
+  }
+  return gx::call4(kSoundRequest, site, code, position, 0, 0);
+}
 
 }  // namespace player_routes
 

@@ -134,14 +134,11 @@ GUEST_ROUTINE(80013C20, 80013C50) {
 // Segment start of record a0: points and frames of the segment cleared, the
 // jump-ready mark dropped, the character's voice for the owner's record.
 // The split of the 60 words is an estimate: the frame and the record's move
-// 4, the clears and the flag 7, the bits' test 3, the voice 16 (the code's
-// test with one code in its delay slot 2 and the other 1, the owner's test
-// 3, the sound set's test 4, the call with its moves 6), the once-clear's
-// call 3, the side's flags 9, the switch's call 3, the stores and the
-// reloads 4, the return 2; the 9 words the steps so split leave over are
-// charged with the frame.
+// 4, the clears and the flag 7, the bits' test 3, the voice 16
+// (character_voice), the once-clear's call 3, the side's flags 9, the
+// switch's call 3, the stores and the reloads 4, the return 2; the 9 words
+// the steps so split leave over are charged with the frame.
 GUEST_ROUTINE(80013C54, 80013D40) {
-  constexpr int kOwner = 3, kSetTest = 4, kCall = 6, kVoice = 3 + kOwner + kSetTest + kCall;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 28);
   const u32 rec = g::r(g::A0);
@@ -154,27 +151,9 @@ GUEST_ROUTINE(80013C54, 80013D40) {
   g::wr32(rec + PR_FLAGS, f);
   g::charge(7 + 3);
   if ((f & (kFlowBit | kNodeDoneBit)) == 0) {
-    const bool second = (f & kSecondSetBit) != 0;
-    const u32 code = second ? 0x0Cu : 0x0Bu;
-    g::charge(2);
-    if (second)
-      g::charge(1);
-    else
-      gx::skips(1);  // the other code
-    g::charge(kOwner);
-    if (!owned(g::rd32(rec + PR_FLAGS))) {
-      gx::skips(kSetTest + kCall);  // the sound set's test and the call
-    } else {
-      g::charge(kSetTest);
-      if (g::rd16(g::rd32(kSoundSet) + 2u) == 0) {
-        gx::skips(kCall);  // the call
-      } else {
-        // a1: the frame's unfilled position area
-        if (!gx::call4(kSoundRequest, 0x80013CC4u, code, fr.sp() + 16, 0, 0)) return;
-      }
-    }
+    if (!character_voice(rec, {.first = 0x0Bu, .second = 0x0Cu}, 0x80013CC4u, fr.sp() + 16)) return;
   } else {
-    gx::skips(kVoice);  // the voice
+    gx::skips(kVoiceWords);  // the voice
   }
   if (!gx::call_args(kOnceClear, 0x80013CD0u, 1, rec)) return;
   g::pc(0x80013CD8u);

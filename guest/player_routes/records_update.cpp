@@ -24,8 +24,7 @@ void clear_bits(u32 rec, u32 bits) { g::wr32(rec + PR_FLAGS, flags(rec) & ~bits)
 // the clear, the call and the jump past the other 7, the test below 8 and
 // the call 5; the segment time 7: the step 4, the limit's test 2 and its
 // store 1), the character state 36 (the side's flags with the choice's word
-// 1 of them 7, the gun's test 3, the voice 20: the code's test 2 and its
-// other code 1, the owner's test 3, the sound set's test 4, the call 6, the
+// 1 of them 7, the gun's test 3, the voice 20: character_voice 16 and the
 // bit's set 4; the jump past the clear 2, the clear 4), the requests 19 (the
 // bit's clear and the test 7, the request's side 12), the extra routine 6,
 // the node's test and call 6, the reloads 3 and the return 2; the 9 words
@@ -33,7 +32,7 @@ void clear_bits(u32 rec, u32 bits) { g::wr32(rec + PR_FLAGS, flags(rec) & ~bits)
 GUEST_ROUTINE(80014794, 80014990) {
   constexpr int kHold = 8, kReactionEnd = 7, kBelow8 = 5, kReaction = 6 + kReactionEnd + kBelow8;
   constexpr int kTimed = 3 + kHold + 3 + kReaction + 7;
-  constexpr int kOwner = 3, kSetTest = 4, kCall = 6, kVoice = 3 + kOwner + kSetTest + kCall + 4;
+  constexpr int kVoice = kVoiceWords + 4;
   constexpr int kCharacter = 7 + 3 + kVoice + 2 + 4, kRequest = 12, kExtra = 3, kNode = 3;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
@@ -117,24 +116,7 @@ GUEST_ROUTINE(80014794, 80014990) {
     gx::skips(4);  // the clear
     g::charge(3);
     if ((f & kAutoGunBit) == 0) {
-      const u32 code = second ? 0x12u : 0x11u;
-      g::charge(2);
-      if (second)
-        g::charge(1);
-      else
-        gx::skips(1);  // the other code
-      g::charge(kOwner);
-      if (!owned(flags(rec))) {
-        gx::skips(kSetTest + kCall);  // the sound set's test and the call
-      } else {
-        g::charge(kSetTest);
-        if (g::rd16(g::rd32(kSoundSet) + 2u) != 0) {
-          // a1: the frame's unfilled position area
-          if (!gx::call4(kSoundRequest, 0x800148E8u, code, fr.sp() + 16, 0, 0)) return;
-        } else {
-          gx::skips(kCall);  // the call
-        }
-      }
+      if (!character_voice(rec, {.first = 0x11u, .second = 0x12u}, 0x800148E8u, fr.sp() + 16)) return;
       g::pc(0x800148F0u);
       set_bits(rec, kAutoGunBit);
       g::charge(4);

@@ -2,6 +2,7 @@
 // step and then sets the pose from the end pose, lowered by a drop that
 // follows the frame counter; for this cabinet's own record they renew the
 // movement sound with a parameter that follows the phase rate.
+#include "guest/divide_checks.h"
 #include "guest/record_poses/record_poses.h"
 
 using namespace record_poses;
@@ -41,21 +42,9 @@ bool move_sound(u32 rec, u32 factor, u32 at) {
 bool motion_step(u32 rec, u32 site) { return gx::call_args(kMotionStep, site, 2, rec, kDrive); }
 
 // The drop over the last frames of a count: ((k + 2k) << 11) / divisor,
-// with the checks after the divide: a branch over break 7 for a divisor of
-// 0, the divisor's test for -1 and on -1 the dividend's test for
-// 0x80000000 over break 6, then the quotient's move. Their layout is an
-// estimate: 10 words beside the divide, of which a divisor other than 0 and
-// -1 runs 6 (-1 runs 8).
+// the divide with its checks (guest/divide_checks.h).
 s32 drop_of(s32 k, s32 divisor, u32 at) {
-  const s32 q = gx::div_checked((u32(k) + (u32(k) << 1)) << 11, u32(divisor), at, 36, at + 0x1Cu);
-  if (divisor == -1) {
-    g::charge(8);
-    gx::skips(2);  // break 7 and break 6
-  } else {
-    g::charge(6);
-    gx::skips(4);  // break 7, the dividend's test and break 6
-  }
-  return q;
+  return gx::checked_quotient((u32(k) + (u32(k) << 1)) << 11, divisor, at, 36, at + 0x1Cu);
 }
 
 // The pose of the drop commands: the end pose lowered by the drop, which
