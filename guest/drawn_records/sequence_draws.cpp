@@ -9,6 +9,30 @@
 namespace drawn_records {
 namespace {
 
+// The waiting block before step 0's start: the pause's test 2 and, unless
+// paused, the frame's store 2 of the frame `f` read.
+void count_waiting(u32 rec, s16 f) {
+  g::charge(2);
+  if (!paused()) {
+    g::wr16(rec + SEQ_FRAME, u16(f + 1));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the frame's store
+  }
+}
+
+// The frame's count after the draw's step is found: the pause's test 3 and,
+// unless paused, the count 3.
+void count_on(u32 rec) {
+  g::charge(3);
+  if (!paused()) {
+    count_frame(rec);
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the frame's count
+  }
+}
+
 // Start test, step search and frame count shared by the sequence draws: the
 // step to draw, or -1 when the call ends here (waiting, or released). Its
 // words (kStepWords, an estimate): the start test 6, the waiting block 4
@@ -22,13 +46,7 @@ s32 sequence_step(u32 rec) {
   const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(6);
   if (f < step_start(seq, 0)) {
-    g::charge(2);
-    if (!paused()) {
-      g::wr16(rec + SEQ_FRAME, u16(f + 1));
-      g::charge(2);
-    } else {
-      gx::skips(2);  // the frame's store
-    }
+    count_waiting(rec, f);
     gx::skips(kSearchPass + 4 + 3 + 3);  // the search, the release, the count
     return -1;
   }
@@ -41,13 +59,7 @@ s32 sequence_step(u32 rec) {
     return -1;
   }
   gx::skips(kSearchPass - 9 + 4);  // the rest of the pass, the release
-  g::charge(3);
-  if (!paused()) {
-    count_frame(rec);
-    g::charge(3);
-  } else {
-    gx::skips(3);  // the frame's count
-  }
+  count_on(rec);
   return n;
 }
 
@@ -140,13 +152,7 @@ GUEST_ROUTINE(800855BC, 8008566C) {
   const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(9 + 2);
   if (f < step_start(seq, 0)) {
-    g::charge(2);
-    if (!paused()) {
-      g::wr16(rec + SEQ_FRAME, u16(f + 1));
-      g::charge(2);
-    } else {
-      gx::skips(2);  // the frame's store
-    }
+    count_waiting(rec, f);
     gx::skips(4 + 2 + 2 + kRelease + kCount + kDraw);  // the model's steps, the release, the draw
   } else {
     gx::skips(kWaiting);  // the waiting block
@@ -166,13 +172,7 @@ GUEST_ROUTINE(800855BC, 8008566C) {
       gx::skips(kCount + kDraw);  // the count, the draw
     } else {
       gx::skips(kRelease);  // the release
-      g::charge(3);
-      if (!paused()) {
-        count_frame(rec);
-        g::charge(3);
-      } else {
-        gx::skips(3);  // the frame's count
-      }
+      count_on(rec);
       if (!gx::call3(kModelPacket, 0x80085654u, u32(s32(s16(m))), rec + SEQ_POS, rec + SEQ_MATRIX)) return;
     }
   }

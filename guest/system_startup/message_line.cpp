@@ -145,17 +145,20 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
   constexpr int kMove = 8 + 6 + 11 + 2 * 9 + 4;
   const s32 dx = g::rs(g::A0), dy = g::rs(g::A1);
   gx::frame fr(32, 24);
+  // The return at 0x80110CC0, where the refused and the unmoved calls join.
+  const auto leave = [&fr] {
+    g::pc(0x80110CC0u);
+    g::charge(1);
+    fr.pop();
+    g::ret();
+  };
   g::pc(0x80110C04u);
   g::charge(2 + 2);
   if (dx == 0) {
     g::charge(2);
     if (dy == 0) {
       gx::skips(kMove);  // the move
-      g::pc(0x80110CC0u);
-      g::charge(1);
-      fr.pop();
-      g::ret();
-      return;
+      return leave();
     }
   } else {
     gx::skips(2);  // the row's half of the zero test
@@ -168,11 +171,7 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
     g::charge(3);
     if (u32(r) >= 30) {
       gx::skips(11 + 2 * 9 + 4);  // the erasure, the limits and the stores
-      g::pc(0x80110CC0u);
-      g::charge(1);
-      fr.pop();
-      g::ret();
-      return;
+      return leave();
     }
   } else {
     gx::skips(3);  // the row's half of the bound test
@@ -188,10 +187,7 @@ GUEST_ROUTINE(80110BF4, 80110CD0) {
   g::wr32(kMsgColumn, u32(limited(c)));
   g::wr32(kMsgRow, u32(limited(r)));
   g::charge(4);
-  g::pc(0x80110CC0u);
-  g::charge(1);
-  fr.pop();
-  g::ret();
+  leave();
 }
 
 // Step, once per timer tick: while shown, the frame of the current sequence
