@@ -55,6 +55,21 @@ void mark_done(u32 rec, bool by_condition) {
   }
 }
 
+// A node step's marking on its test's answer: the answer's test 2 and, when
+// `when` and the node is not marked yet, the bit's test 2 and the marking.
+void mark_when(u32 rec, bool when, bool by_condition) {
+  g::charge(2);
+  if (!when) {
+    gx::skips(2 + kMarkWords);  // the bit's test and the marking
+    return;
+  }
+  g::charge(2);
+  if ((g::rd32(rec + PR_FLAGS) & kNodeDoneBit) == 0)
+    mark_done(rec, by_condition);
+  else
+    gx::skips(kMarkWords);  // the marking
+}
+
 }  // namespace
 
 // Moves record a0 to its next node. The split of the 67 words is an
@@ -176,16 +191,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
     if (!g::call_ptr(routine)) return;  // the node's condition routine
     g::pc(0x800140A8u);
     const u32 done = g::r(g::V0);
-    g::charge(2);
-    if (done == 0) {
-      gx::skips(2 + kMarkWords);  // the bit's test and the marking
-    } else {
-      g::charge(2);
-      if ((g::rd32(rec + PR_FLAGS) & kNodeDoneBit) == 0)
-        mark_done(rec, true);
-      else
-        gx::skips(kMarkWords);  // the marking
-    }
+    mark_when(rec, done != 0, true);
   } else {
     gx::skips(3 + 2 + 2 + 2 + kMarkWords);  // the condition routine and the marking
   }
@@ -202,16 +208,7 @@ GUEST_ROUTINE(80014074, 8001425C) {
     if (!gx::call_args(kRingLookup, 0x800141B0u, 1, g::rd32(rec + PR_OBJECT_KEY))) return;  // tied object
     g::pc(0x800141B8u);
     const s16 found = s16(g::r(g::V0));
-    g::charge(2);
-    if (found >= 0) {
-      gx::skips(2 + kMarkWords);  // the bit's test and the marking
-    } else {
-      g::charge(2);
-      if ((g::rd32(rec + PR_FLAGS) & kNodeDoneBit) == 0)
-        mark_done(rec, false);
-      else
-        gx::skips(kMarkWords);  // the marking
-    }
+    mark_when(rec, found < 0, false);
   } else {
     gx::skips(kLookup);  // the lookup and the marking
   }
