@@ -64,6 +64,8 @@ void save_s(u32 at) {
 }  // namespace
 
 // From three angles (a0-a2) in the axis order a3 of the rotation builder table.
+// The split between the steps is an estimate: the 10 words the steps above
+// leave of the range's 334 are charged with the registers' reloads.
 GUEST_ROUTINE(80008A80, 80008FB4) {
   const u32 x = g::r(g::A0), y = g::r(g::A1), z = g::r(g::A2), sel = g::r(g::A3);
   gx::frame fr(160, 156);
@@ -80,12 +82,14 @@ GUEST_ROUTINE(80008A80, 80008FB4) {
   if (!g::call_ptr(builder)) return;  // the matrix at sp + 16
   if (!draw_axes(sp + 16, sp + 40, sp + 56, sp + 72, 0x80008AE0u, 0x80008F5Cu)) return;
   g::pc(0x80008F90u);
-  g::charge(6);
+  g::charge(6 + 10);
   fr.pop();
   g::ret();
 }
 
 // From the matrix at a0; then the projection block of the indicator's view.
+// The split between the steps is an estimate: the 8 words the steps above
+// leave of the range's 332 are charged with the registers' reloads.
 GUEST_ROUTINE(80008FB8, 800094E4) {
   const u32 matrix = g::r(g::A0);
   gx::frame fr(136, 132);
@@ -103,7 +107,7 @@ GUEST_ROUTINE(80008FB8, 800094E4) {
   g::wr16(render3d::kParamBlock + 10, 0);
   g::wr16(render3d::kParamBlock + 12, 0);
   g::wr16(render3d::kParamMark, 2);
-  g::charge(16);
+  g::charge(16 + 8);
   fr.pop();
   g::ret();
 }

@@ -26,7 +26,8 @@ bool clockwise(u32 a, u32 b) {
   return s32(c) < 0;
 }
 
-// One entry: 6 to the acknowledge, the 28 halfwords to the direct port, 8.
+// One entry: 6 to the acknowledge, the 28 halfwords to the direct port (a
+// pass of 7, as the single entry's send), 8.
 void send(u32 buf, u32 site) {
   g::pc(site);
   gx::io_wr16(kK3p7IrqAck, 6);
@@ -34,25 +35,44 @@ void send(u32 buf, u32 site) {
   for (u32 i = 0; i < kDirectWords; ++i) {
     g::pc(site + 0x10);
     gx::io_wr16(kDirectPort, g::rd16(buf + 2 * i));
-    g::loop(5);
+    gx::counted_pass(i, kDirectWords, 7);
   }
   g::pc(site + 0x24);
   gx::io_wr16(kK3p7IrqAck, 8);
   g::charge(3);
 }
 
+// Vertices 0 and 1 of entry 1 or 2: P0 and `p` when the turn `c` is negative,
+// else the other way round. Each side loads and stores the two points (8
+// words); the branch over the other side costs 2, the first side's jump
+// past the second 2 more.
+void first_two(u32 buf, u32 p0, u32 p, bool c) {
+  set_vertex(buf, 0, c ? p0 : p);
+  set_vertex(buf, 1, c ? p : p0);
+  if (c) {
+    g::charge(2 + 8 + 2);
+    gx::skips(8);  // the other order
+  } else {
+    g::charge(2 + 8);
+    gx::skips(8 + 2);  // the first order and its jump
+  }
+}
+
 }  // namespace
 
 // a0, a1, a2: points P0 (x, y, z), P1 and P2 (x, y); a3: the texel word.
+// The split between the steps is an estimate: 7 words for the frame and the
+// copy loop's set-up make up the range's 171.
 GUEST_ROUTINE(8000871C, 800089C4) {
   const u32 p0 = g::r(g::A0), p1 = g::r(g::A1), p2 = g::r(g::A2);
   const u16 texel = u16(g::r(g::A3));
   g::frame fr(56);
   const u32 buf = g::r(g::SP);
   g::pc(0x80008724u);
+  g::charge(7);
   for (u32 i = 0; i < kDirectWords; ++i) {
     set_h(buf, i, g::rd16(kDirectTemplate + 2 * i));
-    g::loop(5);
+    gx::counted_pass(i, kDirectWords, 5);
   }
   // One texel for all four corners: U and V of every vertex.
   for (u32 h : {23u, 22u, 17u, 16u, 11u, 10u, 5u, 4u}) set_h(buf, h, texel);
@@ -61,13 +81,9 @@ GUEST_ROUTINE(8000871C, 800089C4) {
 
   // Entries 1 and 2: P0 with P1, then P0 with P2, in the order that turns
   // vertices 0 and 1 clockwise, with the template's vertices 2 and 3.
-  const bool c1 = clockwise(p0, p1);
-  set_vertex(buf, 0, c1 ? p0 : p1);
-  set_vertex(buf, 1, c1 ? p1 : p0);
+  first_two(buf, p0, p1, clockwise(p0, p1));
   send(buf, 0x800087D0u);
-  const bool c2 = clockwise(p0, p2);
-  set_vertex(buf, 0, c2 ? p0 : p2);
-  set_vertex(buf, 1, c2 ? p2 : p0);
+  first_two(buf, p0, p2, clockwise(p0, p2));
   send(buf, 0x80008840u);
   // Entries 3 and 4 keep vertex 1 of entry 2.
   set_vertex(buf, 0, p2);
