@@ -206,9 +206,22 @@ GUEST_ROUTINE(80119418, 80119428, 0x80119424u) {
 
 // ---- clear and verify ---------------------------------------------------------------------------------
 
-// Clears source a0 again and again until its Cause line reads 0: v0 = 1;
+// Clears source a0 again and again until its Cause line reads 1: v0 = 1;
 // after 524,288 iterations v0 = 0 with message 1 left showing.
+// The split between the steps is an estimate: 35 before the loop (the frame,
+// the three calls with their arguments and the mask, 8 of them the words
+// before the clear actions at 0x801194D0 that the steps do not name); a
+// pass's 72: the dispatch 6 (the source's test 3, its word and the jump 3),
+// the seven clear actions' 45 (0x801194D0-0x80119580), the Cause test 4 and
+// the marker's step 17 (its arguments 5 and call, the count, its test and the
+// branch back 10); when the line drops 13 (the text's arguments 2, the two
+// calls, v0 and the close 7); on the time-out 16 (the argument and the call,
+// v0 and the close 7, and 6 words up to the end that the steps do not name).
 GUEST_ROUTINE(8011942C, 80119650) {
+  constexpr int kSource = 3, kDispatch = kSource + 3, kActions = 45, kTest = 4, kMarker = 5 + 2 + 10;
+  constexpr int kDropped = 2 + 2 + 2 + 7, kTimedOut = 1 + 2 + 7 + 6;
+  constexpr int kUnnamed = 8;  // before the clear actions
+  constexpr int kPass = kDispatch + kActions + kTest + kMarker;
   gx::frame fr(32, 28);
   const u32 n = g::r(g::A0);
   g::charge(6);
@@ -220,27 +233,36 @@ GUEST_ROUTINE(8011942C, 80119650) {
   if (!call_with(kPieceLine, 0x80119474u, 4, 27, 32, 0)) return;
   g::pc(0x8011947Cu);
   const u32 mask = cause_mask(n);
-  g::charge(8);
+  g::charge(8 + kUnnamed);
   for (s32 r = 0;; ++r) {
     g::pc(0x801194A0u);
+    g::charge(kSource);
     if (n < kSourceCount) {
       const u32 target = g::rd32(kVerifyCases + 4 * n);
+      g::charge(kDispatch - kSource);
       if (target != kVerifyTest) {
         int k = 0;
         while (k < CLR_ACTIONS && kVerifyActions[k] != target) ++k;
         if (k == CLR_ACTIONS) {
-          g::charge(7);
+          g::charge(1);
           g::jr(target);  // no case of this switch: the core reports it
           return;
         }
         clear_action(k, target);
         g::charge(kVerifyActionCost[k]);
+        gx::skips(kActions - kVerifyActionCost[k]);  // the other clear actions
+      } else {
+        gx::skips(kActions);  // the clear actions
       }
+    } else {
+      gx::skips(kDispatch - kSource + kActions);  // the source's word, the jump and the clear actions
     }
     g::pc(kVerifyTest);
+    g::charge(kTest);
     const bool dropped = (g::mfc0(C0_CAUSE) & mask) == 0;
     if (dropped) {
-      g::charge(6);
+      gx::skips(kMarker + kTimedOut);  // the marker's step, the time-out
+      gx::pass_end(false, 2, kPass);
       if (!print(0x801195A4u, 4, 27, 0, kDroppedText)) return;
       if (!g::call(kMsgHide, 0x801195ACu)) return;
       g::r(g::V0, 1);
@@ -249,16 +271,17 @@ GUEST_ROUTINE(8011942C, 80119650) {
       g::ret();
       return;
     }
-    g::charge(15);
+    g::charge(5);
     if (!call_with(kMsgPlace, 0x801195E8u, 3 + ((u32(r) >> 14) & 31u), 27, ATTR_MARK)) return;
-    g::charge(10);
-    if (r + 1 > kCheckBound) break;
-    g::tick();  // the branch back
+    const bool again = r + 1 <= kCheckBound;
+    gx::pass_end(again, 10, kPass);
+    if (!again) break;
   }
+  gx::skips(kDropped);  // the drop's text, the message's hide and its close
   g::charge(1);
   if (!call_with(kMsgSelect, 0x80119620u, 1)) return;
   g::r(g::V0, 0);
-  g::charge(7);
+  g::charge(7 + 6);
   fr.pop();
   g::ret();
 }
@@ -354,46 +377,71 @@ GUEST_ROUTINE(80119734, 80119750, 0x8011974Cu) {
 
 // Counts iterations until source a0's Cause line reads 1 and its status
 // case accepts it; at most 524,288.
+// The split between the steps is an estimate: 10 before the loop, 2 after it
+// (v0 and the branch to the return); a pass's 32: the line's test 4, the
+// count 1 with the count's test and branch back 3, the case's dispatch 6 (the
+// source's test 3, its word and the jump 3), status case A's 8 (the read, the
+// bit and the branch to the return 5, then the count, its test and the branch
+// back 3) and case B's 10, of which its pass runs 9 (5, then 4).
 GUEST_ROUTINE(80119754, 80119808) {
+  constexpr int kTest = 4, kCount = 1 + 3, kSource = 3, kDispatch = kSource + 3, kCaseA = 8, kCaseB = 10;
+  constexpr int kLeaves = 5;  // a status case's read, bit and branch to the return
+  constexpr int kPass = kTest + kCount + kDispatch + kCaseA + kCaseB;
   const u32 n = g::r(g::A0);
   g::pc(0x80119758u);
   const u32 mask = cause_mask(n);
-  g::charge(9);
+  g::charge(10);
   s32 count = 0;
   for (;;) {
     g::pc(0x80119778u);
+    g::charge(kTest);
     if ((g::mfc0(C0_CAUSE) & mask) == 0) {
       ++count;
-      g::charge(8);
-    } else {
-      g::charge(4);
-      if (n >= kSourceCount) break;
-      const u32 target = g::rd32(kWaitCases + 4 * n);
-      g::charge(6);
-      if (target == kWaitReturn) break;
-      u32 bit;
-      if (target == kWaitStatusA)
-        bit = 0x0800u;
-      else if (target == kWaitStatusB)
-        bit = 0x0400u;
-      else {
-        g::jr(target);  // no case of this switch: the core reports it
-        return;
-      }
-      g::pc(target + 4);
-      const u32 status = gx::io_rd16(kDipSwitches);
-      // The status case leaves in its middle: the halfword read, its bit
-      // masked and the branch to the return with its delay slot (an
-      // estimate, five of the case's eight or nine words).
-      if ((status & bit) == 0) {
-        g::charge(5);
-        break;
-      }
-      ++count;
-      g::charge(target == kWaitStatusA ? 8 : 9);
+      gx::skips(kDispatch + kCaseA + kCaseB);  // the line is still 0
+      const bool again = count <= kCheckBound;
+      gx::pass_end(again, kCount, kPass);
+      if (!again) break;
+      continue;
     }
-    if (count > kCheckBound) break;
-    g::tick();
+    gx::skips(kCount);  // the count of a line still 0
+    g::charge(kSource);
+    if (n >= kSourceCount) {
+      gx::skips(kDispatch - kSource + kCaseA + kCaseB);  // the case's word and jump, the cases
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
+    const u32 target = g::rd32(kWaitCases + 4 * n);
+    g::charge(kDispatch - kSource);
+    if (target == kWaitReturn) {
+      gx::skips(kCaseA + kCaseB);  // the status cases
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
+    u32 bit;
+    if (target == kWaitStatusA)
+      bit = 0x0800u;
+    else if (target == kWaitStatusB)
+      bit = 0x0400u;
+    else {
+      g::jr(target);  // no case of this switch: the core reports it
+      return;
+    }
+    const bool a = target == kWaitStatusA;
+    const int other = a ? kCaseB : kCaseA, own = a ? kCaseA : kCaseB;
+    gx::skips(other);  // the other status case
+    g::pc(target + 4);
+    const u32 status = gx::io_rd16(kDipSwitches);
+    g::charge(kLeaves);
+    if ((status & bit) == 0) {
+      gx::skips(own - kLeaves);  // the case's count and branch back
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
+    ++count;
+    gx::skips(a ? 0 : 1);  // the word of case B its pass does not run
+    const bool again = count <= kCheckBound;
+    gx::pass_end(again, a ? 3 : 4, kPass);
+    if (!again) break;
   }
   g::r(g::V0, u32(count));
   g::charge(2);

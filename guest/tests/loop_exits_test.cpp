@@ -53,9 +53,6 @@ constexpr listed kRight[] = {
     {"memory_tests/access_routines.cpp", "801154D8", "the last pass's stretch charged after the loop"},
     {"drawn_records/facing_sequence.cpp", "80087AB8",
      "each exit's test stretch charged after the loop: the model's test, the successor's test"},
-    // The count's test ends the pass after the words of whichever branch
-    // the pass took, charged in that branch.
-    {"memory_tests/interrupt_check.cpp", "80119754", "the count's test follows each branch's charge"},
     // Tests of the host's, no instruction of the program: a list link
     // outside the pool (the pool bound of every walk), a key stream without
     // an end (the host's trap), a record running past the incoming frame.
