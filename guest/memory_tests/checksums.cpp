@@ -118,7 +118,11 @@ digit selected(s32 c) {
 }
 
 // The selected digit one up or down, wrapping within the digit; the lowest
-// digit moves by 2.
+// digit moves by 2. Its words (an estimate): the cursor's load and test 4,
+// each field's choice 3, the shift and mask 5, the step's test 2 and each
+// step 2, the value's load, edit and store 8.
+constexpr int kFieldSide = 3, kStepSide = 2;
+constexpr int kStepDigitWords = 4 + 2 * kFieldSide + 5 + 2 + 2 * kStepSide + 8;
 void step_digit(bool up) {
   const digit d = selected(g::rds32(kDigitCursor));
   const u32 shift = u32(4 * d.k) & 31u;
@@ -126,7 +130,26 @@ void step_digit(bool up) {
   const u32 step = d.k == 0 ? 2u : 1u << shift;
   const u32 v = g::rd32(d.field);
   g::wr32(d.field, (v & ~mask) | ((up ? v + step : v - step) & mask));
-  g::charge(22);
+  g::charge(4 + kFieldSide + 5 + 2 + kStepSide + 8);
+  gx::skips(kFieldSide + kStepSide);  // the other field's choice, the other step
+}
+
+// The cursor one step, `pressed` or not: the step and its test 7, the wrap's
+// store 1.
+void move_cursor(bool pressed, s32 by, s32 bound_hit, u32 wrap_to) {
+  if (!pressed) {
+    gx::skips(7 + 1);  // the step
+    return;
+  }
+  g::wr32(kDigitCursor, u32(g::rds32(kDigitCursor) + by));
+  g::charge(7);
+  const s32 c = g::rds32(kDigitCursor);
+  if (by > 0 ? c >= bound_hit : c < bound_hit) {
+    g::wr32(kDigitCursor, wrap_to);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the wrap's store
+  }
 }
 
 }  // namespace
@@ -175,37 +198,38 @@ GUEST_ROUTINE(80116B20, 80116B78) {
 
 // Checksum page step: cursor moves, digit edits and the sums as the
 // newly-pressed player-1 bits ask, then the values.
+// The split between the steps is an estimate: the frame 3; each key's test
+// 4; the cursor's steps 8 each, the digit's edits 29 each; the sums' length
+// test 3 and their 26 (4, a halfword's pass 5, 6, a byte's pass 9, 2); the
+// five prints 54 (the selected digit's 19, of which its field's choice 3
+// each side); and 66 words that the steps leave of the range's 246, charged
+// with the selected digit's print.
 GUEST_ROUTINE(80116B7C, 80116F50) {
+  constexpr int kSums = 4 + 5 + 6 + 9 + 2, kUnnamed = 66;
   gx::frame fr(32, 28);
   g::charge(3);
 
   g::pc(0x80116B88u);
   g::charge(4);
-  if (g::rd32(kP1Pressed) & KEY_LEFT) {
-    s32 c = g::rds32(kDigitCursor) + 1;
-    g::wr32(kDigitCursor, u32(c));
-    if (g::rds32(kDigitCursor) >= 15) g::wr32(kDigitCursor, 0);
-    g::charge(8);
-  }
+  move_cursor(g::rd32(kP1Pressed) & KEY_LEFT, 1, 15, 0);
   g::pc(0x80116BC0u);
   g::charge(4);
-  if (g::rd32(kP1Pressed) & KEY_RIGHT) {
-    s32 c = g::rds32(kDigitCursor) - 1;
-    g::wr32(kDigitCursor, u32(c));
-    if (g::rds32(kDigitCursor) < 0) g::wr32(kDigitCursor, u32(kLastDigit));
-    g::charge(8);
-  }
+  move_cursor(g::rd32(kP1Pressed) & KEY_RIGHT, -1, 0, u32(kLastDigit));
   g::pc(0x80116BF8u);
   g::charge(4);
   if (g::rd32(kP1Pressed) & KEY_UP) {
     g::pc(0x80116C08u);
     step_digit(true);
+  } else {
+    gx::skips(kStepDigitWords);  // the edit
   }
   g::pc(0x80116C90u);
   g::charge(4);
   if (g::rd32(kP1Pressed) & KEY_DOWN) {
     g::pc(0x80116CA0u);
     step_digit(false);
+  } else {
+    gx::skips(kStepDigitWords);  // the edit
   }
   g::pc(0x80116D28u);
   g::charge(4);
@@ -223,7 +247,11 @@ GUEST_ROUTINE(80116B7C, 80116F50) {
       g::pc(0x80116DA8u);
       g::wr16(kByteSum, u16(b.sum));
       g::charge(2);
+    } else {
+      gx::skips(kSums);  // the sums
     }
+  } else {
+    gx::skips(3 + kSums);  // the length's test and the sums
   }
 
   g::charge(4);
@@ -233,7 +261,8 @@ GUEST_ROUTINE(80116B7C, 80116F50) {
   g::pc(0x80116DF8u);
   const digit d = selected(g::rds32(kDigitCursor));
   const u32 value = g::rd32(d.field) >> (u32(4 * d.k) & 31u);
-  g::charge(16);
+  g::charge(16 + kUnnamed);
+  gx::skips(kFieldSide);  // the other field's choice
   if (!call_with5(kPrintHexN, 0x80116E80u, u32(d.column), 7, ATTR_FAIL, value, 1)) return;
   g::charge(5);
   if (!call_with5(kPrintHexN, 0x80116EA4u, 18, 11, 0, g::rd16(kWordSum), 4)) return;
