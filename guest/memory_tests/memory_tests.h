@@ -191,17 +191,25 @@ inline u32 width_mask(s32 width) { return width == 16 ? 0xFFFFu : (1u << (u32(wi
 struct gate_sites {
   u32 first, blank, again;
 };
+// Its words (an estimate): the first line's call and test 3; the wait's
+// call and 1; a pass of 6, the line's call, its test 3 and the branch back 1.
 [[nodiscard]] inline bool raster_gate(const gate_sites& at) {
+  constexpr int kPass = 2 + 3 + 1;
   if (!g::call(kStableLine, at.first)) return false;
   g::charge(3);
-  if ((g::r(g::V0) & 0xFFFFu) < 520u) return true;
+  if ((g::r(g::V0) & 0xFFFFu) < 520u) {
+    gx::skips(2 + 1 + kPass);  // the wait
+    return true;
+  }
   if (!g::call(kWaitBlankEnd, at.blank)) return false;
   g::charge(1);
   for (;;) {
     if (!g::call(kStableLine, at.again)) return false;
     g::charge(3);
-    if ((g::r(g::V0) & 0xFFFFu) >= 20u) return true;
-    g::loop(1);
+    const bool done = (g::r(g::V0) & 0xFFFFu) >= 20u;
+    if (done) gx::skips(1);  // the branch back
+    gx::pass_end(!done, done ? 0 : 1, kPass);
+    if (done) return true;
   }
 }
 

@@ -25,7 +25,13 @@ struct access_set {
 
 }  // namespace
 
+// A pass's words: the walking one's 20 and the walking zero's 21 with their
+// three calls, the address line's 26 with its five; 8 more where it fails.
+// The split of the other words between the steps is an estimate: 42 words
+// that the steps leave of the range's 254 are charged with the fields' reads.
 GUEST_ROUTINE(80115580, 80115974) {
+  constexpr int kFailed = 8, kOnes = 20 + kFailed, kZeros = 21 + kFailed, kLines = 26 + kFailed;
+  constexpr int kUnnamed = 42;
   gx::frame fr(168, 164);
   const u32 i = g::r(g::A0);
   g::pc(0x801155A8u);
@@ -40,7 +46,7 @@ GUEST_ROUTINE(80115580, 80115974) {
   const u32 mask = width_mask(width) & 0xFFFFu;
   const u32 res = result(i);
   u32 failures = 0;
-  g::charge(34);
+  g::charge(34 + kUnnamed);
 
   g::pc(0x80115620u);
   if (!g::call_ptr(acc.begin)) return;
@@ -54,6 +60,7 @@ GUEST_ROUTINE(80115580, 80115974) {
   if (!read_unit(acc, 0x8011566Cu, base, &s0)) return;
   if (!read_unit(acc, 0x8011567Cu, base + u32(step), &s1)) return;
   g::charge(6);
+  if (width <= 0) gx::skips(kOnes);  // the walking one, not entered
   for (s32 b = 0; b < width; ++b) {
     const u32 bit = 1u << (u32(b) & 31u);
     if (!write_unit(acc, 0x801156A0u, base, bit & 0xFFFFu)) return;
@@ -64,9 +71,11 @@ GUEST_ROUTINE(80115580, 80115974) {
     if ((v & bit & 0xFFFFu) != (bit & 0xFFFFu)) {
       ++failures;
       g::wr16(res + RESULT_ONES, u16(g::rd16(res + RESULT_ONES) | bit));
-      g::charge(8);
+      g::charge(kFailed);
+    } else {
+      gx::skips(kFailed);  // the failure's count and mark
     }
-    g::loop(14);
+    gx::pass_end(b + 1 < width, 14, kOnes);
   }
   if (!write_unit(acc, 0x80115700u, base, s0)) return;
   if (!write_unit(acc, 0x80115710u, base + u32(step), s1)) return;
@@ -78,6 +87,7 @@ GUEST_ROUTINE(80115580, 80115974) {
   if (!read_unit(acc, 0x80115724u, base, &s0)) return;
   if (!read_unit(acc, 0x80115734u, base + u32(step), &s1)) return;
   g::charge(6);
+  if (width <= 0) gx::skips(kZeros);  // the walking zero, not entered
   for (s32 b = 0; b < width; ++b) {
     const u32 bit = 1u << (u32(b) & 31u);
     if (!write_unit(acc, 0x8011575Cu, base, ~bit & 0xFFFFu)) return;
@@ -88,9 +98,11 @@ GUEST_ROUTINE(80115580, 80115974) {
     if (((v | ~bit) & 0xFFFFu) != (~bit & 0xFFFFu)) {
       ++failures;
       g::wr16(res + RESULT_ZEROS, u16(g::rd16(res + RESULT_ZEROS) | bit));
-      g::charge(8);
+      g::charge(kFailed);
+    } else {
+      gx::skips(kFailed);  // the failure's count and mark
     }
-    g::loop(15);
+    gx::pass_end(b + 1 < width, 15, kZeros);
   }
   if (!write_unit(acc, 0x801157C0u, base, s0)) return;
   if (!write_unit(acc, 0x801157D0u, base + u32(step), s1)) return;
@@ -103,8 +115,10 @@ GUEST_ROUTINE(80115580, 80115974) {
   g::charge(2);
   if (!read_unit(acc, 0x80115808u, base, &s0)) return;
   g::charge(3);
+  if (count <= 1) gx::skips(kLines);  // the address lines, not entered
   for (s32 k = 1; k < count; k = s32(u32(k) << 1)) {
     const u32 offset = u32(k) * u32(step);
+    gx::host_multiplies(1);
     const u32 u = base + offset;
     u32 su = 0, v = 0;
     if (!read_unit(acc, 0x80115838u, u, &su)) return;
@@ -115,10 +129,12 @@ GUEST_ROUTINE(80115580, 80115974) {
     if ((v & mask & 0xFFFFu) != 0) {
       ++failures;
       g::wr32(res + RESULT_ADDRESS, g::rd32(res + RESULT_ADDRESS) | offset);
-      g::charge(8);
+      g::charge(kFailed);
+    } else {
+      gx::skips(kFailed);  // the failure's count and mark
     }
     if (!write_unit(acc, 0x801158A0u, u, su & 0xFFFFu)) return;
-    g::loop(19);
+    gx::pass_end(s32(u32(k) << 1) < count, 19, kLines);  // the multiply's 4 among the 19
   }
   if (!write_unit(acc, 0x801158C4u, base, s0)) return;
   g::pc(0x801158CCu);
