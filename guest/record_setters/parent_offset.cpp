@@ -11,7 +11,15 @@ constexpr s32 kOne = 0x4000;  // Q14 1.0
 }  // namespace
 
 // a0 = the record.
+// The split between the steps is an estimate: the frame and the count 4, the
+// parent's index and its test 3, its kind's read and tests 8, the kind 1
+// choice 2 with its jump 2, the kind 2 choice 2; without a parent the
+// detach and the identity 12, with one the matrix's and position's reads 24;
+// the differences 10, each row 24, the handler's store 3, the call and its
+// argument 3, the close 2; and 34 words that the steps leave of the range's
+// 183, charged with the differences.
 GUEST_ROUTINE(80089FB0, 8008A288) {
+  constexpr int kKinds = 8, kChoice1 = 2 + 2, kChoice2 = 2, kDetach = 12, kParentReads = 24, kUnnamed = 34;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x80089FBCu);
@@ -28,23 +36,33 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     const u32 parent = record(p);
     const s32 kind = g::rds16(parent + REC_KIND);
-    g::charge(8);
+    g::charge(kKinds);
     if (kind == kKindObject) {
       pos = parent + OBJ_WORLD_POS;
       mat = parent + OBJ_WORLD_MATRIX;
+      g::charge(kChoice1);
+      gx::skips(kChoice2);  // the kind 2 choice
     } else if (kind == kKindPart) {
       pos = parent + PART_POS;
       mat = parent + PART_MATRIX;
+      g::charge(kChoice2);
+      gx::skips(kChoice1);  // the kind 1 choice
+    } else {
+      gx::skips(kChoice1 + kChoice2);  // both choices
     }
+  } else {
+    gx::skips(kKinds + kChoice1 + kChoice2);  // the kind's tests and choices
   }
   g::pc(0x8008A02Cu);
   if (mat == 0) {
     g::wr16(rec + SEQ_PARENT, 0xFFFFu);
-    g::charge(12);
+    g::charge(kDetach);
+    gx::skips(kParentReads);  // the parent's reads
   } else {
     for (u32 i = 0; i < 9; ++i) m[i] = g::rds16(mat + 2 * i);
     for (u32 j = 0; j < 3; ++j) origin[j] = g::rds32(pos + 4 * j);
-    g::charge(24);
+    g::charge(kParentReads);
+    gx::skips(kDetach);  // the detach and the identity
   }
 
   // The difference as a column vector, carried by the matrix.
@@ -52,7 +70,7 @@ GUEST_ROUTINE(80089FB0, 8008A288) {
   s32 d[3];
   for (u32 j = 0; j < 3; ++j) d[j] = s32(g::rd32(rec + SEQ_POS + 4 * j) - u32(origin[j]));
   const fs s = g::rdf(kOffsetScale);
-  g::charge(10);
+  g::charge(10 + kUnnamed);
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x8008A0D0u + 0x50u * i);
     const fs a = fs::cvt(m[3 * i]) * s;
