@@ -180,7 +180,20 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
 }
 
 // Creator: a0 = the address of the screen point (x, y), a1 = the amount.
+// The split between the steps is an estimate: the frame and the argument
+// moves 5, the link state's test 3, the latch's 3, the block bit's 3, the
+// amount's zero test 3, the thousands' multiply-high and tests 10, the
+// allocation's call and test 4, the record's set-up 16, the point and the
+// model's thousands 14, the positive set-up 12 with each side of its x
+// target 2, the negative set-up 16 with each of its three x targets 2, the
+// position 12, the y target 8 with each side 2, the close 4; and 20 words
+// that the steps leave of the range's 143, charged with the set-up.
 GUEST_ROUTINE(80105AB4, 80105CEC) {
+  constexpr int kLatch = 3, kBlock = 3, kZero = 3, kThousands = 10, kAllocTest = 2 + 2, kUnnamed = 20;
+  constexpr int kRecordSetUp = 16 + kUnnamed, kPlace = 14, kPositiveSetUp = 12 + 2, kNegativeSetUp = 16 + 2 * 2;
+  constexpr int kTail = 12 + 8 + 2;
+  constexpr int kAfterLatch =
+      kBlock + kZero + kThousands + kAllocTest + kRecordSetUp + kPlace + kPositiveSetUp + kNegativeSetUp + kTail;
   gx::frame fr(32, 24);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -195,23 +208,38 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     fr.pop();
     g::ret();
   };
+  // The rest of the routine up to the close, left out by an early return.
+  int rest = kAfterLatch;
+  auto leave = [&] {
+    gx::skips(rest);
+    done();
+  };
   g::pc(0x80105AD0u);
   g::charge(8);
-  if (g::rds32(kLinkMode) == 0 && g::rd32(kStateLatch) != 0) return done();
-  g::charge(3);
-  if (g::rd8(kGameFlags) & kBlockBit) return done();
+  if (g::rds32(kLinkMode) == 0) {
+    g::charge(kLatch);
+    if (g::rd32(kStateLatch) != 0) return leave();
+  } else {
+    gx::skips(kLatch);  // the latch's test
+  }
+  g::charge(kBlock);
+  rest -= kBlock;
+  if (g::rd8(kGameFlags) & kBlockBit) return leave();
   const s32 m = amount < 0 ? s32(0u - u32(amount)) : amount;
-  g::charge(3);
-  if (m == 0) return done();
+  g::charge(kZero);
+  rest -= kZero;
+  if (m == 0) return leave();
   const s32 q = div1000(m);
-  g::charge(10);
-  if (s32(u32(q) * 1000u) != m || q >= 11) return done();
+  g::charge(kThousands);
+  rest -= kThousands;
+  if (s32(u32(q) * 1000u) != m || q >= 11) return leave();
   if (!g::call(kAlloc, 0x80105B3Cu)) return;
   g::pc(0x80105B44u);
   const s32 index = g::rs(g::V0);
-  g::charge(2);
+  g::charge(kAllocTest - 2);
+  rest -= kAllocTest;
   // A negative index is a full pool; one outside the pool is none either.
-  if (!object_pool::in_pool(index)) return done();
+  if (!object_pool::in_pool(index)) return leave();
   const u32 rec = kPool + kRecordSize * u32(index);
   g::wr16(rec + REC_INDEX, u16(index));
   g::wr16(rec + REC_FLAGS, 0);
@@ -220,17 +248,18 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::wr16(rec + REC_WORK + 2, 0);
   g::wr16(rec + REC_WORK + 4, 0);
   g::wr16(rec + POP_FRAMES, u16(kFrames));
-  g::charge(16);
+  g::charge(kRecordSetUp);
   g::pc(0x80105B88u);
   const s32 x = g::rds32(point);
   const s32 per = div1000(amount);
   const bool on_screen = x >= -kScreenHalfWidth && x <= kScreenHalfWidth;
-  g::charge(14);
+  g::charge(kPlace);
   if (amount > 0) {
     g::wr16(rec + POP_MODEL, u16(kPositiveModels + u32(per)));
     g::wr32(rec + REC_HANDLER, kPositive);
     g::wrf(rec + POP_TARGET_X, on_screen ? fs(fs::cvt(x)) : fs::of_bits(0));
     g::charge(12);
+    gx::skips(2 + kNegativeSetUp);  // the other x target, the negative set-up
   } else {
     g::wr16(rec + POP_MODEL, u16(kNegativeModels - u32(per)));
     g::wr32(rec + REC_HANDLER, kNegative);
@@ -238,6 +267,7 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
     g::wr32(rec + POP_TARGET_X, target);
     g::wr16(kNegativeFlag, 0);
     g::charge(16);
+    gx::skips(2 * 2 + kPositiveSetUp);  // the other two x targets, the positive set-up
   }
   g::pc(0x80105C60u);
   g::wr32(rec + POP_POS, u32(x));
@@ -249,5 +279,6 @@ GUEST_ROUTINE(80105AB4, 80105CEC) {
   g::pc(0x80105CA8u);
   g::wr32(rec + POP_TARGET_Y, g::rds32(point + 4) < kUpperRows ? g::rd32(kTargetUp) : 0u);
   g::charge(8);
+  gx::skips(2);  // the other y target
   done();
 }
