@@ -48,6 +48,17 @@ s32 shaped(s32 m, dir_form f) {
 // a shift, a negation, or both.
 int shape_steps(dir_form f) { return f == AS_IS ? 0 : f == NEG_HALF ? 2 : 1; }
 
+// The words of a part's fix-up and of a whole group.
+constexpr int kSideWords = 2 * 3 + 3 * 3 + 2 * 3;
+int fix_words(const part_fix& p) {
+  return 3 + (p.side != 0 ? kSideWords : 0) + 5 + shape_steps(p.d6) + shape_steps(p.d8);
+}
+int group_words(const part_fix (&parts)[3]) {
+  int n = 5 + 2 + 4;  // the spawn point, the transform's call with its four arguments
+  for (const part_fix& p : parts) n += 2 + (2 + 3) + 2 + fix_words(p);
+  return n;
+}
+
 void fix_up(u32 part, u32 spawner, const part_fix& p) {
   g::wr32(part + object_pool::REC_HANDLER, kDetachHandler);
   const u32 m = spawner + OBJ_WORLD_MATRIX;
@@ -63,7 +74,7 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
     g::wr32(part + PIECE_OFFSET, g::rd32(part + PIECE_OFFSET) + s);
     g::wr16(part + p.negated, u16(0u - g::rd16(part + p.negated)));
     g::wr16(part + PIECE_ANGLES + 2, u16(g::rd16(part + PIECE_ANGLES + 2) - u32(p.side) * 0x2000u));
-    g::charge(2 * 3 + 3 * 3 + 2 * 3);
+    g::charge(kSideWords);
   }
   // M6 and M8 loaded, shaped and stored, 0 stored between them.
   g::wr32(part + PIECE_VEL, u32(shaped(m6, p.d6)));
@@ -89,14 +100,23 @@ void fix_up(u32 part, u32 spawner, const part_fix& p) {
     if (!gx::call3(kLoosePart, site + 0x20 + 0x60 * k, desc, g::r(g::S1), desc)) return false;
     const u32 part = g::r(g::V0);
     g::charge(2);
-    if (part != 0) fix_up(part, g::r(g::S1), parts[k]);
+    if (part != 0)
+      fix_up(part, g::r(g::S1), parts[k]);
+    else
+      gx::skips(fix_words(parts[k]));  // the fix-up of a part not made
   }
   return true;
 }
 
 }  // namespace
 
+// The split between the steps is an estimate: the frame and the first-run
+// test 8, the first run's stores 9, the pose step's call and argument 3,
+// each request's test 5, each group as its parts' words give, its marks 4,
+// the close 4; and 20 words that the steps leave of the range's 280, charged
+// with the close.
 GUEST_ROUTINE(800F5474, 800F58D0) {
+  constexpr int kFirstRun = 9, kMarks = 4, kUnnamed = 20;
   gx::frame fr(kFrame, 1416);
   fr.keep(g::S0, 1408);
   fr.keep(g::S1, 1412);
@@ -111,7 +131,9 @@ GUEST_ROUTINE(800F5474, 800F58D0) {
     w &= 0xFFF3FFFFu;
     w &= 0xFFFCFFFFu;
     g::wr32(kStateFields, w);
-    g::charge(9);
+    g::charge(kFirstRun);
+  } else {
+    gx::skips(kFirstRun);  // the first run's stores
   }
   if (!gx::call1(kAttachedPose, 0x800F54C8u, rec)) return;
 
@@ -120,18 +142,22 @@ GUEST_ROUTINE(800F5474, 800F58D0) {
   if ((g::rd32(kStateFields) & (kGroupARequest | kGroupADone)) == kGroupARequest) {
     if (!group(fr.sp() + kDescA, kGroupZ, kGroupA, 0x800F5500u)) return;
     g::wr32(kStateFields, g::rd32(kStateFields) | kGroupARequest | kGroupADone);
-    g::charge(4);
+    g::charge(kMarks);
+  } else {
+    gx::skips(group_words(kGroupA) + kMarks);  // the first group
   }
   g::pc(0x800F5690u);
   g::charge(5);
   if ((g::rd32(kStateFields) & (kGroupBRequest | kGroupBDone)) == kGroupBRequest) {
     if (!group(g::r(g::S0), -kGroupZ, kGroupB, 0x800F56C0u)) return;
     g::wr32(kStateFields, g::rd32(kStateFields) | kGroupBRequest | kGroupBDone);
-    g::charge(4);
+    g::charge(kMarks);
+  } else {
+    gx::skips(group_words(kGroupB) + kMarks);  // the second group
   }
   fr.restore(g::S0, 1408);
   fr.restore(g::S1, 1412);
-  g::charge(4);
+  g::charge(4 + kUnnamed);
   fr.pop();
   g::ret();
 }
