@@ -9,22 +9,34 @@ namespace {
 
 // The height scale of the model from the frames left: it grows over the first
 // five frames, dips over the next five and then holds.
+// Its words: the tests 6, the dip's 6, the growth's 4.
+constexpr int kDipWords = 6, kGrowWords = 4, kHeightWords = 6 + kDipWords + kGrowWords;
 g::fr height_scale(const draw_constants& k, s32 c) {
   g::charge(6);
-  if (c <= 30) return g::fr(g::rdf(k.steady));
+  if (c <= 30) {
+    gx::skips(kDipWords + kGrowWords);  // the dip and the growth
+    return g::fr(g::rdf(k.steady));
+  }
   if (c <= 35) {
     const fs q = fs::cvt(2 * (40 - c)) / g::rdf(k.dip);
-    g::charge(6);
+    g::charge(kDipWords);
+    gx::skips(kGrowWords);  // the growth
     return g::rdf(k.base) - q;
   }
-  g::charge(4);
+  g::charge(kGrowWords);
+  gx::skips(kDipWords);  // the dip
   return fs::cvt(40 - c) / g::rdf(k.grow);
 }
 
 // Draws the popup at its screen position in front of the view: the position
 // scaled to view space at depth 131,072 per 773, turned by the view's matrix
 // and moved by the view origin; the model's vertical axis then scaled by the
-// height scale. `base` is the first address of the routine's draw.
+// height scale. `base` is the first address of the routine's draw. Its
+// words: the view-space position 27, the matrix's call with its four
+// arguments, the turned position 90, the height scale, the scaled axis 21,
+// the model's test 3 and its draw's call with three arguments.
+constexpr int kModelDraw = 2 + 3;
+constexpr int kDrawWords = 27 + 2 + 4 + 90 + kHeightWords + 21 + 3 + kModelDraw;
 bool draw(u32 rec, const draw_constants& k, u32 base) {
   const u32 sp = g::r(g::SP);
   s32 v[3];
@@ -66,18 +78,29 @@ bool draw(u32 rec, const draw_constants& k, u32 base) {
   g::charge(3);
   if (model > 0) {
     if (!gx::call3(kModelPacket, base + 0x180u, u32(s32(model)), sp + kPosSlot, m)) return false;
+  } else {
+    gx::skips(kModelDraw);  // the model's draw
   }
   return true;
 }
 
-// One unpaused frame less; the record's release mark at 0 frames left.
-void count_down(u32 rec) {
+// One unpaused frame less; the record's release mark at 0 frames left. Its
+// words: the count 6, the mark 4; paused, none of them run.
+constexpr int kMarkWords = 4, kCountWords = 6 + kMarkWords;
+void count_down(u32 rec, bool paused) {
+  if (paused) {
+    gx::skips(kCountWords);  // the count
+    return;
+  }
   const u16 c = u16(g::rd16(rec + POP_FRAMES) - 1u);
   g::wr16(rec + POP_FRAMES, c);
   g::charge(6);
-  if (s16(c) > 0) return;
+  if (s16(c) > 0) {
+    gx::skips(kMarkWords);  // the release mark
+    return;
+  }
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-  g::charge(4);
+  g::charge(kMarkWords);
 }
 
 void leave(const gx::frame& fr) {
@@ -90,17 +113,26 @@ void leave(const gx::frame& fr) {
 }  // namespace
 
 // Positive popup: a0 = the record.
+// The split between the steps is an estimate: the frame and the pause's
+// test 5, the release test 3, the motion 18 and the spring 16, the draw, the
+// second pause test 3, the count, the close 3; and 4 words that the steps
+// leave of the range's 232, charged with the frame.
 GUEST_ROUTINE(801052BC, 80105658) {
+  constexpr int kRelease = 3, kMotion = 18 + 16, kUnnamed = 4;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x801052CCu);
   const bool paused = g::rds16(kPause) != 0;
-  g::charge(5);
+  g::charge(5 + kUnnamed);
+  if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
   if (!paused) {
-    g::charge(3);
-    if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) return leave(fr);
+    g::charge(kRelease);
+    if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) {
+      gx::skips(kMotion + kDrawWords + 3 + kCountWords);  // the motion, the draw and the count
+      return leave(fr);
+    }
     // Motion: x from the float x, up by frames left / 16, one deeper, then
     // the damped spring of the x toward its target.
     g::pc(0x801052E8u);
@@ -122,12 +154,19 @@ GUEST_ROUTINE(801052BC, 80105658) {
   if (!draw(rec, kPositiveDraw, 0x80105370u)) return;
   g::pc(0x80105630u);
   g::charge(3);
-  if (g::rds16(kPause) == 0) count_down(rec);
+  count_down(rec, g::rds16(kPause) != 0);
   leave(fr);
 }
 
 // Negative popup: a0 = the record.
+// The split between the steps is an estimate: the frame and the first run's
+// test 4, the claim 4, the flag's test 3 and the release mark 4, the pause's
+// test 3, the release test 3, the frames' test 4, the slide in x 16 or in y
+// 14, the draw, the second pause test 3, the count, the close 3; and 37
+// words that the steps leave of the range's 278, charged with the frame.
 GUEST_ROUTINE(8010565C, 80105AB0) {
+  constexpr int kClaim = 4, kFlagTest = 3, kMark = 4, kRelease = 3, kSlideX = 16, kSlideY = 14, kUnnamed = 37;
+  constexpr int kMotion = 4 + kSlideX + kSlideY;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0Slot);
   const u32 rec = g::r(g::A0);
@@ -135,24 +174,32 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
   // The first run claims the flag; a later run that finds it cleared by a
   // newer loss ends this popup.
   g::pc(0x8010566Cu);
-  g::charge(4);
+  g::charge(4 + kUnnamed);
   if (g::rds16(rec + POP_REGISTERED) == 0) {
     g::wr16(kNegativeFlag, 1);
     g::wr16(rec + POP_REGISTERED, 1);
-    g::charge(4);
+    g::charge(kClaim);
+    gx::skips(kFlagTest + kMark);  // the flag's test and the release mark
   } else {
-    g::charge(3);
+    gx::skips(kClaim);  // the claim
+    g::charge(kFlagTest);
     if (g::rds16(kNegativeFlag) == 0) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
-      g::charge(4);
+      g::charge(kMark);
+    } else {
+      gx::skips(kMark);  // the release mark
     }
   }
   g::pc(0x801056B0u);
   const bool paused = g::rds16(kPause) != 0;
   g::charge(3);
+  if (paused) gx::skips(kRelease + kMotion);  // the release test and the motion
   if (!paused) {
-    g::charge(3);
-    if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) return leave(fr);
+    g::charge(kRelease);
+    if (g::rd16(rec + REC_FLAGS) & RECF_RELEASE) {
+      gx::skips(kMotion + kDrawWords + 3 + kCountWords);  // the motion, the draw and the count
+      return leave(fr);
+    }
     // Motion: first in x (frames left 30 and up), then in y, toward the
     // target, by a step that shrinks with the frames left.
     g::pc(0x801056D0u);
@@ -163,19 +210,21 @@ GUEST_ROUTINE(8010565C, 80105AB0) {
       const fs x = fs::cvt(g::rds32(rec + POP_POS));
       const bool toward_lower = g::lt(g::rdf(rec + POP_TARGET_X), x);
       g::wr32(rec + POP_POS, g::rd32(rec + POP_POS) + (toward_lower ? 0u - u32(s) : u32(s)));
-      g::charge(16);
+      g::charge(kSlideX);
+      gx::skips(kSlideY);  // the slide in y
     } else {
       const s32 s = c / 8;
       const fs y = fs::cvt(g::rds32(rec + POP_POS + 4));
       const bool toward_lower = g::lt(g::rdf(rec + POP_TARGET_Y), y);
       g::wr32(rec + POP_POS + 4, g::rd32(rec + POP_POS + 4) + (toward_lower ? 0u - u32(s) : u32(s)));
-      g::charge(14);
+      g::charge(kSlideY);
+      gx::skips(kSlideX);  // the slide in x
     }
   }
   if (!draw(rec, kNegativeDraw, 0x80105780u)) return;
   g::pc(0x80105A88u);
   g::charge(3);
-  if (g::rds16(kPause) == 0) count_down(rec);
+  count_down(rec, g::rds16(kPause) != 0);
   leave(fr);
 }
 
