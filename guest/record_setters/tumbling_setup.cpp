@@ -36,6 +36,14 @@ bool arctan(u32 site, fs y, fs x) {
 
 s32 el(u32 rec, int i, int j) { return g::rds16(rec + SEQ_MATRIX + u32(6 * i + 2 * j)); }
 
+// The split between the steps is an estimate: the frame, the store and the
+// row's loads 8, the case's four tests 2 each (a path runs them up to the one
+// that decides), case 1 16 and case 2 17 with their jumps to the end, the
+// general case 108, the end 16 (the four-place form's 3 more: the spin
+// rate's move and the draw parameter's store); and 119 words that the steps
+// leave of either range (292, 295), charged with the general case.
+constexpr int kCaseTest = 2, kFlat = 4 + 10 + 2, kUpright = 4 + 10 + 1 + 2, kUnnamed = 119;
+constexpr int kGeneral = 4 + 10 + 40 + 40 + 4 + 10 + kUnnamed;
 void setup(const form& v) {
   gx::frame fr(32, 28);
   const u32 rec = g::r(g::A0);
@@ -44,12 +52,22 @@ void setup(const form& v) {
   const s32 m10 = el(rec, 1, 0), m11 = el(rec, 1, 1), m12 = el(rec, 1, 2);
   g::charge(8);
   enum { general, flat, upright } kind = general;
+  int tests = 1;
   if (m10 == 0) {
-    if (m11 == 0)
+    tests = 2;
+    if (m11 == 0) {
       kind = flat;
-    else if (m12 == 0 && m11 >= 0)
-      kind = upright;
+    } else {
+      tests = 3;
+      if (m12 == 0) {
+        tests = 4;
+        if (m11 >= 0) kind = upright;
+      }
+    }
   }
+  g::charge(kCaseTest * tests);
+  gx::skips(kCaseTest * (4 - tests));  // the tests after the one that decides
+  gx::skips((kind == flat ? 0 : kFlat) + (kind == upright ? 0 : kUpright) + (kind == general ? 0 : kGeneral));
 
   if (kind == flat) {
     g::pc(v.at + 0x60);
@@ -57,6 +75,7 @@ void setup(const form& v) {
     if (!arctan(v.at + 0x70, t0, fs::cvt(el(rec, 0, 0)))) return;
     g::pc(v.at + 0x78);
     g::wr16(rec + COPY_HEADING, angle(v.constants));
+    g::charge(2);  // the jump to the end
   } else if (kind == upright) {
     g::pc(v.at + 0xD0);
     const fs t1 = fs::cvt(el(rec, 2, 0));
@@ -64,6 +83,7 @@ void setup(const form& v) {
     g::pc(v.at + 0xE8);
     g::wr16(rec + COPY_TILT, angle(v.constants + 12));
     g::wr16(rec + COPY_HEADING, 0);
+    g::charge(1 + 2);  // the heading's store, the jump to the end
   } else {
     g::pc(v.at + 0x140);
     const fs t2 = -fs::cvt(m10);
@@ -82,7 +102,7 @@ void setup(const form& v) {
     const fs a0 = fs::cvt(r11), a1 = fs::cvt(s32(0u - u32(r10))), a2 = fs::of_bits(0);
     const fs fb0 = fs::cvt(b0), fb1 = fs::cvt(b1), fb2 = fs::cvt(b2);
     const fs m00 = fs::cvt(el(rec, 0, 0)), m01 = fs::cvt(el(rec, 0, 1)), m02 = fs::cvt(el(rec, 0, 2));
-    g::charge(40);
+    g::charge(40 + kUnnamed);
     g::pc(v.at + 0x220);
     const fs t3 = m00 * a0;
     const fs t4 = t3 + m01 * a1;
@@ -110,9 +130,9 @@ void setup(const form& v) {
   g::wr32(rec + COPY_DROP, 0);
   g::wr32(rec + COPY_FALL, 0);
   g::charge(6);
-  if (v.second) {
+  if (v.second) {  // the spin rate's move; the draw parameter
     g::wr32(rec + SEQ_PARAM, kParamWordB);
-    g::charge(2);
+    g::charge(1 + 2);
   }
   g::wr32(rec + REC_HANDLER, v.handler);
   g::charge(3);
