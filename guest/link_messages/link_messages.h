@@ -122,5 +122,6 @@ inline s32 priority_of(s32 i) { return g::rds16(record(i) + MSG_PRIORITY); }
 // Record i changes places with its predecessor on the send list (which it
 // must have); the neighbours' links and the list ends follow.
 void swap_with_previous(s32 i);
+constexpr int kSwapWords = 22 + 2 + 2;  // its words, both sides of each end
 
 }  // namespace link_messages

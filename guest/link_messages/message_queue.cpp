@@ -6,6 +6,8 @@
 
 using namespace link_messages;
 
+// Each end's two sides (the neighbour's link, or the list's head or tail)
+// are charged as 2 words of the 22, the other side's 2 left out.
 void link_messages::swap_with_previous(s32 i) {
   const s32 j = prev_of(i);
   const s32 before = prev_of(j);
@@ -25,6 +27,7 @@ void link_messages::swap_with_previous(s32 i) {
   else
     g::wr32(kSendTail, u32(j));
   g::charge(4);
+  gx::skips(2 + 2);  // the other side of each end
 }
 
 // Initialisation: every record free, in index order; every record at

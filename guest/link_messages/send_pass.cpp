@@ -9,7 +9,12 @@ using namespace link_messages;
 namespace {
 
 // Message record r written at p as a 0xFE (acknowledgement wanted) or 0xFF
-// record; returns the address past it.
+// record; returns the address past it. Its words (an estimate): the fields'
+// loads 6, the 0xFE record's head 4 with its jump past the other 2, the 0xFF
+// record's 3, the length's stores and the copy's set-up 9, a byte's pass 5,
+// the end 2.
+constexpr int kAckedHead = 4 + 2, kPlainHead = 3, kBytePass = 5;
+constexpr int kRecordWords = 6 + kAckedHead + kPlainHead + 9 + kBytePass + 2;
 u32 write_record(s32 r, u32 p) {
   const u32 rec = record(r);
   const u32 flags = g::rd8(rec + MSG_FLAGS);
@@ -22,20 +27,25 @@ u32 write_record(s32 r, u32 p) {
     g::wr8(p + 1, u8(flags));
     g::wr8(p + 2, u8(id));
     p += 3;
+    g::charge(kAckedHead);
+    gx::skips(kPlainHead);  // the 0xFF record's head
   } else {
     g::pc(0x800AA458u);
     g::wr8(p, u8(CODE_MESSAGE));
     g::wr8(p + 1, u8(id));
     p += 2;
+    g::charge(kPlainHead);
+    gx::skips(kAckedHead);  // the 0xFE record's head
   }
   g::wr8(p, u8(length >> 8));
   g::wr8(p + 1, u8(length));
   p += 2;
-  g::charge(12);
+  g::charge(9);
+  if (length == 0) gx::skips(kBytePass);  // the copy, not entered
   for (u32 k = 0; k < length; ++k) {
     g::pc(0x800AA494u);
     g::wr8(p + k, g::rd8(rec + MSG_PAYLOAD + k));
-    g::loop(5);
+    gx::counted_pass(k, length, kBytePass);
   }
   g::charge(2);
   return p + length;
@@ -44,13 +54,25 @@ u32 write_record(s32 r, u32 p) {
 }  // namespace
 
 // The send pass, once per outgoing frame.
+// The split between the steps is an estimate: 8 before the loop; a pass's
+// words: the record's fields and the limit's test 10, the acknowledgement's
+// test 4, the first send's 5, the removal's call with its two arguments and
+// the branch back 2, the room's test 5, the record's writing, the count 4, the
+// priority's test 4, the swap with its jump past the other side 2 or the
+// highest priority's move 1, the branch back 4; 3 after it; and 40 words
+// that the steps leave of the range's 155, charged before the loop.
 GUEST_ROUTINE(800AA330, 800AA598) {
+  constexpr int kRemoval = 2 + 2 + 2, kRoom = 5, kCount = 4, kPriority = 4, kSwap = kSwapWords + 2, kMost = 1;
+  constexpr int kBack = 4, kUnnamed = 40;
+  constexpr int kAfterRemoval = kRoom + kRecordWords + kCount + kPriority + kSwap + kMost + kBack;
+  constexpr int kPass = 10 + 4 + 5 + kRemoval + kAfterRemoval;
   gx::frame fr(40, 36);
   g::pc(0x800AA334u);
   u32 p = g::rd32(kStreamPtr);
   s32 most = 0;  // the highest priority met so far
   s32 r = g::rds32(kSendHead);
-  g::charge(8);
+  g::charge(8 + kUnnamed);
+  if (r < 0) gx::skips(kPass);  // the loop, not entered
   while (r >= 0) {
     g::pc(0x800AA360u);
     const u32 rec = record(r);
@@ -65,32 +87,40 @@ GUEST_ROUTINE(800AA330, 800AA598) {
     if (reasons != 0) {
       if (!gx::call_args(kRemove, 0x800AA3E8u, 2, u32(r), reasons)) return;
       r = n;
-      g::loop(2);
+      gx::skips(kAfterRemoval);  // the rest of the pass
+      gx::pass_end(r >= 0, 2, kPass);
       continue;
     }
+    gx::skips(kRemoval);  // the removal
 
     // Room test: the record and at least 7 more bytes must fit.
     g::pc(0x800AA400u);
     const u32 length = g::rd16(rec + MSG_LENGTH);
-    g::charge(5);
+    g::charge(kRoom);
     if (p + length + 12 <= kOutLast) {
       p = write_record(r, p);
       g::pc(0x800AA4B8u);
       g::wr16(rec + MSG_SENT, u16(g::rd16(rec + MSG_SENT) + 1));
-      g::charge(4);
+      g::charge(kCount);
+    } else {
+      gx::skips(kRecordWords + kCount);  // the record's writing and its count
     }
 
     // One bubble-sort step toward ascending priority.
     g::pc(0x800AA4C8u);
     const s32 pri = priority_of(r);
-    g::charge(4);
+    g::charge(kPriority);
     if (pri < most) {
       swap_with_previous(r);
+      g::charge(2);      // the jump past the move
+      gx::skips(kMost);  // the highest priority's move
     } else {
       most = pri;
+      g::charge(kMost);
+      gx::skips(kSwap);  // the swap
     }
     r = n;
-    g::loop(4);
+    gx::pass_end(r >= 0, kBack, kPass);
   }
   g::pc(0x800AA578u);
   g::wr32(kStreamPtr, p);
