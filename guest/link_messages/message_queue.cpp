@@ -160,11 +160,16 @@ namespace {
 // With every record queued: the message that a request of priority p may
 // push out (the least urgent, if less urgent than p; among those the one
 // sent most often, the last on a tie), or -1.
+// Its words: 6 before the loop, a pass of 20 (the priority's test 5, a new
+// lowest priority's two moves, the count's test 5, the candidate's two moves,
+// the next index and the branch back 6), 3 after it.
+constexpr int kVictimPass = 5 + 2 + 5 + 2 + 6, kVictimWords = 6 + kVictimPass + 3;
 s32 choose_victim(s32 p) {
   s32 best = p, most = 0, victim = -1;
   g::pc(0x800A9FA0u);
   s32 r = g::rds32(kSendHead);
   g::charge(6);
+  if (r < 0) gx::skips(kVictimPass);  // the loop, not entered
   while (r >= 0) {
     g::pc(0x800A9FB4u);
     const s32 pri = priority_of(r);
@@ -173,6 +178,8 @@ s32 choose_victim(s32 p) {
       best = pri;
       most = 0;
       g::charge(2);
+    } else {
+      gx::skips(2);  // the new lowest priority's moves
     }
     const s32 sent = g::rds16(record(r) + MSG_SENT);
     g::charge(5);
@@ -180,9 +187,11 @@ s32 choose_victim(s32 p) {
       most = sent;
       victim = r;
       g::charge(2);
+    } else {
+      gx::skips(2);  // the candidate's moves
     }
     r = next_of(r);
-    g::loop(6);
+    gx::pass_end(r >= 0, 6, kVictimPass);
   }
   g::charge(3);
   return best == p ? -1 : victim;
@@ -193,7 +202,19 @@ s32 choose_victim(s32 p) {
 // Queueing: a0 encoder, a1 its argument, a2 completion routine or 0, a3 the
 // request word (send limit, priority, acknowledgement). v0 = the message's
 // id, or -1 when the table is full of messages at least as urgent.
+// The split between the steps is an estimate: the frame and the arguments
+// 12; with the table full the count 4, the choice, the refusal 3 with its
+// close, the removal's call with two arguments; the record taken 10, the
+// send list's end 8 with either side 2, the links 4, the fields 26; the
+// priority's test 2 and a pass of 34 (the predecessor's test 4, the swap,
+// the branch back 4); the free list's head 3 and its end 4 with either side
+// 2; the encoder's call 4, the length 5, the report's call with its argument
+// 3, the id and the close 4; and 80 words that the steps leave of the range's
+// 245, charged with the arguments.
 GUEST_ROUTINE(800A9F5C, 800AA32C) {
+  constexpr int kRemoval = 2 + 2, kRefusal = 3, kFullWords = 4 + kVictimWords + kRefusal + kRemoval;
+  constexpr int kAheadPass = 4 + kSwapWords + 4, kReport = 2 + 1, kUnnamed = 80;
+  constexpr int kAfterRefusal = kRemoval + 10 + 8 + 2 + 4 + 26 + 2 + kAheadPass + 3 + 4 + 2 + 2 + 2 + 5 + kReport + 4;
   gx::frame fr(40, 36);
   g::pc(0x800A9F60u);
   const u32 encoder = g::r(g::A0);
@@ -201,8 +222,10 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   const u32 done = g::r(g::A2);
   const u32 request = g::r(g::A3);
   const s32 p = s32((request >> REQUEST_PRIORITY_SHIFT) & 0xFFu);
-  g::charge(12);
-  if (g::rds32(kFreeHead) < 0) {
+  g::charge(12 + kUnnamed);
+  if (g::rds32(kFreeHead) >= 0) {
+    gx::skips(kFullWords);  // the full table's choice
+  } else {
     g::pc(0x800A9F94u);
     g::wr8(kFullCount, u8(g::rd8(kFullCount) + 1));
     g::charge(4);
@@ -210,11 +233,13 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
     if (victim < 0) {
       g::pc(0x800AA000u);
       g::r(g::V0, 0xFFFFFFFFu);
-      g::charge(3);
+      g::charge(kRefusal);
+      gx::skips(kAfterRefusal);  // the rest of the routine
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kRefusal);  // the refusal
     if (!gx::call_args(kRemove, 0x800AA010u, 2, u32(victim), REASON_PUSHED_OUT)) return;
   }
 
@@ -230,6 +255,7 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   else
     set_next(tail, i);
   g::charge(8);
+  gx::skips(2);  // the send list end's other side
   set_prev(i, tail);
   set_next(i, -1);
   g::charge(4);
@@ -248,15 +274,22 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   g::charge(26);
 
   // Priority 0 goes ahead of every less urgent message.
+  g::charge(2);
   if (p == 0) {
     for (;;) {
       g::pc(0x800AA100u);
       const s32 j = prev_of(i);
       g::charge(4);
-      if (j < 0 || priority_of(j) <= 0) break;
+      if (j < 0 || priority_of(j) <= 0) {
+        gx::skips(kSwapWords + 4);  // the swap and the branch back
+        gx::pass_end(false, 0, kAheadPass);
+        break;
+      }
       swap_with_previous(i);
-      g::loop(4);
+      gx::loop_pass(4, kAheadPass);
     }
+  } else {
+    gx::skips(kAheadPass);  // the loop, not entered
   }
 
   g::pc(0x800AA1F0u);
@@ -267,6 +300,7 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   else
     g::wr32(kFreeTail, 0xFFFFFFFFu);
   g::charge(4);
+  gx::skips(2);  // the free list end's other side
 
   // The encoder writes the payload; v0 = the address past its last byte.
   g::r(g::A0, rec + MSG_PAYLOAD);
@@ -280,6 +314,8 @@ GUEST_ROUTINE(800A9F5C, 800AA32C) {
   g::charge(5);
   if (length >= kPayloadSize) {
     if (!gx::call_args(kWindowPrint, 0x800AA254u, 1, kPayloadTooLongText)) return;
+  } else {
+    gx::skips(kReport);  // the report
   }
   g::pc(0x800AA25Cu);
   g::r(g::V0, g::rd8(rec + MSG_ID));
