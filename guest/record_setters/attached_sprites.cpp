@@ -103,6 +103,9 @@ void setup(u32 at, bool stamp, u32 follow) {
 // The sprite on its parent: position and world turn from the parent's frame
 // (factor k for the parent's matrix), then the looping sprite's step.
 // False while an unwind passes.
+// Its words: the three axes 30 each, the product's call with three
+// arguments, the looping step's call with one.
+constexpr int kPlaceWords = 3 * 30 + 2 + 3 + 2 + 1;
 bool place(u32 rec, const parent_frame& pf, fs k, u32 at) {
   for (u32 j = 0; j < 3; ++j) {
     g::pc(at + 0x40 * j);
@@ -114,7 +117,9 @@ bool place(u32 rec, const parent_frame& pf, fs k, u32 at) {
   return gx::call1(kLoopingSprite, at + 0xD8, rec);
 }
 
-// The looping handler from now on, run once now.
+// The looping handler from now on, run once now: its store 3, the call with
+// its argument.
+constexpr int kHandOverWords = 3 + 2 + 1;
 bool hand_over(u32 rec, u32 site) {
   g::wr32(rec + REC_HANDLER, kLoopingSprite);
   g::charge(3);
@@ -131,28 +136,40 @@ GUEST_ROUTINE(8008ADF0, 8008AFA0) { setup(0x8008ADF0u, true, kStateFollowSprite)
 
 // Follows the parent, a0 = the record; without one (or when it goes or asks
 // to be left) the sprite stays where it is and loops on.
+// The split between the steps is an estimate: the frame and the index's test
+// 3, the hand-over without a parent, the parent's tests, the jump past the
+// detach 2 or the detach's store 2, the second hand-over, the placing, the
+// close 2; and 45 words that the steps leave of the range's 185, charged with
+// the frame.
 GUEST_ROUTINE(8008A714, 8008A9F4) {
+  constexpr int kKeep = 2, kDetach = 2, kUnnamed = 45;
+  const int parent_words = find_parent_words(true) + kKeep + kDetach + kHandOverWords + kPlaceWords;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008A720u);
   const s32 p = g::rds16(rec + SEQ_PARENT);
-  g::charge(3);
+  g::charge(3 + kUnnamed);
   if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
     g::pc(0x8008A72Cu);
     if (!hand_over(rec, 0x8008A734u)) return;
+    gx::skips(parent_words);  // the parent's tests and what follows them
   } else {
+    gx::skips(kHandOverWords);  // the hand-over without a parent
     g::pc(0x8008A744u);
     const parent_frame pf = find_parent(record(p), true);
     if (pf.hangs_on_nothing) {  // loops on where it is, its parent kept
       g::pc(0x8008A9C0u);
-      g::charge(2);
+      g::charge(kKeep);
+      gx::skips(kDetach + kPlaceWords);  // the detach's store, the placing
       if (!hand_over(rec, 0x8008A9D0u)) return;
     } else if (!pf.follow) {
       g::pc(0x8008A9C0u);
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
-      g::charge(2);
+      g::charge(kDetach);
+      gx::skips(kKeep + kPlaceWords);  // the jump past the store, the placing
       if (!hand_over(rec, 0x8008A9D0u)) return;
     } else {
+      gx::skips(kKeep + kDetach + kHandOverWords);  // letting go
       if (!place(rec, pf, g::rdf(kFollowScale), 0x8008A7F0u)) return;
     }
   }
@@ -164,30 +181,52 @@ GUEST_ROUTINE(8008A714, 8008A9F4) {
 
 // Follows a kind-1 parent while the game state stamped at set-up holds,
 // a0 = the record; otherwise the sprite is released without a draw.
+// The split between the steps is an estimate: the frame and the index's test
+// 3, the state's read 3 and its three tests 2, 2 and 3 (a path runs them up
+// to the first that fails), the parent's tests, the release 3 or the
+// placing, the close 2; and 27 words that the steps leave of the range's 156,
+// charged with the frame.
 GUEST_ROUTINE(8008AB80, 8008ADEC) {
+  constexpr int kStateTests[3] = {2, 2, 3}, kReleaseWords = 3, kUnnamed = 27;
+  const int parent_words = find_parent_words(false);
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008AB8Cu);
   const s32 p = g::rds16(rec + SEQ_PARENT);
-  g::charge(3);
+  g::charge(3 + kUnnamed);
   bool follow = false;
   parent_frame pf{};
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     g::pc(0x8008AB9Cu);
     const u32 s = g::rd32(kStateFields) >> 20;
-    g::charge(10);
-    if ((s & kStateBusyA) == 0 && (s & kStateBusyB) == 0 && g::rds16(rec + SEQ_PERIOD) == s32(s & kStateMask)) {
+    g::charge(3);
+    auto holds = [&](int k) {
+      g::charge(kStateTests[k]);
+      return k == 0   ? (s & kStateBusyA) == 0
+             : k == 1 ? (s & kStateBusyB) == 0
+                      : g::rds16(rec + SEQ_PERIOD) == s32(s & kStateMask);
+    };
+    int k = 0;
+    while (k < 3 && holds(k)) ++k;
+    for (int r = k + 1; r < 3; ++r) gx::skips(kStateTests[r]);  // the tests after the one that fails
+    if (k == 3) {
       g::pc(0x8008ABC8u);
       pf = find_parent(record(p), false);
       follow = pf.follow;
+    } else {
+      gx::skips(parent_words);  // the parent's tests
     }
+  } else {
+    gx::skips(3 + 2 + 2 + 3 + parent_words);  // the state's tests and the parent's
   }
   if (!follow) {
     g::pc(0x8008ADC8u);
     release(rec);
-    g::charge(3);
-  } else if (!place(rec, pf, g::rdf(kStateFollowScale), 0x8008AC5Cu)) {
-    return;
+    g::charge(kReleaseWords);
+    gx::skips(kPlaceWords);  // the placing
+  } else {
+    gx::skips(kReleaseWords);  // the release
+    if (!place(rec, pf, g::rdf(kStateFollowScale), 0x8008AC5Cu)) return;
   }
   g::pc(0x8008ADDCu);
   g::charge(2);

@@ -7,22 +7,33 @@
 
 namespace record_setters {
 
+// Its words: the release test 4, the kind's read and test 4, the object's
+// detach test 3; where parts are followed, the owner's read and test 4 and
+// its detach test 4.
+int find_parent_words(bool parts) { return 4 + 4 + 3 + (parts ? 4 + 4 : 0); }
 parent_frame find_parent(u32 parent, bool parts) {
+  const int part_words = parts ? 4 + 4 : 0;
   g::charge(4);
-  if (g::rd16(parent + REC_FLAGS) & kRelease) return {false, 0, 0, false};
+  if (g::rd16(parent + REC_FLAGS) & kRelease) {
+    gx::skips(4 + 3 + part_words);  // the kind's tests
+    return {false, 0, 0, false};
+  }
   const s32 kind = g::rds16(parent + REC_KIND);
   g::charge(4);
   if (kind == kKindObject) {
     g::charge(3);
+    gx::skips(part_words);  // the part's owner
     if (g::rd32(parent + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0, false};
     return {true, parent + OBJ_WORLD_POS, parent + OBJ_WORLD_MATRIX, false};
   }
+  gx::skips(3);  // the object's detach test
   if (kind == kKindPart && parts) {
     // A part whose owner lies outside the pool hangs on nothing: the
     // follower neither follows it nor lets it go.
     const s32 o = g::rds16(parent + PART_OWNER);
     if (!object_pool::in_pool(o)) {
       g::charge(4);
+      gx::skips(4);  // the owner's detach test
       return {false, 0, 0, true};
     }
     const u32 owner = record(o);
@@ -30,6 +41,7 @@ parent_frame find_parent(u32 parent, bool parts) {
     if (g::rd32(owner + OBJ_STATE_FLAGS) & kDetachBit) return {false, 0, 0, false};
     return {true, parent + PART_POS, parent + PART_MATRIX, false};
   }
+  gx::skips(part_words);  // the part's owner
   return {false, 0, 0, false};
 }
 

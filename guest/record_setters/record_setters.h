@@ -51,6 +51,8 @@ struct parent_frame {
 // followed too), and the detach bit of its own state word (kind 1) or of its
 // owner's (kind 2, the owner tested against the pool first).
 parent_frame find_parent(u32 parent, bool parts);
+// The words of those tests.
+int find_parent_words(bool parts);
 
 // Axis j of the offset (three words at `offset`) as a row vector times the
 // parent's Q14 matrix, each element scaled by k, plus the parent's position
