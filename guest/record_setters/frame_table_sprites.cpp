@@ -60,22 +60,35 @@ constexpr u32 kFacingBuffer = 16;  // one-shot sprite: nine halfwords in its fra
 
 // Entry of the table at `table` shown at frame f (f not before the first
 // start frame), or 0 when the scan meets the terminator first.
+// Its words: 2 before the loop; a pass of 12: the terminator's test 4, the
+// entry's start test 3, the next start's test 3, the step and the branch
+// back 2 (an entry that starts after f steps on past the next start's test).
+constexpr int kScanPass = 4 + 3 + 3 + 2, kScanWords = 2 + kScanPass;
 u32 scan(u32 table, s32 f) {
   u32 e = table;
   g::charge(2);
   for (;;) {
     g::charge(4);
-    if (entry_model(e) < 0) return 0;
+    if (entry_model(e) < 0) {
+      gx::skips(3 + 3 + 2);  // the start tests, the step
+      gx::pass_end(false, 0, kScanPass);
+      return 0;
+    }
     g::charge(3);
     if (f < entry_start(e)) {
       e += 4;
-      g::loop(2);
+      gx::skips(3);  // the next start's test
+      gx::loop_pass(2, kScanPass);
       continue;
     }
     g::charge(3);
-    if (f < entry_start(e + 4)) return e;
+    if (f < entry_start(e + 4)) {
+      gx::skips(2);  // the step
+      gx::pass_end(false, 0, kScanPass);
+      return e;
+    }
     e += 4;
-    g::loop(2);
+    gx::loop_pass(2, kScanPass);
   }
 }
 
@@ -177,7 +190,18 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
 // One-shot sprite on a parent, a0 = the record: faces the camera, plays its
 // table once at one table frame per (reload + 1) unpaused frames, follows the
 // parent until the parent goes, and is released at the table's end.
+// The split between the steps is an estimate: the frame and the pre-roll's
+// test 6, the pre-roll's pause test 3 and store 2, the facing matrix's call
+// with three arguments, the scan, its answer's test 2, the release 3, the
+// pacing's pause test 3, countdown 5 and reload 6, the parent's index and
+// test 3, the parent's tests, keeping 3, letting go 3 or following 90, the
+// draw's call with four arguments, the close 2; and 34 words that the steps
+// leave of the range's 211, charged with the frame.
 GUEST_ROUTINE(8008A28C, 8008A5D4) {
+  constexpr int kPreRoll = 3 + 2, kFacing = 2 + 3, kRelease = 3, kPacing = 3 + 5 + 6, kKeep = 3, kLetGo = 3;
+  constexpr int kFollow = 3 * 30, kDraw = 2 + 4, kUnnamed = 34;
+  const int parent_words = find_parent_words(true) + kKeep + kLetGo + kFollow;
+  const int after_release = kPacing + 3 + parent_words + kDraw;
   gx::frame fr(48, 44);
   const u32 rec = g::r(g::A0);
   const u32 sp = fr.sp();
@@ -185,14 +209,22 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   {
     const s32 f = g::rds16(rec + SEQ_FRAME);
     const u32 table = g::rd32(rec + SEQ_TABLE);
-    g::charge(6);
+    g::charge(6 + kUnnamed);
     if (f < entry_start(table)) {
-      if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(f + 1));
-      g::charge(5);
+      g::charge(3);
+      if (g::rds16(kPause) == 0) {
+        g::wr16(rec + SEQ_FRAME, u16(f + 1));
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the store
+      }
+      gx::skips(kFacing + kScanWords + 2 + kRelease + after_release);  // the rest of the routine
+      g::charge(2);                                                    // the close
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kPreRoll);  // the pre-roll
   }
 
   // The facing matrix: the fixed matrix times the view matrix.
@@ -204,11 +236,14 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   g::charge(2);
   if (e == 0) {
     release(rec);
-    g::charge(3);
+    g::charge(kRelease);
+    gx::skips(after_release);  // the rest of the routine
+    g::charge(2);              // the close
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kRelease);  // the release
   const s32 model = entry_model(e);
 
   // Pacing: one table frame when the countdown runs out.
@@ -222,7 +257,11 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
       g::wr16(rec + SEQ_COUNTDOWN, g::rd16(rec + SEQ_PERIOD));
       g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
       g::charge(6);
+    } else {
+      gx::skips(6);  // the reload
     }
+  } else {
+    gx::skips(5 + 6);  // the countdown and the reload
   }
 
   // Following the parent; a parent that went or asks to be left is let go
@@ -233,17 +272,22 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
   if (object_pool::in_pool(p)) {  // an index outside the pool is no parent
     const parent_frame pf = find_parent(record(p), true);
     if (pf.hangs_on_nothing) {
-      g::charge(3);
+      g::charge(kKeep);
+      gx::skips(kLetGo + kFollow);  // letting go, following
     } else if (!pf.follow) {
       g::wr16(rec + SEQ_PARENT, 0xFFFFu);
-      g::charge(3);
+      g::charge(kLetGo);
+      gx::skips(kKeep + kFollow);  // keeping, following
     } else {
+      gx::skips(kKeep + kLetGo);  // keeping, letting go
       const fs k = g::rdf(kOneShotScale);
       for (u32 j = 0; j < 3; ++j) {
         g::pc(0x8008A440u + 0x40u * j);
         g::wr32(rec + SEQ_POS + 4 * j, u32(carried(rec + SEQ_OFFSET, pf.matrix, j, k, pf.pos + 4 * j)));
       }
     }
+  } else {
+    gx::skips(parent_words);  // the parent's tests and what follows them
   }
 
   g::pc(0x8008A5A8u);
