@@ -42,11 +42,17 @@ bool beam(s32* p, u32 site) {
 }  // namespace
 
 // Frame start: opens the frame when the chip is ready.
+// The split is an estimate: one return shared by the three ways out, its
+// frame's reloads two words; the words past those its steps charge (55) are
+// charged at the light packet.
 GUEST_ROUTINE(800035E8, 80003994) {
+  constexpr int kRange = 236, kReturn = 2 + 2;  // ra and sp reloaded, the return
   gx::frame fr(24);
   g::pc(0x800035F0u);
   g::charge(5);
   if (g::rds16(kQueueMode) != 0) {
+    gx::skips(kRange - 5 - kReturn);  // the frame's opening
+    g::charge(2);                     // ra and sp reloaded
     fr.pop();
     g::ret();
     return;
@@ -56,10 +62,13 @@ GUEST_ROUTINE(800035E8, 80003994) {
   if (port_status() != kPortReady) {
     g::wr16(kQueueMode, 2);  // this frame's packets are built and dropped
     g::charge(2);
+    gx::skips(kRange - 5 - 4 - 2 - kReturn);  // the frame's opening
+    g::charge(2);                             // ra and sp reloaded
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2);  // the mode's store for a chip not ready
   g::pc(0x80003614u);
   port_handshake();
   g::pc(0x8000367Cu);
@@ -76,6 +85,8 @@ GUEST_ROUTINE(800035E8, 80003994) {
     g::wr32(kParamLength, g::r(g::V0));
     g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
     g::charge(5);
+  } else {
+    gx::skips(2 + 2 + 5);  // the block's conversion
   }
   g::pc(0x8000371Cu);
   wait_dma();
@@ -96,7 +107,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
   const u16 tail[5] = {0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
   for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];
   for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
-  g::charge(60);
+  g::charge(60 + 55);
   g::pc(0x80003928u);
   wait_dma();
   if (!dma_transfer(kQueueStart, 48, 0x8000393Cu)) return;
@@ -105,13 +116,20 @@ GUEST_ROUTINE(800035E8, 80003994) {
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::wr16(kMatrixSlot, 2);
-  g::charge(6);
+  g::charge(6 + 2);  // and ra and sp reloaded
   fr.pop();
   g::ret();
 }
 
 // Frame end: closing model, the rest of the queue, the end blocks.
+// The split is an estimate: one return shared by both ways out, its frame's
+// reloads two words; the words past those its steps charge (26) are charged
+// at the closing block's transfer.
 GUEST_ROUTINE(80003998, 80003B30) {
+  constexpr int kTransfer = 2 + 2 + 6 + 4;          // the write-back's call, the registers, the wait
+  constexpr int kEndSteps = 2 + 2 + kTransfer + 4;  // its test's call, the transfer, the model sum
+  constexpr int kK7b3 = 2 + 2;                      // the block's argument and call
+  constexpr int kClose = 4 + kTransfer + 26;        // the closing block's wait and transfer
   gx::frame fr(40);
   const u32 sp = g::r(g::SP);
   g::pc(0x800039A0u);
@@ -130,6 +148,8 @@ GUEST_ROUTINE(80003998, 80003B30) {
   g::pc(0x800039E0u);
   g::charge(4);
   if (g::rds16(kQueueMode) == 2) {
+    gx::skips(2 + 3 + kEndSteps + 2 + 2 + kK7b3 + kClose);  // the closing steps
+    g::charge(2);                                           // ra and sp reloaded
     fr.pop();
     g::ret();
     return;
@@ -145,10 +165,14 @@ GUEST_ROUTINE(80003998, 80003B30) {
     g::charge(2);
     if (g::r(g::V0) != 0) {
       if (!dma_transfer(kEndBlock, 116, 0x80003A14u)) return;
+    } else {
+      gx::skips(kTransfer);  // the end block's transfer
     }
     g::pc(0x80003A50u);
     g::wr16(kModelSum, u16(g::rd16(kModelSum) + 1));
     g::charge(4);
+  } else {
+    gx::skips(kEndSteps);  // the end block
   }
   if (!g::call(0x800266A0u, 0x80003A60u)) return;  // K7B3 bank state 1?
   g::pc(0x80003A68u);
@@ -157,11 +181,15 @@ GUEST_ROUTINE(80003998, 80003B30) {
     g::r(g::A0, kK7b3Block);
     g::charge(2);
     if (!g::call(0x80025E7Cu, 0x80003A74u)) return;  // block halfwords 2-27 to K7B3
+  } else {
+    gx::skips(kK7b3);  // the K7B3 block
   }
   g::pc(0x80003A7Cu);
   wait_dma();
   if (!dma_transfer(kCloseBlock, 88, 0x80003A90u)) return;
+  g::charge(26);
   g::pc(0x80003B20u);
+  g::charge(2);  // ra and sp reloaded
   fr.pop();
   g::ret();
 }
