@@ -164,7 +164,12 @@ GUEST_ROUTINE(80086614, 80086904) {
 // Parent watch: a0 = record. Hands the record over to the follower on the
 // parent's signal, releases it when the parent is missing or the wait runs
 // out.
+// Steps 1-9 at 0x80085E04, 0x80085E10, 0x80085E1C, 0x80085E58, 0x80085EB0,
+// 0x80085ED4, 0x80085EE0, 0x80085F00 and 0x80085F0C: 3, 3, 15, 22, 9, 3, 8, 3
+// and 4 words. The split of step 4 is an estimate: 5 words of the kind's read
+// and tests, 4 of the first kind's signal, 13 of the second's.
 GUEST_ROUTINE(80085E04, 80085F18) {
+  constexpr int kParent = 15, kKind = 5, kFirst = 4, kSecond = 13, kHandOver = 9, kPause = 3, kCount = 8, kRelease = 3;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
@@ -174,50 +179,65 @@ GUEST_ROUTINE(80085E04, 80085F18) {
   g::charge(3);
   if (object_pool::in_pool(l)) {  // an index outside the pool names no parent
     const u32 par = record(l);
-    g::charge(15);  // the parent's address and its released flag's test (0x80085E1C-0x80085E54)
+    g::charge(kParent);  // the parent's address and its released flag's test (0x80085E1C-0x80085E54)
     if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
       const s16 kind = g::rds16(par + REC_KIND);
-      g::charge(5);
+      g::charge(kKind);
       bool known = true;
       u32 b = 0;
       if (kind == 1) {
         b = g::rd16(par + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
-        g::charge(4);
+        g::charge(kFirst);
+        gx::skips(kSecond);  // the second kind's signal
       } else if (kind == 2 && !object_pool::in_pool(g::rds16(par + PART_OWNER))) {
         // A part whose owner lies outside the pool hangs on nothing: the
         // record is neither handed over nor released, its wait as it stands.
         known = false;
         release = false;
         g::charge(4);
+        gx::skips(kFirst + kSecond - 4 + kHandOver + kPause + kCount + kRelease);  // the signal and the rest
       } else if (kind == 2) {
         b = g::rd16(record(g::rds16(par + PART_OWNER)) + DRAWN_SIGNALS) & DRAWN_SIGNAL_FOLLOW;
-        g::charge(14);
+        g::charge(kSecond);
+        gx::skips(kFirst);  // the first kind's signal
       } else {
         known = false;
+        gx::skips(kFirst + kSecond + kHandOver + kPause + kCount);  // the signals, the hand-over and the wait
       }
       if (known) {
         release = false;
         g::charge(2);
         if (b != 0) {
+          gx::skips(kPause + kCount + kRelease);  // the wait and the release
           g::r(g::V0, kFollower);
           g::wr32(rec + REC_HANDLER, kFollower);
           g::charge(3);
-          if (!gx::call1(kFollower, 0x80085EC4u, rec)) return;
+          g::r(g::A0, rec);  // in the jal's delay slot
+          if (!g::call(kFollower, 0x80085EC4u)) return;
+          g::charge(2);  // the branch to the return
         } else {
-          g::charge(3);
+          gx::skips(kHandOver - 2);  // the hand-over
+          g::charge(kPause);
           if (!paused()) {
             const u16 c = u16(g::rd16(rec + SEQ_COUNTDOWN) + 1);
             g::wr16(rec + SEQ_COUNTDOWN, c);
-            g::charge(8);  // the count and its test (0x80085EE0-0x80085EFC)
+            g::charge(kCount);  // the count and its test (0x80085EE0-0x80085EFC)
             release = s16(c) >= 33;
+            if (!release) gx::skips(kRelease);  // the release mark
+          } else {
+            gx::skips(kCount + kRelease);  // the count and the release mark
           }
         }
       }
+    } else {
+      gx::skips(kKind + kFirst + kSecond + kHandOver + kPause + kCount);  // steps 4-7
     }
+  } else {
+    gx::skips(kParent + kKind + kFirst + kSecond + kHandOver + kPause + kCount);  // steps 3-7
   }
   if (release) {
     mark_release(rec);
-    g::charge(3);
+    g::charge(kRelease);
   }
   g::pc(0x80085F0Cu);
   g::charge(2);  // the return is charged with the call
