@@ -34,7 +34,11 @@ struct follower {
 // branch to a0 := rec before the draw.
 void detach_block(u32 first) { gx::stretch(first, first + 0x10); }
 
+// A kind's whole block: its tests, its detach block and its keep block.
+void skip_kind(const kind_block& kb) { gx::skips(kb.first, kb.keep + 8); }
+
 void run_follower(const follower& fw) {
+  const u32 transform_last = fw.transform + 0x174;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::r(g::A1, rec);
@@ -47,7 +51,9 @@ void run_follower(const follower& fw) {
     g::r(g::V0, kSequenceDraw);
     g::wr32(rec + REC_HANDLER, kSequenceDraw);
     gx::stretch(fw.no_parent, fw.no_parent + 0x0C);
+    gx::skips(fw.parent_at, fw.draw_site - 4);  // the parent's tests, the carried position
   } else {
+    gx::skips(fw.no_parent, fw.no_parent + 0x0C);  // the draw installed without a parent
     const u32 par = record(l);
     gx::stretch(fw.parent_at, fw.parent_at + 0x28);
     gx::stretch(fw.release_test, fw.release_test + 0x0C);
@@ -56,18 +62,23 @@ void run_follower(const follower& fw) {
     u32 m = 0, p = 0;
     u32 detach_at = fw.release_test + 0x10;
     if ((g::rd16(par + REC_FLAGS) & RECF_RELEASE) == 0) {
+      gx::skips(fw.release_test + 0x10, fw.release_test + 0x20);  // the released parent's detach block
       const s16 kind = g::rds16(par + REC_KIND);
       // The kind's tests: kind 1 leaves at the first branch, kind 2 at the
       // second, any other kind runs on to the branch to its detach block.
       gx::stretch(fw.kind_test, fw.kind_test + (kind == 1 ? 0x0C : kind == 2 ? 0x14 : 0x1C));
+      if (kind == 1 || kind == 2) gx::skips(fw.kind_test + (kind == 1 ? 0x10 : 0x18), fw.kind_test + 0x1C);
       detach_at = fw.other_detach;
       if (kind == 1 || kind == 2) {
         const kind_block& kb = kind == 1 ? fw.kind1 : fw.kind2;
+        skip_kind(kind == 1 ? fw.kind2 : fw.kind1);          // the other kind's block
+        gx::skips(fw.other_detach, fw.other_detach + 0x10);  // the other kinds' detach block
         u32 lnk = par;
         if (kind == 2 && !object_pool::in_pool(g::rds16(par + PART_OWNER))) {
           // The owner's index and its product, and no further.
           hangs_on_nothing = true;
           gx::stretch(kb.first, kb.first + 0x1C);
+          gx::skips(kb.first + 0x20, kb.keep + 8);  // the owner's tests, the detach and keep blocks
         } else {
           if (kind == 2) lnk = record(g::rds16(par + PART_OWNER));
           keep = (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) == 0;
@@ -77,15 +88,26 @@ void run_follower(const follower& fw) {
             last = kb.signal_last;
           }
           gx::stretch(kb.first, last);
-          if (keep) gx::stretch(kb.keep, kb.keep + 8);
+          if (last + 4 < kb.detach) gx::skips(last + 4, kb.detach - 4);  // the detach signal's test
+          if (keep) {
+            gx::stretch(kb.keep, kb.keep + 8);
+            gx::skips(kb.detach, kb.detach + 0x10);  // the detach block
+          } else {
+            gx::skips(kb.keep, kb.keep + 8);  // the keep block
+          }
           detach_at = kb.detach;
           m = par + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
           p = par + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
         }
+      } else {
+        gx::skips(fw.kind1.first, fw.other_detach - 4);  // the two kinds' blocks
       }
+    } else {
+      gx::skips(fw.kind_test, fw.other_detach + 0x10);  // the kinds' tests and blocks
     }
     if (hangs_on_nothing) {
       // Neither carried nor let go: drawn where it is, its parent kept.
+      gx::skips(fw.transform, transform_last);  // the carried position
     } else if (keep) {
       carry_position_at(rec, m, p, g::rdf(fw.scale), fw.transform);
     } else {
@@ -94,6 +116,7 @@ void run_follower(const follower& fw) {
       g::r(g::V0, kSequenceDraw);
       g::wr32(rec + REC_HANDLER, kSequenceDraw);
       detach_block(detach_at);
+      gx::skips(fw.transform, transform_last);  // the carried position
     }
     // The paths with a parent reach the draw's jal through a0 := a1 (rec)
     // just before it; the no-parent branch lands on the jal itself, a0 still
