@@ -343,9 +343,9 @@ bool matrix_turn(const aimer_layout& A, const records& rec, u32 sp) {
 // afterwards.
 bool callback(const aimer_layout& A, u32 part, u32& f) {
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = A.at(0x800551ACu),
-                                                                             .test_charge = 0,
-                                                                             .idle_charge = 3,
-                                                                             .taken_charge = 7,
+                                                                             .test_charge = 3,
+                                                                             .idle_charge = 0,
+                                                                             .taken_charge = 4,
                                                                              .call_charge = 1,
                                                                              .call_pc = A.callback_call,
                                                                              .address_mask = ~0u,

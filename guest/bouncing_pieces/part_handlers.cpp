@@ -86,7 +86,6 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
     }
 
     // The one-shot request.
-    const bool routine_named = g::rd32(p + PART_ROUTINE) != 0;
     const object_pool::part_routine_flow served = object_pool::part_routine(p, {.read_pc = base + 0x140,
                                                                                 .test_charge = 4,
                                                                                 .idle_charge = 0,
@@ -96,10 +95,6 @@ void part_handler(builders kind, u32 base, u32 frame_size) {
                                                                                 .address_mask = ~0u,
                                                                                 .v0_copies = false});
     if (served == object_pool::ROUTINE_UNWIND) return;
-    if (served == object_pool::ROUTINE_IDLE)
-      gx::skips(5 + 2);  // the request's clear and its call
-    else if (!routine_named)
-      gx::skips(2);  // the call
   } else {
     gx::skips(41 + (alternatives ? 4 : 0) + 3 + alternative + draw + (4 + 5 + 2));  // the part's steps
   }

@@ -127,33 +127,47 @@ enum parent_state { PARENT_NONE, PARENT_OK, PARENT_LOST };
 // An index outside the pool is no parent; so is a kind-2 parent whose owner
 // index lies outside the pool (the part hangs on nothing: the record is
 // neither carried nor let go).
+// Each path declares the words of the steps it leaves out: the pool record's
+// address and its release test (13), the kind's read and test (6), the first
+// kind's flag test (6), the second kind's owner record and its flag (16).
 inline parent_state test_parent(u32 rec, parent_frame* pf) {
+  constexpr int kRecord = 13, kKind = 6, kFirst = 6, kSecond = 16;
   const s32 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
-  if (!object_pool::in_pool(l)) return PARENT_NONE;
+  if (!object_pool::in_pool(l)) {
+    gx::skips(kRecord + kKind + kFirst + kSecond);  // the parent's tests
+    return PARENT_NONE;
+  }
   const u32 par = record(l);
-  g::charge(13);
-  if (g::rd16(par + REC_FLAGS) & RECF_RELEASE) return PARENT_LOST;
+  g::charge(kRecord);
+  if (g::rd16(par + REC_FLAGS) & RECF_RELEASE) {
+    gx::skips(kKind + kFirst + kSecond);  // the kind's tests
+    return PARENT_LOST;
+  }
   const s16 kind = g::rds16(par + REC_KIND);
-  g::charge(6);
+  g::charge(kKind);
   if (kind == 1) {
-    g::charge(6);
+    gx::skips(kSecond);  // the second kind's test
+    g::charge(kFirst);
     if (g::rd32(par + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
     *pf = {par + OBJ_WORLD_MATRIX, par + OBJ_WORLD_POS};
     return PARENT_OK;
   }
   if (kind == 2) {
+    gx::skips(kFirst);  // the first kind's test
     const s32 o = g::rds16(par + PART_OWNER);
     if (!object_pool::in_pool(o)) {
       g::charge(4);
+      gx::skips(kSecond - 4);  // the owner's record and its flag
       return PARENT_NONE;
     }
     const u32 lnk = record(o);
-    g::charge(16);
+    g::charge(kSecond);
     if (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
     *pf = {par + PART_MATRIX, par + PART_POS};
     return PARENT_OK;
   }
+  gx::skips(kFirst + kSecond);  // the two kinds' tests
   return PARENT_LOST;
 }
 

@@ -23,6 +23,14 @@ void facing_step(const facing_layout* at, u32 first, u32 last, int n, gx::in_str
     g::charge(n + 3 * x.multiplies + 35 * x.divides);
 }
 
+// The words `first`..`last` of a step this path leaves out, or by count `n`.
+void facing_skip(const facing_layout* at, u32 first, u32 last, int n) {
+  if (at)
+    gx::skips(at->direction + first, at->direction + last);
+  else
+    gx::skips(n);
+}
+
 // A 32-bit product of the cross product (a MULT), its cycles charged with
 // the step that names it.
 s32 product(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
@@ -60,14 +68,19 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   // with 0 in its slot, else the root.
   if (negative) {
     facing_step(at, 0x54, 0x84, 0);
+    facing_skip(at, 0x88, 0x88, 0);  // the root
   } else {
     facing_step(at, 0x54, 0x7C, 0);
     facing_step(at, 0x88, 0x88, 0);
+    facing_skip(at, 0x80, 0x84, 0);  // the branch over the root
   }
   const fs a = dist * g::rdf(k.distance);
   const fs dir = g::rdf(k.direction);
   facing_step(at, 0x8C, 0xA4, 8);  // the distance test
-  if (!g::lt(dir, a)) return fall_back(d, at);
+  if (!g::lt(dir, a)) {
+    facing_skip(at, 0xA8, 0x27C, 19 + 48 + 8 + 64);  // the three rows
+    return fall_back(d, at);
+  }
   const fs h = dir / a;
   const s32 wx = fs::trunc(g::rdf(fl) * h);
   g::wr16(d + 12, u16(wx));
@@ -99,12 +112,16 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   // 0 in the branch's slot and over the root; not taken, the root.
   if (short_cross) {
     facing_step(at, 0xF4, 0x194, 48);
+    facing_skip(at, 0x198, 0x198, 0);  // the root
     facing_step(at, 0x19C, 0x1B8, 8);
   } else {
     facing_step(at, 0xF4, 0x1B8, 48 + 8);
   }
   const fs b = e * g::rdf(k.cross);
-  if (!g::lt(zero, b)) return fall_back(d, at);
+  if (!g::lt(zero, b)) {
+    facing_skip(at, 0x1BC, 0x27C, 64);  // the first and second rows
+    return fall_back(d, at);
+  }
   const fs gg = g::rdf(k.row) / b;
   const s32 ax = s16(fs::trunc(g::rdf(fl) * gg));
   g::wr16(d, u16(ax));
@@ -119,6 +136,7 @@ void facing_matrix(u32 rec, u32 d, u32 fl, const facing_consts& k, const facing_
   g::wr16(d + 10, u16((product(vx, ay) - product(ax, vy)) >> 14));
   gx::host_multiplies(6);
   facing_step(at, 0x1BC, 0x26C, 64, {.multiplies = 6});  // the first and second rows
+  facing_skip(at, 0x280, 0x2C4, 18);                     // the view matrix's copy
 }
 
 }  // namespace drawn_records
@@ -142,8 +160,11 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
       gx::stretch(0x80087AE0u, 0x80087AF0u);
     } else {
       gx::stretch(0x80087AE0u, 0x80087AE8u);
+      gx::skips(0x80087AECu, 0x80087AF0u);  // the count
     }
+    gx::skips(0x80087AF4u, 0x80087E20u);  // the facing matrix, the search and the draw
   } else {
+    gx::skips(0x80087AE0u, 0x80087AF0u);  // the waiting frame's count
     const facing_layout at{.direction = 0x80087AF4u};
     facing_matrix(rec, sp + 16, sp + 40, {kFacingConsts, kFacingConsts + 4, kFacingConsts + 8, kFacingConsts + 12},
                   &at);
@@ -151,6 +172,7 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
     // on F < f(n) is never taken (its slot annulled): step n + 1 is reached
     // only with F at or above f(n + 1).
     gx::stretch(0x80087DBCu, 0x80087DBCu);
+    gx::skips(0x80087DDCu, 0x80087DDCu);  // the annulled slot
     s32 n = 0;
     for (;; ++n) {
       if (step_model(seq, n) < 0) break;
@@ -163,9 +185,13 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
       mark_release(rec);
       // The model's test and its branch back to the end of the sequence.
       gx::loop_stretch(0x80087DC0u, 0x80087DC8u);
+      gx::skips(0x80087DCCu, 0x80087DF4u);  // the rest of the pass
       gx::stretch(0x80087D64u, 0x80087D70u);
+      gx::skips(0x80087DF8u, 0x80087E20u);  // the count and the draw
     } else {
       gx::stretch(0x80087DE0u, 0x80087DECu);  // the successor's test, taken
+      gx::skips(0x80087DF0u, 0x80087DF4u);    // the branch back
+      gx::skips(0x80087D64u, 0x80087D70u);    // the release mark
       g::r(g::T2, seq + 4u * u32(n));
       // The frame advance: the pause test, the count.
       if (!paused()) {
@@ -173,6 +199,7 @@ GUEST_ROUTINE(80087AB8, 80087E30) {
         gx::stretch(0x80087DF8u, 0x80087E0Cu);
       } else {
         gx::stretch(0x80087DF8u, 0x80087E00u);
+        gx::skips(0x80087E04u, 0x80087E0Cu);  // the increment
       }
       g::r(g::A0, u32(s32(step_model(seq, n))));
       g::r(g::A1, rec + SEQ_POS);

@@ -37,17 +37,22 @@ void run_attachment(const attachment& at) {
     g::r(g::A0, rec);
     if (!g::call(kSequenceDraw, 0x80086928u + off)) return;
     gx::stretch(0x80086930u + off, 0x80086934u + off);  // the branch to the end
+    gx::skips(0x80086938u + off, 0x80086C14u + off);    // the set-up with a parent
   } else {
+    gx::skips(0x80086920u + off, 0x80086934u + off);    // the draw without a parent
     gx::stretch(0x80086938u + off, 0x80086940u + off);  // the counter's test, its branch and empty slot
     if (g::rds16(rec + SEQ_FRAME) <= 0) {
       g::r(g::A0, rec);  // in the call's delay slot
       if (!g::call(kSequenceDraw, 0x80086944u + off)) return;
       gx::stretch(0x8008694Cu + off, 0x80086950u + off);  // the branch to the end
+      gx::skips(0x80086954u + off, 0x80086C14u + off);    // the offset and the hand-over
     } else {
+      gx::skips(0x80086944u + off, 0x80086950u + off);  // the draw before the first frame
       const u32 par = record(p);
       const s16 kind = g::rds16(par + REC_KIND);
       // Kind 1 leaves at the first of the two kind tests (0x80086988).
       gx::stretch(0x80086954u + off, (kind == 1 ? 0x8008698Cu : 0x80086994u) + off);
+      if (kind == 1) gx::skips(0x80086990u + off, 0x80086994u + off);  // the second kind test
       u32 pp = sp + 16;
       if (kind == 1 || kind == 2) {
         const u32 m = par + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX);
@@ -56,10 +61,14 @@ void run_attachment(const attachment& at) {
         // The working copy is the transpose: W[c][r] = m(3r + c).
         for (u32 c = 0; c < 3; ++c)
           for (u32 r = 0; r < 3; ++r) g::wr16(sp + 32 + 6 * c + 2 * r, g::rd16(m + 2 * (3 * r + c)));
-        if (kind == 1)
+        if (kind == 1) {
           gx::stretch(0x800869F0u + off, 0x80086A44u + off);
-        else
+          gx::skips(0x80086998u + off, 0x800869ECu + off);  // the second kind's copy
+        } else {
           gx::stretch(0x80086998u + off, 0x800869ECu + off);
+          gx::skips(0x800869F0u + off, 0x80086A44u + off);  // the first kind's copy
+        }
+        gx::skips(0x80086A48u + off, 0x80086A80u + off);  // the identity of the other kinds
       } else {
         g::wr32(rec + REC_HANDLER, kSequenceDraw);
         g::wr32(sp + 24, 0);
@@ -68,6 +77,7 @@ void run_attachment(const attachment& at) {
         const u16 id[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
         for (u32 i = 0; i < 9; ++i) g::wr16(sp + 32 + 2 * i, id[i]);
         gx::stretch(0x80086A48u + off, 0x80086A80u + off);
+        gx::skips(0x80086998u + off, 0x80086A44u + off);  // the two kinds' copies
       }
       // The difference from the parent's position.
       const u32 d0 = g::rd32(rec + SEQ_POS) - g::rd32(pp);
@@ -105,6 +115,8 @@ void run_attachment(const attachment& at) {
     if (g::rd32(rec + REC_HANDLER) == kFollower) {
       g::wr32(rec + REC_HANDLER, kFollower2);
       gx::stretch(0x80086F50u, 0x80086F58u);
+    } else {
+      gx::skips(0x80086F50u, 0x80086F58u);  // the swap
     }
     fr.restore(g::S0, 56);
     fr.pop();

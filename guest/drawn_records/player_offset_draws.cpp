@@ -30,6 +30,7 @@ s32 walk(u32 rec, u32 seq, u32 h) {
   for (s32 n = 0;; ++n) {
     if (step_model(seq, n) < 0) {
       gx::loop_stretch(0x800871F4u + h, 0x800871FCu + h);  // the model's test, back to the end of the list
+      gx::skips(0x80087200u + h, 0x80087228u + h);         // the rest of the pass
       return -1;
     }
     const s16 f = g::rds16(rec + SEQ_FRAME);
@@ -42,6 +43,8 @@ s32 walk(u32 rec, u32 seq, u32 h) {
     gx::stretch(0x800871F4u + h, 0x8008720Cu + h);
     if (f < step_start(seq, n + 1)) {
       gx::stretch(0x80087214u + h, 0x80087220u + h);
+      gx::skips(0x80087210u + h, 0x80087210u + h);  // the annulled slot
+      gx::skips(0x80087224u + h, 0x80087228u + h);  // the branch back
       return n;
     }
     gx::loop_stretch(0x80087214u + h, 0x80087228u + h);
@@ -65,6 +68,13 @@ void run_player_offset(const player_offset& po) {
     gx::exit_stretch(0x8008740Cu + t, 0x80087420u + t);  // the epilogue
     g::ret();
   };
+  // The steps after the step search: the count, the skip test, the vector
+  // and the draw.
+  auto skip_drawing = [&] {
+    gx::skips(0x8008722Cu + h, 0x80087240u + h);
+    if (po.third_frame) gx::skips(0x80087244u, 0x80087284u);
+    gx::skips(0x80087288u + t, 0x80087408u + t);
+  };
   const u32 seq = g::rd32(rec + SEQ_TABLE);
   const s16 c = g::rds16(rec + SEQ_FRAME);
   if (c < step_start(seq, 0)) {
@@ -77,7 +87,11 @@ void run_player_offset(const player_offset& po) {
       gx::stretch(0x800871D0u + h, 0x800871E0u + h);
     } else {
       gx::stretch(0x800871D0u + h, 0x800871D8u + h);
+      gx::skips(0x800871DCu + h, 0x800871E0u + h);  // the count
     }
+    gx::skips(0x800871CCu + h, 0x800871CCu + h);  // the annulled slot
+    gx::skips(0x800871E4u + h, 0x80087228u + h);  // the release mark and the step search
+    skip_drawing();
     return leave();
   }
   gx::stretch(0x800871B4u + h, 0x800871CCu + h);  // the branch-likely taken, a0 = E + 4 in its slot
@@ -85,8 +99,11 @@ void run_player_offset(const player_offset& po) {
   if (n < 0) {
     mark_release(rec);
     gx::stretch(0x800871E4u + h, 0x800871F0u + h);  // the release mark, the branch to the epilogue
+    gx::skips(0x800871D0u + h, 0x800871E0u + h);    // the waiting frame's count
+    skip_drawing();
     return leave();
   }
+  gx::skips(0x800871D0u + h, 0x800871F0u + h);  // the waiting frame's count, the release mark
   const u32 e = seq + 4u * u32(n);
   g::r(g::S1, e);
   // The count: the pause test, the increment when not paused.
@@ -95,6 +112,7 @@ void run_player_offset(const player_offset& po) {
     gx::stretch(0x8008722Cu + h, 0x80087240u + h);
   } else {
     gx::stretch(0x8008722Cu + h, 0x80087234u + h);
+    gx::skips(0x80087238u + h, 0x80087240u + h);  // the increment
   }
   if (po.third_frame) {
     const s32 gf = s16(g::rd16(rec + SEQ_FRAME));
@@ -103,7 +121,10 @@ void run_player_offset(const player_offset& po) {
     const s32 q = s32(g::hi()) - (gf >> 31);
     const s16 r = s16(gf - 3 * q);
     gx::stretch(0x80087244u, 0x80087284u, {.multiplies = 1});  // the skip test
-    if (r == 2) return leave();
+    if (r == 2) {
+      gx::skips(0x80087288u, 0x80087408u);  // the vector and the draw
+      return leave();
+    }
   }
   g::r(g::A2, u32(po.divisor));
   // The scaled vector: (w x h) / 70 / divisor, each quotient truncated.
@@ -130,6 +151,8 @@ void run_player_offset(const player_offset& po) {
     gx::stretch(j == 0 ? 0x800872B4u + t : div_at - 36, div_at + 8, {.multiplies = 2, .divides = 1});
     gx::stretch(div_at + 16, div_at + 24);
     gx::stretch(div_at + 40, div_at + 44);
+    gx::skips(div_at + 12, div_at + 12);  // BREAK 7
+    gx::skips(div_at + 28, div_at + 36);  // the dividend's test and BREAK 6
   }
   g::r(g::A0, kCameraMatrix);
   g::r(g::A1, sp + 48);

@@ -299,26 +299,36 @@ GUEST_ROUTINE(80085A50, 80085B30) { angle_sequence_draw(DRAWN_ANGLES2, 0x80085B1
 
 // Blended sequence draw: a step's model alone at its start frame, between
 // two steps both models with a weight that grows toward the next step.
+// The split between the steps is an estimate: a search pass of 17 words (the
+// model's test 3, the start's 4, the next start's 8 and the branch back), the
+// weight and the frame's update 23, the blended draw's last move in the jal's
+// delay slot.
 GUEST_ROUTINE(80086F70, 800870B8) {
+  constexpr int kWait = 4, kPass = 3 + 4 + 8 + 2, kMark = 4, kEqual = 6 + 3 + 2, kSingle = 3 + 2, kBlend = 1 + 3 + 2,
+                kBlended = 18 + 5 + kSingle + kBlend;
   gx::frame fr(56, 48);
   const u32 rec = g::r(g::A0);
   const s16 f0 = g::rds16(rec + SEQ_FRAME);
   const u32 seq = g::rd32(rec + SEQ_TABLE);
   g::charge(9);
   if (f0 < step_start(seq, 0)) {
-    g::charge(4);
+    g::charge(kWait);
     if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f0 + 1));
+    gx::skips(kPass + kMark + kEqual + kBlended);  // the search and the draws
   } else {
+    gx::skips(kWait);  // the waiting frame's count
     for (s32 n = 0;; ++n) {
       g::charge(3);
       if (step_model(seq, n) < 0) {
         mark_release(rec);
-        g::loop(4);
+        g::charge(kMark);
+        gx::skips(kPass - 3 + kEqual + kBlended);  // the rest of the pass and the draws
         break;
       }
       const s16 f = g::rds16(rec + SEQ_FRAME);
       g::charge(4);
       if (f == step_start(seq, n)) {
+        gx::skips(kPass - 3 - 4 + kMark + kBlended);  // the rest of the pass, the mark, the blended draw
         g::charge(6);
         if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
         if (!gx::call3(kModelPacket, 0x80087040u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX))
@@ -327,6 +337,7 @@ GUEST_ROUTINE(80086F70, 800870B8) {
       }
       g::charge(8);
       if (f < step_start(seq, n + 1)) {
+        gx::skips(2 + kMark + kEqual);  // the branch back, the mark, the single draw
         const s16 s0 = step_start(seq, n), s1 = step_start(seq, n + 1);
         g::pc(0x80086FF4u);
         g::fs t = g::fs::cvt(s32(f) - s32(s0));
@@ -341,16 +352,22 @@ GUEST_ROUTINE(80086F70, 800870B8) {
         if (!paused()) g::wr16(rec + SEQ_FRAME, u16(f + 1));
         g::charge(5);
         if (step_model(seq, n + 1) < 0) {
+          gx::skips(kBlend);  // the blended draw
           if (!gx::call3(kModelPacket, 0x80087058u, u32(s32(step_model(seq, n))), rec + SEQ_POS, rec + SEQ_MATRIX))
             return;
         } else {
-          if (!gx::call5(kBlendPacket, 0x80087094u, u32(s32(step_model(seq, n + 1))), u32(s32(step_model(seq, n))),
-                         rec + SEQ_POS, rec + SEQ_MATRIX, u32(s32(s16(w)))))
-            return;
+          gx::skips(kSingle);  // the draw of the one model
+          g::wr32(fr.sp() + 16, u32(s32(s16(w))));
+          g::r(g::A0, u32(s32(step_model(seq, n + 1))));
+          g::r(g::A1, u32(s32(step_model(seq, n))));
+          g::r(g::A2, rec + SEQ_POS);
+          g::r(g::A3, rec + SEQ_MATRIX);
+          g::charge(1 + 3);  // the stack word and three moves; the fourth sits in the jal's delay slot
+          if (!g::call(kBlendPacket, 0x80087094u)) return;
         }
         break;
       }
-      g::loop(2);
+      gx::loop_pass(2, kPass);
     }
   }
   g::pc(0x800870A8u);

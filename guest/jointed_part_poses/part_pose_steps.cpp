@@ -26,7 +26,10 @@ void reset_pose(u32 part) {
 
 void mirror(u32 part, u32 root) {
   g::charge(4);
-  if (pose_maths::mirror_track(part, root)) g::charge(9);
+  if (pose_maths::mirror_track(part, root))
+    g::charge(9);
+  else
+    gx::skips(9);  // the three negations
 }
 
 track_flow begin_track(u32 part, links& l, u32 count, u32 open_site) {

@@ -122,9 +122,9 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD
 // afterwards.
 bool event_call(const event_layout& E, u32 part, u32& e) {
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = E.events,
-                                                                             .test_charge = 0,
-                                                                             .idle_charge = 4,
-                                                                             .taken_charge = 7,
+                                                                             .test_charge = 4,
+                                                                             .idle_charge = 0,
+                                                                             .taken_charge = 3,
                                                                              .call_charge = 1,
                                                                              .call_pc = E.event_call,
                                                                              .address_mask = ~0u,

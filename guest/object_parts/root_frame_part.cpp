@@ -43,7 +43,6 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
       gx::skips(5);  // the draw's moves and call
     }
     // The part's hook, once per request.
-    const bool no_hook = g::rd32(part + PART_ROUTINE) == 0;  // as the step reads it
     const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800D7390u,
                                                                                  .test_charge = 4,
                                                                                  .idle_charge = 0,
@@ -53,10 +52,6 @@ GUEST_ROUTINE(800D729C, 800D73C8) {
                                                                                  .address_mask = ~0u,
                                                                                  .v0_copies = false});
     if (hook == object_pool::ROUTINE_UNWIND) return;
-    if (hook == object_pool::ROUTINE_IDLE)
-      gx::skips(5 + 2);  // the request's clear, the word's test and the call
-    else if (no_hook)
-      gx::skips(2);  // the hook's call
   }
   g::pc(0x800D73B8u);
   fr.restore(g::S0, 16);

@@ -9,12 +9,15 @@
 namespace object_pool {
 
 // The step: PART_REQUESTS is read (at `read_pc`) and `test_charge` charged;
-// without PARTREQ_ROUTINE `idle_charge` more and the step ends. Else the bit
-// is cleared (the other bits stored as they were read), PART_ROUTINE is read
-// and `taken_charge` charged; a routine word other than 0 is called with
-// a0 = the part, `call_charge` charged before the call and the call made at
-// `call_pc`, with the word ANDed with `address_mask` (the routines that
-// drop bit 0 of the word pass ~1). A pc of 0 leaves kq_pc as it stands.
+// without PARTREQ_ROUTINE `idle_charge` more (words that only this way runs)
+// and the step ends. Else the bit is cleared (the other bits stored as they
+// were read), PART_ROUTINE is read and `taken_charge` charged; a routine word
+// other than 0 is called with a0 = the part, `call_charge` charged before the
+// call and the call made at `call_pc`, with the word ANDed with
+// `address_mask` (the routines that drop bit 0 of the word pass ~1). A pc of
+// 0 leaves kq_pc as it stands. Each way declares the step's words it leaves
+// out: the request's clear and the call (its moves and its jal pair), the
+// call, or the words without a request.
 // With `v0_copies`, v0 holds the request halfword and then the routine word
 // as the code reads them.
 struct part_routine_step {
@@ -35,8 +38,10 @@ enum part_routine_flow { ROUTINE_UNWIND, ROUTINE_IDLE, ROUTINE_SERVED };
   g::charge(s.test_charge);
   if (!(req & PARTREQ_ROUTINE)) {
     g::charge(s.idle_charge);
+    gx::skips(s.taken_charge + s.call_charge + 2);  // the request's clear and the call
     return ROUTINE_IDLE;
   }
+  gx::skips(s.idle_charge);  // the way without a request
   g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_ROUTINE));
   const u32 routine = g::rd32(part + PART_ROUTINE);
   if (s.v0_copies) g::r(g::V0, routine);
@@ -46,6 +51,8 @@ enum part_routine_flow { ROUTINE_UNWIND, ROUTINE_IDLE, ROUTINE_SERVED };
     g::charge(s.call_charge);
     if (s.call_pc) g::pc(s.call_pc);
     if (!g::call_ptr(routine & s.address_mask)) return ROUTINE_UNWIND;
+  } else {
+    gx::skips(s.call_charge + 2);  // the call
   }
   return ROUTINE_SERVED;
 }

@@ -8,12 +8,17 @@
 
 namespace render3d {
 
-void wait_dma() {
-  while (gx::io_rd32(kDmaStatus) == 0) g::loop(4);  // lw, beqz back, nop
-  g::charge(4);
+// A pass is four words (the register's address, its read, the branch back and
+// its delay slot), the leaving pass too.
+void wait_dma(const g::place& at) {
+  for (;;) {
+    const bool busy = gx::io_rd32(kDmaStatus) == 0;
+    gx::pass_end(busy, 4, 4, at);
+    if (!busy) return;
+  }
 }
 
-bool dma_transfer(u32 src, u32 length, u32 site) {
+bool dma_transfer(u32 src, u32 length, u32 site, const g::place& at) {
   g::r(g::A0, src);
   g::r(g::A1, length);
   g::charge(2);
@@ -22,7 +27,7 @@ bool dma_transfer(u32 src, u32 length, u32 site) {
   gx::io_wr32(kDmaLength, length);
   gx::io_wr32(kDmaStart, 1);
   g::charge(6);
-  wait_dma();
+  wait_dma(at);
   return true;
 }
 
@@ -86,7 +91,13 @@ GUEST_ROUTINE(80003258, 80003278) {
 }
 
 // Commit: a0 = the address just past the packet just written.
+// The split is an estimate: each early return's store and its own return are
+// four words; the sending path's words past those its steps charge (31) are
+// charged at the transfer.
 GUEST_ROUTINE(8000327C, 800033A8) {
+  constexpr int kExit = 2 + 2;                           // a0 stored, the return
+  constexpr int kCount = 8;                              // the count's update and the batch test
+  constexpr int kSend = 4 + 2 + 2 + 6 + 4 + 31 + 4 + 2;  // the transfer, the queue emptied, the return
   gx::frame fr(24);
   g::pc(0x80003284u);
   const u32 end = g::r(g::A0);
@@ -94,6 +105,7 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   if (g::rds16(kQueueMode) != 1) {
     g::wr32(kWritePointer, end);
     g::charge(2);
+    gx::skips(kCount + kExit + kSend);  // the count, the other return, the send
     fr.pop();
     g::ret();
     return;
@@ -101,18 +113,21 @@ GUEST_ROUTINE(8000327C, 800033A8) {
   g::pc(0x80003298u);
   const u16 count = u16(g::rd16(kPacketCount) + 1);
   g::wr16(kPacketCount, count);
-  g::charge(8);
+  g::charge(kCount);
   if (count < kBatchPackets && s32(end - kQueueStart) < kBatchBytes) {
     g::wr32(kWritePointer, end);
     g::charge(2);
+    gx::skips(kExit + kSend);  // the first return, the send
     fr.pop();
     g::ret();
     return;
   }
   // The batch is full: everything queued so far, this packet included.
+  gx::skips(2 * kExit);  // the two early returns
   g::pc(0x800032D0u);
   wait_dma();
   if (!dma_transfer(kQueueStart, end - kQueueStart, 0x800032F0u)) return;
+  g::charge(31);
   g::pc(0x80003384u);
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
@@ -122,7 +137,10 @@ GUEST_ROUTINE(8000327C, 800033A8) {
 }
 
 // Send: whatever the queue holds goes to the chip; the queue is emptied.
+// The split is an estimate: the transfer's words past those its steps charge
+// (39) are charged after it.
 GUEST_ROUTINE(800033AC, 800034CC) {
+  constexpr int kTransfer = 4 + 2 + 2 + 6 + 4 + 39;  // the waits, the write-back's call, the registers
   gx::frame fr(24);
   g::pc(0x800033B4u);
   const u32 wp = g::rd32(kWritePointer);
@@ -131,6 +149,9 @@ GUEST_ROUTINE(800033AC, 800034CC) {
     g::pc(0x800033D8u);
     wait_dma();
     if (!dma_transfer(kQueueStart, wp - kQueueStart, 0x800033F8u)) return;
+    g::charge(39);
+  } else {
+    gx::skips(kTransfer);  // the transfer
   }
   g::pc(0x80003490u);
   g::wr32(kWritePointer, kQueueStart);

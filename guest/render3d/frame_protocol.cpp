@@ -42,11 +42,17 @@ bool beam(s32* p, u32 site) {
 }  // namespace
 
 // Frame start: opens the frame when the chip is ready.
+// The split is an estimate: one return shared by the three ways out, its
+// frame's reloads two words; the words past those its steps charge (55) are
+// charged at the light packet.
 GUEST_ROUTINE(800035E8, 80003994) {
+  constexpr int kRange = 236, kReturn = 2 + 2;  // ra and sp reloaded, the return
   gx::frame fr(24);
   g::pc(0x800035F0u);
   g::charge(5);
   if (g::rds16(kQueueMode) != 0) {
+    gx::skips(kRange - 5 - kReturn);  // the frame's opening
+    g::charge(2);                     // ra and sp reloaded
     fr.pop();
     g::ret();
     return;
@@ -56,10 +62,13 @@ GUEST_ROUTINE(800035E8, 80003994) {
   if (port_status() != kPortReady) {
     g::wr16(kQueueMode, 2);  // this frame's packets are built and dropped
     g::charge(2);
+    gx::skips(kRange - 5 - 4 - 2 - kReturn);  // the frame's opening
+    g::charge(2);                             // ra and sp reloaded
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(2);  // the mode's store for a chip not ready
   g::pc(0x80003614u);
   port_handshake();
   g::pc(0x8000367Cu);
@@ -76,6 +85,8 @@ GUEST_ROUTINE(800035E8, 80003994) {
     g::wr32(kParamLength, g::r(g::V0));
     g::wr16(kParamMark, u16(g::rd16(kParamMark) - 1));
     g::charge(5);
+  } else {
+    gx::skips(2 + 2 + 5);  // the block's conversion
   }
   g::pc(0x8000371Cu);
   wait_dma();
@@ -96,7 +107,7 @@ GUEST_ROUTINE(800035E8, 80003994) {
   const u16 tail[5] = {0x0814, 0x003F, 0x0055, 0xFFFF, 0x003D};
   for (int i = 0; i < 5; ++i) packet[19 + i] = tail[i];
   for (int i = 0; i < 24; ++i) g::wr16(kQueueStart + 2 * u32(i), packet[i]);
-  g::charge(60);
+  g::charge(60 + 55);
   g::pc(0x80003928u);
   wait_dma();
   if (!dma_transfer(kQueueStart, 48, 0x8000393Cu)) return;
@@ -105,13 +116,20 @@ GUEST_ROUTINE(800035E8, 80003994) {
   g::wr32(kWritePointer, kQueueStart);
   g::wr16(kPacketCount, 0);
   g::wr16(kMatrixSlot, 2);
-  g::charge(6);
+  g::charge(6 + 2);  // and ra and sp reloaded
   fr.pop();
   g::ret();
 }
 
 // Frame end: closing model, the rest of the queue, the end blocks.
+// The split is an estimate: one return shared by both ways out, its frame's
+// reloads two words; the words past those its steps charge (26) are charged
+// at the closing block's transfer.
 GUEST_ROUTINE(80003998, 80003B30) {
+  constexpr int kTransfer = 2 + 2 + 6 + 4;          // the write-back's call, the registers, the wait
+  constexpr int kEndSteps = 2 + 2 + kTransfer + 4;  // its test's call, the transfer, the model sum
+  constexpr int kK7b3 = 2 + 2;                      // the block's argument and call
+  constexpr int kClose = 4 + kTransfer + 26;        // the closing block's wait and transfer
   gx::frame fr(40);
   const u32 sp = g::r(g::SP);
   g::pc(0x800039A0u);
@@ -130,6 +148,8 @@ GUEST_ROUTINE(80003998, 80003B30) {
   g::pc(0x800039E0u);
   g::charge(4);
   if (g::rds16(kQueueMode) == 2) {
+    gx::skips(2 + 3 + kEndSteps + 2 + 2 + kK7b3 + kClose);  // the closing steps
+    g::charge(2);                                           // ra and sp reloaded
     fr.pop();
     g::ret();
     return;
@@ -145,10 +165,14 @@ GUEST_ROUTINE(80003998, 80003B30) {
     g::charge(2);
     if (g::r(g::V0) != 0) {
       if (!dma_transfer(kEndBlock, 116, 0x80003A14u)) return;
+    } else {
+      gx::skips(kTransfer);  // the end block's transfer
     }
     g::pc(0x80003A50u);
     g::wr16(kModelSum, u16(g::rd16(kModelSum) + 1));
     g::charge(4);
+  } else {
+    gx::skips(kEndSteps);  // the end block
   }
   if (!g::call(0x800266A0u, 0x80003A60u)) return;  // K7B3 bank state 1?
   g::pc(0x80003A68u);
@@ -157,11 +181,15 @@ GUEST_ROUTINE(80003998, 80003B30) {
     g::r(g::A0, kK7b3Block);
     g::charge(2);
     if (!g::call(0x80025E7Cu, 0x80003A74u)) return;  // block halfwords 2-27 to K7B3
+  } else {
+    gx::skips(kK7b3);  // the K7B3 block
   }
   g::pc(0x80003A7Cu);
   wait_dma();
   if (!dma_transfer(kCloseBlock, 88, 0x80003A90u)) return;
+  g::charge(26);
   g::pc(0x80003B20u);
+  g::charge(2);  // ra and sp reloaded
   fr.pop();
   g::ret();
 }
@@ -169,12 +197,25 @@ GUEST_ROUTINE(80003998, 80003B30) {
 // Frame synchronisation: waits, within limits counted in vertical blanks,
 // until the chip reports the frame done; then the K8W2 write between two
 // delays, and the queue goes idle for the next frame start.
+// The split is an estimate: the words past those its steps charge (28) are
+// charged at the queue's return to idle.
 GUEST_ROUTINE(80003B34, 80003F00) {
+  constexpr int kMarker = 2 + 2;                 // a0 and the call
+  constexpr int kHandshake = 4 + 6 + 5 + 6;      // the port handshake with its wait's pass
+  constexpr int kReadyPass = 3 + 2 + 2 + 3 + 2;  // vblanks, the beam, its test, the status, the branch back
+  constexpr int kBitPass = 4 + 3 + 2;            // the status bits, vblanks, the branch back
+  constexpr int kDrain = 3 + 5 + 4;              // the DMA status, the length write, the wait
+  constexpr int kReload = 10 + 5;                // the command stream's reload, one pass of its loop
+  constexpr int kRecovery = kMarker + kDrain + kMarker + 3 + kBitPass + kHandshake + kMarker + 4 + kReload + kMarker +
+                            kBitPass + kHandshake + kMarker + 5 + kMarker + kHandshake;
+  constexpr int kPausePass = 2 + 2 + 3 + 3 + 4 + 2;  // the beam, its test, the length write, vblanks, the switch
   gx::frame fr(32);
   g::pc(0x80003B44u);
   g::charge(6);
   if (g::rds16(kQueueMode) == 1) {
     if (!g::call(0x80003998u, 0x80003B48u)) return;  // frame end
+  } else {
+    gx::skips(2);  // the frame end's call
   }
   if (!marker(0, 0x80003B58u)) return;
   g::pc(0x80003B60u);
@@ -187,19 +228,28 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     for (;;) {
       g::pc(0x80003B70u);
       g::charge(3);
-      if (vblanks() >= 2) break;
+      if (vblanks() >= 2) {
+        gx::skips(kReadyPass - 3);  // the rest of the pass
+        gx::pass_end(false, 0, kReadyPass);
+        break;
+      }
       s32 p;
       if (!beam(&p, 0x80003B7Cu)) return;
       g::pc(0x80003B84u);
       g::charge(2);
-      if (p >= 501) break;
-      g::charge(3);
-      if (port_status() == kPortReady) {
-        ready = true;
+      if (p >= 501) {
+        gx::skips(kReadyPass - 7);  // the status test and the branch back
+        gx::pass_end(false, 0, kReadyPass);
         break;
       }
-      g::loop(2);
+      g::charge(3);
+      ready = port_status() == kPortReady;
+      if (ready) gx::skips(2);  // the branch back
+      gx::pass_end(!ready, ready ? 0 : 2, kReadyPass);
+      if (ready) break;
     }
+  } else {
+    gx::skips(kReadyPass);  // the wait
   }
 
   if (!ready) {
@@ -210,7 +260,12 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     if (gx::io_rd32(kDmaStatus) == 0) {
       gx::io_wr32(kDmaLength, 2);
       g::charge(5);
-      if (gx::io_rd32(kDmaStatus) == 0) wait_dma();
+      if (gx::io_rd32(kDmaStatus) == 0)
+        wait_dma();
+      else
+        gx::skips(4);  // the wait
+    } else {
+      gx::skips(5 + 4);  // the length write and the wait
     }
     if (!marker(2, 0x80003BD8u)) return;
     g::pc(0x80003BE0u);
@@ -219,13 +274,19 @@ GUEST_ROUTINE(80003B34, 80003F00) {
     for (;;) {
       g::pc(0x80003BECu);
       g::charge(4);
-      if (port_status() & 0x0002) break;
+      if (port_status() & 0x0002) {
+        gx::skips(kBitPass - 4 + kHandshake);  // the rest of the pass, the handshake
+        gx::pass_end(false, 0, kBitPass);
+        break;
+      }
       g::charge(3);
-      if (vblanks() >= 2) {
+      const bool late = vblanks() >= 2;
+      if (late) gx::skips(2);  // the branch back
+      gx::pass_end(!late, late ? 0 : 2, kBitPass);
+      if (late) {
         port_handshake();
         break;
       }
-      g::loop(2);
     }
     if (!marker(3, 0x80003C28u)) return;
     g::pc(0x80003C30u);
@@ -239,28 +300,41 @@ GUEST_ROUTINE(80003B34, 80003F00) {
       g::charge(10);
       for (u32 i = 0; i < 20; ++i) {
         gx::io_wr16(kStreamData, g::rd16(kStreamTable + 2 * i));
-        g::loop(5);
+        gx::counted_pass(i, 20, 5);
       }
+    } else {
+      gx::skips(kReload);  // the reload
     }
     if (!marker(4, 0x80003CA0u)) return;
     for (;;) {
       g::pc(0x80003CA8u);
       g::charge(4);
-      if ((port_status() & 0x000E) == 0x000E) break;
+      if ((port_status() & 0x000E) == 0x000E) {
+        gx::skips(kBitPass - 4 + kHandshake);  // the rest of the pass, the handshake
+        gx::pass_end(false, 0, kBitPass);
+        break;
+      }
       g::charge(3);
-      if (vblanks() >= 4) {
+      const bool late = vblanks() >= 4;
+      if (late) gx::skips(2);  // the branch back
+      gx::pass_end(!late, late ? 0 : 2, kBitPass);
+      if (late) {
         port_handshake();
         break;
       }
-      g::loop(2);
     }
     if (!marker(5, 0x80003CE8u)) return;
     g::pc(0x80003CF0u);
-    while (paused()) g::loop(5);
-    g::charge(5);
+    for (;;) {
+      const bool held = paused();
+      gx::pass_end(held, 5, 5);
+      if (!held) break;
+    }
     if (!marker(6, 0x80003D08u)) return;
     g::pc(0x80003D10u);
     port_handshake();
+  } else {
+    gx::skips(kRecovery);  // the recovery
   }
 
   if (!marker(0, 0x80003D78u)) return;
@@ -277,30 +351,40 @@ GUEST_ROUTINE(80003B34, 80003F00) {
       if (p >= 511) {
         gx::io_wr32(kDmaLength, 2);
         g::charge(3);
+      } else {
+        gx::skips(3);  // the length write
       }
       g::charge(3);
-      if (vblanks() >= 2) break;
+      if (vblanks() >= 2) {
+        gx::skips(4 + 2);  // the switch's test and the branch back
+        gx::pass_end(false, 0, kPausePass);
+        break;
+      }
       g::charge(4);
-      if (!paused()) break;
-      g::loop(2);
+      const bool held = paused();
+      if (!held) gx::skips(2);  // the branch back
+      gx::pass_end(held, held ? 2 : 0, kPausePass);
+      if (!held) break;
     }
+  } else {
+    gx::skips(kPausePass);  // the wait while paused
   }
   g::r(g::A0, result & 0xFFFF);
   g::charge(1);
   if (!g::call(0x8000A2A0u, 0x80003E00u)) return;
 
   g::pc(0x80003E10u);
-  for (s32 n = 4094; n >= 0; --n) g::loop(2);
+  gx::delay_loop(4095, 2);
   g::charge(2);
   g::pc(0x80003E20u);
   gx::io_wr16(kK8w2Control, 0x8000);
   g::charge(3);
   g::pc(0x80003E30u);
-  for (s32 n = 5374; n >= 0; --n) g::loop(2);
+  gx::delay_loop(5375, 2);
   g::charge(1);
   g::pc(0x80003E40u);
   g::wr16(kQueueMode, 0);
-  g::charge(2);
+  g::charge(2 + 28);
   fr.pop();
   g::ret();
 }

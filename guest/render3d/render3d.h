@@ -52,8 +52,10 @@ using prog::kDipSwitches;
 
 // Host helpers of the library's routines (the steps they share inline).
 // Each returns false while an unwind passes through (the caller returns).
-void wait_dma();
-[[nodiscard]] bool dma_transfer(u32 src, u32 length, u32 site);
+// The waits while the DMA status reads 0 mark their passes at `at` (by
+// default the call's place), so that two waits in a row are two loops.
+void wait_dma(const g::place& at = g::place());
+[[nodiscard]] bool dma_transfer(u32 src, u32 length, u32 site, const g::place& at = g::place());
 void port_handshake();
 void setup_words();
 

@@ -75,7 +75,6 @@ GUEST_ROUTINE(800E4070, 800E421C) {
       gx::skips(kDraw);  // the draw
     }
     // The part's hook, once per request, its word's bit 0 dropped.
-    const bool no_routine = g::rd32(part + PART_ROUTINE) == 0;
     const object_pool::part_routine_flow hook = object_pool::part_routine(part, {.read_pc = 0x800E41C8u,
                                                                                  .test_charge = 4,
                                                                                  .idle_charge = 0,
@@ -85,10 +84,6 @@ GUEST_ROUTINE(800E4070, 800E421C) {
                                                                                  .address_mask = ~1u,
                                                                                  .v0_copies = false});
     if (hook == object_pool::ROUTINE_UNWIND) return;
-    if (hook == object_pool::ROUTINE_IDLE)
-      gx::skips(kHook - 4);  // the request's clear and the call
-    else if (no_routine)
-      gx::skips(kHookCall);  // the call
   }
   g::pc(0x800E4210u);
   fr.restore(g::S0, 16);

@@ -231,11 +231,15 @@ TEST_F(ParentFollowingTest, ParentWatchHandsOverWaitsOrReleases) {
 // parent steps 1-2 (6), the release mark (3) and the exit (4); with a
 // released parent step 3 too (15 words, its test at its end). The count
 // and its test (8 words) separate an unpaused wait from a paused one, and
-// the release mark (3) follows the count that reaches 33.
+// the release mark (3) follows the count that reaches 33. The hand-over
+// (step 5, 9 words with the jal and the branch to the exit) takes the place
+// of the signal's test (2) and the pause's (3), and adds the follower's return.
 TEST_F(ParentFollowingTest, ParentWatchCostsOfItsSteps) {
-  auto watch = [this](s16 parent, u16 flags, u16 wait, bool paused) {
+  auto watch = [this](s16 parent, u16 flags, u16 wait, bool paused, u16 signal = 0) {
     SetUp();
+    stub(kFollower);
     poke32(kRec + REC_HANDLER, kParentWatch);
+    poke16(kPar + DRAWN_SIGNALS, signal);
     poke16(kRec + SEQ_PARENT, u16(parent));
     poke16(kPar + REC_KIND, 1);
     poke16(kPar + REC_FLAGS, flags);
@@ -251,6 +255,7 @@ TEST_F(ParentFollowingTest, ParentWatchCostsOfItsSteps) {
   const s32 paused = watch(20, 0, 5, true);
   EXPECT_EQ(watch(20, 0, 5, false) - paused, 8);
   EXPECT_EQ(watch(20, 0, 32, false) - paused, 8 + 3);
+  EXPECT_EQ(watch(20, 0, 5, true, DRAWN_SIGNAL_FOLLOW) - paused, 9 - 2 - 3 + 2);
 }
 
 // The parent index on both sides of the pool's end: the pool's last record

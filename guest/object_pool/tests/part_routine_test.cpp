@@ -1,8 +1,8 @@
 // A part's own routine called once per request: the request bit cleared
 // with the other bits kept, the routine called with the part in a0 at its
 // site (or not at all for a routine word of 0), nothing written without a
-// request, each way's charges and pcs, the word's bit 0 dropped where the
-// routine asks, and v0 as the code leaves it.
+// request, each way's charges, pcs and the words it leaves out, the word's
+// bit 0 dropped where the routine asks, and v0 as the code leaves it.
 #include <gtest/gtest.h>
 
 #include "core/cpu_state.h"
@@ -30,6 +30,10 @@ using namespace object_pool;
 constexpr u32 kPart = 0x802F4DB0u + 696u * 12u;
 constexpr u32 kRoutine = 0x80345670u;
 constexpr u32 kReadPc = 0x80101000u, kCallPc = 0x80101020u;
+
+// The words the step declares left out, added up while a row runs.
+int left_out = 0;
+void count_left_out(int words, u32, u32) { left_out += words; }
 
 class PartRoutineTest : public GuestRoutineTest {
  protected:
@@ -61,13 +65,14 @@ TEST_F(PartRoutineTest, RequestBitCallsTheRoutineOnce) {
     part_routine_flow flow;
     u16 after;
     bool called;
-    s32 charge;  // of the step's own charges 3, 5, 7, 11
+    s32 charge;    // of the step's own charges 3, 5, 7, 11
+    int left_out;  // the words of the ways not taken: each way runs or leaves out 3 + 5 + 7 + 11 + 2
   } rows[] = {
-      {"request, routine", 0x0001, kRoutine, ROUTINE_SERVED, 0x0000, true, 3 + 7 + 11},
-      {"request among others, kept", 0xFFFF, kRoutine, ROUTINE_SERVED, 0xFFFE, true, 3 + 7 + 11},
-      {"request, routine word 0", 0x8001, 0, ROUTINE_SERVED, 0x8000, false, 3 + 7},
-      {"no request, other bits", 0xFFFE, kRoutine, ROUTINE_IDLE, 0xFFFE, false, 3 + 5},
-      {"nothing", 0x0000, kRoutine, ROUTINE_IDLE, 0x0000, false, 3 + 5},
+      {"request, routine", 0x0001, kRoutine, ROUTINE_SERVED, 0x0000, true, 3 + 7 + 11, 5},
+      {"request among others, kept", 0xFFFF, kRoutine, ROUTINE_SERVED, 0xFFFE, true, 3 + 7 + 11, 5},
+      {"request, routine word 0", 0x8001, 0, ROUTINE_SERVED, 0x8000, false, 3 + 7, 5 + 11 + 2},
+      {"no request, other bits", 0xFFFE, kRoutine, ROUTINE_IDLE, 0xFFFE, false, 3 + 5, 7 + 11 + 2},
+      {"nothing", 0x0000, kRoutine, ROUTINE_IDLE, 0x0000, false, 3 + 5, 7 + 11 + 2},
   };
   for (const row& w : rows) {
     SetUp();
@@ -76,7 +81,12 @@ TEST_F(PartRoutineTest, RequestBitCallsTheRoutineOnce) {
     g::r(g::A0, 0x1234u);
     kq_pc = 0x80100FF0u;
     const s32 before = kq_budget;
+    void (*const check_hook)(int, u32, u32) = gx::left_out_seen;
+    gx::left_out_seen = count_left_out;
+    left_out = 0;
     EXPECT_EQ(part_routine(kPart, step_of(kReadPc, kCallPc)), w.flow) << w.what;
+    gx::left_out_seen = check_hook;
+    EXPECT_EQ(left_out, w.left_out) << w.what;
     EXPECT_EQ(before - kq_budget, w.charge + (w.called ? kCall : 0)) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS), w.after) << w.what;
     EXPECT_EQ(peek16(kPart + PART_REQUESTS - 2), 0xCCCCu) << w.what;
