@@ -154,6 +154,10 @@ GUEST_ROUTINE(8010437C, 80104954) {
 }
 
 // Area results close: a0 = the pool record.
+// The split between the steps is an estimate: the phase's test 5 words and
+// the close's call; the clears 8; the bonus's reads and the first credit's
+// test 20, with the 59 of the range that no step names; each credit 4, the
+// second's test 4; the end 3.
 GUEST_ROUTINE(80104958, 80104B10) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
@@ -161,6 +165,8 @@ GUEST_ROUTINE(80104958, 80104B10) {
   g::charge(5);
   if (g::rds16(rec + RESULTS_PHASE) != 0) {
     if (!g::call(kReset, 0x80104970u)) return;
+  } else {
+    gx::skips(2);  // the close's call
   }
   g::pc(0x80104978u);
   const u32 r0 = record(0), r1 = record(1);
@@ -175,15 +181,19 @@ GUEST_ROUTINE(80104958, 80104B10) {
   const bool s = (g::rd32(r0 + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   const bool o = (of & kSecondSetBit) != 0, x = (of & kLinkDrivenBit) != 0;
-  g::charge(20);
+  g::charge(20 + 59);
   if (x || o != s) {
     g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);
     g::charge(4);
+  } else {
+    gx::skips(4);  // record 0's credit
   }
   g::charge(4);
   if (x || o == s) {
     g::wr32(r1 + PR_SCORE, g::rd32(r1 + PR_SCORE) + b);
     g::charge(4);
+  } else {
+    gx::skips(4);  // record 1's credit
   }
   g::pc(0x80104B00u);
   g::charge(3);
