@@ -23,12 +23,30 @@ s32 centre(s32 w) { return (37 - w) / 2; }
 }  // namespace
 
 // a0 = the record.
+// The split between the steps is an estimate: the frame and s0 6 words, with
+// the 29 of the range that no step names; the pause's test 3; the update's
+// test 6 and its call 3; the clears and the end test 6; the end's steps 46
+// (the mark and the phase's test 6, the panel's test 6 and its blanking 14,
+// the top panel's test 6, its fill 7 and store 1, the number's test 4 and
+// the call 2); the age 3; the screen's test 3, the start 17 or the mode's
+// test 3 and its call 3; the panel's test 3, the age's test 5, the blanking
+// and its stores 19 or the window's test 6, the mode's 5 and the draws 17;
+// the posted byte's test 5, the threshold's 9, the message 14; the flag's
+// clear 4; the end 3.
 GUEST_ROUTINE(8010400C, 80104378) {
+  constexpr int kUpdateCall = 1 + 2, kUpdate = 6 + kUpdateCall, kClears = 6;
+  constexpr int kBlank = 1 + 2 + 4 + 7, kTopFill = 7 + 1, kLeaveCall = 2;
+  constexpr int kEndRest = 6 + kBlank + 6 + kTopFill + 4 + kLeaveCall, kEnd = 6 + kEndRest, kAge = 3;
+  constexpr int kStart = 1 + 2 + 14, kRefreshCall = 3, kRefresh = 3 + kRefreshCall;
+  constexpr int kScreen = 3 + kStart + kRefresh;
+  constexpr int kBlankStores = kBlank + 5, kDraws = 2 + 3 + 4 + 5 + 3, kWindow = 6 + 5 + kDraws;
+  constexpr int kPanel = 3 + 5 + kBlankStores + kWindow;
+  constexpr int kMessage = 7 + 4 + 3, kPosted = 5 + 9 + kMessage + 4;
   const u32 rec = g::r(g::A0);
   gx::frame fr(32, 24);
   fr.keep(g::S0, 20);
   g::r(g::S0, rec);
-  g::charge(6);
+  g::charge(6 + 29);
   auto leave = [&fr]() {
     fr.restore(g::S0, 20);
     g::charge(3);
@@ -41,20 +59,30 @@ GUEST_ROUTINE(8010400C, 80104378) {
   if (g::rds16(kPause) == 0) {
     const bool update = g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0;
     g::charge(6);
-    if (update && !gx::call1(prog::kObjectUpdate, 0x80104044u, rec + OBJ_STATE_FLAGS)) return;
+    if (update) {
+      if (!gx::call1(prog::kObjectUpdate, 0x80104044u, rec + OBJ_STATE_FLAGS)) return;
+    } else {
+      gx::skips(kUpdateCall);  // the update
+    }
     g::pc(0x8010404Cu);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
     g::wr16(rec + OBJ_SKIP_UPDATE, 0);
-    g::charge(6);
+    g::charge(kClears);
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      gx::skips(kAge + kScreen + kPanel + kPosted);  // the age and the running steps
       // The end: the release mark, then what the object put on the text layer.
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::charge(6);
-      if (g::rds16(rec + MSG_PHASE) == 0) return leave();
+      if (g::rds16(rec + MSG_PHASE) == 0) {
+        gx::skips(kEndRest);  // the end's clears
+        return leave();
+      }
       g::pc(0x80104290u);
       g::charge(6);
       if (g::rds16(rec + MSG_PANEL) != -1 && (g::rd16(rec + MSG_PANEL_FLAGS) & 1)) {
         if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x801042A8u, 0x801042CCu)) return;
+      } else {
+        gx::skips(kBlank);  // the panel's blanking
       }
       g::pc(0x801042D4u);
       g::charge(6);
@@ -63,20 +91,30 @@ GUEST_ROUTINE(8010400C, 80104378) {
         g::pc(0x80104304u);
         g::wr32(kPanelOn, 0);
         g::charge(1);
+      } else {
+        gx::skips(kTopFill);  // the top panel's fill
       }
       g::pc(0x80104308u);
       g::charge(4);
-      if (g::rd16(rec + MSG_NUMBER) >= 2 && !g::call(kLeaveMessage, 0x80104318u)) return;
+      if (g::rd16(rec + MSG_NUMBER) >= 2) {
+        if (!g::call(kLeaveMessage, 0x80104318u)) return;
+      } else {
+        gx::skips(kLeaveCall);  // the message screen's end
+      }
       return leave();
     }
+    gx::skips(kEnd);  // the end's steps
     g::wr16(rec + MSG_AGE, u16(g::rd16(rec + MSG_AGE) + 1));
-    g::charge(3);
+    g::charge(kAge);
+  } else {
+    gx::skips(kUpdate + kClears + kEnd + kAge);  // the update, the end test, the age
   }
 
   // The message screen: chosen at the first frame, again in screen mode 2.
   g::pc(0x80104080u);
   g::charge(3);
   if (g::rds16(rec + MSG_PHASE) == 0) {
+    gx::skips(kRefresh);  // the mode's test and its call
     if (!gx::call1(kMessageScreen, 0x80104090u, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
     g::pc(0x80104098u);
     g::wr16(rec + MSG_PHASE, 1);
@@ -86,9 +124,13 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::wr16(rec + MSG_PANEL, (n == 3 || n == 6 || n == 9) ? u16(kCentredPanel) : 0xFFFFu);
     g::charge(14);
   } else {
+    gx::skips(kStart);  // the start
     g::charge(3);
-    if (g::rds32(kScreenMode) == 2 && !gx::call1(kMessageScreen, 0x801040E4u, u32(s32(g::rds16(rec + MSG_NUMBER)))))
-      return;
+    if (g::rds32(kScreenMode) == 2) {
+      if (!gx::call1(kMessageScreen, 0x801040E4u, u32(s32(g::rds16(rec + MSG_NUMBER))))) return;
+    } else {
+      gx::skips(kRefreshCall);  // the call
+    }
   }
 
   // The centred panel while the age lies in 2..119, blanked once after.
@@ -97,12 +139,14 @@ GUEST_ROUTINE(8010400C, 80104378) {
   if (g::rds16(rec + MSG_PANEL) != -1) {
     g::charge(5);
     if (g::rds16(rec + MSG_AGE) >= 120 && g::rds16(rec + MSG_PANEL_FLAGS) > 0) {
+      gx::skips(kWindow);  // the window's draws
       if (!blank_panel(u32(s32(g::rds16(rec + MSG_PANEL))), 0x80104110u, 0x80104134u)) return;
       g::pc(0x8010413Cu);
       g::wr16(rec + MSG_PANEL, 0xFFFFu);
       g::wr16(rec + MSG_PANEL_FLAGS, u16(g::rd16(rec + MSG_PANEL_FLAGS) & ~1u));
       g::charge(5);
     } else {
+      gx::skips(kBlankStores);  // the blanking
       const u32 age = g::rd16(rec + MSG_AGE);
       g::charge(6);
       if (age - 2u < 118u && g::rd32(kLinkMode) != 0) {
@@ -119,16 +163,25 @@ GUEST_ROUTINE(8010400C, 80104378) {
           g::pc(0x801041C4u);
           g::wr16(rec + MSG_PANEL_FLAGS, u16(g::rd16(rec + MSG_PANEL_FLAGS) | 1u));
           g::charge(3);
+        } else {
+          gx::skips(kDraws);  // the draws
         }
+      } else {
+        gx::skips(5 + kDraws);  // the mode's test, the draws
       }
     }
+  } else {
+    gx::skips(kPanel - 3);  // the panel's steps
   }
 
   // A newly posted message byte goes to the bottom line.
   g::pc(0x801041D0u);
   const u32 b = g::rd8(kPostedMessage);
   g::charge(5);
-  if (s32(b) == g::rds16(rec + MSG_LAST)) return leave();
+  if (s32(b) == g::rds16(rec + MSG_LAST)) {
+    gx::skips(kPosted - 5);  // the message, the flag's clear
+    return leave();
+  }
   const u32 m = b & 0x7Fu;
   const s32 threshold = g::rds32(kThresholds + 4 * (g::rd16(rec + MSG_NUMBER) & 15u));
   g::charge(9);
@@ -139,6 +192,8 @@ GUEST_ROUTINE(8010400C, 80104378) {
     g::pc(0x8010425Cu);
     g::wr16(rec + MSG_LAST, u16(g::rd8(kPostedMessage)));
     g::charge(3);
+  } else {
+    gx::skips(kMessage);  // the message
   }
   g::pc(0x80104268u);
   g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~MSG_POSTED);

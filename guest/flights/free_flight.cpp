@@ -8,12 +8,20 @@ using namespace flights;
 
 namespace {
 
-// A float saturated to a word between the limits U (at `lim`) and L.
+// A float saturated to a word between the limits U (at `lim`) and L: the
+// test against U 4 words, against L 3, the conversion 2.
+constexpr int kSaturate = 4 + 3 + 2;
 s32 saturate(fs x, u32 lim) {
   g::charge(4);
-  if (g::lt(g::rdf(lim), x)) return 0x007FFFFF;
+  if (g::lt(g::rdf(lim), x)) {
+    gx::skips(3 + 2);  // the test against L, the conversion
+    return 0x007FFFFF;
+  }
   g::charge(3);
-  if (g::lt(x, g::rdf(lim + 4))) return s32(0xFF800001u);
+  if (g::lt(x, g::rdf(lim + 4))) {
+    gx::skips(2);  // the conversion
+    return s32(0xFF800001u);
+  }
   g::charge(2);
   return fs::trunc(x);
 }
@@ -21,12 +29,21 @@ s32 saturate(fs x, u32 lim) {
 }  // namespace
 
 // a0 = the record.
+// The split between the steps is an estimate: the frame 4 words, with the
+// 55 of the range that no step names; the pause's test 3; the counts 8;
+// the arrival 51 (the mark and the routine's word 6, three saturations 9
+// each, the kind and the argument 6, the routine's call 2, its answer's
+// test 2, the keep 8); the flight 90 (the drift 15, the position 27, three
+// saturations, the spin and the routine's test 6, the drag 15); the draw's
+// test 3, its matrix 70 and call 5; the end 4.
 GUEST_ROUTINE(80070820, 80070CB8) {
+  constexpr int kKeep = 8, kArrivalRest = 3 * kSaturate + 6 + 2 + 2 + kKeep, kArrival = 6 + kArrivalRest;
+  constexpr int kDrag = 15, kFlight = 15 + 27 + 3 * kSaturate + 6 + kDrag, kDraw = 70 + 5;
   const u32 rec = g::r(g::A0);
   gx::frame fr(88, 84);
   fr.keep(g::S0, 80);
   g::r(g::S0, rec);
-  g::charge(4);
+  g::charge(4 + 55);
   auto leave = [&] {
     g::pc(0x80070CA8u);
     fr.restore(g::S0, 80);
@@ -43,10 +60,14 @@ GUEST_ROUTINE(80070820, 80070CB8) {
     g::charge(8);
     if (g::rds16(rec + FLIGHT_FRAMES) < 0) {
       // Arrival: released unless the arrival routine keeps the record.
+      gx::skips(kFlight + 3 + kDraw);  // the flight, the draw
       set_bits16(rec + REC_FLAGS, kReleaseBit);
       const u32 w = g::rd32(rec + FLIGHT_ARRIVAL);
       g::charge(6);
-      if (w + 1 < 2) return leave();
+      if (w + 1 < 2) {
+        gx::skips(kArrivalRest);  // the arrival routine's steps
+        return leave();
+      }
       for (u32 k = 0; k < 3; ++k)
         g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(saturate(g::rdf(rec + FLIGHT_VEL + 4 * k), kFreeLimits + 8 * k)));
       g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
@@ -60,11 +81,14 @@ GUEST_ROUTINE(80070820, 80070CB8) {
         g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
         g::wr16(rec + FLIGHT_FRAMES, 240);
         g::wr32(rec + FLIGHT_ARRIVAL, 0);
-        g::charge(8);
+        g::charge(kKeep);
+      } else {
+        gx::skips(kKeep);  // the keep
       }
       return leave();
     }
     // Flight.
+    gx::skips(kArrival);  // the arrival
     g::pc(0x800709D0u);
     drift_destination(rec);
     for (u32 k = 0; k < 3; ++k) {
@@ -85,12 +109,19 @@ GUEST_ROUTINE(80070820, 80070CB8) {
         g::wrf(v, g::rdf(v) * g::rdf(kFreeDrag));
         g::charge(5);
       }
+    } else {
+      gx::skips(kDrag);  // the drag
     }
+  } else {
+    gx::skips(8 + kArrival + kFlight);  // the counts, the arrival, the flight
   }
   // Draw once the draw delay has run out.
   g::pc(0x80070BB8u);
   g::charge(3);
-  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) return leave();
+  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) {
+    gx::skips(kDraw);  // the draw
+    return leave();
+  }
   g::wr16(rec + FLIGHT_DRAW_DELAY, 0);
   const u32 m = fr.sp() + 16;
   draw_matrix(rec, m);

@@ -26,27 +26,35 @@ u32 table_opcode(u32 table) {
 }
 
 // id, sequence byte; the copy's action record takes the code. v0 = a0 + 3.
-void take(bool from_opcode, u32 base, u32 site) {
+// The split between the steps is an estimate: the operands 11 words with
+// the opcode's 3 and the 68 of the range that no step names, the lookup's
+// move, its answer's test 3, the flag's test 4, the walk, the stores 8, the
+// end 3.
+void take(bool from_opcode, u32 base, u32 site, int range) {
+  constexpr int kStores = 8;
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 3)) return give(kInEnd);
+  if (cut_off(a0, 3, range)) return give(kInEnd);
   gx::frame fr(32, 24);
   const u32 code = from_opcode ? g::rd8(a0 - 1) - base : 2u;
   reader in{a0};
   const u32 id = in.h(), seq = in.b();
-  g::charge(14);
+  g::charge(11 + (from_opcode ? 3 : 0) + 68);
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return;
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (object_pool::in_pool(i)) {  // an index outside the pool names no object
+  if (!object_pool::in_pool(i)) {                 // an index outside the pool names no object
+    gx::skips(4 + kActionRecordWords + kStores);  // the flag's test, the walk, the stores
+  } else {
     g::charge(4);
-    if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) {
-      const u32 r = action_record(i);
-      if (r) {
-        g::wr16(r + PART_REQUESTS, 1);
-        g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | seq);
-        g::wr32(r + PART_ORDER_CODE, code);
-        g::charge(8);
-      }
+    if (!(g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED)) {
+      gx::skips(kActionRecordWords + kStores);  // the walk, the stores
+    } else if (const u32 r = action_record(i)) {
+      g::wr16(r + PART_REQUESTS, 1);
+      g::wr32(r + PART_ORDER_TAG, u32(s32(id << 16) >> 8) | seq);
+      g::wr32(r + PART_ORDER_CODE, code);
+      g::charge(kStores);
+    } else {
+      gx::skips(kStores);  // the stores
     }
   }
   g::r(g::V0, a0 + 3);
@@ -58,8 +66,8 @@ void take(bool from_opcode, u32 base, u32 site) {
 }  // namespace
 
 GUEST_ROUTINE(800AD874, 800AD8B8) { encode(table_opcode(kActionOpcodesA), 0); }
-GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD900u); }
+GUEST_ROUTINE(800AD8BC, 800ADA98) { take(true, 0x2D, 0x800AD900u, 120); }
 GUEST_ROUTINE(800ADA9C, 800ADACC) { encode(0x2F, 1); }
-GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADB08u); }
+GUEST_ROUTINE(800ADAD0, 800ADCA0) { take(false, 0, 0x800ADB08u, 117); }
 GUEST_ROUTINE(800ADCA4, 800ADCE8) { encode(table_opcode(kActionOpcodesB), 0); }
-GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADD30u); }
+GUEST_ROUTINE(800ADCEC, 800ADEC8) { take(true, 0x2F, 0x800ADD30u, 120); }

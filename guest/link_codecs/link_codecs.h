@@ -186,5 +186,7 @@ inline void give(u32 v) {
 // first part of kind 2 with its PART_ROUTINE set that follows the head before
 // the next head record; 0 when there is none. Kind-1 parts are passed over.
 u32 action_record(s32 head);
+// The words of its steps: the head's next index 3 and the walk's pass 12.
+constexpr int kActionRecordWords = 3 + 12;
 
 }  // namespace link_codecs

@@ -23,6 +23,7 @@ u32 action_record(s32 head) {
                                                 .next_loop = 3,
                                                 .none = -1,
                                                 .wrong_kind = -1};
+  static_assert(kActionRecordWords == 3 + 4 + 3 + 2 + 3, "the walk's words");
   const s32 i = object_pool::walk_part_chain(j, object_pool::part_with_routine(), kWalk);
   return i >= 0 ? record(i) : 0;
 }
@@ -41,7 +42,10 @@ bool remote_head(u32 id, u32 site, s32* head) {
   if (!gx::call_args(kFindObject, site, 1, u32(s32(s16(u16(id)))))) return false;
   const s32 i = g::rs(g::V0);
   g::charge(3);
-  if (!object_pool::in_pool(i)) return true;  // no object here: an index outside the pool
+  if (!object_pool::in_pool(i)) {  // no object here: an index outside the pool
+    gx::skips(4);                  // the flag's test
+    return true;
+  }
   g::charge(4);
   if (g::rd32(record(i) + OBJ_STATE_FLAGS) & OBJF_LINK_FED) *head = i;
   return true;
@@ -56,9 +60,13 @@ void done(const gx::frame& fr, u32 v0) {
 
 // The long message: n = opcode - base; id, c, four values, two bytes.
 // v0 = a0 + 17.
+// The split between the steps is an estimate: the operands 70 words with the
+// 88 of the range that no step names, the lookup 2 and its call's move, its
+// answer's test 3, the flag's test 4, the walk, the stores 14, the end 3.
 void take_long(u32 base, u32 site) {
+  constexpr int kStores = 14;
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 17)) return give(kInEnd);
+  if (cut_off(a0, 17, 204)) return give(kInEnd);
   gx::frame fr(32, 24);
   const u32 n = g::rd8(a0 - 1) - base;
   reader in{a0};
@@ -66,10 +74,14 @@ void take_long(u32 base, u32 site) {
   s32 v[4];
   for (s32& x : v) x = in.s24();
   const u32 b1 = in.b(), b2 = in.b();
-  g::charge(70);
+  g::charge(70 + 88);
   s32 head;
   if (!remote_head(id, site, &head)) return;
   const u32 r = head >= 0 ? action_record(head) : 0;
+  if (head < 0)
+    gx::skips(kActionRecordWords + kStores);  // the walk, the stores
+  else if (!r)
+    gx::skips(kStores);  // the stores
   if (r) {
     g::wr16(r + PART_REQUESTS, 1);
     g::wr32(r + PART_ORDER_CODE, n);
@@ -99,9 +111,14 @@ GUEST_ROUTINE(800ACDA8, 800ACE44) {
 
 // Short message decoder: action code opcode - 0x21, three values and the
 // selector's word of the table. v0 = a0 + 12.
+// The split between the steps is an estimate: the operands 50 words with the
+// 83 of the range that no step names, the lookup 2 and its call's move, its
+// answer's test 3, the flag's test 4, the walk, the stores 14 (the
+// selector's test 3 and its entry 0 1 among them), the end 3.
 GUEST_ROUTINE(800ACE48, 800AD110) {
+  constexpr int kStores = 14;
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 12)) return give(kInEnd);
+  if (cut_off(a0, 12, 179)) return give(kInEnd);
   gx::frame fr(32, 24);
   const u32 n = g::rd8(a0 - 1) - 0x21;
   reader in{a0};
@@ -109,17 +126,26 @@ GUEST_ROUTINE(800ACE48, 800AD110) {
   s32 v[3];
   for (s32& x : v) x = in.s24();
   const u32 s = in.b();
-  g::charge(50);
+  g::charge(50 + 83);
   s32 head;
   if (!remote_head(id, 0x800ACF50u, &head)) return;
   const u32 r = head >= 0 ? action_record(head) : 0;
+  if (head < 0)
+    gx::skips(kActionRecordWords + kStores);  // the walk, the stores
+  else if (!r)
+    gx::skips(kStores);  // the stores
   if (r) {
     g::wr16(r + PART_REQUESTS, 1);
     g::wr32(r + PART_ORDER_CODE, n);
     for (u32 k = 0; k < 3; ++k) g::wr32(r + PART_ORDER_POINT + 4 * k, u32(v[k]));
-    const u32 e = (s >= 1 && s < kSelectorCount) ? s : 0;
+    const bool listed = s >= 1 && s < kSelectorCount;
+    const u32 e = listed ? s : 0;
     g::wr32(r + PART_ORDER_WORD, g::rd32(kRequestRoutines + 4 * e));
-    g::charge(14);
+    g::charge(kStores - 1);
+    if (listed)
+      gx::skips(1);  // entry 0
+    else
+      g::charge(1);
   }
   done(fr, a0 + 12);
 }

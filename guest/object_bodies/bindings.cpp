@@ -11,44 +11,55 @@ namespace {
 
 u32 rec(s32 i) { return object_pool::record(i); }
 
-// Resolves OBJ_PARENT_PART from OBJ_PARENT_INDEX and the part number p.
+// The part chain's search: -2 at the chain's end or its stop bit, -3 at a
+// record of another kind. A part record's group index outside the pool
+// names no record: the scan starts at the list's end and gives -2.
+constexpr object_pool::part_search kSearch{.kind = 0,
+                                           .object = 4,
+                                           .object_next = 0,
+                                           .owner = 6,
+                                           .owner_tested = 0,
+                                           .owner_next = 0,
+                                           .wrong = 4,
+                                           .chain = 0,
+                                           .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
+                                           .walk = {.pass_pc = 0,
+                                                    .pass = 0,
+                                                    .pass_loop = 6,
+                                                    .in_pool = 0,
+                                                    .in_pool_loop = 0,
+                                                    .kind = 0,
+                                                    .not_object = 0,
+                                                    .wrong = 0,
+                                                    .part = 0,
+                                                    .next_loop = 0,
+                                                    .none = -2,
+                                                    .wrong_kind = -3}};
+
+// Resolves OBJ_PARENT_PART from OBJ_PARENT_INDEX and the part number p:
+// the index's test 4 words, -1's store 2 or the search and its answer's
+// store 1.
 void resolve(u32 b, s32 p) {
   const s32 i = g::rds16(b + in_block(OBJ_PARENT_INDEX));
   g::charge(4);
   if (!object_pool::in_pool(i)) {  // no object: an index outside the pool
     g::wr16(b + in_block(OBJ_PARENT_PART), 0xFFFF);
+    g::charge(2);
+    gx::skips(object_pool::search_words(kSearch) + 1);  // the search and its answer's store
     return;
   }
-  // The part chain's search: -2 at the chain's end or its stop bit, -3 at a
-  // record of another kind. A part record's group index outside the pool
-  // names no record: the scan starts at the list's end and gives -2.
-  static constexpr object_pool::part_search kSearch{.kind = 0,
-                                                    .object = 4,
-                                                    .object_next = 0,
-                                                    .owner = 6,
-                                                    .owner_tested = 0,
-                                                    .owner_next = 0,
-                                                    .wrong = 4,
-                                                    .chain = 0,
-                                                    .outside_owner = object_pool::OUTSIDE_OWNER_WALKS_FROM_NONE,
-                                                    .walk = {.pass_pc = 0,
-                                                             .pass = 0,
-                                                             .pass_loop = 6,
-                                                             .in_pool = 0,
-                                                             .in_pool_loop = 0,
-                                                             .kind = 0,
-                                                             .not_object = 0,
-                                                             .wrong = 0,
-                                                             .part = 0,
-                                                             .next_loop = 0,
-                                                             .none = -2,
-                                                             .wrong_kind = -3}};
+  gx::skips(2);  // -1's store
   g::wr16(b + in_block(OBJ_PARENT_PART), u16(object_pool::find_part_number(i, p, kSearch)));
+  g::charge(1);
 }
 
 }  // namespace
 
 // Binds by the other object's id, found through the id lookup.
+// The split between the steps is an estimate: the frame's four words and
+// the id's store 6, with the 57 of the range that no step names; the
+// lookup's move; the index's and number's stores 3; the binding; the
+// result 2 and the frame's three reloads.
 GUEST_ROUTINE(800B5138, 800B52D0) {
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
@@ -57,7 +68,7 @@ GUEST_ROUTINE(800B5138, 800B52D0) {
   const u32 d = g::r(g::A1), p = g::r(g::A2);
   g::pc(0x800B5150u);
   g::wr16(b + in_block(OBJ_PARENT_ID), u16(d));
-  g::charge(6);
+  g::charge(6 + 57);
   g::r(g::S0, b);
   g::r(g::S1, p);
   if (!gx::call1(kFindObject, 0x800B5160u, u32(s32(s16(d))))) return;  // pool index of the id, or -1
@@ -67,7 +78,7 @@ GUEST_ROUTINE(800B5138, 800B52D0) {
   g::charge(3);
   resolve(b, s16(p));
   g::r(g::V0, u32(s32(g::rds16(b + in_block(OBJ_PARENT_INDEX)))));
-  g::charge(2);
+  g::charge(2 + 3);
   fr.restore(g::S0, 16);
   fr.restore(g::S1, 20);
   fr.pop();
@@ -75,18 +86,26 @@ GUEST_ROUTINE(800B5138, 800B52D0) {
 }
 
 // Binds by the other object's pool index; the id is read from its record.
+// The split between the steps is an estimate: the index's store 4, with
+// the 64 of the range that no step names; the index's test 2, the id's read
+// 3 or -1's 1; the id's and number's stores 2; the binding; the result 2.
 GUEST_ROUTINE(800B52D4, 800B547C) {
   const u32 b = g::r(g::A0);
   const u32 n = g::r(g::A1), p = g::r(g::A2);
   g::pc(0x800B52D8u);
   g::wr16(b + in_block(OBJ_PARENT_INDEX), u16(n));
-  g::charge(4);
-  if (!object_pool::in_pool(s16(n)))
+  g::charge(4 + 64 + 2);
+  if (!object_pool::in_pool(s16(n))) {
     g::wr16(b + in_block(OBJ_PARENT_ID), 0xFFFF);  // no object
-  else
+    g::charge(1);
+    gx::skips(3);  // the id's read
+  } else {
     g::wr16(b + in_block(OBJ_PARENT_ID), g::rd16(rec(s16(n)) + REC_ID));
+    g::charge(3);
+    gx::skips(1);  // -1
+  }
   g::wr16(b + in_block(OBJ_PARENT_PART_NO), u16(p));
-  g::charge(4);
+  g::charge(2);
   resolve(b, s16(p));
   g::r(g::V0, u32(s32(g::rds16(b + in_block(OBJ_PARENT_INDEX)))));
   g::charge(2);

@@ -57,48 +57,84 @@ GUEST_ROUTINE(800B5690, 800B56E8) {
 
 // (k): v0 = the index of the new keyed object, or -1 when k is -1, the ring
 // remembers k or the pool is full.
+// The split between the steps is an estimate: the frame's three words and
+// the key's test 3; the lookup as 0x800B5690's 10 and its answer's test 3;
+// the creation's move; its answer's test 3; the body's stores 9, with the
+// 26 of the range that no step names; the flag's test 3 and its store 4;
+// the ring's set-up 2, a pass 9 (its entry's test 6, the step and the
+// branch back 3) and the entry's stores 5; the index's return 3, the -1's 1,
+// the shared end 2.
 GUEST_ROUTINE(800B56EC, 800B5854) {
+  constexpr int kLookup = 3 + 7, kAnswer = 3, kCreate = 1 + 2, kIndex = 3, kBody = 9 + 26, kFlag = 3, kLink = 4;
+  constexpr int kRingSetUp = 2, kTest = 6, kStep = 3, kPass = kTest + kStep, kRecord = 5;
+  constexpr int kEndIndex = 3, kEndNone = 1, kEnd = 2;
+  constexpr int kAfterCall = kIndex + kBody + kFlag + kLink + kRingSetUp + kPass + kRecord + kEndIndex;
   gx::frame fr(24, 20);
   fr.keep(g::S0, 16);
-  auto leave = [&](u32 v0) {
-    g::r(g::V0, v0);
-    g::charge(4);
+  // The -1's return and the shared end (the index's return left out).
+  auto none = [&]() {
+    g::r(g::V0, 0xFFFFFFFFu);
+    g::charge(kEndNone + kEnd);
     fr.restore(g::S0, 16);
     fr.pop();
     g::ret();
   };
   const u32 k = g::r(g::A0);
   g::pc(0x800B56F8u);
-  g::charge(4);
-  if (k == 0xFFFFFFFFu) return leave(0xFFFFFFFFu);
-  if (ring_find(k) >= -1) return leave(0xFFFFFFFFu);
+  g::charge(3 + 3);
+  if (k == 0xFFFFFFFFu) {
+    gx::skips(kLookup + kAnswer + kCreate + kAfterCall);  // the lookup, the creation, the ring, the index's return
+    return none();
+  }
+  const s32 found = ring_find(k);
+  g::charge(kAnswer);
+  if (found >= -1) {
+    gx::skips(kCreate + kAfterCall);  // the creation, the ring, the index's return
+    return none();
+  }
   g::r(g::S0, k);
   if (!gx::call1(kCreateObject, 0x800B5774u, k)) return;  // new record, body initialised
   g::pc(0x800B577Cu);
   const s32 i = s16(g::r(g::V0));
-  g::charge(3);
-  if (i < 0) return leave(0xFFFFFFFFu);
+  g::charge(kIndex);
+  if (i < 0) {
+    gx::skips(kAfterCall - kIndex);  // the body, the ring, the index's return
+    return none();
+  }
   const u32 b = body(i);
   g::wr16(b + in_block(OBJ_BOUND_INDEX), u16(i));
   g::wr16(b + in_block(OBJ_BOUND_ID), g::rd16(b + in_block(REC_ID)));
   g::wr16(b + in_block(OBJ_PARTNER_ID), 0);
-  g::charge(9);
+  g::charge(kBody + kFlag);
   if (!(g::rd8(prog::kGameFlags) & 0x80u)) {
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_LINK_FED);
-    g::charge(4);
+    g::charge(kLink);
+  } else {
+    gx::skips(kLink);  // the flag's store
   }
   const u32 s = g::rd32(kRingStart);
+  g::charge(kRingSetUp);
+  bool recorded = false;
   for (u32 j = 0; j < 4; ++j) {
-    g::loop(6);
     const u32 n = (s + j) & 3u;
     const u32 e = ring_entry(n);
+    g::charge(kTest);
     if (g::rds16(e + 4) < 0) {
+      gx::skips(kStep);  // the pass's step
       g::wr32(e, k);
       g::wr16(e + 4, u16(i));
       g::wr32(kRingStart, (n + 1) & 3u);
-      g::charge(5);
+      g::charge(kRecord);
+      recorded = true;
       break;
     }
+    gx::pass_end(j + 1 < 4, kStep, kPass);
   }
-  leave(u32(i));
+  if (!recorded) gx::skips(kRecord);  // the entry's stores
+  g::r(g::V0, u32(i));
+  g::charge(kEndIndex + kEnd);
+  gx::skips(kEndNone);  // the -1's return
+  fr.restore(g::S0, 16);
+  fr.pop();
+  g::ret();
 }

@@ -15,7 +15,19 @@ bool queue_remove(u32 b, u32 site) { return gx::call4(kLinkQueue, site, kEncodeR
 }  // namespace
 
 // (body): the removal on this cabinet.
+// The split between the steps is an estimate: the frame and the flag's
+// clear 8 words, with the 58 of the range that no step names; the removal's
+// steps 19 (the shared test 6, the message 6, the id's release 3, the mark
+// 4); bit 4's test 3; the ring's set-up 3, a pass 7 (the entry's test 5, the
+// step and branch back 2) and the entry's store 2; the walk's set-up 3, a
+// pass 20 (the index's test 2, the record's live test 6, the binding's tests
+// 6, the call 3, the next index and branch back 3); the end 6.
 GUEST_ROUTINE(800B5BC8, 800B5DD0) {
+  constexpr int kQueue = 4 + 2, kRemoval = 6 + kQueue + 3 + 4;
+  constexpr int kRingTest = 5, kRingStep = 2, kRingPass = kRingTest + kRingStep, kFree = 2,
+                kRing = 3 + kRingPass + kFree;
+  constexpr int kIndex = 2, kLive = 6, kBound = 6, kCall = 1 + 2, kNext = 3;
+  constexpr int kWalkPass = kIndex + kLive + kBound + kCall + kNext, kWalk = 3 + kWalkPass;
   gx::frame fr(40, 32);
   fr.keep(g::S2, 28);
   fr.keep(g::S1, 24);
@@ -33,50 +45,73 @@ GUEST_ROUTINE(800B5BC8, 800B5DD0) {
   g::pc(0x800B5BE0u);
   u32 f = g::rd32(b + in_block(OBJ_STATE_FLAGS)) & ~OBJF_CONTEXT2;
   g::wr32(b + in_block(OBJ_STATE_FLAGS), f);
-  g::charge(8);
+  g::charge(8 + 58);
   if (!(f & OBJF_REMOVE)) {
     g::charge(6);
     if (is_shared(f) && !(f & OBJF_LINK_FED)) {
       if (!queue_remove(b, 0x800B5C24u)) return;  // tell the other cabinet
       g::pc(0x800B5C2Cu);
+    } else {
+      gx::skips(kQueue);  // the message
     }
     if (!gx::call1(kCacheRemove, 0x800B5C38u, u32(s32(g::rds16(b + in_block(REC_ID)))))) return;
     g::pc(0x800B5C40u);
     g::wr32(b + in_block(OBJ_STATE_FLAGS), g::rd32(b + in_block(OBJ_STATE_FLAGS)) | OBJF_REMOVE);
     g::charge(4);
+  } else {
+    gx::skips(kRemoval);  // the removal's steps
   }
   g::pc(0x800B5C50u);
   g::charge(3);
-  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LOCAL) return leave();
+  if (g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LOCAL) {
+    gx::skips(kRing + kWalk);  // the ring, the walk
+    return leave();
+  }
   // The ring entry remembering the object's key becomes free.
   const u32 s = g::rd32(kRingStart);
   const u32 key = g::rd32(b + in_block(REC_DESCRIPTOR));
+  g::charge(3);
+  bool freed = false;
   for (u32 k = 4; k-- > 0;) {
-    g::loop(7);
     const u32 e = ring_entry(s + k);
+    g::charge(kRingTest);
     if (g::rd32(e) == key) {
+      gx::skips(kRingStep);  // the pass's step
       g::wr16(e + 4, 0xFFFF);
-      g::charge(2);
+      g::charge(kFree);
+      freed = true;
       break;
     }
+    gx::pass_end(k != 0, kRingStep, kRingPass);
   }
+  if (!freed) gx::skips(kFree);  // the entry's store
   // Objects attached to this one go with it.
   s32 j = object_pool::first_active();
   g::charge(3);
-  while (j >= 0) {
-    g::loop(8);
+  for (;;) {
+    g::charge(kIndex);
+    if (j < 0) {
+      gx::skips(kWalkPass - kIndex);  // the rest of the pass
+      break;
+    }
     const u32 r = object_pool::record(j);
     g::r(g::S1, u32(j));
+    g::charge(kLive);
     if (live(g::rd16(r + REC_FLAGS))) {
       const u32 other = r + object_pool::REC_BLOCK;
-      g::charge(6);
+      g::charge(kBound);
       if ((g::rd32(other + in_block(OBJ_STATE_FLAGS)) & OBJF_BOUND) &&
           g::rds16(other + in_block(OBJ_BOUND_ID)) == g::rds16(b + in_block(REC_ID))) {
         if (!gx::call1(kRemoveByOwner, 0x800B5DA0u, other)) return;
         g::pc(0x800B5DA8u);
+      } else {
+        gx::skips(kCall);  // the call
       }
+    } else {
+      gx::skips(kBound + kCall);  // the binding's tests, the call
     }
     j = object_pool::next_index(r);
+    gx::loop_pass(kNext, kWalkPass);
   }
   leave();
 }

@@ -10,7 +10,7 @@ namespace {
 
 // The music selection for request t: -1 keeps, -2 stops, -3 plays the
 // closing track without recording it, any other value is the track. The
-// split of its 38 words between the steps is an estimate: the tests for -2,
+// split of its 36 words between the steps is an estimate: the tests for -2,
 // -3 and -1 take 3, 2 and 2; the stop its call, the store of -1 and the jump
 // to the end 8; the closing track its call and the store 6; any other track
 // the test of the current one 4, the music switch's test 5, the call with
@@ -70,13 +70,27 @@ GUEST_ROUTINE(800B6340, 800B63EC) {
 }
 
 // (player record): v0 = 1 when the record has no block, else 0.
+// The split between the steps is an estimate: the frame's four words, the
+// clears and the block's test 17, with the 38 of the range that no step
+// names; the ranking entry's call and the jump to the end with 1, 2; the
+// id's store and the record's test 8; this cabinet's steps 76 (the split's
+// call 5, the music 36, the status 10 and its call 3, the walk's set-up 3
+// and a pass 19: the index's test 2, the live test 7, the countdown 4, the
+// next index and branch back 6); the player bits' test 4 and stores 16;
+// bit 7's test 2 and store 4; the byte's test 4 and store 1; the record's
+// call 3; the key's store 3; 0's move 1 and the end's reloads 3.
 GUEST_ROUTINE(800B63F0, 800B66D8) {
+  constexpr int kRank = 3 + 2, kStep3 = 8;
+  constexpr int kIndex = 2, kLive = 7, kCountdown = 4, kNext = 6, kPass = kIndex + kLive + kCountdown + kNext;
+  constexpr int kLocal = 5 + 36 + 10 + 3 + 3 + kPass;
+  constexpr int kBits = 16, kFlagOr = 4, kByte = 1, kZero = 1;
+  constexpr int kCommon = 4 + kBits + 2 + kFlagOr + 4 + kByte + 3 + 3 + kZero;
   gx::frame fr(32, 24);
   fr.keep(g::S1, 20);
   fr.keep(g::S0, 16);
-  auto leave = [&](u32 v0) {
+  auto end = [&](u32 v0) {
     g::r(g::V0, v0);
-    g::charge(5);
+    g::charge(3);
     fr.restore(g::S0, 16);
     fr.restore(g::S1, 20);
     fr.pop();
@@ -92,14 +106,17 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
   g::wr32(rec + PR_UPDATE, 0);
   const u32 p = g::rd32(rec + PR_NODE);
   g::r(g::S1, p);
-  g::charge(12);
+  g::charge(17 + 38);
   if (p == 0xFFFFFFFFu) {
     if (!gx::call1(kRankingEntry, 0x800B6438u, rec)) return;  // end-of-game ranking entry
-    return leave(1);
+    g::charge(2);
+    gx::skips(kStep3 + kLocal + kCommon);  // the block's steps
+    return end(1);
   }
+  gx::skips(kRank);  // the ranking entry
   g::pc(0x800B6448u);
   g::wr16(rec + PR_NODE_ID, g::rd16(p));
-  g::charge(8);
+  g::charge(kStep3);
   if (player_record::is_local(g::rd32(rec + PR_FLAGS), g::rd32(player_record::kLocalIndex))) {
     if (!gx::call3(kSplitFields, 0x800B6478u, u32(s32(g::rds16(p))), kGamePart, kStagePoint)) return;
     g::pc(0x800B6480u);
@@ -114,16 +131,26 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     // One step of the removal countdown of every live object.
     s32 j = object_pool::first_active();
     g::charge(3);
-    while (j >= 0) {
-      g::loop(8);
+    for (;;) {
+      g::charge(kIndex);
+      if (j < 0) {
+        gx::skips(kPass - kIndex);  // the rest of the pass
+        break;
+      }
       const u32 r = object_pool::record(j);
+      g::charge(kLive);
       if (live(g::rd16(r + REC_FLAGS))) {
         const u32 b = r + object_pool::REC_BLOCK;
         g::wr16(b + in_block(OBJ_REMOVAL), u16(g::rd16(b + in_block(OBJ_REMOVAL)) - 1));
-        g::charge(4);
+        g::charge(kCountdown);
+      } else {
+        gx::skips(kCountdown);  // the countdown
       }
       j = object_pool::next_index(r);
+      gx::loop_pass(kNext, kPass);
     }
+  } else {
+    gx::skips(kLocal);  // this cabinet's steps
   }
   g::pc(0x800B65B0u);
   const u16 fl = g::rd16(p + 70);
@@ -135,20 +162,30 @@ GUEST_ROUTINE(800B63F0, 800B66D8) {
     const u32 f25 =
         (g::rd32(rec + PR_FLAGS) & ~player_record::kPlayer2Bit) | ((fl & 8u) ? player_record::kPlayer2Bit : 0u);
     g::wr32(rec + PR_FLAGS, f25);
-    g::charge(16);
+    g::charge(kBits);
+  } else {
+    gx::skips(kBits);  // the player bits
   }
+  g::charge(2);
   if (fl & 0x80u) {
     g::wr8(prog::kGameFlags, u8(g::rd8(prog::kGameFlags) | 2u));
-    g::charge(4);
+    g::charge(kFlagOr);
+  } else {
+    gx::skips(kFlagOr);  // bit 7's store
   }
   const u8 b70 = g::rd8(p + 70);
   g::charge(4);
-  if (b70 != 0xFF) g::wr8(rec + PR_PROGRESS, b70);
+  if (b70 != 0xFF) {
+    g::wr8(rec + PR_PROGRESS, b70);
+    g::charge(kByte);
+  } else {
+    gx::skips(kByte);  // the byte's store
+  }
   if (!gx::call1(kRecordFromBlock, 0x800B66A8u, rec)) return;  // record fields from the block
   g::pc(0x800B66B0u);
   g::wr32(rec + PR_OBJECT_KEY, g::rd32(p + 20));
-  g::charge(3);
-  leave(0);
+  g::charge(3 + kZero);
+  end(0);
 }
 
 // (player record): the full step. v0 = 1 without a block, -1 without a

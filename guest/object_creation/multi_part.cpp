@@ -11,6 +11,18 @@ using namespace object_creation;
 
 namespace {
 
+// The words of the steps the two creations share (the split between them is
+// an estimate): the layout's test 4 and its reads 5; the hit-test rule 15
+// (its test 4, the no-hit store and flag 5, the routine's store and test 2,
+// the candidate flag 4); the chain's guard 2 and pass 6; the head's fields
+// 8 + 15 + 22, the second model's store 2 and the rest 18; the parts'
+// guard 2 and a part's pass 71 (its header 8, the rule 15 and its fields
+// 48); the end 7.
+constexpr int kLayout = 4 + 5, kNoHit = 5, kHitStore = 2, kCandidate = 4,
+              kShotRule = 4 + kNoHit + kHitStore + kCandidate;
+constexpr int kChainPass = 6, kChain = 2 + kChainPass, kPartPass = 8 + kShotRule + 48, kParts = 2 + kPartPass;
+constexpr int kHeadFields = 8 + kShotRule + 22 + 2 + 18, kFinish = 7;
+
 // The part layout of a multi-part type (0 and 585 and above have none).
 bool layout_of(u32 type, u32* layout, s32* count) {
   g::charge(4);
@@ -29,11 +41,19 @@ void shot_rule(u32 r, u32 entry, u32 field) {
   if (w == kNoHitHandler) {
     g::wr32(r + field, 0);
     g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_SHOT_MODEL));
+    g::charge(kNoHit);
+    gx::skips(kHitStore + kCandidate);  // the routine's store, the candidate flag
   } else {
+    gx::skips(kNoHit);  // the no-hit store
     g::wr32(r + field, w);
-    if (w != 0) g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_SHOT_CANDIDATE));
+    g::charge(kHitStore);
+    if (w != 0) {
+      g::wr16(r + REC_FLAGS, u16(g::rd16(r + REC_FLAGS) | RECF_SHOT_CANDIDATE));
+      g::charge(kCandidate);
+    } else {
+      gx::skips(kCandidate);  // the candidate flag
+    }
   }
-  g::charge(5);
 }
 
 void header(u32 r, s32 index, u16 flags, s16 kind) {
@@ -47,9 +67,11 @@ void header(u32 r, s32 index, u16 flags, s16 kind) {
 // The indices of the object's n records in chain order, from its head.
 std::vector<s32> chain(s32 head, s32 n) {
   std::vector<s32> list{head};
+  g::charge(2);
+  if (n < 2) gx::skips(kChainPass);  // the walk's pass
   for (s32 k = 1; k < n; ++k) {
     list.push_back(g::rds16(record(list.back()) + REC_NEXT));
-    g::loop(6);
+    gx::pass_end(k + 1 < n, kChainPass, kChainPass);
   }
   return list;
 }
@@ -67,12 +89,17 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   g::wr16(r + OBJ_MODEL, g::rd16(entry + ENTRY_MODEL));
   g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL));
   const s32 tested = g::rds16(entry + (creation ? ENTRY_MODEL : ENTRY_MODEL2));
-  if (tested >= 0) g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL2));
+  if (tested >= 0) {
+    g::wr16(r + OBJ_MODEL_LAST, g::rd16(entry + ENTRY_MODEL2));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the second model's store
+  }
   g::wr16(r + OBJ_PART_COUNT, u16(n));
   g::wr16(r + OBJ_TRACK_ENTRY, g::rd16(layout + ITEM_NUMBER));
   g::wr16(r + OBJ_TRACK_ENTRY_MIRROR, g::rd16(layout + ITEM_SECOND));
   g::wr16(r + OBJ_SKIP_UPDATE, 0);
-  g::charge(24);
+  g::charge(22);
   if (creation) {
     g::wr16(r + OBJ_PARENT_INDEX, 0xFFFF);
     g::wr32(r + REC_DESCRIPTOR, descriptor);
@@ -94,7 +121,7 @@ bool init_head(s32 h, u32 layout, s32 n, bool creation, u32 descriptor, u32 site
   return true;
 }
 
-// Part k of the chain, with layout item k.
+// Part k of the chain, with layout item k; the pass of the parts' loop.
 void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   const s32 index = list[k];
   const u32 r = record(index);
@@ -119,13 +146,20 @@ void init_part(const std::vector<s32>& list, u32 k, u32 layout, s32 owner) {
   g::wr16(r + PART_TRACK_STATE, 0);
   g::wr32(r + PART_POINT_ENTRY, 0);
   g::wr16(r + PART_PRESET, 0xFFFF);
-  g::loop(48);
+  gx::pass_end(k + 1 < list.size(), 48, kPartPass);
+}
+
+// The parts behind the head, with their loop's guard.
+void init_parts(const std::vector<s32>& list, u32 layout, s32 head) {
+  g::charge(2);
+  if (list.size() < 2) gx::skips(kPartPass);  // the parts' pass
+  for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, head);
 }
 
 void finish(gx::frame& fr, s32 result) {
   g::r(g::V0, u32(result));
   for (u32 i = 0; i < 4; ++i) fr.restore(g::S0 + int(i), 16 + 4 * i);
-  g::charge(7);
+  g::charge(kFinish);
   fr.pop();
   g::ret();
 }
@@ -134,50 +168,77 @@ void finish(gx::frame& fr, s32 result) {
 
 // A new multi-part object of type a0 with descriptor a1: v0 = the head's
 // index, or -1.
+// Its own steps (an estimate): the frame's six words, with the 53 of the
+// range that no step names; the count's move and the chain's call 3, the
+// answer's test 2; the body's initialisation 4 and its call 2.
 GUEST_ROUTINE(80031BEC, 80031F90) {
+  constexpr int kAfterTest = kChain + kHeadFields + 4 + 2 + kParts;
   gx::frame fr(40, 32);
   const u32 type = g::r(g::A0) & 0xFFFFu, descriptor = g::r(g::A1);
   g::pc(0x80031BF0u);
   for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
+  g::charge(6 + 53);
   u32 layout;
   s32 n;
-  if (!layout_of(type, &layout, &n)) return finish(fr, -1);
+  if (!layout_of(type, &layout, &n)) {
+    gx::skips(5 + 1 + 2 + 2 + kAfterTest);  // the layout's reads and all after
+    return finish(fr, -1);
+  }
   g::r(g::A0, u32(n));
   g::charge(1);
   if (!g::call(kAllocChain, 0x80031C3Cu)) return;
   g::pc(0x80031C44u);
   const s32 h = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(h)) return finish(fr, -1);  // a full pool (or an answer outside it)
+  if (!object_pool::in_pool(h)) {  // a full pool (or an answer outside it)
+    gx::skips(kAfterTest);         // the records' steps
+    return finish(fr, -1);
+  }
   const std::vector<s32> list = chain(h, n);
   if (!init_head(h, layout, n, true, descriptor, 0x80031D2Cu)) return;
-  for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, h);
+  init_parts(list, layout, h);
   g::pc(0x80031F6Cu);
   finish(fr, s16(h));
 }
 
 // Grows object a0 into the head of a multi-part object of type a1, its
 // parts inserted right behind it: v0 = a0, or -1.
+// Its own steps (an estimate): the frame's six words, with the 54 of the
+// range that no step names; the count's test 2; the insertion's call 4 and
+// its answer's test 2.
 GUEST_ROUTINE(80031F94, 80032330) {
+  constexpr int kInsert = 4 + 2, kRecords = kChain + kHeadFields + kParts;
   gx::frame fr(40, 32);
   const s32 head = s16(g::r(g::A0));
   const u32 type = g::r(g::A1) & 0xFFFFu;
   g::pc(0x80031F98u);
   for (u32 i = 0; i < 4; ++i) fr.keep(g::S0 + int(i), 16 + 4 * i);
+  g::charge(6 + 54);
   u32 layout;
   s32 n;
-  if (!layout_of(type, &layout, &n)) return finish(fr, -1);
+  if (!layout_of(type, &layout, &n)) {
+    gx::skips(5 + 2 + kInsert + kRecords);  // the layout's reads and all after
+    return finish(fr, -1);
+  }
   g::charge(2);
-  if (n < 1) return finish(fr, -1);
+  if (n < 1) {
+    gx::skips(kInsert + kRecords);  // the insertion and the records' steps
+    return finish(fr, -1);
+  }
   if (n >= 2) {
     if (!call2(kInsertChain, 0x80031FF0u, u32(head), u32(n - 1))) return;
     g::pc(0x80031FF8u);
     g::charge(2);
-    if (!object_pool::in_pool(g::rs(g::V0))) return finish(fr, -1);  // refused (or an answer outside the pool)
+    if (!object_pool::in_pool(g::rs(g::V0))) {  // refused (or an answer outside the pool)
+      gx::skips(kRecords);                      // the records' steps
+      return finish(fr, -1);
+    }
+  } else {
+    gx::skips(kInsert);  // the insertion
   }
   const std::vector<s32> list = chain(head, n);
   if (!init_head(head, layout, n, false, 0, 0)) return;
-  for (u32 k = 1; k < list.size(); ++k) init_part(list, k, layout, head);
+  init_parts(list, layout, head);
   g::pc(0x8003230Cu);
   finish(fr, head);
 }

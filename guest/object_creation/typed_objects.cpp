@@ -26,42 +26,80 @@ void finish(gx::frame& fr, s32 result) {
 // a0 = type, a1 = position (three words), a2 = angles (three halfwords),
 // a3 = id of the object to attach to or -1; v0 = the new record's index, or
 // -1 for a type outside 1..461 or an empty pool.
+// The 33 words before the first landing point: the frame and the type's
+// range test 10 with 9 words no step names, type 11's test 2 and the switch
+// 4, the jump table's range test 3 and its jump 5; the landing points 5
+// (2222 by a jump to the shared store, 7777, the store, the word before the
+// allocation's call). After the call the split between the steps is an
+// estimate: the index's test 2; the record's words 24, with the 34 of the
+// range that no step names; the data marks' three tests 3 each and the two
+// stores 2 each; the position 16; the orientation's call 6; the parent 3;
+// the id's test 3, its lookup 4 and the answer's test 3; the kind's tests
+// 3 and 2 and the frame's addresses (3 for each kind, 2 for the identity);
+// the attachment 7 (the handler's test 3 and store 2, the parent 2); the
+// transposed matrix 30, its product's call 5, the difference 14, the offset
+// 26 a row; the handler's test 3 and store 2; the end 8.
 GUEST_ROUTINE(800333A0, 80033874) {
+  constexpr int kType11 = 4, kJump = 5, kLandings = 5, kAllocCall = 2;
+  constexpr int kMarks = 3 * 3 + 2 + 2, kInit = 24 + 34;
+  constexpr int kKinds = 3 + 3 + 2 + 3 + 2, kAttach = 3 + 2 + 2;
+  constexpr int kFrameSteps = kKinds + kAttach + 30 + 5 + 14 + 3 * 26, kFound = 3 + kFrameSteps, kLookup = 4 + kFound;
+  constexpr int kAfterIndex = kInit + kMarks + 16 + 6 + 3 + 3 + kLookup + 3 + 2;
   gx::frame fr(kFrame, F_RA);
   const u32 sp = fr.sp();
   u32 type = g::r(g::A0);
   const u32 position = g::r(g::A1), angles = g::r(g::A2), id = g::r(g::A3);
   g::pc(0x800333A4u);
   for (u32 i = 0; i < 5; ++i) fr.keep(g::S0 + int(i), F_S0 + 4 * i);
-  g::charge(10);
-  if (type - 1u >= kTypes) return finish(fr, -1);
+  g::charge(10 + 9);
+  if (type - 1u >= kTypes) {
+    gx::skips(2 + kType11 + 3 + kJump + kLandings + kAllocCall + 2 + kAfterIndex);  // all but the end
+    return finish(fr, -1);
+  }
 
   g::pc(0x800333E0u);
   g::charge(2);
   if (type == 11) {
     if ((gx::io_rd16(kDipSwitches) & 0x40u) == 0) type = 13;
-    g::charge(4);
+    g::charge(kType11);
+  } else {
+    gx::skips(kType11);  // the switch's test
   }
   g::pc(0x800333FCu);
   g::charge(3);
   if (type - 26u < 14u) {
     const u32 target = g::rd32(kTypeJumps + 4 * (type - 26u));
-    g::charge(5);
+    g::charge(kJump);
     if (target == kMarker2222 || target == kMarker7777) {
       g::pc(target);
       g::wr16(kSideTag, target == kMarker2222 ? 2222 : 7777);
-      g::charge(3);
+      if (target == kMarker2222) {
+        g::charge(4);
+        gx::skips(1);  // 7777
+      } else {
+        g::charge(3);
+        gx::skips(2);  // 2222 and its jump
+      }
     } else if (target != kMarkerNone) {
       g::jump(target);
       return;
+    } else {
+      g::charge(1);
+      gx::skips(kLandings - 1);  // the two marks and their store
     }
+  } else {
+    g::charge(1);
+    gx::skips(kJump + kLandings - 1);  // the jump, the two marks and their store
   }
 
   if (!g::call(kAlloc, 0x80033438u)) return;
   g::pc(0x80033440u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(index)) return finish(fr, -1);  // a full pool (or an answer outside it)
+  if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+    gx::skips(kAfterIndex);            // the record's steps
+    return finish(fr, -1);
+  }
   const u32 r = record(index);
   g::wr16(r + REC_INDEX, u16(index));
   g::wr16(r + REC_FLAGS, RECF_DEFERRED);
@@ -72,11 +110,21 @@ GUEST_ROUTINE(800333A0, 80033874) {
   g::wr16(r + SEQ_FRAME, 0);
   const u32 data = g::rd32(entry);
   g::wr32(r + SEQ_TABLE, data);
-  g::charge(24);
-  if (data == kDataMarkA || data == kDataMarkC) {
+  g::charge(kInit + 3);
+  if (data == kDataMarkA) {
     g::wr16(kSideTag, 2222);
-  } else if (data == kDataMarkB) {
+    g::charge(2);
+    gx::skips(3 + 3 + 2);  // the other two tests, 7777
+  } else if (g::charge(3), data == kDataMarkC) {
+    g::wr16(kSideTag, 2222);
+    g::charge(2);
+    gx::skips(3 + 2);  // the last test, 7777
+  } else if (g::charge(3), data == kDataMarkB) {
     g::wr16(kSideTag, 7777);
+    g::charge(2);
+    gx::skips(2);  // 2222
+  } else {
+    gx::skips(2 + 2);  // the two stores
   }
   for (u32 k = 0; k < 3; ++k) g::wr32(r + SEQ_POS + 4 * k, g::rd32(position + 4 * k));
   g::charge(16);
@@ -85,7 +133,7 @@ GUEST_ROUTINE(800333A0, 80033874) {
     return;
   g::pc(0x8003350Cu);
   g::wr16(r + SEQ_PARENT, 0xFFFF);
-  g::charge(3);
+  g::charge(3 + 3);
 
   if (id != 0xFFFFFFFFu) {
     g::r(g::A0, u32(s32(s16(id))));
@@ -97,11 +145,28 @@ GUEST_ROUTINE(800333A0, 80033874) {
     if (object_pool::in_pool(j)) {  // an index outside the pool: not found
       const u32 q = record(j);
       const object_math::record_frame f = object_math::frame_of(q);
-      g::charge(8);
+      const s32 kind = g::rds16(q + REC_KIND);
+      g::charge(3);
+      if (kind == KIND_OBJECT) {
+        g::charge(3);
+        gx::skips(2 + 3 + 2);  // the kind-2 test, its addresses, the identity
+      } else if (g::charge(2), kind == KIND_PART) {
+        g::charge(3);
+        gx::skips(3 + 2);  // the kind-1 addresses, the identity
+      } else {
+        g::charge(2);
+        gx::skips(3 + 3 + kAttach);  // the kinds' addresses, the attachment
+      }
       if (f.has) {
-        if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kFollower);
+        g::charge(3);
+        if (g::rd32(r + REC_HANDLER) == 0) {
+          g::wr32(r + REC_HANDLER, kFollower);
+          g::charge(2);
+        } else {
+          gx::skips(2);  // the follower's store
+        }
         g::wr16(r + SEQ_PARENT, g::rd16(q + REC_INDEX));
-        g::charge(7);
+        g::charge(2);
       }
       // T: the attached object's matrix, the identity for a record without
       // a frame; P its position or the origin.
@@ -126,10 +191,19 @@ GUEST_ROUTINE(800333A0, 80033874) {
         g::wr32(r + SEQ_OFFSET + 4 * i, u32(g::fs::trunc(s)));
         g::charge(26);
       }
+    } else {
+      gx::skips(kFrameSteps);  // the attachment
     }
+  } else {
+    gx::skips(kLookup);  // the lookup and the attachment
   }
   g::pc(0x80033840u);
   g::charge(3);
-  if (g::rd32(r + REC_HANDLER) == 0) g::wr32(r + REC_HANDLER, kSequenceDraw);
+  if (g::rd32(r + REC_HANDLER) == 0) {
+    g::wr32(r + REC_HANDLER, kSequenceDraw);
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the default handler's store
+  }
   finish(fr, s16(index));
 }

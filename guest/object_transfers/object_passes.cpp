@@ -10,10 +10,6 @@ using namespace object_transfers;
 namespace {
 
 u32 rec(s32 i) { return object_pool::kPool + object_pool::kRecordSize * u32(i); }
-bool live(s32 i) {
-  const u16 f = g::rd16(rec(i) + 8);
-  return (f & 1) && !(f & 0x8000);
-}
 
 // One queued transfer message; v0 is the id, negative when refused.
 bool queue(u32 site, u32 encoder, u32 arg, s32* answer) {
@@ -33,40 +29,89 @@ void finish_if_done(bool reset_pos) {
 
 // Fills the id table with the live objects that are not held out, in list
 // order, at most 128 (more prints the overflow message).
+// The split between the steps is an estimate: the set-up 12 words (the
+// frame's two, the saved halfwords, the three zeros and cur), with the 17
+// of the range that no step names; a pass 48: cur's test 2, the next index
+// of cur 9 or the list's head 2, the walk's pass 18 (the end test 2, the
+// record's address and flags 7, the two bit tests 3 each, the next index
+// and the branch back 3), the count's test 5, the held-out test 3, the
+// store 7 and the branch back 2; the overflow 10 (two moves, the three
+// calls' pairs, the jump to the end); the end 3.
 GUEST_ROUTINE(800C8DA8, 800C8F0C) {
+  constexpr int kPick = 2, kNext = 9, kHead = 2;
+  constexpr int kEnd = 2, kAddress = 7, kBit = 3, kStep = 3, kWalk = kEnd + kAddress + 2 * kBit + kStep;
+  constexpr int kCount = 5, kHeldOut = 3, kStore = 7, kBack = 2, kBody = kHeldOut + kStore + kBack;
+  constexpr int kOverflow = 1 + 2 + 1 + 2 + 2 + 2;
+  constexpr int kPass = kPick + kNext + kHead + kWalk + kCount + kBody;
   gx::frame fr(32, 24);
   g::wr16(kStartKeys, g::rd16(player_record::kRecords + PR_NODE_ID));
   g::wr16(kSaved35C1, g::rd16(player_record::kRecords + player_record::kRecordSize + PR_NODE_ID));
   g::wr32(kIdCount, 0);
   g::wr32(kIdPos, 0);
   g::wr32(kPassPause, 0);
-  g::charge(12);
+  g::charge(12 + 17);
   s32 cur = -1;
   for (;;) {
-    s32 i = cur < 0 ? object_pool::first_active() : object_pool::next_index(rec(cur));
-    g::charge(5);
-    while (i >= 0 && !live(i)) {
+    g::charge(kPick);
+    s32 i;
+    if (cur < 0) {
+      i = object_pool::first_active();
+      g::charge(kHead);
+      gx::skips(kNext);  // cur's next index
+    } else {
+      i = object_pool::next_index(rec(cur));
+      g::charge(kNext);
+      gx::skips(kHead);  // the list's head
+    }
+    // The walk to the next live record; its end test leaves for the return.
+    for (;;) {
+      g::charge(kEnd);
+      if (i < 0) {
+        gx::skips(kWalk - kEnd + kCount + kBody + kOverflow);  // the walk's rest, the count, the store, the overflow
+        g::charge(1);
+        fr.pop();
+        g::ret();
+        return;
+      }
+      const u16 f = g::rd16(rec(i) + 8);
+      g::charge(kAddress + kBit);
+      if (f & 1) {
+        g::charge(kBit);
+        if (!(f & 0x8000)) {
+          gx::skips(kStep);  // the walk's step
+          break;
+        }
+      } else {
+        gx::skips(kBit);  // the bit-15 test
+      }
       i = object_pool::next_index(rec(i));
-      g::loop(9);
+      gx::loop_pass(kStep, kWalk);
     }
-    if (i < 0) break;
     const u32 count = g::rd32(kIdCount);
+    g::charge(kCount);
     if (s32(count) >= s32(kIdCapacity)) {
+      gx::skips(kBody);  // the held-out test, the store
       if (!gx::call_args(kWindowAttr, 0x800C8EBCu, 1, 0xD000)) return;
-      if (!gx::call_args(kWindowPrint, 0x800C8EC8u, 2, kOverflowText)) return;
-      if (!gx::call_args(kWindowAttr, 0x800C8ED0u, 1, 0xF000)) return;
-      break;
+      // The text's address takes one word between the calls, one in a delay
+      // slot; the last attribute's move sits in its call's delay slot.
+      if (!gx::call_args(kWindowPrint, 0x800C8EC8u, 1, kOverflowText)) return;
+      if (!gx::call_args(kWindowAttr, 0x800C8ED0u, 0, 0xF000)) return;
+      g::charge(2 + 1);
+      fr.pop();
+      g::ret();
+      return;
     }
+    g::charge(kHeldOut);
     if (s32(g::rd32(rec(i) + 0x18)) >= 0) {
       g::wr16(kIdTable + 2 * count, g::rd16(rec(i) + 0x9A));
       g::wr32(kIdCount, count + 1);
+      g::charge(kStore);
+    } else {
+      gx::skips(kStore);  // the store
     }
     cur = i;
-    g::loop(14);
+    gx::loop_pass(kBack, kPass);
   }
-  g::charge(4);
-  fr.pop();
-  g::ret();
 }
 
 // Object state pass: after a pause call, up to four objects a call, one

@@ -36,7 +36,7 @@ bool move_sound(u32 rec, u32 factor, u32 at) {
   g::charge(4);
   if (q < 0) q = 0;
   if (q >= 0x7FFF) q = 0x7FFF;
-  return gx::call5(kRequestMod, at + 0x50u, kMoveSound, rec, 0, 0, u32(q));
+  return gx::call5(kRequestMod, at + 0x64u, kMoveSound, rec, 0, 0, u32(q));
 }
 
 bool motion_step(u32 rec, u32 site) { return gx::call_args(kMotionStep, site, 2, rec, kDrive); }
@@ -68,7 +68,14 @@ void drop_pose(u32 rec, u32 at) {
 // a0 = player record. The pose closes on the lowered end pose in equal steps
 // over the first N frames (N kept by the start routine), then stays on it;
 // the drop comes over the last N - 1 frames.
+// The split between the steps is an estimate: the frame and s0, s1 5 words;
+// the flag 4; the drop's reads and test 10, its other side 2, k 8; the
+// target 20, with the 12 of the range that no step names; f's test 3; the
+// steps 2 words, each position its divide's 11 and 2, each angle its
+// divide's 11 and 4, or the target's stores 10; the end 3.
 GUEST_ROUTINE(800A4DD8, 800A5120) {
+  constexpr int kOtherM = 2, kSteps = 2 + 3 * (gx::kCheckedQuotientWords + 2) + 3 * (gx::kCheckedQuotientWords + 4);
+  constexpr int kPlace = 10;
   const u32 rec = g::r(g::A0);
   gx::frame fr(0x68, 0x60);
   const u32 sp = fr.sp();
@@ -76,7 +83,7 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   fr.keep(g::S1, 0x5C);
   g::r(g::S0, rec);
   g::r(g::S1, rec);
-  g::charge(4);
+  g::charge(5);
   if (!motion_step(rec, 0x800A4DF4u)) return;
   if (!move_sound(rec, kMoveFactorApproach, 0x800A4DFCu)) return;
 
@@ -93,9 +100,10 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   g::charge(10);
   if (left < n) {
     m = u32(left);
+    gx::skips(kOtherM);  // m from N
   } else {
     m = u32(g::rd16(rec + PR_BOB_RAMP)) - 1u;
-    g::charge(2);
+    g::charge(kOtherM);
   }
   const s32 k = s32(u32(n) - (u32(s32(s16(m))) + 1u));
   g::charge(8);
@@ -111,31 +119,34 @@ GUEST_ROUTINE(800A4DD8, 800A5120) {
   for (u32 i = 0; i < 3; ++i) ra[i] = g::rds16(rec + PR_TARGET_ANGLES + 2 * i);
   for (u32 i = 0; i < 3; ++i) g::wr32(sp + 0x18 + 4 * i, u32(t[i]));
   for (u32 i = 0; i < 3; ++i) g::wr16(sp + 0x28 + 2 * i, u16(ra[i]));
-  g::charge(20);
+  g::charge(20 + 12);
 
   g::pc(0x800A4F38u);
   g::charge(3);
   if (f < n) {
-    const u32 steps = (u32(n) - u32(f)) + 1u;
+    gx::skips(kPlace);  // the target's stores
+    const s32 steps = s32((u32(n) - u32(f)) + 1u);
     g::charge(2);
     for (u32 i = 0; i < 3; ++i) {
       const u32 a = rec + PR_POS + 4 * i;
       const u32 w = g::rd32(a);
-      const s32 q = gx::div_checked(u32(t[i]) - w, steps, 0x800A4F48u + 0x30u * i, 36, 0x800A4F60u + 0x30u * i);
+      const s32 q = gx::checked_quotient(u32(t[i]) - w, steps, 0x800A4F48u + 0x30u * i, 36, 0x800A4F60u + 0x30u * i);
       g::wr32(a, u32(q) + w);
-      g::charge(8);
+      g::charge(2);
     }
     for (u32 i = 0; i < 3; ++i) {
       const u32 a = rec + PR_ANGLES + 2 * i;
       const s32 h = g::rds16(a);
-      const s32 q = gx::div_checked(u32(s32(ra[i]) - h), steps, 0x800A4FD8u + 0x38u * i, 36, 0x800A4FF0u + 0x38u * i);
+      const s32 q =
+          gx::checked_quotient(u32(s32(ra[i]) - h), steps, 0x800A4FD8u + 0x38u * i, 36, 0x800A4FF0u + 0x38u * i);
       g::wr16(a, u16(q + h));
-      g::charge(10);
+      g::charge(4);
     }
   } else {
+    gx::skips(kSteps);  // the steps
     for (u32 i = 0; i < 3; ++i) g::wr32(rec + PR_POS + 4 * i, u32(t[i]));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + PR_ANGLES + 2 * i, u16(ra[i]));
-    g::charge(10);
+    g::charge(kPlace);
   }
   g::pc(0x800A510Cu);
   fr.restore(g::S0, 0x58);

@@ -36,9 +36,9 @@ constexpr axis kAxes[2] = {{PR_POS, PR_BOB_LAST_POS, PR_SWAY_OFFSET, PR_SWAY_VEL
 // The sway step: each axis's velocity pulled toward the movement since the
 // last step and back toward rest, then the offsets moved by the velocities.
 // The rounding adds of the divisions run only for negative operands.
-// Its 61 words: 52 and, for each of its nine shift divisions, the raise of a
+// Its 58 words: 52 and, for each of its six shift divisions, the raise of a
 // negative dividend (one word, which a dividend of 0 or more leaves out).
-constexpr int kSwayNegatives = 9;
+constexpr int kSwayNegatives = 6;
 constexpr int kSwayStep = 52 + kSwayNegatives;
 void sway_step(u32 rec) {
   int negatives = 0;
@@ -109,9 +109,16 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   fr.keep(g::S1, kS1Slot);
   g::r(g::S0, rec);
   g::r(g::S1, rec + PR_WORK);
+  // The stretches of its 337 words: the frame and the side test 11, the
+  // pause test 4, the sway 58, the end-case test 8, the end case 23, the
+  // start-case test 5, the start case 109, the steady case 6, the end and
+  // steady cases' carry 88, the carry's last addition and the draw 19, the
+  // end 6.
+  constexpr int kEnd = 23, kStartTest = 5, kStart = 109, kSteady = 6, kCarry = 88, kDraw = 19;
   g::pc(0x800A40B8u);
   g::charge(11);
   if (!is_local(rec)) {
+    gx::skips(4 + kSwayStep + 8 + kEnd + kStartTest + kStart + kSteady + kCarry + kDraw);  // all but the end
     g::pc(0x800A45D0u);
     leave(fr);
     return;
@@ -121,6 +128,8 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   if (g::rds16(kPause) == 0) {
     g::pc(0x800A40E0u);
     sway_step(rec);
+  } else {
+    gx::skips(kSwayStep);  // the sway's step
   }
 
   g::pc(0x800A41C8u);
@@ -134,9 +143,13 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
   if (n < ramp) {
     // End: the model rises over the last frames.
     g::pc(0x800A41E8u);
+    gx::skips(kStartTest + kStart + kSteady);  // the start and steady cases
     const u32 d = u32(ramp - 1);
     g::charge(18);
-    if (d == 0 || d == 0xFFFFFFFFu) g::charge(4);
+    if (d == 0 || d == 0xFFFFFFFFu)
+      g::charge(4);
+    else
+      gx::skips(4);  // the divisor's tests for 0 and -1
     const s32 q = gx::div_checked(times_0x1800(d - u32(n)), d, 0x800A4204u, 36, 0x800A4224u);
     g::pc(0x800A4234u);
     const s32 b = fs::trunc(bob / g::rdf(kBobDivEnd));
@@ -146,15 +159,20 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
     angles = rec + PR_ANGLES;
     factor = kFactorRecord;
   } else {
+    gx::skips(kEnd);  // the end case
     g::pc(0x800A4244u);
-    g::charge(5);
+    g::charge(kStartTest);
     if (c < ramp) {
+      gx::skips(kSteady + kCarry);  // the steady case, the carry of the others
       // Start: the model moves back along the end pose's z axis.
       g::pc(0x800A4258u);
       const s32 b = fs::trunc(bob / g::rdf(kBobDivStart));
       y = s32(0xFFFFD000u - u32(b));
       g::charge(31);
-      if (ramp == 0 || ramp == -1) g::charge(4);
+      if (ramp == 0 || ramp == -1)
+        g::charge(4);
+      else
+        gx::skips(4);  // the divisor's tests for 0 and -1
       z = gx::div_checked(0u - (u32(c) << 12), u32(ramp), 0x800A4280u, 36, 0x800A42A0u);
       if (!carry_offset(sp, 0, y, z, rec + PR_TARGET_POS, rec + PR_TARGET_ANGLES, kFactorStart, 0x800A42C4u)) return;
       g::charge(67);
@@ -166,6 +184,7 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
       return;
     }
     // Steady: the model hangs at its full distance.
+    gx::skips(kStart);  // the start case
     g::pc(0x800A440Cu);
     const s32 b = fs::trunc(bob / g::rdf(kBobDivSteady));
     g::charge(6);
@@ -189,10 +208,12 @@ GUEST_ROUTINE(800A40A4, 800A45E4) {
 // a0 = player record. The model rises from 0x3000 to 0x1800 below the
 // record over the whole frame count.
 GUEST_ROUTINE(800A45E8, 800A4940) {
-  // 215 words: the split between the steps is an estimate (only the range
-  // is given); the frame count's and the dividend's steps before the divide
-  // take 25.
-  constexpr int kRiseSteps = 25 + 1 + 4 + 1 + 6 + 81 + 3 + kSwayStep + 10 + 6;
+  // 215 words: the frame and the side test 11; the step with its divide
+  // 34 (the frame count's and the dividend's steps before the divide 28, the
+  // divisor's floor 1, the test of a -1 divisor 4, the divide); the matrix
+  // call and the carry 87; the pause test 3; the sway 58; the draw 16; the
+  // end 6.
+  constexpr int kRiseSteps = 28 + 1 + 4 + 1 + 6 + 81 + 3 + kSwayStep + 10 + 6;
   const u32 rec = g::r(g::A0);
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 sp = fr.sp();
@@ -212,7 +233,7 @@ GUEST_ROUTINE(800A45E8, 800A4940) {
   g::pc(0x800A4614u);
   const s32 c = g::rds16(rec + PR_TRACK_POS);
   u32 d = u32(g::rds16(rec + PR_TRACK_LEN) - 1);
-  g::charge(25);
+  g::charge(28);
   if (d == 0) {
     d = 1;
     g::charge(1);

@@ -2,6 +2,7 @@
 // the area just played, decides and sends this cabinet's side of the results
 // every frame, and serves the request bits with the time bonus; its close
 // clears the area's times and totals and credits the bonus.
+#include "guest/divide_checks.h"
 #include "guest/results_screens/results_screens.h"
 
 using namespace results_screens;
@@ -22,7 +23,22 @@ void side_bonus(s32& b0, s32& b1) {
 }  // namespace
 
 // Area results step: a0 = the pool record.
+// The split between the steps is an estimate: the frame and the phase 12
+// words, with the 113 of the range that no step names; the opening's test 2
+// and its steps 58 (the area 6, the variant 6, the call 4, the own slots 16,
+// the other's test 8 and clears 12, the bonus, done and phase 6); the
+// exchange's test 3 and its steps 33; the requests' test 4 and its end 4;
+// each request's test 3: the heading's call 2, the page's one-shot 5 and
+// call 2, the time's sides 12 and bonus entry 10, the bonus 2 or its
+// quotient 11 and product 6, its call 4; the totals' bonus 16 and panels
+// 16; the count's bonus 16, sum 8 and call 3; the winner's one-shot 5 and
+// call 2; the end 6.
 GUEST_ROUTINE(8010437C, 80104954) {
+  constexpr int kOpening = 6 + 6 + 4 + 16 + 8 + 12 + 6, kExchange = 6 + 24 + 3;
+  constexpr int kHeadingCall = 2, kOnce = 3 + 2, kPage = kOnce + 2, kNoBonus = 2,
+                kQuotient = gx::kCheckedQuotientWords + 6;
+  constexpr int kTime = 12 + 10 + kNoBonus + kQuotient + 4, kTotals = 16 + 16, kCount = 16 + 8 + 3, kWinner = kOnce + 2;
+  constexpr int kRequests = 3 + kHeadingCall + 3 + kPage + 3 + kTime + 3 + kTotals + 3 + kCount + 3 + kWinner + 6;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 20);
@@ -33,7 +49,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
   const u32 p = own_record();
   g::r(g::S1, p);
   const s16 phase = g::rds16(rec + RESULTS_PHASE);
-  g::charge(12);
+  g::charge(12 + 113 + 2);
 
   if (phase == 0) {
     // Opening: the statistics screen of the area, this side's slots filled,
@@ -53,8 +69,11 @@ GUEST_ROUTINE(8010437C, 80104954) {
     g::wr16(rec + RESULTS_DONE, 0);
     g::wr16(rec + RESULTS_PHASE, u16(g::rd16(rec + RESULTS_PHASE) + 1u));
     g::charge(6);
+  } else {
+    gx::skips(kOpening);  // the opening
   }
 
+  g::charge(3);
   if (phase == 0 || phase == 1) {
     // Exchange: this player won the area when its side's second total is the
     // larger; the decision goes into its area mask and its side's slot.
@@ -70,6 +89,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
     g::wr16(kCopies[side1 ? 1 : 0].h924, u16(mask));
     g::charge(24);
     if (!gx::call1(kSendResults, 0x80104534u, p)) return;
+  } else {
+    gx::skips(kExchange);  // the exchange
   }
 
   // Requests.
@@ -78,6 +99,7 @@ GUEST_ROUTINE(8010437C, 80104954) {
   g::r(g::S2, rq);
   g::charge(4);
   if (rq == 0 || g::rds16(rec + RESULTS_PHASE) <= 0) {
+    gx::skips(kRequests);  // the requests and their end
     g::charge(4);
     fr.restore(g::S0, 24);
     fr.restore(g::S1, 20);
@@ -86,14 +108,21 @@ GUEST_ROUTINE(8010437C, 80104954) {
     g::ret();
     return;
   }
+  gx::skips(4);  // the end without requests
   g::charge(3);
   if (rq & RQ_HEADING) {
     if (!g::call(kHeading, 0x80104564u)) return;
+  } else {
+    gx::skips(kHeadingCall);  // the heading
   }
   g::pc(0x8010456Cu);
   g::charge(3);
-  if ((rq & RQ_PAGE) && take_once(rec, RQ_PAGE, 3)) {
+  if (!(rq & RQ_PAGE)) {
+    gx::skips(kPage);  // the page
+  } else if (take_once(rec, RQ_PAGE, 3)) {
     if (!g::call(kArmLabel, 0x80104590u)) return;
+  } else {
+    gx::skips(2);  // the page's call
   }
   g::pc(0x80104598u);
   g::charge(3);
@@ -107,19 +136,23 @@ GUEST_ROUTINE(8010437C, 80104954) {
     const u32 table = g::rds32(kLinkMode) == 1 ? kBonusTable1 : kBonusTable2;
     const u32 e = table + BT_SIZE * u32(area_index());
     const s32 d = s32(g::rd32(e + BT_LIMIT) - g::rd32(p + PR_TIME_B));
-    g::charge(10);
+    g::charge(10 - 6);
     if (d < 0) {
       g::wr32(kBonus, 0);
-      g::charge(2);
+      g::charge(kNoBonus);
+      gx::skips(kQuotient);  // the bonus's quotient
     } else {
-      const s32 q = gx::div_checked(u32(d), g::rd32(e + BT_STEP), 0x80104650u, 36, 0x80104674u);
+      gx::skips(kNoBonus);  // the bonus of 0
+      const s32 q = gx::checked_quotient(u32(d), g::rds32(e + BT_STEP), 0x80104650u, 36, 0x80104674u);
       g::wr32(kBonus, q * g::rd32(e + BT_AMOUNT) + g::rd32(e + BT_BASE));
       gx::host_multiplies(1);
       g::charge(3 * 1);
-      g::charge(12);
+      g::charge(6);
     }
     g::pc(0x801046A8u);
     if (!gx::call2(kTimeBlock, 0x801046B0u, g::rd32(p + PR_TIME_B), g::rd32(kBonus))) return;
+  } else {
+    gx::skips(kTime);  // the time
   }
   g::pc(0x801046B8u);
   g::charge(3);
@@ -129,6 +162,8 @@ GUEST_ROUTINE(8010437C, 80104954) {
     const u32 t0 = g::rd32(kCopies[0].w904) + u32(b0);
     const u32 t1 = g::rd32(kCopies[1].w904) + u32(b1);
     if (!side_panels(t0, t1, 10, 0x80104790u)) return;
+  } else {
+    gx::skips(kTotals);  // the totals
   }
   g::pc(0x80104798u);
   g::charge(3);
@@ -138,11 +173,17 @@ GUEST_ROUTINE(8010437C, 80104954) {
     const u32 sum = g::rd32(kCopies[0].w908) + g::rd32(kCopies[1].w908) + u32(b0) + u32(b1);
     g::charge(8);
     if (!gx::call1(kTotalRow, 0x80104888u, sum)) return;
+  } else {
+    gx::skips(kCount);  // the count
   }
   g::pc(0x80104890u);
   g::charge(3);
-  if ((rq & RQ_WINNER) && take_once(rec, RQ_WINNER, 3)) {
+  if (!(rq & RQ_WINNER)) {
+    gx::skips(kWinner);  // the winner marks
+  } else if (take_once(rec, RQ_WINNER, 3)) {
     if (!g::call(kResultMarks, 0x80104928u)) return;
+  } else {
+    gx::skips(2);  // the marks' call
   }
   g::pc(0x80104930u);
   fr.restore(g::S0, 24);
@@ -154,6 +195,10 @@ GUEST_ROUTINE(8010437C, 80104954) {
 }
 
 // Area results close: a0 = the pool record.
+// The split between the steps is an estimate: the phase's test 5 words and
+// the close's call; the clears 8; the bonus's reads and the first credit's
+// test 20, with the 59 of the range that no step names; each credit 4, the
+// second's test 4; the end 3.
 GUEST_ROUTINE(80104958, 80104B10) {
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
@@ -161,6 +206,8 @@ GUEST_ROUTINE(80104958, 80104B10) {
   g::charge(5);
   if (g::rds16(rec + RESULTS_PHASE) != 0) {
     if (!g::call(kReset, 0x80104970u)) return;
+  } else {
+    gx::skips(2);  // the close's call
   }
   g::pc(0x80104978u);
   const u32 r0 = record(0), r1 = record(1);
@@ -175,15 +222,19 @@ GUEST_ROUTINE(80104958, 80104B10) {
   const bool s = (g::rd32(r0 + PR_FLAGS) & kSecondSetBit) != 0;
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   const bool o = (of & kSecondSetBit) != 0, x = (of & kLinkDrivenBit) != 0;
-  g::charge(20);
+  g::charge(20 + 59);
   if (x || o != s) {
     g::wr32(r0 + PR_SCORE, g::rd32(r0 + PR_SCORE) + b);
     g::charge(4);
+  } else {
+    gx::skips(4);  // record 0's credit
   }
   g::charge(4);
   if (x || o == s) {
     g::wr32(r1 + PR_SCORE, g::rd32(r1 + PR_SCORE) + b);
     g::charge(4);
+  } else {
+    gx::skips(4);  // record 1's credit
   }
   g::pc(0x80104B00u);
   g::charge(3);

@@ -60,7 +60,10 @@ using link_control::kCopies;
 inline bool clear_other_slots(u16 mask, int charge) {
   const u32 of = g::rd32(other_record() + PR_FLAGS);
   g::charge(8);
-  if (of & kLinkDrivenBit) return false;
+  if (of & kLinkDrivenBit) {
+    gx::skips(charge);  // the clears
+    return false;
+  }
   const auto& other = kCopies[(of & kSecondSetBit) ? 1 : 0];
   g::wr32(other.w916, 0);
   g::wr32(other.w912, 0);
@@ -144,7 +147,10 @@ inline u32 screen_variant() {
 inline bool take_once(u32 rec, u32 bit, int read_charge) {
   const u32 done = g::rd16(rec + RESULTS_DONE);
   g::charge(read_charge);
-  if (done & bit) return false;
+  if (done & bit) {
+    gx::skips(2);  // the bit's store
+    return false;
+  }
   g::wr16(rec + RESULTS_DONE, u16(done | bit));
   g::charge(2);
   return true;

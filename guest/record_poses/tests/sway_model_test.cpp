@@ -202,13 +202,13 @@ TEST_F(SwayModelTest, RiseGoesFromHalfToFullDepth) {
   };
   // bob 1000 / -16 = -62.5: Y = trunc(q - 0x3000 + 62.5). Own: the range's
   // 215 words less what the path leaves out (the divisor's floor 1, the test
-  // of a -1 divisor 4, the nine raises of negative dividends, none here),
-  // with the divide's 35 cycles: 236, and 237 where the floor is taken.
+  // of a -1 divisor 4, the six raises of negative dividends, none here),
+  // with the divide's 35 cycles: 239, and 240 where the floor is taken.
   const row rows[] = {
-      {0, 11, -0x1800 + 63, 236, {-411416, -14021267, -4039199}},
-      {10, 11, -0x3000 + 63, 236, {-2331416, -25541268, -890399}},
-      {5, 11, -0x2400 + 63, 236, {-1371416, -19781268, -2464799}},
-      {0, 1, -0x1800 + 63, 237, {-411416, -14021267, -4039199}},  // one frame: the divisor becomes 1
+      {0, 11, -0x1800 + 63, 239, {-411416, -14021267, -4039199}},
+      {10, 11, -0x3000 + 63, 239, {-2331416, -25541268, -890399}},
+      {5, 11, -0x2400 + 63, 239, {-1371416, -19781268, -2464799}},
+      {0, 1, -0x1800 + 63, 240, {-411416, -14021267, -4039199}},  // one frame: the divisor becomes 1
   };
   for (const row& r : rows) {
     SetUp();
