@@ -51,11 +51,17 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
     const u32 pl = player_record::record(p);
     const u32 w = g::rd32(pl + PR_FLAGS);
     g::charge(5);
-    if ((w & selection) == 0 || (w & kPlayerBit) == 0) continue;
+    if ((w & selection) == 0 || (w & kPlayerBit) == 0) {
+      gx::skips((check_key ? 4 : 0) + 1);  // the key's test and the player's mark
+      continue;
+    }
     if (check_key) {
       const s16 key = g::rds16(obj + in_block(OBJ_BOUND_INDEX));
       g::charge(4);
-      if (key != -1 && g::rds16(pl + PR_POOL_INDEX) != key) continue;
+      if (key != -1 && g::rds16(pl + PR_POOL_INDEX) != key) {
+        gx::skips(1);  // the player's mark
+        continue;
+      }
     }
     e |= 1u << p;
     g::charge(1);
@@ -117,6 +123,8 @@ bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u
     g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
     g::wr32(rcv + PART_ORDER_CODE, keep);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the receiver's arming
   }
   g::wr32(block, send);
   g::wr16(block + 4, u16(link_id));
