@@ -51,7 +51,10 @@ bool send_event(u32 obj, u32 p, const order& o, u32 frame_sp, u32 site, u32* old
   const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
   g::charge(3);
   const s32 n = chain_search();
-  if (n >= 0) arm_order(object_pool::record(n), 9 + p, aim_tag(link_id, seq), o);
+  if (n >= 0)
+    arm_order(object_pool::record(n), 9 + p, aim_tag(link_id, seq), o);
+  else
+    gx::skips(8 + 6);  // the receiver's arming
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_order_block(block, 10 - p, o, link_id, seq);
   if (!queue(site, kEncodeOrder, block, kOrderFlags)) return false;
@@ -66,7 +69,17 @@ bool send_event(u32 obj, u32 p, const order& o, u32 frame_sp, u32 site, u32* old
 // Script of 24-byte commands: waits and actions, an aim event at the
 // moment each names. v0 = 0 none due (or disabled), 3 no player, else the
 // aim sequence used + 1.
+// Its words, an estimate (only the range is given): the entry 5, the gate
+// (kGateWords), the gate's test 2 and the flag's 3, the selection 6, the two
+// players' tests with their keys 20, the test for both 2 and the coin 4, the
+// test for none 2 and its answer 1, the aim point 84 (the angles 4, the
+// matrix's call 6, the offset 8, three components of 22), the order's fields
+// 5, the event 56 (the tag 3, the chain search 18, the arming 14, the block
+// 12, the message 6, the sequence 3), the exit 3 and the return 2; the 214
+// words the named steps leave short of the 454 are charged with the fields.
 GUEST_ROUTINE(800C1798, 800C1EAC) {
+  constexpr int kFireTest = 2, kFlagTest = 3, kPlayers = 6 + 20 + 2, kCoin = 4, kNoneTest = 2, kNone = 1;
+  constexpr int kFields = 5 + 214, kEvent = 84 + kFields + 56;
   const u32 obj = g::r(g::A0);
   gx::frame fr(FRAME_SIZE, SLOT_RA);
   g::charge(5);
@@ -74,18 +87,32 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
   const gate gt = wait_or_action(obj, 24, 0x800C18A0u);
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1930u);
-  g::charge(2);
-  if (gt == GATE_FIRE && (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
+  g::charge(kFireTest);
+  bool fire = gt == GATE_FIRE;
+  if (fire) {
+    g::charge(kFlagTest);
+    fire = (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0;
+  } else {
+    gx::skips(kFlagTest);
+  }
+  if (!fire) gx::skips(kPlayers + kCoin + kNoneTest + kNone + kEvent);  // the decision
+  if (fire) {
     u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
     if (e == 3) {
       const s32 t = toss(0x800C1A20u);
       if (t < 0) return;
       e = u32(t) + 1;
+    } else {
+      gx::skips(kCoin);
     }
+    g::charge(kNoneTest);
     if (e == 0) {
       result = 3;
+      g::charge(kNone);
+      gx::skips(kEvent);  // the aim event
     } else {
+      gx::skips(kNone);  // the answer for none
       const u32 p = e - 1;
       const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
       order o;
@@ -93,7 +120,7 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
       o.param = g::rd32(cmd + 20);
       o.code_a = g::rd8(cmd + 4);
       o.code_b = g::rd8(cmd + 5);
-      g::charge(5);
+      g::charge(kFields);
       u32 seq;
       if (!send_event(obj, p, o, fr.sp(), 0x800C1E50u, &seq)) return;
       result = seq + 1;
