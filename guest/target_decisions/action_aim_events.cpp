@@ -136,7 +136,19 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
 // One action from an aim table: a series of up to N aim events at the one
 // player chosen when the action starts. a1 = aim table, a2 = N.
 // v0 = 0 in the call in which the action ends, else 1.
+// Its words, an estimate (only the range is given): the entry 6; the start
+// 51 (the selection 6, the two players' tests with their keys 20, the
+// action's call 6, the index 1, the count's test 2 and the players' 2, each
+// side's stores 3, the test for both 2 and the coin 4, the players' store
+// 2); the running action 175 (the frame's test 5, the end 2, the three tests
+// of an aim 2 + 3 + 3, the aim point 84, the parameter and the flag's test
+// 4, code A 5 (none 1; the entry's 2 and the flag's store 2), code B 3, the
+// event 56, the next index 8 with its wrap 1 of them); the exit 3 and the
+// return 2. The 213 words the named steps leave short of the 450 are
+// charged with the parameter.
 GUEST_ROUTINE(800C1EB0, 800C25B4) {
+  constexpr int kStart = 6 + 20 + 6 + 1 + 2 + 2 + 3 + 3 + 2 + 4 + 2;
+  constexpr int kParam = 4 + 213, kAim = 84 + kParam + 5 + 3 + 56 + 8, kRunning = 5 + 2 + 2 + 3 + 3 + kAim;
   const u32 obj = g::r(g::A0);
   const u32 table = g::r(g::A1);
   const s32 n_aims = g::rs(g::A2);
@@ -144,26 +156,39 @@ GUEST_ROUTINE(800C1EB0, 800C25B4) {
   g::charge(6);
   u32 result = 1;
   if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    gx::skips(kRunning);  // the running action's steps
     u32 bits = admitted(obj, selection_of(obj), true);
     if (!gx::call4(kActionHelper, 0x800C1FE0u, g::rd16(table + 6), 1, 0, obj)) return;
     g::wr32(obj + in_block(OBJ_COMMAND_WORK), 0);
-    g::charge(4);
-    if (n_aims > 0 && bits != 0) {
+    g::charge(1 + 2);
+    bool series = n_aims > 0;
+    if (series) {
+      g::charge(2);
+      series = bits != 0;
+    } else {
+      gx::skips(2);  // the players' test
+    }
+    if (series) {
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), u32(n_aims));
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0);
     } else {
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), u32(-n_aims));
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0xFFFFFFFFu);
     }
-    g::charge(4);
+    g::charge(3);
+    gx::skips(3);  // the other side's stores
+    g::charge(2);
     if (bits == 3) {
       const s32 t = toss(0x800C2060u);
       if (t < 0) return;
       bits = u32(t) + 1;
+    } else {
+      gx::skips(4);  // the coin
     }
     g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), bits);
     g::charge(2);
   } else {
+    gx::skips(kStart);  // the start's steps
     const s32 step = g::rds16(obj + in_block(OBJ_TRACK_FRAME));
     const s32 length = g::rds16(obj + in_block(OBJ_FRAME_COUNT));
     g::charge(5);
@@ -171,34 +196,63 @@ GUEST_ROUTINE(800C1EB0, 800C25B4) {
       g::wr16(obj + in_block(OBJ_ACTION_REPEATS), 0);
       result = 0;
       g::charge(2);
-    } else if (step >= s32(g::rd32(table) - 1u) && s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12))) > 0 &&
-               s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4))) > 0) {
-      g::charge(8);
-      const s32 k = s32(g::rd32(obj + in_block(OBJ_COMMAND_WORK)));
-      const u32 entry = table + 12 + 24 * u32(k);
-      const u32 p = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) - 1;
-      order o;
-      if (!aim_point(p, entry, kScaleFromTable, fr.sp(), 0x800C2190u, &o.p)) return;
-      o.param = g::rd32(entry + 12);
-      g::charge(4);
-      if (g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 8)) != 0) {
-        o.code_a = 0;
-      } else {
-        o.code_a = g::rd16(entry + 18);
-        g::charge(2);
-        if (s16(o.code_a) > 0) g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0xFFFFFFFFu);
-      }
-      o.code_b = g::rd16(entry + 22);
-      g::charge(3);
-      u32 seq;
-      if (!send_event(obj, p, o, fr.sp(), 0x800C2540u, &seq)) return;
-      s32 next = k + 1;
-      if (!(next < s32(g::rd32(table + 8)))) next = 0;
-      g::wr32(obj + in_block(OBJ_COMMAND_WORK), u32(next));
-      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4)) - 1);
-      g::charge(8);
+      gx::skips(2 + 3 + 3 + kAim);  // the aim's tests and the aim
     } else {
-      g::charge(6);
+      gx::skips(2);  // the end
+      // The aim's three tests, in order; the first that fails ends the call.
+      int failed = 0;
+      g::charge(2);
+      if (step >= s32(g::rd32(table) - 1u)) {
+        g::charge(3);
+        if (s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12))) > 0) {
+          g::charge(3);
+          if (!(s32(g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4))) > 0)) failed = 3;
+        } else {
+          failed = 2;
+        }
+      } else {
+        failed = 1;
+      }
+      if (failed != 0) {
+        gx::skips((failed < 2 ? 3 : 0) + (failed < 3 ? 3 : 0) + kAim);  // the tests left and the aim
+      } else {
+        const s32 k = s32(g::rd32(obj + in_block(OBJ_COMMAND_WORK)));
+        const u32 entry = table + 12 + 24 * u32(k);
+        const u32 p = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) - 1;
+        order o;
+        if (!aim_point(p, entry, kScaleFromTable, fr.sp(), 0x800C2190u, &o.p)) return;
+        o.param = g::rd32(entry + 12);
+        g::charge(kParam);
+        if (g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 8)) != 0) {
+          o.code_a = 0;
+          g::charge(1);
+          gx::skips(2 + 2);  // the entry's code A and the flag's store
+        } else {
+          gx::skips(1);  // code A of none
+          o.code_a = g::rd16(entry + 18);
+          g::charge(2);
+          if (s16(o.code_a) > 0) {
+            g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), 0xFFFFFFFFu);
+            g::charge(2);
+          } else {
+            gx::skips(2);  // the flag's store
+          }
+        }
+        o.code_b = g::rd16(entry + 22);
+        g::charge(3);
+        u32 seq;
+        if (!send_event(obj, p, o, fr.sp(), 0x800C2540u, &seq)) return;
+        s32 next = k + 1;
+        g::charge(7);
+        if (!(next < s32(g::rd32(table + 8)))) {
+          next = 0;
+          g::charge(1);
+        } else {
+          gx::skips(1);  // the wrap
+        }
+        g::wr32(obj + in_block(OBJ_COMMAND_WORK), u32(next));
+        g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 4)) - 1);
+      }
     }
   }
   g::pc(0x800C2598u);
