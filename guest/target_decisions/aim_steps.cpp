@@ -299,7 +299,10 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
 
 bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   g::charge(3);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return true;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
+    gx::skips(kPlayerAimWords - 3);  // the aim
+    return true;
+  }
   const u32 local = local_index();
   const u32 pl = player_record::record(t);
   const u32 a = local != 0 ? 4u : 3u;
@@ -307,6 +310,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   g::charge(5);
   if (t == local) {
     keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
+    gx::skips(4);  // the other player's branch
   } else {
     const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
     keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
@@ -322,6 +326,8 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
     g::charge(4);
+  } else {
+    gx::skips(6 + 4 + 4);  // the receiver's arming
   }
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
   return queue(queue_site, kEncodeAction, block, kAimFlags);

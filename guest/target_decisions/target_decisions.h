@@ -154,7 +154,10 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
 
 // Aims the chain at player t's position block and queues the aim message
 // (the mirrored codes and indexes of a player aim); nothing with bit 31 of
-// the flag word set. False while an unwind passes.
+// the flag word set. False while an unwind passes. Its words, an estimate:
+// the flag's test 3, the codes 5, the other player's branch 4, the point 3,
+// the chain search 18, the arming 14, the block 9, the message 6.
+inline constexpr int kPlayerAimWords = 3 + 5 + 4 + 3 + 18 + 14 + 9 + 6;
 [[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site);
 
 // Call sites of a keyed aim.
