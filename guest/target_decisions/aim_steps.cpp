@@ -334,22 +334,34 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
 }
 
 keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
+  constexpr int kAims = 4 + kPlayerAimWords + 6;  // the code's test, the player aim, the point's call
   if (!gx::call1(kFindByKey, s.search, key)) return KEYED_UNWIND;
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
-  if (i < 0) return KEYED_NONE;
+  if (i < 0) {
+    gx::skips(5 + 3 + kAims);  // the keyed object's tests and the aims
+    return KEYED_NONE;
+  }
   const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
   g::charge(5);
-  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OBJF_TARGETABLE) == 0) return KEYED_NONE;
+  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OBJF_TARGETABLE) == 0) {
+    gx::skips(3 + kAims);  // the code's read and the aims
+    return KEYED_NONE;
+  }
   const s32 code = s32(g::rd32(keyed + in_block(OBJ_SCRIPT_REGS)));
   g::charge(3);
-  if (code == 0) return KEYED_NONE;
+  if (code == 0) {
+    gx::skips(kAims);
+    return KEYED_NONE;
+  }
   g::charge(4);
   if (code == -1 || code == -2) {
+    gx::skips(6);  // the point's call
     const u32 local = local_index();
     const u32 t = code == -1 ? local : 1 - local;
     if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
   } else {
+    gx::skips(kPlayerAimWords);
     if (!gx::call4(kActionRequest, s.point, obj, keyed + in_block(OBJ_WORLD_POS), u32(s32(s16(code))), point_code))
       return KEYED_UNWIND;
   }

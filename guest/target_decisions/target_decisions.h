@@ -165,6 +165,10 @@ struct keyed_sites {
   u32 search, queue, point;
 };
 enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
+// Its words, an estimate: the search's call 3, the index's test 3, the
+// flags' test 5, the code's test 3, the aims (the code's test 4, the player
+// aim, the point's call 6).
+inline constexpr int kKeyedWords = 3 + 3 + 5 + 3 + 4 + kPlayerAimWords + 6;
 // One repetition through the keyed object of `key`: by its target code, a
 // player aim at the local (-1) or the other (-2) player, or an aim at the
 // keyed object's point with `point_code`; KEYED_NONE when the key finds no
