@@ -218,11 +218,28 @@ s32 toss(u32 site) {
   return (g::r(g::V0) & 1u) ? 0 : 1;
 }
 
+s32 preferred_choice(u32 e, u32 site) {
+  g::charge(2);
+  if (e == 1) {
+    gx::skips(2 + 6 + 4);  // the test for player 1 alone, the preference and the coin
+    return 0;
+  }
+  g::charge(2);
+  if (e == 2) {
+    gx::skips(6 + 4);  // the preference and the coin
+    return 1;
+  }
+  return preferred_or_toss(site);
+}
+
 s32 preferred_or_toss(u32 site) {
   const bool p0 = (g::rd32(player_record::record(0) + PR_FLAGS) & kOpenToShotsBit) != 0;
   const bool p1 = (g::rd32(player_record::record(1) + PR_FLAGS) & kOpenToShotsBit) != 0;
   g::charge(6);
-  if (p0 != p1) return p0 ? 0 : 1;
+  if (p0 != p1) {
+    gx::skips(4);  // the coin
+    return p0 ? 0 : 1;
+  }
   return toss(site);
 }
 
@@ -235,10 +252,15 @@ s32 draw_variant(u32 chance_word, u32 site) {
     const g::fs scale = g::rdf(kChanceScales + 4u * (g::rd8(kLinkSetting) & 7u));
     high = g::fs::trunc(g::fs::cvt(high) * scale);
     g::charge(8);
+  } else {
+    gx::skips(8);  // the scaled chance
   }
   const s32 low = s32(chance_word & 127u);
   g::charge(4);
-  if (high > 0 && high >= threshold) return 2;
+  if (high > 0 && high >= threshold) {
+    gx::skips(3);  // the second test
+    return 2;
+  }
   const s32 sum = s32(u32(high) + u32(low));
   g::charge(3);
   if (sum > 0 && sum >= threshold) return 1;
@@ -251,25 +273,33 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   if (v == 2) {
     from_block = (g::rd32(pl + PR_STATE) & kStateSegmentBit) != 0;
     g::charge(3);
+  } else {
+    gx::skips(3);  // the segment's test
   }
   g::pc(s.recheck);
   g::charge(2);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return VARIANT_STOPPED;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
+    gx::skips(kVariantAimWords - 3 - 2);  // the aim
+    return VARIANT_STOPPED;
+  }
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
+    gx::skips(10);  // the point from the aim-point routine
     p = read_point(pl + PR_OFFSET_POINT);
     const u32 local = local_index();
     const u32 a = 3 + local;
     g::charge(7);
     if (t == local) {
       keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
+      gx::skips(4);  // the other player's branch
     } else {
       const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
       keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
       g::charge(4);
     }
   } else {
+    gx::skips(11);  // the point from the position block
     const u32 routine = v == 0 ? kAimNear : kAimClose;
     if (!gx::call2(routine, s.point_near, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
     p = read_point(frame_sp + FRAME_POINT);
@@ -290,6 +320,8 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
     g::charge(4);
+  } else {
+    gx::skips(6 + 4 + 4);  // the receiver's arming
   }
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
