@@ -8,6 +8,16 @@ using namespace effect_spawns;
 
 namespace {
 
+// Words of the spawn routine's steps, an estimate (the description gives
+// only the range): the kind's test 6 and its return 3, the allocation 4 and
+// the full pool's return 3, the record's header 12 and its fields 21, the
+// horizontal length 14, the two angles 2 + 10 + 9 and 8 + 2 + 10 + 9 (each
+// conversion's plain side 3, its side past the bound 6), the velocities and
+// spins 26 and the two raises of negative dividends, the return 2; the 7
+// words the named steps leave short of the 143 are charged with the fields.
+constexpr int kPlainSide = 3, kBoundSide = 6, kKindExit = 3, kFullExit = 3;
+constexpr int kMade = 12 + 21 + 14 + 2 + 10 + kPlainSide + kBoundSide + 8 + 2 + 10 + kPlainSide + kBoundSide + 26 + 2;
+
 // A scaled arctangent as a 16-bit angle: the guest's conversion of a single
 // to an unsigned word (values at or above the bound lose it and gain bit 31).
 u32 scaled_angle(const u32 (&k)[3]) {
@@ -17,14 +27,23 @@ u32 scaled_angle(const u32 (&k)[3]) {
   g::charge(10);
   if (g::le(b, a)) {
     const fs d = a - b;
+    g::charge(kBoundSide);
+    gx::skips(kPlainSide);  // the plain conversion
     return u32(fs::trunc(d)) | 0x80000000u;
   }
+  g::charge(kPlainSide);
+  gx::skips(kBoundSide);  // the conversion past the bound
   return u32(fs::trunc(a));
 }
 
 s32 div8(u32 v) {
   const s32 s = s32(v);
-  return s < 0 ? s32(v + 7) >> 3 : s >> 3;
+  if (s < 0) {
+    g::charge(1);
+    return s32(v + 7) >> 3;
+  }
+  gx::skips(1);  // the raise of a negative dividend
+  return s >> 3;
 }
 
 s32 mul(s32 a, s32 b) { return s32(u32(a) * u32(b)); }
@@ -42,7 +61,8 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::charge(6);
   if (g::rds32(src + ARRIVAL_KIND) != 11) {
     g::r(g::V0, 1);
-    g::charge(3);
+    g::charge(kKindExit);
+    gx::skips(2 + 2 + kFullExit + kMade);  // the allocation and the object
     fr.pop();
     g::ret();
     return;
@@ -51,9 +71,11 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::pc(0x8007CA74u);
   const s32 index = g::rs(g::V0);
   g::charge(2);
+  gx::skips(kKindExit);
   if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
     g::r(g::V0, 0);
-    g::charge(3);
+    g::charge(kFullExit);
+    gx::skips(kMade);  // the object
     fr.pop();
     g::ret();
     return;
@@ -63,7 +85,8 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   g::wr16(r + PIECE_MODEL, kBallisticModel);
   g::wr16(r + PIECE_LIFE, 34);
   for (u32 i = 0; i < 3; ++i) g::wr32(r + PIECE_POS + 4 * i, g::rd32(src + ARRIVAL_POS + 4 * i));
-  g::charge(14);
+  g::charge(21);
+  gx::skips(kFullExit);
 
   // Horizontal length of the direction.
   g::pc(0x8007CAF0u);
@@ -73,11 +96,16 @@ GUEST_ROUTINE(8007CA44, 8007CC7C) {
   z = z * z;
   const fs q = x + z;
   fs h = fs::of_bits(0);
-  if (!g::lt(q, fs::of_bits(0))) h = fs::sqrt(q);
+  if (!g::lt(q, fs::of_bits(0))) {
+    h = fs::sqrt(q);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the square root
+  }
   const fs v = fs::cvt(s32(0u - g::rd32(src + ARRIVAL_VEL + 4)));
   g::f(12, v);
   g::f(14, h);
-  g::charge(14);
+  g::charge(13);
   if (!g::call(kArctan, 0x8007CB38u)) return;
   g::pc(0x8007CB40u);
   g::wr16(r + PIECE_ANGLES, u16(scaled_angle(kBallisticAtanX)));

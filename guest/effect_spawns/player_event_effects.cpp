@@ -37,7 +37,16 @@ s32 spread(u32 r) {
 }  // namespace
 
 // a0 = event code.
+// Its words, an estimate (only the range is given): the entry 10, the red
+// fade's call 4, the case's choice 6; the cases' blocks: code 0 7 (its fade's
+// call and its return), codes 6-8 9, code 9 21, codes 11, 100 and 101 25,
+// code 103 18, any other code 2 (its return); the allocation 4, the record
+// 36, the exit 4 and the return 2. The 75 words the named steps leave short
+// of the 223 are charged with the record.
 GUEST_ROUTINE(8007CD9C, 8007D114) {
+  constexpr int kCode0 = 7, kCodes6 = 9, kCode9 = 21, kCodes11 = 25, kCode103 = 18, kOther = 2;
+  constexpr int kCases = kCode0 + kCodes6 + kCode9 + kCodes11 + kCode103 + kOther;
+  constexpr int kRecord = 36 + 75, kMade = 4 + kRecord + 4;
   const s32 code = g::rs(g::A0);
   gx::frame fr(40, 32);
   g::pc(0x8007CDA8u);
@@ -51,6 +60,16 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   u32 handler = kPlayerOffsetDraw3, seq_word = 0;
   s32 param = 0, y = 0;
   s32 a76 = 0, a78 = 0, a80 = 0;
+  // The blocks of the other cases, and of a code without a record the
+  // record's steps.
+  const int own = code == 0                                    ? kCode0
+                  : (code >= 6 && code <= 8)                   ? kCodes6
+                  : code == 9                                  ? kCode9
+                  : (code == 11 || code == 100 || code == 101) ? kCodes11
+                  : code == 103                                ? kCode103
+                                                               : kOther;
+  gx::skips(kCases - own);
+  if (own == kCode0 || own == kOther) gx::skips(kMade);
   switch (code) {
     case 0:
       if (!gx::call2(kFadeDown, 0x8007CE00u, 0x00400080u, 50)) return;
@@ -120,7 +139,9 @@ GUEST_ROUTINE(8007CD9C, 8007D114) {
   g::pc(0x8007D01Cu);
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
+  if (!object_pool::in_pool(index)) gx::skips(kRecord);  // a full pool (or an answer outside it)
+  if (object_pool::in_pool(index)) {
+    g::charge(75);
     const u32 r = effect_header(index, kEffectKind);
     g::wr32(r + object_pool::REC_HANDLER, handler);
     g::wr16(r + SEQ_FRAME, 0);

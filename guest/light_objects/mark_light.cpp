@@ -10,6 +10,13 @@ namespace {
 
 constexpr update_costs kHandlerUpdate = {10, 3, 3, 11, 21, 0x800A9C70u};
 
+// The light computation's steps, as their counts give them; the words that
+// the counts leave open are estimates: of the 269, the base path holds 215
+// once (its series pass of 8 once), the clamps at the marks 9 and 8, each
+// conversion's bound side 6 against its plain side's 3, the blend 19 against
+// the copy's 3, and the limit, the negations and the clamps 1 each.
+constexpr int kPlainSide = 3, kBoundSide = kPlainSide + 3, kCopy = 3, kBlend = kCopy + 16, kSeriesPass = 8;
+
 g::fs lit(u32 a) { return g::rdf(a); }
 
 // A byte of the light colour pulled toward `target` by the weight
@@ -17,6 +24,7 @@ g::fs lit(u32 a) { return g::rdf(a); }
 void brighten(u32 at, s32 weight, s32 target) {
   const u32 v = g::rd8(at);
   const s32 p = weight * (target - s32(v));
+  gx::host_multiplies(1);  // the 32-bit multiply; its 3 cycles charged with the colour
   g::mult(u32(p), 0x2AAAAAABu);
   const s32 q = (s32(g::hi()) >> 10) - (p >> 31);
   g::wr8(at, u8(v + u32(q)));
@@ -46,11 +54,15 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
     over = g::fs::cvt(s32(u32(t) - 742400u)) / lit(kPastLastDivisor);
     m = 716800;
     g::charge(9);
+  } else {
+    gx::skips(9);  // the clamp at the last mark
   }
   if (m < 51200) {
     over = g::fs::cvt(s32(25600u - u32(t))) / lit(kBeforeFirstDivisor);
     m = 51200;
     g::charge(8);
+  } else {
+    gx::skips(8);  // the clamp at the first mark
   }
 
   // The direction and its heading.
@@ -74,6 +86,8 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   g::f(12, g::rdf(sp + 0x14));
   g::f(14, len);
   g::charge(28 + (bound ? 3 : 0) - (q_negative ? 1 : 0));
+  gx::skips(bound ? kPlainSide : kBoundSide);  // the conversion's other side
+  if (q_negative) gx::skips(1);                // the square root
   if (!g::call(kArctan, 0x800A9970u)) return;
 
   // The elevation, a quarter turn up.
@@ -83,6 +97,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   g::wr16(sp + 0x20, elevation);
   g::wr16(sp + 0x24, 0);
   g::charge(14 + (bound ? 3 : 0));
+  gx::skips(bound ? kPlainSide : kBoundSide);  // the conversion's other side
 
   // The brightening weight: exp(-|u|) summed to its sixth power, scaled.
   const g::fs u = g::rdf(sp + 0x14) / lit(kBrightDivisor);
@@ -90,6 +105,7 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   const bool u_negative = g::lt(u, zero);
   const g::fs w = u_negative ? u : -u;
   g::charge(u_negative ? 8 : 9);
+  if (u_negative) gx::skips(1);  // the negation
   g::fs s = zero;
   if (!g::lt(w, lit(kBrightCutOff))) {
     s = lit(kSeriesFactor);
@@ -99,8 +115,10 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
       const g::fs t1 = term * w;
       term = t1 / g::fs::cvt(k);
       s = s + term;
-      g::loop(8);
+      gx::pass_end(k < 6, 8, kSeriesPass);
     }
+  } else {
+    gx::skips(5 + kSeriesPass);  // the series
   }
   s = s * lit(kSumFactor);
   s32 weight = s16(u16(u32(g::fs::trunc(s)) - 512u));
@@ -108,20 +126,28 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
   if (weight > 6144) {
     weight = 6144;
     g::charge(1);
+  } else {
+    gx::skips(1);  // the upper clamp
   }
   if (weight < 0) {
     weight = 0;
     g::charge(1);
+  } else {
+    gx::skips(1);  // the lower clamp
   }
 
   // The object's angles turn a step toward the elevation and the heading.
-  if (g::rds16(kPause) == 0) {
+  if (g::rds16(kPause) != 0) {
+    gx::skips(26 + 1 + 1);  // the turning and its two differences' signs
+  } else {
     g::pc(0x800A9AA0u);
     const u32 tx = g::rd16(rec + LIGHT_TURN_X);
     s32 d = s16(u16(u32(elevation) - tx));
     if (d < 0) {
       d = -d;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the negation
     }
     d = s16(u16(u32(d)));
     g::mult(u32(d), 0x66666667u);
@@ -131,22 +157,29 @@ GUEST_ROUTINE(800A97F4, 800A9C24) {
     if (h < 0) {
       h += 3;
       g::charge(1);
+    } else {
+      gx::skips(1);  // the raise of a negative difference
     }
     g::wr16(rec + LIGHT_TURN_Y, u16(u32(ty) + u32(h >> 2)));
-    g::charge(29);
+    g::charge(29);  // 26 words and the multiply's 3 cycles
   }
 
   // The light angle: the object's, or blended from the block's own beyond
   // the marks.
   g::pc(0x800A9B20u);
-  g::charge(8);
+  g::charge(5);
   if (g::eq(over, zero)) {
     g::wr16(b + 4, g::rd16(rec + LIGHT_TURN_X));
+    g::charge(kCopy);
+    gx::skips(kBlend + 1);  // the blend and its limit
   } else {
-    g::charge(16);
+    g::charge(kBlend);
+    gx::skips(kCopy);  // the copy
     if (g::lt(lit(kOvershootLimit), over)) {
       over = lit(kOvershootLimit);
       g::charge(1);
+    } else {
+      gx::skips(1);  // the limit
     }
     const s32 own = g::rds16(rec + LIGHT_TURN_X);
     const g::fs t2 = g::fs::cvt(g::rds16(b + 4) - own) * over;

@@ -3,6 +3,7 @@
 // its view rotation, and for a shot projected with a focal length of 773
 // onto the screen, where the central 159 x 119 box hits the player.
 #include "guest/player_records/player_records.h"
+#include "guest/divide_checks.h"
 
 using namespace player_records;
 using g::fr;
@@ -78,19 +79,36 @@ GUEST_ROUTINE(80026EE0, 800270D8) {
 
 // a0 = player record, a1 = arrival block: v0 = 0 no effect, 1 on the screen
 // (a near miss, or a hit handed to the hit event), 2 a hit held off.
+//
+// Its words, an estimate (the description gives only the range): the flag's
+// test 6, the difference 15, each matrix 12, the turned point 60 and the
+// turned direction 20 with its test 3, the depth's test 2, the projection 32
+// (the products 2, each quotient's operands 4 and its divide with the checks
+// 11), the screen's tests 4 + 4, the hit box's 8, the held test 3, the hit
+// event's 4; each of the eight answers 2 of its own, the shared exit 2 and
+// the return 2. The 99 words the named steps leave short of the 304 are
+// charged with the turned point.
 GUEST_ROUTINE(800270DC, 80027598) {
+  constexpr int kAnswers = 8, kAnswerWords = 2, kTurnEstimate = 99;
+  constexpr int kAfterHeld = 4, kAfterBox = 3 + kAfterHeld, kAfterScreenY = 8 + kAfterBox;
+  constexpr int kAfterScreenX = 4 + kAfterScreenY, kAfterDepth = 2 + 4 + 11 + 4 + 11 + 4 + kAfterScreenX;
+  constexpr int kAfterDirection = 2 + kAfterDepth,
+                kAfterFlag = 15 + 12 + 60 + kTurnEstimate + 12 + 23 + kAfterDirection;
   gx::frame fr(72, 68);
   const u32 sp = fr.sp();
   const u32 rec = g::r(g::A0), s = g::r(g::A1);
-  auto answer = [&](u32 v) {
+  // The answer v with the shared exit; `rest` the words of the steps after
+  // the answer's test, left out with the other answers' own words.
+  auto answer = [&](u32 v, int rest) {
     g::r(g::V0, v);
-    g::charge(4);
+    g::charge(kAnswerWords + 2);
+    gx::skips(rest + (kAnswers - 1) * kAnswerWords);
     fr.pop();
     g::ret();
   };
   g::pc(0x800270F0u);
   g::charge(6);
-  if (!(g::rd32(rec + PR_FLAGS) & kOpenToShotsBit)) return answer(0);
+  if (!(g::rd32(rec + PR_FLAGS) & kOpenToShotsBit)) return answer(0, kAfterFlag);
   s32 d[3];
   for (u32 i = 0; i < 3; ++i) {
     g::pc(0x80027100u + 12 * i);
@@ -107,6 +125,7 @@ GUEST_ROUTINE(800270DC, 80027598) {
     g::pc(0x80027170u + 0x40 * j);
     v[j] = turned(m, k, d, j);
   }
+  g::charge(kTurnEstimate);
   if (!view_matrix(rec, sp + 44, 0x800272A8u, &m)) return;
   g::pc(0x800272B0u);
   k = g::rdf(kShotTestScale);
@@ -115,31 +134,38 @@ GUEST_ROUTINE(800270DC, 80027598) {
   g::pc(0x800272C0u);
   const s32 w = turned(m, k, dir, 2);
   g::charge(3);
-  if (w <= 0) return answer(0);
+  if (w <= 0) return answer(0, kAfterDirection);
   g::charge(2);
-  if (v[2] == 0) return answer(0);
-  g::charge(8);  // the two products, 4 each
+  if (v[2] == 0) return answer(0, kAfterDepth);
   const u32 nx = 0u - u32(kFocal) * u32(v[0]);
   const u32 ny = 0u - u32(kFocal) * u32(v[1]);
-  const s32 sx = gx::div_checked(nx, u32(v[2]), 0x80027490u, 36 + 4, 0x800274B4u);
-  const s32 sy = gx::div_checked(ny, u32(v[2]), 0x800274C0u, 36 + 4, 0x800274E4u);
+  gx::host_multiplies(2);  // the two products
+  g::charge(2 + 3 * 2 + 4);
+  const s32 sx = gx::checked_quotient(nx, s32(v[2]), 0x80027490u, 36, 0x800274B4u);
+  g::charge(4);
+  const s32 sy = gx::checked_quotient(ny, s32(v[2]), 0x800274C0u, 36, 0x800274E4u);
   g::pc(0x800274ECu);
   g::charge(4);
-  if (u32(sx + 319) >= 639u) return answer(0);
+  if (u32(sx + 319) >= 639u) return answer(0, kAfterScreenX);
   g::charge(4);
-  if (u32(sy + 239) >= 479u) return answer(0);
-  g::charge(8);
-  if (sx >= 80 || sx <= -80 || sy >= 60 || sy <= -60) return answer(1);
+  if (u32(sy + 239) >= 479u) return answer(0, kAfterScreenY);
+  // The hit box's four tests, 2 words each, in order: the first that holds
+  // answers a near miss.
+  const bool outside[4] = {sx >= 80, sx <= -80, sy >= 60, sy <= -60};
+  for (int t = 0; t < 4; ++t) {
+    g::charge(2);
+    if (outside[t]) return answer(1, 2 * (3 - t) + kAfterBox);
+  }
   g::pc(0x80027540u);
   g::charge(3);
-  if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) return answer(2);
+  if (g::rd32(rec + PR_FLAGS) & kHitsHeldBit) return answer(2, kAfterHeld);
   g::pc(0x8002754Cu);
   const u32 code = g::rd32(s + ARRIVAL_KIND);
   g::charge(2);
   g::r(g::A0, rec);
   g::r(g::A1, code);
   if (!g::call(kPlayerHitEvent, 0x80027558u)) return;
-  answer(1);
+  answer(1, 0);
 }
 
 // a0 = arrival block: the shot hit test against this cabinet's record.

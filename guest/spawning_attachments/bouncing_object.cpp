@@ -3,6 +3,7 @@
 // frames and ends itself when its frame count runs out.
 #include "guest/spawning_attachments/spawning_attachments.h"
 #include "guest/program_addresses.h"
+#include "guest/divide_checks.h"
 
 using namespace spawning_attachments;
 
@@ -11,6 +12,15 @@ namespace {
 constexpr u32 kDrag = 0x802C0A10u;  // float: horizontal drag factor
 using prog::kViewSequence;
 constexpr u32 kFrame = 56;
+// Words of the steps, an estimate (the description gives only the range):
+// the entry 7, the count 6 and the release 4, the motion 27, the drag 26,
+// the floor test 4 and the bounce 37, the spawn's test 4, its remainder 15
+// (the operands 2, the divide with its checks 11, the test 2) and the spawn
+// 44, the draw's tests 9 and the draw 15, the exit 5; the 12 words the named
+// steps leave short of the 203 are charged with the drag.
+constexpr int kBounce = 37, kRemainder = 2 + gx::kCheckedQuotientWords + 2, kSpawn = 44;
+constexpr int kMoved = 27 + 26 + 4 + kBounce + 4 + kRemainder + kSpawn;
+constexpr int kDraw = 15, kDrawTests = 3 + 3 + 3 + kDraw;
 
 s32 rd(u32 a) { return g::rds32(a); }
 void wr(u32 a, s32 v) { g::wr32(a, u32(v)); }
@@ -23,7 +33,10 @@ bool spawn(u32 rec) {
   g::pc(0x8006A27Cu);
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(n)) return true;  // a full pool (or an answer outside it)
+  if (!object_pool::in_pool(n)) {  // a full pool (or an answer outside it)
+    gx::skips(10 + 28 + 2);        // the new record's fields
+    return true;
+  }
   const u32 rn = record(n);
   g::charge(10);
   g::wr16(rn + REC_INDEX, u16(n));
@@ -42,6 +55,8 @@ bool spawn(u32 rec) {
   if (h == 0) {
     g::wr32(rn + REC_HANDLER, kViewSequence);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the default handler
   }
   return true;
 }
@@ -56,9 +71,11 @@ bool step(u32 rec, bool* ended) {
   if (n & 0x8000u) {
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
     g::charge(4);
+    gx::skips(kMoved + kDrawTests);  // the frame's motion, spawn and draw
     *ended = true;
     return true;
   }
+  gx::skips(4);  // the release
   g::pc(0x8006A0F0u);
   for (u32 i = 0; i < 3; ++i)
     g::wr16(rec + EMITTED_TUMBLE + 2 * i,
@@ -70,7 +87,7 @@ bool step(u32 rec, bool* ended) {
   g::pc(0x8006A160u);
   wr(rec + EMITTED_VEL, fs::trunc(fs::cvt(rd(rec + EMITTED_VEL)) * g::rdf(kDrag)));
   wr(rec + EMITTED_VEL + 8, fs::trunc(fs::cvt(rd(rec + EMITTED_VEL + 8)) * g::rdf(kDrag)));
-  g::charge(14);
+  g::charge(26);
 
   g::pc(0x8006A198u);
   g::charge(4);
@@ -78,7 +95,12 @@ bool step(u32 rec, bool* ended) {
     // The bounce: a quarter of the vertical speed back up, half the
     // horizontal speed and spin, on the floor, turned a quarter.
     s32 v = s32(0u - g::rd32(rec + EMITTED_VEL + 4));
-    if (v < 0) v = s32(u32(v) + 3u);
+    if (v < 0) {
+      v = s32(u32(v) + 3u);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the raise of a negative speed
+    }
     wr(rec + EMITTED_VEL + 4, v >> 2);
     wr(rec + EMITTED_VEL, half_toward_zero(rd(rec + EMITTED_VEL)));
     wr(rec + EMITTED_VEL + 8, half_toward_zero(rd(rec + EMITTED_VEL + 8)));
@@ -87,6 +109,8 @@ bool step(u32 rec, bool* ended) {
     g::wr32(rec + SEQ_POS + 4, g::rd32(rec + EMITTED_FLOOR));
     g::wr16(rec + EMITTED_TUMBLE + 4, 0x4000);
     g::charge(36);
+  } else {
+    gx::skips(kBounce);
   }
 
   g::pc(0x8006A238u);
@@ -94,9 +118,13 @@ bool step(u32 rec, bool* ended) {
   if (g::rd32(rec + EMITTED_TRAIL) - 1u < 461u) {
     const s32 count = g::rds16(rec + SEQ_FRAME);
     const s32 period = g::rds16(rec + EMITTED_LIFE);
-    gx::div_checked(u32(count), u32(period), 0x8006A250u, 38);
+    g::charge(2);  // the operands
+    gx::checked_quotient(u32(count), period, 0x8006A250u, 36, 0x8006A26Cu);
     g::charge(2);
     if (g::hi() == 0) return spawn(rec);
+    gx::skips(kSpawn);
+  } else {
+    gx::skips(kRemainder + kSpawn);
   }
   return true;
 }
@@ -115,14 +143,24 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
   bool ended = false;
   if (g::rds16(kPause) == 0) {
     if (!step(rec, &ended)) return;
+  } else {
+    gx::skips(6 + 4 + kMoved);  // the frame's count, motion and spawn
   }
   if (!ended) {
     g::pc(0x8006A318u);
     g::charge(3);
     if (g::rds16(rec + EMITTED_MODEL) >= 128) {
       const s32 c = g::rds16(rec + SEQ_FRAME);
-      g::charge(6);
-      if (g::rds16(rec + EMITTED_BLINK) < c || (c & 1)) {
+      g::charge(3);
+      bool shown = g::rds16(rec + EMITTED_BLINK) < c;
+      if (shown) {
+        gx::skips(3);  // the odd count's test
+      } else {
+        g::charge(3);
+        shown = (c & 1) != 0;
+      }
+      if (!shown) gx::skips(kDraw);
+      if (shown) {
         if (!gx::call1(kRotationSelect, 0x8006A354u, 1)) return;
         g::pc(0x8006A35Cu);
         g::wr32(fr.sp() + 16, u32(g::rds16(rec + EMITTED_TUMBLE)));
@@ -133,6 +171,8 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
                        g::rd32(rec + SEQ_POS + 4), g::rd32(rec + SEQ_POS + 8)))
           return;
       }
+    } else {
+      gx::skips(kDrawTests - 3);  // the blink tests and the draw
     }
   }
   g::pc(0x8006A3BCu);

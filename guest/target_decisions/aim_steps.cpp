@@ -51,11 +51,17 @@ u32 admitted(u32 obj, u32 selection, bool check_key) {
     const u32 pl = player_record::record(p);
     const u32 w = g::rd32(pl + PR_FLAGS);
     g::charge(5);
-    if ((w & selection) == 0 || (w & kPlayerBit) == 0) continue;
+    if ((w & selection) == 0 || (w & kPlayerBit) == 0) {
+      gx::skips((check_key ? 4 : 0) + 1);  // the key's test and the player's mark
+      continue;
+    }
     if (check_key) {
       const s16 key = g::rds16(obj + in_block(OBJ_BOUND_INDEX));
       g::charge(4);
-      if (key != -1 && g::rds16(pl + PR_POOL_INDEX) != key) continue;
+      if (key != -1 && g::rds16(pl + PR_POOL_INDEX) != key) {
+        gx::skips(1);  // the player's mark
+        continue;
+      }
     }
     e |= 1u << p;
     g::charge(1);
@@ -117,6 +123,8 @@ bool short_order(u32 obj, u32 keep, u32 send, u32 link_id, u32 seq, u32 block, u
     g::wr32(rcv + PART_ORDER_TAG, aim_tag(link_id, seq));
     g::wr32(rcv + PART_ORDER_CODE, keep);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the receiver's arming
   }
   g::wr32(block, send);
   g::wr16(block + 4, u16(link_id));
@@ -210,11 +218,28 @@ s32 toss(u32 site) {
   return (g::r(g::V0) & 1u) ? 0 : 1;
 }
 
+s32 preferred_choice(u32 e, u32 site) {
+  g::charge(2);
+  if (e == 1) {
+    gx::skips(2 + 6 + 4);  // the test for player 1 alone, the preference and the coin
+    return 0;
+  }
+  g::charge(2);
+  if (e == 2) {
+    gx::skips(6 + 4);  // the preference and the coin
+    return 1;
+  }
+  return preferred_or_toss(site);
+}
+
 s32 preferred_or_toss(u32 site) {
   const bool p0 = (g::rd32(player_record::record(0) + PR_FLAGS) & kOpenToShotsBit) != 0;
   const bool p1 = (g::rd32(player_record::record(1) + PR_FLAGS) & kOpenToShotsBit) != 0;
   g::charge(6);
-  if (p0 != p1) return p0 ? 0 : 1;
+  if (p0 != p1) {
+    gx::skips(4);  // the coin
+    return p0 ? 0 : 1;
+  }
   return toss(site);
 }
 
@@ -227,10 +252,15 @@ s32 draw_variant(u32 chance_word, u32 site) {
     const g::fs scale = g::rdf(kChanceScales + 4u * (g::rd8(kLinkSetting) & 7u));
     high = g::fs::trunc(g::fs::cvt(high) * scale);
     g::charge(8);
+  } else {
+    gx::skips(8);  // the scaled chance
   }
   const s32 low = s32(chance_word & 127u);
   g::charge(4);
-  if (high > 0 && high >= threshold) return 2;
+  if (high > 0 && high >= threshold) {
+    gx::skips(3);  // the second test
+    return 2;
+  }
   const s32 sum = s32(u32(high) + u32(low));
   g::charge(3);
   if (sum > 0 && sum >= threshold) return 1;
@@ -243,25 +273,33 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
   if (v == 2) {
     from_block = (g::rd32(pl + PR_STATE) & kStateSegmentBit) != 0;
     g::charge(3);
+  } else {
+    gx::skips(3);  // the segment's test
   }
   g::pc(s.recheck);
   g::charge(2);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return VARIANT_STOPPED;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
+    gx::skips(kVariantAimWords - 3 - 2);  // the aim
+    return VARIANT_STOPPED;
+  }
   point p;
   u32 keep_code, keep_index, send_code, send_index;
   if (from_block) {
+    gx::skips(10);  // the point from the aim-point routine
     p = read_point(pl + PR_OFFSET_POINT);
     const u32 local = local_index();
     const u32 a = 3 + local;
     g::charge(7);
     if (t == local) {
       keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
+      gx::skips(4);  // the other player's branch
     } else {
       const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
       keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
       g::charge(4);
     }
   } else {
+    gx::skips(11);  // the point from the position block
     const u32 routine = v == 0 ? kAimNear : kAimClose;
     if (!gx::call2(routine, s.point_near, pl, frame_sp + FRAME_POINT)) return VARIANT_UNWIND;
     p = read_point(frame_sp + FRAME_POINT);
@@ -282,6 +320,8 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
     g::charge(4);
+  } else {
+    gx::skips(6 + 4 + 4);  // the receiver's arming
   }
   const u32 block = frame_sp + FRAME_BLOCK;
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
@@ -291,7 +331,10 @@ variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_si
 
 bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   g::charge(3);
-  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) return true;
+  if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
+    gx::skips(kPlayerAimWords - 3);  // the aim
+    return true;
+  }
   const u32 local = local_index();
   const u32 pl = player_record::record(t);
   const u32 a = local != 0 ? 4u : 3u;
@@ -299,6 +342,7 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
   g::charge(5);
   if (t == local) {
     keep_code = a, keep_index = 2, send_code = 7 - a, send_index = 4;
+    gx::skips(4);  // the other player's branch
   } else {
     const bool other = (g::rd32(pl + PR_FLAGS) & kLinkDrivenBit) != 0;
     keep_code = 7 - a, keep_index = other ? 4 : 3, send_code = a, send_index = other ? 2 : 4;
@@ -314,28 +358,42 @@ bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site) {
     write_point(rcv, p);
     g::wr32(rcv + PART_ORDER_WORD, aim_word(s32(keep_index)));
     g::charge(4);
+  } else {
+    gx::skips(6 + 4 + 4);  // the receiver's arming
   }
   fill_aim_block(block, send_code, p, send_index, g::rd16(obj + in_block(REC_ID)));
   return queue(queue_site, kEncodeAction, block, kAimFlags);
 }
 
 keyed_result keyed_aim(u32 obj, u32 key, u32 point_code, u32 block, const keyed_sites& s) {
+  constexpr int kAims = 4 + kPlayerAimWords + 6;  // the code's test, the player aim, the point's call
   if (!gx::call1(kFindByKey, s.search, key)) return KEYED_UNWIND;
   const s32 i = s16(g::r(g::V0));
   g::charge(3);
-  if (i < 0) return KEYED_NONE;
+  if (i < 0) {
+    gx::skips(5 + 3 + kAims);  // the keyed object's tests and the aims
+    return KEYED_NONE;
+  }
   const u32 keyed = object_pool::record(i) + object_pool::REC_BLOCK;
   g::charge(5);
-  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OBJF_TARGETABLE) == 0) return KEYED_NONE;
+  if ((g::rd32(keyed + in_block(OBJ_STATE_FLAGS)) & OBJF_TARGETABLE) == 0) {
+    gx::skips(3 + kAims);  // the code's read and the aims
+    return KEYED_NONE;
+  }
   const s32 code = s32(g::rd32(keyed + in_block(OBJ_SCRIPT_REGS)));
   g::charge(3);
-  if (code == 0) return KEYED_NONE;
+  if (code == 0) {
+    gx::skips(kAims);
+    return KEYED_NONE;
+  }
   g::charge(4);
   if (code == -1 || code == -2) {
+    gx::skips(6);  // the point's call
     const u32 local = local_index();
     const u32 t = code == -1 ? local : 1 - local;
     if (!player_aim(obj, t, block, s.queue)) return KEYED_UNWIND;
   } else {
+    gx::skips(kPlayerAimWords);
     if (!gx::call4(kActionRequest, s.point, obj, keyed + in_block(OBJ_WORLD_POS), u32(s32(s16(code))), point_code))
       return KEYED_UNWIND;
   }

@@ -35,22 +35,31 @@ bool running_past_trigger(u32 obj, u32 cmd) {
     g::wr16(obj + in_block(OBJ_ACTION_REPEATS), 0);
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12);
     g::charge(4);
+    gx::skips(3);  // the trigger's test
     return false;
   }
+  gx::skips(4);  // the action's end
   g::charge(3);
   return !(step < g::rds16(cmd) - 1);
 }
+constexpr int kRunning = 5 + 4 + 3;  // the end test, the end, the trigger's test
+constexpr int kDue = 6, kCounted = 6;
 
 // The target player among the admitted ones, a coin between two; -1 when
 // none is admitted, -2 while an unwind passes.
 s32 choose_player(u32 obj, u32 site) {
   const u32 e = admitted(obj, selection_of(obj), true);
   g::charge(2);
-  if (e == 0) return -1;
-  if (e != 3) return s32(e - 1);
+  if (e != 3) {
+    gx::skips(4);  // the coin
+    return e == 0 ? -1 : s32(e - 1);
+  }
   const s32 t = toss(site);
   return t < 0 ? -2 : t;
 }
+// The selection 6, the two players' tests with their keys 20, the tests 2,
+// the coin 4.
+constexpr int kChoice = 6 + 20 + 2 + 4;
 
 constexpr u32 kFrame = 48, kSlotRa = 40;
 
@@ -58,27 +67,51 @@ constexpr u32 kFrame = 48, kSlotRa = 40;
 
 // 12-byte command: starts its action, then from the trigger step on aims
 // through the keyed object every interval calls, up to the repeat count.
+// Its words, an estimate (only the range is given): the entry 6, the
+// link-fed step 2, the start's test 2, the start 16 (the continuation 3, the
+// action's call 6, the counts 7), the running action's tests 12, the timer
+// 6, the repetition (the keyed aim, the count 6), the exit 2 and the return
+// 2; the 396 words the named steps leave short of the 536 are charged with
+// the repetition.
 GUEST_ROUTINE(800C2D7C, 800C35D8) {
+  constexpr int kFed = 2, kStartTest = 2, kStart = 3 + 6 + 7, kRepetition = 396 + kKeyedWords + kCounted;
   const u32 obj = g::r(g::A0);
   gx::frame fr(kFrame, kSlotRa);
   const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
   g::charge(6);
   if (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) {
     g::wr32(obj + in_block(OBJ_SCRIPT_PC), cmd + 12);
-    g::charge(2);
-  } else if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
-    g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
-    g::charge(3);
-    if (!gx::call4(kActionHelper, 0x800C2E40u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
-    g::wr32(obj + in_block(OBJ_COMMAND_WORK), g::rd8(cmd + 5));
-    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
-    g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), g::rd8(cmd + 4));
-    g::charge(7);
-  } else if (running_past_trigger(obj, cmd) && repetition_due(obj)) {
-    const keyed_result k =
-        keyed_aim(obj, g::rd32(cmd + 8), 0, fr.sp() + FRAME_BLOCK, {0x800C2F30u, 0x800C3540u, 0x800C3580u});
-    if (k == KEYED_UNWIND) return;
-    if (k == KEYED_AIMED) count_repetition(obj);
+    g::charge(kFed);
+    gx::skips(kStartTest + kStart + kRunning + kDue + kRepetition);  // the command's steps
+  } else {
+    gx::skips(kFed);
+    g::charge(kStartTest);
+    if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
+      gx::skips(kRunning + kDue + kRepetition);  // the running action's steps
+      g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
+      g::charge(3);
+      if (!gx::call4(kActionHelper, 0x800C2E40u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
+      g::wr32(obj + in_block(OBJ_COMMAND_WORK), g::rd8(cmd + 5));
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), 0);
+      g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 8), g::rd8(cmd + 4));
+      g::charge(7);
+    } else {
+      gx::skips(kStart);
+      if (!running_past_trigger(obj, cmd)) {
+        gx::skips(kDue + kRepetition);  // the timer and the repetition
+      } else if (!repetition_due(obj)) {
+        gx::skips(kRepetition);
+      } else {
+        g::charge(396);
+        const keyed_result k =
+            keyed_aim(obj, g::rd32(cmd + 8), 0, fr.sp() + FRAME_BLOCK, {0x800C2F30u, 0x800C3540u, 0x800C3580u});
+        if (k == KEYED_UNWIND) return;
+        if (k == KEYED_AIMED)
+          count_repetition(obj);
+        else
+          gx::skips(kCounted);
+      }
+    }
   }
   g::pc(0x800C35C8u);
   fr.pop();
@@ -88,12 +121,21 @@ GUEST_ROUTINE(800C2D7C, 800C35D8) {
 
 // 12-byte command: starts its action and chooses the target player; then
 // from the trigger step on fires the repetitions through the keyed object.
+// Its words, an estimate (only the range is given): the entry 6, the start
+// 58 (the continuation 3, the action's call 6, the counts 8, the choice 32,
+// the empty decision with the step 3 + 4 or the player's store 2), the
+// running action's tests 12, the timer 6, the repetition (the code 3, the
+// keyed aim, the count 6), the exit 2 and the return 2; the 430 words the
+// named steps leave short of the 611 are charged with the repetition.
 GUEST_ROUTINE(800C35DC, 800C3F64) {
+  constexpr int kEmpty = 3 + 4, kStored = 2, kStart = 3 + 6 + 8 + kChoice + kEmpty + kStored;
+  constexpr int kRepetition = 3 + 430 + kKeyedWords + kCounted;
   const u32 obj = g::r(g::A0);
   gx::frame fr(kFrame, kSlotRa);
   const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
   g::charge(6);
   if (g::rds16(obj + in_block(OBJ_ACTION_REPEATS)) == 0) {
+    gx::skips(kRunning + kDue + kRepetition);  // the running action's steps
     g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + 12);
     g::charge(3);
     if (!gx::call4(kActionHelper, 0x800C3660u, g::rd16(cmd + 6), 1, g::rd32(cmd), obj)) return;
@@ -105,20 +147,32 @@ GUEST_ROUTINE(800C35DC, 800C3F64) {
     const s32 t = choose_player(obj, 0x800C3800u);
     if (t == -2) return;
     if (t == -1) {
+      gx::skips(kStored);
       if (!gx::call1(kEmptyDecision, 0x800C3840u, kNoTargetText)) return;
       g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12);
       g::charge(4);
     } else {
+      gx::skips(kEmpty);
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), u32(t));
       g::charge(2);
     }
-  } else if (running_past_trigger(obj, cmd) && repetition_due(obj)) {
-    const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
-    g::charge(3);
-    const keyed_result k =
-        keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK, {0x800C3990u, 0x800C3E90u, 0x800C3EF0u});
-    if (k == KEYED_UNWIND) return;
-    if (k == KEYED_AIMED) count_repetition(obj);
+  } else {
+    gx::skips(kStart);
+    if (!running_past_trigger(obj, cmd)) {
+      gx::skips(kDue + kRepetition);  // the timer and the repetition
+    } else if (!repetition_due(obj)) {
+      gx::skips(kRepetition);
+    } else {
+      const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
+      g::charge(3 + 430);
+      const keyed_result k =
+          keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK, {0x800C3990u, 0x800C3E90u, 0x800C3EF0u});
+      if (k == KEYED_UNWIND) return;
+      if (k == KEYED_AIMED)
+        count_repetition(obj);
+      else
+        gx::skips(kCounted);
+    }
   }
   g::pc(0x800C3F54u);
   fr.pop();
@@ -129,7 +183,15 @@ GUEST_ROUTINE(800C35DC, 800C3F64) {
 // Timed aim from a parameter word (a1 = target key, a2 = wait | count << 16
 // | interval << 24). v0 = 0 while the wait runs, 1 once it has run out, or
 // the new command pointer when the arming call finds no player.
+// Its words, an estimate (only the range is given): the entry 6, the set-up
+// 53 (the fields 12, the choice 32, the empty decision with the step 3 + 4 or
+// the player's store 2), the wait's count 5 and its answer 1, the wait's end
+// 3, the timer 6, the repetition (the code 3, the keyed aim, the count 6),
+// the exit 3 and the return 2; the 429 words the named steps leave short of
+// the 603 are charged with the repetition.
 GUEST_ROUTINE(800C57D4, 800C613C) {
+  constexpr int kEmpty = 3 + 4, kStored = 2, kSetUp = 12 + kChoice + kEmpty + kStored;
+  constexpr int kRepetition = 3 + 429 + kKeyedWords + kCounted, kEnd = 3 + kDue + kRepetition;
   const u32 obj = g::r(g::A0);
   const u32 key = g::r(g::A1);
   const u32 param = g::r(g::A2);
@@ -138,6 +200,7 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
   u32 result = 1;
   const u32 flags = g::rd32(obj + in_block(OBJ_STATE_FLAGS));
   bool counting = true;
+  if ((flags & OBJF_WAITING) != 0) gx::skips(kSetUp);
   if ((flags & OBJF_WAITING) == 0) {
     g::wr32(obj + in_block(OBJ_STATE_FLAGS), flags | OBJF_WAITING);
     g::wr16(obj + in_block(OBJ_SCRIPT_WAIT), u16(param));
@@ -148,12 +211,15 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
     const s32 t = choose_player(obj, 0x800C5960u);
     if (t == -2) return;
     if (t == -1) {
+      gx::skips(kStored);
       if (!gx::call1(kEmptyDecision, 0x800C5990u, kNoTargetText)) return;
       result = g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 12;
       g::wr32(obj + in_block(OBJ_SCRIPT_PC), result);
       g::charge(4);
       counting = false;
+      gx::skips(5 + 1 + kEnd);  // the wait
     } else {
+      gx::skips(kEmpty);
       g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 12), u32(t));
       g::charge(2);
     }
@@ -164,16 +230,24 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
     g::charge(5);
     if (s16(w) >= 0) {
       result = 0;
+      g::charge(1);
+      gx::skips(kEnd);  // the wait's end
     } else {
+      gx::skips(1);  // the answer while waiting
       g::wr32(obj + in_block(OBJ_STATE_FLAGS), g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & ~OBJF_WAITING);
       g::charge(3);
       if (repetition_due(obj)) {
         const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
-        g::charge(3);
+        g::charge(3 + 429);
         const keyed_result k =
             keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u});
         if (k == KEYED_UNWIND) return;
-        if (k == KEYED_AIMED) count_repetition(obj);
+        if (k == KEYED_AIMED)
+          count_repetition(obj);
+        else
+          gx::skips(kCounted);
+      } else {
+        gx::skips(kRepetition);
       }
     }
   }

@@ -7,7 +7,14 @@ using namespace target_decisions;
 
 // Picks a player (a coin between two), arms the receiver with the player's
 // aim code and sends the short order; the command pointer always moves on by 4.
+// Its words, an estimate (only the range is given): the flag's test 4, the
+// selection 6 and the two players' tests 12, the test for none 2, the
+// choice 8 (the test for player 0 alone 2, for player 1 alone 2, the coin 4),
+// the aim codes 9, the chain search 18, the arming 6, the message 11, the
+// command pointer's step 5 and the return 2; the 124 words the named steps
+// leave short of the 207 are charged with the aim codes.
 GUEST_ROUTINE(800C2A40, 800C2D78) {
+  constexpr int kCodes = 9 + 124, kOrder = 18 + 6 + 3 + 6 + 2, kChoice = 2 + 2 + 4;
   const u32 obj = g::r(g::A0);
   gx::frame fr(32, 24);
   g::charge(4);
@@ -15,7 +22,19 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
     const u32 e = admitted(obj, selection_of(obj), false);
     g::charge(2);
     if (e != 0) {
-      const s32 c = e == 1 ? 0 : e == 2 ? 1 : toss(0x800C2B60u);
+      g::charge(2);
+      s32 c = 0;
+      if (e == 1) {
+        gx::skips(2 + 4);  // the test for player 1 and the coin
+      } else {
+        g::charge(2);
+        if (e == 2) {
+          c = 1;
+          gx::skips(4);  // the coin
+        } else {
+          c = toss(0x800C2B60u);
+        }
+      }
       if (c < 0) return;
       const u32 local = local_index();
       const u32 a = local != 0 ? 4u : 3u;
@@ -23,9 +42,13 @@ GUEST_ROUTINE(800C2A40, 800C2D78) {
       const u32 send = 7 - keep;
       const u32 link_id = g::rd16(obj + in_block(REC_ID));
       const u32 seq = g::rd8(obj + in_block(OBJ_AIM_SEQUENCE));
-      g::charge(9);
+      g::charge(kCodes);
       if (!short_order(obj, keep, send, link_id, seq, fr.sp() + FRAME_BLOCK, 0x800C2D20u, kEncodeShortB)) return;
+    } else {
+      gx::skips(kChoice + kCodes + kOrder);  // the choice and the order
     }
+  } else {
+    gx::skips(6 + 12 + 2 + kChoice + kCodes + kOrder);  // the decision
   }
   g::pc(0x800C2D5Cu);
   g::wr32(obj + in_block(OBJ_SCRIPT_PC), g::rd32(obj + in_block(OBJ_SCRIPT_PC)) + 4);

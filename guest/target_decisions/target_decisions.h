@@ -117,6 +117,7 @@ void next_sequence(u32 obj);
 
 // The chance index moves one chance word on, held back by an end mark.
 void chance_step(u32 obj);
+inline constexpr int kChanceStepWords = 4 + 2 + 4 + 2;
 
 // Timing of the wait-or-action script commands: what a call does.
 enum gate { GATE_REST, GATE_FIRE, GATE_UNWIND };
@@ -135,11 +136,21 @@ inline constexpr int kGateWords = 5 + kGateWait + kGateAction;
 // Target among two admitted players: the preferred one, else a coin toss
 // (bit 0 set chooses player 0). -1 while an unwind passes.
 s32 preferred_or_toss(u32 site);
+// The choice among the admitted players before it: the tests for player 0
+// alone 2 and player 1 alone 2; the preference 6 and the coin 4.
+inline constexpr int kPreferredChoiceWords = 2 + 2 + 6 + 4;
+// The target among the admitted players e (bit 0 player 0, bit 1 player 1,
+// not 0): the one admitted, else the preferred one or a coin toss. -1 while
+// an unwind passes.
+s32 preferred_choice(u32 e, u32 site);
 // A coin toss between two admitted players; -1 while an unwind passes.
 s32 toss(u32 site);
 // Variant 0, 1 or 2 of a chance word, drawn with one byte of the counter
 // generator; -1 while an unwind passes.
 s32 draw_variant(u32 chance_word, u32 site);
+// Its words, an estimate: the byte's call 2, the threshold 6, the scaled
+// chance 8, the first test 4, the second 3.
+inline constexpr int kDrawVariantWords = 2 + 6 + 8 + 4 + 3;
 
 // Call sites of the variant aim.
 struct variant_sites {
@@ -151,10 +162,19 @@ enum variant_result { VARIANT_DONE, VARIANT_STOPPED, VARIANT_UNWIND };
 // Aims the chain at target player t by variant v and queues the aim message;
 // VARIANT_STOPPED when bit 31 of the flag word was found set before it acted.
 variant_result variant_aim(u32 obj, u32 t, s32 v, u32 frame_sp, const variant_sites& s);
+// Its words (each variant has its copy in the routines that aim by a
+// variant), an estimate: the segment's test 3, the flag's test 2, the point
+// from the position block 11 (its other player's branch 4), the point from
+// the aim-point routine 10, the chain search 18, the arming 14, the block 9,
+// the message 6.
+inline constexpr int kVariantAimWords = 3 + 2 + 11 + 10 + 18 + 14 + 9 + 6;
 
 // Aims the chain at player t's position block and queues the aim message
 // (the mirrored codes and indexes of a player aim); nothing with bit 31 of
-// the flag word set. False while an unwind passes.
+// the flag word set. False while an unwind passes. Its words, an estimate:
+// the flag's test 3, the codes 5, the other player's branch 4, the point 3,
+// the chain search 18, the arming 14, the block 9, the message 6.
+inline constexpr int kPlayerAimWords = 3 + 5 + 4 + 3 + 18 + 14 + 9 + 6;
 [[nodiscard]] bool player_aim(u32 obj, u32 t, u32 block, u32 queue_site);
 
 // Call sites of a keyed aim.
@@ -162,6 +182,10 @@ struct keyed_sites {
   u32 search, queue, point;
 };
 enum keyed_result { KEYED_NONE, KEYED_AIMED, KEYED_UNWIND };
+// Its words, an estimate: the search's call 3, the index's test 3, the
+// flags' test 5, the code's test 3, the aims (the code's test 4, the player
+// aim, the point's call 6).
+inline constexpr int kKeyedWords = 3 + 3 + 5 + 3 + 4 + kPlayerAimWords + 6;
 // One repetition through the keyed object of `key`: by its target code, a
 // player aim at the local (-1) or the other (-2) player, or an aim at the
 // keyed object's point with `point_code`; KEYED_NONE when the key finds no

@@ -95,13 +95,21 @@ GUEST_ROUTINE(8000E660, 8000E770) { level_page(0x8000E660u, 0x802C28A4u, 7, 0x0B
 GUEST_ROUTINE(8000E774, 8000E884) { level_page(0x8000E774u, 0x802C2898u, 9, 0x0A); }
 
 // The code to play, one digit at a time: units, tens, hundreds.
+// Its words, an estimate (only the range is given): the label's call 6, the
+// code and its attribute 4, the digits' call 7, the blink 3, the cursor's
+// digit: the units 6, the tens 8, the hundreds 8 (each with its divide), the
+// digit's call 7, the down test 3 and its step 5, the up test 3 and its step
+// 5, the sound check's call 2, the confirm test 3, the cursor's step 5, the
+// POP 12, the exit 3 and the return 2; the 71 words the named steps leave
+// short of the 163 are charged with the code's read.
 GUEST_ROUTINE(8000E888, 8000EB10) {
+  constexpr int kUnits = 6, kTens = 8, kHundreds = 8, kStep = 5, kCursorStep = 5, kPop = 12;
   gx::frame fr(32, 24);
   if (!print(0x8000E8A4u, 13, 12, 0x802C288Cu, ATTR_SELECTED)) return;
   g::pc(0x8000E8ACu);
   const s32 code = g::rds32(kSoundTestCode);
   const u32 base_attr = code == 0 ? ATTR_DEFAULT : ATTR_SELECTED;
-  g::charge(4);
+  g::charge(4 + 71);
   if (!screens::call5(screens::kPrintDigits, 0x8000E8D8u, 22, 12, u32(code), 3, base_attr)) return;
   g::pc(0x8000E8E0u);
   const u32 attr = blink_phase() ? ATTR_NORMAL : base_attr;
@@ -115,7 +123,8 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
     col = 22, shown = code / 100, step = 100;
   }
   if (digit != 0) gx::host_divides(1);
-  g::charge(digit == 0 ? 6 : 4 + 36 + 3);
+  g::charge(digit == 0 ? kUnits : 4 + 36 + 3);
+  gx::skips(kUnits + kTens + kHundreds - (digit == 0 ? kUnits : digit == 1 ? kTens : kHundreds));  // the other digits
   if (!screens::call5(screens::kPrintDigits, 0x8000E970u, col, 12, u32(shown), 1, attr)) return;
   g::pc(0x8000E978u);
   const u32 repeat = g::rd16(kSwitchRepeat);
@@ -123,27 +132,35 @@ GUEST_ROUTINE(8000E888, 8000EB10) {
   if (repeat & SW_NEXT) {
     const s32 now = g::rds32(kSoundTestCode);
     const s32 next = now - step;
-    g::charge(5);
+    g::charge(kStep);
     g::wr32(kSoundTestCode, u32(next >= 0 ? next : (now != 0 ? 0 : kCodeMax)));
+  } else {
+    gx::skips(kStep);
   }
   g::pc(0x8000E9E0u);
   g::charge(3);
   if (repeat & SW_PREVIOUS) {
     const s32 now = g::rds32(kSoundTestCode);
     const s32 next = now + step;
-    g::charge(5);
+    g::charge(kStep);
     g::wr32(kSoundTestCode, u32(next <= kCodeMax ? next : (now == kCodeMax ? 0 : kCodeMax)));
+  } else {
+    gx::skips(kStep);
   }
   if (!screens::call0(kSoundCheck, 0x8000EAC8u)) return;
   g::pc(0x8000EAD0u);
   if (confirmed()) {
     const s16 c = s16(g::rd16(kCursor) + 1u);
     g::wr16(kCursor, u16(c));
-    g::charge(5);
+    g::charge(kCursorStep);
     if (c == 3) {
       g::pc(0x8000EAF0u);
       pop();
+    } else {
+      gx::skips(kPop);
     }
+  } else {
+    gx::skips(kCursorStep + kPop);  // the cursor's step and the POP
   }
   g::charge(3);
   fr.pop();
