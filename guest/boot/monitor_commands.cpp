@@ -31,6 +31,15 @@ void walk_table(u32 table, u32& count, u32& total) {
   gx::skips(2);  // the rest of the leaving pass
 }
 
+// The registers before the terminating entry, counted on the host for the
+// one-register commands' index guard: the program reads the entry of the
+// index it is given without a walk, so the count costs no guest time.
+u32 registers_in(u32 table) {
+  u32 count = 0;
+  while (size_of(table, count) != 0) ++count;
+  return count;
+}
+
 struct request {
   u32 d, frame, port_rec, svc;
 };
@@ -102,10 +111,20 @@ GUEST_ROUTINE(BFC05110, BFC05180) {
 // Read one register, request {index}: the reply carries its bytes. An index
 // at or past the end of the register table, or a register larger than the
 // 16-byte reply room, is refused as a malformed request.
+// 66 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), the length's pair, the length's
+// check (3) and its 401's answer (kAnswer), the buffer (2), the index and
+// its size (3), the read's arguments (2, the pair besides), the header's
+// copies (4), the result's test (3) and the 500's answer (kAnswer), the
+// reply's arguments (3, the pair besides), the frame's release (6, the
+// return's pair besides); the 10 words of the range beyond these are
+// charged with the frame.
 GUEST_ROUTINE(BFC04B20, BFC04C24) {
+  constexpr int kReply = 3 + 2, kAfterCheck = 2 + 3 + 2 + 2 + 4 + 3 + kAnswer + kReply;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04B20u);
   g::frame fr(56);
+  g::charge(10);
   const u32 buf = g::r(g::SP) + 24;  // 8-byte header and 16 register bytes
   auto leave = [&]() {
     g::r(g::V0, 0);
@@ -117,22 +136,19 @@ GUEST_ROUTINE(BFC04B20, BFC04C24) {
   if (!frame_length(q.frame, 0xBFC04B48u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
-  u32 count = 0, total;
-  if (n == 1) walk_table(table, count, total);
-  if (n != 1 || i >= count || size_of(table, i) > 16) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B68u)) return;
-    return leave();
-  }
+  const bool malformed = n != 1 || i >= registers_in(table) || size_of(table, i) > 16;
+  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B68u, kAfterCheck);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 s = size_of(table, i);
+  g::charge(2 + 3);
   s32 r;
   if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04B98u, r)) return;
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
-  g::charge(6);
-  if (r < 0) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD0u)) return;
-    return leave();
-  }
+  g::charge(4);
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD0u, kReply);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
+  g::charge(3);
   if (!send_reply(q.port_rec, buf, s, 0xBFC04BF0u)) return;
   leave();
 }
@@ -195,7 +211,14 @@ GUEST_ROUTINE(BFC04C28, BFC04D90) {
 // Write one register, request {index, the register's bytes}: an empty reply.
 // An index at or past the end of the register table is refused like a
 // payload of the wrong length.
+// 50 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), the length's pair, the length's
+// checks (6: the short length 2, the index's size 2, their test 2; the
+// answer shared, kAnswer), the write's arguments (2, the pair besides), the
+// result's test (3) and the 500's answer (kAnswer), the reply's arguments (3,
+// the pair besides), the frame's release (6, the return's pair besides).
 GUEST_ROUTINE(BFC04D94, BFC04E58) {
+  constexpr int kReply = 3 + 2, kAfterCheck = 2 + 2 + 3 + kAnswer + kReply;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04D94u);
   g::frame fr(40);
@@ -209,19 +232,15 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
   if (!frame_length(q.frame, 0xBFC04DB8u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
-  u32 count = 0, total;
-  if (n >= 2) walk_table(table, count, total);
-  if (n < 2 || i >= count || n != size_of(table, i) + 1) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DF0u)) return;
-    return leave();
-  }
+  const bool bad = n < 2 || i >= registers_in(table) || n != size_of(table, i) + 1;
+  g::charge(3);
+  checked c = check_request(bad, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DF0u, kAfterCheck);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   s32 r;
   if (!register_call(q.svc, CS_REGISTER, i, q.frame + MF_PAYLOAD + 1, 0xBFC04E10u, r)) return;
-  g::charge(2);
-  if (r < 0) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E30u)) return;
-    return leave();
-  }
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E30u, kReply);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
+  g::charge(3);
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04E44u)) return;
   leave();
 }
