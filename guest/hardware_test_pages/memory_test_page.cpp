@@ -8,6 +8,13 @@ using namespace hardware_test_pages;
 
 // Set-up for item a0: the page record from the item, the heading, the result
 // rows blanked, the item's names and data width; then an input reading.
+// 132 words: the split between the steps is an estimate (only the range is
+// given): the frame and the item (9), the fields (20), the mask's two arms
+// (3 for width 16, 5 for the others), the state words and the heading (8),
+// the rows' set-up (3) and a row's pass (9, its pair among them), the names,
+// the label and the width (6, 9, 5, 8), the input reading (1), the frame's
+// release (5), each call's pair and the return's besides; the 27 words of the
+// range beyond these are charged with the fields.
 GUEST_ROUTINE(80116560, 8011676C) {
   const u32 i = g::r(g::A0);
   gx::frame fr(48, 40);
@@ -26,11 +33,13 @@ GUEST_ROUTINE(80116560, 8011676C) {
   g::wr32(kPageWrite, g::rd32(access + ACCESS_WRITE));
   g::wr32(kPageEnd, g::rd32(access + ACCESS_END));
   const u32 width = g::rd32(it + ITEM_WIDTH);
-  g::charge(20);
+  g::charge(20 + 27);
   if (width == 16) {
+    gx::skips(5);  // the other widths' arm
     g::wr16(kPageMask, 0xFFFF);
     g::charge(3);
   } else {
+    gx::skips(3);  // width 16's arm
     g::wr16(kPageMask, u16((1u << (width & 31)) - 1));
     g::charge(5);
   }
@@ -44,7 +53,7 @@ GUEST_ROUTINE(80116560, 8011676C) {
   for (s32 row = kFirstRow; row < 25; ++row) {
     if (!call(kPrintString, 0x80116638u, {3, u32(row), 0, kTextBlankRow})) return;
     g::pc(0x80116640u);
-    g::loop(7);
+    gx::pass_end(row + 1 < 25, 7, 7 + 2);
   }
   g::charge(6);
   if (!call(kPrintString, 0x80116668u, {1, 5, 0, g::rd32(kItemNames + 8 * i)})) return;
