@@ -135,39 +135,67 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
 // program once (options bit 2), then bit 3 removes the step breakpoints, bit
 // 2 resumes the program (planting them first with bit 0), bit 1 sets the
 // resume address; bit 0 is kept in options bit 1.
+// 69 words: the split between the steps is an estimate (only the range is
+// given): the frame and the arguments (6), the loaded bit's test (3), the
+// load (6: its argument 2, the pair, the result's test 2), bit 3's test (2)
+// and the removal (8: its argument 2, the pair, the options 4), bit 2's test
+// (2) and the resume (12: bit 0's test 2, the plant's arguments 2 and pair,
+// the resume's pair, the options 4), bit 1's test (2) and the address (6),
+// the options (6), v0 and the frame's release (5, the return's pair
+// besides); the 9 words of the range beyond these are charged with the
+// frame.
 GUEST_ROUTINE(BFC01E28, BFC01F38) {
+  constexpr int kLoad = 6, kRemove = 8, kPlant = 2 + 2, kResume = 2 + kPlant + 2 + 4, kAddress = 6, kOptions = 6;
+  constexpr int kAfterRemove = 2 + kResume + 2 + kAddress + kOptions;
   g::pc(0xBFC01E28u);
   const u32 ra = g::r(g::RA);
   g::frame fr(32);
   const u32 req = g::r(g::A0);
   const u32 addr = g::r(g::A1);
-  g::charge(6);
+  g::charge(6 + 9);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
     g::charge(5);
     ret_from(ra);
   };
+  g::charge(3);
   if ((g::rd8(state(MS_OPTIONS)) & 0x04u) == 0) {
     g::r(g::A0, IMAGE);
+    g::charge(2);
     if (!g::call(ELF_LOADER, 0xBFC01E48u)) return;
     const u32 v0 = g::r(g::V0);
     g::charge(2);
-    if (v0 != 0) return leave(v0);
+    if (v0 != 0) {
+      gx::skips(2 + kRemove + kAfterRemove);  // every request bit's step
+      return leave(v0);
+    }
+  } else {
+    gx::skips(kLoad);  // the load
   }
   g::pc(0xBFC01E58u);
+  g::charge(2);
   if (req & 0x8u) {
+    gx::skips(kAfterRemove);  // the other request bits' steps
     g::r(g::A0, STEP_BREAKPOINTS);
+    g::charge(2);
     if (!g::call(STEP_REMOVE, 0xBFC01E60u)) return;
     g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFDu));
     g::charge(4);
     return leave(0);
   }
+  gx::skips(kRemove);  // the removal
+  g::charge(2);
   if (req & 0x4u) {
+    gx::skips(2 + kAddress + kOptions);  // bit 1's step and the options
+    g::charge(2);
     if (req & 0x1u) {
       g::r(g::A0, STEP_BREAKPOINTS);
       g::r(g::A1, CONTEXT);
+      g::charge(2);
       if (!g::call(STEP_PLANT, 0xBFC01E90u)) return;
+    } else {
+      gx::skips(kPlant);  // the plant
     }
     // Enters the program and does not come back.
     if (!g::call(RESUME, 0xBFC01E98u)) return;
@@ -175,10 +203,14 @@ GUEST_ROUTINE(BFC01E28, BFC01F38) {
     g::charge(4);
     return leave(0);
   }
+  gx::skips(kResume);  // the resume
+  g::charge(2);
   if (req & 0x2u) {
     const bool erl = (g::rd32(CONTEXT + PC_STATUS) & 0x4u) != 0;
     g::wr32(erl ? CONTEXT + PC_ERROREPC : CONTEXT + PC_EPC, addr);
     g::charge(6);
+  } else {
+    gx::skips(kAddress);  // the address
   }
   const u8 options = g::rd8(state(MS_OPTIONS));
   g::wr8(state(MS_OPTIONS), u8((req & 1u) ? (options | 0x02u) : (options & 0xFDu)));
