@@ -169,19 +169,29 @@ GUEST_ROUTINE(BFC00A34, BFC00AF4) {
 // caches and jumps to the copy with ra = the caller's return address. No
 // executable form of that code exists here, so the jump ends in the core's
 // trap for an unknown address.
+// 45 words: the 26 words of code to 0xBFC00B64 and the 19 words from
+// 0xBFC00B68 that are the copied code's data, which no path runs here. The
+// split of the code between the steps is an estimate (only the data's start
+// is given inside): the set-up (6), the copy's pass (5), the return
+// address's move (1), the two calls' pairs (with a0's move in the first
+// one's delay slot), the jump (2, ra's move in its delay slot); the 8 words
+// of the code beyond these are charged with the set-up.
 GUEST_ROUTINE(BFC00B00, BFC00BB0) {
+  constexpr int kData = (0xBFC00BB0u - TRAMPOLINE_CODE) / 4 + 1, kPass = 5;
   g::pc(0xBFC00B00u);
+  gx::skips(kData);                               // the copied code's words, data here
   const u32 len = 0xBFC00BB0u - TRAMPOLINE_CODE;  // 72
   g::r(g::SP, g::r(g::SP) - len);
   const u32 dst = g::r(g::SP);
   g::r(g::T1, len);
-  g::charge(6);
+  g::charge(6 + 8);
   for (u32 i = 0; i < len; i += 4) {
     g::wr32(dst + i, g::rd32(TRAMPOLINE_CODE + i));
-    g::loop(5);
+    gx::pass_end(i + 4 < len, kPass, kPass);
   }
   g::r64(g::A2, g::r64(g::RA));  // the caller's return address
   g::r64(g::T0, g::r64(g::A0));  // in the delay slot of the first call
+  g::charge(1);
   if (!g::call(ICACHE_ALL, 0xBFC00B40u)) return;
   if (!g::call(DCACHE_ALL, 0xBFC00B48u)) return;
   g::pc(0xBFC00B50u);

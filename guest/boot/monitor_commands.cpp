@@ -14,14 +14,30 @@ namespace {
 u32 register_table(u32 d) { return g::rd32(g::rd32(d + MD_SERVICES) + CS_ITEMS); }
 u32 size_of(u32 table, u32 i) { return g::rd32(table + 8 * i); }
 
-// The number of registers before the terminating entry and their total size.
+// The number of registers before the terminating entry and their total size:
+// the count and the sum cleared (2), a pass of 5 (the size's load and test,
+// the sum, the count's step and the branch back) whose leaving pass runs the
+// size's load and test (3).
+constexpr int kWalkWords = 2 + 5;
 void walk_table(u32 table, u32& count, u32& total) {
   count = 0;
   total = 0;
+  g::charge(2);
   for (u32 s; (s = size_of(table, count)) != 0; ++count) {
     total += s;
-    g::loop(5);
+    gx::loop_pass(5, 5);
   }
+  g::charge(3);
+  gx::skips(2);  // the rest of the leaving pass
+}
+
+// The registers before the terminating entry, counted on the host for the
+// one-register commands' index guard: the program reads the entry of the
+// index it is given without a walk, so the count costs no guest time.
+u32 registers_in(u32 table) {
+  u32 count = 0;
+  while (size_of(table, count) != 0) ++count;
+  return count;
 }
 
 struct request {
@@ -95,10 +111,20 @@ GUEST_ROUTINE(BFC05110, BFC05180) {
 // Read one register, request {index}: the reply carries its bytes. An index
 // at or past the end of the register table, or a register larger than the
 // 16-byte reply room, is refused as a malformed request.
+// 66 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), the length's pair, the length's
+// check (3) and its 401's answer (kAnswer), the buffer (2), the index and
+// its size (3), the read's arguments (2, the pair besides), the header's
+// copies (4), the result's test (3) and the 500's answer (kAnswer), the
+// reply's arguments (3, the pair besides), the frame's release (6, the
+// return's pair besides); the 10 words of the range beyond these are
+// charged with the frame.
 GUEST_ROUTINE(BFC04B20, BFC04C24) {
+  constexpr int kReply = 3 + 2, kAfterCheck = 2 + 3 + 2 + 2 + 4 + 3 + kAnswer + kReply;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04B20u);
   g::frame fr(56);
+  g::charge(10);
   const u32 buf = g::r(g::SP) + 24;  // 8-byte header and 16 register bytes
   auto leave = [&]() {
     g::r(g::V0, 0);
@@ -110,32 +136,39 @@ GUEST_ROUTINE(BFC04B20, BFC04C24) {
   if (!frame_length(q.frame, 0xBFC04B48u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
-  u32 count = 0, total;
-  if (n == 1) walk_table(table, count, total);
-  if (n != 1 || i >= count || size_of(table, i) > 16) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B68u)) return;
-    return leave();
-  }
+  const bool malformed = n != 1 || i >= registers_in(table) || size_of(table, i) > 16;
+  checked c = check_request(malformed, q.port_rec, q.frame, TEXT_BAD_DATA, 401, 0xBFC04B68u, kAfterCheck);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   const u32 s = size_of(table, i);
+  g::charge(2 + 3);
   s32 r;
   if (!register_call(q.svc, CS_REG_READ, i, buf + MF_PAYLOAD, 0xBFC04B98u, r)) return;
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
-  g::charge(6);
-  if (r < 0) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD0u)) return;
-    return leave();
-  }
+  g::charge(4);
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04BD0u, kReply);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
+  g::charge(3);
   if (!send_reply(q.port_rec, buf, s, 0xBFC04BF0u)) return;
   leave();
 }
 
 // Read all registers: the reply carries every register of the table in
 // order; a failing read answers 500 and sends none of them.
+// 91 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), the table (2), its walk
+// (kWalkWords), the buffer and the header's copies (8), the loop's entry
+// (3), a pass of 12 (the read's arguments 2 and pair, the cursor's advance
+// and the result's test 4, the index step, the next size's test and the
+// branch back 4), the 500's answer (kAnswer), the reply's arguments (3, the
+// pair besides), the frame's release (8, the return's pair besides); the 28
+// words of the range beyond these are charged with the frame.
 GUEST_ROUTINE(BFC04C28, BFC04D90) {
+  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 3 + 2;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04C28u);
   g::frame fr(48);
+  g::charge(28);
   const u32 sp_fixed = g::r(g::SP);
   auto leave = [&]() {
     g::r(g::SP, sp_fixed);
@@ -145,28 +178,32 @@ GUEST_ROUTINE(BFC04C28, BFC04D90) {
     ret_from(ra);
   };
   const u32 table = register_table(q.d);
+  g::charge(2);
   u32 count, total;
   walk_table(table, count, total);
   const u32 buf = stack_buffer(total + 8);
   g::wr32(buf, g::rd32(q.frame));
   g::wr32(buf + 4, g::rd32(q.frame + 4));
   u32 cursor = buf + MF_PAYLOAD;
-  g::charge(8);
+  g::charge(8 + 3);
+  if (count == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < count; ++i) {
     s32 r;
     if (!register_call(q.svc, CS_REG_READ, i, cursor, 0xBFC04CE0u, r)) return;
     cursor += size_of(table, i);
-    // The pass's words up to the result's test (the cursor's advance by the
-    // entry's size, the test and its slot), run by the pass that leaves on a
-    // failing call too; the index step, the next size's test and the branch
-    // back after it. The split of the pass's eight words is an estimate.
+    // The pass's words up to the result's test, run by the pass that leaves
+    // on a failing call too.
     g::charge(4);
     if (r < 0) {
+      gx::skips(4 + kReply);  // the rest of the pass, the reply
+      g::charge(4);
       if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04D14u)) return;
       return leave();
     }
-    g::loop(4);
+    gx::pass_end(i + 1 < count, 4, kPass);
   }
+  gx::skips(kAnswer);  // the 500's answer
+  g::charge(3);
   if (!send_reply(q.port_rec, buf, total, 0xBFC04D50u)) return;
   leave();
 }
@@ -174,7 +211,14 @@ GUEST_ROUTINE(BFC04C28, BFC04D90) {
 // Write one register, request {index, the register's bytes}: an empty reply.
 // An index at or past the end of the register table is refused like a
 // payload of the wrong length.
+// 50 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), the length's pair, the length's
+// checks (6: the short length 2, the index's size 2, their test 2; the
+// answer shared, kAnswer), the write's arguments (2, the pair besides), the
+// result's test (3) and the 500's answer (kAnswer), the reply's arguments (3,
+// the pair besides), the frame's release (6, the return's pair besides).
 GUEST_ROUTINE(BFC04D94, BFC04E58) {
+  constexpr int kReply = 3 + 2, kAfterCheck = 2 + 2 + 3 + kAnswer + kReply;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04D94u);
   g::frame fr(40);
@@ -188,19 +232,15 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
   if (!frame_length(q.frame, 0xBFC04DB8u, n)) return;
   const u32 i = g::rd8(q.frame + MF_PAYLOAD);
   const u32 table = register_table(q.d);
-  u32 count = 0, total;
-  if (n >= 2) walk_table(table, count, total);
-  if (n < 2 || i >= count || n != size_of(table, i) + 1) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DF0u)) return;
-    return leave();
-  }
+  const bool bad = n < 2 || i >= registers_in(table) || n != size_of(table, i) + 1;
+  g::charge(3);
+  checked c = check_request(bad, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04DF0u, kAfterCheck);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   s32 r;
   if (!register_call(q.svc, CS_REGISTER, i, q.frame + MF_PAYLOAD + 1, 0xBFC04E10u, r)) return;
-  g::charge(2);
-  if (r < 0) {
-    if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E30u)) return;
-    return leave();
-  }
+  c = check_request(r < 0, q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04E30u, kReply);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
+  g::charge(3);
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04E44u)) return;
   leave();
 }
@@ -208,10 +248,21 @@ GUEST_ROUTINE(BFC04D94, BFC04E58) {
 // Write all registers, request {every register's bytes in table order}: an
 // empty reply; a failing write answers 500 and leaves the earlier ones
 // written.
+// 83 words: the split between the steps is an estimate (only the range is
+// given): the frame and the records (10), the table (2), its walk
+// (kWalkWords), the length (1, the pair besides), the count's check (3) and
+// its 401's answer (kAnswer), the loop's entry (3), a pass of 12 (the
+// write's arguments 2 and pair, the cursor's advance and the result's test
+// 4, the index step, the next size's test and the branch back 4), the 500's
+// answer (kAnswer), the reply's arguments (3, the pair besides), the frame's
+// release (8, the return's pair besides); the 16 words of the range beyond
+// these are charged with the frame.
 GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
+  constexpr int kPass = 2 + 2 + 4 + 4, kReply = 3 + 2;
   const u32 ra = g::r(g::RA);
   const request q = take(0xBFC04E5Cu);
   g::frame fr(48);
+  g::charge(16);
   auto leave = [&]() {
     g::r(g::V0, 0);
     fr.pop();
@@ -219,30 +270,35 @@ GUEST_ROUTINE(BFC04E5C, BFC04FA4) {
     ret_from(ra);
   };
   const u32 table = register_table(q.d);
+  g::charge(2);
   u32 count, total;
   walk_table(table, count, total);
   u32 n;
+  g::charge(1);
   if (!frame_length(q.frame, 0xBFC04EA4u, n)) return;
-  if (n != total) {
-    if (!send_error(q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC4u)) return;
-    return leave();
-  }
+  const checked c =
+      check_request(n != total, q.port_rec, q.frame, TEXT_BAD_COUNT, 401, 0xBFC04EC4u, 3 + kPass + kAnswer + kReply);
+  if (c != checked::passed) return c == checked::answered ? leave() : void();
   u32 cursor = q.frame + MF_PAYLOAD;
+  g::charge(3);
+  if (count == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < count; ++i) {
     s32 r;
     if (!register_call(q.svc, CS_REGISTER, i, cursor, 0xBFC04EF4u, r)) return;
     cursor += size_of(table, i);
-    // The pass's words up to the result's test (the cursor's advance by the
-    // entry's size, the test and its slot), run by the pass that leaves on a
-    // failing call too; the index step, the next size's test and the branch
-    // back after it. The split of the pass's eight words is an estimate.
+    // The pass's words up to the result's test, run by the pass that leaves
+    // on a failing call too.
     g::charge(4);
     if (r < 0) {
+      gx::skips(4 + kReply);  // the rest of the pass, the reply
+      g::charge(4);
       if (!send_error(q.port_rec, q.frame, TEXT_FAILED, 500, 0xBFC04F28u)) return;
       return leave();
     }
-    g::loop(4);
+    gx::pass_end(i + 1 < count, 4, kPass);
   }
+  gx::skips(kAnswer);  // the 500's answer
+  g::charge(3);
   if (!send_reply(q.port_rec, q.frame, 0, 0xBFC04F64u)) return;
   leave();
 }

@@ -28,38 +28,64 @@ enum : u32 { SHT_MIPS_REGINFO = 0x70000006u, CONTEXT_F6 = 0x803F01ACu };
 
 // ELF loader, a0 = image: v0 = 0 when the program is loaded and its context
 // prepared, -1 when the header is refused or a segment comes back short.
+// 155 words: the split between the steps is an estimate (only the range is
+// given): the frame and the header's checks (26), the refusal (2: v0 and
+// the branch to the release), the first synchronisation (5: its arguments
+// and pair), the segment loop's set-up (3) and a segment's pass (36: the
+// header and its type's test 6, the size's test 2, the copy 10 with its
+// arguments, pair and result's test, the zero part's tests 4, the fill 10
+// likewise, the index's step and the branch back 4), the section scan's
+// set-up (4) and pass (9: the type's test and step 6, the store 3), the
+// context (16), the second synchronisation (5), the options, v0 and the
+// frame's release (14, of them the release 8 that the refusal shares) and
+// the return's pair; the 33 words of the range beyond these are charged with
+// the header's checks.
 GUEST_ROUTINE(BFC02014, BFC0227C) {
+  constexpr int kRefusal = 2, kSync = 3 + 2, kHead = 6, kSize = 2, kCopy = 6 + 2 + 2, kZero = 4, kFill = 6 + 2 + 2;
+  constexpr int kTail = 4, kPass = kHead + kSize + kCopy + kZero + kFill + kTail, kScanPass = 6 + 3;
+  constexpr int kAfterLoop = 4 + kScanPass + 16 + kSync + (14 - 8);
   g::pc(0xBFC02014u);
   const u32 ra = g::r(g::RA);
   g::frame fr(72);
   const u32 img = g::r(g::A0);
   const bool ok = elf_header_ok(img);
-  g::charge(26);
-  if (!ok) {
+  g::charge(26 + 33);
+  // The refusal: v0 and the frame's release, the rest of the routine left
+  // out (`rest` words).
+  auto refuse = [&](int rest) {
+    gx::skips(rest);
     g::r(g::V0, 0xFFFFFFFFu);
     fr.pop();
-    g::ret();
-    return;
-  }
+    g::charge(kRefusal + 8);
+    ret_from(ra);
+  };
+  if (!ok) return refuse(kSync + 3 + kPass + kAfterLoop);
   g::r(g::A0, 0xC1);  // both caches, whole
   g::r(g::A1, 0);
   g::r(g::A2, 0);
+  g::charge(3);
   if (!g::call(CACHE_SYNC, 0xBFC020A8u)) return;
 
   const u32 phoff = g::rd32(img + E_PHOFF);
   g::charge(3);
   // e_phnum is read again on every pass.
+  if (g::rd16(img + E_PHNUM) == 0) gx::skips(kPass);  // the loop not entered
   for (u32 i = 0; i < g::rd16(img + E_PHNUM); ++i) {
+    // The pass's end: the index's step and the test against e_phnum.
+    auto next = [&]() { gx::pass_end(i + 1 < g::rd16(img + E_PHNUM), kTail, kPass); };
     g::pc(0xBFC020C0u);
     const u32 h = img + phoff + 32 * i;
-    g::charge(6);
-    if ((g::rd32(h + P_TYPE) & 1u) == 0) {  // every odd type is loaded
-      g::loop(3);
+    g::charge(kHead);
+    if ((g::rd32(h + P_TYPE) & 1u) == 0) {       // every odd type is loaded
+      gx::skips(kSize + kCopy + kZero + kFill);  // the segment's steps
+      next();
       continue;
     }
     const u32 filesz = g::rd32(h + P_FILESZ);
+    g::charge(kSize);
     if (filesz == 0) {
-      g::loop(3);
+      gx::skips(kCopy + kZero + kFill);  // the segment's copy and fill
+      next();
       continue;
     }
     const u32 vaddr = g::rd32(h + P_VADDR);
@@ -69,14 +95,10 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
     g::r(g::A3, 7);
     g::charge(6);
     if (!g::call(CHECKED_WRITE, 0xBFC02100u)) return;
-    if (g::r(g::V0) != filesz) {
-      g::r(g::V0, 0xFFFFFFFFu);
-      fr.pop();
-      ret_from(ra);
-      return;
-    }
+    g::charge(2);
+    if (g::r(g::V0) != filesz) return refuse(kZero + kFill + kTail + kAfterLoop);
     const u32 memsz = g::rd32(h + P_MEMSZ);
-    g::charge(4);
+    g::charge(kZero);
     if (memsz != 0 && filesz < memsz) {
       const u32 rest = memsz - filesz;
       g::wr32(g::r(g::SP) + 16, 7);  // allowed widths, the fifth argument
@@ -86,14 +108,12 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
       g::r(g::A3, 0);
       g::charge(6);
       if (!g::call(CHECKED_FILL, 0xBFC0214Cu)) return;
-      if (g::r(g::V0) != rest) {
-        g::r(g::V0, 0xFFFFFFFFu);
-        fr.pop();
-        ret_from(ra);
-        return;
-      }
+      g::charge(2);
+      if (g::r(g::V0) != rest) return refuse(kTail + kAfterLoop);
+    } else {
+      gx::skips(kFill);  // the fill
     }
-    g::loop(4);
+    next();
   }
 
   // Section scan: for every SHT_MIPS_REGINFO header it stores the word at
@@ -102,12 +122,15 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   const u32 shoff = g::rd32(img + E_SHOFF);
   const u32 shnum = g::rd16(img + E_SHNUM);
   g::charge(4);
+  if (shnum == 0) gx::skips(kScanPass);  // the scan not entered
   for (u32 i = 0; i < shnum; ++i) {
     if (g::rd32(img + shoff + 40 * i + 4) == SHT_MIPS_REGINFO) {
       g::wr32(CONTEXT_F6, g::rd32(img + shoff + 20));
       g::charge(3);
+    } else {
+      gx::skips(3);  // the store
     }
-    g::loop(6);
+    gx::pass_end(i + 1 < shnum, 6, kScanPass);
   }
 
   g::pc(0xBFC021D0u);
@@ -122,10 +145,12 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
   g::r(g::A0, 0x41);  // data cache, whole
   g::r(g::A1, 0);
   g::r(g::A2, 0);
+  g::charge(3);
   if (!g::call(CACHE_SYNC, 0xBFC0222Cu)) return;
   g::pc(0xBFC02234u);
   g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) | 0x04u));
   g::r(g::V0, 0);
+  gx::skips(kRefusal);  // the refusal's v0 and branch
   fr.pop();
   g::charge(14);
   ret_from(ra);
@@ -135,39 +160,67 @@ GUEST_ROUTINE(BFC02014, BFC0227C) {
 // program once (options bit 2), then bit 3 removes the step breakpoints, bit
 // 2 resumes the program (planting them first with bit 0), bit 1 sets the
 // resume address; bit 0 is kept in options bit 1.
+// 69 words: the split between the steps is an estimate (only the range is
+// given): the frame and the arguments (6), the loaded bit's test (3), the
+// load (6: its argument 2, the pair, the result's test 2), bit 3's test (2)
+// and the removal (8: its argument 2, the pair, the options 4), bit 2's test
+// (2) and the resume (12: bit 0's test 2, the plant's arguments 2 and pair,
+// the resume's pair, the options 4), bit 1's test (2) and the address (6),
+// the options (6), v0 and the frame's release (5, the return's pair
+// besides); the 9 words of the range beyond these are charged with the
+// frame.
 GUEST_ROUTINE(BFC01E28, BFC01F38) {
+  constexpr int kLoad = 6, kRemove = 8, kPlant = 2 + 2, kResume = 2 + kPlant + 2 + 4, kAddress = 6, kOptions = 6;
+  constexpr int kAfterRemove = 2 + kResume + 2 + kAddress + kOptions;
   g::pc(0xBFC01E28u);
   const u32 ra = g::r(g::RA);
   g::frame fr(32);
   const u32 req = g::r(g::A0);
   const u32 addr = g::r(g::A1);
-  g::charge(6);
+  g::charge(6 + 9);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
     g::charge(5);
     ret_from(ra);
   };
+  g::charge(3);
   if ((g::rd8(state(MS_OPTIONS)) & 0x04u) == 0) {
     g::r(g::A0, IMAGE);
+    g::charge(2);
     if (!g::call(ELF_LOADER, 0xBFC01E48u)) return;
     const u32 v0 = g::r(g::V0);
     g::charge(2);
-    if (v0 != 0) return leave(v0);
+    if (v0 != 0) {
+      gx::skips(2 + kRemove + kAfterRemove);  // every request bit's step
+      return leave(v0);
+    }
+  } else {
+    gx::skips(kLoad);  // the load
   }
   g::pc(0xBFC01E58u);
+  g::charge(2);
   if (req & 0x8u) {
+    gx::skips(kAfterRemove);  // the other request bits' steps
     g::r(g::A0, STEP_BREAKPOINTS);
+    g::charge(2);
     if (!g::call(STEP_REMOVE, 0xBFC01E60u)) return;
     g::wr8(state(MS_OPTIONS), u8(g::rd8(state(MS_OPTIONS)) & 0xFDu));
     g::charge(4);
     return leave(0);
   }
+  gx::skips(kRemove);  // the removal
+  g::charge(2);
   if (req & 0x4u) {
+    gx::skips(2 + kAddress + kOptions);  // bit 1's step and the options
+    g::charge(2);
     if (req & 0x1u) {
       g::r(g::A0, STEP_BREAKPOINTS);
       g::r(g::A1, CONTEXT);
+      g::charge(2);
       if (!g::call(STEP_PLANT, 0xBFC01E90u)) return;
+    } else {
+      gx::skips(kPlant);  // the plant
     }
     // Enters the program and does not come back.
     if (!g::call(RESUME, 0xBFC01E98u)) return;
@@ -175,10 +228,14 @@ GUEST_ROUTINE(BFC01E28, BFC01F38) {
     g::charge(4);
     return leave(0);
   }
+  gx::skips(kResume);  // the resume
+  g::charge(2);
   if (req & 0x2u) {
     const bool erl = (g::rd32(CONTEXT + PC_STATUS) & 0x4u) != 0;
     g::wr32(erl ? CONTEXT + PC_ERROREPC : CONTEXT + PC_EPC, addr);
     g::charge(6);
+  } else {
+    gx::skips(kAddress);  // the address
   }
   const u8 options = g::rd8(state(MS_OPTIONS));
   g::wr8(state(MS_OPTIONS), u8((req & 1u) ? (options | 0x02u) : (options & 0xFDu)));

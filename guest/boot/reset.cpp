@@ -6,8 +6,12 @@
 
 using namespace boot;
 
+// Its code is the 33 words up to the jump's delay slot at 0xBFC00080, each
+// call's delay slot in its pair; the 191 words after it, up to the exception
+// vector at 0xBFC00380, are run by no path.
 GUEST_ROUTINE(BFC00000, BFC0037C) {
   g::pc(0xBFC00000u);
+  gx::skips((0xBFC0037Cu - 0xBFC00084u) / 4 + 1);  // the words after the jump
   g::r(g::K0, 0xBFC06E80u);
   g::r(g::K1, 0xF4410000u);
   g::pc(0xBFC0000Cu);
@@ -25,21 +29,16 @@ GUEST_ROUTINE(BFC00000, BFC0037C) {
   g::charge(6);
 
   if (!g::call(K3P7_SETUP, 0xBFC00034u)) return;
-  g::charge(1);
   // Returns only when the image header passes its checks.
   if (!g::call(IMAGE_CHECK, 0xBFC0003Cu)) return;
-  g::charge(1);
   if (!g::call(CACHE_INIT, 0xBFC00044u)) return;
-  g::charge(1);
   g::r(g::A0, 0xA0000000u);
-  g::r(g::A1, 0x00400000u);
-  g::charge(2);
+  g::r(g::A1, 0x00400000u);  // in the delay slot of the call
+  g::charge(1);
   // Returns only when every word passed; leaves the RAM zeroed.
   if (!g::call(RAM_TEST, 0xBFC00050u)) return;
   if (!g::call(ICACHE_ALL, 0xBFC00058u)) return;
-  g::charge(1);
   if (!g::call(DCACHE_ALL, 0xBFC00060u)) return;
-  g::charge(1);
 
   g::pc(0xBFC00068u);
   g::mtc0(C0_COUNT, 0);

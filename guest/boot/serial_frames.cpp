@@ -136,36 +136,58 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
 
 // Send, a0 = frame, a1 = its length: SYN, the 7-bit coding of the bytes, SYN;
 // a frame longer than the port's limit goes out as an empty pair of SYNs.
+// 63 words: the split between the steps is an estimate (only the range is
+// given): the frame, the arguments and the limit (12), the limit's test (2),
+// the coding's set-up (2), a byte's pass (24: the byte, its line byte, the
+// phase's and the carry's steps and the branch back 14, the seventh bit's
+// test 2 and its line byte 4 with the carry's reset, each send's pair), the
+// last line byte's test (2) and its line byte (3), the frame's release (5),
+// each SYN's pair and the return's; the 5 words of the range beyond these
+// are charged with the frame.
 GUEST_ROUTINE(BFC033A0, BFC03498) {
+  constexpr int kSeventh = 4 + 2, kPass = 14 + 2 + 2 + kSeventh, kLast = 3 + 2;
   g::pc(0xBFC033A0u);
   const u32 ra = g::r(g::RA);
   g::frame fr(48);
   const u32 frame = g::r(g::A0);
   const s32 n = g::rs(g::A1);
   const s32 limit = s32(g::rd16(port() + PR_MAX));
-  g::charge(12);
+  g::charge(12 + 5);
   auto send = [&](u32 byte, u32 site) -> bool {
     g::r(g::A0, byte);
     return g::call(SERIAL_SEND, site);
   };
   if (!send(SYN, 0xBFC033C8u)) return;
+  g::charge(2);
   if (limit >= n) {
     u32 k = 0, carry = 0;
+    g::charge(2);
+    if (n <= 0) gx::skips(kPass);  // no byte to code
     for (s32 i = 0; i < n; ++i) {
       const u32 byte = g::rd8(frame + u32(i));
       if (!send(0x80u | (carry << (7 - k)) | (byte >> (k + 1)), 0xBFC03410u)) return;
       ++k;
       carry = byte & ((1u << k) - 1);
+      g::charge(2);
       if (k == 7) {
+        g::charge(4);
         if (!send(0x80u | carry, 0xBFC03440u)) return;
         k = 0;
         carry = 0;
+      } else {
+        gx::skips(kSeventh);  // the seventh bit's line byte
       }
-      g::loop(14);
+      gx::pass_end(i + 1 < n, 14, kPass);
     }
+    g::charge(2);
     if (k > 0) {
+      g::charge(3);
       if (!send(0x80u | (carry << (7 - k)), 0xBFC03468u)) return;
+    } else {
+      gx::skips(kLast);  // the last line byte
     }
+  } else {
+    gx::skips(2 + kPass + 2 + kLast);  // the coding
   }
   if (!send(SYN, 0xBFC03478u)) return;
   fr.pop();

@@ -38,6 +38,13 @@ bool failed(s32 row, u32 site) {
   return true;
 }
 
+// The words of the per-pass routine's steps: a halfword's pass of the first
+// pass (the write 3, a wait's pass 3, the read 3, the two prints 18, the
+// comparison 4, the step and the branch back 6) and its difference's
+// answer; the write pass of the second (8) and its read pass.
+constexpr int kFailed = 6 + 4, kShow = 7 + 4 + 7;
+constexpr int kFirstPass = 3 + 3 + 3 + kShow + 4 + kFailed + 6, kWritePass = 8, kReadPass = 3 + kShow + 4 + kFailed + 6;
+
 // Each halfword written, then read back after a short wait.
 bool first_pass() {
   if (!gx::call4(text_layer::kPrint, 0x8008D8F4u, 20, 4, kBackupRunning, kLabel)) return false;
@@ -53,9 +60,13 @@ bool first_pass() {
     g::charge(3);
     if (!show(4, 0x8008D934u)) return false;
     g::charge(4);
-    if ((k & 0xFF) != (h & 0xFF)) return failed(4, 0x8008D978u);
+    if ((k & 0xFF) != (h & 0xFF)) {
+      gx::skips(6 + 2);  // the rest of the pass, the state's store
+      return failed(4, 0x8008D978u);
+    }
+    gx::skips(kFailed);  // the difference's answer
     g::wr32(kBackupAddr, g::rd32(kBackupAddr) + 2);
-    g::loop(6);
+    gx::pass_end(k + 1 < kBackupHalves, 6, kFirstPass);
   }
   g::wr32(kBackupState, 2);
   g::charge(2);
@@ -72,7 +83,7 @@ bool second_pass() {
     const u32 a = g::rd32(kBackupAddr);
     g::wr32(kBackupAddr, a + 2);
     g::wr16(a, u16(k));
-    g::loop(8);
+    gx::counted_pass(k, kBackupHalves, kWritePass);
   }
   g::wr32(kBackupAddr, kStartAddress);
   g::charge(3);
@@ -82,9 +93,13 @@ bool second_pass() {
     g::charge(3);
     if (!show(5, 0x8008DA70u)) return false;
     g::charge(4);
-    if ((k & 0xFF) != (h & 0xFF)) return failed(5, 0x8008DAB4u);
+    if ((k & 0xFF) != (h & 0xFF)) {
+      gx::skips(6 + 2);  // the rest of the pass, the state's store
+      return failed(5, 0x8008DAB4u);
+    }
+    gx::skips(kFailed);  // the difference's answer
     g::wr32(kBackupAddr, g::rd32(kBackupAddr) + 2);
-    g::loop(6);
+    gx::pass_end(k + 1 < kBackupHalves, 6, kReadPass);
   }
   g::wr32(kBackupState, 4);
   g::charge(2);
@@ -95,41 +110,83 @@ bool advance_pressed() { return bit(kP1New, 0x0008); }
 
 }  // namespace
 
+// 191 words: the split between the steps is an estimate (only the range is
+// given): the frame and the state's first test (5), the tests of states 1
+// to 4 (2 each), state 0 (12: the prompt 6, the input 3, the store 2, the
+// branch to the end 1), the first pass (59: its line 6, the set-up 3, a
+// halfword's pass, the state's store 2, the branch 1), state 2 (18), the
+// second pass (64: its line 6, the two set-ups 3 each, the two passes, the
+// state's store 2, the branch 1), state 4 (11), the other states (6), the
+// leave input (5: its test 3, the store 2), the release (1) and the
+// return's pair.
 GUEST_ROUTINE(8008D87C, 8008DB74) {
+  constexpr int kCases[6] = {6 + 3 + 2 + 1,     6 + 3 + kFirstPass + 2 + 1,
+                             6 + 6 + 3 + 2 + 1, 6 + 3 + kWritePass + 3 + kReadPass + 2 + 1,
+                             6 + 3 + 2,         3 + 3};
   gx::frame fr(32, 24);
+  g::charge(2);
   g::pc(0x8008D884u);
   const s32 state = g::rds32(kBackupState);
   g::charge(3);
+  // The chain of tests up to the state's case, and the words of the other
+  // cases and of the tests after it left out.
+  const int n = state >= 0 && state <= 4 ? int(state) : 5;
+  g::charge(2 * (n < 4 ? n : 4));
+  int others = 2 * (4 - (n < 4 ? n : 4));
+  for (int c = 0; c < 6; ++c)
+    if (c != n) others += kCases[c];
+  gx::skips(others);
+  // A press of the advance input stores the next state; its store is left
+  // out otherwise.
+  auto advance = [](u32 word, u32 value) {
+    if (advance_pressed()) {
+      g::wr32(word, value);
+      g::charge(2);
+    } else {
+      gx::skips(2);
+    }
+  };
   switch (state) {
     case 0:
       if (!gx::call4(text_layer::kPrint, 0x8008D8B0u, 10, 4, kBackupPrompt1, kLabel)) return;
-      if (advance_pressed()) g::wr32(kBackupState, 1);
+      advance(kBackupState, 1);
+      g::charge(1);
       break;
     case 1:
       if (!first_pass()) return;
+      g::charge(1);
       break;
     case 2:
       if (!gx::call4(text_layer::kPrint, 0x8008D9B4u, 20, 4, kBackupPassed, kLabel)) return;
       if (!gx::call4(text_layer::kPrint, 0x8008D9CCu, 10, 5, kBackupPrompt2, kLabel)) return;
-      if (advance_pressed()) g::wr32(kBackupState, 3);
+      advance(kBackupState, 3);
+      g::charge(1);
       break;
     case 3:
       if (!second_pass()) return;
+      g::charge(1);
       break;
     case 4:
       if (!gx::call4(text_layer::kPrint, 0x8008DAF0u, 20, 5, kBackupPassed, kLabel)) return;
-      if (advance_pressed()) g::wr32(kTopMode, u32(kModeBackupAgain));
+      advance(kTopMode, u32(kModeBackupAgain));
       break;
     default:
-      if (advance_pressed()) g::wr32(kBackupState, g::rd32(kBackupState) - 10);
+      if (advance_pressed()) {
+        g::wr32(kBackupState, g::rd32(kBackupState) - 10);
+        g::charge(3);
+      } else {
+        gx::skips(3);  // the lowered state
+      }
       break;
   }
   g::pc(0x8008DB48u);
   if (bit(kP1New, kLeaveBit)) {
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(2);
+  } else {
+    gx::skips(2);  // the mode's store
   }
-  g::charge(2);
+  g::charge(1);
   fr.pop();
   g::ret();
 }

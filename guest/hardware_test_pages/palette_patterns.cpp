@@ -31,7 +31,12 @@ u32 ramp_step(u32 c, int& zeroed) {
 }
 
 // Bank 127: 16 ramps of 16 entries, ramp r from triple r mod 3 of the ramp
-// table, each component falling by 16 an entry and held at 0.
+// table, each component falling by 16 an entry and held at 0. Its words:
+// the set-up (3) and a ramp's pass (the table read again 3, the triple 6,
+// an entry's pass of 24: 20, one for each component set to 0 and one that
+// every entry after the first runs; the ramp's step and branch back 2, an
+// estimate).
+constexpr int kEntryPass = 20 + 3 + 1, kRampPass = 3 + 6 + kEntryPass + 2, kRampWords = 3 + kRampPass;
 void ramps() {
   u32 triple = kRampStarts;
   g::charge(3);
@@ -39,6 +44,8 @@ void ramps() {
     if (r % 3 == 0) {
       triple = kRampStarts;
       g::charge(3);
+    } else {
+      gx::skips(3);  // the table read again
     }
     u32 red = g::rd16(triple), green = g::rd16(triple + 2), blue = g::rd16(triple + 4);
     triple += 6;
@@ -49,8 +56,10 @@ void ramps() {
       red = ramp_step(red, zeroed);
       green = ramp_step(green, zeroed);
       blue = ramp_step(blue, zeroed);
-      g::loop(20 + zeroed + (e > 0 ? 1 : 0));
+      gx::skips(3 - zeroed + (e == 0 ? 1 : 0));  // the components not set to 0, the first entry's word
+      gx::pass_end(e + 1 < 16, 20 + zeroed + (e > 0 ? 1 : 0), kEntryPass);
     }
+    gx::pass_end(r + 1 < 16, 2, kRampPass);
   }
 }
 
@@ -70,7 +79,15 @@ void restore_frame(gx::frame& fr) {
 // Pattern A: a grey ramp under 16 table colours, a 3-3-2 colour cube, four
 // solid banks, level groups in banks 6 and 7, banks 8-126 from three table
 // colours in turn, and the ramps of bank 127.
+// 270 words: the passes' words are given, the rest is an estimate: the frame
+// and the state's test (6), the state's write (4), the passes of steps 2 to
+// 4 (10, 15, 15) with two set-ups (3 each), the four fills (6 each with their
+// pairs), the set-ups of steps 6 to 8 (3 each) and their passes (33, 9, 18
+// with the fill's pair), the ramps (kRampWords), the frame's release (5) and
+// the return's pair; the 76 words of the range beyond these are charged with
+// the state's write.
 GUEST_ROUTINE(80118884, 80118CB8) {
+  constexpr int kAfterTest = 4 + 76 + 10 + 3 + 15 + 3 + 15 + 4 * 6 + 3 + 33 + 3 + 9 + 3 + 18 + kRampWords;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -78,26 +95,27 @@ GUEST_ROUTINE(80118884, 80118CB8) {
   g::charge(6);
   g::pc(0x801188A0u);
   if (g::rds32(kPatternState) == 0) {
+    gx::skips(kAfterTest);  // the whole pattern
     restore_frame(fr);
     return;
   }
   g::wr32(kPatternState, 0);
-  g::charge(4);
+  g::charge(4 + 76);
   for (u32 i = 0; i < 256; ++i) {
     put_entry(i, i, i, i);
-    g::loop(10);
+    gx::counted_pass(i, 256, 10);
   }
   g::charge(3);
   for (u32 k = 0; k < 16; ++k) {
     const u32 t = kLowColours + 6 * k;
     const u32 red = g::rd16(t), green = g::rd16(t + 2), blue = g::rd16(t + 4);
     put_entry(k, red, green, blue);
-    g::loop(15);
+    gx::counted_pass(k, 16, 15);
   }
   g::charge(3);
   for (u32 i = 0; i < 256; ++i) {
     put_entry(256 + i, (i & 7) << 5, ((i >> 3) & 7) << 5, i & 0xC0);
-    g::loop(15);
+    gx::counted_pass(i, 256, 15);
   }
   if (!fill_bank(0x801189A4u, 2, 255, 255, 255)) return;
   if (!fill_bank(0x801189BCu, 3, 255, 0, 0)) return;
@@ -112,14 +130,15 @@ GUEST_ROUTINE(80118884, 80118CB8) {
     put_entry(n + 1, 0, L, 0);
     put_entry(n + 2, 0, 0, L);
     put_entry(n + 3, L, L, L);
-    g::loop(28 + (j == 3 ? 5 : 0));
+    if (j != 3) gx::skips(5);  // the group's step
+    gx::pass_end(pass + 1 < 64, 28 + (j == 3 ? 5 : 0), 28 + 5);
   }
   g::charge(3);
   for (u32 n = 0; n < 256; ++n) {
     const u32 L = kLevels[n / 64], kind = (n / 16) % 4;
     put_entry(0x700 + n, kind == 0 || kind == 3 ? L : 0, kind == 1 || kind == 3 ? L : 0,
               kind == 2 || kind == 3 ? L : 0);
-    g::loop(9);
+    gx::counted_pass(n, 256, 9);
   }
   g::charge(3);
   u32 t = kBankColours;
@@ -128,12 +147,14 @@ GUEST_ROUTINE(80118884, 80118CB8) {
     if ((b - 8) % 3 == 0) {
       t = kBankColours;
       g::charge(3);
+    } else {
+      gx::skips(3);  // the table read again
     }
     const u32 red = g::rd16(t), green = g::rd16(t + 2), blue = g::rd16(t + 4);
     t += 6;
     g::charge(11);
     if (!call(kBankFill, 0x80118BC0u, {b, red, green, blue})) return;
-    g::loop(2);
+    gx::pass_end(b < 126, 2, 3 + 11 + 2 + 2);
   }
   g::pc(0x80118BD8u);
   ramps();
@@ -143,7 +164,14 @@ GUEST_ROUTINE(80118884, 80118CB8) {
 // Pattern B: banks 0-126 black, then red, green and blue banks down from
 // 126 to 16, white, red, green and blue marks at 126, 122, 118 and 114, and
 // the ramps of bank 127.
+// 121 words: the passes' words are given, the rest is an estimate: the frame
+// and the state's test (6), the state's write (5), step 2's pass (9), step
+// 3's set-up (2) and pass (20 with the fills' pairs), the four fills (6 each
+// with their pairs), the ramps (kRampWords), the frame's release (5) and the
+// return's pair; the 10 words of the range beyond these are charged with the
+// state's write.
 GUEST_ROUTINE(80118CBC, 80118E9C) {
+  constexpr int kAfterTest = 5 + 10 + 9 + 2 + 20 + 4 * 6 + kRampWords;
   gx::frame fr(32, 28);
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
@@ -151,14 +179,15 @@ GUEST_ROUTINE(80118CBC, 80118E9C) {
   g::charge(6);
   g::pc(0x80118CD8u);
   if (g::rds32(kPatternState) == 1) {
+    gx::skips(kAfterTest);  // the whole pattern
     restore_frame(fr);
     return;
   }
   g::wr32(kPatternState, 1);
-  g::charge(5);
+  g::charge(5 + 10);
   for (u32 n = 0; n < 0x7F00; ++n) {
     put_entry(n, 0, 0, 0);
-    g::loop(9);
+    gx::counted_pass(n, 0x7F00, 9);
   }
   g::charge(2);
   for (u32 n = 126; n >= 18; n -= 3) {
@@ -168,7 +197,7 @@ GUEST_ROUTINE(80118CBC, 80118E9C) {
     if (!call(kBankFill, 0x80118D54u, {n - 1, 0, 255, 0})) return;
     g::charge(2);
     if (!call(kBankFill, 0x80118D68u, {n - 2, 0, 0, 255})) return;
-    g::loop(2);
+    gx::pass_end(n - 3 >= 18, 2, 20);
   }
   if (!fill_bank(0x80118D88u, 126, 255, 255, 255)) return;
   if (!fill_bank(0x80118DA0u, 122, 255, 0, 0)) return;

@@ -6,8 +6,15 @@
 using namespace keyed_drawn_spawns;
 
 // a0 = owner record, a1 = local x, a2 = local z.
+// 199 words: the split between the steps is an estimate (only the range is
+// given): the frame, the arguments and the scale (10), the world point (30
+// an axis, 10 of them the range's words beyond the other steps), each
+// record (46: the allocation 12 with its pair, the set-up 22, the position
+// 6, the matrix's moves and pair 6), the frame's release (5) and the
+// return's pair.
 GUEST_ROUTINE(800DF370, 800DF688) {
   using g::fs;
+  constexpr int kRecord = 12 + 22 + 6 + 6, kAfterAlloc = kRecord - 4 - 8;
   gx::frame fr(40, 32);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -33,7 +40,7 @@ GUEST_ROUTINE(800DF370, 800DF688) {
     sum = sum + t2;
     sum = sum + fs::cvt(g::rds32(owner + OBJ_WORLD_POS + 4 * j));
     w[j] = fs::trunc(sum);
-    g::charge(20);
+    g::charge(30);
   }
   struct member {
     u32 key_list_word, param, alloc_site, matrix_site;
@@ -45,7 +52,11 @@ GUEST_ROUTINE(800DF370, 800DF688) {
     u32 rec;
     g::pc(m.alloc_site);
     if (!allocate(m.alloc_site, &index, &rec)) return;
-    if (rec == 0) break;  // pool exhausted: what was made stays
+    if (rec == 0) {  // pool exhausted: what was made stays
+      // The rest of this record and the second record when this is the first.
+      gx::skips(kAfterAlloc + (&m == &kMembers[0] ? kRecord : 0));
+      break;
+    }
     g::r(g::S1, rec);
     init_drawn(rec, index, kSequenceDrawParam, m.key_list_word, m.param);
     for (u32 j = 0; j < 3; ++j) g::wr32(rec + SEQ_POS + 4 * j, u32(w[j]));

@@ -23,6 +23,10 @@ bool draw(u32 site, u32 model, u32 x, u32 y, u32 z, u32 extra) {
   return call4(kModelDrawPrefixed, site, model, x, y, z);
 }
 
+// A pass of a draw loop: the entry's reads (10), the draw with its stacked
+// words (10, the pair among them) and the count's step and test (4).
+constexpr int kPassWords = 10 + 10 + 4;
+
 // Entries [from, to) of the scene's table, the first position value moved
 // by `shift`.
 bool draw_entries(u32 from, u32 to, u32 shift, u32 site) {
@@ -37,7 +41,7 @@ bool draw_entries(u32 from, u32 to, u32 shift, u32 site) {
     g::charge(10);
     if (!draw(site, model, x, y, kModelDepth, extra)) return false;
     g::pc(site + 8);
-    g::loop(4);
+    gx::pass_end(i + 1 < to, 4, kPassWords);
   }
   g::wr32(sp + kCounterSlot, to);
   return true;
@@ -48,7 +52,15 @@ bool fade(u32 routine, u32 site, u32 colour, u32 frames) { return call2(routine,
 }  // namespace
 
 // One frame of the scene; v0 = 1 once frame 216 is reached.
+// 192 words: the split between the steps is an estimate (only the range is
+// given): the frame and the two backdrop draws with the first test (27); the
+// sliding draws (58: their set-up 8, two loops of a pass each, the jump to
+// the count); each further test 3; the settled draws and their two events
+// (40), the full draws and their two fades (38); the end (8, with its
+// return); the count (10, its store 1 of them); the return's pair.
 GUEST_ROUTINE(80009F78, 8000A274) {
+  constexpr int kTest = 3, kSliding = 8 + 2 * kPassWords + 2, kSettled = kPassWords + 3 + 4 + 3 + 6,
+                kFull = kPassWords + 3 + 4 + 3 + 4, kEnd = 8, kCount = 10;
   gx::frame fr(kFrame, 48);
   const u32 sp = fr.sp();
   g::pc(0x80009F7Cu);
@@ -63,35 +75,48 @@ GUEST_ROUTINE(80009F78, 8000A274) {
   s32 f = g::rds32(kSceneFrame);
   g::charge(3);
   if (f < 15) {
+    gx::skips(3 * kTest + kSettled + kFull + kEnd);   // the other steps
     const u32 d = ((15u - u32(f)) * 5u * 15u) * 32u;  // 2400 per frame still to go
     g::charge(8);
     if (!draw_entries(0, 3, 0u - d, 0x8000A04Cu)) return;
     if (!draw_entries(3, 6, d, 0x8000A0B4u)) return;
-  } else if (f < 25) {
+    g::charge(2);
+  } else if (g::charge(kTest), f < 25) {
+    gx::skips(kSliding + 2 * kTest + kFull + kEnd);  // the other steps
     if (!draw_entries(0, 6, 0, 0x8000A10Cu)) return;
     g::pc(0x8000A11Cu);
     g::charge(3);
     if (g::rds32(kSceneFrame) == 20) {
       if (!fade(kFadeUp, 0x8000A12Cu, 0x00FFFFFFu, 5)) return;
+    } else {
+      gx::skips(4);  // the fade
     }
     g::pc(0x8000A134u);
     g::charge(3);
     if (g::rds32(kSceneFrame) == 15) {
       if (!call4(kSoundRequest, 0x8000A14Cu, 0x55, sp + kCounterSlot, 0, 1)) return;
+    } else {
+      gx::skips(6);  // the sound request
     }
-  } else if (f < 210) {
+  } else if (g::charge(kTest), f < 210) {
+    gx::skips(kSliding + kSettled + kTest + kEnd);  // the other steps
     if (!draw_entries(0, 44, 0, 0x8000A19Cu)) return;
     g::pc(0x8000A1ACu);
     g::charge(3);
     if (g::rds32(kSceneFrame) == 25) {
       if (!fade(kFadeDown, 0x8000A1BCu, 0x00FFFFFFu, 30)) return;
+    } else {
+      gx::skips(4);  // the fade
     }
     g::pc(0x8000A1C4u);
     g::charge(3);
     if (g::rds32(kSceneFrame) == 160) {
       if (!fade(kFadeUp, 0x8000A1D4u, 0, 40)) return;
+    } else {
+      gx::skips(4);  // the fade
     }
-  } else if (f >= kSceneEnd) {
+  } else if (g::charge(kTest), f >= kSceneEnd) {
+    gx::skips(kSliding + kSettled + kFull + kCount);  // the other steps and the count
     if (!call0(kFadeStop, 0x8000A1F0u)) return;
     g::pc(0x8000A1F8u);
     g::r(g::V0, 1);
@@ -103,12 +128,19 @@ GUEST_ROUTINE(80009F78, 8000A274) {
     fr.pop();
     g::ret();
     return;
+  } else {
+    gx::skips(kSliding + kSettled + kFull + kEnd);  // every step but the count
   }
 
   g::pc(0x8000A200u);
   f = g::rds32(kSceneFrame);
-  g::charge(4);
-  if (g::rds16(kPause) == 0) g::wr32(kSceneFrame, u32(f) + 1u);
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::wr32(kSceneFrame, u32(f) + 1u);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the store
+  }
   g::r(g::V0, 0);
   g::pc(0x8000A254u);
   g::r(g::S1, g::rd32(sp + 44));

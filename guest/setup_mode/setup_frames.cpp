@@ -10,46 +10,69 @@ using namespace setup_mode;
 namespace {
 
 // The request countdown and its linked alignment, the same in both modes.
+// 65 words: the split between the steps is an estimate (no addresses are
+// given inside it): the decrement and the first test (5), the park (4), the
+// second test (2) and its clearing (4), the third test (2) and the leave
+// request (8); the wish's test (3) and restart (4); the link status (4), the
+// stamps and sides (8), the peer wish's test (4) and restart (5), the
+// resync's tests (4) and store (8).
 void request_countdown(u32 at) {
   g::pc(at);
   s32 t = s32(g::rds16(kCountdown)) - 1;
   g::wr16(kCountdown, u16(t));
   g::charge(5);
   if (t < kIdleBelow) {
+    gx::skips(2 + 4 + 2 + 8);  // the other arms
     t = kParked;
     g::wr16(kCountdown, u16(t));
     g::wr16(kResync, 0);
     g::charge(4);
-  } else if (t < 0) {
+  } else if (g::charge(2), t < 0) {
+    gx::skips(2 + 8 + 4);  // the third arm, the park
     clear_flags(kLeaveWish);
-    g::charge(6);
-  } else if (t == 0) {
+    g::charge(4);
+  } else if (g::charge(2), t == 0) {
+    gx::skips(4 + 4);  // the park, the clearing
     g::wr16(kEndRequest, g::rd16(kResync) == 1 ? 2 : 1);
     clear_flags(kLeaveWish);
-    g::charge(10);
+    g::charge(8);
+  } else {
+    gx::skips(4 + 4 + 8);  // every arm's body
   }
   g::charge(3);
   if (t < kIdleBelow && (g::rd32(kOwnBlock + REC_FLAGS) & kLeaveWish)) {
     t = 4;
     g::wr16(kCountdown, u16(t));
     g::charge(4);
+  } else {
+    gx::skips(4);  // the restart
   }
   g::pc(at + 0x80);
   g::charge(4);
-  if (g::rd8(kPeerBlock + REC_LINK) != 1) return;
+  if (g::rd8(kPeerBlock + REC_LINK) != 1) {
+    gx::skips(8 + 4 + 5 + 4 + 8);  // the linked alignment
+    return;
+  }
   g::charge(8);
-  if (!linked()) return;
+  if (!linked()) {
+    gx::skips(4 + 5 + 4 + 8);  // the alignment's two steps
+    return;
+  }
   g::charge(4);
   if (t < kIdleBelow && (g::rd32(kPeerBlock + REC_FLAGS) & kLeaveWish)) {
     t = 4 - s32(g::rd16(kLinkFrameAt));
     g::wr16(kCountdown, u16(t));
     g::charge(5);
+  } else {
+    gx::skips(5);  // the restart
   }
   g::charge(4);
   if (t > 0 && g::rd16(kResync) == 0 && g::rds8(kPeerBlock + REC_SCENE) >= 16 &&
       g::rd8(kOwnBlock + REC_SCENE) != g::rd8(kPeerBlock + REC_SCENE)) {
     g::wr16(kResync, 1);
     g::charge(8);
+  } else {
+    gx::skips(8);  // the store
   }
 }
 
@@ -318,8 +341,18 @@ GUEST_ROUTINE(800178D0, 800183DC) {
 }
 
 // One frame of the screen-sequence mode (mode 13).
+// 157 words: the split between the steps is an estimate (only the range is
+// given): the frame, the two calls and the store (8), the countdown (65),
+// the leave input (11: its test 4, the wish 7), the sequence step (6, its
+// pair among them), the pause's test (3), the coin's tests (9: the flag 3,
+// the credits and the input 6), the coin (27: the mode and the frame 4, the
+// credits' test 4, the start 19), the state step and the frame (5, the pairs
+// among them), the release (3) and the return's pair; the 18 words of the
+// range beyond these are charged with the leave input's test.
 GUEST_ROUTINE(800183E0, 80018650) {
+  constexpr int kCoinTests = 3 + 6, kStart = 4 + 4 + 2 + 4 + 3 + 2, kCoin = 2 + 2 + 4 + kStart, kTail = 3 + 2;
   gx::frame fr(24, 16);
+  g::charge(2);
   if (!g::call(kLinkReceive, 0x800183ECu)) return;
   if (!g::call(kCoinsToCredits, 0x800183F4u)) return;
   g::pc(0x800183FCu);
@@ -329,10 +362,12 @@ GUEST_ROUTINE(800183E0, 80018650) {
 
   // The leave input, as the scenes take it.
   g::pc(0x80018540u);
-  g::charge(4);
+  g::charge(4 + 18);
   if (g::rds16(kCountdown) < kIdleBelow && (g::rd16(kSwitchNew) & kLeaveInput)) {
     set_flags(kLeaveWish);
     g::charge(7);
+  } else {
+    gx::skips(7);  // the wish
   }
 
   if (!g::call(kSequenceStep, 0x80018578u)) return;
@@ -341,6 +376,8 @@ GUEST_ROUTINE(800183E0, 80018650) {
   if (g::r(g::V0) != 0) {
     g::wr32(kTopMode, 10);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the mode's store
   }
 
   g::pc(0x80018590u);
@@ -351,8 +388,11 @@ GUEST_ROUTINE(800183E0, 80018650) {
     if (!coin) {
       g::charge(6);
       coin = g::rds32(kCredits) >= g::rds32(kStartPrice) && (g::rd16(kSwitchNew) & kStartInput);
+    } else {
+      gx::skips(6);  // the credits' and the input's tests
     }
     if (coin) {
+      gx::skips(kTail);  // the state step and the frame
       g::pc(0x800185C8u);
       g::wr32(kTopMode, 10);
       g::charge(2);
@@ -368,6 +408,8 @@ GUEST_ROUTINE(800183E0, 80018650) {
         g::pc(0x80018620u);
         g::wr32(kTopMode, 14);
         g::charge(2);
+      } else {
+        gx::skips(kStart);  // the start
       }
       g::pc(0x80018640u);
       g::charge(3);
@@ -375,6 +417,9 @@ GUEST_ROUTINE(800183E0, 80018650) {
       g::ret();
       return;
     }
+    gx::skips(kCoin);  // the coin
+  } else {
+    gx::skips(kCoinTests + kCoin);  // the coin's tests and the coin
   }
   if (!gx::call1(kStateStep, 0x80018628u, 10)) return;
   if (!g::call(kLinkSend, 0x80018630u)) return;

@@ -22,18 +22,22 @@ void event_handler(u32 pc) {
   handled.push_back({n, g::rd8(STATE)});
   if (n == 5) g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | (1u << 9));
   if (n == 9) g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | (1u << 10));
-  g::ret();
 }
 
+// The idle routine's last call ends the run: the loop never returns.
+void idle_last(u32) {
+  ++idle_calls;
+  if (g::rd8(STATE) != 0xFF) handled.push_back({99, g::rd8(STATE)});
+  unwind_to_host();
+}
+
+// The idle routine's earlier calls, a stub's body: the third posts event 4,
+// and the one before the last puts the last one in place.
 void idle(u32) {
   ++idle_calls;
   if (g::rd8(STATE) != 0xFF) handled.push_back({99, g::rd8(STATE)});
-  if (idle_calls < idle_limit) {
-    if (idle_calls == 3) g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x10u);
-    g::ret();
-    return;
-  }
-  unwind_to_host();
+  if (idle_calls == 3) g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 0x10u);
+  if (idle_calls + 1 == idle_limit) kq_override(kIdle, idle_last);
 }
 
 class Monitor : public BootTest {
@@ -47,10 +51,17 @@ class Monitor : public BootTest {
     poke32(state(MS_DESCRIPTOR), DESCRIPTOR);
     for (u32 n = 0; n < 12; ++n) {
       rom32(EVENT_TABLE + 4 * n, kHandlers + 0x10 * n);
-      kq_override(kHandlers + 0x10 * n, event_handler);
+      stub(kHandlers + 0x10 * n, event_handler);
     }
-    kq_override(kIdle, idle);
+    kq_override(kIdle, idle_last);
     stub(kStepDone);
+  }
+  // The stubs called other than the event handlers and the idle routine.
+  std::vector<u32> services_called() const {
+    std::vector<u32> v;
+    for (const u32 a : called_addrs())
+      if (a != kIdle && (a < kHandlers || a >= kHandlers + 0x10 * 12)) v.push_back(a);
+    return v;
   }
   std::vector<u32> events_handled() {
     std::vector<u32> v;
@@ -115,6 +126,7 @@ TEST_F(Monitor, LoopHandlesTheHighestPendingEventFirstAndRescansFromTheTop) {
   poke8(STATE, 0);  // a re-entry, options 0: the start step only reports
   poke32(state(MS_POSTED), (1u << 3) | (1u << 7) | (1u << 5) | (1u << 0) | (1u << 10));
   idle_limit = 5;
+  stub(kIdle, idle);
   ASSERT_TRUE(run(EVENT_LOOP));
   // 10, the highest the loop takes, then 7, then 5 (which posts 9), 9 (which
   // posts 10) and 10 again before the lower ones, then 3 and 0; then event 4
@@ -124,7 +136,7 @@ TEST_F(Monitor, LoopHandlesTheHighestPendingEventFirstAndRescansFromTheTop) {
   EXPECT_EQ(idle_calls, 5);
   EXPECT_EQ(state8(MS_CODE), 0xFFu);
   EXPECT_EQ(state32(MS_ACCEPTED), 0u);
-  EXPECT_EQ(called_addrs(), std::vector<u32>{kStepDone});
+  EXPECT_EQ(services_called(), std::vector<u32>{kStepDone});
 }
 
 TEST_F(Monitor, HandlingOneEventChecksItsNumber) {
@@ -229,6 +241,7 @@ TEST_F(Monitor, ReEntryWithdrawsEventZeroForTheStepCleanUp) {
 
 TEST_F(Monitor, WaitIdlesUntilSomethingIsPostedAndTakesItOver) {
   idle_limit = 10;
+  stub(kIdle, idle);
   poke32(state(MS_ACCEPTED), 0);
   kq_set_cop0(C0_STATUS, 0x0000FF01u);
   ASSERT_TRUE(call(WAIT_EVENTS, 0xFFFFFFFFu));

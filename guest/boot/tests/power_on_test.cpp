@@ -22,7 +22,6 @@ struct entry_seen {
 entry_seen seen;
 int stops_wanted;  // times the program stops into the monitor before the run ends
 int idle_calls;
-bool idle_posts_start;  // the idle routine posts event 0 (as a debugger's run command would)
 
 void program_entry(u32) {
   int here = 0;
@@ -48,14 +47,20 @@ void program_entry(u32) {
   unwind_to_host();
 }
 
+// The idle routine of the runs that never post: the monitor would idle for
+// ever.
 void idle_routine(u32) {
   ++idle_calls;
-  if (idle_posts_start && idle_calls < 1000) {
-    g::wr32(boot::state(boot::MS_POSTED), g::rd32(boot::state(boot::MS_POSTED)) | 1u);
-    g::ret();
-    return;
-  }
-  unwind_to_host();  // the monitor would idle for ever
+  unwind_to_host();
+}
+
+// The idle routine of the runs that post event 0 (as a debugger's run
+// command would), a stub's body: its calls return, up to the 1000th, which
+// ends the run.
+void idle_posting(u32) {
+  ++idle_calls;
+  g::wr32(boot::state(boot::MS_POSTED), g::rd32(boot::state(boot::MS_POSTED)) | 1u);
+  if (idle_calls + 1 == 1000) kq_override(kIdle, idle_routine);
 }
 
 class PowerOn : public BootTest {
@@ -66,7 +71,6 @@ class PowerOn : public BootTest {
     seen = entry_seen{};
     stops_wanted = 0;
     idle_calls = 0;
-    idle_posts_start = false;
     put_monitor_tables();
     put_ranges({{0x80000000u, 0x803EFFFFu, 3, 0xF}, {0xBFC00000u, 0xBFFFFFFFu, 1, 0x7}});
     stub(kStepDone);
@@ -278,7 +282,7 @@ void level_watch_entry(u32 pc) {
 
 TEST_F(PowerOn, StopAndResumeCyclesKeepTheHostAndShadowStacksLevel) {
   stops_wanted = 50;
-  idle_posts_start = true;
+  stub(kIdle, idle_posting);
   const elf_spec image = small_program();
   put_elf(image);
   kq_override(image.entry, level_watch_entry);
