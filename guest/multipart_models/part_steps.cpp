@@ -116,8 +116,10 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
                                 .owner_reg = L.root_reg,
                                 .parent_reg = L.parent_reg,
                                 .flags = {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS}},
-                               part, &rec.root, &rec.parent))
+                               part, &rec.root, &rec.parent)) {
+    gx::skips(span(L.phase, L.ret));  // released: every step after the merge
     return FINISH;
+  }
 
   g::pc(L.phase);
   const s32 command = g::rds16(rec.root + OBJ_FRAME_STATE);
@@ -126,8 +128,11 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
     g::pc(L.reset);
     pose_maths::rest_pose(part, pose_maths::WORDS_PAIRED, rest);
     g::charge(span(L.reset, L.open));
+    gx::skips(span(L.open, L.ret));  // every step after the reset
     return FINISH;
   }
+  // The reset left out, and under any command but 1 the track open.
+  gx::skips(span(L.reset, command == 1 ? L.open : L.open_call + 8));
   if (command == 1) {
     g::pc(L.open);
     const s32 t = pose_maths::track_number(part, rec.root);
