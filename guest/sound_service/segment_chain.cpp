@@ -220,13 +220,26 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
 
 // Segment step of player record a0: the follow-on track's last pose, the
 // end point, the record's restart, then the segment-end routine.
+namespace {
+// The segment step's words, on the path that runs them (a four-argument
+// call 6, the segment-end routine's call 6). The split between the steps is
+// an estimate: the description gives only the range; what the steps' words
+// leave of it is charged with the frame.
+constexpr int kStepEntry = 6, kOpenHead = 5, kCall4 = 6, kFactors = 10, kEndRow = 24, kCopies = 9, kStartCall = 3,
+              kOpenedFlag = 2, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5, kStepReturn = 2;
+constexpr int kFollowOn = kOpenHead + 3 * kCall4 + kFactors + 3 * kEndRow + kCopies + kStartCall + kOpenedFlag;
+constexpr int kSegmentSteps = kStepEntry + kFollowOn + kObjectTest + kEntryCall + kRoutineWord + kStepReturn;
+constexpr int kSegmentRange = 160;
+}  // namespace
+
 GUEST_ROUTINE(800A0E5C, 800A10D8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0E70u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateEndBit);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(6);
+  g::charge(kStepEntry + kSegmentRange - kSegmentSteps);
+  if (g::rds16(rec + PR_NEXT_TRACK) == -1) gx::skips(kFollowOn);  // no follow-on track
   if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
@@ -278,7 +291,9 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A1064u)) return;
     g::pc(0x800A106Cu);
     g::wr32(rec + PR_SEGMENT_ROUTINE, g::rd32(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT)) + 4));
-    g::charge(5);
+    g::charge(kRoutineWord);
+  } else {
+    gx::skips(kEntryCall + kRoutineWord);
   }
   fr.pop();
   g::ret();
