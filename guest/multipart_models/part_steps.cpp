@@ -63,8 +63,15 @@ void leave(const layout& L, const gx::frame& fr) {
   g::ret();
 }
 
+// Whether the part's two records lie in the pool (a part that hangs on
+// nothing leaves before its related records' step).
+bool linked(u32 part) {
+  return object_pool::in_pool(g::rds16(part + PART_OWNER)) && object_pool::in_pool(g::rds16(part + PART_PARENT));
+}
+
 flow begin(const layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
+  const bool links = linked(part);
   // The part keeps its bits 0x4007 and takes the others from root and parent.
   if (!object_pool::enter_part({.related = L.related,
                                 .merge = L.merge,
@@ -73,7 +80,9 @@ flow begin(const layout& L, records& rec, u32 sp) {
                                 .parent_reg = L.parent_reg,
                                 .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.root, &rec.parent)) {
-    gx::skips(span(L.phase, L.ret));  // released: every step after the merge
+    // Released: every step after the merge; hanging on nothing, every step
+    // after the prologue.
+    gx::skips(span(links ? L.phase : L.related, L.ret));
     return FINISH;
   }
 
@@ -109,6 +118,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
 flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
   const u32 part = rec.part;
+  const bool links = linked(part);
   // The part keeps its bits 0x4007 and takes the others from owner and parent.
   if (!object_pool::enter_part({.related = L.related,
                                 .merge = L.merge,
@@ -117,7 +127,9 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
                                 .parent_reg = L.parent_reg,
                                 .flags = {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS}},
                                part, &rec.root, &rec.parent)) {
-    gx::skips(span(L.phase, L.ret));  // released: every step after the merge
+    // Released: every step after the merge; hanging on nothing, every step
+    // after the prologue.
+    gx::skips(span(links ? L.phase : L.related, L.ret));
     return FINISH;
   }
 
