@@ -15,7 +15,29 @@ struct breakaway_piece {
   s32 x, z;       // offset (y is -1779 for all)
   int k;          // low bit of the pair
   u32 constants;  // the nine conversion singles
+  int range;      // the routine's instructions
 };
+
+// The words of the steps, on the path that runs them: the reset mark's
+// store, the stay's and the release's epilogues (and the return's jr pair), the break-off's steps
+// (owner, allocation, the new record's fields, the matrix test, the three
+// angle cases, the vector) and the pair's store.
+constexpr int kPrologue = 6, kResetMark = 8, kPairTest = 4, kLocalPose = 10, kRotation = 6, kPlace = 3, kBreakTest = 6;
+constexpr int kStay = 4, kRelease = 8, kOwner = 4, kAllocation = 4, kFields = 40, kMatrixTest = 10;
+constexpr int kVertical = 38, kYaw = 28, kUprightTest = 12, kUpright = 2, kPitch = 40, kVector = 16, kPairStore = 6,
+              kReturn = 2;
+// The path that runs every step the description names falls short of the
+// range; the words it lacks are charged with the new record's fields, an
+// estimate (the description gives no addresses inside the routine).
+constexpr int kSteps = kPrologue + kResetMark + kPairTest + kLocalPose + kRotation + kPlace + kBreakTest + kStay +
+                       kOwner + kAllocation + kFields + kMatrixTest + kVertical + kYaw + kUprightTest + kUpright +
+                       kPitch + kVector + kPairStore + kRelease + kReturn;
+int fields_words(const breakaway_piece& p) { return kFields + p.range - kSteps; }
+// The break-off's words after the allocation, and all of them.
+int made_words(const breakaway_piece& p) {
+  return fields_words(p) + kMatrixTest + kVertical + kYaw + kUprightTest + kUpright + kPitch + kVector;
+}
+int break_words(const breakaway_piece& p) { return kOwner + kAllocation + made_words(p); }
 
 constexpr s32 kPieceOffsetY = -1779;
 
@@ -35,7 +57,7 @@ void release(const gx::frame& fr, u32 rec) {
   g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | 0x8000u));
   fr.restore(g::S1, 28);
   fr.restore(g::S0, 24);
-  g::charge(8);
+  g::charge(kRelease);
   fr.pop();
   g::ret();
 }
@@ -47,15 +69,19 @@ void run_breakaway_piece(const breakaway_piece& p) {
   fr.keep(g::S1, 28);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
-  g::charge(6);
+  g::charge(kPrologue);
   // Here the marker is a reset mark: while non-zero, each call clears the pair.
   if (g::rds16(rec + BREAK_STARTED) != 0) {
     g::wr16(rec + BREAK_STARTED, 1);
     g::wr32(kStateFields, g::rd32(kStateFields) & ~F);
-    g::charge(8);
+    g::charge(kResetMark);
+  } else {
+    gx::skips(kResetMark);
   }
-  g::charge(4);
+  g::charge(kPairTest);
   if (game_state_pair(p) & D) {
+    // Broken off before: every step up to the release.
+    gx::skips(kLocalPose + kRotation + kPlace + kBreakTest + kStay + break_words(p) + kPairStore);
     release(fr, rec);
     return;
   }
@@ -65,39 +91,43 @@ void run_breakaway_piece(const breakaway_piece& p) {
   g::wr16(rec + PART_ANGLES, 0);
   g::wr16(rec + PART_ANGLES + 2, 0);
   g::wr16(rec + PART_ANGLES + 4, 0);
-  g::charge(10);
+  g::charge(kLocalPose);
   const u32 ax = u32(s32(g::rds16(rec + PART_ANGLES)));
   const u32 ay = u32(s32(g::rds16(rec + PART_ANGLES + 2)));
   if (!gx::call4(prog::kRotYXZ, p.start + 0x7C, ax, ay, 0, rec + PART_LOCAL_MATRIX)) return;
   if (!gx::call1(kPlacePart, p.start + 0x84, g::r(g::S0))) return;
-  g::charge(6);
+  g::charge(kBreakTest);
   const bool requested = (game_state_pair(p) & F) == Q;
   const auto stay = [&] {
     fr.restore(g::S1, 28);
     fr.restore(g::S0, 24);
-    g::charge(4);
+    g::charge(kStay);
     fr.pop();
     g::ret();
   };
   if (!requested && g::rds16(rec + PART_MODEL) >= 0) {
+    gx::skips(break_words(p) + kPairStore + kRelease);  // the break-off
     stay();
     return;
   }
+  gx::skips(kStay);
   // Break off. The linked record is taken before the allocation; an owner
   // outside the pool names no record to break off from (and no floor for the
   // loose piece), so the part stays as it stands.
   const s32 owner = g::rds16(rec + PART_OWNER);
   if (!object_pool::in_pool(owner)) {
-    g::charge(4);
+    g::charge(kOwner);
+    gx::skips(kAllocation + made_words(p) + kPairStore + kRelease - kStay);
     stay();
     return;
   }
   g::r(g::S1, object_pool::record(owner));
-  g::charge(4);
+  g::charge(kOwner);
   if (!g::call(kAlloc, p.start + 0xC8)) return;
   const s32 index = g::rs(g::V0);
-  g::charge(2);
+  g::charge(kAllocation - 2);
   // An index outside the pool counts as none, like the allocator's -1.
+  if (!object_pool::in_pool(index)) gx::skips(made_words(p));  // no record: nothing made
   if (object_pool::in_pool(index)) {
     const u32 np = object_pool::record(index);
     const u32 lk = g::r(g::S1);
@@ -112,15 +142,16 @@ void run_breakaway_piece(const breakaway_piece& p) {
     g::wr32(np + PIECE_FLOOR, g::rd32(lk + (second ? OBJ_ALT_HEIGHT : OBJ_WORLD_POS + 4)));
     for (u32 i = 0; i < 3; ++i) g::wr32(np + PIECE_POS + 4 * i, g::rd32(rec + PART_POS + 4 * i));
     g::wr16(np + PIECE_ANGLES + 4, 0);
-    g::charge(40);
+    g::charge(fields_words(p));
     auto m = [rec](u32 i) { return fs::cvt(g::rds16(rec + PART_MATRIX + 2 * i)); };
     const fs zero = fs::of_bits(0);
     const u32 c = p.constants;
     const u32 step8 = p.start + 0x1C0;
     g::pc(step8);
     const fs m6 = m(6), m8 = m(8);
-    g::charge(10);
+    g::charge(kMatrixTest);
     if (g::eq(m6, zero) && g::eq(m8, zero)) {
+      gx::skips(kYaw + kUprightTest + kUpright + kPitch);  // the other cases
       const fs m7 = m(7);
       g::wr16(np + PIECE_ANGLES, g::lt(m7, zero) ? 0xC000 : 0x4000);
       const fs m2 = m(2), m0 = m(0);
@@ -130,6 +161,7 @@ void run_breakaway_piece(const breakaway_piece& p) {
       g::wr16(np + PIECE_ANGLES + 2, to_angle(g::f(0), c));
       g::charge(20);
     } else {
+      gx::skips(kVertical);
       g::charge(4);
       if (!arctan(m6, m8, step8 + 0x98)) return;
       g::pc(step8 + 0xA0);
@@ -139,8 +171,10 @@ void run_breakaway_piece(const breakaway_piece& p) {
       g::charge(12);
       if (g::eq(m3, zero) && g::eq(m5, zero) && g::lt(zero, m4)) {
         g::wr16(np + PIECE_ANGLES, 0);
-        g::charge(2);
+        g::charge(kUpright);
+        gx::skips(kPitch);
       } else {
+        gx::skips(kUpright);
         const fs a6 = m(6), a8 = m(8);
         const fs t0 = a6 * a6;
         const fs t1 = a8 * a8;
@@ -160,17 +194,17 @@ void run_breakaway_piece(const breakaway_piece& p) {
     g::wr16(np + PIECE_SPIN, u16(p.n & 1 ? -768 : 768));
     g::wr16(np + PIECE_SPIN + 2, u16(p.n >= 2 ? -16 : 16));
     g::wr16(np + PIECE_SPIN + 4, u16(p.n >= 2 ? -256 : 256));
-    g::charge(16);
+    g::charge(kVector);
   }
   g::wr32(kStateFields, g::rd32(kStateFields) | F);
   g::wr16(rec + PART_MODEL, 0xFFFF);
-  g::charge(6);
+  g::charge(kPairStore);
   release(fr, rec);
 }
 
 }  // namespace
 
-GUEST_ROUTINE(800F8EBC, 800F94EC) { run_breakaway_piece({0x800F8EBCu, 2, 5452, 3200, 26, 0x802C1DDCu}); }
-GUEST_ROUTINE(800F94F0, 800F9B24) { run_breakaway_piece({0x800F94F0u, 3, 5452, -3200, 24, 0x802C1E0Cu}); }
-GUEST_ROUTINE(800F9B28, 800FA160) { run_breakaway_piece({0x800F9B28u, 0, -5452, 3200, 22, 0x802C1E3Cu}); }
-GUEST_ROUTINE(800FA164, 800FA79C) { run_breakaway_piece({0x800FA164u, 1, -5452, -3200, 20, 0x802C1E6Cu}); }
+GUEST_ROUTINE(800F8EBC, 800F94EC) { run_breakaway_piece({0x800F8EBCu, 2, 5452, 3200, 26, 0x802C1DDCu, 397}); }
+GUEST_ROUTINE(800F94F0, 800F9B24) { run_breakaway_piece({0x800F94F0u, 3, 5452, -3200, 24, 0x802C1E0Cu, 398}); }
+GUEST_ROUTINE(800F9B28, 800FA160) { run_breakaway_piece({0x800F9B28u, 0, -5452, 3200, 22, 0x802C1E3Cu, 399}); }
+GUEST_ROUTINE(800FA164, 800FA79C) { run_breakaway_piece({0x800FA164u, 1, -5452, -3200, 20, 0x802C1E6Cu, 399}); }

@@ -32,6 +32,16 @@ constexpr u32 kSecondModel = 0x11C2, kSecondParam = 0x5FFF;
 using prog::kCameraOrigin;
 using prog::kPause;
 
+// The words of the steps, on the path that runs them (a call's moves and jal
+// pair among them). The split between the steps is an estimate: the
+// description gives only the range; a path that leaves early leaves out
+// every word of the range that it and the shared epilogue do not run.
+constexpr int kRange = 651, kLeave = 6 + 2, kUnlinked = 6, kMerge = 24, kPoseTest = 4, kRest = 17, kOpen = 8 + 6;
+constexpr int kMirrorTest = 4, kMirror = 9, kModelTest = 3, kDrawCall = 3 + 2, kSetUpTest = 3, kSetUp = 12;
+constexpr int kPauseTest = 4, kCount = 3, kOddTest = 3;
+constexpr int kAfterOdd = 6 + 5 + 2 + 3 * 30 + 60 + 70 + 6 + 4 + 4;
+constexpr int kFlip = 4;
+
 }  // namespace
 
 GUEST_ROUTINE(800F0810, 800F1238) {
@@ -54,7 +64,8 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   // An owner or parent index outside the pool names no record: nothing to follow.
   u32 root = 0, mount = 0;
   if (!object_pool::part_links(part, &root, &mount)) {
-    g::charge(6);
+    g::charge(kUnlinked);
+    gx::skips(kRange - kUnlinked - kLeave);
     return leave();
   }
   g::r(g::S1, root);
@@ -62,42 +73,59 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   // The own bits go back first, so a part that names itself adds only those.
   const u32 f = object_pool::merge_part_flags(
       part, root, mount, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(24);
-  if (f & object_pool::RECF_RELEASE) return leave();
-
-  const s32 pose = g::rds16(root + OBJ_FRAME_STATE);
-  g::charge(4);
-  if (pose == POSE_REST) {
-    pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, 0);
-    g::charge(17);
+  g::charge(kMerge);
+  if (f & object_pool::RECF_RELEASE) {
+    gx::skips(kRange - kMerge - kLeave);  // every step after the merge
     return leave();
   }
+
+  const s32 pose = g::rds16(root + OBJ_FRAME_STATE);
+  g::charge(kPoseTest);
+  if (pose == POSE_REST) {
+    pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, 0);
+    g::charge(kRest);
+    gx::skips(kRange - kMerge - kPoseTest - kRest - kLeave);  // every step after the rest pose
+    return leave();
+  }
+  gx::skips(kRest);
   if (pose == POSE_START) {
     const u32 entry = u32(pose_maths::track_number(part, g::r(g::S1)));
-    g::charge(8);
+    g::charge(kOpen - 6);
     if (!gx::call4(kTrackOpen, 0x800F08F0u, g::rd32(root + OBJ_TRACK_BANK), entry, part + PART_TRACK_STATE,
                    sp + kScratch))
       return;
+  } else {
+    gx::skips(kOpen);
   }
   g::charge(3);
   if (!gx::call4(kTrackEval, 0x800F0910u, u32(s32(g::rds16(g::r(g::S1) + OBJ_TRACK_FRAME))),
                  g::r(g::S0) + PART_TRACK_STATE, g::r(g::S0) + PART_OFFSET, g::r(g::S0) + spinning_parts::PART_ANGLES))
     return;
   const u32 p = g::r(g::S0);
-  g::charge(4);
-  if (pose_maths::mirror_track(p, g::r(g::S1))) g::charge(9);
+  g::charge(kMirrorTest);
+  if (pose_maths::mirror_track(p, g::r(g::S1))) {
+    g::charge(kMirror);
+  } else {
+    gx::skips(kMirror);
+  }
 
   // The part's pose on its mount, then its model.
   g::pc(0x800F09A0u);
   const spinning_parts::mount_frame m = spinning_parts::frame_of(g::r(g::S1), g::r(g::S2));
-  g::charge(6);
+  // With the 26 words the path that runs every step lacks of the range, an
+  // estimate.
+  g::charge(6 + 26);
   object_parts::compose_position(p, m.matrix, m.pos, kPartScale);
   // The step counts and charges its products: the rotation's fourteen and
   // the product's three per element, 4 cycles each.
   object_parts::compose_orientation(p, m.matrix, PART_MATRIX, pose_maths::ROTATION_PLAIN);
   const s32 model = g::rds16(p + PART_MODEL);
-  g::charge(3);
-  if (model < 128) return leave();
+  g::charge(kModelTest);
+  if (model < 128) {
+    // Both draws and the secondary's steps.
+    gx::skips(kDrawCall + kSetUpTest + kSetUp + kPauseTest + kCount + kOddTest + kAfterOdd);
+    return leave();
+  }
   if (!gx::call3(kModelPacket, 0x800F0C70u, u32(model), p + PART_POS, p + PART_MATRIX)) return;
 
   // The secondary: set up once, counted while unpaused, drawn when odd.
@@ -111,15 +139,22 @@ GUEST_ROUTINE(800F0810, 800F1238) {
     g::wr16(q + SEC_ANGLES, 0);
     g::wr16(q + SEC_ANGLES + 2, 0x8000);
     g::wr16(q + SEC_ANGLES + 4, 0);
-    g::charge(12);
+    g::charge(kSetUp);
+  } else {
+    gx::skips(kSetUp);
   }
-  g::charge(4);
+  g::charge(kPauseTest);
   if (g::rds16(kPause) == 0) {
     g::wr16(q + SEC_COUNTER, u16(g::rd16(q + SEC_COUNTER) + 1));
-    g::charge(3);
+    g::charge(kCount);
+  } else {
+    gx::skips(kCount);
   }
-  g::charge(3);
-  if ((g::rd16(q + SEC_COUNTER) & 1u) == 0) return leave();
+  g::charge(kOddTest);
+  if ((g::rd16(q + SEC_COUNTER) & 1u) == 0) {
+    gx::skips(kAfterOdd);  // the secondary's draw
+    return leave();
+  }
   if (!gx::call4(prog::kAngleMatrix, 0x800F0D20u, u32(s32(g::rds16(q + SEC_ANGLES))),
                  u32(s32(g::rds16(q + SEC_ANGLES + 2))), u32(s32(g::rds16(q + SEC_ANGLES + 4))), q + SEC_TURN))
     return;
@@ -182,7 +217,9 @@ GUEST_ROUTINE(800F0810, 800F1238) {
   g::charge(4);
   if (g::rds16(kPause) == 0) {
     g::wr16(e + SEC_ANGLES + 4, u16(g::rd16(e + SEC_ANGLES + 4) + 0x8000u));
-    g::charge(4);
+    g::charge(kFlip);
+  } else {
+    gx::skips(kFlip);
   }
   leave();
 }

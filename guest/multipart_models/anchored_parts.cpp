@@ -44,6 +44,7 @@ void run(const layout& L, u32 anchor) {
     if (evaluate(L, rec) == UNWIND) return;
     place(L, rec);
     const s32 m = choose_model(L, rec, true);
+    if (m < 0) gx::skips(span(L.draw, L.ret));  // the draw and the anchor
     if (m >= 0) {
       if (!draw(L, rec, m, fr.sp())) return;
       // The anchor point: the part's x and z at the root's height (or its
@@ -54,7 +55,12 @@ void run(const layout& L, u32 anchor) {
       g::wr32(anchor + 8, g::rd32(rec.part + PART_POS + 8));
       const bool high = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) != 0;
       if (high) g::wr32(anchor + 4, g::rd32(rec.root + OBJ_ALT_HEIGHT));
-      g::charge(high ? span(L.draw_call + 8, L.ret) : span(L.draw_call + 8, L.ret) - 2);
+      if (high) {
+        g::charge(span(L.draw_call + 8, L.ret));
+      } else {
+        g::charge(span(L.draw_call + 8, L.ret) - 2);
+        gx::skips(2);  // the anchor height's store
+      }
     }
   }
   leave(L, fr);

@@ -121,6 +121,13 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD
 // event routine runs (when it has one). Returns the requests as they stand
 // afterwards.
 bool event_call(const event_layout& E, u32 part, u32& e) {
+  // The step's words: a path without the request runs its test, one
+  // without a routine the test, the store and the read again; each leaves
+  // out the rest.
+  const bool requested = (g::rd16(part + PART_REQUESTS) & PARTREQ_ROUTINE) != 0;
+  const bool routine = g::rd32(part + PART_ROUTINE) != 0;
+  const int step = span(E.events, E.spawn);
+  gx::skips(step - (!requested ? 4 : routine ? step : 8));
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = E.events,
                                                                              .test_charge = 4,
                                                                              .idle_charge = 0,
@@ -141,8 +148,10 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   const u32 part = rec.part, root = rec.root;
   debris = 0;
   g::pc(E.spawn);
+  // The request's test runs on both paths.
+  g::charge(2);
   if (!(e & PARTREQ_SPAWN)) {
-    g::charge(2);
+    gx::skips(span(E.spawn, E.base.ret) - 2);  // the spawn and the binding
     return FINISH;
   }
   g::wr16(part + PART_REQUESTS, u16(e & ~PARTREQ_SPAWN));
@@ -150,7 +159,10 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   if (!g::call(kAlloc, E.alloc_call)) return UNWIND;  // pool allocation
   const s32 n = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(n)) return FINISH;  // no record: the pool is full (or the answer lies outside it)
+  if (!object_pool::in_pool(n)) {                    // no record: the pool is full (or the answer lies outside it)
+    gx::skips(span(E.alloc_call + 16, E.base.ret));  // the new record's steps and the binding
+    return FINISH;
+  }
 
   const u32 d = object_pool::record(n);
   g::r(g::S1, d);
@@ -167,7 +179,9 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
   g::wr16(d + PIECE_ANGLES, kDebrisPitch);
   g::wr16(d + PIECE_ANGLES + 2, 0);
   g::wr16(d + PIECE_ANGLES + 4, u16((g::rd32(rec.parent + PART_POS) & 0xFFFu) + 2432u));
-  g::charge(45);
+  // The fields' words are an estimate: what the step's range leaves after
+  // its tests, its calls and the throw.
+  g::charge(46);
 
   // The throw: radius 128..159 from the part's y, direction from the heading.
   g::pc(E.cos_call - 0x30);
@@ -197,34 +211,51 @@ flow spawn(const event_layout& E, const records& rec, u32 e, u32& debris) {
 }
 
 // The debris binding: to the object the root names, or to its part.
+// The step's words, by the split of the charges below: the index tests and
+// the first removal test, shared; the object's two further tests; the
+// part's kind test; each side's binding stores. The sides exclude each
+// other, and what their words leave of the step is charged with the
+// object's binding, an estimate (the description gives no addresses inside
+// the step).
+constexpr int kBindShared = 10, kObjectHandler = 4, kObjectKind = 3, kPartKind = 6, kBinding = 22;
 void bind(const event_layout& E, const records& rec, u32 d) {
+  const int step = span(E.bind, E.base.ret);
+  const int object_side = kObjectHandler + kObjectKind + kBinding + step -
+                          (kBindShared + kObjectHandler + kObjectKind + kBinding + kPartKind + kBinding);
+  int ran = 0;
+  // Every path leaves the step's words it did not run.
+  const auto run = [&](int words) {
+    g::charge(words);
+    ran += words;
+  };
+  const auto leave = [&] { gx::skips(step - ran); };
   g::pc(E.bind);
   // An index outside the pool is none: no binding, or the object itself.
   const s32 i = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_INDEX));
   if (i < 0) {
-    g::charge(3);
-    return;
+    run(3);
+    return leave();
   }
   const s32 j = object_pool::pool_index(g::rds16(rec.root + OBJ_PARENT_PART));
   const u32 obj = object_pool::record(i);
   s32 owner;
   u32 owner_pos;
   if (j == i || j < 0) {
-    g::charge(10);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
-    g::charge(4);
-    if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return;
-    g::charge(3);
-    if (g::rds16(obj + REC_KIND) != object_pool::KIND_OBJECT) return;
+    run(kBindShared);
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return leave();
+    run(kObjectHandler);
+    if (g::rd32(obj + REC_HANDLER) == kDefaultHandler) return leave();
+    run(kObjectKind);
+    if (g::rds16(obj + REC_KIND) != object_pool::KIND_OBJECT) return leave();
     owner = i;
     owner_pos = obj + OBJ_WORLD_POS;
   } else {
     g::pc(E.bind + 0xC0);
-    g::charge(10);
-    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return;
+    run(kBindShared);
+    if (g::rd32(obj + OBJ_STATE_FLAGS) & OBJF_REMOVE) return leave();
     const u32 q = object_pool::record(j);
-    g::charge(6);
-    if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return;
+    run(kPartKind);
+    if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return leave();
     owner = j;
     owner_pos = q + PART_POS;
   }
@@ -232,7 +263,8 @@ void bind(const event_layout& E, const records& rec, u32 d) {
   g::wr32(d + REC_HANDLER, kAttachedPiece);
   for (u32 k = 0; k < 3; ++k)
     g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(rec.part + PART_POS + 4 * k) - g::rd32(owner_pos + 4 * k));
-  g::charge(22);
+  run(owner == i ? object_side - kObjectHandler - kObjectKind : kBinding);
+  leave();
 }
 
 void run(const event_layout& E) {
@@ -246,6 +278,7 @@ void run(const event_layout& E) {
     place(L, rec);
     // A part that draws nothing still serves its requests.
     const s32 m = choose_model(L, rec, true);
+    if (m < 0) gx::skips(span(L.draw, E.events));  // the draw
     if (m >= 0 && !draw(L, rec, m, fr.sp())) return;
     u32 e;
     if (!event_call(E, rec.part, e)) return;

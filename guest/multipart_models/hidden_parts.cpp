@@ -49,15 +49,18 @@ bool hidden(const hide_layout& H, const records& rec) {
   g::pc(H.gate);
   const s32 look = g::rds16(rec.root + OBJ_DRAW_SELECT);
   bool hide = look < 0 && look != kPlaceOnly;
-  g::charge(4);
+  int ran = 4;
   if (!hide) {
     hide = g::rds16(rec.part + PART_MODEL) < kFirstModel;
-    g::charge(3);
+    ran += 3;
   }
   if (hide) {
     g::wr32(rec.part + PART_OFFSET, 0);
-    g::charge(2);
+    ran += 2;
   }
+  // Each way through the gate leaves out the words of the others.
+  g::charge(ran);
+  gx::skips(span(H.gate, H.base.eval) - ran);
   return hide;
 }
 
@@ -73,7 +76,12 @@ void hide_step(const hide_layout& H, const records& rec) {
   const u32 mat = on_root ? rec.root + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
   for (u32 k = 0; k < 3; ++k) g::wr32(part + PART_POS + 4 * k, g::rd32(pos + 4 * k));
   for (u32 k = 0; k < 9; ++k) g::wr16(part + PART_MATRIX + 2 * k, g::rd16(mat + 2 * k));
-  g::charge(span(H.hide, H.base.ret) / 2 + 6);
+  // The two copies exclude each other: the path runs the stores, the test
+  // and one copy, and leaves out the other copy's words (an estimate: the
+  // split of the step's words between them is not given).
+  const int ran = span(H.hide, H.base.ret) / 2 + 6;
+  g::charge(ran);
+  gx::skips(span(H.hide, H.base.ret) - ran);
 }
 
 void run(const hide_layout& H) {
@@ -84,14 +92,22 @@ void run(const hide_layout& H) {
   if (f == UNWIND) return;
   if (f == GO_ON) {
     if (hidden(H, rec)) {
+      gx::skips(span(L.eval, H.hide));  // evaluation, placement and draw
       hide_step(H, rec);
     } else {
+      gx::skips(span(H.hide, L.ret));  // the hide step
       if (evaluate(L, rec) == UNWIND) return;
       place(L, rec);
       // Only a look of -2 ends here: the gate hid every other negative look
       // and every model below 128.
       const s32 m = choose_model(L, rec, false);
-      if (m >= 0 && !draw(L, rec, m, fr.sp())) return;
+      if (m < 0) gx::skips(span(L.draw, H.hide));  // the draw
+      if (m >= 0) {
+        if (!draw(L, rec, m, fr.sp())) return;
+        // The draw step's branch over the hide step to the return.
+        g::pc(L.draw_call + 8);
+        g::charge(span(L.draw_call + 8, H.hide));
+      }
     }
   }
   leave(L, fr);

@@ -31,9 +31,15 @@ bool object_model(const records& rec, u32 sp) {
   const u32 root = rec.root, part = rec.part;
   g::pc(kModelTest);
   g::charge(4);
-  if (g::rds16(root + OBJ_MODEL) < kFirstModel) return true;
+  if (g::rds16(root + OBJ_MODEL) < kFirstModel) {
+    gx::skips(span(kModelTest, kLayout.ret) - 4);  // the flag test and the second draw's steps
+    return true;
+  }
   g::charge(4);
-  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) return true;
+  if (g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) {
+    gx::skips(span(kSecondPlace, kLayout.ret));  // the second draw's steps
+    return true;
+  }
 
   // Position: M x (X, 0, Z) + P with the root's matrix and position.
   g::pc(kSecondPlace);
@@ -75,6 +81,7 @@ bool object_model(const records& rec, u32 sp) {
     g::charge(span(kSecondAnchor, kSecondDraw));
   } else {
     g::charge(span(kSecondAnchor, kSecondDraw) - 2);
+    gx::skips(2);  // the anchor height's store
   }
 
   g::pc(kSecondDraw);
@@ -98,6 +105,7 @@ GUEST_ROUTINE(8004BBC8, 8004C4A8) {
     if (evaluate(L, rec) == UNWIND) return;
     place(L, rec);
     const s32 m = choose_model(L, rec, true);
+    if (m < 0) gx::skips(span(L.draw, L.ret));  // both draws
     if (m >= 0) {
       if (!draw(L, rec, m, fr.sp())) return;
       if (!object_model(rec, fr.sp())) return;

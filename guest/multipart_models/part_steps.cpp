@@ -63,8 +63,15 @@ void leave(const layout& L, const gx::frame& fr) {
   g::ret();
 }
 
+// Whether the part's two records lie in the pool (a part that hangs on
+// nothing leaves before its related records' step).
+bool linked(u32 part) {
+  return object_pool::in_pool(g::rds16(part + PART_OWNER)) && object_pool::in_pool(g::rds16(part + PART_PARENT));
+}
+
 flow begin(const layout& L, records& rec, u32 sp) {
   const u32 part = rec.part;
+  const bool links = linked(part);
   // The part keeps its bits 0x4007 and takes the others from root and parent.
   if (!object_pool::enter_part({.related = L.related,
                                 .merge = L.merge,
@@ -72,21 +79,30 @@ flow begin(const layout& L, records& rec, u32 sp) {
                                 .owner_reg = L.root_reg,
                                 .parent_reg = L.parent_reg,
                                 .flags = {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS}},
-                               part, &rec.root, &rec.parent))
+                               part, &rec.root, &rec.parent)) {
+    // Released: every step after the merge; hanging on nothing, every step
+    // after the prologue.
+    gx::skips(span(links ? L.phase : L.related, L.ret));
     return FINISH;
+  }
 
+  // The phase test's seven words: the reset path runs its first three, the
+  // open path its first five, the evaluation path all seven.
   g::pc(L.phase);
   const s32 p = g::rds16(rec.root + OBJ_FRAME_STATE);
   if (p == 0) {
     g::charge(3);
     reset(L, part);
+    gx::skips(span(L.phase, L.reset) - 3 + span(L.open, L.ret));  // the rest of the test, every step after the reset
     return FINISH;
   }
   if (p != 1) {
     g::charge(span(L.phase, L.reset));
+    gx::skips(span(L.reset, L.open_call + 8));  // the reset and the track open
     return GO_ON;
   }
   g::charge(5);
+  gx::skips(span(L.phase, L.reset) - 5 + span(L.reset, L.open));  // the test's last words, the reset
 
   // Phase 1: open the part's track (the mirrored one under a mirrored root).
   g::pc(L.open);
@@ -102,6 +118,7 @@ flow begin(const layout& L, records& rec, u32 sp) {
 
 flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
   const u32 part = rec.part;
+  const bool links = linked(part);
   // The part keeps its bits 0x4007 and takes the others from owner and parent.
   if (!object_pool::enter_part({.related = L.related,
                                 .merge = L.merge,
@@ -109,8 +126,12 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
                                 .owner_reg = L.root_reg,
                                 .parent_reg = L.parent_reg,
                                 .flags = {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS}},
-                               part, &rec.root, &rec.parent))
+                               part, &rec.root, &rec.parent)) {
+    // Released: every step after the merge; hanging on nothing, every step
+    // after the prologue.
+    gx::skips(span(links ? L.phase : L.related, L.ret));
     return FINISH;
+  }
 
   g::pc(L.phase);
   const s32 command = g::rds16(rec.root + OBJ_FRAME_STATE);
@@ -119,8 +140,11 @@ flow begin_zeroed(const layout& L, records& rec, u32 sp, u32 rest) {
     g::pc(L.reset);
     pose_maths::rest_pose(part, pose_maths::WORDS_PAIRED, rest);
     g::charge(span(L.reset, L.open));
+    gx::skips(span(L.open, L.ret));  // every step after the reset
     return FINISH;
   }
+  // The reset left out, and under any command but 1 the track open.
+  gx::skips(span(L.reset, command == 1 ? L.open : L.open_call + 8));
   if (command == 1) {
     g::pc(L.open);
     const s32 t = pose_maths::track_number(part, rec.root);
@@ -146,7 +170,12 @@ flow evaluate(const layout& L, const records& rec) {
 void place(const layout& L, const records& rec) {
   const u32 part = rec.part;
   g::pc(L.mirror);
-  g::charge(pose_maths::mirror_track(part, rec.root) ? span(L.mirror, L.parent) : 4);
+  if (pose_maths::mirror_track(part, rec.root)) {
+    g::charge(span(L.mirror, L.parent));
+  } else {
+    g::charge(4);
+    gx::skips(span(L.mirror, L.parent) - 4);  // the negations
+  }
 
   g::pc(L.parent);
   const parent_frame src = rec.parent == rec.root ? parent_frame{rec.root + OBJ_WORLD_POS, rec.root + OBJ_WORLD_MATRIX}
@@ -173,11 +202,13 @@ s32 choose_model(const layout& L, const records& rec, bool model_test) {
   const s32 look = g::rds16(rec.root + OBJ_DRAW_SELECT);
   if (look < 0) {
     g::charge(4);
+    gx::skips(span(L.visible, L.draw) - 4);  // the model tests
     return -1;
   }
   s32 m = g::rds16(rec.part + PART_MODEL);
   if (model_test && m < kFirstModel) {
     g::charge(7);
+    gx::skips(span(L.visible, L.draw) - 7);  // the alternate model's test
     return -1;
   }
   if (look > 0) {
@@ -190,9 +221,14 @@ s32 choose_model(const layout& L, const records& rec, bool model_test) {
 
 bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
+  // The step's words up to the last builder's return: each path runs its
+  // tests, its builder's moves and jal pair, and leaves out the other
+  // builders' words.
+  const int step = span(L.draw, L.draw_call + 8);
   g::pc(L.draw);
   if (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(3);
+    gx::skips(step - 8);
     return call3(kModelPacketAlt, L.alt_call, u32(m), pos, mat);  // model packet, second kind
   }
   if (L.third_call && (g::rd16(rec.root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
@@ -200,9 +236,12 @@ bool draw(const layout& L, const records& rec, s32 m, u32 sp) {
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
     g::charge(9);
+    gx::skips(step - 14);
     return call3(kModelPacketThird, L.third_call, u32(m), pos, mat);  // model packet with two prefix values
   }
-  g::charge(L.third_call ? 10 : 5);
+  const int ran = L.third_call ? 15 : 10;
+  g::charge(ran - 5);
+  gx::skips(step - ran);
   return call3(kModelPacket, L.draw_call, u32(m), pos, mat);  // model packet
 }
 

@@ -48,9 +48,13 @@ constexpr swing_layout kSwingThird = {
 // The swing step, right after the track evaluation.
 bool swing(const swing_layout& S, const records& rec) {
   const u32 part = rec.part;
+  // The step's words: each path leaves out the other's words (and the
+  // paused one every word after its test).
+  const int step = span(S.swing, S.base.mirror);
   g::pc(S.swing);
   if (g::rds16(kPause) != 0) {
     g::charge(4);
+    gx::skips(step - 4);
     return true;
   }
   const s32 f = g::rds16(rec.root + OBJ_TRACK_FRAME);
@@ -61,6 +65,7 @@ bool swing(const swing_layout& S, const records& rec) {
     const s32 d = s32(u32(g::rd16(kSineTable + 2 * ph)) << 16) >> 24;
     g::wr32(part + PART_OFFSET + 4, g::rd32(part + PART_OFFSET + 4) + u32(d));
     g::charge(span(S.swing, S.random_call) - 3);
+    gx::skips(step - span(S.swing, S.random_call));
   } else {
     // Moved: the phase restarts and a new step is drawn.
     g::wr16(part + OSC_PHASE, 0);
@@ -69,6 +74,7 @@ bool swing(const swing_layout& S, const records& rec) {
     g::pc(S.random_call + 8);
     g::wr16(part + OSC_STEP, u16(kStepBase + ((g::r(g::V0) & 0x3Fu) & 0xFFu)));
     g::charge(5);
+    gx::skips(step - 20);
   }
   g::pc(S.base.mirror - 8);
   g::wr16(part + OSC_FRAME, g::rd16(rec.root + OBJ_TRACK_FRAME));
@@ -87,6 +93,7 @@ void run(const swing_layout& S) {
     if (!swing(S, rec)) return;
     place(L, rec);
     const s32 m = choose_model(L, rec, true);
+    if (m < 0) gx::skips(span(L.draw, L.ret));  // the draw
     if (m >= 0 && !draw(L, rec, m, fr.sp())) return;
   }
   leave(L, fr);

@@ -32,6 +32,11 @@ u16 convert_angle(g::fs angle, const angle_conv& c, bool difference_always, int 
 
 bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
   const angle_solver::charges& k = s.charge;
+  // The three cases exclude each other: each path leaves out the others'
+  // words (an arctangent's two moves and jal pair 4; the general case's
+  // products' extra cycles are no words).
+  const int pole_words = k.pole + 4 + k.conv, upright_words = k.upright + 4 + k.conv;
+  const int general_words = k.general + 3 * (4 + k.conv) + k.x_args + k.y_args;
   if (s.entry_pc != 0) g::pc(s.entry_pc);
   if (s.y_zero_first) g::wr16(y_at, 0);
   const s32 p10 = el(p, 1, 0), p11 = el(p, 1, 1), p12 = el(p, 1, 2);
@@ -40,6 +45,7 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
     g::wr16(x_at, p12 < 0 ? 0xC000 : 0x4000);
     if (!s.y_zero_first) g::wr16(y_at, 0);
     g::charge(k.pole);
+    gx::skips(upright_words + general_words);
     const g::fs t0 = fl(p, 0, 1);
     if (!arctan(t0, fl(p, 0, 0), s.site_case1)) return false;
     g::pc(s.site_case1 + 8);
@@ -49,6 +55,7 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
   if (p10 == 0 && p12 == 0 && p11 > 0) {
     g::wr16(x_at, 0);
     g::charge(k.upright);
+    gx::skips(pole_words + general_words);
     const g::fs t1 = fl(p, 2, 0);
     if (!arctan(t1, fl(p, 2, 2), s.site_case2)) return false;
     g::pc(s.site_case2 + 8);
@@ -59,6 +66,7 @@ bool matrix_angles(u32 p, const angle_solver& s, u32 x_at, u32 y_at, u32 z_at) {
 
   // z from row 1.
   g::charge(k.general);
+  gx::skips(pole_words + upright_words);
   const g::fs t2 = -fl(p, 1, 0);
   if (!arctan(t2, fl(p, 1, 1), s.site_z)) return false;
   g::pc(s.site_z + 8);
@@ -116,6 +124,7 @@ namespace {
 // The solver's frame: R, P and the reference's transposed matrix, the
 // difference of the position transform, then the kept registers.
 constexpr u32 kFrame = 136;
+constexpr int kElement = 22;  // the words of one element of P
 enum : u32 { F_R = 16, F_P = 36, F_OT = 56, F_DIFF = 76, F_S0 = 88, F_RA = 120, F_F20 = 124, F_F22 = 128 };
 
 // State-block fields (pool record + 24).
@@ -150,11 +159,21 @@ GUEST_ROUTINE(80033878, 80034138) {
   g::wr32(sp + F_F22, g::f(22).bits);
   for (u32 k = 0; k < 3; ++k) g::wr32(pos_out + 4 * k, g::rd32(block + BLOCK_POSITION + 4 * k));
   for (u32 k = 0; k < 3; ++k) g::wr16(ang_out + 2 * k, g::rd16(block + BLOCK_ANGLES + 2 * k));
-  g::charge(30);
+  // The path that runs every step falls 5 words short of the range; they
+  // are charged with the copies, an estimate.
+  g::charge(30 + 5);
   // A reference outside the pool names no record: no frame, as no reference.
   const bool named = object_pool::in_pool(ref);
   const record_frame f = named ? frame_of(record(ref)) : record_frame{false, 0, 0};
   g::charge(named ? 9 : 2);
+  // The frame's steps: the rotation's call, the transpose, the nine
+  // elements of P, the angles (the general case and both others) and the
+  // position transform.
+  const angle_solver::charges& k = kSolver.charge;
+  const int angles =
+      k.entry + (k.pole + 4 + k.conv) + (k.upright + 4 + k.conv) + (k.general + 3 * (4 + k.conv) + k.x_args + k.y_args);
+  const int frame_steps = (4 + 2) + 27 + 9 * kElement + angles + frame_transform_words();
+  if (!f.has) gx::skips(frame_steps + (named ? 0 : 7));  // no frame (and, unnamed, the kind's test)
   if (f.has) {
     if (!call4(kRotYXZ, 0x80033978u, u32(s32(g::rds16(block + BLOCK_ANGLES))),
                u32(s32(g::rds16(block + BLOCK_ANGLES + 2))), u32(s32(g::rds16(block + BLOCK_ANGLES + 4))), sp + F_R))
@@ -170,7 +189,9 @@ GUEST_ROUTINE(80033878, 80034138) {
         g::wr16(sp + F_P + 2 * (3 * r + c), u16(u32(s32(sum) >> 14)));
         gx::host_multiplies(3);  // the element's three products
         g::charge(3 * 3);
-        g::loop(22);
+        // The nine elements are written out one after the other, with no
+        // loop.
+        g::charge(kElement);
       }
     if (!matrix_angles(sp + F_P, kSolver, ang_out, ang_out + 2, ang_out + 4)) return;
     g::pc(0x80033FA8u);

@@ -33,18 +33,26 @@ bool eye_view(u32 eye, u32 angles, u32 point, u32 matrix, u32 scale_at, bool sig
 }
 
 bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32* y) {
+  // The words of the quotients with the limit's test, and of the two stores.
+  constexpr int kQuotients = 16, kStores = 6;
   g::charge(3);
-  if (view[2] >= kNearLimit) return false;
+  if (view[2] >= kNearLimit) {
+    gx::skips(kQuotients + kStores);
+    return false;
+  }
   const g::fs factor = g::rdf(factor_at);
   const g::fs z = g::fs::cvt(view[2]);
   const g::fs px = (g::fs::cvt(view[0]) * factor) / z;
   const g::fs py = (g::fs::cvt(view[1]) * factor) / z;
   const g::fs limit = g::rdf(limit_at);
-  g::charge(16);
-  if (g::lt(limit, px.abs()) || g::lt(limit, py.abs())) return false;
+  g::charge(kQuotients);
+  if (g::lt(limit, px.abs()) || g::lt(limit, py.abs())) {
+    gx::skips(kStores);
+    return false;
+  }
   *x = g::fs::trunc(px);
   *y = g::fs::trunc(py);
-  g::charge(6);
+  g::charge(kStores);
   return true;
 }
 
@@ -114,6 +122,10 @@ GUEST_ROUTINE(80032460, 800326D0) {
   if (!eye_view(eye, angles, point, fr.sp() + 16, kEyeScale, true, 0x800324E8u, view)) return;
   g::pc(0x800325A0u);
   for (u32 k = 0; k < 3; ++k) g::wr32(rec + 4 * k, u32(view[k]));
+  // The path that runs every step falls 20 words short of the range; they
+  // are charged here, an estimate (most are the truncations' rounding-mode
+  // saves and restores).
+  g::charge(20);
   const s32 stored[3] = {g::rds32(rec), g::rds32(rec + 4), g::rds32(rec + 8)};
   s32 x, y;
   s32 visibility = 1;

@@ -50,6 +50,9 @@ GUEST_ROUTINE(800B7258, 800B7330, 0x800B726Cu, 0x800B729Cu, 0x800B72BCu, 0x800B7
       const u32 part = v ? z : (n | z);
       x = n ? part : (part | v);
       cost = 10;
+      // Entered at the start: every arm but its own first half and the
+      // shared half of LT is left out.
+      gx::skips(gx::words(0x800B726Cu, 0x800B72A4u) + gx::words(0x800B72BCu, 0x800B7330u));
       break;
     }
     case 0x800B726Cu:

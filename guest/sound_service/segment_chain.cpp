@@ -145,6 +145,17 @@ GUEST_ROUTINE(800A0B70, 800A0BE8) {
   g::ret();
 }
 
+// The set-up's words, on the path that runs them (a four-argument call 6,
+// the set-up routine's call 6, the once sound's 3). The split between the
+// steps is an estimate: the description gives only the range; what the
+// steps' words leave of it is charged with the frame.
+constexpr int kSetupHead = 16, kNoTrack = 5, kOpenCall = 6, kOpened = 2, kLength = 10, kBlocks = 4, kPair = 7,
+              kFields = 16, kSetupCall = 6, kOnceTest = 4, kOnceCall = 3, kSetupReturn = 2;
+constexpr int kOpenSide = kOpenCall + kOpened + kLength + kChainPass;
+constexpr int kSetupSteps = kSetupHead + kNoTrack + kOpenSide + kBlocks + 2 * kPair + kFields + kSetupCall + kOnceTest +
+                            kOnceCall + kSetupReturn;
+constexpr int kSetupRange = 156;
+
 // Set-up of player record a0 from its current parameter block.
 GUEST_ROUTINE(800A0BEC, 800A0E58) {
   gx::frame fr(32, 24);
@@ -159,24 +170,27 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::wr32(rec + PR_SEGMENT_OBJECT, g::rd32(p + NODE_END_FN));
   g::wr32(rec + PR_ADVANCE_COUNT, 0x0000FA00u);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(16);
+  g::charge(kSetupHead + kSetupRange - kSetupSteps);
   const u32 track = g::rd32(p + NODE_TRACK);
   bool opened = false;
   if (s16(track) == -1) {
     g::wr16(rec + PR_TRACK_ID, 0);
     g::wr16(rec + PR_TRACK_POS, u16(g::rd16(rec + PR_TRACK_LEN) - 1));
-    g::charge(5);
+    g::charge(kNoTrack);
+    gx::skips(kOpenSide);  // the open and the length
   } else {
+    gx::skips(kNoTrack);
     g::wr16(rec + PR_TRACK_ID, u16(track));
     if (!gx::call4(kOpenById, 0x800A0C80u, track & 0xFFFFu, kNone, rec + PR_TRACK, rec + PR_TRACK_LEN)) return;
     g::pc(0x800A0C88u);
     g::wr16(rec + PR_TRACK_POS, 0);
     opened = true;
-    g::charge(2);
+    g::charge(kOpened);
+    if (g::rds16(rec + PR_COUNTDOWN) != kNoLength) gx::skips(kLength + kChainPass);  // the length is known
     if (g::rds16(rec + PR_COUNTDOWN) == kNoLength) {
       p = g::rd32(rec + PR_NODE);
       u32 n = frame_count(g::rd16(rec + PR_TRACK_ID));
-      g::charge(10);
+      g::charge(kLength);
       bool ok = true;
       if (g::rd32(p + NODE_NEXT_TRACK) == kNone)
         ok = chain_total(p, n);
@@ -190,7 +204,7 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   g::wr32(rec + PR_OFFSET_STEP, 0);
   g::wr32(rec + PR_OFFSET_STEP + 4, 0);
   g::wr32(rec + PR_OFFSET_STEP + 8, 0);
-  g::charge(4);
+  g::charge(kBlocks);
   pair(g::rd32(p + NODE_PAIR_A), rec, PR_START_A, PR_FRAME_ROUTINE_A);
   pair(g::rd32(p + NODE_PAIR_B), rec, PR_START_B, PR_FRAME_ROUTINE_B);
   g::wr32(rec + PR_BLOCK_40, g::rd32(p + NODE_40));
@@ -204,15 +218,19 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
   }
   const u32 w60 = g::rd32(p + NODE_60);
   g::wr32(rec + PR_BLOCK_60, w60 == kNone ? 0 : w60);
-  g::charge(16);
+  g::charge(kFields);
   const u32 setup = g::rd32(rec + PR_IDLE_OBJECT);
   if (setup != kNone) {
     if (!call_entry(setup, rec, 0x800A0E04u)) return;
+  } else {
+    gx::skips(kSetupCall);
   }
   g::pc(0x800A0E10u);
-  g::charge(4);
+  g::charge(kOnceTest);
   if (opened && g::rds16(rec + PR_COUNTDOWN) != kNoLength) {
     if (!sound_service::call1(kOnceSound, 0x800A0E2Cu, rec)) return;
+  } else {
+    gx::skips(kOnceCall);
   }
   fr.pop();
   g::ret();
@@ -220,13 +238,26 @@ GUEST_ROUTINE(800A0BEC, 800A0E58) {
 
 // Segment step of player record a0: the follow-on track's last pose, the
 // end point, the record's restart, then the segment-end routine.
+namespace {
+// The segment step's words, on the path that runs them (a four-argument
+// call 6, the segment-end routine's call 6). The split between the steps is
+// an estimate: the description gives only the range; what the steps' words
+// leave of it is charged with the frame.
+constexpr int kStepEntry = 6, kOpenHead = 5, kCall4 = 6, kFactors = 10, kEndRow = 24, kCopies = 9, kStartCall = 3,
+              kOpenedFlag = 2, kObjectTest = 3, kEntryCall = 6, kRoutineWord = 5, kStepReturn = 2;
+constexpr int kFollowOn = kOpenHead + 3 * kCall4 + kFactors + 3 * kEndRow + kCopies + kStartCall + kOpenedFlag;
+constexpr int kSegmentSteps = kStepEntry + kFollowOn + kObjectTest + kEntryCall + kRoutineWord + kStepReturn;
+constexpr int kSegmentRange = 160;
+}  // namespace
+
 GUEST_ROUTINE(800A0E5C, 800A10D8) {
   gx::frame fr(48, 40);
   const u32 rec = g::r(g::A0);
   g::pc(0x800A0E70u);
   g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) & ~kStateEndBit);
   g::wr16(rec + PR_MODE, 0);
-  g::charge(6);
+  g::charge(kStepEntry + kSegmentRange - kSegmentSteps);
+  if (g::rds16(rec + PR_NEXT_TRACK) == -1) gx::skips(kFollowOn);  // no follow-on track
   if (g::rds16(rec + PR_NEXT_TRACK) != -1) {
     g::wr32(rec + PR_STATE, g::rd32(rec + PR_STATE) | kStateSegmentBit);
     g::wr16(rec + PR_TRACK_POS, 0);
@@ -278,7 +309,9 @@ GUEST_ROUTINE(800A0E5C, 800A10D8) {
     if (!call_entry(g::rd32(rec + PR_SEGMENT_OBJECT), rec, 0x800A1064u)) return;
     g::pc(0x800A106Cu);
     g::wr32(rec + PR_SEGMENT_ROUTINE, g::rd32(g::rd32(g::rd32(rec + PR_SEGMENT_OBJECT)) + 4));
-    g::charge(5);
+    g::charge(kRoutineWord);
+  } else {
+    gx::skips(kEntryCall + kRoutineWord);
   }
   fr.pop();
   g::ret();

@@ -87,19 +87,44 @@ bool set_up(bool a, sites s) {
   return true;
 }
 
-// One frame of a page: draw, then act on the player-1 switches.
-bool page_frame(bool a, u32 sp, sites s) {
+// The words of a page's frame, step by step, on the path that runs them
+// (each call's moves and jal pair among them; a print takes 6, a number 7,
+// the busy test of channel 0 with its attribute 6). The split between the
+// steps is an estimate: the description gives only the routines' ranges.
+constexpr int kLabel = 4 + 6, kSetting = 2 + 7, kBusyAttr = 6, kPrintWords = 6, kNumberWords = 7;
+constexpr int kTextPass = 6, kTextEnd = 2;
+constexpr int kCursorTest = 4, kBack = 4, kForwardTest = 2, kForward = 3;
+constexpr int kValueTest = 6, kSettingArm = 5 + 3 + 2, kTestArm = 4, kSlotArm = 4, kSlotValueArm = 4;
+constexpr int kParamTest = 3, kParamCall = 4, kKeyTest = 3, kStartA = 2, kStartTwo = 4, kStartCall = 4;
+constexpr int kNumberedCall = 3, kStopCall = 3, kExitA = 2, kExitB = 4, kReturn = 2;
+int value_arms(bool a) { return kSettingArm + kTestArm + (a ? kSlotArm + kSlotValueArm : 0); }
+int start_words(bool a) { return a ? kStartA + kStartTwo + kStartCall : kNumberedCall; }
+// Every step of a page's frame, each arm of its choices once.
+int page_words(bool a) {
+  const int shown =
+      a ? kPrintWords + kBusyAttr + kNumberWords + kBusyAttr + 3 * kNumberWords : kBusyAttr + kNumberWords;
+  const int params = a ? kParamTest + kParamCall : 0;
+  return (a ? 7 : 5) * kLabel + 4 * kSetting + shown + 2 * kPrintWords + kTextPass + kTextEnd + kPrintWords +
+         kCursorTest + kBack + kForwardTest + kForward + kValueTest + value_arms(a) + params + kKeyTest +
+         start_words(a) + kKeyTest + kStopCall + kKeyTest + (a ? kExitA : kExitB) + kReturn;
+}
+
+// One frame of a page: draw, then act on the player-1 switches. `range`:
+// the routine's words; what the steps' words leave of it is charged with
+// the frame, an estimate.
+bool page_frame(bool a, u32 sp, sites s, int range) {
+  g::charge(range - page_words(a));
   const label* labels = a ? kLabelsA : kLabelsB;
   const s32 items = a ? 7 : 5;
   for (s32 i = 0; i < items; ++i) {
     g::pc(s.at + 8);
     const u32 attr = g::rds32(kCursor) == i ? ATTR_HIGH : ATTR_NORMAL;
-    g::charge(4);
+    g::charge(kLabel - kPrintWords);
     if (!print(s, labels[i].col, labels[i].row, labels[i].text, attr)) return false;
   }
   for (u32 k = 0; k < 4; ++k) {
     g::pc(s.at + 8);
-    g::charge(2);
+    g::charge(kSetting - kNumberWords);
     if (!number(s, kPrintDec, 16, s32(5 + 2 * k), g::rd8(kSoundSettings + k), 2, ATTR_NORMAL)) return false;
   }
   u32 attr = 0;
@@ -125,25 +150,32 @@ bool page_frame(bool a, u32 sp, sites s) {
     const u16 w = gx::io_rd16(kSoundText + 2 * k);
     g::wr8(buf + 2 * k, u8(w >> 8));
     g::wr8(buf + 2 * k + 1, u8(w));
-    g::loop(6);
+    gx::counted_pass(k, kTextHalfwords, kTextPass);
   }
   g::wr8(buf + 2 * kTextHalfwords - 1, 0);
-  g::charge(2);
+  g::charge(kTextEnd);
   if (!print(s, 6, 20, buf, ATTR_HIGH)) return false;
 
   // Cursor.
   g::pc(s.at + 8);
   const u16 rep = g::rd16(kRepeat);
   s32 cur = g::rds32(kCursor);
-  g::charge(4);
+  g::charge(kCursorTest);
   if (rep & 0x80) {
     cur = cur == 0 ? items - 1 : cur - 1;
     g::wr32(kCursor, u32(cur));
-    g::charge(4);
-  } else if (rep & 0x40) {
-    cur = cur == items - 1 ? 0 : cur + 1;
-    g::wr32(kCursor, u32(cur));
-    g::charge(5);
+    g::charge(kBack);
+    gx::skips(kForwardTest + kForward);
+  } else {
+    gx::skips(kBack);
+    g::charge(kForwardTest);
+    if (rep & 0x40) {
+      cur = cur == items - 1 ? 0 : cur + 1;
+      g::wr32(kCursor, u32(cur));
+      g::charge(kForward);
+    } else {
+      gx::skips(kForward);
+    }
   }
 
   // Value change of the item under the cursor.
@@ -151,14 +183,18 @@ bool page_frame(bool a, u32 sp, sites s) {
   const u16 rep2 = g::rd16(kRepeat);
   const s32 item = g::rds32(kCursor);
   const bool raise = (rep2 & 0x10) != 0, lower = !raise && (rep2 & 0x20) != 0;
-  g::charge(6);
+  g::charge(kValueTest);
+  // Each path runs at most one item's arm and leaves out the others.
+  int arm = 0;
   if (raise || lower) {
     if (item >= 0 && item <= 3) {
       const u32 b = kSoundSettings + u32(item);
       const u8 v = g::rd8(b);
       if (raise && v < kSettingMax) g::wr8(b, u8(v + 1));
       if (lower && v != 0) g::wr8(b, u8(v - 1));
-      g::charge(5);
+      g::charge(kSettingArm - 5);
+      arm = kSettingArm;
+      gx::skips(value_arms(a) - arm);
       if (!call1(kSendLevels, s.next(), kSoundSettings)) return false;
       if (!call0(kSaveSettings, s.next())) return false;
     } else if (item == 4) {
@@ -167,47 +203,63 @@ bool page_frame(bool a, u32 sp, sites s) {
         g::wr32(kTestValue, u32(t + 1));
       else if (t > 0)
         g::wr32(kTestValue, u32(t - 1));
-      g::charge(4);
+      g::charge(kTestArm);
+      arm = kTestArm;
     } else if (a && item == 5) {
       g::wr32(kSlotNumber, (g::rd32(kSlotNumber) + (raise ? 1u : 0xFFFFFFFFu)) & 0xFFu);
-      g::charge(4);
+      g::charge(kSlotArm);
+      arm = kSlotArm;
     } else if (a && item == 6) {
       g::wr32(kSlotValue, (g::rd32(kSlotValue) + (raise ? 16u : 0xFFFFFFF0u)) & 0xFFFFu);
-      g::charge(4);
+      g::charge(kSlotValueArm);
+      arm = kSlotValueArm;
     }
   }
+  if (arm != kSettingArm) gx::skips(value_arms(a) - arm);
 
   // Page A: the parameter slot, every frame the switch is held.
   if (a) {
     g::pc(s.at + 8);
-    g::charge(3);
+    g::charge(kParamTest);
     if (g::rd16(kHeld) & 0x400) {
       if (!call2(kParamWrite, s.next(), g::rd32(kSlotNumber), g::rd32(kSlotValue))) return false;
+    } else {
+      gx::skips(kParamCall);
     }
   }
   // Start, stop, exit.
   g::pc(s.at + 8);
-  g::charge(3);
+  g::charge(kKeyTest);
   if (g::rd16(kNew) & 0x800) {
     if (a) {
-      g::charge(2);
-      if (g::rds32(kTestValue) == 2 && !call2(kParamWrite, s.next(), 254, 300)) return false;
+      g::charge(kStartA);
+      if (g::rds32(kTestValue) == 2) {
+        if (!call2(kParamWrite, s.next(), 254, 300)) return false;
+      } else {
+        gx::skips(kStartTwo);
+      }
       if (!call2(kChannelStart, s.next(), 0, g::rd32(kTestValue))) return false;
     } else {
       if (!call1(kNumberedSound, s.next(), g::rd32(kTestValue) + kNumberBase)) return false;
     }
+  } else {
+    gx::skips(start_words(a));
   }
   g::pc(s.at + 8);
-  g::charge(3);
+  g::charge(kKeyTest);
   if (g::rd16(kNew) & 0x8) {
     if (!call1(kChannelStop, s.next(), 0)) return false;
+  } else {
+    gx::skips(kStopCall);
   }
   g::pc(s.at + 8);
-  g::charge(3);
+  g::charge(kKeyTest);
   if (g::rd16(kNew) & 0x100) {
     if (!a) g::wr16(kSoundInit, 1);
     g::wr32(kTopMode, MODE_TEST_MENU);
-    g::charge(a ? 2 : 4);
+    g::charge(a ? kExitA : kExitB);
+  } else {
+    gx::skips(a ? kExitA : kExitB);
   }
   return true;
 }
@@ -226,7 +278,7 @@ GUEST_ROUTINE(800A02B0, 800A031C) {
 // Page A, every frame (mode 68).
 GUEST_ROUTINE(800A0320, 800A07C4) {
   gx::frame fr(64, 56);
-  if (!page_frame(true, fr.sp(), sites{0x800A0320u})) return;
+  if (!page_frame(true, fr.sp(), sites{0x800A0320u}, 298)) return;
   fr.pop();
   g::ret();
 }
@@ -243,7 +295,7 @@ GUEST_ROUTINE(800A07C8, 800A0820) {
 // Page B, every frame (mode 70).
 GUEST_ROUTINE(800A0824, 800A0B6C) {
   gx::frame fr(64, 56);
-  if (!page_frame(false, fr.sp(), sites{0x800A0824u})) return;
+  if (!page_frame(false, fr.sp(), sites{0x800A0824u}, 211)) return;
   fr.pop();
   g::ret();
 }

@@ -15,26 +15,44 @@ constexpr u32 kRaSlot = 36;
 constexpr u32 kPi = 0x40490FDBu;        // single-precision pi, built in the code
 constexpr u32 kHalfTurn = 0x47000000u;  // 32768.0
 
+// The words of the steps, on the path that runs them: a counter's copy (its
+// test, the release, the count with its two tests, the two holds), the
+// direct targets' sums, the heading, the two moves and the end. The split
+// between the steps is an estimate: the description gives only the range.
+constexpr int kCounterTest = 6, kRelease = 6, kCount = 10, kHold = 2;
+constexpr int kCounter = kCounterTest + kRelease + kCount + 2 * kHold;
+constexpr int kEntry = 24, kTargetSum = 4, kHeading = 6, kCosSin = 1 + 2 + 2 + 2 + 1, kMove = 14, kEnd = 14,
+              kReturn = 2;
+constexpr int kSteps = kEntry + 5 * kCounter + 3 * kTargetSum + 2 * (kHeading + kCosSin + kMove) + kEnd + kReturn;
+constexpr int kRange = 283;
+
 // One tap-or-hold counter: the step amount of this call for the bit pair.
 s32 counter_step(u32 counter, u32 buttons, u32 up, u32 down, s32 step) {
   const s32 c = g::rds8(counter);
-  g::charge(6);
+  g::charge(kCounterTest);
   if ((buttons & (up | down)) == 0) {
     g::wr8(counter, 0);
-    g::charge(6);
+    g::charge(kRelease);
+    gx::skips(kCount + 2 * kHold);  // the count and its holds
     return c > 0 ? step : c < 0 ? -step : 0;
   }
+  gx::skips(kRelease);
   const s32 next = c + ((buttons & up) ? 1 : 0) - ((buttons & down) ? 1 : 0);
   g::wr8(counter, u8(next));
-  g::charge(10);
+  g::charge(kCount);
   if (next >= 7) {
     g::wr8(counter, 6);
+    g::charge(kHold);
+    gx::skips(kHold);
     return step;
   }
   if (next <= -7) {
     g::wr8(counter, u8(-6));
+    g::charge(kHold);
+    gx::skips(kHold);
     return -step;
   }
+  gx::skips(2 * kHold);
   return 0;
 }
 
@@ -70,17 +88,19 @@ GUEST_ROUTINE(8002B6EC, 8002BB54) {
   const u32 buttons = g::r(g::A0);
   const s32 vstep = g::rs(g::A1), fstep = g::rs(g::A2), sstep = g::rs(g::A3);
   g::pc(0x8002B740u);
-  g::charge(24);
+  // What the steps' words leave of the range is charged with the frame, an
+  // estimate.
+  g::charge(kEntry + kRange - kSteps);
 
   s32 amount = counter_step(kTapCounters + 0, buttons, 0x0004, 0x0400, s32(p_step));
   g::wr16(pa, u16(g::rd16(pa) + u32(amount)));
-  g::charge(4);
+  g::charge(kTargetSum);
   amount = counter_step(kTapCounters + 1, buttons, 0x0002, 0x0001, s32(h_step));
   g::wr16(ha, u16(g::rd16(ha) + u32(amount)));
-  g::charge(4);
+  g::charge(kTargetSum);
   amount = counter_step(kTapCounters + 2, buttons, 0x0008, 0x0800, vstep);
   g::wr32(ya, g::rd32(ya) + u32(amount));
-  g::charge(4);
+  g::charge(kTargetSum);
   const s32 forward = counter_step(kTapCounters + 4, buttons, 0x0040, 0x0080, fstep);
   const s32 sideways = counter_step(kTapCounters + 3, buttons, 0x0010, 0x0020, sstep);
 

@@ -10,29 +10,74 @@ namespace {
 
 constexpr u32 img(u32 off) { return kImage + off; }
 
+// The load's steps' words, on the path that runs them. The split between
+// the steps is an estimate: the description gives only the range.
+constexpr int kRead = 4 + 2, kReadTest = 2, kDefaultsHead = 12, kDefaultPass = 6, kViewDefaults = 6,
+              kSlotDefaultPass = 6;
+constexpr int kDefaults = kDefaultsHead + kDefaultPass + kViewDefaults + kSlotDefaultPass;
+constexpr int kColour = 5, kModelCopy = 5, kRangeTest = 3, kFieldReset = 2, kGroupCopy = 4, kStepCopy = 3;
+constexpr int kStepTest = 4, kShiftPass = 4, kPowerTest = 1, kPowerStore = 2, kStepRange = 3;
+constexpr int kPointPass = 22, kSlotPass = 16, kClampTest = 2, kZeroStore = 1, kHighTest = 2, kHighStore = 1;
+constexpr int kClamp = kClampTest + kZeroStore + kHighTest + kHighStore;
+constexpr int kLightAngleCopy = 12, kDepthTest = 10, kDepthReset = 4, kEnd = 5, kReturn = 2;
+constexpr int kRounding = kStepTest + kShiftPass + kPowerTest + kPowerStore;
+constexpr int kLoadSteps = kRead + kReadTest + kDefaults + kColour + 2 * kModelCopy + 2 * (kRangeTest + kFieldReset) +
+                           kGroupCopy + kFieldReset + kStepCopy + kRounding + kStepRange + kFieldReset + kPointPass +
+                           kSlotPass + 3 * kClamp + kLightAngleCopy + kDepthTest + kDepthReset + kEnd + kReturn;
+constexpr int kLoadRange = 296;
+
+// A field reset to its default when its test finds it out of range.
+void reset_if(bool out, u32 field, u32 value) {
+  if (out) {
+    g::wr32(field, value);
+    g::charge(kFieldReset);
+  } else {
+    gx::skips(kFieldReset);
+  }
+}
+
 // The step size rounded down to a power of two: the count of arithmetic
 // right shifts that bring a positive value to 0, then 1 << (count - 1).
 void round_step() {
   const s32 v = g::rds32(kStepSize);
-  g::charge(4);
-  if (v <= 0) return;
+  g::charge(kStepTest);
+  if (v <= 0) {
+    gx::skips(kShiftPass + kPowerTest + kPowerStore);  // the count and the store
+    return;
+  }
   s32 bits = 0;
   for (s32 x = v; x != 0; x >>= 1) {
     ++bits;
-    g::loop(4);
+    gx::pass_end((x >> 1) != 0, kShiftPass, kShiftPass);
   }
-  g::charge(3);
-  if (bits - 1 > 0) g::wr32(kStepSize, 1u << (bits - 1));
+  g::charge(kPowerTest);
+  if (bits - 1 > 0) {
+    g::wr32(kStepSize, 1u << (bits - 1));
+    g::charge(kPowerStore);
+  } else {
+    gx::skips(kPowerStore);
+  }
 }
 
-// A halfword field read back as signed and clamped to [0, high].
+// A halfword field read back as signed and clamped to [0, high]: each path
+// leaves out the store it does not make (and a negative value the upper test).
 void clamp_half(u32 field, s32 high) {
   const s32 v = g::rds16(field);
-  g::charge(6);
-  if (v < 0)
+  g::charge(kClampTest);
+  if (v < 0) {
     g::wr16(field, 0);
-  else if (v > high)
+    g::charge(kZeroStore);
+    gx::skips(kHighTest + kHighStore);
+    return;
+  }
+  gx::skips(kZeroStore);
+  g::charge(kHighTest);
+  if (v > high) {
     g::wr16(field, u16(high));
+    g::charge(kHighStore);
+  } else {
+    gx::skips(kHighStore);
+  }
 }
 
 }  // namespace
@@ -86,9 +131,13 @@ GUEST_ROUTINE(8002AF54, 8002B114) {
 GUEST_ROUTINE(8002B118, 8002B5B4) {
   gx::frame fr(24, 20);
   g::wr32(fr.sp() + 16, g::r(g::S0));
+  // What the steps' words leave of the range is charged with the frame, an
+  // estimate.
+  g::charge(kLoadRange - kLoadSteps);
   if (!gx::call4(kBlockRead, 0x8002B134u, kRecordBlock, kImage, kImageBytes, 0)) return;
   g::pc(0x8002B13Cu);
-  g::charge(2);
+  g::charge(kReadTest);
+  if (g::r(g::V0) == 0) gx::skips(kDefaults);  // a good copy: no defaults
   if (g::r(g::V0) != 0) {
     // Both copies bad: defaults for every field but offsets 80-94.
     g::wr32(img(0), 64);
@@ -96,44 +145,44 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
     g::wr32(img(8), 0xFFFFFFFFu);
     g::wr32(img(72), 0xFFFFFFFFu);
     g::wr32(img(76), 1024);
-    g::charge(12);
+    g::charge(kDefaultsHead);
     for (u32 i = 0; i < 3; ++i) {
       g::wr32(img(12 + 4 * i), 0);
       g::wr16(img(36 + 2 * i), 0);
       g::wr16(img(42 + 2 * i), 0);
-      g::loop(6);
+      gx::counted_pass(i, 3, kDefaultPass);
     }
     g::wr32(img(24), 0);
     g::wr32(img(28), 4800);
     g::wr32(img(32), 64000);
-    g::charge(6);
+    g::charge(kViewDefaults);
     for (u32 i = 0; i < 8; ++i) {
       g::wr8(img(48 + i), 0);
       g::wr8(img(56 + i), 1);
       g::wr8(img(64 + i), 0);
-      g::loop(6);
+      gx::counted_pass(i, 8, kSlotDefaultPass);
     }
   }
 
   g::pc(0x8002B204u);
   g::wr32(kSceneColour, g::rd32(img(0)) & 0x00FFFFFFu);
-  g::charge(5);
+  g::charge(kColour);
   for (const u32 field : {kFirstModel, kLastModel}) {
     g::wr32(field, g::rd32(img(field == kFirstModel ? 4 : 8)));
-    g::charge(5);
+    g::charge(kModelCopy);
   }
   for (const u32 field : {kFirstModel, kLastModel}) {
-    g::charge(5);
-    if (g::rd32(field) - 128u >= 3968u) g::wr32(field, 0xFFFFFFFFu);
+    g::charge(kRangeTest);
+    reset_if(g::rd32(field) - 128u >= 3968u, field, 0xFFFFFFFFu);
   }
   g::wr32(kModelGroup, g::rd32(img(72)));
-  g::charge(6);
-  if (g::rd32(kModelGroup) >= 8u) g::wr32(kModelGroup, 0xFFFFFFFFu);
+  g::charge(kGroupCopy);
+  reset_if(g::rd32(kModelGroup) >= 8u, kModelGroup, 0xFFFFFFFFu);
   g::wr32(kStepSize, g::rd32(img(76)));
-  g::charge(3);
+  g::charge(kStepCopy);
   round_step();
-  g::charge(5);
-  if (g::rd32(kStepSize) - 1u > 0x7FFFu) g::wr32(kStepSize, 1024);
+  g::charge(kStepRange);
+  reset_if(g::rd32(kStepSize) - 1u > 0x7FFFu, kStepSize, 1024);
 
   for (u32 i = 0; i < 3; ++i) {
     const u32 p = g::rd32(img(12 + 4 * i));
@@ -148,7 +197,7 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
     const u16 va = g::rd16(img(42 + 2 * i));
     g::wr16(kToolViewAngles + 2 * i, va);
     g::wr16(kStoredViewAngles + 2 * i, va);
-    g::loop(22);
+    gx::counted_pass(i, 3, kPointPass);
   }
   for (u32 i = 0; i < 8; ++i) {
     const u16 a = u16(s16(g::rds8(img(48 + i))));
@@ -160,7 +209,7 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
     const u16 c = u16(s16(g::rds8(img(64 + i))));
     g::wr16(kSlotTableC + 2 * i, c);
     g::wr16(kSlotCopyC + 2 * i, c);
-    g::loop(16);
+    gx::counted_pass(i, 8, kSlotPass);
   }
 
   g::pc(0x8002B4A0u);
@@ -169,20 +218,22 @@ GUEST_ROUTINE(8002B118, 8002B5B4) {
   g::wr16(kAmbient, g::rd16(img(82)));
   clamp_half(kAmbient, 0x4000);
   for (u32 i = 0; i < 4; ++i) g::wr16(kLightAngles + 2 * i, g::rd16(img(84 + 2 * i)));
-  g::charge(12);
+  g::charge(kLightAngleCopy);
   clamp_half(kLightAxes, 5);
 
   g::wr8(kDepthCurve, g::rd8(img(94)));
   g::wr16(kDepthLength, g::rd16(img(92)));
-  g::charge(10);
+  g::charge(kDepthTest);
   if (g::rd8(kDepthCurve) >= 12 || g::rd16(kDepthLength) >= 257) {
     g::wr8(kDepthCurve, 3);
     g::wr16(kDepthLength, 0);
-    g::charge(4);
+    g::charge(kDepthReset);
+  } else {
+    gx::skips(kDepthReset);
   }
   g::wr16(kTableToggle, 1);
   g::r(g::V0, 1);
-  g::charge(5);
+  g::charge(kEnd);
   fr.pop();
   g::ret();
 }
