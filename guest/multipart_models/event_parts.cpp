@@ -121,13 +121,9 @@ fr throw_angle(u32 root, fs a, fs b) { return (fs::cvt(g::rds16(root + OBJ_WORLD
 // event routine runs (when it has one). Returns the requests as they stand
 // afterwards.
 bool event_call(const event_layout& E, u32 part, u32& e) {
-  // The step's words: a path without the request runs its test, one
-  // without a routine the test, the store and the read again; each leaves
-  // out the rest.
-  const bool requested = (g::rd16(part + PART_REQUESTS) & PARTREQ_ROUTINE) != 0;
-  const bool routine = g::rd32(part + PART_ROUTINE) != 0;
-  const int step = span(E.events, E.spawn);
-  gx::skips(step - (!requested ? 4 : routine ? step : 8));
+  // The step's words are the part routine's and the read again after it;
+  // the part routine declares what each of its ways leaves out, and the way
+  // without a request leaves out the read again too.
   const object_pool::part_routine_flow rf = object_pool::part_routine(part, {.read_pc = E.events,
                                                                              .test_charge = 4,
                                                                              .idle_charge = 0,
@@ -137,7 +133,10 @@ bool event_call(const event_layout& E, u32 part, u32& e) {
                                                                              .address_mask = ~0u,
                                                                              .v0_copies = false});
   if (rf == object_pool::ROUTINE_UNWIND) return false;
-  if (rf == object_pool::ROUTINE_SERVED) g::charge(1);
+  if (rf == object_pool::ROUTINE_SERVED)
+    g::charge(1);
+  else
+    gx::skips(1);  // the read again
   e = g::rd16(part + PART_REQUESTS);
   return true;
 }
