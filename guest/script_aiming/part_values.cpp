@@ -9,27 +9,35 @@ using namespace script_aiming;
 
 namespace script_aiming {
 
+namespace {
+constexpr object_pool::part_walk kPartWalk{.pass_pc = 0,
+                                           .pass = 0,
+                                           .pass_loop = 0,
+                                           .in_pool = 5,
+                                           .in_pool_loop = 0,
+                                           .kind = 0,
+                                           .not_object = 0,
+                                           .wrong = 0,
+                                           .part = 3,
+                                           .next_loop = 4,
+                                           .none = -2,
+                                           .wrong_kind = -3};
+constexpr int kWalkPass = 5 + 3 + 4;  // the walk's points: in the pool, the part's test, the next index
+}  // namespace
+
 s32 find_part(s16 part) {
   using namespace object_pool;
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
-  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
+  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) {
+    gx::skips(kFindPartWords - 4);  // the first index and the walk
+    return -1;
+  }
   const s32 i = next_index(cur);
   g::charge(3);
-  static constexpr part_walk kWalk{.pass_pc = 0,
-                                   .pass = 0,
-                                   .pass_loop = 0,
-                                   .in_pool = 5,
-                                   .in_pool_loop = 0,
-                                   .kind = 0,
-                                   .not_object = 0,
-                                   .wrong = 0,
-                                   .part = 3,
-                                   .next_loop = 4,
-                                   .none = -2,
-                                   .wrong_kind = -3};
-  return walk_part_chain(i, part, kWalk);
+  return walk_part_chain(i, part, kPartWalk);
 }
+static_assert(kFindPartWords == 4 + 3 + kWalkPass);
 
 }  // namespace script_aiming
 

@@ -73,6 +73,9 @@ using object_pool::is_shared;
 // the active list for the part record of kind 2 carrying part number `part`.
 // Result: its pool index, -1 when the current record is not findable, -2 at a
 // findable record or the list's end, -3 at a record of another kind.
+// The search's words in the routines that run it: the current record's test
+// 4, the first index 3, the walk's pass 12.
+constexpr int kFindPartWords = 4 + 3 + 12;
 s32 find_part(s16 part);
 
 // The first part record behind the current object that takes action
