@@ -40,7 +40,9 @@ s32 request_part() {
                                    .next_loop = 4,
                                    .none = -2,
                                    .wrong_kind = -3};
-  return walk_part_chain(i, part_with_routine(), kWalk);
+  const s32 r = walk_part_chain(i, part_with_routine(), kWalk);
+  gx::pass_end(false, 0, kRequestPartWords - 4 - 2);  // the walk's leaving pass, charged in the walk
+  return r;
 }
 
 bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site) {
