@@ -11,11 +11,21 @@ namespace {
 [[nodiscard]] bool blank_lower(u32 site) { return fill_tile(site, 1, 19, kBlank, 38, 3); }
 }  // namespace
 
+// The split of the 153 words between the steps is an estimate: the frame,
+// the picture's choice and its arguments 16 (5 of them the range's words
+// beyond the named steps, charged there), the call's pair 2; the colours 14
+// with the divide's word, their calls 10; the panel layout's test 5, the
+// panel 16 with its jump over the blanking, the blanking 7, the marker's
+// store and the jump to the return 4; the credit box 6, the patch 11 with
+// its jump over the model, the depth and the model 43, the marker's test 4,
+// the blanking 7, the marker's store 2; the return 6.
 GUEST_ROUTINE(80015D24, 80015F84) {
+  constexpr int kPanel = 14 + 2, kBlank = 7, kPanelLayout = 5 + kPanel + kBlank + 4, kPatch = 2 + 7 + 2, kModel = 43,
+                kCreditLayout = 6 + kPatch + kModel + 4 + kBlank + 2;
   gx::frame fr(48, 40);
   g::pc(0x80015D2Cu);
   const bool yes = g::rd32(kYesAvailable) != 0;
-  g::charge(6);
+  g::charge(6 + 5);
   if (!block(0x80015D58u, 2, kPictureRow, yes ? kYesPicture : kYesPictureOff, kPictureW, kPictureH)) return;
 
   g::pc(0x80015D60u);
@@ -28,21 +38,25 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   if (!colour(0x80015D98u, kYesColour, yes ? highlight_yes(k) : highlight_yes(0))) return;
   if (!colour(0x80015DACu, kNoColour, highlight_no(k))) return;
 
-  if (yes) {  // panel layout
+  if (yes) {                   // panel layout
+    gx::skips(kCreditLayout);  // the credit layout
     g::pc(0x80015DB4u);
     g::charge(5);
     if (blink_on && g::rds32(kLowerMarker) == -1) {
+      gx::skips(kBlank);  // the blanking
       if (!gx::call_args(kPanelWidth, 0x80015DCCu, 1, kYesPanel)) return;
       g::pc(0x80015DD4u);
       const s32 w = g::rs(g::V0);
       g::charge(6);
       if (!gx::call_args(kPanelDraw, 0x80015DECu, 3, u32(s32(40u - u32(w)) / 2), 20, kYesPanel)) return;
+      g::charge(2);
     } else {
+      gx::skips(kPanel);  // the panel
       if (!blank_lower(0x80015E10u)) return;
     }
     g::pc(0x80015E18u);
     g::wr32(kLowerMarker, u32(-1));
-    g::charge(2);
+    g::charge(4);
     g::pc(0x80015F70u);
     g::charge(4);
     fr.pop();
@@ -51,15 +65,19 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   }
 
   // Credit layout.
+  gx::skips(kPanelLayout);  // the panel layout
   if (!gx::call_args(kCreditBox, 0x80015E24u, 1, 21)) return;
   g::pc(0x80015E2Cu);
   const s32 v = g::rs(g::V0);
   g::charge(3);
   if (!blink_on) {
+    gx::skips(kModel);  // the model
     const s32 marker = g::rds32(kLowerMarker);
     g::charge(2);
     if (!call5(kFillEntry, 0x80015E54u, u32(marker), 19, kCreditBoxEntry, 2, 3)) return;
+    g::charge(2);
   } else {
+    gx::skips(kPatch);  // the patch
     // Depth of the model from the projection setting, through a tangent.
     g::pc(0x80015E60u);
     g::fs f = g::fs::cvt(g::rds16(kProjectionParam));
@@ -89,6 +107,8 @@ GUEST_ROUTINE(80015D24, 80015F84) {
   g::charge(4);
   if (changed) {
     if (!blank_lower(0x80015F48u)) return;
+  } else {
+    gx::skips(kBlank);  // the blanking
   }
   g::pc(0x80015F50u);
   g::wr32(kLowerMarker, u32(v));

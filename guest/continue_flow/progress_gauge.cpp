@@ -69,8 +69,13 @@ GUEST_ROUTINE(80016180, 800162CC) {
 }
 
 // Gauge fill: the target from the part of the game and the progress byte;
-// all shown segments coloured again; one more shown every second frame.
+// all shown segments coloured again; one more shown every second frame. The
+// split of the 94 words between the steps is an estimate: the frame, the
+// target and the two tests that return 57 (33 of them, the words the other
+// steps leave, charged there), the shown word's test 3, a pass 17, the frame
+// counter's test 4, the step 5 and the clamp's store 1, the return 5.
 GUEST_ROUTINE(800162D0, 80016444) {
+  constexpr int kPass = 17, kStep = 5 + 1;
   gx::frame fr(32, 24);
   g::pc(0x800162D8u);
   const u32 progress = g::rd8(local_record() + PR_PROGRESS);
@@ -82,8 +87,9 @@ GUEST_ROUTINE(800162D0, 80016444) {
   if (target > kLastSegment) target = kLastSegment;
   g::wr32(kGaugeTarget, u32(target));
   gx::host_divides(1);  // the progress byte by 5
-  g::charge(24 + 35);
+  g::charge(57 + 35);
   if (g::rds16(kPause) != 0 || target < 0) {
+    gx::skips(3 + kPass + 4 + kStep);  // the colours and the step
     g::pc(0x80016434u);
     g::charge(5);
     fr.pop();
@@ -101,8 +107,10 @@ GUEST_ROUTINE(800162D0, 80016444) {
       const u32 entry = segment_entry(s);
       g::charge(10);
       if (!gx::call_args(kColourCopy, 0x800163ACu, 1, entry)) return;
-      g::loop(4);
+      gx::pass_end(s < last, 4, kPass);
     }
+  } else {
+    gx::skips(kPass);  // no segment shown yet
   }
   g::pc(0x800163C4u);
   g::charge(4);
@@ -113,7 +121,11 @@ GUEST_ROUTINE(800162D0, 80016444) {
     if (target < next) {
       g::wr32(kGaugeShown, u32(target));
       g::charge(1);
+    } else {
+      gx::skips(1);  // the target's store
     }
+  } else {
+    gx::skips(kStep);  // an odd frame shows no more
   }
   g::pc(0x80016434u);
   g::charge(5);

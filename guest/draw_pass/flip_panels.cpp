@@ -66,8 +66,13 @@ GUEST_ROUTINE(800957D4, 80095944) {
   g::ret();
 }
 
-// (Z, row): one row of 28 slots.
+// (Z, row): one row of 28 slots. The split of the 147 words between the
+// steps is an estimate: the frame, the slot's X and the phase 99 (75 of them
+// the range's words beyond the named steps, charged there); a slot's pass
+// 34: the second mask's load 2, the bit's and the phase's tests 4, the angle
+// 8 and the draw 10, the steps and the branch back 10; the return 12.
 GUEST_ROUTINE(80095174, 800953BC) {
+  constexpr int kReload = 2, kDraw = 8 + 10, kPass = kReload + 4 + kDraw + 10;
   const u32 z = g::r(g::A0), row = g::r(g::A1);
   gx::frame fr(80, 76);
   g::pc(0x800951A0u);
@@ -75,13 +80,15 @@ GUEST_ROUTINE(80095174, 800953BC) {
   const u32 rec = kPanelRows + 12 * row;
   s32 x = (row & 1) ? 0x3C000 - s32((t & 0x3FFF) << 5) : -0x3C000 + s32((t & 0x3FFF) << 5);
   u32 p = (3 * t + g::rd32(rec + 8)) & 0xFF;
-  g::charge(24);
+  g::charge(24 + 75);
   u32 mask = g::rd32(rec);
   for (u32 j = 0; j < 28; ++j) {
     if (j == 14) {
       g::pc(0x80095260u);
       mask = g::rd32(rec + 4);
-      g::charge(2);
+      g::charge(kReload);
+    } else {
+      gx::skips(kReload);  // the second mask's load
     }
     g::pc(0x80095280u);
     g::charge(4);
@@ -91,13 +98,15 @@ GUEST_ROUTINE(80095174, 800953BC) {
       if (!scaled_draw(0x80095320u, kPanelModel, u32(x) - g::rd32(kEffectRefX), g::rd32(kEffectHeightWord), z,
                        sx16(angle), sx16(g::rd16(kViewAngleY)), 0, kPanelScale))
         return;
+    } else {
+      gx::skips(kDraw);  // the angle and the draw
     }
     g::pc(0x80095330u);
     mask >>= 1;
     x -= 0x4000;
     if (x <= -0x3C000) x += 0x78000;
     p = (p + 96) & 0xFF;
-    g::loop(10);
+    gx::pass_end(j < 27, 10, kPass);
   }
   g::pc(0x80095390u);
   g::charge(12);

@@ -7,30 +7,33 @@
 
 using namespace linked_play;
 
-s32 linked_play::part_lookup(s32 i, s32 slot) {
-  static constexpr object_pool::part_search kSearch{.kind = 4,
-                                                    .object = 0,
-                                                    .object_next = 0,
-                                                    .owner = 3,
-                                                    .owner_tested = 0,
-                                                    .owner_next = 0,
-                                                    .wrong = 0,
-                                                    .chain = 3,
-                                                    .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
-                                                    .walk = {.pass_pc = 0,
-                                                             .pass = 0,
-                                                             .pass_loop = 0,
-                                                             .in_pool = 0,
-                                                             .in_pool_loop = 0,
-                                                             .kind = 6,
-                                                             .not_object = 0,
-                                                             .wrong = 0,
-                                                             .part = 0,
-                                                             .next_loop = 6,
-                                                             .none = PART_NONE,
-                                                             .wrong_kind = PART_KIND}};
-  return object_pool::find_part_number(i, slot, kSearch);
-}
+namespace {
+constexpr object_pool::part_search kPartSearch{.kind = 4,
+                                               .object = 0,
+                                               .object_next = 0,
+                                               .owner = 3,
+                                               .owner_tested = 0,
+                                               .owner_next = 0,
+                                               .wrong = 0,
+                                               .chain = 3,
+                                               .outside_owner = object_pool::OUTSIDE_OWNER_ANSWERS_NONE,
+                                               .walk = {.pass_pc = 0,
+                                                        .pass = 0,
+                                                        .pass_loop = 0,
+                                                        .in_pool = 0,
+                                                        .in_pool_loop = 0,
+                                                        .kind = 6,
+                                                        .not_object = 0,
+                                                        .wrong = 0,
+                                                        .part = 0,
+                                                        .next_loop = 6,
+                                                        .none = PART_NONE,
+                                                        .wrong_kind = PART_KIND}};
+// The part lookup's words in the decoders that run it.
+int lookup_words() { return object_pool::search_words(kPartSearch); }
+}  // namespace
+
+s32 linked_play::part_lookup(s32 i, s32 slot) { return object_pool::find_part_number(i, slot, kPartSearch); }
 
 namespace {
 
@@ -56,9 +59,7 @@ void encode_part(u32 op) {
 
 // The words of a decoder of 0x3C-0x40: its range, `head` before the lookup
 // (the frame and the operands' reads), `applied` for the found object. The
-// lookup and the return take 14 of the range. The decoders that walk an
-// object's parts give 0 for all three: their words are still to be placed
-// (the walk's passes state none).
+// lookup and the return take 14 of the range.
 struct decoder_words {
   int words, head, applied;
 };
@@ -128,9 +129,12 @@ GUEST_ROUTINE(800AEA10, 800AEA58) { encode_part(0x3E); }
 GUEST_ROUTINE(800AEC90, 800AECD8) { encode_part(0x3F); }
 
 // Decoder of 0x3D: the value pair of a part (slot 0: the object's own pair
-// at +640).
+// at +640). The split between the steps is an estimate: the frame and the
+// reads are the words the range holds beyond the others; the part lookup,
+// the answer's test 4, the stores 4.
 GUEST_ROUTINE(800AE7D8, 800AEA0C) {
-  decode_object(5, 0x800AE7D8u, {}, [](s32 i, u32 a0) {
+  const int applied = lookup_words() + 4 + 4;
+  decode_object(5, 0x800AE7D8u, {.words = 142, .head = 142 - 14 - applied, .applied = applied}, [](s32 i, u32 a0) {
     reader in{a0 + 2};
     const s32 slot = s32(in.b());
     const u32 v = in.h();
@@ -141,47 +145,73 @@ GUEST_ROUTINE(800AE7D8, 800AEA0C) {
       g::wr16(at, u16(v));
       g::wr16(at + 2, u16(v));
       g::charge(4);
+    } else {
+      gx::skips(4);  // the stores
     }
     return true;
   });
 }
 
 // Decoder of 0x3E: a part takes part state 1-15 from the part state table.
+// The split between the steps is an estimate: the frame and the reads are
+// the words the range holds beyond the others; the slot's and the state's
+// tests 6, the part lookup, the state's copy 20 (its second model's store 1).
 GUEST_ROUTINE(800AEA5C, 800AEC8C) {
-  decode_object(5, 0x800AEA5Cu, {}, [](s32 i, u32 a0) {
+  const int applied = 6 + lookup_words() + 20;
+  decode_object(5, 0x800AEA5Cu, {.words = 141, .head = 141 - 14 - applied, .applied = applied}, [](s32 i, u32 a0) {
     reader in{a0 + 2};
     const s32 slot = s32(in.b());
     const u32 v = in.h();
     g::charge(6);
-    if (slot == 0 || u32(s32(s16(u16(v))) - 1) >= 15) return true;
+    if (slot == 0 || u32(s32(s16(u16(v))) - 1) >= 15) {
+      gx::skips(lookup_words() + 20);  // the lookup and the copy
+      return true;
+    }
     const s32 r = part_lookup(i, slot);
-    if (r < 0) return true;
+    if (r < 0) {
+      gx::skips(20);  // the copy
+      return true;
+    }
     const u32 rec = pool_record(r);
     const u32 e = g::rd32(kPartStates + 4 * v);
     g::wr16(rec + PART_MODEL, g::rd16(e));
     g::wr16(rec + PART_MODEL_ALT, g::rd16(e));
-    if (g::rds16(e + 2) >= 0) g::wr16(rec + PART_MODEL_ALT, g::rd16(e + 2));
+    if (g::rds16(e + 2) >= 0) {
+      g::wr16(rec + PART_MODEL_ALT, g::rd16(e + 2));
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the second model's store
+    }
     g::wr32(rec + PART_ROUTINE, g::rd32(e + 16));
     g::wr32(rec + PART_POINT_TABLE, g::rd32(e + 20));
     g::wr16(rec + PART_PRESET, u16(v));
-    g::charge(20);
+    g::charge(19);
     return true;
   });
 }
 
 // Decoder of 0x3F: a part of a remote object takes a word and the mark 2.
+// The split between the steps is an estimate: the frame and the reads are
+// the words the range holds beyond the others; the remote and slot tests 6,
+// the part lookup, the stores 4.
 GUEST_ROUTINE(800AECDC, 800AEED0) {
-  decode_object(5, 0x800AECDCu, {}, [](s32 i, u32 a0) {
+  const int applied = 6 + lookup_words() + 4;
+  decode_object(5, 0x800AECDCu, {.words = 126, .head = 126 - 14 - applied, .applied = applied}, [](s32 i, u32 a0) {
     reader in{a0 + 2};
     const s32 slot = s32(in.b());
     const s32 v = in.sh();
     g::charge(6);
-    if (!remote(i) || slot == 0) return true;
+    if (!remote(i) || slot == 0) {
+      gx::skips(lookup_words() + 4);  // the lookup and the stores
+      return true;
+    }
     const s32 r = part_lookup(i, slot);
     if (r >= 0) {
       g::wr16(pool_record(r) + PART_REQUESTS, 2);
       g::wr32(pool_record(r) + PART_SPAWN_MODEL, u32(v));
       g::charge(4);
+    } else {
+      gx::skips(4);  // the stores
     }
     return true;
   });

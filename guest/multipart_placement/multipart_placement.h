@@ -76,6 +76,9 @@ inline fs zero() { return fs::of_bits(0); }
   return true;
 }
 
+// The words of the hold oscillation in the routines that run it.
+constexpr int kHoldOscillation = 30;
+
 // The hold oscillation after a track evaluation (guest pc `at`, the random
 // byte called at `random_site`): while the object's frame equals the one seen
 // at the previous call, the phase advances and the high byte of its sine

@@ -43,46 +43,62 @@ void publish(u32 start, u32 step_routine, u32 slot) {
 // Drawing: the extra model at the part's offset (x, 0, z) in the object's
 // frame, with the object's orientation turned about y by the part's angle.
 // `second`: the model and its flags come from the second object record.
+// The split of the words between the steps is an estimate: the frame 3 up
+// to the step's call; the object record's address 11; the tests 3, 4, 4, 4
+// (the second record's: 3, 5, its address and model test 11, 4); the offset,
+// the angle and the drawn matrix 167 and the other height's copy 2, the
+// model's three arguments; s0 and ra back 2. The twins' ranges differ by the
+// second record's tests.
 struct drawing_wrapper {
   gx::required<u32> start, last, step_routine, scale;
   gx::required<bool> second;
   gx::required<u32> turn_products;  // products of the turn about y, in the guest's multiplier
 };
+constexpr int kOwnerAddress = 11, kHeightCopy = 2, kDrawn = 167 + kHeightCopy, kModelCall = 3 + 2;
 void draw_extra(const drawing_wrapper& w) {
   const u32 start = w.start, last = w.last, step_routine = w.step_routine, scale = w.scale;
   const bool second = w.second;
+  const int tests = second ? 3 + 5 + 11 + 4 : 3 + 4 + 4 + 4;
   gx::frame fr(88, 84);
   fr.keep(g::S0, 80);
   const u32 sp = fr.sp();
   g::r(g::S0, g::r(g::A0));
-  g::charge(2);
+  g::charge(3);
   if (!g::call(step_routine, start + 0x0Cu)) return;  // multi-part step of the part
   g::pc(start + 0x14u);
   const u32 part = g::r(g::S0);
   u32 obj = 0;
   const bool owned = part_owner(part, &obj);
+  g::charge(kOwnerAddress);
   u32 src = obj;  // gives the model number and the two flag bits
+  int tested = 0;
+  // One test of step 4, its words charged; false where it refuses the model.
+  auto test = [&](int words, bool pass) {
+    g::charge(words);
+    tested += words;
+    return pass;
+  };
   bool draw = false;
   if (!owned) {
-    g::charge(4);
+    draw = false;
   } else if (!second) {
-    draw = g::rds16(obj + OBJ_DRAW_SELECT) >= 0 && g::rds16(part + PART_MODEL) >= 128 &&
-           g::rds16(obj + OBJ_MODEL) >= 128 && !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
+    draw = test(3, g::rds16(obj + OBJ_DRAW_SELECT) >= 0) && test(4, g::rds16(part + PART_MODEL) >= 128) &&
+           test(4, g::rds16(obj + OBJ_MODEL) >= 128) && test(4, !(g::rd16(obj + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW));
   } else {
     // Drawn only for an object record in the pool that carries no part of
     // another (an index outside the pool is none).
     const s32 x = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
-    draw = x >= 0;
+    draw = test(3, x >= 0);
     if (draw) {
       const s32 y = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
-      draw = y == x || y < 0;
+      draw = test(5, y == x || y < 0);
     }
     if (draw) {
       src = record(x);
-      draw = g::rds16(src + OBJ_MODEL) >= 128 && !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW);
+      draw =
+          test(11, g::rds16(src + OBJ_MODEL) >= 128) && test(4, !(g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW));
     }
   }
-  if (owned) g::charge(20);
 
   if (draw) {
     const fs x = fs::cvt(g::rds32(part + PART_OFFSET)), z = fs::cvt(g::rds32(part + PART_OFFSET + 8));
@@ -98,7 +114,12 @@ void draw_extra(const drawing_wrapper& w) {
       const fs p = t2 + fs::cvt(g::rds32(obj + OBJ_WORLD_POS + 4 * j));
       g::wr32(sp + 32 + 4 * j, u32(fs::trunc(p)));
     }
-    if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));
+    if (g::rd16(src + OBJ_DRAW_FLAGS) & DRAWF_ALT_HEIGHT) {
+      g::wr32(sp + 36, g::rd32(src + OBJ_ALT_HEIGHT));
+      g::charge(kHeightCopy);
+    } else {
+      gx::skips(kHeightCopy);  // the other height's copy
+    }
 
     // Turn about y: rows (cs, 0, -sn), (0, 1, 0), (sn, 0, cs) times M.
     const s32 a = g::rds16(part + PART_ANGLES + 2);
@@ -111,13 +132,15 @@ void draw_extra(const drawing_wrapper& w) {
       g::wr16(sp + 60 + 2 * c, u16(q14(mul(m0, sn) + mul(m2, cs))));
     }
     gx::host_multiplies(w.turn_products);
-    g::charge(span(start, last) - 60 + 3 * int(w.turn_products));
+    g::charge(kDrawn - kHeightCopy + 3 * int(w.turn_products));
     if (!gx::call3(kModelPacket, last - 0x14u, u32(g::rds16(src + OBJ_MODEL)), sp + 32, sp + 48))
       return;  // model packet
+  } else {
+    gx::skips(tests - tested + kDrawn + kModelCall);  // the tests not reached and the model
   }
   g::pc(last - 0x0Cu);
   fr.restore(g::S0, 80);
-  g::charge(4);
+  g::charge(2);
   fr.pop();
   g::ret();
 }

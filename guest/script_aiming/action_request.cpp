@@ -22,7 +22,10 @@ s32 request_part() {
   using namespace object_pool;
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
-  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
+  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) {
+    gx::skips(kRequestPartWords - 4);  // the first index and the walk
+    return -1;
+  }
   const s32 i = next_index(cur);
   g::charge(2);
   static constexpr part_walk kWalk{.pass_pc = 0,
@@ -37,7 +40,9 @@ s32 request_part() {
                                    .next_loop = 4,
                                    .none = -2,
                                    .wrong_kind = -3};
-  return walk_part_chain(i, part_with_routine(), kWalk);
+  const s32 r = walk_part_chain(i, part_with_routine(), kWalk);
+  gx::pass_end(false, 0, kRequestPartWords - 4 - 2);  // the walk's leaving pass, charged in the walk
+  return r;
 }
 
 bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site) {
@@ -50,6 +55,8 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
     for (u32 k = 0; k < 3; ++k) g::wr32(q + PART_ORDER_POINT + 4 * k, g::rd32(pt + 4 * k));
     g::wr32(q + PART_ORDER_WORD, g::rd32(kRequestRoutines + 4 * x));
     g::charge(16);
+  } else {
+    gx::skips(16);  // the request's stores
   }
   g::wr32(args, em);
   for (u32 k = 0; k < 3; ++k) g::wr32(args + 4 + 4 * k, g::rd32(pt + 4 * k));
@@ -61,27 +68,38 @@ bool file_action(u32 b, u32 pt, u32 er, u32 em, u32 x, u32 y, u32 args, u32 site
 
 }  // namespace script_aiming
 
+// The split of the 116 words between the steps is an estimate: the frame and
+// the script flags' test 50 (45 of them the range's words beyond the named
+// steps, charged there), the code's test 3, the bad code's two calls with
+// their arguments and the jump to the return 9, the part search, the
+// request's stores 16, the argument block 12 and the queue's call 6.
 GUEST_ROUTINE(800BE7F0, 800BE9BC) {
   using namespace object_pool;
+  constexpr int kCodeTest = 3, kBadCode = 4 + 3 + 2, kFiled = kRequestPartWords + 16 + 12 + 6;
   gx::frame fr(48, 40);
   const u32 b = g::r(g::A0);
   const u32 pt = g::r(g::A1);
   const u32 c = g::r(g::A2) & 0xFFFFu;
   const u32 ev = g::r(g::A3);
   g::pc(0x800BE7FCu);
-  g::charge(5);
+  g::charge(5 + 45);
   if (s32(g::rd32(b + in_block(OBJ_STATE_FLAGS))) < 0) {
+    gx::skips(kCodeTest + kBadCode + kFiled);  // the rest
     fr.pop();
     g::ret();
     return;
   }
-  if (c >= kCodes) {  // no such code: reported in the text window, dropped
+  g::charge(kCodeTest);
+  if (c >= kCodes) {    // no such code: reported in the text window, dropped
+    gx::skips(kFiled);  // the action's filing
     if (!gx::call2(kWindowHex, 0x800BE824u, u32(s32(s16(c))), 4)) return;
     if (!gx::call1(kEmptyMessage, 0x800BE830u, kBadCodeText)) return;
+    g::charge(2);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kBadCode);  // the bad code's report
   g::pc(0x800BE850u);
   if (!file_action(b, pt, ev, ev, c, c, fr.sp() + 16, 0x800BE9A8u)) return;
   fr.pop();

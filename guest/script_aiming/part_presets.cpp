@@ -17,8 +17,16 @@ void leave(const gx::frame& fr) {
 
 }  // namespace
 
+// The split of the 140 words between the steps is an estimate: the frame,
+// the command's pointer and the link bit's test 64 (57 of them the range's
+// words beyond the named steps, charged there), the preset's and the part's
+// tests 6, the sending test 4, the message 13 with the queue's answer, the
+// preset's range 5, the part search, the preset's copy 17 (its second
+// model's store 1), the mask 6, the pointer's step 4.
 GUEST_ROUTINE(800BD0CC, 800BD2F8) {
   using namespace object_pool;
+  constexpr int kValid = 6, kTest = 4, kMessage = 5 + 8, kRange = 5, kPreset = 10 + 7, kMask = 6, kStep = 4;
+  const int search = kFindPartWords;
   gx::frame fr(56, 52);
   fr.keep(g::S0, 40);
   fr.keep(g::S1, 44);
@@ -28,14 +36,18 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
   g::pc(0x800BD0E8u);
   const u32 cmd = g::rd32(b + in_block(OBJ_SCRIPT_PC));
   g::wr32(b + in_block(OBJ_SCRIPT_CONT), cmd);
-  g::charge(7);
-  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0) {
+  g::charge(7 + 57);
+  if ((g::rd32(b + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) != 0) {
+    gx::skips(kValid + kTest + kMessage + kRange + search + kPreset + kMask);  // the command's work
+  } else {
     const u16 v = g::rd16(cmd);
     const u8 p = g::rd8(cmd + 2);
     g::r(g::S0, v);
     g::r(g::S2, p);
     g::charge(6);
-    if (v != 0xFFFFu && p < 32) {
+    if (v == 0xFFFFu || p >= 32) {
+      gx::skips(kTest + kMessage + kRange + search + kPreset + kMask);  // the command's work
+    } else {
       g::pc(0x800BD11Cu);
       g::charge(4);
       if (is_shared(g::rd32(b + in_block(OBJ_STATE_FLAGS)))) {
@@ -46,10 +58,13 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
         g::charge(5);
         bool refused = false;
         if (!queue(0x800BD158u, kEncodePreset, sp + 16, kAcked, refused)) return;
-        if (refused) {  // nothing written yet: the command waits
+        if (refused) {                                           // nothing written yet: the command waits
+          gx::skips(kRange + search + kPreset + kMask + kStep);  // the rest
           leave(fr);
           return;
         }
+      } else {
+        gx::skips(kMessage);  // the message
       }
       g::pc(0x800BD170u);
       g::charge(5);
@@ -64,12 +79,21 @@ GUEST_ROUTINE(800BD0CC, 800BD2F8) {
           g::wr16(r + PART_MODEL_ALT, h0);
           const s16 h2 = g::rds16(e + 2);
           g::charge(10);
-          if (h2 >= 0) g::wr16(r + PART_MODEL_ALT, u16(h2));
+          if (h2 >= 0) {
+            g::wr16(r + PART_MODEL_ALT, u16(h2));
+            g::charge(1);
+          } else {
+            gx::skips(1);  // the second model's store
+          }
           g::wr32(r + PART_ROUTINE, g::rd32(e + 16));
           g::wr32(r + PART_POINT_TABLE, g::rd32(e + 20));
           g::wr16(r + PART_PRESET, v);
-          g::charge(7);
+          g::charge(6);
+        } else {
+          gx::skips(kPreset);  // the preset's copy
         }
+      } else {
+        gx::skips(search + kPreset);  // the search and the copy
       }
       g::pc(0x800BD2B8u);
       g::wr32(b + in_block(OBJ_PRESET_PARTS), g::rd32(b + in_block(OBJ_PRESET_PARTS)) | (1u << p));

@@ -9,27 +9,37 @@ using namespace script_aiming;
 
 namespace script_aiming {
 
+namespace {
+constexpr object_pool::part_walk kPartWalk{.pass_pc = 0,
+                                           .pass = 0,
+                                           .pass_loop = 0,
+                                           .in_pool = 5,
+                                           .in_pool_loop = 0,
+                                           .kind = 0,
+                                           .not_object = 0,
+                                           .wrong = 0,
+                                           .part = 3,
+                                           .next_loop = 4,
+                                           .none = -2,
+                                           .wrong_kind = -3};
+constexpr int kWalkPass = 5 + 3 + 4;  // the walk's points: in the pool, the part's test, the next index
+}  // namespace
+
 s32 find_part(s16 part) {
   using namespace object_pool;
   const u32 cur = g::rd32(kCurrentObject);
   g::charge(4);
-  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) return -1;
+  if ((g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) == 0) {
+    gx::skips(kFindPartWords - 4);  // the first index and the walk
+    return -1;
+  }
   const s32 i = next_index(cur);
   g::charge(3);
-  static constexpr part_walk kWalk{.pass_pc = 0,
-                                   .pass = 0,
-                                   .pass_loop = 0,
-                                   .in_pool = 5,
-                                   .in_pool_loop = 0,
-                                   .kind = 0,
-                                   .not_object = 0,
-                                   .wrong = 0,
-                                   .part = 3,
-                                   .next_loop = 4,
-                                   .none = -2,
-                                   .wrong_kind = -3};
-  return walk_part_chain(i, part, kWalk);
+  const s32 r = walk_part_chain(i, part, kPartWalk);
+  gx::pass_end(false, 0, kWalkPass);  // the walk's leaving pass, charged in the walk
+  return r;
 }
+static_assert(kFindPartWords == 4 + 3 + kWalkPass);
 
 }  // namespace script_aiming
 
@@ -54,8 +64,18 @@ void leave(const gx::frame& fr) {
 
 }  // namespace
 
+// The split of the 211 words between the steps is an estimate: the frame
+// and the command's operands 110 (98 of them the range's words beyond the
+// named steps, charged there); the first value's sending test 4, its message
+// 13 with the queue's answer, the part's test 3, the object's models 6 (their
+// stores 2), the search and the part's models 4, the mask 6; the second
+// value's test 3, its message 11, the part's test 2, the search and the
+// part's request 5; the pointer's step 4.
 GUEST_ROUTINE(800BCD80, 800BD0C8) {
   using namespace object_pool;
+  constexpr int kMessage = 5 + 6 + 2, kOwnModels = 4 + 2, kPartModels = kFindPartWords + 4, kMask = 6,
+                kFirst = 4 + kMessage + 3 + kOwnModels + kPartModels + kMask, kRequest = kFindPartWords + 5,
+                kSecond = 3 + 5 + 6 + 2 + kRequest, kStep = 4;
   gx::frame fr(48, 40);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
@@ -71,7 +91,8 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
   g::r(g::S2, s2);
   const s16 p = s16(s2);
   const s16 a = s16(s32(s3) >> 16);
-  g::charge(12);
+  g::charge(12 + 98);
+  if (a == -1 || p >= 32) gx::skips(kFirst);  // the first value
   if (a != -1 && p < 32) {
     g::r(g::S0, u32(s32(a)));
     g::pc(0x800BCDD8u);
@@ -81,26 +102,35 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
       if (!gx::call4(kLinkQueue, 0x800BCE10u, kEncodePartA, fr.sp() + 16, 0, kAcked)) return;
       g::charge(2);
       if (s32(g::r(g::V0)) < 0) {  // refused before any write: the command waits
+        gx::skips(3 + kOwnModels + kPartModels + kMask + kSecond + kStep);  // the rest
         leave(fr);
         return;
       }
+    } else {
+      gx::skips(kMessage);  // the message
     }
     g::pc(0x800BCE20u);
     g::charge(3);
     if (p == 0) {
+      gx::skips(kPartModels);  // the part's search and models
       const u32 cur = g::rd32(kCurrentObject);
       g::charge(4);
       if (g::rd16(cur + REC_FLAGS) & RECF_FINDABLE) {
         g::wr16(cur + OBJ_MODEL, u16(a));
         g::wr16(cur + OBJ_MODEL_LAST, u16(a));
         g::charge(2);
+      } else {
+        gx::skips(2);  // the models' stores
       }
     } else {
+      gx::skips(kOwnModels);  // the object's models
       const s32 i = find_part(p);
       if (i >= 0) {
         g::wr16(record(i) + PART_MODEL, u16(a));
         g::wr16(record(i) + PART_MODEL_ALT, u16(a));
         g::charge(4);
+      } else {
+        gx::skips(4);  // the part's models
       }
     }
     g::pc(0x800BCF20u);
@@ -110,7 +140,9 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
   const s16 v = s16(s3);
   g::pc(0x800BCF40u);
   g::charge(3);
-  if (v != -1) {
+  if (v == -1) {
+    gx::skips(kSecond - 3);  // the second value
+  } else {
     g::r(g::S0, u32(s32(v)));
     message_block(fr.sp(), b, s2, v);
     if (!gx::call4(kLinkQueue, 0x800BCF70u, kEncodePartB, fr.sp() + 16, 0, kUnackedPrio3)) return;
@@ -122,7 +154,11 @@ GUEST_ROUTINE(800BCD80, 800BD0C8) {
         g::wr16(record(i) + PART_REQUESTS, 2);
         g::wr32(record(i) + PART_SPAWN_MODEL, u32(s32(v)));
         g::charge(5);
+      } else {
+        gx::skips(5);  // the part's request
       }
+    } else {
+      gx::skips(kRequest);  // the part's search and request
     }
   }
   g::pc(0x800BD0A0u);

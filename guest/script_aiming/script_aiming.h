@@ -73,10 +73,16 @@ using object_pool::is_shared;
 // the active list for the part record of kind 2 carrying part number `part`.
 // Result: its pool index, -1 when the current record is not findable, -2 at a
 // findable record or the list's end, -3 at a record of another kind.
+// The search's words in the routines that run it: the current record's test
+// 4, the first index 3, the walk's pass 12.
+constexpr int kFindPartWords = 4 + 3 + 12;
 s32 find_part(s16 part);
 
 // The first part record behind the current object that takes action
 // requests: kind 2 with its PART_ROUTINE set. -1, -2, -3 as the part search.
+// Its words in the routines that run it: the current record's test 4, the
+// first index 2, the walk's pass 12.
+constexpr int kRequestPartWords = 4 + 2 + 12;
 s32 request_part();
 
 // Files an action: on the part record `request_part` finds, the request flag,

@@ -35,18 +35,25 @@ GUEST_ROUTINE(80111FD8, 80112018) {
 
 // Run of test 0: the status in hexadecimal in the match or mismatch
 // attribute, then twelve of its bits, each with the match or mismatch text.
+// The split of the 175 words between the steps is an estimate: the frame,
+// the leave test and its branch 6; the way back to the menu 15 with its own
+// return; the status's print 12, each bit line 11, the return 10 (5 of them
+// the range's words beyond the named steps, charged there).
 GUEST_ROUTINE(8011201C, 801122D4) {
+  constexpr int kWayBack = 15, kShown = 12 + 12 * 11 + 10;
   gx::frame fr(32, 28);
   g::charge(2);
   bool leave = false;
   if (!leave_test(0x80112024u, &leave)) return;
   if (leave) {
+    gx::skips(kShown);  // the status and its bits
     if (!back_to_device_menu(0x80112034u, 0x80112044u)) return;
     g::charge(2);
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kWayBack);  // the way back to the menu
   g::pc(0x80112060u);
   const u32 s = gx::io_rd16(kK4f6Status);
   const u32 i = s == kK4f6Expected ? 0 : 1;
@@ -66,7 +73,7 @@ GUEST_ROUTINE(8011201C, 801122D4) {
   }
   g::pc(0x801122C4u);
   g::r(g::V0, 0);
-  g::charge(3);
+  g::charge(8);
   fr.pop();
   g::ret();
 }

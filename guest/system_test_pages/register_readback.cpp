@@ -18,8 +18,14 @@ constexpr int kRaSlot = 300;
 
 // Set-up of test 2: its screen, step 7, ten passes over the 64 registers,
 // then the marks: registers 0x40-0x5F in row 13 and 0x60-0x7F in row 14,
-// each row with its lowest register at column 37.
+// each row with its lowest register at column 37. The split of the 118
+// words between the steps is an estimate, laid out by the guest pcs below:
+// the frame 8, the step's store 2, a clear pass 4, the passes' set-up 2; a
+// pass 2, a register's pass 18 (the call's argument 2, the compare 7, the
+// mark 3, the step 4), the pass's end 3; each row's set-up 9 and a mark's
+// pass 21 (16 before the call, its four arguments among them); the return 10.
 GUEST_ROUTINE(801123A4, 80112578) {
+  constexpr int kRegisterPass = 18, kReadbackPass = 2 + kRegisterPass + 3, kMarkPass = 21;
   gx::frame fr(kFrameSize, kRaSlot);
   const u32 errors = fr.sp() + kErrors;
   g::charge(8);
@@ -27,47 +33,55 @@ GUEST_ROUTINE(801123A4, 80112578) {
   if (!print_records(0x801123D4u, 10, kTest2Records)) return;
   g::pc(0x801123DCu);
   g::wr32(kDeviceStep, STEP_TEST2);
-  g::charge(3);
+  g::charge(2);
   g::pc(0x801123E8u);
   for (u32 i = 0; i <= u32(kRegisters); ++i) {
     g::wr32(errors + 4u * i, 0);
-    g::loop(4);
+    gx::counted_pass(i, u32(kRegisters) + 1, 4);
   }
+  g::charge(2);
   for (s32 pass = 0; pass < kReadbackPasses; ++pass) {
     g::pc(0x80112400u);
     u32 n = kFirstRegister;
     g::charge(2);
     for (u32 i = 1; i <= u32(kRegisters); ++i) {
+      g::charge(1);
       if (!call4(kRegisterRead, 0x80112410u, n, 0, 0, 0, 1)) return;
       g::pc(0x80112418u);
       const u32 v = g::r(g::V0);
       ++n;
-      g::charge(6);
+      g::charge(7);
       if (v != g::rd32(kReadbackExpected + 4u * i)) {
         g::pc(0x80112434u);
         g::wr32(errors + 4u * i, g::rd32(errors + 4u * i) | 1u);
         g::charge(3);
+      } else {
+        gx::skips(3);  // the mark
       }
-      g::loop(4);
+      gx::pass_end(i < u32(kRegisters), 4, kRegisterPass);
     }
-    g::loop(3);
+    gx::pass_end(pass + 1 < kReadbackPasses, 3, kReadbackPass);
   }
-  // The marks.
-  for (u32 i = 1; i <= 64; ++i) {
-    const bool first_row = i <= 32;
-    const u32 at = first_row ? 0x80112480u : 0x801124F8u;
-    g::pc(at);
-    const u32 e = g::rd32(errors + 4u * i);
-    g::charge(10);
-    if (!print_string(at + 0x40, first_row ? 38 - s32(i) : 70 - s32(i), first_row ? 13 : 14,
-                      g::rd32(kReadbackAttrs + 4u * e), g::rd32(kReadbackMarks + 4u * e)))
-      return;
-    g::pc(at + 0x48);
-    g::loop(3);
+  // The marks, a row of 32 at a time.
+  for (u32 row = 0; row < 2; ++row) {
+    g::charge(9);
+    for (u32 k = 1; k <= 32; ++k) {
+      const u32 i = 32 * row + k;
+      const bool first_row = row == 0;
+      const u32 at = first_row ? 0x80112480u : 0x801124F8u;
+      g::pc(at);
+      const u32 e = g::rd32(errors + 4u * i);
+      g::charge(12);
+      if (!print_string(at + 0x40, first_row ? 38 - s32(i) : 70 - s32(i), first_row ? 13 : 14,
+                        g::rd32(kReadbackAttrs + 4u * e), g::rd32(kReadbackMarks + 4u * e)))
+        return;
+      g::pc(at + 0x48);
+      gx::pass_end(k < 32, 3, kMarkPass);
+    }
   }
   g::pc(0x80112560u);
   g::r(g::V0, 0);
-  g::charge(4);
+  g::charge(10);
   fr.pop();
   g::ret();
 }

@@ -81,10 +81,18 @@ void start_sum_page(u32 base, const sum_page& p) {
 
 // The verdict of every finished item: each sum in column 23 and the pass or
 // fail text in column 28, in the pass or fail attribute.
+// Each item's pass: per sum 12 words before the hex print, 2 between the two
+// prints, the prints' arguments and pairs; 3 of the step and the branch back.
+constexpr int kResultPass = 2 * (12 + 6 + 2 + 6) + 3;
+// The way back to the menu. The shared end holds 80 words: the message's
+// placing 5, the results' set-up 2 and pass, the leave test 8, the way back.
+constexpr int kWayBack = 2 + 5 + 3;
 [[nodiscard]] bool show_results(u32 at, const sum_page& p) {
   g::pc(at);
   g::charge(2);
-  for (s32 i = 0; i < g::rds32(p.item); ++i) {
+  bool again = 0 < g::rds32(p.item);
+  if (!again) gx::skips(kResultPass);  // no item finished yet
+  for (s32 i = 0; again; ++i) {
     for (u32 half = 0; half < 2; ++half) {
       const u32 at_half = at + 0x08 + 0x48 * half;
       g::pc(at_half);
@@ -99,7 +107,8 @@ void start_sum_page(u32 base, const sum_page& p) {
       if (!print_string(at_half + 0x40, 28, row, attr, ok ? kSumPassText : kSumFailText)) return false;
     }
     g::pc(at + 0x98);
-    g::loop(3);
+    again = i + 1 < g::rds32(p.item);
+    gx::pass_end(again, 3, kResultPass);
   }
   return true;
 }
@@ -112,6 +121,8 @@ void start_sum_page(u32 base, const sum_page& p) {
   g::charge(8);
   if (leave_pressed()) {
     if (!back_to_test_menu(at + 0xC8, at + 0xD8)) return false;
+  } else {
+    gx::skips(kWayBack);  // the way back to the menu
   }
   g::pc(at + 0xE8);
   g::r(g::V0, 0);
@@ -124,14 +135,22 @@ void start_sum_page(u32 base, const sum_page& p) {
 GUEST_ROUTINE(801115E4, 8011174C) { start_sum_page(0x801115E4u, kK4f6Page); }
 
 // Step of the K4F6 sum page (state 7): 4,096 addresses of the current item,
-// each a 32-bit word read as two halves through the shift register.
+// each a 32-bit word read as two halves through the shift register. The
+// split of the 193 words between the steps is an estimate: the frame, the
+// item and its test 56 (48 of them the range's words beyond the named steps,
+// charged there); the two chip calls, the flag and the loop's set-up 7, a
+// pass 30, the last acknowledge and the jump over the hiding 4; the hiding
+// 2; the message step 2; the progress 7 with the divide; the shared end;
+// the return 5.
 GUEST_ROUTINE(80111750, 80111A50) {
+  constexpr int kSummed = 2 + 2 + 3 + 30 + 2 + 2, kHidden = 2;
   gx::frame fr(40, 36);
   g::pc(0x8011175Cu);
   const u32 item = u32(g::rds32(kK4f6SumPosition) >> 21) & 3u;
   g::wr32(kK4f6SumItem, item);
-  g::charge(8);
+  g::charge(8 + 48);
   if (s32(item) < g::rds32(kK4f6SumCount)) {
+    gx::skips(kHidden);                             // the hiding
     if (!g::call(kK4f6Ack, 0x80111778u)) return;    // K4F6 acknowledge
     if (!g::call(kK3p7Setup, 0x80111780u)) return;  // K3P7 register set-up
     g::pc(0x80111788u);
@@ -151,10 +170,12 @@ GUEST_ROUTINE(80111750, 80111A50) {
       g::pc(0x801117D4u);
       const u16 lo = gx::io_rd16(kK4f6Low);
       g::wr16(low, u16(g::rd16(low) + (lo >> 8) + (lo & 0xFFu)));
-      g::loop(30);
+      gx::counted_pass(u32(k), u32(kSumPassesPerFrame), 30);
     }
     if (!g::call(kK4f6Ack, 0x80111814u)) return;
+    g::charge(2);
   } else {
+    gx::skips(kSummed);  // the summing
     if (!g::call(kMsgHide, 0x80111824u)) return;
   }
   if (!g::call(kMsgStep, 0x8011182Cu)) return;
@@ -174,14 +195,20 @@ GUEST_ROUTINE(80111A54, 80111BBC) { start_sum_page(0x80111A54u, kRomPage); }
 // Step of the data-ROM sum page (state 9): 4,096 halfwords of the current
 // data ROM. The position is raised before the address is formed, so ROM 0 is
 // read from offset 2 on and its offset 0 last, through the mirror 16 MB up;
-// ROM 1 likewise.
+// ROM 1 likewise. The split of the 188 words between the steps is an
+// estimate: the frame, the item and its test 65 (57 of them the range's
+// words beyond the named steps, charged there); a pass 22 and the jump over
+// the hiding 2; the hiding 2; the message step 2; the count's test 4 and
+// either shift 3; the shared end; the return 5.
 GUEST_ROUTINE(80111BC0, 80111EAC) {
+  constexpr int kSummed = 22 + 2, kHidden = 2, kShift = 3;
   gx::frame fr(40, 36);
   g::pc(0x80111BCCu);
   const u32 item = u32(g::rds32(kRomSumPosition) >> 23) & 3u;
   g::wr32(kRomSumItem, item);
-  g::charge(8);
+  g::charge(8 + 57);
   if (s32(item) < g::rds32(kRomSumCount)) {
+    gx::skips(kHidden);  // the hiding
     const u32 high = kRomSumsHigh + 2u * item, low = kRomSumsLow + 2u * item;
     for (s32 k = 0; k < kSumPassesPerFrame; ++k) {
       g::pc(0x80111BF0u);
@@ -192,9 +219,11 @@ GUEST_ROUTINE(80111BC0, 80111EAC) {
       const u16 x = g::rd16(addr);
       g::wr16(high, u16(g::rd16(high) + (x >> 8)));
       g::wr16(low, u16(g::rd16(low) + (x & 0xFFu)));
-      g::loop(22);
+      gx::counted_pass(u32(k), u32(kSumPassesPerFrame), 22);
     }
+    g::charge(2);
   } else {
+    gx::skips(kSummed);  // the summing
     if (!g::call(kMsgHide, 0x80111C5Cu)) return;
   }
   if (!g::call(kMsgStep, 0x80111C64u)) return;
@@ -202,7 +231,8 @@ GUEST_ROUTINE(80111BC0, 80111EAC) {
   g::pc(0x80111C6Cu);
   const s32 pos = g::rds32(kRomSumPosition);
   const s32 q = g::rds32(kRomSumCount) == 1 ? pos / (1 << 18) : pos / (1 << 19);
-  g::charge(10);
+  g::charge(4 + kShift);
+  gx::skips(kShift);  // the other shift
   if (!finish_step(0x80111CA0u, kRomPage, q)) return;
   g::charge(3);
   fr.pop();
