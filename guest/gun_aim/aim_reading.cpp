@@ -33,18 +33,23 @@ void cursor(u32 out_x, u32 out_y) {
   g::wr32(out_y, g::rd32(kCursorY));
   const u32 b = g::rd16(kP2Held);
   g::charge(9);
+  // Each axis: the first move 6 words (with the jump past the second), the
+  // second's test 2, the second move 6.
   if (b & 0x80) {
     s32 v = g::rds32(kCursorY) - kCursorStep;
     if (v < 0) v = 0;
     g::wr32(kCursorY, u32(v));
     g::charge(6);
+    gx::skips(2 + 6);  // the second move's test and move
   } else if (b & 0x40) {
     s32 v = g::rds32(kCursorY) + kCursorStep;
     if (v > kCursorMaxY) v = kCursorMaxY;
     g::wr32(kCursorY, u32(v));
     g::charge(8);
+    gx::skips(6);  // the first move
   } else {
     g::charge(2);
+    gx::skips(6 + 6);  // both moves
   }
   g::charge(2);
   if (b & 0x20) {
@@ -52,13 +57,16 @@ void cursor(u32 out_x, u32 out_y) {
     if (v < 0) v = 0;
     g::wr32(kCursorX, u32(v));
     g::charge(6);
+    gx::skips(2 + 6);  // the second move's test and move
   } else if (b & 0x10) {
     s32 v = g::rds32(kCursorX) + kCursorStep;
     if (v > kCursorMaxX) v = kCursorMaxX;
     g::wr32(kCursorX, u32(v));
     g::charge(8);
+    gx::skips(6);  // the first move
   } else {
     g::charge(2);
+    gx::skips(6 + 6);  // both moves
   }
 }
 
@@ -72,7 +80,12 @@ bool gun(u32 out_x, u32 out_y) {
     rx = g::rds16(kPrevRawX);
     ry = g::rds16(kPrevRawY);
     g::charge(8);
-    if (!usable(rx, ry)) return false;
+    if (!usable(rx, ry)) {
+      gx::skips(40);  // the conversion
+      return false;
+    }
+  } else {
+    gx::skips(8);  // the previous reading
   }
   g::pc(0x80090DF8u);
   g::wr32(out_x, u32(rx - g::rds16(kRefX)));
@@ -115,52 +128,78 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   g::charge(8);
 
   // Shot completion.
+  // The split between the steps is an estimate: the completion's test 3
+  // words, its two sides 4 and 2; the point's test 4, the cursor 41 (with
+  // the jump past the gun), the gun 56 and its unusable block 6; the start's
+  // tests 4, the auto-fire side 20, the side of mode 0 8, the single shot's
+  // 10; the copies and the end 14 with 6 words that no step of the
+  // description places.
   g::pc(0x80090CB0u);
   const s32 c = g::rds32(kShotCountdown);
   u32 result;
+  g::charge(3);
   if (c >= 2) {
     g::wr32(kShotCountdown, u32(c - 1));
     result = SHOT_NONE;
+    g::charge(4);
+    gx::skips(2);  // the other side
   } else {
     result = u32(c);
     g::wr32(kShotCountdown, 0);
+    g::charge(2);
+    gx::skips(4);  // the other side
   }
-  g::charge(7);
 
   // The point.
   g::pc(0x80090CE0u);
   g::charge(4);
   if (g::rds16(kRefXSetting) == 0) {
+    gx::skips(56 + 6);  // the gun
     cursor(out_x, out_y);
-  } else if (!gun(out_x, out_y)) {
-    g::pc(0x80090EA0u);
-    g::wr32(out_y, 0xFFFFFFFFu);
-    g::wr32(out_x, 0xFFFFFFFFu);
-    if (result == SHOT_USABLE) result = SHOT_UNUSABLE;
-    g::charge(6);
+    g::charge(2);
+  } else {
+    gx::skips(41);  // the cursor
+    if (!gun(out_x, out_y)) {
+      g::pc(0x80090EA0u);
+      g::wr32(out_y, 0xFFFFFFFFu);
+      g::wr32(out_x, 0xFFFFFFFFu);
+      if (result == SHOT_USABLE) result = SHOT_UNUSABLE;
+      g::charge(6);
+    } else {
+      gx::skips(6);  // the unusable block
+    }
   }
 
   // Shot start while none is pending.
   g::pc(0x80090EC0u);
   g::charge(4);
+  if (g::rds32(kShotCountdown) != 0) gx::skips(20 + 8 + 10);  // a shot pending: no start
   if (g::rds32(kShotCountdown) == 0) {
     if (fire >= 2) {
+      gx::skips(8 + 10);  // the other sides
       const s32 p = g::rds32(kAutofirePhase);
       g::wr32(kAutofirePhase, u32(p + 1));
       g::charge(7);
       if ((p & 7) == 0) {
+        gx::skips(2);  // the countdown's clearing
         g::wr32(kShotCountdown, 2);
+        g::charge(1);
         if (!call4(kOverride, 0x80090EF4u, kFlashAuto, 0, 0, 0)) return;
+        g::charge(2);
       } else {
+        gx::skips(9);  // the flash
         g::wr32(kShotCountdown, 0);
         g::charge(2);
       }
+      g::charge(2);  // the jump past the other sides
     } else if (fire == 0) {
+      gx::skips(20 + 10);  // the other sides
       g::pc(0x80090F08u);
       g::wr32(kShotCountdown, 0);
       g::wr32(kAutofirePhase, 0);
-      g::charge(4);
+      g::charge(8);
     } else {
+      gx::skips(20 + 8);  // the other sides
       g::wr32(kShotCountdown, 2);
       g::charge(3);
       if (!call4(kOverride, 0x80090F24u, kFlashSingle, 0, 0, 0)) return;
@@ -177,7 +216,7 @@ GUEST_ROUTINE(80090C88, 80090F6C) {
   fr.restore(g::S2, kS2Slot);
   fr.restore(g::S1, kS1Slot);
   fr.restore(g::S0, kS0Slot);
-  g::charge(12);
+  g::charge(12 + 6);
   fr.pop();
   g::ret();
 }

@@ -14,6 +14,8 @@ void latch_switches() {
   g::charge(8);
 }
 
+// The search's pass is 6 words: the slot's test 3, the step to the next
+// slot and the branch back 3; the found slot's stores 5 lie between them.
 void start_mark(u32 x, u32 y) {
   g::wr16(kShotX, u16(x));
   g::wr16(kShotY, u16(y));
@@ -26,9 +28,11 @@ void start_mark(u32 x, u32 y) {
       g::wr16(m + 2, u16(x));
       g::wr16(m + 4, u16(y));
       g::charge(5);
+      gx::skips(3);  // the found pass's step and branch back
       return;
     }
-    g::loop(3);
+    if (i + 1 == kMarkSlots) gx::skips(5);  // every slot in use: no stores
+    gx::pass_end(i + 1 < kMarkSlots, 3, 6);
   }
 }
 
@@ -170,6 +174,12 @@ GUEST_ROUTINE(80090F70, 8009100C) {
 // 21 and more auto-fire, -2 single shots with marks and no pulse, other
 // negative modes also without marks). v0 = shot result.
 GUEST_ROUTINE(80091010, 800911B4) {
+  // The split between the steps is an estimate: the frame and the latch 13
+  // words, the fire mode's tests 5 and each of its two forms 3, the read 9
+  // with its result, the press and the mode's tests 6, the pulse requests'
+  // blocks 10, 11 and 8 (each its test, its call and the jump past the
+  // others), the result's test 2, the ray 6, the mark's test 3, the mark 18,
+  // the marks' draw and the end 9.
   constexpr u32 kS0 = 16, kS1 = 20, kRa = 24;
   gx::frame fr(32, kRa);
   fr.keep(g::S1, kS1);
@@ -180,11 +190,18 @@ GUEST_ROUTINE(80091010, 800911B4) {
   g::pc(0x80091024u);
   latch_switches();
   u32 fire = 0;
-  if (mode >= 21)
+  g::charge(5);
+  if (mode >= 21) {
     fire = (g::rd32(kAimInputHeld) >> 7) & 2;
-  else if (mode != 0)
+    g::charge(3);
+    gx::skips(3);  // the press's form
+  } else if (mode != 0) {
     fire = (g::rd32(kAimInputPressed) >> 8) & 1;
-  g::charge(8);
+    g::charge(3);
+    gx::skips(3);  // the held form
+  } else {
+    gx::skips(6);  // both forms
+  }
   if (!call4(kAimRead, 0x80091074u, kAimX, kAimY, fire, 0)) return;
   g::pc(0x8009107Cu);
   u32 r = g::r(g::V0);
@@ -194,12 +211,30 @@ GUEST_ROUTINE(80091010, 800911B4) {
   g::pc(0x80091090u);
   const bool press = (g::rd32(kAimInputPressed) & kTrigger) != 0;
   g::charge(6);
+  // One request block (its test, then its call and the jump past the
+  // others); the path passes over the other blocks, and over the call and
+  // the jump when its test fails.
+  const auto request = [&](bool on, int test, int jump, u32 req, u32 site) {
+    g::charge(test);
+    if (!on) {
+      gx::skips(6 + jump);
+      return true;
+    }
+    if (!call4(kPulseStep, site, req, 0, 0, 0)) return false;
+    g::charge(jump);
+    return true;
+  };
   if (mode >= 1 && mode <= 20) {
-    if (press && !call4(kPulseStep, 0x800910B0u, 1, 0, 0, 0)) return;
+    gx::skips(11 + 8);
+    if (!request(press, 2, 2, 1, 0x800910B0u)) return;
   } else if (mode >= 21) {
-    if ((r != 0 || press) && !call4(kPulseStep, 0x800910D4u, 2, 0, 0, 0)) return;
+    gx::skips(10 + 8);
+    if (!request(r != 0 || press, 3, 2, 2, 0x800910D4u)) return;
   } else if (mode < 0) {
-    if (press && !call4(kPulseStep, 0x800910F4u, 3, 0, 0, 0)) return;
+    gx::skips(10 + 11);
+    if (!request(press, 2, 0, 3, 0x800910F4u)) return;
+  } else {
+    gx::skips(10 + 11 + 8);  // no request in mode 0
   }
 
   g::pc(0x800910FCu);
@@ -212,7 +247,11 @@ GUEST_ROUTINE(80091010, 800911B4) {
       g::pc(0x80091138u);
       start_mark(g::rd32(kAimX), g::rd32(kAimY));
       g::charge(2);
+    } else {
+      gx::skips(18);  // the mark
     }
+  } else {
+    gx::skips(6 + 3 + 18);  // the ray, the mark's test and the mark
   }
   if (!g::call(kMarksDraw, 0x8009118Cu)) return;
   g::pc(0x80091194u);

@@ -10,17 +10,25 @@ namespace {
 
 // Reload: a full gun, then the reload sound unless the gun fires by itself,
 // the record is the other cabinet's player's or the sound switch is off.
-bool reload(u32 rec, u32 at) {
+// `left_out`, when given, receives the words of the steps an early return
+// passes over (the tests after it, 6 and 4, and the request's 6).
+bool reload(u32 rec, u32 at, int* left_out = nullptr) {
+  int unused = 0;
+  int& left = left_out ? *left_out : unused;
   g::pc(at);
   g::wr16(rec + PR_SHOTS, u16(kFullLoad));
   g::charge(4);
   const u32 flags = g::rd32(rec + PR_FLAGS);
+  left = 6 + 4 + 6;
   if (flags & kAutoGunBit) return true;
   const bool side = (flags & kSideBit) != 0;
   g::charge(6);
+  left = 4 + 6;
   if (side != (g::rd32(kLocalIndex) != 0)) return true;
   g::charge(4);
+  left = 6;
   if (g::rd16(g::rd32(kSoundSet) + 2u) == 0) return true;
+  left = 0;
   // a1: the frame's unfilled position area (no position supplied)
   return gx::call4(kSoundRequest, at + 0x38, 2, g::r(g::SP) + 16, 0, 0);
 }
@@ -35,7 +43,9 @@ inline void set_bit(u32 a, u32 bit, bool on) {
 // The reload alone, entered through a pointer; a0 = record.
 GUEST_ROUTINE(80012F80, 80012FE0) {
   gx::frame fr(40, 32);
-  if (!reload(g::r(g::A0), 0x80012F88u)) return;
+  int left = 0;
+  if (!reload(g::r(g::A0), 0x80012F88u, &left)) return;
+  gx::skips(left);
   g::charge(3);
   fr.pop();
   g::ret();
@@ -50,8 +60,13 @@ GUEST_ROUTINE(80013170, 800132D4) {
   const u32 pos = g::rd16(rec + PR_TRACK_POS);
   const s32 n = s16(u16(len - (pos + 1u)));
   const u32 fa = rec + PR_FLAGS;
-  g::charge(8);
-  if (g::rd32(rec + PR_STATE) & kStateSegmentBit) {
+  // With the 15 words that no step of the description places (an estimate:
+  // the range's words less those of its steps: the segment side 18 words,
+  // the other side 14, the reload bit's two tests 6 and 4, the reload 20).
+  g::charge(8 + 15);
+  const bool segment = (g::rd32(rec + PR_STATE) & kStateSegmentBit) != 0;
+  gx::skips(segment ? 14 : 18);  // the other side
+  if (segment) {
     set_bit(fa, kMayFireBit, n < 4 && (g::rd32(fa) & kNodeDoneBit) == 0);
     set_bit(fa, kOpenToShotsBit, n < 2);
     set_bit(fa, kReloadPointBit, n >= 9);
@@ -65,8 +80,17 @@ GUEST_ROUTINE(80013170, 800132D4) {
   const u32 f = g::rd32(fa) & ~kShotBit;
   g::wr32(fa, f);
   g::charge(6);
-  if ((f & kReloadPointBit) != 0 && (g::rd32(rec + PR_FLAGS_PREV) & kReloadPointBit) == 0) {
-    if (!reload(rec, 0x80013280u)) return;
+  if ((f & kReloadPointBit) == 0) {
+    gx::skips(4 + 20);  // the previous frame's test and the reload
+  } else {
+    g::charge(4);
+    if ((g::rd32(rec + PR_FLAGS_PREV) & kReloadPointBit) != 0) {
+      gx::skips(20);  // the reload
+    } else {
+      int left = 0;
+      if (!reload(rec, 0x80013280u, &left)) return;
+      gx::skips(left);
+    }
   }
   g::charge(3);
   fr.pop();

@@ -6,35 +6,56 @@
 using namespace ranking_display;
 
 // Scroll object: a0 = its record.
+// The split between the steps is an estimate: the frame and the first
+// frame's test 4 words, the first frame's block 8, the phase's test 3, the
+// pause's test 3 and the count's step 3, the step's dispatch 4, the cases 17,
+// 23, 19 and 6 (each with its jump to the edge rows), the edge rows 18, the
+// scroll word and the end 9; with 25 words that no step of the description
+// places, charged with the frame.
 GUEST_ROUTINE(80024D44, 80024F78) {
+  enum { ROLL = 17, WAIT = 23, MOVE = 19, HAND_OVER = 6, CASES = ROLL + WAIT + MOVE + HAND_OVER };
   gx::frame fr(40, 32);
   g::pc(0x80024D48u);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
+  g::charge(4 + 25);
   if (g::rds16(rec + RANK_STEP) == 0) {
     g::wr16(rec + RANK_STEP, 1);
     g::wr16(rec + RANK_COUNT, 0);
     g::wr32(kScroll, u32(g::rd32(kHighlight) != 0 ? kRollStart : kTableTop));
     g::charge(8);
+  } else {
+    gx::skips(8);  // the first frame's block
   }
   g::pc(0x80024D80u);
   g::charge(3);
+  if (g::rds32(kPhase) != 1) gx::skips(3 + 3 + 4 + CASES + 18);  // steps 3-5
   if (g::rds32(kPhase) == 1) {
     g::charge(3);
-    if (g::rds16(kPause) == 0) g::wr16(rec + RANK_COUNT, u16(g::rd16(rec + RANK_COUNT) + 1u));
+    if (g::rds16(kPause) == 0) {
+      g::wr16(rec + RANK_COUNT, u16(g::rd16(rec + RANK_COUNT) + 1u));
+      g::charge(3);
+    } else {
+      gx::skips(3);  // the count's step
+    }
     const s32 n = g::rds16(rec + RANK_COUNT);
     g::charge(4);
     switch (g::rds16(rec + RANK_STEP)) {
       case 1:
+        gx::skips(CASES - ROLL);  // the other cases
         g::wr32(kScroll, u32(kRollStart + (-1600 * n) / 240));
         gx::host_divides(1);  // by 240; the product by -1600 is shifts and adds
         g::charge(12 + 35);
         if (n >= 240) {
           g::wr16(rec + RANK_STEP, 2);
           g::wr16(rec + RANK_COUNT, 0);
+          g::charge(3);
+        } else {
+          gx::skips(3);  // the step's change
         }
+        g::charge(2);
         break;
       case 2:
+        gx::skips(CASES - WAIT);  // the other cases
         g::charge(3);
         if (n >= 40) {
           g::wr16(rec + RANK_STEP, 3);
@@ -43,30 +64,52 @@ GUEST_ROUTINE(80024D44, 80024F78) {
           const s32 h = g::rds32(kHighlight);
           if (h < 6) {
             g::wr16(rec + RANK_STEP, 4);
+            g::charge(4);
+            gx::skips(8);  // the stop place's side
           } else {
+            gx::skips(4);  // the other side
             g::wr16(rec + RANK_STOP, u16(80 * (h - 4)));
             g::charge(6);
-            if (g::rds16(rec + RANK_STOP) > 1120) g::wr16(rec + RANK_STOP, 1120);
+            if (g::rds16(rec + RANK_STOP) > 1120) {
+              g::wr16(rec + RANK_STOP, 1120);
+              g::charge(2);
+            } else {
+              gx::skips(2);  // the clamp's store
+            }
           }
+        } else {
+          gx::skips(6 + 4 + 8);  // the step's change
         }
+        g::charge(2);
         break;
       case 3:
+        gx::skips(CASES - MOVE);  // the other cases
         g::charge(3);
-        if (g::rds16(kPause) == 0) g::wr32(kScroll, g::rd32(kScroll) + 10u);
+        if (g::rds16(kPause) == 0) {
+          g::wr32(kScroll, g::rd32(kScroll) + 10u);
+          g::charge(3);
+        } else {
+          gx::skips(3);  // the position's step
+        }
         g::charge(5);
         if (g::rds32(kScroll) >= g::rds16(rec + RANK_STOP)) {
           g::wr32(kScroll, u32(s32(g::rds16(rec + RANK_STOP))));
           g::wr16(rec + RANK_STEP, 4);
           g::wr16(rec + RANK_COUNT, 0);
           g::charge(6);
+        } else {
+          gx::skips(6);  // the stop
         }
+        g::charge(2);
         break;
       case 4:
+        gx::skips(CASES - HAND_OVER);  // the other cases
         g::wr32(kPhase, 2);
         g::wr16(rec + RANK_STEP, 5);
-        g::charge(4);
+        g::charge(6);
         break;
       default:
+        gx::skips(CASES);  // every case
         break;
     }
     g::pc(0x80024EFCu);

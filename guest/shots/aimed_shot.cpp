@@ -47,7 +47,16 @@ GUEST_ROUTINE(80077908, 8007823C) {
   fr.keep(g::S1, 52);
   fr.keep(g::S0, 48);
   g::wr32(fr.sp() + 72, g::f(20).bits);
-  g::charge(9);
+  // The split between the steps is an estimate: the frame 9 words, the
+  // allocations 4 each, the shot's steps 259 (its header 22, the drift 16,
+  // the point, the players and the side 64, the transform 6, the owner's id
+  // 6, the sound 15, the deltas and the pitch 42, the heading 18, the flight
+  // time, velocity and drift 70), the effect's 179 (its header and place 27,
+  // the random byte's call 2, each side's roll 70, the target's test 10),
+  // the end 9; with the 126 words that no step of the description places,
+  // charged with the frame.
+  constexpr int kShotSteps = 259, kRoll = 70, kEffect = 27 + 2 + 2 * kRoll + 10;
+  g::charge(9 + 126);
   auto done = [&] {
     g::f(20, g::rdf(fr.sp() + 72));
     fr.restore(g::S3, 60);
@@ -58,10 +67,17 @@ GUEST_ROUTINE(80077908, 8007823C) {
     fr.pop();
     g::ret();
   };
-  if (!shooter_owned(par)) return done();
+  if (!shooter_owned(par)) {
+    // The owner's test charges the allocation's 4 words; the steps after it.
+    gx::skips(kShotSteps + 4 + kEffect);
+    return done();
+  }
   s32 ix;
   if (!allocate(0x80077924u, &ix)) return;
-  if (ix < 0) return done();
+  if (ix < 0) {
+    gx::skips(kShotSteps + 4 + kEffect);  // the shot and the effect
+    return done();
+  }
   const u32 a = pool_record(ix);
   record_header(a, ix, 10);
   g::wr32(a + object_pool::REC_HANDLER, kAimedShot);
@@ -83,7 +99,8 @@ GUEST_ROUTINE(80077908, 8007823C) {
   g::charge(30);
   if (!gx::call4(kPointTransform, 0x80077AF0u, par + PART_MATRIX, vec, par + PART_POS, a + FLIGHT_POS)) return;
   const u32 id = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
-  g::charge(6);
+  g::charge(6 + 4);                // the owner's id; the sound set's test
+  if (!sound_on()) gx::skips(11);  // the sound's calls
   if (sound_on() && !positioned_sound(0x2F, a + FLIGHT_POS, id, 0x80077B10u, 0x80077B28u)) return;
   g::wr16(a + FLIGHT_COUNTDOWN, 0);
   g::wr16(a + FLIGHT_DRAW_DELAY, 3);
@@ -127,16 +144,22 @@ GUEST_ROUTINE(80077908, 8007823C) {
     g::wrf(a + FLIGHT_FPOS + 4 * k, g::rdf(a + FLIGHT_FPOS + 4 * k) - fs::cvt(g::rds32(dr + 4 * k)));
   g::charge(70);
   if (!allocate(0x80077E3Cu, &ix)) return;
-  if (ix < 0) return done();
+  if (ix < 0) {
+    gx::skips(kEffect);  // the effect's steps
+    return done();
+  }
   const u32 b = pool_record(ix);
   follow_effect(b, ix, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX), 0x8014E0E4u);
   for (u32 k = 0; k < 3; ++k) g::wr32(b + SEQ_POS + 4 * k, g::rd32(a + FLIGHT_POS + 4 * k));
   g::charge(9);
   if (!g::call(kRandomByte, 0x80077EB4u)) return;
+  gx::skips(kRoll);  // the other side's roll
   rolled_matrix(par + PART_MATRIX, b + SEQ_MATRIX, g::r(g::V0), g::rd32(par + PART_POINT_ENTRY) != 0);
   if (target_is_local(g::rds32(par + PART_ORDER_CODE))) {
     g::wr32(b + SEQ_TABLE, 0x8014E0B0u);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the other sequence's store
   }
   done();
 }

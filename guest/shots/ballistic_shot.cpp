@@ -33,8 +33,10 @@ bool hit_player(u32 index, u32 site) {
   const u32 p = player_record::record(index);
   g::charge(6);
   if ((g::rd32(p + PR_FLAGS) & (player_record::kOpenToShotsBit | player_record::kHitsHeldBit)) !=
-      player_record::kOpenToShotsBit)
+      player_record::kOpenToShotsBit) {
+    gx::skips(4);  // the event's call
     return true;
+  }
   return gx::call2(kPlayerHitEvent, site, p, 12);
 }
 
@@ -54,12 +56,30 @@ void turn(u32 at, fs by) {
 }  // namespace
 
 GUEST_ROUTINE(80079154, 80079664) {
+  // The split between the steps is an estimate: the frame 6 words, the
+  // release, pause and finish tests 3 each, the finished record's release
+  // 10, the frame count 10; the limits 92 (their order 8, the window's test
+  // 6 and body 23, the second limit's test 3 and body 16, the hits' test 4
+  // and body 32); the flight 41, the landing's test 6 and body 43, the turns
+  // 27, the sound 15, the draw 17, the end 7; with the 42 words that no step
+  // of the description places, charged with the frame.
+  enum {
+    FINISHED = 10,
+    WINDOW = 8 + 9 + 6,
+    SECOND = 4 + 8 + 3 + 1,
+    HITS = 2 * (6 + 10),
+    LIMITS = 8 + 6 + WINDOW + 3 + SECOND + 4 + HITS,
+    FLIGHT = 41,
+    LANDING = 43,
+    MOVES = 10 + LIMITS + FLIGHT + 6 + LANDING + 27 + 15,
+    DRAW = 17
+  };
   const u32 rec = g::r(g::A0);
   gx::frame fr(64, 60);
   fr.keep(g::S2, 56);
   fr.keep(g::S1, 52);
   fr.keep(g::S0, 48);
-  g::charge(6);
+  g::charge(6 + 42);
   auto done = [&] {
     fr.restore(g::S2, 56);
     fr.restore(g::S1, 52);
@@ -69,50 +89,95 @@ GUEST_ROUTINE(80079154, 80079664) {
     g::ret();
   };
   g::charge(3);
-  if (g::rd16(rec + object_pool::REC_FLAGS) & kFlagRelease) return done();
+  if (g::rd16(rec + object_pool::REC_FLAGS) & kFlagRelease) {
+    gx::skips(3 + 3 + FINISHED + MOVES + DRAW);  // every step
+    return done();
+  }
   g::charge(3);
+  if (g::rds16(kPause) != 0) gx::skips(3 + FINISHED + MOVES);  // the frame's steps
   if (g::rds16(kPause) == 0) {
     g::charge(3);
     if (g::rd32(rec + FLIGHT_STATE) & FLIGHT_FINISHED) {
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rds16(rec + object_pool::REC_FLAGS) | 0x8000));
       g::charge(4);
       if (!gx::call2(kImpactThrown, 0x800791A4u, rec, 0)) return;
+      g::charge(2);             // the jump to the end
+      gx::skips(MOVES + DRAW);  // the frame's steps and the draw
       return done();
     }
+    gx::skips(FINISHED);  // the finished record's release
     const s16 c = s16(g::rd16(rec + FLIGHT_FRAMES) + 1);
     g::wr16(rec + FLIGHT_FRAMES, u16(c));
     bool hit = false;
     const s32 e1 = g::rds16(rec + FLIGHT_MODEL_FRAMES), e2 = g::rds16(rec + FLIGHT_MODEL_FRAME);
     g::charge(10);
+    if (e2 <= 0) gx::skips(LIMITS);  // the limits
     if (e2 > 0) {
       const bool in_order = e1 <= e2;
       const s32 lo = in_order ? e1 : e2, hi = in_order ? e2 : e1;
       const int first = in_order ? 1 : 2;
-      g::charge(8);
-      // The window of three frames after the first limit.
+      g::charge(8 + 6);
+      // The window of three frames after the first limit: the test, then
+      // the first limit's hit (its test 2, the finish, the hit and the jump
+      // past the other 5) and the other's finish (its test 2, the finish).
       if (lo < c && c < lo + 4) {
         const bool ready = target_ready(rec);
+        g::charge(2);
         if (ready && first == 1) {
           finish(rec);
           hit = true;
-        } else if (!ready && first == 2) {
-          finish(rec);
+          g::charge(3);
+          gx::skips(6);  // the other finish
+        } else {
+          gx::skips(7);  // the first limit's hit
+          g::charge(2);
+          if (!ready && first == 2) {
+            finish(rec);
+          } else {
+            gx::skips(4);  // the finish
+          }
         }
+      } else {
+        gx::skips(WINDOW);  // the window's body
       }
+      // After the second limit: the test 3, the finish, the target's test
+      // and the hit's test 3 and store 1.
+      g::charge(3);
       if (hi < c) {
         finish(rec);
-        if (target_ready(rec) && first == 2) hit = true;
+        const bool ready = target_ready(rec);
+        g::charge(3);
+        if (ready && first == 2) {
+          hit = true;
+          g::charge(1);
+        } else {
+          gx::skips(1);  // the hit's store
+        }
+      } else {
+        gx::skips(SECOND);  // the second limit's body
       }
       g::charge(4);
       if (hit && (g::rd32(rec + FLIGHT_STATE) & FLIGHT_FINISHED)) {
+        // Each player: the selection's test 6, the event's 10 (the record's
+        // test 6 and the call).
         const u32 own = g::rd32(kLocalIndex);
         const s32 sel = g::rds32(rec + FLIGHT_TARGET);
         g::charge(6);
-        if ((sel == s32(own) || sel == 2) && !hit_player(own, 0x80079300u)) return;
+        if (sel == s32(own) || sel == 2) {
+          if (!hit_player(own, 0x80079300u)) return;
+        } else {
+          gx::skips(10);  // this player's event
+        }
         const s32 sel2 = g::rds32(rec + FLIGHT_TARGET);
         const u32 other = 1u - g::rd32(kLocalIndex);
         g::charge(6);
-        if ((sel2 == s32(other) || sel2 == 2) && !hit_player(other, 0x80079360u)) return;
+        if (sel2 == s32(other) || sel2 == 2) {
+          if (!hit_player(other, 0x80079360u)) return;
+        } else {
+          gx::skips(10);  // this player's event
+        }
+      } else {
+        gx::skips(HITS);  // the hits
       }
     }
     // Flight: gravity on the vertical velocity, the drift on every axis.
@@ -120,7 +185,7 @@ GUEST_ROUTINE(80079154, 80079664) {
     g::wrf(rec + FLIGHT_VEL + 4, g::rdf(rec + FLIGHT_VEL + 4) - g::rdf(kGravity));
     step_axis(rec, 1);
     step_axis(rec, 2);
-    g::charge(5);
+    g::charge(5 + 6);  // with the landing's test
     // Landing: bounce with damping; without frame limits the flight ends.
     const fs zero = fs::of_bits(0);
     if (g::lt(g::rdf(rec + FLIGHT_VEL + 4), zero) &&
@@ -132,11 +197,19 @@ GUEST_ROUTINE(80079154, 80079664) {
       const fs rate = g::rdf(rec + FLIGHT_RATES);
       turn(rec + FLIGHT_ANGLES, rate + rate);
       g::wrf(rec + FLIGHT_RATES, g::rdf(rec + FLIGHT_RATES) * g::rdf(kDamping));
-      g::charge(30);
-      if (g::rds16(rec + FLIGHT_MODEL_FRAME) <= 0) finish(rec);
+      g::charge(30 + 2);  // with the limit's test
+      if (g::rds16(rec + FLIGHT_MODEL_FRAME) <= 0) {
+        finish(rec);
+      } else {
+        gx::skips(4);  // the finish
+      }
+    } else {
+      gx::skips(LANDING);  // the landing's body
     }
     g::charge(6);
     for (u32 k = 0; k < 3; ++k) turn(rec + FLIGHT_ANGLES + 2 * k, g::rdf(rec + FLIGHT_RATES + 4 * k));
+    g::charge(4);                    // the sound set's test
+    if (!sound_on()) gx::skips(11);  // the sound's calls
     if (sound_on() && !positioned_sound(0x31, rec + FLIGHT_POS, g::rd32(rec + FLIGHT_OWNER), 0x800795A0u, 0x800795B8u))
       return;
   }

@@ -100,11 +100,18 @@ void angle_matrix(u32 rec, u32 dest) {
   g::charge(75 + 3 * 15);
 }
 
+// The words from step a to step b (their addresses in the member's table).
+int words_between(const member& m, int a, int b) { return gx::span(m.pc[a], m.pc[b]); }
+
+// The words of the steps a path leaves out follow from the addresses where
+// they begin: the pause test branches to the draw test, a living shot
+// branches from its life counter to the motion, and every end returns
+// through the shared return.
 void run(const member& m) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(88, 84);
   fr.keep(g::S0, 80);
-  g::charge(4);
+  g::charge(3);  // the frame and the record's move
   auto done = [&] {
     g::pc(m.pc[P_RETURN]);
     fr.restore(g::S0, 80);
@@ -114,6 +121,7 @@ void run(const member& m) {
   };
   g::pc(m.pc[P_PAUSE]);
   g::charge(3);
+  if (g::rds16(kPause) != 0) gx::skips(words_between(m, P_HIDE, P_DRAWTEST));  // the frame's steps
   if (g::rds16(kPause) == 0) {
     g::pc(m.pc[P_HIDE]);
     g::wr16(rec + FLIGHT_DRAW_DELAY, u16(g::rd16(rec + FLIGHT_DRAW_DELAY) - 1));
@@ -121,13 +129,18 @@ void run(const member& m) {
     const s16 life = s16(g::rd16(rec + FLIGHT_FRAMES) - 1);
     g::wr16(rec + FLIGHT_FRAMES, u16(life));
     g::charge(9);
+    if (life >= 0) gx::skips(words_between(m, P_END, P_MOTION));  // the end of life
     if (life < 0) {
       g::pc(m.pc[P_END]);
       g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | kFlagRelease));
       const u32 test = g::rd32(rec + FLIGHT_ARRIVAL);
       g::charge(8);
       if (test + 1u < 2u) {
-        if (m.no_test == END_SILENT) return done();
+        if (m.no_test == END_SILENT) {
+          gx::skips(words_between(m, P_TEST, P_RETURN));  // the test and the answers
+          return done();
+        }
+        gx::skips(words_between(m, P_TEST, P_SOUND));  // the test and the answers
       } else {
         g::pc(m.pc[P_TEST]);
         for (u32 k = 0; k < 3; ++k)
@@ -141,27 +154,74 @@ void run(const member& m) {
         g::pc(m.pc[P_ANSWER]);
         g::charge(2);
         if (answer == 0) {
+          // Its test is the answer step's first two words: the rest of the
+          // step and the other answers' blocks up to its stores are passed
+          // over (none where the stores follow the test); then the stores
+          // and the jump to the return, 7 words, and the steps after them.
+          gx::skips(gx::span(m.pc[P_ANSWER] + 8, m.pc[P_ZERO]));
           g::pc(m.pc[P_ZERO]);
           g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) & 0x7FFFu));
           g::wr16(rec + FLIGHT_FRAMES, m.new_life);
           g::wr32(rec + FLIGHT_ARRIVAL, 0);
-          g::charge(8);
+          g::charge(7);
+          gx::skips(gx::span(m.pc[P_ZERO] + 28, m.pc[P_RETURN]));  // the steps after the stores
           return done();
         }
-        if (m.answer44 && answer == 44) return done();
-        if (!m.answers) return done();
+        // The rest of the answer step: answer 44's test where there is one.
+        if (m.answers) g::charge(gx::span(m.pc[P_ANSWER] + 8, m.pc[P_OTHER]));
+        if (m.answer44 && answer == 44) {
+          gx::skips(words_between(m, P_OTHER, P_RETURN));  // the other answers, the motion and the draw
+          return done();
+        }
+        if (!m.answers) {
+          gx::skips(words_between(m, P_ZERO, P_RETURN));  // answer 0's stores, the motion and the draw
+          return done();
+        }
+        // The other answers: the test routine's word compared (5 words, the
+        // impact's a0 in its branch's delay slot), answer 2's test (3); the
+        // impact's call (its pair with a1 in the delay slot, the jump to the
+        // return) at its call's site; where the end sound lies after answer
+        // 0's stores, a jump to it after answer 2's test.
         g::pc(m.pc[P_OTHER]);
-        g::charge(4);
+        g::charge(5);
         if (g::rd32(rec + FLIGHT_ARRIVAL) != kShotAtLocal) {
-          if (!gx::call2(kImpact, m.impact_site, rec, 0xFFFFFFFFu)) return;
+          gx::skips(gx::span(m.pc[P_OTHER] + 20, m.impact_site));  // answer 2's test and what lies before the impact
+          g::r(g::A0, rec);
+          g::r(g::A1, 0xFFFFFFFFu);
+          if (!g::call(kImpact, m.impact_site)) return;
+          g::charge(2);
+          gx::skips(gx::span(m.impact_site + 16, m.pc[P_RETURN]));  // the steps after the impact
           return done();
         }
-        if (answer == 2) return done();
+        g::charge(3);
+        if (answer == 2) {
+          gx::skips(gx::span(m.pc[P_OTHER] + 32, m.pc[P_RETURN]));  // the impact, the end sound and the rest
+          return done();
+        }
+        if (m.pc[P_SOUND] > m.impact_site) {
+          g::charge(2);                                       // the jump to the end sound
+          gx::skips(gx::span(m.impact_site, m.pc[P_SOUND]));  // the impact and answer 0's stores
+        }
       }
-      // The end sound at the shot's position.
+      // The end sound at the shot's position, 14 words: the sound set's test
+      // 4, the pick's pair (its code in the delay slot), the code's sign and
+      // the request's arguments 4, the request's pair, the jump to the return.
       g::pc(m.pc[P_SOUND]);
       g::charge(4);
-      if (sound_on() && !positioned_sound(0x52, rec + FLIGHT_POS, 0, m.pick_site, m.request_site)) return;
+      if (sound_on()) {
+        g::r(g::A0, 0x52);
+        if (!g::call(kSoundCodePick, m.pick_site)) return;
+        g::r(g::A0, u32(s32(s16(g::r(g::V0)))));
+        g::r(g::A1, rec + FLIGHT_POS);
+        g::r(g::A2, 0);
+        g::r(g::A3, 0);
+        g::charge(4);
+        if (!g::call(kSoundRequest, m.request_site)) return;
+        g::charge(2);
+      } else {
+        gx::skips(10);  // the calls and the jump: the test branches to the return
+      }
+      gx::skips(gx::span(m.pc[P_SOUND] + 56, m.pc[P_RETURN]));  // the steps after the end sound
       return done();
     }
     // Motion: the drift sums, then each axis position + (velocity + drift).
@@ -189,15 +249,20 @@ void run(const member& m) {
     }
   }
   g::pc(m.pc[P_DRAWTEST]);
-  g::charge(3);
-  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) return done();
+  g::charge(4);
+  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) {
+    gx::skips(words_between(m, P_MATRIX, P_RETURN));  // the matrix and the draw
+    return done();
+  }
   g::wr16(rec + FLIGHT_DRAW_DELAY, 0);
   g::pc(m.pc[P_MATRIX]);
   angle_matrix(rec, fr.sp() + 16);
   u16 model = g::rd16(rec + FLIGHT_MODEL);
   if (m.frames) model = u16(model + g::rd16(rec + FLIGHT_MODEL_FRAME));
   g::pc(m.pc[P_DRAW]);
-  g::charge(4);
+  // The model's number is loaded in the matrix's step: its words beyond the
+  // matrix's 75 (the frame's addition), the draw's 5 words its moves and pair.
+  g::charge(words_between(m, P_MATRIX, P_DRAW) - 75);
   if (!gx::call3(kModelPacket, m.draw_site, u32(s32(s16(model))), rec + FLIGHT_POS, fr.sp() + 16)) return;
   done();
 }

@@ -37,31 +37,55 @@ void complete(u32 e, u32 owner) {
   g::charge(10);
 }
 
+// The words of the reaction (an estimate where the call sites do not fix
+// them): a copy of its head (the distance 24, the eye's test 3 and moves 4,
+// with the words no step places), the eye's pair and visibility test 5, the
+// camera's moves, pair and test 7, the visible point's size 48 and its
+// reduction 8, the near and middle bands' tests 4 each and the copy's
+// trailing words; the shared tail: the middle band's calls 8 and jump 2, the
+// far band's test 4, calls 9 and jump 2, the hidden point's block 13 (the
+// size's store 2, the test 4, the two calls 7).
+constexpr int kTail = 8 + 2 + 4 + 9 + 2 + 13;
+struct copy_words {
+  int rest, trailing;
+};
+constexpr int copy_of(const copy_words& c) { return 24 + 3 + 4 + c.rest + 5 + 7 + 48 + 8 + 4 + 4 + c.trailing; }
+
 // The screen reaction (from the squared distance on). Results of the
 // projection lie at `res`. False while an unwind passes.
-bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
+bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res, const copy_words& cw) {
   fs d[3];
   for (u32 k = 0; k < 3; ++k) d[k] = fs::cvt(s32(g::rd32(owner + FLIGHT_POS + 4 * k) - g::rd32(kCameraOrigin + 4 * k)));
   const fs dist2 = square_sum(d[0], d[1], d[2]);
   const u32 p = player_record::local_record();
-  g::charge(24);
+  g::charge(24 + 3 + cw.rest);
   bool visible = false;
   if (g::rd32(p + PR_STATE) & kStateSegmentBit) {
     if (!gx::call4(kEyeProject, s.eye, p + PR_TARGET_POS, p + PR_TARGET_ANGLES, owner + FLIGHT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);
+  } else {
+    gx::skips(4 + 5);  // the eye's moves, pair and test
   }
   if (!visible) {
     if (!gx::call2(kCameraProject, s.cam, owner + FLIGHT_POS, res)) return false;
     visible = g::rds32(res + 12) < kVisible;
     g::charge(3);
+  } else {
+    gx::skips(7);  // the camera's projection
   }
   if (!visible) {
+    gx::skips(48 + 8 + 4 + 4 + cw.trailing + kTail - 13);  // the visible point's steps and bands
     g::wr32(e + SEQ_PARAM, 163);
-    g::charge(3);
+    g::charge(2 + 4);
     if (g::lt(dist2, g::rdf(L.hidden))) {
-      if (!gx::call2(kRegisterCallback, s.shake20, kFadingSpringShake, 20)) return false;
+      g::r(g::A0, kFadingSpringShake);
+      g::r(g::A1, 20);
+      g::charge(1);  // the count; the routine's address in the delay slot
+      if (!g::call(kRegisterCallback, s.shake20)) return false;
       if (!gx::call2(kFadeDown, s.fade4, kWhite, 4)) return false;
+    } else {
+      gx::skips(7);  // the two calls
     }
     return true;
   }
@@ -75,30 +99,66 @@ bool react(const literals& L, const sites& s, u32 owner, u32 e, u32 res) {
   const fs exx = ex * ex;
   const fs eyy = ey * ey;
   const fs q = root_or_zero(exx + eyy);
-  g::charge(30);
+  g::charge(30 + 18);  // with 18 words no step places
   if (g::le(q, r)) {
     const fs size = fs::cvt(g::rds32(e + SEQ_PARAM));
     g::wr32(e + SEQ_PARAM, u32(fs::trunc(size * (q / r))));
     g::charge(8);
+  } else {
+    gx::skips(8);  // the reduction
   }
-  if (g::lt(dist2, g::rdf(L.near))) return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
+  constexpr int kFar = 4 + 9 + 2 + 13;  // the far band and the hidden point's block
+  g::charge(4);
+  if (g::lt(dist2, g::rdf(L.near))) {
+    gx::skips(4 + cw.trailing + 4 + kFar);  // the middle band's test and shake, the rest of the tail
+    if (!gx::call2(kTimedFlash, s.flash4, kWhite, 4)) return false;
+    g::charge(2);  // the jump past the tail
+    return true;
+  }
+  g::charge(4);
   if (g::lt(dist2, g::rdf(L.middle))) {
+    g::charge(cw.trailing);
     if (!gx::call2(kRegisterCallback, s.shake30, kFadingSpringShake, 30)) return false;
-    return gx::call2(kTimedFlash, s.flash4, kWhite, 4);
+    if (!gx::call2(kTimedFlash, s.flash4, kWhite, 4)) return false;
+    g::charge(2);  // the jump past the tail
+    gx::skips(kFar);
+    return true;
   }
+  gx::skips(cw.trailing + 8 + 2);  // the middle band's calls and jump
+  g::charge(4);
   if (g::lt(dist2, g::rdf(L.far))) {
-    if (!gx::call2(kRegisterCallback, s.shake15, kFadingSpringShake, 15)) return false;
-    return gx::call2(kTimedFlash, s.flash2, kWhite, 2);
+    g::r(g::A0, kFadingSpringShake);
+    g::r(g::A1, 15);
+    g::charge(3);  // the routine's address and the count
+    if (!g::call(kRegisterCallback, s.shake15)) return false;
+    if (!gx::call2(kTimedFlash, s.flash2, kWhite, 2)) return false;
+    g::charge(2);  // the jump past the hidden point's block
+    gx::skips(13);
+    return true;
   }
+  gx::skips(9 + 2 + 13);  // the far band's calls and the hidden point's block
   return true;
 }
 
 // Sound, allocation and header common to both spawners: *e = the record, or
-// 0 when the pool is empty. False while an unwind passes.
+// 0 when the pool is empty. False while an unwind passes. The sound's words
+// follow from its call sites: the pick's pair (the code in its delay slot),
+// the code's sign and the request's arguments 4, the request's pair.
 bool start(const sites& s, u32 owner, s32 size, u32* e) {
   *e = 0;
   g::charge(3);
-  if (sound_on() && !positioned_sound(kSound, owner + FLIGHT_POS, 0, s.pick, s.request)) return false;
+  if (sound_on()) {
+    g::r(g::A0, kSound);
+    if (!g::call(kSoundCodePick, s.pick)) return false;
+    g::r(g::A0, u32(s32(s16(g::r(g::V0)))));
+    g::r(g::A1, owner + FLIGHT_POS);
+    g::r(g::A2, 0);
+    g::r(g::A3, 0);
+    g::charge(4);
+    if (!g::call(kSoundRequest, s.request)) return false;
+  } else {
+    gx::skips(2 + 4 + 2);  // the sound's calls
+  }
   s32 ix;
   if (!allocate(s.alloc, &ix)) return false;
   if (ix < 0) return true;
@@ -119,7 +179,14 @@ constexpr sites kThrownSites = {0x80078DDCu, 0x80078DF4u, 0x80078DFCu, 0x80078F6
 }  // namespace
 
 // a0 = the owner's record, a1 = mode (negative: no screen reaction).
+// The split between the steps is an estimate where the call sites do not
+// fix it: the frame 10 words, the sound's test 3 and calls 8, the
+// allocation 4, the set-up 16, the mode's test 3 and the set's choice 5, two
+// copies of the reaction's head of 121 words each, the shared tail 38, the
+// completion 10, the end 9; with the 7 words that no step of the
+// description places, charged with the frame.
 GUEST_ROUTINE(80076720, 80076CA8) {
+  constexpr copy_words kCopy = {13, 1};
   const u32 owner = g::r(g::A0);
   const s32 mode = g::rs(g::A1);
   gx::frame fr(80, 64);
@@ -128,10 +195,12 @@ GUEST_ROUTINE(80076720, 80076CA8) {
   fr.keep(g::S1, 52);
   fr.keep(g::S0, 48);
   g::wr32(fr.sp() + 72, g::f(20).bits);
-  g::charge(10);
+  g::charge(10 + 7);
   u32 e;
   if (!start(kDrawnSites, owner, 163, &e)) return;
+  if (!e) gx::skips(16 + 3 + 5 + 2 * copy_of(kCopy) + kTail + 10);  // the record's steps
   if (e) {
+    g::charge(3);
     if (mode >= 0) {
       // Set A for this cabinet's player, set B for any other; each has its
       // own copy of the two projection calls.
@@ -140,7 +209,10 @@ GUEST_ROUTINE(80076720, 80076CA8) {
       s.eye = own ? 0x800768B0u : 0x80076A98u;
       s.cam = own ? 0x800768CCu : 0x80076AB4u;
       g::charge(5);
-      if (!react(own ? kSetA : kSetB, s, owner, e, fr.sp() + 16)) return;
+      gx::skips(copy_of(kCopy));  // the other set's copy
+      if (!react(own ? kSetA : kSetB, s, owner, e, fr.sp() + 16, kCopy)) return;
+    } else {
+      gx::skips(5 + 2 * copy_of(kCopy) + kTail);  // the reaction
     }
     complete(e, owner);
   }
@@ -156,8 +228,12 @@ GUEST_ROUTINE(80076720, 80076CA8) {
 
 // The same for thrown projectiles: the record is complete before the
 // reaction, which only comes for shots aimed at this cabinet's player or at
-// both.
+// both. The split between the steps is an estimate where the call sites do
+// not fix it: the frame 9 words, the sound's test 3 and calls 8, the
+// allocation 4, the set-up 16, the completion 11, the tests 6, the
+// reaction's head 131, the tail 38, the end 8.
 GUEST_ROUTINE(80078DAC, 80079150) {
+  constexpr copy_words kCopy = {24, 0};
   const u32 owner = g::r(g::A0);
   const s32 mode = g::rs(g::A1);
   gx::frame fr(64, 52);
@@ -168,15 +244,18 @@ GUEST_ROUTINE(80078DAC, 80079150) {
   g::charge(9);
   u32 e;
   if (!start(kThrownSites, owner, 122, &e)) return;
+  if (!e) gx::skips(16 + 11 + 6 + copy_of(kCopy) + kTail);  // the record's steps
   if (e) {
     for (u32 k = 0; k < 3; ++k) g::wr32(e + SEQ_POS + 4 * k, g::rd32(owner + FLIGHT_POS + 4 * k));
     g::wr16(e + SEQ_FRAME, 0);
     g::wr32(e + SEQ_TABLE, g::rd32(kSeqWord));
     g::charge(11);
     const s32 sel = g::rds32(owner + FLIGHT_TARGET);
+    g::charge(6);
     if (mode >= 0 && (sel == g::rds32(kLocalIndex) || sel == 2)) {
-      g::charge(6);
-      if (!react(kThrown, kThrownSites, owner, e, fr.sp() + 16)) return;
+      if (!react(kThrown, kThrownSites, owner, e, fr.sp() + 16, kCopy)) return;
+    } else {
+      gx::skips(copy_of(kCopy) + kTail);  // the reaction
     }
   }
   g::f(20, g::rdf(fr.sp() + 56));

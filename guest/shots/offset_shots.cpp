@@ -15,6 +15,7 @@ struct member {
   u32 alloc_site;
   u32 seq, own_seq;
   bool rolled;  // else the view matrix
+  int rest;     // the words of the range that no step of the description places
 };
 
 constexpr member kKind9 = {80,
@@ -38,7 +39,8 @@ constexpr member kKind9 = {80,
                            0x80078750u,
                            0x8014E0E4u,
                            0x8014E0B0u,
-                           true};
+                           true,
+                           64};
 constexpr member kKind11 = {56,
                             48,
                             44,
@@ -60,7 +62,8 @@ constexpr member kKind11 = {56,
                             0x80078B90u,
                             0x8014E084u,
                             0x8014E058u,
-                            false};
+                            false,
+                            67};
 
 void spawn(const member& m) {
   const u32 par = g::r(g::A0);
@@ -69,7 +72,12 @@ void spawn(const member& m) {
   fr.keep(g::S2, m.s2);
   fr.keep(g::S1, m.s1);
   fr.keep(g::S0, m.s0);
-  g::charge(7);
+  // The split between the steps is an estimate: the frame 7 words, the
+  // shot's steps, the effect's allocation 4, its header and place 27, its
+  // orientation 17 (rolled) or 18 (the view's), the target's test 10 and the
+  // end 8; with the words no step places (64 and 67), charged with the frame.
+  const int effect = 27 + (m.rolled ? 17 : 18) + 10;
+  g::charge(7 + m.rest);
   auto done = [&] {
     fr.restore(g::S3, m.s3);
     fr.restore(g::S2, m.s2);
@@ -82,10 +90,16 @@ void spawn(const member& m) {
   u32 n = 0;
   const shot_result made = spawn_shot(m.plan, par, fr.sp() + 16, &n);
   if (made == SHOT_UNWIND) return;
-  if (made == SHOT_NONE) return done();
+  if (made == SHOT_NONE) {
+    gx::skips(4 + effect);  // the effect
+    return done();
+  }
   s32 ix;
   if (!allocate(m.alloc_site, &ix)) return;
-  if (ix < 0) return done();
+  if (ix < 0) {
+    gx::skips(effect);  // the effect's steps
+    return done();
+  }
   const u32 e = pool_record(ix);
   follow_effect(e, ix, g::rd16(pool_record(g::rds16(par + PART_OWNER)) + REC_INDEX), m.seq);
   effect_at_shot(e, n);
@@ -103,6 +117,8 @@ void spawn(const member& m) {
   if (target_is_local(g::rds32(par + PART_ORDER_CODE))) {
     g::wr32(e + SEQ_TABLE, m.own_seq);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the other sequence's store
   }
   done();
 }

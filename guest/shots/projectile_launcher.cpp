@@ -36,7 +36,15 @@ GUEST_ROUTINE(80079668, 800799CC) {
   fr.keep(g::S2, 32);
   fr.keep(g::S1, 28);
   fr.keep(g::S0, 24);
-  g::charge(7);
+  // The split between the steps is an estimate where the description gives
+  // no addresses: the frame 7 words, the allocation 4, the record's set-up
+  // 24, the target code's test 4 and table 5, the blocks 19 (by their
+  // addresses), the target and positions 14, the limits 14, the lift 8, the
+  // descent 12, the flight time 8, the speeds 24, the arctangent's pair 2,
+  // the heading and rates 20, the release 4, the end 7; with the 42 words
+  // that no step of the description places, charged with the frame.
+  constexpr int kBlocks = gx::span(BLK_BOTH, BLK_NONE) + 2, kSpeeds = 24 + 2 + 20;
+  g::charge(7 + 42);
   auto done = [&] {
     fr.restore(g::S2, 32);
     fr.restore(g::S1, 28);
@@ -47,7 +55,10 @@ GUEST_ROUTINE(80079668, 800799CC) {
   };
   s32 ix;
   if (!allocate(0x80079688u, &ix)) return;
-  if (ix < 0) return done();
+  if (ix < 0) {
+    gx::skips(24 + 4 + 5 + kBlocks + 14 + 14 + 8 + 12 + 8 + kSpeeds + 4);  // the throw
+    return done();
+  }
   const u32 p = pool_record(ix);
   auto release = [&] {
     g::wr16(p + object_pool::REC_FLAGS, u16(g::rd16(p + object_pool::REC_FLAGS) | kFlagRelease));
@@ -75,7 +86,13 @@ GUEST_ROUTINE(80079668, 800799CC) {
   if (t < 9) {
     block = g::rd32(kTargetTable + 4 * t);
     g::charge(5);
+  } else {
+    gx::skips(5);  // the table's jump
   }
+  // Each block's words from its address to the next; block F two words.
+  gx::skips(kBlocks - (block == BLK_P0_DRIFT   ? gx::span(BLK_P0_DRIFT, BLK_P1_DRIFT)
+                       : block == BLK_P1_DRIFT ? gx::span(BLK_P1_DRIFT, BLK_NONE)
+                                               : 2));  // the other blocks
   s32 sel;
   switch (block) {
     case BLK_BOTH:
@@ -127,18 +144,27 @@ GUEST_ROUTINE(80079668, 800799CC) {
   const fs lift = fs::cvt(g::rds32(par + PART_ORDER_PARAM)) * g::rdf(kLiftFactor);
   const fs up0 = g::rdf(p + FLIGHT_VEL + 4);
   g::charge(8);
-  if (g::lt(lift, up0)) return release();
+  if (g::lt(lift, up0)) {
+    gx::skips(12 + 8 + kSpeeds);  // the descent, the flight time and the speeds
+    return release();
+  }
   if (g::lt(up0, lift)) g::wrf(p + FLIGHT_VEL + 4, fs::sqrt(lift));
   // Descent from the top of the arc to the target's height.
   const u32 d = (g::rd32(p + FLIGHT_POS + 4) + g::rd32(par + PART_ORDER_PARAM) - g::rd32(p + FLIGHT_ARRIVAL_BLOCK + 4))
                 << 1;
   const fs fall = fs::cvt(s32(d)) / g::rdf(kDescentDiv);
   g::charge(12);
-  if (g::lt(fall, fs::of_bits(0))) return release();
+  if (g::lt(fall, fs::of_bits(0))) {
+    gx::skips(8 + kSpeeds);  // the flight time and the speeds
+    return release();
+  }
   const fs down = fs::sqrt(fall);
   fs time = (g::rdf(p + FLIGHT_VEL + 4) * g::rdf(kRiseFactor)) + down;
   g::charge(8);
-  if (g::le(time, g::rdf(kLeastTime))) return release();
+  if (g::le(time, g::rdf(kLeastTime))) {
+    gx::skips(kSpeeds);  // the speeds
+    return release();
+  }
   time = time * g::rdf(kTimeFactor);
   // Horizontal speeds over the flight time, and the heading.
   g::wrf(p + FLIGHT_VEL, fs::cvt(s32((g::rd32(p + FLIGHT_ARRIVAL_BLOCK) - g::rd32(p + FLIGHT_POS)) << 8)));
@@ -157,5 +183,6 @@ GUEST_ROUTINE(80079668, 800799CC) {
   g::wr32(p + FLIGHT_RATES + 4, 0);
   g::wr32(p + FLIGHT_RATES + 8, 0);
   g::charge(20);
+  gx::skips(4);  // the release
   done();
 }

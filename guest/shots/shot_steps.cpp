@@ -68,30 +68,58 @@ void turned_matrix(u32 m, u32 dest, u32 random_byte) {
   g::charge(80 + 3 * 12);
 }
 
+// The words of the continuations follow from their addresses: player 0's
+// runs up to player 1's (with its jump to the join), player 1's up to the
+// join.
 bool choose_drift(const drift_switch& sw, u32 parent, u32 shot) {
+  const int p0 = gx::span(sw.to_p0, sw.to_p1), p1 = gx::span(sw.to_p1, sw.join);
   const u32 k = u32(g::rds32(parent + PART_ORDER_CODE) - 3);
   g::charge(4);
-  if (k >= 6) return true;
+  if (k >= 6) {
+    gx::skips(5 + p0 + p1);  // the table's jump and the continuations
+    return true;
+  }
   const u32 to = g::rd32(sw.table + 4 * k);
   g::charge(5);
   if (to == sw.to_p0) {
     g::wr32(shot + FLIGHT_DRIFT, kRecords + PR_OFFSET_STEP);
-    g::charge(3);
+    g::charge(p0);
+    gx::skips(p1);  // player 1's continuation
   } else if (to == sw.to_p1) {
     g::wr32(shot + FLIGHT_DRIFT, kRecord1 + PR_OFFSET_STEP);
-    g::charge(3);
-  } else if (to != sw.join) {
+    g::charge(p1);
+    gx::skips(p0);  // player 0's continuation
+  } else if (to == sw.join) {
+    gx::skips(p0 + p1);  // both continuations
+  } else {
     g::jump(to);
     return false;
   }
   return true;
 }
 
+// The words of the shot's steps (the split between them an estimate: the
+// allocation 4, the header and the drift's and model's stores 16, the drift's
+// choice 9 and its continuations, the parent's point and test routine with
+// the players 50, the offset point 22 or 8, the transform 6, the owner 5, the
+// sound 15, the counters 8, the pose copy 4, the handler 3).
+static int spawn_shot_words(const shot_plan& sp) {
+  const int drift = 4 + 5 + gx::span(sp.sw.to_p0, sp.sw.join);
+  return 4 + 16 + drift + 50 + (sp.entries > 0 ? 22 : 8) + 6 + 5 + 4 + 11 + 8 + 4 + 3;
+}
+
 shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
-  if (!shooter_owned(par)) return SHOT_NONE;
+  if (!shooter_owned(par)) {
+    // The owner's test charges the allocation's 4 words; the steps after it.
+    gx::skips(spawn_shot_words(sp) - 4);
+    return SHOT_NONE;
+  }
   s32 ix;
   if (!allocate(sp.alloc_site, &ix)) return SHOT_UNWIND;
-  if (ix < 0) return SHOT_NONE;
+  if (ix < 0) {
+    gx::skips(spawn_shot_words(sp) - 4);  // the shot's steps after the allocation
+    return SHOT_NONE;
+  }
   const u32 n = pool_record(ix);
   *shot = n;
   record_header(n, ix, sp.kind);
@@ -116,7 +144,8 @@ shot_result spawn_shot(const shot_plan& sp, u32 par, u32 vec, u32* shot) {
     return SHOT_UNWIND;
   u32 owner = 0x10000;
   if (sp.linked_owner) owner = u32(s32(g::rds16(pool_record(g::rds16(par + PART_OWNER)) + REC_ID)));
-  g::charge(5);
+  g::charge(5 + 4);                // the owner; the sound set's test
+  if (!sound_on()) gx::skips(11);  // the sound's calls
   if (sound_on() && !positioned_sound(sp.sound, n + FLIGHT_POS, owner, sp.pick_site, sp.request_site))
     return SHOT_UNWIND;
   g::wr16(n + FLIGHT_COUNTDOWN, 3);

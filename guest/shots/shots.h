@@ -144,6 +144,7 @@ enum shot_result { SHOT_UNWIND, SHOT_NONE, SHOT_MADE };
 // `vec` is where the offset vector is kept (0: the shot's +132); *shot gets
 // the record's address.
 shot_result spawn_shot(const shot_plan& sp, u32 parent, u32 vec, u32* shot);
+// A path that makes no shot declares the shot's steps left out.
 
 void follow_effect(u32 e, s32 index, u16 follow, u32 seq);
 void effect_at_shot(u32 e, u32 shot);

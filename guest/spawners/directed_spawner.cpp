@@ -20,19 +20,30 @@ enum : u16 { FLAG_SLOT_CURRENT = 0x0008, FLAG_REPLACED = 0x0080 };
 // The tag under which the other cabinet knows the parent, -1 for none (a
 // kind-2 parent's tag is its owner's: an owner outside the pool names none);
 // a kind-1 or kind-2 parent's index goes to `rec`'s parent field when `rec`
-// is not 0.
+// is not 0. The split between the steps is an estimate: the parent's test 3
+// words, the kind's tests 4, the kind-1 tag 3, the kind-2 tag 7 (the owner's
+// index, its record's address, the tag), the parent index's copy 2.
 u16 parent_tag(u32 parent, u32 rec) {
+  enum { KIND1 = 3, KIND2 = 7 };
+  const int copy = rec ? 2 : 0;
   g::charge(3);
-  if (parent == 0) return 0xFFFF;
+  if (parent == 0) {
+    gx::skips(4 + KIND1 + KIND2 + copy);  // the kind's tests, both tags and the copy
+    return 0xFFFF;
+  }
   const s16 kind = g::rds16(parent + object_pool::REC_KIND);
   g::charge(4);
-  if (kind != 1 && kind != 2) return 0xFFFF;
+  if (kind != 1 && kind != 2) {
+    gx::skips(KIND1 + KIND2 + copy);  // both tags and the copy
+    return 0xFFFF;
+  }
   const s32 owner = kind == 1 ? 0 : g::rds16(parent + PART_OWNER);
   const u16 tag = kind == 1                     ? g::rd16(parent + REC_ID)
                   : object_pool::in_pool(owner) ? g::rd16(object_pool::record(owner) + REC_ID)
                                                 : u16(0xFFFF);
+  gx::skips(kind == 1 ? KIND2 : KIND1);  // the other kind's tag
   if (rec) g::wr16(rec + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
-  g::charge(8);
+  g::charge((kind == 1 ? KIND1 : KIND2) + copy);
   return tag;
 }
 
@@ -80,10 +91,17 @@ GUEST_ROUTINE(800838B8, 80083C20) {
   const s32 index = g::rs(g::V0);
   const u32 sp = fr.sp();
   g::charge(2);
+  // The full pool's side 22 words (the vector's loads and sign flips 4, the
+  // call's moves and pair 4, the conversion 10, the result's shifts 2, the
+  // branch to the end 2), the record's side 171.
   if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+    gx::skips(171);                    // the record's side
+    g::charge(4);
     if (!heading(g::r(g::S1), 0x80083910u)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kFullHeading)))));
+    g::charge(4);
   } else {
+    gx::skips(22);  // the full pool's side
     const u32 rec = object_pool::record(index);
     g::r(g::S0, rec);
     g::wr16(rec + object_pool::REC_INDEX, u16(index));
@@ -96,19 +114,33 @@ GUEST_ROUTINE(800838B8, 80083C20) {
     if (object_pool::in_pool(old_index)) {
       const u32 old = object_pool::record(old_index);
       const u16 old_flags = g::rd16(old + object_pool::REC_FLAGS);
-      if (old_flags & FLAG_SLOT_CURRENT) g::wr16(old + object_pool::REC_FLAGS, u16(old_flags | FLAG_REPLACED));
+      if (old_flags & FLAG_SLOT_CURRENT) {
+        g::wr16(old + object_pool::REC_FLAGS, u16(old_flags | FLAG_REPLACED));
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the mark's OR and store
+      }
+    } else {
+      gx::skips(2);  // the mark's OR and store
     }
     g::wr16(slot, g::rd16(rec + object_pool::REC_INDEX));
-    g::charge(14);
+    // With the record side's 41 words that no step of the description
+    // places (an estimate: the range's words less those of its named steps).
+    g::charge(12 + 41);
     header(rec, index, 0x4000 | FLAG_SLOT_CURRENT);
     g::wr32(rec + object_pool::REC_HANDLER, kOffsetSetup);
+    g::charge(3);
     copy3(rec + SEQ_POS, g::r(g::S3));
     if (!elevation(g::r(g::S1), 0x800839F8u)) return;
     g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
+    g::charge(5);  // the angle's store; the vector's loads and sign flips
     if (!heading(g::r(g::S1), 0x80083A44u)) return;
     g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kHeadingK)));
     g::wr16(sp + F_ANGLES + 4, 0);
+    g::charge(2);
     const u16 tag = parent_tag(g::r(g::S2), g::r(g::S0));
+    g::charge(2);                         // the slot argument's test
+    if (g::r(g::S4) == 0) gx::skips(28);  // the random byte and the message
     if (g::r(g::S4) != 0) {
       if (!g::call(prog::kRandomByte, 0x80083B30u)) return;
       g::wr16(sp + F_ANGLES + 4, u16(g::r(g::V0) << 8));
@@ -118,6 +150,7 @@ GUEST_ROUTINE(800838B8, 80083C20) {
       if (!announce(sp + F_BLOCK, 0x80083BF0u)) return;
     }
     g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));
+    g::charge(1);
   }
   for (int i = 0; i < 5; ++i) fr.restore(kept[i], 64 - 4 * u32(i));
   g::charge(8);
@@ -137,11 +170,17 @@ GUEST_ROUTINE(80083C24, 80083E28) {
   g::charge(8);
   if (!elevation(g::r(g::S0), 0x80083C7Cu)) return;
   g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kAnnounceElevation)));
+  g::charge(5);  // the angle's store; the vector's loads and sign flips
   if (!heading(g::r(g::S0), 0x80083CC8u)) return;
   g::wr16(sp + F_ANGLES + 2, u16(to_angle(g::f(0), kAnnounceHeading)));
+  g::charge(1);  // the angle's store
   if (!g::call(prog::kRandomByte, 0x80083D04u)) return;
   g::wr16(sp + F_ANGLES + 4, u16(g::r(g::V0) << 8));
+  g::charge(2);
   const u16 tag = parent_tag(g::r(g::S1), 0);
+  // The side word's test and this side's tag and kind; the other side's
+  // three words are passed over.
+  gx::skips(3);
   u16 kind;
   if (g::rds32(kSide) == 0) {
     g::wr16(kSideTag, kSideTag0);
@@ -150,7 +189,9 @@ GUEST_ROUTINE(80083C24, 80083E28) {
     g::wr16(kSideTag, kSideTag1);
     kind = 0x17;
   }
-  g::charge(6);
+  // With the message block's 20 words that no step of the description
+  // places (an estimate: the range's words less those of its named steps).
+  g::charge(6 + 20);
   message_block(sp + F_BLOCK, kind, g::r(g::S2), sp + F_ANGLES, tag);
   if (!announce(sp + F_BLOCK, 0x80083DF8u)) return;
   g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));

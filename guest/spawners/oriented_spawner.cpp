@@ -84,7 +84,12 @@ GUEST_ROUTINE(80083298, 800838B4) {
   const s32 index = g::rs(g::V0);
   g::r(g::A0, u32(index));
   g::charge(2);
+  // The record's side 363 words: its common steps 148 (with the default
+  // handler's 6), the parent's side 171 (its tests 6, the kind-1 and the
+  // kind-2 frame 30 each, the other frame 13, the message, the offset and
+  // its place in the frame 92), the side without a parent 44.
   if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+    gx::skips(363);                    // the record's side
     finish(fr);
     return;
   }
@@ -94,6 +99,10 @@ GUEST_ROUTINE(80083298, 800838B4) {
   header(rec, index, 0x4000);
   from_kind_table(rec, g::rs(g::S4));
   copy3(rec + SEQ_POS, g::r(g::S2));
+  // The two angles' stores 2, the vector's loads and sign flips 4, with the
+  // 62 words of the record's side that no step of the description places
+  // (an estimate: the range's words less those of its named steps).
+  g::charge(6 + 62);
   // Elevation and heading of the direction, then a random roll.
   if (!elevation(g::r(g::S3), 0x8008337Cu)) return;
   g::wr16(sp + F_ANGLES, u16(to_angle(g::f(0), kElevation)));
@@ -110,6 +119,7 @@ GUEST_ROUTINE(80083298, 800838B4) {
   const u32 parent = g::r(g::S1);
   const u32 block = sp + F_BLOCK;
   if (parent == 0) {
+    gx::skips(171);  // the parent's side
     message_block(block, u16(g::r(g::S5)), r + SEQ_POS, sp + F_ANGLES, 0xFFFF);
     if (!announce(block, 0x80083830u)) return;
     const u32 r2 = g::r(g::S0);
@@ -117,12 +127,19 @@ GUEST_ROUTINE(80083298, 800838B4) {
     for (u32 i = 0; i < 9; ++i) g::wr16(r2 + SEQ_LOCAL_MATRIX + 2 * i, g::rd16(r2 + SEQ_MATRIX + 2 * i));
     g::charge(18);
   } else {
+    gx::skips(44);  // the side without a parent
     const s16 kind = g::rds16(parent + object_pool::REC_KIND);
     u16 tag = 0xFFFF;
     u32 base;
     g::charge(6);
     if (kind == 1 || kind == 2) {
-      if (g::rd32(r + object_pool::REC_HANDLER) == 0) g::wr32(r + object_pool::REC_HANDLER, kFollower);
+      gx::skips(30 + 13);  // the other kind's frame and the other frame
+      if (g::rd32(r + object_pool::REC_HANDLER) == 0) {
+        g::wr32(r + object_pool::REC_HANDLER, kFollower);
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the handler's address and store
+      }
       // A kind-2 parent's tag is its owner's; an owner outside the pool
       // names none, and the announce goes without a tag.
       const s32 owner = kind == 1 ? 0 : g::rds16(parent + PART_OWNER);
@@ -134,10 +151,12 @@ GUEST_ROUTINE(80083298, 800838B4) {
       g::wr16(r + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
       transposed(sp + F_MATRIX, parent + (kind == 1 ? OBJ_WORLD_MATRIX : PART_MATRIX));
       base = parent + (kind == 1 ? OBJ_WORLD_POS : PART_POS);
-      g::charge(12);
+      g::charge(10);
     } else {
+      gx::skips(2 * 30);  // the kind-1 and the kind-2 frame
       for (u32 off : {8u, 4u, 0u}) g::wr32(sp + F_OFFSET + off, 0);
       base = sp + F_OFFSET;
+      g::charge(4);  // the zero offset's stores and its base
       identity(sp + F_MATRIX);
     }
     message_block(block, u16(g::r(g::S5)), r + SEQ_POS, sp + F_ANGLES, tag);
@@ -152,9 +171,16 @@ GUEST_ROUTINE(80083298, 800838B4) {
     offset_in_frame(r2 + SEQ_OFFSET, d, sp + F_MATRIX, kElementScale);
   }
   const u32 r3 = g::r(g::S0);
-  if (g::rd32(r3 + object_pool::REC_HANDLER) == 0) g::wr32(r3 + object_pool::REC_HANDLER, kSequenceDraw);
+  // The default handler: its test 3 words, its address and store 2; the
+  // result's load 1.
+  if (g::rd32(r3 + object_pool::REC_HANDLER) == 0) {
+    g::wr32(r3 + object_pool::REC_HANDLER, kSequenceDraw);
+    g::charge(2);
+  } else {
+    gx::skips(2);
+  }
   g::r(g::V0, u32(s32(g::rds16(sp + F_ANGLES + 2))));
-  g::charge(5);
+  g::charge(4);
   finish(fr);
 }
 

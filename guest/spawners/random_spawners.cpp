@@ -42,7 +42,8 @@ GUEST_ROUTINE(80083E2C, 8008401C) {
   if (!g::call(object_pool::kAlloc, 0x80083E68u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
+  if (!object_pool::in_pool(index)) gx::skips(95);  // the record's steps 4-9
+  if (object_pool::in_pool(index)) {                // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
@@ -51,8 +52,13 @@ GUEST_ROUTINE(80083E2C, 8008401C) {
     if (!random_orientation(sp + 16, 0x80083F00u)) return;
     message_block(sp + 24, u16(g::r(g::S3)), g::r(g::S0) + SEQ_POS, sp + 16, 0xFFFF);
     if (!announce(sp + 24, 0x80083FA8u)) return;
+    // The vector's loads and sign flips 4, with the 10 words of the steps
+    // 4-9 that no step of the description places (an estimate: the range's
+    // words less those of its named steps).
+    g::charge(4 + 10);
     if (!heading(g::r(g::S4), 0x80083FC0u)) return;
     g::r(g::V0, u32(s32(s16(to_angle(g::f(0), kEffectHeading)))));
+    g::charge(2);  // the result's shifts
   }
   for (int i = 0; i < 5; ++i) fr.restore(kKept[i], 64 - 4 * u32(i));
   g::charge(8);
@@ -73,10 +79,19 @@ GUEST_ROUTINE(80084020, 80084594) {
   if (!g::call(object_pool::kAlloc, 0x80084048u)) return;
   const s32 index = g::rs(g::V0);
   g::charge(2);
-  if (object_pool::in_pool(index)) {  // else a full pool (or an answer outside it)
+  // The record's side 324 words: its common steps 95, the parent's side 142
+  // (its tests 4, the kind-1 frame 29, the other frame 12, the message, the
+  // product and the offset 97), the side without a parent 44.
+  if (!object_pool::in_pool(index)) gx::skips(324);  // the record's side
+  if (object_pool::in_pool(index)) {                 // else a full pool (or an answer outside it)
     const u32 rec = object_pool::record(index);
     g::r(g::S0, rec);
     header(rec, index, 0x4000);
+    // The two angles' stores 2, the vector's loads and sign flips 4, the
+    // result's load 1, with the 43 words of the record's side that no step
+    // of the description places (an estimate: the range's words less those
+    // of its named steps).
+    g::charge(7 + 43);
     from_kind_table(rec, g::rs(g::S4));
     copy3(rec + SEQ_POS, g::r(g::S2));
     if (!random_orientation(sp + 16, 0x800840E0u)) return;
@@ -91,14 +106,18 @@ GUEST_ROUTINE(80084020, 80084594) {
     const u32 r = g::r(g::S0);
     const u32 local = sp + 40, o = sp + 24;
     if (parent != 0) {
+      gx::skips(44);  // the side without a parent
       u16 tag = 0xFFFF;
       g::charge(4);
       if (g::rds16(parent + object_pool::REC_KIND) == 1) {
+        gx::skips(12);  // the other frame
         tag = g::rd16(parent + REC_ID);
         g::wr16(r + SEQ_PARENT, g::rd16(parent + object_pool::REC_INDEX));
+        g::charge(5);  // the tag's load, the index's copy, the jump over the other frame
         transposed(local, parent + OBJ_WORLD_MATRIX);
         copy3(o, parent + OBJ_WORLD_POS);
       } else {
+        gx::skips(29);  // the kind-1 frame
         identity(local);
         for (u32 i = 0; i < 3; ++i) g::wr32(o + 4 * i, 0);
         g::charge(3);
@@ -116,6 +135,7 @@ GUEST_ROUTINE(80084020, 80084594) {
       g::charge(12);
       offset_in_frame(r3 + SEQ_OFFSET, d, local, kFrameElementScale);
     } else {
+      gx::skips(142);  // the parent's side
       message_block(sp + 64, u16(g::r(g::S4)), r + SEQ_POS, sp + 16, 0xFFFF);
       if (!announce(sp + 64, 0x80084520u)) return;
       const u32 r2 = g::r(g::S0);

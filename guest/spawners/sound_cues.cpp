@@ -43,11 +43,13 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
     g::charge(10);  // 0x80083190-0x800831B4: the frame, the flag test and its branch
     const u32 cue = g::r(g::A0);
     if (flags & 0x08u) {
+      gx::skips(8);  // the bound test, the table word and the computed jump
       epilogue();
       return;
     }
     g::charge(3);  // 0x800831B8-0x800831C0: the bound test and its branch
     if (cue >= 8) {
+      gx::skips(5);  // the table word and the computed jump
       epilogue();
       return;
     }
@@ -55,7 +57,9 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
     const u32 target = g::rd32(kCueTable + 4 * cue);
     g::charge(3);  // 0x800831C4-0x800831CC: the table word; the jr and its slot follow
     // Each word of the table names one of the case blocks below; any other
-    // address goes to the core's jump, which reports it.
+    // address goes to the core's jump, which reports it. The epilogue is
+    // run by the case block's path.
+    gx::skips(6);
     g::jump(target);
     return;
   }
@@ -69,6 +73,9 @@ GUEST_ROUTINE(80083190, 80083294, 0x800831D8u, 0x800831F0u, 0x80083208u, 0x80083
   g::r(g::A0, code);
   g::charge(4);  // the gate's two loads and its branch, the code in the delay slot
   if (on == 0) {
+    // The call sequence 0x80083260-0x8008327C, and the jump to it of every
+    // block but the last.
+    gx::skips(pc != kCases[5].at ? 10 : 8);
     epilogue();
     return;
   }
