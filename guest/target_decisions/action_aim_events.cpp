@@ -87,15 +87,9 @@ GUEST_ROUTINE(800C1798, 800C1EAC) {
   const gate gt = wait_or_action(obj, 24, 0x800C18A0u);
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1930u);
-  g::charge(kFireTest);
-  bool fire = gt == GATE_FIRE;
-  if (fire) {
-    g::charge(kFlagTest);
-    fire = (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0;
-  } else {
-    gx::skips(kFlagTest);
-  }
-  if (!fire) gx::skips(kPlayers + kCoin + kNoneTest + kNone + kEvent);  // the decision
+  const bool fire = fires(
+      obj, gt,
+      {.fire_test = kFireTest, .flag_test = kFlagTest, .decision = kPlayers + kCoin + kNoneTest + kNone + kEvent});
   if (fire) {
     u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);

@@ -161,6 +161,19 @@ void chance_step(u32 obj) {
   }
 }
 
+bool fires(u32 obj, gate gt, const fire_step& s) {
+  g::charge(s.fire_test);
+  bool fire = gt == GATE_FIRE;
+  if (fire) {
+    g::charge(s.flag_test);
+    fire = (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0;
+  } else {
+    gx::skips(s.flag_test);
+  }
+  if (!fire) gx::skips(s.decision);  // the decision
+  return fire;
+}
+
 gate wait_or_action(u32 obj, u32 size, u32 helper_site) {
   const u32 cmd = g::rd32(obj + in_block(OBJ_SCRIPT_PC));
   g::wr32(obj + in_block(OBJ_SCRIPT_CONT), cmd + size);

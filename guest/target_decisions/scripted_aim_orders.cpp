@@ -47,15 +47,7 @@ GUEST_ROUTINE(800C1290, 800C1794) {
   const gate gt = wait_or_action(obj, 24, 0x800C1390u);
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C1420u);
-  g::charge(kFireTest);
-  bool fire = gt == GATE_FIRE;
-  if (fire) {
-    g::charge(kFlagTest);
-    fire = (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0;
-  } else {
-    gx::skips(kFlagTest);
-  }
-  if (!fire) gx::skips(kPlayers + kOrder);  // the decision
+  const bool fire = fires(obj, gt, {.fire_test = kFireTest, .flag_test = kFlagTest, .decision = kPlayers + kOrder});
   if (fire) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);
@@ -106,15 +98,7 @@ GUEST_ROUTINE(800C25B8, 800C2A3C) {
   const gate gt = wait_or_action(obj, 8, 0x800C26B0u);
   if (gt == GATE_UNWIND) return;
   g::pc(0x800C2740u);
-  g::charge(kFireTest);
-  bool fire = gt == GATE_FIRE;
-  if (fire) {
-    g::charge(kFlagTest);
-    fire = (g::rd32(obj + in_block(OBJ_STATE_FLAGS)) & OBJF_LINK_FED) == 0;
-  } else {
-    gx::skips(kFlagTest);
-  }
-  if (!fire) gx::skips(kPlayers + kOrder);  // the decision
+  const bool fire = fires(obj, gt, {.fire_test = kFireTest, .flag_test = kFlagTest, .decision = kPlayers + kOrder});
   if (fire) {
     const u32 e = admitted(obj, selection_of(obj), true);
     g::charge(2);

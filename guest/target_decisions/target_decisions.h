@@ -133,6 +133,16 @@ inline constexpr int kGateWait = 3 + 4 + 5 + 6;
 inline constexpr int kGateAction = 2 + 6 + 3 + 4 + 4 + 3;
 inline constexpr int kGateWords = 5 + kGateWait + kGateAction;
 
+// After the gate: whether the command fires. The gate's answer is tested
+// (`fire_test` words); an answer to fire then tests the object's link-fed
+// flag (`flag_test` words), and an object the link feeds does not fire.
+// A way that does not fire declares `decision`, the words of what firing
+// runs, left out.
+struct fire_step {
+  int fire_test, flag_test, decision;
+};
+bool fires(u32 obj, gate gt, const fire_step& s);
+
 // Target among two admitted players: the preferred one, else a coin toss
 // (bit 0 set chooses player 0). -1 while an unwind passes.
 s32 preferred_or_toss(u32 site);
