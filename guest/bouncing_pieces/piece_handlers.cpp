@@ -102,15 +102,25 @@ void free_step(u16 landing, u32 base) {
   g::ret();
 }
 
+// The words of the anchor check: the flag, kind and release tests 10, the
+// kind-2 anchor's owner and its release test 6.
+constexpr int kAnchorTests = 10, kOwnerTest = 6;
+
 // The anchor point of an attached piece, or 0 when the anchor went away (or
 // is a part that hangs on nothing).
 u32 anchor_point(u32 a) {
-  g::charge(10);
-  if (g::rd16(a + REC_FLAGS) & 0x8000) return 0;
+  g::charge(kAnchorTests);
+  if (g::rd16(a + REC_FLAGS) & 0x8000) {
+    gx::skips(kOwnerTest);  // released: the owner's test
+    return 0;
+  }
   const s32 kind = g::rds16(a + REC_KIND);
-  if (kind == 1) return (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) ? 0 : a + OBJ_WORLD_POS;
-  if (kind != 2) return 0;
-  g::charge(6);
+  if (kind != 2) {
+    gx::skips(kOwnerTest);  // kind 1 or another kind: the owner's test
+    if (kind == 1) return (g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) ? 0 : a + OBJ_WORLD_POS;
+    return 0;
+  }
+  g::charge(kOwnerTest);
   // A part whose owner lies outside the pool hangs on nothing: no anchor.
   const s32 oi = g::rds16(a + PART_OWNER);
   if (!object_pool::in_pool(oi)) return 0;
@@ -128,56 +138,81 @@ GUEST_ROUTINE(80046754, 80046934) { free_step(0x4000, 0x80046754u); }
 
 // Attached piece: falls and bounces relative to its anchor point; turns free
 // (and is moved this frame by the free handler) once the anchor is gone.
+// The split between the steps is an estimate: the frame and the pause test
+// 8, the index's test 3, the anchor check 16, the hand-over 11 (the index's
+// store 1, the handler's 2 and the call's move and jal pair 4, its close 4),
+// the life 5 and its end 4, the spin 12, the offset and the place 30, gravity
+// and drag 16, the floor test 5, the bounce 40, the draw 19 and the close 4
+// leave 28 words of the range's 203, charged with the frame.
 GUEST_ROUTINE(80046938, 80046C60) {
+  constexpr int kUnnamed = 28, kAnchor = kAnchorTests + kOwnerTest, kLetGo = 1, kHandOver = kLetGo + 3 + 3 + 4;
+  constexpr int kLife = 5, kLifeEnd = 4, kSpin = 12, kPlace = 30, kGravity = 16, kFloorTest = 5, kBounce = 30 + 10;
+  constexpr int kDraw = 19, kClose = 4;
+  constexpr int kAttached = kLife + kLifeEnd + kSpin + kPlace + kGravity;
   const u32 r = g::r(g::A0);
   gx::frame fr(40, 0x24);
   g::pc(0x80046948u);
-  g::charge(8);
+  g::charge(8 + kUnnamed);
   if (g::rds16(kPause) == 0) {
     const s32 ai = g::rds16(r + PIECE_ANCHOR);
     g::charge(3);
     // An anchor index outside the pool is no anchor: the piece turns free.
-    const u32 point = object_pool::in_pool(ai) ? anchor_point(pool_record(ai)) : 0;
+    u32 point = 0;
+    if (object_pool::in_pool(ai)) {
+      point = anchor_point(pool_record(ai));
+    } else {
+      gx::skips(kAnchor);  // no anchor: its check
+    }
     if (point == 0) {
       // A failed anchor check lets the anchor go; a negative index is kept.
       if (ai >= 0) {
         g::wr16(r + PIECE_ANCHOR, 0xFFFF);
-        g::charge(1);
+        g::charge(kLetGo);
+      } else {
+        gx::skips(kLetGo);  // the index's store
       }
       g::wr32(r + REC_HANDLER, kFreePiece);
       g::charge(3);
       if (!gx::call_args(kFreePiece, 0x80046A1Cu, 1, r)) return;
       g::pc(0x80046A24u);
       g::charge(4);
+      gx::skips(kAttached + kFloorTest + kBounce + kDraw + kClose);  // the attached step, the floor and the draw
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kHandOver);  // the hand-over
     if (!live(r)) {
+      gx::skips(kSpin + kPlace + kGravity + kFloorTest + kBounce + kDraw + kClose);  // the rest
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kLifeEnd);  // the life's end
     spin(r);
     for (u32 i = 0; i < 3; ++i) add32(r + PIECE_OFFSET + 4 * i, g::rd32(r + PIECE_VEL + 4 * i));
     for (u32 i = 0; i < 3; ++i)
       g::wr32(r + PIECE_POS + 4 * i, g::rd32(point + 4 * i) + g::rd32(r + PIECE_OFFSET + 4 * i));
-    g::charge(30);
+    g::charge(kPlace);
     gravity_and_drag(r);
+  } else {
+    gx::skips(3 + kAnchor + kHandOver + kAttached);  // steps 2 to 8
   }
   // The floor test also runs while the game is paused.
   g::pc(0x80046B70u);
-  g::charge(5);
+  g::charge(kFloorTest);
   if (!(g::rds32(r + PIECE_FLOOR) < g::rds32(r + PIECE_POS + 4))) {
     bounce(r);
     add32(r + PIECE_OFFSET + 4, g::rd32(r + PIECE_FLOOR) - g::rd32(r + PIECE_POS + 4));
     g::wr32(r + PIECE_POS + 4, g::rd32(r + PIECE_FLOOR));
     g::wr16(r + PIECE_ANGLES + 4, 0x4000);
-    g::charge(10);
+    g::charge(kBounce - 30);
+  } else {
+    gx::skips(kBounce);  // the bounce
   }
   if (!draw(r, fr.sp(), 0x80046BF8u)) return;
   g::pc(0x80046C4Cu);
-  g::charge(4);
+  g::charge(kClose);
   fr.pop();
   g::ret();
 }

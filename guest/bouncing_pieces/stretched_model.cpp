@@ -21,7 +21,15 @@ s32 third(u32 sum) {
 }  // namespace
 
 // a0 = the caller's Q14 matrix, a1 = the model number.
+// The words a path leaves out follow from the paths' cycles less the
+// multiplies' (12 before the threshold, 27 in the product): the stretch 193
+// words (414 - 140 - 81), the stretch matrix 43 words more than the identity;
+// the split of the rest is an estimate: the farthest point's sides 5 (point
+// 1) and 7 (point 2), the zero radius 1, each bound 1, and the identity the
+// 20 words those leave of the range's 337.
 GUEST_ROUTINE(800474DC, 80047A1C) {
+  constexpr int kSide1 = 5, kSide2 = 7, kZeroRadius = 1, kBound = 1, kStretch = 414 - 140 - 3 * 27;
+  constexpr int kIdentity = 20, kStretchMatrix = kIdentity + (414 - 371);
   const u32 mat = g::r(g::A0);
   const s32 model = s16(g::r(g::A1));
   gx::frame fr(56, 0x34);
@@ -49,24 +57,32 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
     far = g::le(d[2], d[0]) ? 0 : 2;
   else
     far = g::le(d[2], d[1]) ? 1 : 2;
+  gx::skips(far == 0 ? kSide2 : far == 1 ? kSide1 : kSide1 + kSide2);  // the other points' sides
   // Cycles up to the call (the multiplies at 4 each), by path: 140
   // unstretched with point 3 the farthest; 5 more for point 1, 7 more for
   // point 2, 1 more for a negative largest squared distance.
   int cost = 140 + (far == 0 ? 5 : far == 1 ? 7 : 0);
   const fs zero = fs::of_bits(0);
   fs r = zero;
-  if (g::lt(d[far], zero))
+  if (g::lt(d[far], zero)) {
     cost += 1;
-  else
+  } else {
     r = fs::sqrt(d[far]);
+    gx::skips(kZeroRadius);  // the zero radius
+  }
 
   u32 drawn = mat;
   if (g::lt(g::rdf(kStretchRadius), r)) {
     s32 s = fs::trunc((r * g::rdf(kStretchGain)) / g::rdf(kStretchRadius));
-    if (s > 32767)
+    if (s > 32767) {
       s = 32767, cost += 1;
-    else if (s < -32767)
+      gx::skips(kBound);  // the lower bound
+    } else if (s < -32767) {
       s = -32767, cost += 1;
+      gx::skips(kBound);  // the upper bound
+    } else {
+      gx::skips(2 * kBound);  // both bounds
+    }
     const fs a = fs::cvt(s - 16384);
     const fs fx = fs::cvt(off[far][0]), fy = fs::cvt(off[far][1]), fz = fs::cvt(off[far][2]);
     const fs xx = fx * fx;
@@ -79,7 +95,9 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
       static const u16 kIdentity[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
       for (u32 i = 0; i < 9; ++i) g::wr16(stretch + 2 * i, kIdentity[i]);
       cost += 371 - 140;
+      gx::skips(kStretchMatrix);  // the stretch matrix
     } else {
+      gx::skips(kIdentity);  // the identity
       const fs k = g::rdf(kStretchScale) / len;
       const fs ux = fx * k, uy = fy * k, uz = fz * k;
       const fs p = a * ux, q = a * uy, w = a * uz;
@@ -111,6 +129,8 @@ GUEST_ROUTINE(800474DC, 80047A1C) {
       for (u32 i = 0; i < 3; ++i) g::wr16(stretch + 6 * i + 2 * j, u16(col[i]));
     }
     drawn = stretch;
+  } else {
+    gx::skips(kStretch + 2 * kBound + kIdentity);  // the stretch
   }
   g::charge(cost - 2);
   g::r(g::A0, u32(model));

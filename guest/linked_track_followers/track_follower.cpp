@@ -26,10 +26,16 @@ fs length(fs s) {
   return fs::sqrt(s);
 }
 
+// The words of the blend's last steps: row 3's store 40, row 2's cross
+// product and length 20 + 4, its store 50, row 0 40; and the copy of the
+// start matrix that a zero length leaves in their place, 27.
+constexpr int kRow3Store = 40, kRow2 = 20 + 4, kRow2Store = 50, kRow0 = 40, kCopyWords = 27;
+constexpr int kBlendWords = 20 + 3 * 12 + 12 + 6 * 10 + 4 + 10 + kRow3Store + kRow2 + kRow2Store + kRow0 + kCopyWords;
+
 void copy_start(u32 rec) {
   for (u32 k = 0; k < 9; ++k)
     g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2 * k, g::rd16(rec + FOLLOWER_START_MATRIX + 2 * k));
-  g::charge(27);
+  g::charge(kCopyWords);
 }
 
 // The blend of frames 0-29: position and orientation weighted toward the
@@ -67,10 +73,13 @@ void blend(u32 rec, s32 n) {
   const fs s3 = s3b + b[8] * b[8];
   const fs l3 = length(s3);
   g::charge(10);
-  if (g::le(l3, zero)) return copy_start(rec);
+  if (g::le(l3, zero)) {
+    gx::skips(kRow3Store + kRow2 + kRow2Store + kRow0);  // the rows' stores
+    return copy_start(rec);
+  }
   const fs g3 = g::rdf(kRow3Length) / l3;
   for (u32 j = 0; j < 3; ++j) g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2 * (6 + j), u16(u32(fs::trunc(b[6 + j] * g3))));
-  g::charge(40);
+  g::charge(kRow3Store);
   const fs x0 = b[7] * b[2];
   const fs x = x0 - b[1] * b[8];
   const fs y0 = b[8] * b[0];
@@ -82,12 +91,15 @@ void blend(u32 rec, s32 n) {
   const fs s2 = s2b + z * z;
   const fs l2 = length(s2);
   g::charge(20);
-  if (g::le(l2, zero)) return copy_start(rec);
+  if (g::le(l2, zero)) {
+    gx::skips(kRow2Store + kRow0);  // rows 2 and 0's stores
+    return copy_start(rec);
+  }
   const fs g2 = g::rdf(kRow2Length) / l2;
   g::wr16(rec + FOLLOWER_BLEND_MATRIX + 6, u16(u32(fs::trunc(x * g2))));
   g::wr16(rec + FOLLOWER_BLEND_MATRIX + 8, u16(u32(fs::trunc(y * g2))));
   g::wr16(rec + FOLLOWER_BLEND_MATRIX + 10, u16(u32(fs::trunc(z * g2))));
-  g::charge(50);
+  g::charge(kRow2Store);
   auto e = [&](u32 i, u32 j) { return s32(g::rds16(rec + FOLLOWER_BLEND_MATRIX + 2 * (3 * i + j))); };
   using spinning_parts::mul;
   const s32 e00 = s32(u32(mul(e(1, 1), e(2, 2))) - u32(mul(e(1, 2), e(2, 1)))) >> 14;
@@ -96,47 +108,60 @@ void blend(u32 rec, s32 n) {
   g::wr16(rec + FOLLOWER_BLEND_MATRIX, u16(u32(e00)));
   g::wr16(rec + FOLLOWER_BLEND_MATRIX + 2, u16(u32(e01)));
   g::wr16(rec + FOLLOWER_BLEND_MATRIX + 4, u16(u32(e02)));
-  g::charge(40);
+  g::charge(kRow0);
+  gx::skips(kCopyWords);  // the copy of the start matrix
 }
 
 }  // namespace
 
+// The split between the steps is an estimate: the frame 6, the end tests 5,
+// 3, 3 and 3, the end 4, the track's call with four moves, the position and
+// the orientation 198, the blend's test 3, the blend 323, the draw's call
+// with three moves, the counter 6 and the close 4 leave 32 words of the
+// range's 603, charged with the frame.
 GUEST_ROUTINE(800EF4AC, 800EFE14) {
+  constexpr int kUnnamed = 32, kTrackTest = 5, kLinkTest = 3, kReleaseTest = 3, kKindTest = 3, kEnd = 4;
+  constexpr int kMain = 6 + 198 + 3 + kBlendWords + 5 + 6;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0);
   const u32 rec = g::r(g::A0);
   g::r(g::S0, rec);
   g::pc(0x800EF4C0u);
-  g::charge(6);
+  g::charge(6 + kUnnamed);
   auto leave = [&] {
     fr.restore(g::S0, kS0);
     fr.pop();
     g::charge(4);
     g::ret();
   };
-  auto end = [&] {
+  // Ends the record, the end tests after it (`tests_left`) and the rest left out.
+  auto end = [&](int tests_left) {
+    gx::skips(tests_left + kMain);  // the tests after it, the track, the poses and the draw
     g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::charge(4);
+    g::charge(kEnd);
     leave();
   };
   // The end test: the track first, then the link. A link past the pool's
   // last record counts as none.
+  g::charge(kTrackTest);
   if (g::rds16(rec + FOLLOWER_FRAME) >= g::rds16(rec + (PART_TRACK_STATE + 2)) && g::rds16(rec + PART_MODEL) >= 128)
-    return end();
+    return end(kLinkTest + kReleaseTest + kKindTest);
   const s32 li = g::rds16(rec + PART_OWNER);
-  g::charge(8);
-  if (!spinning_parts::in_pool(li)) return end();
+  g::charge(kLinkTest);
+  if (!spinning_parts::in_pool(li)) return end(kReleaseTest + kKindTest);
   const u32 link = object_pool::record(li);
-  if (g::rd16(link + REC_FLAGS) & object_pool::RECF_RELEASE) return end();
+  g::charge(kReleaseTest);
+  if (g::rd16(link + REC_FLAGS) & object_pool::RECF_RELEASE) return end(kKindTest);
   const s32 kind = g::rds16(link + REC_KIND);
-  g::charge(6);
+  g::charge(kKindTest);
   spinning_parts::mount_frame m;
   if (kind == object_pool::KIND_OBJECT)
     m = {link + OBJ_WORLD_POS, link + OBJ_WORLD_MATRIX};
   else if (kind == object_pool::KIND_PART)
     m = {link + PART_POS, link + PART_MATRIX};
   else
-    return end();
+    return end(0);
+  gx::skips(kEnd);  // the end
 
   if (!gx::call4(kTrackEval, 0x800EF5A0u, u32(s32(g::rds16(rec + FOLLOWER_FRAME))), rec + PART_TRACK_STATE,
                  rec + PART_OFFSET, rec + PART_ANGLES))
@@ -152,6 +177,8 @@ GUEST_ROUTINE(800EF4AC, 800EFE14) {
   if (n < kBlendFrames) {
     blend(rec, n);
     drawn = rec + FOLLOWER_BLEND_MATRIX;
+  } else {
+    gx::skips(kBlendWords);  // the blend
   }
   if (!gx::call3(kModelPacket, 0x800EFDC0u, u32(s32(g::rds16(rec + PART_MODEL))), rec + PART_POS, drawn)) return;
   if (g::rds16(kPause) == 0) g::wr16(rec + FOLLOWER_FRAME, u16(g::rd16(rec + FOLLOWER_FRAME) + 1));

@@ -39,7 +39,25 @@ GUEST_ROUTINE(8011537C, 801153D8) {
 }
 
 // One item on name row a1 (a0 = item).
+// The split between the steps is an estimate: the frame, the item's words
+// and the first three prints 50, the first pass's test 8 and its mark 5, the
+// item-8 test 2 and its outcome 20 (3, the error line 12 or the clean text
+// 5), the count and mask 15 with the division's two breaks, the bar's set-up
+// 18 and the loop's 4, a block's pass 109 (a unit's 97: its test 7, the gate
+// 14, the read 6, a pattern's pass 52, the write and the step 18), the verdict
+// 17 and the close 13 leave 28 words of the range's 293, charged with the
+// frame.
 GUEST_ROUTINE(80115978, 80115E08) {
+  constexpr int kUnnamed = 28, kFirstFailed = 3 + 2, kItem8Choice = 2, kItem8Error = 2 + 6 + 2 + 2, kCleanText = 3 + 2;
+  constexpr int kItem8 = 3 + kItem8Error + kCleanText, kBreaks = 2, kCount = 1 + 6 + 8 + kBreaks;
+  constexpr int kBarSetUp = 2 + 2 + 3 + 2 + 1 + 2 + 4 + 2;
+  constexpr int kGate = 2 + 3 + 2 + 1 + 6, kMatch = 2 + 2 + 10, kShown = 1 + 2 + 5 + 2 + 1 + 2 + 4;
+  constexpr int kAbort = 3 + 2 + 2, kPatternPass = kMatch + kShown + kAbort + kGate;
+  constexpr int kUnitTest = 7, kUnitRest = 23 - kUnitTest;
+  constexpr int kUnitPass = kUnitTest + kGate + 1 + 2 + 3 + kPatternPass + 2 + kUnitRest;
+  constexpr int kNextBlock = 1, kBlockPass = 3 + kUnitPass + 4 + 2 + 2 + kNextBlock;
+  constexpr int kVerdictText = 3 + 2, kVerdict = 2 + 3 + 2 * kVerdictText + 2;
+  constexpr int kTested = kCount + kBarSetUp + 4 + kBlockPass + kVerdict;
   gx::frame fr(FRAME, FRAME - 4);
   const u32 sp = fr.sp();
   const u32 i = g::r(g::A0);
@@ -57,7 +75,7 @@ GUEST_ROUTINE(80115978, 80115E08) {
   g::wr16(sp + PATTERNS, u16(kPatternA));
   g::wr16(sp + PATTERNS + 2, u16(kPatternB));
   g::wr32(sp + ERROR_WORD, 0);
-  g::charge(34);
+  g::charge(34 + kUnnamed);
 
   if (!print(0x80115A20u, 1, s, 0, g::rd32(name_word(i)))) return;
   g::charge(6);
@@ -70,18 +88,21 @@ GUEST_ROUTINE(80115978, 80115E08) {
   if (result_or(i) != 0) {
     g::charge(3);
     if (!print(0x80115A88u, 3, r, ATTR_MARK, kFirstPassFailed)) return;
+    gx::skips(kItem8Choice + kItem8 + kTested);  // item 8's test and outcome, the test and the verdict
     g::charge(13);
     fr.pop();
     g::ret();
     return;
   }
 
+  gx::skips(kFirstFailed);  // the first pass's mark
   g::pc(0x80115A94u);
-  g::charge(2);
+  g::charge(kItem8Choice);
   if (i == 8) {
     g::pc(0x80115AA0u);
     g::charge(3);
     if (g::rd32(kItem8Failed) != 0) {
+      gx::skips(kCleanText);  // the clean text
       if (!call_with(kMsgSelect, 0x80115AACu, 1)) return;
       g::pc(0x80115AB4u);
       g::charge(6);
@@ -90,16 +111,20 @@ GUEST_ROUTINE(80115978, 80115E08) {
         return;
       if (!call_with(kMsgSelect, 0x80115AD0u, 0)) return;
     } else {
+      gx::skips(kItem8Error);  // the error line
       g::charge(3);
       if (!print(0x80115AE8u, 3, r, ATTR_PASS, kItem8Clean)) return;
     }
+    gx::skips(kTested);  // the test and the verdict
     g::charge(13);
     fr.pop();
     g::ret();
     return;
   }
 
+  gx::skips(kItem8);  // item 8's outcome
   const s32 count = divide(size, step, 0x80115B08u);
+  gx::skips(kBreaks);  // the division's breaks
   const u32 mask = width_mask(width);
   g::charge(8);
   g::pc(0x80115B40u);
@@ -120,7 +145,13 @@ GUEST_ROUTINE(80115978, 80115E08) {
   for (;;) {
     s32 n = 0;
     g::charge(3);
-    while (n < count / 64 && address < base + u32(size)) {
+    for (;;) {
+      g::charge(kUnitTest);
+      if (!(n < count / 64 && address < base + u32(size))) {
+        gx::skips(kUnitPass - kUnitTest);  // the unit's pass
+        gx::pass_end(false, 0, kUnitPass);
+        break;
+      }
       if (!raster_gate(gate)) return;
       g::charge(1);
       if (!call_ptr_with(read, 0x80115BE0u, address)) return;
@@ -134,7 +165,11 @@ GUEST_ROUTINE(80115978, 80115E08) {
         const u32 v = g::r(g::V0);
         g::pc(0x80115C10u);
         g::charge(10);
-        if ((p & mask) == ((v & mask) & 0xFFFFu)) continue;
+        if ((p & mask) == ((v & mask) & 0xFFFFu)) {
+          gx::skips(kShown + kAbort + kGate);  // the mismatch
+          gx::pass_end(j == 0, 0, kPatternPass);
+          continue;
+        }
 
         g::charge(1);
         if (!call_with(kMsgSelect, 0x80115C2Cu, 1)) return;
@@ -150,34 +185,44 @@ GUEST_ROUTINE(80115978, 80115E08) {
           if (!print(0x80115C78u, 1, r, ATTR_PASS, kAborted)) return;
           g::pc(0x80115C80u);
           if (!g::call_ptr(end)) return;
+          // The gate, the unit's and the block's rest and the verdict.
+          gx::skips(kGate + 2 + kUnitRest + 4 + 2 + 2 + kNextBlock + kVerdict);
           g::charge(13);
           fr.pop();
           g::ret();
           return;
         }
+        gx::skips(kAbort);  // the abort
         if (!raster_gate(regate)) return;
+        gx::pass_end(j == 0, 0, kPatternPass);
       }
       if (!call_ptr_with(write, 0x80115CECu, address, old)) return;
       ++n;
       address += u32(step);
-      g::loop(23);
+      gx::loop_pass(kUnitRest, kUnitPass);
     }
     // End of a block: the marker one column further every two blocks.
     g::charge(4);
     if (!call_with(kMsgPlace, 0x80115D2Cu, u32((64 - blocks) / 2 + 4), kBarRow, ATTR_MARK)) return;
     --blocks;
     g::charge(2);
-    if (blocks <= 0) break;
-    g::loop(1);
+    if (blocks <= 0) {
+      gx::skips(kNextBlock);  // the next block's n := 0
+      gx::pass_end(false, 0, kBlockPass);
+      break;
+    }
+    gx::loop_pass(kNextBlock, kBlockPass);
   }
 
   if (!g::call(kMsgHide, 0x80115D48u)) return;
   g::pc(0x80115D50u);
   g::charge(3);
   if (g::rd32(sp + ERROR_WORD) == 1) {
+    gx::skips(kVerdictText);  // the passed text
     g::charge(3);
     if (!print(0x80115D74u, 1, r, ATTR_FAIL, kFailedText)) return;
   } else {
+    gx::skips(kVerdictText);  // the failed text
     g::charge(3);
     if (!print(0x80115D98u, 1, r, ATTR_PASS, kPassedText)) return;
   }

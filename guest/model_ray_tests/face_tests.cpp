@@ -15,12 +15,19 @@ GUEST_ROUTINE(8007DB24, 8007DBB8) {
 
 // a0 = origin offset, a1 = ray direction, a2 = face block, a3 = rounded hit
 // offset; v0 = 1 on a hit (the rounded hit and the parameter limit written).
+// The split between the steps is an estimate: the cleared words 4, the
+// ray-plane test 66, the first triangle 30 + 8, the second 10 + 8 + 20, the
+// hit 16 or the miss 2 leave 39 words of the range's 205, charged with the
+// cleared words.
 GUEST_ROUTINE(8007D7F0, 8007DB20) {
+  constexpr int kUnnamed = 39, kFirst = 30, kFirstSum = 8, kThird = 10, kFourth = 8, kSecondSum = 20;
+  constexpr int kHit = 4 + 12, kMiss = 2;
+  constexpr int kSecond = kThird + kFourth + kSecondSum;
   const u32 o = g::r(g::A0), d = g::r(g::A1), block = g::r(g::A2), out = g::r(g::A3);
   g::frame fr(16);  // the hit offset's local array
   g::pc(0x8007D7F4u);
   for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, 0);
-  g::charge(4);
+  g::charge(4 + kUnnamed);
   fs t;
   fs w[3];
   u32 addend = 0;
@@ -38,40 +45,49 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
     const fs lv = length2(block, FB_EDGE2);
     const bool u_ok = g::le(zero(), su);
     const fs lu = q12 + q3;
-    g::charge(30);
+    g::charge(kFirst);
     bool first = false;
     if (u_ok && g::le(zero(), sv)) {
       const fs a = lv * su;
       const fs b = lu * sv;
       const fs s = a + b;
       const fs c = lu * lv;
-      g::charge(8);
+      g::charge(kFirstSum);
       first = g::le(s, c);
+    } else {
+      gx::skips(kFirstSum);  // the first triangle's sums
     }
     if (first) {
       addend = kTwoTriangleConsts.addend;
+      gx::skips(kSecond);  // the second triangle
     } else {
       // Second triangle: edges 3 and 4 against the same plane point.
       g::pc(0x8007DA08u);
       fs ws[3];
       for (u32 i = 0; i < 3; ++i) ws[i] = g::rdf(g::r(g::SP) + 4 * i);
       const fs sw = dot(ws, block, FB_EDGE3);
-      g::charge(10);
-      if (!g::lt(sw, zero())) {
+      g::charge(kThird);
+      if (g::lt(sw, zero())) {
+        gx::skips(kFourth + kSecondSum);  // edge 4 and the sums
+      } else {
         const fs sx = dot(ws, block, FB_EDGE4);
-        g::charge(8);
-        if (!g::lt(sx, zero())) {
+        g::charge(kFourth);
+        if (g::lt(sx, zero())) {
+          gx::skips(kSecondSum);  // the sums
+        } else {
           const fs l3 = length2(block, FB_EDGE3);
           const fs l4 = length2(block, FB_EDGE4);
           const fs a = l4 * sw;
           const fs b = l3 * sx;
           const fs s = a + b;
           const fs c = l3 * l4;
-          g::charge(20);
+          g::charge(kSecondSum);
           if (g::le(s, c)) addend = kSecondTriangleAddend;
         }
       }
     }
+  } else {
+    gx::skips(kFirst + kFirstSum + kSecond);  // a miss at the plane: both triangles
   }
   if (addend) {
     g::pc(0x8007DAC0u);
@@ -80,9 +96,11 @@ GUEST_ROUTINE(8007D7F0, 8007DB20) {
     g::wrf(block + FB_LIMIT, t);
     g::r(g::V0, 1);
     g::charge(4);
+    gx::skips(kMiss);  // the miss's result
   } else {
     g::r(g::V0, 0);
-    g::charge(2);
+    g::charge(kMiss);
+    gx::skips(kHit);  // the hit store
   }
   fr.pop();
   g::ret();

@@ -122,7 +122,12 @@ inline bool ray_plane(u32 o, u32 d, u32 block, const face_consts& k, fs& t, fs w
   q = nz * g::rdf(d + 8);
   den = den + q;
   g::charge(32);
-  if (g::lt(g::rdf(k.lower), den) && g::lt(den, g::rdf(k.upper))) return false;
+  // The words of the numerator with t's tests (16) and of the hit offset (18).
+  constexpr int kNumeratorWords = 16, kHitWords = 18;
+  if (g::lt(g::rdf(k.lower), den) && g::lt(den, g::rdf(k.upper))) {
+    gx::skips(kNumeratorWords + kHitWords);  // parallel: t and the hit offset left out
+    return false;
+  }
   const fs mnx = -nx;
   fs c = fs::cvt(g::rds32(o));
   fs num = mnx * c;
@@ -133,15 +138,17 @@ inline bool ray_plane(u32 o, u32 d, u32 block, const face_consts& k, fs& t, fs w
   q = nz * c;
   num = num - q;
   t = num / den;
-  g::charge(16);
-  if (g::lt(t, zero())) return false;
-  if (g::lt(fb(block, FB_LIMIT), t)) return false;
+  g::charge(kNumeratorWords);
+  if (g::lt(t, zero()) || g::lt(fb(block, FB_LIMIT), t)) {
+    gx::skips(kHitWords);  // behind the origin or beyond the limit: the hit offset left out
+    return false;
+  }
   for (u32 i = 0; i < 3; ++i) {
     const fs m = t * g::rdf(d + 4 * i);
     const fs oc = fs::cvt(g::rds32(o + 4 * i));
     w[i] = m + oc;
   }
-  g::charge(18);
+  g::charge(kHitWords);
   return true;
 }
 

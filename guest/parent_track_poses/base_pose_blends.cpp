@@ -21,6 +21,13 @@ blend_args read_args() {
           gx::arg(5),   gx::arg(6),  gx::arg(7),  gx::arg(8),  gx::arg(9)};
 }
 
+// The words of the steps: pose 1 (the evaluation's call, the two rotations'
+// calls with six moves, the position, the product and the angles), the
+// blend, the zero pose of a short track and the close.
+constexpr int kPose1Words = 6 + 2 * 8 + kPlacePositionWords + kQ14TimesWords + kMatrixToAnglesWords;
+constexpr int kBlendWords = 3 * 10 + 12 + 3 * 10;
+constexpr int kZeroPoseWords = 10, kCloseWords = 16;
+
 struct pose1_sites {
   u32 eval, base_rotation, rotation, place, product, first_arctan, scale, angles;
 };
@@ -67,21 +74,29 @@ s32 frames(u32 track) { return g::rds16(track + TRACK_FRAMES); }
 
 // Pose 1 on base A; pose 2 the same motion shifted so that its last frame
 // falls on D/E, placed on base B; blended with w = (f / (n - 1))^8.
+// The split between the steps is an estimate: the frame and the count's test
+// 30, the zero pose 10, pose 1 412, pose 2 445, the weight 22, the blend 72
+// and the close 16 leave 29 words of the range's 1038, charged with the frame.
 GUEST_ROUTINE(800374D8, 8003850C) {
+  constexpr int kUnnamed = 29;
+  constexpr int kPose2Words = 3 + 6 + 15 + 15 + 2 * 8 + kPlacePositionWords + kQ14TimesWords + kMatrixToAnglesWords;
+  constexpr int kLongWords = kPose1Words + kPose2Words + 22 + kBlendWords + kCloseWords;
   const blend_args x = read_args();
   const gx::frame fr(232, 220);
   const u32 sp = fr.sp();
   const u32 p = sp + 16, r = sp + 32, m1 = sp + 40, m2 = sp + 64, q = sp + 88;
   const u32 pe = sp + 104, re = sp + 120, m3 = sp + 128, m4 = sp + 152;
   g::wr32(sp + 180, u32(x.f));
-  g::charge(30);
+  g::charge(30 + kUnnamed);
   if (frames(x.track) < 2) {
     zero_pose(x.out_pos, x.out_ang);
-    g::charge(10);
+    g::charge(kZeroPoseWords);
+    gx::skips(kLongWords);  // the poses, the weight, the blend and their close left out
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kZeroPoseWords);  // the zero pose
   static constexpr pose1_sites kPose1{0x80037560u, 0x80037580u, 0x8003759Cu,    0x800375A4u,
                                       0x800376B8u, 0x800378ECu, kGrowingScale1, kGrowingAngles1};
   if (!pose1(x, p, r, m1, m2, kPose1)) return;
@@ -115,27 +130,37 @@ GUEST_ROUTINE(800374D8, 8003850C) {
   const fs u = g::rdf(kGrowingOne) - w;
   g::charge(22);
   blend(x, p, r, q, w, u);
-  g::charge(16);
+  g::charge(kCloseWords);
   fr.pop();
   g::ret();
 }
 
 // Pose 1 on base A; pose 2 the stored pose D/E placed on base B; pose 1's
 // weight u eases in over the span min(n - 1, cap) and is fixed from frame 80 on.
+// The split between the steps is an estimate: the frame and the count's test
+// 30, the zero pose 10, pose 1 412, pose 2 406, the span 8, the frame's test
+// 4, the late weights 4, the early ones 8 + 10 or 6 + 3, the blend 72 and the
+// close 16 leave 41 words of the range's 1032, charged with the frame.
 GUEST_ROUTINE(80038510, 8003952C) {
+  constexpr int kUnnamed = 41, kLate = 4, kEarly = 8, kUpper = 10, kLower = 6, kRest = 3;
+  constexpr int kPose2Words = 2 * 8 + kPlacePositionWords + kQ14TimesWords + kMatrixToAnglesWords;
+  constexpr int kWeightWords = 8 + 4 + kLate + kEarly + kUpper + kLower + kRest;
+  constexpr int kLongWords = kPose1Words + kPose2Words + kWeightWords + kBlendWords + kCloseWords;
   const blend_args x = read_args();
   const gx::frame fr(200, 188);
   const u32 sp = fr.sp();
   const u32 p = sp + 16, gang = sp + 32, r1 = sp + 40, l1 = sp + 64, r2 = sp + 88, l2 = sp + 112;
   g::wr32(sp + 148, u32(x.f));
-  g::charge(30);
+  g::charge(30 + kUnnamed);
   if (frames(x.track) < 2) {
     zero_pose(x.out_pos, x.out_ang);
-    g::charge(10);
+    g::charge(kZeroPoseWords);
+    gx::skips(kLongWords);  // the poses, the weights, the blend and their close left out
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kZeroPoseWords);  // the zero pose
   static constexpr pose1_sites kPose1{0x80038598u, 0x800385B8u, 0x800385D4u,       0x800385DCu,
                                       0x800386F0u, 0x80038924u, kEasedBlendScale1, kEasedBlendAngles1};
   if (!pose1(x, p, gang, r1, l1, kPose1)) return;
@@ -162,27 +187,31 @@ GUEST_ROUTINE(80038510, 8003952C) {
   if (f >= 80) {
     w = fs::of_bits(0);
     u = g::rdf(kEaseLateWeight);
-    g::charge(4);
+    g::charge(kLate);
+    gx::skips(kEarly + kUpper + kLower + kRest);  // the easing left out
   } else {
+    gx::skips(kLate);  // the late weights
     const fs t = fs::cvt(f) / span;
     const fs v = t + t;
     const fs m = g::rdf(kEaseMid);
-    g::charge(8);
+    g::charge(kEarly);
     if (g::le(m, t)) {
       const fs s = g::rdf(kEaseC1) - v;
       const fs sq = s * s;
       const fs h = g::rdf(kEaseC2) - sq;
       u = (h * m) + m;
-      g::charge(10);
+      g::charge(kUpper);
+      gx::skips(kLower);  // the lower piece
     } else {
       u = (v * v) * g::rdf(kEaseK);
-      g::charge(6);
+      g::charge(kLower);
+      gx::skips(kUpper);  // the upper piece
     }
     w = g::rdf(kEaseOne) - u;
-    g::charge(3);
+    g::charge(kRest);
   }
   blend(x, p, gang, sp + 136, w, u);
-  g::charge(16);
+  g::charge(kCloseWords);
   fr.pop();
   g::ret();
 }

@@ -11,10 +11,31 @@ namespace {
 
 s32 el(u32 p, u32 k) { return g::rds16(p + 2 * k); }
 
+// Every conversion charges 9.
+constexpr pose_maths::world_angle_charges kCharges{.entry = 12,
+                                                   .pole = 8,
+                                                   .pole_tail = 2,
+                                                   .y_args = 6,
+                                                   .upright_test = 2,
+                                                   .upright_second = 0,
+                                                   .upright = 8,
+                                                   .x_args = 20,
+                                                   .z_vectors = 60,
+                                                   .z_second = 16,
+                                                   .z_args = 8,
+                                                   .z_tail = 2,
+                                                   .conv = 9,
+                                                   .conv_high = 0};
+constexpr int kCallWords = 4 + kCharges.conv + kCharges.conv_high;  // two moves, the jal pair, the conversion
+static_assert(kCharges.entry + kCharges.pole + kCallWords + kCharges.pole_tail + kCharges.y_args + kCallWords +
+                  kCharges.upright_test + kCharges.upright_second + kCharges.upright + kCharges.x_args + kCallWords +
+                  kCharges.z_vectors + kCharges.z_second + kCharges.z_args + kCallWords + kCharges.z_tail ==
+              kMatrixToAnglesWords);
+
 }  // namespace
 
 // The four arctangent calls lie at fixed distances from the first, the four
-// triples one after another at `lits`; every conversion charges 9.
+// triples one after another at `lits`.
 bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
   const pose_maths::world_angle_step s{.matrix = p,
                                        .angles = out,
@@ -28,20 +49,7 @@ bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call) {
                                        .z_site = first_call + 0x2E4u,
                                        .order = pose_maths::PROJECT_INTERLEAVED,
                                        .lengths = pose_maths::kRootsGuardedLengthsTested,
-                                       .charge = {.entry = 12,
-                                                  .pole = 8,
-                                                  .pole_tail = 2,
-                                                  .y_args = 6,
-                                                  .upright_test = 2,
-                                                  .upright_second = 0,
-                                                  .upright = 8,
-                                                  .x_args = 20,
-                                                  .z_vectors = 60,
-                                                  .z_second = 16,
-                                                  .z_args = 8,
-                                                  .z_tail = 2,
-                                                  .conv = 9,
-                                                  .conv_high = 0},
+                                       .charge = kCharges,
                                        .z_slot = 0,
                                        .pcs = {.entry = first_call - 0x50u,
                                                .pole_args = first_call - 0x14u,

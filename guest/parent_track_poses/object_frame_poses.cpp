@@ -11,26 +11,42 @@ using g::fs;
 
 namespace {
 
+// The words of the parent's tests (the record and its flags 8, the kind's
+// first test 3, its second 2, the handler's 4) and of the placing in its
+// frame (the rotation's call with six moves, the copy 6, the position, the
+// product and the angles).
+constexpr int kRecordWords = 8, kKindOneWords = 3, kKindTwoWords = 2, kHandlerWords = 4;
+constexpr int kParentWords = kRecordWords + kKindOneWords + kKindTwoWords + kHandlerWords;
+constexpr int kPlaceWords = 8 + 6 + kPlacePositionWords + kQ14TimesWords + kMatrixToAnglesWords;
+
 // The frame of the pool record `index` when it is in use and of kind 1 or 2
 // (an index outside the pool names no record: no frame).
 bool parent_frame(s32 index, u32* position, u32* matrix) {
   if (!object_pool::in_pool(index)) {
     g::charge(4);
+    gx::skips(kParentWords - 4 + kPlaceWords);  // no record: its tests and the placing left out
     return false;
   }
   const u32 rec = record(index);
-  g::charge(8);
-  if (g::rd16(rec + REC_FLAGS) & RECF_FREE) return false;
+  g::charge(kRecordWords);
+  if (g::rd16(rec + REC_FLAGS) & RECF_FREE) {
+    gx::skips(kParentWords - kRecordWords + kPlaceWords);  // marked: the kind's tests and the placing left out
+    return false;
+  }
   const s32 kind = g::rds16(rec + REC_KIND);
-  g::charge(3);
+  g::charge(kKindOneWords);
   if (kind == 1) {
     *position = rec + OBJ_WORLD_POS;
     *matrix = rec + OBJ_WORLD_MATRIX;
+    gx::skips(kKindTwoWords + kHandlerWords);  // kind 1: the second kind's tests left out
     return true;
   }
-  g::charge(2);
-  if (kind != 2) return false;
-  g::charge(4);
+  g::charge(kKindTwoWords);
+  if (kind != 2) {
+    gx::skips(kHandlerWords + kPlaceWords);  // another kind: the handler's test and the placing left out
+    return false;
+  }
+  g::charge(kHandlerWords);
   if (g::rd32(rec + REC_HANDLER) == kAltHandler) {
     *position = rec + ALT_POSITION;
     *matrix = rec + ALT_MATRIX;
@@ -65,14 +81,18 @@ bool place_in_parent(s32 index, u32 pos, u32 ang, u32 m_at, u32 copy, const obje
 }  // namespace
 
 // (frame, track state, parent pool index, &position), stack: &angles.
+// The split between the steps is an estimate: the frame and the evaluation's
+// set-up 16, the parent's tests 17, the placing 404 and the close 12 leave 52
+// words of the range's 509, charged with the frame.
 GUEST_ROUTINE(80035BD8, 800363C8) {
+  constexpr int kUnnamed = 52;
   const s32 f = g::rs(g::A0);
   const u32 track = g::r(g::A1);
   const s32 index = s16(g::r(g::A2));
   const u32 pos = g::r(g::A3), ang = gx::arg(4);
   const gx::frame fr(96, 88);
   const u32 sp = fr.sp();
-  g::charge(16);
+  g::charge(16 + kUnnamed);
   if (!track_eval(f, track, pos, ang, 0x80035C20u)) return;
   g::pc(0x80035C28u);
   static constexpr object_sites kSites{0x80035C98u, 0x80035CA0u, 0x80035E20u, 0x80036064u, kObjectScale, kObjectAngles};
@@ -85,7 +105,12 @@ GUEST_ROUTINE(80035BD8, 800363C8) {
 
 // (frame, track state, parent pool index, &base position), stack: &base angles,
 // &position, &angles. The pose in the parent's frame, eased in from the base pose.
+// The split between the steps is an estimate: the frame and the count's test
+// 22, the zero pose 10, the evaluation's call 6, the parent's tests 17, the
+// placing 404, the weights 24, the blend 30 + 12 + 30 and the close 14 leave
+// 60 words of the range's 631, charged with the frame.
 GUEST_ROUTINE(800363CC, 80036DA4) {
+  constexpr int kUnnamed = 60, kZeroPoseWords = 10, kBlendWords = 24 + 3 * 10 + 12 + 3 * 10 + 14;
   const s32 f = g::rs(g::A0);
   const u32 track = g::r(g::A1);
   const s32 index = s16(g::r(g::A2));
@@ -93,14 +118,16 @@ GUEST_ROUTINE(800363CC, 80036DA4) {
   const gx::frame fr(112, 104);
   const u32 sp = fr.sp();
   g::wr32(sp + 60, u32(f));
-  g::charge(22);
+  g::charge(22 + kUnnamed);
   if (g::rds16(track + TRACK_FRAMES) < 2) {
     zero_pose(pos, ang);
-    g::charge(10);
+    g::charge(kZeroPoseWords);
+    gx::skips(6 + kParentWords + kPlaceWords + kBlendWords);  // the evaluation, the placing and the blend left out
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kZeroPoseWords);  // the zero pose
   if (!track_eval(f, track, pos, ang, 0x80036440u)) return;
   g::pc(0x80036448u);
   static constexpr object_sites kSites{0x800364B8u, 0x800364C0u, 0x80036640u, 0x800368A0u, kEasedScale, kEasedAngles};

@@ -82,15 +82,21 @@ inline u32 half(u32 a) { return u32(s32(g::rds16(a))); }  // a halfword sign-ext
 // `lits`. `first_call` is the address of the copy's first arctangent call;
 // the others follow it at fixed distances. False while an unwind passes.
 bool guest_matrix_to_angles(u32 p, u32 out, u32 lits, u32 first_call);
+// The words of its code, every path's together: the pole's side, y, the
+// upright test and store, x and z, each arctangent with its two moves and
+// jal pair.
+inline constexpr int kMatrixToAnglesWords = 196;
 
 // Output word j := trunc(local . column j of (M x K) + base word j), j = 0..2,
 // with K the literal at `scale`; the local words are read at each pass, the
 // base word j after the output words before it are stored.
 void place_position(u32 m, u32 scale, u32 local, u32 base, u32 out);
+inline constexpr int kPlacePositionWords = 2 + 3 * 24;  // its set-up and three axes
 
 // T := (T x M) >> 14 in place, row by row, each row formed from its old
 // entries before it is stored (in the order of columns 2, 0, 1).
 void q14_times_in_place(u32 t, u32 m);
+inline constexpr int kQ14TimesWords = 3 * 40;  // three rows
 
 // The track evaluation at `frame` into `pos` and `ang`, called at `site`.
 [[nodiscard]] inline bool track_eval(s32 frame, u32 track, u32 pos, u32 ang, u32 site) {

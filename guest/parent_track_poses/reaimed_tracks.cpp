@@ -12,10 +12,12 @@ namespace {
 
 s32 frames(u32 track) { return g::rds16(track + TRACK_FRAMES); }
 
-// A track of fewer than two frames: its frame 0 into the outputs, whatever the frame.
-void short_track(const gx::frame& fr, u32 track, u32 pos, u32 ang, u32 site) {
+// A track of fewer than two frames: its frame 0 into the outputs, whatever
+// the frame; the bending (`bent_words`) left out.
+void short_track(const gx::frame& fr, u32 track, u32 pos, u32 ang, u32 site, int bent_words) {
   g::charge(3);
   if (!track_eval(0, track, pos, ang, site)) return;
+  gx::skips(bent_words);  // the three evaluations and the corrections
   g::charge(3);
   fr.pop();
   g::ret();
@@ -39,10 +41,18 @@ fr correct_positions(u32 pos, u32 rates, u32 diffs, s32 f) {
   return g::fr(ff);
 }
 
+// The short side's words: its set-up and the evaluation with its four moves
+// and jal pair, which a bent track leaves out.
+constexpr int kShortWords = 3 + 6;
+
 }  // namespace
 
 // Start position anchored at A; end position anchored at B, end angles at E.
+// The split between the steps is an estimate: the frame and the count's test
+// 14, the short side 9, the bending 150 and the close 3 leave 15 words of the
+// range's 193, charged with the bending's first step.
 GUEST_ROUTINE(800352C8, 800355C8) {
+  constexpr int kUnnamed = 15, kBentWords = kUnnamed + 4 + 3 * 6 + 2 + 12 + 3 * 9 + 3 * 12 + 3 * 8 + 3 * 9;
   const s32 f = g::rs(g::A0);
   const u32 track = g::r(g::A1), a = g::r(g::A2), b = g::r(g::A3);
   const u32 e = gx::arg(4), pos = gx::arg(5), ang = gx::arg(6);
@@ -50,11 +60,12 @@ GUEST_ROUTINE(800352C8, 800355C8) {
   const u32 sp = fr.sp();
   const u32 h0 = sp + 16, hl = sp + 16, rates = sp + 24, p0 = sp + 40, pl = sp + 56;
   g::charge(14);
-  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035310u);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035310u, kBentWords);
+  gx::skips(kShortWords);  // the short side
 
   g::pc(0x80035320u);
   const fs d = fs::cvt(frames(track) - 1);
-  g::charge(4);
+  g::charge(4 + kUnnamed);
   if (!track_eval(0, track, p0, h0, 0x80035334u)) return;
   if (!track_eval(f, track, pos, ang, 0x80035348u)) return;
   g::charge(2);
@@ -88,7 +99,12 @@ GUEST_ROUTINE(800352C8, 800355C8) {
 }
 
 // Start position anchored at A and start angles at S; end position at B and end angles at E.
+// The split between the steps is an estimate: the frame and the count's test
+// 16, the short side 9, the bending 174 and the close 3 leave 21 words of the
+// range's 225, charged with the bending's first step.
 GUEST_ROUTINE(800355CC, 8003594C) {
+  constexpr int kUnnamed = 21;
+  constexpr int kBentWords = kUnnamed + 4 + 3 * 6 + 2 + 12 + 3 * 9 + 3 * 12 + 12 + 3 * 10 + 3 * 11;
   const s32 f = g::rs(g::A0);
   const u32 track = g::r(g::A1), a = g::r(g::A2), st = g::r(g::A3);
   const u32 b = gx::arg(4), e = gx::arg(5), pos = gx::arg(6), ang = gx::arg(7);
@@ -96,11 +112,12 @@ GUEST_ROUTINE(800355CC, 8003594C) {
   const u32 sp = fr.sp();
   const u32 h0 = sp + 16, hl = sp + 24, rates = sp + 32, p0 = sp + 48, pl = sp + 64;
   g::charge(16);
-  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035614u);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x80035614u, kBentWords);
+  gx::skips(kShortWords);  // the short side
 
   g::pc(0x80035624u);
   const fs d = fs::cvt(frames(track) - 1);
-  g::charge(4);
+  g::charge(4 + kUnnamed);
   if (!track_eval(0, track, p0, h0, 0x80035638u)) return;
   if (!track_eval(f, track, pos, ang, 0x8003564Cu)) return;
   g::charge(2);
@@ -139,7 +156,11 @@ GUEST_ROUTINE(800355CC, 8003594C) {
 }
 
 // Start position anchored at A and start angles at S; the end is the track's own.
+// The split between the steps is an estimate: the frame and the count's test
+// 12, the short side 9, the bending 119 and the close 3 leave 17 words of the
+// range's 162, charged with the bending's first step.
 GUEST_ROUTINE(80035950, 80035BD4) {
+  constexpr int kUnnamed = 17, kBentWords = kUnnamed + 8 + 2 * 6 + 3 * 8 + 3 * 8 + 3 * 8 + 3 * 9;
   const s32 f = g::rs(g::A0);
   const u32 track = g::r(g::A1), a = g::r(g::A2), st = g::r(g::A3);
   const u32 pos = gx::arg(4), ang = gx::arg(5);
@@ -147,13 +168,14 @@ GUEST_ROUTINE(80035950, 80035BD4) {
   const u32 sp = fr.sp();
   const u32 h0 = sp + 16, rates = sp + 24, p0 = sp + 40;
   g::charge(12);
-  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003598Cu);
+  if (frames(track) < 2) return short_track(fr, track, pos, ang, 0x8003598Cu, kBentWords);
+  gx::skips(kShortWords);  // the short side
 
   g::pc(0x8003599Cu);
   const fs d = fs::cvt(frames(track) - 1);
   const fs ff = fs::cvt(f);
   const fs gf = d - ff;
-  g::charge(8);
+  g::charge(8 + kUnnamed);
   if (!track_eval(0, track, p0, h0, 0x800359B8u)) return;
   if (!track_eval(f, track, pos, ang, 0x800359CCu)) return;
 
