@@ -125,6 +125,14 @@ GUEST_ROUTINE(8008A6BC, 8008A710) {
 // start frame is not after 0 would start over for ever: such a sprite is
 // released instead.
 GUEST_ROUTINE(8008A5D8, 8008A6B8) {
+  // The split between the steps is an estimate: the frame and the age test 8,
+  // the release 4, the table's and the counter's reads 2; a pass of 25: the
+  // pre-roll's test 4, the pre-roll 5 (its pause test 3 and store 2), the
+  // scan, the start over 2 (the store in the branch back's delay slot); then
+  // the pause test 3, the step 3, the draw's call with four arguments and 2
+  // more; the close 2, which every way out runs.
+  constexpr int kRelease = 4, kReads = 2, kPreRoll = 5, kStartOver = 2, kClose = 2;
+  constexpr int kPass = 4 + kPreRoll + kScanWords + kStartOver, kDraw = 3 + 3 + 2 + 4 + 2;
   gx::frame fr(24, 16);
   const u32 rec = g::r(g::A0);
   g::pc(0x8008A5E4u);
@@ -132,33 +140,54 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   g::charge(8);
   if (age >= kMaxAge) {
     release(rec);
-    g::charge(4);
+    g::charge(kRelease + kClose);
+    gx::skips(kReads + kPass + kDraw);  // the rest of the routine
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kRelease);  // the release
 
   g::pc(0x8008A610u);
   const u32 table = g::rd32(rec + SEQ_TABLE);
   s32 f = g::rds16(rec + SEQ_FRAME);
   bool wrapped = false;
   u32 e = 0;
-  g::charge(4);
+  g::charge(kReads);
   for (;;) {
     g::charge(4);
     if (f < entry_start(table)) {
       // Before the first entry: count only.
-      if (g::rds16(kPause) == 0) g::wr16(rec + SEQ_FRAME, u16(f + 1));
-      g::charge(5);
+      g::charge(3);
+      if (g::rds16(kPause) == 0) {
+        g::wr16(rec + SEQ_FRAME, u16(f + 1));
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the store
+      }
+      gx::skips(kScanWords + kStartOver);  // the scan, the start over
+      gx::pass_end(false, 0, kPass);
+      gx::skips(kDraw);  // the step and the draw
+      g::charge(kClose);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kPreRoll);  // the pre-roll
     e = scan(table, f);
-    if (e != 0) break;
+    if (e != 0) {
+      gx::skips(kStartOver);  // the start over
+      gx::pass_end(false, 0, kPass);
+      break;
+    }
     if (wrapped) {
+      // The game's code would start over for ever here; this way out runs
+      // no words of its own.
       release(rec);
-      g::charge(3);
+      gx::skips(kStartOver);  // the start over
+      gx::pass_end(false, 0, kPass);
+      gx::skips(kDraw);  // the step and the draw
+      g::charge(kClose);
       fr.pop();
       g::ret();
       return;
@@ -167,7 +196,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
     wrapped = true;
     g::wr16(rec + SEQ_FRAME, 0);
     f = 0;
-    g::loop(3);
+    gx::loop_pass(kStartOver, kPass);
   }
 
   g::pc(0x8008A674u);
@@ -175,6 +204,8 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
   if (g::rds16(kPause) == 0) {
     g::wr16(rec + SEQ_FRAME, u16(g::rd16(rec + SEQ_FRAME) + 1u));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the step
   }
   g::pc(0x8008A688u);
   g::charge(2);
@@ -182,7 +213,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
                  u32(s32(g::rds16(rec + (SEQ_PARAM + 2))))))
     return;
   g::pc(0x8008A6A8u);
-  g::charge(2);
+  g::charge(kClose);
   fr.pop();
   g::ret();
 }
