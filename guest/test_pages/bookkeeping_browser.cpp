@@ -26,11 +26,16 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
   const u32 hi = blink_attr();
   const bool first = g::rds16(kBookkeepingSubpage) == 0;
   const s32 cursor = g::rds16(kCursor);
-  g::charge(4);
+  // The split between the steps is an estimate: the 35 words of the range
+  // that the other steps leave are charged with the items' rows and
+  // attributes.
+  g::charge(4 + 35);
   if (!print(0x8000F184u, kItemColumn, 25, kLeaveText, cursor == 0 ? hi : ATTR_NORMAL)) return;
   if (!print(0x8000F1B4u, kItemColumn, first ? 21 : 23, kNextText, cursor == 1 ? hi : ATTR_NORMAL)) return;
   if (first) {
     if (!print(0x8000F1E0u, kItemColumn, 23, kClearText, cursor == 2 ? hi : ATTR_NORMAL)) return;
+  } else {
+    gx::skips(6);  // the clear item's line
   }
   if (!footer(0x8000F1FCu)) return;
   g::pc(0x8000F204u);
@@ -42,6 +47,7 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
     if (k == 2) {
       g::pc(0x8000F2E0u);
       push(kClearPage);
+      gx::skips(2 + 13 + 6);  // the clear, the leave and the step
     } else {
       if (!clear_page(0x8000F2B0u)) return;
       g::pc(0x8000F2B8u);
@@ -49,12 +55,18 @@ GUEST_ROUTINE(8000F124, 8000F36C) {
         pop();
         g::wr16(kBookkeepingSubpage, 0);
         g::charge(1);
+        gx::skips(14 + 6);  // the push and the step
       } else if (k == 1) {
         const s16 next = s16(g::rd16(kBookkeepingSubpage) + 1u);
         g::wr16(kBookkeepingSubpage, u16(next == kSubpages ? 0 : next));
         g::charge(6);
+        gx::skips(14 + 13);  // the push and the leave
+      } else {
+        gx::skips(14 + 13 + 6);  // the push, the leave and the step
       }
     }
+  } else {
+    gx::skips(3 + 14 + 2 + 13 + 6);  // the choice by the cursor and its three actions
   }
   g::charge(3);
   fr.pop();

@@ -33,8 +33,10 @@ bool leave_or_start(u32 site) {
     if (!colour(site + 0x20u, 0)) return false;
     g::pc(site + 0x28u);
     pop();
+    gx::skips(3 + 6);  // the start's test and the start
     return true;
   }
+  gx::skips(2 + 3 + 12);  // the leave
   g::charge(3);
   if ((fresh & SW_CONFIRM) || (fresh & SW_START)) {
     if (!clear_page(site + 0x48u)) return false;
@@ -42,6 +44,8 @@ bool leave_or_start(u32 site) {
     g::wr16(kHRef, 1);
     g::wr16(kCursor, 1);
     g::charge(4);
+  } else {
+    gx::skips(2 + 4);  // the start
   }
   return true;
 }
@@ -98,8 +102,16 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
   if (!colour(0x8000FA88u, 0x606060u)) return;
   g::pc(0x8000FA90u);
   const s32 step = g::rds16(kCursor);
-  g::charge(4);
+  // The split between the steps is an estimate: the 9 words of the range
+  // that the steps' own charges leave are charged with the choice of step.
+  g::charge(4 + 9);
+  // The words of each step's branch: step 0 the title 6, the four values 40,
+  // the free-aim view 2 and the switches 30; step 1 the target 4 and its
+  // shot 12; step 2 the lines 12, the target 18, the gun step 5, the
+  // reading 8 and its shot 4; step 3 the target 4 and its shot 20.
+  constexpr int kStep0 = 6 + 40 + 2 + 30, kStep1 = 4 + 12, kStep2 = 12 + 18 + 5 + 8 + 4, kStep3 = 4 + 20;
   if (step == 0) {
+    gx::skips(kStep1 + kStep2 + kStep3);
     if (!print(0x8000FAB0u, 7, 2, 0x8011AA4Cu, ATTR_NORMAL)) return;
     if (!value(0x8000FAD8u, 4, kHRef)) return;
     if (!value(0x8000FB00u, 5, kVRef)) return;
@@ -108,6 +120,7 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
     if (!screens::call0(kFreeAim, 0x8000FB58u)) return;
     if (!leave_or_start(0x8000FB60u)) return;
   } else if (step == 1) {
+    gx::skips(kStep0 + kStep2 + kStep3);
     if (!screens::call0(kCentreTarget, 0x8000FBC8u)) return;
     g::pc(0x8000FBD0u);
     g::charge(2);
@@ -119,21 +132,29 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
       g::pc(0x8000FC08u);
       g::wr16(kCursor, 2);
       g::charge(2);
+    } else {
+      gx::skips(8 + 2 + 2);  // the shot's stores, the clear and the step
     }
   } else if (step == 2) {
+    gx::skips(kStep0 + kStep1 + kStep3);
     if (!print(0x8000FC30u, 7, 26, 0x8011AB98u, ATTR_NORMAL)) return;
     if (!print(0x8000FC44u, 7, 28, 0x802C2980u, ATTR_NORMAL)) return;
     if (!gun_target(0x8000FC84u, 0, ATTR_SELECTED)) return;
     if (!screens::call1(kAimStep, 0x8000FCB0u, u32(GUN_PLAIN))) return;
     g::pc(0x8000FCB8u);
     g::charge(2);
-    if (g::r(g::V0) != 0 && gun_reading_usable()) {
+    const bool shot = g::r(g::V0) != 0;
+    if (!shot) gx::skips(8);  // the reading's test
+    if (shot && gun_reading_usable()) {
       if (!clear_page(0x8000FCE0u)) return;
       g::pc(0x8000FCE8u);
       g::wr16(kCursor, 3);
       g::charge(2);
+    } else {
+      gx::skips(2 + 2);  // the clear and the step
     }
   } else if (step == 3) {
+    gx::skips(kStep0 + kStep1 + kStep2);
     if (!screens::call0(kBottomTarget, 0x8000FCF8u)) return;
     g::pc(0x8000FD00u);
     g::charge(2);
@@ -144,7 +165,11 @@ GUEST_ROUTINE(8000FA78, 8000FD5C) {
       g::wr16(kScaleDown, 120);
       g::charge(10);
       if (!finish(0x8000FD30u)) return;
+    } else {
+      gx::skips(10 + 10);  // the references and the end of the run
     }
+  } else {
+    gx::skips(kStep0 + kStep1 + kStep2 + kStep3);
   }
   g::charge(3);
   fr.pop();
