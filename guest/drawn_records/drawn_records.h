@@ -127,47 +127,66 @@ enum parent_state { PARENT_NONE, PARENT_OK, PARENT_LOST };
 // An index outside the pool is no parent; so is a kind-2 parent whose owner
 // index lies outside the pool (the part hangs on nothing: the record is
 // neither carried nor let go).
-// Each path declares the words of the steps it leaves out: the pool record's
-// address and its release test (13), the kind's read and test (6), the first
-// kind's flag test (6), the second kind's owner record and its flag (16).
-inline parent_state test_parent(u32 rec, parent_frame* pf) {
-  constexpr int kRecord = 13, kKind = 6, kFirst = 6, kSecond = 16;
+// Each path declares the words of the steps it leaves out. The words of
+// each step come from the caller's layout (`parent_words`); the common one:
+// the pool record's address and its release test (13), the kind's read and
+// test (6, run whole by every kind), the first kind's flag test (6), the
+// second kind's owner record and its flag (16), each run whole on both of
+// its sides.
+struct parent_words {
+  int record, kind;
+  int kind_first, kind_second;  // the kind step's words run by kinds 1 and 2
+  int first, first_removed;     // the first kind's test, the part its removal runs
+  int second, second_removed;   // the second kind's test, the part its removal runs
+};
+inline constexpr parent_words kParentWords{13, 6, 6, 6, 6, 6, 16, 16};
+inline parent_state test_parent(u32 rec, parent_frame* pf, const parent_words& w = kParentWords) {
   const s32 l = g::rds16(rec + SEQ_PARENT);
   g::charge(3);
   if (!object_pool::in_pool(l)) {
-    gx::skips(kRecord + kKind + kFirst + kSecond);  // the parent's tests
+    gx::skips(w.record + w.kind + w.first + w.second);  // the parent's tests
     return PARENT_NONE;
   }
   const u32 par = record(l);
-  g::charge(kRecord);
+  g::charge(w.record);
   if (g::rd16(par + REC_FLAGS) & RECF_RELEASE) {
-    gx::skips(kKind + kFirst + kSecond);  // the kind's tests
+    gx::skips(w.kind + w.first + w.second);  // the kind's tests
     return PARENT_LOST;
   }
   const s16 kind = g::rds16(par + REC_KIND);
-  g::charge(kKind);
   if (kind == 1) {
-    gx::skips(kSecond);  // the second kind's test
-    g::charge(kFirst);
-    if (g::rd32(par + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
+    g::charge(w.kind_first);
+    gx::skips(w.kind - w.kind_first + w.second);  // the rest of the kind test, the second kind's test
+    if (g::rd32(par + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      g::charge(w.first_removed);
+      gx::skips(w.first - w.first_removed);  // the taken frame's set-up
+      return PARENT_LOST;
+    }
+    g::charge(w.first);
     *pf = {par + OBJ_WORLD_MATRIX, par + OBJ_WORLD_POS};
     return PARENT_OK;
   }
   if (kind == 2) {
-    gx::skips(kFirst);  // the first kind's test
+    g::charge(w.kind_second);
+    gx::skips(w.kind - w.kind_second + w.first);  // the rest of the kind test, the first kind's test
     const s32 o = g::rds16(par + PART_OWNER);
     if (!object_pool::in_pool(o)) {
       g::charge(4);
-      gx::skips(kSecond - 4);  // the owner's record and its flag
+      gx::skips(w.second - 4);  // the owner's record and its flag
       return PARENT_NONE;
     }
     const u32 lnk = record(o);
-    g::charge(kSecond);
-    if (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) return PARENT_LOST;
+    if (g::rd32(lnk + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
+      g::charge(w.second_removed);
+      gx::skips(w.second - w.second_removed);  // the taken frame's set-up
+      return PARENT_LOST;
+    }
+    g::charge(w.second);
     *pf = {par + PART_MATRIX, par + PART_POS};
     return PARENT_OK;
   }
-  gx::skips(kFirst + kSecond);  // the two kinds' tests
+  g::charge(w.kind);
+  gx::skips(w.first + w.second);  // the two kinds' tests
   return PARENT_LOST;
 }
 
