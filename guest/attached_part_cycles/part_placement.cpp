@@ -8,8 +8,18 @@
 
 using namespace attached_part_cycles;
 
+// The split between the steps is an estimate: 24 words to make the frame
+// (its 6) and take the part's indices, 14 for the records' addresses, 11
+// for the flag merge, 5 and 4 for the two reference frames, 1 for the scale,
+// 28, 28 and 26 for the three coordinates, 3 for the model's test, 23 for
+// the draw (3 and 5 for the first builder, 3 and 7 for the second, 5 for the
+// third), 8 to leave; the request's words are the part routine step's.
 GUEST_ROUTINE(800F593C, 800F5C30) {
+  constexpr int kRange = 190, kEntry = 24, kLinks = 14, kMerge = 11, kLeave = 8, kRet = 2;
+  constexpr int kAltCall = 5, kThirdTest = 3, kThirdCall = 7, kPlainCall = 5;
+  constexpr int kDraw = 3 + kAltCall + kThirdTest + kThirdCall + kPlainCall;
   gx::frame fr(48, 40);
+  g::charge(kEntry);
   fr.keep(g::S0, 24);
   fr.keep(g::S1, 28);
   fr.keep(g::S2, 32);
@@ -20,23 +30,27 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
     fr.restore(g::S2, 32);
     fr.restore(g::S3, 36);
     fr.pop();
-    g::charge(8);
+    g::charge(kLeave);
     g::ret();
   };
   const u32 part = g::r(g::A0);
   g::pc(0x800F5960u);
   u32 owner, parent;
-  if (!object_pool::part_links(part, &owner, &parent)) return leave();  // hangs on nothing: left alone
-  g::charge(14);
+  if (!object_pool::part_links(part, &owner, &parent)) {  // hangs on nothing: left alone
+    gx::skips(kRange - kEntry - kLeave - kRet);           // everything between the frame's ends
+    return leave();
+  }
+  g::charge(kLinks);
 
   // Own bits kept first, so a part that is its own owner or parent adds
   // only those.
   g::pc(0x800F5990u);
   const u32 f = object_pool::merge_part_flags(
       part, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(11);
+  g::charge(kMerge);
   if (f & RECF_RELEASE) {
     g::r(g::V0, f & RECF_RELEASE);
+    gx::skips(kRange - kEntry - kLinks - kMerge - kLeave - kRet);  // the placement, the draw, the request
     leave();
     return;
   }
@@ -46,6 +60,7 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   const u32 pos = on_owner ? owner + OBJ_WORLD_POS : parent + PART_POS;
   const u32 m = on_owner ? owner + OBJ_WORLD_MATRIX : parent + PART_MATRIX;
   g::charge(on_owner ? 5 : 4);
+  if (!on_owner) gx::skips(1);  // the owner's frame's extra word
 
   // World position = local offset (a row vector) x M + P, column by column.
   g::pc(0x800F59E0u);
@@ -81,17 +96,23 @@ GUEST_ROUTINE(800F593C, 800F5C30) {
   if (model >= kFirstDrawn) {
     g::charge(3);
     if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+      gx::skips(kThirdTest + kThirdCall + kPlainCall);  // the other two builders
       if (!gx::call3(kModelPacketAlt, 0x800F5B38u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
     } else {
-      g::charge(3);
+      gx::skips(kAltCall);  // the first builder
+      g::charge(kThirdTest);
       if (g::rd16(owner + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+        gx::skips(kPlainCall);  // the third builder
         if (!gx::call5(kModelPacketThird, 0x800F5B70u, u32(model), part + PART_POS, part + PART_MATRIX, kPrefixA3,
                        kPrefixWord))
           return;
       } else {
+        gx::skips(kThirdCall);  // the second builder
         if (!gx::call3(kModelPacket, 0x800F5B90u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
       }
     }
+  } else {
+    gx::skips(kDraw);  // no draw
   }
 
   if (object_pool::part_routine(part, {.read_pc = 0x800F5BE0u,

@@ -18,17 +18,24 @@ constexpr pair kPairs[] = {
 }  // namespace
 
 // a0 = a handler address; v0 = its counterpart, or a0.
+// The twelve tests take 4 words each; the split of the other 48 words is an
+// estimate: 4 for a match's load of v0, 2 for the fall-through's, 2 for the
+// return, the rest lying in the other rows' bodies.
 GUEST_ROUTINE(8006A6E4, 8006A860) {
+  constexpr int kRange = 96, kTest = 4, kMatch = 4, kEnd = 2, kRet = 2;
   const u64 a0 = g::r64(g::A0);
   u32 at = 0x8006A6E4u;
+  int run = 0;
   for (const pair& p : kPairs) {
     g::pc(at);
     // The key built in v0 and compared with the whole register.
     g::r(g::V0, p.key);
-    g::charge(4);
+    g::charge(kTest);
+    run += kTest;
     if (a0 == u64(s64(s32(p.key)))) {
       g::r(g::V0, p.value);
-      g::charge(4);
+      g::charge(kMatch);
+      gx::skips(kRange - run - kMatch - kRet);  // the later tests and the other bodies
       g::pc(0x8006A85Cu);
       g::ret();
       return;
@@ -37,6 +44,7 @@ GUEST_ROUTINE(8006A6E4, 8006A860) {
   }
   g::pc(0x8006A85Cu);
   g::r64(g::V0, a0);
-  g::charge(2);
+  g::charge(kEnd);
+  gx::skips(kRange - run - kEnd - kRet);  // the rows' bodies
   g::ret();
 }

@@ -35,6 +35,9 @@ class HandoverTest : public GuestRoutineTest {
         for (u32 id : requests[frame]) {
           g::r(g::A0, id);
           if (!g::call(kHandoverRequest, 0x800B2990u)) return;
+          // The jal pair is the receive step's own words, which a stub does not
+          // charge: handed back, so that the caller's count holds only its own.
+          g::charge(-2);
         }
       g::r(g::RA, ra);
       ++frame;
