@@ -268,14 +268,26 @@ void checked_transfer(transfer kind, u32 base_pc) {
   }
   const u32 permission = kind == transfer::read ? 1u : 2u;
   u32 rest = count;
-  g::charge(14);
+  // The split between the steps is an estimate: the set-up, the move's
+  // arguments and the pass's other steps are laid out so that a transfer of
+  // one pass runs the range (62 words; the fill's 67 take its stack mask,
+  // its value registers and its two stack arguments).
+  const int setup = kind == transfer::fill ? 14 : 12;
+  const int move_args = kind == transfer::fill ? 10 : 7;
+  // lookup 2, its tests 3, width arguments 6 and call 2, width tests 8, the
+  // move's arguments and call, the pass's tail 6
+  const int pass = 2 + 3 + 6 + 2 + 8 + move_args + 2 + 6;
+  g::charge(setup);
+  if (rest == 0) gx::skips(pass);  // no lookup: the whole pass
   while (rest != 0) {
     g::r(g::A0, a);
     if (!g::call(RANGE_LOOKUP, base_pc + 0x30)) return;
     const u32 e = g::r(g::V0);
     g::charge(3);
-    if (e == 0) break;
-    if ((g::rd32(e + RE_FLAGS) & permission) == 0) break;
+    if (e == 0 || (g::rd32(e + RE_FLAGS) & permission) == 0) {
+      gx::skips(pass - 5);  // the width choice, the move and the pass's tail
+      break;
+    }
     g::r(g::A0, a);
     g::r(g::A1, g::rd32(e + RE_WIDTHS) & mask);
     g::r(g::A2, rest);
@@ -283,14 +295,15 @@ void checked_transfer(transfer kind, u32 base_pc) {
     if (!g::call(WIDTH_CHOICE, base_pc + 0x50)) return;
     const u32 w = g::r(g::V0);
     g::charge(8);
-    if (w == 0) break;
-    if ((a & (w - 1)) != 0 || rest < w) break;
     const u32 room = g::rd32(e + RE_LAST) - (a - 1);
-    const u32 chunk = (room >= rest ? rest : room) & ~(w - 1);
+    const u32 chunk = w == 0 ? 0 : (room >= rest ? rest : room) & ~(w - 1);
     // A range that ends less than one access width after the address leaves
     // nothing to move; the transfer ends there instead of repeating itself.
-    if (chunk == 0) break;
-    g::charge(8);
+    if (w == 0 || (a & (w - 1)) != 0 || rest < w || chunk == 0) {
+      gx::skips(move_args + 2 + 6);  // the move and the pass's tail
+      break;
+    }
+    g::charge(move_args);
     switch (kind) {
       case transfer::read:
         g::r(g::A0, b);
@@ -320,7 +333,7 @@ void checked_transfer(transfer kind, u32 base_pc) {
     rest -= chunk;
     a += chunk;
     b += chunk;
-    g::loop(6);
+    gx::pass_end(rest != 0, 6, pass);
   }
   g::r(g::V0, count - rest);
   fr.pop();
