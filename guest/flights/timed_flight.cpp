@@ -7,6 +7,26 @@
 
 using namespace flights;
 
+namespace {
+// Words of the steps, for the paths that leave some out. The split between
+// the steps is an estimate: the routine's words name no addresses inside it;
+// 20 words the steps' own operations leave over are charged with the line's
+// length and its square roots (step 6c).
+constexpr int kWordsCounts = 8;
+constexpr int kWordsArrivalTest = 6;   // the release bit, the arrival word's test
+constexpr int kWordsArrivalCall = 26;  // the stored velocity and kind, the call, the keep
+constexpr int kWordsKeep = 10;         // the kept record's fields
+constexpr int kWordsMovement = 75;     // the drift, the free flight, the spin, the drag
+constexpr int kWordsFreeFlight = 39;   // the float position's steps and the integer position
+constexpr int kWordsDrag = 15;         // the drag on the three velocity components
+constexpr int kWordsLinkTests = 3;     // the link's index and the frames' sign
+constexpr int kWordsLinkLookup = 8;    // the launcher record and its release bit
+constexpr int kWordsDrop = 3;          // the dropped link
+constexpr int kWordsFollow = 155;      // the launch point, the line, the two angles
+constexpr int kWordsGate = 3;          // the draw gate
+constexpr int kWordsDraw = 75;         // the draw matrix and the model's call
+}  // namespace
+
 // a0 = the record.
 GUEST_ROUTINE(80070CBC, 80071294) {
   const u32 rec = g::r(g::A0);
@@ -25,6 +45,8 @@ GUEST_ROUTINE(80070CBC, 80071294) {
 
   g::pc(0x80070CCCu);
   g::charge(3);
+  if (paused())
+    gx::skips(kWordsCounts + kWordsArrivalTest + kWordsArrivalCall + kWordsMovement);  // the counts, arrival, movement
   if (!paused()) {
     add16(rec + FLIGHT_DRAW_DELAY, 0xFFFFu);
     add16(rec + FLIGHT_FRAMES, 0xFFFFu);
@@ -34,7 +56,12 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       set_bits16(rec + REC_FLAGS, kReleaseBit);
       const u32 w = g::rd32(rec + FLIGHT_ARRIVAL);
       g::charge(6);
-      if (w + 1 < 2) return leave();
+      gx::skips(kWordsMovement + kWordsLinkTests + kWordsLinkLookup + kWordsDrop + kWordsFollow + kWordsGate +
+                kWordsDraw);  // every step after the arrival
+      if (w + 1 < 2) {
+        gx::skips(kWordsArrivalCall);  // the call and what follows it
+        return leave();
+      }
       for (u32 k = 0; k < 3; ++k)
         g::wr32(rec + FLIGHT_ARRIVAL_VEL + 4 * k, u32(fs::trunc(g::rdf(rec + FLIGHT_VEL + 4 * k))));
       g::wr32(rec + FLIGHT_ARRIVAL_KIND, u32(s32(g::rds16(rec + REC_KIND))));
@@ -44,6 +71,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       if (!g::call_ptr(w)) return;  // the arrival routine: 0 keeps the record
       g::pc(0x80070D50u);
       g::charge(2);
+      if (g::r(g::V0) != 0) gx::skips(kWordsKeep);  // the kept record's fields
       if (g::r(g::V0) == 0) {
         g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) & 0x7FFF));
         g::wr16(rec + FLIGHT_LAUNCHER, 0xFFFF);
@@ -54,9 +82,11 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       return leave();
     }
     // Stepped movement.
+    gx::skips(kWordsArrivalTest + kWordsArrivalCall);  // the arrival
     g::pc(0x80070D80u);
     drift_destination(rec);
     g::charge(2);
+    if (object_pool::in_pool(g::rds16(rec + FLIGHT_LAUNCHER))) gx::skips(kWordsFreeFlight);  // the free flight
     if (!object_pool::in_pool(g::rds16(rec + FLIGHT_LAUNCHER))) {  // no launcher: an index outside the pool names none
       for (u32 k = 0; k < 3; ++k) {
         const u32 p = g::rd32(rec + FLIGHT_DRIFT);
@@ -72,6 +102,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
     }
     add16(rec + FLIGHT_SPIN, 0x800);
     g::charge(4);
+    if (g::rd32(rec + FLIGHT_ARRIVAL) != 0) gx::skips(kWordsDrag);  // the drag
     if (g::rd32(rec + FLIGHT_ARRIVAL) == 0) {
       for (u32 k = 0; k < 3; ++k) {
         const u32 v = rec + FLIGHT_VEL + 4 * k;
@@ -84,14 +115,18 @@ GUEST_ROUTINE(80070CBC, 80071294) {
   // Link check: a live launcher record places the record on its line.
   g::pc(0x80070E7Cu);
   const s16 li = g::rds16(rec + FLIGHT_LAUNCHER);
-  g::charge(3);
+  g::charge(kWordsLinkTests);
+  if (!object_pool::in_pool(li) || g::rds16(rec + FLIGHT_FRAMES) < 0)
+    gx::skips(kWordsLinkLookup + kWordsDrop + kWordsFollow);  // the launcher record, the drop, the line
   if (object_pool::in_pool(li) && g::rds16(rec + FLIGHT_FRAMES) >= 0) {
     const u32 l = object_pool::record(li);
     g::charge(8);
     if (g::rd16(l + REC_FLAGS) & kReleaseBit) {
       g::wr16(rec + FLIGHT_LAUNCHER, 0xFFFF);
-      g::charge(3);
+      g::charge(kWordsDrop);
+      gx::skips(kWordsFollow);  // the line to the launch point
     } else {
+      gx::skips(kWordsDrop);  // the dropped link
       if (!gx::call4(kPointTransform, 0x80070EE8u, l + PART_MATRIX, rec + FLIGHT_LAUNCH_POINT, l + PART_POS, sp + 16))
         return;  // the launch point into the world
       g::pc(0x80070EF0u);
@@ -106,7 +141,7 @@ GUEST_ROUTINE(80070CBC, 80071294) {
       s = s + dz * dz;
       const fs dist = sqrt0(s);
       const fs k = (g::rdf(rec + FLIGHT_SPEED) * cvt(g::rds16(rec + FLIGHT_FRAMES))) / dist;
-      g::charge(20);
+      g::charge(20 + 20);  // with the estimate's 20 words
       for (u32 j = 0; j < 3; ++j) {
         const fs p = g::rdf(sp + 32 + 4 * j) * k;
         g::wrf(rec + FLIGHT_FPOS + 4 * j, p + cvt(g::rds32(rec + FLIGHT_DEST + 4 * j)));
@@ -135,8 +170,11 @@ GUEST_ROUTINE(80070CBC, 80071294) {
 
   // Draw gate and draw.
   g::pc(0x80071130u);
-  g::charge(3);
-  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) return leave();
+  g::charge(kWordsGate);
+  if (g::rds16(rec + FLIGHT_DRAW_DELAY) > 0) {
+    gx::skips(kWordsDraw);  // the draw
+    return leave();
+  }
   g::wr16(rec + FLIGHT_DRAW_DELAY, 0);
   draw_matrix(rec, sp + 16);
   if (!draw_model(rec, sp + 16, 0x8007127Cu)) return;
