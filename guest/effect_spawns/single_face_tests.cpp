@@ -9,8 +9,11 @@ using namespace model_ray_tests;
 namespace {
 
 // a0 = origin offset, a1 = ray direction, a2 = face block, a3 = rounded hit
-// offset; v0 = 1 on a hit.
-void face_test(const face_consts& k, bool rectangle, u32 start) {
+// offset; v0 = 1 on a hit. Only the routines' counts are given (145 and 151
+// words), so the split between the steps is an estimate: the words that the
+// shared steps leave short of the count (`inside_words`) are charged with the
+// inside test, the step whose compares and reloads those steps count least.
+void face_test(const face_consts& k, bool rectangle, u32 start, int inside_words) {
   const u32 o = g::r(g::A0), d = g::r(g::A1), block = g::r(g::A2), out = g::r(g::A3);
   g::frame fr(16);  // the hit offset's local array
   g::pc(start + 4);
@@ -23,6 +26,7 @@ void face_test(const face_consts& k, bool rectangle, u32 start) {
   if (hit) {
     for (u32 i = 0; i < 3; ++i) g::wrf(g::r(g::SP) + 4 * i, w[i]);
     hit = rectangle ? inside_rectangle(w, block) : inside_right_triangle(w, block);
+    g::charge(inside_words);
   }
   if (hit) {
     round_hit(w, k.addend, out);
@@ -37,5 +41,5 @@ void face_test(const face_consts& k, bool rectangle, u32 start) {
 
 }  // namespace
 
-GUEST_ROUTINE(8007D350, 8007D590) { face_test(kRectangleConsts, true, 0x8007D350u); }
-GUEST_ROUTINE(8007D594, 8007D7EC) { face_test(kRightTriangleConsts, false, 0x8007D594u); }
+GUEST_ROUTINE(8007D350, 8007D590) { face_test(kRectangleConsts, true, 0x8007D350u, 20); }
+GUEST_ROUTINE(8007D594, 8007D7EC) { face_test(kRightTriangleConsts, false, 0x8007D594u, 26); }

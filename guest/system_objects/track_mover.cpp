@@ -18,7 +18,7 @@ bool sound_on() {
 
 // The voice variant of `code`, requested at the position record `at`.
 bool request_sound(u32 code, u32 site, u32 at) {
-  if (!call4(kSoundCodePick, site, code, 0, 0, 0)) return false;
+  if (!gx::call1(kSoundCodePick, site, code)) return false;
   const s32 variant = s32(s16(g::r(g::V0)));
   g::pc(site + 8);
   g::charge(1);
@@ -146,7 +146,10 @@ GUEST_ROUTINE(8010E140, 8010E2E0) {
   g::ret();
 }
 
-// Per-frame handler of a track mover (a0 = record).
+// Per-frame handler of a track mover (a0 = record). Only the count is given
+// (149 words), so the split between the steps is an estimate; the calls move
+// the arguments the callees take, and the changed state's branch ends with
+// the jump over the unchanged state's.
 GUEST_ROUTINE(8010E2E4, 8010E534) {
   gx::frame fr(40, 36);
   const u32 sp = fr.sp();
@@ -155,11 +158,19 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   g::pc(0x8010E2F0u);
   g::charge(5);
 
+  // The words of the steps the paths leave out: the object update (3), the
+  // end (9), the motion step (8), the linked position (12), the changed
+  // state's steps (28 and the jump over the others, 2), the unchanged
+  // state's (45), a callback (4), a sound request (10).
+  constexpr int kUpdate = 3, kEnd = 9, kStep = 8, kLinked = 12, kChanged = 28 + 2, kUnchanged = 45;
+  constexpr int kCallback = 4, kSound = 10;
   if (g::rds16(kPause) == 0) {
     g::pc(0x8010E300u);
     g::charge(5);
     if (g::rd16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
-      if (!call4(kObjectUpdate, 0x8010E318u, blk, 0, 0, 0)) return;  // object update of the block
+      if (!gx::call1(kObjectUpdate, 0x8010E318u, blk)) return;  // object update of the block
+    } else {
+      gx::skips(kUpdate);
     }
     g::pc(0x8010E320u);
     g::wr32(blk, g::rd32(blk) & ~OBJF_ONE_FRAME);
@@ -169,13 +180,18 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
       g::pc(0x8010E344u);
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::wr32(kMoverPosition, g::rd32(rec + MOVER_TARGET) & 0x00FFFFFFu);
-      g::charge(9);
+      g::charge(kEnd);
+      // Everything after the end's test is left out.
+      gx::skips(3 + kStep + kLinked + 9 + 3 + kChanged + kUnchanged + 4);
       g::pc(0x8010E520u);
       g::charge(4);
       fr.pop();
       g::ret();
       return;
     }
+    gx::skips(kEnd);
+  } else {
+    gx::skips(5 + kUpdate + 7 + kEnd);  // paused: the update and the end's test left out
   }
 
   g::pc(0x8010E36Cu);
@@ -187,7 +203,9 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
     g::pc(0x8010E380u);
     g::wr32(kMoverPosition, g::rd32(rec + MOVER_POSITION) & 0x00FFFFFFu);
     g::charge(5);
+    gx::skips(kLinked);
   } else {
+    gx::skips(kStep);
     // Linked: the position as the other cabinet will have it by now.
     if (!g::call(kLinkAge, 0x8010E398u)) return;
     g::pc(0x8010E3A0u);
@@ -209,29 +227,42 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
   g::pc(0x8010E3ECu);
   g::charge(3);
   if (g::rd32(blk) & MOVER_CHANGED) {
+    gx::skips(kUnchanged);
     g::pc(0x8010E3F8u);
     g::charge(3);
     if (state() == 1) {
-      if (!call4(kRegisterCallback, 0x8010E408u, kWaveShake, 30, 0, 0)) return;
+      if (!gx::call2(kRegisterCallback, 0x8010E408u, kWaveShake, 30)) return;
+    } else {
+      gx::skips(kCallback);
     }
     g::pc(0x8010E410u);
     g::charge(3);
     if (state() == 4) {
-      if (!call4(kRegisterCallback, 0x8010E420u, kWaveShake, 20, 0, 0)) return;
+      if (!gx::call2(kRegisterCallback, 0x8010E420u, kWaveShake, 20)) return;
       g::pc(0x8010E428u);
       g::charge(4);
       if (sound_on()) {
         if (!request_sound(0xFB, 0x8010E43Cu, at)) return;
+      } else {
+        gx::skips(kSound);
       }
+    } else {
+      gx::skips(kCallback + 4 + kSound);
     }
+    g::charge(2);  // the jump over the unchanged state's steps
   } else {
+    gx::skips(kChanged);
     g::pc(0x8010E460u);
     g::charge(3);
     if (state() == 2) {
       g::charge(3);
       if ((g::rd32(kFrameCounter) & 0x1Fu) == 0) {
-        if (!call4(kRegisterCallback, 0x8010E47Cu, kSixStepShake, 60, 0, 0)) return;
+        if (!gx::call2(kRegisterCallback, 0x8010E47Cu, kSixStepShake, 60)) return;
+      } else {
+        gx::skips(kCallback);
       }
+    } else {
+      gx::skips(3 + kCallback);
     }
     g::pc(0x8010E484u);
     g::charge(3);
@@ -239,7 +270,11 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
       g::charge(4);
       if (sound_on()) {
         if (!request_sound(0xFA, 0x8010E4A0u, at)) return;
+      } else {
+        gx::skips(kSound);
       }
+    } else {
+      gx::skips(4 + kSound);
     }
     g::pc(0x8010E4C4u);
     g::charge(4);
@@ -248,7 +283,11 @@ GUEST_ROUTINE(8010E2E4, 8010E534) {
       g::charge(4);
       if (sound_on()) {
         if (!request_sound(0x112, 0x8010E4E4u, at)) return;
+      } else {
+        gx::skips(kSound);
       }
+    } else {
+      gx::skips(4 + kSound);
     }
   }
 

@@ -247,6 +247,12 @@ TEST_F(TrackMoverTest, CallbacksAndSoundsFollowTheState) {
     });
     poke32(b, 0x00400000u);
     ASSERT_TRUE(run_with(kMoverHandler, r)) << c.what;
+    // The voice pick takes the code alone and the registration the routine
+    // and its frames: their other argument registers hold what was left.
+    for (auto& m : made) {
+      if (m.addr == kSoundCodePick) m.a1 = 0;
+      if (m.addr == kSoundCodePick || m.addr == kRegisterCallback) m.a2 = m.a3 = 0;
+    }
     EXPECT_EQ(made, c.want) << c.what;
     for (const auto& v : vectors) EXPECT_EQ(v, (std::vector<u32>{0x11111111u, 0xFFFFFF22u, 0x00000333u})) << c.what;
     EXPECT_EQ(peek32(b), 0x00400000u) << c.what << ": bit 1 cleared";
