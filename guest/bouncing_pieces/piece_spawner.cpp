@@ -66,13 +66,22 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
   const s32 p = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
   const s32 q = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
   g::charge(6);
-  if (p < 0) return true;
+  // The primary rule's words (its tests 12, the attachment 4 + 15) and the
+  // secondary rule's (10, 4 + 15).
+  constexpr int kPrimary = 12 + 4 + 15, kSecondary = 10 + 4 + 15, kAttach = 4 + 15;
+  if (p < 0) {
+    gx::skips(kPrimary + kSecondary);  // both rules: the piece stays free
+    return true;
+  }
   const u32 a = pool_record(p);
   if (q == p || q < 0) {
+    gx::skips(kSecondary);  // the secondary rule
     g::charge(12);
     if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rd32(a + REC_HANDLER) == kDefaultHandler ||
-        g::rds16(a + REC_KIND) != 1)
+        g::rds16(a + REC_KIND) != 1) {
+      gx::skips(kAttach);  // the attachment
       return true;
+    }
     g::wr16(r + PIECE_ANCHOR, u16(p));
     g::wr32(r + REC_HANDLER, kAttachedPiece);
     g::charge(4);
@@ -80,8 +89,12 @@ bool fill_piece(s32 index, u32 src, u32 owner, u32 seed, u32 factor, u32 divisor
     return true;
   }
   const u32 b = pool_record(q);
+  gx::skips(kPrimary);  // the primary rule
   g::charge(10);
-  if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + REC_KIND) != 2) return true;
+  if ((g::rd32(a + OBJ_STATE_FLAGS) & OBJF_REMOVE) || g::rds16(b + REC_KIND) != 2) {
+    gx::skips(kAttach);  // the attachment
+    return true;
+  }
   g::wr16(r + PIECE_ANCHOR, u16(q));
   g::wr32(r + REC_HANDLER, kAttachedPiece);
   g::charge(4);
@@ -106,14 +119,21 @@ GUEST_ROUTINE(80046C64, 80046FC0) {
   g::pc(0x80046CA4u);
   const s32 index = g::rs(g::V0);
   g::charge(3);
+  // The record's words: its fields up to the anchor index 104 (the two calls'
+  // jal pairs among them), the two attachment rules 31 + 29, the result 19.
+  // The split between the steps is an estimate: the 17 words by which the
+  // steps' own charges fall short of the range are charged with the result.
+  constexpr int kRecord = 104 + (12 + 4 + 15) + (10 + 4 + 15) + 19;
   if (!object_pool::in_pool(index)) {  // no record: the pool is full (or the answer lies outside it)
+    gx::skips(kRecord);                // the record and its result
     g::r(g::V0, 0);
     g::charge(2);
   } else {
+    gx::skips(2);  // the result 0
     if (!fill_piece(index, src, owner, seed, kHeadingFactor, kHeadingDivisor, 0x80046D7Cu, 0x80046DCCu)) return;
     g::pc(0x80046F90u);
     g::r(g::V0, pool_record(index));
-    g::charge(2);
+    g::charge(19);
   }
   g::pc(0x80046F98u);
   for (int i = 0; i < 4; ++i) fr.restore(g::S0 + i, 0x14 + 4 * u32(i));
