@@ -225,4 +225,13 @@ inline void close_prompt() {
   }
 }
 
+// The close after its state's test: a flow already closing is not closed
+// again (the close passed over).
+inline void close_unless_closing(s32 state) {
+  if (state != kStateClosing)
+    close_prompt();
+  else
+    gx::skips(kClosePromptWords);  // the close
+}
+
 }  // namespace continue_flow

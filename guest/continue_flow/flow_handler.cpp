@@ -179,10 +179,7 @@ GUEST_ROUTINE(80016B3C, 80016DFC) {
   if (!go_on) {  // forced end: time is up, or the game flag ends the flow
     g::pc(0x80016CE0u);
     g::charge(2);
-    if (state != kStateClosing)
-      close_prompt();
-    else
-      gx::skips(kClosePromptWords);  // the close
+    close_unless_closing(state);
     g::wr32(kCountdown, 0);
     g::charge(3);
   } else {

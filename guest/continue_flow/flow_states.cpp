@@ -142,10 +142,7 @@ GUEST_ROUTINE(8001685C, 80016934) {
         gx::skips(2 + kClosePromptWords);  // the state's test, the close
       } else {
         g::charge(2);
-        if (g::rds32(kFlowState) != kStateClosing)
-          close_prompt();
-        else
-          gx::skips(kClosePromptWords);  // the close
+        close_unless_closing(g::rds32(kFlowState));
       }
     }
   } else {
@@ -184,10 +181,7 @@ GUEST_ROUTINE(80016938, 80016A4C) {
         gx::skips(2 + kClosePromptWords);  // the state's test, the close
       } else {
         g::charge(2);
-        if (g::rds32(kFlowState) != kStateClosing)
-          close_prompt();
-        else
-          gx::skips(kClosePromptWords);  // the close
+        close_unless_closing(g::rds32(kFlowState));
       }
       g::charge(2);
       if (in_yes_box_x(x)) {
