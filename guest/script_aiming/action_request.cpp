@@ -28,20 +28,8 @@ s32 request_part() {
   }
   const s32 i = next_index(cur);
   g::charge(2);
-  static constexpr part_walk kWalk{.pass_pc = 0,
-                                   .pass = 0,
-                                   .pass_loop = 0,
-                                   .in_pool = 5,
-                                   .in_pool_loop = 0,
-                                   .kind = 0,
-                                   .not_object = 0,
-                                   .wrong = 0,
-                                   .part = 3,
-                                   .next_loop = 4,
-                                   .none = -2,
-                                   .wrong_kind = -3};
-  const s32 r = walk_part_chain(i, part_with_routine(), kWalk);
-  gx::pass_end(false, 0, kRequestPartWords - 4 - 2);  // the walk's leaving pass, charged in the walk
+  const s32 r = walk_part_chain(i, part_with_routine(), kPartChainWalk);
+  gx::pass_end(false, 0, kPartChainPass);  // the walk's leaving pass, charged in the walk
   return r;
 }
 

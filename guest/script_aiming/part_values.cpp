@@ -9,22 +9,6 @@ using namespace script_aiming;
 
 namespace script_aiming {
 
-namespace {
-constexpr object_pool::part_walk kPartWalk{.pass_pc = 0,
-                                           .pass = 0,
-                                           .pass_loop = 0,
-                                           .in_pool = 5,
-                                           .in_pool_loop = 0,
-                                           .kind = 0,
-                                           .not_object = 0,
-                                           .wrong = 0,
-                                           .part = 3,
-                                           .next_loop = 4,
-                                           .none = -2,
-                                           .wrong_kind = -3};
-constexpr int kWalkPass = 5 + 3 + 4;  // the walk's points: in the pool, the part's test, the next index
-}  // namespace
-
 s32 find_part(s16 part) {
   using namespace object_pool;
   const u32 cur = g::rd32(kCurrentObject);
@@ -35,11 +19,10 @@ s32 find_part(s16 part) {
   }
   const s32 i = next_index(cur);
   g::charge(3);
-  const s32 r = walk_part_chain(i, part, kPartWalk);
-  gx::pass_end(false, 0, kWalkPass);  // the walk's leaving pass, charged in the walk
+  const s32 r = walk_part_chain(i, part, kPartChainWalk);
+  gx::pass_end(false, 0, kPartChainPass);  // the walk's leaving pass, charged in the walk
   return r;
 }
-static_assert(kFindPartWords == 4 + 3 + kWalkPass);
 
 }  // namespace script_aiming
 

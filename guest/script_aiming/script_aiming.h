@@ -5,6 +5,7 @@
 #pragma once
 #include "guest/gx.h"
 #include "guest/object_pool/object_pool.h"
+#include "guest/object_pool/part_search.h"
 #include "guest/player_record.h"
 #include "guest/program_addresses.h"
 
@@ -69,20 +70,36 @@ constexpr u32 kUnackedPrio3 = 0x00030003u;  // not acknowledged, priority 3, sen
 // A block whose object is shared tells the other cabinet what happens to it.
 using object_pool::is_shared;
 
+// The part chain's walk of the part search and of the action request's part:
+// a pass of 12 words (in the pool 5, the part's test 3, the next index 4).
+inline constexpr int kPartChainPass = 5 + 3 + 4;
+inline constexpr object_pool::part_walk kPartChainWalk{.pass_pc = 0,
+                                                       .pass = 0,
+                                                       .pass_loop = 0,
+                                                       .in_pool = 5,
+                                                       .in_pool_loop = 0,
+                                                       .kind = 0,
+                                                       .not_object = 0,
+                                                       .wrong = 0,
+                                                       .part = 3,
+                                                       .next_loop = 4,
+                                                       .none = -2,
+                                                       .wrong_kind = -3};
+
 // The part search: walks the records that follow the current object record on
 // the active list for the part record of kind 2 carrying part number `part`.
 // Result: its pool index, -1 when the current record is not findable, -2 at a
 // findable record or the list's end, -3 at a record of another kind.
 // The search's words in the routines that run it: the current record's test
 // 4, the first index 3, the walk's pass 12.
-constexpr int kFindPartWords = 4 + 3 + 12;
+constexpr int kFindPartWords = 4 + 3 + kPartChainPass;
 s32 find_part(s16 part);
 
 // The first part record behind the current object that takes action
 // requests: kind 2 with its PART_ROUTINE set. -1, -2, -3 as the part search.
 // Its words in the routines that run it: the current record's test 4, the
 // first index 2, the walk's pass 12.
-constexpr int kRequestPartWords = 4 + 2 + 12;
+constexpr int kRequestPartWords = 4 + 2 + kPartChainPass;
 s32 request_part();
 
 // Files an action: on the part record `request_part` finds, the request flag,
