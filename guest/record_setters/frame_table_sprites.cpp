@@ -58,6 +58,18 @@ namespace {
 
 constexpr u32 kFacingBuffer = 16;  // one-shot sprite: nine halfwords in its frame
 
+// Before the first entry's start the frame only counts: the pause's test 3
+// words, the frame's step 2 (passed over while paused).
+void count_before_first(u32 rec, s32 f) {
+  g::charge(3);
+  if (g::rds16(kPause) == 0) {
+    g::wr16(rec + SEQ_FRAME, u16(f + 1));
+    g::charge(2);
+  } else {
+    gx::skips(2);  // the store
+  }
+}
+
 // Entry of the table at `table` shown at frame f (f not before the first
 // start frame), or 0 when the scan meets the terminator first.
 // Its words: 2 before the loop; a pass of 12: the terminator's test 4, the
@@ -158,13 +170,7 @@ GUEST_ROUTINE(8008A5D8, 8008A6B8) {
     g::charge(4);
     if (f < entry_start(table)) {
       // Before the first entry: count only.
-      g::charge(3);
-      if (g::rds16(kPause) == 0) {
-        g::wr16(rec + SEQ_FRAME, u16(f + 1));
-        g::charge(2);
-      } else {
-        gx::skips(2);  // the store
-      }
+      count_before_first(rec, f);
       gx::skips(kScanWords + kStartOver);  // the scan, the start over
       gx::pass_end(false, 0, kPass);
       gx::skips(kDraw);  // the step and the draw
@@ -242,13 +248,7 @@ GUEST_ROUTINE(8008A28C, 8008A5D4) {
     const u32 table = g::rd32(rec + SEQ_TABLE);
     g::charge(6 + kUnnamed);
     if (f < entry_start(table)) {
-      g::charge(3);
-      if (g::rds16(kPause) == 0) {
-        g::wr16(rec + SEQ_FRAME, u16(f + 1));
-        g::charge(2);
-      } else {
-        gx::skips(2);  // the store
-      }
+      count_before_first(rec, f);
       gx::skips(kFacing + kScanWords + 2 + kRelease + after_release);  // the rest of the routine
       g::charge(2);                                                    // the close
       fr.pop();
