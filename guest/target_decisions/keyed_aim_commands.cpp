@@ -18,11 +18,20 @@ bool repetition_due(u32 obj) {
   return s32(g::rd32(obj + in_block(OBJ_COMMAND_WORK))) > 0 && timer <= 0;
 }
 
-// A repetition counted: one fewer left, the timer reloaded.
-void count_repetition(u32 obj) {
+// After the keyed aim: an aim counts its repetition (one fewer left, the
+// timer reloaded), one that did not aim passes the count over. False while an
+// unwind passes.
+constexpr int kCounted = 6;
+bool counted(u32 obj, keyed_result k) {
+  if (k == KEYED_UNWIND) return false;
+  if (k != KEYED_AIMED) {
+    gx::skips(kCounted);  // the count
+    return true;
+  }
   g::wr32(obj + in_block(OBJ_COMMAND_WORK), g::rd32(obj + in_block(OBJ_COMMAND_WORK)) - 1u);
   g::wr32(obj + (in_block(OBJ_COMMAND_WORK) + 4), g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 8)));
-  g::charge(6);
+  g::charge(kCounted);
+  return true;
 }
 
 // The end test and the trigger step of a running 12-byte command: true when
@@ -43,7 +52,22 @@ bool running_past_trigger(u32 obj, u32 cmd) {
   return !(step < g::rds16(cmd) - 1);
 }
 constexpr int kRunning = 5 + 4 + 3;  // the end test, the end, the trigger's test
-constexpr int kDue = 6, kCounted = 6;
+constexpr int kDue = 6;
+
+// A running 12-byte command from its trigger step on: true when a repetition
+// is due. Before the trigger the timer and the repetition (`repetition`
+// words) are passed over, while the timer runs the repetition.
+bool repetition_now(u32 obj, u32 cmd, int repetition) {
+  if (!running_past_trigger(obj, cmd)) {
+    gx::skips(kDue + repetition);  // the timer and the repetition
+    return false;
+  }
+  if (!repetition_due(obj)) {
+    gx::skips(repetition);  // the repetition
+    return false;
+  }
+  return true;
+}
 
 // The target player among the admitted ones, a coin between two; -1 when
 // none is admitted, -2 while an unwind passes.
@@ -97,19 +121,11 @@ GUEST_ROUTINE(800C2D7C, 800C35D8) {
       g::charge(7);
     } else {
       gx::skips(kStart);
-      if (!running_past_trigger(obj, cmd)) {
-        gx::skips(kDue + kRepetition);  // the timer and the repetition
-      } else if (!repetition_due(obj)) {
-        gx::skips(kRepetition);
-      } else {
+      if (repetition_now(obj, cmd, kRepetition)) {
         g::charge(396);
-        const keyed_result k =
-            keyed_aim(obj, g::rd32(cmd + 8), 0, fr.sp() + FRAME_BLOCK, {0x800C2F30u, 0x800C3540u, 0x800C3580u});
-        if (k == KEYED_UNWIND) return;
-        if (k == KEYED_AIMED)
-          count_repetition(obj);
-        else
-          gx::skips(kCounted);
+        if (!counted(obj, keyed_aim(obj, g::rd32(cmd + 8), 0, fr.sp() + FRAME_BLOCK,
+                                    {0x800C2F30u, 0x800C3540u, 0x800C3580u})))
+          return;
       }
     }
   }
@@ -158,20 +174,12 @@ GUEST_ROUTINE(800C35DC, 800C3F64) {
     }
   } else {
     gx::skips(kStart);
-    if (!running_past_trigger(obj, cmd)) {
-      gx::skips(kDue + kRepetition);  // the timer and the repetition
-    } else if (!repetition_due(obj)) {
-      gx::skips(kRepetition);
-    } else {
+    if (repetition_now(obj, cmd, kRepetition)) {
       const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
       g::charge(3 + 430);
-      const keyed_result k =
-          keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK, {0x800C3990u, 0x800C3E90u, 0x800C3EF0u});
-      if (k == KEYED_UNWIND) return;
-      if (k == KEYED_AIMED)
-        count_repetition(obj);
-      else
-        gx::skips(kCounted);
+      if (!counted(obj, keyed_aim(obj, g::rd32(cmd + 8), code, fr.sp() + FRAME_BLOCK,
+                                  {0x800C3990u, 0x800C3E90u, 0x800C3EF0u})))
+        return;
     }
   }
   g::pc(0x800C3F54u);
@@ -239,13 +247,8 @@ GUEST_ROUTINE(800C57D4, 800C613C) {
       if (repetition_due(obj)) {
         const u32 code = g::rd32(obj + (in_block(OBJ_COMMAND_WORK) + 12)) == 0 ? 5u : 6u;
         g::charge(3 + 429);
-        const keyed_result k =
-            keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u});
-        if (k == KEYED_UNWIND) return;
-        if (k == KEYED_AIMED)
-          count_repetition(obj);
-        else
-          gx::skips(kCounted);
+        if (!counted(obj, keyed_aim(obj, key, code, fr.sp() + FRAME_BLOCK, {0x800C5A40u, 0x800C60A0u, 0x800C60F0u})))
+          return;
       } else {
         gx::skips(kRepetition);
       }
