@@ -152,13 +152,7 @@ GUEST_ROUTINE(8006A0A8, 8006A3D0) {
     if (g::rds16(rec + EMITTED_MODEL) >= 128) {
       const s32 c = g::rds16(rec + SEQ_FRAME);
       g::charge(3);
-      bool shown = g::rds16(rec + EMITTED_BLINK) < c;
-      if (shown) {
-        gx::skips(3);  // the odd count's test
-      } else {
-        g::charge(3);
-        shown = (c & 1) != 0;
-      }
+      const bool shown = blink_shown(rec, c);
       if (!shown) gx::skips(kDraw);
       if (shown) {
         if (!gx::call1(kRotationSelect, 0x8006A354u, 1)) return;

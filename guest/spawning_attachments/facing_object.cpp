@@ -144,13 +144,7 @@ GUEST_ROUTINE(8006A3D4, 8006A6E0) {
     if (model >= 0) {
       const s32 life = g::rds16(rec + EMITTED_LIFE);
       g::charge(3);
-      bool shown = g::rds16(rec + EMITTED_BLINK) < life;
-      if (shown) {
-        gx::skips(3);  // the odd life's test
-      } else {
-        g::charge(3);
-        shown = (life & 1) != 0;
-      }
+      const bool shown = blink_shown(rec, life);
       if (shown) {
         if (!draw(rec, sp, model)) return;
       } else {

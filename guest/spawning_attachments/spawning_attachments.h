@@ -89,4 +89,17 @@ s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
 // last word down), its world matrix the constant of guest data.
 void reset_part(u32 part);
 
+// The blink of an emitted record at count `count` (its frame or its life):
+// shown while EMITTED_BLINK is below the count, after that on odd counts
+// only. The odd count's test is 3 words, passed over when the first test
+// shows it (the caller charges the count's load with the first test).
+inline bool blink_shown(u32 rec, s32 count) {
+  if (g::rds16(rec + EMITTED_BLINK) < count) {
+    gx::skips(3);  // the odd count's test
+    return true;
+  }
+  g::charge(3);
+  return (count & 1) != 0;
+}
+
 }  // namespace spawning_attachments
