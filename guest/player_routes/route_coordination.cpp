@@ -39,6 +39,22 @@ bool branch_routine(u32 rec, u32 other, u32 at, bool* chosen) {
   return true;
 }
 
+// The branch routine, and the take-branch bit of `rec` cleared when it does
+// not choose the branch (the answer's test 2 words, the clear 3).
+bool branch_or_clear(u32 rec, u32 other, u32 at) {
+  bool chosen = false;
+  if (!branch_routine(rec, other, at, &chosen)) return false;
+  g::pc(at + 0x18);
+  g::charge(2);
+  if (!chosen) {
+    clear_bits(rec, kTakeBranchBit);
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the branch bit's clear
+  }
+  return true;
+}
+
 bool send(u32 routine, u32 site) { return g::call(routine, site); }
 
 }  // namespace
@@ -96,16 +112,7 @@ GUEST_ROUTINE(80014260, 80014790) {
     }
     g::charge(3);
     if (flags(a) & kTakeBranchBit) {
-      bool chosen = false;
-      if (!branch_routine(a, b, 0x80014300u, &chosen)) return;
-      g::pc(0x80014318u);
-      g::charge(2);
-      if (!chosen) {
-        clear_bits(a, kTakeBranchBit);
-        g::charge(3);
-      } else {
-        gx::skips(3);  // the branch bit's clear
-      }
+      if (!branch_or_clear(a, b, 0x80014300u)) return;
     } else {
       gx::skips(kBranchCall + kChoice);  // the branch routine
     }
@@ -173,16 +180,7 @@ GUEST_ROUTINE(80014260, 80014790) {
           gx::skips(3 + kDecided);  // the first's decision
           clear_bits(b, kDecisionsOpenBit);
           g::charge(3);
-          bool chosen = false;
-          if (!branch_routine(b, a, 0x800143F0u, &chosen)) return;
-          g::pc(0x80014408u);
-          g::charge(2);
-          if (!chosen) {
-            clear_bits(b, kTakeBranchBit);
-            g::charge(3);
-          } else {
-            gx::skips(3);  // the branch bit's clear
-          }
+          if (!branch_or_clear(b, a, 0x800143F0u)) return;
         }
       } else {
         gx::skips(kShared + 3 + kDecided + kOwnChoice);  // the branch's steps
