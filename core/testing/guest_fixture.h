@@ -43,6 +43,9 @@ struct guest_call_list : std::vector<guest_call_record> {
 };
 
 class GuestTest : public ::testing::Test {
+ public:
+  static constexpr u32 kHostSite = 0xFFFFFFF0u;  // ra of host calls: 0xFFFFFFF8
+
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -112,7 +115,6 @@ class GuestTest : public ::testing::Test {
   void fill(u32 a, u32 n, u8 canary);
 
   static constexpr u32 kStackTop = 0x803F0000u;
-  static constexpr u32 kHostSite = 0xFFFFFFF0u;  // ra of host calls: 0xFFFFFFF8
 
  private:
   // Compares the counters' moves since the last mark with the declared

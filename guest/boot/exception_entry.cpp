@@ -196,7 +196,8 @@ GUEST_ROUTINE(BFC00380, BFC007DC, INTERRUPT_ENTRY, LEVEL_STEP) {
 // given): the saves and the distance (6), the pass of 4, the counter, the
 // lamp and the restores (20) with the counter's reset, the distance's
 // negation and the lamp's inversion (one word each, left out where not
-// taken), the eret (held with the entering call's return pair).
+// taken), the eret, its last word. The two words up to the next routine
+// lie past the eret and no path runs them.
 GUEST_ROUTINE(BFC007E0, BFC00864) {
   g::pc(0xBFC007E0u);
   const u32 sp = g::r(g::SP) - 8;
@@ -234,6 +235,7 @@ GUEST_ROUTINE(BFC007E0, BFC00864) {
   g::wr16(LAMPS, u16(lamp));
   g::r(g::SP, sp + 8);
   g::charge(20);
+  gx::skips(2);  // the words past the eret
   g::pc(0xBFC00860u);
   g::eret();
 }

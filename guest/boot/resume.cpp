@@ -34,7 +34,7 @@ void pop_exception_frame() {
   g::r(g::RA, frame_reg(f, g::RA));
   g::r(g::SP, frame_reg(f, g::SP));
   g::r(g::V0, frame_reg(f, g::V0));  // v0 held the frame's address
-  g::charge(38);
+  g::charge(40);
   g::eret();
 }
 
@@ -44,9 +44,10 @@ void pop_exception_frame() {
 // exception, anything else enters the monitor through its jump buffer.
 // 68 words: the split between the steps is an estimate (only the range is
 // given): Status, the state and the level (8); the return's level step and
-// test (3), its jump to the resume (2) or the frame's pop (38, then the
-// eret, held with the entering call's return pair: 41); the monitor entry's flags and level (4), the save with its flag and
-// argument (3, the call's pair besides), the jump buffer with its jump (5).
+// test (3), its jump to the resume (2) or the frame's pop (40, then the
+// eret: 41); the monitor entry's flags and level (4), the save with its flag
+// and argument (3, the call's pair besides), the jump buffer with its jump
+// (5).
 GUEST_ROUTINE(BFC00F20, BFC0102C) {
   g::pc(0xBFC00F20u);
   g::mtc0(C0_STATUS, (g::mfc0(C0_STATUS) & 0xFFFFFFFEu) | 2u);

@@ -25,6 +25,14 @@ void queue_byte(u8 byte) {
 
 // The raw vector, entered from the interrupt path with EXL set; keeps at and
 // v0 in 16 bytes of the current stack.
+// 52 words: the split between the steps is an estimate (only the range is
+// given): the saves and the status (8); the error test (3) and the error's
+// read, restore and branch to the end (4); the receive test (3) and the
+// receive's byte, queue, restore and branch (1 + 16 + 1 + 2); the other way's
+// restore (1), transmit test (3) and control write (2); the end's level, v0
+// and sp (3) and its test with k1 := 0 in the branch's delay slot (2); the
+// eret (1) or the jump (2).
+constexpr int kErrorWords = 4, kReceiveWords = 1 + 16 + 1 + 2, kOtherWords = 1 + 3 + 2;
 GUEST_ROUTINE(BFC03670, BFC0373C) {
   g::pc(0xBFC03670u);
   const u32 sp = g::r(g::SP) - 16;
@@ -36,28 +44,45 @@ GUEST_ROUTINE(BFC03670, BFC0373C) {
   g::r(g::K0, a);
   const u32 status = g::rd8(a + ACIA_STATUS_REG);
   g::r(g::AT, status);
-  g::charge(8);
+  g::charge(8 + 3);
   if (status & ACIA_ERRORS) {
     g::rd8(a + ACIA_DATA_REG);  // the byte is discarded
-  } else if (status & ACIA_RX_FULL) {
-    const u8 byte = g::rd8(a + ACIA_DATA_REG);
-    g::r(g::AT, byte);
-    queue_byte(byte);
-  } else if (status & ACIA_TX_EMPTY) {
-    g::wr8(a + ACIA_STATUS_REG, g::rd8(SERIAL + SS_TX_CONTROL));
+    g::charge(kErrorWords);
+    gx::skips(3 + kReceiveWords + kOtherWords);  // the receive test, the receive and the other way
+  } else {
+    gx::skips(kErrorWords);  // the error's read
     g::charge(3);
+    if (status & ACIA_RX_FULL) {
+      const u8 byte = g::rd8(a + ACIA_DATA_REG);
+      g::r(g::AT, byte);
+      g::charge(1);
+      queue_byte(byte);
+      g::charge(1 + 2);
+      gx::skips(kOtherWords);  // the other way
+    } else {
+      gx::skips(kReceiveWords);  // the receive
+      g::charge(1 + 3);
+      if (status & ACIA_TX_EMPTY) {
+        g::wr8(a + ACIA_STATUS_REG, g::rd8(SERIAL + SS_TX_CONTROL));
+        g::charge(2);
+      } else {
+        gx::skips(2);  // the control write
+      }
+    }
   }
   g::r64(g::AT, g::rd64(sp));
   const u32 level = g::rd16(state(MS_LEVEL));
   g::r(g::K0, level);
   g::r64(g::V0, g::rd64(sp + 8));
   g::r(g::SP, sp + 16);
-  g::charge(8);
+  g::charge(3 + 2);
   if (level & 2u) {
+    gx::skips(2);  // the jump
     g::pc(0xBFC03720u);
     g::eret();  // back into the monitor
     return;
   }
+  gx::skips(1);  // the eret
   // A program runs: the exception entry saves it and enters the monitor.
   g::r(g::K1, 0);
   g::pc(0xBFC03734u);

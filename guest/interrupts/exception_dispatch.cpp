@@ -83,7 +83,7 @@ GUEST_ROUTINE(80000100, 80000104) {
 // the entry (6), the empty entry's reload and jump (6 + 2), the save, the
 // call and the restore with the eret (30 + 6 + 2 + 34 + 1), the other
 // exceptions' FCSR clear and jump (5 + 4 + 2).
-constexpr int kFrameWords = 7 + 2, kEmptyWords = 6 + 2, kServeWords = 30 + 6 + 2 + 34 + 1;
+constexpr int kFrameWords = 7 + 4, kEmptyWords = 6 + 2, kServeWords = 30 + 6 + 2 + 34 + 1;
 GUEST_ROUTINE(80000180, 8000037C) {
   g::pc(0x80000180u);
   const u32 cause = g::mfc0(C0_CAUSE);

@@ -70,9 +70,12 @@ bool call_all(const step* s, const step* end) {
   return true;
 }
 
-bool call_marker(u32 a0, u32 site) {
+// The empty-routine marker with its argument: the argument's words lie in
+// the delay slot of the call before it, and `words` of them before the
+// marker's own jal.
+bool call_marker(u32 a0, u32 site, int words) {
   g::r(g::A0, a0);
-  g::charge(2);
+  g::charge(words);
   return g::call(kEmptyHook, site);
 }
 
@@ -90,8 +93,10 @@ void wait_for_vblank() {
     if (v != 0) return;
     const s32 b = kq_budget;
     if (b >= 10) kq_budget = ((b - 7) % 3) + 7;
-    if (g::loop_seen) g::loop_seen(u32(b - kq_budget) / 3u);
-    g::tick();
+    const u32 skipped = u32(b - kq_budget) / 3u;
+    gx::passes_again(3, skipped);
+    if (g::loop_seen) g::loop_seen(skipped);
+    gx::loop_pass(0, 3);  // the pass goes round again
   }
 }
 
@@ -106,9 +111,11 @@ GUEST_ROUTINE(80000508, 80000694) {
   if (!g::call(0x80000458u, 0x80000514u)) return;  // empty routine
   g::pc(0x8000051Cu);
   const u16 dip = gx::io_rd16(kDipSwitches);
-  g::charge(4);
+  g::charge(3);  // the read and its test, 0x8000051C-0x80000524
   if (dip & kDipSystemLayer) {
     if (!g::call(0x80110010u, 0x80000528u)) return;  // the system layer's start-up
+  } else {
+    gx::skips(2);  // the call
   }
   if (!call_all(std::begin(kStartup), std::end(kStartup))) return;
   g::pc(0x80000590u);
@@ -128,20 +135,20 @@ GUEST_ROUTINE(80000508, 80000694) {
     wait_for_vblank();
 
     if (!call_all(std::begin(kFrameEarly), std::end(kFrameEarly))) return;
-    if (!call_marker(0x00FFFFFFu, 0x80000640u)) return;
+    if (!call_marker(0x00FFFFFFu, 0x80000640u, 1)) return;  // lui in the slot, ori at 0x8000063C
     g::pc(0x80000648u);
     g::r(g::S0, g::r(g::V0));
     g::charge(1);
     if (!g::call(0x80010198u, 0x8000064Cu)) return;  // switch handling
     if (!g::call(0x8000A370u, 0x80000654u)) return;  // the game-state handler, through its table
-    if (!call_marker(g::r(g::S0), 0x8000065Cu)) return;
+    if (!call_marker(g::r(g::S0), 0x8000065Cu, 0)) return;
     if (!g::call(0x80003998u, 0x80000664u)) return;  // 3D frame end
     if (!g::call(0x8009F268u, 0x8000066Cu)) return;  // sound service
     if (!g::call(0x80090990u, 0x80000674u)) return;  // empty routine (screen fades)
-    if (!call_marker(0x00FF0000u, 0x8000067Cu)) return;
+    if (!call_marker(0x00FF0000u, 0x8000067Cu, 0)) return;
     if (!g::call(0x80003B34u, 0x80000684u)) return;  // 3D frame synchronisation
-    if (!call_marker(0xFFFFFFFFu, 0x8000068Cu)) return;
+    if (!call_marker(0xFFFFFFFFu, 0x8000068Cu, 0)) return;
     g::pc(0x80000690u);
-    g::loop(2);  // back to the top of the loop
+    gx::loop_pass(2, 46);  // back to the top of the loop: 0x800005E0-0x80000694
   }
 }

@@ -19,6 +19,12 @@ u32 boot_table() {
 
 }  // namespace
 
+// Its words, from the steps (an estimate of the layout: only the range is
+// given): Status (5), gp and sp (4), the FPU test (3) and FCSR (3), the
+// clear's set-up (5) and its pass (4), the table's call, BEV off (4), the
+// boot ROM table's address (5) and main's call; after main, the table
+// routine's arguments (8), its call, the break and the branch to itself.
+// Main never returns, so no path runs past its call.
 GUEST_ROUTINE(80000380, 80000454) {
   g::pc(0x80000390u);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | kEntryStatusBits);
@@ -32,42 +38,44 @@ GUEST_ROUTINE(80000380, 80000454) {
   if (g::mfc0(C0_STATUS) & (1u << 29)) {  // CU1: the FPU is usable
     g::ctc1(kEntryFcsr);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the FCSR write
   }
 
   // Uninitialised data and the stack, a word at a time.
-  g::pc(0x800003B4u);
+  g::pc(0x800003BCu);
   s32 n = s32(kInitialSp - kClearStart + 3) >> 2;
   u32 p = kClearStart;
   g::charge(5);
-  g::pc(0x800003C0u);
+  g::pc(0x800003D0u);
   do {
     g::wr32(p, 0);
     --n;
     p += 4;
-    g::loop(4);  // sw, addiu, bgtz with the pointer step in its delay slot
+    gx::pass_end(n > 0, 4, 4);  // sw, addiu, bgtz with the pointer step in its delay slot
   } while (n > 0);
 
-  if (!g::call(0x800006D0u, 0x800003D0u)) return;  // the game's interrupt handlers
-  g::pc(0x800003D8u);
+  if (!g::call(0x800006D0u, 0x800003E0u)) return;  // the game's interrupt handlers
+  g::pc(0x800003E8u);
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) & 0xFFBFFFFFu);  // BEV off: vectors in RAM
   g::charge(4);
 
-  g::pc(0x800003E8u);
+  g::pc(0x800003F8u);
   g::r(g::A0, boot_table());
   g::charge(5);
-  if (!g::call(0x80000508u, 0x800003FCu)) return;  // main; it does not return
+  if (!g::call(0x80000508u, 0x8000040Cu)) return;  // main; it does not return
 
   // Only if main ever returned: the boot ROM table's first routine.
-  g::pc(0x80000404u);
+  g::pc(0x80000414u);
   g::r(g::A0, g::r(g::V0));
   const u32 routine = g::rd32(boot_table());
   g::r(g::A1, 0);
   g::charge(8);
-  g::pc(0x8000041Cu);
+  g::pc(0x80000434u);
   if (!g::call_ptr(routine)) return;
-  g::pc(0x80000424u);
+  g::pc(0x8000043Cu);
   gx::brk(5);
-  g::pc(0x80000428u);
+  g::pc(0x80000440u);
   for (;;) g::loop(2);  // a branch to itself
 }
 

@@ -22,7 +22,10 @@
 // A routine whose description gives no length of its own is held to the
 // words up to the next routine's start (the routine ranges give that too).
 // A call that ends in an unwind (a stub returning straight to the test) is
-// cut short: its last stretch is held to N without the return.
+// cut short: its last stretch is held to N without the return. A routine
+// that leaves by its own eret (an exception handler, back to the code its
+// exception stopped) has no return pair: the eret is its last word, charged
+// by itself.
 //
 // A routine that ends by jumping to code past its own range (a switch's
 // case, whose jump goes to the return the switch's cases share, in the
@@ -63,6 +66,18 @@
 // places of all the calls of the guest tests, with the calls' pairs and
 // the return's, must be its range's words (tools/charge_held adds them up
 // over the test programs; see `place_record`).
+//
+// A call of a routine that charges by count, entered at its start and cut
+// short by an unwind while a call it made was open (a stub returning
+// straight to the test, or a routine that never returns and is left so), is
+// held from below up to that call: every word from its start to the call's
+// delay slot was run or declared left out on the way, so
+//   I + S - R >= (site + 8 - start) / 4,
+// S and R as above (a word past the call that a decision before it left
+// out counts too, hence the bound). A call one of whose loop passes stated
+// no words (g::loop, g::tick) does not hold so: its passes' words are not
+// known. A routine that never returns is held so on every path its tests
+// run.
 #pragma once
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -308,6 +323,7 @@ struct open_call {
   std::vector<charge_check::stretch> path;
   bool by_address = false;
   u32 stubs_seen = 0;
+  bool tail_jumped = false;  // it ended by a tail jump to another routine
   // A computed jump it took (a jr to no recorded return), counted among the
   // routines it entered whatever the jump reaches, and its tally there: what
   // runs after the jump is the target's.
@@ -323,6 +339,7 @@ struct open_call {
   s64 left_out_by_count = 0;
   std::vector<charge_check::left_out> skipped;
   s64 again = 0;
+  u32 stated = 0;  // loop passes that stated their words (of `passes`)
   s64 pass_left_out = 0;
   s64 last_pass_words = 0, pass_words = 0;
   source_place last_pass_at{}, pass_at{};
@@ -586,6 +603,7 @@ inline void pass_seen(int words, u32 passes, const g::place& at) {
     return;
   }
   c.again += s64(words) * s64(passes);
+  c.stated += passes;
   c.pass_words = passes == 1 ? words : 0;
   c.pass_at = {at.file, at.line};
 }
@@ -658,6 +676,31 @@ inline bool hold_below(const open_call& c, s64 ran) {
   return false;
 }
 
+// From below, a call of a routine that charges by count, entered at its
+// start and cut short while the call at `site` was open: the words up to
+// that call's delay slot are accounted for. False where they are not.
+inline bool hold_below_cut(const open_call& c, s64 ran, u32 site) {
+  const s64 before = s64(site + 8 - c.range->start) / 4;
+  const s64 accounted = ran + c.left_out - c.again;
+  if (accounted >= before) return true;
+  char line[220];
+  std::snprintf(line, sizeof line,
+                "cut short in its call at %08X: a path runs %lld instructions and declares %lld words left out, its "
+                "loop passes %lld words again: %lld words of the %lld up to the call accounted for",
+                site, (long long)ran, (long long)c.left_out, (long long)c.again, (long long)accounted,
+                (long long)before);
+  fault_line(c, line);
+  return false;
+}
+
+// The call a call cut short was waiting on: its jal pair's first word, 0
+// where the path's last entry is no call of its own range's words.
+inline u32 open_site(const open_call& c) {
+  if (c.path.empty() || !c.path.back().placed) return 0;
+  const u32 site = c.path.back().first;
+  return site >= c.range->start && site + 4 <= c.range->last ? site : 0;
+}
+
 // From below, a call that charges by address, entered at its start and
 // returned: each word of its range is named by a stretch or a call's pair
 // on one of its passes or declared left out, all but as many as it declared
@@ -707,6 +750,7 @@ inline void call_entered(const kq_routine* r, u32 pc) {
         up.path.push_back({site, site + 4, up.passes, true, false});
       } else {
         up.path.push_back({0, 0, up.passes, false, false});
+        up.tail_jumped = true;
       }
     }
   }
@@ -740,14 +784,21 @@ inline void call_left() {
     up.inner_stubs += (stub_log ? u32(stub_log->size()) : 0u) - done.stubs_at;
     up.stubs_seen = stub_log ? u32(stub_log->size()) : 0u;
   }
-  const bool returned = sh_target == done.depth;
+  // An unwind that a stub began by returning straight to the test comes
+  // down to the test's own call of the routine: the routine did not return.
+  const bool to_test = sh_n == done.depth && kq_ret_to == GuestTest::kHostSite + 8;
+  const bool returned = sh_target == done.depth && !to_test;
+  // Left by its own eret: the interrupt's mark was the unwind's target.
+  const bool by_eret = returned && kq_ret_to == KQ_IRQ_MARK && !done.tail_jumped && !done.jumped;
   if (done.by_address) hold_stretches(done, all, returned);
   if (!done.range) return;
   held.insert(done.routine->start);
   (done.by_address ? held_by_address : held_by_count).insert(done.routine->start);
   // The return's pair, charged by the call that entered it; a tail jump
-  // has none, and its pair is among the calls.
-  hold_range(done, instructions(minus(all, done.stretch)) + (returned ? 2 : 0), returned);
+  // has none, and its pair is among the calls; an eret is charged by the
+  // routine that runs it.
+  const s64 exit_words = returned && !by_eret ? 2 : 0;
+  hold_range(done, instructions(minus(all, done.stretch)) + exit_words, returned);
   // By its places: a call of a routine that charges by count, entered at
   // its start, that returned, made all its charges at places the check sees
   // when they and its calls' pairs with the return's are what it ran.
@@ -761,12 +812,22 @@ inline void call_left() {
         rec.sites.insert(s.first);
         ++pairs;
       }
-    if (done.places_differ || instructions(all) + 2 != done.place_words + 2 * pairs + 2) ++rec.off;
+    // The eret's word is charged by the eret itself, at no place.
+    if (done.places_differ || instructions(all) + exit_words != done.place_words + 2 * pairs + (by_eret ? 1 : 2))
+      ++rec.off;
     for (const auto& [at, words] : done.places) rec.places[at].insert(words);
   }
   if (returned && done.entry == done.range->start && below_held(done.range->start)) {
-    const bool ok = done.by_address ? hold_named_range(done) : hold_below(done, instructions(all) + 2);
+    const bool ok = done.by_address ? hold_named_range(done) : hold_below(done, instructions(all) + exit_words);
     (ok ? held_below : broke_below).insert(done.range->start);
+  } else if (!returned && done.entry == done.range->start && below_held(done.range->start) && !done.by_address &&
+             !done.jumped && !done.tail_jumped) {
+    if (const u32 site = open_site(done)) {
+      // A pass that stated no words leaves the path's words unknown: the
+      // call is not held from below (the routine stays listed).
+      const bool ok = done.passes == done.stated && hold_below_cut(done, instructions(all), site);
+      (ok ? held_below : broke_below).insert(done.range->start);
+    }
   }
 }
 

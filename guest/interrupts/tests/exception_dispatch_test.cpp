@@ -30,7 +30,7 @@ void boot_vector(u32) {
   g_boot.a0 = g::r(g::A0);
   g_boot.a1 = g::r(g::A1);
   g_boot.fcsr = g::cfc1();
-  g::eret();
+  kq_rte();  // back to the interrupted code; the boot ROM's own eret is not the handler's word
 }
 
 // What a table routine saw.
