@@ -58,6 +58,13 @@ void stretch_matrix(u32 q, const s32 d[3], s32 t, const span_literals& lit) {
 
 namespace linked_parts {
 
+// The span stage's words: the centroid 27, the spans 45, the longest span's
+// choice 7, its copy 6, the length's test 7, and its exclusive steps.
+int span_words() {
+  return 27 + 45 + 3 + 2 * kLongestSide + 6 + 7 + kPlainDraw + kStretchValue + kMatrixHead + kIdentity + kStretched +
+         kOrientation + kStretchDraw;
+}
+
 bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site) {
   // Centroid: each axis summed in 32 bits and divided by 3 toward zero.
   for (u32 c = 0; c < 3; ++c) {
@@ -149,14 +156,10 @@ namespace {
 
 constexpr span_frame kSpanLayout = {24, 40, 56, 72, 88};
 
-// The span model's gates (the owner's model and draw flag) 3 each; the span
-// stage's words: the centroid 27, the spans 45, the longest span's choice 7,
-// its copy 6, the length's test 7, and its exclusive steps.
+// The span model's gates (the owner's model and draw flag) 3 each.
 enum : int {
   kModelGate = 3,
   kDrawGate = 3,
-  kSpanWords = 27 + 45 + 3 + 2 * kLongestSide + 6 + 7 + kPlainDraw + kStretchValue + kMatrixHead + kIdentity +
-               kStretched + kOrientation + kStretchDraw,
 };
 
 // The steps fall short of the ranges by 61 words (without the rest pose)
@@ -194,16 +197,16 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
         if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW)) {
           if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_at, span_site)) return;
         } else {
-          gx::skips(kSpanWords);  // the span model
+          gx::skips(span_words());  // the span model
         }
       } else {
-        gx::skips(kDrawGate + kSpanWords);  // the span model
+        gx::skips(kDrawGate + span_words());  // the span model
       }
     } else {
-      gx::skips(kPublishWords + kModelGate + kDrawGate + kSpanWords);  // the point and the span model
+      gx::skips(kPublishWords + kModelGate + kDrawGate + span_words());  // the point and the span model
     }
   } else {
-    gx::skips(draw_words(m) + kPublishWords + kModelGate + kDrawGate + kSpanWords);  // the draw and the span model
+    gx::skips(draw_words(m) + kPublishWords + kModelGate + kDrawGate + span_words());  // the draw and the span model
   }
   finish(m, fr);
 }
