@@ -148,10 +148,15 @@ struct spawn_layout {
   u32 angle_factor, angle_divisor;                                // singles
   u32 free_routine;                                               // routine word written with the fields; 0: none there
   u32 attached_routine;  // routine word of an attached piece; 0: not written on attachment
+  // Guest pcs: the new record's address, the first attachment path and its
+  // index store, the second path and its index store (the first path's last
+  // store is the word before `end`, which the second path ends with).
+  u32 address, first, first_store, second, second_store;
 };
 // Takes the spawn request (`requests` holds it; cleared before the
 // allocation), allocates, sets the piece up and attaches it. GO_ON with the
-// piece in s1 when spawned, FINISH when the pool is full.
+// piece in s1 when spawned, FINISH when the pool is full (the words up to
+// `end` declared left out).
 flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests);
 
 }  // namespace aiming_parts

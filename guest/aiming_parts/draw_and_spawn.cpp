@@ -26,6 +26,12 @@ void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {
     g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(part + PART_POS + 4 * k) - g::rd32(pos + 4 * k));
 }
 
+// A spawned piece: the words of the attachment its path leaves out.
+flow left_out(int words) {
+  gx::skips(words);
+  return GO_ON;
+}
+
 }  // namespace
 
 s32 choose_model(const records& rec, u32 pc) {
@@ -80,7 +86,8 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
   if (!object_pool::in_pool(i)) {  // no record: the pool is full (or the answer lies outside it)
-    g::charge(3);
+    g::charge(span(S.alloc_call + 8, S.address));
+    gx::skips(span(S.address, S.end));  // the piece's set-up and attachment
     return FINISH;
   }
   const u32 d = object_pool::record(i);
@@ -130,32 +137,42 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   // to the second when it is a part record (the first's flag still counts).
   g::pc(S.attach);
   // An index outside the pool is none: no candidate, or the first itself.
+  // Each path charges its own words and declares the other's; the split of
+  // a path's tests between its record address and its flag, handler and
+  // kind tests is an estimate.
+  const int all = span(S.attach, S.end);
+  const int pre = span(S.attach, S.first);  // the two candidates and their tests
   const s32 j = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
   if (j < 0) {
     g::charge(3);
-    return GO_ON;
+    return left_out(all - 3);  // the rest of the attachment
   }
   const s32 k = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
   const u32 p = object_pool::record(j);
   if (k == j || k < 0) {
-    g::charge(10);
-    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return GO_ON;
-    g::charge(4);
-    if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return GO_ON;
-    g::charge(3);
-    if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return GO_ON;
+    int run = pre + span(S.first, S.first_store) - 10;  // P and its flag test
+    g::charge(run);
+    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return left_out(all - run);
+    g::charge(5);  // the handler test
+    run += 5;
+    if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return left_out(all - run);
+    g::charge(5);  // the kind test
+    run += 5;
+    if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return left_out(all - run);
     attach(S, d, j, part, p + OBJ_WORLD_POS);
-    g::charge(span(S.attach, S.end) / 3);
-    return GO_ON;
+    g::charge(span(S.first_store, S.second) + 1);  // with the last store before `end`
+    return left_out(span(S.second, S.end) - 1);    // the second path
   }
-  g::charge(12);
-  if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return GO_ON;
+  int run = pre + span(S.second, S.second_store) - 15;  // P's flag test
+  g::charge(run);
+  if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return left_out(all - run);
   const u32 q = object_pool::record(k);
-  g::charge(8);
-  if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return GO_ON;
+  g::charge(15);  // Q and its kind test
+  run += 15;
+  if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return left_out(all - run);
   attach(S, d, k, part, q + PART_POS);
-  g::charge(span(S.attach, S.end) / 4);
-  return GO_ON;
+  g::charge(span(S.second_store, S.end));
+  return left_out(span(S.first, S.second));  // the first path
 }
 
 }  // namespace aiming_parts
