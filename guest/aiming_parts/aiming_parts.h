@@ -133,8 +133,9 @@ flow choose_target(const aim_layout& A, const records& rec);
 // Moves the aim point from the start point toward the target point.
 void blend_aim_point(const aim_layout& A, u32 part);
 
-// The model of a part, or -1 when nothing is drawn.
-s32 choose_model(const records& rec, u32 pc);
+// The model of a part, or -1 when nothing is drawn (the words up to `end`,
+// the first after the draw, declared left out).
+s32 choose_model(const records& rec, u32 pc, u32 end);
 // One packet of model m at the part's position and matrix; `third_call` 0
 // when the handler has only two packet builders.
 struct draw_sites {

@@ -34,37 +34,69 @@ flow left_out(int words) {
 
 }  // namespace
 
-s32 choose_model(const records& rec, u32 pc) {
+s32 choose_model(const records& rec, u32 pc, u32 end) {
+  // The choice's words: the draw selector's test (3 with its delay slot),
+  // the model's (4), the selector's sign (2), the second model's load, test
+  // and branch-likely (3), whose delay slot takes the second model only
+  // when the branch is taken. A path that draws nothing leaves out the rest
+  // up to `end`, the first word after the draw.
   g::pc(pc);
+  const int all = span(pc, end);
   const s32 o = g::rds16(rec.object + OBJ_DRAW_SELECT);
   if (o < 0) {
     g::charge(3);
+    gx::skips(all - 3);  // the choice and the draw
     return -1;
   }
   s32 m = g::rds16(rec.part + PART_MODEL);
   if (m < kFirstModel) {
-    g::charge(6);
+    g::charge(7);
+    gx::skips(all - 7);  // the choice and the draw
     return -1;
   }
+  g::charge(9);
   if (o > 0) {
     const s32 m2 = g::rds16(rec.part + PART_MODEL_ALT);
-    if (m2 >= kFirstModel) m = m2;
-    g::charge(4);
+    g::charge(3);
+    if (m2 >= kFirstModel) {
+      m = m2;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the annulled delay slot
+    }
+  } else {
+    gx::skips(4);  // the second model's test
   }
-  g::charge(7);
   return m;
 }
 
 bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
   g::pc(D.pc);
+  if (!D.third_call) {
+    // Two builders: the flag's test and a1's move in its delay slot (4),
+    // then one builder's call (a0 set by the choice, a2 in the call's delay
+    // slot), the first's with its branch to the end (2).
+    g::r(g::A0, u32(m));
+    g::r(g::A1, pos);
+    g::r(g::A2, mat);
+    g::charge(4);
+    if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+      if (!g::call(kModelPacketAlt, D.alt_call)) return false;  // model packet, second kind
+      g::charge(2);
+      gx::skips(2);  // the other builder's call
+      return true;
+    }
+    gx::skips(span(D.alt_call, D.draw_call));   // the second kind's call and branch
+    return g::call(kModelPacket, D.draw_call);  // model packet
+  }
   if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(3);
     if (!gx::call3(kModelPacketAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
   }
-  if (D.third_call && (g::rd16(rec.object + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
+  if (g::rd16(rec.object + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     g::pc(D.third_call - 0x0C);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
@@ -73,7 +105,7 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
     g::charge(2);
     return true;
   }
-  g::charge(D.third_call ? 7 : 3);
+  g::charge(7);
   return gx::call3(kModelPacket, D.draw_call, u32(m), pos, mat);  // model packet
 }
 

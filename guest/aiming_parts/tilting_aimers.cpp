@@ -378,7 +378,7 @@ void run(const aimer_layout& A) {
     aim_weight(A, part, holds_target(A, rec, aimed));
     if (!matrix_turn(A, rec, sp)) return;
 
-    const s32 m = choose_model(rec, A.at(0x80055120u));
+    const s32 m = choose_model(rec, A.at(0x80055120u), A.draw.draw_call + 8);
     if (m >= 0 && !draw_part(A.draw, rec, m, sp)) return;
     u32 requests;
     if (!callback(A, part, requests)) return;
