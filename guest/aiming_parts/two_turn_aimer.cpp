@@ -343,7 +343,7 @@ GUEST_ROUTINE(80051B34, 800531EC) {
       store_identity(part + PART_AIM_MATRIX);
       g::charge(span(0x80053140u, 0x80053168u));
     }
-    const s32 m = choose_model(rec, 0x80053168u);
+    const s32 m = choose_model(rec, 0x80053168u, kDrawSites.draw_call + 8);
     if (m >= 0 && !draw_part(kDrawSites, rec, m, fr.sp())) return;
   }
   leave(kPose.frame, fr, kPose.ret, kPose.last);
