@@ -178,10 +178,10 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
     const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
     g::charge(3);
     if (mode == 0) {
-      rest_pose(part);
+      rest_pose(part, 20);
     } else {
       if (mode == 1) {
-        if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu)) return;
+        if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu, 8)) return;
       }
       if (!pose_from_track(0x800D6910u,
                            {.position_pc = 0x800D6968u,
@@ -190,7 +190,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
                             .out = PART_MATRIX,
                             .charge = 6,
                             .rotation = pose_maths::ROTATION_MADD},
-                           part, root, parent))
+                           {.test = 3, .negations = 10}, part, root, parent))
         return;
       g::pc(0x800D6D60u);
       const s32 model = g::rds16(part + PART_MODEL);

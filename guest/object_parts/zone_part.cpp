@@ -86,11 +86,11 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
-    rest_pose(part);
+    rest_pose(part, 20);
     return leave(fr);
   }
   if (mode == 1) {
-    if (!open_track(part, root, sp + 32, 0x800D5F04u)) return;
+    if (!open_track(part, root, sp + 32, 0x800D5F04u, 8)) return;
     g::pc(0x800D5F0Cu);
   }
   g::charge(3);
@@ -102,7 +102,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
                           .out = PART_MATRIX,
                           .charge = 6,
                           .rotation = pose_maths::ROTATION_MADD},
-                         part, root, parent))
+                         {.test = 3, .negations = 10}, part, root, parent))
       return;
   }
 
