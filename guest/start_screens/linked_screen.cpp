@@ -34,15 +34,19 @@ bool closing(sites& s, bool* over) {
   if (!g::call(kClosingArrow, s.next())) return false;
   if (!g::call(kClosingCountdown, s.next())) return false;
   g::pc(s.at + 8);
-  g::charge(3);
+  g::charge(2);
   *over = g::rs(g::V0) >= 2;
   return true;
 }
 
-// The end of the sequence with link mode 2 and exit code 3.
+// The end of the sequence with link mode 2 and exit code 3: its own link
+// decision, marker and exit code (11 words), then the fade that ends the
+// finish stretch, whose first 10 words it leaves out.
 bool other_mode(u32 at) {
   sites s{at};
-  return finish(s, 2, 3, true);
+  if (!finish(s, 2, 3, true, 2)) return false;
+  gx::skips(10);  // the finish stretch's link decision, marker and exit code
+  return true;
 }
 
 }  // namespace
@@ -166,8 +170,13 @@ GUEST_ROUTINE(80020088, 800207B0) {
 }
 
 // Step 12, one frame: the backdrop, the countdown field cleared, and the
-// end that the link state selects (or the closing stretch).
+// end that the link state selects (or the closing stretch). The words by
+// stretch: 57 up to the ends (0x8002088C-0x8002096C), link mode 1 2, the
+// other mode 11, the closing flag 4, step 6 5, the closing stretch 28, the
+// finish 14 and the return 5. The split of the first 57 between the
+// routine's own steps is an estimate: what the backdrop's calls leave.
 GUEST_ROUTINE(8002088C, 80020A80) {
+  constexpr u32 kModeOne = 2, kOtherMode = 11, kFlagEnd = 4, kWaitEnd = 5, kClosing = 28, kFinish = 14;
   gx::frame fr(40, 32);
   g::charge(2);
   if (!g::call(kAgreement, 0x80020898u)) return;
@@ -178,38 +187,48 @@ GUEST_ROUTINE(8002088C, 80020A80) {
   if (!backdrop_back(s)) return;
   g::pc(0x80020940u);
   g::wr32(kCountdown, 0);
-  g::charge(6);
+  g::charge(4);
   if (g::rd32(kClosingFlag) != 0) {
+    gx::skips(4 + kModeOne + kOtherMode + kFlagEnd + kWaitEnd);  // the dispatch and its ends
     sites c{0x800209C8u, 12};
     bool over;
     if (!closing(c, &over)) return;
     if (over) {
       sites e{0x80020A28u};
       if (!finish(e, 2, 1, true)) return;
+    } else {
+      gx::skips(kFinish);
     }
   } else {
     u32 end = kDecideLinkMode1;
-    g::charge(3);
+    g::charge(2);
     if (code - 1 < 11) {
       end = g::rd32(kDecisionTable + 4 * (code - 1));
-      g::charge(6);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the table's read and jump
     }
     switch (end) {
       case kDecideLinkMode1: {
+        g::charge(kModeOne);
+        gx::skips(kOtherMode + kFlagEnd + kWaitEnd + kClosing);
         sites e{0x80020A28u};
         if (!finish(e, 1, 1, true)) return;
         break;
       }
       case kDecideOtherMode:
+        gx::skips(kModeOne + kFlagEnd + kWaitEnd + kClosing);
         if (!other_mode(end)) return;
         break;
       case kDecideClosing:
         g::wr32(kClosingFlag, 1);
-        g::charge(3);
+        g::charge(kFlagEnd);
+        gx::skips(kModeOne + kOtherMode + kWaitEnd + kClosing + kFinish);
         break;
       case kDecideWait:
         g::wr32(kStepWord, 6);
-        g::charge(3);
+        g::charge(kWaitEnd);
+        gx::skips(kModeOne + kOtherMode + kFlagEnd + kClosing + kFinish);
         break;
       default:
         g::jump(end);  // no end of this step: the core's jump
@@ -217,7 +236,7 @@ GUEST_ROUTINE(8002088C, 80020A80) {
     }
   }
   g::pc(0x80020A70u);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }
