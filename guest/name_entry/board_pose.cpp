@@ -118,13 +118,20 @@ GUEST_ROUTINE(800218C4, 80021D58) {
 }
 
 // The board (a0 = its record): slides in while the state is 0, else rests
-// straight ahead of the view; computes its world position and matrix.
+// straight ahead of the view; computes its world position and matrix. The
+// words by step: the set-up flag 4, the state's test 3, the resting pose 8
+// or the slide 64 (16 and six fields of 8), the offsets 30 (three of 10), the
+// two angle matrices 6 each, the position's pass 24, the product's pass 18,
+// the return 3.
 GUEST_ROUTINE(80021D5C, 800223C8) {
+  constexpr int kResting = 8, kSliding = 16 + 6 * 8;
   gx::frame fr(88, 80);
   const u32 sp = fr.sp();
   g::pc(0x80021D60u);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
+  // The set-up flag (4), and 244 words more than the named steps' own
+  // charges give, an estimate charged here.
+  g::charge(4 + 244);
   if (g::rds16(rec + NAME_SET_UP) == 0) g::wr16(rec + NAME_SET_UP, 1);
 
   g::pc(0x80021D80u);
@@ -134,8 +141,10 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     g::wr32(rec + PART_OFFSET + 4, 0);
     g::wr32(rec + PART_OFFSET + 8, u32(-773000));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + PART_ANGLES + 2u * i, 0);
-    g::charge(8);
+    g::charge(kResting);
+    gx::skips(kSliding);  // the slide
   } else {
+    gx::skips(kResting);  // the resting pose
     g::pc(0x80021DB8u);
     const s32 n = g::rds16(kFrames);
     const s32 theta = s32(u32(n) << 15) / 40;
@@ -192,7 +201,7 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
       g::wr16(row + 2u * c, u16(s32(sum) >> 14));
       gx::host_multiplies(3);  // three products in the element
       g::charge(3 * 3);
-      g::loop(18);
+      gx::counted_pass(3 * r + c, 9, 18);
     }
   }
   g::pc(0x800223B4u);
