@@ -36,9 +36,7 @@ GUEST_ROUTINE(800963D8, 8009755C) {
   const s32 a = g::rds16(ang);
   const u32 h = g::rd16(ang + 2);
   const s32 s = sine_table::sine(h), c = sine_table::cosine(h);
-  // The position, the heading's sine and cosine (30), and 726 words more
-  // than the named steps' own charges give, an estimate charged here.
-  g::charge(30 + 726);
+  g::charge(30);
   const s32 x1 = add(add(x, t23(c)), -n(101, s)), z1 = add(add(z, -t23(s)), -n(101, c));
   const s32 x2 = add(add(x, -t23(c)), -n(101, s)), z2 = add(add(z, t23(s)), -n(101, c));
   const s32 x5 = add(add(x, c), s / 2), z5 = add(add(z, -s), c / 2);
