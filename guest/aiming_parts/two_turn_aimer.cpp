@@ -155,7 +155,7 @@ u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
   x = x * g::rdf(part + PART_AIM_WEIGHT);
   x = x * g::rdf(m);
   x = x / g::rdf(d);
-  return pose_maths::unsigned_word(x, g::rdf(u), {.split_charge = 0});
+  return pose_maths::unsigned_word(x, g::rdf(u), {.split_charge = 0, .plain_charge = 0});
 }
 
 // The rotation by angle n about the axis (three words at `axis`), in Q14 at

@@ -16,7 +16,9 @@ const fs kZero = fs::of_bits(0);
 
 // An arctangent result turned into a 16-bit angle: (f0 x K1) / K2, the
 // unsigned conversion against K3.
-u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, {.charge = 10, .split_charge = 0})); }
+u16 angle_of(fs f0, u32 lit) {
+  return u16(pose_maths::angle_word(f0, lit, {.charge = 10, .split_charge = 0, .plain_charge = 0}));
+}
 
 // f0 := atan2(y, x), the arctangent called at `site`.
 using pose_maths::arctan;

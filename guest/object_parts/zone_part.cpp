@@ -138,7 +138,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::pc(0x800D63FCu);
   static_assert(kZonePartHeadDiv == kZonePartHeadMul + 4 && kZonePartHeadWrap == kZonePartHeadMul + 8);
   // 8 more on the threshold's path, 5 on the plain one.
-  const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul, {.charge = 15, .split_charge = 3});
+  const u32 yaw =
+      pose_maths::angle_word(g::f(0), kZonePartHeadMul, {.charge = 15, .split_charge = 3, .plain_charge = 0});
   if (!gx::call1(kRotationSelect, 0x800D6458u, 3)) return;  // angles to matrix: order 3
   g::pc(0x800D6460u);
   g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));
