@@ -492,14 +492,8 @@ TEST_F(SerialInterrupt, OrdinaryHandlerGivesStopAndRestartBytesTheirMeaning) {
   // 0x04 restarts: at the reset with BEV set, else through the exception
   // entry with BEV set first.
   static u32 reached;
-  kq_override(RESET, [](u32 pc) {
-    reached = pc;
-    unwind_to_host();
-  });
-  kq_override(EXCEPTION_ENTRY, [](u32 pc) {
-    reached = pc;
-    unwind_to_host();
-  });
+  stub(RESET, [](u32 pc) { reached = pc; });
+  stub(EXCEPTION_ENTRY, [](u32 pc) { reached = pc; });
   for (const u32 bev : {SR_BEV, 0u}) {
     SCOPED_TRACE(bev);
     poke8(kAcia + 3, 0x04);
