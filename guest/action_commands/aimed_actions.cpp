@@ -26,7 +26,7 @@ s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
 
 // An angle in single precision scaled into 16-bit units.
 u16 scaled_angle(g::fs a, u32 consts) {
-  return u16(pose_maths::angle_word(a, consts, {.charge = 0, .split_charge = 0}));
+  return u16(pose_maths::angle_word(a, consts, {.charge = 0, .split_charge = 0, .plain_charge = 0}));
 }
 
 // The split between the steps is an estimate: the program lays out the two

@@ -16,7 +16,9 @@ s32 diff24(u32 a, u32 b) { return s32((a - b) << 8) >> 8; }
 
 // An angle in single precision scaled into 16-bit units, the split
 // conversion from the threshold on.
-u16 scaled(g::fs a, u32 consts) { return u16(pose_maths::angle_word(a, consts, {.charge = 0, .split_charge = 0})); }
+u16 scaled(g::fs a, u32 consts) {
+  return u16(pose_maths::angle_word(a, consts, {.charge = 0, .split_charge = 0, .plain_charge = 0}));
+}
 
 }  // namespace
 

@@ -133,8 +133,9 @@ flow choose_target(const aim_layout& A, const records& rec);
 // Moves the aim point from the start point toward the target point.
 void blend_aim_point(const aim_layout& A, u32 part);
 
-// The model of a part, or -1 when nothing is drawn.
-s32 choose_model(const records& rec, u32 pc);
+// The model of a part, or -1 when nothing is drawn (the words up to `end`,
+// the first after the draw, declared left out).
+s32 choose_model(const records& rec, u32 pc, u32 end);
 // One packet of model m at the part's position and matrix; `third_call` 0
 // when the handler has only two packet builders.
 struct draw_sites {
@@ -148,10 +149,15 @@ struct spawn_layout {
   u32 angle_factor, angle_divisor;                                // singles
   u32 free_routine;                                               // routine word written with the fields; 0: none there
   u32 attached_routine;  // routine word of an attached piece; 0: not written on attachment
+  // Guest pcs: the new record's address, the first attachment path and its
+  // index store, the second path and its index store (the first path's last
+  // store is the word before `end`, which the second path ends with).
+  u32 address, first, first_store, second, second_store;
 };
 // Takes the spawn request (`requests` holds it; cleared before the
 // allocation), allocates, sets the piece up and attaches it. GO_ON with the
-// piece in s1 when spawned, FINISH when the pool is full.
+// piece in s1 when spawned, FINISH when the pool is full (the words up to
+// `end` declared left out).
 flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests);
 
 }  // namespace aiming_parts

@@ -26,39 +26,77 @@ void attach(const spawn_layout& S, u32 d, s32 i, u32 part, u32 pos) {
     g::wr32(d + PIECE_OFFSET + 4 * k, g::rd32(part + PART_POS + 4 * k) - g::rd32(pos + 4 * k));
 }
 
+// A spawned piece: the words of the attachment its path leaves out.
+flow left_out(int words) {
+  gx::skips(words);
+  return GO_ON;
+}
+
 }  // namespace
 
-s32 choose_model(const records& rec, u32 pc) {
+s32 choose_model(const records& rec, u32 pc, u32 end) {
+  // The choice's words: the draw selector's test (3 with its delay slot),
+  // the model's (4), the selector's sign (2), the second model's load, test
+  // and branch-likely (3), whose delay slot takes the second model only
+  // when the branch is taken. A path that draws nothing leaves out the rest
+  // up to `end`, the first word after the draw.
   g::pc(pc);
+  const int all = span(pc, end);
   const s32 o = g::rds16(rec.object + OBJ_DRAW_SELECT);
   if (o < 0) {
     g::charge(3);
+    gx::skips(all - 3);  // the choice and the draw
     return -1;
   }
   s32 m = g::rds16(rec.part + PART_MODEL);
   if (m < kFirstModel) {
-    g::charge(6);
+    g::charge(7);
+    gx::skips(all - 7);  // the choice and the draw
     return -1;
   }
+  g::charge(9);
   if (o > 0) {
     const s32 m2 = g::rds16(rec.part + PART_MODEL_ALT);
-    if (m2 >= kFirstModel) m = m2;
-    g::charge(4);
+    g::charge(3);
+    if (m2 >= kFirstModel) {
+      m = m2;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the annulled delay slot
+    }
+  } else {
+    gx::skips(4);  // the second model's test
   }
-  g::charge(7);
   return m;
 }
 
 bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
   const u32 pos = rec.part + PART_POS, mat = rec.part + PART_MATRIX;
   g::pc(D.pc);
+  if (!D.third_call) {
+    // Two builders: the flag's test and a1's move in its delay slot (4),
+    // then one builder's call (a0 set by the choice, a2 in the call's delay
+    // slot), the first's with its branch to the end (2).
+    g::r(g::A0, u32(m));
+    g::r(g::A1, pos);
+    g::r(g::A2, mat);
+    g::charge(4);
+    if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
+      if (!g::call(kModelPacketAlt, D.alt_call)) return false;  // model packet, second kind
+      g::charge(2);
+      gx::skips(2);  // the other builder's call
+      return true;
+    }
+    gx::skips(span(D.alt_call, D.draw_call));   // the second kind's call and branch
+    return g::call(kModelPacket, D.draw_call);  // model packet
+  }
   if (g::rd16(rec.object + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) {
     g::charge(3);
     if (!gx::call3(kModelPacketAlt, D.alt_call, u32(m), pos, mat)) return false;  // model packet, second kind
     g::charge(2);
     return true;
   }
-  if (D.third_call && (g::rd16(rec.object + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER)) {
+  if (g::rd16(rec.object + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
     g::pc(D.third_call - 0x0C);
     g::wr32(sp + 16, 0x060E);
     g::r(g::A3, 15);
@@ -67,7 +105,7 @@ bool draw_part(const draw_sites& D, const records& rec, s32 m, u32 sp) {
     g::charge(2);
     return true;
   }
-  g::charge(D.third_call ? 7 : 3);
+  g::charge(7);
   return gx::call3(kModelPacket, D.draw_call, u32(m), pos, mat);  // model packet
 }
 
@@ -80,7 +118,8 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   g::pc(S.alloc_call + 8);
   const s32 i = g::rs(g::V0);
   if (!object_pool::in_pool(i)) {  // no record: the pool is full (or the answer lies outside it)
-    g::charge(3);
+    g::charge(span(S.alloc_call + 8, S.address));
+    gx::skips(span(S.address, S.end));  // the piece's set-up and attachment
     return FINISH;
   }
   const u32 d = object_pool::record(i);
@@ -130,32 +169,42 @@ flow spawn_piece(const spawn_layout& S, const records& rec, u32 requests) {
   // to the second when it is a part record (the first's flag still counts).
   g::pc(S.attach);
   // An index outside the pool is none: no candidate, or the first itself.
+  // Each path charges its own words and declares the other's; the split of
+  // a path's tests between its record address and its flag, handler and
+  // kind tests is an estimate.
+  const int all = span(S.attach, S.end);
+  const int pre = span(S.attach, S.first);  // the two candidates and their tests
   const s32 j = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_INDEX));
   if (j < 0) {
     g::charge(3);
-    return GO_ON;
+    return left_out(all - 3);  // the rest of the attachment
   }
   const s32 k = object_pool::pool_index(g::rds16(obj + OBJ_PARENT_PART));
   const u32 p = object_pool::record(j);
   if (k == j || k < 0) {
-    g::charge(10);
-    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return GO_ON;
-    g::charge(4);
-    if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return GO_ON;
-    g::charge(3);
-    if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return GO_ON;
+    int run = pre + span(S.first, S.first_store) - 10;  // P and its flag test
+    g::charge(run);
+    if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return left_out(all - run);
+    g::charge(5);  // the handler test
+    run += 5;
+    if (g::rd32(p + REC_HANDLER) == kDefaultHandler) return left_out(all - run);
+    g::charge(5);  // the kind test
+    run += 5;
+    if (g::rds16(p + REC_KIND) != object_pool::KIND_OBJECT) return left_out(all - run);
     attach(S, d, j, part, p + OBJ_WORLD_POS);
-    g::charge(span(S.attach, S.end) / 3);
-    return GO_ON;
+    g::charge(span(S.first_store, S.second) + 1);  // with the last store before `end`
+    return left_out(span(S.second, S.end) - 1);    // the second path
   }
-  g::charge(12);
-  if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return GO_ON;
+  int run = pre + span(S.second, S.second_store) - 15;  // P's flag test
+  g::charge(run);
+  if (g::rd32(p + OBJ_STATE_FLAGS) & OBJF_REMOVE) return left_out(all - run);
   const u32 q = object_pool::record(k);
-  g::charge(8);
-  if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return GO_ON;
+  g::charge(15);  // Q and its kind test
+  run += 15;
+  if (g::rds16(q + REC_KIND) != object_pool::KIND_PART) return left_out(all - run);
   attach(S, d, k, part, q + PART_POS);
-  g::charge(span(S.attach, S.end) / 4);
-  return GO_ON;
+  g::charge(span(S.second_store, S.end));
+  return left_out(span(S.first, S.second));  // the first path
 }
 
 }  // namespace aiming_parts

@@ -45,14 +45,20 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::pc(L.records);
   // A part that hangs on nothing (or whose parent does, where the
   // grandparent is read) is left alone, like a released one.
-  if (!object_pool::part_links(part, &rec.object, &rec.parent)) return FINISH;
+  if (!object_pool::part_links(part, &rec.object, &rec.parent)) {
+    gx::skips(span(L.records, L.ret));  // everything up to the epilogue
+    return FINISH;
+  }
   g::r(L.object_reg, rec.object);
   g::r(L.parent_reg, rec.parent);
   if (L.grandparent_reg >= 0) {
     g::charge(span(L.records, L.grandparent));
     g::pc(L.grandparent);
     const s32 grand = g::rds16(rec.parent + PART_PARENT);
-    if (!object_pool::in_pool(grand)) return FINISH;
+    if (!object_pool::in_pool(grand)) {
+      gx::skips(span(L.grandparent, L.ret));  // everything up to the epilogue
+      return FINISH;
+    }
     g::r(L.grandparent_reg, object_pool::record(grand));
     g::charge(span(L.grandparent, L.merge));
   } else {
@@ -64,7 +70,10 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   const u32 f = object_pool::merge_part_flags(
       part, rec.object, rec.parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(span(L.merge, L.dispatch));
-  if (f & RECF_RELEASE) return FINISH;
+  if (f & RECF_RELEASE) {
+    gx::skips(span(L.dispatch, L.ret));  // everything up to the epilogue
+    return FINISH;
+  }
 
   // The dispatch's seven words: the state's load, then a branch to the
   // reset for state 0 (3 words with its delay slot), a branch to the track
@@ -74,10 +83,12 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   if (state == 0) {
     g::charge(3);
     reset(L, part);
+    gx::skips(4 + span(L.open, L.ret));  // the dispatch's rest, the track and all after it
     return FINISH;
   }
   if (state == 1) {
     g::charge(5);
+    gx::skips(2 + span(L.reset, L.open));  // the jump to the evaluation, the reset
     g::pc(L.open);
     const bool mirrored = (g::rd16(rec.object + OBJ_PART_CONTROL) & PARTC_MIRRORED) != 0;
     const s32 track = g::rds16(part + (mirrored ? PART_TRACK_MIRROR : PART_NO));
@@ -85,7 +96,10 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     g::r(g::A1, u32(track));
     g::r(g::A2, part + PART_TRACK_STATE);
     g::r(g::A3, sp + L.open_out);
-    g::charge(span(L.open, L.open_call) + 1 - (mirrored ? 0 : 1));
+    // The other number's load is left out unless the part is mirrored; a3
+    // is set in the call's delay slot.
+    g::charge(span(L.open, L.open_call) - (mirrored ? 0 : 1));
+    if (!mirrored) gx::skips(1);
     if (!g::call(kTrackOpen, L.open_call)) return UNWIND;  // open the part's track
     if (L.clears_aim_ready) {
       g::pc(L.clear);
@@ -94,6 +108,7 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
     }
   } else {
     g::charge(7);
+    gx::skips(span(L.reset, L.eval));  // the reset and the track open
   }
 
   g::pc(L.eval);
@@ -101,11 +116,16 @@ flow pose(const pose_layout& L, records& rec, u32 sp) {
   g::r(g::A1, part + PART_TRACK_STATE);
   g::r(g::A2, part + PART_OFFSET);
   g::r(g::A3, part + PART_ANGLES);
-  g::charge(span(L.eval, L.eval_call) + 1);
+  g::charge(span(L.eval, L.eval_call));                  // a3 is set in the call's delay slot
   if (!g::call(kTrackEval, L.eval_call)) return UNWIND;  // evaluate the track at the object's frame
 
   g::pc(L.mirror);
-  g::charge(pose_maths::mirror_track(part, rec.object) ? span(L.mirror, L.parent) : 4);
+  if (pose_maths::mirror_track(part, rec.object)) {
+    g::charge(span(L.mirror, L.parent));
+  } else {
+    g::charge(4);
+    gx::skips(span(L.mirror, L.parent) - 4);  // the mirroring
+  }
   return GO_ON;
 }
 
@@ -115,7 +135,15 @@ void world_transform(const pose_layout& L, const records& rec) {
   const bool on_object = rec.parent == rec.object;
   const u32 p = on_object ? rec.object + OBJ_WORLD_POS : rec.parent + PART_POS;
   const u32 m = on_object ? rec.object + OBJ_WORLD_MATRIX : rec.parent + PART_MATRIX;
-  g::charge(span(L.parent, L.position));
+  // The parent's test with its delay slot (2), then the object's three
+  // words (with the branch over the parent's one) or the parent's one.
+  if (on_object) {
+    g::charge(span(L.parent, L.position) - 1);
+    gx::skips(1);  // the parent's matrix address
+  } else {
+    g::charge(span(L.parent, L.position) - 3);
+    gx::skips(3);  // the object's addresses and the branch over the parent's
+  }
 
   pose_maths::place_offset({.offset = part + PART_OFFSET,
                             .base = m,

@@ -72,7 +72,7 @@ GUEST_ROUTINE(800531F0, 800539F0) {
   if (f == GO_ON) {
     world_transform(kPose, rec);
     extra_turn(rec.part, g::r(g::S1));
-    const s32 m = choose_model(rec, 0x80053978u);
+    const s32 m = choose_model(rec, 0x80053978u, kDrawSites.draw_call + 8);
     if (m >= 0 && !draw_part(kDrawSites, rec, m, fr.sp())) return;
   }
   leave(kPose.frame, fr, kPose.ret, kPose.last);

@@ -88,7 +88,8 @@ constexpr aimer_layout make_aimer(bool t) {
            p(0x80054A34u), 0x802C0464u + c, 0x802C0468u + c, 0x802C046Cu + c, 0x802C0470u + c},
           {p(0x80055154u), p(0x80055164u), p(0x80055190u), p(0x800551A4u)},
           {p(0x800551D8u), p(0x800551E4u), p(0x8005521Cu), p(0x800552DCu), p(0x80055314u), p(0x80055364u),
-           p(0x800554DCu), 0x802C0494u + c, 0x802C0498u + c, kFreePiece, kAttachedPiece},
+           p(0x800554DCu), 0x802C0494u + c, 0x802C0498u + c, kFreePiece, kAttachedPiece, p(0x800551F8u), p(0x80055384u),
+           p(0x800553E8u), p(0x80055428u), p(0x8005549Cu)},
           t,
           0x802C0460u + c,
           0x802C0474u + c,
@@ -377,7 +378,7 @@ void run(const aimer_layout& A) {
     aim_weight(A, part, holds_target(A, rec, aimed));
     if (!matrix_turn(A, rec, sp)) return;
 
-    const s32 m = choose_model(rec, A.at(0x80055120u));
+    const s32 m = choose_model(rec, A.at(0x80055120u), A.draw.draw_call + 8);
     if (m >= 0 && !draw_part(A.draw, rec, m, sp)) return;
     u32 requests;
     if (!callback(A, part, requests)) return;

@@ -155,7 +155,7 @@ u32 turn_angle(u32 part, fs p, fs q, u32 m, u32 d, u32 u) {
   x = x * g::rdf(part + PART_AIM_WEIGHT);
   x = x * g::rdf(m);
   x = x / g::rdf(d);
-  return pose_maths::unsigned_word(x, g::rdf(u), {.split_charge = 0});
+  return pose_maths::unsigned_word(x, g::rdf(u), {.split_charge = 0, .plain_charge = 0});
 }
 
 // The rotation by angle n about the axis (three words at `axis`), in Q14 at
@@ -343,7 +343,7 @@ GUEST_ROUTINE(80051B34, 800531EC) {
       store_identity(part + PART_AIM_MATRIX);
       g::charge(span(0x80053140u, 0x80053168u));
     }
-    const s32 m = choose_model(rec, 0x80053168u);
+    const s32 m = choose_model(rec, 0x80053168u, kDrawSites.draw_call + 8);
     if (m >= 0 && !draw_part(kDrawSites, rec, m, fr.sp())) return;
   }
   leave(kPose.frame, fr, kPose.ret, kPose.last);

@@ -7,7 +7,9 @@
 
 namespace attached_placement {
 
-u32 convert_angle(fs r, u32 triple) { return pose_maths::angle_word(r, triple, {.charge = 9, .split_charge = 0}); }
+u32 convert_angle(fs r, u32 triple) {
+  return pose_maths::angle_word(r, triple, {.charge = 9, .split_charge = 0, .plain_charge = 0});
+}
 
 bool world_angles(u32 rec, const angle_triples& t, u32 at) {
   g::pc(at);

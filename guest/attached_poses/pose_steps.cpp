@@ -7,7 +7,9 @@
 
 namespace attached_poses {
 
-u16 angle_of(fs r, u32 k) { return u16(pose_maths::angle_word(r, k, {.charge = 8, .split_charge = 0})); }
+u16 angle_of(fs r, u32 k) {
+  return u16(pose_maths::angle_word(r, k, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
+}
 
 bool atan_angle(u32 site, fs y, fs x, u32 k, u16* out) {
   g::f(12, y);

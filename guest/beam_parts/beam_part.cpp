@@ -16,7 +16,7 @@ namespace {
 constexpr u32 kFireBlock = 24;  // eight words in the frame
 constexpr s32 kLevelStep = 256, kLevelMax = 4096;
 
-s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0})); }
+s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0, .plain_charge = 0})); }
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }
 

@@ -57,6 +57,12 @@ namespace {
 
 // Ends before 0xBFC02BC8, the handler word the board set-up installs for
 // exception-table entry 0, at which no routine of this system lies.
+// Of the 135 words of its range, the returning path runs the set-up's 9, a
+// word's pass (kRamPass: the lamp step's test 7 with the count and the
+// branch back, the lamp update 6, the patterns 20) and the end's 6; the
+// other 87 are the failure code and the lamp failure signal, words no
+// returning path runs. The split is an estimate.
+enum : int { kRamPass = 7 + 6 + 20, kFailureWords = 87 };
 GUEST_ROUTINE(BFC02A48, BFC02BC4) {
   g::pc(0xBFC02A48u);
   const u32 t4 = g::rd16(DIPS) & 0x0002u;  // pattern test on
@@ -67,6 +73,7 @@ GUEST_ROUTINE(BFC02A48, BFC02BC4) {
   s32 a3 = 8;  // lamp step
   u32 v1 = words;
   g::charge(9);
+  if (words == 0) gx::skips(kRamPass);  // the loop
   if (words != 0) {
     do {
       g::pc(0xBFC02A6Cu);
@@ -76,6 +83,8 @@ GUEST_ROUTINE(BFC02A48, BFC02BC4) {
         lamps(u16(0u - (1u << (u32(a3) & 31))));
         --a3;
         g::charge(6);
+      } else {
+        gx::skips(6);  // the lamp update
       }
       if (t4 != 0) {
         g::pc(0xBFC02A90u);
@@ -86,13 +95,16 @@ GUEST_ROUTINE(BFC02A48, BFC02BC4) {
         if ((g::rd32(a0) & 0xFFFF0000u) != 0xAAAA0000u) word_failed(a0, 0x00F0u);
         if ((g::rd32(a0) & 0x0000FFFFu) != 0xAAAAu) word_failed(a0, 0x000Fu);
         g::charge(20);
+      } else {
+        gx::skips(20);  // the patterns
       }
       g::wr32(a0, 0);
       --v1;
       a0 += 4;
-      g::loop(7);
+      gx::pass_end(v1 != 0, 7, kRamPass);
     } while (v1 != 0);
   }
+  gx::skips(kFailureWords);  // the failure code
   g::r(g::A0, a0);
   g::r(g::A2, u32(a2));
   g::r(g::A3, u32(a3));

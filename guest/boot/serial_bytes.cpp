@@ -96,6 +96,16 @@ GUEST_ROUTINE(BFC02F28, BFC02FAC) {
 
 // Poll, a0 = wait periods (negative: for ever, 0: one look): v0 = a usable
 // byte, or -1 (time-out, nothing there, or a receive error of a polled port).
+// The split of its 118 words between the steps is an estimate: the frame
+// and the set-up 29 (15 of them beyond the operations step 1 names), a
+// period's start 8, a look (kPollPass) of the port kind's test 4, the
+// ring's 23, the polled port's 11, the filter's 5, the return of the byte
+// 2, the clock's 15 and the decision 4, then the period count's 5, the
+// time-out's -1 1 and the shared exit 11.
+enum : int {
+  kPollPass = 4 + 23 + 11 + 5 + 2 + 15 + 4,  // a look, to its branch back
+  kPeriodPass = 8 + kPollPass + 5,           // a period, to its branch back
+};
 GUEST_ROUTINE(BFC02FB0, BFC03184) {
   g::pc(0xBFC02FB0u);
   const u32 ra = g::r(g::RA);
@@ -105,7 +115,7 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
   const u32 port_rec = port();
   const u32 svc = services();
   u32 start = g::mfc0(C0_COUNT);
-  g::charge(14);
+  g::charge(29);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     fr.pop();
@@ -122,8 +132,9 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
       // A look for a byte.
       g::pc(0xBFC0301Cu);
       s32 byte = -1;
-      bool look_at_clock = true;
+      g::charge(4);
       if (g::rd8(port_rec + PR_FLAGS) & 1u) {
+        g::charge(1);
         if (!call_slot(svc + CS_LOCK, 0xBFC03030u)) return;
         const u32 s = g::r(g::V0);
         const u32 w = g::rd8(SERIAL + SS_WRITE), r = g::rd8(SERIAL + SS_READ);
@@ -132,52 +143,102 @@ GUEST_ROUTINE(BFC02FB0, BFC03184) {
           byte = g::rd8(SERIAL + SS_RING + r);
           g::wr8(SERIAL + SS_READ, u8(r + 1 == RING_SIZE ? 0 : r + 1));
           g::charge(6);
+        } else {
+          gx::skips(6);  // the byte's take
         }
         g::r(g::A0, s);
+        g::charge(2);
         if (!call_slot(svc + CS_UNLOCK, 0xBFC03070u)) return;
+        g::charge(2);
+        if (byte >= 0) {
+          g::charge(2);
+          gx::skips(11);  // the polled port's look
+        } else {
+          gx::skips(2 + 11 + 5 + 2);  // the jump over the polled look, it, the filter
+        }
       } else {
+        gx::skips(23);  // the ring's look
         const u32 a = acia();
         const u32 status = g::rd8(a + ACIA_STATUS_REG);
         g::charge(5);
         if (status & ACIA_ERRORS) {
           g::rd8(a + ACIA_DATA_REG);  // the byte is discarded
+          g::charge(1 + 2);
+          // The rest of the look and of the period, the time-out's -1.
+          gx::skips(2 + 1 + 5 + 2 + 15 + 4 + 5 + 1);
           return leave(0xFFFFFFFFu);
         }
-        if (status & ACIA_RX_FULL) byte = g::rd8(a + ACIA_DATA_REG);
+        gx::skips(1 + 2);  // the discard
+        g::charge(2);
+        if (status & ACIA_RX_FULL) {
+          byte = g::rd8(a + ACIA_DATA_REG);
+          g::charge(1);
+        } else {
+          gx::skips(1 + 5 + 2);  // the byte's read, the filter
+        }
       }
+      bool look_at_clock = true;
       if (byte >= 0) {
         g::r(g::A0, u32(byte));
+        g::charge(1);
         if (!g::call(SERIAL_FILTER, 0xBFC030D0u)) return;
         g::charge(2);
-        if (g::r(g::V0) == 0) return leave(u32(byte));
+        if (g::r(g::V0) == 0) {
+          g::charge(2);
+          gx::skips(15 + 4 + 5 + 1);  // the clock, the decisions, the time-out's -1
+          return leave(u32(byte));
+        }
+        gx::skips(2 + 15);      // the byte's return, the clock
         look_at_clock = false;  // consumed: decide without the clock
       }
       if (look_at_clock) {
         g::pc(0xBFC030E0u);
         const u32 now = g::mfc0(C0_COUNT);
+        g::charge(4);
         if (deadline < now) {
+          gx::skips(4);  // the side of a deadline not passed
+          g::charge(2);
           if (wrap == 1) {
             --phases;
             wrap = 0;
+            g::charge(4);
+          } else {
+            gx::skips(4);  // the phase step, the jump over the other side
           }
-        } else if (wrap == 0) {
-          --phases;
-          wrap = 1;
+        } else {
+          gx::skips(6);  // the side of a passed deadline
+          g::charge(2);
+          if (wrap == 0) {
+            --phases;
+            wrap = 1;
+            g::charge(2);
+          } else {
+            gx::skips(2);  // the phase step
+          }
         }
         start = now;
-        g::charge(8);
+        g::charge(1);
       }
       // Decide.
-      if (phases > 0 && periods > 0) {
-        g::loop(4);
-        continue;
-      }
-      break;
+      g::charge(2);
+      if (phases <= 0) gx::skips(2);  // the period count's test
+      const bool again = phases > 0 && periods > 0;
+      gx::pass_end(again, phases > 0 ? 2 : 0, kPollPass);
+      if (!again) break;
     }
+    g::charge(2);
+    bool again = true;
     if (periods >= 0) {
       --periods;
-      if (periods <= 0) return leave(0xFFFFFFFFu);
+      g::charge(3);
+      again = periods > 0;
+    } else {
+      gx::skips(3);  // the count's step and test
     }
-    g::loop(5);
+    gx::pass_end(again, 0, kPeriodPass);
+    if (!again) {
+      g::charge(1);
+      return leave(0xFFFFFFFFu);
+    }
   }
 }

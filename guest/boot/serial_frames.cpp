@@ -31,6 +31,26 @@ u32 receive_limit(u32 port_rec) {
 
 // Receive, a0 = receive frame_record, a1 = a byte already taken (0 for none,
 // negative for nothing): v0 = the frame buffer holding a checked frame, or 0.
+//
+// The split of its 134 words between the steps is an estimate, in program
+// order (kFrameIn): the frame and the set-up 21 (5 of them beyond the
+// operations they name), the count's test 2, the hunt's SYN test 2, a hunt
+// pass 6 (the poll, its sign test, the SYN test and branch back), the quiet
+// line's return 2, the opening SYN's 2, the write position and the SYN test
+// 4, the resumed SYN's 3, a collect pass 17, the quiet line's count and
+// return 3, the closing SYN's 1, the empty frame's test and return 4, the
+// decode's set-up 4, a decode pass 25, its tail 7, the length check 7 and
+// its return 2, the checksum check 7 and its return 2, the frame's result 1,
+// the shared exit 12.
+enum : int {
+  kHuntPass = 6,
+  kCollectPass = 17,
+  kDecodePass = 25,
+  // The words from the opening SYN's to the end, less the exit.
+  kAfterHunt = 2 + 4 + 3 + kCollectPass + 3 + 1 + 4 + 4 + kDecodePass + 7 + 7 + 2 + 7 + 2 + 1,
+  // The words from the empty frame's test to the end, less the exit.
+  kAfterCollect = 4 + 4 + kDecodePass + 7 + 7 + 2 + 7 + 2 + 1,
+};
 GUEST_ROUTINE(BFC03188, BFC0339C) {
   g::pc(0xBFC03188u);
   const u32 ra = g::r(g::RA);
@@ -40,7 +60,7 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   const u32 port_rec = port();
   const u32 poll = g::rd32(port_rec + PR_POLL);
   const u32 most = (8 * receive_limit(port_rec) + 6) / 7;  // line bytes kept of one frame
-  g::charge(16);
+  g::charge(21);
   gx::host_divides(1);  // by 7
   g::charge(35 * 1);
   auto leave = [&](u32 v0) {
@@ -49,7 +69,8 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
     g::charge(10);
     ret_from(ra);
   };
-  // The next byte from the line, or negative when it is quiet.
+  // The next byte from the line, or negative when it is quiet (a0 = 0 in
+  // the call's delay slot).
   auto next = [&](u32 site) -> bool {
     g::r(g::A0, 0);
     g::pc(site);
@@ -62,75 +83,134 @@ GUEST_ROUTINE(BFC03188, BFC0339C) {
   g::charge(2);
   if (c == 0) {
     // Hunting for the opening SYN.
+    g::charge(2);
+    if (b == s32(SYN)) gx::skips(kHuntPass);  // the hunt's pass
     while (b != s32(SYN)) {
       if (!next(0xBFC031C8u)) return;
-      // The pass's words up to the byte's sign test, run by the pass that
-      // leaves on a quiet line too (the SYN test, the poll's argument, the
-      // test and its slot); the branch back after it. The split of the
-      // pass's five words is an estimate.
-      g::charge(3);
-      if (b < 0) return leave(0);
-      g::loop(2);
+      g::charge(2);
+      if (b < 0) {
+        gx::skips(2 + kAfterHunt);  // the SYN test, all after the hunt
+        g::charge(2);
+        return leave(0);
+      }
+      g::charge(2);
+      gx::pass_end(b != s32(SYN), 0, kHuntPass);
     }
+    gx::skips(2);  // the quiet line's return
     c = 1;
     b = 0;
+    g::charge(2);
+  } else {
+    gx::skips(2 + kHuntPass + 2 + 2);  // the hunt
   }
   const u32 raw = g::rd32(rec + FR_RAW);
   u32 w = raw + c - 1;
   g::charge(4);
   if (b == s32(SYN)) {
     --c;
+    g::charge(3);
+    gx::skips(kCollectPass + 3 + 1);  // the collect loop, its two ends
   } else {
+    gx::skips(3);  // the resumed SYN's
     for (;;) {
       g::pc(0xBFC03228u);
+      g::charge(2);
       if (b < 0) {
         g::wr16(rec + FR_COUNT, u16(c));  // the frame goes on at the next call
+        g::charge(3);
+        gx::skips(kCollectPass - 2 + 1 + kAfterCollect);  // the pass's rest, all after the loop
         return leave(0);
       }
+      g::charge(2);
       if (b == s32(SYN)) {
         --c;
+        g::charge(1);
+        gx::skips(kCollectPass - 4 + 3);  // the pass's rest, the quiet line's count
         break;
       }
-      if (c <= most && (b >= 0x80 || b == 0x03)) {
-        ++c;
-        g::wr8(w++, u8(b));
-        g::charge(4);
+      g::charge(2);
+      if (c <= most) {
+        g::charge(2);
+        if (b < 0x80)
+          g::charge(2);
+        else
+          gx::skips(2);  // the 0x03 test
+        if (b >= 0x80 || b == 0x03) {
+          ++c;
+          g::wr8(w++, u8(b));
+          g::charge(3);
+        } else {
+          gx::skips(3);  // the store
+        }
+      } else {
+        gx::skips(4 + 3);  // the byte's tests, the store
       }
       if (!next(0xBFC03270u)) return;
-      g::loop(8);
+      gx::pass_end(true, 2, kCollectPass);
     }
   }
-  if (c == 0) return leave(0);  // an empty frame
+  g::charge(2);
+  if (c == 0) {
+    g::charge(2);
+    gx::skips(kAfterCollect - 4);  // the decode and the checks
+    return leave(0);               // an empty frame
+  }
+  gx::skips(2);  // the empty frame's return
 
   // Decode the stored line bytes into the frame buffer.
   const u32 frame = g::rd32(rec + FR_FRAME);
   u32 out = frame, k = 0, carry = 0;
+  g::charge(4);
   for (u32 i = 0; i < c; ++i) {
     const u32 v = g::rd8(raw + i) & 0x7Fu;
+    g::charge(4);
     if (k == 0) {
       carry = v;
+      g::charge(3);
+      gx::skips(11);  // the byte's merge
     } else {
       g::wr8(out++, u8((carry << k) | (v >> (7 - k))));
       carry = v & ((1u << (7 - k)) - 1);
+      g::charge(11);
+      gx::skips(3);  // the first byte's carry
     }
     if (++k == 8) k = 0;
-    g::loop(12);
+    gx::pass_end(i + 1 < c, 4 + 3, kDecodePass);
   }
-  if (k == 1) g::wr8(out++, u8(carry << 1));
+  g::charge(2);
+  if (k == 1) {
+    g::wr8(out++, u8(carry << 1));
+    g::charge(3);
+  } else {
+    gx::skips(3);  // the last carry's byte
+  }
   const u32 m = out - frame;
   g::wr16(rec + FR_COUNT, 0);
-  g::charge(6);
+  g::charge(2);
 
   g::r(g::A0, g::rd16(frame + MF_LENGTH));
+  g::charge(1);
   if (!g::call(ORDER16, 0xBFC03318u)) return;
   const u32 length = g::r(g::V0) & 0xFFFFu;
-  g::charge(3);
-  if (m != length + 8) return leave(0);
+  g::charge(4);
+  if (m != length + 8) {
+    g::charge(2);
+    gx::skips(7 + 2 + 1);  // the checksum check, the frame's result
+    return leave(0);
+  }
+  gx::skips(2);  // the length's return
   g::r(g::A0, frame);
   g::r(g::A1, m);
+  g::charge(2);
   if (!g::call(CHECKSUM, 0xBFC03338u)) return;
   g::charge(3);
-  if (g::r(g::V0) != g::rd8(frame + MF_CHECKSUM)) return leave(0);
+  if (g::r(g::V0) != g::rd8(frame + MF_CHECKSUM)) {
+    g::charge(2);
+    gx::skips(1);  // the frame's result
+    return leave(0);
+  }
+  gx::skips(2);  // the checksum's return
+  g::charge(1);
   leave(frame);
 }
 

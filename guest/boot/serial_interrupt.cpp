@@ -100,7 +100,13 @@ GUEST_ROUTINE(BFC0349C, BFC0366C) {
   g::mtc0(C0_STATUS, (a0 & ~2u & ~lower_lines) | 1u);
   const u32 a = g::rd32(SERIAL + SS_ACIA);
   const u32 status = g::rd8(a + ACIA_STATUS_REG);
-  g::charge(16);
+  // The split between the steps is an estimate: the 117 words give the
+  // mask and the two status tests 53 (37 beyond the operations they name),
+  // the discard 1, the byte's read and test 3, the code byte's test 3, the
+  // event swap 10, the lamps 3, the 0x04 test 2, its Status test 3 and its
+  // two jumps 2 and 5, the ring 16, the level test 4, event 0's post 4, and
+  // each of the two returns (v0 = 0, v0 = -1) 4.
+  g::charge(53);
   auto leave = [&](u32 v0) {
     g::r(g::V0, v0);
     g::charge(2);
@@ -108,37 +114,58 @@ GUEST_ROUTINE(BFC0349C, BFC0366C) {
   };
   if (status & ACIA_ERRORS) {
     g::rd8(a + ACIA_DATA_REG);
+    g::charge(1);
+    gx::skips(59);  // the byte's meanings, the ring, the return of -1
     return leave(0);
   }
-  if ((status & ACIA_RX_FULL) == 0) return leave(0);
+  if ((status & ACIA_RX_FULL) == 0) {
+    gx::skips(60);  // the discard, the byte's meanings, the ring, the return of -1
+    return leave(0);
+  }
   const u8 c = g::rd8(a + ACIA_DATA_REG);
   g::charge(3);
   if (c == 0x03) {
+    g::charge(3);
+    gx::skips(37);  // the discard, the restart, the ring and event 0
     if (g::rd8(STATE + MS_CODE) == 2) {
       g::wr32(state(MS_ACCEPTED), g::rd32(state(MS_ACCEPTED)) & ~1u);
       g::wr32(state(MS_POSTED), (g::rd32(state(MS_POSTED)) & ~1u) | 2u);
       g::charge(10);
+      gx::skips(7);  // the lamps, the return of -1
       return leave(0);
     }
     lamps(0xFF00);
+    g::charge(3);
+    gx::skips(14);  // the event swap, the return of 0
     return leave(0xFFFFFFFFu);
   }
+  g::charge(2);
   if (c == 0x04) {
     const u32 s = g::mfc0(C0_STATUS);
     g::charge(3);
+    gx::skips(49);  // the discard, the stop byte, the ring, event 0, both returns
     if (s & SR_BEV) {
+      gx::skips(5);  // the jump through the exception entry
       g::pc(0xBFC03608u);
       g::jump(RESET);
       return;
     }
+    gx::skips(2);  // the jump to the reset
     g::mtc0(C0_STATUS, s | SR_BEV);
+    g::charge(3);
     g::pc(0xBFC0361Cu);
     g::jump(EXCEPTION_ENTRY);
     return;
   }
   queue_byte(c);
-  if (g::rd16(state(MS_LEVEL)) & 2u) return leave(0);
+  g::charge(4);
+  gx::skips(27);  // the discard, the stop and the restart byte
+  if (g::rd16(state(MS_LEVEL)) & 2u) {
+    gx::skips(8);  // event 0, the return of -1
+    return leave(0);
+  }
   g::wr32(state(MS_POSTED), g::rd32(state(MS_POSTED)) | 1u);
   g::charge(4);
+  gx::skips(4);  // the return of 0
   leave(0xFFFFFFFFu);
 }

@@ -31,7 +31,7 @@ void complete() {
   else
     g::wr32(ctx + pc_slot(g::V0) + 4, g::r(g::V0));
   g::r(g::SP, g::r(g::SP) + RESUME_BUFFER);
-  g::charge(12);
+  g::charge(10);  // the jump's pair ends the path's 12 words
   g::jump(RESUME);
 }
 
@@ -40,6 +40,9 @@ void complete() {
 // The dispatcher: v0 = 4 x the service number, ra = the caller's return
 // address. Entry 0xBFC0138C is the completion path, which a long jump into a
 // waiting call's resume buffer reaches with the final result.
+// Words of the range: 85 up to the handler call's delay slot (0xBFC01340),
+// 18 from the handler's return to the completion path (the sign test's 12,
+// the monitor hand-over's 6), the completion path's 12.
 GUEST_ROUTINE(BFC011F0, BFC013B8, SERVICE_DONE) {
   if (pc == SERVICE_DONE) return complete();
   g::pc(SERVICE_DISPATCH);
@@ -56,11 +59,18 @@ GUEST_ROUTINE(BFC011F0, BFC013B8, SERVICE_DONE) {
     g::mtc0(C0_STATUS, caller_status);  // in the delay slot of the return
     g::ret();
   };
-  if (table == 0) return refuse();
+  if (table == 0) {
+    gx::skips(103);  // the handler's word on to the completion path's end
+    return refuse();
+  }
   const u32 handler = g::rd32(table + offset);
   g::r(g::V0, handler);
   g::charge(3);
-  if (handler == 0) return refuse();
+  if (handler == 0) {
+    gx::skips(100);  // the caller's record on to the completion path's end
+    return refuse();
+  }
+  gx::skips(4);  // the refusal and its return
 
   // The caller as if stopped at its return address.
   g::wr16(state(MS_LEVEL), 1);
@@ -85,7 +95,10 @@ GUEST_ROUTINE(BFC011F0, BFC013B8, SERVICE_DONE) {
   g::wr32(ctx + PC_CAUSE, cause);
   for (int n = g::S4; n <= g::S7; ++n) store(n);
   if (caller_status & SR_CU1) g::wr32(ctx + PC_FCSR, g::cfc1());
-  g::charge(30);
+  // The split of the first 85 words between the steps is an estimate: the
+  // entry's 8, the handler's test 3, the refusal 4, the call 5 and the
+  // record's 65 (35 of them beyond the stores the steps name).
+  g::charge(65);
 
   // The service runs with the boot exception vector and the boot ROM's gp.
   const u32 status = caller_status | SR_BEV;
@@ -109,8 +122,12 @@ GUEST_ROUTINE(BFC011F0, BFC013B8, SERVICE_DONE) {
   g::wr32(sp + JB_RA, SERVICE_DONE);
   g::wr32(sp + JB_STATUS, masked);
   g::charge(12);
-  if (g::rs(g::V0) < 0) return complete();
+  if (g::rs(g::V0) < 0) {
+    gx::skips(6);  // the hand-over to the monitor
+    return complete();
+  }
   // Zero or more: the call waits in the monitor with its resume buffer.
+  gx::skips(12);  // the completion path
   g::r(g::V0, 0xFFFFFFFFu);
   g::mtc0(C0_STATUS, a2);
   g::wr32(state(MS_PENDING), sp);
@@ -127,6 +144,9 @@ void service_entry(u32 pc) {
   // The last entry's range holds the word after it, before the default
   // handler at 0xBFC015C0, that no path runs.
   if (pc == 0xBFC015B4u) gx::skips(1);
+  // Entry 2's range runs on over entries 3 to 62 (60 entries of two words),
+  // which its path does not run.
+  if (pc == 0xBFC013CCu) gx::skips(120);
   g::jump(SERVICE_DISPATCH);
 }
 

@@ -42,7 +42,9 @@ int break_words(const breakaway_piece& p) { return kOwner + kAllocation + made_w
 constexpr s32 kPieceOffsetY = -1779;
 
 // The arctangent's angle to a 16-bit angle with the triple at `at`.
-u16 to_angle(fs a, u32 at) { return u16(pose_maths::angle_word(a, at, {.charge = 0, .split_charge = 0})); }
+u16 to_angle(fs a, u32 at) {
+  return u16(pose_maths::angle_word(a, at, {.charge = 0, .split_charge = 0, .plain_charge = 0}));
+}
 
 // f0 := atan2(y, x), the arctangent called at `site`.
 using pose_maths::arctan;

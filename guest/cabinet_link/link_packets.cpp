@@ -35,47 +35,81 @@ void no_reception() {
   }
 }
 
+// Words of the per-frame service's range (245): the frame's 3, the ring's
+// first test 6, a slot's pass (kSlotPass: the slot's read and count test 8,
+// the marker's test 5, the copy's set-up 2 and pass 9, the sum's test 3, the
+// take-in 6 with its jump to the ring's end, the bad sum's 5, the next
+// slot's 5), the frame without reception 15, the ring's end 5; the packet's
+// start 6, its header and bytes 81, the field's choice 9 and its ten cases
+// 43 (from 0x8000C18C, each its own words), the frame bytes' test 2 and
+// pass 8, the tail 14, the send's test 2 and call 2, the return 6. The split
+// is an estimate but for the cases; the header and bytes carry 65 words
+// beyond the stores they name.
+enum : int {
+  kCopyPass = 9,
+  kSlotPass = 8 + 5 + 2 + kCopyPass + 3 + 6 + 5 + 5,
+  kNoReception = 15,
+  kFieldCaseWords = 43,
+  kDataPass = 8,
+};
+
 // Takes in the newest valid packet of the ring; false when an unwind passes.
 bool intake(bool* took) {
   *took = false;
   g::pc(0x8000BF40u);
   u32 s = u32(g::rds16(kRxHead) - 1) & (kRingSlots - 1);
   g::charge(6);
-  if (s32(s) == g::rds16(kRxDone)) return true;
+  if (s32(s) == g::rds16(kRxDone)) {
+    gx::skips(kSlotPass);  // the ring's slots
+    return true;
+  }
   for (;;) {
     g::pc(0x8000BF60u);
     const u32 slot = ring_slot(s);
     const u32 n = g::rd16(slot);
     const u32 w = g::rd16(slot + 2);
     g::charge(8);
-    if (n - kMinPacket < kMaxPacket - kMinPacket + 1 && (g::rd16(rx_word(w)) & 0xFFu) == kMarker) {
+    bool valid = n - kMinPacket < kMaxPacket - kMinPacket + 1;
+    if (valid) {
+      g::charge(5);
+      valid = (g::rd16(rx_word(w)) & 0xFFu) == kMarker;
+    } else {
+      gx::skips(5);  // the marker's test
+    }
+    if (valid) {
       u32 sum = 0;
+      g::charge(2);
       for (u32 i = 1; i <= n - 3; ++i) {
         g::pc(0x8000BFA0u);
         const u32 byte = g::rd16(rx_word(w + i)) & 0xFFu;
         g::wr8(kRxCopy + i - 1, u8(byte));
         sum += byte;
-        g::loop(9);
+        gx::pass_end(i + 1 <= n - 3, kCopyPass, kCopyPass);
       }
       g::pc(0x8000BFD0u);
       g::charge(3);
       if ((sum & 0xFFu) == 0) {
-        g::r(g::A0, u32(s32(s16(n - 3))));
+        g::r(g::A0, u32(s32(s16(n - 3))));  // in the call's delay slot
         if (!g::call(kTakeIn, 0x8000BFDCu)) return false;
         g::pc(0x8000BFE4u);
         g::wr16(kLinkState, 0);
-        g::charge(2);
+        g::charge(4);
+        gx::skips(5 + 5 + kNoReception);  // the bad sum's, the next slot's, no reception
         *took = true;
         return true;
       }
+      gx::skips(6);  // the take-in
       count_up(kLinkBadSumCount);
       g::wr16(kLinkState, 1);
       g::charge(2);
+    } else {
+      gx::skips(2 + kCopyPass + 3 + 6 + 5);  // the copy, the sum's test, the take-in, the bad sum's
     }
     s = (s - 1) & (kRingSlots - 1);
     g::pc(0x8000C020u);
-    if (s32(s) == g::rds16(kRxDone)) return true;
-    g::loop(5);
+    const bool again = s32(s) != g::rds16(kRxDone);
+    gx::pass_end(again, 5, kSlotPass);
+    if (!again) return true;
   }
 }
 
@@ -83,6 +117,9 @@ bool intake(bool* took) {
 // program's table names; 0 when the table names no case (the core's jump
 // has reported it).
 bool field_byte(u32 seq, u32* byte) {
+  // The cases' words, from their starts to the next one's (the last to the
+  // put after them at 0x8000C238).
+  static constexpr int kCaseWords[10] = {3, 4, 5, 4, 5, 5, 5, 4, 4, 4};
   g::pc(0x8000C150u);
   const u32 k = (seq >> 1) % 10;
   g::divu(seq >> 1, 10);
@@ -99,7 +136,8 @@ bool field_byte(u32 seq, u32* byte) {
     else
       nibble = g::rd8(kLinkSetting);
     *byte = 16 * field + (nibble & 0xFu);
-    g::charge(5);
+    g::charge(kCaseWords[field]);
+    gx::skips(kFieldCaseWords - kCaseWords[field]);  // the other cases
     return true;
   }
   g::jump(target);
@@ -139,14 +177,16 @@ bool build_and_send() {
   put(seq >> 8, true);
   put(seq & 0xFFu, true);
   put(g::rd8(kLinkOutType) & 0x7Fu, true);
-  g::charge(16);
+  g::charge(16 + 65);
   u32 field = 0;
   if (!field_byte(seq, &field)) return false;
   g::pc(0x8000C238u);
   put(field, true);
+  g::charge(2);
+  if (length == 0) gx::skips(kDataPass);  // the frame's bytes
   for (u32 i = 0; i < length; ++i) {
     put(g::rd8(kLinkOutData + i), true);
-    g::loop(8);
+    gx::pass_end(i + 1 < length, kDataPass, kDataPass);
   }
   g::pc(0x8000C270u);
   put(check & 0xFFu, false);
@@ -160,6 +200,8 @@ bool build_and_send() {
   g::charge(2);
   if (g::rds16(kTxSends) != 0) {
     if (!g::call(kTransmit, 0x8000C2D4u)) return false;
+  } else {
+    gx::skips(2);  // the transmit step's call
   }
   return true;
 }
@@ -233,6 +275,7 @@ GUEST_ROUTINE(8000BB28, 8000BB68) {
 GUEST_ROUTINE(8000BF38, 8000C308) {
   gx::frame fr(24, 20);
   g::wr32(fr.sp() + 16, g::r(g::S0));
+  g::charge(3);
   bool took = false;
   if (!intake(&took)) return;
   if (!took) {

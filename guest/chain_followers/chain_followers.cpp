@@ -38,7 +38,7 @@ bool take_flags(u32 rec) {
 // A single turned into a 32-bit unsigned value, bit 31 set from the limit up.
 u32 to_unsigned(fs y, fs limit) {
   g::charge(6);
-  return pose_maths::unsigned_word(y, limit, {.split_charge = 0});
+  return pose_maths::unsigned_word(y, limit, {.split_charge = 0, .plain_charge = 0});
 }
 
 // f0 of the arctangent in 16-bit angle units.

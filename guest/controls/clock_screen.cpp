@@ -38,17 +38,23 @@ bool edit_field(const field_rule& f, u32 site) {
   if (repeat & 0x80) {
     if (++value > f.high) value = f.low;
     g::charge(4);
+  } else {
+    gx::skips(4);  // the step up
   }
+  g::charge(2);
   if (repeat & 0x40) {
     if (--value < f.low) value = f.high;
     g::charge(4);
+  } else {
+    gx::skips(4);  // the step down
   }
-  // Tens and units: quotient and remainder of one divide by 10.
+  // Tens and units: quotient and remainder of one divide by 10; then the
+  // jump past the other fields' blocks.
   const s32 tens = value / 10;
   g::wr8(kClockEditText + f.pos, u8(tens + 0x30));
   g::wr8(kClockEditText + f.pos + 1, u8(value - tens * 10 + 0x30));
   gx::host_divides(1);
-  g::charge(12 + 35);
+  g::charge(12 + 9 + 35 + 2);
   return true;
 }
 
@@ -57,14 +63,31 @@ bool edit_field(const field_rule& f, u32 site) {
 void weekday(u32 sp) {
   g::pc(0x8000B6C0u);
   s32 y = two_digits(kClockEditText, 0);
-  if (y < 88) y += 100;
+  g::charge(2);
+  if (y < 88) {
+    y += 100;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the century's add
+  }
   u32 d = u32(y + (y - 1) / 4);
   const s32 m = two_digits(kClockEditText, 3);
-  if ((y & 3) == 0 && m >= 3) d += 1;
+  g::charge(2);
+  if ((y & 3) == 0) {
+    g::charge(2);
+    if (m >= 3) {
+      d += 1;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the leap day
+    }
+  } else {
+    gx::skips(2 + 1);  // the month's test, the leap day
+  }
   // A month past 12 (only from a bad clock reading) takes whatever word lies
   // at its place behind the copy, as the program does.
   d += g::rd32(sp + kMonthCopy + 4u * u32(m)) + u32(two_digits(kClockEditText, 6));
-  g::charge(16);
+  g::charge(13);
   g::pc(0x8000B770u);
   g::div(d, 7);
   g::charge(36);
@@ -102,10 +125,21 @@ GUEST_ROUTINE(8000B160, 8000B1BC) {
 
 // Every following frame: the line, the selected field edited, the weekday,
 // the field moves, leaving to mode 3 (setting the clock on confirm).
+// The split of its 458 words between the steps is an estimate: the frame 2,
+// the month table's copy 26, the line 6; the field's test 4 and its jump 4;
+// each field's own block 54 (its two characters 12, the value 6, the keys'
+// tests 3 and 2 with their steps 4 each, the tens and units 21, 9 of them
+// beyond the divide and the stores, the jump on 2); the weekday's test 3
+// and the weekday 50; the field change 19 (a key's test 3 and 2, the
+// previous field 6 with the jump past the next 2, the next field 6); the
+// leave 15 (its tests 3 each, the plain leave's store and jump 4, the
+// clock's set 3 and store 2); the return 5.
 GUEST_ROUTINE(8000B1C0, 8000B8E4) {
+  constexpr int kFieldBlock = 12 + 6 + 3 + 4 + 2 + 4 + 21 + 2;
   gx::frame fr(80, 0x48);
   const u32 sp = fr.sp();
   g::pc(0x8000B1C8u);
+  g::charge(2);
   for (u32 i = 0; i < 52; i += 4) {
     g::wr32(sp + kMonthCopy + i, g::rd32(kMonthDayOffsets + i));
     g::charge(2);
@@ -116,12 +150,19 @@ GUEST_ROUTINE(8000B1C0, 8000B8E4) {
   const s32 field = g::rds32(kClockField);
   g::charge(4);
   if (field >= 0 && field < 6) {
+    g::charge(4);
+    gx::skips(5 * kFieldBlock);  // the other fields' blocks
     if (!edit_field(kFields[field], 0x8000B240u + 0xC0 * u32(field))) return;
+  } else {
+    gx::skips(4 + 6 * kFieldBlock);  // the jump, every field's block
   }
 
   g::pc(0x8000B6B0u);
   g::charge(3);
-  if (g::rds32(kClockField) < 3) weekday(sp);
+  if (g::rds32(kClockField) < 3)
+    weekday(sp);
+  else
+    gx::skips(50);  // the weekday
 
   g::pc(0x8000B7E0u);
   const u32 repeat = g::rd16(kP1Repeat);
@@ -130,12 +171,19 @@ GUEST_ROUTINE(8000B1C0, 8000B8E4) {
     s32 f = g::rds32(kClockField) - 1;
     if (f < 0) f = 5;
     g::wr32(kClockField, u32(f));
-    g::charge(6);
-  } else if (repeat & 0x10) {
-    s32 f = g::rds32(kClockField) + 1;
-    if (f >= 6) f = 0;
-    g::wr32(kClockField, u32(f));
-    g::charge(6);
+    g::charge(6 + 2);
+    gx::skips(2 + 6);  // the next field's test and step
+  } else {
+    gx::skips(6 + 2);  // the previous field and its jump
+    g::charge(2);
+    if (repeat & 0x10) {
+      s32 f = g::rds32(kClockField) + 1;
+      if (f >= 6) f = 0;
+      g::wr32(kClockField, u32(f));
+      g::charge(6);
+    } else {
+      gx::skips(6);  // the next field
+    }
   }
 
   g::pc(0x8000B84Cu);
@@ -143,12 +191,19 @@ GUEST_ROUTINE(8000B1C0, 8000B8E4) {
   g::charge(3);
   if (fresh & 0x100) {
     g::wr32(kTopMode, 3);
-    g::charge(2);
-  } else if (fresh & 0xC0C) {
-    if (!screens::call1(kRtcSet, 0x8000B8B4u, kClockEditText)) return;
-    g::pc(0x8000B8BCu);
-    g::wr32(kTopMode, 3);
-    g::charge(2);
+    g::charge(2 + 2);
+    gx::skips(3 + 3 + 2);  // the set's test, call and store
+  } else {
+    gx::skips(2 + 2);  // the plain leave's store and jump
+    g::charge(3);
+    if (fresh & 0xC0C) {
+      if (!screens::call1(kRtcSet, 0x8000B8B4u, kClockEditText)) return;
+      g::pc(0x8000B8BCu);
+      g::wr32(kTopMode, 3);
+      g::charge(2);
+    } else {
+      gx::skips(3 + 2);  // the set's call and store
+    }
   }
   g::pc(0x8000B8D4u);
   g::charge(3);

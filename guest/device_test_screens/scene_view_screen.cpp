@@ -61,6 +61,7 @@ bool table_view(u32 sp) {
                  u32(s32(g::rds16(ang + 4))), 4))
     return false;
   if (!gx::call3(prog::kSetViewOrigin, 0x8008E9DCu, g::rd32(pos), g::rd32(pos + 4), g::rd32(pos + 8))) return false;
+  g::charge(1);
   for (u32 n = 1; n <= 11; ++n) {
     if (!gx::call3(kEntryCopy, 0x8008EA00u, n, pos, ang)) return false;
     g::pc(0x8008EA08u);
@@ -71,31 +72,58 @@ bool table_view(u32 sp) {
     if (!gx::call4(prog::kModelDraw, 0x8008EA40u, u32(s32(g::rds16(kSceneModels + 8 * (n - 1) + 2))), g::rd32(pos),
                    g::rd32(pos + 4), g::rd32(pos + 8)))
       return false;
-    g::loop(4);
+    gx::pass_end(n < 11, 4, 5 + 9 + 6 + 4);
   }
   if (bit(kP1New, 0x0002)) {
     const u32 i = g::rd32(kSceneParamIndex) + 1;
     g::wr32(kSceneParamIndex, s32(i) < 3 ? i : 0u);
     g::charge(4);
     if (!gx::call2(kSetMode, 0x8008EA8Cu, g::rd32(kSceneParamIndex), 0)) return false;
+  } else {
+    gx::skips(4 + 4);  // the index step and its call
   }
+  g::charge(2);  // the jump past the plain view
   return true;
 }
 
 }  // namespace
 
+// The split of its 451 words between the steps is an estimate: the frame
+// 3; the parameter bit's test 3; the parameter change 24 (the up bit's test
+// 3, its value 3 and jump 2, the down bit's test 3 and value 3, the store
+// and the call 8, the jump past the move 2); the move 36 (the sine and
+// cosine 16, the forward bit's test 3, its steps 6 and jump 2, the back
+// bit's test 3 and steps 6); the counters 12; the heading and the height 14
+// each (a bit's test 3, its step 3 with the jump 2, the other's test 3 and
+// step 3); the preset step 27 (its bit 3, the count 4, the load 3, the test
+// 3, preset 3's cue 6 with its jump 2, the other cue 6); the leave 7; the
+// preset-4 test 3; the drawing-table view 117 and the plain view 11; the
+// draw pass and the preset-6 test 6, its models 63; the shot 10; the
+// read-out 45 and 51 beyond the operations the steps name, charged with
+// it; the return 5.
 GUEST_ROUTINE(8008E6B4, 8008EDBC) {
+  constexpr int kTableView = 5 + 5 + 14 + 4 + 16 + 4 + 20 + 6 + 5 + 1 + 24 + 3 + 8 + 2;
+  constexpr int kPlainView = 6 + 5;
   gx::frame fr(kFrame, 56);
+  g::charge(3);
   // The view parameter, or the move along the heading.
   if (bit(kP1Now, 0x0400)) {
+    gx::skips(36);  // the move
     bool change = true;
     g::fs v;
     if (bit(kP1Now, 0x0800)) {
       v = g::rdf(kSceneParamValue) + g::rdf(kParamUp);
-    } else if (bit(kP1Now, 0x0008)) {
-      v = g::rdf(kSceneParamValue) - g::rdf(kParamDown);
+      g::charge(3 + 2);
+      gx::skips(3 + 3);  // the down bit's test and value
     } else {
-      change = false;
+      gx::skips(3 + 2);  // the up value and its jump
+      if (bit(kP1Now, 0x0008)) {
+        v = g::rdf(kSceneParamValue) - g::rdf(kParamDown);
+        g::charge(3);
+      } else {
+        change = false;
+        gx::skips(3 + 8 + 2);  // the down value, the change, the jump past the move
+      }
     }
     if (change) {
       g::wrf(kSceneParamValue, v);
@@ -103,8 +131,10 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
       g::f(14, g::rdf(kParamSpeed));
       g::charge(6);
       if (!g::call(kViewParamTo, 0x8008E73Cu)) return;
+      g::charge(2);
     }
   } else {
+    gx::skips(24);  // the parameter change
     g::pc(0x8008E750u);
     const u32 h = g::rd16(kSceneView + SV_HEADING);
     const s32 s = sixteenth(g::rds16(prog::kSineTable + 2 * h));
@@ -113,11 +143,17 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     if (bit(kP1Now, 0x0800)) {
       g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) - u32(s));
       g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) - u32(c));
-      g::charge(6);
-    } else if (bit(kP1Now, 0x0008)) {
-      g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) + u32(s));
-      g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) + u32(c));
-      g::charge(6);
+      g::charge(6 + 2);
+      gx::skips(3 + 6);  // the back bit's test and steps
+    } else {
+      gx::skips(6 + 2);  // the forward steps and their jump
+      if (bit(kP1Now, 0x0008)) {
+        g::wr32(kSceneView + SV_X, g::rd32(kSceneView + SV_X) + u32(s));
+        g::wr32(kSceneView + SV_Z, g::rd32(kSceneView + SV_Z) + u32(c));
+        g::charge(6);
+      } else {
+        gx::skips(6);  // the back steps
+      }
     }
   }
   if (bit(kP1Now, 0x0004)) {
@@ -125,20 +161,34 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     g::wr32(kRecords + PR_CMD_COUNTER, g::rd32(kRecords + PR_CMD_COUNTER) + 256);
     g::wr32(kMoverPosition, g::rd32(kMoverPosition) + 256);
     g::charge(9);
+  } else {
+    gx::skips(9);  // the counters' steps
   }
   if (bit(kP1Now, 0x0020)) {
     g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) + 256));
-    g::charge(3);
-  } else if (bit(kP1Now, 0x0010)) {
-    g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) - 256));
-    g::charge(3);
+    g::charge(3 + 2);
+    gx::skips(3 + 3);  // the other bit's test and step
+  } else {
+    gx::skips(3 + 2);  // the step and its jump
+    if (bit(kP1Now, 0x0010)) {
+      g::wr16(kSceneView + SV_HEADING, u16(g::rd16(kSceneView + SV_HEADING) - 256));
+      g::charge(3);
+    } else {
+      gx::skips(3);  // the other step
+    }
   }
   if (bit(kP1Now, 0x0080)) {
     g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) + 256);
-    g::charge(3);
-  } else if (bit(kP1Now, 0x0040)) {
-    g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) - 256);
-    g::charge(3);
+    g::charge(3 + 2);
+    gx::skips(3 + 3);  // the other bit's test and step
+  } else {
+    gx::skips(3 + 2);  // the step and its jump
+    if (bit(kP1Now, 0x0040)) {
+      g::wr32(kSceneView + SV_Y, g::rd32(kSceneView + SV_Y) - 256);
+      g::charge(3);
+    } else {
+      gx::skips(3);  // the other step
+    }
   }
   // Preset step, with its depth cue.
   if (bit(kP1New, 0x0001)) {
@@ -150,21 +200,30 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     g::charge(3);
     if (g::rds32(kScenePreset) == 3) {
       if (!gx::call4(prog::kDepthFade, 0x8008E870u, 5, 0xFF, 0x606080u, 180)) return;
+      g::charge(2);
+      gx::skips(6);  // the other cue
     } else {
+      gx::skips(6 + 2);  // preset 3's cue and its jump
       if (!gx::call4(prog::kDepthFade, 0x8008E88Cu, 8, 0, 0x606080u, 1)) return;
     }
+  } else {
+    gx::skips(4 + 3 + 3 + 6 + 2 + 6);  // the preset step
   }
   if (bit(kP1New, kLeaveBit)) {
     if (!g::call(kReset, 0x8008E8A0u)) return;
     g::pc(0x8008E8A8u);
     g::wr32(kTopMode, u32(kModeMenu));
     g::charge(2);
+  } else {
+    gx::skips(2 + 2);  // the reset's call, the mode's store
   }
   g::pc(0x8008E8B0u);
   g::charge(3);
   if (g::rds32(kScenePreset) == 4) {
+    gx::skips(kPlainView);
     if (!table_view(fr.sp())) return;
   } else {
+    gx::skips(kTableView);
     g::pc(0x8008EAA0u);
     if (!gx::call4(prog::kViewRotation, 0x8008EAB8u, u32(s32(g::rds16(kSceneView + SV_ANGLE_A))),
                    u32(s32(g::rds16(kSceneView + SV_HEADING))), u32(s32(g::rds16(kSceneView + SV_ANGLE_C))), 4))
@@ -176,7 +235,9 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   if (!gx::call1(kDrawPass, 0x8008EAE0u, kSceneView)) return;
   g::pc(0x8008EAE8u);
   g::charge(3);
-  if (g::rds32(kScenePreset) == 6) {
+  const bool preset6 = g::rds32(kScenePreset) == 6;
+  if (!preset6) gx::skips(7 * (3 + 6));  // preset 6's models
+  if (preset6) {
     struct model {
       u32 number, x, y, z;
     };
@@ -200,8 +261,11 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
   if (!gx::call1(prog::kAimStep, 0x8008EC6Cu, 1)) return;
   g::pc(0x8008EC74u);
   g::charge(2);
-  if (g::r(g::V0) == 1)
+  if (g::r(g::V0) == 1) {
     if (!gx::call3(kWorldModels, 0x8008EC88u, kRayOrigin, kRayDirection, kHitResult)) return;
+  } else {
+    gx::skips(5);  // the hit search's call
+  }
   struct field {
     u32 addr, size, col, row, digits;
   };
@@ -218,7 +282,7 @@ GUEST_ROUTINE(8008E6B4, 8008EDBC) {
     if (!gx::call5(text_layer::kPrintHex, site, f.col, f.row, v, f.digits, kValue)) return;
     site += 0x24;
   }
-  g::charge(2);
+  g::charge(51 + 3);
   fr.pop();
   g::ret();
 }

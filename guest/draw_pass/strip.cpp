@@ -56,7 +56,10 @@ struct walk {
 // One segment's pair of models, when the section is drawn.
 bool draw_pair(const walk& w, u32 site) {
   g::charge(3);
-  if (s16(w.s) <= 0) return true;
+  if (s16(w.s) <= 0) {
+    gx::skips(2 * 7);  // the two draws
+    return true;
+  }
   const u32 a = g::rd16(sec(w.s)), b = g::rd16(sec(w.s) + 2);
   if (!gx::call5(kValueDraw, site, a - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix)) return false;
   return gx::call5(kValueDraw, site + 0x20, b - u32(w.g), 0u - w.xw, 0, 0u - w.zw, kStripMatrix);
@@ -66,8 +69,18 @@ s32 lerp(s32 a, s32 b, u32 r) { return s32(u32(a) + u32(s32((u32(b) - u32(a)) * 
 
 }  // namespace
 
-// (position value).
+// (position value). The words by step are an estimate: the section and
+// step 22 (with 248 words more than the named steps' own charges give,
+// charged there), a pass of the section walk 8, the interpolation 43, the
+// view's segment 12 and its walk's pass 20 (a step forward 16), the
+// heading's test 5; facing the strip's start the walk back's pass 19, the
+// 40 pairs' pass 39 (the pair 17, a step 16, the rest 6) and the end model
+// 8; facing away the walk forward's pass 20, the pairs' pass 39 and the end
+// model 8; the two calls and the return 30.
 GUEST_ROUTINE(80095958, 80096178) {
+  constexpr int kStep = 16, kSectionPass = 8, kForwardPass = kStep + 4, kBackPass = kStep + 3;
+  constexpr int kPairPass = 17 + kStep + 6, kEndModel = 8;
+  constexpr int kFacing = kBackPass + kPairPass + kEndModel, kAway = kForwardPass + kPairPass + kEndModel;
   const u32 pv = g::r(g::A0);
   gx::frame fr(64, 60);
   const u32 q = pv / 300, r = pv % 300;
@@ -78,12 +91,13 @@ GUEST_ROUTINE(80095958, 80096178) {
     t = (q - 1350) % 6600;
   }
   gx::host_divides(2);
-  g::charge(20 + 2 * 36);
+  g::charge(20 + 248 + 2 * 36);
+  if (t < steps(s)) gx::skips(kSectionPass);  // the section walk not entered
   while (t >= steps(s)) {
     g::pc(0x800959F0u);
     t -= steps(s);
     s = next(s);
-    g::loop(8);
+    gx::pass_end(t >= steps(s), kSectionPass, kSectionPass);
   }
   g::pc(0x80095A20u);
   const u32 ra = g::rd32(sec(s) + 4) + 20 * t, rb = ra + 20;
@@ -101,41 +115,53 @@ GUEST_ROUTINE(80095958, 80096178) {
   const s32 vz = g::rds32(kViewZ);
   w.g = s32(t / 30) - vz / 131072;
   g::charge(12);
-  if (vz >= 0) {
+  if (vz >= 0 && w.g >= segments(w.s)) {
     while (w.g >= segments(w.s)) {
       w.forward();
-      g::loop(4);
+      gx::pass_end(w.g >= segments(w.s), 4, kForwardPass);
     }
+  } else {
+    gx::skips(kForwardPass);  // the view's walk not entered
   }
   g::pc(0x80095C40u);
   const u32 h = g::rd16(kViewAngleY);
   g::charge(5);
   if (((h + 0x3FFF) & 0xFFFF) < 0x7FFF) {
+    gx::skips(kAway);  // the walk facing away
     w.g -= 4;
+    if (w.g >= 0) gx::skips(kBackPass);  // the walk back not entered
     while (w.g < 0) {
       w.backward();
-      g::loop(3);
+      gx::pass_end(w.g < 0, 3, kBackPass);
     }
     for (int k = 0; k < 40; ++k) {
       if (!draw_pair(w, 0x80095CE0u)) return;
       g::pc(0x80095D20u);
       w.g += 1;
-      if (w.g >= segments(w.s)) w.forward();
-      g::loop(6);
+      if (w.g >= segments(w.s))
+        w.forward();
+      else
+        gx::skips(kStep);  // the step forward
+      gx::pass_end(k + 1 < 40, 6, kPairPass);
     }
     if (!gx::call6(kPrefixedDraw, 0x80095E00u, 0x984, 0, 0, g::rd32(kViewZ) - 0x460000u, kStripMatrix, 0x6000)) return;
   } else {
+    gx::skips(kFacing);  // the walk facing the start
     w.g += 4;
+    if (w.g < segments(w.s)) gx::skips(kForwardPass);  // the walk forward not entered
     while (w.g >= segments(w.s)) {
       w.forward();
-      g::loop(4);
+      gx::pass_end(w.g >= segments(w.s), 4, kForwardPass);
     }
     for (int k = 0; k < 40; ++k) {
       if (!draw_pair(w, 0x80095EA0u)) return;
       g::pc(0x80095EE0u);
       w.g -= 1;
-      if (w.g < 0) w.backward();
-      g::loop(6);
+      if (w.g < 0)
+        w.backward();
+      else
+        gx::skips(kStep);  // the step back
+      gx::pass_end(k + 1 < 40, 6, kPairPass);
     }
     if (!gx::call6(kPrefixedDraw, 0x80096100u, 0x984, 0u - w.xw, 0, g::rd32(kViewZ) + 0x460000u, kStripMatrix, 0x6000))
       return;

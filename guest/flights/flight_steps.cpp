@@ -10,8 +10,7 @@ namespace flights {
 u16 angle_word(fs v, u32 threshold) {
   g::charge(4);
   // 4 more on the split's path, 2 on the plain one.
-  const u16 a = u16(pose_maths::unsigned_word(v, g::rdf(threshold), {.split_charge = 2}));
-  if (!g::le(g::rdf(threshold), v)) gx::skips(2);  // the split's words
+  const u16 a = u16(pose_maths::unsigned_word(v, g::rdf(threshold), {.split_charge = 2, .plain_charge = 0}));
   g::charge(2);
   return a;
 }

@@ -142,6 +142,9 @@ struct creator {
   u32 consts[3];     // K0..K3 of the selectors 2, 3, 4
   u32 scaled_descriptor;
   creator_result result;
+  u32 last;           // the routine's last word, the delay slot of its return
+  u32 tail_at;        // where the choice of the scaling block starts
+  bool three_blocks;  // a scaling block per selector 2, 3 and 4 (else one)
   u32 exit_at;
   u32 alloc_site, transform_site, voice_site, request_site, parent_site, alloc2_site, random_site, product_site;
 };

@@ -15,7 +15,7 @@ constexpr int kSaved[] = {g::S0, g::S1, g::S2, g::S3, g::S4};
 
 s32 unsigned_convert(fs x, fs split) {
   g::charge(6);
-  return s32(pose_maths::unsigned_word(x, split, {.split_charge = 0}));
+  return s32(pose_maths::unsigned_word(x, split, {.split_charge = 0, .plain_charge = 0}));
 }
 
 }  // namespace

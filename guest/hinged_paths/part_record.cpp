@@ -18,6 +18,60 @@ using prog::kRestMatrix;
 constexpr u32 kScale = 0x802C0AE8u;
 constexpr u32 kDefinitionSize = 68;
 
+// The words of the steps. The split between the steps is an estimate: the
+// owners and the flags 22, the state's test 4, the reset 30; the
+// initialisation's copies 40, its frame list kind 10, the rest 20, the
+// mode's test 2, the random mode 6 and the counter's clear 2; the world
+// matrix 150, the local position 45, the world position 90, the list's test
+// 3; the list's division 5, its start test 4 and its count 4, the search's
+// pass 10 (6 up to its tests, 4 after them), the end entry's test 4, the
+// held frame 8, each drop 2, the repeat 4, the restart 4 and its count 2,
+// the branch back 4; the entry's draw 8, its mirrored matrix 30 and its call
+// 6; the single model's test 4 and its call 5; the registers back 4.
+enum : int {
+  kFlags = 22,
+  kState = 4,
+  kReset = 30,
+  kInitCopy = 40,
+  kKindWords = 10,
+  kInitRest = 20,
+  kModeTest = 2,
+  kRandomMode = 6,
+  kCounterClear = 2,
+  kInit = kInitCopy + kKindWords + kInitRest + kModeTest + kRandomMode + kCounterClear,
+  // The steps fall 38 words short of the range: an estimate, charged with
+  // the world matrix.
+  kMatrix = 150 + 38,
+  kLocal = 45,
+  kPosition = 3 * 30,
+  kListTest = 3,
+  kDivide = 5,
+  kStart = 4,
+  kStartCount = 4,
+  kSearchHead = 6,
+  kSearchTail = 4,
+  kSearchPass = kSearchHead + kSearchTail,
+  kEndTest = 4,
+  kHeld = 8,
+  kDrop = 2,
+  kRepeat = 4,
+  kRestart = 4,
+  kRestartCount = 2,
+  kBack = 4,
+  // The restart's pass: from the search's head over the end entry's steps
+  // to the branch back.
+  kOuterPass = kSearchPass + kEndTest + kHeld + 2 * kDrop + kRepeat + kRestart + kRestartCount + kBack,
+  kDrawHead = 8,
+  kMirror = 30,
+  kDrawCall = 6,
+  kDraw = kDrawHead + kMirror + kDrawCall,
+  kList = kDivide + kStart + kStartCount + kOuterPass + kDraw,
+  kModelTest = 4,
+  kModelCall = 5,
+  kSingle = kModelTest + kModelCall,
+  kRun = kMatrix + kLocal + kPosition + kListTest + kList + kSingle,
+};
+
 s32 entry_time(u32 e) { return g::rds16(e); }
 s32 entry_model(u32 e) { return g::rds16(e + 2); }
 
@@ -31,13 +85,15 @@ u32 initialise(u32 s, u32 o) {
     g::wr32(s + ANIM_PART_VELOCITY + 4 * i, g::rd32(d + 24 + 4 * i));
     g::wr32(s + ANIM_PART_ACCEL + 4 * i, g::rd32(d + 36 + 4 * i));
   }
-  g::charge(40);
+  g::charge(kInitCopy);
   s32 k = g::rds32(d + 48);
   u32 list = 0;
   if (valid_kind(k)) {
     if (k == 11 && (gx::io_rd16(kDipSwitches) & 0x40u) == 0) k = 13;
     list = g::rd32(kKindTable + 8u * u32(k));
-    g::charge(10);
+    g::charge(kKindWords);
+  } else {
+    gx::skips(kKindWords);  // the kind's list
   }
   g::wr32(s + ANIM_PART_LIST, list);
   g::wr16(s + ANIM_PART_PARAM, u16(2u * g::rd32(d + 52)));
@@ -46,7 +102,7 @@ u32 initialise(u32 s, u32 o) {
   g::wr32(s + ANIM_PART_DIVISOR, div <= 0 ? 1u : u32(div));
   const u32 m = g::rd32(d + 64);
   g::wr16(s + ANIM_PART_MODE, u16(m));
-  g::charge(20);
+  g::charge(kInitRest);
   return m;
 }
 
@@ -55,21 +111,24 @@ bool draw_entry(u32 s, u32 e, u32 sp) {
   g::pc(0x8006DDE0u);
   if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, u16(g::rd16(s + ANIM_PART_COUNTER) + 1));
   const s32 mode = g::rds16(s + ANIM_PART_MODE);
-  g::charge(8);
+  g::charge(kDrawHead);
   u32 m;
   if (mode == 0) {
     m = s + PART_MATRIX;
+    gx::skips(kMirror);  // the mirrored matrix
   } else if (mode == 1) {
     m = kViewMatrix;
+    gx::skips(kMirror);  // the mirrored matrix
   } else if (mode == 2) {
     for (u32 i = 0; i < 9; ++i) {
       const u16 v = g::rd16(kViewMatrix + 2 * i);
       const bool keep = i % 3 == 1;
       g::wr16(sp + 16 + 2 * i, keep ? v : u16(0u - v));
     }
-    g::charge(30);
+    g::charge(kMirror);
     m = sp + 16;
   } else {
+    gx::skips(kMirror + kDrawCall);  // the matrix and the draw
     return true;
   }
   return gx::call4(kModelPacketParam, 0x8006DE60u, u32(entry_model(e)), s + PART_POS, m,
@@ -81,61 +140,86 @@ bool frame_list(u32 s, u32 list, u32 sp) {
   g::pc(0x8006DBF0u);
   const s32 c = g::rds16(s + ANIM_PART_COUNTER);
   const u32 d = g::rd32(s + ANIM_PART_DIVISOR);
-  s32 q = gx::div_checked(u32(c), d, 0x8006DBF8u, 40);
+  s32 q = gx::div_checked(u32(c), d, 0x8006DBF8u, kDivide + 35);
   u32 e = list;
   g::pc(0x8006DC10u);
-  g::charge(4);
+  g::charge(kStart);
   if (q < entry_time(e)) {
     if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, u16(c + 1));
-    g::charge(4);
+    g::charge(kStartCount);
+    gx::skips(kOuterPass + kDraw);  // the search and the draw
     return true;
   }
+  gx::skips(kStartCount);  // the count of a list not begun
+  // The end entry's steps a route leaves out, once it has left the search.
+  auto end_left = [](int words) { gx::skips(words); };
   bool restarted = false;
   for (;;) {
     g::pc(0x8006DC30u);
-    g::charge(6);
+    g::charge(kSearchHead);
     if (entry_model(e) >= 0) {
-      if (entry_time(e) <= q && q < entry_time(e + 4)) return draw_entry(s, e, sp);
+      if (entry_time(e) <= q && q < entry_time(e + 4)) {
+        gx::skips(kSearchTail);  // the step to the next entry
+        gx::pass_end(false, 0, kSearchPass);
+        end_left(kOuterPass - kSearchPass);  // the end entry's steps
+        return draw_entry(s, e, sp);
+      }
       e += 4;
-      g::loop(4);
+      gx::loop_pass(kSearchTail, kSearchPass);
       continue;
     }
+    gx::skips(kSearchTail);  // the step to the next entry
+    gx::pass_end(false, 0, kSearchPass);
     // The end entry, by the repeat count.
     const s32 r = g::rds32(s + ANIM_PART_REPEAT);
-    g::charge(4);
+    g::charge(kEndTest);
     if (r == 0) {
       if (e <= list) {
         g::wr32(s + ANIM_PART_LIST, 0);
+        g::charge(kDrop);
+        end_left(kHeld + kDrop + kRepeat + kRestart + kRestartCount + kBack + kDraw);  // the rest
         return true;
       }
       e -= 4;
       g::wr16(s + ANIM_PART_COUNTER, u16(d * u32(entry_time(e))));
       gx::host_multiplies(1);  // the divisor times the entry's time
-      g::charge(8 + 3);
+      g::charge(kHeld + 3);
+      end_left(2 * kDrop + kRepeat + kRestart + kRestartCount + kBack);  // the other end steps
       return draw_entry(s, e, sp);
     }
+    gx::skips(kHeld + kDrop);  // the held frame
     if (r > 0) {
       g::wr32(s + ANIM_PART_REPEAT, u32(r - 1));
-      g::charge(4);
+      g::charge(kRepeat);
       if (r - 1 <= 0) {
         g::wr32(s + ANIM_PART_LIST, 0);
+        g::charge(kDrop);
+        end_left(kRestart + kRestartCount + kBack + kDraw);  // the restart and the draw
         return true;
       }
-    } else if (restarted) {
-      // An endless list whose end entry has no time meets that entry again
-      // at once, without end: the run ends here.
-      return true;
+      gx::skips(kDrop);  // the drop
+    } else {
+      gx::skips(kRepeat + kDrop);  // the repeat count
+      if (restarted) {
+        // An endless list whose end entry has no time meets that entry again
+        // at once, without end: the run ends here.
+        end_left(kRestart + kRestartCount + kBack + kDraw);  // the restart and the draw
+        return true;
+      }
     }
     g::wr16(s + ANIM_PART_COUNTER, 0);
-    g::charge(4);
+    g::charge(kRestart);
     // The start test again, with counter 0, against the end entry.
     if (0 < entry_time(e)) {
       if (g::rds16(prog::kPause) == 0) g::wr16(s + ANIM_PART_COUNTER, 1);
+      g::charge(kRestartCount);
+      end_left(kBack + kDraw);  // the branch back and the draw
       return true;
     }
+    gx::skips(kRestartCount);  // the restart's count
     restarted = true;
     q = 0;
-    g::loop(4);
+    gx::loop_pass(kBack, kOuterPass);
   }
 }
 
@@ -164,36 +248,48 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   // Owners and flags.
   g::pc(0x8006D5B8u);
   u32 o, b;
-  if (!object_pool::part_links(s, &o, &b)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(s, &o, &b)) {  // hangs on nothing: left alone
+    gx::skips(kFlags + kState + kReset + kInit + kRun);
+    return leave();
+  }
   g::r(g::S1, o);
   const u16 flags = object_pool::merge_part_flags(
       s, o, b, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(22);
-  if (flags & object_pool::RECF_RELEASE) return leave();
+  g::charge(kFlags);
+  if (flags & object_pool::RECF_RELEASE) {
+    gx::skips(kState + kReset + kInit + kRun);  // the rest
+    return leave();
+  }
 
   const s32 state = g::rds16(o + OBJ_FRAME_STATE);
-  g::charge(4);
+  g::charge(kState);
   if (state == 0) {
     // Reset: no path, the reset matrix, no frame list; nothing drawn.
     g::pc(0x8006D640u);
     pose_maths::rest_pose(s, pose_maths::WORDS_DOWN, kRestMatrix);
     g::wr32(s + ANIM_PART_LIST, 0);
-    g::charge(30);
+    g::charge(kReset);
+    gx::skips(kInit + kRun);  // the initialisation and the run
     return leave();
   }
+  gx::skips(kReset);  // the reset
   if (state == 1) {
     const u32 m = initialise(s, o);
     g::pc(0x8006D7B8u);
-    g::charge(2);
+    g::charge(kModeTest);
     if ((m & 0xFFFFu) >= 3u) {
       g::wr16(s + ANIM_PART_MODE, 2);
       if (!g::call(kRandomByte, 0x8006D7D0u)) return;
       g::pc(0x8006D7D8u);
       if (g::r(g::V0) & 4u) g::wr16(s + ANIM_PART_MODE, 1);
-      g::charge(4);
+      g::charge(kRandomMode - 2);
+    } else {
+      gx::skips(kRandomMode);  // the random mode
     }
     g::wr16(s + ANIM_PART_COUNTER, 0);
-    g::charge(2);
+    g::charge(kCounterClear);
+  } else {
+    gx::skips(kInit);  // the initialisation
   }
 
   // World matrix: the local rotation times the owner's matrix.
@@ -201,7 +297,7 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
   pose_maths::compose_rotation(s + PART_ANGLES, o + OBJ_WORLD_MATRIX, s + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(150 + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
+  g::charge(kMatrix + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
   // Local position along the path, timed by the owner's frame counter.
   const s32 t = g::rds16(o + OBJ_TRACK_FRAME);
@@ -212,23 +308,27 @@ GUEST_ROUTINE(8006D5A8, 8006DE9C) {
                   (u32(mul(t, g::rds32(s + ANIM_PART_VELOCITY + 4 * k))) + u32(half));
     g::wr32(s + PART_OFFSET + 4 * k, v);
   }
-  g::charge(45);
+  g::charge(kLocal);
 
   // World position in the owner's frame.
   g::pc(0x8006DA80u);
   frame_position(s + PART_POS, s + PART_OFFSET, o + OBJ_WORLD_MATRIX, o + OBJ_WORLD_POS, kScale);
 
   const u32 list = g::rd32(s + ANIM_PART_LIST);
-  g::charge(3);
+  g::charge(kListTest);
   if (list != 0) {
+    gx::skips(kSingle);  // the single model
     if (!frame_list(s, list, fr.sp())) return;
     return leave();
   }
+  gx::skips(kList);  // the frame list
   g::pc(0x8006DE70u);
   const s32 model = g::rds16(s + PART_MODEL);
-  g::charge(4);
+  g::charge(kModelTest);
   if (model >= 128) {
     if (!gx::call3(kModelPacket, 0x8006DE80u, u32(model), s + PART_POS, s + PART_MATRIX)) return;
+  } else {
+    gx::skips(kModelCall);  // the draw
   }
   leave();
 }

@@ -21,6 +21,47 @@ constexpr u32 kAreaA = 40, kAreaB = 56;  // frame offsets of the two key positio
 
 s32 duration(u32 k) { return g::rds32(k + K_DURATION); }
 
+// The words of the steps. The split between the steps is an estimate: the
+// checks 10, the backward search's pass 12 (6 up to its tests, 6 after
+// them), the forward search's pass 14 (8 and 6) and the end's test 4; the
+// single key's evaluation, copy and code 18; the interval's two evaluations
+// and its fraction 24, the copy of either end 9 each, the blend's test 3,
+// the straight blend 36; each tangent's two tests 2, its three choices 2
+// each and its difference 12; the chord 20; each rescale's ratio 14 and its
+// scale 8; the basis 20 and the curve's output 48; the zero exit 4; the
+// registers back 12.
+enum : int {
+  kChecks = 10,
+  kBackHead = 6,
+  kBackTail = 6,
+  kBackPass = kBackHead + kBackTail,
+  kForwardHead = 8,
+  kForwardTail = 6,
+  kForwardPass = kForwardHead + kForwardTail,
+  kEndTest = 4,
+  kSingle = 18,
+  kInterval = 24,
+  kEndCopy = 9,
+  kBlendTest = 3,
+  kStraight = 36,
+  kChoiceTest = 2,
+  kChoice = 2,
+  kTangent = 12,
+  kTangentWords = 2 * kChoiceTest + 3 * kChoice + kTangent,
+  kChord = 20,
+  kRatio = 14,
+  kScale = 8,
+  kBasis = 20,
+  kCurveOut = 48,
+  kZeroExit = 4,
+  // What the steps leave short of the range: an estimate, charged with the
+  // curve's output.
+  kCurveExtra = 210,
+  kCurve = 2 * kTangentWords + kChord + 2 * (kRatio + kScale) + kBasis + kCurveOut + kCurveExtra,
+  // Everything from the single key on.
+  kResults = kSingle + kInterval + 2 * kEndCopy + kBlendTest + kStraight + kCurve,
+};
+
 struct vec3 {
   fs x[3];
 };
@@ -29,25 +70,40 @@ struct vec3 {
 vec3 tangent(u32 to, u32 from) {
   vec3 v;
   for (u32 j = 0; j < 3; ++j) v.x[j] = fs::cvt(s32(g::rd32(to + 4 * j) - g::rd32(from + 4 * j)));
-  g::charge(12);
+  g::charge(kTangent);
   return v;
+}
+// One of three tangents: the first test's choice, else the second test's
+// two; each choice charges its own words and declares the others'.
+vec3 chosen_tangent(bool first, bool second, u32 a_to, u32 a_from, u32 b_to, u32 b_from, u32 c_to, u32 c_from) {
+  g::charge(kChoiceTest);
+  if (first) {
+    g::charge(kChoice);
+    gx::skips(kChoiceTest + 2 * kChoice);  // the second test and its choices
+    return tangent(a_to, a_from);
+  }
+  g::charge(kChoiceTest + kChoice);
+  gx::skips(2 * kChoice);  // the other two choices
+  return second ? tangent(b_to, b_from) : tangent(c_to, c_from);
 }
 fr length(const vec3& v) {
   const fs zero = fs::of_bits(0);
   const fs t0 = v.x[0] * v.x[0];
   const fs t1 = t0 + v.x[1] * v.x[1];
   const fs s = t1 + v.x[2] * v.x[2];
-  g::charge(8);
   return g::fr(g::lt(s, zero) ? zero : fs::sqrt(s));
 }
 // The tangent scaled to `factor` times the chord's length L.
 void rescale(vec3& v, fs chord, u32 factor) {
   const fs ratio = length(v) / chord;
-  g::charge(6);
-  if (!g::lt(fs::of_bits(0), ratio)) return;
+  g::charge(kRatio);
+  if (!g::lt(fs::of_bits(0), ratio)) {
+    gx::skips(kScale);  // the scale
+    return;
+  }
   const fs s = g::rdf(factor) / ratio;
   for (fs& c : v.x) c = c * s;
-  g::charge(8);
+  g::charge(kScale);
 }
 
 }  // namespace
@@ -83,50 +139,58 @@ GUEST_ROUTINE(8006FC20, 80070498) {
     g::wr32(out + 8, 0);
     g::wr32(out + 4, 0);
     g::wr32(out, 0);
-    g::charge(4);
+    g::charge(kZeroExit);
     finish(0);
+  };
+  // A zero exit from the searches: what of the searches is left, and every
+  // result.
+  auto search_exit = [&](int left) {
+    gx::skips(left + kResults);
+    zero_exit();
   };
   auto key_eval = [&](u32 key, u32 area, u32 site) { return gx::call4(kKeyEval, site, u32(kind), key, rec, area); };
   auto copy_out = [&](u32 area) {
     for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(area + 4 * j));
-    g::charge(6);
   };
 
   // Checks, then the search from where the cells stand.
   g::pc(0x8006FC60u);
   u32 e = g::rd32(cell);
   s32 s = g::rds16(start);
-  g::charge(10);
-  if (time < 0 || s < 0) return zero_exit();
+  g::charge(kChecks);
+  if (time < 0 || s < 0) return search_exit(kBackPass + kForwardPass + kEndTest);
   s32 elapsed = time - s;
+  if (elapsed >= 0) gx::skips(kBackPass);  // the backward search
   while (elapsed < 0) {
     g::pc(0x8006FC90u);
-    g::charge(6);
-    if (s <= 0) return zero_exit();
+    g::charge(kBackHead);
+    if (s <= 0) return search_exit(kBackTail + kForwardPass + kEndTest);
     e -= kKeySize;
     g::wr32(cell, e);
-    if (duration(e) < 0) return zero_exit();
+    if (duration(e) < 0) return search_exit(kBackTail + kForwardPass + kEndTest);
     g::wr16(start, u16(u32(s) - u32(duration(e))));
     s = g::rds16(start);
     elapsed = time - s;
-    g::loop(6);
+    gx::pass_end(elapsed < 0, kBackTail, kBackPass);
   }
   u32 single = 0;
   if (elapsed == 0) {
     single = e;
+    gx::skips(kForwardPass + kEndTest);  // the forward search
   } else {
+    if (duration(e) >= elapsed) gx::skips(kForwardPass);  // the forward search's pass
     while (duration(e) < elapsed) {
       g::pc(0x8006FD00u);
       g::wr16(start, u16(u32(g::rds16(start)) + u32(duration(e))));
       e += kKeySize;
       g::wr32(cell, e);
-      g::charge(8);
-      if (duration(e) < 0) return zero_exit();
+      g::charge(kForwardHead);
+      if (duration(e) < 0) return search_exit(kForwardTail + kEndTest);
       s = g::rds16(start);
       elapsed = time - s;
-      g::loop(6);
+      gx::pass_end(duration(e) < elapsed, kForwardTail, kForwardPass);
     }
-    g::charge(4);
+    g::charge(kEndTest);
     if (elapsed == duration(e)) single = e + kKeySize;
   }
   auto code_of_current = [&]() -> u32 {
@@ -136,13 +200,17 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   };
   auto by_player = [&](u32 r, u32 code) -> u32 { return r == 1 ? 0xFFFFFFFFu : r == 2 ? 0xFFFFFFFEu : code; };
 
+  gx::skips(kZeroExit);  // the zero exit
   if (single != 0) {
+    gx::skips(kResults - kSingle);  // the interval
+    g::charge(kSingle - 6);
     if (!key_eval(single, area_a, 0x8006FD60u)) return;
     g::pc(0x8006FD68u);
     const u32 r = g::r(g::V0);
     copy_out(area_a);
     return finish(by_player(r, code_of_current()));
   }
+  gx::skips(kSingle);  // the single key
 
   // Inside the interval of e.
   const u32 n = e + kKeySize;
@@ -157,54 +225,56 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   if (g::lt(d, min)) d = min;
   const fs t = fs::cvt(elapsed) / d;
   const fs zero = fs::of_bits(0);
-  g::charge(12);
+  g::charge(kInterval - 12);
+  const int blends = kBlendTest + kStraight + kCurve;
   if (g::le(t, zero)) {
     copy_out(area_a);
+    g::charge(kEndCopy);
+    gx::skips(kEndCopy + blends);  // the other end and the blends
     return finish(by_player(ra, g::rd32(e + K_CODE)));
   }
   if (g::le(g::rdf(kUpper), t)) {
     copy_out(area_b);
+    g::charge(kEndCopy);
+    gx::skips(kEndCopy + blends);  // the other end and the blends
     return finish(by_player(rb, g::rd32(e + K_CODE)));
   }
+  gx::skips(2 * kEndCopy);  // the ends
+  g::charge(kBlendTest);
   auto fa = [&](u32 j) { return fs::cvt(g::rds32(area_a + 4 * j)); };
   auto fb = [&](u32 j) { return fs::cvt(g::rds32(area_b + 4 * j)); };
 
   if (g::rds32(e + K_CURVE) != 1) {
     // Straight.
+    gx::skips(kCurve);  // the curve
     g::pc(0x8006FE60u);
     const fs w = g::rdf(kWhole) - t;
     for (u32 j = 0; j < 3; ++j) {
       const fs t0 = w * fa(j);
       const fs v = t0 + t * fb(j);
       g::wr32(out + 4 * j, u32(fs::trunc(v)));
-      g::charge(12);
+      g::charge(kStraight / 3);
     }
     return finish(g::rd32(e + K_CODE));
   }
+  gx::skips(kStraight);  // the straight blend
 
   // Curve: tangents from the neighbouring keys, scaled to the chord.
   g::pc(0x8006FEA0u);
   const u32 p = e - kKeySize, nn = n + kKeySize;
-  vec3 ta, tb;
-  if (g::rds16(start) == 0)
-    ta = tangent(n, e);
-  else if (g::rds32(p + K_CURVE) == 0)
-    ta = tangent(e, p);
-  else
-    ta = tangent(n, p);
-  if (duration(n) <= 0)
-    tb = tangent(n, e);
-  else if (g::rds32(n + K_CURVE) == 0)
-    tb = tangent(nn, n);
-  else
-    tb = tangent(nn, e);
+  const bool first_key = g::rds16(start) == 0;
+  vec3 ta = chosen_tangent(first_key, !first_key && g::rds32(p + K_CURVE) == 0, n, e, e, p, n, p);
+  const bool end_next = duration(n) <= 0;
+  vec3 tb = chosen_tangent(end_next, !end_next && g::rds32(n + K_CURVE) == 0, n, e, nn, n, nn, e);
   vec3 chord;
   for (u32 j = 0; j < 3; ++j) chord.x[j] = fs::cvt(s32(g::rd32(area_b + 4 * j) - g::rd32(area_a + 4 * j)));
   const fs l = length(chord);
-  g::charge(12);
+  g::charge(kChord);
   if (g::lt(zero, l)) {
     rescale(ta, l, kStartTangent);
     rescale(tb, l, kEndTangent);
+  } else {
+    gx::skips(2 * (kRatio + kScale));  // the rescales
   }
   g::pc(0x800703A0u);
   const fs sq = t * t;
@@ -215,14 +285,14 @@ GUEST_ROUTINE(8006FC20, 80070498) {
   const fs h2 = t2 + sq * g::rdf(kSquare);
   const fs h3 = (cu - (sq + sq)) + t;
   const fs h4 = cu - sq;
-  g::charge(20);
+  g::charge(kBasis + kCurveExtra);
   for (u32 j = 0; j < 3; ++j) {
     const fs t3 = fa(j) * h1;
     const fs t4 = t3 + (fb(j) * h2);
     const fs t5 = t4 + ta.x[j] * h3;
     const fs v = t5 + tb.x[j] * h4;
     g::wr32(out + 4 * j, u32(fs::trunc(v)));
-    g::charge(16);
+    g::charge(kCurveOut / 3);
   }
   finish(g::rd32(e + K_CODE));
 }

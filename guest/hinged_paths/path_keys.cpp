@@ -18,17 +18,48 @@ constexpr u32 kKindFrameScale = 0x802C0B74u;  // parent frame reached from kinds
 constexpr u32 kOtherScale = 0x802C0B78u;      // parent frame of the other kinds
 constexpr u32 kPartScale = 0x802C0B7Cu;
 
+// The words of the steps. The split between the steps is an estimate: the
+// key's test 8, a player's choice 20, the player's point 10; the kind's test
+// 6, the offset from a player's position 14, the player's matrix's call 6,
+// a frame transform 90; the link 6, the key copied 6, the parent's test 6,
+// the part's test 4, the branch back to the link's break 2; the registers
+// back 5.
+enum : int {
+  kKeyTest = 8,
+  kChoice = 20,
+  kPointCopy = 10,
+  kKindTest = 6,
+  kOffset = 14,
+  kMatrixCall = 6,
+  kTransform = 3 * 30,
+  kLink = 6,
+  kCopy = 6,
+  kParentTest = 6,
+  kPartTest = 4,
+  kBreakBack = 2,
+  // What the steps leave short of the range: an estimate, charged with the
+  // transform in the parent's frame.
+  kParentExtra = 363,
+  kPoint = kChoice + kPointCopy,
+  kKind12 = kChoice + kOffset,
+  kKind34 = kChoice + kMatrixCall + kTransform,
+  kParentFrame = kTransform + kParentExtra,
+  kPartFrame = kPartTest + kTransform,
+  kBreak = kBreakBack + kCopy,
+  kLinkWords = kLink + kCopy + kParentTest + kParentFrame + kPartFrame + kBreak,
+};
+
 // The player answering to code c (1 or 2): 0 or 1, or -1 for none (no record
 // qualifies, or both do).
 s32 choose_player(s32 c) {
   const u32 bit = c == 1 ? player_record::kPlayer1Bit : player_record::kPlayer2Bit;
-  g::charge(20);
+  g::charge(kChoice);
   return object_pool::sole_player(object_pool::selected_players(bit));
 }
 
 void copy_key(u32 out, u32 key) {
   for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(key + 4 * j));
-  g::charge(6);
+  g::charge(kCopy);
 }
 
 }  // namespace
@@ -62,33 +93,42 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   // A player's point.
   g::pc(0x8006EFC0u);
   const s32 kx = g::rds32(key), ky = g::rds32(key + 4), kz = g::rds32(key + 8);
-  g::charge(8);
+  g::charge(kKeyTest);
   if (kx == 0 && ky == 0 && u32(kz) - 1u < 2u) {
     const s32 p = choose_player(kz);
     if (p >= 0) {
       const u32 rec = player_record::record(u32(p));
       for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(rec + PR_OFFSET_POINT + 4 * j));
-      g::charge(10);
+      g::charge(kPointCopy);
+      gx::skips(kKindTest + kKind12 + kKind34 + kLinkWords);  // the kinds and the link
       return finish(u32(p) == g::rd32(player_record::kLocalIndex) ? 1u : 2u);
     }
+    gx::skips(kPointCopy);  // the player's point
+  } else {
+    gx::skips(kPoint);  // the player's point
   }
 
   // The frame of the kind.
   g::pc(0x8006F0A0u);
   u32 scale = kOtherScale;
-  g::charge(6);
+  g::charge(kKindTest);
   if (kind == 1 || kind == 2) {
+    gx::skips(kKind34);  // the player's frame
     const s32 p = choose_player(kind);
     if (p >= 0) {
       const u32 rec = player_record::record(u32(p));
       for (u32 j = 0; j < 3; ++j) g::wr32(out + 4 * j, g::rd32(rec + 4 * j) + g::rd32(key + 4 * j));
-      g::charge(14);
+      g::charge(kOffset);
+      gx::skips(kLinkWords);  // the link
       return finish(0);
     }
+    gx::skips(kOffset);  // the offset
     scale = kKindPlayerScale;
   } else if (kind == 3 || kind == 4) {
+    gx::skips(kKind12);  // the player's position
     const s32 p = choose_player(kind - 2);
     if (p >= 0) {
+      gx::skips(kLinkWords);  // the link
       const u32 rec = player_record::record(u32(p));
       if (!gx::call4(kAngleMatrix, 0x8006F1E8u, u32(s32(g::rds16(rec + PR_ANGLES))),
                      u32(s32(g::rds16(rec + PR_ANGLES + 2))), u32(s32(g::rds16(rec + PR_ANGLES + 4))), fr.sp() + 16))
@@ -97,7 +137,10 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
       frame_position(out, key, fr.sp() + 16, player_record::record(u32(p)), kPlayerFrameScale);
       return finish(0);
     }
+    gx::skips(kMatrixCall + kTransform);  // the player's frame
     scale = kKindFrameScale;
+  } else {
+    gx::skips(kKind12 + kKind34);  // the players' kinds
   }
 
   // The link of the owner.
@@ -105,30 +148,39 @@ GUEST_ROUTINE(8006EF9C, 8006FBB0) {
   // An index outside the pool is none: no link, or the parent itself.
   const s32 p = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_INDEX));
   const s32 q = object_pool::pool_index(g::rds16(owner + OBJ_PARENT_PART));
-  g::charge(6);
+  g::charge(kLink);
   if (p < 0) {
     copy_key(out, key);
+    gx::skips(kLinkWords - kLink - kCopy);  // the frames and the break
     return finish(0);
   }
+  gx::skips(kCopy);  // the key copied without a link
   const u32 parent = record(p);
   bool broken = (g::rd32(parent + OBJ_STATE_FLAGS) & OBJF_REMOVE) != 0;
-  g::charge(6);
+  g::charge(kParentTest);
   if (q == p || q < 0) {
+    gx::skips(kPartFrame);  // the part's frame
     if (!broken) {
       frame_position(out, key, parent + OBJ_WORLD_MATRIX, parent + OBJ_WORLD_POS, scale);
+      g::charge(kParentExtra);
+      gx::skips(kBreak);  // the break
       return finish(0);
     }
+    gx::skips(kParentFrame);  // the parent's frame
   } else {
+    gx::skips(kParentFrame);  // the parent's frame
     const u32 part = record(q);
     broken = broken || g::rds16(part + REC_KIND) != object_pool::KIND_PART;
-    g::charge(4);
+    g::charge(kPartTest);
     if (!broken) {
       frame_position(out, key, part + PART_MATRIX, part + PART_POS, kPartScale);
+      gx::skips(kBreak);  // the break
       return finish(0);
     }
+    gx::skips(kTransform);  // the part's frame
   }
   g::pc(0x8006FB60u);
-  g::loop(2);
+  g::loop(kBreakBack);
   g::wr16(owner + OBJ_PARENT_INDEX, 0xFFFFu);
   g::wr16(owner + OBJ_PARENT_PART, 0xFFFFu);
   copy_key(out, key);

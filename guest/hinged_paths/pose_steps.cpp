@@ -6,7 +6,9 @@
 
 namespace hinged_paths {
 
-u16 to_angle(u32 t) { return u16(pose_maths::angle_word(g::f(0), t, {.charge = 10, .split_charge = 0})); }
+u16 to_angle(u32 t) {
+  return u16(pose_maths::angle_word(g::f(0), t, {.charge = 10, .split_charge = 0, .plain_charge = 0}));
+}
 
 void frame_position(u32 out, u32 local, u32 m, u32 t, u32 k_addr) {
   pose_maths::place_offset({.offset = local,

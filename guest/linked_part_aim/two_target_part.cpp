@@ -224,7 +224,7 @@ void track(u32 part, u32 owner, target a, target b, bool asked, u32 sp) {
 // bit 31 set) at or above it.
 s32 angle16(fs v, u32 wrap) {
   g::charge(8);
-  return s16(pose_maths::unsigned_word(v, g::rdf(wrap), {.split_charge = 0}));
+  return s16(pose_maths::unsigned_word(v, g::rdf(wrap), {.split_charge = 0, .plain_charge = 0}));
 }
 
 // The angle between the float vector p and the halfword vector at q, from

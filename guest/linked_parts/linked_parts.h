@@ -116,6 +116,7 @@ struct member {
   u32 scale;                            // scale literal of the world position
   u32 open_site, eval_site, draw_site;  // the calls' addresses
   bool third = false;                   // the third draw form (owner +0x122 bit 0x1000)
+  int extra = 0;                        // words the member's estimate adds to the world position
 };
 
 // Outcome of the pose steps.
@@ -129,12 +130,17 @@ enum pose_result : int {
 // world position and world orientation of the part in s0 (owner in s1,
 // parent in s2), with the member's frame at `sp`.
 pose_result pose(const member& m, u32 sp);
+// The words of the whole pose (from the links to the world orientation, the
+// reset and the rest pose included), and of the whole draw.
+int pose_words(const member& m);
+int draw_words(const member& m);
 // The draw gate, model choice and draw of the part with `orient` (the
 // drawn orientation); false while an unwind passes. *drawn tells whether
 // the draw call was made.
 bool draw_part(const member& m, u32 orient, bool* drawn);
 // The published point: x and z from the part's position, y from the owner.
 void publish(u32 point, u32 part, u32 owner);
+constexpr int kPublishWords = 12;
 // Restores s0-s2 and ra, pops the frame and returns.
 void finish(const member& m, const gx::frame& fr);
 
@@ -147,5 +153,7 @@ struct span_frame {
 // longest centroid-to-point span; the draw call at `site`, pcs placed from
 // `at`. False while an unwind passes.
 bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site);
+// The words of the whole span stage, its exclusive steps included.
+int span_words();
 
 }  // namespace linked_parts

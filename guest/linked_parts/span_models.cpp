@@ -8,18 +8,36 @@ using namespace linked_parts;
 
 namespace {
 
+// The words of the span stage's exclusive steps (an estimate, as the split
+// of its other steps): the stretch matrix's length 16, its identity 12 or
+// its stretch 50; the two sides of the longest span's choice 2 each; the
+// unstretched draw 7; the stretch value 10, the orientation 99 and the
+// stretched draw 7.
+enum : int {
+  kMatrixHead = 16,
+  kIdentity = 12,
+  kStretched = 50,
+  kLongestSide = 2,
+  kPlainDraw = 7,
+  kStretchValue = 10,
+  kOrientation = 3 * 33,
+  kStretchDraw = 7,
+};
+
 // The Q14 stretch matrix along the span d with the stretch value t.
 void stretch_matrix(u32 q, const s32 d[3], s32 t, const span_literals& lit) {
   const fs dx = fs::cvt(d[0]), dy = fs::cvt(d[1]), dz = fs::cvt(d[2]);
   const fs t0 = dx * dx;
   const fs t1 = t0 + (dy * dy);
   const fs len2 = guarded_root(t1 + (dz * dz));
-  g::charge(12);
+  g::charge(kMatrixHead - 4);
   if (g::le(len2, fs::of_bits(0))) {
     for (u32 k = 0; k < 9; ++k) g::wr16(q + 2 * k, (k % 4 == 0) ? 0x4000u : 0u);
-    g::charge(12);
+    g::charge(kIdentity);
+    gx::skips(kStretched);  // the stretch along the span
     return;
   }
+  gx::skips(kIdentity);  // the identity
   const fs f = g::rdf(lit.unit) / len2;
   const fs ux = dx * f, uy = dy * f, uz = dz * f;
   const fs gt = fs::cvt(t - 16384);
@@ -33,12 +51,19 @@ void stretch_matrix(u32 q, const s32 d[3], s32 t, const span_literals& lit) {
   const s32 q22 = fs::trunc((guz * uz) + e);
   const s32 v[9] = {q00, q01, q02, q01, q11, q12, q02, q12, q22};
   for (u32 k = 0; k < 9; ++k) g::wr16(q + 2 * k, u16(v[k]));
-  g::charge(50);
+  g::charge(kStretched);
 }
 
 }  // namespace
 
 namespace linked_parts {
+
+// The span stage's words: the centroid 27, the spans 45, the longest span's
+// choice 7, its copy 6, the length's test 7, and its exclusive steps.
+int span_words() {
+  return 27 + 45 + 3 + 2 * kLongestSide + 6 + 7 + kPlainDraw + kStretchValue + kMatrixHead + kIdentity + kStretched +
+         kOrientation + kStretchDraw;
+}
 
 bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 model, u32 base, u32 at, u32 site) {
   // Centroid: each axis summed in 32 bits and divided by 3 toward zero.
@@ -67,14 +92,15 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
   u32 chosen = lay.span_b;
   fs len_sq = n[2];
   g::charge(3);
+  gx::skips(kLongestSide);  // the other side of the choice
   if (g::le(n[1], n[0])) {
-    g::charge(2);
+    g::charge(kLongestSide);
     if (g::le(n[2], n[0])) {
       chosen = lay.span_a;
       len_sq = n[0];
     }
   } else {
-    g::charge(2);
+    g::charge(kLongestSide);
     if (g::le(n[2], n[1])) {
       chosen = lay.span_g;
       len_sq = n[1];
@@ -92,13 +118,15 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
   const fs limit = g::rdf(lit.limit);
   g::charge(3);
   if (!g::lt(limit, len)) {
-    g::charge(2);
+    gx::skips(kStretchValue + kMatrixHead + kIdentity + kStretched + kOrientation + kStretchDraw);  // the stretch
+    g::charge(kPlainDraw - 5);
     return gx::call3(kModelPacket, site, u32(model), sp + lay.centre, base);
   }
+  gx::skips(kPlainDraw);  // the unstretched draw
   // Stretch value, clamped to +/-32767.
   g::pc(at + 0x20u);
   s32 t = fs::trunc((len * g::rdf(lit.stretch)) / limit);
-  g::charge(10);
+  g::charge(kStretchValue);
   if (t > 32767) t = 32767;
   if (t < -32767) t = -32767;
 
@@ -116,9 +144,9 @@ bool span_stage(u32 sp, const span_frame& lay, const span_literals& lit, s32 mod
       g::wr16(q + 6 * i + 2 * j, u16(sra14(sum)));
     }
     gx::host_multiplies(9);
-    g::charge(3 + 3 * (3 + 3 * 4 + 4));
+    g::charge(kOrientation / 3 + 9 * 3);
   }
-  g::charge(2);
+  g::charge(kStretchDraw - 5);
   return gx::call3(kModelPacket, site + 0x10u, u32(model), sp + lay.centre, q);
 }
 
@@ -128,11 +156,21 @@ namespace {
 
 constexpr span_frame kSpanLayout = {24, 40, 56, 72, 88};
 
+// The span model's gates (the owner's model and draw flag) 3 each.
+enum : int {
+  kModelGate = 3,
+  kDrawGate = 3,
+};
+
+// The steps fall short of the ranges by 61 words (without the rest pose)
+// and 85 (with it): an estimate, charged with the world position.
 constexpr member kSpanMember = {
-    0x8004D12Cu, 176, 172, 168, 164, 160, 16, false, false, kScaleGSpan, 0x8004D1B0u, 0x8004D22Cu, 0x8004D7E8u,
+    0x8004D12Cu, 176,         172,         168,         164,         160,   16, false,
+    false,       kScaleGSpan, 0x8004D1B0u, 0x8004D22Cu, 0x8004D7E8u, false, 61,
 };
 constexpr member kRestSpanMember = {
-    0x8004E3F0u, 176, 172, 168, 164, 160, 16, true, false, kScaleRestSpan, 0x8004E474u, 0x8004E518u, 0x8004EB2Cu,
+    0x8004E3F0u,    176,         172,         168,         164,   160, 16, true, false,
+    kScaleRestSpan, 0x8004E474u, 0x8004E518u, 0x8004EB2Cu, false, 85,
 };
 
 // The whole routine of a span member: pose, draw, point G, span model.
@@ -153,14 +191,22 @@ void span_part(const member& m, const span_literals& lit, u32 span_at, u32 span_
       const u32 owner = g::r(g::S1);
       publish(kPointSlot2, g::r(g::S0), owner);
       const s32 model = g::rds16(owner + OBJ_MODEL);
-      g::charge(3);
+      g::charge(kModelGate);
       if (model >= 128) {
-        g::charge(3);
+        g::charge(kDrawGate);
         if (!(g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW)) {
           if (!span_stage(fr.sp(), kSpanLayout, lit, model, owner + OBJ_WORLD_MATRIX, span_at, span_site)) return;
+        } else {
+          gx::skips(span_words());  // the span model
         }
+      } else {
+        gx::skips(kDrawGate + span_words());  // the span model
       }
+    } else {
+      gx::skips(kPublishWords + kModelGate + kDrawGate + span_words());  // the point and the span model
     }
+  } else {
+    gx::skips(draw_words(m) + kPublishWords + kModelGate + kDrawGate + span_words());  // the draw and the span model
   }
   finish(m, fr);
 }

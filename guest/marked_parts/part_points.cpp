@@ -6,17 +6,17 @@
 namespace marked_parts {
 
 u32 find_part_point(u32 list, u32 part) {
+  // A pass: the key's read and end test (3 words), then the part's test,
+  // whose branch back takes the step to the next entry in its delay slot.
   for (u32 at = list;; at += kPointEntrySize) {
     const u32 key = g::rd8(at);
     if (key == 0xFFu) {
-      g::charge(3);
+      gx::skips(2);  // the part's test
+      gx::pass_end(false, 3, 5);
       return 0;
     }
-    if (key == part) {
-      g::charge(4);
-      return at;
-    }
-    g::loop(5);
+    gx::pass_end(key != part, 5, 5);
+    if (key == part) return at;
   }
 }
 

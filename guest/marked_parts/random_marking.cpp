@@ -16,6 +16,19 @@ void restore_all(const gx::frame& fr) {
   g::f(20, g::rdf(fr.sp() + 88));
 }
 
+// The words of the range, laid out as the steps run (the description gives
+// no addresses inside the routine: the split between the steps is an
+// estimate, and the 88 words the named steps leave short of the range are
+// charged with the effect record's world position).
+constexpr int kPausedPass = 10;                // the bit's test, the draw's moves and call, the count's step
+constexpr int kPausedDraw = 5;                 // the draw's moves and its call
+constexpr int kPausedPart = kPausedPass + 2;   // and the jump to the return
+constexpr int kDrawPass = 7;                   // a random draw: its call, its bit's test, the step
+constexpr int kSpawn = 39 + 4 + 52 + 88 + 66;  // the point, the record, its fields and position
+constexpr int kPointWalk = 5;                  // one pass of the part point walk
+constexpr int kMainPass = 3 + 1 + kDrawPass + 6 + kPointWalk + kSpawn + 3 + 5 + 3;
+constexpr int kMainPart = 8 + kMainPass;
+
 }  // namespace
 
 // a0 = position words P, a1 = matrix R, a2 = base model M, a3 = state byte S;
@@ -46,12 +59,17 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
       g::r(g::S4, i);
       if ((state >> i) & 1u) {
         if (!draw(i, 0x800FCEA0u)) return;
+      } else {
+        gx::skips(kPausedDraw);  // the draw
       }
-      g::loop(5);
+      gx::pass_end(i < 7, kPausedPass - kPausedDraw, kPausedPass);
     }
+    g::charge(2);          // the jump to the return
+    gx::skips(kMainPart);  // the marking
     leave();
     return;
   }
+  gx::skips(kPausedPart);  // the draws while paused
   const u32 table = kPartPointTable + 12u * (base - 128u);
   g::pc(0x800FCEC8u);
   g::wr32(fr.sp() + 84, table);
@@ -59,15 +77,28 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
   g::charge(8);
   for (u32 i = 0; i < 8; ++i) {
     g::r(g::S4, i);
-    if (((state >> i) & 1u) == 0) {
+    g::charge(3);
+    if ((state >> i) & 1u) {
+      gx::skips(1 + kDrawPass + 6 + kPointWalk + kSpawn);  // the random draws and the marking
+    } else {
+      // Six draws, each passing on its own bit; the first that fails leaves
+      // the part unmarked and goes on to the next part.
+      g::charge(1);
       bool pass = true;
       for (u32 k = 0; k < 6 && pass; ++k) {
         if (!g::call(prog::kRandomByte, 0x800FCEF8u)) return;
         pass = (g::r(g::V0) & (1u << k)) != 0;
-        g::loop(5);
+        if (!pass) {
+          g::charge(3);
+          gx::skips(2);  // the draw's step
+          gx::pass_end(false, 0, kDrawPass);
+        } else {
+          gx::pass_end(k < 5, kDrawPass - 2, kDrawPass);
+        }
       }
       if (!pass) {
-        g::loop(3);
+        gx::skips(6 + kPointWalk + kSpawn + 3 + 5);  // the marking, the spawn and the draw
+        gx::pass_end(i < 7, 3, kMainPass);
         continue;
       }
       state |= 1u << i;
@@ -76,7 +107,10 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
       const u32 list = g::rd32(g::rd32(fr.sp() + 84) + 4);
       g::charge(6);
       const u32 entry = list ? find_part_point(list, i) : 0;
-      if (entry) {
+      if (!list) gx::skips(kPointWalk);  // the walk
+      if (!entry) {
+        gx::skips(kSpawn);  // the effect record
+      } else {
         const u32 sp = fr.sp();
         s32 p[3];
         if (!unpack_point(entry, sp + 32, sp + 48, sp + 64, 0x800FCF74u, p)) return;
@@ -84,7 +118,9 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
         if (!g::call(object_pool::kAlloc, 0x800FD034u)) return;
         const s32 index = g::rs(g::V0);
         g::charge(2);
-        if (!object_pool::in_pool(index)) {  // a full pool (or an answer outside it)
+        if (!object_pool::in_pool(index)) {     // a full pool (or an answer outside it)
+          gx::skips(52 + 88 + 66 + 3 + 5 + 3);  // the record, the draw and the next part
+          gx::pass_end(false, 0, kMainPass);
           leave();
           return;
         }
@@ -92,16 +128,20 @@ GUEST_ROUTINE(800FCE30, 800FD36C) {
         g::pc(0x800FD060u);
         init_effect(rec, u32(index), 0xFFFFu, p, mat);
         const fs k = g::f(20);
+        g::charge(88);
         for (u32 j = 0; j < 3; ++j) {
           g::pc(0x800FD100u + 0x50 * j);
           g::wr32(rec + SEQ_POS + 4 * j, u32(place_axis(p, mat, k, pos, j)));
         }
       }
     }
+    g::charge(3);
     if ((state >> i) & 1u) {
       if (!draw(i, 0x800FD32Cu)) return;
+    } else {
+      gx::skips(5);  // the draw
     }
-    g::loop(5);
+    gx::pass_end(i < 7, 3, kMainPass);
   }
   leave();
 }

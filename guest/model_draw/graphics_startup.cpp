@@ -42,10 +42,14 @@ bool upload_table(u32 src, u32 site) {
   return g::call(kBankMode2, site + 0x28);
 }
 
-// Reads the K4F6 status until it is ready; no time-out.
+// Reads the K4F6 status until it is ready; no time-out. A pass of 4 words:
+// the read, the test and the branch back with its slot.
 void wait_port_ready() {
-  while (gx::io_rd16(render3d::kK4f6Status) != render3d::kPortReady) g::loop(4);
-  g::charge(4);
+  for (;;) {
+    const bool busy = gx::io_rd16(render3d::kK4f6Status) != render3d::kPortReady;
+    gx::pass_end(busy, 4, 4);
+    if (!busy) return;
+  }
 }
 
 }  // namespace
@@ -124,7 +128,9 @@ GUEST_ROUTINE(80008488, 800086CC) {
   g::wr32(kCameraOrigin + 4, 0);
   g::wr32(kCameraOrigin + 8, 0);
   g::wr16(render3d::kQueueMode, 0);
-  g::charge(6);
+  // The split of the 146 words between the steps is an estimate: the steps'
+  // charges leave 6 words, charged here with the frame's close.
+  g::charge(6 + 6);
   fr.pop();
   g::ret();
 }

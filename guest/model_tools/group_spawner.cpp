@@ -20,6 +20,18 @@ void clear_14_to_20(u32 rec) {
   g::charge(4);
 }
 
+// The words of the steps (their split is an estimate: the steps' charges
+// leave 100 of the 262 words, charged with the leader's common fields).
+constexpr int kFormatSide = 5;                      // a format's count read (the first's bound test)
+constexpr int kLeaderSecond = 14 + 4;               // the second format's leader fields, its clear
+constexpr int kLeaderFirst = 14;                    // the first format's leader fields
+constexpr int kLeaderCommon = 14 + 100;             // index, flags, skip and descriptor words
+constexpr int kPartSecond = 6 + 4, kPartFirst = 4;  // a part's kind and handler in each format
+constexpr int kPartPass = 30 + kPartSecond + kPartFirst;
+constexpr int kFailure = 3;  // the search result word
+// From the scratch array to the leader's finish.
+constexpr int kAfterAlloc = 6 + 9 + kLeaderCommon + kLeaderSecond + kLeaderFirst + 3 + 6 + kPartPass + 8;
+
 }  // namespace
 
 // a0 = spawn list: v0 = the leader's pool index (sign-extended halfword), or
@@ -47,7 +59,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   auto fail = [&]() {
     g::pc(0x8002CBB8u);
     g::wr32(kSearchResult, 2);
-    g::charge(3);
+    g::charge(kFailure);
     leave(0xFFFFFFFFu);
   };
 
@@ -57,19 +69,27 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   if (second) {
     n = g::rd16(pos + 2);
     pos += 4;
-    g::charge(5);
+    g::charge(kFormatSide);
+    gx::skips(kFormatSide);  // the first format's count
   } else {
     n = g::rd16(pos);
     pos += 2;
-    g::charge(5);
-    if (n >= 256) return fail();
+    g::charge(kFormatSide);
+    gx::skips(kFormatSide);  // the second format's count
+    if (n >= 256) {
+      gx::skips(3 + 2 + kAfterAlloc);  // the allocation and the group
+      return fail();
+    }
   }
 
   if (!call1(kAllocChain, 0x8002C844u, n)) return;
   g::pc(0x8002C84Cu);
   const s32 first = g::rs(g::V0);
   g::charge(2);
-  if (!object_pool::in_pool(first)) return fail();  // no chain (or an answer outside the pool)
+  if (!object_pool::in_pool(first)) {  // no chain (or an answer outside the pool)
+    gx::skips(kAfterAlloc);            // the group
+    return fail();
+  }
 
   // The scratch array of member indexes, below the frame.
   g::r(g::SP, fp - ((4 * n + 7) & ~7u));
@@ -80,7 +100,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::pc(0x8002C878u);
     g::wr32(scratch + 4 * j, u32(q));
     q = g::rds16(object_pool::record(q) + REC_NEXT);
-    g::loop(9);
+    gx::counted_pass(j, n, 9);
   }
 
   const s32 r = s16(first);
@@ -98,6 +118,8 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::wr16(lead + OBJ_TRACK_ENTRY, track);
     g::wr16(lead + OBJ_TRACK_ENTRY_MIRROR, track);
     pos += 4;
+    g::charge(kLeaderSecond - 4);
+    gx::skips(kLeaderFirst);  // the first format's fields
   } else {
     g::wr32(lead + REC_HANDLER, kTrackObject);
     g::wr16(lead + REC_KIND, 1);
@@ -106,10 +128,12 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::wr16(lead + OBJ_TRACK_ENTRY, 0);
     g::wr16(lead + OBJ_TRACK_ENTRY_MIRROR, 0);
     pos += 4;
+    g::charge(kLeaderFirst);
+    gx::skips(kLeaderSecond);  // the second format's fields
   }
   g::wr16(lead + OBJ_SKIP_UPDATE, 0);
   g::wr32(lead + REC_DESCRIPTOR, 0);
-  g::charge(28);
+  g::charge(kLeaderCommon);
   if (!call1(kInitBody, 0x8002C98Cu, lead + REC_BLOCK)) return;
   g::pc(0x8002C994u);
   g::wr16(lead + OBJ_PART_CONTROL, 0);
@@ -117,6 +141,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::charge(6);
 
   q = r;
+  if (n < 2) gx::skips(kPartPass);  // no part
   for (u32 j = 1; j < n; ++j) {
     g::pc(0x8002C9B8u);
     q = g::rds16(object_pool::record(q) + REC_NEXT);
@@ -127,9 +152,13 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
       g::wr16(part + REC_KIND, 2);
       clear_14_to_20(part);
       g::wr32(part + REC_HANDLER, kPartRoutine);
+      g::charge(kPartSecond - 4);
+      gx::skips(kPartFirst);  // the first format's order
     } else {
       g::wr32(part + REC_HANDLER, kPartRoutine);
       g::wr16(part + REC_KIND, 2);
+      g::charge(kPartFirst);
+      gx::skips(kPartSecond);  // the second format's kind, clear and handler
     }
     for (u32 o = PART_WORK_WORDS; o <= PART_WORK_WORDS + 12; o += 4) g::wr32(part + o, 0);
     g::wr16(part + PART_OWNER, u16(r));
@@ -141,7 +170,7 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
     g::wr16(part + PART_NO, track);
     g::wr16(part + PART_TRACK_MIRROR, track);
     pos += second ? 6 : 4;
-    g::loop(second ? 40 : 34);
+    gx::pass_end(j + 1 < n, kPartPass - kPartSecond - kPartFirst, kPartPass);
   }
 
   g::pc(0x8002CB8Cu);
@@ -149,5 +178,6 @@ GUEST_ROUTINE(8002C7E4, 8002CBF8) {
   g::wr16(lead + OBJ_TRACK_FRAME, 0xFF00);
   g::wr16(lead + OBJ_FRAME_COUNT, 0xFE00);
   g::charge(8);
+  gx::skips(kFailure);  // the search result word
   leave(u32(r));
 }

@@ -25,6 +25,54 @@ using prog::kSettingsMenu;
 constexpr u32 kState0 = 0x8002DA98u, kState1 = 0x8002DAD0u, kState2 = 0x8002DD2Cu, kState3 = 0x8002DD58u;
 constexpr u32 kState4 = 0x8002DF68u, kState5 = 0x8002DF9Cu, kState6 = 0x8002E3B8u, kState7 = 0x8002E40Cu;
 
+// The words of the steps that paths leave out, as the steps charge them: a
+// call's argument moves and jal pair with it. The state handlers' blocks
+// run from their table targets (the last one up to the slot sequence);
+// within a block, and outside the handlers, the split is an estimate, the
+// words the steps' charges leave charged at one step of the block (or of
+// the routine).
+constexpr int calls(int args) { return args + 2; }  // a call with its moves, four or more arguments
+constexpr int kEditKey = 4 + 6;
+constexpr int kRecallFixed = 12, kRecallBackPass = 8, kRecallBack = kRecallBackPass + 3;
+constexpr int kRecallSwapPass = 14, kRecallSwap = kRecallSwapPass + 3;
+constexpr int kRecallPress = 4 + kRecallFixed + kRecallBack + kRecallSwap, kRecallOther = 3 + 2;
+constexpr int kRecall = 4 + kRecallPress + kRecallOther;
+constexpr int kAimKeys = 6 + 6;  // the view page's aim keys
+constexpr int kMoveShow = 4 + 3 + 1 + 4 + calls(11) + calls(5);
+constexpr int kStateView = 150, kStatePoint = 131;  // the blocks at 0x8002DAD0 and 0x8002DD58
+constexpr int kViewLeft = kStateView - kRecall - kMoveShow - kAimKeys;
+constexpr int kPointLeft = kStatePoint - kRecall - kMoveShow;
+constexpr int kSlotMenuDraw = 4 + calls(5);
+constexpr int kCase0 = calls(4) + 5 + 4 + kEditKey, kCase1 = 5 + 2 + 3 + 4 + kEditKey, kCase3 = 5 + 4 + kEditKey;
+constexpr int kTilePass = 3 + calls(4) + 3;  // the count's test, the tile, the step
+constexpr int kBankRedraw = kTilePass + kSlotMenuDraw + 2;
+constexpr int kSlotTaken = 20, kTogglePass = 12 + 9;
+constexpr int kToggle = 5 + kTogglePass + kSlotMenuDraw;
+constexpr int kCase2 = 3 + kBankRedraw + calls(8) + 6 + kSlotTaken + 4 + kToggle;
+constexpr int kStateSlots = 263;  // the block at 0x8002DF9C
+constexpr int kSlotsLeft = kStateSlots - 6 - kCase0 - kCase1 - kCase3 - kCase2;
+static_assert(kViewLeft >= 0 && kPointLeft >= 0 && kSlotsLeft >= 0);
+// The blocks of the eight states, in table order.
+constexpr int kStates[8] = {14, kStateView, 11, kStatePoint, 13, kStateSlots, 21, 10 + calls(8)};
+constexpr int kDispatch =
+    kStates[0] + kStates[1] + kStates[2] + kStates[3] + kStates[4] + kStates[5] + kStates[6] + kStates[7];
+// The words of the states other than `first` and `first + 1` when `through`.
+constexpr int others(int first, bool through) {
+  int n = kDispatch - kStates[first];
+  if (through) n -= kStates[first + 1];
+  return n;
+}
+
+constexpr int kAdvance = 16 + calls(4) + 4 + 24 + 6;  // the next slot's group, its pose, the old one's mark
+constexpr int kSlotAdvance = 8 + 4 + 6 + 5 + kAdvance;
+constexpr int kMessage = calls(4) + 5 + calls(4) + 3 + 2;
+constexpr int kModelPass = 3 + calls(7) + 2;  // the bound's test, the model, the step
+constexpr int kTimerIdle = 3 + 8 + 4 + 8, kTimerWait = 5 + 4;
+constexpr int kLeft = 64;  // the words outside the handlers that the steps' charges leave (charged with the page title)
+// From the test models to the exit key.
+constexpr int kAfterMessage = 3 + 3 + kModelPass + 2 * calls(4) + 2 * calls(5) + 4 + kTimerIdle + kTimerWait + 10 +
+                              calls(4) + 8 + calls(4) + kLeft + 4 + 6 + kDispatch + kSlotAdvance + 2 + 4 + 6 + 4 + 2;
+
 u16 newly() { return g::rd16(kP1New); }
 u16 held() { return g::rd16(kHeld); }
 u16 repeat() { return g::rd16(kAutoRepeat); }
@@ -48,8 +96,14 @@ s32 menu_dh() {
 // half the step size (rounding toward zero).
 s32 vertical_step() {
   const s32 step = g::rds32(kStepSize);
-  g::charge(6);
-  if (step == 1) return 1;
+  g::charge(4);
+  if (step == 1) {
+    g::charge(1);
+    gx::skips(3);  // the halving
+    return 1;
+  }
+  g::charge(3);
+  gx::skips(1);  // the unit step
   return step / 2;
 }
 
@@ -61,7 +115,7 @@ void copy_placed(placed to, placed from) {
   for (u32 i = 0; i < 3; ++i) {
     g::wr32(to.pos + 4 * i, g::rd32(from.pos + 4 * i));
     g::wr16(to.angles + 2 * i, g::rd16(from.angles + 2 * i));
-    g::loop(8);
+    gx::counted_pass(i, 3, kRecallBackPass);
   }
 }
 
@@ -72,35 +126,42 @@ void recall(u32 step_word, placed now, placed keep, placed loaded, s32 fixed_y, 
   g::pc(at);
   g::charge(4);
   if (newly() & 0x100) {
+    gx::skips(kRecallOther);  // the other keys' restart
     const s32 step = g::rds32(step_word);
     g::charge(4);
     if (step == 1) {
+      gx::skips(kRecallBack + kRecallSwap);  // the other two ways
       g::wr32(now.pos, 0);
       g::wr32(now.pos + 4, u32(fixed_y));
       g::wr32(now.pos + 8, u32(fixed_z));
       for (u32 i = 0; i < 3; ++i) g::wr16(now.angles + 2 * i, 0);
       g::wr32(step_word, 2);
-      g::charge(12);
+      g::charge(kRecallFixed);
     } else if (step == 2) {
+      gx::skips(kRecallFixed + kRecallSwap);  // the other two ways
       copy_placed(now, keep);
       g::wr32(step_word, 0);
       g::charge(3);
     } else {
+      gx::skips(kRecallFixed + kRecallBack);  // the other two ways
       for (u32 i = 0; i < 3; ++i) {
         g::wr32(keep.pos + 4 * i, g::rd32(now.pos + 4 * i));
         g::wr16(keep.angles + 2 * i, g::rd16(now.angles + 2 * i));
         g::wr32(now.pos + 4 * i, g::rd32(loaded.pos + 4 * i));
         g::wr16(now.angles + 2 * i, g::rd16(loaded.angles + 2 * i));
-        g::loop(14);
+        gx::counted_pass(i, 3, kRecallSwapPass);
       }
       g::wr32(step_word, 1);
       g::charge(3);
     }
   } else {
+    gx::skips(kRecallPress);  // the recall step
     g::charge(3);
     if (newly() & 0xEFF) {
       g::wr32(step_word, 0);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the restart
     }
   }
 }
@@ -124,6 +185,8 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
       g::wr8(kTapCounters, 0);
       g::wr32(kPlayControl, g::rd32(kPlayControl) | 0x100u);
       g::charge(6);
+    } else {
+      gx::skips(6);  // the aim's start
     }
   }
   return callv(kPositionReadout, readout_site, {30, 1, p.pos, p.angles, mode});
@@ -132,13 +195,17 @@ bool move_and_show(u32 site, s32 side_sign, placed p, u32 mode, u32 readout_site
 bool state_view() {
   recall(kViewRecall, {kToolViewOrigin, kToolViewAngles}, {kViewKeep, kViewAnglesKeep},
          {kViewLoaded, kViewAnglesLoaded}, 4800, 64000, 0x8002DAD4u);
-  return move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u);
+  if (!move_and_show(0x8002DC70u, 1, {kToolViewOrigin, kToolViewAngles}, 3, 0x8002DD20u)) return false;
+  g::charge(kViewLeft);
+  return true;
 }
 
 bool state_point() {
   recall(kPointRecall, {kPointP, kPointAngles}, {kPointKeep, kPointAnglesKeep}, {kPointLoaded, kPointAnglesLoaded}, 0,
          0, 0x8002DD5Cu);
-  return move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu);
+  if (!move_and_show(0x8002DEF0u, -1, {kPointP, kPointAngles}, 2, 0x8002DF5Cu)) return false;
+  g::charge(kPointLeft);
+  return true;
 }
 
 // The edit key of the slot page: editing with a fresh menu.
@@ -149,6 +216,8 @@ void edit_key() {
     g::wr32(kTimerState, 2);
     g::wr32(kBankRequest, 1);
     g::charge(6);
+  } else {
+    gx::skips(6);  // editing's start
   }
 }
 
@@ -161,9 +230,10 @@ bool draw_slot_menu(u32 site) {
 bool state_slots() {
   g::pc(0x8002DF9Cu);
   const s32 t = g::rds32(kTimerState);
-  g::charge(6);
+  g::charge(6 + kSlotsLeft);
   switch (t) {
     case 0: {
+      gx::skips(kCase1 + kCase3 + kCase2);  // the other states
       const s32 count = g::rds32(kSlotCount);
       if (!call4(kClearRect, 0x8002DFE0u, 1, 1, 21, u32(3 * count))) return false;
       g::pc(0x8002DFE8u);
@@ -173,27 +243,35 @@ bool state_slots() {
         g::wr32(kPlayControl, 2);
         g::wr32(kTimerState, 1);
         g::charge(4);
+      } else {
+        gx::skips(4);  // the run's start
       }
       edit_key();
       return true;
     }
     case 1:
+      gx::skips(kCase0 + kCase3 + kCase2);  // the other states
       g::pc(0x8002E040u);
       g::wr32(kPlayControl, 2);
       g::charge(5);
       if (repeat() & 0x008) {
         g::wr32(kPlayControl, 6);
         g::charge(2);
+      } else {
+        gx::skips(2);  // the single step
       }
       g::charge(3);
       if (newly() & 0x004) {
         g::wr32(kPlayControl, 0);
         g::wr32(kTimerState, 0);
         g::charge(4);
+      } else {
+        gx::skips(4);  // the stop
       }
       edit_key();
       return true;
     case 3:
+      gx::skips(kCase0 + kCase1 + kCase2);  // the other states
       g::pc(0x8002E0C0u);
       g::wr32(kPlayControl, 2);
       g::charge(5);
@@ -201,12 +279,16 @@ bool state_slots() {
         g::wr32(kPlayControl, 0);
         g::wr32(kTimerState, 0);
         g::charge(4);
+      } else {
+        gx::skips(4);  // the stop
       }
       edit_key();
       return true;
     case 2:
+      gx::skips(kCase0 + kCase1 + kCase3);  // the other states
       break;
     default:
+      gx::skips(kCase0 + kCase1 + kCase3 + kCase2);  // every state's words
       return true;
   }
 
@@ -214,15 +296,25 @@ bool state_slots() {
   g::pc(0x8002E12Cu);
   g::charge(3);
   if (g::rd32(kBankRequest) != 0) {
-    for (s32 i = 0; i < g::rds32(kSlotCount); ++i) {
+    for (s32 i = 0;; ++i) {
+      // A pass: the count's test, the tile, the step and the branch back.
+      if (i >= g::rds32(kSlotCount)) {
+        g::charge(3);
+        gx::skips(kTilePass - 3);  // the tile and the step
+        gx::pass_end(false, 0, kTilePass);
+        break;
+      }
+      g::charge(3);
       if (!put_tile(0x8002E158u, 1, 1 + 3 * i, 0x30u + u32(i), kAttrC)) return false;
       g::pc(0x8002E160u);
-      g::loop(6);
+      gx::loop_pass(3, kTilePass);
     }
     if (!draw_slot_menu(0x8002E190u)) return false;
     g::pc(0x8002E198u);
     g::wr32(kBankRequest, 0);
     g::charge(2);
+  } else {
+    gx::skips(kBankRedraw);  // the slot menu's redraw
   }
   const s32 count = g::rds32(kSlotCount);
   if (!callv(kCursorUpdate, 0x8002E1F4u, {2, 1, 20, u32(3 * count), kSlotMenu, u32(menu_dv()), 0, u32(menu_dh())}))
@@ -237,7 +329,9 @@ bool state_slots() {
     g::wr32(kWait, u32(60 * s32(g::rds16(kSlotA + 2 * s))));
     g::wr32(kSlotReload, sh(kSlotB + 2 * s));
     g::wr32(kRepeatCountdown, sh(kSlotC + 2 * s));
-    g::charge(20);
+    g::charge(kSlotTaken);
+  } else {
+    gx::skips(kSlotTaken);  // the slot's start
   }
   g::pc(0x8002E27Cu);
   g::charge(4);
@@ -253,15 +347,19 @@ bool state_slots() {
         g::wr16(kSlotB + 2 * k, 1);
         g::wr16(kCopyC + 2 * k, g::rd16(kSlotC + 2 * k));
         g::wr16(kSlotC + 2 * k, 0);
-        g::loop(12);
+        gx::skips(9);  // the restore
+        gx::pass_end(k < 7, 12, kTogglePass);
       } else {
         g::wr16(kSlotA + 2 * k, g::rd16(kCopyA + 2 * k));
         g::wr16(kSlotB + 2 * k, g::rd16(kCopyB + 2 * k));
         g::wr16(kSlotC + 2 * k, g::rd16(kCopyC + 2 * k));
-        g::loop(9);
+        gx::skips(12);  // the keep
+        gx::pass_end(k < 7, 9, kTogglePass);
       }
     }
     if (!draw_slot_menu(0x8002E3ACu)) return false;
+  } else {
+    gx::skips(kToggle);  // the table's toggle
   }
   return true;
 }
@@ -288,40 +386,48 @@ bool state_settings() {
 bool dispatch(u32 target) {
   switch (target) {
     case kState0:
+      gx::skips(others(0, true));
       g::pc(kState0);
-      g::charge(4);
+      g::charge(1);
       if (!call4(kClearRect, 0x8002DAACu, 1, 1, 20, 14)) return false;
       g::pc(0x8002DAB4u);
       g::wr32(kPlayControl, 0);
       g::wr32(kTimerState, 0);
       g::charge(3);
       next_state();
-      [[fallthrough]];
+      return state_view();
     case kState1:
+      gx::skips(others(1, false));
       return state_view();
     case kState2:
+      gx::skips(others(2, true));
       g::pc(kState2);
       g::wr32(kPlayControl, 1);
       g::wr32(kTimerState, 2);
-      g::charge(4);
+      g::charge(4 + 3);
       next_state();
-      [[fallthrough]];
+      return state_point();
     case kState3:
+      gx::skips(others(3, false));
       return state_point();
     case kState4:
+      gx::skips(others(4, true));
       g::pc(kState4);
       g::wr32(kPlayControl, 1);
       g::wr32(kTimerState, 2);
       g::wr32(kBankRequest, 1);
-      g::charge(6);
+      g::charge(6 + 3);
       next_state();
-      [[fallthrough]];
+      return state_slots();
     case kState5:
+      gx::skips(others(5, false));
       return state_slots();
     case kState6:
+      gx::skips(others(6, true));
       if (!state_settings_entry()) return false;
-      [[fallthrough]];
+      return state_settings();
     case kState7:
+      gx::skips(others(7, false));
       return state_settings();
     default:
       g::jump(target);  // not a handler of this table: the core's jump
@@ -337,15 +443,15 @@ bool slot_advance() {
   const u32 sel = g::rd32(kSelectedSlot);
   g::wr32(kSlotReload, sh(kSlotB + 2 * sel));
   g::charge(8);
-  if (g::rd32(kLastFrame) == 0) return true;
+  if (g::rd32(kLastFrame) == 0) return gx::skips(kSlotAdvance - 8), true;
   g::charge(4);
-  if (!(g::rd32(kTimerState) == 0 || (g::rd32(kPlayControl) & 4) != 0)) return true;
+  if (!(g::rd32(kTimerState) == 0 || (g::rd32(kPlayControl) & 4) != 0)) return gx::skips(kSlotAdvance - 12), true;
   g::charge(6);
-  if (g::rds16(kSlotC + 2 * sel) < 0) return true;
+  if (g::rds16(kSlotC + 2 * sel) < 0) return gx::skips(kSlotAdvance - 18), true;
   const s32 left = g::rds32(kRepeatCountdown) - 1;
   g::wr32(kRepeatCountdown, u32(left));
   g::charge(5);
-  if (left >= 0) return true;
+  if (left >= 0) return gx::skips(kAdvance), true;
 
   s32 next = g::rds32(kSelectedSlot) + 1;
   if (next >= g::rds32(kSlotCount)) next = 0;
@@ -370,11 +476,15 @@ bool slot_advance() {
     for (u32 j = 0; j < 3; ++j)
       g::wr16(to + object_record::OBJ_WORLD_ANGLES + 2 * j, g::rd16(from + object_record::OBJ_WORLD_ANGLES + 2 * j));
     g::charge(24);
+  } else {
+    gx::skips(24);  // the pose's copy
   }
   if (old_ok) {
     const u32 flags = object_pool::record(old) + object_record::REC_FLAGS;
     g::wr16(flags, g::rd16(flags) | object_record::RECF_RELEASE);
     g::charge(6);
+  } else {
+    gx::skips(6);  // the old group's mark
   }
   return true;
 }
@@ -413,6 +523,8 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   if (g::rd32(kGroupResult) != 0) {
     g::wr32(kModelGroup, 0xFFFFFFFFu);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the group's clear
   }
   // 3: the message screen while the spawn-list data is missing.
   g::charge(3);
@@ -427,9 +539,13 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     if (newly() & 0x100) {
       g::wr32(kTopMode, 3);
       g::charge(2);
+    } else {
+      gx::skips(2);  // the exit
     }
+    gx::skips(kAfterMessage);  // the rest of the frame
     return leave();
   }
+  gx::skips(kMessage);  // the message screen
   // 4: the test models, from 128 at the least.
   g::pc(0x8002D880u);
   s32 m = g::rds32(kFirstModel);
@@ -437,12 +553,20 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   if (m >= 0) {
     if (m < 128) m = 128;
     g::charge(3);
-    while (m <= g::rds32(kLastModel)) {
+    for (;;) {
+      g::charge(3);
+      if (m > g::rds32(kLastModel)) {
+        gx::skips(kModelPass - 3);  // the model and the step
+        gx::pass_end(false, 0, kModelPass);
+        break;
+      }
       if (!callv(kModelDraw, 0x8002D8C0u, {u32(s32(s16(m))), 0, 0, 0, 0, 0, 0})) return;
       g::pc(0x8002D8C8u);
       ++m;
-      g::loop(5);
+      gx::loop_pass(2, kModelPass);
     }
+  } else {
+    gx::skips(3 + kModelPass);  // the test models
   }
   // 5, 6: the model group, then rotation routine 2 again.
   if (!call4(kGroupDraw, 0x8002D8E8u, g::rd32(kModelGroup), 0, 0, 0)) return;
@@ -455,6 +579,7 @@ GUEST_ROUTINE(8002D758, 8002E684) {
   const s32 t = g::rds32(kTimerState);
   g::charge(4);
   if (t == 0) {
+    gx::skips(kTimerWait);  // the wait's count
     g::charge(3);
     if (g::rd32(kLastFrame) != 0) {
       const s32 a = g::rds16(kSlotA + 2 * g::rd32(kSelectedSlot));
@@ -463,14 +588,21 @@ GUEST_ROUTINE(8002D758, 8002E684) {
         g::wr32(kPlayControl, 2);
         g::wr32(kTimerState, 1);
         g::charge(4);
+        gx::skips(8);  // the wait's start
       } else if (a > 0) {
         g::wr32(kWait, u32(60 * a));
         g::wr32(kPlayControl, 2);
         g::wr32(kTimerState, 3);
         g::charge(8);
+        gx::skips(4);  // the held run
+      } else {
+        gx::skips(4 + 8);  // both starts
       }
+    } else {
+      gx::skips(8 + 4 + 8);  // the slot's test
     }
   } else if (t == 3) {
+    gx::skips(kTimerIdle);  // the idle timer's test
     const s32 w = g::rds32(kWait) - 1;
     g::wr32(kWait, u32(w));
     g::charge(5);
@@ -478,12 +610,16 @@ GUEST_ROUTINE(8002D758, 8002E684) {
       g::wr32(kPlayControl, 0);
       g::wr32(kTimerState, 0);
       g::charge(4);
+    } else {
+      gx::skips(4);  // the wait's end
     }
+  } else {
+    gx::skips(kTimerIdle + kTimerWait);  // both timers
   }
   // 9: page title and timer label.
   g::pc(0x8002D9D8u);
   const u32 off = 4 * u32(g::rds32(kToolPage) / 2);
-  g::charge(10);
+  g::charge(10 + kLeft);
   if (!print(0x8002DA20u, 1, 28, g::rd32(kPageTitles + off), g::rd32(kPageTitleAttrs + off))) return;
   g::pc(0x8002DA28u);
   const u32 toff = 4 * g::rd32(kTimerState);
@@ -497,6 +633,8 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     const u32 target = g::rd32(kStateTable + 4 * page);
     g::charge(6);
     if (!dispatch(target)) return;
+  } else {
+    gx::skips(6 + kDispatch);  // the state's handler
   }
   // 12, 13: the slot sequence and the object pass.
   if (!slot_advance()) return;
@@ -509,11 +647,15 @@ GUEST_ROUTINE(8002D758, 8002E684) {
     if (p >= 8) p = 0;
     g::wr32(kToolPage, u32(p));
     g::charge(6);
+  } else {
+    gx::skips(6);  // the page's step
   }
   g::charge(4);
   if ((held() & 0x300) == 0x300) {
     g::wr32(kTopMode, 3);
     g::charge(2);
+  } else {
+    gx::skips(2);  // the exit
   }
   leave();
 }

@@ -22,18 +22,25 @@ void place(u32 out, const s32 o[3], u32 m, fs scale, u32 origin) {
     p = p + fs::cvt(o[2]) * e[2];
     p = p + fs::cvt(g::rds32(origin + 4u * j));
     g::wr32(out + 4u * j, u32(fs::trunc(p)));
-    g::loop(24);
+    gx::counted_pass(j, 3, 24);
   }
 }
 
 }  // namespace
 
 // Places and draws a model hanging on its parent record (a0 = the child).
+// The words by step: the offsets 30 (three of 10), the parent's test 3, the
+// position's pass 24, the wobble's length 16, the identity 10 or the
+// rotation 80, the two calls 11, the return 3.
 GUEST_ROUTINE(800218C4, 80021D58) {
+  constexpr int kIdentity = 10, kRotation = 80, kRest = 24 + 16 + kIdentity + kRotation + 5 + 6;
   gx::frame fr(72, 64);
   const u32 sp = fr.sp();
   g::pc(0x800218C8u);
   const u32 rec = g::r(g::A0);
+  // The frame's words and 115 words more than the named steps' own charges
+  // give, an estimate charged here.
+  g::charge(115);
   s32 o[3];
   for (u32 i = 0; i < 3; ++i) {
     const u32 m = u32(g::rds32(rec + PART_OFFSET + 4u * i)) * 28672u;
@@ -44,6 +51,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   const s32 p = g::rds16(rec + PART_PARENT);
   g::charge(3);
   if (!object_pool::in_pool(p)) {  // no parent: an index outside the pool
+    gx::skips(kRest);              // the position, the wobble and the draw
     g::pc(0x80021D48u);
     g::charge(3);
     fr.pop();
@@ -68,8 +76,10 @@ GUEST_ROUTINE(800218C4, 80021D58) {
   g::charge(16);
   if (g::le(len, zero)) {
     for (u32 k = 0; k < 9; ++k) g::wr16(a + 2u * k, (k % 4 == 0) ? 0x4000 : 0);
-    g::charge(10);
+    g::charge(kIdentity);
+    gx::skips(kRotation);  // the rotation about the axis
   } else {
+    gx::skips(kIdentity);  // the identity
     g::pc(0x80021AC0u);
     const fs f = g::rdf(kAxisScale) / len;
     const fs x = a0 * f, y = a1 * f, z = a2 * f;
@@ -94,7 +104,7 @@ GUEST_ROUTINE(800218C4, 80021D58) {
     el[7] = term(y, z, x, -1);
     el[8] = term(z, z, cw, 0);
     for (u32 i = 0; i < 9; ++i) g::wr16(a + 2u * i, u16(fs::trunc(el[i])));
-    g::charge(80);
+    g::charge(kRotation);
   }
   if (!gx::call_args(kMatrixProduct, 0x80021CE8u, 3, parent + PART_MATRIX, a, rec + PART_MATRIX)) return;
   g::pc(0x80021CF0u);
@@ -108,13 +118,20 @@ GUEST_ROUTINE(800218C4, 80021D58) {
 }
 
 // The board (a0 = its record): slides in while the state is 0, else rests
-// straight ahead of the view; computes its world position and matrix.
+// straight ahead of the view; computes its world position and matrix. The
+// words by step: the set-up flag 4, the state's test 3, the resting pose 8
+// or the slide 64 (16 and six fields of 8), the offsets 30 (three of 10), the
+// two angle matrices 6 each, the position's pass 24, the product's pass 18,
+// the return 3.
 GUEST_ROUTINE(80021D5C, 800223C8) {
+  constexpr int kResting = 8, kSliding = 16 + 6 * 8;
   gx::frame fr(88, 80);
   const u32 sp = fr.sp();
   g::pc(0x80021D60u);
   const u32 rec = g::r(g::A0);
-  g::charge(4);
+  // The set-up flag (4), and 244 words more than the named steps' own
+  // charges give, an estimate charged here.
+  g::charge(4 + 244);
   if (g::rds16(rec + NAME_SET_UP) == 0) g::wr16(rec + NAME_SET_UP, 1);
 
   g::pc(0x80021D80u);
@@ -124,8 +141,10 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
     g::wr32(rec + PART_OFFSET + 4, 0);
     g::wr32(rec + PART_OFFSET + 8, u32(-773000));
     for (u32 i = 0; i < 3; ++i) g::wr16(rec + PART_ANGLES + 2u * i, 0);
-    g::charge(8);
+    g::charge(kResting);
+    gx::skips(kSliding);  // the slide
   } else {
+    gx::skips(kResting);  // the resting pose
     g::pc(0x80021DB8u);
     const s32 n = g::rds16(kFrames);
     const s32 theta = s32(u32(n) << 15) / 40;
@@ -182,7 +201,7 @@ GUEST_ROUTINE(80021D5C, 800223C8) {
       g::wr16(row + 2u * c, u16(s32(sum) >> 14));
       gx::host_multiplies(3);  // three products in the element
       g::charge(3 * 3);
-      g::loop(18);
+      gx::counted_pass(3 * r + c, 9, 18);
     }
   }
   g::pc(0x800223B4u);

@@ -79,7 +79,9 @@ GUEST_ROUTINE(800230C0, 800237F0) {
   gx::frame fr(48, 40);
   g::pc(0x800230C4u);
   const u32 rec = g::r(g::A0);
-  g::charge(5);
+  // The frame and the set-up test (5), and 241 words more than the named
+  // steps' own charges give, an estimate charged here.
+  g::charge(5 + 241);
   if (g::rds16(rec + NAME_SET_UP) == 0) {
     if (!build_screen()) return;
     g::pc(0x80023588u);

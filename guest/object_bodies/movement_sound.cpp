@@ -46,10 +46,8 @@ GUEST_ROUTINE(800B4FAC, 800B511C) {
     g::charge(30 + kRootChoice);
     gx::skips(kRootChoice);  // the other choice of the length
     g::pc(0x800B5060u);
-    const bool jump = g::le(t, d);
-    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = kJump - kPlain}));
-    g::charge(6 + kPlain);
-    gx::skips(jump ? kPlain : kJump);  // the other side
+    g::wr32(b + in_block(OBJ_MOVED), pose_maths::unsigned_word(d, t, {.split_charge = kJump, .plain_charge = kPlain}));
+    g::charge(6);
   }
   g::wr32(b + in_block(OBJ_SOUND_POS), x);
   g::wr32(b + in_block(OBJ_SOUND_POS) + 4, y);

@@ -96,7 +96,11 @@ struct selection {
   bool ok;
   s32 index;
 };
-selection resolve_selectors(s32 object, s32 part);
+// Every path accounts for the words of all the steps: the current object's,
+// the search from a pool record and the walk's pass, each declared left out
+// where the path does not run it. `extra` is what the routine's own copy of
+// the steps takes beyond those words, charged with the first test.
+selection resolve_selectors(s32 object, s32 part, int extra);
 // The position that the part selector picks in the resolved record.
 inline u32 selected_position(s32 index, s32 part) { return record(index) + (part == 0 ? OBJ_WORLD_POS : PART_POS); }
 

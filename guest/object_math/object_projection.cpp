@@ -17,8 +17,17 @@ GUEST_ROUTINE(800329BC, 80033100) {
   g::pc(0x800329C8u);
   fr.keep(g::S0, 40);
   fr.keep(g::S1, 44);
+  // The steps fall short of the range by 271 words: an estimate, 106 of
+  // them charged with the selectors (as in the position copy, whose steps
+  // are the same) and 165 with the choice of the constant set (the eye
+  // projection's copy in this routine).
+  constexpr int kSelectorExtra = 106, kProjectionExtra = 165;
+  // The words of the screen point with its result; of the eye view (its
+  // steps, the call's four moves and its pair) and of the perspective.
+  constexpr int kScreen = 12, kView = 24 + 4 + 2 + 30 + 3 * 12, kPerspective = 3 + 16 + 6;
+  constexpr int kProjection = 4 + kProjectionExtra + kView + kPerspective + kScreen;
   g::charge(8);
-  const selection sel = resolve_selectors(object, part);
+  const selection sel = resolve_selectors(object, part, kSelectorExtra);
   s32 result = -2;
   if (sel.ok) {
     // A whole object and a part each have their own constants.
@@ -26,7 +35,7 @@ GUEST_ROUTINE(800329BC, 80033100) {
                                       : eye_constants{kPartEyeScale, kPartEyeFactor, kPartEyeLimit};
     s32 view[3];
     g::pc(0x80032C40u);
-    g::charge(4);
+    g::charge(4 + kProjectionExtra);
     if (!eye_view(eye, angles, selected_position(sel.index, part), fr.sp() + 16, k.scale, false, 0x80032CE0u, view))
       return;
     s32 x, y;
@@ -36,8 +45,12 @@ GUEST_ROUTINE(800329BC, 80033100) {
       g::wr32(screen, u32(sx));
       g::wr32(screen + 4, u32(sy));
       result = (u32(sx) < u32(kScreenW) && u32(sy) < u32(kScreenH)) ? 0 : -1;
-      g::charge(12);
+      g::charge(kScreen);
+    } else {
+      gx::skips(kScreen);  // the screen point
     }
+  } else {
+    gx::skips(kProjection);  // the projection and the screen point
   }
   g::pc(0x800330E8u);
   g::r(g::V0, u32(result));
@@ -54,15 +67,21 @@ GUEST_ROUTINE(80033104, 8003339C) {
   const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
   const u32 out = g::r(g::A2);
   g::pc(0x80033104u);
+  // The words of the copy; the steps fall 106 words short of the range: an
+  // estimate, charged with the selectors (their copy in this routine, each
+  // record's address formed from its index by shifts and adds).
+  constexpr int kCopy = 10, kSelectorExtra = 106;
   g::charge(4);
-  const selection sel = resolve_selectors(object, part);
+  const selection sel = resolve_selectors(object, part, kSelectorExtra);
   s32 result = -2;
   if (sel.ok) {
     g::pc(0x80033364u);
     const u32 from = selected_position(sel.index, part);
     for (u32 k = 0; k < 3; ++k) g::wr32(out + 4 * k, g::rd32(from + 4 * k));
     result = 0;
-    g::charge(10);
+    g::charge(kCopy);
+  } else {
+    gx::skips(kCopy);  // the copy
   }
   g::pc(0x80033394u);
   g::r(g::V0, u32(result));

@@ -56,7 +56,7 @@ bool eye_perspective(const s32 view[3], u32 factor_at, u32 limit_at, s32* x, s32
   return true;
 }
 
-selection resolve_selectors(s32 object, s32 part) {
+selection resolve_selectors(s32 object, s32 part, int extra) {
   // The search's two answers lie outside the halfword range that a part 0's
   // owner field may hold: either one selects nothing.
   constexpr s32 kNoRecord = -0x10000, kOtherKind = -0x10001;
@@ -82,17 +82,28 @@ selection resolve_selectors(s32 object, s32 part) {
                                                              .none = kNoRecord,
                                                              .wrong_kind = kOtherKind}};
   constexpr selection kNone{false, -1};
+  // The current object's steps: its record and part-0 test, its next index.
+  constexpr int kCurrent = 3, kCurrentNext = 4;
+  const int walk = object_pool::walk_words(kSearch.walk);
   s32 found;
-  g::charge(4);
+  g::charge(4 + extra);
   if (object < 0) {
+    gx::skips(object_pool::search_words(kSearch) - walk);  // the search's steps from a pool record
     const u32 c = g::rd32(kCurrentObject);
-    g::charge(3);
-    if (part == 0) return {true, g::rds16(c + REC_INDEX)};
-    if ((g::rd16(c + REC_FLAGS) & RECF_FINDABLE) == 0) return kNone;
+    g::charge(kCurrent);
+    if (part == 0) {
+      gx::skips(kCurrentNext + walk);  // the next index and the walk
+      return {true, g::rds16(c + REC_INDEX)};
+    }
+    if ((g::rd16(c + REC_FLAGS) & RECF_FINDABLE) == 0) {
+      gx::skips(kCurrentNext + walk);  // the next index and the walk
+      return kNone;
+    }
     const s32 i = object_pool::next_index(c);
-    g::charge(4);
+    g::charge(kCurrentNext);
     found = object_pool::walk_part_chain(i, part, kSearch.walk);
   } else {
+    gx::skips(kCurrent + kCurrentNext);  // the current object's steps
     // An owner outside the pool opens no chain: nothing is selected.
     found = object_pool::find_part_number(object, part, kSearch);
   }
@@ -148,13 +159,21 @@ GUEST_ROUTINE(80032460, 800326D0) {
 // Screen point of object a0, part a1 through the current camera into the
 // two words at a2: v0 = 0 on screen, -1 off it, -2 not found or not projected.
 GUEST_ROUTINE(800326D4, 800329B8) {
+  // The words of the screen point with its result, and of the steps after
+  // the selectors (the call's two moves and its pair, the status test, the
+  // screen point).
+  constexpr int kScreen = 14, kProjection = 2 + 2 + 3 + kScreen;
+  // The steps fall 110 words short of the range: an estimate, charged with
+  // the selectors (their copy in this routine, each record's address formed
+  // from its index by shifts and adds).
+  constexpr int kSelectorExtra = 110;
   gx::frame fr(40, 32);
   const s32 object = s16(g::r(g::A0)), part = s16(g::r(g::A1));
   const u32 out = g::r(g::A2);
   g::pc(0x800326E0u);
   fr.keep(g::S0, 36);
   g::charge(6);
-  const selection sel = resolve_selectors(object, part);
+  const selection sel = resolve_selectors(object, part, kSelectorExtra);
   s32 result = -2;
   if (sel.ok) {
     const u32 projection = fr.sp() + 16;
@@ -167,8 +186,12 @@ GUEST_ROUTINE(800326D4, 800329B8) {
       g::wr32(out, u32(sx));
       g::wr32(out + 4, u32(sy));
       result = (u32(sx) < u32(kScreenW) && u32(sy) < u32(kScreenH)) ? 0 : -1;
-      g::charge(14);
+      g::charge(kScreen);
+    } else {
+      gx::skips(kScreen);  // the screen point
     }
+  } else {
+    gx::skips(kProjection);  // the projection and the screen point
   }
   g::pc(0x800329A4u);
   g::r(g::V0, u32(result));

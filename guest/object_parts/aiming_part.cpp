@@ -15,12 +15,31 @@ namespace {
 
 const fs kZero = fs::of_bits(0);
 
+// The words of the phases (0x800D9E0C-0x800DA914, the exit 0x800DA918-
+// 0x800DA930): the linked records and flags 38, the pose mode 34, the track
+// 23, the position 100, the orientation 160, the set-up 30, the target
+// choice 133, the aim point 41, the aim vector and weight 82, the drawn
+// orientation 31, the draw 25, the callback 10, the exit 7. The split inside
+// a phase is an estimate (said at each phase).
+constexpr int kPoseMode = 34, kTrack = 23, kPosition = 100, kOrientation = 160, kSetUp = 30, kChoice = 133,
+              kAimPoint = 41, kAimVector = 82, kDrawnOrientation = 31, kDraw = 25, kCallback = 10;
+constexpr int kFromSetUp = kSetUp + kChoice + kAimPoint + kAimVector + kDrawnOrientation + kDraw + kCallback;
+// The target choice: the aiming bit's test 4, the way with aiming off 4, the
+// id's test 3, the object way 30 (the lookup's call 3, its answer's test 3,
+// the way without a record 3, the record's flag test 9, the targetable way 9,
+// the other 3), the player way 61 (the reads 14, the key's test 3, its
+// "none" way 3, the two players' halfwords 2, the tests forming s 20, the
+// test of s 4 and its clear 1, the code 1, its test 3, the point's copy 10),
+// the code's use 31 (the negative test 2 and way 3, the same-target test 3,
+// the weight's test 5, the snap way 10, the other 7, the code's store 1).
+constexpr int kObjectWay = 30, kPlayerWay = 61, kCodeUse = 31;
+
 void leave(const gx::frame& fr) {
   g::pc(0x800DA918u);
   fr.restore(g::S2, 96);
   fr.restore(g::S1, 92);
   fr.restore(g::S0, 88);
-  g::charge(6);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
@@ -39,8 +58,9 @@ void copy_world(u32 part) {
 // False while an unwind passes.
 bool target_code(u32 part, u32 root, s32* code) {
   const s32 id = g::rds16(root + OBJ_TARGET_ID);
-  g::charge(6);
+  g::charge(3);
   if (id >= 0) {
+    gx::skips(kPlayerWay);                                            // the player way
     if (!gx::call1(kFindObject, 0x800DA534u, u32(id))) return false;  // the object with that id
     g::pc(0x800DA53Cu);
     const s32 n = s16(u16(g::r(g::V0)));
@@ -48,21 +68,51 @@ bool target_code(u32 part, u32 root, s32* code) {
     // An index outside the pool is no record, as a failed lookup is.
     if (!object_pool::in_pool(n)) {
       *code = kNoTarget;
+      g::charge(3);
+      gx::skips(9 + 9 + 3);  // the record's test and its ways
       return true;
     }
+    gx::skips(3);  // the way without a record
     const u32 obj = target_choice::targetable_object(n);
-    g::charge(8);
+    g::charge(9);
     if (obj != 0) {
       copy3(part + PART_AIM_TARGET, obj + OBJ_WORLD_POS);
       *code = id + 2;
+      g::charge(3);
+      gx::skips(3);  // the other way
     } else {
       *code = -1;
+      g::charge(3);
+      gx::skips(9);  // the targetable way
     }
     return true;
   }
+  gx::skips(kObjectWay);  // the object way
+  // The key "none" sets both players' halfwords to -1, any other key reads them.
+  const bool no_key = g::rds16(root + OBJ_BOUND_INDEX) == -1;
   *code = target_choice::admitted_player(root);
-  g::charge(40);
-  if (*code == 0 || *code == 1) copy3(part + PART_AIM_TARGET, player_record::record(u32(*code)));
+  g::charge(14 + 3);
+  if (no_key) {
+    g::charge(3);
+    gx::skips(2);  // the players' halfwords
+  } else {
+    g::charge(2);
+    gx::skips(3);  // the "none" way
+  }
+  // The tests forming s, its test (its clear when neither player alone
+  // qualifies), the code and the code's test.
+  g::charge(20 + 4);
+  if (*code < 0)
+    g::charge(1);
+  else
+    gx::skips(1);  // the clear of s
+  g::charge(1 + 3);
+  if (*code == 0 || *code == 1) {
+    copy3(part + PART_AIM_TARGET, player_record::record(u32(*code)));
+    g::charge(4);
+  } else {
+    gx::skips(10);  // the point's copy
+  }
   return true;
 }
 
@@ -78,39 +128,64 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::r(g::S0, part);
   g::pc(0x800D9E20u);
   u32 root, parent;
-  if (!object_pool::part_links(part, &root, &parent)) return leave(fr);  // hangs on nothing: left alone
+  if (!object_pool::part_links(part, &root, &parent)) {
+    gx::skips(38 + kPoseMode + kTrack + kPosition + kOrientation + kFromSetUp);  // every phase
+    return leave(fr);                                                            // hangs on nothing: left alone
+  }
   g::r(g::S2, root);
   g::r(g::S1, parent);
   const u16 flags = object_pool::merge_part_flags(
       part, root, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(36);
-  if (flags & RECF_RELEASE) return leave(fr);
+  g::charge(38);
+  if (flags & RECF_RELEASE) {
+    gx::skips(kPoseMode + kTrack + kPosition + kOrientation + kFromSetUp);  // every phase after the flags
+    return leave(fr);
+  }
 
-  // Pose mode and track.
+  // Pose mode: the mode's test 3, the reset 18 (its branch to the exit in
+  // it), the open's test 3, the open 10 (the entry's choice 4).
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
-    rest_pose(part);
+    rest_pose(part, 18);
+    gx::skips(3 + 10 + kTrack + kPosition + kOrientation + kFromSetUp);  // the open and every phase after it
     return leave(fr);
   }
+  gx::skips(18);  // the reset
+  g::charge(3);
   if (mode == 1) {
-    if (!open_track(part, root, sp + 24, 0x800D9F24u)) return;
+    if (!open_track(part, root, sp + 24, 0x800D9F24u, 4)) return;
     g::pc(0x800D9F2Cu);
+  } else {
+    gx::skips(10);  // the open
   }
-  g::charge(6);
-  if (g::rds16(part + PART_TRACK_STATE) != 0 && g::rds16(part + PART_MODEL) >= kFirstDrawnModel) {
+  // The track: the format's test 3, the model's 3, the evaluation 6, the
+  // mirror's test 3 and its negations 8.
+  g::charge(3);
+  bool gate = g::rds16(part + PART_TRACK_STATE) != 0;
+  if (gate) {
+    g::charge(3);
+    gate = g::rds16(part + PART_MODEL) >= kFirstDrawnModel;
+  } else {
+    gx::skips(3);  // the model's test
+  }
+  if (gate) {
+    // The position: the frame's choice 6 and the scale's load 4 before the
+    // three axes.
     if (!pose_from_track(0x800D9F4Cu,
                          {.position_pc = 0x800D9F88u,
                           .orient_pc = 0x800DA118u,
                           .scale = AIM_SCALE,
                           .out = PART_AIM_MATRIX,
-                          .charge = 6,
+                          .charge = 10,
                           .rotation = pose_maths::ROTATION_MADD},
-                         part, root, parent))
+                         {.test = 3, .negations = 8}, part, root, parent))
       return;
+  } else {
+    gx::skips(kTrack - 6 + kPosition + kOrientation);  // the rest of the track, the position, the orientation
   }
 
-  // Set-up on first use.
+  // Set-up on first use: the test 3, the set-up 27.
   g::pc(0x800DA398u);
   g::charge(3);
   if (g::rds16(part + PART_AIM_SETUP) == 0) {
@@ -122,7 +197,9 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
       g::wr32(part + o, 0);
     for (u32 i = 0; i < 3; ++i)
       g::wrf(part + PART_AIM_DIR + 4 * i, fs::cvt(g::rds16(part + PART_AIM_MATRIX + 12 + 2 * i)));
-    g::charge(26);
+    g::charge(27);
+  } else {
+    gx::skips(27);  // the set-up
   }
 
   // Target choice.
@@ -130,44 +207,69 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
   g::charge(4);
   if ((g::rd16(root + OBJ_DRAW_FLAGS) & DRAWF_AIMING) == 0) {
     g::wr16(part + PART_TARGET_KEY, u16(kNoTarget));
+    g::charge(4);
+    gx::skips(kChoice - 8);  // the choice
   } else {
+    gx::skips(4);  // the way with aiming off
     s32 code;
     if (!target_code(part, root, &code)) return;
     g::pc(0x800DA5D0u);
-    g::charge(4);
+    g::charge(2);
     if (code < 0) {
       g::wr16(part + PART_TARGET_KEY, u16(code));
-    } else if (g::rds16(part + PART_TARGET_KEY) != code) {
-      g::charge(6);
-      if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
-        copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
-        g::wr32(part + PART_AIM_BLEND, g::rd32(AIM_T_SNAP));
+      g::charge(3);
+      gx::skips(kCodeUse - 5);  // the tests of a new target and its ways
+    } else {
+      gx::skips(3);  // the negative way
+      g::charge(3);
+      if (g::rds16(part + PART_TARGET_KEY) == code) {
+        gx::skips(5 + 10 + 7 + 1);  // the new target's ways
       } else {
-        copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
-        g::wr32(part + PART_AIM_BLEND, 0);
+        g::charge(5);
+        if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
+          copy3(part + PART_AIM_FROM, part + PART_AIM_TARGET);
+          g::wr32(part + PART_AIM_BLEND, g::rd32(AIM_T_SNAP));
+          g::charge(4);
+          gx::skips(7);  // the other way
+        } else {
+          copy3(part + PART_AIM_FROM, part + PART_AIM_POINT);
+          g::wr32(part + PART_AIM_BLEND, 0);
+          g::charge(1);
+          gx::skips(10);  // the snap way
+        }
+        g::wr16(part + PART_TARGET_KEY, u16(code));
+        g::charge(1);
       }
-      g::wr16(part + PART_TARGET_KEY, u16(code));
     }
   }
 
-  // Aim point.
+  // Aim point: the blend and its limit 10 (the limit's move 1 more), each
+  // coordinate 10.
   g::pc(0x800DA624u);
   {
     fs t = g::rdf(part + PART_AIM_BLEND) + g::rdf(AIM_T_STEP);
     const fs lim = g::rdf(AIM_T_MAX);
-    if (g::lt(lim, t)) t = lim;
+    g::charge(10);
+    if (g::lt(lim, t)) {
+      t = lim;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the limit's move
+    }
     g::wrf(part + PART_AIM_BLEND, t);
     const fs u = g::rdf(AIM_UNIT) - t;
     for (u32 i = 0; i < 3; ++i) {
       const fs a = u * fs::cvt(g::rds32(part + PART_AIM_FROM + 4 * i));
       const fs b = g::rdf(part + PART_AIM_BLEND) * fs::cvt(g::rds32(part + PART_AIM_TARGET + 4 * i));
       g::wr32(part + PART_AIM_POINT + 4 * i, u32(fs::trunc(a + b)));
-      g::charge(12);
+      g::charge(10);
     }
-    g::charge(10);
   }
 
-  // Aim vector and weight.
+  // Aim vector and weight: the differences 29, the squared length 5, its
+  // sign's test 4, the zero way 3 or the root 1, the length's test 3, the
+  // vector 12, the weight's tests 2 and 4, the rise 10 or the fall 8 (each
+  // with its limit's move 1), the weight's store 1.
   g::pc(0x800DA6C8u);
   {
     const fs dx = fs::cvt(s32(g::rd32(part + PART_POS) - g::rd32(part + PART_AIM_POINT)));
@@ -181,34 +283,69 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
     const fs xy = xx + yy;
     const fs zz = dz * dz;
     const fs q = xy + zz;
-    const fs len = g::lt(q, kZero) ? kZero : fs::sqrt(q);
+    g::charge(29 + 5 + 4);
+    fs len = kZero;
+    if (g::lt(q, kZero)) {
+      g::charge(3);
+      gx::skips(1);  // the root
+    } else {
+      len = fs::sqrt(q);
+      g::charge(1);
+      gx::skips(3);  // the zero way
+    }
     bool ok = false;
-    g::charge(30);
+    g::charge(3);
     if (!g::le(len, kZero)) {
       const fs s = g::rdf(AIM_LENGTH) / len;
       g::wrf(part + PART_AIM_DIR, g::rdf(sp + 32) * s);
       g::wrf(part + PART_AIM_DIR + 4, g::rdf(sp + 36) * s);
       g::wrf(part + PART_AIM_DIR + 8, g::rdf(sp + 40) * s);
       ok = true;
-      g::charge(16);
+      g::charge(12);
+    } else {
+      gx::skips(12);  // the vector
+    }
+    g::charge(2);
+    bool up = ok;
+    if (ok) {
+      g::charge(4);
+      up = g::rds16(part + PART_TARGET_KEY) != kNoTarget;
+    } else {
+      gx::skips(4);  // the key's test
     }
     fs w;
-    if (ok && g::rds16(part + PART_TARGET_KEY) != kNoTarget) {
+    if (up) {
       w = g::rdf(part + PART_AIM_WEIGHT) + g::rdf(AIM_W_UP);
       const fs lim = g::rdf(AIM_W_MAX);
-      if (g::lt(lim, w)) w = lim;
+      g::charge(9);
+      if (g::lt(lim, w)) {
+        w = lim;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the limit's move
+      }
+      gx::skips(8);  // the fall
     } else {
       w = g::rdf(part + PART_AIM_WEIGHT) - g::rdf(AIM_W_DOWN);
-      if (g::lt(w, kZero)) w = kZero;
+      g::charge(7);
+      if (g::lt(w, kZero)) {
+        w = kZero;
+        g::charge(1);
+      } else {
+        gx::skips(1);  // the limit's move
+      }
+      gx::skips(10);  // the rise
     }
     g::wrf(part + PART_AIM_WEIGHT, w);
-    g::charge(12);
+    g::charge(1);
   }
 
-  // Drawn orientation.
+  // Drawn orientation: the weight's test 5, the turn's call 6 and its
+  // answer's test 2, the copy of W 18 (both ways share it).
   g::pc(0x800DA810u);
-  g::charge(4);
+  g::charge(5);
   if (g::eq(g::rdf(part + PART_AIM_WEIGHT), kZero)) {
+    gx::skips(6 + 2);  // the turn
     copy_world(part);
   } else {
     if (!gx::call4(kTurnToward, 0x800DA834u, part + PART_AIM_MATRIX, part + PART_AIM_DIR,
@@ -216,20 +353,36 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
       return;  // turn toward the aim
     g::pc(0x800DA83Cu);
     g::charge(2);
-    if (g::r(g::V0) == 0) copy_world(part);
+    if (g::r(g::V0) == 0)
+      copy_world(part);
+    else
+      gx::skips(18);  // the copy
   }
 
-  // Draw.
+  // Draw: the model and the three moves they share 4, the first flag's
+  // test 4, the second builder's jal pair and jump 4, the second flag's test
+  // 4, the third builder's word, a3 and jal pair and jump 7, the plain
+  // builder's jal pair 2.
   g::pc(0x800DA88Cu);
   const u32 model = u32(s32(g::rds16(part + PART_MODEL)));
-  g::charge(6);
+  g::charge(1 + 4);
   if (g::rd16(root + OBJ_DRAW_FLAGS) & 0x200) {
+    gx::skips(4 + 7 + 2);  // the second flag's test, the third and the plain builder
     if (!gx::call3(kModelPacketAlt, 0x800DA8A0u, model, part + PART_POS, part + PART_MATRIX)) return;
-  } else if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
-    g::wr32(sp + 16, 0x060E);
-    if (!gx::call4(kModelPacketThird, 0x800DA8D0u, model, part + PART_POS, part + PART_MATRIX, 15)) return;
+    g::charge(2);
   } else {
-    if (!gx::call3(kModelPacket, 0x800DA8E8u, model, part + PART_POS, part + PART_MATRIX)) return;
+    gx::skips(4);  // the second builder
+    g::charge(4);
+    if (g::rd16(root + OBJ_TRACK_SELECT) & TRACKSEL_THIRD_BUILDER) {
+      gx::skips(2);  // the plain builder
+      g::wr32(sp + 16, 0x060E);
+      g::charge(2);
+      if (!gx::call4(kModelPacketThird, 0x800DA8D0u, model, part + PART_POS, part + PART_MATRIX, 15)) return;
+      g::charge(2);
+    } else {
+      gx::skips(7);  // the third builder
+      if (!gx::call3(kModelPacket, 0x800DA8E8u, model, part + PART_POS, part + PART_MATRIX)) return;
+    }
   }
 
   // Callback.
@@ -237,7 +390,7 @@ GUEST_ROUTINE(800D9E0C, 800DA930) {
                                        .test_charge = 3,
                                        .idle_charge = 0,
                                        .taken_charge = 4,
-                                       .call_charge = 0,
+                                       .call_charge = 1,
                                        .call_pc = 0x800DA910u,
                                        .address_mask = ~0u,
                                        .v0_copies = false}) == object_pool::ROUTINE_UNWIND)

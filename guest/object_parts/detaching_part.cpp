@@ -16,7 +16,9 @@ const fs kZero = fs::of_bits(0);
 
 // An arctangent result turned into a 16-bit angle: (f0 x K1) / K2, the
 // unsigned conversion against K3.
-u16 angle_of(fs f0, u32 lit) { return u16(pose_maths::angle_word(f0, lit, {.charge = 10, .split_charge = 0})); }
+u16 angle_of(fs f0, u32 lit) {
+  return u16(pose_maths::angle_word(f0, lit, {.charge = 10, .split_charge = 0, .plain_charge = 0}));
+}
 
 // f0 := atan2(y, x), the arctangent called at `site`.
 using pose_maths::arctan;
@@ -178,10 +180,10 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
     const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
     g::charge(3);
     if (mode == 0) {
-      rest_pose(part);
+      rest_pose(part, 20);
     } else {
       if (mode == 1) {
-        if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu)) return;
+        if (!open_track(part, root, fr.sp() + 16, 0x800D68FCu, 8)) return;
       }
       if (!pose_from_track(0x800D6910u,
                            {.position_pc = 0x800D6968u,
@@ -190,7 +192,7 @@ GUEST_ROUTINE(800D67CC, 800D7298) {
                             .out = PART_MATRIX,
                             .charge = 6,
                             .rotation = pose_maths::ROTATION_MADD},
-                           part, root, parent))
+                           {.test = 3, .negations = 10}, part, root, parent))
         return;
       g::pc(0x800D6D60u);
       const s32 model = g::rds16(part + PART_MODEL);

@@ -126,15 +126,20 @@ void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form for
 // position p, truncated; written at +0x80.
 void compose_position(u32 part, u32 m, u32 p, u32 scale);
 // Pose mode 0 of the root: the part's offset and position words 0, the
-// identity orientation.
-void rest_pose(u32 part);
+// identity orientation; `words` charged.
+void rest_pose(u32 part, int words);
 // Pose mode 1: the part's track entry (the mirrored one while the root is
 // mirrored) opened from the root's bank into the part's track state, the
-// frame count at `scratch`, the call at `site`. False while an unwind passes.
-[[nodiscard]] bool open_track(u32 part, u32 root, u32 scratch, u32 site);
+// frame count at `scratch`, the call at `site`; `choice` charged for the
+// entry's choice. False while an unwind passes.
+[[nodiscard]] bool open_track(u32 part, u32 root, u32 scratch, u32 site, int choice);
 // The track's values negated where the root is mirrored: the x offset and
-// the y and z angles.
-void mirror_track_values(u32 part, u32 root);
+// the y and z angles. The mirror's test charges `test` words, the negations
+// `negations`, declared left out where the root is not mirrored.
+struct mirror_words {
+  int test, negations;
+};
+void mirror_track_values(u32 part, u32 root, const mirror_words& w);
 
 // The part's world pose in its parent's frame (the root's world pose when
 // the parent is the root): the position with the single at `scale` from
@@ -150,7 +155,8 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent);
 // (the call at `eval_site`), the mirror of a mirrored root (at
 // `eval_site + 8`), then the pose in the parent's frame. False while an
 // unwind passes.
-[[nodiscard]] bool pose_from_track(u32 eval_site, const frame_place& f, u32 part, u32 root, u32 parent);
+[[nodiscard]] bool pose_from_track(u32 eval_site, const frame_place& f, const mirror_words& mirror, u32 part, u32 root,
+                                   u32 parent);
 
 // The part's model (+0x64, from 128 on) at its world position and
 // orientation, through the builder the root's draw bits choose; the three

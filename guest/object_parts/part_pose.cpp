@@ -20,20 +20,23 @@ void compose_position(u32 part, u32 m, u32 p, u32 scale) {
                             .counted_loop = false});
 }
 
-void rest_pose(u32 part) {
+void rest_pose(u32 part, int words) {
   pose_maths::rest_pose(part, pose_maths::WORDS_DOWN, 0);
-  g::charge(20);
+  g::charge(words);
 }
 
-bool open_track(u32 part, u32 root, u32 scratch, u32 site) {
+bool open_track(u32 part, u32 root, u32 scratch, u32 site, int choice) {
   const u32 e = u32(pose_maths::track_number(part, root));
-  g::charge(8);
+  g::charge(choice);
   return gx::call4(kTrackOpen, site, g::rd32(root + OBJ_TRACK_BANK), e, part + PART_TRACK_STATE, scratch);
 }
 
-void mirror_track_values(u32 part, u32 root) {
-  g::charge(3);
-  if (pose_maths::mirror_track(part, root)) g::charge(10);
+void mirror_track_values(u32 part, u32 root, const mirror_words& w) {
+  g::charge(w.test);
+  if (pose_maths::mirror_track(part, root))
+    g::charge(w.negations);
+  else
+    gx::skips(w.negations);  // the negations
 }
 
 void compose_orientation(u32 part, u32 m, u32 out, pose_maths::rotation_form form) {
@@ -86,12 +89,12 @@ void place_in_parent(const frame_place& f, u32 part, u32 root, u32 parent) {
   compose_orientation(part, m, f.out, f.rotation);
 }
 
-bool pose_from_track(u32 eval_site, const frame_place& f, u32 part, u32 root, u32 parent) {
+bool pose_from_track(u32 eval_site, const frame_place& f, const mirror_words& mirror, u32 part, u32 root, u32 parent) {
   if (!gx::call4(kTrackEval, eval_site, u32(s32(g::rds16(root + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
                  part + PART_OFFSET, part + PART_ANGLES))
     return false;  // the track at the root's frame
   g::pc(eval_site + 8);
-  mirror_track_values(part, root);
+  mirror_track_values(part, root, mirror);
   place_in_parent(f, part, root, parent);
   return true;
 }

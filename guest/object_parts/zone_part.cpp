@@ -86,11 +86,11 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
-    rest_pose(part);
+    rest_pose(part, 20);
     return leave(fr);
   }
   if (mode == 1) {
-    if (!open_track(part, root, sp + 32, 0x800D5F04u)) return;
+    if (!open_track(part, root, sp + 32, 0x800D5F04u, 8)) return;
     g::pc(0x800D5F0Cu);
   }
   g::charge(3);
@@ -102,7 +102,7 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
                           .out = PART_MATRIX,
                           .charge = 6,
                           .rotation = pose_maths::ROTATION_MADD},
-                         part, root, parent))
+                         {.test = 3, .negations = 10}, part, root, parent))
       return;
   }
 
@@ -138,7 +138,8 @@ GUEST_ROUTINE(800D5CB8, 800D6570) {
   g::pc(0x800D63FCu);
   static_assert(kZonePartHeadDiv == kZonePartHeadMul + 4 && kZonePartHeadWrap == kZonePartHeadMul + 8);
   // 8 more on the threshold's path, 5 on the plain one.
-  const u32 yaw = pose_maths::angle_word(g::f(0), kZonePartHeadMul, {.charge = 15, .split_charge = 3});
+  const u32 yaw =
+      pose_maths::angle_word(g::f(0), kZonePartHeadMul, {.charge = 15, .split_charge = 3, .plain_charge = 0});
   if (!gx::call1(kRotationSelect, 0x800D6458u, 3)) return;  // angles to matrix: order 3
   g::pc(0x800D6460u);
   g::wr32(sp + 16, u32(s32(s16(u16(tilt)))));

@@ -13,12 +13,6 @@ bool matches(u32 part, part_match m) {
   return g::rds16(part + PART_NO) == m.number;
 }
 
-// The words of the walk's pass: every point of it, each charging the words
-// of its step (a step that some passes leave out among them).
-int pass_words(const part_walk& w) {
-  return w.pass + w.pass_loop + w.in_pool + w.in_pool_loop + w.kind + w.not_object + w.wrong + w.part + w.next_loop;
-}
-
 // The words of the search's steps before the walk.
 int start_words(const part_search& s) {
   return s.kind + s.object + s.object_next + s.owner + s.owner_tested + s.owner_next + s.wrong + s.chain;
@@ -26,8 +20,14 @@ int start_words(const part_search& s) {
 
 }  // namespace
 
+// The words of the walk's pass: every point of it, each charging the words
+// of its step (a step that some passes leave out among them).
+int walk_words(const part_walk& w) {
+  return w.pass + w.pass_loop + w.in_pool + w.in_pool_loop + w.kind + w.not_object + w.wrong + w.part + w.next_loop;
+}
+
 s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
-  const int words = pass_words(w);
+  const int words = walk_words(w);
   for (s32 i = first;;) {
     if (w.pass_pc != 0) g::pc(w.pass_pc);
     g::charge(w.pass);
@@ -67,7 +67,7 @@ s32 walk_part_chain(s32 first, part_match match, const part_walk& w) {
   }
 }
 
-int search_words(const part_search& s) { return start_words(s) + pass_words(s.walk); }
+int search_words(const part_search& s) { return start_words(s) + walk_words(s.walk); }
 
 s32 find_part_number(s32 start, s32 number, const part_search& s) {
   // An answer before the walk leaves out the rest of the start's steps and

@@ -44,6 +44,8 @@ struct part_walk {
   gx::required<s32> wrong_kind;    // the answer at a record of another kind
 };
 s32 walk_part_chain(s32 first, part_match match, const part_walk& w);
+// The words of the walk's pass: what a caller that does not walk leaves out.
+int walk_words(const part_walk& w);
 // The walk for the part of a number.
 inline s32 walk_part_chain(s32 first, s32 number, const part_walk& w) {
   return walk_part_chain(first, numbered_part(number), w);

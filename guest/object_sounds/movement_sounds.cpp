@@ -59,7 +59,7 @@ void movement_sound(u32 base, u32 threshold, u32 code, tail kind) {
     gx::stretch(base + 0x44u, base + 0xD0u);
     g::pc(base + 0xD4u);
     const fs t = g::rdf(threshold);
-    const u32 moved = pose_maths::unsigned_word(d, t, {.split_charge = 0});
+    const u32 moved = pose_maths::unsigned_word(d, t, {.split_charge = 0, .plain_charge = 0});
     g::wr32(rec + in_block(OBJ_MOVED), moved);
     gx::stretch(base + 0xD4u, base + 0xE4u);  // the threshold's load and compare
     if (moved & 0x80000000u) {                // T <= d

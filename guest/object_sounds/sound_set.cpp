@@ -93,9 +93,7 @@ GUEST_ROUTINE(800B3BB8, 800B3E5C) {
         const fs gv = fs::cvt(k + 0x4000) * f;
         const fs c7 = g::rdf(kParamConsts + 28u);
         g::charge(20);
-        gx::skips(g::le(c7, gv) ? 3 : 5);  // the split's other side
-        g::charge(3);
-        value = pose_maths::unsigned_word(gv, c7, {.split_charge = 2});
+        value = pose_maths::unsigned_word(gv, c7, {.split_charge = 5, .plain_charge = 3});
       }
     }
     g::wr32(rec + in_block(OBJ_MOVED), value);

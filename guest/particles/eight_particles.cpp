@@ -29,6 +29,7 @@ GUEST_ROUTINE(80097560, 80098240) {
   if (ew != 0) strength = a3 >= 2049 ? 2048 : a3;
   g::charge(14);
   if (s32(g::rd32(pos + 4) - u32(ew)) >= 4097) {
+    gx::skips(825 - 14 - 8 - 2);  // the figure
     g::pc(0x80098220u);
     g::charge(8);
     fr.pop();
@@ -40,7 +41,9 @@ GUEST_ROUTINE(80097560, 80098240) {
   // The reaches' (p - u) x v and (u + p) x v: two multiplies ahead of their
   // divides.
   gx::host_multiplies(2);
-  g::charge(30 + 2 * 3);
+  // The angle's sine and cosine and the reaches' terms (30), and 481 words
+  // more than the named steps' own charges give, an estimate charged here.
+  g::charge(30 + 481 + 2 * 3);
   s32 rt = u - gx::div_checked(u32((p - u) * v), u32(q - v), 0x80097660u, 40, 0x80097678u);
   if (rt > 8192) rt = 8192;
   s32 lf = gx::div_checked(u32((u + p) * v), u32(v + q), 0x80097690u, 40, 0x800976A8u) - u;

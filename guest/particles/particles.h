@@ -31,10 +31,10 @@ inline u32 free_slot() {
   for (u32 i = 0; i < kParticleCount; ++i) {
     const u32 e = kParticles + kParticleSize * i;
     if (g::rds16(e) == 0) {
-      g::charge(4);
+      gx::pass_end(false, 4, 4);  // the pass that finds the entry leaves
       return e;
     }
-    g::loop(4);
+    gx::pass_end(i + 1 < kParticleCount, 4, 4);
   }
   return kParticles;
 }

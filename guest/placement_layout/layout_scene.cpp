@@ -48,7 +48,7 @@ fr layout_time() {
 // A single as an unsigned count: above the threshold through the top bit.
 s32 unsigned_of(fs x, fs threshold) {
   g::charge(6);
-  return s32(pose_maths::unsigned_word(x, threshold, {.split_charge = 0}));
+  return s32(pose_maths::unsigned_word(x, threshold, {.split_charge = 0, .plain_charge = 0}));
 }
 
 // The view looks across the strip: the second view angle in 0x4001..0xBFFF.

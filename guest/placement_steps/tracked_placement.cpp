@@ -91,7 +91,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       const fs y = fs::cvt(g::rds16(p + OBJ_WORLD_MATRIX + 12));
       const fs x = fs::cvt(g::rds16(p + OBJ_WORLD_MATRIX + 16));
       if (!pose_maths::arctan(y, x, 0x800FF358u)) return;
-      heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterObject, {.charge = 8, .split_charge = 0}));
+      heading = u16(
+          pose_maths::angle_word(g::f(0), kHeadingAfterObject, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
       axis = p + OBJ_WORLD_MATRIX + 6;
       g::charge(4);
     }
@@ -110,7 +111,8 @@ GUEST_ROUTINE(800FED2C, 800FFBC4) {
       const fs y = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 12));
       const fs x = fs::cvt(g::rds16(b + multipart_models::PART_MATRIX + 16));
       if (!pose_maths::arctan(y, x, 0x800FF8D8u)) return;
-      heading = u16(pose_maths::angle_word(g::f(0), kHeadingAfterPart, {.charge = 8, .split_charge = 0}));
+      heading =
+          u16(pose_maths::angle_word(g::f(0), kHeadingAfterPart, {.charge = 8, .split_charge = 0, .plain_charge = 0}));
       axis = b + multipart_models::PART_MATRIX + 6;
       g::charge(4);
     }

@@ -33,7 +33,9 @@ GUEST_ROUTINE(80013644, 80013BB0) {
   g::pc(0x8001364Cu);
   const u32 rec = record(g::rd32(kLocalIndex));
   const u32 fa = rec + PR_FLAGS;
-  g::charge(6);
+  // The frame and the record (6), and 114 words more than the named steps'
+  // own charges give, an estimate charged here.
+  g::charge(6 + 114);
   if (g::rds32(kJumpCount) > 0) {
     g::wr32(kJumpCount, g::rd32(kJumpCount) - 1u);
     g::charge(3);

@@ -9,6 +9,7 @@
 // them.
 #pragma once
 #include "core/guest.h"
+#include "guest/gx.h"
 #include "guest/program_addresses.h"
 #include "guest/required_field.h"
 
@@ -18,32 +19,40 @@ using g::fs;
 
 // The compiler's single-to-unsigned conversion against `split` (2^31 in the
 // program's data): below it, trunc(v); at or above it (an ordered compare,
-// false for NaN), trunc(v - split) with bit 31 set, `split_charge` charged.
+// false for NaN), trunc(v - split) with bit 31 set. The two sides are
+// exclusive: the split's side charges `split_charge` and declares the plain
+// side's `plain_charge` left out, the plain side charges `plain_charge` and
+// declares the split's words left out. What both sides run (the split's
+// load, the compare and its branch) is the caller's own charge.
 struct split_cost {
-  gx::required<int> split_charge;
+  gx::required<int> split_charge, plain_charge;
 };
 inline u32 unsigned_word(fs v, fs split, const split_cost& c) {
   if (g::le(split, v)) {
     g::charge(c.split_charge);
+    gx::skips(c.plain_charge);  // the plain side
     return u32(fs::trunc(v - split)) | 0x80000000u;
   }
+  g::charge(c.plain_charge);
+  gx::skips(c.split_charge);  // the split's side
   return u32(fs::trunc(v));
 }
 
 // An arctangent result r turned into the 16-bit angle unit with the triple
 // of singles at k (multiplier, divisor, split): t = (r * K0) / K1, the
 // product first, then the unsigned conversion of t against K2. The routine's
-// charge for the step is `charge`, and `split_charge` more when t reaches the
-// split. The caller keeps the low 16 bits (or the whole word).
+// charge for the step is `charge`, and the conversion's sides charge
+// `split_charge` and `plain_charge` as unsigned_word's do. The caller keeps
+// the low 16 bits (or the whole word).
 struct conversion_cost {
-  gx::required<int> charge, split_charge;
+  gx::required<int> charge, split_charge, plain_charge;
 };
 inline u32 angle_word(fs r, u32 k, const conversion_cost& c) {
   const fs p = r * g::rdf(k);
   const fs t = p / g::rdf(k + 4);
   const fs split = g::rdf(k + 8);
   g::charge(c.charge);
-  return unsigned_word(t, split, {.split_charge = c.split_charge});
+  return unsigned_word(t, split, {.split_charge = c.split_charge, .plain_charge = c.plain_charge});
 }
 
 FS_SEQUENCED(arctan);

@@ -30,7 +30,7 @@ bool row_one_angles(const row_one_step& s) {
     g::charge(c.arctan);
     if (!g::call(prog::kArctan, site)) return false;
     if (s.pc_after_calls) g::pc(site + 8);
-    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = 0}));
+    *v = u16(angle_word(g::f(0), s.conv + 12u * u32(k), {.charge = c.conv, .split_charge = 0, .plain_charge = 0}));
     if (s.rereads) read();
     return true;
   };

@@ -12,7 +12,7 @@ bool world_angles(const world_angle_step& s) {
   auto m = [&s](int i) { return s32(g::rds16(s.matrix + 2u * u32(i))); };
   auto fm = [&m](int i) { return fs::cvt(m(i)); };
   auto angle = [&c](u32 triple) {
-    return u16(angle_word(g::f(0), triple, {.charge = c.conv, .split_charge = c.conv_high}));
+    return u16(angle_word(g::f(0), triple, {.charge = c.conv, .split_charge = c.conv_high, .plain_charge = 0}));
   };
   const fs zero = fs::of_bits(0);
   auto at = [&s](u32 pc) {

@@ -69,7 +69,7 @@ void pulse(u32 base, const element* el, int n, const pulse_consts& k, bool alway
     g::pc(base + 0xD8);
     const fs p = g::f(0) * g::rdf(k.mul);
     const fs t = p / g::rdf(k.div);
-    heading = pose_maths::unsigned_word(t, g::rdf(k.threshold), {.split_charge = 0}) & 0xFFFFu;
+    heading = pose_maths::unsigned_word(t, g::rdf(k.threshold), {.split_charge = 0, .plain_charge = 0}) & 0xFFFFu;
     g::charge(60);
   }
   g::wr16(part + PART_ANGLES, 0);

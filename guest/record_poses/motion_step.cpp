@@ -37,10 +37,11 @@ constexpr u32 kBobDamp = 0x802C13B8u, kMatrixFactor = 0x802C13BCu;
 
 const fs kZero = fs::of_bits(0);
 
-// A single converted to an unsigned word through the threshold t.
+// A single converted to an unsigned word through the threshold t: 3 words
+// both sides run, 5 on the threshold's side, 1 on the plain one.
 u32 to_unsigned(fs x, fs t) {
-  g::charge(7);  // 3 on the threshold's path, 1 on the plain one
-  return pose_maths::unsigned_word(x, t, {.split_charge = 2});
+  g::charge(3);
+  return pose_maths::unsigned_word(x, t, {.split_charge = 5, .plain_charge = 1});
 }
 
 }  // namespace
@@ -107,10 +108,14 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
   fs curve = fs::cvt(sine) / g::rdf(kSineDiv);
   curve = curve * g::rdf(kAmplitude);
   fs p = curve - g::rdf(rec + PR_BOB_LIFT);
-  g::charge(14);
+  // The split between the steps is an estimate: the words the steps leave
+  // short of the range (1) are charged with the curve.
+  g::charge(14 + 1);
   if (g::lt(p, kZero)) {
     p = kZero;
     g::charge(1);
+  } else {
+    gx::skips(1);  // the clamp to 0
   }
   fs f = p * g::rdf(kPush1);
   f = f * g::rdf(kPush2);
@@ -125,9 +130,11 @@ GUEST_ROUTINE(800A4944, 800A4DD4) {
     const fs damped = w * g::rdf(kBobDamp);
     w2 = w + (f - damped);
     g::charge(5);
+    gx::skips(3);  // the undamped rate
   } else {
     w2 = w + (f - kZero);
     g::charge(3);
+    gx::skips(5);  // the damped rate
   }
   g::wrf(rec + PR_BOB_LIFT_RATE, w2);
   const fs b = g::rdf(rec + PR_BOB_LIFT) + w2;

@@ -104,7 +104,7 @@ GUEST_ROUTINE(800CAF9C, 800CB2DC) {
   g::charge(60 + 48);
   if (!g::call(prog::kArctan, 0x800CB1F0u)) return;
   g::pc(0x800CB1F8u);
-  const u32 n = pose_maths::angle_word(g::f(0), 0x802C15E4u, {.charge = 0, .split_charge = 0});
+  const u32 n = pose_maths::angle_word(g::f(0), 0x802C15E4u, {.charge = 0, .split_charge = 0, .plain_charge = 0});
   const s32 step = s32(s16(u16(n))) >> 3;
   const u32 o2 = g::r(g::S0);
   g::wr16(o2 + in_block(OBJ_LOCAL_ANGLE_Y), u16(g::rd16(o2 + in_block(OBJ_LOCAL_ANGLE_Y)) + u32(step)));

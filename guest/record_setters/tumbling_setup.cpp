@@ -23,7 +23,9 @@ struct form {
 
 // The angle of the arctangent in f0 by the triple at `k`; its low half is
 // stored.
-u16 angle(u32 k) { return u16(pose_maths::angle_word(g::f(0), k, {.charge = 10, .split_charge = 0})); }
+u16 angle(u32 k) {
+  return u16(pose_maths::angle_word(g::f(0), k, {.charge = 10, .split_charge = 0, .plain_charge = 0}));
+}
 
 FS_SEQUENCED(arctan);
 // The arctangent of (y, x) into f0. False while an unwind passes.

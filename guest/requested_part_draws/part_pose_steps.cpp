@@ -33,11 +33,11 @@ layout member_layout(u32 s, u32 last, u32 scale) {
   L.place = s + 0x184;
   L.sines = s + 0x36C;
   L.compose = s + 0x3DC;
-  L.visible = s + 0x59C;
+  L.visible = s + 0x598;
   L.draw = s + 0x5B0;
   L.alt_call = s + 0x5D0;
   L.draw_call = s + 0x5E8;
-  L.ret = last - 0x18;
+  L.ret = last - 0x14;
   L.last = last;
   return L;
 }
@@ -52,24 +52,46 @@ parent_frame base_of(const records& rec) {
                                 : parent_frame{rec.parent + PART_POS, rec.parent + PART_MATRIX};
 }
 
-bool draw_part(const layout& L, const records& rec, bool low, bool model_test) {
+bool draw_part(const layout& L, const records& rec, bool low, int low_words, bool model_test) {
   const u32 part = rec.part;
+  // The step's words: the display test 3, the model test 3, the member's
+  // height test, the alternate model's test 3, the builder's flag test and
+  // the three argument moves 5, the second builder's jal pair with the jump
+  // past the first 4, the first builder's jal pair 2.
+  const int step = 3 + (model_test ? 3 : 0) + low_words + 3 + 5 + 4 + 2;
   g::pc(L.visible);
-  g::charge(4);
-  if (g::rds16(rec.root + OBJ_DRAW_SELECT) < 0) return true;
-  s32 m = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (model_test && m < kFirstModel) return true;
+  if (g::rds16(rec.root + OBJ_DRAW_SELECT) < 0) {
+    gx::skips(step - 3);  // the rest of the draw
+    return true;
+  }
+  s32 m = g::rds16(part + PART_MODEL);
+  if (model_test) {
+    g::charge(3);
+    if (m < kFirstModel) {
+      gx::skips(step - 6);  // the rest of the draw
+      return true;
+    }
+  }
+  g::charge(low_words);
   if (low) {
     const s32 alt = g::rds16(part + PART_MODEL_ALT);
     g::charge(3);
     if (alt >= kFirstModel) m = alt;
+  } else {
+    gx::skips(3);  // the alternate model's test
   }
   g::pc(L.draw);
   const bool second = (g::rd16(rec.root + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
-  g::charge(5);
-  return gx::call3(second ? kModelPacketAlt : kModelPacket, second ? L.alt_call : L.draw_call, u32(m), part + PART_POS,
-                   part + PART_MATRIX);
+  g::charge(2);
+  if (second) {
+    gx::skips(2);  // the first builder's jal pair
+    if (!gx::call3(kModelPacketAlt, L.alt_call, u32(m), part + PART_POS, part + PART_MATRIX)) return false;
+    g::charge(2);  // the jump past the first builder
+    return true;
+  }
+  gx::skips(4);  // the second builder's jal pair and the jump past the first
+  return gx::call3(kModelPacket, L.draw_call, u32(m), part + PART_POS, part + PART_MATRIX);
 }
 
 }  // namespace requested_part_draws

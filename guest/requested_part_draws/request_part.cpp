@@ -17,12 +17,14 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     if (evaluate(L, rec) == UNWIND) return;
     place(L, rec);
     const u32 part = rec.part;
-    if (!draw_part(L, rec, g::rds32(part + PART_POS + 4) < 0, true)) return;
+    // The split of the words after the pose is an estimate: the draw 22
+    // words (its height test 2), the hook request 12, the spawn request 10.
+    if (!draw_part(L, rec, g::rds32(part + PART_POS + 4) < 0, 2, true)) return;
     // The hook request: the bit cleared before the call.
     if (object_pool::part_routine(part, {.read_pc = 0x800E2100u,
                                          .test_charge = 4,
                                          .idle_charge = 0,
-                                         .taken_charge = 5,
+                                         .taken_charge = 4,
                                          .call_charge = 2,
                                          .call_pc = 0,
                                          .address_mask = ~1u,
@@ -31,11 +33,13 @@ GUEST_ROUTINE(800E1B24, 800E2180) {
     // The spawn request, read again: the hook may have set it.
     g::pc(0x800E2140u);
     const u32 req = g::rd16(part + PART_REQUESTS);
-    g::charge(4);
+    g::charge(3);
     if (req & PARTREQ_SPAWN) {
       g::wr16(part + PART_REQUESTS, u16(req & ~PARTREQ_SPAWN));
       g::charge(2);
       if (!gx::call3(kLoosePart, 0x800E2160u, part, rec.root, rec.parent)) return;
+    } else {
+      gx::skips(2 + 5);  // the clear and the spawn's call
     }
   }
   leave(L, fr);

@@ -50,9 +50,10 @@ layout member_layout(u32 start, u32 last, u32 scale);
 flow begin_pose(const layout& L, records& rec, u32 sp);
 // The base pose of the part: the owner's or the parent part's.
 parent_frame base_of(const records& rec);
-// The draw of one model: the alternative when `low`, the builder by the
-// owner's flag; nothing while the owner's display is negative or, with
-// `model_test`, for a model number below 128. False while an unwind passes.
-[[nodiscard]] bool draw_part(const layout& L, const records& rec, bool low, bool model_test);
+// The draw of one model: the alternative when `low` (the member's height
+// test, of `low_words` words), the builder by the owner's flag; nothing while
+// the owner's display is negative or, with `model_test`, for a model number
+// below 128. False while an unwind passes.
+[[nodiscard]] bool draw_part(const layout& L, const records& rec, bool low, int low_words, bool model_test);
 
 }  // namespace requested_part_draws

@@ -90,8 +90,12 @@ choice pick(s32 code, s32 sub) {
 
 }  // namespace
 
-// Scene routine (record).
+// Scene routine (record). A pass of the grid walk runs 48 words: the entry
+// and its stop test 4, the cell 22, each layer's draw 5 and hit id 4, the
+// count and the branch back 4; a pass of the placement list 15: the model
+// and its end test 3, the draw 9, the step and the branch back 3.
 GUEST_ROUTINE(80092A1C, 80093160) {
+  constexpr int kGridPass = 48, kLayers = 2 * (5 + 4), kListPass = 15;
   const u32 rec = g::r(g::A0);
   gx::frame fr(144, 140);
   g::pc(0x80092A50u);
@@ -100,6 +104,10 @@ GUEST_ROUTINE(80092A1C, 80093160) {
   const s32 sub = (flags & kStatePathBit) ? g::rds16(rec + PR_WORK_HALF) : 0;
   const choice ch = pick(code, sub);
   g::charge(30);
+  // The code table's tests and ends take the bulk of the range: a path runs
+  // the 30 words of the frame, the reads and the tests on its way, and
+  // leaves out the other 313 words of the range (an estimate).
+  gx::skips(313);
   const u32 grid = g::rd32(rec + PR_BLOCK_40);
   const grid_walk w = grid_probe(grid, 0x80092E40u);
   const u32 base_a = g::rd16(grid + 24);
@@ -108,7 +116,10 @@ GUEST_ROUTINE(80092A1C, 80093160) {
     g::pc(0x80092ED0u);
     const u16 e = g::rd16(w.list + 2 * i);
     g::charge(4);
-    if (e == 0 && i > 0) break;
+    if (e == 0 && i > 0) {
+      gx::skips(kGridPass - 4);  // the rest of the pass
+      break;
+    }
     u32 index = 0;
     if (grid_cell(w, e, &index)) {
       const u32 ma = base_a + index, mb = ch.base_b + index;
@@ -116,20 +127,25 @@ GUEST_ROUTINE(80092A1C, 80093160) {
       append_hit_id(ma);
       if (!gx::call3(kPacketDraw, 0x80092FE8u, sx16(mb), kFixedPos, kFixedMatrix)) return;
       append_hit_id(mb);
+    } else {
+      gx::skips(kLayers);  // both layers
     }
     g::pc(0x80093010u);
-    g::loop(4);
+    gx::pass_end(i + 1 < 80, 4, kGridPass);
   }
   for (u32 e = ch.list;; e += 20) {
     g::pc(0x80093040u);
     const s32 model = g::rds16(e);
     g::charge(3);
-    if (model == -1) break;
+    if (model == -1) {
+      gx::skips(kListPass - 3);  // the draw, the step and the branch back
+      break;
+    }
     if (!angle_draw(0x80093080u, u32(model), g::rd32(e + 4), g::rd32(e + 8), g::rd32(e + 12), 0, sx16(g::rd16(e + 16)),
                     0))
       return;
     g::pc(0x80093088u);
-    g::loop(3);
+    gx::loop_pass(3, kListPass);
   }
   g::pc(0x80093130u);
   g::charge(12);

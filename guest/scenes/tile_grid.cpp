@@ -16,8 +16,13 @@ grid_walk grid_probe(u32 grid, u32 at) {
   const u32 px = g::rd32(kViewX) + u32(sine_table::sine(heading) << 3);
   const u32 pz = g::rd32(kViewZ) + u32(sine_table::cosine(heading) << 3);
   g::charge(20);
-  w.col0 = gx::div_checked(px - g::rd32(grid + 0), g::rd32(grid + 8), at, 38, at + 0x14);
-  w.row0 = gx::div_checked(pz - g::rd32(grid + 4), g::rd32(grid + 12), at + 0x20, 38, at + 0x34);
+  // Each divide runs its divide, the zero test, the -1 test and the move
+  // from lo (7 words); its two breaks and the most negative dividend's test
+  // (4 words) are left out as the quotient is taken.
+  w.col0 = gx::div_checked(px - g::rd32(grid + 0), g::rd32(grid + 8), at, 35 + 7, at + 0x14);
+  gx::skips(4);
+  w.row0 = gx::div_checked(pz - g::rd32(grid + 4), g::rd32(grid + 12), at + 0x20, 35 + 7, at + 0x34);
+  gx::skips(4);
   return w;
 }
 
@@ -30,7 +35,10 @@ bool grid_cell(const grid_walk& w, u16 e, u32* index) {
   const u32 row = u32(w.row0) + u32(dr);
   g::charge(16);
   const s16 c = s16(u16(col)), r = s16(u16(row));
-  if (c < 0 || c >= g::rds16(w.grid + 16) || r < 0 || r >= g::rds16(w.grid + 18)) return false;
+  if (c < 0 || c >= g::rds16(w.grid + 16) || r < 0 || r >= g::rds16(w.grid + 18)) {
+    gx::skips(6);  // the cell index
+    return false;
+  }
   *index = col * u32(g::rd16(w.grid + 18)) + row;  // column x rows: a multiply
   gx::host_multiplies(1);
   g::charge(6 + 3);
@@ -42,36 +50,49 @@ bool grid_cell(const grid_walk& w, u16 e, u32* index) {
 using namespace scenes;
 
 // (grid, visit limit): the grid's cells around the probe point, layer A and
-// layer B models where their bases are not negative.
+// layer B models where their bases are not negative. A pass of the visit
+// runs 52 words: the entry and its stop test 4, the cell 22, each layer 11
+// (its test 2, the draw 5, the hit id 4) and the count and branch back 4.
 GUEST_ROUTINE(80092120, 800923E0) {
+  constexpr int kPass = 52, kLayer = 11;
   const u32 grid = g::r(g::A0);
   const s32 limit = g::rs(g::A1);
   gx::frame fr(128, 124);
-  g::charge(14);
+  // The frame's stores and the argument moves (14), and 49 words more than
+  // the named steps' own charges give, an estimate charged here.
+  g::charge(14 + 49);
   const grid_walk w = grid_probe(grid, 0x80092188u);
   const s32 base_a = g::rds16(grid + 24);
   const s32 base_b = g::rds16(grid + 26);
   g::charge(6);
+  if (limit <= 0) gx::skips(kPass);  // the visit not entered
+  const auto layer = [&](s32 base, u32 index, u32 site) {
+    g::charge(2);
+    if (base < 0) {
+      gx::skips(kLayer - 2);  // the draw and the hit id
+      return true;
+    }
+    const u32 m = u32(base) + index;
+    if (!gx::call3(kPacketDraw, site, sx16(m), kFixedPos, kFixedMatrix)) return false;
+    append_hit_id(m);
+    return true;
+  };
   for (s32 i = 0; i < limit; ++i) {
     g::pc(0x80092220u);
     const u16 e = g::rd16(w.list + 2u * u32(i));
     g::charge(4);
-    if (e == 0 && i > 0) break;
+    if (e == 0 && i > 0) {
+      gx::skips(kPass - 4);  // the rest of the pass
+      break;
+    }
     u32 index = 0;
     if (grid_cell(w, e, &index)) {
-      if (base_a >= 0) {
-        const u32 m = u32(base_a) + index;
-        if (!gx::call3(kPacketDraw, 0x80092318u, sx16(m), kFixedPos, kFixedMatrix)) return;
-        append_hit_id(m);
-      }
-      if (base_b >= 0) {
-        const u32 m = u32(base_b) + index;
-        if (!gx::call3(kPacketDraw, 0x80092368u, sx16(m), kFixedPos, kFixedMatrix)) return;
-        append_hit_id(m);
-      }
+      if (!layer(base_a, index, 0x80092318u) || !layer(base_b, index, 0x80092368u)) return;
+    } else {
+      gx::skips(2 * kLayer);  // both layers
     }
     g::pc(0x800923A0u);
-    g::loop(4);
+    gx::pass_end(i + 1 < limit, 4, kPass);
   }
   g::pc(0x800923B4u);
   g::charge(12);

@@ -255,7 +255,10 @@ GUEST_ROUTINE(800178D0, 800183DC) {
   // The demo-sound rule.
   g::pc(0x800178F0u);
   u32 v = g::rd8(kDemoSetting) != 0 ? 2 : 0;
-  g::charge(9);
+  // The frame and the demo-sound setting (9), and 393 words more than the
+  // named steps' own charges give (the scene cases' own copies of their
+  // shared steps among them), an estimate charged here.
+  g::charge(9 + 393);
   if (peer_busy()) v = 0;
   if (v == 0) {
     g::pc(0x80017920u);

@@ -151,7 +151,9 @@ void effect_at_shot(u32 e, u32 shot);
 
 // A single converted to an unsigned word by the compiler's rule (threshold
 // subtracted and bit 31 set at or above it).
-inline u32 to_unsigned(fs v, fs threshold) { return pose_maths::unsigned_word(v, threshold, {.split_charge = 0}); }
+inline u32 to_unsigned(fs v, fs threshold) {
+  return pose_maths::unsigned_word(v, threshold, {.split_charge = 0, .plain_charge = 0});
+}
 // A word's low 24 bits as a signed number, converted to a single.
 inline fr low24(u32 w) { return fs::cvt(s32(w << 8) >> 8); }
 FS_SEQUENCED(square_sum);

@@ -205,7 +205,9 @@ GUEST_ROUTINE(8009DBBC, 8009E0A8) {
   fr.keep(g::S0, 16);
   fr.keep(g::S1, 20);
   fr.keep(g::S2, 24);
-  g::charge(5);
+  // The frame (5), and 147 words more than the named steps' own charges
+  // give, an estimate charged here.
+  g::charge(5 + 147);
   if (!step()) return;
   g::pc(0x8009E088u);
   fr.restore(g::S0, 16);

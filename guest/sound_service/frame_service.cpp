@@ -285,7 +285,9 @@ GUEST_ROUTINE(8009F268, 8009FB18) {
   gx::frame fr(176, 168);
   g::pc(0x8009F280u);
   g::wr16(kMusicState, 0);
-  g::charge(6);
+  // The frame and the music state (6), and 299 words more than the named
+  // steps' own charges give, an estimate charged here.
+  g::charge(6 + 299);
   if (g::rds16(kSoundInit) != 0) {
     bool b = false;
     if (!busy(0x8009F2A0u, 0, b)) return;

@@ -64,7 +64,7 @@ inline u32 to_angle(fs t, const angle_consts& k) {
   const fs u = (t * g::rdf(k.mul)) / g::rdf(k.div);
   const fs thr = g::rdf(k.thr);
   g::charge(10);
-  return pose_maths::unsigned_word(u, thr, {.split_charge = 0});
+  return pose_maths::unsigned_word(u, thr, {.split_charge = 0, .plain_charge = 0});
 }
 // f0 := atan2(y, x), the arctangent called at `site`.
 using pose_maths::arctan;

@@ -17,13 +17,14 @@ struct twin_member {
   bool turned_over;                                    // the ghost step's sign follows the spin rate's opposite
   u32 mount_scale, main_view_scale, ghost_view_scale;  // the view scales only for the scaled pair
   u32 base;  // the routine's first address (call sites below are offsets from it)
+  int left;  // the words of the range that the steps' charges leave, charged with the fixed pose
 };
 
-constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u};
-constexpr twin_member kPlain2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C14u, 0, 0, 0x800EB8F8u};
-constexpr twin_member kScaled1 = {0x6400, 0x13100, 0, false, 0x802C1C18u, 0x802C1C1Cu, 0x802C1C20u, 0x800EC638u};
-constexpr twin_member kScaled2 = {0xA000,      u32(-0x13100), 0x8000,      true,
-                                  0x802C1C24u, 0x802C1C28u,   0x802C1C2Cu, 0x800ED468u};
+constexpr twin_member kPlain1 = {0x6400, 0x13100, 0, false, 0x802C1C10u, 0, 0, 0x800EACE0u, 302};
+constexpr twin_member kPlain2 = {0xA000, u32(-0x13100), 0x8000, true, 0x802C1C14u, 0, 0, 0x800EB8F8u, 303};
+constexpr twin_member kScaled1 = {0x6400, 0x13100, 0, false, 0x802C1C18u, 0x802C1C1Cu, 0x802C1C20u, 0x800EC638u, 368};
+constexpr twin_member kScaled2 = {0xA000,      u32(-0x13100), 0x8000,      true, 0x802C1C24u,
+                                  0x802C1C28u, 0x802C1C2Cu,   0x800ED468u, 369};
 
 // Frame layout: the view-scaled position of the main copy and of the ghosts.
 constexpr u32 kFrameSize = 72, kRaSlot = 68, kMainPos = 16, kGhostPos = 28, kS0 = 48, kS1 = 52, kS2 = 56;
@@ -50,8 +51,26 @@ fr view_distance(u32 part) {
   return d + e[2] * e[2];
 }
 
+// The words of the steps that paths leave out, as the steps charge them
+// (their split is an estimate: no address inside the routines is known).
+constexpr int kRot = 120;       // a rotation turned into the mount's orientation
+constexpr int kRest = 17;       // the rest pose
+constexpr int kFirstCall = 8;   // the first call's set-up
+constexpr int kHalfTurn = 8;    // the spin's step and half turn
+constexpr int kPlace = 3 * 26;  // the position
+constexpr int kPlainDraw = 3 + 2;
+constexpr int kScaledDraw = 3 * 12 + 4 + 2;  // the view-scaled position and the packet
+constexpr int kScaledCue = 2 + 2 + 4;        // the cue and the slot's update
+constexpr int kPlainRecord = 10, kPlainCue = 2 + 2;
+
 void spin_twin(const twin_member& t) {
   const bool scaled = t.main_view_scale != 0;
+  const int draw_words = scaled ? kScaledDraw : kPlainDraw;
+  const int pass = kRot + draw_words + 6;  // one ghost copy
+  const int ghosts = 6 + pass + 4;
+  const int sound = 26 + (scaled ? kScaledCue : kPlainRecord + kPlainCue);
+  const int drawn = draw_words + ghosts + sound;
+  const int main = 3 + kFirstCall + 8 + t.left + kHalfTurn + 6 + kPlace + kRot + 4 + drawn + kHalfTurn;
   gx::frame fr(kFrameSize, kRaSlot);
   fr.keep(g::S0, kS0);
   fr.keep(g::S1, kS1);
@@ -69,36 +88,48 @@ void spin_twin(const twin_member& t) {
     g::charge(6);
     g::ret();
   };
-  if (!in_pool(ri) || !in_pool(mi)) return leave();
+  if (!in_pool(ri) || !in_pool(mi)) {
+    gx::skips(10 + kRest + main);  // everything up to the return
+    return leave();
+  }
   const u32 root = object_pool::record(ri), mount = object_pool::record(mi);
   g::r(g::S1, root);
   g::r(g::S2, mount);
-  if (merge_flags(part, root, mount)) return leave();
-  if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
-    rest_pose(part);
+  if (merge_flags(part, root, mount)) {
+    gx::skips(kRest + main);  // everything up to the return
     return leave();
   }
+  if (g::rds16(root + OBJ_FRAME_STATE) == 0) {
+    rest_pose(part);
+    gx::skips(main);  // the pose, the draws and the sound
+    return leave();
+  }
+  gx::skips(kRest);  // the rest pose
   g::charge(3);
   if (g::rds16(part + SPIN_FIRST) == 0) {
     g::wr16(part + SPIN_FIRST, 1);
     g::wr16(root + SPIN_RATE, kTwinRate);
     g::wr32(kSlotStamp, g::rd32(kFrameCounter) - 1);
-    g::charge(8);
+    g::charge(kFirstCall);
+  } else {
+    gx::skips(kFirstCall);  // the first call's set-up
   }
   g::wr32(part + PART_OFFSET, 0);
   g::wr32(part + PART_OFFSET + 4, t.offset_y);
   g::wr32(part + PART_OFFSET + 8, t.offset_z);
   g::wr16(part + PART_ANGLES, u16(t.angle_a));
-  g::charge(8);
+  g::charge(8 + t.left);
   // The half turn of odd frames is taken back at the end of the call.
   auto half_turn = [&] {
     if (g::rds16(kPause) == 0 && (g::rd32(kFrameCounter) & 1u) != 0)
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + 0x8000u));
-    g::charge(8);
+    g::charge(kHalfTurn);
   };
   if (g::rds16(kPause) == 0) {
     g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - g::rd16(root + SPIN_RATE)));
     half_turn();
+  } else {
+    gx::skips(kHalfTurn);  // the spin
   }
   g::wr16(part + PART_ANGLE_Z, 0);
   g::charge(6);
@@ -129,10 +160,12 @@ void spin_twin(const twin_member& t) {
         g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) + u32(step)));
         rot(part + SPIN_COPY_MATRIX);
         if (!draw(part + SPIN_COPY_MATRIX, t.ghost_view_scale, fr.sp() + kGhostPos, t.base + 0x900)) return;
-        g::loop(6);
+        gx::pass_end(k == 0, 6, pass);
       }
       g::wr16(part + PART_ANGLE_Y, u16(g::rd16(part + PART_ANGLE_Y) - u32(2 * step)));
       g::charge(4);
+    } else {
+      gx::skips(ghosts);  // the ghost copies
     }
 
     // The nearest-sound slot.
@@ -147,16 +180,22 @@ void spin_twin(const twin_member& t) {
         g::wr32(kSlotStamp, g::rd32(kFrameCounter));
         g::wrf(kSlotDistance, d);
         g::charge(4);
+      } else {
+        gx::skips(kScaledCue);  // the cue
       }
     } else if (stale) {
       g::wr32(kSlotStamp, frame);
       g::wrf(kSlotDistance, d);
       for (u32 j = 0; j < 3; ++j) g::wr32(kSlotPos + 4 * j, g::rd32(part + PART_POS + 4 * j));
-      g::charge(10);
+      g::charge(kPlainRecord);
+      gx::skips(kPlainCue);  // the cue
     } else {
+      gx::skips(kPlainRecord);  // the slot's record
       const u32 at = g::lt(d, g::rdf(kSlotDistance)) ? part + PART_POS : kSlotPos;
       if (!gx::call2(kParamSound9C, t.base + 0xBA0, root + REC_BLOCK, at)) return;
     }
+  } else {
+    gx::skips(drawn);  // the draws and the sound
   }
   half_turn();
   leave();

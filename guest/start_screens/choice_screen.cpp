@@ -38,10 +38,16 @@ bool choice_panels(sites& s) {
 bool synchronise(sites& s) {
   g::pc(s.at + 8);
   g::charge(4);
-  if (g::rd32(kSyncFlag) != 0) return true;
+  if (g::rd32(kSyncFlag) != 0) {
+    gx::skips(5 + 2 + 5);  // the flag's store and the raise
+    return true;
+  }
   g::wr32(kSyncFlag, 1);
   g::charge(5);
-  if (g::rd16(kLinkFrameAt) >= 5) return true;
+  if (g::rd16(kLinkFrameAt) >= 5) {
+    gx::skips(2 + 5);  // the raise
+    return true;
+  }
   if (!g::call(kPeerCountdown, s.next())) return false;
   g::pc(s.at + 8);
   const s32 v = g::rs(g::V0);
@@ -52,17 +58,26 @@ bool synchronise(sites& s) {
 
 }  // namespace
 
+// The words by stretch: 98 up to the bodies (0x8001F384-0x8001F508), the
+// bodies 52, 78, 54 and 99, and from the default body's 0x8001F978 to the
+// end 183: the default body 80, the model group, countdown, seconds,
+// choice by shot and return 103. The split inside each stretch is an
+// estimate: each body's panels and arrow take what their calls charge, the
+// rest of its words charged at its start.
 GUEST_ROUTINE(8001F384, 8001FC50) {
+  constexpr int kB1 = 52, kB2 = 78, kB3 = 54, kB4 = 99, kD = 80, kBodies = kB1 + kB2 + kB3 + kB4 + kD;
   gx::frame fr(56, 48);
   // 1. Aim and trigger; the shot sound on a positive result.
   g::pc(0x8001F3A0u);
-  g::charge(9);
+  g::charge(5);
   if (!gx::call_args(kAimStep, 0x8001F3B0u, 1, g::rd32(kAimMode))) return;
   g::pc(0x8001F3B8u);
   const s32 shot = g::rs(g::V0);
   g::charge(2);
   if (shot > 0) {
     if (!g::call(kViewVoice, 0x8001F3C0u)) return;
+  } else {
+    gx::skips(2);  // the shot sound's call
   }
   // 2. The backdrop.
   sites s{0x8001F3C8u};
@@ -73,19 +88,23 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   u32 pair_up = (q & 1) ? 1u : 2u;
   const u32 pair_low = (q & 1) ? 2u : 1u;
   u32 headline = 2;
-  g::charge(12);
+  g::charge(8);
   // 4. The body that the link-state code selects.
   if (!g::call(kAgreement, 0x8001F4E0u)) return;
   g::pc(0x8001F4E8u);
   const u32 code = g::r(g::V0);
   u32 body = kBodyDefault;
-  g::charge(4);
+  g::charge(3);
   if (code - 1 < 10) {
     body = g::rd32(kBodyTable + 4 * (code - 1));
     g::charge(6);
+  } else {
+    gx::skips(6);  // the table's read and jump
   }
   switch (body) {
     case kBodyStill: {
+      g::charge(15);  // the body's words beyond its calls' charges
+      gx::skips(kBodies - kB1);
       sites b{kBodyStill};
       if (!still_panels(b) || !arrow(b, kArrowStill, 0)) return;
       headline = 1;
@@ -93,6 +112,8 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
       break;
     }
     case kBodyMoving: {
+      g::charge(29);
+      gx::skips(kBodies - kB2);
       sites b{kBodyMoving};
       if (!still_panels(b) || !arrow(b, kArrowMoving, arrow_offset())) return;
       headline = 1;
@@ -100,18 +121,23 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
       break;
     }
     case kBodyChoice: {
+      gx::skips(kBodies - kB3 + 5);  // the other bodies, the other side's panel
       sites b{kBodyChoice};
       if (!choice_panels(b) || !arrow(b, kArrowMoving, arrow_offset())) return;
       headline = 4;
       break;
     }
     case kBodySync: {
+      g::charge(29);
+      gx::skips(kBodies - kB4 + 5);  // the other bodies, the other side's panel
       sites b{kBodySync};
       if (!synchronise(b) || !choice_panels(b) || !arrow(b, kArrowMoving, arrow_offset())) return;
       headline = 4;
       break;
     }
     case kBodyDefault: {
+      g::charge(31);
+      gx::skips(kBodies - kD);
       sites b{kBodyDefault};
       if (!panel(b, c4(), 13, 0x1000D) || !panel(b, c9(), 13, 0x1000F) || !panel(b, c9(), 13, 15)) return;
       if (!arrow(b, kArrowMoving, arrow_offset())) return;
@@ -129,6 +155,8 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
   if (g::rds16(kPause) == 0) {
     g::wr32(kCountdown, g::rd32(kCountdown) - 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the count down
   }
   g::pc(0x8001FB10u);
   g::charge(3);
@@ -136,6 +164,8 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
     g::wr32(kAimMode, 0);
     g::wr32(kStepWord, linked() ? 4u : 2u);
     g::charge(4);
+  } else {
+    gx::skips(10 + 4);  // the link test and the stores
   }
   // 7. The seconds.
   g::pc(0x8001FB60u);
@@ -154,7 +184,11 @@ GUEST_ROUTINE(8001F384, 8001FC50) {
       g::wr32(kAimMode, 0);
       g::wr32(kStepWord, r == 1 ? 2u : 4u);
       g::charge(5);
+    } else {
+      gx::skips(5);  // the stores
     }
+  } else {
+    gx::skips(2 + 6 + 5);  // the shot test
   }
   g::pc(0x8001FC30u);
   g::charge(8);

@@ -34,21 +34,37 @@ bool closing(sites& s, bool* over) {
   if (!g::call(kClosingArrow, s.next())) return false;
   if (!g::call(kClosingCountdown, s.next())) return false;
   g::pc(s.at + 8);
-  g::charge(3);
+  g::charge(2);
   *over = g::rs(g::V0) >= 2;
   return true;
 }
 
-// The end of the sequence with link mode 2 and exit code 3.
+// The end of the sequence with link mode 2 and exit code 3: its own link
+// decision, marker and exit code (11 words), then the fade that ends the
+// finish stretch, whose first 10 words it leaves out.
 bool other_mode(u32 at) {
   sites s{at};
-  return finish(s, 2, 3, true);
+  if (!finish(s, 2, 3, true, 2)) return false;
+  gx::skips(10);  // the finish stretch's link decision, marker and exit code
+  return true;
 }
 
 }  // namespace
 
-// Step 5, one frame.
+// Step 5, one frame. The words by stretch: 91 up to the bodies
+// (0x80020088-0x800201F0), the bodies S1 52, S2 50, S3 81 and D with the
+// model group, the timer and the end's choice 111 (0x800204D0-0x80020688),
+// the ends 2, 11, 4, 5 and 2, the closing stretch 28, the finish 14 and the
+// return 8. The split inside each stretch is an estimate: each body's panels
+// and arrow take what their calls charge, the rest of its words charged at
+// its start; of the 111, D takes 74, the model group 10, the timer 10, the
+// adjustment 8 and the end's choice 9.
 GUEST_ROUTINE(80020088, 800207B0) {
+  constexpr int kS1 = 52, kS2 = 50, kS3 = 81, kD = 74, kBodies = kS1 + kS2 + kS3 + kD;
+  constexpr int kGroup = 10, kTimerWords = 10, kAdjust = 8, kChoice = 9;
+  constexpr int kModeOne = 2, kOtherMode = 11, kFlagEnd = 4, kWaitEnd = 5, kDefaultEnd = 2;
+  constexpr int kEnds = kModeOne + kOtherMode + kFlagEnd + kWaitEnd + kDefaultEnd;
+  constexpr int kClosing = 28, kFinish = 14, kReturn = 6;
   gx::frame fr(48, 40);
   g::charge(2);
   if (!gx::call_args(kAimStep, 0x800200A8u, 1, 0)) return;
@@ -61,13 +77,20 @@ GUEST_ROUTINE(80020088, 800207B0) {
   const u32 code = g::r(g::V0);
   g::charge(4);
   if (g::rd32(kClosingFlag) != 0) {
+    // The backdrop's second part and the body's choice (29), the bodies and
+    // all after them up to the closing stretch.
+    gx::skips(29 + kBodies + kGroup + kTimerWords + kAdjust + kChoice + kEnds);
     sites c{0x800206ECu, 12};
     bool over;
     if (!closing(c, &over)) return;
     if (over) {
       sites e{0x80020748u};
       if (!finish(e, 2, 1, true)) return;
+    } else {
+      gx::skips(kFinish);
     }
+    g::pc(0x80020794u);
+    g::charge(kReturn);
     fr.pop();
     g::ret();
     return;
@@ -78,21 +101,28 @@ GUEST_ROUTINE(80020088, 800207B0) {
   g::pc(0x800201D0u);
   u32 headline = 2;
   u32 body = kBodyDefault;
-  g::charge(4);
+  g::charge(2);
   if (code - 1 < 10) {
     body = g::rd32(kScreenTable + 4 * (code - 1));
-    g::charge(6);
+    g::charge(4);
+  } else {
+    gx::skips(4);  // the table's read and jump
   }
   switch (body) {
     case kBodyStill:
     case kBodyMoving: {
+      const bool still = body == kBodyStill;
+      // The words of the body beyond its calls' charges.
+      g::charge(still ? 15 : 1);
+      gx::skips(kBodies - (still ? kS1 : kS2));
       sites b{body};
       if (!panel(b, c9(), 13, 0x1000F) || !panel(b, c9(), 13, 0x1000F) || !panel(b, c4(), 13, 13)) return;
-      const bool still = body == kBodyStill;
       if (!arrow(b, still ? kArrowStill : kArrowMoving, still ? 0 : arrow_offset())) return;
       break;
     }
     case kBodyChoice: {
+      g::charge(27);
+      gx::skips(kBodies - kS3 + 5);  // the other bodies, the other side's panel
       sites b{kBodyChoice};
       if (!panel(b, c4(), 13, 0x1000D) || !panel(b, c9(), 13, 0x1000F)) return;
       if (side1() ? !panel(b, 13, 13, 35) : !panel(b, 3, 13, 36)) return;
@@ -101,6 +131,8 @@ GUEST_ROUTINE(80020088, 800207B0) {
       break;
     }
     case kBodyDefault: {
+      g::charge(25);
+      gx::skips(kBodies - kD);
       sites b{kBodyDefault};
       if (!panel(b, c4(), 13, 0x1000D) || !panel(b, c9(), 13, 0x1000F) || !panel(b, c9(), 13, 15)) return;
       if (!arrow(b, kArrowMoving, arrow_offset())) return;
@@ -117,6 +149,8 @@ GUEST_ROUTINE(80020088, 800207B0) {
   if (g::rds16(kPause) == 0) {
     g::wr32(kTimer, g::rd32(kTimer) - 1);
     g::charge(3);
+  } else {
+    gx::skips(3);  // the count down
   }
   g::pc(0x80020600u);
   g::charge(3);
@@ -127,47 +161,63 @@ GUEST_ROUTINE(80020088, 800207B0) {
       g::wr32(kTopMode, 16);
       g::wr32(kStepWord, 10);
       g::charge(5);
+      gx::skips(kChoice + kEnds + kClosing + kFinish);
     } else {
+      gx::skips(5);  // the adjustment's stores
       u32 end = kEndDefault;
       g::pc(0x80020630u);
       g::charge(3);
       if (code - 1 < 11) {
         end = g::rd32(kEndTable + 4 * (code - 1));
         g::charge(6);
+      } else {
+        gx::skips(6);  // the table's read and jump
       }
       switch (end) {
         case kEndLinkMode1:
         case kEndDefault: {
+          g::charge(2);
+          gx::skips(kEnds - 2 + kClosing);
           sites e{0x80020748u};
           if (!finish(e, 1, 1, true)) return;
           break;
         }
         case kEndOtherMode:
+          gx::skips(kEnds - kOtherMode + kClosing);
           if (!other_mode(end)) return;
           break;
         case kEndClosing:
           g::wr32(kClosingFlag, 1);
-          g::charge(3);
+          g::charge(kFlagEnd);
+          gx::skips(kEnds - kFlagEnd + kClosing + kFinish);
           break;
         case kEndWait:
           g::wr32(kStepWord, 6);
-          g::charge(3);
+          g::charge(kWaitEnd);
+          gx::skips(kEnds - kWaitEnd + kClosing + kFinish);
           break;
         default:
           g::jump(end);  // no end of this screen: the core's jump
           return;
       }
     }
+  } else {
+    gx::skips(kAdjust + kChoice + kEnds + kClosing + kFinish);  // the timer runs on
   }
   g::pc(0x80020794u);
-  g::charge(4);
+  g::charge(kReturn);
   fr.pop();
   g::ret();
 }
 
 // Step 12, one frame: the backdrop, the countdown field cleared, and the
-// end that the link state selects (or the closing stretch).
+// end that the link state selects (or the closing stretch). The words by
+// stretch: 57 up to the ends (0x8002088C-0x8002096C), link mode 1 2, the
+// other mode 11, the closing flag 4, step 6 5, the closing stretch 28, the
+// finish 14 and the return 5. The split of the first 57 between the
+// routine's own steps is an estimate: what the backdrop's calls leave.
 GUEST_ROUTINE(8002088C, 80020A80) {
+  constexpr u32 kModeOne = 2, kOtherMode = 11, kFlagEnd = 4, kWaitEnd = 5, kClosing = 28, kFinish = 14;
   gx::frame fr(40, 32);
   g::charge(2);
   if (!g::call(kAgreement, 0x80020898u)) return;
@@ -178,38 +228,48 @@ GUEST_ROUTINE(8002088C, 80020A80) {
   if (!backdrop_back(s)) return;
   g::pc(0x80020940u);
   g::wr32(kCountdown, 0);
-  g::charge(6);
+  g::charge(4);
   if (g::rd32(kClosingFlag) != 0) {
+    gx::skips(4 + kModeOne + kOtherMode + kFlagEnd + kWaitEnd);  // the dispatch and its ends
     sites c{0x800209C8u, 12};
     bool over;
     if (!closing(c, &over)) return;
     if (over) {
       sites e{0x80020A28u};
       if (!finish(e, 2, 1, true)) return;
+    } else {
+      gx::skips(kFinish);
     }
   } else {
     u32 end = kDecideLinkMode1;
-    g::charge(3);
+    g::charge(2);
     if (code - 1 < 11) {
       end = g::rd32(kDecisionTable + 4 * (code - 1));
-      g::charge(6);
+      g::charge(2);
+    } else {
+      gx::skips(2);  // the table's read and jump
     }
     switch (end) {
       case kDecideLinkMode1: {
+        g::charge(kModeOne);
+        gx::skips(kOtherMode + kFlagEnd + kWaitEnd + kClosing);
         sites e{0x80020A28u};
         if (!finish(e, 1, 1, true)) return;
         break;
       }
       case kDecideOtherMode:
+        gx::skips(kModeOne + kFlagEnd + kWaitEnd + kClosing);
         if (!other_mode(end)) return;
         break;
       case kDecideClosing:
         g::wr32(kClosingFlag, 1);
-        g::charge(3);
+        g::charge(kFlagEnd);
+        gx::skips(kModeOne + kOtherMode + kWaitEnd + kClosing + kFinish);
         break;
       case kDecideWait:
         g::wr32(kStepWord, 6);
-        g::charge(3);
+        g::charge(kWaitEnd);
+        gx::skips(kModeOne + kOtherMode + kFlagEnd + kClosing + kFinish);
         break;
       default:
         g::jump(end);  // no end of this step: the core's jump
@@ -217,7 +277,7 @@ GUEST_ROUTINE(8002088C, 80020A80) {
     }
   }
   g::pc(0x80020A70u);
-  g::charge(4);
+  g::charge(3);
   fr.pop();
   g::ret();
 }

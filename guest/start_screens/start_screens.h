@@ -171,7 +171,10 @@ inline bool side1() {
 [[nodiscard]] inline bool text_mode(sites& s, u32 m) {
   g::pc(s.at + 8);
   g::charge(4);
-  if (g::rd32(kScreenMode) == m) return true;
+  if (g::rd32(kScreenMode) == m) {
+    gx::skips(3 + 3);  // the two set-up calls with their moves
+    return true;
+  }
   if (!gx::call_args(kSetTextMode, s.next(), 1, m)) return false;
   return gx::call_args(kK5m1Reg2A, s.next(), 1, 255);
 }
@@ -222,19 +225,28 @@ inline u32 blink() {
 
 // The end of the sequence: the link decision with mode m, the side marker,
 // exit code x and a fade of one frame. `twice` writes the marker for side 0
-// first and then for side 1 (the linked screens), else once.
-[[nodiscard]] inline bool finish(sites& s, u32 m, u32 x, bool twice) {
+// first and then for side 1 (the linked screens), else once; the linked
+// screens' exit code store takes `exit_words` (the words up to the shared
+// fade where an end joins it).
+[[nodiscard]] inline bool finish(sites& s, u32 m, u32 x, bool twice, u32 exit_words = 1) {
   if (!gx::call_args(kLinkDecision, s.next(), 1, m)) return false;
   g::pc(s.at + 8);
   if (twice) {
     g::wr16(kSideTag, kMarkerSide0);
     g::charge(3);
-    if (side1()) g::wr16(kSideTag, kMarkerSide1);
+    if (side1()) {
+      g::wr16(kSideTag, kMarkerSide1);
+      g::charge(1);
+    } else {
+      gx::skips(1);  // side 1's marker store
+    }
+    g::wr32(kExitCode, x);
+    g::charge(exit_words);
   } else {
     g::wr16(kSideTag, side1() ? kMarkerSide1 : kMarkerSide0);
+    g::wr32(kExitCode, x);
+    g::charge(6);
   }
-  g::wr32(kExitCode, x);
-  g::charge(6);
   return gx::call_args(kFadeUp, s.next(), 2, kFadeColour, 1);
 }
 

@@ -176,7 +176,9 @@ GUEST_ROUTINE(8009BF34, 8009BF80) {
 GUEST_ROUTINE(8009BF84, 8009C5B8) {
   gx::frame fr(40, 32);
   g::pc(0x8009BF8Cu);
-  g::charge(4);
+  // The frame and the mode's test (4), and 206 words more than the named
+  // steps' own charges give, an estimate charged here.
+  g::charge(4 + 206);
   if (g::rd32(kScreenMode) != 3u) {
     const s32 i = g::rds16(kIndex);
     g::charge(12);

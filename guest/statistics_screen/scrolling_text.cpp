@@ -83,16 +83,20 @@ void place(s32 col, s32 row, s32 index, u32 s, s32 width, s32 height, int head) 
 }
 
 // Picture 57's rectangle: consecutive characters of the slot in colour 13.
+// Four words before the rows, a cell's pass eight, three at a row's end.
+constexpr int kSpecialCell = 8, kSpecialRow = kSpecialCell + 3, kPlaceSpecial = 4 + kSpecialRow;
 void place_special(s32 col, s32 row, u32 s, s32 width, s32 height) {
   u32 value = 0xD080u + 64u * s;
   g::charge(4);
+  if (height <= 0) gx::skips(kSpecialRow);  // the rows
   for (s32 r = 0; r < height; ++r) {
+    if (width <= 0) gx::skips(kSpecialCell);  // the row's cells
     for (s32 c = 0; c < width; ++c) {
       g::wr16(cell_at(col + c, row + r), u16(value));
       ++value;
-      g::loop(8);
+      gx::pass_end(c + 1 < width, kSpecialCell, kSpecialCell);
     }
-    g::loop(3);
+    gx::pass_end(r + 1 < height, 3, kSpecialRow);
   }
 }
 
@@ -155,15 +159,25 @@ GUEST_ROUTINE(8009C6FC, 8009C7A0, 0x8009C7A0u) {
 
 // One frame: the next line when it is due (or the end of the text), a
 // blank row ahead of the window, the position moved on and the scroll set.
+// The line's words: the record and its end test 8, the end 3, the slot 3,
+// the load and the placing of either kind inline, the rectangle's reads 8
+// and the next row's and line's stores 10; then the blank row's 4 and its
+// fill 7, the position and the beam's test 6, the scroll 7.
 GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
   if (gx::run_on(pc, 0x8009CB88u, kScrollClear)) return;
+  constexpr int kTop = 8 + 88, kEnd = 3, kSlot = 3, kLoad = kLoadHead + kLoadSpecial + kLoadOther,
+                kPlace = 2 + kPlaceRow;
+  constexpr int kLine = 8 + kEnd + kSlot + kLoad + 8 + kPlace + kPlaceSpecial + 10;
+  constexpr int kScroll = 4 + 3, kAfter = 4 + 7 + 6 + kScroll;
   gx::frame fr(64, 56);
   g::pc(0x8009C7ACu);
   g::charge(4);
   if (g::rds32(kScrollSpeed) != 0) {
     const s32 top = g::rds32(kScrollPosition) / 960;
     gx::host_divides(1);  // the signed division by 960
-    g::charge(8 + 35);
+    // The top row and the line's test (8), and 88 words more than the named
+    // steps' own charges give, an estimate charged here.
+    g::charge(kTop + 35);
     bool ended = false;
     if (!(top + 30 < g::rds32(kScrollNextRow))) {
       const s32 line = g::rds32(kScrollLine);
@@ -172,26 +186,36 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
       g::charge(8);
       if (picture == -1) {
         g::wr32(kScrollSpeed, 0);
+        g::charge(kEnd);
+        gx::skips(kLine - 8 - kEnd + kAfter);  // the line, the blank row and the scroll
         ended = true;
       } else {
+        gx::skips(kEnd);
         const u32 s = u32(line % 12);
         gx::host_divides(1);  // the remainder of the signed division by 12
-        g::charge(35);
+        g::charge(kSlot + 35);
         load_picture(picture, s);
         const s32 col = g::rds32(rec + 8u), width = g::rds32(rec + 12u), height = g::rds32(rec + 16u);
         const s32 row = g::rds32(kScrollNextRow);
         g::charge(8);
-        if (picture != 57)
+        if (picture != 57) {
           place(col, row, g::rds32(kTileStarts + 4u * u32(picture)), s, width, height, 0);
-        else
+          gx::skips(kPlaceSpecial);  // picture 57's rectangle
+        } else {
           place_special(col, row, s, width, height);
+          gx::skips(kPlace);  // the tile table's rectangle
+        }
         g::pc(0x8009CAE0u);
         g::wr32(kScrollNextRow, u32(g::rds32(kScrollNextRow) + height + g::rds32(rec + kLineBytes)));
         g::wr32(kScrollLine, u32(g::rds32(kScrollLine) + 1));
         g::charge(10);
       }
+    } else {
+      gx::skips(kLine);  // no line due
     }
     if (!ended) {
+      // The blank row: (top + 33) rem 64, a shift and its raise.
+      g::charge(4);
       if (!blank_rows(0x8009CB34u, u32((top + 33) % 64), 1)) return;
       g::pc(0x8009CB3Cu);
       const s32 pos = g::rds32(kScrollPosition) + g::rds32(kScrollSpeed);
@@ -199,10 +223,14 @@ GUEST_ROUTINE(8009C7A4, 8009CB88, 0x8009CB88u) {
       g::charge(6);
       if ((gx::io_rd16(kBeamStatus) & 1u) == 0) {
         gx::host_divides(1);  // the signed division by 60
-        g::charge(35);
+        g::charge(4 + 35);
         if (!gx::call1(kYScrollWord, 0x8009CB74u, u32(pos / 60) & 0x3FEu)) return;
+      } else {
+        gx::skips(kScroll);  // the scroll
       }
     }
+  } else {
+    gx::skips(kTop + kLine + kAfter);  // the whole step
   }
   g::pc(0x8009CB7Cu);
   g::charge(3);

@@ -104,7 +104,10 @@ GUEST_ROUTINE(8009AA98, 8009B490, 0x8009B490u) {
   g::r(g::S5, mask0);
   g::r(g::S6, mask1);
   g::pc(0x8009AAD0u);
-  g::charge(20);
+  // The frame, the arguments kept and the mode's test (20), and 408 words
+  // more than the named steps' own charges give (the layouts' own copies of
+  // the shared steps among them), an estimate charged here.
+  g::charge(20 + 406);
   if (g::rd32(kScreenMode) == 3u) {
     g::charge(4);
     if (g::rds16(kIndex) == 9) {

@@ -228,6 +228,9 @@ GUEST_ROUTINE(800CDF00, 800CF424) {
   gx::frame fr(kFrameSize, kRaSlot);
   for (u32 i = 0; i < 3; ++i) g::wr32(fr.sp() + kSoundPos + 4 * i, 0);  // the sound position: the view
   g::pc(0x800CDF04u);
+  // The frame's words and the rest of the 1354 beyond the named steps' own
+  // charges: 779 words, an estimate charged here.
+  g::charge(779);
   // 1-2: particles.
   if (!gx::call1(kRotationSelect, 0x800CDF20u, 2)) return;
   for (u32 k = 0; k < kParticleCount; ++k) {

@@ -6,21 +6,22 @@
 
 namespace stretched_draws {
 
-bool take_record(u32 rec, u32& owner, u32& parent) {
-  if (!object_pool::part_links(rec, &owner, &parent)) return false;  // hangs on nothing: left alone
+take_flow take_record(u32 rec, u32& owner, u32& parent) {
+  if (!object_pool::part_links(rec, &owner, &parent)) return TAKE_LEFT_ALONE;  // hangs on nothing
   const u32 f = object_pool::merge_part_flags(
       rec, owner, parent, {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
-  if (f & object_pool::RECF_RELEASE) return false;
+  if (f & object_pool::RECF_RELEASE) return TAKE_RELEASED;
   g::charge(3);
-  return g::rd32(rec + STRETCHED_IDS) != 0;
+  return g::rd32(rec + STRETCHED_IDS) != 0 ? TAKE_TAKEN : TAKE_NO_IDS;
 }
 
-bool drawn_model(u32 rec, u32 owner, s32& model) {
+model_flow drawn_model(u32 rec, u32 owner, s32& model) {
   model = g::rds16(rec + PART_MODEL);
-  g::charge(6);
-  if (model < 128) return false;
-  return (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0;
+  g::charge(3);
+  if (model < 128) return MODEL_LOW;
+  g::charge(3);
+  return (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) == 0 ? MODEL_DRAWN : MODEL_HIDDEN;
 }
 
 void base_turn(u32 first, u32 out) {
@@ -34,9 +35,17 @@ void base_turn(u32 first, u32 out) {
 
 u32 drawn_matrix(const stretch_constants& k, fs q, u32 offset, u32 base, u32 stretch, int charge) {
   fs len = fs::of_bits(0);
-  g::charge(charge);
-  if (!g::lt(q, fs::of_bits(0))) len = fs::sqrt(q);
-  if (!longer_than(len, g::rdf(k.t))) return base;
+  g::charge(charge - 1);
+  if (!g::lt(q, fs::of_bits(0))) {
+    len = fs::sqrt(q);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the root
+  }
+  if (!longer_than(len, g::rdf(k.t))) {
+    gx::skips(kStretchWords);  // the stretch
+    return base;
+  }
   stretch_matrix(k, len, offset, base, stretch);
   return stretch;
 }

@@ -16,12 +16,22 @@ constexpr stretch_constants kStretchConsts = {0x802C1D4Cu, 0x802C1D50u, 0x802C1D
 // A turn of 56.25 degrees about the second axis.
 constexpr s16 kTurn[9] = {0x238E, 0, 0x3536, 0, 0x4000, 0, -0x3536, 0, 0x238E};
 
+// The split of the range between the steps is an estimate: the frame 2, the
+// links, flags and id block 27, the search's words, the answer's test 2, the
+// point and its factor 14 and 14, the copies 12, the model's tests 6, the
+// base turn, centroid and offsets 70 with the 152 words the named steps
+// leave short of the range, the length 8, the stretch, the draw's arguments
+// and call 12, the return 5.
+constexpr int kRange = 486, kReturn = 5;
+constexpr int kDrawn = 70 + 152 + 8 + kStretchWords + 12;  // after the model's tests
+
 }  // namespace
 
 GUEST_ROUTINE(800F4458, 800F4BEC) {
   const u32 rec = g::r(g::A0);
   gx::frame fr(kFrame, 144);
   const u32 sp = fr.sp();
+  g::charge(2);
   const auto leave = [&] {
     fr.pop();
     g::charge(3);
@@ -30,11 +40,28 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
 
   g::pc(0x800F4460u);
   u32 owner, parent;
-  if (!take_record(rec, owner, parent)) return leave();
+  switch (take_record(rec, owner, parent)) {
+    case TAKE_LEFT_ALONE:
+      gx::skips(kRange - 2 - kReturn);  // everything but the frame
+      return leave();
+    case TAKE_RELEASED:
+      gx::skips(kRange - 2 - 24 - kReturn);  // everything after the flags
+      return leave();
+    case TAKE_NO_IDS:
+      gx::skips(kRange - 2 - 27 - kReturn);  // everything after the id block's test
+      return leave();
+    case TAKE_TAKEN:
+      break;
+  }
 
   g::pc(0x800F44D0u);
   const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + IDB_FIRST), g::rds16(rec + object_pool::REC_INDEX));
-  if (!object_pool::in_pool(i)) return leave();
+  g::charge(2);
+  const int searched = 2 + 27 + find_by_id_words() + 2;
+  if (!object_pool::in_pool(i)) {
+    gx::skips(kRange - searched - kReturn);  // the point, its factor and the draw
+    return leave();
+  }
 
   g::pc(0x800F45D0u);
   g::wr32(kPoint1, u32(kMarkX));
@@ -45,12 +72,19 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
   g::charge(14);
   if (e > 0) {
     f3 = s32(u32(kUnitScale) - 8u * u32(e));
-    if (f3 <= 0) f3 = 0;
+    g::charge(13);
+    if (f3 <= 0) {
+      f3 = 0;
+      g::charge(1);
+    } else {
+      gx::skips(1);  // the factor's floor
+    }
     const fs v = fs::cvt(f3);
     const fs vm = v * g::rdf(kM);
     const fs vn = vm / g::rdf(kN);
     g::wr32(kPoint1, u32(fs::trunc(vn + g::rdf(kA))));
-    g::charge(14);
+  } else {
+    gx::skips(14);  // the factor and the point's x
   }
   for (u32 k = 0; k < 3; ++k) {
     const u32 w = g::rd32(kPoint1 + 4 * k);
@@ -61,7 +95,16 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
 
   g::pc(0x800F46A0u);
   s32 model;
-  if (!drawn_model(rec, owner, model)) return leave();
+  switch (drawn_model(rec, owner, model)) {
+    case MODEL_LOW:
+      gx::skips(3 + kDrawn);  // the owner's flag and the draw
+      return leave();
+    case MODEL_HIDDEN:
+      gx::skips(kDrawn);  // the draw
+      return leave();
+    case MODEL_DRAWN:
+      break;
+  }
 
   for (u32 k = 0; k < 9; ++k) g::wr16(sp + kBase + 2 * k, u16(kTurn[k]));
   s32 gc[3];
@@ -77,7 +120,7 @@ GUEST_ROUTINE(800F4458, 800F4BEC) {
     q += d * d;
   }
   gx::host_multiplies(3);  // the three squares
-  g::charge(70 + 3 * 3);
+  g::charge(70 + 3 * 3 + 152);
   const u32 drawn = drawn_matrix(kStretchConsts, fs::cvt(s32(q)), sp + kOffset, sp + kBase, sp + kStretch, 8);
 
   g::pc(0x800F4BA0u);

@@ -86,7 +86,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
 
   g::pc(0x800F3650u);
   u32 owner, parent;
-  if (!take_record(rec, owner, parent)) return leave(0);
+  if (take_record(rec, owner, parent) != TAKE_TAKEN) return leave(0);
 
   const auto search = [&](u32 id_at) {
     const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
@@ -113,7 +113,7 @@ GUEST_ROUTINE(800F3624, 800F4424) {
 
   g::pc(0x800F3CA0u);
   s32 model;
-  if (!drawn_model(rec, owner, model)) return leave(0);
+  if (drawn_model(rec, owner, model) != MODEL_DRAWN) return leave(0);
 
   const s32 fx = squash_and_push(x, 0);
   const s32 fz = squash_and_push(z, 8);

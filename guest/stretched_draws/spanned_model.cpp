@@ -58,13 +58,20 @@ void build_turn(u32 m, u32 found) {
   const fs q = qxy + qz;
   fs len = zero;
   g::charge(30);
-  if (!g::lt(q, zero)) len = fs::sqrt(q);
-  g::charge(4);
+  if (!g::lt(q, zero)) {
+    len = fs::sqrt(q);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the root
+  }
+  g::charge(3);
   if (g::le(len, zero)) {
     for (u32 k = 0; k < 9; ++k) g::wr16(m + 2 * k, g::rd16(found + object_pool::PART_MATRIX + 2 * k));
     g::charge(20);
+    gx::skips(16 + 36);  // the third row and row 0
     return;
   }
+  gx::skips(20);  // the copy
   const fs s = g::rdf(kRowLength) / len;
   g::wr16(m + 12, u16(fs::trunc(px * s)));
   g::wr16(m + 14, u16(fs::trunc(py * s)));
@@ -87,11 +94,23 @@ void take_point(const point_slot& p, u32 found) {
   g::charge(16);
 }
 
+// The words of the steps. The split is an estimate, and the 194 words the
+// named steps leave short of the range are charged with the turn's build.
+constexpr int kFirstRun = 8, kStop = 5, kTurn = 6 + 30 + 1 + 3 + 20 + 16 + 36, kShort = 194;
+constexpr int kPoint = 16, kModel = 4 + 5, kDraw = 2 + 2, kReturn = 5;
+
 }  // namespace
 
 GUEST_ROUTINE(800F1D7C, 800F253C) {
   gx::frame fr(kFrame, kRaSlot);
   const u32 rec = g::r(g::A0);
+  g::charge(2);
+  const int search_words = find_by_id_words() + 2;  // and the answer's test
+  // What follows the flags' tests, up to the return.
+  const int after_third = kPoint + kModel + kDraw;
+  const int after_second = kPoint + search_words + after_third;
+  const int after_first = kTurn + kShort + kPoint + search_words + after_second;
+  const int after_ids = search_words + after_first;
   const auto leave = [&] {
     fr.pop();
     g::charge(3);
@@ -103,50 +122,80 @@ GUEST_ROUTINE(800F1D7C, 800F253C) {
   if (g::rds16(rec + STRETCHED_FIRST_RUN) == 0) {
     g::wr16(rec + STRETCHED_FIRST_RUN, 1);
     g::wr32(kPartCommandWord, g::rd32(kPartCommandWord) & ~kStopBit);
-    g::charge(8);
+    g::charge(kFirstRun);
+  } else {
+    gx::skips(kFirstRun);  // the first run's marks
   }
 
   g::pc(0x800F1DB0u);
   u32 owner, parent;
-  if (!object_pool::part_links(rec, &owner, &parent)) return leave();  // hangs on nothing: left alone
+  if (!object_pool::part_links(rec, &owner, &parent)) {  // hangs on nothing: left alone
+    gx::skips(24 + kStop + 6 + 3 + after_ids);
+    return leave();
+  }
   object_pool::merge_part_flags(rec, owner, parent,
                                 {.order = object_pool::KEPT_STORED_FIRST, .own = object_pool::PART_OWN_FLAGS});
   g::charge(24);
   if (g::rd32(kPartCommandWord) & kStopBit) {
     g::wr16(rec + object_pool::REC_FLAGS, u16(g::rd16(rec + object_pool::REC_FLAGS) | object_pool::RECF_RELEASE));
-    g::charge(5);
+    g::charge(kStop);
+  } else {
+    gx::skips(kStop);  // the release mark's store
   }
   g::charge(6);
-  if (g::rd16(rec + object_pool::REC_FLAGS) & object_pool::RECF_RELEASE) return leave();
+  if (g::rd16(rec + object_pool::REC_FLAGS) & object_pool::RECF_RELEASE) {
+    gx::skips(3 + after_ids);  // the searches, the points and the draw
+    return leave();
+  }
   g::charge(3);
-  if (g::rd32(rec + STRETCHED_IDS) == 0) return leave();
+  if (g::rd32(rec + STRETCHED_IDS) == 0) {
+    gx::skips(after_ids);  // the searches, the points and the draw
+    return leave();
+  }
 
   const auto search = [&](u32 id_at) {
     const s32 i = find_by_id(g::rds16(g::rd32(rec + STRETCHED_IDS) + id_at), g::rds16(rec + object_pool::REC_INDEX));
+    g::charge(2);
     return object_pool::pool_index(i);
   };
   g::pc(0x800F1E40u);
   const s32 i1 = search(IDB_FIRST);
-  if (i1 < 0) return leave();
+  if (i1 < 0) {
+    gx::skips(after_first);  // the turn, the points and the draw
+    return leave();
+  }
   g::pc(0x800F1F40u);
+  g::charge(kShort);
   build_turn(fr.sp() + kBuilt, object_pool::record(i1));
   take_point(kSlots[0], object_pool::record(i1));
 
   g::pc(0x800F2150u);
   const s32 i2 = search(IDB_SECOND);
-  if (i2 < 0) return leave();
+  if (i2 < 0) {
+    gx::skips(after_second);  // the last two points and the draw
+    return leave();
+  }
   take_point(kSlots[1], object_pool::record(i2));
   g::pc(0x800F2300u);
   const s32 i3 = search(IDB_THIRD);
-  if (i3 < 0) return leave();
+  if (i3 < 0) {
+    gx::skips(after_third);  // the last point and the draw
+    return leave();
+  }
   take_point(kSlots[2], object_pool::record(i3));
 
   g::pc(0x800F24E0u);
   const s32 model = g::rds16(rec + PART_MODEL);
   g::charge(4);
-  if (model < 128) return leave();
+  if (model < 128) {
+    gx::skips(5 + kDraw);  // the owner's flag and the draw
+    return leave();
+  }
   g::charge(5);
-  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) return leave();
+  if (g::rd16(owner + OBJ_DRAW_FLAGS) & DRAWF_NO_PART_DRAW) {
+    gx::skips(kDraw);  // the draw
+    return leave();
+  }
   if (!gx::call2(kSpanDraw, 0x800F2528u, fr.sp() + kBuilt, u32(model))) return;
   leave();
 }

@@ -47,8 +47,19 @@ void stretch_matrix(const stretch_constants& c, fs len, u32 offset, u32 base, u3
   const fs lu = len * g::rdf(c.u);
   const fs ratio = lu / g::rdf(c.t);
   s32 k = fs::trunc(ratio);
-  if (k > 32767) k = 32767;
-  if (k < -32767) k = -32767;
+  g::charge(37);
+  if (k > 32767) {
+    k = 32767;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the upper clamp
+  }
+  if (k < -32767) {
+    k = -32767;
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the lower clamp
+  }
   const fs dx = fs::cvt(s32(g::rd32(offset)));
   const fs dy = fs::cvt(s32(g::rd32(offset + 4)));
   const fs dz = fs::cvt(s32(g::rd32(offset + 8)));
@@ -58,8 +69,12 @@ void stretch_matrix(const stretch_constants& c, fs len, u32 offset, u32 base, u3
   const fs zz = dz * dz;
   l2 = l2 + zz;
   fs l = fs::of_bits(0);
-  if (!g::lt(l2, fs::of_bits(0))) l = fs::sqrt(l2);
-  g::charge(40);
+  if (!g::lt(l2, fs::of_bits(0))) {
+    l = fs::sqrt(l2);
+    g::charge(1);
+  } else {
+    gx::skips(1);  // the root
+  }
   s32 sm[9] = {0x4000, 0, 0, 0, 0x4000, 0, 0, 0, 0x4000};
   if (!g::le(l, fs::of_bits(0))) {
     const fs gn = g::rdf(c.v) / l;
@@ -84,6 +99,8 @@ void stretch_matrix(const stretch_constants& c, fs len, u32 offset, u32 base, u3
     const fs t8 = tz * uz;
     sm[8] = fs::trunc(t8 + w);
     g::charge(60);
+  } else {
+    gx::skips(60);  // the direction's terms: the identity stands
   }
   for (u32 i = 0; i < 9; ++i) g::wr16(out + 2 * i, u16(sm[i]));
   // out := base x out, a column at a time from its old values.
@@ -95,7 +112,7 @@ void stretch_matrix(const stretch_constants& c, fs len, u32 offset, u32 base, u3
       g::wr16(out + 6 * i + 2 * j, u16(u32(s32(acc) >> 14)));
     }
     gx::host_multiplies(9);  // three products in each element of the column
-    g::loop(40 + 3 * 9);
+    gx::pass_end(j < 2, kStretchColumn + 3 * 9, kStretchColumn);
   }
 }
 

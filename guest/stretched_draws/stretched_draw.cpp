@@ -71,7 +71,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   g::pc(0x800F27F8u);
   u32 owner, parent;
-  if (!take_record(rec, owner, parent)) return leave();
+  if (take_record(rec, owner, parent) != TAKE_TAKEN) return leave();
   s32 overrun = 0;
 
   // First record: point 1 and the base matrix.
@@ -111,7 +111,7 @@ GUEST_ROUTINE(800F27D8, 800F34D8) {
 
   g::pc(0x800F2DA0u);
   s32 model;
-  if (!drawn_model(rec, owner, model)) return leave();
+  if (drawn_model(rec, owner, model) != MODEL_DRAWN) return leave();
 
   s32 squash = 0x4000;
   if (overrun > 0) {

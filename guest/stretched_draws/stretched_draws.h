@@ -62,6 +62,8 @@ enum : u32 {
 // another kind. Id 0 names the start record (kind 1) or its +96 (kind 2).
 // A walk index outside the pool ends the walk like the list's end does.
 s32 find_by_id(s32 id, s32 start);
+// The words of the search, each path's left out ones declared by it.
+int find_by_id_words();
 
 // The stretch of a base matrix along an offset whose length `len` exceeds
 // the threshold: the stretch factor trunc(len * U / T) clamped to +-0x7FFF,
@@ -72,6 +74,11 @@ struct stretch_constants {
   u32 t, u, v, w;
 };
 void stretch_matrix(const stretch_constants& k, fs len, u32 offset, u32 base, u32 out);
+// Its words (an estimate: the factor and the length 40 with the two clamps'
+// and the root's single words, the symmetric matrix 60, a column's pass 40
+// with its nine multiplies), what a draw that does not stretch leaves out.
+constexpr int kStretchColumn = 40;
+constexpr int kStretchWords = 40 + 60 + kStretchColumn;
 // "Longer than the threshold": not when the compare fails, a NaN included.
 inline bool longer_than(fs len, fs t) { return g::lt(t, len); }
 
@@ -112,12 +119,17 @@ inline void common_y(u32 rec, u32 owner) {
 
 // ---- steps the draws between found records share ------------------------------------------------------
 // The draw record's owner and parent, its flags merged with theirs, and its
-// id block (24 and 3 instructions): false when the routine leaves here, the
-// record hanging on nothing, released or without an id block.
-bool take_record(u32 rec, u32& owner, u32& parent);
-// The model the record draws (6 instructions): false when its number is
-// below 128 or the owner's draw flags have DRAWF_NO_PART_DRAW, and nothing is drawn.
-bool drawn_model(u32 rec, u32 owner, s32& model);
+// id block (24 and 3 instructions): TAKE_TAKEN when the routine goes on, else
+// the way it leaves here, the record hanging on nothing, released or without
+// an id block.
+enum take_flow { TAKE_LEFT_ALONE, TAKE_RELEASED, TAKE_NO_IDS, TAKE_TAKEN };
+take_flow take_record(u32 rec, u32& owner, u32& parent);
+// The model the record draws (3 instructions for its number's test, 3 for
+// the owner's flag): MODEL_DRAWN, else MODEL_LOW when its number is below
+// 128 or MODEL_HIDDEN when the owner's draw flags have DRAWF_NO_PART_DRAW,
+// and nothing is drawn.
+enum model_flow { MODEL_LOW, MODEL_HIDDEN, MODEL_DRAWN };
+model_flow drawn_model(u32 rec, u32 owner, s32& model);
 // The base turn by the first found record's PART_ANGLE_Y about the second
 // axis, nine Q14 halfwords from the sine table at `out`: (c, 0, -s),
 // (0, 0x4000, 0), (s, 0, c); 24 instructions.
@@ -125,7 +137,9 @@ void base_turn(u32 first, u32 out);
 // The matrix drawn: the length of the farthest offset is the square root of
 // q (0 when q is below 0); longer than the threshold, the base at `base`
 // stretched along the offset at `offset` into `stretch`, else the base
-// itself. `charge` for the length and its test. Returns the matrix's address.
+// itself. `charge` for the length and its test (the root's word among them),
+// the stretch's words declared left out when it does not stretch. Returns
+// the matrix's address.
 u32 drawn_matrix(const stretch_constants& k, fs q, u32 offset, u32 base, u32 stretch, int charge);
 
 // ---- routines ---------------------------------------------------------------------------------------

@@ -60,7 +60,9 @@ bool world_angles(u32 rec, u32 k, const u32 (&site)[4]) {
 
 }  // namespace
 
-u16 angle_of(fs f0, u32 k) { return u16(pose_maths::angle_word(f0, k, {.charge = 9, .split_charge = 0})); }
+u16 angle_of(fs f0, u32 k) {
+  return u16(pose_maths::angle_word(f0, k, {.charge = 9, .split_charge = 0, .plain_charge = 0}));
+}
 
 void keep(const gx::frame& fr, const saves& s) {
   for (int i = 0; i < s.count; ++i) fr.keep(g::S0 + i, s.s0_slot + 4u * u32(i));

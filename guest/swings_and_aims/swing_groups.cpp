@@ -93,6 +93,9 @@ void pulse(const group& G, u32 at) {
   g::r(g::V0, 2);
   g::wr32(swing_entry(G.k) + 4, 2);
   g::charge(12);
+  // The last group's pulse ends the group routines: the twelve bytes after
+  // its return, up to the next routine, hold no instruction and never run.
+  if (G.k == 7) gx::skips(3);
   g::ret();
 }
 

@@ -241,12 +241,12 @@ void per_frame(const pair_kind& k) {
   const s32 mode = g::rds16(root + OBJ_FRAME_STATE);
   g::charge(3);
   if (mode == 0) {
-    rest_pose(rec);
+    rest_pose(rec, 20);
     return leave(fr, k.frame);
   }
   // P8: the track.
   if (mode == 1) {
-    if (!open_track(rec, root, sp + 0x38, 0x800D8A00u + off)) return;
+    if (!open_track(rec, root, sp + 0x38, 0x800D8A00u + off, 8)) return;
     g::pc(0x800D8A08u + off);
   }
   g::charge(3);
@@ -257,7 +257,7 @@ void per_frame(const pair_kind& k) {
                  rec + PART_OFFSET, rec + PART_ANGLES))
     return;  // the track at the root's frame
   g::pc(0x800D8A30u + off);
-  mirror_track_values(rec, root);
+  mirror_track_values(rec, root, {.test = 3, .negations = 10});
   const bool on_root = root == par;
   const u32 bp = on_root ? root + OBJ_WORLD_POS : par + PART_POS;
   const u32 bm = on_root ? root + OBJ_WORLD_MATRIX : par + PART_MATRIX;

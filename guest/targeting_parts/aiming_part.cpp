@@ -15,7 +15,7 @@ using g::fs;
 namespace {
 
 // Single to unsigned word against a limit, as the compiler converts.
-s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0})); }
+s32 conv(fs v, fs limit) { return s32(pose_maths::unsigned_word(v, limit, {.split_charge = 0, .plain_charge = 0})); }
 
 fs cvt_s16(u32 a) { return fs::cvt(g::rds16(a)); }
 fs cvt_s32(u32 a) { return fs::cvt(g::rds32(a)); }

@@ -61,11 +61,10 @@ constexpr exempt kExempt[] = {
     {"spawning_steps/part_group_step.cpp", "fix_up", "the side's sign: an addition or a subtraction"},
     // A slot's entry in a table of fixed entry size (4, 6 or 12 bytes).
     {"track_followers/player_track_follower.cpp", "side", "a constant entry size: shifts and adds"},
-    // Host arithmetic that is no guest instruction: a charge worked out from
-    // a member's addresses, the sign of a mirrored hinge or step (each
-    // hinge and each side runs code of its own), products by constants
-    // taken from a table or a caller (the program's shifts and adds).
-    {"aiming_parts/draw_and_spawn.cpp", "spawn_piece", "a charge worked out from the member's addresses"},
+    // Host arithmetic that is no guest instruction: the sign of a mirrored
+    // hinge or step (each hinge and each side runs code of its own),
+    // products by constants taken from a table or a caller (the program's
+    // shifts and adds).
     {"hinged_parts/hinge_swings.cpp", "swing_step", "the hinge's direction, +1 or -1"},
     {"link_messages/link_state.cpp", "L_800AAB70_at", "products by the fields' constant scales"},
     {"model_tools/menu_value_lines.cpp", "step_half", "products by the line's constant step"},

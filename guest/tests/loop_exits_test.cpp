@@ -65,10 +65,6 @@ constexpr listed kRight[] = {
     // (in the words the routine charges apart from its passes) and end each
     // pass (in the pass's words): the read that ends the loop is charged in
     // either.
-    // Tests that open each pass: the words of the leaving pass's tests are
-    // those the charge before the loop and each pass's charge already hold.
-    {"boot/serial_frames.cpp", "BFC03188",
-     "the collecting loop's sign and SYN tests open its pass (its hunting loop charges up to its sign test)"},
 };
 
 // Loops still to be read against their routines' descriptions: where the

@@ -10,7 +10,7 @@ namespace track_objects {
 u16 angle_of(fs r, fs s, fs d, fs t) {
   const fs v = (r * s) / d;
   g::charge(9);
-  return u16(pose_maths::unsigned_word(v, t, {.split_charge = 3}));
+  return u16(pose_maths::unsigned_word(v, t, {.split_charge = 3, .plain_charge = 0}));
 }
 
 conv_copy conv_copy_at(u32 base, u32 first_call, u32 call_step) {

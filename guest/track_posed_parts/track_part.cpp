@@ -20,10 +20,42 @@ void leave(const gx::frame& fr) {
   fr.restore(g::S2, 96);
   fr.restore(g::S1, 92);
   fr.restore(g::S0, 88);
-  g::charge(6);
+  g::charge(5);
   fr.pop();
   g::ret();
 }
+
+// One model drawn with the builder of the draw mode: the mode's branch (its
+// delay slot holds the third argument move), then the second builder's jal
+// pair and the jump past the first, or the first builder's jal pair. False
+// while an unwind passes.
+bool draw_in_mode(u32 mode, u32 second_site, u32 first_site, s32 model, u32 part, u32 matrix) {
+  g::charge(1);
+  if (mode) {
+    gx::skips(2);  // the first builder's jal pair
+    if (!gx::call3(kPacketSecond, second_site, u32(model), part + PART_POS, matrix)) return false;
+    g::charge(2);
+    return true;
+  }
+  gx::skips(4);  // the second builder's jal pair, the jump past the first
+  return gx::call3(kModelPacket, first_site, u32(model), part + PART_POS, matrix);
+}
+
+// The words of the steps (the split between them is an estimate, with the
+// rotation's and the product's words, 184, what the other steps leave of
+// the range): the frame, the records and the flag merge 24 (the frame and
+// the index reads 10 of them), the state code's test 3, the reset 18, the
+// open's test 3, the open 12, the evaluation 6, the mirror's test 4 and its
+// negations 9, the parent frame 6 (the object's way 4), the position 72,
+// the model's test 3, the scale's test 3, an unscaled draw 10, the scale
+// factors' reads and tests 9, the draw with one factor 6, the scaled matrix
+// 63, its draw 10, the return 7 (the sp move in the delay slot of its jr ra).
+constexpr int kUnscaledDraw = 10, kFactorTests = 9, kParamDraw = 6, kScaledMatrix = 63, kScaledDraw = 10;
+constexpr int kAfterScaleTest = kFactorTests + kParamDraw + kScaledMatrix + kScaledDraw;
+constexpr int kDrawWords = 3 + kUnscaledDraw + kAfterScaleTest;  // from the scale's test on
+constexpr int kRotation = 184;
+constexpr int kAfterOpen = 6 + 13 + 6 + 72 + kRotation + 3 + kDrawWords;  // from the evaluation on
+constexpr int kAfterRelease = 3 + 18 + 3 + 12 + kAfterOpen;               // from the state code on
 
 }  // namespace
 
@@ -41,8 +73,9 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::pc(0x800FD770u);
   // An owner or parent index outside the pool names no record: nothing to follow.
   const s32 oi = g::rds16(part + PART_OWNER), pi = g::rds16(part + PART_PARENT);
+  g::charge(10);
   if (!object_pool::in_pool(oi) || !object_pool::in_pool(pi)) {
-    g::charge(6);
+    gx::skips(14 + kAfterRelease);  // the records, the merge and every step after it
     return leave(fr);
   }
   const u32 obj = object_pool::record(oi);
@@ -51,8 +84,11 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   g::r(g::S2, par);
   const u32 flags = object_pool::merge_part_flags(
       part, obj, par, {.order = object_pool::STORED_ONCE, .own = object_pool::PART_OWN_FLAGS});
-  g::charge(24);
-  if (flags & RECF_RELEASE) return leave(fr);
+  g::charge(14);
+  if (flags & RECF_RELEASE) {
+    gx::skips(kAfterRelease);  // every step after the merge
+    return leave(fr);
+  }
 
   g::pc(0x800FD7D8u);
   const s16 code = g::rds16(obj + OBJ_FRAME_STATE);
@@ -62,8 +98,11 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
     for (u32 o : {124u, 120u, 116u, 136u, 132u, 128u}) g::wr32(part + o, 0);
     for (u32 e = 0; e < 9; ++e) g::wr16(part + PART_MATRIX + 2 * e, (e % 4 == 0) ? 0x4000 : 0);
     g::charge(18);
+    gx::skips(3 + 12 + kAfterOpen);  // the open and every step after it
     return leave(fr);
   }
+  gx::skips(18);  // the reset
+  g::charge(3);
   if (code == 1) {
     g::pc(0x800FD83Cu);
     const s16 entry = s16(pose_maths::track_number(part, obj));
@@ -71,6 +110,8 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
     if (!gx::call4(kTrackOpen, 0x800FD860u, g::rd32(obj + OBJ_TRACK_BANK), u32(s32(entry)), part + PART_TRACK_STATE,
                    fr.sp() + kCountSlot))
       return;
+  } else {
+    gx::skips(12);  // the open
   }
   g::pc(0x800FD868u);
   if (!gx::call4(kTrackEval, 0x800FD878u, u32(s32(g::rds16(obj + OBJ_TRACK_FRAME))), part + PART_TRACK_STATE,
@@ -80,13 +121,20 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   // Mirror: offset x and angles y, z negated in the record.
   g::pc(0x800FD880u);
   g::charge(4);
-  if (pose_maths::mirror_track(part, obj)) g::charge(9);
+  if (pose_maths::mirror_track(part, obj))
+    g::charge(9);
+  else
+    gx::skips(9);  // the negations
 
   // The parent frame.
   const bool on_object = obj == par;
   const u32 base_pos = on_object ? obj + OBJ_WORLD_POS : par + PART_POS;
   const u32 base_mat = on_object ? obj + OBJ_WORLD_MATRIX : par + PART_MATRIX;
-  g::charge(6);
+  g::charge(4);
+  if (on_object)
+    gx::skips(2);  // the parent part's two moves
+  else
+    g::charge(2);
 
   // World position, axis by axis.
   pose_maths::place_offset({.offset = part + PART_OFFSET,
@@ -105,38 +153,57 @@ GUEST_ROUTINE(800FD744, 800FDE50) {
   pose_maths::compose_rotation(part + PART_ANGLES, base_mat, part + PART_MATRIX,
                                {.rotation = pose_maths::ROTATION_PLAIN,
                                 .product = {.reads = pose_maths::BASE_READ_PER_ELEMENT, .element_loop = 0}});
-  g::charge(80 + 9 * 20);  // the builders count the fourteen and the 27 products
+  // The builders tell the fourteen and the 27 products; their cycles beyond
+  // the instruction are charged here.
+  g::charge(kRotation + pose_maths::kRotationProductCycles + pose_maths::kCompositionProductCycles);
 
   g::pc(0x800FDC70u);
   const s32 model = g::rds16(part + PART_MODEL);
   g::charge(3);
-  if (model < kFirstModel) return leave(fr);
+  if (model < kFirstModel) {
+    gx::skips(kDrawWords);  // the draw
+    return leave(fr);
+  }
 
   g::pc(0x800FDC80u);
   const u32 scale = g::rd32(part + TRACK_POSED_SCALE);
   g::charge(3);
   if (scale == 0) {
-    const u32 builder = mode ? kPacketSecond : kModelPacket;
-    if (!gx::call3(builder, mode ? 0x800FDCA0u : 0x800FDCB0u, u32(model), part + PART_POS, part + PART_MATRIX)) return;
+    gx::skips(kAfterScaleTest);  // the scaled draws
+    if (!draw_in_mode(mode, 0x800FDCA0u, 0x800FDCB0u, model, part, part + PART_MATRIX)) return;
     return leave(fr);
   }
+  gx::skips(kUnscaledDraw);  // the unscaled draw
   g::pc(0x800FDCC0u);
   const s32 qx = g::rds16(scale), qy = g::rds16(scale + 2), qz = g::rds16(scale + 4);
-  g::charge(8);
-  if (mode == 0 && qx == qy && qy == qz) {
+  // The reads 3 and the mode's test 2, then a test of two factors 2 and 2.
+  g::charge(5);
+  bool one_factor = false;
+  if (mode != 0) {
+    gx::skips(2 + 2);  // the factors' tests
+  } else {
+    g::charge(2);
+    if (qx != qy) {
+      gx::skips(2);  // the second factors' test
+    } else {
+      g::charge(2);
+      one_factor = qy == qz;
+    }
+  }
+  if (one_factor) {
+    gx::skips(kScaledMatrix + kScaledDraw);  // the scaled matrix and its draw
     if (!gx::call4(kModelPacketParam, 0x800FDCF0u, u32(model), part + PART_POS, part + PART_MATRIX, u32(qz))) return;
     return leave(fr);
   }
+  gx::skips(kParamDraw);  // the draw with one factor
   const s32 q[3] = {qx, qy, qz};
   const u32 scaled = fr.sp() + kScaledSlot;
   for (u32 i = 0; i < 3; ++i)
     for (u32 j = 0; j < 3; ++j) {
       g::wr16(scaled + 2 * (3 * i + j), u16(q14(mul(g::rds16(part + PART_MATRIX + 2 * (3 * i + j)), q[i]))));
-      gx::host_multiplies(1);
       g::charge(7);
     }
-  const u32 builder = mode ? kPacketSecond : kModelPacket;
-  if (!gx::call3(builder, mode ? 0x800FDE20u : 0x800FDE30u, u32(model), part + PART_POS, scaled)) return;
+  if (!draw_in_mode(mode, 0x800FDE20u, 0x800FDE30u, model, part, scaled)) return;
   leave(fr);
 }
 

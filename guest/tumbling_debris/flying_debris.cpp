@@ -100,7 +100,8 @@ void draw(const gx::frame& fr, u32 rec) {
   g::pc(0x800D57CCu);
   static_assert(FLY_HEAD_DIV == FLY_HEAD_MUL + 4 && FLY_HEAD_WRAP == FLY_HEAD_MUL + 8);
   // 8 more on the threshold's path, 5 on the plain one.
-  const u32 heading = pose_maths::angle_word(g::f(0), FLY_HEAD_MUL, {.charge = 15, .split_charge = 3});
+  const u32 heading =
+      pose_maths::angle_word(g::f(0), FLY_HEAD_MUL, {.charge = 15, .split_charge = 3, .plain_charge = 0});
   g::r(g::S1, heading);
   if (!gx::call1(kRotationSelect, 0x800D5820u, 3)) return;  // angles to matrix: order 3
   g::pc(0x800D5828u);

@@ -19,7 +19,7 @@ fr length_of_words(u32 at) {
   return length(a, b, c);
 }
 
-u32 angle_word(fs v, fs t) { return pose_maths::unsigned_word(v, t, {.split_charge = 0}); }
+u32 angle_word(fs v, fs t) { return pose_maths::unsigned_word(v, t, {.split_charge = 0, .plain_charge = 0}); }
 
 void axis_rotation(u32 axis, fs len, fs norm, u32 angle, fs unit, u32 dest, bool t_first) {
   const fs f = norm / len;

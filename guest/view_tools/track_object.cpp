@@ -58,6 +58,31 @@ void matrix_of(u32 rec, s32 m[9]) {
 
 fr cvt(s32 v) { return fs::cvt(v); }
 
+// The words of the steps that paths leave out (their split is an estimate:
+// no address inside the routine is known), as the steps charge them: a
+// call's argument moves and its jal pair with it. The steps' charges leave
+// 107 of the 677 words, charged with the last step.
+constexpr int kLeft = 107;
+constexpr int kAngleOf = 2 + 2 + 8, kRoot = 5, kMatrixOf = 9;
+constexpr int kTrackCall = 4 + 2;  // a call with four arguments
+constexpr int kReload = 18;        // point P's position and angles
+constexpr int kRepeatTest = 12;    // the repeat count's test
+constexpr int kWrap = 3 + kTrackCall + 4 + kRepeatTest + 2 + kReload + kTrackCall;
+constexpr int kEval = kTrackCall;                            // the track's evaluation
+constexpr int kDraw = 3 + 2;                                 // the model's packet
+constexpr int kYawRest = kRoot + 12 + kRoot + 4 + kAngleOf;  // the angle about y past its first length
+constexpr int kYawLast = kRoot + 4 + kAngleOf;               // past its second length
+constexpr int kWayFlat = 4 + kAngleOf;                       // matrix with a vertical third row
+constexpr int kWayLevel = 6 + kAngleOf;                      // level and upright
+constexpr int kWayFull = 6 + kAngleOf + kMatrixOf + kRoot + 6 + kAngleOf + kMatrixOf + 60 + kYawRest;
+constexpr int kAim = 10 + kAngleOf + 20 + kRoot + kAngleOf;  // the viewpoint's angles
+constexpr int kReadout = 1 + 4 + 2;                          // the labelled read-out
+constexpr int kReleased = 12;                                // the released record's return
+// Every word past the prologue but the released return's.
+constexpr int kBody = 3 + 5 + 3 + 2 + 4 + 10 + 5 + kWrap + 10 + kEval + kMatrixOf + 12 + 3 * 22 + kTrackCall + 3 + 2 +
+                      26 + 4 + kDraw + kMatrixOf + 4 + kWayFlat + kWayLevel + kWayFull + 3 + kAim + 4 + kReadout + 2 +
+                      7 + 22 + kLeft;
+
 }  // namespace
 
 // a0 = the leader's pool record.
@@ -68,11 +93,13 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::pc(0x8002BD80u);
   g::charge(16);
   if (g::rd16(rec + REC_FLAGS) & 0x8000u) {
-    g::charge(12);
+    g::charge(kReleased);
+    gx::skips(kBody);  // the frame's work
     fr.pop();
     g::ret();
     return;
   }
+  gx::skips(kReleased);  // the released record's return
   if (!gx::call_args(kRotationSelect, 0x8002BD94u, 1, 2)) return;
 
   // The frame counter.
@@ -82,12 +109,16 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   if ((f & 6u) != 2u) {
     g::wr16(rec + OBJ_TRACK_FRAME, u16(g::rd16(rec + OBJ_TRACK_FRAME) + 1));
     g::charge(3);
+  } else {
+    gx::skips(3);  // the counter's step
   }
   g::charge(2);
   if (f & 1u) {
     g::wr16(rec + OBJ_TRACK_FRAME, 0xFF00);
     g::wr16(rec + OBJ_FRAME_COUNT, 0xFE00);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the restart
   }
   g::wr16(rec + OBJ_FRAME_STATE, 2);
   g::wr32(kLastFrame, g::rds16(rec + OBJ_TRACK_FRAME) == g::rds16(rec + OBJ_FRAME_COUNT) - 1 ? 1u : 0u);
@@ -108,9 +139,10 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     g::charge(4);
     if (g::rds16(rec + OBJ_TRACK_FRAME) < -100) {
       g::wr16(rec + OBJ_TRACK_FRAME, 0);
+      gx::skips(kRepeatTest);  // the repeat count's test
     } else {
       const s32 repeats = g::rds16(kSlotTableC + 2u * g::rd32(kSelectedSlot));
-      g::charge(12);
+      g::charge(kRepeatTest);
       if (g::rds32(kRepeatCountdown) == repeats && g::rd32(kSlotReload) != 0) {
         g::wr16(rec + OBJ_TRACK_FRAME, 0);
       } else {
@@ -123,13 +155,17 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
       g::pc(0x8002BE9Cu);
       for (u32 i = 0; i < 3; ++i) g::wr32(rec + OBJ_WORLD_POS + 4 * i, g::rd32(kPointP + 4 * i));
       for (u32 i = 0; i < 3; ++i) g::wr16(rec + OBJ_WORLD_ANGLES + 2 * i, g::rd16(kPointAngles + 2 * i));
-      g::charge(18);
+      g::charge(kReload);
+    } else {
+      gx::skips(kReload);  // point P
     }
     g::pc(0x8002BEE4u);
     if (!gx::call4(kFloatRotation, 0x8002BF00u, half(g::rd16(rec + OBJ_WORLD_ANGLES)),
                    half(g::rd16(rec + OBJ_WORLD_ANGLES + 2)), half(g::rd16(rec + OBJ_WORLD_ANGLES + 4)),
                    rec + OBJ_WORLD_MATRIX))
       return;
+  } else {
+    gx::skips(kWrap);  // the wrap
   }
 
   // The frame's translation and turn from the track.
@@ -141,6 +177,8 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     if (!gx::call4(kTrackEval, 0x8002BF48u, half(g::rd16(rec + OBJ_TRACK_FRAME)), rec + OBJ_TRACK_STATE, sp + kMove,
                    sp + kTurn))
       return;
+  } else {
+    gx::skips(kEval);  // the evaluation
   }
 
   // The move in the object's own axes (the rows of M), each coordinate
@@ -182,6 +220,8 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     if (!gx::call3(kModelPacket, 0x8002C148u, half(g::rd16(rec + OBJ_MODEL)), rec + OBJ_WORLD_POS,
                    rec + OBJ_WORLD_MATRIX))
       return;
+  } else {
+    gx::skips(kDraw);  // the draw
   }
 
   // The three angles read back from the new matrix.
@@ -191,12 +231,14 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   u16 angle;
   g::charge(4);
   if (m[3] == 0 && m[4] == 0) {
+    gx::skips(kWayLevel + kWayFull);  // the other two ways
     g::wr16(rec + OBJ_WORLD_ANGLES, m[5] >= 0 ? 0x4000 : 0xC000);
     g::charge(4);
     const fs t0 = cvt(m[1]);
     if (!angle_of(t0, cvt(m[0]), 0x8002C1A8u, &angle)) return;
     g::wr16(rec + OBJ_WORLD_ANGLES + 4, angle);
   } else if (m[3] == 0 && m[5] == 0 && m[4] > 0) {
+    gx::skips(kWayFlat + kWayFull);  // the other two ways
     g::wr16(rec + OBJ_WORLD_ANGLES, 0);
     g::charge(6);
     const fs t1 = cvt(m[6]);
@@ -204,6 +246,7 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     g::wr16(rec + OBJ_WORLD_ANGLES + 2, angle);
     g::wr16(rec + OBJ_WORLD_ANGLES + 4, 0);
   } else {
+    gx::skips(kWayFlat + kWayLevel);  // the other two ways
     g::charge(6);
     const fs t2 = -cvt(m[3]);
     if (!angle_of(t2, cvt(m[4]), 0x8002C25Cu, &angle)) return;
@@ -251,7 +294,11 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
         g::charge(4);
         if (!angle_of(-q, p, 0x8002C434u, &angle)) return;
         g::wr16(rec + OBJ_WORLD_ANGLES + 2, angle);
+      } else {
+        gx::skips(kYawLast);  // the angle about y
       }
+    } else {
+      gx::skips(kYawRest);  // the angle about y
     }
   }
 
@@ -276,6 +323,8 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
     g::charge(20);
     if (!angle_of(cvt(s32(y - vy)), dist, 0x8002C55Cu, &angle)) return;
     g::wr16(kToolViewAngles, angle);
+  } else {
+    gx::skips(kAim);  // the viewpoint's angles
   }
 
   // The read-out and the counter; single step done.
@@ -283,13 +332,15 @@ GUEST_ROUTINE(8002BD50, 8002C7E0) {
   g::charge(4);
   if (g::rd32(kToolPage) >= 4u) {
     if (!gx::call5(kPositionReadout, 0x8002C598u, 30, 1, rec + OBJ_WORLD_POS, rec + OBJ_WORLD_ANGLES, 1)) return;
+  } else {
+    gx::skips(kReadout);  // the read-out
   }
   g::pc(0x8002C5A0u);
   g::charge(2);
   if (!print_dec(0x8002C5C0u, 35, 28, half(g::rd16(rec + OBJ_TRACK_FRAME)), 4, kAttrLabel)) return;
   g::pc(0x8002C5C8u);
   g::wr32(kPlayControl, g::rd32(kPlayControl) & 0xFFFFFFFBu);
-  g::charge(22);
+  g::charge(22 + kLeft);
   fr.pop();
   g::ret();
 }

@@ -97,13 +97,13 @@ void monitor_start(u32) {
   monitor.k1 = g::r(g::K1);
   monitor.sp = g::r(g::SP);
   monitor.gp = g::r(g::GP);
-  unwind_to_host();
+  g::r(g::RA, 0xFFFFFFF8u);  // the stub's return ends the run at the host's call
 }
 
 TEST_F(Reset, PowerOnReachesTheMonitorStartWithItsStateAndLampProgress) {
   put_elf(small_program());
   monitor = at_monitor{};
-  kq_override(boot::MONITOR_START, monitor_start);
+  stub(boot::MONITOR_START, monitor_start);
   poke32(0x80001FF8u, 0xDEADBEEFu);                                    // inside the data cache's 8 KB
   for (int n : {0, 1, 2, 3, 18, 19}) kq_set_cop0(n, 0x100u + u32(n));  // each cleared by the reset
   ASSERT_TRUE(run(boot::RESET));

@@ -47,7 +47,7 @@ class Serial : public BootTest {
     poke32(kRxRecord + FR_FRAME, RX_FRAME);
     poke32(kTxRecord + FR_FRAME, TX_FRAME);
     rom32(kServices + CS_LOCK, kLock);
-    kq_override(kLock, [](u32) {
+    stub(kLock, [](u32) {
       ++looks;
       if (count_at.empty()) {
         kq_set_cop0(C0_COUNT, kq_cop0(C0_COUNT) + count_step);
@@ -57,7 +57,6 @@ class Serial : public BootTest {
       }
       if (looks == byte_after_looks) ring_put(0x5A);
       g::r(g::V0, g::mfc0(C0_STATUS));
-      g::ret();
     });
   }
   void capture_sends() {
@@ -492,14 +491,8 @@ TEST_F(SerialInterrupt, OrdinaryHandlerGivesStopAndRestartBytesTheirMeaning) {
   // 0x04 restarts: at the reset with BEV set, else through the exception
   // entry with BEV set first.
   static u32 reached;
-  kq_override(RESET, [](u32 pc) {
-    reached = pc;
-    unwind_to_host();
-  });
-  kq_override(EXCEPTION_ENTRY, [](u32 pc) {
-    reached = pc;
-    unwind_to_host();
-  });
+  stub(RESET, [](u32 pc) { reached = pc; });
+  stub(EXCEPTION_ENTRY, [](u32 pc) { reached = pc; });
   for (const u32 bev : {SR_BEV, 0u}) {
     SCOPED_TRACE(bev);
     poke8(kAcia + 3, 0x04);

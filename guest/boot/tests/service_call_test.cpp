@@ -36,7 +36,6 @@ void service(u32 pc) {
   g::r(g::S0, 0xDEAD);  // and, wrongly, a saved register: the record restores it
   g::mtc0(C0_STATUS, g::mfc0(C0_STATUS) | status_bits_left);
   g::r(g::V0, result);
-  g::ret();
 }
 
 class ServiceCall : public BootTest {
@@ -51,7 +50,7 @@ class ServiceCall : public BootTest {
     poke32(state(MS_SERVICES), kTable);
     for (u32 k = 0; k < 64; ++k) {
       poke32(kTable + 4 * k, kHandlers + 16 * k);
-      kq_override(kHandlers + 16 * k, service);
+      stub(kHandlers + 16 * k, service);
     }
     kq_set_cop0(C0_STATUS, kCallerStatus);
     for (int n = g::S0; n <= g::S7; ++n) g::r(n, 0x80005000u + u32(n));

@@ -203,7 +203,7 @@ TEST_F(ObjectProjectionTest, TheScreenPointAndWhetherItIsOnTheScreen) {
 
 // The index the selectors resolve to, or -99 for none.
 static s32 selected_index(s32 object, s32 part) {
-  const object_math::selection s = object_math::resolve_selectors(object, part);
+  const object_math::selection s = object_math::resolve_selectors(object, part, 7);
   return s.ok ? s.index : -99;
 }
 
@@ -227,30 +227,38 @@ TEST_F(EyeProjectionTest, PartWalkIndicesAtThePoolsEnd) {
   }
 }
 
-// What the selectors charge, from their steps: 4 first; the current object
-// 3 more, and 4 after its next index; an object given by index 8 after its
-// kind, a part's owner 6 more, and 3 before the walk (an owner outside the
-// pool too: the walk starts at its end); 10 after each walked record's kind
-// and 5 on each pass that goes on to the next index.
+// The words a path of the selectors declares left out.
+static int g_left_out = 0;
+static void count_left_out(int words, u32, u32) { g_left_out += words; }
+
+// What the selectors charge, from their steps: 4 first, with the routine's
+// own extra words (7 here); the current object 3 more, and 4 after its next
+// index; an object given by index 8 after its kind, a part's owner 6 more,
+// and 3 before the walk (an owner outside the pool too: the walk starts at
+// its end); 10 after each walked record's kind and 5 on each pass that goes
+// on to the next index. What a path leaves out it declares: the current
+// object's 7 words, the search's 17 from a pool record, the walk's pass of
+// 15 or the rest of it; so that every path accounts for 43 + 7 words, a
+// pass that goes on for its 15 once more.
 TEST_F(EyeProjectionTest, SelectorCharges) {
   using namespace object_pool;
   struct row {
     const char* what;
     bool from_part;
     s16 edge;
-    s32 object, part, want, charged;
+    s32 object, part, want, charged, left_out;
   };
   const row rows[] = {
-      {"current object, part 0", false, 399, -1, 0, 10, 4 + 3},
-      {"current object, found on the first pass", false, 399, -1, 6, 399, 4 + 3 + 4 + 10},
-      {"current object, next index past the pool", false, 400, -1, 6, -99, 4 + 3 + 4},
-      {"object, part 0", false, 399, 10, 0, 10, 4 + 8},
-      {"object, found on the first pass", false, 399, 10, 6, 399, 4 + 8 + 3 + 10},
-      {"object, next index -2", false, -2, 10, 6, -99, 4 + 8 + 3},
-      {"part, part 0 is the owner as it stands", true, 0x7FFF, 20, 0, 0x7FFF, 4 + 8},
-      {"part, found on the first pass", true, 399, 20, 6, 21, 4 + 8 + 6 + 3 + 10},
-      {"part, not found: one pass goes on, the end marker", true, 399, 20, 9, -99, 4 + 8 + 6 + 3 + 10 + 5},
-      {"part, owner past the pool", true, 400, 20, 6, -99, 4 + 8 + 6 + 3},
+      {"current object, part 0", false, 399, -1, 0, 10, 4 + 7 + 3, 17 + 4 + 15},
+      {"current object, found on the first pass", false, 399, -1, 6, 399, 4 + 7 + 3 + 4 + 10, 17 + 5},
+      {"current object, next index past the pool", false, 400, -1, 6, -99, 4 + 7 + 3 + 4, 17 + 15},
+      {"object, part 0", false, 399, 10, 0, 10, 4 + 7 + 8, 7 + 32 - 8},
+      {"object, found on the first pass", false, 399, 10, 6, 399, 4 + 7 + 8 + 3 + 10, 7 + 6 + 5},
+      {"object, next index -2", false, -2, 10, 6, -99, 4 + 7 + 8 + 3, 7 + 6 + 15},
+      {"part, part 0 is the owner as it stands", true, 0x7FFF, 20, 0, 0x7FFF, 4 + 7 + 8, 7 + 32 - 8},
+      {"part, found on the first pass", true, 399, 20, 6, 21, 4 + 7 + 8 + 6 + 3 + 10, 7 + 5},
+      {"part, not found: one pass goes on, the end marker", true, 399, 20, 9, -99, 4 + 7 + 8 + 6 + 3 + 10 + 5, 7 + 15},
+      {"part, owner past the pool", true, 400, 20, 6, -99, 4 + 7 + 8 + 6 + 3, 7 + 15},
   };
   for (const row& r : rows) {
     SetUp();
@@ -261,8 +269,13 @@ TEST_F(EyeProjectionTest, SelectorCharges) {
     poke16(record(10) + REC_INDEX, 10);
     poke32(kCurrentObject, record(10));
     kq_budget = 1 << 20;
+    void (*const check_hook)(int, u32, u32) = gx::left_out_seen;
+    gx::left_out_seen = count_left_out;
+    g_left_out = 0;
     EXPECT_EQ(selected_index(r.object, r.part), r.want) << r.what;
+    gx::left_out_seen = check_hook;
     EXPECT_EQ((1 << 20) - kq_budget, r.charged) << r.what;
+    EXPECT_EQ(g_left_out, r.left_out) << r.what;
     TearDown();
   }
 }

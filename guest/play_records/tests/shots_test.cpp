@@ -105,6 +105,18 @@ TEST_F(ShotsTest, EmptyGunTimerGivesTenFrom120Frames) {
   }
 }
 
+TEST_F(ShotsTest, OffTheTrackAnEmptyGunClearsTheEmptyGunWord) {
+  // No prompt, off the track (bit 0 of the state clear): an empty gun stores
+  // 0 in the empty-gun word and leaves the frame count alone.
+  poke32(kRecords + PR_STATE, 0);
+  poke16(kRecords + PR_SHOTS, 0);
+  aim_result = 0;
+  ASSERT_TRUE(run(kShots));
+  EXPECT_EQ(peek32(kEmptyGun), 0u);
+  EXPECT_EQ(peek32(kEmptyFrames), 50u);
+  EXPECT_EQ(count(kVoiceCue), 0);
+}
+
 TEST_F(ShotsTest, ShotAtTrackStartForcesHintAndProgressGatesTheRatio) {
   poke16(kRecords + PR_TRACK_POS, 0);
   poke32(kStagePoint, 2);

@@ -1,7 +1,7 @@
 // The shared angle steps: the compiler's single-to-unsigned conversion on
 // both sides of its split (and exactly on it), the arctangent result scaled
 // by a triple with the product taken before the quotient, the charges of the
-// plain and the split path, and the arctangent call with its arguments.
+// plain and the split side (each declaring the other left out), and the arctangent call with its arguments.
 #include <gtest/gtest.h>
 
 #include "guest/pose_maths/pose_maths.h"
@@ -49,7 +49,7 @@ TEST_F(AngleStepsTest, UnsignedWordOnBothSidesOfTheSplit) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.v);
-    EXPECT_EQ(pose_maths::unsigned_word(F(r.v), F(r.split), {.split_charge = 0}), r.want);
+    EXPECT_EQ(pose_maths::unsigned_word(F(r.v), F(r.split), {.split_charge = 0, .plain_charge = 0}), r.want);
   }
 }
 
@@ -70,24 +70,44 @@ TEST_F(AngleStepsTest, AngleWordScalesProductFirstThenConverts) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.r);
-    EXPECT_EQ(pose_maths::angle_word(F(r.r), r.triple, {.charge = 0, .split_charge = 0}), r.want);
+    EXPECT_EQ(pose_maths::angle_word(F(r.r), r.triple, {.charge = 0, .split_charge = 0, .plain_charge = 0}), r.want);
   }
 }
 
-TEST_F(AngleStepsTest, AngleWordChargesThePlainOrTheSplitPath) {
+// The words the conversion declares left out, told beside the check that
+// is told them too.
+int g_declared = 0;
+void (*g_check_seen)(int, u32, u32) = nullptr;
+void declared_seen(int words, u32 first, u32 last) {
+  g_declared += words;
+  if (g_check_seen) g_check_seen(words, first, last);
+}
+
+TEST_F(AngleStepsTest, AngleWordChargesItsSideAndDeclaresTheOther) {
   struct row {
     float r;
-    int charge, high;
-    s32 want;
+    int charge, split, plain;
+    s32 want_spent;
+    int want_declared;
   };
   const row rows[] = {
-      {65.0f, 9, 3, 9}, {66.0f, 9, 3, 12}, {70.0f, 10, 0, 10}, {65.0f, 15, 3, 15}, {70.0f, 15, 3, 18},
+      {65.0f, 9, 3, 2, 11, 3},   // 97.5: plain side, the split's 3 left out
+      {66.0f, 9, 3, 2, 12, 2},   // 99, on the split: the plain side's 2 left out
+      {70.0f, 10, 0, 4, 10, 4},  // 105: a split side of no words still leaves the plain side out
+      {65.0f, 15, 8, 5, 20, 8},  // plain: 15 + 5, the split's 8 left out
+      {70.0f, 15, 8, 5, 23, 5},  // split: 15 + 8, the plain side's 5 left out
   };
+  g_check_seen = gx::left_out_seen;
+  gx::left_out_seen = declared_seen;
   for (const row& r : rows) {
+    SCOPED_TRACE(r.r);
+    g_declared = 0;
     const s32 before = kq_budget;
-    pose_maths::angle_word(F(r.r), kTripleC, {.charge = r.charge, .split_charge = r.high});
-    EXPECT_EQ(before - kq_budget, r.want) << r.r << " " << r.charge;
+    pose_maths::angle_word(F(r.r), kTripleC, {.charge = r.charge, .split_charge = r.split, .plain_charge = r.plain});
+    EXPECT_EQ(before - kq_budget, r.want_spent);
+    EXPECT_EQ(g_declared, r.want_declared);
   }
+  gx::left_out_seen = g_check_seen;
 }
 
 TEST_F(AngleStepsTest, ArctanPassesYInF12AndXInF14) {

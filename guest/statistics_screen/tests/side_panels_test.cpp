@@ -60,6 +60,13 @@ TEST_F(SidePanelsTest, NothingOutsideModeThreeOrOnAOneSideFinalPage) {
   EXPECT_EQ(blocks[8], fillb(34, 13, 112, 2, 2));
   EXPECT_EQ(peek32(kFlags), 0x40u);
   EXPECT_EQ(g::r(g::SP), kStackTop);
+  // A second value of two digits: its tens drawn, the place above blank.
+  blocks.clear();
+  ASSERT_TRUE(panels(501, 57, 0, 0));
+  ASSERT_EQ(blocks.size(), 14u);
+  EXPECT_EQ(blocks[7], tb(36, 13, 71 + 28, 2, 2));
+  EXPECT_EQ(blocks[8], tb(34, 13, 71 + 20, 2, 2));
+  EXPECT_EQ(blocks[9], fillb(32, 13, 112, 2, 2));
 }
 
 TEST_F(SidePanelsTest, LayoutsDrawPanelsFieldsMarksAndBlink) {
