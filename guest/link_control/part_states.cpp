@@ -28,8 +28,36 @@ bool find(u32 id, u32 site) {
 
 }  // namespace
 
+// The end of a mask pass: k's test, then (below 32) the count's; true when
+// the loop goes round again.
+bool pass_again(u32 k, u32 n) {
+  g::charge(2);  // k's test
+  if (k >= 32) {
+    gx::skips(2);  // the count's test
+    return false;
+  }
+  g::charge(2);
+  return n < kMaxValues;
+}
+
 // Encoder: a1 = object block. v0 = the byte after the terminator.
+//
+// The split of the 267 words between the steps is an estimate: the frame,
+// the block's loads and the eleven bytes of the opcode, the id and the masks
+// 30; the lookup of the id 5; the first mask's test 2, the set-up 2 and its
+// pass 74 (the bit's test 4, slot 0's test 2 and value 1, the part lookup
+// 50, its answer's test 2 and the answer as the value 1, the part state's
+// tests 4 and value 2, the value's two bytes 3 and count 1, the pass's end 4);
+// the second mask's tests 4, the set-up 2 and its pass 69 (the bit's test 4,
+// the lookup 50, its answer's test 2 and value 1, slot 0's test 2 and the
+// halfword 2, the bytes 3, the count 1, the end 4); the terminator, v0 and
+// the ra reload 6, the return 2. The 71 words these leave short of the range
+// are charged with the message's head.
 GUEST_ROUTINE(800B099C, 800B0DC4) {
+  constexpr int kFirstBody = 2 + 1 + kLookupWords + 2 + 1 + 4 + 2 + 3 + 1;
+  constexpr int kFirstPass = 4 + kFirstBody + 4;
+  constexpr int kSecondBody = kLookupWords + 2 + 1 + 2 + 2 + 3 + 1;
+  constexpr int kSecondPass = 4 + kSecondBody + 4;
   gx::frame fr(48, 40);
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
@@ -39,36 +67,89 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   out.h(id);
   out.w(first);
   out.w(second);
-  g::charge(30);
+  g::charge(30 + 71);
   if (!find(id, 0x800B0A30u)) return;
   const s32 i = s32(g::r(g::V0));
   u32 n = 0;
+  g::charge(2);  // the first mask's test
   if (first != 0) {
-    for (u32 k = 0; k < 32 && n < kMaxValues; ++k) {
-      g::loop(6);
-      if (!(first >> k & 1)) continue;
-      u32 v = kSelf;
-      if (k != 0) {
+    g::charge(2);  // k and the count
+    for (u32 k = 0;; ++k) {
+      g::charge(4);  // the bit's test
+      if (first >> k & 1) {
+        u32 v = kSelf;
+        g::charge(2);  // slot 0's test
+        if (k == 0) {
+          g::charge(1);
+          gx::skips(kLookupWords + 2 + 1 + 4 + 2);  // the lookup and the part's value
+        } else {
+          gx::skips(1);  // slot 0's value
+          const s32 r = part_of(i, k);
+          g::charge(2);  // the answer's test
+          if (r < 0) {
+            v = u32(r);
+            g::charge(1);
+            gx::skips(4 + 2);  // the part state's tests and value
+          } else {
+            gx::skips(1);  // the answer as the value
+            const u32 st = g::rd16(record(r) + PART_PRESET);
+            v = st - 1 < 15 ? st : 0xFFFFu;
+            g::charge(4 + 1);
+            gx::skips(1);  // the other of the two values
+          }
+        }
+        out.h(v);
+        ++n;
+        g::charge(3 + 1);
+      } else {
+        gx::skips(kFirstBody);
+      }
+      if (!pass_again(k + 1, n)) {
+        gx::pass_end(false, 0, kFirstPass);
+        break;
+      }
+      gx::pass_end(true, 0, kFirstPass);
+    }
+  } else {
+    gx::skips(2 + kFirstPass);  // the set-up and the pass
+  }
+  g::charge(2);  // the second mask's test
+  if (second != 0)
+    g::charge(2);  // the count's test
+  else
+    gx::skips(2);
+  if (second != 0 && n < kMaxValues) {
+    g::charge(2);  // k
+    for (u32 k = 0;; ++k) {
+      g::charge(4);  // the bit's test
+      if (second >> k & 1) {
         const s32 r = part_of(i, k);
+        g::charge(2);  // the answer's test
+        u32 v;
         if (r < 0) {
           v = u32(r);
+          g::charge(1);
+          gx::skips(2 + 2);  // slot 0's test and the halfword
         } else {
-          const u32 st = g::rd16(record(r) + PART_PRESET);
-          v = st - 1 < 15 ? st : 0xFFFFu;
+          gx::skips(1);  // the answer as the value
+          v = g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL));
+          g::charge(2 + 1);
+          gx::skips(1);  // the other slot's halfword
         }
+        out.h(v);
+        ++n;
+        g::charge(3 + 1);
+      } else {
+        gx::skips(kSecondBody);
       }
-      out.h(v);
-      ++n;
+      if (!pass_again(k + 1, n)) {
+        gx::pass_end(false, 0, kSecondPass);
+        break;
+      }
+      gx::pass_end(true, 0, kSecondPass);
     }
-  }
-  if (second != 0 && n < kMaxValues) {
-    for (u32 k = 0; k < 32 && n < kMaxValues; ++k) {
-      g::loop(6);
-      if (!(second >> k & 1)) continue;
-      const s32 r = part_of(i, k);
-      out.h(r < 0 ? u32(r) : g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL)));
-      ++n;
-    }
+  } else {
+    gx::skips(2 + kSecondPass);  // the set-up and the pass
   }
   out.h(kEnd);
   g::r(g::V0, out.p);
