@@ -14,10 +14,16 @@ const fs kZero = fs::of_bits(0);
 
 bool target_position(s16 target, u32* pos) {
   g::charge(4);
-  if (!object_pool::in_pool(target)) return false;  // none, as a negative index
+  if (!object_pool::in_pool(target)) {
+    gx::skips(8 + 4);  // the record's flags and kind tests
+    return false;      // none, as a negative index
+  }
   const u32 r = object_pool::record(target);
   g::charge(8);
-  if (g::rd16(r + attached_poses::REC_FLAGS) & object_record::RECF_RELEASE) return false;
+  if (g::rd16(r + attached_poses::REC_FLAGS) & object_record::RECF_RELEASE) {
+    gx::skips(4);  // the kind tests
+    return false;
+  }
   const s16 kind = g::rds16(r + attached_poses::REC_KIND);
   g::charge(4);
   if (kind == 1) {
@@ -53,7 +59,9 @@ void steer(u32 e, u16 tx, u16 ty, const aim_steps& s) {
   const fs sum = t0 + fy * fy;
   const fs r = g::lt(sum, kZero) ? kZero : fs::sqrt(sum);
   g::charge(30);
-  if (!g::le(r, g::rdf(s.k_dead_zone))) {
+  if (g::le(r, g::rdf(s.k_dead_zone))) {
+    gx::skips(24);  // the pull toward the target
+  } else {
     const fs kr = g::rdf(s.k_radius), kg = g::rdf(s.k_gain);
     const fs t1 = fs::cvt(g::rds16(e + AIM_RATE));
     g::wr16(e + AIM_RATE, u16(fs::trunc(t1 + (fx - (fx * kr) / r) * kg)));
@@ -68,7 +76,10 @@ void steer(u32 e, u16 tx, u16 ty, const aim_steps& s) {
 
 void ease(u32 e, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s) {
   g::charge(3);
-  if (!(start < frame)) return;
+  if (!(start < frame)) {
+    gx::skips(45);  // the offsets and the eased angles
+    return;
+  }
   fs d[3];
   for (u32 i = 0; i < 3; ++i)
     d[i] = fs::cvt(s32(u32(s32(g::rds16(e + AIM_AIM + 2 * i))) - u32(s32(g::rds16(e + AIM_REST + 2 * i)))));

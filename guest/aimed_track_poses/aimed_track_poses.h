@@ -57,8 +57,10 @@ constexpr u32 kModelCycling = 0x8003DC10u;
 // ---- shared aim steps --------------------------------------------------------------------------------
 // The position a live pool record of kind 1 (world_pos) or kind 2
 // (part_pos) offers as a target; false for a negative index, a record
-// marked for release or another kind.
+// marked for release or another kind. A false answer declares the tests it
+// did not reach left out; the caller declares its aim's words.
 bool target_position(s16 target, u32* pos);
+constexpr int kTargetTestWords = 4 + 8 + 4;
 
 // The constants and call sites of one track pose's aim.
 struct aim_steps {
@@ -68,11 +70,17 @@ struct aim_steps {
 };
 // The target angles (x, y) of the direction v: the rotation of these angles
 // turns its negative z axis along v. False while an unwind passes.
+// 36 words: the sum's 12, each angle's moves, call and conversion 12.
+constexpr int kAimAnglesWords = 12 + 2 * (2 + 2 + 8);
 [[nodiscard]] bool aim_angles(s32 vx, s32 vy, s32 vz, const aim_steps& s, u16* tx, u16* ty);
-// One frame of the aim state at `entry` steered toward (tx, ty).
+// One frame of the aim state at `entry` steered toward (tx, ty): 64 words,
+// 24 of them the pull outside the dead zone.
+constexpr int kSteerWords = 30 + 24 + 10;
 void steer(u32 entry, u16 tx, u16 ty, const aim_steps& s);
 // The aim's offset from the rest angles eased into the three angles at `out`
-// from frame `start` on, over the track's `count` frames.
+// from frame `start` on, over the track's `count` frames: 48 words, 45 of
+// them after the test of the start frame.
+constexpr int kEaseWords = 3 + 45;
 void ease(u32 entry, u32 out, s32 frame, s32 start, s32 count, const aim_steps& s);
 
 }  // namespace aimed_track_poses

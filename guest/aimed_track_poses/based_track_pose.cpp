@@ -49,6 +49,16 @@ void compose(u32 r, u32 m) {
   }
 }
 
+// The words the steps leave short of the range (an estimate, see the routine).
+constexpr int kShort = 237;
+// The target's direction in the base's frame 90, then its angles.
+constexpr int kTargetAimWords = 90 + kAimAnglesWords;
+// The world angles' steps as their charges give them: the entry 6, the pole
+// 20, the y angle, the upright test, x and z 107.
+constexpr int kAnglesWords = 6 + 20 + 107;
+constexpr int kPoseWords = 6 + 8 + kShort + kTargetTestWords + kTargetAimWords + kSteerWords + 6 + kEaseWords + 6 +
+                           3 * 30 + 3 * 40 + kAnglesWords;
+
 bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s16 target, s32 start, u32 out_pos,
           u32 out_ang) {
   const u32 m = sp + kBaseMatrix, r = sp + kTrackRotation, p = sp + kTrackPos;
@@ -59,10 +69,13 @@ bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s1
   g::pc(0x80039688u);
   const u32 e = state_entry(kAimStateA, slot);
   u16 tx = g::rd16(e + AIM_REST), ty = g::rd16(e + AIM_REST + 2);
-  g::charge(8);
+  g::charge(8 + kShort);
   u32 tp;
-  if (target_position(target, &tp) && !target_aim(tp, base_pos, m, pivot_entry(kAimPivotA, slot), &tx, &ty))
+  if (!target_position(target, &tp)) {
+    gx::skips(kTargetAimWords);  // no target: the aim stays at rest
+  } else if (!target_aim(tp, base_pos, m, pivot_entry(kAimPivotA, slot), &tx, &ty)) {
     return false;
+  }
   g::pc(0x80039930u);
   steer(e, tx, ty, kAim);
   if (!gx::call4(kTrackEval, 0x80039B90u, u32(frame), track, p, out_ang)) return false;
@@ -94,6 +107,15 @@ bool pose(u32 sp, s32 frame, u32 track, u32 slot, u32 base_pos, u32 base_ang, s1
 }  // namespace
 
 // Track pose on a base pose, with the aim of aim tables A steered at a target.
+//
+// The split of the 907 words between the steps is an estimate: the frame's
+// sp move and ra store 2, the stack arguments and the start frame's tests
+// 12, the kept registers 10 in and 10 out, the ra reload 1, the branch to
+// the end 2, the return 2; the aim-free pose's moves and call 8; the aimed
+// pose's base rotation 6, set-up 8, the target's tests 16 and aim 126, the
+// steering 64, the evaluation 6, the easing 48, the track rotation 6, the
+// placement 90, the composition 120 and the angles 133. The 237 words these
+// leave short of the range are charged with the aimed pose's set-up.
 GUEST_ROUTINE(800395CC, 8003A3F4) {
   const s32 frame = g::rs(g::A0);
   const u32 track = g::r(g::A1), slot_arg = g::r(g::A2), base_pos = g::r(g::A3);
@@ -105,20 +127,22 @@ GUEST_ROUTINE(800395CC, 8003A3F4) {
   attached_poses::keep_regs(fr.sp(), kSlotS0, 8, kSlotF20, kSlotF22);
   g::pc(0x80039600u);
   const s32 count = g::rds16(track + TRACK_COUNT);
-  g::charge(12);
+  g::charge(2 + 12);  // the sp move and ra store, the arguments and the tests
   bool ok;
   if (start < 0 || start >= count - 1) {
     // No usable start frame: the aim-free pose does the whole job.
+    gx::skips(kPoseWords);  // the aimed pose
     g::wr32(fr.sp() + 20, out_ang);
     g::charge(1);
     ok = gx::call5(kPoseOnParent, 0x8003963Cu, u32(frame), track, base_pos, base_ang, out_pos);
   } else {
+    gx::skips(8);  // the aim-free pose
     ok = pose(fr.sp(), frame, track, slot_arg & 3u, base_pos, base_ang, target, start, out_pos, out_ang);
   }
   if (!ok) return;
   g::pc(0x8003A3C0u);
   attached_poses::restore_regs(fr.sp(), kSlotS0, 8, kSlotF20, kSlotF22);
   fr.pop();
-  g::charge(2);
+  g::charge(2 + 1);  // the branch to the end, the ra reload
   g::ret();
 }

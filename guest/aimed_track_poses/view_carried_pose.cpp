@@ -19,10 +19,23 @@ bool qualifies(u32 p, u32 mask, s32 bound) {
   return object_pool::player_answers(p, mask, bound);
 }
 
+// The words the steps leave short of the range (an estimate, see the routine).
+constexpr int kShort = 132;
+// The world angles' steps as their charges give them: the entry 6, the pole
+// 20, the y angle, the upright test, x and z 107.
+constexpr int kAnglesWords = 6 + 20 + 107;
+// The pose after the entry: the two players' tests 16, the carrier's choice
+// 12, a player's view rotation 6, the position 90, the world matrix 5, the
+// angles, the draw.
+constexpr int kPoseWords = 16 + 12 + kShort + 6 + 90 + 5 + kAnglesWords + kDrawWords;
+
 bool pose(u32 rec, u32 sp) {
   const entry_result e = entry_phase(rec, kViewCarriedPose);
   if (e == ENTRY_UNWOUND) return false;
-  if (e == ENTRY_RELEASED) return true;
+  if (e == ENTRY_RELEASED) {
+    gx::skips(kPoseWords);
+    return true;
+  }
   g::pc(0x8003D564u);
   const u16 df = g::rd16(rec + OBJ_DRAW_FLAGS);
   const u32 mask = object_pool::selection_mask(df);
@@ -30,8 +43,9 @@ bool pose(u32 rec, u32 sp) {
   u32 sel = 0;
   if (qualifies(player(0), mask, bound)) sel += 1;
   if (qualifies(player(1), mask, bound)) sel += 2;
-  g::charge(12);
+  g::charge(12 + kShort);
   u32 f = kViewMatrix, o = kCameraOrigin;
+  if (sel != 1 && sel != 2) gx::skips(6);  // the player's view rotation
   if (sel == 1 || sel == 2) {
     const u32 p = player(sel - 1);
     f = sp + kViewRotation;
@@ -62,8 +76,16 @@ bool pose(u32 rec, u32 sp) {
 }  // namespace
 
 // Pose and draw of a record carried by a player's view or the camera view.
+//
+// The split of the 469 words between the steps is an estimate: the sp move
+// and ra store 2, the kept registers 9 in and 9 out, the ra reload 1, the
+// end 2, the return 2; the entry 32; the two players' tests 16, the
+// carrier's choice 12, a player's view rotation 6, the position 90, the
+// world matrix 5, the angles 133 and the draw 18. The 132 words these leave
+// short of the range are charged with the carrier's choice.
 GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   gx::frame fr(kFrame, int(kSlotRa));
+  g::charge(2);  // the sp move and the ra store
   keep_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   const u32 rec = g::r(g::A0);
   g::r(g::S1, rec);
@@ -71,6 +93,6 @@ GUEST_ROUTINE(8003D4BC, 8003DC0C) {
   g::pc(0x8003DBF0u);
   restore_regs(fr.sp(), kSlotS0, 7, kSlotF20, kSlotF22);
   fr.pop();
-  g::charge(2);
+  g::charge(2 + 1);  // the end, the ra reload
   g::ret();
 }

@@ -67,7 +67,11 @@ s32 carried(u32 pos, u32 mat, u32 j, fs k, u32 origin);
 // The entry of the pose handlers (the code at `start` + 0x2C .. + 0xA0): the
 // object update unless paused, the release exit, then local_matrix rebuilt.
 enum entry_result { ENTRY_POSE, ENTRY_RELEASED, ENTRY_UNWOUND };
+// 32 words: the pause test 3, the update's tests 6 and call 2, the flags'
+// clear 6, the removal test 5, the release 3, the local matrix's moves and
+// call 7; each path declares what of them it leaves out.
 entry_result entry_phase(u32 rec, u32 start);
+constexpr int kEntryWords = 3 + 6 + 2 + 6 + 5 + 3 + 7;
 
 // The pool record's path: unattached, carried by the parent itself, or
 // carried by a part record (object_pool::carrier_of).
@@ -80,7 +84,11 @@ void detach(u32 rec);
 void unattached_pose(u32 rec);
 // The draw step: the model queued at the world pose when it is at least 128
 // and the no-draw bit is clear. False while an unwind passes.
+// 18 words: the model's test 3, the no-draw test 4, the builder's test and
+// the moves 5, the second builder's call and the branch over the first's 4,
+// the first's call 2; each path declares what of them it leaves out.
 [[nodiscard]] bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site);
+constexpr int kDrawWords = 3 + 4 + 5 + 4 + 2;
 
 // The callee-saved registers a handler's frame keeps: s0 .. s(n-1) from
 // `s_slot` on, f20 and f22 at their slots.

@@ -66,6 +66,8 @@ entry_result entry_phase(u32 rec, u32 start) {
     if (g::rds16(rec + OBJ_SKIP_UPDATE) == 0 && g::rd32(rec + REC_DESCRIPTOR) != 0) {
       g::r(g::A0, rec + OBJ_STATE_FLAGS);
       if (!g::call(kObjectUpdate, start + 0x50)) return ENTRY_UNWOUND;
+    } else {
+      gx::skips(2);  // the update's call
     }
     g::pc(start + 0x58);
     g::wr32(rec + OBJ_STATE_FLAGS, g::rd32(rec + OBJ_STATE_FLAGS) & ~OBJF_ONE_FRAME);
@@ -76,8 +78,12 @@ entry_result entry_phase(u32 rec, u32 start) {
     if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_REMOVE) {
       g::wr16(rec + REC_FLAGS, u16(g::rd16(rec + REC_FLAGS) | RECF_RELEASE));
       g::charge(3);
+      gx::skips(5 + 2);  // the local matrix's moves and call
       return ENTRY_RELEASED;
     }
+    gx::skips(3);  // the release
+  } else {
+    gx::skips(6 + 2 + 6 + 5 + 3);  // the update, the flags' clear, the removal test and the release
   }
   g::pc(start + 0x94);
   if (!gx::call_args(kAngleMatrix, start + 0xA0, 5, u32(g::rds16(rec + OBJ_LOCAL_ANGLES)),
@@ -106,14 +112,26 @@ bool draw_step(u32 rec, u32 at, u32 alt_site, u32 site) {
   g::pc(at);
   const s32 model = g::rds16(rec + OBJ_MODEL);
   g::charge(3);
-  if (model < 128) return true;
+  if (model < 128) {
+    gx::skips(kDrawWords - 3);  // the no-draw test and the draw
+    return true;
+  }
   g::charge(4);
-  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) return true;
+  if (g::rd32(rec + OBJ_STATE_FLAGS) & OBJF_NO_DRAW) {
+    gx::skips(kDrawWords - 7);  // the draw
+    return true;
+  }
   const bool alt = (g::rd16(rec + OBJ_DRAW_FLAGS) & DRAWF_ALT_BUILDER) != 0;
   g::charge(5);
   g::r(g::A0, u32(model));
   g::r(g::A1, rec + OBJ_WORLD_POS);
   g::r(g::A2, rec + OBJ_WORLD_MATRIX);
+  if (alt) {
+    g::charge(2);  // the branch over the plain builder's call
+    gx::skips(2);  // that call
+  } else {
+    gx::skips(2 + 2);  // the other builder's call and its branch
+  }
   return g::call(alt ? kModelPacketAlt : kModelPacket, alt ? alt_site : site);
 }
 

@@ -43,7 +43,31 @@ s32 quotient(s32 n, s32 d, int charge) {
   return n / d;
 }
 
-s32 abs32(s32 v) { return v < 0 ? s32(0u - u32(v)) : v; }
+// Its magnitude: the negation (one word) runs only for a negative value.
+s32 abs32(s32 v) {
+  if (v < 0) {
+    g::charge(1);
+    return s32(0u - u32(v));
+  }
+  gx::skips(1);  // the negation
+  return v;
+}
+
+// A quotient by 8, truncated toward zero: the shift, with the raise of a
+// negative dividend (one word) run only for one.
+s32 eighth(s32 n) {
+  g::charge(4);
+  if (n < 0) {
+    g::charge(1);
+    return s32(u32(n) + 7u) >> 3;
+  }
+  gx::skips(1);  // the raise
+  return n >> 3;
+}
+
+// The words of the frame step's parts: a tile block drawn 12, blanked 11,
+// a fixed rectangle blanked 7.
+constexpr int kDraw = 5 + 7, kBlank = 4 + 7, kFill = 7;
 
 }  // namespace
 
@@ -75,7 +99,28 @@ GUEST_ROUTINE(80091A00, 80091AD8) {
 }
 
 // One frame of the screen. v0 = frames left (0 or more), -1 once closed.
+//
+// The split of the 398 words between the steps is an estimate: the frame
+// and the prompts 12; the timer 6 and its time-out 3 + 44; the phase's tests
+// 5; phase 0 83, phase 1 86, the closing phase 18; the timer digits 35; the
+// colour cycling 28, with the phase-0 set-up 10 and pass 21 or the other
+// pass 7; the frame count 6, the answer 4, the reloads 7 and the return 2.
+// The 21 words these leave short of the range are charged with the frame.
 GUEST_ROUTINE(80091ADC, 80092110) {
+  constexpr int kTimeout = kFill + kFill + kBlank + kBlank + 4 + 4;
+  constexpr int kHit = 6 + kBlank + 3 + 7;  // the centre shot taken
+  constexpr int kShot = 22 + kHit;          // a centre shot read
+  constexpr int kPhase0 = 4 + kBlank + kDraw + 3 + 4 + kShot;
+  constexpr int kRecentre = kBlank + kFill + 2 + 2;         // switch 0x80
+  constexpr int kExitHit = kFill + kFill + kBlank + 3 + 4;  // the exit box hit
+  constexpr int kPhase1 = kDraw + 3 + kRecentre + 3 + 4 + 10 + kExitHit;
+  constexpr int kClosed = 2 + 2 + 2;  // the page cleared, the fade stopped, -1
+  constexpr int kPhase2 = 3 + 2 + 4 + 3 + kClosed;
+  constexpr int kDigits = 9 + 7 + 5 + 7 + 7;
+  constexpr int kCycledPass = 4 + 7 + 3 + 4 + 3, kCycled = 5 + 5 + kCycledPass;
+  constexpr int kFixedPass = 4 + 3;
+  constexpr int kColours = 5 + 4 * 5 + 3 + kCycled + kFixedPass;
+  constexpr int kAfterPhases = kDigits + kColours + 2 + 4 + 4;  // up to the reloads
   gx::frame fr(kFrame, kRa);
   fr.keep(g::S3, kS3);
   fr.keep(g::S2, kS2);
@@ -85,13 +130,15 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   const u32 setting = g::rd8(kScreenSetting);
   const u32 a = kAdjustPromptA + kBlockSize * setting;
   const u32 b = kAdjustPromptB + kBlockSize * setting;
-  g::charge(12);
+  g::charge(12 + 21);
 
   // The timer, and the time-out at exactly 0.
   g::pc(0x80091B00u);
   if (!paused()) {
     g::wr32(kAdjustTimer, g::rd32(kAdjustTimer) - 1u);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the timer's count
   }
   g::pc(0x80091B14u);
   g::charge(3);
@@ -105,31 +152,42 @@ GUEST_ROUTINE(80091ADC, 80092110) {
     g::wr32(kAdjustFrame, 0);
     g::charge(4);
     if (!call2(kFadeUp, 0x80091BA8u, kCloseFade, 30)) return;
+  } else {
+    gx::skips(kTimeout);  // the time-out
   }
 
   g::pc(0x80091BB0u);
   const s32 phase = g::rds32(kAdjustPhase);
-  g::charge(5);
+  g::charge(phase == 0 ? 3 : 3 + 2);  // the load and the test for phase 0, then for phase 1
   if (phase == 0) {
+    gx::skips(2 + kPhase1 + kPhase2);  // the test for phase 1 and the other phases
     // Shoot the centre: the prompt blinks, 16 frames shown, 16 hidden.
     g::pc(0x80091BC4u);
     g::charge(4);
     if (g::rd32(kAdjustFrame) & 0x10u) {
+      gx::skips(kDraw);
       if (!blank_block(a, 0x80091BE8u)) return;
     } else {
+      gx::skips(kBlank);
       if (!draw_block(a, 0x80091C0Cu)) return;
     }
     if (!call1(kAimStep, 0x80091C14u, u32(-1))) return;
     g::pc(0x80091C1Cu);
-    g::charge(4);
-    if (g::r(g::V0) != 0 && g::rd16(kRawGunX) >= 2) {
+    const bool shot = g::r(g::V0) != 0;
+    g::charge(shot ? 2 + 2 : 2);  // the shot's test, then the raw x's
+    if (!shot) {
+      gx::skips(2 + kShot);  // the raw x's test and the shot
+    } else if (g::rd16(kRawGunX) < 2) {
+      gx::skips(kShot);
+    } else {
       g::pc(0x80091C34u);
       const s32 ry = s32(g::rd16(kRawGunY) & 0x3FFFu);
       g::wr16(kRawGunY, u16(ry));
       const s32 dx = s32(g::rds16(kRawGunX)) - g::rds16(kRefXSetting);
       const s32 dy = 2 * ry - g::rds16(kRefYSetting);
-      g::charge(22);
-      if (6 * abs32(dx) + 8 * abs32(dy) < 768) {
+      g::charge(20);
+      const s32 ax = abs32(dx), ay = abs32(dy);
+      if (6 * ax + 8 * ay < 768) {
         g::pc(0x80091C90u);
         g::wr16(kRefX, g::rd16(kRawGunX));
         g::wr16(kRefY, u16(2 * ry));
@@ -140,9 +198,12 @@ GUEST_ROUTINE(80091ADC, 80092110) {
         g::wr32(kAdjustFrame, 0);
         g::charge(3);
         if (!call5(kTileBlock, 0x80091CE0u, 33, 8, kExitEntry, 5, 5)) return;
+      } else {
+        gx::skips(kHit);
       }
     }
   } else if (phase == 1) {
+    gx::skips(kPhase0 + kPhase2);
     // Shoot the exit box; switch 0x80 re-centres.
     if (!draw_block(b, 0x80091D08u)) return;
     g::pc(0x80091D10u);
@@ -155,14 +216,22 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       g::wr32(kAdjustFrame, 0);
       g::charge(2);
       if (!g::call(kCopyRefs, 0x80091D64u)) return;
+    } else {
+      gx::skips(kRecentre);
     }
     if (!call1(kAimStep, 0x80091D6Cu, u32(-2))) return;
     g::pc(0x80091D74u);
     g::charge(4);
     if (g::r(g::V0) != 0) {
       const s32 x = g::rds32(kAimX), y = g::rds32(kAimY);
-      g::charge(10);
-      if (x >= 536 && x <= 600 && y >= 136 && y <= 200) {
+      // The two loads, then each bound's test (2 words) up to the first
+      // that fails.
+      const int tested = x < 536 ? 1 : x > 600 ? 2 : y < 136 ? 3 : 4;
+      const bool inside = x >= 536 && x <= 600 && y >= 136 && y <= 200;
+      g::charge(2 + 2 * tested);
+      if (!inside) {
+        gx::skips(2 * (4 - tested) + kExitHit);  // the bounds after it and the hit
+      } else {
         if (!blank_timer(0x80091DB8u)) return;
         if (!blank_exit(0x80091DD4u)) return;
         if (!blank_block(b, 0x80091DF8u)) return;
@@ -172,18 +241,24 @@ GUEST_ROUTINE(80091ADC, 80092110) {
         g::charge(3);
         if (!call2(kFadeUp, 0x80091E10u, kCloseFade, 30)) return;
       }
+    } else {
+      gx::skips(10 + kExitHit);  // the bounds and the hit
     }
   } else {
+    gx::skips(kPhase0 + kPhase1);
     // Closing: the aim keeps being read; 39 unpaused frames, then closed.
     if (!call1(kAimStep, 0x80091E24u, 0)) return;
     g::pc(0x80091E2Cu);
     if (!paused()) {
       g::wr32(kAdjustPhase, g::rd32(kAdjustPhase) + 1u);
       g::charge(4);
+    } else {
+      gx::skips(4);  // the phase's count
     }
     g::pc(0x80091E48u);
     g::charge(3);
     if (g::rds32(kAdjustPhase) >= kClosedPhase) {
+      gx::skips(kAfterPhases);  // the digits, the colours, the frame count, the answer
       if (!g::call(kClearPage, 0x80091E54u)) return;
       if (!g::call(kFadeStop, 0x80091E5Cu)) return;
       g::pc(0x80091E64u);
@@ -199,6 +274,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       g::ret();
       return;
     }
+    gx::skips(kClosed);
   }
 
   // Timer digits: whole 10-second spans, then whole seconds.
@@ -212,7 +288,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
 
   // Colour cycling.
   g::pc(0x80091F38u);
-  const u32 f = u32(quotient(g::rds32(kAdjustFrame), 8, 5));
+  const u32 f = u32(eighth(g::rds32(kAdjustFrame)));
   if (!call3(kPaletteRotate, 0x80091F58u, 2, 5, f)) return;
   if (!call3(kPaletteRotate, 0x80091F6Cu, 6, 11, f)) return;
   if (!call3(kPaletteRotate, 0x80091F80u, 18, 21, f)) return;
@@ -220,6 +296,7 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   g::pc(0x80091F9Cu);
   g::charge(3);
   if (g::rds32(kAdjustPhase) == 0) {
+    gx::skips(kFixedPass);  // the other phases' loop
     g::pc(0x80091FA8u);
     const s32 f10 = quotient(g::rds32(kAdjustFrame), 10, 36 + 4);
     if (!call3(kPaletteRotate, 0x80091FC4u, 60, 61, u32(f10))) return;
@@ -230,13 +307,14 @@ GUEST_ROUTINE(80091ADC, 80092110) {
       g::charge(3);
       if (!call2(kColourToEntry, 0x8009202Cu, i, u32(colour))) return;
       g::pc(0x80092034u);
-      g::loop(3);
+      gx::pass_end(i < 59, 3, kCycledPass);
     }
   } else {
+    gx::skips(kCycled);  // phase 0's set-up and loop
     for (u32 i = 48; i <= 59; ++i) {
       if (!call2(kColourToEntry, 0x80092070u, i, 51)) return;
       g::pc(0x80092078u);
-      g::loop(3);
+      gx::pass_end(i < 59, 3, kFixedPass);
     }
   }
 
@@ -244,6 +322,8 @@ GUEST_ROUTINE(80091ADC, 80092110) {
   if (!paused()) {
     g::wr32(kAdjustFrame, g::rd32(kAdjustFrame) + 1u);
     g::charge(4);
+  } else {
+    gx::skips(4);  // the frame's count
   }
   g::pc(0x800920B0u);
   const s32 t = g::rds32(kAdjustTimer);

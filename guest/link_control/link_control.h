@@ -50,6 +50,8 @@ constexpr s32 kNoPart = -2, kOtherKind = -3;
 // index outside the pool, or a walk longer than the pool, ends it with
 // kNoPart so that a damaged list can neither leave the pool nor loop.
 s32 part_of(s32 i, u32 slot);
+// The words the lookup stands for where a routine holds it inline.
+constexpr int kLookupWords = 50;
 
 }  // namespace link_control
 

@@ -28,8 +28,36 @@ bool find(u32 id, u32 site) {
 
 }  // namespace
 
+// The end of a mask pass: k's test, then (below 32) the count's against
+// `limit`; true when the loop goes round again.
+bool pass_again(u32 k, u32 n, u32 limit = kMaxValues) {
+  g::charge(2);  // k's test
+  if (k >= 32) {
+    gx::skips(2);  // the count's test
+    return false;
+  }
+  g::charge(2);
+  return n < limit;
+}
+
 // Encoder: a1 = object block. v0 = the byte after the terminator.
+//
+// The split of the 267 words between the steps is an estimate: the frame,
+// the block's loads and the eleven bytes of the opcode, the id and the masks
+// 30; the lookup of the id 5; the first mask's test 2, the set-up 2 and its
+// pass 74 (the bit's test 4, slot 0's test 2 and value 1, the part lookup
+// 50, its answer's test 2 and the answer as the value 1, the part state's
+// tests 4 and value 2, the value's two bytes 3 and count 1, the pass's end 4);
+// the second mask's tests 4, the set-up 2 and its pass 69 (the bit's test 4,
+// the lookup 50, its answer's test 2 and value 1, slot 0's test 2 and the
+// halfword 2, the bytes 3, the count 1, the end 4); the terminator, v0 and
+// the ra reload 6, the return 2. The 71 words these leave short of the range
+// are charged with the message's head.
 GUEST_ROUTINE(800B099C, 800B0DC4) {
+  constexpr int kFirstBody = 2 + 1 + kLookupWords + 2 + 1 + 4 + 2 + 3 + 1;
+  constexpr int kFirstPass = 4 + kFirstBody + 4;
+  constexpr int kSecondBody = kLookupWords + 2 + 1 + 2 + 2 + 3 + 1;
+  constexpr int kSecondPass = 4 + kSecondBody + 4;
   gx::frame fr(48, 40);
   writer out{g::r(g::A0)};
   const u32 d = g::r(g::A1);
@@ -39,36 +67,89 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   out.h(id);
   out.w(first);
   out.w(second);
-  g::charge(30);
+  g::charge(30 + 71);
   if (!find(id, 0x800B0A30u)) return;
   const s32 i = s32(g::r(g::V0));
   u32 n = 0;
+  g::charge(2);  // the first mask's test
   if (first != 0) {
-    for (u32 k = 0; k < 32 && n < kMaxValues; ++k) {
-      g::loop(6);
-      if (!(first >> k & 1)) continue;
-      u32 v = kSelf;
-      if (k != 0) {
+    g::charge(2);  // k and the count
+    for (u32 k = 0;; ++k) {
+      g::charge(4);  // the bit's test
+      if (first >> k & 1) {
+        u32 v = kSelf;
+        g::charge(2);  // slot 0's test
+        if (k == 0) {
+          g::charge(1);
+          gx::skips(kLookupWords + 2 + 1 + 4 + 2);  // the lookup and the part's value
+        } else {
+          gx::skips(1);  // slot 0's value
+          const s32 r = part_of(i, k);
+          g::charge(2);  // the answer's test
+          if (r < 0) {
+            v = u32(r);
+            g::charge(1);
+            gx::skips(4 + 2);  // the part state's tests and value
+          } else {
+            gx::skips(1);  // the answer as the value
+            const u32 st = g::rd16(record(r) + PART_PRESET);
+            v = st - 1 < 15 ? st : 0xFFFFu;
+            g::charge(4 + 1);
+            gx::skips(1);  // the other of the two values
+          }
+        }
+        out.h(v);
+        ++n;
+        g::charge(3 + 1);
+      } else {
+        gx::skips(kFirstBody);
+      }
+      if (!pass_again(k + 1, n)) {
+        gx::pass_end(false, 0, kFirstPass);
+        break;
+      }
+      gx::pass_end(true, 0, kFirstPass);
+    }
+  } else {
+    gx::skips(2 + kFirstPass);  // the set-up and the pass
+  }
+  g::charge(2);  // the second mask's test
+  if (second != 0)
+    g::charge(2);  // the count's test
+  else
+    gx::skips(2);
+  if (second != 0 && n < kMaxValues) {
+    g::charge(2);  // k
+    for (u32 k = 0;; ++k) {
+      g::charge(4);  // the bit's test
+      if (second >> k & 1) {
         const s32 r = part_of(i, k);
+        g::charge(2);  // the answer's test
+        u32 v;
         if (r < 0) {
           v = u32(r);
+          g::charge(1);
+          gx::skips(2 + 2);  // slot 0's test and the halfword
         } else {
-          const u32 st = g::rd16(record(r) + PART_PRESET);
-          v = st - 1 < 15 ? st : 0xFFFFu;
+          gx::skips(1);  // the answer as the value
+          v = g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL));
+          g::charge(2 + 1);
+          gx::skips(1);  // the other slot's halfword
         }
+        out.h(v);
+        ++n;
+        g::charge(3 + 1);
+      } else {
+        gx::skips(kSecondBody);
       }
-      out.h(v);
-      ++n;
+      if (!pass_again(k + 1, n)) {
+        gx::pass_end(false, 0, kSecondPass);
+        break;
+      }
+      gx::pass_end(true, 0, kSecondPass);
     }
-  }
-  if (second != 0 && n < kMaxValues) {
-    for (u32 k = 0; k < 32 && n < kMaxValues; ++k) {
-      g::loop(6);
-      if (!(second >> k & 1)) continue;
-      const s32 r = part_of(i, k);
-      out.h(r < 0 ? u32(r) : g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL)));
-      ++n;
-    }
+  } else {
+    gx::skips(2 + kSecondPass);  // the set-up and the pass
   }
   out.h(kEnd);
   g::r(g::V0, out.p);
@@ -86,68 +167,156 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
 // the first 0xFFFE. A list that does not end where the masks say (not
 // written by a sender of this kind) is skipped to its terminator unapplied;
 // nothing past the incoming stream is read.
+//
+// The split of the 305 words between the steps is an estimate: the id's and
+// the masks' ten bytes 24; the list's set-up 2 and its pass 11 (the value's
+// two bytes 4, the terminator's test 3, the value's store and the cursor 2,
+// the branch back 2); the frame 2, the lookup of the id 5 and the tests of
+// its answer and of the list 4; the first mask's test 2, the set-up 2 and
+// its pass 83 (the bit's test 4, the value taken 2, slot 0's test 2, the
+// state's range test 3, the part lookup 50, its answer's test 2, the entry
+// applied 16, the pass's end 4); the second mask's tests 4, the set-up 2 and
+// its pass 68 (the bit 4, the value 2, the lookup 50, its answer's test 2,
+// the two halfwords 6 with slot 0's test, the end 4); v0 and the reloads 4,
+// the return 2. The 90 words these leave short of the range are charged with
+// the message's head.
 GUEST_ROUTINE(800B0DC8, 800B1288) {
+  constexpr int kRange = 305;
+  constexpr int kListPass = 4 + 3 + 2 + 2;
+  constexpr int kApply = 16;
+  constexpr int kFirstBody = 2 + 2 + 3 + kLookupWords + 2 + kApply;
+  constexpr int kFirstPass = 4 + kFirstBody + 4;
+  constexpr int kSecondBody = 2 + kLookupWords + 2 + 6;
+  constexpr int kSecondPass = 4 + kSecondBody + 4;
+  constexpr int kMasks = 2 + 2 + kFirstPass + 4 + 2 + kSecondPass;
+  constexpr int kAfterList = 2 + 5 + 4 + kMasks + 4;
   const u32 a0 = g::r(g::A0);
-  if (cut_off(a0, 10)) return give(kInEnd);
+  if (cut_off(a0, 10, kRange)) return give(kInEnd);
   reader in{a0};
   const u32 id = in.h(), first = in.w(), second = in.w();
-  g::charge(24);
+  g::charge(24 + 90);
   const u32 n = std::min(kMaxValues, bits(first) + bits(second));
-  if (cut_off(in.p, 2 * n + 2)) return give(kInEnd);
+  // The list: n values, then the terminator; a list that goes on past them
+  // is read on to its terminator.
   u16 list[kMaxValues];
-  for (u32 k = 0; k < n; ++k) {
-    list[k] = u16(in.h());
-    g::loop(7);
-  }
   bool whole = true;
-  if (in.h() != kEnd) {
-    // Not the list the masks announce: skip to the terminator.
-    whole = false;
-    for (;;) {
-      if (cut_off(in.p, 2)) return give(kInEnd);
-      g::loop(7);
-      if (in.h() == kEnd) break;
+  g::charge(2);  // the list's set-up
+  for (u32 c = 0;; ++c) {
+    if (cut_off(in.p, 2)) {
+      gx::skips(kListPass + kAfterList);  // the rest of the message
+      return give(kInEnd);
     }
+    const u32 v = in.h();
+    g::charge(4 + 3);  // the two bytes, the terminator's test
+    if (c >= n) {
+      if (v == kEnd) {
+        gx::skips(2 + 2);  // the store, the cursor, the branch back
+        break;
+      }
+      whole = false;
+    } else {
+      list[c] = u16(v);
+    }
+    gx::loop_pass(2 + 2, kListPass);
   }
   const u32 after = in.p;
   gx::frame fr(80, 72);
+  g::charge(2);  // the sp move and the ra store
   if (!find(id, 0x800B0E90u)) return;
   const s32 i = s32(g::r(g::V0));
-  g::charge(4);
+  g::charge(2);  // the answer's test
+  if (i < 0) {
+    gx::skips(2 + kMasks);  // the list's test and the two masks
+  } else {
+    g::charge(2);  // the list's test
+    if (!whole || n == 0) gx::skips(kMasks);
+  }
   if (i >= 0 && whole && n > 0) {
     u32 c = 0;
+    g::charge(2);  // the first mask's test
     if (first != 0) {
-      for (u32 k = 0; k < 32 && c < n; ++k) {
-        g::loop(6);
-        if (!(first >> k & 1)) continue;
-        const u32 v = list[c++];
-        if (k == 0 || v - 1 >= 15) continue;
-        const s32 r = part_of(i, k);
-        if (r < 0) continue;
-        const u32 rec = record(r), e = g::rd32(kPartStates + 4 * v);
-        const u32 h0 = g::rd16(e);
-        g::wr16(rec + PART_MODEL, u16(h0));
-        g::wr16(rec + PART_MODEL_ALT, u16(h0));
-        const s16 h2 = s16(g::rd16(e + 2));
-        if (h2 >= 0) g::wr16(rec + PART_MODEL_ALT, u16(h2));
-        g::wr32(rec + PART_ROUTINE, g::rd32(e + 16));
-        g::wr32(rec + PART_POINT_TABLE, g::rd32(e + 20));
-        g::wr16(rec + PART_PRESET, u16(v));
-        g::charge(16);
+      g::charge(2);  // k and the cursor
+      for (u32 k = 0;; ++k) {
+        g::charge(4);  // the bit's test
+        if (first >> k & 1) {
+          const u32 v = list[c++];
+          g::charge(2 + 2);  // the value taken, slot 0's test
+          if (k == 0) {
+            gx::skips(3 + kLookupWords + 2 + kApply);  // the range test, the lookup, the entry
+          } else {
+            g::charge(3);  // the state's range test
+            if (v - 1 >= 15) {
+              gx::skips(kLookupWords + 2 + kApply);  // the lookup and the entry
+            } else {
+              const s32 r = part_of(i, k);
+              g::charge(2);  // the answer's test
+              if (r < 0) {
+                gx::skips(kApply);
+              } else {
+                const u32 rec = record(r), e = g::rd32(kPartStates + 4 * v);
+                const u32 h0 = g::rd16(e);
+                g::wr16(rec + PART_MODEL, u16(h0));
+                g::wr16(rec + PART_MODEL_ALT, u16(h0));
+                const s16 h2 = s16(g::rd16(e + 2));
+                g::charge(kApply - 1);
+                if (h2 >= 0) {
+                  g::wr16(rec + PART_MODEL_ALT, u16(h2));
+                  g::charge(1);
+                } else {
+                  gx::skips(1);  // the second halfword's store
+                }
+                g::wr32(rec + PART_ROUTINE, g::rd32(e + 16));
+                g::wr32(rec + PART_POINT_TABLE, g::rd32(e + 20));
+                g::wr16(rec + PART_PRESET, u16(v));
+              }
+            }
+          }
+        } else {
+          gx::skips(kFirstBody);
+        }
+        if (!pass_again(k + 1, c, n)) {
+          gx::pass_end(false, 0, kFirstPass);
+          break;
+        }
+        gx::pass_end(true, 0, kFirstPass);
       }
+    } else {
+      gx::skips(2 + kFirstPass);  // the set-up and the pass
+    }
+    g::charge(2);  // the second mask's test
+    if (second != 0) {
+      g::charge(2);  // the cursor's test
+    } else {
+      gx::skips(2);
     }
     if (second != 0 && c < n) {
-      for (u32 k = 0; k < 32 && c < n; ++k) {
-        g::loop(6);
-        if (!(second >> k & 1)) continue;
-        const u32 v = list[c++];
-        const s32 r = part_of(i, k);
-        if (r < 0) continue;
-        const u32 rec = record(r);
-        g::wr16(rec + (k == 0 ? OBJ_MODEL : PART_MODEL), u16(v));
-        g::wr16(rec + (k == 0 ? OBJ_MODEL_LAST : PART_MODEL_ALT), u16(v));
-        g::charge(6);
+      g::charge(2);  // k
+      for (u32 k = 0;; ++k) {
+        g::charge(4);  // the bit's test
+        if (second >> k & 1) {
+          const u32 v = list[c++];
+          const s32 r = part_of(i, k);
+          g::charge(2 + 2);  // the value taken, the answer's test
+          if (r < 0) {
+            gx::skips(6);  // the two halfwords
+          } else {
+            const u32 rec = record(r);
+            g::wr16(rec + (k == 0 ? OBJ_MODEL : PART_MODEL), u16(v));
+            g::wr16(rec + (k == 0 ? OBJ_MODEL_LAST : PART_MODEL_ALT), u16(v));
+            g::charge(2 + 2);  // slot 0's test, the two stores
+            gx::skips(2);      // the other slot's stores
+          }
+        } else {
+          gx::skips(kSecondBody);
+        }
+        if (!pass_again(k + 1, c, n)) {
+          gx::pass_end(false, 0, kSecondPass);
+          break;
+        }
+        gx::pass_end(true, 0, kSecondPass);
       }
+    } else {
+      gx::skips(2 + kSecondPass);  // the set-up and the pass
     }
   }
   g::r(g::V0, after);

@@ -26,7 +26,17 @@ fr edge(u32 at, bool negate) { return fr(fs::cvt(negate ? s32(0u - g::rd32(at)) 
 
 }  // namespace
 
+// The split of the 1188 words between the steps is an estimate: the frame,
+// the kept registers and the kind's fields 20; the five vectors 9 each and
+// the five calls that carry them 27; the point relative to each corner 9,
+// twice; each of the six faces 124 (the face test 98: the normal and the
+// band 40, the ray parameter 14, the two edges 24 and 20; the hit point 14,
+// the nearer hit's store 12); the answer 4; the reloads 10 and the return 2.
+// The 318 words these leave short of the range are charged with the box's
+// corners.
 GUEST_ROUTINE(800810F4, 80082380) {
+  constexpr int kFace = 40 + 14 + 24 + 20 + 14 + 12;
+  constexpr int kBox = 318 + 5 * 9 + 2 * (4 + 2) + 3 * (3 + 2) + 2 * 9 + 6 * kFace + 4;
   gx::frame fr(256, 252);
   const int kept[7] = {g::S6, g::S5, g::S4, g::S3, g::S2, g::S1, g::S0};
   for (int i = 0; i < 7; ++i) fr.keep(kept[i], 248 - 4 * u32(i));
@@ -39,7 +49,10 @@ GUEST_ROUTINE(800810F4, 80082380) {
   record_volume vol;
   u32 v0 = 0;
   g::charge(20);
-  if (volume_of(rec, kind, &vol)) {
+  if (!volume_of(rec, kind, &vol)) {
+    gx::skips(kBox);
+  } else {
+    g::charge(318);
     const u32 sp = fr.sp();
     g::r(g::S5, vol.data);
     g::r(g::S1, vol.position);
@@ -83,7 +96,10 @@ GUEST_ROUTINE(800810F4, 80082380) {
       fs face_limit = best;
       const u32 consts = kBoxFaceConsts + 12u * u32(k);
       fs t, h[3];
-      if (!ray_meets_face(u, v, d, dd, consts, consts + 4, face_limit, lower, 40, t, h)) continue;
+      if (!ray_meets_face(u, v, d, dd, consts, consts + 4, face_limit, lower, 40, t, h)) {
+        gx::skips(14 + 12);  // the hit point and its store
+        continue;
+      }
       const fs add = g::rdf(consts + 8);
       s32 rr[3];
       for (u32 i = 0; i < 3; ++i) rr[i] = fs::trunc(h[i] + add);
@@ -94,6 +110,8 @@ GUEST_ROUTINE(800810F4, 80082380) {
         const u32 c = sp + f.corner;
         for (u32 i = 0; i < 3; ++i) g::wr32(out + 4 * i, g::rd32(c + 4 * i) + u32(rr[i]));
         g::charge(12);
+      } else {
+        gx::skips(12);  // the nearer hit's store
       }
     }
     g::f(18, best);

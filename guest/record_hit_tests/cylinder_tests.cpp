@@ -11,9 +11,22 @@ using g::lt;
 
 namespace {
 
+// The words of the test proper (an estimate, see the routines): the axis and
+// its length's test 24; the cross product, the lengths and the end-on test
+// 40; end-on 92 (the two ends and the distance, with its test, 60; the
+// parameter and its test 8; the hit point 24); the side 140 (the cross
+// length's test 2; the plane and the band's two tests 50; t and its two
+// tests 14; the cross-axis coordinate and its two tests 24; the axial one
+// and its two tests 20; the hit point 30).
+constexpr int kAxis = 24, kSplit = 40, kEndOn = 60 + 8 + 24;
+constexpr int kSide = 2 + 50 + 14 + 24 + 20 + 30;
+constexpr int kBodyWords = kAxis + kSplit + kEndOn + kSide;
+
 // The test proper from the axis on, with the sizes h0, h2, h4 (stored or
-// scaled) and the code h6. Returns v0 and writes the hit point.
-u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s16 h2, s16 h4, s16 h6) {
+// scaled) and the code h6; `short_words` are the words the routine's steps
+// leave short of its range, charged here. Returns v0 and writes the hit
+// point.
+u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s16 h2, s16 h4, s16 h6, int short_words) {
   const u32 o = g::r(g::A0);
   const ray_dir d{g::r(g::A1)};
   const u32 hit = g::r(g::A3);
@@ -23,8 +36,11 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t2 = rx * rx;
   const fs t3 = t2 + ry * ry;
   const fs rlen = guarded_root(t3 + rz * rz);
-  g::charge(24);
-  if (g::eq(rlen, zero())) return 0;
+  g::charge(kAxis + short_words);
+  if (g::eq(rlen, zero())) {
+    gx::skips(kSplit + kEndOn + kSide);
+    return 0;
+  }
   const fs t4 = d.y() * rz;
   const fs cx = t4 - d.z() * ry;
   const fs t5 = d.z() * rx;
@@ -41,8 +57,9 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t11 = fs::cvt(h4);
   const fs t12 = fs::cvt(h0).abs();
   const fs q = t11 / (t12 + fs::cvt(h2).abs());
-  g::charge(40);
+  g::charge(kSplit);
   if (lt(sin_a, q)) {
+    gx::skips(kSide);
     // End-on: the end nearer to the origin as a sphere of the radius.
     fs v1[3], v2[3];
     const fs r3[3] = {rx, ry, rz};
@@ -79,12 +96,18 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
     const fs d2 = t27 + d.z() * d.z();
     const fs rad = fs::cvt(h4);
     g::charge(60);
-    if (!le(s, d2 * (rad * rad))) return 0;
+    if (!le(s, d2 * (rad * rad))) {
+      gx::skips(8 + 24);  // the parameter and the hit point
+      return 0;
+    }
     const fs t28 = d.x() * v[0];
     const fs t29 = t28 + d.y() * v[1];
     const fs w = t29 + d.z() * v[2];
     g::charge(8);
-    if (le(d2, zero())) return 0;
+    if (le(d2, zero())) {
+      gx::skips(24);  // the hit point
+      return 0;
+    }
     const fs t30 = (d.x() * w) / d2;
     g::wr32(hit, u32(fs::trunc(t30 + word_f(o))));
     const fs t31 = (d.y() * w) / d2;
@@ -95,8 +118,12 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
     return hit_code(h6);
   }
   // Side: the crossing with the plane of the axis and the common perpendicular.
+  gx::skips(kEndOn);
   g::charge(2);
-  if (g::eq(clen, zero())) return 0;
+  if (g::eq(clen, zero())) {
+    gx::skips(kSide - 2);
+    return 0;
+  }
   const fs fn = fs::cvt(h4) / clen;
   const fs nx = cx * fn, ny = cy * fn, nz = cz * fn;
   const fs fa = fs::cvt(h0) / rlen;
@@ -115,14 +142,29 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t37 = mx * d.x();
   const fs t38 = t37 + my * d.y();
   const fs den = t38 + mz * d.z();
-  g::charge(50);
-  if (lt(g::rdf(k.band_lo), den) && lt(den, g::rdf(k.band_hi))) return 0;
+  g::charge(46 + 2);  // the plane, the band's lower test
+  if (lt(g::rdf(k.band_lo), den)) {
+    g::charge(2);  // its upper test
+    if (lt(den, g::rdf(k.band_hi))) {
+      gx::skips(14 + 24 + 20 + 30);
+      return 0;
+    }
+  } else {
+    gx::skips(2);  // the upper test
+  }
   const fs t39 = (-mx) * fs::cvt(e[0]);
   const fs t40 = t39 - my * fs::cvt(e[1]);
   const fs t = (t40 - mz * fs::cvt(e[2])) / den;
-  g::charge(14);
-  if (lt(t, zero())) return 0;
-  if (lt(tmax, t)) return 0;
+  g::charge(10 + 2);
+  if (lt(t, zero())) {
+    gx::skips(2 + 24 + 20 + 30);
+    return 0;
+  }
+  g::charge(2);
+  if (lt(tmax, t)) {
+    gx::skips(24 + 20 + 30);
+    return 0;
+  }
   const fs t41 = t * d.x();
   const fs t42 = t41 + fs::cvt(e[0]);
   const fs t43 = t * d.y();
@@ -135,18 +177,32 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
   const fs t48 = nx * nx;
   const fs t49 = t48 + ny * ny;
   const fs nn = t49 + nz * nz;
-  g::charge(24);
-  if (lt(u, g::rdf(k.lower_fraction) * nn)) return 0;
-  if (lt(nn, u)) return 0;
+  g::charge(20 + 2);
+  if (lt(u, g::rdf(k.lower_fraction) * nn)) {
+    gx::skips(2 + 20 + 30);
+    return 0;
+  }
+  g::charge(2);
+  if (lt(nn, u)) {
+    gx::skips(20 + 30);
+    return 0;
+  }
   const fs t50 = x[0] * ax;
   const fs t51 = t50 + x[1] * ay;
   const fs v = t51 + x[2] * az;
   const fs t52 = ax * ax;
   const fs t53 = t52 + ay * ay;
   const fs aa = t53 + az * az;
-  g::charge(20);
-  if (lt(v, ratio * aa)) return 0;
-  if (lt(aa, v)) return 0;
+  g::charge(16 + 2);
+  if (lt(v, ratio * aa)) {
+    gx::skips(2 + 30);
+    return 0;
+  }
+  g::charge(2);
+  if (lt(aa, v)) {
+    gx::skips(30);
+    return 0;
+  }
   const fs add = g::rdf(k.rounding);
   for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, u32(fs::trunc(x[i] + add)));
   for (u32 i = 0; i < 3; ++i) g::wr32(hit + 4 * i, g::rd32(hit + 4 * i) + g::rd32(p + 4 * i));
@@ -158,7 +214,17 @@ u32 cylinder_body(const cylinder_consts& k, const record_volume& vol, s16 h0, s1
 // the stored sizes; `scaled` adds the depth scaling. Registers the prose
 // leaves changed: v1 the kind, a2 the matrix, t0 the descriptor, t1 the
 // position.
+//
+// The split of each range between the steps is an estimate: the frame, the
+// point cleared and the kind's fields 8; the sizes' three tests 2 each; the
+// scaled test's ray length test 6 and its scaling 30 (the two clamps' stores
+// one word each); the test proper 296; v0 and the frame's end 4, the return
+// 2. The words these leave short of the range (183 of the stored test's 499,
+// 200 of the scaled test's 552) are charged with the test proper's axis.
 void cylinder_test(const cylinder_consts& k, bool scaled) {
+  const int scaling = scaled ? 6 + 30 : 0;
+  const int short_words = scaled ? 200 : 183;
+  const int body = kBodyWords + short_words;
   g::frame fr(scaled ? 152 : 144);
   const u32 rec = g::r(g::A2);
   clear3(g::r(g::A3));
@@ -174,27 +240,54 @@ void cylinder_test(const cylinder_consts& k, bool scaled) {
     const u32 desc = vol.data;
     s16 h0 = g::rds16(desc);
     bool sized = true;
-    g::charge(6);
-    if (h0 == 0 && g::rds16(desc + 2) == 0) sized = false;
-    if (sized && g::rds16(desc + 4) == 0) sized = false;
+    g::charge(2);  // h0's test
+    if (h0 == 0) {
+      g::charge(2);  // h2's test
+      if (g::rds16(desc + 2) == 0) {
+        sized = false;
+        gx::skips(2 + scaling + body);  // h4's test and the rest
+      }
+    } else {
+      gx::skips(2);  // h2's test
+    }
+    if (sized) {
+      g::charge(2);  // h4's test
+      if (g::rds16(desc + 4) == 0) {
+        sized = false;
+        gx::skips(scaling + body);
+      }
+    }
     if (sized && scaled) {
       const fs len = g::rdf(kRayLength);
       g::charge(6);
       if (le(len, g::rdf(kShortestRay))) {
         sized = false;
+        gx::skips(30 + body);  // the scaling and the test proper
       } else {
         fs f = ((g::rdf(kDepthKey) * g::rdf(kScaleGain)) / len) + g::rdf(kScaleBase);
-        if (lt(f, g::rdf(kScaleMin))) f = g::rdf(kScaleMin);
-        if (lt(g::rdf(kScaleMax), f)) f = g::rdf(kScaleMax);
+        if (lt(f, g::rdf(kScaleMin))) {
+          f = g::rdf(kScaleMin);
+          g::charge(1);
+        } else {
+          gx::skips(1);  // the lower clamp's store
+        }
+        if (lt(g::rdf(kScaleMax), f)) {
+          f = g::rdf(kScaleMax);
+          g::charge(1);
+        } else {
+          gx::skips(1);  // the upper clamp's store
+        }
         h0 = s16(fs::trunc(fs::cvt(h0) * f));
         const s16 s2 = s16(fs::trunc(fs::cvt(g::rds16(desc + 2)) * f));
         const s16 s4 = s16(fs::trunc(fs::cvt(g::rds16(desc + 4)) * f));
-        g::charge(30);
-        v0 = cylinder_body(k, vol, h0, s2, s4, g::rds16(desc + 6));
+        g::charge(28);
+        v0 = cylinder_body(k, vol, h0, s2, s4, g::rds16(desc + 6), short_words);
       }
     } else if (sized) {
-      v0 = cylinder_body(k, vol, h0, g::rds16(desc + 2), g::rds16(desc + 4), g::rds16(desc + 6));
+      v0 = cylinder_body(k, vol, h0, g::rds16(desc + 2), g::rds16(desc + 4), g::rds16(desc + 6), short_words);
     }
+  } else {
+    gx::skips(2 + 2 + 2 + scaling + body);  // the sizes' tests and the rest
   }
   g::r(g::V0, v0);
   g::charge(4);

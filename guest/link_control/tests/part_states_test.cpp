@@ -189,6 +189,19 @@ TEST_F(PartStatesTest, DecoderAppliesPartStatesAndValuePairs) {
   EXPECT_EQ(g::r(g::SP), kStackTop);
 }
 
+// A second-mask slot that the object lacks (slot 4: the walk meets the next
+// object's head) takes its value and changes nothing; the next slot still
+// gets its own value.
+TEST_F(PartStatesTest, DecoderStepsOverASecondMaskSlotWithoutAPart) {
+  std::vector<u8> ops = head(0x4010, 0, 0x00000030);
+  add(ops, {0x1111, 0x2222, 0xFFFE});
+  EXPECT_EQ(decode(kDecode, 0x56, ops), s32(ops.size()));
+  EXPECT_EQ(peek16(rec(14) + PART_MODEL), 0x2222);
+  EXPECT_EQ(peek16(rec(14) + PART_MODEL_ALT), 0x2222);
+  for (s32 i : {10, 11, 12, 13, 15}) EXPECT_EQ(peek16(rec(i) + PART_MODEL), 0x1000 + i) << i;
+  EXPECT_EQ(peek16(rec(10) + OBJ_MODEL), 0x2000 + 10);
+}
+
 // States 1-15 apply and 16 does not; a state record whose +2 is 0 (not
 // negative) gives the second model 0.
 TEST_F(PartStatesTest, DecoderAppliesStatesUpToFifteen) {
