@@ -29,6 +29,10 @@ namespace {
 }  // namespace
 
 // Monitor start, entered by a jump from the reset.
+// Its words before the board initialisation's call (the split is an
+// estimate: the description gives no addresses inside the routine): the
+// processor state (10), the clear's set-up (2) and its pass (3), the board
+// routine's word and argument (6); the event loop's call follows at once.
 GUEST_ROUTINE(BFC03740, BFC037CC) {
   g::pc(0xBFC03740u);
   const u32 status = g::mfc0(C0_STATUS);
@@ -36,14 +40,14 @@ GUEST_ROUTINE(BFC03740, BFC037CC) {
   g::r(g::SP, MONITOR_SP);
   g::mtc0(C0_STATUS, status & 0xFFFF00F8u);
   g::ctc1(0x01000F00u);  // flush to zero; traps V, Z, O, U
-  g::charge(10);
-  g::pc(0xBFC03768u);
+  g::charge(10 + 2);
+  g::pc(0xBFC03770u);
   for (u32 a = AREA; a < AREA_END; a += 4) {
     g::wr32(a, 0);
-    g::loop(3);
+    gx::pass_end(a + 4 < AREA_END, 3, 3);  // sw, bne, the step in its delay slot
   }
   g::r(g::A0, STATE);
-  g::charge(4);
+  g::charge(6);
   if (!call_slot(SETUP_WORD, 0xBFC03794u)) return;
   // The event loop never returns. A stopped program's long jump to its first
   // instruction unwinds to here and the loop is entered afresh.
