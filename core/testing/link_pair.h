@@ -433,10 +433,12 @@ struct pair_stage {
 // joiner, near the joiner's frame 1640 when the two copies started
 // together; the pulls cover it from 140 frames before to 120 frames after
 // that, and end before the joiner's game starts (about 180 frames after the
-// choice), so that no pull of them falls into its play.
-inline std::string join_pulls() {
+// choice), so that no pull of them falls into its play. A run may start
+// them later and end them sooner (`first`, `last`), to start the joiner's
+// game at a later frame.
+inline std::string join_pulls(int first = 1500, int last = 1760) {
   std::string presses;
-  for (int f = 1500; f <= 1760; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
+  for (int f = first; f <= last; f += 4) presses += (presses.empty() ? "10@" : ",10@") + std::to_string(f) + "+2";
   return presses;
 }
 

@@ -116,9 +116,16 @@ TEST(WholeLink, BothPromptsOpenAndTheJoinerSendsItsCountdown) {
                    .watch = {kTopModeAt, kLivesAt, kOwnFlagsAt, kOtherFlagsAt, kFlowStateAt, kLinkStatusAt,
                              kCountdownHighAt, kCountdownLowAt, kStoppedAt, kTimeoutAt},
                    .host = {.coins = 2, .presses = "", .aim = ""},
+                   // The joiner's pulls begin about 60 frames after the
+                   // choice shows: its game starts later than the host's by
+                   // more than the host's flow takes to open its prompt,
+                   // whichever of its courses the link's timing gives the
+                   // host's game (with the pulls from frame 1,500 one
+                   // course in four opened the host's prompt after the
+                   // joiner's flow began).
                    .joiner = {.waits_for_play = true,
-                              .pulls_to_join = true,
-                              .presses = "",
+                              .pulls_to_join = false,
+                              .presses = join_pulls(1700, 1780),
                               .aim = "",
                               .script = "",
                               .start_marker = "",
