@@ -40,6 +40,28 @@ bool pass_again(u32 k, u32 n, u32 limit = kMaxValues) {
   return n < limit;
 }
 
+// One mask's loop over its bits (`pass` words a pass): a set bit's value,
+// which `value` reads and charges, its two bytes and the count; a clear
+// bit's `body` declared left out; then the pass's end.
+template <class Value>
+void mask_values(u32 mask, u32& n, writer& out, int body, int pass, Value value) {
+  for (u32 k = 0;; ++k) {
+    g::charge(4);  // the bit's test
+    if (mask >> k & 1) {
+      out.h(value(k));
+      ++n;
+      g::charge(3 + 1);
+    } else {
+      gx::skips(body);
+    }
+    if (!pass_again(k + 1, n)) {
+      gx::pass_end(false, 0, pass);
+      break;
+    }
+    gx::pass_end(true, 0, pass);
+  }
+}
+
 // Encoder: a1 = object block. v0 = the byte after the terminator.
 //
 // The split of the 267 words between the steps is an estimate: the frame,
@@ -74,42 +96,30 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
   g::charge(2);  // the first mask's test
   if (first != 0) {
     g::charge(2);  // k and the count
-    for (u32 k = 0;; ++k) {
-      g::charge(4);  // the bit's test
-      if (first >> k & 1) {
-        u32 v = kSelf;
-        g::charge(2);  // slot 0's test
-        if (k == 0) {
-          g::charge(1);
-          gx::skips(kLookupWords + 2 + 1 + 4 + 2);  // the lookup and the part's value
-        } else {
-          gx::skips(1);  // slot 0's value
-          const s32 r = part_of(i, k);
-          g::charge(2);  // the answer's test
-          if (r < 0) {
-            v = u32(r);
-            g::charge(1);
-            gx::skips(4 + 2);  // the part state's tests and value
-          } else {
-            gx::skips(1);  // the answer as the value
-            const u32 st = g::rd16(record(r) + PART_PRESET);
-            v = st - 1 < 15 ? st : 0xFFFFu;
-            g::charge(4 + 1);
-            gx::skips(1);  // the other of the two values
-          }
-        }
-        out.h(v);
-        ++n;
-        g::charge(3 + 1);
+    mask_values(first, n, out, kFirstBody, kFirstPass, [&](u32 k) {
+      u32 v = kSelf;
+      g::charge(2);  // slot 0's test
+      if (k == 0) {
+        g::charge(1);
+        gx::skips(kLookupWords + 2 + 1 + 4 + 2);  // the lookup and the part's value
       } else {
-        gx::skips(kFirstBody);
+        gx::skips(1);  // slot 0's value
+        const s32 r = part_of(i, k);
+        g::charge(2);  // the answer's test
+        if (r < 0) {
+          v = u32(r);
+          g::charge(1);
+          gx::skips(4 + 2);  // the part state's tests and value
+        } else {
+          gx::skips(1);  // the answer as the value
+          const u32 st = g::rd16(record(r) + PART_PRESET);
+          v = st - 1 < 15 ? st : 0xFFFFu;
+          g::charge(4 + 1);
+          gx::skips(1);  // the other of the two values
+        }
       }
-      if (!pass_again(k + 1, n)) {
-        gx::pass_end(false, 0, kFirstPass);
-        break;
-      }
-      gx::pass_end(true, 0, kFirstPass);
-    }
+      return v;
+    });
   } else {
     gx::skips(2 + kFirstPass);  // the set-up and the pass
   }
@@ -120,34 +130,22 @@ GUEST_ROUTINE(800B099C, 800B0DC4) {
     gx::skips(2);
   if (second != 0 && n < kMaxValues) {
     g::charge(2);  // k
-    for (u32 k = 0;; ++k) {
-      g::charge(4);  // the bit's test
-      if (second >> k & 1) {
-        const s32 r = part_of(i, k);
-        g::charge(2);  // the answer's test
-        u32 v;
-        if (r < 0) {
-          v = u32(r);
-          g::charge(1);
-          gx::skips(2 + 2);  // slot 0's test and the halfword
-        } else {
-          gx::skips(1);  // the answer as the value
-          v = g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL));
-          g::charge(2 + 1);
-          gx::skips(1);  // the other slot's halfword
-        }
-        out.h(v);
-        ++n;
-        g::charge(3 + 1);
+    mask_values(second, n, out, kSecondBody, kSecondPass, [&](u32 k) {
+      const s32 r = part_of(i, k);
+      g::charge(2);  // the answer's test
+      u32 v;
+      if (r < 0) {
+        v = u32(r);
+        g::charge(1);
+        gx::skips(2 + 2);  // slot 0's test and the halfword
       } else {
-        gx::skips(kSecondBody);
+        gx::skips(1);  // the answer as the value
+        v = g::rd16(record(r) + (k == 0 ? OBJ_MODEL : PART_MODEL));
+        g::charge(2 + 1);
+        gx::skips(1);  // the other slot's halfword
       }
-      if (!pass_again(k + 1, n)) {
-        gx::pass_end(false, 0, kSecondPass);
-        break;
-      }
-      gx::pass_end(true, 0, kSecondPass);
-    }
+      return v;
+    });
   } else {
     gx::skips(2 + kSecondPass);  // the set-up and the pass
   }

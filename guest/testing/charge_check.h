@@ -812,9 +812,9 @@ inline void call_left() {
         rec.sites.insert(s.first);
         ++pairs;
       }
-    // The eret's word is charged by the eret itself, at no place.
-    if (done.places_differ || instructions(all) + exit_words != done.place_words + 2 * pairs + (by_eret ? 1 : 2))
-      ++rec.off;
+    // The return's pair is charged with the call's; an eret's word by the
+    // eret itself, at no place.
+    if (done.places_differ || instructions(all) != done.place_words + 2 * pairs + (by_eret ? 1 : 0)) ++rec.off;
     for (const auto& [at, words] : done.places) rec.places[at].insert(words);
   }
   if (returned && done.entry == done.range->start && below_held(done.range->start)) {
